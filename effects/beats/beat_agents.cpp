@@ -70,7 +70,33 @@ bool Register(BeatAgent& a, int64_t beat, bool predicted) {
       if (r != 0 && std::llabs(r - beat) < 5000) return false;
   a.ring[static_cast<size_t>(a.ringIndex)] = beat;
   a.ringIndex = (a.ringIndex + 1) % 100;
+  // What the grid bookkeeping reads: an accepted beat marks its onset, a
+  // predicted one goes to the predicted ring.
+  if (predicted) {
+    a.predicted[static_cast<size_t>(a.predictedIndex)] = beat;
+    a.predictedIndex = (a.predictedIndex + 1) % 100;
+  } else {
+    a.marked[static_cast<size_t>(a.markedIndex)] = beat;
+    a.markedIndex = (a.markedIndex + 1) % 100;
+  }
   return true;
+}
+
+void Take(GridBeatList& g, int64_t position, int value) {
+  g.positions[static_cast<size_t>(g.write)] = position;
+  g.values[static_cast<size_t>(g.write)] = value;
+  g.write = (g.write + 1) % GridBeatList::kSize;
+  g.lastTaken = position;
+}
+
+// The nonzero entries of a ring of 100 in [lo, hi), ascending, into `out`;
+// their number.
+int InWindow(const std::array<int64_t, 100>& ring, int64_t lo, int64_t hi, int64_t* out) {
+  int n = 0;
+  for (int64_t p : ring)
+    if (p != 0 && p >= lo && p < hi) out[n++] = p;
+  std::sort(out, out + n);
+  return n;
 }
 
 }  // namespace
@@ -110,12 +136,43 @@ int BarPhaseAt(int64_t position, int64_t beat, double h) {
   return phase;
 }
 
+int64_t EmittedBeatRing::LatestBefore(int64_t position, int64_t* number) const {
+  int64_t latest = -999, n = -999;
+  const int filled = count < kSize ? static_cast<int>(count) : kSize;
+  for (int i = 0; i < filled; ++i)
+    if (positions[static_cast<size_t>(i)] < position && positions[static_cast<size_t>(i)] > latest) {
+      latest = positions[static_cast<size_t>(i)];
+      n = numbers[static_cast<size_t>(i)];
+    }
+  if (number != nullptr) *number = n;
+  return latest;
+}
+
+void BeatAgentPool::Clear() {
+  for (BeatAgent& a : agents_) a = BeatAgent{};
+  for (std::vector<int64_t>& kept : beats_) kept = std::vector<int64_t>{};
+  referenceTempo = 0.0f;
+  referenceOnset = -1;
+}
+
 int BeatAgentPool::EstimateBarPhase(int number, int64_t position) {
   for (BeatAgent& a : agents_) {
     if (a.tempo <= 0.0f) continue;
+    // The beats the agent emitted are those the grid shows, so a bar
+    // counted from them lands on a shown beat.
     int64_t latest = -1;
-    for (int64_t r : a.ring)
-      if (r != 0 && r < position && r > latest) latest = r;
+    a.barPhaseBeat = -999;
+    if (a.emitted.count > 0) {
+      int64_t n = -999;
+      const int64_t e = a.emitted.LatestBefore(position, &n);
+      if (e != -999) {
+        latest = e;
+        a.barPhaseBeat = n;
+      }
+    } else {
+      for (int64_t r : a.ring)
+        if (r != 0 && r < position && r > latest) latest = r;
+    }
     a.barPhase = latest < 0 ? -999 : BarPhaseAt(position, latest, 2646000.0 / a.tempo);
   }
   return number >= 0 && number < kAgents ? agents_[static_cast<size_t>(number)].barPhase : -999;
@@ -126,6 +183,66 @@ bool BeatAgentPool::IsNewTempo(float tempo) const {
   for (const BeatAgent& a : agents_)
     if (a.active && std::fabs(a.startTempo - tempo) < 1.0f) return false;
   return true;
+}
+
+int BeatAgentPool::SpawnGridSet(float tempo, const OnsetRecord* onsets, int onsetCount) {
+  if (!onsets || onsetCount < 4 || tempo <= 0.0f || !IsNewTempo(tempo)) return -1;
+  for (int k = 0; k < 10; ++k) {
+    const int first = kFirstGridAgent + k;
+    if (agents_[first].active || agents_[first + 10].active || agents_[first + 20].active || agents_[first + 30].active)
+      continue;
+    for (int g = 0; g < 4; ++g) {
+      BeatAgent& a = agents_[static_cast<size_t>(first + 10 * g)];
+      a = BeatAgent{};
+      a.startTempo = tempo;
+      a.startOnset = g;
+      a.startPosition = onsets[g].position;
+      a.number = first + 10 * g;
+      a.active = a.alive = a.fresh = true;
+      beats_[static_cast<size_t>(a.number)].clear();
+    }
+    return first;
+  }
+  return -1;
+}
+
+void BeatAgentPool::TrackAgentBeats(int number, int64_t lo, int64_t hi, int64_t firstBeat) {
+  if (number < 0 || number >= kAgents || hi <= lo) return;
+  BeatAgent& a = agents_[static_cast<size_t>(number)];
+  if (!a.active || a.tempo <= 0.0f) return;
+  const double T = kTimeBase / a.tempo;
+  GridBeatList& g = a.grid;
+  const auto farFromLast = [&](int64_t p) {
+    return g.lastTaken == -999 || std::fabs(static_cast<double>(p - g.lastTaken)) > T / 3.0;
+  };
+  int64_t onsets[100], predictions[100];
+  const int n = InWindow(a.marked, lo, hi, onsets);
+  for (int i = 0; i < n; ++i)
+    if (farFromLast(onsets[i])) Take(g, onsets[i], 1);
+  // A prediction stands for a beat whose onset is missing: one near an
+  // accepted onset is that onset's beat already.
+  int64_t all[100];
+  const int m = InWindow(a.predicted, lo, hi, predictions);
+  const int marks = InWindow(a.marked, lo - static_cast<int64_t>(T), hi + static_cast<int64_t>(T), all);
+  for (int i = 0; i < m; ++i) {
+    const int64_t p = predictions[i];
+    if (p <= firstBeat || !farFromLast(p)) continue;
+    bool nearMark = false;
+    for (int j = 0; j < marks && !nearMark; ++j) nearMark = std::fabs(static_cast<double>(all[j] - p)) < T / 4.0;
+    if (!nearMark) Take(g, p, 0);
+  }
+}
+
+void BeatAgentPool::AppendAgentBeat(int number, int64_t position) {
+  if (number < 0 || number >= kAgents) return;
+  EmittedBeatRing& r = agents_[static_cast<size_t>(number)].emitted;
+  const int64_t last = r.count > 0 ? r.positions[static_cast<size_t>((r.write + EmittedBeatRing::kSize - 1) %
+                                                                     EmittedBeatRing::kSize)]
+                                   : 0;
+  if (r.count > 0 && position <= last && !(position == 0 && last == 0)) return;
+  r.positions[static_cast<size_t>(r.write)] = position;
+  r.numbers[static_cast<size_t>(r.write)] = r.count++;
+  r.write = (r.write + 1) % EmittedBeatRing::kSize;
 }
 
 int BeatAgentPool::SpawnForTempos(const float* tempos, int count, const OnsetRecord* onsets, int onsetCount) {
@@ -187,6 +304,12 @@ void BeatAgentPool::Step(BeatAgent& a, const OnsetRecord* onsets, int count, int
     a.lastBeat = a.startPosition;
     a.leader = std::fabs(a.startTempo - referenceTempo) < 1.5f && a.startPosition == referenceOnset;
     a.fresh = false;
+    // Following a tempo over the whole range, the start onset is the
+    // agent's first beat.
+    if (steppingMode == kWholeRangeMode) {
+      a.marked[0] = a.startPosition;
+      a.markedIndex = 1;
+    }
   }
   for (;;) {
     const int64_t since = std::max<int64_t>(0, position - a.lastBeat);

@@ -21,6 +21,31 @@
 
 namespace rx {
 
+// The beats a grid agent took for the wizard's beat grid, in the order
+// they were taken (the block loop keeps it): the onsets it accepted (value
+// 1, matched) and its predictions near no accepted onset (value 0).
+struct GridBeatList {
+  static constexpr int kSize = 100;
+  std::array<int64_t, kSize> positions{};
+  std::array<int, kSize> values{};
+  int write = 0;
+  int64_t lastTaken = -999;  // -999: none taken yet
+};
+
+// The beats the block loop emitted for an agent: the last 100 positions
+// with the running number of each (its place in the agent's emitted
+// beats), ascending.
+struct EmittedBeatRing {
+  static constexpr int kSize = 100;
+  std::array<int64_t, kSize> positions{};
+  std::array<int64_t, kSize> numbers{};
+  int write = 0;
+  int64_t count = 0;  // beats appended so far: the next running number
+  // The latest position strictly before `position` (-999 when none) and
+  // its running number.
+  [[nodiscard]] int64_t LatestBefore(int64_t position, int64_t* number) const;
+};
+
 struct BeatAgent {
   float startTempo = 0.0f;
   int64_t startPosition = 0;
@@ -47,6 +72,21 @@ struct BeatAgent {
   int timesChosen = 0, timesConfident = 0;
   int number = -1;  // its place in the pool
   int barPhase = -999;  // where its bars start (0..3), -999 unknown
+  // The running number of the emitted beat the bar phase was measured
+  // from (-999: it came from the ring of registered beats).
+  int64_t barPhaseBeat = -999;
+  // The grid agents' onset bookkeeping: the onsets accepted as beats (the
+  // agent's marks) and the beats it predicted, each a ring of 100.
+  std::array<int64_t, 100> marked{};
+  int markedIndex = 0;
+  std::array<int64_t, 100> predicted{};
+  int predictedIndex = 0;
+  GridBeatList grid;
+  // The emission: the beat-in-bar counter (0..3) of the next emitted beat,
+  // the last emitted position and the ring of the emitted beats.
+  int beatInBar = 0;
+  int64_t lastEmitted = -999;
+  EmittedBeatRing emitted;
 };
 
 // The bar phase of `position` for an agent whose latest beat before it is
@@ -90,14 +130,29 @@ class BeatAgentPool {
   // How the agents step (kept over Clear: the caller sets it per run).
   int steppingMode = kWizardMode;
 
-  void Clear() {
-    const int mode = steppingMode;
-    *this = BeatAgentPool{};
-    steppingMode = mode;
-  }
+  static constexpr int kFirstGridAgent = 80;
+  static constexpr int kGridAgentsEnd = 120;
+
+  // Every agent back to free, the reference cleared (agent by agent: the
+  // pool is too large for a temporary copy).
+  void Clear();
   // A set of four tempo agents for each tempo no agent started with yet,
   // on the first four onsets of the ring; the number of sets started.
   int SpawnForTempos(const float* tempos, int count, const OnsetRecord* onsets, int onsetCount);
+  // A set of four grid agents (80 + k, 90 + k, 100 + k, 110 + k, the first
+  // k whose four are free) at the tempo, on the first four onsets given,
+  // unless an agent started at that tempo already; the number of the first
+  // agent of the set, -1 when none was started.
+  int SpawnGridSet(float tempo, const OnsetRecord* onsets, int onsetCount);
+  // The grid beat list of agent `number` takes the beats of [lo, hi): the
+  // onsets it accepted, in order, each more than a third of its period from
+  // the last one taken (value 1), then its predicted beats after
+  // `firstBeat` with no accepted onset within a quarter period and as far
+  // from the last one taken (value 0). Positions on the 44100 Hz time base.
+  void TrackAgentBeats(int number, int64_t lo, int64_t hi, int64_t firstBeat);
+  // Adds the position to the agent's ring of emitted beats when it lies
+  // after the last one (or the ring is empty), with its running number.
+  void AppendAgentBeat(int number, int64_t position);
   // Every active agent over the onsets up to analysisPosition - 120000.
   void StepAll(const OnsetRecord* onsets, int onsetCount, int64_t analysisPosition);
   void Step(BeatAgent& agent, const OnsetRecord* onsets, int onsetCount, int64_t analysisPosition);
@@ -127,8 +182,9 @@ class BeatAgentPool {
   // tempo itself.
   [[nodiscard]] float SnapTempo(float tempo) const;
   // Every agent with a current tempo takes the bar phase of `position`
-  // from the latest beat of its ring before it (none: -999); the phase of
-  // agent `number` (-999 for no agent).
+  // from the latest beat before it (none: -999): of its emitted beats once
+  // it emitted some (barPhaseBeat then says which one), else of its ring;
+  // the phase of agent `number` (-999 for no agent).
   int EstimateBarPhase(int number, int64_t position);
   // True when no agent started strictly within 1 BPM of the tempo (or it is 0).
   [[nodiscard]] bool IsNewTempo(float tempo) const;

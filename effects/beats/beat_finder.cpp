@@ -221,9 +221,11 @@ void BeatAnalyzer::Estimate() {
     const int64_t from = ToTimeBase(referenceStart_) - static_cast<int64_t>(264600.0 / reference_);
     int k = 0;
     while (k < count && ordered[k].position < from) ++k;
-    // The agent on the first of them leads.
+    // The agent on the first of them leads. A tempo the user set is
+    // followed by grid agents, whose taken beats the wizard's beat grid
+    // shows.
     if (agents_->IsNewTempo(reference_) && k < count) agents_->referenceOnset = ordered[k].position;
-    (void)agents_->SpawnForTempos(&reference_, 1, ordered + k, count - k);
+    (void)agents_->SpawnGridSet(reference_, ordered + k, count - k);
   } else {
     float spawn[7];
     for (int i = 0; i < 6; ++i) spawn[i] = latest.tempo[i];

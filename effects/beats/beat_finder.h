@@ -19,6 +19,7 @@
 #include "effects/beats/interval_histogram.h"
 #include "effects/beats/onset_tracker.h"
 #include "effects/beats/pitch_classes.h"
+#include "effects/beats/wizard_beat_emission.h"
 
 namespace rx {
 struct ProjektInfo;
@@ -110,6 +111,15 @@ class BeatAnalyzer {
   }
   // The agents of the last run and what they decided (null before a run).
   [[nodiscard]] const rx::BeatAgentPool* Agents() const { return agents_.get(); }
+  // The same for the wizard's block loop, which keeps the grid agents'
+  // beats between the steps.
+  [[nodiscard]] rx::BeatAgentPool* MutableAgents() { return agents_.get(); }
+  // The beat emission of the wizard's block loop, with the tap marks it
+  // reads (kept over BeginRun).
+  [[nodiscard]] rx::WizardEmission& Emission() { return emission_; }
+  // A sample position of the run on the agents' 44100 Hz time base.
+  [[nodiscard]] int64_t TimeBaseOf(int64_t position) const { return ToTimeBase(position); }
+  [[nodiscard]] float RunRate() const { return rate_; }
   [[nodiscard]] const rx::AgentCandidates& Candidates() const { return candidates_; }
   // The agent whose beats the last run gave (-1: none).
   [[nodiscard]] int FollowedAgent() const { return followed_; }
@@ -157,6 +167,7 @@ class BeatAnalyzer {
   std::unique_ptr<rx::BeatAgentPool> agents_;
   rx::AgentCandidates candidates_;
   int followed_ = -1;
+  rx::WizardEmission emission_;
   float reference_ = 0.0f;
   int64_t referenceStart_ = 0;
 

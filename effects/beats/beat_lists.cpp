@@ -443,6 +443,17 @@ bool BeatLists::ExportBeats(std::vector<int64_t>* positions, std::vector<BeatInf
   return true;
 }
 
+bool BeatLists::AppendExportedBeat(std::vector<int64_t>* positions, std::vector<BeatInfoWord>* words,
+                                   int64_t position, BeatInfoWord word) {
+  if (!positions || !words) return false;
+  std::lock_guard<std::mutex> guard(lock_);
+  if (positions->size() >= positions->capacity() || words->size() >= words->capacity()) return false;
+  if (!positions->empty() && position <= positions->back()) return false;
+  positions->push_back(position);
+  words->push_back(word);
+  return true;
+}
+
 bool BeatLists::ExportSelectedBeats(std::vector<int64_t>* positions, std::vector<BeatInfoWord>* words) {
   if (SequenceNode* s = SelectedSequence()) s->flags &= ~kSequenceExported;
   return ExportBeats(positions, words);

@@ -186,6 +186,11 @@ class BeatLists {
   // Every beat of every selected sequence appended with its kind and bar
   // number (no weight); tempo and sequence get 0x4.
   void ExportAllSelectedBeats(std::vector<int64_t>* positions, std::vector<BeatInfoWord>* words);
+  // One beat a running analysis emitted, appended under the lock to export
+  // arrays whose room the caller made; false (nothing appended) when there
+  // is no room left or the position does not follow the last one.
+  bool AppendExportedBeat(std::vector<int64_t>* positions, std::vector<BeatInfoWord>* words, int64_t position,
+                          BeatInfoWord word);
 
   // ---- metronome (playback thread)
   float gain = 1.0f, clickAmplitude = 1.0f;

@@ -36,9 +36,17 @@ bool SetupBeatAnalyzerStream(ProjektInfo* project, int64_t start, int64_t end, B
 // Told after each block (step from 1 to steps); false cancels the run.
 using WizardAnalysisProgress = bool (*)(void* user, int64_t step, int64_t steps);
 
-// The run over the stream: true with `found` filled when it went through;
-// false when it was cancelled or a block could not be read (`found` then
-// stays as it was).
+// The block loop of a pass over the stream: every block goes to the
+// analyzer (onsets, tempo, agents); after a warm-up of 210000 samples the
+// grid agents (80 to 119) take their beats 25000 samples ahead of the
+// emission, which hands the followed agent's on (the analyzer's
+// Emission()); the beats from `firstBeat` on count. After the last block
+// the agents run out over the range's end and the rest is emitted. True
+// with `found` filled when it went through; false when it was cancelled or
+// a block could not be read (`found` then stays as it was).
+bool AnalyseBlocks(BeatAnalyzer& analyzer, const BeatAnalyzerStream& stream, int64_t firstBeat,
+                   WizardAnalysisProgress progress, void* user, BeatDetection* found);
+// The same from the stream's start.
 bool RunWizardAnalysisBlocks(BeatAnalyzer& analyzer, const BeatAnalyzerStream& stream,
                              WizardAnalysisProgress progress, void* user, BeatDetection* found);
 
@@ -63,11 +71,19 @@ enum WizardAnalysisStatus : int {
 bool RunTempoAnalysis(BeatAnalyzer& analyzer, const BeatAnalyzerStream& stream, BeatWizardState& state, int mode,
                       WizardAnalysisProgress progress, void* user, BeatDetection* found, float* tempo);
 
-// The second pass with the tempo the user set: agents at `tempo` only,
-// started on the onsets from the state's `firstBeat` on, follow the range
-// again; the beats of the one that follows best, bars every beats-per-bar
-// from the first beat at or after `firstBeat`, become a new selected
-// sequence of the state's beat lists, and its agent the followed agent.
+// A bar start the user tapped (a sample position of the project; negative:
+// none) with the tap count before it, for the next ApplyWizardTempo.
+void SetWizardBarMark(BeatAnalyzer& analyzer, int64_t position, int tapCount);
+
+// The second pass with the tempo the user set: grid agents at `tempo`
+// only, started on the onsets from the state's `firstBeat` on, follow the
+// range again; the leader's emitted beats (completed to the range's ends,
+// exported into the state's grid arrays while it runs) become a new
+// selected sequence of the state's beat lists, and it the followed agent.
+// The bars start on the beat whose beat-in-bar count the emission measured
+// at the tapped bar mark (SetWizardBarMark; the beat nearest the mark when
+// it could not), else on the beat nearest `firstBeat`; the state's bar
+// phase and offset say which of the first four.
 // Nothing changes unless an analysis ran before (the state's followed
 // agent is not -999). When no agent follows, the beats go on at the
 // tempo's period through `firstBeat`, from the stream's start to its end.

@@ -632,9 +632,24 @@ void CDlgBPMWizzard::EndTapSeriesNow() {
 void CDlgBPMWizzard::TapTempo(bool barMode) {
   rx::BeatWizardState& s = State();
   if (barMode && playing_ && s.beatList) {
-    // A bar start tapped while it plays: the beat nearest the tap starts
-    // the bars.
-    s.beatList->SetBarOffsetFromTaps({s.position});
+    // A bar start tapped while it plays: the range is followed again at
+    // the wizard's tempo from the first beat shown, and the beat the tap
+    // meets starts the bars. Without an analysis to follow (or cancelled)
+    // the beat nearest the tap does.
+    rx::WizardAnalysisStatus followed = rx::kAnalysisNothingToFollow;
+    rx::BeatAnalyzerStream stream;
+    const float tempo = s.GetWizardTempo();
+    if (s.followedAgent != -999 && tempo > 0.0f &&
+        rx::SetupBeatAnalyzerStream(project_, s.startMarker, s.endMarker, &stream)) {
+      const int64_t kept = s.firstBeat;
+      if (!s.gridPositions.empty()) s.firstBeat = s.gridPositions.front();
+      rx::SetWizardBarMark(GetBeatAnalyzer(), s.position, 0);
+      const auto escape = [](void*, int64_t, int64_t) { return (GetAsyncKeyState(VK_ESCAPE) & 0x8000) == 0; };
+      followed = rx::ApplyWizardTempo(GetBeatAnalyzer(), stream, s, tempo, escape, nullptr);
+      if (followed == rx::kAnalysisCancelled) s.firstBeat = kept;
+    }
+    if (followed == rx::kAnalysisCancelled || followed == rx::kAnalysisNothingToFollow)
+      s.beatList->SetBarOffsetFromTaps({s.position});
     s.gridPositions.clear();
     s.gridWords.clear();
     rx::RefreshBeatDisplayArrays(s);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "effects/beats/beat_finder.h"
 #include "effects/beats/beat_info.h"
 #include "effects/beats/beat_lists.h"
 #include "effects/beats/beat_markers.h"
@@ -34,6 +35,7 @@
 #include "engine/edit/arr_undo.h"
 #include "engine/edit/marker_list.h"
 #include "engine/edit/wave_chunks.h"
+#include "engine/import/rawimport.h"
 #include "engine/periphery/waveview.h"
 #include "engine/project/undo.h"
 #include "engine/recording/punch_markers.h"
@@ -415,6 +417,77 @@ TEST_F(TempoWizard, AnalyseTapAndApplyFileInformationThenUndo) {
   EXPECT_NEAR(GetLoopInfoValue(wave->pi_LoopInfo, 0), 120.0, 0.5);
   EXPECT_NEAR(wave->pi_Tempo, 120.0, 0.5);
   EXPECT_TRUE(Named(view, "later").empty());
+}
+
+// A 120 BPM loop that sox makes (four clicks to the bar, the first
+// accented): after the analysis the bar start is tapped while it plays, on
+// any beat of a bar, a little early or late; Apply with "Bar" puts the
+// "Bar" markers on the tapped beat and every fourth from it.
+TEST_F(TempoWizard, ATappedBarStartPutsTheBarMarkersOnTheTappedBeats) {
+  // The copies go into the fixture's folder; the tests after this one
+  // find the import folder as they left it (the source's own).
+  SetImportTargetFolder(Folder());
+  struct ImportFolderBack {
+    ~ImportFolderBack() { SetImportTargetFolder(""); }
+  } importFolderBack;
+  const std::string loud = Folder() + "loud.wav", soft = Folder() + "soft.wav", bar = Folder() + "bar.wav",
+                    loop = Folder() + "loop.wav";
+  const auto sox = [](const std::string& line) { return std::system((line + " 2>/dev/null").c_str()) == 0; };
+  // Half a second a beat: a click of 10 ms and silence.
+  ASSERT_TRUE(sox("sox -n -r 44100 -c 1 -b 16 '" + loud + "' synth 0.01 sine 2000 vol 0.9 pad 0 0.49"));
+  ASSERT_TRUE(sox("sox -n -r 44100 -c 1 -b 16 '" + soft + "' synth 0.01 sine 2000 vol 0.45 pad 0 0.49"));
+  ASSERT_TRUE(sox("sox '" + loud + "' '" + soft + "' '" + soft + "' '" + soft + "' '" + bar + "'"));
+  // Ten bars, a quarter second of silence before the first click.
+  ASSERT_TRUE(sox("sox '" + bar + "' '" + loop + "' repeat 9 pad 0.25 0"));
+  const int64_t lead = 11025, beat = 22050;
+  const struct {
+    int64_t tapped;  // the beat tapped (by number from the first click)
+    int64_t offset;  // how far after it
+  } cases[] = {{8, 500}, {13, -600}, {18, 0}, {23, 900}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.tapped) + " + " + std::to_string(c.offset));
+    ProjektInfo* wave = OpenAudioFile(nullptr, loop, 0, 0, kOpenCheck);
+    ASSERT_NE(wave, nullptr);
+    ProjektInfo* view = periphery::BuildVipFromWaveProjekt(wave, false);
+    ASSERT_NE(view, nullptr);
+    Drive([&](HWND dlg) {
+      D* w = Wizard(dlg);
+      ASSERT_NE(w, nullptr);
+      BeatWizardState& s = GetBeatWizardState();
+      Click(dlg, D::kYes2);
+      ui::testing::Pump();  // the analysis, and the play
+      EXPECT_NEAR(s.GetWizardTempo(), 120.0, 0.5);
+      Click(dlg, D::kYes);  // the tempo is right: the bar start
+      ASSERT_EQ(w->GetWizardPhase(), 3);
+      ASSERT_TRUE(w->Playing());
+      s.position = lead + c.tapped * beat + c.offset;
+      SendMessage(PageItem(w, CDBWPhase4::kTap), BM_CLICK, 0, 0);
+      // The range was followed again, and the tap measured the bar.
+      EXPECT_TRUE(GetBeatAnalyzer().Emission().barPhaseMeasured);
+      EXPECT_EQ(s.barPhase, static_cast<int>(c.tapped % 4));
+      // The page's radio shows which of the first four beats starts a bar.
+      EXPECT_EQ(SendMessage(PageItem(w, CDBWPhase4::kOffset0 + static_cast<int>(c.tapped % 4)), BM_GETCHECK, 0, 0),
+                BST_CHECKED);
+      Click(dlg, D::kNextOk);
+      ASSERT_EQ(w->GetWizardPhase(), 4);
+      Click(dlg, D::kInfoOnly);
+      SendMessage(PageItem(w, CDBWPhase5::kGenBar), BM_CLICK, 0, 0);
+      ASSERT_TRUE(s.IsOptionSet(kWizardBarMarkers));
+      Click(dlg, D::kNextOk);  // Apply
+    });
+    ASSERT_EQ(RunEffectDialogCommand(view, 39871), 1);
+    guard_.reset();
+    const std::vector<int64_t> bars = Named(view, "Bar");
+    ASSERT_GE(bars.size(), 8u);
+    for (int64_t b : bars) {
+      const int64_t n = (b - lead + beat / 2) / beat;
+      EXPECT_NEAR(static_cast<double>(b), static_cast<double>(lead + n * beat), 300.0) << b;
+      EXPECT_EQ((n - c.tapped) % 4, 0) << b;
+    }
+    // One bar marker a bar over the loop: none lost before the tapped one.
+    EXPECT_LT(bars.front(), lead + 4 * beat);
+    for (size_t i = 1; i < bars.size(); ++i) EXPECT_NEAR(bars[i] - bars[i - 1], 4 * beat, 600) << i;
+  }
 }
 
 // Markers "S" and "E" the project had stay, where the wizard put them (the

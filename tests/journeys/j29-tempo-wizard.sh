@@ -4,8 +4,8 @@
 # (the tempo display reads 120 BPM, beat lines on the clicks), No leads to
 # the tempo correction where T taps six beats half a second apart while it
 # plays (the tap marks show) and Reset takes the analysis' choice back,
-# Next to the bar start (bar:beat labels) and
-# the manipulations, where the file information is chosen with "Bar
+# Next to the bar start (bar:beat labels), where the bar start is tapped
+# while it plays, and the manipulations, where the file information is chosen with "Bar
 # markers" and "Quarter markers"; Apply puts the markers into the ruler,
 # Undo takes them away with the tempo (Ctrl+S writes the file without
 # either) and Redo brings them back; Ctrl+S then writes the
@@ -70,6 +70,13 @@ d_click 442 442
 sleep 1
 j_grab bar
 [ "$(j_count bar $((dx + 16)) $((dy + 60)) 570 110 255,0,0)" -gt 100 ] || j_fail "the bar start page shows no bars"
+# "Tap bar start" while it plays: the range is followed again and the bars
+# start on the tapped beat (the markers below stay four beats apart).
+d_click 72 313
+sleep 1
+j_grab bartapped
+[ "$(j_count bartapped $((dx + 16)) $((dy + 60)) 570 110 255,0,0)" -gt 100 ] || j_fail "no bars after the bar start was tapped"
+[ "$(j_count bartapped $((dx + 16)) $((dy + 60)) 570 110 0,160,0)" -gt 300 ] || j_fail "no beat lines after the bar start was tapped"
 d_click 442 442
 sleep 1
 j_grab manipulations
