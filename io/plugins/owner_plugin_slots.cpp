@@ -170,6 +170,43 @@ int MasterSlotEffectOperation(ProjektInfo* project, int position, int operation)
   }
 }
 
+VSTPlugin* ObjectSlotPlugin(PlayListEntry* object, int position) {
+  if (object == nullptr) return nullptr;
+  const auto* table = static_cast<const PluginSlotTable*>(object->ple_PluginSlots);
+  const std::vector<int> slots = ListedSlots(table, true);
+  return position >= 0 && position < static_cast<int>(slots.size()) ? table->slots[slots[position]] : nullptr;
+}
+
+int ObjectSlotEffectOperation(ProjektInfo* project, PlayListEntry* object, int position, int operation) {
+  VSTPlugin* p = ObjectSlotPlugin(object, position);
+  if (p == nullptr) return 0;
+  switch (operation) {
+    case kSlotOpQuery:
+      return (p->Flags() & kVstPluginBypassed) != 0 ? 1 : 0;
+    case kSlotOpBypass:
+    case kSlotOpOpen: {
+      const bool bypass = operation == kSlotOpBypass && (p->Flags() & kVstPluginBypassed) == 0;
+      {
+        PlayLock lock;
+        if (bypass) p->AddFlags(kVstPluginBypassed);
+        else p->ClearFlags(kVstPluginBypassed);
+      }
+      if (!bypass) object->ple_Flags1 &= ~kObjectEffectsAllOff;
+      (void)MarkMixModified(project);
+      if (operation == kSlotOpOpen) TellNoEditor(*p);
+      return operation == kSlotOpOpen ? 1 : (bypass ? 1 : 0);
+    }
+    case kSlotOpRemove: {
+      const std::vector<int> slots = ListedSlots(static_cast<PluginSlotTable*>(object->ple_PluginSlots), true);
+      if (!RemoveFromTable(&object->ple_PluginSlots, slots[position])) return 0;
+      (void)MarkMixModified(project);
+      return 1;
+    }
+    default:
+      return 0;
+  }
+}
+
 int InsertPluginByCommand(ProjektInfo* project, SampleInfo* track, PlayListEntry* object, unsigned command,
                           int position) {
   if (project == nullptr || command < kNoEffectMenuCommand || command > kLastVstMenuCommand) return 0;

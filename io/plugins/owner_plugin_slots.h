@@ -50,6 +50,12 @@ inline constexpr int kInsertAppend = -1;
 // the list.
 int MasterSlotEffectOperation(ProjektInfo* project, int position, int operation);
 
+// The same for an object, whose list holds all of its plug-ins in table
+// order; switching a plug-in on or opening it also switches the object's
+// effects back on (its all-off mark).
+[[nodiscard]] VSTPlugin* ObjectSlotPlugin(PlayListEntry* object, int position);
+int ObjectSlotEffectOperation(ProjektInfo* project, PlayListEntry* object, int position, int operation);
+
 // A choice of the insert menu for the object (when given), else the track
 // (when given), else the master: with position >= 0 the effect at that
 // position goes first ("No effect" ends there); a VST entry is made from
