@@ -63,8 +63,10 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace ut = ui::testing;
+using projectfile::ReadMixerSetupFile;
 using projectfile::ReadProjektFile;
 using projectfile::WholeChunk;
+using projectfile::WriteMixerSetupFile;
 using projectfile::WriteProjektFile;
 
 // The gain plug-in's default bank: one program whose parameter is 1.0, a
@@ -391,6 +393,30 @@ TEST_F(MasterPluginConsole, ASavedArrangementBringsBackTheMastersPlugins) {
       EXPECT_NEAR(Factor(Export(b), plain), 2.0, 1e-3);
     }
   }
+}
+
+// A mixer set-up carries the master's plug-ins as well: read into another
+// arrangement, the set-up's plug-in takes the place of the one that
+// arrangement's master had, and plays there.
+TEST_F(MasterPluginConsole, AMixerSetupBringsItsMasterPluginsInPlaceOfThoseThere) {
+  ProjektInfo* a = Arr("from.vip");
+  ProjektInfo* b = Arr("into.vip");
+  ASSERT_TRUE(a != nullptr && b != nullptr);
+  const std::vector<int16_t> plain = Export(b);
+  ASSERT_EQ(InsertPluginByCommand(a, nullptr, nullptr, kFirstVstMenuCommand, kInsertNoEditor), 1);
+  MasterSlotPlugin(a, 0)->SetParameter(0, 0.75f);
+  ASSERT_EQ(InsertPluginByCommand(b, nullptr, nullptr, kFirstVstMenuCommand, kInsertNoEditor), 1);
+  MasterSlotPlugin(b, 0)->SetParameter(0, 0.25f);
+  const int live = VSTPlugin::LiveCount();
+  const std::string path = (root_ / "setup.mix").string();
+  ASSERT_TRUE(WriteMixerSetupFile(a, path, false, nullptr));
+  EXPECT_EQ(FileVstChunks(path).size(), 1u);
+  ASSERT_TRUE(ReadMixerSetupFile(b, path, nullptr));
+  EXPECT_EQ(CountMasterSlotEffects(b), 1);
+  ASSERT_NE(MasterSlotPlugin(b, 0), nullptr);
+  EXPECT_EQ(MasterSlotPlugin(b, 0)->GetParameter(0), 0.75f);
+  EXPECT_EQ(VSTPlugin::LiveCount(), live) << "the one it had is released";
+  EXPECT_NEAR(Factor(Export(b), plain), 1.5, 1e-3);
 }
 
 }  // namespace
