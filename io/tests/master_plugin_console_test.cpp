@@ -25,6 +25,7 @@
 #include "effects/simple/register_simple_effects.h"
 #include "effects/tests/test_effects.h"
 #include "engine/core/lists.h"
+#include "engine/mixing/effect_slots.h"
 #include "engine/mixing/plugin_block.h"
 #include "engine/mixing/plugin_release.h"
 #include "engine/mixing/track_mix.h"
@@ -405,6 +406,7 @@ TEST_F(MasterPluginConsole, AMixerSetupBringsItsMasterPluginsInPlaceOfThoseThere
   const std::vector<int16_t> plain = Export(b);
   ASSERT_EQ(InsertPluginByCommand(a, nullptr, nullptr, kFirstVstMenuCommand, kInsertNoEditor), 1);
   MasterSlotPlugin(a, 0)->SetParameter(0, 0.75f);
+  EXPECT_EQ(SwitchMasterFx(a, 70, kFxOffUnlessConfigured, -1), 1) << "a live plug-in is a setting the switch keeps";
   ASSERT_EQ(InsertPluginByCommand(b, nullptr, nullptr, kFirstVstMenuCommand, kInsertNoEditor), 1);
   MasterSlotPlugin(b, 0)->SetParameter(0, 0.25f);
   const int live = VSTPlugin::LiveCount();
