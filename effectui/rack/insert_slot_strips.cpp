@@ -143,9 +143,13 @@ void PluginStripControls::ShowPluginSlotMenu(int slot) {
   if (h.setMenuKind) h.setMenuKind(scope_.objectPage ? kObjectSlotMenuKind : kMasterSlotMenuKind);
   pendingSlot_ = slot;
   const PluginSlotState st = h.slotState ? h.slotState(scope_.project, Object(), slot) : PluginSlotState{};
-  if (h.showInsertMenu)
-    h.showInsertMenu(scope_.project, Object(), POINT{r.right, r.bottom}, scope_.objectPage ? 16389 : 16386, slot,
-                     st.name);
+  const int style = scope_.objectPage ? 16389 : 16386;
+  if (h.chooseFromInsertMenu) {
+    const UINT command = h.chooseFromInsertMenu(scope_.project, Object(), POINT{r.right, r.bottom}, style, slot, st.name);
+    if (command != 0) InsertPluginFromMenu(command);
+    return;
+  }
+  if (h.showInsertMenu) h.showInsertMenu(scope_.project, Object(), POINT{r.right, r.bottom}, style, slot, st.name);
 }
 
 void PluginStripControls::EditPluginSlot(int slot) {

@@ -54,6 +54,11 @@ struct PluginSlotHost {
   // 16389 for an object slot, 16386 for the master's).
   std::function<void(ProjektInfo*, PlayListEntry* object, POINT at, int style, int slot, const std::string& name)>
       showInsertMenu;
+  // The insert menu shown and answered at once: the command chosen (0
+  // none), which goes to insertFromMenu as a choice of the menu does. Used
+  // in place of showInsertMenu when set.
+  std::function<UINT(ProjektInfo*, PlayListEntry* object, POINT at, int style, int slot, const std::string& name)>
+      chooseFromInsertMenu;
   std::function<void(ProjektInfo*, SampleInfo* track, PlayListEntry* object, UINT command, int slot)>
       insertFromMenu;
   // The name of entry `index` of the host's list of built-in plug-ins.

@@ -179,7 +179,8 @@ void SaveAudioFXChainFile(ProjektInfo* project, PlayListEntry* object, int type)
     // The master's table is what plays; without one, the plug-ins a
     // project brought are still only its stored chunks and go out as they
     // came in.
-    const std::vector<std::string> plugins = ChainFilePluginChunks(&master->pluginChunks, master->dxChain);
+    const std::vector<std::string> plugins =
+        PluginChunksToWrite(&master->pluginChunks, master->dxChain, &master->missingVstChunks);
     CAudioEffect** holder = effects::GetMasterFxChain(project, false);
     bytes = BuildChainFileBytes(holder != nullptr ? *holder : nullptr, &plugins, kPluginScopeMaster);
   }
@@ -240,7 +241,8 @@ void* LoadAudioFXChainFile(ProjektInfo* project, PlayListEntry* object, int type
     }
     ReleaseOwnedSlotTable(&gone, 14);
     ReplaceStoredVstChunks(&master->pluginChunks, vst);
-    (void)LoadVstChunksIntoSlots(path.c_str(), vst, &master->dxChain);
+    master->missingVstChunks.clear();
+    (void)LoadVstChunksIntoSlots(path.c_str(), vst, &master->dxChain, &master->missingVstChunks);
   }
   const effects::LoadedChainUpgrade upgrade =
       effects::UpgradeLoadedChain(loaded, object != nullptr ? effects::kChainKindObject : effects::kChainKindMaster);

@@ -36,6 +36,8 @@
 #include "engine/services/mix_state.h"
 #include "engine/tests/mixdown_test_util.h"
 #include "engine/tests/project_test_util.h"
+#include "engine/projectfile/master_mix_chunks.h"
+#include "io/plugins/owner_plugin_slots.h"
 #include "io/plugins/plugin_chunks.h"
 #include "io/plugins/plugin_slot_table.h"
 #include "io/plugins/vst_block_host.h"
@@ -331,6 +333,57 @@ TEST_F(ChainFilePlugins, AMasterFileFillsTheMastersTableAndKeepsItsChunks) {
   EXPECT_EQ(SlotParameters(master->dxChain), (std::vector<float>{0.125f, 0.625f}));
   EXPECT_EQ(VSTPlugin::LiveCount(), live + 1);
   EXPECT_EQ(master->pluginChunks, vst);
+}
+
+// A master file's plug-in that this system lacks still goes out with the
+// next chain file and the next project save, after the live plug-ins; the
+// user's taking out every live one leaves it alone as well.
+TEST_F(ChainFilePlugins, AMastersMissingPluginIsWrittenBackByTheNextSaves) {
+  PlayListEntry* object = nullptr;
+  ProjektInfo* a = Arr(&object);
+  ASSERT_NE(a, nullptr);
+  ASSERT_TRUE(effects::EnsureMasterAudioFXChain(a));
+  MasterMixState* master = GetMasterMixState(a, false);
+  const std::string unknown = UnknownChunk();
+  const std::vector<std::string> vst = {GainChunk(0.125f), unknown, GainChunk(0.625f)};
+  const std::string bytes = BuildChainFileBytes(*effects::GetMasterFxChain(a, false), &vst, kPluginScopeMaster);
+  const std::string path = GetPresetFolder("") + "MasteringFX/missing.mfx";
+  fs::create_directories(fs::path(path).parent_path());
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+  (void)LoadAudioFXChainFile(a, nullptr, 2, "MasteringFX/missing");
+  ASSERT_EQ(SlotParameters(master->dxChain), (std::vector<float>{0.125f, 0.625f}));
+
+  const struct {
+    const char* what;
+    bool emptyTable;
+    std::vector<float> live;
+  } cases[] = {
+      {"beside the live plug-ins", false, {0.125f, 0.625f}},
+      {"after the live ones were taken out", true, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.emptyTable) {
+      while (MasterSlotEffectOperation(a, 0, kSlotOpRemove) == 1) {
+      }
+      ASSERT_EQ(master->dxChain, nullptr);
+    }
+    const std::string saved = GetPresetFolder("") + "MasteringFX/saved again.mfx";
+    fs::remove(saved);
+    SaveThroughDialog(a, nullptr, 2, saved);
+    const auto chunks = FileChunks(saved);
+    std::vector<std::string> data;
+    for (const auto& ch : chunks)
+      if (ch.first == "vstx") data.push_back(ch.second);
+    ASSERT_EQ(data.size(), c.live.size() + 1);
+    for (size_t i = 0; i < c.live.size(); ++i) ExpectGainRecord(data[i], c.live[i]);
+    EXPECT_EQ(data.back(), unknown.substr(8)) << "the missing plug-in's bytes as they came";
+    // The project's master mix writes the same plug-in chunks.
+    std::vector<std::string> project;
+    for (const std::string& chunk : projectfile::EncodeMasterMixChunks(*master, false))
+      if (chunk.compare(0, 4, "vstx") == 0) project.push_back(chunk.substr(8));
+    EXPECT_EQ(project, data);
+  }
 }
 
 // An object's chain file carries the plug-ins of the object's live table,

@@ -622,7 +622,7 @@ int SwitchMasterFx(ProjektInfo* project, int slot, int op, int trackIndex) {
     case 38:
     case 70: {
       if (master == nullptr) return -1;
-      const bool configured = NeedsConfigured(op) && !master->pluginChunks.empty();
+      const bool configured = NeedsConfigured(op) && (!master->pluginChunks.empty() || master->dxChain != nullptr);
       state = SwitchBit(&master->flags, kTrackPluginsOn, false, op, configured, true, &changed);
       break;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/projectfile/master_plugin_hooks.h"
 #include "engine/projectfile/riff_bytes.h"
 
 namespace rx::projectfile {
@@ -265,7 +266,10 @@ std::vector<std::string> EncodeMasterMixChunks(const MasterMixState& s, bool wit
     out.push_back(WholeChunk(("tpq" + std::to_string(i + 1)).c_str(), ParamBandBytes(s.param[i])));
   }
   out.push_back(WholeChunk("comp", DynamicsBytes(s.dynamics)));
-  for (const auto& c : s.pluginChunks) out.push_back(c);
+  // What plays is written: the host turns the master's live table into
+  // chunks; without a host the stored bytes go back as they came.
+  const auto& write = GetMasterPluginHooks().chunksToWrite;
+  for (const auto& c : write ? write(s) : s.pluginChunks) out.push_back(c);
   out.push_back(WholeChunk("surr", s.surround.size() == kMasterSurroundSize ? s.surround : DefaultSurroundImage()));
   for (int ch = 0; ch < 6; ++ch) {
     for (int b = 0; b < 4; ++b) {

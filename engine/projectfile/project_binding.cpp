@@ -37,6 +37,7 @@
 #include "engine/projectfile/envelope_chunks.h"
 #include "engine/projectfile/marker_source.h"
 #include "engine/projectfile/master_mix_chunks.h"
+#include "engine/projectfile/master_plugin_hooks.h"
 #include "engine/projectfile/old_formats.h"
 #include "engine/projectfile/track_mix_chunks.h"
 #include "engine/projectfile/video_link_chunk.h"
@@ -973,6 +974,8 @@ bool ApplyVipDocument(ProjektInfo* p, const ProjectFileDocument& d, const std::s
   carry->doc.masterMix.clear();
   ReinitProjectRealtimeStates(p, 0);
   ResetProjectMixForPlay(p, kMixResetStatesOnly);
+  // The master's stored plug-ins become the table the mix runs.
+  if (const auto& take = GetMasterPluginHooks().takeStored) take(GetMasterMixState(p, false), path);
 
   LimitBuses(p, interactive);
   if (options) *options = opt;
@@ -1097,6 +1100,8 @@ ProjektInfo* ReadProjektFile(const std::string& path, bool interactive, ProjektI
         if (ms) {
           ms->pluginChunks.clear();
           DecodeMasterMixChunks(d.masterMix, ms, opt);
+          // The set-up's master plug-ins take the place of those playing.
+          if (const auto& take = GetMasterPluginHooks().takeStored) take(ms, path);
           if (!d.masterChain.empty()) {
             LoadMasterChain(ms, d.masterChain, d.hasInfo ? d.info.I32(ProjectInfoChunk::kWriterVersion) : 0,
                             target->pi_Rate, opt);

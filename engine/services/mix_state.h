@@ -89,6 +89,9 @@ struct MasterMixState {
   // slots, then the chains of the surround output groups. Whole chunks.
   std::vector<std::string> pluginChunks;
   std::vector<std::string> surroundPluginChunks;
+  // "vstx" chunks (whole) whose plug-in a load could not make (not found,
+  // or its state not readable): kept so that a save gives them back.
+  std::vector<std::string> missingVstChunks;
   // The master effect chain (one reference held), null when none.
   ::CAudioEffect* masterChain = nullptr;
   // The chain list as the file stored it, and the form the chain read from

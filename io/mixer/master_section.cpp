@@ -10,6 +10,7 @@
 #include "engine/mixing/meter_events.h"
 #include "engine/services/master_bus.h"
 #include "engine/services/mix_state.h"
+#include "io/mixer/master_plugin_controls.h"
 #include "io/mixer/mixer_messages.h"
 #include "io/mixer/mixer_meters.h"
 #include "io/mixer/mixer_volume.h"
@@ -231,6 +232,7 @@ void BuildMixerMasterSection(ProjectMixer* m) {
     SctrlSetId(peak, 223, kSctrlNoTrack, column);
     SctrlSetText(peak, "-100", -1, -1);
   }
+  BuildMasterPluginControls(m);
 }
 
 }  // namespace rx

@@ -42,11 +42,15 @@ std::string_view VstRecordOf(std::string_view chunk) {
 // happens outside the play lock; only the placing is done under it, so a
 // block never meets a table in the middle of a change.
 template <class Owner>
-int PlaceVstChunkPlugins(const char* path, const std::vector<std::string>& chunks, Owner* owner) {
+int PlaceVstChunkPlugins(const char* path, const std::vector<std::string>& chunks, Owner* owner,
+                         std::vector<std::string>* notMade) {
   int placed = 0;
   for (const std::string& chunk : chunks) {
     VSTPlugin* plugin = LoadVstPluginFromChunk(path, chunk, kVstChainFileLoadOptions);
-    if (plugin == nullptr) continue;
+    if (plugin == nullptr) {
+      if (notMade != nullptr) notMade->push_back(chunk);
+      continue;
+    }
     int slot = 0;
     {
       PlayLock lock;
@@ -56,6 +60,7 @@ int PlaceVstChunkPlugins(const char* path, const std::vector<std::string>& chunk
     }
     if (slot == 0) {
       ReleaseVstPlugin(plugin, 0);
+      if (notMade != nullptr) notMade->push_back(chunk);
       continue;
     }
     ++placed;
@@ -98,12 +103,14 @@ VSTPlugin* LoadVstPluginFromChunk(const char* /*path*/, std::string_view chunk, 
   return plugin;
 }
 
-int LoadVstChunksIntoSlots(const char* path, const std::vector<std::string>& chunks, void** owner) {
-  return owner != nullptr ? PlaceVstChunkPlugins(path, chunks, owner) : 0;
+int LoadVstChunksIntoSlots(const char* path, const std::vector<std::string>& chunks, void** owner,
+                           std::vector<std::string>* notMade) {
+  return owner != nullptr ? PlaceVstChunkPlugins(path, chunks, owner, notMade) : 0;
 }
 
-int LoadVstChunksIntoSlots(const char* path, const std::vector<std::string>& chunks, PluginSlotTable** owner) {
-  return owner != nullptr ? PlaceVstChunkPlugins(path, chunks, owner) : 0;
+int LoadVstChunksIntoSlots(const char* path, const std::vector<std::string>& chunks, PluginSlotTable** owner,
+                           std::vector<std::string>* notMade) {
+  return owner != nullptr ? PlaceVstChunkPlugins(path, chunks, owner, notMade) : 0;
 }
 
 std::vector<std::string> VstSlotTableChunks(const PluginSlotTable* table) {
@@ -130,6 +137,19 @@ std::vector<std::string> ChainFilePluginChunks(const std::vector<std::string>* s
   if (live != nullptr) {
     std::vector<std::string> vst = VstSlotTableChunks(live);
     for (std::string& chunk : vst) out.push_back(std::move(chunk));
+  }
+  return out;
+}
+
+std::vector<std::string> PluginChunksToWrite(const std::vector<std::string>* stored, const PluginSlotTable* live,
+                                             const std::vector<std::string>* notMade) {
+  std::vector<std::string> out = ChainFilePluginChunks(stored, live);
+  if (notMade == nullptr) return out;
+  for (const std::string& chunk : *notMade) {
+    if (WholeChunkId(chunk) != "vstx") continue;
+    // Without a live table the stored chunks went out already, and a chunk
+    // that could not be made may be one of them.
+    if (std::find(out.begin(), out.end(), chunk) == out.end()) out.push_back(chunk);
   }
   return out;
 }

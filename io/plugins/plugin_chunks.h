@@ -51,9 +51,12 @@ VSTPlugin* LoadVstPluginFromChunk(const char* path, std::string_view chunk, int 
 // kVstChainFileLoadOptions and put into the first free slot of the owner's
 // table (made when there is none), in chunk order; a chunk that gives no
 // plug-in leaves no slot behind. The table is changed under the play lock,
-// so an owner the mix is running may be passed. The count placed.
-int LoadVstChunksIntoSlots(const char* path, const std::vector<std::string>& chunks, void** owner);
-int LoadVstChunksIntoSlots(const char* path, const std::vector<std::string>& chunks, PluginSlotTable** owner);
+// so an owner the mix is running may be passed. The count placed; the
+// chunks that gave no plug-in are appended to `notMade` when given.
+int LoadVstChunksIntoSlots(const char* path, const std::vector<std::string>& chunks, void** owner,
+                           std::vector<std::string>* notMade = nullptr);
+int LoadVstChunksIntoSlots(const char* path, const std::vector<std::string>& chunks, PluginSlotTable** owner,
+                           std::vector<std::string>* notMade = nullptr);
 
 // The "vstx" chunks of a live slot table: one per occupied slot, in slot
 // order (pre- and post-fader plug-ins alike), each holding the plug-in's
@@ -70,6 +73,13 @@ int LoadVstChunksIntoSlots(const char* path, const std::vector<std::string>& chu
 // are kept as they are.
 [[nodiscard]] std::vector<std::string> ChainFilePluginChunks(const std::vector<std::string>* stored,
                                                              const PluginSlotTable* live);
+
+// The same, followed by the "vstx" chunks whose plug-in a load could not
+// make (`notMade`), so that a plug-in missing on this system is not lost
+// by a save; a chunk already written is not written twice.
+[[nodiscard]] std::vector<std::string> PluginChunksToWrite(const std::vector<std::string>* stored,
+                                                           const PluginSlotTable* live,
+                                                           const std::vector<std::string>* notMade);
 
 // The scope's VST slots after a chain file was read: the "vstx" chunks of
 // `stored` give way to those of the file, the DirectX part stays.

@@ -5,6 +5,7 @@
 #include "engine/mixing/plugin_block.h"
 #include "engine/project/project_io.h"
 #include "engine/services/project_engine.h"
+#include "io/plugins/master_plugin_store.h"
 #include "io/plugins/plugin_slot_processing.h"
 #include "io/plugins/plugin_slot_table.h"
 #include "io/plugins/scratch_channel_buffers.h"
@@ -77,6 +78,7 @@ void InstallVstPluginHost() {
   host.duplicateSlotTable = &DuplicateVstSlotTableHook;
   SetPluginBlockHost(host);
   SetPluginInstanceReleaser(&ReleaseVstPluginHook);
+  InstallMasterPluginStore();
   VstHostEnvironment environment;
   environment.sampleRate = &MixerRate;
   environment.tempo = &MixerTempo;

@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "effectui/rack/effect_rack.h"
+#include "effectui/rack/rack_plugin_slot_host.h"
 #include "effectui/services/visualisation_opening.h"
 #include "effectui/services/visualisation_windows.h"
 #include "effectui/visual/visu_window.h"
@@ -234,8 +235,10 @@ BOOL CVel4App::InitInstance() {
                      }});
   // The keyboard layer reaches the frame, the rack and the views from here on.
   InstallProgramKeyLayerHooks();
-  // The plug-ins in track and object slots run in the mix from here on.
+  // The plug-ins in track and object slots run in the mix from here on,
+  // and the effect rack's plug-in strips reach them.
   InstallVstPluginHost();
+  InstallRackPluginSlotHost();
   // From here on a new project gets its window, with the project view in it.
   SetProjectViewClass(RUNTIME_CLASS(CVel4View));
   InstallProjectWindows(MakeProjectWindowTemplate());

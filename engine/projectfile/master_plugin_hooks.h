@@ -1,0 +1,28 @@
+#pragma once
+// The master's VST plug-ins as a project file carries them. The chunks are
+// decoded into MasterMixState::pluginChunks; the plug-in host (a higher
+// layer, which installs these at start) makes the stored plug-ins live in
+// the master's slot table and says which chunks the table writes. Unset:
+// the chunks stay bytes and are written back as they came.
+// User-interface thread.
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace rx {
+
+struct MasterMixState;
+
+struct MasterPluginHooks {
+  // After a load has filled the state (and reset its run-time parts): the
+  // "vstx" chunks become the master's slot table; those whose plug-in
+  // cannot be made stay in the state as bytes. `path` is the file read.
+  std::function<void(MasterMixState* state, const std::string& path)> takeStored;
+  // The master's plug-in chunks a save writes: the DirectX part as it came,
+  // one "vstx" per plug-in of the live table, the stored ones not made
+  // live.
+  std::function<std::vector<std::string>(const MasterMixState& state)> chunksToWrite;
+};
+MasterPluginHooks& GetMasterPluginHooks();
+
+}  // namespace rx

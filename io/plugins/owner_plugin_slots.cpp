@@ -1,0 +1,252 @@
+#include "io/plugins/owner_plugin_slots.h"
+
+#include <cstdio>
+#include <utility>
+#include <vector>
+
+#include "engine/core/failure.h"
+#include "engine/core/locks.h"
+#include "engine/core/records.h"
+#include "engine/mixing/effect_slots.h"
+#include "engine/services/mix_state.h"
+#include "io/mixer/mixer_hooks.h"
+#include "io/plugins/plugin_chunks.h"
+#include "io/plugins/plugin_host_start.h"
+#include "io/plugins/plugin_slot_table.h"
+#include "io/vst/vst_plugin.h"
+#include "io/vst/vst_plugin_creation.h"
+#include "io/vst/vst_plugin_list.h"
+#include "platform/ui/bridge/msgbox_flags.h"
+
+namespace rx {
+
+namespace {
+
+constexpr uint32_t kMasterPluginsOnMark = 0x800;  // MasterMixState::flags
+constexpr uint32_t kObjectEffectsAllOff = 0x100;  // ple_Flags1
+// The mixer-FX wrapper of the master chain through which the master's
+// plug-in slots are heard.
+constexpr int kMasterPluginWrapperEffect = 305;
+
+// The table slots of the flat list in list order: the pre-fader group
+// first, then the others.
+std::vector<int> ListedSlots(const PluginSlotTable* table, bool objectOrder) {
+  std::vector<int> out;
+  if (table == nullptr) return out;
+  for (const bool pre : {true, false}) {
+    for (size_t i = 0; i < table->slots.size(); ++i) {
+      const VSTPlugin* p = table->slots[i];
+      if (p == nullptr) continue;
+      if (!objectOrder && ((p->Flags() & kVstPluginPreFader) != 0) != pre) continue;
+      out.push_back(static_cast<int>(i));
+    }
+    if (objectOrder) break;
+  }
+  return out;
+}
+
+int TableSlotOf(const PluginSlotTable* table, int position) {
+  const std::vector<int> slots = ListedSlots(table, false);
+  return position >= 0 && position < static_cast<int>(slots.size()) ? slots[position] : -1;
+}
+
+// The master's plug-ins are what its table holds from now on: stored
+// "vstx" bytes (a chain file's, beside the table) would bring back what the
+// user took out.
+void TableOwnsTheMasterPlugins(MasterMixState* m) { ReplaceStoredVstChunks(&m->pluginChunks, {}); }
+
+// The master's plug-ins are heard through the master chain's plug-in
+// wrapper and only while the master's plug-ins are switched on.
+void SwitchMasterPluginsOn(ProjektInfo* project, MasterMixState* m) {
+  m->flags |= kMasterPluginsOnMark;
+  CAudioEffect** chain = nullptr;
+  if (GetMasterChainEffect(project, kMasterPluginWrapperEffect, true, -1, &chain) != nullptr)
+    EnableMasterWrapperEffects(project);
+}
+
+void TellNoEditor(const VSTPlugin& plugin) {
+  char text[512];
+  std::snprintf(text, sizeof text,
+                "The editor of \"%s\" cannot be shown: this program shows no plug-in editor windows.\n\n"
+                "The plug-in is switched on and plays with its present settings.",
+                plugin.GetName().c_str());
+  (void)ShowMessageText(text, MB_OK | MB_ICONINFORMATION);
+}
+
+VstPluginList& BuiltList() {
+  VstPluginList& list = GetVstPluginList();
+  if (!list.IsBuilt()) (void)list.Build(ProgramVstPluginFolders());
+  return list;
+}
+
+// Puts a made plug-in into the first free slot of a table the mix may run.
+bool PlaceInTable(void** owner, VSTPlugin* plugin) {
+  int slot = 0;
+  {
+    PlayLock lock;
+    auto* table = static_cast<PluginSlotTable*>(*owner);
+    slot = InsertPluginIntoSlotTable(&table, plugin, kSlotFirstFree);
+    *owner = table;
+  }
+  if (slot == 0) ReleaseVstPlugin(plugin, 0);
+  return slot != 0;
+}
+
+bool RemoveFromTable(void** owner, int slot) {
+  if (slot < 0) return false;
+  VSTPlugin* gone = nullptr;
+  {
+    PlayLock lock;
+    auto* table = static_cast<PluginSlotTable*>(*owner);
+    // Taken out under the lock, released after it: the last release
+    // switches the plug-in off, which may take the plug-in's time.
+    gone = RemovePluginFromSlotTable(&table, slot, kSlotCloseGap | kSlotFreeWhenEmpty);
+    *owner = table;
+  }
+  if (gone != nullptr) ReleaseVstPlugin(gone, 0);
+  return gone != nullptr;
+}
+
+}  // namespace
+
+VSTPlugin* MasterSlotPlugin(ProjektInfo* project, int position) {
+  MasterMixState* m = project != nullptr ? GetMasterMixState(project, false) : nullptr;
+  if (m == nullptr) return nullptr;
+  const int slot = TableSlotOf(m->dxChain, position);
+  return slot >= 0 ? m->dxChain->slots[slot] : nullptr;
+}
+
+std::string GetMasterSlotEffectName(ProjektInfo* project, int position) {
+  const VSTPlugin* p = MasterSlotPlugin(project, position);
+  return p != nullptr ? p->GetName() : std::string();
+}
+
+int CountMasterSlotEffects(ProjektInfo* project) {
+  MasterMixState* m = project != nullptr ? GetMasterMixState(project, false) : nullptr;
+  return m != nullptr ? static_cast<int>(ListedSlots(m->dxChain, false).size()) : 0;
+}
+
+int MasterSlotEffectOperation(ProjektInfo* project, int position, int operation) {
+  MasterMixState* m = project != nullptr ? GetMasterMixState(project, false) : nullptr;
+  if (m == nullptr) return 0;
+  const int slot = TableSlotOf(m->dxChain, position);
+  if (slot < 0) return 0;
+  VSTPlugin* p = m->dxChain->slots[slot];
+  switch (operation) {
+    case kSlotOpQuery:
+      return (p->Flags() & kVstPluginBypassed) != 0 ? 1 : 0;
+    case kSlotOpBypass: {
+      const bool bypass = (p->Flags() & kVstPluginBypassed) == 0;
+      {
+        PlayLock lock;
+        if (bypass) p->AddFlags(kVstPluginBypassed);
+        else p->ClearFlags(kVstPluginBypassed);
+      }
+      if (!bypass) SwitchMasterPluginsOn(project, m);
+      (void)MarkMixModified(project);
+      return bypass ? 1 : 0;
+    }
+    case kSlotOpOpen:
+      {
+        PlayLock lock;
+        p->ClearFlags(kVstPluginBypassed);
+      }
+      SwitchMasterPluginsOn(project, m);
+      (void)MarkMixModified(project);
+      TellNoEditor(*p);
+      return 1;
+    case kSlotOpRemove: {
+      void* owner = m->dxChain;
+      const bool removed = RemoveFromTable(&owner, slot);
+      m->dxChain = static_cast<PluginSlotTable*>(owner);
+      if (!removed) return 0;
+      TableOwnsTheMasterPlugins(m);
+      m->flags |= kMasterPluginsOnMark;
+      (void)MarkMixModified(project);
+      return 1;
+    }
+    default:
+      return 0;
+  }
+}
+
+VSTPlugin* ObjectSlotPlugin(PlayListEntry* object, int position) {
+  if (object == nullptr) return nullptr;
+  const auto* table = static_cast<const PluginSlotTable*>(object->ple_PluginSlots);
+  const std::vector<int> slots = ListedSlots(table, true);
+  return position >= 0 && position < static_cast<int>(slots.size()) ? table->slots[slots[position]] : nullptr;
+}
+
+int ObjectSlotEffectOperation(ProjektInfo* project, PlayListEntry* object, int position, int operation) {
+  VSTPlugin* p = ObjectSlotPlugin(object, position);
+  if (p == nullptr) return 0;
+  switch (operation) {
+    case kSlotOpQuery:
+      return (p->Flags() & kVstPluginBypassed) != 0 ? 1 : 0;
+    case kSlotOpBypass:
+    case kSlotOpOpen: {
+      const bool bypass = operation == kSlotOpBypass && (p->Flags() & kVstPluginBypassed) == 0;
+      {
+        PlayLock lock;
+        if (bypass) p->AddFlags(kVstPluginBypassed);
+        else p->ClearFlags(kVstPluginBypassed);
+      }
+      if (!bypass) object->ple_Flags1 &= ~kObjectEffectsAllOff;
+      (void)MarkMixModified(project);
+      if (operation == kSlotOpOpen) TellNoEditor(*p);
+      return operation == kSlotOpOpen ? 1 : (bypass ? 1 : 0);
+    }
+    case kSlotOpRemove: {
+      const std::vector<int> slots = ListedSlots(static_cast<PluginSlotTable*>(object->ple_PluginSlots), true);
+      if (!RemoveFromTable(&object->ple_PluginSlots, slots[position])) return 0;
+      (void)MarkMixModified(project);
+      return 1;
+    }
+    default:
+      return 0;
+  }
+}
+
+int InsertPluginByCommand(ProjektInfo* project, SampleInfo* track, PlayListEntry* object, unsigned command,
+                          int position) {
+  if (project == nullptr || command < kNoEffectMenuCommand || command > kLastVstMenuCommand) return 0;
+  MasterMixState* master = object == nullptr && track == nullptr ? GetMasterMixState(project, false) : nullptr;
+  if (object == nullptr && track == nullptr && master == nullptr) return 0;
+  int changed = 0;
+  if (position >= 0) {
+    // Replace mode: the effect at the position goes first.
+    if (master != nullptr) {
+      changed = MasterSlotEffectOperation(project, position, kSlotOpRemove);
+    } else {
+      void** owner = object != nullptr ? &object->ple_PluginSlots : &track->si_MixSettings.dxChain;
+      const std::vector<int> slots = ListedSlots(static_cast<PluginSlotTable*>(*owner), object != nullptr);
+      if (position < static_cast<int>(slots.size()) && RemoveFromTable(owner, slots[position])) changed = 1;
+    }
+    if (command == kNoEffectMenuCommand) return changed;
+  }
+  if (command < kFirstVstMenuCommand) return changed;
+  const VstPluginList& list = BuiltList();
+  const int n = static_cast<int>(command - kFirstVstMenuCommand);
+  if (list.EffectEntry(n) == nullptr) return changed;
+  VSTPlugin* plugin = CreateVstEffect(list, n, 0);
+  if (plugin == nullptr) return changed;  // the creation told the user
+  if (position == kInsertBypassed) plugin->AddFlags(kVstPluginBypassed);
+  void** owner = nullptr;
+  void* masterOwner = master != nullptr ? master->dxChain : nullptr;
+  if (object != nullptr) owner = &object->ple_PluginSlots;
+  else if (track != nullptr) owner = &track->si_MixSettings.dxChain;
+  else owner = &masterOwner;
+  const bool placed = PlaceInTable(owner, plugin);
+  if (master != nullptr) master->dxChain = static_cast<PluginSlotTable*>(masterOwner);
+  if (!placed) return changed;
+  if (master != nullptr) {
+    TableOwnsTheMasterPlugins(master);
+    SwitchMasterPluginsOn(project, master);
+  } else if (object != nullptr) {
+    object->ple_Flags1 &= ~kObjectEffectsAllOff;
+  }
+  (void)MarkMixModified(project);
+  return 1;
+}
+
+}  // namespace rx

@@ -1,0 +1,69 @@
+#pragma once
+// The VST plug-ins of an owner (the master, a track, an object) by position
+// in its flat list, as the mixer's slots and the effect rack's strips show
+// them, the four operations on a position, and the insertion of a plug-in
+// chosen from the plug-in insert menu. This system hosts no DirectX
+// plug-ins, so the list holds the VST plug-ins only: the pre-fader group
+// first, then the others, each in table order (an object lists all of its
+// plug-ins in table order). Positions are counted afresh on every call.
+//
+// User-interface thread; a table the mix runs is changed under the play lock.
+#include <cstdint>
+#include <string>
+
+namespace rx {
+
+struct ProjektInfo;
+struct SampleInfo;
+struct PlayListEntry;
+class VSTPlugin;
+
+// Operations on a flat-list position.
+inline constexpr int kSlotOpQuery = 1;   // 1 when the plug-in is bypassed
+inline constexpr int kSlotOpBypass = 2;  // flips the bypass
+inline constexpr int kSlotOpOpen = 4;    // out of bypass, its editor shown
+inline constexpr int kSlotOpRemove = 8;  // taken out and released
+
+// Command ids of the plug-in insert menu: "No effect", then the n-th VST
+// effect of the plug-in list at kFirstVstMenuCommand + n (no DirectX
+// entries come before them on this system).
+inline constexpr unsigned kNoEffectMenuCommand = 34601;
+inline constexpr unsigned kFirstVstMenuCommand = 34602;
+inline constexpr unsigned kLastVstMenuCommand = 36399;
+
+// Insert positions with a meaning of their own.
+inline constexpr int kInsertBypassed = -3;   // the new plug-in starts bypassed
+inline constexpr int kInsertNoEditor = -2;   // its editor is not shown
+inline constexpr int kInsertAppend = -1;
+
+// The plug-in at a position of the master's list, or null.
+[[nodiscard]] VSTPlugin* MasterSlotPlugin(ProjektInfo* project, int position);
+// Its display name; empty for a position beyond the list.
+[[nodiscard]] std::string GetMasterSlotEffectName(ProjektInfo* project, int position);
+// The number of positions of the master's list.
+[[nodiscard]] int CountMasterSlotEffects(ProjektInfo* project);
+
+// An operation on a position of the master's list: the query answers 1 for
+// a bypassed plug-in; bypass answers the new bypass (1) or 0; open and
+// remove answer 1 when they acted. Switching a plug-in on, opening or
+// removing it sets the master's plug-ins-on mark. 0 for a position beyond
+// the list.
+int MasterSlotEffectOperation(ProjektInfo* project, int position, int operation);
+
+// The same for an object, whose list holds all of its plug-ins in table
+// order; switching a plug-in on or opening it also switches the object's
+// effects back on (its all-off mark).
+[[nodiscard]] VSTPlugin* ObjectSlotPlugin(PlayListEntry* object, int position);
+int ObjectSlotEffectOperation(ProjektInfo* project, PlayListEntry* object, int position, int operation);
+
+// A choice of the insert menu for the object (when given), else the track
+// (when given), else the master: with position >= 0 the effect at that
+// position goes first ("No effect" ends there); a VST entry is made from
+// the plug-in list and goes into the first free slot of the target's
+// table. The project counts as changed. 1 when a plug-in was inserted or
+// removed; 0 otherwise (a plug-in that cannot be made leaves the target as
+// it was, after the host's message).
+int InsertPluginByCommand(ProjektInfo* project, SampleInfo* track, PlayListEntry* object, unsigned command,
+                          int position);
+
+}  // namespace rx

@@ -1,0 +1,425 @@
+// A VST plug-in on the master as a user puts it there and finds it again:
+// the mixer console's master slots (the shipped skin's, pressed with the
+// mouse, the insert menu answered with keys) insert, bypass, switch and
+// remove it, each heard in the export the export command makes; a saved
+// arrangement carries the master's live plug-ins as "vstx" chunks and a
+// load makes them play again with their parameter and bypass; a plug-in
+// missing at the load is told of by name and its bytes survive the next
+// save.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "effects/simple/register_simple_effects.h"
+#include "effects/tests/test_effects.h"
+#include "engine/core/lists.h"
+#include "engine/mixing/effect_slots.h"
+#include "engine/mixing/plugin_block.h"
+#include "engine/mixing/plugin_release.h"
+#include "engine/mixing/track_mix.h"
+#include "engine/output/mixdown.h"
+#include "engine/playback/dither.h"
+#include "engine/playback/output_units.h"
+#include "engine/playback/play_speed.h"
+#include "engine/playback/playback_globals.h"
+#include "engine/playback/transport.h"
+#include "engine/projectfile/master_plugin_hooks.h"
+#include "engine/projectfile/project_binding.h"
+#include "engine/projectfile/riff_bytes.h"
+#include "engine/services/mix_state.h"
+#include "engine/services/project_engine.h"
+#include "engine/tests/mixdown_test_util.h"
+#include "engine/tests/project_test_util.h"
+#include "io/mixer/master_plugin_controls.h"
+#include "io/mixer/mixer_frame.h"
+#include "io/mixer/project_mixer.h"
+#include "io/plugins/owner_plugin_slots.h"
+#include "io/plugins/plugin_slot_table.h"
+#include "io/plugins/vst_block_host.h"
+#include "io/sctrl/mixer_layout.h"
+#include "io/sctrl/sctrl_control.h"
+#include "io/sctrl/sctrl_input.h"
+#include "io/vst/vst_plugin.h"
+#include "io/vst/vst_plugin_creation.h"
+#include "io/vst/vst_plugin_list.h"
+#include "io/vst/vst_preset_files.h"
+#include "platform/ui/menu/menu.h"
+#include "platform/ui/testing/harness.h"
+#include "vst_test_plugins.h"
+
+namespace rx {
+namespace {
+
+namespace fs = std::filesystem;
+namespace ut = ui::testing;
+using projectfile::ReadMixerSetupFile;
+using projectfile::ReadProjektFile;
+using projectfile::WholeChunk;
+using projectfile::WriteMixerSetupFile;
+using projectfile::WriteProjektFile;
+
+// The gain plug-in's default bank: one program whose parameter is 1.0, a
+// gain of 2 (the bank's numbers are big-endian).
+std::string DoublingBank() {
+  std::string b("CcnK\0\0\0\0FxBk\0\0\0\x02RxGn\0\0\x04\x4c\0\0\0\x01\0\0\0\0", 32);
+  b += std::string(124, '\0');
+  b += std::string("CcnK\0\0\0\0FxCk\0\0\0\0RxGn\0\0\x04\x4c\0\0\0\x04"
+                   "Double",
+                   34);
+  b += std::string(22, '\0');
+  b += std::string("\x3f\x80\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 16);
+  return b;
+}
+
+class MasterPluginConsole : public projecttest::ProjectTest {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() / ("rx_master_console_" + std::to_string(::getpid()));
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "home");
+    fs::create_directories(root_ / "export");
+    fs::create_directories(root_ / "list" / "VstPlugins");
+    setenv("RESTORIX_HOME", (root_ / "home").c_str(), 1);
+    ProjectTest::SetUp();
+    ut::ResetEnvironment();
+    ResetMixerLayout();
+    RegisterSimpleEffects();
+    InstallVstPluginHost();
+    SetEngineSampleFormat(kEngineFloat);
+    ResetPlaySpeedControl();
+    GetTransportSettings() = TransportSettings{};
+    GetMixdownSettings() = MixdownSettings{};
+    GetMixdownSettings().exportFolder = (root_ / "export").string() + "/";
+    Playback().abortRequest = 0;
+    SetDitherSettings(DitherSettings{});
+    std::memset(DitherNoiseTable, 0, sizeof DitherNoiseTable);
+    const fs::path folder = root_ / "list" / "VstPlugins";
+    fs::copy_file(testing::VstTestPlugin("gain"), folder / "rx_test_gain.so");
+    std::ofstream(folder / "rx_test_gain.QUOVI_DEFAULT.fxb", std::ios::binary) << DoublingBank();
+    GetVstPluginList().Build({(root_ / "list").string() + "/", ""});
+    ASSERT_EQ(GetVstPluginList().EffectCount(1), 1);
+  }
+  void TearDown() override {
+    for (ProjektInfo* p : mixers_) DestroyProjectMixer(p);
+    ResetAllAudioOutUnits(nullptr);
+    CloseAllAudioOutUnits();
+    ProjectTest::TearDown();  // the masters' tables go with their projects
+    GetVstPluginList().Free();
+    GetMasterPluginHooks() = MasterPluginHooks{};
+    GetMixdownSettings() = MixdownSettings{};
+    GetTransportSettings() = TransportSettings{};
+    SetPluginBlockHost({});
+    SetPluginInstanceReleaser(nullptr);
+    ResetMixerLayout();
+    unsetenv("RESTORIX_HOME");
+    fs::remove_all(root_);
+  }
+
+  // An arrangement of 30000 frames with one object of a quiet 441 Hz sine
+  // on [0, 20000), leaving room for a gain of 2.
+  ProjektInfo* Arr(const char* name) {
+    ProjektInfo* a = Arrangement(name, 1, 44100, 30000);
+    if (a == nullptr || GetMasterMixState(a, true) == nullptr) return nullptr;
+    ProjektInfo* w = Wave("source", 20000, 44100, 16, kSiRam, 1);
+    if (w == nullptr) return nullptr;
+    projecttest::FillMonoWave(w, 20000, [](int64_t i) {
+      return static_cast<int16_t>(std::lround(2000.0 * std::sin(2.0 * 3.14159265358979 * 441.0 * i / 44100.0)));
+    });
+    if (projecttest::PlaceObject(ListFirstAs<SampleInfo>(&a->pi_Samples), w, 0, 20000) == nullptr) return nullptr;
+    return a;
+  }
+
+  std::vector<int16_t> Export(ProjektInfo* a) {
+    return projecttest::MixdownSamples16(a, (root_ / "export" / "out.wav").string());
+  }
+  // The export against the plain one: the factor every sample has, or NaN
+  // when they do not share one.
+  static double Factor(const std::vector<int16_t>& out, const std::vector<int16_t>& plain) {
+    if (out.size() != plain.size() || out.empty()) return std::nan("");
+    double num = 0, den = 0;
+    for (size_t i = 0; i < out.size(); ++i) {
+      num += double(out[i]) * plain[i];
+      den += double(plain[i]) * plain[i];
+    }
+    const double f = num / den;
+    for (size_t i = 0; i < out.size(); ++i)
+      if (std::abs(out[i] - f * plain[i]) > 1.5) return std::nan("");
+    return f;
+  }
+
+  ProjectMixer* Console(ProjektInfo* a) {
+    mixers_.push_back(a);
+    const std::string skin = std::string(RX_TEST_SOURCE_DIR) + "/data/bitmaps/";
+    EXPECT_NE(OpenProjectMixerFrame(a, skin, nullptr), nullptr);
+    ProjectMixer* m = GetProjectMixer(a);
+    if (m != nullptr) m->window.sw_zoom_mode = 0;  // the window's own coordinates
+    return m;
+  }
+  static SctrlControl* Control(ProjectMixer* m, int id, int column) {
+    return SctrlFindControl(&m->window, id, kSctrlNoTrack, column);
+  }
+  // A click of the control's middle, as the window gets it.
+  static void Click(ProjectMixer* m, int id, int column, bool right = false) {
+    SctrlControl* c = Control(m, id, column);
+    ASSERT_NE(c, nullptr) << id << " column " << column;
+    const int x = (c->sc_rect.left + c->sc_rect.right) / 2, y = (c->sc_rect.top + c->sc_rect.bottom) / 2;
+    if (right) {
+      (void)SctrlHandleMouse(&m->window, x, y, SCTRL_EV_RDOWN, 0);
+      return;
+    }
+    (void)SctrlHandleMouse(&m->window, x, y, SCTRL_EV_LDOWN, 0);
+    (void)SctrlHandleMouse(&m->window, x, y, SCTRL_EV_LUP, 0);
+  }
+  // Presses `keys` in the menu the click opens, then Enter; whether a menu
+  // was up.
+  static bool ChooseInMenu(const std::vector<int>& keys, const std::function<void()>& open) {
+    bool up = false;
+    {
+      ut::ModalGuard guard([&](HWND) {
+        up = up || GetTrackingMenuWindow() != nullptr;
+        for (int k : keys) ut::Key(k);
+        ut::Key(VK_RETURN);
+      });
+      open();
+      ut::Pump();
+    }
+    ut::Pump();
+    return up;
+  }
+  std::string Told() const {
+    std::string out;
+    for (const auto& q : bridge_->bridge.Questions()) out += q.text + "|";
+    return out;
+  }
+  // The data of every "vstx" chunk of a saved file, in file order.
+  static std::vector<std::string> FileVstChunks(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    std::vector<std::string> out;
+    for (size_t at = bytes.find("vstx"); at != std::string::npos; at = bytes.find("vstx", at + 8)) {
+      if (at + 8 > bytes.size()) break;
+      const uint32_t size = projectfile::GetU32(reinterpret_cast<const uint8_t*>(bytes.data()) + at + 4);
+      if (at + 8 + size > bytes.size()) break;
+      out.push_back(bytes.substr(at + 8, size));
+    }
+    return out;
+  }
+  // The stored state of a gain plug-in against its layout written out by
+  // hand: the module's file name padded to 256 bytes, the plug-in's name,
+  // the program, a big-endian program header and the parameter as a
+  // big-endian float.
+  static void ExpectGainRecord(const std::string& d, float parameter) {
+    ASSERT_GE(d.size(), 576u + 4u);
+    EXPECT_EQ(std::string(d.c_str()), "rx_test_gain.so");
+    EXPECT_EQ(d.find_first_not_of('\0', 15), 256u);
+    EXPECT_EQ(std::string(d.c_str() + 256), "rx_test_gain");
+    EXPECT_EQ(d.substr(516, 4), "CcnK");
+    EXPECT_EQ(d.substr(524, 4), "FxCk");
+    const auto* p = reinterpret_cast<const uint8_t*>(d.data()) + 572;
+    const uint32_t bits = uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+    float value = 0;
+    std::memcpy(&value, &bits, 4);
+    EXPECT_EQ(value, parameter);
+  }
+  static std::string GainChunk(float parameter, bool bypassed) {
+    std::unique_ptr<VSTPlugin> p(CreateVstEffect(GetVstPluginList(), 0, 0));
+    EXPECT_NE(p, nullptr);
+    if (p == nullptr) return {};
+    p->SetParameter(0, parameter);
+    if (bypassed) p->AddFlags(kVstPluginBypassed);
+    const std::vector<uint8_t> record = VstStoredStateBytes(*p);
+    return WholeChunk("vstx", std::string(record.begin(), record.end()));
+  }
+  ProjektInfo* SaveAndLoad(ProjektInfo* a, const std::string& path) {
+    EXPECT_EQ(WriteProjektFile(a, path, false, 0, nullptr), 1);
+    uint32_t opt = 0;
+    return ReadProjektFile(path, false, nullptr, 0, -1, &opt);
+  }
+
+  fs::path root_;
+  std::vector<ProjektInfo*> mixers_;
+  FactoryBindingsGuard bindings_;
+  testing::VstHostEnvironmentGuard environment_;
+};
+
+// The console's master group from an empty slot to a removed plug-in:
+// the first slot's menu button offers "No effect" and "VST FX" with the
+// plug-in; chosen, the plug-in fills the first slot, the plug-ins switch
+// lights and the export is doubled; the slot pressed bypasses and resumes
+// it, the switch takes all of the master's plug-ins out and back, and "No
+// effect" removes it.
+TEST_F(MasterPluginConsole, TheMasterSlotsInsertBypassSwitchAndRemoveAPlugin) {
+  ProjektInfo* a = Arr("console.vip");
+  ASSERT_NE(a, nullptr);
+  const std::vector<int16_t> plain = Export(a);
+  ASSERT_GT(plain.size(), 40000u);
+  ProjectMixer* m = Console(a);
+  ASSERT_NE(m, nullptr);
+  for (int column : {0, 1}) {
+    ASSERT_NE(Control(m, kMasterPluginSlot, column), nullptr) << "the skin's two slots";
+    ASSERT_NE(Control(m, kMasterPluginSlotMenu, column), nullptr);
+    EXPECT_STREQ(Control(m, kMasterPluginSlot, column)->sc_text, "");
+  }
+  EXPECT_EQ(Control(m, kMasterPluginSlot, 2), nullptr);
+  EXPECT_EQ(Control(m, kMasterPluginsButton, 0)->sc_variant, 0);
+  const MasterMixState* master = GetMasterMixState(a, false);
+
+  const struct {
+    const char* what;
+    std::function<void()> act;
+    const char* slot0;
+    int lamp;      // the first slot lit
+    int switchOn;  // the plug-ins switch lit
+    double factor;
+  } steps[] = {
+      {"the plug-in chosen from VST FX",
+       [&] { EXPECT_TRUE(ChooseInMenu({VK_DOWN, VK_DOWN, VK_RIGHT}, [&] { Click(m, kMasterPluginSlotMenu, 0); })); },
+       "rx_test_gain", 1, 1, 2.0},
+      {"the slot pressed: bypassed", [&] { Click(m, kMasterPluginSlot, 0); }, "rx_test_gain", 0, 1, 1.0},
+      {"pressed again: playing", [&] { Click(m, kMasterPluginSlot, 0); }, "rx_test_gain", 1, 1, 2.0},
+      {"the switch off", [&] { Click(m, kMasterPluginsButton, 0); }, "rx_test_gain", 1, 0, 1.0},
+      {"the switch on", [&] { Click(m, kMasterPluginsButton, 0); }, "rx_test_gain", 1, 1, 2.0},
+      {"No effect from the menu",
+       [&] { EXPECT_TRUE(ChooseInMenu({VK_DOWN}, [&] { Click(m, kMasterPluginSlotMenu, 0); })); }, "", 0, 1, 1.0},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.act();
+    EXPECT_STREQ(Control(m, kMasterPluginSlot, 0)->sc_text, s.slot0);
+    EXPECT_EQ(Control(m, kMasterPluginSlot, 0)->sc_variant, s.lamp);
+    EXPECT_STREQ(Control(m, kMasterPluginSlot, 1)->sc_text, "");
+    EXPECT_EQ(Control(m, kMasterPluginsButton, 0)->sc_variant, s.switchOn);
+    EXPECT_NEAR(Factor(Export(a), plain), s.factor, 1e-3);
+  }
+  EXPECT_EQ(master->dxChain, nullptr) << "the emptied table is freed";
+  EXPECT_NE(a->pi_Modified, 0);
+  EXPECT_EQ(Told(), "");
+}
+
+// What plays is saved and comes back: the master's live plug-ins go into
+// the arrangement's file as "vstx" chunks holding their states, and the
+// file opened again plays them with the parameter and bypass they had. A
+// plug-in this system lacks is named once at the load, plays nowhere, and
+// its chunk is written back byte for byte beside a plug-in inserted after.
+TEST_F(MasterPluginConsole, ASavedArrangementBringsBackTheMastersPlugins) {
+  ProjektInfo* a = Arr("saved.vip");
+  ASSERT_NE(a, nullptr);
+  const std::vector<int16_t> plain = Export(a);
+  const std::string unknown = [] {
+    std::string c = GainChunk(0.5f, false);
+    c[8] = 'X';  // another module's file name
+    return c;
+  }();
+  const struct {
+    const char* what;
+    std::vector<float> live;        // parameters of the live plug-ins
+    std::vector<bool> bypassed;
+    bool withUnknown;               // the master also carries a plug-in never made here
+    double factor;                  // the reloaded export against the plain one
+    size_t loaded;
+  } cases[] = {
+      {"one plug-in", {0.75f}, {false}, false, 1.5, 1},
+      {"two in slot order", {0.75f, 0.25f}, {false, false}, false, 0.75, 2},
+      {"a bypassed one", {0.75f, 1.0f}, {true, false}, false, 2.0, 2},
+      {"a missing one", {}, {}, true, 1.0, 0},
+      {"none", {}, {}, false, 1.0, 0},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    bridge_->bridge.ClearQuestions();
+    MasterMixState* master = GetMasterMixState(a, false);
+    {
+      void* gone = std::exchange(master->dxChain, nullptr);
+      ReleaseOwnedSlotTable(&gone, 14);
+    }
+    master->pluginChunks.clear();
+    if (c.withUnknown) master->pluginChunks.push_back(unknown);
+    // Put on as the insert menu puts them, then set as the user left them.
+    for (size_t i = 0; i < c.live.size(); ++i) {
+      ASSERT_EQ(InsertPluginByCommand(a, nullptr, nullptr, kFirstVstMenuCommand, kInsertNoEditor), 1);
+      VSTPlugin* p = MasterSlotPlugin(a, static_cast<int>(i));
+      ASSERT_NE(p, nullptr);
+      p->SetParameter(0, c.live[i]);
+      if (c.bypassed[i]) {
+        EXPECT_EQ(MasterSlotEffectOperation(a, static_cast<int>(i), kSlotOpBypass), 1);
+      }
+    }
+    const std::string path = (root_ / ("saved" + std::to_string(n++) + ".vip")).string();
+    ProjektInfo* b = SaveAndLoad(a, path);
+    ASSERT_NE(b, nullptr);
+
+    const std::vector<std::string> written = FileVstChunks(path);
+    ASSERT_EQ(written.size(), c.live.size() + (c.withUnknown ? 1 : 0));
+    for (size_t i = 0; i < c.live.size(); ++i) ExpectGainRecord(written[i], c.live[i]);
+    if (c.withUnknown) {
+      EXPECT_EQ(written.back(), unknown.substr(8));
+    }
+
+    MasterMixState* back = GetMasterMixState(b, false);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(static_cast<size_t>(CountSlotTablePlugins(back->dxChain, 0)), c.loaded);
+    for (size_t i = 0; i < c.loaded; ++i) {
+      VSTPlugin* p = GetSlotTablePlugin(&back->dxChain, static_cast<int>(i));
+      ASSERT_NE(p, nullptr);
+      EXPECT_EQ(p->GetParameter(0), c.live[i]);
+      EXPECT_EQ((p->Flags() & kVstPluginBypassed) != 0, c.bypassed[i]);
+      EXPECT_EQ(MasterSlotEffectOperation(b, static_cast<int>(i), kSlotOpQuery), c.bypassed[i] ? 1 : 0);
+    }
+    EXPECT_EQ(Told(), c.withUnknown ? "Failed to load VST plugin:\n\nrx_test_gain|" : "");
+    EXPECT_NEAR(Factor(Export(b), plain), c.factor, 1e-3);
+
+    if (c.withUnknown) {
+      // A plug-in put on after the load, then saved: both are in the file.
+      bridge_->bridge.ClearQuestions();
+      ASSERT_EQ(InsertPluginByCommand(b, nullptr, nullptr, kFirstVstMenuCommand, kInsertNoEditor), 1);
+      const std::string again = (root_ / "again.vip").string();
+      ASSERT_EQ(WriteProjektFile(b, again, false, 0, nullptr), 1);
+      const std::vector<std::string> kept = FileVstChunks(again);
+      ASSERT_EQ(kept.size(), 2u);
+      ExpectGainRecord(kept[0], 1.0f);
+      EXPECT_EQ(kept[1], unknown.substr(8)) << "the missing plug-in's bytes as they came";
+      EXPECT_NEAR(Factor(Export(b), plain), 2.0, 1e-3);
+    }
+  }
+}
+
+// A mixer set-up carries the master's plug-ins as well: read into another
+// arrangement, the set-up's plug-in takes the place of the one that
+// arrangement's master had, and plays there.
+TEST_F(MasterPluginConsole, AMixerSetupBringsItsMasterPluginsInPlaceOfThoseThere) {
+  ProjektInfo* a = Arr("from.vip");
+  ProjektInfo* b = Arr("into.vip");
+  ASSERT_TRUE(a != nullptr && b != nullptr);
+  const std::vector<int16_t> plain = Export(b);
+  ASSERT_EQ(InsertPluginByCommand(a, nullptr, nullptr, kFirstVstMenuCommand, kInsertNoEditor), 1);
+  MasterSlotPlugin(a, 0)->SetParameter(0, 0.75f);
+  EXPECT_EQ(SwitchMasterFx(a, 70, kFxOffUnlessConfigured, -1), 1) << "a live plug-in is a setting the switch keeps";
+  ASSERT_EQ(InsertPluginByCommand(b, nullptr, nullptr, kFirstVstMenuCommand, kInsertNoEditor), 1);
+  MasterSlotPlugin(b, 0)->SetParameter(0, 0.25f);
+  const int live = VSTPlugin::LiveCount();
+  const std::string path = (root_ / "setup.mix").string();
+  ASSERT_TRUE(WriteMixerSetupFile(a, path, false, nullptr));
+  EXPECT_EQ(FileVstChunks(path).size(), 1u);
+  ASSERT_TRUE(ReadMixerSetupFile(b, path, nullptr));
+  EXPECT_EQ(CountMasterSlotEffects(b), 1);
+  ASSERT_NE(MasterSlotPlugin(b, 0), nullptr);
+  EXPECT_EQ(MasterSlotPlugin(b, 0)->GetParameter(0), 0.75f);
+  EXPECT_EQ(VSTPlugin::LiveCount(), live) << "the one it had is released";
+  EXPECT_NEAR(Factor(Export(b), plain), 1.5, 1e-3);
+}
+
+}  // namespace
+}  // namespace rx

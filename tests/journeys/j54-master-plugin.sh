@@ -1,0 +1,137 @@
+#!/usr/bin/env bash
+# A VST plug-in on the master, chosen in the mixer console, is heard and
+# comes back with the saved arrangement. The test gain plug-in lies in the
+# user's VST folder (the settings' Paths VSTPluginsDirectory) with a default
+# bank that sets its gain to 2. A sox tone is imported into a new
+# arrangement and exported once as it is; Window > Mixer opens the console,
+# whose master group shows the plug-in switch and two empty plug-in slots.
+# The first slot's menu button opens the insert menu: "No effect", then
+# "VST FX" with the plug-in, which Enter chooses. The slot then shows the
+# plug-in's name and the switch is lit; the export is 6.02 dB above the
+# first. Ctrl+S saves the arrangement, File > Exit ends the program, and
+# the saved file opened from the command line exports 6.02 dB above the
+# tone again, its console's first slot showing the plug-in, lit. A press
+# on the filled slot bypasses the plug-in (the slot goes dark): the export
+# is the plain one. Putting a plug-in on the master is no undo step, so
+# Ctrl+Z is not tried.
+. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/dialog_steps.sh"
+j_start_x
+j_fresh_home
+
+module=$(cd "$(dirname "$J_PROGRAM")/.." && pwd)/io/vst_test_plugins/rx_test_gain.so
+[ -f "$module" ] || j_fail "no test plug-in at $module"
+vst=$J_HOME/vst
+mkdir -p "$vst"
+cp "$module" "$vst/x2 gain.so"
+# Its default bank: one program ("Double") whose gain parameter is 1.0
+# (gain 2); the bank's numbers are big-endian.
+{
+  printf 'CcnK\0\0\0\0FxBk\0\0\0\x02RxGn\0\0\x04\x4c\0\0\0\x01\0\0\0\0'
+  head -c 124 /dev/zero
+  printf 'CcnK\0\0\0\0FxCk\0\0\0\0RxGn\0\0\x04\x4c\0\0\0\x04Double'
+  head -c 22 /dev/zero
+  printf '\x3f\x80\0\0\0\0\0\0\0\0\0\0\0\0\0\0'
+} >"$vst/x2 gain.QUOVI_DEFAULT.fxb"
+j_ini_set "$RESTORIX_HOME/restorix.ini" Paths VSTPluginsDirectory "$vst"
+
+sox -n -r 44100 -c 1 -b 16 "$J_FILES/tone.wav" synth 6 sine 1000 vol 0.25
+vip=$J_FILES/master.VIP
+j_start
+d_new_arrangement
+j_move 500 250
+d_import "$J_FILES/tone.wav"
+plain=$J_FILES/plain.wav
+j_click 500 480
+d_export "$plain"
+level_plain=$(d_rms_db "$plain" 1 5)
+j_note "plain export: $level_plain dB"
+d_ge "$level_plain" -30 || j_fail "the export holds no tone ($level_plain dB)"
+
+d_open_mixer
+j_grab console
+# The master group follows the head (40) and four strip pairs (480); its
+# plug-in switch at the top, the slots below it, each with its menu button.
+master=$((mx + 520))
+SLOT0="$((master + 8)) $((my + 42)) 56 14"
+# The pixels of a rectangle near a colour.
+near() {
+  convert "$J_GRABS/$1.png" -crop "$4x$5+$2+$3" +repage -fuzz 8% -fill white -opaque "rgb($6)" \
+    -fill black +opaque white -format "%[fx:int(w*h*mean)]" info:
+}
+LIT=40,112,116
+[ "$(near console $SLOT0 $LIT)" -lt 50 ] || j_fail "the empty first slot is lit"
+j_click $((master + 76)) $((my + 49))
+j_wait_popup || j_fail "the slot's menu button opened no menu"
+sleep 0.3
+j_grab menu
+# "No effect", then "VST FX": its sub-menu holds the plug-in.
+j_key Down Down Right
+sleep 0.3
+j_grab submenu
+j_key Return
+j_wait_no_popup 2>/dev/null || sleep 1
+sleep 0.5
+j_grab inserted
+d=$(j_differs console $SLOT0 inserted)
+[ "$d" -gt 20 ] || j_fail "the first slot shows no plug-in name after the insert ($d pixels changed)"
+lit=$(near inserted $SLOT0 $LIT)
+j_note "the filled slot: $lit lit pixels"
+[ "$lit" -gt 300 ] || j_fail "the filled first slot is not lit ($lit pixels)"
+
+doubled=$J_FILES/doubled.wav
+j_click 500 480
+d_export "$doubled"
+level_doubled=$(d_rms_db "$doubled" 1 5)
+j_note "with the plug-in: $level_doubled dB"
+j_near "$(d_sub "$level_doubled" "$level_plain")" 6.02 0.05 ||
+  j_fail "the plug-in on the master changed the export by $(d_sub "$level_doubled" "$level_plain") dB, not 6.02"
+
+j_click 500 480
+j_key ctrl+s
+j_wait_window '^Save' || j_fail "Ctrl+S asked for no file name (windows: $(j_windows))"
+j_file_dialog '^Save' "$vip" || j_fail "the save dialog stayed"
+j_wait_file "$vip" || j_fail "Ctrl+S wrote no $vip"
+sleep 1
+grep -q vstx "$vip" || j_fail "the saved arrangement holds no vstx chunk"
+j_exit_through_menu
+if kill -0 "$J_PID" 2>/dev/null; then
+  j_grab exiting
+  j_fail "File > Exit did not end the program (windows: $(j_windows))"
+fi
+
+j_start "$vip"
+j_wait_window 'master' || j_fail "the saved arrangement did not open (windows: $(j_windows))"
+sleep 2
+j_grab reopened
+again=$J_FILES/again.wav
+j_click 500 480
+d_export "$again"
+level_again=$(d_rms_db "$again" 1 5)
+j_note "reopened: $level_again dB"
+j_near "$(d_sub "$level_again" "$level_plain")" 6.02 0.05 ||
+  j_fail "the reopened arrangement's export is $(d_sub "$level_again" "$level_plain") dB over the tone, not 6.02"
+
+d_open_mixer
+j_grab console-again
+master=$((mx + 520))
+SLOT0="$((master + 8)) $((my + 42)) 56 14"
+lit=$(near console-again $SLOT0 $LIT)
+[ "$lit" -gt 300 ] || j_fail "after the reopening the first slot is not lit ($lit pixels)"
+d=$(j_differs inserted $SLOT0 console-again)
+[ "$d" -lt 20 ] || j_fail "after the reopening the first slot looks other than after the insert ($d pixels differ)"
+# The filled slot pressed: its plug-in is bypassed and the export is plain.
+j_click $((master + 36)) $((my + 49))
+sleep 0.5
+j_grab bypassed
+lit=$(near bypassed $SLOT0 $LIT)
+[ "$lit" -lt 50 ] || j_fail "the bypassed slot is still lit ($lit pixels)"
+off=$J_FILES/off.wav
+j_click 500 480
+d_export "$off"
+level_off=$(d_rms_db "$off" 1 5)
+j_note "bypassed: $level_off dB"
+j_near "$(d_sub "$level_off" "$level_plain")" 0 0.05 ||
+  j_fail "with the plug-in bypassed the export is $(d_sub "$level_off" "$level_plain") dB off the tone"
+j_note "took ${SECONDS} s"
+j_pass
