@@ -263,20 +263,35 @@ void TakeDownMixerStrips(ProjektInfo* project) {
       listed = t == track;
     if (listed) m->savedLinks[track] = SaveLinkStates(m->strips[i].get(), StripSectionTable, kTrackLinkStates, true);
   }
-  m->window.sw_options |= SCTRL_OPT_DESTROYING;
+  // The window lets go of the strips' controls: a selected one leaves the
+  // selection (its count would stay up, and the next plain click would add
+  // to a selection it can no longer clear), the focus, hover and capture
+  // are dropped only when a strip holds them.
+  SctrlWindow& w = m->window;
+  bool inStrips[3] = {false, false, false};
+  SctrlControl* const held[3] = {w.sw_focus, w.sw_hot, w.sw_capture};
+  for (auto& strip : m->strips)
+    SctrlWalk(strip.get(), -1, [&](SctrlControl* c) {
+      if (c->sc_style & SCTRL_STYLE_SELECTED) SctrlSetSelected(c, false);
+      for (int k = 0; k < 3; ++k) inStrips[k] = inStrips[k] || held[k] == c;
+      return false;
+    });
+  w.sw_options |= SCTRL_OPT_DESTROYING;
   {
     PlayBufferLock refill(1);
     for (auto& strip : m->strips) SctrlDestroyControl(strip.get());
     m->strips.clear();
     m->stripTracks.clear();
   }
-  m->window.sw_strip_count = 0;
-  m->window.sw_focus = m->window.sw_hot = m->window.sw_capture = nullptr;
+  w.sw_strip_count = 0;
+  if (inStrips[0]) w.sw_focus = nullptr;
+  if (inStrips[1]) w.sw_hot = nullptr;
+  if (inStrips[2]) w.sw_capture = nullptr;
   // Down until the next build: a second take-down inside the same change
   // (a track command within a command that brackets itself) keeps the
   // links the first one saved, and the window works on (its timer closes
   // it when its project went).
-  m->window.sw_options &= ~uint32_t(SCTRL_OPT_STRIPS_BUILT | SCTRL_OPT_DESTROYING);
+  w.sw_options &= ~uint32_t(SCTRL_OPT_STRIPS_BUILT | SCTRL_OPT_DESTROYING);
 }
 
 int BuildMixerStrips(ProjektInfo* project) {
@@ -291,9 +306,13 @@ int BuildMixerStrips(ProjektInfo* project) {
   const bool fresh = m->savedLinks.empty();
   int index = 0;
   for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t), ++index) {
+    std::unique_ptr<SctrlGroup> strip = MakeStrip(m, index, t);
+    // Placed by the skin as the console's first strips were.
+    if (!m->skinFolder.empty())
+      (void)LoadSkinDescription(strip.get(), m->skinFolder.c_str(), "mixer.ini", StripSectionTable, 1);
     {
       PlayBufferLock refill(1);
-      m->strips.push_back(MakeStrip(m, index, t));
+      m->strips.push_back(std::move(strip));
       m->stripTracks.push_back(t);
     }
     if (auto saved = m->savedLinks.find(t); saved != m->savedLinks.end())

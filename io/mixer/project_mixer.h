@@ -35,6 +35,9 @@ struct ProjectMixer {
   // The track each strip was made for, so that a change of the track list
   // that did not take the strips down is still seen.
   std::vector<const SampleInfo*> stripTracks;
+  // The skin folder whose "mixer.ini" placed the strips (empty: the
+  // built-in layout); strips made again take their places from it too.
+  std::string skinFolder;
   // The links of each track's strip while the strips are down, kept by the
   // track itself, so that a track deleted meanwhile takes its own along.
   std::map<const SampleInfo*, std::vector<LinkStateEntry>> savedLinks;
