@@ -306,13 +306,9 @@ int BuildMixerStrips(ProjektInfo* project) {
   const bool fresh = m->savedLinks.empty();
   int index = 0;
   for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t), ++index) {
-    std::unique_ptr<SctrlGroup> strip = MakeStrip(m, index, t);
-    // Placed by the skin as the console's first strips were.
-    if (!m->skinFolder.empty())
-      (void)LoadSkinDescription(strip.get(), m->skinFolder.c_str(), "mixer.ini", StripSectionTable, 1);
     {
       PlayBufferLock refill(1);
-      m->strips.push_back(std::move(strip));
+      m->strips.push_back(MakeStrip(m, index, t));
       m->stripTracks.push_back(t);
     }
     if (auto saved = m->savedLinks.find(t); saved != m->savedLinks.end())
@@ -320,6 +316,11 @@ int BuildMixerStrips(ProjektInfo* project) {
   }
   w.sw_options = (w.sw_options | SCTRL_OPT_STRIPS_BUILT) & ~uint32_t(0x40 | SCTRL_OPT_DESTROYING);
   w.sw_strip_count = index;
+  // Placed and pictured by the skin as the console's first strips were
+  // (pictures load only once the build is over).
+  if (!m->skinFolder.empty())
+    for (auto& strip : m->strips)
+      (void)LoadSkinDescription(strip.get(), m->skinFolder.c_str(), "mixer.ini", StripSectionTable, 1);
   m->savedLinks.clear();
   if (fresh) RelinkStripsFromTracks(project);
   else UpdateStereoLinkButtons(project);

@@ -72,8 +72,9 @@ class MixerFollowsTracks : public ProjectFrameTest {
       ASSERT_NE(fader, nullptr) << "no strip for track " << i + 1;
       EXPECT_NEAR(fader->sc_value, DbToFaderPosition(VolumeWordToDb(t->si_MixSettings.volume)), 1e-9)
           << "strip " << i + 1 << " shows another track's volume";
-      // Before, strips made again took the built-in layout, not the skin's.
+      // Before, strips made again took the built-in layout and no pictures.
       EXPECT_EQ(fader->sc_height, 464) << "strip " << i + 1 << " is not placed by the program's skin";
+      EXPECT_NE(fader->sc_picture[0], nullptr) << "strip " << i + 1 << "'s fader has no picture";
     }
     EXPECT_EQ(SctrlFindControl(&m->window, 200, i, 0), nullptr) << "a strip beyond the last track";
   }

@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # Two sox-made mono tones, 1 kHz on track 1 and 3 kHz on track 2 of a new
 # arrangement (imported as j53 does), the mixer console open (Window >
-# Mixer). Tracks > "Add a stereo track", chosen with the keys, adds a third
-# track: a third strip appears in the console. The first track, marked
-# with a drag in its lane, goes with Tracks > "Delete Track(s)": the
-# console shows two strips again (the third place is empty) and the export
-# holds the 3 kHz tone alone. Ctrl+Z brings the track back and its strip
-# with it; the export holds both tones again. Deleted once more, the first
-# strip now stands for the 3 kHz track: its pan knob, dragged left with the
-# mouse, takes the 3 kHz tone's right side down in the export and leaves
-# its left side as it was.
+# Mixer). The first track, marked with a drag in its lane, goes with
+# Edit > Tracks > "Delete Track(s)": the second strip's place in the console
+# empties (the 3 kHz track's strip moves to the first place) and the export
+# holds the 3 kHz tone alone. Ctrl+Z brings the track back and the second
+# strip with it; the export holds both tones again. Deleted once more, a
+# track added with Edit > Tracks > "Add a stereo track" brings a second strip
+# back. The first strip now stands for the 3 kHz track: its pan knob,
+# dragged left with the mouse, takes the 3 kHz tone's right side down in
+# the export and leaves its left side as it was.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/dialog_steps.sh"
 j_start_x
@@ -33,38 +33,42 @@ both() { d_rms_db "$J_FILES/$1.wav" 3 9 remix 1,2 sinc "$2"; }
 export_now plain
 d_open_mixer
 # The strips' client origin: inside the frame's edge and caption, after
-# the 40-pixel head, 60 pixels a strip; the third strip's place.
+# the 40-pixel head, 60 pixels a strip; the second strip's place.
 ox=$((mx + 3 + 40)) oy=$((my + 23))
-strip3() { echo $((ox + 120)) $((oy + 4)) 56 590; }
+strip2() { echo $((ox + 62)) $((oy + 4)) 56 590; }
 j_grab console
-# Tracks > "Add a stereo track" (the menu's first item), from the
-# arrangement.
+# The first track marked by a drag in its lane where the console leaves
+# it in sight, then Edit > Tracks > "Delete Track(s)" by its letters.
+delete_first_track() {
+  j_drag 775 250 940 250
+  j_open_menu e
+  j_key s d
+  j_wait_no_popup || j_fail "the Edit menu stayed"
+}
+# Edit > Tracks > "Add a stereo track" (the submenu's first item), from
+# the arrangement.
 add_track() {
   j_click 1000 480
-  j_open_menu s
-  j_key Return
-  j_wait_no_popup || j_fail "the Tracks menu stayed"
+  j_open_menu e
+  j_key s Return
+  j_wait_no_popup || j_fail "the Edit menu stayed"
 }
-# The first track marked by a drag in its lane, then Tracks > "Delete
-# Track(s)" by its letter.
-delete_first_track() {
-  j_drag 128 380 400 380
-  j_open_menu s
-  j_key d
-  j_wait_no_popup || j_fail "the Tracks menu stayed"
-}
-add_track
-d=$(j_wait_differs console $(strip3) added more 800) || j_fail "no third strip appeared for the added track ($d pixels)"
-j_note "added: $d pixels of the third place changed"
 delete_first_track
-d=$(j_wait_differs console $(strip3) deleted less 200) || j_fail "the third strip stayed after the track was deleted ($d pixels)"
+j_grab deleted_menu
 export_now deleted
+j_grab deleted
+d=$(j_differs console $(strip2) deleted)
+[ "$d" -gt 800 ] || j_fail "the second strip stayed after the first track was deleted ($d pixels changed)"
 j_click 1000 480
 j_key ctrl+z
-d=$(j_wait_differs console $(strip3) undone more 800) || j_fail "after Ctrl+Z the third strip did not come back ($d pixels)"
+d=$(j_wait_differs deleted $(strip2) undone more 800) || j_fail "after Ctrl+Z the second strip did not come back ($d pixels)"
+j_note "undone: $d pixels of the second place changed"
 export_now undone
 delete_first_track
-d=$(j_wait_differs console $(strip3) again less 200) || j_fail "the third strip stayed after the second deletion ($d pixels)"
+d=$(j_wait_differs console $(strip2) again more 800) || j_fail "the second strip stayed after the second deletion ($d pixels)"
+add_track
+d=$(j_wait_differs again $(strip2) added more 800) || j_fail "no second strip appeared for the added track ($d pixels)"
+j_note "added: $d pixels of the second place changed"
 # Strip 1's pan knob, dragged left of its centre, points left.
 j_drag $((ox + 30)) $((oy + 14)) $((ox + 30 - 50)) $((oy + 14))
 sleep 0.5
