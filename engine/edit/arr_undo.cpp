@@ -102,7 +102,10 @@ bool SameAuxSends(const TrackMixSettings& x, const TrackMixSettings& y) {
   const AuxSend* p = AuxSendEntries(a);
   const AuxSend* q = AuxSendEntries(b);
   for (int32_t i = 0; i < n; ++i)
-    if (p[i].target != q[i].target || p[i].flags != q[i].flags || std::bit_cast<uint32_t>(p[i].level) != std::bit_cast<uint32_t>(q[i].level)) return false;
+    if (p[i].target != q[i].target || p[i].flags != q[i].flags ||
+        std::bit_cast<uint32_t>(p[i].level) != std::bit_cast<uint32_t>(q[i].level)) {
+      return false;
+    }
   return true;
 }
 
