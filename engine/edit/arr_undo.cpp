@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "engine/core/failure.h"
+#include "engine/mixing/mixer_services.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/project/projects.h"
 #include "engine/project/undo.h"
@@ -89,6 +90,25 @@ bool SameCurves(const SampleInfo* a, const SampleInfo* b) {
   return true;
 }
 
+bool SameAuxSends(const TrackMixSettings& x, const TrackMixSettings& y) {
+  // The user interface owns the lists: read in place.
+  const void* a = x.auxSends;
+  const void* b = y.auxSends;
+  const int32_t n = std::max(AuxSendCount(a), 0);
+  if (n != std::max(AuxSendCount(b), 0)) return false;
+  if (n == 0) return true;
+  if (static_cast<const AuxSendListHeader*>(a)->listFlags != static_cast<const AuxSendListHeader*>(b)->listFlags)
+    return false;
+  const AuxSend* p = AuxSendEntries(a);
+  const AuxSend* q = AuxSendEntries(b);
+  for (int32_t i = 0; i < n; ++i)
+    if (p[i].target != q[i].target || p[i].flags != q[i].flags ||
+        std::bit_cast<uint32_t>(p[i].level) != std::bit_cast<uint32_t>(q[i].level)) {
+      return false;
+    }
+  return true;
+}
+
 bool SameMixSettings(const SampleInfo* a, const SampleInfo* b) {
   const TrackMixSettings& x = a->si_MixSettings;
   const TrackMixSettings& y = b->si_MixSettings;
@@ -96,7 +116,8 @@ bool SameMixSettings(const SampleInfo* a, const SampleInfo* b) {
          a->si_TrackFlags == b->si_TrackFlags && x.flags == y.flags && x.stripWords[0] == y.stripWords[0] &&
          x.stripWords[1] == y.stripWords[1] && x.pan == y.pan && x.stripWord0 == y.stripWord0 &&
          x.volume == y.volume && x.stripWord1 == y.stripWord1 && x.gain == y.gain && x.output == y.output &&
-         x.lastWord == y.lastWord && std::memcmp(x.slotOrder, y.slotOrder, sizeof x.slotOrder) == 0;
+         x.lastWord == y.lastWord && std::memcmp(x.slotOrder, y.slotOrder, sizeof x.slotOrder) == 0 &&
+         SameAuxSends(x, y);
 }
 
 // True when the project's objects and markers are those of the snapshot:

@@ -44,8 +44,19 @@ ProjektInfo* GetPreviousActiveWaveProject() {
   return p;
 }
 
-void InitProjektMixer(ProjektInfo* /*project*/) {}
+namespace {
+MixerStripHooks gStripHooks;
+}  // namespace
+
+void SetMixerStripHooks(MixerStripHooks hooks) { gStripHooks = hooks; }
+
+void InitProjektMixer(ProjektInfo* project) {
+  if (project != nullptr && gStripHooks.rebuild != nullptr) gStripHooks.rebuild(project);
+}
 void RemoveProjektMixer(ProjektInfo* project) {
+  // The strips go while the tracks they were made for are still listed, so
+  // that each keeps its own links.
+  if (project != nullptr && gStripHooks.takeDown != nullptr) gStripHooks.takeDown(project);
   ProjektInfo* expected = project;
   gMixer.compare_exchange_strong(expected, nullptr);
 }
@@ -64,7 +75,9 @@ void SyncTrackMixFlags(ProjektInfo* project) {
   }
 }
 
-void UpdateMixerAll(ProjektInfo* /*project*/) {}
+void UpdateMixerAll(ProjektInfo* project) {
+  if (project != nullptr && gStripHooks.refresh != nullptr) gStripHooks.refresh(project);
+}
 ProjektInfo* GetMixerProjekt() { return gMixer.load(); }
 void SelectProjectMixState(ProjektInfo* project) { gMixer.store(project); }
 

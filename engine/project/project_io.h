@@ -18,13 +18,26 @@ void SetActiveProject(ProjektInfo* project);
 // The wave project that was active before another project took its place
 // (null when none was, or when it has been closed since).
 ProjektInfo* GetPreviousActiveWaveProject();
-// Mixer strips of a project: set up, torn down and refreshed.
+// Mixer strips of a project: taken down before its track list changes
+// (RemoveProjektMixer, which also forgets the project as the mixer's) and
+// made again after it (InitProjektMixer), whatever changes it (track
+// commands, Undo and Redo, loading).
 void InitProjektMixer(ProjektInfo* project);
 void RemoveProjektMixer(ProjektInfo* project);
+// The mixer console installs what the two and UpdateMixerAll do to its
+// strips; null members do nothing. User-interface thread.
+struct MixerStripHooks {
+  void (*takeDown)(ProjektInfo* project) = nullptr;
+  void (*rebuild)(ProjektInfo* project) = nullptr;
+  void (*refresh)(ProjektInfo* project) = nullptr;
+};
+void SetMixerStripHooks(MixerStripHooks hooks);
 // The mixer strips' mute and solo (bits 0x2 and 0x4 of the strip's flag
 // word, TrackMixSettings.flags) from the track's mute and solo (si_MixFlags
 // 0x1 and 0x4).
 void SyncTrackMixFlags(ProjektInfo* project);
+// The console's controls follow the mix data changed elsewhere (Undo, a
+// pasted track mix, a loaded set-up).
 void UpdateMixerAll(ProjektInfo* project);
 // The mixer's current project (forgotten when it goes away).
 ProjektInfo* GetMixerProjekt();

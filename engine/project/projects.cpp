@@ -24,6 +24,7 @@
 #include "engine/diskcache/overview_thread.h"
 #include "engine/edit/delete_notice.h"
 #include "engine/playback/preview_hold.h"
+#include "engine/mixing/mixer_services.h"
 #include "engine/mixing/surround_hooks.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/periphery/folders.h"
@@ -830,6 +831,12 @@ ProjektInfo* CreateUndoProjekt(ProjektInfo* project, int textId, uint32_t flags,
     std::copy(std::begin(pt->si_Views), std::end(pt->si_Views), st->si_Views);
     CopyTrackMixState(pt, st);
     CopyTrackRouting(pt, st, 0);
+    // The sends are part of the mix a step takes back (a console reset
+    // frees them): the snapshot keeps its own copy.
+    if (!CopyAuxSends(&pt->si_MixSettings, &st->si_MixSettings)) {
+      DeleteUndoProjekt(s, project, 0);
+      return nullptr;
+    }
     if (olderTrack != nullptr) olderTrack = ListNextAs(olderTrack);
   }
   // The copied tracks' objects are in the snapshot now: none is a change

@@ -9,6 +9,7 @@
 #include "engine/edit/arr_copies.h"
 #include "engine/edit/arr_tracks.h"
 #include "engine/edit/length_limits.h"
+#include "engine/mixing/mixer_services.h"
 #include "engine/mixing/output_routing.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/project/projects.h"
@@ -365,6 +366,10 @@ int ApplyUndoSnapshot(ProjektInfo* project, int towardsNewer) {
     CopyTrackObjectsInRange(project, ObjectListHolder(st), t, kTrackStart, kTrackEnd,
                             kCopyKeepId | kCopyNoResort | 0x10000);
     CopyTrackMixState(st, t);
+    // The sends as the step found them (the mix lets go of the track's own
+    // list before it is freed); without memory for the copy the track
+    // feeds no bus rather than a wrong one.
+    (void)CopyAuxSends(&st->si_MixSettings, &t->si_MixSettings);
     // The routing and the mix flags come back too (surround routing,
     // curves, mute and solo), save the states the user sets while playing
     // and recording (armed, off, listening...).

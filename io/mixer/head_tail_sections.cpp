@@ -264,8 +264,12 @@ int OnMixerTailButton(ProjektInfo* project, int id, int, bool on) {
       SetMasterEffectsMuted(project, on);
       return 1;
     case 403: {
+      // A step of its own, as the other resets: Undo gives the sends back.
+      (void)HoldStateBefore(project);
       (void)ResetAllAuxSends(project);
       (void)MarkMixModified(project);
+      (void)RefreshStripControls(project);
+      (void)RecordArrangementStep(project, ArrStepText{kMixerUndoText, "Switch/Control"});
       return 1;
     }
     default: return 0;

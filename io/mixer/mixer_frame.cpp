@@ -70,6 +70,7 @@ int ApplyMixerSkin(ProjectMixer* m, const std::string& folder) {
   if (!m) return 0;
   m->window.sw_options |= SCTRL_OPT_MIXER_SKIN;
   if (!LoadSkinDescription(&m->window, folder.c_str(), "mixer.ini", WindowSectionTable, 1)) return 0;
+  m->skinFolder = folder;
   for (auto& strip : m->strips) (void)LoadSkinDescription(strip.get(), folder.c_str(), "mixer.ini", StripSectionTable, 1);
   LayoutMixerStrips(m);
   return 1;

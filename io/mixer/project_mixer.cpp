@@ -11,6 +11,7 @@
 #include "engine/core/locks.h"
 #include "engine/core/records.h"
 #include "engine/edit/arr_undo.h"
+#include "engine/project/project_io.h"
 #include "engine/project/projects.h"
 #include "io/mixer/channel_strip.h"
 #include "io/mixer/mixer_geometry.h"
@@ -144,6 +145,11 @@ ProjectMixer* CreateProjectMixer(ProjektInfo* project) {
     DestroyProjectMixer(project);  // a closed project's, at the same address
   }
   SetSctrlStripWalker(WalkStrips);
+  MixerStripHooks strips;
+  strips.takeDown = TakeDownMixerStrips;
+  strips.rebuild = [](ProjektInfo* p) { (void)BuildMixerStrips(p); };
+  strips.refresh = [](ProjektInfo* p) { (void)RefreshMixerFaders(p); };
+  SetMixerStripHooks(strips);
   auto m = std::make_unique<ProjectMixer>();
   m->project = project;
   m->serial = project->pi_Serial;
@@ -191,6 +197,7 @@ ProjectMixer::~ProjectMixer() {
   window.sw_options |= SCTRL_OPT_DESTROYING;
   for (auto& strip : strips) SctrlDestroyControl(strip.get());
   strips.clear();
+  stripTracks.clear();
   for (SctrlGroup* g : {&area, &head, &master, &spare, &tail}) SctrlDestroyControl(g);
 }
 
@@ -246,23 +253,52 @@ void TakeDownMixerStrips(ProjektInfo* project) {
   ProjectMixer* m = GetProjectMixer(project);
   if (!m || !(m->window.sw_options & SCTRL_OPT_STRIPS_BUILT)) return;
   m->savedLinks.clear();
-  int index = 0;
-  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t), ++index)
-    if (size_t(index) < m->strips.size())
-      m->savedLinks[t] = SaveLinkStates(m->strips[size_t(index)].get(), StripSectionTable, kTrackLinkStates, true);
-  m->window.sw_options |= SCTRL_OPT_DESTROYING;
+  // Each strip's links go with the track it was made for, while that track
+  // is still in the list (a change that bypassed the bracket may have
+  // freed it).
+  for (size_t i = 0; i < m->strips.size() && i < m->stripTracks.size(); ++i) {
+    const SampleInfo* track = m->stripTracks[i];
+    bool listed = false;
+    for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t && !listed; t = ListNextAs(t))
+      listed = t == track;
+    if (listed) m->savedLinks[track] = SaveLinkStates(m->strips[i].get(), StripSectionTable, kTrackLinkStates, true);
+  }
+  // The window lets go of the strips' controls: a selected one leaves the
+  // selection (its count would stay up, and the next plain click would add
+  // to a selection it can no longer clear), the focus, hover and capture
+  // are dropped only when a strip holds them.
+  SctrlWindow& w = m->window;
+  bool inStrips[3] = {false, false, false};
+  SctrlControl* const held[3] = {w.sw_focus, w.sw_hot, w.sw_capture};
+  for (auto& strip : m->strips)
+    SctrlWalk(strip.get(), -1, [&](SctrlControl* c) {
+      if (c->sc_style & SCTRL_STYLE_SELECTED) SctrlSetSelected(c, false);
+      for (int k = 0; k < 3; ++k) inStrips[k] = inStrips[k] || held[k] == c;
+      return false;
+    });
+  w.sw_options |= SCTRL_OPT_DESTROYING;
   {
     PlayBufferLock refill(1);
     for (auto& strip : m->strips) SctrlDestroyControl(strip.get());
     m->strips.clear();
+    m->stripTracks.clear();
   }
-  m->window.sw_strip_count = 0;
-  m->window.sw_focus = m->window.sw_hot = m->window.sw_capture = nullptr;
+  w.sw_strip_count = 0;
+  if (inStrips[0]) w.sw_focus = nullptr;
+  if (inStrips[1]) w.sw_hot = nullptr;
+  if (inStrips[2]) w.sw_capture = nullptr;
+  // Down until the next build: a second take-down inside the same change
+  // (a track command within a command that brackets itself) keeps the
+  // links the first one saved, and the window works on (its timer closes
+  // it when its project went).
+  w.sw_options &= ~uint32_t(SCTRL_OPT_STRIPS_BUILT | SCTRL_OPT_DESTROYING);
 }
 
 int BuildMixerStrips(ProjektInfo* project) {
   ProjectMixer* m = GetProjectMixer(project);
   if (!m) return 0;
+  // Strips still up (a build without its take-down) would stand twice.
+  if (!m->strips.empty()) TakeDownMixerStrips(project);
   SctrlWindow& w = m->window;
   w.sw_options = (w.sw_options | 0x40) & ~uint32_t(SCTRL_OPT_STRIPS_BUILT | SCTRL_OPT_DESTROYING);
   // A mixer made afresh takes its links from the tracks' link bits; a
@@ -273,18 +309,45 @@ int BuildMixerStrips(ProjektInfo* project) {
     {
       PlayBufferLock refill(1);
       m->strips.push_back(MakeStrip(m, index, t));
+      m->stripTracks.push_back(t);
     }
     if (auto saved = m->savedLinks.find(t); saved != m->savedLinks.end())
       RestoreLinkStates(m->strips.back().get(), saved->second);
   }
   w.sw_options = (w.sw_options | SCTRL_OPT_STRIPS_BUILT) & ~uint32_t(0x40 | SCTRL_OPT_DESTROYING);
   w.sw_strip_count = index;
+  // Placed and pictured by the skin as the console's first strips were
+  // (pictures load only once the build is over).
+  if (!m->skinFolder.empty())
+    for (auto& strip : m->strips)
+      (void)LoadSkinDescription(strip.get(), m->skinFolder.c_str(), "mixer.ini", StripSectionTable, 1);
   m->savedLinks.clear();
   if (fresh) RelinkStripsFromTracks(project);
   else UpdateStereoLinkButtons(project);
+  // The view stays where the user scrolled it, unless fewer strips are
+  // left than it needs.
+  const bool paired = !(GetMixerLayout().options2 & kLayoutTracksSingle);
+  w.sw_first_strip = LimitFirstStrip(w.sw_first_strip, w.sw_visible_strips, w.sw_strip_count, paired);
   LayoutMixerStrips(m);
   SctrlInvalidate(&w);
   return 1;
+}
+
+bool MixerStripsMatchTracks(const ProjectMixer* m) {
+  if (!m || !m->project) return false;
+  size_t i = 0;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&m->project->pi_Samples); t; t = ListNextAs(t), ++i)
+    if (i >= m->stripTracks.size() || m->stripTracks[i] != t) return false;
+  return i == m->stripTracks.size() && i == m->strips.size();
+}
+
+int SyncMixerStrips(ProjektInfo* project) {
+  ProjectMixer* m = GetProjectMixer(project);
+  // Never from inside a build; strips left down by a change that made
+  // none again come back here too.
+  if (!m || !IsMixerProjectOpen(m) || (m->window.sw_options & 0x40)) return 0;
+  if (MixerStripsMatchTracks(m) && (m->window.sw_options & SCTRL_OPT_STRIPS_BUILT)) return 0;
+  return BuildMixerStrips(project);
 }
 
 void LayoutMixerStrips(ProjectMixer* m) {
@@ -364,7 +427,7 @@ void SetMixerVolumeSetter(MixerVolumeSetter setter) { g_volumeSetter = setter; }
 int RefreshMixerFaders(ProjektInfo* project) {
   ProjectMixer* m = GetProjectMixer(project);
   if (!m || !IsMixerProjectOpen(m)) return 0;
-  int moved = 0, index = 0;
+  int moved = SyncMixerStrips(project), index = 0;
   for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t), ++index) {
     if (size_t(index) >= m->strips.size()) break;
     SctrlSlider* fader = SctrlAsSlider(SctrlFindControl(m->strips[size_t(index)].get(), 200, index, 0));

@@ -32,6 +32,12 @@ struct ProjectMixer {
   SctrlWindow window;
   SctrlGroup area, head, master, spare, tail;
   std::vector<std::unique_ptr<SctrlGroup>> strips;  // one per track, in track order
+  // The track each strip was made for, so that a change of the track list
+  // that did not take the strips down is still seen.
+  std::vector<const SampleInfo*> stripTracks;
+  // The skin folder whose "mixer.ini" placed the strips (empty: the
+  // built-in layout); strips made again take their places from it too.
+  std::string skinFolder;
   // The links of each track's strip while the strips are down, kept by the
   // track itself, so that a track deleted meanwhile takes its own along.
   std::map<const SampleInfo*, std::vector<LinkStateEntry>> savedLinks;
@@ -66,9 +72,17 @@ void DestroyMixersOfClosedProjects();
 // The strip of a track in its project's mixer; null without one.
 [[nodiscard]] SctrlGroup* FindTrackStrip(const SampleInfo* track);
 
-// Before and after a change of the track list.
+// Before and after a change of the track list (the engine's track edits,
+// Undo and Redo call them through the hooks the first mixer installs). A
+// build over strips still up takes them down first; the first visible
+// strip stays where it was as far as the new count allows.
 void TakeDownMixerStrips(ProjektInfo* project);
 int BuildMixerStrips(ProjektInfo* project);
+// Whether the strips stand for the project's tracks, one each in order.
+[[nodiscard]] bool MixerStripsMatchTracks(const ProjectMixer* mixer);
+// Makes the strips again when they do not (a change that bypassed the
+// bracket); 1 when they were rebuilt.
+int SyncMixerStrips(ProjektInfo* project);
 
 // The track's volume word from a fader position (snapped to unity near
 // 0 dB), through the installed setter; the project counts as changed. The
@@ -77,7 +91,8 @@ int BuildMixerStrips(ProjektInfo* project);
 int SetTrackVolumeFromFader(ProjektInfo* project, SampleInfo* track, double position);
 
 // Moves every fader that the mouse does not hold to its track's volume
-// word (after an undo, the track header, a loaded set-up); the window is
+// word (after an undo, the track header, a loaded set-up), the strips made
+// again first when the track list changed under them; the window is
 // redrawn when one moved. The number of faders moved.
 int RefreshMixerFaders(ProjektInfo* project);
 

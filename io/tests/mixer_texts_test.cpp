@@ -12,6 +12,7 @@
 #include "engine/core/lists.h"
 #include "engine/mixing/mixer_services.h"
 #include "engine/mixing/track_mix.h"
+#include "engine/project/undo.h"
 #include "engine/services/mix_state.h"
 #include "engine/services/settings_flags.h"
 #include "engine/tests/project_test_util.h"
@@ -480,6 +481,84 @@ TEST_F(MixerTextsTest, TheTailsButtonsResetAndSwitchTheMixFromTheConsole) {
   ASSERT_NE(FindAuxSend(&Track(p, 0)->si_MixSettings, 3, true, nullptr), nullptr);
   click(403);
   EXPECT_EQ(Track(p, 0)->si_MixSettings.auxSends, nullptr) << "Reset takes the sends away";
+  SetSettingsFlags(2, flags2Before);
+  CloseProjectMixerFrame();
+  DestroyProjectMixer(p);
+}
+
+// Before, Undo after "Reset Stereo" or "Reset Mono" brought the pans and
+// links back but not the AUX sends: the step's snapshot held no sends, so
+// the tracks fed no bus any more after Undo.
+TEST_F(MixerTextsTest, UndoAfterAConsoleResetBringsTheAuxSendsBack) {
+  ui::testing::ResetEnvironment();
+  const std::string skin = std::string(RX_TEST_SOURCE_DIR) + "/data/bitmaps/";
+  ProjektInfo* p = Arrangement("arr", 4);
+  Track(p, 3)->si_TrackFlags |= kBusAux;
+  struct Send {
+    int track;
+    int32_t flags;
+    float level;
+  };
+  const Send sends[] = {{0, 0, 0.7f}, {1, kAuxSendFaderBit, 1.25f}, {2, kAuxSendOff, 0.4f}};
+  for (const Send& sd : sends) {
+    AuxSend* e = FindAuxSend(&Track(p, sd.track)->si_MixSettings, 3, true, nullptr);
+    ASSERT_NE(e, nullptr);
+    e->flags = sd.flags;
+    e->level = sd.level;
+    Track(p, sd.track)->si_MixSettings.pan = 777;
+  }
+  ASSERT_NE(OpenProjectMixerFrame(p, skin, nullptr), nullptr);
+  ProjectMixer* m = GetProjectMixer(p);
+  ASSERT_NE(m, nullptr);
+  m->window.sw_zoom_mode = 0;
+  (void)RefreshMixerFaders(p);
+  const uint32_t flags2Before = GetSettingsFlags(2);
+  SetSettingsFlagBits(2, kResetQuestionOff, true);
+  auto click = [&](int id) {
+    SctrlControl* c = SctrlFindControl(&m->tail, id, kSctrlNoTrack, 0);
+    ASSERT_NE(c, nullptr) << id;
+    const int x = (c->sc_rect.left + c->sc_rect.right) / 2, y = (c->sc_rect.top + c->sc_rect.bottom) / 2;
+    ASSERT_TRUE(SctrlHandleMouse(&m->window, x, y, SCTRL_EV_LDOWN, 0)) << id;
+    (void)SctrlHandleMouse(&m->window, x, y, SCTRL_EV_LUP, 0);
+  };
+  auto expectSends = [&](bool present, const char* when) {
+    SCOPED_TRACE(when);
+    for (const Send& sd : sends) {
+      const void* list = Track(p, sd.track)->si_MixSettings.auxSends;
+      if (!present) {
+        EXPECT_EQ(list, nullptr) << sd.track;
+        continue;
+      }
+      ASSERT_GE(AuxSendCount(list), 1) << sd.track;
+      const AuxSend& e = AuxSendEntries(list)[0];
+      EXPECT_EQ(e.target, 3) << sd.track;
+      EXPECT_EQ(e.flags, sd.flags) << sd.track;
+      EXPECT_EQ(e.level, sd.level) << sd.track;
+      SctrlSlider* knob = SctrlAsSlider(SctrlFindControl(&m->window, 202, sd.track, 0));
+      ASSERT_NE(knob, nullptr) << sd.track;
+      EXPECT_NEAR(knob->sc_value, sd.level / 2, 1e-6) << sd.track << ": the knob shows the send";
+    }
+  };
+  const struct {
+    const char* what;
+    int button;
+    bool pans;  // the reset moves the pans too
+  } resets[] = {{"Reset Stereo", 405, true}, {"Reset Mono", 406, true}, {"the AUX Reset", 403, false}};
+  for (const auto& r : resets) {
+    SCOPED_TRACE(r.what);
+    click(r.button);
+    expectSends(false, "after the reset");
+    (void)UndoProjektStep(p, 0);
+    expectSends(true, "after Undo");
+    EXPECT_EQ(Track(p, 1)->si_MixSettings.pan, 777) << "the pans come back with them";
+    (void)RedoProjektStep(p);
+    expectSends(false, "after Redo");
+    if (r.pans) {
+      EXPECT_NE(Track(p, 1)->si_MixSettings.pan, 777);
+    }
+    (void)UndoProjektStep(p, 0);
+    expectSends(true, "undone again for the next reset");
+  }
   SetSettingsFlags(2, flags2Before);
   CloseProjectMixerFrame();
   DestroyProjectMixer(p);

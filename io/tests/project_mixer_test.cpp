@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "engine/core/lists.h"
@@ -335,6 +336,93 @@ TEST_F(ProjectMixerTest, LinksSurviveTheStripsBeingRebuilt) {
   SctrlControl* again = SctrlFindControl(&m->window, 200, 1, 0);
   SctrlSetValue(again, SctrlAsSlider(again)->sc_value - 0.1, SCTRL_SET_NOTIFY | SCTRL_SET_PROPAGATE);
   EXPECT_NEAR(SctrlAsSlider(SctrlFindControl(&m->window, 200, 3, 0))->sc_value, 90.0 / 110 - 0.1, 1e-9);
+}
+
+// Before, the strips stood as they were made when the console opened: a
+// track added or deleted elsewhere, or brought back by Undo, left a strip
+// for a track that was gone (or none for a new one), and the fader of a
+// strip then set the volume of the track that had moved to its place.
+TEST_F(ProjectMixerTest, TheStripsFollowTheTrackListWhateverChangesIt) {
+  auto expectStripsAreTheTracks = [&](ProjektInfo* arr, const char* after) {
+    SCOPED_TRACE(after);
+    ProjectMixer* m = GetProjectMixer(arr);
+    ASSERT_NE(m, nullptr);
+    EXPECT_TRUE(MixerStripsMatchTracks(m));
+    ASSERT_EQ(m->window.sw_strip_count, arr->pi_Mode);
+    ASSERT_EQ(int(m->strips.size()), arr->pi_Mode);
+    for (int i = 0; i < arr->pi_Mode; ++i) {
+      SctrlSlider* fader = SctrlAsSlider(SctrlFindControl(m->strips[size_t(i)].get(), 200, i, 0));
+      ASSERT_NE(fader, nullptr) << i;
+      EXPECT_NEAR(fader->sc_value, DbToFaderPosition(VolumeWordToDb(Track(arr, i)->si_MixSettings.volume)), 1e-9)
+          << "strip " << i << " shows its own track";
+    }
+    EXPECT_EQ(SctrlFindControl(&m->window, 200, arr->pi_Mode, 0), nullptr) << "no strip beyond the tracks";
+  };
+  // An arrangement holds two stereo tracks at most: the first deleted, a
+  // track added, each taken back and done again.
+  ProjektInfo* arr = Arrangement("follow", 2);
+  ProjectMixer* m = Mixer(arr);
+  ASSERT_NE(m, nullptr);
+  for (int i = 0; i < 2; ++i) {
+    // Stereo, as a new arrangement's: one left alone is no half of a pair.
+    Track(arr, i)->si_Flags |= kSiStereo;
+    Track(arr, i)->si_Channels = 2;
+    Track(arr, i)->si_MixSettings.volume = -4000 * (i + 1);
+  }
+  (void)RefreshMixerFaders(arr);
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    int tracks;
+  } steps[] = {
+      {"the first track deleted",
+       [&] {
+         ASSERT_TRUE(HoldStateBefore(arr));
+         ASSERT_TRUE(RemoveTracks(arr, 0, 0));
+         ASSERT_TRUE(RecordArrangementStep(arr, ArrStepText{0, "Delete"}));
+       },
+       1},
+      {"Undo of the deletion", [&] { (void)UndoProjektStep(arr, 0); }, 2},
+      {"Redo of the deletion", [&] { (void)RedoProjektStep(arr); }, 1},
+      {"a track appended", [&] { ASSERT_NE(AddTracks(arr, kAddTracksAppend | kAddTracksUndo, 1), nullptr); }, 2},
+      {"Undo of the new track", [&] { (void)UndoProjektStep(arr, 0); }, 1},
+      {"Redo of the new track", [&] { (void)RedoProjektStep(arr); }, 2},
+  };
+  for (const auto& step : steps) {
+    step.change();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(arr->pi_Mode, step.tracks) << step.what;
+    expectStripsAreTheTracks(arr, step.what);
+  }
+  EXPECT_EQ(Track(arr, 0)->si_MixSettings.volume, -8000) << "the old second track stands first";
+  // The fader of the second strip sets the new second track's volume, the
+  // first strip's track keeps its own.
+  SctrlControl* fader = SctrlFindControl(&m->window, 200, 1, 0);
+  ASSERT_NE(fader, nullptr);
+  SctrlSetValue(fader, DbToFaderPosition(-12.0), SCTRL_SET_NOTIFY);
+  EXPECT_NEAR(VolumeWordToDb(Track(arr, 1)->si_MixSettings.volume), -12.0, 0.01);
+  EXPECT_EQ(Track(arr, 0)->si_MixSettings.volume, -8000);
+
+  // A change of the list that took no strips down (a path that missed the
+  // bracket) is caught by the console's next refresh, and the view stays
+  // where it was scrolled as far as the strips left allow.
+  ProjektInfo* many = Arrangement("many", 10);
+  ProjectMixer* mm = Mixer(many);
+  ASSERT_NE(mm, nullptr);
+  ASSERT_EQ(ScrollMixerTo(many, 2), 1);
+  SampleInfo* last = Track(many, 9);
+  ListRemove(&last->node, &many->pi_Mode, 0);
+  EXPECT_FALSE(MixerStripsMatchTracks(mm));
+  (void)RefreshMixerFaders(many);
+  expectStripsAreTheTracks(many, "a track taken out behind the console's back");
+  EXPECT_EQ(mm->window.sw_first_strip, 2) << "the view stays";
+  InsertTrackBefore(many, last, nullptr);
+  (void)RefreshMixerFaders(many);
+  expectStripsAreTheTracks(many, "and put back");
+  EXPECT_EQ(mm->window.sw_first_strip, 2);
+  ASSERT_TRUE(RemoveTracks(many, 0, 5));
+  expectStripsAreTheTracks(many, "six tracks deleted");
+  EXPECT_EQ(mm->window.sw_first_strip, 0) << "fewer strips than the view needs";
 }
 
 // The console of a test: a skin whose faders are 300 pixels high with a
