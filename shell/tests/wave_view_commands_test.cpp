@@ -719,6 +719,99 @@ TEST_F(WaveViewCommands, ASaveAfterCopyOrCutKeepsTheClipsSound) {
   }
 }
 
+// Copy in one file, paste into another, edit the first and save it: the
+// save goes through, and the other file's view keeps playing the pasted
+// samples (those sox decodes of the first file before), in its undo history
+// too; its own save writes them.
+TEST_F(WaveViewCommands, ASaveOfAFileAnotherOnePastedFromKeepsThePastedSound) {
+  constexpr uint32_t kCopy = 57634, kPaste = 57637, kUndo = 32968, kRedo = 32969;
+  constexpr int64_t kLeft = 10000, kRight = 20000, kPasteAt = 3000;
+  const struct Case {
+    const char* name;
+    bool undoneBeforeSave;  // the paste undone before the save, redone after it
+  } cases[] = {
+      {"the paste kept", false},
+      {"the paste undone, redone after the save", true},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string sub = "pasted" + std::to_string(n++) + "/";
+    fs::create_directories(dir_ + sub);
+    const std::string a = dir_ + sub + "a.wav", b = dir_ + sub + "b.wav";
+    ASSERT_EQ(std::system(("sox -n -r 44100 -c 2 -b 16 " + a + " synth 1 sine 440 vol 0.9 fade t 1").c_str()), 0);
+    ASSERT_EQ(std::system(("sox -n -r 44100 -c 2 -b 16 " + b + " synth 0.5 sine 1000 vol 0.3").c_str()), 0);
+    const std::string original = SoxSamples(a), bSound = SoxSamples(b);
+    const std::string copied = original.substr(kLeft * 4, (kRight - kLeft) * 4);
+    const std::string pasted = bSound.substr(0, kPasteAt * 4) + copied + bSound.substr(kPasteAt * 4);
+    int exports = 0;
+    const auto shown = [&](ProjektInfo* v) {
+      frame_->MDIActivate(static_cast<CFrameWnd*>(v->pi_Window));
+      const std::string out = dir_ + sub + "shown" + std::to_string(exports++) + ".wav";
+      v->pi_RangeInfo.ri_Left = v->pi_RangeInfo.ri_Right = 0;
+      bridge_->bridge.QueueFileDialogAnswer({out});
+      Send(kCmdExportWave);
+      const std::string samples = SoxSamples(out);
+      fs::remove(out);
+      return samples;
+    };
+
+    ProjektInfo* viewA = OpenFileByType(a, 1, 0, nullptr, nullptr, kOpenForCommandLine);
+    ui::testing::Pump();
+    ProjektInfo* viewB = OpenFileByType(b, 1, 0, nullptr, nullptr, kOpenForCommandLine);
+    ui::testing::Pump();
+    ASSERT_NE(viewA, nullptr);
+    ASSERT_NE(viewB, nullptr);
+    frame_->MDIActivate(static_cast<CFrameWnd*>(viewA->pi_Window));
+    viewA->pi_RangeInfo.ri_Left = kLeft;
+    viewA->pi_RangeInfo.ri_Right = kRight;
+    Send(kCopy);
+    frame_->MDIActivate(static_cast<CFrameWnd*>(viewB->pi_Window));
+    viewB->pi_RangeInfo.ri_Left = viewB->pi_RangeInfo.ri_Right = kPasteAt;
+    Send(kPaste);
+    ASSERT_TRUE(shown(viewB) == pasted) << "the paste";
+    if (c.undoneBeforeSave) {
+      frame_->MDIActivate(static_cast<CFrameWnd*>(viewB->pi_Window));
+      Send(kUndo);
+      ASSERT_TRUE(shown(viewB) == bSound) << "the undo of the paste";
+    }
+
+    // An edit of the first file that moves its sound, and its save.
+    frame_->MDIActivate(static_cast<CFrameWnd*>(viewA->pi_Window));
+    viewA->pi_RangeInfo.ri_Left = 0;
+    viewA->pi_RangeInfo.ri_Right = 5000;
+    Send(kCmdDelete);
+    const std::string edited = shown(viewA);
+    ASSERT_EQ(edited.size(), original.size() - 5000 * 4);
+    bridge_->bridge.ClearQuestions();
+    frame_->MDIActivate(static_cast<CFrameWnd*>(viewA->pi_Window));
+    Send(ID_FILE_SAVE);
+    EXPECT_EQ(Told(), std::vector<std::string>{}) << "the save was refused";
+    EXPECT_EQ(viewA->pi_ChangeCount, 0);
+    EXPECT_TRUE(SoxSamples(a) == edited) << "the saved file";
+
+    if (c.undoneBeforeSave) {
+      frame_->MDIActivate(static_cast<CFrameWnd*>(viewB->pi_Window));
+      Send(kRedo);
+    }
+    EXPECT_TRUE(shown(viewB) == pasted) << "the other file's view after the save";
+    EXPECT_NE(viewB->pi_ChangeCount, 0) << "the paste is not saved yet";
+    bridge_->bridge.ClearQuestions();
+    frame_->MDIActivate(static_cast<CFrameWnd*>(viewB->pi_Window));
+    Send(ID_FILE_SAVE);
+    EXPECT_EQ(Told(), std::vector<std::string>{});
+    EXPECT_EQ(viewB->pi_ChangeCount, 0);
+    EXPECT_TRUE(SoxSamples(b) == pasted) << "the other file saved";
+    CloseAllProjekte(0);
+    ui::testing::Pump();
+    EXPECT_EQ(LeftOver(sub), std::vector<std::string>{});
+  }
+  // The copies the views kept went with them.
+  for (const auto& e : fs::directory_iterator(GetTempFolder())) {
+    EXPECT_EQ(e.path().filename().string().find("VirtClipSound"), std::string::npos) << e.path();
+  }
+}
+
 // The question to save a changed view before it goes (here File > New)
 // answered Save saves it after a Copy as Save does, and the clip still
 // pastes the copied samples into the next file once the view is closed.
