@@ -26,6 +26,7 @@
 #include "engine/core/lists.h"
 #include "engine/edit/arr_range_edits.h"
 #include "engine/periphery/waveview.h"
+#include "engine/playback/transport.h"
 #include "engine/project/projects.h"
 #include "engine/storage/projectpaths.h"
 #include "engine/storage/systembase.h"
@@ -292,6 +293,7 @@ TEST_F(WaveViewCommands, TheWholeFileShowsAtOpenAndAfterAnEditAndItsUndo) {
     CloseAllProjekte(0);
     ui::testing::Pump();
   }
+  GetTransportSettings().flags3 &= ~0x40000000u;
 }
 
 // What sox decodes of a file: its bytes of 16-bit stereo samples, empty
@@ -810,6 +812,49 @@ TEST_F(WaveViewCommands, ASaveOfAFileAnotherOnePastedFromKeepsThePastedSound) {
   for (const auto& e : fs::directory_iterator(GetTempFolder())) {
     EXPECT_EQ(e.path().filename().string().find("VirtClipSound"), std::string::npos) << e.path();
   }
+}
+
+
+// The caption tells the length and size of what the window shows: after a
+// time stretch, its Undo and its Redo, in a file's view and in the wave
+// window of a file edited in place (audio files opening as wave projects),
+// where the stretch changes the length but counts no change of a view.
+TEST_F(WaveViewCommands, TheCaptionTellsTheLengthAfterATimeStretchItsUndoAndRedo) {
+  RegisterResampleEffects();
+  RegisterTempoPitchEffects();
+  InstallStretchDialog();
+  constexpr uint32_t kUndo = 32968, kRedo = 32969;
+  constexpr const char* kBefore = "Stereo 16 Bit 44100 Hz L: 00:00:01.000 M: 176.400";
+  constexpr const char* kStretched = "Stereo 16 Bit 44100 Hz L: 00:00:01.250 M: 220.500";
+  const uint32_t savedFlags3 = GetTransportSettings().flags3;
+  const struct Case {
+    const char* name;
+    bool waveWindow;
+  } cases[] = {{"a file's view", false}, {"a wave window", true}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GetTransportSettings().flags3 = c.waveWindow ? savedFlags3 | periphery::kFlags3WaveProjectMode
+                                                 : savedFlags3 & ~periphery::kFlags3WaveProjectMode;
+    ProjektInfo* p = OpenTone("caption" + std::to_string(n++) + ".wav");
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->pi_Kind, c.waveWindow ? kProjektWave : kProjektVirtual);
+    frame_->MDIActivate(static_cast<CFrameWnd*>(p->pi_Window));
+    EXPECT_NE(Caption(p).find(kBefore), std::string::npos) << Caption(p);
+    p->pi_RangeInfo.ri_Left = p->pi_RangeInfo.ri_Right = 0;
+    StretchFromTheMenu([this](uint32_t id) { Send(id); }, "1.25");
+    ASSERT_EQ(p->pi_Length, 55125);
+    EXPECT_NE(Caption(p).find(kStretched), std::string::npos) << "after the stretch: " << Caption(p);
+    Send(kUndo);
+    ASSERT_EQ(p->pi_Length, 44100);
+    EXPECT_NE(Caption(p).find(kBefore), std::string::npos) << "after Undo: " << Caption(p);
+    Send(kRedo);
+    ASSERT_EQ(p->pi_Length, 55125);
+    EXPECT_NE(Caption(p).find(kStretched), std::string::npos) << "after Redo: " << Caption(p);
+    CloseAllProjekte(0);
+    ui::testing::Pump();
+  }
+  GetTransportSettings().flags3 = savedFlags3;
 }
 
 // The question to save a changed view before it goes (here File > New)
