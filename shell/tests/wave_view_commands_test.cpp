@@ -857,17 +857,21 @@ TEST_F(WaveViewCommands, TheCaptionTellsTheLengthAfterATimeStretchItsUndoAndRedo
   GetTransportSettings().flags3 = savedFlags3;
 }
 
-// The question to save a changed view before it goes (here File > New)
-// answered Save saves it after a Copy as Save does, and the clip still
-// pastes the copied samples into the next file once the view is closed.
-TEST_F(WaveViewCommands, TheQuestionToSaveAfterCopySavesAndThePasteAfterItIsTheCopiedSound) {
+// A save after a Copy (and a deletion before the copied range) that does
+// not go the plain way: the question to save a changed view before it goes
+// (here File > New) answered Save saves it as Save does, and the clip still
+// pastes the copied samples into the next file once the view is closed;
+// when the clip's copy cannot be made (the temporary folder is full), the
+// save is refused with a message saying why, the file stays as it was, the
+// view keeps its edit, and the clip still pastes what was copied, which the
+// next save (with room again) writes.
+TEST_F(WaveViewCommands, ASaveAfterCopyThatAsksOrIsRefusedKeepsTheCopiedSound) {
   constexpr uint32_t kCopy = 57634, kPaste = 57637;
   constexpr int64_t kLeft = 10000, kRight = 20000, kPasteAt = 3000;
-  const std::string path = dir_ + "asked.wav", other = dir_ + "next.wav";
-  ASSERT_EQ(std::system(("sox -n -r 44100 -c 2 -b 16 " + path + " synth 1 sine 440 vol 0.9 fade t 1").c_str()), 0);
-  ASSERT_EQ(std::system(("sox -n -r 44100 -c 2 -b 16 " + other + " synth 0.5 sine 1000 vol 0.3").c_str()), 0);
-  const std::string original = SoxSamples(path), otherSound = SoxSamples(other);
-  const std::string copied = original.substr(kLeft * 4, (kRight - kLeft) * 4);
+  struct Run {
+    std::string path, other, before, original, otherSound, copied, edited;
+    ProjektInfo* view = nullptr;
+  };
   const auto shown = [&](ProjektInfo* v, const std::string& out) {
     frame_->MDIActivate(static_cast<CFrameWnd*>(v->pi_Window));
     v->pi_RangeInfo.ri_Left = v->pi_RangeInfo.ri_Right = 0;
@@ -877,93 +881,99 @@ TEST_F(WaveViewCommands, TheQuestionToSaveAfterCopySavesAndThePasteAfterItIsTheC
     fs::remove(out);
     return samples;
   };
+  const auto pasteAt = [&](ProjektInfo* v) {
+    frame_->MDIActivate(static_cast<CFrameWnd*>(v->pi_Window));
+    v->pi_RangeInfo.ri_Left = v->pi_RangeInfo.ri_Right = kPasteAt;
+    bridge_->bridge.ClearQuestions();
+    Send(kPaste);
+    EXPECT_EQ(Told(), std::vector<std::string>{});
+  };
+  const struct Case {
+    const char* name;
+    std::function<void(Run&)> save;
+    std::function<void(Run&)> after;  // what the save left, and the paste after it
+  } cases[] = {
+      {"the question at File > New answered Save",
+       [&](Run&) {
+         bridge_->bridge.QueueRequesterAnswer(0);  // Save project
+         Send(ID_FILE_NEW);
+       },
+       [&](Run& r) {
+         const std::vector<std::string> told = Told();
+         ASSERT_EQ(told.size(), 1u) << (told.size() > 1 ? told[1] : std::string());
+         EXPECT_NE(told[0].find("was changed and not saved"), std::string::npos) << told[0];
+         EXPECT_TRUE(SoxSamples(r.path) == r.edited) << "the file saved at the question";
+         for (const ProjektInfo* a = ListFirstAs<ProjektInfo>(&SysBase->sb_PLProjekts); a; a = ListNextAs(a)) {
+           EXPECT_EQ(a->pi_Flags & kPiWaveView, 0u) << "the view is still open";
+         }
+         ProjektInfo* next = OpenFileByType(r.other, 1, 0, nullptr, nullptr, kOpenForCommandLine);
+         ui::testing::Pump();
+         ASSERT_NE(next, nullptr);
+         pasteAt(next);
+         const std::string into = r.otherSound.substr(0, kPasteAt * 4) + r.copied + r.otherSound.substr(kPasteAt * 4);
+         EXPECT_TRUE(shown(next, dir_ + "pasted.wav") == into) << "the paste after the question";
+       }},
+      {"a full temporary folder, then Save with room again",
+       [&](Run&) {
+         platform::ScopedFullFolder full(GetTempFolder());
+         Send(ID_FILE_SAVE);
+       },
+       [&](Run& r) {
+         const std::vector<std::string> told = Told();
+         ASSERT_FALSE(told.empty()) << "the refusal was not told";
+         EXPECT_NE(told.back().find("could not be copied"), std::string::npos) << told.back();
+         EXPECT_TRUE(Bytes(r.path) == r.before) << "the file changed";
+         EXPECT_NE(r.view->pi_ChangeCount, 0) << "the view no longer counts its edit";
+         for (const auto& e : fs::directory_iterator(GetTempFolder())) {
+           EXPECT_EQ(e.path().filename().string().find("VirtClipSound"), std::string::npos) << e.path();
+         }
+         // The paste pastes the copied sound, and the save goes through and writes it.
+         pasteAt(r.view);
+         const std::string edited = r.original.substr(5000 * 4);
+         const std::string expected = edited.substr(0, kPasteAt * 4) + r.copied + edited.substr(kPasteAt * 4);
+         bridge_->bridge.ClearQuestions();
+         Send(ID_FILE_SAVE);
+         EXPECT_EQ(Told(), std::vector<std::string>{});
+         EXPECT_EQ(r.view->pi_ChangeCount, 0);
+         EXPECT_TRUE(SoxSamples(r.path) == expected) << "the paste after the refusal, saved";
+       }},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Run r;
+    const std::string sub = "asked" + std::to_string(n++) + "/";
+    fs::create_directories(dir_ + sub);
+    r.path = dir_ + sub + "take.wav";
+    r.other = dir_ + sub + "next.wav";
+    ASSERT_EQ(std::system(("sox -n -r 44100 -c 2 -b 16 " + r.path + " synth 1 sine 440 vol 0.9 fade t 1").c_str()), 0);
+    ASSERT_EQ(std::system(("sox -n -r 44100 -c 2 -b 16 " + r.other + " synth 0.5 sine 1000 vol 0.3").c_str()), 0);
+    r.before = Bytes(r.path);
+    r.original = SoxSamples(r.path);
+    r.otherSound = SoxSamples(r.other);
+    r.copied = r.original.substr(kLeft * 4, (kRight - kLeft) * 4);
 
-  ProjektInfo* view = OpenFileByType(path, 1, 0, nullptr, nullptr, kOpenForCommandLine);
-  ui::testing::Pump();
-  ASSERT_NE(view, nullptr);
-  frame_->MDIActivate(static_cast<CFrameWnd*>(view->pi_Window));
-  view->pi_RangeInfo.ri_Left = kLeft;
-  view->pi_RangeInfo.ri_Right = kRight;
-  Send(kCopy);
-  view->pi_RangeInfo.ri_Left = 0;
-  view->pi_RangeInfo.ri_Right = 5000;
-  Send(kCmdDelete);
-  ASSERT_NE(view->pi_ChangeCount, 0);
-  const std::string edited = shown(view, dir_ + "edited.wav");
-  ASSERT_EQ(edited.size(), original.size() - 5000 * 4);
+    r.view = OpenFileByType(r.path, 1, 0, nullptr, nullptr, kOpenForCommandLine);
+    ui::testing::Pump();
+    ASSERT_NE(r.view, nullptr);
+    frame_->MDIActivate(static_cast<CFrameWnd*>(r.view->pi_Window));
+    r.view->pi_RangeInfo.ri_Left = kLeft;
+    r.view->pi_RangeInfo.ri_Right = kRight;
+    Send(kCopy);
+    r.view->pi_RangeInfo.ri_Left = 0;
+    r.view->pi_RangeInfo.ri_Right = 5000;
+    Send(kCmdDelete);
+    ASSERT_NE(r.view->pi_ChangeCount, 0);
+    r.edited = shown(r.view, dir_ + sub + "edited.wav");
+    ASSERT_EQ(r.edited.size(), r.original.size() - 5000 * 4);
 
-  bridge_->bridge.ClearQuestions();
-  bridge_->bridge.QueueRequesterAnswer(0);  // Save project
-  Send(ID_FILE_NEW);
-  const std::vector<std::string> told = Told();
-  ASSERT_EQ(told.size(), 1u) << (told.size() > 1 ? told[1] : std::string());
-  EXPECT_NE(told[0].find("was changed and not saved"), std::string::npos) << told[0];
-  EXPECT_TRUE(SoxSamples(path) == edited) << "the file saved at the question";
-  for (const ProjektInfo* a = ListFirstAs<ProjektInfo>(&SysBase->sb_PLProjekts); a; a = ListNextAs(a)) {
-    EXPECT_EQ(a->pi_Flags & kPiWaveView, 0u) << "the view is still open";
+    frame_->MDIActivate(static_cast<CFrameWnd*>(r.view->pi_Window));
+    bridge_->bridge.ClearQuestions();
+    c.save(r);
+    c.after(r);
+    CloseAllProjekte(0);
+    ui::testing::Pump();
   }
-
-  ProjektInfo* next = OpenFileByType(other, 1, 0, nullptr, nullptr, kOpenForCommandLine);
-  ui::testing::Pump();
-  ASSERT_NE(next, nullptr);
-  frame_->MDIActivate(static_cast<CFrameWnd*>(next->pi_Window));
-  next->pi_RangeInfo.ri_Left = next->pi_RangeInfo.ri_Right = kPasteAt;
-  bridge_->bridge.ClearQuestions();
-  Send(kPaste);
-  EXPECT_EQ(Told(), std::vector<std::string>{});
-  const std::string into = otherSound.substr(0, kPasteAt * 4) + copied + otherSound.substr(kPasteAt * 4);
-  EXPECT_TRUE(shown(next, dir_ + "pasted.wav") == into) << "the paste after the question";
-}
-
-// When the clip's copy cannot be made (the temporary folder is full), the
-// save is refused with a message saying why: the file stays as it was, the
-// view keeps its edit, and the clip still pastes what was copied, which the
-// next save (with room again) writes.
-TEST_F(WaveViewCommands, ASaveAfterCopyIsRefusedWhenTheClipsCopyCannotBeMade) {
-  constexpr uint32_t kCopy = 57634, kPaste = 57637;
-  constexpr int64_t kLeft = 10000, kRight = 20000, kPasteAt = 3000;
-  const std::string path = dir_ + "kept.wav";
-  ASSERT_EQ(std::system(("sox -n -r 44100 -c 2 -b 16 " + path + " synth 1 sine 440 vol 0.9 fade t 1").c_str()), 0);
-  const std::string before = Bytes(path), original = SoxSamples(path);
-  const std::string copied = original.substr(kLeft * 4, (kRight - kLeft) * 4);
-
-  ProjektInfo* view = OpenFileByType(path, 1, 0, nullptr, nullptr, kOpenForCommandLine);
-  ui::testing::Pump();
-  ASSERT_NE(view, nullptr);
-  frame_->MDIActivate(static_cast<CFrameWnd*>(view->pi_Window));
-  view->pi_RangeInfo.ri_Left = kLeft;
-  view->pi_RangeInfo.ri_Right = kRight;
-  Send(kCopy);
-  view->pi_RangeInfo.ri_Left = 0;
-  view->pi_RangeInfo.ri_Right = 5000;
-  Send(kCmdDelete);
-  ASSERT_NE(view->pi_ChangeCount, 0);
-
-  bridge_->bridge.ClearQuestions();
-  {
-    platform::ScopedFullFolder full(GetTempFolder());
-    Send(ID_FILE_SAVE);
-  }
-  const std::vector<std::string> told = Told();
-  ASSERT_FALSE(told.empty()) << "the refusal was not told";
-  EXPECT_NE(told.back().find("could not be copied"), std::string::npos) << told.back();
-  EXPECT_TRUE(Bytes(path) == before) << "the file changed";
-  EXPECT_NE(view->pi_ChangeCount, 0) << "the view no longer counts its edit";
-  for (const auto& e : fs::directory_iterator(GetTempFolder())) {
-    EXPECT_EQ(e.path().filename().string().find("VirtClipSound"), std::string::npos) << e.path();
-  }
-
-  // The paste pastes the copied sound, and with room again the save goes
-  // through and writes it.
-  view->pi_RangeInfo.ri_Left = view->pi_RangeInfo.ri_Right = kPasteAt;
-  Send(kPaste);
-  const std::string edited = original.substr(5000 * 4);
-  const std::string expected = edited.substr(0, kPasteAt * 4) + copied + edited.substr(kPasteAt * 4);
-  bridge_->bridge.ClearQuestions();
-  Send(ID_FILE_SAVE);
-  EXPECT_EQ(Told(), std::vector<std::string>{});
-  EXPECT_EQ(view->pi_ChangeCount, 0);
-  EXPECT_TRUE(SoxSamples(path) == expected) << "the paste after the refusal, saved";
 }
 
 // "Find Beat Markers" in the stretch dialog of a view that plays its file
