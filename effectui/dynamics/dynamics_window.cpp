@@ -362,27 +362,34 @@ void CCOMPR::Scrolled(HWND bar, UINT code) {
     return;
   }
   const int p = df::FaderPositionOf(bar);
+  // A notification that leaves the thumb where the value puts it (a press
+  // without a move, the end of every drag) keeps the value: the scale's
+  // steps lie apart, and a typed 150 ms would become a step beside it.
+  auto follow = [p](float value, int (*position)(float), float fromFader) {
+    return position(value) == p ? value : fromFader;
+  };
   switch (id) {
     case kRatioFader:
-      s_.ratio = RatioFromFader(p, s_.mode);
+      s_.ratio = RatioFaderPosition(s_.ratio, s_.mode) == p ? s_.ratio : RatioFromFader(p, s_.mode);
       df::SetEdit(d, kRatioEdit, "%.2f", s_.ratio);
       break;
     case kThresholdFader:
-      s_.threshold = ThresholdFromFader(p);
+      s_.threshold = follow(s_.threshold, ThresholdFaderPosition, ThresholdFromFader(p));
       df::SetEdit(d, kThresholdEdit, "%.1f", s_.threshold);
       ShowLevelInRange(project_, static_cast<int>(s_.threshold));
       break;
     case kAttackFader:
-      s_.attack = TimeFromFader(p);
+      s_.attack = follow(s_.attack, TimeFaderPosition, TimeFromFader(p));
       df::SetEdit(d, kAttackEdit, "%.1f", s_.attack);
       break;
     case kReleaseFader:
-      s_.release = TimeFromFader(p);
+      s_.release = follow(s_.release, TimeFaderPosition, TimeFromFader(p));
       df::SetEdit(d, kReleaseEdit, "%.1f", s_.release);
       break;
     case kGainFader:
-      s_.gain = GainFromFader(p);
-      df::SetEdit(d, kGainEdit, "%.2f", s_.gain);
+      // The field's one format, as the dialog shows it when it opens.
+      s_.gain = follow(s_.gain, GainFaderPosition, GainFromFader(p));
+      df::SetEdit(d, kGainEdit, "%.1f", s_.gain);
       break;
     case kGateFader:
       s_.gate = static_cast<int16_t>(p - 100);

@@ -263,7 +263,7 @@ TEST_F(DynamicsDialogs, EditsAreHeldToTheirRangesAndFadersToTheirScales) {
       {I::kThresholdFader, nullptr, 400, I::kThresholdEdit, "-20.0"},
       {I::kRatioFader, nullptr, 90, I::kRatioEdit, "10.00"},
       {I::kAttackFader, nullptr, 200, I::kAttackEdit, "10.0"},
-      {I::kGainFader, nullptr, 0, I::kGainEdit, "-20.00"},
+      {I::kGainFader, nullptr, 0, I::kGainEdit, "-20.0"},
       {I::kGateFader, nullptr, 60, I::kGateEdit, "-40"},
       // Every edit at both ends of its range (left as typed) and one beyond.
       {I::kGainEdit, "20", 0, I::kGainEdit, "20"},
@@ -291,13 +291,13 @@ TEST_F(DynamicsDialogs, EditsAreHeldToTheirRangesAndFadersToTheirScales) {
       {I::kReleaseFader, nullptr, 0, I::kReleaseEdit, "0.1"},
       {I::kReleaseFader, nullptr, 500, I::kReleaseEdit, "10000.0"},
       {I::kReleaseFader, nullptr, 300, I::kReleaseEdit, "100.0"},
-      {I::kGainFader, nullptr, 400, I::kGainEdit, "20.00"},
-      {I::kGainFader, nullptr, 200, I::kGainEdit, "0.00"},
+      {I::kGainFader, nullptr, 400, I::kGainEdit, "20.0"},
+      {I::kGainFader, nullptr, 200, I::kGainEdit, "0.0"},
       {I::kGateFader, nullptr, 0, I::kGateEdit, "-100"},
       {I::kGateFader, nullptr, 100, I::kGateEdit, "0"},
       // What the checks further down read.
       {I::kThresholdFader, nullptr, 400, I::kThresholdEdit, "-20.0"},
-      {I::kGainFader, nullptr, 0, I::kGainEdit, "-20.00"},
+      {I::kGainFader, nullptr, 0, I::kGainEdit, "-20.0"},
   };
   std::vector<std::string> shown;
   float liveThreshold = 0, liveGain = 0;
@@ -1034,6 +1034,74 @@ TEST_F(DynamicsDialogs, EveryDistortionFaderMovedComesBackAtTheNextOpening) {
     c.open();
     guard_.reset();
     EXPECT_EQ(reopened, atOk);
+  }
+}
+
+// What a field shows after the user typed or dragged, and what it shows
+// when the dialog opens again on the values OK kept: the same text in the
+// field's own format, and a typed time a press on its fader leaves alone.
+TEST_F(DynamicsDialogs, AValueTypedOrDraggedReopensAsItWasShown) {
+  using I = CCOMPR;
+  ProjektInfo* w = Tone();
+  // The end of a press on a fader that did not move it, as the fader tells it.
+  const auto pressed = [](HWND dlg, int id) {
+    SendMessage(dlg, WM_VSCROLL, MAKEWPARAM(TB_ENDTRACK, 0), reinterpret_cast<LPARAM>(GetDlgItem(dlg, id)));
+  };
+  const struct Case {
+    const char* what;
+    std::function<void(HWND)> act;
+    int field;
+    const char* atOk;
+    const char* reopened;
+  } cases[] = {
+      {"gain dragged to 8 dB", [&](HWND d) { Move(d, I::kGainFader, 280); }, I::kGainEdit, "8.0", "8.0"},
+      {"gain typed 8", [&](HWND d) { Type(d, I::kGainEdit, "8"); }, I::kGainEdit, "8", "8.0"},
+      {"gain typed -0.3, its fader pressed",
+       [&](HWND d) {
+         Type(d, I::kGainEdit, "-0.3");
+         pressed(d, I::kGainFader);
+       },
+       I::kGainEdit, "-0.3", "-0.3"},
+      {"attack typed 150, its fader pressed",
+       [&](HWND d) {
+         Type(d, I::kAttackEdit, "150");
+         pressed(d, I::kAttackFader);
+       },
+       I::kAttackEdit, "150.0", "150.0"},
+      {"attack typed 150", [&](HWND d) { Type(d, I::kAttackEdit, "150"); }, I::kAttackEdit, "150", "150.0"},
+      {"release typed 150, its fader pressed",
+       [&](HWND d) {
+         Type(d, I::kReleaseEdit, "150");
+         pressed(d, I::kReleaseFader);
+       },
+       I::kReleaseEdit, "150.0", "150.0"},
+      {"threshold typed -12.3, its fader pressed",
+       [&](HWND d) {
+         Type(d, I::kThresholdEdit, "-12.3");
+         pressed(d, I::kThresholdFader);
+       },
+       I::kThresholdEdit, "-12.3", "-12.3"},
+      {"attack dragged one step above 150", [&](HWND d) { Move(d, I::kAttackFader, 318); }, I::kAttackEdit, "151.4",
+       "151.4"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string atOk, reopened;
+    Drive([&](HWND dlg) {
+      c.act(dlg);
+      atOk = Text(dlg, c.field);
+      Click(dlg, IDOK);
+    });
+    ASSERT_EQ(OpenDynamicsDialog(w, &slot_, nullptr, 3, 0, nullptr), 1);
+    guard_.reset();
+    Drive([&](HWND dlg) {
+      reopened = Text(dlg, c.field);
+      Click(dlg, IDCANCEL);
+    });
+    (void)OpenDynamicsDialog(w, &slot_, nullptr, 3, 0, nullptr);
+    guard_.reset();
+    EXPECT_EQ(atOk, c.atOk);
+    EXPECT_EQ(reopened, c.reopened);
   }
 }
 

@@ -9,6 +9,7 @@
 #include "engine/core/failure.h"
 #include "engine/core/lists.h"
 #include "engine/edit/fx_engine.h"
+#include "engine/edit/object_walk.h"
 #include "engine/edit/relink.h"
 #include "engine/project/project_shell.h"
 #include "engine/project/projects.h"
@@ -25,6 +26,8 @@ namespace {
 
 inline constexpr const char* kClipSoundFailedText =
     "The sound in the Clip could not be copied: the file it was copied from cannot be replaced now!";
+inline constexpr const char* kViewSoundFailedText =
+    "The sound another file pasted from this one could not be copied: the file cannot be replaced now!";
 
 // The copies made for the clip, open until nothing plays them, with their
 // file names: a record freed meanwhile (a view that pasted the clip closed
@@ -58,31 +61,38 @@ std::vector<SampleInfo*> TracksOf(const ProjektInfo* p) {
 
 bool Stretched(const PlayListEntry* o) { return o->ple_Stretch > 0.0f && std::fabs(o->ple_Stretch - 1.0f) >= 1e-6f; }
 
-// The source frames [*low, *high) the clip's objects of `wave` read: their
-// windows (with the looped part) and the fades that reach beyond them. A
-// stretched object reads by another measure: then the whole sound.
-bool UsedSpan(const ProjektInfo* clip, const ProjektInfo* wave, int64_t* low, int64_t* high) {
+// Every object of `holder` that plays `wave`, those its undo history keeps
+// included (each record once).
+template <class F>
+void ForEachObjectPlaying(ProjektInfo* holder, const ProjektInfo* wave, F&& f) {
+  objectwalk::ForEachObjectOf(holder, true, [&](ProjektInfo*, PlayListEntry* o, bool) {
+    if (o->ple_Kind == kEntryObject && o->ple_PI == wave) f(o);
+  });
+}
+
+// The source frames [*low, *high) the objects of `holder` that play `wave`
+// read: their windows (with the looped part) and the fades that reach
+// beyond them. A stretched object reads by another measure: then the whole
+// sound.
+bool UsedSpan(ProjektInfo* holder, const ProjektInfo* wave, int64_t* low, int64_t* high) {
   bool any = false, whole = false;
   int64_t lo = wave->pi_Length, hi = 0;
-  for (const SampleInfo* t = ListFirstAs<SampleInfo>(&clip->pi_Samples); t; t = ListNextAs(t)) {
-    for (const PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o; o = ListNextAs(o)) {
-      if (o->ple_Kind != kEntryObject || o->ple_PI != wave) continue;
-      any = true;
-      if (Stretched(o)) {
-        whole = true;
-        continue;
-      }
-      int64_t s = std::min(o->ple_SourceOffset, o->ple_SourceFrom);
-      int64_t e = std::max(o->ple_SourceEnd, o->ple_SourceTo);
-      if ((o->ple_Flags & 0x40) != 0 && o->ple_LoopEnd > o->ple_LoopStart) {
-        s = std::min(s, o->ple_LoopStart);
-        e = std::max(e, o->ple_LoopEnd);
-      }
-      const int64_t reach = std::max<int64_t>(0, o->ple_FadeIn) + std::max<int64_t>(0, o->ple_FadeOut);
-      lo = std::min(lo, s - reach);
-      hi = std::max(hi, e + reach);
+  ForEachObjectPlaying(holder, wave, [&](const PlayListEntry* o) {
+    any = true;
+    if (Stretched(o)) {
+      whole = true;
+      return;
     }
-  }
+    int64_t s = std::min(o->ple_SourceOffset, o->ple_SourceFrom);
+    int64_t e = std::max(o->ple_SourceEnd, o->ple_SourceTo);
+    if ((o->ple_Flags & 0x40) != 0 && o->ple_LoopEnd > o->ple_LoopStart) {
+      s = std::min(s, o->ple_LoopStart);
+      e = std::max(e, o->ple_LoopEnd);
+    }
+    const int64_t reach = std::max<int64_t>(0, o->ple_FadeIn) + std::max<int64_t>(0, o->ple_FadeOut);
+    lo = std::min(lo, s - reach);
+    hi = std::max(hi, e + reach);
+  });
   if (whole) lo = 0, hi = wave->pi_Length;
   *low = std::clamp<int64_t>(lo, 0, wave->pi_Length);
   *high = std::clamp<int64_t>(hi, *low, wave->pi_Length);
@@ -144,37 +154,86 @@ void Drop(ProjektInfo* copy) {
   (void)CloseProjektAndFiles(copy);
 }
 
-}  // namespace
+int TrackIndex(const ProjektInfo* p, const SampleInfo* track) {
+  const std::vector<SampleInfo*> tracks = TracksOf(p);
+  const auto at = std::find(tracks.begin(), tracks.end(), track);
+  return at == tracks.end() ? -1 : static_cast<int>(at - tracks.begin());
+}
 
-bool GiveClipItsOwnSound(ProjektInfo* wave) {
-  ProjektInfo* clip = GetClipProjekt(kProjektVirtual);
-  if (clip == nullptr || wave == nullptr || !IsProjektUsedByVip(clip, wave)) return true;
+// `holder`'s objects of `wave`, its history's too, play `copy` (the same
+// shape as `wave`) from now on, `low` frames earlier in it.
+void MoveOnto(ProjektInfo* holder, ProjektInfo* wave, ProjektInfo* copy, int64_t low) {
+  const std::vector<SampleInfo*> tracks = TracksOf(copy);
+  bool history = false;
+  objectwalk::ForEachObjectOf(holder, true, [&](ProjektInfo*, PlayListEntry* o, bool live) {
+    if (o->ple_Kind != kEntryObject || o->ple_PI != wave) return;
+    const int k = TrackIndex(wave, o->ple_SI);
+    if (k < 0 || k >= static_cast<int>(tracks.size())) return;
+    UnLockSample(o->ple_SI);
+    o->ple_PI = copy;
+    o->ple_SI = tracks[static_cast<size_t>(k)];
+    LockSample(o->ple_SI);
+    MoveObjectSource(o, -low);
+    o->ple_OrigSourceStart = std::max<int64_t>(0, o->ple_OrigSourceStart - low);
+    o->ple_OrigSourceEnd = std::max<int64_t>(0, o->ple_OrigSourceEnd - low);
+    o->ple_Changed = 1;
+    history = history || !live;
+  });
+  if (history) MarkUndoSnapshotsChanged(holder);
+}
+
+// The part of `wave` that `holder`'s objects read goes into a temporary
+// wave project of its own, which they play from then on. False (told with
+// `failedText`) when the copy could not be made: `holder` is left as it was.
+bool GiveOwnSound(ProjektInfo* holder, ProjektInfo* wave, const char* failedText) {
   int64_t low = 0, high = 0;
-  if (!UsedSpan(clip, wave, &low, &high)) return true;
+  if (!UsedSpan(holder, wave, &low, &high)) return true;
   // At least one frame: an object of an empty window still needs a track.
   const int64_t frames = std::max<int64_t>(1, high - low);
   ProjektInfo* copy = MakeCopyProject(wave, frames);
   if (copy == nullptr || !SameShape(wave, copy)) {
     Drop(copy);
-    ShowMessageText(kClipSoundFailedText, 0x30);
+    ShowMessageText(failedText, 0x30);
     return false;
   }
   // The user's Escape stops the copy; a copy stopped half way would give
-  // the clip silence in place of its sound, so it goes and the save waits.
+  // silence in place of the sound, so it goes and the save waits.
   const int run = ProcessRunFlag.exchange(1);
   const bool copied = high <= low || CopySampleRangeAllChannels(wave, copy, low, high - low, 0, kFxCopyProjectTextId);
   ProcessRunFlag.store(run);
   if (!copied) {
     Drop(copy);
-    ShowMessageText(kClipSoundFailedText, 0x30);
+    ShowMessageText(failedText, 0x30);
     return false;
   }
   Copies().push_back({copy, GetProjektFileName(copy)});
-  const int32_t changes = clip->pi_ChangeCount;
-  (void)MoveObjectsBetweenWaves(wave, copy, -low, 0, 0, clip);
-  // The clip holds the same sound as before: nothing of it changed.
-  clip->pi_ChangeCount = changes;
-  return !IsProjektUsedByVip(clip, wave);
+  // The holder holds the same sound as before: nothing of it changed.
+  const int32_t changes = holder->pi_ChangeCount;
+  MoveOnto(holder, wave, copy, low);
+  holder->pi_ChangeCount = changes;
+  bool left = false;
+  ForEachObjectPlaying(holder, wave, [&](const PlayListEntry*) { left = true; });
+  return !left;
+}
+
+}  // namespace
+
+bool GiveClipItsOwnSound(ProjektInfo* wave) {
+  ProjektInfo* clip = GetClipProjekt(kProjektVirtual);
+  if (clip == nullptr || wave == nullptr || !IsProjektUsedByVip(clip, wave)) return true;
+  return GiveOwnSound(clip, wave, kClipSoundFailedText);
+}
+
+bool PlaysFromWave(ProjektInfo* arrangement, const ProjektInfo* wave) {
+  if (arrangement == nullptr || wave == nullptr) return false;
+  bool any = false;
+  ForEachObjectPlaying(arrangement, wave, [&](const PlayListEntry*) { any = true; });
+  return any;
+}
+
+bool GiveViewItsOwnSound(ProjektInfo* view, ProjektInfo* wave) {
+  if (view == nullptr || wave == nullptr || !PlaysFromWave(view, wave)) return true;
+  return GiveOwnSound(view, wave, kViewSoundFailedText);
 }
 
 void ReleaseUnusedClipSounds() {

@@ -197,6 +197,35 @@ int GetSpeakerOfChannel(SpeakerLayout* layout, int c) {
   return c;
 }
 
+void SetLfeSpeakerCount(SpeakerLayout* layout, int count) {
+  if (layout == nullptr) return;
+  int32_t* map = layout->channelOfSpeaker;
+  const int main = std::clamp(layout->mainSpeakerCount, 0, kMaxSpeakers);
+  count = std::clamp(count, 0, kMaxSpeakers - main);
+  int have = std::clamp(layout->lfeSpeakerCount, 0, kMaxSpeakers - main);
+  while (have > count) {
+    const int n = main + have, speaker = n - 1;
+    const int* at = std::find(map, map + n, speaker);
+    if (at != map + n) {
+      const int entry = static_cast<int>(at - map);
+      std::copy(map + entry + 1, map + n, map + entry);
+      map[n - 1] = entry;
+    }
+    --have;
+  }
+  while (have < count) {
+    const int speaker = main + have;
+    ++have;
+    // A list that names the speaker already keeps it where it is.
+    if (std::find(map, map + speaker, speaker) != map + speaker) continue;
+    int entry = map[speaker];
+    if (entry < 0 || entry > speaker) entry = speaker;
+    std::copy_backward(map + entry, map + speaker, map + speaker + 1);
+    map[entry] = speaker;
+  }
+  layout->lfeSpeakerCount = count;
+}
+
 namespace {
 int8_t XByte(PositionCode code) { return static_cast<int8_t>(code & 0xFF); }
 int8_t YByte(PositionCode code) { return static_cast<int8_t>((code >> 8) & 0xFF); }

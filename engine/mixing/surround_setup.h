@@ -155,6 +155,13 @@ void InitSpeakerLayout(SpeakerLayout* layout, const SpeakerLayout* source);
 // The speaker playing channel c; c out of range: c. When no speaker has c
 // the map is repaired to the identity and c is answered.
 [[nodiscard]] int GetSpeakerOfChannel(SpeakerLayout* layout, int c);
+// Switches the layout's LFE speakers to `count` (held to the room the main
+// speakers leave). The map from list entries to speakers loses the entry of
+// each LFE speaker that goes, the entries after it moving up one, and the
+// slot past the list keeps where it stood; one that comes back takes that
+// entry again (the end of the list when the slot names none). Null is
+// ignored. Call under PlayLock while the layout plays.
+void SetLfeSpeakerCount(SpeakerLayout* layout, int count);
 // Masks 0x0F/0xF0/0xFF: X > 0 / < 0 / == 0; 0xF000/0x0F00/0xFF00: Y > 0 /
 // < 0 / == 0; 0x1000000: the LFE bit.
 [[nodiscard]] bool PositionTest(PositionCode code, uint32_t mask);

@@ -607,9 +607,16 @@ int SaveWaveView(ProjektInfo* view, const char* target, bool copyOnly) {
   if (overwrite) {
     // The wave project is closed and opened again on its new data; another
     // arrangement playing from it would lose its source.
+    // Another file's view that plays sound pasted from this one saves that
+    // sound into its own file and is given a copy below; an arrangement
+    // names this file in its own and would play what the save puts there.
     ProjektInfo* clip = GetClipProjekt(kProjektVirtual);
+    std::vector<ProjektInfo*> views;
     for (ProjektInfo* a = ListFirstAs<ProjektInfo>(&SysBase->sb_PLProjekts); a; a = ListNextAs(a)) {
-      if (a != view && a != clip && IsProjektUsedByVip(a, wave)) {
+      if (a == view || a == clip) continue;
+      if ((a->pi_Flags & kPiWaveView) != 0) {
+        if (PlaysFromWave(a, wave)) views.push_back(a);
+      } else if (IsProjektUsedByVip(a, wave)) {
         ShowMessageText("The file is used by another project and cannot be replaced now!", 0x30);
         return 0;
       }
@@ -617,7 +624,11 @@ int SaveWaveView(ProjektInfo* view, const char* target, bool copyOnly) {
     // The clip holds what was copied or cut of the file: it keeps that
     // sound in a copy of its own, so that a paste after the save pastes
     // what was copied and not what the file holds at those places then.
+    // The other views keep theirs the same way, undo history and all.
     if (!GiveClipItsOwnSound(wave)) return 0;
+    for (ProjektInfo* a : views) {
+      if (!GiveViewItsOwnSound(a, wave)) return 0;
+    }
   }
   MixdownFormat format;
   if (!FormatOf(wave, &format)) return 0;

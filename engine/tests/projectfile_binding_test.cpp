@@ -349,49 +349,85 @@ TEST_F(BindingTest, ObjectTempoSettingsAreWrittenAndGivenBackOnLoad) {
 }
 
 // The spectral repair an object holds (its regions, and the effect switched
-// on) is saved with the arrangement and comes back on load; a second save of
-// the loaded project writes the same bytes.
-TEST_F(BindingTest, AnObjectsSpectralRepairIsSavedAndLoadedBack) {
-  ProjektInfo* a = MakeArrangement();
-  PlayListEntry* o = ListFirstAs<PlayListEntry>(&GetTrack(a, 1)->si_Objects);
-  ASSERT_NE(o, nullptr);
-  auto* e = dynamic_cast<CSpectrInt*>(GetOrCreateObjectEffect(o, 243, true, nullptr));
-  ASSERT_NE(e, nullptr);
-  ResizeSpectrIntContainer(e, 2);
-  SpectrIntRegion region;
-  region.start = 4000;
-  region.end = 4600;
-  region.sourceStart = 3000;
-  region.sourceEnd = 3600;
-  region.upperHz = 12000.0;
-  region.lowerHz = 800.0;
-  region.strength = 0.75f;
-  region.mode = 1;
-  region.id = 7;
-  WriteSpectrIntRegion(GetSpectrIntContainer(e).records + kSpectrIntRegionBytes, region);
-  e->SetOn(true);
-  const std::vector<uint8_t> saved = SnapshotRegionList(e);
-  const std::string path = TmpPath("repair.VIP");
-  ASSERT_EQ(WriteProjektFile(a, path, false, 0, nullptr), 1);
+// on) goes where the object goes: saved with the arrangement it comes back
+// on load, and a second save of the loaded project writes the same bytes;
+// carried by an object file and loaded into another arrangement through the
+// menu's command, the effect is there at once, switched on with its
+// regions, not only after that arrangement is saved and opened again.
+TEST_F(BindingTest, AnObjectsSpectralRepairGoesWhereTheObjectGoes) {
+  struct Case {
+    const char* what;
+    int32_t id;  // the region's, so that one case cannot pass on another's
+    // Takes the arrangement's object where the case carries it; the object
+    // it becomes there.
+    std::function<PlayListEntry*(ProjektInfo*, PlayListEntry*, const std::string&)> carry;
+    std::function<void(const std::string&)> after;  // checks of its own, when given
+  };
+  ProjektInfo* loaded = nullptr;
+  const Case cases[] = {
+      {"the arrangement saved and loaded", 7,
+       [&](ProjektInfo* a, PlayListEntry*, const std::string& stem) -> PlayListEntry* {
+         const std::string path = TmpPath(stem + ".VIP");
+         EXPECT_EQ(WriteProjektFile(a, path, false, 0, nullptr), 1);
+         uint32_t opt = 0;
+         loaded = Track(ReadProjektFile(path, false, nullptr, 0, -1, &opt));
+         return loaded != nullptr ? ListFirstAs<PlayListEntry>(&GetTrack(loaded, 1)->si_Objects) : nullptr;
+       },
+       [&](const std::string& stem) {
+         const std::string path = TmpPath(stem + ".VIP"), again = TmpPath(stem + "2.VIP");
+         ASSERT_EQ(WriteProjektFile(loaded, again, false, 0, &path), 1);
+         EXPECT_EQ(projecttest::WithoutSaveTime(Slurp(again)), projecttest::WithoutSaveTime(Slurp(path)));
+       }},
+      {"an object file loaded from the menu", 9,
+       [&](ProjektInfo* a, PlayListEntry* o, const std::string& stem) -> PlayListEntry* {
+         o->ple_Flags |= 0x1u;
+         const std::string obj = TmpPath(stem + ".OBJ");
+         EXPECT_TRUE(WriteObjectFile(a, obj));
+         ProjektInfo* target = Track(Arrangement("target", 2));
+         target->pi_RangeInfo.ri_Left = 5000;
+         target->pi_RangeInfo.ri_StartChannel = 1;
+         bridge_->bridge.QueueFileDialogAnswer({obj});
+         EXPECT_TRUE(LoadObjectFileCommand(target));
+         return ListFirstAs<PlayListEntry>(&GetTrack(target, 1)->si_Objects);
+       },
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* a = MakeArrangement();
+    PlayListEntry* o = ListFirstAs<PlayListEntry>(&GetTrack(a, 1)->si_Objects);
+    ASSERT_NE(o, nullptr);
+    auto* e = dynamic_cast<CSpectrInt*>(GetOrCreateObjectEffect(o, 243, true, nullptr));
+    ASSERT_NE(e, nullptr);
+    ResizeSpectrIntContainer(e, 2);
+    SpectrIntRegion region;
+    region.start = 4000;
+    region.end = 4600;
+    region.sourceStart = 3000;
+    region.sourceEnd = 3600;
+    region.upperHz = 12000.0;
+    region.lowerHz = 800.0;
+    region.strength = 0.75f;
+    region.mode = 1;
+    region.id = c.id;
+    WriteSpectrIntRegion(GetSpectrIntContainer(e).records + kSpectrIntRegionBytes, region);
+    e->SetOn(true);
+    const std::vector<uint8_t> saved = SnapshotRegionList(e);
+    const std::string stem = "repair" + std::to_string(c.id);
 
-  uint32_t opt = 0;
-  ProjektInfo* b = Track(ReadProjektFile(path, false, nullptr, 0, -1, &opt));
-  ASSERT_NE(b, nullptr);
-  PlayListEntry* loaded = ListFirstAs<PlayListEntry>(&GetTrack(b, 1)->si_Objects);
-  ASSERT_NE(loaded, nullptr);
-  auto* back = dynamic_cast<CSpectrInt*>(GetOrCreateObjectEffect(loaded, 243, false, nullptr));
-  ASSERT_NE(back, nullptr) << "the object's repair effect was not loaded";
-  EXPECT_TRUE(back->IsOn());
-  EXPECT_EQ(SnapshotRegionList(back), saved);
-  const SpectrIntRegion r = ReadSpectrIntRegion(GetSpectrIntContainer(back).records + kSpectrIntRegionBytes);
-  EXPECT_EQ(r.id, 7);
-  EXPECT_EQ(r.sourceStart, 3000);
-  EXPECT_EQ(r.end, 4600);
-  EXPECT_DOUBLE_EQ(r.upperHz, 12000.0);
-
-  const std::string again = TmpPath("repair2.VIP");
-  ASSERT_EQ(WriteProjektFile(b, again, false, 0, &path), 1);
-  EXPECT_EQ(projecttest::WithoutSaveTime(Slurp(again)), projecttest::WithoutSaveTime(Slurp(path)));
+    PlayListEntry* placed = c.carry(a, o, stem);
+    ASSERT_NE(placed, nullptr);
+    auto* back = dynamic_cast<CSpectrInt*>(GetOrCreateObjectEffect(placed, 243, false, nullptr));
+    ASSERT_NE(back, nullptr) << "the object's repair effect was not loaded";
+    EXPECT_TRUE(back->IsOn());
+    EXPECT_EQ(SnapshotRegionList(back), saved);
+    const SpectrIntRegion r = ReadSpectrIntRegion(GetSpectrIntContainer(back).records + kSpectrIntRegionBytes);
+    EXPECT_EQ(r.id, c.id);
+    EXPECT_EQ(r.sourceStart, 3000);
+    EXPECT_EQ(r.end, 4600);
+    EXPECT_DOUBLE_EQ(r.upperHz, 12000.0);
+    if (c.after) c.after(stem);
+  }
 }
 
 // An object's chain list that this program cannot read whole (here one
@@ -431,48 +467,6 @@ TEST_F(BindingTest, AnObjectsChainListThatDoesNotReadIsWrittenBackAsItCame) {
   ASSERT_EQ(back.doc.tracks.at(1).objects.size(), 1u);
   const std::vector<std::string>& kept = back.doc.tracks[1].objects[0].chunks;
   EXPECT_NE(std::find(kept.begin(), kept.end(), unread), kept.end()) << "the file's chain list was replaced";
-}
-
-// An object carried by an object file brings its spectral repair along:
-// loaded into another arrangement through the menu's command, the effect is
-// there at once, switched on with its regions, not only after that
-// arrangement is saved and opened again.
-TEST_F(BindingTest, AnObjectFilesSpectralRepairIsHeardWhereItIsLoaded) {
-  ProjektInfo* a = MakeArrangement();
-  PlayListEntry* o = ListFirstAs<PlayListEntry>(&GetTrack(a, 1)->si_Objects);
-  ASSERT_NE(o, nullptr);
-  auto* e = dynamic_cast<CSpectrInt*>(GetOrCreateObjectEffect(o, 243, true, nullptr));
-  ASSERT_NE(e, nullptr);
-  ResizeSpectrIntContainer(e, 2);
-  SpectrIntRegion region;
-  region.start = 4000;
-  region.end = 4600;
-  region.sourceStart = 3000;
-  region.sourceEnd = 3600;
-  region.upperHz = 12000.0;
-  region.lowerHz = 800.0;
-  region.strength = 0.75f;
-  region.mode = 1;
-  region.id = 9;
-  WriteSpectrIntRegion(GetSpectrIntContainer(e).records + kSpectrIntRegionBytes, region);
-  e->SetOn(true);
-  const std::vector<uint8_t> saved = SnapshotRegionList(e);
-  o->ple_Flags |= 0x1u;
-  const std::string obj = TmpPath("repair.OBJ");
-  ASSERT_TRUE(WriteObjectFile(a, obj));
-
-  ProjektInfo* target = Track(Arrangement("target", 2));
-  target->pi_RangeInfo.ri_Left = 5000;
-  target->pi_RangeInfo.ri_StartChannel = 1;
-  bridge_->bridge.QueueFileDialogAnswer({obj});
-  ASSERT_TRUE(LoadObjectFileCommand(target));
-  PlayListEntry* placed = ListFirstAs<PlayListEntry>(&GetTrack(target, 1)->si_Objects);
-  ASSERT_NE(placed, nullptr);
-  auto* back = dynamic_cast<CSpectrInt*>(GetOrCreateObjectEffect(placed, 243, false, nullptr));
-  ASSERT_NE(back, nullptr) << "the object file's repair effect was not loaded";
-  EXPECT_TRUE(back->IsOn());
-  EXPECT_EQ(SnapshotRegionList(back), saved);
-  EXPECT_EQ(ReadSpectrIntRegion(GetSpectrIntContainer(back).records + kSpectrIntRegionBytes).id, 9);
 }
 
 // The first parameter of an effect of the track's chain (the one slot 32 of
@@ -561,67 +555,79 @@ TEST_F(BindingTest, ATracksEffectSettingsComeBackAfterSaveAndLoad) {
   }
 }
 
-TEST_F(BindingTest, AnEditOfALoadedTrackChainIsSavedAndComesBack) {
-  ProjektInfo* a = MakeArrangement();
-  TrackChainKnob k = KnobOf(a, GetTrack(a, 0), true);
-  ASSERT_NE(k.effect, nullptr);
-  ASSERT_GT(k.effect->GetParameterCount(), 0);
-  k.effect->SetParameterValue(0, k.maximum);
-  const float first = k.effect->GetParameterValue(0);
-  const std::string path = TmpPath("chain1.VIP");
-  ASSERT_EQ(WriteProjektFile(a, path, false, 0, nullptr), 1);
+// What is done to a loaded track's effect chain is what its next save
+// writes: an edit of the loaded chain reaches the file and comes back; a
+// track deleted after the load takes its chain with it, and the track that
+// moves up into its place is saved with its own (here none), not the chain
+// the deleted track's file held.
+TEST_F(BindingTest, ALoadedTracksChainIsSavedAsTheUserLeftIt) {
+  struct Case {
+    const char* what;
+    // What the user does to the loaded project.
+    std::function<void(ProjektInfo*, const TrackChainKnob&)> change;
+    std::function<void(ProjektInfo*)> check;  // on the project read back
+  };
+  float edited = 0;
+  const Case cases[] = {
+      {"the loaded chain edited",
+       [&edited](ProjektInfo* b, const TrackChainKnob& k) {
+         TrackChainKnob loaded = KnobOf(b, GetTrack(b, 0), false);
+         ASSERT_NE(loaded.effect, nullptr) << "the track's effect chain was not loaded";
+         const float first = loaded.effect->GetParameterValue(0);
+         loaded.effect->SetParameterValue(0, k.minimum);
+         edited = loaded.effect->GetParameterValue(0);
+         ASSERT_NE(edited, first);
+       },
+       [&edited](ProjektInfo* c) {
+         TrackChainKnob back = KnobOf(c, GetTrack(c, 0), false);
+         ASSERT_NE(back.effect, nullptr);
+         EXPECT_FLOAT_EQ(back.effect->GetParameterValue(0), edited) << "the edit of the loaded chain was lost";
+       }},
+      {"the track with the chain deleted",
+       [](ProjektInfo* b, const TrackChainKnob&) {
+         ASSERT_FALSE(effects::TrackHasAudioFX(GetTrack(b, 1)));
+         b->pi_RangeInfo.ri_StartChannel = 0;
+         b->pi_RangeInfo.ri_EndChannel = 0;
+         ASSERT_EQ(DeleteVipRange(b, 1, kVipRipple | kVipStepErase, 0), 1);
+         ASSERT_STREQ(GetTrack(b, 0)->si_TrackName, "Guitar");
+         ASSERT_FALSE(effects::TrackHasAudioFX(GetTrack(b, 0)));
+       },
+       [](ProjektInfo* c) {
+         ASSERT_STREQ(GetTrack(c, 0)->si_TrackName, "Guitar");
+         EXPECT_FALSE(effects::TrackHasAudioFX(GetTrack(c, 0))) << "the deleted track's chain came back on the track after it";
+       }},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* a = MakeArrangement();
+    TrackChainKnob k = KnobOf(a, GetTrack(a, 0), true);
+    ASSERT_NE(k.effect, nullptr);
+    ASSERT_GT(k.effect->GetParameterCount(), 0);
+    k.effect->SetParameterValue(0, k.maximum);
+    const float first = k.effect->GetParameterValue(0);
+    std::strcpy(GetTrack(a, 1)->si_TrackName, "Guitar");
+    const std::string path = TmpPath("loadedchain" + std::to_string(n) + ".VIP");
+    ASSERT_EQ(WriteProjektFile(a, path, false, 0, nullptr), 1);
 
-  uint32_t opt = 0;
-  ProjektInfo* b = Track(ReadProjektFile(path, false, nullptr, 0, -1, &opt));
-  ASSERT_NE(b, nullptr);
-  TrackChainKnob loaded = KnobOf(b, GetTrack(b, 0), false);
-  ASSERT_NE(loaded.effect, nullptr) << "the track's effect chain was not loaded";
-  EXPECT_FLOAT_EQ(loaded.effect->GetParameterValue(0), first);
-  loaded.effect->SetParameterValue(0, k.minimum);
-  const float edited = loaded.effect->GetParameterValue(0);
-  ASSERT_NE(edited, first);
-  const std::string second = TmpPath("chain2.VIP");
-  ASSERT_EQ(WriteProjektFile(b, second, false, 0, &path), 1);
-  EXPECT_NE(projecttest::WithoutSaveTime(Slurp(second)), projecttest::WithoutSaveTime(Slurp(path))) << "the edit changed nothing in the file";
+    uint32_t opt = 0;
+    ProjektInfo* b = Track(ReadProjektFile(path, false, nullptr, 0, -1, &opt));
+    ASSERT_NE(b, nullptr);
+    TrackChainKnob loaded = KnobOf(b, GetTrack(b, 0), false);
+    ASSERT_NE(loaded.effect, nullptr) << "the track's effect chain was not loaded";
+    ASSERT_TRUE(effects::TrackHasAudioFX(GetTrack(b, 0)));
+    EXPECT_FLOAT_EQ(loaded.effect->GetParameterValue(0), first);
+    c.change(b, k);
+    if (::testing::Test::HasFatalFailure()) return;
+    const std::string second = TmpPath("loadedchain" + std::to_string(n++) + "b.VIP");
+    ASSERT_EQ(WriteProjektFile(b, second, false, 0, &path), 1);
+    EXPECT_NE(projecttest::WithoutSaveTime(Slurp(second)), projecttest::WithoutSaveTime(Slurp(path)))
+        << "the change changed nothing in the file";
 
-  ProjektInfo* c = Track(ReadProjektFile(second, false, nullptr, 0, -1, &opt));
-  ASSERT_NE(c, nullptr);
-  TrackChainKnob back = KnobOf(c, GetTrack(c, 0), false);
-  ASSERT_NE(back.effect, nullptr);
-  EXPECT_FLOAT_EQ(back.effect->GetParameterValue(0), edited) << "the edit of the loaded chain was lost";
-}
-
-// What a loaded track's file held stays with that track: a track deleted
-// after the load takes its effect chain with it, and the track that moves
-// up into its place is saved with its own (here none), not the chain the
-// deleted track's file held.
-TEST_F(BindingTest, ADeletedTracksChainDoesNotPassToTheTrackAfterIt) {
-  ProjektInfo* a = MakeArrangement();
-  TrackChainKnob k = KnobOf(a, GetTrack(a, 0), true);
-  ASSERT_NE(k.effect, nullptr);
-  ASSERT_GT(k.effect->GetParameterCount(), 0);
-  k.effect->SetParameterValue(0, k.maximum);
-  std::strcpy(GetTrack(a, 1)->si_TrackName, "Guitar");
-  const std::string path = TmpPath("deltrack1.VIP");
-  ASSERT_EQ(WriteProjektFile(a, path, false, 0, nullptr), 1);
-
-  uint32_t opt = 0;
-  ProjektInfo* b = Track(ReadProjektFile(path, false, nullptr, 0, -1, &opt));
-  ASSERT_NE(b, nullptr);
-  ASSERT_TRUE(effects::TrackHasAudioFX(GetTrack(b, 0)));
-  ASSERT_FALSE(effects::TrackHasAudioFX(GetTrack(b, 1)));
-  b->pi_RangeInfo.ri_StartChannel = 0;
-  b->pi_RangeInfo.ri_EndChannel = 0;
-  ASSERT_EQ(DeleteVipRange(b, 1, kVipRipple | kVipStepErase, 0), 1);
-  ASSERT_STREQ(GetTrack(b, 0)->si_TrackName, "Guitar");
-  ASSERT_FALSE(effects::TrackHasAudioFX(GetTrack(b, 0)));
-  const std::string second = TmpPath("deltrack2.VIP");
-  ASSERT_EQ(WriteProjektFile(b, second, false, 0, &path), 1);
-
-  ProjektInfo* c = Track(ReadProjektFile(second, false, nullptr, 0, -1, &opt));
-  ASSERT_NE(c, nullptr);
-  ASSERT_STREQ(GetTrack(c, 0)->si_TrackName, "Guitar");
-  EXPECT_FALSE(effects::TrackHasAudioFX(GetTrack(c, 0))) << "the deleted track's chain came back on the track after it";
+    ProjektInfo* back = Track(ReadProjektFile(second, false, nullptr, 0, -1, &opt));
+    ASSERT_NE(back, nullptr);
+    c.check(back);
+  }
 }
 
 TEST_F(BindingTest, LoadRecordsOneUndoStepUnlessAskedNot) {
@@ -639,67 +645,64 @@ TEST_F(BindingTest, LoadRecordsOneUndoStepUnlessAskedNot) {
   EXPECT_EQ(c->pi_UndoCount, 0);
 }
 
+// An arrangement opened again without its source keeps the reference: its
+// object has no sample, the missing-files list holds the file, and the next
+// save writes the file entry and the object's number of it, also when an
+// object file with a source of its own comes in first (its file takes the
+// first entry, the missing one the next).
 TEST_F(BindingTest, MissingSourceKeepsItsReferenceThroughASave) {
-  ProjektInfo* a = MakeArrangement();
-  const std::string path = TmpPath("missing.VIP");
-  ASSERT_EQ(WriteProjektFile(a, path, false, 0, nullptr), 1);
-  // The wave project is gone when the arrangement is opened again.
-  ProjektInfo* wave = ListFirstAs<PlayListEntry>(&GetTrack(a, 1)->si_Objects)->ple_PI;
-  ReleaseProjektFileState(a);
-  opened_.clear();
-  CloseProjekt(a, 0);
-  if (IsValidPhysicalPI(wave)) CloseProjekt(wave, 0);
-  uint32_t opt = 0;
-  ProjektInfo* b = Track(ReadProjektFile(path, false, nullptr, 0, -1, &opt));
-  ASSERT_NE(b, nullptr);
-  auto* o = ListFirstAs<PlayListEntry>(&GetTrack(b, 1)->si_Objects);
-  ASSERT_NE(o, nullptr);
-  EXPECT_EQ(o->ple_SI, nullptr);
-  ASSERT_EQ(GetMissingFileList().Entries().size(), 1u);
+  struct Case {
+    const char* what;
+    bool objectFile;
+    std::vector<std::string> files;  // the entries the second save writes
+    int32_t fileNumber;              // the number the missing source's object names
+  } const cases[] = {
+      {"saved again", false, {"take"}, 0},
+      {"an object file loaded first", true, {"other", "take"}, 1},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* a = MakeArrangement();
+    const std::string path = TmpPath("missing" + std::to_string(n) + ".VIP");
+    ASSERT_EQ(WriteProjektFile(a, path, false, 0, nullptr), 1);
+    // The wave project is gone when the arrangement is opened again.
+    ProjektInfo* wave = ListFirstAs<PlayListEntry>(&GetTrack(a, 1)->si_Objects)->ple_PI;
+    ReleaseProjektFileState(a);
+    opened_.clear();
+    CloseProjekt(a, 0);
+    if (IsValidPhysicalPI(wave)) CloseProjekt(wave, 0);
+    uint32_t opt = 0;
+    ProjektInfo* b = Track(ReadProjektFile(path, false, nullptr, 0, -1, &opt));
+    ASSERT_NE(b, nullptr);
+    auto* o = ListFirstAs<PlayListEntry>(&GetTrack(b, 1)->si_Objects);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->ple_SI, nullptr);
+    ASSERT_EQ(GetMissingFileList().Entries().size(), 1u);
 
-  const std::string again = TmpPath("missing2.VIP");
-  ASSERT_EQ(WriteProjektFile(b, again, false, 0, nullptr), 1);
-  const ProjectReadResult res = LoadProjectFile(again);
-  ASSERT_TRUE(res.ok);
-  ASSERT_EQ(res.doc.files.size(), 1u) << "the missing file stays in the file list";
-  EXPECT_EQ(res.doc.files[0].Text(FileEntryChunk::kName, 128), "take");
-  EXPECT_EQ(res.doc.tracks[1].objects.at(0).objc.I32(ObjectChunk::kFileNumber), 0);
-}
+    if (c.objectFile) {
+      // An object file from another arrangement, with a source of its own.
+      ProjektInfo* other = Wave("other", 5000);
+      ProjektInfo* source = Track(Arrangement("source", 2, 44100, 50000));
+      SetActiveProject(other);
+      PlayListEntry* clip = InsertNewObject(source, 0, 0, 0, 0, 0, "clip", 0, nullptr, kFadeNoRatios, 0);
+      SetActiveProject(nullptr);
+      ASSERT_NE(clip, nullptr);
+      clip->ple_Flags |= 0x1u;
+      const std::string obj = TmpPath("other.OBJ");
+      ASSERT_TRUE(WriteObjectFile(source, obj));
+      opt = kLoadSecondState;
+      ASSERT_NE(ReadProjektFile(obj, false, b, 0, -1, &opt), nullptr);
+    }
 
-TEST_F(BindingTest, ObjectFileLeavesTheArrangementsMissingFilesAlone) {
-  ProjektInfo* a = MakeArrangement();
-  const std::string path = TmpPath("missing3.VIP");
-  ASSERT_EQ(WriteProjektFile(a, path, false, 0, nullptr), 1);
-  ReleaseProjektFileState(a);
-  opened_.clear();
-  CloseProjekt(a, 0);
-  CloseProjekt(wave_, 0);
-  uint32_t opt = 0;
-  ProjektInfo* b = Track(ReadProjektFile(path, false, nullptr, 0, -1, &opt));
-  ASSERT_NE(b, nullptr);
-  ASSERT_EQ(GetMissingFileList().Entries().size(), 1u);
-
-  // An object file from another arrangement, with a source of its own.
-  ProjektInfo* other = Wave("other", 5000);
-  ProjektInfo* c = Track(Arrangement("source", 2, 44100, 50000));
-  SetActiveProject(other);
-  PlayListEntry* o = InsertNewObject(c, 0, 0, 0, 0, 0, "clip", 0, nullptr, kFadeNoRatios, 0);
-  SetActiveProject(nullptr);
-  ASSERT_NE(o, nullptr);
-  o->ple_Flags |= 0x1u;
-  const std::string obj = TmpPath("other.OBJ");
-  ASSERT_TRUE(WriteObjectFile(c, obj));
-  opt = kLoadSecondState;
-  ASSERT_NE(ReadProjektFile(obj, false, b, 0, -1, &opt), nullptr);
-
-  const std::string again = TmpPath("missing4.VIP");
-  ASSERT_EQ(WriteProjektFile(b, again, false, 0, nullptr), 1);
-  const ProjectReadResult res = LoadProjectFile(again);
-  ASSERT_TRUE(res.ok);
-  ASSERT_EQ(res.doc.files.size(), 2u);
-  EXPECT_EQ(res.doc.files[0].Text(FileEntryChunk::kName, 128), "other");
-  EXPECT_EQ(res.doc.files[1].Text(FileEntryChunk::kName, 128), "take") << "the missing source keeps its entry";
-  EXPECT_EQ(res.doc.tracks[1].objects.at(0).objc.I32(ObjectChunk::kFileNumber), 1);
+    const std::string again = TmpPath("missing" + std::to_string(n++) + "b.VIP");
+    ASSERT_EQ(WriteProjektFile(b, again, false, 0, nullptr), 1);
+    const ProjectReadResult res = LoadProjectFile(again);
+    ASSERT_TRUE(res.ok);
+    ASSERT_EQ(res.doc.files.size(), c.files.size()) << "the missing file stays in the file list";
+    for (size_t i = 0; i < c.files.size(); ++i) EXPECT_EQ(res.doc.files[i].Text(FileEntryChunk::kName, 128), c.files[i]);
+    EXPECT_EQ(res.doc.tracks[1].objects.at(0).objc.I32(ObjectChunk::kFileNumber), c.fileNumber);
+  }
 }
 
 TEST_F(BindingTest, UserFindsAMovedFileOrSkipsIt) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/core/locks.h"
 #include "engine/core/records.h"
 #include "io/surround/panner_geometry.h"
 #include "io/surround/panner_links.h"
@@ -88,7 +89,12 @@ BOOL CVAVIDOBASS::OnCommand(WPARAM wParam, LPARAM lParam) {
       case bass::kLfeLevel:
         if (code == EN_KILLFOCUS) Edited(id);
         return TRUE;
-      case bass::kLfeActive: layout->lfeSpeakerCount = on ? 1 : 0; break;
+      case bass::kLfeActive: {
+        // The list of speakers loses or gets back the LFE's entry with it.
+        PlayLock lock;
+        SetLfeSpeakerCount(layout, on ? 1 : 0);
+        break;
+      }
       case bass::kLfeTrackActive: setup_->lfeOn = on ? 1 : 0; break;
       case bass::kLfeOnly:
         setup_->trackFlags = on ? ((setup_->trackFlags & ~0xF) | kSurroundLfeOnly) : (setup_->trackFlags & ~kSurroundLfeOnly);

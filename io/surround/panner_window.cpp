@@ -911,7 +911,8 @@ void CVAVIDO::OpenBass() {
   const float volume = setup_->lfeVolume, level = layout->lfeLevel;
   if (RunBassDialog(this, project_, setup_) != IDOK) {
     PlayLock lock;
-    setup_->lfeOn = lfeOn, layout->lfeSpeakerCount = lfeCount, setup_->trackFlags = flags;
+    setup_->lfeOn = lfeOn, setup_->trackFlags = flags;
+    SetLfeSpeakerCount(layout, lfeCount);
     setup_->lfeVolume = volume, layout->lfeLevel = level;
   }
   if (layout->lfeSpeakerCount != lfeCount) {

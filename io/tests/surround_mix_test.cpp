@@ -118,6 +118,55 @@ TEST(SurroundRecords, DefaultsLayoutAndGeometry) {
 
 // The live block: made once with its filter preset, copied words keep the
 // target's own block, and freeing clears the handle.
+// The LFE speakers switched: the list of speakers loses each one's entry
+// and gets it back at its place; a place the slot past the list does not
+// give (a layout read from elsewhere) puts it at the end, and a list that
+// names it already keeps it once.
+TEST(SurroundRecords, TheLfeSpeakerCountKeepsTheSpeakerListWhole) {
+  using Map = std::vector<int>;
+  const struct Case {
+    const char* name;
+    int main, lfe;
+    Map before;
+    int keptSlot;  // the slot past the list, -1: as it is
+    int count;
+    Map after;
+  } cases[] = {
+      {"5.1 off", 5, 1, {0, 1, 4, 5, 2, 3}, -1, 0, {0, 1, 4, 2, 3}},
+      {"5.1 already on", 5, 1, {0, 1, 4, 5, 2, 3}, -1, 1, {0, 1, 4, 5, 2, 3}},
+      {"LFE first in the list, off", 2, 1, {2, 0, 1}, -1, 0, {0, 1}},
+      {"on at the place kept", 2, 0, {0, 1}, 0, 1, {2, 0, 1}},
+      {"on without a place kept", 2, 0, {1, 0}, 9, 1, {1, 0, 2}},
+      {"on, the list names it already", 2, 0, {2, 0}, 1, 1, {2, 0, 1}},
+      {"two LFE speakers off", 3, 2, {4, 0, 3, 1, 2}, -1, 0, {0, 1, 2}},
+      {"beyond the room", 30, 0, {}, -1, 5, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SpeakerLayout l{};
+    l.mainSpeakerCount = c.main;
+    l.lfeSpeakerCount = c.lfe;
+    for (int i = 0; i < kMaxSpeakers; ++i) l.channelOfSpeaker[i] = i;
+    std::copy(c.before.begin(), c.before.end(), l.channelOfSpeaker);
+    if (c.keptSlot >= 0) l.channelOfSpeaker[c.main + c.lfe] = c.keptSlot;
+    SetLfeSpeakerCount(&l, c.count);
+    if (c.main >= 30) {
+      EXPECT_EQ(l.lfeSpeakerCount, kMaxSpeakers - c.main);
+      continue;
+    }
+    EXPECT_EQ(l.lfeSpeakerCount, c.count);
+    EXPECT_EQ(Map(l.channelOfSpeaker, l.channelOfSpeaker + GetSpeakerCount(&l)), c.after);
+  }
+  // Off and on again gives the list back as it was.
+  SpeakerLayout l{};
+  InitSpeakerLayout(&l, nullptr);
+  const SpeakerLayout before = l;
+  SetLfeSpeakerCount(&l, 0);
+  SetLfeSpeakerCount(&l, 1);
+  EXPECT_EQ(std::memcmp(l.channelOfSpeaker, before.channelOfSpeaker, sizeof l.channelOfSpeaker), 0);
+  SetLfeSpeakerCount(nullptr, 1);
+}
+
 TEST(SurroundRecords, LiveBlockAndCopies) {
   SurroundSetup a = TrackSetup(), b = TrackSetup();
   SurroundExtra* e = GetSurroundExtra(&a, 1);

@@ -374,6 +374,65 @@ TEST_F(SurroundPannerTest, TheLfeSpeakerSwitchedInTheBassDialogComesAndGoesInThe
   }
 }
 
+// The LFE switched off, on and off again in the bass dialog, and a Cancel
+// after switching it: the list of speakers (the layout's map from entries
+// to speakers, and the panner's combo) loses the LFE's entry and no other,
+// the speakers after it moving up, and gets it back at its place.
+TEST_F(SurroundPannerTest, TheLfeSwitchedOffAndOnTakesItsEntryOutOfTheSpeakerMapAndPutsItBack) {
+  CVAVIDO* p = Open();
+  ASSERT_NE(p, nullptr);
+  HWND h = p->GetSafeHwnd();
+  const SpeakerLayout& layout = *GetSpeakerLayout(arr_);
+  using Map = std::vector<int>;
+  using Names = std::vector<std::string>;
+  const auto map = [&] { return Map(layout.channelOfSpeaker, layout.channelOfSpeaker + GetSpeakerCount(&layout)); };
+  const auto combo = [&] {
+    Names out;
+    const auto n = ::SendDlgItemMessage(h, panner::kSpeakerCombo, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < n; ++i) {
+      char text[128] = {};
+      ::SendDlgItemMessage(h, panner::kSpeakerCombo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+      out.push_back(text);
+    }
+    return out;
+  };
+  const Map with = {0, 1, 4, 5, 2, 3}, without = {0, 1, 4, 2, 3};
+  const Names withNames = {"Left", "Right", "Center", "Low Freq. Effect", "Left surround", "Right surround"};
+  const Names withoutNames = {"Left", "Right", "Center", "Left surround", "Right surround"};
+  ASSERT_EQ(map(), with);
+  const struct Case {
+    const char* name;
+    bool lfe;
+    int close;  // how the dialog ends
+    Map shown;
+    Names names;
+  } cases[] = {
+      {"off", false, IDOK, without, withoutNames},
+      {"on", true, IDOK, with, withNames},
+      {"off, cancelled", false, IDCANCEL, with, withNames},
+      {"off again", false, IDOK, without, withoutNames},
+      {"on, cancelled", true, IDCANCEL, without, withoutNames},
+      {"on again", true, IDOK, with, withNames},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Map inDialog;
+    OnModal([&](HWND d) {
+      Tick(d, bass::kLfeActive, c.lfe);
+      inDialog = map();
+      ::SendMessage(d, WM_COMMAND, MAKEWPARAM(c.close, BN_CLICKED), 0);
+    });
+    Press(h, panner::kOpenBass);
+    EXPECT_EQ(inDialog, c.lfe ? with : without) << "while the dialog is open";
+    EXPECT_EQ(map(), c.shown);
+    EXPECT_EQ(combo(), c.names);
+    // Every entry of the list names a speaker there is, each once.
+    Map sorted = map();
+    std::sort(sorted.begin(), sorted.end());
+    for (size_t i = 0; i < sorted.size(); ++i) EXPECT_EQ(sorted[i], static_cast<int>(i));
+  }
+}
+
 TEST_F(SurroundPannerTest, ThePannerOfALaterTrackCascadesAndOneTallerThanTheAreaOpensAtItsTop) {
   struct Case {
     int track, freeHeight, top;

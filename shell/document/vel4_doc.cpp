@@ -566,9 +566,11 @@ BOOL CVel4Doc::OnCmdMsg(UINT id, int code, WPARAM wParam, LPARAM lParam, LRESULT
   if (result != nullptr) *result = done;
   if (!IsOpen(project)) return TRUE;
   const EditMark after = MarkOf(project);
-  // The caption's mark follows every command that changed the project or
-  // took its change back (an edit, an undo, a save), whichever way it came.
-  if (after.changes != before.changes) UpdateProjectCaption(project);
+  // The caption's mark and length follow every command that changed the
+  // project or took its change back (an edit, an undo, a save), whichever
+  // way it came; a wave window edited in place counts no change, yet a time
+  // stretch there changes its length.
+  if (after.changes != before.changes || after.length != before.length) UpdateProjectCaption(project);
   // Whatever a command changed of the audio, the objects or the history is
   // on the screen before the next key or click is read, whether or not the
   // command painted it itself (many edits of the engine cannot).

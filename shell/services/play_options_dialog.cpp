@@ -301,7 +301,12 @@ void Play::OnDeviceChosen() {
   const int sel = static_cast<int>(::SendDlgItemMessage(GetSafeHwnd(), kDevice, CB_GETCURSEL, 0, 0));
   if (sel < 0) return;
   device_ = sel;
-  GetTransportSettings().outputDevice = sel;
+  // The choice is the program's play device: single-device play, the bounce
+  // and the mixer's default output pair all follow it, and the exit keeps it.
+  TransportSettings& t = GetTransportSettings();
+  t.outputDevice = sel;
+  t.playDevice = sel;
+  GetProgramDefaults().playDevice = sel;
   // Tracks routed to a device that does not exist play on the chosen one.
   const int last = audio::WaveOutDeviceCount() - 1;
   if (SysBase == nullptr) return;

@@ -400,7 +400,12 @@ void HandToEngine(const ProgramSettings& s) {
   c.showState = SettingsFlag(2, kCacheShowStateBit);
   c.deactivated = SettingsFlag(6, kCacheDeactivatedBit);
   HandedCache() = c;
-  HandedTransport() = GetTransportSettings();
+  // The play parameters choose the device of single-device play; the start
+  // puts it back where the last run left it.
+  TransportSettings& t = GetTransportSettings();
+  t.outputDevice = s.PlayDevice;
+  t.playDevice = s.PlayDevice;
+  HandedTransport() = t;
   // The transport keeps its own copy of the pre-roll, which the cursor
   // preview, the play-range commands and the view's preview drag read; a
   // negative time in a hand-edited file means none.
@@ -427,6 +432,7 @@ void TakeBackFromModules(ProgramSettings& s) {
   if (t.studioBuffer != ht.studioBuffer) s.StudioBuffer = t.studioBuffer;
   if (t.realTimeBufferSize != ht.realTimeBufferSize) s.RealTimeBufferSize = t.realTimeBufferSize;
   if (t.bufferNumber != ht.bufferNumber) s.BufferNumber = t.bufferNumber;
+  if (t.outputDevice != ht.outputDevice) s.PlayDevice = t.outputDevice;
   // Every change of a flag word through the settings reaches the
   // transport's copy too; a copy that differs was switched there directly
   // (the play options, the dither and device dialogs), and that is the

@@ -21,8 +21,13 @@
 #include "engine/diskcache/read_ahead_cache.h"
 #include "engine/playback/dither.h"
 #include "engine/playback/transport.h"
+#include "platform/audio/wave.h"
+#include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/testing/harness.h"
+#include "platform/ui/win/messages.h"
+#include "platform/ui/win/winapi.h"
 #include "shell/services/option_table.h"
+#include "shell/services/play_options_dialog.h"
 #include "shell/services/program_hooks.h"
 #include "engine/services/settings_flags.h"
 #include "engine/edit/wave_undo.h"
@@ -422,6 +427,55 @@ TEST_F(SettingsExitRoundTrip, EveryKeptOptionSetInARunComesBackAtTheNextStart) {
     SCOPED_TRACE(rows[i].id);
     EXPECT_EQ(GetOptionValue(rows[i].id), rows[i].kept ? rows[i].value : defaults[i]) << Bytes(Ini());
   }
+  ASSERT_TRUE(StopEngine(Ini()));
+}
+
+// The output device chosen in the play parameters is the program's play
+// device: the next start plays on it, and the dialog shows it chosen.
+TEST_F(SettingsExitRoundTrip, ThePlayDeviceChosenInThePlayParametersIsChosenAtTheNextStart) {
+  constexpr int kDeviceCombo = 157;
+  auto openDialog = [] {
+    TogglePlayDialog();
+    ui::testing::Pump();
+    return IsPlayDialogOpen() ? GetPlayDialog()->GetSafeHwnd() : nullptr;
+  };
+  auto chosenText = [](HWND h) {
+    const LRESULT sel = SendDlgItemMessage(h, kDeviceCombo, CB_GETCURSEL, 0, 0);
+    char text[128] = {};
+    if (sel >= 0) SendDlgItemMessage(h, kDeviceCombo, CB_GETLBTEXT, sel, reinterpret_cast<LPARAM>(text));
+    return std::string(text);
+  };
+  int fileOutput = -1;
+  Run([&] {
+    HWND h = openDialog();
+    ASSERT_NE(h, nullptr);
+    const LRESULT count = SendDlgItemMessage(h, kDeviceCombo, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+      char text[128] = {};
+      SendDlgItemMessage(h, kDeviceCombo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+      if (std::string(text) == "File output") fileOutput = static_cast<int>(i);
+    }
+    ASSERT_GT(fileOutput, 0) << "the file output is listed after the null output";
+    ASSERT_EQ(chosenText(h), "Null output");
+    SendDlgItemMessage(h, kDeviceCombo, CB_SETCURSEL, fileOutput, 0);
+    SendMessage(h, WM_COMMAND, MAKEWPARAM(kDeviceCombo, CBN_SELCHANGE),
+                reinterpret_cast<LPARAM>(GetDlgItem(h, kDeviceCombo)));
+    SendMessage(h, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(h, IDOK)));
+    ui::testing::Pump();
+    ASSERT_FALSE(IsPlayDialogOpen());
+  });
+  EXPECT_NE(Section(Bytes(Ini()), "Special").find("PlayDevice=" + std::to_string(fileOutput)), std::string::npos)
+      << Bytes(Ini());
+  FreshProcess();
+  ASSERT_TRUE(StartEngine(Ini()));
+  EXPECT_EQ(GetTransportSettings().outputDevice, fileOutput);
+  EXPECT_EQ(GetTransportSettings().playDevice, fileOutput);
+  HWND h = openDialog();
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(chosenText(h), "File output");
+  TogglePlayDialog();
+  ui::testing::Pump();
+  EXPECT_FALSE(IsPlayDialogOpen());
   ASSERT_TRUE(StopEngine(Ini()));
 }
 

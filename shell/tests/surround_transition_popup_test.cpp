@@ -275,22 +275,6 @@ TEST_F(SurroundTransitionPopupTest, AChosenTransitionFillsBothObjectsAndUndoGive
   EXPECT_EQ(Describe(objects[1]), inBefore);
 }
 
-TEST_F(SurroundTransitionPopupTest, ADamagedFileIsReportedAndChangesNothing) {
-  const std::string outBefore = Describe(out_), inBefore = Describe(in_);
-  const int steps = vip_->pi_UndoCount;
-  const int broken = IndexOf("Broken");
-  ASSERT_GE(broken, 0);
-  shown_.clear();
-  ASSERT_TRUE(ChooseInSubmenu(3 + broken));
-  ASSERT_FALSE(shown_.empty()) << "the user is told";
-  EXPECT_NE(shown_.back().find("damaged"), std::string::npos) << shown_.back();
-  std::vector<PlayListEntry*> objects = Objects();
-  ASSERT_EQ(objects.size(), 2u);
-  EXPECT_EQ(Describe(objects[0]), outBefore);
-  EXPECT_EQ(Describe(objects[1]), inBefore);
-  EXPECT_LE(vip_->pi_UndoCount, steps + 1) << "no step of its own beyond the state before";
-}
-
 TEST_F(SurroundTransitionPopupTest, ThePopupChecksTheTransitionTheObjectCarries) {
   ASSERT_TRUE(ChooseInSubmenu(0, false));
   ASSERT_TRUE(checks_.seen);
@@ -318,38 +302,31 @@ TEST_F(SurroundTransitionPopupTest, ThePopupChecksTheTransitionTheObjectCarries)
   EXPECT_TRUE(LanePoints(out_, kOutPathXCurveLane).empty());
 }
 
-TEST_F(SurroundTransitionPopupTest, ANameLongerThanTheLaneKeepsIsCheckedByItsStart) {
-  const std::string longName = "AVeryLongSurroundTransitionNameOfForty";
-  Write(longName + ".sut", kSwirl);
-  ASSERT_TRUE(ChooseInSubmenu(3 + IndexOf(longName)));
-  ASSERT_EQ(CurrentSurroundTransitionName(in_), longName.substr(0, 29));
-  checks_ = {};
-  ASSERT_TRUE(ChooseInSubmenu(0, false));
-  ASSERT_TRUE(checks_.seen);
-  for (const auto& [text, checked] : checks_.items) EXPECT_EQ(checked, text == longName) << text;
-}
-
-// A name the lane holds whole is checked only where the file's name is
-// the same: another file whose name begins with it (up to the lane's 28
-// characters and one more) stays unchecked. Only a name cut to the lane's
-// size is taken by its start.
-TEST_F(SurroundTransitionPopupTest, ANameTheLaneHoldsWholeChecksOnlyItsOwnFile) {
+// The popup checks the transition by the name the lane holds. A name the
+// lane holds whole is checked only where the file's name is the same:
+// another file whose name begins with it (up to the lane's 28 characters
+// and one more) stays unchecked. Only a name cut to the lane's size (29
+// characters of a longer one) is taken by its start.
+TEST_F(SurroundTransitionPopupTest, TheCheckFollowsTheNameTheLaneHolds) {
   const std::string of28 = "TwentyEightCharacterSweepNam";
   ASSERT_EQ(of28.size(), 28u);
+  const std::string longName = "AVeryLongSurroundTransitionNameOfForty";
   struct Case {
     const char* what;
-    std::string chosen, sibling;
+    std::string chosen, sibling;  // sibling empty: none
+    std::string lane;             // the name the lane keeps
   } const cases[] = {
-      {"a short name and a longer one it begins", "Sweep", "Sweeping"},
-      {"28 characters and one more", of28, of28 + "e"},
-      {"28 characters and the lane's 29 and more", of28, of28 + "eWithMore"},
+      {"a name longer than the lane", longName, "", longName.substr(0, 29)},
+      {"a short name and a longer one it begins", "Sweep", "Sweeping", "Sweep"},
+      {"28 characters and one more", of28, of28 + "e", of28},
+      {"28 characters and the lane's 29 and more", of28, of28 + "eWithMore", of28},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Write(c.chosen + ".sut", kSwirl);
-    Write(c.sibling + ".sut", kSwirl);
+    if (!c.sibling.empty()) Write(c.sibling + ".sut", kSwirl);
     ASSERT_TRUE(ChooseInSubmenu(3 + IndexOf(c.chosen)));
-    ASSERT_EQ(CurrentSurroundTransitionName(Objects()[1]), c.chosen);
+    ASSERT_EQ(CurrentSurroundTransitionName(Objects()[1]), c.lane);
     checks_ = {};
     ASSERT_TRUE(ChooseInSubmenu(0, false));
     ASSERT_TRUE(checks_.seen);
@@ -359,7 +336,9 @@ TEST_F(SurroundTransitionPopupTest, ANameTheLaneHoldsWholeChecksOnlyItsOwnFile) 
       EXPECT_EQ(on, text == c.chosen) << text;
     }
     EXPECT_EQ(checked, 1);
-    for (const std::string& name : {c.chosen, c.sibling}) (void)std::remove((folder_ + name + ".sut").c_str());
+    for (const std::string& name : {c.chosen, c.sibling}) {
+      if (!name.empty()) (void)std::remove((folder_ + name + ".sut").c_str());
+    }
   }
 }
 
@@ -606,31 +585,44 @@ TEST_F(SurroundTransitionPopupTest, WithoutASelectedObjectNoChoiceChangesAnythin
   EXPECT_TRUE(shown_.empty()) << shown_.front();
 }
 
-TEST_F(SurroundTransitionPopupTest, ADamagedOrShortFileChangesNothing) {
+// A file that does not read as a transition (damaged, short, another
+// kind) is reported to the user and changes nothing: the two objects stay
+// as they were and the history takes no step of its own.
+TEST_F(SurroundTransitionPopupTest, ADamagedOrShortFileIsReportedAndChangesNothing) {
   struct File {
     const char* what;
+    const char* name;  // the fixture's own file, or one written here
     std::string text;
   };
   const File files[] = {
-      {"an empty file", ""},
-      {"cut inside a point", "[SurroundListC]\npointC000=0.5"},
-      {"cut inside a header's point list", std::string(kSwirl).substr(0, 60)},
-      {"only comments", "; made by hand\n# nothing else\n"},
-      {"bytes of another file", std::string("RIFF\x10\0\0\0WAVEfmt ", 16)},
+      {"a point that is not a number", "Broken", ""},
+      {"an empty file", nullptr, ""},
+      {"cut inside a point", nullptr, "[SurroundListC]\npointC000=0.5"},
+      {"cut inside a header's point list", nullptr, std::string(kSwirl).substr(0, 60)},
+      {"only comments", nullptr, "; made by hand\n# nothing else\n"},
+      {"bytes of another file", nullptr, std::string("RIFF\x10\0\0\0WAVEfmt ", 16)},
   };
   for (const File& f : files) {
     SCOPED_TRACE(f.what);
-    const std::string name = "Short" + std::to_string(&f - files);
-    Write(name + ".sut", f.text.c_str());
+    std::string name = f.name != nullptr ? f.name : "Short" + std::to_string(&f - files);
+    if (f.name == nullptr) Write(name + ".sut", f.text.c_str());
     const int index = IndexOf(name);
     ASSERT_GE(index, 0);
     const std::string before = DescribeTrack();
+    std::vector<PlayListEntry*> objects = Objects();
+    ASSERT_EQ(objects.size(), 2u);
+    const std::string outBefore = Describe(objects[0]), inBefore = Describe(objects[1]);
     const int steps = vip_->pi_UndoCount;
     shown_.clear();
     ASSERT_TRUE(ChooseInSubmenu(3 + index));
     EXPECT_EQ(DescribeTrack(), before);
+    objects = Objects();
+    ASSERT_EQ(objects.size(), 2u);
+    EXPECT_EQ(Describe(objects[0]), outBefore);
+    EXPECT_EQ(Describe(objects[1]), inBefore);
     EXPECT_LE(vip_->pi_UndoCount, std::max(steps, 1)) << "no step of its own beyond the state before";
-    EXPECT_FALSE(shown_.empty()) << "the user is told";
+    ASSERT_FALSE(shown_.empty()) << "the user is told";
+    EXPECT_NE(shown_.back().find("damaged"), std::string::npos) << shown_.back();
   }
 }
 

@@ -26,6 +26,7 @@
 #include "engine/core/lists.h"
 #include "engine/edit/arr_range_edits.h"
 #include "engine/periphery/waveview.h"
+#include "engine/playback/transport.h"
 #include "engine/project/projects.h"
 #include "engine/storage/projectpaths.h"
 #include "engine/storage/systembase.h"
@@ -292,6 +293,7 @@ TEST_F(WaveViewCommands, TheWholeFileShowsAtOpenAndAfterAnEditAndItsUndo) {
     CloseAllProjekte(0);
     ui::testing::Pump();
   }
+  GetTransportSettings().flags3 &= ~0x40000000u;
 }
 
 // What sox decodes of a file: its bytes of 16-bit stereo samples, empty
@@ -719,17 +721,157 @@ TEST_F(WaveViewCommands, ASaveAfterCopyOrCutKeepsTheClipsSound) {
   }
 }
 
-// The question to save a changed view before it goes (here File > New)
-// answered Save saves it after a Copy as Save does, and the clip still
-// pastes the copied samples into the next file once the view is closed.
-TEST_F(WaveViewCommands, TheQuestionToSaveAfterCopySavesAndThePasteAfterItIsTheCopiedSound) {
+// Copy in one file, paste into another, edit the first and save it: the
+// save goes through, and the other file's view keeps playing the pasted
+// samples (those sox decodes of the first file before), in its undo history
+// too; its own save writes them.
+TEST_F(WaveViewCommands, ASaveOfAFileAnotherOnePastedFromKeepsThePastedSound) {
+  constexpr uint32_t kCopy = 57634, kPaste = 57637, kUndo = 32968, kRedo = 32969;
+  constexpr int64_t kLeft = 10000, kRight = 20000, kPasteAt = 3000;
+  const struct Case {
+    const char* name;
+    bool undoneBeforeSave;  // the paste undone before the save, redone after it
+  } cases[] = {
+      {"the paste kept", false},
+      {"the paste undone, redone after the save", true},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string sub = "pasted" + std::to_string(n++) + "/";
+    fs::create_directories(dir_ + sub);
+    const std::string a = dir_ + sub + "a.wav", b = dir_ + sub + "b.wav";
+    ASSERT_EQ(std::system(("sox -n -r 44100 -c 2 -b 16 " + a + " synth 1 sine 440 vol 0.9 fade t 1").c_str()), 0);
+    ASSERT_EQ(std::system(("sox -n -r 44100 -c 2 -b 16 " + b + " synth 0.5 sine 1000 vol 0.3").c_str()), 0);
+    const std::string original = SoxSamples(a), bSound = SoxSamples(b);
+    const std::string copied = original.substr(kLeft * 4, (kRight - kLeft) * 4);
+    const std::string pasted = bSound.substr(0, kPasteAt * 4) + copied + bSound.substr(kPasteAt * 4);
+    int exports = 0;
+    const auto shown = [&](ProjektInfo* v) {
+      frame_->MDIActivate(static_cast<CFrameWnd*>(v->pi_Window));
+      const std::string out = dir_ + sub + "shown" + std::to_string(exports++) + ".wav";
+      v->pi_RangeInfo.ri_Left = v->pi_RangeInfo.ri_Right = 0;
+      bridge_->bridge.QueueFileDialogAnswer({out});
+      Send(kCmdExportWave);
+      const std::string samples = SoxSamples(out);
+      fs::remove(out);
+      return samples;
+    };
+
+    ProjektInfo* viewA = OpenFileByType(a, 1, 0, nullptr, nullptr, kOpenForCommandLine);
+    ui::testing::Pump();
+    ProjektInfo* viewB = OpenFileByType(b, 1, 0, nullptr, nullptr, kOpenForCommandLine);
+    ui::testing::Pump();
+    ASSERT_NE(viewA, nullptr);
+    ASSERT_NE(viewB, nullptr);
+    frame_->MDIActivate(static_cast<CFrameWnd*>(viewA->pi_Window));
+    viewA->pi_RangeInfo.ri_Left = kLeft;
+    viewA->pi_RangeInfo.ri_Right = kRight;
+    Send(kCopy);
+    frame_->MDIActivate(static_cast<CFrameWnd*>(viewB->pi_Window));
+    viewB->pi_RangeInfo.ri_Left = viewB->pi_RangeInfo.ri_Right = kPasteAt;
+    Send(kPaste);
+    ASSERT_TRUE(shown(viewB) == pasted) << "the paste";
+    if (c.undoneBeforeSave) {
+      frame_->MDIActivate(static_cast<CFrameWnd*>(viewB->pi_Window));
+      Send(kUndo);
+      ASSERT_TRUE(shown(viewB) == bSound) << "the undo of the paste";
+    }
+
+    // An edit of the first file that moves its sound, and its save.
+    frame_->MDIActivate(static_cast<CFrameWnd*>(viewA->pi_Window));
+    viewA->pi_RangeInfo.ri_Left = 0;
+    viewA->pi_RangeInfo.ri_Right = 5000;
+    Send(kCmdDelete);
+    const std::string edited = shown(viewA);
+    ASSERT_EQ(edited.size(), original.size() - 5000 * 4);
+    bridge_->bridge.ClearQuestions();
+    frame_->MDIActivate(static_cast<CFrameWnd*>(viewA->pi_Window));
+    Send(ID_FILE_SAVE);
+    EXPECT_EQ(Told(), std::vector<std::string>{}) << "the save was refused";
+    EXPECT_EQ(viewA->pi_ChangeCount, 0);
+    EXPECT_TRUE(SoxSamples(a) == edited) << "the saved file";
+
+    if (c.undoneBeforeSave) {
+      frame_->MDIActivate(static_cast<CFrameWnd*>(viewB->pi_Window));
+      Send(kRedo);
+    }
+    EXPECT_TRUE(shown(viewB) == pasted) << "the other file's view after the save";
+    EXPECT_NE(viewB->pi_ChangeCount, 0) << "the paste is not saved yet";
+    bridge_->bridge.ClearQuestions();
+    frame_->MDIActivate(static_cast<CFrameWnd*>(viewB->pi_Window));
+    Send(ID_FILE_SAVE);
+    EXPECT_EQ(Told(), std::vector<std::string>{});
+    EXPECT_EQ(viewB->pi_ChangeCount, 0);
+    EXPECT_TRUE(SoxSamples(b) == pasted) << "the other file saved";
+    CloseAllProjekte(0);
+    ui::testing::Pump();
+    EXPECT_EQ(LeftOver(sub), std::vector<std::string>{});
+  }
+  // The copies the views kept went with them.
+  for (const auto& e : fs::directory_iterator(GetTempFolder())) {
+    EXPECT_EQ(e.path().filename().string().find("VirtClipSound"), std::string::npos) << e.path();
+  }
+}
+
+
+// The caption tells the length and size of what the window shows: after a
+// time stretch, its Undo and its Redo, in a file's view and in the wave
+// window of a file edited in place (audio files opening as wave projects),
+// where the stretch changes the length but counts no change of a view.
+TEST_F(WaveViewCommands, TheCaptionTellsTheLengthAfterATimeStretchItsUndoAndRedo) {
+  RegisterResampleEffects();
+  RegisterTempoPitchEffects();
+  InstallStretchDialog();
+  constexpr uint32_t kUndo = 32968, kRedo = 32969;
+  constexpr const char* kBefore = "Stereo 16 Bit 44100 Hz L: 00:00:01.000 M: 176.400";
+  constexpr const char* kStretched = "Stereo 16 Bit 44100 Hz L: 00:00:01.250 M: 220.500";
+  const uint32_t savedFlags3 = GetTransportSettings().flags3;
+  const struct Case {
+    const char* name;
+    bool waveWindow;
+  } cases[] = {{"a file's view", false}, {"a wave window", true}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GetTransportSettings().flags3 = c.waveWindow ? savedFlags3 | periphery::kFlags3WaveProjectMode
+                                                 : savedFlags3 & ~periphery::kFlags3WaveProjectMode;
+    ProjektInfo* p = OpenTone("caption" + std::to_string(n++) + ".wav");
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->pi_Kind, c.waveWindow ? kProjektWave : kProjektVirtual);
+    frame_->MDIActivate(static_cast<CFrameWnd*>(p->pi_Window));
+    EXPECT_NE(Caption(p).find(kBefore), std::string::npos) << Caption(p);
+    p->pi_RangeInfo.ri_Left = p->pi_RangeInfo.ri_Right = 0;
+    StretchFromTheMenu([this](uint32_t id) { Send(id); }, "1.25");
+    ASSERT_EQ(p->pi_Length, 55125);
+    EXPECT_NE(Caption(p).find(kStretched), std::string::npos) << "after the stretch: " << Caption(p);
+    Send(kUndo);
+    ASSERT_EQ(p->pi_Length, 44100);
+    EXPECT_NE(Caption(p).find(kBefore), std::string::npos) << "after Undo: " << Caption(p);
+    Send(kRedo);
+    ASSERT_EQ(p->pi_Length, 55125);
+    EXPECT_NE(Caption(p).find(kStretched), std::string::npos) << "after Redo: " << Caption(p);
+    CloseAllProjekte(0);
+    ui::testing::Pump();
+  }
+  GetTransportSettings().flags3 = savedFlags3;
+}
+
+// A save after a Copy (and a deletion before the copied range) that does
+// not go the plain way: the question to save a changed view before it goes
+// (here File > New) answered Save saves it as Save does, and the clip still
+// pastes the copied samples into the next file once the view is closed;
+// when the clip's copy cannot be made (the temporary folder is full), the
+// save is refused with a message saying why, the file stays as it was, the
+// view keeps its edit, and the clip still pastes what was copied, which the
+// next save (with room again) writes.
+TEST_F(WaveViewCommands, ASaveAfterCopyThatAsksOrIsRefusedKeepsTheCopiedSound) {
   constexpr uint32_t kCopy = 57634, kPaste = 57637;
   constexpr int64_t kLeft = 10000, kRight = 20000, kPasteAt = 3000;
-  const std::string path = dir_ + "asked.wav", other = dir_ + "next.wav";
-  ASSERT_EQ(std::system(("sox -n -r 44100 -c 2 -b 16 " + path + " synth 1 sine 440 vol 0.9 fade t 1").c_str()), 0);
-  ASSERT_EQ(std::system(("sox -n -r 44100 -c 2 -b 16 " + other + " synth 0.5 sine 1000 vol 0.3").c_str()), 0);
-  const std::string original = SoxSamples(path), otherSound = SoxSamples(other);
-  const std::string copied = original.substr(kLeft * 4, (kRight - kLeft) * 4);
+  struct Run {
+    std::string path, other, before, original, otherSound, copied, edited;
+    ProjektInfo* view = nullptr;
+  };
   const auto shown = [&](ProjektInfo* v, const std::string& out) {
     frame_->MDIActivate(static_cast<CFrameWnd*>(v->pi_Window));
     v->pi_RangeInfo.ri_Left = v->pi_RangeInfo.ri_Right = 0;
@@ -739,93 +881,99 @@ TEST_F(WaveViewCommands, TheQuestionToSaveAfterCopySavesAndThePasteAfterItIsTheC
     fs::remove(out);
     return samples;
   };
+  const auto pasteAt = [&](ProjektInfo* v) {
+    frame_->MDIActivate(static_cast<CFrameWnd*>(v->pi_Window));
+    v->pi_RangeInfo.ri_Left = v->pi_RangeInfo.ri_Right = kPasteAt;
+    bridge_->bridge.ClearQuestions();
+    Send(kPaste);
+    EXPECT_EQ(Told(), std::vector<std::string>{});
+  };
+  const struct Case {
+    const char* name;
+    std::function<void(Run&)> save;
+    std::function<void(Run&)> after;  // what the save left, and the paste after it
+  } cases[] = {
+      {"the question at File > New answered Save",
+       [&](Run&) {
+         bridge_->bridge.QueueRequesterAnswer(0);  // Save project
+         Send(ID_FILE_NEW);
+       },
+       [&](Run& r) {
+         const std::vector<std::string> told = Told();
+         ASSERT_EQ(told.size(), 1u) << (told.size() > 1 ? told[1] : std::string());
+         EXPECT_NE(told[0].find("was changed and not saved"), std::string::npos) << told[0];
+         EXPECT_TRUE(SoxSamples(r.path) == r.edited) << "the file saved at the question";
+         for (const ProjektInfo* a = ListFirstAs<ProjektInfo>(&SysBase->sb_PLProjekts); a; a = ListNextAs(a)) {
+           EXPECT_EQ(a->pi_Flags & kPiWaveView, 0u) << "the view is still open";
+         }
+         ProjektInfo* next = OpenFileByType(r.other, 1, 0, nullptr, nullptr, kOpenForCommandLine);
+         ui::testing::Pump();
+         ASSERT_NE(next, nullptr);
+         pasteAt(next);
+         const std::string into = r.otherSound.substr(0, kPasteAt * 4) + r.copied + r.otherSound.substr(kPasteAt * 4);
+         EXPECT_TRUE(shown(next, dir_ + "pasted.wav") == into) << "the paste after the question";
+       }},
+      {"a full temporary folder, then Save with room again",
+       [&](Run&) {
+         platform::ScopedFullFolder full(GetTempFolder());
+         Send(ID_FILE_SAVE);
+       },
+       [&](Run& r) {
+         const std::vector<std::string> told = Told();
+         ASSERT_FALSE(told.empty()) << "the refusal was not told";
+         EXPECT_NE(told.back().find("could not be copied"), std::string::npos) << told.back();
+         EXPECT_TRUE(Bytes(r.path) == r.before) << "the file changed";
+         EXPECT_NE(r.view->pi_ChangeCount, 0) << "the view no longer counts its edit";
+         for (const auto& e : fs::directory_iterator(GetTempFolder())) {
+           EXPECT_EQ(e.path().filename().string().find("VirtClipSound"), std::string::npos) << e.path();
+         }
+         // The paste pastes the copied sound, and the save goes through and writes it.
+         pasteAt(r.view);
+         const std::string edited = r.original.substr(5000 * 4);
+         const std::string expected = edited.substr(0, kPasteAt * 4) + r.copied + edited.substr(kPasteAt * 4);
+         bridge_->bridge.ClearQuestions();
+         Send(ID_FILE_SAVE);
+         EXPECT_EQ(Told(), std::vector<std::string>{});
+         EXPECT_EQ(r.view->pi_ChangeCount, 0);
+         EXPECT_TRUE(SoxSamples(r.path) == expected) << "the paste after the refusal, saved";
+       }},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Run r;
+    const std::string sub = "asked" + std::to_string(n++) + "/";
+    fs::create_directories(dir_ + sub);
+    r.path = dir_ + sub + "take.wav";
+    r.other = dir_ + sub + "next.wav";
+    ASSERT_EQ(std::system(("sox -n -r 44100 -c 2 -b 16 " + r.path + " synth 1 sine 440 vol 0.9 fade t 1").c_str()), 0);
+    ASSERT_EQ(std::system(("sox -n -r 44100 -c 2 -b 16 " + r.other + " synth 0.5 sine 1000 vol 0.3").c_str()), 0);
+    r.before = Bytes(r.path);
+    r.original = SoxSamples(r.path);
+    r.otherSound = SoxSamples(r.other);
+    r.copied = r.original.substr(kLeft * 4, (kRight - kLeft) * 4);
 
-  ProjektInfo* view = OpenFileByType(path, 1, 0, nullptr, nullptr, kOpenForCommandLine);
-  ui::testing::Pump();
-  ASSERT_NE(view, nullptr);
-  frame_->MDIActivate(static_cast<CFrameWnd*>(view->pi_Window));
-  view->pi_RangeInfo.ri_Left = kLeft;
-  view->pi_RangeInfo.ri_Right = kRight;
-  Send(kCopy);
-  view->pi_RangeInfo.ri_Left = 0;
-  view->pi_RangeInfo.ri_Right = 5000;
-  Send(kCmdDelete);
-  ASSERT_NE(view->pi_ChangeCount, 0);
-  const std::string edited = shown(view, dir_ + "edited.wav");
-  ASSERT_EQ(edited.size(), original.size() - 5000 * 4);
+    r.view = OpenFileByType(r.path, 1, 0, nullptr, nullptr, kOpenForCommandLine);
+    ui::testing::Pump();
+    ASSERT_NE(r.view, nullptr);
+    frame_->MDIActivate(static_cast<CFrameWnd*>(r.view->pi_Window));
+    r.view->pi_RangeInfo.ri_Left = kLeft;
+    r.view->pi_RangeInfo.ri_Right = kRight;
+    Send(kCopy);
+    r.view->pi_RangeInfo.ri_Left = 0;
+    r.view->pi_RangeInfo.ri_Right = 5000;
+    Send(kCmdDelete);
+    ASSERT_NE(r.view->pi_ChangeCount, 0);
+    r.edited = shown(r.view, dir_ + sub + "edited.wav");
+    ASSERT_EQ(r.edited.size(), r.original.size() - 5000 * 4);
 
-  bridge_->bridge.ClearQuestions();
-  bridge_->bridge.QueueRequesterAnswer(0);  // Save project
-  Send(ID_FILE_NEW);
-  const std::vector<std::string> told = Told();
-  ASSERT_EQ(told.size(), 1u) << (told.size() > 1 ? told[1] : std::string());
-  EXPECT_NE(told[0].find("was changed and not saved"), std::string::npos) << told[0];
-  EXPECT_TRUE(SoxSamples(path) == edited) << "the file saved at the question";
-  for (const ProjektInfo* a = ListFirstAs<ProjektInfo>(&SysBase->sb_PLProjekts); a; a = ListNextAs(a)) {
-    EXPECT_EQ(a->pi_Flags & kPiWaveView, 0u) << "the view is still open";
+    frame_->MDIActivate(static_cast<CFrameWnd*>(r.view->pi_Window));
+    bridge_->bridge.ClearQuestions();
+    c.save(r);
+    c.after(r);
+    CloseAllProjekte(0);
+    ui::testing::Pump();
   }
-
-  ProjektInfo* next = OpenFileByType(other, 1, 0, nullptr, nullptr, kOpenForCommandLine);
-  ui::testing::Pump();
-  ASSERT_NE(next, nullptr);
-  frame_->MDIActivate(static_cast<CFrameWnd*>(next->pi_Window));
-  next->pi_RangeInfo.ri_Left = next->pi_RangeInfo.ri_Right = kPasteAt;
-  bridge_->bridge.ClearQuestions();
-  Send(kPaste);
-  EXPECT_EQ(Told(), std::vector<std::string>{});
-  const std::string into = otherSound.substr(0, kPasteAt * 4) + copied + otherSound.substr(kPasteAt * 4);
-  EXPECT_TRUE(shown(next, dir_ + "pasted.wav") == into) << "the paste after the question";
-}
-
-// When the clip's copy cannot be made (the temporary folder is full), the
-// save is refused with a message saying why: the file stays as it was, the
-// view keeps its edit, and the clip still pastes what was copied, which the
-// next save (with room again) writes.
-TEST_F(WaveViewCommands, ASaveAfterCopyIsRefusedWhenTheClipsCopyCannotBeMade) {
-  constexpr uint32_t kCopy = 57634, kPaste = 57637;
-  constexpr int64_t kLeft = 10000, kRight = 20000, kPasteAt = 3000;
-  const std::string path = dir_ + "kept.wav";
-  ASSERT_EQ(std::system(("sox -n -r 44100 -c 2 -b 16 " + path + " synth 1 sine 440 vol 0.9 fade t 1").c_str()), 0);
-  const std::string before = Bytes(path), original = SoxSamples(path);
-  const std::string copied = original.substr(kLeft * 4, (kRight - kLeft) * 4);
-
-  ProjektInfo* view = OpenFileByType(path, 1, 0, nullptr, nullptr, kOpenForCommandLine);
-  ui::testing::Pump();
-  ASSERT_NE(view, nullptr);
-  frame_->MDIActivate(static_cast<CFrameWnd*>(view->pi_Window));
-  view->pi_RangeInfo.ri_Left = kLeft;
-  view->pi_RangeInfo.ri_Right = kRight;
-  Send(kCopy);
-  view->pi_RangeInfo.ri_Left = 0;
-  view->pi_RangeInfo.ri_Right = 5000;
-  Send(kCmdDelete);
-  ASSERT_NE(view->pi_ChangeCount, 0);
-
-  bridge_->bridge.ClearQuestions();
-  {
-    platform::ScopedFullFolder full(GetTempFolder());
-    Send(ID_FILE_SAVE);
-  }
-  const std::vector<std::string> told = Told();
-  ASSERT_FALSE(told.empty()) << "the refusal was not told";
-  EXPECT_NE(told.back().find("could not be copied"), std::string::npos) << told.back();
-  EXPECT_TRUE(Bytes(path) == before) << "the file changed";
-  EXPECT_NE(view->pi_ChangeCount, 0) << "the view no longer counts its edit";
-  for (const auto& e : fs::directory_iterator(GetTempFolder())) {
-    EXPECT_EQ(e.path().filename().string().find("VirtClipSound"), std::string::npos) << e.path();
-  }
-
-  // The paste pastes the copied sound, and with room again the save goes
-  // through and writes it.
-  view->pi_RangeInfo.ri_Left = view->pi_RangeInfo.ri_Right = kPasteAt;
-  Send(kPaste);
-  const std::string edited = original.substr(5000 * 4);
-  const std::string expected = edited.substr(0, kPasteAt * 4) + copied + edited.substr(kPasteAt * 4);
-  bridge_->bridge.ClearQuestions();
-  Send(ID_FILE_SAVE);
-  EXPECT_EQ(Told(), std::vector<std::string>{});
-  EXPECT_EQ(view->pi_ChangeCount, 0);
-  EXPECT_TRUE(SoxSamples(path) == expected) << "the paste after the refusal, saved";
 }
 
 // "Find Beat Markers" in the stretch dialog of a view that plays its file
