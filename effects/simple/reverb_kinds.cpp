@@ -112,6 +112,9 @@ int CReverb::OnLocalPlayStart() {
   if (GetParameterValueById(5) >= 1.0f) {
     ApplyStagedRoomSettings();
     room_.ChangeSampleRate();
+    // A play or an export starts from silence: the tail of what played
+    // before must not reach its first blocks.
+    room_.Reset();
   }
   // Room for the longest lines, so that a change while playing (or a switch
   // to this engine) never needs new memory.

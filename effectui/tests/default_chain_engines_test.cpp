@@ -127,11 +127,11 @@ TEST_F(DefaultChainEngines, TheDefaultChainSoundsTheSameInBothEngines) {
   SetProgramProcessesInFloat(before);
 }
 
-// Every member of the default chain but its reverb leaves the object's
-// samples as the file holds them, in both engines. The reverb (id 24) comes
-// up switched on with its first room preset, "default room" (dry/wet 0.45,
-// room engine), and adds a tail the file does not have: the second case
-// shows it and is held back until that member's neutral setting is settled.
+// The default chain leaves the object's samples as the file holds them, in
+// both engines, whether its reverb (id 24) is switched on or off: that
+// member comes up at its neutral setting (dry/wet 0), not with the room
+// list's first entry, "default room", which would add a 45 % tail the file
+// does not have.
 class DefaultChainSamples : public DefaultChainEngines,
                             public ::testing::WithParamInterface<bool> {};
 
@@ -184,8 +184,70 @@ TEST_P(DefaultChainSamples, TheExportCarriesTheFileSamples) {
   SetProgramProcessesInFloat(before);
 }
 
+// An export starts from silence whatever was heard before it: a reverb the
+// user switched on keeps no tail from the last export (nor from a chain
+// that ran before it was rebuilt), in both engines, with the older reverb
+// and with the rooms, halls and springs of the room engine.
+TEST_F(DefaultChainEngines, AnExportDoesNotDependOnWhatPlayedBefore) {
+  if (std::system("command -v sox >/dev/null 2>&1") != 0) GTEST_SKIP() << "no sox here";
+  const std::string source = (folder_ / "tone.wav").string();
+  ASSERT_EQ(std::system(("sox -r 44100 -c 1 -n -b 16 '" + source +
+                         "' synth 20000s sine 441 vol 0.3 2>/dev/null").c_str()),
+            0);
+  struct Case {
+    int preset;     // of the reverb's room list
+    float vintage;  // -1: as the preset gives it
+  } cases[] = {{1, 0.0f}, {1, -1.0f}, {5, -1.0f}, {7, -1.0f}, {10, -1.0f}};
+  const bool before = ProgramProcessesInFloat();
+  for (const bool inFloat : {false, true}) {
+    SetEngineSampleFormat(inFloat ? kEngineFloat : kEngine16);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(inFloat ? "float engine" : "16-bit engine") + ", room " + std::to_string(c.preset) +
+                   (c.vintage == 0.0f ? ", older reverb" : ""));
+      ProjektInfo* a = Arrangement("twice.vip", 1, 44100, 30000);
+      ASSERT_NE(a, nullptr);
+      GetMasterMixState(a, 0, 0);
+      ProjektInfo* w = OpenAudioFile(nullptr, source, 0, 0, kOpenCheck);
+      ASSERT_NE(w, nullptr);
+      PlayListEntry* object = projecttest::PlaceObject(ListFirstAs<SampleInfo>(&a->pi_Samples), w, 0, 20000);
+      ASSERT_NE(object, nullptr);
+      auto withReverb = [&] {
+        ASSERT_TRUE(effects::InitObjectAudioFX(a, object, nullptr, -1));
+        auto* chain = dynamic_cast<CAudioEffChain*>(effects::GetObjectChainAt(object, 0));
+        ASSERT_NE(chain, nullptr);
+        CAudioEffect* reverb = chain->FindEffect(24, 8);
+        ASSERT_NE(reverb, nullptr);
+        reverb->ApplyPreset(c.preset);
+        if (c.vintage >= 0.0f) reverb->SetParameterValueById(5, c.vintage, true);
+        ASSERT_TRUE(reverb->IsActive());
+      };
+      withReverb();
+      const std::vector<int16_t> first = Export(a, "first.wav");
+      const std::vector<int16_t> second = Export(a, "second.wav");
+      withReverb();
+      const std::vector<int16_t> fresh = Export(a, "fresh.wav");
+      ASSERT_EQ(first.size(), 2u * 30000);
+      // The reverb is heard: the mono file comes out wider than it went in.
+      size_t wide = 0;
+      for (size_t f = 0; f < 20000; ++f) wide += first[2 * f] != first[2 * f + 1];
+      EXPECT_GT(wide, 1000u);
+      for (const auto* other : {&second, &fresh}) {
+        ASSERT_EQ(other->size(), first.size());
+        size_t at = first.size();
+        for (size_t i = 0; i < first.size() && at == first.size(); ++i)
+          if ((*other)[i] != first[i]) at = i;
+        EXPECT_EQ(at, first.size()) << (other == &second ? "the second export" : "the rebuilt chain's export")
+                                    << " departs at sample " << at;
+      }
+      CloseProjekt(a, 0);
+      if (IsValidPhysicalPI(w)) CloseProjektAndFiles(w);
+    }
+  }
+  SetProgramProcessesInFloat(before);
+}
+
 INSTANTIATE_TEST_SUITE_P(WithoutReverb, DefaultChainSamples, ::testing::Values(false));
-INSTANTIATE_TEST_SUITE_P(DISABLED_WithReverb, DefaultChainSamples, ::testing::Values(true));
+INSTANTIATE_TEST_SUITE_P(WithReverb, DefaultChainSamples, ::testing::Values(true));
 
 }  // namespace
 }  // namespace rx
