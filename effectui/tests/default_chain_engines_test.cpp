@@ -36,42 +36,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class DefaultChainEngines : public projecttest::ProjectTest {
+class DefaultChainEngines : public projecttest::MixdownExportTest {
  protected:
+  DefaultChainEngines() : MixdownExportTest("rx_default_chain_") {}
   void SetUp() override {
-    folder_ = fs::temp_directory_path() / ("rx_default_chain_" + std::to_string(::getpid()));
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-    ProjectTest::SetUp();
+    MixdownExportTest::SetUp();
     // The members the program registers at start: the chain is the one a
     // user's object gets.
     RegisterSimpleEffects();
-    ResetPlaySpeedControl();
-    GetTransportSettings() = TransportSettings{};
-    GetMixdownSettings() = MixdownSettings{};
-    GetMixdownSettings().exportFolder = folder_.string() + "/";
-    Playback().abortRequest = 0;
-    SetDitherSettings(DitherSettings{});
-    std::memset(DitherNoiseTable, 0, sizeof DitherNoiseTable);
   }
-  void TearDown() override {
-    ResetAllAudioOutUnits(nullptr);
-    CloseAllAudioOutUnits();
-    GetMixdownSettings() = MixdownSettings{};
-    GetTransportSettings() = TransportSettings{};
-    SetEngineSampleFormat(kEngineFloat);
-    ProjectTest::TearDown();
-    fs::remove_all(folder_);
-  }
-  std::vector<int16_t> Export(ProjektInfo* a, const char* name) {
-    return projecttest::MixdownSamples16(a, (folder_ / name).string());
-  }
-  static int Peak(const std::vector<int16_t>& s) {
-    int p = 0;
-    for (int16_t v : s) p = std::max(p, std::abs(static_cast<int>(v)));
-    return p;
-  }
-  fs::path folder_;
 };
 
 // An imported object with the default chain the editor gives it sounds the
