@@ -219,8 +219,9 @@ TEST(ReverbEffects, LinesAndMix) {
   EXPECT_EQ(none.GetPresetCount(), 13);
 }
 
-// The reverb kinds the factory makes: 24, the kind every default object
-// chain carries, is silent; 25 to 30 take the room of their id. The room
+// The reverb kinds the factory makes come up switched off: 24, the kind
+// every default object chain carries, is silent even when switched on; 25
+// to 30 take the room of their id. The room
 // list itself stays whole, so picking "default room" still gives it.
 TEST_F(SimpleEffects, ReverbKindsStartWithTheRoomOfTheirId) {
   struct Case {
@@ -242,13 +243,19 @@ TEST_F(SimpleEffects, ReverbKindsStartWithTheRoomOfTheirId) {
     EXPECT_FLOAT_EQ(r->GetParameterValueById(2), c.dryWet);
     EXPECT_FLOAT_EQ(r->GetParameterValueById(1), c.reverbTime);
     EXPECT_FLOAT_EQ(r->GetParameterValueById(5), c.vintage);
-    EXPECT_EQ(r->IsActive(), c.active);
     EXPECT_FALSE(r->TestParamsChanged(false));
+    // Switched off until the user switches it on; then it sounds with the
+    // room it came with.
+    EXPECT_FALSE(r->IsOn());
+    EXPECT_FALSE(r->IsActive());
+    r->SetOn(true);
+    EXPECT_EQ(r->IsActive(), c.active);
     ASSERT_EQ(r->GetPresetCount(), 13);
     EXPECT_STREQ(r->GetPresetName(0), "default room");
   }
   EffectPtr none = Make(24);
   ASSERT_NE(none, nullptr);
+  none->SetOn(true);
   none->ApplyPreset(0);
   EXPECT_FLOAT_EQ(none->GetParameterValueById(2), 0.45f);
   EXPECT_FLOAT_EQ(none->GetParameterValueById(5), 2.0f);
