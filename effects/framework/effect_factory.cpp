@@ -43,6 +43,9 @@ constexpr FactoryEntry kEntries[] = {
     {302, 312, kPresetOne, 0, false},
 };
 
+// The reverb kind of the default object chain: silent until a room is picked.
+constexpr AudioEffectId kNoReverbId = 24;
+
 const FactoryEntry* FindEntry(AudioEffectId id) {
   for (const FactoryEntry& e : kEntries)
     if (id >= e.first && id <= e.last) return &e;
@@ -152,6 +155,11 @@ CAudioEffect* CreateAudioEffect(AudioEffectId id, const TAFXStreamInfo* stream, 
     case kFixed: preset = entry->value; break;
     case kIdMinus: preset = id - entry->value; break;
   }
+  // Id 24 is the chains' "no reverb" kind, and preset 0 stands for the
+  // neutral setting; the room list's first entry is a 45 % room, so applying
+  // it would give every default chain a reverb nobody asked for. The
+  // declared defaults (dry/wet 0) are the neutral setting.
+  if (id == kNoReverbId) preset = -1;
   if (preset >= 0) {
     if (!effect->GetPreset(preset)) preset = 1;
     if (effect->GetPreset(preset)) {

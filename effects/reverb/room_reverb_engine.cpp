@@ -270,7 +270,9 @@ bool RoomReverbEngine::ChangeSampleRate() {
 
 bool RoomReverbEngine::Reset() {
   FillBlockRows();
-  ClearState(false);
+  // As a freshly loaded room leaves the lines, so that a play sounds the
+  // same whatever played before it.
+  ClearState(true);
   return true;
 }
 
@@ -429,6 +431,22 @@ void RoomReverbEngine::UpdateGroup(int group) {
 }
 
 void RoomReverbEngine::ClearState(bool full) {
+  // A full clear also empties the filters' and interpolators' memory: left
+  // over, it would carry the end of one play into the next one's first
+  // block. A change of size or predelay while playing keeps it, for a
+  // smooth join.
+  if (full) {
+    for (Channel& k : ch_) {
+      k.predelay.last = 0.0f;
+      for (auto& d : k.diffusion) d.last = 0.0f;
+      for (auto& m : k.modulated) m.previous = 0.0f;
+      for (auto& t : k.tail) t.last = 0.0f;
+      for (ReverbBiquad* b :
+           {&k.inputLowShelf, &k.inputHighCut, &k.tailHighShelf, &k.springLowShelf, &k.springHighShelf})
+        b->s1 = b->s2 = 0.0;
+    }
+    offset_ = std::fabs(offset_);
+  }
   if (allocated_) {
     for (Channel& k : ch_) {
       auto clear = [](float* b, int32_t size) { std::fill(b, b + size + 1, 0.0f); };

@@ -104,7 +104,8 @@ class RoomReverbEngine {
   // --- The thread that processes, or any while not playing (no allocation) ---
   // Sends every setting that changed since the last call (all at the first).
   bool ApplyEffectParams(const ReverbEffectParams& p, int32_t sampleRate);
-  // Rows and line contents cleared, delays kept.
+  // Rows, line contents and positions cleared as a fresh room has them;
+  // the delays are kept.
   bool Reset();
   void SetParameter(int32_t index, float value);
   void LoadRoomPreset(int index);

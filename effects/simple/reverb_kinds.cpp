@@ -44,7 +44,8 @@ constexpr double kLongestReflectionMs = 50.0;
 
 }  // namespace
 
-CReverb::CReverb(bool defineParameters, const TAFXStreamInfo* stream) : CAudioEffect(0, 0x3, stream) {
+CReverb::CReverb(bool defineParameters, const TAFXStreamInfo* stream, uint32_t switchWord)
+    : CAudioEffect(switchWord, 0x3, stream) {
   SetEffectIdField(22);
   if (defineParameters) {
     DeclareParameters(false);
@@ -112,6 +113,9 @@ int CReverb::OnLocalPlayStart() {
   if (GetParameterValueById(5) >= 1.0f) {
     ApplyStagedRoomSettings();
     room_.ChangeSampleRate();
+    // A play or an export starts from silence: the tail of what played
+    // before must not reach its first blocks.
+    room_.Reset();
   }
   // Room for the longest lines, so that a change while playing (or a switch
   // to this engine) never needs new memory.
@@ -296,7 +300,7 @@ float CEasyReverb::GetGraphPoint(int index) {
   return GraphPositionOf(this, index == 0 ? 2 : 1);
 }
 
-CReverbNone::CReverbNone(const TAFXStreamInfo* stream) : CEasyReverb(false, stream) {
+CReverbNone::CReverbNone(const TAFXStreamInfo* stream) : CEasyReverb(false, stream, 0x2) {
   SetEffectIdField(24);
   DefineParameters();
   AddRoomPresets();

@@ -13,7 +13,8 @@
 class CReverb : public CAudioEffect {
  public:
   static constexpr int kLines = 16;  // 12 combs (6 left, 6 right), 4 allpasses
-  CReverb(bool defineParameters, const TAFXStreamInfo* stream);
+  // `switchWord` as the base takes it: 0 on, 0x2 switched off.
+  CReverb(bool defineParameters, const TAFXStreamInfo* stream, uint32_t switchWord = 0);
   ~CReverb() override;
 
   AudioEffectId GetEffectId(int = 0) override { return 22; }
@@ -82,12 +83,16 @@ class CReverb : public CAudioEffect {
 // The rack's reverb: point 0 drives the dry/wet mix, point 1 the reverb time.
 class CEasyReverb : public CReverb {
  public:
-  CEasyReverb(bool defineParameters, const TAFXStreamInfo* stream) : CReverb(defineParameters, stream) {}
+  CEasyReverb(bool defineParameters, const TAFXStreamInfo* stream, uint32_t switchWord = 0)
+      : CReverb(defineParameters, stream, switchWord) {}
   const int32_t* SetGraphPoint(int index, float position) override;
   float GetGraphPoint(int index) override;
 };
 
 // The kind the track chains and the factory's preset ids (24 to 30) use.
+// It comes up switched off, as the chain members do that the user has not
+// asked for: a track or object chain sounds with it only once the user
+// switches it on (its dialog does so when it opens).
 class CReverbNone : public CEasyReverb {
  public:
   explicit CReverbNone(const TAFXStreamInfo* stream);

@@ -35,7 +35,7 @@ class FactoryTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     bindings_ = new FactoryBindingsGuard;
-    for (AudioEffectId id : {22, 26, 46, 84, 85, 86, 101, 102, 238, 237, 193}) {
+    for (AudioEffectId id : {22, 24, 25, 26, 30, 46, 84, 85, 86, 101, 102, 238, 237, 193}) {
       RegisterAudioEffectConstructor(id, [](AudioEffectId i, const TAFXStreamInfo* s) -> CAudioEffect* {
         // Answers like the real classes: 24..30 as 24, 40/46 as 46, 84..88 as 84.
         const AudioEffectId answer = (i >= 24 && i <= 30) ? 24 : (i == 40 || i == 46) ? 46
@@ -73,7 +73,8 @@ TEST_P(FactoryPresets, AppliesTheTablesPresetAndAnswersItsId) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FactoryPresets,
-                         ::testing::Values(FactoryCase{22, 22, 1}, FactoryCase{26, 24, 2}, FactoryCase{46, 46, 0},
+                         ::testing::Values(FactoryCase{22, 22, 1}, FactoryCase{24, 24, -1}, FactoryCase{25, 24, 1},
+                                           FactoryCase{26, 24, 2}, FactoryCase{30, 24, 1}, FactoryCase{46, 46, 0},
                                            FactoryCase{85, 84, 1}, FactoryCase{86, 84, 2}, FactoryCase{101, 101, 0},
                                            FactoryCase{102, 102, -1}, FactoryCase{238, 238, -1},
                                            FactoryCase{237, 237, 0}));

@@ -219,6 +219,49 @@ TEST(ReverbEffects, LinesAndMix) {
   EXPECT_EQ(none.GetPresetCount(), 13);
 }
 
+// The reverb kinds the factory makes come up switched off: 24, the kind
+// every default object chain carries, is silent even when switched on; 25
+// to 30 take the room of their id. The room
+// list itself stays whole, so picking "default room" still gives it.
+TEST_F(SimpleEffects, ReverbKindsStartWithTheRoomOfTheirId) {
+  struct Case {
+    AudioEffectId id;
+    float dryWet, reverbTime, vintage;
+    bool active;
+  } cases[] = {
+      {24, 0.0f, 1500.0f, 1.0f, false},  // the declared neutral setting
+      {25, 0.6f, 2300.0f, 1.0f, true},   // small room A
+      {26, 0.6f, 2000.0f, 2.0f, true},   // small room B
+      {27, 0.5f, 2900.0f, 2.0f, true},   // medium room
+      {30, 0.38f, 7200.0f, 4.0f, true},  // cathedral
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    EffectPtr r = Make(c.id);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->GetEffectId(), 24);
+    EXPECT_FLOAT_EQ(r->GetParameterValueById(2), c.dryWet);
+    EXPECT_FLOAT_EQ(r->GetParameterValueById(1), c.reverbTime);
+    EXPECT_FLOAT_EQ(r->GetParameterValueById(5), c.vintage);
+    EXPECT_FALSE(r->TestParamsChanged(false));
+    // Switched off until the user switches it on; then it sounds with the
+    // room it came with.
+    EXPECT_FALSE(r->IsOn());
+    EXPECT_FALSE(r->IsActive());
+    r->SetOn(true);
+    EXPECT_EQ(r->IsActive(), c.active);
+    ASSERT_EQ(r->GetPresetCount(), 13);
+    EXPECT_STREQ(r->GetPresetName(0), "default room");
+  }
+  EffectPtr none = Make(24);
+  ASSERT_NE(none, nullptr);
+  none->SetOn(true);
+  none->ApplyPreset(0);
+  EXPECT_FLOAT_EQ(none->GetParameterValueById(2), 0.45f);
+  EXPECT_FLOAT_EQ(none->GetParameterValueById(5), 2.0f);
+  EXPECT_TRUE(none->IsActive());
+}
+
 TEST_F(SimpleEffects, BlocksAllocateNothing) {
   for (AudioEffectId id : {22, 25, 47, 55, 81, 101, 102, 124}) {
     EffectPtr e = Make(id);

@@ -19,6 +19,7 @@
 #include "effects/simple/register_simple_effects.h"
 #include "engine/core/lists.h"
 #include "engine/import/rawimport.h"
+#include "engine/mixing/track_mix.h"
 #include "engine/output/mixdown.h"
 #include "engine/playback/dither.h"
 #include "engine/playback/output_units.h"
@@ -36,42 +37,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class DefaultChainEngines : public projecttest::ProjectTest {
+class DefaultChainEngines : public projecttest::MixdownExportTest {
  protected:
+  DefaultChainEngines() : MixdownExportTest("rx_default_chain_") {}
   void SetUp() override {
-    folder_ = fs::temp_directory_path() / ("rx_default_chain_" + std::to_string(::getpid()));
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-    ProjectTest::SetUp();
+    MixdownExportTest::SetUp();
     // The members the program registers at start: the chain is the one a
     // user's object gets.
     RegisterSimpleEffects();
-    ResetPlaySpeedControl();
-    GetTransportSettings() = TransportSettings{};
-    GetMixdownSettings() = MixdownSettings{};
-    GetMixdownSettings().exportFolder = folder_.string() + "/";
-    Playback().abortRequest = 0;
-    SetDitherSettings(DitherSettings{});
-    std::memset(DitherNoiseTable, 0, sizeof DitherNoiseTable);
   }
-  void TearDown() override {
-    ResetAllAudioOutUnits(nullptr);
-    CloseAllAudioOutUnits();
-    GetMixdownSettings() = MixdownSettings{};
-    GetTransportSettings() = TransportSettings{};
-    SetEngineSampleFormat(kEngineFloat);
-    ProjectTest::TearDown();
-    fs::remove_all(folder_);
-  }
-  std::vector<int16_t> Export(ProjektInfo* a, const char* name) {
-    return projecttest::MixdownSamples16(a, (folder_ / name).string());
-  }
-  static int Peak(const std::vector<int16_t>& s) {
-    int p = 0;
-    for (int16_t v : s) p = std::max(p, std::abs(static_cast<int>(v)));
-    return p;
-  }
-  fs::path folder_;
 };
 
 // An imported object with the default chain the editor gives it sounds the
@@ -127,11 +101,11 @@ TEST_F(DefaultChainEngines, TheDefaultChainSoundsTheSameInBothEngines) {
   SetProgramProcessesInFloat(before);
 }
 
-// Every member of the default chain but its reverb leaves the object's
-// samples as the file holds them, in both engines. The reverb (id 24) comes
-// up switched on with its first room preset, "default room" (dry/wet 0.45,
-// room engine), and adds a tail the file does not have: the second case
-// shows it and is held back until that member's neutral setting is settled.
+// The default chain leaves the object's samples as the file holds them, in
+// both engines, whether its reverb (id 24) stays switched off as it comes
+// up or is switched on: that member comes up at its neutral setting (dry/wet
+// 0), not with the room list's first entry, "default room", which would add
+// a 45 % tail the file does not have.
 class DefaultChainSamples : public DefaultChainEngines,
                             public ::testing::WithParamInterface<bool> {};
 
@@ -165,7 +139,8 @@ TEST_P(DefaultChainSamples, TheExportCarriesTheFileSamples) {
     ASSERT_NE(chain, nullptr);
     CAudioEffect* reverb = chain->FindEffect(24, 8);
     ASSERT_NE(reverb, nullptr);
-    if (!reverbOn) reverb->SetOn(false);
+    EXPECT_FALSE(reverb->IsOn()) << "the reverb comes up switched off";
+    reverb->SetOn(reverbOn);
     const std::vector<int16_t> out = Export(a, inFloat ? "float.wav" : "sixteen.wav");
     ASSERT_EQ(out.size(), 2u * 30000);
     int apart = 0;
@@ -184,8 +159,146 @@ TEST_P(DefaultChainSamples, TheExportCarriesTheFileSamples) {
   SetProgramProcessesInFloat(before);
 }
 
+// An export starts from silence whatever was heard before it: a reverb the
+// user switched on keeps no tail from the last export (nor from a chain
+// that ran before it was rebuilt), in both engines, with the older reverb
+// and with the rooms, halls and springs of the room engine.
+TEST_F(DefaultChainEngines, AnExportDoesNotDependOnWhatPlayedBefore) {
+  if (std::system("command -v sox >/dev/null 2>&1") != 0) GTEST_SKIP() << "no sox here";
+  const std::string source = (folder_ / "tone.wav").string();
+  ASSERT_EQ(std::system(("sox -r 44100 -c 1 -n -b 16 '" + source +
+                         "' synth 20000s sine 441 vol 0.3 2>/dev/null").c_str()),
+            0);
+  struct Case {
+    int preset;     // of the reverb's room list
+    float vintage;  // -1: as the preset gives it
+  } cases[] = {{1, 0.0f}, {1, -1.0f}, {5, -1.0f}, {7, -1.0f}, {10, -1.0f}};
+  const bool before = ProgramProcessesInFloat();
+  for (const bool inFloat : {false, true}) {
+    SetEngineSampleFormat(inFloat ? kEngineFloat : kEngine16);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(inFloat ? "float engine" : "16-bit engine") + ", room " + std::to_string(c.preset) +
+                   (c.vintage == 0.0f ? ", older reverb" : ""));
+      ProjektInfo* a = Arrangement("twice.vip", 1, 44100, 30000);
+      ASSERT_NE(a, nullptr);
+      GetMasterMixState(a, 0, 0);
+      ProjektInfo* w = OpenAudioFile(nullptr, source, 0, 0, kOpenCheck);
+      ASSERT_NE(w, nullptr);
+      PlayListEntry* object = projecttest::PlaceObject(ListFirstAs<SampleInfo>(&a->pi_Samples), w, 0, 20000);
+      ASSERT_NE(object, nullptr);
+      auto withReverb = [&] {
+        ASSERT_TRUE(effects::InitObjectAudioFX(a, object, nullptr, -1));
+        auto* chain = dynamic_cast<CAudioEffChain*>(effects::GetObjectChainAt(object, 0));
+        ASSERT_NE(chain, nullptr);
+        CAudioEffect* reverb = chain->FindEffect(24, 8);
+        ASSERT_NE(reverb, nullptr);
+        reverb->SetOn(true);
+        reverb->ApplyPreset(c.preset);
+        if (c.vintage >= 0.0f) reverb->SetParameterValueById(5, c.vintage, true);
+        ASSERT_TRUE(reverb->IsActive());
+      };
+      withReverb();
+      const std::vector<int16_t> first = Export(a, "first.wav");
+      const std::vector<int16_t> second = Export(a, "second.wav");
+      withReverb();
+      const std::vector<int16_t> fresh = Export(a, "fresh.wav");
+      ASSERT_EQ(first.size(), 2u * 30000);
+      // The reverb is heard: the mono file comes out wider than it went in.
+      size_t wide = 0;
+      for (size_t f = 0; f < 20000; ++f) wide += first[2 * f] != first[2 * f + 1];
+      EXPECT_GT(wide, 1000u);
+      for (const auto* other : {&second, &fresh}) {
+        ASSERT_EQ(other->size(), first.size());
+        size_t at = first.size();
+        for (size_t i = 0; i < first.size() && at == first.size(); ++i)
+          if ((*other)[i] != first[i]) at = i;
+        EXPECT_EQ(at, first.size()) << (other == &second ? "the second export" : "the rebuilt chain's export")
+                                    << " departs at sample " << at;
+      }
+      CloseProjekt(a, 0);
+      if (IsValidPhysicalPI(w)) CloseProjektAndFiles(w);
+    }
+  }
+  SetProgramProcessesInFloat(before);
+}
+
+// A fresh arrangement of two tracks, each object with the default chain an
+// object gets and one track with the chain its TrackFX rack gives it (the
+// reverb at its track setting, 10 % wet over the full dry signal): the
+// export is the sum of the two files as sox decodes them, in both engines,
+// until the user switches the track's reverb on, and then the reverb is
+// heard.
+TEST_F(DefaultChainEngines, AFreshArrangementExportsTheSumOfItsFiles) {
+  if (std::system("command -v sox >/dev/null 2>&1") != 0) GTEST_SKIP() << "no sox here";
+  struct File {
+    const char* name;
+    const char* synth;
+    int64_t at;
+    std::vector<int16_t> samples;
+  } files[] = {{"low", "sine 441 vol 0.3", 0, {}}, {"high", "sine 660 vol 0.2", 5000, {}}};
+  for (File& f : files) {
+    const std::string wav = (folder_ / (std::string(f.name) + ".wav")).string();
+    const std::string raw = (folder_ / (std::string(f.name) + ".raw")).string();
+    ASSERT_EQ(std::system(("sox -r 44100 -c 1 -n -b 16 '" + wav + "' synth 20000s " + f.synth + " 2>/dev/null").c_str()),
+              0);
+    ASSERT_EQ(std::system(("sox '" + wav + "' -t s16 -e signed -L '" + raw + "' 2>/dev/null").c_str()), 0);
+    std::string decoded;
+    ASSERT_TRUE(platform::ReadWholeFile(raw, decoded));
+    ASSERT_EQ(decoded.size(), 40000u);
+    f.samples.resize(20000);
+    std::memcpy(f.samples.data(), decoded.data(), decoded.size());
+  }
+  std::vector<int> sum(30000, 0);
+  for (const File& f : files)
+    for (size_t i = 0; i < f.samples.size(); ++i) sum[f.at + i] += f.samples[i];
+  const bool before = ProgramProcessesInFloat();
+  for (const bool inFloat : {false, true}) {
+    SCOPED_TRACE(inFloat ? "float engine" : "16-bit engine");
+    SetEngineSampleFormat(inFloat ? kEngineFloat : kEngine16);
+    ProjektInfo* a = Arrangement("fresh.vip", 2, 44100, 30000);
+    ASSERT_NE(a, nullptr);
+    GetMasterMixState(a, 0, 0);
+    std::vector<ProjektInfo*> sources;
+    for (int t = 0; t < 2; ++t) {
+      ProjektInfo* w =
+          OpenAudioFile(nullptr, (folder_ / (std::string(files[t].name) + ".wav")).string(), 0, 0, kOpenCheck);
+      ASSERT_NE(w, nullptr);
+      sources.push_back(w);
+      PlayListEntry* object = projecttest::PlaceObject(GetTrackByIndex(a, t), w, files[t].at, files[t].at + 20000);
+      ASSERT_NE(object, nullptr);
+      ASSERT_TRUE(effects::InitObjectAudioFX(a, object, nullptr, -1));
+    }
+    SampleInfo* track = GetTrackByIndex(a, 1);
+    ASSERT_TRUE(effects::InitTrackAudioFX(a, track, nullptr, -1));
+    CAudioEffect* reverb = track->si_MixSettings.fxChains[0]->FindEffect(24, 8);  // 25 answers as its kind
+    ASSERT_NE(reverb, nullptr);
+    EXPECT_FALSE(reverb->IsOn()) << "the track's reverb comes up switched on";
+    auto apart = [&](const std::vector<int16_t>& out, size_t* worst) {
+      int most = 0;
+      for (size_t f = 0; f < sum.size() && 2 * f + 1 < out.size(); ++f)
+        for (size_t ch = 0; ch < 2; ++ch) {
+          const int d = std::abs(out[2 * f + ch] - sum[f]);
+          if (d > most) most = d, *worst = f;
+        }
+      return most;
+    };
+    const std::vector<int16_t> plain = Export(a, "plain.wav");
+    ASSERT_EQ(plain.size(), 2u * 30000);
+    size_t worst = 0;
+    EXPECT_LE(apart(plain, &worst), 1) << "the export departs from the files' sum near frame " << worst;
+    reverb->SetOn(true);
+    const std::vector<int16_t> withReverb = Export(a, "reverb.wav");
+    ASSERT_EQ(withReverb.size(), 2u * 30000);
+    EXPECT_GT(apart(withReverb, &worst), 50) << "the track's reverb switched on is not heard";
+    CloseProjekt(a, 0);
+    for (ProjektInfo* w : sources)
+      if (IsValidPhysicalPI(w)) CloseProjektAndFiles(w);
+  }
+  SetProgramProcessesInFloat(before);
+}
+
 INSTANTIATE_TEST_SUITE_P(WithoutReverb, DefaultChainSamples, ::testing::Values(false));
-INSTANTIATE_TEST_SUITE_P(DISABLED_WithReverb, DefaultChainSamples, ::testing::Values(true));
+INSTANTIATE_TEST_SUITE_P(WithReverb, DefaultChainSamples, ::testing::Values(true));
 
 }  // namespace
 }  // namespace rx

@@ -1,18 +1,27 @@
 #pragma once
 // A mixdown written by the function the export commands call, read back as
-// the 16-bit samples of the file on disk. Interface thread; a file that
-// does not read fails the test and gives no samples.
+// the 16-bit samples of the file on disk, and the fixture of the tests that
+// export: Interface thread; a file that does not read fails the test and
+// gives no samples.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/output/audio_exporter.h"
 #include "engine/output/mixdown.h"
+#include "engine/playback/dither.h"
+#include "engine/playback/play_speed.h"
+#include "engine/playback/playback_globals.h"
+#include "engine/playback/transport.h"
 #include "engine/project/projects.h"
+#include "engine/tests/project_test_util.h"
 #include "platform/audio/wave_file.h"
 #include "platform/base/files.h"
 
@@ -35,5 +44,54 @@ inline std::vector<int16_t> MixdownSamples16(ProjektInfo* a, const std::string& 
   }
   return samples;
 }
+
+// Exports into a folder of the test's own, from the settings a fresh start
+// gives: no transport or speed left by another test, no dither noise, the
+// float engine. The output units are closed and the settings put back after.
+class MixdownExportTest : public ProjectTest {
+ protected:
+  // `stem` names the export folder (the process id is added).
+  explicit MixdownExportTest(const char* stem)
+      : folder_(std::filesystem::temp_directory_path() / (stem + std::to_string(::getpid()))) {}
+
+  void SetUp() override {
+    ProjectTest::SetUp();
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+    ResetPlaySpeedControl();
+    GetTransportSettings() = TransportSettings{};
+    GetMixdownSettings() = MixdownSettings{};
+    GetMixdownSettings().exportFolder = folder_.string() + "/";
+    SetEngineSampleFormat(kEngineFloat);
+    Playback().abortRequest = 0;
+    SetDitherSettings(DitherSettings{});
+    std::memset(DitherNoiseTable, 0, sizeof DitherNoiseTable);
+  }
+  void TearDown() override {
+    ResetAllAudioOutUnits(nullptr);
+    CloseAllAudioOutUnits();
+    GetMixdownSettings() = MixdownSettings{};
+    GetTransportSettings() = TransportSettings{};
+    SetEngineSampleFormat(kEngineFloat);
+    BeforeProjectsClose();
+    ProjectTest::TearDown();
+    std::filesystem::remove_all(folder_);
+  }
+  // What a test installed that the closing projects must no longer meet.
+  virtual void BeforeProjectsClose() {}
+
+  // The 16-bit stereo samples of the arrangement's mixdown into `name`: the
+  // whole arrangement, or with range mode 0 or more that range.
+  std::vector<int16_t> Export(ProjektInfo* a, const char* name, int rangeMode = -1) {
+    return MixdownSamples16(a, (folder_ / name).string(), rangeMode);
+  }
+  static int Peak(const std::vector<int16_t>& s) {
+    int p = 0;
+    for (int16_t v : s) p = std::max(p, std::abs(static_cast<int>(v)));
+    return p;
+  }
+
+  std::filesystem::path folder_;
+};
 
 }  // namespace rx::projecttest

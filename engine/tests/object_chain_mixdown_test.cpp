@@ -52,30 +52,9 @@ class FailingOnceEffect : public GainEffect {
   int failAt_;
 };
 
-class ObjectChainMixdown : public projecttest::ProjectTest {
+class ObjectChainMixdown : public projecttest::MixdownExportTest {
  protected:
-  void SetUp() override {
-    ProjectTest::SetUp();
-    folder_ = fs::temp_directory_path() / ("rx_chain_mixdown_" + std::to_string(::getpid()));
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-    ResetPlaySpeedControl();
-    GetTransportSettings() = TransportSettings{};
-    GetMixdownSettings() = MixdownSettings{};
-    GetMixdownSettings().exportFolder = folder_.string() + "/";
-    SetEngineSampleFormat(kEngineFloat);
-    Playback().abortRequest = 0;
-    SetDitherSettings(DitherSettings{});
-    std::memset(DitherNoiseTable, 0, sizeof DitherNoiseTable);
-  }
-  void TearDown() override {
-    ResetAllAudioOutUnits(nullptr);
-    CloseAllAudioOutUnits();
-    GetMixdownSettings() = MixdownSettings{};
-    GetTransportSettings() = TransportSettings{};
-    ProjectTest::TearDown();
-    fs::remove_all(folder_);
-  }
+  ObjectChainMixdown() : MixdownExportTest("rx_chain_mixdown_") {}
 
   // An arrangement of 30000 frames with one object of a 441 Hz sine on
   // [0, 20000).
@@ -95,19 +74,6 @@ class ObjectChainMixdown : public projecttest::ProjectTest {
     return a;
   }
 
-  // The 16-bit stereo samples of the arrangement's mixdown: the whole
-  // arrangement, or with range mode 1 the marked range.
-  std::vector<int16_t> Export(ProjektInfo* a, const char* name, int rangeMode = -1) {
-    return projecttest::MixdownSamples16(a, (folder_ / name).string(), rangeMode);
-  }
-
-  static int Peak(const std::vector<int16_t>& s) {
-    int p = 0;
-    for (int16_t v : s) p = std::max(p, std::abs(static_cast<int>(v)));
-    return p;
-  }
-
-  fs::path folder_;
   panetest::ScopedPaneFollowHooks panes_;
 };
 

@@ -63,35 +63,22 @@ VSTPlugin* GainPlugin(float parameter) {
   return p;
 }
 
-class MasterPluginsExport : public projecttest::ProjectTest {
+class MasterPluginsExport : public projecttest::MixdownExportTest {
  protected:
+  MasterPluginsExport() : MixdownExportTest("rx_master_plugins_") {}
   void SetUp() override {
-    ProjectTest::SetUp();
+    MixdownExportTest::SetUp();
     RegisterSimpleEffects();  // the master chain's members, as at the program's start
     InstallVstPluginHost();
-    folder_ = fs::temp_directory_path() / ("rx_master_plugins_" + std::to_string(::getpid()));
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-    ResetPlaySpeedControl();
-    GetTransportSettings() = TransportSettings{};
-    GetMixdownSettings() = MixdownSettings{};
-    GetMixdownSettings().exportFolder = folder_.string() + "/";
-    Playback().abortRequest = 0;
-    SetDitherSettings(DitherSettings{});
-    std::memset(DitherNoiseTable, 0, sizeof DitherNoiseTable);
   }
   void TearDown() override {
     if (master_ != nullptr && master_->dxChain != nullptr)
       RemovePluginFromSlotTable(&master_->dxChain, 0, kSlotRelease | kSlotAll | kSlotFreeTable);
-    ResetAllAudioOutUnits(nullptr);
-    CloseAllAudioOutUnits();
-    GetMixdownSettings() = MixdownSettings{};
-    GetTransportSettings() = TransportSettings{};
-    SetEngineSampleFormat(kEngineFloat);
+    MixdownExportTest::TearDown();
+  }
+  void BeforeProjectsClose() override {
     SetPluginBlockHost({});
     SetPluginInstanceReleaser(nullptr);
-    ProjectTest::TearDown();
-    fs::remove_all(folder_);
   }
 
   // An arrangement of 30000 frames, one object of a 441 Hz sine at a
@@ -116,16 +103,10 @@ class MasterPluginsExport : public projecttest::ProjectTest {
     return a;
   }
 
-  // The 16-bit stereo samples of the arrangement's whole mixdown.
-  std::vector<int16_t> Export(ProjektInfo* a, const char* name) {
-    return projecttest::MixdownSamples16(a, (folder_ / name).string());
-  }
-
   static constexpr int kSlotPluginPreWrapper = 305;
   FactoryBindingsGuard bindings_;
   VstHostEnvironmentGuard environment_;
   MasterMixState* master_ = nullptr;
-  fs::path folder_;
   panetest::ScopedPaneFollowHooks panes_;
 };
 
