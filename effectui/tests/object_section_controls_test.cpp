@@ -7,21 +7,18 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <cmath>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "effects/resample/resample_effect.h"
 #include "effects/services/chain_edit_copies.h"
 #include "effects/services/project_chains.h"
 #include "effects/tempo/tempo_container.h"
-#include "engine/core/locks.h"
 #include "engine/core/pools.h"
 #include "engine/output/play_range.h"
 #include "engine/services/cd_markers.h"
+#include "engine/tests/refill_hold_util.h"
 #include "guikit/controls/menu.h"
 #include "section_page_fixture.h"
 
@@ -248,20 +245,10 @@ TEST_F(ObjectSection, CancelWaitsForTheBufferBeingMixed) {
   Bind(first_);
   first_->ple_Gain = 12345;
   ShiftObject(first_, 3000);
-  std::atomic<bool> holding{false}, steady{true};
-  std::thread refill([&] {
-    PlayBufferLock lock(1, LockWait::kNever);
-    ASSERT_TRUE(lock.Held());
-    holding = true;
-    for (int i = 0; i < 20; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      if (first_->ple_Gain != 12345u || first_->ple_StartZeit != 4000) steady = false;
-    }
-  });
-  while (!holding.load()) std::this_thread::yield();
-  EXPECT_TRUE(RestoreObjectFromBackup(vip_, first_, backup_));
-  refill.join();
-  EXPECT_TRUE(steady.load()) << "the object changed under the refill";
+  EXPECT_TRUE(projecttest::EditWhileARefillHolds(
+      [&] { EXPECT_TRUE(RestoreObjectFromBackup(vip_, first_, backup_)); },
+      [&] { return first_->ple_Gain == 12345u && first_->ple_StartZeit == 4000; }))
+      << "the object changed under the refill";
   EXPECT_EQ(first_->ple_Gain, backup_->ple_Gain);
   EXPECT_EQ(first_->ple_StartZeit, 4000);
 }

@@ -4,17 +4,14 @@
 // must wait, so that the playing mix never walks a point freed under it.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "engine/core/lists.h"
-#include "engine/core/locks.h"
 #include "engine/core/pools.h"
 #include "engine/services/view_edits.h"
 #include "engine/tests/project_test_util.h"
+#include "engine/tests/refill_hold_util.h"
 
 namespace rx {
 namespace {
@@ -57,22 +54,10 @@ TEST_F(CurveEditRefill, ACutWaitsForTheBufferBeingMixed) {
   ASSERT_NE(a, nullptr);
   SampleInfo* t = ListFirstAs<SampleInfo>(&a->pi_Samples);
   const Points volume = Of(t->si_Envelopes[0]), pan = Of(t->si_Envelopes[1]);
-  std::atomic<bool> holding{false};
-  std::atomic<bool> whole{true};
-  std::thread refill([&] {
-    PlayBufferLock lock(1, LockWait::kNever);
-    ASSERT_TRUE(lock.Held());
-    holding = true;
-    // As long as a buffer of a slow device takes; the edit runs meanwhile.
-    for (int i = 0; i < 20; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      if (Of(t->si_Envelopes[0]) != volume || Of(t->si_Envelopes[1]) != pan) whole = false;
-    }
-  });
-  while (!holding.load()) std::this_thread::yield();
-  ASSERT_EQ(AdjustViewsForEdit(a, 100000, 20000, 50000, kViewEditRemoved, 0.0, 1, 0), 1);
-  refill.join();
-  EXPECT_TRUE(whole.load()) << "the curves changed under the refill";
+  EXPECT_TRUE(projecttest::EditWhileARefillHolds(
+      [&] { ASSERT_EQ(AdjustViewsForEdit(a, 100000, 20000, 50000, kViewEditRemoved, 0.0, 1, 0), 1); },
+      [&] { return Of(t->si_Envelopes[0]) == volume && Of(t->si_Envelopes[1]) == pan; }))
+      << "the curves changed under the refill";
   // The cut went through after the buffer: the points inside are gone,
   // those behind moved up.
   auto cut = [](const Points& before) {

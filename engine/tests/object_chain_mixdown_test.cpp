@@ -26,6 +26,7 @@
 #include "engine/playback/transport.h"
 #include "engine/services/mix_state.h"
 #include "effects/tests/test_effects.h"
+#include "engine/tests/mixdown_fixture.h"
 #include "engine/tests/mixdown_test_util.h"
 #include "engine/tests/pane_follow_hooks.h"
 #include "engine/tests/project_test_util.h"
@@ -34,8 +35,6 @@
 
 namespace rx {
 namespace {
-
-namespace fs = std::filesystem;
 
 // Passes its blocks on unchanged except the one numbered failAt, which it
 // refuses as an engine that lost its state would.
@@ -52,30 +51,9 @@ class FailingOnceEffect : public GainEffect {
   int failAt_;
 };
 
-class ObjectChainMixdown : public projecttest::ProjectTest {
+class ObjectChainMixdown : public projecttest::MixdownFileTest {
  protected:
-  void SetUp() override {
-    ProjectTest::SetUp();
-    folder_ = fs::temp_directory_path() / ("rx_chain_mixdown_" + std::to_string(::getpid()));
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-    ResetPlaySpeedControl();
-    GetTransportSettings() = TransportSettings{};
-    GetMixdownSettings() = MixdownSettings{};
-    GetMixdownSettings().exportFolder = folder_.string() + "/";
-    SetEngineSampleFormat(kEngineFloat);
-    Playback().abortRequest = 0;
-    SetDitherSettings(DitherSettings{});
-    std::memset(DitherNoiseTable, 0, sizeof DitherNoiseTable);
-  }
-  void TearDown() override {
-    ResetAllAudioOutUnits(nullptr);
-    CloseAllAudioOutUnits();
-    GetMixdownSettings() = MixdownSettings{};
-    GetTransportSettings() = TransportSettings{};
-    ProjectTest::TearDown();
-    fs::remove_all(folder_);
-  }
+  ObjectChainMixdown() : MixdownFileTest("rx_chain_mixdown_") {}
 
   // An arrangement of 30000 frames with one object of a 441 Hz sine on
   // [0, 20000).
@@ -107,7 +85,6 @@ class ObjectChainMixdown : public projecttest::ProjectTest {
     return p;
   }
 
-  fs::path folder_;
   panetest::ScopedPaneFollowHooks panes_;
 };
 

@@ -6,8 +6,6 @@
 // centred whatever its pan.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -19,21 +17,15 @@
 #include <vector>
 
 #include "engine/mixing/object_placement.h"
-#include "engine/output/mixdown.h"
 #include "engine/playback/dither.h"
-#include "engine/playback/output_units.h"
-#include "engine/playback/play_speed.h"
-#include "engine/playback/playback_globals.h"
-#include "engine/playback/transport.h"
 #include "engine/services/mix_state.h"
+#include "engine/tests/mixdown_fixture.h"
 #include "engine/tests/mixdown_test_util.h"
 #include "engine/tests/pane_follow_hooks.h"
 #include "engine/tests/project_test_util.h"
 
 namespace rx {
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr int64_t kFrames = 22050;  // 0.5 s, 220.5 periods of 441 Hz: whole periods below
 constexpr int64_t kMeasured = 22000;  // 220 periods
@@ -50,30 +42,9 @@ struct Matrix {
   double ll, lr, rl, rr;  // new left = ll L + lr R, new right = rl L + rr R
 };
 
-class ObjectPanMixdown : public projecttest::ProjectTest {
+class ObjectPanMixdown : public projecttest::MixdownFileTest {
  protected:
-  void SetUp() override {
-    ProjectTest::SetUp();
-    folder_ = fs::temp_directory_path() / ("rx_object_pan_" + std::to_string(::getpid()));
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-    ResetPlaySpeedControl();
-    GetTransportSettings() = TransportSettings{};
-    GetMixdownSettings() = MixdownSettings{};
-    GetMixdownSettings().exportFolder = folder_.string() + "/";
-    Playback().abortRequest = 0;
-    SetDitherSettings(DitherSettings{});
-    std::memset(DitherNoiseTable, 0, sizeof DitherNoiseTable);
-  }
-  void TearDown() override {
-    SetEngineSampleFormat(kEngineFloat);
-    ResetAllAudioOutUnits(nullptr);
-    CloseAllAudioOutUnits();
-    GetMixdownSettings() = MixdownSettings{};
-    GetTransportSettings() = TransportSettings{};
-    ProjectTest::TearDown();
-    fs::remove_all(folder_);
-  }
+  ObjectPanMixdown() : MixdownFileTest("rx_object_pan_") {}
 
   // sox's 441 Hz tone as raw 16-bit words: both channels, or the left alone.
   std::vector<int16_t> SoxTone(int channels) {
@@ -105,7 +76,6 @@ class ObjectPanMixdown : public projecttest::ProjectTest {
     return *object != nullptr ? a : nullptr;
   }
 
-  fs::path folder_;
   panetest::ScopedPaneFollowHooks panes_;
 };
 

@@ -93,6 +93,19 @@ class ResampleCommands : public ProjectFrameTest {
     return nullptr;
   }
 
+  // A take of one second and an arrangement in a window that plays the
+  // take's frames 2000-22000 from 1000, the object selected, with an undo
+  // step before any command.
+  PlayListEntry* PlacedTake(ProjektInfo** source, ProjektInfo** arr) {
+    *source = Ramp("take", 44100);
+    *arr = Arrangement("arrangement", 1, 44100, 44100);
+    SetActiveProject(*source);
+    PlayListEntry* o = edittest::PlaceObject(*arr, *source, 0, 1000, 2000, 22000);
+    if (o == nullptr || CreateUndoProjekt(*arr, 0, kUndoForce, 0, 0) == nullptr) return nullptr;
+    Windowed(*arr);
+    return o;
+  }
+
   std::unique_ptr<ui::testing::ModalGuard> guard_;
 };
 
@@ -137,13 +150,8 @@ TEST_F(ResampleCommands, TheRateChangeWritesANewProjectUnderTheAcceptedName) {
 // the object plays the copy over the same source stretch at the new rate;
 // one undo step puts the old object back.
 TEST_F(ResampleCommands, TheObjectsSourceGetsAnotherRateAndUndoPutsItBack) {
-  ProjektInfo* source = Ramp("take", 44100);
-  ProjektInfo* arr = Arrangement("arrangement", 1, 44100, 44100);
-  SetActiveProject(source);
-  PlayListEntry* o = edittest::PlaceObject(arr, source, 0, 1000, 2000, 22000);
-  ASSERT_NE(o, nullptr);
-  ASSERT_NE(CreateUndoProjekt(arr, 0, kUndoForce, 0, 0), nullptr);
-  Windowed(arr);
+  ProjektInfo *source = nullptr, *arr = nullptr;
+  ASSERT_NE(PlacedTake(&source, &arr), nullptr);
   bridge_->bridge.QueueFileDialogAnswer({Folder() + "take_88KHz.HDP"});
   AnswerRate("88200", CDSP8::kQuality3);
   Send(33310);
@@ -171,13 +179,8 @@ TEST_F(ResampleCommands, TheObjectsSourceGetsAnotherRateAndUndoPutsItBack) {
 // object each time, the old or the new, never both (the object would
 // sound twice) nor the new one half made. Three conversions in a row.
 TEST_F(ResampleCommands, APlayingMixMeetsOneWholeObjectWhileTheSourceIsExchanged) {
-  ProjektInfo* source = Ramp("take", 44100);
-  ProjektInfo* arr = Arrangement("arrangement", 1, 44100, 44100);
-  SetActiveProject(source);
-  PlayListEntry* o = edittest::PlaceObject(arr, source, 0, 1000, 2000, 22000);
-  ASSERT_NE(o, nullptr);
-  ASSERT_NE(CreateUndoProjekt(arr, 0, kUndoForce, 0, 0), nullptr);
-  Windowed(arr);
+  ProjektInfo *source = nullptr, *arr = nullptr;
+  ASSERT_NE(PlacedTake(&source, &arr), nullptr);
   SampleInfo* track = ListFirstAs<SampleInfo>(&arr->pi_Samples);
   std::atomic<bool> done{false};
   std::atomic<int> buffers{0}, wrong{0};
