@@ -14,6 +14,7 @@
 #include "effectui/services/rack_transport.h"
 #include "engine/core/lists.h"
 #include "engine/core/locks.h"
+#include "engine/core/object_list_edit.h"
 #include "engine/core/pools.h"
 #include "engine/core/records.h"
 #include "engine/edit/cd_text.h"
@@ -135,6 +136,11 @@ bool RestoreObjectFromBackup(ProjektInfo* project, PlayListEntry* object, const 
   int32_t count = 0;
   CAudioEffect** chains = effects::GetObjectAudioFXChains(object, &count);
   {
+    // The refill mixes the object under PlayBufferLock, reading what the
+    // restore frees and makes again (its name, lanes, extension): the
+    // restore holds that lock as every object edit does, then PlayLock for
+    // the chains.
+    ObjectListEdit edit;
     PlayLock play(1);
     // The chains go back to what they were through their edit copies: the
     // chain objects stay the same, so the page's and the mix's references

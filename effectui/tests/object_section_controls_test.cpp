@@ -18,6 +18,7 @@
 #include "engine/core/pools.h"
 #include "engine/output/play_range.h"
 #include "engine/services/cd_markers.h"
+#include "engine/tests/refill_hold_util.h"
 #include "guikit/controls/menu.h"
 #include "section_page_fixture.h"
 
@@ -232,6 +233,24 @@ TEST_F(ObjectSection, CancelKeepsThePositionAndRestoresTheRest) {
   // The object is still the second's neighbour on its track.
   EXPECT_EQ(NeighbourObjectOnTrack(vip_, second_, -1), first_);
   first_->ple_RefCount = 1;
+}
+
+// Cancel while the object plays: the restore frees and makes again what
+// the refill reads of the object (its name, lanes, extension), so it waits
+// for the buffer being mixed, and the mix meets the object as it was all
+// through that buffer.
+TEST_F(ObjectSection, CancelWaitsForTheBufferBeingMixed) {
+  const int32_t ids[] = {193};
+  ASSERT_TRUE(effects::InitObjectAudioFX(vip_, first_, ids, 1));
+  Bind(first_);
+  first_->ple_Gain = 12345;
+  ShiftObject(first_, 3000);
+  EXPECT_TRUE(projecttest::EditWhileARefillHolds(
+      [&] { EXPECT_TRUE(RestoreObjectFromBackup(vip_, first_, backup_)); },
+      [&] { return first_->ple_Gain == 12345u && first_->ple_StartZeit == 4000; }))
+      << "the object changed under the refill";
+  EXPECT_EQ(first_->ple_Gain, backup_->ple_Gain);
+  EXPECT_EQ(first_->ple_StartZeit, 4000);
 }
 
 TEST_F(ObjectSection, NextAndPreviousStepAlongTheTrack) {

@@ -10,7 +10,9 @@
 #include "engine/core/lists.h"
 #include "engine/edit/fx_engine.h"
 #include "engine/edit/object_walk.h"
+#include "engine/edit/project_tracks.h"
 #include "engine/edit/relink.h"
+#include "engine/edit/shaped_wave.h"
 #include "engine/project/project_shell.h"
 #include "engine/project/projects.h"
 #include "engine/project/tempprojects.h"
@@ -51,12 +53,6 @@ bool Played(const ProjektInfo* copy) {
     }
   }
   return false;
-}
-
-std::vector<SampleInfo*> TracksOf(const ProjektInfo* p) {
-  std::vector<SampleInfo*> out;
-  for (SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples); s; s = ListNextAs(s)) out.push_back(s);
-  return out;
 }
 
 bool Stretched(const PlayListEntry* o) { return o->ple_Stretch > 0.0f && std::fabs(o->ple_Stretch - 1.0f) >= 1e-6f; }
@@ -114,22 +110,15 @@ std::string FreeName(std::string* folder) {
 // A temporary wave project shaped like `wave` (tracks, channels, width,
 // rate) of `frames` frames.
 ProjektInfo* MakeCopyProject(const ProjektInfo* wave, int64_t frames) {
-  const std::vector<SampleInfo*> tracks = TracksOf(wave);
+  const std::vector<SampleInfo*> tracks = ProjectTracks(wave);
   if (tracks.empty()) return nullptr;
-  const bool stereo = tracks[0]->si_Channels == 2;
-  NewProjectRequest r;
-  r.kind = kProjektWave;
-  r.length = frames;
-  r.rate = wave->pi_Rate;
+  ShapedWaveRequest r;
+  r.frames = frames;
   r.bits = tracks[0]->si_Bits;
-  r.flags = kSiDisk | kSiWaveFile | (stereo ? kSiStereo : kSiMono);
-  r.channels = stereo ? 2 : static_cast<int32_t>(tracks.size());
   r.name = FreeName(&r.folder);
-  r.show = 0;
-  r.requestFlags |= 0x8;  // no window: nobody but the clip sees it
-  ProjektInfo* p = SendNewProjectCommand(&r);
+  r.requestFlags = 0x8;  // no window: nobody but the clip sees it
+  ProjektInfo* p = MakeShapedWave(wave, r);
   GlobalNewProjekt = nullptr;
-  GlobalNewProjektResult = nullptr;
   if (p == nullptr) return nullptr;
   // Its files go when it closes, as the clip's own do, and so does the
   // header that closing writes: nobody opens the copy from it.
@@ -141,7 +130,7 @@ ProjektInfo* MakeCopyProject(const ProjektInfo* wave, int64_t frames) {
 }
 
 bool SameShape(const ProjektInfo* a, const ProjektInfo* b) {
-  const std::vector<SampleInfo*> ta = TracksOf(a), tb = TracksOf(b);
+  const std::vector<SampleInfo*> ta = ProjectTracks(a), tb = ProjectTracks(b);
   if (ta.size() != tb.size()) return false;
   for (size_t i = 0; i < ta.size(); ++i) {
     if (ta[i]->si_Channels != tb[i]->si_Channels || ta[i]->si_Bits != tb[i]->si_Bits) return false;
@@ -155,7 +144,7 @@ void Drop(ProjektInfo* copy) {
 }
 
 int TrackIndex(const ProjektInfo* p, const SampleInfo* track) {
-  const std::vector<SampleInfo*> tracks = TracksOf(p);
+  const std::vector<SampleInfo*> tracks = ProjectTracks(p);
   const auto at = std::find(tracks.begin(), tracks.end(), track);
   return at == tracks.end() ? -1 : static_cast<int>(at - tracks.begin());
 }
@@ -163,7 +152,7 @@ int TrackIndex(const ProjektInfo* p, const SampleInfo* track) {
 // `holder`'s objects of `wave`, its history's too, play `copy` (the same
 // shape as `wave`) from now on, `low` frames earlier in it.
 void MoveOnto(ProjektInfo* holder, ProjektInfo* wave, ProjektInfo* copy, int64_t low) {
-  const std::vector<SampleInfo*> tracks = TracksOf(copy);
+  const std::vector<SampleInfo*> tracks = ProjectTracks(copy);
   bool history = false;
   objectwalk::ForEachObjectOf(holder, true, [&](ProjektInfo*, PlayListEntry* o, bool live) {
     if (o->ple_Kind != kEntryObject || o->ple_PI != wave) return;

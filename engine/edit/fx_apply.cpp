@@ -26,8 +26,10 @@
 #include "engine/edit/fx_kinds.h"
 #include "engine/edit/length_limits.h"
 #include "engine/edit/normalise.h"
+#include "engine/edit/project_tracks.h"
 #include "engine/edit/range_commands.h"
 #include "engine/edit/room_sim.h"
+#include "engine/edit/shaped_wave.h"
 #include "engine/edit/wave_edits.h"
 #include "engine/edit/wave_edits_undo.h"
 #include "engine/periphery/save_leftovers.h"
@@ -83,12 +85,6 @@ int Refuse(int id, const char* text) {
   return 0;
 }
 
-std::vector<SampleInfo*> Tracks(const ProjektInfo* p) {
-  std::vector<SampleInfo*> out;
-  for (SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples); s; s = ListNextAs(s)) out.push_back(s);
-  return out;
-}
-
 int ChannelMode(const ProjektInfo* p) {
   if (p->pi_Flags2 & kPi2OnlyRight) return kFxOnlyRight;
   if (p->pi_Flags2 & kPi2OnlyLeft) return kFxOnlyLeft;
@@ -96,7 +92,7 @@ int ChannelMode(const ProjektInfo* p) {
 }
 
 bool IsDecoded(const ProjektInfo* p) {
-  for (SampleInfo* s : Tracks(p))
+  for (SampleInfo* s : ProjectTracks(p))
     if (s->si_Flags & kDecodedSource) return true;
   return false;
 }
@@ -126,7 +122,7 @@ bool HasFxSuffix(const std::string& t) {
 // The bytes an FX result of `frames` needs, with the overview's share.
 int64_t NeededBytes(const ProjektInfo* p, int64_t frames) {
   int64_t bytes = 0;
-  for (SampleInfo* s : Tracks(p)) bytes += frames * std::max(1, s->si_Channels) * std::max(1, s->si_Bits / 8);
+  for (SampleInfo* s : ProjectTracks(p)) bytes += frames * std::max(1, s->si_Channels) * std::max(1, s->si_Bits / 8);
   return bytes / 128 * 129;
 }
 
@@ -177,7 +173,7 @@ struct FxJob {
 // values of that project's width, so that a float FX file made from a
 // 16-bit source gets the same gain.
 double NativePeakFor(const ProjektInfo* processed, double relative) {
-  const std::vector<SampleInfo*> tracks = Tracks(processed);
+  const std::vector<SampleInfo*> tracks = ProjectTracks(processed);
   return tracks.empty() ? 0.0 : relative * std::max<int32_t>(tracks[0]->si_MaxValue, 1);
 }
 
@@ -187,7 +183,7 @@ double NativePeakFor(const ProjektInfo* processed, double relative) {
 // made that way too.
 int ResultBits(const ProjektInfo* source) {
   if (const int bits = GetFxOptionWords().resultBits; bits == 24 || bits == 32) return 32;
-  return (GetTransportSettings().flags5 & 0x400000) ? 32 : Tracks(source)[0]->si_Bits;
+  return (GetTransportSettings().flags5 & 0x400000) ? 32 : ProjectTracks(source)[0]->si_Bits;
 }
 
 bool ResultIntoNewFile() { return GetFxOptionWords().resultMode != 0; }
@@ -224,7 +220,7 @@ bool WrittenOrTakenBack(ProjektInfo* p, RangeEditStep& step) {
 // The samples [from, from + count) of every track moved to `to` (frames).
 bool MoveFrames(ProjektInfo* p, int64_t from, int64_t to, int64_t count) {
   if (count <= 0 || from == to) return true;
-  for (SampleInfo* s : Tracks(p)) {
+  for (SampleInfo* s : ProjectTracks(p)) {
     const int ch = std::max(1, s->si_Channels);
     const int r = to > from ? CopySamplesBackward(s, s, from * ch, to * ch, count * ch, 0, 0)
                             : CopySamples(s, s, from * ch, to * ch, count * ch, 0, 0);
@@ -326,12 +322,12 @@ int ApplyToWaveIntoNewFile(ProjektInfo* wave, const FxJob& job, int64_t start, i
   void* settings = job.settings;
   if (job.kind == kFxNormalise) {
     // The range's peak, measured in the wave's scale, in the file's.
-    const std::vector<SampleInfo*> from = Tracks(wave);
+    const std::vector<SampleInfo*> from = ProjectTracks(wave);
     peak = NativePeakFor(file, job.peak / std::max<int32_t>(from[0]->si_MaxValue, 1));
     settings = &peak;
   }
   int r;
-  if (IsCopyIntoNewFileKind(job.kind) || (bits != Tracks(wave)[0]->si_Bits && job.kind != kFxChain)) {
+  if (IsCopyIntoNewFileKind(job.kind) || (bits != ProjectTracks(wave)[0]->si_Bits && job.kind != kFxChain)) {
     r = CopySampleRangeAllChannels(wave, file, start, n, 0, kFxCopyProjectTextId) && ProcessRunFlag.load() != 0 &&
         ProcessFxRange(file, file, settings, nullptr, job.kind, job.effectId, 0, n, 0, 0, 0, &factor, 1, 0,
                        job.chain, 0);
@@ -417,21 +413,21 @@ void SourceWindow(const PlayListEntry* o, int64_t* start, int64_t* end) {
 
 std::vector<PlayListEntry*> AllObjects(ProjektInfo* arrangement) {
   std::vector<PlayListEntry*> out;
-  for (SampleInfo* t : Tracks(arrangement))
+  for (SampleInfo* t : ProjectTracks(arrangement))
     for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o; o = ListNextAs(o)) out.push_back(o);
   return out;
 }
 
 std::vector<PlayListEntry*> SelectedObjects(ProjektInfo* arrangement) {
   std::vector<PlayListEntry*> out;
-  for (SampleInfo* t : Tracks(arrangement))
+  for (SampleInfo* t : ProjectTracks(arrangement))
     for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o; o = ListNextAs(o))
       if (o->ple_Flags & kObjectSelected) out.push_back(o);
   return out;
 }
 
 bool SameFormat(const ProjektInfo* a, const ProjektInfo* b, int bits) {
-  const std::vector<SampleInfo*> ta = Tracks(a), tb = Tracks(b);
+  const std::vector<SampleInfo*> ta = ProjectTracks(a), tb = ProjectTracks(b);
   if (ta.size() != tb.size() || a->pi_Rate != b->pi_Rate) return false;
   for (size_t i = 0; i < ta.size(); ++i)
     if (ta[i]->si_Channels != tb[i]->si_Channels || tb[i]->si_Bits != bits) return false;
@@ -440,23 +436,13 @@ bool SameFormat(const ProjektInfo* a, const ProjektInfo* b, int bits) {
 
 // A new wave project of `frames` frames shaped like the source, at `path`.
 ProjektInfo* MakeFxProject(const ProjektInfo* source, const std::string& path, int64_t frames, int bits) {
-  const std::vector<SampleInfo*> tracks = Tracks(source);
-  if (tracks.empty()) return nullptr;
-  const bool stereo = tracks[0]->si_Channels == 2;
-  NewProjectRequest r;
-  r.kind = kProjektWave;
-  r.length = frames;
-  r.rate = source->pi_Rate;
+  ShapedWaveRequest r;
+  r.frames = frames;
   r.bits = bits;
-  r.flags = kSiDisk | kSiWaveFile | (stereo ? kSiStereo : kSiMono);
-  r.channels = stereo ? 2 : static_cast<int32_t>(tracks.size());
   const size_t slash = path.rfind('/');
   r.folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
   r.name = slash == std::string::npos ? path : path.substr(slash + 1);
-  r.show = 0;
-  ProjektInfo* p = SendNewProjectCommand(&r);
-  GlobalNewProjektResult = nullptr;
-  return p;
+  return MakeShapedWave(source, r);
 }
 
 // Lengthens `target` by the result and processes into its end.
@@ -480,7 +466,7 @@ int AppendInto(ProjektInfo* target, ProjektInfo* source, PlayListEntry* o, const
   double factor = job.factor;
   int r;
   if (target != source && (IsCopyIntoNewFileKind(job.kind) ||
-                           (Tracks(target)[0]->si_Bits != Tracks(source)[0]->si_Bits && job.kind != kFxChain))) {
+                           (ProjectTracks(target)[0]->si_Bits != ProjectTracks(source)[0]->si_Bits && job.kind != kFxChain))) {
     r = CopySampleRangeAllChannels(source, target, placed.start, n, oldLength, kFxCopyProjectTextId) &&
         ProcessRunFlag.load() != 0 &&
         ProcessFxRange(target, target, settings, o, job.kind, job.effectId, oldLength, oldLength + n, oldLength,
@@ -572,7 +558,7 @@ int ProcessObject(ProjektInfo* arrangement, PlayListEntry* o, const FxJob& job, 
   double peak = NativePeakFor(file, job.peak);
   void* settings = job.kind == kFxNormalise ? &peak : job.settings;
   int r;
-  if (IsCopyIntoNewFileKind(job.kind) || (bits != Tracks(source)[0]->si_Bits && job.kind != kFxChain)) {
+  if (IsCopyIntoNewFileKind(job.kind) || (bits != ProjectTracks(source)[0]->si_Bits && job.kind != kFxChain)) {
     r = CopySampleRangeAllChannels(source, file, placed.start, n, 0, kFxCopyProjectTextId) &&
         ProcessRunFlag.load() != 0 &&
         ProcessFxRange(file, file, settings, o, job.kind, job.effectId, 0, n, 0, 0, 0, &factor, 2, 0, job.chain, 0);
@@ -613,7 +599,7 @@ void Repoint(PlayListEntry* o, const Placed& placed, int trackIndex) {
   const int64_t offset = static_cast<int64_t>(std::llround(static_cast<double>(placed.write) / stretch));
   const int64_t end = static_cast<int64_t>(std::llround(static_cast<double>(placed.write + placed.length) / stretch));
   const int64_t shift = offset - o->ple_SourceOffset;
-  std::vector<SampleInfo*> tracks = Tracks(placed.target);
+  std::vector<SampleInfo*> tracks = ProjectTracks(placed.target);
   SampleInfo* sample = tracks.empty() ? nullptr : tracks[std::min<size_t>(trackIndex, tracks.size() - 1)];
   if (sample != o->ple_SI) {
     LockSample(sample);
@@ -634,7 +620,7 @@ void Repoint(PlayListEntry* o, const Placed& placed, int trackIndex) {
 
 int TrackIndex(const PlayListEntry* o) {
   int i = 0;
-  for (SampleInfo* s : Tracks(o->ple_PI)) {
+  for (SampleInfo* s : ProjectTracks(o->ple_PI)) {
     if (s == o->ple_SI) return i;
     ++i;
   }

@@ -128,6 +128,15 @@ void ProcessObjectFxFloat(PlayListEntry* object, float* block, int32_t frames, i
   RunOrder(object, block, frames, channels, order, PlaceFloat, lock.Held());
 }
 
+bool ObjectPlacementActs(const PlayListEntry* o) {
+  if (o == nullptr) return false;
+  // Balance mode scales even a centred object (0.6 both ways), two-pan
+  // mode mixes the channels; the separate-gains and the default mode do
+  // nothing at pan and width 0.
+  if ((o->ple_Flags & (kObjectSwapChannels | kObjectBalanceMode | kObjectTwoPanMode)) != 0) return true;
+  return o->ple_Pan != 0 || o->ple_Width != 0.0f;
+}
+
 double PlacementGainLeft(double x) { return x >= 0.0 ? 0.6 * (1.0 - x) : 0.6 - 0.4 * x; }
 double PlacementGainRight(double x) { return x >= 0.0 ? 0.6 + 0.4 * x : 0.6 * (x + 1.0); }
 

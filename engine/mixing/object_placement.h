@@ -34,6 +34,11 @@ void ProcessObjectFx16(PlayListEntry* object, int16_t* block, int32_t frames, in
 void ProcessObjectFxFloat(PlayListEntry* object, float* block, int32_t frames, int channels, const uint8_t* order,
                           int64_t sourcePosition);
 
+// True when the placement step changes a block of the object: a pan or
+// width that is not neutral, or a swap, balance or two-pan mode. Any thread
+// (reads the record only).
+[[nodiscard]] bool ObjectPlacementActs(const PlayListEntry* object);
+
 // The placement gains of a pan x in [-1, 1]: 0.6 at the centre, 1 and 0 at
 // the ends.
 [[nodiscard]] double PlacementGainLeft(double x);

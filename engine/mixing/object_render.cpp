@@ -441,12 +441,12 @@ int ObjectFill(AudioOutUnit* unit, MixJob* job, PlayListEntry* object, SampleInf
     const float g = std::pow(10.0f, -0.3f * static_cast<float>(shift));
     for (int64_t i = 0; i < 2 * static_cast<int64_t>(count); ++i) base[i] *= g;
   }
-  // The object's plug-in slots, which nothing else runs. Only the plug-in
-  // step: the object's pan and width have never been applied here, and
-  // every mix made so far sounds without them.
-  if (object->ple_PluginSlots != nullptr) {
-    static constexpr uint8_t kPluginsOnly[] = {kOrderPlugins, kOrderEnd};
-    ProcessObjectFxFloat(object, base, count, 2, kPluginsOnly, sourcePosition);
+  // The object's own stereo placement, then its plug-in slots. An object
+  // that is neither placed nor has plug-ins passes untouched, so that its
+  // samples reach the track as they were read (the run cleans the block).
+  // A mono source was spread to stereo above and is placed as one.
+  if (object->ple_PluginSlots != nullptr || ObjectPlacementActs(object)) {
+    ProcessObjectFxFloat(object, base, count, 2, kObjectSecondOrder, sourcePosition);
   }
   if ((f & kObjInvertLeft) != 0) {
     for (int32_t i = 0; i < count; ++i) base[2 * i] = -base[2 * i];

@@ -5,6 +5,7 @@
 
 #include "engine/core/lists.h"
 #include "engine/core/locks.h"
+#include "engine/core/object_list_edit.h"
 #include "engine/core/pools.h"
 #include "engine/core/records.h"
 #include "engine/edit/edit_notify.h"
@@ -150,6 +151,11 @@ void AdjustList(ProjektInfo* p, ListHeader* list, int32_t* count, bool markers, 
 // way markers do: points in a removed span go, points behind it close the
 // gap, points behind an insertion move on, a kept span keeps its own.
 void AdjustCurves(ProjektInfo* project, int64_t oldLength, int64_t from, int64_t to, int kind, double factor) {
+  // The refill walks the curves' points under PlayBufferLock and takes no
+  // list lock: points are moved and freed only while the edit holds it, as
+  // the object lists are (list lock 0 alone would let a playing mix read a
+  // freed point).
+  ObjectListEdit edit;
   const int64_t d = to - from;
   const int64_t L = project->pi_Length;
   for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t)) {

@@ -83,11 +83,51 @@ class MixReview49Render : public projecttest::ProjectTest {
     return p;
   }
 
+  // A stereo float copy of a 16-bit wave with an object's pan p (default
+  // placement, width 0) worked into its samples by the law itself: the
+  // mix's read value x / 32768, times 1 - p / 32768 on the left for p > 0,
+  // times p / 32768 + 1 on the right for p < 0; a mono wave is copied to
+  // both sides first, as the read spreads it.
+  ProjektInfo* PannedCopy(ProjektInfo* wave, int pan, int64_t frames) {
+    const SampleInfo* from = ListFirstAs<SampleInfo>(&wave->pi_Samples);
+    const int channels = from->si_Channels >= 2 ? 2 : 1;
+    NewProjectRequest r;
+    r.kind = kProjektWave;
+    r.length = frames;
+    r.bits = 32;
+    r.flags = kSiRam | kSiStereo;
+    r.channels = 2;
+    r.name = std::string(wave->pi_Name) + "_pan" + std::to_string(pan);
+    r.folder = Folder();
+    ProjektInfo* p = CreateProjekt(&r);
+    if (p == nullptr) return nullptr;
+    SampleInfo* to = ListFirstAs<SampleInfo>(&p->pi_Samples);
+    if (to->si_Width != 4) return nullptr;
+    const double x = pan / 32768.0;
+    const float gains[2] = {pan > 0 ? static_cast<float>(1.0 - x) : 1.0f, pan < 0 ? static_cast<float>(x + 1.0) : 1.0f};
+    for (int64_t v = 0; v < 2 * frames;) {
+      BlockEntry* b = FindBlockForSample(to, v);
+      if (b == nullptr) return nullptr;
+      for (; v < b->be_EndSample && v < 2 * frames; ++v) {
+        const int64_t at = channels * (v / 2) + (channels == 2 ? v % 2 : 0);
+        const BlockEntry* src = FindBlockForSample(const_cast<SampleInfo*>(from), at);
+        if (src == nullptr) return nullptr;
+        int16_t w;
+        std::memcpy(&w, src->be_Memory + 2 * (at - src->be_FirstSample), 2);
+        const float f = static_cast<float>(w) / 32768.0f * gains[v % 2];
+        std::memcpy(b->be_Memory + 4 * (v - b->be_FirstSample), &f, 4);
+      }
+    }
+    return p;
+  }
+
   // 32 tracks of objects that crossfade (shaped both ways), some cut at the
   // same places, others offset by odd frame counts; pans, object gains
   // (one of them 0), track volumes, EQ and compressors or limiters that
-  // move their gain; mono and stereo waves.
-  ProjektInfo* Arrangement(int64_t frames) {
+  // move their gain; mono and stereo waves. With `panInSources` each panned
+  // object plays a copy of its wave with its pan worked in (PannedCopy) and
+  // is itself centred.
+  ProjektInfo* Arrangement(int64_t frames, bool panInSources = false) {
     ProjektInfo* waves[6];
     for (int k = 0; k < 6; ++k) {
       waves[k] = Wave(k, k % 3 == 2 ? 1 : 2, frames);
@@ -103,6 +143,7 @@ class MixReview49Render : public projecttest::ProjectTest {
     if (a == nullptr) return nullptr;
     while (a->pi_Mode < 32) CreateTrackLike(a, ListFirstAs<SampleInfo>(&a->pi_Samples));
     GetMasterMixState(a, 0, 0);
+    ProjektInfo* copies[6][2] = {};
     int i = 0;
     for (SampleInfo* t = ListFirstAs<SampleInfo>(&a->pi_Samples); t != nullptr; t = ListNextAs(t), ++i) {
       // Half the tracks shape their fade-outs, half play them as read.
@@ -140,6 +181,16 @@ class MixReview49Render : public projecttest::ProjectTest {
         o->ple_FadeShape[1] = static_cast<int16_t>(-((shape * 29) % 201 - 100));
         o->ple_Gain = i == 5 && n == 1 ? 0 : 0xFFFF - 900 * static_cast<uint32_t>(n % 4);
         o->ple_Pan = (n % 3 - 1) * 12000;
+        if (panInSources && o->ple_Pan != 0) {
+          ProjektInfo*& copy = copies[(i + n) % 6][o->ple_Pan > 0 ? 1 : 0];
+          if (copy == nullptr) copy = PannedCopy(waves[(i + n) % 6], o->ple_Pan, frames);
+          if (copy == nullptr) return nullptr;
+          UnLockSample(o->ple_SI);
+          o->ple_PI = copy;
+          o->ple_SI = ListFirstAs<SampleInfo>(&copy->pi_Samples);
+          LockSample(o->ple_SI);
+          o->ple_Pan = 0;
+        }
         o->ple_Flags |= kObjectAutoCrossfade;
         UpdateObjectDerivedPositions(o, 3, 0x20000);
       }
@@ -178,7 +229,8 @@ class MixReview49Render : public projecttest::ProjectTest {
 // fade curves were shared between tracks, its object reads cleared only
 // what they left out and its dynamics made their gains along a segment
 // (recorded again once the 16-bit engine read the track volume word as the
-// gain - 32768, as the float engine always did).
+// gain - 32768, as the float engine always did, and again once the objects'
+// pans were heard: the test below shows those values right).
 TEST_F(MixReview49Render, ThirtyTwoTracksSoundAsBeforeTheSpeedWork) {
   struct Sample {
     size_t index;
@@ -192,14 +244,14 @@ TEST_F(MixReview49Render, ThirtyTwoTracksSoundAsBeforeTheSpeedWork) {
   };
   const Run runs[] = {
       {1024, 98304,
-       {1776.26827, 2230.57908, 3501.35873, 4078.30045, 3446.2309, 4138.54284, 3454.63502, 4053.71814, 3216.8123, 4501.81814, 4516.33881, 3266.44734, 4633.29287, 3285.21146, 4525.15498, 3166.38077, 4935.71295, 6667.89764, 5877.56697, 6272.61611, 5618.86973, 5978.67612, 5814.87037, 5856.93675, 5106.15643, 3970.45138, 5872.27955, 5044.0272, 6246.46941, 4977.98666, 6439.21606, 5515.11206, 6795.26911, 6562.00249, 5434.60567, 6989.71419, 4807.77076, 6366.79141, 4453.13792, 5511.26006, 5083.56145, 4670.07734, 4628.17664, 4747.77733, 4558.95676, 4589.28034, 3883.27918, 4125.71441},
-       {{18453, -0.566279233}, {36906, -0.011252122}, {55359, -1.50099421}, {73812, 0.800221264}, {92265, 0.083416082}, {110718, -1.41513062}, {129171, -2.71826625}, {147624, -0.109924577}}},
+       {1819.23709, 905.054183, 3570.57961, 1665.1965, 3505.95039, 1732.7657, 3524.62437, 1662.40035, 3284.73449, 2886.84826, 4516.33897, 3266.44807, 4633.29279, 3285.21116, 4495.04684, 3168.39888, 3928.06551, 6751.63802, 2436.58208, 6299.5546, 2311.78906, 6017.2689, 2406.124, 5918.9546, 3036.29238, 3501.90731, 6061.82386, 2331.96188, 6439.876, 2064.37251, 6639.18061, 2596.40784, 6914.88961, 4127.86928, 5485.41345, 6418.9846, 4807.77059, 6366.7919, 4363.41902, 5525.43448, 4330.01627, 4682.02195, 2660.61308, 4774.62657, 1908.92636, 4616.46289, 1991.45918, 3849.91133},
+       {{18453, -0.361403674}, {36906, -0.053436324}, {55359, -1.50099397}, {73812, 0.652153254}, {92265, 0.0824825838}, {110718, -1.42244673}, {129171, -1.88417053}, {147624, -0.109923862}}},
       {333, 98235,
-       {1776.30579, 2230.61502, 3501.35871, 4078.30487, 3446.22971, 4138.54243, 3454.63797, 4053.72256, 3216.81448, 4501.83756, 4516.33622, 3266.44621, 4633.29226, 3285.21045, 4525.16373, 3166.38946, 4932.30269, 6665.94126, 5877.58683, 6272.66235, 5618.90673, 5978.53628, 5814.91107, 5857.05444, 5105.97013, 3970.50531, 5872.30877, 5044.00954, 6246.45682, 4977.92417, 6439.20946, 5515.08878, 6795.2743, 6562.08687, 5434.59723, 6989.76101, 4807.77669, 6366.74352, 4453.12732, 5511.24492, 5083.54601, 4670.09394, 4628.17914, 4747.80449, 4558.97761, 4589.34451, 3849.52651, 4017.31847},
-       {{18453, -0.566277564}, {36906, -0.0112684481}, {55359, -1.5009923}, {73812, 0.80023402}, {92265, 0.0834255293}, {110718, -1.41517341}, {129171, -2.71830869}, {147624, -0.109921597}}},
+       {1819.27461, 905.068803, 3570.57953, 1665.19816, 3505.94955, 1732.76578, 3524.62616, 1662.40246, 3284.73687, 2886.86804, 4516.33645, 3266.44652, 4633.29244, 3285.21024, 4495.05309, 3168.40772, 3924.93187, 6749.66424, 2436.54706, 6299.39936, 2311.79969, 6017.02938, 2406.09727, 5918.87945, 3036.58685, 3502.5356, 6061.86918, 2332.00555, 6439.86323, 2064.3481, 6639.17497, 2596.39976, 6914.91001, 4127.93909, 5485.40861, 6419.01012, 4807.77701, 6366.74375, 4363.41179, 5525.41604, 4330.00227, 4682.0393, 2660.61209, 4774.59077, 1908.93197, 4616.55035, 1971.87558, 3759.04604},
+       {{18453, -0.361403674}, {36906, -0.0534742884}, {55359, -1.50099277}, {73812, 0.65215826}, {92265, 0.0824950561}, {110718, -1.4224894}, {129171, -1.8841989}, {147624, -0.109920882}}},
       {1, 3000,
-       {804.010028, 1067.64341},
-       {{746, 0.0614720695}, {1492, 0.153074145}, {2238, -0.461174488}, {2984, -0.502509832}, {3730, 0.865435541}, {4476, -1.75132918}, {5222, 0.279347718}, {5968, 0.744800866}}},
+       {824.983107, 441.719427},
+       {{746, 0.0614720695}, {1492, 0.153175682}, {2238, -0.467582256}, {2984, -0.549613357}, {3730, 0.85832268}, {4476, -1.75656593}, {5222, 0.294179261}, {5968, 0.795046151}}},
   };
   constexpr int64_t kFrames = 6 * 16384;
   ProjektInfo* a = Arrangement(kFrames);
@@ -218,6 +270,31 @@ TEST_F(MixReview49Render, ThirtyTwoTracksSoundAsBeforeTheSpeedWork) {
     for (const Sample& x : run.samples) {
       EXPECT_NEAR(out[x.index], x.value, 1e-6 * std::max(1.0, std::fabs(x.value))) << x.index;
     }
+  }
+}
+
+// The pins above hold the objects' pans (the mix once left them out):
+// the same arrangement whose panned objects play copies of their waves
+// with the pan law worked into the samples, and are centred, must mix to
+// the same values, in blocks of 1024 and of 333 frames.
+TEST_F(MixReview49Render, PannedObjectsSoundAsTheirWavesWithThePanLawWorkedIn) {
+  constexpr int64_t kFrames = 6 * 16384;
+  ProjektInfo* panned = Arrangement(kFrames);
+  ASSERT_NE(panned, nullptr);
+  ProjektInfo* worked = Arrangement(kFrames, true);
+  ASSERT_NE(worked, nullptr);
+  for (const int block : {1024, 333}) {
+    SCOPED_TRACE(block);
+    const int64_t frames = kFrames / block * block;
+    const std::vector<float> a = Mix(panned, block, frames), b = Mix(worked, block, frames);
+    ASSERT_EQ(a.size(), b.size());
+    double worst = 0, level = 0;
+    for (size_t k = 0; k < a.size(); ++k) {
+      worst = std::max(worst, std::fabs(double{a[k]} - b[k]));
+      level = std::max(level, std::fabs(double{b[k]}));
+    }
+    EXPECT_GT(level, 0.5);
+    EXPECT_LE(worst, 1e-6) << "of a peak of " << level;
   }
 }
 

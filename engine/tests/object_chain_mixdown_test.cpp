@@ -35,8 +35,6 @@
 namespace rx {
 namespace {
 
-namespace fs = std::filesystem;
-
 // Passes its blocks on unchanged except the one numbered failAt, which it
 // refuses as an engine that lost its state would.
 class FailingOnceEffect : public GainEffect {

@@ -40,6 +40,7 @@
 #include "engine/tests/esc_bridge.h"
 #include "engine/tests/null_transport_util.h"
 #include "engine/tests/pane_follow_hooks.h"
+#include "engine/tests/mixdown_test_util.h"
 #include "engine/tests/project_test_util.h"
 #include "platform/audio/wave_device.h"
 #include "platform/audio/wave_file.h"
@@ -73,35 +74,17 @@ uint64_t FileChecksum(const std::string& bytes) {
 }
 
 // Arrangements of memory waves, bounced into a scratch folder.
-class MixdownTest : public projecttest::ProjectTest {
+class MixdownTest : public projecttest::MixdownExportTest {
  protected:
+  MixdownTest() : MixdownExportTest("rx_mixdown_") {}
   void SetUp() override {
-    ProjectTest::SetUp();
-    folder_ = fs::temp_directory_path() / ("rx_mixdown_" + std::to_string(::getpid()));
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-    ResetPlaySpeedControl();
-    GetTransportSettings() = TransportSettings{};
-    GetMixdownSettings() = MixdownSettings{};
+    MixdownExportTest::SetUp();
     GetMixdownSettings().milliSecondsAfterObject = 1000;
-    GetMixdownSettings().exportFolder = folder_.string() + "/";
-    SetEngineSampleFormat(kEngineFloat);
-    Playback().abortRequest = 0;
-    // A test before this one may leave dither on (the output recording's
-    // does): its noise would keep a silent tail from ending the render.
-    SetDitherSettings(DitherSettings{});
-    std::memset(DitherNoiseTable, 0, sizeof DitherNoiseTable);
   }
   void TearDown() override {
-    ResetAllAudioOutUnits(nullptr);
-    CloseAllAudioOutUnits();
-    SetEngineSampleFormat(kEngineFloat);
-    GetMixdownSettings() = MixdownSettings{};
-    GetTransportSettings() = TransportSettings{};
     SetDitherSettings(DitherSettings{});
     std::memset(DitherNoiseTable, 0, sizeof DitherNoiseTable);
-    ProjectTest::TearDown();
-    fs::remove_all(folder_);
+    MixdownExportTest::TearDown();
   }
 
   // A mono memory wave whose frame i holds value(i).
@@ -155,7 +138,6 @@ class MixdownTest : public projecttest::ProjectTest {
                           options, rate, -1);
   }
 
-  fs::path folder_;
   // The project windows follow the results, as in the program.
   panetest::ScopedPaneFollowHooks panes_;
 };

@@ -5,6 +5,7 @@
 #include "effectui/resample/dsp4_dialog.h"
 #include "effectui/resample/sample_rate_dialog.h"
 #include "engine/core/lists.h"
+#include "engine/core/object_list_edit.h"
 #include "engine/core/records.h"
 #include "engine/edit/arr_objects.h"
 #include "engine/edit/edit_notify.h"
@@ -39,18 +40,18 @@ int TrackIndex(ProjektInfo* arrangement, SampleInfo* track) {
   return -1;
 }
 
-// The object plays the converted copy from now on: a new object of the
-// copy in its place with its properties, the old one gone.
-void ReplaceObjectSource(ProjektInfo* arrangement, SampleInfo* track, PlayListEntry* old, ProjektInfo* made) {
-  const double f = static_cast<float>(static_cast<double>(made->pi_Rate) / std::max(old->ple_PI->pi_Rate, 1));
-  SetActiveProject(made);
-  made->pi_RangeInfo.ri_Left = std::max<int64_t>(0, static_cast<int64_t>(static_cast<double>(old->ple_SourceOffset) * f));
-  made->pi_RangeInfo.ri_Right =
-      std::min<int64_t>(made->pi_Length, static_cast<int64_t>(static_cast<double>(old->ple_SourceEnd) * f));
+// The new object of the converted copy in place of the old one, with its
+// properties, its place and its duration; null when none could be made.
+// The new object is in the track's list from its insertion on and is
+// filled in only afterwards: the exchange holds the lock the refill mixes
+// under throughout, as every object-list edit does, so that a playing mix
+// never meets the new object half made nor the old one while it goes.
+PlayListEntry* ExchangeObject(ProjektInfo* arrangement, SampleInfo* track, PlayListEntry* old, ProjektInfo* made) {
+  ObjectListEdit edit;
   SampleInfo* placedOn = nullptr;
   PlayListEntry* o = InsertNewObject(arrangement, old->ple_StartZeit, TrackIndex(arrangement, track), 0, 0,
                                      old->ple_Flags, nullptr, 0, &placedOn, kFadeDefaults, 0);
-  if (!o) return;
+  if (!o) return nullptr;
   // The object takes the converted copy of its old source stretch and
   // keeps its place and duration.
   const int64_t start = old->ple_StartZeit, end = old->ple_EndZeit, offset = made->pi_RangeInfo.ri_Left;
@@ -64,6 +65,18 @@ void ReplaceObjectSource(ProjektInfo* arrangement, SampleInfo* track, PlayListEn
   o->ple_Flags = (o->ple_Flags & ~0x20u) | flag20;
   (void)UpdateObjectDerivedPositions(o, 51, 0x20000);
   DeleteVipObject(arrangement, track, old);
+  return o;
+}
+
+// The object plays the converted copy from now on: a new object of the
+// copy in its place with its properties, the old one gone.
+void ReplaceObjectSource(ProjektInfo* arrangement, SampleInfo* track, PlayListEntry* old, ProjektInfo* made) {
+  const double f = static_cast<float>(static_cast<double>(made->pi_Rate) / std::max(old->ple_PI->pi_Rate, 1));
+  SetActiveProject(made);
+  made->pi_RangeInfo.ri_Left = std::max<int64_t>(0, static_cast<int64_t>(static_cast<double>(old->ple_SourceOffset) * f));
+  made->pi_RangeInfo.ri_Right =
+      std::min<int64_t>(made->pi_Length, static_cast<int64_t>(static_cast<double>(old->ple_SourceEnd) * f));
+  if (ExchangeObject(arrangement, track, old, made) == nullptr) return;
   (void)CreateUndoProjekt(arrangement, kUndoTextRateChange, kUndoForce, 0, 0);
   NotifyObjectChanged(arrangement, nullptr, 1);
 }

@@ -7,9 +7,11 @@
 #include "effects/resample/resample_projects.h"
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "effects/resample/resample_settings.h"
@@ -17,6 +19,7 @@
 #include "effectui/resample/resample_dialog.h"
 #include "effectui/resample/sample_rate_dialog.h"
 #include "engine/core/lists.h"
+#include "engine/core/locks.h"
 #include "engine/playback/object_positions.h"
 #include "engine/project/projects.h"
 #include "engine/project/tempprojects.h"
@@ -90,6 +93,19 @@ class ResampleCommands : public ProjectFrameTest {
     return nullptr;
   }
 
+  // A take of one second and an arrangement in a window that plays the
+  // take's frames 2000-22000 from 1000, the object selected, with an undo
+  // step before any command.
+  PlayListEntry* PlacedTake(ProjektInfo** source, ProjektInfo** arr) {
+    *source = Ramp("take", 44100);
+    *arr = Arrangement("arrangement", 1, 44100, 44100);
+    SetActiveProject(*source);
+    PlayListEntry* o = edittest::PlaceObject(*arr, *source, 0, 1000, 2000, 22000);
+    if (o == nullptr || CreateUndoProjekt(*arr, 0, kUndoForce, 0, 0) == nullptr) return nullptr;
+    Windowed(*arr);
+    return o;
+  }
+
   std::unique_ptr<ui::testing::ModalGuard> guard_;
 };
 
@@ -134,13 +150,8 @@ TEST_F(ResampleCommands, TheRateChangeWritesANewProjectUnderTheAcceptedName) {
 // the object plays the copy over the same source stretch at the new rate;
 // one undo step puts the old object back.
 TEST_F(ResampleCommands, TheObjectsSourceGetsAnotherRateAndUndoPutsItBack) {
-  ProjektInfo* source = Ramp("take", 44100);
-  ProjektInfo* arr = Arrangement("arrangement", 1, 44100, 44100);
-  SetActiveProject(source);
-  PlayListEntry* o = edittest::PlaceObject(arr, source, 0, 1000, 2000, 22000);
-  ASSERT_NE(o, nullptr);
-  ASSERT_NE(CreateUndoProjekt(arr, 0, kUndoForce, 0, 0), nullptr);
-  Windowed(arr);
+  ProjektInfo *source = nullptr, *arr = nullptr;
+  ASSERT_NE(PlacedTake(&source, &arr), nullptr);
   bridge_->bridge.QueueFileDialogAnswer({Folder() + "take_88KHz.HDP"});
   AnswerRate("88200", CDSP8::kQuality3);
   Send(33310);
@@ -159,6 +170,58 @@ TEST_F(ResampleCommands, TheObjectsSourceGetsAnotherRateAndUndoPutsItBack) {
   ASSERT_NE(now, nullptr);
   EXPECT_EQ(now->ple_PI, source);
   EXPECT_EQ(now->ple_SourceOffset, 2000);
+}
+
+// 33310 while the arrangement plays: the object of the converted copy goes
+// into the track's list before it is filled in, and the old object leaves
+// it after. A mix thread refilling as the device does (it tries the lock
+// and passes a buffer it cannot have) meets the track with one complete
+// object each time, the old or the new, never both (the object would
+// sound twice) nor the new one half made. Three conversions in a row.
+TEST_F(ResampleCommands, APlayingMixMeetsOneWholeObjectWhileTheSourceIsExchanged) {
+  ProjektInfo *source = nullptr, *arr = nullptr;
+  ASSERT_NE(PlacedTake(&source, &arr), nullptr);
+  SampleInfo* track = ListFirstAs<SampleInfo>(&arr->pi_Samples);
+  std::atomic<bool> done{false};
+  std::atomic<int> buffers{0}, wrong{0};
+  std::thread refill([&] {
+    while (!done.load()) {
+      PlayBufferLock lock(1, LockWait::kNever);
+      if (!lock.Held()) continue;
+      int objects = 0;
+      for (PlayListEntry* e = ListFirstAs<PlayListEntry>(&track->si_Objects); e; e = ListNextAs(e)) {
+        if (e->ple_Kind != kEntryObject) continue;
+        ++objects;
+        // Whole: it plays a source over the object's own span (a new
+        // object not yet filled in spans the whole converted stretch).
+        if (e->ple_PI == nullptr || e->ple_StartZeit != 1000 || e->ple_EndZeit != 21000) wrong.fetch_add(1);
+      }
+      if (objects != 1) wrong.fetch_add(1);
+      buffers.fetch_add(1);
+    }
+  });
+  const struct {
+    const char* file;
+    const char* rate;
+  } rounds[] = {{"take_88KHz.HDP", "88200"}, {"take_48KHz.HDP", "48000"}, {"take_96KHz.HDP", "96000"}};
+  for (const auto& r : rounds) {
+    SCOPED_TRACE(r.rate);
+    frame_->MDIActivate(static_cast<CFrameWnd*>(arr->pi_Window));
+    ListFirstAs<PlayListEntry>(&track->si_Objects)->ple_Flags |= kObjectSelected;
+    bridge_->bridge.QueueFileDialogAnswer({Folder() + r.file});
+    AnswerRate(r.rate, CDSP8::kQuality3);
+    Send(33310);
+    guard_.reset();
+    PlayListEntry* now = ListFirstAs<PlayListEntry>(&track->si_Objects);
+    ASSERT_NE(now, nullptr);
+    ASSERT_NE(now->ple_PI, nullptr);
+    EXPECT_EQ(now->ple_PI->pi_Rate, std::atoi(r.rate));
+    EXPECT_EQ(ListNextAs(now), nullptr);
+  }
+  done = true;
+  refill.join();
+  EXPECT_GT(buffers.load(), 0);
+  EXPECT_EQ(wrong.load(), 0) << "of " << buffers.load() << " buffers";
 }
 
 // An arrangement shown as its wave: 1563 and 33310 (nothing selected)
