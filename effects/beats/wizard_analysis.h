@@ -16,7 +16,7 @@ namespace rx {
 
 struct ProjektInfo;
 struct SampleInfo;
-struct BeatWizardState;
+class BeatWizardState;
 
 struct BeatAnalyzerStream {
   SampleInfo* left = nullptr;   // the stereo sample, or the left of a mono pair
