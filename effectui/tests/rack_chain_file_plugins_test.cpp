@@ -57,11 +57,7 @@ using projectfile::WholeChunk;
 class ChainFilePlugins : public projecttest::ProjectTest {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() / ("rx_chainfile_plugins_" + std::to_string(::getpid()));
-    fs::remove_all(root_);
-    fs::create_directories(root_ / "home");
-    fs::create_directories(root_ / "export");
-    fs::create_directories(root_ / "list" / "VstPlugins");
+    root_ = testing::FreshPluginHostFolder("rx_chainfile_plugins_");
     setenv("RESTORIX_HOME", (root_ / "home").c_str(), 1);
     ProjectTest::SetUp();
     RegisterSimpleEffects();

@@ -51,10 +51,7 @@ using S = PluginStripControls;
 class RackPluginHost : public sectiontest::SectionPageTest {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() / ("rx_rack_plugin_host_" + std::to_string(::getpid()));
-    fs::remove_all(root_);
-    fs::create_directories(root_ / "export");
-    fs::create_directories(root_ / "list" / "VstPlugins");
+    root_ = testing::FreshPluginHostFolder("rx_rack_plugin_host_");
     SectionPageTest::SetUp();
     RegisterSimpleEffects();
     InstallVstPluginHost();

@@ -75,11 +75,7 @@ using testing::DoublingBank;
 class MasterPluginConsole : public projecttest::ProjectTest {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() / ("rx_master_console_" + std::to_string(::getpid()));
-    fs::remove_all(root_);
-    fs::create_directories(root_ / "home");
-    fs::create_directories(root_ / "export");
-    fs::create_directories(root_ / "list" / "VstPlugins");
+    root_ = testing::FreshPluginHostFolder("rx_master_console_");
     setenv("RESTORIX_HOME", (root_ / "home").c_str(), 1);
     ProjectTest::SetUp();
     ut::ResetEnvironment();

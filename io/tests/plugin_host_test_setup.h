@@ -7,6 +7,8 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "engine/mixing/plugin_block.h"
 #include "engine/output/mixdown.h"
 #include "engine/playback/dither.h"
@@ -30,6 +32,19 @@ inline std::string DoublingBank() {
   b += std::string(22, '\0');
   b += std::string("\x3f\x80\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 16);
   return b;
+}
+
+// A fresh scratch folder of the test's own below the temporary folder, named
+// by the stem and the process, with its "home", "export" and
+// "list/VstPlugins" folders made.
+inline std::filesystem::path FreshPluginHostFolder(const std::string& stem) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / (stem + std::to_string(::getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root / "home");
+  fs::create_directories(root / "export");
+  fs::create_directories(root / "list" / "VstPlugins");
+  return root;
 }
 
 // Float samples at normal speed, default transport and mixdown settings
