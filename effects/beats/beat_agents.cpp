@@ -185,22 +185,31 @@ bool BeatAgentPool::IsNewTempo(float tempo) const {
   return true;
 }
 
+bool BeatAgentPool::IsSetFree(int first, int stride) const {
+  for (int g = 0; g < 4; ++g)
+    if (agents_[static_cast<size_t>(first + stride * g)].active) return false;
+  return true;
+}
+
+void BeatAgentPool::StartSet(int first, int stride, float tempo, const OnsetRecord* onsets) {
+  for (int g = 0; g < 4; ++g) {
+    BeatAgent& a = agents_[static_cast<size_t>(first + stride * g)];
+    a = BeatAgent{};
+    a.startTempo = tempo;
+    a.startOnset = g;
+    a.startPosition = onsets[g].position;
+    a.number = first + stride * g;
+    a.active = a.alive = a.fresh = true;
+    beats_[static_cast<size_t>(a.number)].clear();
+  }
+}
+
 int BeatAgentPool::SpawnGridSet(float tempo, const OnsetRecord* onsets, int onsetCount) {
   if (!onsets || onsetCount < 4 || tempo <= 0.0f || !IsNewTempo(tempo)) return -1;
   for (int k = 0; k < 10; ++k) {
     const int first = kFirstGridAgent + k;
-    if (agents_[first].active || agents_[first + 10].active || agents_[first + 20].active || agents_[first + 30].active)
-      continue;
-    for (int g = 0; g < 4; ++g) {
-      BeatAgent& a = agents_[static_cast<size_t>(first + 10 * g)];
-      a = BeatAgent{};
-      a.startTempo = tempo;
-      a.startOnset = g;
-      a.startPosition = onsets[g].position;
-      a.number = first + 10 * g;
-      a.active = a.alive = a.fresh = true;
-      beats_[static_cast<size_t>(a.number)].clear();
-    }
+    if (!IsSetFree(first, 10)) continue;
+    StartSet(first, 10, tempo, onsets);
     return first;
   }
   return -1;
@@ -253,18 +262,9 @@ int BeatAgentPool::SpawnForTempos(const float* tempos, int count, const OnsetRec
     if (t <= 0.0f || !IsNewTempo(t)) continue;
     int slot = -1;
     for (int i = 0; i < 20 && slot < 0; ++i)
-      if (!agents_[i].active && !agents_[i + 20].active && !agents_[i + 40].active && !agents_[i + 60].active) slot = i;
+      if (IsSetFree(i, 20)) slot = i;
     if (slot < 0) return sets;
-    for (int g = 0; g < 4; ++g) {
-      BeatAgent& a = agents_[static_cast<size_t>(slot + 20 * g)];
-      a = BeatAgent{};
-      a.startTempo = t;
-      a.startOnset = g;
-      a.startPosition = onsets[g].position;
-      a.number = slot + 20 * g;
-      a.active = a.alive = a.fresh = true;
-      beats_[static_cast<size_t>(a.number)].clear();
-    }
+    StartSet(slot, 20, t, onsets);
     ++sets;
   }
   return sets;

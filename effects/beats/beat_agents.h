@@ -196,6 +196,12 @@ class BeatAgentPool {
 
  private:
   void Keep(BeatAgent& agent, int64_t beat);
+  // True when the four agents first, first + stride, first + 2 stride and
+  // first + 3 stride are all free.
+  [[nodiscard]] bool IsSetFree(int first, int stride) const;
+  // Starts those four agents afresh at the tempo, agent g of the set on
+  // onset g, their kept beats cleared.
+  void StartSet(int first, int stride, float tempo, const OnsetRecord* onsets);
 
   std::array<BeatAgent, kAgents> agents_{};
   std::array<std::vector<int64_t>, kAgents> beats_{};

@@ -46,6 +46,34 @@ class DefaultChainEngines : public projecttest::MixdownExportTest {
     // user's object gets.
     RegisterSimpleEffects();
   }
+  // Has sox write <folder>/<name>.wav, 20000 mono 16-bit frames of the
+  // synth effect, and, when `samples` is given, the samples sox decodes
+  // from that file.
+  void SoxTone(const std::string& name, const std::string& synth, std::vector<int16_t>* samples) {
+    const std::string wav = (folder_ / (name + ".wav")).string();
+    ASSERT_EQ(std::system(("sox -r 44100 -c 1 -n -b 16 '" + wav + "' synth 20000s " + synth + " 2>/dev/null").c_str()),
+              0);
+    if (samples == nullptr) return;
+    const std::string raw = (folder_ / (name + ".raw")).string();
+    ASSERT_EQ(std::system(("sox '" + wav + "' -t s16 -e signed -L '" + raw + "' 2>/dev/null").c_str()), 0);
+    std::string decoded;
+    ASSERT_TRUE(platform::ReadWholeFile(raw, decoded));
+    ASSERT_EQ(decoded.size(), 40000u);
+    samples->resize(20000);
+    std::memcpy(samples->data(), decoded.data(), decoded.size());
+  }
+  // An arrangement of one track and 30000 frames with its master mix, the
+  // file opened as `w` and placed as `object` on [0, 20000).
+  void ArrangeFile(const char* name, const std::string& source, ProjektInfo** a, ProjektInfo** w,
+                   PlayListEntry** object) {
+    *a = Arrangement(name, 1, 44100, 30000);
+    ASSERT_NE(*a, nullptr);
+    GetMasterMixState(*a, 0, 0);
+    *w = OpenAudioFile(nullptr, source, 0, 0, kOpenCheck);
+    ASSERT_NE(*w, nullptr);
+    *object = projecttest::PlaceObject(ListFirstAs<SampleInfo>(&(*a)->pi_Samples), *w, 0, 20000);
+    ASSERT_NE(*object, nullptr);
+  }
 };
 
 // An imported object with the default chain the editor gives it sounds the
@@ -54,28 +82,16 @@ class DefaultChainEngines : public projecttest::MixdownExportTest {
 TEST_F(DefaultChainEngines, TheDefaultChainSoundsTheSameInBothEngines) {
   if (std::system("command -v sox >/dev/null 2>&1") != 0) GTEST_SKIP() << "no sox here";
   const std::string source = (folder_ / "tone.wav").string();
-  const std::string raw = (folder_ / "tone.raw").string();
-  ASSERT_EQ(std::system(("sox -r 44100 -c 1 -n -b 16 '" + source +
-                         "' synth 20000s sine 441 vol 0.3 2>/dev/null").c_str()),
-            0);
-  ASSERT_EQ(std::system(("sox '" + source + "' -t s16 -e signed -L '" + raw + "' 2>/dev/null").c_str()), 0);
-  std::string decoded;
-  ASSERT_TRUE(platform::ReadWholeFile(raw, decoded));
-  ASSERT_EQ(decoded.size(), 40000u);
-  std::vector<int16_t> file(20000);
-  std::memcpy(file.data(), decoded.data(), decoded.size());
+  std::vector<int16_t> file;
+  ASSERT_NO_FATAL_FAILURE(SoxTone("tone", "sine 441 vol 0.3", &file));
   const bool before = ProgramProcessesInFloat();
   std::vector<int16_t> exports[2];
   for (const bool inFloat : {false, true}) {
     SCOPED_TRACE(inFloat ? "float engine" : "16-bit engine");
     SetEngineSampleFormat(inFloat ? kEngineFloat : kEngine16);
-    ProjektInfo* a = Arrangement("default.vip", 1, 44100, 30000);
-    ASSERT_NE(a, nullptr);
-    GetMasterMixState(a, 0, 0);
-    ProjektInfo* w = OpenAudioFile(nullptr, source, 0, 0, kOpenCheck);
-    ASSERT_NE(w, nullptr);
-    PlayListEntry* object = projecttest::PlaceObject(ListFirstAs<SampleInfo>(&a->pi_Samples), w, 0, 20000);
-    ASSERT_NE(object, nullptr);
+    ProjektInfo *a = nullptr, *w = nullptr;
+    PlayListEntry* object = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ArrangeFile("default.vip", source, &a, &w, &object));
     ASSERT_TRUE(effects::InitObjectAudioFX(a, object, nullptr, -1));
     auto* chain = dynamic_cast<CAudioEffChain*>(effects::GetObjectChainAt(object, 0));
     ASSERT_NE(chain, nullptr);
@@ -113,27 +129,15 @@ TEST_P(DefaultChainSamples, TheExportCarriesTheFileSamples) {
   const bool reverbOn = GetParam();
   if (std::system("command -v sox >/dev/null 2>&1") != 0) GTEST_SKIP() << "no sox here";
   const std::string source = (folder_ / "tone.wav").string();
-  const std::string raw = (folder_ / "tone.raw").string();
-  ASSERT_EQ(std::system(("sox -r 44100 -c 1 -n -b 16 '" + source +
-                         "' synth 20000s sine 441 vol 0.3 2>/dev/null").c_str()),
-            0);
-  ASSERT_EQ(std::system(("sox '" + source + "' -t s16 -e signed -L '" + raw + "' 2>/dev/null").c_str()), 0);
-  std::string decoded;
-  ASSERT_TRUE(platform::ReadWholeFile(raw, decoded));
-  ASSERT_EQ(decoded.size(), 40000u);
-  std::vector<int16_t> file(20000);
-  std::memcpy(file.data(), decoded.data(), decoded.size());
+  std::vector<int16_t> file;
+  ASSERT_NO_FATAL_FAILURE(SoxTone("tone", "sine 441 vol 0.3", &file));
   const bool before = ProgramProcessesInFloat();
   for (const bool inFloat : {false, true}) {
     SCOPED_TRACE(inFloat ? "float engine" : "16-bit engine");
     SetEngineSampleFormat(inFloat ? kEngineFloat : kEngine16);
-    ProjektInfo* a = Arrangement("samples.vip", 1, 44100, 30000);
-    ASSERT_NE(a, nullptr);
-    GetMasterMixState(a, 0, 0);
-    ProjektInfo* w = OpenAudioFile(nullptr, source, 0, 0, kOpenCheck);
-    ASSERT_NE(w, nullptr);
-    PlayListEntry* object = projecttest::PlaceObject(ListFirstAs<SampleInfo>(&a->pi_Samples), w, 0, 20000);
-    ASSERT_NE(object, nullptr);
+    ProjektInfo *a = nullptr, *w = nullptr;
+    PlayListEntry* object = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ArrangeFile("samples.vip", source, &a, &w, &object));
     ASSERT_TRUE(effects::InitObjectAudioFX(a, object, nullptr, -1));
     auto* chain = dynamic_cast<CAudioEffChain*>(effects::GetObjectChainAt(object, 0));
     ASSERT_NE(chain, nullptr);
@@ -166,9 +170,7 @@ TEST_P(DefaultChainSamples, TheExportCarriesTheFileSamples) {
 TEST_F(DefaultChainEngines, AnExportDoesNotDependOnWhatPlayedBefore) {
   if (std::system("command -v sox >/dev/null 2>&1") != 0) GTEST_SKIP() << "no sox here";
   const std::string source = (folder_ / "tone.wav").string();
-  ASSERT_EQ(std::system(("sox -r 44100 -c 1 -n -b 16 '" + source +
-                         "' synth 20000s sine 441 vol 0.3 2>/dev/null").c_str()),
-            0);
+  ASSERT_NO_FATAL_FAILURE(SoxTone("tone", "sine 441 vol 0.3", nullptr));
   struct Case {
     int preset;     // of the reverb's room list
     float vintage;  // -1: as the preset gives it
@@ -179,13 +181,9 @@ TEST_F(DefaultChainEngines, AnExportDoesNotDependOnWhatPlayedBefore) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(inFloat ? "float engine" : "16-bit engine") + ", room " + std::to_string(c.preset) +
                    (c.vintage == 0.0f ? ", older reverb" : ""));
-      ProjektInfo* a = Arrangement("twice.vip", 1, 44100, 30000);
-      ASSERT_NE(a, nullptr);
-      GetMasterMixState(a, 0, 0);
-      ProjektInfo* w = OpenAudioFile(nullptr, source, 0, 0, kOpenCheck);
-      ASSERT_NE(w, nullptr);
-      PlayListEntry* object = projecttest::PlaceObject(ListFirstAs<SampleInfo>(&a->pi_Samples), w, 0, 20000);
-      ASSERT_NE(object, nullptr);
+      ProjektInfo *a = nullptr, *w = nullptr;
+      PlayListEntry* object = nullptr;
+      ASSERT_NO_FATAL_FAILURE(ArrangeFile("twice.vip", source, &a, &w, &object));
       auto withReverb = [&] {
         ASSERT_TRUE(effects::InitObjectAudioFX(a, object, nullptr, -1));
         auto* chain = dynamic_cast<CAudioEffChain*>(effects::GetObjectChainAt(object, 0));
@@ -236,18 +234,7 @@ TEST_F(DefaultChainEngines, AFreshArrangementExportsTheSumOfItsFiles) {
     int64_t at;
     std::vector<int16_t> samples;
   } files[] = {{"low", "sine 441 vol 0.3", 0, {}}, {"high", "sine 660 vol 0.2", 5000, {}}};
-  for (File& f : files) {
-    const std::string wav = (folder_ / (std::string(f.name) + ".wav")).string();
-    const std::string raw = (folder_ / (std::string(f.name) + ".raw")).string();
-    ASSERT_EQ(std::system(("sox -r 44100 -c 1 -n -b 16 '" + wav + "' synth 20000s " + f.synth + " 2>/dev/null").c_str()),
-              0);
-    ASSERT_EQ(std::system(("sox '" + wav + "' -t s16 -e signed -L '" + raw + "' 2>/dev/null").c_str()), 0);
-    std::string decoded;
-    ASSERT_TRUE(platform::ReadWholeFile(raw, decoded));
-    ASSERT_EQ(decoded.size(), 40000u);
-    f.samples.resize(20000);
-    std::memcpy(f.samples.data(), decoded.data(), decoded.size());
-  }
+  for (File& f : files) ASSERT_NO_FATAL_FAILURE(SoxTone(f.name, f.synth, &f.samples));
   std::vector<int> sum(30000, 0);
   for (const File& f : files)
     for (size_t i = 0; i < f.samples.size(); ++i) sum[f.at + i] += f.samples[i];

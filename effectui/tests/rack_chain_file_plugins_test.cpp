@@ -41,6 +41,7 @@
 #include "io/plugins/plugin_chunks.h"
 #include "io/plugins/plugin_slot_table.h"
 #include "io/plugins/vst_block_host.h"
+#include "io/tests/plugin_host_test_setup.h"
 #include "io/tests/vst_test_plugins.h"
 #include "io/vst/vst_plugin.h"
 #include "io/vst/vst_plugin_creation.h"
@@ -52,42 +53,24 @@ namespace {
 
 namespace fs = std::filesystem;
 using projectfile::WholeChunk;
-using testing::VstTestPlugin;
 
 class ChainFilePlugins : public projecttest::ProjectTest {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() / ("rx_chainfile_plugins_" + std::to_string(::getpid()));
-    fs::remove_all(root_);
-    fs::create_directories(root_ / "home");
-    fs::create_directories(root_ / "export");
-    fs::create_directories(root_ / "list" / "VstPlugins");
+    root_ = testing::FreshPluginHostFolder("rx_chainfile_plugins_");
     setenv("RESTORIX_HOME", (root_ / "home").c_str(), 1);
     ProjectTest::SetUp();
     RegisterSimpleEffects();
     InstallVstPluginHost();
-    SetEngineSampleFormat(kEngineFloat);
-    ResetPlaySpeedControl();
-    GetTransportSettings() = TransportSettings{};
-    GetMixdownSettings() = MixdownSettings{};
-    GetMixdownSettings().exportFolder = (root_ / "export").string() + "/";
-    Playback().abortRequest = 0;
-    SetDitherSettings(DitherSettings{});
-    std::memset(DitherNoiseTable, 0, sizeof DitherNoiseTable);
-    fs::copy_file(VstTestPlugin("gain"), root_ / "list" / "VstPlugins" / "rx_test_gain.so");
-    GetVstPluginList().Build({(root_ / "list").string() + "/", ""});
-    ASSERT_EQ(GetVstPluginList().EffectCount(1), 1);
+    testing::ResetPlayAndExport(root_ / "export");
+    ASSERT_EQ(testing::ListGainPlugin(root_, false), 1);
   }
   void TearDown() override {
     ResetAllAudioOutUnits(nullptr);
     CloseAllAudioOutUnits();
     ProjectTest::TearDown();  // the objects' and the master's tables go with their projects
-    GetVstPluginList().Free();
-    GetMixdownSettings() = MixdownSettings{};
-    GetTransportSettings() = TransportSettings{};
+    testing::ResetPluginHostState();
     SetEngineSampleFormat(kEngineFloat);
-    SetPluginBlockHost({});
-    SetPluginInstanceReleaser(nullptr);
     unsetenv("RESTORIX_HOME");
     fs::remove_all(root_);
   }

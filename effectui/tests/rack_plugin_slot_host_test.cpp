@@ -35,6 +35,7 @@
 #include "engine/tests/mixdown_test_util.h"
 #include "io/plugins/owner_plugin_slots.h"
 #include "io/plugins/vst_block_host.h"
+#include "io/tests/plugin_host_test_setup.h"
 #include "io/tests/vst_test_plugins.h"
 #include "io/vst/vst_plugin_list.h"
 #include "platform/ui/menu/menu.h"
@@ -50,35 +51,13 @@ using S = PluginStripControls;
 class RackPluginHost : public sectiontest::SectionPageTest {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() / ("rx_rack_plugin_host_" + std::to_string(::getpid()));
-    fs::remove_all(root_);
-    fs::create_directories(root_ / "export");
-    fs::create_directories(root_ / "list" / "VstPlugins");
+    root_ = testing::FreshPluginHostFolder("rx_rack_plugin_host_");
     SectionPageTest::SetUp();
     RegisterSimpleEffects();
     InstallVstPluginHost();
     InstallRackPluginSlotHost();
-    SetEngineSampleFormat(kEngineFloat);
-    ResetPlaySpeedControl();
-    GetTransportSettings() = TransportSettings{};
-    GetMixdownSettings() = MixdownSettings{};
-    GetMixdownSettings().exportFolder = (root_ / "export").string() + "/";
-    Playback().abortRequest = 0;
-    SetDitherSettings(DitherSettings{});
-    std::memset(DitherNoiseTable, 0, sizeof DitherNoiseTable);
-    const fs::path folder = root_ / "list" / "VstPlugins";
-    fs::copy_file(testing::VstTestPlugin("gain"), folder / "rx_test_gain.so");
-    // Its default bank: one program whose parameter is 1.0, a gain of 2.
-    std::string bank("CcnK\0\0\0\0FxBk\0\0\0\x02RxGn\0\0\x04\x4c\0\0\0\x01\0\0\0\0", 32);
-    bank += std::string(124, '\0');
-    bank += std::string("CcnK\0\0\0\0FxCk\0\0\0\0RxGn\0\0\x04\x4c\0\0\0\x04"
-                        "Double",
-                        34);
-    bank += std::string(22, '\0');
-    bank += std::string("\x3f\x80\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 16);
-    std::ofstream(folder / "rx_test_gain.QUOVI_DEFAULT.fxb", std::ios::binary) << bank;
-    GetVstPluginList().Build({(root_ / "list").string() + "/", ""});
-    ASSERT_EQ(GetVstPluginList().EffectCount(1), 1);
+    testing::ResetPlayAndExport(root_ / "export");
+    ASSERT_EQ(testing::ListGainPlugin(root_, true), 1);
 
     vip_ = Arrangement("strips.vip", 1, 44100, 30000);
     ASSERT_NE(vip_, nullptr);
@@ -95,12 +74,8 @@ class RackPluginHost : public sectiontest::SectionPageTest {
     ResetAllAudioOutUnits(nullptr);
     CloseAllAudioOutUnits();
     SectionPageTest::TearDown();
-    GetVstPluginList().Free();
     GetMasterPluginHooks() = MasterPluginHooks{};
-    GetMixdownSettings() = MixdownSettings{};
-    GetTransportSettings() = TransportSettings{};
-    SetPluginBlockHost({});
-    SetPluginInstanceReleaser(nullptr);
+    testing::ResetPluginHostState();
     fs::remove_all(root_);
   }
   S* Make(bool objectPage) {

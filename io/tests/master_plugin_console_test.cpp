@@ -57,6 +57,7 @@
 #include "io/vst/vst_preset_files.h"
 #include "platform/ui/menu/menu.h"
 #include "platform/ui/testing/harness.h"
+#include "plugin_host_test_setup.h"
 #include "vst_test_plugins.h"
 
 namespace rx {
@@ -69,59 +70,28 @@ using projectfile::ReadProjektFile;
 using projectfile::WholeChunk;
 using projectfile::WriteMixerSetupFile;
 using projectfile::WriteProjektFile;
-
-// The gain plug-in's default bank: one program whose parameter is 1.0, a
-// gain of 2 (the bank's numbers are big-endian).
-std::string DoublingBank() {
-  std::string b("CcnK\0\0\0\0FxBk\0\0\0\x02RxGn\0\0\x04\x4c\0\0\0\x01\0\0\0\0", 32);
-  b += std::string(124, '\0');
-  b += std::string("CcnK\0\0\0\0FxCk\0\0\0\0RxGn\0\0\x04\x4c\0\0\0\x04"
-                   "Double",
-                   34);
-  b += std::string(22, '\0');
-  b += std::string("\x3f\x80\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 16);
-  return b;
-}
+using testing::DoublingBank;
 
 class MasterPluginConsole : public projecttest::ProjectTest {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() / ("rx_master_console_" + std::to_string(::getpid()));
-    fs::remove_all(root_);
-    fs::create_directories(root_ / "home");
-    fs::create_directories(root_ / "export");
-    fs::create_directories(root_ / "list" / "VstPlugins");
+    root_ = testing::FreshPluginHostFolder("rx_master_console_");
     setenv("RESTORIX_HOME", (root_ / "home").c_str(), 1);
     ProjectTest::SetUp();
     ut::ResetEnvironment();
     ResetMixerLayout();
     RegisterSimpleEffects();
     InstallVstPluginHost();
-    SetEngineSampleFormat(kEngineFloat);
-    ResetPlaySpeedControl();
-    GetTransportSettings() = TransportSettings{};
-    GetMixdownSettings() = MixdownSettings{};
-    GetMixdownSettings().exportFolder = (root_ / "export").string() + "/";
-    Playback().abortRequest = 0;
-    SetDitherSettings(DitherSettings{});
-    std::memset(DitherNoiseTable, 0, sizeof DitherNoiseTable);
-    const fs::path folder = root_ / "list" / "VstPlugins";
-    fs::copy_file(testing::VstTestPlugin("gain"), folder / "rx_test_gain.so");
-    std::ofstream(folder / "rx_test_gain.QUOVI_DEFAULT.fxb", std::ios::binary) << DoublingBank();
-    GetVstPluginList().Build({(root_ / "list").string() + "/", ""});
-    ASSERT_EQ(GetVstPluginList().EffectCount(1), 1);
+    testing::ResetPlayAndExport(root_ / "export");
+    ASSERT_EQ(testing::ListGainPlugin(root_, true), 1);
   }
   void TearDown() override {
     for (ProjektInfo* p : mixers_) DestroyProjectMixer(p);
     ResetAllAudioOutUnits(nullptr);
     CloseAllAudioOutUnits();
     ProjectTest::TearDown();  // the masters' tables go with their projects
-    GetVstPluginList().Free();
     GetMasterPluginHooks() = MasterPluginHooks{};
-    GetMixdownSettings() = MixdownSettings{};
-    GetTransportSettings() = TransportSettings{};
-    SetPluginBlockHost({});
-    SetPluginInstanceReleaser(nullptr);
+    testing::ResetPluginHostState();
     ResetMixerLayout();
     unsetenv("RESTORIX_HOME");
     fs::remove_all(root_);

@@ -27,7 +27,7 @@
 #include "shell/document/vel4_doc.h"
 #include "engine/services/settings_flags.h"
 #include "engine/edit/wave_undo.h"
-#include "shell/tests/project_frame_fixture.h"
+#include "shell/tests/arrangement_command_fixture.h"
 #include "shell/undo/undo_dialogs.h"
 #include "shell/view/envelope_edit.h"
 
@@ -43,22 +43,18 @@ class QuietStepView : public CView {
 };
 IMPLEMENT_DYNCREATE(QuietStepView, CView)
 
-class ArrangementUndoSteps : public ProjectFrameTest {
+class ArrangementUndoSteps : public ArrangementCommandTest {
  protected:
-  ArrangementUndoSteps() : ProjectFrameTest(RUNTIME_CLASS(QuietStepView)) {}
+  ArrangementUndoSteps() : ArrangementCommandTest(RUNTIME_CLASS(QuietStepView)) {}
   void SetUp() override {
-    ProjectFrameTest::SetUp();
+    ArrangementCommandTest::SetUp();
     if (HasFatalFailure()) return;
-    InstallArrangementRangeEdits();
-    flags1_ = GetSettingsFlags(1);
-    SetSettingsFlags(1, flags1_ | kFlagsEnablingRules);
     SetPopupCommandKind(kPopupNone);
     GetWaveUndoSettings().undoFlags |= 0x1;
   }
   void TearDown() override {
-    SetSettingsFlags(1, flags1_);
     SetPopupCommandKind(kPopupNone);
-    ProjectFrameTest::TearDown();
+    ArrangementCommandTest::TearDown();
   }
 
   // The arrangement as its project file holds it, without the time of the
@@ -121,8 +117,6 @@ class ArrangementUndoSteps : public ProjectFrameTest {
   static void SelectAllObjects(ProjektInfo* vip) {
     for (PlayListEntry* o : edittest::TrackObjects(vip)) o->ple_Flags |= kObjectSelected;
   }
-
-  uint32_t flags1_ = 0;
 };
 
 struct StepCase {

@@ -39,7 +39,7 @@
 #include "shell/document/vel4_doc.h"
 #include "engine/services/settings_flags.h"
 #include "engine/edit/wave_undo.h"
-#include "shell/tests/project_frame_fixture.h"
+#include "shell/tests/arrangement_command_fixture.h"
 
 namespace rx {
 namespace {
@@ -56,15 +56,12 @@ constexpr uint32_t kCreateLoop = 32967, kSplitAtCursor = 32942, kUndoCut = 39839
 constexpr uint32_t kUnity = 0x10000;
 constexpr const char* kRefusal = "is not part of this version yet. Nothing was changed.";
 
-class LoopCutCommands : public ProjectFrameTest {
+class LoopCutCommands : public ArrangementCommandTest {
  protected:
-  LoopCutCommands() : ProjectFrameTest(RUNTIME_CLASS(PlainView)) {}
+  LoopCutCommands() : ArrangementCommandTest(RUNTIME_CLASS(PlainView)) {}
   void SetUp() override {
-    ProjectFrameTest::SetUp();
+    ArrangementCommandTest::SetUp();
     if (HasFatalFailure()) return;
-    InstallArrangementRangeEdits();
-    flags1_ = GetSettingsFlags(1);
-    SetSettingsFlags(1, flags1_ | kFlagsEnablingRules);
     GetWaveUndoSettings().undoFlags |= 0x1;
     device_ = GetTransportSettings().outputDevice;
     // A wave view's loop renders through the mixdown, which adds the dither
@@ -78,8 +75,7 @@ class LoopCutCommands : public ProjectFrameTest {
     SetDitherSettings(dither_);
     std::copy(noise_.begin(), noise_.end(), DitherNoiseTable);
     GetTransportSettings().outputDevice = device_;
-    SetSettingsFlags(1, flags1_);
-    ProjectFrameTest::TearDown();
+    ArrangementCommandTest::TearDown();
   }
   static void Range(ProjektInfo* p, int64_t left, int64_t right) {
     p->pi_RangeInfo.ri_Left = left;
@@ -97,7 +93,6 @@ class LoopCutCommands : public ProjectFrameTest {
     SetupDitherNoise();
   }
 
-  uint32_t flags1_ = 0;
   int device_ = 0;
   DitherSettings dither_;
   std::vector<float> noise_;

@@ -24,7 +24,7 @@
 #include "io/sctrl/sctrl_input.h"
 #include "shell/document/vel4_doc.h"
 #include "shell/frame/mixer_window_command.h"
-#include "shell/tests/project_frame_fixture.h"
+#include "shell/tests/arrangement_command_fixture.h"
 
 namespace rx {
 namespace {
@@ -39,15 +39,12 @@ class QuietMixerView : public CView {
 };
 IMPLEMENT_DYNCREATE(QuietMixerView, CView)
 
-class MixerFollowsTracks : public ProjectFrameTest {
+class MixerFollowsTracks : public ArrangementCommandTest {
  protected:
-  MixerFollowsTracks() : ProjectFrameTest(RUNTIME_CLASS(QuietMixerView)) {}
+  MixerFollowsTracks() : ArrangementCommandTest(RUNTIME_CLASS(QuietMixerView)) {}
   void SetUp() override {
-    ProjectFrameTest::SetUp();
+    ArrangementCommandTest::SetUp();
     if (HasFatalFailure()) return;
-    InstallArrangementRangeEdits();
-    flags1_ = GetSettingsFlags(1);
-    SetSettingsFlags(1, flags1_ | kFlagsEnablingRules);
     SetSkinFolder(RX_SOURCE_DIR "/data/bitmaps");
   }
   void TearDown() override {
@@ -55,8 +52,7 @@ class MixerFollowsTracks : public ProjectFrameTest {
     ForgetMixerPlacement();
     ExitSctrl();
     SetSkinFolder("");
-    SetSettingsFlags(1, flags1_);
-    ProjectFrameTest::TearDown();
+    ArrangementCommandTest::TearDown();
   }
   // The strips are the tracks: as many, each standing for the track at its
   // place (its fader showing that track's volume).
@@ -93,7 +89,6 @@ class MixerFollowsTracks : public ProjectFrameTest {
     for (int dx : {10, 30, 50}) (void)SctrlHandleMouse(&m->window, x - dx, y, SCTRL_EV_MOVE, 0);
     (void)SctrlHandleMouse(&m->window, x - 50, y, SCTRL_EV_LUP, 0);
   }
-  uint32_t flags1_ = 0;
 };
 
 TEST_F(MixerFollowsTracks, TheStripsFollowTheTracksMenuAndUndo) {

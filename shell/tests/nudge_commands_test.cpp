@@ -27,7 +27,7 @@
 #include "shell/settings/program_settings.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "engine/edit/wave_undo.h"
-#include "shell/tests/project_frame_fixture.h"
+#include "shell/tests/arrangement_command_fixture.h"
 #include "platform/ui/dlg/dialog.h"
 #include "platform/ui/win/environment.h"
 
@@ -69,15 +69,12 @@ void GrabScreen(const char* what) {
 constexpr uint32_t kUndo = 32968;
 constexpr uint32_t kUnity = 0x10000;
 
-class NudgeCommands : public ProjectFrameTest {
+class NudgeCommands : public ArrangementCommandTest {
  protected:
-  NudgeCommands() : ProjectFrameTest(RUNTIME_CLASS(StillView)) {}
+  NudgeCommands() : ArrangementCommandTest(RUNTIME_CLASS(StillView)) {}
   void SetUp() override {
-    ProjectFrameTest::SetUp();
+    ArrangementCommandTest::SetUp();
     if (HasFatalFailure()) return;
-    InstallArrangementRangeEdits();
-    flags1_ = GetSettingsFlags(1);
-    SetSettingsFlags(1, flags1_ | kFlagsEnablingRules);
     GetWaveUndoSettings().undoFlags |= 0x1;
     SelectedObjectStepWidth() = 0;
     transportFlags_ = GetTransportSettings().flags;
@@ -90,8 +87,7 @@ class NudgeCommands : public ProjectFrameTest {
     GetTransportSettings().playModeChoice = 0;
     SelectedObjectStepWidth() = 0;
     (void)platform::SetThreadLocale(platform::kLocaleEnglish);
-    SetSettingsFlags(1, flags1_);
-    ProjectFrameTest::TearDown();
+    ArrangementCommandTest::TearDown();
   }
   // An object playing [from, to) of the source at `at`, with fades and a
   // gain; the derived anchors follow the fades.
@@ -112,7 +108,7 @@ class NudgeCommands : public ProjectFrameTest {
 
   ProjektInfo* wave_ = nullptr;
   ProjektInfo* vip_ = nullptr;
-  uint32_t flags1_ = 0, transportFlags_ = 0;
+  uint32_t transportFlags_ = 0;
 };
 
 // Each step command on one selected object: the step is the chosen width

@@ -114,6 +114,12 @@ class WaveViewCommands : public ProjectFrameTest {
     }
     return out;
   }
+  // No copy a clip or a view kept of its sound is left in the temporary
+  // folder.
+  static void ExpectNoClipCopies() {
+    for (const auto& e : fs::directory_iterator(GetTempFolder()))
+      EXPECT_EQ(e.path().filename().string().find("VirtClipSound"), std::string::npos) << e.path();
+  }
   std::string dir_;
 };
 
@@ -716,9 +722,7 @@ TEST_F(WaveViewCommands, ASaveAfterCopyOrCutKeepsTheClipsSound) {
     EXPECT_EQ(LeftOver(sub), std::vector<std::string>{});
   }
   // The copies the clip kept went with it.
-  for (const auto& e : fs::directory_iterator(GetTempFolder())) {
-    EXPECT_EQ(e.path().filename().string().find("VirtClipSound"), std::string::npos) << e.path();
-  }
+  ExpectNoClipCopies();
 }
 
 // Copy in one file, paste into another, edit the first and save it: the
@@ -809,9 +813,7 @@ TEST_F(WaveViewCommands, ASaveOfAFileAnotherOnePastedFromKeepsThePastedSound) {
     EXPECT_EQ(LeftOver(sub), std::vector<std::string>{});
   }
   // The copies the views kept went with them.
-  for (const auto& e : fs::directory_iterator(GetTempFolder())) {
-    EXPECT_EQ(e.path().filename().string().find("VirtClipSound"), std::string::npos) << e.path();
-  }
+  ExpectNoClipCopies();
 }
 
 
@@ -924,9 +926,7 @@ TEST_F(WaveViewCommands, ASaveAfterCopyThatAsksOrIsRefusedKeepsTheCopiedSound) {
          EXPECT_NE(told.back().find("could not be copied"), std::string::npos) << told.back();
          EXPECT_TRUE(Bytes(r.path) == r.before) << "the file changed";
          EXPECT_NE(r.view->pi_ChangeCount, 0) << "the view no longer counts its edit";
-         for (const auto& e : fs::directory_iterator(GetTempFolder())) {
-           EXPECT_EQ(e.path().filename().string().find("VirtClipSound"), std::string::npos) << e.path();
-         }
+         ExpectNoClipCopies();
          // The paste pastes the copied sound, and the save goes through and writes it.
          pasteAt(r.view);
          const std::string edited = r.original.substr(5000 * 4);

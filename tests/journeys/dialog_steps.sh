@@ -165,3 +165,18 @@ d_range_on_second_track() {
   j_click 374 635
   j_drag 128 480 400 480
 }
+# The two mono tones of the mixer journeys, made by sox: ten seconds at a
+# quarter of full scale of 1 kHz in low.wav and of 3 kHz in high.wav.
+d_two_tones() {
+  sox -n -r 44100 -c 1 -b 16 "$J_FILES/low.wav" synth 10 sine 1000 vol 0.25
+  sox -n -r 44100 -c 1 -b 16 "$J_FILES/high.wav" synth 10 sine 3000 vol 0.25
+}
+# File > New project, low.wav imported on track 1 and, after a range
+# dragged in its lane, high.wav on track 2.
+d_two_tone_arrangement() {
+  d_new_arrangement
+  j_move 500 250
+  d_import "$J_FILES/low.wav"
+  d_range_on_second_track
+  d_import "$J_FILES/high.wav"
+}

@@ -17,17 +17,12 @@
 . "$(dirname "$0")/dialog_steps.sh"
 j_start_x
 j_fresh_home
-sox -n -r 44100 -c 1 -b 16 "$J_FILES/low.wav" synth 10 sine 1000 vol 0.25
-sox -n -r 44100 -c 1 -b 16 "$J_FILES/high.wav" synth 10 sine 3000 vol 0.25
+d_two_tones
 j_start
-# File > New project makes an arrangement of two tracks.
-d_new_arrangement
-j_move 500 250
-d_import "$J_FILES/low.wav"
-# Edit > Mouse mode > Field mode, and a range dragged in track 2's lane
-# from its start: the second tone goes there.
-d_range_on_second_track
-d_import "$J_FILES/high.wav"
+# File > New project makes an arrangement of two tracks; the first tone
+# goes on track 1, the second, after a range dragged in track 2's lane from
+# its start, on track 2.
+d_two_tone_arrangement
 j_grab arrangement
 before=$J_FILES/before.wav
 j_click 500 480

@@ -15,14 +15,9 @@
 . "$(dirname "$0")/dialog_steps.sh"
 j_start_x
 j_fresh_home
-sox -n -r 44100 -c 1 -b 16 "$J_FILES/low.wav" synth 10 sine 1000 vol 0.25
-sox -n -r 44100 -c 1 -b 16 "$J_FILES/high.wav" synth 10 sine 3000 vol 0.25
+d_two_tones
 j_start
-d_new_arrangement
-j_move 500 250
-d_import "$J_FILES/low.wav"
-d_range_on_second_track
-d_import "$J_FILES/high.wav"
+d_two_tone_arrangement
 # A click on track 2's header makes it the current track, which Window >
 # Surround > AUX Bus makes the AUX bus.
 j_click 90 377

@@ -14,14 +14,9 @@
 . "$(dirname "$0")/dialog_steps.sh"
 j_start_x
 j_fresh_home
-sox -n -r 44100 -c 1 -b 16 "$J_FILES/low.wav" synth 10 sine 1000 vol 0.25
-sox -n -r 44100 -c 1 -b 16 "$J_FILES/high.wav" synth 10 sine 3000 vol 0.25
+d_two_tones
 j_start
-d_new_arrangement
-j_move 500 250
-d_import "$J_FILES/low.wav"
-d_range_on_second_track
-d_import "$J_FILES/high.wav"
+d_two_tone_arrangement
 # The exports, from the arrangement (a click in track 2's lane right of the
 # console): RMS of seconds 3..9 of one side around one tone.
 export_now() {
