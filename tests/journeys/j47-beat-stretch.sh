@@ -13,8 +13,10 @@
 j_start_x
 j_fresh_home
 src=$J_FILES/clicks.wav
-sox -n -r 44100 -c 1 -b 16 "$J_FILES/click.wav" synth 0.005 sine 3000 vol 0.8 pad 0 0.495
-sox $(for i in $(seq 20); do echo "$J_FILES/click.wav"; done) "$src"
+# Without dither (-D): sox dithers with a random seed, so each run would
+# stretch another file.
+sox -D -n -r 44100 -c 1 -b 16 "$J_FILES/click.wav" synth 0.005 sine 3000 vol 0.8 pad 0 0.495
+sox -D $(for i in $(seq 20); do echo "$J_FILES/click.wav"; done) "$src"
 rm -f "$J_FILES/click.wav"
 # Where the clicks of a file begin, in samples: the first loud sample after
 # a tenth of a second of quiet.
