@@ -34,8 +34,12 @@ class BeatMaterial : public wavetest::RangeRunTest {
     SetImportTargetFolder(Folder());
   }
 
-  // Runs one sox command line; false when it failed.
-  static bool Sox(const std::string& line) { return std::system((line + " 2>/dev/null").c_str()) == 0; }
+  // Runs one sox command line; false when it failed. In sox's repeatable
+  // mode (-R): its dither and noise otherwise take a new random seed each
+  // run, and the material would differ from run to run.
+  static bool Sox(const std::string& line) {
+    return std::system(("SOX_OPTS=-R " + line + " 2>/dev/null").c_str()) == 0;
+  }
 
   // One hit of `seconds` of a sine (or noise for a hat) at `volume`.
   bool Hit(const std::string& path, const char* synth, double seconds, double volume) const {
