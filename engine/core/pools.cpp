@@ -128,6 +128,8 @@ void PrepareObject(PlayListEntry* object) {
   ListInit(&object->ple_Envelopes, &object->ple_EnvelopeCount);
   object->ple_Name = object->ple_NameBuf;
   object->ple_Id = NewObjectId();
+  object->ple_OriginalTime = -1;
+  object->ple_RecordTrack = -1;
 }
 
 }  // namespace
@@ -384,6 +386,7 @@ MarkerListEntry* CreateMarkerListEntry() {
   entry->ml_Name = entry->ml_NameBuf;
   entry->ml_Kind = kEntryMarker;
   entry->ml_OriginalTime = -1;
+  entry->ml_RecordTrack = -1;
   return entry;
 }
 

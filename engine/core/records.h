@@ -244,6 +244,12 @@ struct PlayListEntry {
   float ple_HarmonizerOffset;
   // Bit 0: the frame is drawn at width 3 in the skin's frame colour.
   uint32_t ple_ColourFlags;
+  // Where the object was recorded: the time position of its recording
+  // (project samples, -1 none), and of the take it came from the creation
+  // time (seconds since 1970, 0 unknown) and the record track (-1 none).
+  int64_t ple_OriginalTime;
+  int64_t ple_TakeCreated;
+  int32_t ple_RecordTrack;
 };
 
 // An object's place in an undo snapshot when it has not changed (UPL pool).
@@ -278,6 +284,10 @@ struct MarkerListEntry {
   // Where a range of an edited recording began in the original recording
   // (samples at the project's rate), -1 none; read with ml_Flags 0x200.
   int64_t ml_OriginalTime;
+  // Of a take: when it was recorded (seconds since 1970, 0 unknown) and
+  // the number of the track it was recorded on (-1 none).
+  int64_t ml_Created;
+  int32_t ml_RecordTrack;
 };
 
 // MarkerListEntry ml_Flags and ml_State bits.

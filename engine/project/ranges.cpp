@@ -332,6 +332,8 @@ void CopyRanges(ProjektInfo* source, ProjektInfo* target, int64_t start, int64_t
     c->ml_Flags = e->ml_Flags;
     c->ml_CueId = e->ml_CueId;
     c->ml_OriginalTime = e->ml_OriginalTime;
+    c->ml_Created = e->ml_Created;
+    c->ml_RecordTrack = e->ml_RecordTrack;
     // The original time counts samples at the project's own rate.
     if (c->ml_OriginalTime > 0 && source->pi_Rate > 0 && target->pi_Rate > 0 && source->pi_Rate != target->pi_Rate) {
       c->ml_OriginalTime = static_cast<int64_t>(static_cast<double>(c->ml_OriginalTime) * target->pi_Rate /

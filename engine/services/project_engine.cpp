@@ -423,7 +423,7 @@ namespace {
   F(ple_Group) F(ple_FadeInOffset) F(ple_FadeOutOffset) F(ple_OrigSourceStart) F(ple_OrigSourceEnd)          \
   F(ple_LoopStart) F(ple_LoopEnd) F(ple_LoopStartSamples) F(ple_LoopEndSamples) F(ple_Hotspot) F(ple_SavedGroup)  \
   F(ple_Formant) F(ple_AutomationSmoothing) F(ple_TempoPitchFlags)         \
-  F(ple_HarmonizerVoices) F(ple_HarmonizerOffset)
+  F(ple_HarmonizerVoices) F(ple_HarmonizerOffset) F(ple_OriginalTime) F(ple_TakeCreated) F(ple_RecordTrack)
 
 // A field as its bits (floating-point fields compare by their bits, as
 // SameBits says).

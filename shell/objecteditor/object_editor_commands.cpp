@@ -5,6 +5,8 @@
 #include "engine/playback/object_positions.h"
 #include "engine/services/unbuilt_commands.h"
 #include "shell/objecteditor/crossfade_editor.h"
+#include "shell/objecteditor/object_manager.h"
+#include "shell/objecteditor/take_manager.h"
 
 namespace rx {
 
@@ -31,6 +33,14 @@ int RunObjectEditorCommand(ProjektInfo* project, int commandId) {
   switch (commandId) {
     case static_cast<int>(kCmdCrossFadeEditor):
       return RunCrossFadeEditor(project);
+    case static_cast<int>(kCmdObjectManager):
+      return RunObjectManager(project);
+    case static_cast<int>(kCmdTakeManager):
+      return ShowTakeManager(project);
+    case static_cast<int>(kCmdToOriginalPosition):
+      return MoveSelectedObjectsToOriginalTime(project);
+    case static_cast<int>(kCmdSetOriginalPosition):
+      return SetObjectsOriginalTime(project);
     case 39778:
       return RunCrossfadeCommand(project, commandId, {39778, "Linear crossfade"},
                                  [](ProjektInfo* p) { return SetCrossFadeShape(p, 0); });

@@ -1,0 +1,295 @@
+// Takes and original recording positions through their menu commands: the
+// take manager lists the takes that fit the selected object, replaces the
+// object's audio by another take (and, asked to, in the other selected
+// objects recorded in the same pass), OK keeps it as one undo step and
+// Cancel gives every object back; objects move to their original time and
+// get it set.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/playback/object_positions.h"
+#include "engine/project/ranges.h"
+#include "engine/tests/edit_object_util.h"
+#include "shell/objecteditor/take_manager.h"
+#include "shell/settings/program_settings.h"
+#include "shell/tests/menu_dialog_fixture.h"
+
+namespace rx {
+namespace {
+
+constexpr int64_t kSecond = 44100;
+enum : int { kList = 496, kSameTime = 499, kReplace = 3, kOtherObjects = 4243 };
+
+// The object fields a take replacement changes.
+struct Source {
+  ProjektInfo* project;
+  int64_t in, offset, start, end;
+  std::string name;
+  bool operator==(const Source&) const = default;
+};
+Source SourceOf(const PlayListEntry* o) {
+  return {o->ple_PI, o->ple_SourceInSamples, o->ple_SourceOffset, o->ple_StartZeit, o->ple_EndZeit, o->ple_Name};
+}
+void PrintTo(const Source& s, std::ostream* os) {
+  *os << "in " << s.in << " offset " << s.offset << " at " << s.start << ".." << s.end << " \"" << s.name << "\"";
+}
+
+class TakeManagerTest : public MenuDialogTest {
+ protected:
+  void SetUp() override {
+    MenuDialogTest::SetUp();
+    savedFlags_ = Settings().ObjectReplaceFlags;
+    wave_ = Ramp("takes", 80 * kSecond);
+    // Two passes over the same 10 s of a recording (from 10 s on), on
+    // record tracks 0 and 1; the second pass 1000 s after the first.
+    t1_ = Take(0, 1000, "TAKE 1", 0);
+    t2_ = Take(10, 2000, "Take 2", 0);
+    u1_ = Take(20, 1000, "Take 1b", 1);
+    u2_ = Take(30, 2000, "Take 2b", 1);
+    arr_ = Windowed(Arrangement("takes-arr", 2, 44100, 60 * kSecond));
+    // Both objects play 6 s from 2 s into their first take, at 12 s.
+    a_ = Object(0, 12 * kSecond, 2 * kSecond, 0);
+    b_ = Object(1, 12 * kSecond, 22 * kSecond, 1);
+  }
+  void TearDown() override {
+    Settings().ObjectReplaceFlags = savedFlags_;
+    MenuDialogTest::TearDown();
+  }
+  // A take of 10 s at `at` seconds of the wave, recorded at 10 s.
+  MarkerListEntry* Take(int at, int64_t created, const char* name, int track) {
+    MarkerRequest r;
+    r.start = at * kSecond;
+    r.end = (at + 10) * kSecond;
+    r.name = name;
+    r.mode = kMarkerRequestNew;
+    MarkerListEntry* e = NewRangeEntry(wave_, r);
+    EXPECT_NE(e, nullptr);
+    e->ml_Flags |= kRangeFlagOriginalTime;
+    e->ml_OriginalTime = 10 * kSecond;
+    e->ml_Created = created;
+    e->ml_RecordTrack = track;
+    return e;
+  }
+  PlayListEntry* Object(int track, int64_t at, int64_t from, int recordTrack) {
+    PlayListEntry* o = edittest::PlaceObject(arr_, wave_, track, at, from, from + 6 * kSecond, true);
+    EXPECT_NE(o, nullptr);
+    UpdateObjectDerivedPositions(o, 3, 0x20000);
+    o->ple_RecordTrack = recordTrack;
+    o->ple_TakeCreated = 1000;
+    SetObjectName(o, "take");
+    return o;
+  }
+  static int Rows(HWND h) { return static_cast<int>(SendDlgItemMessage(h, kList, LVM_GETITEMCOUNT, 0, 0)); }
+  static void ClickRow(HWND h, int row) {
+    NMITEMACTIVATE nm;
+    nm.hdr.hwndFrom = GetDlgItem(h, kList);
+    nm.hdr.idFrom = kList;
+    nm.hdr.code = NM_CLICK;
+    nm.iItem = row;
+    SendMessage(h, WM_NOTIFY, kList, reinterpret_cast<LPARAM>(&nm));
+  }
+  void Refind() {
+    const std::vector<PlayListEntry*> objects = edittest::TrackObjects(arr_);
+    ASSERT_EQ(objects.size(), 2u);
+    a_ = objects[0];
+    b_ = objects[1];
+  }
+
+  int32_t savedFlags_ = 0;
+  ProjektInfo* wave_ = nullptr;
+  ProjektInfo* arr_ = nullptr;
+  MarkerListEntry* t1_ = nullptr;
+  MarkerListEntry* t2_ = nullptr;
+  MarkerListEntry* u1_ = nullptr;
+  MarkerListEntry* u2_ = nullptr;
+  PlayListEntry* a_ = nullptr;
+  PlayListEntry* b_ = nullptr;
+};
+
+// "only same time": a take recorded from 10 s to 20 s is listed for an
+// object at 12-18 s, not for one at 9-18 s or 12-21 s; with the track
+// filter only the takes of the object's record track.
+TEST_F(TakeManagerTest, FiltersListTheTakesThatFitTheObject) {
+  struct Case {
+    int64_t start, end;
+    uint32_t flags;
+    std::vector<MarkerListEntry*> takes;
+  };
+  const Case cases[] = {
+      {12 * kSecond, 18 * kSecond, kTakeOnlySameTime, {t1_, t2_, u1_, u2_}},
+      {9 * kSecond, 18 * kSecond, kTakeOnlySameTime, {}},
+      {12 * kSecond, 21 * kSecond, kTakeOnlySameTime, {}},
+      {9 * kSecond, 18 * kSecond, kTakeOnlySameTracks, {t1_, t2_}},
+      {10 * kSecond, 20 * kSecond, kTakeOnlySameTime | kTakeOnlySameTracks, {t1_, t2_}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start);
+    a_->ple_StartZeit = c.start;
+    a_->ple_EndZeit = c.end;
+    std::vector<MarkerListEntry*> listed;
+    for (const TakeRow& r : ListTakes(arr_, a_, 2 * kSecond, c.flags)) listed.push_back(r.take);
+    EXPECT_EQ(listed, c.takes);
+  }
+  // The object's own take and the one it plays now are told apart.
+  a_->ple_StartZeit = 12 * kSecond;
+  a_->ple_EndZeit = 18 * kSecond;
+  const std::vector<TakeRow> rows = ListTakes(arr_, a_, 2 * kSecond, kTakeOnlySameTracks);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].image, 1);
+  EXPECT_EQ(rows[1].image, 0);
+  // The dialog shows the same list and follows its check box.
+  Settings().ObjectReplaceFlags = static_cast<int32_t>(kTakeOnlySameTracks);
+  a_->ple_StartZeit = 9 * kSecond;
+  ASSERT_TRUE(SendAnswered(kCmdTakeManager, [&](HWND h) {
+    EXPECT_EQ(Rows(h), 2);
+    CheckDlgButton(h, kSameTime, BST_CHECKED);
+    Click(h, kSameTime);
+    EXPECT_EQ(Rows(h), 0);
+    Click(h, IDOK);
+  }));
+  EXPECT_EQ(static_cast<uint32_t>(Settings().ObjectReplaceFlags), kTakeOnlySameTracks | kTakeOnlySameTime);
+}
+
+// Sorted by length a new take goes after the items of equal length; by
+// recorded time before the items of the same time; without a sort column
+// at the end.
+TEST_F(TakeManagerTest, InsertIndexFollowsTheSortColumn) {
+  const std::vector<TakeRow> all = {{t1_, wave_, 0}, {t2_, wave_, 0}, {u1_, wave_, 0}};
+  const std::vector<TakeRow> pair = {{t1_, wave_, 0}, {t2_, wave_, 0}};
+  struct Case {
+    const std::vector<TakeRow>* rows;
+    uint32_t flags;
+    MarkerListEntry* take;
+    int index;
+  };
+  const Case cases[] = {
+      {&all, kTakeSortLength, u2_, 3},    // every length equal: behind them all
+      {&pair, kTakeSortRecorded, u2_, 1},  // created 2000 like t2: before it, behind t1 (1000)
+      {&pair, kTakeSortRecorded, u1_, 0},  // created 1000 like t1: before both
+      {&pair, kTakeSortName, u1_, 1},      // "Take 1b" between "TAKE 1" and "Take 2", case aside
+      {&all, 0, t1_, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags);
+    EXPECT_EQ(GetTakeInsertIndex(*c.rows, {c.take, wave_, 0}, c.flags), c.index);
+  }
+}
+
+// Replace: the object plays the chosen take from the same offset, keeps its
+// place and length and takes the take's name; OK leaves one undo step.
+TEST_F(TakeManagerTest, ReplaceKeepsPlaceAndLengthAndOkIsOneUndoStep) {
+  Settings().ObjectReplaceFlags = static_cast<int32_t>(kTakeOnlySameTracks);
+  b_->ple_Flags &= ~kObjectSelected;
+  const int undo = arr_->pi_UndoCount;
+  ASSERT_TRUE(SendAnswered(kCmdTakeManager, [&](HWND h) {
+    Grab("take-manager");
+    ASSERT_EQ(Rows(h), 2);
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(h, kOtherObjects)));
+    ClickRow(h, 1);
+    Click(h, kReplace);
+    EXPECT_EQ(a_->ple_SourceInSamples, 12 * kSecond);
+    Click(h, IDOK);
+  }));
+  Refind();
+  EXPECT_EQ(SourceOf(a_), (Source{wave_, 12 * kSecond, 12 * kSecond, 12 * kSecond, 18 * kSecond, "Take 2"}));
+  EXPECT_EQ(arr_->pi_UndoCount, undo + 1);
+}
+
+// With "replace in all selected objects" the object on the other track
+// that starts at the same place takes the matching take of the same pass
+// (the one recorded within 2 s of the chosen take); Cancel afterwards
+// gives both objects back their takes.
+TEST_F(TakeManagerTest, CancelRestoresTheOtherObjectsReplacedToo) {
+  Settings().ObjectReplaceFlags = static_cast<int32_t>(kTakeOnlySameTracks);
+  const Source a = SourceOf(a_), b = SourceOf(b_);
+  const int undo = arr_->pi_UndoCount;
+  ASSERT_TRUE(SendAnswered(kCmdTakeManager, [&](HWND h) {
+    CheckDlgButton(h, kOtherObjects, BST_CHECKED);
+    ClickRow(h, 1);
+    Click(h, kReplace);
+    EXPECT_EQ(SourceOf(a_).in, 12 * kSecond);
+    EXPECT_EQ(SourceOf(b_).in, 32 * kSecond);
+    EXPECT_EQ(SourceOf(b_).name, "Take 2b");
+    Click(h, IDCANCEL);
+  }));
+  Refind();
+  EXPECT_EQ(SourceOf(a_), a);
+  EXPECT_EQ(SourceOf(b_), b);
+  EXPECT_EQ(arr_->pi_UndoCount, undo);
+}
+
+// Replace without a chosen take replaces nothing.
+TEST_F(TakeManagerTest, ReplaceWithoutAChosenTakeChangesNothing) {
+  const Source a = SourceOf(a_);
+  ASSERT_TRUE(SendAnswered(kCmdTakeManager, [&](HWND h) {
+    Click(h, kReplace);
+    Click(h, IDOK);
+  }));
+  Refind();
+  EXPECT_EQ(SourceOf(a_), a);
+}
+
+// To the original recording position: one undo step; an original time 1 s
+// before 0 puts the object at 0 with its first second cut away; -1 (none)
+// and the place it is at already move nothing; an end past the
+// arrangement makes it one second longer than the object's end.
+TEST_F(TakeManagerTest, ObjectsMoveToTheirOriginalTime) {
+  b_->ple_Flags &= ~kObjectSelected;
+  struct Case {
+    int64_t original;
+    bool moves;
+    int64_t start, end, offset;
+  };
+  const Case cases[] = {
+      {-kSecond, true, 0, 5 * kSecond, 3 * kSecond},
+      {-1, false, 12 * kSecond, 18 * kSecond, 2 * kSecond},
+      {12 * kSecond, false, 12 * kSecond, 18 * kSecond, 2 * kSecond},
+      {5 * kSecond, true, 5 * kSecond, 11 * kSecond, 2 * kSecond},
+      {58 * kSecond, true, 58 * kSecond, 64 * kSecond, 2 * kSecond},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.original);
+    Refind();
+    a_->ple_StartZeit = 12 * kSecond;
+    a_->ple_EndZeit = 18 * kSecond;
+    a_->ple_SourceOffset = 2 * kSecond;
+    a_->ple_SourceEnd = 8 * kSecond;
+    UpdateObjectDerivedPositions(a_, 3, 0x20000);
+    a_->ple_OriginalTime = c.original;
+    const int undo = arr_->pi_UndoCount;
+    Send(kCmdToOriginalPosition);
+    Refind();
+    EXPECT_EQ(a_->ple_StartZeit, c.start);
+    EXPECT_EQ(a_->ple_EndZeit, c.end);
+    EXPECT_EQ(a_->ple_SourceOffset, c.offset);
+    EXPECT_EQ(arr_->pi_UndoCount, undo + (c.moves ? 1 : 0));
+  }
+  EXPECT_EQ(arr_->pi_Length, 65 * kSecond);
+}
+
+// Set as the original recording position: the time asked for starts at
+// the object's start; OK keeps it with the object's track as its record
+// track, so that the object moved away comes back there; Cancel sets none.
+TEST_F(TakeManagerTest, SetOriginalPositionIsWhereTheObjectComesBack) {
+  b_->ple_Flags &= ~kObjectSelected;
+  ASSERT_TRUE(SendAnswered(kCmdSetOriginalPosition, [&](HWND h) { Click(h, IDCANCEL); }));
+  Refind();
+  EXPECT_EQ(a_->ple_OriginalTime, -1);
+  ASSERT_TRUE(SendAnswered(kCmdSetOriginalPosition, [&](HWND h) {
+    Grab("original-position");
+    Click(h, IDOK);
+  }));
+  Refind();
+  EXPECT_EQ(a_->ple_OriginalTime, 12 * kSecond);
+  EXPECT_EQ(a_->ple_RecordTrack, 0);
+  ShiftObject(a_, 3 * kSecond);
+  Send(kCmdToOriginalPosition);
+  Refind();
+  EXPECT_EQ(a_->ple_StartZeit, 12 * kSecond);
+  EXPECT_EQ(a_->ple_EndZeit, 18 * kSecond);
+}
+
+}  // namespace
+}  // namespace rx
