@@ -242,14 +242,15 @@ struct PlayListEntry {
   uint32_t ple_TempoPitchFlags;
   int32_t ple_HarmonizerVoices;
   float ple_HarmonizerOffset;
+  // Where the object was recorded: of the take it came from the record
+  // track (-1 none) and the creation time (seconds since 1970, 0
+  // unknown), and the time position of its recording (project samples,
+  // -1 none).
+  int32_t ple_RecordTrack;
+  int64_t ple_TakeCreated;
+  int64_t ple_OriginalTime;
   // Bit 0: the frame is drawn at width 3 in the skin's frame colour.
   uint32_t ple_ColourFlags;
-  // Where the object was recorded: the time position of its recording
-  // (project samples, -1 none), and of the take it came from the creation
-  // time (seconds since 1970, 0 unknown) and the record track (-1 none).
-  int64_t ple_OriginalTime;
-  int64_t ple_TakeCreated;
-  int32_t ple_RecordTrack;
 };
 
 // An object's place in an undo snapshot when it has not changed (UPL pool).

@@ -468,7 +468,7 @@ bool ObjectsEqual(const PlayListEntry* a, const PlayListEntry* b) {
 constexpr size_t kPrintA = offsetof(PlayListEntry, ple_Name);
 constexpr size_t kPrintAEnd = offsetof(PlayListEntry, ple_FilterGraph);
 constexpr size_t kPrintB = offsetof(PlayListEntry, ple_LoopStart);
-constexpr size_t kPrintBEnd = (offsetof(PlayListEntry, ple_HarmonizerOffset) + sizeof(float) + 7) / 8 * 8;
+constexpr size_t kPrintBEnd = (offsetof(PlayListEntry, ple_OriginalTime) + sizeof(int64_t) + 7) / 8 * 8;
 static_assert(kPrintA % 8 == 0 && kPrintAEnd % 8 == 0 && kPrintB % 8 == 0);
 static_assert(kPrintBEnd <= sizeof(PlayListEntry));
 #define RX_IN_SPANS(f)                                                                                    \

@@ -122,12 +122,15 @@ std::string FormatObjectList(ProjektInfo* project) {
 
 std::string ExportObjectList(ProjektInfo* project) {
   std::string path;
+  if (project == nullptr) return {};
   std::FILE* f = CreateProjektTextFile(project, &path, false);
-  if (f == nullptr) return {};
-  const std::string text = FormatObjectList(project);
-  const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  const bool closed = std::fclose(f) == 0;
-  if (!written || !closed) {
+  bool written = f != nullptr;
+  if (f != nullptr) {
+    const std::string text = FormatObjectList(project);
+    written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    written = std::fclose(f) == 0 && written;
+  }
+  if (!written) {
     (void)ShowMessageText(("The object list could not be written to\n" + path).c_str(), mb::kOk | mb::kIconWarning);
     return {};
   }

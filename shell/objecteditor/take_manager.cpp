@@ -306,12 +306,8 @@ bool MoveObjectToOriginalTime(ProjektInfo* project, SampleInfo* track, PlayListE
     object->ple_EndZeit = p + length;
     object->ple_Changed = 1;
   }
-  bool grew = false;
-  if (object->ple_EndZeit > project->pi_Length) {
-    project->pi_Length = object->ple_EndZeit + project->pi_Rate;
-    grew = true;
-  }
-  if (!grew) (void)CenterSectionOnPosition(project, p);
+  if (object->ple_EndZeit > project->pi_Length) project->pi_Length = object->ple_EndZeit + project->pi_Rate;
+  (void)CenterSectionOnPosition(project, p);
   SortTrackObjects(0, track);
   UpdateTrackObjectFades(project, track);
   return true;
@@ -359,27 +355,30 @@ int SetObjectsOriginalTime(ProjektInfo* project) {
   ArrangementEditStep step;
   if (!step.Begin(project)) return 0;
   bool set = false;
-  int index = 0;
-  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr; t = ListNextAs(t), ++index) {
-    for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o != nullptr; o = ListNextAs(o)) {
-      if (o->ple_Kind != kEntryObject || (o->ple_Flags & kObjectSelected) == 0) continue;
-      char caption[129];
-      const std::string format = ResString(kTextOriginalPositionCaption, "Original recording position of \"%s\"");
-      std::snprintf(caption, sizeof caption, format.c_str(), o->ple_Name != nullptr ? o->ple_Name : "");
-      COriginalPositionInput input(project, o->ple_StartZeit, caption);
-      INT_PTR answer = IDCANCEL;
-      {
-        ModalGuard guard(-1);
-        answer = input.DoModal();
+  // Each selected object in track order; Cancel ends the walk.
+  const auto ask = [&]() {
+    int index = 0;
+    for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr; t = ListNextAs(t), ++index) {
+      for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o != nullptr; o = ListNextAs(o)) {
+        if (o->ple_Kind != kEntryObject || (o->ple_Flags & kObjectSelected) == 0) continue;
+        char caption[129];
+        const std::string format = ResString(kTextOriginalPositionCaption, "Original recording position of \"%s\"");
+        std::snprintf(caption, sizeof caption, format.c_str(), o->ple_Name != nullptr ? o->ple_Name : "");
+        COriginalPositionInput input(project, o->ple_StartZeit, caption);
+        INT_PTR answer = IDCANCEL;
+        {
+          ModalGuard guard(-1);
+          answer = input.DoModal();
+        }
+        if (answer != IDOK) return;
+        o->ple_OriginalTime = input.position;
+        o->ple_RecordTrack = index;
+        o->ple_Changed = 1;
+        set = true;
       }
-      if (answer != IDOK) goto walked;
-      o->ple_OriginalTime = input.position;
-      o->ple_RecordTrack = index;
-      o->ple_Changed = 1;
-      set = true;
     }
-  }
-walked:
+  };
+  ask();
   if (!set) {
     step.Discard();
     return 0;

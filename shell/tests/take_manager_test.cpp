@@ -20,6 +20,8 @@ namespace rx {
 namespace {
 
 constexpr int64_t kSecond = 44100;
+constexpr uint32_t kCmdUndo = 32968;
+constexpr uint32_t kCmdRedo = 32969;
 enum : int { kList = 496, kSameTime = 499, kReplace = 3, kOtherObjects = 4243 };
 
 // The object fields a take replacement changes.
@@ -284,6 +286,13 @@ TEST_F(TakeManagerTest, SetOriginalPositionIsWhereTheObjectComesBack) {
   Refind();
   EXPECT_EQ(a_->ple_OriginalTime, 12 * kSecond);
   EXPECT_EQ(a_->ple_RecordTrack, 0);
+  // Undo takes the position away again (it is part of the object's state).
+  Send(kCmdUndo);
+  Refind();
+  EXPECT_EQ(a_->ple_OriginalTime, -1);
+  Send(kCmdRedo);
+  Refind();
+  ASSERT_EQ(a_->ple_OriginalTime, 12 * kSecond);
   ShiftObject(a_, 3 * kSecond);
   Send(kCmdToOriginalPosition);
   Refind();

@@ -36,15 +36,24 @@ j_grab arrangement
 j_open_menu e
 j_key b
 j_key Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Return
-d_dialog '^Object Manager'
+d_dialog '^Object Manager$'
 j_grab manager
 read -r mx my mw mh <<<"$D_RECT"
 j_note "object manager at $mx $my $mw $mh"
+# The dialog's controls (window pixels: 1.5 x and 1.625 y a dialog unit,
+# below the caption).
+SEARCH_X=203 SEARCH_Y=352 SEARCH_BUTTON_X=46 SEARCH_BUTTON_Y=354
+EXPORT_X=135 EXPORT_Y=387 OK_X=440 OK_Y=387
 # The search text, then "Search...".
 d_field "$SEARCH_X" "$SEARCH_Y" intro
 d_click "$SEARCH_BUTTON_X" "$SEARCH_BUTTON_Y"
 sleep 0.5
 j_grab searched
+# On screen the Intro row (the second of the list) is selected, the verse
+# row (the fifth) is not; the rows are 13 pixels apart from y 48.
+hl=10,36,106
+[ "$(j_count searched $((mx + 20)) $((my + 46)) 280 5 $hl)" -gt 500 ] || j_fail "the search did not select the Intro row"
+[ "$(j_count searched $((mx + 20)) $((my + 86)) 280 5 $hl)" -eq 0 ] || j_fail "the search left the verse row selected"
 # "Export list...": the file, and the opener given it.
 d_click "$EXPORT_X" "$EXPORT_Y"
 for i in $(seq 50); do [ -s "$opened" ] && break; sleep 0.2; done
@@ -68,9 +77,9 @@ grep -qx 'Track 1  (.*)' "$J_FILES/list.txt" || j_fail "no block of the first tr
 grep -qx 'Track 2  (.*)' "$J_FILES/list.txt" || j_fail "no block of the second track"
 # One object line each: time code, " TAB", the name, " TAB", a further TAB
 # for a track of short names, the file in quotes.
-grep -qP '^00:00:00:00 \tIntro \t\t".*Intro.*"$' "$J_FILES/list.txt" ||
+grep -qP '^00:00:00:00 \tIntro01 \t".*/Intro01\.wav"$' "$J_FILES/list.txt" ||
   j_fail "no line of the Intro object: $(grep -a Intro "$J_FILES/list.txt" | cat -A)"
-grep -qP '^00:00:00:00 \tverse \t\t".*verse.*"$' "$J_FILES/list.txt" ||
+grep -qP '^[0-9:]{11} \tverse01 \t".*/verse01\.wav"$' "$J_FILES/list.txt" ||
   j_fail "no line of the verse object: $(grep -a verse "$J_FILES/list.txt" | cat -A)"
 # OK closes the manager.
 d_click "$OK_X" "$OK_Y"
@@ -81,9 +90,12 @@ j_grab closed
 # time of the selected Intro object, 3 s typed.
 j_open_menu e
 j_key b t Down Down Return
-d_dialog 'Intro'
+d_dialog '^Original recording position of "Intro01"$'
 j_grab original
-d_field "$TIME_X" "$TIME_Y" "$TIME_TEXT"
+# The field shows the object's start, selected: the typed time replaces it.
+read -r tx ty tw th <<<"$D_RECT"
+j_move $((tx + tw / 2)) $((ty + th / 2))
+j_type 00:00:03.000
 j_key Return
 j_wait_no_window 'Intro' || j_fail "the time input stayed"
 # Takes > To the original recording position.
