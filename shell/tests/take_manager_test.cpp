@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/edit/arr_undo.h"
 #include "engine/playback/object_positions.h"
 #include "engine/project/ranges.h"
 #include "engine/tests/edit_object_util.h"
@@ -54,6 +55,9 @@ class TakeManagerTest : public MenuDialogTest {
     // Both objects play 6 s from 2 s into their first take, at 12 s.
     a_ = Object(0, 12 * kSecond, 2 * kSecond, 0);
     b_ = Object(1, 12 * kSecond, 22 * kSecond, 1);
+    // The history holds the state before the first command, so that each
+    // command's own step counts one.
+    ASSERT_TRUE(HoldStateBefore(arr_));
   }
   void TearDown() override {
     Settings().ObjectReplaceFlags = savedFlags_;
