@@ -206,6 +206,8 @@ TEST_F(UndoSharing, AChangeThatDoesNotMarkItsObjectIsStillSeen) {
       {"formant", [](PlayListEntry* o) { o->ple_Formant = 0.5f; }},
       {"tempo switches", [](PlayListEntry* o) { o->ple_TempoPitchFlags ^= 0x10; }},
       {"harmonizer offset", [](PlayListEntry* o) { o->ple_HarmonizerOffset = 12.0f; }},
+      {"original time", [](PlayListEntry* o) { o->ple_OriginalTime = 88200; }},
+      {"take of a record track", [](PlayListEntry* o) { o->ple_RecordTrack = 2; }},
       {"extension", [](PlayListEntry* o) { GetObjectExtension(o, 1)->oe_SavedGroup = 4; }},
       // The object's EQ and dynamics are made and edited in place by the
       // object's mixer.
