@@ -16,11 +16,18 @@
 #include "engine/edit/arr_hooks.h"
 #include "engine/edit/arr_objects.h"
 #include "engine/edit/arr_undo.h"
+#include "engine/edit/compaction.h"
 #include "engine/edit/edit_notify.h"
+#include "engine/periphery/folders.h"
 #include "engine/playback/object_positions.h"
 #include "engine/playback/play_project.h"
 #include "engine/playback/transport.h"
+#include "engine/project/objects.h"
+#include "engine/project/project_io.h"
+#include "engine/project/project_shell.h"
+#include "engine/project/projects.h"
 #include "engine/project/ranges.h"
+#include "engine/services/project_engine.h"
 #include "engine/services/settings_flags.h"
 #include "engine/services/strings.h"
 #include "engine/storage/projectpaths.h"
@@ -44,8 +51,12 @@ namespace {
 
 enum : int {
   kList = 496, kSameFiles = 497, kSameTracks = 498, kSameTime = 499,
-  kReplace = 3, kPlayStop = 101, kOtherObjects = 4243,
+  kReplace = 3, kPlayStop = 101, kOtherObjects = 4243, kStatistics = 4, kShortStatistics = 95,
 };
+constexpr int kStatisticsLimit = 999;
+constexpr int kStatisticsFolderKind = 34;
+constexpr int kStatisticsTemplate = 9;
+constexpr uint32_t kStatisticsColour = 0xC0C0C0;
 constexpr int kColumns = 5;
 constexpr int kTextContinue = 21247;
 constexpr int kTextCancel = 21368;
@@ -76,6 +87,8 @@ void RegisterTemplate() {
   Check(t, kOtherObjects, "Replace in all selected objects", 4, 176, 160);
   Push(t, kReplace, "Replace!", 4, 200, 60, 14);
   Push(t, kPlayStop, "Play / Stop", 68, 200, 60, 14);
+  Push(t, kStatistics, "Statistics", 132, 200, 60, 14);
+  Push(t, kShortStatistics, "Short statistics", 196, 200, 64, 14);
   Push(t, IDOK, "OK", 290, 200, 50, 14);
   Push(t, IDCANCEL, "Cancel", 346, 200, 50, 14);
   Register(kTakeManagerDialog, std::move(t));
@@ -277,6 +290,75 @@ bool ReplaceTake(ProjektInfo* project, PlayListEntry* object, ProjektInfo* takeP
   MarkTake(takeProject, take);
   if (NameOf(take)[0] != 0) SetObjectName(object, NameOf(take));
   return true;
+}
+
+int CreateTakeStatistics(ProjektInfo* arrangement, const std::vector<TakeRow>& rows, bool shortForm) {
+  const int count = static_cast<int>(rows.size());
+  if (arrangement == nullptr || count == 0 || count >= kStatisticsLimit) return count;
+  // The track of each take: its own, or in the short form the same as the
+  // one before unless their original spans overlap.
+  std::vector<int> trackOf(rows.size(), 0);
+  int track = 0;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (!shortForm) {
+      track = static_cast<int>(i);
+    } else if (i > 0) {
+      const MarkerListEntry* previous = rows[i - 1].take;
+      if (rows[i].take->ml_OriginalTime < previous->ml_OriginalTime + TakeLength(previous)) ++track;
+    }
+    trackOf[i] = track;
+  }
+  NewProjectRequest r;
+  r.kind = kProjektVirtual;
+  r.length = arrangement->pi_Length;
+  r.bits = 16;
+  r.rate = arrangement->pi_Rate;
+  r.channels = track + 1;
+  r.flags = kSiStereo;
+  r.templateIndex = kStatisticsTemplate;
+  r.tempo = arrangement->pi_Tempo;
+  r.ticksPerQuarter = arrangement->pi_TicksPerQuarter;
+  r.folder = periphery::GetDefaultFolder(kStatisticsFolderKind, arrangement);
+  std::string name = "Statistic";
+  MakeUniqueProjektName(nullptr, name, r.folder, ".VIP", true);
+  r.name = name.substr(0, name.size() - 4);
+  ProjektInfo* made = SendNewProjectCommand(&r);
+  GlobalNewProjekt = nullptr;
+  GlobalNewProjektResult = nullptr;
+  if (made == nullptr) return count;
+  // The request makes at most two tracks.
+  while (made->pi_Mode < track + 1) {
+    if (CreateTrackLike(made, ListLastAs<SampleInfo>(&made->pi_Samples)) == nullptr) break;
+  }
+  made->pi_Displays = 1;
+  made->pi_ActiveDisplay = 0;
+  ProjektInfo* active = GetActiveProject();
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const TakeRow& row = rows[i];
+    if (row.owner == nullptr) break;
+    // A new object plays the marked range of the active wave project.
+    MarkTake(row.owner, row.take);
+    SetActiveProject(row.owner);
+    const int64_t at = std::max<int64_t>(0, OriginalTimeToPosition(made, row.take->ml_OriginalTime, row.owner->pi_Rate));
+    PlayListEntry* o = InsertNewObject(made, at, trackOf[i], 0, 0, 0, NameOf(row.take), 0, nullptr, kFadeDefaults, 0);
+    if (o == nullptr) continue;
+    o->ple_Colour = kStatisticsColour;
+    o->ple_RecordTrack = row.take->ml_RecordTrack;
+    o->ple_TakeCreated = row.take->ml_Created;
+    o->ple_OriginalTime = row.take->ml_OriginalTime;
+  }
+  SetActiveProject(active != nullptr ? active : made);
+  int64_t end = made->pi_Length;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&made->pi_Samples); t != nullptr; t = ListNextAs(t)) {
+    for (const PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o != nullptr; o = ListNextAs(o)) {
+      end = std::max(end, o->ple_EndZeit);
+    }
+  }
+  made->pi_Length = end;
+  // The laid-out takes are where the new arrangement's history starts.
+  (void)CreateUndoProjekt(made, kNewProjectTextId, kUndoForce, 0, 0);
+  RedrawArrangement(made);
+  return count;
 }
 
 bool MoveObjectToOriginalTime(ProjektInfo* project, SampleInfo* track, PlayListEntry* object) {
@@ -543,6 +625,9 @@ BOOL CObjectReplace::OnCommand(WPARAM wParam, LPARAM lParam) {
     case kSameTime: return filter(kTakeOnlySameTime);
     case kReplace: Replace(); return TRUE;
     case kPlayStop: MySpace(GetPlaybackProject()); return TRUE;
+    case kStatistics: case kShortStatistics:
+      (void)CreateTakeStatistics(project_, rows_, id == kShortStatistics);
+      return TRUE;
     default: return CBeautyDialog::OnCommand(wParam, lParam);
   }
 }

@@ -65,6 +65,13 @@ struct TakeRow {
 bool ReplaceTake(ProjektInfo* project, PlayListEntry* object, ProjektInfo* takeProject, MarkerListEntry* take,
                  int64_t offset, bool ask);
 
+// A new arrangement "Statistic" that lays the listed takes out at their
+// original times, each with its name, record track, creation time and
+// original time: one track per take, or with `shortForm` a new track only
+// where a take overlaps the one listed before it. The number of rows;
+// nothing is made for no rows or 999 and more.
+int CreateTakeStatistics(ProjektInfo* arrangement, const std::vector<TakeRow>& rows, bool shortForm);
+
 // The object moved to its original time (the part before 0 cut); false
 // when it has none or is there already.
 bool MoveObjectToOriginalTime(ProjektInfo* project, SampleInfo* track, PlayListEntry* object);

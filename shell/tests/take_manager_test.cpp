@@ -6,12 +6,14 @@
 // get it set.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "engine/edit/arr_undo.h"
 #include "engine/playback/object_positions.h"
 #include "engine/project/ranges.h"
+#include "engine/storage/systembase.h"
 #include "engine/tests/edit_object_util.h"
 #include "shell/objecteditor/take_manager.h"
 #include "shell/settings/program_settings.h"
@@ -235,6 +237,47 @@ TEST_F(TakeManagerTest, ReplaceWithoutAChosenTakeChangesNothing) {
   }));
   Refind();
   EXPECT_EQ(SourceOf(a_), a);
+}
+
+// The statistics lay the takes out at their original times in a new
+// arrangement: one track each, or in the short form a new track only for a
+// take that overlaps the one before; 999 takes make nothing.
+TEST_F(TakeManagerTest, StatisticsLayTheTakesOutByTheirOriginalTimes) {
+  t2_->ml_OriginalTime = 20 * kSecond;  // after t1's span
+  const std::vector<TakeRow> rows = {{t1_, wave_, 0}, {t2_, wave_, 0}, {u1_, wave_, 0}};
+  struct Case {
+    bool shortForm;
+    std::vector<int> tracks;
+  };
+  const Case cases[] = {{false, {0, 1, 2}}, {true, {0, 0, 1}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shortForm);
+    const int before = SysBase->sb_PLProjektCount;
+    EXPECT_EQ(CreateTakeStatistics(arr_, rows, c.shortForm), 3);
+    ASSERT_EQ(SysBase->sb_PLProjektCount, before + 1);
+    ProjektInfo* made = ListLastAs<ProjektInfo>(&SysBase->sb_PLProjekts);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(std::string(made->pi_Name).rfind("Statistic", 0), 0u) << made->pi_Name;
+    std::vector<int> tracks;
+    std::vector<int64_t> starts;
+    int index = 0;
+    for (SampleInfo* t = ListFirstAs<SampleInfo>(&made->pi_Samples); t != nullptr; t = ListNextAs(t), ++index) {
+      for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o != nullptr; o = ListNextAs(o)) {
+        tracks.push_back(index);
+        starts.push_back(o->ple_StartZeit);
+        EXPECT_EQ(o->ple_EndZeit - o->ple_StartZeit, 10 * kSecond);
+        EXPECT_EQ(o->ple_PI, wave_);
+        EXPECT_EQ(o->ple_Colour, 0xC0C0C0u);
+        EXPECT_NE(o->ple_TakeCreated, 0);
+      }
+    }
+    EXPECT_EQ(tracks, c.tracks);
+    std::sort(starts.begin(), starts.end());
+    EXPECT_EQ(starts, (std::vector<int64_t>{10 * kSecond, 10 * kSecond, 20 * kSecond}));
+  }
+  const int before = SysBase->sb_PLProjektCount;
+  EXPECT_EQ(CreateTakeStatistics(arr_, std::vector<TakeRow>(999, TakeRow{t1_, wave_, 0}), false), 999);
+  EXPECT_EQ(SysBase->sb_PLProjektCount, before);
 }
 
 // To the original recording position: one undo step; an original time 1 s
