@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "engine/core/failure.h"
@@ -15,6 +16,7 @@
 #include "engine/project/objects.h"
 #include "engine/project/overview.h"
 #include "engine/project/projects.h"
+#include "engine/project/ranges.h"
 #include "engine/recording/punch_markers.h"
 #include "engine/recording/record_encoder.h"
 #include "engine/recording/record_input.h"
@@ -321,6 +323,32 @@ int WriteRecordedBlock(RecordTake& take, const uint8_t* data, int bytes) {
   return 1;
 }
 
+MarkerListEntry* NoteTake(const RecordTake& take, const ProjektInfo* arrangement, int track, int64_t objectStart,
+                          int64_t frames, const std::string& name, PlayListEntry* object) {
+  if (take.target == nullptr || take.sample == nullptr || arrangement == nullptr || frames <= 0) return nullptr;
+  MarkerRequest r;
+  r.start = take.target->pi_Length - frames;
+  r.end = take.target->pi_Length;
+  r.name = name.c_str();
+  r.mode = kMarkerRequestNew;
+  MarkerListEntry* e = NewRangeEntry(take.target, r);
+  if (e == nullptr) return nullptr;
+  // The original time counts samples at the wave project's own rate.
+  int64_t at = objectStart;
+  if (arrangement->pi_Rate > 0 && take.target->pi_Rate > 0 && arrangement->pi_Rate != take.target->pi_Rate) {
+    at = static_cast<int64_t>(static_cast<double>(at) * take.target->pi_Rate / arrangement->pi_Rate);
+  }
+  e->ml_Flags |= kRangeFlagOriginalTime;
+  e->ml_OriginalTime = at;
+  e->ml_Created = static_cast<int64_t>(std::time(nullptr));
+  e->ml_RecordTrack = track;
+  if (object != nullptr) {
+    object->ple_RecordTrack = track;
+    object->ple_TakeCreated = e->ml_Created;
+  }
+  return e;
+}
+
 PlayListEntry* EndTake(RecordTake& take, bool keep, ProjektInfo* arrangement, int track, int64_t objectStart,
                        const std::string& name, const TakeCdOptions& cd, bool undoStep) {
   FlushRecordWriteBehind();
@@ -406,6 +434,7 @@ PlayListEntry* EndTake(RecordTake& take, bool keep, ProjektInfo* arrangement, in
       AddCdMarker(arrangement, objectStart, 0, name.c_str());
     }
   }
+  NoteTake(take, arrangement, track, objectStart, frames, name, o);
   if (undoStep) CreateUndoProjekt(arrangement, kTextRecording, 0, 0, 0);
   return o;
 }

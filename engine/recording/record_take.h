@@ -84,6 +84,15 @@ int WriteRecordedBlock(RecordTake& take, const uint8_t* data, int bytes);
 // A CD-layout arrangement also gets a CD track-start marker named after
 // the take at the object's start, or, with `wizardMarkers` (Flags3
 // 0x20000) on the first unit, the CD wizard's track-marker steps.
+// Notes a take of `frames` frames that ended the target's data as a take
+// range of the target: its span and name, where in the arrangement it was
+// recorded (its original time, at the target's rate), when and on which
+// track; the object made of it carries the track and the time too. The
+// range, null when none could be made. EndTake calls it for every take
+// kept in an arrangement.
+struct MarkerListEntry;
+MarkerListEntry* NoteTake(const RecordTake& take, const ProjektInfo* arrangement, int track, int64_t objectStart,
+                          int64_t frames, const std::string& name, PlayListEntry* object);
 struct TakeCdOptions {
   bool cdLayout = false;
   bool wizardMarkers = false;

@@ -166,6 +166,19 @@ TEST_F(TakeTest, AFileInputRecordsItsTenSecondsIntoATake) {
   ASSERT_EQ(arrangement->pi_UndoCount, 1);
   EXPECT_EQ(std::string(ListFirstAs<ProjektInfo>(&arrangement->pi_UndoList)->pi_UndoName).rfind("Recording\t", 0), 0u);
   EXPECT_EQ(TakeBytes(0, 1764000), input.data);
+  // The take is noted in the wave project: its span, name, original time,
+  // record track and creation time, the last two on the object too.
+  const MarkerListEntry* noted = ListFirstAs<MarkerListEntry>(&target->pi_Ranges);
+  ASSERT_NE(noted, nullptr);
+  EXPECT_EQ(noted->ml_Position, 0);
+  EXPECT_EQ(noted->ml_End, frames);
+  EXPECT_STREQ(noted->ml_Name, "Take01");
+  EXPECT_NE(noted->ml_Flags & kRangeFlagOriginalTime, 0u);
+  EXPECT_EQ(noted->ml_OriginalTime, 0);
+  EXPECT_EQ(noted->ml_RecordTrack, 0);
+  EXPECT_NE(noted->ml_Created, 0);
+  EXPECT_EQ(object->ple_RecordTrack, 0);
+  EXPECT_EQ(object->ple_TakeCreated, noted->ml_Created);
 }
 
 TEST_F(TakeTest, ACdLayoutTakeGetsATrackMarkerOrTheWizardSteps) {
