@@ -155,6 +155,111 @@ TEST_F(GraphEqDialog, TypedValuesAndTheBlock) {
   }
 }
 
+// Every typed field of the equaliser at its ends, one beyond each, as
+// zero, as no number and as a long text: the text shown when the field is
+// left, the scroll bar's thumb (inverted: the top is +20 dB), and the text
+// the next opening shows for "Not saved parameters" after OK (a frequency
+// is kept as a whole number).
+TEST_F(GraphEqDialog, EveryFieldAtItsEndsAndWhatTheNextOpeningShows) {
+  using I = CGraphEQ;
+  struct Case {
+    int field;
+    const char* typed;
+    const char* shown;
+    int bar, thumb;  // bar 0: no scroll bar belongs to the field
+    const char* reopened;
+  } cases[] = {
+      {I::kGainIds[0], "20", "20.0", I::kBarIds[0], 0, "20.0"},
+      {I::kGainIds[0], "21", "20.0", I::kBarIds[0], 0, "20.0"},
+      {I::kGainIds[4], "-20", "-20.0", I::kBarIds[4], 40, "-20.0"},
+      {I::kGainIds[4], "-21", "-20.0", I::kBarIds[4], 40, "-20.0"},
+      {I::kGainIds[2], "0", "0.0", I::kBarIds[2], 20, "0.0"},
+      {I::kGainIds[2], "loud", "0.0", I::kBarIds[2], 20, "0.0"},
+      {I::kGainIds[1], "19", "19.0", I::kBarIds[1], 1, "19.0"},
+      {I::kGainIds[3], "-19", "-19.0", I::kBarIds[3], 39, "-19.0"},
+      {I::kGainIds[3], "7.5 dB and a long tail of text", "7.5", I::kBarIds[3], 13, "7.5"},
+      {I::kVolume, "20", "20", I::kVolumeBar, 0, "20"},
+      {I::kVolume, "21", "20", I::kVolumeBar, 0, "20"},
+      {I::kVolume, "-20", "-20", I::kVolumeBar, 40, "-20"},
+      {I::kVolume, "-21", "-20", I::kVolumeBar, 40, "-20"},
+      {I::kVolume, "0", "0", I::kVolumeBar, 20, "0"},
+      {I::kVolume, "soft", "0", I::kVolumeBar, 20, "0"},
+      {I::kVolume, "5.9", "5", I::kVolumeBar, 15, "5"},
+      {I::kFrequencyIds[0], "10", "10.0", 0, 0, "10.0"},
+      {I::kFrequencyIds[0], "9.9", "10.0", 0, 0, "10.0"},
+      {I::kFrequencyIds[4], "25000", "25000.0", 0, 0, "25000.0"},
+      {I::kFrequencyIds[4], "25001", "25000.0", 0, 0, "25000.0"},
+      {I::kFrequencyIds[2], "0", "10.0", 0, 0, "10.0"},
+      {I::kFrequencyIds[2], "high", "10.0", 0, 0, "10.0"},
+      {I::kFrequencyIds[1], "1234.56", "1234.6", 0, 0, "1234.0"},
+      {I::kFrequencyIds[3], "123456789012", "25000.0", 0, 0, "25000.0"},
+      {I::kQualityIds[0], "10", "10.00", 0, 0, "10.00"},
+      {I::kQualityIds[0], "10.01", "10.00", 0, 0, "10.00"},
+      {I::kQualityIds[4], "0.1", "0.10", 0, 0, "0.10"},
+      {I::kQualityIds[4], "0.09", "0.10", 0, 0, "0.10"},
+      {I::kQualityIds[2], "0", "0.10", 0, 0, "0.10"},
+      {I::kQualityIds[2], "2.5 is wide enough", "2.50", 0, 0, "2.50"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.field << " typed " << c.typed);
+    grapheq::GetShared() = grapheq::Shared{};
+    ProjektInfo* w = SineWave("bounds");
+    std::string shown, reopened;
+    int thumb = -1;
+    Drive([&](HWND d) {
+      Type(d, c.field, c.typed);
+      shown = Text(d, c.field);
+      if (c.bar != 0) thumb = Dialog(d)->Thumb(c.bar);
+      Click(d, IDOK);
+    });
+    (void)OpenGraphicEqDialog(w);
+    EXPECT_TRUE(opened_);
+    // The next opening shows the defaults; "Not saved parameters" brings
+    // back what OK confirmed.
+    Drive([&](HWND d) {
+      HWND list = GetDlgItem(d, I::kPresetList);
+      SendMessage(list, CB_SETCURSEL, 0, 0);
+      SendMessage(d, WM_COMMAND, MAKEWPARAM(I::kPresetList, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+      reopened = Text(d, c.field);
+    });
+    (void)OpenGraphicEqDialog(w);
+    EXPECT_EQ(shown, c.shown);
+    if (c.bar != 0) {
+      EXPECT_EQ(thumb, c.thumb);
+    }
+    EXPECT_EQ(reopened, c.reopened);
+    CloseProjekt(w, 0);
+  }
+}
+
+// Each scroll bar moves its own band and no other, and the thumb's place
+// maps to the gain at both ends and inside.
+TEST_F(GraphEqDialog, EachScrollBarMovesItsOwnBandAtBothEnds) {
+  using I = CGraphEQ;
+  struct Position {
+    int thumb;
+    const char* gain;
+    const char* volume;
+  } positions[] = {{0, "20.0", "20"}, {1, "19.0", "19"}, {20, "0.0", "0"}, {39, "-19.0", "-19"}, {40, "-20.0", "-20"}};
+  ProjektInfo* w = SineWave("bars");
+  Drive([&](HWND d) {
+    for (int bar = 0; bar < 6; ++bar) {
+      const int id = bar < 5 ? I::kBarIds[bar] : I::kVolumeBar;
+      for (const Position& p : positions) {
+        SCOPED_TRACE(testing::Message() << "bar " << bar << " at " << p.thumb);
+        SendMessage(d, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, p.thumb), reinterpret_cast<LPARAM>(GetDlgItem(d, id)));
+        for (int b = 0; b < 5; ++b) EXPECT_EQ(Text(d, I::kGainIds[b]), b == bar ? p.gain : "0.0") << "band " << b;
+        EXPECT_EQ(Text(d, I::kVolume), bar == 5 ? p.volume : "0");
+        EXPECT_EQ(Dialog(d)->Thumb(id), p.thumb);
+      }
+      SendMessage(d, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 20), reinterpret_cast<LPARAM>(GetDlgItem(d, id)));
+    }
+  });
+  (void)OpenGraphicEqDialog(w);
+  EXPECT_TRUE(opened_);
+  CloseProjekt(w, 0);
+}
+
 double RmsOf(const std::vector<int16_t>& v) {
   double s = 0;
   for (size_t i = 4410; i < v.size(); ++i) s += double(v[i]) * v[i];

@@ -136,6 +136,52 @@ TEST_F(SliderTest, DragsMoveTheBoundsOrTheWindow) {
   EXPECT_TRUE(parent_.codes.empty());
 }
 
+// What a press grabs, one pixel either side of every edge of the handles
+// and the body, in both orientations: each press is dragged 4 pixels
+// onwards, which moves the start (first handle), the end (second handle),
+// both (body) or nothing. Window 44..88 of 0..176: first handle 44-55,
+// body 57-99, second handle 100-111; a start of 252.9 of 0..1000 lies on
+// pixel 45 (rounded), 252 on pixel 44.
+TEST_F(SliderTest, APressGrabsThePartUnderItAtEveryEdge) {
+  enum Grab { kNothing, kFirst, kSecond, kBody };
+  struct Case {
+    int along, across;
+    Grab grab;
+  } cases[] = {
+      {43, 8, kNothing}, {44, 8, kFirst},  {55, 8, kFirst},   {56, 8, kNothing}, {57, 8, kBody},
+      {80, 8, kBody},    {100, 8, kSecond}, {111, 8, kSecond}, {112, 8, kNothing}, {44, 0, kFirst},
+      {44, 15, kFirst},  {80, -1, kNothing}, {80, 16, kNothing},
+  };
+  for (bool vertical : {false, true}) {
+    SCOPED_TRACE(vertical ? "vertical" : "horizontal");
+    HV_Slider slider;
+    ASSERT_TRUE(slider.Create(vertical ? RECT{0, 0, 16, 200} : RECT{0, 0, 200, 16}, &parent_, 6));
+    slider.SetVertical(vertical);
+    const HWND h = slider.GetSafeHwnd();
+    const auto at = [vertical](int along, int across) { return vertical ? POINT{across, along} : POINT{along, across}; };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.along << "," << c.across);
+      slider.SetRange(0, 176);
+      slider.SetWindow(44, 88);
+      Advance(1000);
+      Drag(h, at(c.along, c.across), at(c.along + 4, c.across));
+      const double start = c.grab == kFirst || c.grab == kBody ? 48 : 44;
+      const double end = c.grab == kSecond || c.grab == kBody ? 92 : 88;
+      EXPECT_DOUBLE_EQ(slider.Start(), start);
+      EXPECT_DOUBLE_EQ(slider.End(), end);
+    }
+    // The pixel of a value is rounded to the nearest.
+    for (const double first : {252.0, 252.9}) {
+      SCOPED_TRACE(first);
+      slider.SetRange(0, 1000);
+      slider.SetWindow(first, 500);
+      Advance(1000);
+      Drag(h, at(44, 8), at(48, 8));
+      EXPECT_EQ(slider.Start() != first, first == 252.0) << "pixel 44 holds the first handle only for 252";
+    }
+  }
+}
+
 TEST_F(SliderTest, DoubleClickTogglesTheWholeRangeAndKeysStep) {
   const HWND h = slider_.GetSafeHwnd();
   DoubleClick(h, POINT{78, 8});

@@ -300,7 +300,10 @@ TEST_F(FftProcessorDialog, LevelAndCloneStrengthFollowFadersAndEdits) {
       const char* text;
       float level;
       int fader;
-    } typed[] = {{"-50", -20.0f, 0}, {"7.9", 7.0f, 27}, {"abc", 0.0f, 20}, {"99999999999", 20.0f, 40}};
+    } typed[] = {{"-50", -20.0f, 0}, {"7.9", 7.0f, 27}, {"abc", 0.0f, 20}, {"99999999999", 20.0f, 40},
+                 {"20", 20.0f, 40},  {"21", 20.0f, 40},  {"19", 19.0f, 39},  {"-20", -20.0f, 0},
+                 {"-21", -20.0f, 0}, {"-19", -19.0f, 1}, {"0", 0.0f, 20},    {"1", 1.0f, 21},
+                 {"-1", -1.0f, 19},  {"-40", -20.0f, 0}, {"-41", -20.0f, 0}, {"12 dB and a long tail of text", 12.0f, 32}};
     for (const auto& t : typed) {
       SCOPED_TRACE(t.text);
       Type(dlg, D::kLevelEdit, t.text);
@@ -324,6 +327,20 @@ TEST_F(FftProcessorDialog, LevelAndCloneStrengthFollowFadersAndEdits) {
     }
     Type(dlg, D::kCloneEdit, "50");
     EXPECT_NEAR(P(1), 9.4736842f, 1e-4);
+    // Typed percentages on both sides of 100 %, where the two laws meet,
+    // and at the ends of the strength's range.
+    const struct {
+      const char* text;
+      float mix;
+      int fader;
+    } percent[] = {{"100", 20.0f, 200}, {"99", 19.789474f, 197}, {"101", 20.2f, 202}, {"5", 0.0f, 0},
+                   {"6", 0.2105263f, 2}, {"200", 40.0f, 400}, {"199", 39.8f, 398}};
+    for (const auto& t : percent) {
+      SCOPED_TRACE(t.text);
+      Type(dlg, D::kCloneEdit, t.text);
+      EXPECT_NEAR(P(1), t.mix, 1e-4);
+      EXPECT_EQ(Fader(dlg, D::kCloneFader), t.fader);
+    }
   });
 }
 

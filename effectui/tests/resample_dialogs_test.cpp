@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -616,6 +617,74 @@ TEST_F(ResampleDialogs, TheRateDialogFollowsTheTypedRate) {
   EXPECT_EQ(ProgramPolyphaseState().quality, 4);
 }
 
+// The rate dialog's buttons at the first and last of each row, typed
+// rates on and off the five presets and on either side of the longest
+// exact ratio (1280 steps of the source rate: 128000 Hz from 44100 Hz has
+// 1280, 564921 Hz 1281), and no number: what the state holds after OK and
+// what the next opening checks and shows.
+TEST_F(ResampleDialogs, TheRateDialogsRowsAndTypedRatesAtTheirEnds) {
+  using I = CDSP8;
+  const int rateIds[5] = {I::k96, I::k48, I::k44, I::k32, I::k22};
+  const int qualityIds[5] = {I::kQuality1, I::kQuality2, I::kQuality3, I::kQuality4, I::kQuality5};
+  struct Case {
+    const char* what;
+    std::vector<int> clicks;
+    const char* typed;  // after the clicks, or null
+    int preset, rate, quality;
+    bool highQualities;  // 3 to 5 enabled
+  } cases[] = {
+      {"the first rate button", {I::k96}, nullptr, 1, 96000, 3, true},
+      {"the last rate button", {I::k22}, nullptr, 5, 22050, 3, true},
+      {"a preset's rate typed", {}, "48000", 2, 48000, 3, true},
+      {"one above a preset's rate", {}, "48001", -3, 48001, 2, false},
+      {"the longest exact ratio", {I::kQuality4}, "128000", -3, 128000, 4, true},
+      {"one step past it", {I::kQuality4}, "564921", -3, 564921, 2, false},
+      {"past it from the fast quality", {I::kQuality1}, "564921", -3, 564921, 1, false},
+      {"the first quality button", {I::kQuality1}, nullptr, 3, 44100, 1, true},
+      {"the last quality button", {I::kQuality5}, nullptr, 3, 44100, 5, true},
+      {"a rate as no number", {}, "fast", -3, 0, 3, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetSampleRateDialogRun();
+    ProgramPolyphaseState().sourceRate = 44100;
+    bool highQualities = false;
+    Drive([&](HWND dlg) {
+      for (int id : c.clicks) Click(dlg, id);
+      if (c.typed != nullptr) SetDlgItemText(dlg, I::kRateEdit, c.typed);
+      highQualities = IsWindowEnabled(GetDlgItem(dlg, I::kQuality3)) != 0 &&
+                      IsWindowEnabled(GetDlgItem(dlg, I::kQuality5)) != 0;
+      SendMessage(dlg, WM_COMMAND, IDOK, 0);
+    });
+    {
+      CDSP8 dialog;
+      EXPECT_EQ(dialog.DoModal(), IDOK);
+    }
+    const PolyphaseState& s = ProgramPolyphaseState();
+    EXPECT_EQ(s.preset, c.preset);
+    EXPECT_EQ(s.targetRate, c.rate);
+    EXPECT_EQ(s.quality, c.quality);
+    EXPECT_EQ(highQualities, c.highQualities);
+    std::vector<int> ratesChecked, qualitiesChecked;
+    std::string shown;
+    Drive([&](HWND dlg) {
+      for (int i = 0; i < 5; ++i) {
+        if (IsDlgButtonChecked(dlg, rateIds[i]) == BST_CHECKED) ratesChecked.push_back(i + 1);
+        if (IsDlgButtonChecked(dlg, qualityIds[i]) == BST_CHECKED) qualitiesChecked.push_back(i + 1);
+      }
+      shown = Text(dlg, I::kRateEdit);
+      SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+    });
+    {
+      CDSP8 dialog;
+      EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    }
+    EXPECT_EQ(ratesChecked, c.preset > 0 ? std::vector<int>{c.preset} : std::vector<int>{});
+    EXPECT_EQ(qualitiesChecked, std::vector<int>{c.quality});
+    EXPECT_EQ(shown, std::to_string(c.rate));
+  }
+}
+
 // "DSP 4": halftones, lengths and tempi give the factor; OK makes the new
 // project.
 TEST_F(ResampleDialogs, TheDsp4DialogDerivesItsFactor) {
@@ -654,6 +723,99 @@ TEST_F(ResampleDialogs, TheDsp4DialogDerivesItsFactor) {
   EXPECT_EQ(made->pi_Length, 88200);
   EXPECT_EQ(ResampleMode, 3);
   EXPECT_EQ(std::string(made->pi_Name).rfind("RESAMPLE", 0), 0u);
+}
+
+// The "DSP 4" dialog's typed fields at their bounds, one beyond each, as
+// zero, as no number and as a long text, each typed and confirmed with
+// Enter: OK closes for values in range (and the next opening shows the
+// factor taken), and stays open with the shared values untouched for the
+// others. A field that follows another (the new tempo follows the factor
+// and the old tempo) is set first so that only the field under test is out
+// of its range.
+TEST_F(ResampleDialogs, TheDsp4DialogsFieldsAtTheirBounds) {
+  using I = CDSP4;
+  ProjektInfo* w = Tone(44100, 0, 0);
+  struct Entry {
+    int id;
+    const char* text;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Entry> typed;
+    bool accepted;
+    double ratio;  // ResampleRatio afterwards
+    const char* block = nullptr;  // the block size the next opening shows
+  } cases[] = {
+      {"factor at its top", {{I::kFactor, "8"}}, true, 8.0},
+      {"factor just past its top", {{I::kFactor, "8.000001"}}, false, 1.0},
+      {"factor at its bottom", {{I::kFactor, "0.125"}}, true, 0.125},
+      {"factor just below its bottom", {{I::kFactor, "0.124999"}}, false, 1.0},
+      {"factor 0", {{I::kFactor, "0"}}, false, 1.0},
+      {"factor as no number", {{I::kFactor, "twice"}}, false, 1.0},
+      {"factor as a long text read to ten characters", {{I::kFactor, "8.00000000123456789"}}, true, 8.0},
+      {"halftones at their top", {{I::kHalftones, "36"}}, true, 1.0},
+      {"halftones one past their top", {{I::kHalftones, "37"}}, false, 1.0},
+      {"halftones at their bottom", {{I::kHalftones, "-36"}}, true, 1.0},
+      {"halftones one below their bottom", {{I::kHalftones, "-37"}}, false, 1.0},
+      {"halftones 0", {{I::kHalftones, "0"}}, true, 1.0},
+      {"halftones as no number", {{I::kHalftones, "up"}}, true, 1.0},
+      {"old tempo at its top", {{I::kFactor, "2"}, {I::kBpmOld, "999"}}, true, 2.0},
+      {"old tempo one past its top", {{I::kFactor, "2"}, {I::kBpmOld, "1000"}}, false, 1.0},
+      {"old tempo at its bottom", {{I::kFactor, "0.5"}, {I::kBpmOld, "1"}}, true, 0.5},
+      {"old tempo just below its bottom", {{I::kFactor, "0.5"}, {I::kBpmOld, "0.99"}}, false, 1.0},
+      {"old tempo 0", {{I::kFactor, "0.5"}, {I::kBpmOld, "0"}}, false, 1.0},
+      {"new tempo at its top", {{I::kBpmNew, "999"}}, true, 1.0},
+      {"new tempo one past its top", {{I::kBpmNew, "1000"}}, false, 1.0},
+      {"new tempo at its bottom", {{I::kBpmNew, "1"}}, true, 1.0},
+      {"new tempo just below its bottom", {{I::kBpmNew, "0.99"}}, false, 1.0},
+      {"new tempo as no number", {{I::kBpmNew, "fast"}}, false, 1.0},
+      {"block size at its top", {{I::kBlockSize, "5"}}, true, 1.0, "5"},
+      {"block size one past its top", {{I::kBlockSize, "6"}}, false, 1.0},
+      {"block size at its bottom", {{I::kBlockSize, "1"}}, true, 1.0, "1"},
+      {"block size 0", {{I::kBlockSize, "0"}}, false, 1.0},
+      {"block size as no number", {{I::kBlockSize, "big"}}, false, 1.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResampleRatio = 1.0;
+    SpliceFadeLength = 0;
+    bool closed = false;
+    Drive([&](HWND dlg) {
+      for (const Entry& e : c.typed) {
+        SetDlgItemText(dlg, e.id, e.text);
+        SendMessage(dlg, WM_COMMAND, MAKEWPARAM(e.id, EN_CHANGE), reinterpret_cast<LPARAM>(GetDlgItem(dlg, e.id)));
+      }
+      SetDlgItemText(dlg, I::kFade, "2205");
+      SendMessage(dlg, WM_COMMAND, IDOK, 0);  // Enter: no field loses its focus
+      closed = !IsWindowVisible(dlg);
+      if (!closed) SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+    });
+    int result = 0;
+    {
+      CDSP4 dialog(w);
+      result = static_cast<int>(dialog.DoModal());
+    }
+    EXPECT_EQ(result, c.accepted ? IDOK : IDCANCEL);
+    EXPECT_EQ(closed, c.accepted);
+    EXPECT_DOUBLE_EQ(ResampleRatio, c.ratio);
+    EXPECT_EQ(SpliceFadeLength, c.accepted ? 2205 : 0) << "a refused OK keeps the shared fade length";
+    std::string factor, block;
+    Drive([&](HWND dlg) {
+      factor = Text(dlg, I::kFactor);
+      block = Text(dlg, I::kBlockSize);
+      SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+    });
+    {
+      CDSP4 dialog(w);
+      EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    }
+    char shown[32];
+    std::snprintf(shown, sizeof shown, "%f", c.ratio);
+    EXPECT_EQ(factor, shown) << "the next opening shows the factor taken";
+    if (c.block != nullptr) {
+      EXPECT_EQ(block, c.block);
+    }
+  }
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 // the window's picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -381,6 +383,129 @@ TEST(VisuDrawing, TestThenCancelRestoresTheWindowsFftSetUp) {
   EXPECT_FALSE(EditFftParameters(nullptr));
 }
 
+// The FFT set-up's fields at their ends: the size list's first and last
+// entries and none chosen, the window list's ends, the overlap typed at and
+// past its range, as zero, as no number and as a long text, and the
+// up-down's steps across both wraps. Each case is confirmed with OK; the
+// record comes back as the dialog read it, and the next opening shows it.
+TEST(VisuDrawing, TheFftSetUpsFieldsAtTheirEnds) {
+  using D = CVisuDlgFftParams;
+  struct Shown {
+    std::string size, overlap, window;
+  };
+  const auto shown = [](HWND h) {
+    const auto selected = [h](int id) {
+      HWND box = ::GetDlgItem(h, id);
+      const LRESULT i = ::SendMessage(box, CB_GETCURSEL, 0, 0);
+      if (i == CB_ERR) return std::string("(none)");
+      char text[64] = {};
+      ::SendMessage(box, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+      return std::string(text);
+    };
+    char overlap[64] = {};
+    ::GetDlgItemText(h, D::kOverlap, overlap, sizeof overlap);
+    return Shown{selected(D::kSize), overlap, selected(D::kWindow)};
+  };
+  // The overlap's up-down reports a step as the control's own arrows do.
+  const auto spin = [](HWND h, int delta) {
+    NMUPDOWN n{};
+    n.hdr.hwndFrom = ::GetDlgItem(h, D::kOverlapSpin);
+    n.hdr.idFrom = static_cast<UINT_PTR>(D::kOverlapSpin);
+    n.hdr.code = UDN_DELTAPOS;
+    n.iDelta = delta;
+    ::SendMessage(h, WM_NOTIFY, static_cast<WPARAM>(D::kOverlapSpin), reinterpret_cast<LPARAM>(&n));
+  };
+  constexpr int kKeep = -2;  // leave a list as it opened
+  struct Case {
+    const char* what;
+    int32_t size, overlap, window;  // the record the dialog opens on
+    int sizeIndex, windowIndex;     // kKeep, -1 (nothing chosen) or a list index
+    const char* typed;              // the overlap text, or null to leave it
+    std::vector<int> steps;         // up-down steps after the typing
+    Shown opened;
+    int32_t storedSize, storedOverlap, storedWindow;
+  } cases[] = {
+      {"the size list's first entry", 2048, 0, -1, 0, kKeep, nullptr, {}, {"2048", "0 %", "Rectangle"}, 256, 0, -1},
+      {"the size list's last entry", 2048, 0, -1, 6, kKeep, nullptr, {}, {"2048", "0 %", "Rectangle"}, 16384, 0, -1},
+      {"no size chosen", 4096, 0, -1, -1, kKeep, nullptr, {}, {"4096", "0 %", "Rectangle"}, 2048, 0, -1},
+      {"a size of 0 opens as 2048", 0, 0, -1, kKeep, kKeep, nullptr, {}, {"2048", "0 %", "Rectangle"}, 2048, 0, -1},
+      {"a size off the list opens with none", 3000, 0, -1, kKeep, kKeep, nullptr, {}, {"(none)", "0 %", "Rectangle"},
+       2048, 0, -1},
+      {"the largest size opens chosen", 16384, 0, 3, kKeep, kKeep, nullptr, {},
+       {"16384", "0 %", "Hamming"}, 16384, 0, 3},
+      {"the window list's first entry", 1024, 0, 3, kKeep, 0, nullptr, {}, {"1024", "0 %", "Hamming"}, 1024, 0, -1},
+      {"the window list's last entry", 256, 0, -1, kKeep, 4, nullptr, {}, {"256", "0 %", "Rectangle"}, 256, 0, 3},
+      {"the window list inside", 512, 0, -1, kKeep, 1, nullptr, {}, {"512", "0 %", "Rectangle"}, 512, 0, 0},
+      {"no window chosen", 512, 0, 2, kKeep, -1, nullptr, {}, {"512", "0 %", "von Hann"}, 512, 0, -1},
+      {"a window id off the list opens with none", 512, 0, 4, kKeep, kKeep, nullptr, {}, {"512", "0 %", "(none)"},
+       512, 0, -1},
+      {"overlap typed 0", 2048, 25, -1, kKeep, kKeep, "0", {}, {"2048", "25 %", "Rectangle"}, 2048, 0, -1},
+      {"overlap typed at its top", 2048, 0, -1, kKeep, kKeep, "50", {}, {"2048", "0 %", "Rectangle"}, 2048, 50, -1},
+      // The edit is read as it stands: only the arrows keep to 0..50.
+      {"overlap typed one past its top", 2048, 0, -1, kKeep, kKeep, "51", {}, {"2048", "0 %", "Rectangle"}, 2048, 51,
+       -1},
+      {"overlap typed one below 0", 2048, 0, -1, kKeep, kKeep, "-1", {}, {"2048", "0 %", "Rectangle"}, 2048, -1, -1},
+      {"overlap typed as no number", 2048, 30, -1, kKeep, kKeep, "half", {}, {"2048", "30 %", "Rectangle"}, 2048, 0,
+       -1},
+      {"overlap typed empty", 2048, 30, -1, kKeep, kKeep, "", {}, {"2048", "30 %", "Rectangle"}, 2048, 0, -1},
+      {"overlap typed with its sign and a long tail", 2048, 0, -1, kKeep, kKeep,
+       "37 % of every block, and then some more text past the buffer", {}, {"2048", "0 %", "Rectangle"}, 2048, 37,
+       -1},
+      {"a step up from the top wraps to 0", 2048, 50, -1, kKeep, kKeep, nullptr, {-1}, {"2048", "50 %", "Rectangle"},
+       2048, 0, -1},
+      {"a step down from 0 wraps to the top", 2048, 0, -1, kKeep, kKeep, nullptr, {1}, {"2048", "0 %", "Rectangle"},
+       2048, 50, -1},
+      {"steps up to the top stay on it", 2048, 48, -1, kKeep, kKeep, nullptr, {-1, -1},
+       {"2048", "48 %", "Rectangle"}, 2048, 50, -1},
+      {"steps down to 0 stay on it", 2048, 2, -1, kKeep, kKeep, nullptr, {1, 1}, {"2048", "2 %", "Rectangle"}, 2048, 0,
+       -1},
+      {"steps inside", 2048, 25, -1, kKeep, kKeep, nullptr, {-1, -1, 1}, {"2048", "25 %", "Rectangle"}, 2048, 26, -1},
+      {"a step from a typed value past the top wraps", 2048, 0, -1, kKeep, kKeep, "70", {1},
+       {"2048", "0 %", "Rectangle"}, 2048, 0, -1},
+      {"a step from a typed value below 0 wraps", 2048, 0, -1, kKeep, kKeep, "-5", {-1},
+       {"2048", "0 %", "Rectangle"}, 2048, 50, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    VisuSettings s;
+    ASSERT_TRUE(SetBuiltInVisuDefaults(s, kVisuFft1));
+    s.fftSize = c.size, s.fftOverlap = c.overlap, s.fftSmoothingId = c.window;
+    Shown opened, reopened;
+    std::string spunText;
+    {
+      ui::testing::ModalGuard user([&](HWND h) {
+        opened = shown(h);
+        if (c.sizeIndex != kKeep) ::SendMessage(::GetDlgItem(h, D::kSize), CB_SETCURSEL, c.sizeIndex, 0);
+        if (c.windowIndex != kKeep) ::SendMessage(::GetDlgItem(h, D::kWindow), CB_SETCURSEL, c.windowIndex, 0);
+        if (c.typed != nullptr) ::SetDlgItemText(h, D::kOverlap, c.typed);
+        for (int step : c.steps) spin(h, step);
+        ::PostMessage(h, WM_COMMAND, IDOK, 0);
+      });
+      ASSERT_TRUE(EditFftParameters(&s));
+      EXPECT_EQ(user.loopsStarted(), 1);
+    }
+    EXPECT_EQ(opened.size, c.opened.size);
+    EXPECT_EQ(opened.overlap, c.opened.overlap);
+    EXPECT_EQ(opened.window, c.opened.window);
+    EXPECT_EQ(s.fftSize, c.storedSize);
+    EXPECT_EQ(s.fftOverlap, c.storedOverlap);
+    EXPECT_EQ(s.fftSmoothingId, c.storedWindow);
+    {
+      ui::testing::ModalGuard user([&](HWND h) {
+        reopened = shown(h);
+        ::PostMessage(h, WM_COMMAND, IDCANCEL, 0);
+      });
+      EXPECT_FALSE(EditFftParameters(&s));
+    }
+    char overlap[32];
+    std::snprintf(overlap, sizeof overlap, "%d %%", c.storedOverlap);
+    EXPECT_EQ(reopened.overlap, overlap) << "the next opening shows the stored overlap";
+    EXPECT_EQ(reopened.size, std::to_string(c.storedSize));
+    const char* windows[] = {"Rectangle", "Triangular", "Blackman", "von Hann", "Hamming"};
+    EXPECT_EQ(reopened.window, windows[c.storedWindow + 1]);
+  }
+}
+
 }  // namespace
 }  // namespace rx
 
@@ -597,6 +722,71 @@ TEST(VisuDrawing, TheBandsFollowTheMixersRate) {
 namespace rx {
 namespace {
 
+// The analyser dialog's plot area on every side of its client area, and
+// the zoom sliders on the plot's edges: the spectroscope's below it, the
+// spectrogramme's right of it, each one pixel off the plot and 10 pixels
+// thick; a client too small for the margins leaves an empty area.
+TEST(VisuDrawing, ThePlotAreaAndTheZoomSlidersLieOnTheirEdges) {
+  struct Case {
+    const char* what;
+    int32_t kind;
+    int width, height;  // client size
+  } cases[] = {
+      {"spectroscope", kVisuFft1, 300, 200},
+      {"spectrogramme, odd sizes", kVisuFft2, 321, 167},
+      {"too small for the margins", kVisuFft1, 20, 30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    VisuSettings s;
+    ASSERT_TRUE(SetBuiltInVisuDefaults(s, c.kind));
+    s.flags &= ~0x10;  // linear frequencies: the kinds' zoom sliders show
+    Opened o;
+    o.window = VisuWindow::Open(nullptr, s, PlaybackVisuGroup());
+    ASSERT_NE(o.window, nullptr);
+    HWND d = o.window->GetSafeHwnd();
+    RECT outer{}, client{};
+    ::GetWindowRect(d, &outer);
+    ::GetClientRect(d, &client);
+    ::SetWindowPos(d, nullptr, 0, 0, (outer.right - outer.left) - client.right + c.width,
+                   (outer.bottom - outer.top) - client.bottom + c.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ::GetClientRect(d, &client);
+    ASSERT_EQ(client.right, c.width);
+    ASSERT_EQ(client.bottom, c.height);
+    // Margins of the frame, then two pixels inside at the left and top and
+    // four at the right and bottom.
+    const RECT a = o.window->Dialog()->PlotArea();
+    EXPECT_EQ(a.left, 17 + 2);
+    EXPECT_EQ(a.top, 35 + 2);
+    EXPECT_EQ(a.right, std::max(c.width - 12 - 4, 19));
+    EXPECT_EQ(a.bottom, std::max(c.height - 17 - 4, 37));
+    if (c.width < 100) continue;
+    ::UpdateWindow(d);
+    ui::testing::Pump();
+    const RECT p = o.window->PlotRect();
+    HV_Slider& slider = c.kind == kVisuFft1 ? o.window->Dialog()->XSlider() : o.window->Dialog()->YSlider();
+    ASSERT_TRUE(::IsWindowVisible(slider.GetSafeHwnd()) != FALSE);
+    RECT r{};
+    ::GetWindowRect(slider.GetSafeHwnd(), &r);
+    POINT corner{r.left, r.top};
+    ::ScreenToClient(d, &corner);
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    if (c.kind == kVisuFft1) {
+      EXPECT_EQ(corner.x, p.left);
+      EXPECT_EQ(corner.y, p.bottom + 1);
+      EXPECT_EQ(w, p.right - p.left + 1);
+      EXPECT_EQ(h, 10);
+    } else {
+      EXPECT_EQ(corner.x, p.right + 1);
+      EXPECT_EQ(corner.y, p.top);
+      EXPECT_EQ(w, 10);
+      EXPECT_EQ(h, p.bottom - p.top + 1);
+    }
+    HV_Slider& other = c.kind == kVisuFft1 ? o.window->Dialog()->YSlider() : o.window->Dialog()->XSlider();
+    EXPECT_FALSE(::IsWindowVisible(other.GetSafeHwnd()) != FALSE) << "only the kind's own slider shows";
+  }
+}
+
 // At its first showing the dialog moves onto the usable area.
 TEST(VisuDrawing, TheFirstShowingKeepsTheWindowOnTheScreen) {
   RECT area{};
@@ -612,6 +802,20 @@ TEST(VisuDrawing, TheFirstShowingKeepsTheWindowOnTheScreen) {
        {area.right - 400, 100, area.right, 300}},
       {"wholly left of the area spans it", {area.left - 600, 100, area.left - 200, 300},
        {area.left, 100, area.right, 300}},
+      {"the bottom on the area's bottom stays", {100, area.bottom - 200, 500, area.bottom},
+       {100, area.bottom - 200, 500, area.bottom}},
+      {"one row below the bottom moves up by one", {100, area.bottom - 199, 500, area.bottom + 1},
+       {100, area.bottom - 200, 500, area.bottom}},
+      {"the right on the area's right stays", {area.right - 400, 100, area.right, 300},
+       {area.right - 400, 100, area.right, 300}},
+      {"one column beyond the right moves left by one", {area.right - 399, 100, area.right + 1, 300},
+       {area.right - 400, 100, area.right, 300}},
+      {"the left edge left of the area is cut to it", {area.left - 100, 100, area.left + 300, 300},
+       {area.left, 100, area.left + 300, 300}},
+      {"the left edge one column left of the area is cut to it", {area.left - 1, 100, area.left + 300, 300},
+       {area.left, 100, area.left + 300, 300}},
+      {"the left edge on the area's left stays", {area.left, 100, area.left + 300, 300},
+       {area.left, 100, area.left + 300, 300}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -2,7 +2,9 @@
 // delayed notifications, and redraws asked for while drawing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <thread>
 
 #include "guikit/legacy/bitmap_windows.h"
@@ -175,6 +177,110 @@ TEST_F(PZEditTest, UserDrawnControlDropsARedrawAskedForWhileDrawing) {
   EXPECT_EQ(control.Draws(), before);
   ui::testing::Pump();
   EXPECT_GT(control.Draws(), before);
+}
+
+// The ink box of `text` drawn at (0, 0) in the user-drawn control's font:
+// where a glyph's pixels lie from its drawing point.
+QRect InkOfText(const char* text, int fontHeight, SIZE* extent) {
+  CFont font;
+  font.CreateFont(fontHeight, 0, 0, 0, 700, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                  CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_SWISS, "Arial");
+  HDC screen = ::GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, 200, 80);
+  HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+  RECT all{0, 0, 200, 80};
+  HBRUSH black = CreateSolidBrush(0);
+  ::FillRect(dc, &all, black);
+  DeleteObject(black);
+  HGDIOBJ oldFont = SelectObject(dc, font.GetSafeHandle());
+  SetBkMode(dc, TRANSPARENT);
+  ::SetTextColor(dc, RGB(255, 0, 0));
+  const int n = static_cast<int>(std::strlen(text));
+  GetTextExtentPoint32(dc, text, n, extent);
+  TextOut(dc, 20, 20, text, n);
+  int left = 1000, top = 1000, right = -1, bottom = -1;
+  for (int y = 0; y < 80; ++y)
+    for (int x = 0; x < 200; ++x)
+      if (GetPixel(dc, x, y) == RGB(255, 0, 0))
+        left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+  SelectObject(dc, oldFont);
+  SelectObject(dc, oldBitmap);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  ::ReleaseDC(nullptr, screen);
+  return right < 0 ? QRect() : QRect(QPoint(left - 20, top - 20), QPoint(right - 20, bottom - 20));
+}
+
+// The user-drawn control's face: the inner area handed to the owner, the
+// background of each flag, and the text's place for each alignment, its
+// shadow one pixel right of and below it, in controls of even and odd
+// sizes.
+TEST_F(PZEditTest, UserDrawnControlPlacesItsFaceAndTextOnEveryEdge) {
+  constexpr COLORREF kText = RGB(255, 0, 0), kPicture = RGB(20, 90, 160);
+  CDIB picture;
+  ASSERT_TRUE(picture.Create(200, 60, 3));
+  for (int row = 0; row < 60; ++row)
+    for (int x = 0; x < 200; ++x) {
+      uint8_t* pixel = picture.Bits() + static_cast<size_t>(row) * picture.GetStride() + 3 * x;
+      pixel[0] = GetBValue(kPicture), pixel[1] = GetGValue(kPicture), pixel[2] = GetRValue(kPicture);
+    }
+  struct Case {
+    const char* what;
+    DWORD align;
+    int flags;
+    int width, height;
+    bool image;
+    COLORREF background;
+  } cases[] = {
+      {"left, black", SS_LEFT, CUserBitmapCtrl::kBlack, 120, 30, false, RGB(0, 0, 0)},
+      {"centred, grey, odd sizes", SS_CENTER, CUserBitmapCtrl::kGrey, 121, 31, false, RGB(128, 128, 128)},
+      {"centred, even sizes", SS_CENTER, CUserBitmapCtrl::kBlack, 100, 24, false, RGB(0, 0, 0)},
+      {"right, with the picture", SS_RIGHT, 0, 120, 30, true, kPicture},
+      {"right with a shadow, odd sizes", SS_RIGHT, CUserBitmapCtrl::kBlack | CUserBitmapCtrl::kShadow, 97, 27, false,
+       RGB(0, 0, 0)},
+      {"left with a shadow, plain", SS_LEFT, CUserBitmapCtrl::kShadow, 80, 40, false, RGB(192, 192, 192)},
+  };
+  constexpr int kFont = 14;
+  const char* text = "Hz";
+  SIZE extent{};
+  const QRect glyphs = InkOfText(text, kFont, &extent);
+  ASSERT_FALSE(glyphs.isEmpty());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CUserBitmapCtrl control;
+    ASSERT_TRUE(control.Create("", WS_CHILD | WS_VISIBLE | c.align, RECT{10, 40, 10 + c.width, 40 + c.height},
+                               &owner_, 24));
+    RECT inner{-1, -1, -1, -1};
+    control.Setup(24, text, kFont, kText, c.flags, c.image ? &picture : nullptr, 0, 0, 200, 60,
+                  [](HDC, RECT* area, void* context) { *static_cast<RECT*>(context) = *area; }, nullptr, nullptr,
+                  &inner);
+    control.RedrawNow();
+    EXPECT_EQ(inner.left, 0);
+    EXPECT_EQ(inner.top, 0);
+    EXPECT_EQ(inner.right, c.width - 1);
+    EXPECT_EQ(inner.bottom, c.height - 1);
+    const QImage shot = ui::testing::Snapshot(control.GetSafeHwnd());
+    EXPECT_EQ(ui::testing::PixelAt(shot, 0, 0), c.background);
+    EXPECT_EQ(ui::testing::PixelAt(shot, c.width - 1, c.height - 1), c.background);
+    const int x = c.align == SS_CENTER ? c.width / 2 - extent.cx / 2 + 1
+                  : c.align == SS_RIGHT ? c.width - extent.cx - 2
+                                        : 2;
+    const int y = c.height / 2 - extent.cy / 2 + 1;
+    const QRect ink = ui::testing::InkBox(shot, QRect(0, 0, c.width, c.height), kText);
+    EXPECT_EQ(ink.left(), x - 1 + glyphs.left());
+    EXPECT_EQ(ink.top(), y - 1 + glyphs.top());
+    EXPECT_EQ(ink.right(), x - 1 + glyphs.right());
+    EXPECT_EQ(ink.bottom(), y - 1 + glyphs.bottom());
+    const QRect shadow = ui::testing::InkBox(shot, QRect(0, 0, c.width, c.height), RGB(255, 255, 255));
+    if ((c.flags & CUserBitmapCtrl::kShadow) != 0) {
+      // The text covers most of its shadow: the shadow shows past its far edges.
+      EXPECT_EQ(shadow.right(), ink.right() + 1);
+      EXPECT_EQ(shadow.bottom(), ink.bottom() + 1);
+    } else {
+      EXPECT_TRUE(shadow.isEmpty());
+    }
+  }
 }
 
 // An owner's thread that keeps asking for redraws while the user-interface
