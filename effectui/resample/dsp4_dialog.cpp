@@ -75,6 +75,18 @@ double Number(HWND d, int id) {
 // one off.
 int64_t Truncated(double v) { return static_cast<int64_t>(v + 1e-6); }
 
+// The semitone step is a hair above the twelfth root of two, so the
+// halftones at their bounds (+-36) come to 8.0000015 and 0.12499998: taken
+// as they are, the dialog would refuse the very values its halftone field
+// allows. A product that close to a bound is the bound (a typed factor is
+// taken as typed).
+double SnappedToBounds(double factor) {
+  constexpr double kLow = 0.125, kHigh = 8.0, kSlack = 1e-6;
+  if (factor > kHigh && factor <= kHigh * (1.0 + kSlack)) return kHigh;
+  if (factor < kLow && factor >= kLow * (1.0 - kSlack)) return kLow;
+  return factor;
+}
+
 }  // namespace
 
 CDSP4::CDSP4(ProjektInfo* project, CWnd* parent)
@@ -191,7 +203,7 @@ BOOL CDSP4::OnCommand(WPARAM wParam, LPARAM lParam) {
         halftones_ = (mode_ == 1 || mode_ == 3) ? -n : n;
         double f = 1.0;
         for (int i = 0; i < std::abs(halftones_); ++i) f *= halftones_ > 0 ? 1.0594631 : 0.9438743076563968;
-        factor_ = f;
+        factor_ = SnappedToBounds(f);
         WriteFactor();
         return TRUE;
       }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <numeric>
 #include <string>
 #include <strings.h>
@@ -75,7 +76,10 @@ rx::ui::dlg::DialogTemplate RateTemplate() {
 int RateFromEdit(HWND dialog) {
   std::string text = ::GetDlgItemString(dialog, CDSP8::kRateEdit);
   if (text.size() > 10) text.resize(10);
-  return static_cast<int>(std::strtol(text.c_str(), nullptr, 10));
+  // Ten digits reach past the integers: such a rate is the largest one,
+  // not whatever its low bits wrap to.
+  const long long typed = std::strtoll(text.c_str(), nullptr, 10);
+  return static_cast<int>(std::clamp<long long>(typed, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 std::string BaseName(const std::string& path) {

@@ -643,6 +643,7 @@ TEST_F(ResampleDialogs, TheRateDialogsRowsAndTypedRatesAtTheirEnds) {
       {"the first quality button", {I::kQuality1}, nullptr, 3, 44100, 1, true},
       {"the last quality button", {I::kQuality5}, nullptr, 3, 44100, 5, true},
       {"a rate as no number", {}, "fast", -3, 0, 3, true},
+      {"a rate past the integers", {}, "4410000000", -3, 2147483647, 2, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -815,6 +816,39 @@ TEST_F(ResampleDialogs, TheDsp4DialogsFieldsAtTheirBounds) {
     if (c.block != nullptr) {
       EXPECT_EQ(block, c.block);
     }
+  }
+}
+
+// Halftones at their bounds, typed and left with Tab as a user does, give
+// the factor's bounds, and OK takes them (the semitone step's rounding put
+// 36 halftones a hair past 8 and OK refused them with a beep).
+TEST_F(ResampleDialogs, TheDsp4DialogTakesTheHalftonesAtTheirBounds) {
+  using I = CDSP4;
+  ProjektInfo* w = Tone(44100, 0, 0);
+  struct Case {
+    const char* typed;
+    double ratio;
+  } cases[] = {{"36", 8.0}, {"-36", 0.125}, {"35", 1.0}};
+  cases[2].ratio = std::pow(1.0594631, 35);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ResampleRatio = 1.0;
+    bool closed = false;
+    Drive([&](HWND dlg) {
+      Click(dlg, I::kMode0);
+      Type(dlg, I::kHalftones, c.typed);
+      SendMessage(dlg, WM_COMMAND, IDOK, 0);
+      closed = !IsWindowVisible(dlg);
+      if (!closed) SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+    });
+    int result = 0;
+    {
+      CDSP4 dialog(w);
+      result = static_cast<int>(dialog.DoModal());
+    }
+    EXPECT_EQ(result, IDOK);
+    EXPECT_TRUE(closed);
+    EXPECT_NEAR(ResampleRatio, c.ratio, 1e-12);
   }
 }
 
