@@ -319,9 +319,7 @@ double CVirtualProjectInformation::FillUsedWaveList() {
 }
 
 std::string CVirtualProjectInformation::WriteProjektFileList() {
-  std::string path;
-  std::FILE* f = CreateProjektTextFile(project, &path, false);
-  if (f == nullptr) return {};
+  if (project == nullptr) return {};
   std::string out;
   const std::string title = ResString(179, "restorix") + " - File List";
   out += title + "\r\n" + std::string(title.size(), '-') + "\r\n";
@@ -347,9 +345,8 @@ std::string CVirtualProjectInformation::WriteProjektFileList() {
     std::snprintf(text, sizeof text, "%3d.  \"%s\"", ++number, FileNameOf(w).c_str());
     out += text + size + "\r\n";
   }
-  const bool written = std::fwrite(out.data(), 1, out.size(), f) == out.size();
-  const bool closed = std::fclose(f) == 0;
-  if (!written || !closed) return {};
+  std::string path;
+  if (!WriteProjektTextFile(project, out, false, &path)) return {};
   (void)::ShellExecute(GetSafeHwnd(), "open", path.c_str(), nullptr, nullptr, SW_SHOW);
   return path;
 }

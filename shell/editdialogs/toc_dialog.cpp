@@ -146,18 +146,7 @@ BOOL CToc::OnInitDialog() {
 
 std::string CToc::SaveReport() {
   std::string path;
-  std::FILE* f = CreateProjektTextFile(project_, &path, true);
-  if (f == nullptr) {
-    ShowMessageText(("The file\n" + path + "\ncould not be written.").c_str(), 0x10);
-    return {};
-  }
-  const std::string rtf = TocReportToRtf(report_);
-  const bool written = std::fwrite(rtf.data(), 1, rtf.size(), f) == rtf.size();
-  const bool closed = std::fclose(f) == 0;
-  if (!written || !closed) {
-    ShowMessageText(("The file\n" + path + "\ncould not be written.").c_str(), 0x10);
-    return {};
-  }
+  if (!WriteProjektTextFile(project_, TocReportToRtf(report_), true, &path)) return {};
   (void)::ShellExecute(GetSafeHwnd(), "open", path.c_str(), nullptr, nullptr, SW_SHOW);
   return path;
 }

@@ -122,18 +122,7 @@ std::string FormatObjectList(ProjektInfo* project) {
 
 std::string ExportObjectList(ProjektInfo* project) {
   std::string path;
-  if (project == nullptr) return {};
-  std::FILE* f = CreateProjektTextFile(project, &path, false);
-  bool written = f != nullptr;
-  if (f != nullptr) {
-    const std::string text = FormatObjectList(project);
-    written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    written = std::fclose(f) == 0 && written;
-  }
-  if (!written) {
-    (void)ShowMessageText(("The object list could not be written to\n" + path).c_str(), mb::kOk | mb::kIconWarning);
-    return {};
-  }
+  if (project == nullptr || !WriteProjektTextFile(project, FormatObjectList(project), false, &path)) return {};
   (void)::ShellExecute(nullptr, "open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
   return path;
 }

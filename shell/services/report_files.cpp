@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "engine/core/failure.h"
 #include "engine/core/records.h"
 #include "platform/base/folders.h"
 
@@ -21,6 +22,19 @@ std::FILE* CreateProjektTextFile(const ProjektInfo* project, std::string* path, 
   const std::string file = folder + name;
   if (path != nullptr) *path = file;
   return std::fopen(file.c_str(), "wb");
+}
+
+bool WriteProjektTextFile(const ProjektInfo* project, const std::string& text, bool rich, std::string* path) {
+  std::string file;
+  std::FILE* f = CreateProjektTextFile(project, &file, rich);
+  bool written = f != nullptr;
+  if (f != nullptr) {
+    written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    written = std::fclose(f) == 0 && written;
+  }
+  if (path != nullptr) *path = file;
+  if (!written) (void)ShowMessageText(("The file\n" + file + "\ncould not be written.").c_str(), 0x10);
+  return written;
 }
 
 }  // namespace rx

@@ -14,4 +14,10 @@ struct ProjektInfo;
 // made (path then names the last place tried).
 std::FILE* CreateProjektTextFile(const ProjektInfo* project, std::string* path, bool rich);
 
+// Writes `text` to that file whole. A file that cannot be made, written or
+// closed is named to the user ("The file ... could not be written.") and
+// gives false, so no caller goes on to show a report that is not there.
+[[nodiscard]] bool WriteProjektTextFile(const ProjektInfo* project, const std::string& text, bool rich,
+                                        std::string* path);
+
 }  // namespace rx

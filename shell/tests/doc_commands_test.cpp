@@ -6365,14 +6365,32 @@ TEST_F(ProjectPropertiesTest, TheStatusPageListsTheUsedWavesAndWritesTheReport) 
   EXPECT_NE(text.find("  2.  \"" + outName + "\""), std::string::npos) << text;
 
   ProjektInfo* wave = InFolder(Windowed(Ramp("wave", 1000)), P("proj"));
+  std::string waveReport;
   (void)RunPages(33928, [&](CVirtualProjectInformation& d, HWND h) {
     EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(h, 3819))) << "no mixer page for a wave project";
-    const std::string r = d.WriteProjektFileList();
+    const std::string r = waveReport = d.WriteProjektFileList();
     ASSERT_TRUE(platform::ReadWholeFile(r, text));
     EXPECT_EQ(text.find("Objects:"), std::string::npos);
     ::SendMessage(h, WM_COMMAND, IDCANCEL, 0);
   });
   (void)wave;
+
+  // A report that cannot be written is named, and nothing is opened.
+  ASSERT_FALSE(waveReport.empty());
+  std::filesystem::remove(waveReport);
+  std::filesystem::create_directory(waveReport);
+  const size_t before = Messages().size();
+  launched_.clear();
+  std::string failed = "unset";
+  (void)RunPages(33928, [&](CVirtualProjectInformation& d, HWND h) {
+    failed = d.WriteProjektFileList();
+    ::SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(failed, "");
+  EXPECT_TRUE(launched_.empty());
+  const std::vector<std::string> shown = Messages();
+  ASSERT_EQ(shown.size(), before + 1);
+  EXPECT_EQ(shown.back(), "The file\n" + waveReport + "\ncould not be written.");
 }
 
 }  // namespace
