@@ -10,7 +10,8 @@ struct PlayListEntry;
 // crossfade commands of the object menu (39778 linear, 39779 exp., 39780
 // log. crossfade; 33597 asymmetric on/off; 33642 crossfade on/off) on the
 // first selected object, each one undo step; 32921 the crossfade editor,
-// one undo step when its edit is kept; 1 when it changed the
+// one undo step when its edit is kept; 32911 the new name of the selected
+// objects; 33352 the track dialog of the current track; 1 when it changed the
 // arrangement. The other commands of the area are not built yet: the user
 // is told so, nothing changes and the answer is 0.
 int RunObjectEditorCommand(ProjektInfo* project, int commandId);
