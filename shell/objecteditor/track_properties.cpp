@@ -644,9 +644,14 @@ void ApplyTrackInfo(ProjektInfo* p, SampleInfo* t, int index, const CTrackInfo& 
     word = on ? word | bits : word & ~bits;
     changed = changed || word != before;
   };
+  // A track that has no channel of the four yet keeps it until the user
+  // chooses one: the stereo radio it shows is no choice.
   const int mode = RecordChannelOfRadio(d.channelRadio);
-  changed = changed || t->si_InputMode != mode;
-  t->si_InputMode = mode;
+  if (mode != t->si_InputMode && (RecordChannelOfRadio(RecordChannelRadio(t->si_InputMode)) == t->si_InputMode ||
+                                  d.channelRadio != RecordChannelRadio(t->si_InputMode))) {
+    t->si_InputMode = mode;
+    changed = true;
+  }
   SetSettingsFlagBits(1, kFlagsFloatRecording, d.floatRecording);
   SetSettingsFlagBits(1, kFlagsPlayWhileRecording, d.playWhileRecording);
   if (d.name != t->si_TrackName) {

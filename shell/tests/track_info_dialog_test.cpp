@@ -128,6 +128,14 @@ TEST_F(TrackInfoTest, OkKeepsTheTrackInOneUndoStepAndCancelKeepsNothing) {
   Send(kCmdUndo);
   EXPECT_STREQ(Track(0)->si_TrackName, "Old");
   EXPECT_EQ(Track(0)->si_Flags & kTrackStereoLinked, 0u);
+  // OK without a change keeps the track, and a record channel it has none
+  // of the four of, and takes no step.
+  Track(2)->si_InputMode = 0;
+  const int32_t before = arr_->pi_UndoCount, changes = arr_->pi_ChangeCount;
+  ASSERT_TRUE(OpenFor(2, [&](HWND h) { Click(h, IDOK); }));
+  EXPECT_EQ(Track(2)->si_InputMode, 0);
+  EXPECT_EQ(arr_->pi_UndoCount, before);
+  EXPECT_EQ(arr_->pi_ChangeCount, changes);
 }
 
 // A record file name typed with a folder keeps only its file name, made
