@@ -124,10 +124,10 @@ void RegisterTemplate() {
   Static(t, 1186, "Option set:", 10, 28, 44);
   Combo(t, kDrawModeSetSelector, 56, 26, 70, false, 40);
   Check(t, kDrawModeActiveCheck, "Active for this project", 136, 27, 110);
-  Frame(t, 1176, 4, 46, 200, 212);
+  Frame(t, 1176, 4, 46, 214, 212);
   Static(t, 1180, "Objects", 10, 48, 80);
-  Frame(t, 1177, 210, 46, 206, 212);
-  Static(t, 1181, "Arrangement", 216, 48, 80);
+  Frame(t, 1177, 222, 46, 194, 212);
+  Static(t, 1181, "Arrangement", 228, 48, 80);
   // The object word's boxes in the left column, the rest in the right.
   short left = 60, right = 60;
   for (const OptionBox& b : kBoxes) {
@@ -136,7 +136,7 @@ void RegisterTemplate() {
       Check(t, b.id, b.label, 10, left, 190);
       left = static_cast<short>(left + 11);
     } else {
-      Check(t, b.id, b.label, 216, right, 196);
+      Check(t, b.id, b.label, 228, right, 184);
       right = static_cast<short>(right + 11);
     }
   }
@@ -148,11 +148,11 @@ void RegisterTemplate() {
     first = false;
     left = static_cast<short>(left + 10);
   }
-  Static(t, 1183, "Colours", 104, static_cast<short>(left - 51), 80);
+  Static(t, 1183, "Colours", 100, static_cast<short>(left - 51), 80);
   short y = static_cast<short>(left - 40);
   first = true;
   for (const Choice& c : kColourChoices) {
-    Radio(t, c.id, c.label, 104, y, 98, first);
+    Radio(t, c.id, c.label, 100, y, 116, first);
     first = false;
     y = static_cast<short>(y + 10);
   }

@@ -38,6 +38,7 @@
 #include "shell/frame/colour_commands.h"
 #include "shell/frame/window_placement.h"
 #include "shell/services/project_view.h"
+#include "shell/services/storage_filedialog.h"
 #include "shell/settings/program_settings.h"
 #include "shell/view/track_devices.h"
 #include "shell/view/track_header_values.h"
@@ -409,8 +410,21 @@ BOOL CTrackInfo::OnInitDialog() {
   SetCheck(d, kLayoutStandard2, template_ == kTrackInfoStandard);
   SetCheck(d, kLayoutShort, template_ == kTrackInfoShort);
   Show(d, kHidden, false);
+  (void)colourButton_.Attach(kColour, this, ButtonFaceColour(), 0, 0xA0A0A0, 1);
+  ShowColour();
+  (void)frames_[0].Attach(kFrameTop, this, kFrameEtched);
+  (void)frames_[1].Attach(kFrameBottom, this, kFrameEtched);
   (void)RestoreWindowPlacement(this, kPlacement, false, false);
   return TRUE;
+}
+
+void CTrackInfo::ShowColour() {
+  colourButton_.faceColour = colour < 0 ? ButtonFaceColour() : static_cast<COLORREF>(colour);
+  // A dark colour keeps its caption readable.
+  const COLORREF c = colourButton_.faceColour;
+  const int light = (c & 0xFF) + ((c >> 8) & 0xFF) + ((c >> 16) & 0xFF);
+  colourButton_.textColour = light < 3 * 110 ? 0xFFFFFF : 0;
+  if (HWND button = ::GetDlgItem(GetSafeHwnd(), kColour)) ::InvalidateRect(button, nullptr, TRUE);
 }
 
 void CTrackInfo::ShowRecordName() {
@@ -454,6 +468,29 @@ void CTrackInfo::ChooseRecordFolder() {
   if (!Checked(GetSafeHwnd(), kRam) && !IsPathAllowed(folder, 1)) return;
   periphery::SetDefaultFolder(periphery::kFolderKindRecord, project_, folder);
   ::SetDlgItemText(GetSafeHwnd(), kRecordFolder, folder.c_str());
+}
+
+void CTrackInfo::ChooseRecordFile() {
+  const bool ram = Checked(GetSafeHwnd(), kRam);
+  VelFileDialogRequest request;
+  request.save = true;
+  request.title = ResString(21292, "Record file");
+  request.filter = ram ? ResString(21263, "RAM projects|*.rap||") : ResString(21265, "Wave files|*.wav||");
+  request.initialFolder = periphery::GetDefaultFolder(periphery::kFolderKindRecord, project_);
+  request.initialName = ram ? WithExtension(track_->si_RecordFileName, ".rap") : WithExtension(track_->si_RecordFileName, ".wav");
+  if (RunVelFileDialog(request) == 0 || request.paths.empty()) return;
+  const std::string& path = request.paths.front();
+  const size_t slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  // A hard-disk take is written into the chosen folder: one that cannot
+  // be written keeps the record folder and the name as they were.
+  if (!ram) {
+    if (!IsPathAllowed(folder, 1)) return;
+    periphery::SetDefaultFolder(periphery::kFolderKindRecord, project_, folder);
+    ::SetDlgItemText(GetSafeHwnd(), kRecordFolder, folder.c_str());
+  }
+  StoreRecordName(track_, CleanRecordName(path, ram));
+  ShowRecordName();
 }
 
 void CTrackInfo::OutputChosen() {
@@ -550,6 +587,7 @@ void CTrackInfo::ShowNamePopup() {
 void CTrackInfo::ChooseColour() {
   uint32_t chosen = colour < 0 ? 0 : static_cast<uint32_t>(colour);
   if (rx::ChooseColour(&chosen)) colour = static_cast<int32_t>(chosen & 0xFFFFFF);
+  ShowColour();
 }
 
 void CTrackInfo::EndWith(int code) {
@@ -581,9 +619,15 @@ BOOL CTrackInfo::OnCommand(WPARAM wParam, LPARAM lParam) {
     case kAllInput: if (click) AllTracksInput(); return TRUE;
     case kRam: if (click) RamRecordingSwitched(); return TRUE;
     case kChooseFolder: if (click) ChooseRecordFolder(); return TRUE;
+    case kChooseFile: if (click) ChooseRecordFile(); return TRUE;
     case kNamePopup: if (click) ShowNamePopup(); return TRUE;
     case kColour: if (click) ChooseColour(); return TRUE;
-    case kNoColour: if (click) colour = -1; return TRUE;
+    case kNoColour:
+      if (click) {
+        colour = -1;
+        ShowColour();
+      }
+      return TRUE;
     case kRecordArm:
       if (click) {
         ToggleRecordArm(project_, trackIndex_, 0, -1);

@@ -13,6 +13,7 @@
 
 #include "engine/core/records.h"
 #include "guikit/controls/cbeauty_dialog.h"
+#include "guikit/controls/color_controls.h"
 
 namespace rx {
 
@@ -117,6 +118,7 @@ class CTrackInfo : public CBeautyDialog {
   void RecordNameTyped();
   void RecordFolderTyped();
   void ChooseRecordFolder();
+  void ChooseRecordFile();
   void OutputChosen();
   void InputChosen();
   void AllTracksOutput();
@@ -126,10 +128,15 @@ class CTrackInfo : public CBeautyDialog {
   void ChooseColour();
   void EndWith(int code);
 
+  void ShowColour();
+
   ProjektInfo* project_;
   SampleInfo* track_;
   int trackIndex_;
   UINT template_;
+  // The colour button draws itself in the track's colour.
+  CColorButton colourButton_;
+  CColoredFrame frames_[2];
 };
 
 // Runs the dialog for track `track` (index from 0) and, as the user asks,

@@ -182,6 +182,45 @@ TEST_F(TrackInfoTest, TypedRecordNamesAndFoldersStayInAWritableRecordFolder) {
   std::filesystem::remove_all(writable);
 }
 
+// The record file chooser: the chosen file's folder becomes the record
+// folder and its name, made safe, the record name; a folder that cannot
+// be written, and Cancel, keep both.
+TEST_F(TrackInfoTest, TheChosenRecordFileGivesTheNameAndTheFolder) {
+  const std::string dir = (std::filesystem::temp_directory_path() / ("rx-ti-file-" + std::to_string(getpid()))).string();
+  std::filesystem::create_directories(dir);
+  std::string pick;
+  ui::SetDialogAnswerer([&pick](const ui::DialogQuestion& q) -> std::optional<int> {
+    if (q.kind == ui::DialogQuestion::Kind::kFileSave || q.kind == ui::DialogQuestion::Kind::kFileOpen) {
+      if (pick.empty()) return 0;
+      q.paths = {pick};
+      return 1;
+    }
+    return IDOK;
+  });
+  struct Case {
+    std::string pick;
+    const char* name;
+    std::string folder;
+  };
+  const Case cases[] = {
+      {dir + "/My take.wav", "My_take.HDP", dir + "/"},
+      {"relative/other.wav", "My_take.HDP", dir + "/"},
+      {dir + "/../x/up.wav", "My_take.HDP", dir + "/"},
+      {"", "My_take.HDP", dir + "/"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pick);
+    pick = c.pick;
+    ASSERT_TRUE(OpenFor(0, [&](HWND h) {
+      Click(h, 448);
+      Click(h, IDOK);
+    }));
+    EXPECT_STREQ(Track(0)->si_RecordFileName, c.name);
+    EXPECT_EQ(periphery::GetDefaultFolder(periphery::kFolderKindRecord, arr_), c.folder);
+  }
+  std::filesystem::remove_all(dir);
+}
+
 // The name patterns of the record-name popup, and the separators no
 // record name keeps.
 TEST(TrackRecordNames, PatternsNumberTheTracksAndKeepEveryNameInTheFolder) {
