@@ -42,17 +42,21 @@ track_dialog() {
   j_key s Up Return
   d_dialog '^Track Information for track'
 }
+# OK in the track dialog, the pointer away from the objects' tips, a grab.
+track_dialog_ok() {
+  d_click 280 355
+  j_wait_no_window '^Track Information' || j_fail "OK did not close the track dialog"
+  j_move 1100 700
+  sleep 0.5
+  j_grab "$1"
+}
 track_dialog
 j_note "dialog at $D_RECT: $(j_windows)"
 [[ "$(j_windows)" == *"Track Information for track 2"* ]] || j_fail "the dialog is not the second track's ($(j_windows))"
 j_grab dialog
 d_field 232 44 "High tone"
 j_grab typed
-d_click 280 355
-j_wait_no_window '^Track Information' || j_fail "OK did not close the track dialog"
-j_move 1100 700
-sleep 0.5
-j_grab renamed
+track_dialog_ok renamed
 d=$(j_differs before $(title2) renamed)
 [ "$d" -gt 30 ] || j_fail "the second track's header shows no new name ($d pixels changed)"
 [ "$(j_differs before $(title1) renamed)" -lt 5 ] || j_fail "the first track's header changed with the second's name"
@@ -71,11 +75,7 @@ d_click 59 294
 j_wait_window '^Track Information for track 1' || j_fail "<< Previous showed no dialog of the first track ($(j_windows))"
 d_dialog '^Track Information for track 1'
 d_field 232 44 "Low tone"
-d_click 280 355
-j_wait_no_window '^Track Information' || j_fail "OK did not close the first track's dialog"
-j_move 1100 700
-sleep 0.5
-j_grab both_named
+track_dialog_ok both_named
 d=$(j_differs before $(title1) both_named)
 [ "$d" -gt 30 ] || j_fail "the first track's header shows no new name ($d pixels changed)"
 [ "$(j_differs renamed $(title2) both_named)" -lt 5 ] || j_fail "the second track's name changed with the first's"
