@@ -334,6 +334,41 @@ TEST_F(TrackInfoTest, NextOutputHandsTheDeviceOnAndContinuesWithTheNextTrack) {
   EXPECT_EQ(Track(1)->si_OutputNumber, 1);
 }
 
+// The layout buttons: "Short" opens the same track again in the short
+// layout (no record file fields) and the next opening remembers it;
+// "Standard" brings the full one back. Surround mode switched on in the
+// dialog routes the track through the panner on OK.
+TEST_F(TrackInfoTest, TheLayoutButtonsSwitchTheLayoutAndTheNextOpeningKeepsIt) {
+  std::vector<bool> recordFields;
+  int passes = 0;
+  auto run = [&](std::function<void(HWND, int)> act) {
+    passes = 0;
+    recordFields.clear();
+    ui::testing::ModalGuard guard(
+        [&](HWND h) {
+          recordFields.push_back(::GetDlgItem(h, kRecordFile) != nullptr);
+          act(h, passes++);
+        },
+        5000);
+    arr_->pi_CurrentTrack = 1;
+    Send(kCmdTrackInfo);
+  };
+  run([](HWND h, int pass) { Click(h, pass == 0 ? 3961 : IDCANCEL); });
+  EXPECT_EQ(recordFields, (std::vector<bool>{true, false}));
+  EXPECT_EQ(Settings().TrackinfoDlgMode, static_cast<int>(kTrackInfoShort));
+  run([](HWND h, int pass) {
+    if (pass == 0) {
+      Click(h, 3959);
+      return;
+    }
+    ::CheckDlgButton(h, 249, BST_CHECKED);
+    Click(h, IDOK);
+  });
+  EXPECT_EQ(recordFields, (std::vector<bool>{false, true}));
+  EXPECT_EQ(Settings().TrackinfoDlgMode, static_cast<int>(kTrackInfoStandard));
+  EXPECT_NE(Track(1)->si_MixFlags & kTrackSurround, 0u);
+}
+
 // The rename command: every selected object on every track takes the
 // typed name, the others keep theirs; one undo step, which Undo takes
 // back; Cancel renames nothing.
