@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -188,7 +189,15 @@ template <typename Change>
 void RoutingStep(ProjektInfo* p, Change change) {
   ArrangementEditStep step;
   if (!step.Begin(p)) return;
-  change();
+  // A change that can find nothing to do says so and takes no step.
+  if constexpr (std::is_same_v<decltype(change()), bool>) {
+    if (!change()) {
+      step.Discard();
+      return;
+    }
+  } else {
+    change();
+  }
   PublishOutputRouting(p);
   ++p->pi_ChangeCount;
   (void)step.Commit(kTrackRoutingStep, kTrackRoutingMergeKey);
@@ -575,7 +584,8 @@ void CTrackInfo::ShowNamePopup() {
       ::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_LEFTBUTTON, at.x, at.y, 0, GetSafeHwnd(), nullptr));
   ::DestroyMenu(menu);
   if (chosen == kCmdTrackNamesFromObjects || chosen == kCmdTrackNamesFromSources) {
-    if (NameTracksFromObjects(project_, chosen == kCmdTrackNamesFromSources) > 0) ++project_->pi_ChangeCount;
+    RoutingStep(project_, [&] { return NameTracksFromObjects(project_, chosen == kCmdTrackNamesFromSources) > 0; });
+    RedrawArrangement(project_);
     ::SetDlgItemText(GetSafeHwnd(), kName, track_->si_TrackName);
   } else if (chosen != 0 && ApplyRecordNamePattern(project_, track_, chosen) > 0) {
     // The dialog shows the kind of the recording the user chose.

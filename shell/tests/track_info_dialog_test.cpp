@@ -271,6 +271,30 @@ TEST_F(TrackInfoTest, TheNumberedPatternNamesEveryTrackFromTheThirdTracksName) {
   EXPECT_STREQ(Track(0)->si_RecordFileName, "a_b.wav");
 }
 
+// The track names from the tracks' first objects: their names, or the
+// file names of their sources; a track without objects or with an unnamed
+// first object keeps its name.
+TEST_F(TrackInfoTest, TrackNamesComeFromTheFirstObjects) {
+  PlayListEntry* a = edittest::PlaceObject(arr_, source_, 0, 0, 0, 10000, false);
+  PlayListEntry* b = edittest::PlaceObject(arr_, source_, 1, 0, 0, 10000, false);
+  ASSERT_TRUE(a && b);
+  SetObjectName(a, "Verse");
+  SetObjectName(b, "");
+  std::snprintf(Track(1)->si_TrackName, sizeof Track(1)->si_TrackName, "kept");
+  std::snprintf(Track(2)->si_TrackName, sizeof Track(2)->si_TrackName, "empty");
+  EXPECT_EQ(NameTracksFromObjects(arr_, false), 1);
+  EXPECT_STREQ(Track(0)->si_TrackName, "Verse");
+  EXPECT_STREQ(Track(1)->si_TrackName, "kept");
+  EXPECT_STREQ(Track(2)->si_TrackName, "empty");
+  std::string file = source_->pi_Name;
+  file = file.substr(file.find_last_of('/') + 1);
+  file = file.substr(0, file.find_last_of('.'));
+  EXPECT_EQ(NameTracksFromObjects(arr_, true), 2);
+  EXPECT_EQ(std::string(Track(0)->si_TrackName), file);
+  EXPECT_EQ(std::string(Track(1)->si_TrackName), file);
+  EXPECT_STREQ(Track(2)->si_TrackName, "empty");
+}
+
 // The devices the step buttons hand the next track, never past the last
 // device (three outputs, two inputs here).
 TEST(TrackInfoDevices, TheNextTrackGetsTheNextDeviceWithinTheList) {
