@@ -91,24 +91,28 @@ j_wait_no_window '^Name for Object' || j_fail "Return did not close the name dia
 j_move 1100 700
 sleep 0.5
 j_grab objects_named
-for l in label1 label2; do
-  d=$(j_differs both_named $($l) objects_named)
-  [ "$d" -gt 20 ] || j_fail "the object's label at $($l) shows no new name ($d pixels changed)"
-done
+# Whether both labels, grabbed in $2, are (same) or are not (new) as in $1.
+labels() {
+  local l d
+  for l in label1 label2; do
+    d=$(j_differs "$1" $($l) "$2")
+    if [ "$3" = new ]; then
+      [ "$d" -gt 20 ] || j_fail "$4 at $($l) ($d pixels changed)"
+    else
+      [ "$d" -lt 5 ] || j_fail "$4 at $($l) ($d pixels differ)"
+    fi
+  done
+}
+labels both_named objects_named new "the object's label shows no new name"
 j_key ctrl+z
 sleep 0.5
 j_grab objects_undone
-for l in label1 label2; do
-  d=$(j_differs both_named $($l) objects_undone)
-  [ "$d" -lt 5 ] || j_fail "after Ctrl+Z the label at $($l) keeps the new name ($d pixels)"
-done
+labels both_named objects_undone same "after Ctrl+Z the label keeps the new name"
 [ "$(j_differs both_named $(title1) objects_undone)" -lt 5 ] || j_fail "Ctrl+Z of the object names took a track's name too"
 j_key ctrl+y
 sleep 0.5
 j_grab objects_redone
-for l in label1 label2; do
-  [ "$(j_differs objects_named $($l) objects_redone)" -lt 5 ] || j_fail "Ctrl+Y did not bring the object name back at $($l)"
-done
+labels objects_named objects_redone same "Ctrl+Y did not bring the object name back"
 # Saved, left, opened again.
 j_key ctrl+s
 j_wait_window '^Save' || j_fail "Ctrl+S asked for no file name (windows: $(j_windows))"
