@@ -244,6 +244,13 @@ bool RecordFileNameUsable(const std::string& path) {
 std::string MakeTrackRecordName(ProjektInfo* arrangement, const std::string& recordName, const std::string& folder,
                                 uint32_t modeFlags, bool stereo, int nameMode, int resolutionBits) {
   std::string file = FilePart(recordName, nullptr);
+  // The track dialog keeps the name with the extension of its recording
+  // kind: that extension is no part of the base, whose dots go.
+  if (const size_t dot = file.find_last_of('.'); dot != std::string::npos) {
+    std::string ext = file.substr(dot);
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (ext == ".wav" || ext == ".hdp" || ext == ".rap") file.resize(dot);
+  }
   file.erase(std::remove(file.begin(), file.end(), '.'), file.end());
   if (resolutionBits == 32) file += stereo ? "_32" : "_M32";
   else if (resolutionBits == 24) file += stereo ? "_24" : "_M24";

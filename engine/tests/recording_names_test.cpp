@@ -158,6 +158,10 @@ TEST_F(NamesTest, TwoTracksOnOneFileGetANumberedSecondName) {
   std::snprintf(target->pi_Name, sizeof target->pi_Name, "%s", first.c_str());
   EXPECT_EQ(MakeTrackRecordName(a, "Vocal", f, 0x2, true, 2, 16), "Vocal_00.HDP");
   EXPECT_EQ(MakeTrackRecordName(a, "Vo.cal", f, 0x2, false, 2, 24), "Vocal_M24.HDP");
+  // A name kept with its recording kind's extension is the same base.
+  for (const char* kept : {"Vo.cal.HDP", "Vo.cal.wav", "Vo.cal.rap"}) {
+    EXPECT_EQ(MakeTrackRecordName(a, kept, f, 0x2, false, 2, 24), "Vocal_M24.HDP") << kept;
+  }
   std::filesystem::remove_all(f);
 }
 

@@ -18,6 +18,7 @@
 #include "platform/ui/menu/cmdui.h"
 #include "platform/ui/win/app.h"
 #include "platform/ui/win/cwnd.h"
+#include "shell/objecteditor/track_properties.h"
 #include "shell/settings/program_settings.h"
 #include "shell/view/open_file.h"
 #include "shell/services/option_table.h"
@@ -69,6 +70,7 @@ void InstallStripHooks() {
     (void)RefreshProjectWindow(p, 0);
   };
   h.switchRecordArm = [](ProjektInfo* p, int index, bool, int state) { return SetTrackRecordArm(p, index, state); };
+  h.showTrackInfo = [](ProjektInfo* p, int index) { (void)ShowTrackInfoDialog(p, index); };
   // Option 63: Shift alone makes a switch's click exclusive.
   SetExclusiveClickOption(GetOptionValue(63) != 0);
 }

@@ -98,10 +98,8 @@ void RegisterTemplate() {
   Check(t, CColorSetup::kSystemColours, "System colours for the interface", 16, 220, 150);
   Check(t, CColorSetup::kToolkitOption, "Skinned dialog controls", 16, 234, 150);
   // The settings pages' tabs, this page's own pressed.
-  static constexpr const char* kTabTexts[] = {"Record", "Playback", "Effects", "Plug-ins",
-                                              "Files", "System", "Drawing", "Colors"};
   for (size_t i = 0; i < std::size(CColorSetup::kPageTabs); ++i)
-    Push(t, CColorSetup::kPageTabs[i], kTabTexts[i], static_cast<short>(6 + 44 * i), 278, 42, 14);
+    Push(t, CColorSetup::kPageTabs[i], CColorSetup::kPageTabTexts[i], static_cast<short>(6 + 44 * i), 278, 42, 14);
   for (const SlotGroup& g : kSlotGroups) {
     Static(t, g.title, g.text, static_cast<short>(g.x + 6), g.y, 80);
     int row = 0;

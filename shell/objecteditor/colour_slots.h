@@ -59,6 +59,8 @@ class CColorSetup : public CBeautyDialog {
   // The tab buttons in the order of the settings pages, and the pictures
   // they would show up and down (none ship with this version).
   static constexpr int kPageTabs[] = {658, 657, 659, 664, 663, 660, 662, 661};
+  static constexpr const char* kPageTabTexts[] = {"Record", "Playback", "Effects", "Plug-ins",
+                                                  "Files", "System", "Drawing", "Colors"};
   // The command a tab button leaves for the frame, 0 for none.
   [[nodiscard]] static unsigned PageCommand(int tabButton);
 

@@ -7,6 +7,9 @@
 #include "shell/objecteditor/crossfade_editor.h"
 #include "shell/objecteditor/object_manager.h"
 #include "shell/objecteditor/take_manager.h"
+#include "shell/objecteditor/object_name_dialog.h"
+#include "shell/objecteditor/track_properties.h"
+#include "shell/view/vel4_view.h"
 
 namespace rx {
 
@@ -54,6 +57,10 @@ int RunObjectEditorCommand(ProjektInfo* project, int commandId) {
       return RunCrossfadeCommand(project, commandId, {33597, "Asymmetric crossfade"}, &ToggleAsymmetricCrossFade);
     case 33642:
       return RunCrossfadeCommand(project, commandId, {33642, "Crossfade active"}, &ToggleCrossFadeActive);
+    case kCmdRenameObjects:
+      return RenameSelectedObjects(project);
+    case kCmdTrackInfo:
+      return project != nullptr ? ShowTrackInfoDialog(project, GetCurrentTrack(project)) : 0;
     default:
       return RefuseUnbuiltCommand("The object editor", commandId);
   }

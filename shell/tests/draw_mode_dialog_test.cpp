@@ -9,8 +9,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/lists.h"
@@ -24,6 +26,7 @@
 #include "shell/services/main_frame.h"
 #include "shell/services/storage_colourwave.h"
 #include "shell/services/view_options.h"
+#include "shell/view/object_handles.h"
 #include "shell/view/open_file.h"
 #include "shell/view/project_window.h"
 #include "shell/view/vel4_view.h"
@@ -35,6 +38,12 @@ class DisplayOptionsTest : public projecttest::ProjectTest {
  protected:
   void SetUp() override {
     ProjectTest::SetUp();
+    // OK changes the program's view option sets and handle sizes: the
+    // later tests of the run find them as they were.
+    for (int i = 0; i < 4; ++i) {
+      savedSets_[i] = GetViewOptionSet(i);
+      savedHandles_[i] = {ViewHandleWidths()[i], ViewHandleHeights()[i]};
+    }
     ui::testing::ResetEnvironment();
     ui::InstallQtUserBridge();
     ui::SetDialogAnswerer([](const ui::DialogQuestion&) -> std::optional<int> { return 1; });
@@ -64,6 +73,11 @@ class DisplayOptionsTest : public projecttest::ProjectTest {
     delete app_;
     ui::SetDialogAnswerer({});
     for (const std::string& f : files_) std::remove(f.c_str());
+    for (int i = 0; i < 4; ++i) {
+      PutViewOptionSet(i, savedSets_[i]);
+      ViewHandleWidths()[i] = savedHandles_[i].first;
+      ViewHandleHeights()[i] = savedHandles_[i].second;
+    }
     ProjectTest::TearDown();
   }
   // A second of a sox-made tone, opened into its window.
@@ -107,6 +121,8 @@ class DisplayOptionsTest : public projecttest::ProjectTest {
   CMainFrame* frame_ = nullptr;
   CVelMultiDocTemplate* tmpl_ = nullptr;
   std::vector<std::string> files_;
+  ViewOptionSet savedSets_[4];
+  std::pair<int, int> savedHandles_[4];
 };
 
 TEST_F(DisplayOptionsTest, TheSegmentLengthIsHeldToItsBoundsAndTheColourDataFollowsIt) {
@@ -187,6 +203,95 @@ TEST_F(DisplayOptionsTest, DrawBackgroundSwitchesTheFilledObjectsOfTheEditedSet)
   }
   words[0] = kept0;
   words[1] = kept1;
+}
+
+// The option boxes as the dialog stores them into the edited set: a box
+// that stands for a cleared bit, the peak meters that go with the track
+// controls, the choices of one among several, the set switch that keeps
+// what was edited in the other set, and a page button that applies this
+// page before the other opens.
+TEST_F(DisplayOptionsTest, TheOptionBoxesStoreTheirBitsIntoTheEditedSets) {
+  uint32_t* words = ViewOptionWords();
+  uint32_t* second = ViewOptionWords2();
+  struct Case {
+    const char* name;
+    std::function<void(HWND)> act;
+    uint32_t set0On, set0Off, set1On, set1Off, second0On;
+  };
+  auto click = [](HWND h, int id) { ::SendMessage(h, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); };
+  auto box = [](HWND h, int id, bool on) { ::CheckDlgButton(h, id, on ? BST_CHECKED : BST_UNCHECKED); };
+  const Case cases[] = {
+      {"Switch/Control off clears Peak-meter too", [&](HWND h) { box(h, 138, false); }, 0, 0x40 | 0x200, 0, 0, 0},
+      {"Object characteristics off sets its bit", [&](HWND h) { box(h, 139, false); }, 0x4000, 0, 0, 0, 0},
+      {"Transparent chooses Red/Blue", [&](HWND h) {
+         box(h, 3856, false);
+         box(h, 3858, true);
+         click(h, 3858);
+       }, 0x100000 | 0x400000, 0x200000 | 0x1000000 | 0x10000000 | 0x2000000, 0, 0, 0},
+      {"the fifth colour choice is a second-word bit", [&](HWND h) {
+         for (int id : {256, 266, 264, 272}) box(h, id, false);
+         box(h, 276, true);
+       }, 0, 0x400000 | 0x10000000 | 0x2000000, 0, 0, 0x20},
+      {"the set switch keeps both sets' edits", [&](HWND h) {
+         box(h, 126, false);
+         ::SendDlgItemMessage(h, kDrawModeSetSelector, CB_SETCURSEL, 1, 0);
+         ::SendMessage(h, WM_COMMAND, MAKEWPARAM(kDrawModeSetSelector, CBN_SELCHANGE), 0);
+         EXPECT_EQ(::IsDlgButtonChecked(h, 126), BST_CHECKED) << "set 1 shows its own names box";
+         box(h, 127, true);
+       }, 0, 0x2, 0x4 | 0x2, 0, 0},
+      {"a page button applies this page first", [&](HWND h) {
+         box(h, 128, true);
+         click(h, 657);
+       }, 0x8, 0, 0, 0, 0},
+  };
+  ProjektInfo* p = OpenTone("options");
+  ASSERT_NE(p, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    words[0] = words[1] = kViewTrackHeaders | kViewMeters | 0x1 | 0x2;
+    second[0] = second[1] = 0;
+    p->pi_ViewOptionSet = 0;
+    int opened = 0;
+    ui::testing::ModalGuard guard([&](HWND h) {
+      // The page a button chose is not looked at here.
+      if (::GetDlgItem(h, kDrawModeSetSelector) == nullptr) {
+        ::PostMessage(h, WM_COMMAND, IDCANCEL, 0);
+        return;
+      }
+      ++opened;
+      c.act(h);
+      if (::IsWindow(h) && ui::win::IsInModalLoop(h)) ::SendMessage(h, WM_COMMAND, IDOK, 0);
+    });
+    frame_->SendMessage(WM_COMMAND, kCmdDisplayOptions, 0);
+    for (int i = 0; i < 5; ++i) ui::testing::Pump();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(words[0] & c.set0On, c.set0On);
+    EXPECT_EQ(words[0] & c.set0Off, 0u);
+    EXPECT_EQ(words[1] & c.set1On, c.set1On);
+    EXPECT_EQ(words[1] & c.set1Off, 0u);
+    EXPECT_EQ(second[0] & 0x20, c.second0On);
+  }
+}
+
+// The wave views' sets follow the user's sets on OK, and large handles
+// make larger handle boxes.
+TEST_F(DisplayOptionsTest, OkDerivesTheWaveViewSetsAndTheHandleSizes) {
+  uint32_t* words = ViewOptionWords();
+  words[0] = 0x80000 | 0x2 | 0x400;
+  words[1] = 0x1;
+  ViewOptionWords2()[0] = 0x7;
+  ViewOptionWords2()[1] = 0;
+  ProjektInfo* p = OpenTone("derived");
+  ASSERT_NE(p, nullptr);
+  p->pi_ViewOptionSet = 0;
+  RunCommand("50", IDOK);
+  EXPECT_EQ(words[2], (words[0] & 0x1244B400u) | 0x60014001u);
+  EXPECT_EQ(words[3], (words[1] & 0x1244B400u) | 0x60014001u);
+  EXPECT_EQ(ViewOptionWords2()[2], 0x2u);
+  EXPECT_EQ(ViewHandleWidths()[0], 8);
+  EXPECT_EQ(ViewHandleHeights()[0], 10);
+  EXPECT_EQ(ViewHandleWidths()[1], 5);
+  EXPECT_EQ(ViewHandleHeights()[1], 7);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "engine/tests/project_test_util.h"
 #include "guikit/framework/skin_data.h"
 #include "io/mixer/mixer_frame.h"
+#include "io/mixer/mixer_hooks.h"
 #include "io/mixer/project_mixer.h"
 #include "io/sctrl/sctrl_frame.h"
 #include "platform/ui/bridge/qt_user_bridge.h"
@@ -138,6 +139,31 @@ TEST_F(MixerWindowCommandTest, TheCommandOpensTheArrangementsConsoleAndClosesIt)
   EXPECT_EQ(again.left, placed.left);
   EXPECT_EQ(again.top, placed.top);
   EXPECT_TRUE(shown_.empty());
+}
+
+// The console's strips ask the program for the track dialog of their
+// track: it opens for that track (Cancel changes nothing).
+TEST_F(MixerWindowCommandTest, AStripsNameOpensTheTrackDialogOfItsTrack) {
+  ProjektInfo* arr = Arr("strips", 3);
+  ASSERT_NE(arr, nullptr);
+  SetActiveProject(arr);
+  Command();
+  ASSERT_TRUE(IsMixerWindowOpen());
+  ASSERT_NE(GetMixerShellHooks().showTrackInfo, nullptr);
+  std::string caption;
+  {
+    ui::testing::ModalGuard guard(
+        [&](HWND h) {
+          char text[160] = {};
+          (void)::GetWindowText(h, text, sizeof text);
+          caption = text;
+          ::PostMessage(h, WM_COMMAND, IDCANCEL, 0);
+        },
+        5000);
+    GetMixerShellHooks().showTrackInfo(arr, 2);
+  }
+  EXPECT_EQ(caption.rfind("Track Information for track 3", 0), 0u) << caption;
+  Command();
 }
 
 }  // namespace

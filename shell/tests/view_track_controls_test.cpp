@@ -3338,16 +3338,27 @@ TEST_F(ViewTrackControlsTest, TheHeaderAndSnapshotMenusOpenOnTheirButtonsAndThei
   EXPECT_TRUE(choose(-1, [&] { ut::Click(w, POINT{b0[kHbTrackInfo].x + 30, b0[kHbTrackInfo].y + 4}, ut::kRight); }));
   EXPECT_EQ(GetCurrentTrack(vip), 0);
 
-  // Shift on the title asks for the track dialog, which this version does
-  // not have: the user is told, the track is current, nothing moves.
+  // Shift on the title opens the track dialog of that track, which is
+  // current; Cancel there changes nothing and nothing moves.
   (void)SelectCurrentTrack(vip, 1, 0, 0);
   shown_.clear();
   const int changes = vip->pi_ChangeCount;
-  ut::Advance(1000);
-  ut::Click(w, POINT{b0[kHbTrackInfo].x + 30, b0[kHbTrackInfo].y + 4}, ut::kLeft, ut::kShift);
-  ut::Pump();
-  ASSERT_EQ(shown_.size(), 1u);
-  EXPECT_EQ(shown_[0], "The track dialog is not part of this version yet. Nothing was changed.");
+  std::string caption;
+  {
+    ut::ModalGuard guard(
+        [&](HWND h) {
+          char text[160] = {};
+          (void)::GetWindowText(h, text, sizeof text);
+          caption = text;
+          ::PostMessage(h, WM_COMMAND, IDCANCEL, 0);
+        },
+        5000);
+    ut::Advance(1000);
+    ut::Click(w, POINT{b0[kHbTrackInfo].x + 30, b0[kHbTrackInfo].y + 4}, ut::kLeft, ut::kShift);
+    ut::Pump();
+  }
+  EXPECT_EQ(caption.rfind("Track Information for track 1", 0), 0u) << caption;
+  EXPECT_TRUE(shown_.empty());
   EXPECT_EQ(GetCurrentTrack(vip), 0);
   EXPECT_EQ(vip->pi_ChangeCount, changes);
 

@@ -1,0 +1,430 @@
+// The track dialog opened from its menu command on a three-track
+// arrangement, and the rename of the selected objects: what OK keeps and
+// Undo takes back, the step buttons at the ends of the track list, the
+// devices the step buttons hand on, the record names the patterns make
+// and the record names and folders a user types, which never leave the
+// record folder.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/edit/arr_objects.h"
+#include "engine/mixing/track_mix.h"
+#include "engine/periphery/folders.h"
+#include "engine/recording/record_state.h"
+#include "engine/tests/edit_object_util.h"
+#include "platform/audio/wave.h"
+#include "platform/audio/wave_device.h"
+#include "platform/ui/bridge/qt_user_bridge.h"
+#include "shell/objecteditor/object_name_dialog.h"
+#include "shell/objecteditor/track_properties.h"
+#include "engine/services/settings_flags.h"
+#include "shell/settings/program_settings.h"
+#include "shell/tests/menu_dialog_fixture.h"
+#include "shell/view/track_header_values.h"
+
+namespace rx {
+namespace {
+
+constexpr uint32_t kCmdUndo = 32968;
+enum : int {
+  kName = 243, kRecordFile = 123, kRecordFolder = 124, kLinked = 248, kPrevious = 535, kNext = 534,
+  kNextOutput = 467, kNextInput = 468, kNextBoth = 469, kNameEdit = 101,
+};
+
+bool IsEnabled(HWND h, int id) { return ::IsWindowEnabled(::GetDlgItem(h, id)) != FALSE; }
+
+class TrackInfoTest : public MenuDialogTest {
+ protected:
+  void SetUp() override {
+    MenuDialogTest::SetUp();
+    // OK writes the record options into the settings: the next test finds
+    // them as they were.
+    saved_ = Settings();
+    flags1_ = GetSettingsFlags(1);
+    flags2_ = GetSettingsFlags(2);
+    ui::InstallQtUserBridge();
+    audio::SetWaveDevices({{audio::MakeNullOutput(), audio::MakeNullOutput(), audio::MakeNullOutput()},
+                           {audio::MakeNullInput(), audio::MakeNullInput()}});
+    source_ = Ramp("ti-src", 100000);
+    arr_ = Windowed(Arrangement("ti-arr", 3, 44100, 100000));
+    ASSERT_EQ(arr_->pi_Mode, 3);
+  }
+  void TearDown() override {
+    ui::SetDialogAnswerer({});
+    audio::SetWaveDevices({});
+    Settings() = saved_;
+    SetSettingsFlags(1, flags1_);
+    SetSettingsFlags(2, flags2_);
+    MenuDialogTest::TearDown();
+  }
+  SampleInfo* Track(int i) { return GetTrackByIndex(arr_, i); }
+  // The dialog of track `index` through the menu command.
+  bool OpenFor(int index, std::function<void(HWND)> act) {
+    arr_->pi_CurrentTrack = index;
+    return SendAnswered(kCmdTrackInfo, std::move(act));
+  }
+
+  ProjektInfo* source_ = nullptr;
+  ProjektInfo* arr_ = nullptr;
+  ProgramSettings saved_;
+  uint32_t flags1_ = 0, flags2_ = 0;
+};
+
+// The step buttons offer only the neighbours there are: the first track
+// has no previous one, the last no next one for any of the four buttons.
+TEST_F(TrackInfoTest, TheStepButtonsOfferOnlyTheNeighboursThereAre) {
+  struct Case {
+    int track;
+    bool previous, next;
+  };
+  for (const Case& c : {Case{0, false, true}, Case{1, true, true}, Case{2, true, false}}) {
+    SCOPED_TRACE(c.track);
+    ASSERT_TRUE(OpenFor(c.track, [&](HWND h) {
+      EXPECT_EQ(IsEnabled(h, kPrevious), c.previous);
+      for (int id : {kNext, kNextOutput, kNextInput, kNextBoth}) EXPECT_EQ(IsEnabled(h, id), c.next) << id;
+      // A click on a disabled button does not end the dialog.
+      if (!c.previous) Click(h, kPrevious);
+      if (!c.next) Click(h, kNext);
+      EXPECT_TRUE(ui::win::IsInModalLoop(h));
+      SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+    }));
+  }
+}
+
+// OK takes the name, the stereo link (on the partner too) and the record
+// channel in one undo step, which Undo takes back; Cancel keeps the track
+// as it was.
+TEST_F(TrackInfoTest, OkKeepsTheTrackInOneUndoStepAndCancelKeepsNothing) {
+  Track(0)->si_Flags |= kSiLeftTrack;
+  Track(1)->si_Flags |= kSiRightTrack;
+  std::snprintf(Track(0)->si_TrackName, sizeof Track(0)->si_TrackName, "Old");
+  ASSERT_TRUE(OpenFor(0, [&](HWND h) {
+    EXPECT_EQ(GetDlgItemString(h, kName), "Old");
+    Type(h, kName, "Guitar left");
+    Click(h, kLinked);
+    Click(h, 253);  // left
+    Click(h, IDCANCEL);
+  }));
+  EXPECT_STREQ(Track(0)->si_TrackName, "Old");
+  EXPECT_EQ(Track(0)->si_Flags & kTrackStereoLinked, 0u);
+  const int32_t steps = arr_->pi_UndoCount;
+  ASSERT_TRUE(OpenFor(0, [&](HWND h) {
+    Type(h, kName, "Guitar left");
+    ::CheckDlgButton(h, kLinked, BST_CHECKED);
+    ::CheckDlgButton(h, 255, BST_UNCHECKED);
+    ::CheckDlgButton(h, 253, BST_CHECKED);
+    Click(h, IDOK);
+  }));
+  EXPECT_STREQ(Track(0)->si_TrackName, "Guitar left");
+  EXPECT_NE(Track(0)->si_Flags & kTrackStereoLinked, 0u);
+  EXPECT_NE(Track(1)->si_Flags & kTrackStereoLinked, 0u) << "the linked partner follows";
+  EXPECT_EQ(Track(0)->si_InputMode, kInputLeft);
+  EXPECT_GT(arr_->pi_UndoCount, steps);
+  Send(kCmdUndo);
+  EXPECT_STREQ(Track(0)->si_TrackName, "Old");
+  EXPECT_EQ(Track(0)->si_Flags & kTrackStereoLinked, 0u);
+  // OK without a change keeps the track, and a record channel it has none
+  // of the four of, and takes no step.
+  Track(2)->si_InputMode = 0;
+  const int32_t before = arr_->pi_UndoCount, changes = arr_->pi_ChangeCount;
+  ASSERT_TRUE(OpenFor(2, [&](HWND h) { Click(h, IDOK); }));
+  EXPECT_EQ(Track(2)->si_InputMode, 0);
+  EXPECT_EQ(arr_->pi_UndoCount, before);
+  EXPECT_EQ(arr_->pi_ChangeCount, changes);
+}
+
+// A record file name typed with a folder keeps only its file name, made
+// safe, with the extension of the recording kind; a typed folder is taken
+// only when it can be written, else the record folder stays.
+TEST_F(TrackInfoTest, TypedRecordNamesAndFoldersStayInAWritableRecordFolder) {
+  const std::string writable = (std::filesystem::temp_directory_path() / ("rx-ti-" + std::to_string(getpid()))).string();
+  std::filesystem::create_directories(writable);
+  const std::string before = periphery::GetDefaultFolder(periphery::kFolderKindRecord, arr_);
+  struct Case {
+    const char* typedName;
+    const char* storedName;  // in the track
+    const char* shownName;   // in the field afterwards
+    std::string typedFolder;
+    std::string folder;      // the record folder afterwards
+  };
+  const Case cases[] = {
+      {"/elsewhere/take.wav", "take.HDP", "take.wav", "~/music", before},
+      {"../../up/my take", "my_take.HDP", "my_take.wav", "relative/folder", before},
+      {"tab\there", "tab_here.HDP", "tab_here.wav", writable + "/../escape", before},
+      {"a:b.c.wav", "a_b_c.HDP", "a_b_c.wav", writable, writable + "/"},
+  };
+  int told = 0;
+  ui::SetDialogAnswerer([&told](const ui::DialogQuestion& q) -> std::optional<int> {
+    told += q.text.find("record folder") != std::string::npos;
+    return IDOK;
+  });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typedName);
+    const int toldBefore = told;
+    ASSERT_TRUE(OpenFor(1, [&](HWND h) {
+      Type(h, kRecordFile, c.typedName);
+      Leave(h, kRecordFile);
+      EXPECT_EQ(GetDlgItemString(h, kRecordFile), c.shownName);
+      Type(h, kRecordFolder, c.typedFolder.c_str());
+      Leave(h, kRecordFolder);
+      EXPECT_EQ(GetDlgItemString(h, kRecordFolder), c.folder);
+      Click(h, IDOK);
+    }));
+    EXPECT_STREQ(Track(1)->si_RecordFileName, c.storedName);
+    EXPECT_EQ(periphery::GetDefaultFolder(periphery::kFolderKindRecord, arr_), c.folder);
+    EXPECT_EQ(told - toldBefore, c.folder == before ? 1 : 0) << "a refused folder is told";
+  }
+  std::filesystem::remove_all(writable);
+}
+
+// The record file chooser: the chosen file's folder becomes the record
+// folder and its name, made safe, the record name; a folder that cannot
+// be written, and Cancel, keep both.
+TEST_F(TrackInfoTest, TheChosenRecordFileGivesTheNameAndTheFolder) {
+  const std::string dir = (std::filesystem::temp_directory_path() / ("rx-ti-file-" + std::to_string(getpid()))).string();
+  std::filesystem::create_directories(dir);
+  std::string pick;
+  ui::SetDialogAnswerer([&pick](const ui::DialogQuestion& q) -> std::optional<int> {
+    if (q.kind == ui::DialogQuestion::Kind::kFileSave || q.kind == ui::DialogQuestion::Kind::kFileOpen) {
+      if (pick.empty()) return 0;
+      q.paths = {pick};
+      return 1;
+    }
+    return IDOK;
+  });
+  struct Case {
+    std::string pick;
+    const char* name;
+    std::string folder;
+  };
+  const Case cases[] = {
+      {dir + "/My take.wav", "My_take.HDP", dir + "/"},
+      {"relative/other.wav", "My_take.HDP", dir + "/"},
+      {dir + "/../x/up.wav", "My_take.HDP", dir + "/"},
+      {"", "My_take.HDP", dir + "/"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pick);
+    pick = c.pick;
+    ASSERT_TRUE(OpenFor(0, [&](HWND h) {
+      Click(h, 448);
+      Click(h, IDOK);
+    }));
+    EXPECT_STREQ(Track(0)->si_RecordFileName, c.name);
+    EXPECT_EQ(periphery::GetDefaultFolder(periphery::kFolderKindRecord, arr_), c.folder);
+  }
+  std::filesystem::remove_all(dir);
+}
+
+// The name patterns of the record-name popup, and the separators no
+// record name keeps.
+TEST(TrackRecordNames, PatternsNumberTheTracksAndKeepEveryNameInTheFolder) {
+  struct Case {
+    const char* text;
+    const char* safe;
+  };
+  for (const Case& c : {Case{"a/b", "a_b"}, Case{"a\\b", "a_b"}, Case{"in the.mix:1", "in_the_mix_1"},
+                        Case{"line\nfeed\x7f", "line_feed_"}, Case{"Take-01", "Take-01"}}) {
+    std::string s = c.text;
+    ReplaceNameSeparators(s);
+    EXPECT_EQ(s, c.safe) << c.text;
+  }
+  struct Pattern {
+    int command;
+    const char* record;  // the dialog's track's record name
+    int currentN;
+    const char* track;
+    int n;
+    const char* want;
+  };
+  const Pattern patterns[] = {
+      {kCmdRecordNameNumbered, "take_03.HDP", 3, "", 1, "take_01.wav"},
+      {kCmdRecordNameNumbered, "take_03.HDP", 3, "", 2, "take_02.wav"},
+      {kCmdRecordNameNumbered, "take_03.HDP", 3, "", 3, "take_03.wav"},
+      // Only the track's own number goes.
+      {kCmdRecordNameNumbered, "take_07", 3, "", 1, "take_07_01.wav"},
+      {kCmdRecordNameProject, "", 1, "x", 2, "My_Song_02.wav"},
+      {kCmdRecordNameTrack, "", 1, "a/b", 1, "a_b.wav"},
+      {kCmdRecordNameNumberTrack, "", 1, "../Bass", 4, "04____Bass.wav"},
+      {kCmdRecordNameProjectTrack, "", 1, "Vox", 1, "My_Song_Vox.wav"},
+      {12345, "", 1, "Vox", 1, ""},
+  };
+  for (const Pattern& p : patterns) {
+    EXPECT_EQ(RecordNameByPattern("/songs/My Song.vip", p.record, p.currentN, p.track, p.n, p.command), p.want)
+        << p.command << " " << p.track << " " << p.n;
+  }
+}
+
+// The pattern through the dialog's popup names every track, and a track
+// named "a/b" records into the record folder.
+TEST_F(TrackInfoTest, TheNumberedPatternNamesEveryTrackFromTheThirdTracksName) {
+  std::snprintf(Track(2)->si_RecordFileName, sizeof Track(2)->si_RecordFileName, "take_03.HDP");
+  EXPECT_EQ(ApplyRecordNamePattern(arr_, Track(2), kCmdRecordNameNumbered), 3);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(std::string(Track(i)->si_RecordFileName), "take_0" + std::to_string(i + 1) + ".wav");
+  std::snprintf(Track(0)->si_TrackName, sizeof Track(0)->si_TrackName, "a/b");
+  EXPECT_EQ(ApplyRecordNamePattern(arr_, Track(0), kCmdRecordNameTrack), 3);
+  EXPECT_STREQ(Track(0)->si_RecordFileName, "a_b.wav");
+}
+
+// The track names from the tracks' first objects: their names, or the
+// file names of their sources; a track without objects or with an unnamed
+// first object keeps its name.
+TEST_F(TrackInfoTest, TrackNamesComeFromTheFirstObjects) {
+  PlayListEntry* a = edittest::PlaceObject(arr_, source_, 0, 0, 0, 10000, false);
+  PlayListEntry* b = edittest::PlaceObject(arr_, source_, 1, 0, 0, 10000, false);
+  ASSERT_TRUE(a && b);
+  SetObjectName(a, "Verse");
+  SetObjectName(b, "");
+  std::snprintf(Track(1)->si_TrackName, sizeof Track(1)->si_TrackName, "kept");
+  std::snprintf(Track(2)->si_TrackName, sizeof Track(2)->si_TrackName, "empty");
+  EXPECT_EQ(NameTracksFromObjects(arr_, false), 1);
+  EXPECT_STREQ(Track(0)->si_TrackName, "Verse");
+  EXPECT_STREQ(Track(1)->si_TrackName, "kept");
+  EXPECT_STREQ(Track(2)->si_TrackName, "empty");
+  std::string file = source_->pi_Name;
+  file = file.substr(file.find_last_of('/') + 1);
+  file = file.substr(0, file.find_last_of('.'));
+  EXPECT_EQ(NameTracksFromObjects(arr_, true), 2);
+  EXPECT_EQ(std::string(Track(0)->si_TrackName), file);
+  EXPECT_EQ(std::string(Track(1)->si_TrackName), file);
+  EXPECT_STREQ(Track(2)->si_TrackName, "empty");
+}
+
+// The devices the step buttons hand the next track, never past the last
+// device (three outputs, two inputs here).
+TEST(TrackInfoDevices, TheNextTrackGetsTheNextDeviceWithinTheList) {
+  struct Case {
+    const char* name;
+    int mode, output, pan, input;
+    bool armed;
+    // The next track before: its input device; after: output, pan, input, mode, armed.
+    int nextInputBefore;
+    int wantOutput, wantPan, wantInput, wantMode;
+    bool wantArmed;
+  };
+  const Case cases[] = {
+      {"left hard left", kInputLeft, 1, -32768, 0, true, 0, 1, 32768, 0, kInputRight, true},
+      {"right hard right", kInputRight, 1, 32767, 0, true, 0, 2, -32768, 1, kInputLeft, true},
+      {"stereo", kInputStereo, 0, 0, 0, true, 0, 1, 0, 1, kInputStereo, true},
+      {"stereo, last devices", kInputStereo, 2, 0, 1, true, 1, 2, 0, 1, kInputStereo, false},
+      {"mono, not armed", kInputMonoMix, 0, 0, 0, false, 0, 1, 0, 1, kInputMonoMix, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SampleInfo t{}, next{};
+    t.si_InputMode = c.mode;
+    t.si_OutputNumber = c.output;
+    t.si_MixSettings.pan = c.pan;
+    t.si_InputDevice = c.input;
+    t.si_MixFlags = c.armed ? kTrackRecordArmed : 0;
+    next.si_InputDevice = c.nextInputBefore;
+    next.si_TrackFlags = kBusToSubmix;
+    HandNextOutputDevice(&t, &next, 3);
+    HandNextRecordDevice(&t, &next, 2);
+    EXPECT_EQ(next.si_OutputNumber, c.wantOutput);
+    EXPECT_EQ(next.si_TrackFlags & kBusToSubmix, 0u);
+    EXPECT_EQ(next.si_MixSettings.pan, c.wantPan);
+    EXPECT_EQ(next.si_InputDevice, c.wantInput);
+    EXPECT_EQ(next.si_InputMode, c.wantMode);
+    EXPECT_EQ((next.si_MixFlags & kTrackRecordArmed) != 0, c.wantArmed);
+  }
+}
+
+// Button 467 through the dialog: the next track gets the next output
+// device and the dialog goes on with it; OK there ends the loop.
+TEST_F(TrackInfoTest, NextOutputHandsTheDeviceOnAndContinuesWithTheNextTrack) {
+  Track(0)->si_OutputNumber = 0;
+  Track(1)->si_OutputNumber = 0;
+  int passes = 0;
+  ui::testing::ModalGuard guard(
+      [&](HWND h) {
+        ++passes;
+        if (passes == 1) {
+          Click(h, kNextOutput);
+        } else {
+          EXPECT_NE(GetDlgItemString(h, kName).size() + 1, 0u);
+          Click(h, IDOK);
+        }
+      },
+      5000);
+  arr_->pi_CurrentTrack = 0;
+  Send(kCmdTrackInfo);
+  EXPECT_EQ(passes, 2);
+  EXPECT_EQ(Track(1)->si_OutputNumber, 1);
+}
+
+// The layout buttons: "Short" opens the same track again in the short
+// layout (no record file fields) and the next opening remembers it;
+// "Standard" brings the full one back. Surround mode switched on in the
+// dialog routes the track through the panner on OK.
+TEST_F(TrackInfoTest, TheLayoutButtonsSwitchTheLayoutAndTheNextOpeningKeepsIt) {
+  std::vector<bool> recordFields;
+  int passes = 0;
+  auto run = [&](std::function<void(HWND, int)> act) {
+    passes = 0;
+    recordFields.clear();
+    ui::testing::ModalGuard guard(
+        [&](HWND h) {
+          recordFields.push_back(::GetDlgItem(h, kRecordFile) != nullptr);
+          act(h, passes++);
+        },
+        5000);
+    arr_->pi_CurrentTrack = 1;
+    Send(kCmdTrackInfo);
+  };
+  run([](HWND h, int pass) { Click(h, pass == 0 ? 3961 : IDCANCEL); });
+  EXPECT_EQ(recordFields, (std::vector<bool>{true, false}));
+  EXPECT_EQ(Settings().TrackinfoDlgMode, static_cast<int>(kTrackInfoShort));
+  run([](HWND h, int pass) {
+    if (pass == 0) {
+      Click(h, 3959);
+      return;
+    }
+    ::CheckDlgButton(h, 249, BST_CHECKED);
+    Click(h, IDOK);
+  });
+  EXPECT_EQ(recordFields, (std::vector<bool>{false, true}));
+  EXPECT_EQ(Settings().TrackinfoDlgMode, static_cast<int>(kTrackInfoStandard));
+  EXPECT_NE(Track(1)->si_MixFlags & kTrackSurround, 0u);
+}
+
+// The rename command: every selected object on every track takes the
+// typed name, the others keep theirs; one undo step, which Undo takes
+// back; Cancel renames nothing.
+TEST_F(TrackInfoTest, RenameGivesEverySelectedObjectTheNameInOneUndoStep) {
+  PlayListEntry* a = edittest::PlaceObject(arr_, source_, 0, 0, 0, 10000, true);
+  PlayListEntry* b = edittest::PlaceObject(arr_, source_, 1, 20000, 0, 10000, true);
+  PlayListEntry* c = edittest::PlaceObject(arr_, source_, 2, 0, 0, 10000, false);
+  ASSERT_TRUE(a && b && c);
+  SetObjectName(a, "first");
+  SetObjectName(b, "second");
+  SetObjectName(c, "kept");
+  auto names = [&] {
+    std::vector<std::string> out;
+    for (PlayListEntry* o : edittest::TrackObjects(arr_)) out.push_back(o->ple_Name);
+    return out;
+  };
+  ASSERT_TRUE(SendAnswered(kCmdRenameObjects, [&](HWND h) {
+    EXPECT_EQ(GetDlgItemString(h, kNameEdit), "first") << "the selected object's own name is offered";
+    Type(h, kNameEdit, "Intro");
+    Click(h, IDCANCEL);
+  }));
+  EXPECT_EQ(names(), (std::vector<std::string>{"first", "second", "kept"}));
+  const int32_t steps = arr_->pi_UndoCount;
+  ASSERT_TRUE(SendAnswered(kCmdRenameObjects, [&](HWND h) {
+    Type(h, kNameEdit, "Intro");
+    Click(h, IDOK);
+  }));
+  EXPECT_EQ(names(), (std::vector<std::string>{"Intro", "Intro", "kept"}));
+  EXPECT_EQ(arr_->pi_UndoCount, steps + (steps == 0 ? 2 : 1));
+  Send(kCmdUndo);
+  EXPECT_EQ(names(), (std::vector<std::string>{"first", "second", "kept"}));
+}
+
+}  // namespace
+}  // namespace rx
