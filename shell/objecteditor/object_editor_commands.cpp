@@ -5,6 +5,9 @@
 #include "engine/playback/object_positions.h"
 #include "engine/services/unbuilt_commands.h"
 #include "shell/objecteditor/crossfade_editor.h"
+#include "shell/objecteditor/object_gaps.h"
+#include "shell/objecteditor/pause_dialogs.h"
+#include "shell/objecteditor/repeated_copy.h"
 
 namespace rx {
 
@@ -44,6 +47,16 @@ int RunObjectEditorCommand(ProjektInfo* project, int commandId) {
       return RunCrossfadeCommand(project, commandId, {33597, "Asymmetric crossfade"}, &ToggleAsymmetricCrossFade);
     case 33642:
       return RunCrossfadeCommand(project, commandId, {33642, "Crossfade active"}, &ToggleCrossFadeActive);
+    case kCmdCopyRepeatedly:
+      return CopySelectedObjectsRepeatedly(project);
+    case kCmdArrangeWithGaps:
+      return SetGapsBetweenObjects(project);
+    case kCmdSetAutoPause:
+      return SetAutoPauseLength(project);
+    case kCmdSetStartPause:
+      return SetStartPauseTime(project);
+    case kCmdTrackMarkerEdgeOffset:
+      return SetTrackMarkerEdgeOffset(project);
     default:
       return RefuseUnbuiltCommand("The object editor", commandId);
   }

@@ -10,8 +10,10 @@ struct PlayListEntry;
 // crossfade commands of the object menu (39778 linear, 39779 exp., 39780
 // log. crossfade; 33597 asymmetric on/off; 33642 crossfade on/off) on the
 // first selected object, each one undo step; 32921 the crossfade editor,
-// one undo step when its edit is kept; 1 when it changed the
-// arrangement. The other commands of the area are not built yet: the user
+// one undo step when its edit is kept; 33023 the repeated copy and 33953
+// the even arrangement of the selected objects; 33159, 33174 and 33635
+// the CD pause settings; 1 when it changed the arrangement (or a
+// setting). The other commands of the area are not built yet: the user
 // is told so, nothing changes and the answer is 0.
 int RunObjectEditorCommand(ProjektInfo* project, int commandId);
 // The object editor for `object` (track -1 and null: the selected object).
