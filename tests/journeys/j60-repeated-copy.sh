@@ -82,6 +82,9 @@ d_click 249 101
 j_wait_no_window '^Shift objects to' || j_fail "OK did not close the move-to dialog"
 sleep 0.5
 j_grab moved
+# On screen the object now fills the third quarter of the lane alone.
+[ "$(j_count moved 530 200 170 90 255,0,0)" -gt 5000 ] || j_fail "the moved object does not show at two seconds"
+[ "$(j_count moved 140 200 170 90 255,0,0)" -lt 100 ] || j_fail "the object still shows at its old place"
 d_export "$J_FILES/moved.wav"
 off "$J_FILES/moved.wav" 0 1.9 || j_fail "the moved tone still starts before two seconds ($(rms "$J_FILES/moved.wav" 0 1.9) dB)"
 on "$J_FILES/moved.wav" 2.1 2.9 || j_fail "the moved tone does not play two seconds in"
