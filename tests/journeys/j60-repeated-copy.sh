@@ -89,5 +89,18 @@ d_export "$J_FILES/moved.wav"
 off "$J_FILES/moved.wav" 0 1.9 || j_fail "the moved tone still starts before two seconds ($(rms "$J_FILES/moved.wav" 0 1.9) dB)"
 on "$J_FILES/moved.wav" 2.1 2.9 || j_fail "the moved tone does not play two seconds in"
 off "$J_FILES/moved.wav" 3.1 5 || j_fail "the moved tone plays on after three seconds"
+# CD > "Set auto pause length...": the pause between CD tracks, 3000 ms
+# typed, is in the settings file at once.
+j_open_menu d
+sleep 0.5
+j_grab cd_menu
+j_click 541 343
+d_dialog '^Set length of pause'
+j_grab pause_dialog
+d_field 144 72 3000
+d_click 248 113
+j_wait_no_window '^Set length of pause' || j_fail "OK did not close the pause dialog"
+grep -aq '^CDPauseInSamples=132300' "$RESTORIX_HOME/restorix.ini" ||
+  j_fail "the pause of 3 s is not in the settings ($(grep -a CDPause "$RESTORIX_HOME/restorix.ini"))"
 j_note "took ${SECONDS} s"
 j_pass
