@@ -102,5 +102,45 @@ d_click 248 113
 j_wait_no_window '^Set length of pause' || j_fail "OK did not close the pause dialog"
 grep -aq '^CDPauseInSamples=132300' "$RESTORIX_HOME/restorix.ini" ||
   j_fail "the pause of 3 s is not in the settings ($(grep -a CDPause "$RESTORIX_HOME/restorix.ini"))"
+# One more copy, not grouped (the check cleared), lands right behind the
+# moved tone; the copy alone selected by a click, Edit > Objects >
+# "Arrange evenly..." with a pause of 500 ms: the copy starts half a
+# second after the tone's end.
+j_click 600 250
+sleep 0.3
+j_open_menu e
+j_key b
+sleep 0.3
+j_click 396 654
+d_dialog '^Objects multiple Copy'
+d_field 152 184 1
+d_click 202 183
+j_grab single_copy
+d_click 248 231
+j_wait_no_window '^Objects multiple Copy' || j_fail "OK did not close the repeated copy"
+sleep 0.5
+j_move 500 250
+j_key a
+sleep 0.5
+j_click 800 250
+sleep 0.3
+j_grab copy_selected
+j_open_menu e
+j_key b
+sleep 0.3
+j_click 387 833
+d_dialog '^Sets the Length of the pause'
+j_grab gap_dialog
+d_field 144 72 500
+d_click 248 113
+j_wait_no_window '^Sets the Length of the pause' || j_fail "OK did not close the gap dialog"
+sleep 0.5
+j_grab arranged
+d_export "$J_FILES/arranged.wav"
+a=$J_FILES/arranged.wav
+on "$a" 2.1 2.9 || j_fail "the tone left its place at two seconds"
+off "$a" 3.05 3.45 || j_fail "no pause after the tone ($(rms "$a" 3.05 3.45) dB)"
+on "$a" 3.6 4.4 || j_fail "the copy does not start half a second after the tone"
+off "$a" 4.6 6 || j_fail "the copy plays on after 4.5 s"
 j_note "took ${SECONDS} s"
 j_pass
