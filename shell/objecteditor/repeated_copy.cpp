@@ -207,15 +207,22 @@ void CMultiObject::OnOK() {
 
 int CopySelectedObjectsRepeatedly(ProjektInfo* p) {
   if (!IsArrangement(p)) return 0;
-  // The span of the selection over every track.
-  int64_t first = p->pi_Length, last = 0;
+  // The selected objects in track and list order, and their span over
+  // every track; taken again after the dialog, which lets the window run.
+  int64_t first = 0, last = 0;
   std::vector<std::pair<SampleInfo*, PlayListEntry*>> sources;
-  ForEachObject(p, [&](SampleInfo* t, PlayListEntry* o) {
-    if (!Selected(o)) return;
-    first = std::min(first, o->ple_StartZeit);
-    last = std::max(last, o->ple_EndZeit);
-    sources.emplace_back(t, o);
-  });
+  const auto takeSelection = [&] {
+    first = p->pi_Length;
+    last = 0;
+    sources.clear();
+    ForEachObject(p, [&](SampleInfo* t, PlayListEntry* o) {
+      if (!Selected(o)) return;
+      first = std::min(first, o->ple_StartZeit);
+      last = std::max(last, o->ple_EndZeit);
+      sources.emplace_back(t, o);
+    });
+  };
+  takeSelection();
   RegisterStandardControls();
   RegisterTemplate();
   CMultiObject dialog(p, std::max<int64_t>(0, last - first), RepeatedCopyCount(), true, AfxGetMainWnd());
@@ -226,6 +233,7 @@ int CopySelectedObjectsRepeatedly(ProjektInfo* p) {
   }
   if (result != IDOK) return 0;
   RepeatedCopyCount() = dialog.Count();
+  takeSelection();
   const int64_t difference = dialog.Difference();
   const int count = dialog.Count();
   // The last copy must still lie in an arrangement (64 bits: count x
