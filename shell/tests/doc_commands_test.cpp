@@ -197,10 +197,14 @@ bool IsBuiltSurroundCommand(uint32_t id) {
 // the plug-in list, or says that none was found.
 bool IsBuiltPluginCommand(uint32_t id) { return id == kProcessWithPluginsCommand; }
 bool IsBuiltObjectEditorCommand(uint32_t id) {
-  return id == 39778 || id == 39779 || id == 39780 || id == 33597 || id == 33642 || id == 32921;
+  return id == 39778 || id == 39779 || id == 39780 || id == 33597 || id == 33642 || id == 32921 ||
+         id == 33023 || id == 33953 || id == 33159 || id == 33174 || id == 33635;
 }
-// The crossfade editor opens its dialog on an arrangement.
-bool IsBuiltObjectEditorDialog(uint32_t id) { return id == 32921; }
+// The crossfade editor opens its dialog on an arrangement; the repeated
+// copy, the even arrangement and the CD pause settings open theirs.
+bool IsBuiltObjectEditorDialog(uint32_t id) {
+  return id == 32921 || id == 33023 || id == 33953 || id == 33159 || id == 33174 || id == 33635;
+}
 // Convolution, the acoustics simulator, the comb filter bank, the lane list,
 // the parametric equaliser and the tempo wizard open their dialogs (or
 // refuse what they cannot work on with a message of their own).
