@@ -7,6 +7,7 @@
 
 #include "engine/core/records.h"
 #include "guikit/controls/cbeauty_dialog.h"
+#include "shell/objecteditor/time_fields.h"
 
 namespace rx {
 
@@ -19,7 +20,7 @@ inline constexpr unsigned kCmdMoveObjectsTo = 33144;
 class CMoveObject : public CBeautyDialog {
  public:
   CMoveObject(ProjektInfo* project, int64_t position, CWnd* parent = nullptr);
-  [[nodiscard]] int64_t Position() const { return position_; }
+  [[nodiscard]] int64_t Position() const { return position_.Value(); }
 
  protected:
   BOOL OnInitDialog() override;
@@ -27,13 +28,7 @@ class CMoveObject : public CBeautyDialog {
   void OnOK() override;
 
  private:
-  void ShowPosition();
-  void ReadField(int id);
-
-  ProjektInfo* project_;
-  int64_t position_;
-  bool changed_ = false, filling_ = false;
-  int changedField_ = 0;
+  TimeFieldGroup position_;
 };
 
 // Command 33144: the dialog for the first selected object; nothing without

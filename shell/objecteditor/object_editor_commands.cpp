@@ -10,6 +10,9 @@
 #include "shell/objecteditor/object_name_dialog.h"
 #include "shell/objecteditor/track_properties.h"
 #include "shell/view/vel4_view.h"
+#include "shell/objecteditor/object_gaps.h"
+#include "shell/objecteditor/pause_dialogs.h"
+#include "shell/objecteditor/repeated_copy.h"
 
 namespace rx {
 
@@ -61,6 +64,16 @@ int RunObjectEditorCommand(ProjektInfo* project, int commandId) {
       return RenameSelectedObjects(project);
     case kCmdTrackInfo:
       return project != nullptr ? ShowTrackInfoDialog(project, GetCurrentTrack(project)) : 0;
+    case kCmdCopyRepeatedly:
+      return CopySelectedObjectsRepeatedly(project);
+    case kCmdArrangeWithGaps:
+      return SetGapsBetweenObjects(project);
+    case kCmdSetAutoPause:
+      return SetAutoPauseLength(project);
+    case kCmdSetStartPause:
+      return SetStartPauseTime(project);
+    case kCmdTrackMarkerEdgeOffset:
+      return SetTrackMarkerEdgeOffset(project);
     default:
       return RefuseUnbuiltCommand("The object editor", commandId);
   }

@@ -13,8 +13,11 @@ struct PlayListEntry;
 // one undo step when its edit is kept; 32981 the object manager; 33394
 // the take manager, 33395 selected objects to their original recording
 // position, 33397 their original position set; 32911 the new name of the
-// selected objects; 33352 the track dialog of the current track; 1 when it
-// changed the arrangement. The other commands of the area are not built yet: the user
+// selected objects; 33352 the track dialog of the current track; 33023 the
+// repeated copy and 33953 the even arrangement of the selected objects;
+// 33159, 33174 and 33635 the CD pause settings; 1 when it changed the
+// arrangement (or a setting). The other commands of the area are not built
+// yet: the user
 // is told so, nothing changes and the answer is 0.
 int RunObjectEditorCommand(ProjektInfo* project, int commandId);
 // The object editor for `object` (track -1 and null: the selected object).

@@ -198,13 +198,15 @@ bool IsBuiltSurroundCommand(uint32_t id) {
 bool IsBuiltPluginCommand(uint32_t id) { return id == kProcessWithPluginsCommand; }
 bool IsBuiltObjectEditorCommand(uint32_t id) {
   return id == 39778 || id == 39779 || id == 39780 || id == 33597 || id == 33642 || id == 32921 || id == 32981 ||
-         id == 33394 || id == 33395 || id == 33397 || id == 32911 || id == 33352;
+         id == 33394 || id == 33395 || id == 33397 || id == 32911 || id == 33352 || id == 33023 || id == 33953 ||
+         id == 33159 || id == 33174 || id == 33635;
 }
 // The crossfade editor, the object manager, the take manager, the original
-// position's time input, the object name and the track dialog open their
-// dialogs on an arrangement.
+// position's time input, the object name, the track dialog, the repeated
+// copy, the even arrangement and the CD pause settings open their dialogs.
 bool IsBuiltObjectEditorDialog(uint32_t id) {
-  return id == 32921 || id == 32981 || id == 33394 || id == 33397 || id == 32911 || id == 33352;
+  return id == 32921 || id == 32981 || id == 33394 || id == 33397 || id == 32911 || id == 33352 || id == 33023 ||
+         id == 33953 || id == 33159 || id == 33174 || id == 33635;
 }
 // Convolution, the acoustics simulator, the comb filter bank, the lane list,
 // the parametric equaliser and the tempo wizard open their dialogs (or

@@ -1,0 +1,382 @@
+// The object placing dialogs of an arrangement, sent through the main frame
+// as the menu sends them: the repeated copy (distance, duration and count
+// kept in step, the beat grid, the group), the even arrangement with a gap,
+// the CD pause settings and the lock options. Every edit is undone through
+// Undo.
+// Before any Qt header: the engine's records use names Qt defines as macros.
+#include "engine/playback/object_limits.h"
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/core/lists.h"
+#include "engine/edit/arr_objects.h"
+#include "engine/edit/wave_undo.h"
+#include "engine/playback/object_positions.h"
+#include "engine/project/project_shell.h"
+#include "engine/services/settings_flags.h"
+#include "engine/tests/core_test_util.h"
+#include "engine/tests/edit_object_util.h"
+#include "platform/ui/ctl/control_constants.h"
+#include "platform/ui/dlg/dialog.h"
+#include "platform/ui/win/environment.h"
+#include "shell/objecteditor/lock_options.h"
+#include "shell/objecteditor/object_gaps.h"
+#include "shell/objecteditor/pause_dialogs.h"
+#include "shell/objecteditor/repeated_copy.h"
+#include "shell/settings/program_settings.h"
+#include "shell/tests/arrangement_command_fixture.h"
+#include "shell/tests/scratch_home.h"
+
+namespace rx {
+namespace {
+
+class StillView : public CView {
+  DECLARE_DYNCREATE(StillView)
+ public:
+  void OnDraw(CDC*) override {}
+};
+IMPLEMENT_DYNCREATE(StillView, CView)
+
+constexpr uint32_t kUndo = 32968;
+constexpr int64_t kSecond = 44100;
+
+// Under a virtual X server, RX_GRAB_SCREEN names a picture of the dialog
+// on the screen (for a look at its layout).
+void GrabScreen(const char* what) {
+  const char* grab = std::getenv("RX_GRAB_SCREEN");
+  if (grab == nullptr) return;
+  ui::testing::Pump();
+  (void)std::system((std::string("import -window root ") + grab + "-" + what + ".png").c_str());
+}
+
+// A field typed as a user types it: the text, then the focus leaves.
+void Type(HWND dialog, int id, const char* text) {
+  ::SetDlgItemText(dialog, id, text);
+  HWND field = ::GetDlgItem(dialog, id);
+  ::SendMessage(dialog, WM_COMMAND, MAKEWPARAM(id, EN_CHANGE), reinterpret_cast<LPARAM>(field));
+  ::SendMessage(dialog, WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS), reinterpret_cast<LPARAM>(field));
+}
+
+class PlacingDialogs : public ArrangementCommandTest {
+ protected:
+  PlacingDialogs() : ArrangementCommandTest(RUNTIME_CLASS(StillView)) {}
+  void SetUp() override {
+    ArrangementCommandTest::SetUp();
+    if (HasFatalFailure()) return;
+    GetWaveUndoSettings().undoFlags |= 0x1;
+    RepeatedCopyCount() = 10;
+    RememberedObjectGapMs() = 0.0;
+    settings_ = Settings();
+    wave_ = Ramp("placesrc", 3 * kSecond);
+    vip_ = Windowed(Arrangement("placing", 2, 44100, 20 * kSecond));
+  }
+  void TearDown() override {
+    ui::win::SetModalLoopHook({});
+    Settings() = settings_;
+    GetProjectSettings().autoCrossfade = false;
+    ArrangementCommandTest::TearDown();
+  }
+  PlayListEntry* Place(int track, int64_t at, int64_t length, bool selected = true) {
+    PlayListEntry* o = edittest::PlaceObject(vip_, wave_, track, at, 0, length, selected);
+    EXPECT_NE(o, nullptr);
+    return o;
+  }
+  void Clear() {
+    for (int track = 0; track < 2; ++track) {
+      for (PlayListEntry* o : edittest::TrackObjects(vip_, track)) DeleteVipObject(vip_, GetProjektSample(vip_, track), o);
+    }
+  }
+  std::vector<int64_t> Starts(int track) {
+    std::vector<int64_t> starts;
+    for (const PlayListEntry* o : edittest::TrackObjects(vip_, track)) starts.push_back(o->ple_StartZeit);
+    return starts;
+  }
+  // Runs a command whose dialog `fill` fills (null: Cancel) before OK.
+  template <typename F>
+  void Run(uint32_t command, F&& fill, const char* grab = nullptr) {
+    ui::win::SetModalLoopHook([&](HWND h) {
+      if (grab != nullptr) GrabScreen(grab);
+      if (!fill(h)) {
+        ::SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+        return;
+      }
+      ::SendMessage(h, WM_COMMAND, IDOK, 0);
+    });
+    Send(command);
+    ui::win::SetModalLoopHook({});
+  }
+
+  ProgramSettings settings_;
+  ProjektInfo* wave_ = nullptr;
+  ProjektInfo* vip_ = nullptr;
+};
+
+// The dialog starts with the selection's span as the distance and the
+// count it kept; what is typed decides distance and count, the copies lie
+// at i x distance behind their source, and one Undo takes them all away.
+TEST_F(PlacingDialogs, TheRepeatedCopyPlacesCopiesAtMultiplesOfTheDistance) {
+  struct Case {
+    const char* name;
+    // Fields typed in this order (id, text); none: OK at once.
+    std::vector<std::pair<int, const char*>> typed;
+    double tempo;
+    std::vector<int64_t> starts;  // of track 0 after OK, the source first
+  };
+  const int64_t at = 2 * kSecond;
+  const Case cases[] = {
+      {"count 3 at one second", {{kMultiCount, "3"}}, 0.0, {at, at + kSecond, at + 2 * kSecond, at + 3 * kSecond}},
+      {"count 0 is held at one copy, the duration divides by it",
+       {{kMultiCount, "0"}, {kMultiDurationSamples, "88.200"}}, 0.0, {at, at + 2 * kSecond}},
+      {"a duration over the count", {{kMultiCount, "4"}, {kMultiDurationMs, "2.000"}}, 0.0,
+       {at, at + 22050, at + 44100, at + 66150, at + 88200}},
+      {"a distance in time code", {{kMultiCount, "2"}, {kMultiDifferenceSmpte, "00:00:00:05"}}, 0.0,
+       {at, at + 8820, at + 17640}},
+      // 120 BPM in 4/4: a beat of 22050 over four is 5512.5, which the
+      // distance lies within a sample of.
+      {"a distance next to the beat grid", {{kMultiCount, "3"}, {kMultiDifferenceSamples, "5512"}}, 120.0,
+       {at, at + 5512, at + 11025, at + 16537}},
+      {"a distance off the beat grid", {{kMultiCount, "2"}, {kMultiDifferenceSamples, "5500"}}, 120.0,
+       {at, at + 5500, at + 11000}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    vip_->pi_Tempo = c.tempo;
+    vip_->pi_TimeSigNum = 4;
+    vip_->pi_Length = 20 * kSecond;
+    Place(0, at, kSecond);
+    Place(1, 0, kSecond, false);
+    std::string difference, count;
+    ASSERT_TRUE(Enabled(kCmdCopyRepeatedly));
+    Run(kCmdCopyRepeatedly, [&](HWND h) {
+      difference = ::GetDlgItemString(h, kMultiDifferenceSamples);
+      count = ::GetDlgItemString(h, kMultiCount);
+      for (const auto& [id, text] : c.typed) Type(h, id, text);
+      return true;
+    }, "repeated-copy");
+    EXPECT_EQ(difference, "44.100");
+    EXPECT_EQ(count, "10");
+    EXPECT_EQ(Starts(0), c.starts);
+    EXPECT_EQ(Starts(1), std::vector<int64_t>{0});
+    // Every copy has its source's length and the new group, selected.
+    const std::vector<PlayListEntry*> objects = edittest::TrackObjects(vip_, 0);
+    for (const PlayListEntry* o : objects) {
+      EXPECT_EQ(o->ple_EndZeit - o->ple_StartZeit, kSecond);
+      EXPECT_EQ(o->ple_Group, objects.front()->ple_Group);
+      EXPECT_NE(o->ple_Group, 0);
+      EXPECT_TRUE((o->ple_Flags & kObjectSelected) != 0);
+    }
+    // Room behind the copies: two distances more than they take.
+    const int64_t distance = c.starts[1] - at;
+    EXPECT_GE(vip_->pi_Length, at + distance * static_cast<int64_t>(c.starts.size() + 1));
+    EXPECT_EQ(RepeatedCopyCount(), static_cast<int>(c.starts.size()) - 1);
+    RepeatedCopyCount() = 10;
+    // One Undo takes every copy away.
+    Send(kUndo);
+    EXPECT_EQ(Starts(0), std::vector<int64_t>{at});
+    EXPECT_EQ(edittest::TrackObjects(vip_, 0).front()->ple_Group, 0);
+    Clear();
+  }
+}
+
+// Without the group check the copies stay ungrouped and nothing is
+// selected afterwards; the source keeps its former group in its second
+// group word. Cancel copies nothing and takes no step.
+TEST_F(PlacingDialogs, TheRepeatedCopyWithoutAGroupAndCancelled) {
+  PlayListEntry* source = Place(0, kSecond, kSecond);
+  source->ple_Group = 7;
+  const int32_t undoCount = vip_->pi_UndoCount;
+  Run(kCmdCopyRepeatedly, [](HWND) { return false; });
+  EXPECT_EQ(Starts(0), std::vector<int64_t>{kSecond});
+  EXPECT_EQ(vip_->pi_UndoCount, undoCount);
+  Run(kCmdCopyRepeatedly, [](HWND h) {
+    Type(h, kMultiCount, "2");
+    ::CheckDlgButton(h, kMultiGroupCheck, BST_UNCHECKED);
+    return true;
+  });
+  EXPECT_EQ(Starts(0), (std::vector<int64_t>{kSecond, 2 * kSecond, 3 * kSecond}));
+  for (const PlayListEntry* o : edittest::TrackObjects(vip_, 0)) {
+    EXPECT_EQ(o->ple_Group, 0);
+    EXPECT_EQ(o->ple_Flags & kObjectSelected, 0u);
+  }
+  EXPECT_EQ(edittest::TrackObjects(vip_, 0).front()->ple_SavedGroup, 7);
+  EXPECT_GT(vip_->pi_UndoCount, undoCount);
+}
+
+// Count x distance passes 32 bits: the duration shows the whole product
+// and the last copy lies where 64 bits put it. A row that would leave the
+// longest arrangement is refused with a message, nothing copied.
+TEST_F(PlacingDialogs, TheRepeatedCopyCountsInSixtyFourBits) {
+  coretest::ScopedBridge bridge;
+  Place(0, 0, kSecond);
+  std::string duration;
+  Run(kCmdCopyRepeatedly, [&](HWND h) {
+    Type(h, kMultiDifferenceSamples, "300.000");
+    Type(h, kMultiCount, "7200");
+    duration = ::GetDlgItemString(h, kMultiDurationSamples);
+    return true;
+  });
+  EXPECT_EQ(duration, "2.160.000.000");
+  const std::vector<int64_t> starts = Starts(0);
+  ASSERT_EQ(starts.size(), 7201u);
+  EXPECT_EQ(starts.back(), int64_t{300000} * 7200);
+  EXPECT_GE(vip_->pi_Length, int64_t{300000} * 7202);
+  Send(kUndo);
+  const int32_t undoCount = vip_->pi_UndoCount;
+  Run(kCmdCopyRepeatedly, [](HWND h) {
+    Type(h, kMultiDifferenceSamples, "26.000.000.000");
+    Type(h, kMultiCount, "2");
+    return true;
+  });
+  EXPECT_EQ(Starts(0), std::vector<int64_t>{0});
+  EXPECT_EQ(vip_->pi_UndoCount, undoCount);
+  ASSERT_FALSE(bridge.bridge.Questions().empty());
+  EXPECT_NE(bridge.bridge.Questions().back().text.find("beyond the longest"), std::string::npos);
+}
+
+// The pause settings: the length in samples, milliseconds and h:m:s, held
+// to what each setting allows, stored on OK; Cancel keeps the setting.
+TEST_F(PlacingDialogs, ThePauseDialogsStoreTheirSettings) {
+  ScratchHome home("pause-dialogs");
+  coretest::ScopedBridge bridge;
+  struct Case {
+    const char* name;
+    uint32_t command;
+    int field;  // 0: Cancel
+    const char* text;
+    int32_t ProgramSettings::*setting;
+    int32_t stored;
+  };
+  const Case cases[] = {
+      {"auto pause in samples", kCmdSetAutoPause, kPauseSamples, "1.000", &ProgramSettings::CDPauseInSamples, 1000},
+      {"auto pause in h:m:s", kCmdSetAutoPause, kPauseHms, "00:00:03", &ProgramSettings::CDPauseInSamples, 132300},
+      {"auto pause in ms", kCmdSetAutoPause, kPauseMs, "500", &ProgramSettings::CDPauseInSamples, 22050},
+      {"auto pause not negative", kCmdSetAutoPause, kPauseSamples, "-5", &ProgramSettings::CDPauseInSamples, 0},
+      {"auto pause cancelled", kCmdSetAutoPause, 0, "", &ProgramSettings::CDPauseInSamples, 88200},
+      {"start pause of 50 s", kCmdSetStartPause, 302, "00:00:50.000", &ProgramSettings::StartPauseSamples, 1764000},
+      {"start pause beyond 40 s", kCmdSetStartPause, 302, "00:01:10.000", &ProgramSettings::StartPauseSamples,
+       1764000},
+      {"start pause of 1 s", kCmdSetStartPause, 302, "00:00:01.000", &ProgramSettings::StartPauseSamples, 44100},
+      {"edge offset", kCmdTrackMarkerEdgeOffset, 302, "00:00:00.100", &ProgramSettings::CDAutoTimeOffset, 4410},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Settings() = settings_;
+    Settings().CDPauseInSamples = 88200;
+    Settings().StartPauseSamples = 88200;
+    std::string caption, shown;
+    Run(c.command, [&](HWND h) {
+      char text[128] = {};
+      ::GetWindowText(h, text, sizeof text);
+      caption = text;
+      shown = ::GetDlgItemString(h, c.command == kCmdSetAutoPause ? kPauseHms : 302);
+      if (c.field == 0) return false;
+      Type(h, c.field, c.text);
+      return true;
+    }, c.command == kCmdSetAutoPause ? "pause" : nullptr);
+    EXPECT_EQ(Settings().*c.setting, c.stored);
+    if (c.command == kCmdSetAutoPause) {
+      EXPECT_EQ(caption, "Set length of pause...");
+      EXPECT_EQ(shown, "00:00:02");
+      // In effect at once for the CD code, which reads the ini.
+      if (c.field != 0) {
+        EXPECT_EQ(ReadProgramIniInt("Factors", "CDPauseInSamples", -1), c.stored);
+      }
+    }
+  }
+  // The start pause warns first that a CD player may not expect it.
+  bool warned = false;
+  for (const auto& q : bridge.bridge.Questions()) warned = warned || q.text.find("CD Audio Standard") != std::string::npos;
+  EXPECT_TRUE(warned);
+}
+
+// Arranged evenly: every selected object that follows another starts the
+// gap after that one's end, the row laid out from the moved ends; a group
+// moves as one; a negative gap overlaps with an automatic crossfade while
+// those are on. One Undo puts everything back.
+TEST_F(PlacingDialogs, TheEvenArrangementLaysTheSelectedObjectsOutWithTheGap) {
+  struct Case {
+    const char* name;
+    const char* gap;  // typed in milliseconds
+    bool autoCrossfade;
+    bool grouped;     // objects 2 and 3 of track 0 and the one of track 1 form a group
+    std::vector<int64_t> starts0, starts1;
+  };
+  // Track 0: one-second objects at 0, 3 s, 7 s and 12 s; track 1: one at 8 s.
+  const Case cases[] = {
+      {"half a second", "500", false, false, {0, 66150, 132300, 198450}, {8 * kSecond}},
+      {"no gap", "0", false, false, {0, 44100, 88200, 132300}, {8 * kSecond}},
+      {"an overlap with crossfades", "-250", true, false, {0, 33075, 66150, 99225}, {8 * kSecond}},
+      // The group's first member leads: the two others keep their distance
+      // to it, and the row would go on behind the last member.
+      {"a group moves whole", "500", false, true, {0, 66150, 132300, 352800}, {176400}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<PlayListEntry*> row;
+    for (int64_t s : {0, 3, 7, 12}) row.push_back(Place(0, s * kSecond, kSecond));
+    PlayListEntry* other = Place(1, 8 * kSecond, kSecond, false);
+    GetProjectSettings().autoCrossfade = c.autoCrossfade;
+    if (c.grouped) row[2]->ple_Group = row[3]->ple_Group = other->ple_Group = 9;
+    if (c.grouped) row[3]->ple_Flags &= ~kObjectSelected;
+    Run(kCmdArrangeWithGaps, [&](HWND h) {
+      Type(h, kPauseMs, c.gap);
+      return true;
+    }, c.grouped ? "gaps" : nullptr);
+    EXPECT_EQ(Starts(0), c.starts0);
+    EXPECT_EQ(Starts(1), c.starts1);
+    const std::vector<PlayListEntry*> moved = edittest::TrackObjects(vip_, 0);
+    EXPECT_EQ((moved[1]->ple_Flags & kObjectAutoCrossfade) != 0, c.autoCrossfade);
+    Send(kUndo);
+    EXPECT_EQ(Starts(0), (std::vector<int64_t>{0, 3 * kSecond, 7 * kSecond, 12 * kSecond}));
+    EXPECT_EQ(Starts(1), std::vector<int64_t>{8 * kSecond});
+    Clear();
+  }
+  // The gap is offered again next time.
+  std::string offered;
+  Place(0, 0, kSecond);
+  Run(kCmdArrangeWithGaps, [&](HWND h) {
+    offered = ::GetDlgItemString(h, kPauseMs);
+    return false;
+  });
+  EXPECT_EQ(offered, "500");
+}
+
+// The lock options show the flags and write back each check the dialog
+// shows; a flag without a check there keeps its state.
+TEST_F(PlacingDialogs, TheLockOptionsWriteTheirFlags) {
+  const uint32_t words[] = {GetSettingsFlags(1), GetSettingsFlags(4), GetSettingsFlags(8)};
+  SetSettingsFlagBits(1, 0x8000, true);
+  SetSettingsFlagBits(1, 0x10000 | 0x20000 | 0x40000, false);
+  SetSettingsFlagBits(8, 0x80, false);
+  SetSettingsFlagBits(4, 0x20 | 0x1000, true);
+  bool shift = false, volume = true;
+  ui::win::SetModalLoopHook([&](HWND h) {
+    GrabScreen("lock-options");
+    shift = ::IsDlgButtonChecked(h, 277) == BST_CHECKED;
+    volume = ::IsDlgButtonChecked(h, 278) == BST_CHECKED;
+    ::CheckDlgButton(h, 277, BST_UNCHECKED);
+    ::CheckDlgButton(h, 280, BST_CHECKED);
+    ::CheckDlgButton(h, 284, BST_CHECKED);
+    ::SendMessage(h, WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_TRUE(EditLockOptions());
+  ui::win::SetModalLoopHook({});
+  EXPECT_TRUE(shift);
+  EXPECT_FALSE(volume);
+  EXPECT_FALSE(SettingsFlag(1, 0x8000));
+  EXPECT_TRUE(SettingsFlag(1, 0x20000));
+  EXPECT_FALSE(SettingsFlag(1, 0x10000 | 0x40000));
+  EXPECT_TRUE(SettingsFlag(8, 0x80));
+  EXPECT_TRUE(SettingsFlag(4, 0x20));
+  EXPECT_TRUE(SettingsFlag(4, 0x1000));
+  SetSettingsFlags(1, words[0]);
+  SetSettingsFlags(4, words[1]);
+  SetSettingsFlags(8, words[2]);
+}
+
+}  // namespace
+}  // namespace rx

@@ -1,0 +1,146 @@
+#!/usr/bin/env bash
+# A new arrangement holding a sox-made tone of one second on its first
+# track, the object selected by a click. Edit > Objects > "Copy several
+# times...": the dialog offers the object's length as the distance; a
+# count of 3 and OK, and the export holds the tone four times, one after
+# the other without a gap. Ctrl+Z: once again. Edit > Objects > "Move to a
+# position..." with 2000 ms typed: the export holds the tone two seconds
+# in. Edit > Objects > "Arrange evenly..." after a second copy behind the
+# first with a gap: a pause of 250 ms typed, and the copy starts a quarter
+# second after the tone's end.
+. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/dialog_steps.sh"
+j_start_x
+j_fresh_home
+tone=$J_FILES/tone.wav
+sox -R -n -r 44100 -b 16 -c 1 "$tone" synth 1 sine 1000 vol 0.5
+j_start
+d_new_arrangement
+j_move 500 250
+d_import "$tone"
+# The tone in view (A) and selected by a click; Edit > Objects, and the
+# item clicked.
+j_move 500 250
+j_key a
+sleep 0.5
+j_grab imported
+j_click 300 250
+sleep 0.5
+j_grab selected
+j_open_menu e
+j_key b
+sleep 0.5
+j_grab objects_menu
+j_click 396 654
+d_dialog '^Objects multiple Copy'
+j_note "dialog at $D_RECT"
+j_grab copy_dialog
+# The count typed (the field takes it when the focus leaves), then OK.
+d_field 152 184 3
+j_grab count_typed
+d_click 248 231
+j_wait_no_window '^Objects multiple Copy' || j_fail "OK did not close the repeated copy"
+sleep 0.5
+# The whole arrangement in view (A): four objects side by side on the first
+# track, all selected (red) as the new group, each a quarter of the lane.
+j_move 500 250
+j_key a
+sleep 0.5
+j_grab copied
+for x in 140 335 530 725; do
+  red=$(j_count copied "$x" 200 170 90 255,0,0)
+  [ "$red" -gt 5000 ] || j_fail "no selected object shows at x $x after the copy ($red red pixels)"
+done
+# The RMS of seconds a..b of an export; "on" a tone is there, "off" none.
+rms() { d_rms_db "$1" "$2" "$3"; }
+on() { d_ge "$(rms "$@")" -12; }
+off() { d_ge -60 "$(rms "$@")"; }
+d_export "$J_FILES/copied.wav"
+for s in 0 1 2 3; do
+  on "$J_FILES/copied.wav" "$s.1" "$s.9" || j_fail "the copy export holds no tone in second $s ($(rms "$J_FILES/copied.wav" "$s.1" "$s.9") dB)"
+done
+off "$J_FILES/copied.wav" 4.1 6 || j_fail "the copy export holds a tone after four seconds"
+# The copies join without a gap: the tone does not stop at the seams.
+on "$J_FILES/copied.wav" 0.95 1.05 || j_fail "the tone pauses between the source and the first copy"
+j_key ctrl+z
+sleep 0.5
+j_grab undone
+d_export "$J_FILES/undone.wav"
+on "$J_FILES/undone.wav" 0.1 0.9 || j_fail "after Ctrl+Z the tone is gone"
+off "$J_FILES/undone.wav" 1.1 4 || j_fail "after Ctrl+Z the copies are still there ($(rms "$J_FILES/undone.wav" 1.1 4) dB)"
+# Edit > Objects > "Move to a position...": 2000 ms typed, OK.
+j_click 300 250
+sleep 0.3
+j_open_menu e
+j_key b
+sleep 0.3
+j_click 394 795
+d_dialog '^Shift objects to'
+j_grab move_dialog
+d_field 143 60 2000
+d_click 249 101
+j_wait_no_window '^Shift objects to' || j_fail "OK did not close the move-to dialog"
+sleep 0.5
+j_grab moved
+# On screen the object now fills the third quarter of the lane alone.
+[ "$(j_count moved 530 200 170 90 255,0,0)" -gt 5000 ] || j_fail "the moved object does not show at two seconds"
+[ "$(j_count moved 140 200 170 90 255,0,0)" -lt 100 ] || j_fail "the object still shows at its old place"
+d_export "$J_FILES/moved.wav"
+off "$J_FILES/moved.wav" 0 1.9 || j_fail "the moved tone still starts before two seconds ($(rms "$J_FILES/moved.wav" 0 1.9) dB)"
+on "$J_FILES/moved.wav" 2.1 2.9 || j_fail "the moved tone does not play two seconds in"
+off "$J_FILES/moved.wav" 3.1 5 || j_fail "the moved tone plays on after three seconds"
+# CD > "Set auto pause length...": the pause between CD tracks, 3000 ms
+# typed, is in the settings file at once.
+j_open_menu d
+sleep 0.5
+j_grab cd_menu
+j_click 541 343
+d_dialog '^Set length of pause'
+j_grab pause_dialog
+d_field 144 72 3000
+d_click 248 113
+j_wait_no_window '^Set length of pause' || j_fail "OK did not close the pause dialog"
+grep -aq '^CDPauseInSamples=132300' "$RESTORIX_HOME/restorix.ini" ||
+  j_fail "the pause of 3 s is not in the settings ($(grep -a CDPause "$RESTORIX_HOME/restorix.ini"))"
+# One more copy, not grouped (the check cleared), lands right behind the
+# moved tone; the copy alone selected by a click, Edit > Objects >
+# "Arrange evenly..." with a pause of 500 ms: the copy starts half a
+# second after the tone's end.
+j_click 600 250
+sleep 0.3
+j_open_menu e
+j_key b
+sleep 0.3
+j_click 396 654
+d_dialog '^Objects multiple Copy'
+d_field 152 184 1
+d_click 202 183
+j_grab single_copy
+d_click 248 231
+j_wait_no_window '^Objects multiple Copy' || j_fail "OK did not close the repeated copy"
+sleep 0.5
+j_move 500 250
+j_key a
+sleep 0.5
+j_click 800 250
+sleep 0.3
+j_grab copy_selected
+j_open_menu e
+j_key b
+sleep 0.3
+j_click 387 833
+d_dialog '^Sets the Length of the pause'
+j_grab gap_dialog
+d_field 144 72 500
+d_click 248 113
+j_wait_no_window '^Sets the Length of the pause' || j_fail "OK did not close the gap dialog"
+sleep 0.5
+j_grab arranged
+d_export "$J_FILES/arranged.wav"
+a=$J_FILES/arranged.wav
+on "$a" 2.1 2.9 || j_fail "the tone left its place at two seconds"
+off "$a" 3.05 3.45 || j_fail "no pause after the tone ($(rms "$a" 3.05 3.45) dB)"
+on "$a" 3.6 4.4 || j_fail "the copy does not start half a second after the tone"
+off "$a" 4.6 6 || j_fail "the copy plays on after 4.5 s"
+j_note "took ${SECONDS} s"
+j_pass
