@@ -5,6 +5,9 @@
 #include "engine/playback/object_positions.h"
 #include "engine/services/unbuilt_commands.h"
 #include "shell/objecteditor/crossfade_editor.h"
+#include "shell/objecteditor/object_fx_slots.h"
+#include "shell/objecteditor/object_pan.h"
+#include "shell/services/project_view.h"
 
 namespace rx {
 
@@ -23,6 +26,28 @@ int RunCrossfadeCommand(ProjektInfo* project, int commandId, ArrStepText text, b
   ++project->pi_ChangeCount;
   (void)commandId;
   return undo.Commit(text) ? 1 : 0;
+}
+
+// The pan settings of the first selected object; one undo step when OK
+// left its placement changed.
+int RunObjectPanCommand(ProjektInfo* project) {
+  if (project == nullptr || project->pi_Kind != kProjektVirtual) return 0;
+  PlayListEntry* object = FindSelectedObject(project);
+  if (object == nullptr) return 0;
+  ArrangementEditStep undo;
+  if (!undo.Begin(project)) return 0;
+  const ObjectPanSnapshot before = TakeObjectPanSnapshot(object);
+  (void)OpenObjectFxSlot(project, object, kObjectSlotPan, kObjectSlotSwitchOn);
+  if (SameObjectPan(before, TakeObjectPanSnapshot(object))) {
+    undo.Discard();
+    return 0;
+  }
+  object->ple_Changed = 1;
+  ++project->pi_ChangeCount;
+  const bool kept = undo.Commit({kCmdObjectPanSettings, "Object pan settings"});
+  // The label's pan tag follows the placement.
+  (void)RefreshProjectWindow(project, 0);
+  return kept ? 1 : 0;
 }
 
 }  // namespace
@@ -44,6 +69,8 @@ int RunObjectEditorCommand(ProjektInfo* project, int commandId) {
       return RunCrossfadeCommand(project, commandId, {33597, "Asymmetric crossfade"}, &ToggleAsymmetricCrossFade);
     case 33642:
       return RunCrossfadeCommand(project, commandId, {33642, "Crossfade active"}, &ToggleCrossFadeActive);
+    case kCmdObjectPanSettings:
+      return RunObjectPanCommand(project);
     default:
       return RefuseUnbuiltCommand("The object editor", commandId);
   }

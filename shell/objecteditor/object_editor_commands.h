@@ -6,10 +6,15 @@ namespace rx {
 struct ProjektInfo;
 struct PlayListEntry;
 
+// The pan settings of the selected object (the object menus).
+inline constexpr int kCmdObjectPanSettings = 34461;
+
 // Runs the project window's command `commandId` of this area: the
 // crossfade commands of the object menu (39778 linear, 39779 exp., 39780
 // log. crossfade; 33597 asymmetric on/off; 33642 crossfade on/off) on the
-// first selected object, each one undo step; 32921 the crossfade editor,
+// first selected object, each one undo step; 34461 the pan settings of the
+// first selected object, one undo step when OK changed its placement;
+// 32921 the crossfade editor,
 // one undo step when its edit is kept; 1 when it changed the
 // arrangement. The other commands of the area are not built yet: the user
 // is told so, nothing changes and the answer is 0.
