@@ -14,7 +14,8 @@ inline constexpr int kCmdObjectPanSettings = 34461;
 // log. crossfade; 33597 asymmetric on/off; 33642 crossfade on/off) on the
 // first selected object, each one undo step; 34461 the pan settings of the
 // first selected object, one undo step when OK changed its placement;
-// 32921 the crossfade editor,
+// 34443..34454, 39919, 42333 and 42334 the editors of the selected
+// object's effect slots; 32921 the crossfade editor,
 // one undo step when its edit is kept; 1 when it changed the
 // arrangement. The other commands of the area are not built yet: the user
 // is told so, nothing changes and the answer is 0.

@@ -19,17 +19,9 @@ DynamicsSettings* ObjectDynamicsRecord(ProjektInfo* project, PlayListEntry* obje
 }  // namespace
 
 int GetSlotEffectKind(int slot) {
-  switch (slot) {
-    case 32: return 362;
-    case 34: return 350;
-    case 35: return 201;
-    case 36: return 235;
-    case 37: return 234;
-    case 77: return 84;
-    case 78: return 101;
-    case 80: return 24;
-    default: return 0;
-  }
+  // The chain effects behind the slots, but for the object the dynamics
+  // slot is its own record, not a chain effect.
+  return slot == kObjectSlotDynamics ? 0 : SlotToEffectId(slot);
 }
 
 int OpenObjectEqDialog(ProjektInfo* project, PlayListEntry* object) {
