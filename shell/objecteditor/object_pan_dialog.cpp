@@ -116,7 +116,14 @@ void CObjectPanSettings::ReadField(int id) {
   if (object_ == nullptr) return;
   std::string text = ::GetDlgItemString(GetSafeHwnd(), id);
   if (text.size() > kTypedMax) text.resize(kTypedMax);
-  const double typed = std::atof(text.c_str());
+  char* end = nullptr;
+  const double typed = std::strtod(text.c_str(), &end);
+  // A text that holds no number ("Stereo" left standing, a slip) keeps the
+  // value: read as 0 it would make the object mono or pan it.
+  if (end == text.c_str()) {
+    UpdateTexts();
+    return;
+  }
   if (id == kLeftField) {
     SetTypedObjectPan(object_, typed);
   } else {

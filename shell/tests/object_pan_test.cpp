@@ -245,6 +245,28 @@ TEST_F(ObjectPanDialogTest, OkTakesAValueStillInItsFieldAndNoChangeTakesNoStep) 
   EXPECT_EQ(arr_->pi_UndoCount, 2);
 }
 
+// A field left with a text that holds no number - the mode's own word
+// put back, a slip - keeps the value and shows its text again.
+TEST_F(ObjectPanDialogTest, AFieldWithoutANumberKeepsItsValue) {
+  object_->ple_Pan = -16384;
+  object_->ple_Width = 0.5f;
+  std::string left, right;
+  ASSERT_TRUE(SendAnswered(kCmdObjectPanSettings, [&](HWND h) {
+    Type(h, CObjectPanSettings::kLeftField, "Pan");
+    Leave(h, CObjectPanSettings::kLeftField);
+    Type(h, CObjectPanSettings::kRightField, "Stereo");
+    Leave(h, CObjectPanSettings::kRightField);
+    left = GetDlgItemString(h, CObjectPanSettings::kLeftField);
+    right = GetDlgItemString(h, CObjectPanSettings::kRightField);
+    Click(h, IDOK);
+  }));
+  EXPECT_EQ(left, "R -6.0");
+  EXPECT_EQ(right, "150");
+  Refind();
+  EXPECT_EQ(object_->ple_Pan, -16384);
+  EXPECT_EQ(object_->ple_Width, 0.5f);
+}
+
 // Cancel after every kind of change - the panorama mode with its start
 // values, the knobs, typed values, the swap box, Reset - gives the object
 // back exactly (flag words, pan, width) and takes no undo step.
