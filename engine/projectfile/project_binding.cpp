@@ -28,6 +28,7 @@
 #include "engine/edit/cd_text.h"
 #include "engine/import/exporter.h"
 #include "engine/mixing/mix_chains.h"
+#include "engine/mixing/object_placement.h"
 #include "engine/periphery/save_leftovers.h"
 #include "engine/import/viewmemory.h"
 #include "engine/import/sampledata.h"
@@ -292,6 +293,23 @@ void StoreTrack(const SampleInfo* t, StoredTrack* st) {
   ReplaceTrackMixChunks(&st->chunks, SurroundChunk(tms.surround), TrackMixChunks(tms, mixParams));
 }
 
+// The object's stereo placement: its pan mode bits stand in the flag word,
+// the two-channel volume mode in the switch word, pan and width after the
+// gain. Files without them hold zeros there: a centred object.
+void ReadObjectPlacement(const ObjectChunk& r, PlayListEntry* o) {
+  o->ple_Flags1 |= r.U32(ObjectChunk::kSwitchWord) & kObjectSeparateGains;
+  o->ple_Pan = std::clamp(r.I32(ObjectChunk::kPan), -32768, 32768);
+  const float width = r.F32(ObjectChunk::kWidth);
+  o->ple_Width = std::isfinite(width) ? std::clamp(width, -1.0f, 1.0f) : 0.0f;
+}
+
+void StoreObjectPlacement(const PlayListEntry* o, ObjectChunk* r) {
+  const uint32_t word = r->U32(ObjectChunk::kSwitchWord) & ~kObjectSeparateGains;
+  r->SetU32(ObjectChunk::kSwitchWord, word | (o->ple_Flags1 & kObjectSeparateGains));
+  r->SetI32(ObjectChunk::kPan, o->ple_Pan);
+  r->SetF32(ObjectChunk::kWidth, o->ple_Width);
+}
+
 PlayListEntry* MakeObject(const ObjectChunk& r, SampleInfo* source, ProjektInfo* wave) {
   PlayListEntry* o = CreatePlayListEntry(__FILE__, __LINE__, kEntryObject);
   if (o == nullptr) return nullptr;
@@ -319,6 +337,7 @@ PlayListEntry* MakeObject(const ObjectChunk& r, SampleInfo* source, ProjektInfo*
   o->ple_Crossfade2 = 1.0 - static_cast<double>(r.F32(196));
   const float tempo = r.F32(ObjectChunk::kTempo);
   o->ple_Stretch = (std::isfinite(tempo) && tempo > 0.0f) ? tempo : 1.0f;
+  ReadObjectPlacement(r, o);
   SetObjectName(o, r.Text(ObjectChunk::kName, 30).c_str());
   return o;
 }
@@ -342,6 +361,7 @@ void StoreObject(const PlayListEntry* o, int32_t fileNumber, int32_t channel, St
   r.SetF32(192, static_cast<float>(o->ple_Crossfade));
   r.SetF32(196, static_cast<float>(1.0 - o->ple_Crossfade2));
   r.SetF32(ObjectChunk::kTempo, o->ple_Stretch);
+  StoreObjectPlacement(o, &r);
   if (const auto& read = GetObjectTempoRecordHooks().read) {
     float tempo = o->ple_Stretch, pitch = 0.0f, formant = 0.0f;
     int32_t code = 0;

@@ -159,6 +159,7 @@ struct TrackInfoChunk : FixedRecord<716> {
 struct ObjectChunk : FixedRecord<424> {
   enum : size_t { kFileNumber = 0, kChannel = 4, kSourceStart = 8, kSourceEnd = 12, kStart = 16, kEnd = 24,
                   kOnDisk = 36, kFlags = 48, kFadeIn = 72, kFadeOut = 80, kName = 120, kGain = 152,
+                  kSwitchWord = 164, kPan = 168, kWidth = 172,
                   kFlags2 = 200, kTempo = 336, kPitch = 348, kAlgorithm = 352, kAlgorithmEnd = 356,
                   kFormant = 364, kWriterVersion = 412 };
   void PrepareForWriting();

@@ -348,6 +348,107 @@ TEST_F(BindingTest, ObjectTempoSettingsAreWrittenAndGivenBackOnLoad) {
   EXPECT_TRUE(applied.flags2 & 0x100000);
 }
 
+// An object's stereo placement is kept by the save: the mode bits in the
+// flag word, the two-channel volume mode in bit 0x2 of the switch word at
+// 164, the pan at 168 and the width at 172 of its record; the loaded
+// object places its sound as before. A file that holds zeros there (an
+// older save) loads centred, and values no dialog writes are held to
+// their range.
+TEST_F(BindingTest, AnObjectsPanModePanAndWidthComeBackWithTheProject) {
+  struct Case {
+    const char* name;
+    uint32_t flags, flags1;
+    int32_t pan;
+    float width;
+  };
+  const Case cases[] = {
+      {"balance, right side down, mono", 0, 0, -16384, -1.0f},
+      {"-4.5 dB pan, swapped, wide", 0x08000000 | 0x40000, 0, 20000, 0.5f},
+      {"two-channel panorama", 0x10000000, 0, -32768, 1.0f},
+      {"two-channel volume", 0, 0x2, 32768, -0.25f},
+  };
+  // Each project goes once it has been read, so that the next case starts
+  // from the same open projects.
+  const auto close = [this](ProjektInfo* p) {
+    ReleaseProjektFileState(p);
+    opened_.erase(std::remove(opened_.begin(), opened_.end(), p), opened_.end());
+    CloseProjekt(p, 0);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* a = MakeArrangement();
+    PlayListEntry* o = ListFirstAs<PlayListEntry>(&GetTrack(a, 1)->si_Objects);
+    ASSERT_NE(o, nullptr);
+    o->ple_Flags |= c.flags;
+    o->ple_Flags1 |= c.flags1;
+    o->ple_Pan = c.pan;
+    o->ple_Width = c.width;
+    const std::string path = TmpPath("pan.VIP");
+    ASSERT_EQ(WriteProjektFile(a, path, false, 0, nullptr), 1);
+    std::string bytes = Slurp(path);
+    const size_t at = bytes.find("objc");
+    ASSERT_NE(at, std::string::npos);
+    const size_t rec = at + 8;
+    ASSERT_LE(rec + 424, bytes.size());
+    uint32_t flags = 0, word = 0;
+    int32_t pan = 0;
+    float width = 0;
+    std::memcpy(&flags, bytes.data() + rec + 48, 4);
+    std::memcpy(&word, bytes.data() + rec + 164, 4);
+    std::memcpy(&pan, bytes.data() + rec + 168, 4);
+    std::memcpy(&width, bytes.data() + rec + 172, 4);
+    EXPECT_EQ(flags & 0x18040000u, c.flags);
+    EXPECT_EQ(word & 0x2u, c.flags1);
+    EXPECT_EQ(pan, c.pan);
+    EXPECT_EQ(width, c.width);
+
+    uint32_t opt = 0;
+    ProjektInfo* b = Track(ReadProjektFile(path, false, nullptr, 0, -1, &opt));
+    ASSERT_NE(b, nullptr);
+    const PlayListEntry* back = ListFirstAs<PlayListEntry>(&GetTrack(b, 1)->si_Objects);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->ple_Flags & 0x18040000u, c.flags);
+    EXPECT_EQ(back->ple_Flags1 & 0x2u, c.flags1);
+    EXPECT_EQ(back->ple_Pan, c.pan);
+    EXPECT_EQ(back->ple_Width, c.width);
+    close(b);
+
+    // The same file as an older save wrote it, then with values out of range.
+    struct Patch {
+      const char* name;
+      int32_t pan;
+      uint32_t width;
+      int32_t wantPan;
+      float wantWidth;
+    };
+    const Patch patches[] = {{"zeros", 0, 0, 0, 0.0f},
+                             {"beyond the range", 99999, 0x7FC00000u /* NaN */, 32768, 0.0f},
+                             {"below the range", -70000, 0xC0000000u /* -2.0 */, -32768, -1.0f}};
+    for (const Patch& p : patches) {
+      SCOPED_TRACE(p.name);
+      std::string patched = bytes;
+      std::memset(patched.data() + rec + 164, 0, 4);
+      std::memcpy(patched.data() + rec + 168, &p.pan, 4);
+      std::memcpy(patched.data() + rec + 172, &p.width, 4);
+      const std::string older = TmpPath("older.VIP");
+      {
+        std::ofstream f(older, std::ios::binary);
+        f.write(patched.data(), static_cast<std::streamsize>(patched.size()));
+      }
+      ProjektInfo* d = Track(ReadProjektFile(older, false, nullptr, 0, -1, &opt));
+      ASSERT_NE(d, nullptr);
+      const PlayListEntry* loaded = ListFirstAs<PlayListEntry>(&GetTrack(d, 1)->si_Objects);
+      ASSERT_NE(loaded, nullptr);
+      EXPECT_EQ(loaded->ple_Flags1 & 0x2u, 0u);
+      EXPECT_EQ(loaded->ple_Pan, p.wantPan);
+      EXPECT_EQ(loaded->ple_Width, p.wantWidth);
+      close(d);
+    }
+    close(a);
+    if (IsValidPhysicalPI(wave_)) CloseProjekt(wave_, 0);
+  }
+}
+
 // The spectral repair an object holds (its regions, and the effect switched
 // on) goes where the object goes: saved with the arrangement it comes back
 // on load, and a second save of the loaded project writes the same bytes;

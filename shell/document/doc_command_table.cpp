@@ -636,6 +636,7 @@ constexpr DocCommandRow kRows[] = {
     {34456, 34456, "", Rule::kSpecial, Area::kNone},
     {34457, 34457, "", Rule::kSpecial, Area::kNone},
     {34458, 34458, "", Rule::kSpecial, Area::kNone},
+    {34461, 34461, "Sets the pan mode, pan and width of the selected object", Rule::kObjectsSelected, Area::kObjectEditor},
     {34476, 34476, "", Rule::kNoAction, Area::kNone},
     {34477, 34477, "Create Audio DVD...", Rule::kVirtual, Area::kCd},
     {34490, 34490, "", Rule::kVirtual, Area::kCd},

@@ -13,6 +13,9 @@
 #include "shell/objecteditor/object_gaps.h"
 #include "shell/objecteditor/pause_dialogs.h"
 #include "shell/objecteditor/repeated_copy.h"
+#include "shell/objecteditor/object_fx_slots.h"
+#include "shell/objecteditor/object_pan.h"
+#include "shell/services/project_view.h"
 
 namespace rx {
 
@@ -31,6 +34,59 @@ int RunCrossfadeCommand(ProjektInfo* project, int commandId, ArrStepText text, b
   ++project->pi_ChangeCount;
   (void)commandId;
   return undo.Commit(text) ? 1 : 0;
+}
+
+// The pan settings of the first selected object; one undo step when OK
+// left its placement changed.
+int RunObjectPanCommand(ProjektInfo* project) {
+  if (project == nullptr || project->pi_Kind != kProjektVirtual) return 0;
+  PlayListEntry* object = FindSelectedObject(project);
+  if (object == nullptr) return 0;
+  ArrangementEditStep undo;
+  if (!undo.Begin(project)) return 0;
+  const ObjectPanSnapshot before = TakeObjectPanSnapshot(object);
+  (void)OpenObjectFxSlot(project, object, kObjectSlotPan, kObjectSlotSwitchOn);
+  if (SameObjectPan(before, TakeObjectPanSnapshot(object))) {
+    undo.Discard();
+    return 0;
+  }
+  object->ple_Changed = 1;
+  ++project->pi_ChangeCount;
+  const bool kept = undo.Commit({kCmdObjectPanSettings, "Object pan settings"});
+  // The label's pan tag follows the placement.
+  (void)RefreshProjectWindow(project, 0);
+  return kept ? 1 : 0;
+}
+
+// The document's object effect commands and the slot each opens.
+struct ObjectFxCommand {
+  int command, slot;
+};
+constexpr ObjectFxCommand kObjectFxCommands[] = {
+    {34443, 4},  {34444, 69}, {34445, 2},  {34446, 70}, {34447, 35}, {34448, 32}, {34449, 37}, {34450, 76},
+    {34451, 36}, {34452, 84}, {34453, 83}, {34454, 30}, {39919, 25}, {42333, 39}, {42334, 34},
+};
+// A source that is not bounced into a sample of its own has no effects.
+constexpr uint32_t kSourceNotBounced = 0x8;
+
+int ObjectFxCommandSlot(int commandId) {
+  for (const ObjectFxCommand& c : kObjectFxCommands) {
+    if (c.command == commandId) return c.slot;
+  }
+  return -1;
+}
+
+// The slot's editor for the selected object. The menus' equaliser,
+// dynamics and echo stand for the chain effects of the object's slots 78,
+// 77 and 80.
+int RunObjectFxPage(ProjektInfo* project, int slot) {
+  if (project == nullptr || project->pi_Kind != kProjektVirtual) return 0;
+  PlayListEntry* object = FindSelectedObject(project);
+  if (object == nullptr || object->ple_SI == nullptr || (object->ple_SI->si_Flags & kSourceNotBounced) != 0) return 0;
+  if (slot == 2) slot = 78;
+  if (slot == 4) slot = 77;
+  if (slot == 39) slot = 80;
+  return OpenObjectFxSlot(project, object, slot, kObjectSlotSwitchOn);
 }
 
 }  // namespace
@@ -74,7 +130,10 @@ int RunObjectEditorCommand(ProjektInfo* project, int commandId) {
       return SetStartPauseTime(project);
     case kCmdTrackMarkerEdgeOffset:
       return SetTrackMarkerEdgeOffset(project);
+    case kCmdObjectPanSettings:
+      return RunObjectPanCommand(project);
     default:
+      if (const int slot = ObjectFxCommandSlot(commandId); slot >= 0) return RunObjectFxPage(project, slot);
       return RefuseUnbuiltCommand("The object editor", commandId);
   }
 }

@@ -5498,25 +5498,55 @@ TEST_F(DocCommandsTest, TheTrackEffectEditorsSwitchOnTheirEffect) {
 }
 
 // The effect pages of the selected object belong to the object editor:
-// without a selected object they are disabled, with one they refuse with
-// the editor's message and change nothing.
-TEST_F(DocCommandsTest, TheObjectEffectPagesNeedASelectedObjectAndRefuse) {
+// without a selected object they are disabled; with one each opens the
+// editor of its slot on the object (the distortion its dialog on the
+// object's own record, a chain slot its effect in the object's chain),
+// and the slots without an editor here (the plug-in chains, the slots of
+// no effect kind, the chain effects no object chain takes) open nothing.
+// None refuses.
+TEST_F(DocCommandsTest, TheObjectEffectPagesNeedASelectedObjectAndOpenItsSlots) {
   ProjektInfo* w = Ramp("objfx", 4000);
   ProjektInfo* vip = Windowed(Arrangement("objfxvip", 1, 44100, 10000));
   PlayListEntry* o = edittest::PlaceObject(vip, w, 0, 0, 0, 4000, false);
   ASSERT_NE(o, nullptr);
-  const uint32_t ids[] = {34443, 34448, 34454, 39919, 42333, 42334};
-  for (uint32_t id : ids) EXPECT_FALSE(Enabled(id)) << id;
+  struct Case {
+    uint32_t id;
+    bool dialog;    // a modal editor opened
+    int chainKind;  // the chain effect the slot stands for, 0 none
+    bool unchanged;
+  };
+  const Case cases[] = {{34446, false, 0, true},  {34450, false, 0, true},  {34454, false, 0, true},
+                        {39919, false, 0, true},  {34443, false, 0, false}, {42333, false, 0, false},
+                        {34444, true, 0, false},  {42334, false, 350, false}};
+  for (const Case& c : cases) EXPECT_FALSE(Enabled(c.id)) << c.id;
   o->ple_Flags |= kObjectSelected;
-  for (uint32_t id : ids) {
-    SCOPED_TRACE(id);
-    ASSERT_TRUE(Enabled(id));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    ASSERT_TRUE(Enabled(c.id));
     const ProjectState before = State(vip);
     const size_t messages = Messages().size();
-    Send(id);
-    EXPECT_EQ(State(vip), before);
-    ASSERT_EQ(Messages().size(), messages + 1);
-    EXPECT_NE(Messages().back().find("is not part of this version yet"), std::string::npos);
+    bool opened = false;
+    {
+      ui::testing::ModalGuard guard(
+          [&](HWND h) {
+            opened = true;
+            SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+          },
+          5000);
+      Send(c.id);
+    }
+    for (size_t m = messages; m < Messages().size(); ++m) {
+      EXPECT_EQ(Messages()[m].find("is not part of this version yet"), std::string::npos) << Messages()[m];
+    }
+    if (c.dialog) {
+      EXPECT_TRUE(opened);
+      EXPECT_NE(o->objectDynamics, nullptr) << "the editor works on the object's own record";
+    } else if (c.chainKind != 0) {
+      EXPECT_NE(GetOrCreateObjectEffect(o, c.chainKind, false, nullptr), nullptr);
+    } else {
+      EXPECT_FALSE(opened);
+      if (c.unchanged) EXPECT_EQ(State(vip), before);
+    }
   }
 }
 

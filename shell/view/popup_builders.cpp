@@ -210,7 +210,7 @@ void AddViewPopupMenus() {
                             MenuCommand(33538, "Split stereo channels"), MenuSeparator(),
                             MenuCommand(33266, "Normalize &object volume\tN"), MenuCommand(33197, "Remove DC &offset"),
                             MenuSeparator(), MenuCommand(33277, "Acoustics &simulator..."),
-                            MenuCommand(33368, "DirectX plug-Ins..."), MenuCommand(32918, "&Resampling/Timestretching..."),
+                            MenuCommand(33368, "DirectX plug-Ins..."), MenuCommand(34461, "&Pan settings..."), MenuCommand(32918, "&Resampling/Timestretching..."),
                             MenuCommand(42024, "Spectral Cleaning..."), MenuCommand(33195, "Edit in &melodrom"),
                             MenuSeparator(), MenuCommand(33172, "Apply all real-time effects")})});
   add(kCrossfadeMenu,

@@ -1,0 +1,406 @@
+// An object's pan settings: the texts and numbers shown for its placement
+// in each pan mode, the stored values a typed number or a turned knob
+// gives, and the dialog opened from the object menus' command on the
+// selected object: what the user sets reaches the object at once, OK
+// leaves one undo step, Cancel gives every pan field back. The object's
+// other effect slots open their editor on the object's own record; the
+// AUX send and the plug-in chains open nothing here.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "effectui/dialogs/paraeq_dialog.h"
+#include "engine/mixing/effect_slots.h"
+#include "engine/playback/object_positions.h"
+#include "engine/services/mix_state.h"
+#include "engine/tests/edit_object_util.h"
+#include "guikit/legacy/jon_knob.h"
+#include "shell/objecteditor/object_editor_commands.h"
+#include "shell/objecteditor/object_fx_slots.h"
+#include "shell/objecteditor/object_pan.h"
+#include "shell/objecteditor/object_pan_dialog.h"
+#include "shell/objecteditor/object_state_text.h"
+#include "shell/tests/menu_dialog_fixture.h"
+
+namespace rx {
+namespace {
+
+constexpr uint32_t kCmdUndo = 32968;
+
+PlayListEntry Placed(uint32_t flags, uint32_t flags1, int32_t pan, float width) {
+  PlayListEntry o{};
+  o.ple_Flags = flags;
+  o.ple_Flags1 = flags1;
+  o.ple_Pan = pan;
+  o.ple_Width = width;
+  return o;
+}
+
+// What each mode shows: the text of each side and the number behind it.
+TEST(ObjectPanTexts, EachModeShowsItsSidesAsTheUserReadsThem) {
+  struct Case {
+    const char* name;
+    uint32_t flags, flags1;
+    int32_t pan;
+    float width;
+    const char* left;
+    double leftValue;
+    const char* right;
+    double rightValue;
+  };
+  const Case cases[] = {
+      {"balance, right side down", 0, 0, -16384, 0.0f, "R -6.0", -6.0206, "Stereo", 100},
+      {"balance, left side down", 0, 0, 16384, 0.5f, "L -6.0", 6.0206, "150", 150},
+      {"balance centred, mono", 0, 0, 0, -1.0f, "Pan", 0, "Mono", 0},
+      {"balance, widest", 0, 0, 0, 1.0f, "Pan", 0, "Enhan.", 200},
+      {"balance, right off", 0, 0, -32768, 0.0f, "R off", -50, "Stereo", 100},
+      {"-4.5 dB centred", kPanModePan45, 0, 0, 0.0f, "Pan", -4.5, "Stereo", 100},
+      {"-4.5 dB, left off", kPanModePan45, 0, 32768, 0.0f, "L off", 50, "Stereo", 100},
+      {"-4.5 dB, half right", kPanModePan45, 0, -16384, 0.0f, "R -10.5", -10.5206, "Stereo", 100},
+      {"panorama at its start", kPanModePanorama, 0, -32768, 1.0f, "R off", -50, "L off", 50},
+      {"panorama, both centred", kPanModePanorama, 0, 0, 0.0f, "Pan", -4.5, "Stereo", 0},
+      {"panorama, right channel half left", kPanModePanorama, 0, 0, -0.5f, "Pan", -4.5, "R -10.5", -10.5206},
+      {"volume, left off", 0, kPanModeVolume, -32768, 0.0f, "L off", -90, "Vol R", 0},
+      {"volume, left at 0 dB, right half", 0, kPanModeVolume, 0, -0.5f, "Vol L", 0, "R -6.0dB", -6.0206},
+      {"volume, left raised", 0, kPanModeVolume, 16384, 0.0f, "L 3.5dB", 3.5218, "Vol R", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PlayListEntry o = Placed(c.flags, c.flags1, c.pan, c.width);
+    const ObjectPanTexts t = FormatObjectPanTexts(&o);
+    EXPECT_EQ(t.left, c.left);
+    EXPECT_NEAR(t.leftValue, c.leftValue, 1e-4);
+    EXPECT_EQ(t.right, c.right);
+    EXPECT_NEAR(t.rightValue, c.rightValue, 1e-4);
+  }
+  // The object label's tag: a mono width with a centred pan is "pan ".
+  const PlayListEntry mono = Placed(0, 0, 0, -1.0f);
+  EXPECT_EQ(GetObjectPanState(&mono), -1);
+  EXPECT_EQ(GetObjectPanState(nullptr), 0);
+}
+
+// Typed numbers by mode, and the knobs: the typed path scales the pan by
+// 32768 and truncates toward zero, the knob path scales by 32767.
+TEST(ObjectPanTexts, TypedNumbersAndKnobsStoreTheValuesOfTheirMode) {
+  struct Case {
+    const char* name;
+    uint32_t flags, flags1;
+    bool left;  // else the right field
+    double typed;
+    int32_t pan;
+    float width;
+  };
+  const float panoramaFifty = static_cast<float>(1.0 - std::pow(10.0, -2.275));
+  const Case cases[] = {
+      {"balance -6 dB right", 0, 0, true, -6.0, -16344, 0.0f},
+      {"balance 50 dB is the left side off", 0, 0, true, 50.0, 32768, 0.0f},
+      {"balance 3 dB left", 0, 0, true, 3.0, 9570, 0.0f},
+      {"-4.5 dB mode: -4.5 is the centre", kPanModePan45, 0, true, -4.5, 0, 0.0f},
+      {"-4.5 dB mode: -10.5 right", kPanModePan45, 0, true, -10.5, -16344, 0.0f},
+      {"volume -6 dB left", 0, kPanModeVolume, true, -6.0, -16344, 0.0f},
+      {"volume +20 dB is held to the range", 0, kPanModeVolume, true, 20.0, 32768, 0.0f},
+      {"balance width 150 %", 0, 0, false, 150.0, 0, 0.5f},
+      {"balance width 0 % is mono", 0, 0, false, 0.0, 0, -1.0f},
+      {"balance width beyond the range", 0, 0, false, 500.0, 0, 1.0f},
+      {"panorama 50 is not quite full", kPanModePanorama, 0, false, 50.0, 0, panoramaFifty},
+      {"panorama 51 is full", kPanModePanorama, 0, false, 51.0, 0, 1.0f},
+      {"volume right -6 dB", 0, kPanModeVolume, false, -6.0, 0, static_cast<float>(std::pow(10.0, -0.3) - 1.0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlayListEntry o = Placed(c.flags, c.flags1, 0, 0.0f);
+    if (c.left) {
+      SetTypedObjectPan(&o, c.typed);
+    } else {
+      SetTypedObjectWidth(&o, c.typed);
+    }
+    EXPECT_EQ(o.ple_Pan, c.pan);
+    EXPECT_FLOAT_EQ(o.ple_Width, c.width);
+  }
+  PlayListEntry o = Placed(0, 0, 0, 0.0f);
+  SetObjectPanFromLeftKnob(&o, 200);
+  EXPECT_EQ(o.ple_Pan, 32767);
+  SetObjectPanFromLeftKnob(&o, 50);
+  EXPECT_EQ(o.ple_Pan, -16383);
+  SetObjectPanFromRightKnob(&o, 0);
+  EXPECT_EQ(o.ple_Width, -1.0f);
+  EXPECT_EQ(ObjectPanLeftKnobPosition(&o), 50);
+  EXPECT_EQ(ObjectPanRightKnobPosition(&o), 0);
+}
+
+// Each mode button leaves its own bit alone set, with the mode's start
+// values and knob centres; Reset comes back to the plain placement.
+TEST(ObjectPanTexts, ModeButtonsSetTheirStartValuesAndResetClearsAll) {
+  struct Case {
+    int button;
+    ObjectPanMode mode;
+    int32_t pan;
+    float width;
+    int leftKnob, rightKnob, leftCentre, rightCentre;
+  };
+  const Case cases[] = {
+      {160, ObjectPanMode::kBalance, 0, 0.0f, 100, 100, 100, 100},
+      {161, ObjectPanMode::kPan45, 0, 0.0f, 100, 100, 100, 100},
+      {162, ObjectPanMode::kPanorama, -32768, 1.0f, 0, 200, 0, 200},
+      {163, ObjectPanMode::kVolume, 0, 0.0f, 100, 100, 100, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    // Start from every other mode's bits and a placement of its own.
+    PlayListEntry o = Placed(kPanModePan45 | kPanModePanorama | kObjectSelected, kPanModeVolume | 0x400, 1234, 0.3f);
+    ASSERT_TRUE(SelectObjectPanMode(&o, c.button));
+    EXPECT_EQ(GetObjectPanMode(&o), c.mode);
+    EXPECT_EQ(o.ple_Pan, c.pan);
+    EXPECT_EQ(o.ple_Width, c.width);
+    EXPECT_EQ(ObjectPanLeftKnobPosition(&o), c.leftKnob);
+    EXPECT_EQ(ObjectPanRightKnobPosition(&o), c.rightKnob);
+    EXPECT_EQ(ObjectPanLeftKnobCentre(&o), c.leftCentre);
+    EXPECT_EQ(ObjectPanRightKnobCentre(&o), c.rightCentre);
+    const int bits = ((o.ple_Flags & kPanModePan45) != 0) + ((o.ple_Flags & kPanModePanorama) != 0) +
+                     ((o.ple_Flags1 & kPanModeVolume) != 0);
+    EXPECT_EQ(bits, c.mode == ObjectPanMode::kBalance ? 0 : 1);
+    EXPECT_NE(o.ple_Flags & kObjectSelected, 0u) << "other flags stay";
+    EXPECT_NE(o.ple_Flags1 & 0x400u, 0u) << "other switches stay";
+  }
+  PlayListEntry o = Placed(kPanModePanorama | kPanSwapBit, kPanModeVolume, -32768, 1.0f);
+  EXPECT_FALSE(SelectObjectPanMode(&o, 164));
+  EXPECT_EQ(o.ple_Pan, -32768);
+  ResetObjectPan(&o);
+  EXPECT_EQ(o.ple_Flags, 0u);
+  EXPECT_EQ(o.ple_Flags1, 0u);
+  EXPECT_EQ(o.ple_Pan, 0);
+  EXPECT_EQ(o.ple_Width, 0.0f);
+}
+
+class ObjectPanDialogTest : public MenuDialogTest {
+ protected:
+  void SetUp() override {
+    MenuDialogTest::SetUp();
+    source_ = Ramp("pan-src", 20000);
+    arr_ = Windowed(Arrangement("pan-arr", 1, 44100, 40000));
+    object_ = edittest::PlaceObject(arr_, source_, 0, 0, 0, 20000, true);
+    ASSERT_NE(object_, nullptr);
+  }
+  void Refind() {
+    const std::vector<PlayListEntry*> objects = edittest::TrackObjects(arr_, 0);
+    ASSERT_EQ(objects.size(), 1u);
+    object_ = objects[0];
+  }
+  static void Choose(HWND h, int id) { SendMessage(GetDlgItem(h, id), BM_CLICK, 0, 0); }
+
+  ProjektInfo* source_ = nullptr;
+  ProjektInfo* arr_ = nullptr;
+  PlayListEntry* object_ = nullptr;
+};
+
+// The user types -6 into the left field of a centred object: the field
+// reads "R -6.0", the object holds -16344 at once, OK leaves one undo
+// step, Undo brings the object back to the centre.
+TEST_F(ObjectPanDialogTest, ATypedValueReachesTheObjectAndOkLeavesOneUndoStep) {
+  ASSERT_EQ(arr_->pi_UndoCount, 0);
+  std::string caption, left, right;
+  int32_t live = 0;
+  ASSERT_TRUE(SendAnswered(kCmdObjectPanSettings, [&](HWND h) {
+    char text[128] = {};
+    GetWindowText(h, text, sizeof text);
+    caption = text;
+    EXPECT_EQ(GetDlgItemString(h, CObjectPanSettings::kLeftField), "Pan");
+    EXPECT_EQ(IsDlgButtonChecked(h, CObjectPanSettings::kBalanceMode), BST_CHECKED);
+    Type(h, CObjectPanSettings::kLeftField, "-6");
+    Leave(h, CObjectPanSettings::kLeftField);
+    live = object_->ple_Pan;
+    left = GetDlgItemString(h, CObjectPanSettings::kLeftField);
+    right = GetDlgItemString(h, CObjectPanSettings::kRightField);
+    Grab("object-pan");
+    Click(h, IDOK);
+  }));
+  EXPECT_EQ(caption, "Object Editor - Pan Settings");
+  EXPECT_EQ(live, -16344) << "the mix hears the change while the dialog is open";
+  EXPECT_EQ(left, "R -6.0");
+  EXPECT_EQ(right, "Stereo");
+  Refind();
+  EXPECT_EQ(object_->ple_Pan, -16344);
+  EXPECT_EQ(GetObjectStateText(object_).find("Pan "), 0u);
+  EXPECT_EQ(arr_->pi_UndoCount, 2) << "the state before and the edit";
+  Send(kCmdUndo);
+  Refind();
+  EXPECT_EQ(object_->ple_Pan, 0);
+}
+
+// A value typed and confirmed with OK at once (the field never left)
+// counts too; OK without any change takes no undo step.
+TEST_F(ObjectPanDialogTest, OkTakesAValueStillInItsFieldAndNoChangeTakesNoStep) {
+  ASSERT_TRUE(SendAnswered(kCmdObjectPanSettings, [&](HWND h) { Click(h, IDOK); }));
+  EXPECT_LE(arr_->pi_UndoCount, 1) << "at most the state before, no step of an edit";
+  ASSERT_TRUE(SendAnswered(kCmdObjectPanSettings, [&](HWND h) {
+    Type(h, CObjectPanSettings::kRightField, "0");
+    Click(h, IDOK);
+  }));
+  Refind();
+  EXPECT_EQ(object_->ple_Width, -1.0f);
+  EXPECT_EQ(object_->ple_Pan, 0);
+  EXPECT_EQ(arr_->pi_UndoCount, 2);
+}
+
+// A field left with a text that holds no number - the mode's own word
+// put back, a slip - keeps the value and shows its text again.
+TEST_F(ObjectPanDialogTest, AFieldWithoutANumberKeepsItsValue) {
+  object_->ple_Pan = -16384;
+  object_->ple_Width = 0.5f;
+  std::string left, right;
+  ASSERT_TRUE(SendAnswered(kCmdObjectPanSettings, [&](HWND h) {
+    Type(h, CObjectPanSettings::kLeftField, "Pan");
+    Leave(h, CObjectPanSettings::kLeftField);
+    Type(h, CObjectPanSettings::kRightField, "Stereo");
+    Leave(h, CObjectPanSettings::kRightField);
+    left = GetDlgItemString(h, CObjectPanSettings::kLeftField);
+    right = GetDlgItemString(h, CObjectPanSettings::kRightField);
+    Click(h, IDOK);
+  }));
+  EXPECT_EQ(left, "R -6.0");
+  EXPECT_EQ(right, "150");
+  Refind();
+  EXPECT_EQ(object_->ple_Pan, -16384);
+  EXPECT_EQ(object_->ple_Width, 0.5f);
+}
+
+// Cancel after every kind of change - the panorama mode with its start
+// values, the knobs, typed values, the swap box, Reset - gives the object
+// back exactly (flag words, pan, width) and takes no undo step.
+TEST_F(ObjectPanDialogTest, CancelGivesBackEveryPanField) {
+  object_->ple_Flags |= kPanModePan45 | kPanSwapBit;
+  object_->ple_Flags1 |= 0x400;
+  object_->ple_Pan = 12345;
+  object_->ple_Width = 0.25f;
+  struct Case {
+    const char* name;
+    std::function<void(HWND)> act;
+  };
+  const Case cases[] = {
+      {"panorama chosen", [](HWND h) { Choose(h, CObjectPanSettings::kPanoramaMode); }},
+      {"knobs turned",
+       [](HWND h) {
+         SendMessage(h, WM_JONKNOB_CHANGED, CObjectPanSettings::kLeftKnob, 200);
+         SendMessage(h, WM_JONKNOB_CHANGED, CObjectPanSettings::kRightKnob, 0);
+       }},
+      {"values typed",
+       [](HWND h) {
+         Type(h, CObjectPanSettings::kLeftField, "-20");
+         Leave(h, CObjectPanSettings::kLeftField);
+         Type(h, CObjectPanSettings::kRightField, "30");
+         Leave(h, CObjectPanSettings::kRightField);
+       }},
+      {"swap off and volume mode",
+       [](HWND h) {
+         Choose(h, CObjectPanSettings::kSwap);
+         Choose(h, CObjectPanSettings::kVolumeMode);
+       }},
+      {"reset", [](HWND h) { Click(h, CObjectPanSettings::kReset); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ObjectPanSnapshot before = TakeObjectPanSnapshot(object_);
+    bool changed = false;
+    ASSERT_TRUE(SendAnswered(kCmdObjectPanSettings, [&](HWND h) {
+      c.act(h);
+      changed = !SameObjectPan(before, TakeObjectPanSnapshot(object_));
+      Click(h, IDCANCEL);
+    }));
+    EXPECT_TRUE(changed) << "the dialog changes the object while it is open";
+    Refind();
+    const ObjectPanSnapshot after = TakeObjectPanSnapshot(object_);
+    EXPECT_EQ(after.flags, before.flags);
+    EXPECT_EQ(after.flags1, before.flags1);
+    EXPECT_EQ(after.pan, before.pan);
+    EXPECT_EQ(std::memcmp(&after.width, &before.width, sizeof before.width), 0);
+    EXPECT_LE(arr_->pi_UndoCount, 1) << "at most the state before, no step of an edit";
+  }
+}
+
+// The panorama button shows its start: both channels at their own side,
+// each other side off; the knobs and the texts follow.
+TEST_F(ObjectPanDialogTest, ThePanoramaButtonShowsBothChannelsAtTheirSide) {
+  std::string left, right;
+  ASSERT_TRUE(SendAnswered(kCmdObjectPanSettings, [&](HWND h) {
+    Choose(h, CObjectPanSettings::kPanoramaMode);
+    left = GetDlgItemString(h, CObjectPanSettings::kLeftField);
+    right = GetDlgItemString(h, CObjectPanSettings::kRightField);
+    EXPECT_EQ(IsDlgButtonChecked(h, CObjectPanSettings::kBalanceMode), BST_UNCHECKED);
+    EXPECT_EQ(IsDlgButtonChecked(h, CObjectPanSettings::kPanoramaMode), BST_CHECKED);
+    SendMessage(h, WM_JONKNOB_CHANGED, CObjectPanSettings::kLeftKnob, 100);
+    EXPECT_EQ(GetDlgItemString(h, CObjectPanSettings::kLeftField), "Pan");
+    Click(h, IDOK);
+  }));
+  EXPECT_EQ(left, "R off");
+  EXPECT_EQ(right, "L off");
+  Refind();
+  EXPECT_EQ(GetObjectPanMode(object_), ObjectPanMode::kPanorama);
+  EXPECT_EQ(object_->ple_Pan, 0);
+  EXPECT_EQ(object_->ple_Width, 1.0f);
+}
+
+// The object's other slots: the AUX send, the plug-in chains, a slot
+// with no effect kind and a null object open nothing and change nothing;
+// the EQ slot opens the equaliser on the object's record, whose Cancel
+// leaves every band exactly as it was.
+TEST_F(ObjectPanDialogTest, TheObjectsSlotsOpenTheirEditorsOrNothing) {
+  const bool installed = GetEffectSlotHooks().openObjectEq != nullptr;
+  if (!installed) InstallParaEqDialogs();
+  struct Case {
+    int slot;
+    int result;
+  };
+  const Case nothing[] = {{73, 0}, {38, 0}, {70, 0}, {76, 0}, {11, 0}};
+  for (const Case& c : nothing) {
+    SCOPED_TRACE(c.slot);
+    const uint32_t flags = object_->ple_Flags, flags1 = object_->ple_Flags1;
+    bool opened = false;
+    ui::testing::ModalGuard guard(
+        [&](HWND h) {
+          opened = true;
+          SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+        },
+        500);
+    EXPECT_EQ(OpenObjectFxSlot(arr_, object_, c.slot, kObjectSlotSwitchOn), c.result);
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(object_->ple_Flags, flags);
+    EXPECT_EQ(object_->ple_Flags1, flags1);
+    EXPECT_EQ(object_->objectEq, nullptr);
+    EXPECT_EQ(object_->objectDynamics, nullptr);
+  }
+  EXPECT_EQ(OpenObjectFxSlot(arr_, nullptr, kObjectSlotPan, 1), 0);
+  EXPECT_EQ(GetSlotEffectKind(80), 24);
+  EXPECT_EQ(GetSlotEffectKind(75), 0);
+
+  ChannelEq* eq = GetOrCreateObjectEq(object_);
+  ASSERT_NE(eq, nullptr);
+  eq->bands[2].gain = 4.5f;
+  const ChannelEq before = *eq;
+  bool opened = false;
+  float live = 0.0f;
+  {
+    ui::testing::ModalGuard guard(
+        [&](HWND h) {
+          opened = true;
+          SetDlgItemText(h, CParaEQ::kGainIds[2], "-9");
+          SendMessage(h, WM_COMMAND, MAKEWPARAM(CParaEQ::kGainIds[2], EN_KILLFOCUS),
+                      reinterpret_cast<LPARAM>(GetDlgItem(h, CParaEQ::kGainIds[2])));
+          ui::testing::Pump();
+          if (object_->objectEq != nullptr) live = object_->objectEq->bands[2].gain;
+          SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+        },
+        5000);
+    EXPECT_EQ(OpenObjectFxSlot(arr_, object_, kObjectSlotEq, kObjectSlotSwitchOn), 1);
+  }
+  EXPECT_TRUE(opened);
+  EXPECT_FLOAT_EQ(live, -9.0f) << "the band moved while the dialog was open";
+  ASSERT_NE(object_->objectEq, nullptr);
+  EXPECT_EQ(std::memcmp(object_->objectEq, &before, sizeof before), 0) << "Cancel gives back the record exactly";
+  if (!installed) RemoveParaEqDialogs();
+}
+
+}  // namespace
+}  // namespace rx
