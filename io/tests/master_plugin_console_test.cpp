@@ -25,6 +25,7 @@
 #include "effects/simple/register_simple_effects.h"
 #include "effects/tests/test_effects.h"
 #include "engine/core/lists.h"
+#include "effects/services/project_chains.h"
 #include "engine/mixing/effect_slots.h"
 #include "engine/mixing/plugin_block.h"
 #include "engine/mixing/plugin_release.h"
@@ -389,6 +390,107 @@ TEST_F(MasterPluginConsole, AMixerSetupBringsItsMasterPluginsInPlaceOfThoseThere
   EXPECT_EQ(MasterSlotPlugin(b, 0)->GetParameter(0), 0.75f);
   EXPECT_EQ(VSTPlugin::LiveCount(), live) << "the one it had is released";
   EXPECT_NEAR(Factor(Export(b), plain), 1.5, 1e-3);
+}
+
+// The gain plug-in's stored state as the format lays it out, byte by
+// byte: the module's file name and the display name, no flags, program 0,
+// then a big-endian "FxCk" program header with its one parameter and no
+// program chunk.
+std::string HandMadeGainState(float parameter) {
+  std::string d(580, '\0');
+  d.replace(0, 15, "rx_test_gain.so");
+  d.replace(256, 12, "rx_test_gain");
+  const auto be32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) d[at + i] = static_cast<char>(v >> (24 - 8 * i));
+  };
+  d.replace(516, 4, "CcnK");
+  d.replace(524, 4, "FxCk");
+  d.replace(532, 4, "RxGn");
+  be32(536, 0x44c);  // the plug-in's version
+  be32(540, 1);      // one parameter
+  d.replace(544, 6, "Double");
+  uint32_t bits = 0;
+  std::memcpy(&bits, &parameter, 4);
+  be32(572, bits);
+  return d;
+}
+
+// A RIFF chunk: id, little-endian size, data, the pad byte.
+std::string HandMadeChunk(const char* id, const std::string& data) {
+  std::string c(id, 4);
+  for (int i = 0; i < 4; ++i) c += static_cast<char>(data.size() >> (8 * i));
+  c += data;
+  if (data.size() & 1) c += '\0';
+  return c;
+}
+
+void PutLe32(std::string& d, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) d[at + i] = static_cast<char>(v >> (8 * i));
+}
+
+// A mixer set-up written by hand as the format says: the "SMIX" header,
+// "PROI" with the master's plug-ins switched on (master mix flag 0x800),
+// and the master's "vstx" chunks; no master chain, no tracks.
+std::string HandMadeMixerSetup(const std::vector<std::string>& states) {
+  std::string header(416, '\0');
+  PutLe32(header, 0, 30000);    // length
+  PutLe32(header, 8, 1);        // tracks
+  PutLe32(header, 16, 44100);   // rate
+  PutLe32(header, 20, 131337);  // format version
+  std::string info(1504, '\0');
+  PutLe32(info, 0, 1);  // one pane
+  PutLe32(info, 20, 44100);
+  PutLe32(info, 500, 0x800);
+  PutLe32(info, 1084, 9001);  // writer version
+  std::string form = "WOLB" + HandMadeChunk("SMIX", header) + HandMadeChunk("PROI", info);
+  for (const std::string& state : states) form += HandMadeChunk("vstx", state);
+  return HandMadeChunk("RIFF", form);
+}
+
+// A file whose master carries plug-ins but whose master chain has no
+// plug-in wrapper (none at all, or one without it) is heard with them: a
+// mixer set-up made byte by byte with the doubling plug-in, loaded into an
+// arrangement without a master chain and into one whose chain lacks the
+// wrapper; and an arrangement saved with such a chain and opened again.
+TEST_F(MasterPluginConsole, AFilesMasterPluginsPlayWhereItsMasterChainHasNoWrapper) {
+  const std::string setup = (root_ / "hand.mix").string();
+  std::ofstream(setup, std::ios::binary) << HandMadeMixerSetup({HandMadeGainState(1.0f)});
+  const auto dropWrapper = [](ProjektInfo* p) {
+    ASSERT_TRUE(effects::EnsureMasterAudioFXChain(p));
+    CAudioEffect** chain = effects::GetMasterFxChain(p, false);
+    ASSERT_TRUE(chain != nullptr && *chain != nullptr);
+    ASSERT_EQ(RemoveChainEffectById(*chain, 305), 0);
+    ASSERT_EQ(GetMasterChainEffect(p, 305, false, -1, nullptr), nullptr);
+  };
+  const struct {
+    const char* what;
+    bool chainWithoutWrapper;
+  } cases[] = {{"no master chain", false}, {"a master chain without the wrapper", true}};
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* b = Arr(("into" + std::to_string(n++) + ".vip").c_str());
+    ASSERT_NE(b, nullptr);
+    if (c.chainWithoutWrapper) dropWrapper(b);
+    const std::vector<int16_t> plain = Export(b);
+    ASSERT_GT(plain.size(), 40000u);
+    ASSERT_TRUE(ReadMixerSetupFile(b, setup, nullptr));
+    EXPECT_EQ(Told(), "");
+    ASSERT_EQ(CountMasterSlotEffects(b), 1);
+    EXPECT_EQ(MasterSlotPlugin(b, 0)->GetParameter(0), 1.0f);
+    EXPECT_NEAR(Factor(Export(b), plain), 2.0, 1e-3) << "the loaded plug-in is not heard";
+  }
+
+  ProjektInfo* a = Arr("chain.vip");
+  ASSERT_NE(a, nullptr);
+  const std::vector<int16_t> plain = Export(a);
+  dropWrapper(a);
+  GetMasterMixState(a, false)->pluginChunks = {HandMadeChunk("vstx", HandMadeGainState(1.0f))};
+  GetMasterMixState(a, false)->flags |= 0x800;
+  ProjektInfo* b = SaveAndLoad(a, (root_ / "chain.vip").string());
+  ASSERT_NE(b, nullptr);
+  ASSERT_EQ(CountMasterSlotEffects(b), 1);
+  EXPECT_NEAR(Factor(Export(b), plain), 2.0, 1e-3) << "the reopened arrangement's plug-in is not heard";
 }
 
 }  // namespace
