@@ -383,10 +383,13 @@ int BeatAnalyzer::AnalyseBeatRange(rx::ProjektInfo* project, bool erase, int kin
     args.position = at;
     args.readSingleChannel = channels == 1 ? 1 : 0;
     args.readFloatScaling = 1;
+    // A block cut short by a stop would feed silence as the range's audio.
     if (ReadSampleBlockFloat(args) < 0) return 0;
     for (int64_t i = 0; i < n * channels; ++i) block[static_cast<size_t>(i)] *= 1.0f / 32768.0f;
     FeedBlock(block.data(), n, channels);
   }
+  // Stopped as the last block was read: the user's stop still counts.
+  if (rx::ProcessRunFlag.load() == 0) return 0;
   BeatDetection found = FinishRun();
   if (kind == 0)
     for (int64_t b : found.beats)

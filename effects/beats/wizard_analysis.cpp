@@ -9,6 +9,7 @@
 #include "effects/dsp/sample_block_transfer.h"
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
+#include "engine/storage/progress.h"
 
 namespace rx {
 
@@ -93,6 +94,8 @@ bool AnalyseBlocks(BeatAnalyzer& analyzer, const BeatAnalyzerStream& s, int64_t 
   const int64_t steps = WizardAnalysisSteps(s);
   const int64_t n = BeatAnalyzer::kBlock;
   std::vector<float> block(static_cast<size_t>(n * 2));
+  // A stop the user gave an earlier operation is not this run's.
+  rx::ProcessRunFlag.store(1);
   analyzer.BeginRun(s.rate, s.start, s.end - s.start);
   WizardEmission& e = analyzer.Emission();
   e.BeginRun(static_cast<double>(s.rate) / 44100.0);
@@ -114,6 +117,8 @@ bool AnalyseBlocks(BeatAnalyzer& analyzer, const BeatAnalyzerStream& s, int64_t 
     args.position = at.read;
     args.readSingleChannel = s.channels == 1 ? 1 : 0;
     args.readFloatScaling = 1;
+    // A block cut short by a stop (or a cursor) would feed silence as the
+    // range's audio: the run ends unfinished.
     if (ReadSampleBlockFloat(args) < 0) return false;
     for (int64_t i = 0; i < count * s.channels; ++i) block[static_cast<size_t>(i)] *= 1.0f / 32768.0f;
     analyzer.FeedBlock(block.data(), count, s.channels);

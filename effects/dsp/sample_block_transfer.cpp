@@ -66,8 +66,13 @@ int64_t ReadSampleBlockFloat(const SampleBlockArgs& a) {
   Cursor r(stereo || single ? nullptr : a.right, start, 0);
   bool failed = l.get() == nullptr || (!stereo && !single && a.right != nullptr && r.get() == nullptr);
   const int64_t leading = a.external == nullptr && p < 0 ? -p : 0;
+  bool stopped = false;
   for (int64_t i = std::max<int64_t>(a.first, 0); i < a.end; ++i) {
-    if (p + i >= a.readEndLimit || rx::ProcessRunFlag.load(std::memory_order_relaxed) == 0) break;
+    if (p + i >= a.readEndLimit) break;
+    if (rx::ProcessRunFlag.load(std::memory_order_relaxed) == 0) {
+      stopped = true;
+      break;
+    }
     if (i < leading) continue;
     float* f = a.block + frameFloats * i;
     if (stereo) {
@@ -78,7 +83,7 @@ int64_t ReadSampleBlockFloat(const SampleBlockArgs& a) {
       if (!single) f[1] = rx::ReadVPointerSample(r.get()) * scale;
     }
   }
-  return failed ? -1 : bytes;
+  return failed ? -1 : stopped ? kSampleBlockStopped : bytes;
 }
 
 int32_t WriteSampleBlockFloat(const SampleBlockArgs& a) {

@@ -7,7 +7,7 @@
 //
 // The sample loops stop early when ProcessRunFlag is cleared (the user
 // stopped the operation); the block then ends in zeros or is written only
-// in part. The block functions share one long argument list; each uses the
+// in part, and a read says so. The block functions share one long argument list; each uses the
 // positions named below and ignores the rest.
 #include <cstdint>
 
@@ -40,6 +40,9 @@ struct SampleBlockArgs {
 // Bytes of the block (e x 8, or e x 4 for a single channel); with a null
 // block only that is answered. -1 when a cursor could not be opened: the
 // channel stays 0 and the caller learns that the block is incomplete.
+// kSampleBlockStopped when the user stopped the operation before the
+// block's last frame was read: its zeros from there on are no audio.
+inline constexpr int64_t kSampleBlockStopped = -2;
 int64_t ReadSampleBlockFloat(const SampleBlockArgs& args);
 // 1 on success, 0 when nothing was to be written, -1 when a cursor could not
 // be opened (that channel was not written).

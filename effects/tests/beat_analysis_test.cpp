@@ -10,6 +10,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "effects/beats/beat_markers.h"
@@ -338,6 +339,55 @@ TEST_F(BeatDriver, AutomaticBeatMarkersForShortWavesOnly) {
     EXPECT_NE(p->pi_LoopInfo[kLoopInfoMaterialKindOffset + 1] & 0x4, 0) << c.seconds;  // 0x400
     EXPECT_EQ(CountBeatMarkersInRange(p, 0, 0, 0) > 10, c.analysed) << c.seconds;
     EXPECT_FALSE(EnsureBeatMarkers(p, c.limit) && c.analysed);  // markers there: nothing more
+  }
+}
+
+// The user's Esc as the cursors see it: down at one look at the key (a
+// cursor looks whenever it enters the next page), the abort question and
+// its confirmation both answered "Cancel".
+class EscAtLook : public platform::ScriptedUserBridge {
+ public:
+  explicit EscAtLook(int at) : at_(at) {
+    QueueRequesterAnswer(1);
+    QueueRequesterAnswer(1);
+  }
+  bool IsKeyDown(int key) const override { return key == kVkEscape && ++looks == at_; }
+  mutable int looks = 0;
+
+ private:
+  int at_;
+};
+
+TEST_F(BeatDriver, AnEscapeAnywhereInTheSearchStopsItWithoutBeats) {
+  // The last 16000-frame block crosses the second page boundary (131072
+  // frames a page): one look at the key falls into it, where the block is
+  // read only up to there, and one comes after the last frame.
+  ProjektInfo* p = Clicks(1, 270144.0 / kRate, 120);
+  ASSERT_NE(p, nullptr);
+  AbortAllowedScope escAllowed;
+  const auto detect = [&](int escAt) {
+    EscAtLook esc(escAt);
+    platform::SetUserBridge(&esc);
+    ProcessRunFlag.store(1);
+    BeatAnalyzer a;
+    const int added = a.DetectBeats(p, 0, p->pi_Length);
+    const bool stopped = ProcessRunFlag.load() == 0;
+    platform::SetUserBridge(&bridge_);
+    ProcessRunFlag.store(1);
+    return std::make_tuple(added, esc.looks, stopped);
+  };
+  const auto [whole, looks, notStopped] = detect(0);
+  ASSERT_FALSE(notStopped);
+  ASSERT_EQ(looks, 3) << "the pages are not where the test counts them";
+  ASSERT_GT(whole, 5);
+  ASSERT_EQ(static_cast<int>(Beats(p).size()), whole);
+  for (int at = 1; at <= looks; ++at) {
+    SCOPED_TRACE(at);
+    (void)DeleteBeatMarkersInRange(p, 0, p->pi_Length);
+    const auto [added, looked, stopped] = detect(at);
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(added, 0) << "a stopped search wrote beats";
+    EXPECT_TRUE(Beats(p).empty());
   }
 }
 

@@ -8,7 +8,6 @@
 #include <atomic>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +19,7 @@
 #include "engine/project/projects.h"
 #include "engine/storage/progress.h"
 #include "engine/storage/systembase.h"
+#include "engine/tests/import_test_util.h"
 #include "engine/tests/project_test_util.h"
 
 namespace rx {
@@ -37,29 +37,7 @@ std::vector<int16_t> WriteClicks(const std::string& path, int64_t frames) {
     v[static_cast<size_t>(i)] = at < 220 ? static_cast<int16_t>(std::lround(0.8 * 32767 * std::sin(2 * M_PI * 3000 * at / 44100.0)))
                                          : static_cast<int16_t>((i / kBeat) % 7 - 3);
   }
-  const uint32_t bytes = static_cast<uint32_t>(v.size() * 2);
-  std::ofstream out(path, std::ios::binary);
-  auto u32 = [&](uint32_t x) {
-    const uint8_t b[4] = {uint8_t(x), uint8_t(x >> 8), uint8_t(x >> 16), uint8_t(x >> 24)};
-    out.write(reinterpret_cast<const char*>(b), 4);
-  };
-  auto u16 = [&](uint16_t x) {
-    const uint8_t b[2] = {uint8_t(x), uint8_t(x >> 8)};
-    out.write(reinterpret_cast<const char*>(b), 2);
-  };
-  out.write("RIFF", 4);
-  u32(36 + bytes);
-  out.write("WAVEfmt ", 8);
-  u32(16);
-  u16(1);
-  u16(1);
-  u32(44100);
-  u32(44100 * 2);
-  u16(2);
-  u16(16);
-  out.write("data", 4);
-  u32(bytes);
-  for (int16_t x : v) u16(static_cast<uint16_t>(x));
+  importtest::WriteWav16(path, v);
   return v;
 }
 

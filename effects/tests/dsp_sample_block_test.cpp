@@ -126,9 +126,14 @@ TEST_F(DspSampleBlock, ReadsWritesAndLimits) {
          a.readEndLimit = 1000;
          a.end = 10;
          ProcessRunFlag.store(0);
-         ReadSampleBlockFloat(a);
+         // The zeros are no audio, and the answer says so.
+         EXPECT_EQ(ReadSampleBlockFloat(a), kSampleBlockStopped);
          ProcessRunFlag.store(1);
          EXPECT_EQ(block[0], 0.0f);
+         // A block that ends at the end limit is whole.
+         a.readEndLimit = 5;
+         EXPECT_EQ(ReadSampleBlockFloat(a), 10 * 8);
+         EXPECT_EQ(block[4], 3.0f);
        }},
       {"copy mode limits 16-bit output to +-32767",
        [](SampleInfo*, SampleInfo*) {

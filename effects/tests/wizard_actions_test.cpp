@@ -13,6 +13,7 @@
 #include "effects/beats/beat_lists.h"
 #include "effects/beats/wizard_playback.h"
 #include "effects/beats/wizard_analysis.h"
+#include "engine/storage/progress.h"
 #include "effects/beats/beat_markers.h"
 #include "effects/beats/beat_wizard_state.h"
 #include "engine/core/lists.h"
@@ -261,6 +262,13 @@ TEST_F(WizardPlayback, TheAnalysisRunReadsEveryLayoutAsTheDriverDoes) {
     EXPECT_FALSE(rx::RunWizardAnalysisBlocks(analyzer, stream, progress, &count, &untouched));
     EXPECT_EQ(count.seen, 3);
     EXPECT_EQ(untouched.tempo, -1.0f);
+    // A stop an earlier operation left behind is not this run's: its
+    // blocks would read as silence.
+    rx::ProcessRunFlag.store(0);
+    BeatDetection again;
+    EXPECT_TRUE(rx::RunWizardAnalysisBlocks(analyzer, stream, nullptr, nullptr, &again));
+    EXPECT_EQ(again.beats, found.beats);
+    rx::ProcessRunFlag.store(1);
   }
   rx::BeatAnalyzerStream none;
   rx::ProjektInfo* p = rx::wavetest::MakeLayout(Folder(), "short.rap", 1, 100, 16, rx::wavetest::Units::kSixteenBit,

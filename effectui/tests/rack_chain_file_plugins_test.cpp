@@ -60,14 +60,10 @@ class ChainFilePlugins : public projecttest::ProjectTest {
     root_ = testing::FreshPluginHostFolder("rx_chainfile_plugins_");
     setenv("RESTORIX_HOME", (root_ / "home").c_str(), 1);
     ProjectTest::SetUp();
-    RegisterSimpleEffects();
-    InstallVstPluginHost();
-    testing::ResetPlayAndExport(root_ / "export");
-    ASSERT_EQ(testing::ListGainPlugin(root_, false), 1);
+    ASSERT_EQ(testing::PreparePluginHost(root_, false), 1);
   }
   void TearDown() override {
-    ResetAllAudioOutUnits(nullptr);
-    CloseAllAudioOutUnits();
+    testing::CloseOutputUnits();
     ProjectTest::TearDown();  // the objects' and the master's tables go with their projects
     testing::ResetPluginHostState();
     SetEngineSampleFormat(kEngineFloat);

@@ -35,6 +35,7 @@
 #include "engine/tests/mixdown_test_util.h"
 #include "io/plugins/owner_plugin_slots.h"
 #include "io/plugins/vst_block_host.h"
+#include "io/tests/insert_menu_keys.h"
 #include "io/tests/plugin_host_test_setup.h"
 #include "io/tests/vst_test_plugins.h"
 #include "io/vst/vst_plugin_list.h"
@@ -53,28 +54,18 @@ class RackPluginHost : public sectiontest::SectionPageTest {
   void SetUp() override {
     root_ = testing::FreshPluginHostFolder("rx_rack_plugin_host_");
     SectionPageTest::SetUp();
-    RegisterSimpleEffects();
-    InstallVstPluginHost();
+    ASSERT_EQ(testing::PreparePluginHost(root_, true), 1);
     InstallRackPluginSlotHost();
-    testing::ResetPlayAndExport(root_ / "export");
-    ASSERT_EQ(testing::ListGainPlugin(root_, true), 1);
 
     vip_ = Arrangement("strips.vip", 1, 44100, 30000);
     ASSERT_NE(vip_, nullptr);
     ASSERT_NE(GetMasterMixState(vip_, true), nullptr);
-    ProjektInfo* w = Wave("source", 20000, 44100, 16, kSiRam, 1);
-    ASSERT_NE(w, nullptr);
-    projecttest::FillMonoWave(w, 20000, [](int64_t i) {
-      return static_cast<int16_t>(std::lround(2000.0 * std::sin(2.0 * 3.14159265358979 * 441.0 * i / 44100.0)));
-    });
-    object_ = projecttest::PlaceObject(ListFirstAs<SampleInfo>(&vip_->pi_Samples), w, 0, 20000);
+    object_ = testing::PlaceQuietSine(vip_, Wave("source", 20000, 44100, 16, kSiRam, 1));
     ASSERT_NE(object_, nullptr);
   }
   void TearDown() override {
-    ResetAllAudioOutUnits(nullptr);
-    CloseAllAudioOutUnits();
+    testing::CloseOutputUnits();
     SectionPageTest::TearDown();
-    GetMasterPluginHooks() = MasterPluginHooks{};
     testing::ResetPluginHostState();
     fs::remove_all(root_);
   }
@@ -86,40 +77,15 @@ class RackPluginHost : public sectiontest::SectionPageTest {
     return &strips_;
   }
   void Click(JN_UniButton& b) { ut::Click(b.GetSafeHwnd(), CentreOf(b)); }
-  // Presses `keys` in the menu the click opens, then Enter; whether a menu
-  // was up.
+  // Presses `keys` in the menu the button's click opens, then Enter;
+  // whether a menu was up.
   bool ChooseInMenu(const std::vector<int>& keys, JN_UniButton& b) {
-    bool up = false;
-    {
-      ut::ModalGuard guard([&](HWND) {
-        up = up || GetTrackingMenuWindow() != nullptr;
-        for (int k : keys) ut::Key(k);
-        ut::Key(VK_RETURN);
-      });
-      Click(b);
-      ut::Pump();
-    }
-    ut::Pump();
-    return up;
+    return testing::ChooseInMenu(keys, [&] { Click(b); });
   }
   double Factor(const std::vector<int16_t>& plain) {
-    const std::vector<int16_t> out = projecttest::MixdownSamples16(vip_, (root_ / "export" / "out.wav").string());
-    if (out.size() != plain.size() || out.empty()) return std::nan("");
-    double num = 0, den = 0;
-    for (size_t i = 0; i < out.size(); ++i) {
-      num += double(out[i]) * plain[i];
-      den += double(plain[i]) * plain[i];
-    }
-    const double f = num / den;
-    for (size_t i = 0; i < out.size(); ++i)
-      if (std::abs(out[i] - f * plain[i]) > 1.5) return std::nan("");
-    return f;
+    return testing::GainFactor(projecttest::MixdownSamples16(vip_, (root_ / "export" / "out.wav").string()), plain);
   }
-  std::string Told() const {
-    std::string out;
-    for (const auto& q : bridge_->bridge.Questions()) out += q.text + "|";
-    return out;
-  }
+  std::string Told() const { return testing::ToldText(bridge_->bridge); }
 
   fs::path root_;
   ProjektInfo* vip_ = nullptr;

@@ -12,12 +12,14 @@
 namespace rx {
 
 struct MasterMixState;
+struct ProjektInfo;
 
 struct MasterPluginHooks {
-  // After a load has filled the state (and reset its run-time parts): the
-  // "vstx" chunks become the master's slot table; those whose plug-in
+  // After a load has filled the state (its master chain included, and its
+  // run-time parts reset): the "vstx" chunks become the master's slot
+  // table, heard through the project's master chain; those whose plug-in
   // cannot be made stay in the state as bytes. `path` is the file read.
-  std::function<void(MasterMixState* state, const std::string& path)> takeStored;
+  std::function<void(ProjektInfo* project, MasterMixState* state, const std::string& path)> takeStored;
   // The master's plug-in chunks a save writes: the DirectX part as it came,
   // one "vstx" per plug-in of the live table, the stored ones not made
   // live.

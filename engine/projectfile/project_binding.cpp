@@ -995,7 +995,7 @@ bool ApplyVipDocument(ProjektInfo* p, const ProjectFileDocument& d, const std::s
   ReinitProjectRealtimeStates(p, 0);
   ResetProjectMixForPlay(p, kMixResetStatesOnly);
   // The master's stored plug-ins become the table the mix runs.
-  if (const auto& take = GetMasterPluginHooks().takeStored) take(GetMasterMixState(p, false), path);
+  if (const auto& take = GetMasterPluginHooks().takeStored) take(p, GetMasterMixState(p, false), path);
 
   LimitBuses(p, interactive);
   if (options) *options = opt;
@@ -1120,12 +1120,13 @@ ProjektInfo* ReadProjektFile(const std::string& path, bool interactive, ProjektI
         if (ms) {
           ms->pluginChunks.clear();
           DecodeMasterMixChunks(d.masterMix, ms, opt);
-          // The set-up's master plug-ins take the place of those playing.
-          if (const auto& take = GetMasterPluginHooks().takeStored) take(ms, path);
           if (!d.masterChain.empty()) {
             LoadMasterChain(ms, d.masterChain, d.hasInfo ? d.info.I32(ProjectInfoChunk::kWriterVersion) : 0,
                             target->pi_Rate, opt);
           }
+          // The set-up's master plug-ins take the place of those playing,
+          // in the master chain the set-up left.
+          if (const auto& take = GetMasterPluginHooks().takeStored) take(target, ms, path);
         }
         if (same) opt |= kLoadSameProject;
       }

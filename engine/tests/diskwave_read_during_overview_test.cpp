@@ -22,6 +22,7 @@
 #include "engine/services/project_engine.h"
 #include "engine/storage/cursor.h"
 #include "engine/storage/systembase.h"
+#include "engine/tests/import_test_util.h"
 #include "engine/tests/project_test_util.h"
 
 namespace rx {
@@ -39,29 +40,7 @@ int16_t ValueAt(int64_t i, int file) {
 std::vector<int16_t> WriteWave(const std::string& path, int64_t frames, int channels, int file) {
   std::vector<int16_t> v(static_cast<size_t>(frames * channels));
   for (size_t i = 0; i < v.size(); ++i) v[i] = ValueAt(static_cast<int64_t>(i), file);
-  const uint32_t bytes = static_cast<uint32_t>(v.size() * 2);
-  std::ofstream out(path, std::ios::binary);
-  auto u32 = [&](uint32_t x) {
-    const uint8_t b[4] = {uint8_t(x), uint8_t(x >> 8), uint8_t(x >> 16), uint8_t(x >> 24)};
-    out.write(reinterpret_cast<const char*>(b), 4);
-  };
-  auto u16 = [&](uint16_t x) {
-    const uint8_t b[2] = {uint8_t(x), uint8_t(x >> 8)};
-    out.write(reinterpret_cast<const char*>(b), 2);
-  };
-  out.write("RIFF", 4);
-  u32(36 + bytes);
-  out.write("WAVEfmt ", 8);
-  u32(16);
-  u16(1);
-  u16(static_cast<uint16_t>(channels));
-  u32(44100);
-  u32(44100 * 2 * channels);
-  u16(static_cast<uint16_t>(2 * channels));
-  u16(16);
-  out.write("data", 4);
-  u32(bytes);
-  for (int16_t x : v) u16(static_cast<uint16_t>(x));
+  importtest::WriteWav16(path, v, channels);
   return v;
 }
 

@@ -91,6 +91,18 @@ inline void WriteBytes(const std::string& path, const std::vector<uint8_t>& byte
   f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+// A 16-bit PCM wave of the interleaved `values` (no chunk but "fmt " and
+// "data", so its samples start at byte 44).
+inline void WriteWav16(const std::string& path, const std::vector<int16_t>& values, int channels = 1,
+                       int rate = 44100) {
+  WavSpec s;
+  s.channels = channels;
+  s.rate = rate;
+  s.data.reserve(values.size() * 2);
+  for (int16_t x : values) Put16(s.data, static_cast<uint16_t>(x));
+  WriteBytes(path, BuildWav(s));
+}
+
 inline std::vector<uint8_t> ReadBytes(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
   return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());

@@ -5,6 +5,7 @@
 
 #include "engine/services/mix_state.h"
 #include "io/mixer/master_section.h"
+#include "io/mixer/mixer_frame.h"
 #include "io/mixer/mixer_hooks.h"
 #include "io/mixer/project_mixer.h"
 #include "io/plugins/owner_plugin_slots.h"
@@ -149,6 +150,22 @@ void ShowMasterSlotInsertMenu(ProjektInfo* project, int slot) {
       ShowPluginInsertMenu(owner, at.x, at.y, kMasterSlotInsertMenuType, slot, GetMasterSlotEffectName(project, slot));
   if (command != 0) (void)InsertPluginByCommand(project, nullptr, nullptr, command, slot);
   (void)RefreshMasterPluginControls(project);
+}
+
+bool MixerHasKeyboard() {
+  HWND frame = GetMixerFrame();
+  return frame != nullptr && ::GetActiveWindow() == frame;
+}
+
+int MixerDeleteSelection(ProjektInfo* project, unsigned command) {
+  ProjectMixer* m = command == kDeleteCommand ? GetProjectMixer(project) : nullptr;
+  const SctrlControl* focus = m != nullptr ? m->window.sw_focus : nullptr;
+  if (focus == nullptr || (focus->sc_id != kMasterPluginSlot && focus->sc_id != kMasterPluginSlotMenu)) return 0;
+  const int slot = focus->sc_column;
+  if (GetMasterSlotEffectName(project, slot).empty()) return 0;
+  const int removed = MasterSlotEffectOperation(project, slot, kSlotOpRemove);
+  (void)RefreshMasterPluginControls(project);
+  return removed;
 }
 
 void SetMasterPluginsSwitch(ProjektInfo* project, bool on) {

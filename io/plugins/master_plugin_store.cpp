@@ -6,6 +6,7 @@
 #include "engine/mixing/plugin_release.h"
 #include "engine/projectfile/master_plugin_hooks.h"
 #include "engine/services/mix_state.h"
+#include "io/plugins/owner_plugin_slots.h"
 #include "io/plugins/plugin_chunks.h"
 #include "io/plugins/plugin_slot_table.h"
 
@@ -17,7 +18,7 @@ bool IsVstChunk(const std::string& chunk) { return chunk.size() >= 8 && chunk.co
 
 }  // namespace
 
-void TakeStoredMasterPlugins(MasterMixState* state, const std::string& path) {
+void TakeStoredMasterPlugins(ProjektInfo* project, MasterMixState* state, const std::string& path) {
   if (state == nullptr) return;
   std::vector<std::string> vst, kept;
   for (std::string& chunk : state->pluginChunks) (IsVstChunk(chunk) ? vst : kept).push_back(std::move(chunk));
@@ -29,7 +30,8 @@ void TakeStoredMasterPlugins(MasterMixState* state, const std::string& path) {
   }
   ReleaseOwnedSlotTable(&gone, 14);
   state->missingVstChunks.clear();
-  (void)LoadVstChunksIntoSlots(path.c_str(), vst, &state->dxChain, &state->missingVstChunks);
+  if (LoadVstChunksIntoSlots(path.c_str(), vst, &state->dxChain, &state->missingVstChunks) > 0)
+    (void)EnsureMasterPluginWrapper(project);
 }
 
 std::vector<std::string> MasterPluginChunksToWrite(const MasterMixState& state) {

@@ -10,12 +10,15 @@
 namespace rx {
 
 struct MasterMixState;
+struct ProjektInfo;
 
-// The "vstx" chunks of `state->pluginChunks` become the master's table in
-// place of the one it had; the DirectX part stays stored. Chunks that give
-// no plug-in go to `state->missingVstChunks` (after "Failed to load VST
-// plugin:" naming it, for a plug-in not found).
-void TakeStoredMasterPlugins(MasterMixState* state, const std::string& path);
+// The "vstx" chunks of `state->pluginChunks` (the master state of
+// `project`) become the master's table in place of the one it had, heard
+// through the master chain's plug-in wrapper (made when the file's chain
+// has none); the DirectX part stays stored. Chunks that give no plug-in go
+// to `state->missingVstChunks` (after "Failed to load VST plugin:" naming
+// it, for a plug-in not found).
+void TakeStoredMasterPlugins(ProjektInfo* project, MasterMixState* state, const std::string& path);
 
 // The master's plug-in chunks as a save writes them: the stored DirectX
 // part, the live table's plug-ins (or, without a table, the stored "vstx"

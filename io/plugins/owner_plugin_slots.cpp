@@ -9,6 +9,8 @@
 #include "engine/core/records.h"
 #include "engine/mixing/effect_slots.h"
 #include "engine/services/mix_state.h"
+#include "effects/framework/audio_effect.h"
+#include "effects/services/project_chains.h"
 #include "io/mixer/mixer_hooks.h"
 #include "io/plugins/plugin_chunks.h"
 #include "io/plugins/plugin_host_start.h"
@@ -59,9 +61,7 @@ void TableOwnsTheMasterPlugins(MasterMixState* m) { ReplaceStoredVstChunks(&m->p
 // wrapper and only while the master's plug-ins are switched on.
 void SwitchMasterPluginsOn(ProjektInfo* project, MasterMixState* m) {
   m->flags |= kMasterPluginsOnMark;
-  CAudioEffect** chain = nullptr;
-  if (GetMasterChainEffect(project, kMasterPluginWrapperEffect, true, -1, &chain) != nullptr)
-    EnableMasterWrapperEffects(project);
+  if (EnsureMasterPluginWrapper(project)) EnableMasterWrapperEffects(project);
 }
 
 void TellNoEditor(const VSTPlugin& plugin) {
@@ -108,6 +108,20 @@ bool RemoveFromTable(void** owner, int slot) {
 }
 
 }  // namespace
+
+bool EnsureMasterPluginWrapper(ProjektInfo* project) {
+  CAudioEffect** chain = nullptr;
+  if (GetMasterChainEffect(project, kMasterPluginWrapperEffect, true, -1, &chain) != nullptr) return true;
+  if (chain == nullptr || *chain == nullptr) return false;
+  // A chain read from a file that has no wrapper (written without one, or
+  // by a program whose master chain held none) gets it in its master
+  // place, switched on: the table alone plays nowhere.
+  CAudioEffect* wrapper = InsertEffectIntoChain(*chain, kMasterPluginWrapperEffect, effects::kChainKindMaster);
+  if (wrapper == nullptr) return false;
+  (void)wrapper->SetOn(true);
+  (void)wrapper->SetBypass(false);
+  return true;
+}
 
 VSTPlugin* MasterSlotPlugin(ProjektInfo* project, int position) {
   MasterMixState* m = project != nullptr ? GetMasterMixState(project, false) : nullptr;

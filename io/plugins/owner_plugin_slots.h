@@ -36,6 +36,11 @@ inline constexpr int kInsertBypassed = -3;   // the new plug-in starts bypassed
 inline constexpr int kInsertNoEditor = -2;   // its editor is not shown
 inline constexpr int kInsertAppend = -1;
 
+// The master's table is heard through the plug-in wrapper of the master
+// chain: made, with the chain, where it is missing (an existing one keeps
+// its switch). False when there is no chain to hold it.
+bool EnsureMasterPluginWrapper(ProjektInfo* project);
+
 // The plug-in at a position of the master's list, or null.
 [[nodiscard]] VSTPlugin* MasterSlotPlugin(ProjektInfo* project, int position);
 // Its display name; empty for a position beyond the list.

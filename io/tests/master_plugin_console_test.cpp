@@ -25,6 +25,7 @@
 #include "effects/simple/register_simple_effects.h"
 #include "effects/tests/test_effects.h"
 #include "engine/core/lists.h"
+#include "effects/services/project_chains.h"
 #include "engine/mixing/effect_slots.h"
 #include "engine/mixing/plugin_block.h"
 #include "engine/mixing/plugin_release.h"
@@ -57,6 +58,7 @@
 #include "io/vst/vst_preset_files.h"
 #include "platform/ui/menu/menu.h"
 #include "platform/ui/testing/harness.h"
+#include "insert_menu_keys.h"
 #include "plugin_host_test_setup.h"
 #include "vst_test_plugins.h"
 
@@ -80,53 +82,31 @@ class MasterPluginConsole : public projecttest::ProjectTest {
     ProjectTest::SetUp();
     ut::ResetEnvironment();
     ResetMixerLayout();
-    RegisterSimpleEffects();
-    InstallVstPluginHost();
-    testing::ResetPlayAndExport(root_ / "export");
-    ASSERT_EQ(testing::ListGainPlugin(root_, true), 1);
+    ASSERT_EQ(testing::PreparePluginHost(root_, true), 1);
   }
   void TearDown() override {
     for (ProjektInfo* p : mixers_) DestroyProjectMixer(p);
-    ResetAllAudioOutUnits(nullptr);
-    CloseAllAudioOutUnits();
+    testing::CloseOutputUnits();
     ProjectTest::TearDown();  // the masters' tables go with their projects
-    GetMasterPluginHooks() = MasterPluginHooks{};
     testing::ResetPluginHostState();
     ResetMixerLayout();
     unsetenv("RESTORIX_HOME");
     fs::remove_all(root_);
   }
 
-  // An arrangement of 30000 frames with one object of a quiet 441 Hz sine
-  // on [0, 20000), leaving room for a gain of 2.
+  // An arrangement of 30000 frames with one object of the quiet sine on
+  // [0, 20000).
   ProjektInfo* Arr(const char* name) {
     ProjektInfo* a = Arrangement(name, 1, 44100, 30000);
     if (a == nullptr || GetMasterMixState(a, true) == nullptr) return nullptr;
-    ProjektInfo* w = Wave("source", 20000, 44100, 16, kSiRam, 1);
-    if (w == nullptr) return nullptr;
-    projecttest::FillMonoWave(w, 20000, [](int64_t i) {
-      return static_cast<int16_t>(std::lround(2000.0 * std::sin(2.0 * 3.14159265358979 * 441.0 * i / 44100.0)));
-    });
-    if (projecttest::PlaceObject(ListFirstAs<SampleInfo>(&a->pi_Samples), w, 0, 20000) == nullptr) return nullptr;
-    return a;
+    return testing::PlaceQuietSine(a, Wave("source", 20000, 44100, 16, kSiRam, 1)) != nullptr ? a : nullptr;
   }
 
   std::vector<int16_t> Export(ProjektInfo* a) {
     return projecttest::MixdownSamples16(a, (root_ / "export" / "out.wav").string());
   }
-  // The export against the plain one: the factor every sample has, or NaN
-  // when they do not share one.
   static double Factor(const std::vector<int16_t>& out, const std::vector<int16_t>& plain) {
-    if (out.size() != plain.size() || out.empty()) return std::nan("");
-    double num = 0, den = 0;
-    for (size_t i = 0; i < out.size(); ++i) {
-      num += double(out[i]) * plain[i];
-      den += double(plain[i]) * plain[i];
-    }
-    const double f = num / den;
-    for (size_t i = 0; i < out.size(); ++i)
-      if (std::abs(out[i] - f * plain[i]) > 1.5) return std::nan("");
-    return f;
+    return testing::GainFactor(out, plain);
   }
 
   ProjectMixer* Console(ProjektInfo* a) {
@@ -152,27 +132,10 @@ class MasterPluginConsole : public projecttest::ProjectTest {
     (void)SctrlHandleMouse(&m->window, x, y, SCTRL_EV_LDOWN, 0);
     (void)SctrlHandleMouse(&m->window, x, y, SCTRL_EV_LUP, 0);
   }
-  // Presses `keys` in the menu the click opens, then Enter; whether a menu
-  // was up.
   static bool ChooseInMenu(const std::vector<int>& keys, const std::function<void()>& open) {
-    bool up = false;
-    {
-      ut::ModalGuard guard([&](HWND) {
-        up = up || GetTrackingMenuWindow() != nullptr;
-        for (int k : keys) ut::Key(k);
-        ut::Key(VK_RETURN);
-      });
-      open();
-      ut::Pump();
-    }
-    ut::Pump();
-    return up;
+    return testing::ChooseInMenu(keys, open);
   }
-  std::string Told() const {
-    std::string out;
-    for (const auto& q : bridge_->bridge.Questions()) out += q.text + "|";
-    return out;
-  }
+  std::string Told() const { return testing::ToldText(bridge_->bridge); }
   // The data of every "vstx" chunk of a saved file, in file order.
   static std::vector<std::string> FileVstChunks(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -275,6 +238,48 @@ TEST_F(MasterPluginConsole, TheMasterSlotsInsertBypassSwitchAndRemoveAPlugin) {
   }
   EXPECT_EQ(master->dxChain, nullptr) << "the emptied table is freed";
   EXPECT_NE(a->pi_Modified, 0);
+  EXPECT_EQ(Told(), "");
+}
+
+// Delete in the console takes the plug-in of the master slot that has the
+// focus out (a Ctrl+click gives a slot the focus without pressing it); the
+// next one moves up into its place and goes with the next Delete. Without
+// a focused filled slot it does nothing.
+TEST_F(MasterPluginConsole, DeleteTakesTheFocusedMasterSlotsPluginOut) {
+  ProjektInfo* a = Arr("delete.vip");
+  ASSERT_NE(a, nullptr);
+  const std::vector<int16_t> plain = Export(a);
+  ProjectMixer* m = Console(a);
+  ASSERT_NE(m, nullptr);
+  ::SetActiveWindow(GetMixerFrame());
+  ASSERT_TRUE(MixerHasKeyboard());
+  EXPECT_EQ(MixerDeleteSelection(a, kDeleteCommand), 0) << "nothing has the focus";
+  for (int column : {0, 1}) {
+    EXPECT_TRUE(ChooseInMenu({VK_DOWN, VK_DOWN, VK_RIGHT}, [&] { Click(m, kMasterPluginSlotMenu, column); }));
+  }
+  MasterSlotPlugin(a, 1)->SetParameter(0, 0.75f);  // a gain of 1.5
+  ASSERT_NEAR(Factor(Export(a), plain), 3.0, 1e-3);
+  const auto focus = [&](int column) {
+    SctrlControl* c = Control(m, kMasterPluginSlot, column);
+    const int x = (c->sc_rect.left + c->sc_rect.right) / 2, y = (c->sc_rect.top + c->sc_rect.bottom) / 2;
+    (void)SctrlHandleMouse(&m->window, x, y, SCTRL_EV_LDOWN, SCTRL_KEY_CONTROL);
+    (void)SctrlHandleMouse(&m->window, x, y, SCTRL_EV_LUP, SCTRL_KEY_CONTROL);
+    EXPECT_EQ(m->window.sw_focus, c);
+  };
+  focus(0);
+  EXPECT_EQ(Control(m, kMasterPluginSlot, 0)->sc_variant, 1) << "the Ctrl+click bypassed the plug-in";
+  EXPECT_EQ(MixerDeleteSelection(a, kDeleteCommand + 1), 0) << "another command";
+  EXPECT_EQ(MixerDeleteSelection(a, kDeleteCommand), 1);
+  EXPECT_EQ(CountMasterSlotEffects(a), 1);
+  EXPECT_STREQ(Control(m, kMasterPluginSlot, 0)->sc_text, "rx_test_gain");
+  EXPECT_STREQ(Control(m, kMasterPluginSlot, 1)->sc_text, "");
+  EXPECT_NEAR(Factor(Export(a), plain), 1.5, 1e-3) << "the second plug-in plays alone";
+  // The focus stays on the slot, which now shows the plug-in moved up.
+  EXPECT_EQ(MixerDeleteSelection(a, kDeleteCommand), 1);
+  EXPECT_EQ(CountMasterSlotEffects(a), 0);
+  EXPECT_STREQ(Control(m, kMasterPluginSlot, 0)->sc_text, "");
+  EXPECT_NEAR(Factor(Export(a), plain), 1.0, 1e-3);
+  EXPECT_EQ(MixerDeleteSelection(a, kDeleteCommand), 0) << "the focused slot is empty";
   EXPECT_EQ(Told(), "");
 }
 
@@ -389,6 +394,107 @@ TEST_F(MasterPluginConsole, AMixerSetupBringsItsMasterPluginsInPlaceOfThoseThere
   EXPECT_EQ(MasterSlotPlugin(b, 0)->GetParameter(0), 0.75f);
   EXPECT_EQ(VSTPlugin::LiveCount(), live) << "the one it had is released";
   EXPECT_NEAR(Factor(Export(b), plain), 1.5, 1e-3);
+}
+
+// The gain plug-in's stored state as the format lays it out, byte by
+// byte: the module's file name and the display name, no flags, program 0,
+// then a big-endian "FxCk" program header with its one parameter and no
+// program chunk.
+std::string HandMadeGainState(float parameter) {
+  std::string d(580, '\0');
+  d.replace(0, 15, "rx_test_gain.so");
+  d.replace(256, 12, "rx_test_gain");
+  const auto be32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) d[at + i] = static_cast<char>(v >> (24 - 8 * i));
+  };
+  d.replace(516, 4, "CcnK");
+  d.replace(524, 4, "FxCk");
+  d.replace(532, 4, "RxGn");
+  be32(536, 0x44c);  // the plug-in's version
+  be32(540, 1);      // one parameter
+  d.replace(544, 6, "Double");
+  uint32_t bits = 0;
+  std::memcpy(&bits, &parameter, 4);
+  be32(572, bits);
+  return d;
+}
+
+// A RIFF chunk: id, little-endian size, data, the pad byte.
+std::string HandMadeChunk(const char* id, const std::string& data) {
+  std::string c(id, 4);
+  for (int i = 0; i < 4; ++i) c += static_cast<char>(data.size() >> (8 * i));
+  c += data;
+  if (data.size() & 1) c += '\0';
+  return c;
+}
+
+void PutLe32(std::string& d, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) d[at + i] = static_cast<char>(v >> (8 * i));
+}
+
+// A mixer set-up written by hand as the format says: the "SMIX" header,
+// "PROI" with the master's plug-ins switched on (master mix flag 0x800),
+// and the master's "vstx" chunks; no master chain, no tracks.
+std::string HandMadeMixerSetup(const std::vector<std::string>& states) {
+  std::string header(416, '\0');
+  PutLe32(header, 0, 30000);    // length
+  PutLe32(header, 8, 1);        // tracks
+  PutLe32(header, 16, 44100);   // rate
+  PutLe32(header, 20, 131337);  // format version
+  std::string info(1504, '\0');
+  PutLe32(info, 0, 1);  // one pane
+  PutLe32(info, 20, 44100);
+  PutLe32(info, 500, 0x800);
+  PutLe32(info, 1084, 9001);  // writer version
+  std::string form = "WOLB" + HandMadeChunk("SMIX", header) + HandMadeChunk("PROI", info);
+  for (const std::string& state : states) form += HandMadeChunk("vstx", state);
+  return HandMadeChunk("RIFF", form);
+}
+
+// A file whose master carries plug-ins but whose master chain has no
+// plug-in wrapper (none at all, or one without it) is heard with them: a
+// mixer set-up made byte by byte with the doubling plug-in, loaded into an
+// arrangement without a master chain and into one whose chain lacks the
+// wrapper; and an arrangement saved with such a chain and opened again.
+TEST_F(MasterPluginConsole, AFilesMasterPluginsPlayWhereItsMasterChainHasNoWrapper) {
+  const std::string setup = (root_ / "hand.mix").string();
+  std::ofstream(setup, std::ios::binary) << HandMadeMixerSetup({HandMadeGainState(1.0f)});
+  const auto dropWrapper = [](ProjektInfo* p) {
+    ASSERT_TRUE(effects::EnsureMasterAudioFXChain(p));
+    CAudioEffect** chain = effects::GetMasterFxChain(p, false);
+    ASSERT_TRUE(chain != nullptr && *chain != nullptr);
+    ASSERT_EQ(RemoveChainEffectById(*chain, 305), 0);
+    ASSERT_EQ(GetMasterChainEffect(p, 305, false, -1, nullptr), nullptr);
+  };
+  const struct {
+    const char* what;
+    bool chainWithoutWrapper;
+  } cases[] = {{"no master chain", false}, {"a master chain without the wrapper", true}};
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* b = Arr(("into" + std::to_string(n++) + ".vip").c_str());
+    ASSERT_NE(b, nullptr);
+    if (c.chainWithoutWrapper) dropWrapper(b);
+    const std::vector<int16_t> plain = Export(b);
+    ASSERT_GT(plain.size(), 40000u);
+    ASSERT_TRUE(ReadMixerSetupFile(b, setup, nullptr));
+    EXPECT_EQ(Told(), "");
+    ASSERT_EQ(CountMasterSlotEffects(b), 1);
+    EXPECT_EQ(MasterSlotPlugin(b, 0)->GetParameter(0), 1.0f);
+    EXPECT_NEAR(Factor(Export(b), plain), 2.0, 1e-3) << "the loaded plug-in is not heard";
+  }
+
+  ProjektInfo* a = Arr("chain.vip");
+  ASSERT_NE(a, nullptr);
+  const std::vector<int16_t> plain = Export(a);
+  dropWrapper(a);
+  GetMasterMixState(a, false)->pluginChunks = {HandMadeChunk("vstx", HandMadeGainState(1.0f))};
+  GetMasterMixState(a, false)->flags |= 0x800;
+  ProjektInfo* b = SaveAndLoad(a, (root_ / "chain.vip").string());
+  ASSERT_NE(b, nullptr);
+  ASSERT_EQ(CountMasterSlotEffects(b), 1);
+  EXPECT_NEAR(Factor(Export(b), plain), 2.0, 1e-3) << "the reopened arrangement's plug-in is not heard";
 }
 
 }  // namespace

@@ -1,23 +1,36 @@
 #pragma once
 // The state a test of the plug-in host starts from and leaves behind: the
 // gain test plug-in alone in a plug-in list below a scratch folder, and a
-// float engine exporting into that folder. Main thread only.
+// float engine exporting into that folder; the quiet sine its arrangements
+// play and the gain an export shows against the plain one. Main thread
+// only.
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
+#include "effects/simple/register_simple_effects.h"
+#include "engine/core/lists.h"
+#include "engine/core/records.h"
 #include "engine/mixing/plugin_block.h"
 #include "engine/output/mixdown.h"
 #include "engine/playback/dither.h"
+#include "engine/playback/output_units.h"
 #include "engine/playback/play_speed.h"
 #include "engine/playback/playback_globals.h"
 #include "engine/playback/transport.h"
 #include "engine/project/project_io.h"
+#include "engine/projectfile/master_plugin_hooks.h"
+#include "engine/tests/project_test_util.h"
+#include "io/plugins/vst_block_host.h"
 #include "io/tests/vst_test_plugins.h"
 #include "io/vst/vst_plugin_list.h"
+#include "platform/base/userbridge.h"
 
 namespace rx::testing {
 
@@ -71,15 +84,66 @@ inline int ListGainPlugin(const std::filesystem::path& root, bool doublingBank) 
   return GetVstPluginList().EffectCount(1);
 }
 
+// What every such test sets up after its projects' fixture: the simple
+// effects and the program's plug-in host, float play exporting into
+// <root>/export, and the gain plug-in listed (ListGainPlugin); the number
+// of effects listed.
+inline int PreparePluginHost(const std::filesystem::path& root, bool doublingBank) {
+  RegisterSimpleEffects();
+  InstallVstPluginHost();
+  ResetPlayAndExport(root / "export");
+  return ListGainPlugin(root, doublingBank);
+}
+
+// The output units an export opened, closed before the projects go.
+inline void CloseOutputUnits() {
+  ResetAllAudioOutUnits(nullptr);
+  CloseAllAudioOutUnits();
+}
+
 // The plug-in list emptied, the settings back to their defaults and the
-// engine's plug-in hooks removed (after the projects holding plug-ins are
-// gone).
+// engine's and the project files' plug-in hooks removed (after the
+// projects holding plug-ins are gone).
 inline void ResetPluginHostState() {
   GetVstPluginList().Free();
   GetMixdownSettings() = MixdownSettings{};
   GetTransportSettings() = TransportSettings{};
   SetPluginBlockHost({});
   SetPluginInstanceReleaser(nullptr);
+  GetMasterPluginHooks() = MasterPluginHooks{};
+}
+
+// 20000 frames of a quiet 441 Hz sine, room for a gain of 2, written into
+// the mono wave and placed on [0, 20000) of the arrangement's first track;
+// the object, or null.
+inline PlayListEntry* PlaceQuietSine(ProjektInfo* arrangement, ProjektInfo* wave) {
+  if (arrangement == nullptr || wave == nullptr) return nullptr;
+  projecttest::FillMonoWave(wave, 20000, [](int64_t i) {
+    return static_cast<int16_t>(std::lround(2000.0 * std::sin(2.0 * 3.14159265358979 * 441.0 * i / 44100.0)));
+  });
+  return projecttest::PlaceObject(ListFirstAs<SampleInfo>(&arrangement->pi_Samples), wave, 0, 20000);
+}
+
+// An export against the plain one: the factor every sample has, or NaN
+// when they do not share one.
+inline double GainFactor(const std::vector<int16_t>& out, const std::vector<int16_t>& plain) {
+  if (out.size() != plain.size() || out.empty()) return std::nan("");
+  double num = 0, den = 0;
+  for (size_t i = 0; i < out.size(); ++i) {
+    num += double(out[i]) * plain[i];
+    den += double(plain[i]) * plain[i];
+  }
+  const double f = num / den;
+  for (size_t i = 0; i < out.size(); ++i)
+    if (std::abs(out[i] - f * plain[i]) > 1.5) return std::nan("");
+  return f;
+}
+
+// What the user was told, each text followed by "|".
+inline std::string ToldText(const platform::ScriptedUserBridge& bridge) {
+  std::string out;
+  for (const auto& q : bridge.Questions()) out += q.text + "|";
+  return out;
 }
 
 }  // namespace rx::testing

@@ -41,6 +41,8 @@
 #include "engine/edit/object_queries.h"
 #include "engine/mixing/surround_commands.h"
 #include "engine/mixing/surround_hooks.h"
+#include "io/mixer/master_plugin_controls.h"
+#include "io/mixer/mixer_frame.h"
 #include "io/surround/surround_switch.h"
 #include "engine/project/projects.h"
 #include "engine/edit/edit_notify.h"
@@ -780,7 +782,12 @@ constexpr OwnCommand kOwn[] = {
     // The offline FFT filter and dehisser: their dialogs open on the marked
     // range, and OK processes it with undo.
     {226, 226, [](ProjektInfo* p, uint32_t) { return ApplyEffect(p, kFxFftFilter); }},
-    {32804, 32804, [](ProjektInfo* p, uint32_t) { return DeleteCommand(p, 0x22); }},
+    // Delete pressed in the mixer console is the console's: the arrangement
+    // behind it keeps its range and objects.
+    {32804, 32804, [](ProjektInfo* p, uint32_t id) {
+       if (MixerHasKeyboard()) return MixerDeleteSelection(GetShownMixerProject(), id);
+       return DeleteCommand(p, 0x22);
+     }},
     {32806, 32806, [](ProjektInfo* p, uint32_t) { return IsPlainVirtual(p) || Writable(p, 1) ? ExtractRange(p) : 0; }},
     {32807, 32807, [](ProjektInfo* p, uint32_t) { return InsertSilence(p, -1, -1); }},
     {32809, 32809, [](ProjektInfo* p, uint32_t) { return NewObjectFromPreviousWave(p); }},

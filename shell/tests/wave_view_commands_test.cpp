@@ -43,7 +43,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uint32_t kCmdDelete = 32804, kCmdExportWave = 33003;
+constexpr uint32_t kCmdDelete = 32804, kCmdExportWave = 33003, kCmdPaste = 57637;
 
 std::string Bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -58,6 +58,17 @@ long SoxFrames(const std::string& path) {
   if (std::fscanf(p, "%ld", &frames) != 1) frames = -1;
   ::pclose(p);
   return frames;
+}
+
+// What sox decodes of a file: its bytes of 16-bit stereo samples, empty
+// when it reads none.
+std::string SoxSamples(const std::string& path) {
+  FILE* p = ::popen(("sox '" + path + "' -t raw -b 16 -e signed - 2>/dev/null").c_str(), "r");
+  if (p == nullptr) return {};
+  std::string out;
+  char buf[4096];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+  return ::pclose(p) == 0 ? out : std::string();
 }
 
 class WaveViewCommands : public ProjectFrameTest {
@@ -119,6 +130,48 @@ class WaveViewCommands : public ProjectFrameTest {
   static void ExpectNoClipCopies() {
     for (const auto& e : fs::directory_iterator(GetTempFolder()))
       EXPECT_EQ(e.path().filename().string().find("VirtClipSound"), std::string::npos) << e.path();
+  }
+  // The files a clip test cuts and pastes between, by sox: a second of a
+  // tone that swells over it (a shift of its frames shows) and half a
+  // second of a steady one.
+  static void MakeSwellAndTone(const std::string& swell, const std::string& tone) {
+    ASSERT_EQ(std::system(("sox -n -r 44100 -c 2 -b 16 " + swell + " synth 1 sine 440 vol 0.9 fade t 1").c_str()), 0);
+    ASSERT_EQ(std::system(("sox -n -r 44100 -c 2 -b 16 " + tone + " synth 0.5 sine 1000 vol 0.3").c_str()), 0);
+  }
+  // Every project closed; no save left a file behind in `sub`.
+  void CloseAllLeavingNothing(const std::string& sub) {
+    CloseAllProjekte(0);
+    ui::testing::Pump();
+    EXPECT_EQ(LeftOver(sub), std::vector<std::string>{});
+  }
+  // What the view shows: all of it as the wave export writes it into `out`
+  // (removed again), as sox decodes it.
+  std::string Shown(ProjektInfo* v, const std::string& out) {
+    frame_->MDIActivate(static_cast<CFrameWnd*>(v->pi_Window));
+    v->pi_RangeInfo.ri_Left = v->pi_RangeInfo.ri_Right = 0;
+    bridge_->bridge.QueueFileDialogAnswer({out});
+    Send(kCmdExportWave);
+    const std::string samples = SoxSamples(out);
+    fs::remove(out);
+    return samples;
+  }
+  // The clip pasted into the view at `at`, with nothing told.
+  void PasteAt(ProjektInfo* v, int64_t at) {
+    frame_->MDIActivate(static_cast<CFrameWnd*>(v->pi_Window));
+    v->pi_RangeInfo.ri_Left = v->pi_RangeInfo.ri_Right = at;
+    bridge_->bridge.ClearQuestions();
+    Send(kCmdPaste);
+    EXPECT_EQ(Told(), std::vector<std::string>{});
+  }
+  // File > Save of the view goes through: nothing is told, the view counts
+  // no change, and sox decodes `expected` from `file`.
+  void ExpectSaved(ProjektInfo* v, const std::string& file, const std::string& expected, const char* what) {
+    bridge_->bridge.ClearQuestions();
+    frame_->MDIActivate(static_cast<CFrameWnd*>(v->pi_Window));
+    Send(ID_FILE_SAVE);
+    EXPECT_EQ(Told(), std::vector<std::string>{}) << what << ": the save was refused";
+    EXPECT_EQ(v->pi_ChangeCount, 0) << what;
+    EXPECT_TRUE(SoxSamples(file) == expected) << what;
   }
   std::string dir_;
 };
@@ -300,17 +353,6 @@ TEST_F(WaveViewCommands, TheWholeFileShowsAtOpenAndAfterAnEditAndItsUndo) {
     ui::testing::Pump();
   }
   GetTransportSettings().flags3 &= ~0x40000000u;
-}
-
-// What sox decodes of a file: its bytes of 16-bit stereo samples, empty
-// when it reads none.
-std::string SoxSamples(const std::string& path) {
-  FILE* p = ::popen(("sox '" + path + "' -t raw -b 16 -e signed - 2>/dev/null").c_str(), "r");
-  if (p == nullptr) return {};
-  std::string out;
-  char buf[4096];
-  for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-  return ::pclose(p) == 0 ? out : std::string();
 }
 
 // Saves one after another, each after a cut: every one writes the view's
@@ -582,11 +624,7 @@ TEST_F(WaveViewCommands, AnEditsUndoAndRedoAndASaveKeepViewAndFileInStep) {
     EXPECT_EQ(view->pi_Length, c.length);
     EXPECT_TRUE(frames(shown()) == frames(edited)) << "after Redo";
 
-    bridge_->bridge.ClearQuestions();
-    Send(ID_FILE_SAVE);
-    EXPECT_EQ(Told(), std::vector<std::string>{});
-    EXPECT_EQ(view->pi_ChangeCount, 0);
-    EXPECT_TRUE(frames(SoxSamples(path)) == frames(edited)) << "the saved file";
+    ExpectSaved(view, path, edited, "the saved file");
 
     bridge_->bridge.ClearQuestions();
     Send(kUndo);
@@ -613,7 +651,7 @@ TEST_F(WaveViewCommands, AnEditsUndoAndRedoAndASaveKeepViewAndFileInStep) {
 // one, pastes the samples that were copied: those sox decodes of the file
 // before, not those the saved file holds at the same places now.
 TEST_F(WaveViewCommands, ASaveAfterCopyOrCutKeepsTheClipsSound) {
-  constexpr uint32_t kCopy = 57634, kCut = 57635, kPaste = 57637;
+  constexpr uint32_t kCopy = 57634, kCut = 57635;
   constexpr int64_t kLeft = 10000, kRight = 20000, kPasteAt = 3000;
   using Frames = std::vector<int32_t>;
   const auto frames = [](const std::string& bytes) {
@@ -639,8 +677,7 @@ TEST_F(WaveViewCommands, ASaveAfterCopyOrCutKeepsTheClipsSound) {
     fs::create_directories(dir_ + sub);
     const std::string path = dir_ + sub + "take.wav", other = dir_ + sub + "other.wav";
     // A swell, so that every frame differs from the frames a shift puts in its place.
-    ASSERT_EQ(std::system(("sox -n -r 44100 -c 2 -b 16 " + path + " synth 1 sine 440 vol 0.9 fade t 1").c_str()), 0);
-    ASSERT_EQ(std::system(("sox -n -r 44100 -c 2 -b 16 " + other + " synth 0.5 sine 1000 vol 0.3").c_str()), 0);
+    ASSERT_NO_FATAL_FAILURE(MakeSwellAndTone(path, other));
     const std::string original = SoxSamples(path), otherSound = SoxSamples(other);
     ASSERT_EQ(original.size(), 44100u * 4);
     const std::string copied = original.substr(kLeft * 4, (kRight - kLeft) * 4);
@@ -651,21 +688,7 @@ TEST_F(WaveViewCommands, ASaveAfterCopyOrCutKeepsTheClipsSound) {
     frame_->MDIActivate(static_cast<CFrameWnd*>(view->pi_Window));
     int exports = 0;
     const auto shown = [&](ProjektInfo* v) {
-      frame_->MDIActivate(static_cast<CFrameWnd*>(v->pi_Window));
-      const std::string out = dir_ + sub + "shown" + std::to_string(exports++) + ".wav";
-      v->pi_RangeInfo.ri_Left = v->pi_RangeInfo.ri_Right = 0;
-      bridge_->bridge.QueueFileDialogAnswer({out});
-      Send(kCmdExportWave);
-      const std::string samples = SoxSamples(out);
-      fs::remove(out);
-      return samples;
-    };
-    const auto pasteInto = [&](ProjektInfo* v) {
-      frame_->MDIActivate(static_cast<CFrameWnd*>(v->pi_Window));
-      v->pi_RangeInfo.ri_Left = v->pi_RangeInfo.ri_Right = kPasteAt;
-      bridge_->bridge.ClearQuestions();
-      Send(kPaste);
-      EXPECT_EQ(Told(), std::vector<std::string>{});
+      return Shown(v, dir_ + sub + "shown" + std::to_string(exports++) + ".wav");
     };
 
     view->pi_RangeInfo.ri_Left = kLeft;
@@ -695,7 +718,7 @@ TEST_F(WaveViewCommands, ASaveAfterCopyOrCutKeepsTheClipsSound) {
     }
 
     // Into the saved file.
-    pasteInto(view);
+    PasteAt(view, kPasteAt);
     const std::string pasted = shown(view);
     const std::string expected = edited.substr(0, kPasteAt * 4) + copied + edited.substr(kPasteAt * 4);
     EXPECT_TRUE(frames(pasted) == frames(expected)) << "the paste into the saved file";
@@ -704,22 +727,14 @@ TEST_F(WaveViewCommands, ASaveAfterCopyOrCutKeepsTheClipsSound) {
     ProjektInfo* second = OpenFileByType(other, 1, 0, nullptr, nullptr, kOpenForCommandLine);
     ui::testing::Pump();
     ASSERT_NE(second, nullptr);
-    pasteInto(second);
+    PasteAt(second, kPasteAt);
     const std::string into = otherSound.substr(0, kPasteAt * 4) + copied + otherSound.substr(kPasteAt * 4);
     EXPECT_TRUE(frames(shown(second)) == frames(into)) << "the paste into another file";
 
     // Both save with the pasted sound; the saved file is saved again.
-    bridge_->bridge.ClearQuestions();
-    frame_->MDIActivate(static_cast<CFrameWnd*>(view->pi_Window));
-    Send(ID_FILE_SAVE);
-    frame_->MDIActivate(static_cast<CFrameWnd*>(second->pi_Window));
-    Send(ID_FILE_SAVE);
-    EXPECT_EQ(Told(), std::vector<std::string>{});
-    EXPECT_TRUE(frames(SoxSamples(target)) == frames(expected)) << "the file saved after the paste";
-    EXPECT_TRUE(frames(SoxSamples(other)) == frames(into)) << "the other file saved after the paste";
-    CloseAllProjekte(0);
-    ui::testing::Pump();
-    EXPECT_EQ(LeftOver(sub), std::vector<std::string>{});
+    ExpectSaved(view, target, expected, "the file saved after the paste");
+    ExpectSaved(second, other, into, "the other file saved after the paste");
+    CloseAllLeavingNothing(sub);
   }
   // The copies the clip kept went with it.
   ExpectNoClipCopies();
@@ -730,7 +745,7 @@ TEST_F(WaveViewCommands, ASaveAfterCopyOrCutKeepsTheClipsSound) {
 // samples (those sox decodes of the first file before), in its undo history
 // too; its own save writes them.
 TEST_F(WaveViewCommands, ASaveOfAFileAnotherOnePastedFromKeepsThePastedSound) {
-  constexpr uint32_t kCopy = 57634, kPaste = 57637, kUndo = 32968, kRedo = 32969;
+  constexpr uint32_t kCopy = 57634, kUndo = 32968, kRedo = 32969;
   constexpr int64_t kLeft = 10000, kRight = 20000, kPasteAt = 3000;
   const struct Case {
     const char* name;
@@ -745,21 +760,13 @@ TEST_F(WaveViewCommands, ASaveOfAFileAnotherOnePastedFromKeepsThePastedSound) {
     const std::string sub = "pasted" + std::to_string(n++) + "/";
     fs::create_directories(dir_ + sub);
     const std::string a = dir_ + sub + "a.wav", b = dir_ + sub + "b.wav";
-    ASSERT_EQ(std::system(("sox -n -r 44100 -c 2 -b 16 " + a + " synth 1 sine 440 vol 0.9 fade t 1").c_str()), 0);
-    ASSERT_EQ(std::system(("sox -n -r 44100 -c 2 -b 16 " + b + " synth 0.5 sine 1000 vol 0.3").c_str()), 0);
+    ASSERT_NO_FATAL_FAILURE(MakeSwellAndTone(a, b));
     const std::string original = SoxSamples(a), bSound = SoxSamples(b);
     const std::string copied = original.substr(kLeft * 4, (kRight - kLeft) * 4);
     const std::string pasted = bSound.substr(0, kPasteAt * 4) + copied + bSound.substr(kPasteAt * 4);
     int exports = 0;
     const auto shown = [&](ProjektInfo* v) {
-      frame_->MDIActivate(static_cast<CFrameWnd*>(v->pi_Window));
-      const std::string out = dir_ + sub + "shown" + std::to_string(exports++) + ".wav";
-      v->pi_RangeInfo.ri_Left = v->pi_RangeInfo.ri_Right = 0;
-      bridge_->bridge.QueueFileDialogAnswer({out});
-      Send(kCmdExportWave);
-      const std::string samples = SoxSamples(out);
-      fs::remove(out);
-      return samples;
+      return Shown(v, dir_ + sub + "shown" + std::to_string(exports++) + ".wav");
     };
 
     ProjektInfo* viewA = OpenFileByType(a, 1, 0, nullptr, nullptr, kOpenForCommandLine);
@@ -774,7 +781,7 @@ TEST_F(WaveViewCommands, ASaveOfAFileAnotherOnePastedFromKeepsThePastedSound) {
     Send(kCopy);
     frame_->MDIActivate(static_cast<CFrameWnd*>(viewB->pi_Window));
     viewB->pi_RangeInfo.ri_Left = viewB->pi_RangeInfo.ri_Right = kPasteAt;
-    Send(kPaste);
+    Send(kCmdPaste);
     ASSERT_TRUE(shown(viewB) == pasted) << "the paste";
     if (c.undoneBeforeSave) {
       frame_->MDIActivate(static_cast<CFrameWnd*>(viewB->pi_Window));
@@ -789,12 +796,7 @@ TEST_F(WaveViewCommands, ASaveOfAFileAnotherOnePastedFromKeepsThePastedSound) {
     Send(kCmdDelete);
     const std::string edited = shown(viewA);
     ASSERT_EQ(edited.size(), original.size() - 5000 * 4);
-    bridge_->bridge.ClearQuestions();
-    frame_->MDIActivate(static_cast<CFrameWnd*>(viewA->pi_Window));
-    Send(ID_FILE_SAVE);
-    EXPECT_EQ(Told(), std::vector<std::string>{}) << "the save was refused";
-    EXPECT_EQ(viewA->pi_ChangeCount, 0);
-    EXPECT_TRUE(SoxSamples(a) == edited) << "the saved file";
+    ExpectSaved(viewA, a, edited, "the saved file");
 
     if (c.undoneBeforeSave) {
       frame_->MDIActivate(static_cast<CFrameWnd*>(viewB->pi_Window));
@@ -802,15 +804,8 @@ TEST_F(WaveViewCommands, ASaveOfAFileAnotherOnePastedFromKeepsThePastedSound) {
     }
     EXPECT_TRUE(shown(viewB) == pasted) << "the other file's view after the save";
     EXPECT_NE(viewB->pi_ChangeCount, 0) << "the paste is not saved yet";
-    bridge_->bridge.ClearQuestions();
-    frame_->MDIActivate(static_cast<CFrameWnd*>(viewB->pi_Window));
-    Send(ID_FILE_SAVE);
-    EXPECT_EQ(Told(), std::vector<std::string>{});
-    EXPECT_EQ(viewB->pi_ChangeCount, 0);
-    EXPECT_TRUE(SoxSamples(b) == pasted) << "the other file saved";
-    CloseAllProjekte(0);
-    ui::testing::Pump();
-    EXPECT_EQ(LeftOver(sub), std::vector<std::string>{});
+    ExpectSaved(viewB, b, pasted, "the other file saved");
+    CloseAllLeavingNothing(sub);
   }
   // The copies the views kept went with them.
   ExpectNoClipCopies();
@@ -868,27 +863,11 @@ TEST_F(WaveViewCommands, TheCaptionTellsTheLengthAfterATimeStretchItsUndoAndRedo
 // view keeps its edit, and the clip still pastes what was copied, which the
 // next save (with room again) writes.
 TEST_F(WaveViewCommands, ASaveAfterCopyThatAsksOrIsRefusedKeepsTheCopiedSound) {
-  constexpr uint32_t kCopy = 57634, kPaste = 57637;
+  constexpr uint32_t kCopy = 57634;
   constexpr int64_t kLeft = 10000, kRight = 20000, kPasteAt = 3000;
   struct Run {
     std::string path, other, before, original, otherSound, copied, edited;
     ProjektInfo* view = nullptr;
-  };
-  const auto shown = [&](ProjektInfo* v, const std::string& out) {
-    frame_->MDIActivate(static_cast<CFrameWnd*>(v->pi_Window));
-    v->pi_RangeInfo.ri_Left = v->pi_RangeInfo.ri_Right = 0;
-    bridge_->bridge.QueueFileDialogAnswer({out});
-    Send(kCmdExportWave);
-    const std::string samples = SoxSamples(out);
-    fs::remove(out);
-    return samples;
-  };
-  const auto pasteAt = [&](ProjektInfo* v) {
-    frame_->MDIActivate(static_cast<CFrameWnd*>(v->pi_Window));
-    v->pi_RangeInfo.ri_Left = v->pi_RangeInfo.ri_Right = kPasteAt;
-    bridge_->bridge.ClearQuestions();
-    Send(kPaste);
-    EXPECT_EQ(Told(), std::vector<std::string>{});
   };
   const struct Case {
     const char* name;
@@ -911,9 +890,9 @@ TEST_F(WaveViewCommands, ASaveAfterCopyThatAsksOrIsRefusedKeepsTheCopiedSound) {
          ProjektInfo* next = OpenFileByType(r.other, 1, 0, nullptr, nullptr, kOpenForCommandLine);
          ui::testing::Pump();
          ASSERT_NE(next, nullptr);
-         pasteAt(next);
+         PasteAt(next, kPasteAt);
          const std::string into = r.otherSound.substr(0, kPasteAt * 4) + r.copied + r.otherSound.substr(kPasteAt * 4);
-         EXPECT_TRUE(shown(next, dir_ + "pasted.wav") == into) << "the paste after the question";
+         EXPECT_TRUE(Shown(next, dir_ + "pasted.wav") == into) << "the paste after the question";
        }},
       {"a full temporary folder, then Save with room again",
        [&](Run&) {
@@ -928,14 +907,10 @@ TEST_F(WaveViewCommands, ASaveAfterCopyThatAsksOrIsRefusedKeepsTheCopiedSound) {
          EXPECT_NE(r.view->pi_ChangeCount, 0) << "the view no longer counts its edit";
          ExpectNoClipCopies();
          // The paste pastes the copied sound, and the save goes through and writes it.
-         pasteAt(r.view);
+         PasteAt(r.view, kPasteAt);
          const std::string edited = r.original.substr(5000 * 4);
          const std::string expected = edited.substr(0, kPasteAt * 4) + r.copied + edited.substr(kPasteAt * 4);
-         bridge_->bridge.ClearQuestions();
-         Send(ID_FILE_SAVE);
-         EXPECT_EQ(Told(), std::vector<std::string>{});
-         EXPECT_EQ(r.view->pi_ChangeCount, 0);
-         EXPECT_TRUE(SoxSamples(r.path) == expected) << "the paste after the refusal, saved";
+         ExpectSaved(r.view, r.path, expected, "the paste after the refusal, saved");
        }},
   };
   int n = 0;
@@ -946,8 +921,7 @@ TEST_F(WaveViewCommands, ASaveAfterCopyThatAsksOrIsRefusedKeepsTheCopiedSound) {
     fs::create_directories(dir_ + sub);
     r.path = dir_ + sub + "take.wav";
     r.other = dir_ + sub + "next.wav";
-    ASSERT_EQ(std::system(("sox -n -r 44100 -c 2 -b 16 " + r.path + " synth 1 sine 440 vol 0.9 fade t 1").c_str()), 0);
-    ASSERT_EQ(std::system(("sox -n -r 44100 -c 2 -b 16 " + r.other + " synth 0.5 sine 1000 vol 0.3").c_str()), 0);
+    ASSERT_NO_FATAL_FAILURE(MakeSwellAndTone(r.path, r.other));
     r.before = Bytes(r.path);
     r.original = SoxSamples(r.path);
     r.otherSound = SoxSamples(r.other);
@@ -964,7 +938,7 @@ TEST_F(WaveViewCommands, ASaveAfterCopyThatAsksOrIsRefusedKeepsTheCopiedSound) {
     r.view->pi_RangeInfo.ri_Right = 5000;
     Send(kCmdDelete);
     ASSERT_NE(r.view->pi_ChangeCount, 0);
-    r.edited = shown(r.view, dir_ + sub + "edited.wav");
+    r.edited = Shown(r.view, dir_ + sub + "edited.wav");
     ASSERT_EQ(r.edited.size(), r.original.size() - 5000 * 4);
 
     frame_->MDIActivate(static_cast<CFrameWnd*>(r.view->pi_Window));

@@ -12,7 +12,10 @@
 # the saved file opened from the command line exports 6.02 dB above the
 # tone again, its console's first slot showing the plug-in, lit. A press
 # on the filled slot bypasses the plug-in (the slot goes dark): the export
-# is the plain one. Putting a plug-in on the master is no undo step, so
+# is the plain one; pressed again it plays, and Delete (the slot has the
+# console's focus) takes it off the master: the slot is empty and the
+# export plain again.
+# Putting a plug-in on the master or taking it off is no undo step, so
 # Ctrl+Z is not tried.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/dialog_steps.sh"
@@ -47,6 +50,17 @@ d_export "$plain"
 level_plain=$(d_rms_db "$plain" 1 5)
 j_note "plain export: $level_plain dB"
 d_ge "$level_plain" -30 || j_fail "the export holds no tone ($level_plain dB)"
+# The arrangement exported again (its window clicked first) into
+# $J_FILES/<name>.wav: its level over the plain one is to be <dB>.
+export_over_plain() {
+  local file=$J_FILES/$1.wav level over
+  j_click 500 480
+  d_export "$file"
+  level=$(d_rms_db "$file" 1 5)
+  over=$(d_sub "$level" "$level_plain")
+  j_note "$1: $level dB"
+  j_near "$over" "$2" 0.05 || j_fail "$3: the export is $over dB over the tone, not $2"
+}
 
 d_open_mixer
 j_grab console
@@ -79,13 +93,7 @@ lit=$(near inserted $SLOT0 $LIT)
 j_note "the filled slot: $lit lit pixels"
 [ "$lit" -gt 300 ] || j_fail "the filled first slot is not lit ($lit pixels)"
 
-doubled=$J_FILES/doubled.wav
-j_click 500 480
-d_export "$doubled"
-level_doubled=$(d_rms_db "$doubled" 1 5)
-j_note "with the plug-in: $level_doubled dB"
-j_near "$(d_sub "$level_doubled" "$level_plain")" 6.02 0.05 ||
-  j_fail "the plug-in on the master changed the export by $(d_sub "$level_doubled" "$level_plain") dB, not 6.02"
+export_over_plain doubled 6.02 "with the plug-in on the master"
 
 j_click 500 480
 j_key ctrl+s
@@ -104,13 +112,7 @@ j_start "$vip"
 j_wait_window 'master' || j_fail "the saved arrangement did not open (windows: $(j_windows))"
 sleep 2
 j_grab reopened
-again=$J_FILES/again.wav
-j_click 500 480
-d_export "$again"
-level_again=$(d_rms_db "$again" 1 5)
-j_note "reopened: $level_again dB"
-j_near "$(d_sub "$level_again" "$level_plain")" 6.02 0.05 ||
-  j_fail "the reopened arrangement's export is $(d_sub "$level_again" "$level_plain") dB over the tone, not 6.02"
+export_over_plain again 6.02 "the reopened arrangement"
 
 d_open_mixer
 j_grab console-again
@@ -126,12 +128,25 @@ sleep 0.5
 j_grab bypassed
 lit=$(near bypassed $SLOT0 $LIT)
 [ "$lit" -lt 50 ] || j_fail "the bypassed slot is still lit ($lit pixels)"
-off=$J_FILES/off.wav
-j_click 500 480
-d_export "$off"
-level_off=$(d_rms_db "$off" 1 5)
-j_note "bypassed: $level_off dB"
-j_near "$(d_sub "$level_off" "$level_plain")" 0 0.05 ||
-  j_fail "with the plug-in bypassed the export is $(d_sub "$level_off" "$level_plain") dB off the tone"
+export_over_plain off 0 "with the plug-in bypassed"
+# Pressed once more it plays again, and the slot it pressed has the
+# console's focus: Delete takes the plug-in off the master. The slot is
+# empty as at the start and the export is the plain one (the arrangement
+# behind the console keeps its object). Taking a plug-in off is no undo
+# step either.
+j_click $((master + 36)) $((my + 49))
+sleep 0.5
+j_grab resumed
+lit=$(near resumed $SLOT0 $LIT)
+[ "$lit" -gt 300 ] || j_fail "the slot pressed again is not lit ($lit pixels)"
+j_key Delete
+sleep 0.5
+j_grab deleted
+# Inside its frame (the frame shows the focus) the slot is as at the start.
+d=$(j_differs console $((master + 9)) $((my + 43)) 54 12 deleted)
+[ "$d" -lt 20 ] || j_fail "after Delete the first slot is not empty as at the start ($d pixels differ)"
+lit=$(near deleted $SLOT0 $LIT)
+[ "$lit" -lt 50 ] || j_fail "after Delete the first slot is lit ($lit pixels)"
+export_over_plain gone 0 "with the plug-in deleted"
 j_note "took ${SECONDS} s"
 j_pass
