@@ -5545,7 +5545,9 @@ TEST_F(DocCommandsTest, TheObjectEffectPagesNeedASelectedObjectAndOpenItsSlots) 
       EXPECT_NE(GetOrCreateObjectEffect(o, c.chainKind, false, nullptr), nullptr);
     } else {
       EXPECT_FALSE(opened);
-      if (c.unchanged) EXPECT_EQ(State(vip), before);
+      if (c.unchanged) {
+        EXPECT_EQ(State(vip), before);
+      }
     }
   }
 }
