@@ -6,9 +6,11 @@
 #include <stdlib.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "effects/beats/beat_finder.h"
@@ -111,6 +113,16 @@ TEST_F(DiskWaveAnalysisRead, BlocksAndBeatsOfAFileAreTheSameWhileAndAfterItsOver
               1);
   }
   EXPECT_GT(whileBuilding, 0) << "the worker was done before the first read";
+  // The worker is let finish every file before it is switched off: switched
+  // off early on a loaded machine, it leaves the last files unbuilt.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  auto anyPending = [&] {
+    for (ProjektInfo* p : projects)
+      if (std::atomic_ref<uint32_t>(GetProjektSample(p, 0)->si_Flags3).load() & kSiOverviewPending) return true;
+    return false;
+  };
+  while (anyPending() && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EnableOverviewWorker(false);
   ASSERT_TRUE(WaitOverviewWorkerEnd(30000));
   for (int f = 0; f < kFiles; ++f) {
