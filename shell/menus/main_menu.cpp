@@ -158,7 +158,7 @@ MenuResourceItem ObjectsMenu() {
             C(32811, "C&ut"), C(32814, "I&nsert"), C(32819, "De&lete"), C(32939, "Du&plicate"),
             C(39834, "Duplicate behind"), C(33023, "Copy several times..."), C(32809, "Ne&w object"),
             C(33366, "&Destruktives Bearbeiten..."), C(33964, "Give the object a file of its own"), S(),
-            C(32973, "Object editor..."), C(34461, "Pan settings..."), C(32981, "Object list..."), C(32911, "Rename..."),
+            C(32973, "Object editor..."), C(32981, "Object list..."), C(32911, "Rename..."),
             C(33144, "Move to a position..."), C(33687, "Objekt zur Play Cursor Position"),
             C(33953, "Arrange evenly..."), C(33410, "Move step..."), C(42327, "Move into the range"), S(),
             P("&Select",

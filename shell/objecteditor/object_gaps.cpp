@@ -87,7 +87,15 @@ int ArrangeSelectedObjectsWithGap(ProjektInfo* p, int64_t gap) {
         const uint16_t group = o->ple_Group;
         if (group != 0 && ledHere.count(group) != 0) continue;
         if (IsMarked(o) && havePrevious && (group == 0 || movedGroups.count(group) == 0)) {
-          const int64_t delta = std::max<int64_t>(0, previousEnd + gap) - o->ple_StartZeit;
+          int64_t delta = std::max<int64_t>(0, previousEnd + gap) - o->ple_StartZeit;
+          // No member of a moved group goes before the arrangement's start.
+          if (group != 0) {
+            for (SampleInfo* other : tracks) {
+              for (const PlayListEntry* q : ObjectsOf(other)) {
+                if (q->ple_Group == group && IsMarked(q)) delta = std::max(delta, -q->ple_StartZeit);
+              }
+            }
+          }
           if (crossfade) o->ple_Flags |= kObjFlagAutoCrossfade;
           if (group == 0) {
             ShiftObject(o, delta);
@@ -111,6 +119,14 @@ int ArrangeSelectedObjectsWithGap(ProjektInfo* p, int64_t gap) {
           moved = moved || delta != 0;
         } else {
           previousEnd = o->ple_EndZeit;
+          // A group that stays where it is leads as well: its later members
+          // here are part of it, and the row goes on behind the last one.
+          if (group != 0) {
+            ledHere.insert(group);
+            for (const PlayListEntry* q : objects) {
+              if (q->ple_Group == group) previousEnd = std::max(previousEnd, q->ple_EndZeit);
+            }
+          }
         }
         havePrevious = true;
       }

@@ -302,17 +302,23 @@ TEST_F(PlacingDialogs, TheEvenArrangementLaysTheSelectedObjectsOutWithTheGap) {
     const char* name;
     const char* gap;  // typed in milliseconds
     bool autoCrossfade;
-    bool grouped;     // objects 2 and 3 of track 0 and the one of track 1 form a group
+    int grouping;     // 1: objects 2 and 3 of track 0 and the one of track 1 form a group;
+                      // 2: objects 0 and 1 of track 0 do (the group leads the row)
     std::vector<int64_t> starts0, starts1;
   };
   // Track 0: one-second objects at 0, 3 s, 7 s and 12 s; track 1: one at 8 s.
   const Case cases[] = {
-      {"half a second", "500", false, false, {0, 66150, 132300, 198450}, {8 * kSecond}},
-      {"no gap", "0", false, false, {0, 44100, 88200, 132300}, {8 * kSecond}},
-      {"an overlap with crossfades", "-250", true, false, {0, 33075, 66150, 99225}, {8 * kSecond}},
+      {"half a second", "500", false, 0, {0, 66150, 132300, 198450}, {8 * kSecond}},
+      {"no gap", "0", false, 0, {0, 44100, 88200, 132300}, {8 * kSecond}},
+      {"an overlap with crossfades", "-250", true, 0, {0, 33075, 66150, 99225}, {8 * kSecond}},
       // The group's first member leads: the two others keep their distance
       // to it, and the row would go on behind the last member.
-      {"a group moves whole", "500", false, true, {0, 66150, 132300, 352800}, {176400}},
+      {"a group moves whole", "500", false, 1, {0, 66150, 132300, 352800}, {176400}},
+      // A group that starts the row stays where it is, whole (it once moved
+      // its first member before the arrangement's start), and the row goes on
+      // behind its last member.
+      {"a group leads the row without a gap", "0", false, 2, {0, 3 * kSecond, 176400, 220500}, {8 * kSecond}},
+      {"a group leads the row", "500", false, 2, {0, 3 * kSecond, 198450, 264600}, {8 * kSecond}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -320,12 +326,13 @@ TEST_F(PlacingDialogs, TheEvenArrangementLaysTheSelectedObjectsOutWithTheGap) {
     for (int64_t s : {0, 3, 7, 12}) row.push_back(Place(0, s * kSecond, kSecond));
     PlayListEntry* other = Place(1, 8 * kSecond, kSecond, false);
     GetProjectSettings().autoCrossfade = c.autoCrossfade;
-    if (c.grouped) row[2]->ple_Group = row[3]->ple_Group = other->ple_Group = 9;
-    if (c.grouped) row[3]->ple_Flags &= ~kObjectSelected;
+    if (c.grouping == 1) row[2]->ple_Group = row[3]->ple_Group = other->ple_Group = 9;
+    if (c.grouping == 1) row[3]->ple_Flags &= ~kObjectSelected;
+    if (c.grouping == 2) row[0]->ple_Group = row[1]->ple_Group = 7;
     Run(kCmdArrangeWithGaps, [&](HWND h) {
       Type(h, kPauseMs, c.gap);
       return true;
-    }, c.grouped ? "gaps" : nullptr);
+    }, c.grouping == 1 ? "gaps" : nullptr);
     EXPECT_EQ(Starts(0), c.starts0);
     EXPECT_EQ(Starts(1), c.starts1);
     const std::vector<PlayListEntry*> moved = edittest::TrackObjects(vip_, 0);
