@@ -3,6 +3,8 @@
 // edits installed and the menu's enabling rules switched on as the program
 // starts with them, the settings flags put back when the test ends.
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 
 #include "engine/edit/arr_range_edits.h"
 #include "engine/services/settings_flags.h"
@@ -28,5 +30,14 @@ class ArrangementCommandTest : public ProjectFrameTest {
 
   uint32_t flags1_ = 0;  // the first settings flags as the test found them
 };
+
+// Under a virtual X server, RX_GRAB_SCREEN names a picture of the screen
+// with the dialog open (for a look at its layout).
+inline void GrabArrangementScreen(const char* what) {
+  const char* grab = std::getenv("RX_GRAB_SCREEN");
+  if (grab == nullptr) return;
+  ui::testing::Pump();
+  (void)std::system((std::string("import -window root ") + grab + "-" + what + ".png").c_str());
+}
 
 }  // namespace rx

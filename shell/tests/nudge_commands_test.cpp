@@ -57,15 +57,6 @@ std::ostream& operator<<(std::ostream& out, const ObjectState& s) {
              << s.sourceEnd << ", fades " << s.fadeIn << "/" << s.fadeOut << ", gain " << s.gain << "}";
 }
 
-// Under a virtual X server, RX_GRAB_SCREEN names a picture of the dialog
-// on the screen (for a look at its layout).
-void GrabScreen(const char* what) {
-  const char* grab = std::getenv("RX_GRAB_SCREEN");
-  if (grab == nullptr) return;
-  ui::testing::Pump();
-  (void)std::system((std::string("import -window root ") + grab + "-" + what + ".png").c_str());
-}
-
 constexpr uint32_t kUndo = 32968;
 constexpr uint32_t kUnity = 0x10000;
 
@@ -363,7 +354,7 @@ TEST_F(NudgeCommands, TheMoveToDialogPutsTheSyncPointAtTheTypedPosition) {
     std::string shown;
     ui::win::SetModalLoopHook([&](HWND h) {
       shown = ::GetDlgItemString(h, 205);
-      GrabScreen("move-to");
+      GrabArrangementScreen("move-to");
       if (c.field == 0) {
         ::SendMessage(h, WM_COMMAND, IDCANCEL, 0);
         return;
@@ -426,7 +417,7 @@ TEST_F(NudgeCommands, TheStepWidthDialogSetsTheWidthsTheCommandsMoveBy) {
     LRESULT entries = 0;
     ui::win::SetModalLoopHook([&](HWND h) {
       entries = ::SendDlgItemMessage(h, 205, CB_GETCOUNT, 0, 0);
-      GrabScreen("move-steps");
+      GrabArrangementScreen("move-steps");
       ::SendDlgItemMessage(h, 205, CB_SETCURSEL, static_cast<WPARAM>(c.choose), 0);
       ::SendMessage(h, WM_COMMAND, MAKEWPARAM(205, CBN_SELCHANGE), reinterpret_cast<LPARAM>(::GetDlgItem(h, 205)));
       label = ::GetDlgItemString(h, 4177);

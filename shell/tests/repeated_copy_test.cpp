@@ -44,15 +44,6 @@ IMPLEMENT_DYNCREATE(StillView, CView)
 constexpr uint32_t kUndo = 32968;
 constexpr int64_t kSecond = 44100;
 
-// Under a virtual X server, RX_GRAB_SCREEN names a picture of the dialog
-// on the screen (for a look at its layout).
-void GrabScreen(const char* what) {
-  const char* grab = std::getenv("RX_GRAB_SCREEN");
-  if (grab == nullptr) return;
-  ui::testing::Pump();
-  (void)std::system((std::string("import -window root ") + grab + "-" + what + ".png").c_str());
-}
-
 // A field typed as a user types it: the text, then the focus leaves.
 void Type(HWND dialog, int id, const char* text) {
   ::SetDlgItemText(dialog, id, text);
@@ -99,7 +90,7 @@ class PlacingDialogs : public ArrangementCommandTest {
   template <typename F>
   void Run(uint32_t command, F&& fill, const char* grab = nullptr) {
     ui::win::SetModalLoopHook([&](HWND h) {
-      if (grab != nullptr) GrabScreen(grab);
+      if (grab != nullptr) GrabArrangementScreen(grab);
       if (!fill(h)) {
         ::SendMessage(h, WM_COMMAND, IDCANCEL, 0);
         return;
@@ -362,7 +353,7 @@ TEST_F(PlacingDialogs, TheLockOptionsWriteTheirFlags) {
   SetSettingsFlagBits(4, 0x20 | 0x1000, true);
   bool shift = false, volume = true;
   ui::win::SetModalLoopHook([&](HWND h) {
-    GrabScreen("lock-options");
+    GrabArrangementScreen("lock-options");
     shift = ::IsDlgButtonChecked(h, 277) == BST_CHECKED;
     volume = ::IsDlgButtonChecked(h, 278) == BST_CHECKED;
     ::CheckDlgButton(h, 277, BST_UNCHECKED);
