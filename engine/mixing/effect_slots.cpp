@@ -38,7 +38,6 @@ constexpr uint32_t kDynSettings = 0x40;
 constexpr uint32_t kDistOn = 0x8;
 constexpr uint32_t kDistSettings = 0x4;
 constexpr uint32_t kEchoSettings = 0x40;
-constexpr uint32_t kObjectEqOn = 0x400;
 // Chain searches that only look: without it a chain makes a missing member
 // of its id list.
 constexpr uint32_t kFindOnly = 0x40;

@@ -27,6 +27,7 @@ inline constexpr uint32_t kObjectBalanceMode = 0x8000000;
 inline constexpr uint32_t kObjectTwoPanMode = 0x10000000;
 inline constexpr uint32_t kObjectEffectsOff = 0x100;
 inline constexpr uint32_t kObjectSeparateGains = 0x2;
+inline constexpr uint32_t kObjectEqOn = 0x400;
 
 // Runs the order string on a block of the object (one or two interleaved
 // channels). sourcePosition is where the block lies in the source.

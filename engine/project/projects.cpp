@@ -428,6 +428,9 @@ ProjektInfo* CreateProjekt(const NewProjectRequest* request) {
     if (!wave) {
       // A template without flags of its own leaves the request's storage.
       if (const uint32_t own = GetTemplateTrackFlags(r.templateIndex, n)) sr.flags = own;
+      if (n < static_cast<int>(r.trackKinds.size()) && r.trackKinds[static_cast<size_t>(n)] != 0) {
+        sr.flags = (sr.flags & ~kTrackKindFlags) | (r.trackKinds[static_cast<size_t>(n)] & kTrackKindFlags);
+      }
     }
     sr.rate = r.rate;
     sr.reader = r.reader;

@@ -28,10 +28,17 @@ struct NewProjectRequest {
   uint32_t requestFlags = 0;
   int32_t rate = 44100;
   int32_t templateIndex = 0;
+  // Of a virtual project read from a file: the kind of each track (its
+  // kind flags, kTrackKindFlags), 0 where the file names none and the
+  // template's or the request's flags stand.
+  std::vector<uint32_t> trackKinds;
   double tempo = 0.0;
   int32_t ticksPerQuarter = 0;
   int32_t show = 1;
 };
+
+// What kind of track a track of an arrangement is.
+inline constexpr uint32_t kTrackKindFlags = kSiMono | kSiStereo | kSiMonoTrack | kSiLeftTrack | kSiRightTrack;
 
 // Request flag bits.
 inline constexpr uint32_t kReqWaveView = 0x2;

@@ -29,6 +29,7 @@
 #include "engine/import/exporter.h"
 #include "engine/mixing/mix_chains.h"
 #include "engine/mixing/object_placement.h"
+#include "engine/mixing/object_stream.h"
 #include "engine/periphery/save_leftovers.h"
 #include "engine/import/viewmemory.h"
 #include "engine/import/sampledata.h"
@@ -215,6 +216,9 @@ void ApplyTrack(SampleInfo* t, const StoredTrack& st, bool merged) {
   std::memcpy(t->si_TrackName, name.data(), std::min(name.size(), sizeof t->si_TrackName - 1));
   t->si_MixSettings.flags = r.U32(TrackInfoChunk::kMixFlags);
   t->si_MixSettings.volume = r.I32(TrackInfoChunk::kVolume);
+  // The static value of the pan envelope is the track's pan; a value no
+  // control sets is held to the mixer's range.
+  t->si_MixSettings.pan = std::clamp(r.I32(TrackInfoChunk::kEnvelope1), -32768, 32768);
   const uint32_t bus = r.U32(TrackInfoChunk::kBusFlags);
   t->si_TrackFlags = (t->si_TrackFlags & ~0x6u) | (bus & 0x6u);
   t->si_CreatedWords[0] = r.I32(TrackInfoChunk::kIdentity);
@@ -281,6 +285,10 @@ void StoreTrack(const SampleInfo* t, StoredTrack* st) {
   r.SetU32(TrackInfoChunk::kMixFlags, t->si_MixSettings.flags);
   r.SetU32(TrackInfoChunk::kFlags, t->si_MixFlags & ~0x200u);
   r.SetI32(TrackInfoChunk::kVolume, t->si_MixSettings.volume);
+  r.SetI32(TrackInfoChunk::kEnvelope1, t->si_MixSettings.pan);
+  // The track's kind (stereo, mono, left, right) in its track word at 92:
+  // the reader makes the track so, and a stereo object stays movable on it.
+  r.SetU32(TrackInfoChunk::kKind, t->si_Flags & kTrackKindFlags);
   r.SetU32(TrackInfoChunk::kBusFlags, (r.U32(TrackInfoChunk::kBusFlags) & ~0x6u) | (t->si_TrackFlags & 0x6u));
   r.SetI32(TrackInfoChunk::kIdentity, t->si_CreatedWords[0]);
   r.SetI32(TrackInfoChunk::kIdentity + 4, t->si_CreatedWords[1]);
@@ -293,21 +301,48 @@ void StoreTrack(const SampleInfo* t, StoredTrack* st) {
   ReplaceTrackMixChunks(&st->chunks, SurroundChunk(tms.surround), TrackMixChunks(tms, mixParams));
 }
 
+// The switch word's bits that are the user's settings: separate gains, the
+// object's effects off and the remix mark (its EQ switch has a place of its
+// own in the file, below). The others are states of a running dialog or
+// play.
+constexpr uint32_t kStoredSwitchBits = kObjectSeparateGains | kObjectEffectsOff | kObjectRemix;
+
 // The object's stereo placement: its pan mode bits stand in the flag word,
 // the two-channel volume mode in the switch word, pan and width after the
 // gain. Files without them hold zeros there: a centred object.
 void ReadObjectPlacement(const ObjectChunk& r, PlayListEntry* o) {
-  o->ple_Flags1 |= r.U32(ObjectChunk::kSwitchWord) & kObjectSeparateGains;
+  o->ple_Flags1 |= r.U32(ObjectChunk::kSwitchWord) & kStoredSwitchBits;
+  // The file's own place of the EQ switch is the second flag word (older
+  // versions are converted into it); in the record it is the switch word's.
+  if ((r.U32(ObjectChunk::kFlags2) & kObjectEqOn) != 0) o->ple_Flags1 |= kObjectEqOn;
+  o->ple_Flags2 &= ~kObjectEqOn;
   o->ple_Pan = std::clamp(r.I32(ObjectChunk::kPan), -32768, 32768);
   const float width = r.F32(ObjectChunk::kWidth);
   o->ple_Width = std::isfinite(width) ? std::clamp(width, -1.0f, 1.0f) : 0.0f;
 }
 
 void StoreObjectPlacement(const PlayListEntry* o, ObjectChunk* r) {
-  const uint32_t word = r->U32(ObjectChunk::kSwitchWord) & ~kObjectSeparateGains;
-  r->SetU32(ObjectChunk::kSwitchWord, word | (o->ple_Flags1 & kObjectSeparateGains));
+  const uint32_t word = r->U32(ObjectChunk::kSwitchWord) & ~kStoredSwitchBits;
+  r->SetU32(ObjectChunk::kSwitchWord, word | (o->ple_Flags1 & kStoredSwitchBits));
   r->SetI32(ObjectChunk::kPan, o->ple_Pan);
   r->SetF32(ObjectChunk::kWidth, o->ple_Width);
+}
+
+// Time and track plus one, so that the zeros of a record that has none
+// (an older save, an object that is no take) read as none (-1).
+int64_t StoredPlusOne(int64_t v) { return v < 0 ? 0 : v + 1; }
+int64_t ReadPlusOne(int64_t stored) { return stored <= 0 ? -1 : stored - 1; }
+
+void ReadObjectTake(const ObjectChunk& r, PlayListEntry* o) {
+  o->ple_OriginalTime = ReadPlusOne(r.I64(ObjectChunk::kOriginalTime));
+  o->ple_TakeCreated = r.U32(ObjectChunk::kTakeCreated);
+  o->ple_RecordTrack = static_cast<int32_t>(std::clamp<int64_t>(ReadPlusOne(r.U32(ObjectChunk::kRecordTrack)), -1, 0x7FFFFFFF));
+}
+
+void StoreObjectTake(const PlayListEntry* o, ObjectChunk* r) {
+  r->SetI64(ObjectChunk::kOriginalTime, StoredPlusOne(o->ple_OriginalTime));
+  r->SetU32(ObjectChunk::kTakeCreated, static_cast<uint32_t>(std::clamp<int64_t>(o->ple_TakeCreated, 0, 0xFFFFFFFF)));
+  r->SetU32(ObjectChunk::kRecordTrack, static_cast<uint32_t>(StoredPlusOne(o->ple_RecordTrack)));
 }
 
 PlayListEntry* MakeObject(const ObjectChunk& r, SampleInfo* source, ProjektInfo* wave) {
@@ -327,6 +362,9 @@ PlayListEntry* MakeObject(const ObjectChunk& r, SampleInfo* source, ProjektInfo*
   o->ple_EffEndZeit = o->ple_EndZeit;
   o->ple_Flags = r.U32(ObjectChunk::kFlags) & ~0x1000u;
   o->ple_Flags2 = r.U32(ObjectChunk::kFlags2);
+  // The 16-bit group number (0 none): objects grouped by the user move
+  // together again after a reopen.
+  o->ple_Group = static_cast<uint16_t>(r.U32(ObjectChunk::kGroup) & 0xFFFF);
   o->ple_FadeIn = static_cast<int32_t>(r.I64(ObjectChunk::kFadeIn));
   o->ple_FadeOut = static_cast<int32_t>(r.I64(ObjectChunk::kFadeOut));
   o->ple_FadeShape[0] = r.I16(112);
@@ -338,6 +376,7 @@ PlayListEntry* MakeObject(const ObjectChunk& r, SampleInfo* source, ProjektInfo*
   const float tempo = r.F32(ObjectChunk::kTempo);
   o->ple_Stretch = (std::isfinite(tempo) && tempo > 0.0f) ? tempo : 1.0f;
   ReadObjectPlacement(r, o);
+  ReadObjectTake(r, o);
   SetObjectName(o, r.Text(ObjectChunk::kName, 30).c_str());
   return o;
 }
@@ -353,6 +392,7 @@ void StoreObject(const PlayListEntry* o, int32_t fileNumber, int32_t channel, St
   r.SetI32(ObjectChunk::kOnDisk, (o->ple_SI && (o->ple_SI->si_Flags & kSiDisk)) ? 0x80 : 0);
   r.SetU32(ObjectChunk::kFlags, o->ple_Flags);
   r.SetU32(ObjectChunk::kFlags2, o->ple_Flags2);
+  r.SetU32(ObjectChunk::kGroup, o->ple_Group);
   r.SetI64(ObjectChunk::kFadeIn, o->ple_FadeIn);
   r.SetI64(ObjectChunk::kFadeOut, o->ple_FadeOut);
   r.SetI16(112, o->ple_FadeShape[0]);
@@ -362,6 +402,7 @@ void StoreObject(const PlayListEntry* o, int32_t fileNumber, int32_t channel, St
   r.SetF32(196, static_cast<float>(1.0 - o->ple_Crossfade2));
   r.SetF32(ObjectChunk::kTempo, o->ple_Stretch);
   StoreObjectPlacement(o, &r);
+  StoreObjectTake(o, &r);
   if (const auto& read = GetObjectTempoRecordHooks().read) {
     float tempo = o->ple_Stretch, pitch = 0.0f, formant = 0.0f;
     int32_t code = 0;
@@ -379,6 +420,7 @@ void StoreObject(const PlayListEntry* o, int32_t fileNumber, int32_t channel, St
     r.SetI32(ObjectChunk::kAlgorithmEnd, 0xFFFF);
     r.SetF32(ObjectChunk::kFormant, formant);
   }
+  r.SetU32(ObjectChunk::kFlags2, (r.U32(ObjectChunk::kFlags2) & ~kObjectEqOn) | (o->ple_Flags1 & kObjectEqOn));
   r.SetText(ObjectChunk::kName, 30, o->ple_Name ? o->ple_Name : "");
   r.SetText(204, 128, o->ple_Name ? o->ple_Name : "");
 }
@@ -560,6 +602,9 @@ MarkerListEntry* MakeRange(const RangeChunk& r) {
   uint32_t flags = r.U32(RangeChunk::kFlags);
   if (r.IsTake()) flags |= 0x200;
   m->ml_Flags = flags | 0x4;
+  m->ml_OriginalTime = ReadPlusOne(r.I64(RangeChunk::kOriginalTime));
+  m->ml_Created = r.U32(RangeChunk::kCreated);
+  m->ml_RecordTrack = static_cast<int32_t>(std::clamp<int64_t>(ReadPlusOne(r.U32(RangeChunk::kRecordTrack)), -1, 0x7FFFFFFF));
   SetMarkerName(m, r.Text(RangeChunk::kName, 30).c_str());
   return m;
 }
@@ -572,6 +617,9 @@ RangeChunk StoreRange(const MarkerListEntry* m) {
   r.SetI32(RangeChunk::kLastTrack, m->ml_EndChannel);
   r.SetText(RangeChunk::kName, 30, m->ml_Name ? m->ml_Name : "");
   r.SetU32(RangeChunk::kFlags, m->ml_Flags | 0x4);
+  r.SetI64(RangeChunk::kOriginalTime, StoredPlusOne(m->ml_OriginalTime));
+  r.SetU32(RangeChunk::kCreated, static_cast<uint32_t>(std::clamp<int64_t>(m->ml_Created, 0, 0xFFFFFFFF)));
+  r.SetU32(RangeChunk::kRecordTrack, static_cast<uint32_t>(StoredPlusOne(m->ml_RecordTrack)));
   return r;
 }
 
@@ -1086,6 +1134,7 @@ ProjektInfo* ReadProjektFile(const std::string& path, bool interactive, ProjektI
       req.bits = 16;
       req.tempo = 120.0;
       req.ticksPerQuarter = 384;
+      for (const StoredTrack& st : d.tracks) req.trackKinds.push_back(st.trci.U32(TrackInfoChunk::kKind) & kTrackKindFlags);
       ProjektInfo* p = SendNewProjectCommand(&req);
       GlobalNewProjekt = nullptr;
       GlobalNewProjektResult = nullptr;
@@ -1179,12 +1228,29 @@ ProjektInfo* ReadProjektFile(const std::string& path, bool interactive, ProjektI
       const int64_t at = rangeStart >= 0 ? rangeStart : target->pi_RangeInfo.ri_Left;
       std::map<int32_t, ProjektInfo*> byNumber = ResolveFileEntries(d, path, interactive, false, &opt);
       Carry* carry = FindCarry(target, true);
+      // The file's groups become groups of their own here: a number the
+      // arrangement already uses would join the loaded objects to its group.
+      std::map<uint16_t, uint16_t> groups;
       for (const StoredObject& so : d.looseObjects) {
         const int32_t number = so.objc.I32(ObjectChunk::kFileNumber);
         ProjektInfo* wave = byNumber.count(number) ? byNumber[number] : nullptr;
         SampleInfo* source = wave ? GetTrack(wave, so.objc.I32(ObjectChunk::kChannel)) : nullptr;
         PlayListEntry* o = MakeObject(so.objc, source, wave);
         if (o == nullptr) break;
+        if (o->ple_Group != 0) {
+          auto [g, made] = groups.try_emplace(o->ple_Group, 0);
+          if (made) {
+            // The objects of this load are not in the arrangement yet, so
+            // the lowest free number is the same for each of its groups.
+            uint16_t id = GetUnusedGroupId();
+            const auto taken = [&](uint16_t v) {
+              return std::any_of(groups.begin(), groups.end(), [v](const auto& e) { return e.second == v; });
+            };
+            while (taken(id) && id < 59999) ++id;
+            g->second = id;
+          }
+          o->ple_Group = g->second;
+        }
         const int64_t len = o->ple_EndZeit - o->ple_StartZeit;
         o->ple_StartZeit = at;
         o->ple_EndZeit = at + len;

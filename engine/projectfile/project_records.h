@@ -116,8 +116,13 @@ struct ProjectInfoChunk : FixedRecord<1504> {
   void ApplyReadRules();
 };
 
+// Of a take the range words at 72, 80 and 84 keep where it was recorded:
+// its original time (64-bit), its creation time (seconds since 1970) and
+// its record track. Time and track are stored plus one, so that the zeros
+// of a range that has none read as none.
 struct RangeChunk : FixedRecord<360> {
-  enum : size_t { kStart = 0, kEnd = 8, kFirstTrack = 16, kLastTrack = 20, kName = 40, kWord88 = 88, kFlags = 92 };
+  enum : size_t { kStart = 0, kEnd = 8, kFirstTrack = 16, kLastTrack = 20, kName = 40, kOriginalTime = 72,
+                  kCreated = 80, kRecordTrack = 84, kWord88 = 88, kFlags = 92 };
   bool IsTake() const;
 };
 
@@ -148,7 +153,7 @@ struct ViewSpanChunk : FixedRecord<48> {
 };
 
 struct TrackInfoChunk : FixedRecord<716> {
-  enum : size_t { kMixFlags = 0, kVolume = 36, kFlags = 40, kName = 44, kEnvelope1 = 76, kInDevice = 84,
+  enum : size_t { kMixFlags = 0, kVolume = 36, kFlags = 40, kName = 44, kEnvelope1 = 76, kInDevice = 84, kKind = 92,
                   kOutDevice = 88, kMixParams = 120, kMixWord = 316, kBusFlags = 320, kAuxSends = 324, kMixName = 328,
                   kFileName = 358, kWriterVersion = 664, kIdentity = 680 };
   static constexpr int32_t kMixWordMissing = -65535;
@@ -156,10 +161,13 @@ struct TrackInfoChunk : FixedRecord<716> {
   void PrepareForWriting();
 };
 
+// Of an object from a take the object words at 88 (64-bit), 96 and 160
+// keep its original time, the creation time of its take and its record
+// track, time and track plus one as in the range chunk.
 struct ObjectChunk : FixedRecord<424> {
   enum : size_t { kFileNumber = 0, kChannel = 4, kSourceStart = 8, kSourceEnd = 12, kStart = 16, kEnd = 24,
-                  kOnDisk = 36, kFlags = 48, kFadeIn = 72, kFadeOut = 80, kName = 120, kGain = 152,
-                  kSwitchWord = 164, kPan = 168, kWidth = 172,
+                  kOnDisk = 36, kFlags = 48, kGroup = 60, kFadeIn = 72, kFadeOut = 80, kOriginalTime = 88, kTakeCreated = 96,
+                  kName = 120, kGain = 152, kRecordTrack = 160, kSwitchWord = 164, kPan = 168, kWidth = 172,
                   kFlags2 = 200, kTempo = 336, kPitch = 348, kAlgorithm = 352, kAlgorithmEnd = 356,
                   kFormant = 364, kWriterVersion = 412 };
   void PrepareForWriting();

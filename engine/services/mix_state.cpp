@@ -25,6 +25,7 @@
 #include "engine/services/eq_kernels.h"
 #include "engine/services/master_bus.h"
 #include "engine/storage/systembase.h"
+#include "engine/mixing/object_placement.h"
 #include "engine/mixing/output_routing.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/mixing/mixer_services.h"
@@ -435,9 +436,6 @@ void ResetTrackMix(ProjektInfo* project, SampleInfo* track) {
 // ---- object EQ and dynamics ------------------------------------------------------------------
 
 namespace {
-
-// Objects flag their EQ switch in the switch word.
-constexpr uint32_t kObjectEqOn = 0x400;
 
 ChannelEq& SharedDefaultEq() {
   static ChannelEq eq;

@@ -71,6 +71,13 @@ class BindingTest : public projecttest::ProjectTest {
     opened_.push_back(p);
     return p;
   }
+  // A project the test opened, closed at once, so that the next case of a
+  // table starts from the same open projects.
+  void Close(ProjektInfo* p) {
+    ReleaseProjektFileState(p);
+    opened_.erase(std::remove(opened_.begin(), opened_.end(), p), opened_.end());
+    CloseProjekt(p, 0);
+  }
 
   // An arrangement of two tracks with an object from an open wave project,
   // a named range, markers in both lists and a master mix of its own.
@@ -367,13 +374,6 @@ TEST_F(BindingTest, AnObjectsPanModePanAndWidthComeBackWithTheProject) {
       {"two-channel panorama", 0x10000000, 0, -32768, 1.0f},
       {"two-channel volume", 0, 0x2, 32768, -0.25f},
   };
-  // Each project goes once it has been read, so that the next case starts
-  // from the same open projects.
-  const auto close = [this](ProjektInfo* p) {
-    ReleaseProjektFileState(p);
-    opened_.erase(std::remove(opened_.begin(), opened_.end(), p), opened_.end());
-    CloseProjekt(p, 0);
-  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ProjektInfo* a = MakeArrangement();
@@ -411,7 +411,7 @@ TEST_F(BindingTest, AnObjectsPanModePanAndWidthComeBackWithTheProject) {
     EXPECT_EQ(back->ple_Flags1 & 0x2u, c.flags1);
     EXPECT_EQ(back->ple_Pan, c.pan);
     EXPECT_EQ(back->ple_Width, c.width);
-    close(b);
+    Close(b);
 
     // The same file as an older save wrote it, then with values out of range.
     struct Patch {
@@ -442,9 +442,217 @@ TEST_F(BindingTest, AnObjectsPanModePanAndWidthComeBackWithTheProject) {
       EXPECT_EQ(loaded->ple_Flags1 & 0x2u, 0u);
       EXPECT_EQ(loaded->ple_Pan, p.wantPan);
       EXPECT_EQ(loaded->ple_Width, p.wantWidth);
-      close(d);
+      Close(d);
     }
-    close(a);
+    Close(a);
+    if (IsValidPhysicalPI(wave_)) CloseProjekt(wave_, 0);
+  }
+}
+
+// A track's pan is kept by the save, as the static value of its pan
+// envelope at 76 of its record; an older save holds 0 there (centred), and
+// a value no control sets is held to the mixer's range.
+TEST_F(BindingTest, ATracksPanComesBackWithTheProject) {
+  const struct Case {
+    const char* name;
+    int32_t pan, stored, loaded;  // stored: patched into the file when not equal to pan
+  } cases[] = {
+      {"left", -16384, -16384, -16384}, {"hard right", 32768, 32768, 32768}, {"centre", 0, 0, 0},
+      {"an older save", 20000, 0, 0},   {"beyond the range", 0, 99999, 32768}, {"below it", 0, -70000, -32768},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* a = MakeArrangement();
+    GetTrack(a, 0)->si_MixSettings.pan = c.pan;
+    const std::string path = TmpPath("pan.VIP");
+    ASSERT_EQ(WriteProjektFile(a, path, false, 0, nullptr), 1);
+    std::string bytes = Slurp(path);
+    const size_t trci = bytes.find("trci");
+    ASSERT_NE(trci, std::string::npos);
+    int32_t word = 0;
+    std::memcpy(&word, bytes.data() + trci + 8 + 76, 4);
+    EXPECT_EQ(word, c.pan);
+    if (c.stored != c.pan) {
+      std::memcpy(bytes.data() + trci + 8 + 76, &c.stored, 4);
+      std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    uint32_t opt = 0;
+    ProjektInfo* b = Track(ReadProjektFile(path, false, nullptr, 0, -1, &opt));
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(GetTrack(b, 0)->si_MixSettings.pan, c.loaded);
+    Close(b);
+    Close(a);
+    if (IsValidPhysicalPI(wave_)) CloseProjekt(wave_, 0);
+  }
+}
+
+// Each track's kind (stereo, mono, left, right) is kept by the save and
+// the reader makes the track so: a stereo object stays on a stereo track
+// (the drag checks the kinds). An older save holds 0 there and its tracks
+// are made as a new arrangement's are.
+TEST_F(BindingTest, ATracksKindComesBackWithTheProject) {
+  const struct Case {
+    const char* name;
+    uint32_t kinds[2];
+  } cases[] = {
+      {"mono and stereo", {kSiMonoTrack, kSiStereo}},
+      {"left and right", {kSiLeftTrack, kSiRightTrack}},
+      {"stereo and mono", {kSiStereo, kSiMonoTrack}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* a = MakeArrangement();
+    for (int i = 0; i < 2; ++i) {
+      SampleInfo* t = GetTrack(a, i);
+      t->si_Flags = (t->si_Flags & ~kTrackKindFlags) | c.kinds[i];
+    }
+    const std::string path = TmpPath("kinds.VIP");
+    ASSERT_EQ(WriteProjektFile(a, path, false, 0, nullptr), 1);
+    uint32_t opt = 0;
+    ProjektInfo* b = Track(ReadProjektFile(path, false, nullptr, 0, -1, &opt));
+    ASSERT_NE(b, nullptr);
+    for (int i = 0; i < 2; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(GetTrack(b, i)->si_Flags & kTrackKindFlags, c.kinds[i]);
+      EXPECT_EQ(GetTrack(b, i)->si_Channels, c.kinds[i] == kSiStereo ? 2 : 1);
+    }
+    Close(b);
+    // As an older save wrote it: the tracks as a new arrangement makes them.
+    std::string bytes = Slurp(path);
+    for (size_t at = bytes.find("trci"); at != std::string::npos; at = bytes.find("trci", at + 4)) {
+      std::memset(bytes.data() + at + 8 + 92, 0, 4);
+    }
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    ProjektInfo* fresh = Track(Arrangement("fresh", 2));
+    ProjektInfo* older = Track(ReadProjektFile(path, false, nullptr, 0, -1, &opt));
+    ASSERT_NE(older, nullptr);
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_EQ(GetTrack(older, i)->si_Flags & kTrackKindFlags, GetTrack(fresh, i)->si_Flags & kTrackKindFlags);
+    }
+    Close(older);
+    Close(fresh);
+    Close(a);
+    if (IsValidPhysicalPI(wave_)) CloseProjekt(wave_, 0);
+  }
+}
+
+// Where a take was recorded (its original time, record track and creation
+// time), the object's switches (EQ on, effects off, remix, separate gains)
+// and its group are kept by the save, on the object and on the take range: the
+// take manager and "move to original time" work on a reopened project as
+// before. A record of an older save holds zeros there and reads as no
+// take; the EQ switch of an older file stands in the second flag word and
+// can be switched off for good.
+TEST_F(BindingTest, AnObjectsTakeSwitchesAndGroupComeBackWithTheProject) {
+  struct Case {
+    const char* name;
+    int64_t originalTime, created;
+    int32_t recordTrack;
+    uint32_t switches;
+  };
+  const Case cases[] = {
+      {"a take of track 3 at a minute", 2646000, 1798761600, 2, 0x400},
+      {"a take of the first track at 0, effects off", 0, 1, 0, 0x100},
+      {"no take, remix piece with separate gains", -1, 0, -1, 0x2000000 | 0x2},
+      {"past 32 bits, every switch", 0x123456789LL, 0xFFFFFFFFLL, 63, 0x2000502},
+  };
+  const auto write = [](const std::string& path, const std::string& bytes) {
+    std::ofstream f(path, std::ios::binary);
+    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  };
+  const auto u32 = [](const std::string& b, size_t at) {
+    uint32_t v = 0;
+    std::memcpy(&v, b.data() + at, 4);
+    return v;
+  };
+  const auto i64 = [](const std::string& b, size_t at) {
+    int64_t v = 0;
+    std::memcpy(&v, b.data() + at, 8);
+    return v;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* a = MakeArrangement();
+    PlayListEntry* o = ListFirstAs<PlayListEntry>(&GetTrack(a, 1)->si_Objects);
+    auto* take = ListFirstAs<MarkerListEntry>(&a->pi_Ranges);
+    ASSERT_NE(o, nullptr);
+    ASSERT_NE(take, nullptr);
+    o->ple_OriginalTime = take->ml_OriginalTime = c.originalTime;
+    o->ple_TakeCreated = take->ml_Created = c.created;
+    o->ple_RecordTrack = take->ml_RecordTrack = c.recordTrack;
+    o->ple_Flags1 = c.switches | 0x20000;  // 0x20000: a state of a running edit, not kept
+    o->ple_Group = static_cast<uint16_t>(c.recordTrack + 2);  // a group number of its own per case
+    const std::string path = TmpPath("take.VIP");
+    ASSERT_EQ(WriteProjektFile(a, path, false, 0, nullptr), 1);
+    const std::string bytes = Slurp(path);
+    const size_t objc = bytes.find("objc") + 8, rnge = bytes.find("rnge") + 8;
+    ASSERT_NE(objc, std::string::npos + 8);
+    ASSERT_NE(rnge, std::string::npos + 8);
+    // Time and track are stored plus one: zero is none.
+    const int64_t timeWord = c.originalTime < 0 ? 0 : c.originalTime + 1;
+    const uint32_t trackWord = static_cast<uint32_t>(c.recordTrack + 1);
+    EXPECT_EQ(i64(bytes, objc + 88), timeWord);
+    EXPECT_EQ(u32(bytes, objc + 96), static_cast<uint32_t>(c.created));
+    EXPECT_EQ(u32(bytes, objc + 160), trackWord);
+    EXPECT_EQ(u32(bytes, objc + 164), c.switches & ~0x400u) << "the EQ switch stands at 200 alone";
+    EXPECT_EQ(u32(bytes, objc + 60), static_cast<uint32_t>(c.recordTrack + 2));
+    EXPECT_EQ(u32(bytes, objc + 200) & 0x400u, c.switches & 0x400u);
+    EXPECT_EQ(i64(bytes, rnge + 72), timeWord);
+    EXPECT_EQ(u32(bytes, rnge + 80), static_cast<uint32_t>(c.created));
+    EXPECT_EQ(u32(bytes, rnge + 84), trackWord);
+
+    uint32_t opt = 0;
+    ProjektInfo* b = Track(ReadProjektFile(path, false, nullptr, 0, -1, &opt));
+    ASSERT_NE(b, nullptr);
+    PlayListEntry* back = ListFirstAs<PlayListEntry>(&GetTrack(b, 1)->si_Objects);
+    const auto* backTake = ListFirstAs<MarkerListEntry>(&b->pi_Ranges);
+    ASSERT_NE(back, nullptr);
+    ASSERT_NE(backTake, nullptr);
+    EXPECT_EQ(back->ple_OriginalTime, c.originalTime);
+    EXPECT_EQ(back->ple_TakeCreated, c.created);
+    EXPECT_EQ(back->ple_RecordTrack, c.recordTrack);
+    EXPECT_EQ(back->ple_Flags1, c.switches);
+    EXPECT_EQ(back->ple_Group, c.recordTrack + 2);
+    EXPECT_EQ(back->ple_Flags2 & 0x400u, 0u);
+    EXPECT_EQ(backTake->ml_OriginalTime, c.originalTime);
+    EXPECT_EQ(backTake->ml_Created, c.created);
+    EXPECT_EQ(backTake->ml_RecordTrack, c.recordTrack);
+    EXPECT_NE(backTake->ml_Flags & 0x200u, 0u);
+    // Switched off after the load, the EQ stays off through the next save.
+    back->ple_Flags1 &= ~0x400u;
+    const std::string again = TmpPath("again.VIP");
+    ASSERT_EQ(WriteProjektFile(b, again, false, 0, nullptr), 1);
+    Close(b);
+    ProjektInfo* e = Track(ReadProjektFile(again, false, nullptr, 0, -1, &opt));
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(ListFirstAs<PlayListEntry>(&GetTrack(e, 1)->si_Objects)->ple_Flags1, c.switches & ~0x400u);
+    Close(e);
+
+    // As an older save wrote it: zeros in every take word and the switch
+    // word; the EQ switch only in the second flag word.
+    std::string older = bytes;
+    std::memset(older.data() + objc + 60, 0, 4);
+    std::memset(older.data() + objc + 88, 0, 12);
+    std::memset(older.data() + objc + 160, 0, 8);
+    std::memset(older.data() + rnge + 72, 0, 16);
+    const uint32_t flags2 = u32(older, objc + 200) | 0x400u;
+    std::memcpy(older.data() + objc + 200, &flags2, 4);
+    write(TmpPath("older.VIP"), older);
+    ProjektInfo* d = Track(ReadProjektFile(TmpPath("older.VIP"), false, nullptr, 0, -1, &opt));
+    ASSERT_NE(d, nullptr);
+    const PlayListEntry* loaded = ListFirstAs<PlayListEntry>(&GetTrack(d, 1)->si_Objects);
+    const auto* loadedTake = ListFirstAs<MarkerListEntry>(&d->pi_Ranges);
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_NE(loadedTake, nullptr);
+    EXPECT_EQ(loaded->ple_OriginalTime, -1);
+    EXPECT_EQ(loaded->ple_TakeCreated, 0);
+    EXPECT_EQ(loaded->ple_RecordTrack, -1);
+    EXPECT_EQ(loaded->ple_Group, 0) << "no group";
+    EXPECT_EQ(loaded->ple_Flags1, 0x400u);
+    EXPECT_EQ(loadedTake->ml_OriginalTime, -1);
+    EXPECT_EQ(loadedTake->ml_RecordTrack, -1);
+    Close(d);
+    Close(a);
     if (IsValidPhysicalPI(wave_)) CloseProjekt(wave_, 0);
   }
 }
@@ -1387,6 +1595,50 @@ TEST_F(BindingTest, ObjectFileCarriesSelectedObjectsBothWays) {
   EXPECT_TRUE(AnyMessageContains(Messages(), "Object entry is longer than the Wave project!"));
   // A cancelled dialog does nothing.
   EXPECT_FALSE(LoadObjectFileCommand(target));
+}
+
+// The groups of an object file become groups of their own in the
+// arrangement it is loaded into: members of one stored group stay together,
+// two stored groups stay apart, and none joins a group the arrangement
+// already has.
+TEST_F(BindingTest, AnObjectFilesGroupsBecomeGroupsOfTheirOwn) {
+  ProjektInfo* a = MakeArrangement();
+  PlayListEntry* o = ListFirstAs<PlayListEntry>(&GetTrack(a, 1)->si_Objects);
+  o->ple_Flags |= 0x1u;
+  const std::string obj = TmpPath("groups.OBJ");
+  ASSERT_TRUE(WriteObjectFile(a, obj));
+  ProjectReadResult file = LoadProjectFile(obj);
+  ASSERT_TRUE(file.ok);
+  ASSERT_EQ(file.doc.looseObjects.size(), 1u);
+  const StoredObject one = file.doc.looseObjects[0];
+  file.doc.looseObjects.assign(3, one);
+  const uint32_t stored[] = {1, 1, 2};
+  for (size_t i = 0; i < 3; ++i) file.doc.looseObjects[i].objc.SetU32(ObjectChunk::kGroup, stored[i]);
+  ASSERT_TRUE(SaveProjectFile(obj, file.doc));
+
+  ProjektInfo* target = Track(Arrangement("target", 2));
+  SetActiveProject(wave_);
+  PlayListEntry* own = InsertNewObject(target, 100000, 0, 0, 0, 0, "own", 0, nullptr, kFadeNoRatios, 0);
+  SetActiveProject(nullptr);
+  ASSERT_NE(own, nullptr);
+  own->ple_Group = 1;
+  target->pi_RangeInfo.ri_StartChannel = 1;
+  bridge_->bridge.QueueFileDialogAnswer({obj});
+  ASSERT_TRUE(LoadObjectFileCommand(target));
+  std::vector<uint16_t> groups;
+  for (int t = 0; t < 2; ++t) {
+    for (const PlayListEntry* p = ListFirstAs<PlayListEntry>(&GetTrack(target, t)->si_Objects); p; p = ListNextAs(p)) {
+      if (p != own) groups.push_back(p->ple_Group);
+    }
+  }
+  ASSERT_EQ(groups.size(), 3u);
+  EXPECT_EQ(groups[0], groups[1]) << "one stored group stays one";
+  EXPECT_NE(groups[0], groups[2]) << "two stored groups stay two";
+  for (uint16_t g : groups) {
+    EXPECT_NE(g, 0);
+    EXPECT_NE(g, 1) << "no loaded object joins the arrangement's own group";
+  }
+  EXPECT_EQ(own->ple_Group, 1);
 }
 
 TEST_F(BindingTest, MixerCommandsAskForTheFileAndGiveItsExtension) {
