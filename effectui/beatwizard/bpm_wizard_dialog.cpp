@@ -451,17 +451,28 @@ void CDlgBPMWizzard::ComputePeaks() {
   if (sample_ == nullptr || s.sectionEnd <= s.sectionStart) return;
   const int64_t span = s.sectionEnd - s.sectionStart;
   const int channels = std::max(sample_->si_Channels, 1);
-  // Every sample of a column counts: a click between two reads would
-  // vanish from the display.
-  constexpr int64_t kChunk = 4096;
-  std::vector<float> block(static_cast<size_t>(kChunk * channels));
   const int64_t limit = project_ != nullptr ? project_->pi_Length : s.sectionEnd;
-  for (int x = 0; x < width; ++x) {
-    const int64_t a = s.sectionStart + span * x / width;
-    const int64_t b = std::max(a + 1, s.sectionStart + span * (x + 1) / width);
+  if (blockPeaksSample_ != sample_ || blockPeaksLimit_ != limit) {
+    blockPeaks_.clear();
+    blockPeaksSample_ = sample_;
+    blockPeaksLimit_ = limit;
+  }
+  // Every sample of a column counts: a click between two reads would
+  // vanish from the display. A block that straddles two columns counts in
+  // both.
+  constexpr int64_t kPeakBlock = 256;
+  const int64_t firstBlock = s.sectionStart / kPeakBlock, lastBlock = (s.sectionEnd - 1) / kPeakBlock;
+  blockPeaks_.erase(blockPeaks_.begin(), blockPeaks_.lower_bound(firstBlock));
+  blockPeaks_.erase(blockPeaks_.upper_bound(lastBlock), blockPeaks_.end());
+  std::vector<float> block(static_cast<size_t>(kPeakBlock * channels));
+  bool readable = true;
+  const auto blockPeak = [&](int64_t k) {
+    const auto known = blockPeaks_.find(k);
+    if (known != blockPeaks_.end()) return known->second;
     float peak = 0.0f;
-    for (int64_t at = a; at < b && at < limit; at += kChunk) {
-      const int64_t n = std::min(kChunk, b - at);
+    const int64_t at = k * kPeakBlock;
+    const int64_t n = std::min(kPeakBlock, limit - at);
+    if (readable && n > 0) {
       SampleBlockArgs args;
       args.block = block.data();
       args.left = sample_;
@@ -471,9 +482,20 @@ void CDlgBPMWizzard::ComputePeaks() {
       args.position = at;
       args.readSingleChannel = channels == 1 ? 1 : 0;
       args.readFloatScaling = 1;
-      if (ReadSampleBlockFloat(args) < 0) break;
+      if (ReadSampleBlockFloat(args) < 0) {
+        readable = false;  // shown empty now, read again at the next change of the section
+        return 0.0f;
+      }
       for (int64_t i = 0; i < n * channels; ++i) peak = std::max(peak, std::fabs(block[static_cast<size_t>(i)]) / 32768.0f);
     }
+    blockPeaks_.emplace(k, peak);
+    return peak;
+  };
+  for (int x = 0; x < width; ++x) {
+    const int64_t a = s.sectionStart + span * x / width;
+    const int64_t b = std::max(a + 1, s.sectionStart + span * (x + 1) / width);
+    float peak = 0.0f;
+    for (int64_t k = a / kPeakBlock; k <= (b - 1) / kPeakBlock; ++k) peak = std::max(peak, blockPeak(k));
     peaks_[static_cast<size_t>(x)] = std::min(peak, 1.0f);
   }
 }

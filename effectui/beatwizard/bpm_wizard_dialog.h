@@ -10,6 +10,7 @@
 // User-interface thread only. The wizard's playback here moves the
 // position along the wall clock (SetWizardClock) and is drawn over the wave.
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -173,5 +174,11 @@ class CDlgBPMWizzard : public TStackedDialogBeauty {
   HV_Status status_;
   std::vector<float> peaks_;
   int64_t peaksStart_ = -1, peaksEnd_ = -1;
+  // The peak of every block of kPeakBlock frames of the shown section, by
+  // block number: a display that follows the play reads only the part that
+  // comes into view, not the whole section at every step.
+  std::map<int64_t, float> blockPeaks_;
+  const rx::SampleInfo* blockPeaksSample_ = nullptr;
+  int64_t blockPeaksLimit_ = -1;
 };
 

@@ -62,7 +62,7 @@ CSetPause::CSetPause(ProjektInfo* project, int64_t length, int captionId, const 
                      CWnd* parent)
     : CBeautyDialog(kSetPauseDialog, parent, BDF_PROGRAM_DEFAULT),
       length_(project, kPauseFields, true, (options & kPauseAllowNegative) != 0 ? -kMaxVirtualLength : 0,
-              kMaxVirtualLength),
+              (options & kPauseStoredIn32Bits) != 0 ? std::numeric_limits<int32_t>::max() : kMaxVirtualLength),
       captionId_(captionId),
       captionText_(captionText) {
   length_.SetValue(length);
@@ -112,7 +112,7 @@ int64_t RunSetPause(ProjektInfo* project, int64_t length, int captionId, const c
 int SetAutoPauseLength(ProjektInfo* project) {
   ProgramSettings& s = Settings();
   bool cancelled = true;
-  const int32_t length = To32(RunSetPause(project, s.CDPauseInSamples, 0, nullptr, 0, &cancelled));
+  const int32_t length = To32(RunSetPause(project, s.CDPauseInSamples, 0, nullptr, kPauseStoredIn32Bits, &cancelled));
   if (cancelled || length == s.CDPauseInSamples) return 0;
   StoreFactor(s.CDPauseInSamples, "CDPauseInSamples", length);
   return 1;

@@ -22,6 +22,8 @@ enum : int { kPauseSamples = 205, kPauseMs = 206, kPauseHms = 607, kPauseBars = 
 inline constexpr int64_t kMaxStartPause = 1764000;
 // CSetPause option: the length may be negative (an overlap).
 inline constexpr uint32_t kPauseAllowNegative = 0x10;
+// The length is kept in a 32-bit setting: the fields hold it to that.
+inline constexpr uint32_t kPauseStoredIn32Bits = 0x20;
 
 // "Set length of pause...": one length in four units. A caption string id
 // (0 none) replaces the window's caption and the frame's title. The dialog
