@@ -7,6 +7,7 @@
 #include "shell/frame/help_news.h"
 #include "shell/settings/program_settings.h"
 #include "shell/help/help_wizard_ctrl.h"
+#include "shell/view/button_tips.h"
 #include "shell/view/drop_files.h"
 #include "shell/view/similar_audio_dialog.h"
 #include "shell/view/load_commands.h"
@@ -211,6 +212,7 @@ LRESULT CMainFrame::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (HandleSyncWindowMessage(msg, wParam, lParam, &result)) return result;
   if (HandleHelpNewsMessage(this, msg, wParam, lParam, &result)) return result;
   if (msg == WM_ACTIVATEAPP) OnFrameActivateApp(wParam != 0);
+  if (msg == WM_ENTERMENULOOP || (msg == WM_ACTIVATE && LOWORD(wParam) == WA_INACTIVE)) CancelViewToolTips();
   // The skinned caption has no system frame: the maximise command switches
   // the program's own maximised mode.
   if (msg == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_MAXIMIZE) {

@@ -72,6 +72,12 @@ CToolTip* GetViewToolTip(ProjektInfo* project) {
 
 void ForgetViewToolTip(ProjektInfo* project) { Tips().erase(project); }
 
+void CancelViewToolTips() {
+  for (auto& [project, tip] : Tips()) {
+    if (tip != nullptr && tip->IsTipWindowUp()) tip->Cancel();
+  }
+}
+
 int AddViewButtonTool(ProjektInfo* project, const ViewButton* button, int textId, int type, intptr_t extra) {
   if (project == nullptr || button == nullptr || button->height <= 0 || GetProjectViewWindow(project) == nullptr) {
     return -1;

@@ -21,6 +21,9 @@ struct ViewButton;
 // The project's tip, null without a project.
 CToolTip* GetViewToolTip(ProjektInfo* project);
 void ForgetViewToolTip(ProjektInfo* project);
+// Every project's tip taken down: a menu or a dialog opens over the views,
+// and a tip left standing would describe what the user no longer points at.
+void CancelViewToolTips();
 
 // A tool over the button (its rectangle); `textId` below 0x10000 a string
 // id, `type` what the text is made from, `extra` the track index of a track

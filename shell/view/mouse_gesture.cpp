@@ -123,6 +123,11 @@ void SetWaveMouseMode(int mode) { Settings().MouseModeP = mode; }
 void InstallGestureHooks() {
   ObjectMouseHooks& h = GetObjectMouseHooks();
   h.mouseMode = [](const ProjektInfo* p) { return GetMouseMode(p); };
+  // What a press, a drag step or a release changed is drawn at once: without
+  // it a click's selection, a dragged fade or volume and a moved object were
+  // heard but shown only at the next full redraw.
+  h.redraw = [](ProjektInfo* p) { (void)RefreshProjectWindow(p, 0); };
+  h.modalKind = [] { return GetModalGuardKind(); };
   h.rightKeyScheme = [] { return IsRightKeyScheme(); };
   h.handleRects = [](const PlayListEntry* o, int pane) { return GetStoredObjectHandles(o, pane); };
   h.hitObjectIcon = [](const ProjektInfo* p, const SampleInfo* t, const PlayListEntry* o, const ViewMapping* m,
