@@ -75,7 +75,15 @@ void Rec::StartRecordFromWindow() {
   GetRecordQuerySettings().punchRecording = GetRecordQuerySettings().liveInput = false;
   // 4. The target and the statistics.
   RecordUnit* unit = CurrentUnit();
-  if (unit->targets[0].project) Project = unit->targets[0].project;
+  // The unit's record project: the arrangement its takes go into, else the
+  // wave project it records into. The wave file a take of an arrangement
+  // went to is no record project: taken as one, the next take of the
+  // window went into that file alone and never onto the track.
+  if (unit->arrangement != nullptr && IsValidVip(unit->arrangement)) {
+    Project = unit->arrangement;
+  } else if (unit->targets[0].project) {
+    Project = unit->targets[0].project;
+  }
   RecordState().RecordProject = nullptr;
   StopPlayback(0x11);
   CountUsage(UsageCounter::kRecording);
@@ -193,7 +201,13 @@ void Rec::StartRecordFromWindow() {
   }
   if (ok) {
     // 17. Later takes of this window follow the last one.
-    if (g.takesThisSession > 0) unit->recordStart = take_->startBytes / std::max(1, take_->channels * take_->bytesPerSample);
+    // An arrangement gives each take a file of its own, so the file's end
+    // says nothing of where the last take lay.
+    if (g.takesThisSession > 0) {
+      const int64_t fileEnd = take_->startBytes / std::max(1, take_->channels * take_->bytesPerSample);
+      unit->recordStart = IsArrangement() && lastTakeEnd_ >= 0 ? lastTakeEnd_ : fileEnd;
+      if (UsesCdStartPause(Project, 0)) unit->recordStart += CdStartPauseTime();
+    }
     // 18., 19. Recording.
     rs.Recording = 1;
     rs.RecordAbortRequest = 0;
@@ -247,15 +261,18 @@ void Rec::StopRecordFromWindow() {
       // In an arrangement the take becomes an object of its track at the
       // place the recording started, with its undo step.
       ProjektInfo* arrangement = IsArrangement() && IsValidVip(Project) ? unit->arrangement : nullptr;
-      EndTake(*take_, true, arrangement, unit->targets[0].track, unit->recordStart, GetTakeNameState().buffer, {},
-              arrangement != nullptr);
+      const PlayListEntry* placed = EndTake(*take_, true, arrangement, unit->targets[0].track, unit->recordStart,
+                                            GetTakeNameState().buffer, {}, arrangement != nullptr);
+      if (placed != nullptr) lastTakeEnd_ = placed->ple_EndZeit;
       if (arrangement != nullptr) RedrawArrangement(arrangement);
       SetUnitTake(unit, nullptr);
       take_.reset();
     }
     if (recorded) {
       ++g.takesThisSession;
-      NextTakeName(Project, -1);
+      // The next take's name counts on: two takes of one name could not be
+      // told apart in the take list.
+      NextTakeName(Project, g.takesThisSession + 1);
       SetText(155, GetTakeNameState().buffer);
     }
   }

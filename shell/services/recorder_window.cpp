@@ -392,6 +392,9 @@ BOOL Rec::OnInitDialog() {
     unit->arrangement = nullptr;
     arrangementName_ = "NEW.VIP";
   }
+  // The take name the first take gets: without it the first take of a
+  // window had no name at all.
+  NextTakeName(Project, 0);
   SetText(155, GetTakeNameState().buffer);
   // 14. By project kind.
   if (IsWaveProject()) {

@@ -160,6 +160,9 @@ class Rec : public CBeautyDialog {
   CToolTipCtrl tooltip_;
   CSmpteEdit startEdit_;
   std::unique_ptr<RecordTake> take_;
+  // Where the last take of this window ended in its arrangement (the end of
+  // the take's object), -1 before the first.
+  int64_t lastTakeEnd_ = -1;
   std::string recordName_ = "NEW1.HDP";
   std::string arrangementName_ = "NEW.VIP";
   std::string markerName_;

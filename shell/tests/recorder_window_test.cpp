@@ -150,6 +150,29 @@ class RecordWindowTest : public projecttest::ProjectTest {
     ::SendMessage(GetDlgItem(h, id), CB_SETCURSEL, static_cast<WPARAM>(item), 0);
     ::SendMessage(h, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(GetDlgItem(h, id)));
   }
+  // The timed length on (check 546) with its time typed into 547, the
+  // field left as a user leaves it.
+  static void SetTimedLength(HWND h, const char* time) {
+    CheckDlgButton(h, 546, BST_CHECKED);
+    Click(h, 546);
+    SetDlgItemText(h, 547, time);
+    ::SendMessage(h, WM_COMMAND, MAKEWPARAM(547, EN_KILLFOCUS), reinterpret_cast<LPARAM>(GetDlgItem(h, 547)));
+  }
+  // Record pressed, and the input's buffers brought until the timed length
+  // ends the recording.
+  void RecordTimedTake(Rec& w, HWND h) {
+    Click(h, 3);
+    ASSERT_EQ(RecordState().Recording.load(), 1) << (shown_.empty() ? "" : shown_.front());
+    ASSERT_NE(w.Take(), nullptr);
+    for (int i = 0; i < 16 && RecordState().Recording.load(); ++i) {
+      clock_->Advance(4096);
+      ASSERT_TRUE(WaitRecordWorkerIdle(2000));
+      DispatchRecordMessages();
+      w.UpdateRecordStatus();  // as the window's timer does
+    }
+    EXPECT_EQ(RecordState().Recording.load(), 0) << "the timed length ends the recording";
+    EXPECT_EQ(w.Take(), nullptr);
+  }
   bool Shown(const std::string& part) const {
     for (const std::string& s : shown_) {
       if (s.find(part) != std::string::npos) return true;
@@ -468,20 +491,8 @@ TEST_F(RecordWindowTest, AnArrangementsTakeBecomesAnObjectOfTheTimedLength) {
   ProjektInfo* a = Arrangement("Session", 2);
   ASSERT_NE(a, nullptr);
   Run(a, [&](Rec& w, HWND h) {
-    CheckDlgButton(h, 546, BST_CHECKED);
-    Click(h, 546);
-    SetDlgItemText(h, 547, "00:00:01.000");
-    ::SendMessage(h, WM_COMMAND, MAKEWPARAM(547, EN_KILLFOCUS), reinterpret_cast<LPARAM>(GetDlgItem(h, 547)));
-    Click(h, 3);
-    ASSERT_EQ(RecordState().Recording.load(), 1) << (shown_.empty() ? "" : shown_.front());
-    ASSERT_NE(w.Take(), nullptr);
-    for (int i = 0; i < 16 && RecordState().Recording.load(); ++i) {
-      clock_->Advance(4096);
-      ASSERT_TRUE(WaitRecordWorkerIdle(2000));
-      DispatchRecordMessages();
-      w.UpdateRecordStatus();  // as the window's timer does
-    }
-    EXPECT_EQ(RecordState().Recording.load(), 0) << "the timed length ends the recording";
+    SetTimedLength(h, "00:00:01.000");
+    RecordTimedTake(w, h);
   });
   EXPECT_TRUE(shown_.empty()) << shown_.front();
   const PlayListEntry* o = ListFirstAs<PlayListEntry>(&GetTrack(a, 0)->si_Objects);
@@ -494,6 +505,32 @@ TEST_F(RecordWindowTest, AnArrangementsTakeBecomesAnObjectOfTheTimedLength) {
     if (e.path().extension() == ".wav") fileInFolder = std::filesystem::file_size(e.path()) >= 44100 * 4;
   }
   EXPECT_TRUE(fileInFolder) << "the take's wave file is in the record folder";
+}
+
+// A second timed take of the same window follows the first: it ends by
+// itself at its length too and lies behind the first one on the track.
+TEST_F(RecordWindowTest, ASecondTimedTakeEndsAndLiesBehindTheFirst) {
+  Ini("[Record]\nRecordSampleRate=44100\n[Factors]\nRecordTransferBuffer=16384\n");
+  FileInput();
+  ProjektInfo* a = Arrangement("Session", 2);
+  ASSERT_NE(a, nullptr);
+  Run(a, [&](Rec& w, HWND h) {
+    SetTimedLength(h, "00:00:01.000");
+    for (int take = 0; take < 2; ++take) {
+      SCOPED_TRACE(take);
+      RecordTimedTake(w, h);
+    }
+  });
+  EXPECT_TRUE(shown_.empty()) << shown_.front();
+  std::vector<std::pair<int64_t, int64_t>> objects;
+  std::vector<std::string> names;
+  for (const PlayListEntry* o = ListFirstAs<PlayListEntry>(&GetTrack(a, 0)->si_Objects); o; o = ListNextAs(o)) {
+    objects.emplace_back(o->ple_StartZeit, o->ple_EndZeit);
+    names.emplace_back(o->ple_Name != nullptr ? o->ple_Name : "");
+  }
+  EXPECT_EQ(objects, (std::vector<std::pair<int64_t, int64_t>>{{0, 44100}, {44100, 88200}}));
+  // Each take has a name of its own, counted on from the window's first.
+  EXPECT_EQ(names, (std::vector<std::string>{"Take01", "Take02"}));
 }
 
 }  // namespace

@@ -240,12 +240,19 @@ TEST_F(PlacingDialogs, ThePauseDialogsStoreTheirSettings) {
     const char* text;
     int32_t ProgramSettings::*setting;
     int32_t stored;
+    const char* hmsAfter = nullptr;  // the auto pause's h:m:s field once the typed field lost the focus
   };
   const Case cases[] = {
       {"auto pause in samples", kCmdSetAutoPause, kPauseSamples, "1.000", &ProgramSettings::CDPauseInSamples, 1000},
       {"auto pause in h:m:s", kCmdSetAutoPause, kPauseHms, "00:00:03", &ProgramSettings::CDPauseInSamples, 132300},
       {"auto pause in ms", kCmdSetAutoPause, kPauseMs, "500", &ProgramSettings::CDPauseInSamples, 22050},
       {"auto pause not negative", kCmdSetAutoPause, kPauseSamples, "-5", &ProgramSettings::CDPauseInSamples, 0},
+      // The setting is a 32-bit count: a longer pause is held to it, and the
+      // fields show what is stored before OK (13.5 hours at 44.1 kHz).
+      {"auto pause past 32 bits", kCmdSetAutoPause, kPauseSamples, "3.000.000.000",
+       &ProgramSettings::CDPauseInSamples, 2147483647, "13:31:35"},
+      {"auto pause of a day", kCmdSetAutoPause, kPauseHms, "24:00:00", &ProgramSettings::CDPauseInSamples,
+       2147483647, "13:31:35"},
       {"auto pause cancelled", kCmdSetAutoPause, 0, "", &ProgramSettings::CDPauseInSamples, 88200},
       {"start pause of 50 s", kCmdSetStartPause, 302, "00:00:50.000", &ProgramSettings::StartPauseSamples, 1764000},
       {"start pause beyond 40 s", kCmdSetStartPause, 302, "00:01:10.000", &ProgramSettings::StartPauseSamples,
@@ -258,7 +265,7 @@ TEST_F(PlacingDialogs, ThePauseDialogsStoreTheirSettings) {
     Settings() = settings_;
     Settings().CDPauseInSamples = 88200;
     Settings().StartPauseSamples = 88200;
-    std::string caption, shown;
+    std::string caption, shown, after;
     Run(c.command, [&](HWND h) {
       char text[128] = {};
       ::GetWindowText(h, text, sizeof text);
@@ -266,9 +273,13 @@ TEST_F(PlacingDialogs, ThePauseDialogsStoreTheirSettings) {
       shown = ::GetDlgItemString(h, c.command == kCmdSetAutoPause ? kPauseHms : 302);
       if (c.field == 0) return false;
       Type(h, c.field, c.text);
+      if (c.hmsAfter != nullptr) after = ::GetDlgItemString(h, kPauseHms);
       return true;
     }, c.command == kCmdSetAutoPause ? "pause" : nullptr);
     EXPECT_EQ(Settings().*c.setting, c.stored);
+    if (c.hmsAfter != nullptr) {
+      EXPECT_EQ(after, c.hmsAfter);
+    }
     if (c.command == kCmdSetAutoPause) {
       EXPECT_EQ(caption, "Set length of pause...");
       EXPECT_EQ(shown, "00:00:02");
