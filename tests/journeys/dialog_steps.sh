@@ -180,3 +180,101 @@ d_two_tone_arrangement() {
   d_range_on_second_track
   d_import "$J_FILES/high.wav"
 }
+# Ctrl+S names the new arrangement's file `$1`, File > Exit ends the
+# program, and restorix starts again on the file: its window (caption
+# matching `$2`) is open.
+d_save_exit_reopen() {
+  j_move 500 250
+  j_key ctrl+s
+  j_wait_window '^Save' || j_fail "Ctrl+S asked for no file name (windows: $(j_windows))"
+  j_file_dialog '^Save' "$1" || j_fail "the save dialog stayed"
+  j_wait_file "$1" || j_fail "Ctrl+S wrote no $1"
+  sleep 1
+  j_exit_through_menu
+  if kill -0 "$J_PID" 2>/dev/null; then
+    j_grab exiting
+    j_fail "File > Exit did not end the program (windows: $(j_windows))"
+  fi
+  j_start "$1"
+  j_wait_window "$2" || j_fail "the saved arrangement did not open (windows: $(j_windows))"
+  sleep 2
+}
+# A new arrangement holding the file `$1` on its first track, all of it in
+# view (A) and the object selected by a click.
+d_arrangement_of() {
+  d_new_arrangement
+  j_move 500 250
+  d_import "$1"
+  j_move 500 250
+  j_key a
+  sleep 0.5
+}
+# Edit > Objects > Takes, and the item of row y (of the screen) of that
+# list: the pointer goes along the Takes row into it. The screen before
+# the click is grabbed as `$2`.
+d_takes_item() {
+  j_open_menu e
+  j_key b
+  sleep 0.3
+  j_move 396 993
+  sleep 0.6
+  j_move 640 993
+  j_move 690 "$1"
+  sleep 0.3
+  j_grab "$2"
+  j_click 690 "$1"
+  j_wait_no_popup || j_fail "the Takes list stayed open"
+  sleep 0.5
+}
+# Edit > Objects > "Move to a position...": `$1` ms typed, OK.
+d_move_objects_to_ms() {
+  j_open_menu e
+  j_key b
+  sleep 0.3
+  j_click 394 795
+  d_dialog '^Shift objects to'
+  d_field 143 60 "$1"
+  d_click 249 101
+  j_wait_no_window '^Shift objects to' || j_fail "OK did not close the move-to dialog"
+  sleep 0.5
+}
+# Record > Record... by the menu's keys, the device list's last entry (the
+# file input) chosen, and with `$1` a timed length typed: the window's
+# rectangle in D_RECT.
+d_record_window_file_input() {
+  j_open_menu c
+  j_key r
+  j_wait_window '^Record$' || j_fail "Record > Record... opened no record window (windows: $(j_windows))"
+  D_RECT=$(j_window_rect '^Record$')
+  local x y
+  read -r x y _ _ <<<"$D_RECT"
+  j_grab opened
+  j_click $((x + 173)) $((y + 220))
+  j_key End Return
+  sleep 0.5
+  if [ -n "${1:-}" ]; then
+    j_click $((x + 23)) $((y + 377))
+    j_click $((x + 188)) $((y + 377))
+    xdotool key ctrl+a
+    j_type "$1"
+    j_key Tab
+  fi
+}
+# The RMS of seconds a..b of an export; "on" a tone is there, "off" none.
+rms() { d_rms_db "$1" "$2" "$3"; }
+on() { d_ge "$(rms "$@")" -12; }
+off() { d_ge -60 "$(rms "$@")"; }
+# Edit > Objects > "Copy several times..." on the selected objects: `$1`
+# copies, with `ungrouped` the group check cleared, OK.
+d_copy_several() {
+  j_open_menu e
+  j_key b
+  sleep 0.3
+  j_click 396 654
+  d_dialog '^Objects multiple Copy'
+  d_field 152 184 "$1"
+  [ "${2:-}" = ungrouped ] && d_click 202 183
+  d_click 248 231
+  j_wait_no_window '^Objects multiple Copy' || j_fail "OK did not close the repeated copy"
+  sleep 0.5
+}

@@ -7,6 +7,7 @@
 # take in the record folder lasts 3 s (+- 0.1 s, sox) and holds the input's
 # first samples exactly.
 . "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/dialog_steps.sh"
 j_start_x
 j_fresh_home
 input=$RESTORIX_HOME/record-input.wav
@@ -19,23 +20,10 @@ mkdir -p "$takes"
 j_ini_set "$RESTORIX_HOME/restorix.ini" Paths RecordDirectory "$takes/"
 j_start
 
-# Record > Record... by the menu's keys.
-j_open_menu c
-j_key r
-j_wait_window '^Record$' || j_fail "Record > Record... opened no record window (windows: $(j_windows))"
-read -r rx ry rw rh <<<"$(j_window_rect '^Record$')"
-j_grab opened
-
-# The device list: its last entry is the file input.
-j_click $((rx + 173)) $((ry + 220))
-j_key End Return
-sleep 0.5
-# The timed length: "active", then 3 s typed into its field.
-j_click $((rx + 23)) $((ry + 377))
-j_click $((rx + 188)) $((ry + 377))
-xdotool key ctrl+a
-j_type "00:00:03.000"
-j_key Tab
+# Record > Record... by the menu's keys, the file input (the device list's
+# last entry), the timed length "active" with 3 s typed into its field.
+d_record_window_file_input "00:00:03.000"
+read -r rx ry rw rh <<<"$D_RECT"
 j_grab ready
 
 # Record: the take grows in the record folder and stops at 3 s.

@@ -67,20 +67,7 @@ sleep 1
 d=$(j_wait_differs panned 186 346 50 16 undone more 20) || j_fail "the object's label kept its pan tag after Ctrl+Z ($d pixels)"
 export_now undone
 set_pan again
-j_move 400 300
-j_key ctrl+s
-j_wait_window '^Save' || j_fail "Ctrl+S asked for no file name (windows: $(j_windows))"
-j_file_dialog '^Save' "$vip" || j_fail "the save dialog stayed"
-j_wait_file "$vip" || j_fail "Ctrl+S wrote no $vip"
-sleep 1
-j_exit_through_menu
-if kill -0 "$J_PID" 2>/dev/null; then
-  j_grab exiting
-  j_fail "File > Exit did not end the program (windows: $(j_windows))"
-fi
-j_start "$vip"
-j_wait_window 'panned' || j_fail "the saved arrangement did not open (windows: $(j_windows))"
-sleep 2
+d_save_exit_reopen "$vip" 'panned'
 j_grab reopened
 export_now reopened
 

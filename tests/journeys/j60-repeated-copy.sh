@@ -15,22 +15,22 @@ j_fresh_home
 tone=$J_FILES/tone.wav
 sox -R -n -r 44100 -b 16 -c 1 "$tone" synth 1 sine 1000 vol 0.5
 j_start
-d_new_arrangement
-j_move 500 250
-d_import "$tone"
-# The tone in view (A) and selected by a click; Edit > Objects, and the
-# item clicked.
-j_move 500 250
-j_key a
-sleep 0.5
+# The tone in view and selected by a click; Edit > Objects, and the item
+# clicked.
+d_arrangement_of "$tone"
 j_grab imported
 j_click 300 250
 sleep 0.5
 j_grab selected
+# The object's tip (light yellow, where the pointer rests) is up; the menu
+# opening over the arrangement takes it down.
+tip() { j_count "$1" 300 265 165 85 255,255,225; }
+[ "$(tip selected)" -gt 3000 ] || j_fail "no tip over the object before the menu ($(tip selected) pixels)"
 j_open_menu e
 j_key b
 sleep 0.5
 j_grab objects_menu
+[ "$(tip objects_menu)" -lt 100 ] || j_fail "the object's tip stays up over the open menu ($(tip objects_menu) pixels)"
 j_click 396 654
 d_dialog '^Objects multiple Copy'
 j_note "dialog at $D_RECT"
@@ -51,10 +51,6 @@ for x in 140 335 530 725; do
   red=$(j_count copied "$x" 200 170 90 255,0,0)
   [ "$red" -gt 5000 ] || j_fail "no selected object shows at x $x after the copy ($red red pixels)"
 done
-# The RMS of seconds a..b of an export; "on" a tone is there, "off" none.
-rms() { d_rms_db "$1" "$2" "$3"; }
-on() { d_ge "$(rms "$@")" -12; }
-off() { d_ge -60 "$(rms "$@")"; }
 d_export "$J_FILES/copied.wav"
 for s in 0 1 2 3; do
   on "$J_FILES/copied.wav" "$s.1" "$s.9" || j_fail "the copy export holds no tone in second $s ($(rms "$J_FILES/copied.wav" "$s.1" "$s.9") dB)"
@@ -71,16 +67,7 @@ off "$J_FILES/undone.wav" 1.1 4 || j_fail "after Ctrl+Z the copies are still the
 # Edit > Objects > "Move to a position...": 2000 ms typed, OK.
 j_click 300 250
 sleep 0.3
-j_open_menu e
-j_key b
-sleep 0.3
-j_click 394 795
-d_dialog '^Shift objects to'
-j_grab move_dialog
-d_field 143 60 2000
-d_click 249 101
-j_wait_no_window '^Shift objects to' || j_fail "OK did not close the move-to dialog"
-sleep 0.5
+d_move_objects_to_ms 2000
 j_grab moved
 # On screen the object now fills the third quarter of the lane alone.
 [ "$(j_count moved 530 200 170 90 255,0,0)" -gt 5000 ] || j_fail "the moved object does not show at two seconds"
@@ -108,17 +95,7 @@ grep -aq '^CDPauseInSamples=132300' "$RESTORIX_HOME/restorix.ini" ||
 # second after the tone's end.
 j_click 600 250
 sleep 0.3
-j_open_menu e
-j_key b
-sleep 0.3
-j_click 396 654
-d_dialog '^Objects multiple Copy'
-d_field 152 184 1
-d_click 202 183
-j_grab single_copy
-d_click 248 231
-j_wait_no_window '^Objects multiple Copy' || j_fail "OK did not close the repeated copy"
-sleep 0.5
+d_copy_several 1 ungrouped
 j_move 500 250
 j_key a
 sleep 0.5
