@@ -283,7 +283,12 @@ TEST_F(MixNeverWaits, EditsWhilePlayingNeverMakeABufferWaitAllocateOrFree) {
     });
     uint64_t waits = 0, allocations = 0, frees = 0;
     int failed = 0, buffers = 0;
-    while ((edits.load() < 60 || buffers < 20) && failures.load() == 0 && buffers < 200000) {
+    // Bounded by time, not by buffers: a one-frame buffer is mixed in a few
+    // microseconds, and on a loaded machine the editing thread may get only
+    // a few turns in any fixed number of them.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while ((edits.load() < 60 || buffers < 20) && failures.load() == 0 &&
+           std::chrono::steady_clock::now() < deadline) {
       const BufferCost c = MixOneBuffer(false);  // the other thread allocates as it edits
       if (c.result != 1) ++failed;
       waits += c.waits;
@@ -291,6 +296,9 @@ TEST_F(MixNeverWaits, EditsWhilePlayingNeverMakeABufferWaitAllocateOrFree) {
       frees += c.frees;
       ++buffers;
       if (unit_.endState.load() != 0) Unit(a, frames);  // at the end: from the start again
+      // A real audio thread waits for its device between buffers; without a
+      // pause the editor's lock may never be handed over.
+      std::this_thread::yield();
     }
     stop = true;
     ui.join();
