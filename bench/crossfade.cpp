@@ -20,10 +20,15 @@
 // from the envelope built from the curve file.
 //
 // The sources hold a different slowly varying level on each channel of
-// each object (about 0.2 to 0.6 of full scale, of both signs, none
-// repeating another), so that a gain wrong on either side, on either
-// channel or by a frame shows in the difference; two constant sources
-// would hide a source read from the wrong place.
+// each object (0.13 to 0.57 of full scale, of both signs, none repeating
+// another), so that a gain wrong on either side or either channel shows in
+// the difference, and so does a source read a few frames from its place
+// (which two constant sources would hide). A fade position off by one
+// frame moves a 10 s fade by less than 1e-6 and passes.
+//
+// The curve case's envelope gains step in Q14 (1/16384) in the mix, as
+// every volume curve does: a second line compares ours with numpy taking
+// the same steps, which leaves the curve itself.
 //
 // Prints per case the largest difference of ours from numpy as a fraction
 // of full scale (goal <= 1e-6), and the time of ours and of numpy's, min
@@ -36,6 +41,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -153,6 +159,41 @@ bool WriteCurve(const std::string& path) {
   return std::fclose(f) == 0;
 }
 
+// Fills `values` (sized by the caller) from a file of as many doubles.
+bool ReadDoubles(const std::string& path, std::vector<double>* values) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return false;
+  const bool read = std::fread(values->data(), sizeof(double), values->size(), f) == values->size();
+  std::fclose(f);
+  return read;
+}
+
+// The largest |ours - want| and the sample where it is.
+double LargestDifference(const std::vector<float>& ours, const std::vector<double>& want, size_t* at) {
+  double worst = 0;
+  *at = 0;
+  for (size_t k = 0; k < want.size() && k < ours.size(); ++k) {
+    const double d = std::fabs(static_cast<double>(ours[k]) - want[k]);
+    if (d > worst) {
+      worst = d;
+      *at = k;
+    }
+  }
+  return worst;
+}
+
+// What the run writes, for a signal to take away: the folder's files by
+// name (unlink and rmdir are safe in a handler; a shell is not).
+std::vector<std::string> g_written;
+std::string g_folder;
+
+void RemoveWrittenOnSignal(int signal) {
+  for (const std::string& path : g_written) unlink(path.c_str());
+  rmdir(g_folder.c_str());
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
 struct Case {
   const char* name;
   int shape;
@@ -190,6 +231,15 @@ int main(int argc, char** argv) {
     }
   } removeFolder{folder};
   const std::string dir = folder;
+  g_folder = dir;
+  for (const char* name : {"out.raw", "in.raw", "fade.crv", "cases.txt", "times.txt"}) {
+    g_written.push_back(dir + "/" + name);
+  }
+  for (int k = 0; k < 8; ++k) {
+    g_written.push_back(dir + "/case" + std::to_string(k) + ".f64");
+    g_written.push_back(dir + "/case" + std::to_string(k) + ".q14.f64");
+  }
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGSEGV, SIGABRT}) std::signal(sig, RemoveWrittenOnSignal);
 
   // The earlier object plays [0, 2 fade), the later [fade, 3 fade), each
   // from its source's start: the crossfade is [fade, 2 fade).
@@ -305,7 +355,7 @@ int main(int argc, char** argv) {
   std::fclose(list);
 
   const std::string command = "/usr/bin/python3 " RX_BENCH_DIR "/crossfade_reference.py " + dir + " " +
-                              std::to_string(runs) + " > " + dir + "/times.txt";
+                              std::to_string(runs) + " " + std::to_string(buffer) + " > " + dir + "/times.txt";
   if (std::system(command.c_str()) != 0) {
     std::printf("the numpy reference did not run (tools/bench-deps.sh installs python3-numpy)\n");
     return 1;
@@ -326,26 +376,22 @@ int main(int argc, char** argv) {
   for (size_t i = 0; i < ours.size(); ++i) {
     const std::string file = "case" + std::to_string(i);
     std::vector<double> want(ours[i].output.size());
-    std::FILE* f = std::fopen((dir + "/" + file + ".f64").c_str(), "rb");
-    const bool read = f != nullptr && std::fread(want.data(), sizeof(double), want.size(), f) == want.size();
-    if (f != nullptr) std::fclose(f);
-    if (!read || numpy.count(file) == 0) {
+    if (!ReadDoubles(dir + "/" + file + ".f64", &want) || numpy.count(file) == 0) {
       std::printf("%s: no numpy result\n", cases[i].name);
       return 1;
     }
-    double worst = 0;
     size_t worstAt = 0;
-    for (size_t k = 0; k < want.size(); ++k) {
-      const double d = std::fabs(static_cast<double>(ours[i].output[k]) - want[k]);
-      if (d > worst) {
-        worst = d;
-        worstAt = k;
-      }
-    }
+    const double worst = LargestDifference(ours[i].output, want, &worstAt);
     const double mine = Median(ours[i].times), theirs = numpy[file].second;
     met = met && worst <= 1e-6 && mine / theirs <= 0.5;
     std::printf("%-14s %12.3g %10zu  %9.2f / %9.2f  %9.2f / %9.2f  %9.2f\n", cases[i].name, worst, worstAt / 2,
                 Min(ours[i].times), mine, numpy[file].first, theirs, mine / theirs);
+    if (cases[i].curve && ReadDoubles(dir + "/" + file + ".q14.f64", &want)) {
+      // The envelope's gains step in Q14 (1/16384) in the mix: against
+      // numpy taking the same steps, what is left is the curve itself.
+      const double stepped = LargestDifference(ours[i].output, want, &worstAt);
+      std::printf("%-14s %12.3g %10zu  (numpy with the mix's Q14 envelope steps)\n", "", stepped, worstAt / 2);
+    }
   }
   std::printf("goals (max |diff| <= 1e-6, ours/numpy <= 0.5): %s\n", met ? "met" : "missed");
   rx::CloseAllProjekte(0);

@@ -2,7 +2,7 @@
 """The float64 reference of bench/crossfade_bench: the same crossfades
 computed with numpy from the fade formulas and the fade curve file, timed.
 
-    crossfade_reference.py FOLDER RUNS
+    crossfade_reference.py FOLDER RUNS [BUFFER]
 
 FOLDER holds what the bench wrote: out.raw and in.raw, the stored 16-bit
 stereo frames that the fading-out and the fading-in object play across the
@@ -12,6 +12,10 @@ frames, shape the lin/log value of both sides, cosine 0 or 1 and curve the
 path of a fade curve file or "-". For each case this writes FOLDER/name.f64
 (float64 stereo, interleaved) and prints "name min_ms median_ms" over RUNS
 runs of the whole computation from the stored frames to the mixed output.
+With BUFFER (the mix's buffer in frames), a curve case also writes
+FOLDER/name.q14.f64: the same crossfade with the gains as the mix's volume
+curves step them (whole Q14 steps at points and buffer edges), untimed, to
+tell that rounding from a wrong curve.
 """
 import sys
 import time
@@ -99,6 +103,59 @@ def envelope_gain(env, at):
     return (np.clip(v, -32768.0, 32767.0) + 32768.0) / 65536.0
 
 
+def q14_walk(env, length, block, fade_out):
+    """The gains of the mix's envelope walk, as its volume curves take
+    them: values truncated to whole steps, at each block's edges too, made
+    Q14 gains (1/16384), held or ramped in single precision."""
+    pos = env[0].astype(np.int64)
+    val = np.clip(np.trunc(env[1]), -32768, 32767).astype(np.int64)
+    if fade_out:
+        # Walked from the last point, positions counted back from the end.
+        points = [(length - p, v) for p, v in zip(pos[::-1], val[::-1])] + [(length, 32767)]
+        first = 32767
+    else:
+        points = list(zip(pos, val)) + [(length, 32767)]
+        first = -32768
+    gains = np.ones(length, dtype=np.float64)
+    k = 65535.0 / (16384.0 * 65536.0)
+
+    def value_at(s0, s1, v0, v1, p):
+        if s1 == s0 or v0 == v1:
+            return v0
+        return int(v0 + (v1 - v0) * ((p - s0) / (s1 - s0)))
+
+    for b0 in range(0, length, block):
+        b1 = min(length, b0 + block)
+        s0, v0 = 0, first
+        for end, to in points:
+            if s0 < b1 and end > b0 and end > s0:
+                p0, p1, g_from, g_to = s0, end, v0, to
+                if s0 < b0:
+                    p0, g_from = b0, value_at(s0, end, v0, to, b0)
+                if end > b1:
+                    p1, g_to = b1, value_at(s0, end, v0, to, b1)
+                q0, q1 = (g_from + 32768) // 4, (g_to + 32768) // 4
+                n = p1 - p0
+                if q0 == q1:
+                    level = 65535 * q0 // 16384
+                    g = 1.0 if level == 65535 else float(np.float32(level) * np.float32(1.0 / 65535.0))
+                    gains[p0:p1] = g
+                else:
+                    i = np.arange(n, dtype=np.float64)
+                    gains[p0:p1] = (q0 * k + (q1 * k - q0 * k) * i / n).astype(np.float32)
+            s0 = max(s0, end) if fade_out else end
+            v0 = to
+    return gains
+
+
+def q14_crossfade(out_frames, in_frames, length, block, curve):
+    """The curve case as the mix's Q14 envelope walk gives it."""
+    a = out_frames.astype(np.float64) / 32768.0
+    b = in_frames.astype(np.float64) / 32768.0
+    env = envelope(curve, length)
+    return a * q14_walk(env, length, block, True)[:, None] + b * q14_walk(env, length, block, False)[:, None]
+
+
 def crossfade(out_frames, in_frames, length, shape, use_cosine, curve):
     """The crossfade's output: the earlier object's frames under its
     fade-out plus the later one's under its fade-in."""
@@ -126,6 +183,7 @@ def crossfade(out_frames, in_frames, length, shape, use_cosine, curve):
 
 def main():
     folder, runs = sys.argv[1], max(1, int(sys.argv[2]))
+    block = int(sys.argv[3]) if len(sys.argv) > 3 else 0
     out_frames = np.fromfile(folder + "/out.raw", dtype="<i2").reshape(-1, 2)
     in_frames = np.fromfile(folder + "/in.raw", dtype="<i2").reshape(-1, 2)
     with open(folder + "/cases.txt") as f:
@@ -139,6 +197,9 @@ def main():
             mixed = crossfade(out_frames, in_frames, length, shape, use_cosine, curve)
             times.append((time.perf_counter() - start) * 1e3)
         mixed.astype("<f8").tofile(folder + "/" + name + ".f64")
+        if curve is not None and block > 0:
+            q14 = q14_crossfade(out_frames, in_frames, length, block, curve)
+            q14.astype("<f8").tofile(folder + "/" + name + ".q14.f64")
         times.sort()
         print(name, "%.4f" % times[0], "%.4f" % times[len(times) // 2], flush=True)
 
