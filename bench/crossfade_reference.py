@@ -11,7 +11,8 @@ case: "name length shape cosine curve", where length is the crossfade in
 frames, shape the lin/log value of both sides, cosine 0 or 1 and curve the
 path of a fade curve file or "-". For each case this writes FOLDER/name.f64
 (float64 stereo, interleaved) and prints "name min_ms median_ms" over RUNS
-runs of the whole computation from the stored frames to the mixed output.
+runs of the whole computation from the stored frames in memory to the mixed
+output (with the curve case's envelope built from the curve file's points).
 With BUFFER (the mix's buffer in frames), a curve case also writes
 FOLDER/name.q14.f64: the same crossfade with the gains as the mix's volume
 curves step them (whole Q14 steps at points and buffer edges), untimed, to
@@ -190,10 +191,12 @@ def main():
         cases = [line.split() for line in f if line.strip()]
     for name, length, shape, use_cosine, curve_path in cases:
         length, shape, use_cosine = int(length), int(shape), use_cosine == "1"
+        # The file is read once, as the program reads it into the curve
+        # lanes before it plays; the envelope is built in each run.
+        curve = read_curve(curve_path) if curve_path != "-" else None
         times = []
         for _ in range(runs):
             start = time.perf_counter()
-            curve = read_curve(curve_path) if curve_path != "-" else None
             mixed = crossfade(out_frames, in_frames, length, shape, use_cosine, curve)
             times.append((time.perf_counter() - start) * 1e3)
         mixed.astype("<f8").tofile(folder + "/" + name + ".f64")
