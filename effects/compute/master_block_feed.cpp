@@ -9,11 +9,15 @@ namespace rx {
 void PlaybackLevelFeed::PublishBlock(const float* samples, int32_t frames) {
   if (writing_.test_and_set(std::memory_order_acquire)) return;
   Slot& slot = slots_[back_];
-  float peaks[2] = {0.0f, 0.0f};
-  for (int64_t i = 0; samples != nullptr && i < 2 * static_cast<int64_t>(frames); ++i) {
-    const float m = std::fabs(samples[i]);
-    if (m > peaks[i & 1]) peaks[i & 1] = m;  // NaN compares false: silence
+  // One running peak per channel in a register of its own: through an
+  // indexed array the compiler stores the peak back on every sample.
+  float left = 0.0f, right = 0.0f;
+  for (int64_t i = 0; samples != nullptr && i < static_cast<int64_t>(frames); ++i) {
+    const float l = std::fabs(samples[2 * i]), r = std::fabs(samples[2 * i + 1]);
+    left = l > left ? l : left;  // NaN compares false: silence
+    right = r > right ? r : right;
   }
+  const float peaks[2] = {left, right};
   const auto onScale = [](float p) { return static_cast<int32_t>(std::min(p, 1.0f) * 32768.0f + 0.5f); };
   FeedMasterLevels(onScale(peaks[0]), onScale(peaks[1]), 0.0, 0.0, frames);
   const int32_t n = samples != nullptr && frames > 0 ? std::min(frames, kFrames) : 0;

@@ -136,11 +136,21 @@ void CurveFade(float* at, int64_t count, double start, double end, double length
 void CosineFade(float* at, int64_t count, double g, double length, int shape, bool fadeOut, int64_t p,
                 int channels) {
   const int per = channels == 2 ? 2 : 1;
+  const double s = FormulaFadeShape(shape) / 100.0;
+  // cos(pi t) turned along the block by one fixed rotation per frame: a
+  // cosine per frame costs three times the whole quadratic fade. Started
+  // exactly at each block, the rotation drifts far below float precision.
+  const double angle = kFadePi * static_cast<double>(p) / length, turn = kFadePi * per / length;
+  double c = std::cos(angle), sn = std::sin(angle);
+  const double turnCos = std::cos(turn), turnSin = std::sin(turn);
   for (int64_t i = 0; i < count; i += per) {
     const double t = static_cast<double>(p + i) / length;
-    const double w = fadeOut ? FadeOutShapeGain(t, shape, true) : FadeInShapeGain(t, shape, true);
+    const double w = fadeOut ? s * (1.0 + c) * 0.5 + (1.0 - s) * (1.0 - t) : s * (1.0 - c) * 0.5 + (1.0 - s) * t;
     const auto v = static_cast<float>(g / 65535.0 * w);
     for (int k = 0; k < per && i + k < count; ++k) at[i + k] *= v;
+    const double next = c * turnCos - sn * turnSin;
+    sn = sn * turnCos + c * turnSin;
+    c = next;
   }
 }
 
