@@ -245,7 +245,7 @@ void ApplyTrack(SampleInfo* t, const StoredTrack& st, bool merged) {
   t->si_CreatedWords[0] = r.I32(TrackInfoChunk::kIdentity);
   t->si_CreatedWords[1] = r.I32(TrackInfoChunk::kIdentity + 4);
   // A file without a record channel (0) or with none of the four leaves
-  // the track's own; an empty record name leaves the track's name.
+  // the track's own, and one without a record name the track's record name.
   if (const int32_t mode = r.I32(TrackInfoChunk::kRecordChannel); IsRecordChannel(mode)) t->si_InputMode = mode;
   if (const std::string recordName = StoredRecordName(r.Text(TrackInfoChunk::kFileName, TrackInfoChunk::kFileNameSize));
       !recordName.empty()) {
@@ -629,8 +629,9 @@ void StoreInfo(const ProjektInfo* p, ProjectInfoChunk* r) {
 
 // The arrangement's own record folder from its file: one under the folder
 // the file was saved from moves with the arrangement; one that cannot be
-// written (gone, or climbing out with "..") is not taken, and the takes go
-// into the arrangement's folder.
+// written (not a path of this system, climbing out with "..", or below a
+// folder that cannot be written) is not taken, and the takes go into the
+// arrangement's folder.
 void ApplyRecordFolder(ProjektInfo* p, const ProjectFileDocument& d, const std::string& path) {
   if (!d.hasInfo) return;
   std::string folder = NormaliseStoredPath(d.info.Text(ProjectInfoChunk::kDialogFolder, ProjectInfoChunk::kDialogFolderSize));
