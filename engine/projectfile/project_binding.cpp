@@ -30,6 +30,7 @@
 #include "engine/mixing/mix_chains.h"
 #include "engine/mixing/object_placement.h"
 #include "engine/mixing/object_stream.h"
+#include "engine/mixing/track_mix.h"
 #include "engine/periphery/folders.h"
 #include "engine/periphery/save_leftovers.h"
 #include "engine/import/viewmemory.h"
@@ -58,6 +59,7 @@
 #include "engine/services/project_engine.h"
 #include "engine/project/project_io.h"
 #include "engine/storage/systembase.h"
+#include "platform/audio/wave.h"
 #include "platform/base/files.h"
 #include "platform/base/strings.h"
 #include "platform/base/userbridge.h"
@@ -241,7 +243,14 @@ void ApplyTrack(SampleInfo* t, const StoredTrack& st, bool merged) {
   // control sets is held to the mixer's range.
   t->si_MixSettings.pan = std::clamp(r.I32(TrackInfoChunk::kEnvelope1), -32768, 32768);
   const uint32_t bus = r.U32(TrackInfoChunk::kBusFlags);
-  t->si_TrackFlags = (t->si_TrackFlags & ~0x6u) | (bus & 0x6u);
+  t->si_TrackFlags = (t->si_TrackFlags & ~(0x6u | kBusToSubmix)) | (bus & 0x6u);
+  // The devices the track dialog chose, held to the devices there are now.
+  // A track that played into a submix bus plays on the first device: no
+  // submix bus is kept by a load.
+  t->si_InputDevice = std::clamp(r.I32(TrackInfoChunk::kInDevice), 0, std::max(0, audio::WaveInDeviceCount() - 1));
+  t->si_OutputNumber = (bus & kBusToSubmix) != 0
+                           ? 0
+                           : std::clamp(r.I32(TrackInfoChunk::kOutDevice), 0, std::max(0, audio::WaveOutDeviceCount() - 1));
   t->si_CreatedWords[0] = r.I32(TrackInfoChunk::kIdentity);
   t->si_CreatedWords[1] = r.I32(TrackInfoChunk::kIdentity + 4);
   // A file without a record channel (0) or with none of the four leaves
@@ -317,7 +326,10 @@ void StoreTrack(const SampleInfo* t, StoredTrack* st) {
   // The track's kind (stereo, mono, left, right) in its track word at 92:
   // the reader makes the track so, and a stereo object stays movable on it.
   r.SetU32(TrackInfoChunk::kKind, t->si_Flags & kTrackKindFlags);
-  r.SetU32(TrackInfoChunk::kBusFlags, (r.U32(TrackInfoChunk::kBusFlags) & ~0x6u) | (t->si_TrackFlags & 0x6u));
+  const uint32_t busBits = 0x6u | kBusToSubmix;
+  r.SetU32(TrackInfoChunk::kBusFlags, (r.U32(TrackInfoChunk::kBusFlags) & ~busBits) | (t->si_TrackFlags & busBits));
+  r.SetI32(TrackInfoChunk::kInDevice, t->si_InputDevice);
+  r.SetI32(TrackInfoChunk::kOutDevice, t->si_OutputNumber);
   r.SetI32(TrackInfoChunk::kIdentity, t->si_CreatedWords[0]);
   r.SetI32(TrackInfoChunk::kIdentity + 4, t->si_CreatedWords[1]);
   r.SetI32(TrackInfoChunk::kRecordChannel, IsRecordChannel(t->si_InputMode) ? t->si_InputMode : 0);

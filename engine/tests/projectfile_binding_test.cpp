@@ -24,6 +24,7 @@
 #include "engine/core/locks.h"
 #include "engine/edit/arr_clip.h"
 #include "engine/mixing/effect_slots.h"
+#include "engine/mixing/track_mix.h"
 #include "engine/periphery/folders.h"
 #include "engine/core/pools.h"
 #include "engine/project/objects.h"
@@ -34,6 +35,7 @@
 #include "engine/tests/project_test_util.h"
 #include "engine/tests/projectfile_test_util.h"
 #include "engine/project/project_io.h"
+#include "platform/audio/wave_device.h"
 #include "platform/base/files.h"
 #include "platform/base/writefault.h"
 
@@ -617,6 +619,64 @@ TEST_F(BindingTest, TheRecordChannelNameAndFolderComeBackWithTheProject) {
     Close(b);
     if (IsValidPhysicalPI(wave_)) CloseProjekt(wave_, 0);
   }
+}
+
+// The record and output devices of a track are kept by the save (words
+// 84 and 88 of its record) and held to the devices there are when it is
+// opened; a track that played into a submix bus (bit 0 of the word at 320)
+// plays on the first device, as no submix bus survives a load.
+TEST_F(BindingTest, ATracksDevicesComeBackHeldToTheDevicesThereAre) {
+  const auto devices = [](int outputs, int inputs) {
+    audio::WaveDeviceList list;
+    for (int i = 0; i < outputs; ++i) list.outputs.push_back(audio::MakeNullOutput());
+    for (int i = 0; i < inputs; ++i) list.inputs.push_back(audio::MakeNullInput());
+    audio::SetWaveDevices(std::move(list));
+  };
+  const struct Case {
+    const char* name;
+    int32_t input, output;
+    bool toSubmix;
+    int outputsAtLoad, inputsAtLoad;
+    int32_t loadedInput, loadedOutput;
+  } cases[] = {
+      {"the second input, the third output", 1, 2, false, 3, 2, 1, 2},
+      {"fewer devices at the load", 1, 2, false, 2, 1, 0, 1},
+      {"into a submix bus", 0, 1, true, 3, 2, 0, 0},
+      {"one device of each at the load", 1, 2, false, 1, 1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    devices(3, 2);
+    ProjektInfo* a = MakeArrangement();
+    SampleInfo* t = GetTrack(a, 0);
+    t->si_InputDevice = c.input;
+    t->si_OutputNumber = c.output;
+    if (c.toSubmix) t->si_TrackFlags |= kBusToSubmix;
+    const std::string path = TmpPath("devices.VIP");
+    ASSERT_EQ(WriteProjektFile(a, path, false, 0, nullptr), 1);
+    const std::string bytes = Slurp(path);
+    const size_t trci = bytes.find("trci");
+    ASSERT_NE(trci, std::string::npos);
+    int32_t in = -1, out = -1;
+    uint32_t bus = 0;
+    std::memcpy(&in, bytes.data() + trci + 8 + 84, 4);
+    std::memcpy(&out, bytes.data() + trci + 8 + 88, 4);
+    std::memcpy(&bus, bytes.data() + trci + 8 + 320, 4);
+    EXPECT_EQ(in, c.input);
+    EXPECT_EQ(out, c.output);
+    EXPECT_EQ((bus & 1u) != 0, c.toSubmix);
+    Close(a);
+    devices(c.outputsAtLoad, c.inputsAtLoad);
+    uint32_t opt = 0;
+    ProjektInfo* b = Track(ReadProjektFile(path, false, nullptr, 0, -1, &opt));
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(GetTrack(b, 0)->si_InputDevice, c.loadedInput);
+    EXPECT_EQ(GetTrack(b, 0)->si_OutputNumber, c.loadedOutput);
+    EXPECT_EQ(GetTrack(b, 0)->si_TrackFlags & kBusToSubmix, 0u);
+    Close(b);
+    if (IsValidPhysicalPI(wave_)) CloseProjekt(wave_, 0);
+  }
+  audio::SetWaveDevices({});
 }
 
 // A record folder inside the arrangement's folder moves with it: the
