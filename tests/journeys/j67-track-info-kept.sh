@@ -70,6 +70,12 @@ j_wait_file "$vip" || j_fail "Ctrl+S wrote no $vip"
 sleep 1
 grep -aq "vocal_take" "$vip" || j_fail "the saved arrangement holds no record name \"vocal_take\""
 grep -aqF "$takes/" "$vip" || j_fail "the saved arrangement holds no record folder $takes/"
+# The second track's record keeps its record channel in its word at 648:
+# 8, mono.
+at=$(grep -abo trci "$vip" | sed -n 2p | cut -d: -f1)
+[ -n "$at" ] || j_fail "the saved arrangement holds no second track record"
+mode=$(od -An -t d4 -j $((at + 8 + 648)) -N 4 "$vip" | tr -d ' ')
+[ "$mode" = 8 ] || j_fail "the second track's record holds record channel $mode, not 8 (mono)"
 j_exit_through_menu
 kill -0 "$J_PID" 2>/dev/null && j_fail "File > Exit did not end the program (windows: $(j_windows))"
 j_start "$vip"
