@@ -30,22 +30,27 @@
 #include "engine/mixing/mix_chains.h"
 #include "engine/mixing/object_placement.h"
 #include "engine/mixing/object_stream.h"
+#include "engine/mixing/track_mix.h"
+#include "engine/periphery/folders.h"
 #include "engine/periphery/save_leftovers.h"
 #include "engine/import/viewmemory.h"
 #include "engine/import/sampledata.h"
 #include "engine/import/scramblekey.h"
 #include "engine/project/objects.h"
+#include "engine/recording/record_state.h"
 #include "engine/project/projects.h"
 #include "engine/projectfile/envelope_chunks.h"
 #include "engine/projectfile/marker_source.h"
 #include "engine/projectfile/master_mix_chunks.h"
 #include "engine/projectfile/master_plugin_hooks.h"
 #include "engine/projectfile/old_formats.h"
+#include "engine/projectfile/referenced_files.h"
 #include "engine/projectfile/track_mix_chunks.h"
 #include "engine/projectfile/video_link_chunk.h"
 #include "engine/services/cd_markers.h"
 #include "engine/services/edit_presetmenu.h"
 #include "engine/services/mix_state.h"
+#include "engine/services/project_checks.h"
 #include "engine/storage/filenames.h"
 #include "engine/storage/mmiofile.h"
 #include "engine/storage/pagecache.h"
@@ -54,6 +59,7 @@
 #include "engine/services/project_engine.h"
 #include "engine/project/project_io.h"
 #include "engine/storage/systembase.h"
+#include "platform/audio/wave.h"
 #include "platform/base/files.h"
 #include "platform/base/strings.h"
 #include "platform/base/userbridge.h"
@@ -207,6 +213,23 @@ void ShowText(const std::string& text, bool interactive) {
 // bit 0x200 was cleared when it was written).
 constexpr uint32_t kMergedTrackFlags = 0x10005u;
 
+bool IsRecordChannel(int32_t mode) {
+  return mode == kInputLeft || mode == kInputRight || mode == kInputStereo || mode == kInputMonoMix;
+}
+
+// A stored record name is only ever a file name in the record folder: a
+// folder part (of a file written elsewhere or made by hand) is dropped and
+// control characters become "_", so that no take is written outside it.
+std::string StoredRecordName(std::string name) {
+  const size_t slash = name.find_last_of("/\\");
+  if (slash != std::string::npos) name.erase(0, slash + 1);
+  for (char& c : name) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F) c = '_';
+  }
+  return name == "." || name == ".." ? std::string() : name;
+}
+
 void ApplyTrack(SampleInfo* t, const StoredTrack& st, bool merged) {
   const TrackInfoChunk& r = st.trci;
   const uint32_t flags = r.U32(TrackInfoChunk::kFlags) & ~0x200u;
@@ -220,9 +243,23 @@ void ApplyTrack(SampleInfo* t, const StoredTrack& st, bool merged) {
   // control sets is held to the mixer's range.
   t->si_MixSettings.pan = std::clamp(r.I32(TrackInfoChunk::kEnvelope1), -32768, 32768);
   const uint32_t bus = r.U32(TrackInfoChunk::kBusFlags);
-  t->si_TrackFlags = (t->si_TrackFlags & ~0x6u) | (bus & 0x6u);
+  t->si_TrackFlags = (t->si_TrackFlags & ~(0x6u | kBusToSubmix)) | (bus & 0x6u);
+  // The devices the track dialog chose, held to the devices there are now.
+  // A track that played into a submix bus plays on the first device: no
+  // submix bus is kept by a load.
+  t->si_InputDevice = std::clamp(r.I32(TrackInfoChunk::kInDevice), 0, std::max(0, audio::WaveInDeviceCount() - 1));
+  t->si_OutputNumber = (bus & kBusToSubmix) != 0
+                           ? 0
+                           : std::clamp(r.I32(TrackInfoChunk::kOutDevice), 0, std::max(0, audio::WaveOutDeviceCount() - 1));
   t->si_CreatedWords[0] = r.I32(TrackInfoChunk::kIdentity);
   t->si_CreatedWords[1] = r.I32(TrackInfoChunk::kIdentity + 4);
+  // A file without a record channel (0) or with none of the four leaves
+  // the track's own, and one without a record name the track's record name.
+  if (const int32_t mode = r.I32(TrackInfoChunk::kRecordChannel); IsRecordChannel(mode)) t->si_InputMode = mode;
+  if (const std::string recordName = StoredRecordName(r.Text(TrackInfoChunk::kFileName, TrackInfoChunk::kFileNameSize));
+      !recordName.empty()) {
+    std::snprintf(t->si_RecordFileName, sizeof t->si_RecordFileName, "%s", recordName.c_str());
+  }
   // The mix chunks: EQ, parametric bands, dynamics, echo, aux sends and
   // the surround set-up. The echo's buffer words are the writer's addresses
   // and are never taken: the buffers are made afresh once the project is
@@ -289,9 +326,14 @@ void StoreTrack(const SampleInfo* t, StoredTrack* st) {
   // The track's kind (stereo, mono, left, right) in its track word at 92:
   // the reader makes the track so, and a stereo object stays movable on it.
   r.SetU32(TrackInfoChunk::kKind, t->si_Flags & kTrackKindFlags);
-  r.SetU32(TrackInfoChunk::kBusFlags, (r.U32(TrackInfoChunk::kBusFlags) & ~0x6u) | (t->si_TrackFlags & 0x6u));
+  const uint32_t busBits = 0x6u | kBusToSubmix;
+  r.SetU32(TrackInfoChunk::kBusFlags, (r.U32(TrackInfoChunk::kBusFlags) & ~busBits) | (t->si_TrackFlags & busBits));
+  r.SetI32(TrackInfoChunk::kInDevice, t->si_InputDevice);
+  r.SetI32(TrackInfoChunk::kOutDevice, t->si_OutputNumber);
   r.SetI32(TrackInfoChunk::kIdentity, t->si_CreatedWords[0]);
   r.SetI32(TrackInfoChunk::kIdentity + 4, t->si_CreatedWords[1]);
+  r.SetI32(TrackInfoChunk::kRecordChannel, IsRecordChannel(t->si_InputMode) ? t->si_InputMode : 0);
+  r.SetText(TrackInfoChunk::kFileName, TrackInfoChunk::kFileNameSize, t->si_RecordFileName);
   if (r.I32(TrackInfoChunk::kMixWord) == TrackInfoChunk::kMixWordMissing) r.SetI32(TrackInfoChunk::kMixWord, 32767);
   // The mix as the user left it replaces the copies the file brought.
   const TrackMixSettings& tms = t->si_MixSettings;
@@ -590,6 +632,26 @@ void StoreInfo(const ProjektInfo* p, ProjectInfoChunk* r) {
   r->SetText(ProjectInfoChunk::kDiscText, 16, p->pi_DiscText);
   r->SetText(ProjectInfoChunk::kAlbumTitle, 224, p->pi_AlbumTitle ? p->pi_AlbumTitle : "");
   r->SetU32(ProjectInfoChunk::kFlags2, p->pi_Flags2);
+  // The record folder the user chose for the arrangement; none when its
+  // takes go into its own folder, which follows it wherever it is saved.
+  const bool ownRecord = p->pi_Kind == kProjektVirtual && periphery::HasOwnRecordFolder(p);
+  r->SetText(ProjectInfoChunk::kDialogFolder, ProjectInfoChunk::kDialogFolderSize,
+             ownRecord ? periphery::GetDefaultFolder(periphery::kFolderKindRecord, p) : std::string());
+}
+
+// The arrangement's own record folder from its file: one under the folder
+// the file was saved from moves with the arrangement; one that cannot be
+// written (not a path of this system, climbing out with "..", or below a
+// folder that cannot be written) is not taken, and the takes go into the
+// arrangement's folder.
+void ApplyRecordFolder(ProjektInfo* p, const ProjectFileDocument& d, const std::string& path) {
+  if (!d.hasInfo) return;
+  std::string folder = NormaliseStoredPath(d.info.Text(ProjectInfoChunk::kDialogFolder, ProjectInfoChunk::kDialogFolderSize));
+  if (folder.empty()) return;
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  (void)RelocateMovedPath(NormaliseStoredPath(d.header.Text(ProjectFileHeader::kPath, 260)), Folder(path), &folder);
+  if (!IsPathAllowed(folder, 1)) return;
+  periphery::SetDefaultFolder(periphery::kFolderKindRecord, p, folder);
 }
 
 MarkerListEntry* MakeRange(const RangeChunk& r) {
@@ -960,6 +1022,7 @@ bool ApplyVipDocument(ProjektInfo* p, const ProjectFileDocument& d, const std::s
     ApplyInfo(p, d.info);
     infoVersion = d.info.I32(ProjectInfoChunk::kWriterVersion);
   }
+  ApplyRecordFolder(p, d, path);
   ApplyDiscCdText(p, d.cdData);
   carry->created = p->pi_Created;  // the project's identity comes from its file
   // The window's snapshots come from the view memories (after the info:

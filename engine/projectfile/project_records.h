@@ -102,7 +102,8 @@ struct FileEntryChunk : FixedRecord<520> {
   enum : size_t { kFolder = 0, kName = 130, kType = 258, kFullPath = 260 };
 };
 
-// "PROI".
+// "PROI". The text at 780 is the arrangement's own record folder, empty
+// when its takes go into its folder.
 struct ProjectInfoChunk : FixedRecord<1504> {
   enum : size_t { kPanes = 0, kRate = 20, kBeatsPerBar = 24, kBeatUnit = 28, kTempo = 32, kTicks = 36,
                   kTimeUnit = 56, kFlags = 188, kBoundFile = 200, kOptionFlags = 460, kZoom = 472, kCreated = 480,
@@ -110,6 +111,7 @@ struct ProjectInfoChunk : FixedRecord<1504> {
                   kDiscNumber = 536, kDiscText = 540, kAlbumTitle = 556, kDialogFolder = 780,
                   kWriterVersion = 1084, kPlayDevice = 1088, kSelector8 = 1168, kFlags2 = 1176, kPitch = 1224,
                   kText = 1236, kDataBytes = 1496 };
+  static constexpr size_t kDialogFolderSize = 259;
   // The writer's fixed words (the floats at 512..532, the writer version).
   void PrepareForWriting();
   // The read rules: 0 becomes 4/4, 120 BPM, 384 ticks; pitch below 1 becomes 440 Hz ...
@@ -152,10 +154,14 @@ struct ViewSpanChunk : FixedRecord<48> {
   bool Valid() const { return I32(kPane) >= 0 && I32(kPane) <= 2 && I32(kSlot) >= 0 && I32(kSlot) <= 3; }
 };
 
+// Of a track the word at 648 keeps its record channel (1 left, 2 right,
+// 4 stereo, 8 mono; 0 in files without it) and the text at 358 the file
+// name its recordings take.
 struct TrackInfoChunk : FixedRecord<716> {
   enum : size_t { kMixFlags = 0, kVolume = 36, kFlags = 40, kName = 44, kEnvelope1 = 76, kInDevice = 84, kKind = 92,
                   kOutDevice = 88, kMixParams = 120, kMixWord = 316, kBusFlags = 320, kAuxSends = 324, kMixName = 328,
-                  kFileName = 358, kWriterVersion = 664, kIdentity = 680 };
+                  kFileName = 358, kRecordChannel = 648, kWriterVersion = 664, kIdentity = 680 };
+  static constexpr size_t kFileNameSize = 260;
   static constexpr int32_t kMixWordMissing = -65535;
   void SetDefaults();
   void PrepareForWriting();

@@ -24,14 +24,18 @@
 #include "engine/core/locks.h"
 #include "engine/edit/arr_clip.h"
 #include "engine/mixing/effect_slots.h"
+#include "engine/mixing/track_mix.h"
+#include "engine/periphery/folders.h"
 #include "engine/core/pools.h"
 #include "engine/project/objects.h"
 #include "engine/projectfile/master_mix_chunks.h"
 #include "engine/projectfile/project_binding.h"
+#include "engine/recording/record_state.h"
 #include "engine/services/mix_state.h"
 #include "engine/tests/project_test_util.h"
 #include "engine/tests/projectfile_test_util.h"
 #include "engine/project/project_io.h"
+#include "platform/audio/wave_device.h"
 #include "platform/base/files.h"
 #include "platform/base/writefault.h"
 
@@ -534,6 +538,165 @@ TEST_F(BindingTest, ATracksKindComesBackWithTheProject) {
     Close(a);
     if (IsValidPhysicalPI(wave_)) CloseProjekt(wave_, 0);
   }
+}
+
+// What the track dialog sets for recording is kept by the save: the
+// record channel in the track's word at 648, its record name in the text
+// at 358 and the arrangement's own record folder in the info's text at
+// 780. An older save holds none of them and leaves what a new arrangement
+// has; a record name with a folder part keeps only its file name, and a
+// stored folder that cannot be used here (climbing out, not absolute) is
+// not taken.
+TEST_F(BindingTest, TheRecordChannelNameAndFolderComeBackWithTheProject) {
+  const std::string takes = TmpPath("takes");
+  std::filesystem::create_directories(takes);
+  const struct Case {
+    const char* name;
+    int32_t mode;
+    const char* recordName;
+    bool ownFolder;
+    // Patched into the written file when set.
+    const char* storedName;
+    const char* storedFolder;
+    bool olderSave;
+    int32_t loadedMode;
+    const char* loadedName;
+    bool loadedOwnFolder;
+  } cases[] = {
+      {"mono, a name and a folder", kInputMonoMix, "Vocal_take.HDP", true, nullptr, nullptr, false, kInputMonoMix,
+       "Vocal_take.HDP", true},
+      {"left, no name, the arrangement's folder", kInputLeft, "", false, nullptr, nullptr, false, kInputLeft, "", false},
+      {"right on RAM", kInputRight, "Room.rap", true, nullptr, nullptr, false, kInputRight, "Room.rap", true},
+      {"an older save", kInputMonoMix, "Old.HDP", false, nullptr, nullptr, true, -1, "", false},
+      {"a name with folders", kInputStereo, "x.HDP", false, "../../up/evil.HDP", nullptr, false, kInputStereo,
+       "evil.HDP", false},
+      {"a name with a control character", kInputStereo, "x.HDP", false, "a\tb.HDP", nullptr, false, kInputStereo,
+       "a_b.HDP", false},
+      {"a folder that climbs out", kInputStereo, "", false, nullptr, "/tmp/../etc/", false, kInputStereo, "", false},
+      {"a folder of another system", kInputStereo, "", false, nullptr, "D:\\Takes\\", false, kInputStereo, "",
+       false},
+      {"a relative folder", kInputStereo, "", false, nullptr, "takes/", false, kInputStereo, "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* a = MakeArrangement();
+    const int32_t fresh = GetTrack(a, 0)->si_InputMode;
+    GetTrack(a, 0)->si_InputMode = c.mode;
+    std::snprintf(GetTrack(a, 0)->si_RecordFileName, sizeof GetTrack(a, 0)->si_RecordFileName, "%s", c.recordName);
+    if (c.ownFolder) periphery::SetDefaultFolder(periphery::kFolderKindRecord, a, takes);
+    const std::string path = TmpPath("record.VIP");
+    ASSERT_EQ(WriteProjektFile(a, path, false, 0, nullptr), 1);
+    std::string bytes = Slurp(path);
+    const size_t trci = bytes.find("trci"), info = bytes.find("PROI");
+    ASSERT_NE(trci, std::string::npos);
+    ASSERT_NE(info, std::string::npos);
+    char* track = bytes.data() + trci + 8;
+    char* folder = bytes.data() + info + 8 + 780;
+    int32_t word = 0;
+    std::memcpy(&word, track + 648, 4);
+    EXPECT_EQ(word, c.mode);
+    EXPECT_EQ(std::string(track + 358, strnlen(track + 358, 260)), c.recordName);
+    EXPECT_EQ(std::string(folder, strnlen(folder, 259)), c.ownFolder ? takes + "/" : "");
+    if (c.olderSave) {
+      std::memset(track + 648, 0, 4);
+      std::memset(track + 358, 0, 260);
+    }
+    if (c.storedName != nullptr) {
+      std::memset(track + 358, 0, 260);
+      std::memcpy(track + 358, c.storedName, std::strlen(c.storedName));
+    }
+    if (c.storedFolder != nullptr) std::memcpy(folder, c.storedFolder, std::strlen(c.storedFolder) + 1);
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    Close(a);
+    uint32_t opt = 0;
+    ProjektInfo* b = Track(ReadProjektFile(path, false, nullptr, 0, -1, &opt));
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(GetTrack(b, 0)->si_InputMode, c.loadedMode < 0 ? fresh : c.loadedMode);
+    EXPECT_STREQ(GetTrack(b, 0)->si_RecordFileName, c.loadedName);
+    EXPECT_EQ(periphery::HasOwnRecordFolder(b), c.loadedOwnFolder);
+    EXPECT_EQ(periphery::GetDefaultFolder(periphery::kFolderKindRecord, b),
+              c.loadedOwnFolder ? takes + "/" : periphery::GetProjektFolder(b));
+    Close(b);
+    if (IsValidPhysicalPI(wave_)) CloseProjekt(wave_, 0);
+  }
+}
+
+// The record and output devices of a track are kept by the save (words
+// 84 and 88 of its record) and held to the devices there are when it is
+// opened; a track that played into a submix bus (bit 0 of the word at 320)
+// plays on the first device, as no submix bus survives a load.
+TEST_F(BindingTest, ATracksDevicesComeBackHeldToTheDevicesThereAre) {
+  const auto devices = [](int outputs, int inputs) {
+    audio::WaveDeviceList list;
+    for (int i = 0; i < outputs; ++i) list.outputs.push_back(audio::MakeNullOutput());
+    for (int i = 0; i < inputs; ++i) list.inputs.push_back(audio::MakeNullInput());
+    audio::SetWaveDevices(std::move(list));
+  };
+  const struct Case {
+    const char* name;
+    int32_t input, output;
+    bool toSubmix;
+    int outputsAtLoad, inputsAtLoad;
+    int32_t loadedInput, loadedOutput;
+  } cases[] = {
+      {"the second input, the third output", 1, 2, false, 3, 2, 1, 2},
+      {"fewer devices at the load", 1, 2, false, 2, 1, 0, 1},
+      {"into a submix bus", 0, 1, true, 3, 2, 0, 0},
+      {"one device of each at the load", 1, 2, false, 1, 1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    devices(3, 2);
+    ProjektInfo* a = MakeArrangement();
+    SampleInfo* t = GetTrack(a, 0);
+    t->si_InputDevice = c.input;
+    t->si_OutputNumber = c.output;
+    if (c.toSubmix) t->si_TrackFlags |= kBusToSubmix;
+    const std::string path = TmpPath("devices.VIP");
+    ASSERT_EQ(WriteProjektFile(a, path, false, 0, nullptr), 1);
+    const std::string bytes = Slurp(path);
+    const size_t trci = bytes.find("trci");
+    ASSERT_NE(trci, std::string::npos);
+    int32_t in = -1, out = -1;
+    uint32_t bus = 0;
+    std::memcpy(&in, bytes.data() + trci + 8 + 84, 4);
+    std::memcpy(&out, bytes.data() + trci + 8 + 88, 4);
+    std::memcpy(&bus, bytes.data() + trci + 8 + 320, 4);
+    EXPECT_EQ(in, c.input);
+    EXPECT_EQ(out, c.output);
+    EXPECT_EQ((bus & 1u) != 0, c.toSubmix);
+    Close(a);
+    devices(c.outputsAtLoad, c.inputsAtLoad);
+    uint32_t opt = 0;
+    ProjektInfo* b = Track(ReadProjektFile(path, false, nullptr, 0, -1, &opt));
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(GetTrack(b, 0)->si_InputDevice, c.loadedInput);
+    EXPECT_EQ(GetTrack(b, 0)->si_OutputNumber, c.loadedOutput);
+    EXPECT_EQ(GetTrack(b, 0)->si_TrackFlags & kBusToSubmix, 0u);
+    Close(b);
+    if (IsValidPhysicalPI(wave_)) CloseProjekt(wave_, 0);
+  }
+  audio::SetWaveDevices({});
+}
+
+// A record folder inside the arrangement's folder moves with it: the
+// arrangement and its takes copied elsewhere record into the copy's
+// folder, not into the one it was saved from.
+TEST_F(BindingTest, ARecordFolderInsideTheArrangementsFolderMovesWithIt) {
+  const std::string from = TmpPath("from"), to = TmpPath("to");
+  std::filesystem::create_directories(from + "/takes");
+  std::filesystem::create_directories(to + "/takes");
+  ProjektInfo* a = MakeArrangement();
+  periphery::SetDefaultFolder(periphery::kFolderKindRecord, a, from + "/takes");
+  ASSERT_EQ(WriteProjektFile(a, from + "/song.VIP", false, 0, nullptr), 1);
+  Close(a);
+  std::filesystem::copy_file(from + "/song.VIP", to + "/song.VIP");
+  uint32_t opt = 0;
+  ProjektInfo* b = Track(ReadProjektFile(to + "/song.VIP", false, nullptr, 0, -1, &opt));
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(periphery::GetDefaultFolder(periphery::kFolderKindRecord, b), to + "/takes/");
+  Close(b);
+  if (IsValidPhysicalPI(wave_)) CloseProjekt(wave_, 0);
 }
 
 // Where a take was recorded (its original time, record track and creation

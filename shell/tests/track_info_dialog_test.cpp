@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -136,6 +137,67 @@ TEST_F(TrackInfoTest, OkKeepsTheTrackInOneUndoStepAndCancelKeepsNothing) {
   EXPECT_EQ(Track(2)->si_InputMode, 0);
   EXPECT_EQ(arr_->pi_UndoCount, before);
   EXPECT_EQ(arr_->pi_ChangeCount, changes);
+}
+
+// Each record field the user sets is on the track after OK, whether the
+// field was left first or OK came while it had the focus, and the dialog
+// opened again shows it as it was set.
+TEST_F(TrackInfoTest, EachRecordFieldOkTakesIsShownWhenTheDialogOpensAgain) {
+  const std::string writable = (std::filesystem::temp_directory_path() / ("rx-ti-ok-" + std::to_string(getpid()))).string();
+  std::filesystem::create_directories(writable);
+  constexpr int kStereo = 255, kMono = 251, kLeft = 253, kRight = 254;
+  const auto channel = [](int radio) {
+    return [radio](HWND h) {
+      for (int id : {kStereo, kMono, kLeft, kRight}) ::CheckDlgButton(h, id, id == radio ? BST_CHECKED : BST_UNCHECKED);
+    };
+  };
+  const auto typed = [](int id, std::string text, bool leave) {
+    return [id, text, leave](HWND h) {
+      Type(h, id, text.c_str());
+      if (leave) Leave(h, id);
+      else ::SetFocus(::GetDlgItem(h, id));
+    };
+  };
+  const std::string folder = writable + "/";
+  struct Case {
+    const char* what;
+    std::function<void(HWND)> set;
+    std::function<bool()> kept;          // on the track or project after OK
+    std::function<bool(HWND)> shown;     // in the dialog opened again
+  };
+  const Case cases[] = {
+      {"mono", channel(kMono), [&] { return Track(1)->si_InputMode == kInputMonoMix; },
+       [](HWND h) { return ::IsDlgButtonChecked(h, kMono) == BST_CHECKED && ::IsDlgButtonChecked(h, kStereo) == 0; }},
+      {"right", channel(kRight), [&] { return Track(1)->si_InputMode == kInputRight; },
+       [](HWND h) { return ::IsDlgButtonChecked(h, kRight) == BST_CHECKED; }},
+      {"stereo again", channel(kStereo), [&] { return Track(1)->si_InputMode == kInputStereo; },
+       [](HWND h) { return ::IsDlgButtonChecked(h, kStereo) == BST_CHECKED; }},
+      {"a record name, left", typed(kRecordFile, "Lead vocal", true),
+       [&] { return std::string(Track(1)->si_RecordFileName) == "Lead_vocal.HDP"; },
+       [](HWND h) { return GetDlgItemString(h, kRecordFile) == "Lead_vocal.wav"; }},
+      {"a record name, OK in the field", typed(kRecordFile, "a/b", false),
+       [&] { return std::string(Track(1)->si_RecordFileName) == "b.HDP"; },
+       [](HWND h) { return GetDlgItemString(h, kRecordFile) == "b.wav"; }},
+      {"a record folder, left", typed(kRecordFolder, writable, true),
+       [&] { return periphery::GetDefaultFolder(periphery::kFolderKindRecord, arr_) == folder; },
+       [&](HWND h) { return GetDlgItemString(h, kRecordFolder) == folder; }},
+      {"a record folder, OK in the field", typed(kRecordFolder, writable + "/in", false),
+       [&] { return periphery::GetDefaultFolder(periphery::kFolderKindRecord, arr_) == folder + "in/"; },
+       [&](HWND h) { return GetDlgItemString(h, kRecordFolder) == folder + "in/"; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(OpenFor(1, [&](HWND h) {
+      c.set(h);
+      Click(h, IDOK);
+    }));
+    EXPECT_TRUE(c.kept());
+    ASSERT_TRUE(OpenFor(1, [&](HWND h) {
+      EXPECT_TRUE(c.shown(h));
+      Click(h, IDCANCEL);
+    }));
+  }
+  std::filesystem::remove_all(writable);
 }
 
 // A record file name typed with a folder keeps only its file name, made
