@@ -1,6 +1,7 @@
 #include "engine/playback/object_mouse.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -1057,6 +1058,7 @@ int ObjectPress(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags) {
         return 0;
       }
       s.volumeDrag = 1;
+      s.volumePressGain = ObjectGain(hit);
       break;
     case kZoneEffects:
       s.active = 0;
@@ -1300,7 +1302,17 @@ void ObjectDragStep(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlag
       if (const auto& f = GetObjectMouseHooks().statusText) f(kLockedText);
     }
   } else if (s.volumeDrag) {
-    const int64_t gain = 2 * static_cast<int64_t>(PixelYToValue(mapping, y)) + 0x10000;
+    // Two gain steps per lane value (gain = 2 x value + 0x10000), counted
+    // from the press: the handle sits in the band under the object's top,
+    // not on the value its gain maps to, so the value under the pointer
+    // itself would jump the level at the first step (up to +6 dB for a
+    // press at the lane's top) and a short drag down would raise it. Not
+    // held at the lane's edges: a full-level object's handle lies at the
+    // top, and the level rises as the pointer goes on above it.
+    const double perRow =
+        (static_cast<double>(mapping->vm_ValueTop) - mapping->vm_ValueBottom) / std::max(mapping->vm_Height, 1);
+    const int64_t gain =
+        std::clamp<int64_t>(s.volumePressGain - std::llround(2.0 * perRow * (y - s.pressY)), 0, 0x20000);
     const int64_t before = std::max<int64_t>(1, ObjectGain(s.pressed));
     const double scale = static_cast<double>(gain) / before;
     const bool locks = (GetTransportSettings().flags & kFlagsVolumeLocks) != 0;
@@ -1310,7 +1322,7 @@ void ObjectDragStep(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlag
       o->ple_Gain = static_cast<uint32_t>(std::clamp<double>(o->ple_Gain * scale, 0.0, 0x20000));
       o->ple_Changed = 1;
     });
-    s.pressed->ple_Gain = static_cast<uint32_t>(std::clamp<int64_t>(gain, 0, 0x20000));
+    s.pressed->ple_Gain = static_cast<uint32_t>(gain);
     s.pressed->ple_Changed = 1;
     s.moved = 1;
   } else if (delta != 0) {

@@ -94,6 +94,9 @@ struct ObjectDragState {
   int rightEdge = 0;       // 1, 128 the previous object's end at a cut, +0x100 with Alt
   int fadeIn = 0, fadeOut = 0;
   int volumeDrag = 0, fadeInRatioDrag = 0, fadeOutRatioDrag = 0;
+  // The volume drag: the pressed object's gain at the press (pressY), which
+  // the pointer's way is measured from.
+  int64_t volumePressGain = 0;
   int contentSlide = 0;
   int copyPending = 0;  // -1 copy on the first movement beyond 5 pixels, 1 made
   int copyFlag = 0;

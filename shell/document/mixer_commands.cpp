@@ -7,6 +7,7 @@
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
 #include "engine/edit/arr_tracks.h"
+#include "engine/edit/arr_undo.h"
 #include "engine/edit/track_state.h"
 #include "engine/edit/arr_clip.h"
 #include "engine/mixing/track_mix.h"
@@ -44,6 +45,7 @@ constexpr int kChannelFieldShift = 19;
 constexpr uint32_t kChannelField = 0x3u << kChannelFieldShift;
 // The object flag that switches its real-time effects off.
 constexpr uint32_t kObjectEffectsBypassed = 0x40000;
+constexpr ArrStepText kStepEffectsBypass{584, "Switch/Control"};
 // The track's second input switch (a bus track never carries it).
 constexpr uint32_t kTrackSecondInput = 0x80000000u;
 constexpr uint32_t kCmdMuteOrSecondInputOff = 33901, kCmdMuteAll = 39701, kCmdSoloAll = 39702;
@@ -207,10 +209,18 @@ int RunMixerCommand(ProjektInfo* p, uint32_t id) {
     case 34457: return SetChannelField(p, 1);
     case 34458: return SetChannelField(p, 2);
     case 39920: {
-      const int n = ForSelectedObjects(p, [](PlayListEntry* o) { o->ple_Flags ^= kObjectEffectsBypassed; });
-      if (n == 0) return 0;
+      // One undo step, as the object's other switches take: Ctrl+Z turns
+      // the effects back on (or off).
+      if (FindSelectedObject(p) == nullptr) return 0;
+      ArrangementEditStep step;
+      if (!step.Begin(p)) return 0;
+      (void)ForSelectedObjects(p, [](PlayListEntry* o) {
+        o->ple_Flags ^= kObjectEffectsBypassed;
+        o->ple_Changed = 1;
+      });
       ++p->pi_ChangeCount;
       (void)RefreshProjectWindow(p, 0);
+      (void)step.Commit(kStepEffectsBypass);
       return 1;
     }
     // As the header's switches: with the partner, the indicators and an

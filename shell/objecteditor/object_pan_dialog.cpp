@@ -1,5 +1,6 @@
 #include "shell/objecteditor/object_pan_dialog.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -18,7 +19,11 @@ namespace {
 
 constexpr int kKnobFlags = CJonKnob::kRepaintNow | CJonKnob::kAngle | CJonKnob::kLength6;
 constexpr COLORREF kKnobColour = 0x800000;
+constexpr COLORREF kKnobAtCentreColour = 0x646464;
+constexpr COLORREF kDialRingColour = 0x808080;
+constexpr COLORREF kDialCentreMarkColour = 0x000000;
 constexpr int kKnobSkinElement = 1;
+constexpr int kCentreMarkLength = 6;
 // A typed value is read as at most this many characters.
 constexpr size_t kTypedMax = 19;
 
@@ -46,6 +51,60 @@ void RegisterTemplate() {
   Register(kObjectPanDialog, std::move(t));
 }
 
+// The face of a dial `size` pixels square: the dialog's face colour, a ring
+// and the centre mark at the knob's centre position (`degrees` as the knob
+// counts them, 0 straight down, clockwise), so that the centre shows
+// wherever the pointer stands. The knob draws it under its pointer.
+void PaintDialFace(CDIB* face, int size, double degrees) {
+  if (size <= 2 || !face->Create(size, size, 3)) return;
+  uint8_t* bits = face->Bits();
+  const int stride = face->GetStride();
+  const auto put = [&](int x, int y, COLORREF c) {
+    if (x < 0 || y < 0 || x >= size || y >= size) return;
+    uint8_t* px = bits + static_cast<size_t>(size - 1 - y) * static_cast<size_t>(stride) + static_cast<size_t>(x) * 3;
+    px[0] = GetBValue(c);
+    px[1] = GetGValue(c);
+    px[2] = GetRValue(c);
+  };
+  const COLORREF back = ::GetSysColor(COLOR_BTNFACE);
+  const double c = size / 2.0, radius = size / 2.0 - 1.0;
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      const double d = std::hypot(x + 0.5 - c, y + 0.5 - c);
+      put(x, y, std::abs(d - radius) < 0.75 ? kDialRingColour : back);
+    }
+  }
+  const double a = degrees * 0.017453333333333335;
+  for (double t = radius - kCentreMarkLength; t <= radius; t += 0.5) {
+    const int x = static_cast<int>(std::floor(c - t * std::sin(a))), y = static_cast<int>(std::floor(c + t * std::cos(a)));
+    put(x, y, kDialCentreMarkColour);
+    put(x + 1, y, kDialCentreMarkColour);
+    put(x, y + 1, kDialCentreMarkColour);
+  }
+}
+
+// Where a knob of range 0..kPanKnobRange points at `value`.
+double KnobDegrees(int value) { return value * 300.0 / kPanKnobRange + 30.0; }
+
+// The knob's range, centre and value from the object, on a face that marks
+// the centre. Every open and every change of mode gives the knob its face
+// anew: without one the dial was a bare pointer, its centre visible only
+// while the pointer stood there (grey), and a pointer away from it drew in
+// white on the dialog's light face.
+void SetUpKnob(CJonKnob& knob, int id, int centre, int value, CWnd* owner) {
+  CDIB face;
+  RECT client{};
+  if (knob.GetSafeHwnd()) ::GetClientRect(knob.GetSafeHwnd(), &client);
+  PaintDialFace(&face, client.right, KnobDegrees(centre));
+  if (face.HasBitmap()) {
+    (void)knob.SetupFromDIB(id, kPanKnobRange, static_cast<short>(centre), &face, static_cast<short>(value), owner,
+                            kKnobFlags, 0, 0, 0, 0);
+  } else {
+    knob.Setup(id, kPanKnobRange, static_cast<short>(centre), kKnobColour, static_cast<short>(value), owner, kKnobFlags);
+  }
+  knob.SetColours(kKnobColour, kKnobAtCentreColour);
+}
+
 void SetUpValueField(CQV_Edit& edit, CWnd* dialog, int id, float minimum, float maximum) {
   QVEditInitData init;
   init.options = QVE_OPT_SUBCLASS | QVE_OPT_INIT | QVE_OPT_FORMATSTRING;
@@ -66,16 +125,10 @@ CObjectPanSettings::~CObjectPanSettings() = default;
 
 BOOL CObjectPanSettings::OnInitDialog() {
   CBeautyDialog::OnInitDialog();
-  if (leftKnob_.SubclassDlgItem(kLeftKnob, this)) {
-    leftKnob_.Setup(kLeftKnob, kPanKnobRange, static_cast<short>(ObjectPanLeftKnobCentre(object_)), kKnobColour,
-                    static_cast<short>(ObjectPanLeftKnobPosition(object_)), this, kKnobFlags);
-    leftKnob_.SetSkinElement(kKnobSkinElement);
-  }
-  if (rightKnob_.SubclassDlgItem(kRightKnob, this)) {
-    rightKnob_.Setup(kRightKnob, kPanKnobRange, static_cast<short>(ObjectPanRightKnobCentre(object_)), kKnobColour,
-                     static_cast<short>(ObjectPanRightKnobPosition(object_)), this, kKnobFlags);
-    rightKnob_.SetSkinElement(kKnobSkinElement);
-  }
+  // A skin's knob picture, when the skin library has one, comes before the
+  // drawn face; the knobs get their range and face in UpdateControls.
+  if (leftKnob_.SubclassDlgItem(kLeftKnob, this)) leftKnob_.SetSkinElement(kKnobSkinElement);
+  if (rightKnob_.SubclassDlgItem(kRightKnob, this)) rightKnob_.SetSkinElement(kKnobSkinElement);
   SetUpValueField(leftField_, this, kLeftField, -100.0f, 100.0f);
   SetUpValueField(rightField_, this, kRightField, -100.0f, 200.0f);
   UpdateTexts();
@@ -96,10 +149,8 @@ void CObjectPanSettings::UpdateControls(bool knobs) {
   check(kPan45Mode, mode == ObjectPanMode::kPan45);
   check(kVolumeMode, mode == ObjectPanMode::kVolume);
   if (!knobs) return;
-  leftKnob_.Setup(kLeftKnob, kPanKnobRange, static_cast<short>(ObjectPanLeftKnobCentre(object_)), kKnobColour,
-                  static_cast<short>(ObjectPanLeftKnobPosition(object_)), this, kKnobFlags);
-  rightKnob_.Setup(kRightKnob, kPanKnobRange, static_cast<short>(ObjectPanRightKnobCentre(object_)), kKnobColour,
-                   static_cast<short>(ObjectPanRightKnobPosition(object_)), this, kKnobFlags);
+  SetUpKnob(leftKnob_, kLeftKnob, ObjectPanLeftKnobCentre(object_), ObjectPanLeftKnobPosition(object_), this);
+  SetUpKnob(rightKnob_, kRightKnob, ObjectPanRightKnobCentre(object_), ObjectPanRightKnobPosition(object_), this);
   if (leftKnob_.GetSafeHwnd()) leftKnob_.Invalidate(FALSE);
   if (rightKnob_.GetSafeHwnd()) rightKnob_.Invalidate(FALSE);
 }

@@ -3870,6 +3870,26 @@ TEST_F(DocTransportTest, TheChannelFieldOfTheSelectedObjectsToggles) {
   EXPECT_TRUE(Checked(39920));
   Send(39920);
   EXPECT_EQ(a->ple_Flags & 0x40000u, 0u);
+  // Each switch of the effects is one undo step: Ctrl+Z goes back one
+  // switch at a time (the objects are the undo step's copies afterwards).
+  auto bypassed = [vip] {
+    int n = 0;
+    for (SampleInfo* t = ListFirstAs<SampleInfo>(&vip->pi_Samples); t; t = ListNextAs(t)) {
+      for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o; o = ListNextAs(o)) {
+        if ((o->ple_Flags & 0x40000u) != 0) ++n;
+      }
+    }
+    return n;
+  };
+  Send(39920);
+  EXPECT_EQ(bypassed(), 2);
+  EXPECT_EQ(std::string(GetUndoSnapshotAt(vip, vip->pi_UndoPosition)->pi_UndoName).rfind("Switch/Control\t", 0), 0u);
+  for (int want : {0, 2, 0}) {
+    ASSERT_TRUE(Enabled(32968));
+    Send(32968);
+    EXPECT_EQ(bypassed(), want);
+  }
+  EXPECT_FALSE(Checked(39920));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // and scrolled, and a pixel beside it grabs something else.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,55 @@ TEST_F(ObjectHandleMouseTest, APressGrabsTheHandleTheLaneShowsAndNothingBesideIt
   ut::Pump();
   EXPECT_FALSE(GetStoredObjectHandles(o, 1).any());
   EXPECT_LE(PressZone(w, POINT{fadeIn.left, fadeIn.top}), kZoneNone);
+  Settings().MouseMode = kModeRange;
+}
+
+// The volume handle dragged up or down by a distance: the level follows
+// the pointer from where it was grabbed, two gain steps per lane value,
+// down always lower, up higher, never past silence or +6 dB. A press on
+// the handle at the top of a full-level object mapped the pointer's own
+// value, so the first short drag down raised the level.
+TEST_F(ObjectHandleMouseTest, TheVolumeHandleFollowsThePointerFromWhereItWasGrabbed) {
+  ProjektInfo* vip = Arrangement("volume-drag", 2, 44100, 441000);
+  ProjektInfo* src = Wave("src", 441000);
+  PlayListEntry* o = edittest::PlaceObject(vip, src, 0, 44100, 0, 176400, false);
+  ASSERT_NE(o, nullptr);
+  SampleInfo* track = ListFirstAs<SampleInfo>(&vip->pi_Samples);
+  track->si_Flags2 |= kTrackFadeHandles | kTrackVolumeHandle;
+  o->ple_Flags |= kObjectSelected;
+  Settings().MouseMode = kModeObject;
+  CVel4View* view = Show(vip, 700, 700);
+  const HWND w = view->m_hWnd;
+  const ViewMapping* m = &track->si_Views[0];
+  // Gain steps per pixel of this lane.
+  const double perPixel = 2.0 * (m->vm_ValueTop - m->vm_ValueBottom) / m->vm_Height;
+  struct Case {
+    uint32_t gain;  // before the drag
+    int dy;         // pixels, down positive
+  };
+  const Case cases[] = {
+      {0xFFFF, 5}, {0xFFFF, 28}, {0xFFFF, 80}, {0xFFFF, -10}, {0xFFFF, -28},
+      {0x8000, 28}, {0x8000, -28}, {0x8000, -200}, {0x2000, 168},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "gain " << c.gain << ", " << c.dy << " px");
+    o->ple_Gain = c.gain;
+    ::RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    ut::Pump();
+    const ObjectHandles h = GetStoredObjectHandles(o, 0);
+    ASSERT_TRUE(h.Has(kHandleVolume));
+    const RECT r = h.At(kHandleVolume);
+    const POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    ut::Advance(1000);  // not a double click with the drag before
+    ut::Drag(w, at, POINT{at.x, at.y + c.dy}, 4);
+    const double wanted = std::clamp(c.gain - c.dy * perPixel, 0.0, 131072.0);
+    EXPECT_NEAR(static_cast<double>(o->ple_Gain), wanted, perPixel) << "wanted " << wanted;
+    if (c.dy > 0) {
+      EXPECT_LT(o->ple_Gain, c.gain);
+    } else {
+      EXPECT_GT(o->ple_Gain, c.gain);
+    }
+  }
   Settings().MouseMode = kModeRange;
 }
 
