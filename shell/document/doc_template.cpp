@@ -82,6 +82,11 @@ void CVelMDIChildWnd::OnUpdateFrameTitle(BOOL addToTitle) {
   if (CMDIFrameWnd* f = GetMDIFrame(); f != nullptr && f->MDIGetActive() == this) f->OnUpdateFrameTitle(TRUE);
 }
 
+CString CVelMDIChildWnd::GetWindowListText() {
+  if (CDocument* doc = GetActiveDocument(); doc != nullptr && !doc->GetTitle().IsEmpty()) return doc->GetTitle();
+  return CMDIChildWnd::GetWindowListText();
+}
+
 LRESULT CVelMDIChildWnd::OnProjectWindowActivate(WPARAM wParam, LPARAM lParam) {
   const LRESULT result = OnMdiActivateMessage(wParam, lParam);
   if (reinterpret_cast<HWND>(lParam) != m_hWnd || SysBase == nullptr) return result;

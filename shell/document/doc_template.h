@@ -31,6 +31,12 @@ class CVelMDIChildWnd : public CMDIChildWnd {
  public:
   CVelMDIChildWnd() = default;
 
+  // The Window menu names the window's own project (the document's title,
+  // as the main window's title does). The caption may describe another
+  // project, the arrangement the mixer shows, and every wave window would
+  // then be listed under that one name.
+  CString GetWindowListText() override;
+
  protected:
   // The caption the view gives its project (name and format) stays; the
   // document's title only names a window that has no caption yet.

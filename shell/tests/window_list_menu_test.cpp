@@ -12,6 +12,8 @@
 #include "shell/frame/caption_bar.h"
 #include "shell/menus/window_list_menu.h"
 #include "shell/tests/project_frame_fixture.h"
+#include "engine/project/project_io.h"
+#include "shell/view/caption_status.h"
 #include "shell/view/vel4_view.h"
 
 namespace rx {
@@ -48,9 +50,8 @@ TEST_F(WindowListMenuTest, TheWindowMenuListsTheProjectWindowsAndActivatesTheOne
   ASSERT_NE(second, nullptr);
   auto* firstFrame = static_cast<CFrameWnd*>(first->pi_Window);
   auto* secondFrame = static_cast<CFrameWnd*>(second->pi_Window);
-  char firstTitle[128] = {}, secondTitle[128] = {};
-  ::GetWindowText(firstFrame->m_hWnd, firstTitle, sizeof firstTitle);
-  ::GetWindowText(secondFrame->m_hWnd, secondTitle, sizeof secondTitle);
+  // Listed under their projects' names.
+  const std::string firstTitle = first->pi_Name, secondTitle = second->pi_Name;
   const struct {
     const char* what;
     CFrameWnd* active;
@@ -97,7 +98,46 @@ TEST_F(WindowListMenuTest, TheWindowMenuListsTheProjectWindowsAndActivatesTheOne
     }
     EXPECT_EQ(frame_->MDIGetActive(), c.after);
   }
-  EXPECT_NE(std::string(firstTitle), std::string(secondTitle));
+  EXPECT_NE(firstTitle, secondTitle);
+}
+
+// A wave window's caption describes the arrangement the mixer shows, so
+// every wave window carries that one caption; the Window menu still lists
+// each window under its own project's name, as the main window's title
+// names the project in front.
+TEST_F(WindowListMenuTest, TheWindowMenuNamesEachWindowsOwnProject) {
+  ProjektInfo* alpha = Windowed(Wave("alpha", 4000));
+  ProjektInfo* beta = Windowed(Wave("beta", 4000));
+  ASSERT_NE(alpha, nullptr);
+  ASSERT_NE(beta, nullptr);
+  ProjektInfo* shown = Arrangement("lock", 2);
+  ASSERT_NE(shown, nullptr);
+  auto* alphaFrame = static_cast<CFrameWnd*>(alpha->pi_Window);
+  auto* betaFrame = static_cast<CFrameWnd*>(beta->pi_Window);
+  auto caption = [](CFrameWnd* f) {
+    char text[257] = {};
+    ::GetWindowText(f->m_hWnd, text, 256);
+    return std::string(text);
+  };
+  const HWND client = frame_->m_hWndMDIClient;
+  const HMENU window = ::CreatePopupMenu();
+  (void)::AppendMenu(window, MF_STRING, ID_WINDOW_CASCADE, "&Cascade");
+  for (ProjektInfo* mixer : {static_cast<ProjektInfo*>(nullptr), shown}) {
+    SCOPED_TRACE(mixer != nullptr ? "the mixer shows an arrangement" : "the mixer shows none");
+    SelectProjectMixState(mixer);
+    UpdateProjectCaption(alpha);
+    UpdateProjectCaption(beta);
+    if (mixer != nullptr) {
+      EXPECT_EQ(caption(alphaFrame), caption(betaFrame));
+    }
+    const WindowListInMenu listed(client, window);
+    const std::vector<Item> items = Items(window);
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[1].text, std::string("&1 ") + alpha->pi_Name);
+    EXPECT_EQ(items[2].text, std::string("&2 ") + beta->pi_Name);
+  }
+  SelectProjectMixState(nullptr);
+  ::DestroyMenu(window);
 }
 
 // Only the Window menu takes the list, and it leaves the menu again when

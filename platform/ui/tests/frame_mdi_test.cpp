@@ -35,6 +35,8 @@ UINT g_swallowed = 0;
 int g_docs = 0, g_views = 0, g_children = 0;
 bool g_failNew = false;
 bool g_refuseClose = false;
+// The name a test child gives the Window menu; empty: its window text.
+std::string g_listName;
 
 void Log(const std::string& s) { g_log.push_back(s); }
 
@@ -80,6 +82,9 @@ class TestChild : public CMDIChildWnd {
   TestChild() { ++g_children; }
   ~TestChild() override { --g_children; }
   BOOL CanCloseFrame() override { return g_refuseClose ? FALSE : CMDIChildWnd::CanCloseFrame(); }
+  CString GetWindowListText() override {
+    return g_listName.empty() ? CMDIChildWnd::GetWindowListText() : CString(g_listName.c_str());
+  }
   void OnChildCmd() { Log("child"); }
   DECLARE_MESSAGE_MAP()
 };
@@ -124,6 +129,7 @@ class FrameTest : public WindowTest {
     g_swallowed = 0;
     g_failNew = false;
     g_refuseClose = false;
+    g_listName.clear();
     auto& m = rx::ui::dlg::ProgramModule();
     m.AddMenu(kFrameRes, {MenuPopup("&File", {MenuCommand(ID_FILE_NEW, "&New"),
                                               MenuCommand(kSaveCmd, "&Save\tCtrl+S"),
@@ -317,6 +323,46 @@ TEST_F(FrameTest, MdiChildrenActivateInPairsCycleTileAndClose) {
   EXPECT_EQ(Active(), nullptr);
   EXPECT_EQ(GetMenu(frameHwnd()), frame_->m_hMenuDefault);
   EXPECT_EQ(g_docs, 0);
+}
+
+// The Window menu lists a child under the name the child gives, which is
+// its window text unless the program's child names itself otherwise (a
+// caption may describe another window's document); the list follows a
+// renamed window when it is refreshed.
+TEST_F(FrameTest, TheWindowMenuListsEachChildUnderTheNameItGives) {
+  TestDoc* docs[2] = {NewDoc(), NewDoc()};
+  HWND c[2];
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_NE(docs[i], nullptr);
+    c[i] = ChildOf(docs[i]);
+  }
+  HMENU window = GetSubMenu(GetMenu(frameHwnd()), 2);
+  auto listed = [&](int k) {
+    char text[128] = {};
+    (void)GetMenuString(window, AFX_IDM_FIRST_MDICHILD + static_cast<UINT>(k), text, sizeof text, MF_BYCOMMAND);
+    return std::string(text);
+  };
+  SetWindowText(c[0], "shared caption");
+  SetWindowText(c[1], "shared caption");
+  const struct {
+    const char* what;
+    std::string name;
+    std::string first, second;
+  } cases[] = {
+      {"by their window texts", "", "&1 shared caption", "&2 shared caption"},
+      {"by the names they give", "own name", "&1 own name", "&2 own name"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    g_listName = k.name;
+    SendMessage(frame_->m_hWndMDIClient, WM_MDIREFRESHMENU, 0, 0);
+    EXPECT_EQ(listed(0), k.first);
+    EXPECT_EQ(listed(1), k.second);
+  }
+  g_listName.clear();
+  SetWindowText(c[1], "renamed");
+  frame_->MDIActivate(CWnd::FromHandle(c[0]));
+  EXPECT_EQ(listed(1), "&2 renamed");
 }
 
 TEST_F(FrameTest, ActivateFrameWithHideKeepsTheChildHidden) {

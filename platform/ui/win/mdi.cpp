@@ -69,7 +69,12 @@ void RefreshWindowMenu(HWND client, ClientState& s) {
   for (HWND h : kids) {
     if (n == kMaxListed) break;
     char title[256] = {};
-    GetWindowText(h, title, sizeof title);
+    if (auto* child = dynamic_cast<CMDIChildWnd*>(CWnd::FromHandlePermanent(h))) {
+      const CString listed = child->GetWindowListText();
+      std::snprintf(title, sizeof title, "%s", listed.GetString());
+    } else {
+      GetWindowText(h, title, sizeof title);
+    }
     char text[300];
     std::snprintf(text, sizeof text, "&%d %s", n + 1, title);
     const UINT id = s.idFirstChild + static_cast<UINT>(n);
@@ -573,6 +578,12 @@ void CMDIChildWnd::OnUpdateFrameTitle(BOOL addToTitle) {
     }
   }
   if (CMDIFrameWnd* f = GetMDIFrame(); f && f->MDIGetActive() == this) f->OnUpdateFrameTitle(TRUE);
+}
+
+CString CMDIChildWnd::GetWindowListText() {
+  CString text;
+  GetWindowText(text);
+  return text;
 }
 
 BOOL CMDIChildWnd::OnCmdMsg(UINT id, int code, WPARAM wParam, LPARAM lParam, LRESULT* result) {

@@ -96,6 +96,9 @@ class CMDIChildWnd : public CFrameWnd {
   void ActivateFrame(int cmdShow = -1) override;
   BOOL DestroyWindow() override;
   void OnUpdateFrameTitle(BOOL addToTitle) override;
+  // The text the Window menu lists this child under (without its number):
+  // its window text, unless the program names its windows there otherwise.
+  virtual CString GetWindowListText();
   // The view and the child's own map; the MDI frame goes on from there.
   BOOL OnCmdMsg(UINT id, int code, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   BOOL PreTranslateMessage(MSG* msg) override;
