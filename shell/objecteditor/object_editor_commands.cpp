@@ -81,12 +81,13 @@ constexpr ObjectFxCommand kObjectFxCommands[] = {
 // A source that is not bounced into a sample of its own has no effects.
 constexpr uint32_t kSourceNotBounced = 0x8;
 
-// Project flags: the arrangement shown as one wave, and a crossfade being
-// edited (the object editor stays shut meanwhile).
+// The project flag of a crossfade being edited: the object editor stays
+// shut meanwhile.
 constexpr uint32_t kPiCrossfadeEditing = 0x20000;
 // A source whose material the effect chain cannot take.
 constexpr uint32_t kSourceNoObjectRack = kSourceNotBounced | 0x8000;
-// The object's effects are bypassed: its rack has nothing to play through.
+// The user switched the object's effects off ("Bypass the object effects"):
+// its rack would edit what is not heard.
 constexpr uint32_t kObjectEffectsBypassed = 0x40000;
 constexpr int kTextNoObjectsSelected = 21250;
 constexpr int kTextNotForThisObject = 1221;
