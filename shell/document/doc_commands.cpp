@@ -298,6 +298,7 @@ bool SpecialRule(ProjektInfo* p, uint32_t id, CCmdUI* ui) {
     case 32814: return IsVirtual(p) && GetClipProjekt(kProjektVirtual) != nullptr;
     case 33383: return Ask(EnableIfVirtualProjekt, p, 0);
     case 32973: {  // the object editor: a project with an object
+      check(IsObjectEditorOpen());
       for (SampleInfo* t = p != nullptr ? ListFirstAs<SampleInfo>(&p->pi_Samples) : nullptr; t; t = ListNextAs(t)) {
         if (ListFirstAs<PlayListEntry>(&t->si_Objects) != nullptr) return true;
       }
@@ -358,11 +359,9 @@ bool SpecialRule(ProjektInfo* p, uint32_t id, CCmdUI* ui) {
     case 32921:  // the object editor's view of an arrangement
       if (IsWave(p)) check(false);
       return !IsWave(p);
-    case 39747: {
-      const bool editing = p != nullptr && (p->pi_Flags & kPiCrossfadeEditing) != 0;
-      check(editing);
-      return editing;
-    }
+    case 39747:  // the crossfade editor's option, while a crossfade is edited
+      check(IsCrossfadeEditorOptionOn());
+      return p != nullptr && (p->pi_Flags & kPiCrossfadeEditing) != 0;
     case 33004: return !IsRecordingRunning() && Ask(EnableIfWaveProjektHasContent, p, 0);
     case 33234: return CanTakeNoisePrint(p);
     case 33538: return CanSplitStereo(p);

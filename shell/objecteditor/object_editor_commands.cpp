@@ -1,9 +1,20 @@
 #include "shell/objecteditor/object_editor_commands.h"
 
+#include "effectui/rack/audio_fx_page.h"
+#include "engine/core/failure.h"
+#include "engine/core/lists.h"
+#include "engine/edit/arr_commands.h"
+#include "engine/edit/arr_hooks.h"
 #include "engine/edit/arr_undo.h"
+#include "engine/edit/edit_notify.h"
+#include "engine/mixing/effect_slots.h"
+#include "engine/output/play_range.h"
+#include "engine/project/projects.h"
+#include "engine/services/strings.h"
 #include "engine/edit/crossfade_ops.h"
 #include "engine/playback/object_positions.h"
 #include "engine/services/unbuilt_commands.h"
+#include "effects/framework/audio_effect.h"
 #include "shell/objecteditor/crossfade_editor.h"
 #include "shell/objecteditor/object_manager.h"
 #include "shell/objecteditor/take_manager.h"
@@ -16,6 +27,7 @@
 #include "shell/objecteditor/object_fx_slots.h"
 #include "shell/objecteditor/object_pan.h"
 #include "shell/services/project_view.h"
+#include "shell/settings/program_settings.h"
 
 namespace rx {
 
@@ -68,6 +80,69 @@ constexpr ObjectFxCommand kObjectFxCommands[] = {
 };
 // A source that is not bounced into a sample of its own has no effects.
 constexpr uint32_t kSourceNotBounced = 0x8;
+
+// The project flag of a crossfade being edited: the object editor stays
+// shut meanwhile.
+constexpr uint32_t kPiCrossfadeEditing = 0x20000;
+// A source whose material the effect chain cannot take.
+constexpr uint32_t kSourceNoObjectRack = kSourceNotBounced | 0x8000;
+// The user switched the object's effects off ("Bypass the object effects"):
+// its rack would edit what is not heard.
+constexpr uint32_t kObjectEffectsBypassed = 0x40000;
+constexpr int kTextNoObjectsSelected = 21250;
+constexpr int kTextNotForThisObject = 1221;
+// The chain effect of the object's own rack, and the editors' context of
+// an object.
+constexpr int kObjectRackEffect = 157;
+constexpr int kObjectContext = 2;
+
+bool IsPlainArrangement(const ProjektInfo* p) {
+  return p != nullptr && p->pi_Kind == kProjektVirtual && (p->pi_Flags & kPiWaveView) == 0;
+}
+
+// Ctrl+O: without a selected object the one under the cursor on the
+// current track is taken, else the objects of the range.
+int RunObjectEditorOnSelection(ProjektInfo* project) {
+  if (!IsPlainArrangement(project) || (project->pi_Flags & kPiCrossfadeEditing) != 0) return 0;
+  const int track = GetCurrentTrack(project);
+  if (FindSelectedObject(project) == nullptr) {
+    if (PlayListEntry* under = FindObjectOnTrackAt(project, track, GetCursorPosition(project))) {
+      under->ple_Flags |= kObjectSelected;
+      SyncObjectSelectionMarks(project);
+      NotifyObjectChanged(project, under, 21);
+    } else {
+      SelectObjectsInRange(project, 0);
+    }
+  }
+  if (FindSelectedObject(project) == nullptr) return 0;
+  return OpenObjectEditor(project, track, nullptr);
+}
+
+// The object's own rack effect in its dialog, after a snapshot the user
+// can go back to.
+int RunObjectEffectRack(ProjektInfo* project) {
+  if (!IsPlainArrangement(project)) return 0;
+  PlayListEntry* object = FindSelectedObject(project);
+  if (object == nullptr || object->ple_SI == nullptr || (object->ple_SI->si_Flags & kSourceNoObjectRack) != 0) return 0;
+  if ((object->ple_Flags & kObjectEffectsBypassed) != 0) {
+    (void)ShowMessageText(ResString(kTextNotForThisObject, "This function is not possible for this object.").c_str(),
+                          0);
+    return 0;
+  }
+  (void)CreateUndoProjekt(project, 0, 0, 0, 0);
+  EffectDialogContext context;
+  context.kind = kObjectContext;
+  context.project = project;
+  CAudioEffect** chains = nullptr;
+  CAudioEffect* effect = GetOrCreateObjectEffect(object, kObjectRackEffect, true, &chains);
+  if (effect == nullptr) return 0;
+  return OpenEffectDialog(effect, chains, true, &context) != 0 ? 1 : 0;
+}
+
+int ToggleCrossfadeEditorOption() {
+  Settings().CrossFadePrefFlags ^= static_cast<int32_t>(kCrossfadeEditorOption);
+  return 1;
+}
 
 int ObjectFxCommandSlot(int commandId) {
   for (const ObjectFxCommand& c : kObjectFxCommands) {
@@ -132,13 +207,51 @@ int RunObjectEditorCommand(ProjektInfo* project, int commandId) {
       return SetTrackMarkerEdgeOffset(project);
     case kCmdObjectPanSettings:
       return RunObjectPanCommand(project);
+    case kCmdObjectEditor:
+      return RunObjectEditorOnSelection(project);
+    case kCmdObjectEffectRack:
+      return RunObjectEffectRack(project);
+    case kCmdCrossfadeEditorOption:
+      return project != nullptr && (project->pi_Flags & kPiCrossfadeEditing) != 0 ? ToggleCrossfadeEditorOption() : 0;
     default:
       if (const int slot = ObjectFxCommandSlot(commandId); slot >= 0) return RunObjectFxPage(project, slot);
       return RefuseUnbuiltCommand("The object editor", commandId);
   }
 }
 
-int OpenObjectEditor(ProjektInfo*, int, PlayListEntry*) { return 0; }
+PlayListEntry* FindSelectedObjectOfTrack(ProjektInfo* project, int trackIndex) {
+  if (project == nullptr || project->pi_Kind != kProjektVirtual) return nullptr;
+  int index = 0;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr; t = ListNextAs(t), ++index) {
+    if (trackIndex != -1 && index != trackIndex) continue;
+    for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o != nullptr; o = ListNextAs(o)) {
+      if ((o->ple_Flags & kObjectSelected) == 0) continue;
+      // The fade shapes the crossfade commands start from are this object's.
+      CurrentFadeIn().LinLog = o->ple_FadeShape[0];
+      CurrentFadeOut().LinLog = o->ple_FadeShape[1];
+      return o;
+    }
+  }
+  return nullptr;
+}
+
+int OpenObjectEditor(ProjektInfo* project, int track, PlayListEntry* object) {
+  if (project == nullptr || project->pi_Kind != kProjektVirtual) return 0;
+  if (object == nullptr) object = FindSelectedObjectOfTrack(project, track);
+  if (object == nullptr && track != -1) object = FindSelectedObjectOfTrack(project, -1);
+  if (object == nullptr) return ShowMessageId(kTextNoObjectsSelected, 0);
+  ShowAudioFXPage(project, object, 1, 1, -1);
+  return 1;
+}
+
+bool IsObjectEditorOpen() {
+  const CAudioFXPage* page = GetAudioFXPage(1);
+  return page != nullptr && GetAudioFXPageObject(0) != nullptr;
+}
+
+bool IsCrossfadeEditorOptionOn() {
+  return (static_cast<uint32_t>(Settings().CrossFadePrefFlags) & kCrossfadeEditorOption) != 0;
+}
 
 double StretchToResampleFactor(double stretch) { return stretch > 0.0 ? 1.0 / stretch : 1.0; }
 

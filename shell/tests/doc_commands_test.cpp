@@ -47,6 +47,7 @@
 #include <vector>
 
 #include "effects/framework/rack_page.h"
+#include "effectui/rack/audio_fx_page.h"
 #include "engine/core/lists.h"
 #include "engine/storage/progress.h"
 #include "engine/edit/arr_range_edits.h"
@@ -107,6 +108,7 @@
 #include "platform/ui/menu/menu.h"
 #include "shell/document/navigation_commands.h"
 #include "shell/settings/program_settings.h"
+#include "shell/objecteditor/object_editor_commands.h"
 #include "engine/edit/arr_hooks.h"
 #include "shell/view/arrangement_view_hooks.h"
 #include "shell/view/section.h"
@@ -199,7 +201,7 @@ bool IsBuiltPluginCommand(uint32_t id) { return id == kProcessWithPluginsCommand
 bool IsBuiltObjectEditorCommand(uint32_t id) {
   return id == 39778 || id == 39779 || id == 39780 || id == 33597 || id == 33642 || id == 32921 || id == 32981 ||
          id == 33394 || id == 33395 || id == 33397 || id == 32911 || id == 33352 || id == 33023 || id == 33953 ||
-         id == 33159 || id == 33174 || id == 33635;
+         id == 33159 || id == 33174 || id == 33635 || id == 32973 || id == 34455 || id == 39747;
 }
 // The crossfade editor, the object manager, the take manager, the original
 // position's time input, the object name, the track dialog, the repeated
@@ -5570,6 +5572,168 @@ TEST_F(DocCommandsTest, TheObjectEffectPagesNeedASelectedObjectAndOpenItsSlots) 
       }
     }
   }
+}
+
+// The object editor (Ctrl+O) is the object page of the effect section. It
+// opens on the selected object, or takes the one under the cursor on the
+// current track, else those the cursor meets on any track; a selected
+// object on another track than the current one is found too. With
+// nothing to take it opens nothing, and the same opening from the mouse
+// says "No objects selected!". An arrangement shown as one wave, one whose
+// crossfade is being edited and a wave project get nothing. The item is
+// checked while the page shows an object.
+TEST_F(DocCommandsTest, TheObjectEditorOpensThePageOfTheObjectTheUserMeans) {
+  ProjektInfo* w = Ramp("objed", 4000);
+  ProjektInfo* vip = Windowed(Arrangement("objedvip", 2, 44100, 20000));
+  PlayListEntry* first = edittest::PlaceObject(vip, w, 0, 0, 0, 4000, false);
+  PlayListEntry* second = edittest::PlaceObject(vip, w, 1, 8000, 0, 4000, false);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  struct Case {
+    const char* name;
+    PlayListEntry* selected;  // null: none
+    int currentTrack;
+    int64_t cursor;
+    uint32_t flags;          // project flags for the case
+    PlayListEntry* shown;    // the page's object afterwards, null: none opened
+  };
+  const Case cases[] = {
+      {"nothing selected, the cursor on no object", nullptr, 0, 6000, 0, nullptr},
+      {"nothing selected, the cursor on the current track's object", nullptr, 1, 9000, 0, second},
+      {"the cursor on the other track's object: the objects at the cursor", nullptr, 0, 9000, 0, second},
+      {"selected on the current track", second, 1, 0, 0, second},
+      {"selected on another track than the current one", first, 1, 15000, 0, first},
+      {"shown as one wave", first, 0, 0, kPiWaveView, nullptr},
+      {"a crossfade being edited", first, 0, 0, 0x20000, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CloseAudioFXPage(1);
+    ui::testing::Pump();
+    for (PlayListEntry* o : {first, second}) o->ple_Flags &= ~kObjectSelected;
+    if (c.selected != nullptr) c.selected->ple_Flags |= kObjectSelected;
+    vip->pi_CurrentTrack = c.currentTrack;
+    Range(vip, c.cursor, c.cursor);
+    const uint32_t flags = vip->pi_Flags;
+    vip->pi_Flags |= c.flags;
+    const size_t messages = Messages().size();
+    const int answer = RunObjectEditorCommand(vip, kCmdObjectEditor);
+    ui::testing::Pump();
+    vip->pi_Flags = flags;
+    EXPECT_EQ(Messages().size(), messages) << "the command says nothing";
+    EXPECT_EQ(answer, c.shown != nullptr ? 1 : 0);
+    EXPECT_EQ(GetAudioFXPage(1) != nullptr ? GetAudioFXPageObject(0) : nullptr, c.shown);
+    EXPECT_EQ(IsObjectEditorOpen(), c.shown != nullptr);
+    if (c.shown != nullptr) {
+      EXPECT_TRUE(Checked(kCmdObjectEditor)) << "the item is checked while it is open";
+    }
+    if (c.shown != nullptr && c.selected == nullptr) {
+      EXPECT_NE(c.shown->ple_Flags & kObjectSelected, 0u) << "the object under the cursor became the selection";
+    }
+  }
+  // The page follows the menu: Ctrl+O's item opens it on the selection.
+  CloseAudioFXPage(1);
+  ui::testing::Pump();
+  EXPECT_FALSE(Checked(kCmdObjectEditor));
+  for (PlayListEntry* o : {first, second}) o->ple_Flags &= ~kObjectSelected;
+  first->ple_Flags |= kObjectSelected;
+  ASSERT_TRUE(Enabled(kCmdObjectEditor));
+  Send(kCmdObjectEditor);
+  EXPECT_EQ(GetAudioFXPageObject(0), first);
+  EXPECT_TRUE(Checked(kCmdObjectEditor));
+  // From the mouse without a selected object: the user is told.
+  CloseAudioFXPage(1);
+  ui::testing::Pump();
+  first->ple_Flags &= ~kObjectSelected;
+  const size_t messages = Messages().size();
+  (void)OpenObjectEditor(vip, -1, nullptr);
+  ASSERT_EQ(Messages().size(), messages + 1);
+  EXPECT_EQ(Messages().back(), "No objects selected!");
+  EXPECT_EQ(GetAudioFXPage(1), nullptr);
+  // A given object opens whatever is selected.
+  EXPECT_EQ(OpenObjectEditor(vip, 0, second), 1);
+  EXPECT_EQ(GetAudioFXPageObject(0), second);
+  CloseAudioFXPage(1);
+  ui::testing::Pump();
+  // A wave project has no objects to edit: the item is off.
+  Windowed(Ramp("objedwave", 1000));
+  EXPECT_FALSE(Enabled(kCmdObjectEditor));
+  EXPECT_EQ(RunObjectEditorCommand(w, kCmdObjectEditor), 0);
+}
+
+// The selected object's own rack: an object whose effects are bypassed is
+// refused with a message and no snapshot; otherwise a snapshot is taken
+// first, so whatever the rack does can be undone. A source whose material
+// takes no effects and a missing selection change nothing and say nothing.
+TEST_F(DocCommandsTest, TheObjectRackRefusesABypassedObjectAndTakesASnapshotFirst) {
+  ProjektInfo* w = Ramp("objrack", 4000);
+  ProjektInfo* vip = Windowed(Arrangement("objrackvip", 1, 44100, 20000));
+  PlayListEntry* o = edittest::PlaceObject(vip, w, 0, 0, 0, 4000, false);
+  ASSERT_NE(o, nullptr);
+  struct Case {
+    const char* name;
+    bool selected;
+    uint32_t objectFlags, sourceFlags;
+    bool refused;   // the user is told
+    int snapshots;  // undo snapshots added
+  };
+  const Case cases[] = {
+      {"no object selected", false, 0, 0, false, 0},
+      {"effects bypassed", true, 0x40000, 0, true, 0},
+      {"a source that takes no effects", true, 0, 0x8000, false, 0},
+      {"a plain object", true, 0, 0, false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    o->ple_Flags = c.selected ? (o->ple_Flags | kObjectSelected) : (o->ple_Flags & ~kObjectSelected);
+    o->ple_Flags = (o->ple_Flags & ~0x40000u) | c.objectFlags;
+    const uint32_t sourceFlags = o->ple_SI->si_Flags;
+    o->ple_SI->si_Flags |= c.sourceFlags;
+    EXPECT_EQ(Enabled(kCmdObjectEffectRack), c.selected && c.sourceFlags == 0);
+    const int undo = vip->pi_UndoCount;
+    const size_t messages = Messages().size();
+    bool opened = false;
+    {
+      ui::testing::ModalGuard guard(
+          [&](HWND h) {
+            opened = true;
+            SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+          },
+          5000);
+      (void)RunObjectEditorCommand(vip, kCmdObjectEffectRack);
+    }
+    o->ple_SI->si_Flags = sourceFlags;
+    EXPECT_EQ(Messages().size(), messages + (c.refused ? 1u : 0u));
+    for (size_t m = messages; m < Messages().size(); ++m) {
+      EXPECT_EQ(Messages()[m].find("is not part of this version yet"), std::string::npos) << Messages()[m];
+    }
+    EXPECT_EQ(vip->pi_UndoCount, undo + c.snapshots);
+    EXPECT_FALSE(opened) << "no rack effect of its own is built into this version";
+  }
+  // A wave project has no objects.
+  EXPECT_EQ(RunObjectEditorCommand(w, kCmdObjectEffectRack), 0);
+}
+
+// The crossfade editor's option: offered only while a crossfade is edited,
+// then it turns its bit of the setting over and the item shows it.
+TEST_F(DocCommandsTest, TheCrossfadeEditorOptionTurnsItsBitOverWhileACrossfadeIsEdited) {
+  ProjektInfo* vip = Windowed(Arrangement("xfopt", 1, 44100, 20000));
+  const int32_t saved = Settings().CrossFadePrefFlags;
+  Settings().CrossFadePrefFlags = 13;
+  EXPECT_FALSE(Enabled(kCmdCrossfadeEditorOption));
+  EXPECT_EQ(RunObjectEditorCommand(vip, kCmdCrossfadeEditorOption), 0);
+  EXPECT_EQ(Settings().CrossFadePrefFlags, 13) << "nothing changes while no crossfade is edited";
+  vip->pi_Flags |= 0x20000;
+  ASSERT_TRUE(Enabled(kCmdCrossfadeEditorOption));
+  EXPECT_FALSE(Checked(kCmdCrossfadeEditorOption));
+  Send(kCmdCrossfadeEditorOption);
+  EXPECT_EQ(Settings().CrossFadePrefFlags, 13 | 0x400) << "the other bits stay";
+  EXPECT_TRUE(Checked(kCmdCrossfadeEditorOption));
+  Send(kCmdCrossfadeEditorOption);
+  EXPECT_EQ(Settings().CrossFadePrefFlags, 13);
+  EXPECT_FALSE(Checked(kCmdCrossfadeEditorOption));
+  vip->pi_Flags &= ~0x20000u;
+  Settings().CrossFadePrefFlags = saved;
 }
 
 // The normalise key works at its own level: a wave project's range peaks

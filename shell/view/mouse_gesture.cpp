@@ -134,6 +134,8 @@ void InstallGestureHooks() {
                        int32_t x, int32_t y) { return HitObjectIcon(p, t, o, m, x, y); };
   h.trimHandlesShown = [](const ProjektInfo* p, const SampleInfo* t) { return ShowsTrimHandles(p, t); };
   h.editStatus = [](ProjektInfo* p, const PlayListEntry* o, int part) { ShowObjectEditStatus(p, o, part); };
+  // A double click on an object opens the object editor on it.
+  h.openObjectEditor = [](ProjektInfo* p, PlayListEntry* o) { (void)OpenObjectEditor(p, -1, o); };
 }
 
 int PaneIndexAt(const ProjektInfo* project, int32_t x, int32_t y) {
@@ -252,7 +254,6 @@ int MouseDownInProjekt(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyF
     SetActivePane(project, PaneIndexAt(project, x, y));
     if ((keyFlags & kMouseRightButton) != 0) {
       RightUpInProjekt(project, x, y, keyFlags);
-      // The object editor comes with its own issue; nothing opens yet.
       return OpenObjectEditor(project, -1, nullptr);
     }
     if (PressSectionBar(project, x, y, keyFlags) != 0) return 1;
