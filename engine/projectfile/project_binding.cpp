@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <fstream>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -27,6 +28,7 @@
 #include "engine/core/records.h"
 #include "engine/edit/cd_text.h"
 #include "engine/import/exporter.h"
+#include "engine/import/hdpload.h"
 #include "engine/mixing/mix_chains.h"
 #include "engine/mixing/object_placement.h"
 #include "engine/mixing/object_stream.h"
@@ -78,6 +80,10 @@ struct Carry {
   ProjectFileDocument doc;       // header, info, views, master chain, tail; tracks without objects
   std::map<int32_t, StoredObject> objects;       // by object id
   std::map<int32_t, int32_t> missingNumbers;     // object id -> missing-file number
+  // By object id, for objects whose source was missing: what a save made of
+  // the object right after the load. While a save still makes that, the
+  // user left the object alone and its record goes back as it was read.
+  std::map<int32_t, ObjectChunk> missingAsLoaded;
   std::vector<std::string> trackChainForms;      // by track: the loaded chain as it wrote then, empty without one
   std::map<int32_t, std::string> objectChainForms;  // by object id: its loaded chains as they wrote then
   ProjektLock lock;
@@ -423,6 +429,27 @@ void StoreObject(const PlayListEntry* o, int32_t fileNumber, int32_t channel, St
   r.SetU32(ObjectChunk::kFlags2, (r.U32(ObjectChunk::kFlags2) & ~kObjectEqOn) | (o->ple_Flags1 & kObjectEqOn));
   r.SetText(ObjectChunk::kName, 30, o->ple_Name ? o->ple_Name : "");
   r.SetText(204, 128, o->ple_Name ? o->ple_Name : "");
+}
+
+// An object whose source could not be found is written as it was read
+// while the user leaves it alone (only its place in the file list may
+// differ). One the user edited keeps what only the source could tell: the
+// channel it plays and whether that lies on disk.
+void KeepMissingSourceRecord(const Carry& carry, int32_t id, int32_t number, ObjectChunk* r) {
+  const auto read = carry.objects.find(id);
+  const auto asLoaded = carry.missingAsLoaded.find(id);
+  if (read == carry.objects.end() || asLoaded == carry.missingAsLoaded.end()) return;
+  const ObjectChunk& stored = read->second.objc;
+  ObjectChunk untouched = asLoaded->second;
+  untouched.SetI32(ObjectChunk::kFileNumber, number);
+  untouched.SetI32(ObjectChunk::kChannel, r->I32(ObjectChunk::kChannel));
+  if (untouched == *r) {
+    *r = stored;
+  } else {
+    r->SetI32(ObjectChunk::kChannel, stored.I32(ObjectChunk::kChannel));
+    r->SetI32(ObjectChunk::kOnDisk, stored.I32(ObjectChunk::kOnDisk));
+  }
+  r->SetI32(ObjectChunk::kFileNumber, number);
 }
 
 bool IsChainList(const std::string& whole) {
@@ -887,6 +914,27 @@ std::vector<int> MatchMergedTracks(const std::vector<TrackIdentity>& stored, con
 
 namespace {
 
+// The sound file a hard-disk wave project file plays that is not where the
+// project file says (nor beside it): the name the user knows and looks
+// for. Empty for any other file, and when the sound is there.
+std::string MissingSampleFile(const std::string& projectPath) {
+  char head[16] = {};
+  std::ifstream f(projectPath, std::ios::binary);
+  if (!f.read(head, sizeof head) || std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WOLBSHDP", 8) != 0) {
+    return {};
+  }
+  WaveProjectHeader h;
+  if (!ReadWaveProjectHeader(projectPath, &h) || !FindHdSampleFile(projectPath, h).empty()) return {};
+  const std::string stored = NormaliseStoredPath(h.Text(WaveProjectHeader::kSampleFile, 260));
+  if (!stored.empty() && stored[0] == '/') return stored;
+  // A name without a folder (or none) is looked for beside the project file.
+  std::string ext = GetPathExtension(FileName(stored));
+  if (ext.empty()) ext = ".WAV";
+  std::string beside = projectPath;
+  ChangeFileExtension(beside, ext, true);
+  return beside;
+}
+
 // The wave projects a file's "phys" list names, by file number: found
 // where they are now (moved folders, the user's answer), opened, or listed
 // as missing. For a project's own file (`ownFile`) the numbers count only
@@ -915,9 +963,27 @@ std::map<int32_t, ProjektInfo*> ResolveFileEntries(const ProjectFileDocument& d,
     const int32_t number = static_cast<int32_t>(i);
     LocateResult found = LocateReferencedFile(lc, d.files[i], number, &missing);
     if (!found.found) continue;
-    ProjektInfo* w = OpenReferenced(found.path, d.files[i].I16(FileEntryChunk::kType) == 1 ? 1 : 0);
+    const int type = d.files[i].I16(FileEntryChunk::kType) == 1 ? 1 : 0;
+    ProjektInfo* w = FindOpenWave(Folder(found.path), FileName(found.path));
+    // A wave project file whose sound file is gone plays nothing: the user
+    // is asked about the sound file by its own name (the project file was
+    // found and is not what went away), and may point at where it went.
+    const std::string gone = w == nullptr ? MissingSampleFile(found.path) : std::string();
+    if (!gone.empty()) {
+      while (w == nullptr && !lc.skipAll && lc.ask) {
+        ++lc.questions;
+        std::string chosen;
+        const LocateAnswer a = lc.ask(gone, &chosen);
+        if (a == LocateAnswer::kSkipAll) lc.skipAll = true;
+        if (a != LocateAnswer::kChosen) break;
+        w = OpenReferenced(chosen, type);
+      }
+    } else if (w == nullptr) {
+      w = OpenReferenced(found.path, type);
+    }
     if (w == nullptr) {
-      missing.Add(found.path, number);
+      // The reference stays as the file held it, for the save that follows.
+      missing.Add(found.path, number, &d.files[i]);
       continue;
     }
     if (ownFile) w->pi_Number = number;
@@ -1006,6 +1072,9 @@ bool ApplyVipDocument(ProjektInfo* p, const ProjectFileDocument& d, const std::s
       PlaceLoadedObject(p, live[i], o, so, so.objc, carry);
       if (source == nullptr) {
         if (const MissingFileEntry* e = missing.FindByNumber(number)) carry->missingNumbers[o->ple_Id] = e->fileNumber;
+        StoredObject asLoaded = so;
+        StoreObject(o, 0, 0, &asLoaded);
+        carry->missingAsLoaded[o->ple_Id] = asLoaded.objc;
       }
     }
   }
@@ -1415,6 +1484,10 @@ bool BuildVipDocument(ProjektInfo* p, uint32_t option2, const std::string& store
         }
         if (!stillUsed) continue;
         missingToNumber[storedNumber] = next++;
+        if (e->hasRecord) {
+          d.files.push_back(e->record);
+          continue;
+        }
         FileEntryChunk f;
         const std::string stored = NormaliseStoredPath(e->storedPath);
         f.SetText(FileEntryChunk::kFolder, 130, WithoutSlash(Folder(stored)));
@@ -1463,6 +1536,7 @@ bool BuildVipDocument(ProjektInfo* p, uint32_t option2, const std::string& store
           number = missingToNumber[carry->missingNumbers[o->ple_Id]];
         }
         StoreObject(o, number, channel, &so);
+        if (o->ple_SI == nullptr && carry != nullptr) KeepMissingSourceRecord(*carry, o->ple_Id, number, &so.objc);
         std::string loadedForm;
         if (carry != nullptr) {
           const auto form = carry->objectChainForms.find(o->ple_Id);
