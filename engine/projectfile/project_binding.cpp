@@ -79,7 +79,6 @@ struct Carry {
   std::string path;              // the file the project was read from or last saved to
   ProjectFileDocument doc;       // header, info, views, master chain, tail; tracks without objects
   std::map<int32_t, StoredObject> objects;       // by object id
-  std::map<int32_t, int32_t> missingNumbers;     // object id -> missing-file number
   // By object id, for objects whose source was missing: what a save made of
   // the object right after the load. While a save still makes that, the
   // user left the object alone and its record goes back as it was read.
@@ -1071,7 +1070,11 @@ bool ApplyVipDocument(ProjektInfo* p, const ProjectFileDocument& d, const std::s
       FitObjectToSource(o, so.objc);
       PlaceLoadedObject(p, live[i], o, so, so.objc, carry);
       if (source == nullptr) {
-        if (const MissingFileEntry* e = missing.FindByNumber(number)) carry->missingNumbers[o->ple_Id] = e->fileNumber;
+        // The object names its file by its place in the missing files
+        // (from 1); copies made of it name it too.
+        if (const MissingFileEntry* e = missing.FindByNumber(number)) {
+          o->ple_MissingIndex = static_cast<int32_t>(e - missing.Entries().data()) + 1;
+        }
         StoredObject asLoaded = so;
         StoreObject(o, 0, 0, &asLoaded);
         carry->missingAsLoaded[o->ple_Id] = asLoaded.objc;
@@ -1471,30 +1474,31 @@ bool BuildVipDocument(ProjektInfo* p, uint32_t option2, const std::string& store
       f.SetText(FileEntryChunk::kFullPath, 260, std::string(w->pi_Folder) + w->pi_Name);
       d.files.push_back(f);
     }
-    if (carry) {
-      for (const auto& [id, storedNumber] : carry->missingNumbers) {
-        if (missingToNumber.count(storedNumber)) continue;
-        const MissingFileEntry* e = GetMissingFileList().FindByNumber(storedNumber);
-        if (e == nullptr) continue;
-        bool stillUsed = false;
-        for (SampleInfo* t : live) {
-          for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o && !stillUsed; o = ListNextAs(o)) {
-            stillUsed = o->ple_Id == id && o->ple_SI == nullptr;
-          }
+    // Each entry of the missing files that an object still names, in the
+    // list's order: objects read without their source, their copies, and
+    // objects whose wave project went away while the program ran.
+    const std::vector<MissingFileEntry>& entries = GetMissingFileList().Entries();
+    for (size_t k = 0; k < entries.size(); ++k) {
+      const int32_t index = static_cast<int32_t>(k) + 1;
+      bool used = false;
+      for (SampleInfo* t : live) {
+        for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o && !used; o = ListNextAs(o)) {
+          used = o->ple_Kind == kEntryObject && o->ple_PI == nullptr && o->ple_MissingIndex == index;
         }
-        if (!stillUsed) continue;
-        missingToNumber[storedNumber] = next++;
-        if (e->hasRecord) {
-          d.files.push_back(e->record);
-          continue;
-        }
-        FileEntryChunk f;
-        const std::string stored = NormaliseStoredPath(e->storedPath);
-        f.SetText(FileEntryChunk::kFolder, 130, WithoutSlash(Folder(stored)));
-        f.SetText(FileEntryChunk::kName, 128, FileName(stored));
-        f.SetText(FileEntryChunk::kFullPath, 260, stored);
-        d.files.push_back(f);
       }
+      if (!used) continue;
+      missingToNumber[index] = next++;
+      const MissingFileEntry& e = entries[k];
+      if (e.hasRecord) {
+        d.files.push_back(e.record);
+        continue;
+      }
+      FileEntryChunk f;
+      const std::string stored = NormaliseStoredPath(e.storedPath);
+      f.SetText(FileEntryChunk::kFolder, 130, WithoutSlash(Folder(stored)));
+      f.SetText(FileEntryChunk::kName, 128, FileName(stored));
+      f.SetText(FileEntryChunk::kFullPath, 260, stored);
+      d.files.push_back(f);
     }
   }
 
@@ -1531,9 +1535,8 @@ bool BuildVipDocument(ProjektInfo* p, uint32_t option2, const std::string& store
             if (error) *error = "Trouble with PI and SI number in SaveObject !";
             return false;
           }
-        } else if (carry && carry->missingNumbers.count(o->ple_Id) &&
-                   missingToNumber.count(carry->missingNumbers[o->ple_Id])) {
-          number = missingToNumber[carry->missingNumbers[o->ple_Id]];
+        } else if (o->ple_PI == nullptr && missingToNumber.count(o->ple_MissingIndex)) {
+          number = missingToNumber[o->ple_MissingIndex];
         }
         StoreObject(o, number, channel, &so);
         if (o->ple_SI == nullptr && carry != nullptr) KeepMissingSourceRecord(*carry, o->ple_Id, number, &so.objc);

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "engine/core/lists.h"
+#include "engine/edit/object_duplicate.h"
+#include "engine/edit/relink.h"
 #include "engine/import/hdpload.h"
 #include "engine/import/loader.h"
 #include "engine/project/objects.h"
@@ -215,6 +217,53 @@ TEST_F(MissingSourceTest, AMovedObjectKeepsWhatOnlyItsSoundCouldTell) {
   EXPECT_EQ(now.object.I32(ObjectChunk::kChannel), was.object.I32(ObjectChunk::kChannel));
   EXPECT_EQ(now.object.I32(ObjectChunk::kOnDisk), was.object.I32(ObjectChunk::kOnDisk));
   EXPECT_NE(was.object.I32(ObjectChunk::kOnDisk), 0) << "the fixture's sound lies on disk";
+}
+
+// Objects that name a sound that is away without having been read so: a
+// copy made of one after the load, and the objects of a wave project that
+// went away while the program ran. A save lists the sound for them too.
+TEST_F(MissingSourceTest, CopiesAndDetachedObjectsNameTheirSoundInTheSave) {
+  struct Case {
+    const char* what;
+    bool soundAway;  // the high sound is away when the arrangement opens
+  } const cases[] = {{"a copy of an object read without its sound", true},
+                     {"objects whose wave project went away", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = SaveArrangement();
+    const ProjectReadResult first = LoadProjectFile(path);
+    ASSERT_TRUE(first.ok);
+    if (c.soundAway) fs::rename(dir_ + "high.wav", Folder() + "away/high.wav");
+    uint32_t opt = kLoadQuiet;
+    ProjektInfo* b = Keep(LoadPlayListProjekt(path, false, false, &opt));
+    ASSERT_NE(b, nullptr);
+    PlayListEntry* o = FirstObject(b, 1);
+    ASSERT_NE(o, nullptr);
+    if (c.soundAway) {
+      o->ple_Flags |= kObjectSelected;
+      ASSERT_EQ(DuplicateSelectedObjects(b, 1, 0), 1);
+    } else {
+      ASSERT_NE(o->ple_PI, nullptr);
+      EXPECT_GT(DetachObjectsFromWave(o->ple_PI), 0);
+    }
+    ASSERT_EQ(SaveVipProjekt(b, false, 0), b);
+    const ProjectReadResult again = LoadProjectFile(path);
+    ASSERT_TRUE(again.ok);
+    const auto& objects = again.doc.tracks.at(1).objects;
+    ASSERT_EQ(objects.size(), c.soundAway ? 2u : 1u);
+    for (const StoredObject& so : objects) {
+      const int32_t number = so.objc.I32(ObjectChunk::kFileNumber);
+      ASSERT_GE(number, 0) << "an object saved without its sound";
+      ASSERT_LT(number, static_cast<int32_t>(again.doc.files.size()));
+      // The wave project file, or (for a project gone while the program
+      // ran) the sound file it played: either opens it again.
+      const std::string name = again.doc.files[number].Text(FileEntryChunk::kName, 128);
+      EXPECT_TRUE(name == "high.HDP" || name == "high.wav") << name;
+    }
+    CloseEverything();
+    if (c.soundAway) fs::rename(Folder() + "away/high.wav", dir_ + "high.wav");
+    GetMissingFileList().Clear();
+  }
 }
 
 // "Search": the user points at the sound where it went; the object plays
