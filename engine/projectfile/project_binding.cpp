@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <fstream>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -27,6 +28,7 @@
 #include "engine/core/records.h"
 #include "engine/edit/cd_text.h"
 #include "engine/import/exporter.h"
+#include "engine/import/hdpload.h"
 #include "engine/mixing/mix_chains.h"
 #include "engine/mixing/object_placement.h"
 #include "engine/mixing/object_stream.h"
@@ -83,7 +85,10 @@ struct Carry {
   std::string path;              // the file the project was read from or last saved to
   ProjectFileDocument doc;       // header, info, views, master chain, tail; tracks without objects
   std::map<int32_t, StoredObject> objects;       // by object id
-  std::map<int32_t, int32_t> missingNumbers;     // object id -> missing-file number
+  // By object id, for objects whose source was missing: what a save made of
+  // the object right after the load. While a save still makes that, the
+  // user left the object alone and its record goes back as it was read.
+  std::map<int32_t, ObjectChunk> missingAsLoaded;
   std::vector<std::string> trackChainForms;      // by track: the loaded chain as it wrote then, empty without one
   std::map<int32_t, std::string> objectChainForms;  // by object id: its loaded chains as they wrote then
   ProjektLock lock;
@@ -465,6 +470,27 @@ void StoreObject(const PlayListEntry* o, int32_t fileNumber, int32_t channel, St
   r.SetU32(ObjectChunk::kFlags2, (r.U32(ObjectChunk::kFlags2) & ~kObjectEqOn) | (o->ple_Flags1 & kObjectEqOn));
   r.SetText(ObjectChunk::kName, 30, o->ple_Name ? o->ple_Name : "");
   r.SetText(204, 128, o->ple_Name ? o->ple_Name : "");
+}
+
+// An object whose source could not be found is written as it was read
+// while the user leaves it alone (only its place in the file list may
+// differ). One the user edited keeps what only the source could tell: the
+// channel it plays and whether that lies on disk.
+void KeepMissingSourceRecord(const Carry& carry, int32_t id, int32_t number, ObjectChunk* r) {
+  const auto read = carry.objects.find(id);
+  const auto asLoaded = carry.missingAsLoaded.find(id);
+  if (read == carry.objects.end() || asLoaded == carry.missingAsLoaded.end()) return;
+  const ObjectChunk& stored = read->second.objc;
+  ObjectChunk untouched = asLoaded->second;
+  untouched.SetI32(ObjectChunk::kFileNumber, number);
+  untouched.SetI32(ObjectChunk::kChannel, r->I32(ObjectChunk::kChannel));
+  if (untouched == *r) {
+    *r = stored;
+  } else {
+    r->SetI32(ObjectChunk::kChannel, stored.I32(ObjectChunk::kChannel));
+    r->SetI32(ObjectChunk::kOnDisk, stored.I32(ObjectChunk::kOnDisk));
+  }
+  r->SetI32(ObjectChunk::kFileNumber, number);
 }
 
 bool IsChainList(const std::string& whole) {
@@ -949,6 +975,27 @@ std::vector<int> MatchMergedTracks(const std::vector<TrackIdentity>& stored, con
 
 namespace {
 
+// The sound file a hard-disk wave project file plays that is not where the
+// project file says (nor beside it): the name the user knows and looks
+// for. Empty for any other file, and when the sound is there.
+std::string MissingSampleFile(const std::string& projectPath) {
+  char head[16] = {};
+  std::ifstream f(projectPath, std::ios::binary);
+  if (!f.read(head, sizeof head) || std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WOLBSHDP", 8) != 0) {
+    return {};
+  }
+  WaveProjectHeader h;
+  if (!ReadWaveProjectHeader(projectPath, &h) || !FindHdSampleFile(projectPath, h).empty()) return {};
+  const std::string stored = NormaliseStoredPath(h.Text(WaveProjectHeader::kSampleFile, 260));
+  if (!stored.empty() && stored[0] == '/') return stored;
+  // A name without a folder (or none) is looked for beside the project file.
+  std::string ext = GetPathExtension(FileName(stored));
+  if (ext.empty()) ext = ".WAV";
+  std::string beside = projectPath;
+  ChangeFileExtension(beside, ext, true);
+  return beside;
+}
+
 // The wave projects a file's "phys" list names, by file number: found
 // where they are now (moved folders, the user's answer), opened, or listed
 // as missing. For a project's own file (`ownFile`) the numbers count only
@@ -977,9 +1024,27 @@ std::map<int32_t, ProjektInfo*> ResolveFileEntries(const ProjectFileDocument& d,
     const int32_t number = static_cast<int32_t>(i);
     LocateResult found = LocateReferencedFile(lc, d.files[i], number, &missing);
     if (!found.found) continue;
-    ProjektInfo* w = OpenReferenced(found.path, d.files[i].I16(FileEntryChunk::kType) == 1 ? 1 : 0);
+    const int type = d.files[i].I16(FileEntryChunk::kType) == 1 ? 1 : 0;
+    ProjektInfo* w = FindOpenWave(Folder(found.path), FileName(found.path));
+    // A wave project file whose sound file is gone plays nothing: the user
+    // is asked about the sound file by its own name (the project file was
+    // found and is not what went away), and may point at where it went.
+    const std::string gone = w == nullptr ? MissingSampleFile(found.path) : std::string();
+    if (!gone.empty()) {
+      while (w == nullptr && !lc.skipAll && lc.ask) {
+        ++lc.questions;
+        std::string chosen;
+        const LocateAnswer a = lc.ask(gone, &chosen);
+        if (a == LocateAnswer::kSkipAll) lc.skipAll = true;
+        if (a != LocateAnswer::kChosen) break;
+        w = OpenReferenced(chosen, type);
+      }
+    } else if (w == nullptr) {
+      w = OpenReferenced(found.path, type);
+    }
     if (w == nullptr) {
-      missing.Add(found.path, number);
+      // The reference stays as the file held it, for the save that follows.
+      missing.Add(found.path, number, &d.files[i]);
       continue;
     }
     if (ownFile) w->pi_Number = number;
@@ -1068,7 +1133,14 @@ bool ApplyVipDocument(ProjektInfo* p, const ProjectFileDocument& d, const std::s
       FitObjectToSource(o, so.objc);
       PlaceLoadedObject(p, live[i], o, so, so.objc, carry);
       if (source == nullptr) {
-        if (const MissingFileEntry* e = missing.FindByNumber(number)) carry->missingNumbers[o->ple_Id] = e->fileNumber;
+        // The object names its file by its place in the missing files
+        // (from 1); copies made of it name it too.
+        if (const MissingFileEntry* e = missing.FindByNumber(number)) {
+          o->ple_MissingIndex = static_cast<int32_t>(e - missing.Entries().data()) + 1;
+        }
+        StoredObject asLoaded = so;
+        StoreObject(o, 0, 0, &asLoaded);
+        carry->missingAsLoaded[o->ple_Id] = asLoaded.objc;
       }
     }
   }
@@ -1465,26 +1537,31 @@ bool BuildVipDocument(ProjektInfo* p, uint32_t option2, const std::string& store
       f.SetText(FileEntryChunk::kFullPath, 260, std::string(w->pi_Folder) + w->pi_Name);
       d.files.push_back(f);
     }
-    if (carry) {
-      for (const auto& [id, storedNumber] : carry->missingNumbers) {
-        if (missingToNumber.count(storedNumber)) continue;
-        const MissingFileEntry* e = GetMissingFileList().FindByNumber(storedNumber);
-        if (e == nullptr) continue;
-        bool stillUsed = false;
-        for (SampleInfo* t : live) {
-          for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o && !stillUsed; o = ListNextAs(o)) {
-            stillUsed = o->ple_Id == id && o->ple_SI == nullptr;
-          }
+    // Each entry of the missing files that an object still names, in the
+    // list's order: objects read without their source, their copies, and
+    // objects whose wave project went away while the program ran.
+    const std::vector<MissingFileEntry>& entries = GetMissingFileList().Entries();
+    for (size_t k = 0; k < entries.size(); ++k) {
+      const int32_t index = static_cast<int32_t>(k) + 1;
+      bool used = false;
+      for (SampleInfo* t : live) {
+        for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o && !used; o = ListNextAs(o)) {
+          used = o->ple_Kind == kEntryObject && o->ple_PI == nullptr && o->ple_MissingIndex == index;
         }
-        if (!stillUsed) continue;
-        missingToNumber[storedNumber] = next++;
-        FileEntryChunk f;
-        const std::string stored = NormaliseStoredPath(e->storedPath);
-        f.SetText(FileEntryChunk::kFolder, 130, WithoutSlash(Folder(stored)));
-        f.SetText(FileEntryChunk::kName, 128, FileName(stored));
-        f.SetText(FileEntryChunk::kFullPath, 260, stored);
-        d.files.push_back(f);
       }
+      if (!used) continue;
+      missingToNumber[index] = next++;
+      const MissingFileEntry& e = entries[k];
+      if (e.hasRecord) {
+        d.files.push_back(e.record);
+        continue;
+      }
+      FileEntryChunk f;
+      const std::string stored = NormaliseStoredPath(e.storedPath);
+      f.SetText(FileEntryChunk::kFolder, 130, WithoutSlash(Folder(stored)));
+      f.SetText(FileEntryChunk::kName, 128, FileName(stored));
+      f.SetText(FileEntryChunk::kFullPath, 260, stored);
+      d.files.push_back(f);
     }
   }
 
@@ -1521,11 +1598,11 @@ bool BuildVipDocument(ProjektInfo* p, uint32_t option2, const std::string& store
             if (error) *error = "Trouble with PI and SI number in SaveObject !";
             return false;
           }
-        } else if (carry && carry->missingNumbers.count(o->ple_Id) &&
-                   missingToNumber.count(carry->missingNumbers[o->ple_Id])) {
-          number = missingToNumber[carry->missingNumbers[o->ple_Id]];
+        } else if (o->ple_PI == nullptr && missingToNumber.count(o->ple_MissingIndex)) {
+          number = missingToNumber[o->ple_MissingIndex];
         }
         StoreObject(o, number, channel, &so);
+        if (o->ple_SI == nullptr && carry != nullptr) KeepMissingSourceRecord(*carry, o->ple_Id, number, &so.objc);
         std::string loadedForm;
         if (carry != nullptr) {
           const auto form = carry->objectChainForms.find(o->ple_Id);

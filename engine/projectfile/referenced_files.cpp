@@ -48,14 +48,18 @@ bool SafeName(const std::string& name) {
 
 }  // namespace
 
-void MissingFileList::Add(const std::string& path, int32_t number) {
-  for (auto& e : entries_) {
-    if (e.storedPath == path) {
-      e.fileNumber = number;
-      return;
-    }
+void MissingFileList::Add(const std::string& path, int32_t number, const FileEntryChunk* record) {
+  auto at = std::find_if(entries_.begin(), entries_.end(), [&](const MissingFileEntry& e) { return e.storedPath == path; });
+  if (at == entries_.end()) {
+    entries_.emplace_back();
+    at = entries_.end() - 1;
+    at->storedPath = path;
   }
-  entries_.push_back({path, number});
+  at->fileNumber = number;
+  if (record != nullptr) {
+    at->hasRecord = true;
+    at->record = *record;
+  }
 }
 
 const MissingFileEntry* MissingFileList::FindByNumber(int32_t number) const {
@@ -165,7 +169,7 @@ LocateResult LocateReferencedFile(LocateContext& cx, const FileEntryChunk& entry
     if (hit(chosen, true)) return res;
   }
   // 12. Missing: kept with its number for the objects that refer to it.
-  if (missing) missing->Add(full.empty() ? Join(folder, name) : full, fileNumber);
+  if (missing) missing->Add(full.empty() ? Join(folder, name) : full, fileNumber, &entry);
   return res;
 }
 

@@ -14,6 +14,11 @@ namespace rx::projectfile {
 struct MissingFileEntry {
   std::string storedPath;
   int32_t fileNumber = -1;
+  // The "file" entry as the project file held it, when the entry came from
+  // one: a save writes it back unchanged, so that a reference the program
+  // could not follow this time is still whole when the file is back.
+  bool hasRecord = false;
+  FileEntryChunk record;
 };
 
 class MissingFileList {
@@ -23,8 +28,9 @@ class MissingFileList {
   void ResetNumbers() {
     for (auto& e : entries_) e.fileNumber = -1;
   }
-  // Adds (or renumbers) the entry of a path.
-  void Add(const std::string& path, int32_t number);
+  // Adds (or renumbers) the entry of a path; `record` (optional) is the
+  // stored entry it was read from, kept for the next save.
+  void Add(const std::string& path, int32_t number, const FileEntryChunk* record = nullptr);
   const MissingFileEntry* FindByNumber(int32_t number) const;
   const std::vector<MissingFileEntry>& Entries() const { return entries_; }
   void Clear() { entries_.clear(); }

@@ -46,6 +46,7 @@
 #include "engine/edit/fx_options.h"
 #include "engine/edit/wave_edits.h"
 #include "engine/import/hdpload.h"
+#include "engine/import/loader.h"
 #include "engine/mixing/surround_hooks.h"
 #include "engine/output/mixdown.h"
 #include "engine/output/multichannel_export.h"
@@ -190,9 +191,14 @@ bool StartEngine(const std::string& programIni) {
   // ring of beat positions.
   InstallBeatInputAnalysis();
   InstallWizardPlayback();
-  // An arrangement being loaded opens the wave projects it plays from.
+  // An arrangement being loaded opens the wave projects it plays from; a
+  // sound file the user points at, when a project's sound went missing,
+  // opens as a hard-disk wave project of its own.
   projectfile::GetProjectFileHooks().openWave = [](const std::string& path, int) {
-    return LoadWaveProjectFile(path, true);
+    projectfile::WaveProjectHeader header;
+    if (ReadWaveProjectHeader(path, &header)) return LoadWaveProjectFile(path, true);
+    std::string name = path;
+    return LoadHDProjekt(name, nullptr, 32, true, nullptr, nullptr, "", false, 0, 0);
   };
   // Wave projects' files carry the colour waveform of their samples.
   InstallColourChunkHooks();
