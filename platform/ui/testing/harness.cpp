@@ -295,6 +295,17 @@ void Key(int vk, int mods) {
   KeyUp(vk, mods);
 }
 
+void DesktopKey(int qtKey, int mods, const std::string& text) {
+  QWidget* host = KeyTarget();
+  if (!host) return;
+  const Qt::KeyboardModifiers m = QtMods(mods);
+  QKeyEvent down(QEvent::KeyPress, qtKey, m, QString::fromStdString(text));
+  QCoreApplication::sendEvent(host, &down);
+  QKeyEvent up(QEvent::KeyRelease, qtKey, m);
+  QCoreApplication::sendEvent(host, &up);
+  Pump();
+}
+
 void DropFiles(HWND hwnd, POINT client, const std::vector<std::string>& files) {
   QPointF local, global;
   QWidget* host = HostFor(hwnd, client, &local, &global);

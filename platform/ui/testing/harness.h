@@ -72,6 +72,10 @@ void Wheel(HWND hwnd, POINT client, int delta, int mods = kNone);
 void KeyDown(int vk, int mods = kNone, const std::string& text = {});
 void KeyUp(int vk, int mods = kNone);
 void Key(int vk, int mods = kNone);  // down and up; letters and digits carry their text
+// A key as the desktop names it (a Qt key code, which for a shifted
+// character is the character's own: Qt::Key_Exclam for Shift+1) with the
+// text it types, pressed and released.
+void DesktopKey(int qtKey, int mods, const std::string& text);
 // A key pressed and released as the desktop queues it: delivered by the
 // next processing of Qt's events (a long operation's pump, say), not now.
 void PostKey(int vk);

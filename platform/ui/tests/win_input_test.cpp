@@ -163,6 +163,42 @@ TEST_F(WinInput, KeyStateAndCharactersFollowTheKeyboard) {
   EXPECT_LT(GetAsyncKeyState(VK_CONTROL), 0);
 }
 
+// X names a shifted character by the character (Shift+1 is "!", not 1):
+// each reaches the focused window as the key that gives it and as its
+// character, so names and paths can hold "_", ":" and "(" and Shift+digit
+// reaches the accelerators; a character of another layout still types.
+TEST_F(WinInput, ShiftedAndForeignCharactersTypeTheirCharacter) {
+  struct Case {
+    int qtKey;
+    const char* text;
+    int mods;
+    WPARAM vk;
+    UINT ch;
+  };
+  const Case cases[] = {
+      {Qt::Key_Exclam, "!", kShift, '1', '!'},         {Qt::Key_ParenLeft, "(", kShift, '9', '('},
+      {Qt::Key_ParenRight, ")", kShift, '0', ')'},      {Qt::Key_Underscore, "_", kShift, VK_OEM_MINUS, '_'},
+      {Qt::Key_Colon, ":", kShift, VK_OEM_1, ':'},      {Qt::Key_QuoteDbl, "\"", kShift, VK_OEM_7, '"'},
+      {Qt::Key_Question, "?", kShift, VK_OEM_2, '?'},   {Qt::Key_Equal, "=", kNone, VK_OEM_PLUS, '='},
+      {Qt::Key_Adiaeresis, "\xc3\xa4", kNone, VK_PACKET, 0xE4},
+  };
+  HWND h = child_;
+  SetFocus(h);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    MessageSpy spy(h);
+    DesktopKey(c.qtKey, c.mods, c.text);
+    const MSG* down = spy.Last(WM_KEYDOWN);
+    ASSERT_NE(down, nullptr);
+    EXPECT_EQ(down->wParam, c.vk);
+    const MSG* ch = spy.Last(WM_CHAR);
+    ASSERT_NE(ch, nullptr);
+    EXPECT_EQ(ch->wParam, static_cast<WPARAM>(c.ch));
+    // Nothing stays held after the key.
+    EXPECT_GE(GetKeyState(static_cast<int>(c.vk)), 0);
+  }
+}
+
 TEST_F(WinInput, AClickOnAnInactiveWindowActivatesItFirst) {
   HWND other = CreateWindowEx(0, "InputWindow", "other", WS_POPUP | WS_VISIBLE, 600, 40, 100, 100,
                               nullptr, nullptr, nullptr, nullptr);

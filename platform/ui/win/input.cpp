@@ -483,7 +483,18 @@ constexpr KeyMap kKeys[] = {
     {Qt::Key_Comma, VK_OEM_COMMA},  {Qt::Key_Minus, VK_OEM_MINUS}, {Qt::Key_Period, VK_OEM_PERIOD},
     {Qt::Key_Slash, VK_OEM_2},      {Qt::Key_Semicolon, VK_OEM_1}, {Qt::Key_QuoteLeft, VK_OEM_3},
     {Qt::Key_BracketLeft, VK_OEM_4}, {Qt::Key_Backslash, VK_OEM_5}, {Qt::Key_BracketRight, VK_OEM_6},
-    {Qt::Key_Apostrophe, VK_OEM_7},
+    {Qt::Key_Apostrophe, VK_OEM_7}, {Qt::Key_Equal, VK_OEM_PLUS},
+    // Shifted characters come from X as keys of their own: each is the key
+    // that gives it on the US layout with Shift, so that the character
+    // reaches the edits and Shift+digit reaches the accelerators. Listed
+    // after the plain keys, which the way back to Qt finds first.
+    {Qt::Key_Exclam, '1'},          {Qt::Key_At, '2'},             {Qt::Key_NumberSign, '3'},
+    {Qt::Key_Dollar, '4'},          {Qt::Key_Percent, '5'},        {Qt::Key_AsciiCircum, '6'},
+    {Qt::Key_Ampersand, '7'},       {Qt::Key_ParenLeft, '9'},      {Qt::Key_ParenRight, '0'},
+    {Qt::Key_Underscore, VK_OEM_MINUS}, {Qt::Key_Colon, VK_OEM_1}, {Qt::Key_QuoteDbl, VK_OEM_7},
+    {Qt::Key_Less, VK_OEM_COMMA},   {Qt::Key_Greater, VK_OEM_PERIOD}, {Qt::Key_Question, VK_OEM_2},
+    {Qt::Key_AsciiTilde, VK_OEM_3}, {Qt::Key_BraceLeft, VK_OEM_4}, {Qt::Key_Bar, VK_OEM_5},
+    {Qt::Key_BraceRight, VK_OEM_6},
 };
 }  // namespace
 
@@ -517,6 +528,9 @@ int QtKeyFromVirtualKey(int vk) {
 void DeliverKey(HostWidget*, bool down, int qtKey, int modifiers, bool autoRepeat,
                 const QString& text, quint32) {
   int vk = VirtualKeyFromQt(qtKey);
+  // A character of another layout (an umlaut, an accent) has no key code
+  // here: it still types, as a character packet.
+  if (!vk && down && !text.isEmpty() && text.at(0).isPrint()) vk = VK_PACKET;
   if (!vk) return;
   if (modifiers & Qt::KeypadModifier) {
     if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) vk = VK_NUMPAD0 + (qtKey - Qt::Key_0);
@@ -563,6 +577,8 @@ void DeliverKey(HostWidget*, bool down, int qtKey, int modifiers, bool autoRepea
     g_typed = Typed{target, msg, static_cast<WPARAM>(vk), m.time, 0, true};
   }
   DispatchInput(m);
+  // A packet has no key of its own to be let go.
+  if (vk == VK_PACKET) SetKey(vk, false);
 }
 
 // ---- File drop ----------------------------------------------------------------------------

@@ -459,6 +459,7 @@ constexpr int VK_OEM_4 = 0xDB;
 constexpr int VK_OEM_5 = 0xDC;
 constexpr int VK_OEM_6 = 0xDD;
 constexpr int VK_OEM_7 = 0xDE;
+constexpr int VK_PACKET = 0xE7;
 
 // ---- System metrics -------------------------------------------------------
 constexpr int SM_CXSCREEN = 0;
