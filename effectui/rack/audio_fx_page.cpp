@@ -370,6 +370,10 @@ LRESULT CAudioFXPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
       OnCommand(LOWORD(wParam), HIWORD(wParam));
       return 0;
+    case WM_MEASUREITEM:
+    case WM_DRAWITEM:
+      if (objectControls_ && objectControls_->OnMenuItemMessage(msg, lParam)) return TRUE;
+      break;
     case WM_FADER_MOVED:
     case WM_FADER_MOVED_VERTICAL:
       OnFaderChanged(int(wParam), int(lParam));

@@ -26,6 +26,7 @@
 #include "guikit/framework/skin_data.h"
 #include "guikit/legacy/skin_controls.h"
 #include "platform/base/strings.h"
+#include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/menu/menu.h"
 #include "platform/ui/win/messages.h"
@@ -366,10 +367,36 @@ void ObjectSectionControls::ShowFactorMenu() {
   if (!Exists(resamplePresets) || !page_) return;
   RECT r{};
   resamplePresets.GetWindowRect(&r);
-  CDynMenu menu;
-  FillResampleFactorMenu(&menu, ObjectResampleFactor(object_));
+  CDynMenu& menu = PrepareFactorMenu();
   if (hooks_.setMenuKind) hooks_.setMenuKind(kResampleFactorMenuKind);
   (void)menu.TrackPopupMenu(TPM_RIGHTALIGN | TPM_TOPALIGN, r.left, r.bottom, page_);
+}
+
+CDynMenu& ObjectSectionControls::PrepareFactorMenu() {
+  FillResampleFactorMenu(&factorMenu_, ObjectResampleFactor(object_));
+  return factorMenu_;
+}
+
+bool ObjectSectionControls::OnMenuItemMessage(UINT msg, LPARAM lParam) {
+  if (lParam == 0 || !factorMenu_.GetSafeHmenu()) return false;
+  if (msg == WM_MEASUREITEM) {
+    auto* m = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+    if (m->CtlType != ODT_MENU) return false;
+    const int at = int(m->itemID) - int(kFirstResampleFactorItem);
+    // Only entries of this filling: the shared ids also name other menus.
+    if (at < 0 || at >= kResampleFactorCount ||
+        factorMenu_.GetItemData(m->itemID, FALSE) != reinterpret_cast<const CQV_MenuItem*>(m->itemData))
+      return false;
+    factorMenu_.MeasureItem(m);
+    return true;
+  }
+  if (msg == WM_DRAWITEM) {
+    auto* d = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
+    if (d->CtlType != ODT_MENU || reinterpret_cast<HMENU>(d->hwndItem) != factorMenu_.GetSafeHmenu()) return false;
+    factorMenu_.DrawItem(d);
+    return true;
+  }
+  return false;
 }
 
 bool ObjectSectionControls::OnCommand(int id, UINT code) {

@@ -15,6 +15,7 @@
 #include <functional>
 #include <string>
 
+#include "guikit/controls/menu.h"
 #include "guikit/legacy/jn_unibutton.h"
 #include "guikit/legacy/old_fader.h"
 #include "platform/ui/win/winapi.h"
@@ -24,7 +25,6 @@ namespace rx {
 struct ProjektInfo;
 struct PlayListEntry;
 class CDIB;
-class CDynMenu;
 
 // ---- resample factors -----------------------------------------------------------------
 inline constexpr int kResampleFactorCount = 15;
@@ -145,6 +145,14 @@ class ObjectSectionControls {
   bool OnFaderMoved(int id, int position);
   // WM_TIMER of the page; false for other timers.
   bool OnTimer(UINT id);
+  // WM_MEASUREITEM / WM_DRAWITEM the page gets for the factor menu's
+  // entries: the menu draws them itself, so the page must hand them on or
+  // the popup opens empty and only as wide as its frame. False for the
+  // items of other menus.
+  bool OnMenuItemMessage(UINT msg, LPARAM lParam);
+  // Fills the factor menu for the shown object (what the "None" button
+  // does before it tracks the menu).
+  CDynMenu& PrepareFactorMenu();
 
   void UpdateResampleDisplay(bool moveFader);
   // The shown object's short description in "FXSectionDescriptionTxt".
@@ -173,6 +181,7 @@ class ObjectSectionControls {
 
   CWnd* page_ = nullptr;
   Hooks hooks_;
+  CDynMenu factorMenu_;
   ProjektInfo* project_ = nullptr;
   PlayListEntry* object_ = nullptr;
   double rememberedFactor_ = 1.0;

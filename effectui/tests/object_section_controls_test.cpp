@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -20,6 +21,8 @@
 #include "engine/services/cd_markers.h"
 #include "engine/tests/refill_hold_util.h"
 #include "guikit/controls/menu.h"
+#include "platform/ui/menu/menu.h"
+#include "platform/ui/testing/harness.h"
 #include "section_page_fixture.h"
 
 namespace rx {
@@ -177,6 +180,71 @@ TEST_F(ObjectSection, TheStripsControlsSetTheFactorTheUserChose) {
   EXPECT_EQ(std::string(text), "");  // the separator after "110%"
   menu.GetMenuString(kFirstResampleFactorItem + 12, text, sizeof text, MF_BYCOMMAND);
   EXPECT_EQ(std::string(text), "48  kHz   / 44.1");
+}
+
+// The "None" button's popup as the page shows it: as wide as its widest
+// factor, every row with its text drawn, and the row clicked sets that
+// factor (the menu posts its command to the page).
+TEST_F(ObjectSection, TheFactorPopupShowsItsTextsAtTheirWidthAndSetsTheChosenOne) {
+  C* c = Make(first_);
+  ASSERT_NE(c->resamplePresets.GetSafeHwnd(), nullptr);
+  const CDynMenu& probe = c->PrepareFactorMenu();
+  int widest = 0, height = 0;
+  {
+    HDC dc = CreateCompatibleDC(nullptr);
+    LOGFONT font = probe.Style().font;
+    HFONT f = CreateFontIndirect(&font);
+    HGDIOBJ old = SelectObject(dc, f);
+    for (int i = 0; i < kResampleFactorCount; ++i) {
+      SIZE s{};
+      const std::string text = ResampleFactorAt(i).text;
+      GetTextExtentPoint32(dc, text.c_str(), int(text.size()), &s);
+      widest = std::max<int>(widest, s.cx);
+      height = std::max<int>(height, s.cy);
+    }
+    SelectObject(dc, old);
+    DeleteObject(f);
+    DeleteDC(dc);
+  }
+  RECT window{};
+  QImage shot;
+  {
+    ui::testing::ModalGuard guard([&](HWND) {
+      ui::testing::Pump();
+      HWND popup = GetTrackingMenuWindow();
+      ASSERT_NE(popup, nullptr);
+      GetWindowRect(popup, &window);
+      shot = ui::testing::Snapshot(popup);
+      // Down to the fourth row ("33 / 45"): past the separator after "110%".
+      for (int i = 0; i < 4; ++i) ui::testing::Key(VK_DOWN);
+      ui::testing::Key(VK_RETURN);
+    });
+    Command(Page(), C::kResamplePresets);
+  }
+  ui::testing::Pump();
+  ui::testing::SaveSnapshot(shot, "object-factor-popup");
+  EXPECT_GE(window.right - window.left, widest + 20) << "the popup holds \"48  kHz   / 44.1\"";
+  // Every text row carries ink of its own: count the rows whose pixels
+  // are not all the background of the popup's middle column.
+  ASSERT_FALSE(shot.isNull());
+  const QRgb background = shot.pixel(shot.width() - 4, 4);
+  int inkedRows = 0, run = 0;
+  for (int y = 2; y < shot.height() - 2; ++y) {
+    int ink = 0;
+    for (int x = 4; x < shot.width() - 4; ++x) ink += shot.pixel(x, y) != background ? 1 : 0;
+    if (ink > 0 && ++run == 1) ++inkedRows;
+    if (ink == 0) run = 0;
+  }
+  EXPECT_GE(inkedRows, kResampleFactorCount) << "a row without its text";
+  EXPECT_GE(shot.height(), kResampleFactorCount * height);
+  EXPECT_NEAR(ObjectResampleFactor(first_), 0.73333335, 1e-5);
+  EXPECT_EQ(c->resamplePresets.Text(), "33 / 45");
+  // A menu of another part of the page keeps its own measure.
+  MEASUREITEMSTRUCT other{};
+  other.CtlType = ODT_MENU;
+  other.itemID = kFirstResampleFactorItem;
+  other.itemData = 42;
+  EXPECT_FALSE(c->OnMenuItemMessage(WM_MEASUREITEM, reinterpret_cast<LPARAM>(&other)));
 }
 
 // The user opened the object page, changed the effects, the gain and the

@@ -141,6 +141,10 @@ class TestPage : public CWnd {
       case WM_TIMER:
         if (object && object->OnTimer(UINT(wParam))) return 0;
         break;
+      case WM_MEASUREITEM:
+      case WM_DRAWITEM:
+        if (object && object->OnMenuItemMessage(msg, lParam)) return TRUE;
+        break;
       case WM_PAINT:
         if (background) {
           PAINTSTRUCT ps{};

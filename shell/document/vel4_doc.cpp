@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "effectui/rack/audio_fx_page.h"
 #include "effectui/rack/effect_rack.h"
 #include "engine/core/failure.h"
 #include "engine/core/lists.h"
@@ -590,10 +591,15 @@ BOOL CVel4Doc::CanCloseFrame(CFrameWnd* frame) {
 CVel4Doc::~CVel4Doc() {
   ProjektInfo* project = project_;
   project_ = nullptr;
+  // Only the project the effect section shows (or none) lets go of it: a
+  // window that closes behind the user's back, as the one of an export's
+  // bounce does, must not close the object page open on another project.
+  const ProjektInfo* shown = GetAudioFXRackState().project;
+  const bool showsThis = shown == nullptr || shown == project || !IsOpen(shown);
   ReleaseProject(project);
   // The rack's page may show this project's chain: it lets go of it, also
   // when the project had been closed already.
-  ShowAudioFXPage(nullptr, nullptr, 0, 1, -1);
+  if (showsThis) ShowAudioFXPage(nullptr, nullptr, 0, 1, -1);
 }
 
 void CVel4Doc::ReleaseProject(ProjektInfo* project) {

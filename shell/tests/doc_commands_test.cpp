@@ -1982,6 +1982,72 @@ TEST_F(DocCommandsTest, TheUndoHistoryShowsTheStepsAndCancelGoesBack) {
   EXPECT_EQ(UndoStepMenuItems(vip, 1).size(), 1u);
 }
 
+// Each line of the history shows the step's name and, in a column of its
+// own, its time, also for a name longer than the old single tab stop (the
+// time was pushed out of the list): the row's ink spans both, a gap lies
+// between them and the time ends inside the list. Short names keep the
+// column where it was.
+TEST_F(DocCommandsTest, TheUndoHistoryShowsEveryStepsNameAndTimeInTwoColumns) {
+  ProjektInfo* wave = Ramp("histlong", 44100);
+  ProjektInfo* vip = Windowed(Arrangement("historylong", 1, 44100, 44100));
+  PlayListEntry* o = edittest::PlaceObject(vip, wave, 0, 0, 0, 5000, false);
+  o->ple_Flags |= kObjectSelected;
+  ASSERT_TRUE(Enabled(32819));
+  Send(32819);
+  ASSERT_GE(vip->pi_UndoCount, 2);
+  ProjektInfo* step = GetUndoSnapshotAt(vip, 0);
+  ASSERT_NE(step, nullptr);
+  const std::string name = "Object to original recording position", time = "14:47:12";
+  std::snprintf(step->pi_UndoName, sizeof step->pi_UndoName, "%s\t%s", name.c_str(), time.c_str());
+  struct Seen {
+    int nameWidth = 0, timeWidth = 0, clientWidth = 0, inkLeft = -1, inkRight = -1, widestGap = 0, stop = 0, shortStop = 0;
+  } seen;
+  ui::win::SetModalLoopHook([&](HWND h) {
+    HWND list = ::GetDlgItem(h, kUndoHistoryList);
+    ::SendMessage(list, LB_SETCURSEL, WPARAM(-1), 0);  // no highlight over the row looked at
+    ui::testing::Pump();
+    RECT client{}, row{};
+    ::GetClientRect(list, &client);
+    ::SendMessage(list, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row));
+    seen.clientWidth = client.right;
+    HDC dc = ::GetDC(list);
+    HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessage(list, WM_GETFONT, 0, 0)));
+    SIZE n{}, t{};
+    ::GetTextExtentPoint32(dc, name.c_str(), int(name.size()), &n);
+    ::GetTextExtentPoint32(dc, time.c_str(), int(time.size()), &t);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(list, dc);
+    seen.nameWidth = n.cx, seen.timeWidth = t.cx;
+    seen.stop = UndoHistoryTimeStop(list, {std::string(step->pi_UndoName)});
+    seen.shortStop = UndoHistoryTimeStop(list, {"Cut\t10:00:00"});
+    const QImage shot = ui::testing::Snapshot(list);
+    ui::testing::SaveSnapshot(shot, "undo-history-long-name");
+    // Inside the list's frame: the snapshot holds its border.
+    const QRgb paper = shot.pixel(client.right - 2, row.top + 2);
+    int gap = 0;
+    for (int x = 2; x < shot.width() - 2; ++x) {
+      bool ink = false;
+      for (int y = row.top + 2; y < row.bottom && y < shot.height() - 2; ++y) ink = ink || shot.pixel(x, y) != paper;
+      if (ink) {
+        if (seen.inkLeft < 0) seen.inkLeft = x;
+        seen.inkRight = x;
+        gap = 0;
+      } else if (seen.inkLeft >= 0) {
+        seen.widestGap = std::max(seen.widestGap, ++gap);
+      }
+    }
+    ::SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+  });
+  Send(33383);
+  ui::win::SetModalLoopHook({});
+  ASSERT_GT(seen.nameWidth, 0);
+  EXPECT_GE(seen.inkRight - seen.inkLeft + 1, seen.nameWidth + seen.timeWidth) << "name and time both show";
+  EXPECT_LT(seen.inkRight, seen.clientWidth - 1) << "the time ends inside the list";
+  EXPECT_GE(seen.widestGap, 4) << "a gap parts the columns";
+  EXPECT_GT(seen.stop, kUndoHistoryMinTimeStop);
+  EXPECT_EQ(seen.shortStop, kUndoHistoryMinTimeStop);
+}
+
 // The history acts on the arrangement it was opened for: when a project
 // opened meanwhile holds that arrangement's record (it was closed while the
 // dialog was open), choosing a line or Cancel changes nothing of it.

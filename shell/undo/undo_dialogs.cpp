@@ -1,6 +1,8 @@
 #include "shell/undo/undo_dialogs.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
@@ -49,10 +51,12 @@ void RegisterOptionsTemplate() {
 
 void RegisterHistoryTemplate() {
   using namespace dlgt;
-  DialogTemplate t = dlgt::Frame("Undo List", 220, 200);
-  Static(t, 1001, "Operation", 10, 6, 90);
-  Static(t, 1002, "Time", 110, 6, 90);
-  t.items.push_back({"ListBox", kUndoHistoryList, "", 10, 18, 200, 150,
+  // Wide enough for the longest step names the program gives next to
+  // their time; the time column itself is placed when the list is filled.
+  DialogTemplate t = dlgt::Frame("Undo List", 300, 200);
+  Static(t, kUndoHistoryOperationHeading, "Operation", 10, 6, 90);
+  Static(t, kUndoHistoryTimeHeading, "Time", 110, 6, 90);
+  t.items.push_back({"ListBox", kUndoHistoryList, "", 10, 18, 280, 150,
                      LBS_NOTIFY | LBS_USETABSTOPS | WS_VSCROLL | WS_BORDER | WS_VISIBLE | WS_TABSTOP});
   OkCancel(t, 178, "&Cancel");
   Register(kUndoHistoryDialog, std::move(t));
@@ -69,7 +73,43 @@ std::vector<const PlayListEntry*> WaveEntries(const ProjektInfo* p) {
   return out;
 }
 
+// The list's tab units (quarters of the average character width of its
+// font) in pixels, as the list box counts them.
+int AverageCharWidth(HWND list) {
+  HDC dc = ::GetDC(list);
+  HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessage(list, WM_GETFONT, 0, 0)));
+  SIZE az{};
+  ::GetTextExtentPoint32(dc, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52, &az);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(list, dc);
+  return std::max(1, int((az.cx / 26 + 1) / 2));
+}
+
+int NameWidth(HWND list, const std::string& row) {
+  const std::string name = row.substr(0, row.find('\t'));
+  HDC dc = ::GetDC(list);
+  HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessage(list, WM_GETFONT, 0, 0)));
+  SIZE s{};
+  ::GetTextExtentPoint32(dc, name.c_str(), int(name.size()), &s);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(list, dc);
+  return int(s.cx);
+}
+
 }  // namespace
+
+int UndoHistoryStopPixels(HWND list, int units) { return std::max(1, units * AverageCharWidth(list) / 4); }
+
+int UndoHistoryTimeStop(HWND list, const std::vector<std::string>& rows) {
+  // A single stop repeats across the row, so a name running past it would
+  // push its time to the next multiple, out of the list: the stop goes
+  // past the widest name instead, with a gap of two characters.
+  const int average = AverageCharWidth(list);
+  int widest = 0;
+  for (const std::string& row : rows) widest = std::max(widest, NameWidth(list, row));
+  const int units = ((widest + 2 * average) * 4 + average - 1) / average;
+  return std::max(kUndoHistoryMinTimeStop, units);
+}
 
 // ---- options ------------------------------------------------------------------------------
 
@@ -137,11 +177,22 @@ BOOL CUndoHistory::OnInitDialog() {
   AttachDialogButton(cancel_, IDCANCEL, this);
   opened_ = project_->pi_UndoPosition;
   HWND list = ::GetDlgItem(GetSafeHwnd(), kUndoHistoryList);
-  int stop = 100;
-  ::SendMessage(list, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&stop));
+  std::vector<std::string> rows;
   for (int i = 0; i < project_->pi_UndoCount; ++i) {
     const ProjektInfo* s = GetUndoSnapshotAt(project_, i);
-    ::SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s != nullptr ? s->pi_UndoName : ""));
+    rows.emplace_back(s != nullptr ? s->pi_UndoName : "");
+  }
+  int stop = UndoHistoryTimeStop(list, rows);
+  ::SendMessage(list, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&stop));
+  for (const std::string& row : rows) ::SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row.c_str()));
+  // The "Time" heading stands over the column.
+  if (HWND heading = ::GetDlgItem(GetSafeHwnd(), kUndoHistoryTimeHeading)) {
+    RECT l{}, h{};
+    ::GetWindowRect(list, &l);
+    ::GetWindowRect(heading, &h);
+    POINT at{l.left + 2 + UndoHistoryStopPixels(list, stop), h.top};
+    ::ScreenToClient(GetSafeHwnd(), &at);
+    ::MoveWindow(heading, at.x, at.y, h.right - h.left, h.bottom - h.top, TRUE);
   }
   ::SendMessage(list, LB_SETCURSEL, static_cast<WPARAM>(project_->pi_UndoPosition), 0);
   CenterWindow();

@@ -21,6 +21,15 @@ struct ProjektInfo;
 inline constexpr UINT kUndoOptionsDialog = 133;
 inline constexpr UINT kUndoHistoryDialog = 302;
 inline constexpr int kUndoHistoryList = 486;
+inline constexpr int kUndoHistoryOperationHeading = 1001, kUndoHistoryTimeHeading = 1002;
+// The time column never starts nearer than this (tab units) to the name.
+inline constexpr int kUndoHistoryMinTimeStop = 100;
+
+// The history list's layout: its rows are "name<Tab>time" with one tab
+// stop; the stop (tab units of `list`'s font) that puts every time to the
+// right of the widest name, and a stop in the list's pixels.
+[[nodiscard]] int UndoHistoryTimeStop(HWND list, const std::vector<std::string>& rows);
+[[nodiscard]] int UndoHistoryStopPixels(HWND list, int units);
 
 class CUndo : public CBeautyDialog {
  public:
