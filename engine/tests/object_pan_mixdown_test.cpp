@@ -163,8 +163,10 @@ TEST_F(ObjectPanMixdown, EachChannelSoundsAtTheLevelThePlacementLawGives) {
   }
 }
 
-// Halves every block it is given: the object's effect, heard or not.
-bool HalvingEffect(PlayListEntry*, void* block, int32_t bytes, bool isFloat) {
+// The effect of an object that has one (a slot table stands for it):
+// halves every block, heard or not.
+bool HalvingEffect(PlayListEntry* object, void* block, int32_t bytes, bool isFloat) {
+  if (object->ple_PluginSlots == nullptr) return false;
   if (isFloat) {
     auto* f = static_cast<float*>(block);
     for (int32_t i = 0; i < bytes / 4; ++i) f[i] *= 0.5f;
@@ -194,7 +196,7 @@ TEST_F(ObjectPanMixdown, EachFlagBitIsHeardAsTheMixReadsIt) {
   ObjectPluginHost host;
   host.runDirectX = HalvingEffect;
   SetObjectPluginHost(host);
-  int slots = 0;  // a plug-in slot table stands beside the effect; no host runs it
+  int slots = 0;  // the object's slot table: no host runs it, the effect above stands for it
   const struct Case {
     const char* name;
     uint32_t flags, flags1;
