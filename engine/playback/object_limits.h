@@ -30,7 +30,10 @@ inline constexpr uint32_t kObjectResampleMode = 0x20;
 // Bits of the settings word "Flags" (TransportSettings::flags).
 inline constexpr uint32_t kFlagsMoveLocks = 0x8000;
 inline constexpr uint32_t kFlagsVolumeLocks = 0x10000;
-inline constexpr uint32_t kFlagsFadeLocks = 0x40000;
+// The lock options dialog keeps the fade lock in 0x20000 and the length
+// lock in 0x40000: read as the fade lock, its "Length changes" check would
+// have frozen the fades and "Fade-in/out changes" nothing at all.
+inline constexpr uint32_t kFlagsFadeLocks = 0x20000;
 
 // The furthest a virtual project reaches, and the longest fade.
 inline constexpr int64_t kMaxProjectPosition = 0x635C18A00LL;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/mixing/object_placement.h"
+#include "engine/mixing/object_render.h"
 #include "engine/playback/dither.h"
 #include "engine/services/mix_state.h"
 #include "engine/tests/mixdown_test_util.h"
@@ -160,6 +161,94 @@ TEST_F(ObjectPanMixdown, EachChannelSoundsAtTheLevelThePlacementLawGives) {
       CloseAllProjekte(0);
     }
   }
+}
+
+// The effect of an object that has one (a slot table stands for it):
+// halves every block, heard or not.
+bool HalvingEffect(PlayListEntry* object, void* block, int32_t bytes, bool isFloat) {
+  if (object->ple_PluginSlots == nullptr) return false;
+  if (isFloat) {
+    auto* f = static_cast<float*>(block);
+    for (int32_t i = 0; i < bytes / 4; ++i) f[i] *= 0.5f;
+  } else {
+    auto* w = static_cast<int16_t*>(block);
+    for (int32_t i = 0; i < bytes / 2; ++i) w[i] = static_cast<int16_t>(w[i] / 2);
+  }
+  return true;
+}
+
+// Each bit of the flag word is heard as the mix reads it, and the effects
+// switch of the switch word takes the object's effect away and nothing
+// else: a tone of 441 Hz on the left and 882 Hz on the right (sox), so
+// that how much of each source channel each output channel holds is told
+// apart. The effects switch was once written into the swap bit, the
+// channel choices into the phase inversion bits.
+TEST_F(ObjectPanMixdown, EachFlagBitIsHeardAsTheMixReadsIt) {
+  const std::string raw = (folder_ / "two.raw").string();
+  const std::string cmd = "sox -D -r 44100 -c 2 -n -b 16 -e signed -L -t raw '" + raw + "' synth " +
+                          std::to_string(kFrames) + "s sine 441 sine 882 vol 0.4 2>/dev/null";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  std::ifstream in(raw, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<int16_t> tone(bytes.size() / 2);
+  std::memcpy(tone.data(), bytes.data(), 2 * tone.size());
+  ASSERT_EQ(tone.size(), static_cast<size_t>(2 * kFrames));
+  ObjectPluginHost host;
+  host.runDirectX = HalvingEffect;
+  SetObjectPluginHost(host);
+  int slots = 0;  // the object's slot table: no host runs it, the effect above stands for it
+  const struct Case {
+    const char* name;
+    uint32_t flags, flags1;
+    bool effect;
+    Matrix m;  // rows: output left, right; columns: source left, right
+  } cases[] = {
+      {"plain", 0, 0, false, {1, 0, 0, 1}},
+      {"channels swapped", kObjectSwapChannels, 0, false, {0, 1, 1, 0}},
+      {"left inverted", kObjInvertLeft, 0, false, {-1, 0, 0, 1}},
+      {"right inverted", kObjInvertRight, 0, false, {1, 0, 0, -1}},
+      {"right channel off: the left alone", kObjRightOff, 0, false, {1, 0, 0, 0}},
+      {"left channel off: the right alone", kObjLeftOff, 0, false, {0, 0, 0, 1}},
+      {"with its effect", 0, 0, true, {0.5, 0, 0, 0.5}},
+      {"its effect switched off", 0, kObjectEffectsOff, true, {1, 0, 0, 1}},
+      {"its effect switched off, channels swapped", kObjectSwapChannels, kObjectEffectsOff, true, {0, 1, 1, 0}},
+  };
+  for (const int engine : {kEngineFloat, kEngine16}) {
+    SetEngineSampleFormat(engine);
+    PlayListEntry* o = nullptr;
+    ProjektInfo* a = Arr(tone, 2, &o);
+    ASSERT_NE(a, nullptr);
+    const uint32_t keep = o->ple_Flags, keep1 = o->ple_Flags1;
+    const std::vector<int16_t> plain = projecttest::MixdownSamples16(a, (folder_ / "plain.wav").string());
+    ASSERT_EQ(plain, tone);
+    // How much of the source's channel `from` the output's channel `to` holds.
+    auto part = [&](const std::vector<int16_t>& out, int to, int from) {
+      double num = 0, den = 0;
+      for (int64_t i = 0; i < kMeasured; ++i) {
+        const double src = tone[static_cast<size_t>(2 * i + from)];
+        num += out[static_cast<size_t>(2 * i + to)] * src;
+        den += src * src;
+      }
+      return num / den;
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (engine == kEngine16 ? ", 16-bit engine" : ", float engine"));
+      o->ple_Flags = keep | c.flags;
+      o->ple_Flags1 = keep1 | c.flags1;
+      o->ple_PluginSlots = c.effect ? &slots : nullptr;
+      const std::vector<int16_t> out = projecttest::MixdownSamples16(a, (folder_ / "flagged.wav").string());
+      ASSERT_EQ(out.size(), plain.size());
+      EXPECT_NEAR(part(out, 0, 0), c.m.ll, 0.01) << "left from left";
+      EXPECT_NEAR(part(out, 0, 1), c.m.lr, 0.01) << "left from right";
+      EXPECT_NEAR(part(out, 1, 0), c.m.rl, 0.01) << "right from left";
+      EXPECT_NEAR(part(out, 1, 1), c.m.rr, 0.01) << "right from right";
+    }
+    o->ple_Flags = keep;
+    o->ple_Flags1 = keep1;
+    o->ple_PluginSlots = nullptr;
+    CloseAllProjekte(0);
+  }
+  SetObjectPluginHost({});
 }
 
 }  // namespace

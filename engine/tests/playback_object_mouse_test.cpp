@@ -8,6 +8,7 @@
 #include <limits>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/core/lists.h"
@@ -155,6 +156,13 @@ TEST(ObjectLimits, PermissionsFollowSelectionLocksAndCutMarks) {
   bridge.bridge.SetKeyDown(kVkMenu, true);
   EXPECT_EQ(CanEditFadeIn(&o, nullptr, kOpMouse), 1);
   bridge.bridge.SetKeyDown(kVkMenu, false);
+  // The words the lock options write: "Fade-in/out changes" 0x20000 locks
+  // the fades, "Length changes" 0x40000 leaves them free.
+  for (const auto& [flags, allowed] : {std::pair<uint32_t, int>{0x20000, 0}, {0x40000, 1}, {0x60000, 0}}) {
+    settings.flags = flags;
+    EXPECT_EQ(CanEditFadeIn(&o, nullptr, kOpMouse), allowed) << std::hex << flags;
+    EXPECT_EQ(CanEditFadeOut(&o, nullptr, 3, 0), allowed) << std::hex << flags;
+  }
   // A fade edit is shared with objects whose fade is the same.
   PlayListEntry twin = o, other = Lone(10, 1000);
   EXPECT_EQ(ShareFadeInEdit(&o, &twin, kOpMouse), 1);

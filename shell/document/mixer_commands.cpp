@@ -10,6 +10,8 @@
 #include "engine/edit/arr_undo.h"
 #include "engine/edit/track_state.h"
 #include "engine/edit/arr_clip.h"
+#include "engine/mixing/object_placement.h"
+#include "engine/mixing/object_render.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/mixing/track_slots.h"
 #include "engine/edit/edit_notify.h"
@@ -40,12 +42,26 @@ SampleInfo* CurrentTrack(ProjektInfo* p) {
   return GetTrackByIndex(p, GetCurrentTrack(p));
 }
 
-// The object flag bits 19 and 20: which channels of its source an object plays.
-constexpr int kChannelFieldShift = 19;
-constexpr uint32_t kChannelField = 0x3u << kChannelFieldShift;
-// The object flag that switches its real-time effects off.
-constexpr uint32_t kObjectEffectsBypassed = 0x40000;
-constexpr ArrStepText kStepEffectsBypass{584, "Switch/Control"};
+// Which channels of its source an object plays is told by the mix's two
+// channel-off bits of the flag word. Bits 19 and 20 of that word are the
+// mix's phase inversion and bit 18 its channel swap: a channel choice or an
+// effects switch written there would be heard as something else, and saved
+// projects keep those bits with the mix's meaning.
+constexpr uint32_t kChannelOffBits = kObjLeftOff | kObjRightOff;
+enum class ChannelChoice { kBoth, kLeftOnly, kRightOnly };
+uint32_t ChannelOffBitsFor(ChannelChoice c) {
+  switch (c) {
+    case ChannelChoice::kLeftOnly: return kObjRightOff;
+    case ChannelChoice::kRightOnly: return kObjLeftOff;
+    case ChannelChoice::kBoth: break;
+  }
+  return 0;
+}
+ChannelChoice ChoiceOfCommand(uint32_t id) {
+  return id == 34457 ? ChannelChoice::kLeftOnly : id == 34458 ? ChannelChoice::kRightOnly : ChannelChoice::kBoth;
+}
+// The undo step of an object's switches.
+constexpr ArrStepText kStepObjectSwitch{584, "Switch/Control"};
 // The track's second input switch (a bus track never carries it).
 constexpr uint32_t kTrackSecondInput = 0x80000000u;
 constexpr uint32_t kCmdMuteOrSecondInputOff = 33901, kCmdMuteAll = 39701, kCmdSoloAll = 39702;
@@ -93,16 +109,28 @@ int ToggleBusKind(ProjektInfo* p, uint32_t kind) {
   return 1;
 }
 
-int SetChannelField(ProjektInfo* p, uint32_t value) {
+// One choice for all the selected objects, as one undo step: the first
+// selected object decides whether the choice goes on or back to both
+// channels.
+int SetChannelChoice(ProjektInfo* p, ChannelChoice choice) {
   const PlayListEntry* first = FindSelectedObject(p);
   if (first == nullptr) return 0;
-  // One choice for all: the first selected object's field decides on or off.
-  const bool off = ((first->ple_Flags & kChannelField) >> kChannelFieldShift) == value;
+  const uint32_t wanted = ChannelOffBitsFor(choice);
+  const bool back = wanted != 0 && (first->ple_Flags & kChannelOffBits) == wanted;
+  const uint32_t bits = back ? 0u : wanted;
+  bool changes = false;
+  ForSelectedObjects(p, [&](PlayListEntry* o) { changes = changes || (o->ple_Flags & kChannelOffBits) != bits; });
+  // Nothing to change takes no undo step the user would have to step over.
+  if (!changes) return 1;
+  ArrangementEditStep step;
+  if (!step.Begin(p)) return 0;
   ForSelectedObjects(p, [&](PlayListEntry* o) {
-    o->ple_Flags = (o->ple_Flags & ~kChannelField) | ((off ? 0u : value) << kChannelFieldShift);
+    o->ple_Flags = (o->ple_Flags & ~kChannelOffBits) | bits;
+    o->ple_Changed = 1;
   });
   ++p->pi_ChangeCount;
   (void)RefreshProjectWindow(p, 0);
+  (void)step.Commit(kStepObjectSwitch);
   return 1;
 }
 
@@ -183,10 +211,8 @@ bool MixerCommandRule(ProjektInfo* p, uint32_t id, CCmdUI* ui, bool virtualWithO
     }
     case 34456: case 34457: case 34458: case 39920: {
       const PlayListEntry* o = IsVirtual(p) ? FindSelectedObject(p) : nullptr;
-      if (o != nullptr && id != 39920) {
-        check(((o->ple_Flags & kChannelField) >> kChannelFieldShift) == (id == 34456 ? 3u : id - 34456));
-      }
-      if (o != nullptr && id == 39920) check((o->ple_Flags & kObjectEffectsBypassed) != 0);
+      if (o != nullptr && id != 39920) check((o->ple_Flags & kChannelOffBits) == ChannelOffBitsFor(ChoiceOfCommand(id)));
+      if (o != nullptr && id == 39920) check((o->ple_Flags1 & kObjectEffectsOff) != 0);
       return o != nullptr;
     }
     default:
@@ -205,22 +231,22 @@ int RunMixerCommand(ProjektInfo* p, uint32_t id) {
     case 33868:
       SetVisualisationSource(-1);
       return 1;
-    case 34456: return SetChannelField(p, 3);
-    case 34457: return SetChannelField(p, 1);
-    case 34458: return SetChannelField(p, 2);
+    case 34456: case 34457: case 34458: return SetChannelChoice(p, ChoiceOfCommand(id));
     case 39920: {
       // One undo step, as the object's other switches take: Ctrl+Z turns
-      // the effects back on (or off).
+      // the effects back on (or off). They are switched off in the switch
+      // word, where the mix looks (the flag word's bit 18 would swap the
+      // channels instead).
       if (FindSelectedObject(p) == nullptr) return 0;
       ArrangementEditStep step;
       if (!step.Begin(p)) return 0;
       (void)ForSelectedObjects(p, [](PlayListEntry* o) {
-        o->ple_Flags ^= kObjectEffectsBypassed;
+        o->ple_Flags1 ^= kObjectEffectsOff;
         o->ple_Changed = 1;
       });
       ++p->pi_ChangeCount;
       (void)RefreshProjectWindow(p, 0);
-      (void)step.Commit(kStepEffectsBypass);
+      (void)step.Commit(kStepObjectSwitch);
       return 1;
     }
     // As the header's switches: with the partner, the indicators and an

@@ -3913,45 +3913,73 @@ TEST_F(DocTransportTest, NewBusesKeepToTheBusLimits) {
   EXPECT_EQ(GetTrackByIndex(vip, 0)->si_TrackFlags & kBusSubmix, 0u);
 }
 
-// The channel field of the selected objects toggles between the command's
-// value and 0, for all of them at once; unselected objects keep theirs.
-TEST_F(DocTransportTest, TheChannelFieldOfTheSelectedObjectsToggles) {
+// The channel choice of the selected objects goes on and back to both
+// channels, for all of them at once, through the mix's channel-off bits;
+// unselected objects keep theirs. Neither the choice nor "Bypass the
+// object effects" touches the bits the mix reads as swap and phase
+// inversion (0x40000, 0x80000, 0x100000): the bypass once swapped the
+// channels, "Left channel only" inverted the left.
+TEST_F(DocTransportTest, TheChannelChoiceAndTheBypassOfTheSelectedObjectsToggle) {
   ProjektInfo* wave = Ramp("chsrc", 1000);
   ProjektInfo* vip = Windowed(Arrangement("channels", 1, 44100, 10000));
   PlayListEntry* a = edittest::PlaceObject(vip, wave, 0, 0, 0, 1000, true);
   PlayListEntry* b = edittest::PlaceObject(vip, wave, 0, 2000, 0, 1000, true);
   PlayListEntry* c = edittest::PlaceObject(vip, wave, 0, 4000, 0, 1000, false);
   ASSERT_TRUE(a && b && c);
-  auto field = [](const PlayListEntry* o) { return (o->ple_Flags >> 19) & 3u; };
-  struct Step {
-    uint32_t id, want;
-  };
-  for (const Step& s : {Step{34457, 1}, Step{34457, 0}, Step{34456, 3}, Step{34458, 2}, Step{34458, 0}}) {
-    Send(s.id);
-    EXPECT_EQ(field(a), s.want) << s.id;
-    EXPECT_EQ(field(b), s.want) << s.id;
-    EXPECT_EQ(field(c), 0u) << s.id;
-  }
-  Send(39920);
-  EXPECT_EQ(a->ple_Flags & 0x40000u, 0x40000u);
-  EXPECT_EQ(c->ple_Flags & 0x40000u, 0u);
-  EXPECT_TRUE(Checked(39920));
-  Send(39920);
-  EXPECT_EQ(a->ple_Flags & 0x40000u, 0u);
-  // Each switch of the effects is one undo step: Ctrl+Z goes back one
-  // switch at a time (the objects are the undo step's copies afterwards).
-  auto bypassed = [vip] {
-    int n = 0;
+  constexpr uint32_t kRightOff = 0x80, kLeftOff = 0x200000, kMixBits = 0x40000 | 0x80000 | 0x100000;
+  auto off = [](const PlayListEntry* o) { return o->ple_Flags & (kLeftOff | kRightOff); };
+  // The objects, wherever the undo steps left them.
+  auto objects = [vip] {
+    std::vector<PlayListEntry*> all;
     for (SampleInfo* t = ListFirstAs<SampleInfo>(&vip->pi_Samples); t; t = ListNextAs(t)) {
-      for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o; o = ListNextAs(o)) {
-        if ((o->ple_Flags & 0x40000u) != 0) ++n;
-      }
+      for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o; o = ListNextAs(o)) all.push_back(o);
+    }
+    return all;
+  };
+  struct Step {
+    uint32_t id, want;  // the selected objects' channel-off bits afterwards
+    uint32_t checked;   // the command shown checked
+  };
+  for (const Step& s : {Step{34457, kRightOff, 34457}, Step{34457, 0, 34456}, Step{34458, kLeftOff, 34458},
+                        Step{34457, kRightOff, 34457}, Step{34456, 0, 34456}, Step{34456, 0, 34456}}) {
+    Send(s.id);
+    const std::vector<PlayListEntry*> all = objects();
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(off(all[0]), s.want) << s.id;
+    EXPECT_EQ(off(all[1]), s.want) << s.id;
+    EXPECT_EQ(off(all[2]), 0u) << s.id;
+    for (const PlayListEntry* o : all) EXPECT_EQ(o->ple_Flags & kMixBits, 0u) << s.id;
+    for (uint32_t id : {34456u, 34457u, 34458u}) EXPECT_EQ(Checked(id), id == s.checked) << s.id << " " << id;
+  }
+  // Each choice is an undo step: Ctrl+Z gives back the one before.
+  Send(34458);
+  EXPECT_EQ(off(objects()[0]), kLeftOff);
+  ASSERT_TRUE(Enabled(32968));
+  Send(32968);
+  EXPECT_EQ(off(objects()[0]), 0u);
+  Send(32968);
+  EXPECT_EQ(off(objects()[0]), kRightOff);
+
+  // The bypass: the switch word's effects-off bit, nothing in the flag word.
+  auto bypassed = [&] {
+    int n = 0;
+    for (const PlayListEntry* o : objects()) {
+      EXPECT_EQ(o->ple_Flags & kMixBits, 0u);
+      if ((o->ple_Flags1 & 0x100u) != 0) ++n;
     }
     return n;
   };
   Send(39920);
   EXPECT_EQ(bypassed(), 2);
+  EXPECT_TRUE(Checked(39920));
   EXPECT_EQ(std::string(GetUndoSnapshotAt(vip, vip->pi_UndoPosition)->pi_UndoName).rfind("Switch/Control\t", 0), 0u);
+  Send(39920);
+  EXPECT_EQ(bypassed(), 0);
+  EXPECT_FALSE(Checked(39920));
+  Send(39920);
+  EXPECT_EQ(bypassed(), 2);
+  // Each switch of the effects is one undo step: Ctrl+Z goes back one
+  // switch at a time.
   for (int want : {0, 2, 0}) {
     ASSERT_TRUE(Enabled(32968));
     Send(32968);
