@@ -98,4 +98,14 @@ inline Times MeasureMs(const std::function<void()>& run, int repeats,
   return {Min(t), Median(t)};
 }
 
+// The folder a run writes into, and everything in it, removed whatever
+// way the run ends short of a signal.
+struct RemoveFolder {
+  const char* path;
+  ~RemoveFolder() {
+    const std::string rm = std::string("rm -rf ") + path;
+    if (std::system(rm.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", path);
+  }
+};
+
 }  // namespace bench

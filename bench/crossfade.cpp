@@ -223,13 +223,7 @@ int main(int argc, char** argv) {
   char folder[] = "/tmp/crossfadebenchXXXXXX";
   if (mkdtemp(folder) == nullptr) return 1;
   // Whatever happens, the folder and all written into it go.
-  struct RemoveFolder {
-    const char* path;
-    ~RemoveFolder() {
-      const std::string rm = std::string("rm -rf ") + path;
-      if (std::system(rm.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", path);
-    }
-  } removeFolder{folder};
+  const bench::RemoveFolder removeFolder{folder};
   const std::string dir = folder;
   g_folder = dir;
   for (const char* name : {"out.raw", "in.raw", "fade.crv", "cases.txt", "times.txt"}) {

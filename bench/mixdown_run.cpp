@@ -113,13 +113,7 @@ int main(int argc, char** argv) {
   char folder[] = "/tmp/mixdownrunXXXXXX";
   if (mkdtemp(folder) == nullptr) return 1;
   // Whatever happens, the folder and all written into it go.
-  struct RemoveFolder {
-    const char* path;
-    ~RemoveFolder() {
-      const std::string rm = std::string("rm -rf ") + path;
-      if (std::system(rm.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", path);
-    }
-  } removeFolder{folder};
+  const bench::RemoveFolder removeFolder{folder};
   std::vector<std::string> files;
   rx::ProjektInfo* sources[kSources];
   for (int k = 0; k < kSources; ++k) {

@@ -501,13 +501,8 @@ int RateChangeCommandBench() {
   if (rx::InitSystemBase() != 1) return 1;
   char folder[] = "/tmp/resamplebenchXXXXXX";
   if (mkdtemp(folder) == nullptr) return 1;
-  struct RemoveFolder {
-    const char* path;
-    ~RemoveFolder() {
-      const std::string rm = std::string("rm -rf ") + path;
-      if (std::system(rm.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", path);
-    }
-  } removeFolder{folder};
+  // Whatever happens, the folder and all written into it go.
+  const bench::RemoveFolder removeFolder{folder};
   std::string in = std::string(folder) + "/in.wav";
   const std::string soxOut = std::string(folder) + "/out.wav";
   if (!bench::WriteStereo16Wav(in, 44100, frames, [](int64_t i, int c) {
