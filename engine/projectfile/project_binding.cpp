@@ -600,6 +600,44 @@ void FitObjectToSource(PlayListEntry* o, const ObjectChunk& r) {
   o->ple_Stretch = 1.0f;
 }
 
+// The section each pane showed when the project was saved, so that it opens
+// where the user left it. A pane without one (zero width, as older files
+// hold) keeps its own, which the window fits to the whole project.
+void ApplyPaneViews(ProjektInfo* p, const ProjectInfoChunk& r) {
+  for (int pane = 0; pane < 3; ++pane) {
+    const size_t at = ProjectInfoChunk::kPaneViews + ProjectInfoChunk::kPaneViewSize * static_cast<size_t>(pane);
+    const int64_t first = r.I64(at + ProjectInfoChunk::kViewFirst);
+    const int64_t last = r.I64(at + ProjectInfoChunk::kViewLast);
+    const int32_t upper = r.I32(at + ProjectInfoChunk::kViewUpper);
+    const int32_t lower = r.I32(at + ProjectInfoChunk::kViewLower);
+    const bool section = first >= 0 && last > first;
+    for (SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples); t != nullptr; t = ListNextAs(t)) {
+      ViewMapping& v = t->si_Views[pane];
+      if (section) {
+        v.vm_First = first;
+        v.vm_Last = last;
+      }
+      if (lower < upper) {
+        v.vm_ValueTop = static_cast<float>(upper);
+        v.vm_ValueBottom = static_cast<float>(lower);
+      }
+    }
+  }
+}
+
+void StorePaneViews(const ProjektInfo* p, ProjectInfoChunk* r) {
+  const SampleInfo* first = ListFirstAs<SampleInfo>(&p->pi_Samples);
+  if (first == nullptr) return;
+  for (int pane = 0; pane < 3; ++pane) {
+    const size_t at = ProjectInfoChunk::kPaneViews + ProjectInfoChunk::kPaneViewSize * static_cast<size_t>(pane);
+    const ViewMapping& v = first->si_Views[pane];
+    r->SetI32(at + ProjectInfoChunk::kViewUpper, static_cast<int32_t>(v.vm_ValueTop));
+    r->SetI32(at + ProjectInfoChunk::kViewLower, static_cast<int32_t>(v.vm_ValueBottom));
+    r->SetI64(at + ProjectInfoChunk::kViewFirst, v.vm_First);
+    r->SetI64(at + ProjectInfoChunk::kViewLast, v.vm_Last);
+  }
+}
+
 void ApplyInfo(ProjektInfo* p, const ProjectInfoChunk& r) {
   const int panes = r.I32(ProjectInfoChunk::kPanes);
   p->pi_Displays = std::clamp(panes, 1, 3);
@@ -636,6 +674,7 @@ void ApplyInfo(ProjektInfo* p, const ProjectInfoChunk& r) {
     }
   }
   p->pi_Flags2 = r.U32(ProjectInfoChunk::kFlags2);
+  ApplyPaneViews(p, r);
 }
 
 void StoreInfo(const ProjektInfo* p, ProjectInfoChunk* r) {
@@ -658,6 +697,7 @@ void StoreInfo(const ProjektInfo* p, ProjectInfoChunk* r) {
   r->SetText(ProjectInfoChunk::kDiscText, 16, p->pi_DiscText);
   r->SetText(ProjectInfoChunk::kAlbumTitle, 224, p->pi_AlbumTitle ? p->pi_AlbumTitle : "");
   r->SetU32(ProjectInfoChunk::kFlags2, p->pi_Flags2);
+  StorePaneViews(p, r);
   // The record folder the user chose for the arrangement; none when its
   // takes go into its own folder, which follows it wherever it is saved.
   const bool ownRecord = p->pi_Kind == kProjektVirtual && periphery::HasOwnRecordFolder(p);

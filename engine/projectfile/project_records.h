@@ -106,12 +106,17 @@ struct FileEntryChunk : FixedRecord<520> {
 // when its takes go into its folder.
 struct ProjectInfoChunk : FixedRecord<1504> {
   enum : size_t { kPanes = 0, kRate = 20, kBeatsPerBar = 24, kBeatUnit = 28, kTempo = 32, kTicks = 36,
-                  kTimeUnit = 56, kFlags = 188, kBoundFile = 200, kOptionFlags = 460, kZoom = 472, kCreated = 480,
+                  kTimeUnit = 56, kPaneViews = 88, kFlags = 188, kBoundFile = 200, kOptionFlags = 460, kZoom = 472, kCreated = 480,
                   kSaved = 484, kSelector = 488, kOutputMode = 492, kSwitch = 496, kMasterMixFlags = 500,
                   kDiscNumber = 536, kDiscText = 540, kAlbumTitle = 556, kDialogFolder = 780,
                   kWriterVersion = 1084, kPlayDevice = 1088, kSelector8 = 1168, kFlags2 = 1176, kPitch = 1224,
                   kText = 1236, kDataBytes = 1496 };
   static constexpr size_t kDialogFolderSize = 259;
+  // One 32-byte record per pane at kPaneViews: the value window (upper and
+  // lower, whole numbers) and the visible section (first and last position,
+  // 64 bits each) of the first track, then two zero words.
+  static constexpr size_t kPaneViewSize = 32;
+  enum : size_t { kViewUpper = 0, kViewLower = 4, kViewFirst = 8, kViewLast = 16 };
   // The writer's fixed words (the floats at 512..532, the writer version).
   void PrepareForWriting();
   // The read rules: 0 becomes 4/4, 120 BPM, 384 ticks; pitch below 1 becomes 440 Hz ...

@@ -126,6 +126,11 @@ class ApplauseArrangement : public projecttest::ProjectTest {
     std::string error;
     EXPECT_TRUE(projectfile::BuildVipDocument(vip_, 0, Folder() + "state.VIP", &doc, &error)) << error;
     doc.info.SetI32(projectfile::ProjectInfoChunk::kSaved, 0);
+    // The section each pane shows follows the view, not the history: an
+    // undo gives back the arrangement, not where the user looked.
+    for (size_t at = 0; at < 3 * projectfile::ProjectInfoChunk::kPaneViewSize; at += 4) {
+      doc.info.SetI32(projectfile::ProjectInfoChunk::kPaneViews + at, 0);
+    }
     return projectfile::WriteProjectFileBytes(doc);
   }
   // The command with `dialog` in place of the dialog; the detector maps

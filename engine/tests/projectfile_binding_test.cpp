@@ -250,6 +250,63 @@ TEST_F(BindingTest, ArrangementRoundTripsAndSecondSaveWritesSameBytes) {
                                 << firstDiff;
 }
 
+// The section each pane showed is the user's place in the work: a save
+// writes the first track's value window and visible section at 88 + 32 *
+// pane of the info record, and an open gives them to every track. A pane
+// stored without a section (zeros, as older files hold) or with its value
+// window upside down keeps what the track had, so the window fits it.
+TEST_F(BindingTest, ThePanesVisibleSectionIsStoredAndComesBackOnEveryTrack) {
+  ProjektInfo* a = MakeArrangement();
+  ViewMapping& v0 = GetTrack(a, 0)->si_Views[0];
+  v0.vm_First = 44100;
+  v0.vm_Last = 0x7C000000LL;  // beyond 32 bits' comfortable range, to see the 64-bit words
+  v0.vm_ValueTop = 16000.0f;
+  v0.vm_ValueBottom = -12000.0f;
+  ViewMapping& v1 = GetTrack(a, 0)->si_Views[1];
+  v1.vm_First = 0;
+  v1.vm_Last = 0;
+  v1.vm_ValueTop = -5.0f;  // upside down: not taken on reading
+  v1.vm_ValueBottom = 5.0f;
+  const std::string path = TmpPath("view.VIP");
+  ASSERT_EQ(WriteProjektFile(a, path, false, 0, nullptr), 1);
+
+  const std::string bytes = Slurp(path);
+  const size_t info = bytes.find("PROI");
+  ASSERT_NE(info, std::string::npos);
+  struct Expected { int pane; int32_t upper, lower; int64_t first, last; };
+  for (const Expected& e : {Expected{0, 16000, -12000, 44100, 0x7C000000LL}, Expected{1, -5, 5, 0, 0}}) {
+    const char* rec = bytes.data() + info + 8 + 88 + 32 * e.pane;
+    int32_t upper = 0, lower = 0, zeros[2] = {1, 1};
+    int64_t first = -1, last = -1;
+    std::memcpy(&upper, rec, 4);
+    std::memcpy(&lower, rec + 4, 4);
+    std::memcpy(&first, rec + 8, 8);
+    std::memcpy(&last, rec + 16, 8);
+    std::memcpy(zeros, rec + 24, 8);
+    EXPECT_EQ(upper, e.upper) << "pane " << e.pane;
+    EXPECT_EQ(lower, e.lower) << "pane " << e.pane;
+    EXPECT_EQ(first, e.first) << "pane " << e.pane;
+    EXPECT_EQ(last, e.last) << "pane " << e.pane;
+    EXPECT_EQ(zeros[0], 0);
+    EXPECT_EQ(zeros[1], 0);
+  }
+
+  uint32_t opt = 0;
+  ProjektInfo* b = Track(ReadProjektFile(path, false, nullptr, 0, -1, &opt));
+  ASSERT_NE(b, nullptr);
+  for (int t = 0; t < 2; ++t) {
+    const ViewMapping& r0 = GetTrack(b, t)->si_Views[0];
+    EXPECT_EQ(r0.vm_First, 44100) << "track " << t;
+    EXPECT_EQ(r0.vm_Last, 0x7C000000LL) << "track " << t;
+    EXPECT_FLOAT_EQ(r0.vm_ValueTop, 16000.0f);
+    EXPECT_FLOAT_EQ(r0.vm_ValueBottom, -12000.0f);
+    const ViewMapping& r1 = GetTrack(b, t)->si_Views[1];
+    EXPECT_EQ(r1.vm_Last, 0) << "a pane without a section is left to be fitted to the project";
+    EXPECT_LT(r1.vm_ValueBottom, r1.vm_ValueTop + 1.0f) << "an upside-down value window is not taken";
+    EXPECT_NE(r1.vm_ValueTop, -5.0f);
+  }
+}
+
 // A track's switches (mute, solo, record arm, the curves shown) are the
 // user's work: a save writes them into the track record's flag word and an
 // open gives them back; a merged mixer set-up brings only mute, solo and

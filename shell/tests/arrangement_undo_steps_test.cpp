@@ -70,6 +70,10 @@ class ArrangementUndoSteps : public ArrangementCommandTest {
          at += 4) {
       doc.header.SetI32(at, 0);
     }
+    // So does the section each pane shows (kept with the file, not undone).
+    for (size_t at = 0; at < 3 * projectfile::ProjectInfoChunk::kPaneViewSize; at += 4) {
+      doc.info.SetI32(projectfile::ProjectInfoChunk::kPaneViews + at, 0);
+    }
     return projectfile::WriteProjectFileBytes(doc);
   }
 

@@ -24,6 +24,7 @@
 #include "engine/core/lists.h"
 #include "engine/core/pools.h"
 #include "engine/edit/arr_objects.h"
+#include "engine/project/objects.h"
 #include "engine/edit/length_limits.h"
 #include "engine/periphery/waveview.h"
 #include "engine/output/play_range.h"
@@ -5517,6 +5518,71 @@ TEST_F(ProjectWindowTest, TheLoadCommandsBringTheChosenFileIn) {
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(back->pi_Length, 30000);
   EXPECT_NE(std::string(back->pi_Name).find("loadcmd-saved"), std::string::npos);
+}
+
+// Opening another arrangement while a changed one is open asks to save it;
+// Cancel leaves every window as it was: the arrangement, and the wave
+// project its object plays in its own window beside it, which an open
+// through the file dialog or by path must not close or hide.
+TEST_F(ProjectWindowTest, CancelAtTheSaveQuestionOfAnOpenLeavesEveryWindow) {
+  ProjektInfo* other = Arrangement("keep-other", 2, 44100, 30000);
+  ASSERT_NE(other, nullptr);
+  ASSERT_EQ(projectfile::SaveVipProjekt(other, false, 0), other);
+  const std::string saved = std::string(other->pi_Folder) + other->pi_Name + ".VIP";
+  files_.push_back(saved);
+  ASSERT_EQ(CloseProjekt(other, 0), 1);
+
+  ProjektInfo* wave = LoadWaveProject(nullptr, 0, SoxWave("keep-wave", 1, 16, 0.5).c_str(), 0, 0, 1, 0, 0);
+  ASSERT_NE(wave, nullptr);
+  ASSERT_NE(ShowProjectInWindow(wave), nullptr);
+  ProjektInfo* vip = Arrangement("keep-arr", 2, 44100, 100000);
+  ASSERT_NE(vip, nullptr);
+  SetActiveProject(wave);
+  ASSERT_NE(InsertNewObject(vip, 0, 0, 0, 0, 0, "", 0, nullptr, kFadeDefaults, 0), nullptr);
+  SetActiveProject(nullptr);
+  ASSERT_NE(ShowProjectInWindow(vip), nullptr);
+  ui::testing::Pump();
+
+  int asked = 0;
+  ui::SetDialogAnswerer([&](const ui::DialogQuestion& q) -> std::optional<int> {
+    if (q.kind == ui::DialogQuestion::Kind::kFileOpen) {
+      q.paths = {saved};
+      return 1;
+    }
+    if (q.text.find("was changed") != std::string::npos) {
+      ++asked;
+      return 1;  // the second button: Cancel
+    }
+    shown_.push_back(q.text);
+    return 1;
+  });
+  auto visible = [](ProjektInfo* p) {
+    auto* frame = static_cast<CWnd*>(p->pi_Window);
+    return frame != nullptr && frame->m_hWnd != nullptr && ::IsWindowVisible(frame->m_hWnd) && !::IsIconic(frame->m_hWnd);
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> open;
+  };
+  const Case cases[] = {
+      {"File > Open", [] { (void)OpenProjektCommand(); }},
+      {"by path", [&] { (void)OpenFileByType(saved, 1, 1, nullptr, nullptr, 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    vip->pi_ChangeCount = 1;
+    asked = 0;
+    c.open();
+    ui::testing::Pump();
+    EXPECT_EQ(asked, 1) << "the changed arrangement is asked about";
+    ASSERT_TRUE(IsValidVip(vip));
+    ASSERT_TRUE(IsValidPhysicalPI(wave)) << "the arrangement's wave project stays open";
+    EXPECT_EQ(SysBase->sb_PLProjektCount, 1) << "the other arrangement is not opened";
+    EXPECT_TRUE(visible(vip));
+    EXPECT_TRUE(visible(wave)) << "the wave project's window stays on screen";
+    EXPECT_EQ(vip->pi_ChangeCount, 1) << "the changes stay unsaved";
+  }
+  vip->pi_ChangeCount = 0;
 }
 
 }  // namespace

@@ -158,7 +158,7 @@ ProjektInfo* OpenHDWaveProjektCommand(ProjektInfo* project) {
 ProjektInfo* OpenProjektCommand() {
   // The projects go first, so the dialog never shows a project the load
   // would throw away; an empty arrangement stands meanwhile.
-  if (CloseAllProjekte(0) == 0) return nullptr;
+  if (CloseAllForOpening() == 0) return nullptr;
   ProjektInfo* standIn = NewVirtualProject();
   std::string name;
   // Arrangements first; the audio and project files the open dialog takes
@@ -171,7 +171,7 @@ ProjektInfo* OpenProjektCommand() {
     ProjektInfo* opened = OpenFileByType(path, 1, 1, nullptr, nullptr, kOpenForCommandLine);
     return opened != nullptr ? opened : standIn;
   }
-  if (CloseAllProjekte(0) == 0) return nullptr;
+  if (CloseAllForOpening() == 0) return nullptr;
   ProjektInfo* loaded = projectfile::LoadPlayListProjekt(path, true, true, nullptr);
   if (loaded == nullptr) return NewVirtualProject();
   (void)ShowProjectInWindow(loaded);

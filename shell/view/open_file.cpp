@@ -256,9 +256,8 @@ ProjektInfo* OpenFileByType(const std::string& path, int loadFlag, int showError
       // The reading itself says so; the open flag's bit is shared with the
       // command line and the recent-file lists, which do close first.
       if ((RuntimeFlags2.load() & kRuntime2LoadingLayout) == 0) {
-        (void)CloseAllProjekte(0);
         // The user kept an arrangement open (refused to close it): it stays.
-        if (SysBase != nullptr && !ListIsEmpty(&SysBase->sb_PLProjekts)) {
+        if (CloseAllForOpening() == 0 && SysBase != nullptr && !ListIsEmpty(&SysBase->sb_PLProjekts)) {
           keptByUser = true;
           return nullptr;
         }
@@ -297,6 +296,22 @@ ProjektInfo* OpenFileByType(const std::string& path, int loadFlag, int showError
   }
   if (out != nullptr) *out = project;
   return project;
+}
+
+int CloseAllForOpening() {
+  if (SysBase == nullptr) return 1;
+  ProjektInfo* a = ListFirstAs<ProjektInfo>(&SysBase->sb_PLProjekts);
+  while (a != nullptr) {
+    ProjektInfo* next = ListNextAs(a);
+    (void)CloseProjekt(a, 1);
+    // Closing one arrangement may close others' wave projects, never other
+    // arrangements; the next one is still valid.
+    a = next != nullptr && IsValidVip(next) ? next : nullptr;
+  }
+  // A kept arrangement keeps the wave projects its objects play, and the
+  // windows of the others the user sees beside it.
+  if (!ListIsEmpty(&SysBase->sb_PLProjekts)) return 0;
+  return CloseAllProjekte(0);
 }
 
 ProjektInfo* ShowOpenedProject(ProjektInfo* project) {

@@ -41,6 +41,12 @@ ProjektInfo* OpenFileByType(const std::string& path, int loadFlag, int showError
 // view shows already brings that view up. The project whose window shows
 // it (the view, or the project itself).
 ProjektInfo* ShowOpenedProject(ProjektInfo* project);
+
+// Closes every project before another arrangement is opened: the
+// arrangements first, each asking to save its changes, and the wave
+// projects only when all arrangements went. 0 when the user kept one
+// (Cancel): then every window stays as it was, its wave projects included.
+int CloseAllForOpening();
 // After a null OpenFileByType: true when it was the user who kept the open
 // projects that an arrangement had to close, so nothing is wrong with the
 // file (a recent entry stays).
