@@ -86,6 +86,9 @@ int CopyTrackEnvelopes(const SampleInfo* from, SampleInfo* to) {
 void CopyTrackSettings(const SampleInfo* from, SampleInfo* to) {
   if (from == nullptr || to == nullptr || from == to) return;
   std::memcpy(to->si_TrackName, from->si_TrackName, sizeof to->si_TrackName);
+  // The name the next take is written under goes back with an undo of the
+  // edit that gave it.
+  std::memcpy(to->si_RecordFileName, from->si_RecordFileName, sizeof to->si_RecordFileName);
   to->si_TrackFlags = from->si_TrackFlags;
   to->si_Colour = from->si_Colour;
   // An undo that takes tracks away or makes new ones keeps what the

@@ -19,6 +19,7 @@
 #include "engine/mixing/track_mix.h"
 #include "engine/periphery/folders.h"
 #include "engine/playback/track_meters.h"
+#include "engine/projectfile/project_records.h"
 #include "engine/recording/record_state.h"
 #include "engine/recording/record_transport.h"
 #include "engine/services/project_checks.h"
@@ -68,6 +69,12 @@ constexpr int kTextSubmix = 1088;
 constexpr const char* kPlacement = "TrackInfo";
 constexpr const char* kRecordNamePopup = "POPUP_TRACKRECORDNAME";
 constexpr size_t kNameLimit = 127;
+// A take is a file of the record folder: its name with the extension must
+// be a name Linux can give a file.
+constexpr size_t kRecordNameLimit = 255;
+// The project file keeps the record folder (its trailing '/' included) in
+// a field of fixed size, ended by a zero.
+constexpr size_t kRecordFolderLimit = projectfile::ProjectInfoChunk::kDialogFolderSize - 1;
 
 bool IsArrangement(const ProjektInfo* p) { return p != nullptr && p->pi_Kind == kProjektVirtual; }
 
@@ -378,6 +385,21 @@ void FillRecordDeviceCombo(HWND d, int id, int selection) {
   WidenDropDown(d, id, longest);
 }
 
+namespace {
+
+// Whether the project file can keep `folder` whole; when not, the user is
+// told the limit and that the record folder stays `current`.
+bool RecordFolderFits(std::string folder, const std::string& current) {
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  if (folder.size() <= kRecordFolderLimit) return true;
+  ShowMessageText(("A record folder may have at most " + std::to_string(kRecordFolderLimit) +
+                   " characters. The folder stays " + current + ".").c_str(),
+                  0x30);
+  return false;
+}
+
+}  // namespace
+
 // ---- the dialog -------------------------------------------------------------------------
 
 CTrackInfo::CTrackInfo(UINT templateId, ProjektInfo* project, SampleInfo* track, int trackIndex, CWnd* parent)
@@ -396,6 +418,7 @@ BOOL CTrackInfo::OnInitDialog() {
   if (track_->si_TrackName[0] != 0) title += std::string(": ") + track_->si_TrackName;
   ::SetWindowText(d, title.c_str());
   ::SendDlgItemMessage(d, kName, EM_LIMITTEXT, kNameLimit, 0);
+  ::SendDlgItemMessage(d, kRecordFile, EM_LIMITTEXT, kRecordNameLimit, 0);
   ::SetDlgItemText(d, kName, name.c_str());
   SetCheck(d, kLinked, linked);
   SetCheck(d, kSurround, surround);
@@ -445,7 +468,17 @@ void CTrackInfo::ShowRecordName() {
 void CTrackInfo::RecordNameTyped() {
   const std::string typed = ::GetDlgItemString(GetSafeHwnd(), kRecordFile);
   if (typed.empty()) return;
-  StoreRecordName(track_, CleanRecordName(typed, Checked(GetSafeHwnd(), kRam)));
+  const std::string clean = CleanRecordName(typed, Checked(GetSafeHwnd(), kRam));
+  // A name typed without its extension could still grow past what a file
+  // name may hold: refused, never cut, so the take is the file it names.
+  if (clean.size() > kRecordNameLimit) {
+    ShowMessageText(("A record file name may have at most " + std::to_string(kRecordNameLimit) +
+                     " characters with its extension. The name stays as it was.").c_str(),
+                    0x30);
+    ShowRecordName();
+    return;
+  }
+  StoreRecordName(track_, clean);
   ShowRecordName();
 }
 
@@ -459,6 +492,12 @@ void CTrackInfo::RecordFolderTyped() {
   }
   if (folder.back() != '/' && folder.back() != '\\') folder += '/';
   if (folder == current) return;
+  // A longer folder would come back cut from the saved project, and the
+  // takes after a reopen would go somewhere else.
+  if (!RecordFolderFits(folder, current)) {
+    ::SetDlgItemText(d, kRecordFolder, current.c_str());
+    return;
+  }
   // Takes are written there: a folder that cannot be written (or climbs
   // out with "..") is refused before a recording finds it.
   if (!IsPathAllowed(folder, 1)) {
@@ -475,6 +514,7 @@ void CTrackInfo::ChooseRecordFolder() {
   std::string folder = periphery::GetDefaultFolder(periphery::kFolderKindRecord, project_);
   if (!BrowseForFolder(21294, &folder, nullptr, GetSafeHwnd())) return;
   if (!Checked(GetSafeHwnd(), kRam) && !IsPathAllowed(folder, 1)) return;
+  if (!RecordFolderFits(folder, periphery::GetDefaultFolder(periphery::kFolderKindRecord, project_))) return;
   periphery::SetDefaultFolder(periphery::kFolderKindRecord, project_, folder);
   ::SetDlgItemText(GetSafeHwnd(), kRecordFolder, folder.c_str());
 }
@@ -494,7 +534,10 @@ void CTrackInfo::ChooseRecordFile() {
   // A hard-disk take is written into the chosen folder: one that cannot
   // be written keeps the record folder and the name as they were.
   if (!ram) {
-    if (!IsPathAllowed(folder, 1)) return;
+    if (!IsPathAllowed(folder, 1) ||
+        !RecordFolderFits(folder, periphery::GetDefaultFolder(periphery::kFolderKindRecord, project_))) {
+      return;
+    }
     periphery::SetDefaultFolder(periphery::kFolderKindRecord, project_, folder);
     ::SetDlgItemText(GetSafeHwnd(), kRecordFolder, folder.c_str());
   }
@@ -688,11 +731,49 @@ namespace {
 // Whether the settings word has the bit, and setting it.
 bool Flag(int word, uint32_t bit) { return (GetSettingsFlags(word) & bit) != 0; }
 
-// OK: the dialog's values go into the track, in one undo step.
-void ApplyTrackInfo(ProjektInfo* p, SampleInfo* t, int index, const CTrackInfo& d) {
+// The record file name, the RAM switch and the arrangement's record
+// folder: the dialog writes them as the user types (the name popup and the
+// file chooser show what the next take is called), so the loop keeps what
+// the track had when the dialog opened to count them on OK and to put them
+// back on Cancel.
+struct RecordSetting {
+  std::string name;
+  bool ram = false;
+  bool ownFolder = false;
+  std::string folder;
+  bool operator==(const RecordSetting&) const = default;
+};
+
+RecordSetting RecordSettingOf(const ProjektInfo* p, const SampleInfo* t) {
+  RecordSetting r;
+  r.name = t->si_RecordFileName;
+  r.ram = (t->si_MixFlags & kTrackMemoryRecord) != 0;
+  r.ownFolder = periphery::HasOwnRecordFolder(p);
+  if (r.ownFolder) r.folder = periphery::GetDefaultFolder(periphery::kFolderKindRecord, p);
+  return r;
+}
+
+void PutRecordSetting(ProjektInfo* p, SampleInfo* t, const RecordSetting& r) {
+  StoreRecordName(t, r.name);
+  if (r.ram) t->si_MixFlags |= kTrackMemoryRecord;
+  else t->si_MixFlags &= ~kTrackMemoryRecord;
+  // An arrangement without a folder of its own lets its takes follow its
+  // file wherever it is saved: it must not come back with one.
+  if (r.ownFolder) periphery::SetDefaultFolder(periphery::kFolderKindRecord, p, r.folder);
+  else if (periphery::HasOwnRecordFolder(p)) periphery::ForgetProjektFolders(p);
+}
+
+// OK: the dialog's values go into the track, in one undo step. `opened`
+// is the record setting the track had when the dialog opened: the state
+// before the step holds it, and a change of it alone counts as a change.
+void ApplyTrackInfo(ProjektInfo* p, SampleInfo* t, int index, const CTrackInfo& d, const RecordSetting& opened) {
+  const RecordSetting typed = RecordSettingOf(p, t);
+  PutRecordSetting(p, t, opened);
   ArrangementEditStep step;
   if (!step.Begin(p)) return;
-  bool changed = false;
+  PutRecordSetting(p, t, typed);
+  bool changed = typed.name != opened.name || typed.ram != opened.ram || typed.ownFolder != opened.ownFolder ||
+                 typed.folder != opened.folder;
   const auto set = [&changed](uint32_t& word, uint32_t bits, bool on) {
     const uint32_t before = word;
     word = on ? word | bits : word & ~bits;
@@ -770,18 +851,21 @@ int ShowTrackInfoDialog(ProjektInfo* p, int index) {
     dialog.colour = t->si_Colour;
     dialog.channelRadio = RecordChannelRadio(t->si_InputMode);
     const std::string hd = settings.HDDirectory, ram = settings.RamDirectory;
+    const RecordSetting opened = RecordSettingOf(p, t);
     INT_PTR result = IDCANCEL;
     {
       ModalGuard guard(-1);
       result = dialog.DoModal();
     }
-    if (result == IDCANCEL) {
+    if (result != IDOK) {
+      // What the user cancelled does not stay: not the record name, the
+      // RAM switch or the record folder typed into the dialog.
       settings.HDDirectory = hd;
       settings.RamDirectory = ram;
+      PutRecordSetting(p, t, opened);
       return 0;
     }
-    if (result != IDOK) return 0;
-    ApplyTrackInfo(p, t, index, dialog);
+    ApplyTrackInfo(p, t, index, dialog, opened);
     SampleInfo* next = GetTrackByIndex(p, index + 1);
     switch (dialog.exitCode) {
       case kTrackInfoPrevious: --index; break;

@@ -488,5 +488,120 @@ TEST_F(TrackInfoTest, RenameGivesEverySelectedObjectTheNameInOneUndoStep) {
   EXPECT_EQ(names(), (std::vector<std::string>{"first", "second", "kept"}));
 }
 
+
+// The record name, the RAM switch and the record folder reach the track
+// as they are typed; each of them alone still makes OK a change of the
+// project (the save question on exit asks for it) with an undo step that
+// gives the record name and the switch back, and Cancel puts each back.
+TEST_F(TrackInfoTest, EachRecordFieldAloneIsAChangeOnOkAndCancelPutsItBack) {
+  const std::string writable = (std::filesystem::temp_directory_path() / ("rx-ti-alone-" + std::to_string(getpid()))).string();
+  std::filesystem::create_directories(writable);
+  std::snprintf(Track(1)->si_RecordFileName, sizeof Track(1)->si_RecordFileName, "Old.HDP");
+  const std::string folderBefore = periphery::GetDefaultFolder(periphery::kFolderKindRecord, arr_);
+  const bool ownBefore = periphery::HasOwnRecordFolder(arr_);
+  const auto name = [&] { return std::string(Track(1)->si_RecordFileName); };
+  const auto ram = [&] { return (Track(1)->si_MixFlags & kTrackMemoryRecord) != 0; };
+  const auto folder = [&] { return periphery::GetDefaultFolder(periphery::kFolderKindRecord, arr_); };
+  struct Case {
+    const char* what;
+    std::function<void(HWND)> set;
+    bool undoneByUndo;  // the undo snapshot holds it
+  };
+  const Case cases[] = {
+      {"the record name, left", [](HWND h) { Type(h, kRecordFile, "New take"); Leave(h, kRecordFile); }, true},
+      {"the record name, OK in the field",
+       [](HWND h) { Type(h, kRecordFile, "Other"); ::SetFocus(::GetDlgItem(h, kRecordFile)); }, true},
+      {"the RAM switch", [](HWND h) { ::CheckDlgButton(h, 252, BST_CHECKED); Click(h, 252); }, true},
+      {"the record folder", [&](HWND h) { Type(h, kRecordFolder, writable.c_str()); Leave(h, kRecordFolder); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int32_t changes = arr_->pi_ChangeCount;
+    ASSERT_TRUE(OpenFor(1, [&](HWND h) {
+      c.set(h);
+      Click(h, IDCANCEL);
+    }));
+    EXPECT_EQ(name(), "Old.HDP");
+    EXPECT_FALSE(ram());
+    EXPECT_EQ(folder(), folderBefore);
+    EXPECT_EQ(periphery::HasOwnRecordFolder(arr_), ownBefore) << "Cancel gives the arrangement no folder of its own";
+    EXPECT_EQ(arr_->pi_ChangeCount, changes);
+    ASSERT_TRUE(OpenFor(1, [&](HWND h) {
+      c.set(h);
+      Click(h, IDOK);
+    }));
+    EXPECT_TRUE(name() != "Old.HDP" || ram() || folder() != folderBefore) << "OK kept nothing";
+    EXPECT_GT(arr_->pi_ChangeCount, changes) << "the project is not marked changed";
+    if (c.undoneByUndo) {
+      Send(kCmdUndo);
+      EXPECT_EQ(name(), "Old.HDP") << "Undo did not give the record name back";
+      EXPECT_FALSE(ram());
+    } else {
+      // Not in the snapshot: put back by hand for the next case.
+      periphery::ForgetProjektFolders(arr_);
+    }
+    std::snprintf(Track(1)->si_RecordFileName, sizeof Track(1)->si_RecordFileName, "Old.HDP");
+    Track(1)->si_MixFlags &= ~kTrackMemoryRecord;
+  }
+  std::filesystem::remove_all(writable);
+}
+
+// The project file keeps 258 characters of the record folder (its '/'
+// included) and Linux 255 of a file name: a folder or a record name that
+// does not fit is refused with a message naming the limit and the field
+// shows what stays, never a cut one; the name field takes no more.
+TEST_F(TrackInfoTest, ARecordFolderOrNameThatDoesNotFitIsRefusedNotCut) {
+  const std::string base = (std::filesystem::temp_directory_path() / ("rx-ti-long-" + std::to_string(getpid()))).string();
+  // Two parts, each a name Linux allows, together `length` with the '/'.
+  const auto folderOf = [&](size_t length) {
+    const size_t rest = length - base.size() - 3;
+    return base + "/" + std::string(rest / 2, 'a') + "/" + std::string(rest - rest / 2, 'b') + "/";
+  };
+  std::string told;
+  ui::SetDialogAnswerer([&told](const ui::DialogQuestion& q) -> std::optional<int> {
+    told += q.text;
+    return IDOK;
+  });
+  std::snprintf(Track(1)->si_RecordFileName, sizeof Track(1)->si_RecordFileName, "Old.HDP");
+  struct Case {
+    std::string folder;
+    bool taken;
+  };
+  const std::string before = periphery::GetDefaultFolder(periphery::kFolderKindRecord, arr_);
+  for (const Case& c : {Case{folderOf(259), false}, Case{folderOf(300), false}, Case{folderOf(258), true}}) {
+    SCOPED_TRACE(c.folder.size());
+    ASSERT_EQ(periphery::GetDefaultFolder(periphery::kFolderKindRecord, arr_), before);
+    told.clear();
+    ASSERT_TRUE(OpenFor(1, [&](HWND h) {
+      Type(h, kRecordFolder, c.folder.c_str());
+      Leave(h, kRecordFolder);
+      EXPECT_EQ(GetDlgItemString(h, kRecordFolder), c.taken ? c.folder : before);
+      Click(h, IDOK);
+    }));
+    EXPECT_EQ(periphery::GetDefaultFolder(periphery::kFolderKindRecord, arr_), c.taken ? c.folder : before);
+    EXPECT_EQ(told.find("at most 258 characters") != std::string::npos, !c.taken) << told;
+    periphery::ForgetProjektFolders(arr_);
+  }
+  // The name: the field stops at 255 characters; a name typed without its
+  // extension that would grow past them is refused.
+  struct Name {
+    std::string typed;
+    std::string stored;
+  };
+  const std::string fits(251, 'n');
+  for (const Name& n : {Name{std::string(255, 'x'), "Old.HDP"}, Name{fits + ".wav", fits + ".HDP"}}) {
+    SCOPED_TRACE(n.typed.size());
+    told.clear();
+    ASSERT_TRUE(OpenFor(1, [&](HWND h) {
+      EXPECT_EQ(::SendDlgItemMessage(h, kRecordFile, EM_GETLIMITTEXT, 0, 0), 255);
+      Type(h, kRecordFile, n.typed.c_str());
+      Leave(h, kRecordFile);
+      Click(h, IDOK);
+    }));
+    EXPECT_EQ(std::string(Track(1)->si_RecordFileName), n.stored);
+    EXPECT_EQ(told.find("at most 255 characters") != std::string::npos, n.stored == "Old.HDP") << told;
+  }
+  std::filesystem::remove_all(base);
+}
 }  // namespace
 }  // namespace rx
