@@ -2067,8 +2067,13 @@ ProjektInfo* SaveVipProjekt(ProjektInfo* p, bool interactive, uint32_t option2) 
   if (!SaveChangedRamSources(p, interactive)) return nullptr;
   if (!CanSaveTrackObjects(p, interactive)) return nullptr;
   Carry* carry = FindCarry(p, true);
-  const std::string target =
-      !carry->path.empty() ? carry->path : std::string(p->pi_Folder) + p->pi_Name + ".VIP";
+  // A project that came from no file is saved under its name, which holds
+  // its extension once it has been saved.
+  std::string target = carry->path;
+  if (target.empty()) {
+    target = std::string(p->pi_Folder) + p->pi_Name;
+    if (!SameTextNoCase(GetPathExtension(p->pi_Name), ".VIP")) target += ".VIP";
+  }
   ProjectFileDocument d;
   std::string error;
   if (!BuildVipDocument(p, option2, target, &d, &error)) {
@@ -2087,6 +2092,16 @@ ProjektInfo* SaveVipProjekt(ProjektInfo* p, bool interactive, uint32_t option2) 
   carry->path = target;
   p->pi_HasFile = 1;
   return p;
+}
+
+void MoveVipProjektFile(ProjektInfo* p, const std::string& path) {
+  if (p == nullptr || p->pi_Kind != kProjektVirtual || path.empty()) return;
+  Carry* carry = FindCarry(p, true);
+  if (carry->path == path) return;
+  const bool held = carry->lock.Held();
+  DeleteProjektLockFile(carry->lock);
+  if (held) carry->lock = WriteProjektLockFile(path, GetProjectFileHooks().programTitle);
+  carry->path = path;
 }
 
 namespace {

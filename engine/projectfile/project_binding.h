@@ -157,6 +157,10 @@ int WriteProjektFile(ProjektInfo* project, const std::string& path, bool interac
 // was saved.
 ProjektInfo* SaveVipProjekt(ProjektInfo* project, bool interactive, uint32_t option2);
 
+// A virtual project saved under a new path (Save As) is that file from now
+// on: its later saves go there, and a lock it holds moves with it.
+void MoveVipProjektFile(ProjektInfo* project, const std::string& path);
+
 // Brings a file that is loaded into a project into the project's folder:
 // a file already there (or below) stays; an equal file of that name (same
 // size and time) there is taken; otherwise the file is copied in under its

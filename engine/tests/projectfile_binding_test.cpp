@@ -1903,3 +1903,59 @@ TEST(MatchMergedTracks, IdentityOrOrder) {
 
 }  // namespace
 }  // namespace rx::projectfile
+
+namespace rx::projectfile {
+namespace {
+
+// A save after Save As goes to the file the arrangement now is: a new
+// arrangement saved as "a.VIP" and saved again was written to "a.VIP.VIP",
+// and one loaded from a file and saved as another went on saving into the
+// file it came from, each time leaving the user's file as it was.
+TEST_F(BindingTest, ASaveAfterSaveAsWritesTheFileSavedAs) {
+  struct Case {
+    const char* name;
+    bool loaded;
+  };
+  for (const Case c : {Case{"new arrangement", false}, Case{"loaded arrangement", true}}) {
+    SCOPED_TRACE(c.name);
+    const std::string first = TmpPath("first.VIP"), saved = TmpPath("saved-as.VIP");
+    std::remove(first.c_str());
+    std::remove(saved.c_str());
+    std::remove((saved + ".VIP").c_str());
+    ProjektInfo* p = MakeArrangement();
+    // The source counts as a file of its own, as an imported one is.
+    wave_->pi_HasFile = 1;
+    wave_->pi_ChangeCount = 0;
+    if (c.loaded) {
+      ASSERT_EQ(WriteProjektFile(p, first, false, 0, nullptr), 1);
+      CloseProjekt(p, 0);
+      opened_.clear();
+      uint32_t opt = kLoadQuiet;
+      p = Track(LoadPlayListProjekt(first, false, false, &opt));
+      ASSERT_NE(p, nullptr);
+    }
+    // Save As, as the document does it: the file written, then the name.
+    ASSERT_EQ(WriteProjektFile(p, saved, false, 0, nullptr), 1);
+    std::snprintf(p->pi_Folder, sizeof p->pi_Folder, "%s", (std::filesystem::path(saved).parent_path().string() + "/").c_str());
+    std::snprintf(p->pi_Name, sizeof p->pi_Name, "%s", "saved-as.VIP");
+    MoveVipProjektFile(p, saved);
+    std::string firstBefore;
+    if (c.loaded) ASSERT_TRUE(platform::ReadWholeFile(first, firstBefore));
+    std::snprintf(GetTrack(p, 0)->si_TrackName, sizeof GetTrack(p, 0)->si_TrackName, "%s", "after save as");
+    ASSERT_EQ(SaveVipProjekt(p, false, 0), p) << (Messages().empty() ? std::string() : Messages().back());
+    std::string bytes;
+    ASSERT_TRUE(platform::ReadWholeFile(saved, bytes));
+    EXPECT_NE(bytes.find("after save as"), std::string::npos);
+    EXPECT_FALSE(platform::FileExists(saved + ".VIP"));
+    if (c.loaded) {
+      std::string firstAfter;
+      ASSERT_TRUE(platform::ReadWholeFile(first, firstAfter));
+      EXPECT_EQ(firstAfter, firstBefore) << "the file it came from was written";
+    }
+    CloseProjekt(p, 0);
+    opened_.clear();
+  }
+}
+
+}  // namespace
+}  // namespace rx::projectfile

@@ -295,6 +295,8 @@ int SaveProjektAs(ProjektInfo* project, int addToRecentFiles, const char* propos
   std::snprintf(project->pi_Folder, sizeof project->pi_Folder, "%s", newFolder.c_str());
   std::snprintf(project->pi_Name, sizeof project->pi_Name, "%s", newName.c_str());
   project->pi_HasFile = 1;
+  // Its next save goes to the file it now is, not to the one it came from.
+  projectfile::MoveVipProjektFile(project, target);
   // The side file of the old name follows the project.
   const std::string newSide = newFolder + stem + ".ASC";
   if (oldSide != newSide && std::filesystem::exists(oldSide, ec)) {
