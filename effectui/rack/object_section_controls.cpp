@@ -101,7 +101,11 @@ void SetObjectResampleFactor(ProjektInfo* project, PlayListEntry* object, double
   factor = std::clamp(factor, 0.1, 10.0);
   object->ple_Flags2 |= 0x20;
   const double r = 1.0 / factor;
-  (void)SetObjectPitchFactor(object, static_cast<float>(PitchRatioToSemitones(r)), kTempoOptCreate);
+  // Speed and pitch move together: the object's tempo effect must play the
+  // source r times as fast, not only the object's length shrink, or the
+  // mix cuts the source short at its old speed and the pitch stays.
+  (void)SetObjectTempoPitch(object, static_cast<float>(r), static_cast<float>(PitchRatioToSemitones(r)),
+                            kTempoOptCreate);
   SetObjectStretchFactor(project, object, r, 17);
 }
 

@@ -216,7 +216,11 @@ void ApplyObjectSpeed(PlayListEntry* o, double speed, bool keepSpeed) {
   };
   o->ple_SourceOffset = remap(o->ple_SourceInSamples);
   o->ple_SourceEnd = remap(o->ple_SourceOutSamples);
+  // An effective end that was the end itself stays the end: left behind,
+  // the mix would cut a slowed object off where it used to stop.
+  const bool effectiveIsEnd = o->ple_EffEndZeit == o->ple_EndZeit;
   o->ple_EndZeit = o->ple_StartZeit + (o->ple_SourceEnd - o->ple_SourceOffset);
+  if (effectiveIsEnd) o->ple_EffEndZeit = o->ple_EndZeit;
   UpdateObjectDerivedPositions(o, 0x30, 0x20000);
 }
 
@@ -241,6 +245,13 @@ void ApplyObjectSpeedFactor(PlayListEntry* o, int64_t value, uint32_t flags) {
 
 void SetObjectStretchFactor(ProjektInfo* /*arrangement*/, PlayListEntry* o, double factor, uint32_t /*flags*/) {
   if (o == nullptr || !(factor > 0.0) || !std::isfinite(factor)) return;
+  // The new length is made from the window in source samples. An object
+  // placed by an import has only its offsets yet: without working the
+  // window out first it would shrink to nothing.
+  if (o->ple_SourceInSamples == 0 && o->ple_SourceOutSamples == 0 && o->ple_SourceEnd > o->ple_SourceOffset) {
+    SyncSourceInSamples(o);
+    SyncSourceOutSamples(o);
+  }
   ApplyObjectSpeed(o, factor, false);
 }
 
