@@ -8,6 +8,7 @@
 #include "engine/edit/arr_undo.h"
 #include "engine/edit/edit_notify.h"
 #include "engine/mixing/effect_slots.h"
+#include "engine/mixing/object_placement.h"
 #include "engine/output/play_range.h"
 #include "engine/project/projects.h"
 #include "engine/services/strings.h"
@@ -86,9 +87,6 @@ constexpr uint32_t kSourceNotBounced = 0x8;
 constexpr uint32_t kPiCrossfadeEditing = 0x20000;
 // A source whose material the effect chain cannot take.
 constexpr uint32_t kSourceNoObjectRack = kSourceNotBounced | 0x8000;
-// The user switched the object's effects off ("Bypass the object effects"):
-// its rack would edit what is not heard.
-constexpr uint32_t kObjectEffectsBypassed = 0x40000;
 constexpr int kTextNoObjectsSelected = 21250;
 constexpr int kTextNotForThisObject = 1221;
 // The chain effect of the object's own rack, and the editors' context of
@@ -124,19 +122,29 @@ int RunObjectEffectRack(ProjektInfo* project) {
   if (!IsPlainArrangement(project)) return 0;
   PlayListEntry* object = FindSelectedObject(project);
   if (object == nullptr || object->ple_SI == nullptr || (object->ple_SI->si_Flags & kSourceNoObjectRack) != 0) return 0;
-  if ((object->ple_Flags & kObjectEffectsBypassed) != 0) {
+  // The user switched the object's effects off ("Bypass the object
+  // effects"): its rack would edit what is not heard.
+  if ((object->ple_Flags1 & kObjectEffectsOff) != 0) {
     (void)ShowMessageText(ResString(kTextNotForThisObject, "This function is not possible for this object.").c_str(),
                           0);
     return 0;
   }
-  (void)CreateUndoProjekt(project, 0, 0, 0, 0);
+  ArrangementEditStep step;
+  if (!step.Begin(project)) return 0;
   EffectDialogContext context;
   context.kind = kObjectContext;
   context.project = project;
   CAudioEffect** chains = nullptr;
   CAudioEffect* effect = GetOrCreateObjectEffect(object, kObjectRackEffect, true, &chains);
-  if (effect == nullptr) return 0;
-  return OpenEffectDialog(effect, chains, true, &context) != 0 ? 1 : 0;
+  // An effect this program cannot make leaves no step the user would have
+  // to undo for nothing.
+  if (effect == nullptr) {
+    step.Discard();
+    return 0;
+  }
+  const int opened = OpenEffectDialog(effect, chains, true, &context) != 0 ? 1 : 0;
+  (void)step.Commit({kCmdObjectEffectRack, "Object effect rack"});
+  return opened;
 }
 
 int ToggleCrossfadeEditorOption() {

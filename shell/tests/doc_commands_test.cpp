@@ -17,6 +17,8 @@
 #include "effects/resample/resample_effect.h"
 #include "effects/tempo/tempo_container.h"
 #include "effects/enhancers/fft_designer_effect.h"
+#include "engine/edit/arr_undo.h"
+#include "engine/mixing/object_placement.h"
 #include "engine/mixing/effect_slots.h"
 #include "engine/mixing/mix_job.h"
 #include "engine/edit/normalise.h"
@@ -5759,28 +5761,32 @@ TEST_F(DocCommandsTest, TheObjectEditorOpensThePageOfTheObjectTheUserMeans) {
 // refused with a message and no snapshot; otherwise a snapshot is taken
 // first, so whatever the rack does can be undone. A source whose material
 // takes no effects and a missing selection change nothing and say nothing.
-TEST_F(DocCommandsTest, TheObjectRackRefusesABypassedObjectAndTakesASnapshotFirst) {
+TEST_F(DocCommandsTest, TheObjectRackRefusesABypassedObjectAndLeavesNoEmptyStep) {
   ProjektInfo* w = Ramp("objrack", 4000);
   ProjektInfo* vip = Windowed(Arrangement("objrackvip", 1, 44100, 20000));
   PlayListEntry* o = edittest::PlaceObject(vip, w, 0, 0, 0, 4000, false);
   ASSERT_NE(o, nullptr);
+  // The state before any edit stands already, as after a first edit.
+  ASSERT_TRUE(HoldStateBefore(vip));
   struct Case {
     const char* name;
     bool selected;
-    uint32_t objectFlags, sourceFlags;
-    bool refused;   // the user is told
-    int snapshots;  // undo snapshots added
+    uint32_t objectFlags, switchFlags, sourceFlags;
+    bool refused;  // the user is told
   };
   const Case cases[] = {
-      {"no object selected", false, 0, 0, false, 0},
-      {"effects bypassed", true, 0x40000, 0, true, 0},
-      {"a source that takes no effects", true, 0, 0x8000, false, 0},
-      {"a plain object", true, 0, 0, false, 1},
+      {"no object selected", false, 0, 0, 0, false},
+      {"effects bypassed", true, 0, kObjectEffectsOff, 0, true},
+      // Bit 18 of the flag word swaps the channels; it bypasses nothing.
+      {"channels swapped", true, kObjectSwapChannels, 0, 0, false},
+      {"a source that takes no effects", true, 0, 0, 0x8000, false},
+      {"a plain object", true, 0, 0, 0, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     o->ple_Flags = c.selected ? (o->ple_Flags | kObjectSelected) : (o->ple_Flags & ~kObjectSelected);
-    o->ple_Flags = (o->ple_Flags & ~0x40000u) | c.objectFlags;
+    o->ple_Flags = (o->ple_Flags & ~kObjectSwapChannels) | c.objectFlags;
+    o->ple_Flags1 = (o->ple_Flags1 & ~kObjectEffectsOff) | c.switchFlags;
     const uint32_t sourceFlags = o->ple_SI->si_Flags;
     o->ple_SI->si_Flags |= c.sourceFlags;
     EXPECT_EQ(Enabled(kCmdObjectEffectRack), c.selected && c.sourceFlags == 0);
@@ -5801,7 +5807,9 @@ TEST_F(DocCommandsTest, TheObjectRackRefusesABypassedObjectAndTakesASnapshotFirs
     for (size_t m = messages; m < Messages().size(); ++m) {
       EXPECT_EQ(Messages()[m].find("is not part of this version yet"), std::string::npos) << Messages()[m];
     }
-    EXPECT_EQ(vip->pi_UndoCount, undo + c.snapshots);
+    // No rack effect of its own is built into this version: nothing opens,
+    // and no undo step is left that would undo nothing.
+    EXPECT_EQ(vip->pi_UndoCount, undo);
     EXPECT_FALSE(opened) << "no rack effect of its own is built into this version";
   }
   // A wave project has no objects.

@@ -5541,6 +5541,11 @@ TEST_F(ProjectWindowTest, CancelAtTheSaveQuestionOfAnOpenLeavesEveryWindow) {
   ASSERT_NE(InsertNewObject(vip, 0, 0, 0, 0, 0, "", 0, nullptr, kFadeDefaults, 0), nullptr);
   SetActiveProject(nullptr);
   ASSERT_NE(ShowProjectInWindow(vip), nullptr);
+  // A second changed arrangement: after Cancel for one, the other is not
+  // asked about (the opening has ended).
+  ProjektInfo* second = Arrangement("keep-arr2", 1, 44100, 50000);
+  ASSERT_NE(second, nullptr);
+  ASSERT_NE(ShowProjectInWindow(second), nullptr);
   ui::testing::Pump();
 
   int asked = 0;
@@ -5571,13 +5576,15 @@ TEST_F(ProjectWindowTest, CancelAtTheSaveQuestionOfAnOpenLeavesEveryWindow) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     vip->pi_ChangeCount = 1;
+    second->pi_ChangeCount = 1;
     asked = 0;
     c.open();
     ui::testing::Pump();
-    EXPECT_EQ(asked, 1) << "the changed arrangement is asked about";
+    EXPECT_EQ(asked, 1) << "one question; Cancel ends the opening";
     ASSERT_TRUE(IsValidVip(vip));
+    ASSERT_TRUE(IsValidVip(second));
     ASSERT_TRUE(IsValidPhysicalPI(wave)) << "the arrangement's wave project stays open";
-    EXPECT_EQ(SysBase->sb_PLProjektCount, 1) << "the other arrangement is not opened";
+    EXPECT_EQ(SysBase->sb_PLProjektCount, 2) << "the other arrangement is not opened";
     EXPECT_TRUE(visible(vip));
     EXPECT_TRUE(visible(wave)) << "the wave project's window stays on screen";
     EXPECT_EQ(vip->pi_ChangeCount, 1) << "the changes stay unsaved";

@@ -304,6 +304,9 @@ int CloseAllForOpening() {
   while (a != nullptr) {
     ProjektInfo* next = ListNextAs(a);
     (void)CloseProjekt(a, 1);
+    // Still open: the user answered Cancel, which ends the opening; the
+    // arrangements after it are not asked about.
+    if (IsValidVip(a)) return 0;
     // Closing one arrangement may close others' wave projects, never other
     // arrangements; the next one is still valid.
     a = next != nullptr && IsValidVip(next) ? next : nullptr;
