@@ -15,6 +15,10 @@
 #include "engine/services/settings_flags.h"
 #include "platform/base/files.h"
 #include "platform/ui/testing/fixture.h"
+#include "engine/tests/project_test_util.h"
+#include "platform/ui/ctl/controls.h"
+#include "platform/ui/menu/menu.h"
+#include "platform/ui/testing/harness.h"
 #include "shell/tests/video_test_files.h"
 #include "shell/video/video_clock.h"
 #include "shell/video/video_link.h"
@@ -236,6 +240,125 @@ TEST_F(VideoWindowTest, ClosingTheLinkWhilePlayingEndsTheTimer) {
   EXPECT_FALSE(w.TimerRunning());
   EXPECT_FALSE(w.Exists());
   EXPECT_EQ(project_->pi_LinkFlags & kLinkOpen, 0u);
+}
+
+// The monitor's right-click menu on real projects, which it offers only
+// while they are open.
+class VideoWindowMenuTest : public projecttest::ProjectTest {
+ protected:
+  void SetUp() override {
+    ProjectTest::SetUp();
+    ui::testing::ResetEnvironment();
+    RegisterStandardControls();
+    InstallVideoWindow();
+  }
+  void TearDown() override {
+    if (CVideoWindow::Instance().Exists()) CVideoWindow::Instance().DestroyWindow();
+    for (ProjektInfo* p : linked_) ForgetVideoProject(p);
+    ui::testing::DestroyAllWindows();
+    ui::testing::Pump();
+    ProjectTest::TearDown();
+  }
+  // A project of the kind with the PAL clip open in the monitor.
+  ProjektInfo* Linked(bool arrangement) {
+    ProjektInfo* p = arrangement ? Arrangement("menu", 2, 44100, 441000) : Wave("menu", 441000);
+    if (p == nullptr) return nullptr;
+    const std::string clip = Clip("menu_pal.avi", "720x576");
+    std::snprintf(p->pi_MediaPath, sizeof p->pi_MediaPath, "%s", clip.c_str());
+    p->pi_LinkFlags = kLinkActive | kLinkInternal | kLinkVideoWindow;
+    EXPECT_EQ(OpenProjectVideo(clip, p), 0);
+    p->pi_LinkFlags |= kLinkOpen;
+    linked_.push_back(p);
+    return p;
+  }
+  // Right-click into the monitor, `downs` times Down and Enter (none:
+  // Esc); whether a menu came up.
+  static bool Choose(int downs) {
+    bool up = false;
+    {
+      ui::testing::ModalGuard guard([&](HWND) {
+        up = up || GetTrackingMenuWindow() != nullptr;
+        for (int k = 0; k < downs; ++k) ui::testing::Key(VK_DOWN);
+        ui::testing::Key(downs > 0 ? VK_RETURN : VK_ESCAPE);
+      });
+      ui::testing::Click(CVideoWindow::Instance().m_hWnd, POINT{20, 20}, ui::testing::kRight);
+      ui::testing::Pump();
+    }
+    ui::testing::Pump();
+    return up;
+  }
+  std::vector<ProjektInfo*> linked_;
+};
+
+TEST_F(VideoWindowMenuTest, ItemsInOrderWithTheWindowsSizeChecked) {
+  ProjektInfo* p = Linked(true);
+  ASSERT_NE(p, nullptr);
+  CVideoWindow& w = CVideoWindow::Instance();
+  ASSERT_TRUE(w.OpenVideoWindow(p, nullptr));
+  w.SetVideoSize(kCmdHalfVideoSize);
+  ui::testing::Pump();
+  HMENU menu = MakeVideoWindowMenu(p);
+  ASSERT_NE(menu, nullptr);
+  const struct {
+    UINT id;
+    const char* text;
+    bool checked;
+  } items[] = {{kCmdDoubleVideoSize, "Double video size", false},
+               {kCmdOriginalVideoSize, "Original video size", false},
+               {kCmdHalfVideoSize, "Half video size", true},
+               {kCmdQuarterVideoSize, "Quarter video size", false}};
+  ASSERT_EQ(::GetMenuItemCount(menu), 4);
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(items[i].text);
+    char text[64] = {};
+    ::GetMenuString(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+    EXPECT_EQ(::GetMenuItemID(menu, i), items[i].id);
+    EXPECT_STREQ(text, items[i].text);
+    EXPECT_EQ((::GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_CHECKED) != 0, items[i].checked);
+  }
+  ::DestroyMenu(menu);
+}
+
+TEST_F(VideoWindowMenuTest, TheRightClickMenuSizesTheWindow) {
+  for (bool arrangement : {true, false}) {
+    SCOPED_TRACE(arrangement ? "arrangement" : "wave project");
+    ProjektInfo* p = Linked(arrangement);
+    ASSERT_NE(p, nullptr);
+    CVideoWindow& w = CVideoWindow::Instance();
+    ASSERT_TRUE(w.OpenVideoWindow(p, nullptr));
+    ui::testing::Pump();
+    const struct {
+      int downs;
+      int cx, cy;
+    } cases[] = {{3, 360, 288}, {4, 180, 144}, {2, 720, 576}, {1, 1440, 1152}, {0, 1440, 1152}};
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.downs);
+      EXPECT_TRUE(Choose(c.downs));
+      RECT r;
+      w.GetClientRect(&r);
+      EXPECT_EQ(r.right - r.left, c.cx);
+      EXPECT_EQ(r.bottom - r.top, c.cy);
+    }
+    w.DestroyWindow();
+    ForgetVideoProject(p);
+    linked_.clear();
+    (void)CloseProjekt(p, 1);
+  }
+}
+
+TEST_F(VideoWindowMenuTest, NoMenuForAProjectThatWasClosed) {
+  ProjektInfo* p = Linked(true);
+  ASSERT_NE(p, nullptr);
+  CVideoWindow& w = CVideoWindow::Instance();
+  ASSERT_TRUE(w.OpenVideoWindow(p, nullptr));
+  auto gone = std::make_unique<ProjektInfo>();
+  std::memset(static_cast<void*>(gone.get()), 0, sizeof(ProjektInfo));
+  HMENU open = MakeVideoWindowMenu(p);
+  EXPECT_NE(open, nullptr);
+  if (open != nullptr) ::DestroyMenu(open);
+  EXPECT_EQ(MakeVideoWindowMenu(gone.get()), nullptr);
+  EXPECT_EQ(MakeVideoWindowMenu(nullptr), nullptr);
+  EXPECT_FALSE(ShowVideoWindowMenu(gone.get(), 10, 10, &w));
 }
 
 }  // namespace

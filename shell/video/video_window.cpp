@@ -15,7 +15,9 @@
 #include "platform/ui/win/app.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
+#include "platform/ui/dlg/resources.h"
 #include "platform/ui/dlg/template_builder.h"
+#include "engine/storage/systembase.h"
 #include "shell/video/video_clock.h"
 #include "shell/video/video_link.h"
 #include "shell/view/view_input.h"
@@ -64,6 +66,7 @@ ON_WM_MOVE()
 ON_WM_CLOSE()
 ON_WM_DESTROY()
 ON_WM_GETMINMAXINFO()
+ON_WM_CONTEXTMENU()
 ON_COMMAND_RANGE(kCmdOriginalVideoSize, kCmdDoubleVideoSize, OnSizeCommand)
 ON_COMMAND(kCmdMediaLink, OnMediaLink)
 END_MESSAGE_MAP()
@@ -447,6 +450,85 @@ BOOL CVideoWindow::PreTranslateMessage(MSG* msg) {
     return TRUE;
   }
   return CDialog::PreTranslateMessage(msg);
+}
+
+namespace {
+
+void AddVideoWindowMenu() {
+  using ui::dlg::MenuCommand;
+  using ui::dlg::MenuPopup;
+  ui::dlg::ResourceModule& program = ui::dlg::ProgramModule();
+  if (program.FindMenu(kVideoWindowMenu) != nullptr) return;
+  program.AddMenu(kVideoWindowMenu, {MenuPopup("Video", {MenuCommand(kCmdDoubleVideoSize, "Double video size"),
+                                                         MenuCommand(kCmdOriginalVideoSize, "Original video size"),
+                                                         MenuCommand(kCmdHalfVideoSize, "Half video size"),
+                                                         MenuCommand(kCmdQuarterVideoSize, "Quarter video size")})});
+}
+
+// An arrangement or a wave project that has not been closed.
+bool StillOpen(const ProjektInfo* project) {
+  if (project == nullptr || SysBase == nullptr) return false;
+  for (const ListHeader* list : {&SysBase->sb_PLProjekts, &SysBase->sb_Projekts}) {
+    for (const ProjektInfo* p = ListFirstAs<ProjektInfo>(list); p != nullptr; p = ListNextAs(p)) {
+      if (p == project) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+HMENU MakeVideoWindowMenu(ProjektInfo* project) {
+  if (!StillOpen(project)) return nullptr;
+  AddVideoWindowMenu();
+  const ui::dlg::MenuResource* found = ui::dlg::FindMenuResource(kVideoWindowMenu);
+  if (found == nullptr || found->empty() || found->front().entries.empty()) return nullptr;
+  HMENU plain = ui::dlg::MenuFromResource(found->front().entries, true);
+  if (plain == nullptr) return nullptr;
+  const CVideoWindow& window = CVideoWindow::Instance();
+  for (UINT id : {kCmdDoubleVideoSize, kCmdOriginalVideoSize, kCmdHalfVideoSize, kCmdQuarterVideoSize}) {
+    (void)::CheckMenuItem(plain, id, MF_BYCOMMAND | (window.IsVideoSize(id) ? MF_CHECKED : MF_UNCHECKED));
+  }
+  return plain;
+}
+
+BOOL ShowVideoWindowMenu(ProjektInfo* project, int x, int y, CWnd* owner) {
+  HMENU plain = MakeVideoWindowMenu(project);
+  if (plain == nullptr) return FALSE;
+  CVideoWindow& window = CVideoWindow::Instance();
+  CDynMenu menu(plain);
+  ::DestroyMenu(plain);
+  // The owner draws the items while the menu is up.
+  CVideoWindow* drawer = owner == &window ? &window : nullptr;
+  if (drawer) drawer->SetOpenMenu(&menu);
+  const BOOL shown = menu.TrackPopupMenu(TPM_RIGHTBUTTON, x, y, owner != nullptr ? owner : AfxGetMainWnd());
+  if (drawer) drawer->SetOpenMenu(nullptr);
+  ::DestroyMenu(menu.Detach());
+  return shown;
+}
+
+void CVideoWindow::OnContextMenu(CWnd*, CPoint at) {
+  if (at.x == -1 && at.y == -1) {
+    // From the keyboard: at the window's top-left corner.
+    POINT corner{0, 0};
+    ClientToScreen(&corner);
+    at = CPoint(corner.x, corner.y);
+  }
+  (void)ShowVideoWindowMenu(project_, at.x, at.y, this);
+}
+
+LRESULT CVideoWindow::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (openMenu_ != nullptr && lParam != 0) {
+    if (msg == WM_MEASUREITEM && reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->CtlType == ODT_MENU) {
+      openMenu_->MeasureItem(reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));
+      return TRUE;
+    }
+    if (msg == WM_DRAWITEM && reinterpret_cast<DRAWITEMSTRUCT*>(lParam)->CtlType == ODT_MENU) {
+      openMenu_->DrawItem(reinterpret_cast<DRAWITEMSTRUCT*>(lParam));
+      return TRUE;
+    }
+  }
+  return CDialog::WindowProc(msg, wParam, lParam);
 }
 
 void InstallVideoWindow() {

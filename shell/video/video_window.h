@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "engine/core/records.h"
+#include "guikit/controls/menu.h"
 #include "platform/ui/dlg/cdialog.h"
 #include "platform/ui/videosurface/ddraw_window.h"
 #include "shell/video/video_frames.h"
@@ -29,6 +30,8 @@ inline constexpr UINT kCmdQuarterVideoSize = 33899;
 inline constexpr UINT kCmdDoubleVideoSize = 33900;
 inline constexpr UINT kCmdMediaLink = 32972;
 inline constexpr UINT kCmdVideoWindow = 42237;
+// The video monitor's context menu (its first submenu is shown).
+inline constexpr const char* kVideoWindowMenu = "POPUP_VIDEOWINDOW";
 
 class CVideoWindow : public CDialog {
  public:
@@ -59,8 +62,12 @@ class CVideoWindow : public CDialog {
   [[nodiscard]] int FramesPresented() const { return presented_.load(); }
   [[nodiscard]] CDirectDrawWindow& Surface() { return surface_; }
   BOOL PreTranslateMessage(MSG* msg) override;
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  // The context menu open now (owner-drawn items), null when none is.
+  void SetOpenMenu(CDynMenu* menu) { openMenu_ = menu; }
 
  protected:
+  void OnContextMenu(CWnd* window, CPoint at);
   void OnPaint();
   BOOL OnEraseBkgnd(CDC* dc);
   void OnSize(UINT type, int cx, int cy);
@@ -110,7 +117,18 @@ class CVideoWindow : public CDialog {
   bool preparedInSurface_ = false;
   std::atomic<bool> presentPending_{false};
   std::atomic<int> presented_{0};
+  CDynMenu* openMenu_ = nullptr;
 };
+
+// POPUP_VIDEOWINDOW for a project still open (an arrangement or a wave
+// project): the four video sizes, the one the window has checked, owner
+// drawn, tracked with the right button; its commands go to `owner`.
+// FALSE when nothing was shown. Also the main window's menu for the media
+// device's window.
+BOOL ShowVideoWindowMenu(ProjektInfo* project, int x, int y, CWnd* owner);
+// The plain menu it shows, the window's size checked (the caller destroys
+// it); null for a project that is no longer open.
+[[nodiscard]] HMENU MakeVideoWindowMenu(ProjektInfo* project);
 
 // Installs the window as the video link's video window.
 void InstallVideoWindow();
