@@ -4,13 +4,17 @@
 // calls that reach the media device or the video window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/services/settings_flags.h"
+#include "engine/tests/project_test_util.h"
 #include "platform/base/files.h"
 #include "shell/tests/video_test_files.h"
 #include "shell/video/mci_device.h"
@@ -308,6 +312,125 @@ TEST_F(VideoLinkTest, CursorFrameFollowsTheRangeStart) {
     (void)ShowLinkedVideoFrameAtCursor(p);
     EXPECT_DOUBLE_EQ(window_.seekedTo, c.ms) << c.left;
   }
+}
+
+// The AVI frame engine on real arrangements: what it takes of a file, what
+// it tells the user of one it cannot take whole, and the arrangement grown
+// to the video's length.
+class AviEngineTest : public projecttest::ProjectTest {
+ protected:
+  void TearDown() override {
+    for (ProjektInfo* p : opened_) ForgetVideoProject(p);
+    ProjectTest::TearDown();
+  }
+  std::vector<std::string> Messages() {
+    std::vector<std::string> texts;
+    for (const auto& q : bridge_->bridge.Questions()) {
+      if (q.kind == platform::ScriptedUserBridge::Asked::kMessageBox) texts.push_back(q.text);
+    }
+    return texts;
+  }
+  std::vector<ProjektInfo*> opened_;
+};
+
+// The first `bytes` bytes of `from` under `name`.
+std::string Bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string Cut(const std::string& from, const std::string& name, size_t bytes) {
+  const std::string data = Bytes(from);
+  EXPECT_FALSE(data.empty()) << from;
+  const std::string path = Folder() + "/" + name;
+  EXPECT_EQ(platform::WriteFileAtomically(path, data.substr(0, std::min(bytes, data.size()))),
+            platform::FileResult::kOk);
+  return path;
+}
+
+TEST_F(AviEngineTest, StreamsTakenAndWhatTheUserIsTold) {
+  const std::string threeStreams =
+      Made("engine_three.avi",
+           "-f lavfi -i testsrc=size=320x240:rate=25:duration=3 -f lavfi -i sine=frequency=440:duration=3 "
+           "-f lavfi -i sine=frequency=880:duration=3 -map 0 -map 1 -map 2 -c:v mpeg4");
+  const std::string ntsc = Made("engine_ntsc.avi",
+                                "-f lavfi -i testsrc=size=720x576:rate=30000/1001:duration=3 "
+                                "-f lavfi -i sine=duration=3 -map 0 -map 1 -c:v mpeg4");
+  const std::string vga = Made("engine_vga.avi", "-f lavfi -i testsrc=size=640x480:rate=25:duration=2 -c:v mpeg4");
+  const std::string text = Folder() + "/engine_notes.avi";
+  ASSERT_EQ(platform::WriteFileAtomically(text, "these are notes, not a video\n"), platform::FileResult::kOk);
+  struct Case {
+    std::string what, path;
+    bool taken;
+    std::vector<std::string> told;
+    int streams;
+    SIZE frame;
+    int64_t length;  // of the arrangement afterwards (1000 samples before)
+  } cases[] = {
+      {"three streams: two taken", threeStreams, true, {kAviTooManyStreams}, 2, {320, 240}, 132300},
+      {"video and sound at 29.97", ntsc, true, {}, 2, {720, 576}, 132300},
+      {"video alone", vga, true, {}, 1, {640, 480}, 88200},
+      {"a text file named .avi", text, false, {kAviLoadError}, 0, {0, 0}, 1000},
+      {"cut inside its header", Cut(vga, "engine_cut_header.avi", 64), false, {kAviLoadError}, 0, {0, 0}, 1000},
+      {"a file that is not there", Folder() + "/engine_gone.avi", false, {kAviLoadError}, 0, {0, 0}, 1000},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    bridge_->bridge.ClearQuestions();
+    ProjektInfo* p = Arrangement(("avi" + std::to_string(n++)).c_str(), 2, 44100, 1000);
+    ASSERT_NE(p, nullptr);
+    opened_.push_back(p);
+    EXPECT_EQ(OpenAviForProject(p, c.path), c.taken);
+    EXPECT_EQ(Messages(), c.told);
+    const VideoEngines* e = FindVideoEngines(p);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->aviStreamCount, c.streams);
+    EXPECT_EQ((p->pi_LinkFlags & kLinkAviStreams) != 0, c.taken);
+    EXPECT_EQ(e->engineText, c.taken ? kEngineVfw : "");
+    const SIZE frame = GetVideoFrameSize(p);
+    EXPECT_EQ(frame.cx, c.frame.cx);
+    EXPECT_EQ(frame.cy, c.frame.cy);
+    // The video's length in the project's samples, within a frame.
+    EXPECT_NEAR(static_cast<double>(p->pi_Length), static_cast<double>(c.length), 44100.0 / 25);
+  }
+}
+
+// A file cut after its header still gives the frames it holds.
+TEST_F(AviEngineTest, ATruncatedFileKeepsTheFramesItHolds) {
+  const std::string whole = Made("engine_whole.avi", "-f lavfi -i testsrc=size=320x240:rate=25:duration=4 -c:v mpeg4");
+  const std::string cut = Cut(whole, "engine_half.avi", Bytes(whole).size() / 2);
+  ProjektInfo* p = Arrangement("half", 2, 44100, 1000);
+  ASSERT_NE(p, nullptr);
+  opened_.push_back(p);
+  EXPECT_TRUE(OpenAviForProject(p, cut));
+  EXPECT_TRUE(Messages().empty());
+  const VideoEngines* e = FindVideoEngines(p);
+  ASSERT_NE(e, nullptr);
+  ASSERT_TRUE(e->aviStreams);
+  video::RgbFrame f;
+  EXPECT_TRUE(e->aviStreams->FrameAt(500.0, f));
+  EXPECT_EQ(f.width, 320);
+}
+
+// A project read from its file opens the media it links to at once: its
+// engine and length are there before anything plays or draws.
+TEST_F(AviEngineTest, AReloadedLinkIsOpenBeforeItPlays) {
+  ProjektInfo* p = Arrangement("reloaded", 2, 44100, 1000);
+  ASSERT_NE(p, nullptr);
+  opened_.push_back(p);
+  const std::string clip = Made("engine_reload.avi", "-f lavfi -i testsrc=size=320x240:rate=30000/1001:duration=2");
+  std::snprintf(p->pi_MediaPath, sizeof p->pi_MediaPath, "%s", clip.c_str());
+  p->pi_LinkFlags = kLinkActive | kLinkShowStrip;
+  EXPECT_EQ(FindVideoEngines(p), nullptr);
+  EXPECT_TRUE(ReloadProjectVideo(p));
+  const VideoEngines* e = FindVideoEngines(p);
+  ASSERT_NE(e, nullptr);
+  EXPECT_TRUE(e->stripDecoder && e->windowDecoder);
+  EXPECT_EQ(e->engineText, kEngineAvi);
+  EXPECT_NEAR(GetVideoFps(p), 29.97, 0.01);
+  EXPECT_EQ(p->pi_LinkFlags & (kLinkOpen | kLinkInternal | kLinkVideoWindow),
+            kLinkOpen | kLinkInternal | kLinkVideoWindow);
 }
 
 }  // namespace

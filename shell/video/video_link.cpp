@@ -2,12 +2,17 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
 #include <utility>
 
+#include "engine/core/failure.h"
+#include "engine/edit/length_limits.h"
+#include "engine/services/view_edits.h"
 #include "platform/base/files.h"
+#include "platform/ui/win/winapi.h"
 #include "platform/video/avi_playable.h"
 #include "engine/services/settings_flags.h"
 #include "shell/video/mci_device.h"
@@ -216,12 +221,52 @@ void SeekDirectShowMs(ProjektInfo* project, double ms) {
 bool OpenAviForProject(ProjektInfo* project, const std::string& path) {
   VideoEngines* e = VideoEnginesOf(project);
   if (e == nullptr) return false;
-  e->aviStreams = video::VideoDecoder::OpenPath(path);
-  if (!e->aviStreams) {
-    project->pi_LinkFlags &= ~kLinkAviStreams;
+  auto file = video::MediaFile::Open(path);
+  if (!file) {
+    (void)ShowMessageText(kAviLoadError, MB_OK);
     return false;
   }
+  {
+    std::lock_guard<std::recursive_mutex> frames(VideoFrameLock());
+    e->aviStreams.reset();
+    e->aviStreamCount = 0;
+  }
+  project->pi_LinkFlags &= ~kLinkAviStreams;
+  const auto& streams = file->Streams();
+  const int count = static_cast<int>(std::min<size_t>(streams.size(), kMostAviStreams));
+  if (streams.size() > static_cast<size_t>(kMostAviStreams)) (void)ShowMessageText(kAviTooManyStreams, MB_OK);
+  if (count == 0) {
+    (void)ShowMessageText(kAviLoadError, MB_OK);
+    return false;
+  }
+  // The frames of the first video stream among those taken; a stream
+  // without a decoder draws nothing (its places stay dark grey).
+  int64_t videoMs = file->DurationMs();
+  bool decodable = false;
+  for (int i = 0; i < count; ++i) {
+    const video::StreamInfo& s = streams[static_cast<size_t>(i)];
+    if (s.kind != video::StreamKind::kVideo) continue;
+    if (s.durationMs > 0) videoMs = s.durationMs;
+    decodable = s.hasDecoder;
+    break;
+  }
+  file.reset();
+  std::unique_ptr<video::VideoDecoder> decoder = decodable ? video::VideoDecoder::OpenPath(path) : nullptr;
+  {
+    std::lock_guard<std::recursive_mutex> frames(VideoFrameLock());
+    e->aviStreams = std::move(decoder);
+    e->aviStreamCount = count;
+  }
   project->pi_LinkFlags |= kLinkAviStreams;
+  if (videoMs > 0) {
+    const auto length = static_cast<int64_t>(std::llround(static_cast<double>(videoMs) * project->pi_Rate / 1000.0));
+    const int64_t old = project->pi_Length;
+    if (length > old) {
+      (void)SetProjektLengthAndRedraw(project, length, 0);
+      (void)AdjustViewsForEdit(project, old, old, length, 2, 1.0, 0, 0);
+    }
+  }
+  e->engineText = kEngineVfw;
   return true;
 }
 
@@ -308,7 +353,9 @@ void CloseVideoEngines(ProjektInfo* project) {
   VideoEngines* e = FindVideoEngines(project);
   if (e) {
     e->directShow.reset();
+    std::lock_guard<std::recursive_mutex> frames(VideoFrameLock());
     e->aviStreams.reset();
+    e->aviStreamCount = 0;
   }
   if (project->pi_LinkFlags & kLinkVideoWindow) {
     if (WindowExists() && Port().destroy) Port().destroy();

@@ -48,6 +48,13 @@ inline constexpr const char* kEngineAvi = "Engine: Internal AVI Decoder";
 inline constexpr const char* kEngineAsf = "Engine: Internal ASF Decoder";
 inline constexpr const char* kEngineQuicktime = "Engine: Internal Quicktime Decoder";
 inline constexpr const char* kEngineDirectShow = "Engine: DirectShow with Video Overlay (Windows Media Player Engine)";
+inline constexpr const char* kEngineVfw = "Engine: Video for Windows (VfW)";
+// What the AVI engine tells the user of a file it cannot take whole.
+inline constexpr const char* kAviLoadError = "LoadError";
+inline constexpr const char* kAviTooManyStreams = "Too many Streams!";
+// The AVI engine takes this many streams of a file; a further one is
+// refused with kAviTooManyStreams.
+inline constexpr int kMostAviStreams = 2;
 
 // The video frame lock: the video window's frame work decodes under it, and
 // every closing of a decoder takes it, so that no decoder goes while a
@@ -65,6 +72,8 @@ struct VideoEngines {
   // The AVI frame engine's streams (the strip's frames without an internal
   // decoder).
   std::unique_ptr<video::VideoDecoder> aviStreams;
+  // The streams the AVI engine took from the file (at most two).
+  int aviStreamCount = 0;
 };
 // The project's engines, made on first use; null for a null project.
 VideoEngines* VideoEnginesOf(const ProjektInfo* project);
@@ -118,6 +127,10 @@ void SeekDirectShowMs(ProjektInfo* project, double ms);
 // The frame engine's rule, unless the settings give AVIs to the graph engine.
 [[nodiscard]] bool IsPlayableAvi(const std::string& path, bool sizeLimit);
 [[nodiscard]] bool IsWindowsMediaPath(const std::string& path);
+// The AVI engine on the file: its first two streams (a third is refused
+// with kAviTooManyStreams and left), the frame decoder of its video, the
+// project lengthened to the video's length. A file that does not open or
+// has no stream: kAviLoadError shown, false.
 [[nodiscard]] bool OpenAviForProject(ProjektInfo* project, const std::string& path);
 [[nodiscard]] bool ReloadProjectVideo(ProjektInfo* project);
 // 0, a media device's error code, or kVideoOpenFailed. Project null: the
