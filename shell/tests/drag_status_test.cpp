@@ -49,7 +49,7 @@ class DragStatusTest : public ViewMouseTest {
     };
     // The video display as it would be told the range to frame.
     savedVideo_ = SetVideoDisplayHooks(VideoDisplayHooks{
-        [this](const VideoRangeRequest& r) { videoRanges_.emplace_back(r.start, r.end); }, nullptr, nullptr});
+        [this](const VideoRangeRequest& r) { videoRanges_.emplace_back(r.start, r.end); }, nullptr, nullptr, nullptr});
   }
   void TearDown() override {
     GetEditNotifyHooks() = savedNotify_;

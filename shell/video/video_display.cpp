@@ -53,6 +53,7 @@ void InstallVideoDisplay() {
   hooks.videoState = [](const ProjektInfo* p) -> uint32_t {
     return p != nullptr && p->pi_MediaPath[0] ? p->pi_LinkFlags : 0u;
   };
+  hooks.reloadMedia = [](ProjektInfo* p) { (void)ReloadProjectVideo(p); };
   (void)SetVideoDisplayHooks(std::move(hooks));
 }
 

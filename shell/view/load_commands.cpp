@@ -19,6 +19,7 @@
 #include "engine/core/runtime.h"
 #include "shell/view/open_file.h"
 #include "shell/view/vel4_view.h"
+#include "shell/view/video_range.h"
 
 namespace rx {
 namespace {
@@ -174,6 +175,7 @@ ProjektInfo* OpenProjektCommand() {
   if (CloseAllForOpening() == 0) return nullptr;
   ProjektInfo* loaded = projectfile::LoadPlayListProjekt(path, true, true, nullptr);
   if (loaded == nullptr) return NewVirtualProject();
+  ReloadLinkedMedia(loaded);
   (void)ShowProjectInWindow(loaded);
   return loaded;
 }

@@ -33,6 +33,7 @@
 #include "shell/menus/menu_commands.h"
 #include "shell/view/layout_file.h"
 #include "shell/view/vel4_view.h"
+#include "shell/view/video_range.h"
 
 namespace rx {
 namespace {
@@ -263,6 +264,7 @@ ProjektInfo* OpenFileByType(const std::string& path, int loadFlag, int showError
         }
       }
       project = projectfile::LoadPlayListProjekt(path, loadFlag != 0, (flags & kOpenNotShown) == 0, nullptr);
+      if (project != nullptr) ReloadLinkedMedia(project);
       if (project == nullptr) project = NewVirtualProject();
       break;
     }

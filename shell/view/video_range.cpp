@@ -28,6 +28,11 @@ void ShowVideoFrameAtCursor(ProjektInfo* project) {
   Hooks().showFrameAtCursor(project);
 }
 
+void ReloadLinkedMedia(ProjektInfo* project) {
+  if (project == nullptr || project->pi_MediaPath[0] == 0 || !Hooks().reloadMedia) return;
+  Hooks().reloadMedia(project);
+}
+
 uint32_t ProjectVideoState(const ProjektInfo* project) {
   if (project == nullptr || !Hooks().videoState) return 0;
   return Hooks().videoState(project);

@@ -30,6 +30,8 @@ struct VideoDisplayHooks {
   // The project's video state word as the display keeps it; bits 0x60 ask
   // for the strip above the lanes.
   std::function<uint32_t(const ProjektInfo*)> videoState;
+  // A project just loaded from its file opens the media it links to.
+  std::function<void(ProjektInfo*)> reloadMedia;
 };
 
 // The previous hooks, for a test that puts them back.
@@ -37,6 +39,10 @@ VideoDisplayHooks SetVideoDisplayHooks(VideoDisplayHooks hooks);
 
 void ShowRangeInVideo(ProjektInfo* project, bool strip, int64_t start, int64_t end, HDC dc, int flagA, int flagB);
 void ShowVideoFrameAtCursor(ProjektInfo* project);
+// After a project was read from its file: the media it links to is opened
+// then, so that its engine, frames and length are there before the first
+// play or drawing asks for them. Nothing without a linked file.
+void ReloadLinkedMedia(ProjektInfo* project);
 
 inline constexpr uint32_t kVideoStateStrip = 0x60;
 // The video state word of the project; 0 without a display (no video).
