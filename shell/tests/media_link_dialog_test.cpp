@@ -12,6 +12,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/core/time_units.h"
@@ -466,6 +467,167 @@ TEST_F(MediaLinkSpanTest, TheSoundGoesIntoAWaveOfItsOwnBesideTheVideo) {
   EXPECT_EQ(WriteVideoSoundBeside(video, 0), Folder() + "taken 3.wav");
   // No sound, no file.
   EXPECT_EQ(WriteVideoSoundBeside(Avi(), 0), "");
+}
+
+// The page buttons: each other page closes the dialog as OK and has its
+// command posted to the main window afterwards; this page's button stays.
+TEST_F(MediaLinkSpanTest, PageButtonsCloseWithOkAndPostTheirCommand) {
+  const struct {
+    int button;
+    UINT command;
+  } cases[] = {{3817, 33927}, {3836, 33928}, {3819, 33870}, {3821, 33019}, {3820, 0}};
+  bridge_->bridge.SetHasMainWindow(true);
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button);
+    ProjektInfo* p = Arrangement(("page" + std::to_string(n++)).c_str(), 2);
+    ASSERT_NE(p, nullptr);
+    bridge_->bridge.ClearQuestions();
+    bool stillOpen = false;
+    ui::testing::ModalGuard guard([&](HWND h) {
+      HWND button = ::GetDlgItem(h, c.button);
+      ASSERT_NE(button, nullptr);
+      ui::testing::Click(button, POINT{4, 4});
+      ui::testing::Pump();
+      stillOpen = ::IsWindow(h) && ::IsWindowVisible(h);
+      if (stillOpen) {
+        EXPECT_EQ(::IsDlgButtonChecked(h, 3820), BST_CHECKED);
+        ::SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+      }
+    });
+    const int result = RunMediaLinkDialog(p);
+    EXPECT_EQ(guard.watchdogFired(), 0);
+    EXPECT_EQ(result, c.command != 0 ? IDOK : IDCANCEL);
+    EXPECT_EQ(stillOpen, c.command == 0);
+    std::vector<uintptr_t> posted;
+    for (const auto& q : bridge_->bridge.Questions()) {
+      if (q.kind == platform::ScriptedUserBridge::Asked::kPosted && q.message == WM_COMMAND) posted.push_back(q.wParam);
+    }
+    if (c.command != 0) {
+      EXPECT_EQ(posted, std::vector<uintptr_t>{c.command});
+    } else {
+      EXPECT_TRUE(posted.empty());
+    }
+  }
+}
+
+// Without a mixer page (a wave project) its button goes and the pages
+// after it close up.
+TEST_F(MediaLinkSpanTest, AWaveProjectHasNoMixerPage) {
+  const auto places = [&](ProjektInfo* p) {
+    std::vector<RECT> rects;
+    bool mixerShown = true, mixerEnabled = true;
+    ui::testing::ModalGuard guard([&](HWND h) {
+      for (int id : {3817, 3836, 3819, 3820, 3821}) {
+        RECT r{};
+        ::GetWindowRect(::GetDlgItem(h, id), &r);
+        rects.push_back(r);
+      }
+      mixerShown = ::IsWindowVisible(::GetDlgItem(h, 3819)) != FALSE;
+      mixerEnabled = ::IsWindowEnabled(::GetDlgItem(h, 3819)) != FALSE;
+      ::SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+    });
+    (void)RunMediaLinkDialog(p);
+    return std::make_tuple(rects, mixerShown, mixerEnabled);
+  };
+  ProjektInfo* arrangement = Arrangement("pages", 2);
+  ProjektInfo* wave = Wave("pagewave", 44100);
+  ASSERT_TRUE(arrangement && wave);
+  const auto [a, aShown, aEnabled] = places(arrangement);
+  const auto [w, wShown, wEnabled] = places(wave);
+  ASSERT_EQ(a.size(), 5u);
+  ASSERT_EQ(w.size(), 5u);
+  EXPECT_TRUE(aShown && aEnabled);
+  EXPECT_FALSE(wShown || wEnabled);
+  const auto same = [](const RECT& x, const RECT& y) { return x.left == y.left && x.top == y.top; };
+  // By index: 0 options, 1 status, 2 mixer, 3 this page, 4 information.
+  EXPECT_TRUE(same(w[0], a[0]));
+  EXPECT_TRUE(same(w[3], a[2])) << "this page moves to the mixer's place";
+  EXPECT_TRUE(same(w[4], a[3])) << "information moves to this page's place";
+  EXPECT_TRUE(same(w[1], a[4])) << "status moves to information's place";
+}
+
+// The display choice and the two video settings are stored on OK; the
+// inverted one marks the link as changed.
+TEST_F(MediaLinkSpanTest, DisplayChoiceAndVideoSettingsAreStoredOnOk) {
+  const uint32_t flags8 = GetSettingsFlags(8);
+  const uint32_t display = VideoDisplayWord();
+  const struct {
+    int selection;
+    bool option, inverted;
+    uint32_t word;
+  } cases[] = {{0, true, true, 0x5}, {1, false, false, 0x9}, {2, true, false, 0x11}, {0, false, true, 0x5}};
+  SetVideoDisplayWord(0x100 | 0x11);  // a bit beyond the choice's stays
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(n);
+    ProjektInfo* p = Arrangement(("display" + std::to_string(n++)).c_str(), 2);
+    ASSERT_NE(p, nullptr);
+    const bool invertedBefore = (GetSettingsFlags(8) & 0x100) != 0;
+    const int changesBefore = p->pi_ChangeCount;
+    int shownSelection = -1;
+    const uint32_t wordBefore = VideoDisplayWord();
+    ui::testing::ModalGuard guard([&](HWND h) {
+      shownSelection = static_cast<int>(::SendDlgItemMessage(h, 4859, CB_GETCURSEL, 0, 0));
+      ::SendDlgItemMessage(h, 4859, CB_SETCURSEL, c.selection, 0);
+      ::CheckDlgButton(h, 107, c.option ? BST_CHECKED : BST_UNCHECKED);
+      ::CheckDlgButton(h, 4864, c.inverted ? BST_UNCHECKED : BST_CHECKED);
+      ::SendMessage(h, WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_EQ(RunMediaLinkDialog(p), IDOK);
+    EXPECT_EQ(shownSelection, (wordBefore & 0x10) ? 2 : (wordBefore & 0x8) ? 1 : 0);
+    EXPECT_EQ(VideoDisplayWord(), 0x100u | c.word);
+    EXPECT_EQ((GetSettingsFlags(8) & 0x10) != 0, c.option);
+    EXPECT_EQ((GetSettingsFlags(8) & 0x100) != 0, c.inverted);
+    EXPECT_EQ(p->pi_ChangeCount - changesBefore, invertedBefore != c.inverted ? 1 : 0);
+  }
+  SetSettingsFlags(8, flags8);
+  SetVideoDisplayWord(display);
+}
+
+// A file dropped onto the dialog becomes the link, as one chosen with "?";
+// one nothing plays is refused with its name.
+TEST_F(MediaLinkSpanTest, ADroppedFileBecomesTheLink) {
+  const uint32_t flags6 = GetSettingsFlags(6);
+  SetSettingsFlagBits(6, 0x40000000, true);  // no work-flow question
+  const std::string notes = Folder() + "notes.avi";
+  ASSERT_EQ(platform::WriteFileAtomically(notes, "not a video"), platform::FileResult::kOk);
+  const struct {
+    std::string path;
+    bool linked;
+  } cases[] = {{Avi(), true}, {notes, false}};
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    ProjektInfo* p = Arrangement(("drop" + std::to_string(n++)).c_str(), 2);
+    ASSERT_NE(p, nullptr);
+    bridge_->bridge.ClearQuestions();
+    std::string shown;
+    bool refused = false;
+    ui::testing::ModalGuard guard([&](HWND h) {
+      if (dynamic_cast<CMidiLink*>(CWnd::FromHandlePermanent(h)) == nullptr) {
+        refused = true;  // the refusal's message box
+        ::EndDialog(h, IDOK);
+        return;
+      }
+      ui::testing::DropFiles(h, POINT{10, 10}, {c.path});
+      ui::testing::Pump();
+      shown = GetDlgItemString(h, 123);
+      ::SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+    });
+    (void)RunMediaLinkDialog(p);
+    EXPECT_EQ(guard.watchdogFired(), 0);
+    bool told = refused;
+    for (const auto& q : bridge_->bridge.Questions()) {
+      told = told || q.text.find("This file format is not supported.") != std::string::npos;
+    }
+    EXPECT_EQ(told, !c.linked);
+    EXPECT_EQ(shown, c.linked ? c.path : "");
+    EXPECT_EQ(std::string(p->pi_MediaPath), c.linked ? c.path : "");
+    EXPECT_EQ((p->pi_LinkFlags & kLinkActive) != 0, c.linked);
+    ForgetVideoProject(p);
+  }
+  SetSettingsFlags(6, flags6);
 }
 
 }  // namespace

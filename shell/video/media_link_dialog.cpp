@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <utility>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include "engine/edit/length_limits.h"
 #include "engine/services/settings_flags.h"
 #include "platform/base/files.h"
+#include "platform/base/userbridge.h"
 #include "platform/ui/dlg/dialog.h"
 #include "platform/ui/dlg/filedialog.h"
 #include "platform/ui/dlg/msgbox.h"
@@ -19,6 +21,7 @@
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
 #include "platform/ui/dlg/template_builder.h"
+#include "shell/frame/window_placement.h"
 #include "shell/services/project_view.h"
 #include "shell/view/section.h"
 #include "shell/video/mci_device.h"
@@ -34,8 +37,21 @@ enum : int {
   kFile = 123, kBrowse = 154, kOffset = 101, kFactor = 188, kPlayAlways = 184, kLoadEachTime = 187,
   kSynchronous = 291, kInMainWindow = 190, kMuted = 185, kShowStrip = 191, kShowFrames = 195, kStored = 4053,
   kObtainAudio = 192, kReplaceAudio = 193, kCopy = 194, kCancelLink = 113, kPreview = 189, kInfo = 102,
-  kOverlay = 4627, kPrioritise = 3932,
+  kOverlay = 4627, kPrioritise = 3932, kFlags8Option = 107, kFlags8Inverted = 4864, kDisplayCombo = 4859,
 };
+
+constexpr uint32_t kFlags8OptionBit = 0x10;
+constexpr uint32_t kFlags8InvertedBit = 0x100;
+
+// The page buttons: project options, status, mixer set-up, this page,
+// information; each other page's command is posted once the dialog closed.
+constexpr int kPageOptions = 3817, kPageStatus = 3836, kPageMixer = 3819, kPageThis = 3820, kPageInfo = 3821;
+constexpr std::pair<int, UINT> kPageCommands[] = {
+    {kPageOptions, 33927}, {kPageInfo, 33019}, {kPageMixer, 33870}, {kPageStatus, 33928}};
+
+// The display word's bits the combo sets, by its selection.
+constexpr uint32_t kDisplayBits = 0x1D;
+constexpr uint32_t kDisplayBySelection[] = {0x5, 0x9, 0x11};
 
 constexpr uint32_t kFlags4PrioritiseVideo = 0x10000;
 constexpr uint32_t kFlags7VideoOverlay = 0x20;
@@ -48,7 +64,7 @@ void RegisterTemplate() {
   if (done) return;
   done = true;
   using namespace dlgt;
-  ui::dlg::DialogTemplate t = dlgt::Frame("Media link", 300, 236);
+  ui::dlg::DialogTemplate t = dlgt::Frame("Media link", 300, 252);
   Static(t, 1001, "File name", 8, 8, 60);
   Edit(t, kFile, 8, 18, 262);
   Push(t, kBrowse, "?", 274, 17, 18, 14);
@@ -73,6 +89,19 @@ void RegisterTemplate() {
   Push(t, kPreview, "Preview", 226, 148, 66);
   Static(t, kInfo, "", 8, 168, 284, 40);
   OkCancel(t, 214);
+  Static(t, 1004, "Video display", 8, 234, 56);
+  Combo(t, kDisplayCombo, 66, 232, 70);
+  Check(t, kFlags8Option, "Video option 1", 150, 232, 70);
+  Check(t, kFlags8Inverted, "Video option 2", 222, 232, 70);
+  // Beside OK and Cancel, in the order of the other project pages.
+  const std::pair<int, const char*> pages[] = {
+      {kPageOptions, "Options"}, {kPageMixer, "Mixer"}, {kPageThis, "Media"}, {kPageInfo, "Info"}, {kPageStatus, "Status"}};
+  short x = 8;
+  for (const auto& [id, text] : pages) {
+    Push(t, id, text, x, 214, 34, 14);
+    t.items.back().style |= BS_PUSHLIKE;  // the page on show stays pressed
+    x = static_cast<short>(x + 36);
+  }
   Register(kMediaLinkDialog, std::move(t));
 }
 
@@ -156,6 +185,16 @@ void ShowVideoSpan(ProjektInfo* p, double videoMs) {
 }
 
 }  // namespace
+
+uint32_t VideoDisplayWord() {
+  return static_cast<uint32_t>(ReadProgramIniInt("Setup", "VideoDisplay", static_cast<int>(kDisplayBySelection[0])));
+}
+
+void SetVideoDisplayWord(uint32_t word) { WriteProgramIniInt("Setup", "VideoDisplay", static_cast<int>(word)); }
+
+BEGIN_MESSAGE_MAP(CMidiLink, CBeautyDialog)
+ON_WM_DROPFILES()
+END_MESSAGE_MAP()
 
 CMidiLink::CMidiLink(ProjektInfo* project, CWnd* parent)
     : CBeautyDialog(kMediaLinkDialog, parent, BDF_PROGRAM_DEFAULT), project_(project) {
@@ -262,6 +301,18 @@ BOOL CMidiLink::OnInitDialog() {
   ::CheckDlgButton(d, kStored, (p->pi_LinkFlags & kLinkStored) ? BST_CHECKED : BST_UNCHECKED);
   ::CheckDlgButton(d, kPrioritise, SettingsFlag(4, kFlags4PrioritiseVideo) ? BST_CHECKED : BST_UNCHECKED);
   ::CheckDlgButton(d, kOverlay, SettingsFlag(7, kFlags7VideoOverlay) ? BST_CHECKED : BST_UNCHECKED);
+  ::CheckDlgButton(d, kFlags8Option, SettingsFlag(8, kFlags8OptionBit) ? BST_CHECKED : BST_UNCHECKED);
+  ::CheckDlgButton(d, kFlags8Inverted, SettingsFlag(8, kFlags8InvertedBit) ? BST_UNCHECKED : BST_CHECKED);
+  ::CheckDlgButton(d, kPageThis, BST_CHECKED);
+  ArrangePageButtons();
+  if (HWND combo = ::GetDlgItem(d, kDisplayCombo)) {
+    for (const char* text : {"Mode 1", "Mode 2", "Mode 3"}) {
+      ::SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+    }
+    const uint32_t word = VideoDisplayWord();
+    ::SendMessage(combo, CB_SETCURSEL, (word & 0x10) ? 2 : (word & 0x8) ? 1 : 0, 0);
+  }
+  ::DragAcceptFiles(d, TRUE);
   ::ShowWindow(::GetDlgItem(d, kStored), SW_HIDE);
   ::SetDlgItemText(d, kInfo, BuildVideoInfoText(p).c_str());
   const bool hasPath = p->pi_MediaPath[0] != 0;
@@ -280,11 +331,46 @@ BOOL CMidiLink::OnInitDialog() {
   return TRUE;
 }
 
+// Without a mixer page (a wave project, the wave view of one) the pages
+// after it close up.
+void CMidiLink::ArrangePageButtons() {
+  HWND d = GetSafeHwnd();
+  if (project_->pi_Kind == kProjektVirtual && !(project_->pi_Flags & kPiWaveView)) return;
+  const auto place = [d](int id) {
+    RECT r{};
+    if (HWND c = ::GetDlgItem(d, id)) {
+      ::GetWindowRect(c, &r);
+      ::ScreenToClient(d, reinterpret_cast<POINT*>(&r.left));
+      ::ScreenToClient(d, reinterpret_cast<POINT*>(&r.right));
+    }
+    return r;
+  };
+  const RECT mixer = place(kPageMixer), self = place(kPageThis), info = place(kPageInfo);
+  if (HWND c = ::GetDlgItem(d, kPageMixer)) {
+    ::ShowWindow(c, SW_HIDE);
+    ::EnableWindow(c, FALSE);
+  }
+  const auto moveTo = [d](int id, const RECT& r) {
+    if (HWND c = ::GetDlgItem(d, id)) ::MoveWindow(c, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+  };
+  moveTo(kPageThis, mixer);
+  moveTo(kPageInfo, self);
+  moveTo(kPageStatus, info);
+}
+
+void CMidiLink::OnDropFiles(HDROP drop) {
+  char path[1024] = {};
+  if (::DragQueryFile(drop, 0, path, sizeof path) > 0) SetLinkFile(path);
+  ::DragFinish(drop);
+}
+
 void CMidiLink::ReadEdits() {
   HWND d = GetSafeHwnd();
   const std::string factor = GetDlgItemString(d, kFactor).substr(0, 20);
   const double f = std::strtod(factor.c_str(), nullptr);
-  if (f > 0) project_->pi_SpeedFactor = f;
+  // A factor left as shown leaves the link alone: a project that never had
+  // one (0, played as 1) would otherwise count as changed by every OK.
+  if (f > 0 && f != LinkFactor(project_)) project_->pi_SpeedFactor = f;
   // The offset keeps all 64 bits of what was typed. The text as shown
   // leaves it alone: in a coarser unit than samples it is rounded.
   const std::string offset = GetDlgItemString(d, kOffset);
@@ -326,6 +412,8 @@ BOOL CMidiLink::OnCommand(WPARAM wParam, LPARAM lParam) {
         return TRUE;
       case kMuted: flag(kLinkMuted, checked(id)); return TRUE;
       case kInMainWindow: flag(kLinkInMainWindow, checked(id)); return TRUE;
+      case kFlags8Option: SetSettingsFlagBits(8, kFlags8OptionBit, checked(id)); return TRUE;
+      case kPageThis: ::CheckDlgButton(d, kPageThis, BST_CHECKED); return TRUE;
       case kOverlay: AfxMessageBox("Please restart program to reinit video engine !", MB_OK); return TRUE;
       case kCancelLink: CancelLink(); return TRUE;
       case kPreview: TogglePreview(); return TRUE;
@@ -343,6 +431,13 @@ BOOL CMidiLink::OnCommand(WPARAM wParam, LPARAM lParam) {
         return TRUE;
       }
       default: break;
+    }
+    for (const auto& [page, command] : kPageCommands) {
+      if (id != page) continue;
+      pageCommand_ = command;
+      SaveWindowPlacement(this, "System");
+      OnOK();
+      return TRUE;
     }
   }
   if (id == kFile && code == EN_CHANGE) {
@@ -389,6 +484,14 @@ void CMidiLink::OnOK() {
   }
   ReadEdits();
   SetSettingsFlagBits(7, kFlags7VideoOverlay, ::IsDlgButtonChecked(d, kOverlay) == BST_CHECKED);
+  SetSettingsFlagBits(8, kFlags8OptionBit, ::IsDlgButtonChecked(d, kFlags8Option) == BST_CHECKED);
+  const bool invertedBefore = SettingsFlag(8, kFlags8InvertedBit);
+  const bool invertedNow = ::IsDlgButtonChecked(d, kFlags8Inverted) != BST_CHECKED;
+  SetSettingsFlagBits(8, kFlags8InvertedBit, invertedNow);
+  if (HWND combo = ::GetDlgItem(d, kDisplayCombo)) {
+    const auto sel = static_cast<int>(::SendMessage(combo, CB_GETCURSEL, 0, 0));
+    SetVideoDisplayWord((VideoDisplayWord() & ~kDisplayBits) | kDisplayBySelection[sel >= 0 && sel < 3 ? sel : 0]);
+  }
   ProjektInfo* p = project_;
   p->pi_LinkFlags &= ~(kLinkShowStrip | kLinkShowFrames | kLinkStored);
   const bool strip = ::IsDlgButtonChecked(d, kShowStrip) == BST_CHECKED;
@@ -397,8 +500,9 @@ void CMidiLink::OnOK() {
   if (!(p->pi_LinkFlags & kLinkInternal)) {
     if (IsPlayableAvi(path, true) && p->pi_Kind == kProjektVirtual) {
       if (OpenAviForProject(p, path)) {
-        if (strcasecmp(path.c_str(), openPath_.c_str()) != 0) {
-          ShowVideoSpan(p, static_cast<double>(VideoEnginesOf(p)->aviStreams->DurationMs()));
+        const VideoEngines* e = FindVideoEngines(p);
+        if (strcasecmp(path.c_str(), openPath_.c_str()) != 0 && e != nullptr && e->aviStreams) {
+          ShowVideoSpan(p, static_cast<double>(e->aviStreams->DurationMs()));
         }
         if (strip) p->pi_LinkFlags |= kLinkShowStrip;
         if (frames) p->pi_LinkFlags |= kLinkShowFrames;
@@ -427,7 +531,8 @@ void CMidiLink::OnOK() {
   p->pi_LinkFlags = ::IsDlgButtonChecked(d, kSynchronous) == BST_CHECKED ? p->pi_LinkFlags | kLinkSynchronous
                                                                           : p->pi_LinkFlags & ~kLinkSynchronous;
   SetSettingsFlagBits(4, kFlags4PrioritiseVideo, ::IsDlgButtonChecked(d, kPrioritise) == BST_CHECKED);
-  const bool changed = strcasecmp(path.c_str(), openPath_.c_str()) != 0 || p->pi_LinkFlags != openFlags_ ||
+  const bool changed = invertedBefore != invertedNow || strcasecmp(path.c_str(), openPath_.c_str()) != 0 ||
+                       p->pi_LinkFlags != openFlags_ ||
                        static_cast<int32_t>(p->pi_SmpteOffset) != static_cast<int32_t>(openOffset_) ||
                        p->pi_SpeedFactor != openFactor_;
   if (changed) {
@@ -456,6 +561,7 @@ int RunMediaLinkDialog(ProjektInfo* project) {
       strcasecmp(openPath.c_str(), project->pi_MediaPath) != 0) {
     (void)OfferVideoSound(project, project->pi_MediaPath);
   }
+  if (dialog.PageCommand() != 0) platform::GetUserBridge().PostToMainWindow(WM_COMMAND, dialog.PageCommand(), 0);
   return result;
 }
 

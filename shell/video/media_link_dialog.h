@@ -27,17 +27,23 @@ class CMidiLink : public CBeautyDialog {
   void SetLinkFile(const std::string& path);
   void EnableVideoOptions(BOOL on);
   [[nodiscard]] ProjektInfo* Project() const { return project_; }
+  // The command a page button asked for, posted to the main window once
+  // the dialog closed (0 none).
+  [[nodiscard]] UINT PageCommand() const { return pageCommand_; }
 
  protected:
   BOOL OnInitDialog() override;
   void OnOK() override;
   void OnCancel() override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  void OnDropFiles(HDROP drop);
+  DECLARE_MESSAGE_MAP()
 
  private:
   void CancelLink();
   void TogglePreview();
   void ReadEdits();
+  void ArrangePageButtons();
 
   ProjektInfo* project_;
   // The link as it was when the dialog opened.
@@ -46,7 +52,13 @@ class CMidiLink : public CBeautyDialog {
   int64_t openOffset_ = 0;
   double openFactor_ = 1.0;
   bool preview_ = false;
+  UINT pageCommand_ = 0;
 };
+
+// The program-wide video display word the dialog's display choice sets
+// (bits 0x1D: 0x5, 0x9 or 0x11), kept in the program's settings.
+[[nodiscard]] uint32_t VideoDisplayWord();
+void SetVideoDisplayWord(uint32_t word);
 
 // The information text: engine, display, rate, size, length and file size.
 [[nodiscard]] std::string BuildVideoInfoText(const ProjektInfo* project);
