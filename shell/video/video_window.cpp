@@ -498,6 +498,10 @@ BOOL ShowVideoWindowMenu(ProjektInfo* project, int x, int y, CWnd* owner) {
   CVideoWindow& window = CVideoWindow::Instance();
   CDynMenu menu(plain);
   ::DestroyMenu(plain);
+  // The toolkit's start-up colours draw black on dark green and mark no
+  // item under the pointer: light text, and the item to be chosen lighter.
+  menu.SetTextColors(RGB(224, 224, 224), RGB(255, 255, 255));
+  menu.SetBackColors(RGB(0, 48, 0), RGB(0, 112, 0));
   // The owner draws the items while the menu is up.
   CVideoWindow* drawer = owner == &window ? &window : nullptr;
   if (drawer) drawer->SetOpenMenu(&menu);
