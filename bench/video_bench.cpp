@@ -1,7 +1,10 @@
 // A linked video's frames through our layer: the file opened, 100 seeks
 // across it (each to the frame on show there), then 500 frames in a row
 // decoded, turned into 24-bit RGB, made into the window's DIB and drawn
-// into a 720 x 576 memory surface, as the video window does while playing.
+// into a 720 x 576 memory surface, as the video window does while playing;
+// the same frames once more presented through the video surface (its
+// default YUY2 overlay on a 720 x 576 window), the monitor's way with video
+// overlay on.
 // The reference is ffmpeg decoding and converting the same 500 frames to
 // RGB in the same run, one thread as our decoder uses (its time includes
 // its process start, a few tens of milliseconds). Also the resident memory
@@ -23,6 +26,8 @@
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/win/winapi.h"
 #include "platform/video/video_decoder.h"
+#include "platform/ui/ctl/controls.h"
+#include "platform/ui/videosurface/ddraw_window.h"
 #include "shell/video/video_frames.h"
 
 namespace {
@@ -118,6 +123,49 @@ int main(int argc, char** argv) {
         rx::video::RgbFrame f;
         if (!player || !player->FrameAt((static_cast<double>(kFirstFrame) - 0.5) * 1000.0 / kFps, f)) failed = true;
       });
+  // Through the video surface on a window of the frame's size: each frame
+  // scaled, converted and presented as the monitor does with overlay on.
+  RegisterStandardControls();
+  HWND window = ::CreateWindowEx(0, "Static", "", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr, nullptr,
+                                 nullptr, nullptr);
+  rx::VideoSurfaceHooks hooks;
+  hooks.ownWindow = [window] { return window; };
+  hooks.frameSize = [] { return SIZE{kWidth, kHeight}; };
+  const rx::VideoSurfaceHooks oldHooks = rx::SetVideoSurfaceHooks(std::move(hooks));
+  rx::CDirectDrawWindow overlay;
+  const bool surfaceUp = window != nullptr && overlay.Init(-1, window, 0) == 0;
+  const int surfaceMode = overlay.Mode();
+  const std::string surfaceFailure = overlay.LastFailure();
+  int presentFailures = 0;
+  bench::Times surfaceTimes{};
+  if (surfaceUp) {
+    surfaceTimes = bench::MeasureMs(
+        [&] {
+          rx::video::RgbFrame f;
+          rx::FrameDib dib;
+          for (int i = 0; i < kFrames; ++i) {
+            const double ms = (static_cast<double>(kFirstFrame + i) + 0.5) * 1000.0 / kFps;
+            if (!player->FrameAt(ms, f)) {
+              failed = true;
+              continue;
+            }
+            rx::ToFrameDib(f, &dib);
+            if (overlay.PrepareFrame(&dib.header, dib.pixels.data()) != 0 || overlay.PresentPrepared() != 0) {
+              ++presentFailures;
+            }
+          }
+        },
+        5,
+        [&] {
+          player = rx::video::VideoDecoder::OpenPath(video);
+          rx::video::RgbFrame f;
+          if (!player || !player->FrameAt((static_cast<double>(kFirstFrame) - 0.5) * 1000.0 / kFps, f)) failed = true;
+        });
+  }
+  overlay.Release();
+  (void)rx::SetVideoSurfaceHooks(oldHooks);
+  if (window != nullptr) ::DestroyWindow(window);
+
   // The same frames decoded and converted only: what the drawing adds.
   const bench::Times decodeTimes = bench::MeasureMs(
       [&] {
@@ -175,6 +223,12 @@ int main(int argc, char** argv) {
               seekTimes.median, seekTimes.median / kSeeks);
   std::printf("  %d frames decode+RGB+draw    %8.2f / %8.2f  (%.0f frames/s, %.1f x real time)\n", kFrames,
               playTimes.min, playTimes.median, playFps, playFps / kFps);
+  if (surfaceUp) {
+    std::printf("  %d frames decode+surface      %8.2f / %8.2f  (mode %d, %d presents failed)\n", kFrames,
+                surfaceTimes.min, surfaceTimes.median, surfaceMode, presentFailures);
+  } else {
+    std::printf("  decode+surface                the video surface did not start (%s)\n", surfaceFailure.c_str());
+  }
   std::printf("  of which decode+RGB only      %8.2f / %8.2f\n", decodeTimes.min, decodeTimes.median);
   std::printf("  ffmpeg decode+RGB, same      %8.2f / %8.2f\n", bench::Min(peerMs), bench::Median(peerMs));
   std::printf("  ratio ours / ffmpeg (median)  %.2f  (target <= 1.5; real time target >= 10 x)\n",

@@ -82,17 +82,43 @@ int Rgb24ToYuy2Flipped(uint8_t* dst, const uint8_t* src, int dstStride, int srcS
   return 0;
 }
 
+namespace {
+
+// The products of the YUY2 display conversion for each byte value, made
+// once: the same numbers the formula gives, without five multiplications a
+// pixel.
+struct Yuy2Products {
+  double y[256], blueU[256], greenU[256], greenV[256], redV[256];
+  Yuy2Products() {
+    for (int i = 0; i < 256; ++i) {
+      const double c = i - 128;
+      y[i] = 1.164 * (i - 16);
+      blueU[i] = 2.018 * c;
+      greenU[i] = 0.391 * c;
+      greenV[i] = 0.813 * c;
+      redV[i] = 1.596 * c;
+    }
+  }
+};
+
+}  // namespace
+
 void Yuy2ToRgb32(uint8_t* dst, const uint8_t* src, int dstStride, int srcStride, int width, int height) {
+  static const Yuy2Products k;
   for (int r = 0; r < height; ++r) {
     const uint8_t* s = src + static_cast<ptrdiff_t>(r) * srcStride;
     uint8_t* d = dst + static_cast<ptrdiff_t>(r) * dstStride;
     for (int x = 0; x < width; ++x) {
       const int pair = x & ~1;
-      const double y = 1.164 * (s[2 * x] - 16);
-      const double u = s[2 * pair + 1] - 128, v = s[2 * pair + 3] - 128;
-      d[4 * x] = Clamp8(static_cast<int>(std::lround(y + 2.018 * u)));
-      d[4 * x + 1] = Clamp8(static_cast<int>(std::lround(y - 0.391 * u - 0.813 * v)));
-      d[4 * x + 2] = Clamp8(static_cast<int>(std::lround(y + 1.596 * v)));
+      const double y = k.y[s[2 * x]];
+      const uint8_t u = s[2 * pair + 1], v = s[2 * pair + 3];
+      // Adding a half and truncating rounds as lround does wherever the
+      // clamp lets a value through (below zero both give 0), without a
+      // library call for each of the frame's channels: the display
+      // converts every frame it shows.
+      d[4 * x] = Clamp8(static_cast<int>(y + k.blueU[u] + 0.5));
+      d[4 * x + 1] = Clamp8(static_cast<int>(y - k.greenU[u] - k.greenV[v] + 0.5));
+      d[4 * x + 2] = Clamp8(static_cast<int>(y + k.redV[v] + 0.5));
       d[4 * x + 3] = 0;
     }
   }
