@@ -38,6 +38,10 @@ constexpr int kJoinGap = 16;
 // quiet stretch between two runs, and kept as audio it would pin the
 // interpolation of both to the click's level.
 constexpr int kMergeGap = 16;
+// Crackles are short and dense: two of them a few samples apart are two
+// damages with clean audio between, and repaired as one the clean audio
+// goes with them. Only crackles at most one sample apart are one run.
+constexpr int kCrackleMergeGap = 1;
 // The longest quiet stretch between a click's onset and its end.
 constexpr int kPairGap = kArOrder;
 // Runs whose residual peak comes within this factor of the loudest one's
@@ -76,6 +80,7 @@ struct RunSpan {
   // The audio starts within the model's left context: the run is predicted
   // backwards from its right context alone.
   bool openLeft;
+  bool click;
 };
 
 struct Instance {
@@ -98,6 +103,7 @@ struct Instance {
   double windowed[kSpan];
   double forward[kSpan];
   double backward[kSpan];
+  double damage[kSpan];
   double segment[kSegment / 4 + 1];
   double scaleF[kScalePoints];
   double scaleB[kScalePoints];
@@ -219,11 +225,52 @@ bool EdgeOfFlatAudio(const double* x, int start, int end, bool openLeft) {
 
 constexpr int kOpenOnsetReach = 4;
 
+// The residual's scale at a frame of the scan, as Normalise follows it.
+double ScaleAt(const double* scale, int i) {
+  const int j = std::clamp((i - kScanStart) / kScaleHop, 0, kScalePoints - 2);
+  const int from = ScalePoint(j);
+  const int to = ScalePoint(j + 1);
+  const double w = std::clamp(static_cast<double>(i - from) / (to - from), 0.0, 1.0);
+  return scale[j] + (scale[j + 1] - scale[j]) * w;
+}
+
+// Splits x[from .. to] by what its repair would take away: the stretches
+// that the model's interpolation changes by more than `low` times the
+// residual's scale are damage, each handed to `take` as a run; the samples
+// between them it reproduces are audio.
+template <typename Take>
+void SplitByDamage(Instance& in, const double* a, int from, int to, double low, double peak, Take& take) {
+  from = std::max(from, kArOrder);
+  to = std::min(to, kSpan - kArOrder - 1);
+  double* damage = in.damage;
+  for (int s0 = from; s0 <= to; s0 += dscr::kMaxRunLength) {
+    const int len = std::min(dscr::kMaxRunLength, to - s0 + 1);
+    double saved[dscr::kMaxRunLength];
+    std::copy(in.x + s0, in.x + s0 + len, saved);
+    const bool ok = dscr::InterpolateRun(in.x, kSpan, s0, len, a, &in.interpolation);
+    for (int i = 0; i < len; ++i) {
+      damage[s0 + i] = ok ? saved[i] - in.x[s0 + i] : HUGE_VAL;
+      in.x[s0 + i] = saved[i];
+    }
+  }
+  auto marked = [&](int i) { return std::fabs(damage[i]) > low * ScaleAt(in.scaleF, i); };
+  for (int i = from; i <= to;) {
+    if (!marked(i)) {
+      ++i;
+      continue;
+    }
+    int j = i;
+    while (j + 1 <= to && (marked(j + 1) || (j + 2 <= to && marked(j + 2)))) ++j;
+    take(i - 1, j + 1, peak, false, false);
+    i = j + 1;
+  }
+}
+
 // Finds the runs of one channel from the normalised residuals into
 // `runs`, in order; answers how many. Only runs that start in the block,
 // unless `wholeSpan`: then also those before and after it that can be
-// repaired.
-int FindRuns(Instance& in, const Thresholds& t, bool wholeSpan, RunSpan* runs) {
+// repaired. `a` is the model the residuals come from.
+int FindRuns(Instance& in, const Thresholds& t, bool wholeSpan, const double* a, RunSpan* runs) {
   const double* zf = in.forward;
   const double* zb = in.backward;
   const bool clicks = t.clicks;
@@ -261,7 +308,41 @@ int FindRuns(Instance& in, const Thresholds& t, bool wholeSpan, RunSpan* runs) {
     clusters[found++] = c;
   }
 
+  // Checks one run and adds it to `runs`, joined to the one before when
+  // they lie close.
   int count = 0;
+  auto take = [&](int start, int end, double peak, bool strong, bool longCrackle) {
+    // Nothing before the audio now playing is repaired; a run whose left
+    // context reaches before it is predicted from the right.
+    start = std::max(start, in.streamStart);
+    if (end < start) return;
+    const bool openLeft = start - kArOrder < in.streamStart;
+    // Without audio before it, a click's onset shows in the backward
+    // residual alone, which blurs it: the run reaches a few samples further
+    // back. Only a certain click is repaired there, on the evidence of one
+    // side alone.
+    if (openLeft) start = std::max(in.streamStart, start - kOpenOnsetReach);
+    const int length = end - start + 1;
+    if (start < kArOrder || (!wholeSpan && !InBlock(start))) return;
+    if (length > kMaxRunLength || end + kArOrder >= kSpan) return;
+    if (EdgeOfFlatAudio(in.x, start, end, openLeft)) return;
+    const bool isClick = clicks && strong;
+    const int crackleMax = longCrackle && peak >= kLoudCrackleRatio * low ? kLoudCrackleMaxLength : kCrackleMaxLength;
+    const bool isCrackle = crackle && length <= crackleMax && !openLeft;
+    if (!isClick && !isCrackle) return;
+    if (count > 0) {
+      RunSpan& prev = runs[count - 1];
+      const int gap = isClick || prev.click ? kMergeGap : kCrackleMergeGap;
+      if (start - (prev.start + prev.length) <= gap && end - prev.start + 1 <= kMaxRunLength &&
+          !EdgeOfFlatAudio(in.x, prev.start, end, prev.openLeft)) {
+        prev.length = std::max(prev.length, end - prev.start + 1);
+        prev.peak = std::max(prev.peak, peak);
+        prev.click = prev.click || isClick;
+        return;
+      }
+    }
+    if (count < kMaxRunsPerBlock) runs[count++] = RunSpan{start, length, peak, openLeft, isClick};
+  };
   for (int k = 0; k < found; ++k) {
     Cluster c = clusters[k];
     // A one-sided cluster right after or before another is the smear of
@@ -296,37 +377,54 @@ int FindRuns(Instance& in, const Thresholds& t, bool wholeSpan, RunSpan* runs) {
     // One sample either side for the edges the residual blurs.
     --start;
     ++end;
-    // Nothing before the audio now playing is repaired; a run whose left
-    // context reaches before it is predicted from the right.
-    start = std::max(start, in.streamStart);
-    if (end < start) continue;
-    const bool openLeft = start - kArOrder < in.streamStart;
-    // Without audio before it, a click's onset shows in the backward
-    // residual alone, which blurs it: the run reaches a few samples further
-    // back. Only a certain click is repaired there, on the evidence of one
-    // side alone.
-    if (openLeft) start = std::max(in.streamStart, start - kOpenOnsetReach);
-    const int length = end - start + 1;
-    if (start < kArOrder || (!wholeSpan && !InBlock(start))) continue;
-    if (length > kMaxRunLength || end + kArOrder >= kSpan) continue;
-    if (EdgeOfFlatAudio(in.x, start, end, openLeft)) continue;
-    const bool isClick = clicks && c.strong;
-    const int crackleMax = c.peak >= kLoudCrackleRatio * low ? kLoudCrackleMaxLength : kCrackleMaxLength;
-    const bool isCrackle = crackle && length <= crackleMax && !openLeft;
-    if (!isClick && !isCrackle) continue;
-    if (count > 0) {
-      RunSpan& prev = runs[count - 1];
-      if (start - (prev.start + prev.length) <= kMergeGap && end - prev.start + 1 <= kMaxRunLength &&
-          !EdgeOfFlatAudio(in.x, prev.start, end, prev.openLeft)) {
-        prev.length = std::max(prev.length, end - prev.start + 1);
-        prev.peak = std::max(prev.peak, c.peak);
-        continue;
+    if (crackle && !(clicks && c.strong) && end - start + 1 > kCrackleMaxLength) {
+      // A crackle's residual smears kArOrder samples past each side of it;
+      // in quiet or very predictable audio the smear of crackles close
+      // together stands above the threshold and joins them, with the clean
+      // audio between, into one run too long for crackle, which was then
+      // left in the audio whole. Inside such a cluster the damage lies
+      // where the forward residual (the onset and after) and the backward
+      // residual (the end and before) both stand out; where the smear lifts
+      // both even there, the repair itself tells damage from audio.
+      for (int i = std::max(start, scanStart); i <= end && i < scanEnd;) {
+        if (!(std::min(zf[i], zb[i]) > low)) {
+          ++i;
+          continue;
+        }
+        int j = i;
+        double peak = 0.0;
+        while (j + 1 <= end && j + 1 < scanEnd && std::min(zf[j + 1], zb[j + 1]) > low) ++j;
+        for (int m = i; m <= j; ++m) peak = std::max(peak, std::max(zf[m], zb[m]));
+        if (j - i + 3 > kCrackleMaxLength) {
+          // Over digital silence the smear joins even the cores; there the
+          // audio itself shows the damage: what moves between samples that
+          // keep one value.
+          const double* x = in.x;
+          auto still = [&](int m) { return x[m] == x[m - 1] && x[m] == x[m + 1]; };
+          for (int m = i; m <= j;) {
+            if (still(m)) {
+              ++m;
+              continue;
+            }
+            int e = m;
+            while (e + 1 <= j && !still(e + 1)) ++e;
+            take(m, e, peak, false, false);
+            m = e + 1;
+          }
+        } else {
+          SplitByDamage(in, a, i - 1, j + 1, low, peak, take);
+        }
+        i = j + 1;
       }
+      continue;
     }
-    runs[count++] = RunSpan{start, length, c.peak, openLeft};
+    take(start, end, c.peak, c.strong, true);
   }
   return count;
 }
+
+bool ClickBeyondCrackle(Instance& in, const RunSpan& click, const RunSpan* crackles, int count, const double* a,
+                        double high);
 
 // The runs of both detectors: the declicker's as it finds them alone and
 // the decrackler's as it finds them alone, joined where they overlap. One
@@ -335,12 +433,27 @@ int FindRuns(Instance& in, const Thresholds& t, bool wholeSpan, RunSpan* runs) {
 // the lower threshold for a hundred samples as one long click, and
 // interpolated the audio away: the chain repaired far more, and worse,
 // than its two members did one at a time.
-int FindAllRuns(Instance& in, const Thresholds& t, bool wholeSpan, RunSpan* runs) {
-  if (!t.clicks || !t.crackle) return FindRuns(in, t, wholeSpan, runs);
+int FindAllRuns(Instance& in, const Thresholds& t, bool wholeSpan, const double* a, RunSpan* runs) {
+  if (!t.clicks || !t.crackle) return FindRuns(in, t, wholeSpan, a, runs);
   const Thresholds clicksAlone{t.high, t.high, true, false};
   const Thresholds crackleAlone{t.low, HUGE_VAL, false, true};
-  const int clicks = FindRuns(in, clicksAlone, wholeSpan, in.clickRuns);
-  const int crackle = FindRuns(in, crackleAlone, wholeSpan, in.crackleRuns);
+  int clicks = FindRuns(in, clicksAlone, wholeSpan, a, in.clickRuns);
+  const int crackle = FindRuns(in, crackleAlone, wholeSpan, a, in.crackleRuns);
+  // A click run over several crackles may be no click at all: the smear of
+  // crackles close together lifts the residual between them above the
+  // click threshold too. Unless the run holds damage beyond its crackles,
+  // the crackles keep their short runs instead of one long run that takes
+  // the clean audio between them.
+  int kept = 0;
+  for (int i = 0, j = 0; i < clicks; ++i) {
+    const RunSpan& c = in.clickRuns[i];
+    while (j < crackle && in.crackleRuns[j].start + in.crackleRuns[j].length <= c.start) ++j;
+    int inside = 0;
+    while (j + inside < crackle && in.crackleRuns[j + inside].start < c.start + c.length) ++inside;
+    if (inside >= 2 && !c.openLeft && !ClickBeyondCrackle(in, c, in.crackleRuns + j, inside, a, t.high)) continue;
+    in.clickRuns[kept++] = c;
+  }
+  clicks = kept;
   int count = 0;
   for (int i = 0, j = 0; i < clicks || j < crackle;) {
     const bool takeClick = j >= crackle || (i < clicks && in.clickRuns[i].start <= in.crackleRuns[j].start);
@@ -354,6 +467,7 @@ int FindAllRuns(Instance& in, const Thresholds& t, bool wholeSpan, RunSpan* runs
         if (end - prev.start <= kMaxRunLength) {
           prev.length = end - prev.start;
           prev.peak = std::max(prev.peak, r.peak);
+          prev.click = prev.click || r.click;
         } else if (takeClick) {
           prev = r;
         }
@@ -382,6 +496,34 @@ void Residuals(Instance& in, const double* a) {
 bool Repair(Instance& in, const RunSpan& run, const double* a) {
   if (run.openLeft) return dscr::ExtrapolateRunBackward(in.x, kSpan, run.start, run.length, a);
   return dscr::InterpolateRun(in.x, kSpan, run.start, run.length, a, &in.interpolation);
+}
+
+// Whether the click's run holds damage beyond the crackles in it: with
+// the crackles repaired, the repair of the whole run still changes the
+// audio outside them by more than kBodyFactor times the click threshold
+// (`high` times the residual's scale). The repair reproduces the audio
+// between crackles to within its error on clean audio, which grows with
+// the length repaired; the body of a long click stands out by far more,
+// though its residual may be small (a smooth body). The audio is left as
+// it was.
+constexpr double kBodyFactor = 4.0;
+bool ClickBeyondCrackle(Instance& in, const RunSpan& click, const RunSpan* crackles, int count, const double* a,
+                        double high) {
+  double* saved = in.windowed;
+  std::memcpy(saved, in.x, sizeof in.x);
+  for (int k = 0; k < count; ++k) (void)Repair(in, crackles[k], a);
+  double before[kMaxRunLength];
+  std::copy(in.x + click.start, in.x + click.start + click.length, before);
+  bool found = !dscr::InterpolateRun(in.x, kSpan, click.start, click.length, a, &in.interpolation);
+  for (int i = 0; i < click.length && !found; ++i) {
+    const int at = click.start + i;
+    bool inCrackle = false;
+    for (int k = 0; k < count && !inCrackle; ++k)
+      inCrackle = at >= crackles[k].start && at < crackles[k].start + crackles[k].length;
+    found = !inCrackle && std::fabs(in.x[at] - before[i]) > kBodyFactor * high * ScaleAt(in.scaleF, at);
+  }
+  std::memcpy(in.x, saved, sizeof in.x);
+  return found;
 }
 
 // A repair leaves the range of the input around it (its neighbours) by no
@@ -431,7 +573,7 @@ void ProcessChannel(Instance& in, int channel, float amount, float level, float 
   QuietBeforeStream(in);
   const int64_t firstFrame = in.received - kSpan;
   const Thresholds t = ThresholdsFor(amount, level, sensitivity);
-  const int found = FindAllRuns(in, t, true, in.found);
+  const int found = FindAllRuns(in, t, true, a, in.found);
   double loudest = 0.0;
   for (int r = 0; r < found; ++r) loudest = std::max(loudest, in.found[r].peak);
   int loud = 0, runs = 0;
@@ -454,7 +596,7 @@ void ProcessChannel(Instance& in, int channel, float amount, float level, float 
       Residuals(in, model);
       Normalise(in);
       QuietBeforeStream(in);
-      const int again = FindAllRuns(in, t, false, in.found);
+      const int again = FindAllRuns(in, t, false, model, in.found);
       int kept = 0;
       for (int r = 0; r < runs; ++r)
         if (Overlaps(in.runs[r], in.loud, loud) || Overlaps(in.runs[r], in.found, again)) in.runs[kept++] = in.runs[r];

@@ -482,3 +482,142 @@ TEST(DscrRepair, EveryControlActsInItsDirection) {
 }
 
 }  // namespace
+
+namespace {
+
+// Crackle as a worn disc gives it, in the left channel: a burst of one to
+// four samples, each the last one's mirror image at about half its height,
+// starting every `minGap` to `maxGap` samples. Answers the added damage.
+std::vector<float> AddCrackle(Stereo& s, unsigned seed, int minGap, int maxGap, float minHeight, float maxHeight) {
+  std::vector<float> damage(s.size());
+  std::mt19937 rng(seed);
+  std::uniform_int_distribution<int> gap(minGap, maxGap), width(1, 4);
+  std::uniform_real_distribution<float> height(minHeight, maxHeight);
+  for (size_t at = 400; at + 8 < s.size(); at += gap(rng)) {
+    float h = (rng() % 2 ? 1.0f : -1.0f) * height(rng);
+    for (int i = 0, w = width(rng); i < w; ++i, h *= -0.5f) damage[at + i] = h;
+  }
+  for (size_t i = 0; i < s.size(); ++i) s.left[i] += damage[i];
+  return damage;
+}
+
+double ErrorEnergy(const std::vector<float>& a, const std::vector<float>& b, size_t from) {
+  double e = 0.0;
+  for (size_t i = from; i < a.size() && i < b.size(); ++i) e += std::pow(double(a[i]) - b[i], 2);
+  return e;
+}
+
+}  // namespace
+
+// Crackle a few dozen samples apart over quiet audio: each crackle's
+// residual smears over the model's length either side and, far above the
+// tiny scale of the quiet audio, joins its neighbours into one run too long
+// to be crackle, which was then left in the audio whole. Every setting that
+// decrackles removes nearly all of it, the chain at its presets too, and
+// leaves the other channel alone.
+TEST(DscrRepair, DenseCrackleOverQuietAudioIsRemoved) {
+  const struct {
+    const char* name;
+    Stereo clean;
+  } cases[] = {{"digital silence", Stereo(kFrames * 8)}, {"quiet tone", Sine(kFrames * 8, 331.0, 1e-4)}};
+  const std::pair<float, int> settings[] = {{0.0f, 1}, {0.0f, 2}, {0.0f, 4}, {0.3f, 2}, {0.7f, 3}};
+  for (const auto& c : cases) {
+    Stereo dirty = c.clean;
+    AddCrackle(dirty, 5, 20, 60, 0.01f, 0.05f);
+    const double before = ErrorEnergy(dirty.left, c.clean.left, 0);
+    for (auto [amount, level] : settings) {
+      SCOPED_TRACE(testing::Message() << c.name << ", amount " << amount << ", level " << level);
+      const Stereo out = Declick(dirty, amount, level);
+      EXPECT_LT(ErrorEnergy(out.left, c.clean.left, 0), before * 0.03);
+      EXPECT_TRUE(SameBits(out.right, c.clean.right));
+    }
+  }
+}
+
+// Two crackles a few samples apart are two repairs: the clean samples
+// between them stay as they were, where one run over both interpolated
+// them away with the damage.
+TEST(DscrRepair, CleanAudioBetweenCloseCracklesIsKept) {
+  const Stereo clean = Music(kFrames * 8);
+  for (int apart : {10, 14, 20}) {
+    SCOPED_TRACE(testing::Message() << "crackles " << apart << " samples apart");
+    Stereo dirty = clean;
+    std::vector<size_t> middles;
+    for (size_t at = 2000; at + apart + 4 < dirty.size() - kDelay; at += 300) {
+      dirty.left[at] += 0.03f;
+      dirty.left[at + 1] -= 0.015f;
+      dirty.left[at + apart] -= 0.03f;
+      dirty.left[at + apart + 1] += 0.015f;
+      middles.push_back(at + 1 + apart / 2);
+    }
+    for (auto [amount, level] : {std::pair{0.0f, 2}, std::pair{0.0f, 3}, std::pair{0.3f, 2}}) {
+      SCOPED_TRACE(testing::Message() << "amount " << amount << ", level " << level);
+      const Stereo out = Declick(dirty, amount, level);
+      size_t kept = 0;
+      for (size_t m : middles) kept += out.left[m] == clean.left[m] && out.left[m - 1] == clean.left[m - 1];
+      EXPECT_GE(kept, middles.size() * 9 / 10) << "of " << middles.size();
+      EXPECT_LT(ErrorEnergy(out.left, clean.left, 0), ErrorEnergy(dirty.left, clean.left, 0) * 0.05);
+    }
+  }
+}
+
+// With the declicker on as well, a stretch of dense crackle whose smear
+// stands above the click threshold is no click: the pair repairs the
+// crackles one by one, about as well as the decrackler alone, instead of
+// interpolating the whole stretch as one long click.
+TEST(DscrRepair, TheDeclickerLeavesDenseCrackleToTheDecrackler) {
+  const Stereo clean = Music(kFrames * 12);
+  Stereo dirty = clean;
+  AddCrackle(dirty, 9, 15, 45, 0.02f, 0.08f);
+  const double alone = ErrorEnergy(Declick(dirty, 0.0f, 2).left, clean.left, 0);
+  for (float amount : {0.3f, 0.7f}) {
+    SCOPED_TRACE(amount);
+    std::vector<DscrRun> runs;
+    const Stereo out = Declick(dirty, amount, 2, &runs);
+    EXPECT_LT(ErrorEnergy(out.left, clean.left, 0), alone * 1.5);
+    size_t longRuns = 0;
+    for (const DscrRun& r : runs) longRuns += r.length > 12;
+    EXPECT_LE(longRuns, runs.size() / 50) << "of " << runs.size();
+  }
+}
+
+// A long click with a smooth body, with the decrackler on as well: the
+// crackle detector finds only its two edges, and with them repaired the
+// body's residual is small, yet the body is damage. The click is repaired
+// whole, in a gliding speech-like tone and in a chord, as with the
+// declicker alone.
+TEST(DscrRepair, LongClicksStayWholeWithTheDecracklerOn) {
+  const size_t n = kFrames * 40;
+  Stereo glide(n);
+  double phase[3] = {};
+  for (size_t i = 0; i < n; ++i) {
+    const double t = i / 44100.0;
+    const double hz[3] = {140.0 + 60.0 * t, 600.0 + 450.0 * t, 2300.0 + 300.0 * t};
+    double v = 0.0;
+    for (int k = 0; k < 3; ++k) v += std::sin(phase[k] += kTwoPi * hz[k] / 44100.0);
+    glide.left[i] = glide.right[i] = static_cast<float>(0.25 * v * (0.525 + 0.475 * std::sin(kTwoPi * 4.5 * t)));
+  }
+  const struct {
+    const char* name;
+    Stereo clean;
+  } cases[] = {{"gliding tone", glide}, {"chord", Music(n)}};
+  for (const auto& c : cases) {
+    Stereo dirty = c.clean;
+    std::mt19937 rng(17);
+    std::uniform_int_distribution<int> width(1, 24), gap(1500, 4000);
+    std::uniform_real_distribution<double> height(0.1, 0.5);
+    for (size_t at = 3000; at + 24 < n - kDelay; at += gap(rng)) {
+      const int w = width(rng);
+      const double h = (rng() % 2 ? 1.0 : -1.0) * height(rng);
+      for (int i = 0; i < w; ++i) dirty.left[at + i] += static_cast<float>(h * std::exp(-2.0 * i / w));
+    }
+    const double before = ErrorEnergy(dirty.left, c.clean.left, 0);
+    const double alone = ErrorEnergy(Declick(dirty, 0.6f, 0).left, c.clean.left, 0);
+    for (int level : {2, 3}) {
+      SCOPED_TRACE(testing::Message() << c.name << ", level " << level);
+      const double both = ErrorEnergy(Declick(dirty, 0.6f, level).left, c.clean.left, 0);
+      EXPECT_LT(both, before * 0.05);
+      EXPECT_LT(both, alone * 2.0 + before * 1e-6) << "the declicker alone leaves " << alone;
+    }
+  }
+}
