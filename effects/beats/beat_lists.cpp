@@ -98,6 +98,100 @@ SequenceNode* BeatLists::AddSequence(float tempo, int sequenceId, float score, c
   return &s;
 }
 
+int BeatLists::AddTempoResults(const TempoResultRecord* records, int64_t base, int count, int offsetsPerRecord,
+                               bool newRun) {
+  if (!records || count <= 0) return 0;
+  std::lock_guard<std::mutex> guard(lock_);
+  if (base >= 0 && base != analysisStart) analysisStart = base;
+  const int offsets = std::clamp(offsetsPerRecord, 0, TempoResultRecord::kOffsets);
+  TempoNode* running = nullptr;
+  if (!newRun) {
+    for (TempoNode& t : tempos_)
+      if ((t.flags & kListRunning) != 0) {
+        running = &t;
+        break;
+      }
+    if (!running) {
+      running = &tempos_.emplace_front();
+      running->id = -1;
+      running->flags = kListRunning;
+      running->tempo = kNoTempo;
+    }
+  }
+  int appended = 0;
+  for (int i = 0; i < count; ++i) {
+    const TempoResultRecord& r = records[i];
+    if (!r.valid) {
+      if (running) running->sequences.remove_if([&](const SequenceNode& s) { return s.id == i; });
+      continue;
+    }
+    SequenceNode* sequence = nullptr;
+    if (newRun) {
+      for (TempoNode& t : tempos_) {
+        for (SequenceNode& s : t.sequences)
+          if (s.id == i) {
+            sequence = &s;
+            break;
+          }
+        if (sequence) break;
+      }
+      if (sequence) {
+        sequence->score = r.score;
+      } else {
+        const float tempo = r.tempo * rate_ / 44100.0f;
+        TempoNode* node = nullptr;
+        for (TempoNode& t : tempos_)
+          if (std::fabs(t.tempo - tempo) < 1.0f) node = &t;
+        if (!node) {
+          const int id = static_cast<int>(tempos_.size());
+          node = &tempos_.emplace_back();
+          node->id = id;
+          node->tempo = tempo;
+        }
+        sequence = &node->sequences.emplace_front();
+        sequence->id = i;
+        sequence->key = r.key;
+        sequence->score = r.score;
+      }
+    } else {
+      for (SequenceNode& s : running->sequences)
+        if (s.id == i) sequence = &s;
+      if (sequence && sequence->key != r.key) {
+        running->sequences.remove_if([&](const SequenceNode& s) { return s.id == i; });
+        sequence = nullptr;
+      }
+      if (!sequence) {
+        sequence = &running->sequences.emplace_front();
+        sequence->id = i;
+        sequence->key = r.key;
+      }
+      sequence->score = r.score;
+    }
+    // An empty ring says nothing yet.
+    if (offsets < 2 || (r.offsets[0] == 0 && r.offsets[1] == 0)) continue;
+    const int64_t last = sequence->beats.empty() ? -1 : sequence->beats.back().position - base;
+    // The ring's oldest beat after the sequence's last one, then on round
+    // the ring while the beats go on in time.
+    int from = -1;
+    for (int k = 0; k < offsets; ++k) {
+      const int64_t o = r.offsets[static_cast<size_t>(k)];
+      if (o >= 0 && o > last && (from < 0 || o < r.offsets[static_cast<size_t>(from)])) from = k;
+    }
+    if (from < 0) continue;
+    int64_t previous = last;
+    for (int step = 0; step < offsets; ++step) {
+      const int64_t o = r.offsets[static_cast<size_t>((from + step) % offsets)];
+      if (o < 0 || o <= previous) continue;
+      BeatNode& b = sequence->beats.emplace_back();
+      b.position = base + o;
+      LinkBeatToEvent(&b);
+      previous = o;
+      ++appended;
+    }
+  }
+  return appended;
+}
+
 void BeatLists::FillGaps(TempoNode& tempo) {
   if (tempo.tempo <= 0.0f) return;
   const double period = rate_ * 60.0 / tempo.tempo;

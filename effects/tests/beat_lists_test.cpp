@@ -341,3 +341,129 @@ TEST(BeatLists, EvaluationFixesTheFirstBeatsAndRefinesTheRest) {
 }
 
 }  // namespace
+
+namespace {
+
+// A record whose ring holds `beats` (offsets) from place `from` on, the
+// rest of its places empty.
+rx::TempoResultRecord Record(float tempo, int key, float score, std::vector<int64_t> beats, int from = 0) {
+  rx::TempoResultRecord r;
+  r.tempo = tempo;
+  r.key = key;
+  r.score = score;
+  r.valid = true;
+  r.offsets.fill(-1);
+  for (size_t i = 0; i < beats.size(); ++i) r.offsets[(static_cast<size_t>(from) + i) % r.offsets.size()] = beats[i];
+  return r;
+}
+
+std::vector<int64_t> Positions(const rx::SequenceNode& s) {
+  std::vector<int64_t> out;
+  for (const rx::BeatNode& b : s.beats) out.push_back(b.position);
+  return out;
+}
+
+rx::TempoNode* Running(BeatLists& lists) {
+  for (rx::TempoNode& t : lists.Tempos())
+    if (t.flags & rx::kListRunning) return &t;
+  return nullptr;
+}
+
+rx::SequenceNode* SequenceOf(rx::TempoNode& t, int id) {
+  for (rx::SequenceNode& s : t.sequences)
+    if (s.id == id) return &s;
+  return nullptr;
+}
+
+}  // namespace
+
+// The live analysis hands its agents' records over after every block: each
+// agent's sequence under the running candidate grows by the beats its ring
+// took since, in time order even where the ring wrapped, and starts again
+// when the agent was started anew (its key changed).
+TEST(BeatLists, TempoResultsOfALiveRunGrowTheRunningCandidate) {
+  struct Block {
+    rx::TempoResultRecord record;
+    std::vector<int64_t> beats;  // the sequence's beats after the block (absolute)
+  };
+  struct Case {
+    const char* name;
+    std::vector<Block> blocks;
+  } cases[] = {
+      {"beats come in block by block",
+       {{Record(120.0f, 3, 5.0f, {22050, 44100}), {122050, 144100}},
+        {Record(120.0f, 3, 6.0f, {22050, 44100, 66150, 88200}), {122050, 144100, 166150, 188200}}}},
+      {"a wrapped ring is taken from its oldest beat on",
+       {{Record(120.0f, 3, 5.0f, {22050, 44100}, 98), {122050, 144100}},
+        {Record(120.0f, 3, 5.0f, {22050, 44100, 66150, 88200}, 98), {122050, 144100, 166150, 188200}}}},
+      {"from the ring's earliest beat on, a beat going back in time is not taken",
+       {{Record(120.0f, 3, 5.0f, {44100, 22050, 66150}), {122050, 166150}}}},
+      {"an agent started anew starts its sequence again",
+       {{Record(120.0f, 3, 5.0f, {22050, 44100}), {122050, 144100}},
+        {Record(90.0f, 7, 1.0f, {29400, 58800}), {129400, 158800}}}},
+      {"an empty ring gives no beats", {{Record(120.0f, 3, 5.0f, {0, 0}), {}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BeatLists lists(44100.0f);
+    for (const Block& b : c.blocks) {
+      // Agent 0 runs; agent 1 never did.
+      rx::TempoResultRecord records[2] = {b.record, rx::TempoResultRecord{}};
+      (void)lists.AddTempoResults(records, 100000, 2, rx::TempoResultRecord::kOffsets, false);
+      rx::TempoNode* running = Running(lists);
+      ASSERT_NE(running, nullptr);
+      EXPECT_EQ(running->id, -1);
+      EXPECT_EQ(running->sequences.size(), 1u);
+      rx::SequenceNode* s = SequenceOf(*running, 0);
+      ASSERT_NE(s, nullptr);
+      EXPECT_EQ(s->key, b.record.key);
+      EXPECT_FLOAT_EQ(s->score, b.record.score);
+      EXPECT_EQ(Positions(*s), b.beats);
+      // Every beat is linked to an event at its place.
+      for (const rx::BeatNode& beat : s->beats) {
+        ASSERT_NE(beat.event, nullptr);
+        EXPECT_EQ(beat.event->position, beat.position);
+      }
+    }
+    EXPECT_EQ(lists.analysisStart, 100000);
+    EXPECT_EQ(lists.Tempos().size(), 1u);  // one running candidate, made once
+  }
+}
+
+// An agent that stops running loses its sequence; the evaluation after the
+// run drops the running candidate with what it held.
+TEST(BeatLists, TempoResultsOfAStoppedAgentAndTheEvaluationDropTheirSequences) {
+  BeatLists lists(44100.0f);
+  rx::TempoResultRecord records[2] = {Record(120.0f, 0, 5.0f, {22050, 44100}), Record(60.0f, 1, 2.0f, {44100})};
+  EXPECT_EQ(lists.AddTempoResults(records, 0, 2, rx::TempoResultRecord::kOffsets, false), 3);
+  ASSERT_NE(Running(lists), nullptr);
+  EXPECT_EQ(Running(lists)->sequences.size(), 2u);
+  records[1].valid = false;
+  EXPECT_EQ(lists.AddTempoResults(records, 0, 2, rx::TempoResultRecord::kOffsets, false), 0);
+  EXPECT_EQ(Running(lists)->sequences.size(), 1u);
+  EXPECT_NE(SequenceOf(*Running(lists), 0), nullptr);
+  lists.EvaluateBeatLists(-1, -1, false);
+  EXPECT_EQ(Running(lists), nullptr);
+}
+
+// A new run puts each record under the tempo node of its tempo (at the
+// lists' rate), one made where none lies within 1 BPM; a sequence id seen
+// before only takes the new score.
+TEST(BeatLists, TempoResultsOfANewRunGoUnderTheirTempo) {
+  BeatLists lists(48000.0f);
+  rx::TempoResultRecord records[3] = {Record(120.0f, 1, 4.0f, {22050}), Record(120.5f, 2, 3.0f, {22100}),
+                                      Record(90.0f, 3, 2.0f, {29400})};
+  (void)lists.AddTempoResults(records, 0, 3, rx::TempoResultRecord::kOffsets, true);
+  ASSERT_EQ(lists.Tempos().size(), 2u);
+  const rx::TempoNode& fast = lists.Tempos().front();
+  EXPECT_NEAR(fast.tempo, 120.0f * 48000.0f / 44100.0f, 1e-3);
+  EXPECT_EQ(fast.flags, 0u);
+  ASSERT_EQ(fast.sequences.size(), 2u);
+  EXPECT_EQ(fast.sequences.front().id, 1);  // the later one goes in front
+  EXPECT_NEAR(lists.Tempos().back().tempo, 90.0f * 48000.0f / 44100.0f, 1e-3);
+  records[0].score = 9.0f;
+  (void)lists.AddTempoResults(records, 0, 1, rx::TempoResultRecord::kOffsets, true);
+  EXPECT_EQ(lists.Tempos().size(), 2u);
+  EXPECT_EQ(lists.Tempos().front().sequences.size(), 2u);
+  EXPECT_FLOAT_EQ(lists.Tempos().front().sequences.back().score, 9.0f);
+}
