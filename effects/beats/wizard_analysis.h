@@ -30,11 +30,17 @@ struct BeatAnalyzerStream {
 // first sample, for another layout or an empty range.
 bool SetupBeatAnalyzerStream(ProjektInfo* project, int64_t start, int64_t end, BeatAnalyzerStream* stream);
 
-// The blocks of the run: (end - start) / BeatAnalyzer::kBlock rounded up.
+// The progress range of a pass: its blocks, (end - start) / n + 3 with n
+// = BeatAnalyzer::kBlock (the last ones those the agents run out over the
+// range's end), less one.
 [[nodiscard]] int64_t WizardAnalysisSteps(const BeatAnalyzerStream& stream);
 
-// Told after each block (step from 1 to steps); false cancels the run.
+// Told before each block b (step b from 0 to steps); false cancels the run.
 using WizardAnalysisProgress = bool (*)(void* user, int64_t step, int64_t steps);
+
+// The two passes of the block loop: the main pass, and the start search
+// that ends at the first place where regular onsets begin.
+enum class WizardPass { kMain = 0, kStartSearch = 1 };
 
 // The block loop of a pass over the stream: every block goes to the
 // analyzer (onsets, tempo, agents); after a warm-up of 210000 samples the
@@ -44,8 +50,18 @@ using WizardAnalysisProgress = bool (*)(void* user, int64_t step, int64_t steps)
 // the agents run out over the range's end and the rest is emitted. True
 // with `found` filled when it went through; false when it was cancelled or
 // a block could not be read (`found` then stays as it was).
+// With the analyzer's block feed set, the beat lists take the onsets and
+// the agents' tempo results after each of those steps.
 bool AnalyseBlocks(BeatAnalyzer& analyzer, const BeatAnalyzerStream& stream, int64_t firstBeat,
                    WizardAnalysisProgress progress, void* user, BeatDetection* found);
+// The start search: the blocks go to the onset tracker until, from the
+// end of the warm-up on, the onset ring shows where regular onsets begin
+// (FindRegularStart: more than 8 onsets within 120000 samples). That
+// sample position (0 when it lies in the first 100000), or -999 when the
+// range ends without one; kept as the analyzer's start estimate.
+// false when it was cancelled or a block could not be read.
+bool FindWizardStart(BeatAnalyzer& analyzer, const BeatAnalyzerStream& stream, WizardAnalysisProgress progress,
+                     void* user, int64_t* start);
 // The same from the stream's start.
 bool RunWizardAnalysisBlocks(BeatAnalyzer& analyzer, const BeatAnalyzerStream& stream,
                              WizardAnalysisProgress progress, void* user, BeatDetection* found);
@@ -62,7 +78,11 @@ enum WizardAnalysisStatus : int {
 
 // The wizard's tempo analysis of the stream. Mode 1 runs the block loop
 // (RunWizardAnalysisBlocks); the quick analysis (mode 4, and any other)
-// runs nothing. The tempo is the followed agent's; without one the
+// runs nothing. Without a range start (the state's `rangeStart` 0) a start
+// search goes first: where it finds regular onsets the main pass begins,
+// and the wizard's position goes there. With `analysisMode` bit 2 the
+// state's beat lists take the onsets and tempo results block by block
+// (bit 1 while the main pass runs). The tempo is the followed agent's; without one the
 // histogram's (status 1), else none is found: status 2, and the tempo 120
 // goes to `tempo` only (`found` keeps 0). The followed agent is -999
 // without one. The state's alternatives are built from the agents (none
