@@ -236,8 +236,16 @@ bool RunTempoAnalysis(BeatAnalyzer& analyzer, const BeatAnalyzerStream& s, BeatW
   if (followed >= 0 && analyzer.Agents() != nullptr) {
     const BeatAgentPool& pool = *analyzer.Agents();
     const AgentCandidates& c = analyzer.Candidates();
-    (void)state.alternatives.Build(pool, t, c.second, c.third, pool.Agents()[static_cast<size_t>(followed)].score,
-                                   followed);
+    const BeatAgent& h = pool.Agents()[static_cast<size_t>(followed)];
+    // The followed agent's own start in each row, the starts aligned to
+    // the run's first onsets.
+    AlternativeContext context;
+    context.firstBeat = h.startPosition;
+    context.firstOnsets = analyzer.FirstOnsetsRecord().position;
+    context.firstLevels = analyzer.FirstOnsetsRecord().level;
+    context.rangeStart = state.rangeStart != 0;
+    context.startEstimate = analyzer.startEstimate;
+    (void)state.alternatives.Build(pool, t, c.second, c.third, h.score, followed, &context);
   }
   state.alternativeCount = state.alternatives.Count();
   state.alternativeIndex = std::max(state.alternatives.MainRow(), 0);
