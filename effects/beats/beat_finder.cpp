@@ -280,6 +280,9 @@ void BeatAnalyzer::Estimate() {
     // shows.
     if (agents_->IsNewTempo(reference_) && k < count) agents_->referenceOnset = ordered[k].position;
     (void)agents_->SpawnGridSet(reference_, ordered + k, count - k);
+    // The alternatives' rows follow the range as well, each on its own
+    // tempo and start.
+    if (gridAlternatives_) (void)agents_->SpawnGridAgents(*gridAlternatives_);
   } else {
     float spawn[7];
     for (int i = 0; i < 6; ++i) spawn[i] = latest.tempo[i];

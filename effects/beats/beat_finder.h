@@ -20,6 +20,7 @@
 #include "effects/beats/interval_histogram.h"
 #include "effects/beats/onset_tracker.h"
 #include "effects/beats/pitch_classes.h"
+#include "effects/beats/tempo_alternatives.h"
 #include "effects/beats/wizard_beat_emission.h"
 
 namespace rx {
@@ -109,6 +110,10 @@ class BeatAnalyzer {
     reference_ = tempo > 0.0f ? tempo : 0.0f;
     referenceStart_ = firstBeat;
   }
+  // The tempo alternatives of the analysis before, which the next runs
+  // with a tempo the user set start grid agents from as well (null:
+  // none; the rows keep the numbers of the agents started).
+  void SetGridAlternatives(rx::TempoAlternatives* alternatives) { gridAlternatives_ = alternatives; }
   // The agents of the last run and what they decided (null before a run).
   [[nodiscard]] const rx::BeatAgentPool* Agents() const { return agents_.get(); }
   // The same for the wizard's block loop, which keeps the grid agents'
@@ -199,6 +204,7 @@ class BeatAnalyzer {
   float reference_ = 0.0f;
   int64_t referenceStart_ = 0;
   FirstOnsets firstOnsets_;
+  rx::TempoAlternatives* gridAlternatives_ = nullptr;
   rx::BeatLists* feed_ = nullptr;
   std::unique_ptr<std::array<rx::TempoResultRecord, rx::BeatAgentPool::kAgents>> records_;
 

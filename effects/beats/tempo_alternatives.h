@@ -69,6 +69,8 @@ class TempoAlternatives {
   [[nodiscard]] int Count() const { return count_; }
   [[nodiscard]] int MainRow() const { return main_; }
   [[nodiscard]] const AlternativeRow& Row(int i) const { return rows_[static_cast<size_t>(i)]; }
+  // For the grid agents started from a row's entries.
+  [[nodiscard]] AlternativeRow& MutableRow(int i) { return rows_[static_cast<size_t>(i)]; }
   void Clear() { *this = TempoAlternatives{}; }
 
  private:

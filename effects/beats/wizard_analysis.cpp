@@ -356,7 +356,9 @@ WizardAnalysisStatus ApplyWizardTempo(BeatAnalyzer& analyzer, const BeatAnalyzer
   }
   BeatDetection found;
   analyzer.SetReference(tempo, first);
+  analyzer.SetGridAlternatives(&state.alternatives);
   const bool ran = AnalyseBlocks(analyzer, s, first, progress, user, &found);
+  analyzer.SetGridAlternatives(nullptr);
   analyzer.SetReference(0.0f, 0);
   e.exportTo = BeatExportTarget{};
   e.taps = WizardTapMarks{};

@@ -370,6 +370,60 @@ TEST(TempoAlternatives, TheChoiceOfARowAndItsSecondChoice) {
   }
 }
 
+// Grid agents start from the rows: row r (numbered 91 + r) gives agent
+// 81 + r its chosen entry and 91 + r its second choice, each at the row's
+// tempo on the entry's aligned start, led by the chosen entry's agent; a
+// busy agent is passed over, and the row numbered 100 starts its first
+// agent only and ends the walk.
+TEST(TempoAlternatives, GridAgentsStartFromTheRows) {
+  struct Case {
+    const char* name;
+    int busy;     // an agent already running (-1: none)
+    int started;  // agents started
+  } cases[] = {{"all free", -1, 19}, {"agent 85 runs already", 85, 18}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BeatAgentPool pool;
+    const float tempos[] = {40, 60, 80, 48, 90, 96, 102, 120, 150, 160, 180, 240, 300, 320, 70, 121.5f};
+    for (size_t i = 0; i < sizeof tempos / sizeof tempos[0]; ++i) {
+      BeatAgent& a = pool.Agents()[i];
+      a.active = true;
+      a.tempo = tempos[i];
+      a.score = tempos[i] == 121.5f ? 9.0f : 5.0f;
+      a.startPosition = 100000 + 1000 * static_cast<int64_t>(i);
+      a.startOnset = 2;
+    }
+    if (c.busy >= 0) pool.Agents()[static_cast<size_t>(c.busy)].active = true;
+    rx::TempoAlternatives alt;
+    ASSERT_EQ(alt.Build(pool, 120.0f, 60.0f, 70.0f, 10.0f, -1), 15);
+    EXPECT_EQ(pool.SpawnGridAgents(alt), c.started);
+    for (int r = 0; r < alt.Count(); ++r) {
+      SCOPED_TRACE(r);
+      const rx::AlternativeRow& row = alt.Row(r);
+      const int agents[2] = {81 + r, 91 + r};
+      for (int g = 0; g < 2; ++g) {
+        const rx::AlternativeEntry& e = row.entries[static_cast<size_t>(row.gridEntries[static_cast<size_t>(g)])];
+        const bool expected = agents[g] != c.busy && (r < 9 || (r == 9 && g == 0));
+        if (!expected) {
+          EXPECT_EQ(e.gridAgent, -999);
+          continue;
+        }
+        EXPECT_EQ(e.gridAgent, agents[g]);
+        const BeatAgent& a = pool.Agents()[static_cast<size_t>(agents[g])];
+        EXPECT_TRUE(a.active && a.alive && a.fresh);
+        EXPECT_FLOAT_EQ(a.startTempo, row.tempo);
+        EXPECT_EQ(a.startPosition, e.alignedStart);
+        EXPECT_EQ(a.startOnset, e.startOnset);
+        EXPECT_EQ(a.entryPhaseType, g + 1);
+        EXPECT_EQ(a.lead, agents[0] == c.busy ? -999 : agents[0]);
+      }
+    }
+    EXPECT_FALSE(pool.Agents()[100].active);
+    // Started again, every agent runs already.
+    EXPECT_EQ(pool.SpawnGridAgents(alt), 0);
+  }
+}
+
 TEST(TempoAlternatives, ARowHoldsTwentyEntriesAtMost) {
   BeatAgentPool pool;
   for (int i = 0; i < 30; ++i) {

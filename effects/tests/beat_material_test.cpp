@@ -564,4 +564,70 @@ TEST_F(BeatMaterial, ASecondPassFeedsTheBeatListsBlockByBlock) {
   }
 }
 
+// The second pass after an analysis: besides the agents at the tempo the
+// user set, grid agents start from the alternatives' rows, each at its
+// row's tempo on its row's chosen start, and the main row's one takes the
+// clicks as beats; what the user's tempo gives stays as it was.
+TEST_F(BeatMaterial, TheSecondPassStartsGridAgentsFromTheAlternatives) {
+  const std::string click = Folder() + "click.wav";
+  ASSERT_TRUE(Hit(click, "sine 2000", 0.010, 0.9));
+  const int64_t lead = 11025;
+  const std::string clicks = Track(
+      "rows120", {{click, lead}, {click, lead + 22050}, {click, lead + 44100}, {click, lead + 66150}}, 88200, 10, false);
+  ASSERT_FALSE(clicks.empty());
+  ProjektInfo* p = OpenAudioFile(nullptr, clicks, 0, 0, kOpenCheck);
+  ASSERT_NE(p, nullptr);
+  struct Case {
+    const char* name;
+    float tapped;
+    double tempo;  // selected afterwards
+  } cases[] = {{"at the clicks' tempo", 120.0f, 120.0}, {"a little below it", 119.0f, 120.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BeatAnalyzerStream stream;
+    ASSERT_TRUE(SetupBeatAnalyzerStream(p, 0, p->pi_Length, &stream));
+    BeatWizardState state;
+    state.rangeStart = 1;
+    state.beatList = std::make_unique<BeatLists>(44100.0f);
+    BeatAnalyzer analyzer;
+    BeatDetection found;
+    float tempo = 0.0f;
+    ASSERT_TRUE(RunTempoAnalysis(analyzer, stream, state, 1, nullptr, nullptr, &found, &tempo));
+    ASSERT_GE(state.alternativeCount, 2);
+    state.firstBeat = lead + 4 * 22050;
+    EXPECT_EQ(ApplyWizardTempo(analyzer, stream, state, c.tapped, nullptr, nullptr), kAnalysisFollowed);
+    const BeatAgentPool* pool = analyzer.Agents();
+    ASSERT_NE(pool, nullptr);
+    for (int r = 0; r < state.alternativeCount && r < 9; ++r) {
+      SCOPED_TRACE(r);
+      const AlternativeRow& row = state.alternatives.Row(r);
+      const AlternativeEntry& chosen = row.entries[static_cast<size_t>(row.chosen)];
+      ASSERT_EQ(chosen.gridAgent, 81 + r);
+      const BeatAgent& a = pool->Agents()[static_cast<size_t>(chosen.gridAgent)];
+      EXPECT_TRUE(a.active);
+      EXPECT_FLOAT_EQ(a.startTempo, row.tempo);
+      EXPECT_EQ(a.startPosition, chosen.alignedStart);
+      EXPECT_EQ(a.lead, 81 + r);
+      if (r != state.alternativeIndex) continue;
+      // The main row's agent took the clicks.
+      int taken = 0;
+      for (int k = 0; k < GridBeatList::kSize; ++k) {
+        const int64_t at = a.grid.positions[static_cast<size_t>(k)];
+        if (at == 0) continue;
+        ++taken;
+        EXPECT_LT(std::llabs(at % 22050 - lead), 1000) << at;
+      }
+      EXPECT_GE(taken, 20);
+    }
+    std::vector<int64_t> beats;
+    std::vector<BeatInfoWord> words;
+    state.beatList->ExportAllSelectedBeats(&beats, &words);
+    EXPECT_NEAR(state.beatList->GetSelectedTempo(), c.tempo, 0.5);
+    std::vector<double> truth;
+    for (double t = static_cast<double>(lead); t < static_cast<double>(p->pi_Length); t += 22050.0)
+      truth.push_back(t / 44100.0);
+    EXPECT_GE(FMeasure(beats, truth, 44100, p->pi_Length - 44100), 0.95);
+  }
+}
+
 }  // namespace
