@@ -210,7 +210,8 @@ void BeatAnalyzer::FeedBeatLists(int64_t base) {
     const rx::BeatAgent& a = agents_->Agents()[static_cast<size_t>(i)];
     rx::TempoResultRecord& r = (*records_)[static_cast<size_t>(i)];
     r.valid = a.active;
-    r.tempo = a.startTempo;
+    // The lists take a tempo counted at 44100 Hz as the material's rate.
+    r.tempo = static_cast<float>(static_cast<double>(a.startTempo) * 44100.0 / rate_);
     r.key = a.startOnset;
     r.score = a.score;
     for (size_t k = 0; k < r.offsets.size(); ++k) {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "effects/beats/tempo_alternatives.h"
+
 namespace rx {
 
 namespace {
@@ -190,6 +192,54 @@ int BeatLists::AddTempoResults(const TempoResultRecord* records, int64_t base, i
     }
   }
   return appended;
+}
+
+SequenceNode* BeatLists::AddAlternativeTempo(int tempoId, int sequenceId, int sourceId, float tempo) {
+  std::lock_guard<std::mutex> guard(lock_);
+  TempoNode* target = nullptr;
+  for (TempoNode& t : tempos_)
+    if (t.id == tempoId && (t.flags & kListRunning) == 0) target = &t;
+  if (!target) {
+    target = &tempos_.emplace_back();
+    target->id = tempoId;
+    target->tempo = tempo;
+  }
+  TempoNode* running = nullptr;
+  for (TempoNode& t : tempos_)
+    if ((t.flags & kListRunning) != 0) {
+      running = &t;
+      break;
+    }
+  if (!running) return nullptr;
+  auto source = std::find_if(running->sequences.begin(), running->sequences.end(),
+                             [&](const SequenceNode& q) { return q.id == sourceId; });
+  if (source == running->sequences.end()) return nullptr;
+  target->sequences.remove_if([&](const SequenceNode& q) { return q.id == sequenceId; });
+  SequenceNode& made = target->sequences.emplace_back();
+  made.id = sequenceId;
+  made.key = source->key;
+  made.beats = source->beats;
+  running->sequences.erase(source);
+  return &made;
+}
+
+void BeatLists::AddAlternativeTempi(const TempoAlternatives& alternatives, int selectedRow) {
+  for (int r = 0; r < alternatives.Count(); ++r) {
+    const AlternativeRow& row = alternatives.Row(r);
+    if (!(row.tempo > 0.0f)) continue;
+    for (int i = 0; i < AlternativeRow::kEntries; ++i) {
+      const AlternativeEntry& e = row.entries[static_cast<size_t>(i)];
+      if (!(e.tempo > 0.0f)) continue;
+      SequenceNode* s = AddAlternativeTempo(r, i, e.agent, row.tempo);
+      if (!s) continue;
+      s->flags = 0;
+      s->barOffset = 0;
+      s->score = e.score;
+    }
+  }
+  const int sequence =
+      selectedRow >= 0 && selectedRow < alternatives.Count() ? alternatives.Row(selectedRow).chosen : -1;
+  EvaluateBeatLists(selectedRow, sequence, true);
 }
 
 void BeatLists::FillGaps(TempoNode& tempo) {

@@ -21,6 +21,8 @@
 
 namespace rx {
 
+class TempoAlternatives;
+
 // Event flags.
 inline constexpr uint32_t kEventOnset = 0x1;    // a detected onset
 inline constexpr uint32_t kEventForBeat = 0x2;  // made for a beat
@@ -131,6 +133,17 @@ class BeatLists {
   // smallest of them round the ring. A base of 0 or more becomes the
   // analysis start. The number of beats appended.
   int AddTempoResults(const TempoResultRecord* records, int64_t base, int count, int offsetsPerRecord, bool newRun);
+
+  // The tempo node `tempoId` (appended at `tempo` when there is none) takes
+  // the running candidate's sequence `sourceId` as its sequence
+  // `sequenceId` (one it had with that id goes); the new sequence, null
+  // when the running candidate has no such sequence.
+  SequenceNode* AddAlternativeTempo(int tempoId, int sequenceId, int sourceId, float tempo);
+  // Every entry of every row of the alternatives with a tempo: the row's
+  // tempo node (id the row) takes the sequence of the entry's agent as
+  // sequence (id the entry) with the entry's score; then the evaluation
+  // keeping the ranks selects row `selectedRow` and its chosen entry.
+  void AddAlternativeTempi(const TempoAlternatives& alternatives, int selectedRow);
 
   // ---- evaluation after an analysis run
   // Ranks tempos (ascending) and sequences (score descending) unless told

@@ -249,6 +249,9 @@ bool RunTempoAnalysis(BeatAnalyzer& analyzer, const BeatAnalyzerStream& s, BeatW
   }
   state.alternativeCount = state.alternatives.Count();
   state.alternativeIndex = std::max(state.alternatives.MainRow(), 0);
+  // A second pass hands its beats on as the alternatives' sequences.
+  if (state.beatList && (state.analysisMode & kAnalysisSecondPass))
+    state.beatList->AddAlternativeTempi(state.alternatives, state.alternativeIndex);
   if (!result.beats.empty()) state.firstBeat = result.beats.front();
   if (tempo != nullptr) *tempo = t;
   if (found != nullptr) *found = std::move(result);

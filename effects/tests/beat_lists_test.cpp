@@ -467,3 +467,67 @@ TEST(BeatLists, TempoResultsOfANewRunGoUnderTheirTempo) {
   EXPECT_EQ(lists.Tempos().front().sequences.size(), 2u);
   EXPECT_FLOAT_EQ(lists.Tempos().front().sequences.back().score, 9.0f);
 }
+
+#include "effects/beats/beat_agents.h"
+#include "effects/beats/tempo_alternatives.h"
+
+namespace {
+
+// The sequences of a live run become those of the tempo alternatives: each
+// row's tempo node (id the row) takes the sequence of each entry's agent
+// (id the entry) with the entry's score, the running candidate goes, and
+// the main row's chosen entry is selected.
+TEST(BeatLists, TheAlternativesTakeTheAgentsSequences) {
+  BeatLists lists(44100.0f);
+  // Agents 3 (at 120) and 7 (at 60) ran; agent 9 never had a sequence.
+  rx::TempoResultRecord records[10];
+  records[3] = Record(120.0f, 1, 5.0f, {22050, 44100, 66150});
+  records[7] = Record(60.0f, 2, 3.0f, {22050, 66150});
+  (void)lists.AddTempoResults(records, 0, 10, rx::TempoResultRecord::kOffsets, false);
+  rx::BeatAgentPool pool;
+  const float tempos[3] = {120.0f, 60.0f, 121.0f};
+  const int numbers[3] = {3, 7, 9};
+  const float scores[3] = {8.0f, 6.0f, 1.0f};
+  for (int i = 0; i < 3; ++i) {
+    rx::BeatAgent& a = pool.Agents()[static_cast<size_t>(numbers[i])];
+    a.active = true;
+    a.tempo = tempos[i];
+    a.score = scores[i];
+  }
+  rx::TempoAlternatives alt;
+  ASSERT_EQ(alt.Build(pool, 120.0f, 0.0f, 0.0f, 1.0f, -1), 2);  // 60 first, then 120
+  ASSERT_EQ(alt.MainRow(), 1);
+  lists.AddAlternativeTempi(alt, alt.MainRow());
+  EXPECT_EQ(Running(lists), nullptr);
+  ASSERT_EQ(lists.Tempos().size(), 2u);
+  struct Want {
+    int id;
+    float tempo;
+    std::vector<std::pair<int, std::vector<int64_t>>> sequences;  // id, beats
+  } wants[] = {{0, alt.Row(0).tempo, {{0, {22050, 66150}}}},
+               // (the evaluation puts a beat in front a period before the first)
+               {1, alt.Row(1).tempo, {{0, {0, 22050, 44100, 66150}}}}};
+  for (const Want& w : wants) {
+    SCOPED_TRACE(w.id);
+    const rx::TempoNode* node = nullptr;
+    for (const rx::TempoNode& t : lists.Tempos())
+      if (t.id == w.id) node = &t;
+    ASSERT_NE(node, nullptr);
+    EXPECT_FLOAT_EQ(node->tempo, w.tempo);
+    ASSERT_EQ(node->sequences.size(), w.sequences.size());
+    const rx::SequenceNode& s = node->sequences.front();
+    EXPECT_EQ(s.id, w.sequences[0].first);
+    EXPECT_EQ(Positions(s), w.sequences[0].second);
+    EXPECT_FLOAT_EQ(s.score, alt.Row(w.id).entries[0].score);
+    EXPECT_EQ(s.barOffset, 0);
+  }
+  // The main row's chosen entry: agent 3's sequence at 120.
+  EXPECT_FLOAT_EQ(lists.GetSelectedTempo(), alt.Row(1).tempo);
+  EXPECT_EQ(lists.GetSelectedSequenceId(), alt.Row(1).chosen);
+  // Once taken, a source is gone: the same entry taken again finds none
+  // and leaves the target as it was.
+  EXPECT_EQ(lists.AddAlternativeTempo(1, 0, 3, 120.0f), nullptr);
+  EXPECT_EQ(lists.Tempos().size(), 2u);
+}
+
+}  // namespace

@@ -494,10 +494,11 @@ TEST_F(BeatMaterial, TheRunKeepsItsFirstTenOnsets) {
 }
 
 // A second pass of the wizard (`analysisMode` bit 2) hands the beat lists
-// the onsets and every agent's beats block by block: after the run the
-// lists hold the clicks as onsets and, under the running candidate, the
-// beats of the agents that followed them. Without the bit the lists stay
-// empty; the bits of the feed are cleared after the run either way.
+// the onsets and every agent's beats block by block, and at its end the
+// agents' sequences become those of the tempo alternatives: the lists hold
+// the clicks as onsets and the main row's chosen agent's beats on them,
+// selected. Without the bit the lists stay empty; the bits of the feed are
+// cleared after the run either way.
 TEST_F(BeatMaterial, ASecondPassFeedsTheBeatListsBlockByBlock) {
   const std::string click = Folder() + "click.wav";
   ASSERT_TRUE(Hit(click, "sine 2000", 0.010, 0.9));
@@ -542,22 +543,34 @@ TEST_F(BeatMaterial, ASecondPassFeedsTheBeatListsBlockByBlock) {
       EXPECT_TRUE(lists.Tempos().empty());
       continue;
     }
-    EXPECT_EQ(static_cast<size_t>(onsets), found.onsets.size());
-    const TempoNode* running = nullptr;
-    for (const TempoNode& t : lists.Tempos())
-      if (t.flags & kListRunning) running = &t;
-    ASSERT_NE(running, nullptr);
-    // The agent the analysis followed has its sequence there, its beats
-    // in order on the clicks.
-    const SequenceNode* followed = nullptr;
-    for (const SequenceNode& s : running->sequences)
-      if (s.id == analyzer.FollowedAgent()) followed = &s;
-    ASSERT_NE(followed, nullptr);
-    ASSERT_GE(followed->beats.size(), 20u);
-    for (size_t i = 0; i < followed->beats.size(); ++i) {
-      const int64_t at = followed->beats[i].position;
+    // (The evaluation at the end drops the onsets no beat stands on.)
+    EXPECT_GE(onsets, 36);
+    EXPECT_LE(static_cast<size_t>(onsets), found.onsets.size());
+    // The agents' sequences went from the running candidate to the rows of
+    // the alternatives, the main row and its chosen entry selected.
+    const TempoNode* selected = nullptr;
+    for (const TempoNode& t : lists.Tempos()) {
+      EXPECT_EQ(t.flags & kListRunning, 0u);
+      if (t.flags & kListSelected) selected = &t;
+    }
+    ASSERT_NE(selected, nullptr);
+    ASSERT_GE(state.alternativeCount, 1);
+    const AlternativeRow& main = state.alternatives.Row(state.alternativeIndex);
+    EXPECT_EQ(selected->id, state.alternativeIndex);
+    EXPECT_FLOAT_EQ(selected->tempo, main.tempo);
+    EXPECT_NEAR(lists.GetSelectedTempo(), 120.0, 1.0);
+    const SequenceNode* chosen = nullptr;
+    for (const SequenceNode& q : selected->sequences)
+      if (q.flags & kListSelected) chosen = &q;
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(chosen->id, main.chosen);
+    EXPECT_FLOAT_EQ(chosen->score, main.entries[static_cast<size_t>(main.chosen)].score);
+    // Its beats, fed block by block, in order on the clicks.
+    ASSERT_GE(chosen->beats.size(), 20u);
+    for (size_t i = 0; i < chosen->beats.size(); ++i) {
+      const int64_t at = chosen->beats[i].position;
       if (i > 0) {
-        EXPECT_GT(at, followed->beats[i - 1].position);
+        EXPECT_GT(at, chosen->beats[i - 1].position);
       }
       EXPECT_LT(std::llabs(at % 22050 - 11025), 2205) << at;
     }
