@@ -253,6 +253,20 @@ bool RunTempoAnalysis(BeatAnalyzer& analyzer, const BeatAnalyzerStream& s, BeatW
   if (state.beatList && (state.analysisMode & kAnalysisSecondPass))
     state.beatList->AddAlternativeTempi(state.alternatives, state.alternativeIndex);
   if (!result.beats.empty()) state.firstBeat = result.beats.front();
+  // The main row's chosen entry says where the beats start and in which
+  // phase (its start aligned to the run's first onsets).
+  const int mainRow = state.alternatives.MainRow();
+  if (mainRow >= 0 && state.alternatives.Row(mainRow).chosen >= 0) {
+    const AlternativeRow& row = state.alternatives.Row(mainRow);
+    const AlternativeEntry& chosen = row.entries[static_cast<size_t>(row.chosen)];
+    const auto inSamples = [&](int64_t at) {
+      return static_cast<int64_t>(std::llround(static_cast<double>(at) * static_cast<double>(s.rate) / 44100.0));
+    };
+    state.firstBeat = std::clamp(inSamples(chosen.alignedStart), s.start, s.end);
+    state.phasePosition = inSamples(chosen.phasePosition);
+    state.phaseType = chosen.phaseType;
+    state.alternativeIndex = mainRow;
+  }
   if (tempo != nullptr) *tempo = t;
   if (found != nullptr) *found = std::move(result);
   return true;

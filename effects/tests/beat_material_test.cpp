@@ -643,4 +643,52 @@ TEST_F(BeatMaterial, TheSecondPassStartsGridAgentsFromTheAlternatives) {
   }
 }
 
+// After the analysis the wizard's first beat and phase come from the main
+// alternative's chosen entry: the followed agent's start (aligned to the
+// run's first onsets), the first click of the material at its own rate,
+// not a beat the list was completed with over the silence before it.
+TEST_F(BeatMaterial, TheFirstBeatComesFromTheMainAlternative) {
+  const std::string click = Folder() + "click.wav";
+  ASSERT_TRUE(Hit(click, "sine 2000", 0.010, 0.9));
+  const int64_t lead = 11025;
+  const std::string clicks = Track(
+      "first120", {{click, lead}, {click, lead + 22050}, {click, lead + 44100}, {click, lead + 66150}}, 88200, 8, false);
+  ASSERT_FALSE(clicks.empty());
+  struct Case {
+    int rate;
+  } cases[] = {{44100}, {48000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rate);
+    // Three beats of silence first: the clicks begin at 77175 (at 44100).
+    const std::string file = Folder() + "late120-" + std::to_string(c.rate) + ".wav";
+    ASSERT_TRUE(Sox("sox -D '" + clicks + "' -r " + std::to_string(c.rate) + " '" + file + "' pad 1.5"));
+    ProjektInfo* p = OpenAudioFile(nullptr, file, 0, 0, kOpenCheck);
+    ASSERT_NE(p, nullptr);
+    BeatAnalyzerStream stream;
+    ASSERT_TRUE(SetupBeatAnalyzerStream(p, 0, p->pi_Length, &stream));
+    BeatWizardState state;
+    state.rangeStart = 1;
+    BeatAnalyzer analyzer;
+    BeatDetection found;
+    float tempo = 0.0f;
+    ASSERT_TRUE(RunTempoAnalysis(analyzer, stream, state, 1, nullptr, nullptr, &found, &tempo));
+    ASSERT_GE(state.alternatives.MainRow(), 0);
+    EXPECT_EQ(state.alternativeIndex, state.alternatives.MainRow());
+    const AlternativeRow& row = state.alternatives.Row(state.alternativeIndex);
+    ASSERT_GE(row.chosen, 0);
+    const AlternativeEntry& chosen = row.entries[static_cast<size_t>(row.chosen)];
+    EXPECT_EQ(state.phaseType, 1);
+    const double scale = c.rate / 44100.0;
+    EXPECT_EQ(state.firstBeat, std::llround(static_cast<double>(chosen.alignedStart) * scale));
+    // On one of the first clicks, an onset the run found.
+    ASSERT_FALSE(found.onsets.empty());
+    int64_t nearest = found.onsets.front();
+    for (int64_t o : found.onsets)
+      if (std::llabs(o - state.firstBeat) < std::llabs(nearest - state.firstBeat)) nearest = o;
+    EXPECT_LT(std::llabs(nearest - state.firstBeat), 10) << state.firstBeat;
+    EXPECT_GE(state.firstBeat, std::llround((66150 + lead - 600) * scale));
+    EXPECT_LT(state.firstBeat, std::llround((66150 + lead + 4 * 22050) * scale));
+  }
+}
+
 }  // namespace

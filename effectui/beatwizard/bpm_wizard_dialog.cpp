@@ -527,7 +527,9 @@ bool CDlgBPMWizzard::RunWizardAnalysis() {
     RefreshWizardControls();
     return false;
   }
-  HandDetectionToBeatLists(found, s.beatList.get(), first);
+  // Where the analysis began: the range start, or where the start search
+  // found regular onsets to begin.
+  HandDetectionToBeatLists(found, s.beatList.get(), std::max(first, s.rangeStart));
   s.analysed = true;
   if (found.beats.empty()) s.firstBeat = first;
   s.gridPositions.clear();
