@@ -532,12 +532,16 @@ TEST_F(BeatMaterial, ASecondPassFeedsTheBeatListsBlockByBlock) {
     EXPECT_EQ(state.analysisMode, c.mode);
     EXPECT_EQ(analyzer.BlockFeed(), nullptr);
     BeatLists& lists = *state.beatList;
-    int onsets = 0;
-    for (const OnsetEvent& e : lists.Events())
+    int onsets = 0, profiles = 0;
+    for (const OnsetEvent& e : lists.Events()) {
+      if (e.flags & kEventPitch) ++profiles;
       if (e.flags & kEventOnset) {
         ++onsets;
         EXPECT_LT(std::llabs(e.position % 22050 - 11025), 600) << e.position;
       }
+    }
+    // Asked for, the pitch classes of the sound reach the lists as well.
+    EXPECT_EQ(profiles > 0, (c.mode & kAnalysisAskPitchClasses) != 0) << profiles;
     if (!c.fed) {
       EXPECT_EQ(onsets, 0);
       EXPECT_TRUE(lists.Tempos().empty());
