@@ -8,6 +8,8 @@
 #include <cmath>
 #include <vector>
 
+#include "effects/tests/dsp_alloc_probe.h"
+
 namespace {
 
 using rx::BeatAgent;
@@ -396,7 +398,12 @@ TEST(TempoAlternatives, GridAgentsStartFromTheRows) {
     if (c.busy >= 0) pool.Agents()[static_cast<size_t>(c.busy)].active = true;
     rx::TempoAlternatives alt;
     ASSERT_EQ(alt.Build(pool, 120.0f, 60.0f, 70.0f, 10.0f, -1), 15);
-    EXPECT_EQ(pool.SpawnGridAgents(alt), c.started);
+    {
+      // The block that starts them allocates nothing.
+      DspAllocProbe probe;
+      EXPECT_EQ(pool.SpawnGridAgents(alt), c.started);
+      EXPECT_EQ(probe.Allocations(), 0u);
+    }
     for (int r = 0; r < alt.Count(); ++r) {
       SCOPED_TRACE(r);
       const rx::AlternativeRow& row = alt.Row(r);
