@@ -90,6 +90,10 @@ void GridAgentsWork(BeatAnalyzer& analyzer, int64_t agentLo, int64_t agentHi, in
 
 namespace {
 
+// The two passes of the block loop: the main pass, and the start search
+// that ends at the first place where regular onsets begin.
+enum class WizardPass { kMain = 0, kStartSearch = 1 };
+
 // The block loop of a pass (see AnalyseBlocks and FindWizardStart).
 bool BlockLoop(BeatAnalyzer& analyzer, const BeatAnalyzerStream& s, int64_t firstBeat, WizardPass pass,
                WizardAnalysisProgress progress, void* user, BeatDetection* found, int64_t* start) {

@@ -38,10 +38,6 @@ bool SetupBeatAnalyzerStream(ProjektInfo* project, int64_t start, int64_t end, B
 // Told before each block b (step b from 0 to steps); false cancels the run.
 using WizardAnalysisProgress = bool (*)(void* user, int64_t step, int64_t steps);
 
-// The two passes of the block loop: the main pass, and the start search
-// that ends at the first place where regular onsets begin.
-enum class WizardPass { kMain = 0, kStartSearch = 1 };
-
 // The block loop of a pass over the stream: every block goes to the
 // analyzer (onsets, tempo, agents); after a warm-up of 210000 samples the
 // grid agents (80 to 119) take their beats 25000 samples ahead of the
@@ -54,17 +50,17 @@ enum class WizardPass { kMain = 0, kStartSearch = 1 };
 // the agents' tempo results after each of those steps.
 bool AnalyseBlocks(BeatAnalyzer& analyzer, const BeatAnalyzerStream& stream, int64_t firstBeat,
                    WizardAnalysisProgress progress, void* user, BeatDetection* found);
+// The same from the stream's start.
+bool RunWizardAnalysisBlocks(BeatAnalyzer& analyzer, const BeatAnalyzerStream& stream,
+                             WizardAnalysisProgress progress, void* user, BeatDetection* found);
 // The start search: the blocks go to the onset tracker until, from the
 // end of the warm-up on, the onset ring shows where regular onsets begin
 // (FindRegularStart: more than 8 onsets within 120000 samples). That
 // sample position (0 when it lies in the first 100000), or -999 when the
 // range ends without one; kept as the analyzer's start estimate.
-// false when it was cancelled or a block could not be read.
+// False when it was cancelled or a block could not be read.
 bool FindWizardStart(BeatAnalyzer& analyzer, const BeatAnalyzerStream& stream, WizardAnalysisProgress progress,
                      void* user, int64_t* start);
-// The same from the stream's start.
-bool RunWizardAnalysisBlocks(BeatAnalyzer& analyzer, const BeatAnalyzerStream& stream,
-                             WizardAnalysisProgress progress, void* user, BeatDetection* found);
 
 // What an analysis pass of the wizard found (kept in the state's
 // `analysisStatus`).
@@ -82,12 +78,14 @@ enum WizardAnalysisStatus : int {
 // search goes first: where it finds regular onsets the main pass begins,
 // and the wizard's position goes there. With `analysisMode` bit 2 the
 // state's beat lists take the onsets and tempo results block by block
-// (bit 1 while the main pass runs). The tempo is the followed agent's; without one the
-// histogram's (status 1), else none is found: status 2, and the tempo 120
+// (bit 1 while the main pass runs) and, at the end, the agents' sequences
+// as those of the alternatives. The tempo is the followed agent's; without
+// one the histogram's (status 1), else none is found: status 2, and the tempo 120
 // goes to `tempo` only (`found` keeps 0). The followed agent is -999
 // without one. The state's alternatives are built from the agents (none
-// without a followed agent). False when the run was cancelled (the state
-// then stays).
+// without a followed agent); the main row's chosen entry gives the state's
+// first beat and phase. False when the run was cancelled (the state then
+// stays).
 bool RunTempoAnalysis(BeatAnalyzer& analyzer, const BeatAnalyzerStream& stream, BeatWizardState& state, int mode,
                       WizardAnalysisProgress progress, void* user, BeatDetection* found, float* tempo);
 
@@ -95,9 +93,9 @@ bool RunTempoAnalysis(BeatAnalyzer& analyzer, const BeatAnalyzerStream& stream, 
 // none) with the tap count before it, for the next ApplyWizardTempo.
 void SetWizardBarMark(BeatAnalyzer& analyzer, int64_t position, int tapCount);
 
-// The second pass with the tempo the user set: grid agents at `tempo`
-// only, started on the onsets from the state's `firstBeat` on, follow the
-// range again; the leader's emitted beats (completed to the range's ends,
+// The second pass with the tempo the user set: grid agents at `tempo`,
+// started on the onsets from the state's `firstBeat` on, follow the range
+// again, with grid agents started from the state's alternatives besides; the leader's emitted beats (completed to the range's ends,
 // exported into the state's grid arrays while it runs) become a new
 // selected sequence of the state's beat lists, and it the followed agent.
 // The bars start on the beat whose beat-in-bar count the emission measured
