@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "effects/beats/tempo_alternatives.h"
+
 namespace rx {
 
 namespace {
@@ -213,6 +215,55 @@ int BeatAgentPool::SpawnGridSet(float tempo, const OnsetRecord* onsets, int onse
     return first;
   }
   return -1;
+}
+
+int BeatAgentPool::SpawnGridAgents(TempoAlternatives& alternatives) {
+  int started = 0;
+  for (int r = 0; r < alternatives.Count(); ++r) {
+    AlternativeRow& row = alternatives.MutableRow(r);
+    const int n = 91 + r;
+    const int numbers[4] = {n - 10, n, n + 10, n + 20};
+    bool ended = false;
+    for (int g = 0; g < 4; ++g) {
+      const int entry = row.gridEntries[static_cast<size_t>(g)];
+      const int number = numbers[g];
+      if (entry == -999 || number >= kAgents) continue;
+      if (g == 0 && entry >= 120) continue;
+      if (entry < 0 || entry >= AlternativeRow::kEntries) continue;
+      BeatAgent& a = agents_[static_cast<size_t>(number)];
+      if (a.active) continue;
+      // From row 100 on agent n lies among the first rows' third agents.
+      if (g > 0 && n >= 100) {
+        ended = true;
+        break;
+      }
+      AlternativeEntry& e = row.entries[static_cast<size_t>(entry)];
+      a = BeatAgent{};
+      a.startTempo = row.tempo;
+      a.startPosition = e.alignedStart;
+      a.startOnset = e.startOnset;
+      a.entryPhasePosition = e.phasePosition;
+      a.entryPhaseType = e.phaseType;
+      a.number = number;
+      a.active = a.alive = a.fresh = true;
+      beats_[static_cast<size_t>(number)].clear();
+      e.gridAgent = number;
+      ++started;
+    }
+    // The lead entry's agent registers for the row's set.
+    const int leadAgent = row.lead >= 0 && row.lead < AlternativeRow::kEntries
+                              ? row.entries[static_cast<size_t>(row.lead)].gridAgent
+                              : -999;
+    for (int g = 0; g < 4; ++g) {
+      const int entry = row.gridEntries[static_cast<size_t>(g)];
+      if (entry < 0 || entry >= AlternativeRow::kEntries) continue;
+      const int number = row.entries[static_cast<size_t>(entry)].gridAgent;
+      if (number >= kFirstGridAgent && number < kAgents && numbers[g] == number)
+        agents_[static_cast<size_t>(number)].lead = leadAgent;
+    }
+    if (ended) break;
+  }
+  return started;
 }
 
 void BeatAgentPool::TrackAgentBeats(int number, int64_t lo, int64_t hi, int64_t firstBeat) {

@@ -21,6 +21,8 @@
 
 namespace rx {
 
+class TempoAlternatives;
+
 // The beats a grid agent took for the wizard's beat grid, in the order
 // they were taken (the block loop keeps it): the onsets it accepted (value
 // 1, matched) and its predictions near no accepted onset (value 0).
@@ -71,6 +73,12 @@ struct BeatAgent {
   bool active = false, alive = false, fresh = false, chosen = false, leader = false;
   int timesChosen = 0, timesConfident = 0;
   int number = -1;  // its place in the pool
+  // A grid agent started from an alternatives entry: the entry's phase
+  // position and phase, and the agent that registers for its set (-999:
+  // none).
+  int64_t entryPhasePosition = 0;
+  int entryPhaseType = 0;
+  int lead = -999;
   int barPhase = -999;  // where its bars start (0..3), -999 unknown
   // The running number of the emitted beat the bar phase was measured
   // from (-999: it came from the ring of registered beats).
@@ -144,6 +152,14 @@ class BeatAgentPool {
   // unless an agent started at that tempo already; the number of the first
   // agent of the set, -1 when none was started.
   int SpawnGridSet(float tempo, const OnsetRecord* onsets, int onsetCount);
+  // Grid agents from the alternatives' rows, row r numbered n = 91 + r:
+  // agent n - 10 from the row's chosen entry, n, n + 10 and n + 20 from its
+  // three other grid entries, each only while free and where the row names
+  // an entry; a row from number 100 on ends the walk before its second
+  // agent. An agent started takes the row's tempo, the entry's aligned start
+  // and start onset and its phase, its lead the agent of the row's lead
+  // entry; the entry keeps the agent's number. The number started.
+  int SpawnGridAgents(TempoAlternatives& alternatives);
   // The grid beat list of agent `number` takes the beats of [lo, hi): the
   // onsets it accepted, in order, each more than a third of its period from
   // the last one taken (value 1), then its predicted beats after

@@ -7,6 +7,7 @@
 #include "effects/beats/beat_info.h"
 #include "effects/beats/beat_lists.h"
 #include "effects/beats/beat_markers.h"
+#include "effects/beats/tempo_lock.h"
 #include "effects/dsp/sample_block_transfer.h"
 #include "effects/services/project_beats.h"
 #include "engine/core/failure.h"
@@ -139,6 +140,7 @@ void BeatAnalyzer::BeginRun(float rate, int64_t start, int64_t frames) {
   agents_->referenceOnset = -1;
   candidates_ = rx::AgentCandidates{};
   followed_ = -1;
+  firstOnsets_ = FirstOnsets{};
   // Room for every beat an agent can register over the run (the fastest
   // tempo a beat every 9922 samples, a predicted beat beside each), so
   // that the steps never allocate.
@@ -166,6 +168,59 @@ void BeatAnalyzer::FeedBlock(const float* samples, int64_t frames, int channels)
   } else {
     StepAgents(ToTimeBase(runStart_ + fed_));
   }
+}
+
+void BeatAnalyzer::TakeFirstOnsets() {
+  if (firstOnsets_.position[1] != 0) return;
+  const auto& ring = tracker_.Ring();
+  if (ring[9].position < 0) return;
+  for (size_t i = 0; i < 10; ++i) {
+    firstOnsets_.position[i] = ToTimeBase(ring[i].position);
+    firstOnsets_.level[i] = ring[i].level;
+  }
+}
+
+int64_t BeatAnalyzer::RegularStart() const {
+  rx::OnsetRecord ordered[rx::OnsetTracker::kRing];
+  const int count = OrderedOnsets(ordered);
+  const int64_t start = rx::FindRegularStart(ordered, count);
+  return start < 0 ? start : FromTimeBase(start);
+}
+
+void BeatAnalyzer::SetBlockFeed(rx::BeatLists* lists) {
+  feed_ = lists;
+  if (lists && !records_) records_ = std::make_unique<std::array<rx::TempoResultRecord, rx::BeatAgentPool::kAgents>>();
+}
+
+void BeatAnalyzer::FeedBeatLists(int64_t base) {
+  if (!feed_ || !records_ || !agents_) return;
+  rx::OnsetRecord ordered[rx::OnsetTracker::kRing];
+  const int count = OrderedOnsets(ordered);
+  int64_t offsets[rx::OnsetTracker::kRing];
+  int32_t strengths[rx::OnsetTracker::kRing];
+  int n = 0;
+  for (int i = 0; i < count; ++i) {
+    const int64_t at = FromTimeBase(ordered[i].position);
+    if (at < base) continue;
+    offsets[n] = at - base;
+    strengths[n++] = static_cast<int32_t>(ordered[i].strength);
+  }
+  if (n > 0) (void)feed_->AddOnsets(offsets, strengths, nullptr, base, n);
+  for (int i = 0; i < rx::BeatAgentPool::kAgents; ++i) {
+    const rx::BeatAgent& a = agents_->Agents()[static_cast<size_t>(i)];
+    rx::TempoResultRecord& r = (*records_)[static_cast<size_t>(i)];
+    r.valid = a.active;
+    // The lists take a tempo counted at 44100 Hz as the material's rate.
+    r.tempo = static_cast<float>(static_cast<double>(a.startTempo) * 44100.0 / rate_);
+    r.key = a.startOnset;
+    r.score = a.score;
+    for (size_t k = 0; k < r.offsets.size(); ++k) {
+      const int64_t at = a.ring[k] > 0 ? FromTimeBase(a.ring[k]) : -1;
+      r.offsets[k] = at >= base ? at - base : -1;
+    }
+  }
+  (void)feed_->AddTempoResults(records_->data(), base, rx::BeatAgentPool::kAgents, rx::TempoResultRecord::kOffsets,
+                               false);
 }
 
 int64_t BeatAnalyzer::ToTimeBase(int64_t position) const {
@@ -226,6 +281,9 @@ void BeatAnalyzer::Estimate() {
     // shows.
     if (agents_->IsNewTempo(reference_) && k < count) agents_->referenceOnset = ordered[k].position;
     (void)agents_->SpawnGridSet(reference_, ordered + k, count - k);
+    // The alternatives' rows follow the range as well, each on its own
+    // tempo and start.
+    if (gridAlternatives_) (void)agents_->SpawnGridAgents(*gridAlternatives_);
   } else {
     float spawn[7];
     for (int i = 0; i < 6; ++i) spawn[i] = latest.tempo[i];

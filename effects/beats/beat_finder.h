@@ -16,14 +16,15 @@
 #include <vector>
 
 #include "effects/beats/beat_agents.h"
+#include "effects/beats/beat_lists.h"
 #include "effects/beats/interval_histogram.h"
 #include "effects/beats/onset_tracker.h"
 #include "effects/beats/pitch_classes.h"
+#include "effects/beats/tempo_alternatives.h"
 #include "effects/beats/wizard_beat_emission.h"
 
 namespace rx {
 struct ProjektInfo;
-class BeatLists;
 }  // namespace rx
 
 // What a run found: the tempo (BPM at the material's rate, 0 when none was
@@ -109,6 +110,10 @@ class BeatAnalyzer {
     reference_ = tempo > 0.0f ? tempo : 0.0f;
     referenceStart_ = firstBeat;
   }
+  // The tempo alternatives of the analysis before, which the next runs
+  // with a tempo the user set start grid agents from as well (null:
+  // none; the rows keep the numbers of the agents started).
+  void SetGridAlternatives(rx::TempoAlternatives* alternatives) { gridAlternatives_ = alternatives; }
   // The agents of the last run and what they decided (null before a run).
   [[nodiscard]] const rx::BeatAgentPool* Agents() const { return agents_.get(); }
   // The same for the wizard's block loop, which keeps the grid agents'
@@ -123,6 +128,34 @@ class BeatAnalyzer {
   [[nodiscard]] const rx::AgentCandidates& Candidates() const { return candidates_; }
   // The agent whose beats the last run gave (-1: none).
   [[nodiscard]] int FollowedAgent() const { return followed_; }
+  // The positions (on the 44100 Hz time base) and levels of the run's
+  // first ten onsets, taken once the tenth place of the onset ring holds
+  // one; empty (the second position 0) until then and after BeginRun.
+  struct FirstOnsets {
+    std::array<int64_t, 10> position{};
+    std::array<float, 10> level{};
+  };
+  [[nodiscard]] const FirstOnsets& FirstOnsetsRecord() const { return firstOnsets_; }
+  // Takes the first ten onsets into the record once they are there (the
+  // wizard's block loop asks after every block).
+  void TakeFirstOnsets();
+  // The start search over the onset ring (FindRegularStart): a sample
+  // position of the run where regular onsets begin, -999 when none.
+  [[nodiscard]] int64_t RegularStart() const;
+  // Where the last start search found regular onsets to begin (a sample
+  // position; -999 when it found none, 0 before the first search). Kept
+  // over BeginRun: the alternatives read it after the run.
+  int64_t startEstimate = 0;
+  // The beat lists that the wizard's block loop hands the onsets and the
+  // agents' tempo results to after every block (null: none). The records
+  // are made here, before the run: the blocks themselves make none.
+  void SetBlockFeed(rx::BeatLists* lists);
+  [[nodiscard]] rx::BeatLists* BlockFeed() const { return feed_; }
+  // The onset ring's onsets after `base` and every agent's record (its
+  // start tempo, start onset as key, score, its ring of beats) into the
+  // block feed's lists, offsets from `base`.
+  void FeedBeatLists(int64_t base);
+
   // The run's pitch-class analyzer (null unless asked for).
   [[nodiscard]] const rx::PitchClassAnalyzer* PitchClasses() const { return pitch_.get(); }
 
@@ -170,6 +203,10 @@ class BeatAnalyzer {
   rx::WizardEmission emission_;
   float reference_ = 0.0f;
   int64_t referenceStart_ = 0;
+  FirstOnsets firstOnsets_;
+  rx::TempoAlternatives* gridAlternatives_ = nullptr;
+  rx::BeatLists* feed_ = nullptr;
+  std::unique_ptr<std::array<rx::TempoResultRecord, rx::BeatAgentPool::kAgents>> records_;
 
  public:
   int stretchMode = 1;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "effects/beats/tempo_alternatives.h"
+
 namespace rx {
 
 namespace {
@@ -96,6 +98,148 @@ SequenceNode* BeatLists::AddSequence(float tempo, int sequenceId, float score, c
     LinkBeatToEvent(&b);
   }
   return &s;
+}
+
+int BeatLists::AddTempoResults(const TempoResultRecord* records, int64_t base, int count, int offsetsPerRecord,
+                               bool newRun) {
+  if (!records || count <= 0) return 0;
+  std::lock_guard<std::mutex> guard(lock_);
+  if (base >= 0 && base != analysisStart) analysisStart = base;
+  const int offsets = std::clamp(offsetsPerRecord, 0, TempoResultRecord::kOffsets);
+  TempoNode* running = nullptr;
+  if (!newRun) {
+    for (TempoNode& t : tempos_)
+      if ((t.flags & kListRunning) != 0) {
+        running = &t;
+        break;
+      }
+    if (!running) {
+      running = &tempos_.emplace_front();
+      running->id = -1;
+      running->flags = kListRunning;
+      running->tempo = kNoTempo;
+    }
+  }
+  int appended = 0;
+  for (int i = 0; i < count; ++i) {
+    const TempoResultRecord& r = records[i];
+    if (!r.valid) {
+      if (running) running->sequences.remove_if([&](const SequenceNode& s) { return s.id == i; });
+      continue;
+    }
+    SequenceNode* sequence = nullptr;
+    if (newRun) {
+      for (TempoNode& t : tempos_) {
+        for (SequenceNode& s : t.sequences)
+          if (s.id == i) {
+            sequence = &s;
+            break;
+          }
+        if (sequence) break;
+      }
+      if (sequence) {
+        sequence->score = r.score;
+      } else {
+        const float tempo = r.tempo * rate_ / 44100.0f;
+        TempoNode* node = nullptr;
+        for (TempoNode& t : tempos_)
+          if (std::fabs(t.tempo - tempo) < 1.0f) node = &t;
+        if (!node) {
+          const int id = static_cast<int>(tempos_.size());
+          node = &tempos_.emplace_back();
+          node->id = id;
+          node->tempo = tempo;
+        }
+        sequence = &node->sequences.emplace_front();
+        sequence->id = i;
+        sequence->key = r.key;
+        sequence->score = r.score;
+      }
+    } else {
+      for (SequenceNode& s : running->sequences)
+        if (s.id == i) sequence = &s;
+      if (sequence && sequence->key != r.key) {
+        running->sequences.remove_if([&](const SequenceNode& s) { return s.id == i; });
+        sequence = nullptr;
+      }
+      if (!sequence) {
+        sequence = &running->sequences.emplace_front();
+        sequence->id = i;
+        sequence->key = r.key;
+      }
+      sequence->score = r.score;
+    }
+    // An empty ring says nothing yet.
+    if (offsets < 2 || (r.offsets[0] == 0 && r.offsets[1] == 0)) continue;
+    const int64_t last = sequence->beats.empty() ? -1 : sequence->beats.back().position - base;
+    // The ring's oldest beat after the sequence's last one, then on round
+    // the ring while the beats go on in time.
+    int from = -1;
+    for (int k = 0; k < offsets; ++k) {
+      const int64_t o = r.offsets[static_cast<size_t>(k)];
+      if (o >= 0 && o > last && (from < 0 || o < r.offsets[static_cast<size_t>(from)])) from = k;
+    }
+    if (from < 0) continue;
+    int64_t previous = last;
+    for (int step = 0; step < offsets; ++step) {
+      const int64_t o = r.offsets[static_cast<size_t>((from + step) % offsets)];
+      if (o < 0 || o <= previous) continue;
+      BeatNode& b = sequence->beats.emplace_back();
+      b.position = base + o;
+      LinkBeatToEvent(&b);
+      previous = o;
+      ++appended;
+    }
+  }
+  return appended;
+}
+
+SequenceNode* BeatLists::AddAlternativeTempo(int tempoId, int sequenceId, int sourceId, float tempo) {
+  std::lock_guard<std::mutex> guard(lock_);
+  TempoNode* target = nullptr;
+  for (TempoNode& t : tempos_)
+    if (t.id == tempoId && (t.flags & kListRunning) == 0) target = &t;
+  if (!target) {
+    target = &tempos_.emplace_back();
+    target->id = tempoId;
+    target->tempo = tempo;
+  }
+  TempoNode* running = nullptr;
+  for (TempoNode& t : tempos_)
+    if ((t.flags & kListRunning) != 0) {
+      running = &t;
+      break;
+    }
+  if (!running) return nullptr;
+  auto source = std::find_if(running->sequences.begin(), running->sequences.end(),
+                             [&](const SequenceNode& q) { return q.id == sourceId; });
+  if (source == running->sequences.end()) return nullptr;
+  target->sequences.remove_if([&](const SequenceNode& q) { return q.id == sequenceId; });
+  SequenceNode& made = target->sequences.emplace_back();
+  made.id = sequenceId;
+  made.key = source->key;
+  made.beats = source->beats;
+  running->sequences.erase(source);
+  return &made;
+}
+
+void BeatLists::AddAlternativeTempi(const TempoAlternatives& alternatives, int selectedRow) {
+  for (int r = 0; r < alternatives.Count(); ++r) {
+    const AlternativeRow& row = alternatives.Row(r);
+    if (!(row.tempo > 0.0f)) continue;
+    for (int i = 0; i < AlternativeRow::kEntries; ++i) {
+      const AlternativeEntry& e = row.entries[static_cast<size_t>(i)];
+      if (!(e.tempo > 0.0f)) continue;
+      SequenceNode* s = AddAlternativeTempo(r, i, e.agent, row.tempo);
+      if (!s) continue;
+      s->flags = 0;
+      s->barOffset = 0;
+      s->score = e.score;
+    }
+  }
+  const int sequence =
+      selectedRow >= 0 && selectedRow < alternatives.Count() ? alternatives.Row(selectedRow).chosen : -1;
+  EvaluateBeatLists(selectedRow, sequence, true);
 }
 
 void BeatLists::FillGaps(TempoNode& tempo) {

@@ -11,6 +11,7 @@
 // lock guards the export and every change to the tree while the playback
 // may read it; the playback only tries it and skips the clicks of a block
 // it could not take, so it never waits. Positions are 64-bit samples.
+#include <array>
 #include <cstdint>
 #include <list>
 #include <mutex>
@@ -19,6 +20,8 @@
 #include "effects/beats/beat_info.h"
 
 namespace rx {
+
+class TempoAlternatives;
 
 // Event flags.
 inline constexpr uint32_t kEventOnset = 0x1;    // a detected onset
@@ -71,6 +74,20 @@ struct TempoNode {
 
 inline constexpr float kNoTempo = 999.9f;
 
+// One agent's record as the analysis hands it over after a block: the
+// tempo it started from (BPM on the 44100 Hz time base), the key of its
+// sequence (its start onset), its score, its last beats as offsets from
+// the base in the order of its ring (negative: an empty place), and
+// whether it runs at all.
+struct TempoResultRecord {
+  static constexpr int kOffsets = 100;
+  float tempo = 0.0f;
+  int key = 0;
+  float score = 0.0f;
+  std::array<int64_t, kOffsets> offsets{};
+  bool valid = false;
+};
+
 // Where RenderMetronomeBlock reads the wizard's playback and adds clicks.
 struct ClickBlock {
   // Reads `frames` frames from `position` as floats in -1..1, interleaved
@@ -104,6 +121,29 @@ class BeatLists {
   // A tempo candidate with one sequence of beats (each linked to its event,
   // made with kEventForBeat when none is there); the new sequence.
   SequenceNode* AddSequence(float tempo, int sequenceId, float score, const std::vector<int64_t>& beats);
+
+  // The agents' records of a block, record i the sequence with id i. In a
+  // live run (not `newRun`) the sequences hang under the running candidate
+  // (a tempo node with kListRunning and id -1, made in front when there is
+  // none): a record whose key changed starts its sequence again, an
+  // invalid one loses it. In a new run a sequence with the id found
+  // anywhere takes the score; otherwise the last tempo within 1 BPM of the
+  // record's (made when none) gets a new sequence in front. Then the
+  // record's beats after the sequence's last one are appended, from the
+  // smallest of them round the ring. A base of 0 or more becomes the
+  // analysis start. The number of beats appended.
+  int AddTempoResults(const TempoResultRecord* records, int64_t base, int count, int offsetsPerRecord, bool newRun);
+
+  // The tempo node `tempoId` (appended at `tempo` when there is none) takes
+  // the running candidate's sequence `sourceId` as its sequence
+  // `sequenceId` (one it had with that id goes); the new sequence, null
+  // when the running candidate has no such sequence.
+  SequenceNode* AddAlternativeTempo(int tempoId, int sequenceId, int sourceId, float tempo);
+  // Every entry of every row of the alternatives with a tempo: the row's
+  // tempo node (id the row) takes the sequence of the entry's agent as
+  // sequence (id the entry) with the entry's score; then the evaluation
+  // keeping the ranks selects row `selectedRow` and its chosen entry.
+  void AddAlternativeTempi(const TempoAlternatives& alternatives, int selectedRow);
 
   // ---- evaluation after an analysis run
   // Ranks tempos (ascending) and sequences (score descending) unless told

@@ -34,6 +34,13 @@ inline constexpr uint32_t kWizardUseQuarters = 0x800000;
 inline constexpr uint32_t kWizardTapLocked = 0x8000000;
 inline constexpr uint32_t kWizardMarkersRewritten = 0x10000000;
 
+// Bits of the state's `analysisMode`, set by the callers of the analysis.
+inline constexpr uint32_t kAnalysisFeedLists = 0x1;      // the block loop hands onsets and tempo results to the lists
+inline constexpr uint32_t kAnalysisSecondPass = 0x2;     // a second pass whose results go to the lists
+inline constexpr uint32_t kAnalysisPitchClasses = 0x4;   // the onset tracker feeds the pitch classes
+inline constexpr uint32_t kAnalysisAskPitchClasses = 0x8;  // asks for 0x4 during a run
+inline constexpr uint32_t kAnalysisFiftySeconds = 0x10;  // the progress covers at most 50 s a pass
+
 // Timer ids of the wizard dialog.
 enum WizardTimer : int {
   kTimerTapSeries = 100,  // 2000 ms after each later tap: the series ends

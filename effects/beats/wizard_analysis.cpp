@@ -43,7 +43,7 @@ bool SetupBeatAnalyzerStream(ProjektInfo* project, int64_t start, int64_t end, B
 }
 
 int64_t WizardAnalysisSteps(const BeatAnalyzerStream& s) {
-  return s.end > s.start ? (s.end - s.start + BeatAnalyzer::kBlock - 1) / BeatAnalyzer::kBlock : 0;
+  return s.end > s.start ? (s.end - s.start) / BeatAnalyzer::kBlock + 2 : 0;
 }
 
 namespace {
@@ -88,8 +88,15 @@ void GridAgentsWork(BeatAnalyzer& analyzer, int64_t agentLo, int64_t agentHi, in
 
 }  // namespace
 
-bool AnalyseBlocks(BeatAnalyzer& analyzer, const BeatAnalyzerStream& s, int64_t firstBeat,
-                   WizardAnalysisProgress progress, void* user, BeatDetection* found) {
+namespace {
+
+// The two passes of the block loop: the main pass, and the start search
+// that ends at the first place where regular onsets begin.
+enum class WizardPass { kMain = 0, kStartSearch = 1 };
+
+// The block loop of a pass (see AnalyseBlocks and FindWizardStart).
+bool BlockLoop(BeatAnalyzer& analyzer, const BeatAnalyzerStream& s, int64_t firstBeat, WizardPass pass,
+               WizardAnalysisProgress progress, void* user, BeatDetection* found, int64_t* start) {
   if (s.left == nullptr || s.channels < 1 || s.end <= s.start) return false;
   const int64_t steps = WizardAnalysisSteps(s);
   const int64_t n = BeatAnalyzer::kBlock;
@@ -103,10 +110,12 @@ bool AnalyseBlocks(BeatAnalyzer& analyzer, const BeatAnalyzerStream& s, int64_t 
   e.Reserve(static_cast<size_t>(static_cast<double>(s.end - s.start) * 44100.0 / static_cast<double>(s.rate) /
                                 BeatAnalyzer::kFastestAgentPeriod) +
             64);
+  const bool search = pass == WizardPass::kStartSearch;
   BlockPositions at{s.start, s.start, s.start};
   const int64_t warmUp = kWarmUpSamples / n;
-  int64_t step = 0;
-  for (int64_t b = 0; at.read < s.end; ++b) {
+  int64_t b = 0;
+  for (; at.read < s.end; ++b) {
+    if (progress != nullptr && !progress(user, b, steps)) return false;
     const int64_t count = std::min(n, s.end - at.read);
     SampleBlockArgs args;
     args.block = block.data();
@@ -122,27 +131,60 @@ bool AnalyseBlocks(BeatAnalyzer& analyzer, const BeatAnalyzerStream& s, int64_t 
     if (ReadSampleBlockFloat(args) < 0) return false;
     for (int64_t i = 0; i < count * s.channels; ++i) block[static_cast<size_t>(i)] *= 1.0f / 32768.0f;
     analyzer.FeedBlock(block.data(), count, s.channels);
+    analyzer.TakeFirstOnsets();
     at.read += count;
-    if (progress != nullptr && !progress(user, ++step, steps)) return false;
     // The first blocks only give the onset tracker and the agents a start;
     // then the grid agents take their beats a look-ahead behind, and the
     // emission follows them by a block.
     if (b + 1 < warmUp) continue;
+    if (search) {
+      const int64_t found = analyzer.RegularStart();
+      if (found != -999) {
+        analyzer.startEstimate = *start = found;
+        return true;
+      }
+      continue;
+    }
     if (b + 1 == warmUp) {
       GridAgentsWork(analyzer, at.agent, at.agent + kGridLookAhead, 0, 0, firstBeat);
       at.agent += kGridLookAhead;
-      continue;
+    } else {
+      GridAgentsWork(analyzer, at.agent, at.agent + n, at.emission, at.emission + n, firstBeat);
+      at.agent += n;
+      at.emission += n;
     }
-    GridAgentsWork(analyzer, at.agent, at.agent + n, at.emission, at.emission + n, firstBeat);
-    at.agent += n;
-    at.emission += n;
+    analyzer.FeedBeatLists(s.start);
+  }
+  // The blocks the agents run out over the range's end.
+  for (; b <= steps; ++b)
+    if (progress != nullptr && !progress(user, b, steps)) return false;
+  if (search) {
+    // A range shorter than the warm-up is searched as a whole.
+    analyzer.startEstimate = *start = analyzer.RegularStart();
+    return true;
   }
   BeatDetection result = analyzer.FinishRun();
   // The agents have run out over the range's end: the rest of it.
   const int64_t end = s.end + 1;
   if (at.agent < end) GridAgentsWork(analyzer, at.agent, end, 0, 0, firstBeat);
   if (at.emission < end) GridAgentsWork(analyzer, end, end, at.emission, end, firstBeat);
+  analyzer.FeedBeatLists(s.start);
   if (found != nullptr) *found = std::move(result);
+  return true;
+}
+
+}  // namespace
+
+bool AnalyseBlocks(BeatAnalyzer& analyzer, const BeatAnalyzerStream& s, int64_t firstBeat,
+                   WizardAnalysisProgress progress, void* user, BeatDetection* found) {
+  return BlockLoop(analyzer, s, firstBeat, WizardPass::kMain, progress, user, found, nullptr);
+}
+
+bool FindWizardStart(BeatAnalyzer& analyzer, const BeatAnalyzerStream& s, WizardAnalysisProgress progress,
+                     void* user, int64_t* start) {
+  int64_t found = -999;
+  if (!BlockLoop(analyzer, s, s.start, WizardPass::kStartSearch, progress, user, nullptr, &found)) return false;
+  if (start != nullptr) *start = found;
   return true;
 }
 
@@ -157,7 +199,27 @@ bool RunTempoAnalysis(BeatAnalyzer& analyzer, const BeatAnalyzerStream& s, BeatW
   int followed = -1;
   float fallback = 0.0f;
   if (mode == 1) {
-    if (!RunWizardAnalysisBlocks(analyzer, s, progress, user, &result)) return false;
+    state.analysisMode &= ~(kAnalysisFeedLists | kAnalysisPitchClasses);
+    BeatAnalyzerStream main = s;
+    // Without a range start the analysis begins where regular onsets do.
+    if (state.rangeStart == 0) {
+      int64_t start = -999;
+      if (!FindWizardStart(analyzer, s, progress, user, &start)) return false;
+      if (start != -999) {
+        main.start = std::clamp(start, s.start, s.end - 1);
+        state.SetWizardPosition(main.start, true, static_cast<int64_t>(s.rate));
+      }
+    }
+    if (state.analysisMode & kAnalysisSecondPass) state.analysisMode |= kAnalysisFeedLists;
+    if (state.analysisMode & kAnalysisAskPitchClasses) state.analysisMode |= kAnalysisPitchClasses;
+    analyzer.SetBlockFeed((state.analysisMode & kAnalysisFeedLists) ? state.beatList.get() : nullptr);
+    const bool pitch = (state.analysisMode & kAnalysisPitchClasses) != 0;
+    if (pitch) analyzer.SetPitchClasses(true, state.beatList.get());
+    const bool ran = RunWizardAnalysisBlocks(analyzer, main, progress, user, &result);
+    if (pitch) analyzer.SetPitchClasses(false, nullptr);
+    analyzer.SetBlockFeed(nullptr);
+    state.analysisMode &= ~(kAnalysisFeedLists | kAnalysisPitchClasses);
+    if (!ran) return false;
     followed = analyzer.FollowedAgent();
     fallback = analyzer.Candidates().fallback;
   }
@@ -178,12 +240,37 @@ bool RunTempoAnalysis(BeatAnalyzer& analyzer, const BeatAnalyzerStream& s, BeatW
   if (followed >= 0 && analyzer.Agents() != nullptr) {
     const BeatAgentPool& pool = *analyzer.Agents();
     const AgentCandidates& c = analyzer.Candidates();
-    (void)state.alternatives.Build(pool, t, c.second, c.third, pool.Agents()[static_cast<size_t>(followed)].score,
-                                   followed);
+    const BeatAgent& h = pool.Agents()[static_cast<size_t>(followed)];
+    // The followed agent's own start in each row, the starts aligned to
+    // the run's first onsets.
+    AlternativeContext context;
+    context.firstBeat = h.startPosition;
+    context.firstOnsets = analyzer.FirstOnsetsRecord().position;
+    context.firstLevels = analyzer.FirstOnsetsRecord().level;
+    context.rangeStart = state.rangeStart != 0;
+    context.startEstimate = analyzer.startEstimate;
+    (void)state.alternatives.Build(pool, t, c.second, c.third, h.score, followed, &context);
   }
   state.alternativeCount = state.alternatives.Count();
   state.alternativeIndex = std::max(state.alternatives.MainRow(), 0);
+  // A second pass hands its beats on as the alternatives' sequences.
+  if (state.beatList && (state.analysisMode & kAnalysisSecondPass))
+    state.beatList->AddAlternativeTempi(state.alternatives, state.alternativeIndex);
   if (!result.beats.empty()) state.firstBeat = result.beats.front();
+  // The main row's chosen entry says where the beats start and in which
+  // phase (its start aligned to the run's first onsets).
+  const int mainRow = state.alternatives.MainRow();
+  if (mainRow >= 0 && state.alternatives.Row(mainRow).chosen >= 0) {
+    const AlternativeRow& row = state.alternatives.Row(mainRow);
+    const AlternativeEntry& chosen = row.entries[static_cast<size_t>(row.chosen)];
+    const auto inSamples = [&](int64_t at) {
+      return static_cast<int64_t>(std::llround(static_cast<double>(at) * static_cast<double>(s.rate) / 44100.0));
+    };
+    state.firstBeat = std::clamp(inSamples(chosen.alignedStart), s.start, s.end);
+    state.phasePosition = inSamples(chosen.phasePosition);
+    state.phaseType = chosen.phaseType;
+    state.alternativeIndex = mainRow;
+  }
   if (tempo != nullptr) *tempo = t;
   if (found != nullptr) *found = std::move(result);
   return true;
@@ -290,7 +377,9 @@ WizardAnalysisStatus ApplyWizardTempo(BeatAnalyzer& analyzer, const BeatAnalyzer
   }
   BeatDetection found;
   analyzer.SetReference(tempo, first);
+  analyzer.SetGridAlternatives(&state.alternatives);
   const bool ran = AnalyseBlocks(analyzer, s, first, progress, user, &found);
+  analyzer.SetGridAlternatives(nullptr);
   analyzer.SetReference(0.0f, 0);
   e.exportTo = BeatExportTarget{};
   e.taps = WizardTapMarks{};

@@ -30,10 +30,12 @@ struct BeatAnalyzerStream {
 // first sample, for another layout or an empty range.
 bool SetupBeatAnalyzerStream(ProjektInfo* project, int64_t start, int64_t end, BeatAnalyzerStream* stream);
 
-// The blocks of the run: (end - start) / BeatAnalyzer::kBlock rounded up.
+// The progress range of a pass: its blocks, (end - start) / n + 3 with n
+// = BeatAnalyzer::kBlock (the last ones those the agents run out over the
+// range's end), less one.
 [[nodiscard]] int64_t WizardAnalysisSteps(const BeatAnalyzerStream& stream);
 
-// Told after each block (step from 1 to steps); false cancels the run.
+// Told before each block b (step b from 0 to steps); false cancels the run.
 using WizardAnalysisProgress = bool (*)(void* user, int64_t step, int64_t steps);
 
 // The block loop of a pass over the stream: every block goes to the
@@ -44,11 +46,21 @@ using WizardAnalysisProgress = bool (*)(void* user, int64_t step, int64_t steps)
 // the agents run out over the range's end and the rest is emitted. True
 // with `found` filled when it went through; false when it was cancelled or
 // a block could not be read (`found` then stays as it was).
+// With the analyzer's block feed set, the beat lists take the onsets and
+// the agents' tempo results after each of those steps.
 bool AnalyseBlocks(BeatAnalyzer& analyzer, const BeatAnalyzerStream& stream, int64_t firstBeat,
                    WizardAnalysisProgress progress, void* user, BeatDetection* found);
 // The same from the stream's start.
 bool RunWizardAnalysisBlocks(BeatAnalyzer& analyzer, const BeatAnalyzerStream& stream,
                              WizardAnalysisProgress progress, void* user, BeatDetection* found);
+// The start search: the blocks go to the onset tracker until, from the
+// end of the warm-up on, the onset ring shows where regular onsets begin
+// (FindRegularStart: more than 8 onsets within 120000 samples). That
+// sample position (0 when it lies in the first 100000), or -999 when the
+// range ends without one; kept as the analyzer's start estimate.
+// False when it was cancelled or a block could not be read.
+bool FindWizardStart(BeatAnalyzer& analyzer, const BeatAnalyzerStream& stream, WizardAnalysisProgress progress,
+                     void* user, int64_t* start);
 
 // What an analysis pass of the wizard found (kept in the state's
 // `analysisStatus`).
@@ -62,12 +74,18 @@ enum WizardAnalysisStatus : int {
 
 // The wizard's tempo analysis of the stream. Mode 1 runs the block loop
 // (RunWizardAnalysisBlocks); the quick analysis (mode 4, and any other)
-// runs nothing. The tempo is the followed agent's; without one the
-// histogram's (status 1), else none is found: status 2, and the tempo 120
+// runs nothing. Without a range start (the state's `rangeStart` 0) a start
+// search goes first: where it finds regular onsets the main pass begins,
+// and the wizard's position goes there. With `analysisMode` bit 2 the
+// state's beat lists take the onsets and tempo results block by block
+// (bit 1 while the main pass runs) and, at the end, the agents' sequences
+// as those of the alternatives. The tempo is the followed agent's; without
+// one the histogram's (status 1), else none is found: status 2, and the tempo 120
 // goes to `tempo` only (`found` keeps 0). The followed agent is -999
 // without one. The state's alternatives are built from the agents (none
-// without a followed agent). False when the run was cancelled (the state
-// then stays).
+// without a followed agent); the main row's chosen entry gives the state's
+// first beat and phase. False when the run was cancelled (the state then
+// stays).
 bool RunTempoAnalysis(BeatAnalyzer& analyzer, const BeatAnalyzerStream& stream, BeatWizardState& state, int mode,
                       WizardAnalysisProgress progress, void* user, BeatDetection* found, float* tempo);
 
@@ -75,9 +93,9 @@ bool RunTempoAnalysis(BeatAnalyzer& analyzer, const BeatAnalyzerStream& stream, 
 // none) with the tap count before it, for the next ApplyWizardTempo.
 void SetWizardBarMark(BeatAnalyzer& analyzer, int64_t position, int tapCount);
 
-// The second pass with the tempo the user set: grid agents at `tempo`
-// only, started on the onsets from the state's `firstBeat` on, follow the
-// range again; the leader's emitted beats (completed to the range's ends,
+// The second pass with the tempo the user set: grid agents at `tempo`,
+// started on the onsets from the state's `firstBeat` on, follow the range
+// again, with grid agents started from the state's alternatives besides; the leader's emitted beats (completed to the range's ends,
 // exported into the state's grid arrays while it runs) become a new
 // selected sequence of the state's beat lists, and it the followed agent.
 // The bars start on the beat whose beat-in-bar count the emission measured

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <vector>
 
+#include "effects/tests/dsp_alloc_probe.h"
+
 namespace {
 
 using rx::BeatAgent;
@@ -268,6 +270,165 @@ TEST(TempoAlternatives, RowsFollowTheFactorsInOrder) {
   // Without agents there is nothing to offer.
   BeatAgentPool empty;
   EXPECT_EQ(alt.Build(empty, 120.0f, 0.0f, 0.0f, 10.0f, -1), 0);
+}
+
+// The phase search of a row against the run's first ten onsets: a start a
+// whole number of bars after one of them (within half a beat) moves onto
+// it, one a whole number of beats after it only from more than seven
+// beats on; the lowest onset that fits wins.
+TEST(TempoAlternatives, StartsAlignToTheFirstOnsetsByBarsOrBeats) {
+  rx::AlternativeContext context;
+  context.firstOnsets = {166925, 172438, 200000, 233075, 255125, 277175, 299225, 321275, 343325, 365375};
+  context.firstLevels.fill(1.0f);
+  context.firstBeat = -1;  // no entry matches
+  struct Case {
+    const char* name;
+    int64_t start;
+    int64_t aligned;
+    int onset;  // the agent's own start onset (5) when not aligned
+  } cases[] = {
+      {"four bars after the third onset", 200000 + 16 * 22050, 200000, 2},
+      {"four bars and 3000 samples after it", 200000 + 16 * 22050 + 3000, 200000, 2},
+      {"five beats after it: no whole bar, too few beats", 200000 + 5 * 22050, 200000 + 5 * 22050, 5},
+      {"nine beats after it", 200000 + 9 * 22050, 200000, 2},
+      {"two bars after the first onset (and on the ninth)", 166925 + 8 * 22050, 166925, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BeatAgentPool pool;
+    BeatAgent& a = pool.Agents()[7];
+    a.active = true;
+    a.tempo = 120.0f;
+    a.score = 5.0f;
+    a.startPosition = c.start;
+    a.startOnset = 5;
+    rx::TempoAlternatives alt;
+    ASSERT_EQ(alt.Build(pool, 120.0f, 0.0f, 0.0f, 10.0f, -1, &context), 1);
+    const rx::AlternativeEntry& e = alt.Row(0).entries[0];
+    EXPECT_EQ(e.startPosition, c.start);
+    EXPECT_EQ(e.alignedStart, c.aligned);
+    EXPECT_EQ(e.startOnset, c.onset);
+  }
+}
+
+// The choice of a row: the entry on the wizard's first beat and phase (the
+// best of them), else the best score; a louder first onset takes it for
+// the entry aligned to that onset; the second choice is the neighbour made
+// one, on the chosen start 2000 samples later in phase.
+TEST(TempoAlternatives, TheChoiceOfARowAndItsSecondChoice) {
+  struct Case {
+    const char* name;
+    int64_t firstBeat;
+    float firstLevel;  // of the first onset; the others 1
+    bool rangeStart;
+    int64_t startEstimate;
+    int chosen, second;
+  } cases[] = {
+      {"no entry on the first beat: the best score", -1, 1.0f, false, -999, 1, 0},
+      {"the entry on the first beat", 300000, 1.0f, false, -999, 2, 1},
+      {"a louder first onset without a range start", -1, 5.0f, false, -999, 0, 1},
+      {"a first onset as loud, less 2, with a range start", -1, -0.5f, true, 0, 0, 1},
+      {"a quieter first onset with a range start", -1, -1.5f, true, 0, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    rx::AlternativeContext context;
+    context.firstOnsets = {100000, 122050, 144100, 166150, 188200, 210250, 232300, 254350, 276400, 298450};
+    context.firstLevels.fill(1.0f);
+    context.firstLevels[0] = c.firstLevel;
+    context.firstBeat = c.firstBeat;
+    context.rangeStart = c.rangeStart;
+    context.startEstimate = c.startEstimate;
+    BeatAgentPool pool;
+    // Entry 0 starts four bars after the first onset, entry 1 (the best
+    // score) three beats after it, entry 2 on 300000.
+    const int64_t starts[3] = {100000 + 16 * 22050, 100000 + 3 * 22050, 300000};
+    const float scores[3] = {4.0f, 9.0f, 2.0f};
+    for (int i = 0; i < 3; ++i) {
+      BeatAgent& a = pool.Agents()[static_cast<size_t>(i)];
+      a.active = true;
+      a.tempo = 120.0f;
+      a.score = scores[i];
+      a.startPosition = starts[i];
+      a.startOnset = 3;
+    }
+    rx::TempoAlternatives alt;
+    ASSERT_EQ(alt.Build(pool, 120.0f, 0.0f, 0.0f, 1.0f, -1, &context), 1);
+    const rx::AlternativeRow& row = alt.Row(0);
+    ASSERT_EQ(row.chosen, c.chosen);
+    int marked = 0;
+    for (const auto& e : row.entries) marked += e.chosen ? 1 : 0;
+    EXPECT_EQ(marked, 1);
+    const rx::AlternativeEntry& chosen = row.entries[static_cast<size_t>(c.chosen)];
+    EXPECT_EQ(chosen.phaseType, 1);
+    EXPECT_EQ(row.lead, c.chosen);
+    EXPECT_EQ(row.gridEntries, (std::array<int, 4>{c.chosen, c.second, -999, -999}));
+    const rx::AlternativeEntry& second = row.entries[static_cast<size_t>(c.second)];
+    EXPECT_EQ(second.phaseType, 2);
+    EXPECT_EQ(second.alignedStart, chosen.alignedStart);
+    EXPECT_EQ(second.phasePosition, chosen.phasePosition + 2000);
+    EXPECT_TRUE(row.valid);
+    EXPECT_FLOAT_EQ(row.tempo, 120.0f);
+  }
+}
+
+// Grid agents start from the rows: row r (numbered 91 + r) gives agent
+// 81 + r its chosen entry and 91 + r its second choice, each at the row's
+// tempo on the entry's aligned start, led by the chosen entry's agent; a
+// busy agent is passed over, and the row numbered 100 starts its first
+// agent only and ends the walk.
+TEST(TempoAlternatives, GridAgentsStartFromTheRows) {
+  struct Case {
+    const char* name;
+    int busy;     // an agent already running (-1: none)
+    int started;  // agents started
+  } cases[] = {{"all free", -1, 19}, {"agent 85 runs already", 85, 18}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BeatAgentPool pool;
+    const float tempos[] = {40, 60, 80, 48, 90, 96, 102, 120, 150, 160, 180, 240, 300, 320, 70, 121.5f};
+    for (size_t i = 0; i < sizeof tempos / sizeof tempos[0]; ++i) {
+      BeatAgent& a = pool.Agents()[i];
+      a.active = true;
+      a.tempo = tempos[i];
+      a.score = tempos[i] == 121.5f ? 9.0f : 5.0f;
+      a.startPosition = 100000 + 1000 * static_cast<int64_t>(i);
+      a.startOnset = 2;
+    }
+    if (c.busy >= 0) pool.Agents()[static_cast<size_t>(c.busy)].active = true;
+    rx::TempoAlternatives alt;
+    ASSERT_EQ(alt.Build(pool, 120.0f, 60.0f, 70.0f, 10.0f, -1), 15);
+    {
+      // The block that starts them allocates nothing.
+      DspAllocProbe probe;
+      EXPECT_EQ(pool.SpawnGridAgents(alt), c.started);
+      EXPECT_EQ(probe.Allocations(), 0u);
+    }
+    for (int r = 0; r < alt.Count(); ++r) {
+      SCOPED_TRACE(r);
+      const rx::AlternativeRow& row = alt.Row(r);
+      const int agents[2] = {81 + r, 91 + r};
+      for (int g = 0; g < 2; ++g) {
+        const rx::AlternativeEntry& e = row.entries[static_cast<size_t>(row.gridEntries[static_cast<size_t>(g)])];
+        const bool expected = agents[g] != c.busy && (r < 9 || (r == 9 && g == 0));
+        if (!expected) {
+          EXPECT_EQ(e.gridAgent, -999);
+          continue;
+        }
+        EXPECT_EQ(e.gridAgent, agents[g]);
+        const BeatAgent& a = pool.Agents()[static_cast<size_t>(agents[g])];
+        EXPECT_TRUE(a.active && a.alive && a.fresh);
+        EXPECT_FLOAT_EQ(a.startTempo, row.tempo);
+        EXPECT_EQ(a.startPosition, e.alignedStart);
+        EXPECT_EQ(a.startOnset, e.startOnset);
+        EXPECT_EQ(a.entryPhaseType, g + 1);
+        EXPECT_EQ(a.lead, agents[0] == c.busy ? -999 : agents[0]);
+      }
+    }
+    EXPECT_FALSE(pool.Agents()[100].active);
+    // Started again, every agent runs already.
+    EXPECT_EQ(pool.SpawnGridAgents(alt), 0);
+  }
 }
 
 TEST(TempoAlternatives, ARowHoldsTwentyEntriesAtMost) {

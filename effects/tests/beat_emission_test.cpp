@@ -322,6 +322,43 @@ TEST(BeatEmissionSteps, TheGridWorkOfABlockAllocatesNothing) {
   EXPECT_TRUE(e.barPhaseMeasured);
 }
 
+// The start search and the first-onsets record look at the onset ring
+// after every block; neither allocates. Clicks every `spacing` frames from
+// `from` on: eighths at 120 BPM begin regular onsets, quarters do not.
+TEST(BeatEmissionSteps, TheStartSearchOfABlockAllocatesNothing) {
+  struct Case {
+    int64_t from, spacing, start;
+  } cases[] = {{0, 11025, 0}, {300000, 11025, 299000}, {300000, 22050, -999}};
+  constexpr int64_t kBlock = BeatAnalyzer::kBlock;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.from + c.spacing);
+    BeatAnalyzer analyzer;
+    analyzer.BeginRun(44100.0f, 0, 40 * kBlock);
+    std::vector<float> block(static_cast<size_t>(kBlock));
+    int64_t found = -999;
+    for (int64_t b = 0; b < 40; ++b) {
+      for (int64_t i = 0; i < kBlock; ++i) {
+        const int64_t at = b * kBlock + i - c.from;
+        block[static_cast<size_t>(i)] = at >= 0 && at % c.spacing < 40 ? 0.6f * std::sin(0.3f * static_cast<float>(at % c.spacing)) : 0.0f;
+      }
+      analyzer.FeedBlock(block.data(), kBlock, 1);
+      DspAllocProbe probe;
+      analyzer.TakeFirstOnsets();
+      const int64_t start = analyzer.RegularStart();
+      EXPECT_EQ(probe.Allocations(), 0u);
+      if (found == -999) found = start;  // the first block that shows it
+    }
+    if (c.start <= 0) {
+      EXPECT_EQ(found, c.start);
+    } else {
+      EXPECT_NEAR(static_cast<double>(found), static_cast<double>(c.start), 500.0);
+    }
+    // Ten onsets came first wherever the clicks began.
+    EXPECT_NEAR(static_cast<double>(analyzer.FirstOnsetsRecord().position[0]), static_cast<double>(c.from), 500.0);
+    EXPECT_GT(analyzer.FirstOnsetsRecord().position[1], 0);
+  }
+}
+
 // The output arrays keep the last 100 beats: the write index wraps.
 TEST(BeatEmissionSteps, TheOutputArraysWrapAfterAHundred) {
   const struct {

@@ -341,3 +341,193 @@ TEST(BeatLists, EvaluationFixesTheFirstBeatsAndRefinesTheRest) {
 }
 
 }  // namespace
+
+namespace {
+
+// A record whose ring holds `beats` (offsets) from place `from` on, the
+// rest of its places empty.
+rx::TempoResultRecord Record(float tempo, int key, float score, std::vector<int64_t> beats, int from = 0) {
+  rx::TempoResultRecord r;
+  r.tempo = tempo;
+  r.key = key;
+  r.score = score;
+  r.valid = true;
+  r.offsets.fill(-1);
+  for (size_t i = 0; i < beats.size(); ++i) r.offsets[(static_cast<size_t>(from) + i) % r.offsets.size()] = beats[i];
+  return r;
+}
+
+std::vector<int64_t> Positions(const rx::SequenceNode& s) {
+  std::vector<int64_t> out;
+  for (const rx::BeatNode& b : s.beats) out.push_back(b.position);
+  return out;
+}
+
+rx::TempoNode* Running(BeatLists& lists) {
+  for (rx::TempoNode& t : lists.Tempos())
+    if (t.flags & rx::kListRunning) return &t;
+  return nullptr;
+}
+
+rx::SequenceNode* SequenceOf(rx::TempoNode& t, int id) {
+  for (rx::SequenceNode& s : t.sequences)
+    if (s.id == id) return &s;
+  return nullptr;
+}
+
+}  // namespace
+
+// The live analysis hands its agents' records over after every block: each
+// agent's sequence under the running candidate grows by the beats its ring
+// took since, in time order even where the ring wrapped, and starts again
+// when the agent was started anew (its key changed).
+TEST(BeatLists, TempoResultsOfALiveRunGrowTheRunningCandidate) {
+  struct Block {
+    rx::TempoResultRecord record;
+    std::vector<int64_t> beats;  // the sequence's beats after the block (absolute)
+  };
+  struct Case {
+    const char* name;
+    std::vector<Block> blocks;
+  } cases[] = {
+      {"beats come in block by block",
+       {{Record(120.0f, 3, 5.0f, {22050, 44100}), {122050, 144100}},
+        {Record(120.0f, 3, 6.0f, {22050, 44100, 66150, 88200}), {122050, 144100, 166150, 188200}}}},
+      {"a wrapped ring is taken from its oldest beat on",
+       {{Record(120.0f, 3, 5.0f, {22050, 44100}, 98), {122050, 144100}},
+        {Record(120.0f, 3, 5.0f, {22050, 44100, 66150, 88200}, 98), {122050, 144100, 166150, 188200}}}},
+      {"from the ring's earliest beat on, a beat going back in time is not taken",
+       {{Record(120.0f, 3, 5.0f, {44100, 22050, 66150}), {122050, 166150}}}},
+      {"an agent started anew starts its sequence again",
+       {{Record(120.0f, 3, 5.0f, {22050, 44100}), {122050, 144100}},
+        {Record(90.0f, 7, 1.0f, {29400, 58800}), {129400, 158800}}}},
+      {"an empty ring gives no beats", {{Record(120.0f, 3, 5.0f, {0, 0}), {}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BeatLists lists(44100.0f);
+    for (const Block& b : c.blocks) {
+      // Agent 0 runs; agent 1 never did.
+      rx::TempoResultRecord records[2] = {b.record, rx::TempoResultRecord{}};
+      (void)lists.AddTempoResults(records, 100000, 2, rx::TempoResultRecord::kOffsets, false);
+      rx::TempoNode* running = Running(lists);
+      ASSERT_NE(running, nullptr);
+      EXPECT_EQ(running->id, -1);
+      EXPECT_EQ(running->sequences.size(), 1u);
+      rx::SequenceNode* s = SequenceOf(*running, 0);
+      ASSERT_NE(s, nullptr);
+      EXPECT_EQ(s->key, b.record.key);
+      EXPECT_FLOAT_EQ(s->score, b.record.score);
+      EXPECT_EQ(Positions(*s), b.beats);
+      // Every beat is linked to an event at its place.
+      for (const rx::BeatNode& beat : s->beats) {
+        ASSERT_NE(beat.event, nullptr);
+        EXPECT_EQ(beat.event->position, beat.position);
+      }
+    }
+    EXPECT_EQ(lists.analysisStart, 100000);
+    EXPECT_EQ(lists.Tempos().size(), 1u);  // one running candidate, made once
+  }
+}
+
+// An agent that stops running loses its sequence; the evaluation after the
+// run drops the running candidate with what it held.
+TEST(BeatLists, TempoResultsOfAStoppedAgentAndTheEvaluationDropTheirSequences) {
+  BeatLists lists(44100.0f);
+  rx::TempoResultRecord records[2] = {Record(120.0f, 0, 5.0f, {22050, 44100}), Record(60.0f, 1, 2.0f, {44100})};
+  EXPECT_EQ(lists.AddTempoResults(records, 0, 2, rx::TempoResultRecord::kOffsets, false), 3);
+  ASSERT_NE(Running(lists), nullptr);
+  EXPECT_EQ(Running(lists)->sequences.size(), 2u);
+  records[1].valid = false;
+  EXPECT_EQ(lists.AddTempoResults(records, 0, 2, rx::TempoResultRecord::kOffsets, false), 0);
+  EXPECT_EQ(Running(lists)->sequences.size(), 1u);
+  EXPECT_NE(SequenceOf(*Running(lists), 0), nullptr);
+  lists.EvaluateBeatLists(-1, -1, false);
+  EXPECT_EQ(Running(lists), nullptr);
+}
+
+// A new run puts each record under the tempo node of its tempo (at the
+// lists' rate), one made where none lies within 1 BPM; a sequence id seen
+// before only takes the new score.
+TEST(BeatLists, TempoResultsOfANewRunGoUnderTheirTempo) {
+  BeatLists lists(48000.0f);
+  rx::TempoResultRecord records[3] = {Record(120.0f, 1, 4.0f, {22050}), Record(120.5f, 2, 3.0f, {22100}),
+                                      Record(90.0f, 3, 2.0f, {29400})};
+  (void)lists.AddTempoResults(records, 0, 3, rx::TempoResultRecord::kOffsets, true);
+  ASSERT_EQ(lists.Tempos().size(), 2u);
+  const rx::TempoNode& fast = lists.Tempos().front();
+  EXPECT_NEAR(fast.tempo, 120.0f * 48000.0f / 44100.0f, 1e-3);
+  EXPECT_EQ(fast.flags, 0u);
+  ASSERT_EQ(fast.sequences.size(), 2u);
+  EXPECT_EQ(fast.sequences.front().id, 1);  // the later one goes in front
+  EXPECT_NEAR(lists.Tempos().back().tempo, 90.0f * 48000.0f / 44100.0f, 1e-3);
+  records[0].score = 9.0f;
+  (void)lists.AddTempoResults(records, 0, 1, rx::TempoResultRecord::kOffsets, true);
+  EXPECT_EQ(lists.Tempos().size(), 2u);
+  EXPECT_EQ(lists.Tempos().front().sequences.size(), 2u);
+  EXPECT_FLOAT_EQ(lists.Tempos().front().sequences.back().score, 9.0f);
+}
+
+#include "effects/beats/beat_agents.h"
+#include "effects/beats/tempo_alternatives.h"
+
+namespace {
+
+// The sequences of a live run become those of the tempo alternatives: each
+// row's tempo node (id the row) takes the sequence of each entry's agent
+// (id the entry) with the entry's score, the running candidate goes, and
+// the main row's chosen entry is selected.
+TEST(BeatLists, TheAlternativesTakeTheAgentsSequences) {
+  BeatLists lists(44100.0f);
+  // Agents 3 (at 120) and 7 (at 60) ran; agent 9 never had a sequence.
+  rx::TempoResultRecord records[10];
+  records[3] = Record(120.0f, 1, 5.0f, {22050, 44100, 66150});
+  records[7] = Record(60.0f, 2, 3.0f, {22050, 66150});
+  (void)lists.AddTempoResults(records, 0, 10, rx::TempoResultRecord::kOffsets, false);
+  rx::BeatAgentPool pool;
+  const float tempos[3] = {120.0f, 60.0f, 121.0f};
+  const int numbers[3] = {3, 7, 9};
+  const float scores[3] = {8.0f, 6.0f, 1.0f};
+  for (int i = 0; i < 3; ++i) {
+    rx::BeatAgent& a = pool.Agents()[static_cast<size_t>(numbers[i])];
+    a.active = true;
+    a.tempo = tempos[i];
+    a.score = scores[i];
+  }
+  rx::TempoAlternatives alt;
+  ASSERT_EQ(alt.Build(pool, 120.0f, 0.0f, 0.0f, 1.0f, -1), 2);  // 60 first, then 120
+  ASSERT_EQ(alt.MainRow(), 1);
+  lists.AddAlternativeTempi(alt, alt.MainRow());
+  EXPECT_EQ(Running(lists), nullptr);
+  ASSERT_EQ(lists.Tempos().size(), 2u);
+  struct Want {
+    int id;
+    float tempo;
+    std::vector<std::pair<int, std::vector<int64_t>>> sequences;  // id, beats
+  } wants[] = {{0, alt.Row(0).tempo, {{0, {22050, 66150}}}},
+               // (the evaluation puts a beat in front a period before the first)
+               {1, alt.Row(1).tempo, {{0, {0, 22050, 44100, 66150}}}}};
+  for (const Want& w : wants) {
+    SCOPED_TRACE(w.id);
+    const rx::TempoNode* node = nullptr;
+    for (const rx::TempoNode& t : lists.Tempos())
+      if (t.id == w.id) node = &t;
+    ASSERT_NE(node, nullptr);
+    EXPECT_FLOAT_EQ(node->tempo, w.tempo);
+    ASSERT_EQ(node->sequences.size(), w.sequences.size());
+    const rx::SequenceNode& s = node->sequences.front();
+    EXPECT_EQ(s.id, w.sequences[0].first);
+    EXPECT_EQ(Positions(s), w.sequences[0].second);
+    EXPECT_FLOAT_EQ(s.score, alt.Row(w.id).entries[0].score);
+    EXPECT_EQ(s.barOffset, 0);
+  }
+  // The main row's chosen entry: agent 3's sequence at 120.
+  EXPECT_FLOAT_EQ(lists.GetSelectedTempo(), alt.Row(1).tempo);
+  EXPECT_EQ(lists.GetSelectedSequenceId(), alt.Row(1).chosen);
+  // Once taken, a source is gone: the same entry taken again finds none
+  // and leaves the target as it was.
+  EXPECT_EQ(lists.AddAlternativeTempo(1, 0, 3, 120.0f), nullptr);
+  EXPECT_EQ(lists.Tempos().size(), 2u);
+}
+
+}  // namespace

@@ -347,4 +347,352 @@ TEST_F(BeatMaterial, TheWizardsAnalysisByModeAndWhatItFallsBackTo) {
   EXPECT_EQ(state.analysisStatus, kAnalysisFallback);
 }
 
+// The start search over sox-made clicks: eighths at 120 BPM (eleven within
+// 120000 samples) begin the regular onsets wherever they start, 1000
+// samples before their first (0 within the first 100000); quarters (six
+// within 120000 samples) never do. A range shorter than the warm-up is
+// searched as a whole.
+TEST_F(BeatMaterial, TheStartSearchFindsWhereRegularOnsetsBegin) {
+  const std::string click = Folder() + "click.wav";
+  ASSERT_TRUE(Hit(click, "sine 2000", 0.010, 0.9));
+  std::vector<std::pair<std::string, int64_t>> eighths, quarters;
+  for (int k = 0; k < 8; ++k) eighths.emplace_back(click, k * 11025);
+  for (int k = 0; k < 4; ++k) quarters.emplace_back(click, k * 22050);
+  const std::string dense = Track("eighths", eighths, 88200, 8, false);
+  const std::string sparse = Track("quarters", quarters, 88200, 8, false);
+  ASSERT_FALSE(dense.empty());
+  ASSERT_FALSE(sparse.empty());
+  struct Case {
+    const char* name;
+    const std::string* file;
+    int64_t silence;  // frames of silence in front
+    int64_t length;   // frames analysed (0: all)
+    int64_t start;    // -999: none
+  } cases[] = {
+      {"eighths from the start", &dense, 0, 0, 0},
+      {"eighths after 90000 frames", &dense, 90000, 0, 0},
+      {"eighths after 6 s", &dense, 264600, 0, 264600 - 1000},
+      {"eighths after 12 s", &dense, 529200, 0, 529200 - 1000},
+      {"quarters", &sparse, 264600, 0, -999},
+      {"eighths in a short range", &dense, 0, 132300, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = Folder() + "lead" + std::to_string(c.silence) + "-" + std::to_string(c.file == &dense) + ".wav";
+    ASSERT_TRUE(Sox("sox -D '" + *c.file + "' '" + file + "' pad " + std::to_string(c.silence) + "s"));
+    ProjektInfo* p = OpenAudioFile(nullptr, file, 0, 0, kOpenCheck);
+    ASSERT_NE(p, nullptr);
+    BeatAnalyzerStream stream;
+    ASSERT_TRUE(SetupBeatAnalyzerStream(p, 0, c.length > 0 ? c.length : p->pi_Length, &stream));
+    BeatAnalyzer analyzer;
+    int64_t start = 12345;
+    ASSERT_TRUE(FindWizardStart(analyzer, stream, nullptr, nullptr, &start));
+    if (c.start <= 0) {
+      EXPECT_EQ(start, c.start);
+    } else {
+      // The onset lies at the click, give or take the tracker's step.
+      EXPECT_NEAR(static_cast<double>(start), static_cast<double>(c.start), 600.0);
+    }
+    EXPECT_EQ(analyzer.startEstimate, start);
+  }
+}
+
+// The wizard's analysis without a range start begins where the start
+// search found regular onsets: the wizard's position goes there and no
+// beat lies before it; with a range start it runs from the range as set.
+TEST_F(BeatMaterial, TheWizardsAnalysisBeginsWhereRegularOnsetsDo) {
+  const std::string click = Folder() + "click.wav";
+  ASSERT_TRUE(Hit(click, "sine 2000", 0.010, 0.9));
+  std::vector<std::pair<std::string, int64_t>> eighths;
+  for (int k = 0; k < 8; ++k) eighths.emplace_back(click, k * 11025);
+  const std::string dense = Track("eighths12", eighths, 88200, 12, false);
+  ASSERT_FALSE(dense.empty());
+  const std::string file = Folder() + "late-eighths.wav";
+  // Half a second of a lone click first, then silence to 6 s.
+  const std::string lone = Folder() + "lone.wav";
+  ASSERT_TRUE(Sox("sox -D '" + click + "' '" + lone + "' pad 22050s 0"));
+  ASSERT_TRUE(Sox("sox -D '" + lone + "' -p pad 0 " + std::to_string(264600 - 22050 - 441) + "s | sox -D - '" + dense +
+                  "' '" + file + "'"));
+  ProjektInfo* p = OpenAudioFile(nullptr, file, 0, 0, kOpenCheck);
+  ASSERT_NE(p, nullptr);
+  struct Case {
+    const char* name;
+    int64_t rangeStart;
+    int64_t position;  // where the wizard's position goes (-1: stays)
+  } cases[] = {
+      {"no range start: the search runs", 0, 264600 - 1000},
+      {"a range start: no search", 1, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BeatAnalyzerStream stream;
+    ASSERT_TRUE(SetupBeatAnalyzerStream(p, 0, p->pi_Length, &stream));
+    BeatWizardState state;
+    state.startMarker = 0;
+    state.endMarker = p->pi_Length;
+    state.rangeStart = c.rangeStart;
+    state.position = -1;
+    BeatAnalyzer analyzer;
+    BeatDetection found;
+    float tempo = 0.0f;
+    ASSERT_TRUE(RunTempoAnalysis(analyzer, stream, state, 1, nullptr, nullptr, &found, &tempo));
+    if (c.position < 0) {
+      EXPECT_EQ(state.position, -1);
+      EXPECT_EQ(state.rangeStart, c.rangeStart);
+      // The lone click is among the onsets.
+      ASSERT_FALSE(found.onsets.empty());
+      EXPECT_LT(found.onsets.front(), 30000);
+    } else {
+      EXPECT_NEAR(static_cast<double>(state.position), static_cast<double>(c.position), 600.0);
+      EXPECT_EQ(state.rangeStart, state.position);
+      ASSERT_FALSE(found.onsets.empty());
+      EXPECT_GE(found.onsets.front(), state.position);
+      ASSERT_FALSE(found.beats.empty());
+      EXPECT_GE(found.beats.front(), state.position);
+    }
+  }
+}
+
+// The first-onsets record of a run: the first ten onsets with their levels
+// once ten are there, empty with fewer.
+TEST_F(BeatMaterial, TheRunKeepsItsFirstTenOnsets) {
+  const std::string click = Folder() + "click.wav";
+  ASSERT_TRUE(Hit(click, "sine 2000", 0.010, 0.9));
+  std::vector<std::pair<std::string, int64_t>> quarters;
+  for (int k = 0; k < 4; ++k) quarters.emplace_back(click, 11025 + k * 22050);
+  const std::string file = Track("first-ten", quarters, 88200, 8, false);
+  ASSERT_FALSE(file.empty());
+  ProjektInfo* p = OpenAudioFile(nullptr, file, 0, 0, kOpenCheck);
+  ASSERT_NE(p, nullptr);
+  struct Case {
+    const char* name;
+    int64_t length;  // frames analysed
+    bool full;
+  } cases[] = {
+      {"thirty-two clicks", 0, true},
+      {"five clicks", 11025 + 4 * 22050 + 5000, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BeatAnalyzerStream stream;
+    ASSERT_TRUE(SetupBeatAnalyzerStream(p, 0, c.length > 0 ? c.length : p->pi_Length, &stream));
+    BeatAnalyzer analyzer;
+    BeatDetection found;
+    ASSERT_TRUE(RunWizardAnalysisBlocks(analyzer, stream, nullptr, nullptr, &found));
+    const BeatAnalyzer::FirstOnsets& first = analyzer.FirstOnsetsRecord();
+    if (!c.full) {
+      EXPECT_EQ(first.position[1], 0);
+      continue;
+    }
+    ASSERT_GE(found.onsets.size(), 10u);
+    for (size_t k = 0; k < 10; ++k) {
+      EXPECT_EQ(first.position[k], found.onsets[k]) << k;
+      EXPECT_NEAR(static_cast<double>(first.position[k]), 11025.0 + 22050.0 * static_cast<double>(k), 600.0) << k;
+      EXPECT_GT(first.level[k], 0.0f) << k;
+    }
+  }
+}
+
+// A second pass of the wizard (`analysisMode` bit 2) hands the beat lists
+// the onsets and every agent's beats block by block, and at its end the
+// agents' sequences become those of the tempo alternatives: the lists hold
+// the clicks as onsets and the main row's chosen agent's beats on them,
+// selected. Without the bit the lists stay empty; the bits of the feed are
+// cleared after the run either way.
+TEST_F(BeatMaterial, ASecondPassFeedsTheBeatListsBlockByBlock) {
+  const std::string click = Folder() + "click.wav";
+  ASSERT_TRUE(Hit(click, "sine 2000", 0.010, 0.9));
+  std::vector<std::pair<std::string, int64_t>> quarters;
+  for (int k = 0; k < 4; ++k) quarters.emplace_back(click, 11025 + k * 22050);
+  const std::string file = Track("fed", quarters, 88200, 10, false);
+  ASSERT_FALSE(file.empty());
+  ProjektInfo* p = OpenAudioFile(nullptr, file, 0, 0, kOpenCheck);
+  ASSERT_NE(p, nullptr);
+  struct Case {
+    const char* name;
+    uint32_t mode;
+    bool fed;
+  } cases[] = {
+      {"the second pass", kAnalysisSecondPass, true},
+      {"the second pass asking for pitch classes", kAnalysisSecondPass | kAnalysisAskPitchClasses, true},
+      {"a first pass", 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BeatAnalyzerStream stream;
+    ASSERT_TRUE(SetupBeatAnalyzerStream(p, 0, p->pi_Length, &stream));
+    BeatWizardState state;
+    state.rangeStart = 1;  // no start search
+    state.analysisMode = c.mode;
+    state.beatList = std::make_unique<BeatLists>(44100.0f);
+    BeatAnalyzer analyzer;
+    BeatDetection found;
+    float tempo = 0.0f;
+    ASSERT_TRUE(RunTempoAnalysis(analyzer, stream, state, 1, nullptr, nullptr, &found, &tempo));
+    EXPECT_EQ(state.analysisMode, c.mode);
+    EXPECT_EQ(analyzer.BlockFeed(), nullptr);
+    BeatLists& lists = *state.beatList;
+    int onsets = 0, profiles = 0;
+    for (const OnsetEvent& e : lists.Events()) {
+      if (e.flags & kEventPitch) ++profiles;
+      if (e.flags & kEventOnset) {
+        ++onsets;
+        EXPECT_LT(std::llabs(e.position % 22050 - 11025), 600) << e.position;
+      }
+    }
+    // Asked for, the pitch classes of the sound reach the lists as well.
+    EXPECT_EQ(profiles > 0, (c.mode & kAnalysisAskPitchClasses) != 0) << profiles;
+    if (!c.fed) {
+      EXPECT_EQ(onsets, 0);
+      EXPECT_TRUE(lists.Tempos().empty());
+      continue;
+    }
+    // (The evaluation at the end drops the onsets no beat stands on.)
+    EXPECT_GE(onsets, 36);
+    EXPECT_LE(static_cast<size_t>(onsets), found.onsets.size());
+    // The agents' sequences went from the running candidate to the rows of
+    // the alternatives, the main row and its chosen entry selected.
+    const TempoNode* selected = nullptr;
+    for (const TempoNode& t : lists.Tempos()) {
+      EXPECT_EQ(t.flags & kListRunning, 0u);
+      if (t.flags & kListSelected) selected = &t;
+    }
+    ASSERT_NE(selected, nullptr);
+    ASSERT_GE(state.alternativeCount, 1);
+    const AlternativeRow& main = state.alternatives.Row(state.alternativeIndex);
+    EXPECT_EQ(selected->id, state.alternativeIndex);
+    EXPECT_FLOAT_EQ(selected->tempo, main.tempo);
+    EXPECT_NEAR(lists.GetSelectedTempo(), 120.0, 1.0);
+    const SequenceNode* chosen = nullptr;
+    for (const SequenceNode& q : selected->sequences)
+      if (q.flags & kListSelected) chosen = &q;
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(chosen->id, main.chosen);
+    EXPECT_FLOAT_EQ(chosen->score, main.entries[static_cast<size_t>(main.chosen)].score);
+    // Its beats, fed block by block, in order on the clicks.
+    ASSERT_GE(chosen->beats.size(), 20u);
+    for (size_t i = 0; i < chosen->beats.size(); ++i) {
+      const int64_t at = chosen->beats[i].position;
+      if (i > 0) {
+        EXPECT_GT(at, chosen->beats[i - 1].position);
+      }
+      EXPECT_LT(std::llabs(at % 22050 - 11025), 2205) << at;
+    }
+  }
+}
+
+// The second pass after an analysis: besides the agents at the tempo the
+// user set, grid agents start from the alternatives' rows, each at its
+// row's tempo on its row's chosen start, and the main row's one takes the
+// clicks as beats; what the user's tempo gives stays as it was.
+TEST_F(BeatMaterial, TheSecondPassStartsGridAgentsFromTheAlternatives) {
+  const std::string click = Folder() + "click.wav";
+  ASSERT_TRUE(Hit(click, "sine 2000", 0.010, 0.9));
+  const int64_t lead = 11025;
+  const std::string clicks = Track(
+      "rows120", {{click, lead}, {click, lead + 22050}, {click, lead + 44100}, {click, lead + 66150}}, 88200, 10, false);
+  ASSERT_FALSE(clicks.empty());
+  ProjektInfo* p = OpenAudioFile(nullptr, clicks, 0, 0, kOpenCheck);
+  ASSERT_NE(p, nullptr);
+  struct Case {
+    const char* name;
+    float tapped;
+    double tempo;  // selected afterwards
+  } cases[] = {{"at the clicks' tempo", 120.0f, 120.0}, {"a little below it", 119.0f, 120.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BeatAnalyzerStream stream;
+    ASSERT_TRUE(SetupBeatAnalyzerStream(p, 0, p->pi_Length, &stream));
+    BeatWizardState state;
+    state.rangeStart = 1;
+    state.beatList = std::make_unique<BeatLists>(44100.0f);
+    BeatAnalyzer analyzer;
+    BeatDetection found;
+    float tempo = 0.0f;
+    ASSERT_TRUE(RunTempoAnalysis(analyzer, stream, state, 1, nullptr, nullptr, &found, &tempo));
+    ASSERT_GE(state.alternativeCount, 2);
+    state.firstBeat = lead + 4 * 22050;
+    EXPECT_EQ(ApplyWizardTempo(analyzer, stream, state, c.tapped, nullptr, nullptr), kAnalysisFollowed);
+    const BeatAgentPool* pool = analyzer.Agents();
+    ASSERT_NE(pool, nullptr);
+    for (int r = 0; r < state.alternativeCount && r < 9; ++r) {
+      SCOPED_TRACE(r);
+      const AlternativeRow& row = state.alternatives.Row(r);
+      const AlternativeEntry& chosen = row.entries[static_cast<size_t>(row.chosen)];
+      ASSERT_EQ(chosen.gridAgent, 81 + r);
+      const BeatAgent& a = pool->Agents()[static_cast<size_t>(chosen.gridAgent)];
+      EXPECT_TRUE(a.active);
+      EXPECT_FLOAT_EQ(a.startTempo, row.tempo);
+      EXPECT_EQ(a.startPosition, chosen.alignedStart);
+      EXPECT_EQ(a.lead, 81 + r);
+      if (r != state.alternativeIndex) continue;
+      // The main row's agent took the clicks.
+      int taken = 0;
+      for (int k = 0; k < GridBeatList::kSize; ++k) {
+        const int64_t at = a.grid.positions[static_cast<size_t>(k)];
+        if (at == 0) continue;
+        ++taken;
+        EXPECT_LT(std::llabs(at % 22050 - lead), 1000) << at;
+      }
+      EXPECT_GE(taken, 20);
+    }
+    std::vector<int64_t> beats;
+    std::vector<BeatInfoWord> words;
+    state.beatList->ExportAllSelectedBeats(&beats, &words);
+    EXPECT_NEAR(state.beatList->GetSelectedTempo(), c.tempo, 0.5);
+    std::vector<double> truth;
+    for (double t = static_cast<double>(lead); t < static_cast<double>(p->pi_Length); t += 22050.0)
+      truth.push_back(t / 44100.0);
+    EXPECT_GE(FMeasure(beats, truth, 44100, p->pi_Length - 44100), 0.95);
+  }
+}
+
+// After the analysis the wizard's first beat and phase come from the main
+// alternative's chosen entry: the followed agent's start (aligned to the
+// run's first onsets), the first click of the material at its own rate,
+// not a beat the list was completed with over the silence before it.
+TEST_F(BeatMaterial, TheFirstBeatComesFromTheMainAlternative) {
+  const std::string click = Folder() + "click.wav";
+  ASSERT_TRUE(Hit(click, "sine 2000", 0.010, 0.9));
+  const int64_t lead = 11025;
+  const std::string clicks = Track(
+      "first120", {{click, lead}, {click, lead + 22050}, {click, lead + 44100}, {click, lead + 66150}}, 88200, 8, false);
+  ASSERT_FALSE(clicks.empty());
+  struct Case {
+    int rate;
+  } cases[] = {{44100}, {48000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rate);
+    // Three beats of silence first: the clicks begin at 77175 (at 44100).
+    const std::string file = Folder() + "late120-" + std::to_string(c.rate) + ".wav";
+    ASSERT_TRUE(Sox("sox -D '" + clicks + "' -r " + std::to_string(c.rate) + " '" + file + "' pad 1.5"));
+    ProjektInfo* p = OpenAudioFile(nullptr, file, 0, 0, kOpenCheck);
+    ASSERT_NE(p, nullptr);
+    BeatAnalyzerStream stream;
+    ASSERT_TRUE(SetupBeatAnalyzerStream(p, 0, p->pi_Length, &stream));
+    BeatWizardState state;
+    state.rangeStart = 1;
+    BeatAnalyzer analyzer;
+    BeatDetection found;
+    float tempo = 0.0f;
+    ASSERT_TRUE(RunTempoAnalysis(analyzer, stream, state, 1, nullptr, nullptr, &found, &tempo));
+    ASSERT_GE(state.alternatives.MainRow(), 0);
+    EXPECT_EQ(state.alternativeIndex, state.alternatives.MainRow());
+    const AlternativeRow& row = state.alternatives.Row(state.alternativeIndex);
+    ASSERT_GE(row.chosen, 0);
+    const AlternativeEntry& chosen = row.entries[static_cast<size_t>(row.chosen)];
+    EXPECT_EQ(state.phaseType, 1);
+    const double scale = c.rate / 44100.0;
+    EXPECT_EQ(state.firstBeat, std::llround(static_cast<double>(chosen.alignedStart) * scale));
+    // On one of the first clicks, an onset the run found.
+    ASSERT_FALSE(found.onsets.empty());
+    int64_t nearest = found.onsets.front();
+    for (int64_t o : found.onsets)
+      if (std::llabs(o - state.firstBeat) < std::llabs(nearest - state.firstBeat)) nearest = o;
+    EXPECT_LT(std::llabs(nearest - state.firstBeat), 10) << state.firstBeat;
+    EXPECT_GE(state.firstBeat, std::llround((66150 + lead - 600) * scale));
+    EXPECT_LT(state.firstBeat, std::llround((66150 + lead + 4 * 22050) * scale));
+  }
+}
+
 }  // namespace

@@ -228,7 +228,9 @@ TEST_F(WizardPlayback, TheAnalysisRunReadsEveryLayoutAsTheDriverDoes) {
     ASSERT_TRUE(rx::SetupBeatAnalyzerStream(p, 1000, 9 * 44100, &stream));
     EXPECT_EQ(stream.channels, c.channels);
     const int64_t steps = rx::WizardAnalysisSteps(stream);
-    EXPECT_EQ(steps, (9 * 44100 - 1000 + 15999) / 16000);
+    // The blocks of the range and the three the agents run out over its
+    // end: the progress goes from 0 to their count less one.
+    EXPECT_EQ(steps, (9 * 44100 - 1000) / 16000 + 2);
     struct Count {
       int64_t seen = 0, last = 0, stopAt = 0;
     } count;
@@ -242,7 +244,7 @@ TEST_F(WizardPlayback, TheAnalysisRunReadsEveryLayoutAsTheDriverDoes) {
     BeatDetection found;
     BeatAnalyzer analyzer;
     ASSERT_TRUE(rx::RunWizardAnalysisBlocks(analyzer, stream, progress, &count, &found));
-    EXPECT_EQ(count.seen, steps);
+    EXPECT_EQ(count.seen, steps + 1);
     EXPECT_EQ(count.last, steps);
     // The driver over the same range.
     BeatAnalyzer driver;
@@ -254,13 +256,13 @@ TEST_F(WizardPlayback, TheAnalysisRunReadsEveryLayoutAsTheDriverDoes) {
     EXPECT_FLOAT_EQ(found.tempo, reference.tempo);
     EXPECT_EQ(found.beats, reference.beats);
     EXPECT_NEAR(found.tempo, 120.0f, 0.5f);
-    // Cancelled after the third block.
+    // Cancelled before the fourth block (step 3): three blocks were read.
     BeatDetection untouched;
     untouched.tempo = -1.0f;
     count = Count{};
     count.stopAt = 3;
     EXPECT_FALSE(rx::RunWizardAnalysisBlocks(analyzer, stream, progress, &count, &untouched));
-    EXPECT_EQ(count.seen, 3);
+    EXPECT_EQ(count.seen, 4);
     EXPECT_EQ(untouched.tempo, -1.0f);
     // A stop an earlier operation left behind is not this run's: its
     // blocks would read as silence.

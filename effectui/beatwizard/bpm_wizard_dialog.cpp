@@ -449,55 +449,34 @@ void CDlgBPMWizzard::ComputePeaks() {
   peaksEnd_ = s.sectionEnd;
   peaks_.assign(static_cast<size_t>(width), 0.0f);
   if (sample_ == nullptr || s.sectionEnd <= s.sectionStart) return;
-  const int64_t span = s.sectionEnd - s.sectionStart;
   const int channels = std::max(sample_->si_Channels, 1);
   const int64_t limit = project_ != nullptr ? project_->pi_Length : s.sectionEnd;
   if (blockPeaksSample_ != sample_ || blockPeaksLimit_ != limit) {
-    blockPeaks_.clear();
+    blockPeaks_.Forget();
     blockPeaksSample_ = sample_;
     blockPeaksLimit_ = limit;
   }
-  // Every sample of a column counts: a click between two reads would
-  // vanish from the display. A block that straddles two columns counts in
-  // both.
-  constexpr int64_t kPeakBlock = 256;
-  const int64_t firstBlock = s.sectionStart / kPeakBlock, lastBlock = (s.sectionEnd - 1) / kPeakBlock;
-  blockPeaks_.erase(blockPeaks_.begin(), blockPeaks_.lower_bound(firstBlock));
-  blockPeaks_.erase(blockPeaks_.upper_bound(lastBlock), blockPeaks_.end());
-  std::vector<float> block(static_cast<size_t>(kPeakBlock * channels));
-  bool readable = true;
-  const auto blockPeak = [&](int64_t k) {
-    const auto known = blockPeaks_.find(k);
-    if (known != blockPeaks_.end()) return known->second;
-    float peak = 0.0f;
-    const int64_t at = k * kPeakBlock;
-    const int64_t n = std::min(kPeakBlock, limit - at);
-    if (readable && n > 0) {
-      SampleBlockArgs args;
-      args.block = block.data();
-      args.left = sample_;
-      args.right = nullptr;
-      args.readEndLimit = limit;
-      args.end = n;
-      args.position = at;
-      args.readSingleChannel = channels == 1 ? 1 : 0;
-      args.readFloatScaling = 1;
-      if (ReadSampleBlockFloat(args) < 0) {
-        readable = false;  // shown empty now, read again at the next change of the section
-        return 0.0f;
-      }
-      for (int64_t i = 0; i < n * channels; ++i) peak = std::max(peak, std::fabs(block[static_cast<size_t>(i)]) / 32768.0f);
-    }
-    blockPeaks_.emplace(k, peak);
-    return peak;
+  struct Source {
+    rx::SampleInfo* sample;
+    int channels;
+    int64_t limit;
+  } source{sample_, channels, limit};
+  const auto read = [](void* user, int64_t position, int64_t frames, float* out) {
+    const auto* src = static_cast<const Source*>(user);
+    SampleBlockArgs args;
+    args.block = out;
+    args.left = src->sample;
+    args.right = nullptr;
+    args.readEndLimit = src->limit;
+    args.end = frames;
+    args.position = position;
+    args.readSingleChannel = src->channels == 1 ? 1 : 0;
+    args.readFloatScaling = 1;
+    return ReadSampleBlockFloat(args) >= 0;
   };
-  for (int x = 0; x < width; ++x) {
-    const int64_t a = s.sectionStart + span * x / width;
-    const int64_t b = std::max(a + 1, s.sectionStart + span * (x + 1) / width);
-    float peak = 0.0f;
-    for (int64_t k = a / kPeakBlock; k <= (b - 1) / kPeakBlock; ++k) peak = std::max(peak, blockPeak(k));
-    peaks_[static_cast<size_t>(x)] = std::min(peak, 1.0f);
-  }
+  // A read that fell short is tried again at the next paint.
+  if (!blockPeaks_.Columns(s.sectionStart, s.sectionEnd, width, limit, channels, read, &source, &peaks_))
+    peaksStart_ = peaksEnd_ = -1;
 }
 
 void CDlgBPMWizzard::RedrawWizardDisplay() {
@@ -548,7 +527,9 @@ bool CDlgBPMWizzard::RunWizardAnalysis() {
     RefreshWizardControls();
     return false;
   }
-  HandDetectionToBeatLists(found, s.beatList.get(), first);
+  // Where the analysis began: the range start, or where the start search
+  // found regular onsets to begin.
+  HandDetectionToBeatLists(found, s.beatList.get(), std::max(first, s.rangeStart));
   s.analysed = true;
   if (found.beats.empty()) s.firstBeat = first;
   s.gridPositions.clear();

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "effectui/beatwizard/wave_peaks.h"
 #include "effectui/controls/stacked_pages.h"
 #include "effectui/services/hv_status.h"
 
@@ -174,10 +175,8 @@ class CDlgBPMWizzard : public TStackedDialogBeauty {
   HV_Status status_;
   std::vector<float> peaks_;
   int64_t peaksStart_ = -1, peaksEnd_ = -1;
-  // The peak of every block of kPeakBlock frames of the shown section, by
-  // block number: a display that follows the play reads only the part that
-  // comes into view, not the whole section at every step.
-  std::map<int64_t, float> blockPeaks_;
+  // The blocks of the shown section read so far.
+  rx::WavePeakCache blockPeaks_;
   const rx::SampleInfo* blockPeaksSample_ = nullptr;
   int64_t blockPeaksLimit_ = -1;
 };
