@@ -16,6 +16,7 @@
 #include "io/mixer/mixer_hooks.h"
 #include "io/mixer/mixer_volume.h"
 #include "io/mixer/project_mixer.h"
+#include "io/mixer/strip_dynamics.h"
 #include "io/mixer/strip_eq.h"
 #include "io/mixer/strip_values.h"
 #include "io/mixer/track_switches.h"
@@ -276,6 +277,7 @@ void BuildChannelStrip(ProjectMixer* m, SctrlGroup* strip, int index, SampleInfo
       k->sc_on_context = nullptr;
   for (int column = 0; column < AuxColumns(); ++column)
     (void)Button(strip, 272, index, column, 1, AuxOn(t, column), AuxButton, nullptr);
+  BuildStripDynamicsKnobs(m->project, strip, index, t);
   BuildStripEqKnobs(m->project, strip, index, t);
   if (index % 2 == 1 || single) (void)Button(strip, 300, index, 0, 3, 0, OnStereoLinkButton, nullptr, "Link");
   const bool labels = index % 2 == 0;
@@ -336,6 +338,7 @@ int RefreshStripControls(ProjektInfo* p) {
       button(SctrlFindControl(strip, 272, index, column), AuxOn(t, column));
     }
     moved += RefreshStripEq(p, strip, index, t);
+    moved += RefreshStripDynamics(p, strip, index, t);
     button(SctrlFindControl(strip, 301, index, 0), (t->si_MixFlags & kTrackMute) ? 1 : 0);
     button(SctrlFindControl(strip, 302, index, 0), (t->si_MixFlags & kTrackSolo) ? 1 : 0);
     if (SctrlControl* name = SctrlFindControl(strip, 304, index, 0);
