@@ -131,6 +131,9 @@ TEST_F(TrackEqHandover, TheMixTakesEachSetWholeWhileTheBandsAreTurned) {
   std::atomic<int> torn{0}, buffers{0}, seen[2] = {0, 0};
   std::atomic<uint64_t> violations{0};
   std::thread mix([&] {
+    // The thread's first buffer is not counted, as a playing unit's is not
+    // (it may meet one-time work of a new thread).
+    (void)MixMultitrackBuffer(&unit_, -1, 1);
     while (!stop.load()) {
       {
         rx::testing::RealtimeScope rt;

@@ -18,6 +18,7 @@
 #include "io/mixer/project_mixer.h"
 #include "io/mixer/strip_dynamics.h"
 #include "io/mixer/strip_eq.h"
+#include "io/mixer/strip_plugin_slots.h"
 #include "io/mixer/strip_values.h"
 #include "io/mixer/track_switches.h"
 #include "io/sctrl/copy_string.h"
@@ -302,6 +303,7 @@ void BuildChannelStrip(ProjectMixer* m, SctrlGroup* strip, int index, SampleInfo
                  t ? std::max(0, SwitchTrackFx(m->project, t, SlotOfButton(id), kFxQueryOn, nullptr)) : 0, FxButton,
                  FxDialog);
   (void)Button(strip, 282, index, 0, 2, 0, RackButton, RackButton);
+  BuildStripPluginSlots(m->project, strip, index);
   (void)Button(strip, 270, index, 0, 3, 0, MenuButton, MenuButton);
   (void)Button(strip, 279, index, 0, 7, t && (t->si_MixFlags & kTrackArmed) ? 1 : 0, RecordArm, MenuButton);
   (void)Button(strip, 280, index, 0, 7, 0, MenuButton, MenuButton);
@@ -339,6 +341,7 @@ int RefreshStripControls(ProjektInfo* p) {
     }
     moved += RefreshStripEq(p, strip, index, t);
     moved += RefreshStripDynamics(p, strip, index, t);
+    moved += RefreshStripPluginSlots(p, strip, index, t);
     button(SctrlFindControl(strip, 301, index, 0), (t->si_MixFlags & kTrackMute) ? 1 : 0);
     button(SctrlFindControl(strip, 302, index, 0), (t->si_MixFlags & kTrackSolo) ? 1 : 0);
     if (SctrlControl* name = SctrlFindControl(strip, 304, index, 0);
