@@ -18,7 +18,8 @@ namespace {
 constexpr uint32_t kPluginsOn = 0x800;
 constexpr int kPluginsButton = 303;
 
-int SlotCount() { return std::clamp(GetMixerLayout().visible_track_slots, 0, 8); }
+constexpr int kMostSlots = 8;
+int SlotCount() { return std::clamp(GetMixerLayout().visible_track_slots, 0, kMostSlots); }
 
 SampleInfo* TrackOf(ProjektInfo* project, int track) {
   ProjectMixer* m = GetProjectMixer(project);
@@ -71,7 +72,8 @@ void BuildStripPluginSlots(ProjektInfo*, SctrlGroup* strip, int index) {
 
 int RefreshStripPluginSlots(ProjektInfo* project, SctrlGroup* strip, int index, SampleInfo* t) {
   if (!strip || !t) return 0;
-  int changed = RefreshPluginSlotButtons(strip, kTrackPluginSlot, index, SlotCount(), TrackList(project, t));
+  // The slots the strip was built with, whatever the layout says now.
+  int changed = RefreshPluginSlotButtons(strip, kTrackPluginSlot, index, kMostSlots, TrackList(project, t));
   if (SctrlControl* b = SctrlFindControl(strip, kPluginsButton, index, 0)) {
     const int lit = (t->si_MixSettings.flags & kPluginsOn) ? 1 : 0;
     if (b->sc_variant != lit) {
