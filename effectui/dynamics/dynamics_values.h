@@ -9,6 +9,7 @@
 #include <string>
 
 #include "effects/compute/dynamics_state.h"
+#include "engine/mixing/dynamics_edit.h"
 
 class PresetWrite;
 
@@ -93,9 +94,5 @@ void ReadDistortionPreset(const std::string& path, DynamicsSettings* settings);
 
 // The project's sample rate for the slot set-up; 0 without a project.
 int32_t DynamicsRate(const rx::ProjektInfo* project);
-// Puts `values` (its user fields: times, levels, ratio, mode, gain and the
-// distortion pair) into a live slot: the state is made aside and recomputed,
-// a changed distortion gets a table of its own, and the slot takes both in
-// one exchange under PlayLock; the table it held is released afterwards.
-// `second`, when given, becomes a copy of the slot holding the same table.
-void PutDynamicsState(DynamicsState* slot, DynamicsState* second, const DynamicsState& values, int32_t rate);
+// PutDynamicsState, the way a live slot takes new values, is the mix's
+// (engine/mixing/dynamics_edit.h).

@@ -18,6 +18,7 @@
 #include "engine/mixing/output_conversion.h"
 #include "engine/mixing/output_routing.h"
 #include "engine/mixing/surround_hooks.h"
+#include "engine/mixing/track_eq_edit.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/mixing/track_slots.h"
 #include "engine/output/play_range.h"
@@ -160,6 +161,7 @@ void ReleaseUnitMix(AudioOutUnit* unit) {
   if (LeaveMasterSection(static_cast<MasterMixState*>(unit->mixMaster)) && IsValidVip(unit->project)) {
     StopProjectMixChains(unit->project);
     FreeRetiredOutputRoutings(unit->project);
+    SettleTrackEqs(unit->project);
   }
   unit->mixMaster = nullptr;
   unit->mixFrames = 0;

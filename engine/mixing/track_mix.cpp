@@ -12,6 +12,7 @@
 #include "engine/core/locks.h"
 #include "engine/core/memory.h"
 #include "engine/mixing/channel_eq.h"
+#include "engine/mixing/eq_handover.h"
 #include "engine/mixing/dynamics_kernels.h"
 #include "engine/mixing/float_loops.h"
 #include "engine/mixing/master_stage.h"
@@ -943,6 +944,8 @@ void PrepareTrackMix(SampleInfo* t, int32_t rate, int32_t framesPerBuffer) {
   }
   // The EQ and the dynamics follow the project's rate.
   TrackMixSettings& m = t->si_MixSettings;
+  // A set the last play did not take is newer than the record.
+  (void)TakeHandedOverEq(&m.eq);
   dsp::DesignEQBands(m.eq.bands, m.eq.sections, 4, rate);
   // A half of a linked pair runs its dynamics over one channel: its
   // windows and times count one sample a frame.

@@ -11,6 +11,7 @@
 #include "engine/mixing/channel_eq.h"
 #include "engine/mixing/dynamics_kernels.h"
 #include "engine/mixing/echo_kernels.h"
+#include "engine/mixing/eq_handover.h"
 #include "engine/mixing/gain_kernels.h"
 #include "engine/mixing/mix_curves.h"
 #include "engine/mixing/output_conversion.h"
@@ -211,6 +212,9 @@ LaneSlot RunSlots(ProjektInfo* project, SampleInfo* track, int32_t index, int ch
   // below is not needed. A 16-bit block has nothing to clean.
   bool& clean = cursor->clean;
   if (cursor->next < 0) {
+    // An EQ the user interface edited since the last block comes in whole
+    // before any slot of this block reads it.
+    (void)TakeHandedOverEq(&tms.eq);
     // In lanes the first cleaning waits for the first slot that acts.
     if (!cleaned && !lanes) cleanBlock();
     cursor->unclean = !cleaned && lanes;

@@ -3,12 +3,12 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
-#include <thread>
 
 #include "effects/compute/dynamics_state.h"
 #include "engine/core/records.h"
 #include "engine/mixing/channel_eq.h"
 #include "engine/mixing/dynamics_kernels.h"
+#include "engine/mixing/eq_handover.h"
 #include "engine/mixing/plugin_block.h"
 #include "engine/playback/mix_kernels.h"
 #include "engine/services/eq_kernels.h"
@@ -25,20 +25,6 @@ std::atomic<MasterMixState*> g_playing{nullptr};
 std::atomic<bool> g_suspended{false};
 std::atomic<MasterSectionEditorOpener> g_opener{nullptr};
 
-// The master EQ handed over whole while its section plays: the user
-// interface designs a set aside and marks it ready; the audio thread takes
-// it at the start of a block, so that a block never runs half an old and
-// half a new set. States: 0 empty, 1 being written, 2 ready, 3 being taken.
-enum : int { kHandoverEmpty = 0, kHandoverWriting = 1, kHandoverReady = 2, kHandoverTaking = 3 };
-std::atomic<int> g_eqHandover{kHandoverEmpty};
-std::atomic<MasterMixState*> g_eqHandoverOwner{nullptr};
-ChannelEq g_eqPending{};
-
-// Words 6 to 13 of a section are the history of its two channels.
-void CarryFilterHistory(const FilterSectionState& from, FilterSectionState* to) {
-  for (int w = 6; w <= 13; ++w) to->w[w] = from.w[w];
-}
-
 void DesignMasterEq(const MasterMixState* state, int32_t rate, ChannelEq* eq) {
   static_assert(sizeof(ChannelEq::bands) == sizeof(MasterMixState::eq) && sizeof(EqBand) == sizeof(MixEqBand));
   for (size_t i = 0; i < std::size(eq->bands); ++i) {
@@ -53,19 +39,7 @@ void DesignMasterEq(const MasterMixState* state, int32_t rate, ChannelEq* eq) {
 
 // Audio thread: the set handed over for this section, when one is ready.
 // Never waits: a set being written is taken at a later block.
-void TakeHandedOverEq(MasterMixState* ms) {
-  int ready = kHandoverReady;
-  if (!g_eqHandover.compare_exchange_strong(ready, kHandoverTaking, std::memory_order_acquire)) return;
-  if (g_eqHandoverOwner.load(std::memory_order_relaxed) == ms) {
-    // The new coefficients with the running history, so that the sound
-    // does not click.
-    FilterSectionState history[4];
-    std::memcpy(history, ms->runEq.sections, sizeof history);
-    ms->runEq = g_eqPending;
-    for (int i = 0; i < 4; ++i) CarryFilterHistory(history[i], &ms->runEq.sections[i]);
-  }
-  g_eqHandover.store(kHandoverEmpty, std::memory_order_release);
-}
+void TakeMasterEq(MasterMixState* ms) { (void)TakeHandedOverEq(&ms->runEq); }
 
 void ApplyVolumeFloat(MasterMixState* ms, float* v, int32_t frames) {
   for (int c = 0; c < 2; ++c) {
@@ -110,7 +84,7 @@ bool SectionEffectsRun(const MasterMixState* ms) {
 }
 
 void RunEq(MasterMixState* ms, uint8_t* block, int32_t frames, bool isFloat) {
-  TakeHandedOverEq(ms);
+  TakeMasterEq(ms);
   if (!SectionEffectsRun(ms) || (ms->flags & kMasterEqOff) != 0) return;
   // Flat bands leave the block as it came (the float form would clean it).
   if (!EqBandsActive(ms->runEq.bands, 4)) return;
@@ -145,10 +119,7 @@ void PrepareMasterSection(MasterMixState* state, int32_t sampleRate) {
   const int32_t rate = sampleRate > 0 ? sampleRate : 44100;
   ChannelEq& eq = state->runEq;
   // A set handed over for an earlier play is older than the record.
-  if (g_eqHandoverOwner.load() == state) {
-    int ready = kHandoverReady;
-    g_eqHandover.compare_exchange_strong(ready, kHandoverEmpty);
-  }
+  DiscardHandedOverEq(&state->runEq);
   DesignMasterEq(state, rate, &eq);
   ResetFilterStates(eq.sections, 4, 3);
 
@@ -167,28 +138,17 @@ void PrepareMasterSection(MasterMixState* state, int32_t sampleRate) {
 
 int PublishMasterEq(MasterMixState* state, int32_t sampleRate) {
   if (state == nullptr) return 0;
+  ChannelEq designed{};
+  DesignMasterEq(state, sampleRate, &designed);
   if (g_playing.load() != state) {
-    // No block reads it: the running set is replaced in place, its history
-    // kept.
-    FilterSectionState history[4];
-    std::memcpy(history, state->runEq.sections, sizeof history);
-    DesignMasterEq(state, sampleRate, &state->runEq);
-    for (int i = 0; i < 4; ++i) CarryFilterHistory(history[i], &state->runEq.sections[i]);
+    // No block reads it: the running set is replaced in place.
+    DiscardHandedOverEq(&state->runEq);
+    ReplaceEqKeepingHistory(&state->runEq, designed);
     return 1;
   }
-  // A set not yet taken is replaced by this newer one; while the audio
-  // thread copies one out (a few microseconds) this thread waits for it.
-  for (;;) {
-    int expected = kHandoverEmpty;
-    if (g_eqHandover.compare_exchange_weak(expected, kHandoverWriting, std::memory_order_acquire)) break;
-    expected = kHandoverReady;
-    if (g_eqHandover.compare_exchange_weak(expected, kHandoverWriting, std::memory_order_acquire)) break;
-    std::this_thread::yield();
-  }
-  DesignMasterEq(state, sampleRate, &g_eqPending);
-  g_eqHandoverOwner.store(state, std::memory_order_relaxed);
-  g_eqHandover.store(kHandoverReady, std::memory_order_release);
-  return 2;
+  // The table of waiting sets is large enough for every record of a
+  // session; full, the set waits for the next preparation.
+  return HandOverEq(&state->runEq, designed) ? 2 : 0;
 }
 
 void SetPlayingMasterSection(MasterMixState* state) { g_playing = state; }

@@ -47,7 +47,9 @@ void PrepareMasterSection(MasterMixState* state, int32_t sampleRate);
 // bands are designed at sampleRate and replace the running set whole
 // (their filter history kept): at once (1) when the section does not
 // play, else (2) from the next block on, which the audio thread takes
-// without waiting, so that no block runs a half-written set. 0 for null.
+// without waiting, so that no block runs a half-written set (the same
+// handover as the tracks' EQ, HandOverEq). 0 for null, or when too many
+// sets wait at once (then the set is heard from the next preparation).
 int PublishMasterEq(MasterMixState* state, int32_t sampleRate);
 
 // Audio thread: runs the master section's built-in effect of a slot on a

@@ -16,6 +16,9 @@
 #include "io/mixer/mixer_hooks.h"
 #include "io/mixer/mixer_volume.h"
 #include "io/mixer/project_mixer.h"
+#include "io/mixer/strip_dynamics.h"
+#include "io/mixer/strip_eq.h"
+#include "io/mixer/strip_plugin_slots.h"
 #include "io/mixer/strip_values.h"
 #include "io/mixer/track_switches.h"
 #include "io/sctrl/copy_string.h"
@@ -275,6 +278,8 @@ void BuildChannelStrip(ProjectMixer* m, SctrlGroup* strip, int index, SampleInfo
       k->sc_on_context = nullptr;
   for (int column = 0; column < AuxColumns(); ++column)
     (void)Button(strip, 272, index, column, 1, AuxOn(t, column), AuxButton, nullptr);
+  BuildStripDynamicsKnobs(m->project, strip, index, t);
+  BuildStripEqKnobs(m->project, strip, index, t);
   if (index % 2 == 1 || single) (void)Button(strip, 300, index, 0, 3, 0, OnStereoLinkButton, nullptr, "Link");
   const bool labels = index % 2 == 0;
   (void)Button(strip, 303, index, 0, 3, tms && (tms->flags & kMixPluginsOn) ? 1 : 0, FxButton, FxDialog);
@@ -298,6 +303,7 @@ void BuildChannelStrip(ProjectMixer* m, SctrlGroup* strip, int index, SampleInfo
                  t ? std::max(0, SwitchTrackFx(m->project, t, SlotOfButton(id), kFxQueryOn, nullptr)) : 0, FxButton,
                  FxDialog);
   (void)Button(strip, 282, index, 0, 2, 0, RackButton, RackButton);
+  BuildStripPluginSlots(m->project, strip, index);
   (void)Button(strip, 270, index, 0, 3, 0, MenuButton, MenuButton);
   (void)Button(strip, 279, index, 0, 7, t && (t->si_MixFlags & kTrackArmed) ? 1 : 0, RecordArm, MenuButton);
   (void)Button(strip, 280, index, 0, 7, 0, MenuButton, MenuButton);
@@ -333,6 +339,9 @@ int RefreshStripControls(ProjektInfo* p) {
       slider(SctrlFindControl(strip, 202, index, column), AuxPosition(t, column));
       button(SctrlFindControl(strip, 272, index, column), AuxOn(t, column));
     }
+    moved += RefreshStripEq(p, strip, index, t);
+    moved += RefreshStripDynamics(p, strip, index, t);
+    moved += RefreshStripPluginSlots(p, strip, index, t);
     button(SctrlFindControl(strip, 301, index, 0), (t->si_MixFlags & kTrackMute) ? 1 : 0);
     button(SctrlFindControl(strip, 302, index, 0), (t->si_MixFlags & kTrackSolo) ? 1 : 0);
     if (SctrlControl* name = SctrlFindControl(strip, 304, index, 0);

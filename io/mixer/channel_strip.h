@@ -1,8 +1,10 @@
 #pragma once
 // The controls of one channel strip beside its volume fader: the pan knob
 // (201), the input gain knob (207), the AUX knobs (202) and send buttons
-// (272), the EQ (274), dynamics (275), distortion (281), delay (276),
-// plug-in (303) and effect-rack (282) buttons, the link button (300, on
+// (272), the dynamics, distortion and delay knobs (strip_dynamics.h), the
+// EQ knobs (strip_eq.h), the EQ (274), dynamics (275), distortion (281),
+// delay (276), plug-in (303) and effect-rack (282) buttons, the plug-in
+// slots (strip_plugin_slots.h), the link button (300, on
 // odd tracks, on every track with one strip column per track), the mute,
 // solo and automation switches with their labels (on even tracks), the
 // record (279) and output (270) buttons, and the track's name (304, renamed
@@ -22,7 +24,8 @@ struct ProjectMixer;
 // at `index`, set from its mix settings.
 void BuildChannelStrip(ProjectMixer* mixer, SctrlGroup* strip, int index, SampleInfo* track);
 // Moves the strip controls the mouse does not hold to the tracks' values
-// (pan, gain, sends, switches, link buttons, names); the number moved.
+// (pan, gain, sends, dynamics, delay, EQ, switches, link buttons, names);
+// the number moved.
 int RefreshStripControls(ProjektInfo* project);
 
 // What the output and record-input buttons show: installed by the shell

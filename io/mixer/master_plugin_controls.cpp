@@ -4,10 +4,14 @@
 #include <string>
 
 #include "engine/services/mix_state.h"
+#include "engine/mixing/track_mix.h"
+#include "io/mixer/channel_strip.h"
 #include "io/mixer/master_section.h"
 #include "io/mixer/mixer_frame.h"
 #include "io/mixer/mixer_hooks.h"
+#include "io/mixer/plugin_slot_buttons.h"
 #include "io/mixer/project_mixer.h"
+#include "io/mixer/strip_plugin_slots.h"
 #include "io/plugins/owner_plugin_slots.h"
 #include "io/plugins/plugin_insert_menu.h"
 #include "io/sctrl/mixer_layout.h"
@@ -23,6 +27,11 @@ constexpr int kSlotRowHeight = 15;
 int SlotCount() { return std::clamp(GetMixerLayout().visible_master_slots, 0, 8); }
 
 bool HasPlugins(ProjektInfo* project) { return CountMasterSlotEffects(project) > 0; }
+
+PluginSlotList MasterList(ProjektInfo* project) {
+  return PluginSlotList{[project](int n) { return GetMasterSlotEffectName(project, n); },
+                        [project](int n) { return MasterSlotEffectOperation(project, n, kSlotOpQuery) != 0; }};
+}
 
 void SetPluginsOn(ProjektInfo* project, bool on) {
   MasterMixState* m = project ? GetMasterMixState(project, false) : nullptr;
@@ -98,19 +107,7 @@ int RefreshMasterPluginControls(ProjektInfo* project) {
       SctrlInvalidate(b);
     }
   }
-  // Names in list order up to the first empty position; the rest empty.
-  for (int column = 0; column < SlotCount(); ++column) {
-    SctrlControl* slot = SctrlFindControl(root, kMasterPluginSlot, kSctrlNoTrack, column);
-    if (!slot) continue;
-    const std::string name = GetMasterSlotEffectName(project, column);
-    const int lit = !name.empty() && MasterSlotEffectOperation(project, column, kSlotOpQuery) == 0 ? 1 : 0;
-    if (name != slot->sc_text || slot->sc_variant != lit) {
-      CopyStringN(slot->sc_text, name.c_str(), kSctrlTextSize);
-      slot->sc_variant = lit;
-      if (SctrlButton* b = SctrlAsButton(slot)) b->sc_saved_variant = lit;
-      SctrlInvalidate(slot);
-    }
-  }
+  (void)RefreshPluginSlotButtons(root, kMasterPluginSlot, kSctrlNoTrack, SlotCount(), MasterList(project));
   return 1;
 }
 
@@ -137,17 +134,8 @@ void RightClickMasterPluginSlot(ProjektInfo* project, int slot) {
 void ShowMasterSlotInsertMenu(ProjektInfo* project, int slot) {
   ProjectMixer* m = GetProjectMixer(project);
   if (!m || slot < 0) return;
-  // Below the slot's menu button, its right edge there.
-  POINT at{0, 0};
-  HWND owner = m->window.sw_hwnd;
-  if (SctrlControl* c = SctrlFindControl(&m->master, kMasterPluginSlotMenu, kSctrlNoTrack, slot)) {
-    at = POINT{c->sc_rect.right, c->sc_rect.bottom};
-  } else if (SctrlControl* s = SctrlFindControl(&m->master, kMasterPluginSlot, kSctrlNoTrack, slot)) {
-    at = POINT{s->sc_rect.right, s->sc_rect.bottom};
-  }
-  if (owner) (void)::ClientToScreen(owner, &at);
-  const unsigned command =
-      ShowPluginInsertMenu(owner, at.x, at.y, kMasterSlotInsertMenuType, slot, GetMasterSlotEffectName(project, slot));
+  const unsigned command = ShowPluginSlotMenu(m, &m->master, kMasterPluginSlotMenu, kMasterPluginSlot, kSctrlNoTrack,
+                                              slot, kMasterSlotInsertMenuType, GetMasterSlotEffectName(project, slot));
   if (command != 0) (void)InsertPluginByCommand(project, nullptr, nullptr, command, slot);
   (void)RefreshMasterPluginControls(project);
 }
@@ -160,6 +148,13 @@ bool MixerHasKeyboard() {
 int MixerDeleteSelection(ProjektInfo* project, unsigned command) {
   ProjectMixer* m = command == kDeleteCommand ? GetProjectMixer(project) : nullptr;
   const SctrlControl* focus = m != nullptr ? m->window.sw_focus : nullptr;
+  if (focus != nullptr && (focus->sc_id == kTrackPluginSlot || focus->sc_id == kTrackPluginSlotMenu)) {
+    SampleInfo* t = GetTrackByIndex(project, focus->sc_track);
+    if (t == nullptr || GetTrackSlotEffectName(t, focus->sc_column).empty()) return 0;
+    const int removed = TrackSlotEffectOperation(project, t, focus->sc_column, kSlotOpRemove);
+    (void)RefreshStripControls(project);
+    return removed;
+  }
   if (focus == nullptr || (focus->sc_id != kMasterPluginSlot && focus->sc_id != kMasterPluginSlotMenu)) return 0;
   const int slot = focus->sc_column;
   if (GetMasterSlotEffectName(project, slot).empty()) return 0;

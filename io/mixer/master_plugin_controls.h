@@ -36,9 +36,9 @@ void ShowMasterSlotInsertMenu(ProjektInfo* project, int slot);
 void SetMasterPluginsSwitch(ProjektInfo* project, bool on);
 
 // The program's Delete command (32804) while the console has the keyboard
-// (its frame is the active window): the master slot that has the focus
-// (the slot or its menu button, chosen with a click or the arrow keys)
-// loses its plug-in, as "No effect" takes it out; like an insert, this is
+// (its frame is the active window): the master or strip slot that has the
+// focus (the slot or its menu button, chosen with a click or the arrow
+// keys) loses its plug-in, as "No effect" takes it out; like an insert, this is
 // no undo step. 1 when a plug-in went.
 inline constexpr unsigned kDeleteCommand = 32804;
 [[nodiscard]] bool MixerHasKeyboard();

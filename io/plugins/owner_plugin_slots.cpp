@@ -25,6 +25,7 @@ namespace rx {
 namespace {
 
 constexpr uint32_t kMasterPluginsOnMark = 0x800;  // MasterMixState::flags
+constexpr uint32_t kTrackPluginsOnMark = 0x800;   // TrackMixSettings::flags
 constexpr uint32_t kObjectEffectsAllOff = 0x100;  // ple_Flags1
 // The mixer-FX wrapper of the master chain through which the master's
 // plug-in slots are heard.
@@ -140,12 +141,17 @@ int CountMasterSlotEffects(ProjektInfo* project) {
   return m != nullptr ? static_cast<int>(ListedSlots(m->dxChain, false).size()) : 0;
 }
 
-int MasterSlotEffectOperation(ProjektInfo* project, int position, int operation) {
-  MasterMixState* m = project != nullptr ? GetMasterMixState(project, false) : nullptr;
-  if (m == nullptr) return 0;
-  const int slot = TableSlotOf(m->dxChain, position);
+namespace {
+
+// An operation on a position of a master's or a track's list (its table
+// at `owner`); `switchedOn` marks the owner's plug-ins on, `removed` is what
+// a removal owes the owner besides.
+template <class SwitchedOn, class Removed>
+int TableSlotOperation(ProjektInfo* project, void** owner, int position, int operation, SwitchedOn switchedOn,
+                       Removed removed) {
+  const int slot = TableSlotOf(static_cast<PluginSlotTable*>(*owner), position);
   if (slot < 0) return 0;
-  VSTPlugin* p = m->dxChain->slots[slot];
+  VSTPlugin* p = static_cast<PluginSlotTable*>(*owner)->slots[slot];
   switch (operation) {
     case kSlotOpQuery:
       return (p->Flags() & kVstPluginBypassed) != 0 ? 1 : 0;
@@ -156,7 +162,7 @@ int MasterSlotEffectOperation(ProjektInfo* project, int position, int operation)
         if (bypass) p->AddFlags(kVstPluginBypassed);
         else p->ClearFlags(kVstPluginBypassed);
       }
-      if (!bypass) SwitchMasterPluginsOn(project, m);
+      if (!bypass) switchedOn();
       (void)MarkMixModified(project);
       return bypass ? 1 : 0;
     }
@@ -165,23 +171,54 @@ int MasterSlotEffectOperation(ProjektInfo* project, int position, int operation)
         PlayLock lock;
         p->ClearFlags(kVstPluginBypassed);
       }
-      SwitchMasterPluginsOn(project, m);
+      switchedOn();
       (void)MarkMixModified(project);
       TellNoEditor(*p);
       return 1;
-    case kSlotOpRemove: {
-      void* owner = m->dxChain;
-      const bool removed = RemoveFromTable(&owner, slot);
-      m->dxChain = static_cast<PluginSlotTable*>(owner);
-      if (!removed) return 0;
-      TableOwnsTheMasterPlugins(m);
-      m->flags |= kMasterPluginsOnMark;
+    case kSlotOpRemove:
+      if (!RemoveFromTable(owner, slot)) return 0;
+      removed();
       (void)MarkMixModified(project);
       return 1;
-    }
     default:
       return 0;
   }
+}
+
+}  // namespace
+
+int MasterSlotEffectOperation(ProjektInfo* project, int position, int operation) {
+  MasterMixState* m = project != nullptr ? GetMasterMixState(project, false) : nullptr;
+  if (m == nullptr) return 0;
+  void* owner = m->dxChain;
+  const int result = TableSlotOperation(
+      project, &owner, position, operation, [&] { SwitchMasterPluginsOn(project, m); },
+      [&] {
+        m->dxChain = static_cast<PluginSlotTable*>(owner);
+        TableOwnsTheMasterPlugins(m);
+        m->flags |= kMasterPluginsOnMark;
+      });
+  m->dxChain = static_cast<PluginSlotTable*>(owner);
+  return result;
+}
+
+VSTPlugin* TrackSlotPlugin(SampleInfo* track, int position) {
+  if (track == nullptr) return nullptr;
+  const auto* table = static_cast<const PluginSlotTable*>(track->si_MixSettings.dxChain);
+  const int slot = TableSlotOf(table, position);
+  return slot >= 0 ? table->slots[slot] : nullptr;
+}
+
+std::string GetTrackSlotEffectName(SampleInfo* track, int position) {
+  const VSTPlugin* p = TrackSlotPlugin(track, position);
+  return p != nullptr ? p->GetName() : std::string();
+}
+
+int TrackSlotEffectOperation(ProjektInfo* project, SampleInfo* track, int position, int operation) {
+  if (project == nullptr || track == nullptr) return 0;
+  TrackMixSettings& m = track->si_MixSettings;
+  return TableSlotOperation(
+      project, &m.dxChain, position, operation, [&] { m.flags |= kTrackPluginsOnMark; }, [] {});
 }
 
 VSTPlugin* ObjectSlotPlugin(PlayListEntry* object, int position) {
@@ -258,6 +295,9 @@ int InsertPluginByCommand(ProjektInfo* project, SampleInfo* track, PlayListEntry
     SwitchMasterPluginsOn(project, master);
   } else if (object != nullptr) {
     object->ple_Flags1 &= ~kObjectEffectsAllOff;
+  } else {
+    // A plug-in put on a track is heard: the track's plug-ins come on.
+    track->si_MixSettings.flags |= kTrackPluginsOnMark;
   }
   (void)MarkMixModified(project);
   return 1;

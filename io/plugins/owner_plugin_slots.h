@@ -55,6 +55,12 @@ bool EnsureMasterPluginWrapper(ProjektInfo* project);
 // the list.
 int MasterSlotEffectOperation(ProjektInfo* project, int position, int operation);
 
+// The same for a track's list (pre-fader group first, as the master's);
+// switching a plug-in on or opening it sets the track's plug-ins-on mark.
+[[nodiscard]] VSTPlugin* TrackSlotPlugin(SampleInfo* track, int position);
+[[nodiscard]] std::string GetTrackSlotEffectName(SampleInfo* track, int position);
+int TrackSlotEffectOperation(ProjektInfo* project, SampleInfo* track, int position, int operation);
+
 // The same for an object, whose list holds all of its plug-ins in table
 // order; switching a plug-in on or opening it also switches the object's
 // effects back on (its all-off mark).
@@ -65,9 +71,9 @@ int ObjectSlotEffectOperation(ProjektInfo* project, PlayListEntry* object, int p
 // (when given), else the master: with position >= 0 the effect at that
 // position goes first ("No effect" ends there); a VST entry is made from
 // the plug-in list and goes into the first free slot of the target's
-// table. The project counts as changed. 1 when a plug-in was inserted or
-// removed; 0 otherwise (a plug-in that cannot be made leaves the target as
-// it was, after the host's message).
+// table (a track's plug-ins then come on). The project counts as changed.
+// 1 when a plug-in was inserted or removed; 0 otherwise (a plug-in that
+// cannot be made leaves the target as it was, after the host's message).
 int InsertPluginByCommand(ProjektInfo* project, SampleInfo* track, PlayListEntry* object, unsigned command,
                           int position);
 

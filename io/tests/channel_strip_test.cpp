@@ -7,12 +7,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "engine/core/lists.h"
 #include "engine/mixing/effect_slots.h"
 #include "engine/mixing/mixer_services.h"
 #include "engine/mixing/track_mix.h"
+#include "engine/edit/arr_undo.h"
+#include "engine/project/undo.h"
+#include "effects/compute/distortion_curve.h"
+#include "io/mixer/strip_dynamics.h"
+#include "io/mixer/strip_eq.h"
 #include "engine/tests/project_test_util.h"
 #include "io/mixer/aux_sends.h"
 #include "io/mixer/mixer_frame.h"
@@ -495,6 +501,156 @@ TEST_F(ChannelStripTest, EffectButtonsOpenTheirDialogsAndSwitchTheirSlots) {
   Turn(m, 274, 0, 0, 1.0);
   EXPECT_EQ(t->si_MixSettings.flags & 0x400000u, 0u);
   GetEffectSlotHooks() = saved;
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// The shipped skin's EQ knobs beside the fader: a drag turns its band of
+// the track alone (pointing right: 0.8 of the travel, +12 dB; the frequency
+// knob 10^(0.8 x 3.4 + 1) = 5248 Hz), switches the EQ in and lights its button, and
+// is one undo step, taken when the mouse lets go. Undo puts the bands back
+// and the refresh brings the knobs to them.
+TEST_F(ChannelStripTest, TheShippedSkinsEqKnobsTurnTheirBandAndADragIsOneUndoStep) {
+  ui::testing::ResetEnvironment();
+  const std::string skin = std::string(RX_TEST_SOURCE_DIR) + "/data/bitmaps/";
+  const struct {
+    int id, band;
+    double gain, frequency;  // what the band holds after the drag
+    const char* shown;
+  } cases[] = {
+      {203, 1, 12.0, 1000.0, "12.0"},
+      {203, 3, 12.0, 5000.0, "12.0"},
+      {208, 0, 0.0, 5248.07, "5.2k"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "knob " << c.id << " band " << c.band);
+    ProjektInfo* arr = Arrangement("arr", 2);
+    made_.push_back(arr);
+    ASSERT_NE(OpenProjectMixerFrame(arr, skin, nullptr), nullptr);
+    ProjectMixer* m = GetProjectMixer(arr);
+    ASSERT_NE(m, nullptr);
+    m->window.sw_zoom_mode = 0;
+    Track(arr, 0)->si_MixSettings.flags |= 0x400000u;
+    const ChannelEq before = Track(arr, 0)->si_MixSettings.eq;
+    SctrlControl* knob = Control(m, c.id, 0, c.band);
+    ASSERT_NE(knob, nullptr);
+    SctrlSlider* s = SctrlAsSlider(knob);
+    ASSERT_GT(knob->sc_rect.left, -50) << "the skin placed the knob";
+    // From the knob's centre the pointer goes round to its right: pointing
+    // right is 0.8 of the travel.
+    const POINT at{knob->sc_rect.left + s->sc_geom[0], knob->sc_rect.top + s->sc_geom[1]};
+    ASSERT_TRUE(HoldStateBefore(arr));
+    const int steps = arr->pi_UndoCount;
+    ASSERT_TRUE(SctrlHandleMouse(&m->window, at.x, at.y, SCTRL_EV_LDOWN, 0));
+    // Round over the top: a knob does not jump half its travel or more.
+    const POINT path[] = {{0, -20}, {0, -30}, {20, -20}, {30, 0}, {50, 0}};
+    for (POINT d : path) (void)SctrlHandleMouse(&m->window, at.x + d.x, at.y + d.y, SCTRL_EV_MOVE, 0);
+    EXPECT_EQ(arr->pi_UndoCount, steps) << "no step while the knob is held";
+    (void)SctrlHandleMouse(&m->window, at.x + 50, at.y, SCTRL_EV_LUP, 0);
+    EXPECT_EQ(arr->pi_UndoCount - steps, 1) << "one step for the drag";
+    EXPECT_NEAR(s->sc_value, 0.8, 1e-9);
+    const TrackMixSettings& tms = Track(arr, 0)->si_MixSettings;
+    for (int b = 0; b < 4; ++b) {
+      EXPECT_NEAR(tms.eq.bands[b].gain, b == c.band ? c.gain : 0.0, 1e-4) << "band " << b;
+      EXPECT_NEAR(tms.eq.bands[b].frequency, b == c.band ? c.frequency : before.bands[b].frequency, 0.01)
+          << "band " << b;
+    }
+    EXPECT_EQ(std::memcmp(&Track(arr, 1)->si_MixSettings.eq.bands, &before.bands, sizeof before.bands), 0)
+        << "the other track's EQ";
+    const bool sounds = c.gain != 0.0;
+    EXPECT_EQ((tms.flags & 0x400000u) == 0, sounds) << "the EQ is switched in by a gain";
+    EXPECT_EQ(Control(m, 274, 0)->sc_variant, sounds ? 1 : 0) << "the EQ button";
+    SctrlFormatValueText(s, 0);
+    EXPECT_STREQ(s->sc_value_text, c.shown);
+    (void)UndoProjektStep(arr, 0);
+    const EqBand& undone = Track(arr, 0)->si_MixSettings.eq.bands[c.band];
+    EXPECT_EQ(undone.gain, before.bands[c.band].gain) << "Undo puts the band back";
+    EXPECT_EQ(undone.frequency, before.bands[c.band].frequency);
+    (void)RefreshMixerFaders(arr);
+    SctrlSlider* shown = SctrlAsSlider(Control(m, c.id, 0, c.band));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_NEAR(shown->sc_value, c.id == 203 ? 0.5 : EqFrequencyHzToPosition(before.bands[c.band].frequency), 1e-6)
+        << "the knob follows the Undo";
+    CloseProjectMixerFrame();
+  }
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// The shipped skin's dynamics, distortion and delay knobs: each dragged
+// round to point right (0.8 of the travel) sets its value (ratio 9, amount
+// 60, mix level 26213), switches its effect on and lights its button; the
+// drag is one undo step, and Undo brings value, switch and knob back.
+TEST_F(ChannelStripTest, TheShippedSkinsDynamicsAndDelayKnobsSetTheirEffectAndUndoBack) {
+  ui::testing::ResetEnvironment();
+  // The program's distortion curves, which a distortion amount needs.
+  const DynamicsEnvironment saved = CurrentDynamicsEnvironment();
+  InstallDistortionCurveBuilder();
+  const std::string skin = std::string(RX_TEST_SOURCE_DIR) + "/data/bitmaps/";
+  const struct {
+    int id, button, slot;
+    double value;  // the track's value after the drag
+    double (*read)(const TrackMixSettings&);
+    const char* shown;
+    double rest;  // the knob at a new track's value
+  } cases[] = {
+      {205, 275, 4, 9.0, [](const TrackMixSettings& m) { return double(m.dynamics.Ratio); }, "9.0", 0.0},
+      {197, 281, 69, 60.0, [](const TrackMixSettings& m) { return double(m.dynamics.Distortion); }, "60.0", 0.5},
+      // A new track's delay is off at its full level.
+      {204, 276, 39, 26213.0, [](const TrackMixSettings& m) { return double(m.echo.wet); }, "80.0", 1.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "knob " << c.id);
+    ProjektInfo* arr = Arrangement("arr", 2);
+    made_.push_back(arr);
+    ASSERT_NE(OpenProjectMixerFrame(arr, skin, nullptr), nullptr);
+    ProjectMixer* m = GetProjectMixer(arr);
+    ASSERT_NE(m, nullptr);
+    m->window.sw_zoom_mode = 0;
+    SampleInfo* t = Track(arr, 0);
+    const double before = c.read(t->si_MixSettings);
+    ASSERT_EQ(SwitchTrackFx(arr, t, c.slot, kFxQueryOn, nullptr), 0) << "off at first";
+    SctrlControl* knob = Control(m, c.id, 0);
+    ASSERT_NE(knob, nullptr);
+    SctrlSlider* s = SctrlAsSlider(knob);
+    ASSERT_GT(knob->sc_rect.left, -50) << "the skin placed the knob";
+    EXPECT_NEAR(s->sc_value, c.rest, 1e-6);
+    const POINT at{knob->sc_rect.left + s->sc_geom[0], knob->sc_rect.top + s->sc_geom[1]};
+    ASSERT_TRUE(HoldStateBefore(arr));
+    const int steps = arr->pi_UndoCount;
+    ASSERT_TRUE(SctrlHandleMouse(&m->window, at.x, at.y, SCTRL_EV_LDOWN, 0));
+    // From the lower left round over the top to the right.
+    const POINT path[] = {{-20, 15}, {-20, 14}, {-20, 0}, {-14, -14}, {0, -20}, {14, -14}, {20, 0}, {50, 0}};
+    for (POINT d : path) (void)SctrlHandleMouse(&m->window, at.x + d.x, at.y + d.y, SCTRL_EV_MOVE, 0);
+    (void)SctrlHandleMouse(&m->window, at.x + 50, at.y, SCTRL_EV_LUP, 0);
+    EXPECT_NEAR(s->sc_value, 0.8, 1e-9);
+    EXPECT_EQ(arr->pi_UndoCount - steps, 1) << "one step for the drag";
+    EXPECT_NEAR(c.read(t->si_MixSettings), c.value, 1e-4);
+    EXPECT_EQ(c.read(Track(arr, 1)->si_MixSettings), before) << "the other track";
+    EXPECT_EQ(SwitchTrackFx(arr, t, c.slot, kFxQueryOn, nullptr), 1) << "switched on";
+    EXPECT_EQ(Control(m, c.button, 0)->sc_variant, 1) << "its button lit";
+    SctrlFormatValueText(s, 0);
+    EXPECT_STREQ(s->sc_value_text, c.shown);
+    (void)UndoProjektStep(arr, 0);
+    t = Track(arr, 0);
+    EXPECT_EQ(c.read(t->si_MixSettings), before) << "Undo puts the value back";
+    EXPECT_EQ(SwitchTrackFx(arr, t, c.slot, kFxQueryOn, nullptr), 0) << "and the switch";
+    (void)RefreshMixerFaders(arr);
+    SctrlSlider* shown = SctrlAsSlider(Control(m, c.id, 0));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_NEAR(shown->sc_value, c.rest, 1e-6) << "the knob follows the Undo";
+    EXPECT_EQ(Control(m, c.button, 0)->sc_variant, 0) << "its button follows";
+    CloseProjectMixerFrame();
+  }
+  SetDynamicsEnvironment(saved);
 }
 
 }  // namespace

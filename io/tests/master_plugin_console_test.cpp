@@ -46,6 +46,7 @@
 #include "io/mixer/master_plugin_controls.h"
 #include "io/mixer/mixer_frame.h"
 #include "io/mixer/project_mixer.h"
+#include "io/mixer/strip_plugin_slots.h"
 #include "io/plugins/owner_plugin_slots.h"
 #include "io/plugins/plugin_slot_table.h"
 #include "io/plugins/vst_block_host.h"
@@ -238,6 +239,66 @@ TEST_F(MasterPluginConsole, TheMasterSlotsInsertBypassSwitchAndRemoveAPlugin) {
   }
   EXPECT_EQ(master->dxChain, nullptr) << "the emptied table is freed";
   EXPECT_NE(a->pi_Modified, 0);
+  EXPECT_EQ(Told(), "");
+}
+
+// A strip's plug-in slot over the same list operations as the master's:
+// its menu button's VST FX puts the plug-in on the track (the slot shows
+// it, lit, the track's plug-in button lights, the export is doubled); the
+// slot pressed bypasses and resumes it; Delete with the slot focused and
+// "No effect" take it off the track.
+TEST_F(MasterPluginConsole, AStripsSlotPutsAPluginOnItsTrackAndTakesItOff) {
+  ProjektInfo* a = Arr("strip.vip");
+  ASSERT_NE(a, nullptr);
+  const std::vector<int16_t> plain = Export(a);
+  ProjectMixer* m = Console(a);
+  ASSERT_NE(m, nullptr);
+  SampleInfo* t = GetTrackByIndex(a, 0);
+  auto control = [&](int id) { return SctrlFindControl(&m->window, id, 0, 0); };
+  auto click = [&](int id, uint32_t keys = 0) {
+    SctrlControl* c = control(id);
+    ASSERT_NE(c, nullptr) << id;
+    const int x = (c->sc_rect.left + c->sc_rect.right) / 2, y = (c->sc_rect.top + c->sc_rect.bottom) / 2;
+    (void)SctrlHandleMouse(&m->window, x, y, SCTRL_EV_LDOWN, keys);
+    (void)SctrlHandleMouse(&m->window, x, y, SCTRL_EV_LUP, keys);
+  };
+  ASSERT_NE(control(kTrackPluginSlot), nullptr) << "the skin's slot";
+  ASSERT_GT(control(kTrackPluginSlot)->sc_rect.left, 0) << "placed by the skin";
+  EXPECT_EQ(SctrlFindControl(&m->window, kTrackPluginSlot, 0, 1), nullptr) << "one slot a strip";
+  const struct {
+    const char* what;
+    std::function<void()> act;
+    const char* slot;
+    int lamp;
+    double factor;
+  } steps[] = {
+      {"the plug-in chosen from VST FX",
+       [&] { EXPECT_TRUE(ChooseInMenu({VK_DOWN, VK_DOWN, VK_RIGHT}, [&] { click(kTrackPluginSlotMenu); })); },
+       "rx_test_gain", 1, 2.0},
+      {"the slot pressed: bypassed", [&] { click(kTrackPluginSlot); }, "rx_test_gain", 0, 1.0},
+      {"pressed again: playing", [&] { click(kTrackPluginSlot); }, "rx_test_gain", 1, 2.0},
+      {"No effect from the menu",
+       [&] { EXPECT_TRUE(ChooseInMenu({VK_DOWN}, [&] { click(kTrackPluginSlotMenu); })); }, "", 0, 1.0},
+      {"chosen again", [&] { EXPECT_TRUE(ChooseInMenu({VK_DOWN, VK_DOWN, VK_RIGHT}, [&] { click(kTrackPluginSlotMenu); })); },
+       "rx_test_gain", 1, 2.0},
+      {"Delete on the focused slot",
+       [&] {
+         ::SetActiveWindow(GetMixerFrame());
+         click(kTrackPluginSlot, SCTRL_KEY_CONTROL);  // the focus, and a bypass
+         EXPECT_EQ(MixerDeleteSelection(a, kDeleteCommand), 1);
+       },
+       "", 0, 1.0},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.act();
+    EXPECT_STREQ(control(kTrackPluginSlot)->sc_text, s.slot);
+    EXPECT_EQ(control(kTrackPluginSlot)->sc_variant, s.lamp);
+    EXPECT_NE(t->si_MixSettings.flags & 0x800u, 0u) << "the track's plug-ins on";
+    EXPECT_EQ(control(303)->sc_variant, 1) << "the plug-in button";
+    EXPECT_EQ(GetMasterSlotEffectName(a, 0), "") << "nothing on the master";
+    EXPECT_NEAR(Factor(Export(a), plain), s.factor, 1e-3);
+  }
   EXPECT_EQ(Told(), "");
 }
 
