@@ -449,6 +449,7 @@ bool ObjectSectionControls::OnCommand(int id, UINT code) {
       break;
     case kOkBtn:
     case kCloseBtn:
+      if (hooks_.keepEdits) hooks_.keepEdits();
       StartSlide(2);
       break;
     case kCancelBtn:
