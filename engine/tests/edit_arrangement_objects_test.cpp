@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "effects/framework/audio_effect.h"
+#include "engine/core/locks.h"
 #include "engine/core/pools.h"
 #include "engine/edit/arr_commands.h"
 #include "engine/edit/arr_copies.h"
@@ -25,6 +26,7 @@
 #include "engine/services/project_engine.h"
 #include "engine/tests/project_test_util.h"
 #include "engine/mixing/plugin_chain.h"
+#include "engine/mixing/track_mix.h"
 #include "platform/testing/expect_failure.h"
 #include "platform/base/profile.h"
 #include "engine/edit/crossfade_presets.h"
@@ -669,6 +671,53 @@ TEST_F(ArrangementObjectsTest, WithUndoOffOneSnapshotStillCarriesAFailureBack) {
   EXPECT_EQ(DuplicateWithTwoEntriesLeft(), 0);
   EXPECT_EQ(Dump(vip_), before);
   EXPECT_EQ(vip_->pi_UndoCount, 1);
+}
+
+// A stretched object's ripple: the later objects of its track move by the
+// change of its length, objects on other tracks stay; on the first track
+// the markers follow (after the object by the change, inside it in
+// proportion), on another track they stay. Without the ripple flag only
+// the object changes.
+TEST_F(ArrangementObjectsTest, AStretchWithRippleMovesTheLaterObjectsOfItsTrackOnly) {
+  struct Case {
+    const char* what;
+    int track;
+    uint32_t flags;
+    int64_t laterStart;                 // the later object of the track, from 88200
+    std::vector<int64_t> markers;       // from 22050, 44100 and 100000
+  } cases[] = {
+      {"second track, ripple", 1, 17, 132300, {22050, 44100, 100000}},
+      {"first track, ripple", 0, 17, 132300, {44100, 88200, 144100}},
+      {"second track, no ripple", 1, 1, 88200, {22050, 44100, 100000}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* vip = Arrangement(c.what, 2, 44100, 441000);
+    ASSERT_NE(vip, nullptr);
+    SampleInfo* track = GetTrackByIndex(vip, c.track);
+    SampleInfo* other = GetTrackByIndex(vip, 1 - c.track);
+    PlayListEntry* stretched = projecttest::PlaceObject(track, wave_, 0, 44100);
+    PlayListEntry* later = projecttest::PlaceObject(track, wave_, 88200, 132300);
+    PlayListEntry* beside = projecttest::PlaceObject(other, wave_, 50000, 60000);
+    ASSERT_TRUE(stretched && later && beside);
+    for (const int64_t at : {22050, 44100, 100000}) {
+      MarkerListEntry* m = CreateMarkerListEntry();
+      ASSERT_NE(m, nullptr);
+      m->ml_Kind = kEntryMarker;
+      m->ml_Position = m->ml_End = at;
+      ListAddTail(&vip->pi_Markers[0], &m->node, &vip->pi_MarkerCount[0], kListIndexLists);
+    }
+    SetObjectStretchFactor(vip, stretched, 0.5, c.flags);
+    EXPECT_EQ(stretched->ple_StartZeit, 0);
+    EXPECT_EQ(stretched->ple_EndZeit, 88200) << "twice as long";
+    EXPECT_EQ(later->ple_StartZeit, c.laterStart);
+    EXPECT_EQ(later->ple_EndZeit - later->ple_StartZeit, 44100) << "moved, not stretched";
+    EXPECT_EQ(beside->ple_StartZeit, 50000) << "another track's object stays";
+    std::vector<int64_t> markers;
+    for (const MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&vip->pi_Markers[0]); m; m = ListNextAs(m))
+      markers.push_back(m->ml_Position);
+    EXPECT_EQ(markers, c.markers);
+  }
 }
 
 }  // namespace
