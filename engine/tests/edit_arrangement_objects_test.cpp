@@ -19,6 +19,9 @@
 #include "engine/edit/arr_hooks.h"
 #include "engine/edit/arr_objects.h"
 #include "engine/edit/arr_undo.h"
+#include "engine/services/settings_flags.h"
+#include "engine/playback/object_limits.h"
+#include "engine/edit/object_rules.h"
 #include "engine/playback/object_positions.h"
 #include "engine/project/objects.h"
 #include "engine/project/undo.h"
@@ -718,6 +721,43 @@ TEST_F(ArrangementObjectsTest, AStretchWithRippleMovesTheLaterObjectsOfItsTrackO
       markers.push_back(m->ml_Position);
     EXPECT_EQ(markers, c.markers);
   }
+}
+
+
+// The question before a ripple over locked objects: asked, in the
+// program's words, only when a locked object lies at or after the edit
+// and the lock options make locks hold moves; with the option to keep
+// locked objects without asking they stay, unasked.
+TEST_F(ArrangementObjectsTest, TheLockedObjectQuestionComesOnlyForALockThatHoldsMoves) {
+  const uint32_t flags1 = GetSettingsFlags(1), flags8 = GetSettingsFlags(8);
+  PlayListEntry* locked = projecttest::PlaceObject(GetTrackByIndex(vip_, 0), wave_, 50000, 60000);
+  ASSERT_NE(locked, nullptr);
+  locked->ple_Flags |= kObjFlagLocked;
+  struct Case {
+    const char* what;
+    bool shiftLock, unasked;
+    int64_t position;
+    int button;  // the button pressed when asked, -1 not asked
+    int expected;
+  } cases[] = {
+      {"in the way, kept in place", true, false, 40000, 2, kLockedKeep},
+      {"in the way, the lock ignored", true, false, 40000, 1, kLockedIgnore},
+      {"in the way, nothing moved", true, false, 50000, 0, kLockedDoNotMove},
+      {"kept without asking", true, true, 40000, -1, kLockedKeep},
+      {"locks do not hold moves", false, false, 40000, -1, kLockedNone},
+      {"the lock before the edit", true, false, 55000, -1, kLockedNone},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetSettingsFlags(1, c.shiftLock ? flags1 | kFlagsMoveLocks : flags1 & ~kFlagsMoveLocks);
+    SetSettingsFlags(8, c.unasked ? flags8 | kFlags8KeepLockedUnasked : flags8 & ~kFlags8KeepLockedUnasked);
+    bridge_->bridge.ClearQuestions();
+    if (c.button >= 0) bridge_->bridge.QueueRequesterAnswer(c.button);
+    EXPECT_EQ(AskLockedObjects(vip_, -1, -1, c.position, 0), c.expected);
+    EXPECT_EQ(Messages(), c.button >= 0 ? std::vector<std::string>{kLockedObjectsQuestion} : std::vector<std::string>{});
+  }
+  SetSettingsFlags(1, flags1);
+  SetSettingsFlags(8, flags8);
 }
 
 }  // namespace
