@@ -38,6 +38,8 @@
 #include "engine/project/clip_level_mark.h"
 #include "engine/project/project_shell.h"
 #include "engine/core/runtime.h"
+#include "engine/edit/arr_undo.h"
+#include "engine/edit/fx_kinds.h"
 
 namespace rx {
 
@@ -688,7 +690,17 @@ bool ObjectHasActiveEffects(ProjektInfo* /*project*/, PlayListEntry* object) {
 }
 
 void TakeAudioFXUndoStep() {
-  if (ProjektInfo* p = GetAudioFXRackState().project) (void)CreateUndoProjekt(p, 0, 0, 0, 0);
+  ProjektInfo* p = GetAudioFXRackState().project;
+  if (p == nullptr) return;
+  if (p->pi_Kind != kProjektVirtual) {
+    (void)CreateUndoProjekt(p, 0, 0, 0, 0);
+    return;
+  }
+  // The page's edits are effect edits, and the history names them so. The
+  // step taken when the page bound the object is replaced by the one its
+  // OK takes (and by a chain loaded meanwhile): one step, holding what the
+  // user kept, so that Redo after Undo gives the edits back.
+  (void)RecordArrangementStep(p, {kFxUndoTextEffect, "Effect"}, kAudioFXPageMergeKey);
 }
 
 bool AudioFXPageHasChain() {
@@ -815,6 +827,7 @@ ObjectSectionControls::Hooks& GetObjectSectionHooks() {
     h.playing = [] { return IsPlaybackRunning(); };
     h.nowMs = [] { return static_cast<uint32_t>(::GetTickCount()); };
     h.setMenuKind = [](int kind) { SetAudioFXPageMenuKind(kind); };
+    h.keepEdits = [] { TakeAudioFXUndoStep(); };
     return h;
   }();
   return hooks;

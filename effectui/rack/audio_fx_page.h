@@ -273,7 +273,10 @@ void CloseObjectAudioFXPage();
 [[nodiscard]] CAudioFXPage* FindAudioFXPage(int index);
 [[nodiscard]] bool IsAudioFXPageObject(ProjektInfo* project, PlayListEntry* object);
 [[nodiscard]] bool ObjectHasActiveEffects(ProjektInfo* project, PlayListEntry* object);
+// An undo step of the shown project ("Effect" for an arrangement; the
+// steps an object page takes while it is open are one).
 void TakeAudioFXUndoStep();
+inline constexpr int32_t kAudioFXPageMergeKey = 12;
 [[nodiscard]] bool AudioFXPageHasChain();
 void ClearObjectEditorMarks(ProjektInfo* project);
 void ShowMarkedObjectInPage(ProjektInfo* project);

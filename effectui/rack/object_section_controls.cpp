@@ -104,9 +104,11 @@ void SetObjectResampleFactor(ProjektInfo* project, PlayListEntry* object, double
   // Speed and pitch move together: the object's tempo effect must play the
   // source r times as fast, not only the object's length shrink, or the
   // mix cuts the source short at its old speed and the pitch stays.
+  // The length is this function's to change, once: the later objects of
+  // the track follow the object's end by as much as it moved.
   (void)SetObjectTempoPitch(object, static_cast<float>(r), static_cast<float>(PitchRatioToSemitones(r)),
-                            kTempoOptCreate);
-  SetObjectStretchFactor(project, object, r, 17);
+                            kTempoOptCreate | kTempoOptKeepLength);
+  SetObjectStretchFactor(project, object, r, kStretchRippleTrack | 1);
 }
 
 int ResampleFaderPosOfFactor(double factor) {
@@ -449,6 +451,7 @@ bool ObjectSectionControls::OnCommand(int id, UINT code) {
       break;
     case kOkBtn:
     case kCloseBtn:
+      if (hooks_.keepEdits) hooks_.keepEdits();
       StartSlide(2);
       break;
     case kCancelBtn:
@@ -479,7 +482,17 @@ bool ObjectSectionControls::OnCommand(int id, UINT code) {
 void ObjectSectionControls::Cancel() {
   if (!project_ || !object_) return;
   const PlayListEntry* backup = hooks_.backup ? hooks_.backup() : nullptr;
-  if (backup) (void)RestoreObjectFromBackup(project_, object_, backup);
+  const int64_t edited = object_->ple_EndZeit - object_->ple_StartZeit;
+  if (backup && RestoreObjectFromBackup(project_, object_, backup)) {
+    // A resample factor moved the later objects of the track with the
+    // object's end: they go back with its length.
+    const int64_t back = (object_->ple_EndZeit - object_->ple_StartZeit) - edited;
+    for (PlayListEntry* e = back != 0 ? ListNextAs(object_) : nullptr; e != nullptr; e = ListNextAs(e)) {
+      if (e->ple_Kind != kEntryObject) continue;
+      ShiftObject(e, back);
+      e->ple_Changed = 1;
+    }
+  }
   UpdateResampleDisplay(true);
   if (page_ && page_->GetSafeHwnd()) StartSlide(2);
 }

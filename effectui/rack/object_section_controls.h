@@ -125,6 +125,8 @@ class ObjectSectionControls {
     // The program-wide popup-menu kind that tells the main window whose
     // shared menu ids (34600..36399) a chosen item is.
     std::function<void(int kind)> setMenuKind;
+    // OK and Close: the edits are kept in the project's undo history.
+    std::function<void()> keepEdits;
   };
 
   ObjectSectionControls() = default;

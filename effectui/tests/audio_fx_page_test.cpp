@@ -31,6 +31,8 @@
 #include "platform/ui/testing/harness.h"
 #include "platform/ui/win/messages.h"
 #include "engine/project/clip_level_mark.h"
+#include "engine/edit/arr_undo.h"
+#include "engine/project/undo.h"
 
 namespace rx {
 namespace {
@@ -643,6 +645,34 @@ TEST_F(PageProgramHooks, TheSharedIdsAreLoadSaveItemsOnlyWhileTheProgramSaysSo) 
     EXPECT_EQ(log_, c.calls);
   }
   g_kind = 0;
+}
+
+// The object page's opening and its OK are one step of the history, named
+// as an effect edit: Undo takes the edit back and Redo gives it again.
+TEST_F(AudioFXPageTest, OkOnTheObjectPageLeavesOneEffectStepThatUndoAndRedoFollow) {
+  ProjektInfo* p = Project();
+  ASSERT_NE(ProjectPage(p), nullptr);
+  ASSERT_EQ(RecordArrangementStep(p, {508, "New project"}), true);
+  const uint32_t before = object_->ple_Gain;
+  const int32_t steps = p->pi_UndoCount;
+  ShowAudioFXPage(p, object_, 1, 1, -1);
+  CAudioFXPage* page = GetAudioFXPage(1);
+  ASSERT_NE(page, nullptr);
+  ASSERT_NE(page->Button(40634), nullptr);
+  object_->ple_Gain = before / 2;
+  page->SendMessage(WM_COMMAND, MAKEWPARAM(40634, BN_CLICKED), 0);
+  ASSERT_EQ(p->pi_UndoCount, steps + 1) << "opening and OK take one step";
+  const ProjektInfo* newest = ListFirstAs<ProjektInfo>(&p->pi_UndoList);
+  EXPECT_EQ(std::string(newest->pi_UndoName).substr(0, 7), "Effect\t") << newest->pi_UndoName;
+  auto gain = [p] {
+    const SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples);
+    const PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects);
+    return o != nullptr ? ResolveEntry(o)->ple_Gain : 0u;
+  };
+  (void)UndoProjektStep(p, 0);
+  EXPECT_EQ(gain(), before) << "Undo gives the object the gain it had before the page";
+  (void)RedoProjektStep(p);
+  EXPECT_EQ(gain(), before / 2) << "Redo gives the gain the page kept";
 }
 
 }  // namespace

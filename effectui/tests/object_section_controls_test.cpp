@@ -279,12 +279,16 @@ TEST_F(ObjectSection, CancelKeepsThePositionAndRestoresTheRest) {
   EXPECT_NE(first_->ple_Gain, 30000u);
   Command(Page(), int(kFirstResampleFactorItem) + 9);  // 2.0: half the speed, twice the length
   EXPECT_NEAR(double(first_->ple_EndZeit - first_->ple_StartZeit), 2.0 * length, 2.0);
+  const int64_t secondStart = 30000;
+  EXPECT_EQ(second_->ple_StartZeit - secondStart, first_->ple_EndZeit - first_->ple_StartZeit - length)
+      << "the later object of the track moves with the object's end";
   ShiftObject(first_, 5000);
   first_->ple_Colour = 0x123456;
 
   Command(Page(), C::kCancelBtn);
   EXPECT_EQ(first_->ple_StartZeit, 6000);
   EXPECT_EQ(first_->ple_EndZeit, 6000 + length);
+  EXPECT_EQ(second_->ple_StartZeit, secondStart) << "the later object goes back with the object's length";
   EXPECT_EQ(first_->ple_Gain, 30000u);
   EXPECT_FLOAT_EQ(first_->ple_Stretch, 1.0f);
   EXPECT_EQ(first_->ple_Colour, backup_->ple_Colour);

@@ -11,6 +11,7 @@
 #include "engine/core/failure.h"
 #include "engine/mixing/mixer_services.h"
 #include "engine/mixing/track_mix.h"
+#include "engine/periphery/folders.h"
 #include "engine/project/projects.h"
 #include "engine/project/undo.h"
 #include "engine/project/undo_sharing.h"
@@ -129,6 +130,7 @@ bool MatchesSnapshot(const ProjektInfo* p, const ProjektInfo* s) {
   if (!SameMarkedRange(p->pi_RangeInfo, s->pi_RangeInfo)) return false;
   // So is the file tempo, which no step of its own takes either.
   if (!SameFileTempoAsSnapshot(p, s)) return false;
+  if (!periphery::SameOwnRecordFolder(p, s)) return false;
   for (int i = 0; i < 2; ++i) {
     if (!SameMarkers(&p->pi_Markers[i], p->pi_MarkerCount[i], &s->pi_Markers[i], s->pi_MarkerCount[i])) return false;
   }

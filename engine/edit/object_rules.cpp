@@ -7,7 +7,9 @@
 #include "engine/edit/arr_objects.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/playback/edit_mode.h"
+#include "engine/playback/object_limits.h"
 #include "engine/playback/object_positions.h"
+#include "engine/services/settings_flags.h"
 #include "engine/services/strings.h"
 #include "engine/services/view_edits.h"
 #include "engine/core/requesters.h"
@@ -40,13 +42,14 @@ int AskLockedObjects(ProjektInfo* project, int firstTrack, int lastTrack, int64_
   for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t && !inTheWay; t = ListNextAs(t), ++index) {
     if (firstTrack >= 0 && (index < firstTrack || index > lastTrack)) continue;
     for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o; o = ListNextAs(o)) {
-      if (o->ple_Kind == kEntryObject && (o->ple_Flags & kObjFlagLocked) && o->ple_StartZeit >= position) {
+      if (o->ple_Kind == kEntryObject && IsObjectMoveLocked(o) != 0 && o->ple_StartZeit >= position) {
         inTheWay = true;
         break;
       }
     }
   }
   if (!inTheWay) return kLockedNone;
+  if (SettingsFlag(8, kFlags8KeepLockedUnasked)) return kLockedKeep;
   CFourReq ask(kLockedObjectsQuestion, "Do not move.", "Ignore lock status", "Keep locked objects in place",
                ResString(21248, "Cancel"), 0);
   const int answer = ask.DoModal();

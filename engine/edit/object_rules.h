@@ -30,11 +30,13 @@ inline constexpr int kLockedDoNotMove = 1;   // edit without moving anything
 inline constexpr int kLockedCancel = 2;
 inline constexpr int kLockedIgnore = 5;      // locked objects move with the rest
 inline constexpr int kLockedKeep = 6;        // locked objects stay in place
-inline constexpr const char* kLockedObjectsQuestion =
-    "Locked objects lie behind the edit position.\nShould they move with the other objects?";
-// Asks, when an object locked against moving lies at or behind `position`
-// on the tracks first..last (-1: all tracks), what the ripple should do
-// with it. flags: unused, 0.
+inline constexpr const char* kLockedObjectsQuestion = "When moving, a conflict has ocured  with the locked object.";
+// Flags8: locked objects in the way stay in place without the question.
+inline constexpr uint32_t kFlags8KeepLockedUnasked = 0x80;
+// Asks, when an object locked against moving (its lock with the shift
+// lock of the lock options on) lies at or behind `position` on the tracks
+// first..last (-1: all tracks), what the ripple should do with it; with
+// kFlags8KeepLockedUnasked it stays without asking. flags: unused, 0.
 [[nodiscard]] int AskLockedObjects(ProjektInfo* project, int firstTrack, int lastTrack, int64_t position,
                                    uint32_t flags);
 

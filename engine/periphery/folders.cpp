@@ -175,6 +175,22 @@ void ForgetProjektFolders(const ProjektInfo* project) {
   g_recordFolders.erase(project);
 }
 
+void CopyOwnRecordFolder(const ProjektInfo* from, const ProjektInfo* to) {
+  if (from == nullptr || to == nullptr || from == to) return;
+  std::lock_guard<std::mutex> lock(g_mutex);
+  const auto it = g_recordFolders.find(from);
+  if (it == g_recordFolders.end()) g_recordFolders.erase(to);
+  else g_recordFolders[to] = it->second;
+}
+
+bool SameOwnRecordFolder(const ProjektInfo* a, const ProjektInfo* b) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  const auto x = g_recordFolders.find(a);
+  const auto y = g_recordFolders.find(b);
+  if (x == g_recordFolders.end() || y == g_recordFolders.end()) return x == g_recordFolders.end() && y == g_recordFolders.end();
+  return x->second == y->second;
+}
+
 int GetSaveFilterStringId(const ProjektInfo* project) {
   if (!project) return 21265;
   if (project->pi_Kind == kProjektVirtual) {

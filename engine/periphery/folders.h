@@ -29,6 +29,10 @@ void SetDefaultFolder(int kind, ProjektInfo* project, const std::string& path);
 bool HasOwnRecordFolder(const ProjektInfo* project);
 // Forgets what is kept for a project that closes.
 void ForgetProjektFolders(const ProjektInfo* project);
+// The arrangement's own record folder travels with its undo snapshots, as
+// its tracks do: `to` takes the one `from` keeps, or none when it keeps none.
+void CopyOwnRecordFolder(const ProjektInfo* from, const ProjektInfo* to);
+[[nodiscard]] bool SameOwnRecordFolder(const ProjektInfo* a, const ProjektInfo* b);
 
 // The string id of the filter for "save as" of the project.
 int GetSaveFilterStringId(const ProjektInfo* project);

@@ -243,7 +243,42 @@ void ApplyObjectSpeedFactor(PlayListEntry* o, int64_t value, uint32_t flags) {
   ApplyObjectSpeed(o, speed, keepSpeed);
 }
 
-void SetObjectStretchFactor(ProjektInfo* /*arrangement*/, PlayListEntry* o, double factor, uint32_t /*flags*/) {
+namespace {
+
+// The track of `arrangement` whose object list holds `o`, and its index.
+SampleInfo* TrackHolding(ProjektInfo* arrangement, const PlayListEntry* o, int* index) {
+  int i = 0;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&arrangement->pi_Samples); t != nullptr; t = ListNextAs(t), ++i) {
+    for (const PlayListEntry* e = ListFirstAs<PlayListEntry>(&t->si_Objects); e != nullptr; e = ListNextAs(e)) {
+      if (e != o) continue;
+      *index = i;
+      return t;
+    }
+  }
+  return nullptr;
+}
+
+// The markers of the first track follow its stretched object: those at or
+// after its old end by the change, those inside it in proportion.
+void StretchMarkers(ProjektInfo* arrangement, int64_t start, int64_t oldEnd, int64_t newEnd) {
+  const int64_t change = newEnd - oldEnd;
+  for (MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&arrangement->pi_Markers[0]); m != nullptr;
+       m = ListNextAs(m)) {
+    if (m->ml_Position >= oldEnd) {
+      m->ml_Position += change;
+      m->ml_End += change;
+    } else if (m->ml_Position > start && oldEnd > start) {
+      m->ml_Position = start + static_cast<int64_t>(static_cast<double>(m->ml_Position - start) *
+                                                        static_cast<double>(newEnd - start) /
+                                                        static_cast<double>(oldEnd - start) +
+                                                    0.5);
+    }
+  }
+}
+
+}  // namespace
+
+void SetObjectStretchFactor(ProjektInfo* arrangement, PlayListEntry* o, double factor, uint32_t flags) {
   if (o == nullptr || !(factor > 0.0) || !std::isfinite(factor)) return;
   // The new length is made from the window in source samples. An object
   // placed by an import has only its offsets yet: without working the
@@ -252,7 +287,22 @@ void SetObjectStretchFactor(ProjektInfo* /*arrangement*/, PlayListEntry* o, doub
     SyncSourceInSamples(o);
     SyncSourceOutSamples(o);
   }
+  const int64_t oldEnd = o->ple_EndZeit;
   ApplyObjectSpeed(o, factor, false);
+  // Ripple on the track: what follows the object on its track keeps its
+  // distance to the object's end, as if the object had always been this
+  // long; objects on other tracks stay where they are.
+  if ((flags & kStretchRippleTrack) == 0 || arrangement == nullptr) return;
+  const int64_t change = o->ple_EndZeit - oldEnd;
+  int index = -1;
+  if (change == 0 || TrackHolding(arrangement, o, &index) == nullptr) return;
+  for (PlayListEntry* e = ListNextAs(o); e != nullptr; e = ListNextAs(e)) {
+    if (e->ple_Kind != kEntryObject) continue;
+    ShiftObject(e, change);
+    e->ple_Changed = 1;
+  }
+  o->ple_Changed = 1;
+  if (index == 0) StretchMarkers(arrangement, o->ple_StartZeit, oldEnd, o->ple_EndZeit);
 }
 
 // ---- fades ---------------------------------------------------------------------------------

@@ -66,8 +66,11 @@ void TrimObjectTailKeepEnd(PlayListEntry* object, int64_t delta);
 void ApplyObjectSpeedFactor(PlayListEntry* object, int64_t value, uint32_t flags);
 // The object's stretch factor set to `factor` (source samples per project
 // sample) with the length that follows from it; the start stays. Flags: 1
-// always, 16 when the arrangement's length follows its first track (the
-// caller sets that length). Nothing for a factor that is not above 0.
+// always; with kStretchRippleTrack the later objects of its track move by
+// the change of its length, and on the first track the markers follow (those
+// after it move, those inside it keep their place in proportion). The
+// arrangement's length is the caller's. Nothing for a factor not above 0.
+inline constexpr uint32_t kStretchRippleTrack = 16;
 void SetObjectStretchFactor(ProjektInfo* arrangement, PlayListEntry* object, double factor, uint32_t flags);
 // The two program-wide factors of a speed drag (1.0 when none runs).
 void SetSpeedDragFactors(double dragFactor, double referenceFactor);

@@ -647,6 +647,7 @@ void DeleteUndoProjekt(ProjektInfo* snapshot, ProjektInfo* project, int listInde
   if (project != nullptr) ListRemove(&snapshot->node, &project->pi_UndoCount, listIndex);
   WaveLinks().erase(snapshot);
   ForgetFileTempoOf(snapshot);
+  periphery::ForgetProjektFolders(snapshot);
   FreeProjektBlocks(snapshot);
   FreeRecord(snapshot, mem::kProjekt);
 }
@@ -765,6 +766,7 @@ ProjektInfo* CreateUndoProjekt(ProjektInfo* project, int textId, uint32_t flags,
   s->pi_TimeSigDen = project->pi_TimeSigDen;
   s->pi_Tempo = project->pi_Tempo;
   StoreFileTempoInSnapshot(project, s);
+  periphery::CopyOwnRecordFolder(project, s);
   s->pi_SamplesPerBeat = project->pi_SamplesPerBeat;
   s->pi_TicksPerQuarter = project->pi_TicksPerQuarter;
   s->pi_Displays = project->pi_Displays;

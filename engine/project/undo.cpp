@@ -12,6 +12,7 @@
 #include "engine/mixing/mixer_services.h"
 #include "engine/mixing/output_routing.h"
 #include "engine/mixing/track_mix.h"
+#include "engine/periphery/folders.h"
 #include "engine/project/projects.h"
 #include "engine/project/undo_sharing.h"
 #include "engine/services/mix_state.h"
@@ -313,6 +314,9 @@ int ApplyUndoSnapshot(ProjektInfo* project, int towardsNewer) {
   // The file tempo the step changed (a view's wave writes it into the
   // file) goes back with the markers.
   ApplyFileTempoOfSnapshot(project, snap);
+  // So does the record folder the track dialog gave the arrangement: it is
+  // kept beside the project, not in its tracks.
+  periphery::CopyOwnRecordFolder(snap, project);
   project->pi_TicksPerQuarter = snap->pi_TicksPerQuarter;
   project->pi_ChangeCount = snap->pi_ChangeCount;
   project->pi_Rate = snap->pi_Rate;

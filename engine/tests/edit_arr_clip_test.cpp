@@ -18,11 +18,13 @@
 #include "engine/edit/clip_paste.h"
 #include "engine/edit/wave_edits.h"
 #include "engine/playback/edit_mode.h"
+#include "engine/playback/object_limits.h"
 #include "engine/playback/object_positions.h"
 #include "engine/project/objects.h"
 #include "engine/project/tempprojects.h"
 #include "engine/project/undo.h"
 #include "engine/services/project_engine.h"
+#include "engine/services/settings_flags.h"
 #include "engine/tests/project_test_util.h"
 #include "engine/project/project_io.h"
 #include "platform/testing/expect_failure.h"
@@ -189,6 +191,9 @@ TEST_F(ArrClipTest, LockedObjectsAskBeforeARippleAndTheSettingComesBack) {
       {"keep locked objects in place", 2, 1, 20 * s, 13 * s},
       {"cancel: nothing changes", 3, 0, 20 * s, 12 * s},
   };
+  // Locks hold moves, as the lock options have it unless the user says not.
+  const uint32_t flags1 = GetSettingsFlags(1);
+  SetSettingsFlags(1, flags1 | kFlagsMoveLocks);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Fresh();
@@ -205,6 +210,7 @@ TEST_F(ArrClipTest, LockedObjectsAskBeforeARippleAndTheSettingComesBack) {
     EXPECT_EQ(free->ple_StartZeit, c.freeStart);
     EXPECT_EQ(GetArrangementEditSettings().ripple, 0x5u);
   }
+  SetSettingsFlags(1, flags1);
 }
 
 TEST_F(ArrClipTest, WholeTracksThatAreAllTracksAreRefusedAndAMonoPairStaysAPair) {

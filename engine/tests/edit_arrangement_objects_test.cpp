@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "effects/framework/audio_effect.h"
+#include "engine/core/locks.h"
 #include "engine/core/pools.h"
 #include "engine/edit/arr_commands.h"
 #include "engine/edit/arr_copies.h"
@@ -18,6 +19,9 @@
 #include "engine/edit/arr_hooks.h"
 #include "engine/edit/arr_objects.h"
 #include "engine/edit/arr_undo.h"
+#include "engine/services/settings_flags.h"
+#include "engine/playback/object_limits.h"
+#include "engine/edit/object_rules.h"
 #include "engine/playback/object_positions.h"
 #include "engine/project/objects.h"
 #include "engine/project/undo.h"
@@ -25,6 +29,7 @@
 #include "engine/services/project_engine.h"
 #include "engine/tests/project_test_util.h"
 #include "engine/mixing/plugin_chain.h"
+#include "engine/mixing/track_mix.h"
 #include "platform/testing/expect_failure.h"
 #include "platform/base/profile.h"
 #include "engine/edit/crossfade_presets.h"
@@ -669,6 +674,90 @@ TEST_F(ArrangementObjectsTest, WithUndoOffOneSnapshotStillCarriesAFailureBack) {
   EXPECT_EQ(DuplicateWithTwoEntriesLeft(), 0);
   EXPECT_EQ(Dump(vip_), before);
   EXPECT_EQ(vip_->pi_UndoCount, 1);
+}
+
+// A stretched object's ripple: the later objects of its track move by the
+// change of its length, objects on other tracks stay; on the first track
+// the markers follow (after the object by the change, inside it in
+// proportion), on another track they stay. Without the ripple flag only
+// the object changes.
+TEST_F(ArrangementObjectsTest, AStretchWithRippleMovesTheLaterObjectsOfItsTrackOnly) {
+  struct Case {
+    const char* what;
+    int track;
+    uint32_t flags;
+    int64_t laterStart;                 // the later object of the track, from 88200
+    std::vector<int64_t> markers;       // from 22050, 44100 and 100000
+  } cases[] = {
+      {"second track, ripple", 1, 17, 132300, {22050, 44100, 100000}},
+      {"first track, ripple", 0, 17, 132300, {44100, 88200, 144100}},
+      {"second track, no ripple", 1, 1, 88200, {22050, 44100, 100000}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* vip = Arrangement(c.what, 2, 44100, 441000);
+    ASSERT_NE(vip, nullptr);
+    SampleInfo* track = GetTrackByIndex(vip, c.track);
+    SampleInfo* other = GetTrackByIndex(vip, 1 - c.track);
+    PlayListEntry* stretched = projecttest::PlaceObject(track, wave_, 0, 44100);
+    PlayListEntry* later = projecttest::PlaceObject(track, wave_, 88200, 132300);
+    PlayListEntry* beside = projecttest::PlaceObject(other, wave_, 50000, 60000);
+    ASSERT_TRUE(stretched && later && beside);
+    for (const int64_t at : {22050, 44100, 100000}) {
+      MarkerListEntry* m = CreateMarkerListEntry();
+      ASSERT_NE(m, nullptr);
+      m->ml_Kind = kEntryMarker;
+      m->ml_Position = m->ml_End = at;
+      ListAddTail(&vip->pi_Markers[0], &m->node, &vip->pi_MarkerCount[0], kListIndexLists);
+    }
+    SetObjectStretchFactor(vip, stretched, 0.5, c.flags);
+    EXPECT_EQ(stretched->ple_StartZeit, 0);
+    EXPECT_EQ(stretched->ple_EndZeit, 88200) << "twice as long";
+    EXPECT_EQ(later->ple_StartZeit, c.laterStart);
+    EXPECT_EQ(later->ple_EndZeit - later->ple_StartZeit, 44100) << "moved, not stretched";
+    EXPECT_EQ(beside->ple_StartZeit, 50000) << "another track's object stays";
+    std::vector<int64_t> markers;
+    for (const MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&vip->pi_Markers[0]); m; m = ListNextAs(m))
+      markers.push_back(m->ml_Position);
+    EXPECT_EQ(markers, c.markers);
+  }
+}
+
+
+// The question before a ripple over locked objects: asked, in the
+// program's words, only when a locked object lies at or after the edit
+// and the lock options make locks hold moves; with the option to keep
+// locked objects without asking they stay, unasked.
+TEST_F(ArrangementObjectsTest, TheLockedObjectQuestionComesOnlyForALockThatHoldsMoves) {
+  const uint32_t flags1 = GetSettingsFlags(1), flags8 = GetSettingsFlags(8);
+  PlayListEntry* locked = projecttest::PlaceObject(GetTrackByIndex(vip_, 0), wave_, 50000, 60000);
+  ASSERT_NE(locked, nullptr);
+  locked->ple_Flags |= kObjFlagLocked;
+  struct Case {
+    const char* what;
+    bool shiftLock, unasked;
+    int64_t position;
+    int button;  // the button pressed when asked, -1 not asked
+    int expected;
+  } cases[] = {
+      {"in the way, kept in place", true, false, 40000, 2, kLockedKeep},
+      {"in the way, the lock ignored", true, false, 40000, 1, kLockedIgnore},
+      {"in the way, nothing moved", true, false, 50000, 0, kLockedDoNotMove},
+      {"kept without asking", true, true, 40000, -1, kLockedKeep},
+      {"locks do not hold moves", false, false, 40000, -1, kLockedNone},
+      {"the lock before the edit", true, false, 55000, -1, kLockedNone},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetSettingsFlags(1, c.shiftLock ? flags1 | kFlagsMoveLocks : flags1 & ~kFlagsMoveLocks);
+    SetSettingsFlags(8, c.unasked ? flags8 | kFlags8KeepLockedUnasked : flags8 & ~kFlags8KeepLockedUnasked);
+    bridge_->bridge.ClearQuestions();
+    if (c.button >= 0) bridge_->bridge.QueueRequesterAnswer(c.button);
+    EXPECT_EQ(AskLockedObjects(vip_, -1, -1, c.position, 0), c.expected);
+    EXPECT_EQ(Messages(), c.button >= 0 ? std::vector<std::string>{kLockedObjectsQuestion} : std::vector<std::string>{});
+  }
+  SetSettingsFlags(1, flags1);
+  SetSettingsFlags(8, flags8);
 }
 
 }  // namespace

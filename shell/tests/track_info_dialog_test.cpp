@@ -32,6 +32,7 @@ namespace rx {
 namespace {
 
 constexpr uint32_t kCmdUndo = 32968;
+constexpr uint32_t kCmdRedo = 32969;
 enum : int {
   kName = 243, kRecordFile = 123, kRecordFolder = 124, kLinked = 248, kPrevious = 535, kNext = 534,
   kNextOutput = 467, kNextInput = 468, kNextBoth = 469, kNameEdit = 101,
@@ -492,7 +493,7 @@ TEST_F(TrackInfoTest, RenameGivesEverySelectedObjectTheNameInOneUndoStep) {
 // The record name, the RAM switch and the record folder reach the track
 // as they are typed; each of them alone still makes OK a change of the
 // project (the save question on exit asks for it) with an undo step that
-// gives the record name and the switch back, and Cancel puts each back.
+// gives each of them back (Redo each again), and Cancel puts each back.
 TEST_F(TrackInfoTest, EachRecordFieldAloneIsAChangeOnOkAndCancelPutsItBack) {
   const std::string writable = (std::filesystem::temp_directory_path() / ("rx-ti-alone-" + std::to_string(getpid()))).string();
   std::filesystem::create_directories(writable);
@@ -505,14 +506,13 @@ TEST_F(TrackInfoTest, EachRecordFieldAloneIsAChangeOnOkAndCancelPutsItBack) {
   struct Case {
     const char* what;
     std::function<void(HWND)> set;
-    bool undoneByUndo;  // the undo snapshot holds it
   };
   const Case cases[] = {
-      {"the record name, left", [](HWND h) { Type(h, kRecordFile, "New take"); Leave(h, kRecordFile); }, true},
+      {"the record name, left", [](HWND h) { Type(h, kRecordFile, "New take"); Leave(h, kRecordFile); }},
       {"the record name, OK in the field",
-       [](HWND h) { Type(h, kRecordFile, "Other"); ::SetFocus(::GetDlgItem(h, kRecordFile)); }, true},
-      {"the RAM switch", [](HWND h) { ::CheckDlgButton(h, 252, BST_CHECKED); Click(h, 252); }, true},
-      {"the record folder", [&](HWND h) { Type(h, kRecordFolder, writable.c_str()); Leave(h, kRecordFolder); }, false},
+       [](HWND h) { Type(h, kRecordFile, "Other"); ::SetFocus(::GetDlgItem(h, kRecordFile)); }},
+      {"the RAM switch", [](HWND h) { ::CheckDlgButton(h, 252, BST_CHECKED); Click(h, 252); }},
+      {"the record folder", [&](HWND h) { Type(h, kRecordFolder, writable.c_str()); Leave(h, kRecordFolder); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -532,14 +532,22 @@ TEST_F(TrackInfoTest, EachRecordFieldAloneIsAChangeOnOkAndCancelPutsItBack) {
     }));
     EXPECT_TRUE(name() != "Old.HDP" || ram() || folder() != folderBefore) << "OK kept nothing";
     EXPECT_GT(arr_->pi_ChangeCount, changes) << "the project is not marked changed";
-    if (c.undoneByUndo) {
-      Send(kCmdUndo);
-      EXPECT_EQ(name(), "Old.HDP") << "Undo did not give the record name back";
-      EXPECT_FALSE(ram());
-    } else {
-      // Not in the snapshot: put back by hand for the next case.
-      periphery::ForgetProjektFolders(arr_);
-    }
+    // Undo gives every record field back, the arrangement's folder too
+    // (it is kept beside the tracks), and Redo what OK kept.
+    const std::string keptName = name(), keptFolder = folder();
+    const bool keptRam = ram(), keptOwn = periphery::HasOwnRecordFolder(arr_);
+    Send(kCmdUndo);
+    EXPECT_EQ(name(), "Old.HDP") << "Undo did not give the record name back";
+    EXPECT_FALSE(ram());
+    EXPECT_EQ(folder(), folderBefore) << "Undo did not give the record folder back";
+    EXPECT_EQ(periphery::HasOwnRecordFolder(arr_), ownBefore);
+    Send(kCmdRedo);
+    EXPECT_EQ(name(), keptName) << "Redo did not give the record name again";
+    EXPECT_EQ(ram(), keptRam);
+    EXPECT_EQ(folder(), keptFolder) << "Redo did not give the record folder again";
+    EXPECT_EQ(periphery::HasOwnRecordFolder(arr_), keptOwn);
+    Send(kCmdUndo);
+    EXPECT_EQ(folder(), folderBefore);
     std::snprintf(Track(1)->si_RecordFileName, sizeof Track(1)->si_RecordFileName, "Old.HDP");
     Track(1)->si_MixFlags &= ~kTrackMemoryRecord;
   }
