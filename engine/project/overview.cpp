@@ -26,12 +26,15 @@ namespace {
 using Extremes = OverviewExtremes;
 inline float DropTiny(float v) { return DropTinyOverviewValue(v); }
 
+// A mono float sample's peak is its largest magnitude; any other's is held
+// to the format's full scale below zero.
+inline float PeakFrom(const Extremes& e, float maxValue, bool monoFloat) {
+  if (monoFloat) return std::max(e.hi, -e.lo);
+  return std::max(e.hi, std::min(-e.lo, maxValue));
+}
+
 float PeakOf(const Extremes& e, const SampleInfo* s, bool monoFloat) {
-  if (s->si_Width == 4) {
-    if (monoFloat) return std::max(e.hi, -e.lo);
-    return std::max(e.hi, std::min(-e.lo, static_cast<float>(s->si_MaxValue)));
-  }
-  return std::max(e.hi, std::min(-e.lo, static_cast<float>(s->si_MaxValue)));
+  return PeakFrom(e, static_cast<float>(s->si_MaxValue), monoFloat && s->si_Width == 4);
 }
 
 std::string ReplaceExtension(const std::string& path, const std::string& ext) {
@@ -216,10 +219,19 @@ void FirstLevelBuilder::Add(const uint8_t* values, int64_t bytes) {
   if (inBlock_ == 0) {
     constexpr int64_t kRun = 64;
     Extremes x[kRun * 2];
+    float peaks[kRun * 2];
+    const float maxValue = static_cast<float>(sample_->si_MaxValue);
+    const bool monoFloat = monoFloat_ && w == 4;
     while (n - i >= blockValues) {
       const int64_t blocks = std::min(kRun, (n - i) / blockValues);
+      const int64_t count = blocks * channels_;
       ScanOverviewBlocks(values + i * w, blocks, w, channels_, monoFloat_, x);
-      for (int64_t k = 0; k < blocks * channels_; ++k) Emit(PeakOf(x[k], sample_, monoFloat_));
+      for (int64_t k = 0; k < count; ++k) peaks[k] = PeakFrom(x[k], maxValue, monoFloat);
+      if (grow_) {
+        for (int64_t k = 0; k < count; ++k) Emit(peaks[k]);
+      } else {
+        for (int64_t k = 0; k < count; ++k) WriteVPointerSample(out_, peaks[k]);
+      }
       i += blocks * blockValues;
     }
   }
