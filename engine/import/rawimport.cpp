@@ -27,6 +27,7 @@
 #include "engine/storage/progress.h"
 #include "engine/storage/projectpaths.h"
 #include "platform/base/files.h"
+#include "platform/base/threads.h"
 #include "engine/import/import_hooks.h"
 #include "engine/project/project_shell.h"
 #include "engine/core/runtime.h"
@@ -126,6 +127,10 @@ int32_t AskImportFormat(int32_t* rate) {
   return word;
 }
 
+bool ImportWritesOnOwnThread(const SampleInfo* sample) {
+  return sample != nullptr && !IsMemorySample(sample) && platform::UsableProcessorCount() > 1;
+}
+
 int ReadRawSampleData(ProjektInfo* project, SampleInfo* sample, MmioHandle handle,
                       const std::string& /*path*/, int conversion, FirstLevelBuilder* overview) {
   if (sample == nullptr || handle == nullptr) return 0;
@@ -140,7 +145,7 @@ int ReadRawSampleData(ProjektInfo* project, SampleInfo* sample, MmioHandle handl
                        [sample](int64_t at, const uint8_t* data, int64_t bytes) {
                          return WriteSampleValues(sample, at, data, bytes);
                        },
-                       !memory);
+                       ImportWritesOnOwnThread(sample));
   StartProgress(0, total, 21319, 0, 0, 0);
   bool ok = true;
   int64_t pos = 0;
@@ -201,7 +206,7 @@ int Read24BitSampleData(SampleInfo* sample, MmioHandle handle, const std::string
                        [sample](int64_t at, const uint8_t* data, int64_t bytes) {
                          return WriteSampleValues(sample, at, data, bytes);
                        },
-                       !IsMemorySample(sample));
+                       ImportWritesOnOwnThread(sample));
   StartProgress(0, values, 21319, 0, 0, 0);
   bool ok = true;
   int64_t v = 0;
