@@ -252,7 +252,8 @@ int main() {
   if (haveSox && Wanted("sox")) {
     steps.emplace_back(Step{"sox (16-bit)", shell("sox -V1 " + Quoted(src) + " " + Quoted(copy)), removeCopy});
     if (projectFloat != nullptr) {
-      steps.emplace_back(Step{"sox -b 24", shell("sox -V1 " + Quoted(srcFloat) + " -b 24 " + Quoted(copy)), removeCopy});
+      steps.emplace_back(
+          Step{"sox -b 24", shell("sox -V1 " + Quoted(srcFloat) + " -b 24 " + Quoted(copy)), removeCopy});
     }
   }
   if (project16 != nullptr) {

@@ -232,8 +232,8 @@ int Read24BitSampleData(SampleInfo* sample, MmioHandle handle, const std::string
       }
     }
     uint8_t* out = buf + 4 * (v - runStart);
-    Packed24ToFloat(in.data() + 3 * (v - runStart), reinterpret_cast<float*>(out), static_cast<size_t>(n), littleEndian,
-                    bits == 20 ? 16.0f : 1.0f);
+    Packed24ToFloat(in.data() + 3 * (v - runStart), reinterpret_cast<float*>(out), static_cast<size_t>(n),
+                    littleEndian, bits == 20 ? 16.0f : 1.0f);
     if (overview != nullptr) overview->Add(out, n * 4);
     if (v + n - runStart == runValues || v + n == values) {
       ring.Submit(runStart * 4, (v + n - runStart) * 4);
