@@ -36,11 +36,11 @@ std::vector<OverviewExtremes> Scan(OverviewScanPath path, const uint8_t* p, int6
   return out;
 }
 
-enum class Fill { kRamp, kAllPositive, kAllNegative, kSilence, kSpecials, kNaNTail };
+enum class Fill { kRamp, kAllPositive, kAllNegative, kSilence, kOddFloats, kNaNTail };
 
 // `values` values of `width` bytes: a pseudo-random ramp with the format's
 // extremes moved through the lanes (block b holds them at b mod 67 and
-// 130 - b mod 61), or one of the special fills. kNaNTail: the ramp with NaN
+// 130 - b mod 61), or one of the other fills. kNaNTail: the ramp with NaN
 // in the last quarter of every 256 values, after every extreme of every
 // lane, where a comparison taking the NaN would lose them.
 std::vector<uint8_t> Values(int width, int64_t values, Fill fill, uint32_t seed) {
@@ -50,7 +50,7 @@ std::vector<uint8_t> Values(int width, int64_t values, Fill fill, uint32_t seed)
     r = r * 1664525u + 1013904223u;
     return r >> 8;
   };
-  const float specials[] = {std::numeric_limits<float>::quiet_NaN(),
+  const float oddFloats[] = {std::numeric_limits<float>::quiet_NaN(),
                             -std::numeric_limits<float>::quiet_NaN(),
                             std::numeric_limits<float>::infinity(),
                             -std::numeric_limits<float>::infinity(),
@@ -86,7 +86,7 @@ std::vector<uint8_t> Values(int width, int64_t values, Fill fill, uint32_t seed)
       std::memcpy(p, &v, 2);
     } else {
       float v = static_cast<float>(k) / 32768.0f;
-      if (fill == Fill::kSpecials) v = specials[next() % std::size(specials)] * ((next() & 1) ? 1.0f : 0.5f);
+      if (fill == Fill::kOddFloats) v = oddFloats[next() % std::size(oddFloats)] * ((next() & 1) ? 1.0f : 0.5f);
       if (fill == Fill::kSilence) v = (i & 1) ? -0.0f : 1e-12f;
       if ((fill == Fill::kRamp || fill == Fill::kNaNTail) && high) v = 1.0f;
       if ((fill == Fill::kRamp || fill == Fill::kNaNTail) && low) v = -1.0f;
@@ -117,8 +117,8 @@ TEST(OverviewScan, EveryVectorBuildGivesThePlainBuildsExtremes) {
       {"16 stereo silence", 2, 2, false, Fill::kSilence},
       {"float mono", 4, 1, true, Fill::kRamp},
       {"float stereo", 4, 2, false, Fill::kRamp},
-      {"float mono specials", 4, 1, true, Fill::kSpecials},
-      {"float stereo specials", 4, 2, false, Fill::kSpecials},
+      {"float mono odd floats", 4, 1, true, Fill::kOddFloats},
+      {"float stereo odd floats", 4, 2, false, Fill::kOddFloats},
       {"float mono NaN after the extremes", 4, 1, true, Fill::kNaNTail},
       {"float stereo NaN after the extremes", 4, 2, false, Fill::kNaNTail},
       {"float mono silence", 4, 1, true, Fill::kSilence},
