@@ -4,13 +4,24 @@
 // `sox` doing the same conversion.
 //
 //   import_bench          RX_BENCH_MB=1024 (file size), RX_BENCH_DIR=$TMPDIR or /tmp,
-//                         RX_BENCH_REPEATS=3
+//                         RX_BENCH_REPEATS=5, RX_BENCH_STEPS=dd,cp,import,sox,export
+//                         (the steps to time; dd always),
+//                         RX_BENCH_SCAN=plain|sse2|avx2 (the overview scan's build)
 //
-// The source is written and flushed once before any timing; no timed step
+// Warm page cache for every step: the source is written, flushed and read
+// once before any timing, so that no step reads the disk. No timed step
 // syncs (a sync would also flush whatever the step before left dirty), but
 // the writes of each step are flushed, untimed, before the next one starts.
-// Prints min and median of each and the ratios of the medians. Everything it
-// writes lies in one folder that is removed at the end.
+// The steps take turns, one run of each per round, so that a machine whose
+// load changes while the benchmark runs slows all of them alike. Prints min
+// and median of the wall time and the median processor time (user and
+// system, the writer thread's and dd's included) of each, with the ratios
+// to dd (of the minimums, of the medians, the median of each round's own
+// ratio, and of the processor times); run it under `taskset -c 0` and `taskset -c 0,1` for one and two
+// cores. Everything it writes lies in one folder that is removed at the end.
+#include <sched.h>
+#include <strings.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,10 +32,12 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/import/exporter.h"
 #include "engine/import/rawimport.h"
+#include "engine/project/overview_scan.h"
 #include "engine/project/projects.h"
 #include "engine/project/tempprojects.h"
 #include "engine/storage/pagecache.h"
@@ -43,8 +56,8 @@ int64_t BenchBytes() {
 
 int Repeats() {
   const char* r = std::getenv("RX_BENCH_REPEATS");
-  const int n = r != nullptr ? std::atoi(r) : 3;
-  return n > 0 ? n : 3;
+  const int n = r != nullptr ? std::atoi(r) : 5;
+  return n > 0 ? n : 5;
 }
 
 std::string BenchDir() {
@@ -88,44 +101,97 @@ bool MakeWave(const std::string& path, int64_t dataBytes, bool floats) {
 
 std::string Quoted(const std::string& s) { return "'" + s + "'"; }
 
-struct Timing {
-  std::vector<double> seconds;
-  bool failed = false;
-  double Min() const { return seconds.empty() ? 0.0 : *std::min_element(seconds.begin(), seconds.end()); }
-  double Median() const {
-    if (seconds.empty()) return 0.0;
-    std::vector<double> v = seconds;
-    std::sort(v.begin(), v.end());
-    const size_t m = v.size() / 2;
-    return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2.0;
-  }
-};
-
-// Runs `step` `repeats` times; `after` (untimed) removes what it wrote.
-Timing Time(int repeats, const std::function<bool()>& step, const std::function<void()>& after) {
-  Timing t;
-  for (int i = 0; i < repeats && !t.failed; ++i) {
-    ::sync();
-    const auto start = Clock::now();
-    if (!step()) t.failed = true;
-    t.seconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
-    after();
-  }
-  return t;
+// Processor seconds of this process (all its threads) and of the children
+// it waited for.
+double CpuSeconds() {
+  auto sec = [](const struct rusage& u) {
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+  };
+  struct rusage self{}, children{};
+  ::getrusage(RUSAGE_SELF, &self);
+  ::getrusage(RUSAGE_CHILDREN, &children);
+  return sec(self) + sec(children);
 }
 
-void Print(const char* name, const Timing& t, double mb, const Timing* reference, const char* refName) {
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0.0;
+  std::sort(v.begin(), v.end());
+  const size_t m = v.size() / 2;
+  return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2.0;
+}
+
+struct Step {
+  Step(std::string n, std::function<bool()> r, std::function<void()> a)
+      : name(std::move(n)), run(std::move(r)), after(std::move(a)) {}
+  std::string name;
+  std::function<bool()> run;
+  std::function<void()> after;  // untimed: removes what the run wrote
+  std::vector<double> seconds, cpu;
+  bool failed = false;
+  double Min() const { return seconds.empty() ? 0.0 : *std::min_element(seconds.begin(), seconds.end()); }
+  double MedianWall() const { return Median(seconds); }
+  double MedianCpu() const { return Median(cpu); }
+};
+
+void RunOnce(Step& s) {
+  if (s.failed) return;
+  ::sync();
+  const double cpu0 = CpuSeconds();
+  const auto start = Clock::now();
+  if (!s.run()) s.failed = true;
+  s.seconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+  s.cpu.push_back(CpuSeconds() - cpu0);
+  if (s.after) s.after();
+}
+
+void Print(const Step& t, double mb, const Step* reference) {
   if (t.seconds.empty()) return;
-  std::printf("%-16s min %8.3f s  median %8.3f s  %7.0f MB/s", name, t.Min(), t.Median(), mb / t.Median());
-  if (reference != nullptr && !reference->seconds.empty()) {
-    std::printf("  median / %s %.2f", refName, t.Median() / reference->Median());
+  std::printf("%-14s min %7.3f s  median %7.3f s  %6.0f MB/s  cpu %6.3f s", t.name.c_str(), t.Min(), t.MedianWall(),
+              mb / t.MedianWall(), t.MedianCpu());
+  if (reference != nullptr && reference != &t && !reference->seconds.empty()) {
+    // Runs of the same round met the same load: their ratios, paired.
+    std::vector<double> paired;
+    for (size_t i = 0; i < t.seconds.size() && i < reference->seconds.size(); ++i) {
+      if (reference->seconds[i] > 0) paired.push_back(t.seconds[i] / reference->seconds[i]);
+    }
+    std::printf("  / %s: min %.2f median %.2f paired %.2f cpu %.2f", reference->name.c_str(),
+                t.Min() / reference->Min(), t.MedianWall() / reference->MedianWall(), Median(paired),
+                t.MedianCpu() / reference->MedianCpu());
   }
   std::printf("%s\n", t.failed ? "  (FAILED)" : "");
+}
+
+bool Wanted(const char* step) {
+  const char* steps = std::getenv("RX_BENCH_STEPS");
+  if (steps == nullptr || *steps == 0 || std::strcmp(step, "dd") == 0) return true;
+  const std::string list = std::string(",") + steps + ",";
+  return list.find(std::string(",") + step + ",") != std::string::npos;
+}
+
+int CoresAllowed() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  return ::sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 0;
+}
+
+// The overview scan's build RX_BENCH_SCAN names; false when it cannot run.
+bool ChooseScan() {
+  const char* name = std::getenv("RX_BENCH_SCAN");
+  if (name == nullptr || *name == 0) return true;
+  for (OverviewScanPath path : {OverviewScanPath::kScalar, OverviewScanPath::kSse2, OverviewScanPath::kAvx2}) {
+    if (strcasecmp(name, OverviewScanPathName(path)) == 0) return ForceOverviewScanPath(path);
+  }
+  return false;
 }
 
 }  // namespace
 
 int main() {
+  if (!ChooseScan()) {
+    std::fprintf(stderr, "RX_BENCH_SCAN: no such build here (plain, sse2, avx2)\n");
+    return 1;
+  }
   if (InitSystemBase() != 1) return 1;
   const int64_t bytes = BenchBytes();
   const int repeats = Repeats();
@@ -150,67 +216,79 @@ int main() {
   // Read once so that every step finds the source in the page cache.
   (void)std::system(("cat " + Quoted(src) + " " + Quoted(srcFloat) + " > /dev/null").c_str());
   auto removeCopy = [&] { std::remove(copy.c_str()); };
+  auto removeOut = [&] { std::remove(out.c_str()); };
   auto shell = [](const std::string& cmd) { return [cmd] { return std::system(cmd.c_str()) == 0; }; };
-
-  const Timing dd = Time(repeats, shell("dd if=" + Quoted(src) + " of=" + Quoted(copy) + " bs=1M status=none"),
-                         removeCopy);
-  const Timing cp = Time(repeats, shell("cp " + Quoted(src) + " " + Quoted(copy)), removeCopy);
   const bool haveSox = std::system("sox --version > /dev/null 2>&1") == 0;
-  Timing sox16, sox24;
-  if (haveSox) {
-    sox16 = Time(repeats, shell("sox -V1 " + Quoted(src) + " " + Quoted(copy)), removeCopy);
-    sox24 = Time(repeats, shell("sox -V1 " + Quoted(srcFloat) + " -b 24 " + Quoted(copy)), removeCopy);
-  }
 
   // The import copies the file into the import folder and builds the overview.
+  // The exports: the 16-bit project as it is, and a float project as 24-bit
+  // PCM, both imported once into a folder of their own.
+  const std::string exportDir = dir + "exports/";
+  std::filesystem::create_directories(exportDir);
+  SetImportTargetFolder(exportDir);
+  ProjektInfo* project16 = Wanted("export") ? OpenAudioFile(nullptr, src, 0, 0, kOpenCheck) : nullptr;
+  ProjektInfo* projectFloat = Wanted("export") ? OpenAudioFile(nullptr, srcFloat, 0, 0, kOpenCheck) : nullptr;
   std::filesystem::create_directories(importDir);
   SetImportTargetFolder(importDir);
-  ProjektInfo* project = nullptr;
-  const Timing import = Time(
-      repeats,
-      [&] {
-        project = OpenAudioFile(nullptr, src, 0, 0, kOpenCheck);
-        return project != nullptr && WriteAllPagesForProjekt(project) == 1;
-      },
-      [&] {
-        if (project != nullptr) CloseProjektAndFiles(project);
-        project = nullptr;
-        std::filesystem::remove_all(importDir);
-        std::filesystem::create_directories(importDir);
-      });
+  ProjektInfo* imported = nullptr;
 
-  // Exports: the 16-bit project as it is, and a float project as 24-bit PCM.
-  Timing save, save24;
-  auto removeOut = [&] { std::remove(out.c_str()); };
-  project = OpenAudioFile(nullptr, src, 0, 0, kOpenCheck);
-  if (project != nullptr) {
-    save = Time(repeats, [&] { return SaveProjektToFile(out, project) == 1; }, removeOut);
-    CloseProjektAndFiles(project);
+  std::vector<Step> steps;
+  steps.emplace_back(Step{"dd bs=1M", shell("dd if=" + Quoted(src) + " of=" + Quoted(copy) + " bs=1M status=none"),
+                   removeCopy});
+  if (Wanted("cp")) steps.emplace_back(Step{"cp", shell("cp " + Quoted(src) + " " + Quoted(copy)), removeCopy});
+  if (Wanted("import")) {
+    steps.emplace_back(Step{"import",
+                     [&] {
+                       imported = OpenAudioFile(nullptr, src, 0, 0, kOpenCheck);
+                       return imported != nullptr && WriteAllPagesForProjekt(imported) == 1;
+                     },
+                     [&] {
+                       if (imported != nullptr) CloseProjektAndFiles(imported);
+                       imported = nullptr;
+                       std::filesystem::remove_all(importDir);
+                       std::filesystem::create_directories(importDir);
+                     }});
   }
-  project = OpenAudioFile(nullptr, srcFloat, 0, 0, kOpenCheck);
-  if (project != nullptr) {
-    save24 = Time(repeats, [&] { return WriteFloatAsPcmFile(out, project, 2, 24) == 1; }, removeOut);
-    CloseProjektAndFiles(project);
-  }
-  std::filesystem::remove_all(importDir);
-
-  std::printf("%.0f MiB of 16-bit stereo and of 32-bit float (MB/s of the source), %d runs each\n", mb, repeats);
-  Print("dd bs=1M", dd, mb, nullptr, "");
-  Print("cp", cp, mb, &dd, "dd");
-  Print("import", import, mb, &dd, "dd");
-  if (haveSox) {
-    Print("sox (16-bit)", sox16, mb, &dd, "dd");
-    std::printf("import / sox: ratio of medians %.2f\n", import.Median() / sox16.Median());
-  }
-  Print("export", save, mb, &dd, "dd");
-  if (!save24.seconds.empty()) {
-    Print("export 24-bit", save24, mb, &dd, "dd");
-    if (haveSox) {
-      Print("sox -b 24", sox24, mb, &dd, "dd");
-      std::printf("24-bit export / sox -b 24: ratio of medians %.2f\n", save24.Median() / sox24.Median());
+  if (haveSox && Wanted("sox")) {
+    steps.emplace_back(Step{"sox (16-bit)", shell("sox -V1 " + Quoted(src) + " " + Quoted(copy)), removeCopy});
+    if (projectFloat != nullptr) {
+      steps.emplace_back(
+          Step{"sox -b 24", shell("sox -V1 " + Quoted(srcFloat) + " -b 24 " + Quoted(copy)), removeCopy});
     }
   }
+  if (project16 != nullptr) {
+    steps.emplace_back(Step{"export", [&] { return SaveProjektToFile(out, project16) == 1; }, removeOut});
+  }
+  if (projectFloat != nullptr) {
+    steps.emplace_back(Step{"export 24-bit", [&] { return WriteFloatAsPcmFile(out, projectFloat, 2, 24) == 1; },
+                     removeOut});
+  }
+  for (int round = 0; round < repeats; ++round) {
+    for (Step& s : steps) RunOnce(s);
+  }
+  if (project16 != nullptr) CloseProjektAndFiles(project16);
+  if (projectFloat != nullptr) CloseProjektAndFiles(projectFloat);
+  std::filesystem::remove_all(importDir);
+
+  std::printf("%.0f MiB of 16-bit stereo and of 32-bit float (MB/s of the source), %d runs each, %d core(s), "
+              "warm page cache, overview scan %s\n",
+              mb, repeats, CoresAllowed(), OverviewScanPathName(OverviewScanPathInUse()));
+  bool failed = false;
+  auto find = [&](const char* name) -> const Step* {
+    for (const Step& s : steps) {
+      if (s.name == name) return &s;
+    }
+    return nullptr;
+  };
+  for (const Step& s : steps) {
+    Print(s, mb, &steps[0]);
+    failed = failed || s.failed;
+  }
+  const Step *import = find("import"), *sox16 = find("sox (16-bit)");
+  const Step *export24 = find("export 24-bit"), *sox24 = find("sox -b 24");
+  if (import != nullptr && sox16 != nullptr) Print(*import, mb, sox16);
+  if (export24 != nullptr && sox24 != nullptr) Print(*export24, mb, sox24);
   std::filesystem::remove_all(pattern);
   FreeSystemBase();
-  return import.failed || save.failed || save24.failed ? 1 : 0;
+  return failed ? 1 : 0;
 }

@@ -27,6 +27,7 @@
 #include "engine/storage/progress.h"
 #include "engine/storage/projectpaths.h"
 #include "platform/base/files.h"
+#include "platform/base/threads.h"
 #include "engine/import/import_hooks.h"
 #include "engine/project/project_shell.h"
 #include "engine/core/runtime.h"
@@ -38,10 +39,11 @@ RawImportState g_raw;
 ImportFormatDialog g_dialog;
 std::string g_targetFolder;
 
-// The copy reads, measures and reports progress (where the user may cancel)
-// in chunks of kChunkBytes, and writes in runs of kChunksPerWrite of them:
-// each write hands a buffer to the writer thread and back, which costs
-// more than a chunk's read.
+// The copy measures and reports progress (where the user may cancel) in
+// chunks of kChunkBytes, and reads and writes in runs of kChunksPerWrite of
+// them: each write hands a buffer to the writer thread and back, and a read
+// of the source costs as much per call as it does per byte (a run read at
+// once takes about half the time of its chunks read one by one).
 constexpr int64_t kChunkBytes = 262144;
 constexpr int64_t kChunksPerWrite = 4;
 // Writes in flight between the copy and its writer: enough that neither
@@ -125,6 +127,10 @@ int32_t AskImportFormat(int32_t* rate) {
   return word;
 }
 
+bool ImportWritesOnOwnThread(const SampleInfo* sample) {
+  return sample != nullptr && !IsMemorySample(sample) && platform::UsableProcessorCount() > 1;
+}
+
 int ReadRawSampleData(ProjektInfo* project, SampleInfo* sample, MmioHandle handle,
                       const std::string& /*path*/, int conversion, FirstLevelBuilder* overview) {
   if (sample == nullptr || handle == nullptr) return 0;
@@ -139,7 +145,7 @@ int ReadRawSampleData(ProjektInfo* project, SampleInfo* sample, MmioHandle handl
                        [sample](int64_t at, const uint8_t* data, int64_t bytes) {
                          return WriteSampleValues(sample, at, data, bytes);
                        },
-                       !memory);
+                       ImportWritesOnOwnThread(sample));
   StartProgress(0, total, 21319, 0, 0, 0);
   bool ok = true;
   int64_t pos = 0;
@@ -153,11 +159,18 @@ int ReadRawSampleData(ProjektInfo* project, SampleInfo* sample, MmioHandle handl
       buf = ring.Acquire();
       runStart = pos;
     }
-    uint8_t* chunk = buf != nullptr ? buf + (pos - runStart) : nullptr;
-    if (chunk == nullptr || MyRead(handle, chunk, n) != n) {
+    if (buf == nullptr) {
       ok = false;
       break;
     }
+    if (pos == runStart) {
+      const int64_t runBytes = std::min(run, total - pos);
+      if (MyRead(handle, buf, runBytes) != runBytes) {
+        ok = false;
+        break;
+      }
+    }
+    uint8_t* chunk = buf + (pos - runStart);
     const size_t count = static_cast<size_t>(n / std::max(1, sample->si_Width));
     // Chunks start at multiples of four bytes, so the mask lines up per chunk.
     ApplyScramble(chunk, static_cast<size_t>(n), key);
@@ -185,14 +198,15 @@ int Read24BitSampleData(SampleInfo* sample, MmioHandle handle, const std::string
   if (sample == nullptr || handle == nullptr || sample->si_Width != 4) return 0;
   const int64_t values = sample->si_Size;
   constexpr int64_t kValues = kChunkBytes / 4;
-  std::vector<uint8_t> in(static_cast<size_t>(kValues * 3));
   const int64_t runValues = std::max<int64_t>(1, std::min(values, kValues * kChunksPerWrite));
+  // The packed values of a run, read at once as above.
+  std::vector<uint8_t> in(static_cast<size_t>(runValues * 3));
   // As above: the converted runs are written by a thread of their own.
   ImportWriteRing ring(runValues * 4, kWriteRingBuffers,
                        [sample](int64_t at, const uint8_t* data, int64_t bytes) {
                          return WriteSampleValues(sample, at, data, bytes);
                        },
-                       !IsMemorySample(sample));
+                       ImportWritesOnOwnThread(sample));
   StartProgress(0, values, 21319, 0, 0, 0);
   bool ok = true;
   int64_t v = 0;
@@ -206,13 +220,20 @@ int Read24BitSampleData(SampleInfo* sample, MmioHandle handle, const std::string
       buf = ring.Acquire();
       runStart = v;
     }
-    if (buf == nullptr || MyRead(handle, in.data(), n * 3) != n * 3) {
+    if (buf == nullptr) {
       ok = false;
       break;
     }
+    if (v == runStart) {
+      const int64_t runBytes = std::min(runValues, values - v) * 3;
+      if (MyRead(handle, in.data(), runBytes) != runBytes) {
+        ok = false;
+        break;
+      }
+    }
     uint8_t* out = buf + 4 * (v - runStart);
-    Packed24ToFloat(in.data(), reinterpret_cast<float*>(out), static_cast<size_t>(n), littleEndian,
-                    bits == 20 ? 16.0f : 1.0f);
+    Packed24ToFloat(in.data() + 3 * (v - runStart), reinterpret_cast<float*>(out), static_cast<size_t>(n),
+                    littleEndian, bits == 20 ? 16.0f : 1.0f);
     if (overview != nullptr) overview->Add(out, n * 4);
     if (v + n - runStart == runValues || v + n == values) {
       ring.Submit(runStart * 4, (v + n - runStart) * 4);

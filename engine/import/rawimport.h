@@ -52,6 +52,11 @@ int32_t AskImportFormat(int32_t* rate);
 // the sample was built on the way (see FirstLevelBuilder).
 int ImportRawData(ProjektInfo* project, MmioHandle handle, int32_t id, const std::string& path,
                   bool* firstLevelBuilt = nullptr);
+// Whether a copy into `sample` hands its writes to a thread of their own:
+// a file sample's do, while the copying thread can use a second processor
+// (on one, the two threads would only take turns, each handing over its
+// buffer).
+[[nodiscard]] bool ImportWritesOnOwnThread(const SampleInfo* sample);
 // `overview`, when given, is fed every value written.
 int ReadRawSampleData(ProjektInfo* project, SampleInfo* sample, MmioHandle handle,
                       const std::string& path, int conversion, FirstLevelBuilder* overview = nullptr);

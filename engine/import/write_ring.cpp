@@ -28,7 +28,7 @@ ImportWriteRing::ImportWriteRing(int64_t chunkBytes, int buffers, WriteFunction 
   if (buffers < 2) buffers = 2;
   buffers_.resize(static_cast<size_t>(buffers));
   for (int i = buffers - 1; i >= 0; --i) {
-    buffers_[static_cast<size_t>(i)].resize(static_cast<size_t>(chunkBytes_));
+    buffers_[static_cast<size_t>(i)] = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(chunkBytes_));
     free_.push_back(i);
   }
   if (threaded && !HoldsProgramLock()) {
@@ -44,7 +44,7 @@ uint8_t* ImportWriteRing::Acquire() {
   if (failed_) return nullptr;
   acquired_ = free_.back();
   free_.pop_back();
-  return buffers_[static_cast<size_t>(acquired_)].data();
+  return buffers_[static_cast<size_t>(acquired_)].get();
 }
 
 void ImportWriteRing::Submit(int64_t position, int64_t bytes) {
@@ -53,7 +53,7 @@ void ImportWriteRing::Submit(int64_t position, int64_t bytes) {
   acquired_ = -1;
   if (!thread_.Joinable()) {
     // Written here and now: the buffer is free again at once.
-    const bool ok = !failed_ && write_(position, buffers_[static_cast<size_t>(index)].data(), bytes);
+    const bool ok = !failed_ && write_(position, buffers_[static_cast<size_t>(index)].get(), bytes);
     std::lock_guard<std::mutex> lock(mutex_);
     if (!ok) failed_ = true;
     free_.push_back(index);
@@ -77,7 +77,7 @@ void ImportWriteRing::WriterLoop() {
       // The buffer is the writer's alone while it writes (the caller only
       // reads a buffer it submitted), so the lock is let go meanwhile.
       lock.unlock();
-      ok = write_(c.position, buffers_[static_cast<size_t>(c.index)].data(), c.bytes);
+      ok = write_(c.position, buffers_[static_cast<size_t>(c.index)].get(), c.bytes);
       lock.lock();
     }
     queued_.pop_front();

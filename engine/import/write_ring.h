@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -60,7 +61,9 @@ class ImportWriteRing {
 
   const int64_t chunkBytes_;
   WriteFunction write_;
-  std::vector<std::vector<uint8_t>> buffers_;
+  // Left uninitialised: a buffer is always filled before it is written,
+  // and one an unthreaded ring never takes is never touched.
+  std::vector<std::unique_ptr<uint8_t[]>> buffers_;
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<Chunk> queued_;  // in order of submission

@@ -8,11 +8,8 @@
 #include <cstring>
 #include <iterator>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "engine/core/failure.h"
+#include "engine/project/overview_scan.h"
 #include "engine/services/project_engine.h"
 #include "engine/storage/cursor.h"
 #include "engine/storage/filenames.h"
@@ -26,27 +23,18 @@ namespace rx {
 
 namespace {
 
-// Mono float values below 2^-31 in magnitude count as silence.
-inline float DropTiny(float v) {
-  uint32_t bits;
-  std::memcpy(&bits, &v, 4);
-  return ((bits >> 27) & 0xF) <= 0x5 ? 0.0f : v;
+using Extremes = OverviewExtremes;
+inline float DropTiny(float v) { return DropTinyOverviewValue(v); }
+
+// A mono float sample's peak is its largest magnitude; any other's is held
+// to the format's full scale below zero.
+inline float PeakFrom(const Extremes& e, float maxValue, bool monoFloat) {
+  if (monoFloat) return std::max(e.hi, -e.lo);
+  return std::max(e.hi, std::min(-e.lo, maxValue));
 }
 
-struct Extremes {
-  float hi = 0.0f, lo = 0.0f;
-  void Add(float v) {
-    if (v > hi) hi = v;
-    if (v < lo) lo = v;
-  }
-};
-
 float PeakOf(const Extremes& e, const SampleInfo* s, bool monoFloat) {
-  if (s->si_Width == 4) {
-    if (monoFloat) return std::max(e.hi, -e.lo);
-    return std::max(e.hi, std::min(-e.lo, static_cast<float>(s->si_MaxValue)));
-  }
-  return std::max(e.hi, std::min(-e.lo, static_cast<float>(s->si_MaxValue)));
+  return PeakFrom(e, static_cast<float>(s->si_MaxValue), monoFloat && s->si_Width == 4);
 }
 
 std::string ReplaceExtension(const std::string& path, const std::string& ext) {
@@ -200,132 +188,6 @@ FirstLevelBuilder::~FirstLevelBuilder() {
   if (out_ != nullptr) FreeVPointer(out_, __FILE__, __LINE__);
 }
 
-namespace {
-
-template <class T>
-inline float LoadAs(const uint8_t* p) {
-  T v;
-  std::memcpy(&v, p, sizeof v);
-  return static_cast<float>(v);
-}
-
-// Extremes.Add over `n` values of one type: the value at j belongs to channel
-// (first + j) % channels. Written without branches so that it runs at copy
-// speed; the comparisons are Extremes.Add's (a NaN changes nothing).
-template <class T>
-void ScanValues(const uint8_t* p, int64_t n, int channels, int first, bool monoFloat, Extremes* e) {
-  if (channels == 1) {
-    float hi = e[0].hi, lo = e[0].lo;
-    for (int64_t j = 0; j < n; ++j) {
-      float v = LoadAs<T>(p + j * sizeof(T));
-      if (monoFloat) v = DropTiny(v);
-      hi = v > hi ? v : hi;
-      lo = v < lo ? v : lo;
-    }
-    e[0].hi = hi;
-    e[0].lo = lo;
-    return;
-  }
-  for (int k = 0; k < 2 && k < n; ++k) {
-    Extremes& x = e[(first + k) & 1];
-    float hi = x.hi, lo = x.lo;
-    for (int64_t j = k; j < n; j += 2) {
-      const float v = LoadAs<T>(p + j * sizeof(T));
-      hi = v > hi ? v : hi;
-      lo = v < lo ? v : lo;
-    }
-    x.hi = hi;
-    x.lo = lo;
-  }
-}
-
-// 16-bit values, the common case of an import: compared as integers in 16
-// lanes, which the compiler keeps in vector registers (the float form
-// converts each value first and takes most of an import's time beside the
-// copy). Lane l holds the values at j = l (mod 16), all of one channel, so
-// the lanes fold into the channels at the end. A lane that saw nothing
-// keeps its start value, which never passes the zero start of Extremes.
-void ScanInt16(const uint8_t* p, int64_t n, int channels, int first, Extremes* e) {
-  constexpr int kLanes = 16;
-  int16_t hi[kLanes], lo[kLanes];
-  for (int l = 0; l < kLanes; ++l) {
-    hi[l] = INT16_MIN;
-    lo[l] = INT16_MAX;
-  }
-  int64_t j = 0;
-  for (; j + kLanes <= n; j += kLanes) {
-    int16_t v[kLanes];
-    std::memcpy(v, p + j * 2, sizeof v);
-    for (int l = 0; l < kLanes; ++l) {
-      hi[l] = v[l] > hi[l] ? v[l] : hi[l];
-      lo[l] = v[l] < lo[l] ? v[l] : lo[l];
-    }
-  }
-  for (int k = 0; j < n; ++j, ++k) {
-    int16_t v;
-    std::memcpy(&v, p + j * 2, 2);
-    hi[k] = v > hi[k] ? v : hi[k];
-    lo[k] = v < lo[k] ? v : lo[k];
-  }
-  for (int l = 0; l < kLanes; ++l) {
-    Extremes& x = e[channels == 1 ? 0 : (first + l) & 1];
-    x.hi = std::max(x.hi, static_cast<float>(hi[l]));
-    x.lo = std::min(x.lo, static_cast<float>(lo[l]));
-  }
-}
-
-// The extremes of one whole block of 16-bit values (128 frames of
-// `channels`, the block's first value a left one): per channel the largest
-// and smallest value. Both are exact integers, so the peak made from them
-// is the one ScanInt16 gives.
-#if defined(__SSE2__)
-inline __m128i Swap64(__m128i v) { return _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2)); }
-inline __m128i Swap32(__m128i v) { return _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 3, 0, 1)); }
-inline __m128i Swap16(__m128i v) { return _mm_shufflelo_epi16(v, _MM_SHUFFLE(2, 3, 0, 1)); }
-
-void BlockInt16(const uint8_t* p, int channels, int16_t* hi, int16_t* lo) {
-  const int vectors = static_cast<int>(kOverviewBlock) * channels / 8;
-  __m128i h0 = _mm_set1_epi16(INT16_MIN), h1 = h0, l0 = _mm_set1_epi16(INT16_MAX), l1 = l0;
-  for (int i = 0; i < vectors; i += 2) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p) + i);
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p) + i + 1);
-    h0 = _mm_max_epi16(h0, a);
-    l0 = _mm_min_epi16(l0, a);
-    h1 = _mm_max_epi16(h1, b);
-    l1 = _mm_min_epi16(l1, b);
-  }
-  // Lanes of one parity hold one channel: fold the halves, then the pairs.
-  __m128i h = _mm_max_epi16(h0, h1), l = _mm_min_epi16(l0, l1);
-  h = _mm_max_epi16(h, Swap64(h));
-  l = _mm_min_epi16(l, Swap64(l));
-  h = _mm_max_epi16(h, Swap32(h));
-  l = _mm_min_epi16(l, Swap32(l));
-  if (channels == 1) {
-    h = _mm_max_epi16(h, Swap16(h));
-    l = _mm_min_epi16(l, Swap16(l));
-  }
-  const uint32_t hv = static_cast<uint32_t>(_mm_cvtsi128_si32(h)), lv = static_cast<uint32_t>(_mm_cvtsi128_si32(l));
-  hi[0] = static_cast<int16_t>(hv & 0xFFFF);
-  hi[1] = static_cast<int16_t>(hv >> 16);
-  lo[0] = static_cast<int16_t>(lv & 0xFFFF);
-  lo[1] = static_cast<int16_t>(lv >> 16);
-}
-#else
-void BlockInt16(const uint8_t* p, int channels, int16_t* hi, int16_t* lo) {
-  hi[0] = hi[1] = INT16_MIN;
-  lo[0] = lo[1] = INT16_MAX;
-  for (int64_t j = 0; j < kOverviewBlock * channels; ++j) {
-    int16_t v;
-    std::memcpy(&v, p + 2 * j, 2);
-    const int c = channels == 1 ? 0 : static_cast<int>(j & 1);
-    hi[c] = std::max(hi[c], v);
-    lo[c] = std::min(lo[c], v);
-  }
-}
-#endif
-
-}  // namespace
-
 void FirstLevelBuilder::Add(const uint8_t* values, int64_t bytes) {
   if (out_ == nullptr && !grow_) return;
   const int32_t w = sample_->si_Width;
@@ -339,27 +201,10 @@ void FirstLevelBuilder::Add(const uint8_t* values, int64_t bytes) {
     e[c].lo = lo_[c];
   }
   int64_t i = 0;
-  if (w == 2) {
-    // Whole blocks of 16-bit values, the bulk of an import, in one step
-    // each; the start of a block is always a left value.
-    for (; inBlock_ == 0 && n - i >= blockValues; i += blockValues) {
-      int16_t hi[2], lo[2];
-      BlockInt16(values + i * 2, channels_, hi, lo);
-      for (int c = 0; c < channels_; ++c) {
-        Extremes x;
-        x.Add(static_cast<float>(hi[c]));
-        x.Add(static_cast<float>(lo[c]));
-        Emit(PeakOf(x, sample_, monoFloat_));
-      }
-    }
-  }
-  while (i < n) {
-    const int64_t take = std::min(n - i, blockValues - inBlock_);
-    const uint8_t* p = values + i * w;
-    const int first = static_cast<int>(inBlock_ & 1);
-    if (w == 1) ScanValues<int8_t>(p, take, channels_, first, false, e);
-    else if (w == 2) ScanInt16(p, take, channels_, first, e);
-    else ScanValues<float>(p, take, channels_, first, monoFloat_, e);
+  // Values of one block, through the plain scan: a block's values are
+  // measured one channel after the other, then its peaks emitted.
+  auto scan = [&](int64_t take) {
+    ScanOverviewValues(values + i * w, take, w, channels_, static_cast<int>(inBlock_ & 1), monoFloat_, e);
     i += take;
     inBlock_ += take;
     if (inBlock_ == blockValues) {
@@ -367,7 +212,30 @@ void FirstLevelBuilder::Add(const uint8_t* values, int64_t bytes) {
       e[0] = e[1] = Extremes{};
       inBlock_ = 0;
     }
+  };
+  if (inBlock_ > 0) scan(std::min(n, blockValues - inBlock_));
+  // Whole blocks, the bulk of an import, through the vector scan (a block
+  // always starts with a first-channel value), a run of them at a time.
+  if (inBlock_ == 0) {
+    constexpr int64_t kRun = 64;
+    Extremes x[kRun * 2];
+    float peaks[kRun * 2];
+    const float maxValue = static_cast<float>(sample_->si_MaxValue);
+    const bool monoFloat = monoFloat_ && w == 4;
+    while (n - i >= blockValues) {
+      const int64_t blocks = std::min(kRun, (n - i) / blockValues);
+      const int64_t count = blocks * channels_;
+      ScanOverviewBlocks(values + i * w, blocks, w, channels_, monoFloat_, x);
+      for (int64_t k = 0; k < count; ++k) peaks[k] = PeakFrom(x[k], maxValue, monoFloat);
+      if (grow_) {
+        for (int64_t k = 0; k < count; ++k) Emit(peaks[k]);
+      } else {
+        for (int64_t k = 0; k < count; ++k) WriteVPointerSample(out_, peaks[k]);
+      }
+      i += blocks * blockValues;
+    }
   }
+  if (i < n) scan(n - i);
   for (int c = 0; c < 2; ++c) {
     hi_[c] = e[c].hi;
     lo_[c] = e[c].lo;

@@ -2,14 +2,17 @@
 // over the imported values builds: same peaks in both levels, same peak file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 
 #include "engine/import/rawimport.h"
 #include "engine/import/sampledata.h"
 #include "engine/project/overview.h"
+#include "engine/project/overview_scan.h"
 #include "engine/project/tempprojects.h"
 #include "engine/storage/pagecache.h"
 #include "engine/tests/import_test_util.h"
@@ -114,6 +117,63 @@ TEST_F(ImportOverviewTest, OverviewBuiltWhileCopyingEqualsTheSeparatePass) {
         EXPECT_FALSE(p->pi_Flags & kPiOverviewInvalid);
         CloseProjektAndFiles(p);
       }
+    }
+  }
+  std::filesystem::remove_all(folder);
+}
+
+// Under every build of the scan, the overview an import builds, and one
+// built from the same values handed over in chunks of odd lengths (starting
+// inside blocks and inside frames' channels), is the separate pass's.
+TEST_F(ImportOverviewTest, EveryScanBuildAndAnyChunkingGiveTheSeparatePassesPeaks) {
+  struct Restore {
+    ~Restore() { UnforceOverviewScanPath(); }
+  } restore;
+  const Format formats[] = {
+      {"8 stereo", 1, 8, 2}, {"16 mono", 1, 16, 1}, {"16 stereo", 1, 16, 2},
+      {"float mono", 3, 32, 1}, {"float stereo", 3, 32, 2},
+  };
+  // Value counts of the chunks, in turn.
+  const int64_t chunks[] = {1, 7, 256, 3, 4097, 510, 2, 129, 65536};
+  std::string folder = TempPath("ovscanXXXXXX");
+  ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+  folder += "/";
+  for (OverviewScanPath path : {OverviewScanPath::kScalar, OverviewScanPath::kSse2, OverviewScanPath::kAvx2}) {
+    if (!ForceOverviewScanPath(path)) continue;
+    for (const Format& f : formats) {
+      SCOPED_TRACE(testing::Message() << OverviewScanPathName(path) << " " << f.name);
+      WavSpec spec;
+      spec.tag = f.tag;
+      spec.bits = f.bits;
+      spec.channels = f.channels;
+      spec.data = Data(f, 70001);
+      const std::string source = folder + "source.wav";
+      WriteBytes(source, BuildWav(spec));
+      SetImportTargetFolder(folder);
+      ProjektInfo* p = OpenAudioFile(nullptr, source, 0, 0, kOpenCheck);
+      ASSERT_NE(p, nullptr);
+      const auto during = Levels(p);
+      BuildAllPeaks(p, 0, p->pi_Length);
+      const auto separate = Levels(p);
+      ASSERT_FALSE(separate.empty());
+      EXPECT_EQ(during, separate);
+
+      SampleInfo* s = GetProjektSample(p, 0);
+      const std::vector<uint8_t> values = Values(s);
+      const int64_t width = s->si_Width;
+      {
+        FirstLevelBuilder builder(s);
+        int64_t at = 0;
+        for (size_t k = 0; at < static_cast<int64_t>(values.size()); ++k) {
+          const int64_t bytes =
+              std::min(chunks[k % std::size(chunks)] * width, static_cast<int64_t>(values.size()) - at);
+          builder.Add(values.data() + at, bytes);
+          at += bytes;
+        }
+        EXPECT_TRUE(builder.Finish());
+      }
+      EXPECT_EQ(Levels(p)[0], separate[0]);
+      CloseProjektAndFiles(p);
     }
   }
   std::filesystem::remove_all(folder);

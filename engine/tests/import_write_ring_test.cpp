@@ -3,6 +3,7 @@
 // that holds the page lock writes on its own thread instead of waiting for
 // a writer that needs that lock.
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <atomic>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/locks.h"
+#include "engine/import/rawimport.h"
 #include "engine/import/write_ring.h"
 
 namespace rx {
@@ -103,6 +105,32 @@ TEST(ImportWriteRing, FinishedWithABufferNeverSubmitted) {
   ASSERT_NE(ring.Acquire(), nullptr);
   EXPECT_TRUE(ring.Finish());
   EXPECT_TRUE(w.positions.empty());
+}
+
+// On one processor the copying thread and a writer would only take turns,
+// each handing its buffer to the other: the copy then writes itself. A
+// memory sample's copy never has a writer.
+TEST(ImportWriteRing, AFileCopyHasAWriterOnlyWithASecondProcessor) {
+  SampleInfo file{}, memory{};
+  memory.si_Flags = kSiRam;
+  cpu_set_t all;
+  CPU_ZERO(&all);
+  ASSERT_EQ(::sched_getaffinity(0, sizeof all, &all), 0);
+  struct Restore {
+    cpu_set_t set;
+    ~Restore() { ::sched_setaffinity(0, sizeof set, &set); }
+  } restore{all};
+  EXPECT_FALSE(ImportWritesOnOwnThread(&memory));
+  EXPECT_FALSE(ImportWritesOnOwnThread(nullptr));
+  EXPECT_EQ(ImportWritesOnOwnThread(&file), CPU_COUNT(&all) > 1);
+  int first = 0;
+  while (!CPU_ISSET(first, &all)) ++first;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(first, &one);
+  ASSERT_EQ(::sched_setaffinity(0, sizeof one, &one), 0);
+  EXPECT_FALSE(ImportWritesOnOwnThread(&file));
+  EXPECT_FALSE(ImportWritesOnOwnThread(&memory));
 }
 
 }  // namespace

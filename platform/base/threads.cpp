@@ -1,7 +1,9 @@
 #include "platform/base/threads.h"
 
 #include <chrono>
+#include <thread>
 #include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -97,6 +99,14 @@ void Thread::Detach() {
 }
 
 ThreadId Thread::Id() const { return id_ ? id_->load(std::memory_order_acquire) : 0; }
+
+int UsableProcessorCount() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set) > 0 ? CPU_COUNT(&set) : 1;
+  const unsigned n = std::thread::hardware_concurrency();
+  return n > 0 ? static_cast<int>(n) : 1;
+}
 
 bool SetCurrentThreadPriority(ThreadPriority priority) {
   // Linux applies nice values per thread; lowering is always allowed,

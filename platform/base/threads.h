@@ -119,4 +119,9 @@ Thread StartThread(const std::string& name, ThreadPriority priority, std::functi
 // Sets the calling thread's priority hint; false when the system refused.
 bool SetCurrentThreadPriority(ThreadPriority priority);
 
+// The processors the calling thread may run on now (its affinity, as
+// taskset or a container's processor set leave it), at least 1: the
+// processors of the machine may be more than a second thread can use.
+[[nodiscard]] int UsableProcessorCount();
+
 }  // namespace rx::platform

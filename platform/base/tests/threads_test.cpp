@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <sched.h>
 
 #include <atomic>
 #include <vector>
@@ -124,6 +125,33 @@ TEST(Threads, RaisingPriorityWithoutRightsStillRunsTheBody) {
   Thread t = StartThread("rt", ThreadPriority::TimeCritical, [&] { ran = true; });
   t.Join();
   EXPECT_TRUE(ran.load());
+}
+
+TEST(Threads, UsableProcessorsFollowTheThreadsAffinity) {
+  cpu_set_t all;
+  CPU_ZERO(&all);
+  ASSERT_EQ(::sched_getaffinity(0, sizeof all, &all), 0);
+  EXPECT_EQ(UsableProcessorCount(), CPU_COUNT(&all));
+  int first = 0;
+  while (!CPU_ISSET(first, &all)) ++first;
+  struct Restore {
+    cpu_set_t set;
+    ~Restore() { ::sched_setaffinity(0, sizeof set, &set); }
+  } restore{all};
+  for (int want : {1, 2}) {
+    cpu_set_t some;
+    CPU_ZERO(&some);
+    int taken = 0;
+    for (int c = first; c < CPU_SETSIZE && taken < want; ++c) {
+      if (CPU_ISSET(c, &all)) {
+        CPU_SET(c, &some);
+        ++taken;
+      }
+    }
+    if (taken < want) continue;  // a one-processor machine
+    ASSERT_EQ(::sched_setaffinity(0, sizeof some, &some), 0);
+    EXPECT_EQ(UsableProcessorCount(), want);
+  }
 }
 
 }  // namespace rx::platform
