@@ -142,6 +142,8 @@ d_open_mixer() {
 # project, is taken) and the copy's name (the one offered).
 d_import() {
   j_key ctrl+i
+  # A key given while the last dialog was still going away can be lost.
+  j_wait_window '^Load Audio' 15 || { j_note "Ctrl+I again"; j_key ctrl+i; }
   j_file_dialog '^Load Audio' "$1" || j_fail "Ctrl+I showed no open dialog or it stayed"
   d_dialog '^restorix$'
   d_click 50 72

@@ -444,6 +444,11 @@ j_file_dialog() {
   j_wait_window "$pattern" || return 1
   sleep 0.3
   j_type_file_name "$(j_window_rect "$pattern")" "$path"
+  j_wait_no_window "$pattern" 15 && return 0
+  # On a loaded machine the keys can reach the dialog before it takes them;
+  # the dialog is still there, so the name is typed once more.
+  j_note "the file dialog stayed; its name typed again"
+  j_type_file_name "$(j_window_rect "$pattern")" "$path"
   j_wait_no_window "$pattern"
 }
 # Answers a message or question window (named by the pattern) with a key,
