@@ -17,6 +17,7 @@
 #include "engine/core/object_list_edit.h"
 #include "engine/core/pools.h"
 #include "engine/diskcache/overview_thread.h"
+#include "engine/mixing/eq_handover.h"
 #include "engine/mixing/mix_job.h"
 #include "engine/edit/arr_copies.h"
 #include "engine/playback/output_units.h"
@@ -53,6 +54,9 @@ void CopyTrackMixState(const SampleInfo* from, SampleInfo* to, uint32_t chainFla
   b.gain = a.gain;
   b.output = a.output;
   b.lastWord = a.lastWord;
+  // A turn handed to the mix before this copy is older than it: a later
+  // buffer must not put it back over the copied EQ.
+  DiscardHandedOverEq(&b.eq);
   b.eq = a.eq;
   b.dynamics = a.dynamics;
   // The distortion table is shared by reference; a copy builds its own.

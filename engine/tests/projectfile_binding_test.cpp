@@ -1940,7 +1940,9 @@ TEST_F(BindingTest, ASaveAfterSaveAsWritesTheFileSavedAs) {
     std::snprintf(p->pi_Name, sizeof p->pi_Name, "%s", "saved-as.VIP");
     MoveVipProjektFile(p, saved);
     std::string firstBefore;
-    if (c.loaded) ASSERT_TRUE(platform::ReadWholeFile(first, firstBefore));
+    if (c.loaded) {
+      ASSERT_TRUE(platform::ReadWholeFile(first, firstBefore));
+    }
     std::snprintf(GetTrack(p, 0)->si_TrackName, sizeof GetTrack(p, 0)->si_TrackName, "%s", "after save as");
     ASSERT_EQ(SaveVipProjekt(p, false, 0), p) << (Messages().empty() ? std::string() : Messages().back());
     std::string bytes;

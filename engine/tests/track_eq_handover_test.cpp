@@ -19,6 +19,7 @@
 #include "engine/mixing/track_eq_edit.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/services/mix_state.h"
+#include "engine/services/project_engine.h"
 #include "engine/tests/project_test_util.h"
 #include "engine/tests/unit_mix_test_util.h"
 #include "platform/dsp/eq_design.h"
@@ -184,6 +185,30 @@ TEST_F(TrackEqHandover, WithNothingPlayingTheRecordTakesTheBandsAndAStoppedPlayK
   EXPECT_EQ(WaitingEq(&track_->si_MixSettings.eq), nullptr);
   EXPECT_EQ(PublishTrackEq(nullptr, track_, bands), 0);
   EXPECT_EQ(PublishTrackEq(a, nullptr, bands), 0);
+}
+
+// An Undo while playing puts the step's EQ into the record; a turn handed
+// over just before it, not yet taken by a buffer, must not come back over
+// the Undo at the next buffer.
+TEST_F(TrackEqHandover, AnUndoWhilePlayingIsNotUndoneByATurnTheMixHadNotTakenYet) {
+  ProjektInfo* a = Build();
+  ProjektInfo* step = Arrangement("step", 1, kRate, 4 * kRate);
+  ASSERT_NE(step, nullptr);
+  SampleInfo* kept = GetTrackByIndex(step, 0);
+  EqBand bands[4];
+  BandsWithGain(track_->si_MixSettings.eq, 2, 4.5f, bands);
+  ASSERT_EQ(PublishTrackEq(a, track_, bands), 1);
+  kept->si_MixSettings.eq = track_->si_MixSettings.eq;
+
+  Unit(a, 512);
+  BandsWithGain(track_->si_MixSettings.eq, 2, -3.0f, bands);
+  ASSERT_EQ(PublishTrackEq(a, track_, bands), 2);
+  CopyTrackMixState(kept, track_);
+  EXPECT_EQ(WaitingEq(&track_->si_MixSettings.eq), nullptr) << "the turn before the Undo still waits";
+  (void)MixedRms(512);
+  EXPECT_EQ(track_->si_MixSettings.eq.bands[2].gain, 4.5f) << "the buffer after the Undo took the turn it undid";
+  ReleaseUnitMix(&unit_);
+  EXPECT_EQ(track_->si_MixSettings.eq.bands[2].gain, 4.5f);
 }
 
 }  // namespace
