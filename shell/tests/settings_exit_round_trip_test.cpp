@@ -32,6 +32,7 @@
 #include "engine/services/settings_flags.h"
 #include "engine/edit/wave_undo.h"
 #include "shell/settings/program_settings.h"
+#include "shell/tests/engine_run_guard.h"
 
 namespace rx {
 namespace {
@@ -85,6 +86,7 @@ class SettingsExitRoundTrip : public ::testing::Test {
   DiskCacheSettings savedCache_;
   CacheMemorySettings savedMemory_;
   TransportSettings savedTransport_;
+  EngineRunGuard engine_;
 };
 
 // The values a run keeps in the modules that use them, each changed where
