@@ -4,6 +4,8 @@
 #include "effectui/denoise/region_cleaning_dialog.h"
 #include "effectui/fftproc/realtime_filter_window.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -53,6 +55,7 @@
 #include "engine/project/project_shell.h"
 #include "engine/projectfile/master_plugin_hooks.h"
 #include "engine/projectfile/project_binding.h"
+#include "engine/playback/play_speed.h"
 #include "engine/recording/punch_markers.h"
 #include "engine/recording/record_state.h"
 #include "engine/recording/record_transport.h"
@@ -74,7 +77,12 @@
 #include "engine/edit/fx_engine.h"
 #include "engine/services/project_checks.h"
 #include "engine/services/settings_flags.h"
+#include "io/mixer/project_mixer.h"
+#include "platform/base/strings.h"
+#include "platform/ui/dlg/resources.h"
 #include "shell/editdialogs/edit_dialogs.h"
+#include "shell/menus/menu_commands.h"
+#include "shell/menus/shortcut_table.h"
 #include "shell/services/fx_progress_window.h"
 
 namespace rx {
@@ -101,6 +109,7 @@ void RemoveStartHooks() {
 }  // namespace
 
 struct EngineRunGuard::Held {
+  // The modules' settings records.
   WaveUndoSettings waveUndo_ = GetWaveUndoSettings();
   DcOffsetSettings dcOffset_ = GetDcOffsetSettings();
   FilterSettings filter_ = GetFilterSettings();
@@ -130,34 +139,35 @@ struct EngineRunGuard::Held {
   VideoLinkSettings videoLink_ = GetVideoLinkSettings();
   DitherSettings dither_ = GetDitherSettings();
   ProgramSettings settings = Settings();
-  RelinkHooks hooks0_ = GetRelinkHooks();
-  ArrangementEditHooks hooks1_ = GetArrangementEditHooks();
-  SurroundRoomHooks hooks2_ = GetSurroundRoomHooks();
-  CompactionHooks hooks3_ = GetCompactionHooks();
-  LoudnessHooks hooks4_ = GetLoudnessHooks();
-  EditNotifyHooks hooks5_ = GetEditNotifyHooks();
-  projectfile::ObjectTempoRecordHooks hooks6_ = projectfile::GetObjectTempoRecordHooks();
-  projectfile::ProjectFileHooks hooks7_ = projectfile::GetProjectFileHooks();
-  MasterPluginHooks hooks8_ = GetMasterPluginHooks();
-  EffectSlotHooks hooks9_ = GetEffectSlotHooks();
-  MeterPaintHooks hooks10_ = GetMeterPaintHooks();
-  ObjectMouseHooks hooks11_ = GetObjectMouseHooks();
-  ObjectDisplayHooks hooks12_ = GetObjectDisplayHooks();
-  ScrubHooks hooks13_ = GetScrubHooks();
-  PlayCursorHooks hooks14_ = GetPlayCursorHooks();
-  VideoFollowHooks hooks15_ = GetVideoFollowHooks();
-  ShellHooks hooks16_ = GetShellHooks();
-  StorageHooks hooks17_ = GetStorageHooks();
-  ImportHooks hooks18_ = GetImportHooks();
-  RackPageHooks hooks19_ = GetRackPageHooks();
-  eq::EqCurveHooks hooks20_ = eq::GetEqCurveHooks();
-  ResampleViewHooks hooks21_ = GetResampleViewHooks();
-  MixerShellHooks hooks22_ = GetMixerShellHooks();
-  AudioFXTransportHooks hooks23_ = GetAudioFXTransportHooks();
-  AfxGuiAddonHooks hooks24_ = GetAfxGuiAddonHooks();
-  AudioFXPageAreaHooks hooks25_ = GetAudioFXPageAreaHooks();
-  PageHelpTextHooks hooks26_ = GetPageHelpTextHooks();
-  HelpAssistantHooks hooks27_ = GetHelpAssistantHooks();
+  // The hook records the start and the windows fill.
+  RelinkHooks relink_ = GetRelinkHooks();
+  ArrangementEditHooks arrangementEditHooks_ = GetArrangementEditHooks();
+  SurroundRoomHooks surroundRoom_ = GetSurroundRoomHooks();
+  CompactionHooks compaction_ = GetCompactionHooks();
+  LoudnessHooks loudnessHooks_ = GetLoudnessHooks();
+  EditNotifyHooks editNotify_ = GetEditNotifyHooks();
+  projectfile::ObjectTempoRecordHooks objectTempoRecord_ = projectfile::GetObjectTempoRecordHooks();
+  projectfile::ProjectFileHooks projectFileHooks_ = projectfile::GetProjectFileHooks();
+  MasterPluginHooks masterPlugin_ = GetMasterPluginHooks();
+  EffectSlotHooks effectSlots_ = GetEffectSlotHooks();
+  MeterPaintHooks meterPaint_ = GetMeterPaintHooks();
+  ObjectMouseHooks objectMouse_ = GetObjectMouseHooks();
+  ObjectDisplayHooks objectDisplay_ = GetObjectDisplayHooks();
+  ScrubHooks scrub_ = GetScrubHooks();
+  PlayCursorHooks playCursor_ = GetPlayCursorHooks();
+  VideoFollowHooks videoFollow_ = GetVideoFollowHooks();
+  ShellHooks shellHooks_ = GetShellHooks();
+  StorageHooks storageHooks_ = GetStorageHooks();
+  ImportHooks importHooks_ = GetImportHooks();
+  RackPageHooks rackPage_ = GetRackPageHooks();
+  eq::EqCurveHooks eqCurve_ = eq::GetEqCurveHooks();
+  ResampleViewHooks resampleView_ = GetResampleViewHooks();
+  MixerShellHooks mixerShell_ = GetMixerShellHooks();
+  AudioFXTransportHooks transportHooks_ = GetAudioFXTransportHooks();
+  AfxGuiAddonHooks afxGuiAddon_ = GetAfxGuiAddonHooks();
+  AudioFXPageAreaHooks pageAreas_ = GetAudioFXPageAreaHooks();
+  PageHelpTextHooks pageHelpText_ = GetPageHelpTextHooks();
+  HelpAssistantHooks helpAssistant_ = GetHelpAssistantHooks();
   // Zero in a process that never read an ini: edits then round without noise.
   std::vector<float> ditherNoise{DitherNoiseTable, DitherNoiseTable + kDitherNoiseTableSize};
   ProgramDefaults programDefaults = GetProgramDefaults();
@@ -165,6 +175,9 @@ struct EngineRunGuard::Held {
   uint32_t runtimeFlags2 = RuntimeFlags2.load();
   std::array<int, kLastOptionId + 1> options{};
   std::array<uint32_t, kSettingsFlagWords + 1> flagWords{};
+  std::vector<uint32_t> hiddenCommands = HiddenMenuCommands();
+  std::vector<ACCEL> shortcuts = ShortcutTable();
+  std::string language = platform::StringTableLanguage();
   // The effect kinds' dialog steps and offline processors: the start's
   // make a kind's command run (or ask) where the test found it refused.
   static constexpr int kKinds = 1024;
@@ -213,34 +226,34 @@ struct EngineRunGuard::Held {
     GetVideoLinkSettings() = videoLink_;
     SetDitherSettings(dither_);
     Settings() = settings;
-    GetRelinkHooks() = hooks0_;
-    GetArrangementEditHooks() = hooks1_;
-    GetSurroundRoomHooks() = hooks2_;
-    GetCompactionHooks() = hooks3_;
-    GetLoudnessHooks() = hooks4_;
-    GetEditNotifyHooks() = hooks5_;
-    projectfile::GetObjectTempoRecordHooks() = hooks6_;
-    projectfile::GetProjectFileHooks() = hooks7_;
-    GetMasterPluginHooks() = hooks8_;
-    GetEffectSlotHooks() = hooks9_;
-    GetMeterPaintHooks() = hooks10_;
-    GetObjectMouseHooks() = hooks11_;
-    GetObjectDisplayHooks() = hooks12_;
-    GetScrubHooks() = hooks13_;
-    GetPlayCursorHooks() = hooks14_;
-    GetVideoFollowHooks() = hooks15_;
-    GetShellHooks() = hooks16_;
-    GetStorageHooks() = hooks17_;
-    GetImportHooks() = hooks18_;
-    GetRackPageHooks() = hooks19_;
-    eq::GetEqCurveHooks() = hooks20_;
-    GetResampleViewHooks() = hooks21_;
-    GetMixerShellHooks() = hooks22_;
-    GetAudioFXTransportHooks() = hooks23_;
-    GetAfxGuiAddonHooks() = hooks24_;
-    GetAudioFXPageAreaHooks() = hooks25_;
-    GetPageHelpTextHooks() = hooks26_;
-    GetHelpAssistantHooks() = hooks27_;
+    GetRelinkHooks() = relink_;
+    GetArrangementEditHooks() = arrangementEditHooks_;
+    GetSurroundRoomHooks() = surroundRoom_;
+    GetCompactionHooks() = compaction_;
+    GetLoudnessHooks() = loudnessHooks_;
+    GetEditNotifyHooks() = editNotify_;
+    projectfile::GetObjectTempoRecordHooks() = objectTempoRecord_;
+    projectfile::GetProjectFileHooks() = projectFileHooks_;
+    GetMasterPluginHooks() = masterPlugin_;
+    GetEffectSlotHooks() = effectSlots_;
+    GetMeterPaintHooks() = meterPaint_;
+    GetObjectMouseHooks() = objectMouse_;
+    GetObjectDisplayHooks() = objectDisplay_;
+    GetScrubHooks() = scrub_;
+    GetPlayCursorHooks() = playCursor_;
+    GetVideoFollowHooks() = videoFollow_;
+    GetShellHooks() = shellHooks_;
+    GetStorageHooks() = storageHooks_;
+    GetImportHooks() = importHooks_;
+    GetRackPageHooks() = rackPage_;
+    eq::GetEqCurveHooks() = eqCurve_;
+    GetResampleViewHooks() = resampleView_;
+    GetMixerShellHooks() = mixerShell_;
+    GetAudioFXTransportHooks() = transportHooks_;
+    GetAfxGuiAddonHooks() = afxGuiAddon_;
+    GetAudioFXPageAreaHooks() = pageAreas_;
+    GetPageHelpTextHooks() = pageHelpText_;
+    GetHelpAssistantHooks() = helpAssistant_;
     std::copy(ditherNoise.begin(), ditherNoise.end(), DitherNoiseTable);
     GetProgramDefaults() = programDefaults;
     RuntimeFlags.store(runtimeFlags);
@@ -250,6 +263,9 @@ struct EngineRunGuard::Held {
       (void)SetFxProcessor(kind, processors[static_cast<size_t>(kind)]);
     }
     for (int n = 1; n <= kSettingsFlagWords; ++n) SetSettingsFlags(n, flagWords[static_cast<size_t>(n)]);
+    HiddenMenuCommands() = hiddenCommands;
+    ShortcutTable() = shortcuts;
+    if (platform::StringTableLanguage() != language) (void)platform::SetStringTableLanguage(language);
     // An option the test found unread reads 0, as a set 0 does.
     for (int id = 0; id <= kLastOptionId; ++id) {
       const int was = options[static_cast<size_t>(id)];
@@ -264,5 +280,39 @@ EngineRunGuard::~EngineRunGuard() {
   RemoveStartHooks();
   held_->PutBack();
 }
+
+namespace {
+
+// Every test of the binary finds the records as the one before it found
+// them, whatever it changed on the way and wherever it stopped (a failed
+// assertion skips the rest of its body, and with it the lines that would
+// have put things back): one process runs them all, in any order.
+class RecordsPerTest : public ::testing::EmptyTestEventListener {
+  void OnTestStart(const ::testing::TestInfo&) override {
+    held_ = std::make_unique<EngineRunGuard::Held>();
+    held_->Take();
+  }
+  void OnTestEnd(const ::testing::TestInfo&) override {
+    if (held_ != nullptr) held_->PutBack();
+    held_.reset();
+    // A play or preview a test started keeps its output unit, its device
+    // thread and its place in the speed control past its windows: the next
+    // test's speed would go nowhere, and a test that forks would copy a
+    // device lock its thread holds.
+    CloseAllAudioOutUnits();
+    ResetPlaySpeedControl();
+    // The mixers of the projects the test closed.
+    DestroyMixersOfClosedProjects();
+    ui::dlg::SetResourceModule(nullptr);
+  }
+  std::unique_ptr<EngineRunGuard::Held> held_;
+};
+
+const bool kRecordsPerTestInstalled = [] {
+  ::testing::UnitTest::GetInstance()->listeners().Append(new RecordsPerTest);
+  return true;
+}();
+
+}  // namespace
 
 }  // namespace rx

@@ -19,8 +19,10 @@ class EngineRunGuard {
   EngineRunGuard(const EngineRunGuard&) = delete;
   EngineRunGuard& operator=(const EngineRunGuard&) = delete;
 
- private:
+  // The records themselves; each test of the binary is run inside a copy.
   struct Held;
+
+ private:
   std::unique_ptr<Held> held_;
 };
 

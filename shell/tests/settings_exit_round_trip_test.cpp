@@ -403,6 +403,30 @@ TEST_F(SettingsExitRoundTrip, EveryKeyOutsideTheBlockListsComesBackAtTheNextStar
   ASSERT_TRUE(StopEngine(Ini()));
 }
 
+// Every flag word set in a run to another value than the start gave it, on
+// bits the start's own rules leave alone: the exit writes each word, the
+// next start reads it back whole.
+TEST_F(SettingsExitRoundTrip, EveryFlagWordSetInARunComesBackAtTheNextStart) {
+  // Bits 4 and 16 of each word: "Flags" keeps 0x980, 0x40 and 0x2000000
+  // to rules of its own.
+  constexpr uint32_t kTurned = 0x00010010u;
+  uint32_t wanted[kSettingsFlagWords + 1] = {};
+  Run([&] {
+    for (int n = 1; n <= kSettingsFlagWords; ++n) {
+      wanted[n] = GetSettingsFlags(n) ^ kTurned;
+      SetSettingsFlags(n, wanted[n]);
+    }
+  });
+  // A new process holds the built-in words until the start reads the file.
+  FreshProcess();
+  for (int n = 1; n <= kSettingsFlagWords; ++n) SetSettingsFlags(n, DefaultSettingsFlags(n));
+  ASSERT_TRUE(StartEngine(Ini()));
+  for (int n = 1; n <= kSettingsFlagWords; ++n) {
+    EXPECT_EQ(GetSettingsFlags(n), wanted[n]) << "word " << n << ", written at the exit: " << Section(Bytes(Ini()), "Factors");
+  }
+  ASSERT_TRUE(StopEngine(Ini()));
+}
+
 // The option table's rows that the exit keeps, each set in a run to a value
 // other than its default: the next start reads every one back, and the
 // rows it does not keep come back at their defaults.
