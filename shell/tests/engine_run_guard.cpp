@@ -7,6 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <iterator>
+#include <string>
+#include <utility>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -288,9 +292,18 @@ namespace {
 // assertion skips the rest of its body, and with it the lines that would
 // have put things back): one process runs them all, in any order.
 class RecordsPerTest : public ::testing::EmptyTestEventListener {
+  // The variables the tests point the program's folders, audio and sibling
+  // programs with; one left set sends the next test's files elsewhere.
+  static constexpr const char* kVariables[] = {"RESTORIX_HOME", "RX_AUDIO", "RX_LOGON_MODE", "RX_LOGON_OUT",
+                                               "XDG_RUNTIME_DIR", "RX_MELODROM_RUNTIME", "RX_MELODROM_LOG"};
   void OnTestStart(const ::testing::TestInfo&) override {
     held_ = std::make_unique<EngineRunGuard::Held>();
     held_->Take();
+    variables_.clear();
+    for (const char* name : kVariables) {
+      const char* value = std::getenv(name);
+      variables_.emplace_back(value != nullptr, value != nullptr ? value : "");
+    }
   }
   void OnTestEnd(const ::testing::TestInfo&) override {
     if (held_ != nullptr) held_->PutBack();
@@ -303,9 +316,17 @@ class RecordsPerTest : public ::testing::EmptyTestEventListener {
     ResetPlaySpeedControl();
     // The mixers of the projects the test closed.
     DestroyMixersOfClosedProjects();
+    for (size_t i = 0; i < variables_.size() && i < std::size(kVariables); ++i) {
+      if (variables_[i].first) {
+        setenv(kVariables[i], variables_[i].second.c_str(), 1);
+      } else {
+        unsetenv(kVariables[i]);
+      }
+    }
     ui::dlg::SetResourceModule(nullptr);
   }
   std::unique_ptr<EngineRunGuard::Held> held_;
+  std::vector<std::pair<bool, std::string>> variables_;
 };
 
 const bool kRecordsPerTestInstalled = [] {
