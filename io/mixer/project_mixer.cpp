@@ -242,6 +242,9 @@ SctrlControl* GetMixerSection(SctrlWindow* window, int id) {
 SctrlGroup* FindTrackStrip(const SampleInfo* track) {
   if (!track) return nullptr;
   for (auto& [project, m] : Mixers()) {
+    // The mixer of a closed arrangement stays until the next one opens;
+    // its project is freed and has no track to look through.
+    if (!IsMixerProjectOpen(m.get())) continue;
     size_t index = 0;
     for (SampleInfo* t = ListFirstAs<SampleInfo>(&m->project->pi_Samples); t; t = ListNextAs(t), ++index)
       if (t == track) return index < m->strips.size() ? m->strips[index].get() : nullptr;

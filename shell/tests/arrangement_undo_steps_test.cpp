@@ -197,7 +197,7 @@ TEST_F(ArrangementUndoSteps, EveryArrangementEditIsTakenBackAndRedoneByteForByte
          ASSERT_EQ(RunCdMarkerCommand(p, 33151), 1);
        },
        33157, "Erase Marker"},
-      {"a numbered marker", [](ProjektInfo* p) { T::Mark(p, 3500, 3500); }, 33435, nullptr},
+      {"a numbered marker", [](ProjektInfo* p) { T::Mark(p, 3500, 3500); }, 33435, "Define Marker"},
       {"the punch-in marker", [](ProjektInfo* p) { T::Mark(p, 1500, 1500); }, 33326, nullptr},
       {"the punch-out marker", [](ProjektInfo* p) { T::Mark(p, 8500, 8500); }, 33327, nullptr},
       {"the punch markers removed",
@@ -209,6 +209,24 @@ TEST_F(ArrangementUndoSteps, EveryArrangementEditIsTakenBackAndRedoneByteForByte
          ASSERT_NE(SetPunchMarker(p, 2, -1), nullptr);
        },
        33328, nullptr},
+      // The track menu.
+      {"the marked tracks inserted after their copy",
+       [this](ProjektInfo* p) {
+         T::MarkFirstTrack(p, 1000, 3000);
+         Send(33285);
+       },
+       33286, "Insert"},
+      {"the range of the marked tracks deleted", [](ProjektInfo* p) { T::MarkFirstTrack(p, 1000, 3000); }, 33295,
+       "Erase"},
+      {"the range of the marked tracks cut", [](ProjektInfo* p) { T::MarkFirstTrack(p, 1000, 3000); }, 33298,
+       "Erase"},
+      // The object menu.
+      {"split at the cursor",
+       [](ProjektInfo* p) {
+         T::SelectAllObjects(p);
+         T::Mark(p, 2500, 2500);
+       },
+       32942, "Split objects"},
   };
   ProjektInfo* wave = Ramp("stepsrc", 8000);
   for (const StepCase& c : cases) {

@@ -33,6 +33,7 @@
 #include "shell/menus/shortcut_lists.h"
 #include "shell/menus/menu_commands.h"
 #include "shell/menus/command_keys_window.h"
+#include "shell/tests/engine_run_guard.h"
 #include "shell/tests/program_folder_files.h"
 #include "shell/menus/editor_icons.h"
 #include "shell/menus/shortcut_table.h"
@@ -49,6 +50,9 @@ namespace {
 constexpr unsigned kCopy = 0xE122, kCut = 0xE123;
 
 class ShortcutEditorTest : public projecttest::ProjectTest {
+  // What the settings read puts into the modules goes back for later tests.
+  EngineRunGuard engineState_;
+
  protected:
   void SetUp() override {
     // Which commands the editor offers hangs on the installation's files

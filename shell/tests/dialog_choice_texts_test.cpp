@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "shell/menus/main_menu.h"
 #include "shell/objecteditor/default_arrangement.h"
 #include "shell/services/program_hooks.h"
+#include "shell/tests/engine_run_guard.h"
 #include "shell/tests/project_frame_fixture.h"
 #include "shell/view/vel4_view.h"
 
@@ -48,6 +50,7 @@ class DialogChoiceTexts : public ProjectFrameTest {
     setenv("RX_AUDIO", "null", 1);
     ini_ = "/tmp/rx-choice-texts-" + std::to_string(getpid()) + ".ini";
     std::ofstream(ini_) << "[Factors]\n";
+    engine_.emplace();
     // The program's start makes the system base its own way.
     FreeSystemBase();
     started_ = StartEngine(ini_);
@@ -58,12 +61,14 @@ class DialogChoiceTexts : public ProjectFrameTest {
     if (started_) (void)StopEngine(ini_);
     // The fixture's own end frees a base of its own.
     if (SysBase == nullptr) (void)InitSystemBase();
+    engine_.reset();
     std::remove(ini_.c_str());
     unsetenv("RX_AUDIO");
     ProjectFrameTest::TearDown();
   }
   std::string ini_;
   bool started_ = false;
+  std::optional<EngineRunGuard> engine_;
 };
 
 TEST_F(DialogChoiceTexts, EveryDialogOfTheMenusShowsItsChoicesWhole) {

@@ -45,6 +45,7 @@
 #include "shell/view/load_commands.h"
 #include "engine/storage/systembase.h"
 #include "engine/project/projects.h"
+#include "shell/tests/engine_run_guard.h"
 
 namespace rx {
 namespace {
@@ -59,6 +60,9 @@ int CountingFill(AudioOutUnit*, uint8_t* block, int bytes) {
 }
 
 class MainFrameTest : public projecttest::ProjectTest {
+  // What the settings read puts into the modules goes back for later tests.
+  EngineRunGuard engineState_;
+
  protected:
   void SetUp() override {
     ProjectTest::SetUp();

@@ -14,7 +14,9 @@
 #include "shell/app/vel4_app.h"
 #include "shell/menus/main_menu.h"
 #include "shell/menus/shortcut_lists.h"
+#include "engine/playback/play_speed.h"
 #include "shell/menus/shortcut_table.h"
+#include "shell/tests/engine_run_guard.h"
 #include "shell/tests/view_mouse_fixture.h"
 #include "shell/view/popup_builders.h"
 
@@ -86,9 +88,22 @@ class MenuKeysTest : public viewtest::ViewMouseTest {
   void SetUp() override {
     ViewMouseTest::SetUp();
     AddMainMenuResources();
+    savedKeys_ = ShortcutTable();
     ShortcutTable() = DefaultShortcutTable();
     InstallShortcutTable(frame_);
   }
+  void TearDown() override {
+    ShortcutTable() = savedKeys_;
+    ViewMouseTest::TearDown();
+    // A play or preview a key started keeps its unit in the speed control
+    // past the windows' close; the play options of a later test would then
+    // set a speed no unit takes.
+    ResetPlaySpeedControl();
+  }
+  // Every key runs its command: the play options, the settings and the
+  // flag words it switches go back for the tests after this one.
+  EngineRunGuard settings_;
+  std::vector<ACCEL> savedKeys_;
 };
 
 TEST_F(MenuKeysTest, EveryKeyAMenuNamesReachesThatItemsCommand) {

@@ -23,6 +23,8 @@ class PageHelpTexts : public SectionPageTest {
   void SetUp() override {
     SectionPageTest::SetUp();
     saved_ = ShortcutTable();
+    savedText_ = GetPageHelpTextHooks();
+    savedHelp_ = GetHelpAssistantHooks();
     GetPageHelpTextHooks() = PageHelpTextHooks{};
     PageHelpTextHooks& h = GetPageHelpTextHooks();
     h.text = [](int id) { return platform::StringTableText(id); };
@@ -39,11 +41,14 @@ class PageHelpTexts : public SectionPageTest {
   }
   void TearDown() override {
     ShortcutTable() = saved_;
-    GetPageHelpTextHooks() = PageHelpTextHooks{};
-    GetHelpAssistantHooks() = HelpAssistantHooks{};
+    // As found: the text hook has the program's string table from the start.
+    GetPageHelpTextHooks() = savedText_;
+    GetHelpAssistantHooks() = savedHelp_;
     SectionPageTest::TearDown();
   }
   std::vector<ACCEL> saved_;
+  PageHelpTextHooks savedText_;
+  HelpAssistantHooks savedHelp_;
 };
 
 TEST_F(PageHelpTexts, HoveringAControlShowsItsTextWithTheShortcutOfItsCommand) {

@@ -56,12 +56,19 @@
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
 #include "platform/zip/zip.h"
+#include "shell/tests/engine_run_guard.h"
 #include "shell/app/use_counts.h"
 #include "shell/services/option_table.h"
 #include "shell/services/program_hooks.h"
 #include "engine/core/runtime.h"
 
 namespace {
+
+// Each test runs the program's start and exit; the tests after it find the
+// process as it was.
+class ProgramHooks : public ::testing::Test {
+  rx::EngineRunGuard engine_;
+};
 
 // A one-channel 16-bit material held in memory, clipped once.
 class ClippedMaterial : public DeclipMaterial {
@@ -83,7 +90,7 @@ class ClippedMaterial : public DeclipMaterial {
   }
 };
 
-TEST(ProgramHooks, StartShowsDeclipCountsAndDrawsMeterBars) {
+TEST_F(ProgramHooks, StartShowsDeclipCountsAndDrawsMeterBars) {
   rx::ui::testing::ResetEnvironment();
   setenv("RX_AUDIO", "null", 1);
   const std::string ini = "/tmp/rx-hooks-" + std::to_string(getpid()) + ".ini";
@@ -125,7 +132,7 @@ TEST(ProgramHooks, StartShowsDeclipCountsAndDrawsMeterBars) {
 // of its frame made, and no others. The sets are made once per process: an
 // earlier test in the same process may have made some, so each order is
 // compared with what was there before the start.
-TEST(ProgramHooks, TheStartMakesNoSharedTransformAndAnEngineItsOwnOrders) {
+TEST_F(ProgramHooks, TheStartMakesNoSharedTransformAndAnEngineItsOwnOrders) {
   rx::ui::testing::ResetEnvironment();
   setenv("RX_AUDIO", "null", 1);
   const std::string ini = "/tmp/rx-ffts-" + std::to_string(getpid()) + ".ini";
@@ -171,7 +178,7 @@ class HeldKey {
 // held through the hooks the start installs. At exit option 65 is not
 // written back (the ini keeps it as the user wrote it), changed or not, and
 // the mix hears no Shift any more.
-TEST(ProgramHooks, OptionTableAndShiftReachTheMix) {
+TEST_F(ProgramHooks, OptionTableAndShiftReachTheMix) {
   rx::ui::testing::ResetEnvironment();
   setenv("RX_AUDIO", "null", 1);
   const std::string ini = "/tmp/rx-options-" + std::to_string(getpid()) + ".ini";
@@ -203,7 +210,7 @@ TEST(ProgramHooks, OptionTableAndShiftReachTheMix) {
 // that fails, which the recorder, the bounce and the savers report and end
 // on: after the start the program is not ended by it. The write runs in a
 // child, so that a program that would be ended takes only the child along.
-TEST(ProgramHooks, AWritePastTheFileSizeLimitFailsInsteadOfEndingTheProgram) {
+TEST_F(ProgramHooks, AWritePastTheFileSizeLimitFailsInsteadOfEndingTheProgram) {
   rx::ui::testing::ResetEnvironment();
   setenv("RX_AUDIO", "null", 1);
   const std::string ini = "/tmp/rx-fsize-" + std::to_string(getpid()) + ".ini";
@@ -237,7 +244,7 @@ TEST(ProgramHooks, AWritePastTheFileSizeLimitFailsInsteadOfEndingTheProgram) {
 
 // A disk that is full at exit: the exit says that the settings did not get
 // into the file, and the file stays the one the start read, whole.
-TEST(ProgramHooks, AnExitThatCannotWriteTheSettingsSaysSoAndKeepsTheFile) {
+TEST_F(ProgramHooks, AnExitThatCannotWriteTheSettingsSaysSoAndKeepsTheFile) {
   rx::ui::testing::ResetEnvironment();
   setenv("RX_AUDIO", "null", 1);
   const std::string ini = "/tmp/rx-exitfull-" + std::to_string(getpid()) + ".ini";
@@ -264,7 +271,7 @@ TEST(ProgramHooks, AnExitThatCannotWriteTheSettingsSaysSoAndKeepsTheFile) {
 // The start hands the arrangement edits the project windows' redraw,
 // selection marks, snapping, centring and colour dialog: without them an
 // edit's redraw and the object colour command did nothing in the program.
-TEST(ProgramHooks, TheStartGivesTheArrangementEditsTheirWindowServices) {
+TEST_F(ProgramHooks, TheStartGivesTheArrangementEditsTheirWindowServices) {
   rx::ui::testing::ResetEnvironment();
   setenv("RX_AUDIO", "null", 1);
   const std::string ini = "/tmp/rx-arrhooks-" + std::to_string(getpid()) + ".ini";
@@ -281,7 +288,7 @@ TEST(ProgramHooks, TheStartGivesTheArrangementEditsTheirWindowServices) {
 // A run's uses reach the stored counts: the start counts itself and gives
 // the engine's dialogs their hook, whose events the exit merges into the
 // packed statistics beside the settings.
-TEST(ProgramHooks, ARunsUsesReachTheStoredCountsAtItsExit) {
+TEST_F(ProgramHooks, ARunsUsesReachTheStoredCountsAtItsExit) {
   rx::ui::testing::ResetEnvironment();
   setenv("RX_AUDIO", "null", 1);
   const std::string ini = "/tmp/rx-usecounts-" + std::to_string(getpid()) + ".ini";
@@ -309,7 +316,7 @@ TEST(ProgramHooks, ARunsUsesReachTheStoredCountsAtItsExit) {
 // The start installs the save that destructive edits call: a hard-disk
 // project's header on disk then follows the edit (without it nothing is
 // written and the file describes the samples before the edit).
-TEST(ProgramHooks, TheStartInstallsTheHeaderSaveOfDestructiveEdits) {
+TEST_F(ProgramHooks, TheStartInstallsTheHeaderSaveOfDestructiveEdits) {
   rx::ui::testing::ResetEnvironment();
   setenv("RX_AUDIO", "null", 1);
   const std::string stem = "/tmp/rx-hdsave-" + std::to_string(getpid());
@@ -349,7 +356,7 @@ namespace {
 // The start gives the analysis engines the automatic cleaning's analysis:
 // an engine's hum re-check over a stereo recording finds the 50 Hz hum of
 // both tracks, and its noise-profile passes measure both tracks' noise.
-TEST(ProgramHooks, TheStartGivesTheAnalysisEnginesTheCleaningsAnalysis) {
+TEST_F(ProgramHooks, TheStartGivesTheAnalysisEnginesTheCleaningsAnalysis) {
   rx::ui::testing::ResetEnvironment();
   setenv("RX_AUDIO", "null", 1);
   const std::string ini = "/tmp/rx-cleaninghook-" + std::to_string(getpid()) + ".ini";
@@ -417,7 +424,7 @@ TEST(ProgramHooks, TheStartGivesTheAnalysisEnginesTheCleaningsAnalysis) {
 // The start gives long destructive runs their cancelable window: a range of
 // 441001 frames runs under it, its Cancel stops the run and the range is put
 // back; a range of 441000 frames runs without it.
-TEST(ProgramHooks, LongDestructiveRunsGetTheCancelableProgressWindow) {
+TEST_F(ProgramHooks, LongDestructiveRunsGetTheCancelableProgressWindow) {
   rx::ui::testing::ResetEnvironment();
   ::RegisterStandardControls();
   setenv("RX_AUDIO", "null", 1);

@@ -25,11 +25,15 @@
 #include "engine/edit/wave_undo.h"
 #include "shell/settings/ini_access.h"
 #include "shell/settings/program_settings.h"
+#include "shell/tests/engine_run_guard.h"
 
 namespace rx {
 namespace {
 
 class ProgramSettingsTest : public ::testing::Test {
+  // What the settings read puts into the modules goes back for later tests.
+  EngineRunGuard engineState_;
+
  protected:
   void SetUp() override { std::filesystem::create_directories(folder_); }
   void TearDown() override {

@@ -32,6 +32,7 @@
 #include "engine/services/settings_flags.h"
 #include "engine/edit/wave_undo.h"
 #include "shell/settings/program_settings.h"
+#include "shell/tests/engine_run_guard.h"
 
 namespace rx {
 namespace {
@@ -85,6 +86,7 @@ class SettingsExitRoundTrip : public ::testing::Test {
   DiskCacheSettings savedCache_;
   CacheMemorySettings savedMemory_;
   TransportSettings savedTransport_;
+  EngineRunGuard engine_;
 };
 
 // The values a run keeps in the modules that use them, each changed where
@@ -398,6 +400,30 @@ TEST_F(SettingsExitRoundTrip, EveryKeyOutsideTheBlockListsComesBackAtTheNextStar
     EXPECT_EQ(got.Colours.*m, wanted.Colours.*m);
   EXPECT_TRUE(got.TimeDisplays == wanted.TimeDisplays);
   if (HasFailure()) ADD_FAILURE() << "written at the exit: " << file;
+  ASSERT_TRUE(StopEngine(Ini()));
+}
+
+// Every flag word set in a run to another value than the start gave it, on
+// bits the start's own rules leave alone: the exit writes each word, the
+// next start reads it back whole.
+TEST_F(SettingsExitRoundTrip, EveryFlagWordSetInARunComesBackAtTheNextStart) {
+  // Bits 4 and 16 of each word: "Flags" keeps 0x980, 0x40 and 0x2000000
+  // to rules of its own.
+  constexpr uint32_t kTurned = 0x00010010u;
+  uint32_t wanted[kSettingsFlagWords + 1] = {};
+  Run([&] {
+    for (int n = 1; n <= kSettingsFlagWords; ++n) {
+      wanted[n] = GetSettingsFlags(n) ^ kTurned;
+      SetSettingsFlags(n, wanted[n]);
+    }
+  });
+  // A new process holds the built-in words until the start reads the file.
+  FreshProcess();
+  for (int n = 1; n <= kSettingsFlagWords; ++n) SetSettingsFlags(n, DefaultSettingsFlags(n));
+  ASSERT_TRUE(StartEngine(Ini()));
+  for (int n = 1; n <= kSettingsFlagWords; ++n) {
+    EXPECT_EQ(GetSettingsFlags(n), wanted[n]) << "word " << n << ", written at the exit: " << Section(Bytes(Ini()), "Factors");
+  }
   ASSERT_TRUE(StopEngine(Ini()));
 }
 

@@ -15,6 +15,7 @@
 #include "engine/mixing/track_mix.h"
 #include "shell/services/view_options.h"
 #include "shell/settings/program_settings.h"
+#include "shell/tests/engine_run_guard.h"
 #include "shell/tests/view_mouse_fixture.h"
 #include "shell/view/project_window.h"
 #include "shell/view/track_headers.h"
@@ -25,6 +26,9 @@ namespace rx {
 namespace {
 
 class VideoStripTest : public viewtest::ViewMouseTest {
+  // What the settings read puts into the modules goes back for later tests.
+  EngineRunGuard engineState_;
+
  protected:
   void SetUp() override {
     viewtest::ViewMouseTest::SetUp();
