@@ -1343,7 +1343,10 @@ int CAudioEffChain::DoProcess(uint8_t* buffer, int32_t bytes, void* tempoRecord,
       tempo->flag = 0;
     }
     for (CAudioEffect* m : List()) {
-      if (!tempo || !m->IsActive() || !EffectIdMatchesGroup(m->GetEffectId(), 140)) continue;
+      // The kind first: asking a member that is no tempo member whether it
+      // is active may read its own list (a compound's), under a lock the
+      // settings side may hold.
+      if (!tempo || !EffectIdMatchesGroup(m->GetEffectId(), 140) || !m->IsActive()) continue;
       float lo, hi, def;
       if (m->GetParameterRangeById(0, &lo, &hi, &def)) {
         tempo->ratio *= m->GetParameterValueById(0);

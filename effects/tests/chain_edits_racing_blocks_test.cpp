@@ -1,0 +1,207 @@
+// The settings thread edits a playing chain through the rack's own calls
+// (controls turned, a member inserted and removed, a member's edit copy
+// opened, turned and cancelled) while the audio thread runs its blocks:
+// no block waits, allocates or frees.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "effects/declick/declick_chain.h"
+#include "effects/framework/block_release.h"
+#include "effects/framework/effect_factory.h"
+#include "effects/services/chain_edit_copies.h"
+#include "effects/simple/register_simple_effects.h"
+#include "platform/testing/realtime_scope.h"
+#include "playing_chain.h"
+#include "test_effects.h"
+
+using rx::testing::RealtimeScope;
+
+namespace {
+
+constexpr int kEditKinds = 8;
+
+std::vector<float> Music(int32_t frames, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<float> d(-0.02f, 0.02f);
+  std::vector<float> v(2 * static_cast<size_t>(frames));
+  for (int32_t i = 0; i < frames; ++i) {
+    const float s = static_cast<float>(0.4 * std::sin(6.283185307179586 * 330.0 * i / 44100.0));
+    v[2 * i] = s + d(rng);
+    v[2 * i + 1] = -s + d(rng);
+    if (i % 3001 == 100) v[2 * i] += 0.5f;  // a click for the declicker
+  }
+  return v;
+}
+
+CAudioEffect* MakeDeclickChain() {
+  auto* chain = new CDeclickDecrackChain(nullptr);
+  chain->Declicker()->SetOn(true);
+  chain->Declicker()->SetParameterValueById(0, 0.7f);
+  return chain;
+}
+
+// A control's value k steps along its range (of kEditKinds).
+float Along(CAudioEffect* e, int index, int k) {
+  float lo = 0, hi = 1, def = 0;
+  if (!e->GetParameterRange(index, &lo, &hi, &def)) return 0.0f;
+  return lo + (hi - lo) * static_cast<float>(k % 7 + 1) / 8.0f;
+}
+
+// A playing chain of an echo, a nested declick chain, a filter and a
+// compressor, and the edits the rack makes to it, numbered: edit i is the
+// same change whichever chain it is made on.
+struct Rig {
+  CAudioEffect* echo = CreateAudioEffect(45);
+  CAudioEffect* declick = MakeDeclickChain();
+  CAudioEffect* filter = CreateAudioEffect(124);
+  CAudioEffect* compressor = CreateAudioEffect(81);
+  PlayingChain play{std::vector<CAudioEffect*>{echo, declick, filter, compressor}};
+  CAudioEffect* extra = nullptr;  // an inserted member, held to remove it by
+  CAudioEffect* copy = nullptr;   // an edit copy of the compressor while open
+
+  ~Rig() {
+    if (copy) compressor = copy->CancelEditCopy(nullptr);
+    if (extra) {
+      (void)play.Chain()->RemoveEffect(extra, true);
+      extra->Release();
+    }
+  }
+
+  // False when the edit failed.
+  bool Apply(int i) {
+    const int k = i / kEditKinds;
+    switch (i % kEditKinds) {
+      case 0:
+        echo->SetParameterValue(0, Along(echo, 0, k));
+        return true;
+      case 1:
+        filter->SetParameterValue(0, Along(filter, 0, k));
+        return true;
+      case 2:
+        extra = CreateAudioEffect(101);
+        if (!extra) return false;
+        extra->ApplyPreset(1 + k % 3, 0);
+        extra->SetOn(true);
+        extra->AddReference();
+        return play.Chain()->InsertEffect(extra, echo, true, nullptr) >= 0;
+      case 3: {
+        const bool removed = play.Chain()->RemoveEffect(extra, true) >= 0;
+        extra->Release();
+        extra = nullptr;
+        return removed;
+      }
+      case 4:
+        copy = rx::effects::BeginMemberEditCopy(compressor, play.Chain());
+        return copy != nullptr;
+      case 5:
+        copy->SetParameterValue(0, Along(copy, 0, k));
+        return true;
+      case 6: {
+        CAudioEffect* back = copy->CancelEditCopy(nullptr);
+        copy = nullptr;
+        if (!back) return false;
+        compressor = back;
+        return true;
+      }
+      default:
+        compressor->SetParameterValue(1, Along(compressor, 1, k));
+        return true;
+    }
+  }
+};
+
+class ChainEditsRacingBlocks : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterSimpleEffects();
+    (void)DrainBlockReleases();
+  }
+  FactoryBindingsGuard bindings_;
+};
+
+// The settings thread makes `edits` edits on `rig`, each after the audio
+// thread ran `gap` blocks since the last, free to overlap any part of a
+// block; the audio thread runs blocks of `frames` over `input` (round and
+// round) until the edits are made and a few blocks more, and adds up what
+// each block broke of its rules.
+struct Race {
+  int64_t blocks = 0;
+  int failedEdits = 0;
+  int failedBlocks = 0;
+  uint64_t allocations = 0, waits = 0, frees = 0;
+};
+
+Race RunRace(Rig* rig, const std::vector<float>& input, int32_t frames, int edits, int gap) {
+  Race race;
+  std::atomic<int> done{0};
+  std::atomic<int64_t> blocksRun{0};
+  std::atomic<int> failed{0};
+  std::thread ui([&] {
+    for (int i = 0; i < edits; ++i) {
+      const int64_t at = blocksRun.load() + gap;
+      // Bounded in time, so a stuck audio thread shows as a failure, not a hang.
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+      while (blocksRun.load() < at && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+      if (!rig->Apply(i)) ++failed;
+      done.store(i + 1);
+    }
+  });
+  const int32_t total = static_cast<int32_t>(input.size() / 2);
+  std::vector<float> io(2 * static_cast<size_t>(frames));
+  int64_t tail = -1;
+  for (int64_t b = 0; b < 4000000; ++b) {
+    if (tail < 0 && done.load() == edits) tail = b + 4;
+    if (tail >= 0 && b >= tail) break;
+    const size_t at = 2 * static_cast<size_t>((b * frames) % (total - frames + 1));
+    std::copy(input.begin() + static_cast<std::ptrdiff_t>(at),
+              input.begin() + static_cast<std::ptrdiff_t>(at + io.size()), io.begin());
+    {
+      RealtimeScope rt;
+      if (rig->play.Block(io.data(), frames) < 0) ++race.failedBlocks;
+      race.allocations += rt.Allocations();
+      race.waits += rt.LockWaits();
+      race.frees += rt.Frees();
+    }
+    race.blocks = b + 1;
+    blocksRun.store(b + 1);
+  }
+  ui.join();
+  race.failedEdits = failed.load();
+  return race;
+}
+
+const int32_t kBlockSizes[] = {1, 441, 4000, 16384};
+
+// Every block of the race keeps the audio thread's rules while the edits
+// race it, at one frame, odd blocks and the largest; no block fails or is
+// kept out by an edit, and no edit fails.
+TEST_F(ChainEditsRacingBlocks, NoBlockWaitsAllocatesOrFrees) {
+  for (int32_t frames : kBlockSizes) {
+    SCOPED_TRACE(testing::Message() << "blocks of " << frames);
+    Rig rig;
+    ASSERT_TRUE(rig.play.Prepared());
+    const std::vector<float> input = Music(std::max(frames, 8192), 17);
+    const Race race = RunRace(&rig, input, frames, 6 * kEditKinds, frames == 1 ? 64 : 1);
+    EXPECT_EQ(race.failedEdits, 0);
+    EXPECT_EQ(race.failedBlocks, 0);
+    EXPECT_EQ(race.allocations, 0u);
+    EXPECT_EQ(race.waits, 0u);
+    EXPECT_EQ(race.frees, 0u);
+    EXPECT_EQ(rig.play.PassedBy(), 0);
+    EXPECT_EQ(rig.play.Chain()->GetMemberCount(), 4);
+    RecordProperty("blocks_of_" + std::to_string(frames),
+                   std::to_string(race.blocks) + " blocks, " + std::to_string(race.allocations) +
+                       " allocations, " + std::to_string(race.waits) + " waits, " + std::to_string(race.frees) +
+                       " frees");
+  }
+}
+
+}  // namespace
