@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "effects/framework/block_release.h"
+#include "effects/framework/chain_block_epoch.h"
 #include "effects/framework/effect_factory.h"
 #include "effects/framework/fill_context.h"
 #include "effects/framework/sample_fifo.h"
@@ -710,13 +711,16 @@ void CAudioEffChain::EndBlockReads() {
 
 int CAudioEffChain::ProcessAsynch(uint8_t* buffer, int32_t bytes, int32_t count, TAFXSourceDesc* source,
                                   EffectWorkBufferSet* in, EffectWorkBufferSet* out) {
-  // The whole block reads one list, the one it took at its start.
+  // The whole block reads one list, the one it took at its start, and its
+  // members one set of settings each.
+  const rx::effects::ChainBlockScope block;
   EffectLockScope lock(this, 8);
   const BlockReadScope reads(this);
   return CAudioEffect::ProcessAsynch(buffer, bytes, count, source, in, out);
 }
 
 int CAudioEffChain::Process(uint8_t* buffer, int32_t bytes, TAFXSourceDesc* source, EffectWorkBufferSet* buffers) {
+  const rx::effects::ChainBlockScope block;
   EffectLockScope lock(this, 9);
   const BlockReadScope reads(this);
   return CAudioEffect::Process(buffer, bytes, source, buffers);

@@ -1,7 +1,8 @@
 // The settings thread edits a playing chain through the rack's own calls
 // (controls turned, a member inserted and removed, a member's edit copy
 // opened, turned and cancelled) while the audio thread runs its blocks:
-// no block waits, allocates or frees.
+// no block waits, allocates or frees, and every block sounds exactly as if
+// each edit had been made between two blocks.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <thread>
 #include <vector>
@@ -178,6 +180,96 @@ Race RunRace(Rig* rig, const std::vector<float>& input, int32_t frames, int edit
   return race;
 }
 
+// Edits made while a block runs, one at a time: the settings thread starts
+// edit i as soon as a block has begun, and the audio thread starts no block
+// before the edit is made. So edit i overlaps exactly block `during[i]`,
+// which heard it whole or not at all, and every later block hears it.
+struct PacedRace {
+  std::vector<std::vector<float>> out;  // every block's output
+  std::vector<size_t> during;           // the block each edit overlapped
+  int failedEdits = 0;
+  int failedBlocks = 0;
+};
+
+PacedRace RunPacedRace(Rig* rig, const std::vector<float>& input, int32_t frames, int edits) {
+  PacedRace race;
+  race.during.assign(static_cast<size_t>(edits), 0);
+  std::atomic<int64_t> started{-1};
+  std::atomic<int> begun{0}, done{0}, failed{0};
+  std::thread ui([&] {
+    int64_t last = -1;
+    for (int i = 0; i < edits; ++i) {
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+      while (started.load() <= last && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+      last = started.load();
+      race.during[static_cast<size_t>(i)] = static_cast<size_t>(last);
+      begun.store(i + 1);
+      if (!rig->Apply(i)) ++failed;
+      done.store(i + 1);
+    }
+  });
+  const int32_t total = static_cast<int32_t>(input.size() / 2);
+  std::vector<float> io(2 * static_cast<size_t>(frames));
+  int64_t tail = -1;
+  for (int64_t b = 0; b < 4000000; ++b) {
+    // Between blocks: an edit under way is made before the next begins.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (done.load() != begun.load() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+    if (tail < 0 && done.load() == edits) tail = b + 3;
+    if (tail >= 0 && b >= tail) break;
+    const size_t at = 2 * static_cast<size_t>((b * frames) % (total - frames + 1));
+    std::copy(input.begin() + static_cast<std::ptrdiff_t>(at),
+              input.begin() + static_cast<std::ptrdiff_t>(at + io.size()), io.begin());
+    started.store(b);
+    if (rig->play.Block(io.data(), frames) < 0) ++race.failedBlocks;
+    race.out.push_back(io);
+  }
+  ui.join();
+  race.failedEdits = failed.load();
+  return race;
+}
+
+// The blocks of a fresh rig fed as the race fed its own, up to block
+// `upto`, with edit i made between blocks: before block during[i] when
+// heard[i], else after it. Whether each block's output equals the race's.
+bool ReplayMatches(const PacedRace& race, const std::vector<bool>& heard, size_t upto,
+                   const std::vector<float>& input, int32_t frames) {
+  Rig rig;
+  if (!rig.play.Prepared()) return false;
+  const int32_t total = static_cast<int32_t>(input.size() / 2);
+  std::vector<float> io(2 * static_cast<size_t>(frames));
+  size_t applied = 0;
+  for (size_t b = 0; b <= upto && b < race.out.size(); ++b) {
+    while (applied < heard.size() &&
+           (race.during[applied] < b || (race.during[applied] == b && heard[applied])))
+      if (!rig.Apply(static_cast<int>(applied++))) return false;
+    const size_t at = 2 * static_cast<size_t>((static_cast<int64_t>(b) * frames) % (total - frames + 1));
+    std::copy(input.begin() + static_cast<std::ptrdiff_t>(at),
+              input.begin() + static_cast<std::ptrdiff_t>(at + io.size()), io.begin());
+    if (rig.play.Block(io.data(), frames) < 0) return false;
+    if (std::memcmp(io.data(), race.out[b].data(), io.size() * sizeof(float)) != 0) return false;
+  }
+  return true;
+}
+
+// Whether some choice, for each edit from `e` on, of hearing it in the
+// block it overlapped or from the next one reproduces the race's output
+// (an edit that leaves its block's output alike either way is settled by
+// the blocks after). `budget` bounds the replays.
+bool Explain(const PacedRace& race, std::vector<bool>* heard, size_t e, const std::vector<float>& input,
+             int32_t frames, int* budget) {
+  if (e == heard->size()) return ReplayMatches(race, *heard, race.out.size(), input, frames);
+  // Up to the block before the next edit's: what this edit alone decides.
+  const size_t upto = e + 1 < heard->size() ? race.during[e + 1] - 1 : race.out.size();
+  for (bool h : {false, true}) {
+    if (--*budget < 0) return false;
+    (*heard)[e] = h;
+    if (ReplayMatches(race, *heard, upto, input, frames) && Explain(race, heard, e + 1, input, frames, budget))
+      return true;
+  }
+  return false;
+}
+
 const int32_t kBlockSizes[] = {1, 441, 4000, 16384};
 
 // Every block of the race keeps the audio thread's rules while the edits
@@ -201,6 +293,30 @@ TEST_F(ChainEditsRacingBlocks, NoBlockWaitsAllocatesOrFrees) {
                    std::to_string(race.blocks) + " blocks, " + std::to_string(race.allocations) +
                        " allocations, " + std::to_string(race.waits) + " waits, " + std::to_string(race.frees) +
                        " frees");
+  }
+}
+
+// The race's output equals, block for block, that of the same edits made
+// between blocks: a block during which an edit was made plays it whole or
+// not at all (never half an edit, never a member passed by dry), and every
+// block after an edit plays it.
+TEST_F(ChainEditsRacingBlocks, EachBlockSoundsAsIfEveryEditFellBetweenBlocks) {
+  for (int32_t frames : kBlockSizes) {
+    SCOPED_TRACE(testing::Message() << "blocks of " << frames);
+    const std::vector<float> input = Music(std::max(frames, 8192), 23);
+    PacedRace race;
+    {
+      Rig rig;
+      ASSERT_TRUE(rig.play.Prepared());
+      race = RunPacedRace(&rig, input, frames, 3 * kEditKinds);
+      ASSERT_EQ(race.failedEdits, 0);
+      ASSERT_EQ(race.failedBlocks, 0);
+      EXPECT_EQ(rig.play.PassedBy(), 0);
+    }
+    std::vector<bool> heard(race.during.size(), false);
+    int budget = 4000;
+    EXPECT_TRUE(Explain(race, &heard, 0, input, frames, &budget))
+        << "no block-boundary placement of the edits gives the race's " << race.out.size() << " blocks";
   }
 }
 
