@@ -20,6 +20,7 @@
 #include "effects/framework/effect_factory.h"
 #include "effects/services/chain_edit_copies.h"
 #include "effects/simple/register_simple_effects.h"
+#include "engine/playback/effects_playback_thread.h"
 #include "platform/testing/realtime_scope.h"
 #include "playing_chain.h"
 #include "test_effects.h"
@@ -274,25 +275,32 @@ const int32_t kBlockSizes[] = {1, 441, 4000, 16384};
 
 // Every block of the race keeps the audio thread's rules while the edits
 // race it, at one frame, odd blocks and the largest; no block fails or is
-// kept out by an edit, and no edit fails.
+// kept out by an edit, and no edit fails; both on a mix's thread and on
+// the playback thread (whose reads of a chain's list count as its blocks').
 TEST_F(ChainEditsRacingBlocks, NoBlockWaitsAllocatesOrFrees) {
-  for (int32_t frames : kBlockSizes) {
-    SCOPED_TRACE(testing::Message() << "blocks of " << frames);
-    Rig rig;
-    ASSERT_TRUE(rig.play.Prepared());
-    const std::vector<float> input = Music(std::max(frames, 8192), 17);
-    const Race race = RunRace(&rig, input, frames, 6 * kEditKinds, frames == 1 ? 64 : 1);
-    EXPECT_EQ(race.failedEdits, 0);
-    EXPECT_EQ(race.failedBlocks, 0);
-    EXPECT_EQ(race.allocations, 0u);
-    EXPECT_EQ(race.waits, 0u);
-    EXPECT_EQ(race.frees, 0u);
-    EXPECT_EQ(rig.play.PassedBy(), 0);
-    EXPECT_EQ(rig.play.Chain()->GetMemberCount(), 4);
-    RecordProperty("blocks_of_" + std::to_string(frames),
-                   std::to_string(race.blocks) + " blocks, " + std::to_string(race.allocations) +
-                       " allocations, " + std::to_string(race.waits) + " waits, " + std::to_string(race.frees) +
-                       " frees");
+  for (bool playbackThread : {false, true}) {
+    for (int32_t frames : kBlockSizes) {
+      SCOPED_TRACE(testing::Message() << "blocks of " << frames << (playbackThread ? ", the playback thread" : ""));
+      SetPlaybackThreadId(playbackThread ? std::this_thread::get_id() : std::thread::id());
+      struct Unmark {
+        ~Unmark() { SetPlaybackThreadId(std::thread::id()); }
+      } unmark;
+      Rig rig;
+      ASSERT_TRUE(rig.play.Prepared());
+      const std::vector<float> input = Music(std::max(frames, 8192), 17);
+      const Race race = RunRace(&rig, input, frames, 6 * kEditKinds, frames == 1 ? 64 : 1);
+      EXPECT_EQ(race.failedEdits, 0);
+      EXPECT_EQ(race.failedBlocks, 0);
+      EXPECT_EQ(race.allocations, 0u);
+      EXPECT_EQ(race.waits, 0u);
+      EXPECT_EQ(race.frees, 0u);
+      EXPECT_EQ(rig.play.PassedBy(), 0);
+      EXPECT_EQ(rig.play.Chain()->GetMemberCount(), 4);
+      RecordProperty("blocks_of_" + std::to_string(frames) + (playbackThread ? "_playback" : ""),
+                     std::to_string(race.blocks) + " blocks, " + std::to_string(race.allocations) +
+                         " allocations, " + std::to_string(race.waits) + " waits, " + std::to_string(race.frees) +
+                         " frees");
+    }
   }
 }
 
