@@ -11,12 +11,14 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <thread>
 #include <vector>
 
 #include "effects/declick/declick_chain.h"
 #include "effects/framework/block_release.h"
+#include "effects/framework/chain_block_epoch.h"
 #include "effects/framework/effect_factory.h"
 #include "effects/services/chain_edit_copies.h"
 #include "effects/simple/register_simple_effects.h"
@@ -29,7 +31,7 @@ using rx::testing::RealtimeScope;
 
 namespace {
 
-constexpr int kEditKinds = 8;
+constexpr int kEditKinds = 9;
 
 std::vector<float> Music(int32_t frames, unsigned seed) {
   std::mt19937 rng(seed);
@@ -114,9 +116,16 @@ struct Rig {
         compressor = back;
         return true;
       }
-      default:
+      case 7:
         compressor->SetParameterValue(1, Along(compressor, 1, k));
         return true;
+      default: {
+        // The gate, on and off in turn.
+        float lo = 0, hi = 0, def = 0;
+        if (!compressor->GetParameterRangeById(5, &lo, &hi, &def)) return false;
+        compressor->SetParameterValueById(5, k % 2 == 0 ? lo + 0.25f * (hi - lo) : lo);
+        return true;
+      }
     }
   }
 };
@@ -325,6 +334,61 @@ TEST_F(ChainEditsRacingBlocks, EachBlockSoundsAsIfEveryEditFellBetweenBlocks) {
     int budget = 4000;
     EXPECT_TRUE(Explain(race, &heard, 0, input, frames, &budget))
         << "no block-boundary placement of the edits gives the race's " << race.out.size() << " blocks";
+  }
+}
+
+// A member run in two pieces within one chain block (a later member pulls
+// its input in pieces of its own), with a control turned between the
+// pieces: the second piece plays the settings of the first, and the change
+// is heard from the next block on, exactly as if it had come after the
+// block. Echoes read their controls, compressors their gate, and the
+// filters and compressors take their designs at each piece.
+TEST_F(ChainEditsRacingBlocks, AChangeBetweenTwoPiecesOfABlockWaitsForTheNextBlock) {
+  struct PieceCase {
+    const char* what;
+    AudioEffectId id;
+    std::function<void(CAudioEffect*)> setUp;  // before play
+    std::function<void(CAudioEffect*)> change;
+  };
+  auto byId = [](int32_t id, float value) {
+    return [id, value](CAudioEffect* e) { e->SetParameterValueById(id, value); };
+  };
+  const PieceCase cases[] = {
+      // A short delay, for the echoes to sound within the blocks.
+      {"echo level", 45, byId(1, 400.0f), byId(0, 0.9f)},
+      {"echo delay", 45, byId(1, 400.0f), byId(1, 800.0f)},
+      {"compressor gate", 81, byId(5, -1.0f), byId(5, -100.0f)},
+      {"compressor ratio", 81, byId(0, 2.0f), byId(0, 8.0f)},
+      {"filter centre", 124, byId(0, 2.0f), byId(0, 3.5f)},
+  };
+  constexpr int32_t kPiece = 4096;
+  for (const PieceCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Three runs of the same member: the change between the pieces, after
+    // the block, and never.
+    enum When { kBetweenPieces, kAfterBlock, kNever };
+    std::vector<float> out[3];
+    for (When when : {kBetweenPieces, kAfterBlock, kNever}) {
+      CAudioEffect* e = CreateAudioEffect(c.id);
+      ASSERT_NE(e, nullptr);
+      c.setUp(e);
+      PlayingChain play(e);
+      ASSERT_TRUE(play.Prepared());
+      out[when] = Music(4 * kPiece, 31);
+      uint8_t* at = reinterpret_cast<uint8_t*>(out[when].data());
+      const int32_t pieceBytes = kPiece * 8;
+      for (int block = 0; block < 2; ++block) {
+        const rx::effects::ChainBlockScope scope;
+        ASSERT_GE(e->ProcessBlock(at, pieceBytes, nullptr), 0);
+        if (block == 0 && when == kBetweenPieces) c.change(e);
+        ASSERT_GE(e->ProcessBlock(at + pieceBytes, pieceBytes, nullptr), 0);
+        if (block == 0 && when == kAfterBlock) c.change(e);
+        at += 2 * pieceBytes;
+      }
+    }
+    EXPECT_EQ(out[kBetweenPieces], out[kAfterBlock]);
+    // The change is heard at all, in the second block.
+    EXPECT_NE(out[kAfterBlock], out[kNever]);
   }
 }
 
