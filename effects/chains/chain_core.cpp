@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "effects/framework/block_release.h"
+#include "effects/framework/chain_block_epoch.h"
 #include "effects/framework/effect_factory.h"
 #include "effects/framework/fill_context.h"
 #include "effects/framework/sample_fifo.h"
@@ -710,13 +711,16 @@ void CAudioEffChain::EndBlockReads() {
 
 int CAudioEffChain::ProcessAsynch(uint8_t* buffer, int32_t bytes, int32_t count, TAFXSourceDesc* source,
                                   EffectWorkBufferSet* in, EffectWorkBufferSet* out) {
-  // The whole block reads one list, the one it took at its start.
+  // The whole block reads one list, the one it took at its start, and its
+  // members one set of settings each.
+  const rx::effects::ChainBlockScope block;
   EffectLockScope lock(this, 8);
   const BlockReadScope reads(this);
   return CAudioEffect::ProcessAsynch(buffer, bytes, count, source, in, out);
 }
 
 int CAudioEffChain::Process(uint8_t* buffer, int32_t bytes, TAFXSourceDesc* source, EffectWorkBufferSet* buffers) {
+  const rx::effects::ChainBlockScope block;
   EffectLockScope lock(this, 9);
   const BlockReadScope reads(this);
   return CAudioEffect::Process(buffer, bytes, source, buffers);
@@ -1343,7 +1347,10 @@ int CAudioEffChain::DoProcess(uint8_t* buffer, int32_t bytes, void* tempoRecord,
       tempo->flag = 0;
     }
     for (CAudioEffect* m : List()) {
-      if (!tempo || !m->IsActive() || !EffectIdMatchesGroup(m->GetEffectId(), 140)) continue;
+      // The kind first: asking a member that is no tempo member whether it
+      // is active may read its own list (a compound's), under a lock the
+      // settings side may hold.
+      if (!tempo || !EffectIdMatchesGroup(m->GetEffectId(), 140) || !m->IsActive()) continue;
       float lo, hi, def;
       if (m->GetParameterRangeById(0, &lo, &hi, &def)) {
         tempo->ratio *= m->GetParameterValueById(0);

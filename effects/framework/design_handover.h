@@ -4,10 +4,13 @@
 // edits a staged copy under the design lock; a block takes the staged copy
 // when the lock is free and a newer one is there, and otherwise runs on
 // with the design it had. A block therefore never waits for a redesign and
-// always runs one whole design, the old or the new, never a mix of both.
+// always runs one whole design, the old or the new, never a mix of both;
+// a chain block that runs the effect in pieces runs one design in all.
 #include <cstdint>
 #include <mutex>
 #include <type_traits>
+
+#include "effects/framework/chain_block_epoch.h"
 
 template <class Design>
 class DesignHandover {
@@ -33,6 +36,10 @@ class DesignHandover {
   // when it is newer than the last block's, so the caller can move its
   // running state over. Never waits nor allocates.
   const Design& ForBlock(bool* taken = nullptr) {
+    if (!gate_.FirstInBlock()) {
+      if (taken) *taken = false;
+      return running_;
+    }
     std::unique_lock<std::mutex> g(lock_, std::try_to_lock);
     const bool fresh = g.owns_lock() && stagedVersion_ != runningVersion_;
     if (fresh) {
@@ -52,4 +59,5 @@ class DesignHandover {
   Design running_{};
   uint64_t stagedVersion_ = 0;
   uint64_t runningVersion_ = 0;
+  rx::effects::BlockSettingsGate gate_;
 };

@@ -144,8 +144,7 @@ void CCompressor::TakeDesign(const Design& d) {
 }
 
 void CCompressor::Compress(Channel& c, uint8_t* block, int32_t frames, int frameValues, bool isFloat, int channel,
-                           float volume) {
-  const bool gated = GetParameterValueById(5) > -100.0f;
+                           float volume, bool gated) {
   float gainSum = 0.0f, blockPeak = 0.0f;
   for (int32_t i = 0; i < frames; ++i) {
     const int32_t at = i * frameValues + channel;
@@ -204,7 +203,9 @@ int CCompressor::ProcessBlock(uint8_t* block, int32_t bytes, EffectWorkBufferSet
   if (taken) TakeDesign(d);
   const uint32_t mode = runningMode_ | (mode_ & 2u);
   if (IsActive() && (mode & 1)) {
-    for (int c = 0; c < channels; ++c) Compress(channels_[c], block, frames, channels, isFloat, c, runningVolume_);
+    if (gateGate_.FirstInBlock()) blockGated_ = GetParameterValueById(5) > -100.0f;
+    for (int c = 0; c < channels; ++c)
+      Compress(channels_[c], block, frames, channels, isFloat, c, runningVolume_, blockGated_);
     return 0;
   }
   if (!(mode & 6)) return 0;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "effects/framework/audio_effect.h"
+#include "effects/framework/chain_block_epoch.h"
 #include "effects/framework/design_handover.h"
 
 class CCompressor : public CAudioEffect {
@@ -57,7 +58,8 @@ class CCompressor : public CAudioEffect {
     float gain = 1, step = 0;
     int32_t counter = 1;
   };
-  void Compress(Channel& c, uint8_t* block, int32_t frames, int frameValues, bool isFloat, int channel, float volume);
+  void Compress(Channel& c, uint8_t* block, int32_t frames, int frameValues, bool isFloat, int channel, float volume,
+                bool gated);
   void TakeDesign(const Design& d);  // audio thread
 
   // 1 compress, 2 meters wanted, 4 volume only. Both threads change it (the
@@ -72,6 +74,10 @@ class CCompressor : public CAudioEffect {
   float runningVolume_ = 1.0f;
   uint32_t runningMode_ = 0;
   uint32_t restarts_ = 0, clears_ = 0;
+  // Whether the gate is on, read once a block (both channels and every
+  // piece of a chain block gate alike).
+  rx::effects::BlockSettingsGate gateGate_;
+  bool blockGated_ = false;
   std::atomic<uint32_t> meters_[4] = {};  // levels left, right, gains left, right
   int meterBlocks_ = 0;
 };

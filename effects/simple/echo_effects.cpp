@@ -154,8 +154,13 @@ int CEchoDelay::ProcessBlock(uint8_t* block, int32_t bytes, EffectWorkBufferSet*
   int32_t kind = 1;
   GetProperty(3, &kind);
   const bool isFloat = kind == 2;
-  const float g = GetParameterValueById(0);
-  const int32_t D = static_cast<int32_t>(GetParameterValueById(1));
+  if (settingsGate_.FirstInBlock()) {
+    blockWet_ = GetParameterValueById(0);
+    blockDelay_ = static_cast<int32_t>(GetParameterValueById(1));
+    blockFeedback_ = static_cast<int>(GetParameterValueById(2));
+  }
+  const float g = blockWet_;
+  const int32_t D = blockDelay_;
   // The ring is made and freed at play start and stop, never here. While
   // one of them holds it (or without a play start) the block passes dry:
   // the audio thread does not wait.
@@ -174,7 +179,7 @@ int CEchoDelay::ProcessBlock(uint8_t* block, int32_t bytes, EffectWorkBufferSet*
       MultiTap16(reinterpret_cast<int16_t*>(block), bytes / 2, g, D);
     return 0;
   }
-  const int F = static_cast<int>(GetParameterValueById(2));
+  const int F = blockFeedback_;
   if (F != ringFeedback_ || ringKind_ != kind) {
     ring_.Reset(true);
     ringFeedback_ = F;

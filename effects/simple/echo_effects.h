@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "effects/framework/audio_effect.h"
+#include "effects/framework/chain_block_epoch.h"
 
 // A ring of future output values; its block comes from the effect memory.
 class CRingBuffer {
@@ -80,6 +81,11 @@ class CEchoDelay : public CAudioEffect {
   int32_t ringKind_ = 0;     // sample kind the ring holds (multi-tap)
   std::mutex processLock_;
   int32_t changed_[2] = {-1, -1};
+  // The settings a chain block runs, read at its first piece.
+  rx::effects::BlockSettingsGate settingsGate_;
+  float blockWet_ = 0.0f;
+  int32_t blockDelay_ = 0;
+  int blockFeedback_ = 0;
 };
 
 // The kind an id is made as (null for an id the family does not make).
