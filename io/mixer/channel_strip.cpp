@@ -18,6 +18,7 @@
 #include "io/mixer/project_mixer.h"
 #include "io/mixer/strip_dynamics.h"
 #include "io/mixer/strip_eq.h"
+#include "io/mixer/strip_fx_dialog.h"
 #include "io/mixer/strip_plugin_slots.h"
 #include "io/mixer/strip_values.h"
 #include "io/mixer/track_switches.h"
@@ -134,7 +135,7 @@ void FxDialog(SctrlControl* c, ProjektInfo* p, int track, int, float) {
   if (!t || !c) return;
   const int slot = SlotOfButton(c->sc_id);
   if (slot < 0) return;
-  (void)OpenTrackFxDialog(p, t, slot, 0x1, nullptr);
+  (void)OpenStripFxDialog(p, t, slot);
   if (c->sc_id == 303) t->si_MixSettings.flags |= kMixPluginsOn;
   (void)RefreshStripControls(p);
 }

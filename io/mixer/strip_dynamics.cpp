@@ -12,6 +12,7 @@
 #include "engine/mixing/track_mix.h"
 #include "io/mixer/mixer_hooks.h"
 #include "io/mixer/project_mixer.h"
+#include "io/mixer/strip_fx_dialog.h"
 #include "io/mixer/strip_values.h"
 #include "io/sctrl/sctrl_control.h"
 
@@ -102,7 +103,7 @@ int SlotOfKnob(int id) {
 void OpenDialog(SctrlControl* c, ProjektInfo* p, int track, int, float) {
   SampleInfo* t = TrackOf(p, track);
   if (!t || !c) return;
-  (void)OpenTrackFxDialog(p, t, SlotOfKnob(c->sc_id), 0x1, nullptr);
+  (void)OpenStripFxDialog(p, t, SlotOfKnob(c->sc_id));
   (void)RefreshMixerFaders(p);
 }
 

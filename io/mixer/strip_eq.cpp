@@ -12,6 +12,7 @@
 #include "io/mixer/mixer_hooks.h"
 #include "io/mixer/mixer_refresh.h"
 #include "io/mixer/project_mixer.h"
+#include "io/mixer/strip_fx_dialog.h"
 #include "io/mixer/strip_values.h"
 #include "io/sctrl/mixer_layout.h"
 #include "io/sctrl/sctrl_control.h"
@@ -117,7 +118,7 @@ void QChanged(SctrlControl* c, ProjektInfo* p, int track, int column, float valu
 void EqDialog(SctrlControl*, ProjektInfo* p, int track, int, float) {
   SampleInfo* t = TrackOf(p, track);
   if (!t) return;
-  (void)OpenTrackFxDialog(p, t, kSlotEq, 0x1, nullptr);
+  (void)OpenStripFxDialog(p, t, kSlotEq);
   if (ProjectMixer* m = GetProjectMixer(p); m && size_t(track) < m->strips.size())
     (void)RefreshStripEq(p, m->strips[size_t(track)].get(), track, t);
 }

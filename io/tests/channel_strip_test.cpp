@@ -655,3 +655,66 @@ TEST_F(ChannelStripTest, TheShippedSkinsDynamicsAndDelayKnobsSetTheirEffectAndUn
 
 }  // namespace
 }  // namespace rx
+
+namespace rx {
+namespace {
+
+// A dialog a strip opens with a right click (the EQ button, the delay's
+// button and knob) is one undo step when it changes the track, none when
+// it leaves the track as it was (a Cancel); Undo then gives back the
+// track's values, not the step before the dialog.
+TEST_F(ChannelStripTest, AStripsEffectDialogIsOneUndoStepWhenItChangesTheTrack) {
+  static bool change;
+  EffectSlotHooks saved = GetEffectSlotHooks();
+  EffectSlotHooks& h = GetEffectSlotHooks();
+  h.openTrackEq = [](ProjektInfo*, SampleInfo* t) {
+    if (change) t->si_MixSettings.eq.bands[1].gain = 6.0f;
+    return 1;
+  };
+  h.openEcho = [](ProjektInfo*, SampleInfo* t) {
+    if (change) t->si_MixSettings.echo.feedback = 20000;
+    return 1;
+  };
+  const std::string skin = std::string(RX_TEST_SOURCE_DIR) + "/data/bitmaps/";
+  const struct {
+    int id;
+    bool change;
+    int steps;
+  } cases[] = {{274, true, 1}, {274, false, 0}, {276, true, 1}, {204, true, 1}, {204, false, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "control " << c.id << (c.change ? " changing" : " unchanged"));
+    ProjektInfo* arr = Arrangement("arr", 2);
+    made_.push_back(arr);
+    ASSERT_NE(OpenProjectMixerFrame(arr, skin, nullptr), nullptr);
+    ProjectMixer* m = GetProjectMixer(arr);
+    ASSERT_NE(m, nullptr);
+    SampleInfo* t = Track(arr, 0);
+    // The slot already on, so that a dialog left unchanged changes nothing.
+    (void)SwitchTrackFx(arr, t, c.id == 274 ? 2 : 39, kFxOn, nullptr);
+    ASSERT_TRUE(HoldStateBefore(arr));
+    const float gain = t->si_MixSettings.eq.bands[1].gain;
+    const int32_t feedback = t->si_MixSettings.echo.feedback;
+    // An earlier step the Undo must not reach.
+    t->si_MixSettings.pan = 1000;
+    ASSERT_TRUE(RecordArrangementStep(arr, ArrStepText{kMixerUndoText, "Switch/Control"}));
+    const int steps = arr->pi_UndoCount;
+    change = c.change;
+    SctrlControl* control = Control(m, c.id, 0);
+    ASSERT_NE(control, nullptr);
+    ASSERT_NE(control->sc_on_context, nullptr);
+    control->sc_on_context(control, arr, 0, 0, 0.0f);
+    EXPECT_EQ(arr->pi_UndoCount - steps, c.steps);
+    if (c.steps == 1) {
+      (void)UndoProjektStep(arr, 0);
+      t = Track(arr, 0);
+      EXPECT_EQ(t->si_MixSettings.eq.bands[1].gain, gain) << "Undo takes the dialog's edit back";
+      EXPECT_EQ(t->si_MixSettings.echo.feedback, feedback);
+      EXPECT_EQ(t->si_MixSettings.pan, 1000) << "and only the dialog's";
+    }
+    CloseProjectMixerFrame();
+  }
+  GetEffectSlotHooks() = saved;
+}
+
+}  // namespace
+}  // namespace rx
