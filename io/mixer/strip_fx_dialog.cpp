@@ -58,11 +58,11 @@ Heard HeardOf(const SampleInfo* t) {
 
 }  // namespace
 
-int OpenStripFxDialog(ProjektInfo* p, SampleInfo* t, int slot) {
+int OpenStripFxDialog(ProjektInfo* p, SampleInfo* t, int slot, uint32_t flags) {
   if (!p || !t) return 0;
   (void)HoldStateBefore(p);
   const Heard before = HeardOf(t);
-  const int result = OpenTrackFxDialog(p, t, slot, 0x1, nullptr);
+  const int result = OpenTrackFxDialog(p, t, slot, flags, nullptr);
   if (!(HeardOf(t) == before)) (void)RecordArrangementStep(p, ArrStepText{kMixerUndoText, "Switch/Control"});
   return result;
 }

@@ -8,13 +8,16 @@
 //
 // User-interface thread.
 
+#include <cstdint>
+
 namespace rx {
 
 struct ProjektInfo;
 struct SampleInfo;
 
-// OpenTrackFxDialog (flags 1) between the state before and the step; its
-// result.
-int OpenStripFxDialog(ProjektInfo* project, SampleInfo* track, int slot);
+// OpenTrackFxDialog (with `flags`, the strip's 1: switched on first)
+// between the state before and the step; its result. The menu's track
+// effect editors open their dialogs the same way.
+int OpenStripFxDialog(ProjektInfo* project, SampleInfo* track, int slot, uint32_t flags = 0x1);
 
 }  // namespace rx

@@ -5,6 +5,7 @@
 #include "engine/mixing/effect_slots.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/projectfile/project_binding.h"
+#include "io/mixer/strip_fx_dialog.h"
 #include "platform/base/strings.h"
 #include "platform/ui/menu/cmdui.h"
 #include "platform/ui/win/app.h"
@@ -90,7 +91,9 @@ int RunServiceCommand(ProjektInfo* p, uint32_t id) {
   if (IsRestorationCommand(id)) return RunDocumentCommand(p, static_cast<int>(id)) ? 1 : 0;
   if (SlotOf(id) >= 0) {
     SampleInfo* t = CurrentTrack(p);
-    return t != nullptr ? OpenTrackFxDialog(p, t, SlotOf(id), kEditorSwitchOnAndApply, nullptr) : 0;
+    // One undo step when the dialog changed the track, as from the mixer:
+    // without it Ctrl+Z took back the step before and the edit with it.
+    return t != nullptr ? OpenStripFxDialog(p, t, SlotOf(id), kEditorSwitchOnAndApply) : 0;
   }
   switch (id) {
     // The texts shown from now on follow the language.

@@ -18,6 +18,8 @@
 #include "effects/tempo/tempo_container.h"
 #include "effects/enhancers/fft_designer_effect.h"
 #include "engine/edit/arr_undo.h"
+#include "engine/project/undo.h"
+#include "io/mixer/project_mixer.h"
 #include "engine/mixing/object_placement.h"
 #include "engine/mixing/effect_slots.h"
 #include "engine/mixing/mix_job.h"
@@ -550,6 +552,55 @@ TEST_F(DocCommandsTest, TheAcousticsSimulatorProcessesTheRangeFromItsDialog) {
 
 // Items this program never offers stay disabled whatever the rules say;
 // while the rules are off everything else with a handler is enabled.
+// Window > Track effects > Track EQ / Track delay: a dialog that changed the
+// track is one undo step, so Ctrl+Z takes back that edit and not the step
+// before it (whose snapshot took the dialog's edit along).
+TEST_F(DocCommandsTest, ATrackEffectEditorFromTheMenuIsOneUndoStepWhenItChangesTheTrack) {
+  static bool change;
+  const EffectSlotHooks saved = GetEffectSlotHooks();
+  EffectSlotHooks& h = GetEffectSlotHooks();
+  h.openTrackEq = [](ProjektInfo*, SampleInfo* t) {
+    if (change) t->si_MixSettings.eq.bands[1].gain = 6.0f;
+    return 1;
+  };
+  h.openEcho = [](ProjektInfo*, SampleInfo* t) {
+    if (change) t->si_MixSettings.echo.feedback = 20000;
+    return 1;
+  };
+  constexpr uint32_t kTrackEq = 33932, kTrackDelay = 33936;
+  const struct {
+    uint32_t id;
+    int slot;
+    bool change;
+    int steps;
+  } cases[] = {{kTrackEq, 2, true, 1}, {kTrackEq, 2, false, 0}, {kTrackDelay, 39, true, 1}, {kTrackDelay, 39, false, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "command " << c.id << (c.change ? " changing" : " unchanged"));
+    ProjektInfo* a = Windowed(Arrangement("trackfx", 2, 44100, 10000));
+    SampleInfo* t = GetTrackByIndex(a, GetCurrentTrack(a));
+    ASSERT_NE(t, nullptr);
+    (void)SwitchTrackFx(a, t, c.slot, kFxOn, nullptr);
+    const float gain = t->si_MixSettings.eq.bands[1].gain;
+    const int32_t feedback = t->si_MixSettings.echo.feedback;
+    ASSERT_TRUE(HoldStateBefore(a));
+    t->si_MixSettings.pan = 1000;
+    ASSERT_TRUE(RecordArrangementStep(a, ArrStepText{kMixerUndoText, "Switch/Control"}));
+    const int32_t steps = a->pi_UndoCount;
+    change = c.change;
+    Send(c.id);
+    EXPECT_EQ(a->pi_UndoCount - steps, c.steps);
+    if (c.steps == 1) {
+      (void)UndoProjektStep(a, 0);
+      t = GetTrackByIndex(a, GetCurrentTrack(a));
+      EXPECT_EQ(t->si_MixSettings.eq.bands[1].gain, gain) << "Undo takes the dialog's edit back";
+      EXPECT_EQ(t->si_MixSettings.echo.feedback, feedback);
+      EXPECT_EQ(t->si_MixSettings.pan, 1000) << "and only the dialog's";
+    }
+    tmpl_->CloseAllDocuments(TRUE);
+  }
+  GetEffectSlotHooks() = saved;
+}
+
 TEST_F(DocCommandsTest, ForeignMonitoringItemsAreAlwaysDisabled) {
   Windowed(Ramp("mon", 100));
   SetSettingsFlags(1, flags1_ & ~kFlagsEnablingRules);
