@@ -39,8 +39,8 @@ bool Visible(const SctrlControl* c) { return c && (c->sc_state & SCTRL_STATE_VIS
 // Where the display of the track stands now: the automation drives it
 // unless the user is moving the source in an open panner.
 SurroundDisplayPoint PointOf(ProjektInfo* p, SampleInfo* t, SurroundSetup* setup, int64_t position) {
-  const bool automated = (setup->editFlags & 0x2) != 0;
-  const bool editing = setup->panelOpen != 0 && (setup->editFlags & 0x1) != 0;
+  const bool automated = (setup->editFlags & kSurroundAutomated) != 0;
+  const bool editing = setup->panelOpen != 0 && (setup->editFlags & kSurroundRecording) != 0;
   int32_t e1 = 0, e3 = 0;
   if (automated && !editing && g_envelopes && g_envelopes(p, t, position, &e1, &e3))
     return SurroundDisplayFromEnvelopes(e1, e3);

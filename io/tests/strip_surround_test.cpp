@@ -4,6 +4,7 @@
 // strip's own track, driven through the shipped skin with the mouse.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "io/sctrl/mixer_layout.h"
 #include "io/sctrl/sctrl_control.h"
 #include "io/sctrl/sctrl_input.h"
+#include "io/surround/panner_geometry.h"
 #include "io/surround/surround_switch.h"
 #include "platform/ui/testing/harness.h"
 
@@ -44,6 +46,21 @@ TEST(SurroundDisplayPoint, FieldEdgesAndCentreMapToTheDisplay) {
   for (const auto& c : cases) {
     EXPECT_NEAR(c.got.x, c.x, 1e-12) << c.what;
     EXPECT_NEAR(c.got.y, c.y, 1e-12) << c.what;
+  }
+}
+
+// A movement the panner records shows on the display where the source
+// stood when it was recorded.
+TEST(SurroundDisplayPoint, RecordedEnvelopesShowWhereTheSourceStood) {
+  const struct {
+    int x, y;
+  } places[] = {{0, 0}, {1000, 666}, {500, 533}, {250, 100}, {980, 12}};
+  for (const auto& at : places) {
+    const PathValues v = SourceEnvelopeValues(at.x, at.y);
+    const SurroundDisplayPoint recorded = SurroundDisplayFromEnvelopes(int32_t(std::lround(v.x)), int32_t(std::lround(v.y)));
+    const SurroundDisplayPoint source = SurroundDisplayFromSource(at.x, at.y);
+    EXPECT_NEAR(recorded.x, source.x, 1.0 / 65536) << at.x << "," << at.y;
+    EXPECT_NEAR(recorded.y, source.y, 1.0 / 65536) << at.x << "," << at.y;
   }
 }
 
@@ -165,6 +182,45 @@ TEST_F(StripSurroundTest, TheDisplayFollowsTheMainSourceAndShowsTheModeLetter) {
     EXPECT_NEAR(d->sc_source_x[0], c.shownX, 1e-9) << c.what;
     EXPECT_NEAR(d->sc_source_y[0], c.shownY, 1e-9) << c.what;
   }
+}
+
+TEST_F(StripSurroundTest, TheDisplayFollowsTheAutomationUnlessThePannerRecords) {
+  ProjectMixer* m = Console();
+  ASSERT_NE(m, nullptr);
+  SetSurroundEnvelopeReader([](ProjektInfo*, SampleInfo*, int64_t position, int32_t* e1, int32_t* e3) {
+    // Fully left and to the front from sample 1000 on, centred before.
+    *e1 = *e3 = position >= 1000 ? 32767 : 0;
+    return true;
+  });
+  SampleInfo* track = GetTrackByIndex(arr_, 1);
+  auto* d = static_cast<SctrlPanDisplay*>(Control(m, 206, 1));
+  SurroundSetup* setup = GetTrackSurroundSetup(track);
+  setup->pannerMode = 1;
+  setup->sourceX[0] = 1000;
+  setup->sourceY[0] = 666;
+  const struct {
+    const char* what;
+    bool automated, open, recording;
+    int64_t position;
+    double x, y;
+  } cases[] = {
+      {"no automation: the source", false, false, false, 2000, 1.0, 0.0},
+      {"automation before its move: the centre", true, false, false, 0, 0.5, 0.5},
+      {"automation after its move: left front", true, false, false, 2000, 0.5 - 32767 / 65536.0, 0.5 + 32767 / 65536.0},
+      {"an open panner that does not record: still the automation", true, true, false, 0, 0.5, 0.5},
+      {"an open panner recording: the source the user moves", true, true, true, 2000, 1.0, 0.0},
+  };
+  for (const auto& c : cases) {
+    if (c.automated) track->si_MixFlags |= kTrackSurroundAutomation;
+    else track->si_MixFlags &= ~kTrackSurroundAutomation;
+    setup->panelOpen = c.open ? 1 : 0;
+    setup->editFlags = c.recording ? kSurroundRecording : 0;
+    (void)UpdateSurroundPanDisplays(arr_, c.position);
+    EXPECT_NEAR(d->sc_source_x[0], c.x, 1e-9) << c.what;
+    EXPECT_NEAR(d->sc_source_y[0], c.y, 1e-9) << c.what;
+  }
+  setup->panelOpen = 0;
+  SetSurroundEnvelopeReader(nullptr);
 }
 
 }  // namespace
