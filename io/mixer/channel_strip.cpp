@@ -9,8 +9,10 @@
 #include "engine/core/records.h"
 #include "engine/edit/arr_undo.h"
 #include "engine/edit/track_state.h"
+#include "engine/output/play_range.h"
 #include "engine/mixing/effect_slots.h"
 #include "engine/mixing/mixer_services.h"
+#include "engine/mixing/surround_setup.h"
 #include "engine/mixing/track_mix.h"
 #include "io/mixer/aux_sends.h"
 #include "io/mixer/mixer_hooks.h"
@@ -20,6 +22,7 @@
 #include "io/mixer/strip_eq.h"
 #include "io/mixer/strip_fx_dialog.h"
 #include "io/mixer/strip_plugin_slots.h"
+#include "io/mixer/strip_surround.h"
 #include "io/mixer/strip_values.h"
 #include "io/mixer/track_switches.h"
 #include "io/sctrl/copy_string.h"
@@ -76,6 +79,11 @@ void PanReleased(SctrlControl*, ProjektInfo* p, int track, int, float) {
   g_pressedPanTrack = nullptr;
   if (here && t->si_MixSettings.pan != g_pressedPan)
     (void)RecordArrangementStep(p, ArrStepText{kMixerUndoText, "Switch/Control"});
+}
+// A right click on the pan knob opens the track's surround panner, as one
+// on the surround display does.
+void PanContext(SctrlControl*, ProjektInfo* p, int track, int, float) {
+  if (SampleInfo* t = TrackOf(p, track)) (void)OpenSurroundPanner(p, t);
 }
 void FormatPan(SctrlControl* c) {
   auto* s = static_cast<SctrlSlider*>(c);
@@ -266,7 +274,9 @@ void BuildChannelStrip(ProjectMixer* m, SctrlGroup* strip, int index, SampleInfo
                               PanChanged)) {
     pan->sc_on_press = PanPressed;
     pan->sc_on_release = PanReleased;
+    pan->sc_on_context = PanContext;
   }
+  BuildStripSurroundDisplay(strip, index, t);
   (void)Knob(strip, 207, index, 0, 1, 0.5, 0.5, FormatGain, GainChanged);
   if (tms) {
     // The gain knob shows the track's gain word.
@@ -353,6 +363,8 @@ int RefreshStripControls(ProjektInfo* p) {
     }
   }
   UpdateStereoLinkButtons(p);
+  moved += ShowStripPanControls(p);
+  moved += UpdateSurroundPanDisplays(p, GetCursorPosition(p));
   return moved;
 }
 

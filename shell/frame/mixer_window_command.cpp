@@ -15,6 +15,7 @@
 #include "io/mixer/mixer_hooks.h"
 #include "io/mixer/track_switches.h"
 #include "io/mixer/project_mixer.h"
+#include "io/mixer/strip_surround.h"
 #include "platform/ui/menu/cmdui.h"
 #include "platform/ui/win/app.h"
 #include "platform/ui/win/cwnd.h"
@@ -23,6 +24,7 @@
 #include "shell/view/open_file.h"
 #include "shell/services/option_table.h"
 #include "shell/services/project_view.h"
+#include "shell/view/envelope_edit.h"
 #include "shell/view/track_header_values.h"
 #include "shell/view/track_switches.h"
 #include "shell/view/vel4_view.h"
@@ -71,6 +73,12 @@ void InstallStripHooks() {
   };
   h.switchRecordArm = [](ProjektInfo* p, int index, bool, int state) { return SetTrackRecordArm(p, index, state); };
   h.showTrackInfo = [](ProjektInfo* p, int index) { (void)ShowTrackInfoDialog(p, index); };
+  // A surround display follows the track's recorded movement while it plays.
+  SetSurroundEnvelopeReader([](ProjektInfo* p, SampleInfo* t, int64_t position, int32_t* e1, int32_t* e3) {
+    *e1 = GetTrackEnvelopeValue(p, t, position, kEnvPan, nullptr, nullptr);
+    *e3 = GetTrackEnvelopeValue(p, t, position, kEnvSurround, nullptr, nullptr);
+    return true;
+  });
   // Option 63: Shift alone makes a switch's click exclusive.
   SetExclusiveClickOption(GetOptionValue(63) != 0);
 }

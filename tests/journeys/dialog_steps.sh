@@ -280,3 +280,16 @@ d_copy_several() {
   j_wait_no_window '^Objects multiple Copy' || j_fail "OK did not close the repeated copy"
   sleep 0.5
 }
+# Window > Surround > the item at screen height $1 (345 "Surround mode",
+# 326 "Surround Editor"), with the mouse.
+d_window_surround_item() {
+  j_click 640 39
+  # Right after a dialog closed the first click may only bring the frame
+  # forward.
+  j_wait_popup 3 || j_click 640 39
+  j_wait_popup || j_fail "the Window menu did not open"
+  j_click 650 324
+  sleep 0.6
+  j_click 850 "$1"
+  sleep 0.5
+}
