@@ -13,11 +13,14 @@
 #include "engine/core/locks.h"
 #include "engine/core/pools.h"
 #include "engine/import/loader.h"
+#include "engine/mixing/fade_curve_file.h"
+#include "engine/mixing/fade_envelopes.h"
 #include "engine/periphery/folders.h"
 #include "engine/project/objects.h"
 #include "engine/project/projects.h"
 #include "engine/project/tempprojects.h"
 #include "engine/projectfile/project_binding.h"
+#include "engine/services/automation_store.h"
 #include "engine/services/project_engine.h"
 #include "engine/storage/filenames.h"
 #include "engine/storage/projectpaths.h"
@@ -189,6 +192,17 @@ PlayListEntry* PlaceObject(ProjektInfo* arrangement, ProjektInfo* wave, const Ed
   e->ple_FadeOutLen = o.fadeOut;
   e->ple_FadeShape[0] = static_cast<int16_t>(o.fadeInShape);
   e->ple_FadeShape[1] = static_cast<int16_t>(o.fadeOutShape);
+  // A curve the list names lies in the curve folder; the fade it shapes is
+  // rebuilt from it at once, or the object would play its plain shape.
+  const auto readCurve = [e](const std::string& name, int32_t lane, int fade) {
+    if (name.empty()) return;
+    RubberBand* curve = FindAutomationLane(e, lane, true);
+    if (curve == nullptr) return;
+    (void)LoadFadeCurveFile(curve, name, nullptr, kCurveInPresetFolder | kCurveAddExtension);
+    (void)UpdateObjectFadeEnvelope(e, fade);
+  };
+  readCurve(o.fadeInCurve, kFadeInCurveLane, 0);
+  readCurve(o.fadeOutCurve, kFadeOutCurveLane, 1);
   SetObjectName(e, o.name.c_str());
   return e;
 }

@@ -80,6 +80,12 @@ TEST_F(FadeCurveFile, FilesIntoLanes) {
       {"a line of one number keeps the last y, then is not increasing", "0.5 0.5\n0.5\n", 100, 0, true,
        {{0, 0.0f}, {16384, 16384.0f}, {32768, 32768.0f}}},
       {"CRLF lines", "linlog=-20\r\n0.5 0.5\r\n", -20, 0, true, {{0, 0.0f}, {16384, 16384.0f}, {32768, 32768.0f}}},
+      // Damaged files: nothing in them, bytes that are no text, numbers
+      // no float holds.
+      {"no bytes", "", 100, 0, true, {{0, 0.0f}, {32768, 32768.0f}}},
+      {"bytes that are no text", "\x01\xff\xfe\x80\n\x7f\x1b[2J\n", 100, 0, true, {{0, 0.0f}, {32768, 32768.0f}}},
+      {"huge, infinite and not-a-number values", "1e39 0.5\nnan 0.5\n0.5 inf\n0.25 -nan\nlinlog=99999\n0.5 0.5\n",
+       100, 0, true, {{0, 0.0f}, {16384, 16384.0f}, {32768, 32768.0f}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -23,6 +23,9 @@
 #include "engine/edit/arr_range_edits.h"
 #include "engine/edit/wave_chunks.h"
 #include "engine/import/loader.h"
+#include "engine/mixing/fade_envelopes.h"
+#include "engine/services/automation_store.h"
+#include "engine/services/edit_presetmenu.h"
 #include "engine/periphery/burner_project.h"
 #include "engine/periphery/edl_project.h"
 #include "engine/periphery/folders.h"
@@ -184,6 +187,58 @@ TEST_F(LiveTest, EdlExportThenImportGivesTheSameArrangement) {
     }
   }
   EXPECT_EQ(Objects(back, 0)[0]->ple_Gain, 0u);
+}
+
+// A fade curve the list names by its name is read from the curve folder
+// into the object's curve lane, and the fade it shapes is rebuilt from it;
+// "*default" leaves the fade as its shape makes it.
+TEST_F(LiveTest, EdlImportReadsTheFadeCurvesItNames) {
+  ProjektInfo* a = Open(MakeWav("src/curved.wav", 50000));
+  ASSERT_NE(a, nullptr);
+  ProjektInfo* arr = ArrangementIn(root_, "Curved.VIP", 1);
+  ASSERT_NE(arr, nullptr);
+  PlayListEntry* o = Place(arr, a, 0, 0, 0, 40000);
+  ASSERT_NE(o, nullptr);
+  o->ple_FadeIn = o->ple_FadeInLen = 4000;
+  o->ple_FadeOut = o->ple_FadeOutLen = 4000;
+  // The shape that takes a curve's levels as they are.
+  o->ple_FadeShape[0] = 100;
+  const std::string edl = root_ + "Curved.EDL";
+  ASSERT_EQ(WriteEdl(arr, edl), 1);
+  std::string text;
+  {
+    std::ifstream in(edl, std::ios::binary);
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  // The first curve field names a curve of the same width: the columns stay.
+  const size_t at = text.find("\"*default\"");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, 10, "\"xfcurve1\"");
+  ASSERT_EQ(platform::WriteFileAtomically(edl, text), platform::FileResult::kOk);
+  const std::string curve = GetPresetFolder("") + "xfcurve1.crv";
+  std::filesystem::create_directories(std::filesystem::path(curve).parent_path());
+  std::ofstream(curve, std::ios::binary) << "0.5 0.25\n";
+  ProjektInfo* back = ReadEdl(edl);
+  std::filesystem::remove(curve);
+  ASSERT_NE(back, nullptr);
+  const auto got = Objects(back, 0);
+  ASSERT_EQ(got.size(), 1u);
+  const RubberBand* in = FindAutomationLane(got[0], kFadeInCurveLane, false);
+  ASSERT_NE(in, nullptr) << "the named curve was not read";
+  EXPECT_STREQ(in->laneName, "xfcurve1");
+  EXPECT_NE(in->laneFlags & kLaneFlagged, 0u);
+  EXPECT_EQ(in->count, 3);
+  // Half way through the fade-in the curve gives a quarter of the level
+  // (values run from -32768, silence, to +32768).
+  const RubberBand* envelope = FindAutomationLane(got[0], kFadeInEnvelopeLane, false);
+  ASSERT_NE(envelope, nullptr);
+  EXPECT_NE(envelope->laneFlags & kLaneFlagged, 0u);
+  bool quarter = false;
+  for (const auto* p = ListFirstAs<RubberListEntry>(&envelope->points); p; p = ListNextAs(p))
+    quarter = quarter || (p->position == 2000 && p->value == -16384.0f);
+  EXPECT_TRUE(quarter) << "no point of a quarter level half way through the fade-in";
+  const RubberBand* out = FindAutomationLane(got[0], kFadeOutCurveLane, false);
+  EXPECT_TRUE(out == nullptr || (out->laneFlags & kLaneFlagged) == 0) << "\"*default\" gives no curve";
 }
 
 // An arrangement read from an EDL starts its history with the state read:

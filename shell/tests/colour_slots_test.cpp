@@ -246,6 +246,9 @@ TEST_F(ColourSetupTest, ColourFilesSaveEveryKeyAndLoadWhatTheyHave) {
   o->ple_Colour1 = Settings().Colours.ForeGround;
   {
     std::ofstream(folder + "/theirs.col", std::ios::binary) << "[Colors]\r\nGrid=255,0,0\r\nForeGround=65280\r\n";
+    std::ofstream(folder + "/broken.col", std::ios::binary)
+        << "[Colors]\r\nGrid=zzz\r\nForeGround=1,2\r\n\x01\xff\xfe[[\r\nVIP Background";
+    std::ofstream(folder + "/empty.col", std::ios::binary) << "";
   }
   const struct {
     const char* what;
@@ -255,6 +258,10 @@ TEST_F(ColourSetupTest, ColourFilesSaveEveryKeyAndLoadWhatTheyHave) {
       {"Cancel", "", 0x707070, 0xFF8081},
       // The extension is forced: the name as typed, with ".col".
       {"a file with two keys", folder + "/theirs.txt", 0x0000FF, 0x00FF00},
+      // Damaged files keep every colour their keys do not really give.
+      {"a damaged file", folder + "/broken.col", 0x0000FF, 0x00FF00},
+      {"an empty file", folder + "/empty.col", 0x0000FF, 0x00FF00},
+      {"no file at all", folder + "/missing.col", 0x0000FF, 0x00FF00},
   };
   for (const auto& c : loads) {
     SCOPED_TRACE(c.what);

@@ -155,6 +155,45 @@ TEST_F(CrossFadeEditorTest, CancelGivesBackEveryObject) {
   EXPECT_EQ(arr_->pi_ChangeCount, changes);
 }
 
+// The Escape that leaves the editor is the editor's: its key messages still
+// queued for the arrangement when the editor goes are dropped (the
+// arrangement would stop or drop its selection on them), while any other
+// key after them is the user's next one and stays.
+TEST_F(CrossFadeEditorTest, TheEscapeThatClosesTheEditorNeverReachesTheArrangement) {
+  const HWND view = static_cast<CFrameWnd*>(arr_->pi_Window)->GetSafeHwnd();
+  struct Case {
+    const char* name;
+    std::vector<WPARAM> queued;
+    std::vector<WPARAM> left;
+  } cases[] = {
+      {"the Escape's key-down repeat and key-up", {VK_ESCAPE, VK_ESCAPE}, {}},
+      {"a key after it", {VK_ESCAPE, 'A'}, {'A'}},
+      {"no Escape at all", {'B'}, {'B'}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool opened = false;
+    {
+      ui::testing::ModalGuard guard(
+          [&](HWND h) {
+            opened = true;
+            for (size_t i = 0; i < c.queued.size(); ++i)
+              PostMessage(view, i + 1 == c.queued.size() ? WM_KEYUP : WM_KEYDOWN, c.queued[i], 0);
+            Click(h, IDCANCEL);
+          },
+          5000);
+      // Looked at before anything pumps the queue: what the editor left
+      // there is what the arrangement would get next.
+      frame_->SendMessage(WM_COMMAND, kCmdCrossFadeEditor, 0);
+    }
+    ASSERT_TRUE(opened);
+    std::vector<WPARAM> left;
+    MSG m;
+    while (PeekMessage(&m, nullptr, WM_KEYDOWN, WM_KEYUP, PM_REMOVE)) left.push_back(m.wParam);
+    EXPECT_EQ(left, c.left);
+  }
+}
+
 // What is typed into a shape or offset field is held to its range and
 // written back; the side's fader follows its shape; the offset buttons
 // put one value into both fields.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -16,6 +17,7 @@
 #include "engine/mixing/track_mix.h"
 #include "engine/playback/object_positions.h"
 #include "engine/projectfile/project_binding.h"
+#include "engine/tests/core_test_util.h"
 #include "engine/tests/edit_object_util.h"
 #include "platform/ui/win/shell.h"
 #include "shell/objecteditor/object_manager.h"
@@ -186,6 +188,40 @@ TEST_F(ObjectManagerTest, ExportWritesTheGoldenListAndOpensIt) {
   put("@PROJECT@", projectfile::ProjektFilePath(arr_));
   put("@SOURCE@", GetObjectFileName(intro_));
   EXPECT_EQ(ReadFile(path), golden);
+}
+
+// An export the disk cannot take (full, or a folder where the list's file
+// would go) is told with the file's name and nothing half-written is handed
+// to the desktop.
+TEST_F(ObjectManagerTest, AnExportThatCannotBeWrittenIsToldAndNotOpened) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::path(::testing::TempDir()) / "om-export-fails";
+  struct Case {
+    const char* name;
+    void (*block)(const fs::path& file);
+  } cases[] = {
+      {"a full disk", [](const fs::path& file) { fs::create_symlink("/dev/full", file); }},
+      {"a folder in the file's place", [](const fs::path& file) { fs::create_directories(file); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    std::snprintf(arr_->pi_Folder, sizeof arr_->pi_Folder, "%s/", folder.c_str());
+    std::snprintf(arr_->pi_Name, sizeof arr_->pi_Name, "om-arr.VIP");
+    c.block(folder / "om-arr.txt");
+    coretest::ScopedBridge bridge;
+    opened_.clear();
+    ASSERT_TRUE(Open([&](HWND h) {
+      Click(h, kExport);
+      Click(h, IDOK);
+    }));
+    EXPECT_TRUE(opened_.empty());
+    ASSERT_FALSE(bridge.bridge.Questions().empty());
+    EXPECT_NE(bridge.bridge.Questions().back().text.find((folder / "om-arr.txt").string()), std::string::npos);
+    EXPECT_NE(bridge.bridge.Questions().back().text.find("could not be written"), std::string::npos);
+  }
+  fs::remove_all(folder);
 }
 
 }  // namespace
