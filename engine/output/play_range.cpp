@@ -12,6 +12,7 @@
 #include "engine/core/pools.h"
 #include "engine/core/records.h"
 #include "engine/mixing/block_drivers.h"
+#include "engine/project/project_shell.h"
 #include "engine/playback/output_units.h"
 #include "engine/playback/play_follow.h"
 #include "engine/playback/play_project.h"
@@ -330,6 +331,11 @@ int SetCursorPosition(ProjektInfo* project, int64_t position, uint32_t flags, in
   // The whole 64-bit position: a cursor past 2^31 frames (about 13 hours at
   // 44.1 kHz) must not be clamped.
   if ((flags & 0x20) == 0) SetCursorTo(project, position);
+  // The status line, the time displays and a linked video's monitor tell
+  // the new cursor: a click into the ruler must show the frame there too.
+  if ((flags & 0x2) != 0) {
+    if (const auto& tell = GetShellHooks().updateRangeStatus) tell(project, 1);
+  }
   if ((flags & 0x1) != 0) RestartPlaybackAtCursor(project, 0);
   return 1;
 }

@@ -8,6 +8,7 @@
 #include "engine/playback/output_units.h"
 #include "engine/playback/play_speed.h"
 #include "engine/playback/playback_globals.h"
+#include "engine/project/project_shell.h"
 #include "engine/storage/samples.h"
 #include "engine/tests/project_test_util.h"
 
@@ -242,6 +243,30 @@ TEST_F(PlayRange, TheCursorTakesEvery64BitPositionUpToTheEnd) {
   EXPECT_EQ(p->pi_RangeHistory[0].ri_Left, 0);
   EXPECT_EQ(p->pi_RangeHistory[0].ri_Right, 10);
   p->pi_Length = 1000;
+}
+
+// A cursor move that asks for it tells the status line and the video
+// monitor (the shell's range status hook); one that does not, or one
+// refused beyond the end, tells nothing.
+TEST_F(PlayRange, TheCursorTellsTheRangeStatusWhenAsked) {
+  ProjektInfo* p = MakeProject(1000);
+  p->pi_Length = 1000;
+  ShellHooks& hooks = GetShellHooks();
+  const auto saved = hooks.updateRangeStatus;
+  std::vector<int64_t> told;
+  hooks.updateRangeStatus = [&](ProjektInfo* project, int) { told.push_back(project->pi_RangeInfo.ri_Left); };
+  const struct {
+    int64_t position;
+    uint32_t flags;
+    std::vector<int64_t> told;
+  } cases[] = {{100, 0, {}}, {200, 0x2, {200}}, {300, 0x8, {}}, {400, 0xA, {400}}, {1001, 0x2, {}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.flags);
+    told.clear();
+    SetCursorPosition(p, c.position, c.flags, -1);
+    EXPECT_EQ(told, c.told);
+  }
+  hooks.updateRangeStatus = saved;
 }
 
 }  // namespace

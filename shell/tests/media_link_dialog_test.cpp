@@ -630,5 +630,55 @@ TEST_F(MediaLinkSpanTest, ADroppedFileBecomesTheLink) {
   SetSettingsFlags(6, flags6);
 }
 
+// A name typed and confirmed with OK (Enter in the edit) is checked as one
+// dropped is: a file nothing plays is refused with its name and the dialog
+// stays open with the edit emptied, instead of closing on a link that
+// silently plays nothing.
+TEST_F(MediaLinkSpanTest, ATypedFileNothingPlaysIsRefusedOnOk) {
+  const uint32_t flags6 = GetSettingsFlags(6);
+  SetSettingsFlagBits(6, 0x40000000, true);  // no work-flow question
+  const std::string notes = Folder() + "typed-notes.avi";
+  ASSERT_EQ(platform::WriteFileAtomically(notes, "not a video"), platform::FileResult::kOk);
+  const struct {
+    std::string path;
+    bool linked;
+  } cases[] = {{Avi(), true}, {notes, false}};
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    ProjektInfo* p = Arrangement(("typed" + std::to_string(n++)).c_str(), 2);
+    ASSERT_NE(p, nullptr);
+    bridge_->bridge.ClearQuestions();
+    std::string shown = "(closed)";
+    bool refused = false;
+    ui::testing::ModalGuard guard([&](HWND h) {
+      if (dynamic_cast<CMidiLink*>(CWnd::FromHandlePermanent(h)) == nullptr) {
+        refused = true;  // the refusal's message box
+        ::EndDialog(h, IDOK);
+        return;
+      }
+      ::SetDlgItemText(h, 123, c.path.c_str());
+      ::SendMessage(h, WM_COMMAND, IDOK, 0);
+      ui::testing::Pump();
+      if (c.linked) return;
+      shown = GetDlgItemString(h, 123);
+      ::SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(RunMediaLinkDialog(p), c.linked ? IDOK : IDCANCEL);
+    EXPECT_EQ(guard.watchdogFired(), 0);
+    bool told = refused;
+    for (const auto& q : bridge_->bridge.Questions()) {
+      told = told || (q.text.find("This file format is not supported.") != std::string::npos &&
+                      q.text.find(c.path) != std::string::npos);
+    }
+    EXPECT_EQ(told, !c.linked);
+    if (!c.linked) EXPECT_EQ(shown, "");
+    EXPECT_EQ(std::string(p->pi_MediaPath), c.linked ? c.path : "");
+    EXPECT_EQ((p->pi_LinkFlags & kLinkActive) != 0, c.linked);
+    ForgetVideoProject(p);
+  }
+  SetSettingsFlags(6, flags6);
+}
+
 }  // namespace
 }  // namespace rx

@@ -480,7 +480,22 @@ void CMidiLink::OnOK() {
     // focus; else the new name would be linked while the old video plays.
     CloseProjectVideo(project_);
     std::snprintf(project_->pi_MediaPath, sizeof project_->pi_MediaPath, "%s", path.c_str());
-    if (CheckLinkFile(path)) project_->pi_LinkFlags |= kLinkActive;
+    if (CheckLinkFile(path)) {
+      project_->pi_LinkFlags |= kLinkActive;
+    } else if (!path.empty()) {
+      // Refused as when the edit loses the focus; the dialog stays so that
+      // another name can be given, instead of closing on a link that plays
+      // nothing and says nothing.
+      // The edit is emptied first: the message box takes its focus, and
+      // the name must not be refused a second time.
+      project_->pi_MediaPath[0] = 0;
+      project_->pi_LinkFlags &= ~kLinkActive;
+      ::CheckDlgButton(d, kPlayAlways, BST_UNCHECKED);
+      ::SetDlgItemText(d, kFile, "");
+      AfxMessageBox((std::string(kUnsupported) + "\n\n\"" + path + "\"").c_str(), MB_OK);
+      ::SetFocus(::GetDlgItem(d, kFile));
+      return;
+    }
   }
   ReadEdits();
   SetSettingsFlagBits(7, kFlags7VideoOverlay, ::IsDlgButtonChecked(d, kOverlay) == BST_CHECKED);

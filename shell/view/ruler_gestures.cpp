@@ -273,7 +273,8 @@ int RulerPress(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags, co
   if (forced == nullptr) (void)ArmAutoScroll(project, mapping, 1, 0);
   if (IsRecordMonitorActive() && GetPlaybackProject() == project && (project->pi_Flags & 0x100000) == 0) return 1;
   s.md_RulerFlags |= kRulerCursorDrag;
-  (void)SetCursorPosition(project, PixelToPosition(mapping, x), 0, pane < 0 ? 0 : pane);
+  // The status line and a linked video's monitor follow the click.
+  (void)SetCursorPosition(project, PixelToPosition(mapping, x), 0xA, pane < 0 ? 0 : pane);
   if (Playing()) RestartPlaybackAtCursor(project, 1);
   return 1;
 }
