@@ -672,7 +672,9 @@ TEST_F(MediaLinkSpanTest, ATypedFileNothingPlaysIsRefusedOnOk) {
                       q.text.find(c.path) != std::string::npos);
     }
     EXPECT_EQ(told, !c.linked);
-    if (!c.linked) EXPECT_EQ(shown, "");
+    if (!c.linked) {
+      EXPECT_EQ(shown, "");
+    }
     EXPECT_EQ(std::string(p->pi_MediaPath), c.linked ? c.path : "");
     EXPECT_EQ((p->pi_LinkFlags & kLinkActive) != 0, c.linked);
     ForgetVideoProject(p);

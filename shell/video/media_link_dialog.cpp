@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/services/strings.h"
 #include "engine/core/time_units.h"
 #include "engine/edit/length_limits.h"
 #include "engine/services/settings_flags.h"
@@ -427,6 +428,7 @@ BOOL CMidiLink::OnCommand(WPARAM wParam, LPARAM lParam) {
                            "MIDI & Video & Wave(*.mid;*.avi;*.wav)|*.mid;*.avi;*.wav|All files (*.*)|*.*|MIDI files "
                            "(*.mid)|*.mid|Video files (*.avi)|*.avi|Wave files (*.wav)|*.wav||",
                            this);
+        dialog.m_ofn.title = ResString(21291, "Media file name...");
         if (dialog.DoModal() == IDOK) SetLinkFile(static_cast<const char*>(dialog.GetPathName()));
         return TRUE;
       }
