@@ -6,6 +6,9 @@
 #include <cstring>
 #include <optional>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/ui/gdi/gdi_internal.h"
 
@@ -49,6 +52,20 @@ bool OpenSource(HDC src, const Target& dst, Source* s) {
   return true;
 }
 
+// A picture handed in by the caller stands for a fresh memory DC holding a
+// copy of it: colour, white background, no offset. Only when its pixels lie
+// in the destination's own memory is it copied, as OpenSource does.
+void OpenPicture(const QImage& picture, const Target& dst, Source* s) {
+  s->img = &picture;
+  const uchar* from = picture.constBits();
+  const uchar* to = static_cast<const QImage*>(dst.img)->constBits();
+  const qsizetype n = picture.sizeInBytes(), m = dst.img->sizeInBytes();
+  if (from < to + m && to < from + n) {
+    s->copy = picture.copy();
+    s->img = &s->copy;
+  }
+}
+
 // Brings a source pixel to the destination's kind: monochrome sources take
 // the destination's text (0) and background (1) colours; colour sources
 // into a monochrome destination become white where they match the source's
@@ -87,10 +104,19 @@ QRect NormalDest(int x, int y, int w, int h) {
   return QRect(x, y, w, h);
 }
 
-// n source colours written under the destination's alpha bytes, two pixels
-// at a time.
+// n source colours written under the destination's alpha bytes, four
+// pixels at a time where the vector unit is there, else two.
 inline void CopyKeepingAlpha(uint32_t* dst, const uint32_t* src, int n) {
   int i = 0;
+#if defined(__SSE2__)
+  const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  for (; i + 3 < n; i += 4) {
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
+                     _mm_or_si128(_mm_and_si128(d, alpha), _mm_andnot_si128(alpha, v)));
+  }
+#endif
   for (; i + 1 < n; i += 2) {
     uint64_t d, v;
     std::memcpy(&d, dst + i, sizeof d);
@@ -102,7 +128,7 @@ inline void CopyKeepingAlpha(uint32_t* dst, const uint32_t* src, int n) {
 }
 
 BOOL DoBlit(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh,
-            DWORD rop) {
+            DWORD rop, const QImage* picture = nullptr) {
   rop &= 0x00FFFFFF;
   const bool needSource = UsesSource(rop);
   Target t = Begin(dst);
@@ -110,7 +136,10 @@ BOOL DoBlit(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw
   if (!t.img) return FALSE;
   Source s;
   if (needSource) {
-    if (!GetDc(src) || !OpenSource(src, t, &s)) return FALSE;
+    if (picture)
+      OpenPicture(*picture, t, &s);
+    else if (!GetDc(src) || !OpenSource(src, t, &s))
+      return FALSE;
     if (sw == 0 || sh == 0) return FALSE;
   }
   if (w == 0 || h == 0) return TRUE;
@@ -153,9 +182,12 @@ BOOL DoBlit(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw
   // conversions.
   const bool plainCopy = needSource && rop == SRCCOPY && !pat && !s.mono && !t.mono;
   const bool oneToOne = !flipX && asw == aw;
+  // The destination's rows found once: a call a row checks for sharing anew.
+  uchar* dstBits = t.img->bits();
+  const qsizetype dstStride = t.img->bytesPerLine();
   for (const QRect& r : area) {
     for (int py = r.top(); py <= r.bottom(); ++py) {
-      auto* row = reinterpret_cast<uint32_t*>(t.img->scanLine(py));
+      auto* row = reinterpret_cast<uint32_t*>(dstBits + qsizetype(py) * dstStride);
       int j = py - dr.top();
       if (flipY) j = ah - 1 - j;
       const uint32_t* srcRow = nullptr;
@@ -242,6 +274,19 @@ BOOL StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, in
     return HalftoneBlit(dst, x, y, w, h, src, sx, sy, sw, sh, rop);
   return DoBlit(dst, x, y, w, h, src, sx, sy, sw, sh, rop);
 }
+
+namespace rx::ui::gdi::detail {
+BOOL BlitPicture(HDC dst, int x, int y, int w, int h, const QImage& picture, int sx, int sy, int sw,
+                 int sh, DWORD rop) {
+  if (picture.isNull() || picture.depth() != 32) return FALSE;
+  return DoBlit(dst, x, y, w, h, nullptr, sx, sy, sw, sh, rop, &picture);
+}
+bool StretchesSmoothly(HDC dst, int w, int h, int sw, int sh, DWORD rop) {
+  Dc* d = GetDc(dst);
+  return d && d->st.stretch == HALFTONE && UsesSource(rop & 0xFFFFFF) &&
+         (std::abs(w) != std::abs(sw) || std::abs(h) != std::abs(sh)) && w && h && sw && sh;
+}
+}  // namespace rx::ui::gdi::detail
 
 BOOL PatBlt(HDC dc, int x, int y, int w, int h, DWORD rop) {
   if (UsesSource(rop & 0xFFFFFF)) return FALSE;

@@ -281,6 +281,11 @@ void PushDib(Bitmap* b) {
 using namespace rx::ui::gdi::detail;
 
 namespace {
+// Plain 32-bit top-down rows are laid out as our images are.
+bool PlainTopDown32(const BITMAPINFOHEADER& h) {
+  return h.biBitCount == 32 && h.biCompression == BI_RGB && h.biHeight < 0;
+}
+
 // Header and palette of a caller's BITMAPINFO; false when unusable.
 bool ReadInfo(const BITMAPINFO* info, UINT usage, BITMAPINFOHEADER* h,
               std::vector<RGBQUAD>* palette) {
@@ -434,15 +439,26 @@ int StretchDIBits(HDC dc, int x, int y, int w, int h, int sx, int sy, int sw, in
   // A video draws a picture of one shape frame after frame: the picture's
   // buffer is kept for the next call rather than given back and taken
   // again each time (which faults in every page of it anew).
-  thread_local QImage img;
-  if (!DibToImage(hd, palette.data(), static_cast<int>(palette.size()),
-                  static_cast<const uint8_t*>(bits), &img))
+  thread_local QImage converted;
+  QImage shared;
+  const QImage* picture = &converted;
+  if (PlainTopDown32(hd)) {
+    // Already in our pixel layout: read in place.
+    shared = QImage(static_cast<const uchar*>(bits), hd.biWidth, -hd.biHeight, hd.biWidth * 4,
+                    QImage::Format_ARGB32);
+    picture = &shared;
+  } else if (!DibToImage(hd, palette.data(), static_cast<int>(palette.size()),
+                         static_cast<const uint8_t*>(bits), &converted)) {
     return 0;
+  }
+  const QImage& img = *picture;
   // Source coordinates count from the picture's bottom-left corner for a
   // bottom-up picture, as the interface defines them.
   const int height = img.height();
   int top = sy;
   if (hd.biHeight > 0) top = height - sy - sh;
+  if (!StretchesSmoothly(dc, w, h, sw, sh, rop))
+    return BlitPicture(dc, x, y, w, h, img, sx, top, sw, sh, rop) ? std::abs(sh) : 0;
   HDC mem = CreateCompatibleDC(dc);
   HBITMAP bmp = rx::ui::gdi::BitmapFromImage(img);
   HGDIOBJ old = SelectObject(mem, bmp);
@@ -463,6 +479,25 @@ int SetDIBitsToDevice(HDC dc, int x, int y, DWORD w, DWORD h, int sx, int sy, UI
   if (lines <= 0) return 0;
   BITMAPINFOHEADER part = hd;
   part.biHeight = hd.biHeight < 0 ? -lines : lines;
+  const int top = hd.biHeight > 0 ? fullHeight - sy - static_cast<int>(h) : sy;
+  if (lines == fullHeight) {
+    // The rows given are the whole picture: copy from it straight, read in
+    // place when already in our pixel layout.
+    if (PlainTopDown32(hd)) {
+      const QImage shared(static_cast<const uchar*>(bits), hd.biWidth, fullHeight, hd.biWidth * 4,
+                          QImage::Format_ARGB32);
+      BlitPicture(dc, x, y, static_cast<int>(w), static_cast<int>(h), shared, sx, top,
+                  static_cast<int>(w), static_cast<int>(h), SRCCOPY);
+      return lines;
+    }
+    thread_local QImage converted;
+    if (!DibToImage(part, palette.data(), static_cast<int>(palette.size()),
+                    static_cast<const uint8_t*>(bits), &converted))
+      return 0;
+    BlitPicture(dc, x, y, static_cast<int>(w), static_cast<int>(h), converted, sx, top,
+                static_cast<int>(w), static_cast<int>(h), SRCCOPY);
+    return lines;
+  }
   QImage strip;
   if (!DibToImage(part, palette.data(), static_cast<int>(palette.size()),
                   static_cast<const uint8_t*>(bits), &strip))
@@ -476,7 +511,6 @@ int SetDIBitsToDevice(HDC dc, int x, int y, DWORD w, DWORD h, int sx, int sy, UI
   for (int r = 0; r < lines; ++r)
     std::memcpy(full.scanLine(stripTop + r), strip.constScanLine(r),
                 static_cast<size_t>(hd.biWidth) * 4);
-  const int top = hd.biHeight > 0 ? fullHeight - sy - static_cast<int>(h) : sy;
   HDC mem = CreateCompatibleDC(dc);
   HBITMAP bmp = rx::ui::gdi::BitmapFromImage(full);
   HGDIOBJ old = SelectObject(mem, bmp);

@@ -166,6 +166,15 @@ struct Target {
 Target Begin(HDC h);
 void Finish(const Target& t);
 
+// Copies from a 32-bit colour picture as BitBlt and StretchBlt copy from a
+// memory DC holding a copy of it (white background colour), without making
+// the DC and the copy. Never the smooth stretch: see StretchesSmoothly.
+BOOL BlitPicture(HDC dst, int x, int y, int w, int h, const QImage& picture, int sx, int sy, int sw,
+                 int sh, DWORD rop);
+// Whether StretchBlt onto `dst` with these extents takes the smooth
+// (halftone) stretch rather than picking pixels.
+bool StretchesSmoothly(HDC dst, int w, int h, int sw, int sh, DWORD rop);
+
 uint32_t Rop2(int rop2, uint32_t pen, uint32_t dst);  // RGB only
 uint32_t Rop3(DWORD rop, uint32_t p, uint32_t s, uint32_t d);
 inline uint32_t ToRgb32(COLORREF c) {
