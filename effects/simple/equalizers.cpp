@@ -151,9 +151,15 @@ bool CParamEQ::IsActive() {
   return rx::EqBandsActive(now, kBands) || std::fabs(GetParameterValueById(0)) > 0.0001f;
 }
 
+float CParamEQ::GetParameterValueById(int32_t id, TAFXAutomationQuery* query, int memberId, int occurrence) {
+  if (id == 5) return meterIn_.load(std::memory_order_relaxed);
+  if (id == 6) return meterOut_.load(std::memory_order_relaxed);
+  return CAudioEffect::GetParameterValueById(id, query, memberId, occurrence);
+}
+
 int CParamEQ::OnLocalPlayStart() {
-  SetParameterValueById(5, -100, true);
-  SetParameterValueById(6, -100, true);
+  meterIn_.store(-100.0f, std::memory_order_relaxed);
+  meterOut_.store(-100.0f, std::memory_order_relaxed);
   UpdateCoefficients(false);  // a stream at another rate than the last design
   rx::ResetFilterStates(sets_[0], kBands, 3);
   for (int s = 1; s < kStateSets; ++s) std::copy(sets_[0], sets_[0] + kBands, sets_[s]);
@@ -161,8 +167,8 @@ int CParamEQ::OnLocalPlayStart() {
 }
 
 int CParamEQ::OnLocalPlayStop() {
-  SetParameterValueById(5, -100, true);
-  SetParameterValueById(6, -100, true);
+  meterIn_.store(-100.0f, std::memory_order_relaxed);
+  meterOut_.store(-100.0f, std::memory_order_relaxed);
   return 0;
 }
 
@@ -196,16 +202,24 @@ int CParamEQ::ProcessBlock(uint8_t* block, int32_t bytes, EffectWorkBufferSet* b
   int32_t kind = 1;
   GetProperty(3, &kind);
   const bool isFloat = kind == 2;
-  UpdateCoefficients(false);
-  const float volume = GetParameterValueById(0);
+  // The bands and the volume hold for the whole chain block: a piece after
+  // an edit would play it on part of the block only.
+  if (settingsGate_.FirstInBlock()) {
+    UpdateCoefficients(false);
+    blockVolume_ = GetParameterValueById(0);
+  }
+  const float volume = blockVolume_;
+  // The meters are plain stores the dialogs read: a parameter's setter
+  // would mark the effect edited and may start an engine, which a block
+  // must never do.
   if (!buffers) {
-    SetParameterValueById(5, BlockPeakDb(block, bytes, isFloat), true);
+    meterIn_.store(BlockPeakDb(block, bytes, isFloat), std::memory_order_relaxed);
     EqFilterSection* sections[kBands] = {&sets_[0][0], &sets_[0][1], &sets_[0][2], &sets_[0][3]};
     if (isFloat)
       rx::ProcessEQBandsFloat(sections, bands_, kBands, reinterpret_cast<float*>(block), bytes / 8, 2, volume);
     else
       rx::ProcessEQBands16(sections, bands_, kBands, reinterpret_cast<int16_t*>(block), bytes / 4, 2, volume);
-    SetParameterValueById(6, BlockPeakDb(block, bytes, isFloat), true);
+    meterOut_.store(BlockPeakDb(block, bytes, isFloat), std::memory_order_relaxed);
     return 0;
   }
   const int count = std::min(buffers->ChannelCount(), kStateSets);
@@ -213,7 +227,7 @@ int CParamEQ::ProcessBlock(uint8_t* block, int32_t bytes, EffectWorkBufferSet* b
     if (count == 0) return -100.0f;
     return static_cast<float>(std::clamp(buffers->GetPeakDb(isFloat), -140.0, 20.0));
   };
-  SetParameterValueById(5, peakOfAll(), true);
+  meterIn_.store(peakOfAll(), std::memory_order_relaxed);
   int32_t format = GetProcessingFormat();
   const int channels = (format & 2) ? 2 : 1;
   const int32_t frames = (isFloat ? bytes / 4 : bytes / 2) / channels;
@@ -226,7 +240,7 @@ int CParamEQ::ProcessBlock(uint8_t* block, int32_t bytes, EffectWorkBufferSet* b
     else
       rx::ProcessEQBands16(sections, bands_, kBands, reinterpret_cast<int16_t*>(data), frames, channels, volume);
   }
-  SetParameterValueById(6, peakOfAll(), true);
+  meterOut_.store(peakOfAll(), std::memory_order_relaxed);
   return 0;
 }
 

@@ -22,6 +22,9 @@ class CParamEQ : public CAudioEffect {
   bool IsActive() override;
   int OnLocalPlayStart() override;
   int OnLocalPlayStop() override;
+  // 5 and 6 are the input and output meters, as the last block left them.
+  float GetParameterValueById(int32_t id, TAFXAutomationQuery* query = nullptr, int memberId = 0,
+                              int occurrence = 0) override;
   // Command 1: the response curve drawn into `record` (an rx::eq::EqCurveView;
   // one without a window only designs).
   int GetEngineObject(int command, void** record) override;
@@ -41,6 +44,11 @@ class CParamEQ : public CAudioEffect {
   rx::dsp::EqBandParams bands_[kBands] = {};
   int32_t designedRate_ = 0;
   rx::dsp::EqFilterSection sets_[kStateSets][kBands] = {};
+  // Audio thread: what this chain block took, and the meters it leaves.
+  rx::effects::BlockSettingsGate settingsGate_;
+  float blockVolume_ = 0.0f;
+  std::atomic<float> meterIn_{-100.0f};
+  std::atomic<float> meterOut_{-100.0f};
 };
 
 class CGraphicEQ : public CAudioEffect {

@@ -199,7 +199,13 @@ int CReverb::ProcessBlock(uint8_t* block, int32_t bytes, EffectWorkBufferSet*) {
   if (!block || bytes <= 3) return afx::kNoMemory;
   if (!IsActive()) return 0;
   int32_t format = GetInputFormat();
-  if (GetParameterValueById(5) >= 1.0f) {
+  // The engine switch and the dry mix hold for the whole chain block: a
+  // piece after a switch would run the other engine on half the block.
+  if (settingsGate_.FirstInBlock()) {
+    blockRoom_ = GetParameterValueById(5) >= 1.0f;
+    blockFullDry_ = GetParameterValueById(4) > 0.5f;
+  }
+  if (blockRoom_) {
     bool taken = false;
     const RoomSettings& s = roomSettings_.ForBlock(&taken);
     if (taken && s.made) room_.ApplyEffectParams(s.params, s.rate);
@@ -219,12 +225,11 @@ int CReverb::ProcessBlock(uint8_t* block, int32_t bytes, EffectWorkBufferSet*) {
   }
   int32_t kind = 1;
   GetProperty(3, &kind);
-  RunVintage(d, block, bytes, kind == 2);
+  RunVintage(d, block, bytes, kind == 2, blockFullDry_);
   return 0;
 }
 
-void CReverb::RunVintage(const Design& design, uint8_t* block, int32_t bytes, bool isFloat) {
-  const bool fullDry = GetParameterValueById(4) > 0.5f;
+void CReverb::RunVintage(const Design& design, uint8_t* block, int32_t bytes, bool isFloat, bool fullDry) {
   const float wet = design.mix, dry = fullDry ? 1.0f : 1.0f - design.mix;
   const float a = design.cutoff, b = 1.0f - a;
   const int32_t total = design.total;

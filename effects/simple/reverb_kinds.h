@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "effects/framework/audio_effect.h"
+#include "effects/framework/chain_block_epoch.h"
 #include "effects/framework/design_handover.h"
 #include "effects/reverb/room_reverb_engine.h"
 
@@ -65,7 +66,7 @@ class CReverb : public CAudioEffect {
   // settings made last.
   void ApplyStagedRoomSettings();
   void FreeDelayMemory();
-  void RunVintage(const Design& d, uint8_t* block, int32_t bytes, bool isFloat);
+  void RunVintage(const Design& d, uint8_t* block, int32_t bytes, bool isFloat, bool fullDry);
 
   rx::reverb::RoomReverbEngine room_;
   DesignHandover<RoomSettings> roomSettings_;
@@ -78,6 +79,9 @@ class CReverb : public CAudioEffect {
   float combState_[12] = {};
   int32_t positions_[kLines] = {};
   uint32_t lines_ = 0;
+  rx::effects::BlockSettingsGate settingsGate_;
+  bool blockRoom_ = true;      // the engine switch as this block took it
+  bool blockFullDry_ = false;  // and the full dry mix
 };
 
 // The rack's reverb: point 0 drives the dry/wet mix, point 1 the reverb time.

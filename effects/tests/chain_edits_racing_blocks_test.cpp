@@ -31,7 +31,7 @@ using rx::testing::RealtimeScope;
 
 namespace {
 
-constexpr int kEditKinds = 9;
+constexpr int kEditKinds = 12;
 
 std::vector<float> Music(int32_t frames, unsigned seed) {
   std::mt19937 rng(seed);
@@ -53,6 +53,13 @@ CAudioEffect* MakeDeclickChain() {
   return chain;
 }
 
+// Audible from the start, so that the chain plays it from its first block.
+CAudioEffect* MakeEqualizer() {
+  CAudioEffect* eq = CreateAudioEffect(102);
+  if (eq) eq->SetParameterValueById(0, -3.0f);
+  return eq;
+}
+
 // A control's value k steps along its range (of kEditKinds).
 float Along(CAudioEffect* e, int index, int k) {
   float lo = 0, hi = 1, def = 0;
@@ -60,15 +67,19 @@ float Along(CAudioEffect* e, int index, int k) {
   return lo + (hi - lo) * static_cast<float>(k % 7 + 1) / 8.0f;
 }
 
-// A playing chain of an echo, a nested declick chain, a filter and a
-// compressor, and the edits the rack makes to it, numbered: edit i is the
-// same change whichever chain it is made on.
+// A playing chain of an echo, a parametric equalizer, a reverb, a nested
+// declick chain, a filter and a compressor (the members before the declick
+// chain run in its pieces), and the edits the rack makes to it, numbered:
+// edit i is the same change whichever chain it is made on.
+constexpr int kRigMembers = 6;
 struct Rig {
   CAudioEffect* echo = CreateAudioEffect(45);
+  CAudioEffect* equalizer = MakeEqualizer();
+  CAudioEffect* reverb = CreateAudioEffect(22);
   CAudioEffect* declick = MakeDeclickChain();
   CAudioEffect* filter = CreateAudioEffect(124);
   CAudioEffect* compressor = CreateAudioEffect(81);
-  PlayingChain play{std::vector<CAudioEffect*>{echo, declick, filter, compressor}};
+  PlayingChain play{std::vector<CAudioEffect*>{echo, equalizer, reverb, declick, filter, compressor}};
   CAudioEffect* extra = nullptr;  // an inserted member, held to remove it by
   CAudioEffect* copy = nullptr;   // an edit copy of the compressor while open
 
@@ -119,13 +130,23 @@ struct Rig {
       case 7:
         compressor->SetParameterValue(1, Along(compressor, 1, k));
         return true;
-      default: {
+      case 8: {
         // The gate, on and off in turn.
         float lo = 0, hi = 0, def = 0;
         if (!compressor->GetParameterRangeById(5, &lo, &hi, &def)) return false;
         compressor->SetParameterValueById(5, k % 2 == 0 ? lo + 0.25f * (hi - lo) : lo);
         return true;
       }
+      case 9:
+        equalizer->SetParameterValueById(0, k % 2 == 0 ? 4.5f : -7.5f);  // never 0 dB: it stays heard
+        return true;
+      case 10:
+        equalizer->SetParameterValueById(30, k % 2 == 0 ? 9.0f : -6.0f);  // the 1 kHz band
+        return true;
+      default:
+        // The vintage lines and the room engine in turn.
+        reverb->SetParameterValueById(5, k % 2 == 0 ? 0.0f : 1.0f);
+        return true;
     }
   }
 };
@@ -304,7 +325,7 @@ TEST_F(ChainEditsRacingBlocks, NoBlockWaitsAllocatesOrFrees) {
       EXPECT_EQ(race.waits, 0u);
       EXPECT_EQ(race.frees, 0u);
       EXPECT_EQ(rig.play.PassedBy(), 0);
-      EXPECT_EQ(rig.play.Chain()->GetMemberCount(), 4);
+      EXPECT_EQ(rig.play.Chain()->GetMemberCount(), kRigMembers);
       RecordProperty("blocks_of_" + std::to_string(frames) + (playbackThread ? "_playback" : ""),
                      std::to_string(race.blocks) + " blocks, " + std::to_string(race.allocations) +
                          " allocations, " + std::to_string(race.waits) + " waits, " + std::to_string(race.frees) +
@@ -341,7 +362,8 @@ TEST_F(ChainEditsRacingBlocks, EachBlockSoundsAsIfEveryEditFellBetweenBlocks) {
 // its input in pieces of its own), with a control turned between the
 // pieces: the second piece plays the settings of the first, and the change
 // is heard from the next block on, exactly as if it had come after the
-// block. Echoes read their controls, compressors their gate, and the
+// block. Echoes read their controls, compressors their gate, equalizers
+// their volume and bands, reverbs their engine switch and dry mix, and the
 // filters and compressors take their designs at each piece.
 TEST_F(ChainEditsRacingBlocks, AChangeBetweenTwoPiecesOfABlockWaitsForTheNextBlock) {
   struct PieceCase {
@@ -360,6 +382,10 @@ TEST_F(ChainEditsRacingBlocks, AChangeBetweenTwoPiecesOfABlockWaitsForTheNextBlo
       {"compressor gate", 81, byId(5, -1.0f), byId(5, -100.0f)},
       {"compressor ratio", 81, byId(0, 2.0f), byId(0, 8.0f)},
       {"filter centre", 124, byId(0, 2.0f), byId(0, 3.5f)},
+      {"parametric EQ volume", 102, byId(0, -6.0f), byId(0, 4.0f)},
+      {"parametric EQ band", 102, byId(30, 6.0f), byId(30, -9.0f)},
+      {"reverb engine switch", 22, byId(5, 1.0f), byId(5, 0.0f)},
+      {"reverb full dry mix", 22, byId(5, 0.0f), byId(4, 1.0f)},
   };
   constexpr int32_t kPiece = 4096;
   for (const PieceCase& c : cases) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "effects/eq/eq_curve.h"
+#include "effects/framework/sample_fifo.h"
 #include "effects/simple/equalizers.h"
 #include "effects/simple/filter_effects.h"
 #include "effects/tests/test_effects.h"
@@ -237,6 +238,44 @@ TEST(ParamEQ, ActivityMetersAndBands) {
   ASSERT_EQ(drawn.size(), static_cast<size_t>(rx::eq::kCurveValues));
   const int bin = static_cast<int>(std::lround(1000.0 * rx::eq::kCurveFftLength / view.sampleRate));
   EXPECT_NEAR(drawn[bin], 6.0f, 0.7f);
+}
+
+// The meters a block leaves are read, never set as controls are: a block
+// neither marks the equalizer edited nor puts its levels into what a
+// preset or a stored chain keeps, whether it runs whole or over a buffer
+// set.
+TEST(ParamEQ, ABlocksMetersLeaveTheSettingsAlone) {
+  for (bool overBuffers : {false, true}) {
+    SCOPED_TRACE(overBuffers ? "over a buffer set" : "in place");
+    CParamEQ eq;
+    eq.SetOn(true);
+    eq.SetParameterValueById(0, -6.0f);
+    ASSERT_EQ(StartTestPlay(eq, 6), 0);
+    int32_t length = 0;
+    const int32_t* words = eq.SaveParametersToBuffer(&length);
+    ASSERT_NE(words, nullptr);
+    const std::vector<int32_t> before(words, words + length);
+    eq.ClearFlags(EFFECT_PARAMS_CHANGED);
+    const uint32_t flags = eq.GetWord();
+    std::vector<float> loud(64, 0.5f);
+    EffectWorkBufferSet buffers;
+    if (overBuffers) {
+      ASSERT_TRUE(buffers.AttachBuffer(0, reinterpret_cast<uint8_t*>(loud.data()), 256));
+      ASSERT_GE(eq.ProcessBlock(reinterpret_cast<uint8_t*>(loud.data()), 256, &buffers), 0);
+    } else {
+      ASSERT_GE(eq.ProcessBlock(reinterpret_cast<uint8_t*>(loud.data()), 256, nullptr), 0);
+    }
+    // The input's level, and 6 dB less after the volume.
+    EXPECT_NEAR(eq.GetParameterValueById(5), -6.0f, 0.2f);
+    EXPECT_NEAR(eq.GetParameterValueById(6), eq.GetParameterValueById(5) - 6.0f, 0.01f);
+    EXPECT_EQ(eq.GetWord(), flags);
+    words = eq.SaveParametersToBuffer(&length);
+    ASSERT_NE(words, nullptr);
+    EXPECT_EQ(std::vector<int32_t>(words, words + length), before);
+    eq.LocalPlayStop();
+    EXPECT_FLOAT_EQ(eq.GetParameterValueById(5), -100.0f);
+    EXPECT_FLOAT_EQ(eq.GetParameterValueById(6), -100.0f);
+  }
 }
 
 TEST(GraphicEQ, ScaleAndActivity) {
