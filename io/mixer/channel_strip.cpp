@@ -41,16 +41,7 @@ constexpr int kEffectRackTrackPage = 3;
 
 StripMenuHook g_menuHook = nullptr;
 
-// The track of a strip's callback while its project is still open.
-SampleInfo* TrackOf(ProjektInfo* project, int track) {
-  ProjectMixer* m = GetProjectMixer(project);
-  if (!m || !IsMixerProjectOpen(m) || project->pi_Kind != kProjektVirtual) return nullptr;
-  return GetTrackByIndex(project, track);
-}
 
-double SliderValue(SctrlControl* c, float value) {
-  return SctrlIsSlider(c) ? SctrlAsSlider(c)->sc_value : double(value);
-}
 
 // The pan knob's drag is one undo step, taken when the mouse lets go and
 // the word changed.
@@ -58,22 +49,22 @@ const SampleInfo* g_pressedPanTrack = nullptr;
 int32_t g_pressedPan = 0;
 
 void PanChanged(SctrlControl* c, ProjektInfo* p, int track, int, float value) {
-  SampleInfo* t = TrackOf(p, track);
+  SampleInfo* t = MixerStripTrack(p, track);
   if (!t) return;
-  const int32_t word = PanPositionToWord(SliderValue(c, value));
+  const int32_t word = PanPositionToWord(SctrlSliderValueOr(c, value));
   if (t->si_MixSettings.pan == word) return;
   t->si_MixSettings.pan = word;
   (void)MarkMixModified(p);
 }
 void PanPressed(SctrlControl*, ProjektInfo* p, int track, int, float) {
-  SampleInfo* t = TrackOf(p, track);
+  SampleInfo* t = MixerStripTrack(p, track);
   if (!t) return;
   g_pressedPanTrack = t;
   g_pressedPan = t->si_MixSettings.pan;
   (void)HoldStateBefore(p);
 }
 void PanReleased(SctrlControl*, ProjektInfo* p, int track, int, float) {
-  SampleInfo* t = TrackOf(p, track);
+  SampleInfo* t = MixerStripTrack(p, track);
   if (!t) return;
   const bool here = g_pressedPanTrack == t;
   g_pressedPanTrack = nullptr;
@@ -83,7 +74,7 @@ void PanReleased(SctrlControl*, ProjektInfo* p, int track, int, float) {
 // A right click on the pan knob opens the track's surround panner, as one
 // on the surround display does.
 void PanContext(SctrlControl*, ProjektInfo* p, int track, int, float) {
-  if (SampleInfo* t = TrackOf(p, track)) (void)OpenSurroundPanner(p, t);
+  if (SampleInfo* t = MixerStripTrack(p, track)) (void)OpenSurroundPanner(p, t);
 }
 void FormatPan(SctrlControl* c) {
   auto* s = static_cast<SctrlSlider*>(c);
@@ -91,9 +82,9 @@ void FormatPan(SctrlControl* c) {
 }
 
 void GainChanged(SctrlControl* c, ProjektInfo* p, int track, int, float value) {
-  SampleInfo* t = TrackOf(p, track);
+  SampleInfo* t = MixerStripTrack(p, track);
   if (!t) return;
-  t->si_MixSettings.gain = DbToVolumeWord(GainPositionToDb(SliderValue(c, value)));
+  t->si_MixSettings.gain = DbToVolumeWord(GainPositionToDb(SctrlSliderValueOr(c, value)));
   (void)MarkMixModified(p);
 }
 void FormatGain(SctrlControl* c) {
@@ -122,7 +113,7 @@ int SlotOfButton(int id) {
   }
 }
 void FxButton(SctrlControl* c, ProjektInfo* p, int track, int, float value) {
-  SampleInfo* t = TrackOf(p, track);
+  SampleInfo* t = MixerStripTrack(p, track);
   if (!t || !c) return;
   const bool on = value >= 0.5f;
   if (c->sc_id == 274) {
@@ -139,7 +130,7 @@ void FxButton(SctrlControl* c, ProjektInfo* p, int track, int, float value) {
   (void)MarkMixModified(p);
 }
 void FxDialog(SctrlControl* c, ProjektInfo* p, int track, int, float) {
-  SampleInfo* t = TrackOf(p, track);
+  SampleInfo* t = MixerStripTrack(p, track);
   if (!t || !c) return;
   const int slot = SlotOfButton(c->sc_id);
   if (slot < 0) return;
@@ -148,7 +139,7 @@ void FxDialog(SctrlControl* c, ProjektInfo* p, int track, int, float) {
   (void)RefreshStripControls(p);
 }
 void RackButton(SctrlControl*, ProjektInfo* p, int track, int, float) {
-  SampleInfo* t = TrackOf(p, track);
+  SampleInfo* t = MixerStripTrack(p, track);
   if (t) (void)OpenEffectRack(p, t, nullptr, false, kEffectRackTrackPage, nullptr);
 }
 
@@ -156,7 +147,7 @@ void RackButton(SctrlControl*, ProjektInfo* p, int track, int, float) {
 // same name opens the edit; a first one makes the track current.
 const SampleInfo* g_lastNameTrack = nullptr;
 void NameChanged(SctrlControl* c, ProjektInfo* p, int track, int, float value) {
-  SampleInfo* t = TrackOf(p, track);
+  SampleInfo* t = MixerStripTrack(p, track);
   if (!t || !c) return;
   if (value == 1000.0f) {
     CopyStringN(t->si_TrackName, c->sc_text, 128);
@@ -174,18 +165,18 @@ void NameChanged(SctrlControl* c, ProjektInfo* p, int track, int, float value) {
   MixerSelectCurrentTrack(p, track);
 }
 void NameContext(SctrlControl*, ProjektInfo* p, int track, int, float) {
-  if (TrackOf(p, track) && GetMixerShellHooks().showTrackInfo) GetMixerShellHooks().showTrackInfo(p, track);
+  if (MixerStripTrack(p, track) && GetMixerShellHooks().showTrackInfo) GetMixerShellHooks().showTrackInfo(p, track);
 }
 void NumberPressed(SctrlControl*, ProjektInfo* p, int track, int, float) {
-  if (TrackOf(p, track)) MixerSelectCurrentTrack(p, track);
+  if (MixerStripTrack(p, track)) MixerSelectCurrentTrack(p, track);
 }
 void MenuButton(SctrlControl* c, ProjektInfo* p, int track, int, float) {
-  if (!TrackOf(p, track) || !c) return;
+  if (!MixerStripTrack(p, track) || !c) return;
   MixerSelectCurrentTrack(p, track);
   if (g_menuHook) g_menuHook(p, track, c->sc_id);
 }
 void RecordArm(SctrlControl*, ProjektInfo* p, int track, int, float value) {
-  if (!TrackOf(p, track)) return;
+  if (!MixerStripTrack(p, track)) return;
   const MixerShellHooks& h = GetMixerShellHooks();
   const bool exclusive = IsExclusiveStripClick(SctrlEventKeys());
   const int state = value >= 0.5f ? 1 : 0;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <map>
 
+#include "engine/mixing/track_mix.h"
 #include "engine/core/lists.h"
 #include "engine/core/locks.h"
 #include "engine/core/records.h"
@@ -210,6 +211,12 @@ void DestroyProjectMixer(ProjektInfo* project) {
 
 bool IsMixerProjectOpen(const ProjectMixer* m) {
   return m && FindOpenProjekt(m->project, m->serial) == m->project;
+}
+
+SampleInfo* MixerStripTrack(ProjektInfo* project, int track) {
+  ProjectMixer* m = GetProjectMixer(project);
+  if (!m || !IsMixerProjectOpen(m) || project->pi_Kind != kProjektVirtual) return nullptr;
+  return GetTrackByIndex(project, track);
 }
 
 void DestroyMixersOfClosedProjects() {

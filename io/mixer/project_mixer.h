@@ -66,6 +66,9 @@ void DestroyProjectMixer(ProjektInfo* project);
 // Destroys the mixers whose projects have been closed.
 void DestroyMixersOfClosedProjects();
 [[nodiscard]] ProjectMixer* GetProjectMixer(const ProjektInfo* project);
+// The track `track` of an arrangement whose mixer is open, as a strip's
+// callback names it; null once the project or its mixer has gone.
+[[nodiscard]] SampleInfo* MixerStripTrack(ProjektInfo* project, int track);
 // The section 700, 701, 702 or 703 of a mixer window; null for other ids.
 [[nodiscard]] SctrlControl* GetMixerSection(SctrlWindow* window, int id);
 

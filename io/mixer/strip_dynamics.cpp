@@ -24,17 +24,9 @@ constexpr int kSlotDynamics = 4, kSlotDistortion = 69, kSlotDelay = 39;
 constexpr int kRatioKnob = 205, kDistortionKnob = 197, kDelayKnob = 204;
 constexpr int kDynamicsButton = 275, kDistortionButton = 281, kDelayButton = 276;
 
-SampleInfo* TrackOf(ProjektInfo* project, int track) {
-  ProjectMixer* m = GetProjectMixer(project);
-  if (!m || !IsMixerProjectOpen(m) || project->pi_Kind != kProjektVirtual) return nullptr;
-  return GetTrackByIndex(project, track);
-}
 
 int32_t RateOf(const ProjektInfo* p) { return p && p->pi_Rate > 0 ? p->pi_Rate : 44100; }
 
-double SliderValue(SctrlControl* c, float value) {
-  return SctrlIsSlider(c) ? SctrlAsSlider(c)->sc_value : double(value);
-}
 
 // What a drag of one of these knobs may change.
 struct Values {
@@ -51,14 +43,14 @@ const SampleInfo* g_pressedTrack = nullptr;
 Values g_pressed{};
 
 void Pressed(SctrlControl*, ProjektInfo* p, int track, int, float) {
-  SampleInfo* t = TrackOf(p, track);
+  SampleInfo* t = MixerStripTrack(p, track);
   if (!t) return;
   g_pressedTrack = t;
   g_pressed = ValuesOf(t);
   (void)HoldStateBefore(p);
 }
 void Released(SctrlControl*, ProjektInfo* p, int track, int, float) {
-  SampleInfo* t = TrackOf(p, track);
+  SampleInfo* t = MixerStripTrack(p, track);
   if (!t) return;
   const bool here = g_pressedTrack == t;
   g_pressedTrack = nullptr;
@@ -78,21 +70,21 @@ void Light(ProjektInfo* p, int track, int id, int slot) {
 }
 
 void RatioChanged(SctrlControl* c, ProjektInfo* p, int track, int, float value) {
-  SampleInfo* t = TrackOf(p, track);
+  SampleInfo* t = MixerStripTrack(p, track);
   if (!t) return;
-  (void)SetTrackDynamicsRatioFromKnob(p, t, SliderValue(c, value));
+  (void)SetTrackDynamicsRatioFromKnob(p, t, SctrlSliderValueOr(c, value));
   Light(p, track, kDynamicsButton, kSlotDynamics);
 }
 void DistortionChanged(SctrlControl* c, ProjektInfo* p, int track, int, float value) {
-  SampleInfo* t = TrackOf(p, track);
+  SampleInfo* t = MixerStripTrack(p, track);
   if (!t) return;
-  (void)SetTrackDistortionFromKnob(p, t, SliderValue(c, value));
+  (void)SetTrackDistortionFromKnob(p, t, SctrlSliderValueOr(c, value));
   Light(p, track, kDistortionButton, kSlotDistortion);
 }
 void DelayChanged(SctrlControl* c, ProjektInfo* p, int track, int, float value) {
-  SampleInfo* t = TrackOf(p, track);
+  SampleInfo* t = MixerStripTrack(p, track);
   if (!t) return;
-  (void)SetTrackDelayLevelFromKnob(p, t, SliderValue(c, value));
+  (void)SetTrackDelayLevelFromKnob(p, t, SctrlSliderValueOr(c, value));
   Light(p, track, kDelayButton, kSlotDelay);
 }
 
@@ -101,7 +93,7 @@ int SlotOfKnob(int id) {
 }
 // A right click opens the effect's dialog, as its button's does.
 void OpenDialog(SctrlControl* c, ProjektInfo* p, int track, int, float) {
-  SampleInfo* t = TrackOf(p, track);
+  SampleInfo* t = MixerStripTrack(p, track);
   if (!t || !c) return;
   (void)OpenStripFxDialog(p, t, SlotOfKnob(c->sc_id));
   (void)RefreshMixerFaders(p);

@@ -25,15 +25,7 @@ constexpr int kSlotEq = 2;
 constexpr uint32_t kMixEqBypassed = 0x400000;
 constexpr int kGainKnob = 203, kFrequencyKnob = 208, kQKnob = 209, kEqButton = 274;
 
-SampleInfo* TrackOf(ProjektInfo* project, int track) {
-  ProjectMixer* m = GetProjectMixer(project);
-  if (!m || !IsMixerProjectOpen(m) || project->pi_Kind != kProjektVirtual) return nullptr;
-  return GetTrackByIndex(project, track);
-}
 
-double SliderValue(SctrlControl* c, float value) {
-  return SctrlIsSlider(c) ? SctrlAsSlider(c)->sc_value : double(value);
-}
 
 int32_t RateOf(const SctrlControl* c) {
   const ProjektInfo* p = c && c->sc_window ? c->sc_window->sw_project : nullptr;
@@ -80,14 +72,14 @@ const SampleInfo* g_pressedTrack = nullptr;
 ChannelEq g_pressedEq{};
 
 void EqPressed(SctrlControl*, ProjektInfo* p, int track, int, float) {
-  SampleInfo* t = TrackOf(p, track);
+  SampleInfo* t = MixerStripTrack(p, track);
   if (!t) return;
   g_pressedTrack = t;
   g_pressedEq = LatestTrackEq(t);
   (void)HoldStateBefore(p);
 }
 void EqReleased(SctrlControl*, ProjektInfo* p, int track, int, float) {
-  SampleInfo* t = TrackOf(p, track);
+  SampleInfo* t = MixerStripTrack(p, track);
   if (!t) return;
   const bool here = g_pressedTrack == t;
   g_pressedTrack = nullptr;
@@ -98,25 +90,25 @@ void EqReleased(SctrlControl*, ProjektInfo* p, int track, int, float) {
 void LightEqButton(ProjektInfo* p, int track, const SampleInfo* t);
 
 void GainChanged(SctrlControl* c, ProjektInfo* p, int track, int column, float value) {
-  SampleInfo* t = TrackOf(p, track);
+  SampleInfo* t = MixerStripTrack(p, track);
   if (!t) return;
-  (void)SetTrackEqGainFromKnob(p, t, column, SliderValue(c, value));
+  (void)SetTrackEqGainFromKnob(p, t, column, SctrlSliderValueOr(c, value));
   LightEqButton(p, track, t);
 }
 void FrequencyChanged(SctrlControl* c, ProjektInfo* p, int track, int column, float value) {
-  SampleInfo* t = TrackOf(p, track);
+  SampleInfo* t = MixerStripTrack(p, track);
   if (!t) return;
-  (void)SetTrackEqFrequencyFromKnob(p, t, column, SliderValue(c, value));
+  (void)SetTrackEqFrequencyFromKnob(p, t, column, SctrlSliderValueOr(c, value));
   LightEqButton(p, track, t);
 }
 void QChanged(SctrlControl* c, ProjektInfo* p, int track, int column, float value) {
-  SampleInfo* t = TrackOf(p, track);
+  SampleInfo* t = MixerStripTrack(p, track);
   if (!t) return;
-  (void)SetTrackEqQFromKnob(p, t, column, SliderValue(c, value));
+  (void)SetTrackEqQFromKnob(p, t, column, SctrlSliderValueOr(c, value));
   LightEqButton(p, track, t);
 }
 void EqDialog(SctrlControl*, ProjektInfo* p, int track, int, float) {
-  SampleInfo* t = TrackOf(p, track);
+  SampleInfo* t = MixerStripTrack(p, track);
   if (!t) return;
   (void)OpenStripFxDialog(p, t, kSlotEq);
   if (ProjectMixer* m = GetProjectMixer(p); m && size_t(track) < m->strips.size())

@@ -21,11 +21,6 @@ constexpr int kPluginsButton = 303;
 constexpr int kMostSlots = 8;
 int SlotCount() { return std::clamp(GetMixerLayout().visible_track_slots, 0, kMostSlots); }
 
-SampleInfo* TrackOf(ProjektInfo* project, int track) {
-  ProjectMixer* m = GetProjectMixer(project);
-  if (!m || !IsMixerProjectOpen(m) || project->pi_Kind != kProjektVirtual) return nullptr;
-  return GetTrackByIndex(project, track);
-}
 
 PluginSlotList TrackList(ProjektInfo* project, SampleInfo* t) {
   return PluginSlotList{[t](int n) { return GetTrackSlotEffectName(t, n); },
@@ -86,7 +81,7 @@ int RefreshStripPluginSlots(ProjektInfo* project, SctrlGroup* strip, int index, 
 }
 
 void PressTrackPluginSlot(ProjektInfo* project, int track, int slot) {
-  SampleInfo* t = TrackOf(project, track);
+  SampleInfo* t = MixerStripTrack(project, track);
   if (!t || slot < 0) return;
   if (GetTrackSlotEffectName(t, slot).empty()) {
     ShowTrackSlotInsertMenu(project, track, slot);
@@ -97,7 +92,7 @@ void PressTrackPluginSlot(ProjektInfo* project, int track, int slot) {
 }
 
 void RightClickTrackPluginSlot(ProjektInfo* project, int track, int slot) {
-  SampleInfo* t = TrackOf(project, track);
+  SampleInfo* t = MixerStripTrack(project, track);
   if (!t || slot < 0) return;
   if (GetTrackSlotEffectName(t, slot).empty()) {
     ShowTrackSlotInsertMenu(project, track, slot);
@@ -108,7 +103,7 @@ void RightClickTrackPluginSlot(ProjektInfo* project, int track, int slot) {
 }
 
 void ShowTrackSlotInsertMenu(ProjektInfo* project, int track, int slot) {
-  SampleInfo* t = TrackOf(project, track);
+  SampleInfo* t = MixerStripTrack(project, track);
   ProjectMixer* m = GetProjectMixer(project);
   if (!t || !m || slot < 0 || size_t(track) >= m->strips.size()) return;
   const unsigned command = ShowPluginSlotMenu(m, m->strips[size_t(track)].get(), kTrackPluginSlotMenu,

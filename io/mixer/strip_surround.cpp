@@ -24,14 +24,9 @@ constexpr double kDisplayStep = 0.01;
 
 SurroundEnvelopeReader g_envelopes = nullptr;
 
-SampleInfo* TrackOf(ProjektInfo* project, int track) {
-  ProjectMixer* m = GetProjectMixer(project);
-  if (!m || !IsMixerProjectOpen(m) || project->pi_Kind != kProjektVirtual) return nullptr;
-  return GetTrackByIndex(project, track);
-}
 
 void OpenPanner(SctrlControl*, ProjektInfo* p, int track, int, float) {
-  if (SampleInfo* t = TrackOf(p, track)) (void)OpenSurroundPanner(p, t);
+  if (SampleInfo* t = MixerStripTrack(p, track)) (void)OpenSurroundPanner(p, t);
 }
 
 bool Visible(const SctrlControl* c) { return c && (c->sc_state & SCTRL_STATE_VISIBLE) != 0; }

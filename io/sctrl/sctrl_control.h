@@ -335,6 +335,10 @@ void SctrlSetGroup(SctrlControl* control, int group);
 // The control as its kind's record, null for another kind (or null).
 [[nodiscard]] SctrlButton* SctrlAsButton(SctrlControl* control);
 [[nodiscard]] SctrlSlider* SctrlAsSlider(SctrlControl* control);
+// A slider's own value, else `value` (the value a callback was given).
+[[nodiscard]] inline double SctrlSliderValueOr(SctrlControl* control, float value) {
+  return SctrlIsSlider(control) ? SctrlAsSlider(control)->sc_value : double(value);
+}
 [[nodiscard]] SctrlScrollbar* SctrlAsScrollbar(SctrlControl* control);
 [[nodiscard]] SctrlGroup* SctrlAsGroup(SctrlControl* control);
 
