@@ -16,6 +16,7 @@
 #include "engine/import/sampledata.h"
 #include "engine/storage/filenames.h"
 #include "engine/periphery/folders.h"
+#include "engine/periphery/waveview.h"
 #include "engine/storage/filedialogs.h"
 #include "engine/storage/projectpaths.h"
 #include "platform/base/files.h"
@@ -183,8 +184,9 @@ void DSCompProp::AddFormat(const std::string& text) { formats_.push_back(text.su
 BOOL DSCompProp::OnInitDialog() {
   CBeautyDialog::OnInitDialog();
   HWND d = GetSafeHwnd();
-  for (const std::string& f : formats_) {
-    ::SendDlgItemMessage(d, kListId, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(f.c_str()));
+  // Kept last format first; shown first format first.
+  for (auto f = formats_.rbegin(); f != formats_.rend(); ++f) {
+    ::SendDlgItemMessage(d, kListId, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(f->c_str()));
   }
   ::SendDlgItemMessage(d, kListId, CB_SETCURSEL, 0, 0);
   return TRUE;
@@ -225,19 +227,23 @@ int ExportWithCodec(const std::string& path, ProjektInfo* project) {
   const std::string encoder = codec.Chosen();
   video::EncoderFormat format;
   if (!encoder.empty()) {
-    const SampleInfo* s = GetProjektSample(project, 0);
-    const int channels = project->pi_Mode >= 2 ? 2 : (s != nullptr && s->si_Channels == 2 ? 2 : 1);
-    const std::vector<video::EncoderFormat> formats = video::EncoderFormats(encoder, project->pi_Rate, channels);
-    if (!formats.empty()) format = formats.front();
-    // Format 0 is the stream's own and is never offered: it is what a
-    // compressor of one format writes.
+    // A file's view shows the wave project it plays.
+    ProjektInfo* linked = (project->pi_Flags & kPiWaveView) != 0 ? periphery::GetLinkedWaveProjekt(project) : nullptr;
+    ProjektInfo* wave = linked != nullptr ? linked : project;
+    const SampleInfo* s = GetProjektSample(wave, 0);
+    const bool stereo = wave->pi_Mode >= 2 || (s != nullptr && ((s->si_Flags & kSiStereo) != 0 || s->si_Channels == 2));
+    const int channels = stereo ? 2 : 1;
+    const std::vector<video::EncoderFormat> formats = video::EncoderFormats(encoder, wave->pi_Rate, channels);
+    // Format 0 is the stream's own (or the nearest the compressor takes)
+    // and is never offered: it is what a compressor of one format writes,
+    // and the mixdown's stream decides it.
     if (formats.size() > 1) {
       DSCompProp settings;
       for (std::size_t i = formats.size() - 1; i >= 1; --i) settings.AddFormat(CompressionFormatText(formats[i]));
       ModalGuard guard(-1);
       if (settings.DoModal() != IDOK) return 0;
-      // The list holds formats n-1 down to 1.
-      format = formats[formats.size() - 1 - static_cast<std::size_t>(settings.ChosenIndex())];
+      // The list shows formats 1 to n-1.
+      format = formats[std::min(formats.size() - 1, static_cast<std::size_t>(settings.ChosenIndex()) + 1)];
     }
   }
   return ExportProjectWithCompressor(project, path, encoder, format);

@@ -1,6 +1,7 @@
 #include "io/codec/codec_reader.h"
 
 #include <algorithm>
+#include <climits>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -103,7 +104,9 @@ int DsAudioReader::Open(const std::string& path) {
   format_.blockAlign = format_.channels * 2;
   format_.avgBytesPerSecond = format_.samplesPerSecond * format_.blockAlign;
   const int64_t ms = decoder_->DurationMs();
-  format_.duration = ms > 0 ? ms * 10000 : 0;
+  // A damaged header may claim any length: one beyond what 100-ns units
+  // hold counts as none given.
+  format_.duration = ms > 0 && ms <= INT64_MAX / 10000 ? ms * 10000 : 0;
   return 0;
 }
 
@@ -187,7 +190,8 @@ ProjektInfo* ReadDirectShowAudioIntoProject(ProjektInfo* context, const std::str
   const int64_t expected =
       format.duration > 0 ? format.samplesPerSecond * format.duration / 10000000 * format.channels : 0;
   std::vector<int16_t> values;
-  values.reserve(static_cast<std::size_t>(std::max<int64_t>(expected, 0)));
+  // Only a plausible length is reserved: a header may claim any.
+  values.reserve(static_cast<std::size_t>(std::clamp<int64_t>(expected, 0, int64_t{1} << 24)));
   ProcessRunFlag.store(1);
   StartProgress(0, std::max<int64_t>(expected, 1), kTextImporting, 0, 0, 0);
   while (ProcessRunFlag.load() != 0 && reader.ReadBlock() == 0) {

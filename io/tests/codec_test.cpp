@@ -138,7 +138,17 @@ TEST(CompressorListTest, EveryListedCompressorWritesItsOwnFormatFirst) {
   ASSERT_FALSE(ms.empty());
   EXPECT_EQ(ms[0].rate, 44100);
   EXPECT_EQ(ms[0].channels, 2);
-  EXPECT_GT(ms[0].bytesPerSecond, 0);
+  // 4 bits a value, in blocks with their headers.
+  EXPECT_NEAR(static_cast<double>(ms[0].bytesPerSecond), 44100.0, 2000.0);
+  // The stream's own, then every format to choose from: its own, mono.
+  ASSERT_EQ(ms.size(), 3u);
+  EXPECT_EQ(ms[1].channels, 2);
+  EXPECT_EQ(ms[2].channels, 1);
+  EXPECT_EQ(ms[2].rate, 44100);
+  // A compressor of a single format (G.722 is mono only): nothing to choose.
+  const auto g722 = video::EncoderFormats("g722", 44100, 2);
+  ASSERT_EQ(g722.size(), 1u);
+  EXPECT_EQ(g722[0].channels, 1);
   EXPECT_TRUE(video::EncoderFormats("no such encoder", 44100, 2).empty());
 }
 

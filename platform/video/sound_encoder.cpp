@@ -84,14 +84,15 @@ CodecContextPtr OpenEncoder(const AVCodec* c, int rate, int channels, bool globa
   return OpenEncoderAt(c, rate, channels, globalHeader, true);
 }
 
+// What the codec writes per second: a codec of fixed bits per value or of
+// fixed blocks by those, any other by the bit rate it was opened with.
 int64_t BytesPerSecond(const AVCodecContext* ctx) {
-  if (ctx->bit_rate > 0) return ctx->bit_rate / 8;
-  const int bits = av_get_bits_per_sample(ctx->codec_id);
-  if (bits > 0) return int64_t{ctx->sample_rate} * ctx->ch_layout.nb_channels * bits / 8;
   if (ctx->block_align > 0 && ctx->frame_size > 0) {
     return int64_t{ctx->block_align} * ctx->sample_rate / ctx->frame_size;
   }
-  return 0;
+  const int bits = av_get_bits_per_sample(ctx->codec_id);
+  if (bits > 0) return int64_t{ctx->sample_rate} * ctx->ch_layout.nb_channels * bits / 8;
+  return ctx->bit_rate > 0 ? ctx->bit_rate / 8 : 0;
 }
 
 }  // namespace
@@ -136,6 +137,8 @@ std::vector<EncoderFormat> EncoderFormats(const std::string& encoder, int rate, 
     if (!ctx) continue;
     out.push_back({r, ch, BytesPerSecond(ctx.get())});
   }
+  // More than one: the stream's own is also among those to choose from.
+  if (out.size() > 1) out.insert(out.begin(), out.front());
   return out;
 }
 
@@ -145,8 +148,10 @@ std::unique_ptr<SoundEncoder> SoundEncoder::Create(const std::string& container,
   QuietFfmpegLog();
   const AVCodec* c = FindEncoder(encoder);
   if (c == nullptr || rate <= 0 || channels < 1 || channels > 2 || !sink) return nullptr;
-  const int outRate = outFormat.rate > 0 ? outFormat.rate : rate;
-  const int outChannels = outFormat.channels > 0 ? outFormat.channels : channels;
+  const int outRate = outFormat.rate > 0 ? outFormat.rate : NearestRate(c, rate);
+  const int outChannels = outFormat.channels > 0 ? outFormat.channels
+                          : TakesChannels(c, channels) ? channels
+                                                       : 3 - channels;
   std::unique_ptr<SoundEncoder> e(new SoundEncoder);
   if (!e->packet_ || !e->frame_) return nullptr;
   e->sink_ = std::move(sink);

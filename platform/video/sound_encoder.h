@@ -34,10 +34,11 @@ struct EncoderFormat {
   int channels = 0;
   int64_t bytesPerSecond = 0;
 };
-// The formats the encoder can write the stream in: the first is the
-// stream's own rate and channels (or the nearest the encoder takes), then
-// one per further rate and channel count it lists. Empty for an unknown
-// encoder.
+// The formats the encoder can write the stream in. The first is the
+// stream's own rate and channels (or the nearest the encoder takes); when
+// there are others, every format follows it (the stream's own among them,
+// first), one per rate and channel count the encoder takes. One format
+// alone: nothing to choose. Empty for an unknown encoder.
 [[nodiscard]] std::vector<EncoderFormat> EncoderFormats(const std::string& encoder, int rate, int channels);
 
 class SoundEncoder {
@@ -47,7 +48,8 @@ class SoundEncoder {
   using Sink = std::function<bool(int64_t offset, const void* data, std::size_t size)>;
 
   // An encoder for `channels` (1 or 2) channels at `rate` of 16-bit input,
-  // writing `out` (rate 0 takes the input's); null when the encoder or
+  // writing `out` (rate or channels 0: the input's, or the nearest the
+  // encoder takes); null when the encoder or
   // container is unknown or refuses the format. Nothing is written yet.
   [[nodiscard]] static std::unique_ptr<SoundEncoder> Create(const std::string& container, const std::string& encoder,
                                                             int rate, int channels, const EncoderFormat& out,
