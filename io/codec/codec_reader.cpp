@@ -11,15 +11,11 @@
 #include "engine/core/failure.h"
 #include "engine/core/records.h"
 #include "engine/core/runtime.h"
-#include "engine/import/sampledata.h"
+#include "engine/import/loader.h"
+#include "engine/output/multichannel_wave.h"
 #include "engine/periphery/folders.h"
-#include "engine/project/overview.h"
-#include "engine/project/project_shell.h"
-#include "engine/project/projects.h"
-#include "engine/project/tempprojects.h"
 #include "engine/storage/filedialogs.h"
 #include "engine/storage/filenames.h"
-#include "engine/storage/pagecache.h"
 #include "engine/storage/progress.h"
 #include "engine/storage/projectpaths.h"
 #include "platform/base/files.h"
@@ -34,8 +30,8 @@ constexpr int kWaveFilterId = 21265, kTextImporting = 21319;
 constexpr int kFolderKindConversion = 17;
 constexpr int kBlockBytes = 1000;
 constexpr int kProbeBytes = 8000;
-// Sample-mode flags of the new project: a hard-disk sample, stereo marked.
-constexpr uint32_t kNewMonoFlags = 34, kNewStereoFlags = 162;
+// The loader's kind of an audio file opened in place.
+constexpr int kOpenAsWaveFile = 32;
 constexpr uint32_t kPiClearedOnImport = 0x20000000;
 
 std::string LowerExtension(const std::string& path) {
@@ -208,34 +204,22 @@ ProjektInfo* ReadDirectShowAudioIntoProject(ProjektInfo* context, const std::str
     return nullptr;
   }
 
-  NewProjectRequest req;
-  req.kind = kProjektWave;
-  req.length = frames;
-  req.bits = 16;
-  req.channels = 1;
-  req.rate = format.samplesPerSecond;
-  req.flags = format.channels == 2 ? kNewStereoFlags : kNewMonoFlags;
-  req.requestFlags = static_cast<uint32_t>(requestOption);
-  req.tempo = 120.0;
-  req.ticksPerQuarter = 384;
-  req.show = 0;
-  req.name = GetPathFileName(target);
-  req.folder = GetPathFolderOrCurrent(target);
-  ProjektInfo* p = SendNewProjectCommand(&req);
-  GlobalNewProjekt = nullptr;
-  GlobalNewProjektResult = nullptr;
-  if (p == nullptr) return nullptr;
-  SampleInfo* s = GetProjektSample(p, 0);
-  FreeAllPagesForProjekt(p);
-  const int64_t bytes = frames * format.channels * 2;
-  if (s == nullptr || !WriteSampleValues(s, 0, values.data(), bytes)) {
-    CloseProjektAndFiles(p);
+  // The decoded values become the target's WAV file, which then opens as
+  // any WAV file does: a wave project on it, in place.
+  WaveFileWriter writer;
+  WaveFileFormat wav;
+  wav.channels = format.channels;
+  wav.rate = format.samplesPerSecond;
+  wav.bits = 16;
+  const bool written = writer.Create(target, wav) && writer.Append(values.data(), values.size() * sizeof(int16_t));
+  if (!writer.Close() || !written) {
+    (void)platform::DeleteFile(target);
+    ShowMessageId(kTextNotSupported, 0);
     return nullptr;
   }
-  FreeAllPagesForProjekt(p);
-  BuildAllPeaks(p, 0, p->pi_Length);
-  p->pi_ChangeCount = 0;
-  return p;
+  (void)requestOption;
+  std::string name = target;
+  return LoadHDProjekt(name, nullptr, kOpenAsWaveFile, true, nullptr, nullptr, "", false, 0, 0);
 }
 
 ProjektInfo* ImportFileThroughDirectShow(ProjektInfo* context, const std::string& sourcePath, int requestOption) {
