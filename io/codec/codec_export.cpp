@@ -270,7 +270,7 @@ int ExportProjectThroughCodec(ProjektInfo* project, const std::string& suggested
     name += ".wav";
     MakeUniqueProjektName(nullptr, name, folder, ".wav", true);
     std::string chosen;
-    if (ShowFileDialog(kExportTitleId, folder, name, "", kWaveFilterId, 0x2 | 0x1, nullptr, &chosen) == 0 ||
+    if (ShowFileDialog(kExportTitleId, folder, name, "", kWaveFilterId, 0x1, nullptr, &chosen) == 0 ||
         chosen.empty()) {
       return 1;
     }
