@@ -4,6 +4,7 @@
 
 #include "engine/core/failure.h"
 #include "engine/services/unbuilt_commands.h"
+#include "io/codec/codec_export.h"
 #include "io/plugins/plugin_host_start.h"
 #include "io/plugins/plugin_slot_table.h"
 #include "io/plugins/vst_destructive.h"
@@ -52,6 +53,7 @@ int RunPluginCommand(ProjektInfo* project, int commandId) {
   if (commandId == kProcessWithPluginsCommand && project) {
     return ProcessWaveWithVstEffect(project);
   }
+  if (commandId == kExportCompressedWaveCommand && project) return ExportProjectThroughCodec(project, "");
   return RefuseUnbuiltCommand("Plug-in hosting", commandId);
 }
 

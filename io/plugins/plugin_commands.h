@@ -11,6 +11,9 @@ struct ProjektInfo;
 // range of a wave, a view's objects, an arrangement's selected objects) is
 // processed for good through the one chosen.
 inline constexpr int kProcessWithPluginsCommand = 33368;
+// File > Export > "Compressed WAV file...": the project through an audio
+// compressor the user picks into a WAV file.
+inline constexpr int kExportCompressedWaveCommand = 33518;
 inline constexpr const char* kNoVstEffectText =
     "No VST effect was found.\n\nThe folder of VST plug-ins is set in the Options menu.";
 

@@ -44,6 +44,14 @@ std::unique_ptr<SoundDecoder> SoundDecoder::Open(std::unique_ptr<MediaFile> file
 
 SoundDecoder::~SoundDecoder() { swr_free(&swr_); }
 
+int64_t SoundDecoder::DurationMs() const {
+  const AVStream* s = file_->Context()->streams[stream_];
+  if (s->duration != AV_NOPTS_VALUE && s->duration > 0) {
+    return av_rescale_q(s->duration, s->time_base, AVRational{1, 1000});
+  }
+  return file_->DurationMs();
+}
+
 bool SoundDecoder::Convert(const AVFrame* frame, std::vector<int16_t>* block) {
   const int room = swr_get_out_samples(swr_, frame->nb_samples);
   if (room < 0) return false;

@@ -29,6 +29,9 @@ class SoundDecoder {
 
   [[nodiscard]] int Rate() const { return rate_; }
   [[nodiscard]] int Channels() const { return channels_; }
+  // The sound stream's duration (the container's when the stream gives
+  // none), -1 unknown.
+  [[nodiscard]] int64_t DurationMs() const;
   // The next samples (frames × channels) replace `block`; false at the end
   // of the stream or on a damaged one (Failed() tells which).
   [[nodiscard]] bool Read(std::vector<int16_t>* block);

@@ -417,6 +417,10 @@ TEST_F(DocCommandsTest, EveryCommandOfTheTableIsAnsweredAndADisabledOneChangesNo
           EXPECT_EQ(Messages().size(), messages) << "a disabled command says nothing";
         } else if (IsBuiltGeneratorCommand(id)) {
           EXPECT_EQ(Messages().size(), messages) << "Break in a generator says nothing";
+        } else if (id == kExportCompressedWaveCommand) {
+          // The export asks for its file, and the test's answer is Cancel.
+          ASSERT_EQ(Messages().size(), messages + 1);
+          EXPECT_EQ(Messages().back(), "Export project...");
         } else if (IsBuiltPluginCommand(id)) {
           // No VST effect lies in the test's folders.
           ASSERT_EQ(Messages().size(), messages + 1);

@@ -10,6 +10,7 @@
 #include "engine/import/filecheck.h"
 #include "engine/import/fileproblem.h"
 #include "engine/import/rawimport.h"
+#include "io/codec/codec_reader.h"
 #include "engine/periphery/edl_project.h"
 #include "engine/project/projects.h"
 #include "engine/project/tempprojects.h"
@@ -229,7 +230,19 @@ ProjektInfo* OpenFileByType(const std::string& path, int loadFlag, int showError
   const std::string cutData =
       showErrors != 0 && KindOfType(type) == OpenKind::kAudio ? DescribeCutWaveData(path) : std::string();
   ProjektInfo* project = nullptr;
-  switch (KindOfType(type)) {
+  // What no reader of the program takes may still be a sound the codec
+  // layer decodes (AAC, Opus, FLAC, Windows Media audio ...): it becomes a
+  // wave project of its own WAV file.
+  const bool codecCandidate =
+      type == kFtMpeg4 || (KindOfType(type) == OpenKind::kNone && type != kFtCueSheet && type != kFtLayout &&
+                           type != kFtEdl && !IsWaveProjectExtension(Extension(path)));
+  const int codecReadable = codecCandidate ? CanReadThroughDirectShow(path) : 0;
+  // Its own message said the file holds no sound.
+  if (codecReadable < 0) return nullptr;
+  if (codecReadable == 1) {
+    project = ImportFileThroughDirectShow(nullptr, path, 0);
+    if (project == nullptr) return nullptr;
+  } else switch (KindOfType(type)) {
     case OpenKind::kAudio:
     case OpenKind::kWaveProject: {
       const int kind = KindOfType(type) == OpenKind::kAudio ? 32 : 2;
