@@ -127,7 +127,8 @@ std::vector<EncoderFormat> EncoderFormats(const std::string& encoder, int rate, 
     wanted.emplace_back(rate, 1);
   }
   std::vector<EncoderFormat> out;
-  for (const auto& [r, ch] : wanted) {
+  for (const auto& w : wanted) {
+    const int r = w.first, ch = w.second;
     if (!TakesRate(c, r) || !TakesChannels(c, ch)) continue;
     const bool known = std::any_of(out.begin(), out.end(), [&](const EncoderFormat& f) {
       return f.rate == r && f.channels == ch;
