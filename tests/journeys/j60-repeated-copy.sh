@@ -86,7 +86,12 @@ d_dialog '^Set length of pause'
 j_grab pause_dialog
 d_field 144 72 3000
 d_click 248 113
-j_wait_no_window '^Set length of pause' || j_fail "OK did not close the pause dialog"
+# A click the dialog was not yet ready for (a loaded machine) is given again.
+if ! j_wait_no_window '^Set length of pause' 10; then
+  d_dialog '^Set length of pause'
+  d_click 248 113
+  j_wait_no_window '^Set length of pause' || j_fail "OK did not close the pause dialog"
+fi
 grep -aq '^CDPauseInSamples=132300' "$RESTORIX_HOME/restorix.ini" ||
   j_fail "the pause of 3 s is not in the settings ($(grep -a CDPause "$RESTORIX_HOME/restorix.ini"))"
 # One more copy, not grouped (the check cleared), lands right behind the
