@@ -84,7 +84,10 @@ CompressorChoice BuildCompressorChoice(const std::vector<std::string>& friendlyN
                                      [&](const char* n) { return StartsWith(name, n); });
     if (refused || std::find(out.entries.begin(), out.entries.end(), name) != out.entries.end()) continue;
     const int p = PreferenceOf(name);
-    if (p >= 0 && p < preference) {
+    // Among names of one preferred prefix the name itself wins: "PCM"
+    // over "PCM A-law", which would export 8-bit words to a user who only
+    // pressed OK.
+    if (p >= 0 && (p < preference || (p == preference && name == kPreferred[p] && preferred != name))) {
       preference = p;
       preferred = name;
     }

@@ -110,6 +110,7 @@ TEST(CompressorChoiceTest, NeverOfferedGoPreferredIsSelectedNoneIsListed) {
        {"<None>", "GSM 6.10", "Voxware MetaVoicex"},
        "GSM 6.10"},
       {"PCM preferred over the first", {"ADPCM Microsoft", "PCM A-law", "G.722"}, {"<None>", "ADPCM Microsoft", "G.722", "PCM A-law"}, "PCM A-law"},
+      {"plain PCM over the PCM names after it", {"PCM A-law", "PCM mu-law", "PCM", "ADPCM"}, {"<None>", "ADPCM", "PCM", "PCM A-law", "PCM mu-law"}, "PCM"},
       {"QDesign before PCM", {"PCM mu-law", "QDesign MPEG 2", "ADPCM"}, {"<None>", "ADPCM", "PCM mu-law", "QDesign MPEG 2"}, "QDesign MPEG 2"},
       {"sorted without regard to case", {"b codec", "A codec"}, {"<None>", "A codec", "b codec"}, "A codec"},
   };
@@ -133,6 +134,13 @@ TEST(CompressorListTest, EveryListedCompressorWritesItsOwnFormatFirst) {
     adpcm |= e.name == "adpcm_ms";
   }
   EXPECT_TRUE(pcm && adpcm);
+  // What the dialog preselects for a user who only presses OK: plain
+  // 16-bit PCM, not the first PCM variant the codec library lists.
+  std::vector<std::string> names;
+  for (const auto& e : list) names.push_back(e.friendlyName);
+  const CompressorChoice choice = BuildCompressorChoice(names);
+  ASSERT_GE(choice.selected, 0);
+  EXPECT_EQ(choice.entries[static_cast<size_t>(choice.selected)], "PCM");
   // A stereo 44.1 kHz stream: ADPCM keeps it; GSM takes 8 kHz mono only.
   const auto ms = video::EncoderFormats("adpcm_ms", 44100, 2);
   ASSERT_FALSE(ms.empty());

@@ -105,7 +105,10 @@ std::vector<WavEncoderInfo> WavEncoders() {
   while (const AVCodec* c = av_codec_iterate(&at)) {
     if (!av_codec_is_encoder(c) || c->type != AVMEDIA_TYPE_AUDIO) continue;
     if ((c->capabilities & AV_CODEC_CAP_EXPERIMENTAL) != 0 || !WavCarries(c->id)) continue;
-    const std::string friendly = c->long_name != nullptr ? c->long_name : c->name;
+    // Plain 16-bit words are the compressor every system calls "PCM";
+    // the other PCM encoders keep their long names ("PCM A-law ...").
+    const std::string friendly =
+        c->id == AV_CODEC_ID_PCM_S16LE ? "PCM" : (c->long_name != nullptr ? c->long_name : c->name);
     if (!seen.insert(friendly).second) continue;
     out.push_back({c->name, friendly});
   }
