@@ -201,6 +201,12 @@ d_save_exit_reopen() {
   j_wait_window "$2" || j_fail "the saved arrangement did not open (windows: $(j_windows))"
   sleep 2
 }
+# The arrangement window clicked (the console may have the keys) and its
+# mix exported with K as "$J_FILES/$1.wav".
+d_export_arrangement() {
+  j_click 1000 480
+  d_export "$J_FILES/$1.wav"
+}
 # A new arrangement holding the file `$1` on its first track, all of it in
 # view (A) and the object selected by a click.
 d_arrangement_of() {

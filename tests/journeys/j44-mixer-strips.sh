@@ -39,12 +39,8 @@ j_key Escape
 [ "$(j_count aux_checked 796 488 14 16 0,0,0)" -gt 8 ] || j_fail "Window > Surround > AUX Bus is not checked after it was chosen"
 # The exports, from the arrangement (a click in track 2's lane right of the
 # console): RMS of seconds 3..9 of one channel around each tone.
-export_now() {
-  j_click 1000 480
-  d_export "$J_FILES/$1.wav"
-}
 level() { d_rms_db "$J_FILES/$1.wav" 3 9 remix "$2" sinc "$3"; }
-export_now plain
+d_export_arrangement plain
 d_open_mixer
 # The strips' client origin: inside the frame's edge and caption, after
 # the 40-pixel head, 60 pixels a strip.
@@ -63,7 +59,7 @@ j_drag $((ox + 30)) $((oy + 14)) $((ox + 30 - 50)) $((oy + 14))
 sleep 0.5
 j_grab panned
 [ "$(j_differs console $((ox + 19)) $((oy + 4)) 22 22 panned)" -gt 4 ] || j_fail "track 1's pan knob did not turn"
-export_now panned
+d_export_arrangement panned
 # Track 1's first AUX knob turned from its bottom over the left to the
 # top: half its travel, unity.
 kx=$((ox + 4 + 10)) ky=$((oy + 536 + 10))
@@ -78,20 +74,20 @@ xdotool mouseup 1
 sleep 0.5
 j_grab sent
 [ "$(j_count sent $(send1) $BLUE)" -gt 100 ] || j_fail "track 1's send button did not light when the send found the bus"
-export_now sent
+d_export_arrangement sent
 # Track 2's mute button.
 j_click $((ox + 60 + 16)) $((oy + 585))
 sleep 0.5
 j_grab muted
 [ "$(j_count muted $(mute2) $RED)" -gt 200 ] || j_fail "track 2's mute button did not light red"
-export_now muted
+d_export_arrangement muted
 # Ctrl+Z in the arrangement takes the mute back.
 j_click 1000 480
 j_key ctrl+z
 sleep 1
 j_grab unmuted
 [ "$(j_count unmuted $(mute2) $GREY)" -gt 200 ] || j_fail "after Undo track 2's mute button is not dark again"
-export_now unmuted
+d_export_arrangement unmuted
 for f in plain panned sent muted unmuted; do
   j_note "$f: 1k L $(level $f 1 800-1250) R $(level $f 2 800-1250), 3k L $(level $f 1 2500-3500) R $(level $f 2 2500-3500)"
 done

@@ -18,12 +18,8 @@ j_start
 d_two_tone_arrangement
 # The exports, from the arrangement (a click in track 2's lane right of the
 # console): RMS of seconds 3..9 of one side around one tone.
-export_now() {
-  j_click 1000 480
-  d_export "$J_FILES/$1.wav"
-}
 level() { d_rms_db "$J_FILES/$1.wav" 3 9 remix "$2" sinc "$3"; }
-export_now centred
+d_export_arrangement centred
 d_open_mixer
 # The client starts inside the frame's edge and caption; the tail follows
 # the 40-pixel head, four strip pairs (480) and the master (120). Its
@@ -40,14 +36,14 @@ d_click 73 109
 j_wait_no_window '^restorix$' || j_fail "the reset question stayed"
 sleep 0.8
 j_grab reset
-export_now reset
+d_export_arrangement reset
 j_note "reset: 1k L $(level reset 1 800-1250) R $(level reset 2 800-1250), 3k L $(level reset 1 2500-3500) R $(level reset 2 2500-3500)"
 [ "$(j_differs console $(link2) reset)" -gt 40 ] || j_fail "track 2's link button did not light after the reset"
 # Ctrl+Z in the arrangement takes the reset back.
 j_click 1000 480
 j_key ctrl+z
 sleep 1
-export_now undone
+d_export_arrangement undone
 for f in centred reset undone; do
   j_note "$f: 1k L $(level $f 1 800-1250) R $(level $f 2 800-1250), 3k L $(level $f 1 2500-3500) R $(level $f 2 2500-3500)"
 done

@@ -19,13 +19,9 @@ j_start
 d_two_tone_arrangement
 # The exports, from the arrangement (a click in track 2's lane right of the
 # console): RMS of seconds 3..9 of one side around one tone.
-export_now() {
-  j_click 1000 480
-  d_export "$J_FILES/$1.wav"
-}
 level() { d_rms_db "$J_FILES/$1.wav" 3 9 remix "$2" sinc "$3"; }
 both() { d_rms_db "$J_FILES/$1.wav" 3 9 remix 1,2 sinc "$2"; }
-export_now plain
+d_export_arrangement plain
 d_open_mixer
 # The strips' client origin: inside the frame's edge and caption, after
 # the 40-pixel head, 60 pixels a strip; the second strip's place.
@@ -50,7 +46,7 @@ add_track() {
 }
 delete_first_track
 j_grab deleted_menu
-export_now deleted
+d_export_arrangement deleted
 j_grab deleted
 d=$(j_differs console $(strip2) deleted)
 [ "$d" -gt 800 ] || j_fail "the second strip stayed after the first track was deleted ($d pixels changed)"
@@ -58,7 +54,7 @@ j_click 1000 480
 j_key ctrl+z
 d=$(j_wait_differs deleted $(strip2) undone more 800) || j_fail "after Ctrl+Z the second strip did not come back ($d pixels)"
 j_note "undone: $d pixels of the second place changed"
-export_now undone
+d_export_arrangement undone
 delete_first_track
 d=$(j_wait_differs console $(strip2) again more 800) || j_fail "the second strip stayed after the second deletion ($d pixels)"
 add_track
@@ -68,7 +64,7 @@ j_note "added: $d pixels of the second place changed"
 j_drag $((ox + 30)) $((oy + 14)) $((ox + 30 - 50)) $((oy + 14))
 sleep 0.5
 j_grab panned
-export_now panned
+d_export_arrangement panned
 for f in plain deleted undone panned; do
   j_note "$f: 1k L $(level $f 1 800-1250) R $(level $f 2 800-1250), 3k L $(level $f 1 2500-3500) R $(level $f 2 2500-3500)"
 done

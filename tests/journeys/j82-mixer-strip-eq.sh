@@ -16,12 +16,8 @@ j_fresh_home
 d_two_tones
 j_start
 d_two_tone_arrangement
-export_now() {
-  j_click 1000 480
-  d_export "$J_FILES/$1.wav"
-}
 level() { d_rms_db "$J_FILES/$1.wav" 3 9 sinc "$2"; }
-export_now plain
+d_export_arrangement plain
 d_open_mixer
 # The strips' client origin: inside the frame's edge and caption, after
 # the 40-pixel head, 60 pixels a strip. The mid-low gain knob stands left
@@ -45,13 +41,13 @@ sleep 0.5
 j_grab turned
 [ "$(j_differs console $(knob) turned)" -gt 10 ] || j_fail "track 1's mid-low EQ knob did not turn"
 [ "$(j_differs console $((ox + 60)) $((oy + 160)) 24 36 turned)" -eq 0 ] || j_fail "track 2's EQ knob moved"
-export_now turned
+d_export_arrangement turned
 j_click 1000 480
 j_key ctrl+z
 sleep 1
 j_grab undone
 [ "$(j_differs console $(knob) undone)" -eq 0 ] || j_fail "after Undo track 1's EQ knob is not back at its centre"
-export_now undone
+d_export_arrangement undone
 for f in plain turned undone; do j_note "$f: 1k $(level $f 800-1250) 3k $(level $f 2500-3500)"; done
 low=$(level plain 800-1250) high=$(level plain 2500-3500)
 d_ge "$low" -30 && d_ge "$high" -30 || j_fail "the first export lacks a tone ($low, $high dB)"

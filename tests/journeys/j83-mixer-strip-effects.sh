@@ -34,12 +34,8 @@ j_ini_set "$RESTORIX_HOME/restorix.ini" Paths VSTPluginsDirectory "$vst"
 d_two_tones
 j_start
 d_two_tone_arrangement
-export_now() {
-  j_click 1000 480
-  d_export "$J_FILES/$1.wav"
-}
 level() { d_rms_db "$J_FILES/$1.wav" 3 9 sinc "$2"; }
-export_now plain
+d_export_arrangement plain
 d_open_mixer
 ox=$((mx + 3 + 40)) oy=$((my + 23))
 knob() { echo "$ox" $((oy + 320)) 24 36; }
@@ -60,13 +56,13 @@ sleep 0.5
 j_grab turned
 [ "$(j_differs console $(knob) turned)" -gt 10 ] || j_fail "track 1's distortion knob did not turn"
 [ "$(j_differs console $((ox + 60)) $((oy + 320)) 24 36 turned)" -eq 0 ] || j_fail "track 2's distortion knob moved"
-export_now turned
+d_export_arrangement turned
 j_click 1000 480
 j_key ctrl+z
 sleep 1
 j_grab undone
 [ "$(j_differs console $(knob) undone)" -eq 0 ] || j_fail "after Undo track 1's distortion knob is not back at its centre"
-export_now undone
+d_export_arrangement undone
 for f in plain turned undone; do
   j_note "$f: 1k $(level $f 800-1250) 3k $(level $f 2500-3500) 5k $(level $f 4500-5500)"
 done
@@ -91,7 +87,7 @@ sleep 0.5
 j_grab plugin
 [ "$(j_differs before_plugin $(slot) plugin)" -gt 20 ] || j_fail "track 1's slot shows no plug-in after the insert"
 [ "$(j_differs before_plugin $((ox + 98)) $((oy + 270)) 22 14 plugin)" -eq 0 ] || j_fail "track 2's slot changed"
-export_now plugin
+d_export_arrangement plugin
 j_note "plugin: 1k $(level plugin 800-1250) 3k $(level plugin 2500-3500)"
 j_near "$(d_sub "$(level plugin 800-1250)" "$low")" 6.02 0.05 ||
   j_fail "the plug-in on track 1 changed its tone by $(d_sub "$(level plugin 800-1250)" "$low") dB, not +6.02"

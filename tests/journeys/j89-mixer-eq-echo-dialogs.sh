@@ -18,12 +18,8 @@ j_fresh_home
 d_two_tones
 j_start
 d_two_tone_arrangement
-export_now() {
-  j_click 1000 480
-  d_export "$J_FILES/$1.wav"
-}
 level() { d_rms_db "$J_FILES/$1.wav" 3 9 sinc "$2"; }
-export_now plain
+d_export_arrangement plain
 d_open_mixer
 # The strips' client origin: inside the frame's edge and caption, after
 # the 40-pixel head, 60 pixels a strip.
@@ -38,17 +34,17 @@ sleep 0.5
 j_grab eq_raised
 d_click 523 484
 j_wait_no_window '^Parametric Equalizer' || j_fail "OK did not close the track's equaliser"
-export_now raised
+d_export_arrangement raised
 j_click $((ox + 11)) $((oy + 381)) 3
 d_dialog '^Echo / Delay / Reverb.*Mixer Track 1$'
 j_grab echo
 j_key Escape
 j_wait_no_window '^Echo / Delay' || j_fail "Escape did not close the echo dialog"
-export_now after_echo
+d_export_arrangement after_echo
 j_click 1000 480
 j_key ctrl+z
 sleep 1
-export_now undone
+d_export_arrangement undone
 for f in plain raised after_echo undone; do j_note "$f: 1k $(level $f 800-1250) 3k $(level $f 2500-3500)"; done
 low=$(level plain 800-1250) high=$(level plain 2500-3500)
 d_ge "$low" -30 && d_ge "$high" -30 || j_fail "the first export lacks a tone ($low, $high dB)"
