@@ -232,9 +232,11 @@ PacedRace RunPacedRace(Rig* rig, const std::vector<float>& input, int32_t frames
     for (int i = 0; i < edits; ++i) {
       const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
       while (started.load() <= last && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+      // Announced before the block is read: a block announced later waits
+      // for the edit, so the edit is heard in the block read or the next.
+      begun.store(i + 1);
       last = started.load();
       race.during[static_cast<size_t>(i)] = static_cast<size_t>(last);
-      begun.store(i + 1);
       if (!rig->Apply(i)) ++failed;
       done.store(i + 1);
     }
@@ -243,6 +245,9 @@ PacedRace RunPacedRace(Rig* rig, const std::vector<float>& input, int32_t frames
   std::vector<float> io(2 * static_cast<size_t>(frames));
   int64_t tail = -1;
   for (int64_t b = 0; b < 4000000; ++b) {
+    // The block is announced before the check: an edit that reads an
+    // older block began before the check or is waited for by it.
+    started.store(b);
     // Between blocks: an edit under way is made before the next begins.
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (done.load() != begun.load() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
@@ -251,7 +256,6 @@ PacedRace RunPacedRace(Rig* rig, const std::vector<float>& input, int32_t frames
     const size_t at = 2 * static_cast<size_t>((b * frames) % (total - frames + 1));
     std::copy(input.begin() + static_cast<std::ptrdiff_t>(at),
               input.begin() + static_cast<std::ptrdiff_t>(at + io.size()), io.begin());
-    started.store(b);
     if (rig->play.Block(io.data(), frames) < 0) ++race.failedBlocks;
     race.out.push_back(io);
   }
