@@ -139,12 +139,18 @@ afftdn nr=20 nf=-50|ff -i \$IN -af afftdn=nr=20:nf=-50 -c:a pcm_f32le \$OUT
 afftdn nr=30 nf=-40|ff -i \$IN -af afftdn=nr=30:nf=-40 -c:a pcm_f32le \$OUT
 PEERS
 )
+    ours_quiet=$(best ours clean.wav <<OURS
+dehisser fixed 50 mix 20|"$FXRUN" \$IN \$OUT --runs 1 --set 201:33=0 --set 201:0=50 --set 201:1=20
+dehisser fixed 75 mix 25|"$FXRUN" \$IN \$OUT --runs 1 --set 201:33=0 --set 201:0=75 --set 201:1=25
+dehisser adaptive +10 mix 20|"$FXRUN" \$IN \$OUT --runs 1 --set 201:33=1 --set 201:39=10 --set 201:1=20
+OURS
+)
     user_quiet=$(best user clean.wav <<USER
 dehisser as the compound makes it|"$FXRUN" \$IN \$OUT --runs 1 --set 201:0=35 --set 201:1=12 --set 201:33=1
 preset Alte Bandaufnahmen Pop|"$FXRUN" \$IN \$OUT --runs 1 --set 201:0=70 --set 201:1=12 --set 201:33=0
 USER
 )
-    row "  -16 dB" "$seed" "$(score clean.wav quiet.wav)" "$peer_quiet" "- -" "$user_quiet"
+    row "  -16 dB" "$seed" "$(score clean.wav quiet.wav)" "$peer_quiet" "$ours_quiet" "$user_quiet"
   fi
 
   if [ -z "$ONLY" ] || [ "$ONLY" = clip ]; then
@@ -169,7 +175,7 @@ OURS
 real-time defaults|"$FXRUN" \$IN \$OUT --effect 193 --runs 1
 real-time auto level|"$FXRUN" \$IN \$OUT --effect 193 --runs 1 --clip-db auto
 offline dialog defaults|"$FXRUN" \$IN \$OUT --effect offline-declip --runs 1 --level
-offline dialog, level from the peaks|"$FXRUN" \$IN \$OUT --effect offline-declip --runs 1 --level --clip-db auto
+offline dialog, the peak less 0.1 dB typed in|"$FXRUN" \$IN \$OUT --effect offline-declip --runs 1 --level --clip-db auto
 USER
 )
     row clip "$seed" "$(score hot.wav clip.wav)" "$peer" "$ours" "$user"
