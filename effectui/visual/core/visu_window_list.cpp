@@ -48,7 +48,10 @@ uint64_t PackFormat(int32_t capacity, int32_t channels) {
 
 VisuWindowList::VisuWindowList(int32_t groupId) : groupId_(groupId), firstFeed_(groupId == kVisuGroupPlayback) {}
 
-VisuWindowList::~VisuWindowList() = default;
+VisuWindowList::~VisuWindowList() {
+  for (VisuGroupWindow* w : windows_) delete w;
+  for (VisuGroupWindow* w : deferred_) delete w;
+}
 
 char VisuWindowList::GroupLetter() const {
   return groupId_ == kVisuGroupPlayback ? 'P' : groupId_ == kVisuGroupRecord ? 'R' : '?';
@@ -456,6 +459,12 @@ void VisuWindowList::SetAudibleClock(std::function<int64_t()> clock) {
 }
 
 void VisuWindowList::Clear() {
+  {
+    const std::vector<VisuGroupWindow*> windows = std::move(windows_);
+    windows_.clear();
+    for (VisuGroupWindow* w : windows) deferred_.push_back(w);
+    PurgeDeferred();
+  }
   std::vector<VisuRegistration> gone;
   {
     std::lock_guard<std::mutex> guard(lock_);

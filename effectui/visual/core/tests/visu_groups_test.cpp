@@ -1,0 +1,240 @@
+// The group side of an analyser window group: numbering, activation,
+// storing and reopening the slots, closing, the default kind and the
+// choice of source, with windows that need no screen.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "effectui/visual/core/visu_kinds.h"
+#include "effectui/visual/core/visu_peak_analyser.h"
+#include "effectui/visual/core/visu_window_list.h"
+#include "platform/base/profile_ini.h"
+
+namespace rx {
+namespace {
+
+// A window without a dialog: its analyser is a peak meter whatever the
+// kind (the group's choices are under test, not the analysers), and it
+// leaves the group when its close is asked for, as a dialog's close does.
+class PlainWindow : public VisuGroupWindow {
+ public:
+  PlainWindow(VisuWindowList& g, const VisuSettings& s, std::vector<std::string>* log)
+      : VisuGroupWindow(g, s), log_(log) {}
+  ~PlainWindow() override { log_->push_back("destroyed " + std::to_string(Kind())); }
+  bool CreateAnalyzer(uint32_t mode, int32_t frames, int32_t channels) override {
+    auto a = std::make_unique<VisuAnalPeak>(&Group());
+    (void)a->Configure(mode, frames, channels, 0);
+    SetRegistration(Group().Register(std::move(a), 0));
+    return Registration() != 0;
+  }
+  void RequestClose() override {
+    log_->push_back("close " + std::to_string(Number()));
+    if (leavesOnClose) {
+      (void)Group().Unregister(Registration());
+      SetRegistration(0);
+      (void)Group().RemoveWindow(this);
+    }
+  }
+  void TakePlacement() override { Settings().left = 10 * Number(); }
+  void ResetDisplay(bool, bool) override { ++resets; }
+  void Update() override { ++updates; }
+  bool leavesOnClose = true;
+  int resets = 0, updates = 0;
+
+ private:
+  std::vector<std::string>* log_;
+};
+
+struct Group {
+  explicit Group(int32_t id) : list(id) {
+    list.SetWindowFactory([this](VisuWindowList& g, const VisuSettings& s) -> std::unique_ptr<VisuGroupWindow> {
+      return std::make_unique<PlainWindow>(g, s, &log);
+    });
+  }
+  PlainWindow* Open(int32_t kind) {
+    VisuSettings s;
+    s.type = kind;
+    return static_cast<PlainWindow*>(list.CreateWindow(&s, 44100, true));
+  }
+  std::vector<std::string> log;
+  VisuWindowList list;
+};
+
+TEST(VisuGroups, KindsWithoutAnAnalyserGiveNoWindowAndTheRecordGroupHoldsFive) {
+  const struct {
+    int32_t group, kind;
+    bool made;
+  } cases[] = {
+      {kVisuGroupPlayback, kVisuFft1, true}, {kVisuGroupPlayback, kVisuFft3, false},
+      {kVisuGroupPlayback, kVisuTuner, false}, {kVisuGroupPlayback, 12, false},
+      {kVisuGroupRecord, kVisuPeak, true},   {kVisuGroupRecord, -1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    Group g(c.group);
+    EXPECT_EQ(g.Open(c.kind) != nullptr, c.made);
+    EXPECT_EQ(g.list.WindowCount(), c.made ? 1 : 0);
+    EXPECT_EQ(g.list.RegisteredCount(), c.made ? 1 : 0) << "a refused window leaves no analyser behind";
+  }
+  Group record(kVisuGroupRecord);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_TRUE(record.list.CanAddWindow());
+    ASSERT_NE(record.Open(kVisuOsci), nullptr);
+  }
+  EXPECT_FALSE(record.list.CanAddWindow()) << "the sixth record window is refused";
+  Group playback(kVisuGroupPlayback);
+  for (int i = 0; i < 6; ++i) ASSERT_NE(playback.Open(kVisuOsci), nullptr);
+  EXPECT_TRUE(playback.list.CanAddWindow());
+}
+
+TEST(VisuGroups, StoredSlotsKeepTheFreeWindowsAndReopenThemInOrder) {
+  Group g(kVisuGroupPlayback);
+  PlainWindow* one = g.Open(kVisuFft1);
+  PlainWindow* two = g.Open(kVisuPhase);
+  PlainWindow* three = g.Open(kVisuPeak);
+  ASSERT_TRUE(one && two && three);
+  int owner = 0;
+  two->SetOwner(&owner);  // embedded in an effect dialog
+  VisuSettings slots[kPlaybackVisSlots];
+  for (VisuSettings& s : slots) s.flags = 1;  // stale open bits
+  g.list.StoreWindows(slots, kPlaybackVisSlots);
+  for (int n = 1; n <= kPlaybackVisSlots; ++n) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(slots[n - 1].flags & 1, n == 1 || n == 3 ? 1 : 0);
+  }
+  EXPECT_EQ(slots[0].type, kVisuFft1);
+  EXPECT_EQ(slots[2].type, kVisuPeak);
+  EXPECT_EQ(slots[2].left, 30) << "the placement is taken before the slot is written";
+  EXPECT_EQ(g.list.CloseAllWindows(), 3);
+  EXPECT_EQ(g.list.WindowCount(), 0);
+
+  Group again(kVisuGroupPlayback);
+  EXPECT_EQ(again.list.OpenWindows(slots, kPlaybackVisSlots, true, 2, nullptr, 48000), 2);
+  ASSERT_EQ(again.list.WindowCount(), 2);
+  EXPECT_EQ(again.list.WindowByNumber(1)->Kind(), kVisuFft1);
+  EXPECT_EQ(again.list.WindowByNumber(2)->Kind(), kVisuPeak);
+  EXPECT_EQ(again.list.WindowByNumber(2)->Number(), 2) << "renumbered: slot 3 comes back as window 2";
+}
+
+TEST(VisuGroups, AGroupOpenedWithoutStoredSlotsGetsTheDefaultKind) {
+  const std::string profile = ::testing::TempDir() + "visu_groups_default.ini";
+  const struct {
+    const char* name;
+    int32_t slotOneKind;
+    const char* plainType;  // "OsciType" of the sections without suffix, null none
+    int32_t kind;
+  } cases[] = {
+      {"never stored", -1, nullptr, kVisuFft1},
+      {"never stored, the plain sections name a meter", -1, "2", kVisuPeak},
+      {"slot 1 held an oscillograph", kVisuOsci, nullptr, kVisuOsci},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::remove(profile.c_str());
+    if (c.plainType != nullptr) (void)WriteIniString("Factors", "OsciType", c.plainType, profile);
+    Group g(kVisuGroupPlayback);
+    VisuSettings slots[kPlaybackVisSlots];
+    slots[0].type = c.slotOneKind;
+    EXPECT_EQ(g.list.OpenWindows(slots, kPlaybackVisSlots, true, 2, nullptr, 44100, profile), 1);
+    ASSERT_EQ(g.list.WindowCount(), 1);
+    EXPECT_EQ(g.list.WindowByNumber(1)->Kind(), c.kind);
+    EXPECT_GT(g.list.RingCapacity(), 0);
+  }
+  // With windows open, the first kind of 3, 2, 1, 0, 4, 6, 7 missing.
+  Group g(kVisuGroupPlayback);
+  ASSERT_NE(g.Open(kVisuFft1), nullptr);
+  ASSERT_NE(g.Open(kVisuPhase), nullptr);
+  EXPECT_EQ(g.list.PickDefaultKind(kVisuOsci), kVisuPeak);
+  std::remove(profile.c_str());
+}
+
+TEST(VisuGroups, TheMostRecentWindowAndClosingAll) {
+  Group g(kVisuGroupPlayback);
+  PlainWindow* a = g.Open(kVisuOsci);
+  PlainWindow* b = g.Open(kVisuPeak);
+  PlainWindow* never = g.Open(kVisuPhase);
+  ASSERT_TRUE(a && b && never);
+  uint64_t stamp = 0;
+  EXPECT_EQ(g.list.MostRecentWindow(stamp), nullptr) << "no window was activated";
+  a->SetStamp(5);
+  b->SetStamp(5);
+  stamp = 0;
+  EXPECT_EQ(g.list.MostRecentWindow(stamp), a) << "the first wins a tie";
+  EXPECT_EQ(stamp, 5u);
+  b->SetStamp(7);
+  stamp = 0;
+  EXPECT_EQ(g.list.MostRecentWindow(stamp), b);
+  // Every window closes, the never-activated one too; one whose dialog did
+  // not take it out leaves all the same.
+  never->leavesOnClose = false;
+  EXPECT_EQ(g.list.CloseAllWindows(), 3);
+  EXPECT_EQ(g.list.WindowCount(), 0);
+  EXPECT_EQ(g.list.RegisteredCount(), 0);
+  EXPECT_EQ(g.list.RingCapacity(), 0) << "the last window frees the ring";
+  EXPECT_EQ(g.log[0], "close 2") << "most recent first";
+  (void)g.list.Tick();
+  uint64_t none = 0;
+  (void)g.list.MostRecentWindow(none);
+  EXPECT_EQ(std::count_if(g.log.begin(), g.log.end(), [](const std::string& s) { return s.rfind("destroyed", 0) == 0; }),
+            3);
+}
+
+TEST(VisuGroups, GroupFlagsAndTheTickSizeTheRingTheWritersAskedFor) {
+  Group record(kVisuGroupRecord);
+  int32_t flags = 0x70;
+  record.list.GroupFlags(flags);
+  EXPECT_EQ(flags, 0x70 | kVisModeRecord | 1);
+  PlainWindow* w = record.Open(kVisuOsci);
+  ASSERT_NE(w, nullptr);
+  record.list.GroupFlags(flags);
+  EXPECT_EQ(flags, 0x70 | kVisModeRecord);
+  Group playback(kVisuGroupPlayback);
+  playback.list.GroupFlags(flags);
+  EXPECT_EQ(flags, 0x70 | kVisModePlayback);
+
+  // A block of another length is dropped and its size made at the tick.
+  std::vector<float> block(static_cast<size_t>(32768) * 2, 0.5f);
+  EXPECT_EQ(record.list.Write(false, false, block.data(), kVisuFormatFloat, 2, 32768, 0, 32768, 0, 0), 0);
+  EXPECT_TRUE(record.list.Tick());
+  EXPECT_EQ(record.list.RingCapacity(), 262144);
+  EXPECT_EQ(w->updates, 1);
+  EXPECT_EQ(record.list.Write(false, false, block.data(), kVisuFormatFloat, 2, 32768, 0, 32768, 0, 0), 32768);
+}
+
+TEST(VisuGroups, TheChosenSourceResetsTheRingAndTheDisplays) {
+  Group g(kVisuGroupPlayback);
+  PlainWindow* w = g.Open(kVisuPeak);
+  ASSERT_NE(w, nullptr);
+  int project = 0, other = 0;
+  const struct {
+    const char* step;
+    int32_t track;  // -2: SelectBus (-1)
+    const void* project;
+    bool force;
+    int resets;  // displays reset by the step
+    int32_t shown;  // GetSourceFor (project) afterwards
+  } steps[] = {
+      {"track 3", 3, &project, false, 1, 3},
+      {"the same track again", 3, &project, false, 0, 3},
+      {"forced", 3, &project, true, 1, 3},
+      {"another project", 3, &other, false, 1, -1},
+      {"the master", -2, nullptr, false, 1, -1},
+      {"the master again", -2, nullptr, false, 0, -1},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.step);
+    const int before = w->resets;
+    if (s.track == -2)
+      g.list.SelectBus(-1);
+    else
+      (void)g.list.SelectProjectSource(s.project, s.track, s.force);
+    EXPECT_EQ(w->resets - before, s.resets);
+    EXPECT_EQ(g.list.GetSourceFor(&project), s.shown);
+  }
+}
+
+}  // namespace
+}  // namespace rx
