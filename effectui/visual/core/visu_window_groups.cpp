@@ -303,4 +303,42 @@ int32_t VisuWindowList::GetSourceFor(const void* project) const {
   return project != nullptr && project == sourceProject_ ? sourceTrack_ : -1;
 }
 
+VisuGroupWindow* MostRecentOfGroups(VisuWindowList& playback, VisuWindowList& record, int which, uint64_t* stamp) {
+  uint64_t a = 0, b = 0;
+  VisuGroupWindow* pw = playback.MostRecentWindow(a);
+  VisuGroupWindow* rw = record.MostRecentWindow(b);
+  VisuGroupWindow* taken = nullptr;
+  uint64_t at = 0;
+  if (which == 1 || (which == -1 && b < a)) {
+    taken = pw;
+    at = a;
+  } else if (which == 2 || which == -1) {
+    taken = rw;
+    at = b;
+  }
+  if (stamp != nullptr) *stamp = at;
+  return taken;
+}
+
+bool KeepRectInArea(VisuRect& rect, const VisuRect& area) {
+  const VisuRect before = rect;
+  const int32_t w = rect.right - rect.left, h = rect.bottom - rect.top;
+  if (rect.right < area.left + 20) {
+    rect.left = area.left;
+    rect.right = rect.left + w;
+  } else if (area.right - 20 < rect.left) {
+    rect.right = area.right;
+    rect.left = rect.right - w;
+  }
+  if (rect.bottom < area.top + 20) {
+    rect.top = area.top;
+    rect.bottom = rect.top + h;
+  } else if (area.bottom - 20 < rect.top) {
+    rect.bottom = area.bottom;
+    rect.top = rect.bottom - h;
+  }
+  return rect.left != before.left || rect.top != before.top || rect.right != before.right ||
+         rect.bottom != before.bottom;
+}
+
 }  // namespace rx

@@ -250,4 +250,19 @@ class VisuWindowList {
   int32_t sourceTrack_ = -1;
 };
 
+// The two groups' most recent windows: `which` 1 the playback group's, 2
+// the record group's, -1 the more recently activated of both, the record
+// window on equal stamps; null for another `which` or when the group has
+// none activated. `stamp` (when given) takes the window's stamp.
+[[nodiscard]] VisuGroupWindow* MostRecentOfGroups(VisuWindowList& playback, VisuWindowList& record, int which,
+                                                  uint64_t* stamp = nullptr);
+
+// A screen rectangle (left, top, right, bottom).
+struct VisuRect {
+  int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+// Moves a window's rectangle back into the usable area when less than 20
+// pixels of it lie inside along an edge, keeping its size: true when moved.
+bool KeepRectInArea(VisuRect& rect, const VisuRect& area);
+
 }  // namespace rx

@@ -236,5 +236,51 @@ TEST(VisuGroups, TheChosenSourceResetsTheRingAndTheDisplays) {
   }
 }
 
+TEST(VisuGroups, TheMoreRecentOfTheTwoGroups) {
+  Group playback(kVisuGroupPlayback), record(kVisuGroupRecord);
+  PlainWindow* p = playback.Open(kVisuOsci);
+  PlainWindow* r = record.Open(kVisuPeak);
+  ASSERT_TRUE(p && r);
+  const struct {
+    uint64_t playbackStamp, recordStamp;
+    int which;
+    VisuGroupWindow* found;
+  } cases[] = {
+      {4, 4, -1, r},       {5, 4, -1, p},      {3, 4, -1, r},       {5, 9, 1, p},
+      {5, 9, 2, r},        {5, 9, 0, nullptr}, {0, 0, -1, nullptr}, {7, 0, -1, p},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.playbackStamp) + " " + std::to_string(c.recordStamp) + " " +
+                 std::to_string(c.which));
+    p->SetStamp(c.playbackStamp);
+    r->SetStamp(c.recordStamp);
+    EXPECT_EQ(MostRecentOfGroups(playback.list, record.list, c.which), c.found);
+  }
+}
+
+TEST(VisuGroups, AWindowOffTheScreenIsMovedBackWhole) {
+  const VisuRect area{0, 0, 1920, 1040};
+  const struct {
+    const char* name;
+    VisuRect rect, after;
+    bool moved;
+  } cases[] = {
+      {"20 pixels inside on the left", {-380, 300, 20, 500}, {-380, 300, 20, 500}, false},
+      {"19 pixels inside on the left", {-381, 300, 19, 500}, {0, 300, 400, 500}, true},
+      {"past the right edge", {1910, 300, 2310, 500}, {1520, 300, 1920, 500}, true},
+      {"above the top", {100, -300, 500, -100}, {100, 0, 500, 200}, true},
+      {"below the bottom", {100, 1030, 500, 1230}, {100, 840, 500, 1040}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    VisuRect r = c.rect;
+    EXPECT_EQ(KeepRectInArea(r, area), c.moved);
+    EXPECT_EQ(r.left, c.after.left);
+    EXPECT_EQ(r.top, c.after.top);
+    EXPECT_EQ(r.right, c.after.right);
+    EXPECT_EQ(r.bottom, c.after.bottom);
+  }
+}
+
 }  // namespace
 }  // namespace rx
