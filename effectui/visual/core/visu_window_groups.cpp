@@ -268,6 +268,15 @@ int32_t VisuWindowList::CloseAllWindows() {
   return closed;
 }
 
+void VisuWindowList::SetOwnerOfWindows(const void* owner) {
+  const int32_t last = groupId_ == kVisuGroupPlayback ? kPlaybackVisSlots : kRecordVisSlots;
+  for (int32_t n = 1; n <= last && n <= WindowCount(); ++n) windows_[static_cast<size_t>(n - 1)]->SetOwner(owner);
+}
+
+const void* VisuWindowList::OwnerOfFirstWindow() const {
+  return windows_.empty() ? nullptr : windows_.front()->Owner();
+}
+
 void VisuWindowList::SelectBus(int32_t bus) {
   if (bus == bus_ && sourceTrack_ < 0) return;
   bus_ = bus;
@@ -318,6 +327,43 @@ VisuGroupWindow* MostRecentOfGroups(VisuWindowList& playback, VisuWindowList& re
   }
   if (stamp != nullptr) *stamp = at;
   return taken;
+}
+
+bool ResetVisualisationWindows(VisuWindowList& playback, VisuWindowList& record, bool clear, bool onlyOne,
+                               bool keepSpectrogramme, bool resetHold) {
+  VisuGroupWindow* w = MostRecentOfGroups(playback, record, -1);
+  if (w == nullptr) return false;
+  if (onlyOne)
+    w->ResetDisplay(clear, resetHold);
+  else
+    (void)w->Group().ResetAllWindows(clear, keepSpectrogramme, resetHold);
+  return true;
+}
+
+void ResetRecordVisualisation(VisuWindowList& record, bool clear, bool onlyMostRecent) {
+  if (onlyMostRecent) {
+    uint64_t stamp = 0;
+    if (VisuGroupWindow* w = record.MostRecentWindow(stamp); w != nullptr) {
+      w->ResetDisplay(clear, false);
+      w->Redraw();
+    }
+    return;
+  }
+  for (int32_t n = 1; n <= record.RegisteredCount(); ++n) {
+    if (VisuGroupWindow* w = record.WindowByNumber(n); w != nullptr) {
+      w->ResetDisplay(clear, false);
+      w->Redraw();
+    }
+  }
+}
+
+bool StoreMostRecentAsKindDefault(VisuWindowList& playback, VisuWindowList& record, const std::string& profile) {
+  VisuGroupWindow* w = MostRecentOfGroups(playback, record, -1);
+  if (w == nullptr) return false;
+  w->TakePlacement();
+  SaveVisuSettings(w->Settings(), nullptr, VisSlot{}, profile, w->Group().GroupLetter(), 0);
+  w->Redraw();
+  return true;
 }
 
 bool KeepRectInArea(VisuRect& rect, const VisuRect& area) {

@@ -190,6 +190,10 @@ class VisuWindowList {
   // Closes every window, activated or not, most recent first: the windows
   // closed.
   int32_t CloseAllWindows();
+  // The embedding dialog of windows 1 to 10 (1 to 5 in the record group);
+  // the owner of window 1.
+  void SetOwnerOfWindows(const void* owner);
+  [[nodiscard]] const void* OwnerOfFirstWindow() const;
 
   // ---- Source selection (user-interface thread) ----
 
@@ -256,6 +260,20 @@ class VisuWindowList {
 // none activated. `stamp` (when given) takes the window's stamp.
 [[nodiscard]] VisuGroupWindow* MostRecentOfGroups(VisuWindowList& playback, VisuWindowList& record, int which,
                                                   uint64_t* stamp = nullptr);
+
+// The display reset of the most recent window of both groups (the record
+// window on ties): that window alone with `onlyOne`, else every window of
+// its group (spectrogrammes kept with keepSpectrogramme). False when no
+// window was activated.
+bool ResetVisualisationWindows(VisuWindowList& playback, VisuWindowList& record, bool clear, bool onlyOne,
+                               bool keepSpectrogramme, bool resetHold);
+// The record group's most recent window, or its windows 1 to n (n the
+// registered analysers), reset their displays and are redrawn.
+void ResetRecordVisualisation(VisuWindowList& record, bool clear, bool onlyMostRecent);
+// The most recent window's settings, with its present placement, become
+// the defaults of its kind in its group ("%s_Def_%c_%s" of `profile`, ""
+// the program profile); false without a window.
+bool StoreMostRecentAsKindDefault(VisuWindowList& playback, VisuWindowList& record, const std::string& profile = {});
 
 // A screen rectangle (left, top, right, bottom).
 struct VisuRect {

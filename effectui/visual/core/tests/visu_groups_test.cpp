@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -256,6 +257,64 @@ TEST(VisuGroups, TheMoreRecentOfTheTwoGroups) {
     r->SetStamp(c.recordStamp);
     EXPECT_EQ(MostRecentOfGroups(playback.list, record.list, c.which), c.found);
   }
+}
+
+// What the popup's "Reset all" and a changed setting reach: the most
+// recent window's group, and the kind defaults of that window's group.
+TEST(VisuGroups, ResetsAndKindDefaultsActOnTheMostRecentWindowsGroup) {
+  Group playback(kVisuGroupPlayback), record(kVisuGroupRecord);
+  PlainWindow* p1 = playback.Open(kVisuOsci);
+  PlainWindow* p2 = playback.Open(kVisuFft2);
+  PlainWindow* r1 = record.Open(kVisuPeak);
+  ASSERT_TRUE(p1 && p2 && r1);
+  EXPECT_FALSE(ResetVisualisationWindows(playback.list, record.list, true, false, false, true)) << "none activated";
+  p1->SetStamp(3);
+  r1->SetStamp(3);
+  const struct {
+    const char* name;
+    bool onlyOne, keepSpectrogramme;
+    int p1, p2, r1;  // displays reset
+  } cases[] = {
+      {"tie: the record window alone", true, false, 0, 0, 1},
+      {"tie: the record group", false, false, 0, 0, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    p1->resets = p2->resets = r1->resets = 0;
+    EXPECT_TRUE(ResetVisualisationWindows(playback.list, record.list, true, c.onlyOne, c.keepSpectrogramme, true));
+    EXPECT_EQ(p1->resets, c.p1);
+    EXPECT_EQ(p2->resets, c.p2);
+    EXPECT_EQ(r1->resets, c.r1);
+  }
+  p1->SetStamp(4);
+  const struct {
+    bool onlyOne, keepSpectrogramme;
+    int p1, p2;
+  } later[] = {{true, false, 1, 0}, {false, false, 1, 1}, {false, true, 1, 0}};
+  for (const auto& c : later) {
+    p1->resets = p2->resets = r1->resets = 0;
+    EXPECT_TRUE(ResetVisualisationWindows(playback.list, record.list, true, c.onlyOne, c.keepSpectrogramme, true));
+    EXPECT_EQ(p1->resets, c.p1);
+    EXPECT_EQ(p2->resets, c.p2);
+    EXPECT_EQ(r1->resets, 0);
+  }
+
+  const std::string profile = ::testing::TempDir() + "visu_groups_kind_defaults.ini";
+  std::remove(profile.c_str());
+  p1->Settings().peakDecay = 123;
+  ASSERT_TRUE(StoreMostRecentAsKindDefault(playback.list, record.list, profile));
+  VisuSettings back;
+  EXPECT_TRUE(LoadVisuSettings(back, VisSlot{}, profile, kVisuOsci, kVisModePlayback, VisWorkArea{}));
+  EXPECT_EQ(back.peakDecay, 123);
+  EXPECT_EQ(back.left, 10) << "with its present placement";
+  EXPECT_FALSE(LoadVisuSettings(back, VisSlot{}, profile, kVisuOsci, kVisModeRecord, VisWorkArea{}))
+      << "the record group's defaults are its own";
+  std::remove(profile.c_str());
+
+  int dialog = 0;
+  record.list.SetOwnerOfWindows(&dialog);
+  EXPECT_EQ(record.list.OwnerOfFirstWindow(), &dialog);
+  EXPECT_EQ(playback.list.OwnerOfFirstWindow(), nullptr);
 }
 
 TEST(VisuGroups, AWindowOffTheScreenIsMovedBackWhole) {
