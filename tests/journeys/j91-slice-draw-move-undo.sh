@@ -6,7 +6,8 @@
 # Draw shows its frame and the Delete button beside its top right; Select
 # and a drag move it; Ctrl+Z takes the move back, a second Ctrl+Z the
 # slice. Then a slice over the 16 s click and one over the 6 s click; the
-# Delete button beside the second takes it away. Calculate applies the
+# Delete button beside the second takes it away. Shift+Right marks a range,
+# shown as a light band once wider than 4 pixels. Calculate applies the
 # one left: the export differs from the original only within 16 s and
 # within its 4 to 12 kHz, the 6 and 11 s clicks as they were.
 . "$(dirname "$0")/lib.sh"
@@ -107,6 +108,26 @@ j_grab deleted
 framed deleted $(($(sec_x 6) - 9)) && j_fail "the Delete button left the slice over the 6 s click"
 framed deleted $(($(sec_x 16) - 9)) || j_fail "the Delete button took the slice over the 16 s click too"
 [ "$(bright deleted "$(click_x 6)" 100 7 350)" -gt 100 ] || j_fail "the 6 s click stays cleaned after its slice went"
+# Shift+Right marks a range from the cursor on, a little more with every
+# press: one press marks about 2 pixels, too narrow to show, the range still
+# growing with the next presses into a light band over the full height.
+# The range starts at the view's left edge. The mouse leaves the dialog
+# first: a tool tip over the plot would count as a change.
+plot="$((dx + 6)) $((dy + 50)) 920 460"
+j_move 5 5
+sleep 1.5
+j_grab before_range
+j_key shift+Right
+sleep 0.5
+j_grab range_narrow
+d=$(j_differs before_range $plot range_narrow)
+[ "$d" -lt 200 ] || j_fail "a range of about 2 pixels changed $d pixels of the plot"
+for k in 1 2 3 4 5; do j_key shift+Right; done
+d=$(j_wait_differs before_range $plot range_band more 3000) ||
+  j_fail "six presses of Shift+Right show no band over the plot ($d pixels changed)"
+# Back to no range: the band goes.
+for k in 1 2 3 4 5 6 7 8 9 10; do j_key shift+Left; done
+d=$(j_wait_differs before_range $plot range_gone less 200) || j_fail "with the range taken back a band still shows ($d pixels)"
 # Calculate applies the slice left.
 d_click 755 559
 j_wait_no_window '^Spectral cleaning' || j_fail "Calculate did not close the dialog"
