@@ -77,7 +77,7 @@ void SD_Freehand::ReloadColours(bool noTranslucency) {
   c.frameCalculatedSelected =
       ReadRegionColourKey("colSliceFrameRectCalculatedSel", d.frameCalculatedSelected, noTranslucency);
   c.scaleBackground = ReadRegionColourKey("colScaleVBG", d.scaleBackground, noTranslucency);
-  Redraw();
+  Repaint();
 }
 
 void SD_Freehand::SetRegionFftSize(int32_t size) {
@@ -217,7 +217,7 @@ void SD_Freehand::SetStrength(float strength) {
   if (GetSafeHwnd() == nullptr) return Notify(1);
   KillTimer(kStrengthTimer);
   SetTimer(kStrengthTimer, 100, nullptr);
-  Redraw();
+  Repaint();
 }
 
 bool SD_Freehand::ClearRegions() {
@@ -575,7 +575,7 @@ bool SD_Freehand::StretchAt(int x, int y) {
   for (size_t i = 0; i < after.size() && i < before_.size(); ++i)
     changed = changed || after[i].topHz != before_[i].topHz || after[i].bottomHz != before_[i].bottomHz;
   if (!changed) {
-    Redraw();
+    Repaint();
     return true;
   }
   regions_ = before_;
@@ -616,7 +616,7 @@ void SD_Freehand::OnButton(int tool, bool down, bool up, int x, int y) {
       else if (tool == kToolDraw && slices_.BeginNewSlice(lastTime_, lastFreq_)) gesture_ = Gesture::kDraw;
       if (gesture_ != Gesture::kDraw) {
         (void)TakeSlices();
-        Redraw();
+        Repaint();
       }
     }
     return;
@@ -632,7 +632,7 @@ void SD_Freehand::OnButton(int tool, bool down, bool up, int x, int y) {
     lastTime_ = t;
     lastFreq_ = f;
     (void)TakeSlices();
-    Redraw();
+    Repaint();
   } else if (gesture_ == Gesture::kDraw) {
     (void)slices_.TrackNewSlice(t, f);
   }
@@ -669,7 +669,7 @@ void SD_Freehand::OnButton(int tool, bool down, bool up, int x, int y) {
             r.flags = (r.flags & ~kRegionSelected) | selected;
           }
       regions_ = std::move(after);
-      Redraw();
+      Repaint();
       return;
     }
     // One undo step holds the regions where they were; the owner gives the
@@ -703,14 +703,14 @@ void SD_Freehand::OnButton(int tool, bool down, bool up, int x, int y) {
         else if (!add) r.flags &= ~kRegionSelected;
       Repaint();
     } else
-      Redraw();
+      Repaint();
     return;
   }
   if (tool == kToolZoom) {
     if (dragged) ShowTime(XToTime(std::min(downX_, x)), XToTime(std::max(downX_, x)));
     else ZoomTime(0.5, XToTime(x));
   } else {
-    Redraw();
+    Repaint();
   }
 }
 

@@ -159,7 +159,28 @@ TEST_F(SliceViewPainting, AChangeShowsTheCoarsePictureFirstAndTheTimerBringsTheF
   EXPECT_FALSE(view_.Coarse());
   const int x = kW * 3 / 4;
   for (int y = 0; y < kH; ++y) ASSERT_EQ(cursor[static_cast<size_t>(y) * kW + x], full[static_cast<size_t>(y) * kW + x]);
+  // A region dragged lies over the picture too, until its release hands
+  // the change to the owner, who repairs the audio.
+  view_.SetTools(SD_Freehand::kToolSelect, SD_Freehand::kToolZoom);
+  (void)view_.AddRegion(20000, 30000, 4000.0, 12000.0, 1.0f);
+  (void)Paint();
+  view_.SendMessage(WM_TIMER, SD_Freehand::kRefineTimer, 0);
+  (void)Paint();
+  ASSERT_FALSE(view_.Coarse());
+  const int y = view_.FreqToY(8000.0);
+  view_.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(view_.TimeToX(25000), y));
+  (void)Paint();
+  EXPECT_FALSE(view_.Coarse()) << "pressed";
+  view_.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(view_.TimeToX(25000) + 20, y));
+  (void)Paint();
+  EXPECT_FALSE(view_.Coarse()) << "dragged";
+  EXPECT_GT(view_.Regions()[0].left, 20000);
+  view_.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(view_.TimeToX(25000) + 20, y));
+  (void)Paint();
+  EXPECT_TRUE(view_.Coarse()) << "released: the audio changes";
   // A new view is a change: coarse again.
+  view_.SendMessage(WM_TIMER, SD_Freehand::kRefineTimer, 0);
+  (void)Paint();
   view_.ShowTime(0, kFrames / 2);
   (void)Paint();
   EXPECT_TRUE(view_.Coarse());
