@@ -5,6 +5,8 @@
 // and move; every change of the regions keeps an undo step (ten at most)
 // and is reported to the owner with message 0x4FF (WM_USER + 255), wParam
 // the view's window, lParam the change flags (bit 0: regions changed).
+// The project's marked range lies over the picture as a light band, and a
+// Delete button floats beside the selected region.
 //
 // User-interface thread only. The section record belongs to the owner and
 // must outlive the view's use of it.
