@@ -18,7 +18,7 @@ TStackedDialogBeauty::TStackedDialogBeauty(UINT placeholderId, UINT templateId, 
   SetPlaceholderId(placeholderId);
 }
 
-TStackedDialogBeauty::~TStackedDialogBeauty() { DestroyAllPages(); }
+TStackedDialogBeauty::~TStackedDialogBeauty() { CloseStackedPages(); }
 
 BOOL TStackedDialogBeauty::OnInitDialog() {
   CBeautyDialog::OnInitDialog();
@@ -28,7 +28,9 @@ BOOL TStackedDialogBeauty::OnInitDialog() {
 }
 
 LRESULT TStackedDialogBeauty::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_DESTROY) DestroyAllPages();
+  // The pages go before the dialog's window: a page that leaves may still
+  // talk to its dialog.
+  if (msg == WM_DESTROY) CloseStackedPages();
   return CBeautyDialog::WindowProc(msg, wParam, lParam);
 }
 
@@ -150,6 +152,13 @@ void TStackedDialogBeauty::RemovePage(StackedPageEntry* entry) {
   }
 }
 
-void TStackedDialogBeauty::DestroyAllPages() {
-  while (!pages_.empty()) RemovePage(pages_.front().get());
+void TStackedDialogBeauty::CloseStackedPages() {
+  // Every page leaves before any entry goes, so that a page told to leave
+  // still finds its neighbours in the list.
+  for (auto& e : pages_) {
+    if (!e->created) continue;
+    e->created = 0;
+    DestroyPage(e.get());
+  }
+  pages_.clear();
 }

@@ -80,7 +80,12 @@ class TStackedDialogBeauty : public rx::CBeautyDialog {
   // The entry stays in the list.
   void DestroyPage(StackedPageEntry* entry);
   void RemovePage(StackedPageEntry* entry);
-  void DestroyAllPages();
+  // Runs as the dialog window goes: every page still made is told to leave
+  // (OnDeactivatePage, then OnPageDestroying), its window destroyed and the
+  // page deleted; then every entry is freed. An entry whose page is already
+  // gone is freed without a call. Nothing on an empty list.
+  void CloseStackedPages();
+  void DestroyAllPages() { CloseStackedPages(); }
 
  protected:
   // Makes the page object of an id, without its window.

@@ -77,7 +77,7 @@ void SD_Freehand::ReloadColours(bool noTranslucency) {
   c.frameCalculatedSelected =
       ReadRegionColourKey("colSliceFrameRectCalculatedSel", d.frameCalculatedSelected, noTranslucency);
   c.scaleBackground = ReadRegionColourKey("colScaleVBG", d.scaleBackground, noTranslucency);
-  Redraw();
+  Repaint();
 }
 
 void SD_Freehand::SetRegionFftSize(int32_t size) {
@@ -217,7 +217,7 @@ void SD_Freehand::SetStrength(float strength) {
   if (GetSafeHwnd() == nullptr) return Notify(1);
   KillTimer(kStrengthTimer);
   SetTimer(kStrengthTimer, 100, nullptr);
-  Redraw();
+  Repaint();
 }
 
 bool SD_Freehand::ClearRegions() {
@@ -307,50 +307,49 @@ void SD_Freehand::Redraw() {
 }
 
 void SD_Freehand::RenderSpectrogram(int width, int height) {
-  pixels_.assign(static_cast<size_t>(width) * height, palette_[0]);
+  const bool timed = GetSafeHwnd() != nullptr;
+  if (timed) KillTimer(kRefineTimer);
+  // A fresh change shows the coarse picture at once; the full one comes
+  // with the timer, or at once where there is no window to time it.
+  const bool coarse = timed && !refinePending_;
+  refinePending_ = false;
+  pixels_.resize(static_cast<size_t>(width) * height);
   pixelsW_ = width;
   pixelsH_ = height;
   dirty_ = false;
-  if (section_ == nullptr || section_->frames <= 0 || section_->working.empty()) return;
-  const int32_t n = fftSize_;
-  CRealFFT fft;
-  if (fft.Init(n) != 0) return;
-  std::vector<float> frame(static_cast<size_t>(n) + 2), window(static_cast<size_t>(n)), column(static_cast<size_t>(n / 2 + 1));
-  for (int32_t i = 0; i < n; ++i) window[i] = 0.5f - 0.5f * std::cos(6.2831853f * static_cast<float>(i) / static_cast<float>(n));
-  const int32_t ch = std::max(section_->channels, 1);
-  // Levels: 0 dB at full scale of the 16-bit range over a Hann frame;
-  // brightness lifts, contrast spreads the 100 dB shown.
-  const float fullScale = 32768.0f * static_cast<float>(n) / 4.0f;
-  const float span = 100.0f * 100.0f / std::max(contrast_, 1.0f);
-  for (int x = 0; x < width; ++x) {
-    const int64_t centre = ProjectToBufferIndex(*section_, XToTime(x));
-    const int64_t first = centre - n / 2;
-    for (int32_t i = 0; i < n; ++i) {
-      const int64_t at = first + i;
-      float v = 0.0f;
-      if (at >= 0 && at < section_->frames)
-        for (int32_t c = 0; c < ch; ++c) v += section_->working[static_cast<size_t>(at * ch + c)];
-      frame[i] = v / static_cast<float>(ch) * window[i];
-    }
-    frame[n] = frame[n + 1] = 0.0f;
-    (void)fft.Forward(frame.data(), n);
-    for (int32_t k = 0; k <= n / 2; ++k) {
-      const float m = std::hypot(frame[2 * k], frame[2 * k + 1]) / fullScale;
-      column[k] = 20.0f * std::log10(std::max(m, 1e-9f));
-    }
-    for (int y = 0; y < height; ++y) {
-      const double f = YToFreq(y);
-      const auto k = std::clamp<int64_t>(std::llround(f / (rate_ / 2.0) * (n / 2)), 0, n / 2);
-      const float level = (column[static_cast<size_t>(k)] + brightness_ + span) / span;
-      const int index = std::clamp(static_cast<int>(level * 255.0f), 0, 255);
-      pixels_[static_cast<size_t>(y) * width + x] = palette_[index];
-    }
+  coarseShown_ = false;
+  SliceSpectrogramInput in;
+  in.section = section_;
+  in.rate = rate_;
+  in.viewFrom = viewFrom_;
+  in.viewTo = viewTo_;
+  in.freqFrom = freqFrom_;
+  in.freqTo = freqTo_;
+  in.palette = palette_;
+  in.brightness = brightness_;
+  in.contrast = contrast_;
+  if (!spectrogram_.SetFftSize(fftSize_)) {
+    std::fill(pixels_.begin(), pixels_.end(), palette_[0]);
+    return;
   }
+  if (!coarse) {
+    // Every column: a click is narrower than two columns of a long view,
+    // and one left out would leave nothing to mark it by.
+    spectrogram_.Render(in, width, height, 1, pixels_.data());
+    return;
+  }
+  const int cw = std::max(width / SliceSpectrogram::kCoarseWidthDivisor, 1);
+  const int ch = std::max(height / SliceSpectrogram::kCoarseHeightDivisor, 1);
+  coarse_.resize(static_cast<size_t>(cw) * ch);
+  spectrogram_.Render(in, cw, ch, 1, coarse_.data());
+  StretchSpectrogram(coarse_.data(), cw, ch, pixels_.data(), width, height);
+  coarseShown_ = true;
+  SetTimer(kRefineTimer, kRefineDelayMs, nullptr);
 }
 
 void SD_Freehand::Paint(HDC dc) {
   const int w = Width(), h = Height();
-  if (dirty_ || w != pixelsW_ || h != pixelsH_) RenderSpectrogram(w, h);
+  if (dirty_ || refinePending_ || w != pixelsW_ || h != pixelsH_) RenderSpectrogram(w, h);
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
   info.bmiHeader.biWidth = w;
@@ -387,7 +386,27 @@ void SD_Freehand::Paint(HDC dc) {
         }
     }
   }
+  // The marked range: white at alpha 0x50 over the full height, framed
+  // instead where translucency is off.
+  int bandLeft = 0, bandRight = 0;
+  const bool band = RangeBand(w, &bandLeft, &bandRight);
+  if (band && !noTranslucency_)
+    for (int y = 0; y < h; ++y)
+      for (int x = bandLeft; x < bandRight; ++x) {
+        uint32_t& px = shown[static_cast<size_t>(y) * w + x];
+        auto mix = [](uint32_t under) { return (0xFFu * 0x50u + under * (255u - 0x50u)) / 255u; };
+        px = (mix((px >> 16) & 0xFF) << 16) | (mix((px >> 8) & 0xFF) << 8) | mix(px & 0xFF);
+      }
   StretchDIBits(dc, 0, 0, w, h, 0, 0, w, h, shown.data(), &info, DIB_RGB_COLORS, SRCCOPY);
+  if (band && noTranslucency_) {
+    HPEN pen = CreatePen(PS_SOLID, 3, RGB(0x96, 0x96, 0x96));
+    HGDIOBJ oldPen = SelectObject(dc, pen);
+    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+    Rectangle(dc, bandLeft, 0, bandRight, h);
+    SelectObject(dc, oldBrush);
+    SelectObject(dc, oldPen);
+    DeleteObject(pen);
+  }
   auto line = [dc](int x0, int y0, int x1, int y1, COLORREF colour) {
     HPEN pen = CreatePen(PS_SOLID, 1, colour);
     HGDIOBJ old = SelectObject(dc, pen);
@@ -415,6 +434,61 @@ void SD_Freehand::Paint(HDC dc) {
   if (gesture_ == Gesture::kDraw || activeTool_ == kToolZoom) box(downX_, downY_, moveX_, moveY_, RGB(255, 255, 255));
   if (cursor_ >= viewFrom_ && cursor_ <= viewTo_) line(TimeToX(cursor_), 0, TimeToX(cursor_), h, RGB(255, 255, 255));
   painted_ = true;
+  PlaceDeleteButton(w, h);
+}
+
+bool SD_Freehand::RangeBand(int width, int* left, int* right) const {
+  if (rangeProject_ == nullptr) return false;
+  const rx::RangeInfo& r = rangeProject_->pi_RangeInfo;
+  if (r.ri_Left == r.ri_Right) return false;
+  *left = std::clamp(TimeToX(std::min(r.ri_Left, r.ri_Right)), 0, width);
+  *right = std::clamp(TimeToX(std::max(r.ri_Left, r.ri_Right)), 0, width);
+  // Too narrow to see: not drawn. The range itself is the project's and
+  // stays as the user marked it.
+  return *right - *left >= kNarrowestRange;
+}
+
+void SD_Freehand::PlaceDeleteButton(int width, int height) {
+  if (GetSafeHwnd() == nullptr) return;
+  if (deleteButton_.GetSafeHwnd() == nullptr) {
+    UINT id = kDeleteButtonId;
+    while (GetDlgItem(static_cast<int>(id)) != nullptr) ++id;
+    if (!deleteButton_.Create("X", WS_CHILD | BS_PUSHBUTTON, RECT{0, 0, kButtonWidth, kButtonHeight}, this, id))
+      return;
+  }
+  const RepairRegion* target = nullptr;
+  if (activeTool_ < 0)  // hidden while a mouse button is held
+    for (const RepairRegion& r : regions_)
+      if ((r.flags & kRegionSelected) != 0 && (r.flags & kRegionCalculated) == 0) {
+        target = &r;
+        break;
+      }
+  bool show = false;
+  int x = 0, y = 0;
+  if (target != nullptr) {
+    x = std::max(TimeToX(target->left), TimeToX(target->right)) + 1;
+    y = std::max(std::min(FreqToY(target->topHz), FreqToY(target->bottomHz)), 0);
+    show = x >= 0 && x + kButtonWidth < width && y + kButtonHeight < height;
+  }
+  buttonRegion_ = show ? target->id : 0;
+  RECT now{};
+  deleteButton_.GetWindowRect(&now);
+  POINT at{now.left, now.top};
+  ::ScreenToClient(GetSafeHwnd(), &at);
+  const bool visible = deleteButton_.IsWindowVisible() != FALSE;
+  // Only a change moves the button: moving it repaints the view.
+  if (show && (at.x != x || at.y != y))
+    deleteButton_.SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  if (show != visible) deleteButton_.ShowWindow(show ? SW_SHOWNA : SW_HIDE);
+}
+
+bool SD_Freehand::DeleteRegion(int32_t id) {
+  const auto it = std::find_if(regions_.begin(), regions_.end(), [id](const RepairRegion& r) { return r.id == id; });
+  if (id <= 0 || it == regions_.end() || (it->flags & kRegionCalculated) != 0) return false;
+  PushUndo();
+  regions_.erase(it);
+  Notify(1);
+  return true;
 }
 
 void SD_Freehand::MirrorRegions() {
@@ -501,7 +575,7 @@ bool SD_Freehand::StretchAt(int x, int y) {
   for (size_t i = 0; i < after.size() && i < before_.size(); ++i)
     changed = changed || after[i].topHz != before_[i].topHz || after[i].bottomHz != before_[i].bottomHz;
   if (!changed) {
-    Redraw();
+    Repaint();
     return true;
   }
   regions_ = before_;
@@ -542,7 +616,7 @@ void SD_Freehand::OnButton(int tool, bool down, bool up, int x, int y) {
       else if (tool == kToolDraw && slices_.BeginNewSlice(lastTime_, lastFreq_)) gesture_ = Gesture::kDraw;
       if (gesture_ != Gesture::kDraw) {
         (void)TakeSlices();
-        Redraw();
+        Repaint();
       }
     }
     return;
@@ -558,7 +632,7 @@ void SD_Freehand::OnButton(int tool, bool down, bool up, int x, int y) {
     lastTime_ = t;
     lastFreq_ = f;
     (void)TakeSlices();
-    Redraw();
+    Repaint();
   } else if (gesture_ == Gesture::kDraw) {
     (void)slices_.TrackNewSlice(t, f);
   }
@@ -595,7 +669,7 @@ void SD_Freehand::OnButton(int tool, bool down, bool up, int x, int y) {
             r.flags = (r.flags & ~kRegionSelected) | selected;
           }
       regions_ = std::move(after);
-      Redraw();
+      Repaint();
       return;
     }
     // One undo step holds the regions where they were; the owner gives the
@@ -618,18 +692,25 @@ void SD_Freehand::OnButton(int tool, bool down, bool up, int x, int y) {
     for (const SliceKind& k : slices_.Kinds())
       for (const Slice& s : k.slices)
         if ((s.flags & SliceSet::kChanged) != 0) made = &s;
-    if (dragged && made != nullptr)
-      (void)AddRegion(std::llround(made->box.start), std::llround(made->box.end), made->box.bottom, made->box.top,
-                      strength_);
-    else
-      Redraw();
+    if (dragged && made != nullptr) {
+      const int32_t id = AddRegion(std::llround(made->box.start), std::llround(made->box.end), made->box.bottom,
+                                   made->box.top, strength_);
+      // The region drawn is the one selected (Ctrl adds it to the
+      // selection), so that its Delete button and keys act on it.
+      const bool add = GetKeyState(VK_CONTROL) < 0;
+      for (RepairRegion& r : regions_)
+        if (r.id == id) r.flags |= kRegionSelected;
+        else if (!add) r.flags &= ~kRegionSelected;
+      Repaint();
+    } else
+      Repaint();
     return;
   }
   if (tool == kToolZoom) {
     if (dragged) ShowTime(XToTime(std::min(downX_, x)), XToTime(std::max(downX_, x)));
     else ZoomTime(0.5, XToTime(x));
   } else {
-    Redraw();
+    Repaint();
   }
 }
 
@@ -645,7 +726,21 @@ LRESULT SD_Freehand::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_ERASEBKGND:
       return 1;
+    case WM_COMMAND:
+      if (deleteButton_.GetSafeHwnd() != nullptr && LOWORD(wParam) == deleteButton_.GetDlgCtrlID() &&
+          HIWORD(wParam) == BN_CLICKED) {
+        (void)DeleteRegion(buttonRegion_);
+        SetFocus();  // the dialog's keys reach it through the view
+        return 0;
+      }
+      break;
     case WM_TIMER:
+      if (wParam == kRefineTimer) {
+        KillTimer(kRefineTimer);
+        refinePending_ = true;
+        Invalidate(FALSE);
+        return 0;
+      }
       if (wParam == kStrengthTimer) {
         KillTimer(kStrengthTimer);
         Notify(1);

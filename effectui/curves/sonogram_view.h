@@ -5,6 +5,8 @@
 // and move; every change of the regions keeps an undo step (ten at most)
 // and is reported to the owner with message 0x4FF (WM_USER + 255), wParam
 // the view's window, lParam the change flags (bit 0: regions changed).
+// The project's marked range lies over the picture as a light band, and a
+// Delete button floats beside the selected region.
 //
 // User-interface thread only. The section record belongs to the owner and
 // must outlive the view's use of it.
@@ -14,7 +16,9 @@
 #include <vector>
 
 #include "effects/restoration/repair_regions.h"
+#include "engine/core/records.h"
 #include "effectui/curves/slice_set.h"
+#include "effectui/curves/slice_spectrogram.h"
 #include "platform/ui/ctl/afxctl.h"
 
 // Region flags the view sets for its owner.
@@ -79,7 +83,7 @@ class SD_Freehand : public CStatic {
   // The vertical display factor, held within 0.0125..0.5 (0.1 at first).
   void SetVerticalFactor(double v);
   [[nodiscard]] double VerticalFactor() const { return verticalFactor_; }
-  void SetTranslucentMarks(bool on) { translucent_ = on; Redraw(); }
+  void SetTranslucentMarks(bool on) { translucent_ = on; Repaint(); }
   // Reads the region colour keys again (defaults for those missing) and
   // repaints; the skin may have changed while the view is open.
   void ReloadColours(bool noTranslucency);
@@ -88,11 +92,30 @@ class SD_Freehand : public CStatic {
   // then a new region takes 512, or 1024 above 60 kHz).
   void SetRegionFftSize(int32_t size);
   [[nodiscard]] int32_t RegionFftSize() const { return regionFftSize_; }
-  void SetGrid(bool on) { grid_ = on; Redraw(); }
+  void SetGrid(bool on) { grid_ = on; Repaint(); }
   void SetTools(int32_t left, int32_t right) { leftTool_ = left; rightTool_ = right; }
   [[nodiscard]] int32_t LeftTool() const { return leftTool_; }
+  // The project whose marked range is shown over the spectrogram (null:
+  // none), and whether translucency is off (then the range is framed).
+  void SetRangeProject(const rx::ProjektInfo* project, bool noTranslucency) {
+    rangeProject_ = project;
+    noTranslucency_ = noTranslucency;
+    Repaint();
+  }
+  // A range narrower than this many pixels is not drawn.
+  static constexpr int kNarrowestRange = 5;
+  // The Delete button beside the selected region (its control id, the
+  // first the view's children leave free); hidden while a mouse button is
+  // held and where it would leave the view.
+  static constexpr UINT kDeleteButtonId = 1;
+  // The button's size: that of the skin's "rcBtnDestroy" default.
+  static constexpr int kButtonWidth = 23, kButtonHeight = 20;
+  [[nodiscard]] CWnd* DeleteButton() { return deleteButton_.GetSafeHwnd() != nullptr ? &deleteButton_ : nullptr; }
+  // Removes one region as one undo step; false when no region has the id
+  // or it is calculated.
+  bool DeleteRegion(int32_t id);
   // The cursor line (project position); no line when negative.
-  void SetCursor(int64_t position) { cursor_ = position; Redraw(); }
+  void SetCursor(int64_t position) { cursor_ = position; Repaint(); }
 
   // Regions: the owner reads and clears the flags it handles.
   std::vector<RepairRegion>& Regions() { return regions_; }
@@ -147,7 +170,14 @@ class SD_Freehand : public CStatic {
   [[nodiscard]] int FreqToY(double f) const;
   // Zooms time by factor around a project position (factor < 1 zooms in).
   void ZoomTime(double factor, int64_t centre);
+  // The spectrogram is computed again (its data or view changed) and the
+  // view repainted.
   void Redraw();
+  // Only what lies over the spectrogram changed: the cached picture is
+  // drawn again, so that a moving play cursor keeps the full picture.
+  void Repaint() {
+    if (GetSafeHwnd() != nullptr) Invalidate(FALSE);
+  }
   // Draws the whole view into a device context of the view's size.
   void PaintTo(HDC dc) { Paint(dc); }
   // The curve window's cursor id for a point of the client area: 12 over
@@ -156,6 +186,12 @@ class SD_Freehand : public CStatic {
   [[nodiscard]] int CursorIdAt(int x, int y) const;
   // Whether the spectrogram has been drawn since the last change.
   [[nodiscard]] bool Painted() const { return painted_; }
+  // A change first paints the coarse picture; this timer brings the full
+  // one kRefineDelayMs later (at once without a window to time it).
+  static constexpr UINT_PTR kRefineTimer = 255;
+  static constexpr UINT kRefineDelayMs = 100;
+  // Whether the picture shown is the coarse one, the full one still to come.
+  [[nodiscard]] bool Coarse() const { return coarseShown_; }
 
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
@@ -167,6 +203,15 @@ class SD_Freehand : public CStatic {
   [[nodiscard]] int Width() const;
   [[nodiscard]] int Height() const;
   void OnButton(int tool, bool down, bool up, int x, int y);
+  // The project's marked range in pixels of a view `width` wide; false
+  // when there is none to draw (no range, or one narrower than
+  // kNarrowestRange: it is left as it is, only not drawn).
+  bool RangeBand(int width, int* left, int* right) const;
+  void PlaceDeleteButton(int width, int height);
+  const rx::ProjektInfo* rangeProject_ = nullptr;
+  bool noTranslucency_ = false;
+  CButton deleteButton_;
+  int32_t buttonRegion_ = 0;  // the region the Delete button acts on
 
   CWnd* owner_ = nullptr;
   const SpectralSampleWindow* section_ = nullptr;
@@ -213,7 +258,9 @@ class SD_Freehand : public CStatic {
   // The standard cursor over a region's edge, corner or inside (0: none).
   [[nodiscard]] uintptr_t CursorShapeAt(int x, int y) const;
   // The rendered picture, remade when the view or samples changed.
-  std::vector<uint32_t> pixels_;
+  std::vector<uint32_t> pixels_, coarse_;
   int pixelsW_ = 0, pixelsH_ = 0;
   bool dirty_ = true, painted_ = false;
+  bool refinePending_ = false, coarseShown_ = false;
+  SliceSpectrogram spectrogram_;
 };

@@ -939,6 +939,7 @@ BOOL CDSP16::OnInitDialog() {
   }
   if (!view_.Attach(kView, this)) return r;
   view_.ReloadColours(NoTranslucency());
+  view_.SetRangeProject(project_, NoTranslucency());
   view_.SetTools(SD_Freehand::kToolDraw, SD_Freehand::kToolZoom);
   LoadObjectAtCursor();
   ArrangeControls();

@@ -190,6 +190,54 @@ TEST_F(SpectralCleaning, ADrawnRegionRepairsThePreviewAndUndoTakesItBack) {
   EXPECT_EQ(InUse(List(o)), 1) << "Calculate keeps the region for the effect";
 }
 
+// The Delete button beside a region just drawn: a click on it takes that
+// region and its repair away (one undo step) and leaves the tools as they
+// were.
+TEST_F(SpectralCleaning, TheDeleteButtonBesideADrawnRegionTakesItAndItsRepairAway) {
+  PlayListEntry* o = Place();
+  ASSERT_NE(o, nullptr);
+  struct {
+    bool opened = false, shown = false;
+    double before = 0, drawn = 0, deleted = 0, undone = 0;
+    size_t regions = 99, regionsAfterUndo = 0;
+    int toolBefore = -1, toolAfter = -1;
+  } seen;
+  ui::testing::ModalGuard guard(
+      [&](HWND dlg) {
+        CDSP16* d = DialogOf(dlg);
+        if (d == nullptr || d->effect() == nullptr) return SendMessage(dlg, WM_COMMAND, IDCANCEL, 0), void();
+        seen.opened = true;
+        seen.before = ClickEnergy(d->section());
+        DrawOverClick(d);
+        seen.drawn = ClickEnergy(d->section());
+        for (int i = 0; i < 5; ++i) ui::testing::Pump();
+        ::UpdateWindow(d->view().GetSafeHwnd());
+        CWnd* button = d->view().DeleteButton();
+        seen.shown = button != nullptr && button->IsWindowVisible();
+        seen.toolBefore = d->leftTool();
+        if (seen.shown) ui::testing::Click(button->GetSafeHwnd(), POINT{5, 5});
+        seen.toolAfter = d->leftTool();
+        seen.regions = d->view().Regions().size();
+        seen.deleted = ClickEnergy(d->section());
+        ::SetFocus(d->view().GetSafeHwnd());
+        ui::testing::Key('Z', ui::testing::kCtrl);
+        seen.regionsAfterUndo = d->view().Regions().size();
+        seen.undone = ClickEnergy(d->section());
+        SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+      },
+      8000);
+  (void)RunSpectralDesigner(arr_);
+  ASSERT_TRUE(seen.opened);
+  ASSERT_TRUE(seen.shown) << "the region drawn is selected, its button beside it";
+  EXPECT_LT(seen.drawn, seen.before * 0.2);
+  EXPECT_EQ(seen.regions, 0u);
+  EXPECT_NEAR(seen.deleted, seen.before, seen.before * 1e-6) << "its repair went with it";
+  EXPECT_EQ(seen.toolAfter, seen.toolBefore);
+  EXPECT_EQ(seen.regionsAfterUndo, 1u);
+  EXPECT_LT(seen.undone, seen.before * 0.2);
+  (void)o;
+}
+
 // The mouse all the way: a region drawn away from the click with the left
 // button, then dragged onto the click with the right button's selection
 // tool (picked before the left tool was picked again): the old place

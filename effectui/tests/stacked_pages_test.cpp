@@ -25,6 +25,7 @@ class Page : public TStackedPageBeauty {
   void OnActivatePage() override { g_log.push_back("Activate " + std::to_string(id_)); }
   void OnDeactivatePage() override { g_log.push_back("Deactivate " + std::to_string(id_)); }
   void OnPageCreated() override { g_log.push_back("Created " + std::to_string(id_)); }
+  void OnPageDestroying() override { g_log.push_back("Destroying " + std::to_string(id_)); }
   void UpdatePage(int v) override { g_log.push_back("Update " + std::to_string(v)); }
 
  private:
@@ -127,6 +128,31 @@ TEST_F(StackedPagesTest, EnterAndEscapeInsideAPageKeepItAndANullPageIsRefused) {
   EXPECT_EQ(wizard_.FindPage(kPageB), nullptr);
   wizard_.DestroyWindow();
   EXPECT_EQ(wizard_.GetPageCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StackedPagesTest, ClosingTheDialogClosesThePagesStillMadeAndFreesEveryEntry) {
+  wizard_.GoToPage(kPageC);
+  // A page already destroyed keeps its entry; the close frees it untouched.
+  wizard_.DestroyPage(wizard_.FindPage(kPageA));
+  HWND b = wizard_.FindPage(kPageB)->page->GetSafeHwnd(), c = wizard_.FindPage(kPageC)->page->GetSafeHwnd();
+  ASSERT_EQ(wizard_.GetPageCount(), 3);
+  g_log.clear();
+  wizard_.DestroyWindow();
+  // Each page still made leaves in list order, both calls before its window goes.
+  const std::vector<std::string> closed = {"Deactivate 29952", "Destroying 29952", "Deactivate 29953",
+                                           "Destroying 29953"};
+  EXPECT_EQ(g_log, closed);
+  EXPECT_EQ(wizard_.GetPageCount(), 0);
+  EXPECT_FALSE(IsWindow(b));
+  EXPECT_FALSE(IsWindow(c));
+  // Again on the empty list (as the destructor does): nothing.
+  g_log.clear();
+  wizard_.CloseStackedPages();
+  EXPECT_TRUE(g_log.empty());
 }
 
 }  // namespace

@@ -1,0 +1,304 @@
+// The spectrogram behind the slices: what one pass computes, how the coarse
+// picture covers the full one, and the view's coarse-then-full painting.
+#include "effectui/curves/slice_spectrogram.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "effectui/curves/sonogram_view.h"
+#include "engine/core/records.h"
+#include "platform/ui/ctl/control_constants.h"
+#include "platform/ui/ctl/controls.h"
+#include "platform/ui/gdi/gdi.h"
+#include "platform/ui/testing/fixture.h"
+#include "platform/ui/win/messages.h"
+#include "platform/ui/win/winapi.h"
+
+namespace {
+
+constexpr int64_t kFrames = 2 * 44100;
+
+// A mono section whose tone rises from 1 kHz to 11 kHz over its two
+// seconds, in the 16-bit scale: every column differs from the next few.
+SpectralSampleWindow Chirp() {
+  SpectralSampleWindow s;
+  s.projectStart = 0;
+  s.projectEnd = kFrames;
+  s.frames = kFrames;
+  s.channels = 1;
+  s.working.resize(kFrames);
+  double phase = 0.0;
+  for (int64_t i = 0; i < kFrames; ++i) {
+    phase += 6.283185307 * (1000.0 + 10000.0 * static_cast<double>(i) / kFrames) / 44100.0;
+    s.working[static_cast<size_t>(i)] = static_cast<float>(10000.0 * std::sin(phase));
+  }
+  return s;
+}
+
+// A palette whose entry i is i itself: the picture reads as levels.
+std::vector<uint32_t> Levels() {
+  std::vector<uint32_t> p(256);
+  for (uint32_t i = 0; i < 256; ++i) p[i] = i;
+  return p;
+}
+
+TEST(SliceSpectrogram, APassComputesEveryStepthColumnAndFindsTheTonesRow) {
+  const SpectralSampleWindow s = Chirp();
+  const std::vector<uint32_t> palette = Levels();
+  SliceSpectrogramInput in;
+  in.section = &s;
+  in.viewFrom = 0;
+  in.viewTo = kFrames;
+  in.palette = palette.data();
+  SliceSpectrogram g;
+  EXPECT_FALSE(g.SetFftSize(1000)) << "not a power of two";
+  EXPECT_FALSE(g.SetFftSize(8));
+  ASSERT_TRUE(g.SetFftSize(1024));
+  constexpr int kW = 100, kH = 120;
+  for (int step : {1, 2, 5}) {
+    SCOPED_TRACE(step);
+    std::vector<uint32_t> px(kW * kH, 999);
+    g.Render(in, kW, kH, step, px.data());
+    int copies = 0, differs = 0;
+    for (int x = 0; x < kW; ++x)
+      for (int y = 0; y < kH; ++y) {
+        const uint32_t here = px[static_cast<size_t>(y) * kW + x], computed = px[static_cast<size_t>(y) * kW + x - x % step];
+        ASSERT_LT(here, 256u);
+        if (x % step != 0) copies += here == computed ? 1 : 0;
+        if (x > 0) differs += here != px[static_cast<size_t>(y) * kW + x - 1] ? 1 : 0;
+      }
+    EXPECT_EQ(copies, (kW - (kW + step - 1) / step) * kH) << "the columns between are copies";
+    EXPECT_GT(differs, 0);
+  }
+  // At the middle (6 kHz) the brightest row is the tone's: 22050 Hz at the
+  // top, 0 Hz at the bottom.
+  std::vector<uint32_t> px(kW * kH);
+  g.Render(in, kW, kH, 1, px.data());
+  int best = 0;
+  for (int y = 0; y < kH; ++y)
+    if (px[static_cast<size_t>(y) * kW + kW / 2] > px[static_cast<size_t>(best) * kW + kW / 2]) best = y;
+  EXPECT_NEAR(22050.0 * (kH - best) / kH, 6000.0, 22050.0 / kH * 1.5);
+  // Without samples the picture is palette entry 0.
+  in.section = nullptr;
+  g.Render(in, kW, kH, 1, px.data());
+  for (uint32_t p : px) ASSERT_EQ(p, 0u);
+}
+
+TEST(SliceSpectrogram, TheCoarsePictureCoversTheFullOne) {
+  // 4 x 2 coarse pixels numbered row by row, over 10 x 5.
+  const uint32_t coarse[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+  uint32_t full[50] = {};
+  StretchSpectrogram(coarse, 4, 2, full, 10, 5);
+  const struct {
+    int x, y;
+    uint32_t want;
+  } cases[] = {{0, 0, 0}, {2, 0, 0}, {3, 0, 1}, {9, 0, 3}, {0, 2, 0}, {0, 3, 4}, {9, 4, 7}, {5, 4, 6}};
+  for (const auto& c : cases) EXPECT_EQ(full[c.y * 10 + c.x], c.want) << c.x << "," << c.y;
+}
+
+class SliceViewPainting : public rx::ui::testing::WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    RegisterStandardControls();
+    ASSERT_TRUE(owner_.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, 0, 0, 420, 220, nullptr, nullptr));
+    ASSERT_TRUE(view_.Create("", WS_CHILD | WS_VISIBLE, RECT{0, 0, kW, kH}, &owner_, 9));
+    (void)view_.LoadColorTable("Jet9");
+    view_.SetGrid(false);
+    view_.SetSection(&section_, 44100.0f);
+    view_.SetTotalRanges(0, kFrames, 0.0, 22050.0);
+    view_.ShowTime(0, kFrames);
+  }
+  void TearDown() override {
+    view_.DestroyWindow();
+    owner_.DestroyWindow();
+    WindowTest::TearDown();
+  }
+  std::vector<COLORREF> Paint() {
+    HDC screen = ::GetDC(view_.GetSafeHwnd());
+    HDC dc = ::CreateCompatibleDC(screen);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, kW, kH);
+    ::ReleaseDC(view_.GetSafeHwnd(), screen);
+    HGDIOBJ old = ::SelectObject(dc, bitmap);
+    view_.PaintTo(dc);
+    std::vector<COLORREF> px(static_cast<size_t>(kW) * kH);
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) px[static_cast<size_t>(y) * kW + x] = ::GetPixel(dc, x, y);
+    ::SelectObject(dc, old);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(dc);
+    return px;
+  }
+  // How many pixels differ from the first column of their run of `run`.
+  static int OffRuns(const std::vector<COLORREF>& px, int run) {
+    int n = 0;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) n += px[static_cast<size_t>(y) * kW + x] != px[static_cast<size_t>(y) * kW + x - x % run];
+    return n;
+  }
+  static constexpr int kW = 400, kH = 200;
+  SpectralSampleWindow section_ = Chirp();
+  CWnd owner_;
+  SD_Freehand view_;
+};
+
+TEST_F(SliceViewPainting, AChangeShowsTheCoarsePictureFirstAndTheTimerBringsTheFullOne) {
+  const std::vector<COLORREF> coarse = Paint();
+  EXPECT_TRUE(view_.Coarse());
+  EXPECT_EQ(OffRuns(coarse, kW / 40), 0) << "a tenth of the width: runs of ten equal columns";
+  view_.SendMessage(WM_TIMER, SD_Freehand::kRefineTimer, 0);
+  const std::vector<COLORREF> full = Paint();
+  EXPECT_FALSE(view_.Coarse());
+  EXPECT_GT(OffRuns(full, 2), 0) << "every column computed: a click is narrower than two";
+  // A moving cursor lies over the picture: the full one stays.
+  view_.SetCursor(kFrames / 4);
+  const std::vector<COLORREF> cursor = Paint();
+  EXPECT_FALSE(view_.Coarse());
+  const int x = kW * 3 / 4;
+  for (int y = 0; y < kH; ++y) ASSERT_EQ(cursor[static_cast<size_t>(y) * kW + x], full[static_cast<size_t>(y) * kW + x]);
+  // A region dragged lies over the picture too, until its release hands
+  // the change to the owner, who repairs the audio.
+  view_.SetTools(SD_Freehand::kToolSelect, SD_Freehand::kToolZoom);
+  (void)view_.AddRegion(20000, 30000, 4000.0, 12000.0, 1.0f);
+  (void)Paint();
+  view_.SendMessage(WM_TIMER, SD_Freehand::kRefineTimer, 0);
+  (void)Paint();
+  ASSERT_FALSE(view_.Coarse());
+  const int y = view_.FreqToY(8000.0);
+  view_.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(view_.TimeToX(25000), y));
+  (void)Paint();
+  EXPECT_FALSE(view_.Coarse()) << "pressed";
+  view_.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(view_.TimeToX(25000) + 20, y));
+  (void)Paint();
+  EXPECT_FALSE(view_.Coarse()) << "dragged";
+  EXPECT_GT(view_.Regions()[0].left, 20000);
+  view_.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(view_.TimeToX(25000) + 20, y));
+  (void)Paint();
+  EXPECT_TRUE(view_.Coarse()) << "released: the audio changes";
+  // A new view is a change: coarse again.
+  view_.SendMessage(WM_TIMER, SD_Freehand::kRefineTimer, 0);
+  (void)Paint();
+  view_.ShowTime(0, kFrames / 2);
+  (void)Paint();
+  EXPECT_TRUE(view_.Coarse());
+}
+
+TEST_F(SliceViewPainting, TheMarkedRangeIsABandAndOneTooNarrowIsLeftAsItIs) {
+  (void)Paint();
+  view_.SendMessage(WM_TIMER, SD_Freehand::kRefineTimer, 0);
+  const std::vector<COLORREF> base = Paint();
+  rx::ProjektInfo project{};
+  auto column = [](const std::vector<COLORREF>& px, int x, std::vector<COLORREF>* out) {
+    out->clear();
+    for (int y = 0; y < kH; ++y) out->push_back(px[static_cast<size_t>(y) * kW + x]);
+  };
+  // 400 pixels over 88 200 samples: 220.5 samples a pixel.
+  const struct {
+    const char* what;
+    int64_t left, right;
+    bool noTranslucency;
+    bool filled, framed;
+  } cases[] = {
+      {"none: the cursor", 30000, 30000, false, false, false},
+      {"a quarter of the view", 22050, 44100, false, true, false},
+      {"marked backwards", 44100, 22050, false, true, false},
+      {"4 pixels: too narrow to draw", 22050, 22050 + 900, false, false, false},
+      {"without translucency: framed, not filled", 22050, 44100, true, false, true},
+  };
+  std::vector<COLORREF> got, want;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    project.pi_RangeInfo.ri_Left = c.left;
+    project.pi_RangeInfo.ri_Right = c.right;
+    view_.SetRangeProject(&project, c.noTranslucency);
+    const std::vector<COLORREF> px = Paint();
+    EXPECT_FALSE(view_.Coarse()) << "the range lies over the picture";
+    // Painting never changes the range the user marked.
+    EXPECT_EQ(project.pi_RangeInfo.ri_Left, c.left);
+    EXPECT_EQ(project.pi_RangeInfo.ri_Right, c.right);
+    column(px, 150, &got);
+    column(base, 150, &want);
+    int lighter = 0;
+    for (int y = 2; y < kH - 2; ++y) {  // the frame's top and bottom edges cross the column
+      EXPECT_GE(GetRValue(got[y]), GetRValue(want[y]));
+      lighter += got[y] != want[y] ? 1 : 0;
+    }
+    EXPECT_EQ(lighter, c.filled ? kH - 4 : 0) << "inside the band, over the full height";
+    column(px, 101, &got);
+    column(base, 101, &want);
+    const int grey = static_cast<int>(std::count(got.begin(), got.end(), RGB(0x96, 0x96, 0x96)));
+    EXPECT_EQ(grey > kH / 2, c.framed) << "the frame at the left end";
+    column(px, 300, &got);
+    column(base, 300, &want);
+    EXPECT_EQ(got, want) << "outside the band";
+  }
+}
+
+TEST_F(SliceViewPainting, TheDeleteButtonStandsBesideTheSelectedRegionAndDeletesIt) {
+  view_.SetTools(SD_Freehand::kToolSelect, SD_Freehand::kToolZoom);
+  // Regions: a at 10 000..20 000 (x 45..91), b reaching the right edge.
+  const int32_t a = view_.AddRegion(10000, 20000, 4000.0, 12000.0, 1.0f);
+  const int32_t b = view_.AddRegion(80000, 87000, 4000.0, 12000.0, 1.0f);
+  auto select = [this](int32_t id, uint32_t more) {
+    for (RepairRegion& r : view_.Regions())
+      r.flags = (r.flags & ~(kRegionSelected | kRegionCalculated)) | (r.id == id ? kRegionSelected | more : 0u);
+  };
+  const struct {
+    const char* what;
+    int32_t selected;
+    uint32_t more;
+    bool shown;
+  } cases[] = {
+      {"beside the selected region", a, 0, true},
+      {"none selected", 0, 0, false},
+      {"it would leave the view", b, 0, false},
+      {"a calculated region keeps its place", a, kRegionCalculated, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    select(c.selected, c.more);
+    view_.Redraw();
+    (void)Paint();
+    CWnd* button = view_.DeleteButton();
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->IsWindowVisible() != FALSE, c.shown);
+    if (!c.shown) continue;
+    RECT r{};
+    button->GetWindowRect(&r);
+    POINT at{r.left, r.top};
+    ::ScreenToClient(view_.GetSafeHwnd(), &at);
+    EXPECT_EQ(at.x, view_.TimeToX(20000) + 1);
+    EXPECT_EQ(at.y, view_.FreqToY(12000.0));
+  }
+  select(a, 0);
+  (void)Paint();
+  CWnd* button = view_.DeleteButton();
+  // Hidden while a mouse button is held, back at the release.
+  view_.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(300, 20));
+  select(a, 0);  // the press beside it took the selection
+  (void)Paint();
+  EXPECT_FALSE(button->IsWindowVisible());
+  view_.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(300, 20));
+  select(a, 0);
+  (void)Paint();
+
+  EXPECT_TRUE(button->IsWindowVisible());
+  // A click deletes that region alone, as one undo step.
+  const size_t steps = view_.UndoDepth();
+  view_.SendMessage(WM_COMMAND, MAKEWPARAM(button->GetDlgCtrlID(), BN_CLICKED),
+                    reinterpret_cast<LPARAM>(button->GetSafeHwnd()));
+  ASSERT_EQ(view_.Regions().size(), 1u);
+  EXPECT_EQ(view_.Regions()[0].id, b);
+  EXPECT_EQ(view_.UndoDepth(), steps + 1);
+  (void)Paint();
+  EXPECT_FALSE(button->IsWindowVisible()) << "no region selected any more";
+  EXPECT_TRUE(view_.Undo());
+  EXPECT_EQ(view_.Regions().size(), 2u);
+  EXPECT_FALSE(view_.DeleteRegion(0));
+  EXPECT_FALSE(view_.DeleteRegion(4711));
+}
+
+}  // namespace

@@ -1,0 +1,161 @@
+#!/usr/bin/env bash
+# Slices of the spectral cleaning dialog, by the mouse, checked on disk: a
+# sox-made 30-second 440 Hz tone with clicks at 6, 11 and 16 s imported
+# into the start's arrangement; Ctrl+D opens "Spectral cleaning" on its
+# first 20 seconds. A slice over the 11 s click, 4 to 12 kHz, drawn with
+# Draw shows its frame and the Delete button beside its top right; Select
+# and a drag move it; Ctrl+Z takes the move back, a second Ctrl+Z the
+# slice. Then a slice over the 16 s click and one over the 6 s click; the
+# Delete button beside the second takes it away. Shift+Right marks a range,
+# shown as a light band once wider than 4 pixels. Calculate applies the
+# one left: the export differs from the original only within 16 s and
+# within its 4 to 12 kHz, the 6 and 11 s clicks as they were.
+. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/dialog_steps.sh"
+j_start_x
+j_fresh_home
+src=$J_FILES/clicks.wav
+sox -n -r 44100 -c 1 -b 16 "$J_FILES/tone.wav" synth 30 sine 440 vol 0.3
+for at in 6 11 16; do
+  sox -R -n -r 44100 -c 1 -b 16 "$J_FILES/click$at.wav" synth 0.004 whitenoise vol 0.6 pad "$at" "$((26 - at))"
+done
+sox -m -v 1 "$J_FILES/tone.wav" -v 1 "$J_FILES/click6.wav" -v 1 "$J_FILES/click11.wav" -v 1 "$J_FILES/click16.wav" "$src"
+j_start
+j_open_menu f
+j_key i Down Down Down Return
+j_file_dialog '^Load Audio file' "$src" || j_fail "Import sample into the project... asked for no file (windows: $(j_windows))"
+sleep 1
+j_key Return
+j_wait_window '^Format conversion' || j_fail "no name was asked for the converted file (windows: $(j_windows))"
+sleep 0.5
+j_key Return
+j_wait_no_window '^Format conversion' || j_fail "the conversion's file dialog stayed"
+sleep 1
+original=$J_FILES/original.wav
+d_export "$original"
+j_click 140 200
+sleep 0.5
+j_key ctrl+d
+d_dialog '^Spectral cleaning'
+read -r dx dy dw dh <<<"$D_RECT"
+j_note "dialog at $D_RECT"
+# The plot spans the 20 seconds from x 6 to 926 of the dialog, 46 pixels a
+# second; 0 Hz lies at its bottom (y 536), 22050 Hz at its top (y 50).
+sec_x() { awk -v s="$1" 'BEGIN {printf "%d", 6 + s * 46}'; }
+hz_y() { awk -v f="$1" 'BEGIN {printf "%d", 536 - f / 22050 * 486}'; }
+top=$(hz_y 12000)
+bottom=$(hz_y 4000)
+bright() {
+  convert "$J_GRABS/$1.png" -crop "$4x$5+$((dx + $2))+$((dy + $3))" +repage -fx "r>0.7?1:0" \
+    -format "%[fx:int(w*h*mean)]" info:
+}
+frame() { j_count "$1" $((dx + $2)) $((dy + $3)) "$4" "$5" "$6"; }
+plain=100,100,150
+selected=124,130,180
+# Whether a frame of either colour runs down the left edge at x.
+framed() { [ "$(frame "$1" $(($2 - 2)) $((top + 5)) 5 $((bottom - top - 10)) $plain)$(frame "$1" $(($2 - 2)) $((top + 5)) 5 $((bottom - top - 10)) $selected)" != 00 ]; }
+click_x() { echo $(($(sec_x "$1") - 3)); }
+j_grab opened
+# Draw: a slice from 10.8 to 11.2 s over 4 to 12 kHz.
+d_click 88 19
+x0=$(sec_x 10.8)
+x1=$(sec_x 11.2)
+j_drag $((dx + x0)) $((dy + top)) $((dx + x1)) $((dy + bottom))
+sleep 1
+j_move $((dx + 500)) $((dy + 500))
+sleep 0.5
+j_grab drawn
+framed drawn "$x0" || j_fail "the drawn slice shows no frame at its left edge"
+# The Delete button stands right of the slice, from its top down.
+[ "$(j_differs opened $((dx + x1 + 2)) $((dy + top + 1)) 20 17 drawn)" -gt 150 ] ||
+  j_fail "no Delete button shows beside the drawn slice"
+# Select: a drag from its middle 0.5 seconds to the right.
+d_click 37 19
+xm=$(sec_x 11)
+ym=$(hz_y 8000)
+j_drag $((dx + xm)) $((dy + ym)) $((dx + xm + 23)) $((dy + ym))
+j_move $((dx + 500)) $((dy + 500))
+sleep 1
+j_grab moved
+framed moved "$((x0 + 23))" || j_fail "the moved slice shows no frame 0.5 s to the right"
+framed moved "$x0" && j_fail "a frame stays where the slice was before the move"
+j_key ctrl+z
+sleep 1
+j_grab move_undone
+framed move_undone "$x0" || j_fail "Ctrl+Z did not put the slice back"
+framed move_undone "$((x0 + 23))" && j_fail "after Ctrl+Z a frame stays where the slice was moved to"
+j_key ctrl+z
+sleep 1
+j_grab slice_undone
+framed slice_undone "$x0" && j_fail "a second Ctrl+Z did not take the slice away"
+[ "$(bright slice_undone "$(click_x 11)" 100 7 350)" -gt 100 ] || j_fail "with the slice undone the 11 s click is not bright"
+# Draw again: over the 16 s click, then over the 6 s click.
+d_click 88 19
+for at in 16 6; do
+  j_drag $((dx + $(sec_x "$at") - 9)) $((dy + top)) $((dx + $(sec_x "$at") + 9)) $((dy + bottom))
+  sleep 1
+done
+j_move $((dx + 500)) $((dy + 500))
+sleep 0.5
+j_grab two
+framed two $(($(sec_x 16) - 9)) || j_fail "the slice over the 16 s click shows no frame"
+framed two $(($(sec_x 6) - 9)) || j_fail "the slice over the 6 s click shows no frame"
+# The Delete button beside the one drawn last (the selected one).
+d_click $(($(sec_x 6) + 9 + 12)) $((top + 10))
+j_move $((dx + 500)) $((dy + 500))
+sleep 1
+j_grab deleted
+framed deleted $(($(sec_x 6) - 9)) && j_fail "the Delete button left the slice over the 6 s click"
+framed deleted $(($(sec_x 16) - 9)) || j_fail "the Delete button took the slice over the 16 s click too"
+[ "$(bright deleted "$(click_x 6)" 100 7 350)" -gt 100 ] || j_fail "the 6 s click stays cleaned after its slice went"
+# Shift+Right marks a range from the cursor on, a little more with every
+# press: one press marks about 2 pixels, too narrow to show, the range still
+# growing with the next presses into a light band over the full height.
+# The range starts at the view's left edge. The mouse leaves the dialog
+# first: a tool tip over the plot would count as a change.
+plot="$((dx + 6)) $((dy + 50)) 920 460"
+j_move 5 5
+sleep 1.5
+j_grab before_range
+j_key shift+Right
+sleep 0.5
+j_grab range_narrow
+d=$(j_differs before_range $plot range_narrow)
+[ "$d" -lt 200 ] || j_fail "a range of about 2 pixels changed $d pixels of the plot"
+for k in 1 2 3 4 5; do j_key shift+Right; done
+d=$(j_wait_differs before_range $plot range_band more 3000) ||
+  j_fail "six presses of Shift+Right show no band over the plot ($d pixels changed)"
+# Back to no range: the band goes.
+for k in 1 2 3 4 5 6 7 8 9 10; do j_key shift+Left; done
+d=$(j_wait_differs before_range $plot range_gone less 200) || j_fail "with the range taken back a band still shows ($d pixels)"
+# Calculate applies the slice left.
+d_click 755 559
+j_wait_no_window '^Spectral cleaning' || j_fail "Calculate did not close the dialog"
+sleep 1
+applied=$J_FILES/applied.wav
+d_export "$applied"
+[ "$(j_frames "$applied")" = "$(j_frames "$original")" ] ||
+  j_fail "the export holds $(j_frames "$applied") frames, not $(j_frames "$original")"
+# The largest difference between the exports over [from, to) seconds,
+# after an optional sox filter.
+diff_peak() {
+  sox "$original" "$J_FILES/a.wav" trim "$1" =$2
+  sox "$applied" "$J_FILES/b.wav" trim "$1" =$2
+  sox -m -v 1 "$J_FILES/a.wav" -v -1 "$J_FILES/b.wav" "$J_FILES/d.wav" ${3:+$3}
+  sox "$J_FILES/d.wav" -n stat 2>&1 | awk '/Maximum amplitude/ {m = $3} /Minimum amplitude/ {n = -$3} END {print (m > n ? m : n)}'
+}
+for span in "0 15.6" "16.4 30"; do
+  read -r from to <<<"$span"
+  most=$(diff_peak "$from" "$to")
+  j_note "from $from to $to s the exports differ by up to $most"
+  j_near "$most" 0 0.01 || j_fail "from $from to $to s, outside the slice, the export differs by up to $most"
+done
+inside=$(diff_peak 15.9 16.1 "sinc 5000-11000")
+below=$(diff_peak 15.9 16.1 "sinc -2000")
+above=$(diff_peak 15.9 16.1 "sinc 15000")
+j_note "over the 16 s click the exports differ by $inside within 5-11 kHz, $below below 2 kHz, $above above 15 kHz"
+awk -v i="$inside" 'BEGIN {exit !(i > 0.05)}' || j_fail "the slice did not change the 16 s click within its band (difference $inside)"
+awk -v b="$below" -v i="$inside" 'BEGIN {exit !(b < 0.1 * i)}' || j_fail "below the slice's band the export changed by $below"
+awk -v a="$above" -v i="$inside" 'BEGIN {exit !(a < 0.1 * i)}' || j_fail "above the slice's band the export changed by $above"
+j_note "took ${SECONDS} s"
+j_pass
