@@ -366,7 +366,6 @@ class HV_Freehand : public CStatic {
 
  private:
   struct Line : FreehandCurve {
-    Line() { colour = RGB(255, 255, 255); }
     // The owner sent values since the last layout: before, the columns
     // hold no rows and the curve is not drawn.
     bool loaded = false;

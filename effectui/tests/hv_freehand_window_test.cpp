@@ -233,6 +233,8 @@ TEST_F(FreehandWindow, SkinKeysThroughTheWindow) {
   EXPECT_FALSE(all);  // most keys are missing
   EXPECT_EQ(graph_.CurveRecord(0).penWidth, 2);
   EXPECT_EQ(graph_.CurveRecord(0).colour, RGB(1, 2, 3));
+  // Curves whose key is missing keep the window's own red.
+  for (int c = 1; c < HV_Freehand::kCurves; ++c) EXPECT_EQ(graph_.CurveRecord(c).colour, RGB(255, 0, 0)) << c;
   ASSERT_TRUE(graph_.Layout());
   EXPECT_EQ(graph_.PlotRect().left, 30);
   EXPECT_EQ(graph_.PlotRect().bottom, 190);  // 199 rows and the one added
