@@ -100,9 +100,16 @@ TEST_F(FreehandWindow, NotificationsReachTheOwnerByTheFirstWayThatApplies) {
   EXPECT_FLOAT_EQ(graph_.Points(0)[10].row, 150);
   Pump();
   EXPECT_TRUE(owner_.requests.empty());
-  // Without a parent nothing is told.
+  // Without a parent nothing is told, not even a callback.
   HV_Freehand orphan;
   EXPECT_EQ(orphan.Notify(0, 1), 0);
+  bool called = false;
+  orphan.SetNotifyCallback([&](HV_Freehand*, LPARAM) {
+    called = true;
+    return LRESULT{7};
+  });
+  EXPECT_EQ(orphan.Notify(0, 1), 0);
+  EXPECT_FALSE(called);
 }
 
 TEST_F(FreehandWindow, RangeChangesAskForEveryCurveAgain) {
