@@ -48,8 +48,9 @@ class HV_Freehand : public CStatic {
   // one unit wide.
   void Setup(int mode, int flags, double xMinimum, double xMaximum, double yMinimum, double yMaximum,
              const rx::CDIB* background, const RECT& rect);
-  // A curve's pen width, colour, value factor, short and long legend.
-  void SetCurveLegend(int curve, int penWidth, COLORREF colour, float factor, const char* name,
+  // A curve's pen width, colour, value factor, short and long legend;
+  // false outside 0-4.
+  bool SetCurveLegend(int curve, int penWidth, COLORREF colour, float factor, const char* name,
                       const char* description);
   // A curve's pens: main width and colour, the outline drawn under it with
   // style bit 4, and the two selection colours. False outside 0-4.

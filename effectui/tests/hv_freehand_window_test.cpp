@@ -251,6 +251,13 @@ TEST_F(FreehandWindow, SkinKeysThroughTheWindow) {
   EXPECT_TRUE(graph_.SetCurveFactor(0, 2.0f));
   EXPECT_FALSE(graph_.SetCurveFactor(5, 2.0f));
   EXPECT_EQ(graph_.GetCurveFactor(5), 1.0f);
+  // Other setters refuse a curve beyond the five too.
+  for (int c : {-1, 5}) {
+    SCOPED_TRACE(c);
+    EXPECT_FALSE(graph_.SetCurveLegend(c, 1, RGB(1, 1, 1), 1.0f, "a", "b"));
+    EXPECT_FALSE(graph_.SetCurveColours(c, 1, 1, 0, 0, 0, 0));
+  }
+  EXPECT_TRUE(graph_.SetCurveLegend(4, 1, RGB(1, 1, 1), 1.0f, "a", "b"));
 }
 
 TEST_F(FreehandWindow, DrawingSetsTheColumnsAndTellsTheOwner) {
