@@ -422,6 +422,15 @@ class HV_Freehand : public CStatic {
   std::vector<FreehandGridLine> drawnGrid_[2];
   FreehandGridList gridList_;
   CFont scaleFont_;
+  // Legend, help and status texts: Arial at the plot's height in tenths of
+  // a point, 7 to 8.5 points.
+  CFont legendFont_;
+  int legendFontSize_ = 0;
+  CFont* LegendFont(CDC& dc);
+  // Lines of `text` (split at line feeds) from `at`: flag 1 left-aligned at
+  // at.x, 2 ending there; 4 from at.y down, 8 ending at at.y.
+  void DrawTextBlock(CDC& dc, const std::string& text, POINT at, int flags, COLORREF colour, int mode,
+                     COLORREF back);
   std::vector<POINT> run_;  // a curve's polyline being drawn, kept between paints
   void PaintColumns(HDC dc);
   void DrawColumnGrid(CDC& dc);

@@ -311,6 +311,40 @@ TEST_F(FreehandPaint, TheStatusTextShowsTheValueAndGoesAfterFiveSeconds) {
   EXPECT_EQ(graph_.StatusText(), "");
 }
 
+// Legend and help texts take a font of the plot's height (7 to 8.5
+// points); a help text breaks at its line feeds and ends at the plot's
+// bottom.
+TEST_F(FreehandPaint, LegendAndHelpTextsFollowThePlotHeight) {
+  constexpr COLORREF kHelp = RGB(255, 255, 255), kLegend = RGB(240, 0, 0);  // drawn at 2/3: RGB(160, 0, 0)
+  graph_.SetCurveLegend(2, 1, kLegend, 1.0f, "Filter", "");
+  graph_.SetCurveStyle(2, 0);
+  graph_.SetAxisScale(0, 0, kGrid, kGrid0, 1);
+  graph_.SetAxisScale(1, 0, kGrid, kGrid0, 1);
+  graph_.SetCurveData(2, 2, flat_.data(), 301);
+  const HWND g = graph_.GetSafeHwnd();
+  auto ink = [&](const char* help, COLORREF colour) {
+    graph_.SetHelpText(help);
+    graph_.RedrawAll();
+    graph_.UpdateWindow();
+    Pump();
+    const QImage shot = Snapshot(g);
+    return rx::ui::testing::InkBox(shot, QRect(0, 0, shot.width(), shot.height()), colour);
+  };
+  const QRect one = ink("Draw", kHelp), two = ink("Draw\nErase", kHelp);
+  ASSERT_FALSE(one.isEmpty());
+  ASSERT_FALSE(two.isEmpty());
+  EXPECT_GT(two.height(), one.height() * 8 / 5) << "two lines";
+  EXPECT_LE(two.bottom(), graph_.PlotRect().bottom + 1);
+  EXPECT_LT(two.top(), one.top());
+  const QRect tall = ink("", RGB(160, 0, 0));
+  ::MoveWindow(g, 0, 0, 300, 50, TRUE);
+  Pump();
+  const QRect low = ink("", RGB(160, 0, 0));
+  ASSERT_FALSE(tall.isEmpty());
+  ASSERT_FALSE(low.isEmpty());
+  EXPECT_GT(tall.width(), low.width()) << "8.5 points on 200 rows, 7 on 50";
+}
+
 TEST_F(FreehandPaint, StraightLinesSnapToTheGridLinesDrawnLast) {
   // y lines every 50 over -100..100: rows of 100, 50, 0, -50, -100.
   graph_.SetYValueKind(3);
