@@ -106,8 +106,10 @@ void HV_Freehand::PaintColumns(HDC hdc) {
     CBitmap bitmap;
     bitmap.CreateCompatibleBitmap(&screen, w, h);
     CBitmap* oldBitmap = memory.SelectObject(&bitmap);
+    // The picture (the owner's background under the window) fills the
+    // client whatever its own size.
     if (background_.HasBitmap())
-      background_.Draw(&memory, 0, 0);
+      background_.DrawStretched(&memory, c.left, c.top, w, h, 0, 0, background_.GetWidth(), background_.GetHeight());
     else
       memory.FillSolidRect(&c, backgroundColour_);
     axes_[0].UpdateLogMapping(PlotWidth());

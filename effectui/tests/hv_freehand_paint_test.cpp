@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -343,6 +345,24 @@ TEST_F(FreehandPaint, LegendAndHelpTextsFollowThePlotHeight) {
   ASSERT_FALSE(tall.isEmpty());
   ASSERT_FALSE(low.isEmpty());
   EXPECT_GT(tall.width(), low.width()) << "8.5 points on 200 rows, 7 on 50";
+}
+
+// The background picture (a part of the owner's) is stretched over the
+// whole client, whatever its size.
+TEST_F(FreehandPaint, TheBackgroundPictureFillsTheClient) {
+  rx::CDIB owner;
+  ASSERT_TRUE(owner.Create(40, 40, 3));
+  std::fill_n(owner.Bits(), owner.BitsSize(), uint8_t{90});  // grey 90, 90, 90
+  graph_.SetAxisScale(0, 0, kGrid, kGrid0, 1);
+  graph_.SetAxisScale(1, 0, kGrid, kGrid0, 1);
+  graph_.SetCurveStyle(0, 0);
+  graph_.SetCurveStyle(1, 0);
+  ASSERT_TRUE(graph_.SetBackground(RGB(0, 0, 0), &owner, 0, 0, 20, 20));
+  graph_.UpdateWindow();
+  Pump();
+  const QImage shot = Snapshot(graph_.GetSafeHwnd());
+  for (const QPoint& p : {QPoint(5, 5), QPoint(150, 100), QPoint(295, 195)})
+    EXPECT_EQ(rx::ui::testing::PixelAt(shot, p.x(), p.y()), RGB(90, 90, 90)) << p.x() << "," << p.y();
 }
 
 TEST_F(FreehandPaint, StraightLinesSnapToTheGridLinesDrawnLast) {
