@@ -1,5 +1,6 @@
 #include "effectui/curves/freehand_editor.h"
 
+#include "guikit/controls/dialog_colours.h"
 #include "platform/ui/dlg/resources.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
@@ -31,7 +32,7 @@ CHV_Freehand_EditableDialog::CHV_Freehand_EditableDialog(HV_Freehand* source)
 
 BOOL CHV_Freehand_EditableDialog::OnInitDialog() {
   rx::CBeautyDialog::OnInitDialog();
-  const COLORREF face = ::GetSysColor(COLOR_BTNFACE);
+  const COLORREF face = rx::GetDialogColours().background;
   const int edge = ::GetSystemMetrics(SM_CXEDGE);
   close_.Attach(IDOK, this, face, 0, 0xA0A0A0, edge, false, false);
   reset_.Attach(kReset, this, face, 0, 0xA0A0A0, edge, false, false);
@@ -66,9 +67,10 @@ LRESULT CHV_Freehand_EditableDialog::WindowProc(UINT msg, WPARAM wParam, LPARAM 
     if (editor_.GetSafeHwnd()) editor_.RequestReset();
     return 0;
   }
-  if (msg == WM_CTLCOLORDLG || msg == WM_CTLCOLORSTATIC || msg == WM_CTLCOLORBTN) {
-    ::SetBkColor(reinterpret_cast<HDC>(wParam), 0xC0C0C0);
-    return reinterpret_cast<LRESULT>(::GetSysColorBrush(COLOR_BTNFACE));
-  }
+  // Edit fields on the program's edit colours, every other control (and
+  // the dialog) on its dialog face; list boxes keep the base's colours.
+  if (msg >= WM_CTLCOLORMSGBOX && msg <= WM_CTLCOLORSTATIC && msg != WM_CTLCOLORLISTBOX)
+    return reinterpret_cast<LRESULT>(
+        rx::PlainControlColours(reinterpret_cast<HDC>(wParam), GetSafeHwnd(), reinterpret_cast<HWND>(lParam), {}));
   return rx::CBeautyDialog::WindowProc(msg, wParam, lParam);
 }

@@ -35,15 +35,16 @@ void HV_Freehand::Setup(int, int, double xMinimum, double xMaximum, double yMini
   RedrawAll();
 }
 
-void HV_Freehand::SetCurveLegend(int curve, int penWidth, COLORREF colour, float factor, const char* name,
+bool HV_Freehand::SetCurveLegend(int curve, int penWidth, COLORREF colour, float factor, const char* name,
                                  const char* description) {
-  if (!Valid(curve)) return;
+  if (!Valid(curve)) return false;
   Line& line = curves_[curve];
   line.penWidth = std::max(penWidth, 1);
   line.colour = colour;
   if (factor != 0) line.factor = factor;
   line.shortLegend = name ? name : "";
   line.longLegend = description ? description : "";
+  return true;
 }
 
 bool HV_Freehand::SetCurveColours(int curve, int penWidth, int outlineWidth, COLORREF colour,

@@ -48,8 +48,9 @@ class HV_Freehand : public CStatic {
   // one unit wide.
   void Setup(int mode, int flags, double xMinimum, double xMaximum, double yMinimum, double yMaximum,
              const rx::CDIB* background, const RECT& rect);
-  // A curve's pen width, colour, value factor, short and long legend.
-  void SetCurveLegend(int curve, int penWidth, COLORREF colour, float factor, const char* name,
+  // A curve's pen width, colour, value factor, short and long legend;
+  // false outside 0-4.
+  bool SetCurveLegend(int curve, int penWidth, COLORREF colour, float factor, const char* name,
                       const char* description);
   // A curve's pens: main width and colour, the outline drawn under it with
   // style bit 4, and the two selection colours. False outside 0-4.
@@ -366,7 +367,6 @@ class HV_Freehand : public CStatic {
 
  private:
   struct Line : FreehandCurve {
-    Line() { colour = RGB(255, 255, 255); }
     // The owner sent values since the last layout: before, the columns
     // hold no rows and the curve is not drawn.
     bool loaded = false;
@@ -422,6 +422,15 @@ class HV_Freehand : public CStatic {
   std::vector<FreehandGridLine> drawnGrid_[2];
   FreehandGridList gridList_;
   CFont scaleFont_;
+  // Legend, help and status texts: Arial at the plot's height in tenths of
+  // a point, 7 to 8.5 points.
+  CFont legendFont_;
+  int legendFontSize_ = 0;
+  CFont* LegendFont(CDC& dc);
+  // Lines of `text` (split at line feeds) from `at`: flag 1 left-aligned at
+  // at.x, 2 ending there; 4 from at.y down, 8 ending at at.y.
+  void DrawTextBlock(CDC& dc, const std::string& text, POINT at, int flags, COLORREF colour, int mode,
+                     COLORREF back);
   std::vector<POINT> run_;  // a curve's polyline being drawn, kept between paints
   void PaintColumns(HDC dc);
   void DrawColumnGrid(CDC& dc);

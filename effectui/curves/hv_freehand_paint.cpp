@@ -4,6 +4,8 @@
 // on the screen.
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "effectui/curves/hv_freehand.h"
 #include "platform/ui/gdi/cdc_window.h"
@@ -104,8 +106,10 @@ void HV_Freehand::PaintColumns(HDC hdc) {
     CBitmap bitmap;
     bitmap.CreateCompatibleBitmap(&screen, w, h);
     CBitmap* oldBitmap = memory.SelectObject(&bitmap);
+    // The picture (the owner's background under the window) fills the
+    // client whatever its own size.
     if (background_.HasBitmap())
-      background_.Draw(&memory, 0, 0);
+      background_.DrawStretched(&memory, c.left, c.top, w, h, 0, 0, background_.GetWidth(), background_.GetHeight());
     else
       memory.FillSolidRect(&c, backgroundColour_);
     axes_[0].UpdateLogMapping(PlotWidth());
@@ -119,9 +123,9 @@ void HV_Freehand::PaintColumns(HDC hdc) {
       DrawColumnScales(memory);
       DrawColumnMarkers(memory);
       DrawColumnLegend(memory);
+      DrawStatusText(memory);
       DrawColumnCurves(memory);
       DrawColumnPeakMarkers(memory);
-      DrawStatusText(memory);
     }
     if (editing_ && editMode_ == kModeZoom && bandStart_.x >= 0) {
       const RECT b = BandRect();
@@ -292,9 +296,56 @@ void HV_Freehand::DrawColumnMarkers(CDC& dc) {
   }
 }
 
+CFont* HV_Freehand::LegendFont(CDC& dc) {
+  const int tenths = std::clamp(PlotHeight(), 70, 85);
+  if (legendFont_.GetSafeHandle() == nullptr || legendFontSize_ != tenths) {
+    if (legendFont_.GetSafeHandle() != nullptr) legendFont_.DeleteObject();
+    legendFont_.CreatePointFont(tenths, "Arial", &dc);
+    legendFontSize_ = tenths;
+  }
+  return &legendFont_;
+}
+
+void HV_Freehand::DrawTextBlock(CDC& dc, const std::string& text, POINT at, int flags, COLORREF colour, int mode,
+                                COLORREF back) {
+  CFont* oldFont = dc.SelectObject(LegendFont(dc));
+  const int oldMode = dc.SetBkMode(mode);
+  const COLORREF oldBack = mode == OPAQUE ? dc.SetBkColor(back) : dc.GetBkColor();
+  const COLORREF oldText = dc.SetTextColor(colour);
+  std::vector<std::string> lines;
+  for (size_t from = 0;;) {
+    const size_t end = text.find('\n', from);
+    lines.push_back(text.substr(from, end == std::string::npos ? std::string::npos : end - from));
+    if (end == std::string::npos) break;
+    from = end + 1;
+  }
+  int width = 0, height = 0;
+  for (const std::string& l : lines) {
+    const CSize size = dc.GetTextExtent(l.c_str(), static_cast<int>(l.size()));
+    width = std::max(width, static_cast<int>(size.cx));
+    height = std::max(height, static_cast<int>(size.cy));
+  }
+  if (height == 0) height = dc.GetTextExtent("8", 1).cy;
+  const int x = (flags & 2) != 0 ? at.x - width : at.x;
+  int y = (flags & 8) != 0 ? at.y - static_cast<int>(lines.size()) * height : at.y;
+  const int top = y;
+  for (const std::string& l : lines) {
+    dc.TextOut(x, y, l.c_str(), static_cast<int>(l.size()));
+    y += height - 1;
+  }
+  // A stroke repaints at once; the text's place is painted again with it.
+  if (editing_ && GetSafeHwnd()) {
+    RECT r{x, top, x + width, y + 1};
+    InvalidateRect(&r, FALSE);
+  }
+  dc.SetTextColor(oldText);
+  if (mode == OPAQUE) dc.SetBkColor(oldBack);
+  dc.SetBkMode(oldMode);
+  dc.SelectObject(oldFont);
+}
+
 void HV_Freehand::DrawColumnLegend(CDC& dc) {
-  if (scaleFont_.GetSafeHandle() == nullptr) scaleFont_.CreatePointFont(70, "Arial", &dc);
-  CFont* oldFont = dc.SelectObject(&scaleFont_);
+  CFont* oldFont = dc.SelectObject(LegendFont(dc));
   dc.SetBkMode(TRANSPARENT);
   const COLORREF oldText = dc.GetTextColor();
   int x = plot_.left + 2, y = plot_.top;
@@ -310,13 +361,10 @@ void HV_Freehand::DrawColumnLegend(CDC& dc) {
     else
       x += size.cx + 2;
   }
-  if (!helpText_.empty()) {
-    dc.SetTextColor(helpColour_);
-    const CSize size = dc.GetTextExtent(helpText_.c_str(), static_cast<int>(helpText_.size()));
-    dc.TextOut(plot_.left + 2, plot_.bottom + 1 - size.cy, helpText_.c_str(), static_cast<int>(helpText_.size()));
-  }
   dc.SetTextColor(oldText);
   dc.SelectObject(oldFont);
+  if (!helpText_.empty())
+    DrawTextBlock(dc, helpText_, POINT{plot_.left + 2, plot_.bottom + 1}, 1 | 8, helpColour_, TRANSPARENT, 0);
 }
 
 void HV_Freehand::XorLine(CDC& dc, int column) {
@@ -365,15 +413,7 @@ void HV_Freehand::DrawStatusText(CDC& dc) {
     return;
   }
   if (GetSafeHwnd()) KillTimer(kStatusShownTimer);
-  if (scaleFont_.GetSafeHandle() == nullptr) scaleFont_.CreatePointFont(70, "Arial", &dc);
-  CFont* oldFont = dc.SelectObject(&scaleFont_);
-  const CSize size = dc.GetTextExtent(statusText_.c_str(), static_cast<int>(statusText_.size()));
-  dc.SetBkMode(OPAQUE);
-  dc.SetBkColor(backgroundColour_);
-  const COLORREF oldText = dc.SetTextColor(axes_[1].grid);
-  dc.TextOut(plot_.left, plot_.bottom - size.cy, statusText_.c_str(), static_cast<int>(statusText_.size()));
-  dc.SetTextColor(oldText);
-  dc.SelectObject(oldFont);
+  DrawTextBlock(dc, statusText_, POINT{plot_.left, plot_.bottom}, 1 | 8, axes_[1].grid, OPAQUE, backgroundColour_);
   statusShown_ = true;
   if (GetSafeHwnd()) SetTimer(kStatusShownTimer, 500);
 }

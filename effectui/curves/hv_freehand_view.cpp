@@ -255,9 +255,10 @@ bool HV_Freehand::LoadStyle(const FreehandSkinLookup& lookup) {
 LRESULT HV_Freehand::Notify(int curve, int code, bool send) {
   if (bound_ != nullptr && boundCount_ > 0) return SetCurveData(curve, code, bound_, boundCount_);
   const LPARAM packed = MAKELPARAM(static_cast<WORD>(code), static_cast<WORD>(curve));
-  if (useCallback_) return callback_ ? callback_(this, packed) : packed;
+  // A window without parent has nobody to tell, callback or not.
   CWnd* owner = GetSafeHwnd() ? GetParent() : nullptr;
   if (owner == nullptr || owner->GetSafeHwnd() == nullptr) return 0;
+  if (useCallback_) return callback_ ? callback_(this, packed) : packed;
   // The window handle, as the owners' handlers of the request read it.
   const auto w = reinterpret_cast<WPARAM>(m_hWnd);
   if (send) return ::SendMessage(owner->GetSafeHwnd(), WM_CURVE_DATA_REQUEST, w, packed);

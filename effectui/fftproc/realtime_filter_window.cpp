@@ -14,6 +14,7 @@
 #include "effects/framework/audio_effect.h"
 #include "effects/restoration/fft_filter_presets.h"
 #include "effects/compute/curve_text.h"
+#include "effectui/curves/freehand_editor.h"
 #include "effectui/dynamics/dialog_fields.h"
 #include "effectui/fftproc/realtime_filter_values.h"
 #include "effectui/fftproc/axis_scaling_window.h"
@@ -284,6 +285,9 @@ void CDSP9::InitSpectrumGraph() {
   graph_.SetGridStyle(1, 7, 10, RGB(66, 103, 130), RGB(190, 195, 220), HV_Freehand::kAxisDb);
   graph_.SetLeftToolMode(0);
   graph_.SetWheelZoom(true, 0, 0.1);
+  // The enlarged editor (Z) shows the same curves on a larger plot.
+  CHV_Freehand_EditableDialog::RegisterTemplate();
+  graph_.EnableEditor(true);
   graph_.SetAxisLabel(0, 30, 0, "Hz", 4);
   graph_.SetAxisLabel(1, 0, 16, "dB", 4);
   graph_.SetAxisFormat(0, "%2.0f");
@@ -1053,6 +1057,10 @@ BOOL CDSP9::PreTranslateMessage(MSG* msg) {
       case '2': SetCurveScale(5.0f); return TRUE;
       case '3': SetCurveScale(10.0f); return TRUE;
       case '4': SetCurveScale(20.0f); return TRUE;
+      case 'Z':
+        if (ctrl || graph_.GetSafeHwnd() == nullptr || graph_.EditorOpen()) break;
+        (void)graph_.OpenEditor();
+        return TRUE;
       default: break;
     }
   }

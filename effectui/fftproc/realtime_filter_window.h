@@ -9,7 +9,9 @@
 // restores nothing on Cancel (the rack around it decides what stays).
 //
 // Shortcuts: E export the curve to a text file, I import one, Ctrl+C and
-// Ctrl+V copy and paste it as text, 1-4 magnify the curve 1, 5, 10, 20 x.
+// Ctrl+V copy and paste it as text, 1-4 magnify the curve 1, 5, 10, 20 x,
+// Z opens the curve in the enlarged "Freehand Curve Editor" (its edits and
+// its Reset reach the filter as if drawn here).
 //
 // User-interface thread only.
 #include <memory>

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "guikit/controls/dialog_colours.h"
 #include "guikit/tests/recorded_picture.h"
+#include "platform/ui/gdi/gdi.h"
 #include "platform/ui/dlg/resources.h"
 #include "platform/ui/testing/fixture.h"
 #include "platform/ui/win/messages.h"
@@ -146,6 +148,47 @@ TEST_F(FreehandEditor, OnlyTheLargeWindowsNotificationsAreRelayed) {
   d.DoModal();
   EXPECT_EQ(relayed, 1);
   EXPECT_EQ(other, 0);
+}
+
+// The editor's controls take the program's dialog colours: edit fields the
+// edit colours, the rest (the curve area, the buttons, the dialog) the
+// dialog face, each with its brush.
+TEST_F(FreehandEditor, ControlsTakeTheProgramsDialogColours) {
+  rx::SetDialogColours(RGB(200, 190, 180), 0xFFFFFF, 0x7C7C7C, RGB(250, 250, 240));
+  const rx::DialogColours& colours = rx::GetDialogColours();
+  struct Case {
+    const char* what;
+    UINT msg;
+    int control;  // 0 the dialog, -1 an edit field made for the test
+    HBRUSH brush;
+    COLORREF back;
+  };
+  const Case cases[] = {
+      {"edit field", WM_CTLCOLOREDIT, -1, colours.editBrush, colours.editBackground},
+      {"curve area", WM_CTLCOLORSTATIC, static_cast<int>(CHV_Freehand_EditableDialog::kCurveArea),
+       colours.backgroundBrush, colours.background},
+      {"reset button", WM_CTLCOLORBTN, static_cast<int>(CHV_Freehand_EditableDialog::kReset),
+       colours.backgroundBrush, colours.background},
+      {"dialog", WM_CTLCOLORDLG, 0, colours.backgroundBrush, colours.background},
+  };
+  std::vector<std::string> faults;
+  OnModalLoop([&](HWND dialog) {
+    const HWND edit = ::CreateWindowEx(0, "Edit", "", WS_CHILD | WS_VISIBLE, 10, 10, 60, 20, dialog, nullptr,
+                                       nullptr, nullptr);
+    HDC dc = ::GetDC(dialog);
+    for (const Case& c : cases) {
+      const HWND control = c.control < 0 ? edit : c.control == 0 ? dialog : ::GetDlgItem(dialog, c.control);
+      ::SetBkColor(dc, RGB(1, 2, 3));
+      const auto brush = reinterpret_cast<HBRUSH>(
+          ::SendMessage(dialog, c.msg, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(control)));
+      if (brush != c.brush || ::GetBkColor(dc) != c.back) faults.push_back(c.what);
+    }
+    ::ReleaseDC(dialog, dc);
+    ::EndDialog(dialog, IDOK);
+  });
+  ASSERT_TRUE(small_.OpenEditor());
+  rx::SetDialogColours(0xC0C0C0, 0xFFFFFF, 0x7C7C7C, 0xFFFFFF);
+  EXPECT_TRUE(faults.empty()) << faults.size() << " wrong, first: " << (faults.empty() ? "" : faults[0]);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -309,6 +311,58 @@ TEST_F(FreehandPaint, TheStatusTextShowsTheValueAndGoesAfterFiveSeconds) {
   EXPECT_EQ(graph_.StatusText(), "0.50");
   rx::ui::testing::Advance(20);
   EXPECT_EQ(graph_.StatusText(), "");
+}
+
+// Legend and help texts take a font of the plot's height (7 to 8.5
+// points); a help text breaks at its line feeds and ends at the plot's
+// bottom.
+TEST_F(FreehandPaint, LegendAndHelpTextsFollowThePlotHeight) {
+  constexpr COLORREF kHelp = RGB(255, 255, 255), kLegend = RGB(240, 0, 0);  // drawn at 2/3: RGB(160, 0, 0)
+  graph_.SetCurveLegend(2, 1, kLegend, 1.0f, "Filter", "");
+  graph_.SetCurveStyle(2, 0);
+  graph_.SetAxisScale(0, 0, kGrid, kGrid0, 1);
+  graph_.SetAxisScale(1, 0, kGrid, kGrid0, 1);
+  graph_.SetCurveData(2, 2, flat_.data(), 301);
+  const HWND g = graph_.GetSafeHwnd();
+  auto ink = [&](const char* help, COLORREF colour) {
+    graph_.SetHelpText(help);
+    graph_.RedrawAll();
+    graph_.UpdateWindow();
+    Pump();
+    const QImage shot = Snapshot(g);
+    return rx::ui::testing::InkBox(shot, QRect(0, 0, shot.width(), shot.height()), colour);
+  };
+  const QRect one = ink("Draw", kHelp), two = ink("Draw\nErase", kHelp);
+  ASSERT_FALSE(one.isEmpty());
+  ASSERT_FALSE(two.isEmpty());
+  EXPECT_GT(two.height(), one.height() * 8 / 5) << "two lines";
+  EXPECT_LE(two.bottom(), graph_.PlotRect().bottom + 1);
+  EXPECT_LT(two.top(), one.top());
+  const QRect tall = ink("", RGB(160, 0, 0));
+  ::MoveWindow(g, 0, 0, 300, 50, TRUE);
+  Pump();
+  const QRect low = ink("", RGB(160, 0, 0));
+  ASSERT_FALSE(tall.isEmpty());
+  ASSERT_FALSE(low.isEmpty());
+  EXPECT_GT(tall.width(), low.width()) << "8.5 points on 200 rows, 7 on 50";
+}
+
+// The background picture (a part of the owner's) is stretched over the
+// whole client, whatever its size.
+TEST_F(FreehandPaint, TheBackgroundPictureFillsTheClient) {
+  rx::CDIB owner;
+  ASSERT_TRUE(owner.Create(40, 40, 3));
+  std::fill_n(owner.Bits(), owner.BitsSize(), uint8_t{90});  // grey 90, 90, 90
+  graph_.SetAxisScale(0, 0, kGrid, kGrid0, 1);
+  graph_.SetAxisScale(1, 0, kGrid, kGrid0, 1);
+  graph_.SetCurveStyle(0, 0);
+  graph_.SetCurveStyle(1, 0);
+  ASSERT_TRUE(graph_.SetBackground(RGB(0, 0, 0), &owner, 0, 0, 20, 20));
+  graph_.UpdateWindow();
+  Pump();
+  const QImage shot = Snapshot(graph_.GetSafeHwnd());
+  for (const QPoint& p : {QPoint(5, 5), QPoint(150, 100), QPoint(295, 195)})
+    EXPECT_EQ(rx::ui::testing::PixelAt(shot, p.x(), p.y()), RGB(90, 90, 90)) << p.x() << "," << p.y();
 }
 
 TEST_F(FreehandPaint, StraightLinesSnapToTheGridLinesDrawnLast) {

@@ -100,9 +100,16 @@ TEST_F(FreehandWindow, NotificationsReachTheOwnerByTheFirstWayThatApplies) {
   EXPECT_FLOAT_EQ(graph_.Points(0)[10].row, 150);
   Pump();
   EXPECT_TRUE(owner_.requests.empty());
-  // Without a parent nothing is told.
+  // Without a parent nothing is told, not even a callback.
   HV_Freehand orphan;
   EXPECT_EQ(orphan.Notify(0, 1), 0);
+  bool called = false;
+  orphan.SetNotifyCallback([&](HV_Freehand*, LPARAM) {
+    called = true;
+    return LRESULT{7};
+  });
+  EXPECT_EQ(orphan.Notify(0, 1), 0);
+  EXPECT_FALSE(called);
 }
 
 TEST_F(FreehandWindow, RangeChangesAskForEveryCurveAgain) {
@@ -233,6 +240,8 @@ TEST_F(FreehandWindow, SkinKeysThroughTheWindow) {
   EXPECT_FALSE(all);  // most keys are missing
   EXPECT_EQ(graph_.CurveRecord(0).penWidth, 2);
   EXPECT_EQ(graph_.CurveRecord(0).colour, RGB(1, 2, 3));
+  // Curves whose key is missing keep the window's own red.
+  for (int c = 1; c < HV_Freehand::kCurves; ++c) EXPECT_EQ(graph_.CurveRecord(c).colour, RGB(255, 0, 0)) << c;
   ASSERT_TRUE(graph_.Layout());
   EXPECT_EQ(graph_.PlotRect().left, 30);
   EXPECT_EQ(graph_.PlotRect().bottom, 190);  // 199 rows and the one added
@@ -242,6 +251,13 @@ TEST_F(FreehandWindow, SkinKeysThroughTheWindow) {
   EXPECT_TRUE(graph_.SetCurveFactor(0, 2.0f));
   EXPECT_FALSE(graph_.SetCurveFactor(5, 2.0f));
   EXPECT_EQ(graph_.GetCurveFactor(5), 1.0f);
+  // Other setters refuse a curve beyond the five too.
+  for (int c : {-1, 5}) {
+    SCOPED_TRACE(c);
+    EXPECT_FALSE(graph_.SetCurveLegend(c, 1, RGB(1, 1, 1), 1.0f, "a", "b"));
+    EXPECT_FALSE(graph_.SetCurveColours(c, 1, 1, 0, 0, 0, 0));
+  }
+  EXPECT_TRUE(graph_.SetCurveLegend(4, 1, RGB(1, 1, 1), 1.0f, "a", "b"));
 }
 
 TEST_F(FreehandWindow, DrawingSetsTheColumnsAndTellsTheOwner) {

@@ -299,3 +299,18 @@ d_window_surround_item() {
   j_click 850 "$1"
   sleep 0.5
 }
+
+# Restoration > Effect section > Open mastering effects rack..., then EDIT
+# of its sound-clone module: "FFT Filter Realtime" is open. Leaves the
+# rack's corner in RACK_X RACK_Y.
+d_fft_filter_realtime() {
+  j_open_menu r
+  j_key t
+  j_key Down Return
+  j_wait_window '^Effect rack' || j_fail "the menu opened no rack (windows: $(j_windows))"
+  sleep 1
+  read -r RACK_X RACK_Y _ _ <<<"$(j_window_rect '^Effect rack')"
+  j_click $((RACK_X + 90)) $((RACK_Y + 481))
+  j_wait_window '^FFT Filter Realtime' || j_fail "EDIT opened no FFT filter (windows: $(j_windows))"
+  sleep 1
+}
