@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Three analysers of a sox-made file at -6 dBFS (4 s of 50 Hz, then a
+# Three analysers of a sox-made file at -6 dBFS (8 s of 50 Hz, then a
 # sweep from 200 Hz to 1 kHz) played into the file output, and the same
 # three again at the next start. Y opens the spectroscope; View > Analyzer
 # > "One more like the last" opens two further windows, dragged aside by
@@ -22,9 +22,9 @@ j_fresh_home
 LANE="8 128 740 230"  # the waveform of the file's window
 BACK="59,66,81"       # the analysers' plot and box background
 src=$J_FILES/sweep.wav
-# Four seconds of 50 Hz, then a sweep from 200 Hz to 1 kHz.
-sox -n -r 44100 -c 2 -b 16 "$J_FILES/low.wav" synth 4 sine 50 vol 0.5
-sox -n -r 44100 -c 2 -b 16 "$J_FILES/rise.wav" synth 56 sine 200-1000 vol 0.5
+# Eight seconds of 50 Hz, then a sweep from 200 Hz to 1 kHz.
+sox -n -r 44100 -c 2 -b 16 "$J_FILES/low.wav" synth 8 sine 50 vol 0.5
+sox -n -r 44100 -c 2 -b 16 "$J_FILES/rise.wav" synth 52 sine 200-1000 vol 0.5
 sox "$J_FILES/low.wav" "$J_FILES/rise.wav" "$src"
 OSCI="775 361 340 113"  # the oscillograph's plot
 
@@ -131,8 +131,9 @@ play_stop
 # 50 Hz: a frame of 800 samples often finds its rising edge late, and the
 # trace from there ends where the frame's samples end, short of the
 # plot's right edge.
-short=-1
-for i in $(seq 12); do
+short=-1 i=0
+while [ $(($(date +%s) - PLAY_AT)) -lt 7 ]; do
+  i=$((i + 1))
   j_grab low-$i
   r=$(trace_right "low-$i")
   if [ "$r" -ge 0 ] && [ "$r" -lt 300 ]; then short=$r; break; fi
@@ -141,7 +142,7 @@ done
 [ "$short" -ge 0 ] || j_fail "at 50 Hz every trace of the oscillograph runs to the plot's right edge ($r)"
 j_note "a late edge's trace ends at column $short"
 meter_at playing -60
-sleep 3  # the sweep
+played_for 10  # into the sweep
 j_grab oscillograph
 # The trace: centre row 417, half height 56; a -6 dB sine swings 28 rows.
 read -r first last <<<"$(trace_rows oscillograph 770 361 320 112)"
