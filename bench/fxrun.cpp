@@ -7,6 +7,7 @@
 //   fxrun --snr-only CLEAN.wav OTHER.wav [SKIP_SECONDS]   (default 1)
 //   fxrun --add-clicks CLEAN.wav OUT.wav LIST.txt [PER_SECOND [SEED]]
 //   fxrun --find-print IN.wav [WINDOW_MS]
+//   fxrun --bridge-ceiling CLEAN.wav CLIPPED.wav OUT.wav [END_WINDOW]   (default 1)
 //
 // ID is one of:
 //   203, 353, 363  the restoration compound (default 203), run in its engine; MEMBER is its
@@ -37,6 +38,13 @@
 //   auto-clean     the automatic cleaning: measures clicks, noise and hum of the input,
 //                  prints the decisions, and runs the declick chain and the compounds with them.
 //
+// --bridge-ceiling writes what the declipper's cubic bridges would give if
+// every knot were right: each run beyond the automatic clip level (the peak
+// less 0.1 dB) of CLIPPED bridged by the cubic through CLEAN's own samples
+// at the bridge's knots (3 and 1 before the run, the first sample back
+// within the level and END_WINDOW after it). Scored like any output, it is
+// the most a bridge of this kind can restore, however its knots are found.
+//
 // The output is aligned with the input (latency taken out). Prints the time
 // of each run's processing, min and median, and the x-real-time of the
 // fastest; with --snr also the SNR of the output against a clean reference,
@@ -55,6 +63,7 @@
 #include <vector>
 
 #include "effects/declick/declick_chain.h"
+#include "effects/dsp/declip.h"
 #include "effects/dsp/declip_offline.h"
 #include "effects/dsp/offline_fft_buffers.h"
 #include "effects/dsp/offline_fft_modes.h"
@@ -1059,6 +1068,48 @@ int RunApplauseRemoval(const Options& o, const Audio& in, Audio* out) {
 // ---------------------------------------------------------------------------
 // Arguments
 
+// The declipper's bridges with the knots read from the clean reference.
+int BridgeCeiling(const char* cleanPath, const char* clippedPath, const char* outPath, int window) {
+  Audio clean, clipped;
+  if (!fxrun::ReadWav(cleanPath, &clean) || !fxrun::ReadWav(clippedPath, &clipped) ||
+      clean.channels != clipped.channels || clean.Frames() != clipped.Frames()) {
+    std::fprintf(stderr, "fxrun: --bridge-ceiling needs a clean and a clipped WAV file of the same shape\n");
+    return 1;
+  }
+  const float peak = PeakOf(clipped);
+  if (!(peak > 0.0f)) return Refuse("%s: silent input, no clip level to measure", clippedPath);
+  const float level = peak * std::pow(10.0f, -0.1f / 20.0f);
+  const int ch = clipped.channels;
+  const int64_t frames = clipped.Frames();
+  Audio out = clipped;
+  std::vector<float> curve(static_cast<size_t>(kDeclipMaxRun));
+  auto at = [ch](const Audio& a, int64_t f, int c) { return a.samples[static_cast<size_t>(f * ch + c)]; };
+  int64_t runs = 0;
+  for (int c = 0; c < ch; ++c) {
+    for (int64_t f = 3; f < frames; ++f) {
+      if (std::fabs(at(clipped, f, c)) <= level) continue;
+      int64_t m = f;
+      while (m < frames && std::fabs(at(clipped, m, c)) > level) ++m;
+      const int64_t n = m - f + window;  // the bridge ends at the window's last sample
+      if (n <= kDeclipMaxRun && m + window < frames) {
+        InterpolateClipCubic(curve.data(), static_cast<int32_t>(n), -3.0f, at(clean, f - 3, c), -1.0f,
+                             at(clean, f - 1, c), static_cast<float>(m - f), at(clean, m, c), static_cast<float>(n),
+                             at(clean, m + window, c));
+        for (int64_t i = 0; i < n; ++i) out.samples[static_cast<size_t>((f + i) * ch + c)] = curve[static_cast<size_t>(i)];
+        ++runs;
+      }
+      f = m;
+    }
+  }
+  std::printf("bridge ceiling: %lld runs beyond %.2f dB, end window %d\n", static_cast<long long>(runs),
+              20.0 * std::log10(level), window);
+  if (!fxrun::WriteWav(outPath, out)) {
+    std::fprintf(stderr, "fxrun: cannot write %s\n", outPath);
+    return 1;
+  }
+  return 0;
+}
+
 int Usage() {
   std::fprintf(stderr,
                "usage: fxrun IN.wav OUT.wav [--effect ID] [--set MEMBER:PARAM=VALUE]... [--block N] [--runs N]\n"
@@ -1069,6 +1120,7 @@ int Usage() {
                "       ID: 203 353 363 (compound), 193 210 212 222 171 172 235 239 (in a chain),\n"
                "           offline-declip, offline-fft, auto-clean, applause-removal\n"
                "       fxrun --snr-only CLEAN.wav OTHER.wav [SKIP_SECONDS]\n"
+               "       fxrun --bridge-ceiling CLEAN.wav CLIPPED.wav OUT.wav [END_WINDOW]\n"
                "       fxrun --add-clicks CLEAN.wav OUT.wav LIST.txt [PER_SECOND [SEED]]\n"
                "       fxrun --find-print IN.wav [WINDOW_MS]\n");
   return kUsage;
@@ -1236,6 +1288,13 @@ int main(int argc, char** argv) {
     if (argc < 5) return Usage();
     return AddClicks(argv[2], argv[3], argv[4], argc > 5 ? std::max(0.1, std::atof(argv[5])) : 5.0,
                      argc > 6 ? static_cast<unsigned>(std::atoi(argv[6])) : 1u);
+  }
+  if (argc >= 2 && std::strcmp(argv[1], "--bridge-ceiling") == 0) {
+    int window = 1;
+    if (argc != 5 && argc != 6) return Usage();
+    if (argc == 6 && !ParseInt(argv[5], 1, kDeclipMaxEndWindow, &window))
+      return Refuse("--bridge-ceiling end window %s: samples from 1 to 10", argv[5]);
+    return BridgeCeiling(argv[2], argv[3], argv[4], window);
   }
   if (argc >= 2 && std::strcmp(argv[1], "--find-print") == 0) {
     Audio in;

@@ -85,6 +85,27 @@ expect 0 "noise-sample finder" --find-print in.wav
 expect 0 "applause removal" in.wav o.wav --effect applause-removal --runs 1
 expect 0 "automatic cleaning" in.wav o.wav --effect auto-clean --stream offline --runs 1
 
+# The bridge with true knots: on two tones cut 5 dB under their peaks its
+# knots all lie in samples the cut left, so it gives what the offline
+# declipper gives at the automatic level, far above the cut input.
+sox -R -n -r 44100 -c 2 -e floating-point -b 32 hot.wav synth 3 sine 150 sine 230 vol 0.45 2>/dev/null
+sox -R hot.wav -b 16 cut16.wav vol 4 2>/dev/null
+sox -R cut16.wav -e floating-point -b 32 cut.wav vol 0.25
+expect 0 "bridge with true knots" --bridge-ceiling hot.wav cut.wav bridge.wav
+expect 0 "offline declipper on the cut tones" cut.wav declipped.wav --effect offline-declip --clip-db auto --runs 1
+cut=$("$FXRUN" --snr-only hot.wav cut.wav | awk '{ print $2 }')
+bridge=$("$FXRUN" --snr-only hot.wav bridge.wav | awk '{ print $2 }')
+declipped=$("$FXRUN" --snr-only hot.wav declipped.wav | awk '{ print $2 }')
+if awk -v c="$cut" -v b="$bridge" -v d="$declipped" 'BEGIN { exit !(b > c + 15 && b - d < 0.05 && d - b < 0.05) }'; then
+  echo "ok   bridge with true knots scores as the declipper ($bridge dB, cut $cut dB)"
+else
+  echo "FAIL bridge with true knots: $bridge dB, the declipper $declipped dB, cut $cut dB"
+  failed=1
+fi
+expect 1 "bridge of files that do not match" --bridge-ceiling hot.wav lead.wav bridge.wav
+expect 0 "bridge with an end window of 3" --bridge-ceiling hot.wav cut.wav bridge.wav 3
+expect 2 "bridge with an end window of 0" --bridge-ceiling hot.wav cut.wav bridge.wav 0
+
 expect 2 "unknown effect" in.wav o.wav --effect 999
 expect 2 "unknown member of the compound" in.wav o.wav --set 211:0=1
 expect 2 "unknown member of the declick chain" in.wav o.wav --effect 210 --set 200:0=1

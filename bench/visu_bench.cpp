@@ -2,13 +2,17 @@
 // 16384, overlap 75 %, von Hann, 200 logarithmic bands) fed through
 // FeedVisualisation, against a bare FFTW r2c with magnitudes and the same
 // band loop on the same frames in the same run; and the ring's Write per
-// sample for each block format against a plain int16 -> float copy.
-// Prints min and median of several runs; writes no files.
+// sample for each block format against a plain int16 -> float copy; and
+// the quality of one transform's bands against numpy.fft.rfft of the same
+// frames (the frames go to numpy through a temporary file, removed after).
+// Prints min and median of several runs.
 #include <fftw3.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <memory>
 #include <numbers>
 #include <vector>
@@ -136,6 +140,110 @@ double RunReference(const std::vector<float>& signal, int64_t* transforms) {
   return s;
 }
 
+// The bands of one spectrum by the reference's loop: the largest bin
+// below each band's upper edge.
+std::vector<float> SimpleBands(const float* mag) {
+  const std::vector<float> edges = Edges();
+  std::vector<float> bands(kBands, 0.0f);
+  int b = 0;
+  for (int k = 0; k <= kN / 2 && b < kBands; ++k) {
+    const float f = (k + 1.0f) * kRate / kN;
+    bands[b] = std::max(bands[b], mag[k]);
+    while (b < kBands && edges[b] < f) ++b;
+  }
+  return bands;
+}
+
+// Our first transform of the signal (fed as the spectroscope is, Hann,
+// the mid signal) against numpy's: the largest band difference in dB over
+// bands above -120 dB, or a negative value when numpy could not be run.
+double QualityAgainstNumpy(const std::vector<float>& signal) {
+  rx::VisuWindowList& group = rx::PlaybackVisuGroup();
+  (void)group.SetRingFormat(rx::kVisuMinRingFrames, 2);
+  auto fft = std::make_unique<rx::VisuAnalFft>(&group);
+  rx::VisuAnalFft* a = fft.get();
+  a->SetWindowId(rx::kVisuWindowHann);
+  (void)a->Configure(rx::kVisuReadStreaming, kN, kBands, 0);
+  const uint32_t id = group.Register(std::move(fft), 0);
+  auto project = std::make_unique<rx::ProjektInfo>();
+  project->pi_Kind = rx::kProjektWave;
+  rx::AudioOutUnit unit;
+  unit.project = project.get();
+  unit.framesPerBuffer = kBlock;
+  unit.channels = 2;
+  for (int64_t at = 0; at < kN; at += kBlock) {  // one transform's frames and a few more
+    if (rx::FeedVisualisation(&unit, signal.data() + 2 * at, kBlock, -1, 0, static_cast<int32_t>(at), 0,
+                              rx::kVisuFormatFloat, nullptr) == 0 &&
+        group.ApplyPendingFormat())
+      at -= kBlock;  // the ring was sized for this block: it comes again
+  }
+  std::vector<float> ours;
+  if (rx::VisuRegistration* reg = group.FindRegistrationById(id); reg != nullptr) {
+    // One read of the first kN frames.
+    rx::VisuSettings settings;
+    settings.fftSmoothingId = rx::kVisuWindowHann;
+    std::vector<float> spectrum(kN + 2);
+    rx::VisuResult result;
+    result.kind = rx::kVisuResultSpectrum;
+    result.settings = &settings;
+    result.spectrum = spectrum.data();
+    result.spectrumLength = kN / 2 + 1;
+    result.sampleRate = kRate;
+    reg->readIndex = 0;
+    (void)a->Analyse();
+    if (a->GetResults(result, reg)) ours = SimpleBands(spectrum.data());
+  }
+  (void)group.Unregister(id);
+  if (ours.empty()) return -1;
+  const std::string path = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/visu_bench_frames.f32";
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return -1;
+  (void)std::fwrite(signal.data(), sizeof(float), static_cast<size_t>(2 * kN), f);
+  std::fclose(f);
+  const std::string script =
+      "import sys, numpy as np\n"
+      "x = np.fromfile(sys.argv[1], dtype=np.float32).reshape(-1, 2)\n"
+      "n = x.shape[0]\n"
+      "mid = ((x[:, 0] + x[:, 1]) * np.float32(0.5)).astype(np.float64)\n"
+      "w = 0.5 * (1 - np.cos(2 * np.pi * np.arange(n) / n))\n"
+      "mag = np.abs(np.fft.rfft(mid * w)) / n\n"
+      "edges = 20.0 * (" + std::to_string(kRate) + " / 2.0 / 20.0) ** ((np.arange(" + std::to_string(kBands) +
+      ") + 1.0) / " + std::to_string(kBands) + ")\n"
+      "bands = np.zeros(len(edges)); b = 0\n"
+      "for k in range(n // 2 + 1):\n"
+      "    if b >= len(edges): break\n"
+      "    f = (k + 1.0) * " + std::to_string(kRate) + " / n\n"
+      "    bands[b] = max(bands[b], mag[k])\n"
+      "    while b < len(edges) and edges[b] < f: b += 1\n"
+      "print(' '.join('%.9g' % v for v in bands))\n";
+  const std::string scriptPath = path + ".py";
+  if (std::FILE* py = std::fopen(scriptPath.c_str(), "wb"); py != nullptr) {
+    (void)std::fwrite(script.data(), 1, script.size(), py);
+    std::fclose(py);
+  }
+  // The first Python that has numpy (a user's own Python may lack it).
+  const std::string command = "for p in python3 /usr/bin/python3; do if $p -c 'import numpy' 2>/dev/null; then exec $p '" +
+                              scriptPath + "' '" + path + "'; fi; done";
+  std::FILE* pipe = ::popen(command.c_str(), "r");
+  std::vector<double> numpy;
+  if (pipe != nullptr) {
+    double v;
+    while (std::fscanf(pipe, "%lf", &v) == 1) numpy.push_back(v);
+    (void)::pclose(pipe);
+  }
+  std::remove(path.c_str());
+  std::remove(scriptPath.c_str());
+  if (numpy.size() != ours.size()) return -1;
+  if (std::getenv("VISU_BENCH_DUMP") != nullptr)
+    for (size_t b = 0; b < ours.size(); ++b) std::printf("%zu %g %g\n", b, ours[b], numpy[b]);
+  double worst = 0;
+  for (size_t b = 0; b < ours.size(); ++b) {
+    if (numpy[b] <= 1e-6) continue;  // below -120 dB
+    worst = std::max(worst, std::fabs(20 * std::log10(std::max<double>(ours[b], 1e-30) / numpy[b])));
+  }
+  return worst;
+}
+
 }  // namespace
 
 int main() {
@@ -156,6 +264,12 @@ int main() {
   std::printf("reference     min %.3f s  median %.3f s  (ours min %.3f s  median %.3f s)  ratio %.2f\n",
               bench::Min(ref), bench::Median(ref), bench::Min(ours), bench::Median(ours),
               bench::Median(ours) / bench::Median(ref));
+
+  const double quality = QualityAgainstNumpy(signal);
+  if (quality < 0)
+    std::printf("quality       numpy.fft.rfft not available\n");
+  else
+    std::printf("quality       largest band difference to numpy.fft.rfft %.5f dB (goal 0.01)\n", quality);
 
   // Write per sample, each format, against a plain int16 -> float copy.
   constexpr int kFrames = 4096, kBlocks = 2000;

@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev fonts-dejavu-core
   portaudio19-dev libcdio-paranoia-dev libcdio-dev libfftw3-dev libmp3lame-dev libvorbis-dev libogg-dev zlib1g-dev libzip-dev libasound2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  ffmpeg sox libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
+  python3-numpy ffmpeg sox libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   xvfb xauth imagemagick xdotool x11-utils
   clang libclang-rt-14-dev
 )

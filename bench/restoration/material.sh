@@ -6,6 +6,7 @@
 #                channel), or with PROGRAMME=speech read text (espeak-ng, a
 #                voice pitch and speed from the seed)
 #   hiss.wav     clean + white noise from the start (the lead-in is noise alone)
+#   quiet.wav    clean + the same noise 16 dB softer
 #   clip.wav     hot.wav cut at -15 dBFS; hot.wav is the reference: the same
 #                music 5.2 dB softer (peak -8.5 dBFS, 6.5 dB over the cut), in float
 #   crackle.wav  clean + dense crackle (short impulses), from the start
@@ -76,6 +77,8 @@ ff -f lavfi -i "anoisesrc=color=white:seed=$((SEED + 1000)):amplitude=$(echo "0.
   -c:a pcm_f32le noise2.wav
 sox -M noise1.wav noise2.wav -b 32 -e floating-point noise.wav
 sox -m -v 1 clean.wav -v 1 noise.wav -b 32 -e floating-point hiss.wav
+# The same hiss 16 dB softer (about -45 dBFS RMS under the music).
+sox -m -v 1 clean.wav -v 0.158489 noise.wav -b 32 -e floating-point quiet.wav
 rm -f noise1.wav noise2.wav noise.wav
 
 # Clipping: 6.5 dB of the peaks cut off at -15 dBFS.

@@ -10,7 +10,9 @@
 # lead-in). Per damage and seed the table shows the unprocessed score, the
 # best peer, ours at its best, and ours as a user gets it without a sweep
 # (defaults, a built-in preset, or the declipper's automatic clip level). The set column is
-# the programme's first letter and the seed.
+# the programme's first letter and the seed. Under each clip row, "bridge"
+# is the most the declipper's cubic bridge can restore with every knot right;
+# under the hiss rows, "-16 dB" is the same hiss 16 dB softer.
 #
 #   [SEEDS="1 2"] [PROGRAMMES="music speech"] [ONLY=hiss|clip|crackle|hum] [VERBOSE=1]
 #   bench/restoration/run.sh [build-dir]
@@ -104,6 +106,7 @@ dehisser adaptive 70|"$FXRUN" \$IN \$OUT --runs 1 --set 201:0=70
 dehisser adaptive 90 mix 20|"$FXRUN" \$IN \$OUT --runs 1 --set 201:0=90 --set 201:1=20
 dehisser fixed 100 mix 20|"$FXRUN" \$IN \$OUT --runs 1 --set 201:33=0 --set 201:0=100 --set 201:1=20
 dehisser fixed 100 mix 30|"$FXRUN" \$IN \$OUT --runs 1 --set 201:33=0 --set 201:0=100 --set 201:1=30
+dehisser fixed 90 mix 25|"$FXRUN" \$IN \$OUT --runs 1 --set 201:33=0 --set 201:0=90 --set 201:1=25
 dehisser fixed 100 mix 30 type 2|"$FXRUN" \$IN \$OUT --runs 1 --set 201:33=0 --set 201:0=100 --set 201:1=30 --set 201:35=2
 dehisser adaptive +25 mix 12|"$FXRUN" \$IN \$OUT --runs 1 --set 201:33=1 --set 201:39=25 --set 201:1=12
 dehisser adaptive +25 mix 20|"$FXRUN" \$IN \$OUT --runs 1 --set 201:33=1 --set 201:39=25 --set 201:1=20
@@ -125,6 +128,29 @@ USER
 )
     row hiss "$seed" "$(score clean.wav hiss.wav)" "$peer" "$ours" "$user"
     row "  print" "$seed" "$(score clean.wav hiss.wav)" "$peer_print" "$ours_print" "- -"
+    # The dehisser as a user gets it measures the noise floor in bands
+    # whose quietest bin lies under its limit, which hiss as loud as the
+    # row's never does; the same hiss 16 dB softer is what it is made for.
+    IN=quiet.wav
+    peer_quiet=$(best peer clean.wav <<PEERS
+afftdn nr=12 nf=-40|ff -i \$IN -af afftdn=nr=12:nf=-40 -c:a pcm_f32le \$OUT
+afftdn nr=12 nf=-50|ff -i \$IN -af afftdn=nr=12:nf=-50 -c:a pcm_f32le \$OUT
+afftdn nr=20 nf=-50|ff -i \$IN -af afftdn=nr=20:nf=-50 -c:a pcm_f32le \$OUT
+afftdn nr=30 nf=-40|ff -i \$IN -af afftdn=nr=30:nf=-40 -c:a pcm_f32le \$OUT
+PEERS
+)
+    ours_quiet=$(best ours clean.wav <<OURS
+dehisser fixed 50 mix 20|"$FXRUN" \$IN \$OUT --runs 1 --set 201:33=0 --set 201:0=50 --set 201:1=20
+dehisser fixed 75 mix 25|"$FXRUN" \$IN \$OUT --runs 1 --set 201:33=0 --set 201:0=75 --set 201:1=25
+dehisser adaptive +10 mix 20|"$FXRUN" \$IN \$OUT --runs 1 --set 201:33=1 --set 201:39=10 --set 201:1=20
+OURS
+)
+    user_quiet=$(best user clean.wav <<USER
+dehisser as the compound makes it|"$FXRUN" \$IN \$OUT --runs 1 --set 201:0=35 --set 201:1=12 --set 201:33=1
+preset Alte Bandaufnahmen Pop|"$FXRUN" \$IN \$OUT --runs 1 --set 201:0=70 --set 201:1=12 --set 201:33=0
+USER
+)
+    row "  -16 dB" "$seed" "$(score clean.wav quiet.wav)" "$peer_quiet" "$ours_quiet" "$user_quiet"
   fi
 
   if [ -z "$ONLY" ] || [ "$ONLY" = clip ]; then
@@ -149,10 +175,21 @@ OURS
 real-time defaults|"$FXRUN" \$IN \$OUT --effect 193 --runs 1
 real-time auto level|"$FXRUN" \$IN \$OUT --effect 193 --runs 1 --clip-db auto
 offline dialog defaults|"$FXRUN" \$IN \$OUT --effect offline-declip --runs 1 --level
-offline dialog, level from the peaks|"$FXRUN" \$IN \$OUT --effect offline-declip --runs 1 --level --clip-db auto
+offline dialog, the peak less 0.1 dB typed in|"$FXRUN" \$IN \$OUT --effect offline-declip --runs 1 --level --clip-db auto
 USER
 )
     row clip "$seed" "$(score hot.wav clip.wav)" "$peer" "$ours" "$user"
+    # Where the declipper's bridge stops: its cubic through the reference's
+    # own samples at the knots it takes (3 and 1 before a run, the first
+    # sample back within the level and the end window after it), at the
+    # automatic level. No finding of knots can give more than this line.
+    ceiling=$(best bridge hot.wav <<BRIDGE
+end window 1 (default), true knots|"$FXRUN" --bridge-ceiling hot.wav \$IN \$OUT 1
+end window 2, true knots|"$FXRUN" --bridge-ceiling hot.wav \$IN \$OUT 2
+end window 4, true knots|"$FXRUN" --bridge-ceiling hot.wav \$IN \$OUT 4
+BRIDGE
+)
+    row "  bridge" "$seed" "$(score hot.wav clip.wav)" "- -" "$ceiling" "- -"
   fi
 
   if [ -z "$ONLY" ] || [ "$ONLY" = crackle ]; then

@@ -15,6 +15,7 @@ std::mutex g_lock;
 VisualisationSink g_sink;
 std::atomic<int32_t> g_source{-1};
 std::atomic<VisualisationFeed> g_feed{nullptr};
+std::atomic<RecordVisualisationFeed> g_recordFeed{nullptr};
 
 }  // namespace
 
@@ -29,6 +30,13 @@ void CloseVisualisationSink() {
 }
 
 void SetVisualisationFeed(VisualisationFeed feed) { g_feed.store(feed, std::memory_order_release); }
+
+void SetRecordVisualisationFeed(RecordVisualisationFeed feed) { g_recordFeed.store(feed, std::memory_order_release); }
+
+int FeedRecordVisualisation(const RecordUnit* unit, const void* data, int32_t bytes, int32_t sourceIndex) {
+  const RecordVisualisationFeed feed = g_recordFeed.load(std::memory_order_acquire);
+  return feed != nullptr ? feed(unit, data, bytes, sourceIndex) : 0;
+}
 
 void SetVisualisationSource(int32_t source) { g_source.store(source); }
 

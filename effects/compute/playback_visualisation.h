@@ -11,6 +11,7 @@ namespace rx {
 
 struct AudioOutUnit;
 struct ProjektInfo;
+struct RecordUnit;
 
 // The visualisation window's side (user-interface thread): it opens a
 // sink for the blocks and chooses what it shows (-1 the master, a track
@@ -28,6 +29,10 @@ void SetVisualisationSource(int32_t source);
 using VisualisationFeed = int (*)(const AudioOutUnit* unit, const void* samples, int32_t frames, int32_t source,
                                   int32_t clockOffset, int64_t position, int32_t format);
 void SetVisualisationFeed(VisualisationFeed feed);
+// The record group's feed, installed the same way.
+using RecordVisualisationFeed = int (*)(const RecordUnit* unit, const void* data, int32_t bytes,
+                                        int32_t sourceIndex);
+void SetRecordVisualisationFeed(RecordVisualisationFeed feed);
 
 // Any thread. The source the playback visualisation shows; -1 the master.
 [[nodiscard]] int32_t GetVisualisationSource(const ProjektInfo* project);
@@ -43,5 +48,10 @@ void SetVisualisationFeed(VisualisationFeed feed);
 int FeedVisualisation(const AudioOutUnit* unit, const float* samples, int32_t frames, int32_t source,
                       int32_t clockOffset, int32_t positionLow, int32_t positionHigh, int32_t format,
                       const void* track);
+// Record worker: hands a recorded block (`bytes` bytes in the unit's
+// format) to the record group's feed; `sourceIndex` is the selected track
+// when this unit records it (the block then shows in the playback group as
+// well), else -1. Frames written, 0 when not taken; never allocates or waits.
+int FeedRecordVisualisation(const RecordUnit* unit, const void* data, int32_t bytes, int32_t sourceIndex);
 
 }  // namespace rx

@@ -17,6 +17,7 @@
 #include "engine/core/fastmem.h"
 #include "engine/core/memory.h"
 #include "engine/output/audio_exporter.h"
+#include "effects/compute/playback_visualisation.h"
 #include "engine/recording/record_conversions.h"
 #include "engine/playback/io_interface.h"
 #include "engine/recording/record_units.h"
@@ -221,6 +222,20 @@ void WaveInCallback(audio::WaveIn* /*handle*/, audio::WaveMessage message, void*
   }
 }
 
+// The analyser windows of the record side see every received block; the
+// playback side too when this unit records the track they show.
+void FeedAnalysers(RecordUnit* unit, const uint8_t* data, int bytes) {
+  if (bytes <= 0) return;
+  int32_t source = -1;
+  const int32_t selected = unit->arrangement != nullptr ? GetVisualisationSource(unit->arrangement) : -1;
+  if (selected >= 0)
+    for (const RecordTarget& t : unit->targets)
+      if (t.used != 0 && t.track == selected) source = selected;
+  (void)FeedRecordVisualisation(unit, data, bytes, source);
+  const int32_t frameBytes = std::max(unit->bits / 8, 1) * std::max(unit->channels, 1);
+  unit->visuPosition.fetch_add(bytes / frameBytes, std::memory_order_relaxed);
+}
+
 void HandleBlock(RecordUnit* unit, audio::WaveHeader* header) {
   std::lock_guard lock(DeviceLock());
   const bool quitting = Queue().quit;
@@ -236,6 +251,7 @@ void HandleBlock(RecordUnit* unit, audio::WaveHeader* header) {
   const uint8_t* src = header->data;
   int remaining = static_cast<int>(header->bytesRecorded);
   UpdateInputPeaks(unit, src, remaining);
+  FeedAnalysers(unit, src, remaining);
   while (remaining > 0) {
     int free = 0;
     uint8_t* p = IO_GetRecordFillBuffer(unit, &free);
@@ -345,6 +361,7 @@ void InitRecordFillState() {
     u.currentSlot = -1;
     u.currentNode = nullptr;
     u.sequenceCounter = 0;
+    u.visuPosition.store(0, std::memory_order_relaxed);
     std::fill(std::begin(u.fillOffset), std::end(u.fillOffset), -1);
   }
 }
@@ -354,6 +371,7 @@ void ResetRecordFillState(RecordUnit* unit) {
   FreeAllNodes(unit);
   unit->currentSlot = -1;
   unit->sequenceCounter = 0;
+  unit->visuPosition.store(0, std::memory_order_relaxed);
   // The slots come free as the record path queues them (IO_ReturnRecordBuffer).
   std::fill(std::begin(unit->fillOffset), std::end(unit->fillOffset), -1);
 }

@@ -116,6 +116,9 @@ struct RecordUnit {
   std::atomic<int32_t> peakRight{0};
   std::atomic<int32_t> peakMax{0};
   std::atomic<int32_t> peakMin{0};
+  // Frames handed to the analysers since the fill state was reset (record
+  // worker writes; the analysers restart at 0).
+  std::atomic<int64_t> visuPosition{0};
 };
 
 RecordUnit* RecordUnits();

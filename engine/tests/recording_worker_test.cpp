@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "effects/compute/playback_visualisation.h"
 #include "engine/playback/transport.h"
 #include "engine/recording/record_input.h"
 #include "engine/recording/record_unit_ops.h"
@@ -207,6 +209,60 @@ TEST_F(RecordWorker, AnInputsSpeedRequestIsAnsweredWithoutChangingTheInput) {
 // A program that opened recording input and ends without shutting playback
 // down must still end cleanly: the worker that waits for device buffers
 // outlives nothing it needs.
+// What the record worker handed to the analysers' feed, kept without
+// allocating (the feed runs on the worker).
+struct FedBlock {
+  int32_t bytes;
+  int32_t source;
+  int64_t position;
+  uint16_t firstFrame;
+};
+std::atomic<int> g_fedCount{0};
+FedBlock g_fed[16];
+
+int RecordFed(const RecordUnit* unit, const void* data, int32_t bytes, int32_t source) {
+  const int n = g_fedCount.load();
+  if (n < 16) {
+    uint16_t first = 0;
+    std::memcpy(&first, data, 2);
+    g_fed[n] = {bytes, source, unit->visuPosition.load(), first};
+    g_fedCount.store(n + 1);
+  }
+  return bytes;
+}
+
+TEST_F(RecordWorker, EveryReceivedBlockReachesTheAnalysersWithItsPositionAndTheShownTrack) {
+  g_fedCount = 0;
+  SetRecordVisualisationFeed(&RecordFed);
+  ProjektInfo arrangement;
+  unit_->arrangement = &arrangement;
+  unit_->bits = 16;
+  unit_->channels = 2;
+  unit_->targets[0].used = 1;
+  unit_->targets[0].track = 2;
+  Open(65536);
+  Record(2);
+  // The playback side shows track 2, which this unit records.
+  SetVisualisationSource(2);
+  Record(1);
+  SetVisualisationSource(-1);
+  SetRecordVisualisationFeed(nullptr);
+  unit_->arrangement = nullptr;
+  unit_->targets[0] = RecordTarget{};
+  ASSERT_EQ(g_fedCount.load(), 3);
+  const struct {
+    int64_t position;
+    int32_t source;
+  } expected[] = {{0, -1}, {4096, -1}, {8192, 2}};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(g_fed[i].bytes, 16384);
+    EXPECT_EQ(g_fed[i].position, expected[i].position);
+    EXPECT_EQ(g_fed[i].firstFrame, static_cast<uint16_t>(expected[i].position)) << "the block as received";
+    EXPECT_EQ(g_fed[i].source, expected[i].source);
+  }
+}
+
 TEST(RecordWorkerExit, TheProgramEndsCleanlyWithTheWorkerStillWaiting) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(

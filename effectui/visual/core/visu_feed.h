@@ -12,6 +12,7 @@
 namespace rx {
 
 struct AudioOutUnit;
+struct RecordUnit;
 class VisuWindowList;
 
 // User-interface thread: the groups (made on first use).
@@ -32,5 +33,14 @@ int FeedPlaybackGroup(VisuWindowList& group, const AudioOutUnit* unit, const voi
 // written as silence) with `channels` channels, recorded at `position`.
 int FeedRecordGroup(VisuWindowList& group, const void* data, int32_t bytes, int32_t format, int32_t channels,
                     int64_t position);
+// A block the record worker received from `unit` (its format from the
+// unit's sample width, at the unit's visualisation position). With
+// sourceIndex >= 0 (the selected track, recorded by this unit) the block
+// also goes to the playback group, which then follows what is written.
+// The record group's frames written, 0 when it took nothing.
+int FeedRecordVisualisation(VisuWindowList& group, const RecordUnit* unit, const void* data, int32_t bytes,
+                            int32_t sourceIndex);
+// The ring format a unit's blocks are written in.
+[[nodiscard]] int32_t RecordUnitFormat(const RecordUnit& unit);
 
 }  // namespace rx

@@ -48,6 +48,11 @@ inline constexpr VisuKindInfo kVisuKinds[kVisuKindCount] = {
 [[nodiscard]] inline const char* VisuKindName(int32_t kind) {
   return kind >= 0 && kind < kVisuKindCount ? kVisuKinds[kind].name : nullptr;
 }
+// Whether a window of the kind can be made: kind 5 has no read mode, and
+// no pitch analyser is supplied for the tuner (kind 9).
+[[nodiscard]] inline bool VisuKindHasAnalyser(int32_t kind) {
+  return kind >= 0 && kind < kVisuKindCount && kVisuKinds[kind].readMode != 0 && kind != kVisuTuner;
+}
 // Copies the name of kinds 0 to 9; an empty name and false for any other.
 inline bool GetVisualisationKindName(std::string& name, int32_t kind) {
   const char* n = VisuKindName(kind);

@@ -244,4 +244,98 @@ bool SaveVisuSetupFile(const VisuSettings& record, const std::string& path) {
   return true;
 }
 
+bool SetDefaultWindowRect(VisuSettings& s, int32_t kind, int flags) {
+  struct Rect {
+    int32_t left, top, right, bottom;
+  };
+  Rect r{};
+  switch (kind) {
+    case 0:
+    case 3:
+    case 4: r = {0, 300, 400, 500}; break;
+    case 1: r = {0, 300, 200, 500}; break;
+    case 2:
+      // The meter keeps the rectangle it has unless it is made tall.
+      if ((flags & kVisDefaultsTallMeter) == 0) return true;
+      r = {0, 300, 150, 718};
+      break;
+    case 6:
+    case 7: r = {0, 400, 400, 500}; break;
+    case 8:
+    case 9: r = {0, 400, 200, 500}; break;
+    default: return false;
+  }
+  s.left = r.left;
+  s.top = r.top;
+  s.right = r.right;
+  s.bottom = r.bottom;
+  return true;
+}
+
+bool SetVisualisationDefaults(VisuSettings& s, int32_t kind, int flags, const std::string& file, char recentLetter,
+                              const VisWorkArea& area) {
+  if ((flags & kVisDefaultsBuiltInOnly) == 0) {
+    if (kind == -1) {
+      // An empty slot: the record sections without suffix.
+      (void)LoadVisuSettings(s, VisSlot{}, file, -1, kVisModePreset, area);
+      return true;
+    }
+    const int group = (flags & kVisModePlayback) != 0 ? kVisModePlayback
+                      : (flags & kVisModeRecord) != 0 ? kVisModeRecord
+                      : recentLetter == 'R'           ? kVisModeRecord
+                                                      : kVisModePlayback;
+    VisuSettings stored = s;
+    if (LoadVisuSettings(stored, VisSlot{}, file, kind, group, area)) {
+      s = stored;
+      return true;
+    }
+    // Keys the kind's sections lack keep the profile's defaults.
+    s = stored;
+  }
+  s.type = kind;
+  s.flags = 0;
+  if (kind < 0 || kind > 9 || kind == 5) return false;
+  struct Row {
+    int32_t flags, speed, maxDb, minDb, bands;
+    bool fft;
+    int32_t fftSize, fftOverlap, fftWindow;
+    const char* palette;
+    uint32_t back, level0, level1, level2;
+  };
+  static constexpr Row kRows[10] = {
+      {0x402, 333, 0, 0, 0, false, 0, 0, 0, "", 0x51423B, 0x00FF00, 0x00FFFF, 0x0000FF},
+      {0x402, 100, 0, 0, 0, false, 0, 0, 0, "", 0x51423B, 0x00FF00, 0x00FFFF, 0x0000FF},
+      {0x240A, 333, 0, -60, 2, false, 0, 0, 0, "2006", 0x51423B, 0x00FF00, 0x00FFFF, 0x0000FF},
+      {0x10001A, 333, -6, -60, 20, true, 2048, 0, 2, "2006", 0x51423B, 0x00FF00, 0x00FFFF, 0x0000FF},
+      {0x50000A, 50, -6, -90, 200, true, 2048, 50, 2, "2006", 0x51423B, 0x2D5A00, 0x80FFFF, 0x0000FF},
+      {},
+      {0x0A, 50, 0, -90, 0, false, 0, 0, 0, "CorrMet", 0x000000, 0x00FF00, 0x00FFFF, 0x0000FF},
+      {0x0A, 50, 0, -90, 0, false, 0, 0, 0, "DirMet", 0x000000, 0x00FF00, 0x00FFFF, 0x0000FF},
+      {0, 1000, 0, 0, 0, false, 0, 0, 0, "2006", 0x51423B, 0x00FF00, 0x00FFFF, 0x0000FF},
+      {0x0A, 1000, 0, -90, 0, false, 0, 0, 0, "TunerMet", 0x51423B, 0x00FF00, 0x00FFFF, 0x0000FF},
+  };
+  const Row& r = kRows[kind];
+  s.flags = r.flags;
+  s.peakDecay = r.speed;
+  s.peakMax = r.maxDb;
+  s.peakMin = r.minDb;
+  s.analyzerBands = r.bands;
+  s.peakHold = 500;
+  s.peakHoldDownDecay = 1736;
+  s.gridColor = 0x282828;
+  s.waveColor = 0xFFDFBF;
+  if (r.fft) {
+    s.fftSize = r.fftSize;
+    s.fftOverlap = r.fftOverlap;
+    s.fftSmoothingId = r.fftWindow;
+  }
+  s.palette = r.palette;
+  s.backColor = r.back;
+  s.peakColor0 = r.level0;
+  s.peakColor1 = r.level1;
+  s.peakColor2 = r.level2;
+  (void)SetDefaultWindowRect(s, kind, flags);
+  return true;
+}
+
 }  // namespace rx

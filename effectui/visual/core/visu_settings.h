@@ -69,6 +69,25 @@ bool LoadVisuSettings(VisuSettings& record, VisSlot slot, const std::string& fil
 void SaveVisuSettings(const VisuSettings& record, const VisuSettings* reference, VisSlot slot,
                       const std::string& file, char typeLetter, int plain);
 
+// Flags of SetVisualisationDefaults beside kVisModePlayback and
+// kVisModeRecord: the caller's record stands, only the built-in defaults
+// are written over it.
+inline constexpr int kVisDefaultsBuiltInOnly = 0x2000;
+// Bit 0 of the flags: the tall meter rectangle of kind 2.
+inline constexpr int kVisDefaultsTallMeter = 1;
+// The defaults of a kind for a new window: unless kVisDefaultsBuiltInOnly,
+// the kind's stored defaults of the group (kVisModePlayback 'P',
+// kVisModeRecord 'R', else `recentLetter`) in `file` ("" the program
+// profile); when they hold that kind they stand (true). Kind -1 reads the
+// plain sections instead (kind 3 unless they name another) and stands.
+// Otherwise the built-in defaults: the kind stored, the flags cleared,
+// false for kinds 5, below 0 and above 9; true for the others.
+bool SetVisualisationDefaults(VisuSettings& settings, int32_t kind, int flags, const std::string& file = {},
+                              char recentLetter = 'P', const VisWorkArea& area = {});
+// The default rectangle of a kind; false, the rectangle unchanged, for a
+// kind without one (and kind 2 without kVisDefaultsTallMeter keeps its own).
+bool SetDefaultWindowRect(VisuSettings& settings, int32_t kind, int flags);
+
 // A ".vis" set-up file. Reading starts from `record` with the FFT fields,
 // the palette, the ranges and the reference level at their set-up
 // defaults and fills what the file holds; false, `record` untouched, when

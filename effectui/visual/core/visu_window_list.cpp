@@ -4,6 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "effectui/visual/core/visu_kinds.h"
 
 namespace rx {
@@ -21,7 +25,7 @@ void ConvertInt16(const uint8_t* __restrict from, float* __restrict to, int64_t 
   }
 }
 
-void ConvertInt24(const uint8_t* __restrict from, float* __restrict to, int64_t n) {
+void ConvertInt24Plain(const uint8_t* __restrict from, float* __restrict to, int64_t n) {
   constexpr float kScale = static_cast<float>(kScale31);
   for (int64_t i = 0; i < n; ++i) {
     const uint8_t* p = from + 3 * i;
@@ -30,6 +34,39 @@ void ConvertInt24(const uint8_t* __restrict from, float* __restrict to, int64_t 
                           static_cast<uint32_t>(p[2]) << 24;
     to[i] = static_cast<float>(static_cast<int32_t>(word)) * kScale;
   }
+}
+
+#if defined(__x86_64__)
+// Four packed samples at a time: a byte shuffle puts each into the upper
+// 24 bits of a word. A 16-byte load reads 4 bytes past the 12 it uses, so
+// the last samples go the plain way.
+__attribute__((target("ssse3"))) void ConvertInt24Shuffled(const uint8_t* __restrict from, float* __restrict to,
+                                                           int64_t n) {
+  const __m128i order = _mm_setr_epi8(-1, 0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11);
+  const __m128 scale = _mm_set1_ps(static_cast<float>(kScale31));
+  int64_t i = 0;
+  for (; i + 6 <= n; i += 4) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 3 * i));
+    const __m128i words = _mm_shuffle_epi8(bytes, order);
+    _mm_storeu_ps(to + i, _mm_mul_ps(_mm_cvtepi32_ps(words), scale));
+  }
+  ConvertInt24Plain(from + 3 * i, to + i, n - i);
+}
+
+const bool kHasShuffle = [] {
+  __builtin_cpu_init();  // static initialisers may run before the library's own
+  return __builtin_cpu_supports("ssse3") != 0;
+}();
+#endif
+
+void ConvertInt24(const uint8_t* __restrict from, float* __restrict to, int64_t n) {
+#if defined(__x86_64__)
+  if (kHasShuffle) {
+    ConvertInt24Shuffled(from, to, n);
+    return;
+  }
+#endif
+  ConvertInt24Plain(from, to, n);
 }
 
 void ConvertInt32(const uint8_t* __restrict from, float* __restrict to, int64_t n) {
@@ -48,7 +85,10 @@ uint64_t PackFormat(int32_t capacity, int32_t channels) {
 
 VisuWindowList::VisuWindowList(int32_t groupId) : groupId_(groupId), firstFeed_(groupId == kVisuGroupPlayback) {}
 
-VisuWindowList::~VisuWindowList() = default;
+VisuWindowList::~VisuWindowList() {
+  for (VisuGroupWindow* w : windows_) delete w;
+  for (VisuGroupWindow* w : deferred_) delete w;
+}
 
 char VisuWindowList::GroupLetter() const {
   return groupId_ == kVisuGroupPlayback ? 'P' : groupId_ == kVisuGroupRecord ? 'R' : '?';
@@ -456,6 +496,12 @@ void VisuWindowList::SetAudibleClock(std::function<int64_t()> clock) {
 }
 
 void VisuWindowList::Clear() {
+  {
+    const std::vector<VisuGroupWindow*> windows = std::move(windows_);
+    windows_.clear();
+    for (VisuGroupWindow* w : windows) deferred_.push_back(w);
+    PurgeDeferred();
+  }
   std::vector<VisuRegistration> gone;
   {
     std::lock_guard<std::mutex> guard(lock_);

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "effectui/visual/core/visu_analyzer.h"
+#include "effectui/visual/core/visu_group_window.h"
 
 namespace rx {
 
@@ -31,6 +32,9 @@ inline constexpr int32_t kVisuGroupPlayback = 1;
 inline constexpr int32_t kVisuGroupRecord = 2;
 inline constexpr int32_t kVisuMinRingFrames = 131072;
 inline constexpr int32_t kVisuMaxOverlap = 75;
+inline constexpr int32_t kVisuMaxRecordWindows = 5;
+// CloseAllWindows gives up after this many windows.
+inline constexpr int32_t kVisuMaxClosedWindows = 1001;
 
 // Sample formats of a written block.
 inline constexpr int32_t kVisuFormatSilence = -1;
@@ -121,8 +125,85 @@ class VisuWindowList {
   // The playback clock's audible position, in the frames the feeds pass
   // as block positions; none: reads follow the write position.
   void SetAudibleClock(std::function<int64_t()> clock);
-  // Removes every registration and the ring.
+  // Removes every registration and the ring, and destroys every window.
   void Clear();
+
+  // ---- Windows (user-interface thread) ----
+
+  // Makes the windows of the layer above; installed once at start.
+  using WindowFactory = std::function<std::unique_ptr<VisuGroupWindow>(VisuWindowList&, const VisuSettings&)>;
+  void SetWindowFactory(WindowFactory factory) { factory_ = std::move(factory); }
+  // Told after the set of windows changed (1 after an opening, 0 after a
+  // close or a renumbering): the mixer's and the tools window's analyser
+  // buttons and the effect rack follow the playback group.
+  using WindowsChanged = std::function<void(VisuWindowList& group, int opened)>;
+  void SetWindowsChangedHook(WindowsChanged hook) { changed_ = std::move(hook); }
+  // A window of `settings` (null: PickDefaultKind (slotOneKind) with that
+  // kind's defaults for the group, read from `profile`), registered,
+  // numbered and shown; null when its kind has no analyser or the window
+  // could not be made.
+  VisuGroupWindow* CreateWindow(const VisuSettings* settings, int32_t sampleRate, bool show,
+                                int32_t slotOneKind = -1, const std::string& profile = {});
+  // The read mode of the window's kind: its analyser is made and the window
+  // added (`create`: its dialog made, else its caption rebuilt).
+  bool InitWindow(VisuGroupWindow* window, bool create, bool show);
+  // Another kind with its defaults; false when unchanged or impossible.
+  bool ChangeKind(VisuGroupWindow* window, int32_t kind, const std::string& profile = {});
+  // The group owns an added window until PurgeDeferred destroys it.
+  bool AddWindow(VisuGroupWindow* window);
+  // Moves the window to the deferred deletes (it may still be inside its
+  // own message handler); the last one frees the ring.
+  bool RemoveWindow(VisuGroupWindow* window);
+  void Renumber();
+  void PurgeDeferred();
+  // The 30 ms step: the ring sized as the writers asked, then each window
+  // analyses and paints. False without a window.
+  bool Tick();
+  // The window activated last with a stamp above `stamp` (first on ties);
+  // `stamp` becomes its stamp. Never-activated windows (stamp 0) are none.
+  [[nodiscard]] VisuGroupWindow* MostRecentWindow(uint64_t& stamp);
+  [[nodiscard]] VisuGroupWindow* WindowByNumber(int32_t number);
+  [[nodiscard]] int32_t WindowCount() const { return static_cast<int32_t>(windows_.size()); }
+  // Always in the playback group; the record group holds up to 5.
+  [[nodiscard]] bool CanAddWindow() const;
+  // Kind -1: the registered analysers.
+  [[nodiscard]] int32_t CountOfKind(int32_t kind) const;
+  void CloseWindowsOfKind(int32_t kind, bool all);
+  [[nodiscard]] VisuGroupWindow* FirstWindowUnlessKind(int32_t kind);
+  // The kind of a new window: the first of 3, 2, 1, 0, 4, 6, 7 the group
+  // lacks; `slotOneKind` (playback slot 1) with no window or none lacking.
+  [[nodiscard]] int32_t PickDefaultKind(int32_t slotOneKind) const;
+  // kVisModePlayback for the playback group; kVisModeRecord for the record
+  // group, with bit 0 while it has no analyser.
+  void GroupFlags(int32_t& flags) const;
+  int32_t ResetAllWindows(bool clear, bool skipSpectrogramme, bool resetHold);
+  void OnChannelsChanged();
+  // Stores the free windows into slots 1..count (open bit set, their
+  // placement taken); the other slots lose their open bit.
+  void StoreWindows(VisuSettings* slots, int32_t count);
+  // Reopens the slots with the open bit (the ring made for two seconds at
+  // `rate` when there is none); with openDefault and no window, one of
+  // the default kind. The record group's windows get `owner`. The number
+  // of registered analysers afterwards.
+  int32_t OpenWindows(const VisuSettings* slots, int32_t count, bool openDefault, int32_t channels,
+                      const void* owner, int32_t rate, const std::string& profile = {});
+  // Closes every window, activated or not, most recent first: the windows
+  // closed.
+  int32_t CloseAllWindows();
+  // The embedding dialog of windows 1 to 10 (1 to 5 in the record group);
+  // the owner of window 1.
+  void SetOwnerOfWindows(const void* owner);
+  [[nodiscard]] const void* OwnerOfFirstWindow() const;
+
+  // ---- Source selection (user-interface thread) ----
+
+  // -1 the master. Resets the ring and the displays when it changes.
+  void SelectBus(int32_t bus);
+  // One track of a project; false when nothing changed.
+  bool SelectProjectSource(const void* project, int32_t index, bool force);
+  // The track shown when `project` is the one selected, else -1.
+  [[nodiscard]] int32_t GetSourceFor(const void* project) const;
+  [[nodiscard]] int32_t Bus() const { return bus_; }
 
   [[nodiscard]] int32_t RingChannels() const { return channels_; }
   [[nodiscard]] int32_t RingCapacity() const { return capacity_; }
@@ -163,6 +244,43 @@ class VisuWindowList {
   std::function<int64_t()> audibleClock_;
   mutable std::mutex namesLock_;
   std::vector<std::string> names_;
+  // Windows, in number order, and the removed ones waiting to be destroyed.
+  std::vector<VisuGroupWindow*> windows_;
+  std::vector<VisuGroupWindow*> deferred_;
+  WindowFactory factory_;
+  WindowsChanged changed_;
+  int32_t bus_ = -1;
+  const void* sourceProject_ = nullptr;
+  int32_t sourceTrack_ = -1;
 };
+
+// The two groups' most recent windows: `which` 1 the playback group's, 2
+// the record group's, -1 the more recently activated of both, the record
+// window on equal stamps; null for another `which` or when the group has
+// none activated. `stamp` (when given) takes the window's stamp.
+[[nodiscard]] VisuGroupWindow* MostRecentOfGroups(VisuWindowList& playback, VisuWindowList& record, int which,
+                                                  uint64_t* stamp = nullptr);
+
+// The display reset of the most recent window of both groups (the record
+// window on ties): that window alone with `onlyOne`, else every window of
+// its group (spectrogrammes kept with keepSpectrogramme). False when no
+// window was activated.
+bool ResetVisualisationWindows(VisuWindowList& playback, VisuWindowList& record, bool clear, bool onlyOne,
+                               bool keepSpectrogramme, bool resetHold);
+// The record group's most recent window, or its windows 1 to n (n the
+// registered analysers), reset their displays and are redrawn.
+void ResetRecordVisualisation(VisuWindowList& record, bool clear, bool onlyMostRecent);
+// The most recent window's settings, with its present placement, become
+// the defaults of its kind in its group ("%s_Def_%c_%s" of `profile`, ""
+// the program profile); false without a window.
+bool StoreMostRecentAsKindDefault(VisuWindowList& playback, VisuWindowList& record, const std::string& profile = {});
+
+// A screen rectangle (left, top, right, bottom).
+struct VisuRect {
+  int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+// Moves a window's rectangle back into the usable area when less than 20
+// pixels of it lie inside along an edge, keeping its size: true when moved.
+bool KeepRectInArea(VisuRect& rect, const VisuRect& area);
 
 }  // namespace rx

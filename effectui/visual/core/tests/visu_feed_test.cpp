@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -20,6 +21,7 @@
 #include "engine/core/records.h"
 #include "engine/playback/output_units.h"
 #include "engine/playback/play_options.h"
+#include "engine/recording/record_units.h"
 #include "platform/testing/realtime_scope.h"
 
 namespace rx {
@@ -167,6 +169,81 @@ TEST_F(VisuFeed, ABlockThatFindsTheRingBeingReadIsDroppedNotWaitedFor) {
   stop.store(true);
   ui.join();
   EXPECT_EQ(violations, 0u);
+}
+
+// The recorder's blocks in each sample width it records: the record group
+// takes them at full scale one; a block of the track the playback group
+// shows reaches that group too, which then follows what is written.
+TEST_F(VisuFeed, RecordedBlocksReachTheRecordGroupAndTheShownTrackThePlaybackGroup) {
+  VisuWindowList& record = RecordVisuGroup();
+  auto peak = std::make_unique<VisuAnalPeak>(&record);
+  VisuAnalPeak* meter = peak.get();
+  (void)meter->Configure(kVisuReadStreaming, 1024, 2, 0);
+  ASSERT_TRUE(meter->SetUpStates(2));
+  const uint32_t id = record.Register(std::move(peak), 0);
+  ASSERT_NE(id, 0u);
+  auto unit = std::make_unique<RecordUnit>();
+  unit->channels = 2;
+  unit->arrangement = project_.get();
+  const struct Case {
+    int32_t bits;
+    int32_t format;
+    uint8_t fullScale[4];  // one negative full-scale sample, little-endian
+  } cases[] = {
+      {16, kVisuFormatInt16, {0x00, 0x80}},
+      {24, kVisuFormatInt24, {0x00, 0x00, 0x80}},
+      {32, kVisuFormatInt32, {0x00, 0x00, 0x00, 0x80}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bits);
+    unit->bits = c.bits;
+    EXPECT_EQ(RecordUnitFormat(*unit), c.format);
+    const int32_t size = c.bits / 8;
+    std::vector<uint8_t> block(static_cast<size_t>(4096) * 2 * size, 0);
+    for (int32_t f = 0; f < 4096; f += 7) std::memcpy(&block[static_cast<size_t>(f) * 2 * size], c.fullScale, size);
+    const auto bytes = static_cast<int32_t>(block.size());
+    unit->visuPosition = 0;
+    (void)FeedRecordVisualisation(record, unit.get(), block.data(), bytes, -1);
+    (void)record.ApplyPendingFormat();
+    {
+      testing::RealtimeScope rt;
+      for (int b = 1; b <= 3; ++b) {
+        unit->visuPosition = static_cast<int64_t>(b) * 4096;
+        ASSERT_EQ(FeedRecordVisualisation(record, unit.get(), block.data(), bytes, -1), 4096);
+      }
+      EXPECT_EQ(rt.Violations(), 0u);
+    }
+    meter->Reset(true);
+    VisuSettings settings;
+    MeterBand records[2];
+    VisuResult result;
+    result.kind = kVisuResultPeak;
+    result.settings = &settings;
+    result.records = records;
+    result.recordCount = 2;
+    ASSERT_TRUE(record.Analyse(id, result));
+    EXPECT_FLOAT_EQ(static_cast<float>(meter->State(0)->w[6]), 1.0f);
+    EXPECT_FLOAT_EQ(static_cast<float>(meter->State(1)->w[6]), 0.0f);
+  }
+  // The shown track's input: the playback group takes it as well and
+  // follows the written frames from then on.
+  unit->bits = 16;
+  std::vector<int16_t> pcm(8192, 1000);
+  unit_.framesPerBuffer = 4096;
+  (void)Feed(4096, 0);
+  (void)group_->ApplyPendingFormat();
+  SetVisualisationSource(1);
+  for (int b = 1; b <= 2; ++b) {
+    unit->visuPosition = static_cast<int64_t>(b) * 4096;
+    EXPECT_EQ(FeedRecordVisualisation(record, unit.get(), pcm.data(), 16384, 1), 4096);
+  }
+  EXPECT_TRUE(group_->FreeRunning());
+  EXPECT_GT(group_->Written(), 0);
+  EXPECT_EQ(FeedRecordVisualisation(record, unit.get(), nullptr, 16384, -1), 0);
+  EXPECT_EQ(FeedRecordVisualisation(record, nullptr, pcm.data(), 16384, -1), 0);
+  (void)record.Unregister(id);
+  EXPECT_EQ(FeedRecordVisualisation(record, unit.get(), pcm.data(), 16384, -1), 0) << "no analyser";
+  record.FreeRing();
 }
 
 }  // namespace

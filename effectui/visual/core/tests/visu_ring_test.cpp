@@ -85,6 +85,36 @@ TEST(VisuRing, EachBlockFormatIsStoredAsFloatsOfFullScaleOne) {
   EXPECT_EQ(f.list.Written(), 0);
 }
 
+// The packed 24-bit conversion runs four samples at a time where it can:
+// every length, and a block that wraps the ring, give each sample exactly.
+TEST(VisuRing, PackedTwentyFourBitBlocksOfAnyLengthConvertEachSampleExactly) {
+  for (const int32_t frames : {1, 2, 3, 5, 7, 64, 4095}) {
+    SCOPED_TRACE(frames);
+    Fixture f(kVisuGroupRecord, 2);
+    Reader* r = f.Add(kVisuReadStreaming, 4096, 2);
+    std::vector<uint8_t> bytes(static_cast<size_t>(frames) * 2 * 3 + 1, 0xEE);  // one byte past the block
+    std::vector<float> expected(static_cast<size_t>(frames) * 2);
+    for (size_t i = 0; i < expected.size(); ++i) {
+      const uint32_t v = static_cast<uint32_t>(i * 2654435761u) & 0xFFFFFFu;
+      bytes[3 * i] = static_cast<uint8_t>(v);
+      bytes[3 * i + 1] = static_cast<uint8_t>(v >> 8);
+      bytes[3 * i + 2] = static_cast<uint8_t>(v >> 16);
+      expected[i] = static_cast<float>(static_cast<int32_t>(v << 8)) / 2147483648.0f;
+    }
+    // Written close to the ring's end, so that the block wraps.
+    const int32_t before = kVisuMinRingFrames - frames / 2 - 1;
+    std::vector<float> fill(static_cast<size_t>(before) * 2, 0.0f);
+    for (int32_t at = 0; at < before; at += 4096)
+      ASSERT_GT(f.list.Write(false, false, fill.data(), kVisuFormatFloat, 2, 4096, 0, std::min(4096, before - at), 0, 1),
+                0);
+    ASSERT_EQ(f.list.Write(false, false, bytes.data(), kVisuFormatInt24, 2, 4096, 0, frames, 0, 1), frames);
+    ASSERT_EQ(f.list.Write(false, false, fill.data(), kVisuFormatFloat, 2, 4096, 0, 1, 0, 1), 1);
+    f.list.MoveReadPosition(before, *f.list.FindRegistration(r));
+    ASSERT_EQ(r->Read(), frames);
+    for (size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(r->Buffer()[i], expected[i]) << i;
+  }
+}
+
 TEST(VisuRing, TheCapacityFollowsTheBlockLengthAndTheUserInterfaceSizesIt) {
   const struct {
     int32_t block;

@@ -125,5 +125,104 @@ TEST(VisuSettingsFiles, AFileWithoutAnAnalyserTypeIsNoSetUp) {
   std::remove(path.c_str());
 }
 
+// A record kept in the profile: the sections a slot and a kind's defaults
+// are read from, and the same refusals as for a set-up file.
+TEST(VisuSettingsFiles, SlotsAndKindDefaultsReadTheirOwnSections) {
+  const std::string ini = Path("visu_slots.ini");
+  Put(ini,
+      "[Factors_P2]\r\nOsciType=2\r\n[Colors_P2]\r\nOsciPalette=../../etc/x\r\n"
+      "[FftStuff_P2]\r\nOsciFftSize=3000\r\n[Ranges_P2]\r\nOsciRangeXStart=nan\r\n"
+      "[Factors_R5]\r\nOsciType=6\r\n[Colors_R5]\r\nOsciPalette=CorrMet\r\n"
+      "[Factors_Def_R_Fft1]\r\nOsciType=3\r\nOsciAnalyzerBands=77\r\n");
+  const struct {
+    const char* name;
+    VisSlot slot;
+    int kind, mode;
+    bool stands;
+    int32_t type;
+    const char* palette;
+  } cases[] = {
+      {"playback slot 2", {'P', 2}, -1, kVisModePlayback, true, 2, ""},
+      {"record slot 5", {'R', 5}, -1, kVisModeRecord, true, 6, "CorrMet"},
+      {"a slot never stored", {'P', 9}, -1, kVisModePlayback, true, -1, ""},
+      {"the record group's spectroscope", {}, 3, kVisModeRecord, true, 3, ""},
+      {"the playback group has none", {}, 3, kVisModePlayback, false, -1, ""},
+      {"a kind without a name", {}, 12, kVisModePlayback, false, -1, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    VisuSettings r;
+    r.type = 99;
+    EXPECT_EQ(LoadVisuSettings(r, c.slot, ini, c.kind, c.mode, VisWorkArea{}), c.stands);
+    if (c.kind == 12) continue;  // nothing read
+    EXPECT_EQ(r.type, c.type);
+    EXPECT_EQ(r.palette, c.palette);
+    EXPECT_EQ(r.fftSize, kDefaultFftSize) << "only offered sizes";
+    EXPECT_EQ(r.rangeXStart, 0.0f);
+  }
+  VisuSettings spectro;
+  ASSERT_TRUE(LoadVisuSettings(spectro, {}, ini, 3, kVisModeRecord, VisWorkArea{}));
+  EXPECT_EQ(spectro.analyzerBands, 77);
+  // Written back under the sections the reader takes them from.
+  spectro.analyzerBands = 31;
+  SaveVisuSettings(spectro, nullptr, {}, ini, 'R', 0);
+  SaveVisuSettings(spectro, nullptr, {'P', 10}, ini, 0, 0);
+  const std::string text = Bytes(ini);
+  for (const char* section : {"[Factors_Def_R_Fft1]", "[Colors_Def_R_Fft1]", "[Ranges_Def_R_Fft1]",
+                              "[FftStuff_Def_R_Fft1]", "[Window_Def_R_Fft1]", "[Factors_P10]", "[Window_P10]"})
+    EXPECT_NE(text.find(section), std::string::npos) << section;
+  std::remove(ini.c_str());
+}
+
+// The defaults a new window of a kind starts with.
+TEST(VisuSettingsFiles, KindDefaults) {
+  const std::string ini = Path("visu_defaults.ini");
+  Put(ini, "[Factors_Def_P_Corr]\r\nOsciType=6\r\nOsciPeakDecay=77\r\n");
+  const struct {
+    const char* name;
+    int32_t kind;
+    int flags;
+    bool result;
+    int32_t speed, minDb, bands, fftOverlap, top, bottom;
+    const char* palette;
+    uint32_t level0;
+  } cases[] = {
+      {"spectrogramme", 4, kVisModePlayback, true, 50, -90, 200, 50, 300, 500, "2006", 0x2D5A00},
+      {"stored correlation defaults stand", 6, kVisModePlayback, true, 77, -60, 50, 0, 1080 - 325, 1080 - 25, "", 0x00FF00},
+      {"built-in correlation meter", 6, kVisModePlayback | kVisDefaultsBuiltInOnly, true, 50, -90, 0, 0, 400, 500,
+       "CorrMet", 0x00FF00},
+      {"peak meter keeps its rectangle", 2, kVisModeRecord | kVisDefaultsBuiltInOnly, true, 333, -60, 2, 0, 1, 2,
+       "2006", 0x00FF00},
+      {"tall peak meter", 2, kVisModeRecord | kVisDefaultsBuiltInOnly | kVisDefaultsTallMeter, true, 333, -60, 2, 0,
+       300, 718, "2006", 0x00FF00},
+      {"kind 5", 5, kVisDefaultsBuiltInOnly, false, 0, 0, 0, 0, 1, 2, "x", 0},
+      {"kind 12", 12, kVisDefaultsBuiltInOnly, false, 0, 0, 0, 0, 1, 2, "x", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    VisuSettings s;
+    s.flags = 0x55;
+    s.top = 1;
+    s.bottom = 2;
+    s.palette = "x";
+    EXPECT_EQ(SetVisualisationDefaults(s, c.kind, c.flags, ini), c.result);
+    EXPECT_EQ(s.type, c.kind);
+    if (!c.result) {
+      EXPECT_EQ(s.flags, 0) << "the kind is stored and the flags cleared";
+      EXPECT_EQ(s.palette, c.palette);
+      continue;
+    }
+    EXPECT_EQ(s.peakDecay, c.speed);
+    EXPECT_EQ(s.peakMin, c.minDb);
+    EXPECT_EQ(s.analyzerBands, c.bands);
+    EXPECT_EQ(s.fftOverlap, c.fftOverlap);
+    EXPECT_EQ(s.top, c.top);
+    EXPECT_EQ(s.bottom, c.bottom);
+    EXPECT_EQ(s.palette, c.palette);
+    EXPECT_EQ(s.peakColor0, c.level0);
+  }
+  std::remove(ini.c_str());
+}
+
 }  // namespace
 }  // namespace rx

@@ -1,0 +1,345 @@
+// The group side of an analyser window group: numbering, activation,
+// storing and reopening the slots, closing, the default kind and the
+// choice of source, with windows that need no screen.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "effectui/visual/core/visu_kinds.h"
+#include "effectui/visual/core/visu_peak_analyser.h"
+#include "effectui/visual/core/visu_window_list.h"
+#include "platform/base/profile_ini.h"
+
+namespace rx {
+namespace {
+
+// A window without a dialog: its analyser is a peak meter whatever the
+// kind (the group's choices are under test, not the analysers), and it
+// leaves the group when its close is asked for, as a dialog's close does.
+class PlainWindow : public VisuGroupWindow {
+ public:
+  PlainWindow(VisuWindowList& g, const VisuSettings& s, std::vector<std::string>* log)
+      : VisuGroupWindow(g, s), log_(log) {}
+  ~PlainWindow() override { log_->push_back("destroyed " + std::to_string(Kind())); }
+  bool CreateAnalyzer(uint32_t mode, int32_t frames, int32_t channels) override {
+    auto a = std::make_unique<VisuAnalPeak>(&Group());
+    (void)a->Configure(mode, frames, channels, 0);
+    SetRegistration(Group().Register(std::move(a), 0));
+    return Registration() != 0;
+  }
+  void RequestClose() override {
+    log_->push_back("close " + std::to_string(Number()));
+    if (leavesOnClose) {
+      (void)Group().Unregister(Registration());
+      SetRegistration(0);
+      (void)Group().RemoveWindow(this);
+    }
+  }
+  void TakePlacement() override { Settings().left = 10 * Number(); }
+  void ResetDisplay(bool, bool) override { ++resets; }
+  void Update() override { ++updates; }
+  bool leavesOnClose = true;
+  int resets = 0, updates = 0;
+
+ private:
+  std::vector<std::string>* log_;
+};
+
+struct Group {
+  explicit Group(int32_t id) : list(id) {
+    list.SetWindowFactory([this](VisuWindowList& g, const VisuSettings& s) -> std::unique_ptr<VisuGroupWindow> {
+      return std::make_unique<PlainWindow>(g, s, &log);
+    });
+  }
+  PlainWindow* Open(int32_t kind) {
+    VisuSettings s;
+    s.type = kind;
+    return static_cast<PlainWindow*>(list.CreateWindow(&s, 44100, true));
+  }
+  std::vector<std::string> log;
+  VisuWindowList list;
+};
+
+TEST(VisuGroups, KindsWithoutAnAnalyserGiveNoWindowAndTheRecordGroupHoldsFive) {
+  const struct {
+    int32_t group, kind;
+    bool made;
+  } cases[] = {
+      {kVisuGroupPlayback, kVisuFft1, true}, {kVisuGroupPlayback, kVisuFft3, false},
+      {kVisuGroupPlayback, kVisuTuner, false}, {kVisuGroupPlayback, 12, false},
+      {kVisuGroupRecord, kVisuPeak, true},   {kVisuGroupRecord, -1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    Group g(c.group);
+    EXPECT_EQ(g.Open(c.kind) != nullptr, c.made);
+    EXPECT_EQ(g.list.WindowCount(), c.made ? 1 : 0);
+    EXPECT_EQ(g.list.RegisteredCount(), c.made ? 1 : 0) << "a refused window leaves no analyser behind";
+  }
+  Group record(kVisuGroupRecord);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_TRUE(record.list.CanAddWindow());
+    ASSERT_NE(record.Open(kVisuOsci), nullptr);
+  }
+  EXPECT_FALSE(record.list.CanAddWindow()) << "the sixth record window is refused";
+  Group playback(kVisuGroupPlayback);
+  for (int i = 0; i < 6; ++i) ASSERT_NE(playback.Open(kVisuOsci), nullptr);
+  EXPECT_TRUE(playback.list.CanAddWindow());
+}
+
+TEST(VisuGroups, StoredSlotsKeepTheFreeWindowsAndReopenThemInOrder) {
+  Group g(kVisuGroupPlayback);
+  PlainWindow* one = g.Open(kVisuFft1);
+  PlainWindow* two = g.Open(kVisuPhase);
+  PlainWindow* three = g.Open(kVisuPeak);
+  ASSERT_TRUE(one && two && three);
+  int owner = 0;
+  two->SetOwner(&owner);  // embedded in an effect dialog
+  VisuSettings slots[kPlaybackVisSlots];
+  for (VisuSettings& s : slots) s.flags = 1;  // stale open bits
+  g.list.StoreWindows(slots, kPlaybackVisSlots);
+  for (int n = 1; n <= kPlaybackVisSlots; ++n) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(slots[n - 1].flags & 1, n == 1 || n == 3 ? 1 : 0);
+  }
+  EXPECT_EQ(slots[0].type, kVisuFft1);
+  EXPECT_EQ(slots[2].type, kVisuPeak);
+  EXPECT_EQ(slots[2].left, 30) << "the placement is taken before the slot is written";
+  EXPECT_EQ(g.list.CloseAllWindows(), 3);
+  EXPECT_EQ(g.list.WindowCount(), 0);
+
+  Group again(kVisuGroupPlayback);
+  EXPECT_EQ(again.list.OpenWindows(slots, kPlaybackVisSlots, true, 2, nullptr, 48000), 2);
+  ASSERT_EQ(again.list.WindowCount(), 2);
+  EXPECT_EQ(again.list.WindowByNumber(1)->Kind(), kVisuFft1);
+  EXPECT_EQ(again.list.WindowByNumber(2)->Kind(), kVisuPeak);
+  EXPECT_EQ(again.list.WindowByNumber(2)->Number(), 2) << "renumbered: slot 3 comes back as window 2";
+}
+
+TEST(VisuGroups, AGroupOpenedWithoutStoredSlotsGetsTheDefaultKind) {
+  const std::string profile = ::testing::TempDir() + "visu_groups_default.ini";
+  const struct {
+    const char* name;
+    int32_t slotOneKind;
+    const char* plainType;  // "OsciType" of the sections without suffix, null none
+    int32_t kind;
+  } cases[] = {
+      {"never stored", -1, nullptr, kVisuFft1},
+      {"never stored, the plain sections name a meter", -1, "2", kVisuPeak},
+      {"slot 1 held an oscillograph", kVisuOsci, nullptr, kVisuOsci},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::remove(profile.c_str());
+    if (c.plainType != nullptr) (void)WriteIniString("Factors", "OsciType", c.plainType, profile);
+    Group g(kVisuGroupPlayback);
+    VisuSettings slots[kPlaybackVisSlots];
+    slots[0].type = c.slotOneKind;
+    EXPECT_EQ(g.list.OpenWindows(slots, kPlaybackVisSlots, true, 2, nullptr, 44100, profile), 1);
+    ASSERT_EQ(g.list.WindowCount(), 1);
+    EXPECT_EQ(g.list.WindowByNumber(1)->Kind(), c.kind);
+    EXPECT_GT(g.list.RingCapacity(), 0);
+  }
+  // With windows open, the first kind of 3, 2, 1, 0, 4, 6, 7 missing.
+  Group g(kVisuGroupPlayback);
+  ASSERT_NE(g.Open(kVisuFft1), nullptr);
+  ASSERT_NE(g.Open(kVisuPhase), nullptr);
+  EXPECT_EQ(g.list.PickDefaultKind(kVisuOsci), kVisuPeak);
+  std::remove(profile.c_str());
+}
+
+TEST(VisuGroups, TheMostRecentWindowAndClosingAll) {
+  Group g(kVisuGroupPlayback);
+  PlainWindow* a = g.Open(kVisuOsci);
+  PlainWindow* b = g.Open(kVisuPeak);
+  PlainWindow* never = g.Open(kVisuPhase);
+  ASSERT_TRUE(a && b && never);
+  uint64_t stamp = 0;
+  EXPECT_EQ(g.list.MostRecentWindow(stamp), nullptr) << "no window was activated";
+  a->SetStamp(5);
+  b->SetStamp(5);
+  stamp = 0;
+  EXPECT_EQ(g.list.MostRecentWindow(stamp), a) << "the first wins a tie";
+  EXPECT_EQ(stamp, 5u);
+  b->SetStamp(7);
+  stamp = 0;
+  EXPECT_EQ(g.list.MostRecentWindow(stamp), b);
+  // Every window closes, the never-activated one too; one whose dialog did
+  // not take it out leaves all the same.
+  never->leavesOnClose = false;
+  EXPECT_EQ(g.list.CloseAllWindows(), 3);
+  EXPECT_EQ(g.list.WindowCount(), 0);
+  EXPECT_EQ(g.list.RegisteredCount(), 0);
+  EXPECT_EQ(g.list.RingCapacity(), 0) << "the last window frees the ring";
+  EXPECT_EQ(g.log[0], "close 2") << "most recent first";
+  (void)g.list.Tick();
+  uint64_t none = 0;
+  (void)g.list.MostRecentWindow(none);
+  EXPECT_EQ(std::count_if(g.log.begin(), g.log.end(), [](const std::string& s) { return s.rfind("destroyed", 0) == 0; }),
+            3);
+}
+
+TEST(VisuGroups, GroupFlagsAndTheTickSizeTheRingTheWritersAskedFor) {
+  Group record(kVisuGroupRecord);
+  int32_t flags = 0x70;
+  record.list.GroupFlags(flags);
+  EXPECT_EQ(flags, 0x70 | kVisModeRecord | 1);
+  PlainWindow* w = record.Open(kVisuOsci);
+  ASSERT_NE(w, nullptr);
+  record.list.GroupFlags(flags);
+  EXPECT_EQ(flags, 0x70 | kVisModeRecord);
+  Group playback(kVisuGroupPlayback);
+  playback.list.GroupFlags(flags);
+  EXPECT_EQ(flags, 0x70 | kVisModePlayback);
+
+  // A block of another length is dropped and its size made at the tick.
+  std::vector<float> block(static_cast<size_t>(32768) * 2, 0.5f);
+  EXPECT_EQ(record.list.Write(false, false, block.data(), kVisuFormatFloat, 2, 32768, 0, 32768, 0, 0), 0);
+  EXPECT_TRUE(record.list.Tick());
+  EXPECT_EQ(record.list.RingCapacity(), 262144);
+  EXPECT_EQ(w->updates, 1);
+  EXPECT_EQ(record.list.Write(false, false, block.data(), kVisuFormatFloat, 2, 32768, 0, 32768, 0, 0), 32768);
+}
+
+TEST(VisuGroups, TheChosenSourceResetsTheRingAndTheDisplays) {
+  Group g(kVisuGroupPlayback);
+  PlainWindow* w = g.Open(kVisuPeak);
+  ASSERT_NE(w, nullptr);
+  int project = 0, other = 0;
+  const struct {
+    const char* step;
+    int32_t track;  // -2: SelectBus (-1)
+    const void* project;
+    bool force;
+    int resets;  // displays reset by the step
+    int32_t shown;  // GetSourceFor (project) afterwards
+  } steps[] = {
+      {"track 3", 3, &project, false, 1, 3},
+      {"the same track again", 3, &project, false, 0, 3},
+      {"forced", 3, &project, true, 1, 3},
+      {"another project", 3, &other, false, 1, -1},
+      {"the master", -2, nullptr, false, 1, -1},
+      {"the master again", -2, nullptr, false, 0, -1},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.step);
+    const int before = w->resets;
+    if (s.track == -2)
+      g.list.SelectBus(-1);
+    else
+      (void)g.list.SelectProjectSource(s.project, s.track, s.force);
+    EXPECT_EQ(w->resets - before, s.resets);
+    EXPECT_EQ(g.list.GetSourceFor(&project), s.shown);
+  }
+}
+
+TEST(VisuGroups, TheMoreRecentOfTheTwoGroups) {
+  Group playback(kVisuGroupPlayback), record(kVisuGroupRecord);
+  PlainWindow* p = playback.Open(kVisuOsci);
+  PlainWindow* r = record.Open(kVisuPeak);
+  ASSERT_TRUE(p && r);
+  const struct {
+    uint64_t playbackStamp, recordStamp;
+    int which;
+    VisuGroupWindow* found;
+  } cases[] = {
+      {4, 4, -1, r},       {5, 4, -1, p},      {3, 4, -1, r},       {5, 9, 1, p},
+      {5, 9, 2, r},        {5, 9, 0, nullptr}, {0, 0, -1, nullptr}, {7, 0, -1, p},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.playbackStamp) + " " + std::to_string(c.recordStamp) + " " +
+                 std::to_string(c.which));
+    p->SetStamp(c.playbackStamp);
+    r->SetStamp(c.recordStamp);
+    EXPECT_EQ(MostRecentOfGroups(playback.list, record.list, c.which), c.found);
+  }
+}
+
+// What the popup's "Reset all" and a changed setting reach: the most
+// recent window's group, and the kind defaults of that window's group.
+TEST(VisuGroups, ResetsAndKindDefaultsActOnTheMostRecentWindowsGroup) {
+  Group playback(kVisuGroupPlayback), record(kVisuGroupRecord);
+  PlainWindow* p1 = playback.Open(kVisuOsci);
+  PlainWindow* p2 = playback.Open(kVisuFft2);
+  PlainWindow* r1 = record.Open(kVisuPeak);
+  ASSERT_TRUE(p1 && p2 && r1);
+  EXPECT_FALSE(ResetVisualisationWindows(playback.list, record.list, true, false, false, true)) << "none activated";
+  p1->SetStamp(3);
+  r1->SetStamp(3);
+  const struct {
+    const char* name;
+    bool onlyOne, keepSpectrogramme;
+    int p1, p2, r1;  // displays reset
+  } cases[] = {
+      {"tie: the record window alone", true, false, 0, 0, 1},
+      {"tie: the record group", false, false, 0, 0, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    p1->resets = p2->resets = r1->resets = 0;
+    EXPECT_TRUE(ResetVisualisationWindows(playback.list, record.list, true, c.onlyOne, c.keepSpectrogramme, true));
+    EXPECT_EQ(p1->resets, c.p1);
+    EXPECT_EQ(p2->resets, c.p2);
+    EXPECT_EQ(r1->resets, c.r1);
+  }
+  p1->SetStamp(4);
+  const struct {
+    bool onlyOne, keepSpectrogramme;
+    int p1, p2;
+  } later[] = {{true, false, 1, 0}, {false, false, 1, 1}, {false, true, 1, 0}};
+  for (const auto& c : later) {
+    p1->resets = p2->resets = r1->resets = 0;
+    EXPECT_TRUE(ResetVisualisationWindows(playback.list, record.list, true, c.onlyOne, c.keepSpectrogramme, true));
+    EXPECT_EQ(p1->resets, c.p1);
+    EXPECT_EQ(p2->resets, c.p2);
+    EXPECT_EQ(r1->resets, 0);
+  }
+
+  const std::string profile = ::testing::TempDir() + "visu_groups_kind_defaults.ini";
+  std::remove(profile.c_str());
+  p1->Settings().peakDecay = 123;
+  ASSERT_TRUE(StoreMostRecentAsKindDefault(playback.list, record.list, profile));
+  VisuSettings back;
+  EXPECT_TRUE(LoadVisuSettings(back, VisSlot{}, profile, kVisuOsci, kVisModePlayback, VisWorkArea{}));
+  EXPECT_EQ(back.peakDecay, 123);
+  EXPECT_EQ(back.left, 10) << "with its present placement";
+  EXPECT_FALSE(LoadVisuSettings(back, VisSlot{}, profile, kVisuOsci, kVisModeRecord, VisWorkArea{}))
+      << "the record group's defaults are its own";
+  std::remove(profile.c_str());
+
+  int dialog = 0;
+  record.list.SetOwnerOfWindows(&dialog);
+  EXPECT_EQ(record.list.OwnerOfFirstWindow(), &dialog);
+  EXPECT_EQ(playback.list.OwnerOfFirstWindow(), nullptr);
+}
+
+TEST(VisuGroups, AWindowOffTheScreenIsMovedBackWhole) {
+  const VisuRect area{0, 0, 1920, 1040};
+  const struct {
+    const char* name;
+    VisuRect rect, after;
+    bool moved;
+  } cases[] = {
+      {"20 pixels inside on the left", {-380, 300, 20, 500}, {-380, 300, 20, 500}, false},
+      {"19 pixels inside on the left", {-381, 300, 19, 500}, {0, 300, 400, 500}, true},
+      {"past the right edge", {1910, 300, 2310, 500}, {1520, 300, 1920, 500}, true},
+      {"above the top", {100, -300, 500, -100}, {100, 0, 500, 200}, true},
+      {"below the bottom", {100, 1030, 500, 1230}, {100, 840, 500, 1040}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    VisuRect r = c.rect;
+    EXPECT_EQ(KeepRectInArea(r, area), c.moved);
+    EXPECT_EQ(r.left, c.after.left);
+    EXPECT_EQ(r.top, c.after.top);
+    EXPECT_EQ(r.right, c.after.right);
+    EXPECT_EQ(r.bottom, c.after.bottom);
+  }
+}
+
+}  // namespace
+}  // namespace rx
