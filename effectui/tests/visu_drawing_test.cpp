@@ -200,6 +200,22 @@ TEST(VisuDrawing, PlotsOfEachKind) {
          EXPECT_GT(Count(w, RECT{p.left, p.top, p.right, p.top + 10}, trace), 0) << "top";
          EXPECT_GT(Count(w, RECT{p.left, p.bottom - 10, p.right, p.bottom}, trace), 0) << "bottom";
        }},
+      // After three frames of a sine the fourth rises only in its last 30
+      // samples: the trace from that trigger is 30 columns long.
+      {"a trigger near the frame's end draws only the samples after it", kVisuOsci, noScales, 2,
+       [ticks = std::make_shared<int>(0)](Playback& p) {
+         const bool late = ++*ticks == 4;
+         (void)p.Float(4096, [&](int i, int) {
+           if (late) return i >= 4096 - 30 ? 0.5f : -0.5f;
+           return static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * 441 * i / 44100));
+         });
+       },
+       [](VisuWindow* w) {
+         const RECT p = w->PlotRect();
+         const COLORREF trace = w->Settings().waveColor & 0xFFFFFF;
+         EXPECT_GT(Count(w, RECT{p.left, p.top, p.left + 30, p.bottom}, trace), 20) << "the rise";
+         EXPECT_EQ(Count(w, RECT{p.left + 40, p.top, p.right, p.bottom}, trace), 0) << "nothing past the samples";
+       }},
       {"a mono phase scope stands on the centre column", kVisuPhase, noScales, 1, tone(300, 0.7),
        [](VisuWindow* w) {
          const RECT p = w->PlotRect();

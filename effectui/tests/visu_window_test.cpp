@@ -14,10 +14,13 @@
 #include "effectui/services/visualisation_opening.h"
 #include "effectui/services/visualisation_windows.h"
 #include "effectui/visual/core/visu_feed.h"
+#include "effectui/visual/core/visu_kinds.h"
 #include "effectui/visual/core/visu_window_list.h"
 #include "effectui/visual/visu_window.h"
 #include "engine/core/records.h"
 #include "engine/playback/output_units.h"
+#include "platform/ui/win/messages.h"
+#include "platform/ui/win/winapi.h"
 
 namespace rx {
 namespace {
@@ -135,6 +138,90 @@ TEST(VisuWindowTest, WindowsAreStoredInTheirSlotsAndReopenedFromThem) {
     s.type = kind;
     EXPECT_EQ(VisuWindow::Open(nullptr, s, PlaybackVisuGroup()), nullptr) << kind;
   }
+  SetVisuSlotAccess(nullptr);
+}
+
+// A window's band count as it opens and when set: a count of 0 takes 5, a
+// meter never has more bars than the ring has channels, the count it has
+// already changes nothing.
+TEST(VisuWindowTest, BandCountsAtTheirEnds) {
+  struct Case {
+    const char* what;
+    int32_t kind, settingsBands, ringChannels;
+    int32_t opened;  // bars or bands as it opens
+    int32_t set;     // the count set afterwards
+    bool changed;
+    int32_t after;
+  } cases[] = {
+      {"a spectroscope of 0 bands opens with 5", kVisuFft1, 0, 2, 5, 0, false, 5},
+      {"a spectroscope set to 8 bands", kVisuFft1, 20, 2, 20, 8, true, 8},
+      {"a spectroscope set to the count it has", kVisuFft1, 20, 2, 20, 20, false, 20},
+      {"a spectroscope set below 1 takes its settings' count", kVisuFft1, 20, 2, 20, -3, false, 20},
+      {"a meter of a mono ring asked for 4 bars keeps 1", kVisuPeak, 2, 1, 1, 4, false, 1},
+      {"a meter of a stereo ring has 2 bars", kVisuPeak, 2, 2, 2, 0, false, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(PlaybackVisuGroup().SetRingFormat(kVisuMinRingFrames, c.ringChannels));
+    VisuSettings s;
+    ASSERT_TRUE(SetBuiltInVisuDefaults(s, c.kind));
+    s.analyzerBands = c.settingsBands;
+    std::unique_ptr<VisuWindow> w(VisuWindow::Open(nullptr, s, PlaybackVisuGroup()));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(static_cast<int32_t>(w->Records().size()), c.opened);
+    EXPECT_EQ(w->SetBandCount(c.set), c.changed);
+    EXPECT_EQ(static_cast<int32_t>(w->Records().size()), c.after);
+    if (c.kind != kVisuPeak) {
+      EXPECT_EQ(w->Settings().analyzerBands, c.after);
+    }
+  }
+  ASSERT_TRUE(PlaybackVisuGroup().SetRingFormat(kVisuMinRingFrames, 2));
+}
+
+// The kinds without an analyser: no window of them is made, and a window
+// asked to become one stays what it was, still fed.
+TEST(VisuWindowTest, KindsWithoutAnAnalyserMakeNoWindow) {
+  for (const int32_t kind : {static_cast<int32_t>(kVisuTuner), static_cast<int32_t>(kVisuFft3), -1, 10}) {
+    SCOPED_TRACE(kind);
+    VisuSettings s;
+    (void)SetBuiltInVisuDefaults(s, kind);
+    s.type = kind;
+    EXPECT_EQ(VisuWindow::Open(nullptr, s, PlaybackVisuGroup()), nullptr);
+    VisuSettings meter;
+    ASSERT_TRUE(SetBuiltInVisuDefaults(meter, kVisuPeak));
+    std::unique_ptr<VisuWindow> w(VisuWindow::Open(nullptr, meter, PlaybackVisuGroup()));
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->ChangeKind(kind));
+    EXPECT_EQ(w->Kind(), kVisuPeak);
+    EXPECT_TRUE(w->Registered());
+  }
+}
+
+// Closing windows one by one through their dialogs: only the last one
+// stores the group, and it is among what is stored, so that it opens
+// again at the next start.
+TEST(VisuWindowTest, TheLastWindowClosedStoresTheGroupFirst) {
+  for (VisuSettings& s : g_slots) s = VisuSettings{};
+  SetVisuSlotAccess(&TestSlot);
+  const int32_t kinds[] = {kVisuOsci, kVisuPeak, kVisuFft1};
+  std::vector<HWND> dialogs;
+  for (const int32_t kind : kinds) {
+    VisuSettings s;
+    ASSERT_TRUE(SetBuiltInVisuDefaults(s, kind));
+    VisuWindow* w = VisuWindow::Open(nullptr, s, PlaybackVisuGroup());
+    ASSERT_NE(w, nullptr);
+    dialogs.push_back(w->GetSafeHwnd());
+  }
+  for (size_t i = 0; i < dialogs.size(); ++i) {
+    SCOPED_TRACE(i);
+    ::SendMessage(dialogs[i], WM_CLOSE, 0, 0);
+    EXPECT_FALSE(::IsWindow(dialogs[i]));
+    const bool last = i + 1 == dialogs.size();
+    EXPECT_EQ(g_slots[0].flags & 1, last ? 1 : 0) << "stored only by the last close";
+  }
+  EXPECT_EQ(g_slots[0].type, kVisuFft1) << "the window closed last";
+  for (int n = 1; n < kPlaybackVisSlots; ++n) EXPECT_EQ(g_slots[n].flags & 1, 0) << n;
+  EXPECT_TRUE(AllVisuWindows().empty());
   SetVisuSlotAccess(nullptr);
 }
 

@@ -1068,12 +1068,18 @@ void VisuWindow::DrawOscillograph(HDC dc) {
   const double gain = settings_.peakMax == 0 ? 2.0 : 1.0;
   const int cy = t + (b - t) / 2;
   tracePoints_.clear();
+  // A value per column from the trigger on, as far as the frame reaches: a
+  // trigger near its end gives a short trace, not one held at its last value.
   const int32_t start = found ? i : 0;
-  for (int x = l; x < r; ++x) {
-    const int32_t k = std::min(start + (x - l), frames - 1);
-    const double v = k >= 0 ? value(k) : 0.0;
+  const int32_t columns = std::min(r - l, frames - start);
+  for (int32_t n = 0; n < columns; ++n) {
+    const double v = value(start + n);
     const int y = std::clamp(cy - static_cast<int>(v * factor / 2 * gain), t, b - 1);
-    tracePoints_.push_back({x, y});
+    tracePoints_.push_back({l + n, y});
+  }
+  if (tracePoints_.empty()) {
+    traceState_ = found ? 1 : 2;
+    return;
   }
   for (int pass = 0; pass < (bold ? 2 : 1); ++pass) {
     HPEN pen = ::CreatePen(PS_SOLID, 1, Colour(settings_.waveColor));
