@@ -191,8 +191,13 @@ void PaintButton(HWND hwnd, HDC dc) {
     dis.hwndItem = hwnd;
     dis.hDC = dc;
     dis.rcItem = rc;
+    // The owner draws with the DC as the button hands it over: with the
+    // button's own font in it, as for every other kind, so a caption the
+    // owner draws matches its neighbours instead of the DC's leftover font.
+    HGDIOBJ ownerFont = SelectObject(dc, FontOf(hwnd));
     if (HWND parent = NotifyTarget(hwnd))
       SendMessage(parent, WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
+    SelectObject(dc, ownerFont);
     return;
   }
   HGDIOBJ oldFont = SelectObject(dc, FontOf(hwnd));
@@ -492,8 +497,10 @@ void PaintStatic(HWND hwnd, HDC dc) {
     dis.hwndItem = hwnd;
     dis.hDC = dc;
     dis.rcItem = rc;
+    HGDIOBJ ownerFont = SelectObject(dc, FontOf(hwnd));  // as for an owner-drawn button
     if (HWND parent = NotifyTarget(hwnd))
       SendMessage(parent, WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
+    SelectObject(dc, ownerFont);
     return;
   }
   switch (type) {
