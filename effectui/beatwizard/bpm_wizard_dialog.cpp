@@ -541,10 +541,14 @@ bool CDlgBPMWizzard::RunWizardAnalysis() {
   }
   // Where the analysis began: the range start, or where the start search
   // found regular onsets to begin.
-  // The lists select the main alternative's chosen sequence; without
-  // alternatives (no agent followed the beats) they take what was found.
+  // The lists select the main alternative's chosen sequence, completed
+  // with the beats the followed agent's list was made whole with (its ring
+  // began a few beats into the range); without alternatives (no agent
+  // followed the beats) they take what was found.
   if (s.beatList->SelectedSequence() == nullptr)
     HandDetectionToBeatLists(found, s.beatList.get(), std::max(first, s.rangeStart));
+  else
+    (void)s.beatList->CompleteSelectedSequence(found.beats, found.tempo);
   s.analysed = true;
   if (found.beats.empty()) s.firstBeat = first;
   s.gridPositions.clear();

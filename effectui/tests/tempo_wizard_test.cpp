@@ -263,8 +263,10 @@ TEST_F(TempoWizard, AnalyseTapAndApplyFileInformationThenUndo) {
     EXPECT_GE(onsets, 30);
     EXPECT_TRUE(Enabled(dlg, D::kYes));
     EXPECT_TRUE(Enabled(dlg, D::kNextOk));
-    // The beats lie on the clicks.
+    // The beats lie on the clicks, from the first one on (at 0, where the
+    // range starts: its beat lies a little after it).
     ASSERT_GE(s.gridPositions.size(), 30u);
+    EXPECT_LT(s.gridPositions.front(), 1000);
     for (size_t i = 1; i + 1 < s.gridPositions.size(); ++i)
       EXPECT_NEAR(static_cast<double>(s.gridPositions[i] % 22050 < 11025 ? s.gridPositions[i] % 22050
                                                                         : s.gridPositions[i] % 22050 - 22050),
