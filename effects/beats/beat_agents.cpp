@@ -39,6 +39,15 @@ double ConfirmationFactor(const BeatAgent& a, int64_t candidate, double P) {
   return 1.0;
 }
 
+// The whole-range cost of a candidate: its deviation over half its onset
+// level (0 and -999 count as 1), divided by the confirmation factor of the
+// beat four periods before it in `ring`'s agent.
+double WholeRangeCost(const BeatAgent& ring, const OnsetRecord& onset, double deviation, double P) {
+  const float level = onset.level;
+  const double weight = level == 0.0f || level == -999.0f ? 1.0 : static_cast<double>(level);
+  return deviation / (weight * 0.5) / ConfirmationFactor(ring, onset.position, P);
+}
+
 // The first three onsets whose interval after `last` lies strictly within
 // (low, high); the winner's place. Wizard mode compares their deviation
 // from `target`; whole-range mode their cost: the deviation over half the
@@ -54,15 +63,31 @@ int Candidates(const BeatAgent& a, const OnsetRecord* onsets, int count, int64_t
     if (interval > low && interval < high) {
       place[n] = i;
       double v = std::fabs(interval - target);
-      if (wholeRange) {
-        const float level = onsets[i].level;
-        const double weight = level == 0.0f || level == -999.0f ? 1.0 : static_cast<double>(level);
-        v = v / (weight * 0.5) / ConfirmationFactor(a, onsets[i].position, a.period);
-      }
+      if (wholeRange) v = WholeRangeCost(a, onsets[i], v, a.period);
       value[n++] = v;
     }
   }
   return Choose(place, value, n);
+}
+
+// True when an entry of the ring lies strictly within 5000 samples.
+bool NearEntry(const std::array<int64_t, 100>& ring, int64_t beat) {
+  for (int64_t r : ring)
+    if (r != 0 && std::llabs(r - beat) < 5000) return true;
+  return false;
+}
+
+void Mark(BeatAgent& a, int64_t onset) {
+  a.marked[static_cast<size_t>(a.markedIndex)] = onset;
+  a.markedIndex = (a.markedIndex + 1) % 100;
+}
+
+// False when the prediction was dropped (one lies near in its ring).
+bool Predict(BeatAgent& a, int64_t beat) {
+  if (NearEntry(a.predicted, beat)) return false;
+  a.predicted[static_cast<size_t>(a.predictedIndex)] = beat;
+  a.predictedIndex = (a.predictedIndex + 1) % 100;
+  return true;
 }
 
 // False when a predicted beat was dropped (one of the ring lies near).
@@ -102,6 +127,76 @@ int InWindow(const std::array<int64_t, 100>& ring, int64_t lo, int64_t hi, int64
 }
 
 }  // namespace
+
+int64_t ChooseSubBeatCandidate(const BeatAgent& registering, const OnsetRecord* onsets, int count, int64_t target,
+                               double P) {
+  if (onsets == nullptr || !(P > 0.0)) return 0;
+  int place[3];
+  double value[3];
+  int n = 0;
+  for (int i = 0; i < count && n < 3; ++i) {
+    if (onsets[i].position < 0) continue;
+    const double distance = std::fabs(static_cast<double>(onsets[i].position - target));
+    if (distance >= 0.1 * P || distance >= 60000.0) continue;
+    place[n] = i;
+    value[n++] = WholeRangeCost(registering, onsets[i], P - distance, P);
+  }
+  const int winner = Choose(place, value, n);
+  return winner >= 0 ? onsets[winner].position : 0;
+}
+
+std::array<int, 3> BeatAgentPool::GetSiblingAgents(int number) {
+  if (number < kFirstGridAgent || number >= kGridAgentsEnd) return {-999, -999, -999};
+  const int place = (number - kFirstGridAgent) % 10, own = (number - kFirstGridAgent) / 10;
+  std::array<int, 3> out{};
+  int k = 0;
+  for (int group = 0; group < 4; ++group)
+    if (group != own) out[static_cast<size_t>(k++)] = kFirstGridAgent + 10 * group + place;
+  return out;
+}
+
+bool BeatAgentPool::RegistersOwnBeats(int number) const {
+  if (steppingMode != kWholeRangeMode) return true;
+  return number >= kFirstGridAgent && number < kGridAgentsEnd && agents_[static_cast<size_t>(number)].lead == number;
+}
+
+void BeatAgentPool::RegisterAgentBeat(BeatAgent& a, int64_t beat, bool predicted, const OnsetRecord* onsets,
+                                      int count) {
+  if (steppingMode != kWholeRangeMode) {
+    if (Register(a, beat, predicted)) Keep(a, beat);
+    return;
+  }
+  if (!RegistersOwnBeats(a.number)) return;
+  if (predicted) {
+    if (!Predict(a, beat)) return;
+  } else {
+    Mark(a, beat);
+  }
+  // The ring of its beats confirms its later candidates (and its siblings'
+  // sub-beats) four periods on.
+  a.ring[static_cast<size_t>(a.ringIndex)] = beat;
+  a.ringIndex = (a.ringIndex + 1) % 100;
+  Keep(a, beat);
+  // The set's other agents hold the beat's eighth and the sixteenths about
+  // it, so that the grid finds the subdivisions of the beat the set
+  // follows.
+  const double P = a.period;
+  const double before[3] = {P / 2.0, P / 4.0, 3.0 * P / 4.0};
+  const std::array<int, 3> siblings = GetSiblingAgents(a.number);
+  for (size_t k = 0; k < 3; ++k) {
+    BeatAgent& s = agents_[static_cast<size_t>(siblings[k])];
+    if (!s.active) continue;
+    const auto target = static_cast<int64_t>(static_cast<double>(beat) - before[k]);
+    if (target < 0) continue;
+    const int64_t onset = ChooseSubBeatCandidate(a, onsets, count, target, P);
+    if (onset != 0) {
+      Mark(s, onset);
+      Keep(s, onset);
+    } else if (Predict(s, target)) {
+      Keep(s, target);
+    }
+  }
+}
 
 int64_t AgentCandidateConfirmation(const BeatAgent& a, int64_t candidate, double P) {
   const double before = static_cast<double>(candidate) - 4.0 * P;
@@ -212,6 +307,7 @@ int BeatAgentPool::SpawnGridSet(float tempo, const OnsetRecord* onsets, int onse
     const int first = kFirstGridAgent + k;
     if (!IsSetFree(first, 10)) continue;
     StartSet(first, 10, tempo, onsets);
+    for (int g = 0; g < 4; ++g) agents_[static_cast<size_t>(first + 10 * g)].lead = first;
     return first;
   }
   return -1;
@@ -349,6 +445,15 @@ void BeatAgentPool::Step(BeatAgent& a, const OnsetRecord* onsets, int count, int
     a.startPosition = kept.startPosition;
     a.startOnset = kept.startOnset;
     a.number = kept.number;
+    // What the spawn gave it from its alternatives entry, and the sub-beats
+    // its set's lead registered in it before its first step, stay.
+    a.entryPhasePosition = kept.entryPhasePosition;
+    a.entryPhaseType = kept.entryPhaseType;
+    a.lead = kept.lead;
+    a.marked = kept.marked;
+    a.markedIndex = kept.markedIndex;
+    a.predicted = kept.predicted;
+    a.predictedIndex = kept.predictedIndex;
     a.active = a.alive = true;
     a.period = a.startPeriod = kTimeBase / a.startTempo;
     a.tempo = a.startTempo;
@@ -357,10 +462,7 @@ void BeatAgentPool::Step(BeatAgent& a, const OnsetRecord* onsets, int count, int
     a.fresh = false;
     // Following a tempo over the whole range, the start onset is the
     // agent's first beat.
-    if (steppingMode == kWholeRangeMode) {
-      a.marked[0] = a.startPosition;
-      a.markedIndex = 1;
-    }
+    if (steppingMode == kWholeRangeMode) Mark(a, a.startPosition);
   }
   for (;;) {
     const int64_t since = std::max<int64_t>(0, position - a.lastBeat);
@@ -378,7 +480,7 @@ void BeatAgentPool::Step(BeatAgent& a, const OnsetRecord* onsets, int count, int
           return;
         }
         if (static_cast<double>(since) < (k + 1.1) * P) {
-          if (Register(a, a.lastBeat + static_cast<int64_t>(P), true)) Keep(a, a.lastBeat + static_cast<int64_t>(P));
+          RegisterAgentBeat(a, a.lastBeat + static_cast<int64_t>(P), true, onsets, count);
           if (static_cast<double>(since) > P) ++a.late;
           a.resume = k - 1;
           return;
@@ -390,7 +492,7 @@ void BeatAgentPool::Step(BeatAgent& a, const OnsetRecord* onsets, int count, int
         const int w = Candidates(a, onsets, count, a.lastBeat, low * k * P, high * k * P, k * P, whole);
         if (w >= 0) {
           beat = a.lastBeat + (onsets[w].position - a.lastBeat) / k;
-          if (Register(a, beat, true)) Keep(a, beat);
+          RegisterAgentBeat(a, beat, true, onsets, count);
           winner = -1;
           break;
         }
@@ -417,10 +519,7 @@ void BeatAgentPool::Step(BeatAgent& a, const OnsetRecord* onsets, int count, int
     if (a.smoothed != 0.0) a.tempo = static_cast<float>(kTimeBase / a.smoothed);
     a.tempoDeviation += static_cast<float>(std::fabs(d));
     a.periodDeviation += static_cast<float>(std::fabs(a.period - a.startPeriod));
-    if (winner >= 0) {
-      (void)Register(a, beat, false);
-      Keep(a, beat);
-    }
+    if (winner >= 0) RegisterAgentBeat(a, beat, false, onsets, count);
     // Onset statistics of the beat.
     int place = -1;
     for (int i = 0; i < count; ++i)

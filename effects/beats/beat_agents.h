@@ -9,7 +9,10 @@
 // mode (a window of 0.9 to 1.1 periods, the candidate nearest the period
 // wins) for the analysis, and the whole-range mode (0.93 to 1.07, the
 // cheapest candidate by its level and a beat four periods before it) for
-// the pass that follows a tempo the user set.
+// the pass that follows a tempo the user set. In that pass only the lead
+// of a set of four grid agents registers its beats; its three siblings
+// take the eighth and the two sixteenths before each beat (the onset
+// there, else the position as a prediction).
 //
 // The analysis thread; fixed arrays, nothing allocates.
 #include <array>
@@ -128,6 +131,15 @@ struct AgentCandidates {
 // lies beyond 100000; 0 when none.
 [[nodiscard]] int64_t AgentCandidateConfirmation(const BeatAgent& agent, int64_t candidate, double period);
 
+// The onset that stands for a sub-beat at `target` of an agent of period
+// P registering for its set: of the first three onsets (in list order)
+// strictly within 0.1 P and 60000 samples of the target, the cheapest by
+// the whole-range cost (P less its distance to the target, over half its
+// level, divided by the confirmation factor of `registering`'s ring four
+// periods before it). Its position, 0 when none lies near.
+[[nodiscard]] int64_t ChooseSubBeatCandidate(const BeatAgent& registering, const rx::OnsetRecord* onsets, int count,
+                                             int64_t target, double period);
+
 class BeatAgentPool {
  public:
   static constexpr int kAgents = 120;
@@ -141,6 +153,15 @@ class BeatAgentPool {
   static constexpr int kFirstGridAgent = 80;
   static constexpr int kGridAgentsEnd = 120;
 
+  // The three grid agents at the same place in the other three groups of
+  // ten, in group order (grid agent 93: 83, 103, 113); -999 each for a
+  // number outside 80..119.
+  [[nodiscard]] static std::array<int, 3> GetSiblingAgents(int number);
+  // Whether agent `number` registers beats of its own: every agent in the
+  // wizard mode; in the whole-range mode only a grid agent that leads its
+  // set (its siblings take the sub-beats it registers for them).
+  [[nodiscard]] bool RegistersOwnBeats(int number) const;
+
   // Every agent back to free, the reference cleared (agent by agent: the
   // pool is too large for a temporary copy).
   void Clear();
@@ -149,8 +170,8 @@ class BeatAgentPool {
   int SpawnForTempos(const float* tempos, int count, const OnsetRecord* onsets, int onsetCount);
   // A set of four grid agents (80 + k, 90 + k, 100 + k, 110 + k, the first
   // k whose four are free) at the tempo, on the first four onsets given,
-  // unless an agent started at that tempo already; the number of the first
-  // agent of the set, -1 when none was started.
+  // unless an agent started at that tempo already; the first agent (on the
+  // first onset) leads the set. Its number, -1 when none was started.
   int SpawnGridSet(float tempo, const OnsetRecord* onsets, int onsetCount);
   // Grid agents from the alternatives' rows, row r numbered n = 91 + r:
   // agent n - 10 from the row's chosen entry, n, n + 10 and n + 20 from its
@@ -212,6 +233,12 @@ class BeatAgentPool {
 
  private:
   void Keep(BeatAgent& agent, int64_t beat);
+  // A beat the agent accepted (or predicted) goes to its rings and kept
+  // beats. In the whole-range mode only the lead of a grid set registers:
+  // its own beat, and the sub-beats half, a quarter and three quarters of
+  // a period before it in its three siblings (each the onset there, else
+  // the position as a prediction).
+  void RegisterAgentBeat(BeatAgent& agent, int64_t beat, bool predicted, const OnsetRecord* onsets, int count);
   // True when the four agents first, first + stride, first + 2 stride and
   // first + 3 stride are all free.
   [[nodiscard]] bool IsSetFree(int first, int stride) const;

@@ -318,6 +318,9 @@ BeatDetection BeatAnalyzer::FinishRun() {
     const rx::BeatAgent& a = agents_->Agents()[static_cast<size_t>(n)];
     const std::vector<int64_t>& kept = agents_->BeatsOf(n);
     if (!a.active || a.accepted < 4 || kept.size() < 4) continue;
+    // A set's siblings hold the sub-beats of its lead, not beats of their
+    // own.
+    if (!agents_->RegistersOwnBeats(n)) continue;
     // The user's tempo stands: an agent that drifted from it beyond the
     // snap window follows other beats than those the user meant.
     if (reference_ > 0.0f && (std::fabs(a.startTempo - reference_) >= 1.0f || std::fabs(a.tempo - reference_) >= 1.7f))

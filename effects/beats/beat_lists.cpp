@@ -344,6 +344,32 @@ void BeatLists::EvaluateBeatLists(int tempoId, int sequenceId, bool keepRanks) {
   }
 }
 
+int BeatLists::CompleteSelectedSequence(const std::vector<int64_t>& beats, float tempo) {
+  TempoNode* t = nullptr;
+  SequenceNode* s = SelectedSequence(&t);
+  if (s == nullptr || t == nullptr || t->tempo <= 0.0f || t->tempo == kNoTempo || std::fabs(t->tempo - tempo) >= 1.0f)
+    return 0;
+  std::lock_guard<std::mutex> guard(lock_);
+  const double quarter = rate_ * 15.0 / t->tempo;
+  int added = 0;
+  for (int64_t b : beats) {
+    auto at = std::lower_bound(s->beats.begin(), s->beats.end(), b,
+                               [](const BeatNode& n, int64_t p) { return n.position < p; });
+    const bool near = (at != s->beats.end() && static_cast<double>(at->position - b) <= quarter) ||
+                      (at != s->beats.begin() && static_cast<double>(b - std::prev(at)->position) <= quarter);
+    if (near) continue;
+    BeatNode n;
+    n.position = b;
+    n.flags = kBeatInserted;
+    LinkBeatToEvent(&n);
+    s->beats.insert(at, n);
+    ++added;
+  }
+  // A changed selection is exported again.
+  if (added > 0) s->flags &= ~kSequenceExportFlags;
+  return added;
+}
+
 void BeatLists::FixFirstBeats(int64_t minimum) {
   for (TempoNode& t : tempos_) {
     if (t.tempo <= 0.0f || t.tempo == kNoTempo) continue;

@@ -145,6 +145,13 @@ class BeatLists {
   // keeping the ranks selects row `selectedRow` and its chosen entry.
   void AddAlternativeTempi(const TempoAlternatives& alternatives, int selectedRow);
 
+  // The selected sequence takes the beats of `beats` (sample positions)
+  // that lie more than a quarter of its period from every beat it has
+  // (marked inserted, on their events), when its tempo lies within 1 BPM
+  // of `tempo`: the beats the analysis completed a sequence with where its
+  // agent's ring began too late. The number added.
+  int CompleteSelectedSequence(const std::vector<int64_t>& beats, float tempo);
+
   // ---- evaluation after an analysis run
   // Ranks tempos (ascending) and sequences (score descending) unless told
   // to keep them, drops the running candidate, fills gaps of more than 1.8

@@ -77,7 +77,8 @@ void GridAgentsWork(BeatAnalyzer& analyzer, int64_t agentLo, int64_t agentHi, in
       !agents[static_cast<size_t>(followed)].active) {
     followed = -999;
     for (int i = BeatAgentPool::kFirstGridAgent; i < BeatAgentPool::kGridAgentsEnd && followed < 0; ++i)
-      if (agents[static_cast<size_t>(i)].active && agents[static_cast<size_t>(i)].leader) followed = i;
+      if (agents[static_cast<size_t>(i)].active && agents[static_cast<size_t>(i)].leader && pool->RegistersOwnBeats(i))
+        followed = i;
   }
   e.followed = followed;
   BeginEmissionBlock(*pool, e, followed);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -146,6 +148,146 @@ TEST(BeatAgents, TheWholeRangeModeWeighsCandidatesByLevelAndTheBeatFourPeriodsBe
     BeatAgent early;
     early.ring[0] = at;
     EXPECT_EQ(rx::AgentCandidateConfirmation(early, at + 4 * P, static_cast<double>(P)), at > 100000 ? at : 0) << at;
+  }
+}
+
+// A grid agent's siblings: the same place in the other three groups of
+// ten, in group order; none outside the grid agents.
+TEST(BeatAgents, SiblingsAreTheSamePlaceInTheOtherGroups) {
+  struct Case {
+    int agent;
+    std::array<int, 3> siblings;
+  } cases[] = {
+      {80, {90, 100, 110}}, {93, {83, 103, 113}}, {105, {85, 95, 115}},
+      {119, {89, 99, 109}}, {79, {-999, -999, -999}}, {120, {-999, -999, -999}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(BeatAgentPool::GetSiblingAgents(c.agent), c.siblings) << c.agent;
+}
+
+// The onset that stands for a sub-beat: the first three strictly within a
+// tenth of a period and 60000 samples of it, the cheapest by P less its
+// distance (so the farther of two equal ones) over half its level.
+TEST(BeatAgents, TheSubBeatCandidateIsTheCheapestOfTheFirstThreeNearIt) {
+  const int64_t target = 300000;
+  struct Case {
+    const char* name;
+    double period;
+    std::vector<int64_t> at;
+    std::vector<float> level;
+    int64_t chosen;  // 0: none
+  } cases[] = {
+      {"one on the sub-beat", 22050, {target}, {5}, target},
+      {"of two equal ones the farther", 22050, {target + 100, target - 2000}, {5, 5}, target - 2000},
+      {"the louder wins", 22050, {target + 100, target - 2000}, {50, 5}, target + 100},
+      {"a tenth of a period off is out", 22050, {target + 2205, target - 2205}, {5, 5}, 0},
+      {"only the first three count", 22050, {target - 1, target + 1, target + 2, target + 2000}, {5, 5, 5, 5},
+       target + 2},
+      {"60000 samples off is out however long the period", 700000, {target - 61000, target + 59000}, {5, 5},
+       target + 59000},
+      {"none near", 22050, {target - 11025, target + 11025}, {5, 5}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<OnsetRecord> onsets = Onsets(c.at);
+    for (size_t i = 0; i < c.level.size(); ++i) onsets[i].level = c.level[i];
+    BeatAgent lead;
+    EXPECT_EQ(rx::ChooseSubBeatCandidate(lead, onsets.data(), static_cast<int>(c.at.size()), target, c.period),
+              c.chosen);
+  }
+}
+
+// Following a tempo the user set over the whole range, a set of four grid
+// agents registers through its lead only: the lead keeps its quarters
+// (the one whose click is missing as a prediction), its first sibling the
+// eighth before each, the other two the sixteenths before each as
+// predictions; none of the siblings keeps beats of its own. In the wizard
+// mode every agent registers what it follows.
+TEST(BeatAgents, TheLeadOfAGridSetRegistersItsSubBeatsInItsSiblings) {
+  const int64_t first = 100000, P = 22050, E = P / 2;
+  const int64_t missing = first + 6 * P;  // a quarter without its click
+  std::vector<int64_t> at;
+  for (int64_t t = first; t < first + 16 * P; t += E)
+    if (t != missing) at.push_back(t);
+  const int count = static_cast<int>(at.size());
+  const auto sorted = [](std::vector<int64_t> v) {
+    std::sort(v.begin(), v.end());
+    v.erase(std::unique(v.begin(), v.end()), v.end());
+    return v;
+  };
+  const auto ring = [&](const std::array<int64_t, 100>& r) {
+    std::vector<int64_t> v;
+    for (int64_t x : r)
+      if (x != 0) v.push_back(x);
+    return sorted(v);
+  };
+  struct Case {
+    const char* name;
+    int mode;
+  } cases[] = {{"whole range", BeatAgentPool::kWholeRangeMode}, {"wizard", BeatAgentPool::kWizardMode}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<OnsetRecord> onsets = Onsets(at);
+    // Quiet eighths: a quarter agent never takes one for its beat.
+    for (int i = 0; i < count; ++i)
+      if ((at[static_cast<size_t>(i)] - first) % P != 0) onsets[static_cast<size_t>(i)].level = 2.0f;
+    BeatAgentPool pool;
+    pool.steppingMode = c.mode;
+    pool.KeepBeats(1000);
+    const float tempo = 120.0f;
+    ASSERT_EQ(pool.SpawnForTempos(&tempo, 1, onsets.data(), count), 1);
+    ASSERT_EQ(pool.SpawnGridSet(121.0f, onsets.data(), count), 80);
+    for (int n : {80, 90, 100, 110}) EXPECT_EQ(pool.Agents()[static_cast<size_t>(n)].lead, 80);
+    // Grid agents at 120 BPM: the set's own tempo is only its start.
+    for (int n : {80, 90, 100, 110}) {
+      BeatAgent& a = pool.Agents()[static_cast<size_t>(n)];
+      a.startTempo = 120.0f;
+    }
+    {
+      // A step registers in the siblings without allocating.
+      DspAllocProbe probe;
+      pool.StepAll(onsets.data(), count, first + 16 * P + 120000);
+      EXPECT_EQ(probe.Allocations(), 0u);
+    }
+    const auto& agents = pool.Agents();
+    const BeatAgent& lead = agents[80];
+    std::vector<int64_t> quarters, eighths, sixteenthsAfter, sixteenthsBefore;
+    for (int64_t q = first + P; q <= first + 15 * P; q += P) {
+      quarters.push_back(q);
+      eighths.push_back(q - E);
+      // (The period is not a multiple of four: the positions are cut to
+      // whole samples.)
+      sixteenthsAfter.push_back(static_cast<int64_t>(static_cast<double>(q) - P / 4.0));
+      sixteenthsBefore.push_back(static_cast<int64_t>(static_cast<double>(q) - 3.0 * P / 4.0));
+    }
+    if (c.mode == BeatAgentPool::kWizardMode) {
+      // Each agent registers what it follows: the eighth agents the eighths.
+      EXPECT_FALSE(pool.BeatsOf(0).empty());
+      for (int64_t b : pool.BeatsOf(90)) EXPECT_EQ((b - first) % P, E) << b;
+      EXPECT_GE(pool.BeatsOf(90).size(), 10u);
+      continue;
+    }
+    EXPECT_TRUE(pool.BeatsOf(0).empty());  // a tempo agent registers nothing
+    // The lead: its start and the quarters with clicks marked, the missing
+    // one predicted.
+    std::vector<int64_t> marked = {first};
+    for (int64_t q : quarters)
+      if (q != missing) marked.push_back(q);
+    EXPECT_EQ(ring(lead.marked), marked);
+    EXPECT_EQ(ring(lead.predicted), std::vector<int64_t>{missing});
+    EXPECT_EQ(sorted(pool.BeatsOf(80)), quarters);
+    // The first sibling: the eighth before every quarter (its own start
+    // among them), each on its click.
+    EXPECT_EQ(ring(agents[90].marked), eighths);
+    EXPECT_EQ(ring(agents[90].predicted), std::vector<int64_t>{});
+    // The other two: no clicks there, the sixteenths as predictions; their
+    // own starts are quarters and eighths they do not keep following.
+    EXPECT_EQ(ring(agents[100].marked), std::vector<int64_t>{first + P});
+    EXPECT_EQ(ring(agents[100].predicted), sixteenthsAfter);
+    EXPECT_EQ(ring(agents[110].marked), std::vector<int64_t>{first + P + E});
+    EXPECT_EQ(ring(agents[110].predicted), sixteenthsBefore);
+    EXPECT_EQ(sorted(pool.BeatsOf(110)), sixteenthsBefore);
+    EXPECT_TRUE(pool.RegistersOwnBeats(80));
+    for (int n : {0, 90, 100, 110}) EXPECT_FALSE(pool.RegistersOwnBeats(n)) << n;
   }
 }
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <vector>
 
@@ -477,6 +479,51 @@ namespace {
 // row's tempo node (id the row) takes the sequence of each entry's agent
 // (id the entry) with the entry's score, the running candidate goes, and
 // the main row's chosen entry is selected.
+// The selected sequence takes the beats it lacks from a completed list at
+// its tempo: those more than a quarter period (5512 samples at 120 BPM)
+// from all of its own, in order, marked inserted and exported again; at
+// another tempo, or without a selection, none.
+TEST(BeatLists, TheSelectedSequenceIsCompletedWithTheBeatsItLacks) {
+  const std::vector<int64_t> own = {44100, 66150, 88200, 110250};
+  const std::vector<int64_t> completed = {0, 22050, 44200, 66150, 88000, 110250, 132300};
+  struct Case {
+    const char* name;
+    float tempo;  // of the completed list
+    bool select;
+    std::vector<int64_t> after;
+  } cases[] = {
+      {"the beats before and after it", 120.4f, true, {0, 22050, 44100, 66150, 88200, 110250, 132300}},
+      {"a list at another tempo", 121.0f, true, own},
+      {"no selection", 120.0f, false, own},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    rx::BeatLists lists(44100.0f);
+    rx::SequenceNode* s = lists.AddSequence(120.0f, 0, 5.0f, own);
+    if (c.select) lists.SelectPair(&lists.Tempos().front(), s);
+    std::vector<int64_t> positions;
+    std::vector<rx::BeatInfoWord> words;
+    if (c.select) {
+      ASSERT_TRUE(lists.ExportBeats(&positions, &words));
+    }
+    const int added = lists.CompleteSelectedSequence(completed, c.tempo);
+    EXPECT_EQ(static_cast<size_t>(added), c.after.size() - own.size());
+    std::vector<int64_t> now;
+    for (const rx::BeatNode& b : s->beats) {
+      now.push_back(b.position);
+      ASSERT_NE(b.event, nullptr);
+      EXPECT_EQ(b.event->position, b.position);
+      const bool inserted = std::find(own.begin(), own.end(), b.position) == own.end();
+      EXPECT_EQ((b.flags & rx::kBeatInserted) != 0, inserted) << b.position;
+    }
+    EXPECT_EQ(now, c.after);
+    if (c.select && added > 0) {
+      ASSERT_TRUE(lists.ExportBeats(&positions, &words));
+      EXPECT_EQ(positions, c.after);
+    }
+  }
+}
+
 TEST(BeatLists, TheAlternativesTakeTheAgentsSequences) {
   BeatLists lists(44100.0f);
   // Agents 3 (at 120) and 7 (at 60) ran; agent 9 never had a sequence.

@@ -647,6 +647,90 @@ TEST_F(BeatMaterial, TheSecondPassStartsGridAgentsFromTheAlternatives) {
   }
 }
 
+// A tempo the user set over clicks with quieter eighths between the
+// quarters: the set's lead takes the quarters, and the beats it registers
+// put the eighth before each into its first sibling, which the block loop
+// takes into that agent's grid beat list; the other two siblings hold the
+// sixteenths as predictions only. The beats the wizard selects are the
+// quarters.
+TEST_F(BeatMaterial, ATempoSetOverEighthsGivesTheQuartersAndTheEighthsAsSubBeats) {
+  const std::string loud = Folder() + "click.wav", soft = Folder() + "soft.wav";
+  ASSERT_TRUE(Hit(loud, "sine 2000", 0.010, 0.9));
+  ASSERT_TRUE(Hit(soft, "sine 3000", 0.010, 0.3));
+  const int64_t lead = 11025, P = 22050;
+  std::vector<std::pair<std::string, int64_t>> hits;
+  for (int k = 0; k < 4; ++k) {
+    hits.emplace_back(loud, lead + k * P);
+    hits.emplace_back(soft, lead + k * P + P / 2);
+  }
+  const std::string file = Track("eighths", hits, 4 * P, 10, false);
+  ASSERT_FALSE(file.empty());
+  ProjektInfo* p = OpenAudioFile(nullptr, file, 0, 0, kOpenCheck);
+  ASSERT_NE(p, nullptr);
+  BeatAnalyzerStream stream;
+  ASSERT_TRUE(SetupBeatAnalyzerStream(p, 0, p->pi_Length, &stream));
+  BeatWizardState state;
+  state.rangeStart = 1;
+  state.beatList = std::make_unique<BeatLists>(44100.0f);
+  state.followedAgent = 0;
+  state.firstBeat = lead + 4 * P;
+  BeatAnalyzer analyzer;
+  ASSERT_EQ(ApplyWizardTempo(analyzer, stream, state, 120.0f, nullptr, nullptr), kAnalysisFollowed);
+  const BeatAgentPool* pool = analyzer.Agents();
+  ASSERT_NE(pool, nullptr);
+  const int followed = state.followedAgent;
+  ASSERT_GE(followed, BeatAgentPool::kFirstGridAgent);
+  ASSERT_LT(followed, BeatAgentPool::kGridAgentsEnd);
+  const auto& agents = pool->Agents();
+  EXPECT_EQ(agents[static_cast<size_t>(followed)].lead, followed);
+  // Where a position lies against the quarters: 0 on one, P / 2 on an
+  // eighth (within 1000 samples), else -1.
+  const auto phase = [&](int64_t at) -> int64_t {
+    const int64_t off = ((at - lead) % P + P) % P;
+    if (off < 1000 || off > P - 1000) return 0;
+    if (std::llabs(off - P / 2) < 1000) return P / 2;
+    return -1;
+  };
+  struct Case {
+    const char* name;
+    int agent;
+    int64_t on;  // the phase of every beat it took
+    int matched;  // how many were onsets (at least)
+  } cases[] = {
+      {"the lead takes the quarters", followed, 0, 20},
+      {"its first sibling the eighths", BeatAgentPool::GetSiblingAgents(followed)[0], P / 2, 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const GridBeatList& g = agents[static_cast<size_t>(c.agent)].grid;
+    int taken = 0, matched = 0;
+    for (int k = 0; k < GridBeatList::kSize; ++k) {
+      const int64_t at = g.positions[static_cast<size_t>(k)];
+      if (at == 0) continue;
+      ++taken;
+      if (g.values[static_cast<size_t>(k)] == 1) ++matched;
+      EXPECT_EQ(phase(at), c.on) << at;
+    }
+    EXPECT_GE(matched, c.matched) << taken;
+  }
+  // The two others: nothing on an onset after their starts.
+  for (size_t k = 1; k < 3; ++k) {
+    const BeatAgent& s = agents[static_cast<size_t>(BeatAgentPool::GetSiblingAgents(followed)[k])];
+    int marks = 0;
+    for (int64_t m : s.marked)
+      if (m != 0 && m != s.startPosition) ++marks;
+    EXPECT_EQ(marks, 0) << k;
+  }
+  std::vector<int64_t> beats;
+  std::vector<BeatInfoWord> words;
+  state.beatList->ExportAllSelectedBeats(&beats, &words);
+  EXPECT_NEAR(state.beatList->GetSelectedTempo(), 120.0, 0.5);
+  std::vector<double> truth;
+  for (double t = static_cast<double>(lead); t < static_cast<double>(p->pi_Length); t += static_cast<double>(P))
+    truth.push_back(t / 44100.0);
+  EXPECT_GE(FMeasure(beats, truth, 44100, p->pi_Length - 44100), 0.95);
+}
+
 // After the analysis the wizard's first beat and phase come from the main
 // alternative's chosen entry: the followed agent's start (aligned to the
 // run's first onsets), the first click of the material at its own rate,

@@ -499,11 +499,12 @@ bool CDlgBPMWizzard::RunWizardAnalysis() {
     CDlgBPMWizzard* dialog;
     std::string text;
     int shown;
-  } report{this, analysing, -1};
+    int pass;  // 0 the first, 1 the second: each covers half the bar
+  } report{this, analysing, -1, 0};
   // Between the blocks: the share done on the status line, Esc cancels.
   const auto progress = [](void* user, int64_t step, int64_t steps) {
     auto* r = static_cast<Report*>(user);
-    const int percent = static_cast<int>(step * 100 / std::max<int64_t>(steps, 1));
+    const int percent = static_cast<int>((r->pass * 100 + step * 100 / std::max<int64_t>(steps, 1)) / 2);
     if (percent != r->shown) {
       if (r->shown < 0) r->dialog->status_.SetRange(0, 100);
       const bool tens = percent / 10 != r->shown / 10;
@@ -518,9 +519,20 @@ bool CDlgBPMWizzard::RunWizardAnalysis() {
     return (GetAsyncKeyState(VK_ESCAPE) & 0x8000) == 0;
   };
   float tempo = 0.0f;
-  const bool ok = rx::SetupBeatAnalyzerStream(project_, first, last, &stream) &&
-                  rx::RunTempoAnalysis(GetBeatAnalyzer(), stream, s, 1, progress, &report, &found, &tempo);
-  s.analysisMode &= ~0x12u;
+  bool ok = rx::SetupBeatAnalyzerStream(project_, first, last, &stream) &&
+            rx::RunTempoAnalysis(GetBeatAnalyzer(), stream, s, 1, progress, &report, &found, &tempo);
+  if (ok) {
+    // The second pass over the range the first one analysed (from where
+    // its start search found regular onsets) hands the onsets, every
+    // agent's beats and at its end the tempo alternatives to new lists:
+    // the page's tempo and sequence lists offer the alternatives.
+    s.beatList = std::make_unique<rx::BeatLists>(static_cast<float>(Rate()));
+    s.analysisMode |= rx::kAnalysisSecondPass;
+    report.pass = 1;
+    ok = rx::SetupBeatAnalyzerStream(project_, std::max(first, s.rangeStart), last, &stream) &&
+         rx::RunTempoAnalysis(GetBeatAnalyzer(), stream, s, 1, progress, &report, &found, &tempo);
+  }
+  s.analysisMode &= ~(rx::kAnalysisSecondPass | rx::kAnalysisFiftySeconds);
   status_.Reset();
   if (!ok) {
     ShowStatus("");
@@ -529,7 +541,14 @@ bool CDlgBPMWizzard::RunWizardAnalysis() {
   }
   // Where the analysis began: the range start, or where the start search
   // found regular onsets to begin.
-  HandDetectionToBeatLists(found, s.beatList.get(), std::max(first, s.rangeStart));
+  // The lists select the main alternative's chosen sequence, completed
+  // with the beats the followed agent's list was made whole with (its ring
+  // began a few beats into the range); without alternatives (no agent
+  // followed the beats) they take what was found.
+  if (s.beatList->SelectedSequence() == nullptr)
+    HandDetectionToBeatLists(found, s.beatList.get(), std::max(first, s.rangeStart));
+  else
+    (void)s.beatList->CompleteSelectedSequence(found.beats, found.tempo);
   s.analysed = true;
   if (found.beats.empty()) s.firstBeat = first;
   s.gridPositions.clear();

@@ -237,10 +237,36 @@ TEST_F(TempoWizard, AnalyseTapAndApplyFileInformationThenUndo) {
     EXPECT_TRUE(s.analysed);
     EXPECT_TRUE(w->Playing());
     EXPECT_NEAR(std::atof(Text(dlg, D::kDetectBpm).c_str()), 120.0, 0.5) << Text(dlg, D::kDetectBpm);
+    // The analysis' second pass gave the lists the onsets and, as their
+    // tempos, the rows of the alternatives (each with the row's number),
+    // the main row selected; its bits are cleared afterwards.
+    EXPECT_EQ(s.analysisMode & (kAnalysisSecondPass | kAnalysisFiftySeconds | kAnalysisFeedLists), 0u);
+    ASSERT_NE(s.beatList, nullptr);
+    ASSERT_GE(s.alternativeCount, 2);
+    int rows = 0;
+    for (int r = 0; r < s.alternativeCount; ++r) {
+      const AlternativeRow& row = s.alternatives.Row(r);
+      if (row.tempo <= 0.0f) continue;
+      ++rows;
+      const TempoNode* node = nullptr;
+      for (const TempoNode& t : s.beatList->Tempos())
+        if (t.id == r) node = &t;
+      ASSERT_NE(node, nullptr) << r;
+      EXPECT_FLOAT_EQ(node->tempo, row.tempo) << r;
+      EXPECT_FALSE(node->sequences.empty()) << r;
+      EXPECT_EQ((node->flags & kListSelected) != 0, r == s.alternativeIndex) << r;
+    }
+    EXPECT_GE(rows, 2);
+    int onsets = 0;
+    for (const OnsetEvent& e : s.beatList->Events())
+      if (e.flags & kEventOnset) ++onsets;
+    EXPECT_GE(onsets, 30);
     EXPECT_TRUE(Enabled(dlg, D::kYes));
     EXPECT_TRUE(Enabled(dlg, D::kNextOk));
-    // The beats lie on the clicks.
+    // The beats lie on the clicks, from the first one on (at 0, where the
+    // range starts: its beat lies a little after it).
     ASSERT_GE(s.gridPositions.size(), 30u);
+    EXPECT_LT(s.gridPositions.front(), 1000);
     for (size_t i = 1; i + 1 < s.gridPositions.size(); ++i)
       EXPECT_NEAR(static_cast<double>(s.gridPositions[i] % 22050 < 11025 ? s.gridPositions[i] % 22050
                                                                         : s.gridPositions[i] % 22050 - 22050),
