@@ -35,8 +35,15 @@ DialogTemplate PannerTemplate() {
   DialogTemplate t = Frame("Surround Editor (for second track)", 392, 234, true);
   // The field: the window paints it over the rectangle of this (hidden)
   // placeholder and takes the pointer there itself.
+  // The input meter left of the field, the output meter right of it; the
+  // window gives both the size of their pictures.
   Label(t, kInputLabel, "  Input", 4, 4, 30);
-  t.items.push_back({"Static", kField, "Static", 8, 16, 252, 168, SS_LEFT});
+  t.items.push_back({"Static", kInputMeter, "PM Input", 4, 16, 25, 140, SS_LEFT});
+  Label(t, kInputPeakLabels, "L       R", 4, 158, 26);
+  t.items.push_back({"Static", kField, "Static", 34, 16, 182, 168, SS_LEFT});
+  Label(t, kOutputLabel, "   Output", 219, 4, 44);
+  t.items.push_back({"Static", kOutputMeter, "PM Output", 219, 16, 45, 140, SS_LEFT});
+  t.items.push_back({"Static", kOutputPeakLabels, "", 219, 158, 45, 10, SS_LEFT});
   // The right-hand column.
   Label(t, kModeLabel, "Mode:", 268, 6, 40);
   Combo(t, kModeCombo, 268, 16, 120);
@@ -74,6 +81,10 @@ DialogTemplate PannerTemplate() {
   Push(t, kOpenBass, "Bass...", 186, 202, 36);
   Label(t, kGroupLabel, "Group:", 226, 205, 26);
   Combo(t, kGroupCombo, 254, 202, 40);
+  Group(t, kReverbFrame, "Surround reverb ", 300, 184, 88, 30);
+  t.items.push_back({"Button", kReverbSwitch, "On", 304, 196, 38, 14,
+                     BS_AUTOCHECKBOX | BS_PUSHLIKE | WS_VISIBLE | WS_TABSTOP});
+  Push(t, kReverbEdit, "Edit", 346, 196, 38);
   Label(t, kPresetLabel, "Preset:", 8, 221, 28);
   Combo(t, kPresetCombo, 38, 218, 80);
   Push(t, kLoadSetup, "Load...", 122, 218, 36);

@@ -32,6 +32,7 @@ enum : int {
   kSpeakerFrame = 4384, kSpeakerLevelLabel = 4410, kSpeakerLevel = 527, kSpeakerMute = 4393,
   kGroupLabel = 4407, kPresetLabel = 4270,
   kInputLabel = 4413, kOutputLabel = 4414, kInputMeter = 4411, kOutputMeter = 4412,
+  kInputPeakLabels = 4416, kOutputPeakLabels = 4417, kReverbFrame = 104,
 };
 }  // namespace panner
 

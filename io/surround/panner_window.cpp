@@ -1,6 +1,7 @@
 #include "io/surround/panner_window.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +24,7 @@
 #include "engine/storage/envelope_range.h"
 #include "engine/storage/filedialogs.h"
 #include "engine/storage/filenames.h"
+#include "guikit/controls/peak_meter.h"
 #include "io/services/surround_transitions.h"
 #include "io/surround/panner_dialogs.h"
 #include "io/surround/panner_links.h"
@@ -64,6 +66,27 @@ constexpr int kFileFilterId = 0;
 constexpr const char* kSetupFilter = "(*.sur)|*.sur|(*.*)|*.*||";
 constexpr const char* kSetupName = "Setup.sur";
 constexpr int kSetupTitleId = 203;
+
+// The two meters as the panner's style draws them: pixels of their
+// pictures, two bars each, the levels on a scale bent at -10 and -80 dB.
+struct MeterStyle {
+  int id;
+  int width, height;
+  int offset;
+  float range;
+};
+constexpr MeterStyle kMeterStyles[2] = {{kInputMeter, 40, 232, 2, -60.0f}, {kOutputMeter, 72, 232, 22, -80.0f}};
+constexpr int kPeakBars = 2, kPeakThickness = 7, kPeakDistance = 21;
+constexpr int kPeakHeadBuffer = 20, kPeakHighPos = 84, kPeakLowPos = 207, kPeakHighLevel = -10, kPeakLowLevel = -80;
+constexpr int kPeakMaxThickness = 5, kPeakMaxGap = 1;
+constexpr COLORREF kPeakMaxColour = RGB(255, 0, 0);
+constexpr float kSilentDb = -100.0f;
+
+float PeakDb(const float& word) {
+  // The mix writes the word on its thread; it is read whole.
+  const float peak = std::atomic_ref<const float>(word).load(std::memory_order_relaxed);
+  return peak > 0.0f ? static_cast<float>(20.0 * std::log10(static_cast<double>(peak))) : kSilentDb;
+}
 
 // The open panners, in opening order.
 std::vector<CVAVIDO*>& Panners() {
@@ -121,6 +144,91 @@ bool CVAVIDO::Alive() {
   track_ = nullptr;
   if (m_hWnd != nullptr) ::PostMessage(m_hWnd, WM_CLOSE, 0, 0);
   return false;
+}
+
+const CQV_PeakMeterCtrl* CVAVIDO::Meter(int which) const {
+  return which >= 0 && which < 2 ? meters_[which].get() : nullptr;
+}
+
+void CVAVIDO::CreateMeters() {
+  for (int i = 0; i < 2; ++i) {
+    const MeterStyle& m = kMeterStyles[i];
+    HWND placeholder = ::GetDlgItem(m_hWnd, m.id);
+    if (placeholder == nullptr) continue;
+    // The meter takes the size of its picture at the placeholder's corner.
+    RECT r{};
+    ::GetWindowRect(placeholder, &r);
+    POINT a{r.left, r.top};
+    ::ScreenToClient(m_hWnd, &a);
+    QVPeakMeterInitData init;
+    init.options = QVPM_OPT_CREATE | QVPM_OPT_INIT | QVPM_OPT_MAXCOLOR | QVPM_OPT_SETBARS | QVPM_OPT_HIGHLOWPOS;
+    init.style = WS_CHILD | WS_VISIBLE;
+    init.rect = RECT{a.x, a.y, a.x + m.width, a.y + m.height};
+    init.flags = QVP_VELPEAK | QVP_NEGATIVE | QVP_DRAWPEAKMAX | QVP_TIMED_RECOIL;
+    init.range = m.range;
+    init.maxColour = kPeakMaxColour;
+    init.maxThickness = kPeakMaxThickness;
+    init.maxGap = kPeakMaxGap;
+    init.barCount = kPeakBars;
+    init.barThickness = kPeakThickness;
+    init.barDistance = kPeakDistance;
+    init.barOffset = m.offset;
+    init.headBuffer = kPeakHeadBuffer;
+    init.highPos = kPeakHighPos;
+    init.lowPos = kPeakLowPos;
+    init.highLevel = kPeakHighLevel;
+    init.lowLevel = kPeakLowLevel;
+    auto meter = std::make_unique<CQV_PeakMeterCtrl>();
+    // The meter takes the placeholder's id and place.
+    ::DestroyWindow(placeholder);
+    if (!meter->InitFromData(this, static_cast<UINT>(m.id), &init)) continue;
+    for (int c = 0; c < kPeakBars; ++c) meter->SetLevel(kSilentDb, TRUE, c, TRUE);
+    meters_[i] = std::move(meter);
+  }
+}
+
+void CVAVIDO::UpdateMeters() {
+  if (setup_ == nullptr || project_ == nullptr) return;
+  const bool playing = LivePlayPosition() >= 0;
+  // A new play starts the peak marks again.
+  if (playing && !wasPlaying_) peakResetPending_ = true;
+  wasPlaying_ = playing;
+  const SurroundExtra* extra = SurroundExtraOf(setup_);
+  float db[2][2] = {{kSilentDb, kSilentDb}, {kSilentDb, kSilentDb}};
+  // Without a play the words keep the last block; the bars fall.
+  if (extra != nullptr && playing) {
+    for (int c = 0; c < 2; ++c) db[0][c] = PeakDb(extra->inputPeak[c]), db[1][c] = PeakDb(extra->outputPeak[c]);
+  }
+  const BOOL reset = peakResetPending_ ? TRUE : FALSE;
+  peakResetPending_ = false;
+  for (int i = 0; i < 2; ++i)
+    if (meters_[i] != nullptr)
+      for (int c = 0; c < kPeakBars; ++c) meters_[i]->SetLevel(db[i][c], reset, c, FALSE);
+}
+
+void CVAVIDO::PaintMeterLabels(HDC dc) {
+  // "L" and "R" under the output meter's bars.
+  HWND strip = ::GetDlgItem(m_hWnd, kOutputPeakLabels);
+  if (strip == nullptr || meters_[1] == nullptr) return;
+  RECT r{};
+  ::GetWindowRect(strip, &r);
+  POINT a{r.left, r.top};
+  ::ScreenToClient(m_hWnd, &a);
+  RECT m{};
+  ::GetWindowRect(meters_[1]->GetSafeHwnd(), &m);
+  POINT ma{m.left, m.top};
+  ::ScreenToClient(m_hWnd, &ma);
+  ::SetBkMode(dc, TRANSPARENT);
+  ::SetTextColor(dc, ::GetSysColor(COLOR_BTNTEXT));
+  // In the window's font, as the input meter's labels are.
+  HGDIOBJ font = reinterpret_cast<HGDIOBJ>(::SendMessage(m_hWnd, WM_GETFONT, 0, 0));
+  HGDIOBJ old = font != nullptr ? ::SelectObject(dc, font) : nullptr;
+  const char* labels[kPeakBars] = {"L", "R"};
+  for (int c = 0; c < kPeakBars; ++c) {
+    const int x = ma.x + meters_[1]->GetChannelStart(c) + kPeakThickness / 2 - 3;
+    ::TextOut(dc, x, a.y, labels[c], 1);
+  }
+  if (old != nullptr) ::SelectObject(dc, old);
 }
 
 CVAVIDO::~CVAVIDO() {
@@ -198,6 +306,7 @@ BOOL CVAVIDO::OnInitDialog() {
     setup_->pannerMode = std::clamp(setup_->pannerMode, 0, 3);
   }
   ShowLayoutFields();
+  CreateMeters();
   if (HWND h = ::GetDlgItem(m_hWnd, kDraw)) ::ShowWindow(h, SW_SHOW);
   filling_ = false;
   if (setup_ != nullptr) {
@@ -317,6 +426,7 @@ void CVAVIDO::RefreshControls() {
   ::CheckDlgButton(m_hWnd, kShowSoundField, setup_->showSoundField != 0 ? BST_CHECKED : BST_UNCHECKED);
   const bool surround = track_ != nullptr && (track_->si_MixFlags & kTrackSurround) != 0;
   ::CheckDlgButton(m_hWnd, kTrackSurroundSwitch, surround ? BST_CHECKED : BST_UNCHECKED);
+  ::CheckDlgButton(m_hWnd, kReverbSwitch, SetSecondTrackSurround(project_, -2) != 0 ? BST_CHECKED : BST_UNCHECKED);
   ::SendDlgItemMessage(m_hWnd, kModeCombo, CB_SETCURSEL, static_cast<WPARAM>(setup_->pannerMode), 0);
   ::SendDlgItemMessage(m_hWnd, kSourceModeCombo, CB_SETCURSEL, static_cast<WPARAM>(setup_->sourceMode), 0);
   ::SendDlgItemMessage(m_hWnd, kGroupCombo, CB_SETCURSEL, static_cast<WPARAM>(std::clamp(setup_->linkGroup, 0, 16)), 0);
@@ -544,6 +654,14 @@ BOOL CVAVIDO::OnCommand(WPARAM wParam, LPARAM lParam) {
         RefreshControls();
         RepaintField();
       }
+      break;
+    case kReverbSwitch:
+      (void)SetSecondTrackSurround(project_, ::IsDlgButtonChecked(m_hWnd, id) == BST_CHECKED ? 1 : 16);
+      RefreshControls();
+      break;
+    case kReverbEdit:
+      (void)OpenSurroundReverbEditor(project_);
+      if (m_hWnd != nullptr) RefreshControls();
       break;
     case kAutomation: SetAutomation(::IsDlgButtonChecked(m_hWnd, id) == BST_CHECKED); break;
     case kDraw: SetDrawMode(::IsDlgButtonChecked(m_hWnd, id) == BST_CHECKED); break;
@@ -1117,6 +1235,7 @@ LRESULT CVAVIDO::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         if (!Alive()) return 0;
         if (liveMode_ && buttonDown_ && !RecordLive(LivePlayPosition())) PointerUp(lastPointer_);
         if (!buttonDown_) FollowAutomation();
+        UpdateMeters();
         return 0;
       }
       break;
@@ -1125,6 +1244,7 @@ LRESULT CVAVIDO::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       if (!Alive()) return r;
       HDC dc = ::GetDC(m_hWnd);
       PaintField(dc);
+      PaintMeterLabels(dc);
       ::ReleaseDC(m_hWnd, dc);
       return r;
     }
