@@ -63,11 +63,16 @@ DialogTemplate PannerTemplate() {
   Label(t, kLfeLabel, "LFE:", 268, 120, 40);
   Edit(t, kLfe, 310, 118, 40);
   Label(t, kLfeUnit, "dB", 354, 120, 20);
-  Group(t, kSpeakerFrame, "Speaker", 264, 134, 124, 50);
-  Combo(t, kSpeakerCombo, 268, 146, 116);
-  Label(t, kSpeakerLevelLabel, "Volume:", 268, 166, 30);
-  Edit(t, kSpeakerLevel, 300, 164, 36);
-  Check(t, kSpeakerMute, "Mute", 342, 165, 40);
+  Group(t, kSpeakerFrame, "Speaker", 264, 132, 124, 54);
+  Combo(t, kSpeakerCombo, 268, 142, 116);
+  Label(t, kSpeakerLevelLabel, "Volume:", 268, 158, 30);
+  Edit(t, kSpeakerLevel, 300, 156, 36);
+  Check(t, kSpeakerMute, "Mute", 342, 157, 40);
+  Label(t, kDelayLabel, "Delay:", 268, 172, 30);
+  Label(t, kDelayLeftLabel, "L", 300, 172, 6);
+  Edit(t, kDelayLeft, 307, 170, 30);
+  Label(t, kDelayRightLabel, "R", 342, 172, 6);
+  Edit(t, kDelayRight, 349, 170, 30);
   // The lower area.
   Check(t, kShowVolume, "Volume", 8, 190, 44);
   Check(t, kShowSoundField, "Sound field", 54, 190, 56);
@@ -81,10 +86,10 @@ DialogTemplate PannerTemplate() {
   Push(t, kOpenBass, "Bass...", 186, 202, 36);
   Label(t, kGroupLabel, "Group:", 226, 205, 26);
   Combo(t, kGroupCombo, 254, 202, 40);
-  Group(t, kReverbFrame, "Surround reverb ", 300, 184, 88, 30);
-  t.items.push_back({"Button", kReverbSwitch, "On", 304, 196, 38, 14,
+  Group(t, kReverbFrame, "Surround reverb ", 300, 187, 88, 28);
+  t.items.push_back({"Button", kReverbSwitch, "On", 304, 197, 38, 14,
                      BS_AUTOCHECKBOX | BS_PUSHLIKE | WS_VISIBLE | WS_TABSTOP});
-  Push(t, kReverbEdit, "Edit", 346, 196, 38);
+  Push(t, kReverbEdit, "Edit", 346, 197, 38);
   Label(t, kPresetLabel, "Preset:", 8, 221, 28);
   Combo(t, kPresetCombo, 38, 218, 80);
   Push(t, kLoadSetup, "Load...", 122, 218, 36);

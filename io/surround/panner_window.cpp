@@ -417,8 +417,16 @@ void CVAVIDO::RefreshControls() {
   const bool automation = track_ != nullptr && (track_->si_MixFlags & kTrackSurroundAutomation) != 0;
   if (!automation) setup_->editFlags &= ~kSurroundRecording;
   ::CheckDlgButton(m_hWnd, kAutomation, automation ? BST_CHECKED : BST_UNCHECKED);
-  ::EnableWindow(::GetDlgItem(m_hWnd, kRecord), automation);
-  ::EnableWindow(::GetDlgItem(m_hWnd, kDraw), automation);
+  // The surround controls work only for a track in surround or a project
+  // that plays through the layout.
+  const SpeakerLayout* layout = FindSpeakerLayout(project_);
+  controlsEnabled_ = (layout != nullptr && layout->surroundOutput != 0) ||
+                     (track_ != nullptr && (track_->si_MixFlags & kTrackSurround) != 0);
+  for (int id : {kAutomation, kShowVolume, kShowName, kShowSoundField, kShowPanDelay, kOpenPanSettings, kOpenBass,
+                 kSaveSetup, kLoadSetup})
+    ::EnableWindow(::GetDlgItem(m_hWnd, id), controlsEnabled_);
+  ::EnableWindow(::GetDlgItem(m_hWnd, kRecord), automation && controlsEnabled_);
+  ::EnableWindow(::GetDlgItem(m_hWnd, kDraw), automation && controlsEnabled_);
   ::CheckDlgButton(m_hWnd, kDraw, drawMode_ ? BST_CHECKED : BST_UNCHECKED);
   ::CheckDlgButton(m_hWnd, kShowName, setup_->showNames != 0 ? BST_CHECKED : BST_UNCHECKED);
   ::CheckDlgButton(m_hWnd, kShowVolume, (setup_->showFlags & 1) != 0 ? BST_CHECKED : BST_UNCHECKED);
@@ -479,6 +487,10 @@ void CVAVIDO::ShowSpeaker() {
   const bool isLfe = layout->lfeSpeakerCount > 0 && s == layout->mainSpeakerCount + layout->lfeSpeakerCount - 1;
   const double level = isLfe ? setup_->lfeVolume : setup_->speakerLevel[s];
   SetText(kSpeakerLevel, level <= 0.00001 ? std::string("off") : Format("%.1f", 20.0 * std::log10(level)));
+  for (int side = 0; side < 2; ++side)
+    SetText(side == 0 ? kDelayLeft : kDelayRight,
+            Format("%.0f", SurroundDisplayValue(kSurroundValueDelay, setup_->speakerDelay[s][side], setup_->pannerMode,
+                                                ProjectRate())));
   const bool muted = isLfe ? setup_->lfeOn == 0 : (setup_->channelFlags[s] & 1) != 0;
   ::CheckDlgButton(m_hWnd, kSpeakerMute, muted ? BST_CHECKED : BST_UNCHECKED);
 }
@@ -559,12 +571,25 @@ void CVAVIDO::EditDone(int id) {
       Link();
       break;
     }
+    case kDelayLeft:
+    case kDelayRight: {
+      // Stored and shown in samples of the project's rate; the mix plays no delays.
+      const int rate = ProjectRate();
+      setup_->speakerDelay[selectedSpeaker_][id == kDelayLeft ? 0 : 1] =
+          static_cast<float>(SurroundInternalValue(kSurroundValueDelay, std::max(v, 0.0), setup_->pannerMode, rate));
+      Link();
+      ShowSpeaker();
+      RepaintField();
+      return;
+    }
     default: return;
   }
   Recompute();
   RefreshControls();
   RepaintField();
 }
+
+int CVAVIDO::ProjectRate() const { return project_ != nullptr && project_->pi_Rate > 0 ? project_->pi_Rate : 44100; }
 
 BOOL CVAVIDO::OnCommand(WPARAM wParam, LPARAM lParam) {
   const int id = LOWORD(wParam);
@@ -576,7 +601,7 @@ BOOL CVAVIDO::OnCommand(WPARAM wParam, LPARAM lParam) {
   if (filling_ && code != BN_CLICKED) return TRUE;
   bool refocus = true;
   switch (id) {
-    case kPosX: case kPosY: case kWidth: case kCentre: case kLfe: case kSpeakerLevel:
+    case kPosX: case kPosY: case kWidth: case kCentre: case kLfe: case kSpeakerLevel: case kDelayLeft: case kDelayRight:
       if (code == EN_KILLFOCUS) EditDone(id);
       return TRUE;
     case kModeCombo:
@@ -869,7 +894,7 @@ void CVAVIDO::WriteLivePath() {
 }
 
 void CVAVIDO::PointerDown(POINT p, bool joystick) {
-  if (setup_ == nullptr) return;
+  if (setup_ == nullptr || !controlsEnabled_) return;
   const RECT f = FieldRect();
   if (p.x < f.left || p.x >= f.right || p.y < f.top || p.y >= f.bottom) return;
   buttonDown_ = true;

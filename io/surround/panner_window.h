@@ -124,6 +124,7 @@ class CVAVIDO : public CDialog {
   POINT StickToPixel(int stickX, int stickY) const;
   void SetText(int id, const std::string& text);
   [[nodiscard]] double Number(int id) const;
+  [[nodiscard]] int ProjectRate() const;
 
   SurroundSetup* setup_;
   ProjektInfo* project_;
@@ -159,6 +160,8 @@ class CVAVIDO : public CDialog {
   std::vector<std::string> presets_;
   std::unique_ptr<CQV_PeakMeterCtrl> meters_[2];
   bool peakResetPending_ = false;
+  // The surround controls and the field take input.
+  bool controlsEnabled_ = true;
   bool wasPlaying_ = false;
 };
 

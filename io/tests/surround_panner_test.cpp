@@ -1081,5 +1081,67 @@ TEST_F(SurroundPannerTest, TheSurroundReverbButtonsSwitchTheSecondTracksReverbAn
   EXPECT_EQ(SetSecondTrackSurround(one, 1), 0);
 }
 
+
+TEST_F(SurroundPannerTest, TheSpeakerDelaysAreTypedPerSpeakerAndSideAndNeverBelowZero) {
+  CVAVIDO* p = Open();
+  ASSERT_NE(p, nullptr);
+  HWND h = p->GetSafeHwnd();
+  struct Case {
+    int entry;    // of the speaker combo
+    int field;
+    const char* typed;
+  } const cases[] = {{0, panner::kDelayLeft, "100"}, {0, panner::kDelayRight, "250"}, {2, panner::kDelayLeft, "-40"}};
+  const SpeakerLayout* layout = FindSpeakerLayout(arr_);
+  ASSERT_NE(layout, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ::SendDlgItemMessage(h, panner::kSpeakerCombo, CB_SETCURSEL, static_cast<WPARAM>(c.entry), 0);
+    ::SendMessage(h, WM_COMMAND, MAKEWPARAM(panner::kSpeakerCombo, CBN_SELCHANGE), 0);
+    const int speaker = p->SelectedSpeaker();
+    EXPECT_EQ(speaker, GetSpeakerChannel(layout, c.entry));
+    const float other = setup_->speakerDelay[speaker][c.field == panner::kDelayLeft ? 1 : 0];
+    Type(h, c.field, c.typed);
+    const double typed = std::max(std::atof(c.typed), 0.0);
+    const float want = static_cast<float>(SurroundInternalValue(kSurroundValueDelay, typed, setup_->pannerMode, 44100));
+    EXPECT_FLOAT_EQ(setup_->speakerDelay[speaker][c.field == panner::kDelayLeft ? 0 : 1], want);
+    EXPECT_FLOAT_EQ(setup_->speakerDelay[speaker][c.field == panner::kDelayLeft ? 1 : 0], other) << "the other side stays";
+    char shown[32] = {};
+    ::GetDlgItemText(h, c.field, shown, sizeof shown);
+    EXPECT_EQ(std::atof(shown), typed);
+  }
+  // Another speaker shows its own delays.
+  ::SendDlgItemMessage(h, panner::kSpeakerCombo, CB_SETCURSEL, 1, 0);
+  ::SendMessage(h, WM_COMMAND, MAKEWPARAM(panner::kSpeakerCombo, CBN_SELCHANGE), 0);
+  char shown[32] = {};
+  ::GetDlgItemText(h, panner::kDelayLeft, shown, sizeof shown);
+  EXPECT_STREQ(shown, "0");
+}
+
+TEST_F(SurroundPannerTest, ATrackTakenOutOfSurroundDisablesTheSurroundControlsAndTheField) {
+  CVAVIDO* p = Open();
+  ASSERT_NE(p, nullptr);
+  HWND h = p->GetSafeHwnd();
+  const int ids[] = {panner::kAutomation, panner::kShowVolume, panner::kShowName, panner::kShowSoundField,
+                     panner::kShowPanDelay, panner::kOpenPanSettings, panner::kOpenBass, panner::kSaveSetup,
+                     panner::kLoadSetup};
+  for (int id : ids) EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(h, id))) << id;
+  const RECT f = p->FieldRect();
+  const POINT from = p->SourcePixel(0);
+  const POINT to{f.left + 30, f.top + 30};
+  Tick(h, panner::kTrackSurroundSwitch, false);
+  ASSERT_EQ(track_->si_MixFlags & kTrackSurround, 0u);
+  for (int id : ids) EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(h, id))) << id;
+  const int x = setup_->sourceX[0], y = setup_->sourceY[0];
+  uit::Drag(h, from, to);
+  uit::Pump();
+  EXPECT_EQ(setup_->sourceX[0], x) << "the field takes no drag";
+  EXPECT_EQ(setup_->sourceY[0], y);
+  Tick(h, panner::kTrackSurroundSwitch, true);
+  for (int id : ids) EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(h, id))) << id;
+  uit::Drag(h, from, to);
+  uit::Pump();
+  EXPECT_NE(setup_->sourceX[0], x) << "back in surround the field takes it";
+}
+
 }  // namespace
 }  // namespace rx

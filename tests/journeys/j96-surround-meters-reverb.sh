@@ -65,7 +65,7 @@ j_note "input peak mark at $rx $ry ${rw}x$rh"
 j_near "$rw" 33 1 || j_fail "the input meter's peak marks span $rw pixels, not both bars"
 j_near $((iy + 232 - ry + 1)) 173 3 || j_fail "the input meter's peak mark stands $((iy + 232 - ry + 1)) pixels up, not at the -6 dB tone's 173"
 # Surround reverb: "On".
-j_click $((px + 485)) $((py + 351))
+j_click $((px + 485)) $((py + 353))
 sleep 0.3
 j_grab reverb_on
 # Stopped, the bars fall.
