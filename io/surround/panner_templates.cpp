@@ -35,8 +35,15 @@ DialogTemplate PannerTemplate() {
   DialogTemplate t = Frame("Surround Editor (for second track)", 392, 234, true);
   // The field: the window paints it over the rectangle of this (hidden)
   // placeholder and takes the pointer there itself.
+  // The input meter left of the field, the output meter right of it; the
+  // window gives both the size of their pictures.
   Label(t, kInputLabel, "  Input", 4, 4, 30);
-  t.items.push_back({"Static", kField, "Static", 8, 16, 252, 168, SS_LEFT});
+  t.items.push_back({"Static", kInputMeter, "PM Input", 4, 16, 25, 140, SS_LEFT});
+  Label(t, kInputPeakLabels, "L       R", 4, 158, 26);
+  t.items.push_back({"Static", kField, "Static", 34, 16, 182, 168, SS_LEFT});
+  Label(t, kOutputLabel, "   Output", 219, 4, 44);
+  t.items.push_back({"Static", kOutputMeter, "PM Output", 219, 16, 45, 140, SS_LEFT});
+  t.items.push_back({"Static", kOutputPeakLabels, "", 219, 158, 45, 10, SS_LEFT});
   // The right-hand column.
   Label(t, kModeLabel, "Mode:", 268, 6, 40);
   Combo(t, kModeCombo, 268, 16, 120);
@@ -56,11 +63,16 @@ DialogTemplate PannerTemplate() {
   Label(t, kLfeLabel, "LFE:", 268, 120, 40);
   Edit(t, kLfe, 310, 118, 40);
   Label(t, kLfeUnit, "dB", 354, 120, 20);
-  Group(t, kSpeakerFrame, "Speaker", 264, 134, 124, 50);
-  Combo(t, kSpeakerCombo, 268, 146, 116);
-  Label(t, kSpeakerLevelLabel, "Volume:", 268, 166, 30);
-  Edit(t, kSpeakerLevel, 300, 164, 36);
-  Check(t, kSpeakerMute, "Mute", 342, 165, 40);
+  Group(t, kSpeakerFrame, "Speaker", 264, 132, 124, 54);
+  Combo(t, kSpeakerCombo, 268, 142, 116);
+  Label(t, kSpeakerLevelLabel, "Volume:", 268, 158, 30);
+  Edit(t, kSpeakerLevel, 300, 156, 36);
+  Check(t, kSpeakerMute, "Mute", 342, 157, 40);
+  Label(t, kDelayLabel, "Delay:", 268, 172, 30);
+  Label(t, kDelayLeftLabel, "L", 300, 172, 6);
+  Edit(t, kDelayLeft, 307, 170, 30);
+  Label(t, kDelayRightLabel, "R", 342, 172, 6);
+  Edit(t, kDelayRight, 349, 170, 30);
   // The lower area.
   Check(t, kShowVolume, "Volume", 8, 190, 44);
   Check(t, kShowSoundField, "Sound field", 54, 190, 56);
@@ -74,6 +86,10 @@ DialogTemplate PannerTemplate() {
   Push(t, kOpenBass, "Bass...", 186, 202, 36);
   Label(t, kGroupLabel, "Group:", 226, 205, 26);
   Combo(t, kGroupCombo, 254, 202, 40);
+  Group(t, kReverbFrame, "Surround reverb ", 300, 187, 88, 28);
+  t.items.push_back({"Button", kReverbSwitch, "On", 304, 197, 38, 14,
+                     BS_AUTOCHECKBOX | BS_PUSHLIKE | WS_VISIBLE | WS_TABSTOP});
+  Push(t, kReverbEdit, "Edit", 346, 197, 38);
   Label(t, kPresetLabel, "Preset:", 8, 221, 28);
   Combo(t, kPresetCombo, 38, 218, 80);
   Push(t, kLoadSetup, "Load...", 122, 218, 36);

@@ -30,8 +30,10 @@ enum : int {
   kCentreLabel = 4396, kCentre = 114, kCentreUnit = 4401,
   kLfeLabel = 4386, kLfe = 532, kLfeUnit = 4387, kLfeOnly = 4483,
   kSpeakerFrame = 4384, kSpeakerLevelLabel = 4410, kSpeakerLevel = 527, kSpeakerMute = 4393,
+  kDelayLabel = 4390, kDelayLeftLabel = 4394, kDelayRightLabel = 4395, kDelayLeft = 4391, kDelayRight = 4392,
   kGroupLabel = 4407, kPresetLabel = 4270,
   kInputLabel = 4413, kOutputLabel = 4414, kInputMeter = 4411, kOutputMeter = 4412,
+  kInputPeakLabels = 4416, kOutputPeakLabels = 4417, kReverbFrame = 104,
 };
 }  // namespace panner
 

@@ -1,6 +1,7 @@
 #include "io/surround/panner_window.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +24,7 @@
 #include "engine/storage/envelope_range.h"
 #include "engine/storage/filedialogs.h"
 #include "engine/storage/filenames.h"
+#include "guikit/controls/peak_meter.h"
 #include "io/services/surround_transitions.h"
 #include "io/surround/panner_dialogs.h"
 #include "io/surround/panner_links.h"
@@ -64,6 +66,27 @@ constexpr int kFileFilterId = 0;
 constexpr const char* kSetupFilter = "(*.sur)|*.sur|(*.*)|*.*||";
 constexpr const char* kSetupName = "Setup.sur";
 constexpr int kSetupTitleId = 203;
+
+// The two meters as the panner's style draws them: pixels of their
+// pictures, two bars each, the levels on a scale bent at -10 and -80 dB.
+struct MeterStyle {
+  int id;
+  int width, height;
+  int offset;
+  float range;
+};
+constexpr MeterStyle kMeterStyles[2] = {{kInputMeter, 40, 232, 2, -60.0f}, {kOutputMeter, 72, 232, 22, -80.0f}};
+constexpr int kPeakBars = 2, kPeakThickness = 7, kPeakDistance = 21;
+constexpr int kPeakHeadBuffer = 20, kPeakHighPos = 84, kPeakLowPos = 207, kPeakHighLevel = -10, kPeakLowLevel = -80;
+constexpr int kPeakMaxThickness = 5, kPeakMaxGap = 1;
+constexpr COLORREF kPeakMaxColour = RGB(255, 0, 0);
+constexpr float kSilentDb = -100.0f;
+
+float PeakDb(const float& word) {
+  // The mix writes the word on its thread; it is read whole.
+  const float peak = std::atomic_ref<const float>(word).load(std::memory_order_relaxed);
+  return peak > 0.0f ? static_cast<float>(20.0 * std::log10(static_cast<double>(peak))) : kSilentDb;
+}
 
 // The open panners, in opening order.
 std::vector<CVAVIDO*>& Panners() {
@@ -121,6 +144,91 @@ bool CVAVIDO::Alive() {
   track_ = nullptr;
   if (m_hWnd != nullptr) ::PostMessage(m_hWnd, WM_CLOSE, 0, 0);
   return false;
+}
+
+const CQV_PeakMeterCtrl* CVAVIDO::Meter(int which) const {
+  return which >= 0 && which < 2 ? meters_[which].get() : nullptr;
+}
+
+void CVAVIDO::CreateMeters() {
+  for (int i = 0; i < 2; ++i) {
+    const MeterStyle& m = kMeterStyles[i];
+    HWND placeholder = ::GetDlgItem(m_hWnd, m.id);
+    if (placeholder == nullptr) continue;
+    // The meter takes the size of its picture at the placeholder's corner.
+    RECT r{};
+    ::GetWindowRect(placeholder, &r);
+    POINT a{r.left, r.top};
+    ::ScreenToClient(m_hWnd, &a);
+    QVPeakMeterInitData init;
+    init.options = QVPM_OPT_CREATE | QVPM_OPT_INIT | QVPM_OPT_MAXCOLOR | QVPM_OPT_SETBARS | QVPM_OPT_HIGHLOWPOS;
+    init.style = WS_CHILD | WS_VISIBLE;
+    init.rect = RECT{a.x, a.y, a.x + m.width, a.y + m.height};
+    init.flags = QVP_VELPEAK | QVP_NEGATIVE | QVP_DRAWPEAKMAX | QVP_TIMED_RECOIL;
+    init.range = m.range;
+    init.maxColour = kPeakMaxColour;
+    init.maxThickness = kPeakMaxThickness;
+    init.maxGap = kPeakMaxGap;
+    init.barCount = kPeakBars;
+    init.barThickness = kPeakThickness;
+    init.barDistance = kPeakDistance;
+    init.barOffset = m.offset;
+    init.headBuffer = kPeakHeadBuffer;
+    init.highPos = kPeakHighPos;
+    init.lowPos = kPeakLowPos;
+    init.highLevel = kPeakHighLevel;
+    init.lowLevel = kPeakLowLevel;
+    auto meter = std::make_unique<CQV_PeakMeterCtrl>();
+    // The meter takes the placeholder's id and place.
+    ::DestroyWindow(placeholder);
+    if (!meter->InitFromData(this, static_cast<UINT>(m.id), &init)) continue;
+    for (int c = 0; c < kPeakBars; ++c) meter->SetLevel(kSilentDb, TRUE, c, TRUE);
+    meters_[i] = std::move(meter);
+  }
+}
+
+void CVAVIDO::UpdateMeters() {
+  if (setup_ == nullptr || project_ == nullptr) return;
+  const bool playing = LivePlayPosition() >= 0;
+  // A new play starts the peak marks again.
+  if (playing && !wasPlaying_) peakResetPending_ = true;
+  wasPlaying_ = playing;
+  const SurroundExtra* extra = SurroundExtraOf(setup_);
+  float db[2][2] = {{kSilentDb, kSilentDb}, {kSilentDb, kSilentDb}};
+  // Without a play the words keep the last block; the bars fall.
+  if (extra != nullptr && playing) {
+    for (int c = 0; c < 2; ++c) db[0][c] = PeakDb(extra->inputPeak[c]), db[1][c] = PeakDb(extra->outputPeak[c]);
+  }
+  const BOOL reset = peakResetPending_ ? TRUE : FALSE;
+  peakResetPending_ = false;
+  for (int i = 0; i < 2; ++i)
+    if (meters_[i] != nullptr)
+      for (int c = 0; c < kPeakBars; ++c) meters_[i]->SetLevel(db[i][c], reset, c, FALSE);
+}
+
+void CVAVIDO::PaintMeterLabels(HDC dc) {
+  // "L" and "R" under the output meter's bars.
+  HWND strip = ::GetDlgItem(m_hWnd, kOutputPeakLabels);
+  if (strip == nullptr || meters_[1] == nullptr) return;
+  RECT r{};
+  ::GetWindowRect(strip, &r);
+  POINT a{r.left, r.top};
+  ::ScreenToClient(m_hWnd, &a);
+  RECT m{};
+  ::GetWindowRect(meters_[1]->GetSafeHwnd(), &m);
+  POINT ma{m.left, m.top};
+  ::ScreenToClient(m_hWnd, &ma);
+  ::SetBkMode(dc, TRANSPARENT);
+  ::SetTextColor(dc, ::GetSysColor(COLOR_BTNTEXT));
+  // In the window's font, as the input meter's labels are.
+  HGDIOBJ font = reinterpret_cast<HGDIOBJ>(::SendMessage(m_hWnd, WM_GETFONT, 0, 0));
+  HGDIOBJ old = font != nullptr ? ::SelectObject(dc, font) : nullptr;
+  const char* labels[kPeakBars] = {"L", "R"};
+  for (int c = 0; c < kPeakBars; ++c) {
+    const int x = ma.x + meters_[1]->GetChannelStart(c) + kPeakThickness / 2 - 3;
+    ::TextOut(dc, x, a.y, labels[c], 1);
+  }
+  if (old != nullptr) ::SelectObject(dc, old);
 }
 
 CVAVIDO::~CVAVIDO() {
@@ -198,6 +306,7 @@ BOOL CVAVIDO::OnInitDialog() {
     setup_->pannerMode = std::clamp(setup_->pannerMode, 0, 3);
   }
   ShowLayoutFields();
+  CreateMeters();
   if (HWND h = ::GetDlgItem(m_hWnd, kDraw)) ::ShowWindow(h, SW_SHOW);
   filling_ = false;
   if (setup_ != nullptr) {
@@ -308,8 +417,16 @@ void CVAVIDO::RefreshControls() {
   const bool automation = track_ != nullptr && (track_->si_MixFlags & kTrackSurroundAutomation) != 0;
   if (!automation) setup_->editFlags &= ~kSurroundRecording;
   ::CheckDlgButton(m_hWnd, kAutomation, automation ? BST_CHECKED : BST_UNCHECKED);
-  ::EnableWindow(::GetDlgItem(m_hWnd, kRecord), automation);
-  ::EnableWindow(::GetDlgItem(m_hWnd, kDraw), automation);
+  // The surround controls work only for a track in surround or a project
+  // that plays through the layout.
+  const SpeakerLayout* layout = FindSpeakerLayout(project_);
+  controlsEnabled_ = (layout != nullptr && layout->surroundOutput != 0) ||
+                     (track_ != nullptr && (track_->si_MixFlags & kTrackSurround) != 0);
+  for (int id : {kAutomation, kShowVolume, kShowName, kShowSoundField, kShowPanDelay, kOpenPanSettings, kOpenBass,
+                 kSaveSetup, kLoadSetup})
+    ::EnableWindow(::GetDlgItem(m_hWnd, id), controlsEnabled_);
+  ::EnableWindow(::GetDlgItem(m_hWnd, kRecord), automation && controlsEnabled_);
+  ::EnableWindow(::GetDlgItem(m_hWnd, kDraw), automation && controlsEnabled_);
   ::CheckDlgButton(m_hWnd, kDraw, drawMode_ ? BST_CHECKED : BST_UNCHECKED);
   ::CheckDlgButton(m_hWnd, kShowName, setup_->showNames != 0 ? BST_CHECKED : BST_UNCHECKED);
   ::CheckDlgButton(m_hWnd, kShowVolume, (setup_->showFlags & 1) != 0 ? BST_CHECKED : BST_UNCHECKED);
@@ -317,6 +434,7 @@ void CVAVIDO::RefreshControls() {
   ::CheckDlgButton(m_hWnd, kShowSoundField, setup_->showSoundField != 0 ? BST_CHECKED : BST_UNCHECKED);
   const bool surround = track_ != nullptr && (track_->si_MixFlags & kTrackSurround) != 0;
   ::CheckDlgButton(m_hWnd, kTrackSurroundSwitch, surround ? BST_CHECKED : BST_UNCHECKED);
+  ::CheckDlgButton(m_hWnd, kReverbSwitch, SetSecondTrackSurround(project_, -2) != 0 ? BST_CHECKED : BST_UNCHECKED);
   ::SendDlgItemMessage(m_hWnd, kModeCombo, CB_SETCURSEL, static_cast<WPARAM>(setup_->pannerMode), 0);
   ::SendDlgItemMessage(m_hWnd, kSourceModeCombo, CB_SETCURSEL, static_cast<WPARAM>(setup_->sourceMode), 0);
   ::SendDlgItemMessage(m_hWnd, kGroupCombo, CB_SETCURSEL, static_cast<WPARAM>(std::clamp(setup_->linkGroup, 0, 16)), 0);
@@ -369,6 +487,10 @@ void CVAVIDO::ShowSpeaker() {
   const bool isLfe = layout->lfeSpeakerCount > 0 && s == layout->mainSpeakerCount + layout->lfeSpeakerCount - 1;
   const double level = isLfe ? setup_->lfeVolume : setup_->speakerLevel[s];
   SetText(kSpeakerLevel, level <= 0.00001 ? std::string("off") : Format("%.1f", 20.0 * std::log10(level)));
+  for (int side = 0; side < 2; ++side)
+    SetText(side == 0 ? kDelayLeft : kDelayRight,
+            Format("%.0f", SurroundDisplayValue(kSurroundValueDelay, setup_->speakerDelay[s][side], setup_->pannerMode,
+                                                ProjectRate())));
   const bool muted = isLfe ? setup_->lfeOn == 0 : (setup_->channelFlags[s] & 1) != 0;
   ::CheckDlgButton(m_hWnd, kSpeakerMute, muted ? BST_CHECKED : BST_UNCHECKED);
 }
@@ -449,12 +571,25 @@ void CVAVIDO::EditDone(int id) {
       Link();
       break;
     }
+    case kDelayLeft:
+    case kDelayRight: {
+      // Stored and shown in samples of the project's rate; the mix plays no delays.
+      const int rate = ProjectRate();
+      setup_->speakerDelay[selectedSpeaker_][id == kDelayLeft ? 0 : 1] =
+          static_cast<float>(SurroundInternalValue(kSurroundValueDelay, std::max(v, 0.0), setup_->pannerMode, rate));
+      Link();
+      ShowSpeaker();
+      RepaintField();
+      return;
+    }
     default: return;
   }
   Recompute();
   RefreshControls();
   RepaintField();
 }
+
+int CVAVIDO::ProjectRate() const { return project_ != nullptr && project_->pi_Rate > 0 ? project_->pi_Rate : 44100; }
 
 BOOL CVAVIDO::OnCommand(WPARAM wParam, LPARAM lParam) {
   const int id = LOWORD(wParam);
@@ -466,7 +601,7 @@ BOOL CVAVIDO::OnCommand(WPARAM wParam, LPARAM lParam) {
   if (filling_ && code != BN_CLICKED) return TRUE;
   bool refocus = true;
   switch (id) {
-    case kPosX: case kPosY: case kWidth: case kCentre: case kLfe: case kSpeakerLevel:
+    case kPosX: case kPosY: case kWidth: case kCentre: case kLfe: case kSpeakerLevel: case kDelayLeft: case kDelayRight:
       if (code == EN_KILLFOCUS) EditDone(id);
       return TRUE;
     case kModeCombo:
@@ -544,6 +679,14 @@ BOOL CVAVIDO::OnCommand(WPARAM wParam, LPARAM lParam) {
         RefreshControls();
         RepaintField();
       }
+      break;
+    case kReverbSwitch:
+      (void)SetSecondTrackSurround(project_, ::IsDlgButtonChecked(m_hWnd, id) == BST_CHECKED ? 1 : 16);
+      RefreshControls();
+      break;
+    case kReverbEdit:
+      (void)OpenSurroundReverbEditor(project_);
+      if (m_hWnd != nullptr) RefreshControls();
       break;
     case kAutomation: SetAutomation(::IsDlgButtonChecked(m_hWnd, id) == BST_CHECKED); break;
     case kDraw: SetDrawMode(::IsDlgButtonChecked(m_hWnd, id) == BST_CHECKED); break;
@@ -751,7 +894,7 @@ void CVAVIDO::WriteLivePath() {
 }
 
 void CVAVIDO::PointerDown(POINT p, bool joystick) {
-  if (setup_ == nullptr) return;
+  if (setup_ == nullptr || !controlsEnabled_) return;
   const RECT f = FieldRect();
   if (p.x < f.left || p.x >= f.right || p.y < f.top || p.y >= f.bottom) return;
   buttonDown_ = true;
@@ -1117,6 +1260,7 @@ LRESULT CVAVIDO::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         if (!Alive()) return 0;
         if (liveMode_ && buttonDown_ && !RecordLive(LivePlayPosition())) PointerUp(lastPointer_);
         if (!buttonDown_) FollowAutomation();
+        UpdateMeters();
         return 0;
       }
       break;
@@ -1125,6 +1269,7 @@ LRESULT CVAVIDO::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       if (!Alive()) return r;
       HDC dc = ::GetDC(m_hWnd);
       PaintField(dc);
+      PaintMeterLabels(dc);
       ::ReleaseDC(m_hWnd, dc);
       return r;
     }

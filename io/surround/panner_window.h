@@ -10,6 +10,7 @@
 //
 // User-interface thread only.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@
 #include "platform/ui/dlg/cdialog.h"
 
 namespace rx {
+
+class CQV_PeakMeterCtrl;
 
 // Undo text of a recorded or drawn movement.
 inline constexpr int kPannerAutomationUndoText = 505;
@@ -46,6 +49,10 @@ class CVAVIDO : public CDialog {
   [[nodiscard]] POINT SpeakerPixel(int i) const;
   [[nodiscard]] int SelectedSpeaker() const { return selectedSpeaker_; }
   [[nodiscard]] const DrawnPath& Path() const { return path_; }
+  // The input (0) and the output (1) meter, null when the template has none.
+  [[nodiscard]] const CQV_PeakMeterCtrl* Meter(int which) const;
+  // The peak marks start again from the next levels (a new play).
+  void RequestPeakReset() { peakResetPending_ = true; }
   // Joystick 1 (stick 0 .. 65535 per axis): press, move, release.
   void JoystickDown(int stickX, int stickY);
   void JoystickMove(int stickX, int stickY);
@@ -62,6 +69,10 @@ class CVAVIDO : public CDialog {
 
  private:
   void Place();
+  void CreateMeters();
+  // Every timer tick: the levels of the last block the mix panned.
+  void UpdateMeters();
+  void PaintMeterLabels(HDC dc);
   void FillCombos();
   void FillSpeakerCombo();
   // The LFE and centre fields shown as the layout has those speakers.
@@ -113,6 +124,7 @@ class CVAVIDO : public CDialog {
   POINT StickToPixel(int stickX, int stickY) const;
   void SetText(int id, const std::string& text);
   [[nodiscard]] double Number(int id) const;
+  [[nodiscard]] int ProjectRate() const;
 
   SurroundSetup* setup_;
   ProjektInfo* project_;
@@ -146,6 +158,11 @@ class CVAVIDO : public CDialog {
   bool following_ = false;
   int32_t followX_ = 0, followY_ = 0;
   std::vector<std::string> presets_;
+  std::unique_ptr<CQV_PeakMeterCtrl> meters_[2];
+  bool peakResetPending_ = false;
+  // The surround controls and the field take input.
+  bool controlsEnabled_ = true;
+  bool wasPlaying_ = false;
 };
 
 // Opens the panner of the track (the hook OpenSurroundPanner calls, which

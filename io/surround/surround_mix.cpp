@@ -1,6 +1,7 @@
 #include "io/surround/surround_mix.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <iterator>
 #include <limits>
@@ -44,6 +45,9 @@ float Peak(const float* f, int32_t frames, int side) {
   for (int32_t i = 0; i < frames; ++i) p = std::max(p, std::fabs(f[2 * i + side]));
   return p;
 }
+
+// The panner reads the peaks on its own thread: they are stored whole.
+void StorePeak(float& word, float peak) { std::atomic_ref<float>(word).store(peak, std::memory_order_relaxed); }
 
 // The peaks are measured only for an open panner.
 SurroundExtra* Meter(const SurroundSetup& s) { return s.panelOpen != 0 && s.panDialog != 0 ? SurroundExtraOf(&s) : nullptr; }
@@ -255,8 +259,8 @@ void ProcessTrackSurround(ProjektInfo* project, SampleInfo* track, float* buffer
   float* f = buffer + 2 * static_cast<int64_t>(offset);
   SurroundExtra* meter = Meter(*setup);
   if (meter != nullptr) {
-    meter->inputPeak[0] = Peak(f, frames, 0);
-    meter->inputPeak[1] = Peak(f, frames, 1);
+    StorePeak(meter->inputPeak[0], Peak(f, frames, 0));
+    StorePeak(meter->inputPeak[1], Peak(f, frames, 1));
   }
   const SurroundPass pass = SurroundPassOf(MixEnv().bounceBits.load());
   const int flags = SurroundPassFlags(pass, false);
@@ -275,8 +279,8 @@ void ProcessTrackSurround(ProjektInfo* project, SampleInfo* track, float* buffer
     StaticFrames(f, frames, g, FilterFor(setup, pass, RateOf(project)), pass);
   }
   if (meter != nullptr) {
-    meter->outputPeak[0] = Peak(f, frames, 0);
-    meter->outputPeak[1] = Peak(f, frames, 1);
+    StorePeak(meter->outputPeak[0], Peak(f, frames, 0));
+    StorePeak(meter->outputPeak[1], Peak(f, frames, 1));
   }
 }
 

@@ -22,4 +22,15 @@ int SetTrackSurround(ProjektInfo* project, SampleInfo* track, int op, int openPa
 // without a second track.
 int SwitchSurroundMode(ProjektInfo* project, int op);
 
+// The project's surround reverb: the reverb and the echo of the second
+// track's effect chain (the track that carries the rear of the surround
+// mode), both switched together. op -2 asks, 16 switches off, 32 leaves
+// the state as it is, -1 toggles, any other value switches on (the chain
+// and its reverb are made when missing). The state after the call, 0 or
+// 1; 0 without a second track.
+int SetSecondTrackSurround(ProjektInfo* project, int op);
+// Switches the surround reverb on and opens the editor of the second
+// track's reverb. 1 when an editor opened.
+int OpenSurroundReverbEditor(ProjektInfo* project);
+
 }  // namespace rx

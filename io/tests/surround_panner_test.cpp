@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/lists.h"
+#include "engine/mixing/effect_slots.h"
 #include "engine/mixing/surround_commands.h"
 #include "engine/mixing/surround_hooks.h"
 #include "engine/mixing/surround_setup.h"
@@ -24,6 +25,8 @@
 #include "engine/services/edit_presetmenu.h"
 #include "engine/project/projects.h"
 #include "engine/tests/project_test_util.h"
+#include "effects/simple/register_simple_effects.h"
+#include "guikit/controls/peak_meter.h"
 #include "io/services/surround_transitions.h"
 #include "io/surround/panner_dialogs.h"
 #include "io/surround/panner_geometry.h"
@@ -965,6 +968,179 @@ TEST(PannerLinks, CopyMasksTakeTheirFieldsOnly) {
   EXPECT_EQ(a.trackFlags, 0x40);
   CopySurroundSetup(&a, b, kCopyTrackFlags | kCopyLfeOnlyToo);
   EXPECT_EQ(a.trackFlags, kSurroundLfeOnly | 0x40);
+}
+
+
+// A block of a sine tone at `db` dBFS on both channels, as a track's
+// stereo mix buffer holds it.
+std::vector<float> ToneBlock(double db, int frames) {
+  std::vector<float> b(2 * static_cast<size_t>(frames));
+  const double a = std::pow(10.0, db / 20.0);
+  for (int i = 0; i < frames; ++i)
+    b[2 * i] = b[2 * i + 1] = static_cast<float>(a * std::sin(2.0 * 3.14159265358979323846 * 1000.0 * i / 44100.0));
+  return b;
+}
+
+double PeakDbOf(const std::vector<float>& b, int side) {
+  float p = 0.0f;
+  for (size_t i = side; i < b.size(); i += 2) p = std::max(p, std::fabs(b[i]));
+  return 20.0 * std::log10(static_cast<double>(p));
+}
+
+TEST_F(SurroundPannerTest, TheMetersShowThePlayingTracksLevelsFallWhenItStopsAndStartAgainAtTheNextPlay) {
+  CVAVIDO* p = Open();
+  ASSERT_NE(p, nullptr);
+  HWND h = p->GetSafeHwnd();
+  const CQV_PeakMeterCtrl* in = p->Meter(0);
+  const CQV_PeakMeterCtrl* out = p->Meter(1);
+  ASSERT_NE(in, nullptr);
+  ASSERT_NE(out, nullptr);
+  // The meters stand where their placeholders are, at their pictures' size.
+  for (int id : {panner::kInputMeter, panner::kOutputMeter}) {
+    RECT r{};
+    ::GetClientRect(::GetDlgItem(h, id), &r);
+    EXPECT_EQ(r.bottom, 232) << id;
+    EXPECT_EQ(r.right, id == panner::kInputMeter ? 40 : 72) << id;
+  }
+  EXPECT_EQ(in->GetChannelStart(1), 30);
+  EXPECT_EQ(out->GetChannelStart(0), 22);
+  auto tick = [&] { ::SendMessage(h, WM_TIMER, 31278, 0); };
+  auto play = [&](double db) {
+    std::vector<float> block = ToneBlock(db, 4410);
+    ProcessTrackSurround(arr_, track_, block.data(), 0, 4410, 0);
+    tick();
+    return block;
+  };
+  ASSERT_EQ(PreLoadPlay(arr_, 1.0, 1), 1);
+  ASSERT_EQ(StartPreLoadedPlay(arr_, 0), 1);
+  const std::vector<float> encoded = play(-6.0);
+  // A tone at -6 dBFS reads -6 dB on both input bars: 173 of the 232
+  // pixels, between the knees at 84 pixels from the top (-10 dB) and the
+  // top less the 20-pixel head (0 dB).
+  for (int c = 0; c < 2; ++c) {
+    SCOPED_TRACE(c);
+    EXPECT_NEAR(in->GetPeak(c), -6.0, 0.05);
+    EXPECT_EQ(in->GetChannelPosition(c), 173);
+    // The output meter shows what the panner made of it.
+    EXPECT_NEAR(out->GetPeak(c), PeakDbOf(encoded, c), 0.01);
+    EXPECT_GT(out->GetChannelPosition(c), 0);
+  }
+  // Stopped, the words keep the last block, yet the bars fall to nothing
+  // while the peak marks hold.
+  StopPlayback(0x3);
+  uit::Pump();
+  tick();
+  for (int i = 0; i < 40; ++i)
+    for (int id : {panner::kInputMeter, panner::kOutputMeter}) ::SendMessage(::GetDlgItem(h, id), WM_TIMER, kQVPeakRecoilTimer, 0);
+  for (int c = 0; c < 2; ++c) {
+    EXPECT_EQ(in->GetChannelPosition(c), 0);
+    EXPECT_EQ(out->GetChannelPosition(c), 0);
+    EXPECT_NEAR(in->GetPeak(c), -6.0, 0.05);
+  }
+  // The next play starts the marks again: a quieter tone is its own peak.
+  ASSERT_EQ(PreLoadPlay(arr_, 1.0, 1), 1);
+  ASSERT_EQ(StartPreLoadedPlay(arr_, 0), 1);
+  (void)play(-20.0);
+  for (int c = 0; c < 2; ++c) EXPECT_NEAR(in->GetPeak(c), -20.0, 0.05);
+  StopPlayback(0x3);
+}
+
+TEST_F(SurroundPannerTest, TheSurroundReverbButtonsSwitchTheSecondTracksReverbAndEcho) {
+  RegisterSimpleEffects();
+  CVAVIDO* p = Open();
+  ASSERT_NE(p, nullptr);
+  HWND h = p->GetSafeHwnd();
+  auto effect = [&](int family) { return GetTrackChainEffect(arr_, track_, family, false, nullptr); };
+  auto on = [&](int family) {
+    CAudioEffect* e = effect(family);
+    return e != nullptr && e->IsOn() && !e->IsBypassed();
+  };
+  ASSERT_EQ(SetSecondTrackSurround(arr_, -2), 0);
+  EXPECT_EQ(::IsDlgButtonChecked(h, panner::kReverbSwitch), BST_UNCHECKED);
+  Tick(h, panner::kReverbSwitch, true);
+  EXPECT_TRUE(on(21));
+  EXPECT_TRUE(on(40));
+  EXPECT_EQ(SetSecondTrackSurround(arr_, -2), 1);
+  EXPECT_EQ(SetSecondTrackSurround(arr_, 32), 1) << "32 leaves the state";
+  Tick(h, panner::kReverbSwitch, false);
+  EXPECT_FALSE(on(21));
+  EXPECT_FALSE(on(40));
+  EXPECT_EQ(SetSecondTrackSurround(arr_, 32), 0);
+  // Edit switches it on and shows that on the switch.
+  Press(h, panner::kReverbEdit);
+  uit::Pump();
+  EXPECT_TRUE(on(21));
+  EXPECT_EQ(::IsDlgButtonChecked(h, panner::kReverbSwitch), BST_CHECKED);
+  // -1 toggles; 16 switches off, also when it is off already.
+  EXPECT_EQ(SetSecondTrackSurround(arr_, -1), 0);
+  EXPECT_FALSE(on(21));
+  EXPECT_EQ(SetSecondTrackSurround(arr_, 16), 0);
+  // Without a second track there is no surround reverb.
+  ProjektInfo* one = Arrangement("one", 1, 44100, 44100);
+  ASSERT_NE(one, nullptr);
+  EXPECT_EQ(SetSecondTrackSurround(one, 1), 0);
+}
+
+
+TEST_F(SurroundPannerTest, TheSpeakerDelaysAreTypedPerSpeakerAndSideAndNeverBelowZero) {
+  CVAVIDO* p = Open();
+  ASSERT_NE(p, nullptr);
+  HWND h = p->GetSafeHwnd();
+  struct Case {
+    int entry;    // of the speaker combo
+    int field;
+    const char* typed;
+  } const cases[] = {{0, panner::kDelayLeft, "100"}, {0, panner::kDelayRight, "250"}, {2, panner::kDelayLeft, "-40"}};
+  const SpeakerLayout* layout = FindSpeakerLayout(arr_);
+  ASSERT_NE(layout, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ::SendDlgItemMessage(h, panner::kSpeakerCombo, CB_SETCURSEL, static_cast<WPARAM>(c.entry), 0);
+    ::SendMessage(h, WM_COMMAND, MAKEWPARAM(panner::kSpeakerCombo, CBN_SELCHANGE), 0);
+    const int speaker = p->SelectedSpeaker();
+    EXPECT_EQ(speaker, GetSpeakerChannel(layout, c.entry));
+    const float other = setup_->speakerDelay[speaker][c.field == panner::kDelayLeft ? 1 : 0];
+    Type(h, c.field, c.typed);
+    const double typed = std::max(std::atof(c.typed), 0.0);
+    const float want = static_cast<float>(SurroundInternalValue(kSurroundValueDelay, typed, setup_->pannerMode, 44100));
+    EXPECT_FLOAT_EQ(setup_->speakerDelay[speaker][c.field == panner::kDelayLeft ? 0 : 1], want);
+    EXPECT_FLOAT_EQ(setup_->speakerDelay[speaker][c.field == panner::kDelayLeft ? 1 : 0], other) << "the other side stays";
+    char shown[32] = {};
+    ::GetDlgItemText(h, c.field, shown, sizeof shown);
+    EXPECT_EQ(std::atof(shown), typed);
+  }
+  // Another speaker shows its own delays.
+  ::SendDlgItemMessage(h, panner::kSpeakerCombo, CB_SETCURSEL, 1, 0);
+  ::SendMessage(h, WM_COMMAND, MAKEWPARAM(panner::kSpeakerCombo, CBN_SELCHANGE), 0);
+  char shown[32] = {};
+  ::GetDlgItemText(h, panner::kDelayLeft, shown, sizeof shown);
+  EXPECT_STREQ(shown, "0");
+}
+
+TEST_F(SurroundPannerTest, ATrackTakenOutOfSurroundDisablesTheSurroundControlsAndTheField) {
+  CVAVIDO* p = Open();
+  ASSERT_NE(p, nullptr);
+  HWND h = p->GetSafeHwnd();
+  const int ids[] = {panner::kAutomation, panner::kShowVolume, panner::kShowName, panner::kShowSoundField,
+                     panner::kShowPanDelay, panner::kOpenPanSettings, panner::kOpenBass, panner::kSaveSetup,
+                     panner::kLoadSetup};
+  for (int id : ids) EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(h, id))) << id;
+  const RECT f = p->FieldRect();
+  const POINT from = p->SourcePixel(0);
+  const POINT to{f.left + 30, f.top + 30};
+  Tick(h, panner::kTrackSurroundSwitch, false);
+  ASSERT_EQ(track_->si_MixFlags & kTrackSurround, 0u);
+  for (int id : ids) EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(h, id))) << id;
+  const int x = setup_->sourceX[0], y = setup_->sourceY[0];
+  uit::Drag(h, from, to);
+  uit::Pump();
+  EXPECT_EQ(setup_->sourceX[0], x) << "the field takes no drag";
+  EXPECT_EQ(setup_->sourceY[0], y);
+  Tick(h, panner::kTrackSurroundSwitch, true);
+  for (int id : ids) EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(h, id))) << id;
+  uit::Drag(h, from, to);
+  uit::Pump();
+  EXPECT_NE(setup_->sourceX[0], x) << "back in surround the field takes it";
 }
 
 }  // namespace
