@@ -235,6 +235,38 @@ TEST_F(ParEQModuleTest, BandPointsFollowTheirBandsAndAClampedQIsWrittenBack) {
   EXPECT_DOUBLE_EQ(pos[1], 260.0);
 }
 
+// The point field fills the skin's rectangle less its frame (4 wide, 5
+// high), and a rectangle too small for the frame still gets one pixel.
+TEST_F(ParEQModuleTest, ThePointFieldIsTheSkinsRectangleLessItsFrame) {
+  struct Case {
+    const char* rect;
+    LONG width, height;
+  } cases[] = {
+      {"150,20,350,90", 196, 65},
+      {"150,20,157,28", 3, 3},
+      {"150,20,155,26", 1, 1},  // the last size the frame leaves
+      {"150,20,154,25", 1, 1},  // nothing left: one pixel
+      {"150,20,152,22", 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rect);
+    std::string skin = ParEQSkin();
+    const std::string field = "PointField=150,20,350,90\r\n";
+    skin.replace(skin.find(field), field.size(), std::string("PointField=") + c.rect + "\r\n");
+    UseSkin(skin, 400, 160);
+    CParEQModule* m = Open();
+    ASSERT_NE(m, nullptr);
+    CQV_PointField* f = m->PointField();
+    ASSERT_NE(f, nullptr);
+    RECT r{};
+    ASSERT_TRUE(::GetWindowRect(f->GetSafeHwnd(), &r));
+    EXPECT_EQ(r.right - r.left, c.width);
+    EXPECT_EQ(r.bottom - r.top, c.height);
+    CloseAudioFXRack();
+    ui::testing::Pump();
+  }
+}
+
 // Each band point shows a picture: the rectangle the skin names for it,
 // moved by the section's offset and cut from the rack's off picture, or,
 // where the skin names none (the shipped skins do not) or names one outside

@@ -533,10 +533,14 @@ TEST_F(DynamicsDialogs, DeclipperShowsPerContextAndReplaysItsPreviewUntilAChange
   ProjektInfo* w = Tone();
   struct Seen {
     bool preview, copy, options;
+    std::string caption;
   };
   std::vector<Seen> contexts;
   auto look = [&](HWND dlg) {
-    contexts.push_back({Visible(dlg, I::kPreview), Visible(dlg, I::kCreateCopy), Visible(dlg, I::kDestructOptions)});
+    char caption[256] = {};
+    GetWindowText(dlg, caption, sizeof caption);
+    contexts.push_back(
+        {Visible(dlg, I::kPreview), Visible(dlg, I::kCreateCopy), Visible(dlg, I::kDestructOptions), caption});
   };
   Drive([&](HWND dlg) {
     look(dlg);
@@ -588,6 +592,9 @@ TEST_F(DynamicsDialogs, DeclipperShowsPerContextAndReplaysItsPreviewUntilAChange
   EXPECT_TRUE(contexts[1].preview);
   EXPECT_TRUE(contexts[1].copy);
   EXPECT_TRUE(contexts[1].options);
+  // The batch page too names the destructive context.
+  EXPECT_EQ(contexts[0].caption, "Declipping - destructive");
+  EXPECT_EQ(contexts[1].caption, "Declipping - destructive");
   // The band is shown for the level typed, then the level falls back.
   EXPECT_EQ(band150.ri_Top, 0);
   EXPECT_EQ(level150, "-0.1");

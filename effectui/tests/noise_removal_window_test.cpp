@@ -959,6 +959,46 @@ TEST_F(OfflineDenoiser, TheViewScrollBarsStandInverted) {
   }
 }
 
+// The bars open where the view stands (inverted: the top of a vertical bar
+// is the largest zoom), and a step each way moves from there.
+TEST_F(OfflineDenoiser, TheViewScrollBarsOpenAtTheViewAndStepBothWays) {
+  ProjektInfo* w = Material();
+  struct Case {
+    int id;
+    UINT message;
+    int hi;
+  } cases[] = {
+      {D::kZoomyBar, WM_VSCROLL, 1000},
+      {D::kZoomyFilterBar, WM_VSCROLL, 1000},
+      {D::kScrollxBar, WM_HSCROLL, 10000},
+  };
+  std::vector<int> opened;
+  std::vector<std::vector<int>> seen;
+  Drive([&](HWND dlg) {
+    const OfflineSpectralSettings& v = OfflineViewSettings();
+    opened = {1000 - v.Zoomy, 1000 - static_cast<int>(v.Zoomy_Filter),
+              static_cast<int>(std::trunc((1000.0f - v.Scrollx) * 10.0f))};
+    for (const Case& c : cases) {
+      HWND bar = GetDlgItem(dlg, c.id);
+      std::vector<int> at{GetScrollPos(bar, SB_CTL)};
+      for (int code : {SB_LINEDOWN, SB_LINEUP, SB_LINEUP}) {
+        SendMessage(dlg, c.message, MAKEWPARAM(code, 0), reinterpret_cast<LPARAM>(bar));
+        at.push_back(GetScrollPos(bar, SB_CTL));
+      }
+      seen.push_back(at);
+    }
+    SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+  });
+  (void)ApplyEffectDestructive(w, kFxDenoiser, 0, 0, 0, nullptr);
+  ASSERT_EQ(seen.size(), std::size(cases));
+  for (size_t i = 0; i < seen.size(); ++i) {
+    const int o = opened[i], hi = cases[i].hi;
+    EXPECT_GT(o, 0) << i;  // a view away from the bar's end, so an unset bar shows
+    const int down = std::min(o + 1, hi);
+    EXPECT_EQ(seen[i], (std::vector<int>{o, down, down - 1, down - 2})) << i;
+  }
+}
+
 // A stream of values in memory for the view analysis.
 class MemoryStream : public SpectralStream {
  public:

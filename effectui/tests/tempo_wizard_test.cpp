@@ -578,6 +578,14 @@ TEST_F(TempoWizard, TheCursorMovesByButtonsAndKeysAndThePlayRunsToTheEnd) {
     SendMessage(dlg, WM_TIMER, kTimerRefresh, 0);
     EXPECT_NEAR(static_cast<double>(s.position), 6 * 44100.0, 1.0);
     EXPECT_EQ(s.rangeStart, 44100);  // the analysis start stays
+    // Played past the shown section, the section follows the play.
+    const int64_t shownEnd = s.sectionEnd;
+    g_now = 10000 + (shownEnd - 44100) * 1000 / 44100 + 2000;
+    SendMessage(dlg, WM_TIMER, kTimerRefresh, 0);
+    EXPECT_GT(s.position, shownEnd);
+    EXPECT_LE(s.sectionStart, s.position);
+    EXPECT_GE(s.sectionEnd, s.position);
+    EXPECT_EQ(s.rangeStart, 44100);
     g_now = 40000;  // past "E"
     SendMessage(dlg, WM_TIMER, kTimerRefresh, 0);
     EXPECT_FALSE(w->Playing());

@@ -262,6 +262,31 @@ TEST_F(VisibilityMaskTest, RowBitsBoundsAndOneBitmap) {
   EXPECT_TRUE(mask.IsVisible(25, 11));
 }
 
+// A mask without a picture (new, refused an empty picture, or cleared)
+// has no size, shows nothing and makes no bitmap.
+TEST_F(VisibilityMaskTest, AMaskWithoutAPictureHasNoSize) {
+  CQV_DIB shape;
+  ASSERT_TRUE(shape.Create(20, 6, 24));
+  const CQV_DIB empty;
+  for (int state = 0; state < 3; ++state) {
+    CVisibilityMask mask;
+    if (state == 1) {
+      EXPECT_FALSE(mask.Create(&empty, POINT{0, 0}));
+    }
+    if (state == 2) {
+      ASSERT_TRUE(mask.Create(&shape, POINT{0, 0}));
+      mask.Clear();
+    }
+    EXPECT_EQ(mask.RowBits(), 0) << state;
+    EXPECT_EQ(mask.Rows(), 0) << state;
+    EXPECT_EQ(mask.Width(), 0) << state;
+    EXPECT_EQ(mask.Height(), 0) << state;
+    EXPECT_FALSE(mask.IsVisible(0, 0)) << state;
+    EXPECT_FALSE(mask.CreateBitmap()) << state;
+    EXPECT_EQ(mask.Bitmap(), nullptr) << state;
+  }
+}
+
 }  // namespace
 }  // namespace rx
 

@@ -214,6 +214,28 @@ std::vector<int16_t> WavSamples(const std::string& path) {
   return {};
 }
 
+// The kinds of result a window asks for, each of which one meter answers.
+template <class T>
+std::vector<int32_t> KindsAnswered() {
+  Group<T> g;
+  std::vector<int32_t> answered;
+  for (int32_t kind : {kVisuResultOsci, kVisuResultPhase, kVisuResultPeak, kVisuResultSpectrum, kVisuResultCorr,
+                       kVisuResultDir, kVisuResultBits}) {
+    VisuResult result;
+    result.kind = kind;
+    if (g.analyser->GetResults(result, nullptr)) answered.push_back(kind);
+  }
+  return answered;
+}
+
+// A window asking for one kind is never handed another meter's record: the
+// correlation, direction and bit meters each answer their own kind only.
+TEST(VisuAnalysers, EachMeterAnswersItsOwnResultKindOnly) {
+  EXPECT_EQ(KindsAnswered<VisuAnalCorr>(), std::vector<int32_t>{kVisuResultCorr});
+  EXPECT_EQ(KindsAnswered<VisuAnalDir>(), std::vector<int32_t>{kVisuResultDir});
+  EXPECT_EQ(KindsAnswered<VisuAnalBit>(), std::vector<int32_t>{kVisuResultBits});
+}
+
 TEST(VisuAnalysers, TheBitMeterCountsTheBitsOfASixteenBitFileAndNaNAsAbove32) {
   const std::string path = rx::testing::TestRoot() + "/bits16.wav";
   ASSERT_EQ(std::system(("sox -n -r 44100 -b 16 -c 2 '" + path + "' synth 0.2 sine 997 gain -1 2>/dev/null").c_str()),
