@@ -372,6 +372,19 @@ void ResetMixerMeters(MixerMeterSet& set, bool full) {
   for (int k = 0; k < MasterCount(set); ++k) ResetChannel(set.master[k], full);
 }
 
+bool ResetTrackMeters(MixerMeterSet& set, int track) {
+  if (track < 0 || static_cast<size_t>(track) >= set.tracks.size()) return false;
+  for (MixerMeterChannel& c : set.tracks[static_cast<size_t>(track)].channel) ResetChannel(c, true);
+  return true;
+}
+
+bool TrackMeterClipped(const MixerMeterSet& set, int track) {
+  if (track < 0 || static_cast<size_t>(track) >= set.tracks.size()) return false;
+  for (const MixerMeterChannel& c : set.tracks[static_cast<size_t>(track)].channel)
+    if ((c.record.flags & kMeterClipSeen) != 0) return true;
+  return false;
+}
+
 void ResetPeakDisplays() { ResetPeakHold(); }
 
 void ResetAllPeaks(MixerMeterSet& set) {
@@ -457,6 +470,15 @@ int TickMixerMeters(ProjectMixer* mixer, bool playing, int32_t time) {
       if (c->sc_id == 221) SctrlInvalidate(c);
       return false;
     });
+  }
+  // A clip stays lit on its strip until the strip's button or the end of
+  // play resets the track's meters.
+  for (size_t i = 0; i < mixer->strips.size(); ++i) {
+    SctrlControl* lamp = SctrlFindControl(mixer->strips[i].get(), 307, static_cast<int>(i), 0);
+    const int lit = TrackMeterClipped(*set, static_cast<int>(i)) ? 1 : 0;
+    if (!lamp || lamp->sc_variant == lit) continue;
+    lamp->sc_variant = lit;
+    SctrlInvalidate(lamp);
   }
   char left[16], right[16];
   MasterPeakDisplayTexts(left, right);
