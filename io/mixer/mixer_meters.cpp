@@ -24,6 +24,11 @@
 namespace rx {
 
 namespace {
+// The flag of a track's mix extension that makes the mix measure its peaks.
+constexpr uint32_t kTrackMeterWanted = 0x2;
+}  // namespace
+
+namespace {
 
 constexpr uint32_t kRed = 0x0000FF, kRedFloat = 0x6400C8, kOrange = 0x0080FF, kYellow = 0x00FFFF,
                    kGreen = 0x00FF00, kLow = 0xF0D296, kDark = 0x404040, kDarkYellow = 0x808080;
@@ -278,6 +283,13 @@ void SyncMixerMeterTracks(MixerMeterSet& set, ProjektInfo* project) {
     tm.rightChannel = (t->si_Flags & kTrackRightChannel) != 0;
     tm.armed = (t->si_MixFlags & (kTrackRecordArmed | kTrackRecordMuted)) != 0;
     tm.monitored = (t->si_MixFlags & 0x80000) != 0;
+    // The mix measures only the tracks whose meters someone shows: the
+    // strips' meters and clip lights ask for every track's. Asked again at
+    // each pass, so that a flag word the playback rewrote keeps the bit.
+    if (TrackMixExtension* e = GetTrackMixExtension(t, 1)) {
+      if (e->meterHold <= 0) e->meterHold = 1;
+      if ((e->flags & kTrackMeterWanted) == 0) e->flags |= kTrackMeterWanted;
+    }
   }
   set.tracks.resize(i);
 }
@@ -458,6 +470,19 @@ int TickMixerMeters(ProjectMixer* mixer, bool playing, int32_t time) {
         right = std::max(right, ms->masterPeaks[10 + pair]);
       }
       if (left > 0 || right > 0) FeedMixerMeter(*set, kMeterMasterFront, left, right, time);
+    }
+    // Each track's mix keeps the peaks of the block it mixed last in its
+    // extension, per output pair; the 16-bit mix posts no events for them.
+    int index = 0;
+    for (auto* t = ListFirstAs<SampleInfo>(&mixer->project->pi_Samples); t; t = ListNextAs(t), ++index) {
+      const TrackMixExtension* e = t->si_MixSettings.extension;
+      if (!e) continue;
+      int32_t left = 0, right = 0;
+      for (int pair = 0; pair < 10; ++pair) {
+        left = std::max(left, e->peakLeft[pair]);
+        right = std::max(right, e->peakRight[pair]);
+      }
+      if (left > 0 || right > 0) FeedMixerMeter(*set, index, left, right, time);
     }
     drawn = UpdateMixerMeters(*set, 1, 0, static_cast<int>(set->tracks.size()) - 1, false, false, false, time);
   } else if (set->wasPlaying) {

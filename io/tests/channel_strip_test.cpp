@@ -836,6 +836,20 @@ TEST_F(StripSwitchesTest, TheClipButtonLightsAfterAClipAndAClickResetsTheMeters)
     (void)TickMixerMeters(m_, true, now += 30);
     EXPECT_EQ(Control(m_, 307, 1)->sc_variant, 0) << "it stays out while nothing clips";
   }
+  // The mix keeps each track's peaks of its last block in the track's
+  // extension (its 16-bit mix posts no meter events): the timer feeds them
+  // on, and the console asks the mix to measure every track.
+  TrackMixExtension* e = GetTrackMixExtension(Track(arr_, 0), 0);
+  ASSERT_NE(e, nullptr) << "made for the strips' meters";
+  EXPECT_GT(e->meterHold, 0);
+  EXPECT_NE(e->flags & 0x2u, 0u) << "the track's meter wanted";
+  e->peakLeft[3] = 33000;  // a clip on the fourth output pair
+  (void)TickMixerMeters(m_, true, now += 30);
+  EXPECT_EQ(Control(m_, 307, 0)->sc_variant, 1) << "the mix's own peak lit it";
+  e->peakLeft[3] = 0;
+  Click(Centre(307, 0));
+  (void)TickMixerMeters(m_, true, now += 30);
+  EXPECT_EQ(Control(m_, 307, 0)->sc_variant, 0);
   // A clip left lit goes out with the meters when play stops.
   FeedTrackMeters(arr_, 1, 33000, 33000, now);
   (void)TickMixerMeters(m_, true, now += 30);
