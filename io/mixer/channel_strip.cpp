@@ -340,6 +340,10 @@ void BuildChannelStrip(ProjectMixer* m, SctrlGroup* strip, int index, SampleInfo
     (void)Button(strip, 272, index, column, 1, AuxOn(t, column), AuxButton, nullptr);
   BuildStripDynamicsKnobs(m->project, strip, index, t);
   BuildStripEqKnobs(m->project, strip, index, t);
+  // The two level meters, drawn from the track's meter records.
+  for (int column = 0; column < 2; ++column)
+    if (SctrlControl* meter = Make(strip, SCTRL_CUSTOM, 220, index, column, 3))
+      static_cast<SctrlCustom*>(meter)->sc_draw = PaintMixerMeterControl;
   if (l.options2 & kLayoutClipButton) (void)Button(strip, 307, index, 0, 3, 0, ClipButton, nullptr);
   if (index % 2 == 1 || single) (void)Button(strip, 300, index, 0, 3, 0, OnStereoLinkButton, nullptr, "Link");
   const bool labels = index % 2 == 0;

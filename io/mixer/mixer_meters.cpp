@@ -436,6 +436,13 @@ void PaintMixerMeterControl(SctrlControl* c) {
   SctrlWindow* w = c ? c->sc_window : nullptr;
   if (!channel || !w || !w->sw_dc) return;
   PeakMeter& m = channel->record;
+  // A strip's meter moves with its strip (scrolled, shown again): its
+  // segments are laid out where the control stands now.
+  if (c->sc_id == 220 && (m.left != c->sc_rect.left || m.top != c->sc_rect.top || m.width != c->sc_width ||
+                          m.height != c->sc_height)) {
+    InitMeterSegments(&m, c->sc_rect.left, c->sc_width, c->sc_rect.top, c->sc_height, m.flags,
+                      w->sw_scale_y > 0 ? w->sw_scale_y : 1.0);
+  }
   const int count = std::clamp(m.segmentCount, 1, kMeterSegments);
   const int32_t scaled = MeterScaleLevel(m.peak);
   const double sx = w->sw_scale_x > 0 ? w->sw_scale_x : 1.0, sy = w->sw_scale_y > 0 ? w->sw_scale_y : 1.0;
@@ -495,6 +502,10 @@ int TickMixerMeters(ProjectMixer* mixer, bool playing, int32_t time) {
       if (c->sc_id == 221) SctrlInvalidate(c);
       return false;
     });
+    for (size_t i = 0; i < mixer->strips.size(); ++i)
+      for (int column = 0; column < 2; ++column)
+        if (SctrlControl* c = SctrlFindControl(mixer->strips[i].get(), 220, static_cast<int>(i), column))
+          SctrlInvalidate(c);
   }
   // A clip stays lit on its strip until the strip's button or the end of
   // play resets the track's meters.

@@ -812,6 +812,11 @@ TEST_F(StripSwitchesTest, ThePhaseButtonTurnsTheTrackRoundOneStepAPress) {
 
 TEST_F(StripSwitchesTest, TheClipButtonLightsAfterAClipAndAClickResetsTheMeters) {
   Open(2);
+  for (int column = 0; column < 2; ++column) {
+    SctrlControl* meter = Control(m_, 220, 1, column);
+    ASSERT_NE(meter, nullptr) << "the strip's level meter " << column;
+    EXPECT_GT(meter->sc_rect.left, -50) << "placed by the skin";
+  }
   MixerMeterSet* set = GetMixerMeterSet(arr_, false);
   ASSERT_NE(set, nullptr);
   const struct {

@@ -9,9 +9,10 @@
 #   lands where the range dragged on its lane starts, half a cycle of
 #   1 kHz after track 1's, so that the plain sum nearly cancels (some
 #   -40 dB); with the phase turned the tones add (30 dB more);
-# - Space plays the arrangement from the start: track 2's full-scale half
-#   second lights its clip button (track 1's stays dark), and a click on
-#   it puts the light out while the arrangement plays on.
+# - Space plays the arrangement from the start: the strips' level meters
+#   move, track 2's full-scale half second lights its clip button (track
+#   1's stays dark), and a click on it puts the light out while the
+#   arrangement plays on; after the stop the meters are dark.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/dialog_steps.sh"
 j_start_x
@@ -73,6 +74,8 @@ j_grab clipped
 clip2() { echo $((ox + 60 + 42)) $((oy + 422)) 14 8; }
 [ "$(j_differs phased $(clip2) clipped)" -gt 50 ] || j_fail "track 2's clip button did not light while it clipped"
 [ "$(j_differs phased "$((ox + 42))" $((oy + 422)) 14 8 clipped)" -eq 0 ] || j_fail "track 1's clip button lit"
+meters1() { echo $((ox + 4)) $((oy + 410)) 14 104; }
+[ "$(j_differs phased $(meters1) clipped)" -gt 50 ] || j_fail "track 1's level meters did not move while it played"
 j_click $((ox + 60 + 49)) $((oy + 426))
 sleep 0.5
 j_grab reset
@@ -80,5 +83,8 @@ j_grab reset
 j_click 400 88
 j_move 820 300
 j_key space
+sleep 1
+j_grab stopped
+[ "$(j_differs phased $(meters1) stopped)" -eq 0 ] || j_fail "track 1's level meters did not go dark after the stop"
 j_note "took ${SECONDS} s"
 j_pass
