@@ -16,6 +16,7 @@
 #include "engine/mixing/mix_curves.h"
 #include "engine/mixing/output_conversion.h"
 #include "engine/mixing/track_mix.h"
+#include "engine/mixing/track_phase.h"
 #include "engine/output/multichannel_export.h"
 #include "engine/playback/mix_kernels.h"
 #include "engine/playback/track_meters.h"
@@ -215,6 +216,15 @@ LaneSlot RunSlots(ProjektInfo* project, SampleInfo* track, int32_t index, int ch
     // An EQ the user interface edited since the last block comes in whole
     // before any slot of this block reads it.
     (void)TakeHandedOverEq(&tms.eq);
+    // The phase switch turns the track's signal round before any slot
+    // hears it (a surround track's panner does it for its own input).
+    if (TrackBlockPhaseInverted(track)) {
+      if constexpr (kFloat) {
+        for (int s = 0; s < samples; ++s) block[s] = -block[s];
+      } else {
+        for (int s = 0; s < samples; ++s) block[s] = block[s] == -32768 ? int16_t(32767) : int16_t(-block[s]);
+      }
+    }
     // In lanes the first cleaning waits for the first slot that acts.
     if (!cleaned && !lanes) cleanBlock();
     cursor->unclean = !cleaned && lanes;

@@ -47,6 +47,7 @@
 #include "engine/edit/arr_undo.h"
 #include "engine/edit/marker_list.h"
 #include "engine/mixing/track_slots.h"
+#include "engine/mixing/track_phase.h"
 #include "engine/project/undo.h"
 #include "engine/recording/punch_markers.h"
 #include "engine/recording/record_state.h"
@@ -3990,6 +3991,36 @@ TEST_F(BlockDrivers, NoAllocationInAMixBlock) {
   Track(a, 5)->si_MixSettings.fxChainCount = 0;
   halfInserts[0]->Release(true);
   CloseProjekt(a, 0);  // its master's curve goes while the builder is installed
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// The phase switch of a plain track turns its block round before any slot
+// runs; a surround track's is its panner's, so its slots leave the block.
+TEST_F(MixProjectTest, ThePhaseSwitchTurnsAPlainTracksBlockRound) {
+  const struct {
+    bool phase, surround, inverted;
+  } cases[] = {{false, false, false}, {true, false, true}, {true, true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "phase " << c.phase << " surround " << c.surround);
+    ProjektInfo* a = Arr(1);
+    SampleInfo* t = Track(a, 0);
+    Unit(a, 64);
+    if (c.surround) t->si_MixFlags |= kTrackSurround;
+    (void)SwitchSurroundPhaseInvert(a, t, c.phase ? kPhaseSet : kPhaseClear);
+    std::vector<float> block(600);
+    for (size_t i = 0; i < block.size(); ++i) block[i] = 0.25f * std::sin(0.01f * float(i));
+    const std::vector<float> before = block;
+    TrackSlotCursor cursor;
+    // A slot left to the lane kernels is passed over: the phase comes first.
+    while (RunTrackSlots(a, t, 0, 2, block.data(), 300, nullptr, 0, &cursor) != LaneSlot::kNone) ++cursor.next;
+    for (size_t i = 0; i < block.size(); i += 37)
+      EXPECT_FLOAT_EQ(block[i], c.inverted ? -before[i] : before[i]) << i;
+  }
 }
 
 }  // namespace

@@ -13,9 +13,12 @@
 #include "engine/mixing/effect_slots.h"
 #include "engine/mixing/mixer_services.h"
 #include "engine/mixing/surround_setup.h"
+#include "engine/mixing/track_eq_edit.h"
 #include "engine/mixing/track_mix.h"
+#include "engine/mixing/track_phase.h"
 #include "io/mixer/aux_sends.h"
 #include "io/mixer/mixer_hooks.h"
+#include "io/mixer/mixer_meters.h"
 #include "io/mixer/mixer_volume.h"
 #include "io/mixer/project_mixer.h"
 #include "io/mixer/strip_dynamics.h"
@@ -66,9 +69,10 @@ void PanPressed(SctrlControl*, ProjektInfo* p, int track, int, float) {
 void PanReleased(SctrlControl*, ProjektInfo* p, int track, int, float) {
   SampleInfo* t = MixerStripTrack(p, track);
   if (!t) return;
-  const bool here = g_pressedPanTrack == t;
+  // A linked partner is released first and was never pressed.
+  if (g_pressedPanTrack != t) return;
   g_pressedPanTrack = nullptr;
-  if (here && t->si_MixSettings.pan != g_pressedPan)
+  if (t->si_MixSettings.pan != g_pressedPan)
     (void)RecordArrangementStep(p, ArrStepText{kMixerUndoText, "Switch/Control"});
 }
 // A right click on the pan knob opens the track's surround panner, as one
@@ -202,6 +206,60 @@ void RecordArm(SctrlControl*, ProjektInfo* p, int track, int, float value) {
   (void)MarkMixModified(p);
 }
 
+// The phase button turns the track's signal round (a surround track's in
+// its panner); each press is one undo step. A right click opens the
+// panner, as on the pan knob.
+void PhaseButton(SctrlControl* c, ProjektInfo* p, int track, int, float) {
+  SampleInfo* t = MixerStripTrack(p, track);
+  if (!t || !c) return;
+  (void)HoldStateBefore(p);
+  const int inverted = SwitchSurroundPhaseInvert(p, t, kPhaseToggle);
+  if (c->sc_variant != inverted) {
+    c->sc_variant = inverted;
+    SctrlInvalidate(c);
+  }
+  (void)MarkMixModified(p);
+  (void)RecordArrangementStep(p, ArrStepText{kMixerUndoText, "Switch/Control"});
+}
+
+// The clip button lights while a meter of the track has clipped (the meter
+// timer sets it); a press puts out the light and resets both meters with
+// their hold marks, lit or not.
+void ClipButton(SctrlControl* c, ProjektInfo* p, int track, int, float) {
+  if (!MixerStripTrack(p, track) || !c) return;
+  if (MixerMeterSet* set = GetMixerMeterSet(p, false)) (void)ResetTrackMeters(*set, track);
+  c->sc_variant = 0;
+  SctrlInvalidate(c);
+}
+
+// The EQ button dragged onto another strip's EQ button or gain knob gives
+// that track the same EQ: its four bands and its bypass. One undo step.
+void EqDropped(SctrlControl* c, ProjektInfo* p, int track, int, float) {
+  ProjectMixer* m = GetProjectMixer(p);
+  SampleInfo* from = MixerStripTrack(p, track);
+  SctrlControl* onto = m ? m->window.sw_hot : nullptr;
+  if (!from || !c || !onto || onto == c) return;
+  // The press that began the drag switched the source's EQ: a drag is no
+  // press, so the switch goes back, wherever it ends.
+  if (SctrlButton* b = SctrlAsButton(c); b && b->sc_variant != b->sc_saved_variant) {
+    b->sc_variant = b->sc_saved_variant;
+    if (b->sc_variant) from->si_MixSettings.flags &= ~kMixEqBypassed;
+    else from->si_MixSettings.flags |= kMixEqBypassed;
+    SctrlInvalidate(b);
+  }
+  if (onto->sc_id != 274 && onto->sc_id != 203) return;
+  SampleInfo* to = MixerStripTrack(p, onto->sc_track);
+  if (!to || to == from || size_t(onto->sc_track) >= m->strips.size()) return;
+  (void)HoldStateBefore(p);
+  const ChannelEq eq = LatestTrackEq(from);
+  (void)PublishTrackEq(p, to, eq.bands);
+  to->si_MixSettings.flags =
+      (to->si_MixSettings.flags & ~kMixEqBypassed) | (from->si_MixSettings.flags & kMixEqBypassed);
+  (void)RefreshStripEq(p, m->strips[size_t(onto->sc_track)].get(), onto->sc_track, to);
+  (void)MarkMixModified(p);
+  (void)RecordArrangementStep(p, ArrStepText{kMixerUndoText, "Switch/Control"});
+}
+
 SctrlControl* Make(SctrlGroup* strip, int kind, int id, int index, int column, int group) {
   SctrlControl* c = SctrlCreateControl(strip, kind, -100, -100, 10, 10);
   if (!c) return nullptr;
@@ -282,6 +340,11 @@ void BuildChannelStrip(ProjectMixer* m, SctrlGroup* strip, int index, SampleInfo
     (void)Button(strip, 272, index, column, 1, AuxOn(t, column), AuxButton, nullptr);
   BuildStripDynamicsKnobs(m->project, strip, index, t);
   BuildStripEqKnobs(m->project, strip, index, t);
+  // The two level meters, drawn from the track's meter records.
+  for (int column = 0; column < 2; ++column)
+    if (SctrlControl* meter = Make(strip, SCTRL_CUSTOM, 220, index, column, 3))
+      static_cast<SctrlCustom*>(meter)->sc_draw = PaintMixerMeterControl;
+  if (l.options2 & kLayoutClipButton) (void)Button(strip, 307, index, 0, 3, 0, ClipButton, nullptr);
   if (index % 2 == 1 || single) (void)Button(strip, 300, index, 0, 3, 0, OnStereoLinkButton, nullptr, "Link");
   const bool labels = index % 2 == 0;
   (void)Button(strip, 303, index, 0, 3, tms && (tms->flags & kMixPluginsOn) ? 1 : 0, FxButton, FxDialog);
@@ -299,7 +362,9 @@ void BuildChannelStrip(ProjectMixer* m, SctrlGroup* strip, int index, SampleInfo
   (void)Button(strip, 304, index, 1, 3, 0, MenuButton, MenuButton);
   if (SctrlControl* number = Button(strip, 277, index, 0, 3, 0, NumberPressed, nullptr))
     TrackNumberText(index, number->sc_text, kSctrlTextSize);
-  (void)Button(strip, 274, index, 0, 6, tms && !(tms->flags & kMixEqBypassed) ? 1 : 0, FxButton, FxDialog);
+  if (SctrlControl* eq =
+          Button(strip, 274, index, 0, 6, tms && !(tms->flags & kMixEqBypassed) ? 1 : 0, FxButton, FxDialog))
+    eq->sc_on_drop = EqDropped;
   for (int id : {275, 281, 276})
     (void)Button(strip, id, index, 0, 2,
                  t ? std::max(0, SwitchTrackFx(m->project, t, SlotOfButton(id), kFxQueryOn, nullptr)) : 0, FxButton,
@@ -309,6 +374,8 @@ void BuildChannelStrip(ProjectMixer* m, SctrlGroup* strip, int index, SampleInfo
   (void)Button(strip, 270, index, 0, 3, 0, MenuButton, MenuButton);
   (void)Button(strip, 279, index, 0, 7, t && (t->si_MixFlags & kTrackArmed) ? 1 : 0, RecordArm, MenuButton);
   (void)Button(strip, 280, index, 0, 7, 0, MenuButton, MenuButton);
+  (void)Button(strip, 266, index, 0, 4, t && SwitchSurroundPhaseInvert(m->project, t, kPhaseQuery) ? 1 : 0, PhaseButton,
+               PanContext, "Phase");
 }
 
 int RefreshStripControls(ProjektInfo* p) {
@@ -346,6 +413,7 @@ int RefreshStripControls(ProjektInfo* p) {
     moved += RefreshStripPluginSlots(p, strip, index, t);
     button(SctrlFindControl(strip, 301, index, 0), (t->si_MixFlags & kTrackMute) ? 1 : 0);
     button(SctrlFindControl(strip, 302, index, 0), (t->si_MixFlags & kTrackSolo) ? 1 : 0);
+    button(SctrlFindControl(strip, 266, index, 0), SwitchSurroundPhaseInvert(p, t, kPhaseQuery));
     if (SctrlControl* name = SctrlFindControl(strip, 304, index, 0);
         name && std::strncmp(name->sc_text, t->si_TrackName, kSctrlTextSize - 1) != 0) {
       CopyStringN(name->sc_text, t->si_TrackName, kSctrlTextSize);

@@ -7,10 +7,13 @@
 // slots (strip_plugin_slots.h), the link button (300, on
 // odd tracks, on every track with one strip column per track), the mute,
 // solo and automation switches with their labels (on even tracks), the
-// record (279) and output (270) buttons, and the track's name (304, renamed
-// in place: the edit commits with the value 1000) and number (277). Each
+// record (279) and output (270) buttons, the phase button (266), the clip
+// button (307, when the skin has one: lit while the track's meters have
+// clipped, a press resets them), and the track's name (304, renamed in
+// place: the edit commits with the value 1000) and number (277). Each
 // control carries the track's index and writes the track's mix settings;
-// the effect buttons open the slot's dialog with a right click.
+// the effect buttons open the slot's dialog with a right click, and the EQ
+// button dragged onto another strip's EQ button or gain knob copies the EQ.
 //
 // User-interface thread.
 namespace rx {

@@ -24,6 +24,11 @@
 namespace rx {
 
 namespace {
+// The flag of a track's mix extension that makes the mix measure its peaks.
+constexpr uint32_t kTrackMeterWanted = 0x2;
+}  // namespace
+
+namespace {
 
 constexpr uint32_t kRed = 0x0000FF, kRedFloat = 0x6400C8, kOrange = 0x0080FF, kYellow = 0x00FFFF,
                    kGreen = 0x00FF00, kLow = 0xF0D296, kDark = 0x404040, kDarkYellow = 0x808080;
@@ -278,6 +283,13 @@ void SyncMixerMeterTracks(MixerMeterSet& set, ProjektInfo* project) {
     tm.rightChannel = (t->si_Flags & kTrackRightChannel) != 0;
     tm.armed = (t->si_MixFlags & (kTrackRecordArmed | kTrackRecordMuted)) != 0;
     tm.monitored = (t->si_MixFlags & 0x80000) != 0;
+    // The mix measures only the tracks whose meters someone shows: the
+    // strips' meters and clip lights ask for every track's. Asked again at
+    // each pass, so that a flag word the playback rewrote keeps the bit.
+    if (TrackMixExtension* e = GetTrackMixExtension(t, 1)) {
+      if (e->meterHold <= 0) e->meterHold = 1;
+      if ((e->flags & kTrackMeterWanted) == 0) e->flags |= kTrackMeterWanted;
+    }
   }
   set.tracks.resize(i);
 }
@@ -372,6 +384,19 @@ void ResetMixerMeters(MixerMeterSet& set, bool full) {
   for (int k = 0; k < MasterCount(set); ++k) ResetChannel(set.master[k], full);
 }
 
+bool ResetTrackMeters(MixerMeterSet& set, int track) {
+  if (track < 0 || static_cast<size_t>(track) >= set.tracks.size()) return false;
+  for (MixerMeterChannel& c : set.tracks[static_cast<size_t>(track)].channel) ResetChannel(c, true);
+  return true;
+}
+
+bool TrackMeterClipped(const MixerMeterSet& set, int track) {
+  if (track < 0 || static_cast<size_t>(track) >= set.tracks.size()) return false;
+  for (const MixerMeterChannel& c : set.tracks[static_cast<size_t>(track)].channel)
+    if ((c.record.flags & kMeterClipSeen) != 0) return true;
+  return false;
+}
+
 void ResetPeakDisplays() { ResetPeakHold(); }
 
 void ResetAllPeaks(MixerMeterSet& set) {
@@ -411,6 +436,13 @@ void PaintMixerMeterControl(SctrlControl* c) {
   SctrlWindow* w = c ? c->sc_window : nullptr;
   if (!channel || !w || !w->sw_dc) return;
   PeakMeter& m = channel->record;
+  // A strip's meter moves with its strip (scrolled, shown again): its
+  // segments are laid out where the control stands now.
+  if (c->sc_id == 220 && (m.left != c->sc_rect.left || m.top != c->sc_rect.top || m.width != c->sc_width ||
+                          m.height != c->sc_height)) {
+    InitMeterSegments(&m, c->sc_rect.left, c->sc_width, c->sc_rect.top, c->sc_height, m.flags,
+                      w->sw_scale_y > 0 ? w->sw_scale_y : 1.0);
+  }
   const int count = std::clamp(m.segmentCount, 1, kMeterSegments);
   const int32_t scaled = MeterScaleLevel(m.peak);
   const double sx = w->sw_scale_x > 0 ? w->sw_scale_x : 1.0, sy = w->sw_scale_y > 0 ? w->sw_scale_y : 1.0;
@@ -446,6 +478,19 @@ int TickMixerMeters(ProjectMixer* mixer, bool playing, int32_t time) {
       }
       if (left > 0 || right > 0) FeedMixerMeter(*set, kMeterMasterFront, left, right, time);
     }
+    // Each track's mix keeps the peaks of the block it mixed last in its
+    // extension, per output pair; the 16-bit mix posts no events for them.
+    int index = 0;
+    for (auto* t = ListFirstAs<SampleInfo>(&mixer->project->pi_Samples); t; t = ListNextAs(t), ++index) {
+      const TrackMixExtension* e = t->si_MixSettings.extension;
+      if (!e) continue;
+      int32_t left = 0, right = 0;
+      for (int pair = 0; pair < 10; ++pair) {
+        left = std::max(left, e->peakLeft[pair]);
+        right = std::max(right, e->peakRight[pair]);
+      }
+      if (left > 0 || right > 0) FeedMixerMeter(*set, index, left, right, time);
+    }
     drawn = UpdateMixerMeters(*set, 1, 0, static_cast<int>(set->tracks.size()) - 1, false, false, false, time);
   } else if (set->wasPlaying) {
     ResetMixerMeters(*set, true);
@@ -457,6 +502,19 @@ int TickMixerMeters(ProjectMixer* mixer, bool playing, int32_t time) {
       if (c->sc_id == 221) SctrlInvalidate(c);
       return false;
     });
+    for (size_t i = 0; i < mixer->strips.size(); ++i)
+      for (int column = 0; column < 2; ++column)
+        if (SctrlControl* c = SctrlFindControl(mixer->strips[i].get(), 220, static_cast<int>(i), column))
+          SctrlInvalidate(c);
+  }
+  // A clip stays lit on its strip until the strip's button or the end of
+  // play resets the track's meters.
+  for (size_t i = 0; i < mixer->strips.size(); ++i) {
+    SctrlControl* lamp = SctrlFindControl(mixer->strips[i].get(), 307, static_cast<int>(i), 0);
+    const int lit = TrackMeterClipped(*set, static_cast<int>(i)) ? 1 : 0;
+    if (!lamp || lamp->sc_variant == lit) continue;
+    lamp->sc_variant = lit;
+    SctrlInvalidate(lamp);
   }
   char left[16], right[16];
   MasterPeakDisplayTexts(left, right);

@@ -127,6 +127,11 @@ void MasterPeakDisplayTexts(char left[16], char right[16]);
 
 // Every meter's record and control back to 0 (with full: hold and clip).
 void ResetMixerMeters(MixerMeterSet& set, bool full);
+// Both meters of one track back to 0 with their hold marks and clip flags
+// (its strip's clip button); false for a track the set has not.
+bool ResetTrackMeters(MixerMeterSet& set, int track);
+// Whether a meter of the track has seen a clip since its last reset.
+[[nodiscard]] bool TrackMeterClipped(const MixerMeterSet& set, int track);
 // The master peak hold back to -100 dB.
 void ResetPeakDisplays();
 // Both.
@@ -143,7 +148,8 @@ void PaintMixerMeterControl(SctrlControl* control);
 // The mixer's meter timer (every 30 ms): the meters follow the project's
 // tracks; while anything plays the meters
 // decay and their controls are redrawn when they changed; once play has
-// stopped they are reset. The peak displays follow the master peak hold.
+// stopped they are reset. The peak displays follow the master peak hold,
+// the strips' clip buttons (307) the clip flags of their track's meters.
 // The number of meters redrawn.
 struct ProjectMixer;
 int TickMixerMeters(ProjectMixer* mixer, bool playing, int32_t time = 0);

@@ -86,9 +86,11 @@ void VolumeReleased(SctrlControl*, ProjektInfo* project, int track, int, float) 
   ProjectMixer* m = GetProjectMixer(project);
   SampleInfo* t = project ? TrackAt(project, track) : nullptr;
   if (!m || !t) return;
-  const bool pressedHere = m->pressedTrack == t;
+  // A linked partner is released first and was never pressed: the
+  // gesture's step waits for the fader the mouse held.
+  if (m->pressedTrack != t) return;
   m->pressedTrack = nullptr;
-  if (pressedHere && t->si_MixSettings.volume != m->pressedWord)
+  if (t->si_MixSettings.volume != m->pressedWord)
     (void)RecordArrangementStep(project, ArrStepText{kMixerUndoText, "Switch/Control"});
 }
 

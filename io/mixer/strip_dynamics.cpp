@@ -14,6 +14,7 @@
 #include "io/mixer/project_mixer.h"
 #include "io/mixer/strip_fx_dialog.h"
 #include "io/mixer/strip_values.h"
+#include "io/sctrl/mixer_layout.h"
 #include "io/sctrl/sctrl_control.h"
 
 namespace rx {
@@ -22,6 +23,8 @@ namespace {
 
 constexpr int kSlotDynamics = 4, kSlotDistortion = 69, kSlotDelay = 39;
 constexpr int kRatioKnob = 205, kDistortionKnob = 197, kDelayKnob = 204;
+// The skin's second ratio and delay knobs set what the first ones do.
+constexpr int kSecondRatioKnob = 199, kSecondDelayKnob = 198;
 constexpr int kDynamicsButton = 275, kDistortionButton = 281, kDelayButton = 276;
 
 
@@ -52,9 +55,10 @@ void Pressed(SctrlControl*, ProjektInfo* p, int track, int, float) {
 void Released(SctrlControl*, ProjektInfo* p, int track, int, float) {
   SampleInfo* t = MixerStripTrack(p, track);
   if (!t) return;
-  const bool here = g_pressedTrack == t;
+  // A linked partner is released first and was never pressed.
+  if (g_pressedTrack != t) return;
   g_pressedTrack = nullptr;
-  if (here && !(ValuesOf(t) == g_pressed))
+  if (!(ValuesOf(t) == g_pressed))
     (void)RecordArrangementStep(p, ArrStepText{kMixerUndoText, "Switch/Control"});
 }
 
@@ -89,7 +93,8 @@ void DelayChanged(SctrlControl* c, ProjektInfo* p, int track, int, float value) 
 }
 
 int SlotOfKnob(int id) {
-  return id == kRatioKnob ? kSlotDynamics : id == kDistortionKnob ? kSlotDistortion : kSlotDelay;
+  if (id == kRatioKnob || id == kSecondRatioKnob) return kSlotDynamics;
+  return id == kDistortionKnob ? kSlotDistortion : kSlotDelay;
 }
 // A right click opens the effect's dialog, as its button's does.
 void OpenDialog(SctrlControl* c, ProjektInfo* p, int track, int, float) {
@@ -172,6 +177,11 @@ void BuildStripDynamicsKnobs(ProjektInfo*, SctrlGroup* strip, int index, const S
   Knob(strip, kRatioKnob, index, t ? RatioPosition(t) : 0.0, 0.0, FormatRatio, RatioChanged);
   Knob(strip, kDistortionKnob, index, t ? DistortionPosition(t) : 0.5, 0.5, FormatDistortion, DistortionChanged);
   Knob(strip, kDelayKnob, index, t ? DelayPosition(t) : 0.0, 0.0, FormatDelay, DelayChanged);
+  const uint32_t options = GetMixerLayout().options2;
+  if (options & kLayoutDynThreshKnob)
+    Knob(strip, kSecondRatioKnob, index, t ? RatioPosition(t) : 0.0, 0.0, FormatRatio, RatioChanged);
+  if (options & kLayoutDelayLenKnob)
+    Knob(strip, kSecondDelayKnob, index, t ? DelayPosition(t) : 0.0, 0.0, FormatDelay, DelayChanged);
 }
 
 int RefreshStripDynamics(ProjektInfo* p, SctrlGroup* strip, int index, SampleInfo* t) {
@@ -188,6 +198,8 @@ int RefreshStripDynamics(ProjektInfo* p, SctrlGroup* strip, int index, SampleInf
   knob(kRatioKnob, RatioPosition(t));
   knob(kDistortionKnob, DistortionPosition(t));
   knob(kDelayKnob, DelayPosition(t));
+  knob(kSecondRatioKnob, RatioPosition(t));
+  knob(kSecondDelayKnob, DelayPosition(t));
   for (auto [id, slot] : {std::pair{kDynamicsButton, kSlotDynamics}, std::pair{kDistortionButton, kSlotDistortion},
                           std::pair{kDelayButton, kSlotDelay}}) {
     SctrlControl* b = SctrlFindControl(strip, id, index, 0);

@@ -81,9 +81,11 @@ void EqPressed(SctrlControl*, ProjektInfo* p, int track, int, float) {
 void EqReleased(SctrlControl*, ProjektInfo* p, int track, int, float) {
   SampleInfo* t = MixerStripTrack(p, track);
   if (!t) return;
-  const bool here = g_pressedTrack == t;
+  // A linked partner is released first and was never pressed: the
+  // gesture's step waits for the knob the mouse held.
+  if (g_pressedTrack != t) return;
   g_pressedTrack = nullptr;
-  if (here && !SameBands(LatestTrackEq(t), g_pressedEq))
+  if (!SameBands(LatestTrackEq(t), g_pressedEq))
     (void)RecordArrangementStep(p, ArrStepText{kMixerUndoText, "Switch/Control"});
 }
 

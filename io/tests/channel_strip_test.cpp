@@ -21,6 +21,11 @@
 #include "io/mixer/strip_eq.h"
 #include "engine/tests/project_test_util.h"
 #include "io/mixer/aux_sends.h"
+#include "io/mixer/mixer_meters.h"
+#include "engine/mixing/track_eq_edit.h"
+#include "engine/mixing/surround_setup.h"
+#include "engine/mixing/track_phase.h"
+#include "engine/playback/track_meters.h"
 #include "io/mixer/mixer_frame.h"
 #include "io/mixer/mixer_hooks.h"
 #include "io/mixer/project_mixer.h"
@@ -606,6 +611,9 @@ TEST_F(ChannelStripTest, TheShippedSkinsDynamicsAndDelayKnobsSetTheirEffectAndUn
       {197, 281, 69, 60.0, [](const TrackMixSettings& m) { return double(m.dynamics.Distortion); }, "60.0", 0.5},
       // A new track's delay is off at its full level.
       {204, 276, 39, 26213.0, [](const TrackMixSettings& m) { return double(m.echo.wet); }, "80.0", 1.0},
+      // The skin's second ratio and delay knobs set what the first ones do.
+      {199, 275, 4, 9.0, [](const TrackMixSettings& m) { return double(m.dynamics.Ratio); }, "9.0", 0.0},
+      {198, 276, 39, 26213.0, [](const TrackMixSettings& m) { return double(m.echo.wet); }, "80.0", 1.0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "knob " << c.id);
@@ -714,6 +722,223 @@ TEST_F(ChannelStripTest, AStripsEffectDialogIsOneUndoStepWhenItChangesTheTrack) 
     CloseProjectMixerFrame();
   }
   GetEffectSlotHooks() = saved;
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// The strip switches of the shipped skin clicked by the mouse: the phase
+// button turns the track's signal round and is one undo step a press; the
+// clip button lights once the track's meter has clipped and a click puts
+// it out with the meters' clip and hold. A surround track keeps its phase
+// in its set-up, where its panner reads it.
+class StripSwitchesTest : public ChannelStripTest {
+ protected:
+  void Open(int tracks) {
+    ui::testing::ResetEnvironment();
+    arr_ = Arrangement("arr", tracks);
+    made_.push_back(arr_);
+    ASSERT_NE(OpenProjectMixerFrame(arr_, std::string(RX_TEST_SOURCE_DIR) + "/data/bitmaps/", nullptr), nullptr);
+    m_ = GetProjectMixer(arr_);
+    ASSERT_NE(m_, nullptr);
+    m_->window.sw_zoom_mode = 0;
+  }
+  void TearDown() override {
+    CloseProjectMixerFrame();
+    ChannelStripTest::TearDown();
+  }
+  POINT Centre(int id, int track, int column = 0) {
+    SctrlControl* c = Control(m_, id, track, column);
+    EXPECT_NE(c, nullptr) << id;
+    if (!c) return POINT{};
+    EXPECT_GT(c->sc_rect.left, -50) << "the skin placed control " << id;
+    if (SctrlSlider* s = SctrlAsSlider(c)) return POINT{c->sc_rect.left + s->sc_geom[0], c->sc_rect.top + s->sc_geom[1]};
+    return POINT{(c->sc_rect.left + c->sc_rect.right) / 2, (c->sc_rect.top + c->sc_rect.bottom) / 2};
+  }
+  void Click(POINT at) {
+    ASSERT_TRUE(SctrlHandleMouse(&m_->window, at.x, at.y, SCTRL_EV_LDOWN, 0));
+    (void)SctrlHandleMouse(&m_->window, at.x, at.y, SCTRL_EV_LUP, 0);
+  }
+  void Drag(POINT from, std::initializer_list<POINT> path) {
+    ASSERT_TRUE(SctrlHandleMouse(&m_->window, from.x, from.y, SCTRL_EV_LDOWN, 0));
+    POINT last = from;
+    for (POINT p : path) {
+      (void)SctrlHandleMouse(&m_->window, p.x, p.y, SCTRL_EV_MOVE, 0);
+      last = p;
+    }
+    (void)SctrlHandleMouse(&m_->window, last.x, last.y, SCTRL_EV_LUP, 0);
+  }
+  ProjektInfo* arr_ = nullptr;
+  ProjectMixer* m_ = nullptr;
+};
+
+TEST_F(StripSwitchesTest, ThePhaseButtonTurnsTheTrackRoundOneStepAPress) {
+  const struct {
+    const char* what;
+    bool surround;
+  } cases[] = {{"a plain track", false}, {"a surround track", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Open(2);
+    SampleInfo* t = Track(arr_, 0);
+    if (c.surround) t->si_MixFlags |= kTrackSurround;
+    const auto inverted = [&] {
+      SampleInfo* now = Track(arr_, 0);
+      return c.surround ? (GetTrackSurroundSetup(now)->trackFlags & kSurroundPhaseInvert) != 0
+                        : (now->si_MixSettings.stripWords[0] & kTrackPhaseBits) == kTrackPhaseBits;
+    };
+    ASSERT_FALSE(inverted());
+    ASSERT_TRUE(HoldStateBefore(arr_));
+    const int steps = arr_->pi_UndoCount;
+    Click(Centre(266, 0));
+    EXPECT_TRUE(inverted());
+    EXPECT_EQ(TrackBlockPhaseInverted(Track(arr_, 0)), !c.surround) << "the slots invert only a plain track";
+    EXPECT_EQ(Control(m_, 266, 0)->sc_variant, 1) << "lit";
+    EXPECT_EQ(SwitchSurroundPhaseInvert(arr_, Track(arr_, 1), kPhaseQuery), 0) << "the other track";
+    EXPECT_EQ(arr_->pi_UndoCount - steps, 1) << "one step for the press";
+    Click(Centre(266, 0));
+    EXPECT_FALSE(inverted()) << "a second press turns it back";
+    EXPECT_EQ(arr_->pi_UndoCount - steps, 2);
+    (void)UndoProjektStep(arr_, 0);
+    EXPECT_TRUE(inverted()) << "Undo takes the second press back";
+    (void)RefreshMixerFaders(arr_);
+    EXPECT_EQ(Control(m_, 266, 0)->sc_variant, 1) << "the lamp follows the Undo";
+    CloseProjectMixerFrame();
+  }
+}
+
+TEST_F(StripSwitchesTest, TheClipButtonLightsAfterAClipAndAClickResetsTheMeters) {
+  Open(2);
+  for (int column = 0; column < 2; ++column) {
+    SctrlControl* meter = Control(m_, 220, 1, column);
+    ASSERT_NE(meter, nullptr) << "the strip's level meter " << column;
+    EXPECT_GT(meter->sc_rect.left, -50) << "placed by the skin";
+  }
+  MixerMeterSet* set = GetMixerMeterSet(arr_, false);
+  ASSERT_NE(set, nullptr);
+  const struct {
+    const char* what;
+    int32_t level;
+    bool lit;
+  } cases[] = {{"below full scale", 32000, false}, {"full scale", 32767, true}, {"an over", 40000, true}};
+  int now = 1000;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The playback's feed, as the play follower hands the track's peaks on.
+    FeedTrackMeters(arr_, 1, c.level, 0, now);
+    (void)TickMixerMeters(m_, true, now += 30);
+    EXPECT_EQ(Control(m_, 307, 1)->sc_variant, c.lit ? 1 : 0);
+    EXPECT_EQ(Control(m_, 307, 0)->sc_variant, 0) << "the other strip's";
+    EXPECT_EQ(TrackMeterClipped(*set, 1), c.lit);
+    Click(Centre(307, 1));
+    EXPECT_EQ(Control(m_, 307, 1)->sc_variant, 0) << "a click puts it out, lit or not";
+    EXPECT_FALSE(TrackMeterClipped(*set, 1));
+    EXPECT_EQ(set->tracks[1].channel[0].record.peak, 0) << "and resets the meter";
+    EXPECT_EQ(set->tracks[1].channel[0].record.holdThreshold, 0) << "with its hold";
+    (void)TickMixerMeters(m_, true, now += 30);
+    EXPECT_EQ(Control(m_, 307, 1)->sc_variant, 0) << "it stays out while nothing clips";
+  }
+  // The mix keeps each track's peaks of its last block in the track's
+  // extension (its 16-bit mix posts no meter events): the timer feeds them
+  // on, and the console asks the mix to measure every track.
+  TrackMixExtension* e = GetTrackMixExtension(Track(arr_, 0), 0);
+  ASSERT_NE(e, nullptr) << "made for the strips' meters";
+  EXPECT_GT(e->meterHold, 0);
+  EXPECT_NE(e->flags & 0x2u, 0u) << "the track's meter wanted";
+  e->peakLeft[3] = 33000;  // a clip on the fourth output pair
+  (void)TickMixerMeters(m_, true, now += 30);
+  EXPECT_EQ(Control(m_, 307, 0)->sc_variant, 1) << "the mix's own peak lit it";
+  e->peakLeft[3] = 0;
+  Click(Centre(307, 0));
+  (void)TickMixerMeters(m_, true, now += 30);
+  EXPECT_EQ(Control(m_, 307, 0)->sc_variant, 0);
+  // A clip left lit goes out with the meters when play stops.
+  FeedTrackMeters(arr_, 1, 33000, 33000, now);
+  (void)TickMixerMeters(m_, true, now += 30);
+  ASSERT_EQ(Control(m_, 307, 1)->sc_variant, 1);
+  (void)TickMixerMeters(m_, false, now += 30);
+  (void)TickMixerMeters(m_, false, now += 30);
+  EXPECT_EQ(Control(m_, 307, 1)->sc_variant, 0);
+}
+
+// Two strips linked by the link button: a drag of one's EQ gain knob turns
+// the same band of both tracks, and the gesture is one undo step, which
+// takes both back. Before, the partner's release (it comes first) ended
+// the drag's memory and no step was taken at all.
+TEST_F(StripSwitchesTest, ALinkedEqKnobTurnsBothTracksInOneUndoStep) {
+  const struct {
+    int id, dragged;  // the control dragged and its track
+  } cases[] = {{203, 0}, {203, 1}, {205, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "control " << c.id << " of track " << c.dragged);
+    Open(2);
+    Click(Centre(300, 1));  // the pair's link button
+    ASSERT_NE(Track(arr_, 0)->si_MixSettings.flags & kMixStereoLink, 0u);
+    ASSERT_TRUE(HoldStateBefore(arr_));
+    const int steps = arr_->pi_UndoCount;
+    const POINT at = Centre(c.id, c.dragged, c.id == 203 ? 1 : 0);
+    if (c.id == 203) {
+      Drag(at, {{at.x, at.y - 20}, {at.x, at.y - 30}, {at.x + 20, at.y - 20}, {at.x + 30, at.y}, {at.x + 50, at.y}});
+    } else {
+      Drag(at, {{at.x - 20, at.y + 15}, {at.x - 20, at.y}, {at.x - 14, at.y - 14}, {at.x, at.y - 20},
+                {at.x + 14, at.y - 14}, {at.x + 20, at.y}, {at.x + 50, at.y}});
+    }
+    for (int track = 0; track < 2; ++track) {
+      const TrackMixSettings& tms = Track(arr_, track)->si_MixSettings;
+      if (c.id == 203) EXPECT_NEAR(LatestTrackEq(Track(arr_, track)).bands[1].gain, 12.0, 1e-4) << "track " << track;
+      else EXPECT_NEAR(tms.dynamics.Ratio, 9.0, 1e-4) << "track " << track;
+    }
+    EXPECT_EQ(arr_->pi_UndoCount - steps, 1) << "one step for the linked drag";
+    (void)UndoProjektStep(arr_, 0);
+    for (int track = 0; track < 2; ++track) {
+      if (c.id == 203) EXPECT_EQ(Track(arr_, track)->si_MixSettings.eq.bands[1].gain, 0.0f) << "track " << track;
+      else EXPECT_NEAR(Track(arr_, track)->si_MixSettings.dynamics.Ratio, 1.0, 1e-4) << "track " << track;
+    }
+    CloseProjectMixerFrame();
+  }
+}
+
+// The EQ button dragged onto another strip's EQ button or gain knob gives
+// that track the source's bands and bypass; the source keeps its own
+// switch (the press that began the drag does not count); one undo step.
+// A drop onto its own strip or onto another kind of control does nothing.
+TEST_F(StripSwitchesTest, TheEqButtonDroppedOnAnotherStripCopiesTheEq) {
+  const struct {
+    int ontoId, ontoTrack, ontoColumn;
+    bool copies;
+  } cases[] = {{274, 1, 0, true}, {203, 1, 2, true}, {203, 0, 2, false}, {301, 1, 0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "onto " << c.ontoId << " of track " << c.ontoTrack);
+    Open(2);
+    SampleInfo* from = Track(arr_, 0);
+    EqBand bands[4];
+    for (int b = 0; b < 4; ++b) bands[b] = from->si_MixSettings.eq.bands[b];
+    bands[1].gain = 6.0f;
+    bands[3].frequency = 4000.0f;
+    ASSERT_EQ(PublishTrackEq(arr_, from, bands), 1);
+    (void)SwitchTrackFx(arr_, from, 2, kFxOn, nullptr);
+    from->si_MixSettings.flags &= ~0x400000u;
+    Track(arr_, 1)->si_MixSettings.flags |= 0x400000u;
+    (void)RefreshMixerFaders(arr_);
+    ASSERT_TRUE(HoldStateBefore(arr_));
+    const int steps = arr_->pi_UndoCount;
+    const POINT src = Centre(274, 0), dst = Centre(c.ontoId, c.ontoTrack, c.ontoColumn);
+    Drag(src, {{src.x + 5, src.y}, {dst.x, dst.y}});
+    EXPECT_EQ(from->si_MixSettings.flags & 0x400000u, 0u) << "the source's EQ stays in";
+    EXPECT_EQ(Control(m_, 274, 0)->sc_variant, 1);
+    const ChannelEq to = LatestTrackEq(Track(arr_, 1));
+    EXPECT_EQ(to.bands[1].gain, c.copies ? 6.0f : 0.0f);
+    EXPECT_EQ((Track(arr_, 1)->si_MixSettings.flags & 0x400000u) == 0, c.copies) << "the bypass copied";
+    if (c.copies) {
+      EXPECT_EQ(to.bands[3].frequency, 4000.0f);
+      EXPECT_EQ(arr_->pi_UndoCount - steps, 1);
+      EXPECT_EQ(Control(m_, 274, 1)->sc_variant, 1) << "the target's EQ button";
+    }
+    CloseProjectMixerFrame();
+  }
 }
 
 }  // namespace
