@@ -1,6 +1,7 @@
 #include "effects/simple/mix_echo_buffers.h"
 
 #include <algorithm>
+#include <limits>
 #include <cmath>
 #include <mutex>
 #include <new>
@@ -64,8 +65,12 @@ void DesignEchoHall(int32_t rate, ReverbState* reverb, int32_t lengths[16], floa
 
 int32_t EchoDelayLength(int32_t rate, float delayMs) {
   const double v = static_cast<double>(rate) * delayMs * 2 * 0.001 + 0.1;
-  // A delay no control gives (negative, or longer than a minute) is held.
-  return static_cast<int32_t>(std::clamp(v, 0.0, 120.0 * rate));
+  // A delay no control gives (negative, not a number, or longer than a
+  // minute) is held; the bound also keeps the length a 32-bit count at any
+  // rate a damaged header may claim.
+  if (!(v > 0.0)) return 0;
+  const double longest = std::min(120.0 * rate, static_cast<double>(std::numeric_limits<int32_t>::max()));
+  return static_cast<int32_t>(std::min(v, longest));
 }
 
 int SetupEchoBuffers(ProjektInfo* project, EchoSettings* echo, ReverbState* reverb, float feedbackFraction,

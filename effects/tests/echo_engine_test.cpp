@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "effects/simple/mix_echo_buffers.h"
@@ -67,7 +68,11 @@ TEST_F(EchoBuffers, DelayLengthsAndKeptRings) {
     int32_t rate;
     float ms;
     int32_t samples;
-  } cases[] = {{44100, 250, 22050}, {48000, 10, 960}, {44100, 0.01f, 0}, {44100, 0.0113f, 1}, {96000, 1, 192}};
+  } cases[] = {{44100, 250, 22050}, {48000, 10, 960}, {44100, 0.01f, 0}, {44100, 0.0113f, 1}, {96000, 1, 192},
+               // Held: negative, not a number, past a minute, and a rate only a
+               // damaged header gives (the length must stay a 32-bit count).
+               {44100, -5, 0}, {44100, std::nanf(""), 0}, {44100, 1e9f, 120 * 44100},
+               {20000000, 60000, std::numeric_limits<int32_t>::max()}};
   for (const Case& c : cases) EXPECT_EQ(EchoDelayLength(c.rate, c.ms), c.samples) << c.rate << " " << c.ms;
   // The same delay again keeps the running ring and its position.
   ASSERT_EQ(SetupEchoBuffers(nullptr, &echo, nullptr, 0.3f, 0), 1);
