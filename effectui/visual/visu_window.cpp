@@ -1345,11 +1345,18 @@ VisuWindow* VisuWindow::OpenNew() {
   if (w == nullptr) return nullptr;
   if (OwnerDialog() != nullptr && OwnerDialog()->GetSafeHwnd() != nullptr)
     ::PostMessage(OwnerDialog()->GetSafeHwnd(), kVisuMsgOpened, 0, 0);
-  RECT here{};
+  RECT here{}, size{};
   if (GetSafeHwnd() != nullptr && w->GetSafeHwnd() != nullptr && ::GetWindowRect(GetSafeHwnd(), &here) &&
-      here.right > here.left && s.right > s.left && s.bottom > s.top)
-    ::SetWindowPos(w->GetSafeHwnd(), nullptr, here.left + 15, here.top + 15, s.right - s.left, s.bottom - s.top,
-                   SWP_NOZORDER | SWP_NOACTIVATE);
+      here.right > here.left) {
+    // The new window's own size: its kind's rectangle, else the one its
+    // dialog was made with.
+    if (s.right > s.left && s.bottom > s.top)
+      size = {s.left, s.top, s.right, s.bottom};
+    else
+      (void)::GetWindowRect(w->GetSafeHwnd(), &size);
+    ::SetWindowPos(w->GetSafeHwnd(), nullptr, here.left + 15, here.top + 15, size.right - size.left,
+                   size.bottom - size.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
   return w;
 }
 
