@@ -350,7 +350,8 @@ void CVisuDlg::PostNcDestroy() {
 CVisuDlg* OpenDialogAnalyser(CWnd* owner, int kind, int group) {
   if (kind != CVisuDlg::kPhaseScope || owner == nullptr || owner->GetSafeHwnd() == nullptr) return nullptr;
   rx::VisuSettings s;
-  if (!rx::SetBuiltInVisuDefaults(s, kind)) return nullptr;
+  const int flags = (group == rx::kVisuGroupRecord ? rx::kVisModeRecord : rx::kVisModePlayback) | rx::kVisDefaultsBuiltInOnly;
+  if (!rx::SetVisualisationDefaults(s, kind, flags)) return nullptr;
   s.left = s.top = s.right = s.bottom = 0;
   rx::VisuWindowList& g = group == rx::kVisuGroupRecord ? rx::RecordVisuGroup() : rx::PlaybackVisuGroup();
   VisuWindow* w = VisuWindow::Open(owner, s, g, owner);

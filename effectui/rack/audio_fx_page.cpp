@@ -435,7 +435,7 @@ bool IsAudioFXPageEnlargedLayout() { return g_enlargedLayout; }
 
 void PlaceAnalyzerWindow(CWnd* mainWindow) {
   constexpr int kAnalyzerKind = 9;
-  CWnd* analyzer = FindVisualisationWindow(kAnalyzerKind, 0);
+  CWnd* analyzer = FindVisualisationDialog(kAnalyzerKind, 0);
   CAudioFXPage* page = GetAudioFXPage(0);
   if (analyzer == nullptr || page == nullptr || mainWindow == nullptr || mainWindow->m_hWnd == nullptr) return;
   RECT pageRect{}, mainRect{};

@@ -6,12 +6,45 @@
 #include "effectui/services/visualisation_windows.h"
 #include "effectui/visual/core/visu_feed.h"
 #include "effectui/visual/core/visu_kinds.h"
+#include "effectui/visual/core/visu_window_list.h"
 #include "effectui/visual/visu_window.h"
+#include "engine/core/records.h"
+#include "engine/project/project_io.h"
+#include "platform/base/profile_ini.h"
 #include "platform/ui/win/winapi.h"
 
 namespace rx {
 
-CWnd* FindVisualisationWindow(int kind, int visibleOnly) {
+namespace {
+
+int SlotCount(const VisuWindowList& group) {
+  return group.GroupId() == kVisuGroupPlayback ? kPlaybackVisSlots : kRecordVisSlots;
+}
+
+int ActiveRate() {
+  const ProjektInfo* p = GetActiveProject();
+  return p != nullptr && p->pi_Rate > 0 ? p->pi_Rate : 44100;
+}
+
+// The group's slots through the slot access, reopened by the group.
+int OpenGroup(VisuWindowList& group, CWnd* parent, const void* owner) {
+  VisuWindow::InstallFactory(parent);
+  const int count = SlotCount(group);
+  std::vector<VisuSettings> slots(static_cast<size_t>(count));
+  for (int n = 1; n <= count; ++n)
+    if (const VisuSettings* slot = VisuSlot(group.GroupId(), n)) slots[static_cast<size_t>(n - 1)] = *slot;
+  // Slot 1 never stored: the default window is a spectroscope of the
+  // built-in settings (or of what its kind stored), not of the reader's
+  // defaults of sections never written.
+  if (slots[0].type < 0) slots[0].type = kVisuFft1;
+  // A ring the writers' blocks fit, so that the first blocks are kept.
+  if (group.RingCapacity() == 0) (void)group.SetRingFormat(kVisuMinRingFrames, 2);
+  return group.OpenWindows(slots.data(), count, true, 2, owner, ActiveRate(), ProgramIniPath());
+}
+
+}  // namespace
+
+CWnd* FindVisualisationDialog(int kind, int visibleOnly) {
   for (VisuWindow* w : OpenPlaybackVisuWindows()) {
     if (kind != 0 && w->Kind() != kind) continue;
     if (visibleOnly != 0 && !::IsWindowVisible(w->GetSafeHwnd())) continue;
@@ -20,29 +53,61 @@ CWnd* FindVisualisationWindow(int kind, int visibleOnly) {
   return nullptr;
 }
 
+bool FindVisualisationWindow(bool save, int which) {
+  if (which != 1 && which != 2 && which != -1) return false;
+  VisuGroupWindow* w = MostRecentOfGroups(PlaybackVisuGroup(), RecordVisuGroup(), which);
+  if (w == nullptr) return false;
+  if (save) {
+    if (VisuSettings* slot = VisuSlot(w->Group().GroupId(), w->Number())) {
+      w->TakePlacement();
+      const VisuSettings& s = w->Settings();
+      slot->left = s.left;
+      slot->top = s.top;
+      slot->right = s.right;
+      slot->bottom = s.bottom;
+      slot->rangeXStart = s.rangeXStart;
+      slot->rangeXEnd = s.rangeXEnd;
+      slot->rangeYStart = s.rangeYStart;
+      slot->rangeYEnd = s.rangeYEnd;
+    }
+  }
+  return true;
+}
+
 int OpenVisualisationWindows(CWnd* mainFrame, int, int, int) {
   if (!OpenPlaybackVisuWindows().empty()) return static_cast<int>(OpenPlaybackVisuWindows().size());
-  // The windows that were open when the slots were stored, in their order.
-  for (int n = 1; n <= kPlaybackVisSlots; ++n)
-    if (const VisuSettings* slot = VisuSlot(1, n); slot != nullptr && (slot->flags & 1) != 0)
-      (void)VisuWindow::Open(mainFrame, *slot, PlaybackVisuGroup());
+  (void)OpenGroup(PlaybackVisuGroup(), mainFrame, nullptr);
   if (OpenPlaybackVisuWindows().empty()) {
-    // None stored: the kind of slot 1, a spectroscope when it was never
-    // stored (or holds a kind without an analyser).
-    const VisuSettings* first = VisuSlot(1, 1);
+    // Slot 1 holds a kind without an analyser: a spectroscope.
     VisuSettings settings;
-    if (first == nullptr || !SetBuiltInVisuDefaults(settings, first->type) ||
-        VisuWindow::Open(mainFrame, settings, PlaybackVisuGroup()) == nullptr) {
-      (void)SetBuiltInVisuDefaults(settings, kVisuFft1);
-      (void)VisuWindow::Open(mainFrame, settings, PlaybackVisuGroup());
-    }
+    (void)SetVisualisationDefaults(settings, kVisuFft1, kVisModePlayback | kVisDefaultsBuiltInOnly);
+    (void)VisuWindow::Open(mainFrame, settings, PlaybackVisuGroup());
   }
   return static_cast<int>(OpenPlaybackVisuWindows().size());
 }
 
 void CloseVisualisationWindows() {
-  // Each window takes itself out of the list, and its dialog with it.
-  for (VisuWindow* w : OpenPlaybackVisuWindows()) delete w;
+  // Each window's dialog takes it out of the group as it goes.
+  (void)PlaybackVisuGroup().CloseAllWindows();
+  PlaybackVisuGroup().PurgeDeferred();
+}
+
+int OpenRecordVisualisation(CWnd* owner) {
+  VisuWindowList& record = RecordVisuGroup();
+  if (record.WindowCount() > 0) return record.RegisteredCount();
+  return OpenGroup(record, owner, owner);
+}
+
+bool RecordVisualisationOpen() { return RecordVisuGroup().WindowCount() > 0; }
+
+void CloseRecordVisualisation() {
+  VisuWindowList& record = RecordVisuGroup();
+  if (record.WindowCount() == 0) return;
+  // Owned by the record window while it is open, stored as its own.
+  record.SetOwnerOfWindows(nullptr);
+  StoreVisualisationWindowRects(FALSE, TRUE);
+  (void)record.CloseAllWindows();
+  record.PurgeDeferred();
 }
 
 }  // namespace rx

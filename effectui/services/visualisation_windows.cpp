@@ -1,6 +1,7 @@
 #include "effectui/services/visualisation_windows.h"
 
 #include <atomic>
+#include <vector>
 
 #include "effectui/visual/core/visu_feed.h"
 #include "effectui/visual/core/visu_window_list.h"
@@ -22,19 +23,17 @@ VisuSettings* VisuSlot(int group, int number) {
   return access != nullptr && number >= 1 && number <= count ? access(group, number) : nullptr;
 }
 
-void StoreVisualisationWindowRects(BOOL onlyOpen) {
-  const std::vector<VisuWindow*>& open = OpenPlaybackVisuWindows();
-  if (onlyOpen && open.empty()) return;
-  for (int n = 1; n <= kPlaybackVisSlots; ++n) {
-    VisuSettings* slot = VisuSlot(1, n);
-    if (slot == nullptr) continue;
-    if (n <= static_cast<int>(open.size())) {
-      *slot = open[static_cast<size_t>(n - 1)]->SettingsForSlot();
-      slot->flags |= 1;
-    } else {
-      slot->flags &= ~1;
-    }
-  }
+void StoreVisualisationWindowRects(BOOL playback, BOOL onlyOpen) {
+  VisuWindowList& group = playback ? PlaybackVisuGroup() : RecordVisuGroup();
+  if (onlyOpen && group.WindowCount() == 0) return;
+  const int count = playback ? kPlaybackVisSlots : kRecordVisSlots;
+  const int id = playback ? 1 : 2;
+  std::vector<VisuSettings> slots(static_cast<size_t>(count));
+  for (int n = 1; n <= count; ++n)
+    if (const VisuSettings* slot = VisuSlot(id, n)) slots[static_cast<size_t>(n - 1)] = *slot;
+  group.StoreWindows(slots.data(), count);
+  for (int n = 1; n <= count; ++n)
+    if (VisuSettings* slot = VisuSlot(id, n)) *slot = slots[static_cast<size_t>(n - 1)];
 }
 
 void ReleaseVisualisationBuffers() { PlaybackVisuGroup().FreeRing(); }

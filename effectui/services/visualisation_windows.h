@@ -16,11 +16,13 @@ using VisuSlotAccess = VisuSettings* (*)(int group, int number);
 void SetVisuSlotAccess(VisuSlotAccess access);
 [[nodiscard]] VisuSettings* VisuSlot(int group, int number);
 
-// Stores each open playback window into its slot with bit 0 set and clears
-// bit 0 of the slots without a window, so that the next start reopens what
-// is open now. `onlyOpen`: nothing is stored while no window is open (the
-// slots keep what an earlier close stored).
-void StoreVisualisationWindowRects(BOOL onlyOpen);
+// Stores each window of the playback group (`playback`) or of the record
+// group into its slot with bit 0 set and clears bit 0 of the slots without
+// a window of its own (an embedded window is never reopened alone), so
+// that the next start reopens what is open now. `onlyOpen`: nothing is
+// stored while no window is open (the slots keep what an earlier close
+// stored).
+void StoreVisualisationWindowRects(BOOL playback, BOOL onlyOpen = TRUE);
 void ReleaseVisualisationBuffers();
 // Whether a playback slot holds a window that was open when stored.
 [[nodiscard]] bool AnyVisualisationSlotOpen();

@@ -278,7 +278,7 @@ TEST(VisuDrawing, PlotsOfEachKind) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     VisuSettings s;
-    ASSERT_TRUE(SetBuiltInVisuDefaults(s, c.kind));
+    ASSERT_TRUE(SetVisualisationDefaults(s, c.kind, kVisModePlayback | kVisDefaultsBuiltInOnly));
     c.set(s);
     Playback playback(c.channels);
     // A stereo ring: a file of another channel count resizes it at its
@@ -308,7 +308,7 @@ TEST(VisuDrawing, PlotsOfEachKind) {
 // band count, the phase scope's keys.
 TEST(VisuDrawing, ZoomCaptionsBandsAndKeys) {
   VisuSettings s;
-  ASSERT_TRUE(SetBuiltInVisuDefaults(s, kVisuFft1));
+  ASSERT_TRUE(SetVisualisationDefaults(s, kVisuFft1, kVisModePlayback | kVisDefaultsBuiltInOnly));
   s.flags &= ~0x10;  // linear frequencies
   Opened o;
   o.window = VisuWindow::Open(nullptr, s, PlaybackVisuGroup());
@@ -341,7 +341,7 @@ TEST(VisuDrawing, ZoomCaptionsBandsAndKeys) {
   o.window = nullptr;
 
   VisuSettings r;
-  ASSERT_TRUE(SetBuiltInVisuDefaults(r, kVisuPeak));
+  ASSERT_TRUE(SetVisualisationDefaults(r, kVisuPeak, kVisModeRecord | kVisDefaultsBuiltInOnly));
   o.window = VisuWindow::Open(nullptr, r, RecordVisuGroup());
   ASSERT_NE(o.window, nullptr);
   EXPECT_EQ(o.window->Caption(), "Peak meter (Record)");
@@ -349,7 +349,7 @@ TEST(VisuDrawing, ZoomCaptionsBandsAndKeys) {
   o.window = nullptr;
 
   VisuSettings p;
-  ASSERT_TRUE(SetBuiltInVisuDefaults(p, kVisuPhase));
+  ASSERT_TRUE(SetVisualisationDefaults(p, kVisuPhase, kVisModePlayback | kVisDefaultsBuiltInOnly));
   o.window = VisuWindow::Open(nullptr, p, PlaybackVisuGroup());
   ASSERT_NE(o.window, nullptr);
   struct Key {
@@ -373,7 +373,7 @@ TEST(VisuDrawing, ZoomCaptionsBandsAndKeys) {
 // Cancel afterwards puts the window's own back.
 TEST(VisuDrawing, TestThenCancelRestoresTheWindowsFftSetUp) {
   VisuSettings s;
-  ASSERT_TRUE(SetBuiltInVisuDefaults(s, kVisuFft2));
+  ASSERT_TRUE(SetVisualisationDefaults(s, kVisuFft2, kVisModePlayback | kVisDefaultsBuiltInOnly));
   Opened o;
   o.window = VisuWindow::Open(nullptr, s, PlaybackVisuGroup());
   ASSERT_NE(o.window, nullptr);
@@ -484,7 +484,7 @@ TEST(VisuDrawing, TheFftSetUpsFieldsAtTheirEnds) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     VisuSettings s;
-    ASSERT_TRUE(SetBuiltInVisuDefaults(s, kVisuFft1));
+    ASSERT_TRUE(SetVisualisationDefaults(s, kVisuFft1, kVisModePlayback | kVisDefaultsBuiltInOnly));
     s.fftSize = c.size, s.fftOverlap = c.overlap, s.fftSmoothingId = c.window;
     Shown opened, reopened;
     std::string spunText;
@@ -563,7 +563,7 @@ TEST(VisuDrawing, AKindsSettingsAreItsDefaultsTheNextTimeItIsChosen) {
   (void)WriteIniString("Factors_Def_P_Fft2", "OsciType", nullptr, kept.Path());
   (void)WriteIniString("Factors_Def_P_Fft1", "OsciType", nullptr, kept.Path());
   VisuSettings s;
-  ASSERT_TRUE(SetBuiltInVisuDefaults(s, kVisuFft1));
+  ASSERT_TRUE(SetVisualisationDefaults(s, kVisuFft1, kVisModePlayback | kVisDefaultsBuiltInOnly));
   Opened o;
   o.window = VisuWindow::Open(nullptr, s, PlaybackVisuGroup());
   ASSERT_NE(o.window, nullptr);
@@ -572,7 +572,7 @@ TEST(VisuDrawing, AKindsSettingsAreItsDefaultsTheNextTimeItIsChosen) {
   o.window->ApplySettings();
   ASSERT_TRUE(o.window->ChangeKind(kVisuFft2));
   VisuSettings built;
-  ASSERT_TRUE(SetBuiltInVisuDefaults(built, kVisuFft2));
+  ASSERT_TRUE(SetVisualisationDefaults(built, kVisuFft2, kVisModePlayback | kVisDefaultsBuiltInOnly));
   EXPECT_EQ(o.window->Settings().flags, built.flags) << "a kind never stored: its built-in settings";
   EXPECT_EQ(o.window->Settings().rangeYEnd, 1.0f);
   EXPECT_EQ(o.window->Settings().fftSmoothingId, built.fftSmoothingId);
@@ -666,8 +666,8 @@ TEST(VisuDrawing, TheTargetIsTheWindowActivatedLast) {
   EXPECT_TRUE(CanOpenNewVisualisation());
   EXPECT_FALSE(OpenNewVisualisation());
   VisuSettings a, b;
-  ASSERT_TRUE(SetBuiltInVisuDefaults(a, kVisuFft1));
-  ASSERT_TRUE(SetBuiltInVisuDefaults(b, kVisuOsci));
+  ASSERT_TRUE(SetVisualisationDefaults(a, kVisuFft1, kVisModePlayback | kVisDefaultsBuiltInOnly));
+  ASSERT_TRUE(SetVisualisationDefaults(b, kVisuOsci, kVisModePlayback | kVisDefaultsBuiltInOnly));
   a.analyzerBands = 0;
   std::unique_ptr<VisuWindow> first(VisuWindow::Open(nullptr, a, PlaybackVisuGroup()));
   std::unique_ptr<VisuWindow> second(VisuWindow::Open(nullptr, b, PlaybackVisuGroup()));
@@ -709,7 +709,7 @@ namespace {
 // The spectra's bands follow the rate of the mixer's project.
 TEST(VisuDrawing, TheBandsFollowTheMixersRate) {
   VisuSettings s;
-  ASSERT_TRUE(SetBuiltInVisuDefaults(s, kVisuFft1));
+  ASSERT_TRUE(SetVisualisationDefaults(s, kVisuFft1, kVisModePlayback | kVisDefaultsBuiltInOnly));
   SelectProjectMixState(nullptr);
   Opened o;
   o.window = VisuWindow::Open(nullptr, s, PlaybackVisuGroup());
@@ -755,7 +755,7 @@ TEST(VisuDrawing, ThePlotAreaAndTheZoomSlidersLieOnTheirEdges) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     VisuSettings s;
-    ASSERT_TRUE(SetBuiltInVisuDefaults(s, c.kind));
+    ASSERT_TRUE(SetVisualisationDefaults(s, c.kind, kVisModePlayback | kVisDefaultsBuiltInOnly));
     s.flags &= ~0x10;  // linear frequencies: the kinds' zoom sliders show
     Opened o;
     o.window = VisuWindow::Open(nullptr, s, PlaybackVisuGroup());
@@ -836,7 +836,7 @@ TEST(VisuDrawing, TheFirstShowingKeepsTheWindowOnTheScreen) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     VisuSettings s;
-    ASSERT_TRUE(SetBuiltInVisuDefaults(s, kVisuPeak));
+    ASSERT_TRUE(SetVisualisationDefaults(s, kVisuPeak, kVisModePlayback | kVisDefaultsBuiltInOnly));
     s.left = c.saved.left, s.top = c.saved.top, s.right = c.saved.right, s.bottom = c.saved.bottom;
     Opened o;
     o.window = VisuWindow::Open(nullptr, s, PlaybackVisuGroup());

@@ -27,7 +27,7 @@ namespace {
 
 TEST(VisuWindowTest, TheSpectroscopeShowsATonesBandAndEscapeLeavesItOpen) {
   ASSERT_EQ(OpenVisualisationWindows(nullptr, 1, 1, 2), 1);
-  VisuWindow* window = VisuWindowOf(FindVisualisationWindow(3, 0));
+  VisuWindow* window = VisuWindowOf(FindVisualisationDialog(3, 0));
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->Caption(), "Spectroscope (Master)");
   auto project = std::make_unique<ProjektInfo>();
@@ -72,9 +72,9 @@ TEST(VisuWindowTest, TheSpectroscopeShowsATonesBandAndEscapeLeavesItOpen) {
   window->Dialog()->SendMessage(WM_COMMAND, IDCANCEL, 0);
   MSG escape{window->GetSafeHwnd(), WM_KEYDOWN, VK_ESCAPE, 0, 0, {}};
   EXPECT_TRUE(window->Dialog()->PreTranslateMessage(&escape)) << "Escape is swallowed";
-  EXPECT_EQ(FindVisualisationWindow(0, 0), window->Dialog()) << "Escape does not close an analyser";
+  EXPECT_EQ(FindVisualisationDialog(0, 0), window->Dialog()) << "Escape does not close an analyser";
   CloseVisualisationWindows();
-  EXPECT_EQ(FindVisualisationWindow(0, 0), nullptr);
+  EXPECT_EQ(FindVisualisationDialog(0, 0), nullptr);
 }
 
 // The analyser commands change the window activated last: its kind, or
@@ -111,13 +111,13 @@ TEST(VisuWindowTest, WindowsAreStoredInTheirSlotsAndReopenedFromThem) {
   SetVisuSlotAccess(&TestSlot);
   // The slots stored open open their windows, and then no default one.
   ASSERT_EQ(OpenVisualisationWindows(nullptr, 1, 1, 2), 1);
-  EXPECT_NE(FindVisualisationWindow(2, 0), nullptr) << "slot 5's peak meter";
+  EXPECT_NE(FindVisualisationDialog(2, 0), nullptr) << "slot 5's peak meter";
   CloseVisualisationWindows();
   // Slot 1 never stored: a spectroscope; the store marks slot 1 open and
   // clears the others.
   g_slots[4] = VisuSettings{};
   ASSERT_EQ(OpenVisualisationWindows(nullptr, 1, 1, 2), 1);
-  EXPECT_NE(FindVisualisationWindow(3, 0), nullptr);
+  EXPECT_NE(FindVisualisationDialog(3, 0), nullptr);
   StoreVisualisationWindowRects(TRUE);
   EXPECT_EQ(g_slots[0].type, 3);
   EXPECT_EQ(g_slots[0].flags & 1, 1);
@@ -130,7 +130,7 @@ TEST(VisuWindowTest, WindowsAreStoredInTheirSlotsAndReopenedFromThem) {
   g_slots[0].type = 2;
   g_slots[0].flags = 0;
   ASSERT_EQ(OpenVisualisationWindows(nullptr, 1, 1, 2), 1);
-  EXPECT_NE(FindVisualisationWindow(2, 0), nullptr);
+  EXPECT_NE(FindVisualisationDialog(2, 0), nullptr);
   CloseVisualisationWindows();
   // Kinds without an analyser give no window.
   for (const int32_t kind : {5, 9, 12}) {
@@ -164,7 +164,7 @@ TEST(VisuWindowTest, BandCountsAtTheirEnds) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(PlaybackVisuGroup().SetRingFormat(kVisuMinRingFrames, c.ringChannels));
     VisuSettings s;
-    ASSERT_TRUE(SetBuiltInVisuDefaults(s, c.kind));
+    ASSERT_TRUE(SetVisualisationDefaults(s, c.kind, kVisModePlayback | kVisDefaultsBuiltInOnly));
     s.analyzerBands = c.settingsBands;
     std::unique_ptr<VisuWindow> w(VisuWindow::Open(nullptr, s, PlaybackVisuGroup()));
     ASSERT_NE(w, nullptr);
@@ -184,11 +184,11 @@ TEST(VisuWindowTest, KindsWithoutAnAnalyserMakeNoWindow) {
   for (const int32_t kind : {static_cast<int32_t>(kVisuTuner), static_cast<int32_t>(kVisuFft3), -1, 10}) {
     SCOPED_TRACE(kind);
     VisuSettings s;
-    (void)SetBuiltInVisuDefaults(s, kind);
+    (void)SetVisualisationDefaults(s, kind, kVisModePlayback | kVisDefaultsBuiltInOnly);
     s.type = kind;
     EXPECT_EQ(VisuWindow::Open(nullptr, s, PlaybackVisuGroup()), nullptr);
     VisuSettings meter;
-    ASSERT_TRUE(SetBuiltInVisuDefaults(meter, kVisuPeak));
+    ASSERT_TRUE(SetVisualisationDefaults(meter, kVisuPeak, kVisModePlayback | kVisDefaultsBuiltInOnly));
     std::unique_ptr<VisuWindow> w(VisuWindow::Open(nullptr, meter, PlaybackVisuGroup()));
     ASSERT_NE(w, nullptr);
     EXPECT_FALSE(w->ChangeKind(kind));
@@ -207,7 +207,7 @@ TEST(VisuWindowTest, TheLastWindowClosedStoresTheGroupFirst) {
   std::vector<HWND> dialogs;
   for (const int32_t kind : kinds) {
     VisuSettings s;
-    ASSERT_TRUE(SetBuiltInVisuDefaults(s, kind));
+    ASSERT_TRUE(SetVisualisationDefaults(s, kind, kVisModePlayback | kVisDefaultsBuiltInOnly));
     VisuWindow* w = VisuWindow::Open(nullptr, s, PlaybackVisuGroup());
     ASSERT_NE(w, nullptr);
     dialogs.push_back(w->GetSafeHwnd());

@@ -31,11 +31,6 @@ namespace {
 
 constexpr int32_t kFrozen = 0x1000000;
 
-std::vector<VisuWindow*>& Windows() {
-  static std::vector<VisuWindow*> windows;
-  return windows;
-}
-
 uint64_t NextStamp() {
   static uint64_t stamp = 0;
   return ++stamp;
@@ -73,86 +68,37 @@ void Text(HDC dc, int x, int y, const std::string& text, COLORREF c) {
   ::TextOut(dc, x, y, text.c_str(), static_cast<int>(text.size()));
 }
 
-bool HasAnalyser(int32_t kind) {
-  return kind >= 0 && kind < kVisuKindCount && kVisuKinds[kind].readMode != 0 && kind != kVisuTuner;
-}
-
 }  // namespace
 
-bool SetBuiltInVisuDefaults(VisuSettings& s, int32_t kind) {
-  s.type = kind;
-  s.flags = 0;
-  if (kind < 0 || kind > 9 || kind == kVisuFft3) return false;
-  s.peakHold = 500;
-  s.peakHoldDownDecay = 1736;
-  s.gridColor = 0x282828;
-  s.waveColor = 0xFFDFBF;
-  s.backColor = 0x51423B;
-  s.peakColor0 = 0x00FF00;
-  s.peakColor1 = 0x00FFFF;
-  s.peakColor2 = 0x0000FF;
-  s.palette = "2006";
-  struct Row {
-    int32_t flags, speed, maxDb, minDb, bands;
-  };
-  static const Row rows[kVisuKindCount] = {{0x402, 333, 0, 0, 0},      {0x402, 100, 0, 0, 0},
-                                           {0x240A, 333, 0, -60, 2},   {0x10001A, 333, -6, -60, 20},
-                                           {0x50000A, 50, -6, -90, 200}, {0, 0, 0, 0, 0},
-                                           {0x0A, 50, 0, -90, 0},      {0x0A, 50, 0, -90, 0},
-                                           {0, 1000, 0, 0, 0},         {0x0A, 1000, 0, -90, 0}};
-  const Row& r = rows[kind];
-  s.flags = r.flags;
-  s.peakDecay = r.speed;
-  s.peakMax = r.maxDb;
-  s.peakMin = r.minDb;
-  s.analyzerBands = r.bands;
-  if (kind <= 1) s.palette.clear();
-  if (kind == kVisuCorr) s.palette = "CorrMet";
-  if (kind == kVisuDir) s.palette = "DirMet";
-  if (kind == kVisuTuner) s.palette = "TunerMet";
-  if (kind == kVisuCorr || kind == kVisuDir) s.backColor = 0;
-  if (kind == kVisuFft1) {
-    s.fftSize = 2048;
-    s.fftOverlap = 0;
-    s.fftSmoothingId = 2;
-  }
-  if (kind == kVisuFft2) {
-    s.fftSize = 2048;
-    s.fftOverlap = 50;
-    s.fftSmoothingId = 2;
-    s.peakColor0 = 0x2D5A00;
-    s.peakColor1 = 0x80FFFF;
-  }
-  static const RECT rects[kVisuKindCount] = {{0, 300, 400, 500}, {0, 300, 200, 500}, {0, 300, 400, 450},
-                                             {0, 300, 400, 500}, {0, 300, 400, 500}, {0, 0, 0, 0},
-                                             {0, 400, 400, 500}, {0, 400, 400, 500}, {0, 400, 200, 500},
-                                             {0, 400, 200, 500}};
-  s.left = rects[kind].left;
-  s.top = rects[kind].top;
-  s.right = rects[kind].right;
-  s.bottom = rects[kind].bottom;
-  return true;
+// Windows of both groups, made through their window lists.
+static std::vector<VisuWindow*> GroupWindows(VisuWindowList& group, bool ownOnly) {
+  std::vector<VisuWindow*> out;
+  for (VisuGroupWindow* g : group.Windows())
+    if (auto* w = dynamic_cast<VisuWindow*>(g); w != nullptr && (!ownOnly || w->Owner() == nullptr)) out.push_back(w);
+  return out;
 }
 
-std::vector<VisuWindow*> OpenPlaybackVisuWindows() {
-  std::vector<VisuWindow*> own;
-  for (VisuWindow* w : Windows())
-    if (w->OwnerDialog() == nullptr && w->Group().GroupId() == kVisuGroupPlayback) own.push_back(w);
-  return own;
+static int32_t BuiltInFlags(const VisuWindowList& group) {
+  int32_t flags = 0;
+  group.GroupFlags(flags);
+  return flags | kVisDefaultsBuiltInOnly;
 }
 
-const std::vector<VisuWindow*>& AllVisuWindows() { return Windows(); }
+std::vector<VisuWindow*> OpenPlaybackVisuWindows() { return GroupWindows(PlaybackVisuGroup(), true); }
+
+std::vector<VisuWindow*> AllVisuWindows() {
+  std::vector<VisuWindow*> all = GroupWindows(PlaybackVisuGroup(), false);
+  for (VisuWindow* w : GroupWindows(RecordVisuGroup(), false)) all.push_back(w);
+  return all;
+}
 
 VisuWindow* MostRecentPlaybackVisuWindow() {
-  VisuWindow* best = nullptr;
-  for (VisuWindow* w : Windows())
-    if (best == nullptr || w->ActivationStamp() > best->ActivationStamp()) best = w;
-  return best;
+  return dynamic_cast<VisuWindow*>(MostRecentOfGroups(PlaybackVisuGroup(), RecordVisuGroup(), -1));
 }
 
 VisuWindow* VisuWindowOf(const CWnd* dialog) {
   if (dialog == nullptr) return nullptr;
-  for (VisuWindow* w : Windows())
+  for (VisuWindow* w : AllVisuWindows())
     if (w->Dialog() == dialog || (w->GetSafeHwnd() != nullptr && w->GetSafeHwnd() == dialog->GetSafeHwnd())) return w;
   return nullptr;
 }
@@ -166,17 +112,17 @@ const char* VisuWindow::KindText(int32_t kind) {
   return t.empty() ? "*****" : t.c_str();
 }
 
-VisuWindow::VisuWindow(const VisuSettings& settings, VisuWindowList& group, CWnd* owner)
-    : settings_(settings), group_(group), owner_(owner) {
-  stamp_ = NextStamp();
+VisuWindow::VisuWindow(const VisuSettings& settings, VisuWindowList& group) : VisuGroupWindow(group, settings) {
+  SetStamp(NextStamp());
+  if (const ProjektInfo* mixer = GetMixerProjekt(); mixer != nullptr && mixer->pi_Rate > 0)
+    sampleRate_ = mixer->pi_Rate;
 }
 
 VisuWindow::~VisuWindow() {
-  auto& w = Windows();
-  w.erase(std::remove(w.begin(), w.end(), this), w.end());
-  if (id_ != 0) (void)group_.Unregister(id_);
-  id_ = 0;
-  if (w.empty()) group_.FreeRing();
+  if (Registration() != 0) (void)Group().Unregister(Registration());
+  SetRegistration(0);
+  // Out of the one list (the last window frees the ring).
+  Group().Forget(this);
   if (picture_ != nullptr) {
     ::SelectObject(picture_, oldBitmap_);
     ::DeleteObject(bitmap_);
@@ -191,21 +137,39 @@ VisuWindow::~VisuWindow() {
   }
 }
 
-char VisuWindow::GroupLetter() const { return group_.GroupLetter(); }
+char VisuWindow::GroupLetter() const { return Group().GroupLetter(); }
 
 HWND VisuWindow::GetSafeHwnd() const { return dialog_ != nullptr ? dialog_->GetSafeHwnd() : nullptr; }
 
+namespace {
+CWnd*& DialogParent() {
+  static CWnd* parent = nullptr;
+  return parent;
+}
+}  // namespace
+
+void VisuWindow::InstallFactory(CWnd* parent) {
+  if (parent != nullptr) DialogParent() = parent;
+  auto make = [](VisuWindowList& group, const VisuSettings& settings) -> std::unique_ptr<VisuGroupWindow> {
+    std::unique_ptr<VisuWindow> w(new VisuWindow(settings, group));
+    w->parent_ = DialogParent();
+    return w;
+  };
+  PlaybackVisuGroup().SetWindowFactory(make);
+  RecordVisuGroup().SetWindowFactory(make);
+}
+
 VisuWindow* VisuWindow::Open(CWnd* parent, const VisuSettings& settings, VisuWindowList& group, CWnd* owner) {
-  if (!HasAnalyser(settings.type)) return nullptr;
-  auto* window = new VisuWindow(settings, group, owner);
-  if (const ProjektInfo* mixer = GetMixerProjekt(); mixer != nullptr && mixer->pi_Rate > 0)
-    window->sampleRate_ = mixer->pi_Rate;
-  if (!window->CreateAnalyser()) {
+  if (!VisuKindHasAnalyser(settings.type)) return nullptr;
+  // A ring the writers' blocks fit, before a meter takes its share of it.
+  if (group.RingCapacity() == 0) (void)group.SetRingFormat(kVisuMinRingFrames, 2);
+  auto* window = new VisuWindow(settings, group);
+  window->parent_ = parent;
+  window->SetOwner(owner);
+  if (!group.InitWindow(window, true, true)) {
     delete window;
     return nullptr;
   }
-  Windows().push_back(window);
-  window->dialog_ = CVisuDlg::Make(parent, window);
   if (window->dialog_ == nullptr) {
     delete window;
     return nullptr;
@@ -213,17 +177,42 @@ VisuWindow* VisuWindow::Open(CWnd* parent, const VisuSettings& settings, VisuWin
   return window;
 }
 
-std::string VisuWindow::Caption() const {
-  // The playback group shows the master or the track chosen as its source.
-  const int32_t source = group_.GroupId() == kVisuGroupPlayback ? GetVisualisationSource(GetActiveProject()) : -1;
-  return VisuCaptionText(KindText(settings_.type), group_.GroupId(), source >= 0 ? source : -1, -1, false);
+bool VisuWindow::CreateAnalyzer(uint32_t, int32_t, int32_t) {
+  // The kind decides the reads (as the group's table does); the meter's
+  // share follows the ring the group holds now.
+  return CreateAnalyser();
 }
 
-void VisuWindow::Activate() { stamp_ = NextStamp(); }
+void VisuWindow::ShowDialog(bool show) {
+  if (dialog_ == nullptr) dialog_ = CVisuDlg::Make(parent_, this);
+  if (dialog_ != nullptr && dialog_->GetSafeHwnd() != nullptr && !show) ::ShowWindow(dialog_->GetSafeHwnd(), SW_HIDE);
+}
+
+void VisuWindow::RebuildCaption() {
+  if (dialog_ != nullptr && dialog_->GetSafeHwnd() != nullptr) dialog_->SetWindowText(Caption().c_str());
+}
+
+void VisuWindow::Redraw() {
+  if (dialog_ != nullptr && dialog_->GetSafeHwnd() != nullptr) dialog_->Invalidate(TRUE);
+}
+
+void VisuWindow::RequestClose() {
+  // The dialog's close stores what it must, and its destruction takes
+  // this window out of the group.
+  if (dialog_ != nullptr && dialog_->GetSafeHwnd() != nullptr) ::SendMessage(dialog_->GetSafeHwnd(), WM_CLOSE, 0, 0);
+}
+
+std::string VisuWindow::Caption() const {
+  // The playback group shows the master or the track chosen as its source.
+  const int32_t source = Group().GroupId() == kVisuGroupPlayback ? GetVisualisationSource(GetActiveProject()) : -1;
+  return VisuCaptionText(KindText(Settings().type), Group().GroupId(), source >= 0 ? source : -1, -1, false);
+}
+
+void VisuWindow::Activate() { SetStamp(NextStamp()); }
 
 bool VisuWindow::CreateAnalyser() {
-  const int32_t kind = settings_.type;
-  if (group_.RingCapacity() == 0) (void)group_.SetRingFormat(kVisuMinRingFrames, 2);
+  const int32_t kind = Settings().type;
+  if (Group().RingCapacity() == 0) (void)Group().SetRingFormat(kVisuMinRingFrames, 2);
   std::unique_ptr<VisuAnalyzer> analyser;
   int32_t overlap = 0;
   result_ = VisuResult{};
@@ -232,7 +221,7 @@ bool VisuWindow::CreateAnalyser() {
   switch (kind) {
     case kVisuOsci:
     case kVisuPhase: {
-      auto a = kind == kVisuOsci ? std::make_unique<VisuAnalOsci>(&group_) : std::make_unique<VisuAnalPhase>(&group_);
+      auto a = kind == kVisuOsci ? std::make_unique<VisuAnalOsci>(&Group()) : std::make_unique<VisuAnalPhase>(&Group());
       if (samplesPerChannel_ <= 0 || kind == kVisuPhase) samplesPerChannel_ = kind == kVisuOsci ? 800 : 500;
       (void)a->Configure(kVisuReadSnapshot, samplesPerChannel_, 2, 0);
       wave_.assign(static_cast<size_t>(samplesPerChannel_) * 2, 0.0f);
@@ -243,9 +232,9 @@ bool VisuWindow::CreateAnalyser() {
       break;
     }
     case kVisuPeak: {
-      auto a = std::make_unique<VisuAnalPeak>(&group_);
-      const int32_t channels = std::max(group_.RingChannels(), 1);
-      (void)a->Configure(kVisuReadStreaming, std::max(group_.RingCapacity() / 10, 4410), channels, 0);
+      auto a = std::make_unique<VisuAnalPeak>(&Group());
+      const int32_t channels = std::max(Group().RingChannels(), 1);
+      (void)a->Configure(kVisuReadStreaming, std::max(Group().RingCapacity() / 10, 4410), channels, 0);
       (void)a->SetUpStates(channels);
       records_.assign(static_cast<size_t>(channels), MeterBand{});
       for (int32_t i = 0; i < channels; ++i) records_[static_cast<size_t>(i)].w[5] = static_cast<float>(i);
@@ -255,28 +244,28 @@ bool VisuWindow::CreateAnalyser() {
     }
     case kVisuFft1:
     case kVisuFft2: {
-      auto a = std::make_unique<VisuAnalFft>(&group_);
-      if (settings_.analyzerBands < 1) settings_.analyzerBands = 5;
-      const int32_t bands = std::clamp(settings_.analyzerBands, 5, 512);
-      if (!IsOfferedFftSize(settings_.fftSize)) settings_.fftSize = kDefaultFftSize;
-      a->SetWindowId(settings_.fftSmoothingId);
-      a->SetDisplayFlags(static_cast<uint32_t>(settings_.flags));
-      if (!a->Configure(kVisuReadStreaming, settings_.fftSize, bands, 0)) return false;
+      auto a = std::make_unique<VisuAnalFft>(&Group());
+      if (Settings().analyzerBands < 1) Settings().analyzerBands = 5;
+      const int32_t bands = std::clamp(Settings().analyzerBands, 5, 512);
+      if (!IsOfferedFftSize(Settings().fftSize)) Settings().fftSize = kDefaultFftSize;
+      a->SetWindowId(Settings().fftSmoothingId);
+      a->SetDisplayFlags(static_cast<uint32_t>(Settings().flags));
+      if (!a->Configure(kVisuReadStreaming, Settings().fftSize, bands, 0)) return false;
       records_.assign(static_cast<size_t>(bands), MeterBand{});
       edges_.assign(static_cast<size_t>(bands), 0.0f);
       ComputeBandEdges();
-      spectrum_.assign(static_cast<size_t>(settings_.fftSize) + 2, 0.0f);
-      drawnHeights_.assign(static_cast<size_t>(settings_.fftSize) + 2, 0);
+      spectrum_.assign(static_cast<size_t>(Settings().fftSize) + 2, 0.0f);
+      drawnHeights_.assign(static_cast<size_t>(Settings().fftSize) + 2, 0);
       result_.kind = kVisuResultSpectrum;
       result_.bandEdges = edges_.data();
       result_.spectrum = spectrum_.data();
       result_.spectrumLength = static_cast<int32_t>(spectrum_.size());
-      overlap = settings_.fftOverlap;
+      overlap = Settings().fftOverlap;
       analyser = std::move(a);
       break;
     }
     case kVisuCorr: {
-      auto a = std::make_unique<VisuAnalCorr>(&group_);
+      auto a = std::make_unique<VisuAnalCorr>(&Group());
       (void)a->Configure(kVisuReadStreaming, 800, 2, 0);
       a->SetTiming(true, sampleRate_, 1400, 80000);
       result_.kind = kVisuResultCorr;
@@ -284,7 +273,7 @@ bool VisuWindow::CreateAnalyser() {
       break;
     }
     case kVisuDir: {
-      auto a = std::make_unique<VisuAnalDir>(&group_);
+      auto a = std::make_unique<VisuAnalDir>(&Group());
       (void)a->Configure(kVisuReadStreaming, 800, 2, 0);
       a->SetTiming(true, sampleRate_, 300, 150);
       result_.kind = kVisuResultDir;
@@ -293,28 +282,28 @@ bool VisuWindow::CreateAnalyser() {
       break;
     }
     case kVisuBit: {
-      auto a = std::make_unique<VisuAnalBit>(&group_);
+      auto a = std::make_unique<VisuAnalBit>(&Group());
       (void)a->Configure(kVisuReadStreaming, 800, 2, 0);
       a->SetTiming(true, sampleRate_, 400);
       result_.kind = kVisuResultBits;
       analyser = std::move(a);
       break;
     }
-    default: settings_.type = kVisuPeak; return false;
+    default: Settings().type = kVisuPeak; return false;
   }
   result_.records = records_.empty() ? nullptr : records_.data();
   result_.recordCount = static_cast<int32_t>(records_.size());
   result_.sampleRate = sampleRate_;
-  id_ = group_.Register(std::move(analyser), overlap);
-  return id_ != 0;
+  SetRegistration(Group().Register(std::move(analyser), overlap));
+  return Registration() != 0;
 }
 
 void VisuWindow::ComputeBandEdges() {
   // The bands' upper edges, half a band above each band's centre frequency
   // (the centres run from 40 Hz).
   const int32_t bands = static_cast<int32_t>(edges_.size());
-  const std::vector<float> centres = ComputeBandFrequencies(bands, static_cast<uint32_t>(settings_.flags), sampleRate_,
-                                                            sampleRate_, settings_.fftSize);
+  const std::vector<float> centres = ComputeBandFrequencies(bands, static_cast<uint32_t>(Settings().flags), sampleRate_,
+                                                            sampleRate_, Settings().fftSize);
   if (static_cast<int32_t>(centres.size()) != bands || bands == 0) return;
   const double r = bands > 1 ? centres[1] / centres[0] : 2.0;
   for (int32_t i = 0; i < bands; ++i) edges_[static_cast<size_t>(i)] = static_cast<float>(centres[i] * std::sqrt(r));
@@ -326,7 +315,7 @@ bool VisuWindow::UpdateSampleRate() {
   sampleRate_ = mixer->pi_Rate;
   result_.sampleRate = sampleRate_;
   // The bands follow the rate; the edge table keeps its place.
-  if (settings_.type == kVisuFft1 || settings_.type == kVisuFft2) ComputeBandEdges();
+  if (Settings().type == kVisuFft1 || Settings().type == kVisuFft2) ComputeBandEdges();
   if (layoutValid_) (void)Paint(true);
   if (dialog_ != nullptr && dialog_->GetSafeHwnd() != nullptr) dialog_->Invalidate(FALSE);
   return true;
@@ -335,36 +324,37 @@ bool VisuWindow::UpdateSampleRate() {
 void VisuWindow::StoreKindDefaults() const {
   // The settings a user gave a kind come back the next time that kind is
   // chosen; an effect's own window keeps its settings to itself.
-  if (owner_ != nullptr || GroupLetter() == 0) return;
+  if (OwnerDialog() != nullptr || GroupLetter() == 0) return;
   const std::string ini = ProgramIniPath();
   if (ini.empty()) return;
   SaveVisuSettings(SettingsForSlot(), nullptr, VisSlot{}, ini, GroupLetter(), 0);
 }
 
 void VisuWindow::ApplySettings() {
-  if (id_ != 0) (void)group_.Unregister(id_);
-  id_ = 0;
+  if (Registration() != 0) (void)Group().Unregister(Registration());
+  SetRegistration(0);
   shown_ = false;
-  if (!CreateAnalyser()) id_ = 0;
+  if (!CreateAnalyser()) SetRegistration(0);
   ResetDisplay(true, false);
   if (dialog_ != nullptr) dialog_->KindChanged();
 }
 
 bool VisuWindow::ChangeKind(int32_t kind) {
-  if (!HasAnalyser(kind)) return false;
-  if (kind == settings_.type) return true;
-  VisuSettings s;
-  if (!SetBuiltInVisuDefaults(s, kind)) return false;
+  if (!VisuKindHasAnalyser(kind)) return false;
+  if (kind == Settings().type) return true;
   StoreKindDefaults();
   const std::string ini = ProgramIniPath();
-  // The kind's stored defaults, when there are any: the reader fills every
-  // key it misses with its own defaults, so a kind never stored keeps the
-  // built-in ones.
-  VisuSettings stored = s;
-  if (owner_ == nullptr && !ini.empty() &&
-      LoadVisuSettings(stored, VisSlot{}, ini, kind, GroupLetter() == 'R' ? kVisModeRecord : kVisModePlayback,
-                       VisWorkArea{}) &&
-      stored.type == kind)
+  // The kind's stored defaults in this group, when there are any, else its
+  // built-in ones on a fresh record (not the reader's defaults of sections
+  // never written); an effect's own window takes the built-in ones.
+  VisuSettings s;
+  if (!SetVisualisationDefaults(s, kind, BuiltInFlags(Group()))) return false;
+  int32_t flags = 0;
+  Group().GroupFlags(flags);
+  if (VisuSettings stored = s; OwnerDialog() == nullptr && !ini.empty() &&
+                               LoadVisuSettings(stored, VisSlot{}, ini, kind, flags & (kVisModePlayback | kVisModeRecord),
+                                                VisWorkArea{}) &&
+                               stored.type == kind)
     s = stored;
   const VisuSettings here = SettingsForSlot();
   s.type = kind;
@@ -372,16 +362,16 @@ bool VisuWindow::ChangeKind(int32_t kind) {
   s.top = here.top;
   s.right = here.right;
   s.bottom = here.bottom;
-  settings_ = s;
+  Settings() = s;
   ApplySettings();
-  if (id_ == 0) return false;
-  if (owner_ != nullptr && owner_->GetSafeHwnd() != nullptr)
-    ::PostMessage(owner_->GetSafeHwnd(), kVisuMsgKindChanged, 0, 0);
+  if (Registration() == 0) return false;
+  if (OwnerDialog() != nullptr && OwnerDialog()->GetSafeHwnd() != nullptr)
+    ::PostMessage(OwnerDialog()->GetSafeHwnd(), kVisuMsgKindChanged, 0, 0);
   return true;
 }
 
 VisuSettings VisuWindow::SettingsForSlot() const {
-  VisuSettings s = settings_;
+  VisuSettings s = Settings();
   RECT r{};
   if (GetSafeHwnd() != nullptr && ::GetWindowRect(GetSafeHwnd(), &r)) {
     s.left = r.left;
@@ -393,20 +383,20 @@ VisuSettings VisuWindow::SettingsForSlot() const {
 }
 
 bool VisuWindow::Tick() {
-  if (id_ == 0) return false;
+  if (Registration() == 0) return false;
   // A feed that met a ring of another size waits for this thread to size it.
-  (void)group_.ApplyPendingFormat();
+  (void)Group().ApplyPendingFormat();
   (void)UpdateSampleRate();
   // A meter has a bar per channel of what plays: another channel count
   // makes its analyser anew.
-  if (settings_.type == kVisuPeak && group_.RingChannels() > 0 &&
-      static_cast<int32_t>(records_.size()) != group_.RingChannels()) {
+  if (Settings().type == kVisuPeak && Group().RingChannels() > 0 &&
+      static_cast<int32_t>(records_.size()) != Group().RingChannels()) {
     ApplySettings();
-    if (id_ == 0) return false;
+    if (Registration() == 0) return false;
   }
-  result_.settings = &settings_;
+  result_.settings = &Settings();
   result_.sampleRate = sampleRate_;
-  if (!group_.Analyse(id_, result_)) return false;
+  if (!Group().Analyse(Registration(), result_)) return false;
   shown_ = true;
   const bool painted = Paint(false);
   if (painted && dialog_ != nullptr && dialog_->GetSafeHwnd() != nullptr) {
@@ -419,7 +409,7 @@ bool VisuWindow::Tick() {
 // ---- Layout ----
 
 bool VisuWindow::Horizontal() const {
-  return settings_.type == kVisuPeak && plot_.right - plot_.left > plot_.bottom - plot_.top;
+  return Settings().type == kVisuPeak && plot_.right - plot_.left > plot_.bottom - plot_.top;
 }
 
 bool VisuWindow::Layout(const RECT& client, int canvasW, int canvasH) {
@@ -428,8 +418,8 @@ bool VisuWindow::Layout(const RECT& client, int canvasW, int canvasH) {
   layoutValid_ = false;
   if (client.right <= client.left || client.bottom <= client.top) return false;
   EnsurePicture(std::max<int>(canvasW, client.right), std::max<int>(canvasH, client.bottom));
-  const int32_t kind = settings_.type;
-  const bool scales = (settings_.flags & 0x2) != 0;
+  const int32_t kind = Settings().type;
+  const bool scales = (Settings().flags & 0x2) != 0;
   RECT r = client;
   if (scales && kind != kVisuPhase && kind != kVisuTuner) {
     switch (kind) {
@@ -440,19 +430,19 @@ bool VisuWindow::Layout(const RECT& client, int canvasW, int canvasH) {
       default: r.left += 4, r.top += 4, r.right -= 22, r.bottom -= 12; break;
     }
   }
-  bottomStrip_ = kind == kVisuFft1 && r.bottom - r.top > 20 && (settings_.flags & 0x10) == 0 ? 11 : 0;
-  rightStrip_ = kind == kVisuFft2 && (settings_.flags & kFrozen) == 0 ? 11 : 0;
+  bottomStrip_ = kind == kVisuFft1 && r.bottom - r.top > 20 && (Settings().flags & 0x10) == 0 ? 11 : 0;
+  rightStrip_ = kind == kVisuFft2 && (Settings().flags & kFrozen) == 0 ? 11 : 0;
   r.bottom -= bottomStrip_;
   r.right -= rightStrip_;
-  if (kind == kVisuPeak && (settings_.flags & 0x400) != 0) {
+  if (kind == kVisuPeak && (Settings().flags & 0x400) != 0) {
     r.left += 22, r.top += 10;
     if (!scales) {
       r.right -= 22, r.bottom -= 10;
-      if ((settings_.flags & 0x2000) != 0) r.left += 1;
+      if ((Settings().flags & 0x2000) != 0) r.left += 1;
     }
     valuesShown_ = labelsShown_ = true;
-    if (group_.GroupId() == kVisuGroupRecord && r.bottom - r.top > r.right - r.left &&
-        (settings_.flags & 0x2000) == 0) {
+    if (Group().GroupId() == kVisuGroupRecord && r.bottom - r.top > r.right - r.left &&
+        (Settings().flags & 0x2000) == 0) {
       labelsShown_ = false;
       r.left -= 22;
       if (!scales) r.right += 22;
@@ -481,10 +471,10 @@ void VisuWindow::ResetDisplay(bool clear, bool fullReset) {
   if (clear) {
     std::fill(wave_.begin(), wave_.end(), 0.0f);
     std::fill(drawnHeights_.begin(), drawnHeights_.end(), 0);
-    if (settings_.type == kVisuDir) result_.triple[0] = result_.triple[1] = result_.triple[2] = 0.5f;
+    if (Settings().type == kVisuDir) result_.triple[0] = result_.triple[1] = result_.triple[2] = 0.5f;
     else result_.triple[0] = result_.triple[1] = result_.triple[2] = 0.0f;
     result_.bits = VisuBitState{};
-    if (VisuRegistration* reg = group_.FindRegistrationById(id_); reg != nullptr && reg->analyzer != nullptr)
+    if (VisuRegistration* reg = Group().FindRegistrationById(Registration()); reg != nullptr && reg->analyzer != nullptr)
       reg->analyzer->Reset(true);
   }
   for (size_t i = 0; i < records_.size(); ++i) {
@@ -494,7 +484,7 @@ void VisuWindow::ResetDisplay(bool clear, bool fullReset) {
     if (clear) {
       const float index = b.w[5];
       b = MeterBand{};
-      b.w[5] = settings_.type == kVisuPeak ? static_cast<float>(i) : index;
+      b.w[5] = Settings().type == kVisuPeak ? static_cast<float>(i) : index;
     }
   }
   traceState_ = 0;
@@ -507,18 +497,18 @@ void VisuWindow::ResetDisplay(bool clear, bool fullReset) {
 }
 
 bool VisuWindow::SetBandCount(int32_t n) {
-  if (n < 1) n = settings_.analyzerBands;
-  if (settings_.type == kVisuPeak) n = std::min(n, std::max(group_.RingChannels(), 1));
+  if (n < 1) n = Settings().analyzerBands;
+  if (Settings().type == kVisuPeak) n = std::min(n, std::max(Group().RingChannels(), 1));
   if (n < 1) n = 5;
-  if (settings_.type == kVisuPeak && n == static_cast<int32_t>(records_.size()) && n > 0) return false;
-  if (settings_.type != kVisuPeak && n == settings_.analyzerBands && static_cast<int32_t>(records_.size()) == n)
+  if (Settings().type == kVisuPeak && n == static_cast<int32_t>(records_.size()) && n > 0) return false;
+  if (Settings().type != kVisuPeak && n == Settings().analyzerBands && static_cast<int32_t>(records_.size()) == n)
     return false;
-  settings_.analyzerBands = settings_.type == kVisuPeak ? settings_.analyzerBands : n;
-  if (settings_.type == kVisuPeak) {
+  Settings().analyzerBands = Settings().type == kVisuPeak ? Settings().analyzerBands : n;
+  if (Settings().type == kVisuPeak) {
     records_.assign(static_cast<size_t>(n), MeterBand{});
     result_.records = records_.data();
     result_.recordCount = n;
-  } else if (id_ != 0) {
+  } else if (Registration() != 0) {
     ApplySettings();
   }
   BuildColourTable();
@@ -531,17 +521,17 @@ bool VisuWindow::SetZoomRange(double first, double last, double start, double en
   if (!(width > 0)) return false;
   double lo = start / width, hi = end / width;
   const int32_t kind = spectroscope ? kVisuFft1 : kVisuFft2;
-  if (settings_.type == kind && !IsZoomRangeWideEnough(lo, hi, sampleRate_)) return false;
+  if (Settings().type == kind && !IsZoomRangeWideEnough(lo, hi, sampleRate_)) return false;
   lo = std::clamp(lo, 0.0, 1.0);
   hi = std::clamp(hi, 0.0, 1.0);
-  if (spectroscope) settings_.rangeXStart = static_cast<float>(lo), settings_.rangeXEnd = static_cast<float>(hi);
-  else settings_.rangeYStart = static_cast<float>(lo), settings_.rangeYEnd = static_cast<float>(hi);
-  if (settings_.type == kind && layoutValid_) (void)Paint(true);
+  if (spectroscope) Settings().rangeXStart = static_cast<float>(lo), Settings().rangeXEnd = static_cast<float>(hi);
+  else Settings().rangeYStart = static_cast<float>(lo), Settings().rangeYEnd = static_cast<float>(hi);
+  if (Settings().type == kind && layoutValid_) (void)Paint(true);
   return true;
 }
 
 bool VisuWindow::OnKey(UINT key) {
-  if (settings_.type != kVisuPhase) return false;
+  if (Settings().type != kVisuPhase) return false;
   int step = zoomStep_;
   if (key == '+' || key == 187) step = std::min(step + 1, 4);
   else if (key == '-' || key == 189) step = std::max(step - 1, 0);
@@ -555,18 +545,18 @@ bool VisuWindow::OnKey(UINT key) {
 }
 
 void VisuWindow::BuildColourTable() {
-  const int32_t kind = settings_.type;
-  const double minDb = settings_.peakMin, maxDb = settings_.peakMax;
+  const int32_t kind = Settings().type;
+  const double minDb = Settings().peakMin, maxDb = Settings().peakMax;
   const bool ranged = kind == kVisuPeak || kind == kVisuFft1 || kind == kVisuFft2 || kind == kVisuCorr ||
                       kind == kVisuDir || kind == kVisuTuner;
-  if (ranged && !settings_.palette.empty()) {
+  if (ranged && !Settings().palette.empty()) {
     uint32_t table[256];
     const double stretch = maxDb > minDb ? -minDb / (maxDb - minDb) : 1.0;
-    if (LoadPalette(settings_.palette, table, 256, std::clamp(stretch, 0.1, 10.0))) {
+    if (LoadPalette(Settings().palette, table, 256, std::clamp(stretch, 0.1, 10.0))) {
       for (int i = 0; i < 256; ++i) colours_[static_cast<size_t>(i)] = table[i];
       return;
     }
-    settings_.palette.clear();
+    Settings().palette.clear();
   }
   if (!(maxDb > minDb) && kind != kVisuCorr && kind != kVisuDir) return;
   double t1 = maxDb > minDb ? (-6 - minDb) / (maxDb - minDb) : 0.5;
@@ -582,10 +572,10 @@ void VisuWindow::BuildColourTable() {
   for (int i = 0; i < 256; ++i) {
     const double f = i / 256.0;
     uint32_t c;
-    if ((settings_.flags & 0x8) != 0) c = HeatColour(f);
-    else if (f >= t2 || !(t1 < t2)) c = settings_.peakColor2;
-    else if (f < t1) c = settings_.peakColor0;
-    else c = settings_.peakColor1;
+    if ((Settings().flags & 0x8) != 0) c = HeatColour(f);
+    else if (f >= t2 || !(t1 < t2)) c = Settings().peakColor2;
+    else if (f < t1) c = Settings().peakColor0;
+    else c = Settings().peakColor1;
     colours_[static_cast<size_t>(i)] = Colour(c);
   }
 }
@@ -632,22 +622,22 @@ COLORREF VisuWindow::PixelAt(int x, int y) const {
 }
 
 bool VisuWindow::Paint(bool full) {
-  if ((settings_.flags & kFrozen) != 0 || !layoutValid_ || picture_ == nullptr) return false;
+  if ((Settings().flags & kFrozen) != 0 || !layoutValid_ || picture_ == nullptr) return false;
   HDC dc = picture_;
-  const int32_t kind = settings_.type;
+  const int32_t kind = Settings().type;
   if (kind == kVisuPeak || kind == kVisuFft1 || kind == kVisuFft2) {
     const bool horizontal = Horizontal();
     const bool rebuilt =
-        horizontal ? scale_.Build(true, kind == kVisuPeak && (settings_.flags & 0x4000) != 0, plot_.left,
-                                  plot_.right, settings_.peakMax, settings_.peakMin, settings_.referencePeak != 0)
-                   : scale_.Build(false, kind == kVisuPeak && (settings_.flags & 0x4000) != 0, plot_.top,
-                                  plot_.bottom, settings_.peakMax, settings_.peakMin,
-                                  kind == kVisuPeak && settings_.referencePeak != 0);
+        horizontal ? scale_.Build(true, kind == kVisuPeak && (Settings().flags & 0x4000) != 0, plot_.left,
+                                  plot_.right, Settings().peakMax, Settings().peakMin, Settings().referencePeak != 0)
+                   : scale_.Build(false, kind == kVisuPeak && (Settings().flags & 0x4000) != 0, plot_.top,
+                                  plot_.bottom, Settings().peakMax, Settings().peakMin,
+                                  kind == kVisuPeak && Settings().referencePeak != 0);
     if (rebuilt) BuildColourTable();
   }
   if (full) {
     Fill(dc, 0, 0, pictureW_, pictureH_, kVisuBoxColour);
-    Fill(dc, plot_.left, plot_.top, plot_.right, plot_.bottom, Colour(settings_.backColor));
+    Fill(dc, plot_.left, plot_.top, plot_.right, plot_.bottom, Colour(Settings().backColor));
     for (MeterBand& b : records_) b.w[1] = b.w[4] = 0;
     std::fill(drawnHeights_.begin(), drawnHeights_.end(), -1);
     traceState_ = 0;
@@ -666,7 +656,7 @@ bool VisuWindow::Paint(bool full) {
       DrawMeterValues(dc);
       break;
     case kVisuFft1:
-      if ((settings_.flags & 0x10) != 0) DrawMeterBars(dc, full);
+      if ((Settings().flags & 0x10) != 0) DrawMeterBars(dc, full);
       else DrawSpectrum(dc, full);
       break;
     case kVisuFft2:
@@ -684,7 +674,7 @@ bool VisuWindow::Paint(bool full) {
 
 void VisuWindow::DrawDbScale(HDC dc, bool horizontal) {
   if (!scale_.Built()) return;
-  const COLORREF grid = Colour(settings_.gridColor);
+  const COLORREF grid = Colour(Settings().gridColor);
   int lastEnd = -100000;
   for (const DbScaleTick& t : scale_.Ticks()) {
     if (!horizontal) {
@@ -708,17 +698,17 @@ void VisuWindow::DrawDbScale(HDC dc, bool horizontal) {
 }
 
 void VisuWindow::DrawScales(HDC dc, bool withTexts) {
-  if ((settings_.flags & 0x2) == 0 || (settings_.flags & kFrozen) != 0 || !layoutValid_) return;
-  const COLORREF grid = Colour(settings_.gridColor);
-  const int width = (settings_.flags & 0x4) != 0 ? 2 : 1;
+  if ((Settings().flags & 0x2) == 0 || (Settings().flags & kFrozen) != 0 || !layoutValid_) return;
+  const COLORREF grid = Colour(Settings().gridColor);
+  const int width = (Settings().flags & 0x4) != 0 ? 2 : 1;
   const int l = plot_.left, t = plot_.top, r = plot_.right, b = plot_.bottom;
-  switch (settings_.type) {
+  switch (Settings().type) {
     case kVisuOsci:
     case kVisuPhase: {
-      const int hs = std::max((r - l) / 10, 1), vs = std::max((b - t) / (settings_.type == kVisuPhase ? 10 : 8), 1);
+      const int hs = std::max((r - l) / 10, 1), vs = std::max((b - t) / (Settings().type == kVisuPhase ? 10 : 8), 1);
       for (int x = l; x <= r; x += hs) Fill(dc, x, t, x + width, b, grid);
       for (int y = t; y <= b; y += vs) Fill(dc, l, y, r, y + width, grid);
-      if (settings_.type == kVisuPhase) {
+      if (Settings().type == kVisuPhase) {
         Line(dc, l, t, r - 1, b - 1, grid);
         Line(dc, r - 1, t, l, b - 1, grid);
         Text(dc, l + 10, t + 1, "L", grid);
@@ -726,7 +716,7 @@ void VisuWindow::DrawScales(HDC dc, bool withTexts) {
       } else {
         const char* const six[9] = {"6", nullptr, "0", "-6", "dB", "-6", "0", nullptr, "6"};
         const char* const zero[9] = {"0", nullptr, "-6", nullptr, "dB", nullptr, "-6", nullptr, "0"};
-        const char* const* rows = settings_.peakMax == 6 ? six : settings_.peakMax == 0 ? zero : nullptr;
+        const char* const* rows = Settings().peakMax == 6 ? six : Settings().peakMax == 0 ? zero : nullptr;
         for (int i = 0; rows != nullptr && i < 9; ++i) {
           if (rows[i] == nullptr) continue;
           const std::string s = rows[i];
@@ -743,7 +733,7 @@ void VisuWindow::DrawScales(HDC dc, bool withTexts) {
       Fill(dc, client_.left, b + bottomStrip_ + 1, client_.right, client_.bottom, kVisuBoxColour);
       DrawDbScale(dc, false);
       const double nyquist = sampleRate_ / 2.0;
-      if ((settings_.flags & 0x10) != 0) {
+      if ((Settings().flags & 0x10) != 0) {
         // The logarithmic axis under the bands.
         if (edges_.empty() || r - l < 79) break;
         const double f0 = 40.0, span = std::log10(nyquist) - std::log10(f0);
@@ -761,7 +751,7 @@ void VisuWindow::DrawScales(HDC dc, bool withTexts) {
           }
         }
       } else if (bottomStrip_ > 0) {
-        const double lo = settings_.rangeXStart * nyquist, w = (settings_.rangeXEnd - settings_.rangeXStart) * nyquist;
+        const double lo = Settings().rangeXStart * nyquist, w = (Settings().rangeXEnd - Settings().rangeXStart) * nyquist;
         if (!(w > 0)) break;
         const int step = w <= 22 ? 1 : w <= 220 ? 10 : w <= 2200 ? 100 : 1000;
         int lastEnd = -100000;
@@ -785,7 +775,7 @@ void VisuWindow::DrawScales(HDC dc, bool withTexts) {
     case kVisuFft2: {
       Fill(dc, r + rightStrip_, t - 4, r + rightStrip_ + 25, b + 4, kVisuBoxColour);
       const double nyquist = sampleRate_ / 2.0;
-      const double lo = settings_.rangeYStart * nyquist, w = (settings_.rangeYEnd - settings_.rangeYStart) * nyquist;
+      const double lo = Settings().rangeYStart * nyquist, w = (Settings().rangeYEnd - Settings().rangeYStart) * nyquist;
       if (!(w > 0)) break;
       const int step = w <= 22 ? 1 : w <= 220 ? 10 : w <= 2200 ? 100 : 1000;
       int lastTop = 100000;
@@ -814,11 +804,11 @@ void VisuWindow::DrawScales(HDC dc, bool withTexts) {
         Fill(dc, x, t, x + width, b, grid);
         if (!withTexts) continue;
         std::string s;
-        if (settings_.type == kVisuCorr) s = std::to_string(180 - (x - l) * 180 / std::max(w, 1));
+        if (Settings().type == kVisuCorr) s = std::to_string(180 - (x - l) * 180 / std::max(w, 1));
         else s = i == 1 ? "L" : i == 2 ? "C" : i == 3 ? "R" : "";
         const SIZE e = Extent(dc, s);
         Text(dc, x - e.cx / 2, b + 2, s, kVisuTextColour);
-        if (settings_.type == kVisuCorr) {
+        if (Settings().type == kVisuCorr) {
           HBRUSH fill = ::CreateSolidBrush(0x808080);
           HPEN pen = ::CreatePen(PS_SOLID, 1, kVisuTextColour);
           HGDIOBJ ob = ::SelectObject(dc, fill), op = ::SelectObject(dc, pen);
@@ -829,7 +819,7 @@ void VisuWindow::DrawScales(HDC dc, bool withTexts) {
           ::DeleteObject(pen);
         }
       }
-      if (withTexts && settings_.type == kVisuCorr) {
+      if (withTexts && Settings().type == kVisuCorr) {
         const SIZE e = Extent(dc, "-1");
         Text(dc, l - 2 - e.cx, t + (b - t - e.cy) / 2, "-1", kVisuTextColour);
         Text(dc, r + 2, t + (b - t - e.cy) / 2, "+1", kVisuTextColour);
@@ -846,15 +836,15 @@ void VisuWindow::DrawMeterBars(HDC dc, bool) {
   const int32_t n = static_cast<int32_t>(records_.size());
   if (n <= 0) return;
   const bool horizontal = Horizontal();
-  const bool spectrum = settings_.type != kVisuPeak;
+  const bool spectrum = Settings().type != kVisuPeak;
   const double cross = (horizontal ? plot_.bottom - plot_.top : plot_.right - plot_.left) / std::max(n * 1.0, 0.00001);
   const int spanStart = horizontal ? plot_.left + 1 : plot_.top;
   const int spanEnd = horizontal ? plot_.right : plot_.bottom - 1;
   const int spanLength = std::max(spanEnd - spanStart, 1);
-  const COLORREF back = Colour(settings_.backColor), grid = Colour(settings_.gridColor);
-  const bool rms = (settings_.flags & 0x2000) != 0, holdShown = (settings_.flags & 0x800) == 0;
-  const bool scales = (settings_.flags & 0x2) != 0;
-  const float reference = spectrum ? 0.0f : settings_.referencePeak;
+  const COLORREF back = Colour(Settings().backColor), grid = Colour(Settings().gridColor);
+  const bool rms = (Settings().flags & 0x2000) != 0, holdShown = (Settings().flags & 0x800) == 0;
+  const bool scales = (Settings().flags & 0x2) != 0;
+  const float reference = spectrum ? 0.0f : Settings().referencePeak;
   // Scale positions are along the span in the scale's own coordinates:
   // vertical scales count from the top edge and are drawn mirrored.
   auto position = [&](float v, int lo, int hi) {
@@ -897,7 +887,7 @@ void VisuWindow::DrawMeterBars(HDC dc, bool) {
       else if (line == level && band.w[0] > 0.000001f) c = kVisuLevelEdge;
       if (holdShown && band.w[2] > 0.000001f && std::abs(line - hold) <= 1)
         c = colours_[static_cast<size_t>(std::clamp((hold - spanStart) * 256 / spanLength, 0, 255))];
-      if (rms && rmsAt > spanStart && (line == rmsAt || line == rmsAt + 1)) c = Colour(settings_.rmsColor);
+      if (rms && rmsAt > spanStart && (line == rmsAt || line == rmsAt + 1)) c = Colour(Settings().rmsColor);
       if (line == spanEnd || c != runColour) {
         if (runColour != CLR_INVALID) paint(runStart, line == spanEnd && c == runColour ? line + 1 : line, runColour);
         runStart = line;
@@ -973,8 +963,8 @@ void VisuWindow::DrawMeterValues(HDC dc) {
       }
     }
   }
-  const float reference = settings_.referencePeak;
-  const bool rms = (settings_.flags & 0x2000) != 0;
+  const float reference = Settings().referencePeak;
+  const bool rms = (Settings().flags & 0x2000) != 0;
   if (horizontal) {
     std::string text = rms ? RmsLine(rmsValues, reference) : reference != 0 ? ReferenceText(reference, false) : "";
     if (!text.empty()) {
@@ -1008,7 +998,7 @@ void VisuWindow::DrawMeterValues(HDC dc) {
   // The channel names.
   for (int32_t i = 0; i < n; ++i) {
     std::string name;
-    if (!group_.GetChannelName(i, name)) continue;
+    if (!Group().GetChannelName(i, name)) continue;
     const SIZE e = Extent(dc, name);
     if (horizontal) {
       const int h = (b - t) / std::max(n, 1);
@@ -1033,8 +1023,8 @@ void VisuWindow::DrawOscillograph(HDC dc) {
   if (const int32_t more = OscillographSamplesFor(r - l, samplesPerChannel_); more > 0) {
     // A sample per column at least: the analyser reads more from now on.
     samplesPerChannel_ = more;
-    if (id_ != 0) (void)group_.Unregister(id_);
-    id_ = 0;
+    if (Registration() != 0) (void)Group().Unregister(Registration());
+    SetRegistration(0);
     (void)CreateAnalyser();
     traceState_ = 0;
     return;
@@ -1051,8 +1041,8 @@ void VisuWindow::DrawOscillograph(HDC dc) {
     if (!found) traceState_ = 2;
     return;
   }
-  const COLORREF back = Colour(settings_.backColor);
-  const bool bold = (settings_.flags & 0x4) != 0;
+  const COLORREF back = Colour(Settings().backColor);
+  const bool bold = (Settings().flags & 0x4) != 0;
   if (traceState_ != 0 && !tracePoints_.empty()) {
     for (int pass = 0; pass < (bold ? 2 : 1); ++pass) {
       HPEN pen = ::CreatePen(PS_SOLID, 1, back);
@@ -1063,9 +1053,9 @@ void VisuWindow::DrawOscillograph(HDC dc) {
       ::DeleteObject(pen);
     }
   }
-  if ((settings_.flags & 0x2) != 0) DrawScales(dc, true);
+  if ((Settings().flags & 0x2) != 0) DrawScales(dc, true);
   const double factor = (b - t) / 4.0 * 2;  // full scale reaches the edge at gain 1
-  const double gain = settings_.peakMax == 0 ? 2.0 : 1.0;
+  const double gain = Settings().peakMax == 0 ? 2.0 : 1.0;
   const int cy = t + (b - t) / 2;
   tracePoints_.clear();
   // A value per column from the trigger on, as far as the frame reaches: a
@@ -1082,7 +1072,7 @@ void VisuWindow::DrawOscillograph(HDC dc) {
     return;
   }
   for (int pass = 0; pass < (bold ? 2 : 1); ++pass) {
-    HPEN pen = ::CreatePen(PS_SOLID, 1, Colour(settings_.waveColor));
+    HPEN pen = ::CreatePen(PS_SOLID, 1, Colour(Settings().waveColor));
     HGDIOBJ old = ::SelectObject(dc, pen);
     ::MoveToEx(dc, tracePoints_[0].x, tracePoints_[0].y + pass, nullptr);
     for (const POINT& p : tracePoints_) ::LineTo(dc, p.x, p.y + pass);
@@ -1094,7 +1084,7 @@ void VisuWindow::DrawOscillograph(HDC dc) {
 
 void VisuWindow::DrawPhase(HDC dc) {
   const int l = plot_.left, t = plot_.top, r = plot_.right, b = plot_.bottom;
-  const uint32_t trace = Colour(settings_.waveColor), back = Colour(settings_.backColor);
+  const uint32_t trace = Colour(Settings().waveColor), back = Colour(Settings().backColor);
   COLORREF fade[5];
   for (int k = 1; k <= 4; ++k) {
     const auto channel = [&](int shift) {
@@ -1104,12 +1094,12 @@ void VisuWindow::DrawPhase(HDC dc) {
     fade[k - 1] = channel(0) | channel(8) << 8 | channel(16) << 16;
   }
   fade[4] = back;
-  if ((settings_.flags & 0x2) != 0) DrawScales(dc, true);
-  const bool mono = group_.RingChannels() == 1;
+  if ((Settings().flags & 0x2) != 0) DrawScales(dc, true);
+  const bool mono = Group().RingChannels() == 1;
   const double scale = static_cast<double>(1 << zoomStep_) / 4.0;
   const double vf = (b - t) * scale, hf = (r - l) * scale;
   const double lvf = ((b - t) / 2) / std::log10(512.0), lhf = ((r - l) / 2) / std::log10(512.0);
-  const bool logarithmic = (settings_.flags & 0x4000) != 0;
+  const bool logarithmic = (Settings().flags & 0x4000) != 0;
   const int cx = l + (r - l) / 2, cy = t + (b - t) / 2;
   const size_t pairs = wave_.size() / 2;
   // The five frames: the oldest is erased, the others fade a step.
@@ -1146,15 +1136,15 @@ void VisuWindow::DrawPhase(HDC dc) {
 void VisuWindow::DrawSpectrum(HDC dc, bool full) {
   const int l = plot_.left, t = plot_.top, r = plot_.right, b = plot_.bottom;
   const int w = r - l, h = b - t;
-  const int32_t n = settings_.fftSize;
+  const int32_t n = Settings().fftSize;
   if (n <= 0 || spectrum_.size() < static_cast<size_t>(n / 2 + 1) || w <= 0) return;
   const double nyquist = sampleRate_ / 2.0;
-  const double lo = settings_.rangeXStart * nyquist, hi = settings_.rangeXEnd * nyquist;
+  const double lo = Settings().rangeXStart * nyquist, hi = Settings().rangeXEnd * nyquist;
   const double binWidth = static_cast<double>(sampleRate_) / n;
-  const double minDb = settings_.peakMin, maxDb = settings_.peakMax;
-  const COLORREF trace = Colour(settings_.waveColor), back = Colour(settings_.backColor),
-                 grid = Colour(settings_.gridColor);
-  const bool scales = (settings_.flags & 0x2) != 0;
+  const double minDb = Settings().peakMin, maxDb = Settings().peakMax;
+  const COLORREF trace = Colour(Settings().waveColor), back = Colour(Settings().backColor),
+                 grid = Colour(Settings().gridColor);
+  const bool scales = (Settings().flags & 0x2) != 0;
   const double firstEven = std::ceil(lo / 2000.0) * 2000.0;
   std::vector<int> gridColumns;
   if (scales)
@@ -1187,7 +1177,7 @@ void VisuWindow::DrawSpectrum(HDC dc, bool full) {
 
 void VisuWindow::DrawSpectrogramme(HDC dc) {
   const int l = plot_.left, t = plot_.top, r = plot_.right, b = plot_.bottom;
-  const int32_t n = settings_.fftSize;
+  const int32_t n = Settings().fftSize;
   if (r - l <= 0 || b - t <= 0) return;
   int x = l + column_;
   if (x >= r) {
@@ -1195,8 +1185,8 @@ void VisuWindow::DrawSpectrogramme(HDC dc) {
     x = l;
   }
   const int H = b - t;
-  const double minDb = settings_.peakMin, maxDb = settings_.peakMax;
-  const bool logBands = (settings_.flags & 0x10) != 0;
+  const double minDb = Settings().peakMin, maxDb = Settings().peakMax;
+  const bool logBands = (Settings().flags & 0x10) != 0;
   auto colourOf = [&](double level, bool signal) {
     if (!signal || !(maxDb > minDb)) return colours_[0];
     const double f = std::clamp((level - minDb) / (maxDb - minDb), 0.0, 1.0);
@@ -1211,14 +1201,14 @@ void VisuWindow::DrawSpectrogramme(HDC dc) {
       Fill(dc, x, y0, x + 1, y1, colourOf(20 * std::log10(2.0 * v), v > 0));
     }
   } else if (n > 0 && spectrum_.size() >= static_cast<size_t>(n / 2 + 1)) {
-    const double lo = settings_.rangeYStart, hi = settings_.rangeYEnd;
+    const double lo = Settings().rangeYStart, hi = Settings().rangeYEnd;
     for (int row = 0; row < H; ++row) {
       int bin = rightStrip_ > 0 ? static_cast<int>((lo + row / std::max(H - 1.0, 1.0) * (hi - lo)) * (n / 2) + 0.5)
                                 : static_cast<int>(row * (n / 2.0) / H + 0.5);
       bin = std::min(bin, n / 2);
       const float m = spectrum_[static_cast<size_t>(bin)];
       double level = m > 0 ? 20 * std::log10(2.0 * m) : 0;
-      if ((settings_.flags & 0x10000) != 0 && m > 0) {
+      if ((Settings().flags & 0x10000) != 0 && m > 0) {
         const double L = std::log10((bin + 1) * 44100.0 / (n / 2.0));
         level += 2 * (78 * L - 11.63 * L * L - 128);
       }
@@ -1242,11 +1232,11 @@ void VisuWindow::DrawBarMeter(HDC dc, bool full) {
   const int c0 = std::max(C - core, 0), c1 = std::min(C + core, W - 1);
   S = std::clamp(std::min(S, c0), 0, W - 1);
   E = std::clamp(std::max(E, c1), 0, W - 1);
-  const COLORREF back = Colour(settings_.backColor);
+  const COLORREF back = Colour(Settings().backColor);
   const int prevS = full ? 0 : static_cast<int>(barSpan_[2]), prevE = full ? W - 1 : static_cast<int>(barSpan_[0]);
   if (prevS < S) Fill(dc, l + prevS, t, l + S, b, back);
   if (prevE > E) Fill(dc, l + E + 1, t, l + prevE + 1, b, back);
-  const double top = settings_.type == kVisuCorr ? 0.7 : 0.6, base = settings_.type == kVisuCorr ? 0.3 : 0.2;
+  const double top = Settings().type == kVisuCorr ? 0.7 : 0.6, base = Settings().type == kVisuCorr ? 0.3 : 0.2;
   const COLORREF coreColour = colours_[static_cast<size_t>(std::clamp(C * 255 / W, 0, 255))];
   for (int x = S; x <= E; ++x) {
     COLORREF c;
@@ -1262,7 +1252,7 @@ void VisuWindow::DrawBarMeter(HDC dc, bool full) {
     }
     Fill(dc, l + x, t, l + x + 1, b, c);
   }
-  if ((settings_.flags & 0x2) != 0) DrawScales(dc, false);
+  if ((Settings().flags & 0x2) != 0) DrawScales(dc, false);
   barSpan_[0] = static_cast<float>(E);
   barSpan_[1] = static_cast<float>(C);
   barSpan_[2] = static_cast<float>(S);
@@ -1272,8 +1262,8 @@ void VisuWindow::DrawBits(HDC dc, bool full) {
   const int l = plot_.left, t = plot_.top, r = plot_.right, b = plot_.bottom;
   const int W = r - l, H = b - t;
   const int x1 = l + W / 2;
-  const COLORREF back = Colour(settings_.backColor), trace = Colour(settings_.waveColor),
-                 grid = Colour(settings_.gridColor);
+  const COLORREF back = Colour(Settings().backColor), trace = Colour(Settings().waveColor),
+                 grid = Colour(Settings().gridColor);
   if (full) {
     Fill(dc, l, t, r, b, back);
     Fill(dc, x1, t, x1 + 1, b, grid);
@@ -1319,23 +1309,24 @@ void VisuWindow::DrawBits(HDC dc, bool full) {
 // ---- Closing ----
 
 bool VisuWindow::Close() {
-  if (closing_) return false;
-  std::unique_ptr<VisuAnalyzer> analyser = id_ != 0 ? group_.Unregister(id_) : nullptr;
-  id_ = 0;
-  const bool owned = owner_ != nullptr && owner_->GetSafeHwnd() != nullptr;
+  if (closed_) return false;
+  std::unique_ptr<VisuAnalyzer> analyser = Registration() != 0 ? Group().Unregister(Registration()) : nullptr;
+  SetRegistration(0);
+  const bool owned = OwnerDialog() != nullptr && OwnerDialog()->GetSafeHwnd() != nullptr;
   if (!owned) {
-    settings_ = SettingsForSlot();
+    Settings() = SettingsForSlot();
     StoreKindDefaults();
-    // The last window closed stores the group first: what was open then
-    // opens again at the next start.
-    if (group_.RegisteredCount() == 0 && group_.GroupId() == kVisuGroupPlayback && owner_ == nullptr)
-      StoreVisualisationWindowRects(TRUE);
+    // The last window closed by the user stores the group first: what was
+    // open then opens again at the next start. Closed by its group, the
+    // group's caller has stored what it wants.
+    if (Group().RegisteredCount() == 0 && !Closing() && Owner() == nullptr)
+      StoreVisualisationWindowRects(Group().GroupId() == kVisuGroupPlayback ? TRUE : FALSE, TRUE);
   }
   if (analyser == nullptr) return false;
   analyser.reset();
-  closing_ = true;
+  closed_ = true;
   if (owned) {
-    ::SendMessage(owner_->GetSafeHwnd(), kVisuMsgClosed, reinterpret_cast<WPARAM>(GetSafeHwnd()), 0);
+    ::SendMessage(OwnerDialog()->GetSafeHwnd(), kVisuMsgClosed, reinterpret_cast<WPARAM>(GetSafeHwnd()), 0);
     return true;
   }
   return false;
@@ -1344,19 +1335,28 @@ bool VisuWindow::Close() {
 VisuWindow* VisuWindow::OpenNew() {
   // A group holds as many windows of its own as it has slots.
   int own = 0;
-  for (VisuWindow* w : Windows())
-    if (&w->group_ == &group_ && w->owner_ == nullptr) ++own;
-  if (owner_ == nullptr && own >= (GroupLetter() == 'R' ? kRecordVisSlots : kPlaybackVisSlots)) return nullptr;
+  for (VisuGroupWindow* w : Group().Windows())
+    if (w->Owner() == nullptr) ++own;
+  if (!Group().CanAddWindow()) return nullptr;
+  if (Owner() == nullptr && own >= (GroupLetter() == 'R' ? kRecordVisSlots : kPlaybackVisSlots)) return nullptr;
   VisuSettings s;
-  (void)SetBuiltInVisuDefaults(s, settings_.type);
-  VisuWindow* w = Open(dialog_ != nullptr ? dialog_->GetParent() : nullptr, s, group_, owner_);
+  (void)SetVisualisationDefaults(s, Kind(), BuiltInFlags(Group()));
+  VisuWindow* w = Open(dialog_ != nullptr ? dialog_->GetParent() : parent_, s, Group(), OwnerDialog());
   if (w == nullptr) return nullptr;
-  if (owner_ != nullptr && owner_->GetSafeHwnd() != nullptr) ::PostMessage(owner_->GetSafeHwnd(), kVisuMsgOpened, 0, 0);
-  RECT here{};
+  if (OwnerDialog() != nullptr && OwnerDialog()->GetSafeHwnd() != nullptr)
+    ::PostMessage(OwnerDialog()->GetSafeHwnd(), kVisuMsgOpened, 0, 0);
+  RECT here{}, size{};
   if (GetSafeHwnd() != nullptr && w->GetSafeHwnd() != nullptr && ::GetWindowRect(GetSafeHwnd(), &here) &&
-      here.right > here.left)
-    ::SetWindowPos(w->GetSafeHwnd(), nullptr, here.left + 15, here.top + 15, s.right - s.left, s.bottom - s.top,
-                   SWP_NOZORDER | SWP_NOACTIVATE);
+      here.right > here.left) {
+    // The new window's own size: its kind's rectangle, else the one its
+    // dialog was made with.
+    if (s.right > s.left && s.bottom > s.top)
+      size = {s.left, s.top, s.right, s.bottom};
+    else
+      (void)::GetWindowRect(w->GetSafeHwnd(), &size);
+    ::SetWindowPos(w->GetSafeHwnd(), nullptr, here.left + 15, here.top + 15, size.right - size.left,
+                   size.bottom - size.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
   return w;
 }
 

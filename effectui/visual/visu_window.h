@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "effectui/visual/core/visu_analyzer.h"
+#include "effectui/visual/core/visu_group_window.h"
 #include "effectui/visual/core/visu_scales.h"
 #include "effectui/visual/core/visu_settings.h"
 #include "platform/ui/win/winapi.h"
@@ -34,25 +35,27 @@ inline constexpr UINT kVisuMsgClosed = 1152, kVisuMsgMoved = 1153, kVisuMsgOpene
 inline constexpr COLORREF kVisuTextColour = 0xF0CA9A, kVisuBoxColour = 0x51423B, kVisuLevelEdge = 0x007F7F,
                           kVisuOverColour = 0x0000FF;
 
-class VisuWindow {
+// A member of its group's one window list (VisuWindowList::Windows): the
+// group numbers, finds, stores and closes it; its dialog destroys it.
+class VisuWindow : public VisuGroupWindow {
  public:
-  // A window of the settings' kind in its dialog at the settings'
-  // rectangle; null for a kind without an analyser (5, 9 and any unknown)
-  // or when the dialog could not be made. `owner` an effect dialog or null.
+  // A window of the settings' kind made by its group (registered, numbered)
+  // in its dialog at the settings' rectangle; null for a kind without an
+  // analyser (5, 9 and any unknown) or when the dialog could not be made.
+  // `owner` an effect or record dialog, or null.
   static VisuWindow* Open(CWnd* parent, const VisuSettings& settings, VisuWindowList& group,
                           CWnd* owner = nullptr);
-  ~VisuWindow();
-  VisuWindow(const VisuWindow&) = delete;
-  VisuWindow& operator=(const VisuWindow&) = delete;
+  // Lets both groups make their windows (CreateWindow, OpenWindows) as
+  // VisuWindows whose dialogs have `parent` (the main window; null keeps
+  // the parent installed before).
+  static void InstallFactory(CWnd* parent);
+  ~VisuWindow() override;
 
-  [[nodiscard]] int32_t Kind() const { return settings_.type; }
-  [[nodiscard]] const VisuSettings& Settings() const { return settings_; }
-  [[nodiscard]] VisuSettings* MutableSettings() { return &settings_; }
-  [[nodiscard]] VisuWindowList& Group() const { return group_; }
+  [[nodiscard]] VisuSettings* MutableSettings() { return &Settings(); }
   [[nodiscard]] char GroupLetter() const;
   [[nodiscard]] CVisuDlg* Dialog() const { return dialog_; }
   [[nodiscard]] HWND GetSafeHwnd() const;
-  [[nodiscard]] CWnd* OwnerDialog() const { return owner_; }
+  [[nodiscard]] CWnd* OwnerDialog() const { return static_cast<CWnd*>(const_cast<void*>(Owner())); }
   // Takes changed settings: the analyser is made anew for them, the
   // display laid out again.
   void ApplySettings();
@@ -65,7 +68,7 @@ class VisuWindow {
   // ("..._Def_P_Fft1" of the program's profile); not for an effect's window.
   void StoreKindDefaults() const;
   // Grows with each activation: the most recent window has the largest.
-  [[nodiscard]] uint64_t ActivationStamp() const { return stamp_; }
+  [[nodiscard]] uint64_t ActivationStamp() const { return Stamp(); }
   void Activate();
   // The settings with the dialog's present rectangle, as a slot keeps them.
   [[nodiscard]] VisuSettings SettingsForSlot() const;
@@ -83,7 +86,7 @@ class VisuWindow {
   [[nodiscard]] bool HasResult() const { return shown_; }
   [[nodiscard]] int32_t SampleRate() const { return sampleRate_; }
   // Whether the window's analyser is registered with the group.
-  [[nodiscard]] bool Registered() const { return id_ != 0; }
+  [[nodiscard]] bool Registered() const { return Registration() != 0; }
   // The kind's menu text and the source: "Spectroscope (Master)".
   [[nodiscard]] std::string Caption() const;
   [[nodiscard]] static const char* KindText(int32_t kind);
@@ -104,7 +107,7 @@ class VisuWindow {
   // reference); CLR_INVALID outside.
   [[nodiscard]] COLORREF PixelAt(int x, int y) const;
   // Clears the display (and, with `hold`, the held peaks).
-  void ResetDisplay(bool clear, bool fullReset);
+  void ResetDisplay(bool clear, bool fullReset) override;
   // A band count below 1 takes the settings'; 0 there gives 5.
   bool SetBandCount(int32_t n);
   // The dialog's zoom sliders: (first, last) the range, start and end the
@@ -130,8 +133,18 @@ class VisuWindow {
   // Called by the dialog as it goes.
   void DialogGone();
 
+  // ---- What the group asks of its windows ----
+
+  bool CreateAnalyzer(uint32_t mode, int32_t frames, int32_t channels) override;
+  void ShowDialog(bool show) override;
+  void RebuildCaption() override;
+  void Update() override { (void)Tick(); }
+  void Redraw() override;
+  void RequestClose() override;
+  void TakePlacement() override { Settings() = SettingsForSlot(); }
+
  private:
-  VisuWindow(const VisuSettings& settings, VisuWindowList& group, CWnd* owner);
+  VisuWindow(const VisuSettings& settings, VisuWindowList& group);
   bool CreateAnalyser();
   void ComputeBandEdges();
   void BuildColourTable();
@@ -148,11 +161,8 @@ class VisuWindow {
   void DrawBits(HDC dc, bool full);
   [[nodiscard]] bool Horizontal() const;
 
-  VisuSettings settings_;
-  VisuWindowList& group_;
-  CWnd* owner_ = nullptr;
   CVisuDlg* dialog_ = nullptr;
-  uint32_t id_ = 0;
+  CWnd* parent_ = nullptr;
   int32_t sampleRate_ = 44100;
   VisuResult result_;
   std::vector<MeterBand> records_;
@@ -162,8 +172,7 @@ class VisuWindow {
   std::vector<int32_t> drawnHeights_;
   int32_t samplesPerChannel_ = 0;
   bool shown_ = false;
-  uint64_t stamp_ = 0;
-  bool closing_ = false;
+  bool closed_ = false;
 
   // Drawing state.
   RECT client_{}, plot_{};
@@ -186,18 +195,14 @@ class VisuWindow {
   int pictureW_ = 0, pictureH_ = 0;
 };
 
-// The built-in settings of a kind (peak hold 500 ms, fall 1736 ms, the
-// kind's range, bands, FFT set-up, palette and colours, and its default
-// rectangle); false for kind 5, kinds below 0 and above 9.
-bool SetBuiltInVisuDefaults(VisuSettings& settings, int32_t kind);
-
-// The playback group's own windows (none an effect dialog owns), oldest
-// first: the slots store these.
+// The playback group's own windows (none an effect dialog owns), in
+// number order.
 [[nodiscard]] std::vector<VisuWindow*> OpenPlaybackVisuWindows();
-// Every window, owned or not.
-[[nodiscard]] const std::vector<VisuWindow*>& AllVisuWindows();
-// The window activated last (or opened last), null with none open: the
-// analyser commands act on it.
+// Every window of both groups, owned or not.
+[[nodiscard]] std::vector<VisuWindow*> AllVisuWindows();
+// The window activated last (or opened last) of both groups, the record
+// window on equal stamps; null with none open: the analyser commands act
+// on it.
 [[nodiscard]] VisuWindow* MostRecentPlaybackVisuWindow();
 // The window shown in a dialog (the dialog's handle), null for another.
 [[nodiscard]] VisuWindow* VisuWindowOf(const CWnd* dialog);

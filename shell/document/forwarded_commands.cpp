@@ -181,7 +181,7 @@ int RunForwardedCommand(ProjektInfo* p, uint32_t id) {
     // editor's transport, which this program does not have.
     case kCmdSyncSettings: return RefuseUnbuiltCommand("Synchronisation (SMPTE/MTC/MIDI-Clock)", static_cast<int>(id));
     case kCmdVisualiseTrack: {
-      if (FindVisualisationWindow(0, 1) == nullptr) return OpenVisualisationWindows(AfxGetMainWnd(), 1, 1, 2);
+      if (FindVisualisationDialog(0, 1) == nullptr) return OpenVisualisationWindows(AfxGetMainWnd(), 1, 1, 2);
       // A second press on the track the windows follow gives them the master again.
       if (GetVisualisationSource(p) == GetCurrentTrack(p)) {
         SetVisualisationSource(-1);

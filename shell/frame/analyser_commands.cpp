@@ -203,7 +203,7 @@ BOOL RunAnalyserCommand(unsigned id) {
   if (id == kCmdAnalyzerWindow) {
     // Opens the playback group's windows, or closes them when one is open.
     // The windows closed here open again at the next start.
-    if (FindVisualisationWindow(0, 0) != nullptr) {
+    if (FindVisualisationDialog(0, 0) != nullptr) {
       StoreVisualisationWindowRects(TRUE);
       CloseVisualisationWindows();
     } else {
@@ -317,7 +317,7 @@ BOOL UpdateAnalyserCommand(unsigned id, CCmdUI* u) {
   if (window) {
     // The analyser window's own command is checked while one is open.
     u->Enable(TRUE);
-    u->SetCheck(id == kCmdAnalyzerWindow && FindVisualisationWindow(0, 0) != nullptr ? 1 : 0);
+    u->SetCheck(id == kCmdAnalyzerWindow && FindVisualisationDialog(0, 0) != nullptr ? 1 : 0);
     return TRUE;
   }
   if (r == nullptr) {

@@ -53,7 +53,7 @@ ToolsWindowHooks MakeHooks() {
   h.freeDbClientAvailable = [] { return false; };
   h.playOrStop = [] { MySpace(GetActiveProject()); };
   h.mouseModeWord = [] { return uint32_t(GetMouseMode(GetActiveProject())); };
-  h.analyzerOpen = [] { return FindVisualisationWindow(0, 0) != nullptr; };
+  h.analyzerOpen = [] { return FindVisualisationDialog(0, 0) != nullptr; };
   h.menuPath = [](int command) {
     std::string path;
     return GetMenuPathOfCommand(&path, uint32_t(command), false) ? path : std::string();

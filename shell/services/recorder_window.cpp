@@ -23,6 +23,7 @@
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/dlg/resources.h"
+#include "effectui/services/visualisation_opening.h"
 #include "shell/services/input_device_list.h"
 #include "shell/services/record_options.h"
 #include "engine/core/runtime.h"
@@ -837,6 +838,9 @@ void Rec::OnButton(int id, int code) {
         Enable(230, Check(228));
       }
       break;
+    case 235:
+      if (clicked) ToggleRecordVisualisation();
+      break;
     case 236:
       if (clicked) ResetRecordMeters(true, RecordState().LevelMonitorOn.load() ? 4096 : ReadProgramIniInt("Factors", "RecordTransferBuffer", 0x4000));
       break;
@@ -1000,7 +1004,24 @@ LRESULT Rec::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 
 // ---- closing ---------------------------------------------------------------------------------
 
+void Rec::ToggleRecordVisualisation() {
+  // The record group's analysers show what comes in; they are this
+  // window's own and close with it.
+  if (RecordVisualisationOpen()) {
+    CloseRecordVisualisation();
+    WriteProgramIniInt("Setup", "HideRecordVisualizer", 1);
+  } else {
+    if (OpenRecordVisualisation(this) > 0)
+      ResetRecordMeters(true, RecordState().LevelMonitorOn.load() ? 4096
+                                                                  : ReadProgramIniInt("Factors", "RecordTransferBuffer", 0x4000));
+    WriteProgramIniInt("Setup", "HideRecordVisualizer", 0);
+  }
+  SetCheck(235, RecordVisualisationOpen());
+}
+
 void Rec::CloseCommon() {
+  // What is open is stored for the next time and closed with the window.
+  CloseRecordVisualisation();
   WriteProgramIniInt("Record", "HD", MemoryMode == 1 ? 1 : 0);
   WriteProgramIniInt("Record", "RecordSampleRate", SampleRate);
   KillTimer(1);

@@ -141,6 +141,8 @@ class Rec : public CBeautyDialog {
  private:
   void OnButton(int id, int code);
   void CloseCommon();
+  // "Visualisation" (235): opens or stores and closes the record analysers.
+  void ToggleRecordVisualisation();
   void PaintWindow(HDC dc);
   void ShowCompressedOneTrackMessage(bool now);
   bool IsWaveProject() const;

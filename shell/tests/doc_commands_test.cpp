@@ -2661,7 +2661,7 @@ TEST_F(DocCommandsTest, TheTrackVisualisationIsCheckedForItsTrackAndOpensTheWind
     EXPECT_EQ(GetVisualisationSource(c.project), c.source);
     EXPECT_EQ(State(c.project), before);
     EXPECT_EQ(Messages().size(), messages);
-    EXPECT_NE(FindVisualisationWindow(0, 0), nullptr);
+    EXPECT_NE(FindVisualisationDialog(0, 0), nullptr);
     CloseVisualisationWindows();
   }
   SetVisualisationSource(-1);

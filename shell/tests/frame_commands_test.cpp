@@ -990,16 +990,16 @@ TEST_F(AnalyserCommandsTest, TheFftParametersEditTheSpectrumWindowsSetUp) {
 // "Analyzer window" opens the playback group's spectroscope, and closes it
 // when pressed again.
 TEST_F(AnalyserCommandsTest, TheAnalyzerWindowCommandOpensAndClosesTheSpectroscope) {
-  ASSERT_EQ(FindVisualisationWindow(0, 0), nullptr);
+  ASSERT_EQ(FindVisualisationDialog(0, 0), nullptr);
   shown_.clear();
   Command(33275);
   EXPECT_TRUE(shown_.empty()) << (shown_.empty() ? "" : shown_[0]);
-  CWnd* window = FindVisualisationWindow(0, 0);
+  CWnd* window = FindVisualisationDialog(0, 0);
   ASSERT_NE(window, nullptr);
-  EXPECT_EQ(FindVisualisationWindow(3, 0), window) << "a spectroscope";
+  EXPECT_EQ(FindVisualisationDialog(3, 0), window) << "a spectroscope";
   EXPECT_EQ(OpenPlaybackVisuWindows().size(), 1u);
   Command(33275);
-  EXPECT_EQ(FindVisualisationWindow(0, 0), nullptr);
+  EXPECT_EQ(FindVisualisationDialog(0, 0), nullptr);
   EXPECT_EQ(PlaybackVisuGroup().RegisteredCount(), 0) << "the window's analyser left the group";
 }
 

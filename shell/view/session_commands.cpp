@@ -46,7 +46,7 @@ bool WriteToolWindowSections(const std::string& file) {
     SaveVisuSettings(s.PlaybackVis[k], nullptr, {'P', k + 1}, file, 0, 0);
   for (int k = 0; k < kRecordVisSlots; ++k)
     SaveVisuSettings(s.RecordVis[k], nullptr, {'R', k + 1}, file, 0, 0);
-  bool ok = WriteIniInt(kFactors, "VisualisationEnabled", FindVisualisationWindow(0, 0) != nullptr ? 1 : 0, file);
+  bool ok = WriteIniInt(kFactors, "VisualisationEnabled", FindVisualisationDialog(0, 0) != nullptr ? 1 : 0, file);
   // The mixer and the time display have no windows in this version: their
   // rectangles come from the settings and they are written closed.
   ok = WriteIniInt(kFactors, "MixerLeft", s.SmallMixerWindowLeft, file) && ok;

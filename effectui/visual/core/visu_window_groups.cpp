@@ -106,6 +106,16 @@ bool VisuWindowList::RemoveWindow(VisuGroupWindow* window) {
   return found;
 }
 
+void VisuWindowList::Forget(VisuGroupWindow* window) {
+  const auto gone = std::remove(deferred_.begin(), deferred_.end(), window);
+  deferred_.erase(gone, deferred_.end());
+  const auto it = std::find(windows_.begin(), windows_.end(), window);
+  if (it == windows_.end()) return;
+  windows_.erase(it);
+  if (windows_.empty()) FreeRing();
+  Renumber();
+}
+
 void VisuWindowList::Renumber() {
   for (size_t i = 0; i < windows_.size(); ++i) {
     windows_[i]->SetNumber(static_cast<int32_t>(i) + 1);

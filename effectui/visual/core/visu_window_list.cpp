@@ -86,8 +86,14 @@ uint64_t PackFormat(int32_t capacity, int32_t channels) {
 VisuWindowList::VisuWindowList(int32_t groupId) : groupId_(groupId), firstFeed_(groupId == kVisuGroupPlayback) {}
 
 VisuWindowList::~VisuWindowList() {
-  for (VisuGroupWindow* w : windows_) delete w;
-  for (VisuGroupWindow* w : deferred_) delete w;
+  // A window leaving tells the group (Forget): the lists are taken first.
+  factory_ = nullptr;
+  changed_ = nullptr;
+  std::vector<VisuGroupWindow*> windows, deferred;
+  windows.swap(windows_);
+  deferred.swap(deferred_);
+  for (VisuGroupWindow* w : windows) delete w;
+  for (VisuGroupWindow* w : deferred) delete w;
 }
 
 char VisuWindowList::GroupLetter() const {

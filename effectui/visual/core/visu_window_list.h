@@ -151,6 +151,11 @@ class VisuWindowList {
   bool ChangeKind(VisuGroupWindow* window, int32_t kind, const std::string& profile = {});
   // The group owns an added window until PurgeDeferred destroys it.
   bool AddWindow(VisuGroupWindow* window);
+  // A window destroyed by its own dialog leaves the list and the deferred
+  // deletes without being destroyed again; the last one frees the ring.
+  void Forget(VisuGroupWindow* window);
+  // The windows in number order (deferred ones not among them).
+  [[nodiscard]] const std::vector<VisuGroupWindow*>& Windows() const { return windows_; }
   // Moves the window to the deferred deletes (it may still be inside its
   // own message handler); the last one frees the ring.
   bool RemoveWindow(VisuGroupWindow* window);
