@@ -199,6 +199,11 @@ bool HV_Freehand::EndEdit() {
 }
 
 void HV_Freehand::ZoomOutAtPoint(int x, int y) {
+  // The release of a press that opened a ruler menu ends that press only.
+  if (rulerDrag_) {
+    FinishPress();
+    return;
+  }
   if (leftMode_ != kModeZoom || !InPlot(x, y)) return;
   const int w = PlotWidth(), h = PlotHeight();
   for (int a = 0; a < 2; ++a) {
@@ -278,6 +283,13 @@ bool HV_Freehand::OpenEditor() {
 
 void HV_Freehand::FinishPress() {
   if (GetSafeHwnd() && ::GetCapture() == m_hWnd) ::ReleaseCapture();
+  if (rulerDrag_) {
+    // Left set, the flag would swallow the next right release, and with it
+    // the end of that gesture and the left button's own mode.
+    rulerDrag_ = false;
+    NotifyAll(kNotifyReload);
+    return;
+  }
   if (editing_) EndEdit();
 }
 
@@ -331,7 +343,7 @@ bool HV_Freehand::ColumnMouse(UINT msg, WPARAM wParam, LPARAM lParam) {
       return true;
     case WM_RBUTTONUP:
       if (rulerDrag_) {
-        rulerDrag_ = false;
+        ZoomOutAtPoint(x, y);
         return true;
       }
       if (leftMode_ == kModeZoom) {

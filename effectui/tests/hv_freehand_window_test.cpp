@@ -480,6 +480,29 @@ TEST_F(FreehandWindow, TheRulerStripOpensTheMarkerOrTheGridMenu) {
     Pump();
     EXPECT_EQ(shown, c.menus);
   }
+  // A Ctrl+click of the zoom mode on the strip opens the menu too; its
+  // release ends that, so the next right-button gesture in the plot runs
+  // whole and gives the left button its mode back.
+  using rx::ui::testing::kCtrl;
+  using rx::ui::testing::kRight;
+  for (bool ctrlAtRelease : {true, false}) {
+    SCOPED_TRACE(ctrlAtRelease ? "released with Ctrl" : "Ctrl let go first");
+    graph_.SetMouseMode(HV_Freehand::kModeZoom);
+    graph_.SetRightMouseMode(HV_Freehand::kModePan);
+    shown.clear();
+    rx::ui::testing::MouseDown(G(), POINT{150, 10}, rx::ui::testing::kLeft, kCtrl);
+    rx::ui::testing::MouseUp(G(), POINT{150, 10}, rx::ui::testing::kLeft, ctrlAtRelease ? kCtrl : 0);
+    Pump();
+    EXPECT_EQ(shown, std::vector<std::string>{"POPUP_GRID 2"});
+    const int reloads = owner_.Count(HV_Freehand::kNotifyReload, 0);
+    rx::ui::testing::MouseDown(G(), POINT{150, 100}, kRight);
+    rx::ui::testing::MouseMove(G(), POINT{170, 100}, kRight);
+    rx::ui::testing::MouseUp(G(), POINT{170, 100}, kRight);
+    Pump();
+    EXPECT_EQ(graph_.MouseMode(), HV_Freehand::kModeZoom) << "the left button kept the right one's mode";
+    EXPECT_FALSE(graph_.Editing()) << "the pan never ended";
+    EXPECT_GT(owner_.Count(HV_Freehand::kNotifyReload, 0), reloads);
+  }
   SetFreehandRulerHooks({});
 }
 
