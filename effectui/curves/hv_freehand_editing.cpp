@@ -299,6 +299,12 @@ void HV_Freehand::UpdateReadout(int x, int y) {
   double yv = h > 0 ? axes_[1].lo + static_cast<double>(plot_.bottom - y) / h * axes_[1].Width() : axes_[1].lo;
   if ((axes_[1].flags & FreehandAxis::kFlagReadoutDb) != 0 && yv > 0) yv = 20 * std::log10(yv);
   if (editMode_ == kModePan && editing_) return;
+  // Drawing tells the value the curve itself takes: the window shows it
+  // scaled, and the line pen draws whole numbers.
+  if (editing_ && (DrawingMode(editMode_) || editMode_ == kModeErase) && !curves_[activeCurve_].points.empty()) {
+    if (curves_[activeCurve_].FactorInUse()) yv /= curves_[activeCurve_].factor;
+    if (editMode_ == kModeLine) yv = std::round(yv);
+  }
   // The callback gets the buffer's size: a format that would run past it is
   // cut, never written beyond.
   char text[400] = {};

@@ -440,6 +440,33 @@ TEST_F(FreehandWindow, TheReadoutTextIsBoundedByItsBuffer) {
   graph_.EndEdit();
 }
 
+// While a curve is drawn the readout tells the curve's own value: divided by
+// its scale, and whole numbers with the line pen.
+TEST_F(FreehandWindow, TheReadoutWhileDrawingIsTheCurvesOwnValue) {
+  SetUpFlat();
+  struct Case {
+    int mode;
+    float scale;
+    int y;
+    const char* text;
+  } cases[] = {
+      {HV_Freehand::kModeDraw, 1.0f, 143, "28.50"},
+      {HV_Freehand::kModeDraw, 2.0f, 143, "14.25"},
+      {HV_Freehand::kModeLine, 2.0f, 141, "15.00"},
+      {HV_Freehand::kModeLine, 2.0f, 143, "14.00"},
+      {HV_Freehand::kModeErase, 2.0f, 150, "12.50"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.mode) + " scale " + std::to_string(c.scale));
+    graph_.SetCurveScale(0, c.scale);
+    graph_.SetMouseMode(c.mode);
+    graph_.BeginEdit(10, 100);
+    rx::ui::testing::MouseMove(G(), POINT{12, c.y}, rx::ui::testing::kLeft);
+    EXPECT_EQ(graph_.ReadoutText(), c.text);
+    graph_.EndEdit();
+  }
+}
+
 TEST_F(FreehandWindow, TheRulerStripOpensTheMarkerOrTheGridMenu) {
   SetUpFlat();
   graph_.SetAxisFlags(0, FreehandAxis::kFlagRuler, false);
