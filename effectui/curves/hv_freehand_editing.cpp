@@ -199,6 +199,11 @@ bool HV_Freehand::EndEdit() {
 }
 
 void HV_Freehand::ZoomOutAtPoint(int x, int y) {
+  // The release of a press that opened a ruler menu ends that press only.
+  if (rulerDrag_) {
+    FinishPress();
+    return;
+  }
   if (leftMode_ != kModeZoom || !InPlot(x, y)) return;
   const int w = PlotWidth(), h = PlotHeight();
   for (int a = 0; a < 2; ++a) {
@@ -278,6 +283,13 @@ bool HV_Freehand::OpenEditor() {
 
 void HV_Freehand::FinishPress() {
   if (GetSafeHwnd() && ::GetCapture() == m_hWnd) ::ReleaseCapture();
+  if (rulerDrag_) {
+    // Left set, the flag would swallow the next right release, and with it
+    // the end of that gesture and the left button's own mode.
+    rulerDrag_ = false;
+    NotifyAll(kNotifyReload);
+    return;
+  }
   if (editing_) EndEdit();
 }
 
@@ -287,6 +299,12 @@ void HV_Freehand::UpdateReadout(int x, int y) {
   double yv = h > 0 ? axes_[1].lo + static_cast<double>(plot_.bottom - y) / h * axes_[1].Width() : axes_[1].lo;
   if ((axes_[1].flags & FreehandAxis::kFlagReadoutDb) != 0 && yv > 0) yv = 20 * std::log10(yv);
   if (editMode_ == kModePan && editing_) return;
+  // Drawing tells the value the curve itself takes: the window shows it
+  // scaled, and the line pen draws whole numbers.
+  if (editing_ && (DrawingMode(editMode_) || editMode_ == kModeErase) && !curves_[activeCurve_].points.empty()) {
+    if (curves_[activeCurve_].FactorInUse()) yv /= curves_[activeCurve_].factor;
+    if (editMode_ == kModeLine) yv = std::round(yv);
+  }
   // The callback gets the buffer's size: a format that would run past it is
   // cut, never written beyond.
   char text[400] = {};
@@ -331,7 +349,7 @@ bool HV_Freehand::ColumnMouse(UINT msg, WPARAM wParam, LPARAM lParam) {
       return true;
     case WM_RBUTTONUP:
       if (rulerDrag_) {
-        rulerDrag_ = false;
+        ZoomOutAtPoint(x, y);
         return true;
       }
       if (leftMode_ == kModeZoom) {

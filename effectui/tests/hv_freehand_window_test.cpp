@@ -440,6 +440,33 @@ TEST_F(FreehandWindow, TheReadoutTextIsBoundedByItsBuffer) {
   graph_.EndEdit();
 }
 
+// While a curve is drawn the readout tells the curve's own value: divided by
+// its scale, and whole numbers with the line pen.
+TEST_F(FreehandWindow, TheReadoutWhileDrawingIsTheCurvesOwnValue) {
+  SetUpFlat();
+  struct Case {
+    int mode;
+    float scale;
+    int y;
+    const char* text;
+  } cases[] = {
+      {HV_Freehand::kModeDraw, 1.0f, 143, "28.50"},
+      {HV_Freehand::kModeDraw, 2.0f, 143, "14.25"},
+      {HV_Freehand::kModeLine, 2.0f, 141, "15.00"},
+      {HV_Freehand::kModeLine, 2.0f, 143, "14.00"},
+      {HV_Freehand::kModeErase, 2.0f, 150, "12.50"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.mode) + " scale " + std::to_string(c.scale));
+    graph_.SetCurveScale(0, c.scale);
+    graph_.SetMouseMode(c.mode);
+    graph_.BeginEdit(10, 100);
+    rx::ui::testing::MouseMove(G(), POINT{12, c.y}, rx::ui::testing::kLeft);
+    EXPECT_EQ(graph_.ReadoutText(), c.text);
+    graph_.EndEdit();
+  }
+}
+
 TEST_F(FreehandWindow, TheRulerStripOpensTheMarkerOrTheGridMenu) {
   SetUpFlat();
   graph_.SetAxisFlags(0, FreehandAxis::kFlagRuler, false);
@@ -479,6 +506,29 @@ TEST_F(FreehandWindow, TheRulerStripOpensTheMarkerOrTheGridMenu) {
     rx::ui::testing::Click(G(), c.at, rx::ui::testing::kRight);
     Pump();
     EXPECT_EQ(shown, c.menus);
+  }
+  // A Ctrl+click of the zoom mode on the strip opens the menu too; its
+  // release ends that, so the next right-button gesture in the plot runs
+  // whole and gives the left button its mode back.
+  using rx::ui::testing::kCtrl;
+  using rx::ui::testing::kRight;
+  for (bool ctrlAtRelease : {true, false}) {
+    SCOPED_TRACE(ctrlAtRelease ? "released with Ctrl" : "Ctrl let go first");
+    graph_.SetMouseMode(HV_Freehand::kModeZoom);
+    graph_.SetRightMouseMode(HV_Freehand::kModePan);
+    shown.clear();
+    rx::ui::testing::MouseDown(G(), POINT{150, 10}, rx::ui::testing::kLeft, kCtrl);
+    rx::ui::testing::MouseUp(G(), POINT{150, 10}, rx::ui::testing::kLeft, ctrlAtRelease ? kCtrl : 0);
+    Pump();
+    EXPECT_EQ(shown, std::vector<std::string>{"POPUP_GRID 2"});
+    const int reloads = owner_.Count(HV_Freehand::kNotifyReload, 0);
+    rx::ui::testing::MouseDown(G(), POINT{150, 100}, kRight);
+    rx::ui::testing::MouseMove(G(), POINT{170, 100}, kRight);
+    rx::ui::testing::MouseUp(G(), POINT{170, 100}, kRight);
+    Pump();
+    EXPECT_EQ(graph_.MouseMode(), HV_Freehand::kModeZoom) << "the left button kept the right one's mode";
+    EXPECT_FALSE(graph_.Editing()) << "the pan never ended";
+    EXPECT_GT(owner_.Count(HV_Freehand::kNotifyReload, 0), reloads);
   }
   SetFreehandRulerHooks({});
 }

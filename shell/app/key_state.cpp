@@ -14,6 +14,7 @@
 #include "engine/project/project_io.h"
 #include "guikit/skin/multi_tap.h"
 #include "platform/ui/win/app.h"
+#include "platform/ui/win/environment.h"
 #include "platform/ui/win/messages.h"
 #include "shell/menus/shortcut_table.h"
 #include "shell/services/main_frame.h"
@@ -61,6 +62,15 @@ bool RackWindowExists() { return Hooks().rackWindowExists && Hooks().rackWindowE
 HWND RackWindowHandle() {
   CWnd* rack = GetAudioFXRackWindow();
   return rack != nullptr ? rack->GetSafeHwnd() : nullptr;
+}
+
+// A dialog running modally in front of the rack (a module's editor, such as
+// the FFT filter) owns its Enter and Escape: closing the rack under it would
+// delete the module whose button is still waiting for the dialog to return.
+bool KeysBelongToAModalDialog(HWND target) {
+  const HWND root = target != nullptr ? ::GetAncestor(target, GA_ROOT) : nullptr;
+  const HWND rack = Hooks().rackWindow ? Hooks().rackWindow() : RackWindowHandle();
+  return root != nullptr && root != rack && rx::ui::win::IsInModalLoop(root);
 }
 
 void PostRackCommand(int command) {
@@ -248,7 +258,8 @@ BOOL FilterInputMessage(MSG* msg, bool* translate) {
         ToggleSpace();
         return TRUE;
       }
-      if ((key == VK_RETURN || key == VK_ESCAPE) && RackWindowExists() && KeyRepeatState == 0) {
+      if ((key == VK_RETURN || key == VK_ESCAPE) && RackWindowExists() && KeyRepeatState == 0 &&
+          !KeysBelongToAModalDialog(msg->hwnd)) {
         PostRackCommand(key == VK_RETURN ? 40855 : 40854);
         return TRUE;
       }

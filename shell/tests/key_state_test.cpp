@@ -10,6 +10,9 @@
 #include "engine/playback/play_speed.h"
 #include "guikit/skin/multi_tap.h"
 #include "platform/ui/ctl/controls.h"
+#include "platform/ui/testing/fixture.h"
+#include "platform/ui/win/cwnd.h"
+#include "platform/ui/win/environment.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
 #include "shell/app/key_state.h"
@@ -302,6 +305,73 @@ TEST_F(KeyStateTest, ArrowKeysSteerARunningScrub) {
   EXPECT_DOUBLE_EQ(GetPlaySpeed(), 0.0);
   ResetMouseScrub();
   (void)SetPlaySpeed(1.0);
+}
+
+
+// Enter and Escape typed into a dialog that runs modally in front of the rack
+// (a module's editor) are that dialog's own; posted to the rack they closed it,
+// and the module that opened the dialog, while the dialog still ran.
+class RackKeysWithAModalDialog : public rx::ui::testing::WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    ASSERT_TRUE(rack_.CreateEx(0, nullptr, "rack", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr));
+    ASSERT_TRUE(main_.CreateEx(0, nullptr, "main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr));
+    ASSERT_TRUE(dialog_.CreateEx(0, nullptr, "editor", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 200, 100,
+                                 rack_.GetSafeHwnd(), nullptr));
+    ASSERT_TRUE(field_.CreateEx(0, nullptr, "", WS_CHILD | WS_VISIBLE, 5, 5, 50, 20, dialog_.GetSafeHwnd(), nullptr));
+    KeyLayerHooks h;
+    h.rackWindowExists = [] { return true; };
+    h.rackWindow = [this] { return rack_.GetSafeHwnd(); };
+    h.postRackCommand = [this](int id) { posted_.push_back(id); };
+    SetKeyLayerHooks(std::move(h));
+    KeyRepeatState = 0;
+  }
+  void TearDown() override {
+    SetKeyLayerHooks({});
+    WindowTest::TearDown();
+  }
+  // Whether the filter took the key for the rack.
+  bool Typed(int vk, HWND into) {
+    bool translate = true;
+    MSG m = Key(WM_KEYDOWN, vk, false, ++time_);
+    m.hwnd = into;
+    return FilterInputMessage(&m, &translate) != FALSE;
+  }
+  CWnd rack_, main_, dialog_, field_;
+  std::vector<int> posted_;
+  DWORD time_ = 100;
+};
+
+TEST_F(RackKeysWithAModalDialog, TheDialogKeepsItsKeysAndTheRestStillReachTheRack) {
+  struct Case {
+    const char* where;
+    HWND window;
+    bool toRack;
+  };
+  const Case cases[] = {
+      {"the dialog's field", field_.GetSafeHwnd(), false},
+      {"the dialog itself", dialog_.GetSafeHwnd(), false},
+      {"the rack", rack_.GetSafeHwnd(), true},
+      {"the main window", main_.GetSafeHwnd(), true},
+  };
+  std::vector<std::string> wrong;
+  OnModalLoop([&](HWND running) {
+    for (const Case& c : cases)
+      for (int vk : {VK_ESCAPE, VK_RETURN}) {
+        posted_.clear();
+        const bool taken = Typed(vk, c.window);
+        if (taken != c.toRack || posted_.size() != (c.toRack ? 1u : 0u))
+          wrong.push_back(std::string(c.where) + (vk == VK_ESCAPE ? " Escape" : " Enter"));
+      }
+    rx::ui::win::EndModalLoop(running, 1);
+  });
+  rx::ui::win::RunModalLoop(dialog_.GetSafeHwnd());
+  EXPECT_TRUE(wrong.empty()) << ::testing::PrintToString(wrong);
+  // Without a dialog running, the dialog's window is only another window.
+  posted_.clear();
+  EXPECT_TRUE(Typed(VK_ESCAPE, field_.GetSafeHwnd()));
+  EXPECT_EQ(posted_, std::vector<int>{40854});
 }
 
 }  // namespace
