@@ -249,6 +249,13 @@ void TellEditorRefused(const VSTPlugin& plugin) {
   (void)ShowMessageText(text, MB_OK | MB_ICONINFORMATION);
 }
 
+void TellNoDisplay(const VSTPlugin& plugin) {
+  char text[512];
+  std::snprintf(text, sizeof text, "The editor of \"%s\" cannot be shown: there is no X11 display to show it on.",
+                plugin.GetName().c_str());
+  (void)ShowMessageText(text, MB_OK | MB_ICONINFORMATION);
+}
+
 void TellNoEditor(const VSTPlugin& plugin) {
   char text[512];
   std::snprintf(text, sizeof text,
@@ -296,7 +303,12 @@ bool ShowVstEditor(VSTPlugin* plugin, const std::string& place) {
   (void)SetWindowLongPtr(w->view, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(w));
   (void)ShowWindow(w->frame, SW_SHOWNORMAL);
   w->native = ui::CreateNativeChild(w->view, view.cx, view.cy);
-  w->editorOpen = w->native != 0 && Call(plugin, vst2::effEditOpen, 0, 0, reinterpret_cast<void*>(w->native)) != 0;
+  if (w->native == 0) {
+    (void)DestroyWindow(w->frame);
+    TellNoDisplay(*plugin);
+    return false;
+  }
+  w->editorOpen = Call(plugin, vst2::effEditOpen, 0, 0, reinterpret_cast<void*>(w->native)) != 0;
   if (!w->editorOpen) {
     (void)DestroyWindow(w->frame);
     TellEditorRefused(*plugin);
