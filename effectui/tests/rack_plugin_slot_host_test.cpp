@@ -123,7 +123,7 @@ TEST_F(RackPluginHost, TheProjectPagesStripPutsAPluginOnTheMaster) {
     EXPECT_EQ(s->onOff[0].GetCheck(), st.check);
     EXPECT_EQ(s->name[1].Text(), "No effect");
     EXPECT_NEAR(Factor(plain), st.factor, 1e-3);
-    EXPECT_EQ(Told().find("cannot be shown") != std::string::npos, st.toldNoEditor) << Told();
+    EXPECT_EQ(Told().find("has no editor of its own") != std::string::npos, st.toldNoEditor) << Told();
   }
   EXPECT_EQ(GetMasterMixState(vip_, false)->dxChain, nullptr);
 }

@@ -1,13 +1,17 @@
 #include "io/mixer/strip_plugin_slots.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "engine/core/records.h"
 #include "engine/mixing/track_mix.h"
+#include "engine/services/strings.h"
+#include "io/mixer/mixer_hooks.h"
 #include "io/mixer/plugin_slot_buttons.h"
 #include "io/mixer/project_mixer.h"
 #include "io/plugins/owner_plugin_slots.h"
+#include "io/plugins/plugin_chain_editor.h"
 #include "io/sctrl/mixer_layout.h"
 #include "io/sctrl/sctrl_control.h"
 
@@ -95,7 +99,19 @@ void RightClickTrackPluginSlot(ProjektInfo* project, int track, int slot) {
   SampleInfo* t = MixerStripTrack(project, track);
   if (!t || slot < 0) return;
   if (GetTrackSlotEffectName(t, slot).empty()) {
-    ShowTrackSlotInsertMenu(project, track, slot);
+    // An empty slot opens the track's chain editor.
+    char place[400];
+    std::snprintf(place, sizeof place, " - %s %d  \"%s\"", ResString(1088, "Track").c_str(), track + 1,
+                  t->si_TrackName);
+    TrackMixSettings& m = t->si_MixSettings;
+    RunPluginChainEditor(reinterpret_cast<PluginSlotTable**>(&m.dxChain), true, std::string("Plug-ins") + place,
+                         place, [&] {
+                           // A changed chain is heard: the track's plug-ins come on.
+                           m.flags |= kPluginsOn;
+                           (void)MarkMixModified(project);
+                           Refresh(project, track);
+                         });
+    Refresh(project, track);
     return;
   }
   (void)TrackSlotEffectOperation(project, t, slot, kSlotOpOpen);

@@ -15,6 +15,8 @@
 #include "io/plugins/plugin_chunks.h"
 #include "io/plugins/plugin_host_start.h"
 #include "io/plugins/plugin_slot_table.h"
+#include "io/plugins/vst_project_plugins.h"
+#include "io/vst/vst_editor_window.h"
 #include "io/vst/vst_plugin.h"
 #include "io/vst/vst_plugin_creation.h"
 #include "io/vst/vst_plugin_list.h"
@@ -65,13 +67,11 @@ void SwitchMasterPluginsOn(ProjektInfo* project, MasterMixState* m) {
   if (EnsureMasterPluginWrapper(project)) EnableMasterWrapperEffects(project);
 }
 
-void TellNoEditor(const VSTPlugin& plugin) {
-  char text[512];
-  std::snprintf(text, sizeof text,
-                "The editor of \"%s\" cannot be shown: this program shows no plug-in editor windows.\n\n"
-                "The plug-in is switched on and plays with its present settings.",
-                plugin.GetName().c_str());
-  (void)ShowMessageText(text, MB_OK | MB_ICONINFORMATION);
+// The plug-in's own window, titled with its place in the project.
+void ShowEditorOf(ProjektInfo* project, VSTPlugin* plugin) {
+  std::string place;
+  (void)FindVstPluginInProject(project, plugin->Effect(), &place);
+  (void)ShowVstEditor(plugin, place);
 }
 
 VstPluginList& BuiltList() {
@@ -173,7 +173,7 @@ int TableSlotOperation(ProjektInfo* project, void** owner, int position, int ope
       }
       switchedOn();
       (void)MarkMixModified(project);
-      TellNoEditor(*p);
+      ShowEditorOf(project, p);
       return 1;
     case kSlotOpRemove:
       if (!RemoveFromTable(owner, slot)) return 0;
@@ -244,7 +244,7 @@ int ObjectSlotEffectOperation(ProjektInfo* project, PlayListEntry* object, int p
       }
       if (!bypass) object->ple_Flags1 &= ~kObjectEffectsAllOff;
       (void)MarkMixModified(project);
-      if (operation == kSlotOpOpen) TellNoEditor(*p);
+      if (operation == kSlotOpOpen) ShowEditorOf(project, p);
       return operation == kSlotOpOpen ? 1 : (bypass ? 1 : 0);
     }
     case kSlotOpRemove: {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "io/vst/vst_editor_window.h"
 #include "io/vst/vst_host_environment.h"
 #include "io/vst/vst_plugin.h"
 #include "io/vst/vst_plugin_creation.h"
@@ -73,7 +74,10 @@ void ReleaseVstPlugin(VSTPlugin* plugin, uint32_t options) {
       delete plugin;
       return;
     }
-    if (!(options & kSlotReleaseKeepOpen)) plugin->Suspend(true, false);
+    if (!(options & kSlotReleaseKeepOpen)) {
+      plugin->Suspend(true, false);
+      CloseVstEditor(plugin);
+    }
     --plugin->References();
   } catch (...) {
   }

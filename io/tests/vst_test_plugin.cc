@@ -16,6 +16,12 @@
 //                          feeds and nothing to give
 //   RX_TEST_SUITE          of vendor "Quovi" and without an effect name, so
 //                          that its file name says which suite effect it is
+//   RX_TEST_EDITOR         has an editor of 240 x 120: an X11 window inside
+//                          the one the host gives, a bar as wide as the gain
+//                          parameter's share of the width; a click sets the
+//                          gain parameter to the click's share of the width
+//   RX_TEST_EDITOR_ZERO    the same editor, reporting a rectangle of 0 x 0
+//   RX_TEST_EDITOR_REFUSES says it has an editor and refuses to open it
 //
 // Parameters: 0 gain (output = input x 2 x value), 1 latency (initialDelay
 // = value x 10000 samples), 2 mix (stored only), 3 fault (0.5 and above
@@ -32,6 +38,11 @@
 #include <stdexcept>
 
 #include "io/vst/vst2_abi.h"
+
+#if defined(RX_TEST_EDITOR) || defined(RX_TEST_EDITOR_ZERO) || defined(RX_TEST_EDITOR_REFUSES)
+#define RX_TEST_HAS_EDITOR 1
+#include <X11/Xlib.h>
+#endif
 
 namespace {
 
@@ -72,7 +83,21 @@ struct TestPlugin {
   int frames[16] = {};
   int processCalls = 0;
   int idles = 0;
+  int editorOpens = 0;
+  int editorIdles = 0;
+  int editorCloses = 0;
+  intptr_t editorParent = 0;
+#if defined(RX_TEST_HAS_EDITOR)
+  ERect rect{};
+  Display* display = nullptr;
+  Window window = 0;
+  GC gc = nullptr;
+#endif
 };
+
+// Editors closed in this module, for a test to ask after its plug-ins are
+// gone.
+int g_editorCloses = 0;
 
 void NoteFrames(TestPlugin* p, int32_t frames) {
   if (p->processCalls < 16) p->frames[p->processCalls] = frames;
@@ -132,6 +157,75 @@ float GetParameter(AEffect* e, int32_t index) {
   return index >= 0 && index < kParams ? p->values[p->program][index] : 0.0f;
 }
 
+#if defined(RX_TEST_HAS_EDITOR)
+constexpr int kEditorWidth = 240;
+constexpr int kEditorHeight = 120;
+
+unsigned long Colour(TestPlugin* p, unsigned short r, unsigned short g, unsigned short b) {
+  XColor c{};
+  c.red = static_cast<unsigned short>(r * 257);
+  c.green = static_cast<unsigned short>(g * 257);
+  c.blue = static_cast<unsigned short>(b * 257);
+  c.flags = DoRed | DoGreen | DoBlue;
+  XAllocColor(p->display, DefaultColormap(p->display, DefaultScreen(p->display)), &c);
+  return c.pixel;
+}
+
+void DrawEditor(TestPlugin* p) {
+  if (!p->window) return;
+  const int bar = static_cast<int>(p->values[p->program][0] * kEditorWidth + 0.5f);
+  XSetForeground(p->display, p->gc, Colour(p, 32, 32, 48));
+  XFillRectangle(p->display, p->window, p->gc, 0, 0, kEditorWidth, kEditorHeight);
+  XSetForeground(p->display, p->gc, Colour(p, 0, 200, 80));
+  if (bar > 0) XFillRectangle(p->display, p->window, p->gc, 0, 0, static_cast<unsigned>(bar), kEditorHeight);
+  XFlush(p->display);
+}
+
+bool OpenEditor(TestPlugin* p, intptr_t parent) {
+#if defined(RX_TEST_EDITOR_REFUSES)
+  (void)p;
+  (void)parent;
+  return false;
+#else
+  p->display = XOpenDisplay(nullptr);
+  if (!p->display) return false;
+  p->window = XCreateSimpleWindow(p->display, static_cast<Window>(parent), 0, 0, kEditorWidth, kEditorHeight, 0, 0, 0);
+  XSelectInput(p->display, p->window, ExposureMask | ButtonPressMask);
+  p->gc = XCreateGC(p->display, p->window, 0, nullptr);
+  XMapWindow(p->display, p->window);
+  DrawEditor(p);
+  return true;
+#endif
+}
+
+void IdleEditor(TestPlugin* p) {
+  if (!p->display) return;
+  bool draw = false;
+  while (XPending(p->display)) {
+    XEvent ev;
+    XNextEvent(p->display, &ev);
+    if (ev.type == Expose) draw = true;
+    if (ev.type == ButtonPress && ev.xbutton.window == p->window) {
+      const float v = static_cast<float>(ev.xbutton.x) / kEditorWidth;
+      p->values[p->program][0] = v < 0 ? 0 : (v > 1 ? 1 : v);
+      // The host hears of the change as a user's.
+      p->host(&p->effect, audioMasterAutomate, 0, 0, nullptr, p->values[p->program][0]);
+      draw = true;
+    }
+  }
+  if (draw) DrawEditor(p);
+}
+
+void CloseEditor(TestPlugin* p) {
+  if (!p->display) return;
+  XFreeGC(p->display, p->gc);
+  XDestroyWindow(p->display, p->window);
+  XCloseDisplay(p->display);
+  p->display = nullptr;
+  p->window = 0;
+}
+#endif
+
 const char* const kParamNames[] = {"Gain", "Latency", "Mix", "Fault"};
 const char* const kParamLabels[] = {"x", "smp", "%", ""};
 
@@ -139,6 +233,9 @@ intptr_t Answer(AEffect* e, int32_t opcode, int32_t index, intptr_t value, void*
   TestPlugin* p = Self(e);
   switch (opcode) {
     case effClose:
+#if defined(RX_TEST_HAS_EDITOR)
+      CloseEditor(p);
+#endif
       delete p;
       return 0;
     case effSetProgram:
@@ -166,6 +263,29 @@ intptr_t Answer(AEffect* e, int32_t opcode, int32_t index, intptr_t value, void*
     case effIdle:
       ++p->idles;
       return 0;
+#if defined(RX_TEST_HAS_EDITOR)
+    case effEditGetRect:
+#if defined(RX_TEST_EDITOR_ZERO)
+      p->rect = ERect{0, 0, 0, 0};
+#else
+      p->rect = ERect{0, 0, kEditorHeight, kEditorWidth};
+#endif
+      *static_cast<ERect**>(ptr) = &p->rect;
+      return 1;
+    case effEditOpen:
+      ++p->editorOpens;
+      p->editorParent = reinterpret_cast<intptr_t>(ptr);
+      return OpenEditor(p, p->editorParent) ? 1 : 0;
+    case effEditIdle:
+      ++p->editorIdles;
+      IdleEditor(p);
+      return 0;
+    case effEditClose:
+      ++p->editorCloses;
+      ++g_editorCloses;
+      CloseEditor(p);
+      return 0;
+#endif
     case effCanBeAutomated:
       return index == 0 ? 1 : 0;
     case effSetSampleRate:
@@ -239,6 +359,10 @@ intptr_t Answer(AEffect* e, int32_t opcode, int32_t index, intptr_t value, void*
         case -10: return p->switchOns;
         case -11: return p->processCalls;
         case -12: return p->idles;
+        case -13: return p->editorOpens;
+        case -14: return p->editorIdles;
+        case -15: return p->editorCloses;
+        case -16: return p->editorParent;
         default: return index <= -20 && index > -36 ? p->frames[-20 - index] : 0;
       }
     default:
@@ -290,6 +414,9 @@ intptr_t Dispatcher(AEffect* e, int32_t opcode, int32_t index, intptr_t value, v
 #if defined(RX_TEST_CHUNKS)
   e.flags |= kEffFlagsProgramChunks;
 #endif
+#if defined(RX_TEST_HAS_EDITOR)
+  e.flags |= kEffFlagsHasEditor;
+#endif
   e.object = p;
   e.uniqueID = FourCC('R', 'x', 'G', 'n');
 #if defined(RX_TEST_SHELL)
@@ -308,6 +435,8 @@ intptr_t Dispatcher(AEffect* e, int32_t opcode, int32_t index, intptr_t value, v
 }
 
 }  // namespace
+
+extern "C" __attribute__((visibility("default"))) int rx_test_editor_closes() { return g_editorCloses; }
 
 #if defined(RX_TEST_OLD_ENTRY)
 extern "C" __attribute__((visibility("default"))) AEffect* OldEntry(HostCallback host) __asm__("main");

@@ -31,6 +31,10 @@ enum class Probe : int32_t {
   kSwitchOns = -10,
   kProcessCalls = -11,
   kIdles = -12,
+  kEditorOpens = -13,
+  kEditorIdles = -14,
+  kEditorCloses = -15,
+  kEditorParent = -16,  // the window handed to effEditOpen
   kFramesOfCall0 = -20,  // the frames of process call i are asked at -20 - i
 };
 inline intptr_t Ask(VSTPlugin& plugin, Probe probe) {

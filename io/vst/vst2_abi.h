@@ -80,7 +80,10 @@ inline constexpr int32_t effMainsChanged = 12;
 inline constexpr int32_t effEditGetRect = 13;
 inline constexpr int32_t effEditOpen = 14;
 inline constexpr int32_t effEditClose = 15;
+inline constexpr int32_t effEditDraw = 16;
+inline constexpr int32_t effEditKey = 18;
 inline constexpr int32_t effEditIdle = 19;
+inline constexpr int32_t effEditTop = 20;
 inline constexpr int32_t effGetChunk = 23;
 inline constexpr int32_t effSetChunk = 24;
 inline constexpr int32_t effProcessEvents = 25;
@@ -95,8 +98,17 @@ inline constexpr int32_t effVendorSpecific = 50;
 inline constexpr int32_t effCanDo = 51;
 inline constexpr int32_t effIdle = 53;
 inline constexpr int32_t effGetVstVersion = 58;
+inline constexpr int32_t effSetEditKnobMode = 61;
 inline constexpr int32_t effGetSpeakerArrangement = 69;
 inline constexpr int32_t effShellGetNextPlugin = 70;
+
+// The editor's rectangle a plug-in hands out (effEditGetRect).
+struct ERect {
+  int16_t top;
+  int16_t left;
+  int16_t bottom;
+  int16_t right;
+};
 
 // Plug-in categories (effGetPlugCategory).
 inline constexpr int32_t kPlugCategShell = 10;

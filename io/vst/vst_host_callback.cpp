@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "engine/playback/effects_playback_thread.h"
+#include "io/vst/vst_editor_window.h"
 #include "io/vst/vst_host_environment.h"
 #include "io/vst/vst_plugin.h"
 #include "io/vst/vst_time_info.h"
@@ -67,8 +68,10 @@ intptr_t VstAudioMasterCallback(vst2::AEffect* effect, int32_t opcode, int32_t i
       if (VSTPlugin* plugin = FindVstPluginByEffect(effect)) plugin->AddFlags(kVstPluginNeedsIdle);
       return 1;
     case vst2::audioMasterSizeWindow:
-      // The editor window follows the plug-in's size; no editor window is
-      // kept open by this host yet, so nothing is resized.
+      // The editor window follows the plug-in's size.
+      if (VSTPlugin* plugin = FindVstPluginByEffect(effect)) {
+        ResizeVstEditorFrame(plugin, index, static_cast<int>(value));
+      }
       return 0;
     case vst2::audioMasterGetSampleRate:
       return VstHostSampleRate();

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "engine/mixing/output_conversion.h"
+#include "io/vst/vst_editor_window.h"
 #include "io/vst/vst_host_callback.h"
 #include "io/vst/vst_host_environment.h"
 #include "io/vst/vst_preset_files.h"
@@ -80,6 +81,8 @@ VSTPlugin::VSTPlugin() : serial_(g_nextSerial.fetch_add(1)) { g_liveCount.fetch_
 VSTPlugin::~VSTPlugin() {
   g_liveCount.fetch_sub(1);
   if (g_loading == this) g_loading = nullptr;
+  // The editor lives in the plug-in: it closes before the plug-in goes.
+  CloseVstEditor(this);
   storedState_.reset();
   Unload();
 }

@@ -12,6 +12,16 @@ namespace rx::ui::menu {
 
 namespace {
 
+// A popup item's state carries its item count in the bits above the low
+// byte, where MF_SEPARATOR and MF_HELP of other items lie: a popup of 8 to
+// 15 items would read as a separator.
+bool IsSeparator(UINT state) { return !(state & MF_POPUP) && (state & MF_SEPARATOR); }
+bool IsHelp(UINT state) { return !(state & MF_POPUP) && (state & MF_HELP); }
+
+}  // namespace
+
+namespace {
+
 std::string ItemText(HMENU menu, int index) {
   char buf[256] = {};
   GetMenuString(menu, static_cast<UINT>(index), buf, sizeof buf, MF_BYPOSITION);
@@ -36,11 +46,11 @@ std::vector<RECT> Layout(HMENU menu, const RECT& bar, int* rowCount = nullptr) {
   int total = 0;
   for (int i = 0; i < n; ++i) {
     const UINT state = GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
-    if ((state & MF_HELP) && helpFrom == n) helpFrom = i;
+    if (IsHelp(state) && helpFrom == n) helpFrom = i;
     RECT r{0, 0, 0, 0};
     const std::string text = ItemText(menu, i);
     DrawText(dc, text.c_str(), -1, &r, DT_CALCRECT | DT_SINGLELINE);
-    widths.push_back((state & MF_SEPARATOR) ? 8 : r.right - r.left + 16);
+    widths.push_back(IsSeparator(state) ? 8 : r.right - r.left + 16);
     total += widths.back();
   }
   SelectObject(dc, old);
@@ -86,7 +96,7 @@ void PaintMenuBar(HMENU menu, HDC dc, const RECT& bar, int hotIndex) {
   SetBkMode(dc, TRANSPARENT);
   for (size_t i = 0; i < rects.size(); ++i) {
     const UINT state = GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
-    if (state & MF_SEPARATOR) continue;
+    if (IsSeparator(state)) continue;
     RECT r = rects[i];
     if (r.left >= bar.right) break;
     const bool hot = static_cast<int>(i) == hotIndex;
@@ -105,7 +115,7 @@ int MenuBarItemAt(HMENU menu, const RECT& bar, POINT pt, RECT* itemRect) {
   for (size_t i = 0; i < rects.size(); ++i) {
     const RECT& r = rects[i];
     if (pt.x >= r.left && pt.x < r.right && pt.y >= r.top && pt.y < r.bottom && r.left < bar.right) {
-      if (GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_SEPARATOR) return -1;
+      if (IsSeparator(GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION))) return -1;
       if (itemRect) *itemRect = r;
       return static_cast<int>(i);
     }
@@ -164,7 +174,7 @@ int MenuBarNeighbour(HMENU menu, int index, int step) {
   const int n = GetMenuItemCount(menu);
   for (int k = 1; k <= n; ++k) {
     const int i = ((index + step * k) % n + n) % n;
-    if (!(GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_SEPARATOR)) return i;
+    if (!IsSeparator(GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION))) return i;
   }
   return -1;
 }

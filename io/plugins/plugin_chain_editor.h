@@ -1,0 +1,39 @@
+#pragma once
+// The plug-in chain editor: the VST plug-ins of one effect slot, with the
+// installed plug-ins beside them, to insert, delete, mute, reorder and open
+// their editors, and to save the chain to a ".plg" file and load one.
+// Every change goes straight into the slot's table, so the playing mix
+// hears it at once.
+//
+// User-interface thread only.
+#include <functional>
+#include <string>
+
+#include "platform/ui/win/winapi.h"
+
+namespace rx {
+
+struct PluginSlotTable;
+
+// Control ids of the editor.
+inline constexpr int kChainEditorActiveList = 1007;
+inline constexpr int kChainEditorInstalledList = 1009;
+inline constexpr int kChainEditorInsert = 856;
+inline constexpr int kChainEditorDelete = 1008;
+inline constexpr int kChainEditorMute = 514;
+inline constexpr int kChainEditorEdit = 858;
+inline constexpr int kChainEditorDown = 117;
+inline constexpr int kChainEditorUp = 857;
+inline constexpr int kChainEditorLoad = 190;
+inline constexpr int kChainEditorSave = 191;
+
+// Runs the editor on `table` until the user closes it. `changed` is called
+// after every change of the table; `place` names the slot's owner for the
+// plug-ins' editor windows.
+void RunPluginChainEditor(PluginSlotTable** table, bool hasPostChain, const std::string& caption,
+                          const std::string& place, const std::function<void()>& changed);
+
+// The editor window while one runs, else null (for tests).
+[[nodiscard]] HWND PluginChainEditorWindow();
+
+}  // namespace rx

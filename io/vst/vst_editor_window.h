@@ -1,0 +1,49 @@
+#pragma once
+// The floating window of one VST plug-in: its own editor drawn into an X11
+// window we make for it, under a menu that bypasses the plug-in, randomises
+// its parameters and selects its programs. One window per plug-in.
+//
+// User-interface thread only.
+#include <cstdint>
+#include <string>
+
+#include "platform/ui/win/winapi.h"
+
+namespace rx {
+
+class VSTPlugin;
+
+// Menu commands of the window.
+inline constexpr UINT kVstEditorCmdPluginDialog = 33959;
+inline constexpr UINT kVstEditorCmdParameterDialog = 33960;
+inline constexpr UINT kVstEditorCmdBypass = 33976;
+inline constexpr UINT kVstEditorCmdMonitoring = 33977;
+inline constexpr UINT kVstEditorCmdLoadBank = 3945;
+inline constexpr UINT kVstEditorCmdSaveBank = 3946;
+inline constexpr UINT kVstEditorCmdLoadPatch = 3947;
+inline constexpr UINT kVstEditorCmdSavePatch = 3948;
+inline constexpr UINT kVstEditorCmdRandomize = 32825;
+inline constexpr UINT kVstEditorCmdAutomate = 39805;
+inline constexpr UINT kVstEditorFirstProgram = 34600;
+inline constexpr UINT kVstEditorLastProgram = 36399;
+// How often the editor gets its idle time.
+inline constexpr UINT kVstEditorIdleMs = 30;
+
+// Brings the plug-in's window to the front, or makes it. `place` follows
+// the plug-in's name in the title (" - Master", " - Track 1  \"name\"").
+// False, with the user told, when the plug-in has no editor or refused to
+// open it.
+bool ShowVstEditor(VSTPlugin* plugin, const std::string& place);
+// Destroys the plug-in's window when there is one; its editor is closed.
+void CloseVstEditor(VSTPlugin* plugin);
+// Fits the window to the editor: a given size (the plug-in asked for it),
+// or -1 for the size the plug-in reports now.
+void ResizeVstEditorFrame(VSTPlugin* plugin, int width, int height);
+
+// The plug-in's window and the window its editor lives in; null without.
+[[nodiscard]] HWND VstEditorFrame(const VSTPlugin* plugin);
+[[nodiscard]] HWND VstEditorView(const VSTPlugin* plugin);
+// The X11 window the plug-in got from effEditOpen; 0 without.
+[[nodiscard]] uintptr_t VstEditorNativeWindow(const VSTPlugin* plugin);
+
+}  // namespace rx

@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# A track's plug-in chain built in the chain editor, saved to a ".plg" file
+# and loaded back. Two sox-made tones, 1 kHz on track 1 and 3 kHz on track
+# 2 (as j83 makes them), exported once as they are; the test gain plug-in
+# lies in the user's VST folder with a default bank that doubles its gain.
+# In Window > Mixer a right click on track 1's empty plug-in slot opens the
+# track's chain editor: its installed list offers the plug-in (chosen),
+# Insert puts it into the track's chain under the Pre and VST headers, and
+# Save... writes the chain file: the 49-byte marker, then a "vsdl" list
+# whose size runs to the file's end, with the plug-in's "vstx" state. The
+# plug-in's row clicked and Delete take it out again (the list is as at
+# first); OK closes the editor and the export is plain. The editor opened
+# again on the still empty slot, Load... reads the file back: its row is
+# there and, after OK, the export holds the 1 kHz tone 6.02 dB louder (the
+# default bank's gain, kept in the file); the 3 kHz tone of track 2 stays
+# as it was throughout.
+. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/dialog_steps.sh"
+j_start_x
+j_fresh_home
+module=$(cd "$(dirname "$J_PROGRAM")/.." && pwd)/io/vst_test_plugins/rx_test_gain.so
+[ -f "$module" ] || j_fail "no test plug-in at $module"
+vst=$J_HOME/vst
+mkdir -p "$vst"
+cp "$module" "$vst/x2 gain.so"
+# Its default bank, as j54 makes it: one program whose gain parameter is
+# 1.0 (gain 2); the bank's numbers are big-endian.
+{
+  printf 'CcnK\0\0\0\0FxBk\0\0\0\x02RxGn\0\0\x04\x4c\0\0\0\x01\0\0\0\0'
+  head -c 124 /dev/zero
+  printf 'CcnK\0\0\0\0FxCk\0\0\0\0RxGn\0\0\x04\x4c\0\0\0\x04Double'
+  head -c 22 /dev/zero
+  printf '\x3f\x80\0\0\0\0\0\0\0\0\0\0\0\0\0\0'
+} >"$vst/x2 gain.QUOVI_DEFAULT.fxb"
+j_ini_set "$RESTORIX_HOME/restorix.ini" Paths VSTPluginsDirectory "$vst"
+d_two_tones
+j_start
+d_two_tone_arrangement
+level() { d_rms_db "$J_FILES/$1.wav" 3 9 sinc "$2"; }
+d_export_arrangement plain
+low=$(level plain 800-1250) high=$(level plain 2500-3500)
+d_ge "$low" -30 && d_ge "$high" -30 || j_fail "the first export lacks a tone ($low, $high dB)"
+# The export's tones against the plain ones: 1 kHz by $2 dB, 3 kHz by 0.
+heard() {
+  d_export_arrangement "$1"
+  j_note "$1: 1k $(level "$1" 800-1250) 3k $(level "$1" 2500-3500)"
+  j_near "$(d_sub "$(level "$1" 800-1250)" "$low")" "$2" 0.05 ||
+    j_fail "$3: track 1's tone changed by $(d_sub "$(level "$1" 800-1250)" "$low") dB, not $2"
+  j_near "$(d_sub "$(level "$1" 2500-3500)" "$high")" 0 0.05 || j_fail "$3: track 2's tone changed"
+}
+d_open_mixer
+ox=$((mx + 3 + 40)) oy=$((my + 23))
+open_chain_editor() {
+  j_click $((ox + 49)) $((oy + 277)) 3
+  j_wait_window '^Plug-ins - Track 1' || j_fail "a right click on the empty slot opened no chain editor (windows: $(j_windows))"
+  sleep 0.8
+  read -r cx cy cw ch <<<"$(j_window_rect '^Plug-ins - Track 1')"
+  j_note "chain editor at $cx $cy $cw $ch"
+}
+# A place of the editor, from its top left corner.
+at() { j_click $((cx + $1)) $((cy + $2)); }
+INSERT="270 62" DELETE="270 91" LOAD="51 299" SAVE="132 299" OK="406 299"
+# The active list's rows (13 pixels each): Pre, VST, then the plug-in.
+ROW2="120 84"
+open_chain_editor
+j_grab chain_editor
+at $INSERT
+sleep 0.5
+j_grab inserted
+d=$(j_differs chain_editor $((cx + 20)) $((cy + 78)) 200 14 inserted)
+[ "$d" -gt 20 ] || j_fail "Insert put no row under the VST header ($d pixels changed)"
+at $SAVE
+plg=$J_FILES/chain.plg
+j_file_dialog '^Save' "$plg" || j_fail "Save... asked for no file name (windows: $(j_windows))"
+j_wait_file "$plg" || j_fail "Save... wrote no $plg"
+marker=$(head -c 49 "$plg" | od -An -c | tr -d ' \n')
+[ "$marker" = 'END_OF_DXFILTERGRAF1234QVRESTARTChunkContainer\0' ] || j_fail "the file does not start with the marker ($marker)"
+[ "$(tail -c +50 "$plg" | head -c 4)" = LIST ] && [ "$(tail -c +58 "$plg" | head -c 8)" = vsdlvstx ] ||
+  j_fail "no vsdl list with a vstx state after the marker"
+size=$(stat -c %s "$plg")
+listsize=$(tail -c +54 "$plg" | head -c 4 | od -An -tu4 | tr -d ' ')
+[ $((listsize + 8 + 49)) -eq "$size" ] || j_fail "the list's size $listsize does not end at the file's end ($size bytes)"
+j_note "chain file: $size bytes"
+at $ROW2
+at $DELETE
+sleep 0.5
+j_grab deleted
+d=$(j_differs chain_editor $((cx + 20)) $((cy + 78)) 200 14 deleted)
+[ "$d" -lt 20 ] || j_fail "after Delete the list is not empty as at first ($d pixels differ)"
+at $OK
+j_wait_no_window '^Plug-ins - Track 1' || j_fail "OK left the chain editor open"
+heard deleted 0 "with the plug-in deleted"
+open_chain_editor
+at $LOAD
+j_file_dialog '^Open' "$plg" || j_fail "Load... asked for no file (windows: $(j_windows))"
+sleep 0.5
+j_grab loaded
+d=$(j_differs chain_editor $((cx + 20)) $((cy + 78)) 200 14 loaded)
+[ "$d" -gt 20 ] || j_fail "Load put no row under the VST header"
+at $OK
+j_wait_no_window '^Plug-ins - Track 1' || j_fail "OK left the chain editor open"
+heard loaded 6.02 "with the chain loaded"
+j_note "took ${SECONDS} s"
+j_pass
