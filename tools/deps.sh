@@ -8,7 +8,7 @@ packages=(
   portaudio19-dev libcdio-paranoia-dev libcdio-dev libfftw3-dev libmp3lame-dev libvorbis-dev libogg-dev zlib1g-dev libzip-dev libasound2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3-numpy ffmpeg sox libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
-  xvfb xauth imagemagick xdotool x11-utils
+  libx11-dev xvfb xauth imagemagick xdotool x11-utils
   clang libclang-rt-14-dev
 )
 missing=()
