@@ -56,22 +56,40 @@ struct SpectroRun {
   int transforms;
 };
 
-SpectroRun RunSpectroscope(const std::vector<float>& signal) {
-  rx::VisuWindowList& group = rx::PlaybackVisuGroup();
-  (void)group.SetRingFormat(rx::kVisuMinRingFrames, 2);
-  auto fft = std::make_unique<rx::VisuAnalFft>(&group);
-  rx::VisuAnalFft* a = fft.get();
-  a->SetWindowId(rx::kVisuWindowHann);
-  a->SetDisplayFlags(rx::kVisuBandsToMeters);
-  (void)a->Configure(rx::kVisuReadStreaming, kN, kBands, 0);
-  const uint32_t id = group.Register(std::move(fft), 75);
-  auto project = std::make_unique<rx::ProjektInfo>();
-  project->pi_Kind = rx::kProjektWave;
+// A Hann spectroscope of kN points and kBands bands in the playback
+// group, and the stereo output unit of a wave project that feeds it as
+// playback does, kBlock frames at a time.
+struct Spectroscope {
+  Spectroscope(uint32_t displayFlags, int overlap) : group(rx::PlaybackVisuGroup()) {
+    (void)group.SetRingFormat(rx::kVisuMinRingFrames, 2);
+    auto fft = std::make_unique<rx::VisuAnalFft>(&group);
+    analyser = fft.get();
+    analyser->SetWindowId(rx::kVisuWindowHann);
+    if (displayFlags != 0) analyser->SetDisplayFlags(displayFlags);
+    (void)analyser->Configure(rx::kVisuReadStreaming, kN, kBands, 0);
+    id = group.Register(std::move(fft), overlap);
+    project->pi_Kind = rx::kProjektWave;
+    unit.project = project.get();
+    unit.framesPerBuffer = kBlock;
+    unit.channels = 2;
+    unit.sampleRate = kRate;
+  }
+  ~Spectroscope() { (void)group.Unregister(id); }
+  Spectroscope(const Spectroscope&) = delete;
+  Spectroscope& operator=(const Spectroscope&) = delete;
+
+  rx::VisuWindowList& group;
+  rx::VisuAnalFft* analyser = nullptr;
+  uint32_t id = 0;
+  std::unique_ptr<rx::ProjektInfo> project = std::make_unique<rx::ProjektInfo>();
   rx::AudioOutUnit unit;
-  unit.project = project.get();
-  unit.framesPerBuffer = kBlock;
-  unit.channels = 2;
-  unit.sampleRate = kRate;
+};
+
+SpectroRun RunSpectroscope(const std::vector<float>& signal) {
+  Spectroscope scope(rx::kVisuBandsToMeters, 75);
+  rx::VisuWindowList& group = scope.group;
+  rx::AudioOutUnit& unit = scope.unit;
+  const uint32_t id = scope.id;
   rx::VisuSettings settings;
   settings.flags = static_cast<int32_t>(rx::kVisuBandsToMeters);
   settings.fftSmoothingId = rx::kVisuWindowHann;
@@ -104,8 +122,19 @@ SpectroRun RunSpectroscope(const std::vector<float>& signal) {
     }
   }
   const double s = bench::Seconds(t0, bench::Clock::now());
-  (void)group.Unregister(id);
   return {s, ticks, transforms};
+}
+
+// The largest of kN / 2 + 1 magnitudes below each band's upper edge into
+// bands (kBands of them).
+void BandsOf(const float* mag, const std::vector<float>& edges, std::vector<float>& bands) {
+  std::fill(bands.begin(), bands.end(), 0.0f);
+  int b = 0;
+  for (int k = 0; k <= kN / 2 && b < kBands; ++k) {
+    const float f = (k + 1.0f) * kRate / kN;
+    bands[b] = std::max(bands[b], mag[k]);
+    while (b < kBands && edges[b] < f) ++b;
+  }
 }
 
 // The same frames, hop N/4, through a bare r2c, magnitudes and the bands.
@@ -123,13 +152,7 @@ double RunReference(const std::vector<float>& signal, int64_t* transforms) {
     for (int i = 0; i < kN; ++i) in[i] = (signal[2 * (at + i)] + signal[2 * (at + i) + 1]) * 0.5f * window[i];
     fftwf_execute(plan);
     for (int k = 0; k <= kN / 2; ++k) mag[k] = std::sqrt(out[k][0] * out[k][0] + out[k][1] * out[k][1]) / kN;
-    int b = 0;
-    std::fill(bands.begin(), bands.end(), 0.0f);
-    for (int k = 0; k <= kN / 2 && b < kBands; ++k) {
-      const float f = (k + 1.0f) * kRate / kN;
-      bands[b] = std::max(bands[b], mag[k]);
-      while (b < kBands && edges[b] < f) ++b;
-    }
+    BandsOf(mag.data(), edges, bands);
     ++count;
   }
   const double s = bench::Seconds(t0, bench::Clock::now());
@@ -143,14 +166,8 @@ double RunReference(const std::vector<float>& signal, int64_t* transforms) {
 // The bands of one spectrum by the reference's loop: the largest bin
 // below each band's upper edge.
 std::vector<float> SimpleBands(const float* mag) {
-  const std::vector<float> edges = Edges();
-  std::vector<float> bands(kBands, 0.0f);
-  int b = 0;
-  for (int k = 0; k <= kN / 2 && b < kBands; ++k) {
-    const float f = (k + 1.0f) * kRate / kN;
-    bands[b] = std::max(bands[b], mag[k]);
-    while (b < kBands && edges[b] < f) ++b;
-  }
+  std::vector<float> bands(kBands);
+  BandsOf(mag, Edges(), bands);
   return bands;
 }
 
@@ -158,42 +175,32 @@ std::vector<float> SimpleBands(const float* mag) {
 // the mid signal) against numpy's: the largest band difference in dB over
 // bands above -120 dB, or a negative value when numpy could not be run.
 double QualityAgainstNumpy(const std::vector<float>& signal) {
-  rx::VisuWindowList& group = rx::PlaybackVisuGroup();
-  (void)group.SetRingFormat(rx::kVisuMinRingFrames, 2);
-  auto fft = std::make_unique<rx::VisuAnalFft>(&group);
-  rx::VisuAnalFft* a = fft.get();
-  a->SetWindowId(rx::kVisuWindowHann);
-  (void)a->Configure(rx::kVisuReadStreaming, kN, kBands, 0);
-  const uint32_t id = group.Register(std::move(fft), 0);
-  auto project = std::make_unique<rx::ProjektInfo>();
-  project->pi_Kind = rx::kProjektWave;
-  rx::AudioOutUnit unit;
-  unit.project = project.get();
-  unit.framesPerBuffer = kBlock;
-  unit.channels = 2;
-  for (int64_t at = 0; at < kN; at += kBlock) {  // one transform's frames and a few more
-    if (rx::FeedVisualisation(&unit, signal.data() + 2 * at, kBlock, -1, 0, static_cast<int32_t>(at), 0,
-                              rx::kVisuFormatFloat, nullptr) == 0 &&
-        group.ApplyPendingFormat())
-      at -= kBlock;  // the ring was sized for this block: it comes again
-  }
   std::vector<float> ours;
-  if (rx::VisuRegistration* reg = group.FindRegistrationById(id); reg != nullptr) {
-    // One read of the first kN frames.
-    rx::VisuSettings settings;
-    settings.fftSmoothingId = rx::kVisuWindowHann;
-    std::vector<float> spectrum(kN + 2);
-    rx::VisuResult result;
-    result.kind = rx::kVisuResultSpectrum;
-    result.settings = &settings;
-    result.spectrum = spectrum.data();
-    result.spectrumLength = kN / 2 + 1;
-    result.sampleRate = kRate;
-    reg->readIndex = 0;
-    (void)a->Analyse();
-    if (a->GetResults(result, reg)) ours = SimpleBands(spectrum.data());
+  {
+    Spectroscope scope(0, 0);
+    rx::VisuWindowList& group = scope.group;
+    for (int64_t at = 0; at < kN; at += kBlock) {  // one transform's frames and a few more
+      if (rx::FeedVisualisation(&scope.unit, signal.data() + 2 * at, kBlock, -1, 0, static_cast<int32_t>(at), 0,
+                                rx::kVisuFormatFloat, nullptr) == 0 &&
+          group.ApplyPendingFormat())
+        at -= kBlock;  // the ring was sized for this block: it comes again
+    }
+    if (rx::VisuRegistration* reg = group.FindRegistrationById(scope.id); reg != nullptr) {
+      // One read of the first kN frames.
+      rx::VisuSettings settings;
+      settings.fftSmoothingId = rx::kVisuWindowHann;
+      std::vector<float> spectrum(kN + 2);
+      rx::VisuResult result;
+      result.kind = rx::kVisuResultSpectrum;
+      result.settings = &settings;
+      result.spectrum = spectrum.data();
+      result.spectrumLength = kN / 2 + 1;
+      result.sampleRate = kRate;
+      reg->readIndex = 0;
+      (void)scope.analyser->Analyse();
+      if (scope.analyser->GetResults(result, reg)) ours = SimpleBands(spectrum.data());
+    }
   }
-  (void)group.Unregister(id);
   if (ours.empty()) return -1;
   const std::string path = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/visu_bench_frames.f32";
   std::FILE* f = std::fopen(path.c_str(), "wb");

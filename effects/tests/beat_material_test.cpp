@@ -106,6 +106,14 @@ class BeatMaterial : public wavetest::RangeRunTest {
 
   // The wizard's run over the whole file; `agentTempo` receives the
   // current tempo of the agent whose beats were given (0 without one).
+  // The file opened for a check, and a stream of its first `length` frames
+  // (all of them when 0) set up for the analyser: the project, or null when
+  // either fails.
+  static ProjektInfo* OpenStream(const std::string& file, BeatAnalyzerStream* stream, int64_t length = 0) {
+    ProjektInfo* p = OpenAudioFile(nullptr, file, 0, 0, kOpenCheck);
+    if (p == nullptr || !SetupBeatAnalyzerStream(p, 0, length > 0 ? length : p->pi_Length, stream)) return nullptr;
+    return p;
+  }
   static bool Analyse(ProjektInfo* p, BeatDetection* found, float* agentTempo) {
     BeatAnalyzerStream stream;
     if (!SetupBeatAnalyzerStream(p, 0, p->pi_Length, &stream)) return false;
@@ -225,10 +233,9 @@ TEST_F(BeatMaterial, TheTempoTheUserSetIsFollowedAgainOrGivesItsOwnGrid) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ProjektInfo* p = OpenAudioFile(nullptr, *c.file, 0, 0, kOpenCheck);
-    ASSERT_NE(p, nullptr);
     BeatAnalyzerStream stream;
-    ASSERT_TRUE(SetupBeatAnalyzerStream(p, 0, p->pi_Length, &stream));
+    ProjektInfo* p = OpenStream(*c.file, &stream);
+    ASSERT_NE(p, nullptr);
     BeatWizardState state;
     state.beatList = std::make_unique<BeatLists>(44100.0f);
     state.followedAgent = c.followed;
@@ -290,10 +297,9 @@ TEST_F(BeatMaterial, TheWizardsAnalysisByModeAndWhatItFallsBackTo) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ProjektInfo* p = OpenAudioFile(nullptr, *c.file, 0, 0, kOpenCheck);
-    ASSERT_NE(p, nullptr);
     BeatAnalyzerStream stream;
-    ASSERT_TRUE(SetupBeatAnalyzerStream(p, 0, p->pi_Length, &stream));
+    ProjektInfo* p = OpenStream(*c.file, &stream);
+    ASSERT_NE(p, nullptr);
     BeatWizardState state;
     state.followedAgent = 5;  // from an earlier run
     state.alternativeCount = 3;
@@ -332,10 +338,9 @@ TEST_F(BeatMaterial, TheWizardsAnalysisByModeAndWhatItFallsBackTo) {
     }
   }
   // Cancelled after the first block: false, the state as it was.
-  ProjektInfo* p = OpenAudioFile(nullptr, clicks, 0, 0, kOpenCheck);
-  ASSERT_NE(p, nullptr);
   BeatAnalyzerStream stream;
-  ASSERT_TRUE(SetupBeatAnalyzerStream(p, 0, p->pi_Length, &stream));
+  ProjektInfo* p = OpenStream(clicks, &stream);
+  ASSERT_NE(p, nullptr);
   BeatWizardState state;
   state.followedAgent = 5;
   state.analysisStatus = kAnalysisFallback;
@@ -380,10 +385,9 @@ TEST_F(BeatMaterial, TheStartSearchFindsWhereRegularOnsetsBegin) {
     SCOPED_TRACE(c.name);
     const std::string file = Folder() + "lead" + std::to_string(c.silence) + "-" + std::to_string(c.file == &dense) + ".wav";
     ASSERT_TRUE(Sox("sox -D '" + *c.file + "' '" + file + "' pad " + std::to_string(c.silence) + "s"));
-    ProjektInfo* p = OpenAudioFile(nullptr, file, 0, 0, kOpenCheck);
-    ASSERT_NE(p, nullptr);
     BeatAnalyzerStream stream;
-    ASSERT_TRUE(SetupBeatAnalyzerStream(p, 0, c.length > 0 ? c.length : p->pi_Length, &stream));
+    ProjektInfo* p = OpenStream(file, &stream, c.length);
+    ASSERT_NE(p, nullptr);
     BeatAnalyzer analyzer;
     int64_t start = 12345;
     ASSERT_TRUE(FindWizardStart(analyzer, stream, nullptr, nullptr, &start));
@@ -665,10 +669,9 @@ TEST_F(BeatMaterial, ATempoSetOverEighthsGivesTheQuartersAndTheEighthsAsSubBeats
   }
   const std::string file = Track("eighths", hits, 4 * P, 10, false);
   ASSERT_FALSE(file.empty());
-  ProjektInfo* p = OpenAudioFile(nullptr, file, 0, 0, kOpenCheck);
-  ASSERT_NE(p, nullptr);
   BeatAnalyzerStream stream;
-  ASSERT_TRUE(SetupBeatAnalyzerStream(p, 0, p->pi_Length, &stream));
+  ProjektInfo* p = OpenStream(file, &stream);
+  ASSERT_NE(p, nullptr);
   BeatWizardState state;
   state.rangeStart = 1;
   state.beatList = std::make_unique<BeatLists>(44100.0f);
@@ -750,10 +753,9 @@ TEST_F(BeatMaterial, TheFirstBeatComesFromTheMainAlternative) {
     // Three beats of silence first: the clicks begin at 77175 (at 44100).
     const std::string file = Folder() + "late120-" + std::to_string(c.rate) + ".wav";
     ASSERT_TRUE(Sox("sox -D '" + clicks + "' -r " + std::to_string(c.rate) + " '" + file + "' pad 1.5"));
-    ProjektInfo* p = OpenAudioFile(nullptr, file, 0, 0, kOpenCheck);
-    ASSERT_NE(p, nullptr);
     BeatAnalyzerStream stream;
-    ASSERT_TRUE(SetupBeatAnalyzerStream(p, 0, p->pi_Length, &stream));
+    ProjektInfo* p = OpenStream(file, &stream);
+    ASSERT_NE(p, nullptr);
     BeatWizardState state;
     state.rangeStart = 1;
     BeatAnalyzer analyzer;

@@ -125,6 +125,16 @@ class SpectralCleaning : public projecttest::ProjectTest {
 };
 
 CDSP16* DialogOf(HWND dlg) { return dynamic_cast<CDSP16*>(CWnd::FromHandle(dlg)); }
+// The cleaning dialog `dlg` when it opened on an effect; otherwise it is
+// cancelled (the test then sees it never opened) and null comes back.
+CDSP16* DialogWithEffect(HWND dlg) {
+  CDSP16* d = DialogOf(dlg);
+  if (d == nullptr || d->effect() == nullptr) {
+    SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+    return nullptr;
+  }
+  return d;
+}
 
 // The view's FFT size goes to the nearest power of two on a logarithmic
 // scale, inside 64..8192.
@@ -151,8 +161,8 @@ TEST_F(SpectralCleaning, ADrawnRegionRepairsThePreviewAndUndoTakesItBack) {
   } seen;
   ui::testing::ModalGuard guard(
       [&](HWND dlg) {
-        CDSP16* d = DialogOf(dlg);
-        if (d == nullptr || d->effect() == nullptr) return SendMessage(dlg, WM_COMMAND, IDCANCEL, 0), void();
+        CDSP16* d = DialogWithEffect(dlg);
+        if (d == nullptr) return;
         seen.opened = true;
         seen.stereo = !d->mono() && IsWindowVisible(GetDlgItem(dlg, CDSP16::kLeft));
         seen.before = ClickEnergy(d->section());
@@ -204,8 +214,8 @@ TEST_F(SpectralCleaning, TheDeleteButtonBesideADrawnRegionTakesItAndItsRepairAwa
   } seen;
   ui::testing::ModalGuard guard(
       [&](HWND dlg) {
-        CDSP16* d = DialogOf(dlg);
-        if (d == nullptr || d->effect() == nullptr) return SendMessage(dlg, WM_COMMAND, IDCANCEL, 0), void();
+        CDSP16* d = DialogWithEffect(dlg);
+        if (d == nullptr) return;
         seen.opened = true;
         seen.before = ClickEnergy(d->section());
         DrawOverClick(d);
@@ -257,8 +267,8 @@ TEST_F(SpectralCleaning, ARegionDraggedOntoTheClickRepairsItAndGivesItsOldPlaceB
   int rightTool = -1;
   ui::testing::ModalGuard guard(
       [&](HWND dlg) {
-        CDSP16* d = DialogOf(dlg);
-        if (d == nullptr || d->effect() == nullptr) return SendMessage(dlg, WM_COMMAND, IDCANCEL, 0), void();
+        CDSP16* d = DialogWithEffect(dlg);
+        if (d == nullptr) return;
         SD_Freehand& v = d->view();
         HWND view = v.GetSafeHwnd();
         const auto look = [&](const char* what) {
@@ -393,8 +403,8 @@ TEST_F(SpectralCleaning, CancelGivesTheListBackAsItWas) {
   int drawn = 0;
   ui::testing::ModalGuard guard(
       [&](HWND dlg) {
-        CDSP16* d = DialogOf(dlg);
-        if (d == nullptr || d->effect() == nullptr) return SendMessage(dlg, WM_COMMAND, IDCANCEL, 0), void();
+        CDSP16* d = DialogWithEffect(dlg);
+        if (d == nullptr) return;
         DrawOverClick(d);
         drawn = InUse(GetSpectrIntContainer(d->effect()));
         SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
@@ -878,8 +888,8 @@ TEST_F(SpectralCleaning, RedoAndTheViewKeys) {
   } seen;
   ui::testing::ModalGuard guard(
       [&](HWND dlg) {
-        CDSP16* d = DialogOf(dlg);
-        if (d == nullptr || d->effect() == nullptr) return SendMessage(dlg, WM_COMMAND, IDCANCEL, 0), void();
+        CDSP16* d = DialogWithEffect(dlg);
+        if (d == nullptr) return;
         seen.before = ClickEnergy(d->section());
         DrawOverClick(d);
         ::SetFocus(d->view().GetSafeHwnd());
@@ -2192,8 +2202,8 @@ TEST_F(SpectralCleaning, RegionsKeptInTheRecordsComeBackAndThoseOutsideStay) {
   int32_t nextId = 0;
   ui::testing::ModalGuard guard(
       [&](HWND dlg) {
-        CDSP16* d = DialogOf(dlg);
-        if (d == nullptr || d->effect() == nullptr) return SendMessage(dlg, WM_COMMAND, IDCANCEL, 0), void();
+        CDSP16* d = DialogWithEffect(dlg);
+        if (d == nullptr) return;
         shown = d->view().Regions();
         nextId = d->view().NextRegionId();
         DrawOverClick(d);
@@ -2260,8 +2270,8 @@ TEST_F(SpectralCleaning, RegionsDrawnMovedAndResizedKeepTheirRules) {
   std::vector<std::string> wrong;
   ui::testing::ModalGuard guard(
       [&](HWND dlg) {
-        CDSP16* d = DialogOf(dlg);
-        if (d == nullptr || d->effect() == nullptr) return SendMessage(dlg, WM_COMMAND, IDCANCEL, 0), void();
+        CDSP16* d = DialogWithEffect(dlg);
+        if (d == nullptr) return;
         SD_Freehand& v = d->view();
         HWND view = v.GetSafeHwnd();
         v.ShowTime(0, kFrames);
@@ -2308,8 +2318,8 @@ TEST_F(SpectralCleaning, ARegionDoesNotGrowPastTheLongestSlice) {
   int64_t left = -1, right = -1;
   ui::testing::ModalGuard guard(
       [&](HWND dlg) {
-        CDSP16* d = DialogOf(dlg);
-        if (d == nullptr || d->effect() == nullptr) return SendMessage(dlg, WM_COMMAND, IDCANCEL, 0), void();
+        CDSP16* d = DialogWithEffect(dlg);
+        if (d == nullptr) return;
         SD_Freehand& v = d->view();
         HWND view = v.GetSafeHwnd();
         v.ShowTime(0, kFrames);
@@ -2437,8 +2447,8 @@ TEST_F(SpectralCleaning, TheStrengthSliderSetsTheRegionsStrength) {
   } seen;
   ui::testing::ModalGuard guard(
       [&](HWND dlg) {
-        CDSP16* d = DialogOf(dlg);
-        if (d == nullptr || d->effect() == nullptr) return SendMessage(dlg, WM_COMMAND, IDCANCEL, 0), void();
+        CDSP16* d = DialogWithEffect(dlg);
+        if (d == nullptr) return;
         SD_Freehand& v = d->view();
         DrawOverClick(d);
         auto record = [&] {

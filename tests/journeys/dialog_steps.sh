@@ -314,3 +314,174 @@ d_fft_filter_realtime() {
   j_wait_window '^FFT Filter Realtime' || j_fail "EDIT opened no FFT filter (windows: $(j_windows))"
   sleep 1
 }
+
+# A 30-second 440 Hz tone at 0.3 of full scale with a 4 ms click of white
+# noise at 6, 11 and 16 s, made by sox as the mono WAV `$1`.
+d_clicks_on_tone() {
+  sox -n -r 44100 -c 1 -b 16 "$J_FILES/tone.wav" synth 30 sine 440 vol 0.3
+  local at
+  for at in 6 11 16; do
+    sox -R -n -r 44100 -c 1 -b 16 "$J_FILES/click$at.wav" synth 0.004 whitenoise vol 0.6 pad "$at" "$((26 - at))"
+  done
+  sox -m -v 1 "$J_FILES/tone.wav" -v 1 "$J_FILES/click6.wav" -v 1 "$J_FILES/click11.wav" -v 1 "$J_FILES/click16.wav" "$1"
+}
+# File > Import > "Import sample into the project..." by the menu's keys
+# on the file `$1`, into the start's arrangement: the hard disk project,
+# converted into the file name offered.
+d_import_sample() {
+  j_open_menu f
+  j_key i Down Down Down Return
+  j_file_dialog '^Load Audio file' "$1" || j_fail "Import sample into the project... asked for no file (windows: $(j_windows))"
+  sleep 1
+  j_key Return
+  j_wait_window '^Format conversion' || j_fail "no name was asked for the converted file (windows: $(j_windows))"
+  sleep 0.5
+  j_key Return
+  j_wait_no_window '^Format conversion' || j_fail "the conversion's file dialog stayed"
+  sleep 1
+}
+# A click in the arrangement's first lane puts the cursor on the object
+# imported at its start, about 8 seconds in; Ctrl+D opens "Spectral
+# cleaning" there. The dialog's rectangle in dx dy dw dh.
+d_spectral_cleaning() {
+  j_click 140 200
+  sleep 0.5
+  j_key ctrl+d
+  d_dialog '^Spectral cleaning'
+  read -r dx dy dw dh <<<"$D_RECT"
+  j_note "dialog at $D_RECT"
+}
+# Bright pixels of the spectrogram's palette (yellow to red: much red,
+# where the quiet background is cyan) in the w x h strip at x, y of the
+# dialog at dx dy, in the grab `$1`: d_bright grab x y w h.
+d_bright() {
+  convert "$J_GRABS/$1.png" -crop "$4x$5+$((dx + $2))+$((dy + $3))" +repage -fx "r>0.7?1:0" \
+    -format "%[fx:int(w*h*mean)]" info:
+}
+
+# A loop of 40 clicks (10 ms of 2 kHz) at 120 BPM, 20 s of stereo, made by
+# sox as `$1`.
+d_clicks_120_bpm() {
+  sox -n -r 44100 -c 2 -b 16 "$J_FILES/click.wav" synth 0.01 sine 2000 vol 0.9 pad 0 0.49
+  sox $(for i in $(seq 40); do echo "$J_FILES/click.wav"; done) "$1"
+  rm -f "$J_FILES/click.wav"
+}
+# The file `$1` opened and Process > "Tempo wizard..." chosen with the
+# mouse: the wizard's rectangle in dx dy dw dh.
+d_tempo_wizard() {
+  d_open "$1"
+  j_open_menu p
+  local px py
+  read -r px py _ _ <<<"$(j_popup_rect)"
+  j_click $((px + 60)) $((py + 406))
+  d_dialog '^Tempo and bar wizard'
+  read -r dx dy dw dh <<<"$D_RECT"
+  j_note "dialog at $D_RECT"
+}
+# From the wizard's tempo correction: Next to the bar start, Next to the
+# manipulations, "Quarter markers" and Apply, which closes the wizard.
+d_tempo_wizard_quarter_markers() {
+  d_click 442 442
+  sleep 1
+  j_grab bar
+  d_click 442 442
+  sleep 1
+  j_grab manipulations
+  d_click 27 299
+  j_grab chosen
+  d_click 442 442
+  j_wait_no_window '^Tempo and bar wizard' || j_fail "Apply did not close the wizard"
+  sleep 0.5
+  j_grab applied
+}
+# Ctrl+S over the file's window (the screen grabbed as `$2`), then the
+# markers and tempo of the WAVE file `$1` as "label position" lines in
+# $J_FILES/`$3` (a copy beside the grabs).
+d_save_read_markers() {
+  j_move 400 300
+  j_key ctrl+s
+  sleep 1.5
+  j_grab "$2"
+  python3 "$(dirname "${BASH_SOURCE[0]}")/wav_markers.py" "$1" >"$J_FILES/$3"
+  cp "$J_FILES/$3" "$J_GRABS/"
+  j_note "$3: $(head -c 160 "$J_FILES/$3" | tr '\n' ' ')"
+}
+
+# Process > Effects > "Apply all real-time effects" by the menu's keys, its
+# question answered with a click on Continue.
+d_apply_realtime_effects() {
+  j_open_menu p
+  j_key e
+  j_key Up
+  j_key Return
+  j_wait_window '^restorix$' || j_fail "the apply asked nothing"
+  sleep 0.3
+  local qx qy qw qh
+  read -r qx qy qw qh <<<"$(j_window_rect '^restorix$')"
+  j_click $((qx + qw * 2 / 5)) $((qy + qh - 28))  # Continue, left of Cancel
+  j_wait_no_window '^restorix$' || j_fail "Continue did not close the question"
+  sleep 1.5
+}
+
+# Window > Mixer, and the strips' client origin in ox oy: inside the
+# frame's edge and caption, after the 40-pixel head, 60 pixels a strip.
+# The console as it opened is grabbed as "console".
+d_mixer_strips() {
+  d_open_mixer
+  ox=$((mx + 3 + 40)) oy=$((my + 23))
+  j_grab console
+}
+# A knob of the console dragged by the mouse: pressed at x y (`$1` `$2`),
+# the pointer led through the offsets "dx dy" that follow, released.
+d_knob_drag() {
+  local kx=$1 ky=$2 p ox_ oy_
+  shift 2
+  xdotool mousemove "$kx" "$ky" mousedown 1
+  sleep 0.2
+  for p in "$@"; do
+    read -r ox_ oy_ <<<"$p"
+    xdotool mousemove $((kx + ox_)) $((ky + oy_))
+    sleep 0.1
+  done
+  xdotool mouseup 1
+  sleep 0.5
+}
+
+# The user's record folder `$1`, made and kept in the settings (before
+# j_start).
+d_record_folder() {
+  mkdir -p "$1"
+  j_ini_set "$RESTORIX_HOME/restorix.ini" Paths RecordDirectory "$1/"
+}
+# Record pressed in the record window whose corner is D_RECT's: the first
+# take that appears in the folder `$1` is in `take`.
+d_record_take() {
+  local x y i
+  read -r x y _ _ <<<"$D_RECT"
+  j_click $((x + 55)) $((y + 46))
+  take=
+  for i in $(seq $((J_WAIT * 5))); do
+    take=$(find "$1" -name '*.wav' | head -n 1)
+    [ -n "$take" ] && break
+    sleep 0.2
+  done
+  [ -n "$take" ] || j_fail "Record wrote no take into the record folder"
+}
+
+# View > Analyzer > "FFT parameters..." by the menu's keys (the letter
+# opens the submenu on its first entry, the set-up is 16 entries further),
+# the window list's first entry "Rectangle" and OK.
+d_fft_rectangle() {
+  j_open_menu v
+  j_key a
+  sleep 0.3
+  j_key Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down
+  j_grab analyser-menu
+  j_key Return
+  j_wait_window "FFT parameters" || j_fail "no FFT set-up opened: $(j_windows)"
+  j_grab fft-dialog
+  j_key Tab Tab Home
+  j_grab fft-rectangle
+  j_key Return
+  j_wait_no_window "FFT parameters" || j_fail "OK left the FFT set-up open"
+}

@@ -15,9 +15,8 @@ input=$RESTORIX_HOME/record-input.wav
 # shifted or missing a block does not match by chance.
 sox -R -n -r 44100 -c 2 -b 16 "$input" synth 6 sine 200-2000 synth 6 whitenoise amod 0.1 vol 0.5
 takes=$J_FILES/takes
-mkdir -p "$takes"
 # The user's record folder, as the settings keep it.
-j_ini_set "$RESTORIX_HOME/restorix.ini" Paths RecordDirectory "$takes/"
+d_record_folder "$takes"
 j_start
 
 # Record > Record... by the menu's keys, the file input (the device list's
@@ -27,14 +26,7 @@ read -r rx ry rw rh <<<"$D_RECT"
 j_grab ready
 
 # Record: the take grows in the record folder and stops at 3 s.
-j_click $((rx + 55)) $((ry + 46))
-take=
-for i in $(seq $((J_WAIT * 5))); do
-  take=$(find "$takes" -name '*.wav' | head -n 1)
-  [ -n "$take" ] && break
-  sleep 0.2
-done
-[ -n "$take" ] || j_fail "Record wrote no take into the record folder"
+d_record_take "$takes"
 sleep 3
 j_wait_file "$take" || j_fail "the take never settled"
 sleep 1

@@ -17,13 +17,8 @@
 j_start_x
 j_fresh_home
 src=$J_FILES/clicks.wav
-sox -n -r 44100 -c 2 -b 16 "$J_FILES/click.wav" synth 0.01 sine 2000 vol 0.9 pad 0 0.49
-sox $(for i in $(seq 40); do echo "$J_FILES/click.wav"; done) "$src"
-rm -f "$J_FILES/click.wav"
-sound() { sox -V1 "$1" -t raw - 2>/dev/null | md5sum | awk '{print $1}'; }
-before=$(sound "$src")
-# The markers of a WAVE file, one "label position" a line, and its tempo.
-wav_markers() { python3 "$(dirname "$0")/wav_markers.py" "$1"; }
+d_clicks_120_bpm "$src"
+before=$(d_samples_md5 "$src")
 # "ok" when the markers of the label lie `step` samples apart (±300; the
 # first and the last beat, at the ends of the analysed range, aside),
 # at least `least` of them.
@@ -33,14 +28,8 @@ spaced() {
     for (i = 2; i < c - 1; i++) if (p[i] - p[i - 1] < s - 300 || p[i] - p[i - 1] > s + 300) {print "gap " p[i] - p[i - 1]; exit}
     print "ok"}' "$1"
 }
-d_open "$src"
 # Process > Tempo wizard... with the mouse.
-j_open_menu p
-read -r mx my _ _ <<<"$(j_popup_rect)"
-j_click $((mx + 60)) $((my + 406))
-d_dialog '^Tempo and bar wizard'
-read -r dx dy dw dh <<<"$D_RECT"
-j_note "dialog at $D_RECT"
+d_tempo_wizard "$src"
 j_grab start
 # The wave display shows the clicks as dark lines on its light ground.
 [ "$(j_count start $((dx + 16)) $((dy + 60)) 570 110 40,60,120)" -gt 300 ] || j_fail "the wizard shows no wave"
@@ -101,12 +90,7 @@ j_grab undone
 [ "$(flags undone)" -lt 20 ] || j_fail "after Undo the ruler still shows $(flags undone) gold pixels of markers"
 # Undo takes the file tempo back with the markers: saved then, the file
 # holds neither (the clicks had no tempo record).
-j_key ctrl+s
-sleep 1.5
-j_grab undone-saved
-wav_markers "$src" >"$J_FILES/undone.txt"
-cp "$J_FILES/undone.txt" "$J_GRABS/"
-j_note "the file after Undo: $(head -c 160 "$J_FILES/undone.txt" | tr '\n' ' ')"
+d_save_read_markers "$src" undone-saved undone.txt
 tempo=$(awk '$1 == "tempo" {print $2}' "$J_FILES/undone.txt")
 j_near "${tempo:-0}" 0 0.001 || j_fail "after Undo the file's tempo is still $tempo"
 ! grep -qE '^(Bar|Quar) ' "$J_FILES/undone.txt" || j_fail "after Undo the file holds bar or quarter markers"
@@ -116,18 +100,13 @@ sleep 0.5
 j_grab redone
 [ "$(flags redone)" -gt 200 ] || j_fail "Redo did not bring the markers back"
 # Saved with Ctrl+S, the file holds them and the tempo, the sound as it was.
-j_key ctrl+s
-sleep 1.5
-j_grab saved
-wav_markers "$src" >"$J_FILES/markers.txt"
-cp "$J_FILES/markers.txt" "$J_GRABS/"
-j_note "the file: $(head -c 160 "$J_FILES/markers.txt" | tr '\n' ' ')"
+d_save_read_markers "$src" saved markers.txt
 tempo=$(awk '$1 == "tempo" {print $2}' "$J_FILES/markers.txt")
 j_near "${tempo:-0}" 120 0.5 || j_fail "the file's tempo is ${tempo:-none}"
 [ "$(spaced "$J_FILES/markers.txt" Quar 22050 36)" = ok ] ||
   j_fail "the quarter markers: $(spaced "$J_FILES/markers.txt" Quar 22050 36)"
 [ "$(spaced "$J_FILES/markers.txt" Bar 88200 9)" = ok ] ||
   j_fail "the bar markers: $(spaced "$J_FILES/markers.txt" Bar 88200 9)"
-[ "$(sound "$src")" = "$before" ] || j_fail "the sound changed"
+[ "$(d_samples_md5 "$src")" = "$before" ] || j_fail "the sound changed"
 j_note "took ${SECONDS} s"
 j_pass

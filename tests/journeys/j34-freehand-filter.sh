@@ -75,16 +75,7 @@ j_click $((rx + 613)) $((ry + 764))  # the rack's X
 j_wait_no_window '^Effect rack' || j_fail "X did not close the rack"
 
 # Process > Effects > Apply all real-time effects, answered Continue.
-j_open_menu p
-j_key e
-j_key Up
-j_key Return
-j_wait_window '^restorix$' || j_fail "the apply asked nothing"
-sleep 0.3
-read -r qx qy qw qh <<<"$(j_window_rect '^restorix$')"
-j_click $((qx + qw * 2 / 5)) $((qy + qh - 28))  # Continue, left of Cancel
-j_wait_no_window '^restorix$' || j_fail "Continue did not close the question"
-sleep 1.5
+d_apply_realtime_effects
 j_grab applied
 out=$J_FILES/filtered.wav
 d_export "$out"

@@ -14,6 +14,7 @@
 # spectrogramme with its rectangular window; the space bar plays and stops
 # while the analyser has the keys.
 . "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/dialog_steps.sh"
 j_start_x
 j_fresh_home
 
@@ -87,21 +88,9 @@ j_note "von Hann: $n pixels lit far above the tone"
 low=$(coloured hann "$gx" $((gy + gh - 10)) "$gw" 10)
 [ "$low" -gt 40 ] || j_fail "the spectrogramme shows no tone near the bottom ($low pixels)"
 
-# View > Analyzer > FFT parameters...: the letter opens the submenu on its
-# first entry, the set-up is 16 entries further.
-j_open_menu v
-j_key a
-sleep 0.3
-j_key Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down
-j_grab analyser-menu
-j_key Return
-j_wait_window "FFT parameters" || j_fail "no FFT set-up opened: $(j_windows)"
-j_grab fft-dialog
-# Tab to the window list, its first entry "Rectangle", OK.
-j_key Tab Tab Home
-j_grab fft-rectangle
-j_key Return
-j_wait_no_window "FFT parameters" || j_fail "OK left the FFT set-up open"
+# View > Analyzer > FFT parameters...: the window list's first entry
+# "Rectangle", OK.
+d_fft_rectangle
 wait_coloured rectangle "$gx" "$gy" "$gw" "$upper_h" $((upper_h * 12)) ||
   j_fail "with the rectangular window the upper rows stay dark ($(coloured rectangle "$gx" "$gy" "$gw" "$upper_h") pixels)"
 j_move 700 200

@@ -20,10 +20,7 @@ sox "$J_FILES/long.wav" "$J_FILES/click.wav" trim 0 ${period}s
 sox $(for i in $(seq 46); do echo "$J_FILES/click.wav"; done) "$src"
 rm -f "$J_FILES/click.wav" "$J_FILES/long.wav"
 [ "$(soxi -s "$src")" -eq $((46 * period)) ] || j_fail "sox made $(soxi -s "$src") frames, not $((46 * period))"
-sound() { sox -V1 "$1" -t raw - 2>/dev/null | md5sum | awk '{print $1}'; }
-before=$(sound "$src")
-# The markers of a WAVE file, one "label position" a line, and its tempo.
-wav_markers() { python3 "$(dirname "$0")/wav_markers.py" "$1"; }
+before=$(d_samples_md5 "$src")
 # "ok" when at least `least` markers of the label lie on the clicks (within
 # 300 samples of a multiple of the period; the first and the last, at the
 # ends of the analysed range, aside) one period apart.
@@ -37,13 +34,7 @@ on_clicks() {
     }
     print "ok"}' "$1"
 }
-d_open "$src"
-j_open_menu p
-read -r mx my _ _ <<<"$(j_popup_rect)"
-j_click $((mx + 60)) $((my + 406))
-d_dialog '^Tempo and bar wizard'
-read -r dx dy dw dh <<<"$D_RECT"
-j_note "dialog at $D_RECT"
+d_tempo_wizard "$src"
 j_grab start
 # Yes: the analysis, then the play with the metronome; the beats as green
 # lines on the clicks.
@@ -62,30 +53,13 @@ sleep 3
 j_grab tapped
 [ "$(j_count tapped $((dx + 16)) $((dy + 60)) 570 110 0,160,0)" -gt 600 ] || j_fail "no beat lines after the taps"
 # Next: the bar start; Next: the manipulations; "Quarter markers", Apply.
-d_click 442 442
-sleep 1
-j_grab bar
-d_click 442 442
-sleep 1
-j_grab manipulations
-d_click 27 299
-j_grab chosen
-d_click 442 442
-j_wait_no_window '^Tempo and bar wizard' || j_fail "Apply did not close the wizard"
-sleep 0.5
-j_grab applied
+d_tempo_wizard_quarter_markers
 [ "$(j_count applied 8 100 740 40 255,215,0)" -gt 200 ] || j_fail "the ruler shows no markers after Apply"
-j_move 400 300
-j_key ctrl+s
-sleep 1.5
-j_grab saved
-wav_markers "$src" >"$J_FILES/markers.txt"
-cp "$J_FILES/markers.txt" "$J_GRABS/"
-j_note "the file: $(head -c 160 "$J_FILES/markers.txt" | tr '\n' ' ')"
+d_save_read_markers "$src" saved markers.txt
 tempo=$(awk '$1 == "tempo" {print $2}' "$J_FILES/markers.txt")
 j_near "${tempo:-0}" 137 0.5 || j_fail "the file's tempo is ${tempo:-none}"
 result=$(on_clicks "$J_FILES/markers.txt" Quar $period 40)
 [ "$result" = ok ] || j_fail "the quarter markers: $result"
-[ "$(sound "$src")" = "$before" ] || j_fail "the sound changed"
+[ "$(d_samples_md5 "$src")" = "$before" ] || j_fail "the sound changed"
 j_note "took ${SECONDS} s"
 j_pass

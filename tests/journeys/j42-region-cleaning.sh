@@ -16,23 +16,10 @@
 j_start_x
 j_fresh_home
 src=$J_FILES/clicks.wav
-sox -n -r 44100 -c 1 -b 16 "$J_FILES/tone.wav" synth 30 sine 440 vol 0.3
-for at in 6 11 16; do
-  sox -R -n -r 44100 -c 1 -b 16 "$J_FILES/click$at.wav" synth 0.004 whitenoise vol 0.6 pad "$at" "$((26 - at))"
-done
-sox -m -v 1 "$J_FILES/tone.wav" -v 1 "$J_FILES/click6.wav" -v 1 "$J_FILES/click11.wav" -v 1 "$J_FILES/click16.wav" "$src"
+d_clicks_on_tone "$src"
 j_start
-j_open_menu f
-j_key i Down Down Down Return
-j_file_dialog '^Load Audio file' "$src" || j_fail "Import sample into the project... asked for no file (windows: $(j_windows))"
 # "Which project type?": the hard disk project, converted into its own file.
-sleep 1
-j_key Return
-j_wait_window '^Format conversion' || j_fail "no name was asked for the converted file (windows: $(j_windows))"
-sleep 0.5
-j_key Return
-j_wait_no_window '^Format conversion' || j_fail "the conversion's file dialog stayed"
-sleep 1
+d_import_sample "$src"
 j_grab imported
 # The largest difference between two exports over [from, to) seconds.
 export_diff() {
@@ -47,10 +34,7 @@ d_export "$original"
 awk -v p="$(export_peak "$original")" 'BEGIN {exit !(p > 0.25)}' || j_fail "the arrangement's export peaks at $(export_peak "$original")"
 # Opened and cancelled, the dialog leaves the object's repair effect
 # switched off: the export stays what it was.
-j_click 140 200
-sleep 0.5
-j_key ctrl+d
-d_dialog '^Spectral cleaning'
+d_spectral_cleaning
 d_click 821 559
 j_wait_no_window '^Spectral cleaning' || j_fail "Cancel did not close the dialog"
 sleep 0.5
@@ -62,28 +46,17 @@ most=$(export_diff "$original" "$cancelled" 0 30)
 j_near "$most" 0 0.0001 || j_fail "after Cancel the export differs from the original by up to $most (peak $(export_peak "$cancelled"))"
 # The object starts at the arrangement's 0; a click in its lane puts the
 # cursor on it, about 8 seconds in.
-j_click 140 200
-sleep 0.5
-j_key ctrl+d
-d_dialog '^Spectral cleaning'
-read -r dx dy dw dh <<<"$D_RECT"
-j_note "dialog at $D_RECT"
+d_spectral_cleaning
 j_grab opened
 # The plot spans the 20 seconds from x 6 to 926 of the dialog, 46 pixels a
 # second; 0 Hz lies at its bottom (y 536), 22050 Hz at its top (y 50).
 sec_x() { awk -v s="$1" 'BEGIN {printf "%d", 6 + s * 46}'; }
-# Bright pixels of the palette (yellow to red: much red, where the quiet
-# background is cyan) in a strip of the plot.
-bright() {
-  convert "$J_GRABS/$1.png" -crop "$4x$5+$((dx + $2))+$((dy + $3))" +repage -fx "r>0.7?1:0" \
-    -format "%[fx:int(w*h*mean)]" info:
-}
 for at in 6 11 16; do
   x=$(($(sec_x "$at") - 3))
-  [ "$(bright opened "$x" 60 7 400)" -gt 100 ] || j_fail "the click at $at s shows no bright column in the spectrogram"
+  [ "$(d_bright opened "$x" 60 7 400)" -gt 100 ] || j_fail "the click at $at s shows no bright column in the spectrogram"
 done
-[ "$(bright opened $(($(sec_x 8.5) - 3)) 60 7 400)" -lt 10 ] || j_fail "the spectrogram is bright between the clicks"
-[ "$(bright opened 100 520 600 10)" -gt 1000 ] || j_fail "the 440 Hz tone shows no bright row near the bottom"
+[ "$(d_bright opened $(($(sec_x 8.5) - 3)) 60 7 400)" -lt 10 ] || j_fail "the spectrogram is bright between the clicks"
+[ "$(d_bright opened 100 520 600 10)" -gt 1000 ] || j_fail "the 440 Hz tone shows no bright row near the bottom"
 # Frames of the regions: plain and selected.
 frame() { j_count "$1" $((dx + $2)) $((dy + $3)) "$4" "$5" "$6"; }
 plain=100,100,150
@@ -97,7 +70,7 @@ sleep 1
 j_grab drawn
 [ "$(frame drawn $((x0 - 2)) 90 5 400 $plain)$(frame drawn $((x0 - 2)) 90 5 400 $selected)" != 00 ] ||
   j_fail "the drawn region shows no frame at its left edge"
-[ "$(bright drawn $(($(sec_x 11) - 3)) 100 7 350)" -gt 100 ] || j_fail "the 11 s click went before the region was on it"
+[ "$(d_bright drawn $(($(sec_x 11) - 3)) 100 7 350)" -gt 100 ] || j_fail "the 11 s click went before the region was on it"
 # Select: a drag from the region's middle 0.9 seconds to the right puts it
 # over the 11 s click, whose column then goes from the preview.
 d_click 37 19
@@ -105,17 +78,17 @@ xm=$(sec_x 10.1)
 j_drag $((dx + xm)) $((dy + 300)) $((dx + xm + 41)) $((dy + 300))
 sleep 1
 j_grab moved
-[ "$(bright moved $(($(sec_x 11) - 3)) 100 7 350)" -lt 20 ] || j_fail "the region moved over the 11 s click did not clean it"
-[ "$(bright moved $(($(sec_x 6) - 3)) 100 7 350)" -gt 100 ] || j_fail "the 6 s click went with the 11 s one"
+[ "$(d_bright moved $(($(sec_x 11) - 3)) 100 7 350)" -lt 20 ] || j_fail "the region moved over the 11 s click did not clean it"
+[ "$(d_bright moved $(($(sec_x 6) - 3)) 100 7 350)" -gt 100 ] || j_fail "the 6 s click went with the 11 s one"
 j_move $((dx + 500)) $((dy + 300))
 j_key ctrl+z
 sleep 1
 j_grab undone
-[ "$(bright undone $(($(sec_x 11) - 3)) 100 7 350)" -gt 100 ] || j_fail "Ctrl+Z did not take the move back"
+[ "$(d_bright undone $(($(sec_x 11) - 3)) 100 7 350)" -gt 100 ] || j_fail "Ctrl+Z did not take the move back"
 j_key ctrl+y
 sleep 1
 j_grab redone
-[ "$(bright redone $(($(sec_x 11) - 3)) 100 7 350)" -lt 20 ] || j_fail "Ctrl+Y did not move the region again"
+[ "$(d_bright redone $(($(sec_x 11) - 3)) 100 7 350)" -lt 20 ] || j_fail "Ctrl+Y did not move the region again"
 # Calculate keeps the region in the object's effect.
 d_click 755 559
 j_wait_no_window '^Spectral cleaning' || j_fail "Calculate did not close the dialog"
@@ -123,18 +96,14 @@ sleep 1
 # Opened again on the same object, the dialog shows the region from the
 # effect's records where it was moved to, the click under it cleaned in
 # the preview, the others as they were.
-j_click 140 200
-sleep 0.5
-j_key ctrl+d
-d_dialog '^Spectral cleaning'
-read -r dx dy dw dh <<<"$D_RECT"
+d_spectral_cleaning
 j_grab reopened
 [ "$(frame reopened $(($(sec_x 10.8) - 3)) 100 5 380 $plain)$(frame reopened $(($(sec_x 10.8) - 3)) 100 5 380 $selected)" != 00 ] ||
   j_fail "the region kept by Calculate shows no frame where it was moved to"
 [ "$(frame reopened $((x0 - 3)) 100 5 380 $plain)$(frame reopened $((x0 - 3)) 100 5 380 $selected)" = 00 ] ||
   j_fail "a frame still shows where the region was drawn first"
-[ "$(bright reopened $(($(sec_x 11) - 3)) 100 7 350)" -lt 20 ] || j_fail "the kept region does not clean the 11 s click"
-[ "$(bright reopened $(($(sec_x 16) - 3)) 100 7 350)" -gt 100 ] || j_fail "the 16 s click went too"
+[ "$(d_bright reopened $(($(sec_x 11) - 3)) 100 7 350)" -lt 20 ] || j_fail "the kept region does not clean the 11 s click"
+[ "$(d_bright reopened $(($(sec_x 16) - 3)) 100 7 350)" -gt 100 ] || j_fail "the 16 s click went too"
 d_click 821 559
 j_wait_no_window '^Spectral cleaning' || j_fail "Cancel did not close the dialog"
 sleep 0.5

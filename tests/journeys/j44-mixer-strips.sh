@@ -41,11 +41,7 @@ j_key Escape
 # console): RMS of seconds 3..9 of one channel around each tone.
 level() { d_rms_db "$J_FILES/$1.wav" 3 9 remix "$2" sinc "$3"; }
 d_export_arrangement plain
-d_open_mixer
-# The strips' client origin: inside the frame's edge and caption, after
-# the 40-pixel head, 60 pixels a strip.
-ox=$((mx + 3 + 40)) oy=$((my + 23))
-j_grab console
+d_mixer_strips
 GREY=72,72,72 RED=230,60,60 BLUE=70,130,240
 mute2() { echo $((ox + 60 + 3)) $((oy + 578)) 26 14; }
 send1() { echo $((ox + 33)) $((oy + 541)) 20 12; }
@@ -62,16 +58,7 @@ j_grab panned
 d_export_arrangement panned
 # Track 1's first AUX knob turned from its bottom over the left to the
 # top: half its travel, unity.
-kx=$((ox + 4 + 10)) ky=$((oy + 536 + 10))
-xdotool mousemove "$kx" "$ky" mousedown 1
-sleep 0.2
-for p in "-15 15" "-20 0" "-14 -14" "0 -20" "0 -30"; do
-  read -r dx dy <<<"$p"
-  xdotool mousemove $((kx + dx)) $((ky + dy))
-  sleep 0.1
-done
-xdotool mouseup 1
-sleep 0.5
+d_knob_drag $((ox + 4 + 10)) $((oy + 536 + 10)) "-15 15" "-20 0" "-14 -14" "0 -20" "0 -30"
 j_grab sent
 [ "$(j_count sent $(send1) $BLUE)" -gt 100 ] || j_fail "track 1's send button did not light when the send found the bus"
 d_export_arrangement sent

@@ -18,26 +18,13 @@ j_start
 d_two_tone_arrangement
 level() { d_rms_db "$J_FILES/$1.wav" 3 9 sinc "$2"; }
 d_export_arrangement plain
-d_open_mixer
-# The strips' client origin: inside the frame's edge and caption, after
-# the 40-pixel head, 60 pixels a strip. The mid-low gain knob stands left
-# of the fader, its value box under it.
-ox=$((mx + 3 + 40)) oy=$((my + 23))
+d_mixer_strips
+# The mid-low gain knob stands left of the fader, its value box under it.
 knob() { echo "$ox" $((oy + 160)) 24 36; }
-j_grab console
 # A knob follows the pointer's angle round its centre: half its travel
 # points up, 0.65 up and to the right (far out, so that a pixel off the
 # centre moves the angle little).
-kx=$((ox + 10)) ky=$((oy + 170))
-xdotool mousemove "$kx" "$ky" mousedown 1
-sleep 0.2
-for p in "0 -20" "10 -25" "20 -20" "40 -40" "80 -80"; do
-  read -r dx dy <<<"$p"
-  xdotool mousemove $((kx + dx)) $((ky + dy))
-  sleep 0.1
-done
-xdotool mouseup 1
-sleep 0.5
+d_knob_drag $((ox + 10)) $((oy + 170)) "0 -20" "10 -25" "20 -20" "40 -40" "80 -80"
 j_grab turned
 [ "$(j_differs console $(knob) turned)" -gt 10 ] || j_fail "track 1's mid-low EQ knob did not turn"
 [ "$(j_differs console $((ox + 60)) $((oy + 160)) 24 36 turned)" -eq 0 ] || j_fail "track 2's EQ knob moved"

@@ -36,23 +36,12 @@ j_start
 d_two_tone_arrangement
 level() { d_rms_db "$J_FILES/$1.wav" 3 9 sinc "$2"; }
 d_export_arrangement plain
-d_open_mixer
-ox=$((mx + 3 + 40)) oy=$((my + 23))
+d_mixer_strips
 knob() { echo "$ox" $((oy + 320)) 24 36; }
-j_grab console
 # A knob follows the pointer's angle round its centre: its centre points
 # up, 0.8 of its travel to the right (far out, so that a pixel off the
 # centre moves the angle little).
-kx=$((ox + 10)) ky=$((oy + 330))
-xdotool mousemove "$kx" "$ky" mousedown 1
-sleep 0.2
-for p in "0 -20" "0 -30" "14 -14" "40 0" "80 0"; do
-  read -r dx dy <<<"$p"
-  xdotool mousemove $((kx + dx)) $((ky + dy))
-  sleep 0.1
-done
-xdotool mouseup 1
-sleep 0.5
+d_knob_drag $((ox + 10)) $((oy + 330)) "0 -20" "0 -30" "14 -14" "40 0" "80 0"
 j_grab turned
 [ "$(j_differs console $(knob) turned)" -gt 10 ] || j_fail "track 1's distortion knob did not turn"
 [ "$(j_differs console $((ox + 60)) $((oy + 320)) 24 36 turned)" -eq 0 ] || j_fail "track 2's distortion knob moved"

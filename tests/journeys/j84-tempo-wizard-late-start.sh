@@ -21,16 +21,8 @@ sox -D "$J_FILES/quiet.wav" "$J_FILES/silence.wav" trim 0 ${silence}s
 sox -D "$J_FILES/silence.wav" $(for i in $(seq 80); do echo "$J_FILES/click.wav"; done) "$src"
 rm -f "$J_FILES/click.wav" "$J_FILES/long.wav" "$J_FILES/silence.wav" "$J_FILES/quiet.wav"
 [ "$(soxi -s "$src")" -eq $((silence + 80 * period)) ] || j_fail "sox made $(soxi -s "$src") frames"
-sound() { sox -V1 "$1" -t raw - 2>/dev/null | md5sum | awk '{print $1}'; }
-before=$(sound "$src")
-wav_markers() { python3 "$(dirname "$0")/wav_markers.py" "$1"; }
-d_open "$src"
-j_open_menu p
-read -r mx my _ _ <<<"$(j_popup_rect)"
-j_click $((mx + 60)) $((my + 406))
-d_dialog '^Tempo and bar wizard'
-read -r dx dy dw dh <<<"$D_RECT"
-j_note "dialog at $D_RECT"
+before=$(d_samples_md5 "$src")
+d_tempo_wizard "$src"
 j_grab start
 # The first column (from the rectangle's left) of the w x h rectangle at
 # x, y of a grab that holds colour "r,g,b"; -1 when none does.
@@ -57,25 +49,8 @@ j_note "the clicks begin at column $wave, the beat lines at $beats"
 # "Quarter markers", Apply.
 d_click 530 380
 sleep 0.5
-d_click 442 442
-sleep 1
-j_grab bar
-d_click 442 442
-sleep 1
-j_grab manipulations
-d_click 27 299
-j_grab chosen
-d_click 442 442
-j_wait_no_window '^Tempo and bar wizard' || j_fail "Apply did not close the wizard"
-sleep 0.5
-j_grab applied
-j_move 400 300
-j_key ctrl+s
-sleep 1.5
-j_grab saved
-wav_markers "$src" >"$J_FILES/markers.txt"
-cp "$J_FILES/markers.txt" "$J_GRABS/"
-j_note "the file: $(head -c 160 "$J_FILES/markers.txt" | tr '\n' ' ')"
+d_tempo_wizard_quarter_markers
+d_save_read_markers "$src" saved markers.txt
 # The quarter markers: at least 30, none in the silence, each on a click.
 result=$(awk -v s=$period -v from=$silence '$1 == "Quar" {
     c++; if ($2 < from - 300) {print "in the silence at " $2; exit}
@@ -83,6 +58,6 @@ result=$(awk -v s=$period -v from=$silence '$1 == "Quar" {
     if (d < -300 || d > 300) {print "off the clicks at " $2 " by " d; exit}
   } END {if (c < 30) print "only " c; else print "ok"}' "$J_FILES/markers.txt" | head -1)
 [ "$result" = ok ] || j_fail "the quarter markers: $result"
-[ "$(sound "$src")" = "$before" ] || j_fail "the sound changed"
+[ "$(d_samples_md5 "$src")" = "$before" ] || j_fail "the sound changed"
 j_note "took ${SECONDS} s"
 j_pass

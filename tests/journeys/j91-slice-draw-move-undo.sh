@@ -15,40 +15,18 @@
 j_start_x
 j_fresh_home
 src=$J_FILES/clicks.wav
-sox -n -r 44100 -c 1 -b 16 "$J_FILES/tone.wav" synth 30 sine 440 vol 0.3
-for at in 6 11 16; do
-  sox -R -n -r 44100 -c 1 -b 16 "$J_FILES/click$at.wav" synth 0.004 whitenoise vol 0.6 pad "$at" "$((26 - at))"
-done
-sox -m -v 1 "$J_FILES/tone.wav" -v 1 "$J_FILES/click6.wav" -v 1 "$J_FILES/click11.wav" -v 1 "$J_FILES/click16.wav" "$src"
+d_clicks_on_tone "$src"
 j_start
-j_open_menu f
-j_key i Down Down Down Return
-j_file_dialog '^Load Audio file' "$src" || j_fail "Import sample into the project... asked for no file (windows: $(j_windows))"
-sleep 1
-j_key Return
-j_wait_window '^Format conversion' || j_fail "no name was asked for the converted file (windows: $(j_windows))"
-sleep 0.5
-j_key Return
-j_wait_no_window '^Format conversion' || j_fail "the conversion's file dialog stayed"
-sleep 1
+d_import_sample "$src"
 original=$J_FILES/original.wav
 d_export "$original"
-j_click 140 200
-sleep 0.5
-j_key ctrl+d
-d_dialog '^Spectral cleaning'
-read -r dx dy dw dh <<<"$D_RECT"
-j_note "dialog at $D_RECT"
+d_spectral_cleaning
 # The plot spans the 20 seconds from x 6 to 926 of the dialog, 46 pixels a
 # second; 0 Hz lies at its bottom (y 536), 22050 Hz at its top (y 50).
 sec_x() { awk -v s="$1" 'BEGIN {printf "%d", 6 + s * 46}'; }
 hz_y() { awk -v f="$1" 'BEGIN {printf "%d", 536 - f / 22050 * 486}'; }
 top=$(hz_y 12000)
 bottom=$(hz_y 4000)
-bright() {
-  convert "$J_GRABS/$1.png" -crop "$4x$5+$((dx + $2))+$((dy + $3))" +repage -fx "r>0.7?1:0" \
-    -format "%[fx:int(w*h*mean)]" info:
-}
 frame() { j_count "$1" $((dx + $2)) $((dy + $3)) "$4" "$5" "$6"; }
 plain=100,100,150
 selected=124,130,180
@@ -88,7 +66,7 @@ j_key ctrl+z
 sleep 1
 j_grab slice_undone
 framed slice_undone "$x0" && j_fail "a second Ctrl+Z did not take the slice away"
-[ "$(bright slice_undone "$(click_x 11)" 100 7 350)" -gt 100 ] || j_fail "with the slice undone the 11 s click is not bright"
+[ "$(d_bright slice_undone "$(click_x 11)" 100 7 350)" -gt 100 ] || j_fail "with the slice undone the 11 s click is not bright"
 # Draw again: over the 16 s click, then over the 6 s click.
 d_click 88 19
 for at in 16 6; do
@@ -107,7 +85,7 @@ sleep 1
 j_grab deleted
 framed deleted $(($(sec_x 6) - 9)) && j_fail "the Delete button left the slice over the 6 s click"
 framed deleted $(($(sec_x 16) - 9)) || j_fail "the Delete button took the slice over the 16 s click too"
-[ "$(bright deleted "$(click_x 6)" 100 7 350)" -gt 100 ] || j_fail "the 6 s click stays cleaned after its slice went"
+[ "$(d_bright deleted "$(click_x 6)" 100 7 350)" -gt 100 ] || j_fail "the 6 s click stays cleaned after its slice went"
 # Shift+Right marks a range from the cursor on, a little more with every
 # press: one press marks about 2 pixels, too narrow to show, the range still
 # growing with the next presses into a light band over the full height.

@@ -16,6 +16,7 @@
 # windows where they were, the meter still on its -30 dB scale and the
 # spectroscope with its rectangle.
 . "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/dialog_steps.sh"
 j_start_x
 j_fresh_home
 
@@ -172,17 +173,7 @@ hann=$n
 # Activated by a click, the spectroscope is what View > Analyzer > FFT
 # parameters... (17th entry) sets up.
 j_click 200 320
-j_open_menu v
-j_key a
-sleep 0.3
-j_key Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down
-j_key Return
-j_wait_window "FFT parameters" || j_fail "no FFT set-up opened: $(j_windows)"
-j_grab fft-dialog
-j_key Tab Tab Home
-j_grab fft-rectangle
-j_key Return
-j_wait_no_window "FFT parameters" || j_fail "OK left the FFT set-up open"
+d_fft_rectangle
 wait_lit() {
   local i n=0
   for i in $(seq $((J_WAIT * 2))); do

@@ -11,19 +11,9 @@
 j_start_x
 j_fresh_home
 src=$J_FILES/clicks.wav
-sox -n -r 44100 -c 2 -b 16 "$J_FILES/click.wav" synth 0.01 sine 2000 vol 0.9 pad 0 0.49
-sox $(for i in $(seq 40); do echo "$J_FILES/click.wav"; done) "$src"
-rm -f "$J_FILES/click.wav"
-sound() { sox -V1 "$1" -t raw - 2>/dev/null | md5sum | awk '{print $1}'; }
-before=$(sound "$src")
-wav_markers() { python3 "$(dirname "$0")/wav_markers.py" "$1"; }
-d_open "$src"
-j_open_menu p
-read -r mx my _ _ <<<"$(j_popup_rect)"
-j_click $((mx + 60)) $((my + 406))
-d_dialog '^Tempo and bar wizard'
-read -r dx dy dw dh <<<"$D_RECT"
-j_note "dialog at $D_RECT"
+d_clicks_120_bpm "$src"
+before=$(d_samples_md5 "$src")
+d_tempo_wizard "$src"
 # Yes: the analysis (and the play); No: the tempo correction.
 d_click 442 380
 sleep 2
@@ -43,24 +33,8 @@ j_note "beat-line pixels: $full at the analysed tempo, $half halved"
 [ "$half" -gt 100 ] || j_fail "no beat lines after halving the tempo"
 [ $((half * 10)) -lt $((full * 7)) ] || j_fail "halving the tempo left $half of $full beat-line pixels"
 # Next: the bar start; Next: the manipulations; "Quarter markers", Apply.
-d_click 442 442
-sleep 1
-d_click 442 442
-sleep 1
-j_grab manipulations
-d_click 27 299
-j_grab chosen
-d_click 442 442
-j_wait_no_window '^Tempo and bar wizard' || j_fail "Apply did not close the wizard"
-sleep 0.5
-j_grab applied
-j_move 400 300
-j_key ctrl+s
-sleep 1.5
-j_grab saved
-wav_markers "$src" >"$J_FILES/markers.txt"
-cp "$J_FILES/markers.txt" "$J_GRABS/"
-j_note "the file: $(head -c 160 "$J_FILES/markers.txt" | tr '\n' ' ')"
+d_tempo_wizard_quarter_markers
+d_save_read_markers "$src" saved markers.txt
 tempo=$(awk '$1 == "tempo" {print $2}' "$J_FILES/markers.txt")
 j_near "${tempo:-0}" 60 0.5 || j_fail "the file's tempo is ${tempo:-none}"
 # The quarter markers: every other click, at least 15 (the first and the
@@ -74,6 +48,6 @@ result=$(awk '$1 == "Quar" {p[c++] = $2} END {
     }
     print "ok"}' "$J_FILES/markers.txt")
 [ "$result" = ok ] || j_fail "the quarter markers: $result"
-[ "$(sound "$src")" = "$before" ] || j_fail "the sound changed"
+[ "$(d_samples_md5 "$src")" = "$before" ] || j_fail "the sound changed"
 j_note "took ${SECONDS} s"
 j_pass

@@ -27,24 +27,11 @@ j_start
 d_two_tone_arrangement
 level() { d_rms_db "$J_FILES/$1.wav" 3 9 sinc 800-1250; }
 d_export_arrangement plain
-d_open_mixer
-# The strips' client origin: inside the frame's edge and caption, after
-# the 40-pixel head, 60 pixels a strip.
-ox=$((mx + 3 + 40)) oy=$((my + 23))
-j_grab console
+d_mixer_strips
 # The link button of the pair stands on the second strip.
 j_click $((ox + 60 + 16)) $((oy + 603))
 # Track 1's mid-low gain knob, turned as in j82: 0.65 of its travel.
-kx=$((ox + 10)) ky=$((oy + 170))
-xdotool mousemove "$kx" "$ky" mousedown 1
-sleep 0.2
-for p in "0 -20" "10 -25" "20 -20" "40 -40" "80 -80"; do
-  read -r dx dy <<<"$p"
-  xdotool mousemove $((kx + dx)) $((ky + dy))
-  sleep 0.1
-done
-xdotool mouseup 1
-sleep 0.5
+d_knob_drag $((ox + 10)) $((oy + 170)) "0 -20" "10 -25" "20 -20" "40 -40" "80 -80"
 j_grab linked
 [ "$(j_differs console $((ox + 60 + 3)) $((oy + 596)) 26 14 linked)" -gt 10 ] || j_fail "the link button did not light"
 [ "$(j_differs console "$ox" $((oy + 160)) 24 36 linked)" -gt 10 ] || j_fail "track 1's EQ knob did not turn"

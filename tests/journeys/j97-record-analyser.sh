@@ -32,8 +32,7 @@ j_fresh_home
 input=$RESTORIX_HOME/record-input.wav
 sox -R -n -r 44100 -c 2 -b 16 "$input" synth 20 sine 1000 vol 0.5
 takes=$J_FILES/takes
-mkdir -p "$takes"
-j_ini_set "$RESTORIX_HOME/restorix.ini" Paths RecordDirectory "$takes/"
+d_record_folder "$takes"
 j_start
 
 d_record_window_file_input "00:00:08.000"
@@ -55,14 +54,7 @@ j_note "peak meter at $wx $wy ${ww}x$wh"
 
 # Record: while the take grows, both bars stand at -6 dB. The bars' rows
 # lie between the value texts at either side.
-j_click $((rx + 55)) $((ry + 46))
-take=
-for i in $(seq $((J_WAIT * 5))); do
-  take=$(find "$takes" -name '*.wav' | head -n 1)
-  [ -n "$take" ] && break
-  sleep 0.2
-done
-[ -n "$take" ] || j_fail "Record wrote no take into the record folder"
+d_record_take "$takes"
 sleep 2
 for bar in 95 140; do
   level=none

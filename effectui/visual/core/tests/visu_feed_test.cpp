@@ -27,6 +27,18 @@
 namespace rx {
 namespace {
 
+// One analysis by the two-channel peak meter registered as `id` in the
+// group, with the meter settings given.
+bool AnalysePeaks(VisuWindowList& group, uint32_t id, VisuSettings settings = {}) {
+  MeterBand records[2];
+  VisuResult result;
+  result.kind = kVisuResultPeak;
+  result.settings = &settings;
+  result.records = records;
+  result.recordCount = 2;
+  return group.Analyse(id, result);
+}
+
 class VisuFeed : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -87,13 +99,7 @@ TEST_F(VisuFeed, BlocksOfEveryPlayBufferSizeReachTheMeterWithoutAllocatingOrWait
     settings.peakDecay = 333;
     settings.peakHold = 500;
     settings.peakHoldDownDecay = 1736;
-    MeterBand records[2];
-    VisuResult result;
-    result.kind = kVisuResultPeak;
-    result.settings = &settings;
-    result.records = records;
-    result.recordCount = 2;
-    ASSERT_TRUE(group_->Analyse(id_, result));
+    ASSERT_TRUE(AnalysePeaks(*group_, id_, settings));
     // Independent of the meter: the peaks of the sine over what was fed.
     EXPECT_NEAR(peak_->State(0)->w[6], 0.5, 1e-3);
     EXPECT_NEAR(peak_->State(1)->w[6], 0.25, 1e-3);
@@ -135,14 +141,7 @@ TEST_F(VisuFeed, AWaveProjectsOutputIsTakenInTheUnitsFormat) {
     ASSERT_EQ(feed(8000), 4000);
     EXPECT_EQ(rt.Violations(), 0u);
   }
-  VisuSettings settings;
-  MeterBand records[2];
-  VisuResult result;
-  result.kind = kVisuResultPeak;
-  result.settings = &settings;
-  result.records = records;
-  result.recordCount = 2;
-  ASSERT_TRUE(group_->Analyse(id_, result));
+  ASSERT_TRUE(AnalysePeaks(*group_, id_));
   EXPECT_FLOAT_EQ(static_cast<float>(peak_->State(0)->w[6]), 1.0f) << "-32768 is full scale";
   EXPECT_FLOAT_EQ(static_cast<float>(peak_->State(1)->w[6]), 0.25f);
   EXPECT_GT(peak_->State(0)->w[23], 0) << "full scale counts as clipped";
@@ -214,14 +213,7 @@ TEST_F(VisuFeed, RecordedBlocksReachTheRecordGroupAndTheShownTrackThePlaybackGro
       EXPECT_EQ(rt.Violations(), 0u);
     }
     meter->Reset(true);
-    VisuSettings settings;
-    MeterBand records[2];
-    VisuResult result;
-    result.kind = kVisuResultPeak;
-    result.settings = &settings;
-    result.records = records;
-    result.recordCount = 2;
-    ASSERT_TRUE(record.Analyse(id, result));
+    ASSERT_TRUE(AnalysePeaks(record, id));
     EXPECT_FLOAT_EQ(static_cast<float>(meter->State(0)->w[6]), 1.0f);
     EXPECT_FLOAT_EQ(static_cast<float>(meter->State(1)->w[6]), 0.0f);
   }
