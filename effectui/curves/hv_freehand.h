@@ -19,6 +19,7 @@
 #include "effectui/curves/hv_freehand_grid.h"
 #include "effectui/curves/hv_freehand_style.h"
 #include "effectui/curves/hv_slider.h"
+#include "guikit/controls/tooltip.h"
 #include "guikit/dib/dib.h"
 
 // wParam the curve window, lParam the curve (high word) and request kind
@@ -340,6 +341,10 @@ class HV_Freehand : public CStatic {
   using ValueFormat = std::function<void(char* text, size_t size, double x, double y)>;
   void SetValueFormat(ValueFormat format) { valueFormat_ = std::move(format); }
   [[nodiscard]] const std::string& ReadoutText() const { return readout_; }
+  // The readout tip shown while an edit goes on: its text (empty when none
+  // is shown) and the client point it stands at.
+  [[nodiscard]] const std::string& TipText() const { return tipText_; }
+  [[nodiscard]] POINT TipPoint() const { return tipAt_; }
   // In status-text mode the value under the pointer is written at the
   // plot's bottom left, and goes 5 s after the pointer last moved.
   static constexpr UINT_PTR kStatusTimer = 8192, kStatusShownTimer = 16384;
@@ -362,6 +367,9 @@ class HV_Freehand : public CStatic {
   // marker's menu over a marker, the grid menu over the grid area. Whether
   // the point lay in the ruler strip.
   bool RulerContextMenu(int x, int y);
+  // A left press in the ruler strip drags on the project's ruler until the
+  // release.
+  [[nodiscard]] bool RulerDragging() const { return rulerDrag_; }
   // An edit by the mouse is under way on `curve`.
   [[nodiscard]] bool Editing() const { return editing_; }
 
@@ -405,6 +413,13 @@ class HV_Freehand : public CStatic {
   void DrawStatusText(CDC& dc);
   ProjektInfo* project_ = nullptr;
   bool rulerDrag_ = false;
+  [[nodiscard]] bool InRulerStrip(int x, int y) const;
+  // The project whose ruler the strip stands for, null for none.
+  [[nodiscard]] ProjektInfo* RulerProject() const;
+  // A row of this window as a row of the ruler, whose top the strip's top is.
+  [[nodiscard]] int RulerRow(int y) const;
+  // The ruler steps of a move; true when the move went to the ruler.
+  bool RulerMove(int x, int y, uint32_t keys);
   bool editorEnabled_ = false, active_ = true;
   std::string editorCaption_, editorSection_, editorHelp_;
   std::unique_ptr<CHV_Freehand_EditableDialog> editor_;
@@ -446,9 +461,14 @@ class HV_Freehand : public CStatic {
   int editButton_ = 0;
   ValueFormat valueFormat_;
   std::string readout_;
+  std::unique_ptr<rx::CQV_ToolTip> tip_;
+  std::string tipText_;
+  POINT tipAt_{-1, -1};
+  void ShowTip(int x, int y);
+  void CancelTip();
   bool ColumnMouse(UINT msg, WPARAM wParam, LPARAM lParam);
-  void StartPress(int x, int y);
-  void FinishPress();
+  void StartPress(int x, int y, uint32_t keys = 0);
+  void FinishPress(int x = 0, int y = 0, uint32_t keys = 0);
   [[nodiscard]] bool InPlot(int x, int y) const;
   void UpdateReadout(int x, int y);
   void ColumnWheel(WPARAM wParam, LPARAM lParam);  // curves came through the per-column exchange

@@ -199,9 +199,10 @@ bool HV_Freehand::EndEdit() {
 }
 
 void HV_Freehand::ZoomOutAtPoint(int x, int y) {
+  CancelTip();
   // The release of a press that opened a ruler menu ends that press only.
   if (rulerDrag_) {
-    FinishPress();
+    FinishPress(x, y);
     return;
   }
   if (leftMode_ != kModeZoom || !InPlot(x, y)) return;
@@ -226,12 +227,46 @@ void HV_Freehand::ZoomOutAtPoint(int x, int y) {
   }
 }
 
-bool HV_Freehand::RulerContextMenu(int x, int y) {
+bool HV_Freehand::InRulerStrip(int x, int y) const {
   const RECT& strip = axes_[1].strips[1].rect;
   if ((axes_[0].flags & FreehandAxis::kFlagRuler) == 0 || axes_[1].strips[1].size <= 0) return false;
-  if (!(x >= strip.left && x < strip.right && y >= strip.top && y < strip.bottom)) return false;
+  return x >= strip.left && x < strip.right && y >= strip.top && y < strip.bottom;
+}
+
+ProjektInfo* HV_Freehand::RulerProject() const {
+  if (project_) return project_;
   const FreehandRulerHooks& hooks = GetFreehandRulerHooks();
-  ProjektInfo* project = project_ ? project_ : hooks.mixerProject ? hooks.mixerProject() : nullptr;
+  return hooks.mixerProject ? hooks.mixerProject() : nullptr;
+}
+
+// The ruler's gestures take points of a project pane, whose ruler lies
+// just above row 0: the strip's bottom row is the pane's row -1.
+int HV_Freehand::RulerRow(int y) const {
+  const RECT& strip = axes_[1].strips[1].rect;
+  return y + strip.top - strip.bottom;
+}
+
+bool HV_Freehand::RulerMove(int x, int y, uint32_t keys) {
+  if ((axes_[0].flags & FreehandAxis::kFlagRuler) == 0) return false;
+  ProjektInfo* project = RulerProject();
+  if (project == nullptr) return false;
+  const FreehandRulerHooks& hooks = GetFreehandRulerHooks();
+  const int row = RulerRow(y);
+  if (rulerDrag_ && hooks.track) hooks.track(project, x, row, keys);
+  const int hit = hooks.hitTest ? hooks.hitTest(project, x, row) : -1;
+  const bool sizing = hit == kRulerMarkerEdge ||
+                      (hit == kRulerRangeEdge && hooks.rangeEdgesMovable && hooks.rangeEdgesMovable(project));
+  if (sizing) ::SetCursor(::LoadCursor(nullptr, IDC_SIZEWE));
+  if (hit == kRulerMarkerEdge && !rulerDrag_) return true;
+  if (!rulerDrag_) return false;
+  if (GetSafeHwnd()) Invalidate(FALSE);
+  return true;
+}
+
+bool HV_Freehand::RulerContextMenu(int x, int y) {
+  if (!InRulerStrip(x, y)) return false;
+  const FreehandRulerHooks& hooks = GetFreehandRulerHooks();
+  ProjektInfo* project = RulerProject();
   CWnd* ruler = hooks.rulerWindow && project ? hooks.rulerWindow(project) : nullptr;
   if (ruler == nullptr || ruler->GetSafeHwnd() == nullptr) return true;
   POINT at{x, y};
@@ -250,7 +285,17 @@ bool HV_Freehand::RulerContextMenu(int x, int y) {
   return true;
 }
 
-void HV_Freehand::StartPress(int x, int y) {
+void HV_Freehand::StartPress(int x, int y, uint32_t keys) {
+  if (InRulerStrip(x, y)) {
+    if (ProjektInfo* project = RulerProject()) {
+      if (GetSafeHwnd()) ::SetCapture(m_hWnd);
+      const FreehandRulerHooks& hooks = GetFreehandRulerHooks();
+      if (hooks.press) (void)hooks.press(project, x, RulerRow(y), keys);
+      rulerDrag_ = true;
+      NotifyAll(kNotifyReload);
+      return;
+    }
+  }
   if (!active_) Notify(0, kNotifyInactiveClick);
   if (editing_) return;
   if (!editAllowed_ && editorEnabled_) {
@@ -281,9 +326,12 @@ bool HV_Freehand::OpenEditor() {
   return true;
 }
 
-void HV_Freehand::FinishPress() {
+void HV_Freehand::FinishPress(int x, int y, uint32_t keys) {
+  CancelTip();
   if (GetSafeHwnd() && ::GetCapture() == m_hWnd) ::ReleaseCapture();
   if (rulerDrag_) {
+    const FreehandRulerHooks& hooks = GetFreehandRulerHooks();
+    if (ProjektInfo* project = RulerProject(); project && hooks.release) hooks.release(project, x, RulerRow(y), keys);
     // Left set, the flag would swallow the next right release, and with it
     // the end of that gesture and the left button's own mode.
     rulerDrag_ = false;
@@ -298,7 +346,11 @@ void HV_Freehand::UpdateReadout(int x, int y) {
   const double xv = axes_[0].PixelToValue(x - plot_.left, w);
   double yv = h > 0 ? axes_[1].lo + static_cast<double>(plot_.bottom - y) / h * axes_[1].Width() : axes_[1].lo;
   if ((axes_[1].flags & FreehandAxis::kFlagReadoutDb) != 0 && yv > 0) yv = 20 * std::log10(yv);
-  if (editMode_ == kModePan && editing_) return;
+  // A pan tells no value: the view moves under the pointer.
+  if (editMode_ == kModePan && editing_) {
+    readout_.clear();
+    return;
+  }
   // Drawing tells the value the curve itself takes: the window shows it
   // scaled, and the line pen draws whole numbers.
   if (editing_ && (DrawingMode(editMode_) || editMode_ == kModeErase) && !curves_[activeCurve_].points.empty()) {
@@ -316,25 +368,53 @@ void HV_Freehand::UpdateReadout(int x, int y) {
   readout_ = text;
 }
 
+void HV_Freehand::ShowTip(int x, int y) {
+  tipText_ = readout_;
+  tipAt_ = POINT{x, y};
+  if (!GetSafeHwnd()) return;
+  if (!tip_) {
+    auto tip = std::make_unique<rx::CQV_ToolTip>();
+    if (!tip->Create(this, 0x1803, nullptr)) return;
+    tip_ = std::move(tip);
+  }
+  POINT at{x, y};
+  ::ClientToScreen(m_hWnd, &at);
+  // A tip under the pointer would take its moves: it goes first.
+  if (tip_->GetSafeHwnd() && ::IsWindowVisible(tip_->GetSafeHwnd())) {
+    RECT r{};
+    ::GetWindowRect(tip_->GetSafeHwnd(), &r);
+    ::InflateRect(&r, 3, 3);
+    if (::PtInRect(&r, at)) tip_->Hide();
+  }
+  (void)tip_->ShowText(tipText_.c_str(), &at, 0);
+}
+
+void HV_Freehand::CancelTip() {
+  tipText_.clear();
+  tipAt_ = POINT{-1, -1};
+  if (tip_ && tip_->GetSafeHwnd()) tip_->Hide();
+}
+
 bool HV_Freehand::ColumnMouse(UINT msg, WPARAM wParam, LPARAM lParam) {
   const int x = static_cast<short>(LOWORD(lParam)), y = static_cast<short>(HIWORD(lParam));
   const bool ctrl = (wParam & MK_CONTROL) != 0;
+  const auto keys = static_cast<uint32_t>(wParam);
   switch (msg) {
     case WM_LBUTTONDOWN:
       if (ctrl && leftMode_ == kModeZoom)
         RulerContextMenu(x, y);
       else
-        StartPress(x, y);
+        StartPress(x, y, keys);
       return true;
     case WM_LBUTTONUP:
       if (ctrl && leftMode_ == kModeZoom)
         ZoomOutAtPoint(x, y);
       else
-        FinishPress();
+        FinishPress(x, y, keys);
       return true;
     case WM_LBUTTONDBLCLK:
-      StartPress(x, y);
-      FinishPress();
+      StartPress(x, y, keys);
+      FinishPress(x, y, keys);
       return true;
     case WM_RBUTTONDOWN:
       // The ruler strip has its own menus.
@@ -345,7 +425,7 @@ bool HV_Freehand::ColumnMouse(UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       savedMode_ = leftMode_;
       leftMode_ = rightMode_;
-      if (!(leftMode_ == kModeZoom && ctrl)) StartPress(x, y);
+      if (!(leftMode_ == kModeZoom && ctrl)) StartPress(x, y, keys);
       return true;
     case WM_RBUTTONUP:
       if (rulerDrag_) {
@@ -354,7 +434,7 @@ bool HV_Freehand::ColumnMouse(UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       if (leftMode_ == kModeZoom) {
         if (rightMode_ != kModeZoom) {
-          FinishPress();
+          FinishPress(x, y, keys);
           leftMode_ = savedMode_;
           return true;
         }
@@ -366,17 +446,22 @@ bool HV_Freehand::ColumnMouse(UINT msg, WPARAM wParam, LPARAM lParam) {
       if (rightMode_ == kModeZoom && ctrl)
         ZoomOutAtPoint(x, y);
       else
-        FinishPress();
+        FinishPress(x, y, keys);
       leftMode_ = savedMode_;
       return true;
     case WM_MOUSEMOVE:
+      if (RulerMove(x, y, keys)) return true;
       if (TrackEdit(x, y)) RedrawAll();
       if (editing_ || statusMode_) UpdateReadout(x, y);
-      if (statusMode_ && !editing_ && InPlot(x, y)) {
-        statusText_ = readout_;
-        KillTimer(kStatusTimer);
-        SetTimer(kStatusTimer, 5000);
-        RedrawAll();
+      if (statusMode_ && !editing_) {
+        if (InPlot(x, y)) {
+          statusText_ = readout_;
+          KillTimer(kStatusTimer);
+          SetTimer(kStatusTimer, 5000);
+          RedrawAll();
+        }
+      } else if (editing_ && !readout_.empty()) {
+        ShowTip(x, y);
       }
       return true;
     case WM_TIMER:

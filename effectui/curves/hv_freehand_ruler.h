@@ -3,6 +3,7 @@
 // one (x flag 0x20): the hit tests of its markers and grid area and the
 // menus they open. The project window's layer installs these at start; the
 // curve window only calls them. User-interface thread only.
+#include <cstdint>
 #include <functional>
 
 #include "platform/ui/win/cwnd.h"
@@ -22,12 +23,27 @@ struct FreehandRulerHooks {
   std::function<void(ProjektInfo* project, CWnd* window, POINT at, int marker)> showMarkerMenu;
   // A named menu of the program at a point of the window.
   std::function<bool(ProjektInfo* project, CWnd* window, POINT at, const char* menu, int flags)> showNamedMenu;
+  // A left press in the strip and the drag it starts, the point in the
+  // ruler's own rows (the strip's top is the ruler's top); keys are the
+  // message's MK_ flags. The press tells whether the ruler took it.
+  std::function<int(ProjektInfo* project, int x, int y, uint32_t keys)> press;
+  std::function<void(ProjektInfo* project, int x, int y, uint32_t keys)> track;
+  std::function<void(ProjektInfo* project, int x, int y, uint32_t keys)> release;
+  // The ruler element under a point: kRulerMarkerEdge, kRulerRangeEdge or
+  // -1 for none.
+  std::function<int(ProjektInfo* project, int x, int y)> hitTest;
+  // Whether range edges may be dragged (the program's option and the
+  // project's own flag); only then does a range edge show the sizing cursor.
+  std::function<bool(ProjektInfo* project)> rangeEdgesMovable;
   // The project shown in the mixer, when the curve window names none.
   std::function<ProjektInfo*()> mixerProject;
 };
 
 void SetFreehandRulerHooks(FreehandRulerHooks hooks);
 const FreehandRulerHooks& GetFreehandRulerHooks();
+
+inline constexpr int kRulerMarkerEdge = 0;
+inline constexpr int kRulerRangeEdge = 2;
 
 // The menu of the ruler's grid area.
 inline constexpr const char* kFreehandGridMenu = "POPUP_GRID";

@@ -467,6 +467,124 @@ TEST_F(FreehandWindow, TheReadoutWhileDrawingIsTheCurvesOwnValue) {
   }
 }
 
+TEST_F(FreehandWindow, DrawingShowsTheReadoutAsATipThatGoesAtTheRelease) {
+  SetUpFlat();
+  using rx::ui::testing::kLeft;
+  struct Case {
+    const char* what;
+    int mode;
+    float scale;
+    POINT to;
+    const char* tip;  // while the button is held; "" for no tip
+  } cases[] = {
+      {"drawing", HV_Freehand::kModeDraw, 1.0f, {12, 143}, "28.50"},
+      {"drawing a curve shown at twice its values", HV_Freehand::kModeDraw, 2.0f, {40, 143}, "14.25"},
+      {"a straight line rounds", HV_Freehand::kModeLine, 2.0f, {12, 141}, "15.00"},
+      {"erasing", HV_Freehand::kModeErase, 1.0f, {20, 150}, "25.00"},
+      {"a pan tells no value", HV_Freehand::kModePan, 1.0f, {30, 150}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    graph_.SetCurveScale(0, c.scale);
+    graph_.SetMouseMode(c.mode);
+    // Each press elsewhere than the last: two at one point are a double click.
+    rx::ui::testing::MouseDown(G(), POINT{c.to.x - 2, 100}, kLeft);
+    rx::ui::testing::MouseMove(G(), c.to, kLeft);
+    Pump();
+    EXPECT_EQ(graph_.TipText(), c.tip);
+    if (c.tip[0] != '\0') {
+      EXPECT_EQ(graph_.TipPoint().x, c.to.x);
+      EXPECT_EQ(graph_.TipPoint().y, c.to.y);
+    }
+    rx::ui::testing::MouseUp(G(), c.to, kLeft);
+    Pump();
+    EXPECT_EQ(graph_.TipText(), "") << "the tip outlived the stroke";
+  }
+  // The owner's format makes the text; hovering without a press shows none.
+  graph_.SetCurveScale(0, 1.0f);
+  graph_.SetMouseMode(HV_Freehand::kModeDraw);
+  graph_.SetValueFormat([](char* text, size_t size, double x, double y) {
+    std::snprintf(text, size, "%.0f Hz %.1f", x, y);
+  });
+  rx::ui::testing::MouseMove(G(), POINT{150, 100}, 0);
+  EXPECT_EQ(graph_.TipText(), "");
+  rx::ui::testing::MouseDown(G(), POINT{149, 100}, kLeft);
+  rx::ui::testing::MouseMove(G(), POINT{150, 100}, kLeft);
+  EXPECT_EQ(graph_.TipText(), "50 Hz 50.0");
+  rx::ui::testing::MouseUp(G(), POINT{150, 100}, kLeft);
+}
+
+TEST_F(FreehandWindow, ALeftPressInTheRulerStripDragsOnTheRuler) {
+  SetUpFlat();
+  graph_.SetAxisFlags(0, FreehandAxis::kFlagRuler, false);
+  graph_.SetScaleStrips(1, 0, 20, nullptr, nullptr, 4);
+  graph_.Layout();
+  graph_.Refresh(false);
+  Pump();
+  auto* project = reinterpret_cast<ProjektInfo*>(0x1);
+  std::vector<std::string> calls;
+  auto record = [&](const char* step) {
+    return [&calls, step](ProjektInfo* p, int x, int y, uint32_t keys) {
+      calls.push_back(std::string(step) + " " + std::to_string(x) + " " + std::to_string(y) +
+                      ((keys & MK_CONTROL) != 0 ? " ctrl" : "") + (p == nullptr ? " no project" : ""));
+    };
+  };
+  FreehandRulerHooks hooks;
+  hooks.press = [&](ProjektInfo* p, int x, int y, uint32_t keys) {
+    record("press")(p, x, y, keys);
+    return 1;
+  };
+  hooks.track = record("track");
+  hooks.release = record("release");
+  SetFreehandRulerHooks(hooks);
+  using rx::ui::testing::kCtrl;
+  using rx::ui::testing::kLeft;
+  struct Case {
+    const char* what;
+    ProjektInfo* project;
+    POINT press, move;
+    int keys;
+    std::vector<std::string> calls;
+    bool drawn;  // the curve's column under the press changed
+  } cases[] = {
+      // The strip's rows 0-19 are the ruler's rows -20..-1.
+      {"in the strip", project, {150, 10}, {170, 5}, 0, {"press 150 -10", "track 170 -15", "release 170 -15"}, false},
+      {"with Ctrl", project, {60, 19}, {30, 0}, kCtrl, {"press 60 -1 ctrl", "track 30 -20 ctrl", "release 30 -20 ctrl"},
+       false},
+      {"in the plot", project, {150, 80}, {160, 80}, 0, {}, true},
+      {"without a project", nullptr, {150, 10}, {160, 10}, 0, {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    graph_.SetProject(c.project);
+    graph_.SetMouseMode(HV_Freehand::kModeDraw);
+    owner_.values[0].assign(300, 50.0f);
+    graph_.Refresh(false);
+    Pump();
+    calls.clear();
+    owner_.requests.clear();
+    auto rows = [&] {
+      std::vector<float> r;
+      for (const FreehandPoint& p : graph_.Points(0)) r.push_back(p.row);
+      return r;
+    };
+    const std::vector<float> before = rows();
+    rx::ui::testing::MouseDown(G(), c.press, kLeft, c.keys);
+    EXPECT_EQ(graph_.RulerDragging(), !c.calls.empty());
+    rx::ui::testing::MouseMove(G(), c.move, kLeft, c.keys);
+    EXPECT_EQ(rows() != before, c.drawn);
+    rx::ui::testing::MouseUp(G(), c.move, kLeft, c.keys);
+    Pump();
+    EXPECT_EQ(calls, c.calls);
+    EXPECT_FALSE(graph_.RulerDragging());
+    EXPECT_FALSE(graph_.Editing());
+    if (!c.calls.empty()) {
+      EXPECT_GE(owner_.Count(HV_Freehand::kNotifyReload, 0), 2) << "press and release reload";
+    }
+  }
+  SetFreehandRulerHooks({});
+}
+
 TEST_F(FreehandWindow, TheRulerStripOpensTheMarkerOrTheGridMenu) {
   SetUpFlat();
   graph_.SetAxisFlags(0, FreehandAxis::kFlagRuler, false);

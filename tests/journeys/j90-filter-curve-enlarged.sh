@@ -2,7 +2,8 @@
 # The FFT filter's curve drawn, zoomed and edited enlarged: a file of 300 Hz,
 # 3 kHz and 9 kHz tones is opened, the mastering rack's sound-clone module
 # opens "FFT Filter Realtime", pen 1 draws the filter curve down to the
-# floor above about 6 kHz; a drag of the frequency slider's left handle and
+# floor above about 6 kHz, a tip beside the pen telling the level while the
+# button is held; a drag of the frequency slider's left handle and
 # two Ctrl+wheel notches zoom the graph to the upper frequencies; Z opens
 # the "Freehand Curve Editor", which shows the zoomed curve on its large
 # plot, and a stroke there takes the band around 3 kHz down too; Close
@@ -36,9 +37,18 @@ for p in 83 84 85; do
   sleep 0.03
 done
 for p in $(seq 86 1 99); do xdotool mousemove $((gx + gw * p / 100)) $((gy + gh - 6)); sleep 0.03; done
+# While the button is held a tip beside the pen tells the level drawn; the
+# release takes it away (the cut's slope, which the release smooths, lies left
+# of the rectangle looked at).
+sleep 0.5
+j_grab tip
 xdotool mouseup 1
 sleep 0.5
 j_grab drawn
+tx=$((gx + gw * 90 / 100)) ty=$((gy + gh - 66))
+tip=$(j_differs tip "$tx" "$ty" 160 120 drawn)
+j_note "the tip took $tip pixels"
+[ "$tip" -gt 150 ] || j_fail "drawing showed no readout tip beside the pen"
 # The frequency slider's left handle dragged to the middle of its track:
 # the graph shows the upper half of the frequencies.
 sy=$((gy + gh + 8))
