@@ -350,13 +350,16 @@ int BeatLists::CompleteSelectedSequence(const std::vector<int64_t>& beats, float
   if (s == nullptr || t == nullptr || t->tempo <= 0.0f || t->tempo == kNoTempo || std::fabs(t->tempo - tempo) >= 1.0f)
     return 0;
   std::lock_guard<std::mutex> guard(lock_);
-  const double quarter = rate_ * 15.0 / t->tempo;
+  // A beat the sequence lacks lies three quarters of a period or more from
+  // each of its own: nearer, it is one of them found a little off, or a
+  // beat off the sequence's phase that would put a fifth beat into a bar.
+  const double lacking = rate_ * 45.0 / t->tempo;
   int added = 0;
   for (int64_t b : beats) {
     auto at = std::lower_bound(s->beats.begin(), s->beats.end(), b,
                                [](const BeatNode& n, int64_t p) { return n.position < p; });
-    const bool near = (at != s->beats.end() && static_cast<double>(at->position - b) <= quarter) ||
-                      (at != s->beats.begin() && static_cast<double>(b - std::prev(at)->position) <= quarter);
+    const bool near = (at != s->beats.end() && static_cast<double>(at->position - b) < lacking) ||
+                      (at != s->beats.begin() && static_cast<double>(b - std::prev(at)->position) < lacking);
     if (near) continue;
     BeatNode n;
     n.position = b;

@@ -146,7 +146,7 @@ class BeatLists {
   void AddAlternativeTempi(const TempoAlternatives& alternatives, int selectedRow);
 
   // The selected sequence takes the beats of `beats` (sample positions)
-  // that lie more than a quarter of its period from every beat it has
+  // that lie three quarters of its period or more from every beat it has
   // (marked inserted, on their events), when its tempo lies within 1 BPM
   // of `tempo`: the beats the analysis completed a sequence with where its
   // agent's ring began too late. The number added.

@@ -486,15 +486,22 @@ namespace {
 TEST(BeatLists, TheSelectedSequenceIsCompletedWithTheBeatsItLacks) {
   const std::vector<int64_t> own = {44100, 66150, 88200, 110250};
   const std::vector<int64_t> completed = {0, 22050, 44200, 66150, 88000, 110250, 132300};
+  // Beats off the sequence's phase (the period is 22050): one a little
+  // more than a quarter period after a beat of its own would put a fifth
+  // beat into the bar; before its first beat it would make a beat 0.7
+  // periods long.
+  const std::vector<int64_t> offPhase = {28500, 72000, 93700, 132300};
   struct Case {
     const char* name;
+    const std::vector<int64_t>& completed;
     float tempo;  // of the completed list
     bool select;
     std::vector<int64_t> after;
   } cases[] = {
-      {"the beats before and after it", 120.4f, true, {0, 22050, 44100, 66150, 88200, 110250, 132300}},
-      {"a list at another tempo", 121.0f, true, own},
-      {"no selection", 120.0f, false, own},
+      {"the beats before and after it", completed, 120.4f, true, {0, 22050, 44100, 66150, 88200, 110250, 132300}},
+      {"a list at another tempo", completed, 121.0f, true, own},
+      {"no selection", completed, 120.0f, false, own},
+      {"beats off its phase", offPhase, 120.0f, true, {44100, 66150, 88200, 110250, 132300}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -506,7 +513,7 @@ TEST(BeatLists, TheSelectedSequenceIsCompletedWithTheBeatsItLacks) {
     if (c.select) {
       ASSERT_TRUE(lists.ExportBeats(&positions, &words));
     }
-    const int added = lists.CompleteSelectedSequence(completed, c.tempo);
+    const int added = lists.CompleteSelectedSequence(c.completed, c.tempo);
     EXPECT_EQ(static_cast<size_t>(added), c.after.size() - own.size());
     std::vector<int64_t> now;
     for (const rx::BeatNode& b : s->beats) {
