@@ -92,6 +92,12 @@ TEST(VisuSettingsFiles, ValuesNoWindowCanUseAreNotTaken) {
       {"FFT size too large", "FftStuff", "OsciFftSize=1048576",
        [](const VisuSettings& r) { return r.fftSize == 2048; }},
       {"FFT size offered", "FftStuff", "OsciFftSize=16384", [](const VisuSettings& r) { return r.fftSize == 16384; }},
+      {"a minimum of billions of dB", "Factors", "OsciPeakMin=-2147483648",
+       [](const VisuSettings& r) { return r.peakMin == -60; }},
+      {"a maximum of billions of dB", "Factors", "OsciPeakMax=2147483647",
+       [](const VisuSettings& r) { return r.peakMax == 0; }},
+      {"a minimum a menu offers", "Factors", "OsciPeakMin=-90", [](const VisuSettings& r) { return r.peakMin == -90; }},
+      {"a maximum a menu offers", "Factors", "OsciPeakMax=6", [](const VisuSettings& r) { return r.peakMax == 6; }},
       {"unknown window", "FftStuff", "OsciFftSmoothingId=9",
        [](const VisuSettings& r) { return r.fftSmoothingId == -1; }},
   };
