@@ -161,6 +161,9 @@ bool LoadVisuSettings(VisuSettings& r, VisSlot slot, const std::string& file, in
   r.peakHold = ReadLong(f, "OsciPeakHold", 10000, file);
   r.peakHoldDownDecay = ReadLong(f, "OsciPeakHoldDownDecay", 868, file);
   r.analyzerBands = ReadLong(f, "OsciAnalyzerBands", 50, file);
+  // No window shows more bands than the largest transform has bins; a
+  // damaged count would have the analyser allocate billions of them.
+  if (r.analyzerBands < 1 || r.analyzerBands > kMaxFftSize / 2) r.analyzerBands = 50;
   r.referencePeak = ReadFloat(f, "OsciReferencePeak", "0.0", r.referencePeak, file);
   const std::string& fft = sec.name[kFftStuff];
   r.fftSize = ReadLong(fft, "OsciFftSize", kDefaultFftSize, file);
