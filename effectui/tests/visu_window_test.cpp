@@ -157,6 +157,9 @@ TEST(VisuWindowTest, BandCountsAtTheirEnds) {
       {"a spectroscope set to 8 bands", kVisuFft1, 20, 2, 20, 8, true, 8},
       {"a spectroscope set to the count it has", kVisuFft1, 20, 2, 20, 20, false, 20},
       {"a spectroscope set below 1 takes its settings' count", kVisuFft1, 20, 2, 20, -3, false, 20},
+      {"a spectroscope of 8192 bands opens with 512 and keeps them", kVisuFft1, 8192, 2, 512, 0, false, 512},
+      {"a spectrogramme of 8192 bands opens with one a bin", kVisuFft2, 8192, 2, 1024, 0, false, 1024},
+      {"a spectrogramme of 1000 bands keeps them", kVisuFft2, 1000, 2, 1000, 0, false, 1000},
       {"a meter of a mono ring asked for 4 bars keeps 1", kVisuPeak, 2, 1, 1, 4, false, 1},
       {"a meter of a stereo ring has 2 bars", kVisuPeak, 2, 2, 2, 0, false, 2},
   };

@@ -245,9 +245,13 @@ bool VisuWindow::CreateAnalyser() {
     case kVisuFft1:
     case kVisuFft2: {
       auto a = std::make_unique<VisuAnalFft>(&Group());
-      if (Settings().analyzerBands < 1) Settings().analyzerBands = 5;
-      const int32_t bands = std::clamp(Settings().analyzerBands, 5, 512);
       if (!IsOfferedFftSize(Settings().fftSize)) Settings().fftSize = kDefaultFftSize;
+      // The spectrogramme may have a row per bin, the spectroscope 512
+      // columns. The count is kept as made: a settings count the window
+      // cannot have would make every layout make the analyser again.
+      const int32_t most = Settings().type == kVisuFft2 ? std::max(5, Settings().fftSize / 2) : 512;
+      const int32_t bands = std::clamp(Settings().analyzerBands, 5, most);
+      Settings().analyzerBands = bands;
       a->SetWindowId(Settings().fftSmoothingId);
       a->SetDisplayFlags(static_cast<uint32_t>(Settings().flags));
       if (!a->Configure(kVisuReadStreaming, Settings().fftSize, bands, 0)) return false;

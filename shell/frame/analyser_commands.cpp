@@ -150,7 +150,7 @@ bool IsVisualisationPaletteEntryActive(int entry) {
 
 namespace {
 
-std::string SetupFilter() { return ResString(kFilterSetup, "Visualisation settings (*.vis)|*.vis||"); }
+std::string SetupFilter() { return ResString(kFilterSetup, "Visualization files (*.vis)|*.vis|All files (*.*)|*.*||"); }
 
 // The set-up file the user picks; empty when cancelled.
 std::string PickSetupFile(int title, bool save) {

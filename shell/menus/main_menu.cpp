@@ -277,7 +277,7 @@ MenuResourceItem ViewMenu() {
                   C(33735, "Analyser option 16"), C(33836, "Show peak meter values"), C(33839, "Show peak hold"),
                   C(33855, "RMS"), C(33930, "Non-linear dB scale"), C(33968, "No palette")}),
                P("&Range",
-                 {C(33718, "-6 dB Max"), C(33714, "0 dB Max"), C(33931, "6 dB Max"), C(33884, "-10 dB Min "),
+                 {C(33931, "-6 dB Max"), C(33718, "0 dB Max"), C(33714, "6 dB Max"), C(33884, "-10 dB Min "),
                   C(33715, "-30 dB Min"), C(33716, "-60 dB Min"), C(33717, "-90 dB Min"),
                   C(39765, "Reference peak...")}),
                P("&Peak hold and decay",

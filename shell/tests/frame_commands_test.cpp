@@ -1743,11 +1743,13 @@ TEST_F(SwitchCommandsTest, TimeDisplayLineItemsPickTheRowTheUnitsSet) {
 TEST_F(AnalyserCommandsTest, SetUpFilesSaveAndLoadThroughTheFileDialogs) {
   std::string chosen;
   std::vector<ui::DialogQuestion::Kind> kinds;
-  std::vector<std::string> proposed;
+  std::vector<std::string> proposed, titles, filters;
   ui::SetDialogAnswerer([&](const ui::DialogQuestion& q) -> std::optional<int> {
     if (q.kind == ui::DialogQuestion::Kind::kFileOpen || q.kind == ui::DialogQuestion::Kind::kFileSave) {
       kinds.push_back(q.kind);
       proposed.push_back(q.initialName);
+      titles.push_back(q.text);
+      filters.push_back(q.filter);
       q.paths = {chosen};
       return 1;
     }
@@ -1764,6 +1766,8 @@ TEST_F(AnalyserCommandsTest, SetUpFilesSaveAndLoadThroughTheFileDialogs) {
   Command(33860);
   ASSERT_EQ(kinds, std::vector<ui::DialogQuestion::Kind>{ui::DialogQuestion::Kind::kFileSave});
   EXPECT_EQ(proposed.back(), "preset.vis");
+  EXPECT_EQ(titles.back(), "Save Visualization Setup");
+  EXPECT_EQ(filters.back(), "Visualization files (*.vis)|*.vis|All files (*.*)|*.*||");
   EXPECT_TRUE(shown_.empty()) << shown_.front();
   const std::string saved = [&] {
     std::ifstream in(chosen, std::ios::binary);
@@ -1776,6 +1780,8 @@ TEST_F(AnalyserCommandsTest, SetUpFilesSaveAndLoadThroughTheFileDialogs) {
   record_.type = 2;
   Command(33859);
   EXPECT_EQ(kinds.back(), ui::DialogQuestion::Kind::kFileOpen);
+  EXPECT_EQ(titles.back(), "Load Visualization Setup");
+  EXPECT_EQ(filters.back(), "Visualization files (*.vis)|*.vis|All files (*.*)|*.*||");
   EXPECT_EQ(types_, std::vector<int>{4});
   EXPECT_EQ(record_.analyzerBands, 300);
   EXPECT_EQ(record_.fftSize, 8192);

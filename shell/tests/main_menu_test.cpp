@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "effectui/visual/visu_context_menu.h"
 #include "engine/tests/project_test_util.h"
 #include "platform/ui/dlg/resources.h"
 #include "platform/ui/menu/cmdui.h"
@@ -229,6 +230,35 @@ TEST(MainMenu, EveryItemHasAPathAndEachLetterOneItem) {
   walk(*menu, "bar");
   EXPECT_EQ(unreached, "") << "items too deep for the editor and the tips";
   EXPECT_EQ(doubled, "") << "letters that choose another item first";
+}
+
+// The analyser's range items name the value their command sets: the menu
+// bar must call each by the same name as the analyser's own menu.
+TEST(MainMenu, TheAnalyserRangeItemsNameTheValueTheySet) {
+  AddMainMenuResources();
+  const ui::dlg::MenuResource* menu = ui::dlg::FindMenuResource(ui::dlg::ResourceNumberName(kMainMenuResource));
+  ASSERT_NE(menu, nullptr);
+  std::function<const ui::dlg::MenuResourceItem*(const ui::dlg::MenuResource&, unsigned)> find =
+      [&](const ui::dlg::MenuResource& items, unsigned id) -> const ui::dlg::MenuResourceItem* {
+    for (const ui::dlg::MenuResourceItem& i : items) {
+      if (!i.popup && i.id == id) return &i;
+      if (i.popup)
+        if (const ui::dlg::MenuResourceItem* found = find(i.entries, id)) return found;
+    }
+    return nullptr;
+  };
+  const struct {
+    unsigned id;
+    const char* text;
+  } cases[] = {{33717, "-90 dB Min"}, {33716, "-60 dB Min"}, {33715, "-30 dB Min"}, {33884, "-10 dB Min "},
+               {33931, "-6 dB Max"},  {33718, "0 dB Max"},   {33714, "6 dB Max"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    EXPECT_EQ(VisuMenuText(c.id), c.text) << "the analyser's own menu";
+    const ui::dlg::MenuResourceItem* item = find(*menu, c.id);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text, c.text) << "the menu bar";
+  }
 }
 
 }  // namespace

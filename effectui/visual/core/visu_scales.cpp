@@ -39,6 +39,9 @@ bool VisuDbScale::Build(bool horizontal, bool nonLinear, int32_t spanStart, int3
   ticks_.clear();
   built_ = false;
   if (static_cast<int64_t>(maxDb) - minDb < 1) return true;
+  // A tick every 2 dB at least: a range beyond what any window offers would
+  // only fill memory with ticks no plot can tell apart.
+  if (minDb < kMinScaleDb || maxDb > kMaxScaleDb) return true;
   const double length = spanEnd - spanStart;
   struct Step {
     int32_t level;

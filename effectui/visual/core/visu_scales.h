@@ -21,6 +21,10 @@ struct DbScaleTick {
 inline constexpr uint32_t kDbTickLine = 0x1;  // a grid line (ticks strictly inside the range)
 inline constexpr uint32_t kDbTickText = 0x2;  // the text is drawn
 
+// The levels a dB scale is built between; outside them it has no ticks.
+inline constexpr int32_t kMinScaleDb = -1000;
+inline constexpr int32_t kMaxScaleDb = 1000;
+
 // The dB scale of a meter or spectrum between its minimum and maximum.
 class VisuDbScale {
  public:

@@ -13,6 +13,8 @@ bool IsOfferedFftSize(int32_t size) {
   return size >= kMinFftSize && size <= kMaxFftSize && (size & (size - 1)) == 0;
 }
 
+bool IsDrawableDbLevel(int32_t db) { return db >= kMinDrawableDb && db <= kMaxDrawableDb; }
+
 bool IsAcceptablePaletteName(const std::string& name) {
   if (name.empty() || name.size() > 255 || name.find("..") != std::string::npos) return false;
   for (const char c : name)
@@ -152,9 +154,16 @@ bool LoadVisuSettings(VisuSettings& r, VisSlot slot, const std::string& file, in
   r.peakDecay = ReadLong(f, "OsciPeakDecay", 333, file);
   r.peakMin = ReadLong(f, "OsciPeakMin", -60, file);
   r.peakMax = ReadLong(f, "OsciPeakMax", 0, file);
+  // The dB scale holds a tick every few dB of the range: a damaged range of
+  // billions of dB would take all memory at the first paint.
+  if (!IsDrawableDbLevel(r.peakMin)) r.peakMin = -60;
+  if (!IsDrawableDbLevel(r.peakMax)) r.peakMax = 0;
   r.peakHold = ReadLong(f, "OsciPeakHold", 10000, file);
   r.peakHoldDownDecay = ReadLong(f, "OsciPeakHoldDownDecay", 868, file);
   r.analyzerBands = ReadLong(f, "OsciAnalyzerBands", 50, file);
+  // No window shows more bands than the largest transform has bins; a
+  // damaged count would have the analyser allocate billions of them.
+  if (r.analyzerBands < 1 || r.analyzerBands > kMaxFftSize / 2) r.analyzerBands = 50;
   r.referencePeak = ReadFloat(f, "OsciReferencePeak", "0.0", r.referencePeak, file);
   const std::string& fft = sec.name[kFftStuff];
   r.fftSize = ReadLong(fft, "OsciFftSize", kDefaultFftSize, file);

@@ -43,6 +43,11 @@ inline constexpr int32_t kDefaultFftSize = 2048;
 // A palette name a file may give: not empty, at most 255 characters, no
 // folder separator, no "..", no control character.
 [[nodiscard]] bool IsAcceptablePaletteName(const std::string& name);
+// The levels a window's dB range may take: far beyond what a float sample
+// can show (about -760 dB) and the menus offer (-90 to +6 dB), but bounded.
+inline constexpr int32_t kMinDrawableDb = -1000;
+inline constexpr int32_t kMaxDrawableDb = 1000;
+[[nodiscard]] bool IsDrawableDbLevel(int32_t db);
 
 // Where a record is kept: a playback ('P') or record ('R') slot counted
 // from 1, or none (group 0).

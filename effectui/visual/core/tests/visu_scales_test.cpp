@@ -22,6 +22,9 @@ TEST(VisuScales, DbScaleTicksTextsAndMapping) {
   // A vertical span of 0..100 pixels unless the case says otherwise.
   const Case cases[] = {
       {"max = min: no scale", false, false, false, -20, -20, {}, {}, {}},
+      {"a range of billions of dB: no scale", false, false, false, 2147483647, -2147483647 - 1, {}, {}, {}},
+      {"the same on the non-linear scale", false, true, false, 2147483647, -2147483647 - 1, {}, {}, {}},
+      {"a maximum beyond the scale's levels: no scale", true, false, false, 1010, -60, {}, {}, {}},
       {"linear -60..0 in 10 dB", false, false, false, 0, -60, {-60, -50, -40, -30, -20, -10, 0},
        {0, 16, 33, 50, 66, 83, 100}, {"-60", "-50", "-40", "-30", "-20", "-10", "0 dB"}},
       {"a negative maximum is in dB everywhere, the last step the maximum", false, false, false, -6, -30,
