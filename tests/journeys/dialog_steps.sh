@@ -485,3 +485,56 @@ d_fft_rectangle() {
   j_key Return
   j_wait_no_window "FFT parameters" || j_fail "OK left the FFT set-up open"
 }
+
+# d_gain_plugin_folder MODULE NAME: the plug-in folder $vst ($J_HOME/vst) with
+# the test plug-in MODULE (built in io/vst_test_plugins/) as "NAME.so" and its
+# default bank: one program ("Double") whose gain parameter is 1.0 (gain 2);
+# the bank's numbers are big-endian. restorix.ini names the folder.
+d_gain_plugin_folder() {
+  local module
+  module=$(cd "$(dirname "$J_PROGRAM")/.." && pwd)/io/vst_test_plugins/$1
+  [ -f "$module" ] || j_fail "no test plug-in at $module"
+  vst=$J_HOME/vst
+  mkdir -p "$vst"
+  cp "$module" "$vst/$2.so"
+  {
+    printf 'CcnK\0\0\0\0FxBk\0\0\0\x02RxGn\0\0\x04\x4c\0\0\0\x01\0\0\0\0'
+    head -c 124 /dev/zero
+    printf 'CcnK\0\0\0\0FxCk\0\0\0\0RxGn\0\0\x04\x4c\0\0\0\x04Double'
+    head -c 22 /dev/zero
+    printf '\x3f\x80\0\0\0\0\0\0\0\0\0\0\0\0\0\0'
+  } >"$vst/$2.QUOVI_DEFAULT.fxb"
+  j_ini_set "$RESTORIX_HOME/restorix.ini" Paths VSTPluginsDirectory "$vst"
+}
+
+# d_meter_db GRAB X Y W: the level a horizontal bar of the peak meter stands at, in dB: on row y
+# of a grab between x and x + w, the plot begins at the first column not
+# the background (59,66,81) at -60 dB; the grid's columns (40,40,40) stand
+# every 10 dB; the bar ends at the last column that is neither.
+d_meter_db() {
+  convert "$J_GRABS/$1.png" -crop "$4x1+$2+$3" +repage -depth 8 txt:- |
+    awk -F'[ ,:()]+' -v x0="$2" 'NR > 1 {
+      c = $3 "," $4 "," $5; x = $1
+      if (c == "59,66,81") next
+      if (c == "40,40,40") { if (g1 == "") g1 = x; else if (g2 == "") g2 = x; next }
+      if (first == "") first = x
+      last = x
+    } END {
+      if (first == "" || g2 == "" || g2 <= g1) { print "none"; exit }
+      printf "%.1f\n", -60 + (last - first) * 10 / (g2 - g1)
+    }'
+}
+
+# d_spectroscope_as_peak_meter: Y opens the spectroscope over the program's
+# window, whose menu's third entry makes it a peak meter; wx wy ww wh are
+# the window's rectangle.
+d_spectroscope_as_peak_meter() {
+  j_key y
+  j_wait_window "^Spectroscope" || j_fail "Y opened no analyser window: $(j_windows)"
+  read -r wx wy ww wh <<<"$(j_window_rect "^Spectroscope")"
+  j_click $((wx + ww / 2)) $((wy + wh / 2)) 3
+  j_wait_popup || j_fail "a right click opened no menu in the analyser window"
+  j_key Down Down Down Return
+  j_wait_window "^Peak meter" || j_fail "the menu's Peak meter did not change the window: $(j_windows)"
+  read -r wx wy ww wh <<<"$(j_window_rect "^Peak meter")"
+}

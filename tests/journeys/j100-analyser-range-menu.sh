@@ -5,6 +5,7 @@
 # "-6 dB" where "0 dB" stood, and the meter's settings kept at File > Exit
 # hold that maximum. Then "6 dB Max" from the same submenu keeps +6 dB.
 . "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/dialog_steps.sh"
 j_start_x
 j_fresh_home
 src=$J_FILES/tone.wav
@@ -28,14 +29,7 @@ kept_max() { tr -d '\r' <"$ini" | awk '/^\[/ {s = $0} s == "[Factors_Def_P_Peak]
 
 j_start "$src"
 j_move 700 200
-j_key y
-j_wait_window "^Spectroscope" || j_fail "Y opened no analyser window: $(j_windows)"
-read -r wx wy ww wh <<<"$(j_window_rect "^Spectroscope")"
-j_click $((wx + ww / 2)) $((wy + wh / 2)) 3
-j_wait_popup || j_fail "a right click opened no menu in the analyser window"
-j_key Down Down Down Return
-j_wait_window "^Peak meter" || j_fail "the menu's Peak meter did not change the window: $(j_windows)"
-read -r wx wy ww wh <<<"$(j_window_rect "^Peak meter")"
+d_spectroscope_as_peak_meter
 sleep 0.5
 j_grab zero
 range_item 0

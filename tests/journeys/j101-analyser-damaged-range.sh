@@ -8,23 +8,7 @@
 # program runs under a memory cap, so that a start that fills memory with
 # scale ticks fails here instead of taking the machine down.
 . "$(dirname "$0")/lib.sh"
-# The level a horizontal bar of the peak meter stands at, in dB: on row y
-# of a grab between x and x + w, the plot begins at the first column not
-# the background (59,66,81) at -60 dB; the grid's columns (40,40,40) stand
-# every 10 dB; the bar ends at the last column that is neither.
-meter_db() {
-  convert "$J_GRABS/$1.png" -crop "$4x1+$2+$3" +repage -depth 8 txt:- |
-    awk -F'[ ,:()]+' -v x0="$2" 'NR > 1 {
-      c = $3 "," $4 "," $5; x = $1
-      if (c == "59,66,81") next
-      if (c == "40,40,40") { if (g1 == "") g1 = x; else if (g2 == "") g2 = x; next }
-      if (first == "") first = x
-      last = x
-    } END {
-      if (first == "" || g2 == "" || g2 <= g1) { print "none"; exit }
-      printf "%.1f\n", -60 + (last - first) * 10 / (g2 - g1)
-    }'
-}
+. "$(dirname "$0")/dialog_steps.sh"
 
 j_start_x
 j_fresh_home
@@ -33,14 +17,7 @@ sox -R -n -r 44100 -c 2 -b 16 "$src" synth 40 sine 1000 vol 0.5
 
 j_start "$src"
 j_move 700 200
-j_key y
-j_wait_window "^Spectroscope" || j_fail "Y opened no analyser window: $(j_windows)"
-read -r wx wy ww wh <<<"$(j_window_rect "^Spectroscope")"
-# The window's menu: its third entry is "Peak meter".
-j_click $((wx + ww / 2)) $((wy + wh / 2)) 3
-j_wait_popup || j_fail "a right click opened no menu in the analyser window"
-j_key Down Down Down Return
-j_wait_window "^Peak meter" || j_fail "the menu's Peak meter did not change the window: $(j_windows)"
+d_spectroscope_as_peak_meter
 j_exit_through_menu || j_fail "File > Exit did not end the program"
 
 ini=$RESTORIX_HOME/restorix.ini
@@ -63,7 +40,7 @@ for bar in $((wy + wh * 2 / 5)) $((wy + wh * 13 / 20)); do
   level=none
   for i in $(seq 10); do
     j_grab "playing-$bar"
-    level=$(meter_db "playing-$bar" $((wx + 10)) "$bar" $((ww - 20)))
+    level=$(d_meter_db "playing-$bar" $((wx + 10)) "$bar" $((ww - 20)))
     [ "$level" != none ] && j_near "$level" -6 1.5 && break
     sleep 0.3
   done

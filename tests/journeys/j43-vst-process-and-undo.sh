@@ -8,26 +8,13 @@
 # (K) holds every sample doubled (sox). Ctrl+Z gives the lane back, and a
 # second export holds the opened file's samples exactly.
 . "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/dialog_steps.sh"
 j_start_x
 j_fresh_home
 
 # The test plug-ins are built beside the io tests of the same tree.
-module=$(cd "$(dirname "$J_PROGRAM")/.." && pwd)/io/vst_test_plugins/rx_test_gain.so
-[ -f "$module" ] || j_fail "no test plug-in at $module"
-vst=$J_HOME/vst
-mkdir -p "$vst"
-cp "$module" "$vst/Rx Gain.so"
-# Its default bank: one program ("Double") whose gain parameter is 1.0
-# (gain 2); the bank's numbers are big-endian.
-{
-  printf 'CcnK\0\0\0\0FxBk\0\0\0\x02RxGn\0\0\x04\x4c\0\0\0\x01\0\0\0\0'
-  head -c 124 /dev/zero
-  printf 'CcnK\0\0\0\0FxCk\0\0\0\0RxGn\0\0\x04\x4c\0\0\0\x04Double'
-  head -c 22 /dev/zero
-  printf '\x3f\x80\0\0\0\0\0\0\0\0\0\0\0\0\0\0'
-} >"$vst/Rx Gain.QUOVI_DEFAULT.fxb"
+d_gain_plugin_folder rx_test_gain.so "Rx Gain"
 [ "$(stat -c %s "$vst/Rx Gain.QUOVI_DEFAULT.fxb")" = 228 ] || j_fail "the default bank is not 156 + 72 bytes"
-j_ini_set "$RESTORIX_HOME/restorix.ini" Paths VSTPluginsDirectory "$vst"
 
 src=$J_FILES/tone.wav
 sox -n -r 44100 -c 2 -b 16 "$src" synth 2 sine 330 vol 0.25

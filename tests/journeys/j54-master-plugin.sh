@@ -22,21 +22,7 @@
 j_start_x
 j_fresh_home
 
-module=$(cd "$(dirname "$J_PROGRAM")/.." && pwd)/io/vst_test_plugins/rx_test_gain.so
-[ -f "$module" ] || j_fail "no test plug-in at $module"
-vst=$J_HOME/vst
-mkdir -p "$vst"
-cp "$module" "$vst/x2 gain.so"
-# Its default bank: one program ("Double") whose gain parameter is 1.0
-# (gain 2); the bank's numbers are big-endian.
-{
-  printf 'CcnK\0\0\0\0FxBk\0\0\0\x02RxGn\0\0\x04\x4c\0\0\0\x01\0\0\0\0'
-  head -c 124 /dev/zero
-  printf 'CcnK\0\0\0\0FxCk\0\0\0\0RxGn\0\0\x04\x4c\0\0\0\x04Double'
-  head -c 22 /dev/zero
-  printf '\x3f\x80\0\0\0\0\0\0\0\0\0\0\0\0\0\0'
-} >"$vst/x2 gain.QUOVI_DEFAULT.fxb"
-j_ini_set "$RESTORIX_HOME/restorix.ini" Paths VSTPluginsDirectory "$vst"
+d_gain_plugin_folder rx_test_gain.so "x2 gain"
 
 sox -n -r 44100 -c 1 -b 16 "$J_FILES/tone.wav" synth 6 sine 1000 vol 0.25
 vip=$J_FILES/master.VIP

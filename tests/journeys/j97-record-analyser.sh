@@ -9,23 +9,6 @@
 # closes the analyser again.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/dialog_steps.sh"
-# The level a horizontal bar of the peak meter stands at, in dB: on row y
-# of a grab between x and x + w, the plot begins at the first column not
-# the background (59,66,81) at -60 dB; the grid's columns (40,40,40) stand
-# every 10 dB; the bar ends at the last column that is neither.
-meter_db() {
-  convert "$J_GRABS/$1.png" -crop "$4x1+$2+$3" +repage -depth 8 txt:- |
-    awk -F'[ ,:()]+' -v x0="$2" 'NR > 1 {
-      c = $3 "," $4 "," $5; x = $1
-      if (c == "59,66,81") next
-      if (c == "40,40,40") { if (g1 == "") g1 = x; else if (g2 == "") g2 = x; next }
-      if (first == "") first = x
-      last = x
-    } END {
-      if (first == "" || g2 == "" || g2 <= g1) { print "none"; exit }
-      printf "%.1f\n", -60 + (last - first) * 10 / (g2 - g1)
-    }'
-}
 
 j_start_x
 j_fresh_home
@@ -60,7 +43,7 @@ for bar in 95 140; do
   level=none
   for i in $(seq 10); do
     j_grab "recording-$bar"
-    level=$(meter_db "recording-$bar" $((wx + 46)) $((wy + bar)) 305)
+    level=$(d_meter_db "recording-$bar" $((wx + 46)) $((wy + bar)) 305)
     [ "$level" != none ] && j_near "$level" -6 1.5 && break
     sleep 0.3
   done
