@@ -24,7 +24,7 @@ ini=$RESTORIX_HOME/restorix.ini
 grep -q '^OsciPeakMin=' "$ini" || j_fail "the exit kept no analyser range in $ini"
 sed -i -e 's/^OsciPeakMin=.*/OsciPeakMin=-2147483648/' -e 's/^OsciPeakMax=.*/OsciPeakMax=2147483647/' "$ini"
 
-ulimit -v 6000000
+j_memory_cap 6000000
 j_start "$src"
 j_wait_window "^Peak meter" || j_fail "the peak meter did not open again with its damaged range: $(j_windows)"
 read -r wx wy ww wh <<<"$(j_window_rect "^Peak meter")"

@@ -9,7 +9,7 @@
 . "$(dirname "$0")/lib.sh"
 j_start_x
 j_fresh_home
-ulimit -v 6000000
+j_memory_cap 6000000
 src=$J_FILES/tone.wav
 sox -R -n -r 44100 -c 2 -b 16 "$src" synth 60 sine 1000 vol 0.5
 printf '[Factors]\r\nOsciType=3\r\nOsciAnalyzerBands=2000000000\r\n' >"$J_FILES/billions.vis"

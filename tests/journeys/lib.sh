@@ -99,6 +99,18 @@ j_fresh_home() {
   rm -f "$J_GRABS"/*.png
 }
 
+# j_memory_cap KB: the program started after this may take at most KB of
+# memory, so a start that fills memory fails here instead of taking the
+# machine down. A sanitized program reserves terabytes of address space for
+# its shadow at start, so there the sanitizer's own resident limit stands in.
+j_memory_cap() {
+  if ldd "$J_PROGRAM" 2>/dev/null | grep -q libasan; then
+    export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}hard_rss_limit_mb=$(($1 / 1024))"
+  else
+    ulimit -v "$1"
+  fi
+}
+
 # Starts restorix with the given arguments and waits for its main window;
 # J_STARTED_AT holds the time (date +%s.%N) the window was seen.
 j_start() {
