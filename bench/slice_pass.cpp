@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bench/bench_common.h"
-#include "effectui/curves/slice_spectrogram.h"
+#include "effectui/curves/slice_picture.h"
 
 namespace {
 

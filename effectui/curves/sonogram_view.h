@@ -18,7 +18,7 @@
 #include "effects/restoration/repair_regions.h"
 #include "engine/core/records.h"
 #include "effectui/curves/slice_set.h"
-#include "effectui/curves/slice_spectrogram.h"
+#include "effectui/curves/slice_picture.h"
 #include "platform/ui/ctl/afxctl.h"
 
 // Region flags the view sets for its owner.

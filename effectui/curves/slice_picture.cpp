@@ -1,4 +1,4 @@
-#include "effectui/curves/slice_spectrogram.h"
+#include "effectui/curves/slice_picture.h"
 
 #include <algorithm>
 #include <cmath>

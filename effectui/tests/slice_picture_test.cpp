@@ -1,6 +1,6 @@
 // The spectrogram behind the slices: what one pass computes, how the coarse
 // picture covers the full one, and the view's coarse-then-full painting.
-#include "effectui/curves/slice_spectrogram.h"
+#include "effectui/curves/slice_picture.h"
 
 #include <gtest/gtest.h>
 
