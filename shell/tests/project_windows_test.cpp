@@ -446,6 +446,9 @@ namespace ut = ui::testing;
 class EffectSectionInFrame : public ProjectWindows {
  protected:
   void SetUp() override {
+    // The section's timers (the object page's blink, the heartbeat) run on
+    // the test's own clock: on the system's a loaded machine shifts them.
+    ui::testing::ResetEnvironment();
     ProjectWindows::SetUp();
     home_ = std::filesystem::temp_directory_path() / ("rx-section-home-" + std::to_string(::getpid()));
     std::filesystem::remove_all(home_);
