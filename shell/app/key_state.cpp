@@ -192,6 +192,16 @@ BOOL IsPassThroughCommand(int id) {
 
 void SetKeyLayerHooks(KeyLayerHooks hooks) { Hooks() = std::move(hooks); }
 
+void ResetKeyLayerState() {
+  KeyIsDown = 0;
+  KeyRepeatState = 0;
+  LastKeyMessageTime = 0;
+  RackMenuKey = -1;
+  PreviousTapCode = 0;
+  LastTapCode = 0;
+  TapState() = MultiTapState{};
+}
+
 void InstallProgramKeyLayerHooks() {
   KeyLayerHooks h;
   h.postCommand = [](int command) { PostToMainFrame(WM_COMMAND, static_cast<WPARAM>(command), 0); };

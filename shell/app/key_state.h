@@ -86,6 +86,9 @@ struct KeyLayerHooks {
   std::function<void()> takeScrubPositionFromPlayer;
 };
 void SetKeyLayerHooks(KeyLayerHooks hooks);
+// Forgets the keys seen so far (the last key-down's stamp, the repeat and
+// the tap sequence), as at the program's start.
+void ResetKeyLayerState();
 // The program's hooks, installed once at start-up beside the main frame:
 // commands posted to the main frame, the effect rack window, the deferred
 // play start at the key release, the active view's inline editor, and the

@@ -7107,6 +7107,9 @@ int ProjectCount() {
 // under the print folder, no undo step in the source or the arrangement,
 // and the source's samples untouched.
 TEST_F(DocCommandsTest, AStoppedNoisePrintLeavesNoProjectFileOrUndoStep) {
+  // The print's scratch file of an earlier print in this run is the
+  // program's to replace: the folder starts empty.
+  std::filesystem::remove_all(NoisePrintSampleFolder());
   ProjektInfo* wave = Windowed(Ramp("np-stop", 400000, true));
   const std::vector<int16_t> all = Values(wave);
   ProjektInfo* vip = Windowed(Arrangement("np-stopvip", 1, 44100, 800000));

@@ -23,6 +23,7 @@
 #include <fstream>
 #include <map>
 #include <random>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -462,6 +463,10 @@ class ViewEditsKillSafety : public MarkerSaveSafety {
       }
       if (ready != nullptr) (void)!::write(ready[1], "r", 1);
       const size_t before = Messages().size();
+      // Faults an earlier test of this process hit stay counted until a
+      // fault is armed again: arming one that never fires starts the count.
+      platform::ArmWriteFault(std::numeric_limits<int>::max());
+      platform::ClearWriteFault();
       if (beforeSave) beforeSave();
       const bool saved = SaveProjekt(view, 0, 0, 0) == 1;
       const bool hit = platform::WriteFaultsHit() > 0;

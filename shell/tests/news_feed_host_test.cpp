@@ -33,7 +33,10 @@ class NewsFeedHostTest : public projecttest::ProjectTest {
     ui::testing::ResetEnvironment();
     ui::InstallQtUserBridge();
     ui::dlg::ProgramModule().AddMenu(179, {ui::dlg::MenuPopup("&File", {ui::dlg::MenuCommand(ID_APP_EXIT, "E&xit")})});
-    skin_ = "/tmp/rx-newshost-" + std::to_string(getpid());
+    // A folder of each test's own: the program reads a layout once and
+    // keeps it, so a folder used again would show the last test's layout.
+    static int run = 0;
+    skin_ = "/tmp/rx-newshost-" + std::to_string(getpid()) + "-" + std::to_string(++run);
     std::filesystem::create_directories(skin_ + "/qvgui.4.0");
     saved_ = Settings().NewsFeedSettings;
   }

@@ -28,6 +28,9 @@ class ProgramKeyLayerTest : public viewtest::ViewMouseTest {
   CWinApp* MakeApp() override { return new CVel4App; }
   void SetUp() override {
     ViewMouseTest::SetUp();
+    // The manual clock starts again at every test: a key-down stamp kept
+    // from the last one would read as this test's key seen twice.
+    ResetKeyLayerState();
     InstallProgramKeyLayerHooks();
   }
   void TearDown() override {
