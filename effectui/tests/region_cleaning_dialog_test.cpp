@@ -1099,6 +1099,63 @@ TEST_F(SpectralCleaning, TheProgramsPlayPositionAndDeletionNoticesReachTheDialog
   NotifyPlayPositionChanged(wave_, 3, 0);
 }
 
+// Shift with the arrows marks from the cursor, also once the play line has
+// carried the cursor away from where the empty range lay: Shift+Right moves
+// the range's right end a step further, Shift+Left back, and past the left
+// end the cursor goes with it.
+TEST_F(SpectralCleaning, ShiftArrowsMarkFromTheCursor) {
+  ASSERT_NE(Place(), nullptr);
+  constexpr int64_t kPlayed = kClick + 20000;
+  struct Press {
+    const char* what;
+    UINT key;
+    int64_t left, right;  // in steps from kPlayed
+  };
+  const Press presses[] = {
+      {"Shift+Right from the play line", VK_RIGHT, 0, 1},
+      {"Shift+Right again", VK_RIGHT, 0, 2},
+      {"Shift+Left back", VK_LEFT, 0, 1},
+      {"Shift+Left to the left end", VK_LEFT, 0, 0},
+      {"Shift+Left past it takes the cursor along", VK_LEFT, -1, -1},
+      {"Shift+Right from the cursor moved so", VK_RIGHT, -1, 0},
+  };
+  struct Seen {
+    int64_t left, right, cursor;
+  };
+  std::vector<Seen> seen;
+  bool open = false;
+  ui::testing::ModalGuard guard(
+      [&](HWND dlg) {
+        CDSP16* d = DialogOf(dlg);
+        open = d != nullptr && d->effect() != nullptr;
+        if (!open) return SendMessage(dlg, WM_COMMAND, IDCANCEL, 0), void();
+        // 90 000 samples wide: a Shift step of 1/450 of it, 200, at the
+        // first repeat.
+        d->view().ShowTime(kClick - 45000, kClick + 45000);
+        ::SetFocus(d->view().GetSafeHwnd());
+        NotifyPlayPositionChanged(arr_, kPlayed, 0);
+        for (const Press& p : presses) {
+          ui::testing::KeyDown(VK_SHIFT, ui::testing::kNone);
+          // Each press a key of its own: the step starts small again.
+          ui::testing::KeyDown(p.key, ui::testing::kShift);
+          ui::testing::KeyUp(p.key, ui::testing::kShift);
+          ui::testing::KeyUp(VK_SHIFT, ui::testing::kNone);
+          seen.push_back({arr_->pi_RangeInfo.ri_Left, arr_->pi_RangeInfo.ri_Right, d->cursor()});
+        }
+        SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+      },
+      8000);
+  (void)RunSpectralDesigner(arr_);
+  ASSERT_TRUE(open);
+  ASSERT_EQ(seen.size(), std::size(presses));
+  for (size_t i = 0; i < seen.size(); ++i) {
+    SCOPED_TRACE(presses[i].what);
+    EXPECT_EQ(seen[i].left, kPlayed + 200 * presses[i].left);
+    EXPECT_EQ(seen[i].right, kPlayed + 200 * presses[i].right);
+    EXPECT_EQ(seen[i].cursor, kPlayed + 200 * std::min<int64_t>(presses[i].left, 0));
+  }
+}
+
 // Play Loop listens to three seconds from the cursor, whatever pre-roll the
 // program is set to, and leaves that setting as it was; a second cursor
 // preview while playing stops.
