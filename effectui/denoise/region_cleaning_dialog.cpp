@@ -1199,7 +1199,9 @@ void CDSP16::OnViewChanged(int flags) {
                        r.bottomHz != r.previousBottomHz;
     if (moved)
       (void)ProcessRegion(r, 3, mode);
-    (void)ProcessRegion(r, 0, mode);
+    // Showing its source, or bypassed, a region lets the untouched audio
+    // show and play; switched back, it is repaired again.
+    (void)ProcessRegion(r, RegionKeepsSource(r) ? 1 : 0, mode);
     r.previousLeft = r.left;
     r.previousRight = r.right;
     r.previousTopHz = r.topHz;

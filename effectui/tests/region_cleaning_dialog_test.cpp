@@ -248,6 +248,68 @@ TEST_F(SpectralCleaning, TheDeleteButtonBesideADrawnRegionTakesItAndItsRepairAwa
   (void)o;
 }
 
+// The switches beside a region just drawn: Show source lets the untouched
+// click show and play in the preview while the effect still repairs it;
+// Bypass does the same and the effect leaves the region out too; switched
+// off, the click is repaired again.
+TEST_F(SpectralCleaning, ShowSourceAndBypassBringTheClickBackAndOnlyBypassReachesTheEffect) {
+  PlayListEntry* o = Place();
+  ASSERT_NE(o, nullptr);
+  struct Step {
+    const char* what;
+    int button;
+    double energy = -1;
+    int calculated = -1;
+  };
+  std::vector<Step> steps = {{"show source on", SD_Freehand::kShowSourceButton},
+                             {"show source off", SD_Freehand::kShowSourceButton},
+                             {"bypass on", SD_Freehand::kBypassButton},
+                             {"bypass off", SD_Freehand::kBypassButton}};
+  double before = 0, drawn = 0;
+  bool opened = false;
+  ui::testing::ModalGuard guard(
+      [&](HWND dlg) {
+        CDSP16* d = DialogWithEffect(dlg);
+        if (d == nullptr) return;
+        opened = true;
+        before = ClickEnergy(d->section());
+        DrawOverClick(d);
+        drawn = ClickEnergy(d->section());
+        for (Step& s : steps) {
+          for (int i = 0; i < 5; ++i) ui::testing::Pump();
+          ::UpdateWindow(d->view().GetSafeHwnd());
+          CButton* b = d->view().SliceButtonWindow(s.button);
+          if (b == nullptr || !b->IsWindowVisible()) break;
+          ui::testing::Click(b->GetSafeHwnd(), POINT{5, 5});
+          s.energy = ClickEnergy(d->section());
+          const SpectrIntContainer list = GetSpectrIntContainer(d->effect());
+          for (int32_t i = 0; i < list.count; ++i) {
+            const SpectrIntRegion r = ReadSpectrIntRegion(list.records + static_cast<size_t>(i) * kSpectrIntRegionBytes);
+            if (r.id > 0) s.calculated = r.calculated;
+          }
+        }
+        SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+      },
+      8000);
+  (void)RunSpectralDesigner(arr_);
+  ASSERT_TRUE(opened);
+  ASSERT_LT(drawn, before * 0.2);
+  const struct {
+    bool untouched;
+    int calculated;
+  } want[] = {{true, 0}, {false, 0}, {true, 1}, {false, 0}};
+  for (size_t i = 0; i < steps.size(); ++i) {
+    SCOPED_TRACE(steps[i].what);
+    ASSERT_GE(steps[i].energy, 0) << "its button did not show";
+    if (want[i].untouched)
+      EXPECT_NEAR(steps[i].energy, before, before * 1e-6);
+    else
+      EXPECT_LT(steps[i].energy, before * 0.2);
+    EXPECT_EQ(steps[i].calculated, want[i].calculated);
+  }
+  (void)o;
+}
+
 // The mouse all the way: a region drawn away from the click with the left
 // button, then dragged onto the click with the right button's selection
 // tool (picked before the left tool was picked again): the old place
