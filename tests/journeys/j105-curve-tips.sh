@@ -13,7 +13,8 @@
 # mastering rack's sound-clone module opens "FFT Filter Realtime", and
 # pen 1 held on the filter curve shows a tip beside it that tells the
 # frequency and the level with their units: a long line of text, not a
-# bare number.
+# bare number; Z opens the enlarged editor, which numbers its axes as the
+# small graph does.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/dialog_steps.sh"
 j_start_x
@@ -128,5 +129,19 @@ convert "$J_GRABS/tip.png" -crop 320x140+$((gx + gw * 45 / 100 - 40))+$((gy + 20
 # "1234.56 Hz, -12.34 dB" takes well over 100 pixels; a bare "116.34"
 # about 40.
 [ "${tw:-0}" -gt 100 ] || j_fail "the tip beside the pen is ${tw:-0} pixels wide: no frequency and level with units"
+# Z: the enlarged editor numbers its axes as the small graph does, the
+# levels down its left edge and the frequencies along its bottom.
+j_move $((gx + gw / 2)) $((gy + 100))
+j_key z
+j_wait_window '^Freehand Curve Editor' || j_fail "Z opened no curve editor (windows: $(j_windows))"
+sleep 1
+read -r ex ey _ _ <<<"$(j_window_rect '^Freehand Curve Editor')"
+j_grab editor
+px=$((ex + 8)) pt=$((ey + 30)) pw=413 ph=249
+levels=$(j_count editor "$px" "$pt" 30 "$ph" 176,196,222)
+freqs=$(j_count editor $((px + 40)) $((pt + ph - 16)) $((pw - 80)) 16 176,196,222)
+j_note "the editor's numbers: $levels pixels down its left edge, $freqs along its bottom"
+[ "$levels" -gt 150 ] || j_fail "the editor shows no level numbers ($levels pixels)"
+[ "$freqs" -gt 60 ] || j_fail "the editor shows no frequency numbers ($freqs pixels)"
 j_note "took ${SECONDS} s"
 j_pass
