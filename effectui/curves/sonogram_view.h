@@ -125,6 +125,8 @@ class SD_Freehand : public CStatic {
                                                                                               : nullptr;
   }
   [[nodiscard]] CWnd* DeleteButton() { return SliceButtonWindow(kDeleteButton); }
+  // The tip that explains a button after the pointer rested on it a second.
+  [[nodiscard]] CToolTipCtrl* SliceButtonTips() { return buttonTips_.GetSafeHwnd() != nullptr ? &buttonTips_ : nullptr; }
   // Sets or clears a switch (kRegionShowSource, kRegionBypass) of a region
   // that is not calculated; the owner is told. False when nothing changed.
   bool SetRegionSwitch(int32_t id, uint32_t flag, bool on);

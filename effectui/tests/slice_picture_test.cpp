@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "effectui/curves/sonogram_view.h"
@@ -345,6 +346,22 @@ TEST_F(SliceViewPainting, ShowSourceAndBypassStandBelowDeleteAndSwitchTheRegion)
       EXPECT_EQ(at(b).y, view_.FreqToY(c.top) + i * (SD_Freehand::kButtonHeight + 1));
     }
   }
+  // A second's rest on a button explains it.
+  CToolTipCtrl* tips = view_.SliceButtonTips();
+  ASSERT_NE(tips, nullptr);
+  EXPECT_EQ(tips->GetToolCount(), SD_Freehand::kSliceButtons);
+  for (int i = 0; i < SD_Freehand::kSliceButtons; ++i) {
+    SCOPED_TRACE(i);
+    TOOLINFO ti{};
+    char text[400] = {};
+    ti.hwnd = view_.GetSafeHwnd();
+    ti.uId = reinterpret_cast<UINT_PTR>(view_.SliceButtonWindow(i)->GetSafeHwnd());
+    ti.lpszText = text;
+    tips->SendMessage(TTM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(&ti));
+    EXPECT_STREQ(text, SD_Freehand::kButtonTips[i]);
+  }
+  EXPECT_EQ(tips->GetDelayTime(TTDT_INITIAL), 1000);
+  EXPECT_EQ(std::string(SD_Freehand::kButtonTips[1]).substr(0, 12), "Show noise\n\n");
   // Distinct ids counting up from the first the view leaves free.
   EXPECT_EQ(view_.SliceButtonWindow(0)->GetDlgCtrlID(), static_cast<int>(SD_Freehand::kDeleteButtonId));
   EXPECT_EQ(view_.SliceButtonWindow(1)->GetDlgCtrlID(), view_.SliceButtonWindow(0)->GetDlgCtrlID() + 1);
