@@ -194,7 +194,9 @@ bool ProcessRepairRegion(SpectralSampleWindow* w, SpectralRepairProcessor* proce
     RestoreUntouched(w, true, s.lo, s.hi - s.lo);
     return true;
   }
-  if (processor == nullptr || repairMode < 0 || s.hi - s.lo > std::numeric_limits<int32_t>::max()) return false;
+  if (processor == nullptr || repairMode < 0 || RegionKeepsSource(r) ||
+      s.hi - s.lo > std::numeric_limits<int32_t>::max())
+    return false;
   processor->SetFftSize(r.fftSize);
   processor->SetSampleRate(sampleRate, false);
   processor->SetMode(repairMode);
@@ -273,7 +275,8 @@ int32_t MirrorRegionsToList(CSpectrInt* effect, const SpectralSampleWindow& w, c
     out.upperHz = std::max(r.topHz, 0.0);
     out.lowerHz = std::min(r.bottomHz, viewTopHz);
     out.strength = std::clamp(r.strength, 0.0f, 1.0f);
-    out.calculated = (r.flags & kRegionCalculated) != 0 ? 1 : 0;
+    // The effect skips a bypassed region as it skips a calculated one.
+    out.calculated = (r.flags & (kRegionCalculated | kRegionBypass)) != 0 ? 1 : 0;
     out.mode = mode;
     out.id = r.id;
     out.factor = r.factor;

@@ -49,6 +49,14 @@ struct RepairRegion {
   int32_t fftSize = 512;
 };
 inline constexpr uint32_t kRegionCalculated = 0x20;
+// The user's switches of a region: with either the preview keeps the
+// untouched audio there (the noise shows and plays); a bypassed region is
+// also left out by the effect when the object plays or renders.
+inline constexpr uint32_t kRegionShowSource = 0x40;
+inline constexpr uint32_t kRegionBypass = 0x100;
+[[nodiscard]] inline bool RegionKeepsSource(const RepairRegion& r) {
+  return (r.flags & (kRegionShowSource | kRegionBypass)) != 0;
+}
 
 // The loaded section of an object: where it lies and both copies of its
 // samples (16-bit scale, interleaved).
@@ -95,8 +103,9 @@ void FreeSpanAround(const SpectralSampleWindow& w, const RepairRegion& r, const 
 void RestoreUntouched(SpectralSampleWindow* w, bool copy, int64_t start, int64_t count);
 
 // how bit 0 restores instead of repairing, bit 1 takes the region's
-// previous rectangle. Calculated regions are left alone. False when nothing
-// was done.
+// previous rectangle. Calculated regions are left alone; a region that
+// keeps its source is restored but never repaired. False when nothing was
+// done.
 bool ProcessRepairRegion(SpectralSampleWindow* w, SpectralRepairProcessor* processor, const RepairRegion& r,
                          const std::vector<RepairRegion>& regions, int32_t how, int32_t repairMode,
                          float sampleRate, int32_t channelMask);

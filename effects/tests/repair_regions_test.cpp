@@ -172,6 +172,46 @@ TEST(RepairRegionRecords, DeleteMoveAndCalculatedRegions) {
   EXPECT_EQ(w.working, before);
 }
 
+// The region's switches: showing the source or bypassing keeps the
+// untouched audio in the preview (a repair does nothing, a restore still
+// works); only a bypassed region is left out by the effect.
+TEST(RepairRegionRecords, ShownSourceAndBypassKeepTheUntouchedAudio) {
+  const struct {
+    const char* what;
+    uint32_t flags;
+    bool repaired;
+    uint8_t skipped;
+  } cases[] = {
+      {"plain", 0, true, 0},
+      {"source shown", kRegionShowSource, false, 0},
+      {"bypassed", kRegionBypass, false, 1},
+      {"both", kRegionShowSource | kRegionBypass, false, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SpectralRepairProcessor p;
+    CSpectrInt e;
+    SpectralSampleWindow w = Section();
+    RepairRegion r = Region(1, 120000, 124000);
+    r.strength = 1.0f;
+    r.flags = c.flags;
+    const int64_t core = ProjectToBufferIndex(w, 121000);
+    EXPECT_EQ(ProcessRepairRegion(&w, &p, r, {r}, 0, 4, kRate, 3), c.repaired);
+    EXPECT_EQ(Changed(w, core, core + 1000) > 900, c.repaired);
+    // Switched on after a repair: the restore gives the span back.
+    RepairRegion plain = r;
+    plain.flags = 0;
+    ASSERT_TRUE(ProcessRepairRegion(&w, &p, plain, {plain}, 0, 4, kRate, 3));
+    EXPECT_TRUE(ProcessRepairRegion(&w, &p, r, {r}, 1, 4, kRate, 3));
+    EXPECT_EQ(Changed(w, core, core + 1000), 0);
+    (void)MirrorRegionsToList(&e, w, {r}, 3, true, true, 2, 20000.0, 500000);
+    const SpectrIntContainer list = GetSpectrIntContainer(&e);
+    const SpectrIntRegion rec = ReadSpectrIntRegion(list.records);
+    EXPECT_EQ(rec.id, 1);
+    EXPECT_EQ(rec.calculated, c.skipped);
+  }
+}
+
 TEST(RepairRegionRecords, RegionNearTheSectionEndIsRepaired) {
   // The section's source lies far beyond its loaded frame count: the span is
   // bounded by the loaded frames, not by a source position.

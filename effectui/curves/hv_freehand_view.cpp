@@ -312,6 +312,9 @@ void HV_Freehand::CopySettings(const HV_Freehand& other) {
     m.strips[0].size = o.strips[0].size;
     m.strips[1].size = o.strips[1].size;
     m.strips[0].cursor = m.strips[1].cursor = 4;
+    // The numbers and the caption of the axis, as the other shows them.
+    numberFormats_[a] = other.numberFormats_[a];
+    captions_[a] = other.captions_[a];
   }
   leftMode_ = other.leftMode_;
   rightMode_ = other.rightMode_;

@@ -7,6 +7,7 @@
 #include "effects/dsp/rack_displays.h"
 #include "effects/dsp/real_fft_holders.h"
 #include "engine/services/edit_presetmenu.h"
+#include "engine/services/strings.h"
 #include "guikit/framework/skin_data.h"
 #include "platform/base/files.h"
 #include "platform/ui/gdi/gdi.h"
@@ -361,7 +362,10 @@ void SD_Freehand::Paint(HDC dc) {
   // for the next paint.
   std::vector<uint32_t> shown = pixels_;
   auto colourOf = [this](const RepairRegion& r, bool frame) {
-    const bool selected = (r.flags & kRegionSelected) != 0, calculated = (r.flags & kRegionCalculated) != 0;
+    // A bypassed region looks like a calculated one: the effect leaves both
+    // alone.
+    const bool selected = (r.flags & kRegionSelected) != 0,
+               calculated = (r.flags & (kRegionCalculated | kRegionBypass)) != 0;
     const RegionColours& c = colours_;
     if (calculated) return frame ? (selected ? c.frameCalculatedSelected : c.frameCalculated)
                                  : (selected ? c.fillCalculatedSelected : c.fillCalculated);
@@ -434,7 +438,7 @@ void SD_Freehand::Paint(HDC dc) {
   if (gesture_ == Gesture::kDraw || activeTool_ == kToolZoom) box(downX_, downY_, moveX_, moveY_, RGB(255, 255, 255));
   if (cursor_ >= viewFrom_ && cursor_ <= viewTo_) line(TimeToX(cursor_), 0, TimeToX(cursor_), h, RGB(255, 255, 255));
   painted_ = true;
-  PlaceDeleteButton(w, h);
+  PlaceSliceButtons(w, h);
 }
 
 bool SD_Freehand::RangeBand(int width, int* left, int* right) const {
@@ -448,14 +452,38 @@ bool SD_Freehand::RangeBand(int width, int* left, int* right) const {
   return *right - *left >= kNarrowestRange;
 }
 
-void SD_Freehand::PlaceDeleteButton(int width, int height) {
-  if (GetSafeHwnd() == nullptr) return;
-  if (deleteButton_.GetSafeHwnd() == nullptr) {
-    UINT id = kDeleteButtonId;
+const char* const SD_Freehand::kButtonTips[kSliceButtons] = {
+    "Delete\n\nDelete a marked range.",
+    "Show noise\n\nWhen the button is pressed, the original noise interuption is displayed.\nOtherwise you will "
+    "only see the result of the processes.",
+    "Bypass\n\nWhen the button is pressed, you will only see the original noise interuption.",
+};
+
+bool SD_Freehand::CreateSliceButtons() {
+  if (buttons_[kBypassButton].GetSafeHwnd() != nullptr) return true;
+  static const char* const kFaces[kSliceButtons] = {"X", "S", "B"};
+  // The switches keep their state pressed in.
+  static const DWORD kStyles[kSliceButtons] = {BS_PUSHBUTTON, BS_AUTOCHECKBOX | BS_PUSHLIKE,
+                                               BS_AUTOCHECKBOX | BS_PUSHLIKE};
+  UINT id = kDeleteButtonId;
+  for (int i = 0; i < kSliceButtons; ++i) {
     while (GetDlgItem(static_cast<int>(id)) != nullptr) ++id;
-    if (!deleteButton_.Create("X", WS_CHILD | BS_PUSHBUTTON, RECT{0, 0, kButtonWidth, kButtonHeight}, this, id))
-      return;
+    if (!buttons_[i].Create(kFaces[i], WS_CHILD | kStyles[i], RECT{0, 0, kButtonWidth, kButtonHeight}, this, id))
+      return false;
+    ++id;
   }
+  if (buttonTips_.Create(this)) {
+    buttonTips_.SetMaxTipWidth(320);
+    buttonTips_.SetDelayTime(1000);
+    for (int i = 0; i < kSliceButtons; ++i)
+      (void)buttonTips_.AddTool(&buttons_[i], rx::LoadResString(kButtonTipIds[i], kButtonTips[i]));
+    buttonTips_.Activate(TRUE);
+  }
+  return true;
+}
+
+void SD_Freehand::PlaceSliceButtons(int width, int height) {
+  if (GetSafeHwnd() == nullptr || !CreateSliceButtons()) return;
   const RepairRegion* target = nullptr;
   if (activeTool_ < 0)  // hidden while a mouse button is held
     for (const RepairRegion& r : regions_)
@@ -463,23 +491,42 @@ void SD_Freehand::PlaceDeleteButton(int width, int height) {
         target = &r;
         break;
       }
-  bool show = false;
+  buttonRegion_ = 0;
   int x = 0, y = 0;
   if (target != nullptr) {
     x = std::max(TimeToX(target->left), TimeToX(target->right)) + 1;
     y = std::max(std::min(FreqToY(target->topHz), FreqToY(target->bottomHz)), 0);
-    show = x >= 0 && x + kButtonWidth < width && y + kButtonHeight < height;
   }
-  buttonRegion_ = show ? target->id : 0;
-  RECT now{};
-  deleteButton_.GetWindowRect(&now);
-  POINT at{now.left, now.top};
-  ::ScreenToClient(GetSafeHwnd(), &at);
-  const bool visible = deleteButton_.IsWindowVisible() != FALSE;
-  // Only a change moves the button: moving it repaints the view.
-  if (show && (at.x != x || at.y != y))
-    deleteButton_.SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  if (show != visible) deleteButton_.ShowWindow(show ? SW_SHOWNA : SW_HIDE);
+  for (int i = 0; i < kSliceButtons; ++i) {
+    CButton& b = buttons_[i];
+    const int top = y + i * (kButtonHeight + 1);
+    const bool show = target != nullptr && x >= 0 && x + kButtonWidth < width && top + kButtonHeight < height;
+    if (show) buttonRegion_ = target->id;
+    RECT now{};
+    b.GetWindowRect(&now);
+    POINT at{now.left, now.top};
+    ::ScreenToClient(GetSafeHwnd(), &at);
+    // Only a change moves a button or sets its state: either repaints the
+    // view.
+    if (show && (at.x != x || at.y != top))
+      b.SetWindowPos(nullptr, x, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (show && i != kDeleteButton) {
+      const uint32_t flag = i == kShowSourceButton ? kRegionShowSource : kRegionBypass;
+      const int check = (target->flags & flag) != 0 ? BST_CHECKED : BST_UNCHECKED;
+      if (b.GetCheck() != check) b.SetCheck(check);
+    }
+    if (show != (b.IsWindowVisible() != FALSE)) b.ShowWindow(show ? SW_SHOWNA : SW_HIDE);
+  }
+}
+
+bool SD_Freehand::SetRegionSwitch(int32_t id, uint32_t flag, bool on) {
+  if (flag != kRegionShowSource && flag != kRegionBypass) return false;
+  const auto it = std::find_if(regions_.begin(), regions_.end(), [id](const RepairRegion& r) { return r.id == id; });
+  if (id <= 0 || it == regions_.end() || (it->flags & kRegionCalculated) != 0) return false;
+  if (((it->flags & flag) != 0) == on) return false;
+  it->flags = (on ? it->flags | flag : it->flags & ~flag) | kRegionNeedsRepair;
+  Notify(1);
+  return true;
 }
 
 bool SD_Freehand::DeleteRegion(int32_t id) {
@@ -727,12 +774,18 @@ LRESULT SD_Freehand::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND:
       return 1;
     case WM_COMMAND:
-      if (deleteButton_.GetSafeHwnd() != nullptr && LOWORD(wParam) == deleteButton_.GetDlgCtrlID() &&
-          HIWORD(wParam) == BN_CLICKED) {
-        (void)DeleteRegion(buttonRegion_);
-        SetFocus();  // the dialog's keys reach it through the view
-        return 0;
-      }
+      if (HIWORD(wParam) == BN_CLICKED)
+        for (int i = 0; i < kSliceButtons; ++i) {
+          CButton& b = buttons_[i];
+          if (b.GetSafeHwnd() == nullptr || LOWORD(wParam) != b.GetDlgCtrlID()) continue;
+          if (i == kDeleteButton)
+            (void)DeleteRegion(buttonRegion_);
+          else  // the switch as the button now shows it
+            (void)SetRegionSwitch(buttonRegion_, i == kShowSourceButton ? kRegionShowSource : kRegionBypass,
+                                  b.GetCheck() == BST_CHECKED);
+          SetFocus();  // the dialog's keys reach it through the view
+          return 0;
+        }
       break;
     case WM_TIMER:
       if (wParam == kRefineTimer) {

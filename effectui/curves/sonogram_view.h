@@ -5,8 +5,9 @@
 // and move; every change of the regions keeps an undo step (ten at most)
 // and is reported to the owner with message 0x4FF (WM_USER + 255), wParam
 // the view's window, lParam the change flags (bit 0: regions changed).
-// The project's marked range lies over the picture as a light band, and a
-// Delete button floats beside the selected region.
+// The project's marked range lies over the picture as a light band, and
+// the buttons Delete, Show source and Bypass float beside the selected
+// region.
 //
 // User-interface thread only. The section record belongs to the owner and
 // must outlive the view's use of it.
@@ -104,13 +105,31 @@ class SD_Freehand : public CStatic {
   }
   // A range narrower than this many pixels is not drawn.
   static constexpr int kNarrowestRange = 5;
-  // The Delete button beside the selected region (its control id, the
-  // first the view's children leave free); hidden while a mouse button is
-  // held and where it would leave the view.
+  // The buttons beside the selected region, from its top right corner
+  // down: Delete, Show source (the region's untouched audio shows and
+  // plays) and Bypass (the same, and the effect leaves the region out).
+  // Their control ids are the first the view's children leave free,
+  // counting up from 1; each is hidden while a mouse button is held and
+  // where it would leave the view. The two switches show the region's
+  // state checked.
+  enum SliceButton : int { kDeleteButton = 0, kShowSourceButton = 1, kBypassButton = 2, kSliceButtons = 3 };
   static constexpr UINT kDeleteButtonId = 1;
-  // The button's size: that of the skin's "rcBtnDestroy" default.
+  // The buttons' size: that of the skin's "rcBtnDestroy", "rcBtnShowSource"
+  // and "rcBtnBypass" defaults; one pixel between them.
   static constexpr int kButtonWidth = 23, kButtonHeight = 20;
-  [[nodiscard]] CWnd* DeleteButton() { return deleteButton_.GetSafeHwnd() != nullptr ? &deleteButton_ : nullptr; }
+  // Their tips, by string-table id with the built-in text.
+  static constexpr int kButtonTipIds[kSliceButtons] = {20067, 20068, 20069};
+  static const char* const kButtonTips[kSliceButtons];
+  [[nodiscard]] CButton* SliceButtonWindow(int button) {
+    return button >= 0 && button < kSliceButtons && buttons_[button].GetSafeHwnd() != nullptr ? &buttons_[button]
+                                                                                              : nullptr;
+  }
+  [[nodiscard]] CWnd* DeleteButton() { return SliceButtonWindow(kDeleteButton); }
+  // The tip that explains a button after the pointer rested on it a second.
+  [[nodiscard]] CToolTipCtrl* SliceButtonTips() { return buttonTips_.GetSafeHwnd() != nullptr ? &buttonTips_ : nullptr; }
+  // Sets or clears a switch (kRegionShowSource, kRegionBypass) of a region
+  // that is not calculated; the owner is told. False when nothing changed.
+  bool SetRegionSwitch(int32_t id, uint32_t flag, bool on);
   // Removes one region as one undo step; false when no region has the id
   // or it is calculated.
   bool DeleteRegion(int32_t id);
@@ -207,11 +226,13 @@ class SD_Freehand : public CStatic {
   // when there is none to draw (no range, or one narrower than
   // kNarrowestRange: it is left as it is, only not drawn).
   bool RangeBand(int width, int* left, int* right) const;
-  void PlaceDeleteButton(int width, int height);
+  void PlaceSliceButtons(int width, int height);
+  bool CreateSliceButtons();
   const rx::ProjektInfo* rangeProject_ = nullptr;
   bool noTranslucency_ = false;
-  CButton deleteButton_;
-  int32_t buttonRegion_ = 0;  // the region the Delete button acts on
+  CButton buttons_[kSliceButtons];
+  CToolTipCtrl buttonTips_;
+  int32_t buttonRegion_ = 0;  // the region the buttons act on
 
   CWnd* owner_ = nullptr;
   const SpectralSampleWindow* section_ = nullptr;

@@ -659,6 +659,9 @@ void CDSP16::ScrollTime(bool left, bool shift) {
   if (project_ != nullptr) {
     rx::RangeInfo& r = project_->pi_RangeInfo;
     if (shift) {
+      // The mark grows from the cursor: an empty range left where the
+      // cursor was (the play line moved on since) starts again at it.
+      if (r.ri_Left == r.ri_Right) r.ri_Left = r.ri_Right = cursor_;
       r.ri_Right += step;
       if (r.ri_Right < r.ri_Left) r.ri_Left = cursor_ = r.ri_Right;
     } else if (r.ri_Left == r.ri_Right) {
@@ -1196,7 +1199,9 @@ void CDSP16::OnViewChanged(int flags) {
                        r.bottomHz != r.previousBottomHz;
     if (moved)
       (void)ProcessRegion(r, 3, mode);
-    (void)ProcessRegion(r, 0, mode);
+    // Showing its source, or bypassed, a region lets the untouched audio
+    // show and play; switched back, it is repaired again.
+    (void)ProcessRegion(r, RegionKeepsSource(r) ? 1 : 0, mode);
     r.previousLeft = r.left;
     r.previousRight = r.right;
     r.previousTopHz = r.topHz;

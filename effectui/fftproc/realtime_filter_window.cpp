@@ -292,6 +292,11 @@ void CDSP9::InitSpectrumGraph() {
   graph_.SetAxisLabel(1, 0, 16, "dB", 4);
   graph_.SetAxisFormat(0, "%2.0f");
   graph_.SetAxisFormat(1, "%2.0f");
+  // The tip beside the pen tells frequency and level with their units (or
+  // the note and its cents on a note axis), not the bare row value.
+  graph_.SetValueFormat([this](char* text, size_t size, double x, double y) {
+    if (size > 0) std::snprintf(text, size, "%s", LevelTip(x, y).c_str());
+  });
   for (auto& border : borders_)
     if (border != nullptr) (void)graph_.AddFrontWindow(border.get());
   dbRange_[0] = Param(kDbMin), dbRange_[1] = Param(kDbMax);
@@ -483,11 +488,12 @@ void CDSP9::SetCurveScale(float factor) {
   if (graph_.SetCurveScale(0, factor)) graph_.RedrawAll();
 }
 
-std::string CDSP9::PositionTip(int px, int py) const {
-  const double f = graph_.PixelToX(px);
-  double level = graph_.PixelToY(py);
+std::string CDSP9::PositionTip(int px, int py) const { return LevelTip(graph_.PixelToX(px), graph_.PixelToY(py)); }
+
+std::string CDSP9::LevelTip(double frequency, double level) const {
+  // The linear axis holds gain factors: the tip tells them in dB as well.
   if (!dbMode_) level = level > 0 ? 20.0 * std::log10(level) : -150.0;
-  return notesTip_ ? fp::FormatNoteTip(f, level) : fp::FormatFreqDbTip(f, level);
+  return notesTip_ ? fp::FormatNoteTip(frequency, level) : fp::FormatFreqDbTip(frequency, level);
 }
 
 void CDSP9::StoreViewRanges() {

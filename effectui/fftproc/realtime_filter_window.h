@@ -76,6 +76,9 @@ class CDSP9 : public rx::CBeautyDialog {
   [[nodiscard]] float GetCurveScale() const { return graph_.GetCurveScale(0); }
   // The tip for a point of the graph (client pixels).
   [[nodiscard]] std::string PositionTip(int px, int py) const;
+  // The same for a frequency and a level of the level axis (dB, or a gain
+  // factor on the linear axis); the graph's readout while drawing.
+  [[nodiscard]] std::string LevelTip(double frequency, double level) const;
   // The filter curve as text into a file (asked for) or the clipboard, and
   // back. False when nothing was written or read.
   bool ExportFilterCurve(bool toClipboard);

@@ -136,6 +136,36 @@ TEST_F(FreehandEditor, ReopeningTakesOverTheSetUpAgain) {
   EXPECT_EQ(hi, 60);
 }
 
+// The editor numbers its axes and names them as the small window does:
+// the number formats and the captions come over with the set-up.
+TEST_F(FreehandEditor, TheEditorNumbersAndNamesItsAxesAsTheSmallWindow) {
+  small_.SetGridStyle(0, 4, 8, RGB(66, 103, 130), RGB(66, 103, 130), HV_Freehand::kAxisLinear);
+  small_.SetGridStyle(1, 4, 8, RGB(66, 103, 130), RGB(190, 195, 220), HV_Freehand::kAxisLinear);
+  small_.SetAxisFormat(0, "%2.0f");
+  small_.SetAxisFormat(1, "%2.0f");
+  small_.SetAxisLabel(0, 30, 0, "Hz", 4);
+  small_.SetAxisLabel(1, 0, 16, "dB", 4);
+  std::vector<std::string> xs, ys;
+  RECT hz{}, db{};
+  OnModalLoop([&](HWND dialog) {
+    Pump();
+    HV_Freehand& e = small_.EditorDialog()->Editor();
+    ::UpdateWindow(e.GetSafeHwnd());
+    Pump();
+    xs = e.AxisNumbers(0);
+    ys = e.AxisNumbers(1);
+    hz = e.AxisLabelRect(0);
+    db = e.AxisLabelRect(1);
+    ::EndDialog(dialog, IDOK);
+  });
+  ASSERT_TRUE(small_.OpenEditor());
+  EXPECT_GE(xs.size(), 3u);
+  EXPECT_GE(ys.size(), 3u);
+  for (const std::string& x : xs) EXPECT_EQ(x.find('.'), std::string::npos) << x << ": the small window's \"%2.0f\"";
+  EXPECT_GT(hz.right, hz.left) << "no \"Hz\" caption";
+  EXPECT_GT(db.right, db.left) << "no \"dB\" caption";
+}
+
 TEST_F(FreehandEditor, OnlyTheLargeWindowsNotificationsAreRelayed) {
   CHV_Freehand_EditableDialog d(&small_);
   int relayed = -1, other = -1;

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -632,6 +633,51 @@ TEST_F(FftProcessorDialog, TheCurveTravelsAsTextAndIsDrawnWithTheMouse) {
     EXPECT_EQ(d.penState(0), 2);
     EXPECT_EQ(d.penState(4), 1);
   });
+}
+
+// While the pen draws, the tip beside it tells the frequency and the level
+// in their units (the note and its cents on a note axis), not the bare row
+// value of the plot; on the linear axis the gain is told in dB too.
+TEST_F(FftProcessorDialog, TheTipWhileDrawingTellsFrequencyAndLevelWithUnits) {
+  struct Case {
+    const char* what;
+    float freqScale, showNotes, levelScale;
+    const char* pattern;  // the tip at the top of the plot, a third across
+    double db;            // the level it tells there
+  } cases[] = {
+      {"log Hz, dB", 2.0f, 1.0f, 1.0f, "^[0-9]+\\.[0-9]{2} Hz, -?[0-9]+\\.[0-9]{2} dB$", 0.0},
+      {"linear Hz, linear gain", 1.0f, 1.0f, 2.0f, "^[0-9]+\\.[0-9]{2} Hz, -?[0-9]+\\.[0-9]{2} dB$", 0.0},
+      {"notes, dB", 2.0f, 2.0f, 1.0f, "^[A-G]#?-?[0-9] [+-] [0-9]+ Cent, -?[0-9]+\\.[0-9]{2} dB$", 0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    filter_->SetParameterValueById(22, c.freqScale);
+    filter_->SetParameterValueById(21, c.showNotes);
+    filter_->SetParameterValueById(23, c.levelScale);
+    Edit([&](HWND, CDSP9& d) {
+      HV_Freehand& g = d.graph();
+      HWND w = g.GetSafeHwnd();
+      const RECT p = g.PlotRect();
+      const POINT from{p.left + (p.right - p.left) / 3, p.top + 20}, to{from.x + 4, p.top};
+      double lo = 0, hi = 0;
+      g.GetVisibleRange(1, &lo, &hi);
+      const double topDb = c.levelScale == 1.0f ? hi : 20.0 * std::log10(hi);
+      ui::testing::MouseDown(w, from, ui::testing::kLeft);
+      ui::testing::MouseMove(w, to, ui::testing::kLeft);
+      ui::testing::Pump();
+      const std::string tip = g.TipText();
+      EXPECT_TRUE(std::regex_match(tip, std::regex(c.pattern))) << tip;
+      const size_t comma = tip.rfind(", ");
+      ASSERT_NE(comma, std::string::npos) << tip;
+      EXPECT_NEAR(std::atof(tip.c_str() + comma + 2), topDb, 0.01) << tip;
+      if (c.showNotes != 2.0f) {
+        EXPECT_NEAR(std::atof(tip.c_str()), g.PixelToX(to.x), 0.01) << tip;
+      }
+      ui::testing::MouseUp(w, to, ui::testing::kLeft);
+      ui::testing::Pump();
+      EXPECT_EQ(g.TipText(), "");
+    });
+  }
 }
 
 TEST_F(FftProcessorDialog, ThePresetListShowsFilterPresetsThenSimulationsThenDehisserPresets) {

@@ -248,6 +248,68 @@ TEST_F(SpectralCleaning, TheDeleteButtonBesideADrawnRegionTakesItAndItsRepairAwa
   (void)o;
 }
 
+// The switches beside a region just drawn: Show source lets the untouched
+// click show and play in the preview while the effect still repairs it;
+// Bypass does the same and the effect leaves the region out too; switched
+// off, the click is repaired again.
+TEST_F(SpectralCleaning, ShowSourceAndBypassBringTheClickBackAndOnlyBypassReachesTheEffect) {
+  PlayListEntry* o = Place();
+  ASSERT_NE(o, nullptr);
+  struct Step {
+    const char* what;
+    int button;
+    double energy = -1;
+    int calculated = -1;
+  };
+  std::vector<Step> steps = {{"show source on", SD_Freehand::kShowSourceButton},
+                             {"show source off", SD_Freehand::kShowSourceButton},
+                             {"bypass on", SD_Freehand::kBypassButton},
+                             {"bypass off", SD_Freehand::kBypassButton}};
+  double before = 0, drawn = 0;
+  bool opened = false;
+  ui::testing::ModalGuard guard(
+      [&](HWND dlg) {
+        CDSP16* d = DialogWithEffect(dlg);
+        if (d == nullptr) return;
+        opened = true;
+        before = ClickEnergy(d->section());
+        DrawOverClick(d);
+        drawn = ClickEnergy(d->section());
+        for (Step& s : steps) {
+          for (int i = 0; i < 5; ++i) ui::testing::Pump();
+          ::UpdateWindow(d->view().GetSafeHwnd());
+          CButton* b = d->view().SliceButtonWindow(s.button);
+          if (b == nullptr || !b->IsWindowVisible()) break;
+          ui::testing::Click(b->GetSafeHwnd(), POINT{5, 5});
+          s.energy = ClickEnergy(d->section());
+          const SpectrIntContainer list = GetSpectrIntContainer(d->effect());
+          for (int32_t i = 0; i < list.count; ++i) {
+            const SpectrIntRegion r = ReadSpectrIntRegion(list.records + static_cast<size_t>(i) * kSpectrIntRegionBytes);
+            if (r.id > 0) s.calculated = r.calculated;
+          }
+        }
+        SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+      },
+      8000);
+  (void)RunSpectralDesigner(arr_);
+  ASSERT_TRUE(opened);
+  ASSERT_LT(drawn, before * 0.2);
+  const struct {
+    bool untouched;
+    int calculated;
+  } want[] = {{true, 0}, {false, 0}, {true, 1}, {false, 0}};
+  for (size_t i = 0; i < steps.size(); ++i) {
+    SCOPED_TRACE(steps[i].what);
+    ASSERT_GE(steps[i].energy, 0) << "its button did not show";
+    if (want[i].untouched)
+      EXPECT_NEAR(steps[i].energy, before, before * 1e-6);
+    else
+      EXPECT_LT(steps[i].energy, before * 0.2);
+    EXPECT_EQ(steps[i].calculated, want[i].calculated);
+  }
+  (void)o;
+}
+
 // The mouse all the way: a region drawn away from the click with the left
 // button, then dragged onto the click with the right button's selection
 // tool (picked before the left tool was picked again): the old place
@@ -1097,6 +1159,63 @@ TEST_F(SpectralCleaning, TheProgramsPlayPositionAndDeletionNoticesReachTheDialog
   // Closed: the notices find no dialog and do nothing.
   NotifyPlayStateChanged(wave_, kPlayStateStart);
   NotifyPlayPositionChanged(wave_, 3, 0);
+}
+
+// Shift with the arrows marks from the cursor, also once the play line has
+// carried the cursor away from where the empty range lay: Shift+Right moves
+// the range's right end a step further, Shift+Left back, and past the left
+// end the cursor goes with it.
+TEST_F(SpectralCleaning, ShiftArrowsMarkFromTheCursor) {
+  ASSERT_NE(Place(), nullptr);
+  constexpr int64_t kPlayed = kClick + 20000;
+  struct Press {
+    const char* what;
+    UINT key;
+    int64_t left, right;  // in steps from kPlayed
+  };
+  const Press presses[] = {
+      {"Shift+Right from the play line", VK_RIGHT, 0, 1},
+      {"Shift+Right again", VK_RIGHT, 0, 2},
+      {"Shift+Left back", VK_LEFT, 0, 1},
+      {"Shift+Left to the left end", VK_LEFT, 0, 0},
+      {"Shift+Left past it takes the cursor along", VK_LEFT, -1, -1},
+      {"Shift+Right from the cursor moved so", VK_RIGHT, -1, 0},
+  };
+  struct Seen {
+    int64_t left, right, cursor;
+  };
+  std::vector<Seen> seen;
+  bool open = false;
+  ui::testing::ModalGuard guard(
+      [&](HWND dlg) {
+        CDSP16* d = DialogOf(dlg);
+        open = d != nullptr && d->effect() != nullptr;
+        if (!open) return SendMessage(dlg, WM_COMMAND, IDCANCEL, 0), void();
+        // 90 000 samples wide: a Shift step of 1/450 of it, 200, at the
+        // first repeat.
+        d->view().ShowTime(kClick - 45000, kClick + 45000);
+        ::SetFocus(d->view().GetSafeHwnd());
+        NotifyPlayPositionChanged(arr_, kPlayed, 0);
+        for (const Press& p : presses) {
+          ui::testing::KeyDown(VK_SHIFT, ui::testing::kNone);
+          // Each press a key of its own: the step starts small again.
+          ui::testing::KeyDown(p.key, ui::testing::kShift);
+          ui::testing::KeyUp(p.key, ui::testing::kShift);
+          ui::testing::KeyUp(VK_SHIFT, ui::testing::kNone);
+          seen.push_back({arr_->pi_RangeInfo.ri_Left, arr_->pi_RangeInfo.ri_Right, d->cursor()});
+        }
+        SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+      },
+      8000);
+  (void)RunSpectralDesigner(arr_);
+  ASSERT_TRUE(open);
+  ASSERT_EQ(seen.size(), std::size(presses));
+  for (size_t i = 0; i < seen.size(); ++i) {
+    SCOPED_TRACE(presses[i].what);
+    EXPECT_EQ(seen[i].left, kPlayed + 200 * presses[i].left);
+    EXPECT_EQ(seen[i].right, kPlayed + 200 * presses[i].right);
+    EXPECT_EQ(seen[i].cursor, kPlayed + 200 * std::min<int64_t>(presses[i].left, 0));
+  }
 }
 
 // Play Loop listens to three seconds from the cursor, whatever pre-roll the

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "effectui/curves/sonogram_view.h"
@@ -299,6 +300,123 @@ TEST_F(SliceViewPainting, TheDeleteButtonStandsBesideTheSelectedRegionAndDeletes
   EXPECT_EQ(view_.Regions().size(), 2u);
   EXPECT_FALSE(view_.DeleteRegion(0));
   EXPECT_FALSE(view_.DeleteRegion(4711));
+}
+
+// Below Delete stand Show source and Bypass, one pixel apart, each hidden
+// alone where it would leave the view. A click on either switches the
+// region (the owner is told) and the button stays pressed in; a bypassed
+// region is framed like a calculated one.
+TEST_F(SliceViewPainting, ShowSourceAndBypassStandBelowDeleteAndSwitchTheRegion) {
+  view_.SetTools(SD_Freehand::kToolSelect, SD_Freehand::kToolZoom);
+  const int32_t a = view_.AddRegion(10000, 20000, 4000.0, 12000.0, 1.0f);
+  const int32_t low = view_.AddRegion(40000, 50000, 100.0, 2500.0, 1.0f);
+  auto select = [this](int32_t id) {
+    for (RepairRegion& r : view_.Regions())
+      r.flags = (r.flags & ~kRegionSelected) | (r.id == id ? kRegionSelected : 0u);
+  };
+  auto at = [this](CWnd* b) {
+    RECT r{};
+    b->GetWindowRect(&r);
+    POINT p{r.left, r.top};
+    ::ScreenToClient(view_.GetSafeHwnd(), &p);
+    return p;
+  };
+  const struct {
+    const char* what;
+    int32_t selected;
+    int64_t right;
+    double top;
+    bool shown[SD_Freehand::kSliceButtons];
+  } cases[] = {
+      {"all three below each other", a, 20000, 12000.0, {true, true, true}},
+      // 2500 Hz lies at row 177: Delete reaches row 197, the others beyond.
+      {"near the bottom only Delete", low, 50000, 2500.0, {true, false, false}},
+      {"none selected", 0, 0, 0.0, {false, false, false}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    select(c.selected);
+    (void)Paint();
+    for (int i = 0; i < SD_Freehand::kSliceButtons; ++i) {
+      CWnd* b = view_.SliceButtonWindow(i);
+      ASSERT_NE(b, nullptr);
+      EXPECT_EQ(b->IsWindowVisible() != FALSE, c.shown[i]) << "button " << i;
+      if (!c.shown[i]) continue;
+      EXPECT_EQ(at(b).x, view_.TimeToX(c.right) + 1);
+      EXPECT_EQ(at(b).y, view_.FreqToY(c.top) + i * (SD_Freehand::kButtonHeight + 1));
+    }
+  }
+  // A second's rest on a button explains it.
+  CToolTipCtrl* tips = view_.SliceButtonTips();
+  ASSERT_NE(tips, nullptr);
+  EXPECT_EQ(tips->GetToolCount(), SD_Freehand::kSliceButtons);
+  for (int i = 0; i < SD_Freehand::kSliceButtons; ++i) {
+    SCOPED_TRACE(i);
+    TOOLINFO ti{};
+    char text[400] = {};
+    ti.hwnd = view_.GetSafeHwnd();
+    ti.uId = reinterpret_cast<UINT_PTR>(view_.SliceButtonWindow(i)->GetSafeHwnd());
+    ti.lpszText = text;
+    tips->SendMessage(TTM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(&ti));
+    EXPECT_STREQ(text, SD_Freehand::kButtonTips[i]);
+  }
+  EXPECT_EQ(tips->GetDelayTime(TTDT_INITIAL), 1000);
+  EXPECT_EQ(std::string(SD_Freehand::kButtonTips[1]).substr(0, 12), "Show noise\n\n");
+  // Distinct ids counting up from the first the view leaves free.
+  EXPECT_EQ(view_.SliceButtonWindow(0)->GetDlgCtrlID(), static_cast<int>(SD_Freehand::kDeleteButtonId));
+  EXPECT_EQ(view_.SliceButtonWindow(1)->GetDlgCtrlID(), view_.SliceButtonWindow(0)->GetDlgCtrlID() + 1);
+  EXPECT_EQ(view_.SliceButtonWindow(2)->GetDlgCtrlID(), view_.SliceButtonWindow(1)->GetDlgCtrlID() + 1);
+
+  select(a);
+  (void)Paint();
+  const std::vector<COLORREF> plain = Paint();
+  auto regionOf = [this](int32_t id) -> RepairRegion& {
+    for (RepairRegion& r : view_.Regions())
+      if (r.id == id) return r;
+    return view_.Regions().front();
+  };
+  const struct {
+    int button;
+    uint32_t flag;
+  } switches[] = {{SD_Freehand::kShowSourceButton, kRegionShowSource}, {SD_Freehand::kBypassButton, kRegionBypass}};
+  const int left = view_.TimeToX(10000), middle = (view_.FreqToY(12000.0) + view_.FreqToY(4000.0)) / 2;
+  for (const auto& sw : switches) {
+    SCOPED_TRACE(sw.button);
+    CButton* b = view_.SliceButtonWindow(sw.button);
+    const size_t steps = view_.UndoDepth();
+    regionOf(a).flags &= ~kRegionNeedsRepair;
+    rx::ui::testing::Click(b->GetSafeHwnd(), POINT{5, 5});
+    EXPECT_NE(regionOf(a).flags & sw.flag, 0u) << "the click switched the region on";
+    EXPECT_NE(regionOf(a).flags & kRegionNeedsRepair, 0u) << "the owner handles it";
+    EXPECT_EQ(view_.UndoDepth(), steps);
+    const std::vector<COLORREF> on = Paint();
+    EXPECT_EQ(b->GetCheck(), BST_CHECKED);
+    // The frame's left edge: the calculated colour only when bypassed.
+    const RegionColours& k = view_.Colours();
+    const COLORREF frame = on[static_cast<size_t>(middle) * kW + left];
+    const uint32_t want = (sw.flag == kRegionBypass ? k.frameCalculatedSelected : k.frameSelected) & 0xFFFFFFu;
+    EXPECT_EQ(frame, static_cast<COLORREF>(want));
+    rx::ui::testing::Click(b->GetSafeHwnd(), POINT{5, 5});
+    EXPECT_EQ(regionOf(a).flags & sw.flag, 0u) << "a second click switched it off";
+    (void)Paint();
+    EXPECT_EQ(b->GetCheck(), BST_UNCHECKED);
+    EXPECT_EQ(Paint(), plain);
+  }
+  // The state shown is the selected region's, however it came (an undo
+  // brings back a bypassed one).
+  regionOf(a).flags |= kRegionBypass;
+  select(low);
+  (void)Paint();
+  select(a);
+  (void)Paint();
+  EXPECT_EQ(view_.SliceButtonWindow(SD_Freehand::kBypassButton)->GetCheck(), BST_CHECKED);
+  EXPECT_EQ(view_.SliceButtonWindow(SD_Freehand::kShowSourceButton)->GetCheck(), BST_UNCHECKED);
+  regionOf(low).flags |= kRegionBypass;
+  // A calculated region cannot be switched.
+  regionOf(a).flags |= kRegionCalculated;
+  EXPECT_FALSE(view_.SetRegionSwitch(a, kRegionBypass, true));
+  EXPECT_FALSE(view_.SetRegionSwitch(low, kRegionBypass, true)) << "already on";
+  EXPECT_FALSE(view_.SetRegionSwitch(low, kRegionCalculated, true)) << "not a switch";
 }
 
 }  // namespace

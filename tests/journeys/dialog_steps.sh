@@ -538,3 +538,14 @@ d_spectroscope_as_peak_meter() {
   j_wait_window "^Peak meter" || j_fail "the menu's Peak meter did not change the window: $(j_windows)"
   read -r wx wy ww wh <<<"$(j_window_rect "^Peak meter")"
 }
+
+# The first column (grab x) within the w x h rectangle at x, y in which
+# more than `least` pixels differ between the grabs `$1` and `$2`; the
+# rectangle's right edge when there is none: d_first_changed a b x y w h least.
+d_first_changed() {
+  convert "$J_GRABS/$1.png" "$J_GRABS/$2.png" -compose difference -composite -crop "$5x$6+$3+$4" +repage \
+    -colorspace gray -threshold 3% -scale "$5x1!" -depth 8 txt:- |
+    awk -F'[,:]' -v x="$3" -v w="$5" -v h="$6" -v least="$7" '
+      NR > 1 && !done { split($0, p, "[()]"); if (p[2] / 255 * h > least) {print x + $1; done = 1} }
+      END {if (!done) print x + w}'
+}
