@@ -13,6 +13,8 @@
 #include "engine/core/locks.h"
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
+#include "engine/edit/arr_hooks.h"
+#include "engine/edit/edit_notify.h"
 #include "engine/edit/arr_undo.h"
 #include "engine/mixing/surround_hooks.h"
 #include "engine/mixing/track_mix.h"
@@ -24,6 +26,7 @@
 #include "engine/storage/envelope_range.h"
 #include "engine/storage/filedialogs.h"
 #include "engine/storage/filenames.h"
+#include "guikit/controls/inverted_scroll.h"
 #include "guikit/controls/peak_meter.h"
 #include "io/services/surround_transitions.h"
 #include "io/surround/panner_dialogs.h"
@@ -61,6 +64,23 @@ constexpr int64_t kLiveRangeMinimum = 32000;
 // (two points each).
 constexpr size_t kLivePieceLimit = 50000;
 constexpr int kLevelRing = 36;
+// The legends' strips above and left of the field (sound-field and
+// panning-law mode).
+constexpr int kXLegendStrip = 12;
+constexpr int kYLegendStrip = 25;
+constexpr int kLegendTicks = 4;
+// How far the X legend reaches past the field: half its widest label.
+constexpr int kLegendOverhang = 14;
+constexpr COLORREF kLegendText = RGB(196, 210, 223);
+// The legends stand on the dark of the panner's style, as their light
+// text needs.
+constexpr COLORREF kLegendBack = RGB(44, 52, 70);
+// The width bar: 0 .. 100, a page of 10.
+constexpr int kWidthMax = 100;
+constexpr int kWidthPage = 10;
+// The title a transition maker's first track gets.
+constexpr const char* kTwoChannelTitle = "2-canal surround";
+constexpr const char* kTrackWord = "Track";
 constexpr int kFileFilterId = 0;
 // Both set-up file commands ask with the effect set-up files' title.
 constexpr const char* kSetupFilter = "(*.sur)|*.sur|(*.*)|*.*||";
@@ -255,9 +275,13 @@ RECT CVAVIDO::FieldRect() const {
   ::GetWindowRect(placeholder, &r);
   POINT a{r.left, r.top};
   ::ScreenToClient(m_hWnd, &a);
-  const int width = r.right - r.left;
+  int left = a.x, top = a.y;
+  const int right = a.x + (r.right - r.left);
+  // The legends take a strip above and one left of the field where the
+  // grid is one of positions.
+  if (setup_ == nullptr || setup_->pannerMode <= 1) left += kYLegendStrip, top += kXLegendStrip;
   // Two thirds as high as wide, as the field's units are.
-  return RECT{a.x, a.y, a.x + width, a.y + width * 2 / 3};
+  return RECT{left, top, right, top + (right - left) * 2 / 3};
 }
 
 POINT CVAVIDO::SourcePixel(int i) const {
@@ -307,6 +331,10 @@ BOOL CVAVIDO::OnInitDialog() {
   }
   ShowLayoutFields();
   CreateMeters();
+  if (::GetDlgItem(m_hWnd, kWidthBar) != nullptr) {
+    widthBar_.SubclassDlgItem(kWidthBar, this);
+    widthBar_.SetScrollRange(0, kWidthMax, FALSE);
+  }
   if (HWND h = ::GetDlgItem(m_hWnd, kDraw)) ::ShowWindow(h, SW_SHOW);
   filling_ = false;
   if (setup_ != nullptr) {
@@ -444,10 +472,17 @@ void CVAVIDO::RefreshControls() {
     SetText(kWidthLabel, "Pan-Law:");
     SetText(kWidthUnit, "dB");
   } else {
-    SetText(kWidth, Format("%.0f", SurroundDisplayValue(kSurroundValueWidth, setup_->fadeLength, setup_->pannerMode, 44100)));
+    SetText(kWidth, Format("%.1f", SurroundDisplayValue(kSurroundValueWidth, setup_->fadeLength, setup_->pannerMode, 44100)));
     SetText(kWidthLabel, "Width:");
     SetText(kWidthUnit, "%");
   }
+  if (widthBar_.GetSafeHwnd() != nullptr) SetScrollPosInverted(&widthBar_, kWidthMax, WidthBarValue());
+  {
+    char text[16];
+    std::snprintf(text, sizeof text, "%3d", static_cast<int>(setup_->fadeLength));
+    SetText(kWidthBarText, text);
+  }
+  for (int id : {kWidthBar, kWidthBarText}) ::EnableWindow(::GetDlgItem(m_hWnd, id), controlsEnabled_);
   SetText(kLfe, LfeFieldText(setup_->lfeOn, setup_->lfeVolume));
   SetText(kCentre, Format("%.0f", setup_->centerLevel * 100.0));
   ::CheckDlgButton(m_hWnd, kLfeOnly, (setup_->trackFlags & kSurroundLfeOnly) != 0 ? BST_CHECKED : BST_UNCHECKED);
@@ -469,6 +504,58 @@ void CVAVIDO::RepaintField() {
 }
 
 void CVAVIDO::Link() { (void)CopyToAllTracksIfLinked(project_, track_); }
+
+int CVAVIDO::WidthBarValue() const {
+  return setup_ != nullptr ? std::clamp(static_cast<int>(setup_->fadeLength), 0, kWidthMax) : 0;
+}
+
+void CVAVIDO::ScrollWidth(unsigned code, int thumb) {
+  if (setup_ == nullptr || !controlsEnabled_ || widthBar_.GetSafeHwnd() == nullptr) return;
+  const int v = HandleInvertedScroll(code, thumb, &widthBar_, kWidthMax, WidthBarValue(), kWidthPage);
+  // The mix reads the word whole.
+  std::atomic_ref<int32_t>(setup_->fadeLength).store(v, std::memory_order_relaxed);
+  Recompute();
+  FollowAutomation();
+  Link();
+  RefreshControls();
+  RepaintField();
+}
+
+void CVAVIDO::RecordOrFollowAutomation(int64_t position) {
+  if (!Alive()) return;
+  if (liveMode_ && buttonDown_) {
+    if (position >= 0 && !RecordLive(position)) PointerUp(lastPointer_);
+    return;
+  }
+  FollowAutomation(position);
+}
+
+void CVAVIDO::RefreshFromOutside(bool reload) {
+  if (m_hWnd == nullptr || !Alive()) return;
+  if (reload) {
+    if (track_ != nullptr && (track_->si_MixFlags & kTrackSurroundAutomation) == 0) {
+      // Automation went off outside: a movement being drawn or recorded stops.
+      drawMode_ = false;
+      liveMode_ = false;
+      live_.clear();
+      path_.Clear();
+      following_ = false;
+    }
+    ApplySourceMode(setup_->sourceMode);
+    Recompute();
+    RefreshControls();
+  }
+  RepaintField();
+}
+
+void CVAVIDO::SetTitle() {
+  // A transition maker's panner of the first track says that its output
+  // is the two-channel surround mix of that track and project.
+  if (project_ == nullptr || trackIndex_ != 0 || ShellOptionValue(kOptionSaveSurroundTransitions) == 0) return;
+  const std::string title = std::string(kTwoChannelTitle) + " - " + kTrackWord + ": " + std::to_string(trackIndex_ + 1) +
+                            "     " + project_->pi_Name;
+  ::SetWindowText(m_hWnd, title.c_str());
+}
 
 void CVAVIDO::SelectSpeaker(int entry) {
   const SpeakerLayout* layout = FindSpeakerLayout(project_);
@@ -767,7 +854,7 @@ void CVAVIDO::StartRecordingState() {
   following_ = false;
 }
 
-void CVAVIDO::FollowAutomation() {
+void CVAVIDO::FollowAutomation(int64_t position) {
   if (setup_ == nullptr || project_ == nullptr) return;
   const bool automation = track_ != nullptr && (track_->si_MixFlags & kTrackSurroundAutomation) != 0;
   // The gains shown follow the automation's place while it drives the set-up.
@@ -783,7 +870,7 @@ void CVAVIDO::FollowAutomation() {
   if (LivePlayPosition() < 0) {
     // While it plays the mix says where the automation is.
     float place[2];
-    TrackAutomationPlace(track_, *setup_, project_->pi_RangeInfo.ri_Left, place);
+    TrackAutomationPlace(track_, *setup_, position >= 0 ? position : project_->pi_RangeInfo.ri_Left, place);
     setup_->currentX[0] = static_cast<int32_t>(place[0]);
     setup_->currentY[0] = static_cast<int32_t>(place[1]);
     Recompute();
@@ -955,6 +1042,8 @@ void CVAVIDO::PointerMove(POINT p) {
     SpeakerLayout* layout = GetSpeakerLayout(project_);
     layout->iconX[dragSpeaker_] = PixelToFieldX(px, w);
     layout->iconY[dragSpeaker_] = PixelToFieldY(py, h);
+    // The other tracks' panners stand on the same layout.
+    RefreshTrackPanners(1, trackIndex_, project_);
   } else if (dragSource_ != kNoPoint) {
     // Until now the source stood where it was.
     if (liveMode_ && !RecordLive(LivePlayPosition())) {
@@ -1127,6 +1216,7 @@ void CVAVIDO::SaveSetupFile() {
 
 void CVAVIDO::Place() {
   if (setup_ == nullptr) return;
+  SetTitle();
   RECT r{};
   ::GetWindowRect(m_hWnd, &r);
   const int height = r.bottom - r.top;
@@ -1168,6 +1258,25 @@ void CVAVIDO::PaintField(HDC dc) {
   ::LineTo(dc, f.left + w / 2, f.bottom);
   ::MoveToEx(dc, f.left, f.top + h / 2, nullptr);
   ::LineTo(dc, f.right, f.top + h / 2);
+  if (setup_->pannerMode == 0 && setup_->showSoundField != 0) {
+    // Where the level falls step by step around the main source: red
+    // near it, blue far out.
+    const POINT c = SourcePixel(0);
+    HRGN clip = ::CreateRectRgn(f.left, f.top, f.right, f.bottom);
+    ::SelectClipRgn(dc, clip);
+    HGDIOBJ oldBrush = ::SelectObject(dc, ::GetStockObject(NULL_BRUSH));
+    for (const LevelRing& ring : SoundFieldRings(*setup_, w)) {
+      HPEN pen = ::CreatePen(PS_SOLID, 1, PannerRampColour(ring.db));
+      ::SelectObject(dc, pen);
+      ::Ellipse(dc, c.x - ring.radius, c.y - ring.radius, c.x + ring.radius + 1, c.y + ring.radius + 1);
+      ::SelectObject(dc, grid);
+      ::DeleteObject(pen);
+    }
+    ::SelectObject(dc, oldBrush);
+    ::SelectClipRgn(dc, nullptr);
+    ::DeleteObject(clip);
+  }
+  PaintLegends(dc);
   if (setup_->pannerMode == 2) {
     HGDIOBJ oldBrush = ::SelectObject(dc, ::GetStockObject(NULL_BRUSH));
     const int r = FieldToPixelY(303, h);
@@ -1247,8 +1356,47 @@ void CVAVIDO::PaintField(HDC dc) {
   ::DeleteObject(zero);
 }
 
+void CVAVIDO::PaintLegends(HDC dc) {
+  if (setup_ == nullptr || setup_->pannerMode > 1) return;
+  const RECT f = FieldRect();
+  // The strips are painted over first: a mode change leaves no old labels.
+  const RECT xs{f.left - kLegendOverhang, f.top - kXLegendStrip, f.right + kLegendOverhang, f.top};
+  const RECT ys{f.left - kYLegendStrip, f.top - 10, f.left, f.bottom + 10};
+  HBRUSH back = ::CreateSolidBrush(kLegendBack);
+  ::FillRect(dc, &xs, back);
+  ::FillRect(dc, &ys, back);
+  ::DeleteObject(back);
+  HGDIOBJ font = reinterpret_cast<HGDIOBJ>(::SendMessage(m_hWnd, WM_GETFONT, 0, 0));
+  HGDIOBJ oldFont = font != nullptr ? ::SelectObject(dc, font) : nullptr;
+  TEXTMETRIC tm{};
+  ::GetTextMetrics(dc, &tm);
+  ::SetBkMode(dc, TRANSPARENT);
+  ::SetTextColor(dc, kLegendText);
+  const UINT oldAlign = ::SetTextAlign(dc, TA_CENTER | TA_TOP);
+  // The text stands on the bottom of the strip.
+  const int xTop = f.top - static_cast<int>(tm.tmHeight) + 1;
+  for (const LegendLabel& l : XLegendLabels(f.left, f.right, xTop, kLegendTicks))
+    ::TextOut(dc, l.x, l.y, l.text.c_str(), static_cast<int>(l.text.size()));
+  ::SetTextAlign(dc, TA_RIGHT | TA_BOTTOM);
+  for (const LegendLabel& l : YLegendLabels(f.top, f.bottom, f.left, static_cast<int>(tm.tmHeight), kLegendTicks))
+    ::TextOut(dc, l.x, l.y, l.text.c_str(), static_cast<int>(l.text.size()));
+  ::SetTextAlign(dc, oldAlign);
+  if (oldFont != nullptr) ::SelectObject(dc, oldFont);
+}
+
 LRESULT CVAVIDO::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
+    case WM_VSCROLL:
+      if (lParam != 0 && ::GetDlgCtrlID(reinterpret_cast<HWND>(lParam)) == kWidthBar) {
+        if (Alive()) ScrollWidth(LOWORD(wParam), static_cast<short>(HIWORD(wParam)));
+        return 0;
+      }
+      break;
+    case WM_ACTIVATE:
+      // The panner in front is the program's current panner.
+      if (LOWORD(wParam) != WA_INACTIVE && Alive() && track_ != nullptr)
+        if (SpeakerLayout* layout = GetSpeakerLayout(project_)) layout->currentTrack = track_->si_TrackNumber;
+      break;
     case WM_SHOWWINDOW:
       if (wParam != 0 && !placed_) {
         placed_ = true;
@@ -1389,6 +1537,58 @@ int OpenPannerWindow(ProjektInfo* project, SampleInfo* track) {
   setup->panDialog = NextHandle();
   ::ShowWindow(panner->GetSafeHwnd(), SW_SHOW);
   return 1;
+}
+
+void RefreshTrackPanners(int what, int trackIndex, ProjektInfo* project) {
+  if (project == nullptr) return;
+  const std::vector<CVAVIDO*> list = Panners();
+  for (CVAVIDO* p : list) {
+    if (p->Track() == nullptr || !std::count(Panners().begin(), Panners().end(), p)) continue;
+    SurroundSetup* s = p->Setup();
+    if (s == nullptr || CVAVIDO::Find(s) != p) continue;
+    const SampleInfo* track = GetTrackByIndex(project, trackIndex);
+    if (p->Track() == track) continue;
+    bool ours = false;
+    for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr && !ours; t = ListNextAs(t))
+      ours = t == p->Track();
+    if (ours) p->RefreshFromOutside(what == 0);
+  }
+}
+
+void ResetTrackSurroundPosition(ProjektInfo* project, int trackIndex, int switchOn) {
+  SampleInfo* track = GetTrackByIndex(project, trackIndex);
+  SurroundSetup* setup = GetTrackSurroundSetup(track);
+  if (setup == nullptr) return;
+  CVAVIDO* open = CVAVIDO::Find(setup);
+  {
+    // The mix sees the new place whole.
+    PlayLock lock;
+    ApplySurroundStartSetup(setup);
+    // Position automation off: the track plays from the place itself.
+    track->si_MixFlags &= ~(kTrackSurroundAutomation | kTrackSurroundFollows);
+    setup->editFlags &= ~(kSurroundRecording | kSurroundAutomated);
+  }
+  if (switchOn == 1) (void)SetTrackSurround(project, track, 1, 0);
+  if (open != nullptr) open->RefreshFromOutside(true);
+  RedrawArrangement(project);
+}
+
+void UpdatePannersAtPosition(int64_t position, ProjektInfo* project) {
+  if (project == nullptr) return;
+  const SpeakerLayout* layout = FindSpeakerLayout(project);
+  const bool wholeProject = layout != nullptr && layout->surroundOutput != 0;
+  const std::vector<CVAVIDO*> list = Panners();
+  for (CVAVIDO* p : list) {
+    if (!std::count(Panners().begin(), Panners().end(), p) || p->Track() == nullptr) continue;
+    SurroundSetup* s = p->Setup();
+    if (s == nullptr || CVAVIDO::Find(s) != p) continue;
+    bool ours = false;
+    for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr && !ours; t = ListNextAs(t))
+      ours = t == p->Track();
+    if (!ours) continue;
+    if (wholeProject) p->RecordOrFollowAutomation(position);
+    else if ((p->Track()->si_MixFlags & kTrackSurround) != 0) p->RecordOrFollowAutomation(-1);
+  }
 }
 
 }  // namespace rx
