@@ -192,4 +192,20 @@ std::vector<LevelRing> SoundFieldRings(const SurroundSetup& setup, int width) {
   return out;
 }
 
+AngleWedges SourceAngleWedges(const SurroundSetup& setup, int dx, int dy, int innerRadius) {
+  AngleWedges out;
+  out.direction = VectorAngle(dx, dy);
+  if (innerRadius <= 0) return out;
+  const double e = SoundFieldExponent(setup.fadeCurvePara);
+  const double d = std::max(std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy), 1.0);
+  const double spread = std::max(std::fabs((1.0 - d / innerRadius) * setup.fadeLength * 7.2), 5.0);
+  for (int t = 50; t >= 1; --t) {
+    const double g = std::pow(1.0 - t * 0.02, e);
+    const double db = g > 0.0 ? 20.0 * std::log10(g) : -1000.0;
+    if (db < -100.0) continue;
+    out.wedges.push_back({t * spread / 100.0, db});
+  }
+  return out;
+}
+
 }  // namespace rx

@@ -99,6 +99,21 @@ struct LevelRing {
 };
 [[nodiscard]] std::vector<LevelRing> SoundFieldRings(const SurroundSetup& setup, int width);
 
+// Angle mode: the wedges on the inner circle (radius `innerRadius` pixels)
+// that show how the level falls off to both sides of the source's
+// direction, widest (quietest) first. The source stands `dx`, `dy` pixels
+// from the field's centre; the spread widens with the width and towards
+// the centre. Wedges below -100 dB are left out.
+struct LevelWedge {
+  double halfWidth;  // degrees to each side of the direction
+  double db;
+};
+struct AngleWedges {
+  double direction;  // degrees clockwise from straight up
+  std::vector<LevelWedge> wedges;
+};
+[[nodiscard]] AngleWedges SourceAngleWedges(const SurroundSetup& setup, int dx, int dy, int innerRadius);
+
 // The pointer positions of a movement drawn in the field.
 class DrawnPath {
  public:

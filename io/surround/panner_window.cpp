@@ -69,6 +69,7 @@ constexpr int kLevelRing = 36;
 constexpr int kXLegendStrip = 12;
 constexpr int kYLegendStrip = 25;
 constexpr int kLegendTicks = 4;
+constexpr double kPi = 3.14159265358979323846;
 // How far the X legend reaches past the field: half its widest label.
 constexpr int kLegendOverhang = 14;
 constexpr COLORREF kLegendText = RGB(196, 210, 223);
@@ -1246,18 +1247,20 @@ void CVAVIDO::PaintField(HDC dc) {
   HPEN grid = ::CreatePen(PS_DOT, 1, RGB(44, 59, 92));
   HPEN zero = ::CreatePen(PS_SOLID, 1, RGB(64, 79, 112));
   HGDIOBJ oldPen = ::SelectObject(dc, grid);
-  for (int i = 1; i < 8; ++i) {
-    const int x = f.left + i * w / 8, y = f.top + i * h / 8;
-    ::MoveToEx(dc, x, f.top, nullptr);
-    ::LineTo(dc, x, f.bottom);
-    ::MoveToEx(dc, f.left, y, nullptr);
-    ::LineTo(dc, f.right, y);
+  if (setup_->pannerMode != 2) {
+    for (int i = 1; i < 8; ++i) {
+      const int x = f.left + i * w / 8, y = f.top + i * h / 8;
+      ::MoveToEx(dc, x, f.top, nullptr);
+      ::LineTo(dc, x, f.bottom);
+      ::MoveToEx(dc, f.left, y, nullptr);
+      ::LineTo(dc, f.right, y);
+    }
+    ::SelectObject(dc, zero);
+    ::MoveToEx(dc, f.left + w / 2, f.top, nullptr);
+    ::LineTo(dc, f.left + w / 2, f.bottom);
+    ::MoveToEx(dc, f.left, f.top + h / 2, nullptr);
+    ::LineTo(dc, f.right, f.top + h / 2);
   }
-  ::SelectObject(dc, zero);
-  ::MoveToEx(dc, f.left + w / 2, f.top, nullptr);
-  ::LineTo(dc, f.left + w / 2, f.bottom);
-  ::MoveToEx(dc, f.left, f.top + h / 2, nullptr);
-  ::LineTo(dc, f.right, f.top + h / 2);
   if (setup_->pannerMode == 0 && setup_->showSoundField != 0) {
     // Where the level falls step by step around the main source: red
     // near it, blue far out.
@@ -1277,12 +1280,7 @@ void CVAVIDO::PaintField(HDC dc) {
     ::DeleteObject(clip);
   }
   PaintLegends(dc);
-  if (setup_->pannerMode == 2) {
-    HGDIOBJ oldBrush = ::SelectObject(dc, ::GetStockObject(NULL_BRUSH));
-    const int r = FieldToPixelY(303, h);
-    ::Ellipse(dc, f.left + w / 2 - r, f.top + h / 2 - r, f.left + w / 2 + r, f.top + h / 2 + r);
-    ::SelectObject(dc, oldBrush);
-  }
+  if (setup_->pannerMode == 2) PaintAngleField(dc, grid, zero);
   ::SetBkMode(dc, TRANSPARENT);
   const SpeakerLayout* layout = FindSpeakerLayout(project_);
   const int mains = layout != nullptr ? std::clamp(layout->mainSpeakerCount, 0, kMaxSpeakers) : 0;
@@ -1354,6 +1352,68 @@ void CVAVIDO::PaintField(HDC dc) {
   ::SelectObject(dc, oldPen);
   ::DeleteObject(grid);
   ::DeleteObject(zero);
+}
+
+void CVAVIDO::PaintAngleField(HDC dc, HPEN grid, HPEN zero) {
+  const RECT f = FieldRect();
+  const int w = f.right - f.left, h = f.bottom - f.top;
+  const int cx = f.left + w / 2, cy = f.top + h / 2;
+  auto circle = [&](int r) { ::Ellipse(dc, cx - r, cy - r, cx + r + 1, cy + r + 1); };
+  auto at = [&](double degrees, double r) {
+    const double a = degrees * kPi / 180.0;
+    return POINT{cx + static_cast<int>(std::floor(std::sin(a) * r + 0.5)),
+                 cy + static_cast<int>(std::floor(0.5 - std::cos(a) * r))};
+  };
+  // The room: three outer circles, the inner circle the speakers' wedges
+  // stand on, and rays every 30 degrees.
+  const int outer = h / 2;
+  const int inner = outer - 4 - (h * 60 / 666 - 8);
+  HGDIOBJ oldBrush = ::SelectObject(dc, ::GetStockObject(NULL_BRUSH));
+  HPEN shadow = ::CreatePen(PS_SOLID, 1, RGB(34, 49, 82));
+  HPEN ring = ::CreatePen(PS_SOLID, 1, RGB(44, 59, 92));
+  ::SelectObject(dc, shadow);
+  for (int r : {outer, outer - 2, outer - 4}) circle(r);
+  ::SelectObject(dc, ring);
+  circle(inner);
+  circle(inner - 2);
+  if (setup_->showSoundField != 0) {
+    // How the level falls off to both sides of the source's direction:
+    // quiet and wide first, loud and narrow on top, laid over the field.
+    const POINT s = SourcePixel(0);
+    const AngleWedges picture = SourceAngleWedges(*setup_, s.x - cx, s.y - cy, inner);
+    for (const LevelWedge& wedge : picture.wedges) {
+      const COLORREF c = PannerRampColour(wedge.db);
+      // Blended over the field's ground at 135 of 255.
+      auto mix = [](int a, int b) { return (a * 135 + b * 120) / 255; };
+      const COLORREF blended = RGB(mix(GetRValue(c), 18), mix(GetGValue(c), 26), mix(GetBValue(c), 44));
+      HPEN pen = ::CreatePen(PS_SOLID, 1, blended);
+      HBRUSH fill = ::CreateSolidBrush(blended);
+      ::SelectObject(dc, pen);
+      HGDIOBJ ob = ::SelectObject(dc, fill);
+      // Counter-clockwise from the right-hand edge to the left-hand one.
+      const POINT a = at(picture.direction + wedge.halfWidth, inner), b = at(picture.direction - wedge.halfWidth, inner);
+      ::Pie(dc, cx - inner, cy - inner, cx + inner + 1, cy + inner + 1, a.x, a.y, b.x, b.y);
+      ::SelectObject(dc, ob);
+      ::SelectObject(dc, ring);
+      ::DeleteObject(pen);
+      ::DeleteObject(fill);
+    }
+    ::SelectObject(dc, zero);
+    const POINT from = at(picture.direction, inner - 10), to = at(picture.direction, inner + 10);
+    ::MoveToEx(dc, from.x, from.y, nullptr);
+    ::LineTo(dc, to.x, to.y);
+  }
+  ::SelectObject(dc, grid);
+  for (int degrees = 0; degrees < 360; degrees += 30) {
+    const POINT end = at(degrees, inner - 2);
+    ::SelectObject(dc, degrees % 90 == 0 ? zero : grid);
+    ::MoveToEx(dc, cx, cy, nullptr);
+    ::LineTo(dc, end.x, end.y);
+  }
+  ::SelectObject(dc, oldBrush);
+  ::SelectObject(dc, grid);
+  ::DeleteObject(shadow);
+  ::DeleteObject(ring);
 }
 
 void CVAVIDO::PaintLegends(HDC dc) {

@@ -117,6 +117,7 @@ class CVAVIDO : public CDialog {
   void FollowAutomation(int64_t position = -1);
   void ScrollWidth(unsigned code, int thumb);
   void PaintLegends(HDC dc);
+  void PaintAngleField(HDC dc, HPEN grid, HPEN zero);
   void SetTitle();
   void OpenBass();
   void OpenPanSettings();

@@ -1243,6 +1243,31 @@ TEST(PannerField, SoundFieldRingsShrinkTowardsTheSourceAndGrowWithTheWidth) {
   EXPECT_TRUE(SoundFieldRings(s, 400).empty());
 }
 
+TEST(PannerField, AngleWedgesNarrowTowardsTheSourcesDirectionAndWidenWithTheWidth) {
+  SurroundSetup s;
+  InitSurroundSetup(&s);
+  s.fadeLength = 40;
+  // A source straight to the right, half way out on a circle of 80 pixels.
+  const AngleWedges a = SourceAngleWedges(s, 40, 0, 80);
+  EXPECT_FLOAT_EQ(static_cast<float>(a.direction), 90.0f);
+  ASSERT_EQ(a.wedges.size(), 49u) << "t = 50 is silence and left out";
+  // Spread |(1 - 40 / 80) x 40 x 7.2| = 144 degrees: wedge t spreads t x 1.44.
+  EXPECT_NEAR(a.wedges.front().halfWidth, 49 * 1.44, 1e-9);
+  EXPECT_NEAR(a.wedges.back().halfWidth, 1.44, 1e-9);
+  for (size_t i = 1; i < a.wedges.size(); ++i) {
+    EXPECT_LT(a.wedges[i].halfWidth, a.wedges[i - 1].halfWidth);
+    EXPECT_GT(a.wedges[i].db, a.wedges[i - 1].db);
+  }
+  EXPECT_LT(a.wedges.back().db, 0.0);
+  EXPECT_GT(a.wedges.back().db, -1.0);
+  // On the circle itself the spread is the least, 5 degrees.
+  EXPECT_NEAR(SourceAngleWedges(s, 0, -80, 80).wedges.back().halfWidth, 0.05, 1e-9);
+  EXPECT_FLOAT_EQ(static_cast<float>(SourceAngleWedges(s, 0, -80, 80).direction), 0.0f);
+  s.fadeLength = 80;
+  EXPECT_GT(SourceAngleWedges(s, 40, 0, 80).wedges.front().halfWidth, a.wedges.front().halfWidth);
+  EXPECT_TRUE(SourceAngleWedges(s, 40, 0, 0).wedges.empty());
+}
+
 // Drawn where the rules say: the legends left of and above the field in
 // the legend colour, the rings around the source in sound-field mode; in
 // angle mode the field takes the strips and no legend is drawn.
@@ -1297,6 +1322,15 @@ TEST_F(SurroundPannerTest, TheFieldIsDrawnWithItsLegendsAndRings) {
   EXPECT_EQ(a.right, f.right);
   auto [image, ox, oy] = shot();
   EXPECT_TRUE(uit::InkBox(image, QRect(ox + a.left - 25, oy + a.top, 20, a.bottom - a.top), legend).isEmpty());
+  uit::SaveSnapshot(image, "panner_angle");
+  // The wedges: from the centre towards the source (straight behind) the
+  // field is lit, straight ahead it keeps its ground.
+  const int cx = (a.left + a.right) / 2, cy = (a.top + a.bottom) / 2, ah = a.bottom - a.top;
+  const int inner = ah / 2 - 4 - (ah * 60 / 666 - 8);
+  const COLORREF behind = uit::PixelAt(image, ox + cx + 3, oy + cy + inner / 2);
+  const COLORREF ahead = uit::PixelAt(image, ox + cx + 3, oy + cy - inner / 2);
+  EXPECT_GT(GetRValue(behind) + GetBValue(behind), GetRValue(ahead) + GetBValue(ahead) + 40)
+      << std::hex << behind << " behind, " << ahead << " ahead";
 }
 
 // The simulator's rear placement: the track goes back behind the centre
