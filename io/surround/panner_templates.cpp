@@ -33,6 +33,8 @@ void Combo(DialogTemplate& t, int id, short x, short y, short cx) { dlgt::Combo(
 DialogTemplate PannerTemplate() {
   using namespace panner;
   DialogTemplate t = Frame("Surround Editor (for second track)", 392, 234, true);
+  // Resized by its edges: the field grows with the window.
+  t.style |= WS_THICKFRAME;
   // The field: the window paints it over the rectangle of this (hidden)
   // placeholder and takes the pointer there itself.
   // The input meter left of the field, the output meter right of it; the

@@ -70,6 +70,8 @@ constexpr int kXLegendStrip = 12;
 constexpr int kYLegendStrip = 25;
 constexpr int kLegendTicks = 4;
 constexpr double kPi = 3.14159265358979323846;
+// The edge WM_SIZING names for the bottom one.
+constexpr WPARAM kSizingBottom = 6;
 // How far the X legend reaches past the field: half its widest label.
 constexpr int kLegendOverhang = 14;
 constexpr COLORREF kLegendText = RGB(196, 210, 223);
@@ -281,8 +283,22 @@ RECT CVAVIDO::FieldRect() const {
   // The legends take a strip above and one left of the field where the
   // grid is one of positions.
   if (setup_ == nullptr || setup_->pannerMode <= 1) left += kYLegendStrip, top += kXLegendStrip;
-  // Two thirds as high as wide, as the field's units are.
-  return RECT{left, top, right, top + (right - left) * 2 / 3};
+  // Two thirds as high as wide, as the field's units are, and above the
+  // width bar: a field too tall for that keeps its right edge and narrows.
+  int bottomLimit = a.y + (r.bottom - r.top);
+  if (HWND bar = ::GetDlgItem(m_hWnd, kWidthBar)) {
+    RECT b{};
+    ::GetWindowRect(bar, &b);
+    POINT bt{b.left, b.top};
+    ::ScreenToClient(m_hWnd, &bt);
+    bottomLimit = std::min(bottomLimit, static_cast<int>(bt.y) - 4);
+  }
+  int height = (right - left) * 2 / 3;
+  if (top + height > bottomLimit && bottomLimit > top) {
+    height = bottomLimit - top;
+    left = right - height * 3 / 2;
+  }
+  return RECT{left, top, right, top + height};
 }
 
 POINT CVAVIDO::SourcePixel(int i) const {
@@ -337,6 +353,7 @@ BOOL CVAVIDO::OnInitDialog() {
     widthBar_.SetScrollRange(0, kWidthMax, FALSE);
   }
   if (HWND h = ::GetDlgItem(m_hWnd, kDraw)) ::ShowWindow(h, SW_SHOW);
+  RememberLayout();
   filling_ = false;
   if (setup_ != nullptr) {
     ApplySourceMode(setup_->sourceMode);
@@ -547,6 +564,67 @@ void CVAVIDO::RefreshFromOutside(bool reload) {
     RefreshControls();
   }
   RepaintField();
+}
+
+void CVAVIDO::RememberLayout() {
+  designed_.clear();
+  RECT c{}, w{};
+  ::GetClientRect(m_hWnd, &c);
+  ::GetWindowRect(m_hWnd, &w);
+  baseClient_ = SIZE{c.right - c.left, c.bottom - c.top};
+  baseWindow_ = SIZE{w.right - w.left, w.bottom - w.top};
+  for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    RECT r{};
+    ::GetWindowRect(child, &r);
+    POINT a{r.left, r.top}, b{r.right, r.bottom};
+    ::ScreenToClient(m_hWnd, &a);
+    ::ScreenToClient(m_hWnd, &b);
+    designed_.push_back({::GetDlgCtrlID(child), RECT{a.x, a.y, b.x, b.y}});
+  }
+}
+
+void CVAVIDO::Relayout() {
+  if (designed_.empty() || m_hWnd == nullptr) return;
+  RECT c{};
+  ::GetClientRect(m_hWnd, &c);
+  const int dx = std::max(0, static_cast<int>(c.right - c.left - baseClient_.cx));
+  const int dy = std::max(0, static_cast<int>(c.bottom - c.top - baseClient_.cy));
+  // The output meter's left edge parts the right-hand column from the
+  // field; the display options' row starts the lower area.
+  int columnLeft = baseClient_.cx, lowerTop = baseClient_.cy;
+  for (const Placed& p : designed_) {
+    if (p.id == kOutputLabel) columnLeft = p.rect.left;
+    if (p.id == kShowVolume || p.id == kReverbFrame) lowerTop = std::min(lowerTop, static_cast<int>(p.rect.top));
+  }
+  for (const Placed& p : designed_) {
+    HWND h = ::GetDlgItem(m_hWnd, p.id);
+    if (h == nullptr) continue;
+    RECT r = p.rect;
+    if (p.id == kField) {
+      r.right += dx, r.bottom += dy;
+    } else {
+      const bool underField = p.id == kWidthBar || p.id == kWidthBarText;
+      const int mx = (underField || r.left >= columnLeft) ? dx : 0;
+      const int my = (underField || r.top >= lowerTop) ? dy : 0;
+      r.left += mx, r.right += mx, r.top += my, r.bottom += my;
+    }
+    ::SetWindowPos(h, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  // The field's zoom starts again at 1 for the new size.
+  if (setup_ != nullptr) setup_->fieldZoom = 1;
+  ::InvalidateRect(m_hWnd, nullptr, TRUE);
+}
+
+void CVAVIDO::KeepSizing(WPARAM edge, RECT* r) const {
+  if (r == nullptr || baseWindow_.cx <= 0 || baseWindow_.cy <= 0) return;
+  // Never below the designed size, and in its proportions: the bottom edge
+  // takes the width along, the others the height.
+  int width = std::max(static_cast<int>(r->right - r->left), static_cast<int>(baseWindow_.cx));
+  int height = std::max(static_cast<int>(r->bottom - r->top), static_cast<int>(baseWindow_.cy));
+  if (edge == kSizingBottom) width = static_cast<int>(static_cast<int64_t>(height) * baseWindow_.cx / baseWindow_.cy);
+  else height = static_cast<int>(static_cast<int64_t>(width) * baseWindow_.cy / baseWindow_.cx);
+  r->right = r->left + width;
+  r->bottom = r->top + height;
 }
 
 void CVAVIDO::SetTitle() {
@@ -1446,6 +1524,14 @@ void CVAVIDO::PaintLegends(HDC dc) {
 
 LRESULT CVAVIDO::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
+    case WM_SIZING:
+      KeepSizing(wParam, reinterpret_cast<RECT*>(lParam));
+      return TRUE;
+    case WM_SIZE: {
+      const LRESULT r = CDialog::WindowProc(msg, wParam, lParam);
+      Relayout();
+      return r;
+    }
     case WM_VSCROLL:
       if (lParam != 0 && ::GetDlgCtrlID(reinterpret_cast<HWND>(lParam)) == kWidthBar) {
         if (Alive()) ScrollWidth(LOWORD(wParam), static_cast<short>(HIWORD(wParam)));

@@ -119,6 +119,12 @@ class CVAVIDO : public CDialog {
   void PaintLegends(HDC dc);
   void PaintAngleField(HDC dc, HPEN grid, HPEN zero);
   void SetTitle();
+  // The controls as the template placed them, then moved for the window's
+  // size: the right-hand column and the lower rows follow the right and
+  // the bottom edge, the field grows.
+  void RememberLayout();
+  void Relayout();
+  void KeepSizing(WPARAM edge, RECT* r) const;
   void OpenBass();
   void OpenPanSettings();
   void FillPresetCombo();
@@ -177,6 +183,13 @@ class CVAVIDO : public CDialog {
   bool controlsEnabled_ = true;
   bool wasPlaying_ = false;
   CScrollBar widthBar_;
+  struct Placed {
+    int id;
+    RECT rect;  // client pixels as designed
+  };
+  std::vector<Placed> designed_;
+  SIZE baseClient_{0, 0};
+  SIZE baseWindow_{0, 0};
 };
 
 // Opens the panner of the track (the hook OpenSurroundPanner calls, which

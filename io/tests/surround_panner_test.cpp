@@ -1333,6 +1333,69 @@ TEST_F(SurroundPannerTest, TheFieldIsDrawnWithItsLegendsAndRings) {
       << std::hex << behind << " behind, " << ahead << " ahead";
 }
 
+// Resized by its edges: never below the designed size and in its
+// proportions; the right-hand column and the lower rows follow the edges,
+// the input meter stays, and the field grows (two thirds as high as wide,
+// above the width bar) and takes a drop 12 pixels inside its new corner.
+TEST_F(SurroundPannerTest, AResizedPannerGrowsItsFieldAndMovesItsColumnsWithTheEdges) {
+  CVAVIDO* p = Open();
+  ASSERT_NE(p, nullptr);
+  HWND h = p->GetSafeHwnd();
+  auto client = [&](int id) {
+    RECT r{};
+    ::GetWindowRect(::GetDlgItem(h, id), &r);
+    POINT a{r.left, r.top};
+    ::ScreenToClient(h, &a);
+    return a;
+  };
+  RECT w{};
+  ::GetWindowRect(h, &w);
+  const int bw = w.right - w.left, bh = w.bottom - w.top;
+  struct Sizing {
+    WPARAM edge;
+    int width, height, wantWidth, wantHeight;
+  } const sizings[] = {{2, 100, 100, bw, bh},             {2, 2 * bw, bh, 2 * bw, 2 * bh},
+                       {6, bw, 3 * bh / 2, bw * (3 * bh / 2) / bh, 3 * bh / 2}, {8, bw + 60, bh, bw + 60, (bw + 60) * bh / bw}};
+  for (const Sizing& c : sizings) {
+    RECT r{10, 20, 10 + c.width, 20 + c.height};
+    ::SendMessage(h, WM_SIZING, c.edge, reinterpret_cast<LPARAM>(&r));
+    EXPECT_EQ(r.right - r.left, c.wantWidth) << c.edge;
+    EXPECT_EQ(r.bottom - r.top, c.wantHeight) << c.edge;
+  }
+  const RECT f0 = p->FieldRect();
+  const POINT ok0 = client(IDOK), in0 = client(panner::kInputMeter), out0 = client(panner::kOutputMeter),
+              mode0 = client(panner::kModeCombo), show0 = client(panner::kShowVolume);
+  setup_->fieldZoom = 2;
+  const int dx = 240, dy = 160;
+  ::SetWindowPos(h, nullptr, 0, 0, bw + dx, bh + dy, SWP_NOMOVE | SWP_NOZORDER);
+  uit::Pump();
+  const POINT ok1 = client(IDOK), in1 = client(panner::kInputMeter), out1 = client(panner::kOutputMeter),
+              mode1 = client(panner::kModeCombo), show1 = client(panner::kShowVolume);
+  EXPECT_EQ(ok1.x - ok0.x, dx);
+  EXPECT_EQ(ok1.y - ok0.y, dy);
+  EXPECT_EQ(in1.x, in0.x);
+  EXPECT_EQ(in1.y, in0.y);
+  EXPECT_EQ(out1.x - out0.x, dx);
+  EXPECT_EQ(out1.y, out0.y);
+  EXPECT_EQ(mode1.x - mode0.x, dx);
+  EXPECT_EQ(mode1.y, mode0.y);
+  EXPECT_EQ(show1.x, show0.x);
+  EXPECT_EQ(show1.y - show0.y, dy);
+  EXPECT_EQ(setup_->fieldZoom, 1);
+  const RECT f1 = p->FieldRect();
+  const int fw = f1.right - f1.left, fh = f1.bottom - f1.top;
+  EXPECT_GT(fw, f0.right - f0.left + dx / 2);
+  EXPECT_EQ(f1.right, f0.right + dx);
+  EXPECT_NEAR(fh, fw * 2 / 3, 1);
+  EXPECT_LT(f1.bottom, client(panner::kWidthBar).y);
+  uit::SaveSnapshot(uit::Snapshot(h), "panner_resized");
+  // A drop past the new corner lands 12 pixels inside it.
+  uit::Drag(h, p->SourcePixel(0), POINT{f1.right + 30, f1.bottom + 30});
+  uit::Pump();
+  EXPECT_EQ(setup_->sourceX[0], PixelToFieldX(fw - 12, fw));
+  EXPECT_EQ(setup_->sourceY[0], PixelToFieldY(fh - 12, fh));
+}
+
 // The simulator's rear placement: the track goes back behind the centre
 // with the sound-field shape of a new second track, its automation off,
 // and an open panner shows it at once (a draw in progress stops).
