@@ -527,6 +527,27 @@ int CVAVIDO::WidthBarValue() const {
   return setup_ != nullptr ? std::clamp(static_cast<int>(setup_->fadeLength), 0, kWidthMax) : 0;
 }
 
+void CVAVIDO::WidthTyped() {
+  if (setup_ == nullptr || setup_->pannerMode == 3 || !controlsEnabled_) return;
+  const double v = std::clamp(Number(kWidth), 0.0, 100.0);
+  if (setup_->pannerMode == 1) {
+    std::atomic_ref<float>(setup_->panLawLevel)
+        .store(static_cast<float>(SurroundInternalValue(kSurroundValuePanLaw, v, 1, 44100)), std::memory_order_relaxed);
+  } else {
+    std::atomic_ref<int32_t>(setup_->fadeLength)
+        .store(static_cast<int32_t>(SurroundInternalValue(kSurroundValueWidth, v, setup_->pannerMode, 44100)),
+               std::memory_order_relaxed);
+  }
+  Recompute();
+  Link();
+  // The text being typed stays as it is; the bar and its value follow.
+  if (widthBar_.GetSafeHwnd() != nullptr) SetScrollPosInverted(&widthBar_, kWidthMax, WidthBarValue());
+  char text[16];
+  std::snprintf(text, sizeof text, "%3d", static_cast<int>(setup_->fadeLength));
+  SetText(kWidthBarText, text);
+  RepaintField();
+}
+
 void CVAVIDO::ScrollWidth(unsigned code, int thumb) {
   if (setup_ == nullptr || !controlsEnabled_ || widthBar_.GetSafeHwnd() == nullptr) return;
   const int v = HandleInvertedScroll(code, thumb, &widthBar_, kWidthMax, WidthBarValue(), kWidthPage);
@@ -769,6 +790,8 @@ BOOL CVAVIDO::OnCommand(WPARAM wParam, LPARAM lParam) {
   switch (id) {
     case kPosX: case kPosY: case kWidth: case kCentre: case kLfe: case kSpeakerLevel: case kDelayLeft: case kDelayRight:
       if (code == EN_KILLFOCUS) EditDone(id);
+      // The width is heard while it is typed.
+      else if (code == EN_CHANGE && id == kWidth && !filling_) WidthTyped();
       return TRUE;
     case kModeCombo:
       if (code == CBN_SELCHANGE) {

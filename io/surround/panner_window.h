@@ -116,6 +116,7 @@ class CVAVIDO : public CDialog {
   // cursor while nothing plays).
   void FollowAutomation(int64_t position = -1);
   void ScrollWidth(unsigned code, int thumb);
+  void WidthTyped();
   void PaintLegends(HDC dc);
   void PaintAngleField(HDC dc, HPEN grid, HPEN zero);
   void SetTitle();

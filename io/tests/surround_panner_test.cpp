@@ -1191,6 +1191,33 @@ TEST_F(SurroundPannerTest, TheWidthBarMovesTheFieldsWidthAndTheFarSpeakersHearIt
   EXPECT_EQ(setup_->fadeLength, 40);
 }
 
+// The width field is heard while it is typed: each change of its text
+// moves the width, the bar and its value, and leaves the text alone.
+TEST_F(SurroundPannerTest, TheWidthIsTakenWhileItIsTyped) {
+  CVAVIDO* p = Open();
+  ASSERT_NE(p, nullptr);
+  HWND h = p->GetSafeHwnd();
+  HWND bar = ::GetDlgItem(h, panner::kWidthBar);
+  struct Case {
+    const char* typed;
+    double percent;
+  } const cases[] = {{"1", 1.0}, {"10", 10.0}, {"100", 100.0}, {"250", 100.0}, {"-5", 0.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Type(h, panner::kWidth, c.typed, EN_CHANGE);
+    const int width = static_cast<int>(SurroundInternalValue(kSurroundValueWidth, c.percent, 0, 44100));
+    EXPECT_EQ(setup_->fadeLength, width);
+    EXPECT_EQ(::GetDlgItemString(h, panner::kWidth), c.typed);
+    EXPECT_EQ(::GetScrollPos(bar, SB_CTL), 100 - std::clamp(width, 0, 100));
+  }
+  // In panning-law mode the field is the pan law.
+  ::SendDlgItemMessage(h, panner::kModeCombo, CB_SETCURSEL, 1, 0);
+  ::SendMessage(h, WM_COMMAND, MAKEWPARAM(panner::kModeCombo, CBN_SELCHANGE),
+                reinterpret_cast<LPARAM>(::GetDlgItem(h, panner::kModeCombo)));
+  Type(h, panner::kWidth, "4.5", EN_CHANGE);
+  EXPECT_FLOAT_EQ(setup_->panLawLevel, static_cast<float>(SurroundInternalValue(kSurroundValuePanLaw, 4.5, 1, 44100)));
+}
+
 TEST_F(SurroundPannerTest, TheWidthBarIsDisabledWithTheSurroundControls) {
   CVAVIDO* p = Open();
   ASSERT_NE(p, nullptr);
