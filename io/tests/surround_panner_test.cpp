@@ -1218,6 +1218,33 @@ TEST_F(SurroundPannerTest, TheWidthIsTakenWhileItIsTyped) {
   EXPECT_FLOAT_EQ(setup_->panLawLevel, static_cast<float>(SurroundInternalValue(kSurroundValuePanLaw, 4.5, 1, 44100)));
 }
 
+// With every track linked, the width moved in one panner shows at once in
+// the open panner of another track, which is reloaded; the panner moved
+// from is left as it is.
+TEST_F(SurroundPannerTest, ALinkedChangeReloadsTheOtherTracksOpenPanners) {
+  SampleInfo* first = GetTrackByIndex(arr_, 0);
+  ASSERT_EQ(SetTrackSurround(arr_, first, 1, 0), 1);
+  CVAVIDO* p = Open();
+  CVAVIDO* q = Open(first);
+  ASSERT_NE(p, nullptr);
+  ASSERT_NE(q, nullptr);
+  GetSpeakerLayout(arr_)->linkAllTracks = 1;
+  HWND h = p->GetSafeHwnd();
+  ::SendMessage(h, WM_VSCROLL, MAKEWPARAM(SB_TOP, 0), reinterpret_cast<LPARAM>(::GetDlgItem(h, panner::kWidthBar)));
+  uit::Pump();
+  EXPECT_EQ(GetTrackSurroundSetup(first)->fadeLength, 100);
+  EXPECT_EQ(::GetDlgItemString(q->GetSafeHwnd(), panner::kWidthBarText), "100");
+  EXPECT_EQ(::GetScrollPos(::GetDlgItem(q->GetSafeHwnd(), panner::kWidthBar), SB_CTL), 0);
+  // Asked to reload the others of track 1, track 0's panner shows its
+  // set-up again; track 1's own is not touched.
+  GetTrackSurroundSetup(first)->fadeLength = 30;
+  setup_->fadeLength = 70;
+  RefreshTrackPanners(0, 1, arr_);
+  EXPECT_EQ(::GetDlgItemString(q->GetSafeHwnd(), panner::kWidthBarText), " 30");
+  EXPECT_EQ(::GetDlgItemString(h, panner::kWidthBarText), "100");
+  GetSpeakerLayout(arr_)->linkAllTracks = 0;
+}
+
 TEST_F(SurroundPannerTest, TheWidthBarIsDisabledWithTheSurroundControls) {
   CVAVIDO* p = Open();
   ASSERT_NE(p, nullptr);
