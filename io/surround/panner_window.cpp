@@ -1563,8 +1563,15 @@ LRESULT CVAVIDO::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_ACTIVATE:
       // The panner in front is the program's current panner.
-      if (LOWORD(wParam) != WA_INACTIVE && Alive() && track_ != nullptr)
+      if (LOWORD(wParam) != WA_INACTIVE && Alive() && track_ != nullptr) {
         if (SpeakerLayout* layout = GetSpeakerLayout(project_)) layout->currentTrack = track_->si_TrackNumber;
+        // What the mixer or another window changed meanwhile shows now.
+        if (!buttonDown_) {
+          Recompute();
+          RefreshControls();
+          RepaintField();
+        }
+      }
       break;
     case WM_SHOWWINDOW:
       if (wParam != 0 && !placed_) {

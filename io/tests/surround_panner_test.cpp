@@ -1532,8 +1532,11 @@ TEST_F(SurroundPannerTest, TheActivePannerIsTheCurrentOneAndTheFirstTracksTitleN
   ASSERT_NE(p, nullptr);
   ASSERT_NE(q, nullptr);
   EXPECT_EQ(GetSpeakerLayout(arr_)->currentTrack, first->si_TrackNumber);
+  // Activated, it shows what was changed outside meanwhile.
+  setup_->fadeLength = 77;
   ::SendMessage(p->GetSafeHwnd(), WM_ACTIVATE, WA_ACTIVE, 0);
   EXPECT_EQ(GetSpeakerLayout(arr_)->currentTrack, track_->si_TrackNumber);
+  EXPECT_EQ(::GetDlgItemString(p->GetSafeHwnd(), panner::kWidthBarText), " 77");
   ::SendMessage(q->GetSafeHwnd(), WM_ACTIVATE, WA_INACTIVE, 0);
   EXPECT_EQ(GetSpeakerLayout(arr_)->currentTrack, track_->si_TrackNumber);
   char title[300] = {};
