@@ -1511,6 +1511,21 @@ void CVAVIDO::PaintAngleField(HDC dc, HPEN grid, HPEN zero) {
     ::MoveToEx(dc, cx, cy, nullptr);
     ::LineTo(dc, end.x, end.y);
   }
+  // The degrees, counted round from the front (360) against the clock,
+  // each written along the circle just outside the inner one.
+  ::SetBkMode(dc, TRANSPARENT);
+  ::SetTextColor(dc, kLegendText);
+  const UINT oldAlign = ::SetTextAlign(dc, TA_CENTER | TA_BASELINE);
+  for (int degrees = 0; degrees < 360; degrees += 30) {
+    HFONT font = ::CreateFont(16, 0, -degrees * 10, -degrees * 10, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+    HGDIOBJ oldFont = ::SelectObject(dc, font);
+    const std::string text = std::to_string(degrees == 0 ? 360 : 360 - degrees);
+    const POINT p = at(degrees, inner + 2);
+    ::TextOut(dc, p.x, p.y, text.c_str(), static_cast<int>(text.size()));
+    ::SelectObject(dc, oldFont);
+    ::DeleteObject(font);
+  }
+  ::SetTextAlign(dc, oldAlign);
   ::SelectObject(dc, oldBrush);
   ::SelectObject(dc, grid);
   ::DeleteObject(shadow);
