@@ -28,6 +28,7 @@
 #include "engine/storage/filenames.h"
 #include "guikit/controls/inverted_scroll.h"
 #include "guikit/controls/peak_meter.h"
+#include "guikit/skin/skin_pictures.h"
 #include "io/services/surround_transitions.h"
 #include "io/surround/panner_dialogs.h"
 #include "io/surround/panner_links.h"
@@ -255,6 +256,8 @@ void CVAVIDO::PaintMeterLabels(HDC dc) {
 }
 
 CVAVIDO::~CVAVIDO() {
+  for (HBITMAP& b : pictures_)
+    if (b != nullptr) ::DeleteObject(b), b = nullptr;
   auto& list = Panners();
   list.erase(std::remove(list.begin(), list.end(), this), list.end());
 }
@@ -354,6 +357,7 @@ BOOL CVAVIDO::OnInitDialog() {
   }
   if (HWND h = ::GetDlgItem(m_hWnd, kDraw)) ::ShowWindow(h, SW_SHOW);
   RememberLayout();
+  LoadPointPictures();
   filling_ = false;
   if (setup_ != nullptr) {
     ApplySourceMode(setup_->sourceMode);
@@ -585,6 +589,32 @@ void CVAVIDO::RefreshFromOutside(bool reload) {
     RefreshControls();
   }
   RepaintField();
+}
+
+void CVAVIDO::LoadPointPictures() {
+  // The skin's pictures of the points; a skin without them gets drawn ones.
+  static const char* const names[kPointPictures] = {"SurroundPannerRedBall.bmp", "SurroundPannerRedBallPas.bmp",
+                                                    "SurroundPannerBall.bmp", "SurroundPannerBallPas.bmp"};
+  const std::string folder = GetBitmapsFolder();
+  for (int i = 0; i < kPointPictures; ++i) {
+    if (pictures_[i] != nullptr) ::DeleteObject(pictures_[i]);
+    pictures_[i] = folder.empty() ? nullptr : ui::gdi::LoadBitmapFile(folder + names[i]);
+  }
+}
+
+bool CVAVIDO::DrawPointPicture(HDC dc, int picture, POINT centre) const {
+  if (picture < 0 || picture >= kPointPictures || pictures_[picture] == nullptr) return false;
+  BITMAP info{};
+  if (::GetObject(pictures_[picture], sizeof info, &info) == 0 || info.bmWidth <= 0) return false;
+  const int w = info.bmWidth, h = info.bmHeight < 0 ? -info.bmHeight : info.bmHeight;
+  HDC source = ::CreateCompatibleDC(dc);
+  if (source == nullptr) return false;
+  HGDIOBJ old = ::SelectObject(source, pictures_[picture]);
+  // Magenta is the pictures' see-through colour.
+  const BOOL done = ::TransparentBlt(dc, centre.x - w / 2, centre.y - h / 2, w, h, source, 0, 0, w, h, RGB(255, 0, 255));
+  ::SelectObject(source, old);
+  ::DeleteDC(source);
+  return done != FALSE;
 }
 
 void CVAVIDO::RememberLayout() {
@@ -1412,11 +1442,13 @@ void CVAVIDO::PaintField(HDC dc) {
       }
     }
     const bool off = (setup_->channelFlags[i] & 1) != 0;
-    HBRUSH speaker = ::CreateSolidBrush(off ? RGB(90, 90, 90) : RGB(170, 197, 240));
-    HGDIOBJ ob = ::SelectObject(dc, speaker);
-    ::Rectangle(dc, s.x - kPointRadius, s.y - kPointRadius, s.x + kPointRadius, s.y + kPointRadius);
-    ::SelectObject(dc, ob);
-    ::DeleteObject(speaker);
+    if (!DrawPointPicture(dc, off ? kPictureSpeakerOff : kPictureSpeaker, s)) {
+      HBRUSH speaker = ::CreateSolidBrush(off ? RGB(90, 90, 90) : RGB(170, 197, 240));
+      HGDIOBJ ob = ::SelectObject(dc, speaker);
+      ::Rectangle(dc, s.x - kPointRadius, s.y - kPointRadius, s.x + kPointRadius, s.y + kPointRadius);
+      ::SelectObject(dc, ob);
+      ::DeleteObject(speaker);
+    }
     if (setup_->showNames != 0) {
       const std::string label = AbbreviateSpeakerName(layout->speakerName[i]);
       ::SetTextColor(dc, off ? RGB(186, 186, 186) : RGB(196, 210, 223));
@@ -1434,11 +1466,13 @@ void CVAVIDO::PaintField(HDC dc) {
   for (int k = 0; k < visible; ++k) {
     const int i = k == visible - 1 ? selectedSource_ : (selectedSource_ == 0 ? 1 : 0);
     const POINT s = SourcePixel(i);
-    HBRUSH ball = ::CreateSolidBrush(i == selectedSource_ ? RGB(230, 30, 30) : RGB(150, 60, 60));
-    HGDIOBJ ob = ::SelectObject(dc, ball);
-    ::Ellipse(dc, s.x - kPointRadius, s.y - kPointRadius, s.x + kPointRadius, s.y + kPointRadius);
-    ::SelectObject(dc, ob);
-    ::DeleteObject(ball);
+    if (!DrawPointPicture(dc, i == selectedSource_ ? kPictureSource : kPictureOtherSource, s)) {
+      HBRUSH ball = ::CreateSolidBrush(i == selectedSource_ ? RGB(230, 30, 30) : RGB(150, 60, 60));
+      HGDIOBJ ob = ::SelectObject(dc, ball);
+      ::Ellipse(dc, s.x - kPointRadius, s.y - kPointRadius, s.x + kPointRadius, s.y + kPointRadius);
+      ::SelectObject(dc, ob);
+      ::DeleteObject(ball);
+    }
     const int role = setup_->sourceMode == 0 ? 0 : setup_->sourceMode == 5 ? 3 : 1 + i;
     ::SetTextColor(dc, RGB(255, 255, 255));
     ::TextOut(dc, s.x - 4, s.y + kPointRadius + 1, roles[role], static_cast<int>(std::strlen(roles[role])));

@@ -124,6 +124,9 @@ class CVAVIDO : public CDialog {
   // size: the right-hand column and the lower rows follow the right and
   // the bottom edge, the field grows.
   void RememberLayout();
+  void LoadPointPictures();
+  // False when the skin has no such picture (the point is drawn instead).
+  bool DrawPointPicture(HDC dc, int picture, POINT centre) const;
   void Relayout();
   void KeepSizing(WPARAM edge, RECT* r) const;
   void OpenBass();
@@ -189,6 +192,10 @@ class CVAVIDO : public CDialog {
     RECT rect;  // client pixels as designed
   };
   std::vector<Placed> designed_;
+  // The points' pictures: the selected source, the other source, a
+  // speaker, a speaker switched off.
+  enum { kPictureSource, kPictureOtherSource, kPictureSpeaker, kPictureSpeakerOff, kPointPictures };
+  HBITMAP pictures_[kPointPictures] = {};
   SIZE baseClient_{0, 0};
   SIZE baseWindow_{0, 0};
 };

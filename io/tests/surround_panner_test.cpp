@@ -29,6 +29,7 @@
 #include "engine/tests/project_test_util.h"
 #include "effects/simple/register_simple_effects.h"
 #include "guikit/controls/peak_meter.h"
+#include "guikit/skin/skin_pictures.h"
 #include "io/services/surround_transitions.h"
 #include "io/surround/panner_dialogs.h"
 #include "io/surround/panner_geometry.h"
@@ -1448,6 +1449,48 @@ TEST_F(SurroundPannerTest, AResizedPannerGrowsItsFieldAndMovesItsColumnsWithTheE
   uit::Pump();
   EXPECT_EQ(setup_->sourceX[0], PixelToFieldX(fw - 12, fw));
   EXPECT_EQ(setup_->sourceY[0], PixelToFieldY(fh - 12, fh));
+}
+
+// The points are the skin's pictures where it has them: the selected
+// source its red ball (see-through round it), a speaker switched off the
+// grey one; without them they are drawn.
+TEST_F(SurroundPannerTest, ThePointsAreTheSkinsPicturesOrDrawnWithoutThem) {
+  auto open = [&] {
+    CVAVIDO* p = Open();
+    EXPECT_NE(p, nullptr);
+    HWND h = p->GetSafeHwnd();
+    ::InvalidateRect(h, nullptr, TRUE);
+    ::UpdateWindow(h);
+    uit::Pump();
+    return p;
+  };
+  auto pixel = [](HWND h, POINT client) {
+    const QImage image = uit::Snapshot(h);
+    RECT outer{};
+    ::GetWindowRect(h, &outer);
+    POINT origin{0, 0};
+    ::ClientToScreen(h, &origin);
+    return uit::PixelAt(image, client.x + origin.x - outer.left, client.y + origin.y - outer.top) & 0xFFFFFF;
+  };
+  setup_->channelFlags[0] |= 1;
+  SetBitmapsFolder(std::string(RX_TEST_SOURCE_DIR) + "/data/bitmaps/");
+  CVAVIDO* p = open();
+  HWND h = p->GetSafeHwnd();
+  const POINT s = p->SourcePixel(0), l = p->SpeakerPixel(0), r = p->SpeakerPixel(1);
+  // The ball's highlight up left of its middle, its body, and the field at
+  // its see-through corner.
+  EXPECT_EQ(pixel(h, POINT{s.x - 2, s.y - 2}), RGB(255, 150, 150));
+  EXPECT_EQ(pixel(h, POINT{s.x + 2, s.y + 2}), RGB(230, 30, 30));
+  EXPECT_NE(pixel(h, POINT{s.x - 6, s.y - 6}), RGB(255, 0, 255));
+  EXPECT_EQ(pixel(h, POINT{l.x + 2, l.y + 2}), RGB(90, 90, 90)) << "the left speaker is switched off";
+  EXPECT_EQ(pixel(h, POINT{r.x - 2, r.y - 2}), RGB(235, 242, 255));
+  ::SendMessage(h, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  uit::Pump();
+  SetBitmapsFolder(::testing::TempDir() + "no-such-skin/");
+  p = open();
+  h = p->GetSafeHwnd();
+  EXPECT_EQ(pixel(h, POINT{p->SourcePixel(0).x - 2, p->SourcePixel(0).y - 2}), RGB(230, 30, 30)) << "drawn";
+  SetBitmapsFolder("");
 }
 
 // The simulator's rear placement: the track goes back behind the centre
