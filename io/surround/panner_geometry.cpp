@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "io/surround/surround_gains.h"
+
 namespace rx {
 
 int PixelToFieldX(int px, int width) {
@@ -140,6 +142,70 @@ PathValues DrawnPathValues(int px, int py, int width, int height) {
 PathValues SourceEnvelopeValues(double x, double y) {
   return {static_cast<float>(-(x / 1000.0 * 65536.0 - 32768.0)),
           static_cast<float>((y - 666.0) / 666.0 * -65536.0 - 32768.0)};
+}
+
+std::vector<LegendLabel> XLegendLabels(int left, int right, int top, int ticks) {
+  std::vector<LegendLabel> out;
+  if (ticks <= 0) return out;
+  for (int i = -ticks; i <= ticks; ++i) {
+    std::string text = std::to_string(i * -100 / ticks);
+    if (i == 0) text += "%";
+    const int x = static_cast<int>(static_cast<double>(i) / ticks * (right - left) / 2.0 + (left + right) / 2.0);
+    out.push_back({text, x, top});
+  }
+  return out;
+}
+
+std::vector<LegendLabel> YLegendLabels(int top, int bottom, int right, int textHeight, int ticks) {
+  std::vector<LegendLabel> out;
+  if (ticks <= 0) return out;
+  for (int i = -ticks + 1; i <= ticks; ++i) {
+    const int y =
+        static_cast<int>(static_cast<double>(i) / ticks * (bottom - top) / 2.0 + (top + bottom) / 2.0) + textHeight / 2;
+    std::string text = std::to_string(i * -100 / ticks);
+    if (i == 0) text += "%";
+    out.push_back({text, right - 3, y});
+  }
+  return out;
+}
+
+std::vector<LevelRing> SoundFieldRings(const SurroundSetup& setup, int width) {
+  std::vector<LevelRing> out;
+  const double offset = setup.fadeOffset;
+  if (!(offset > 0.0) || width <= 0) return out;
+  const double e = SoundFieldExponent(setup.fadeCurvePara);
+  const double r = SoundFieldRadius(setup);
+  const double top = 20.0 * std::log10(offset);
+  const double re = std::pow(r, e);
+  int last = -1;
+  for (int k = 90; k >= -12; --k) {
+    const double level = top - k;
+    if (level < -90.0 || level > top) continue;
+    const double m = r - std::pow(re * std::pow(10.0, level / 20.0) / offset, 1.0 / e);
+    // Inside the field's diagonal only.
+    if (!(m > 0.0 && m < 1201.5)) continue;
+    const int px = static_cast<int>(m * width / 1000.0);
+    if (last >= 0 && px > last - 2) continue;
+    out.push_back({px, level});
+    last = px;
+  }
+  return out;
+}
+
+AngleWedges SourceAngleWedges(const SurroundSetup& setup, int dx, int dy, int innerRadius) {
+  AngleWedges out;
+  out.direction = VectorAngle(dx, dy);
+  if (innerRadius <= 0) return out;
+  const double e = SoundFieldExponent(setup.fadeCurvePara);
+  const double d = std::max(std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy), 1.0);
+  const double spread = std::max(std::fabs((1.0 - d / innerRadius) * setup.fadeLength * 7.2), 5.0);
+  for (int t = 50; t >= 1; --t) {
+    const double g = std::pow(1.0 - t * 0.02, e);
+    const double db = g > 0.0 ? 20.0 * std::log10(g) : -1000.0;
+    if (db < -100.0) continue;
+    out.wedges.push_back({t * spread / 100.0, db});
+  }
+  return out;
 }
 
 }  // namespace rx

@@ -75,6 +75,45 @@ inline constexpr int kPannerCascadeStep = 45;
 // channelOfSpeaker[i], kept to 0 .. count - 1.
 [[nodiscard]] int SpeakerOfComboEntry(const SpeakerLayout& layout, int entry);
 
+// The legends beside the field: the X legend above it reads 100 at the
+// left edge, "0%" in the middle and -100 at the right; the Y legend left
+// of it reads from 75 below the top (100 stays unwritten) down to -100 at
+// the bottom, right-aligned 3 pixels left of `right` and standing on the
+// place of its tick. `ticks` labels per side; the span is the field's
+// (left, top, right, bottom) in pixels.
+struct LegendLabel {
+  std::string text;
+  int x;  // centre (X legend) or right end (Y legend)
+  int y;  // top (X legend) or bottom (Y legend)
+};
+[[nodiscard]] std::vector<LegendLabel> XLegendLabels(int left, int right, int top, int ticks = 4);
+[[nodiscard]] std::vector<LegendLabel> YLegendLabels(int top, int bottom, int right, int textHeight, int ticks = 4);
+
+// Sound-field mode: the rings around the source that show where the level
+// falls to each step of 1 dB, from 90 dB below the source level up to it,
+// largest first. radius in pixels of a field `width` pixels wide; a ring
+// less than 2 pixels inside the one before is left out.
+struct LevelRing {
+  int radius;
+  double db;
+};
+[[nodiscard]] std::vector<LevelRing> SoundFieldRings(const SurroundSetup& setup, int width);
+
+// Angle mode: the wedges on the inner circle (radius `innerRadius` pixels)
+// that show how the level falls off to both sides of the source's
+// direction, widest (quietest) first. The source stands `dx`, `dy` pixels
+// from the field's centre; the spread widens with the width and towards
+// the centre. Wedges below -100 dB are left out.
+struct LevelWedge {
+  double halfWidth;  // degrees to each side of the direction
+  double db;
+};
+struct AngleWedges {
+  double direction;  // degrees clockwise from straight up
+  std::vector<LevelWedge> wedges;
+};
+[[nodiscard]] AngleWedges SourceAngleWedges(const SurroundSetup& setup, int dx, int dy, int innerRadius);
+
 // The pointer positions of a movement drawn in the field.
 class DrawnPath {
  public:

@@ -6,6 +6,7 @@
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
 #include "engine/mixing/track_mix.h"
+#include "io/surround/panner_window.h"
 #include "io/surround/surround_gains.h"
 
 namespace rx {
@@ -107,6 +108,11 @@ int CopySetupToAllTracks(ProjektInfo* project, SampleInfo* from) {
     ComputeSurroundGains(project, to, 0, 2, nullptr);
     ++reached;
   }
+  // Their open panners show what they were given.
+  int index = 0;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr && t != from; t = ListNextAs(t))
+    ++index;
+  if (reached > 0) RefreshTrackPanners(0, index, project);
   return reached;
 }
 

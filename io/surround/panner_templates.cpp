@@ -33,6 +33,8 @@ void Combo(DialogTemplate& t, int id, short x, short y, short cx) { dlgt::Combo(
 DialogTemplate PannerTemplate() {
   using namespace panner;
   DialogTemplate t = Frame("Surround Editor (for second track)", 392, 234, true);
+  // Resized by its edges: the field grows with the window.
+  t.style |= WS_THICKFRAME;
   // The field: the window paints it over the rectangle of this (hidden)
   // placeholder and takes the pointer there itself.
   // The input meter left of the field, the output meter right of it; the
@@ -40,7 +42,11 @@ DialogTemplate PannerTemplate() {
   Label(t, kInputLabel, "  Input", 4, 4, 30);
   t.items.push_back({"Static", kInputMeter, "PM Input", 4, 16, 25, 140, SS_LEFT});
   Label(t, kInputPeakLabels, "L       R", 4, 158, 26);
-  t.items.push_back({"Static", kField, "Static", 34, 16, 182, 168, SS_LEFT});
+  t.items.push_back({"Static", kField, "Static", 34, 16, 176, 168, SS_LEFT});
+  // The width of the sound field on a bar of its own under the field, top
+  // = wide, with the value beside it.
+  t.items.push_back({"ScrollBar", kWidthBar, "", 200, 140, 10, 44, SBS_VERT | WS_VISIBLE | WS_TABSTOP});
+  t.items.push_back({"Static", kWidthBarText, "Static", 176, 176, 22, 8, SS_RIGHT | WS_VISIBLE});
   Label(t, kOutputLabel, "   Output", 219, 4, 44);
   t.items.push_back({"Static", kOutputMeter, "PM Output", 219, 16, 45, 140, SS_LEFT});
   t.items.push_back({"Static", kOutputPeakLabels, "", 219, 158, 45, 10, SS_LEFT});

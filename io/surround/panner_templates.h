@@ -34,6 +34,7 @@ enum : int {
   kGroupLabel = 4407, kPresetLabel = 4270,
   kInputLabel = 4413, kOutputLabel = 4414, kInputMeter = 4411, kOutputMeter = 4412,
   kInputPeakLabels = 4416, kOutputPeakLabels = 4417, kReverbFrame = 104,
+  kWidthBar = 559, kWidthBarText = 564,
 };
 }  // namespace panner
 

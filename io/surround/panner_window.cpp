@@ -13,6 +13,8 @@
 #include "engine/core/locks.h"
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
+#include "engine/edit/arr_hooks.h"
+#include "engine/edit/edit_notify.h"
 #include "engine/edit/arr_undo.h"
 #include "engine/mixing/surround_hooks.h"
 #include "engine/mixing/track_mix.h"
@@ -24,7 +26,9 @@
 #include "engine/storage/envelope_range.h"
 #include "engine/storage/filedialogs.h"
 #include "engine/storage/filenames.h"
+#include "guikit/controls/inverted_scroll.h"
 #include "guikit/controls/peak_meter.h"
+#include "guikit/skin/skin_pictures.h"
 #include "io/services/surround_transitions.h"
 #include "io/surround/panner_dialogs.h"
 #include "io/surround/panner_links.h"
@@ -61,6 +65,26 @@ constexpr int64_t kLiveRangeMinimum = 32000;
 // (two points each).
 constexpr size_t kLivePieceLimit = 50000;
 constexpr int kLevelRing = 36;
+// The legends' strips above and left of the field (sound-field and
+// panning-law mode).
+constexpr int kXLegendStrip = 12;
+constexpr int kYLegendStrip = 25;
+constexpr int kLegendTicks = 4;
+constexpr double kPi = 3.14159265358979323846;
+// The edge WM_SIZING names for the bottom one.
+constexpr WPARAM kSizingBottom = 6;
+// How far the X legend reaches past the field: half its widest label.
+constexpr int kLegendOverhang = 14;
+constexpr COLORREF kLegendText = RGB(196, 210, 223);
+// The legends stand on the dark of the panner's style, as their light
+// text needs.
+constexpr COLORREF kLegendBack = RGB(44, 52, 70);
+// The width bar: 0 .. 100, a page of 10.
+constexpr int kWidthMax = 100;
+constexpr int kWidthPage = 10;
+// The title a transition maker's first track gets.
+constexpr const char* kTwoChannelTitle = "2-canal surround";
+constexpr const char* kTrackWord = "Track";
 constexpr int kFileFilterId = 0;
 // Both set-up file commands ask with the effect set-up files' title.
 constexpr const char* kSetupFilter = "(*.sur)|*.sur|(*.*)|*.*||";
@@ -232,6 +256,8 @@ void CVAVIDO::PaintMeterLabels(HDC dc) {
 }
 
 CVAVIDO::~CVAVIDO() {
+  for (HBITMAP& b : pictures_)
+    if (b != nullptr) ::DeleteObject(b), b = nullptr;
   auto& list = Panners();
   list.erase(std::remove(list.begin(), list.end(), this), list.end());
 }
@@ -255,9 +281,27 @@ RECT CVAVIDO::FieldRect() const {
   ::GetWindowRect(placeholder, &r);
   POINT a{r.left, r.top};
   ::ScreenToClient(m_hWnd, &a);
-  const int width = r.right - r.left;
-  // Two thirds as high as wide, as the field's units are.
-  return RECT{a.x, a.y, a.x + width, a.y + width * 2 / 3};
+  int left = a.x, top = a.y;
+  const int right = a.x + (r.right - r.left);
+  // The legends take a strip above and one left of the field where the
+  // grid is one of positions.
+  if (setup_ == nullptr || setup_->pannerMode <= 1) left += kYLegendStrip, top += kXLegendStrip;
+  // Two thirds as high as wide, as the field's units are, and above the
+  // width bar: a field too tall for that keeps its right edge and narrows.
+  int bottomLimit = a.y + (r.bottom - r.top);
+  if (HWND bar = ::GetDlgItem(m_hWnd, kWidthBar)) {
+    RECT b{};
+    ::GetWindowRect(bar, &b);
+    POINT bt{b.left, b.top};
+    ::ScreenToClient(m_hWnd, &bt);
+    bottomLimit = std::min(bottomLimit, static_cast<int>(bt.y) - 4);
+  }
+  int height = (right - left) * 2 / 3;
+  if (top + height > bottomLimit && bottomLimit > top) {
+    height = bottomLimit - top;
+    left = right - height * 3 / 2;
+  }
+  return RECT{left, top, right, top + height};
 }
 
 POINT CVAVIDO::SourcePixel(int i) const {
@@ -307,7 +351,13 @@ BOOL CVAVIDO::OnInitDialog() {
   }
   ShowLayoutFields();
   CreateMeters();
+  if (::GetDlgItem(m_hWnd, kWidthBar) != nullptr) {
+    widthBar_.SubclassDlgItem(kWidthBar, this);
+    widthBar_.SetScrollRange(0, kWidthMax, FALSE);
+  }
   if (HWND h = ::GetDlgItem(m_hWnd, kDraw)) ::ShowWindow(h, SW_SHOW);
+  RememberLayout();
+  LoadPointPictures();
   filling_ = false;
   if (setup_ != nullptr) {
     ApplySourceMode(setup_->sourceMode);
@@ -444,10 +494,17 @@ void CVAVIDO::RefreshControls() {
     SetText(kWidthLabel, "Pan-Law:");
     SetText(kWidthUnit, "dB");
   } else {
-    SetText(kWidth, Format("%.0f", SurroundDisplayValue(kSurroundValueWidth, setup_->fadeLength, setup_->pannerMode, 44100)));
+    SetText(kWidth, Format("%.1f", SurroundDisplayValue(kSurroundValueWidth, setup_->fadeLength, setup_->pannerMode, 44100)));
     SetText(kWidthLabel, "Width:");
     SetText(kWidthUnit, "%");
   }
+  if (widthBar_.GetSafeHwnd() != nullptr) SetScrollPosInverted(&widthBar_, kWidthMax, WidthBarValue());
+  {
+    char text[16];
+    std::snprintf(text, sizeof text, "%3d", static_cast<int>(setup_->fadeLength));
+    SetText(kWidthBarText, text);
+  }
+  for (int id : {kWidthBar, kWidthBarText}) ::EnableWindow(::GetDlgItem(m_hWnd, id), controlsEnabled_);
   SetText(kLfe, LfeFieldText(setup_->lfeOn, setup_->lfeVolume));
   SetText(kCentre, Format("%.0f", setup_->centerLevel * 100.0));
   ::CheckDlgButton(m_hWnd, kLfeOnly, (setup_->trackFlags & kSurroundLfeOnly) != 0 ? BST_CHECKED : BST_UNCHECKED);
@@ -469,6 +526,166 @@ void CVAVIDO::RepaintField() {
 }
 
 void CVAVIDO::Link() { (void)CopyToAllTracksIfLinked(project_, track_); }
+
+int CVAVIDO::WidthBarValue() const {
+  return setup_ != nullptr ? std::clamp(static_cast<int>(setup_->fadeLength), 0, kWidthMax) : 0;
+}
+
+void CVAVIDO::WidthTyped() {
+  if (setup_ == nullptr || setup_->pannerMode == 3 || !controlsEnabled_) return;
+  const double v = std::clamp(Number(kWidth), 0.0, 100.0);
+  if (setup_->pannerMode == 1) {
+    std::atomic_ref<float>(setup_->panLawLevel)
+        .store(static_cast<float>(SurroundInternalValue(kSurroundValuePanLaw, v, 1, 44100)), std::memory_order_relaxed);
+  } else {
+    std::atomic_ref<int32_t>(setup_->fadeLength)
+        .store(static_cast<int32_t>(SurroundInternalValue(kSurroundValueWidth, v, setup_->pannerMode, 44100)),
+               std::memory_order_relaxed);
+  }
+  Recompute();
+  Link();
+  // The text being typed stays as it is; the bar and its value follow.
+  if (widthBar_.GetSafeHwnd() != nullptr) SetScrollPosInverted(&widthBar_, kWidthMax, WidthBarValue());
+  char text[16];
+  std::snprintf(text, sizeof text, "%3d", static_cast<int>(setup_->fadeLength));
+  SetText(kWidthBarText, text);
+  RepaintField();
+}
+
+void CVAVIDO::ScrollWidth(unsigned code, int thumb) {
+  if (setup_ == nullptr || !controlsEnabled_ || widthBar_.GetSafeHwnd() == nullptr) return;
+  const int v = HandleInvertedScroll(code, thumb, &widthBar_, kWidthMax, WidthBarValue(), kWidthPage);
+  // The mix reads the word whole.
+  std::atomic_ref<int32_t>(setup_->fadeLength).store(v, std::memory_order_relaxed);
+  Recompute();
+  FollowAutomation();
+  Link();
+  RefreshControls();
+  RepaintField();
+}
+
+void CVAVIDO::RecordOrFollowAutomation(int64_t position) {
+  if (!Alive()) return;
+  if (liveMode_ && buttonDown_) {
+    if (position >= 0 && !RecordLive(position)) PointerUp(lastPointer_);
+    return;
+  }
+  FollowAutomation(position);
+}
+
+void CVAVIDO::RefreshFromOutside(bool reload) {
+  if (m_hWnd == nullptr || !Alive()) return;
+  if (reload) {
+    if (track_ != nullptr && (track_->si_MixFlags & kTrackSurroundAutomation) == 0) {
+      // Automation went off outside: a movement being drawn or recorded stops.
+      drawMode_ = false;
+      liveMode_ = false;
+      live_.clear();
+      path_.Clear();
+      following_ = false;
+    }
+    ApplySourceMode(setup_->sourceMode);
+    Recompute();
+    RefreshControls();
+  }
+  RepaintField();
+}
+
+void CVAVIDO::LoadPointPictures() {
+  // The skin's pictures of the points; a skin without them gets drawn ones.
+  static const char* const names[kPointPictures] = {"SurroundPannerRedBall.bmp", "SurroundPannerRedBallPas.bmp",
+                                                    "SurroundPannerBall.bmp", "SurroundPannerBallPas.bmp"};
+  const std::string folder = GetBitmapsFolder();
+  for (int i = 0; i < kPointPictures; ++i) {
+    if (pictures_[i] != nullptr) ::DeleteObject(pictures_[i]);
+    pictures_[i] = folder.empty() ? nullptr : ui::gdi::LoadBitmapFile(folder + names[i]);
+  }
+}
+
+bool CVAVIDO::DrawPointPicture(HDC dc, int picture, POINT centre) const {
+  if (picture < 0 || picture >= kPointPictures || pictures_[picture] == nullptr) return false;
+  BITMAP info{};
+  if (::GetObject(pictures_[picture], sizeof info, &info) == 0 || info.bmWidth <= 0) return false;
+  const int w = info.bmWidth, h = info.bmHeight < 0 ? -info.bmHeight : info.bmHeight;
+  HDC source = ::CreateCompatibleDC(dc);
+  if (source == nullptr) return false;
+  HGDIOBJ old = ::SelectObject(source, pictures_[picture]);
+  // Magenta is the pictures' see-through colour.
+  const BOOL done = ::TransparentBlt(dc, centre.x - w / 2, centre.y - h / 2, w, h, source, 0, 0, w, h, RGB(255, 0, 255));
+  ::SelectObject(source, old);
+  ::DeleteDC(source);
+  return done != FALSE;
+}
+
+void CVAVIDO::RememberLayout() {
+  designed_.clear();
+  RECT c{}, w{};
+  ::GetClientRect(m_hWnd, &c);
+  ::GetWindowRect(m_hWnd, &w);
+  baseClient_ = SIZE{c.right - c.left, c.bottom - c.top};
+  baseWindow_ = SIZE{w.right - w.left, w.bottom - w.top};
+  for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    RECT r{};
+    ::GetWindowRect(child, &r);
+    POINT a{r.left, r.top}, b{r.right, r.bottom};
+    ::ScreenToClient(m_hWnd, &a);
+    ::ScreenToClient(m_hWnd, &b);
+    designed_.push_back({::GetDlgCtrlID(child), RECT{a.x, a.y, b.x, b.y}});
+  }
+}
+
+void CVAVIDO::Relayout() {
+  if (designed_.empty() || m_hWnd == nullptr) return;
+  RECT c{};
+  ::GetClientRect(m_hWnd, &c);
+  const int dx = std::max(0, static_cast<int>(c.right - c.left - baseClient_.cx));
+  const int dy = std::max(0, static_cast<int>(c.bottom - c.top - baseClient_.cy));
+  // The output meter's left edge parts the right-hand column from the
+  // field; the display options' row starts the lower area.
+  int columnLeft = baseClient_.cx, lowerTop = baseClient_.cy;
+  for (const Placed& p : designed_) {
+    if (p.id == kOutputLabel) columnLeft = p.rect.left;
+    if (p.id == kShowVolume || p.id == kReverbFrame) lowerTop = std::min(lowerTop, static_cast<int>(p.rect.top));
+  }
+  for (const Placed& p : designed_) {
+    HWND h = ::GetDlgItem(m_hWnd, p.id);
+    if (h == nullptr) continue;
+    RECT r = p.rect;
+    if (p.id == kField) {
+      r.right += dx, r.bottom += dy;
+    } else {
+      const bool underField = p.id == kWidthBar || p.id == kWidthBarText;
+      const int mx = (underField || r.left >= columnLeft) ? dx : 0;
+      const int my = (underField || r.top >= lowerTop) ? dy : 0;
+      r.left += mx, r.right += mx, r.top += my, r.bottom += my;
+    }
+    ::SetWindowPos(h, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  // The field's zoom starts again at 1 for the new size.
+  if (setup_ != nullptr) setup_->fieldZoom = 1;
+  ::InvalidateRect(m_hWnd, nullptr, TRUE);
+}
+
+void CVAVIDO::KeepSizing(WPARAM edge, RECT* r) const {
+  if (r == nullptr || baseWindow_.cx <= 0 || baseWindow_.cy <= 0) return;
+  // Never below the designed size, and in its proportions: the bottom edge
+  // takes the width along, the others the height.
+  int width = std::max(static_cast<int>(r->right - r->left), static_cast<int>(baseWindow_.cx));
+  int height = std::max(static_cast<int>(r->bottom - r->top), static_cast<int>(baseWindow_.cy));
+  if (edge == kSizingBottom) width = static_cast<int>(static_cast<int64_t>(height) * baseWindow_.cx / baseWindow_.cy);
+  else height = static_cast<int>(static_cast<int64_t>(width) * baseWindow_.cy / baseWindow_.cx);
+  r->right = r->left + width;
+  r->bottom = r->top + height;
+}
+
+void CVAVIDO::SetTitle() {
+  // A transition maker's panner of the first track says that its output
+  // is the two-channel surround mix of that track and project.
+  if (project_ == nullptr || trackIndex_ != 0 || ShellOptionValue(kOptionSaveSurroundTransitions) == 0) return;
+  const std::string title = std::string(kTwoChannelTitle) + " - " + kTrackWord + ": " + std::to_string(trackIndex_ + 1) +
+                            "     " + project_->pi_Name;
+  ::SetWindowText(m_hWnd, title.c_str());
+}
 
 void CVAVIDO::SelectSpeaker(int entry) {
   const SpeakerLayout* layout = FindSpeakerLayout(project_);
@@ -603,6 +820,8 @@ BOOL CVAVIDO::OnCommand(WPARAM wParam, LPARAM lParam) {
   switch (id) {
     case kPosX: case kPosY: case kWidth: case kCentre: case kLfe: case kSpeakerLevel: case kDelayLeft: case kDelayRight:
       if (code == EN_KILLFOCUS) EditDone(id);
+      // The width is heard while it is typed.
+      else if (code == EN_CHANGE && id == kWidth && !filling_) WidthTyped();
       return TRUE;
     case kModeCombo:
       if (code == CBN_SELCHANGE) {
@@ -767,7 +986,7 @@ void CVAVIDO::StartRecordingState() {
   following_ = false;
 }
 
-void CVAVIDO::FollowAutomation() {
+void CVAVIDO::FollowAutomation(int64_t position) {
   if (setup_ == nullptr || project_ == nullptr) return;
   const bool automation = track_ != nullptr && (track_->si_MixFlags & kTrackSurroundAutomation) != 0;
   // The gains shown follow the automation's place while it drives the set-up.
@@ -783,7 +1002,7 @@ void CVAVIDO::FollowAutomation() {
   if (LivePlayPosition() < 0) {
     // While it plays the mix says where the automation is.
     float place[2];
-    TrackAutomationPlace(track_, *setup_, project_->pi_RangeInfo.ri_Left, place);
+    TrackAutomationPlace(track_, *setup_, position >= 0 ? position : project_->pi_RangeInfo.ri_Left, place);
     setup_->currentX[0] = static_cast<int32_t>(place[0]);
     setup_->currentY[0] = static_cast<int32_t>(place[1]);
     Recompute();
@@ -955,6 +1174,8 @@ void CVAVIDO::PointerMove(POINT p) {
     SpeakerLayout* layout = GetSpeakerLayout(project_);
     layout->iconX[dragSpeaker_] = PixelToFieldX(px, w);
     layout->iconY[dragSpeaker_] = PixelToFieldY(py, h);
+    // The other tracks' panners stand on the same layout.
+    RefreshTrackPanners(1, trackIndex_, project_);
   } else if (dragSource_ != kNoPoint) {
     // Until now the source stood where it was.
     if (liveMode_ && !RecordLive(LivePlayPosition())) {
@@ -1127,6 +1348,7 @@ void CVAVIDO::SaveSetupFile() {
 
 void CVAVIDO::Place() {
   if (setup_ == nullptr) return;
+  SetTitle();
   RECT r{};
   ::GetWindowRect(m_hWnd, &r);
   const int height = r.bottom - r.top;
@@ -1156,24 +1378,40 @@ void CVAVIDO::PaintField(HDC dc) {
   HPEN grid = ::CreatePen(PS_DOT, 1, RGB(44, 59, 92));
   HPEN zero = ::CreatePen(PS_SOLID, 1, RGB(64, 79, 112));
   HGDIOBJ oldPen = ::SelectObject(dc, grid);
-  for (int i = 1; i < 8; ++i) {
-    const int x = f.left + i * w / 8, y = f.top + i * h / 8;
-    ::MoveToEx(dc, x, f.top, nullptr);
-    ::LineTo(dc, x, f.bottom);
-    ::MoveToEx(dc, f.left, y, nullptr);
-    ::LineTo(dc, f.right, y);
+  if (setup_->pannerMode != 2) {
+    for (int i = 1; i < 8; ++i) {
+      const int x = f.left + i * w / 8, y = f.top + i * h / 8;
+      ::MoveToEx(dc, x, f.top, nullptr);
+      ::LineTo(dc, x, f.bottom);
+      ::MoveToEx(dc, f.left, y, nullptr);
+      ::LineTo(dc, f.right, y);
+    }
+    ::SelectObject(dc, zero);
+    ::MoveToEx(dc, f.left + w / 2, f.top, nullptr);
+    ::LineTo(dc, f.left + w / 2, f.bottom);
+    ::MoveToEx(dc, f.left, f.top + h / 2, nullptr);
+    ::LineTo(dc, f.right, f.top + h / 2);
   }
-  ::SelectObject(dc, zero);
-  ::MoveToEx(dc, f.left + w / 2, f.top, nullptr);
-  ::LineTo(dc, f.left + w / 2, f.bottom);
-  ::MoveToEx(dc, f.left, f.top + h / 2, nullptr);
-  ::LineTo(dc, f.right, f.top + h / 2);
-  if (setup_->pannerMode == 2) {
+  if (setup_->pannerMode == 0 && setup_->showSoundField != 0) {
+    // Where the level falls step by step around the main source: red
+    // near it, blue far out.
+    const POINT c = SourcePixel(0);
+    HRGN clip = ::CreateRectRgn(f.left, f.top, f.right, f.bottom);
+    ::SelectClipRgn(dc, clip);
     HGDIOBJ oldBrush = ::SelectObject(dc, ::GetStockObject(NULL_BRUSH));
-    const int r = FieldToPixelY(303, h);
-    ::Ellipse(dc, f.left + w / 2 - r, f.top + h / 2 - r, f.left + w / 2 + r, f.top + h / 2 + r);
+    for (const LevelRing& ring : SoundFieldRings(*setup_, w)) {
+      HPEN pen = ::CreatePen(PS_SOLID, 1, PannerRampColour(ring.db));
+      ::SelectObject(dc, pen);
+      ::Ellipse(dc, c.x - ring.radius, c.y - ring.radius, c.x + ring.radius + 1, c.y + ring.radius + 1);
+      ::SelectObject(dc, grid);
+      ::DeleteObject(pen);
+    }
     ::SelectObject(dc, oldBrush);
+    ::SelectClipRgn(dc, nullptr);
+    ::DeleteObject(clip);
   }
+  PaintLegends(dc);
+  if (setup_->pannerMode == 2) PaintAngleField(dc, grid, zero);
   ::SetBkMode(dc, TRANSPARENT);
   const SpeakerLayout* layout = FindSpeakerLayout(project_);
   const int mains = layout != nullptr ? std::clamp(layout->mainSpeakerCount, 0, kMaxSpeakers) : 0;
@@ -1204,11 +1442,13 @@ void CVAVIDO::PaintField(HDC dc) {
       }
     }
     const bool off = (setup_->channelFlags[i] & 1) != 0;
-    HBRUSH speaker = ::CreateSolidBrush(off ? RGB(90, 90, 90) : RGB(170, 197, 240));
-    HGDIOBJ ob = ::SelectObject(dc, speaker);
-    ::Rectangle(dc, s.x - kPointRadius, s.y - kPointRadius, s.x + kPointRadius, s.y + kPointRadius);
-    ::SelectObject(dc, ob);
-    ::DeleteObject(speaker);
+    if (!DrawPointPicture(dc, off ? kPictureSpeakerOff : kPictureSpeaker, s)) {
+      HBRUSH speaker = ::CreateSolidBrush(off ? RGB(90, 90, 90) : RGB(170, 197, 240));
+      HGDIOBJ ob = ::SelectObject(dc, speaker);
+      ::Rectangle(dc, s.x - kPointRadius, s.y - kPointRadius, s.x + kPointRadius, s.y + kPointRadius);
+      ::SelectObject(dc, ob);
+      ::DeleteObject(speaker);
+    }
     if (setup_->showNames != 0) {
       const std::string label = AbbreviateSpeakerName(layout->speakerName[i]);
       ::SetTextColor(dc, off ? RGB(186, 186, 186) : RGB(196, 210, 223));
@@ -1226,11 +1466,13 @@ void CVAVIDO::PaintField(HDC dc) {
   for (int k = 0; k < visible; ++k) {
     const int i = k == visible - 1 ? selectedSource_ : (selectedSource_ == 0 ? 1 : 0);
     const POINT s = SourcePixel(i);
-    HBRUSH ball = ::CreateSolidBrush(i == selectedSource_ ? RGB(230, 30, 30) : RGB(150, 60, 60));
-    HGDIOBJ ob = ::SelectObject(dc, ball);
-    ::Ellipse(dc, s.x - kPointRadius, s.y - kPointRadius, s.x + kPointRadius, s.y + kPointRadius);
-    ::SelectObject(dc, ob);
-    ::DeleteObject(ball);
+    if (!DrawPointPicture(dc, i == selectedSource_ ? kPictureSource : kPictureOtherSource, s)) {
+      HBRUSH ball = ::CreateSolidBrush(i == selectedSource_ ? RGB(230, 30, 30) : RGB(150, 60, 60));
+      HGDIOBJ ob = ::SelectObject(dc, ball);
+      ::Ellipse(dc, s.x - kPointRadius, s.y - kPointRadius, s.x + kPointRadius, s.y + kPointRadius);
+      ::SelectObject(dc, ob);
+      ::DeleteObject(ball);
+    }
     const int role = setup_->sourceMode == 0 ? 0 : setup_->sourceMode == 5 ? 3 : 1 + i;
     ::SetTextColor(dc, RGB(255, 255, 255));
     ::TextOut(dc, s.x - 4, s.y + kPointRadius + 1, roles[role], static_cast<int>(std::strlen(roles[role])));
@@ -1247,8 +1489,139 @@ void CVAVIDO::PaintField(HDC dc) {
   ::DeleteObject(zero);
 }
 
+void CVAVIDO::PaintAngleField(HDC dc, HPEN grid, HPEN zero) {
+  const RECT f = FieldRect();
+  const int w = f.right - f.left, h = f.bottom - f.top;
+  const int cx = f.left + w / 2, cy = f.top + h / 2;
+  auto circle = [&](int r) { ::Ellipse(dc, cx - r, cy - r, cx + r + 1, cy + r + 1); };
+  auto at = [&](double degrees, double r) {
+    const double a = degrees * kPi / 180.0;
+    return POINT{cx + static_cast<int>(std::floor(std::sin(a) * r + 0.5)),
+                 cy + static_cast<int>(std::floor(0.5 - std::cos(a) * r))};
+  };
+  // The room: three outer circles, the inner circle the speakers' wedges
+  // stand on, and rays every 30 degrees.
+  const int outer = h / 2;
+  const int inner = outer - 4 - (h * 60 / 666 - 8);
+  HGDIOBJ oldBrush = ::SelectObject(dc, ::GetStockObject(NULL_BRUSH));
+  HPEN shadow = ::CreatePen(PS_SOLID, 1, RGB(34, 49, 82));
+  HPEN ring = ::CreatePen(PS_SOLID, 1, RGB(44, 59, 92));
+  ::SelectObject(dc, shadow);
+  for (int r : {outer, outer - 2, outer - 4}) circle(r);
+  ::SelectObject(dc, ring);
+  circle(inner);
+  circle(inner - 2);
+  if (setup_->showSoundField != 0) {
+    // How the level falls off to both sides of the source's direction:
+    // quiet and wide first, loud and narrow on top, laid over the field.
+    const POINT s = SourcePixel(0);
+    const AngleWedges picture = SourceAngleWedges(*setup_, s.x - cx, s.y - cy, inner);
+    for (const LevelWedge& wedge : picture.wedges) {
+      const COLORREF c = PannerRampColour(wedge.db);
+      // Blended over the field's ground at 135 of 255.
+      auto mix = [](int a, int b) { return (a * 135 + b * 120) / 255; };
+      const COLORREF blended = RGB(mix(GetRValue(c), 18), mix(GetGValue(c), 26), mix(GetBValue(c), 44));
+      HPEN pen = ::CreatePen(PS_SOLID, 1, blended);
+      HBRUSH fill = ::CreateSolidBrush(blended);
+      ::SelectObject(dc, pen);
+      HGDIOBJ ob = ::SelectObject(dc, fill);
+      // Counter-clockwise from the right-hand edge to the left-hand one.
+      const POINT a = at(picture.direction + wedge.halfWidth, inner), b = at(picture.direction - wedge.halfWidth, inner);
+      ::Pie(dc, cx - inner, cy - inner, cx + inner + 1, cy + inner + 1, a.x, a.y, b.x, b.y);
+      ::SelectObject(dc, ob);
+      ::SelectObject(dc, ring);
+      ::DeleteObject(pen);
+      ::DeleteObject(fill);
+    }
+    ::SelectObject(dc, zero);
+    const POINT from = at(picture.direction, inner - 10), to = at(picture.direction, inner + 10);
+    ::MoveToEx(dc, from.x, from.y, nullptr);
+    ::LineTo(dc, to.x, to.y);
+  }
+  ::SelectObject(dc, grid);
+  for (int degrees = 0; degrees < 360; degrees += 30) {
+    const POINT end = at(degrees, inner - 2);
+    ::SelectObject(dc, degrees % 90 == 0 ? zero : grid);
+    ::MoveToEx(dc, cx, cy, nullptr);
+    ::LineTo(dc, end.x, end.y);
+  }
+  // The degrees, counted round from the front (360) against the clock,
+  // each written along the circle just outside the inner one.
+  ::SetBkMode(dc, TRANSPARENT);
+  ::SetTextColor(dc, kLegendText);
+  const UINT oldAlign = ::SetTextAlign(dc, TA_CENTER | TA_BASELINE);
+  for (int degrees = 0; degrees < 360; degrees += 30) {
+    HFONT font = ::CreateFont(16, 0, -degrees * 10, -degrees * 10, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+    HGDIOBJ oldFont = ::SelectObject(dc, font);
+    const std::string text = std::to_string(degrees == 0 ? 360 : 360 - degrees);
+    const POINT p = at(degrees, inner + 2);
+    ::TextOut(dc, p.x, p.y, text.c_str(), static_cast<int>(text.size()));
+    ::SelectObject(dc, oldFont);
+    ::DeleteObject(font);
+  }
+  ::SetTextAlign(dc, oldAlign);
+  ::SelectObject(dc, oldBrush);
+  ::SelectObject(dc, grid);
+  ::DeleteObject(shadow);
+  ::DeleteObject(ring);
+}
+
+void CVAVIDO::PaintLegends(HDC dc) {
+  if (setup_ == nullptr || setup_->pannerMode > 1) return;
+  const RECT f = FieldRect();
+  // The strips are painted over first: a mode change leaves no old labels.
+  const RECT xs{f.left - kLegendOverhang, f.top - kXLegendStrip, f.right + kLegendOverhang, f.top};
+  const RECT ys{f.left - kYLegendStrip, f.top - 10, f.left, f.bottom + 10};
+  HBRUSH back = ::CreateSolidBrush(kLegendBack);
+  ::FillRect(dc, &xs, back);
+  ::FillRect(dc, &ys, back);
+  ::DeleteObject(back);
+  HGDIOBJ font = reinterpret_cast<HGDIOBJ>(::SendMessage(m_hWnd, WM_GETFONT, 0, 0));
+  HGDIOBJ oldFont = font != nullptr ? ::SelectObject(dc, font) : nullptr;
+  TEXTMETRIC tm{};
+  ::GetTextMetrics(dc, &tm);
+  ::SetBkMode(dc, TRANSPARENT);
+  ::SetTextColor(dc, kLegendText);
+  const UINT oldAlign = ::SetTextAlign(dc, TA_CENTER | TA_TOP);
+  // The text stands on the bottom of the strip.
+  const int xTop = f.top - static_cast<int>(tm.tmHeight) + 1;
+  for (const LegendLabel& l : XLegendLabels(f.left, f.right, xTop, kLegendTicks))
+    ::TextOut(dc, l.x, l.y, l.text.c_str(), static_cast<int>(l.text.size()));
+  ::SetTextAlign(dc, TA_RIGHT | TA_BOTTOM);
+  for (const LegendLabel& l : YLegendLabels(f.top, f.bottom, f.left, static_cast<int>(tm.tmHeight), kLegendTicks))
+    ::TextOut(dc, l.x, l.y, l.text.c_str(), static_cast<int>(l.text.size()));
+  ::SetTextAlign(dc, oldAlign);
+  if (oldFont != nullptr) ::SelectObject(dc, oldFont);
+}
+
 LRESULT CVAVIDO::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
+    case WM_SIZING:
+      KeepSizing(wParam, reinterpret_cast<RECT*>(lParam));
+      return TRUE;
+    case WM_SIZE: {
+      const LRESULT r = CDialog::WindowProc(msg, wParam, lParam);
+      Relayout();
+      return r;
+    }
+    case WM_VSCROLL:
+      if (lParam != 0 && ::GetDlgCtrlID(reinterpret_cast<HWND>(lParam)) == kWidthBar) {
+        if (Alive()) ScrollWidth(LOWORD(wParam), static_cast<short>(HIWORD(wParam)));
+        return 0;
+      }
+      break;
+    case WM_ACTIVATE:
+      // The panner in front is the program's current panner.
+      if (LOWORD(wParam) != WA_INACTIVE && Alive() && track_ != nullptr) {
+        if (SpeakerLayout* layout = GetSpeakerLayout(project_)) layout->currentTrack = track_->si_TrackNumber;
+        // What the mixer or another window changed meanwhile shows now.
+        if (!buttonDown_) {
+          Recompute();
+          RefreshControls();
+          RepaintField();
+        }
+      }
+      break;
     case WM_SHOWWINDOW:
       if (wParam != 0 && !placed_) {
         placed_ = true;
@@ -1389,6 +1762,58 @@ int OpenPannerWindow(ProjektInfo* project, SampleInfo* track) {
   setup->panDialog = NextHandle();
   ::ShowWindow(panner->GetSafeHwnd(), SW_SHOW);
   return 1;
+}
+
+void RefreshTrackPanners(int what, int trackIndex, ProjektInfo* project) {
+  if (project == nullptr) return;
+  const std::vector<CVAVIDO*> list = Panners();
+  for (CVAVIDO* p : list) {
+    if (p->Track() == nullptr || !std::count(Panners().begin(), Panners().end(), p)) continue;
+    SurroundSetup* s = p->Setup();
+    if (s == nullptr || CVAVIDO::Find(s) != p) continue;
+    const SampleInfo* track = GetTrackByIndex(project, trackIndex);
+    if (p->Track() == track) continue;
+    bool ours = false;
+    for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr && !ours; t = ListNextAs(t))
+      ours = t == p->Track();
+    if (ours) p->RefreshFromOutside(what == 0);
+  }
+}
+
+void ResetTrackSurroundPosition(ProjektInfo* project, int trackIndex, int switchOn) {
+  SampleInfo* track = GetTrackByIndex(project, trackIndex);
+  SurroundSetup* setup = GetTrackSurroundSetup(track);
+  if (setup == nullptr) return;
+  CVAVIDO* open = CVAVIDO::Find(setup);
+  {
+    // The mix sees the new place whole.
+    PlayLock lock;
+    ApplySurroundStartSetup(setup);
+    // Position automation off: the track plays from the place itself.
+    track->si_MixFlags &= ~(kTrackSurroundAutomation | kTrackSurroundFollows);
+    setup->editFlags &= ~(kSurroundRecording | kSurroundAutomated);
+  }
+  if (switchOn == 1) (void)SetTrackSurround(project, track, 1, 0);
+  if (open != nullptr) open->RefreshFromOutside(true);
+  RedrawArrangement(project);
+}
+
+void UpdatePannersAtPosition(int64_t position, ProjektInfo* project) {
+  if (project == nullptr) return;
+  const SpeakerLayout* layout = FindSpeakerLayout(project);
+  const bool wholeProject = layout != nullptr && layout->surroundOutput != 0;
+  const std::vector<CVAVIDO*> list = Panners();
+  for (CVAVIDO* p : list) {
+    if (!std::count(Panners().begin(), Panners().end(), p) || p->Track() == nullptr) continue;
+    SurroundSetup* s = p->Setup();
+    if (s == nullptr || CVAVIDO::Find(s) != p) continue;
+    bool ours = false;
+    for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr && !ours; t = ListNextAs(t))
+      ours = t == p->Track();
+    if (!ours) continue;
+    if (wholeProject) p->RecordOrFollowAutomation(position);
+    else if ((p->Track()->si_MixFlags & kTrackSurround) != 0) p->RecordOrFollowAutomation(-1);
+  }
 }
 
 }  // namespace rx

@@ -16,6 +16,7 @@
 
 #include "engine/mixing/surround_setup.h"
 #include "io/surround/panner_geometry.h"
+#include "platform/ui/ctl/afxctl.h"
 #include "platform/ui/dlg/cdialog.h"
 
 namespace rx {
@@ -53,6 +54,14 @@ class CVAVIDO : public CDialog {
   [[nodiscard]] const CQV_PeakMeterCtrl* Meter(int which) const;
   // The peak marks start again from the next levels (a new play).
   void RequestPeakReset() { peakResetPending_ = true; }
+  // The cursor moved to `position` (-1: the start of the marked range):
+  // a live recording takes it, else the field follows the automation there.
+  void RecordOrFollowAutomation(int64_t position);
+  // Another panner's speaker moved or its set-up was copied here: the
+  // field shows it (reload: the controls too).
+  void RefreshFromOutside(bool reload);
+  // The width as the scroll bar beside the field shows it (top: 100).
+  [[nodiscard]] int WidthBarValue() const;
   // Joystick 1 (stick 0 .. 65535 per axis): press, move, release.
   void JoystickDown(int stickX, int stickY);
   void JoystickMove(int stickX, int stickY);
@@ -105,7 +114,21 @@ class CVAVIDO : public CDialog {
   // With position automation on and nothing recorded, the field shows the
   // main source where the automation has it at the play position (the
   // cursor while nothing plays).
-  void FollowAutomation();
+  void FollowAutomation(int64_t position = -1);
+  void ScrollWidth(unsigned code, int thumb);
+  void WidthTyped();
+  void PaintLegends(HDC dc);
+  void PaintAngleField(HDC dc, HPEN grid, HPEN zero);
+  void SetTitle();
+  // The controls as the template placed them, then moved for the window's
+  // size: the right-hand column and the lower rows follow the right and
+  // the bottom edge, the field grows.
+  void RememberLayout();
+  void LoadPointPictures();
+  // False when the skin has no such picture (the point is drawn instead).
+  bool DrawPointPicture(HDC dc, int picture, POINT centre) const;
+  void Relayout();
+  void KeepSizing(WPARAM edge, RECT* r) const;
   void OpenBass();
   void OpenPanSettings();
   void FillPresetCombo();
@@ -163,11 +186,40 @@ class CVAVIDO : public CDialog {
   // The surround controls and the field take input.
   bool controlsEnabled_ = true;
   bool wasPlaying_ = false;
+  CScrollBar widthBar_;
+  struct Placed {
+    int id;
+    RECT rect;  // client pixels as designed
+  };
+  std::vector<Placed> designed_;
+  // The points' pictures: the selected source, the other source, a
+  // speaker, a speaker switched off.
+  enum { kPictureSource, kPictureOtherSource, kPictureSpeaker, kPictureSpeakerOff, kPointPictures };
+  HBITMAP pictures_[kPointPictures] = {};
+  SIZE baseClient_{0, 0};
+  SIZE baseWindow_{0, 0};
 };
 
 // Opens the panner of the track (the hook OpenSurroundPanner calls, which
 // InstallSurroundPanner installs with the mix's hooks): a second open
 // brings the first to the front. 1 when a panner stands.
 int OpenPannerWindow(ProjektInfo* project, SampleInfo* track);
+
+// The open panners of the project's tracks other than the one with list
+// index `trackIndex`: what 0 reloads them (controls and field), 1 redraws
+// their field.
+void RefreshTrackPanners(int what, int trackIndex, ProjektInfo* project);
+
+// The track (list index) goes back to the place behind the centre that a
+// new arrangement's second track starts at, with its sound-field shape;
+// switchOn also routes it through the panner. Its position automation is
+// switched off and a movement being drawn in its open panner stops.
+void ResetTrackSurroundPosition(ProjektInfo* project, int trackIndex, int switchOn);
+
+// The cursor of the project moved to `position`: with the layout playing
+// the whole project, every open panner of its tracks records or follows
+// the automation there; otherwise the open panners of its surround tracks
+// do so at the start of the marked range.
+void UpdatePannersAtPosition(int64_t position, ProjektInfo* project);
 
 }  // namespace rx

@@ -8,6 +8,7 @@
 
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
+#include "engine/edit/edit_notify.h"
 #include "engine/edit/room_sim.h"
 #include "engine/mixing/effect_slots.h"
 #include "engine/mixing/mix_curves.h"
@@ -323,6 +324,14 @@ void InstallSurroundPanner() {
   SetSurroundPannerHooks(hooks);
   GetEffectSlotHooks().openSurroundPanner = &OpenSurroundPanner;
   GetSurroundRoomHooks().setTrackSurround = &SetTrackSurround;
+  // The simulator routes the rear track itself (unless the arrangement
+  // forbids it); the placement only puts it behind the centre.
+  GetSurroundRoomHooks().setTrackRearPlacement = [](ProjektInfo* project, int index) {
+    ResetTrackSurroundPosition(project, index, 0);
+  };
+  GetEditNotifyHooks().pannerFollow = [](ProjektInfo* project, int64_t position) {
+    UpdatePannersAtPosition(position, project);
+  };
 }
 
 }  // namespace rx

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "engine/core/lists.h"
+#include "engine/edit/edit_notify.h"
+#include "engine/edit/room_sim.h"
 #include "engine/mixing/effect_slots.h"
 #include "engine/mixing/surround_commands.h"
 #include "engine/mixing/surround_hooks.h"
@@ -27,6 +29,7 @@
 #include "engine/tests/project_test_util.h"
 #include "effects/simple/register_simple_effects.h"
 #include "guikit/controls/peak_meter.h"
+#include "guikit/skin/skin_pictures.h"
 #include "io/services/surround_transitions.h"
 #include "io/surround/panner_dialogs.h"
 #include "io/surround/panner_geometry.h"
@@ -1141,6 +1144,457 @@ TEST_F(SurroundPannerTest, ATrackTakenOutOfSurroundDisablesTheSurroundControlsAn
   uit::Drag(h, from, to);
   uit::Pump();
   EXPECT_NE(setup_->sourceX[0], x) << "back in surround the field takes it";
+}
+
+// The scroll bar under the field moves the width of the sound field: a
+// line by 1, a page by 10, the thumb from the top (100) down; the value
+// beside it and the width field follow, the far speakers hear more of a
+// wide field, and Cancel gives the old width back.
+TEST_F(SurroundPannerTest, TheWidthBarMovesTheFieldsWidthAndTheFarSpeakersHearIt) {
+  setup_->sourceX[0] = 100, setup_->sourceY[0] = 100;
+  setup_->fadeLength = 40;
+  CVAVIDO* p = Open();
+  ASSERT_NE(p, nullptr);
+  HWND h = p->GetSafeHwnd();
+  HWND bar = ::GetDlgItem(h, panner::kWidthBar);
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(::GetScrollPos(bar, SB_CTL), 60) << "upside down: 40 stands 60 from the top";
+  auto scroll = [&](int code, int thumb = 0) {
+    ::SendMessage(h, WM_VSCROLL, MAKEWPARAM(code, thumb), reinterpret_cast<LPARAM>(bar));
+    uit::Pump();
+  };
+  auto rightDb = [&] { return SpeakerLevelDb(setup_->resultDb[1][0], setup_->resultDb[1][1]); };
+  struct Case {
+    int code, thumb, width;
+    const char* shown;
+  } const cases[] = {{SB_PAGEUP, 0, 50, " 50"},      {SB_LINEUP, 0, 51, " 51"},    {SB_LINEDOWN, 0, 50, " 50"},
+                     {SB_PAGEDOWN, 0, 40, " 40"},    {SB_THUMBTRACK, 20, 80, " 80"}, {SB_TOP, 0, 100, "100"},
+                     {SB_PAGEUP, 0, 100, "100"},     {SB_BOTTOM, 0, 0, "  0"},     {SB_PAGEDOWN, 0, 0, "  0"},
+                     {SB_THUMBPOSITION, 90, 10, " 10"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    scroll(c.code, c.thumb);
+    EXPECT_EQ(setup_->fadeLength, c.width);
+    EXPECT_EQ(::GetScrollPos(bar, SB_CTL), 100 - c.width);
+    EXPECT_EQ(::GetDlgItemString(h, panner::kWidthBarText), c.shown);
+    EXPECT_EQ(std::stod(::GetDlgItemString(h, panner::kWidth)),
+              SurroundDisplayValue(kSurroundValueWidth, c.width, 0, 44100));
+  }
+  // A source at the left front: the right speaker is out of reach of a
+  // narrow field and hears a wide one.
+  const double narrow = rightDb();
+  scroll(SB_TOP);
+  const double wide = rightDb();
+  EXPECT_LE(narrow, -90.0);
+  EXPECT_GT(wide, -30.0);
+  ::SendMessage(h, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  uit::Pump();
+  EXPECT_EQ(setup_->fadeLength, 40);
+}
+
+// The width field is heard while it is typed: each change of its text
+// moves the width, the bar and its value, and leaves the text alone.
+TEST_F(SurroundPannerTest, TheWidthIsTakenWhileItIsTyped) {
+  CVAVIDO* p = Open();
+  ASSERT_NE(p, nullptr);
+  HWND h = p->GetSafeHwnd();
+  HWND bar = ::GetDlgItem(h, panner::kWidthBar);
+  struct Case {
+    const char* typed;
+    double percent;
+  } const cases[] = {{"1", 1.0}, {"10", 10.0}, {"100", 100.0}, {"250", 100.0}, {"-5", 0.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Type(h, panner::kWidth, c.typed, EN_CHANGE);
+    const int width = static_cast<int>(SurroundInternalValue(kSurroundValueWidth, c.percent, 0, 44100));
+    EXPECT_EQ(setup_->fadeLength, width);
+    EXPECT_EQ(::GetDlgItemString(h, panner::kWidth), c.typed);
+    EXPECT_EQ(::GetScrollPos(bar, SB_CTL), 100 - std::clamp(width, 0, 100));
+  }
+  // In panning-law mode the field is the pan law.
+  ::SendDlgItemMessage(h, panner::kModeCombo, CB_SETCURSEL, 1, 0);
+  ::SendMessage(h, WM_COMMAND, MAKEWPARAM(panner::kModeCombo, CBN_SELCHANGE),
+                reinterpret_cast<LPARAM>(::GetDlgItem(h, panner::kModeCombo)));
+  Type(h, panner::kWidth, "4.5", EN_CHANGE);
+  EXPECT_FLOAT_EQ(setup_->panLawLevel, static_cast<float>(SurroundInternalValue(kSurroundValuePanLaw, 4.5, 1, 44100)));
+}
+
+// With every track linked, the width moved in one panner shows at once in
+// the open panner of another track, which is reloaded; the panner moved
+// from is left as it is.
+TEST_F(SurroundPannerTest, ALinkedChangeReloadsTheOtherTracksOpenPanners) {
+  SampleInfo* first = GetTrackByIndex(arr_, 0);
+  ASSERT_EQ(SetTrackSurround(arr_, first, 1, 0), 1);
+  CVAVIDO* p = Open();
+  CVAVIDO* q = Open(first);
+  ASSERT_NE(p, nullptr);
+  ASSERT_NE(q, nullptr);
+  GetSpeakerLayout(arr_)->linkAllTracks = 1;
+  HWND h = p->GetSafeHwnd();
+  ::SendMessage(h, WM_VSCROLL, MAKEWPARAM(SB_TOP, 0), reinterpret_cast<LPARAM>(::GetDlgItem(h, panner::kWidthBar)));
+  uit::Pump();
+  EXPECT_EQ(GetTrackSurroundSetup(first)->fadeLength, 100);
+  EXPECT_EQ(::GetDlgItemString(q->GetSafeHwnd(), panner::kWidthBarText), "100");
+  EXPECT_EQ(::GetScrollPos(::GetDlgItem(q->GetSafeHwnd(), panner::kWidthBar), SB_CTL), 0);
+  // Asked to reload the others of track 1, track 0's panner shows its
+  // set-up again; track 1's own is not touched.
+  GetTrackSurroundSetup(first)->fadeLength = 30;
+  setup_->fadeLength = 70;
+  RefreshTrackPanners(0, 1, arr_);
+  EXPECT_EQ(::GetDlgItemString(q->GetSafeHwnd(), panner::kWidthBarText), " 30");
+  EXPECT_EQ(::GetDlgItemString(h, panner::kWidthBarText), "100");
+  GetSpeakerLayout(arr_)->linkAllTracks = 0;
+}
+
+TEST_F(SurroundPannerTest, TheWidthBarIsDisabledWithTheSurroundControls) {
+  CVAVIDO* p = Open();
+  ASSERT_NE(p, nullptr);
+  HWND h = p->GetSafeHwnd();
+  HWND bar = ::GetDlgItem(h, panner::kWidthBar);
+  Tick(h, panner::kTrackSurroundSwitch, false);
+  EXPECT_FALSE(::IsWindowEnabled(bar));
+  const int width = setup_->fadeLength;
+  ::SendMessage(h, WM_VSCROLL, MAKEWPARAM(SB_PAGEUP, 0), reinterpret_cast<LPARAM>(bar));
+  EXPECT_EQ(setup_->fadeLength, width);
+}
+
+TEST(PannerField, LegendsReadFromPlusHundredToMinusHundredAcrossTheFieldsSpan) {
+  const std::vector<LegendLabel> x = XLegendLabels(40, 440, 10);
+  const char* texts[] = {"100", "75", "50", "25", "0%", "-25", "-50", "-75", "-100"};
+  ASSERT_EQ(x.size(), 9u);
+  for (size_t i = 0; i < x.size(); ++i) {
+    EXPECT_EQ(x[i].text, texts[i]);
+    EXPECT_EQ(x[i].x, 40 + 50 * static_cast<int>(i));
+    EXPECT_EQ(x[i].y, 10);
+  }
+  // Vertical: 100 is not written; each text stands with its middle on its
+  // tick, right-aligned 3 pixels inside.
+  const std::vector<LegendLabel> y = YLegendLabels(20, 286, 60, 12);
+  ASSERT_EQ(y.size(), 8u);
+  for (size_t i = 0; i < y.size(); ++i) {
+    EXPECT_EQ(y[i].text, texts[i + 1]);
+    EXPECT_EQ(y[i].x, 57);
+    EXPECT_EQ(y[i].y, static_cast<int>((static_cast<double>(i) - 3.0) / 4.0 * 133.0 + 153.0) + 6);
+  }
+  EXPECT_TRUE(XLegendLabels(0, 100, 0, 0).empty());
+}
+
+TEST(PannerField, SoundFieldRingsShrinkTowardsTheSourceAndGrowWithTheWidth) {
+  SurroundSetup s;
+  InitSurroundSetup(&s);
+  const std::vector<LevelRing> rings = SoundFieldRings(s, 400);
+  ASSERT_GT(rings.size(), 5u);
+  for (size_t i = 1; i < rings.size(); ++i) {
+    EXPECT_LE(rings[i].radius, rings[i - 1].radius - 2) << "rings closer than 2 pixels are left out";
+    EXPECT_GT(rings[i].db, rings[i - 1].db);
+  }
+  EXPECT_GE(rings.front().db, -90.0);
+  EXPECT_LE(rings.back().db, 0.0);
+  // The outermost ring lies inside the sound field's radius.
+  EXPECT_LE(rings.front().radius, static_cast<int>(SoundFieldRadius(s) * 400 / 1000.0));
+  s.fadeLength = 90;
+  EXPECT_GT(SoundFieldRings(s, 400).front().radius, rings.front().radius);
+  s.fadeOffset = 0.0f;
+  EXPECT_TRUE(SoundFieldRings(s, 400).empty());
+}
+
+TEST(PannerField, AngleWedgesNarrowTowardsTheSourcesDirectionAndWidenWithTheWidth) {
+  SurroundSetup s;
+  InitSurroundSetup(&s);
+  s.fadeLength = 40;
+  // A source straight to the right, half way out on a circle of 80 pixels.
+  const AngleWedges a = SourceAngleWedges(s, 40, 0, 80);
+  EXPECT_FLOAT_EQ(static_cast<float>(a.direction), 90.0f);
+  ASSERT_EQ(a.wedges.size(), 49u) << "t = 50 is silence and left out";
+  // Spread |(1 - 40 / 80) x 40 x 7.2| = 144 degrees: wedge t spreads t x 1.44.
+  EXPECT_NEAR(a.wedges.front().halfWidth, 49 * 1.44, 1e-9);
+  EXPECT_NEAR(a.wedges.back().halfWidth, 1.44, 1e-9);
+  for (size_t i = 1; i < a.wedges.size(); ++i) {
+    EXPECT_LT(a.wedges[i].halfWidth, a.wedges[i - 1].halfWidth);
+    EXPECT_GT(a.wedges[i].db, a.wedges[i - 1].db);
+  }
+  EXPECT_LT(a.wedges.back().db, 0.0);
+  EXPECT_GT(a.wedges.back().db, -1.0);
+  // On the circle itself the spread is the least, 5 degrees.
+  EXPECT_NEAR(SourceAngleWedges(s, 0, -80, 80).wedges.back().halfWidth, 0.05, 1e-9);
+  EXPECT_FLOAT_EQ(static_cast<float>(SourceAngleWedges(s, 0, -80, 80).direction), 0.0f);
+  s.fadeLength = 80;
+  EXPECT_GT(SourceAngleWedges(s, 40, 0, 80).wedges.front().halfWidth, a.wedges.front().halfWidth);
+  EXPECT_TRUE(SourceAngleWedges(s, 40, 0, 0).wedges.empty());
+}
+
+// Drawn where the rules say: the legends left of and above the field in
+// the legend colour, the rings around the source in sound-field mode; in
+// angle mode the field takes the strips and no legend is drawn.
+TEST_F(SurroundPannerTest, TheFieldIsDrawnWithItsLegendsAndRings) {
+  CVAVIDO* p = Open();
+  ASSERT_NE(p, nullptr);
+  HWND h = p->GetSafeHwnd();
+  auto shot = [&] {
+    ::InvalidateRect(h, nullptr, TRUE);
+    ::UpdateWindow(h);
+    uit::Pump();
+    QImage image = uit::Snapshot(h);
+    RECT outer{};
+    ::GetWindowRect(h, &outer);
+    POINT origin{0, 0};
+    ::ClientToScreen(h, &origin);
+    const int ox = image.width() == outer.right - outer.left ? origin.x - outer.left : 0;
+    const int oy = image.width() == outer.right - outer.left ? origin.y - outer.top : 0;
+    return std::make_tuple(image, ox, oy);
+  };
+  const COLORREF legend = RGB(196, 210, 223);
+  const RECT f = p->FieldRect();
+  {
+    auto [image, ox, oy] = shot();
+    const QRect xStrip(ox + f.left - 14, oy + f.top - 12, f.right - f.left + 28, 12);
+    const QRect yStrip(ox + f.left - 25, oy + f.top, 25, f.bottom - f.top + 10);
+    const QRect xs = uit::InkBox(image, xStrip, legend), ys = uit::InkBox(image, yStrip, legend);
+    ASSERT_FALSE(xs.isEmpty()) << "no X legend above the field";
+    ASSERT_FALSE(ys.isEmpty()) << "no Y legend left of the field";
+    // "100" at the left edge to "-100" at the right one, centred on them.
+    EXPECT_NEAR(xs.left(), ox + f.left - 8, 8);
+    EXPECT_NEAR(xs.right(), ox + f.right + 10, 10);
+    // From "75" under the top to "-100" at the bottom.
+    EXPECT_LE(ys.right(), ox + f.left - 3);
+    EXPECT_NEAR(ys.bottom(), oy + f.bottom + 5, 6);
+    // Rings of the ramp's colours around the source, inside the field.
+    const POINT s = p->SourcePixel(0);
+    int ramp = 0;
+    for (const LevelRing& r : SoundFieldRings(*setup_, f.right - f.left))
+      ramp += image.rect().contains(ox + s.x - r.radius, oy + s.y) &&
+              (uit::PixelAt(image, ox + s.x - r.radius, oy + s.y) & 0xFFFFFF) == PannerRampColour(r.db);
+    EXPECT_GT(ramp, 3) << "no level rings around the source";
+    uit::SaveSnapshot(image, "panner_sound_field");
+  }
+  // Angle mode: no legends, the field reaches into their strips.
+  ::SendDlgItemMessage(h, panner::kModeCombo, CB_SETCURSEL, 2, 0);
+  ::SendMessage(h, WM_COMMAND, MAKEWPARAM(panner::kModeCombo, CBN_SELCHANGE),
+                reinterpret_cast<LPARAM>(::GetDlgItem(h, panner::kModeCombo)));
+  const RECT a = p->FieldRect();
+  EXPECT_EQ(a.left, f.left - 25);
+  EXPECT_EQ(a.top, f.top - 12);
+  EXPECT_EQ(a.right, f.right);
+  auto [image, ox, oy] = shot();
+  EXPECT_TRUE(uit::InkBox(image, QRect(ox + a.left - 25, oy + a.top, 20, a.bottom - a.top), legend).isEmpty());
+  uit::SaveSnapshot(image, "panner_angle");
+  // The wedges: from the centre towards the source (straight behind) the
+  // field is lit, straight ahead it keeps its ground.
+  const int cx = (a.left + a.right) / 2, cy = (a.top + a.bottom) / 2, ah = a.bottom - a.top;
+  const int inner = ah / 2 - 4 - (ah * 60 / 666 - 8);
+  const COLORREF behind = uit::PixelAt(image, ox + cx + 3, oy + cy + inner / 2);
+  const COLORREF ahead = uit::PixelAt(image, ox + cx + 3, oy + cy - inner / 2);
+  EXPECT_GT(GetRValue(behind) + GetBValue(behind), GetRValue(ahead) + GetBValue(ahead) + 40)
+      << std::hex << behind << " behind, " << ahead << " ahead";
+}
+
+// Resized by its edges: never below the designed size and in its
+// proportions; the right-hand column and the lower rows follow the edges,
+// the input meter stays, and the field grows (two thirds as high as wide,
+// above the width bar) and takes a drop 12 pixels inside its new corner.
+TEST_F(SurroundPannerTest, AResizedPannerGrowsItsFieldAndMovesItsColumnsWithTheEdges) {
+  CVAVIDO* p = Open();
+  ASSERT_NE(p, nullptr);
+  HWND h = p->GetSafeHwnd();
+  auto client = [&](int id) {
+    RECT r{};
+    ::GetWindowRect(::GetDlgItem(h, id), &r);
+    POINT a{r.left, r.top};
+    ::ScreenToClient(h, &a);
+    return a;
+  };
+  RECT w{};
+  ::GetWindowRect(h, &w);
+  const int bw = w.right - w.left, bh = w.bottom - w.top;
+  struct Sizing {
+    WPARAM edge;
+    int width, height, wantWidth, wantHeight;
+  } const sizings[] = {{2, 100, 100, bw, bh},             {2, 2 * bw, bh, 2 * bw, 2 * bh},
+                       {6, bw, 3 * bh / 2, bw * (3 * bh / 2) / bh, 3 * bh / 2}, {8, bw + 60, bh, bw + 60, (bw + 60) * bh / bw}};
+  for (const Sizing& c : sizings) {
+    RECT r{10, 20, 10 + c.width, 20 + c.height};
+    ::SendMessage(h, WM_SIZING, c.edge, reinterpret_cast<LPARAM>(&r));
+    EXPECT_EQ(r.right - r.left, c.wantWidth) << c.edge;
+    EXPECT_EQ(r.bottom - r.top, c.wantHeight) << c.edge;
+  }
+  const RECT f0 = p->FieldRect();
+  const POINT ok0 = client(IDOK), in0 = client(panner::kInputMeter), out0 = client(panner::kOutputMeter),
+              mode0 = client(panner::kModeCombo), show0 = client(panner::kShowVolume);
+  setup_->fieldZoom = 2;
+  const int dx = 240, dy = 160;
+  ::SetWindowPos(h, nullptr, 0, 0, bw + dx, bh + dy, SWP_NOMOVE | SWP_NOZORDER);
+  uit::Pump();
+  const POINT ok1 = client(IDOK), in1 = client(panner::kInputMeter), out1 = client(panner::kOutputMeter),
+              mode1 = client(panner::kModeCombo), show1 = client(panner::kShowVolume);
+  EXPECT_EQ(ok1.x - ok0.x, dx);
+  EXPECT_EQ(ok1.y - ok0.y, dy);
+  EXPECT_EQ(in1.x, in0.x);
+  EXPECT_EQ(in1.y, in0.y);
+  EXPECT_EQ(out1.x - out0.x, dx);
+  EXPECT_EQ(out1.y, out0.y);
+  EXPECT_EQ(mode1.x - mode0.x, dx);
+  EXPECT_EQ(mode1.y, mode0.y);
+  EXPECT_EQ(show1.x, show0.x);
+  EXPECT_EQ(show1.y - show0.y, dy);
+  EXPECT_EQ(setup_->fieldZoom, 1);
+  const RECT f1 = p->FieldRect();
+  const int fw = f1.right - f1.left, fh = f1.bottom - f1.top;
+  EXPECT_GT(fw, f0.right - f0.left + dx / 2);
+  EXPECT_EQ(f1.right, f0.right + dx);
+  EXPECT_NEAR(fh, fw * 2 / 3, 1);
+  EXPECT_LT(f1.bottom, client(panner::kWidthBar).y);
+  uit::SaveSnapshot(uit::Snapshot(h), "panner_resized");
+  // A drop past the new corner lands 12 pixels inside it.
+  uit::Drag(h, p->SourcePixel(0), POINT{f1.right + 30, f1.bottom + 30});
+  uit::Pump();
+  EXPECT_EQ(setup_->sourceX[0], PixelToFieldX(fw - 12, fw));
+  EXPECT_EQ(setup_->sourceY[0], PixelToFieldY(fh - 12, fh));
+}
+
+// The points are the skin's pictures where it has them: the selected
+// source its red ball (see-through round it), a speaker switched off the
+// grey one; without them they are drawn.
+TEST_F(SurroundPannerTest, ThePointsAreTheSkinsPicturesOrDrawnWithoutThem) {
+  auto open = [&] {
+    CVAVIDO* p = Open();
+    EXPECT_NE(p, nullptr);
+    HWND h = p->GetSafeHwnd();
+    ::InvalidateRect(h, nullptr, TRUE);
+    ::UpdateWindow(h);
+    uit::Pump();
+    return p;
+  };
+  auto pixel = [](HWND h, POINT client) {
+    const QImage image = uit::Snapshot(h);
+    RECT outer{};
+    ::GetWindowRect(h, &outer);
+    POINT origin{0, 0};
+    ::ClientToScreen(h, &origin);
+    return uit::PixelAt(image, client.x + origin.x - outer.left, client.y + origin.y - outer.top) & 0xFFFFFF;
+  };
+  setup_->channelFlags[0] |= 1;
+  SetBitmapsFolder(std::string(RX_TEST_SOURCE_DIR) + "/data/bitmaps/");
+  CVAVIDO* p = open();
+  HWND h = p->GetSafeHwnd();
+  const POINT s = p->SourcePixel(0), l = p->SpeakerPixel(0), r = p->SpeakerPixel(1);
+  // The ball's highlight up left of its middle, its body, and the field at
+  // its see-through corner.
+  EXPECT_EQ(pixel(h, POINT{s.x - 2, s.y - 2}), RGB(255, 150, 150));
+  EXPECT_EQ(pixel(h, POINT{s.x + 2, s.y + 2}), RGB(230, 30, 30));
+  EXPECT_NE(pixel(h, POINT{s.x - 6, s.y - 6}), RGB(255, 0, 255));
+  EXPECT_EQ(pixel(h, POINT{l.x + 2, l.y + 2}), RGB(90, 90, 90)) << "the left speaker is switched off";
+  EXPECT_EQ(pixel(h, POINT{r.x - 2, r.y - 2}), RGB(235, 242, 255));
+  ::SendMessage(h, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  uit::Pump();
+  SetBitmapsFolder(::testing::TempDir() + "no-such-skin/");
+  p = open();
+  h = p->GetSafeHwnd();
+  EXPECT_EQ(pixel(h, POINT{p->SourcePixel(0).x - 2, p->SourcePixel(0).y - 2}), RGB(230, 30, 30)) << "drawn";
+  SetBitmapsFolder("");
+}
+
+// The simulator's rear placement: the track goes back behind the centre
+// with the sound-field shape of a new second track, its automation off,
+// and an open panner shows it at once (a draw in progress stops).
+TEST_F(SurroundPannerTest, TheRearPlacementPutsTheTrackBehindTheCentreAndStopsItsAutomation) {
+  setup_->sourceX[0] = setup_->staticX[0] = 100;
+  setup_->sourceY[0] = setup_->staticY[0] = 100;
+  setup_->fadeLength = 5, setup_->fadeCurvePara = 10.0f, setup_->fadeOffset = 0.5f, setup_->sigmaConstFlag = 1;
+  CVAVIDO* p = Open();
+  ASSERT_NE(p, nullptr);
+  HWND h = p->GetSafeHwnd();
+  Tick(h, panner::kAutomation, true);
+  arr_->pi_RangeInfo.ri_Left = 0, arr_->pi_RangeInfo.ri_Right = 20000;
+  Tick(h, panner::kDraw, true);
+  ASSERT_EQ(::IsDlgButtonChecked(h, panner::kDraw), static_cast<UINT>(BST_CHECKED));
+  ASSERT_TRUE(GetSurroundRoomHooks().setTrackRearPlacement);
+  GetSurroundRoomHooks().setTrackRearPlacement(arr_, 1);
+  uit::Pump();
+  EXPECT_EQ(setup_->sourceX[0], 500);
+  EXPECT_EQ(setup_->sourceY[0], 533);
+  EXPECT_EQ(setup_->staticX[0], 500);
+  EXPECT_EQ(setup_->staticY[0], 533);
+  EXPECT_EQ(setup_->fadeLength, 48);
+  EXPECT_FLOAT_EQ(setup_->fadeCurvePara, 77.0f);
+  EXPECT_FLOAT_EQ(setup_->fadeOffset, 1.0f);
+  EXPECT_EQ(setup_->sigmaConstFlag, 0);
+  EXPECT_EQ(setup_->autoLength, 0);
+  EXPECT_EQ(track_->si_MixFlags & (kTrackSurroundAutomation | kTrackSurroundFollows), 0u);
+  EXPECT_EQ(setup_->editFlags & (kSurroundRecording | kSurroundAutomated), 0);
+  EXPECT_EQ(::IsDlgButtonChecked(h, panner::kAutomation), static_cast<UINT>(BST_UNCHECKED));
+  EXPECT_EQ(::IsDlgButtonChecked(h, panner::kDraw), static_cast<UINT>(BST_UNCHECKED));
+  EXPECT_EQ(::GetDlgItemString(h, panner::kPosX), "0");
+  EXPECT_EQ(::GetDlgItemString(h, panner::kPosY), "-60");
+  EXPECT_EQ(::GetDlgItemString(h, panner::kWidthBarText), " 48");
+  // The routing stays the simulator's own step: a track out of surround
+  // is placed, not routed.
+  SampleInfo* third = GetTrackByIndex(arr_, 2);
+  ASSERT_NE(third, nullptr);
+  ResetTrackSurroundPosition(arr_, 2, 0);
+  EXPECT_EQ(third->si_MixFlags & kTrackSurround, 0u);
+  EXPECT_EQ(GetTrackSurroundSetup(third)->sourceY[0], 533);
+  ResetTrackSurroundPosition(arr_, 2, 1);
+  EXPECT_NE(third->si_MixFlags & kTrackSurround, 0u);
+  ResetTrackSurroundPosition(arr_, 99, 1);  // no such track: nothing
+}
+
+// The cursor moved: with the layout playing the whole project the panner
+// follows the automation to the cursor; otherwise it stays at the start of
+// the marked range.
+TEST_F(SurroundPannerTest, ThePannersFollowTheCursorWhenTheLayoutPlaysTheWholeProject) {
+  for (int e : {1, 3}) {
+    ASSERT_NE(AddTrackEnvelopePoint(track_, e, 0, 32768.0f), nullptr);
+    ASSERT_NE(AddTrackEnvelopePoint(track_, e, 100000, -32768.0f), nullptr);
+  }
+  CVAVIDO* p = Open();
+  ASSERT_NE(p, nullptr);
+  HWND h = p->GetSafeHwnd();
+  Tick(h, panner::kAutomation, true);
+  arr_->pi_RangeInfo.ri_Left = arr_->pi_RangeInfo.ri_Right = 0;
+  const RECT f = p->FieldRect();
+  const int w = f.right - f.left;
+  ASSERT_TRUE(GetEditNotifyHooks().pannerFollow);
+  GetEditNotifyHooks().pannerFollow(arr_, 100000);
+  EXPECT_NEAR(p->SourcePixel(0).x, f.left, 1) << "the range start, not the cursor";
+  GetSpeakerLayout(arr_)->surroundOutput = 1;
+  GetEditNotifyHooks().pannerFollow(arr_, 100000);
+  EXPECT_NEAR(p->SourcePixel(0).x, f.left + w, 1);
+  GetEditNotifyHooks().pannerFollow(arr_, 50000);
+  EXPECT_NEAR(p->SourcePixel(0).x, f.left + w / 2, 1);
+  GetSpeakerLayout(arr_)->surroundOutput = 0;
+}
+
+// The panner in front names the layout's current track; with the
+// transition option on, the first track's panner says that it is the
+// two-channel surround of that track.
+TEST_F(SurroundPannerTest, TheActivePannerIsTheCurrentOneAndTheFirstTracksTitleNamesTheTwoChannelSurround) {
+  SampleInfo* first = GetTrackByIndex(arr_, 0);
+  ASSERT_EQ(SetTrackSurround(arr_, first, 1, 0), 1);
+  CVAVIDO* p = Open();
+  CVAVIDO* q = Open(first);
+  ASSERT_NE(p, nullptr);
+  ASSERT_NE(q, nullptr);
+  EXPECT_EQ(GetSpeakerLayout(arr_)->currentTrack, first->si_TrackNumber);
+  // Activated, it shows what was changed outside meanwhile.
+  setup_->fadeLength = 77;
+  ::SendMessage(p->GetSafeHwnd(), WM_ACTIVATE, WA_ACTIVE, 0);
+  EXPECT_EQ(GetSpeakerLayout(arr_)->currentTrack, track_->si_TrackNumber);
+  EXPECT_EQ(::GetDlgItemString(p->GetSafeHwnd(), panner::kWidthBarText), " 77");
+  ::SendMessage(q->GetSafeHwnd(), WM_ACTIVATE, WA_INACTIVE, 0);
+  EXPECT_EQ(GetSpeakerLayout(arr_)->currentTrack, track_->si_TrackNumber);
+  char title[300] = {};
+  ::GetWindowText(q->GetSafeHwnd(), title, sizeof title);
+  EXPECT_STREQ(title, "Surround Editor (for second track)");
+  ::SendMessage(q->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  uit::Pump();
+  SetShellStateHooks({[](int id) { return id == kOptionSaveSurroundTransitions ? 1 : 0; }, [] { return false; }});
+  q = Open(first);
+  SetShellStateHooks({});
+  ASSERT_NE(q, nullptr);
+  ::GetWindowText(q->GetSafeHwnd(), title, sizeof title);
+  EXPECT_EQ(std::string(title), std::string("2-canal surround - Track: 1     ") + arr_->pi_Name);
+  ::GetWindowText(p->GetSafeHwnd(), title, sizeof title);
+  EXPECT_STREQ(title, "Surround Editor (for second track)") << "only the first track's";
 }
 
 }  // namespace
