@@ -6968,7 +6968,8 @@ TEST_F(ProjectWindowTest, UnusualAndDamagedFilesOpenOrAreRefused) {
       {"cut.wav", false, -1, 0},
       {"info.wav", true, 22050, 1},
       {"extensible.wav", true, 22050, 2},
-      // A wave project holds one or two channels.
+      // More channels than a wave project holds are split into a file each,
+      // where the user says; asked and not answered, nothing opens.
       {"six.wav", true, -1, 0},
   };
   for (const Case& c : cases) {
