@@ -21,6 +21,7 @@
 #include "engine/output/play_range.h"
 #include "engine/playback/object_editor.h"
 #include "engine/playback/object_positions.h"
+#include "engine/services/project_checks.h"
 #include "engine/services/project_engine.h"
 #include "guikit/controls/menu.h"
 #include "guikit/framework/skin_data.h"
@@ -263,11 +264,14 @@ std::string BuildObjectDescription(ProjektInfo* project, const PlayListEntry* ob
                            : source->si_Channels == 2                              ? "Stereo"
                                                                                    : "L & R";
     char format[96];
-    if (source->si_Bits == 32)
+    // What the source file stores, as its window's caption says it (a
+    // 24-bit file or 32-bit integers are read into float samples).
+    bool isFloat = source->si_Bits == 32;
+    const int bits = file != nullptr ? GetStoredBitsPerSample(file, &isFloat) : source->si_Bits;
+    if (bits > 31 && isFloat)
       std::snprintf(format, sizeof format, "\n%s 32 Bit (Float) %ld Hz ", channels, long(source->si_Rate));
     else
-      std::snprintf(format, sizeof format, "\n%s %ld Bit %ld Hz ", channels, long(source->si_Bits),
-                    long(source->si_Rate));
+      std::snprintf(format, sizeof format, "\n%s %ld Bit %ld Hz ", channels, long(bits), long(source->si_Rate));
     text += format;
   }
   return text;

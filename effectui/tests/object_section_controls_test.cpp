@@ -437,6 +437,21 @@ TEST_F(ObjectSection, TheDescriptionNamesTheCdTrackAndTheObjectsPlaceInIt) {
   for (const auto& r : rows) EXPECT_EQ(BuildObjectDescription(vip_, r.object, false), r.text);
   const std::string detail = BuildObjectDescription(vip_, second_, true);
   EXPECT_EQ(detail, std::string("Track_1  2\n\nCurrent Start time of object: 0.680 s\nsrc.rap\nMono 16 Bit 44100 Hz "));
+  {
+    // The source's format as its window's caption names it: float samples
+    // are float unless they hold the 32-bit integers of the file.
+    SampleInfo* s = ListFirstAs<SampleInfo>(&wave_->pi_Samples);
+    const int32_t bits = s->si_Bits, width = s->si_Width;
+    s->si_Bits = 32;
+    s->si_Width = 4;
+    EXPECT_NE(BuildObjectDescription(vip_, second_, true).find("\nMono 32 Bit (Float) 44100 Hz "), std::string::npos);
+    wave_->pi_SourceIntegerBits = 32;
+    EXPECT_NE(BuildObjectDescription(vip_, second_, true).find("\nMono 32 Bit 44100 Hz "), std::string::npos)
+        << BuildObjectDescription(vip_, second_, true);
+    wave_->pi_SourceIntegerBits = 0;
+    s->si_Bits = bits;
+    s->si_Width = width;
+  }
   const std::string unit = BuildObjectDescription(
       vip_, second_, true, [](ProjektInfo*, int64_t at) { return "pos " + std::to_string(at); });
   EXPECT_NE(unit.find("Current Start time of object: pos 30000\n"), std::string::npos);

@@ -551,6 +551,11 @@ struct ProjektInfo {
   // for a print the denoiser cut out of material, empty otherwise. Kept in
   // memory only: no project file carries it.
   char pi_SourceTag[260];
+  // A work copy of a file whose samples it holds in another form: 32 for
+  // 32-bit integer PCM held as float, so that its caption names the
+  // integers and a save writes them as such again; 0 otherwise. Memory
+  // only: a project opened from a file of its own is described by it.
+  int32_t pi_SourceIntegerBits;
   // The linked media (a video that follows the audio): its path and a
   // second text cleared with it, the link flags (kLink* in
   // shell/video/video_link.h), the SMPTE offset in samples, the speed

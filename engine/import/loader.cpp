@@ -300,13 +300,29 @@ ProjektInfo* ImportThroughReader(const std::string& path, ProjektInfoRecord* inf
 // not take (message 21270 when reporting) before anything is copied, never
 // opened as its first channel alone. (The import command makes one project
 // per channel.)
+// 32-bit integer PCM, which a work copy holds as float.
+bool HoldsInt32Pcm(const std::string& path) {
+  MmioHandle h = MyOpen(path, kMmioRead, false);
+  if (h == nullptr) return false;
+  WaveFormatInfo f;
+  const bool read = ReadWaveFormatInfo(h, &f);
+  MyClose(h);
+  return read && f.bitsPerSample == 32 && f.IsPcm();
+}
+
+ProjektInfo* MarkIntegerSource(ProjektInfo* copy, const std::string& path) {
+  if (copy != nullptr && HoldsInt32Pcm(path)) copy->pi_SourceIntegerBits = 32;
+  return copy;
+}
+
 ProjektInfo* OpenWorkCopy(void* window, const std::string& path, int32_t type, bool report) {
   if (WaveFileChannelCount(path) > 2) {
     if (report) ShowMessageId(21270, 0);
     return nullptr;
   }
   if (type != kFtLargeWave) {
-    return OpenAudioFile(window, path, 0, 0, kOpenCheck | (window != nullptr ? kOpenShow : 0));
+    return MarkIntegerSource(OpenAudioFile(window, path, 0, 0, kOpenCheck | (window != nullptr ? kOpenShow : 0)),
+                             path);
   }
   const std::string folder = GetTempFolder();
   std::string name = GetPathFileName(path);
@@ -323,7 +339,7 @@ ProjektInfo* OpenWorkCopy(void* window, const std::string& path, int32_t type, b
     if (report) ShowMessageId(21270, 0);
     return nullptr;
   }
-  return r.projects.empty() ? nullptr : r.projects.front();
+  return r.projects.empty() ? nullptr : MarkIntegerSource(r.projects.front(), path);
 }
 
 // Whether the hard-disk project file plays `sampleFile` (the same file,

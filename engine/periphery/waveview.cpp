@@ -165,16 +165,17 @@ bool IsReadPcm(const SampleInfo* s) {
          s->si_Extension->sfi_ReaderKind == 0;
 }
 
-// A render or a save keeps the resolution the file stores: 8, 16 or 24-bit
-// PCM, or 32-bit float.
+// A render or a save keeps the resolution the file stores: 8, 16, 24 or
+// 32-bit PCM (a work copy holds the last as float), or 32-bit float.
 bool FormatOf(const ProjektInfo* wave, MixdownFormat* f) {
   const SampleInfo* s = ListFirstAs<SampleInfo>(&wave->pi_Samples);
   if (s == nullptr) return false;
   f->channels = std::clamp(s->si_Channels, 1, 2);
   f->rate = wave->pi_Rate;
   const bool read24 = IsReadPcm(s);
-  f->floatOutput = !read24 && s->si_Bits == 32;
-  f->bits = read24 ? 24 : s->si_Bits <= 8 ? 8 : 16;
+  const bool int32 = wave->pi_SourceIntegerBits == 32;
+  f->floatOutput = !read24 && !int32 && s->si_Bits == 32;
+  f->bits = int32 ? 32 : read24 ? 24 : s->si_Bits <= 8 ? 8 : 16;
   return true;
 }
 

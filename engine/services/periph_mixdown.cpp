@@ -23,6 +23,7 @@ bool MixdownRangeToWaveFile(const ProjektInfo* arrangement, int64_t start, int64
     // are asked for, also by a program that processes in 16 bits.
     uint32_t options = kBounceKeepRange | kBounceKeepWidth;
     if (!format.floatOutput && format.bits == 24) options |= kBounce24Bit;
+    if (!format.floatOutput && format.bits == 32) options |= kBounce32Bit;
     if (!format.floatOutput && format.bits == 8) options |= kBounce8Bit;
     made = BounceWithOutcome(a, 0, 1, 1, 0, format.floatOutput ? 1 : 0, path.c_str(), 1, nullptr, kAudioKindWave,
                              nullptr, format.channels == 1 ? 3 : 0, options, format.rate, -1);

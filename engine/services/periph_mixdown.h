@@ -12,7 +12,7 @@ struct MixdownFormat {
   int32_t channels = 1;  // 1 or 2
   int32_t rate = 44100;
   bool floatOutput = false;  // 32-bit float; else PCM of `bits`
-  int32_t bits = 16;         // 8, 16 or 24 (PCM)
+  int32_t bits = 16;         // 8, 16, 24 or 32 (PCM)
 };
 
 // Renders [start, end) of the arrangement into `path` (written whole or not

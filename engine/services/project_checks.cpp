@@ -8,6 +8,7 @@
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
 #include "engine/storage/samplefile.h"
+#include "engine/storage/storage_reader.h"
 
 namespace rx {
 
@@ -55,6 +56,8 @@ int GetProjectBitsPerSample(const ProjektInfo* project, bool* isFloat) {
   if (isFloat != nullptr) *isFloat = false;
   const SampleInfo* s = project != nullptr ? ListFirstAs<SampleInfo>(&project->pi_Samples) : nullptr;
   if (s == nullptr) return 0;
+  // Its own file holds float; the user's file, integers.
+  if (project->pi_SourceIntegerBits != 0) return project->pi_SourceIntegerBits;
   if (s->si_Extension != nullptr && s->si_Extension->sfi_Format.bitsPerSample != 0) {
     const WaveFormatBlock& f = s->si_Extension->sfi_Format;
     if (isFloat != nullptr) *isFloat = f.formatTag == kFormatFloat;
@@ -63,6 +66,15 @@ int GetProjectBitsPerSample(const ProjektInfo* project, bool* isFloat) {
   if (s->si_FileWidth == 3) return 24;
   if (isFloat != nullptr) *isFloat = s->si_Width == 4;
   return s->si_Width > 0 ? s->si_Width * 8 : s->si_Bits;
+}
+
+int GetStoredBitsPerSample(const ProjektInfo* project, bool* isFloat) {
+  const SampleInfo* s = project != nullptr ? ListFirstAs<SampleInfo>(&project->pi_Samples) : nullptr;
+  if (SampleIs24BitReader(s)) {
+    if (isFloat != nullptr) *isFloat = false;
+    return 24;
+  }
+  return GetProjectBitsPerSample(project, isFloat);
 }
 
 }  // namespace rx

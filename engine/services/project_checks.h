@@ -33,5 +33,9 @@ void ClearPath(std::string& path);
 // `isFloat` (may be null) says whether the values are floating point. 0
 // for no project or no track.
 [[nodiscard]] int GetProjectBitsPerSample(const ProjektInfo* project, bool* isFloat);
+// The same as the user is told it: 24 for a file the 24-bit reader reads
+// into float samples, the integers of a work copy that holds 32-bit
+// integer PCM as float. For captions, tooltips and information texts.
+[[nodiscard]] int GetStoredBitsPerSample(const ProjektInfo* project, bool* isFloat);
 
 }  // namespace rx

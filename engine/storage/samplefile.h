@@ -54,7 +54,7 @@ struct SampleFileInfo {
   int32_t sfi_DataWritten;        // set by every data write since the file was opened
   int64_t sfi_DataOffset;         // byte offset of the sample data in the file
   RiffChunkRecord sfi_Riff, sfi_Fmt, sfi_Data;
-  WaveFormatBlock sfi_Format;
+  WaveFormatBlock sfi_Format;     // formatTag: the coding (1 PCM, 3 float), also of an extensible header
   int64_t sfi_LastWriteTime;      // saved time stamp (0: none)
   uint8_t* sfi_ExtraChunks;       // chunks copied from the source file
   int32_t sfi_ExtraChunkSize;

@@ -555,7 +555,9 @@ int ReadWaveHeader(SampleInfo* sample, MmioFile* handle, const std::string& /*na
     Report(report, problem.c_str());
     return 0;
   }
-  fi->sfi_Format = {f.formatTag, f.channels, f.sampleRate, f.bytesPerSecond, f.blockAlign,
+  // The coding: an extensible header's tag says only that its subformat
+  // tells it, and float data must not pass for integers.
+  fi->sfi_Format = {f.Coding(), f.channels, f.sampleRate, f.bytesPerSecond, f.blockAlign,
                     f.bitsPerSample};
   fi->sfi_Fmt = {MakeFourCC("fmt "), static_cast<uint32_t>(fmtSize), 0, fmtPos, 0};
   int64_t dataSize = 0, dataPos = 0;

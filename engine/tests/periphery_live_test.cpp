@@ -1102,6 +1102,69 @@ TEST_F(LiveTest, SavingAViewOntoItsFileRendersThroughATemporaryFile) {
   EXPECT_TRUE(CheckChannelFile(path).Sound());
 }
 
+// A view saved under a new name keeps the coding of the file it shows, as
+// soxi reads it: 32-bit integers (held as float while open) are written as
+// 32-bit integers again, at the values sox reads from the file; float stays
+// float, in the plain and the extensible header alike.
+TEST_F(LiveTest, ASavedViewKeepsTheFilesThirtyTwoBitCoding) {
+  const auto run = [](const std::string& cmd) { return std::system((cmd + " >/dev/null 2>&1").c_str()) == 0; };
+  const auto out = [](const std::string& cmd) {
+    std::string text;
+    FILE* in = ::popen((cmd + " 2>/dev/null").c_str(), "r");
+    if (in == nullptr) return text;
+    char block[4096];
+    for (size_t n; (n = std::fread(block, 1, sizeof block, in)) > 0;) text.append(block, n);
+    ::pclose(in);
+    return text;
+  };
+  const auto values = [](const std::string& path) {
+    std::vector<double> v;
+    FILE* in = ::popen(("sox '" + path + "' -t f64 - 2>/dev/null").c_str(), "r");
+    if (in == nullptr) return v;
+    double x = 0;
+    while (std::fread(&x, sizeof x, 1, in) == 1) v.push_back(x);
+    ::pclose(in);
+    return v;
+  };
+  const struct Case {
+    const char* name;
+    const char* sox;     // the coding sox writes
+    const char* ffmpeg;  // or ffmpeg writes it anew in (extensible header)
+    const char* coding;  // soxi -e of the saved file
+  } cases[] = {
+      {"integers, extensible header", "-e signed-integer -b 32", nullptr, "Signed Integer PCM"},
+      {"integers, plain header", "-e signed-integer -b 32 -t wavpcm", nullptr, "Signed Integer PCM"},
+      {"integers, ffmpeg's header", "-e signed-integer -b 32", "-c:a pcm_s32le", "Signed Integer PCM"},
+      {"float", "-e floating-point -b 32", nullptr, "Floating Point PCM"},
+      {"float, extensible header", "-e floating-point -b 32", "-c:a pcm_f32le", "Floating Point PCM"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = root_ + "in" + std::to_string(++n) + ".wav";
+    const std::string made = c.ffmpeg != nullptr ? path + ".sox.wav" : path;
+    ASSERT_TRUE(run(std::string("sox -n -r 8000 -c 1 ") + c.sox + " '" + made + "' synth 0.5 sine 440 vol 0.7"));
+    if (c.ffmpeg != nullptr && !run("ffmpeg -nostdin -v error -y -i '" + made + "' " + c.ffmpeg + " '" + path + "'")) {
+      continue;  // no ffmpeg here
+    }
+    ProjektInfo* wave = Open(path);
+    ASSERT_NE(wave, nullptr);
+    ProjektInfo* view = BuildVipFromWaveProjekt(wave, false);
+    ASSERT_NE(view, nullptr);
+    const std::string saved = root_ + "saved" + std::to_string(n) + ".wav";
+    ASSERT_EQ(SaveWaveView(view, saved.c_str(), false), 1);
+    EXPECT_EQ(out("soxi -e '" + saved + "'"), std::string(c.coding) + "\n");
+    EXPECT_EQ(out("soxi -b '" + saved + "'"), "32\n");
+    EXPECT_EQ(out("soxi -c '" + saved + "'"), "1\n");
+    const std::vector<double> want = values(path), got = values(saved);
+    ASSERT_EQ(got.size(), want.size());
+    ASSERT_FALSE(got.empty());
+    // A float carries 24 bits of the integers.
+    for (size_t i = 0; i < got.size(); ++i) ASSERT_NEAR(got[i], want[i], 1.0 / (1 << 24)) << "value " << i;
+    CloseAllProjekte(0);
+  }
+}
+
 // A view's edits live in files of their own: the viewed file keeps every
 // byte until the view is saved. Saved, the file holds what the view played
 // (sox decodes it) and only the file and its own side files are left

@@ -30,6 +30,7 @@
 #include "shell/services/main_frame.h"
 #include "shell/services/project_view.h"
 #include "shell/view/load_commands.h"
+#include "shell/view/open_file.h"
 #include "shell/view/vel4_view.h"
 #include "shell/tests/project_frame_fixture.h"
 #include "shell/tests/short_wav.h"
@@ -191,7 +192,6 @@ TEST_F(OpenMediaTest, AFileThatCannotBeOpenedIsNamedOnceWithWhyAndChangesNothing
         {File(way + "-empty.wav", ""), "the file is empty", false},
         {dir_ + way + "-folder.wav", "it is a folder, not a file", false},
         {dir_ + way + "-gone.wav", "the file is not there", false},
-        {Sox(way + "-six.wav", "-r 8000 -c 6 -b 16"), "it has 6 channels, and a wave project holds one or two", false},
         {File(way + "-short.wav", full.substr(0, 44 + 2 * 2205)),
          "the data ends after 0.05 s; the header announces 0.10 s", true},
     };
@@ -216,6 +216,103 @@ TEST_F(OpenMediaTest, AFileThatCannotBeOpenedIsNamedOnceWithWhyAndChangesNothing
       EXPECT_TRUE(IsOpen(arrangement)) << "the arrangement stays";
       EXPECT_NE(arrangement->pi_Window, nullptr);
       EXPECT_EQ(ShownWave(c.path) != nullptr, c.opens);
+    }
+  }
+}
+
+// A WAV of more channels than a wave project holds, chosen in File > Open
+// or named on the command line, comes as one mono file per channel where
+// the user says ("Format conversion in Wave-file..."), each holding its
+// channel as sox reads it, grouped on consecutive tracks of an arrangement
+// that is shown; never refused, never an empty arrangement in its place.
+TEST_F(OpenMediaTest, AManyChannelWavOpensAsOneTrackPerChannel) {
+  const auto soxBytes = [](const std::string& cmd) {
+    std::string bytes;
+    FILE* in = ::popen((cmd + " 2>/dev/null").c_str(), "r");
+    if (in == nullptr) return bytes;
+    char block[4096];
+    for (size_t n; (n = std::fread(block, 1, sizeof block, in)) > 0;) bytes.append(block, n);
+    ::pclose(in);
+    return bytes;
+  };
+  // The question where the files go is answered with a name in the
+  // test's folder.
+  std::string target;
+  ui::SetDialogAnswerer([&](const ui::DialogQuestion& q) -> std::optional<int> {
+    if (q.kind == ui::DialogQuestion::Kind::kFileOpen) {
+      q.paths = chosen_;
+      return chosen_.empty() ? 0 : 1;
+    }
+    // The arrangement of the case before goes unsaved.
+    if (q.text.find("was changed") != std::string::npos) return 2;
+    said_.push_back({q.text, q.title});
+    if (q.kind == ui::DialogQuestion::Kind::kFileSave) q.paths = {target};
+    return 1;
+  });
+  for (const std::string way : {"dialog", "command line"}) {
+    for (const int channels : {3, 4, 6, 8}) {
+      SCOPED_TRACE(way + ", " + std::to_string(channels) + " channels");
+      CloseAllProjekte(0);
+      ui::testing::Pump();
+      const std::string name = (way == "dialog" ? "open-" : "arg-") + std::to_string(channels);
+      target = dir_ + name + "-tracks.wav";
+      // Each channel a tone of its own, so that a channel in the wrong file shows.
+      std::string tones;
+      for (int k = 0; k < channels; ++k) tones += " sine " + std::to_string(300 + 110 * k);
+      const std::string path = dir_ + name + ".wav";
+      const std::string make = "sox -n -r 8000 -b 16 -c " + std::to_string(channels) + " '" + path + "' synth 0.1" +
+                               tones + " 2>/dev/null";
+      ASSERT_EQ(std::system(make.c_str()), 0) << make;
+      said_.clear();
+      dialogs_.clear();
+      ProjektInfo* shown = nullptr;
+      if (way == "dialog") {
+        chosen_ = {path};
+        Command(kCmdFileOpen);
+      } else {
+        // As the start opens its arguments: into the arrangement it made.
+        ProjektInfo* start = Arrangement("start", 2, 44100, 1000);
+        ASSERT_NE(ShowProjectInWindow(start), nullptr);
+        shown = OpenFileByType(path, 1, 1, start, nullptr, kOpenForCommandLine);
+        EXPECT_EQ(shown, start) << "the channels go into the arrangement the start made";
+      }
+      bool asked = false;
+      for (const Said& s : said_) asked = asked || s.text.find("Format conversion in Wave-file") == 0;
+      EXPECT_TRUE(asked) << "where the channels' files go is asked";
+      for (const Said& s : said_) EXPECT_EQ(s.text.find("cannot be loaded"), std::string::npos) << s.text;
+      // The arrangement shown holds one object per channel, on tracks one
+      // after the other, in one group.
+      ProjektInfo* arrangement = nullptr;
+      for (ProjektInfo* a = ListFirstAs<ProjektInfo>(&SysBase->sb_PLProjekts); a; a = ListNextAs(a)) {
+        if (a->pi_Window != nullptr && !IsClipProjekt(a)) arrangement = a;
+      }
+      ASSERT_NE(arrangement, nullptr);
+      if (shown != nullptr) {
+        EXPECT_EQ(arrangement, shown);
+      }
+      std::vector<const PlayListEntry*> objects;
+      int track = 0, firstTrack = -1;
+      for (SampleInfo* t = ListFirstAs<SampleInfo>(&arrangement->pi_Samples); t; t = ListNextAs(t), ++track) {
+        for (PlayListEntry* e = ListFirstAs<PlayListEntry>(&t->si_Objects); e; e = ListNextAs(e)) {
+          if (firstTrack < 0) firstTrack = track;
+          EXPECT_EQ(track, firstTrack + static_cast<int>(objects.size())) << "one object a track";
+          objects.push_back(e);
+        }
+      }
+      ASSERT_EQ(objects.size(), static_cast<size_t>(channels));
+      for (const PlayListEntry* o : objects) {
+        EXPECT_NE(o->ple_Group, 0);
+        EXPECT_EQ(o->ple_Group, objects.front()->ple_Group);
+      }
+      for (int k = 0; k < channels; ++k) {
+        const std::string file = dir_ + name + "-tracks" + (k < 9 ? "0" : "") + std::to_string(k + 1) + ".wav";
+        ASSERT_TRUE(std::filesystem::exists(file)) << file;
+        EXPECT_EQ(soxBytes("soxi -c '" + file + "'"), "1\n");
+        const std::string mine = soxBytes("sox '" + file + "' -t s16 -");
+        EXPECT_FALSE(mine.empty());
+        EXPECT_TRUE(mine == soxBytes("sox '" + path + "' -t s16 - remix " + std::to_string(k + 1)))
+            << "channel " << k + 1 << " of the file in " << file;
+      }
     }
   }
 }

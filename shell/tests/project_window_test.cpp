@@ -24,6 +24,7 @@
 #include "engine/core/lists.h"
 #include "engine/core/pools.h"
 #include "engine/edit/arr_objects.h"
+#include "engine/import/sampledata.h"
 #include "engine/project/objects.h"
 #include "engine/edit/length_limits.h"
 #include "engine/periphery/waveview.h"
@@ -2219,25 +2220,61 @@ TEST_F(ProjectWindowTest, OpenedFilesCaptionTheirStoredResolutionAndSize) {
     int channels;
     const char* sox;  // the encoding asked of sox
     const char* caption;
+    const char* ffmpeg = nullptr;  // the coding ffmpeg writes the file anew in
+  };
+  // The first values of a file as sox reads them (-1 .. 1), interleaved.
+  const auto SoxLevels = [](const std::string& path, size_t count) {
+    std::vector<double> v;
+    FILE* in = ::popen(("sox " + path + " -t f64 - 2>/dev/null").c_str(), "r");
+    if (in == nullptr) return v;
+    double x = 0;
+    while (v.size() < count && std::fread(&x, sizeof x, 1, in) == 1) v.push_back(x);
+    ::pclose(in);
+    return v;
   };
   for (const Case& c :
        {Case{1, "-b 8", "  Mono 8 Bit 44100 Hz L: 00:00:01.000 M: 44.100"},
         Case{2, "-b 16", "  Stereo 16 Bit 44100 Hz L: 00:00:01.000 M: 176.400"},
         Case{1, "-b 24", "  Mono 24 Bit 44100 Hz L: 00:00:01.000 M: 132.300  (24 Bit PCM)"},
         Case{2, "-b 24", "  Stereo 24 Bit 44100 Hz L: 00:00:01.000 M: 264.600  (24 Bit PCM)"},
-        Case{1, "-e floating-point -b 32", "  Mono 32 Bit (Float) 44100 Hz L: 00:00:01.000 M: 176.400"}}) {
-    SCOPED_TRACE(c.sox);
+        Case{1, "-e floating-point -b 32", "  Mono 32 Bit (Float) 44100 Hz L: 00:00:01.000 M: 176.400"},
+        // 32-bit integers are held as float; the caption still names what
+        // the file stores, in every form of header writers use.
+        Case{1, "-e signed-integer -b 32", "  Mono 32 Bit 44100 Hz L: 00:00:01.000 M: 176.400"},
+        Case{2, "-e signed-integer -b 32", "  Stereo 32 Bit 44100 Hz L: 00:00:01.000 M: 352.800"},
+        Case{1, "-e signed-integer -b 32 -t wavpcm", "  Mono 32 Bit 44100 Hz L: 00:00:01.000 M: 176.400"},
+        Case{1, "-e signed-integer -b 32", "  Mono 32 Bit 44100 Hz L: 00:00:01.000 M: 176.400", "-c:a pcm_s32le"},
+        Case{2, "-e floating-point -b 32", "  Stereo 32 Bit (Float) 44100 Hz L: 00:00:01.000 M: 352.800",
+             "-c:a pcm_f32le"}}) {
+    SCOPED_TRACE(std::string(c.sox) + " " + (c.ffmpeg != nullptr ? c.ffmpeg : ""));
     const std::string path = "/tmp/rx-view-" + std::to_string(getpid()) + "-res" + std::to_string(files_.size()) + ".wav";
-    const std::string cmd = "sox -n -r 44100 -c " + std::to_string(c.channels) + " " + c.sox + " " + path +
+    const std::string made = c.ffmpeg != nullptr ? path + ".sox.wav" : path;
+    const std::string cmd = "sox -n -r 44100 -c " + std::to_string(c.channels) + " " + c.sox + " " + made +
                             " synth 1.0 sine 440 vol 0.8 2>/dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     files_.push_back(path);
+    if (c.ffmpeg != nullptr) {
+      // ffmpeg writes the extensible header, with an INFO list before the data.
+      files_.push_back(made);
+      const std::string convert = "ffmpeg -nostdin -v error -y -i " + made + " " + c.ffmpeg + " " + path;
+      if (std::system(convert.c_str()) != 0) continue;  // no ffmpeg here
+    }
     ProjektInfo* p = OpenFileByType(path, 0, 1, nullptr, nullptr, 0);
     ASSERT_NE(p, nullptr);
     const std::string caption = BuildProjectCaption(p);
     const size_t at = caption.find("  ");
     ASSERT_NE(at, std::string::npos) << caption;
     EXPECT_EQ(caption.substr(at), c.caption);
+    // Wide samples read at the level sox reads them.
+    ProjektInfo* wave = p->pi_Kind == kProjektWave ? p : periphery::GetLinkedWaveProjekt(p);
+    SampleInfo* s = wave != nullptr ? ListFirstAs<SampleInfo>(&wave->pi_Samples) : nullptr;
+    ASSERT_NE(s, nullptr);
+    if (s->si_Width == 4) {
+      const std::vector<double> expected = SoxLevels(path, 64 * c.channels);
+      std::vector<float> got(expected.size());
+      ASSERT_TRUE(ReadSampleValues(s, 0, got.data(), static_cast<int64_t>(got.size()) * 4));
+      for (size_t i = 0; i < got.size(); ++i) ASSERT_NEAR(got[i], expected[i], 1e-6) << "value " << i;
+    }
     ASSERT_EQ(CloseProjekt(p, 0), 1);
     ui::testing::Pump();
   }
@@ -6931,7 +6968,8 @@ TEST_F(ProjectWindowTest, UnusualAndDamagedFilesOpenOrAreRefused) {
       {"cut.wav", false, -1, 0},
       {"info.wav", true, 22050, 1},
       {"extensible.wav", true, 22050, 2},
-      // A wave project holds one or two channels.
+      // More channels than a wave project holds are split into a file each,
+      // where the user says; asked and not answered, nothing opens.
       {"six.wav", true, -1, 0},
   };
   for (const Case& c : cases) {

@@ -139,8 +139,7 @@ std::string BuildProjectCaption(const ProjektInfo* p) {
   // into float samples, and its caption and size still say 24 bits.
   bool isFloat = false;
   const bool reads24 = SampleIs24BitReader(first);
-  const int bits = reads24 ? 24 : GetProjectBitsPerSample(p, &isFloat);
-  if (reads24) isFloat = false;
+  const int bits = GetStoredBitsPerSample(p, &isFloat);
   int64_t bytes = static_cast<int64_t>(std::max(first->si_Width, 1)) * std::max(first->si_Channels, 1) * tracks *
                   length;
   // Audio read in place from its file: the file's own size (a compressed

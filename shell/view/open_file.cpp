@@ -22,7 +22,9 @@
 #include "engine/storage/filedialogs.h"
 #include "engine/storage/filenames.h"
 #include "engine/storage/mmiofile.h"
+#include "engine/storage/waveformat.h"
 #include "engine/import/import_probes.h"
+#include "engine/import/largewave.h"
 #include "engine/core/runtime.h"
 #include "engine/services/settings_flags.h"
 #include "engine/storage/projectpaths.h"
@@ -32,7 +34,9 @@
 #include "platform/ui/win/shell.h"
 #include "platform/ui/win/winapi.h"
 #include "shell/menus/menu_commands.h"
+#include "shell/services/project_view.h"
 #include "shell/view/layout_file.h"
+#include "shell/view/section.h"
 #include "shell/view/vel4_view.h"
 #include "shell/view/video_range.h"
 
@@ -180,6 +184,78 @@ bool IsPlainArrangement(const ProjektInfo* p) {
 }
 
 namespace {
+
+// The arrangement the channels of a file go into: the one given, else a
+// new one, else (only one may be open) the one the user works in.
+ProjektInfo* ArrangementForChannels(ProjektInfo* target, bool* made) {
+  *made = false;
+  if (IsPlainArrangement(target) && !IsClipProjekt(target)) return target;
+  if (ProjektInfo* fresh = NewVirtualProject(); fresh != nullptr) {
+    *made = true;
+    return fresh;
+  }
+  for (ProjektInfo* a = SysBase != nullptr ? ListFirstAs<ProjektInfo>(&SysBase->sb_PLProjekts) : nullptr; a;
+       a = ListNextAs(a)) {
+    if (IsPlainArrangement(a) && !IsClipProjekt(a)) return a;
+  }
+  return nullptr;
+}
+
+bool HoldsObjects(const ProjektInfo* arrangement) {
+  for (const SampleInfo* t = ListFirstAs<SampleInfo>(&arrangement->pi_Samples); t; t = ListNextAs(t)) {
+    if (!ListIsEmpty(&t->si_Objects)) return true;
+  }
+  return false;
+}
+
+// An arrangement with nothing in it yet plays at the file's rate: there is
+// nothing of another rate to keep, and no question to ask about it.
+void TakeRateOfFile(ProjektInfo* arrangement, const std::string& path) {
+  if (HoldsObjects(arrangement)) return;
+  MmioHandle h = MyOpen(path, kMmioRead, false);
+  if (h == nullptr) return;
+  WaveFormatInfo f;
+  const bool read = ReadWaveFormatChunk(h, &f, nullptr, nullptr);
+  MyClose(h);
+  const int32_t rate = static_cast<int32_t>(f.sampleRate);
+  if (!read || rate <= 0 || static_cast<uint32_t>(rate) > kMaxWaveRate || rate == arrangement->pi_Rate) return;
+  // Its length stays as long in seconds.
+  if (arrangement->pi_Rate > 0) arrangement->pi_Length = arrangement->pi_Length * rate / arrangement->pi_Rate;
+  arrangement->pi_Rate = rate;
+}
+
+}  // namespace
+
+ProjektInfo* OpenChannelsAsTracks(const std::string& path, ProjektInfo* target) {
+  bool made = false;
+  ProjektInfo* arrangement = ArrangementForChannels(target, &made);
+  if (arrangement == nullptr) return nullptr;
+  const bool wasEmpty = !HoldsObjects(arrangement);
+  TakeRateOfFile(arrangement, path);
+  // The import asks where the channels' files go (once for an
+  // arrangement), places them from the arrangement's first range track on
+  // and groups them; a refusal or a cancel is its own to tell.
+  const LargeWaveImportResult r = ImportLargeWaveFile(arrangement, path, LargeWaveImportOptions{});
+  if (r.status != 1) {
+    // Nothing of the user's went into an arrangement made for the file.
+    if (made) (void)CloseProjekt(arrangement, 0);
+    return nullptr;
+  }
+  if (wasEmpty) {
+    // The file is all there is to see: every channel's track, its length.
+    const int tracks = arrangement->pi_Mode;
+    for (int pane = 0; pane < 3; ++pane) {
+      arrangement->pi_VisibleStartChannels[pane] = 0;
+      arrangement->pi_VisibleEndChannels[pane] = tracks;
+    }
+  }
+  (void)ShowProjectInWindow(arrangement);
+  if (wasEmpty) ShowWholeProject(arrangement, true, false);
+  (void)RefreshProjectWindow(arrangement, 1);
+  return arrangement;
+}
+
+namespace {
 // Read by the caller of the last open on the user-interface thread.
 bool keptByUser = false;
 }  // namespace
@@ -215,16 +291,12 @@ ProjektInfo* OpenFileByType(const std::string& path, int loadFlag, int showError
   // says why.
   const int32_t type = CheckFile(&h, path, false, false, flags & ~(kOpenForLayout | 0x1u));
   if (h != nullptr) MyClose(h);
-  // A wave project holds one or two channels: a file of more is said so
-  // by name before anything is copied.
-  if (type == kFtLargeWave) {
-    if (const int channels = WaveFileChannelCount(path); channels > 2) {
-      if (showErrors != 0) {
-        TellNotOpened(path, "it has " + std::to_string(channels) + " channels, and a wave project holds one or two",
-                      false);
-      }
-      return nullptr;
-    }
+  // A wave project holds one or two channels: a file of more is split, one
+  // project per channel on tracks of an arrangement.
+  if (type == kFtLargeWave && WaveFileChannelCount(path) > 2) {
+    ProjektInfo* arrangement = OpenChannelsAsTracks(path, target);
+    if (out != nullptr) *out = arrangement;
+    return arrangement;
   }
   // Read before the load, which may set the header's size right.
   const std::string cutData =

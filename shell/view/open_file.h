@@ -31,8 +31,14 @@ inline constexpr uint32_t kOpenForCommandLine = 0x40000;
 // arrangement stands in. flags 0x1: an audio file goes into `target` (an
 // arrangement) as an object; 0x40000: opened for a layout or the command
 // line; kOpenNotShown: no window is brought up.
+// A WAV file of more than two channels comes as one mono project per
+// channel (a file each, where the user chooses), grouped on consecutive
+// tracks of `target` when that is an arrangement, else of a new one.
 ProjektInfo* OpenFileByType(const std::string& path, int loadFlag, int showErrors, ProjektInfo* target,
                             ProjektInfo** out, uint32_t flags);
+// That split: the arrangement shown with the channels, or null when the
+// user cancelled or the file was refused (told by the import).
+ProjektInfo* OpenChannelsAsTracks(const std::string& path, ProjektInfo* target);
 // Shows a project the user opened to see. An audio file (a wave project)
 // comes in a view of its own, so that its edits stay undoable and out of
 // the file until the view is saved; in its own wave window, edited in
