@@ -241,9 +241,17 @@ int TrackHasOutput(const ProjektInfo* /*project*/, const SampleInfo* track) {
 int TrackWantsMeter(const ProjektInfo* project, const SampleInfo* track) {
   // A view that hides the track meters reads no events: the mix measures
   // nothing for them.
-  if ((ProjectViewOptions(project) & kViewMeters) == 0) return 0;
+  const uint32_t view = ProjectViewOptions(project);
+  if ((view & kViewMeters) == 0) return 0;
   const TrackMixExtension* e = track != nullptr ? track->si_MixSettings.extension : nullptr;
-  return e != nullptr && e->meterHold > 0 && (e->flags & 0x2) != 0 ? 1 : 0;
+  if (e == nullptr) return 0;
+  // The console asks for the tracks its strips meter.
+  if (e->meterHold > 0 && (e->flags & kTrackMeterWanted) != 0) return 1;
+  // The arrangement's header meters ask by being laid out shown, and let go
+  // when their header hides them (no room, the track off, headers hidden),
+  // so that they move while the console is closed.
+  if ((view & kViewTrackHeaders) == 0) return 0;
+  return (e->tme_Meters[0].flags & kMeterShown) != 0 || (e->tme_Meters[1].flags & kMeterShown) != 0 ? 1 : 0;
 }
 
 // ---- bus inputs ------------------------------------------------------------------------------

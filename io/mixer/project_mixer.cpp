@@ -207,6 +207,8 @@ ProjectMixer::~ProjectMixer() {
 void DestroyProjectMixer(ProjektInfo* project) {
   auto it = Mixers().find(project);
   if (it == Mixers().end()) return;
+  // A closed project's tracks are gone with it.
+  if (IsMixerProjectOpen(it->second.get())) ReleaseMixerMeterRequests(project);
   Mixers().erase(it);
   ReleaseMixerMeterSet(project);
 }
