@@ -31,6 +31,15 @@ void BuildChannelStrip(ProjectMixer* mixer, SctrlGroup* strip, int index, Sample
 // the number moved.
 int RefreshStripControls(ProjektInfo* project);
 
+// The effect-rack button's lamp (282): lit while the track's first chain
+// is on and holds its reverb or echo switched on and not bypassed.
+[[nodiscard]] int TrackFxLamp(SampleInfo* track);
+// The lamp and the plug-in slots of the track's strip follow the track's
+// chain (after an editor of its effects ran).
+void UpdateTrackFxIndicator(ProjektInfo* project, SampleInfo* track);
+// Lets the effect editors the strips open update the lamp when they end.
+void InstallTrackFxIndicator();
+
 // What the output and record-input buttons show: installed by the shell
 // (the arrangement's track menus); without it they make the track current.
 using StripMenuHook = void (*)(ProjektInfo* project, int track, int controlId);

@@ -190,6 +190,7 @@ ProjectMixer* CreateProjectMixer(ProjektInfo* project) {
   ProjectMixer* raw = m.get();
   Mixers()[project] = std::move(m);
   w.sw_options &= ~0x40u;
+  InstallTrackFxIndicator();
   BuildMixerStrips(project);
   BuildMixerMasterSection(raw);
   BuildMixerTailSection(raw);

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "engine/core/lists.h"
@@ -17,6 +18,9 @@
 #include "engine/edit/arr_undo.h"
 #include "engine/project/undo.h"
 #include "effects/compute/distortion_curve.h"
+#include "effects/framework/audio_effect.h"
+#include "effects/services/project_chains.h"
+#include "effects/simple/register_simple_effects.h"
 #include "io/mixer/strip_dynamics.h"
 #include "io/mixer/strip_eq.h"
 #include "engine/tests/project_test_util.h"
@@ -505,6 +509,67 @@ TEST_F(ChannelStripTest, EffectButtonsOpenTheirDialogsAndSwitchTheirSlots) {
   EXPECT_NE(t->si_MixSettings.flags & 0x400000u, 0u);
   Turn(m, 274, 0, 0, 1.0);
   EXPECT_EQ(t->si_MixSettings.flags & 0x400000u, 0u);
+  GetEffectSlotHooks() = saved;
+}
+
+// The effect-rack button's lamp (282) shows the track chain's reverb and
+// echo as they are: lit for a track whose reverb is on when the console
+// opens, following a rack opened on a track that had nothing inserted yet,
+// and the switches and the chain's bypass made elsewhere at the console's
+// refresh.
+TEST_F(ChannelStripTest, TheRackButtonsLampShowsTheTracksReverbAndEchoAsTheyAre) {
+  RegisterSimpleEffects();
+  EffectSlotHooks saved = GetEffectSlotHooks();
+  ProjektInfo* arr = Arrangement("arr", 2);
+  auto chainEffect = [&](int track, int id, bool create) {
+    return GetTrackChainEffect(arr, Track(arr, track), id, create, nullptr);
+  };
+  auto switchOn = [](CAudioEffect* e, bool on) {
+    ASSERT_NE(e, nullptr);
+    e->SetOn(on);
+    if (on) e->SetBypass(false);
+  };
+  switchOn(chainEffect(1, 25, true), true);
+  ProjectMixer* m = Mixer(arr);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(Control(m, 282, 1)->sc_variant, 1) << "the reverb of track 2 is on";
+  EXPECT_EQ(Control(m, 282, 0)->sc_variant, 0) << "track 1 has no chain";
+  // The rack on track 1: the rack's module switches the reverb the track's
+  // chain was just given on, as a user does in it.
+  GetEffectSlotHooks().rackModuleOf = [](int family) { return family == 21 || family == 40 ? 3 : 0; };
+  static ProjektInfo* project;
+  project = arr;
+  GetEffectSlotHooks().openRack = [](const int*, int, CAudioEffect**, bool) {
+    CAudioEffect* reverb = GetTrackChainEffect(project, GetTrackByIndex(project, 0), 21, false, nullptr);
+    if (reverb != nullptr) {
+      reverb->SetOn(true);
+      reverb->SetBypass(false);
+    }
+    return -1;  // shown modeless
+  };
+  SctrlControl* rack = Control(m, 282, 0);
+  ASSERT_NE(rack->sc_on_change, nullptr);
+  rack->sc_on_change(rack, arr, 0, 0, 1.0f);  // as the window's click calls it
+  ASSERT_NE(chainEffect(0, 21, false), nullptr) << "the rack gave the track its reverb";
+  EXPECT_EQ(Control(m, 282, 0)->sc_variant, 1);
+  // Switched elsewhere: the refresh follows.
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    int lit;
+  } cases[] = {
+      {"reverb off", [&] { switchOn(chainEffect(1, 21, false), false); }, 0},
+      {"echo on", [&] { switchOn(chainEffect(1, 46, true), true); }, 1},
+      {"echo bypassed", [&] { chainEffect(1, 40, false)->SetBypass(true); }, 0},
+      {"reverb on again", [&] { switchOn(chainEffect(1, 21, false), true); }, 1},
+      {"the chain bypassed", [&] { effects::GetTrackAudioFXChains(Track(arr, 1), nullptr)[0]->SetBypass(true); }, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.change();
+    (void)RefreshMixerFaders(arr);
+    EXPECT_EQ(Control(m, 282, 1)->sc_variant, c.lit);
+  }
   GetEffectSlotHooks() = saved;
 }
 
