@@ -91,6 +91,11 @@ void MixBuffer(float* dst, const float* src, int offset, int frames, int ignored
 // Whether the mix measures the track's peaks: while the view shows track
 // meters, for the console's request or a shown header meter of the track.
 [[nodiscard]] int TrackWantsMeter(const ProjektInfo* project, const SampleInfo* track);
+// User-interface thread, while the project plays: the 16-bit mix posts no
+// meter events, so the peaks of the block it mixed last for each metered
+// track go to the track's meters (FeedTrackMeters). The number of tracks
+// fed; -1 in the float engine, whose events carry them.
+int FeedTrackMetersFromMix(ProjektInfo* project, int32_t time);
 
 // Bus inputs. EnsureBusInput may allocate: only while play is prepared.
 int EnsureBusInput(SampleInfo* track, int frames);

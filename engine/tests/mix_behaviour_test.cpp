@@ -664,9 +664,20 @@ TEST_F(MixBehaviour, HeaderMetersGetTheirTracksPeaksWithoutTheConsole) {
       EXPECT_EQ(peak, 1000) << "the track's own level";
     }
   }
+  EXPECT_EQ(FeedTrackMetersFromMix(a, 5000), -1) << "the float mix's events carry the peaks";
+  // The 16-bit mix posts no events: the peaks it keeps per track feed the
+  // meters of the tracks that asked, on the play follower's pass.
+  SetProgramProcessesInFloat(false);
+  view = before | kViewTrackHeaders | kViewMeters;
+  ClearPositionRecords();
+  ASSERT_EQ(MixMultitrackBuffer(&u, 0, 0), 1);
+  EXPECT_EQ(FeedTrackMetersFromMix(a, 5000), 2);
+  const PeakMeter* shown = TrackMeters(GetTrackByIndex(a, kShownHeader), 0);
+  const PeakMeter* hidden = TrackMeters(GetTrackByIndex(a, kHiddenHeader), 0);
+  EXPECT_NEAR(shown[0].peak, 1000, 2) << "the track's own level on its header meter";
+  EXPECT_EQ(hidden[0].peak, 0);
   view = before;
   ClearPositionRecords();
-  SetProgramProcessesInFloat(false);
 }
 
 // ---- the gate in both engines --------------------------------------------------------------------
