@@ -236,6 +236,16 @@ void ClipButton(SctrlControl* c, ProjektInfo* p, int track, int, float) {
   SctrlInvalidate(c);
 }
 
+// A press on a strip's meter, or on its meter-type button, resets the
+// peak holds of every meter of the console (their levels and clips too).
+void MeterPressed(SctrlControl*, ProjektInfo* p, int track, int, float) {
+  ProjectMixer* m = GetProjectMixer(p);
+  MixerMeterSet* set = GetMixerMeterSet(p, false);
+  if (!m || !set || !MixerStripTrack(p, track)) return;
+  ResetMixerMeters(*set, true);
+  SctrlInvalidate(&m->window);
+}
+
 // The EQ button dragged onto another strip's EQ button or gain knob gives
 // that track the same EQ: its four bands and its bypass. One undo step.
 void EqDropped(SctrlControl* c, ProjektInfo* p, int track, int, float) {
@@ -346,8 +356,11 @@ void BuildChannelStrip(ProjectMixer* m, SctrlGroup* strip, int index, SampleInfo
   BuildStripEqKnobs(m->project, strip, index, t);
   // The two level meters, drawn from the track's meter records.
   for (int column = 0; column < 2; ++column)
-    if (SctrlControl* meter = Make(strip, SCTRL_CUSTOM, 220, index, column, 3))
+    if (SctrlControl* meter = Make(strip, SCTRL_CUSTOM, 220, index, column, 3)) {
       static_cast<SctrlCustom*>(meter)->sc_draw = PaintMixerMeterControl;
+      meter->sc_on_press = MeterPressed;
+    }
+  if (l.options2 & kLayoutPeakMeterType) (void)Button(strip, 225, index, 0, 3, 0, MeterPressed, nullptr);
   if (l.options2 & kLayoutClipButton) (void)Button(strip, 307, index, 0, 3, 0, ClipButton, nullptr);
   if (index % 2 == 1 || single) (void)Button(strip, 300, index, 0, 3, 0, OnStereoLinkButton, nullptr, "Link");
   const bool labels = index % 2 == 0;

@@ -10,7 +10,9 @@
 // record (279) and output (270) buttons, the phase button (266), the clip
 // button (307, when the skin has one: lit while the track's meters have
 // clipped, a press resets them), and the track's name (304, renamed in
-// place: the edit commits with the value 1000) and number (277). Each
+// place: the edit commits with the value 1000) and number (277); a press
+// on a level meter (220), or on the meter-type button (225, with the skin's
+// option for it), resets every meter's peak hold. Each
 // control carries the track's index and writes the track's mix settings;
 // the effect buttons open the slot's dialog with a right click, and the EQ
 // button dragged onto another strip's EQ button or gain knob copies the EQ.

@@ -929,6 +929,42 @@ TEST_F(StripSwitchesTest, TheClipButtonLightsAfterAClipAndAClickResetsTheMeters)
   EXPECT_EQ(Control(m_, 307, 1)->sc_variant, 0);
 }
 
+// A click on a strip's level meter resets the peak holds of every meter
+// of the console, the master's too; with the skin's meter-type button its
+// click does the same.
+TEST_F(StripSwitchesTest, AClickOnAMeterResetsThePeakHoldsOfEveryMeter) {
+  for (bool typeButton : {false, true}) {
+    SCOPED_TRACE(typeButton ? "the meter-type button" : "the meter");
+    if (typeButton) {
+      CloseProjectMixerFrame();
+      DestroyProjectMixer(arr_);
+      GetMixerLayout().options2 |= kLayoutPeakMeterType;
+      m_ = CreateProjectMixer(arr_);
+      ASSERT_NE(m_, nullptr);
+    } else {
+      Open(2);
+    }
+    MixerMeterSet* set = GetMixerMeterSet(arr_, true);
+    ASSERT_NE(set, nullptr);
+    SyncMixerMeterTracks(*set, arr_);
+    int now = 1000;
+    for (int t = 0; t < 2; ++t) FeedMixerMeter(*set, t, 20000, 20000, now);
+    FeedMixerMeter(*set, kMeterMasterFront, 20000, 20000, now);
+    ASSERT_GT(GetTrackMeter(*set, 0, 0)->holdThreshold, 0);
+    if (typeButton) {
+      SctrlControl* b = Control(m_, 225, 1);
+      ASSERT_NE(b, nullptr) << "the skin option gives the strip its meter-type button";
+      SctrlSetValue(b, 1.0, SCTRL_SET_NOTIFY);  // as the window's click sets it
+    } else {
+      Click(Centre(220, 1, 1));
+    }
+    for (int t = 0; t < 2; ++t)
+      for (int c = 0; c < 2; ++c) EXPECT_EQ(GetTrackMeter(*set, t, c)->holdThreshold, 0) << t << " " << c;
+    EXPECT_EQ(GetMasterMeter(*set, 0)->holdThreshold, 0);
+    EXPECT_EQ(GetTrackMeter(*set, 0, 0)->peak, 0);
+  }
+}
+
 // Two strips linked by the link button: a drag of one's EQ gain knob turns
 // the same band of both tracks, and the gesture is one undo step, which
 // takes both back. Before, the partner's release (it comes first) ended
