@@ -28,6 +28,7 @@
 #include "engine/playback/playback_globals.h"
 #include "engine/playback/mix_kernels.h"
 #include "engine/playback/track_meters.h"
+#include "engine/project/project_shell.h"
 #include "engine/recording/punch_markers.h"
 #include "engine/services/eq_kernels.h"
 #include "engine/services/mix_state.h"
@@ -241,9 +242,35 @@ int TrackHasOutput(const ProjektInfo* /*project*/, const SampleInfo* track) {
 int TrackWantsMeter(const ProjektInfo* project, const SampleInfo* track) {
   // A view that hides the track meters reads no events: the mix measures
   // nothing for them.
-  if ((ProjectViewOptions(project) & kViewMeters) == 0) return 0;
+  const uint32_t view = ProjectViewOptions(project);
+  if ((view & kViewMeters) == 0) return 0;
   const TrackMixExtension* e = track != nullptr ? track->si_MixSettings.extension : nullptr;
-  return e != nullptr && e->meterHold > 0 && (e->flags & 0x2) != 0 ? 1 : 0;
+  if (e == nullptr) return 0;
+  // The console asks for the tracks its strips meter.
+  if (e->meterHold > 0 && (e->flags & kTrackMeterWanted) != 0) return 1;
+  // The arrangement's header meters ask by being laid out shown, and let go
+  // when their header hides them (no room, the track off, headers hidden),
+  // so that they move while the console is closed.
+  if ((view & kViewTrackHeaders) == 0) return 0;
+  return (e->tme_Meters[0].flags & kMeterShown) != 0 || (e->tme_Meters[1].flags & kMeterShown) != 0 ? 1 : 0;
+}
+
+int FeedTrackMetersFromMix(ProjektInfo* project, int32_t time) {
+  if (project == nullptr || ProgramProcessesInFloat()) return -1;
+  int fed = 0, i = 0;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr; t = ListNextAs(t), ++i) {
+    const TrackMixExtension* e = t->si_MixSettings.extension;
+    if (e == nullptr || !TrackWantsMeter(project, t)) continue;
+    int32_t left = 0, right = 0;
+    for (int pair = 0; pair < 10; ++pair) {
+      left = std::max(left, e->peakLeft[pair]);
+      right = std::max(right, e->peakRight[pair]);
+    }
+    if (left <= 0 && right <= 0) continue;
+    FeedTrackMeters(project, i, left, right, time);
+    ++fed;
+  }
+  return fed;
 }
 
 // ---- bus inputs ------------------------------------------------------------------------------
@@ -935,8 +962,9 @@ namespace {
 // meter record, the objects' records, the EQ and dynamics at the project's
 // rate and the bus input. For every record when play is prepared, and for
 // those made while a unit plays.
-void PrepareTrackMix(SampleInfo* t, int32_t rate, int32_t framesPerBuffer) {
-  GetTrackMixExtension(t, 1);
+// True when the track's meter record was made here.
+bool PrepareTrackMix(SampleInfo* t, int32_t rate, int32_t framesPerBuffer) {
+  const bool made = t->si_MixSettings.extension == nullptr && GetTrackMixExtension(t, 1) != nullptr;
   int32_t seen = 0;
   for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o != nullptr && seen < t->si_ObjectCount;
        o = ListNextAs(o), ++seen) {
@@ -958,9 +986,19 @@ void PrepareTrackMix(SampleInfo* t, int32_t rate, int32_t framesPerBuffer) {
   // switched on while play runs, and the block must not allocate then;
   // a send from another output unit lies one block ahead.
   EnsureBusInputCore(in, framesPerBuffer * 8 * 2);
+  return made;
 }
 
 int32_t MixRate(const ProjektInfo* project) { return project->pi_Rate > 0 ? project->pi_Rate : 44100; }
+
+// A track's meter record comes with its first play: the arrangement's
+// headers lay their meters out in it, and so ask for the track's peaks, at
+// the window's next paint, which is asked for here rather than left to
+// whatever repaints the window next.
+void LetHeadersLayOutMeters(ProjektInfo* project) {
+  constexpr uint32_t kHeaderMeters = kViewTrackHeaders | kViewMeters;
+  if ((ProjectViewOptions(project) & kHeaderMeters) == kHeaderMeters) (void)RefreshProjectWindowOf(project, 1);
+}
 
 }  // namespace
 
@@ -974,9 +1012,11 @@ void PrepareArrangementMix(ProjektInfo* project, int32_t framesPerBuffer) {
     master->playFrames = std::max(master->playFrames, framesPerBuffer);
   }
   const int32_t rate = MixRate(project);
+  bool madeMeters = false;
   for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr; t = ListNextAs(t)) {
-    PrepareTrackMix(t, rate, framesPerBuffer);
+    if (PrepareTrackMix(t, rate, framesPerBuffer)) madeMeters = true;
   }
+  if (madeMeters) LetHeadersLayOutMeters(project);
   ResetProjectMixForPlay(project, 0);
   PublishOutputRouting(project);
 }
@@ -989,7 +1029,8 @@ bool ProjectMixPlays(ProjektInfo* project) {
 
 void PrepareTrackMixWhilePlaying(ProjektInfo* project, SampleInfo* track) {
   if (track == nullptr || !ProjectMixPlays(project)) return;
-  PrepareTrackMix(track, MixRate(project), GetMasterMixState(project, false)->playFrames);
+  if (PrepareTrackMix(track, MixRate(project), GetMasterMixState(project, false)->playFrames))
+    LetHeadersLayOutMeters(project);
 }
 
 void StopProjectMixChains(ProjektInfo* project) {

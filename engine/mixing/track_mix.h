@@ -27,6 +27,9 @@ inline constexpr uint32_t kTrackOff = 0x400;
 inline constexpr uint32_t kTrackShapedFadeOut = 0x1000;
 inline constexpr uint32_t kTrackSurround = 0x10000;
 inline constexpr uint32_t kTrackNoOutput = 0x80000;
+// TrackMixExtension flags: the console's request that the mix measure the
+// track's peaks (with a positive meter-hold count).
+inline constexpr uint32_t kTrackMeterWanted = 0x2;
 // si_PlayState
 inline constexpr uint32_t kPlaySilent = 0x2;
 inline constexpr uint32_t kPlayFxBypass = 0x200;
@@ -85,7 +88,14 @@ void MixBuffer(float* dst, const float* src, int offset, int frames, int ignored
 [[nodiscard]] int ClipTrackToPunch(const MixJob* job, const SampleInfo* track, int64_t position, int32_t* frames,
                                    int32_t* leadingSilence);
 [[nodiscard]] int TrackHasOutput(const ProjektInfo* project, const SampleInfo* track);
+// Whether the mix measures the track's peaks: while the view shows track
+// meters, for the console's request or a shown header meter of the track.
 [[nodiscard]] int TrackWantsMeter(const ProjektInfo* project, const SampleInfo* track);
+// User-interface thread, while the project plays: the 16-bit mix posts no
+// meter events, so the peaks of the block it mixed last for each metered
+// track go to the track's meters (FeedTrackMeters). The number of tracks
+// fed; -1 in the float engine, whose events carry them.
+int FeedTrackMetersFromMix(ProjektInfo* project, int32_t time);
 
 // Bus inputs. EnsureBusInput may allocate: only while play is prepared.
 int EnsureBusInput(SampleInfo* track, int frames);

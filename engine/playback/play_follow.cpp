@@ -8,6 +8,7 @@
 #include "engine/core/records.h"
 #include "engine/edit/edit_notify.h"
 #include "engine/mixing/meter_events.h"
+#include "engine/mixing/track_mix.h"
 #include "engine/playback/output_units.h"
 #include "engine/playback/play_project.h"
 #include "engine/playback/playback_globals.h"
@@ -334,6 +335,12 @@ void FollowPlayPosition(AudioOutUnit* unit) {
       }
       e = next;
     }
+  }
+  // The 16-bit mix posts no track events: the peaks it keeps per track
+  // feed the meters instead, and they fall through its silences.
+  if (project != nullptr && GetPlayUnitOfProject(project) != nullptr &&
+      FeedTrackMetersFromMix(project, static_cast<int32_t>(now)) >= 0 && lastShown <= 0) {
+    lastShown = 1;
   }
   if (lastShown > 0 && project != nullptr && GetPlayUnitOfProject(project) != nullptr) {
     DecayTrackMeters(project, 0, static_cast<int32_t>(now));

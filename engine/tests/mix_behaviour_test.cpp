@@ -32,6 +32,7 @@
 #include "engine/playback/object_positions.h"
 #include "engine/playback/output_units.h"
 #include "engine/playback/play_speed.h"
+#include "engine/playback/track_meters.h"
 #include "engine/playback/transport.h"
 #include "engine/playback/playback_globals.h"
 #include "engine/services/mix_state.h"
@@ -607,6 +608,76 @@ TEST_F(MixBehaviour, MeterQueuePastItsLimitKeepsTheNewest) {
   EXPECT_EQ(trackEvents, 0);
   ClearPositionRecords();
   SetProgramProcessesInFloat(false);
+}
+
+// The arrangement's header meters ask the mix for their track's peaks by
+// being laid out shown, as the header layout lays them out, with the
+// console closed; a header that hides them (no room, the track off) or
+// headers switched off let go. The console's request stands on its own.
+TEST_F(MixBehaviour, HeaderMetersGetTheirTracksPeaksWithoutTheConsole) {
+  SetProgramProcessesInFloat(true);
+  ProjektInfo* src = Level(1000, 1 << 16);
+  ProjektInfo* a = Tracks(4, 1 << 16);
+  enum Asks { kShownHeader, kHiddenHeader, kNeverLaidOut, kConsole };
+  for (int i = 0; i < 4; ++i) {
+    SampleInfo* t = GetTrackByIndex(a, i);
+    Place(t, src, 0, 1 << 16);
+    TrackMixExtension* e = GetTrackMixExtension(t, 1);
+    ASSERT_NE(e, nullptr);
+    if (i == kConsole) {
+      e->meterHold = 1;
+      e->flags |= kTrackMeterWanted;
+    }
+    // A playing track's header lays its meters out shown (0x12), an off
+    // track's hidden (0x10).
+    if (i == kShownHeader || i == kHiddenHeader)
+      for (int m = 0; m < 2; ++m)
+        LayoutPeakMeter(a, &e->tme_Meters[m], 6, 40 + 10 * m, 96, 8, i == kShownHeader ? kMeterShown | 0x10 : 0x10);
+  }
+  uint32_t& view = ViewOptionWords()[a->pi_ViewOptionSet];
+  const uint32_t before = view;
+  AudioOutUnit& u = Play(a, 1024, 0);
+  const struct {
+    const char* what;
+    uint32_t view;
+    int wanted[4];  // events per track, 0 or 1 (any)
+  } cases[] = {
+      {"headers with meters", before | kViewTrackHeaders | kViewMeters, {1, 0, 0, 1}},
+      {"headers hidden", (before | kViewMeters) & ~kViewTrackHeaders, {0, 0, 0, 1}},
+      {"meters hidden", (before | kViewTrackHeaders) & ~kViewMeters, {0, 0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearPositionRecords();
+    view = c.view;
+    ASSERT_EQ(MixMultitrackBuffer(&u, 0, 0), 1);
+    int events[4] = {};
+    int32_t peak = 0;
+    for (auto* e = ListFirstAs<PeakPositionListEntry>(&SysBase->sb_OutputEvents); e; e = ListNextAs(e)) {
+      const MeterEventFields f = ReadMeterEvent(e);
+      if (f.track < 0 || f.track > 3) continue;
+      ++events[f.track];
+      if (f.track == kShownHeader) peak = std::max(peak, f.peakLeft);
+    }
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(events[i] > 0 ? 1 : 0, c.wanted[i]) << "track " << i;
+    if (c.wanted[kShownHeader] != 0) {
+      EXPECT_EQ(peak, 1000) << "the track's own level";
+    }
+  }
+  EXPECT_EQ(FeedTrackMetersFromMix(a, 5000), -1) << "the float mix's events carry the peaks";
+  // The 16-bit mix posts no events: the peaks it keeps per track feed the
+  // meters of the tracks that asked, on the play follower's pass.
+  SetProgramProcessesInFloat(false);
+  view = before | kViewTrackHeaders | kViewMeters;
+  ClearPositionRecords();
+  ASSERT_EQ(MixMultitrackBuffer(&u, 0, 0), 1);
+  EXPECT_EQ(FeedTrackMetersFromMix(a, 5000), 2);
+  const PeakMeter* shown = TrackMeters(GetTrackByIndex(a, kShownHeader), 0);
+  const PeakMeter* hidden = TrackMeters(GetTrackByIndex(a, kHiddenHeader), 0);
+  EXPECT_NEAR(shown[0].peak, 1000, 2) << "the track's own level on its header meter";
+  EXPECT_EQ(hidden[0].peak, 0);
+  view = before;
+  ClearPositionRecords();
 }
 
 // ---- the gate in both engines --------------------------------------------------------------------

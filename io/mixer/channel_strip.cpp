@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
+#include "effects/services/project_chains.h"
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
 #include "engine/edit/arr_undo.h"
@@ -144,7 +146,9 @@ void FxDialog(SctrlControl* c, ProjektInfo* p, int track, int, float) {
 }
 void RackButton(SctrlControl*, ProjektInfo* p, int track, int, float) {
   SampleInfo* t = MixerStripTrack(p, track);
-  if (t) (void)OpenEffectRack(p, t, nullptr, false, kEffectRackTrackPage, nullptr);
+  if (!t) return;
+  (void)OpenEffectRack(p, t, nullptr, false, kEffectRackTrackPage, nullptr);
+  UpdateTrackFxIndicator(p, t);
 }
 
 // The name: the in-place edit commits with 1000; a second click on the
@@ -230,6 +234,16 @@ void ClipButton(SctrlControl* c, ProjektInfo* p, int track, int, float) {
   if (MixerMeterSet* set = GetMixerMeterSet(p, false)) (void)ResetTrackMeters(*set, track);
   c->sc_variant = 0;
   SctrlInvalidate(c);
+}
+
+// A press on a strip's meter, or on its meter-type button, resets the
+// peak holds of every meter of the console (their levels and clips too).
+void MeterPressed(SctrlControl*, ProjektInfo* p, int track, int, float) {
+  ProjectMixer* m = GetProjectMixer(p);
+  MixerMeterSet* set = GetMixerMeterSet(p, false);
+  if (!m || !set || !MixerStripTrack(p, track)) return;
+  ResetMixerMeters(*set, true);
+  SctrlInvalidate(&m->window);
 }
 
 // The EQ button dragged onto another strip's EQ button or gain knob gives
@@ -342,8 +356,11 @@ void BuildChannelStrip(ProjectMixer* m, SctrlGroup* strip, int index, SampleInfo
   BuildStripEqKnobs(m->project, strip, index, t);
   // The two level meters, drawn from the track's meter records.
   for (int column = 0; column < 2; ++column)
-    if (SctrlControl* meter = Make(strip, SCTRL_CUSTOM, 220, index, column, 3))
+    if (SctrlControl* meter = Make(strip, SCTRL_CUSTOM, 220, index, column, 3)) {
       static_cast<SctrlCustom*>(meter)->sc_draw = PaintMixerMeterControl;
+      meter->sc_on_press = MeterPressed;
+    }
+  if (l.options2 & kLayoutPeakMeterType) (void)Button(strip, 225, index, 0, 3, 0, MeterPressed, nullptr);
   if (l.options2 & kLayoutClipButton) (void)Button(strip, 307, index, 0, 3, 0, ClipButton, nullptr);
   if (index % 2 == 1 || single) (void)Button(strip, 300, index, 0, 3, 0, OnStereoLinkButton, nullptr, "Link");
   const bool labels = index % 2 == 0;
@@ -369,7 +386,7 @@ void BuildChannelStrip(ProjectMixer* m, SctrlGroup* strip, int index, SampleInfo
     (void)Button(strip, id, index, 0, 2,
                  t ? std::max(0, SwitchTrackFx(m->project, t, SlotOfButton(id), kFxQueryOn, nullptr)) : 0, FxButton,
                  FxDialog);
-  (void)Button(strip, 282, index, 0, 2, 0, RackButton, RackButton);
+  (void)Button(strip, 282, index, 0, 2, t ? TrackFxLamp(t) : 0, RackButton, RackButton);
   BuildStripPluginSlots(m->project, strip, index);
   (void)Button(strip, 270, index, 0, 3, 0, MenuButton, MenuButton);
   (void)Button(strip, 279, index, 0, 7, t && (t->si_MixFlags & kTrackArmed) ? 1 : 0, RecordArm, MenuButton);
@@ -377,6 +394,33 @@ void BuildChannelStrip(ProjectMixer* m, SctrlGroup* strip, int index, SampleInfo
   (void)Button(strip, 266, index, 0, 4, t && SwitchSurroundPhaseInvert(m->project, t, kPhaseQuery) ? 1 : 0, PhaseButton,
                PanContext, "Phase");
 }
+
+int TrackFxLamp(SampleInfo* track) {
+  int32_t count = 0;
+  CAudioEffect** chains = track ? effects::GetTrackAudioFXChains(track, &count) : nullptr;
+  if (!chains || count <= 0 || !chains[0]) return 0;
+  // The rack page's effects: the reverb and the echo a track chain is made
+  // with, whichever member of their families stands in the chain.
+  return ChainHasActiveEffectOfGroup(chains[0], effects::kTrackChainIds,
+                                     static_cast<int>(std::size(effects::kTrackChainIds)));
+}
+
+void UpdateTrackFxIndicator(ProjektInfo* p, SampleInfo* track) {
+  ProjectMixer* m = GetProjectMixer(p);
+  if (!m || !track || !IsMixerProjectOpen(m)) return;
+  int index = 0;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples); t && t != track; t = ListNextAs(t)) ++index;
+  if (size_t(index) >= m->strips.size()) return;
+  SctrlControl* lamp = SctrlFindControl(m->strips[size_t(index)].get(), 282, index, 0);
+  const int lit = TrackFxLamp(track);
+  if (lamp && lamp->sc_variant != lit) {
+    lamp->sc_variant = lit;
+    SctrlInvalidate(lamp);
+  }
+  (void)RefreshStripPluginSlots(p, m->strips[size_t(index)].get(), index, track);
+}
+
+void InstallTrackFxIndicator() { GetEffectSlotHooks().updateTrackFxIndicator = &UpdateTrackFxIndicator; }
 
 int RefreshStripControls(ProjektInfo* p) {
   ProjectMixer* m = GetProjectMixer(p);
@@ -414,6 +458,7 @@ int RefreshStripControls(ProjektInfo* p) {
     button(SctrlFindControl(strip, 301, index, 0), (t->si_MixFlags & kTrackMute) ? 1 : 0);
     button(SctrlFindControl(strip, 302, index, 0), (t->si_MixFlags & kTrackSolo) ? 1 : 0);
     button(SctrlFindControl(strip, 266, index, 0), SwitchSurroundPhaseInvert(p, t, kPhaseQuery));
+    button(SctrlFindControl(strip, 282, index, 0), TrackFxLamp(t));
     if (SctrlControl* name = SctrlFindControl(strip, 304, index, 0);
         name && std::strncmp(name->sc_text, t->si_TrackName, kSctrlTextSize - 1) != 0) {
       CopyStringN(name->sc_text, t->si_TrackName, kSctrlTextSize);

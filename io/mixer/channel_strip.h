@@ -10,7 +10,9 @@
 // record (279) and output (270) buttons, the phase button (266), the clip
 // button (307, when the skin has one: lit while the track's meters have
 // clipped, a press resets them), and the track's name (304, renamed in
-// place: the edit commits with the value 1000) and number (277). Each
+// place: the edit commits with the value 1000) and number (277); a press
+// on a level meter (220), or on the meter-type button (225, with the skin's
+// option for it), resets every meter's peak hold. Each
 // control carries the track's index and writes the track's mix settings;
 // the effect buttons open the slot's dialog with a right click, and the EQ
 // button dragged onto another strip's EQ button or gain knob copies the EQ.
@@ -30,6 +32,15 @@ void BuildChannelStrip(ProjectMixer* mixer, SctrlGroup* strip, int index, Sample
 // (pan, gain, sends, dynamics, delay, EQ, switches, link buttons, names);
 // the number moved.
 int RefreshStripControls(ProjektInfo* project);
+
+// The effect-rack button's lamp (282): lit while the track's first chain
+// is on and holds its reverb or echo switched on and not bypassed.
+[[nodiscard]] int TrackFxLamp(SampleInfo* track);
+// The lamp and the plug-in slots of the track's strip follow the track's
+// chain (after an editor of its effects ran).
+void UpdateTrackFxIndicator(ProjektInfo* project, SampleInfo* track);
+// Lets the effect editors the strips open update the lamp when they end.
+void InstallTrackFxIndicator();
 
 // What the output and record-input buttons show: installed by the shell
 // (the arrangement's track menus); without it they make the track current.

@@ -36,6 +36,9 @@ LRESULT OnDestroy(HWND frame, UINT, WPARAM, LPARAM) {
     g_lastPlace = r;
     g_hasPlace = true;
   }
+  // Its strips meter nothing while it is closed; the meter timer asks again
+  // when it opens.
+  if (g_shown && IsMixerProjectOpen(g_shown)) ReleaseMixerMeterRequests(g_shown->project);
   if (g_shown) g_shown->window.sw_hwnd = nullptr;
   g_shown = nullptr;
   return 0;

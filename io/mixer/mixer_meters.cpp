@@ -12,8 +12,10 @@
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
 #include "engine/mixing/meter_events.h"
+#include "engine/mixing/track_mix.h"
 #include "engine/playback/track_meters.h"
 #include "engine/recording/record_state.h"
+#include "engine/recording/record_transport.h"
 #include "engine/services/mix_state.h"
 #include "io/mixer/mixer_volume.h"
 #include "io/mixer/project_mixer.h"
@@ -22,11 +24,6 @@
 #include "platform/ui/win/winapi.h"
 
 namespace rx {
-
-namespace {
-// The flag of a track's mix extension that makes the mix measure its peaks.
-constexpr uint32_t kTrackMeterWanted = 0x2;
-}  // namespace
 
 namespace {
 
@@ -270,8 +267,15 @@ MixerMeterSet* GetMixerMeterSet(const ProjektInfo* project, bool create) {
 
 void ReleaseMixerMeterSet(const ProjektInfo* project) { Sets().erase(project); }
 
+void ReleaseMixerMeterRequests(ProjektInfo* project) {
+  if (!project) return;
+  for (auto* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t))
+    if (TrackMixExtension* e = t->si_MixSettings.extension) e->flags &= ~kTrackMeterWanted;
+}
+
 void SyncMixerMeterTracks(MixerMeterSet& set, ProjektInfo* project) {
   if (!project) return;
+  const bool monitoring = IsInputMonitoringActive();
   size_t i = 0;
   for (auto* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t), ++i) {
     if (i >= set.tracks.size()) {
@@ -282,7 +286,10 @@ void SyncMixerMeterTracks(MixerMeterSet& set, ProjektInfo* project) {
     tm.stereo = t->si_Channels >= 2;
     tm.rightChannel = (t->si_Flags & kTrackRightChannel) != 0;
     tm.armed = (t->si_MixFlags & (kTrackRecordArmed | kTrackRecordMuted)) != 0;
-    tm.monitored = (t->si_MixFlags & 0x80000) != 0;
+    // An armed track's input is heard, and metered, while the inputs are
+    // monitored. (The track's 0x80000 is its no-output flag: such a track
+    // is rendered and metered as any other, only added to no bus.)
+    tm.monitored = tm.armed && monitoring;
     // The mix measures only the tracks whose meters someone shows: the
     // strips' meters and clip lights ask for every track's. Asked again at
     // each pass, so that a flag word the playback rewrote keeps the bit.
@@ -349,7 +356,10 @@ int UpdateMixerMeters(MixerMeterSet& set, int active, int firstTrack, int lastTr
   int drawn = 0;
   for (int i = std::max(firstTrack, 0); i <= last; ++i) {
     MixerTrackMeters& t = set.tracks[i];
-    if (!t.shown || t.armed != recordGroup) continue;
+    // The playback group is every track whose input is not monitored (an
+    // armed track plays back as any other until its input is heard); the
+    // record group the armed ones.
+    if (!t.shown || (recordGroup ? !t.armed : t.monitored)) continue;
     for (MixerMeterChannel& c : t.channel) {
       UpdateMixerMeterRecord(&c.record, -1, time);
       if (!noDraw && DrawChannel(set, c, t.monitored)) ++drawn;

@@ -69,7 +69,7 @@ struct MixerTrackMeters {
   bool stereo = true;
   bool rightChannel = false;  // a mono track played from the right channel
   bool armed = false;
-  bool monitored = false;     // input monitoring (view bit 0x80000)
+  bool monitored = false;     // armed, its input heard while the inputs are monitored
 };
 
 // Paints one segment rectangle (window coordinates, already scaled) in a
@@ -91,6 +91,9 @@ struct MixerMeterSet {
 // The meters of a project's mixer, made with create; null otherwise.
 MixerMeterSet* GetMixerMeterSet(const ProjektInfo* project, bool create);
 void ReleaseMixerMeterSet(const ProjektInfo* project);
+// The console closes on an open project: the mix stops measuring the
+// tracks for its strips (the arrangement's header meters ask on their own).
+void ReleaseMixerMeterRequests(ProjektInfo* project);
 // The track entries follow the project's tracks (count, channels, the
 // right-channel flag, armed); new meters are laid out at the set's scale.
 void SyncMixerMeterTracks(MixerMeterSet& set, ProjektInfo* project);
@@ -113,7 +116,7 @@ void SetMixerMeterClock(MeterClock clock);
 // The timer's pass (time 0: the clock's). The playback group returns at
 // once for active <= 0, the record group for active != 0. Decays the shown
 // track meters of [firstTrack, lastTrack] in the group (playback: not
-// armed; record: armed) and, unless for the record group or skipMaster,
+// monitored; record: armed) and, unless for the record group or skipMaster,
 // the master meters; then, unless noDraw, the controls follow their
 // records (at full scale) or the changed segments are painted. The number
 // of meters drawn anew.

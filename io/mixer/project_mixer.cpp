@@ -190,6 +190,7 @@ ProjectMixer* CreateProjectMixer(ProjektInfo* project) {
   ProjectMixer* raw = m.get();
   Mixers()[project] = std::move(m);
   w.sw_options &= ~0x40u;
+  InstallTrackFxIndicator();
   BuildMixerStrips(project);
   BuildMixerMasterSection(raw);
   BuildMixerTailSection(raw);
@@ -207,6 +208,8 @@ ProjectMixer::~ProjectMixer() {
 void DestroyProjectMixer(ProjektInfo* project) {
   auto it = Mixers().find(project);
   if (it == Mixers().end()) return;
+  // A closed project's tracks are gone with it.
+  if (IsMixerProjectOpen(it->second.get())) ReleaseMixerMeterRequests(project);
   Mixers().erase(it);
   ReleaseMixerMeterSet(project);
 }

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "engine/core/lists.h"
@@ -17,6 +18,9 @@
 #include "engine/edit/arr_undo.h"
 #include "engine/project/undo.h"
 #include "effects/compute/distortion_curve.h"
+#include "effects/framework/audio_effect.h"
+#include "effects/services/project_chains.h"
+#include "effects/simple/register_simple_effects.h"
 #include "io/mixer/strip_dynamics.h"
 #include "io/mixer/strip_eq.h"
 #include "engine/tests/project_test_util.h"
@@ -508,6 +512,67 @@ TEST_F(ChannelStripTest, EffectButtonsOpenTheirDialogsAndSwitchTheirSlots) {
   GetEffectSlotHooks() = saved;
 }
 
+// The effect-rack button's lamp (282) shows the track chain's reverb and
+// echo as they are: lit for a track whose reverb is on when the console
+// opens, following a rack opened on a track that had nothing inserted yet,
+// and the switches and the chain's bypass made elsewhere at the console's
+// refresh.
+TEST_F(ChannelStripTest, TheRackButtonsLampShowsTheTracksReverbAndEchoAsTheyAre) {
+  RegisterSimpleEffects();
+  EffectSlotHooks saved = GetEffectSlotHooks();
+  ProjektInfo* arr = Arrangement("arr", 2);
+  auto chainEffect = [&](int track, int id, bool create) {
+    return GetTrackChainEffect(arr, Track(arr, track), id, create, nullptr);
+  };
+  auto switchOn = [](CAudioEffect* e, bool on) {
+    ASSERT_NE(e, nullptr);
+    e->SetOn(on);
+    if (on) e->SetBypass(false);
+  };
+  switchOn(chainEffect(1, 25, true), true);
+  ProjectMixer* m = Mixer(arr);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(Control(m, 282, 1)->sc_variant, 1) << "the reverb of track 2 is on";
+  EXPECT_EQ(Control(m, 282, 0)->sc_variant, 0) << "track 1 has no chain";
+  // The rack on track 1: the rack's module switches the reverb the track's
+  // chain was just given on, as a user does in it.
+  GetEffectSlotHooks().rackModuleOf = [](int family) { return family == 21 || family == 40 ? 3 : 0; };
+  static ProjektInfo* project;
+  project = arr;
+  GetEffectSlotHooks().openRack = [](const int*, int, CAudioEffect**, bool) {
+    CAudioEffect* reverb = GetTrackChainEffect(project, GetTrackByIndex(project, 0), 21, false, nullptr);
+    if (reverb != nullptr) {
+      reverb->SetOn(true);
+      reverb->SetBypass(false);
+    }
+    return -1;  // shown modeless
+  };
+  SctrlControl* rack = Control(m, 282, 0);
+  ASSERT_NE(rack->sc_on_change, nullptr);
+  rack->sc_on_change(rack, arr, 0, 0, 1.0f);  // as the window's click calls it
+  ASSERT_NE(chainEffect(0, 21, false), nullptr) << "the rack gave the track its reverb";
+  EXPECT_EQ(Control(m, 282, 0)->sc_variant, 1);
+  // Switched elsewhere: the refresh follows.
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    int lit;
+  } cases[] = {
+      {"reverb off", [&] { switchOn(chainEffect(1, 21, false), false); }, 0},
+      {"echo on", [&] { switchOn(chainEffect(1, 46, true), true); }, 1},
+      {"echo bypassed", [&] { chainEffect(1, 40, false)->SetBypass(true); }, 0},
+      {"reverb on again", [&] { switchOn(chainEffect(1, 21, false), true); }, 1},
+      {"the chain bypassed", [&] { effects::GetTrackAudioFXChains(Track(arr, 1), nullptr)[0]->SetBypass(true); }, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.change();
+    (void)RefreshMixerFaders(arr);
+    EXPECT_EQ(Control(m, 282, 1)->sc_variant, c.lit);
+  }
+  GetEffectSlotHooks() = saved;
+}
+
 }  // namespace
 }  // namespace rx
 
@@ -862,6 +927,42 @@ TEST_F(StripSwitchesTest, TheClipButtonLightsAfterAClipAndAClickResetsTheMeters)
   (void)TickMixerMeters(m_, false, now += 30);
   (void)TickMixerMeters(m_, false, now += 30);
   EXPECT_EQ(Control(m_, 307, 1)->sc_variant, 0);
+}
+
+// A click on a strip's level meter resets the peak holds of every meter
+// of the console, the master's too; with the skin's meter-type button its
+// click does the same.
+TEST_F(StripSwitchesTest, AClickOnAMeterResetsThePeakHoldsOfEveryMeter) {
+  for (bool typeButton : {false, true}) {
+    SCOPED_TRACE(typeButton ? "the meter-type button" : "the meter");
+    if (typeButton) {
+      CloseProjectMixerFrame();
+      DestroyProjectMixer(arr_);
+      GetMixerLayout().options2 |= kLayoutPeakMeterType;
+      m_ = CreateProjectMixer(arr_);
+      ASSERT_NE(m_, nullptr);
+    } else {
+      Open(2);
+    }
+    MixerMeterSet* set = GetMixerMeterSet(arr_, true);
+    ASSERT_NE(set, nullptr);
+    SyncMixerMeterTracks(*set, arr_);
+    int now = 1000;
+    for (int t = 0; t < 2; ++t) FeedMixerMeter(*set, t, 20000, 20000, now);
+    FeedMixerMeter(*set, kMeterMasterFront, 20000, 20000, now);
+    ASSERT_GT(GetTrackMeter(*set, 0, 0)->holdThreshold, 0);
+    if (typeButton) {
+      SctrlControl* b = Control(m_, 225, 1);
+      ASSERT_NE(b, nullptr) << "the skin option gives the strip its meter-type button";
+      SctrlSetValue(b, 1.0, SCTRL_SET_NOTIFY);  // as the window's click sets it
+    } else {
+      Click(Centre(220, 1, 1));
+    }
+    for (int t = 0; t < 2; ++t)
+      for (int c = 0; c < 2; ++c) EXPECT_EQ(GetTrackMeter(*set, t, c)->holdThreshold, 0) << t << " " << c;
+    EXPECT_EQ(GetMasterMeter(*set, 0)->holdThreshold, 0);
+    EXPECT_EQ(GetTrackMeter(*set, 0, 0)->peak, 0);
+  }
 }
 
 // Two strips linked by the link button: a drag of one's EQ gain knob turns

@@ -15,7 +15,9 @@
 
 #include "engine/core/lists.h"
 #include "engine/mixing/meter_events.h"
+#include "engine/mixing/track_mix.h"
 #include "engine/playback/track_meters.h"
+#include "engine/recording/record_units.h"
 #include "engine/services/master_bus.h"
 #include "engine/services/mix_state.h"
 #include "engine/tests/project_test_util.h"
@@ -372,6 +374,53 @@ TEST_F(MixerMasterTest, LevelsReachTheirMetersAndTheTimerDrawsOnlyWhatChanged) {
   for (int k = 0; k < 6; ++k) EXPECT_EQ(GetMasterMeter(*set, k)->peak, 0);
   EXPECT_EQ(set->tracks[0].channel[1].hold, 0.0);
   EXPECT_FALSE(set->tracks[0].channel[0].clip);
+}
+
+// A track with no output (its 0x80000) is rendered and metered as any
+// other: its strip's meters take its level and fall on the playback timer,
+// and it does not look monitored. Only an armed track whose input is heard
+// while the inputs are monitored is left to the record group; an armed
+// track plays back as any other until then.
+TEST_F(MixerMasterTest, ATrackWithoutOutputMetersAsItPlaysAndOnlyAHeardInputLooksMonitored) {
+  const struct {
+    const char* what;
+    uint32_t mixFlags;
+    bool monitoring;  // the inputs are monitored
+    bool monitored;
+    bool falls;       // on the playback timer
+  } cases[] = {
+      {"a playing track", 0, false, false, true},
+      {"a track without output", kTrackNoOutput, false, false, true},
+      {"without output while the inputs are monitored", kTrackNoOutput, true, false, true},
+      {"an armed track, inputs not monitored", kTrackArmed, false, false, true},
+      {"an armed track whose input is heard", kTrackArmed, true, true, false},
+  };
+  ProjektInfo* p = Arr(1);
+  SampleInfo* t = Track(p, 0);
+  t->si_Channels = 2;
+  MixerMeterSet* set = GetMixerMeterSet(p, true);
+  ASSERT_NE(set, nullptr);
+  int now = 1000;
+  SetMixerMeterClock([&] { return now; });
+  InstallMixerMeterFeed();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    t->si_MixFlags = c.mixFlags;
+    RecordState().MonitorDevicesOpen = c.monitoring ? 1 : 0;
+    RecordState().LevelMonitorOn = c.monitoring ? 1 : 0;
+    SyncMixerMeterTracks(*set, p);
+    ResetMixerMeters(*set, true);
+    EXPECT_EQ(set->tracks[0].monitored, c.monitored);
+    FeedTrackMeters(p, 0, 20000, 20000, now);
+    EXPECT_EQ(GetTrackMeter(*set, 0, 0)->peak, 20000) << "its level reaches its meter";
+    // Its control shows it in the pass of its group.
+    (void)UpdateMixerMeters(*set, c.monitored ? 0 : 1, 0, 0, true, false, c.monitored, now += 30);
+    EXPECT_EQ(set->tracks[0].channel[0].monitored, c.monitored) << "as its control shows it";
+    (void)UpdateMixerMeters(*set, 1, 0, 0, true, false, false, now += 2000);
+    EXPECT_EQ(GetTrackMeter(*set, 0, 0)->peak < 2000, c.falls) << GetTrackMeter(*set, 0, 0)->peak;
+  }
+  RecordState().MonitorDevicesOpen = 0;
+  RecordState().LevelMonitorOn = 0;
 }
 
 TEST_F(MixerMasterTest, AScaledDownWindowPaintsOnlyTheSegmentsThatChange) {
