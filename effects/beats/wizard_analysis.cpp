@@ -6,6 +6,7 @@
 
 #include "effects/beats/beat_lists.h"
 #include "effects/beats/beat_wizard_state.h"
+#include "effects/beats/measured_tempo.h"
 #include "effects/dsp/sample_block_transfer.h"
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
@@ -254,9 +255,13 @@ bool RunTempoAnalysis(BeatAnalyzer& analyzer, const BeatAnalyzerStream& s, BeatW
   }
   state.alternativeCount = state.alternatives.Count();
   state.alternativeIndex = std::max(state.alternatives.MainRow(), 0);
-  // A second pass hands its beats on as the alternatives' sequences.
-  if (state.beatList && (state.analysisMode & kAnalysisSecondPass))
+  // A second pass hands its beats on as the alternatives' sequences, each
+  // tempo measured on the beats' attacks (what the agents' smoothing and
+  // the onsets' sub-windows leave is read as thousandths of a BPM).
+  if (state.beatList && (state.analysisMode & kAnalysisSecondPass)) {
     state.beatList->AddAlternativeTempi(state.alternatives, state.alternativeIndex);
+    MeasureListTempi(s, state.beatList.get(), &state.alternatives);
+  }
   if (!result.beats.empty()) state.firstBeat = result.beats.front();
   // The main row's chosen entry says where the beats start and in which
   // phase (its start aligned to the run's first onsets).
