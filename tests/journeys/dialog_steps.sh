@@ -185,10 +185,13 @@ d_two_tone_arrangement() {
 # d_tone_level NAME BAND: the RMS level in dB of seconds 3 to 9 of the
 # export $J_FILES/NAME.wav within BAND (Hz, low-high).
 d_tone_level() { d_rms_db "$J_FILES/$1.wav" 3 9 sinc "$2"; }
-# The program started on the two tones (d_two_tones) on tracks 1 and 2 of a
-# new arrangement, exported once as they are as "plain": low and high hold
-# its 1 kHz and 3 kHz levels, both above -30 dB.
+# d_two_tones_exported [MODULE]: the program started on the two tones
+# (d_two_tones) on tracks 1 and 2 of a new arrangement, exported once as
+# they are as "plain": low and high hold its 1 kHz and 3 kHz levels, both
+# above -30 dB. With MODULE the user's plug-in folder holds that test
+# plug-in as "x2 gain" first (d_gain_plugin_folder).
 d_two_tones_exported() {
+  [ -z "$1" ] || d_gain_plugin_folder "$1" "x2 gain"
   d_two_tones
   j_start
   d_two_tone_arrangement
@@ -354,17 +357,6 @@ d_import_sample() {
   j_wait_no_window '^Format conversion' || j_fail "the conversion's file dialog stayed"
   sleep 1
 }
-# A click in the arrangement's first lane puts the cursor on the object
-# imported at its start, about 8 seconds in; Ctrl+D opens "Spectral
-# cleaning" there. The dialog's rectangle in dx dy dw dh.
-d_spectral_cleaning() {
-  j_click 140 200
-  sleep 0.5
-  j_key ctrl+d
-  d_dialog '^Spectral cleaning'
-  read -r dx dy dw dh <<<"$D_RECT"
-  j_note "dialog at $D_RECT"
-}
 # The program started on the tone with clicks (d_clicks_on_tone) made as
 # `$1` (in src), imported into the start's arrangement (d_import_sample,
 # grabbed as "imported") and exported once as it is as `original`.
@@ -376,6 +368,17 @@ d_clicks_on_tone_imported() {
   j_grab imported
   original=$J_FILES/original.wav
   d_export "$original"
+}
+# A click in the arrangement's first lane puts the cursor on the object
+# imported at its start, about 8 seconds in; Ctrl+D opens "Spectral
+# cleaning" there. The dialog's rectangle in dx dy dw dh.
+d_spectral_cleaning() {
+  j_click 140 200
+  sleep 0.5
+  j_key ctrl+d
+  d_dialog '^Spectral cleaning'
+  read -r dx dy dw dh <<<"$D_RECT"
+  j_note "dialog at $D_RECT"
 }
 # The spectral cleaning dialog's plot spans the 20 seconds from x 6 to 926
 # of the dialog, 46 pixels a second; 0 Hz lies at its bottom (y 536),
@@ -393,6 +396,20 @@ d_framed() {
   done
   return 1
 }
+# The spectral cleaning dialog closed by its button at x `$1` of its
+# bottom row (755 Calculate, 821 Cancel), named `$2`.
+d_spectral_close() {
+  d_click "$1" 559
+  j_wait_no_window '^Spectral cleaning' || j_fail "$2 did not close the dialog"
+  sleep 1
+}
+# d_export_whole FILE WHEN: the arrangement exported with K as FILE, as
+# many frames long as $original (WHEN names the moment in the failure).
+d_export_whole() {
+  d_export "$1"
+  [ "$(j_frames "$1")" = "$(j_frames "$original")" ] ||
+    j_fail "$2 the export holds $(j_frames "$1") frames, not $(j_frames "$original")"
+}
 # Bright pixels of the spectrogram's palette (yellow to red: much red,
 # where the quiet background is cyan) in the w x h strip at x, y of the
 # dialog at dx dy, in the grab `$1`: d_bright grab x y w h.
@@ -408,6 +425,15 @@ d_clicks_120_bpm() {
   sox $(for i in $(seq 40); do echo "$J_FILES/click.wav"; done) "$1"
   rm -f "$J_FILES/click.wav"
 }
+# The file `$1` as the tempo wizard's journeys make it: 40 clicks at 120
+# BPM (d_clicks_120_bpm), its samples' sum in `before`, and the wizard
+# opened on it (d_tempo_wizard).
+d_tempo_wizard_on_clicks() {
+  src=$1
+  d_clicks_120_bpm "$src"
+  before=$(d_samples_md5 "$src")
+  d_tempo_wizard "$src"
+}
 # The file `$1` opened and Process > "Tempo wizard..." chosen with the
 # mouse: the wizard's rectangle in dx dy dw dh.
 d_tempo_wizard() {
@@ -419,15 +445,6 @@ d_tempo_wizard() {
   d_dialog '^Tempo and bar wizard'
   read -r dx dy dw dh <<<"$D_RECT"
   j_note "dialog at $D_RECT"
-}
-# The file `$1` as the tempo wizard's journeys make it: 40 clicks at 120
-# BPM (d_clicks_120_bpm), its samples' sum in `before`, and the wizard
-# opened on it (d_tempo_wizard).
-d_tempo_wizard_on_clicks() {
-  src=$1
-  d_clicks_120_bpm "$src"
-  before=$(d_samples_md5 "$src")
-  d_tempo_wizard "$src"
 }
 # From the wizard's bar start: Next to the manipulations, the check boxes
 # of the rows at y `$@` of the dialog ticked ("Bar markers" 279, "Quarter

@@ -29,13 +29,9 @@ awk -v p="$(export_peak "$original")" 'BEGIN {exit !(p > 0.25)}' || j_fail "the 
 # Opened and cancelled, the dialog leaves the object's repair effect
 # switched off: the export stays what it was.
 d_spectral_cleaning
-d_click 821 559
-j_wait_no_window '^Spectral cleaning' || j_fail "Cancel did not close the dialog"
-sleep 0.5
+d_spectral_close 821 Cancel
 cancelled=$J_FILES/cancelled.wav
-d_export "$cancelled"
-[ "$(j_frames "$cancelled")" = "$(j_frames "$original")" ] ||
-  j_fail "after Cancel the export holds $(j_frames "$cancelled") frames, not $(j_frames "$original")"
+d_export_whole "$cancelled" "after Cancel"
 most=$(export_diff "$original" "$cancelled" 0 30)
 j_near "$most" 0 0.0001 || j_fail "after Cancel the export differs from the original by up to $most (peak $(export_peak "$cancelled"))"
 # The object starts at the arrangement's 0; a click in its lane puts the
@@ -77,9 +73,7 @@ sleep 1
 j_grab redone
 [ "$(d_bright redone $(($(d_plot_x 11) - 3)) 100 7 350)" -lt 20 ] || j_fail "Ctrl+Y did not move the region again"
 # Calculate keeps the region in the object's effect.
-d_click 755 559
-j_wait_no_window '^Spectral cleaning' || j_fail "Calculate did not close the dialog"
-sleep 1
+d_spectral_close 755 Calculate
 # Opened again on the same object, the dialog shows the region from the
 # effect's records where it was moved to, the click under it cleaned in
 # the preview, the others as they were.
@@ -91,15 +85,11 @@ d_framed reopened $(($(d_plot_x 10.8) - 3)) 100 380 ||
   j_fail "a frame still shows where the region was drawn first"
 [ "$(d_bright reopened $(($(d_plot_x 11) - 3)) 100 7 350)" -lt 20 ] || j_fail "the kept region does not clean the 11 s click"
 [ "$(d_bright reopened $(($(d_plot_x 16) - 3)) 100 7 350)" -gt 100 ] || j_fail "the 16 s click went too"
-d_click 821 559
-j_wait_no_window '^Spectral cleaning' || j_fail "Cancel did not close the dialog"
-sleep 0.5
+d_spectral_close 821 Cancel
 # With the region kept the export still sounds, away from the repaired
 # click it is what it was, and the click under the region is gone.
 repaired=$J_FILES/repaired.wav
-d_export "$repaired"
-[ "$(j_frames "$repaired")" = "$(j_frames "$original")" ] ||
-  j_fail "the repaired export holds $(j_frames "$repaired") frames, not $(j_frames "$original")"
+d_export_whole "$repaired" "repaired,"
 awk -v p="$(export_peak "$repaired")" 'BEGIN {exit !(p > 0.25)}' || j_fail "the repaired export peaks at $(export_peak "$repaired")"
 for span in "0 10.5" "11.5 30"; do
   read -r from to <<<"$span"

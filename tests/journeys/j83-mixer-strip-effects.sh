@@ -16,8 +16,7 @@
 . "$(dirname "$0")/dialog_steps.sh"
 j_start_x
 j_fresh_home
-d_gain_plugin_folder rx_test_gain.so "x2 gain"
-d_two_tones_exported
+d_two_tones_exported rx_test_gain.so
 d_mixer_strips
 knob() { echo "$ox" $((oy + 320)) 24 36; }
 # A knob follows the pointer's angle round its centre: its centre points

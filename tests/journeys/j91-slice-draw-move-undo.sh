@@ -95,13 +95,9 @@ d=$(j_wait_differs before_range $plot range_band more 3000) ||
 for k in 1 2 3 4 5 6 7 8 9 10; do j_key shift+Left; done
 d=$(j_wait_differs before_range $plot range_gone less 200) || j_fail "with the range taken back a band still shows ($d pixels)"
 # Calculate applies the slice left.
-d_click 755 559
-j_wait_no_window '^Spectral cleaning' || j_fail "Calculate did not close the dialog"
-sleep 1
+d_spectral_close 755 Calculate
 applied=$J_FILES/applied.wav
-d_export "$applied"
-[ "$(j_frames "$applied")" = "$(j_frames "$original")" ] ||
-  j_fail "the export holds $(j_frames "$applied") frames, not $(j_frames "$original")"
+d_export_whole "$applied" "with the slice applied"
 # The largest difference between the exports over [from, to) seconds,
 # after an optional sox filter.
 diff_peak() {

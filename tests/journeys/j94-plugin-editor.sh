@@ -16,8 +16,7 @@
 . "$(dirname "$0")/dialog_steps.sh"
 j_start_x
 j_fresh_home
-d_gain_plugin_folder rx_test_editor.so "x2 gain"
-d_two_tones_exported
+d_two_tones_exported rx_test_editor.so
 d_open_mixer
 ox=$((mx + 3 + 40)) oy=$((my + 23))
 j_click $((ox + 49)) $((oy + 292))

@@ -18,8 +18,7 @@
 . "$(dirname "$0")/dialog_steps.sh"
 j_start_x
 j_fresh_home
-d_gain_plugin_folder rx_test_gain.so "x2 gain"
-d_two_tones_exported
+d_two_tones_exported rx_test_gain.so
 # The export's tones against the plain ones: 1 kHz by $2 dB, 3 kHz by 0.
 heard() {
   d_export_arrangement "$1"
