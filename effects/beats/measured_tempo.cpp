@@ -6,7 +6,6 @@
 #include "effects/beats/beat_lists.h"
 #include "effects/beats/tempo_alternatives.h"
 #include "effects/beats/wizard_analysis.h"
-#include "effects/dsp/sample_block_transfer.h"
 
 namespace rx {
 
@@ -28,16 +27,7 @@ Attack AttackNear(const BeatAnalyzerStream& s, int64_t onset, double period, std
   if (to - from < 16) return {};
   const int64_t count = to - from;
   block->assign(static_cast<size_t>(count * 2), 0.0f);
-  SampleBlockArgs args;
-  args.block = block->data();
-  args.left = s.left;
-  args.right = s.right;
-  args.readEndLimit = s.end;
-  args.end = count;
-  args.position = from;
-  args.readSingleChannel = s.channels == 1 ? 1 : 0;
-  args.readFloatScaling = 1;
-  if (ReadSampleBlockFloat(args) < 0) return {};
+  if (!ReadStreamFrames(s, from, count, block->data())) return {};
   const int channels = s.channels == 1 ? 1 : 2;
   const auto level = [&](int64_t i) {
     float v = 0.0f;

@@ -43,6 +43,19 @@ bool SetupBeatAnalyzerStream(ProjektInfo* project, int64_t start, int64_t end, B
   return true;
 }
 
+bool ReadStreamFrames(const BeatAnalyzerStream& s, int64_t position, int64_t count, float* block) {
+  SampleBlockArgs args;
+  args.block = block;
+  args.left = s.left;
+  args.right = s.right;
+  args.readEndLimit = s.end;
+  args.end = count;
+  args.position = position;
+  args.readSingleChannel = s.channels == 1 ? 1 : 0;
+  args.readFloatScaling = 1;
+  return ReadSampleBlockFloat(args) >= 0;
+}
+
 int64_t WizardAnalysisSteps(const BeatAnalyzerStream& s) {
   return s.end > s.start ? (s.end - s.start) / BeatAnalyzer::kBlock + 2 : 0;
 }
@@ -119,18 +132,9 @@ bool BlockLoop(BeatAnalyzer& analyzer, const BeatAnalyzerStream& s, int64_t firs
   for (; at.read < s.end; ++b) {
     if (progress != nullptr && !progress(user, b, steps)) return false;
     const int64_t count = std::min(n, s.end - at.read);
-    SampleBlockArgs args;
-    args.block = block.data();
-    args.left = s.left;
-    args.right = s.right;
-    args.readEndLimit = s.end;
-    args.end = count;
-    args.position = at.read;
-    args.readSingleChannel = s.channels == 1 ? 1 : 0;
-    args.readFloatScaling = 1;
     // A block cut short by a stop (or a cursor) would feed silence as the
     // range's audio: the run ends unfinished.
-    if (ReadSampleBlockFloat(args) < 0) return false;
+    if (!ReadStreamFrames(s, at.read, count, block.data())) return false;
     for (int64_t i = 0; i < count * s.channels; ++i) block[static_cast<size_t>(i)] *= 1.0f / 32768.0f;
     analyzer.FeedBlock(block.data(), count, s.channels);
     analyzer.TakeFirstOnsets();
