@@ -344,6 +344,11 @@ void BeatLists::EvaluateBeatLists(int tempoId, int sequenceId, bool keepRanks) {
   }
 }
 
+void BeatLists::SetListTempo(TempoNode& node, float tempo) {
+  std::lock_guard<std::mutex> guard(lock_);
+  node.tempo = tempo;
+}
+
 int BeatLists::CompleteSelectedSequence(const std::vector<int64_t>& beats, float tempo) {
   TempoNode* t = nullptr;
   SequenceNode* s = SelectedSequence(&t);

@@ -158,6 +158,8 @@ class BeatLists {
   // periods, drops unreferenced onsets and selects the pair (negative ids:
   // the best score).
   void EvaluateBeatLists(int tempoId, int sequenceId, bool keepRanks);
+  // The tempo of a node of these lists as measured after the evaluation.
+  void SetListTempo(TempoNode& node, float tempo);
 
   // The first beats of every sequence checked against the analysis start:
   // the second and first set one period apart where they are off by a

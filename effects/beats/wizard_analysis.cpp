@@ -6,6 +6,7 @@
 
 #include "effects/beats/beat_lists.h"
 #include "effects/beats/beat_wizard_state.h"
+#include "effects/beats/measured_tempo.h"
 #include "effects/dsp/sample_block_transfer.h"
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
@@ -40,6 +41,19 @@ bool SetupBeatAnalyzerStream(ProjektInfo* project, int64_t start, int64_t end, B
   s.rate = project->pi_Rate > 0 ? static_cast<float>(project->pi_Rate) : 44100.0f;
   *stream = s;
   return true;
+}
+
+bool ReadStreamFrames(const BeatAnalyzerStream& s, int64_t position, int64_t count, float* block) {
+  SampleBlockArgs args;
+  args.block = block;
+  args.left = s.left;
+  args.right = s.right;
+  args.readEndLimit = s.end;
+  args.end = count;
+  args.position = position;
+  args.readSingleChannel = s.channels == 1 ? 1 : 0;
+  args.readFloatScaling = 1;
+  return ReadSampleBlockFloat(args) >= 0;
 }
 
 int64_t WizardAnalysisSteps(const BeatAnalyzerStream& s) {
@@ -118,18 +132,9 @@ bool BlockLoop(BeatAnalyzer& analyzer, const BeatAnalyzerStream& s, int64_t firs
   for (; at.read < s.end; ++b) {
     if (progress != nullptr && !progress(user, b, steps)) return false;
     const int64_t count = std::min(n, s.end - at.read);
-    SampleBlockArgs args;
-    args.block = block.data();
-    args.left = s.left;
-    args.right = s.right;
-    args.readEndLimit = s.end;
-    args.end = count;
-    args.position = at.read;
-    args.readSingleChannel = s.channels == 1 ? 1 : 0;
-    args.readFloatScaling = 1;
     // A block cut short by a stop (or a cursor) would feed silence as the
     // range's audio: the run ends unfinished.
-    if (ReadSampleBlockFloat(args) < 0) return false;
+    if (!ReadStreamFrames(s, at.read, count, block.data())) return false;
     for (int64_t i = 0; i < count * s.channels; ++i) block[static_cast<size_t>(i)] *= 1.0f / 32768.0f;
     analyzer.FeedBlock(block.data(), count, s.channels);
     analyzer.TakeFirstOnsets();
@@ -254,9 +259,13 @@ bool RunTempoAnalysis(BeatAnalyzer& analyzer, const BeatAnalyzerStream& s, BeatW
   }
   state.alternativeCount = state.alternatives.Count();
   state.alternativeIndex = std::max(state.alternatives.MainRow(), 0);
-  // A second pass hands its beats on as the alternatives' sequences.
-  if (state.beatList && (state.analysisMode & kAnalysisSecondPass))
+  // A second pass hands its beats on as the alternatives' sequences, each
+  // tempo measured on the beats' attacks (what the agents' smoothing and
+  // the onsets' sub-windows leave is read as thousandths of a BPM).
+  if (state.beatList && (state.analysisMode & kAnalysisSecondPass)) {
     state.beatList->AddAlternativeTempi(state.alternatives, state.alternativeIndex);
+    MeasureListTempi(s, state.beatList.get(), &state.alternatives);
+  }
   if (!result.beats.empty()) state.firstBeat = result.beats.front();
   // The main row's chosen entry says where the beats start and in which
   // phase (its start aligned to the run's first onsets).

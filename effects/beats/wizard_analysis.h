@@ -35,6 +35,12 @@ bool SetupBeatAnalyzerStream(ProjektInfo* project, int64_t start, int64_t end, B
 // range's end), less one.
 [[nodiscard]] int64_t WizardAnalysisSteps(const BeatAnalyzerStream& stream);
 
+// `count` frames of the stream from `position` into `block` (room for
+// count x 2 floats: interleaved pairs, a mono stream's frames one after
+// the other), at 16-bit scale; false when a cursor could not be opened or
+// the user stopped the read (the rest of the block is no audio).
+[[nodiscard]] bool ReadStreamFrames(const BeatAnalyzerStream& stream, int64_t position, int64_t count, float* block);
+
 // Told before each block b (step b from 0 to steps); false cancels the run.
 using WizardAnalysisProgress = bool (*)(void* user, int64_t step, int64_t steps);
 

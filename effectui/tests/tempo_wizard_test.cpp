@@ -794,4 +794,58 @@ TEST(BeatGridLists, TheMetreListMapsToBeatsPerBar) {
   }
 }
 
+// The tempo display after the analysis (both passes) reads the clicks'
+// own tempo to the thousandth: clicks whose period is a whole number of
+// samples (120 BPM) and ones a fraction of a sample apart, with quieter
+// off-beat clicks between or a click left out now and then. The beats
+// stay on the clicks.
+TEST_F(TempoWizard, TheTempoReadsTheClicksOwnTempoToTheThousandth) {
+  const struct Case {
+    double bpm;
+    double offBeat;  // level of a click halfway between the beats (0: none)
+    int missing;     // every missing-th click left out (0: none)
+    const char* shown;
+  } cases[] = {
+      {120.0, 0.0, 0, "120.000 BPM"}, {119.5, 0.0, 0, "119.500 BPM"}, {90.0, 0.0, 0, " 90.000 BPM"},
+      {174.0, 0.0, 0, "174.000 BPM"}, {97.0, 0.3, 0, " 97.000 BPM"},  {120.0, 0.0, 7, "120.000 BPM"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bpm);
+    const double period = 44100.0 * 60.0 / c.bpm;
+    // Click k starts at the first sample from k periods on.
+    ProjektInfo* wave = wavetest::MakeLayout(
+        Folder(), "bpm" + std::to_string(++n) + ".rap", 1, 20 * 44100, 16, wavetest::Units::kSixteenBit,
+        [&c, period](int, int64_t i) {
+          const double half = period / 2.0;
+          const auto k = static_cast<int64_t>(std::ceil(static_cast<double>(i + 1) / half)) - 1;
+          const double into = static_cast<double>(i) - std::ceil(static_cast<double>(k) * half - 1e-9);
+          const bool onBeat = k % 2 == 0;
+          if (into >= 40 || (onBeat && c.missing > 0 && (k / 2) % c.missing == c.missing - 1)) return 0.0;
+          return (onBeat ? 20000.0 : 20000.0 * c.offBeat) * (1.0 - into / 40.0);
+        },
+        44100);
+    ASSERT_NE(wave, nullptr);
+    ProjektInfo* view = periphery::BuildVipFromWaveProjekt(wave, false);
+    ASSERT_NE(view, nullptr);
+    std::string shown;
+    std::vector<int64_t> grid;
+    Drive([&](HWND dlg) {
+      Click(dlg, D::kYes2);
+      ui::testing::Pump();
+      shown = Text(dlg, D::kDetectBpm);
+      grid = GetBeatWizardState().gridPositions;
+      Click(dlg, D::kCancel);
+    });
+    (void)RunEffectDialogCommand(view, 39871);
+    guard_.reset();
+    EXPECT_EQ(shown, c.shown);
+    ASSERT_GE(grid.size(), static_cast<size_t>(18 * c.bpm / 60));
+    for (size_t i = 1; i + 1 < grid.size(); ++i) {
+      const double beats = static_cast<double>(grid[i]) / period;
+      EXPECT_NEAR((beats - std::round(beats)) * period, 0.0, 300.0) << i << " at " << grid[i];
+    }
+  }
+}
+
 }  // namespace

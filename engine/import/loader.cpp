@@ -106,15 +106,7 @@ ProjektInfo* ImportOldWaveProject(MmioHandle h, uint32_t mode, const std::string
   }
   const std::string wave = ram ? std::string() : OldHdSampleFile(path);
   const int64_t dataBytes = ram ? int64_t{fi.dataLength} * width * fi.channels : 0;
-  NewProjectRequest req;
-  req.kind = kProjektWave;
-  req.bits = fi.bits;
-  req.rate = fi.rate;
-  req.length = fi.dataLength;
-  req.channels = fi.channels;
-  req.tempo = 120.0;
-  req.ticksPerQuarter = 384;
-  req.show = 0;
+  NewProjectRequest req = WaveProjectRequest(fi.bits, fi.rate, fi.dataLength, fi.channels);
   req.flags = (static_cast<uint32_t>(fi.sampleFlags) & 0xE0u) |
               (ram ? kSiRam : kSiDisk | kSiOpenExisting);
   req.sourceFile = ram ? path : wave;
@@ -223,14 +215,7 @@ ProjektInfo* ImportOldWaveProject(MmioHandle h, uint32_t mode, const std::string
 // interleaved pair for two channels).
 NewProjectRequest InPlaceRequest(const std::string& path, int32_t bits, int32_t rate,
                                  int32_t channels, uint32_t extraFlags) {
-  NewProjectRequest req;
-  req.kind = kProjektWave;
-  req.bits = bits;
-  req.rate = rate;
-  req.channels = 1;
-  req.tempo = 120.0;
-  req.ticksPerQuarter = 384;
-  req.show = 0;
+  NewProjectRequest req = WaveProjectRequest(bits, rate, 0, 1);
   req.sourceFile = path;
   req.folder = GetPathFolderOrCurrent(path);
   req.name = GetPathFileName(path);

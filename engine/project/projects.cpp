@@ -342,6 +342,19 @@ bool ChooseRoomForNewWave(NewProjectRequest& r) {
 
 }  // namespace
 
+NewProjectRequest WaveProjectRequest(int32_t bits, int32_t rate, int64_t length, int32_t channels) {
+  NewProjectRequest req;
+  req.kind = kProjektWave;
+  req.bits = bits;
+  req.rate = rate;
+  req.length = length;
+  req.channels = channels;
+  req.tempo = 120.0;
+  req.ticksPerQuarter = 384;
+  req.show = 0;
+  return req;
+}
+
 ProjektInfo* CreateProjekt(const NewProjectRequest* request) {
   if (request == nullptr || SysBase == nullptr) return nullptr;
   NewProjectRequest r = *request;

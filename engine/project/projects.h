@@ -37,6 +37,13 @@ struct NewProjectRequest {
   int32_t show = 1;
 };
 
+// The request of a wave project of `length` frames at `bits` and `rate`
+// with `channels` (the mono samples of a wave project, or 1 for an
+// interleaved pair whose flags say stereo), with what every wave project
+// made from a file takes: the tempo 120 at 384 ticks a quarter and no
+// window of its own until the caller shows it.
+[[nodiscard]] NewProjectRequest WaveProjectRequest(int32_t bits, int32_t rate, int64_t length, int32_t channels);
+
 // What kind of track a track of an arrangement is.
 inline constexpr uint32_t kTrackKindFlags = kSiMono | kSiStereo | kSiMonoTrack | kSiLeftTrack | kSiRightTrack;
 

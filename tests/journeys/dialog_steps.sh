@@ -182,6 +182,23 @@ d_two_tone_arrangement() {
   d_range_on_second_track
   d_import "$J_FILES/high.wav"
 }
+# d_tone_level NAME BAND: the RMS level in dB of seconds 3 to 9 of the
+# export $J_FILES/NAME.wav within BAND (Hz, low-high).
+d_tone_level() { d_rms_db "$J_FILES/$1.wav" 3 9 sinc "$2"; }
+# d_two_tones_exported [MODULE]: the program started on the two tones
+# (d_two_tones) on tracks 1 and 2 of a new arrangement, exported once as
+# they are as "plain": low and high hold its 1 kHz and 3 kHz levels, both
+# above -30 dB. With MODULE the user's plug-in folder holds that test
+# plug-in as "x2 gain" first (d_gain_plugin_folder).
+d_two_tones_exported() {
+  [ -z "$1" ] || d_gain_plugin_folder "$1" "x2 gain"
+  d_two_tones
+  j_start
+  d_two_tone_arrangement
+  d_export_arrangement plain
+  low=$(d_tone_level plain 800-1250) high=$(d_tone_level plain 2500-3500)
+  d_ge "$low" -30 && d_ge "$high" -30 || j_fail "the first export lacks a tone ($low, $high dB)"
+}
 # Ctrl+S names the new arrangement's file `$1`, File > Exit ends the
 # program, and restorix starts again on the file: its window (caption
 # matching `$2`) is open.
@@ -340,6 +357,18 @@ d_import_sample() {
   j_wait_no_window '^Format conversion' || j_fail "the conversion's file dialog stayed"
   sleep 1
 }
+# The program started on the tone with clicks (d_clicks_on_tone) made as
+# `$1` (in src), imported into the start's arrangement (d_import_sample,
+# grabbed as "imported") and exported once as it is as `original`.
+d_clicks_on_tone_imported() {
+  src=$1
+  d_clicks_on_tone "$src"
+  j_start
+  d_import_sample "$src"
+  j_grab imported
+  original=$J_FILES/original.wav
+  d_export "$original"
+}
 # A click in the arrangement's first lane puts the cursor on the object
 # imported at its start, about 8 seconds in; Ctrl+D opens "Spectral
 # cleaning" there. The dialog's rectangle in dx dy dw dh.
@@ -350,6 +379,36 @@ d_spectral_cleaning() {
   d_dialog '^Spectral cleaning'
   read -r dx dy dw dh <<<"$D_RECT"
   j_note "dialog at $D_RECT"
+}
+# The spectral cleaning dialog's plot spans the 20 seconds from x 6 to 926
+# of the dialog, 46 pixels a second; 0 Hz lies at its bottom (y 536),
+# 22050 Hz at its top (y 50). d_plot_x S: the x of second S; d_plot_y F:
+# the y of F Hz.
+d_plot_x() { awk -v s="$1" 'BEGIN {printf "%d", 6 + s * 46}'; }
+d_plot_y() { awk -v f="$1" 'BEGIN {printf "%d", 536 - f / 22050 * 486}'; }
+# d_framed GRAB X Y H: true when the frame of a region or slice, plain
+# (100,100,150) or selected (124,130,180), shows in the 5-pixel column at
+# x, y of the dialog at dx dy, h high, in the grab.
+d_framed() {
+  local colour
+  for colour in 100,100,150 124,130,180; do
+    [ "$(j_count "$1" $((dx + $2)) $((dy + $3)) 5 "$4" "$colour")" -gt 0 ] && return 0
+  done
+  return 1
+}
+# The spectral cleaning dialog closed by its button at x `$1` of its
+# bottom row (755 Calculate, 821 Cancel), named `$2`.
+d_spectral_close() {
+  d_click "$1" 559
+  j_wait_no_window '^Spectral cleaning' || j_fail "$2 did not close the dialog"
+  sleep 1
+}
+# d_export_whole FILE WHEN: the arrangement exported with K as FILE, as
+# many frames long as $original (WHEN names the moment in the failure).
+d_export_whole() {
+  d_export "$1"
+  [ "$(j_frames "$1")" = "$(j_frames "$original")" ] ||
+    j_fail "$2 the export holds $(j_frames "$1") frames, not $(j_frames "$original")"
 }
 # Bright pixels of the spectrogram's palette (yellow to red: much red,
 # where the quiet background is cyan) in the w x h strip at x, y of the
@@ -366,6 +425,15 @@ d_clicks_120_bpm() {
   sox $(for i in $(seq 40); do echo "$J_FILES/click.wav"; done) "$1"
   rm -f "$J_FILES/click.wav"
 }
+# The file `$1` as the tempo wizard's journeys make it: 40 clicks at 120
+# BPM (d_clicks_120_bpm), its samples' sum in `before`, and the wizard
+# opened on it (d_tempo_wizard).
+d_tempo_wizard_on_clicks() {
+  src=$1
+  d_clicks_120_bpm "$src"
+  before=$(d_samples_md5 "$src")
+  d_tempo_wizard "$src"
+}
 # The file `$1` opened and Process > "Tempo wizard..." chosen with the
 # mouse: the wizard's rectangle in dx dy dw dh.
 d_tempo_wizard() {
@@ -378,21 +446,28 @@ d_tempo_wizard() {
   read -r dx dy dw dh <<<"$D_RECT"
   j_note "dialog at $D_RECT"
 }
-# From the wizard's tempo correction: Next to the bar start, Next to the
-# manipulations, "Quarter markers" and Apply, which closes the wizard.
-d_tempo_wizard_quarter_markers() {
-  d_click 442 442
-  sleep 1
-  j_grab bar
+# From the wizard's bar start: Next to the manipulations, the check boxes
+# of the rows at y `$@` of the dialog ticked ("Bar markers" 279, "Quarter
+# markers" 299) and Apply, which closes the wizard.
+d_tempo_wizard_apply_markers() {
   d_click 442 442
   sleep 1
   j_grab manipulations
-  d_click 27 299
+  local y
+  for y in "$@"; do d_click 27 "$y"; done
   j_grab chosen
   d_click 442 442
   j_wait_no_window '^Tempo and bar wizard' || j_fail "Apply did not close the wizard"
   sleep 0.5
   j_grab applied
+}
+# From the wizard's tempo correction: Next to the bar start, then
+# "Quarter markers" applied (d_tempo_wizard_apply_markers).
+d_tempo_wizard_quarter_markers() {
+  d_click 442 442
+  sleep 1
+  j_grab bar
+  d_tempo_wizard_apply_markers 299
 }
 # Ctrl+S over the file's window (the screen grabbed as `$2`), then the
 # markers and tempo of the WAVE file `$1` as "label position" lines in

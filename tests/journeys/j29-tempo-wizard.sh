@@ -16,9 +16,8 @@
 . "$(dirname "$0")/dialog_steps.sh"
 j_start_x
 j_fresh_home
-src=$J_FILES/clicks.wav
-d_clicks_120_bpm "$src"
-before=$(d_samples_md5 "$src")
+# Process > Tempo wizard... with the mouse.
+d_tempo_wizard_on_clicks "$J_FILES/clicks.wav"
 # "ok" when the markers of the label lie `step` samples apart (±300; the
 # first and the last beat, at the ends of the analysed range, aside),
 # at least `least` of them.
@@ -28,8 +27,6 @@ spaced() {
     for (i = 2; i < c - 1; i++) if (p[i] - p[i - 1] < s - 300 || p[i] - p[i - 1] > s + 300) {print "gap " p[i] - p[i - 1]; exit}
     print "ok"}' "$1"
 }
-# Process > Tempo wizard... with the mouse.
-d_tempo_wizard "$src"
 j_grab start
 # The wave display shows the clicks as dark lines on its light ground.
 [ "$(j_count start $((dx + 16)) $((dy + 60)) 570 110 40,60,120)" -gt 300 ] || j_fail "the wizard shows no wave"
@@ -66,19 +63,10 @@ sleep 1
 j_grab bartapped
 [ "$(j_count bartapped $((dx + 16)) $((dy + 60)) 570 110 255,0,0)" -gt 100 ] || j_fail "no bars after the bar start was tapped"
 [ "$(j_count bartapped $((dx + 16)) $((dy + 60)) 570 110 0,160,0)" -gt 300 ] || j_fail "no beat lines after the bar start was tapped"
-d_click 442 442
-sleep 1
-j_grab manipulations
-# "Bar markers" and "Quarter markers", then Apply.
-d_click 27 279
-d_click 27 299
-j_grab chosen
-d_click 442 442
-j_wait_no_window '^Tempo and bar wizard' || j_fail "Apply did not close the wizard"
+# Next, "Bar markers" and "Quarter markers", then Apply.
+d_tempo_wizard_apply_markers 279 299
 # The markers show as gold flags along the ruler; Undo takes them back,
 # Redo brings them again.
-sleep 0.5
-j_grab applied
 flags() { j_count "$1" 8 100 740 40 255,215,0; }
 applied=$(flags applied)
 j_note "gold in the ruler after Apply: $applied"

@@ -15,12 +15,8 @@
 . "$(dirname "$0")/dialog_steps.sh"
 j_start_x
 j_fresh_home
-src=$J_FILES/clicks.wav
-d_clicks_on_tone "$src"
-j_start
 # "Which project type?": the hard disk project, converted into its own file.
-d_import_sample "$src"
-j_grab imported
+d_clicks_on_tone_imported "$J_FILES/clicks.wav"
 # The largest difference between two exports over [from, to) seconds.
 export_diff() {
   sox "$1" "$J_FILES/a.wav" trim "$3" =$4
@@ -29,90 +25,71 @@ export_diff() {
     awk '/Maximum amplitude/ {m = $3} /Minimum amplitude/ {n = -$3} END {print (m > n ? m : n)}'
 }
 export_peak() { sox "$1" -n stat 2>&1 | awk '/Maximum amplitude/ {print $3}'; }
-original=$J_FILES/original.wav
-d_export "$original"
 awk -v p="$(export_peak "$original")" 'BEGIN {exit !(p > 0.25)}' || j_fail "the arrangement's export peaks at $(export_peak "$original")"
 # Opened and cancelled, the dialog leaves the object's repair effect
 # switched off: the export stays what it was.
 d_spectral_cleaning
-d_click 821 559
-j_wait_no_window '^Spectral cleaning' || j_fail "Cancel did not close the dialog"
-sleep 0.5
+d_spectral_close 821 Cancel
 cancelled=$J_FILES/cancelled.wav
-d_export "$cancelled"
-[ "$(j_frames "$cancelled")" = "$(j_frames "$original")" ] ||
-  j_fail "after Cancel the export holds $(j_frames "$cancelled") frames, not $(j_frames "$original")"
+d_export_whole "$cancelled" "after Cancel"
 most=$(export_diff "$original" "$cancelled" 0 30)
 j_near "$most" 0 0.0001 || j_fail "after Cancel the export differs from the original by up to $most (peak $(export_peak "$cancelled"))"
 # The object starts at the arrangement's 0; a click in its lane puts the
 # cursor on it, about 8 seconds in.
 d_spectral_cleaning
 j_grab opened
-# The plot spans the 20 seconds from x 6 to 926 of the dialog, 46 pixels a
-# second; 0 Hz lies at its bottom (y 536), 22050 Hz at its top (y 50).
-sec_x() { awk -v s="$1" 'BEGIN {printf "%d", 6 + s * 46}'; }
 for at in 6 11 16; do
-  x=$(($(sec_x "$at") - 3))
+  x=$(($(d_plot_x "$at") - 3))
   [ "$(d_bright opened "$x" 60 7 400)" -gt 100 ] || j_fail "the click at $at s shows no bright column in the spectrogram"
 done
-[ "$(d_bright opened $(($(sec_x 8.5) - 3)) 60 7 400)" -lt 10 ] || j_fail "the spectrogram is bright between the clicks"
+[ "$(d_bright opened $(($(d_plot_x 8.5) - 3)) 60 7 400)" -lt 10 ] || j_fail "the spectrogram is bright between the clicks"
 [ "$(d_bright opened 100 520 600 10)" -gt 1000 ] || j_fail "the 440 Hz tone shows no bright row near the bottom"
-# Frames of the regions: plain and selected.
-frame() { j_count "$1" $((dx + $2)) $((dy + $3)) "$4" "$5" "$6"; }
-plain=100,100,150
-selected=124,130,180
 # Draw: a region from 9.9 to 10.3 seconds, about 1.1 to 19.7 kHz.
 d_click 88 19
-x0=$(sec_x 9.9)
-x1=$(sec_x 10.3)
+x0=$(d_plot_x 9.9)
+x1=$(d_plot_x 10.3)
 j_drag $((dx + x0)) $((dy + 90)) $((dx + x1)) $((dy + 490))
 sleep 1
 j_grab drawn
-[ "$(frame drawn $((x0 - 2)) 90 5 400 $plain)$(frame drawn $((x0 - 2)) 90 5 400 $selected)" != 00 ] ||
+d_framed drawn $((x0 - 2)) 90 400 ||
   j_fail "the drawn region shows no frame at its left edge"
-[ "$(d_bright drawn $(($(sec_x 11) - 3)) 100 7 350)" -gt 100 ] || j_fail "the 11 s click went before the region was on it"
+[ "$(d_bright drawn $(($(d_plot_x 11) - 3)) 100 7 350)" -gt 100 ] || j_fail "the 11 s click went before the region was on it"
 # Select: a drag from the region's middle 0.9 seconds to the right puts it
 # over the 11 s click, whose column then goes from the preview.
 d_click 37 19
-xm=$(sec_x 10.1)
+xm=$(d_plot_x 10.1)
 j_drag $((dx + xm)) $((dy + 300)) $((dx + xm + 41)) $((dy + 300))
 sleep 1
 j_grab moved
-[ "$(d_bright moved $(($(sec_x 11) - 3)) 100 7 350)" -lt 20 ] || j_fail "the region moved over the 11 s click did not clean it"
-[ "$(d_bright moved $(($(sec_x 6) - 3)) 100 7 350)" -gt 100 ] || j_fail "the 6 s click went with the 11 s one"
+[ "$(d_bright moved $(($(d_plot_x 11) - 3)) 100 7 350)" -lt 20 ] || j_fail "the region moved over the 11 s click did not clean it"
+[ "$(d_bright moved $(($(d_plot_x 6) - 3)) 100 7 350)" -gt 100 ] || j_fail "the 6 s click went with the 11 s one"
 j_move $((dx + 500)) $((dy + 300))
 j_key ctrl+z
 sleep 1
 j_grab undone
-[ "$(d_bright undone $(($(sec_x 11) - 3)) 100 7 350)" -gt 100 ] || j_fail "Ctrl+Z did not take the move back"
+[ "$(d_bright undone $(($(d_plot_x 11) - 3)) 100 7 350)" -gt 100 ] || j_fail "Ctrl+Z did not take the move back"
 j_key ctrl+y
 sleep 1
 j_grab redone
-[ "$(d_bright redone $(($(sec_x 11) - 3)) 100 7 350)" -lt 20 ] || j_fail "Ctrl+Y did not move the region again"
+[ "$(d_bright redone $(($(d_plot_x 11) - 3)) 100 7 350)" -lt 20 ] || j_fail "Ctrl+Y did not move the region again"
 # Calculate keeps the region in the object's effect.
-d_click 755 559
-j_wait_no_window '^Spectral cleaning' || j_fail "Calculate did not close the dialog"
-sleep 1
+d_spectral_close 755 Calculate
 # Opened again on the same object, the dialog shows the region from the
 # effect's records where it was moved to, the click under it cleaned in
 # the preview, the others as they were.
 d_spectral_cleaning
 j_grab reopened
-[ "$(frame reopened $(($(sec_x 10.8) - 3)) 100 5 380 $plain)$(frame reopened $(($(sec_x 10.8) - 3)) 100 5 380 $selected)" != 00 ] ||
+d_framed reopened $(($(d_plot_x 10.8) - 3)) 100 380 ||
   j_fail "the region kept by Calculate shows no frame where it was moved to"
-[ "$(frame reopened $((x0 - 3)) 100 5 380 $plain)$(frame reopened $((x0 - 3)) 100 5 380 $selected)" = 00 ] ||
+! d_framed reopened $((x0 - 3)) 100 380 ||
   j_fail "a frame still shows where the region was drawn first"
-[ "$(d_bright reopened $(($(sec_x 11) - 3)) 100 7 350)" -lt 20 ] || j_fail "the kept region does not clean the 11 s click"
-[ "$(d_bright reopened $(($(sec_x 16) - 3)) 100 7 350)" -gt 100 ] || j_fail "the 16 s click went too"
-d_click 821 559
-j_wait_no_window '^Spectral cleaning' || j_fail "Cancel did not close the dialog"
-sleep 0.5
+[ "$(d_bright reopened $(($(d_plot_x 11) - 3)) 100 7 350)" -lt 20 ] || j_fail "the kept region does not clean the 11 s click"
+[ "$(d_bright reopened $(($(d_plot_x 16) - 3)) 100 7 350)" -gt 100 ] || j_fail "the 16 s click went too"
+d_spectral_close 821 Cancel
 # With the region kept the export still sounds, away from the repaired
 # click it is what it was, and the click under the region is gone.
 repaired=$J_FILES/repaired.wav
-d_export "$repaired"
-[ "$(j_frames "$repaired")" = "$(j_frames "$original")" ] ||
-  j_fail "the repaired export holds $(j_frames "$repaired") frames, not $(j_frames "$original")"
+d_export_whole "$repaired" "repaired,"
 awk -v p="$(export_peak "$repaired")" 'BEGIN {exit !(p > 0.25)}' || j_fail "the repaired export peaks at $(export_peak "$repaired")"
 for span in "0 10.5" "11.5 30"; do
   read -r from to <<<"$span"

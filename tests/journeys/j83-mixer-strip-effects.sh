@@ -16,12 +16,7 @@
 . "$(dirname "$0")/dialog_steps.sh"
 j_start_x
 j_fresh_home
-d_gain_plugin_folder rx_test_gain.so "x2 gain"
-d_two_tones
-j_start
-d_two_tone_arrangement
-level() { d_rms_db "$J_FILES/$1.wav" 3 9 sinc "$2"; }
-d_export_arrangement plain
+d_two_tones_exported rx_test_gain.so
 d_mixer_strips
 knob() { echo "$ox" $((oy + 320)) 24 36; }
 # A knob follows the pointer's angle round its centre: its centre points
@@ -39,14 +34,13 @@ j_grab undone
 [ "$(j_differs console $(knob) undone)" -eq 0 ] || j_fail "after Undo track 1's distortion knob is not back at its centre"
 d_export_arrangement undone
 for f in plain turned undone; do
-  j_note "$f: 1k $(level $f 800-1250) 3k $(level $f 2500-3500) 5k $(level $f 4500-5500)"
+  j_note "$f: 1k $(d_tone_level $f 800-1250) 3k $(d_tone_level $f 2500-3500) 5k $(d_tone_level $f 4500-5500)"
 done
-low=$(level plain 800-1250) high=$(level plain 2500-3500) fifth=$(level plain 4500-5500)
-d_ge "$low" -30 && d_ge "$high" -30 || j_fail "the first export lacks a tone ($low, $high dB)"
+fifth=$(d_tone_level plain 4500-5500)
 d_ge -70 "$fifth" || j_fail "the clean export already holds a 5 kHz tone ($fifth dB)"
-d_ge "$(level turned 4500-5500)" -50 || j_fail "the distortion knob gave the 1 kHz tone no 5 kHz harmonic"
-d_ge -70 "$(level undone 4500-5500)" || j_fail "after Undo the export still holds the 5 kHz harmonic"
-j_near "$(d_sub "$(level undone 800-1250)" "$low")" 0 0.05 || j_fail "after Undo the 1 kHz tone is not as at first"
+d_ge "$(d_tone_level turned 4500-5500)" -50 || j_fail "the distortion knob gave the 1 kHz tone no 5 kHz harmonic"
+d_ge -70 "$(d_tone_level undone 4500-5500)" || j_fail "after Undo the export still holds the 5 kHz harmonic"
+j_near "$(d_sub "$(d_tone_level undone 800-1250)" "$low")" 0 0.05 || j_fail "after Undo the 1 kHz tone is not as at first"
 # Track 1's plug-in slot and its menu button below it.
 slot() { echo $((ox + 38)) $((oy + 270)) 22 14; }
 j_grab before_plugin
@@ -63,9 +57,9 @@ j_grab plugin
 [ "$(j_differs before_plugin $(slot) plugin)" -gt 20 ] || j_fail "track 1's slot shows no plug-in after the insert"
 [ "$(j_differs before_plugin $((ox + 98)) $((oy + 270)) 22 14 plugin)" -eq 0 ] || j_fail "track 2's slot changed"
 d_export_arrangement plugin
-j_note "plugin: 1k $(level plugin 800-1250) 3k $(level plugin 2500-3500)"
-j_near "$(d_sub "$(level plugin 800-1250)" "$low")" 6.02 0.05 ||
-  j_fail "the plug-in on track 1 changed its tone by $(d_sub "$(level plugin 800-1250)" "$low") dB, not +6.02"
-j_near "$(d_sub "$(level plugin 2500-3500)" "$high")" 0 0.05 || j_fail "the plug-in on track 1 changed track 2's tone"
+j_note "plugin: 1k $(d_tone_level plugin 800-1250) 3k $(d_tone_level plugin 2500-3500)"
+j_near "$(d_sub "$(d_tone_level plugin 800-1250)" "$low")" 6.02 0.05 ||
+  j_fail "the plug-in on track 1 changed its tone by $(d_sub "$(d_tone_level plugin 800-1250)" "$low") dB, not +6.02"
+j_near "$(d_sub "$(d_tone_level plugin 2500-3500)" "$high")" 0 0.05 || j_fail "the plug-in on track 1 changed track 2's tone"
 j_note "took ${SECONDS} s"
 j_pass

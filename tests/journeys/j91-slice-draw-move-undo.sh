@@ -14,30 +14,18 @@
 . "$(dirname "$0")/dialog_steps.sh"
 j_start_x
 j_fresh_home
-src=$J_FILES/clicks.wav
-d_clicks_on_tone "$src"
-j_start
-d_import_sample "$src"
-original=$J_FILES/original.wav
-d_export "$original"
+d_clicks_on_tone_imported "$J_FILES/clicks.wav"
 d_spectral_cleaning
-# The plot spans the 20 seconds from x 6 to 926 of the dialog, 46 pixels a
-# second; 0 Hz lies at its bottom (y 536), 22050 Hz at its top (y 50).
-sec_x() { awk -v s="$1" 'BEGIN {printf "%d", 6 + s * 46}'; }
-hz_y() { awk -v f="$1" 'BEGIN {printf "%d", 536 - f / 22050 * 486}'; }
-top=$(hz_y 12000)
-bottom=$(hz_y 4000)
-frame() { j_count "$1" $((dx + $2)) $((dy + $3)) "$4" "$5" "$6"; }
-plain=100,100,150
-selected=124,130,180
-# Whether a frame of either colour runs down the left edge at x.
-framed() { [ "$(frame "$1" $(($2 - 2)) $((top + 5)) 5 $((bottom - top - 10)) $plain)$(frame "$1" $(($2 - 2)) $((top + 5)) 5 $((bottom - top - 10)) $selected)" != 00 ]; }
-click_x() { echo $(($(sec_x "$1") - 3)); }
+top=$(d_plot_y 12000)
+bottom=$(d_plot_y 4000)
+# Whether a slice's frame runs down the left edge at x.
+framed() { d_framed "$1" $(($2 - 2)) $((top + 5)) $((bottom - top - 10)); }
+click_x() { echo $(($(d_plot_x "$1") - 3)); }
 j_grab opened
 # Draw: a slice from 10.8 to 11.2 s over 4 to 12 kHz.
 d_click 88 19
-x0=$(sec_x 10.8)
-x1=$(sec_x 11.2)
+x0=$(d_plot_x 10.8)
+x1=$(d_plot_x 11.2)
 j_drag $((dx + x0)) $((dy + top)) $((dx + x1)) $((dy + bottom))
 sleep 1
 j_move $((dx + 500)) $((dy + 500))
@@ -49,8 +37,8 @@ framed drawn "$x0" || j_fail "the drawn slice shows no frame at its left edge"
   j_fail "no Delete button shows beside the drawn slice"
 # Select: a drag from its middle 0.5 seconds to the right.
 d_click 37 19
-xm=$(sec_x 11)
-ym=$(hz_y 8000)
+xm=$(d_plot_x 11)
+ym=$(d_plot_y 8000)
 j_drag $((dx + xm)) $((dy + ym)) $((dx + xm + 23)) $((dy + ym))
 j_move $((dx + 500)) $((dy + 500))
 sleep 1
@@ -70,21 +58,21 @@ framed slice_undone "$x0" && j_fail "a second Ctrl+Z did not take the slice away
 # Draw again: over the 16 s click, then over the 6 s click.
 d_click 88 19
 for at in 16 6; do
-  j_drag $((dx + $(sec_x "$at") - 9)) $((dy + top)) $((dx + $(sec_x "$at") + 9)) $((dy + bottom))
+  j_drag $((dx + $(d_plot_x "$at") - 9)) $((dy + top)) $((dx + $(d_plot_x "$at") + 9)) $((dy + bottom))
   sleep 1
 done
 j_move $((dx + 500)) $((dy + 500))
 sleep 0.5
 j_grab two
-framed two $(($(sec_x 16) - 9)) || j_fail "the slice over the 16 s click shows no frame"
-framed two $(($(sec_x 6) - 9)) || j_fail "the slice over the 6 s click shows no frame"
+framed two $(($(d_plot_x 16) - 9)) || j_fail "the slice over the 16 s click shows no frame"
+framed two $(($(d_plot_x 6) - 9)) || j_fail "the slice over the 6 s click shows no frame"
 # The Delete button beside the one drawn last (the selected one).
-d_click $(($(sec_x 6) + 9 + 12)) $((top + 10))
+d_click $(($(d_plot_x 6) + 9 + 12)) $((top + 10))
 j_move $((dx + 500)) $((dy + 500))
 sleep 1
 j_grab deleted
-framed deleted $(($(sec_x 6) - 9)) && j_fail "the Delete button left the slice over the 6 s click"
-framed deleted $(($(sec_x 16) - 9)) || j_fail "the Delete button took the slice over the 16 s click too"
+framed deleted $(($(d_plot_x 6) - 9)) && j_fail "the Delete button left the slice over the 6 s click"
+framed deleted $(($(d_plot_x 16) - 9)) || j_fail "the Delete button took the slice over the 16 s click too"
 [ "$(d_bright deleted "$(click_x 6)" 100 7 350)" -gt 100 ] || j_fail "the 6 s click stays cleaned after its slice went"
 # Shift+Right marks a range from the cursor on, a little more with every
 # press: one press marks about 2 pixels, too narrow to show, the range still
@@ -107,13 +95,9 @@ d=$(j_wait_differs before_range $plot range_band more 3000) ||
 for k in 1 2 3 4 5 6 7 8 9 10; do j_key shift+Left; done
 d=$(j_wait_differs before_range $plot range_gone less 200) || j_fail "with the range taken back a band still shows ($d pixels)"
 # Calculate applies the slice left.
-d_click 755 559
-j_wait_no_window '^Spectral cleaning' || j_fail "Calculate did not close the dialog"
-sleep 1
+d_spectral_close 755 Calculate
 applied=$J_FILES/applied.wav
-d_export "$applied"
-[ "$(j_frames "$applied")" = "$(j_frames "$original")" ] ||
-  j_fail "the export holds $(j_frames "$applied") frames, not $(j_frames "$original")"
+d_export_whole "$applied" "with the slice applied"
 # The largest difference between the exports over [from, to) seconds,
 # after an optional sox filter.
 diff_peak() {

@@ -3,17 +3,16 @@
 # Yes analyses, No leads to the tempo correction, whose "/ 2" button takes
 # the half tempo the analysis offers among its alternatives (the sequence
 # list names the alternative, the beat lines fall on every other click);
-# Next twice, "Quarter markers" and Apply; Ctrl+S writes the tempo 60 into
-# the WAVE file's "tuno" record and a "Quar" cue point on every other
-# click (44100 samples apart), the sound untouched.
+# Next twice, "Quarter markers" and Apply; Ctrl+S writes the tempo 60.000
+# into the WAVE file's "tuno" record (the clicks lie exactly 22050 samples
+# apart: the tempo is measured on them, not read some thousandths off)
+# and a "Quar" cue point on every other click (44100 samples apart), the
+# sound untouched.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/dialog_steps.sh"
 j_start_x
 j_fresh_home
-src=$J_FILES/clicks.wav
-d_clicks_120_bpm "$src"
-before=$(d_samples_md5 "$src")
-d_tempo_wizard "$src"
+d_tempo_wizard_on_clicks "$J_FILES/clicks.wav"
 # Yes: the analysis (and the play); No: the tempo correction.
 d_click 442 380
 sleep 2
@@ -36,7 +35,7 @@ j_note "beat-line pixels: $full at the analysed tempo, $half halved"
 d_tempo_wizard_quarter_markers
 d_save_read_markers "$src" saved markers.txt
 tempo=$(awk '$1 == "tempo" {print $2}' "$J_FILES/markers.txt")
-j_near "${tempo:-0}" 60 0.5 || j_fail "the file's tempo is ${tempo:-none}"
+[ "$tempo" = 60.000 ] || j_fail "the file's tempo is ${tempo:-none}, not 60.000"
 # The quarter markers: every other click, at least 15 (the first and the
 # last, at the ends of the analysed range, aside).
 result=$(awk '$1 == "Quar" {p[c++] = $2} END {

@@ -16,14 +16,7 @@
 . "$(dirname "$0")/dialog_steps.sh"
 j_start_x
 j_fresh_home
-d_gain_plugin_folder rx_test_editor.so "x2 gain"
-d_two_tones
-j_start
-d_two_tone_arrangement
-level() { d_rms_db "$J_FILES/$1.wav" 3 9 sinc "$2"; }
-d_export_arrangement plain
-low=$(level plain 800-1250) high=$(level plain 2500-3500)
-d_ge "$low" -30 && d_ge "$high" -30 || j_fail "the first export lacks a tone ($low, $high dB)"
+d_two_tones_exported rx_test_editor.so
 d_open_mixer
 ox=$((mx + 3 + 40)) oy=$((my + 23))
 j_click $((ox + 49)) $((oy + 292))
@@ -62,9 +55,9 @@ j_note "the bar after the click: $cw x $ch at $cx $cy"
 j_click $((ex + ew - 12)) $((ey + 12))
 j_wait_no_window '^x2 gain - Track 1' || j_fail "the close button left the plug-in window open"
 d_export_arrangement edited
-j_note "edited: 1k $(level edited 800-1250) 3k $(level edited 2500-3500)"
-j_near "$(d_sub "$(level edited 800-1250)" "$low")" -6.02 0.05 ||
-  j_fail "the editor's change gave track 1's tone $(d_sub "$(level edited 800-1250)" "$low") dB, not -6.02"
-j_near "$(d_sub "$(level edited 2500-3500)" "$high")" 0 0.05 || j_fail "the editor's change touched track 2's tone"
+j_note "edited: 1k $(d_tone_level edited 800-1250) 3k $(d_tone_level edited 2500-3500)"
+j_near "$(d_sub "$(d_tone_level edited 800-1250)" "$low")" -6.02 0.05 ||
+  j_fail "the editor's change gave track 1's tone $(d_sub "$(d_tone_level edited 800-1250)" "$low") dB, not -6.02"
+j_near "$(d_sub "$(d_tone_level edited 2500-3500)" "$high")" 0 0.05 || j_fail "the editor's change touched track 2's tone"
 j_note "took ${SECONDS} s"
 j_pass

@@ -18,21 +18,14 @@
 . "$(dirname "$0")/dialog_steps.sh"
 j_start_x
 j_fresh_home
-d_gain_plugin_folder rx_test_gain.so "x2 gain"
-d_two_tones
-j_start
-d_two_tone_arrangement
-level() { d_rms_db "$J_FILES/$1.wav" 3 9 sinc "$2"; }
-d_export_arrangement plain
-low=$(level plain 800-1250) high=$(level plain 2500-3500)
-d_ge "$low" -30 && d_ge "$high" -30 || j_fail "the first export lacks a tone ($low, $high dB)"
+d_two_tones_exported rx_test_gain.so
 # The export's tones against the plain ones: 1 kHz by $2 dB, 3 kHz by 0.
 heard() {
   d_export_arrangement "$1"
-  j_note "$1: 1k $(level "$1" 800-1250) 3k $(level "$1" 2500-3500)"
-  j_near "$(d_sub "$(level "$1" 800-1250)" "$low")" "$2" 0.05 ||
-    j_fail "$3: track 1's tone changed by $(d_sub "$(level "$1" 800-1250)" "$low") dB, not $2"
-  j_near "$(d_sub "$(level "$1" 2500-3500)" "$high")" 0 0.05 || j_fail "$3: track 2's tone changed"
+  j_note "$1: 1k $(d_tone_level "$1" 800-1250) 3k $(d_tone_level "$1" 2500-3500)"
+  j_near "$(d_sub "$(d_tone_level "$1" 800-1250)" "$low")" "$2" 0.05 ||
+    j_fail "$3: track 1's tone changed by $(d_sub "$(d_tone_level "$1" 800-1250)" "$low") dB, not $2"
+  j_near "$(d_sub "$(d_tone_level "$1" 2500-3500)" "$high")" 0 0.05 || j_fail "$3: track 2's tone changed"
 }
 d_open_mixer
 ox=$((mx + 3 + 40)) oy=$((my + 23))
@@ -48,12 +41,21 @@ at() { j_click $((cx + $1)) $((cy + $2)); }
 INSERT="270 62" DELETE="270 91" LOAD="51 299" SAVE="132 299" OK="406 299"
 # The active list's rows (13 pixels each): Pre, VST, then the plug-in.
 ROW2="120 84"
+# The editor grabbed as `$1`: the pixels of the row under the VST header
+# that differ from the editor as it opened (an empty list).
+plugin_row() {
+  sleep 0.5
+  j_grab "$1"
+  j_differs chain_editor $((cx + 20)) $((cy + 78)) 200 14 "$1"
+}
+close_chain_editor() {
+  at $OK
+  j_wait_no_window '^Plug-ins - Track 1' || j_fail "OK left the chain editor open"
+}
 open_chain_editor
 j_grab chain_editor
 at $INSERT
-sleep 0.5
-j_grab inserted
-d=$(j_differs chain_editor $((cx + 20)) $((cy + 78)) 200 14 inserted)
+d=$(plugin_row inserted)
 [ "$d" -gt 20 ] || j_fail "Insert put no row under the VST header ($d pixels changed)"
 at $SAVE
 plg=$J_FILES/chain.plg
@@ -69,22 +71,16 @@ listsize=$(tail -c +54 "$plg" | head -c 4 | od -An -tu4 | tr -d ' ')
 j_note "chain file: $size bytes"
 at $ROW2
 at $DELETE
-sleep 0.5
-j_grab deleted
-d=$(j_differs chain_editor $((cx + 20)) $((cy + 78)) 200 14 deleted)
+d=$(plugin_row deleted)
 [ "$d" -lt 20 ] || j_fail "after Delete the list is not empty as at first ($d pixels differ)"
-at $OK
-j_wait_no_window '^Plug-ins - Track 1' || j_fail "OK left the chain editor open"
+close_chain_editor
 heard deleted 0 "with the plug-in deleted"
 open_chain_editor
 at $LOAD
 j_file_dialog '^Open' "$plg" || j_fail "Load... asked for no file (windows: $(j_windows))"
-sleep 0.5
-j_grab loaded
-d=$(j_differs chain_editor $((cx + 20)) $((cy + 78)) 200 14 loaded)
+d=$(plugin_row loaded)
 [ "$d" -gt 20 ] || j_fail "Load put no row under the VST header"
-at $OK
-j_wait_no_window '^Plug-ins - Track 1' || j_fail "OK left the chain editor open"
+close_chain_editor
 heard loaded 6.02 "with the chain loaded"
 j_note "took ${SECONDS} s"
 j_pass
