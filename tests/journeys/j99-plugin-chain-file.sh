@@ -57,7 +57,7 @@ d=$(j_differs chain_editor $((cx + 20)) $((cy + 78)) 200 14 inserted)
 [ "$d" -gt 20 ] || j_fail "Insert put no row under the VST header ($d pixels changed)"
 at $SAVE
 plg=$J_FILES/chain.plg
-j_file_dialog '^Save' "$plg" || j_fail "Save... asked for no file name (windows: $(j_windows))"
+j_file_dialog '^Name for Effect Set-up file' "$plg" || j_fail "Save... asked for no file name (windows: $(j_windows))"
 j_wait_file "$plg" || j_fail "Save... wrote no $plg"
 marker=$(head -c 49 "$plg" | od -An -c | tr -d ' \n')
 [ "$marker" = 'END_OF_DXFILTERGRAF1234QVRESTARTChunkContainer\0' ] || j_fail "the file does not start with the marker ($marker)"
@@ -78,7 +78,7 @@ j_wait_no_window '^Plug-ins - Track 1' || j_fail "OK left the chain editor open"
 heard deleted 0 "with the plug-in deleted"
 open_chain_editor
 at $LOAD
-j_file_dialog '^Open' "$plg" || j_fail "Load... asked for no file (windows: $(j_windows))"
+j_file_dialog '^Name for Effect Set-up file' "$plg" || j_fail "Load... asked for no file (windows: $(j_windows))"
 sleep 0.5
 j_grab loaded
 d=$(j_differs chain_editor $((cx + 20)) $((cy + 78)) 200 14 loaded)
