@@ -38,6 +38,7 @@
 #include "io/tests/insert_menu_keys.h"
 #include "io/tests/plugin_host_test_setup.h"
 #include "io/tests/vst_test_plugins.h"
+#include "io/vst/vst_editor_window.h"
 #include "io/vst/vst_plugin_list.h"
 #include "platform/ui/menu/menu.h"
 #include "section_page_fixture.h"
@@ -106,7 +107,7 @@ TEST_F(RackPluginHost, TheProjectPagesStripPutsAPluginOnTheMaster) {
     const char* name;
     int check;
     double factor;
-    bool toldNoEditor;
+    bool window;  // the plug-in's window is open (its parameter view: it has no editor of its own)
   } steps[] = {
       {"chosen from VST FX",
        [&] { EXPECT_TRUE(ChooseInMenu({VK_DOWN, VK_DOWN, VK_RIGHT}, s->name[0])); }, "rx_test_gain", 1, 2.0, false},
@@ -123,7 +124,9 @@ TEST_F(RackPluginHost, TheProjectPagesStripPutsAPluginOnTheMaster) {
     EXPECT_EQ(s->onOff[0].GetCheck(), st.check);
     EXPECT_EQ(s->name[1].Text(), "No effect");
     EXPECT_NEAR(Factor(plain), st.factor, 1e-3);
-    EXPECT_EQ(Told().find("has no editor of its own") != std::string::npos, st.toldNoEditor) << Told();
+    VSTPlugin* plugin = MasterSlotPlugin(vip_, 0);
+    EXPECT_EQ(plugin != nullptr && VstEditorParameterView(plugin) != nullptr, st.window) << Told();
+    EXPECT_EQ(Told(), "");
   }
   EXPECT_EQ(GetMasterMixState(vip_, false)->dxChain, nullptr);
 }

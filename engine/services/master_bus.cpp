@@ -105,11 +105,15 @@ void RunDistortion(MasterMixState* ms, uint8_t* block, int32_t frames, bool isFl
 
 // The master's plug-in slot table runs at the pre slot, all of it in slot
 // order, while the master's plug-ins are switched on. The host is the
-// table's: without one the block passes as it came.
+// table's: without one the block passes as it came. The host runs one group
+// per call, so the pre-fader group (the table's start) goes first, then the
+// rest: a plug-in the chain editor put under the Pre header plays too.
 void RunPlugins(MasterMixState* ms, int slotId, uint8_t* block, int32_t frames, bool isFloat) {
   if (slotId != kSlotPluginPre || !SectionEffectsRun(ms) || (ms->flags & kMasterPluginsOn) == 0) return;
   if (ms->dxChain == nullptr) return;
-  (void)ProcessPluginSlotTable(ms->dxChain, block, frames, isFloat ? 0u : kPluginTable16Bit);
+  const uint32_t format = isFloat ? 0u : kPluginTable16Bit;
+  (void)ProcessPluginSlotTable(ms->dxChain, block, frames, format | kPluginTablePreFader);
+  (void)ProcessPluginSlotTable(ms->dxChain, block, frames, format);
 }
 
 }  // namespace

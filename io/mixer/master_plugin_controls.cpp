@@ -54,11 +54,9 @@ void SwitchPressed(SctrlControl*, ProjektInfo* project, int, int, float value) {
   SetMasterPluginsSwitch(project, value > 0.5f);
 }
 void SwitchRightClicked(SctrlControl*, ProjektInfo* project, int, int, float) {
-  // The master's plug-ins switched on, and the way to choose one when
-  // there is none.
-  SetPluginsOn(project, true);
+  // The master's plug-ins switched on, in the chain editor.
+  OpenMasterPluginChainEditor(project, true);
   (void)RefreshMasterPluginControls(project);
-  if (!HasPlugins(project)) ShowMasterSlotInsertMenu(project, 0);
 }
 
 SctrlControl* Make(SctrlGroup* group, int kind, int id, int column, int x, int y, int width, int height) {

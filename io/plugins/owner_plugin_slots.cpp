@@ -12,6 +12,7 @@
 #include "effects/framework/audio_effect.h"
 #include "effects/services/project_chains.h"
 #include "io/mixer/mixer_hooks.h"
+#include "io/plugins/plugin_chain_editor.h"
 #include "io/plugins/plugin_chunks.h"
 #include "io/plugins/plugin_host_start.h"
 #include "io/plugins/plugin_slot_table.h"
@@ -301,6 +302,30 @@ int InsertPluginByCommand(ProjektInfo* project, SampleInfo* track, PlayListEntry
   }
   (void)MarkMixModified(project);
   return 1;
+}
+
+void OpenMasterPluginChainEditor(ProjektInfo* project, bool switchOn) {
+  MasterMixState* m = project != nullptr ? GetMasterMixState(project, true) : nullptr;
+  if (m == nullptr) return;
+  if (switchOn) {
+    SwitchMasterPluginsOn(project, m);
+    (void)MarkMixModified(project);
+  }
+  RunPluginChainEditor(&m->dxChain, true, "DirectX / VST Plug-Ins Master", " - Master", [project, m] {
+    TableOwnsTheMasterPlugins(m);
+    SwitchMasterPluginsOn(project, m);
+    (void)MarkMixModified(project);
+  });
+}
+
+void OpenObjectPluginChainEditor(ProjektInfo* project, PlayListEntry* object) {
+  if (project == nullptr || object == nullptr) return;
+  const std::string name = object->ple_Name != nullptr ? object->ple_Name : "";
+  RunPluginChainEditor(reinterpret_cast<PluginSlotTable**>(&object->ple_PluginSlots), false, name,
+                       " - \"" + name + "\"", [project, object] {
+                         object->ple_Flags1 &= ~kObjectEffectsAllOff;
+                         (void)MarkMixModified(project);
+                       });
 }
 
 }  // namespace rx

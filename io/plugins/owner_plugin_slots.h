@@ -77,4 +77,13 @@ int ObjectSlotEffectOperation(ProjektInfo* project, PlayListEntry* object, int p
 int InsertPluginByCommand(ProjektInfo* project, SampleInfo* track, PlayListEntry* object, unsigned command,
                           int position);
 
+// The plug-in chain editor on the master's table, titled "DirectX / VST
+// Plug-Ins Master", until the user closes it; a change in it switches the
+// master's plug-ins on so that it is heard, and counts as a change of the
+// project. With `switchOn` the plug-ins come on at once.
+void OpenMasterPluginChainEditor(ProjektInfo* project, bool switchOn);
+// The same on an object's table, titled with the object's name (an object
+// has no post chain); a change switches the object's effects back on.
+void OpenObjectPluginChainEditor(ProjektInfo* project, PlayListEntry* object);
+
 }  // namespace rx

@@ -1,10 +1,13 @@
 #include "io/plugins/plugin_chain_editor.h"
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "engine/core/failure.h"
 #include "io/plugins/plugin_chain_file.h"
+#include "io/plugins/plugin_chain_presets.h"
 #include "io/plugins/plugin_chain_rows.h"
 #include "io/plugins/plugin_host_start.h"
 #include "io/vst/vst_editor_window.h"
@@ -29,12 +32,15 @@ struct Editor {
   std::string place;
   std::function<void()> changed;
   HWND hwnd = nullptr;
+  PluginSlotTable** table = nullptr;
+  std::string presetFolder;
+  std::string outsidePath;  // the last chain file saved or loaded elsewhere
 };
 
 HWND g_open = nullptr;
 
 dlgt::DialogTemplate Layout(const std::string& caption) {
-  dlgt::DialogTemplate t = dlgt::Frame(caption.c_str(), 356, 186);
+  dlgt::DialogTemplate t = dlgt::Frame(caption.c_str(), 356, 202);
   dlgt::Static(t, 865, "Active plug-ins", 7, 7, 150);
   ui::dlg::DialogItem active{"ListBox", kChainEditorActiveList, "", 7, 18, 150, 140,
                              WS_VISIBLE | LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 0};
@@ -52,6 +58,9 @@ dlgt::DialogTemplate Layout(const std::string& caption) {
   dlgt::Push(t, kChainEditorLoad, "Load...", 7, 164, 50);
   dlgt::Push(t, kChainEditorSave, "Save...", 61, 164, 50);
   dlgt::OkCancel(t, 164);
+  dlgt::Static(t, 0xffff, "Presets", 7, 184, 30);
+  dlgt::Combo(t, kChainEditorPresets, 40, 182, 150, false, 100);
+  dlgt::Push(t, kChainEditorDeletePreset, "Delete", 194, 182, 40);
   return t;
 }
 
@@ -118,26 +127,138 @@ void Insert(Editor* ed) {
   Changed(ed, ed->rows.Insert(p, Selected(ed->hwnd, kChainEditorActiveList)));
 }
 
-void Save(Editor* ed, PluginSlotTable* const* table) {
-  CFileDialog dialog(FALSE, "plg", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kChainFilter);
-  if (dialog.DoModal() != IDOK) return;
-  std::string error;
-  if (!WritePluginChainFile(std::string(dialog.GetPathName()), *table, &error)) {
-    (void)ShowMessageText(error.c_str(), MB_OK | MB_ICONERROR);
+// ---- presets -------------------------------------------------------------------------
+
+int PresetSelection(HWND dlg) { return static_cast<int>(SendDlgItemMessage(dlg, kChainEditorPresets, CB_GETCURSEL, 0, 0)); }
+
+std::string PresetEntry(HWND dlg, int index) {
+  char text[512] = {};
+  if (index < 0 || SendDlgItemMessage(dlg, kChainEditorPresets, CB_GETLBTEXT, static_cast<WPARAM>(index),
+                                      reinterpret_cast<LPARAM>(text)) < 0) {
+    return std::string();
   }
-  (void)ed;
+  return text;
 }
 
-void Load(Editor* ed, PluginSlotTable** table) {
-  CFileDialog dialog(TRUE, "plg", nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, kChainFilter);
-  if (dialog.DoModal() != IDOK) return;
+int FindPreset(HWND dlg, const std::string& title) {
+  const auto count = static_cast<int>(SendDlgItemMessage(dlg, kChainEditorPresets, CB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    if (PresetEntry(dlg, i) == title) return i;
+  }
+  return -1;
+}
+
+int AddPreset(HWND dlg, const std::string& title) {
+  const int at = FindPreset(dlg, title);
+  if (at >= 0) return at;
+  return static_cast<int>(
+      SendDlgItemMessage(dlg, kChainEditorPresets, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(title.c_str())));
+}
+
+void SelectPreset(Editor* ed, int index, bool deletable) {
+  (void)SendDlgItemMessage(ed->hwnd, kChainEditorPresets, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+  PluginChainPresetIndex(ed->table) = index;
+  (void)EnableWindow(GetDlgItem(ed->hwnd, kChainEditorDeletePreset), deletable ? TRUE : FALSE);
+}
+
+void FillPresets(Editor* ed) {
+  ed->presetFolder = PluginChainPresetFolder();
+  (void)SendDlgItemMessage(ed->hwnd, kChainEditorPresets, CB_RESETCONTENT, 0, 0);
+  const std::vector<std::string> entries = PluginChainPresetEntries(ed->presetFolder);
+  for (const std::string& e : entries) (void)AddPreset(ed->hwnd, e);
+  int& index = PluginChainPresetIndex(ed->table);
+  index = ClampPluginChainPresetIndex(index, static_cast<int>(entries.size()));
+  SelectPreset(ed, index, index != 0);
+}
+
+// A chain file chosen in Save or Load: one of the preset folder is its
+// entry, one elsewhere the outside entry.
+void TakeChosenFile(Editor* ed, const std::string& path, bool saving) {
+  if (IsInPresetFolder(path, ed->presetFolder)) {
+    const std::string title = PresetTitleOf(path);
+    const int at = saving ? AddPreset(ed->hwnd, title) : FindPreset(ed->hwnd, title);
+    if (at >= 0) SelectPreset(ed, at, true);
+    return;
+  }
+  SelectPreset(ed, AddPreset(ed->hwnd, kChainPresetOutside), false);
+  PluginChainPresetIndex(ed->table) = 0;
+  ed->outsidePath = path;
+}
+
+std::string ChooseChainFile(Editor* ed, bool save) {
+  CFileDialog dialog(save ? FALSE : TRUE, "plg", "*.plg",
+                     OFN_HIDEREADONLY | (save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST), kChainPresetFilter);
+  dialog.m_ofn.title = kChainPresetDialogTitle;
+  dialog.m_ofn.initialDir = ed->presetFolder;
+  dialog.m_ofn.hwndOwner = ed->hwnd;
+  if (dialog.DoModal() != IDOK) return std::string();
+  std::string path(dialog.GetPathName());
+  if (std::filesystem::path(path).extension().empty()) path += ".plg";
+  return path;
+}
+
+void ReadChain(Editor* ed, const std::string& path) {
   std::string error;
   int missing = 0;
-  if (ReadPluginChainFile(std::string(dialog.GetPathName()), table, ed->rows.HasPostChain(), &error, &missing) < 0) {
+  if (ReadPluginChainFile(path, ed->table, ed->rows.HasPostChain(), &error, &missing) < 0) {
     (void)ShowMessageText(error.c_str(), MB_OK | MB_ICONERROR);
     return;
   }
   Changed(ed, -1);
+}
+
+void Save(Editor* ed) {
+  const std::string path = ChooseChainFile(ed, true);
+  if (path.empty()) return;
+  TakeChosenFile(ed, path, true);
+  std::string error;
+  if (!WritePluginChainFile(path, *ed->table, &error)) (void)ShowMessageText(error.c_str(), MB_OK | MB_ICONERROR);
+}
+
+void Load(Editor* ed) {
+  const std::string path = ChooseChainFile(ed, false);
+  if (path.empty()) return;
+  TakeChosenFile(ed, path, false);
+  ReadChain(ed, path);
+}
+
+void ChoosePreset(Editor* ed) {
+  const int index = PresetSelection(ed->hwnd);
+  if (index < 0) return;
+  PluginChainPresetIndex(ed->table) = index;
+  const std::string entry = PresetEntry(ed->hwnd, index);
+  if (entry == " ") return;
+  if (index == 0) {
+    // The set-up before the first choice: this system keeps no filters
+    // beside the plug-ins, so there is nothing to bring back.
+    (void)EnableWindow(GetDlgItem(ed->hwnd, kChainEditorDeletePreset), FALSE);
+    return;
+  }
+  if (entry == kChainPresetOutside) {
+    SelectPreset(ed, index, false);
+    PluginChainPresetIndex(ed->table) = 0;
+    if (!ed->outsidePath.empty()) ReadChain(ed, ed->outsidePath);
+    return;
+  }
+  (void)EnableWindow(GetDlgItem(ed->hwnd, kChainEditorDeletePreset), TRUE);
+  ReadChain(ed, ed->presetFolder + entry + ".plg");
+}
+
+void DeletePreset(Editor* ed) {
+  const int index = PresetSelection(ed->hwnd);
+  const std::string entry = PresetEntry(ed->hwnd, index);
+  if (index <= 0 || entry.empty() || entry == " " || entry == kChainPresetOutside) return;
+  if (ShowMessageText(kChainPresetDeleteQuestion, MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return;
+  std::error_code ec;
+  std::filesystem::remove(ed->presetFolder + entry + ".plg", ec);  // a file already gone still loses its entry
+  (void)SendDlgItemMessage(ed->hwnd, kChainEditorPresets, CB_DELETESTRING, static_cast<WPARAM>(index), 0);
+  const auto count = static_cast<int>(SendDlgItemMessage(ed->hwnd, kChainEditorPresets, CB_GETCOUNT, 0, 0));
+  if (count == 0) {
+    (void)EnableWindow(GetDlgItem(ed->hwnd, kChainEditorDeletePreset), FALSE);
+    return;
+  }
+  (void)SendDlgItemMessage(ed->hwnd, kChainEditorPresets, CB_SETCURSEL, static_cast<WPARAM>(index - 1), 0);
+  ChoosePreset(ed);
 }
 
 struct Start {
@@ -154,6 +275,7 @@ INT_PTR EditorProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
     g_open = dlg;
     FillInstalled(dlg);
     FillActive(start->editor, -1);
+    FillPresets(start->editor);
     return TRUE;
   }
   if (start == nullptr) return FALSE;
@@ -194,10 +316,16 @@ INT_PTR EditorProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
       Changed(ed, ed->rows.MoveUp(row));
       return TRUE;
     case kChainEditorSave:
-      Save(ed, start->table);
+      Save(ed);
       return TRUE;
     case kChainEditorLoad:
-      Load(ed, start->table);
+      Load(ed);
+      return TRUE;
+    case kChainEditorPresets:
+      if (code == CBN_SELCHANGE) ChoosePreset(ed);
+      return TRUE;
+    case kChainEditorDeletePreset:
+      DeletePreset(ed);
       return TRUE;
     case IDOK:
     case IDCANCEL:
@@ -214,7 +342,7 @@ INT_PTR EditorProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
 void RunPluginChainEditor(PluginSlotTable** table, bool hasPostChain, const std::string& caption,
                           const std::string& place, const std::function<void()>& changed) {
   if (table == nullptr) return;
-  Editor editor{PluginChainRows(table, hasPostChain), place, changed, nullptr};
+  Editor editor{PluginChainRows(table, hasPostChain), place, changed, nullptr, table, std::string(), std::string()};
   Start start{table, &editor};
   const dlgt::DialogTemplate t = Layout(caption);
   (void)DialogBoxIndirectParam(nullptr, &t, nullptr, EditorProc, reinterpret_cast<LPARAM>(&start));

@@ -1,7 +1,8 @@
 #pragma once
 // The plug-in chain editor: the VST plug-ins of one effect slot, with the
 // installed plug-ins beside them, to insert, delete, mute, reorder and open
-// their editors, and to save the chain to a ".plg" file and load one.
+// their editors, to save the chain to a ".plg" file and load one, and to
+// choose one of the chain presets kept in the preset folder.
 // Every change goes straight into the slot's table, so the playing mix
 // hears it at once.
 //
@@ -26,6 +27,8 @@ inline constexpr int kChainEditorDown = 117;
 inline constexpr int kChainEditorUp = 857;
 inline constexpr int kChainEditorLoad = 190;
 inline constexpr int kChainEditorSave = 191;
+inline constexpr int kChainEditorPresets = 572;
+inline constexpr int kChainEditorDeletePreset = 194;
 
 // Runs the editor on `table` until the user closes it. `changed` is called
 // after every change of the table; `place` names the slot's owner for the

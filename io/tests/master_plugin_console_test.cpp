@@ -225,6 +225,9 @@ TEST_F(MasterPluginConsole, TheMasterSlotsInsertBypassSwitchAndRemoveAPlugin) {
       {"pressed again: playing", [&] { Click(m, kMasterPluginSlot, 0); }, "rx_test_gain", 1, 1, 2.0},
       {"the switch off", [&] { Click(m, kMasterPluginsButton, 0); }, "rx_test_gain", 1, 0, 1.0},
       {"the switch on", [&] { Click(m, kMasterPluginsButton, 0); }, "rx_test_gain", 1, 1, 2.0},
+      // The chain editor puts a plug-in into the master's pre-fader group.
+      {"a pre-fader member plays too", [&] { MasterSlotPlugin(a, 0)->AddFlags(kVstPluginPreFader); },
+       "rx_test_gain", 1, 1, 2.0},
       {"No effect from the menu",
        [&] { EXPECT_TRUE(ChooseInMenu({VK_DOWN}, [&] { Click(m, kMasterPluginSlotMenu, 0); })); }, "", 0, 1, 1.0},
   };

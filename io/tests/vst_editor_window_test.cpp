@@ -12,15 +12,24 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 
 #include "io/vst/vst_editor_window.h"
+#include "io/vst/vst_parameter_view.h"
+#include "io/vst/vst_preset_files.h"
 #include "io/vst/vst_plugin.h"
 #include "platform/base/userbridge.h"
 #include "platform/ui/native/native_child.h"
 #include "platform/ui/testing/harness.h"
+#include "platform/ui/bridge/qt_user_bridge.h"
+#include "platform/ui/ctl/control_constants.h"
+#include "platform/ui/dlg/dialog.h"
+#include "platform/ui/menu/menu.h"
 #include "platform/ui/win/messages.h"
 #include "vst_test_plugins.h"
 
@@ -198,7 +207,6 @@ TEST_F(VstEditorWindow, APluginWithoutAWorkingEditorIsTold) {
     int opens;
   } cases[] = {
       {"editorrefuses", "could not open its editor", 1},
-      {"gain", "has no editor of its own", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.variant);
@@ -226,6 +234,210 @@ TEST_F(VstEditorWindow, APluginsSizeRequestResizesItsWindow) {
   EXPECT_EQ(w, 320);
   EXPECT_EQ(h, 200);
   delete p;
+}
+
+
+std::vector<uint8_t> ReadBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string ClientSize(HWND w) {
+  RECT r{};
+  GetClientRect(w, &r);
+  return std::to_string(r.right) + " x " + std::to_string(r.bottom);
+}
+
+std::string MenuState(HWND frame, UINT id) {
+  const UINT state = GetMenuState(GetMenu(frame), id, MF_BYCOMMAND);
+  return std::string((state & MF_GRAYED) ? "grayed" : "enabled") + ((state & MF_CHECKED) ? " checked" : "");
+}
+
+std::string ComboLine(HWND view, int id, int line) {
+  char text[128] = {};
+  (void)SendDlgItemMessage(view, id, CB_GETLBTEXT, static_cast<WPARAM>(line), reinterpret_cast<LPARAM>(text));
+  return text;
+}
+
+// What a user does to a fader with the keys: Home, then Page Down n times.
+void FaderKeys(HWND fader, int pagesDown) {
+  (void)SendMessage(fader, WM_KEYDOWN, VK_HOME, 0);
+  (void)SendMessage(fader, WM_KEYUP, VK_HOME, 0);
+  for (int i = 0; i < pagesDown; ++i) {
+    (void)SendMessage(fader, WM_KEYDOWN, VK_NEXT, 0);
+    (void)SendMessage(fader, WM_KEYUP, VK_NEXT, 0);
+  }
+}
+
+TEST_F(VstEditorWindow, APluginWithoutAnEditorOpensInTheParameterView) {
+  VSTPlugin* p = Load("gain");
+  ASSERT_TRUE(p->SetParameter(0, 1.0f));
+  ASSERT_TRUE(ShowVstEditor(p, " - Master")) << Told();
+  EXPECT_EQ(Told(), "");
+  const HWND frame = VstEditorFrame(p);
+  const HWND view = VstEditorParameterView(p);
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(VstEditorView(p), nullptr) << "no editor host for a plug-in without an editor";
+  EXPECT_TRUE(IsWindowVisible(view));
+  EXPECT_EQ(ClientSize(view), "590 x 250");
+  EXPECT_EQ(MenuState(frame, kVstEditorCmdPluginDialog), "grayed");
+  EXPECT_EQ(MenuState(frame, kVstEditorCmdParameterDialog), "enabled checked");
+  for (UINT id : {kVstEditorCmdLoadPatch, kVstEditorCmdSavePatch, kVstEditorCmdLoadBank, kVstEditorCmdSaveBank}) {
+    EXPECT_EQ(MenuState(frame, id), "enabled") << id;
+  }
+  // Every fader's list offers none and the plug-in's four parameters;
+  // faders 0..3 show them, 4..7 have none.
+  const int first = kVstParameterFirstChoice;
+  EXPECT_EQ(SendDlgItemMessage(view, first, CB_GETCOUNT, 0, 0), 5);
+  EXPECT_EQ(ComboLine(view, first, 0) + "|" + ComboLine(view, first, 1) + "|" + ComboLine(view, first, 4),
+            "None|01: Gain|04: Fault");
+  EXPECT_EQ(SendDlgItemMessage(view, first + 2, CB_GETCURSEL, 0, 0), 3);
+  EXPECT_EQ(SendDlgItemMessage(view, first + 5, CB_GETCURSEL, 0, 0), 0) << "a map entry past the parameters";
+  EXPECT_EQ(SendDlgItemMessage(view, kVstParameterFirstFader, TBM_GETPOS, 0, 0), 200);
+  EXPECT_EQ(GetDlgItemString(view, kVstParameterFirstText), p->GetParameterText(0));
+  EXPECT_EQ(GetDlgItemString(view, kVstParameterFirstText + 5), "");
+  // The Gain fader moved by the keys sets the parameter in steps of 0.005
+  // and its text follows.
+  FaderKeys(GetDlgItem(view, kVstParameterFirstFader), 5);
+  EXPECT_FLOAT_EQ(p->GetParameter(0), 0.5f);
+  EXPECT_EQ(GetDlgItemString(view, kVstParameterFirstText), p->GetParameterText(0));
+  EXPECT_NE(p->GetParameterText(0).find("0.500"), std::string::npos) << p->GetParameterText(0);
+  // A fader without a parameter moves nothing.
+  const float mix = p->GetParameter(2);
+  FaderKeys(GetDlgItem(view, kVstParameterFirstFader + 6), 3);
+  EXPECT_FLOAT_EQ(p->GetParameter(2), mix);
+  // Randomize refreshes the faders to what the plug-in now holds.
+  (void)SendMessage(frame, WM_COMMAND, kVstEditorCmdRandomize, 0);
+  EXPECT_EQ(SendDlgItemMessage(view, kVstParameterFirstFader + 1, TBM_GETPOS, 0, 0),
+            static_cast<LRESULT>(std::trunc(p->GetParameter(1) * 200)));
+  delete p;
+}
+
+TEST_F(VstEditorWindow, AnEditorsWindowSwitchesBetweenItsViews) {
+  VSTPlugin* p = Load("editor");
+  ASSERT_TRUE(ShowVstEditor(p, ""));
+  const HWND frame = VstEditorFrame(p);
+  RECT outer{};
+  GetWindowRect(frame, &outer);
+  EXPECT_TRUE(IsWindowVisible(VstEditorView(p)));
+  EXPECT_FALSE(IsWindowVisible(VstEditorParameterView(p)));
+  EXPECT_EQ(MenuState(frame, kVstEditorCmdPluginDialog), "enabled checked");
+  EXPECT_EQ(MenuState(frame, kVstEditorCmdParameterDialog), "enabled");
+  (void)SendMessage(frame, WM_COMMAND, kVstEditorCmdParameterDialog, 0);
+  EXPECT_FALSE(IsWindowVisible(VstEditorView(p)));
+  EXPECT_TRUE(IsWindowVisible(VstEditorParameterView(p)));
+  EXPECT_EQ(MenuState(frame, kVstEditorCmdParameterDialog), "enabled checked");
+  RECT wide{};
+  GetWindowRect(frame, &wide);
+  EXPECT_EQ((wide.right - wide.left) - (outer.right - outer.left), 590 - 240) << "the frame fits the view";
+  // A size the plug-in asks for while its editor is hidden changes nothing.
+  (void)testing::HostCallFromPlugin(*p, vst2::audioMasterSizeWindow, 320, 200);
+  EXPECT_EQ(ClientSize(VstEditorParameterView(p)), "590 x 250");
+  (void)SendMessage(frame, WM_COMMAND, kVstEditorCmdPluginDialog, 0);
+  EXPECT_TRUE(IsWindowVisible(VstEditorView(p)));
+  EXPECT_EQ(ClientSize(VstEditorView(p)), "240 x 120");
+  RECT back{};
+  GetWindowRect(frame, &back);
+  EXPECT_EQ(back.right - back.left, outer.right - outer.left);
+  delete p;
+}
+
+TEST(VstParameterView, AChosenParameterAndShiftMapTheFaders) {
+  const VstFaderMap identity{0, 1, 2, 3, 4, 5, 6, 7};
+  const struct {
+    const char* name;
+    int k, selection;
+    int32_t parameters;
+    bool shift;
+    VstFaderMap expected;
+  } cases[] = {
+      {"parameter 5 on the first fader", 0, 5, 20, false, {4, 1, 2, 3, 4, 5, 6, 7}},
+      {"parameter 5 with Shift: 5..12", 0, 5, 20, true, {4, 5, 6, 7, 8, 9, 10, 11}},
+      {"past the last parameter: none", 0, 5, 8, true, {4, 5, 6, 7, -1, -1, -1, -1}},
+      {"None with Shift clears the rest", 3, 0, 20, true, {0, 1, 2, -1, -1, -1, -1, -1}},
+      {"the last fader", 7, 1, 20, true, {0, 1, 2, 3, 4, 5, 6, 0}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ChooseVstFaderParameter(identity, c.k, c.selection, c.parameters, c.shift), c.expected) << c.name;
+  }
+}
+
+// The file dialogs answered in place of the user: each with the next path
+// queued, every question remembered as "title|filter|name".
+class FileAnswers {
+ public:
+  FileAnswers() {
+    ui::SetDialogAnswerer([this](const ui::DialogQuestion& q) -> std::optional<int> {
+      asked_ += q.text + "|" + q.filter + "|" + q.initialName + "\n";
+      if (paths_.empty()) return 0;
+      q.paths = {paths_.front()};
+      paths_.erase(paths_.begin());
+      return 1;
+    });
+  }
+  ~FileAnswers() { ui::SetDialogAnswerer({}); }
+  FileAnswers(const FileAnswers&) = delete;
+  FileAnswers& operator=(const FileAnswers&) = delete;
+  void Queue(const std::filesystem::path& path) { paths_.push_back(path.string()); }
+  [[nodiscard]] const std::string& Asked() const { return asked_; }
+
+ private:
+  std::vector<std::string> paths_;
+  std::string asked_;
+};
+
+TEST_F(VstEditorWindow, PatchesAndBanksGoThroughTheWindowsMenu) {
+  char name[] = "/tmp/rx_vst_editor_XXXXXX";
+  ASSERT_NE(mkdtemp(name), nullptr);
+  const std::filesystem::path dir = name;
+  FileAnswers files;
+  VSTPlugin* p = Load("gain");
+  ASSERT_TRUE(ShowVstEditor(p, ""));
+  const HWND frame = VstEditorFrame(p);
+  ASSERT_TRUE(p->SetParameter(0, 0.25f));
+  // Saved under the name the user typed, with the extension forced.
+  files.Queue(dir / "mine.txt");
+  (void)SendMessage(frame, WM_COMMAND, kVstEditorCmdSavePatch, 0);
+  const std::filesystem::path patch = dir / "mine.fxp";
+  ASSERT_TRUE(std::filesystem::exists(patch)) << Told();
+  EXPECT_EQ(ReadBytes(patch), VstPresetFileBytes(*p, VstPresetKind::kProgram));
+  files.Queue(dir / "all");
+  (void)SendMessage(frame, WM_COMMAND, kVstEditorCmdSaveBank, 0);
+  ASSERT_TRUE(std::filesystem::exists(dir / "all.fxb"));
+  EXPECT_EQ(ReadBytes(dir / "all.fxb").size(), 156u + 3u * (56u + 16u));
+  // Loaded back, the patch sets the parameter and the fader shows it.
+  ASSERT_TRUE(p->SetParameter(0, 0.9f));
+  files.Queue(patch);
+  (void)SendMessage(frame, WM_COMMAND, kVstEditorCmdLoadPatch, 0);
+  EXPECT_FLOAT_EQ(p->GetParameter(0), 0.25f);
+  EXPECT_EQ(SendDlgItemMessage(VstEditorParameterView(p), kVstParameterFirstFader, TBM_GETPOS, 0, 0), 50);
+  EXPECT_EQ(p->GetProgramName(p->GetProgram()), "mine") << "the program is named after the file";
+  // A damaged patch is refused and said so; the value stays.
+  std::vector<uint8_t> bytes = ReadBytes(patch);
+  bytes.resize(60);
+  WriteBytes(dir / "cut.fxp", bytes);
+  ASSERT_TRUE(p->SetParameter(0, 0.75f));
+  files.Queue(dir / "cut.fxp");
+  (void)SendMessage(frame, WM_COMMAND, kVstEditorCmdLoadPatch, 0);
+  EXPECT_FLOAT_EQ(p->GetParameter(0), 0.75f);
+  EXPECT_NE(Told().find("could not be read as a patch"), std::string::npos) << Told();
+  // Cancelled, nothing happens.
+  (void)SendMessage(frame, WM_COMMAND, kVstEditorCmdLoadBank, 0);
+  EXPECT_FLOAT_EQ(p->GetParameter(0), 0.75f);
+  // Saving proposes the current program's name ("Unity" at first).
+  EXPECT_EQ(files.Asked(),
+            "save patch|VST Presets|*.fxp|All|*.*|||Unity.fxp\n"
+            "Save bank|VST Banks|*.fxb|All|*.*|||Unity.fxb\n"
+            "Load patch|VST Presets|*.fxp|All|*.*|||\n"
+            "Load patch|VST Presets|*.fxp|All|*.*|||\n"
+            "Load bank|VST Banks|*.fxb|All|*.*|||\n");
+  delete p;
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

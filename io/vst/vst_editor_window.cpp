@@ -6,9 +6,16 @@
 #include <map>
 
 #include "engine/core/failure.h"
+#include "io/vst/valid_file_name.h"
 #include "io/vst/vst2_abi.h"
+#include "io/vst/vst_parameter_view.h"
 #include "io/vst/vst_plugin.h"
+#include "io/vst/vst_plugin_list.h"
+#include "io/vst/vst_preset_files.h"
+#include "platform/base/folders.h"
+#include "platform/base/profile.h"
 #include "platform/ui/bridge/msgbox_flags.h"
+#include "platform/ui/dlg/filedialog.h"
 #include "platform/ui/menu/menu.h"
 #include "platform/ui/menu/menu_constants.h"
 #include "platform/ui/native/native_child.h"
@@ -30,7 +37,8 @@ constexpr int kMinVisible = 300;
 struct EditorWindow {
   VSTPlugin* plugin = nullptr;
   HWND frame = nullptr;
-  HWND view = nullptr;
+  HWND view = nullptr;    // the plug-in's own editor; null without one
+  HWND params = nullptr;  // the parameter view, always there
   uintptr_t native = 0;
   bool editorOpen = false;
   HMENU programs = nullptr;
@@ -112,17 +120,17 @@ void FillPrograms(EditorWindow* w) {
 HMENU BuildMenu(EditorWindow* w) {
   HMENU bar = CreateMenu();
   HMENU plugin = CreatePopupMenu();
-  const UINT editorFlags = HasEditor(w->plugin) ? MF_CHECKED : MF_GRAYED;
-  (void)AppendMenu(plugin, MF_STRING | editorFlags, kVstEditorCmdPluginDialog, "Plug-in dialog");
-  (void)AppendMenu(plugin, MF_STRING | MF_GRAYED, kVstEditorCmdParameterDialog, "Parameter dialog");
+  (void)AppendMenu(plugin, MF_STRING | (HasEditor(w->plugin) ? 0u : MF_GRAYED), kVstEditorCmdPluginDialog,
+                   "Plug-in dialog");
+  (void)AppendMenu(plugin, MF_STRING, kVstEditorCmdParameterDialog, "Parameter dialog");
   (void)AppendMenu(plugin, MF_SEPARATOR, 0, nullptr);
   (void)AppendMenu(plugin, MF_STRING, kVstEditorCmdBypass, "Bypass");
   (void)AppendMenu(plugin, MF_STRING | MF_GRAYED, kVstEditorCmdMonitoring, "Monitoring");
   (void)AppendMenu(plugin, MF_SEPARATOR, 0, nullptr);
-  (void)AppendMenu(plugin, MF_STRING | MF_GRAYED, kVstEditorCmdLoadPatch, "Load patch");
-  (void)AppendMenu(plugin, MF_STRING | MF_GRAYED, kVstEditorCmdSavePatch, "Save patch");
-  (void)AppendMenu(plugin, MF_STRING | MF_GRAYED, kVstEditorCmdLoadBank, "Load bank");
-  (void)AppendMenu(plugin, MF_STRING | MF_GRAYED, kVstEditorCmdSaveBank, "Save bank");
+  (void)AppendMenu(plugin, MF_STRING, kVstEditorCmdLoadPatch, "Load patch");
+  (void)AppendMenu(plugin, MF_STRING, kVstEditorCmdSavePatch, "Save patch");
+  (void)AppendMenu(plugin, MF_STRING, kVstEditorCmdLoadBank, "Load bank");
+  (void)AppendMenu(plugin, MF_STRING, kVstEditorCmdSaveBank, "Save bank");
   (void)AppendMenu(plugin, MF_SEPARATOR, 0, nullptr);
   (void)AppendMenu(plugin, MF_STRING, kVstEditorCmdRandomize, "Randomize parameter");
   (void)AppendMenu(plugin, MF_STRING | MF_GRAYED, kVstEditorCmdAutomate, "Automate next parameter");
@@ -135,6 +143,108 @@ HMENU BuildMenu(EditorWindow* w) {
 
 void Refresh(EditorWindow* w) {
   if (w->view != nullptr) (void)InvalidateRect(w->view, nullptr, FALSE);
+  RefreshVstParameterView(w->params);
+}
+
+// By the views' own style: while the frame goes, nothing in it is visible.
+bool Shown(HWND view) { return view != nullptr && (GetWindowLongPtr(view, GWL_STYLE) & WS_VISIBLE) != 0; }
+bool ParametersShown(const EditorWindow* w) { return Shown(w->params); }
+bool EditorShown(const EditorWindow* w) { return Shown(w->view); }
+
+void CheckViews(EditorWindow* w) {
+  HMENU menu = GetMenu(w->frame);
+  (void)CheckMenuItem(menu, kVstEditorCmdPluginDialog, EditorShown(w) ? MF_CHECKED : MF_UNCHECKED);
+  (void)CheckMenuItem(menu, kVstEditorCmdParameterDialog, ParametersShown(w) ? MF_CHECKED : MF_UNCHECKED);
+}
+
+void ShowView(EditorWindow* w, bool parameters) {
+  if (parameters) {
+    if (w->view != nullptr) (void)ShowWindow(w->view, SW_HIDE);
+    (void)ShowWindow(w->params, SW_SHOW);
+    ResizeVstEditorFrame(w->plugin, -2, -2);
+    (void)SetFocus(w->params);
+  } else if (w->view != nullptr) {
+    (void)ShowWindow(w->params, SW_HIDE);
+    (void)ShowWindow(w->view, SW_SHOW);
+    ResizeVstEditorFrame(w->plugin, -1, -1);
+    (void)SetFocus(w->view);
+  }
+  CheckViews(w);
+}
+
+VstPluginListEntry* EntryOf(const VSTPlugin& plugin) {
+  VstPluginList& list = GetVstPluginList();
+  return list.MutableEntry(list.FindEntry(plugin.Path(), 0, plugin.ShellId(), nullptr));
+}
+
+// ---- programs and banks in files --------------------------------------------------------
+
+const char* Filter(VstPresetKind kind) {
+  return kind == VstPresetKind::kBank ? "VST Banks|*.fxb|All|*.*||" : "VST Presets|*.fxp|All|*.*||";
+}
+const char* Extension(VstPresetKind kind) { return kind == VstPresetKind::kBank ? "fxb" : "fxp"; }
+
+// The file the user picks; empty when cancelled. Saving proposes the
+// current program's name and forces the kind's extension.
+std::string ChoosePresetFile(EditorWindow* w, VstPresetKind kind, bool save) {
+  const bool bank = kind == VstPresetKind::kBank;
+  const std::string proposed = save ? ProposedVstPresetFileName(*w->plugin, kind) : std::string();
+  CFileDialog dialog(save ? FALSE : TRUE, Extension(kind), save ? proposed.c_str() : nullptr,
+                     OFN_HIDEREADONLY | (save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST), Filter(kind));
+  dialog.m_ofn.hwndOwner = w->frame;
+  dialog.m_ofn.title = save ? (bank ? "Save bank" : "save patch") : (bank ? "Load bank" : "Load patch");
+  dialog.m_ofn.initialDir = platform::GetProfileString(platform::kProgramIni, "Paths", "VSTPluginsDirectory", "");
+  if (dialog.DoModal() != IDOK) return std::string();
+  std::string path(dialog.GetPathName());
+  if (save) {
+    const std::string ext = std::string(".") + Extension(kind);
+    const size_t slash = path.find_last_of('/');
+    const size_t dot = path.find_last_of('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) path.resize(dot);
+    path += ext;
+  }
+  return path;
+}
+
+void TellSaveFailed(const std::string& error) { (void)ShowMessageText(error.c_str(), MB_OK | MB_ICONERROR); }
+
+void SavePreset(EditorWindow* w, VstPresetKind kind) {
+  const std::string path = ChoosePresetFile(w, kind, true);
+  if (path.empty()) return;
+  std::string error;
+  if (!SaveVstPresetFile(*w->plugin, kind, path, &error)) TellSaveFailed(error);
+}
+
+// Shift and Ctrl with "Save bank": every program in a bank file of its own,
+// named after it, in the current folder.
+void SaveEveryProgramAsBank(EditorWindow* w) {
+  VSTPlugin* p = w->plugin;
+  const int32_t current = p->GetProgram();
+  for (int32_t i = 0; i < p->GetNumPrograms(); ++i) {
+    (void)p->SetProgram(i);
+    std::string name = p->GetProgramName(i);
+    (void)MakeValidFileName(&name, false);
+    if (name.empty()) name = "Untitled";
+    std::string error;
+    if (!SaveVstPresetFile(*p, VstPresetKind::kBank, name + ".fxb", &error)) {
+      TellSaveFailed(error);
+      break;
+    }
+  }
+  (void)p->SetProgram(current);
+}
+
+void LoadPreset(EditorWindow* w, VstPresetKind kind) {
+  const std::string path = ChoosePresetFile(w, kind, false);
+  if (path.empty()) return;
+  if (LoadVstPresetFile(*w->plugin, kind, path, GetKeyState(VK_SHIFT) < 0) < 0) {
+    char text[1200];
+    std::snprintf(text, sizeof text, "\"%s\" could not be read as a %s of this plug-in.", path.c_str(),
+                  kind == VstPresetKind::kBank ? "bank" : "patch");
+    (void)ShowMessageText(text, MB_OK | MB_ICONERROR);
+  }
+  FillPrograms(w);
+  Refresh(w);
 }
 
 void OnCommand(EditorWindow* w, UINT id) {
@@ -144,6 +254,19 @@ void OnCommand(EditorWindow* w, UINT id) {
     else p->AddFlags(kVstPluginBypassed);
     (void)CheckMenuItem(GetMenu(w->frame), kVstEditorCmdBypass,
                         (p->Flags() & kVstPluginBypassed) ? MF_CHECKED : MF_UNCHECKED);
+  } else if (id == kVstEditorCmdPluginDialog) {
+    if (w->view != nullptr) ShowView(w, false);
+  } else if (id == kVstEditorCmdParameterDialog) {
+    ShowView(w, true);
+  } else if (id == kVstEditorCmdSavePatch) {
+    SavePreset(w, VstPresetKind::kProgram);
+  } else if (id == kVstEditorCmdSaveBank) {
+    if (GetKeyState(VK_SHIFT) < 0 && GetKeyState(VK_CONTROL) < 0) SaveEveryProgramAsBank(w);
+    else SavePreset(w, VstPresetKind::kBank);
+  } else if (id == kVstEditorCmdLoadPatch) {
+    LoadPreset(w, VstPresetKind::kProgram);
+  } else if (id == kVstEditorCmdLoadBank) {
+    LoadPreset(w, VstPresetKind::kBank);
   } else if (id == kVstEditorCmdRandomize) {
     // rand() reaches RAND_MAX, far above 32767: the value is kept in 0..1.
     for (int32_t i = 0; i < p->GetNumParams(); ++i) {
@@ -187,6 +310,14 @@ LRESULT FrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_DESTROY:
       if (w != nullptr) {
+        // The view last shown is the one the plug-in opens in next time.
+        if (VstPluginListEntry* entry = EntryOf(*w->plugin); entry != nullptr && w->view != nullptr) {
+          const int32_t preference = ParametersShown(w) ? 1 : 0;
+          if (entry->preference != preference) {
+            entry->preference = preference;
+            (void)GetVstPluginList().Write();
+          }
+        }
         RECT r{};
         (void)GetWindowRect(hwnd, &r);
         w->plugin->WindowLeft() = r.left + 1;
@@ -256,15 +387,6 @@ void TellNoDisplay(const VSTPlugin& plugin) {
   (void)ShowMessageText(text, MB_OK | MB_ICONINFORMATION);
 }
 
-void TellNoEditor(const VSTPlugin& plugin) {
-  char text[512];
-  std::snprintf(text, sizeof text,
-                "The plug-in \"%s\" has no editor of its own.\n\n"
-                "It is switched on and plays with its present settings.",
-                plugin.GetName().c_str());
-  (void)ShowMessageText(text, MB_OK | MB_ICONINFORMATION);
-}
-
 }  // namespace
 
 bool ShowVstEditor(VSTPlugin* plugin, const std::string& place) {
@@ -275,15 +397,17 @@ bool ShowVstEditor(VSTPlugin* plugin, const std::string& place) {
     (void)SetForegroundWindow(w->frame);
     return true;
   }
-  if (!HasEditor(plugin)) {
-    TellNoEditor(*plugin);
-    return false;
-  }
   RegisterClasses();
-  (void)Call(plugin, vst2::effSetEditKnobMode, 0, 0);
+  const bool editor = HasEditor(plugin);
+  if (editor) (void)Call(plugin, vst2::effSetEditKnobMode, 0, 0);
+  // A plug-in without an editor of its own, or whose user last left it in
+  // the parameter view, opens there.
+  const VstPluginListEntry* entry = EntryOf(*plugin);
+  const bool parameters = !editor || (entry != nullptr && entry->preference != 0);
   auto* w = new EditorWindow;
   w->plugin = plugin;
-  const SIZE view = EditorSize(plugin);
+  const SIZE editorSize = editor ? EditorSize(plugin) : SIZE{0, 0};
+  const SIZE view = parameters ? SIZE{kVstParameterViewWidth, kVstParameterViewHeight} : editorSize;
   const SIZE frame = FrameSizeFor(view);
   const POINT at = FramePosition(plugin, frame);
   const std::string title = plugin->GetName() + place;
@@ -298,24 +422,35 @@ bool ShowVstEditor(VSTPlugin* plugin, const std::string& place) {
   (void)SetWindowLongPtr(w->frame, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(w));
   Windows()[plugin] = w;
   plugin->AddFlags(kVstPluginEditorOpen);
-  w->view = CreateWindowEx(0, kViewClass, "", WS_CHILD | WS_VISIBLE, 0, 0, view.cx, view.cy, w->frame, nullptr,
-                           nullptr, nullptr);
-  (void)SetWindowLongPtr(w->view, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(w));
+  w->params = CreateVstParameterView(w->frame, plugin);
+  if (w->params == nullptr) {
+    (void)DestroyWindow(w->frame);
+    return false;
+  }
+  (void)MoveWindow(w->params, 0, 0, kVstParameterViewWidth, kVstParameterViewHeight, FALSE);
+  if (editor) {
+    w->view = CreateWindowEx(0, kViewClass, "", WS_CHILD | (parameters ? 0u : WS_VISIBLE), 0, 0, editorSize.cx,
+                             editorSize.cy, w->frame, nullptr, nullptr, nullptr);
+    (void)SetWindowLongPtr(w->view, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(w));
+  }
   (void)ShowWindow(w->frame, SW_SHOWNORMAL);
-  w->native = ui::CreateNativeChild(w->view, view.cx, view.cy);
-  if (w->native == 0) {
-    (void)DestroyWindow(w->frame);
-    TellNoDisplay(*plugin);
-    return false;
+  if (editor) {
+    w->native = ui::CreateNativeChild(w->view, editorSize.cx, editorSize.cy);
+    if (w->native == 0) {
+      (void)DestroyWindow(w->frame);
+      TellNoDisplay(*plugin);
+      return false;
+    }
+    w->editorOpen = Call(plugin, vst2::effEditOpen, 0, 0, reinterpret_cast<void*>(w->native)) != 0;
+    if (!w->editorOpen) {
+      (void)DestroyWindow(w->frame);
+      TellEditorRefused(*plugin);
+      return false;
+    }
+    (void)Call(plugin, vst2::effEditTop);
+    (void)SetTimer(w->view, kIdleTimer, kVstEditorIdleMs, nullptr);
   }
-  w->editorOpen = Call(plugin, vst2::effEditOpen, 0, 0, reinterpret_cast<void*>(w->native)) != 0;
-  if (!w->editorOpen) {
-    (void)DestroyWindow(w->frame);
-    TellEditorRefused(*plugin);
-    return false;
-  }
-  (void)Call(plugin, vst2::effEditTop);
-  (void)SetTimer(w->view, kIdleTimer, kVstEditorIdleMs, nullptr);
+  ShowView(w, parameters);
   (void)SetForegroundWindow(w->frame);
   return true;
 }
@@ -326,15 +461,29 @@ void CloseVstEditor(VSTPlugin* plugin) {
 
 void ResizeVstEditorFrame(VSTPlugin* plugin, int width, int height) {
   EditorWindow* w = Of(plugin);
-  if (w == nullptr || w->view == nullptr) return;
-  const SIZE view = width >= 0 ? SIZE{std::max(width, kMinEditorWidth), std::max(height, kMinEditorHeight)}
-                               : EditorSize(plugin);
-  (void)MoveWindow(w->view, 0, 0, view.cx, view.cy, TRUE);
-  if (w->native != 0) ui::PlaceNativeChild(w->native, w->view, view.cx, view.cy);
+  if (w == nullptr) return;
+  SIZE view{};
+  if (width == -2 || ParametersShown(w)) {
+    // The parameter view keeps its own size, whatever the plug-in asks.
+    view = SIZE{kVstParameterViewWidth, kVstParameterViewHeight};
+    (void)MoveWindow(w->params, 0, 0, view.cx, view.cy, TRUE);
+  } else {
+    if (w->view == nullptr) return;
+    if (width >= 0 && !EditorShown(w)) return;
+    view = width >= 0 ? SIZE{std::max(width, kMinEditorWidth), std::max(height, kMinEditorHeight)}
+                      : EditorSize(plugin);
+    (void)MoveWindow(w->view, 0, 0, view.cx, view.cy, TRUE);
+    if (w->native != 0) ui::PlaceNativeChild(w->native, w->view, view.cx, view.cy);
+  }
   const SIZE frame = FrameSizeFor(view);
   RECT r{};
   (void)GetWindowRect(w->frame, &r);
   (void)MoveWindow(w->frame, r.left, r.top, frame.cx, frame.cy, TRUE);
+}
+
+HWND VstEditorParameterView(const VSTPlugin* plugin) {
+  const EditorWindow* w = Of(plugin);
+  return w != nullptr ? w->params : nullptr;
 }
 
 HWND VstEditorFrame(const VSTPlugin* plugin) {

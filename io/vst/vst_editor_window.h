@@ -31,18 +31,22 @@ inline constexpr UINT kVstEditorIdleMs = 30;
 
 // Brings the plug-in's window to the front, or makes it. `place` follows
 // the plug-in's name in the title (" - Master", " - Track 1  \"name\"").
-// False, with the user told, when the plug-in has no editor or refused to
-// open it.
+// A plug-in without an editor of its own opens in the parameter view, as
+// one does whose user left it there. False, with the user told, when the
+// plug-in's editor refused to open.
 bool ShowVstEditor(VSTPlugin* plugin, const std::string& place);
 // Destroys the plug-in's window when there is one; its editor is closed.
 void CloseVstEditor(VSTPlugin* plugin);
-// Fits the window to the editor: a given size (the plug-in asked for it),
-// or -1 for the size the plug-in reports now.
+// Fits the window to the view shown: the parameter view (or -2 to show it)
+// keeps its size; the editor gets a given size (the plug-in asked for it,
+// honoured only while the editor is shown) or, with -1, the size the
+// plug-in reports now.
 void ResizeVstEditorFrame(VSTPlugin* plugin, int width, int height);
 
 // The plug-in's window and the window its editor lives in; null without.
 [[nodiscard]] HWND VstEditorFrame(const VSTPlugin* plugin);
 [[nodiscard]] HWND VstEditorView(const VSTPlugin* plugin);
+[[nodiscard]] HWND VstEditorParameterView(const VSTPlugin* plugin);
 // The X11 window the plug-in got from effEditOpen; 0 without.
 [[nodiscard]] uintptr_t VstEditorNativeWindow(const VSTPlugin* plugin);
 

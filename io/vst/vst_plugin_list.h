@@ -106,6 +106,12 @@ class VstPluginList {
   // receives the entry's index among entries of its kind.
   [[nodiscard]] int FindEntry(const std::string& path, uint32_t mask, int32_t shellId, int* index) const;
   bool HideEffect(int n);
+  // The entry FindEntry numbered, to change what the list file keeps of it
+  // (the parameter view's fader map and preference); null outside.
+  [[nodiscard]] VstPluginListEntry* MutableEntry(int number) {
+    return number >= 0 && static_cast<size_t>(number) < entries_.size() ? &entries_[static_cast<size_t>(number)]
+                                                                          : nullptr;
+  }
   [[nodiscard]] int DirectoryRecursionDepth() const { return depth_; }
   [[nodiscard]] int IniVersion() const { return iniVersion_; }
   // Classifications run since the list was made (tests: a module that

@@ -4,6 +4,7 @@
 #include "effectui/dynamics/dynamics_window.h"
 #include "engine/mixing/effect_slots.h"
 #include "engine/services/mix_state.h"
+#include "io/plugins/owner_plugin_slots.h"
 #include "shell/objecteditor/object_pan_dialog.h"
 
 namespace rx {
@@ -49,9 +50,11 @@ int OpenObjectFxSlot(ProjektInfo* project, PlayListEntry* object, int slot, int 
       (void)OpenDistortionDialog(project, record, kObjectContext, 0, object);
       return 1;
     }
-    // No editor of the object's plug-in chains and AUX sends here.
     case kObjectSlotPluginsPost:
     case kObjectSlotPluginsPre:
+      OpenObjectPluginChainEditor(project, object);
+      return 0;
+    // No AUX sends here.
     case kObjectSlotAuxPost:
       return 0;
     case kObjectSlotPan:

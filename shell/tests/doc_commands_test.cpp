@@ -5673,10 +5673,11 @@ TEST_F(DocCommandsTest, TheTrackEffectEditorsSwitchOnTheirEffect) {
 // The effect pages of the selected object belong to the object editor:
 // without a selected object they are disabled; with one each opens the
 // editor of its slot on the object (the distortion its dialog on the
-// object's own record, a chain slot its effect in the object's chain),
-// and the slots without an editor here (the plug-in chains, the slots of
-// no effect kind, the chain effects no object chain takes) open nothing.
-// None refuses.
+// object's own record, a chain slot its effect in the object's chain,
+// the plug-in chain the object's chain editor, which changes nothing when
+// cancelled), and the slots without an editor here (the slots of no effect
+// kind, the chain effects no object chain takes) open nothing. None
+// refuses.
 TEST_F(DocCommandsTest, TheObjectEffectPagesNeedASelectedObjectAndOpenItsSlots) {
   ProjektInfo* w = Ramp("objfx", 4000);
   ProjektInfo* vip = Windowed(Arrangement("objfxvip", 1, 44100, 10000));
@@ -5687,10 +5688,11 @@ TEST_F(DocCommandsTest, TheObjectEffectPagesNeedASelectedObjectAndOpenItsSlots) 
     bool dialog;    // a modal editor opened
     int chainKind;  // the chain effect the slot stands for, 0 none
     bool unchanged;
+    bool ownRecord = false;  // the editor works on the object's own record
   };
-  const Case cases[] = {{34446, false, 0, true},  {34450, false, 0, true},  {34454, false, 0, true},
+  const Case cases[] = {{34446, true, 0, true},   {34450, false, 0, true},  {34454, false, 0, true},
                         {39919, false, 0, true},  {34443, false, 0, false}, {42333, false, 0, false},
-                        {34444, true, 0, false},  {42334, false, 350, false}};
+                        {34444, true, 0, false, true}, {42334, false, 350, false}};
   for (const Case& c : cases) EXPECT_FALSE(Enabled(c.id)) << c.id;
   o->ple_Flags |= kObjectSelected;
   for (const Case& c : cases) {
@@ -5713,7 +5715,12 @@ TEST_F(DocCommandsTest, TheObjectEffectPagesNeedASelectedObjectAndOpenItsSlots) 
     }
     if (c.dialog) {
       EXPECT_TRUE(opened);
-      EXPECT_NE(o->objectDynamics, nullptr) << "the editor works on the object's own record";
+      if (c.ownRecord) {
+        EXPECT_NE(o->objectDynamics, nullptr) << "the editor works on the object's own record";
+      }
+      if (c.unchanged) {
+        EXPECT_EQ(o->ple_PluginSlots, nullptr) << "a cancelled chain editor leaves no table";
+      }
     } else if (c.chainKind != 0) {
       EXPECT_NE(GetOrCreateObjectEffect(o, c.chainKind, false, nullptr), nullptr);
     } else {

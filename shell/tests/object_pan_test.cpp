@@ -342,8 +342,9 @@ TEST_F(ObjectPanDialogTest, ThePanoramaButtonShowsBothChannelsAtTheirSide) {
   EXPECT_EQ(object_->ple_Width, 1.0f);
 }
 
-// The object's other slots: the AUX send, the plug-in chains, a slot
-// with no effect kind and a null object open nothing and change nothing;
+// The object's other slots: the AUX send, a slot with no effect kind and a
+// null object open nothing and change nothing; the plug-in chains open the
+// object's chain editor;
 // the EQ slot opens the equaliser on the object's record, whose Cancel
 // leaves every band exactly as it was.
 TEST_F(ObjectPanDialogTest, TheObjectsSlotsOpenTheirEditorsOrNothing) {
@@ -353,7 +354,29 @@ TEST_F(ObjectPanDialogTest, TheObjectsSlotsOpenTheirEditorsOrNothing) {
     int slot;
     int result;
   };
-  const Case nothing[] = {{73, 0}, {38, 0}, {70, 0}, {76, 0}, {11, 0}};
+  const Case nothing[] = {{73, 0}, {76, 0}, {11, 0}};
+  // The plug-in slots open the object's chain editor, titled with its
+  // name; closed, it leaves the object as it was.
+  for (const int slot : {38, 70}) {
+    SCOPED_TRACE(slot);
+    const uint32_t flags = object_->ple_Flags, flags1 = object_->ple_Flags1;
+    std::string caption;
+    ui::testing::ModalGuard guard(
+        [&](HWND h) {
+          char text[256] = {};
+          GetWindowText(h, text, sizeof text);
+          caption = text;
+          SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+        },
+        500);
+    EXPECT_EQ(OpenObjectFxSlot(arr_, object_, slot, kObjectSlotSwitchOn), 0);
+    EXPECT_EQ(caption, object_->ple_Name != nullptr ? object_->ple_Name : "");
+    EXPECT_FALSE(caption.empty()) << "the chain editor opened";
+    // The view draws while the editor runs, which marks the selection drawn.
+    EXPECT_EQ(object_->ple_Flags & ~0x2u, flags & ~0x2u);
+    EXPECT_EQ(object_->ple_Flags1, flags1);
+    EXPECT_EQ(object_->ple_PluginSlots, nullptr);
+  }
   for (const Case& c : nothing) {
     SCOPED_TRACE(c.slot);
     const uint32_t flags = object_->ple_Flags, flags1 = object_->ple_Flags1;

@@ -59,7 +59,7 @@ d=$(plugin_row inserted)
 [ "$d" -gt 20 ] || j_fail "Insert put no row under the VST header ($d pixels changed)"
 at $SAVE
 plg=$J_FILES/chain.plg
-j_file_dialog '^Save' "$plg" || j_fail "Save... asked for no file name (windows: $(j_windows))"
+j_file_dialog '^Name for Effect Set-up file' "$plg" || j_fail "Save... asked for no file name (windows: $(j_windows))"
 j_wait_file "$plg" || j_fail "Save... wrote no $plg"
 marker=$(head -c 49 "$plg" | od -An -c | tr -d ' \n')
 [ "$marker" = 'END_OF_DXFILTERGRAF1234QVRESTARTChunkContainer\0' ] || j_fail "the file does not start with the marker ($marker)"
@@ -77,7 +77,7 @@ close_chain_editor
 heard deleted 0 "with the plug-in deleted"
 open_chain_editor
 at $LOAD
-j_file_dialog '^Open' "$plg" || j_fail "Load... asked for no file (windows: $(j_windows))"
+j_file_dialog '^Name for Effect Set-up file' "$plg" || j_fail "Load... asked for no file (windows: $(j_windows))"
 d=$(plugin_row loaded)
 [ "$d" -gt 20 ] || j_fail "Load put no row under the VST header"
 close_chain_editor

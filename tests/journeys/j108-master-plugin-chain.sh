@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# The master's plug-in chain built in the chain editor. The test gain
+# plug-in lies in the user's VST folder with a default bank that doubles
+# its gain. A sox tone is imported into a new arrangement and exported once
+# as it is. In Window > Mixer a right click on the master's plug-in switch
+# opens the chain editor "DirectX / VST Plug-Ins Master": its installed
+# list offers the plug-in (chosen), Insert puts it into the master's chain
+# under the Pre and VST headers, and OK closes the editor. The master's
+# first plug-in slot then shows the plug-in, and the export is 6.02 dB
+# above the plain one. Opened again, the plug-in's row clicked and Delete
+# take it out: after OK the slot is empty and the export plain again.
+. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/dialog_steps.sh"
+j_start_x
+j_fresh_home
+d_gain_plugin_folder rx_test_gain.so "x2 gain"
+sox -n -r 44100 -c 1 -b 16 "$J_FILES/tone.wav" synth 6 sine 1000 vol 0.25
+j_start
+d_new_arrangement
+j_move 500 250
+d_import "$J_FILES/tone.wav"
+plain=$J_FILES/plain.wav
+j_click 500 480
+d_export "$plain"
+level_plain=$(d_rms_db "$plain" 1 5)
+d_ge "$level_plain" -30 || j_fail "the export holds no tone ($level_plain dB)"
+export_over_plain() {
+  local file=$J_FILES/$1.wav level over
+  j_click 500 480
+  d_export "$file"
+  level=$(d_rms_db "$file" 1 5)
+  over=$(d_sub "$level" "$level_plain")
+  j_note "$1: $level dB"
+  j_near "$over" "$2" 0.05 || j_fail "$3: the export is $over dB over the tone, not $2"
+}
+d_open_mixer
+# The master group follows the head (40) and four strip pairs (480): its
+# plug-in switch at the top, the first slot below it (as j54 finds them).
+master=$((mx + 520))
+SLOT0="$((master + 8)) $((my + 42)) 56 14"
+j_grab console
+caption='^DirectX / VST Plug-Ins Master'
+open_chain_editor() {
+  j_click $((master + 21)) $((my + 34)) 3
+  j_wait_window "$caption" ||
+    j_fail "a right click on the master's plug-in switch opened no chain editor (windows: $(j_windows))"
+  sleep 0.8
+  read -r cx cy cw ch <<<"$(j_window_rect "$caption")"
+  j_note "chain editor at $cx $cy $cw $ch"
+}
+at() { j_click $((cx + $1)) $((cy + $2)); }
+INSERT="270 62" DELETE="270 91" OK="406 299" ROW2="120 84"
+open_chain_editor
+j_grab chain_editor
+at $INSERT
+sleep 0.5
+j_grab inserted
+d=$(j_differs chain_editor $((cx + 20)) $((cy + 78)) 200 14 inserted)
+[ "$d" -gt 20 ] || j_fail "Insert put no row under the VST header ($d pixels changed)"
+at $OK
+j_wait_no_window "$caption" || j_fail "OK left the chain editor open"
+sleep 0.5
+j_grab filled
+d=$(j_differs console $SLOT0 filled)
+[ "$d" -gt 20 ] || j_fail "the master's first slot shows no plug-in after the chain editor ($d pixels changed)"
+export_over_plain doubled 6.02 "with the plug-in inserted in the master's chain"
+open_chain_editor
+at $ROW2
+at $DELETE
+sleep 0.5
+at $OK
+j_wait_no_window "$caption" || j_fail "OK left the chain editor open"
+sleep 0.5
+j_grab emptied
+d=$(j_differs console $SLOT0 emptied)
+[ "$d" -lt 20 ] || j_fail "after Delete the master's first slot is not empty as at first ($d pixels differ)"
+export_over_plain deleted 0 "with the plug-in deleted from the master's chain"
+j_note "took ${SECONDS} s"
+j_pass
