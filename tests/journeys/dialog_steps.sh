@@ -137,6 +137,69 @@ d_open_mixer() {
   read -r mx my mw mh <<<"$(j_window_rect '^Mixer$')"
   j_note "mixer at $mx $my $mw $mh"
 }
+# The program started on a new arrangement with a sox-made 1 kHz tone at
+# -12 dBFS imported and exported once as it is: level_plain holds its
+# level (above -30 dB); d_export_over_plain NAME DB WHAT exports it again
+# (its window clicked first) as NAME and fails with WHAT unless it is DB
+# over the plain one.
+d_tone_arrangement_exported() {
+  sox -n -r 44100 -c 1 -b 16 "$J_FILES/tone.wav" synth 6 sine 1000 vol 0.25
+  j_start
+  d_new_arrangement
+  j_move 500 250
+  d_import "$J_FILES/tone.wav"
+  plain=$J_FILES/plain.wav
+  j_click 500 480
+  d_export "$plain"
+  level_plain=$(d_rms_db "$plain" 1 5)
+  j_note "plain export: $level_plain dB"
+  d_ge "$level_plain" -30 || j_fail "the export holds no tone ($level_plain dB)"
+}
+d_export_over_plain() {
+  local file=$J_FILES/$1.wav level over
+  j_click 500 480
+  d_export "$file"
+  level=$(d_rms_db "$file" 1 5)
+  over=$(d_sub "$level" "$level_plain")
+  j_note "$1: $level dB"
+  j_near "$over" "$2" 0.05 || j_fail "$3: the export is $over dB over the tone, not $2"
+}
+# The console (d_open_mixer) with track 1's strip at ox oy: the slot
+# menu button (49, 292 from there) inserts the first plug-in of the user's
+# folder into track 1's first plug-in slot by the keys.
+d_mixer_plugin_inserted() {
+  d_open_mixer
+  ox=$((mx + 3 + 40)) oy=$((my + 23))
+  j_click $((ox + 49)) $((oy + 292))
+  j_wait_popup || j_fail "the strip slot's menu button opened no menu"
+  sleep 0.3
+  j_key Down Down Right
+  sleep 0.3
+  j_key Return
+  j_wait_no_popup 2>/dev/null || sleep 1
+  sleep 0.5
+}
+# A right click on track 1's filled plug-in slot opens the plug-in's window
+# captioned "x2 gain - Track 1"; its rectangle in ex ey ew eh.
+d_plugin_window() {
+  j_click $((ox + 49)) $((oy + 277)) 3
+  j_wait_window '^x2 gain - Track 1' ||
+    j_fail "a right click on the filled slot opened no plug-in window (windows: $(j_windows))"
+  sleep 1
+  read -r ex ey ew eh <<<"$(j_window_rect '^x2 gain - Track 1')"
+  j_note "plug-in window at $ex $ey $ew $eh"
+}
+# A right click on track 1's empty plug-in slot (the console open at ox oy)
+# opens the chain editor "Plug-ins - Track 1"; its rectangle in cx cy cw
+# ch, and d_chain_at X Y clicks a place of it from its top left corner.
+d_chain_editor() {
+  j_click $((ox + 49)) $((oy + 277)) 3
+  j_wait_window '^Plug-ins - Track 1' || j_fail "a right click on the empty slot opened no chain editor (windows: $(j_windows))"
+  sleep 0.8
+  read -r cx cy cw ch <<<"$(j_window_rect '^Plug-ins - Track 1')"
+  j_note "chain editor at $cx $cy $cw $ch"
+}
+d_chain_at() { j_click $((cx + $1)) $((cy + $2)); }
 # Ctrl+I imports a file at the start of the range on the range's track; the
 # program asks for the kind of project (the first answer, a hard-disk
 # project, is taken) and the copy's name (the one offered).

@@ -14,25 +14,7 @@
 j_start_x
 j_fresh_home
 d_gain_plugin_folder rx_test_gain.so "x2 gain"
-sox -n -r 44100 -c 1 -b 16 "$J_FILES/tone.wav" synth 6 sine 1000 vol 0.25
-j_start
-d_new_arrangement
-j_move 500 250
-d_import "$J_FILES/tone.wav"
-plain=$J_FILES/plain.wav
-j_click 500 480
-d_export "$plain"
-level_plain=$(d_rms_db "$plain" 1 5)
-d_ge "$level_plain" -30 || j_fail "the export holds no tone ($level_plain dB)"
-export_over_plain() {
-  local file=$J_FILES/$1.wav level over
-  j_click 500 480
-  d_export "$file"
-  level=$(d_rms_db "$file" 1 5)
-  over=$(d_sub "$level" "$level_plain")
-  j_note "$1: $level dB"
-  j_near "$over" "$2" 0.05 || j_fail "$3: the export is $over dB over the tone, not $2"
-}
+d_tone_arrangement_exported
 d_open_mixer
 # The master group follows the head (40) and four strip pairs (480): its
 # plug-in switch at the top, the first slot below it (as j54 finds them).
@@ -63,7 +45,7 @@ sleep 0.5
 j_grab filled
 d=$(j_differs console $SLOT0 filled)
 [ "$d" -gt 20 ] || j_fail "the master's first slot shows no plug-in after the chain editor ($d pixels changed)"
-export_over_plain doubled 6.02 "with the plug-in inserted in the master's chain"
+d_export_over_plain doubled 6.02 "with the plug-in inserted in the master's chain"
 open_chain_editor
 at $ROW2
 at $DELETE
@@ -74,6 +56,6 @@ sleep 0.5
 j_grab emptied
 d=$(j_differs console $SLOT0 emptied)
 [ "$d" -lt 20 ] || j_fail "after Delete the master's first slot is not empty as at first ($d pixels differ)"
-export_over_plain deleted 0 "with the plug-in deleted from the master's chain"
+d_export_over_plain deleted 0 "with the plug-in deleted from the master's chain"
 j_note "took ${SECONDS} s"
 j_pass

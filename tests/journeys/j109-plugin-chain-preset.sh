@@ -18,24 +18,12 @@
 . "$(dirname "$0")/dialog_steps.sh"
 j_start_x
 j_fresh_home
-d_gain_plugin_folder rx_test_gain.so "x2 gain"
-d_two_tones
-j_start
-d_two_tone_arrangement
-level() { d_rms_db "$J_FILES/$1.wav" 3 9 sinc "$2"; }
-d_export_arrangement plain
-low=$(level plain 800-1250) high=$(level plain 2500-3500)
-d_ge "$low" -30 && d_ge "$high" -30 || j_fail "the first export lacks a tone ($low, $high dB)"
+d_two_tones_exported rx_test_gain.so
+level() { d_tone_level "$@"; }
 d_open_mixer
 ox=$((mx + 3 + 40)) oy=$((my + 23))
-open_chain_editor() {
-  j_click $((ox + 49)) $((oy + 277)) 3
-  j_wait_window '^Plug-ins - Track 1' || j_fail "a right click on the empty slot opened no chain editor (windows: $(j_windows))"
-  sleep 0.8
-  read -r cx cy cw ch <<<"$(j_window_rect '^Plug-ins - Track 1')"
-  j_note "chain editor at $cx $cy $cw $ch"
-}
-at() { j_click $((cx + $1)) $((cy + $2)); }
+open_chain_editor() { d_chain_editor; }
+at() { d_chain_at "$@"; }
 INSERT="270 62" DELETE="270 91" SAVE="132 299" OK="406 299" ROW2="120 84"
 PRESETS="175 327" DELETE_PRESET="324 328"
 open_chain_editor

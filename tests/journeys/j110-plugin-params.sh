@@ -18,34 +18,14 @@
 . "$(dirname "$0")/dialog_steps.sh"
 j_start_x
 j_fresh_home
-d_gain_plugin_folder rx_test_gain.so "x2 gain"
-d_two_tones
-j_start
-d_two_tone_arrangement
-level() { d_rms_db "$J_FILES/$1.wav" 3 9 sinc "$2"; }
-d_export_arrangement plain
-low=$(level plain 800-1250) high=$(level plain 2500-3500)
-d_ge "$low" -30 && d_ge "$high" -30 || j_fail "the first export lacks a tone ($low, $high dB)"
-d_open_mixer
-ox=$((mx + 3 + 40)) oy=$((my + 23))
-j_click $((ox + 49)) $((oy + 292))
-j_wait_popup || j_fail "the strip slot's menu button opened no menu"
-sleep 0.3
-j_key Down Down Right
-sleep 0.3
-j_key Return
-j_wait_no_popup 2>/dev/null || sleep 1
-sleep 0.5
+d_two_tones_exported rx_test_gain.so
+level() { d_tone_level "$@"; }
+d_mixer_plugin_inserted
 # With the plug-in doubling its input the track is 6.02 dB louder.
 d_export_arrangement doubled
 j_near "$(d_sub "$(level doubled 800-1250)" "$low")" 6.02 0.05 ||
   j_fail "the inserted plug-in gave track 1's tone $(d_sub "$(level doubled 800-1250)" "$low") dB, not +6.02"
-j_click $((ox + 49)) $((oy + 277)) 3
-j_wait_window '^x2 gain - Track 1' ||
-  j_fail "a right click on the filled slot opened no plug-in window (windows: $(j_windows))"
-sleep 1
-read -r ex ey ew eh <<<"$(j_window_rect '^x2 gain - Track 1')"
-j_note "plug-in window at $ex $ey $ew $eh"
+d_plugin_window
 j_grab params
 # The Gain row: its fader, then its value at the right.
 fx=$((ex + 315)) fy=$((ey + 74)) tx=$((ex + 372)) ty=$((ey + 64))

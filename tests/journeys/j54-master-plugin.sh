@@ -24,29 +24,8 @@ j_fresh_home
 
 d_gain_plugin_folder rx_test_gain.so "x2 gain"
 
-sox -n -r 44100 -c 1 -b 16 "$J_FILES/tone.wav" synth 6 sine 1000 vol 0.25
 vip=$J_FILES/master.VIP
-j_start
-d_new_arrangement
-j_move 500 250
-d_import "$J_FILES/tone.wav"
-plain=$J_FILES/plain.wav
-j_click 500 480
-d_export "$plain"
-level_plain=$(d_rms_db "$plain" 1 5)
-j_note "plain export: $level_plain dB"
-d_ge "$level_plain" -30 || j_fail "the export holds no tone ($level_plain dB)"
-# The arrangement exported again (its window clicked first) into
-# $J_FILES/<name>.wav: its level over the plain one is to be <dB>.
-export_over_plain() {
-  local file=$J_FILES/$1.wav level over
-  j_click 500 480
-  d_export "$file"
-  level=$(d_rms_db "$file" 1 5)
-  over=$(d_sub "$level" "$level_plain")
-  j_note "$1: $level dB"
-  j_near "$over" "$2" 0.05 || j_fail "$3: the export is $over dB over the tone, not $2"
-}
+d_tone_arrangement_exported
 
 d_open_mixer
 j_grab console
@@ -79,7 +58,7 @@ lit=$(near inserted $SLOT0 $LIT)
 j_note "the filled slot: $lit lit pixels"
 [ "$lit" -gt 300 ] || j_fail "the filled first slot is not lit ($lit pixels)"
 
-export_over_plain doubled 6.02 "with the plug-in on the master"
+d_export_over_plain doubled 6.02 "with the plug-in on the master"
 
 j_click 500 480
 j_key ctrl+s
@@ -98,7 +77,7 @@ j_start "$vip"
 j_wait_window 'master' || j_fail "the saved arrangement did not open (windows: $(j_windows))"
 sleep 2
 j_grab reopened
-export_over_plain again 6.02 "the reopened arrangement"
+d_export_over_plain again 6.02 "the reopened arrangement"
 
 d_open_mixer
 j_grab console-again
@@ -114,7 +93,7 @@ sleep 0.5
 j_grab bypassed
 lit=$(near bypassed $SLOT0 $LIT)
 [ "$lit" -lt 50 ] || j_fail "the bypassed slot is still lit ($lit pixels)"
-export_over_plain off 0 "with the plug-in bypassed"
+d_export_over_plain off 0 "with the plug-in bypassed"
 # Pressed once more it plays again, and the slot it pressed has the
 # console's focus: Delete takes the plug-in off the master. The slot is
 # empty as at the start and the export is the plain one (the arrangement
@@ -133,6 +112,6 @@ d=$(j_differs console $((master + 9)) $((my + 43)) 54 12 deleted)
 [ "$d" -lt 20 ] || j_fail "after Delete the first slot is not empty as at the start ($d pixels differ)"
 lit=$(near deleted $SLOT0 $LIT)
 [ "$lit" -lt 50 ] || j_fail "after Delete the first slot is lit ($lit pixels)"
-export_over_plain gone 0 "with the plug-in deleted"
+d_export_over_plain gone 0 "with the plug-in deleted"
 j_note "took ${SECONDS} s"
 j_pass

@@ -17,21 +17,8 @@
 j_start_x
 j_fresh_home
 d_two_tones_exported rx_test_editor.so
-d_open_mixer
-ox=$((mx + 3 + 40)) oy=$((my + 23))
-j_click $((ox + 49)) $((oy + 292))
-j_wait_popup || j_fail "the strip slot's menu button opened no menu"
-sleep 0.3
-j_key Down Down Right
-sleep 0.3
-j_key Return
-j_wait_no_popup 2>/dev/null || sleep 1
-sleep 0.5
-j_click $((ox + 49)) $((oy + 277)) 3
-j_wait_window '^x2 gain - Track 1' || j_fail "a right click on the filled slot opened no plug-in window (windows: $(j_windows))"
-sleep 1
-read -r ex ey ew eh <<<"$(j_window_rect '^x2 gain - Track 1')"
-j_note "plug-in window at $ex $ey $ew $eh"
+d_mixer_plugin_inserted
+d_plugin_window
 GREEN=0,200,80 DARK=32,32,48
 # The plug-in's drawing: its green bar's box inside the window, "w h x y".
 bar() {

@@ -29,15 +29,9 @@ heard() {
 }
 d_open_mixer
 ox=$((mx + 3 + 40)) oy=$((my + 23))
-open_chain_editor() {
-  j_click $((ox + 49)) $((oy + 277)) 3
-  j_wait_window '^Plug-ins - Track 1' || j_fail "a right click on the empty slot opened no chain editor (windows: $(j_windows))"
-  sleep 0.8
-  read -r cx cy cw ch <<<"$(j_window_rect '^Plug-ins - Track 1')"
-  j_note "chain editor at $cx $cy $cw $ch"
-}
+open_chain_editor() { d_chain_editor; }
 # A place of the editor, from its top left corner.
-at() { j_click $((cx + $1)) $((cy + $2)); }
+at() { d_chain_at "$@"; }
 INSERT="270 62" DELETE="270 91" LOAD="51 299" SAVE="132 299" OK="406 299"
 # The active list's rows (13 pixels each): Pre, VST, then the plug-in.
 ROW2="120 84"
