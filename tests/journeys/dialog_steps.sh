@@ -230,6 +230,27 @@ d_range_on_second_track() {
   j_click 374 635
   j_drag 128 480 400 480
 }
+# The dry and the wet export of the bursts (files $1 and $2): t0 the time
+# the first burst starts, tone_dry/tone_wet the levels of its tone and
+# gap_dry/gap_wet those of the silence after it (0.2-0.8 s and 1.05-1.5 s
+# from its start).
+d_burst_levels() {
+  local lead
+  lead=$(sox "$1" -t raw - silence 1 1 0.1% | wc -c)
+  t0=$(awk -v f="$(j_frames "$1")" -v b="$lead" -v c="$(j_channels "$1")" 'BEGIN {printf "%.3f", (f - b / (2 * c)) / 44100}')
+  _at() { awk -v t="$t0" -v d="$1" 'BEGIN {printf "%.3f", t + d}'; }
+  tone_dry=$(d_rms_db "$1" "$(_at 0.2)" "$(_at 0.8)") tone_wet=$(d_rms_db "$2" "$(_at 0.2)" "$(_at 0.8)")
+  gap_dry=$(d_rms_db "$1" "$(_at 1.05)" "$(_at 1.5)") gap_wet=$(d_rms_db "$2" "$(_at 1.05)" "$(_at 1.5)")
+}
+# The program started on a new arrangement with a sox-made 10 s 1 kHz tone
+# at -12 dBFS (tone.wav) imported at the start of its second track.
+d_tone_on_second_track() {
+  sox -n -r 44100 -c 1 -b 16 "$J_FILES/tone.wav" synth 10 sine 1000 vol 0.25
+  j_start
+  d_new_arrangement
+  d_range_on_second_track
+  d_import "$J_FILES/tone.wav"
+}
 # The two mono tones of the mixer journeys, made by sox: ten seconds at a
 # quarter of full scale of 1 kHz in low.wav and of 3 kHz in high.wav.
 d_two_tones() {

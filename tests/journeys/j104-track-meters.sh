@@ -70,11 +70,7 @@ j_click 500 480
 d_export "$wet"
 # Where the first burst starts in the export, and the tone and the silence
 # after it in both exports (as j96 measures them).
-lead=$(sox "$dry" -t raw - silence 1 1 0.1% | wc -c)
-t0=$(awk -v f="$(j_frames "$dry")" -v b="$lead" -v c="$(j_channels "$dry")" 'BEGIN {printf "%.3f", (f - b / (2 * c)) / 44100}')
-at() { awk -v t="$t0" -v d="$1" 'BEGIN {printf "%.3f", t + d}'; }
-tone_dry=$(d_rms_db "$dry" "$(at 0.2)" "$(at 0.8)")
-gap_dry=$(d_rms_db "$dry" "$(at 1.05)" "$(at 1.5)") gap_wet=$(d_rms_db "$wet" "$(at 1.05)" "$(at 1.5)")
+d_burst_levels "$dry" "$wet"
 j_note "first burst at $t0 s; tone $tone_dry dB; silence after it dry $gap_dry wet $gap_wet dB"
 d_ge "$tone_dry" -30 || j_fail "the dry export holds no tone ($tone_dry dB)"
 d_ge -80 "$gap_dry" || j_fail "the dry export is not silent after the burst ($gap_dry dB)"

@@ -15,11 +15,7 @@
 . "$(dirname "$0")/dialog_steps.sh"
 j_start_x
 j_fresh_home
-sox -n -r 44100 -c 1 -b 16 "$J_FILES/tone.wav" synth 10 sine 1000 vol 0.25
-j_start
-d_new_arrangement
-d_range_on_second_track
-d_import "$J_FILES/tone.wav"
+d_tone_on_second_track
 d_window_surround_item 345
 j_note "surround mode chosen (windows: $(j_windows))"
 PANNER='^Surround Editor'

@@ -17,13 +17,7 @@
 . "$(dirname "$0")/dialog_steps.sh"
 j_start_x
 j_fresh_home
-sox -n -r 44100 -c 1 -b 16 "$J_FILES/tone.wav" synth 10 sine 1000 vol 0.25
-j_start
-d_new_arrangement
-# Edit > Mouse mode > Field mode, and a range dragged in track 2's lane
-# from its start: Ctrl+I puts the tone there.
-d_range_on_second_track
-d_import "$J_FILES/tone.wav"
+d_tone_on_second_track
 j_grab arrangement
 plain=$J_FILES/plain.wav
 j_click 500 480
@@ -32,17 +26,7 @@ j_click 640 39
 j_wait_popup || j_fail "the Window menu did not open"
 sleep 0.3
 # Window > Surround > "Surround mode": the second track plays through the panner.
-surround_item() {
-  j_click 640 39
-  # Right after a dialog closed the first click may only bring the frame
-  # forward.
-  j_wait_popup 3 || j_click 640 39
-  j_wait_popup || j_fail "the Window menu did not open"
-  j_click 650 324
-  sleep 0.6
-  j_click 850 "$1"
-  sleep 0.5
-}
+surround_item() { d_window_surround_item "$1"; }
 surround_item 345
 j_note "surround mode chosen (windows: $(j_windows))"
 # Window > Surround > "Surround Editor" opens its panner.
