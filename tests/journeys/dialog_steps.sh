@@ -242,6 +242,21 @@ d_burst_levels() {
   tone_dry=$(d_rms_db "$1" "$(_at 0.2)" "$(_at 0.8)") tone_wet=$(d_rms_db "$2" "$(_at 0.2)" "$(_at 0.8)")
   gap_dry=$(d_rms_db "$1" "$(_at 1.05)" "$(_at 1.5)") gap_wet=$(d_rms_db "$2" "$(_at 1.05)" "$(_at 1.5)")
 }
+# The arrangement exported again (its window clicked first) as wet.wav
+# holds a tail in the silence after the first burst, at least 20 dB over
+# the dry export $1, which holds the tone and is silent there; else fails
+# with "$2 the silence ... stays silent".
+d_tail_after_burst() {
+  local dry=$1 wet=$J_FILES/wet.wav
+  j_click 500 480
+  d_export "$wet"
+  d_burst_levels "$dry" "$wet"
+  j_note "first burst at $t0 s; tone dry $tone_dry wet $tone_wet dB; silence after it dry $gap_dry wet $gap_wet dB"
+  d_ge "$tone_dry" -30 || j_fail "the dry export holds no tone ($tone_dry dB)"
+  d_ge -80 "$gap_dry" || j_fail "the dry export is not silent after the burst ($gap_dry dB)"
+  d_ge "$gap_wet" -65 && d_ge "$(d_sub "$gap_wet" "$gap_dry")" 20 ||
+    j_fail "$2 the silence after the burst stays silent ($gap_wet dB, $gap_dry dB before)"
+}
 # The program started on a new arrangement with a sox-made 10 s 1 kHz tone
 # at -12 dBFS (tone.wav) imported at the start of its second track.
 d_tone_on_second_track() {

@@ -65,16 +65,6 @@ j_wait_no_window "$PANNER" || j_fail "OK left the panner open"
 # The rack's close button, at its bottom right.
 j_click $((rx + 613)) $((ry + 154))
 j_wait_no_window '^Effect rack' || j_fail "the rack's close button left it open"
-wet=$J_FILES/wet.wav
-j_click 500 480
-d_export "$wet"
-# Where the first burst starts in the export, and the tone and the silence
-# after it in both exports (as j96 measures them).
-d_burst_levels "$dry" "$wet"
-j_note "first burst at $t0 s; tone $tone_dry dB; silence after it dry $gap_dry wet $gap_wet dB"
-d_ge "$tone_dry" -30 || j_fail "the dry export holds no tone ($tone_dry dB)"
-d_ge -80 "$gap_dry" || j_fail "the dry export is not silent after the burst ($gap_dry dB)"
-d_ge "$gap_wet" -65 && d_ge "$(d_sub "$gap_wet" "$gap_dry")" 20 ||
-  j_fail "after the editor's Edit the silence after the burst stays silent ($gap_wet dB, $gap_dry dB before)"
+d_tail_after_burst "$dry" "after the editor's Edit"
 j_note "took ${SECONDS} s"
 j_pass

@@ -76,16 +76,6 @@ j_grab stopped
 [ -z "$(j_box stopped "$ox2" "$oy2" 72 232 $GREEN)" ] || j_fail "stopped, the output meter still shows a bar"
 j_click $((px + 433)) $((py + 387))
 j_wait_no_window "$PANNER" || j_fail "OK left the panner open"
-wet=$J_FILES/wet.wav
-j_click 500 480
-d_export "$wet"
-# Where the first burst starts in the arrangement's export, and the tone
-# and the silence after it in both exports.
-d_burst_levels "$dry" "$wet"
-j_note "first burst at $t0 s; tone dry $tone_dry wet $tone_wet dB; silence after it dry $gap_dry wet $gap_wet dB"
-d_ge "$tone_dry" -30 || j_fail "the dry export holds no tone ($tone_dry dB)"
-d_ge -80 "$gap_dry" || j_fail "the dry export is not silent after the burst ($gap_dry dB)"
-d_ge "$gap_wet" -65 && d_ge "$(d_sub "$gap_wet" "$gap_dry")" 20 ||
-  j_fail "with surround reverb on the silence after the burst stays silent ($gap_wet dB, $gap_dry dB before)"
+d_tail_after_burst "$dry" "with surround reverb on"
 j_note "took ${SECONDS} s"
 j_pass
