@@ -152,7 +152,7 @@ CVAVIDO::CVAVIDO(CWnd* parent, SurroundSetup* setup, ProjektInfo* project, Sampl
   if (project_ != nullptr) serial_ = project_->pi_Serial;
 }
 
-bool CVAVIDO::Alive() {
+bool CVAVIDO::SetupThere() const {
   if (setup_ == nullptr) return false;
   bool there = project_ != nullptr && FindOpenProjekt(project_, serial_) == project_;
   if (there && track_ != nullptr) {
@@ -160,7 +160,12 @@ bool CVAVIDO::Alive() {
     for (SampleInfo* t = ListFirstAs<SampleInfo>(&project_->pi_Samples); t != nullptr && !there; t = ListNextAs(t))
       there = t == track_ && GetTrackSurroundSetup(t) == setup_;
   }
-  if (there) return true;
+  return there;
+}
+
+bool CVAVIDO::Alive() {
+  if (SetupThere()) return true;
+  if (setup_ == nullptr) return false;
   // The project was closed or the track deleted: nothing of theirs may be
   // touched any more.
   setup_ = nullptr;
@@ -285,7 +290,9 @@ RECT CVAVIDO::FieldRect() const {
   const int right = a.x + (r.right - r.left);
   // The legends take a strip above and one left of the field where the
   // grid is one of positions.
-  if (setup_ == nullptr || setup_->pannerMode <= 1) left += kYLegendStrip, top += kXLegendStrip;
+  // The set-up lives in the track: once its project is closed it is not
+  // read, and the field keeps the legends' strips.
+  if (!SetupThere() || setup_->pannerMode <= 1) left += kYLegendStrip, top += kXLegendStrip;
   // Two thirds as high as wide, as the field's units are, and above the
   // width bar: a field too tall for that keeps its right edge and narrows.
   int bottomLimit = a.y + (r.bottom - r.top);

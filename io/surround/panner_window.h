@@ -141,6 +141,9 @@ class CVAVIDO : public CDialog {
   void PointerMove(POINT p);
   void PointerUp(POINT p);
   void Close(bool keep);
+  // Whether the project and the track the set-up belongs to are still
+  // open, without letting go of them.
+  bool SetupThere() const;
   // Whether the project and the track are still there; when not, the
   // panner lets go of them and closes.
   bool Alive();
