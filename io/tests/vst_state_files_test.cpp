@@ -150,6 +150,7 @@ TEST(VstStateFiles, LoadingTakesWhatTheFileHoldsAndRefusesDamage) {
     return VstPresetFileBytes(source.plugin, VstPresetKind::kBank);
   }();
   const size_t program = 56 + 16;
+  const Bytes one(bank.begin() + 156 + program, bank.begin() + 156 + 2 * program);
   auto withWord = [](Bytes b, size_t at, const char* hex) {
     const Bytes w = Hex(hex);
     std::copy(w.begin(), w.end(), b.begin() + static_cast<std::ptrdiff_t>(at));
@@ -177,6 +178,24 @@ TEST(VstStateFiles, LoadingTakesWhatTheFileHoldsAndRefusesDamage) {
        "-1 0.5 0.25 0 current 0"},
       {"a program file sets the current program", VstPresetKind::kProgram,
        Bytes(bank.begin() + 156 + program, bank.begin() + 156 + 2 * program), "1 0.2 0.25 0 current 0"},
+      // A file is this plug-in's only by its container mark, its kind and
+      // the plug-in's id; values are numbers from 0 to 1.
+      {"a patch without the container mark is refused", VstPresetKind::kProgram, withWord(one, 0, "58585858"),
+       "-1 0.5 0.25 0 current 0"},
+      {"a patch of an unknown kind is refused", VstPresetKind::kProgram, withWord(one, 8, "46785a5a"),
+       "-1 0.5 0.25 0 current 0"},
+      {"another plug-in's patch is refused", VstPresetKind::kProgram, withWord(one, 16, "41424344"),
+       "-1 0.5 0.25 0 current 0"},
+      {"a patch value that is no number refuses the file", VstPresetKind::kProgram, withWord(one, 56, "7fc00000"),
+       "-1 0.5 0.25 0 current 0"},
+      {"an infinite patch value refuses the file", VstPresetKind::kProgram, withWord(one, 56, "7f800000"),
+       "-1 0.5 0.25 0 current 0"},
+      {"a value below 0 is held at 0", VstPresetKind::kProgram, withWord(one, 56, "c0a00000"), "1 0 0.25 0 current 0"},
+      {"a value above 1 is held at 1", VstPresetKind::kProgram, withWord(one, 56, "7149f2ca"), "1 1 0.25 0 current 0"},
+      {"another plug-in's bank is refused", VstPresetKind::kBank, withWord(bank, 16, "41424344"),
+       "-1 0.5 0.25 0 current 0"},
+      {"a bank holding another plug-in's program is refused there", VstPresetKind::kBank,
+       withWord(bank, 156 + 16, "41424344"), "-1 0.5 0.25 0 current 0"},
       {"unknown bank magic reads one program", VstPresetKind::kBank,
        Cat({withWord(Bytes(bank.begin(), bank.begin() + 156), 8, "3f3f3f3f"),
             Bytes(bank.begin() + 156 + 2 * program, bank.begin() + 156 + 3 * program)}),

@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -119,11 +121,21 @@ bool ReadChunk(VSTPlugin& plugin, Reader* in, bool bigEndian, int32_t index) {
   return true;
 }
 
+// A file the user hands in is this plug-in's own only when it says so: the
+// container's mark, a kind of the expected shape and the plug-in's id.
+// Anything else (another plug-in's patch, a damaged header) would set
+// values meant for something else.
+bool FileHeaderFits(const VSTPlugin& plugin, const uint8_t* header, const char* values, const char* chunk) {
+  const uint32_t id = static_cast<uint32_t>(plugin.Effect()->uniqueID);
+  return TagIs(header, "CcnK") && (TagIs(header + 8, values) || TagIs(header + 8, chunk)) && BE(header + 16) == id;
+}
+
 // One program header with its parameters or chunk. `nameOverride`, when
 // not empty, names the program instead of the header's name.
 bool ReadProgram(VSTPlugin& plugin, Reader* in, bool fileForm, int32_t chunkIndex, const std::string& nameOverride) {
   const uint8_t* header = in->Take(kVstProgramHeaderBytes);
   if (!header) return false;
+  if (fileForm && !FileHeaderFits(plugin, header, "FxCk", "FPCh")) return false;
   char name[29] = {};
   std::memcpy(name, header + 28, 28);
   std::string programName = nameOverride.empty() ? std::string(name) : nameOverride;
@@ -133,11 +145,21 @@ bool ReadProgram(VSTPlugin& plugin, Reader* in, bool fileForm, int32_t chunkInde
   if (TagIs(header + 8, "FPCh")) return ReadChunk(plugin, in, fileForm, chunkIndex);
   const uint32_t count = BE(header + 24);
   if (count > in->Remaining() / 4) return false;
-  for (uint32_t i = 0; i < count; ++i) {
-    const uint8_t* p = in->Take(4);
-    const uint32_t bits = BE(p);
+  const uint8_t* values = in->Take(size_t{count} * 4);
+  const auto valueAt = [values](uint32_t i) {
+    const uint32_t bits = BE(values + size_t{i} * 4);
     float value = 0.0f;
     std::memcpy(&value, &bits, 4);
+    return value;
+  };
+  // Parameters run from 0 to 1: a file's value that is no number refuses
+  // the file before any is set, one beyond the ends is held at them.
+  if (fileForm)
+    for (uint32_t i = 0; i < count; ++i)
+      if (!std::isfinite(valueAt(i))) return false;
+  for (uint32_t i = 0; i < count; ++i) {
+    float value = valueAt(i);
+    if (fileForm) value = std::clamp(value, 0.0f, 1.0f);
     plugin.SetParameter(static_cast<int32_t>(i), value);
   }
   return true;
@@ -281,6 +303,8 @@ int LoadVstPresetBytes(VSTPlugin& plugin, VstPresetKind kind, std::span<const ui
   }
   const uint8_t* header = in.Take(kVstBankHeaderBytes);
   if (!header) return -1;
+  const bool bank = TagIs(header + 8, "FBCh") || TagIs(header + 8, "FxBk");
+  if (bank && !FileHeaderFits(plugin, header, "FxBk", "FBCh")) return -1;
   if (TagIs(header + 8, "FBCh")) {
     if (!ReadChunk(plugin, &in, true, 0)) return -1;
   } else if (TagIs(header + 8, "FxBk")) {
