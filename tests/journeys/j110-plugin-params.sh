@@ -12,8 +12,9 @@
 # it to a quarter (0.25, gain 0.5): its thumb and value text change. Plugin
 # > Save patch asks for a name in "save patch"; the file is the program
 # header and the four big-endian values (0.25, then 0, 0, 0) byte for byte
-# (xxd). The window closed, the export holds the 1 kHz tone 6.02 dB below
-# the plain one and the 3 kHz tone as it was.
+# (xxd). Another plug-in's patch is refused with a message and changes
+# nothing. The window closed, the export holds the 1 kHz tone 6.02 dB
+# below the plain one and the 3 kHz tone as it was.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/dialog_steps.sh"
 j_start_x
@@ -56,6 +57,22 @@ j_note "patch: $got"
 [ "$got" = "$want" ] || j_fail "the patch's bytes are not the program layout:
   got  $got
   want $want"
+# Another plug-in's patch (the id "ABCD") holding a Gain of 0.75: Plugin >
+# Load patch says it cannot be read, and the Gain keeps its quarter.
+foreign=$J_FILES/foreign.fxp
+{ head -c 16 "$fxp"; printf 'ABCD'; tail -c +21 "$fxp" | head -c 36; printf '\x3f\x40\x00\x00'; tail -c +61 "$fxp"; } >"$foreign"
+j_click $((ex + 25)) $((ey + 31))
+j_wait_popup || j_fail "Plugin opened no menu"
+sleep 0.3
+d_menu_row 102
+j_file_dialog '^Load patch' "$foreign" || j_fail "Load patch asked for no file (windows: $(j_windows))"
+j_wait_window '^restorix$' 5 || j_fail "another plug-in's patch was taken without a word (windows: $(j_windows))"
+j_grab refused
+j_answer '^restorix$' || j_fail "the message about the foreign patch did not close (windows: $(j_windows))"
+sleep 0.5
+j_grab kept
+d=$(j_differs moved "$tx" "$ty" 120 20 kept)
+[ "$d" -lt 20 ] || j_fail "the foreign patch changed the Gain's value text ($d pixels)"
 # The close button at the right end of the caption.
 j_click $((ex + ew - 12)) $((ey + 12))
 j_wait_no_window '^x2 gain - Track 1' || j_fail "the close button left the plug-in window open"
