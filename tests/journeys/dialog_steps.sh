@@ -261,10 +261,19 @@ d_tail_after_burst() {
 # at -12 dBFS (tone.wav) imported at the start of its second track.
 d_tone_on_second_track() {
   sox -n -r 44100 -c 1 -b 16 "$J_FILES/tone.wav" synth 10 sine 1000 vol 0.25
+  d_on_second_track "$J_FILES/tone.wav"
+}
+# The same with four 1 s bursts of 1 kHz at -6 dBFS, each followed by 1 s
+# of silence (bursts.wav).
+d_bursts_on_second_track() {
+  sox -n -r 44100 -c 1 -b 16 "$J_FILES/bursts.wav" synth 1 sine 1000 gain -6 pad 0 1 repeat 3
+  d_on_second_track "$J_FILES/bursts.wav"
+}
+d_on_second_track() {
   j_start
   d_new_arrangement
   d_range_on_second_track
-  d_import "$J_FILES/tone.wav"
+  d_import "$1"
 }
 # The two mono tones of the mixer journeys, made by sox: ten seconds at a
 # quarter of full scale of 1 kHz in low.wav and of 3 kHz in high.wav.

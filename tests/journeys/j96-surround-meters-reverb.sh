@@ -13,11 +13,7 @@
 . "$(dirname "$0")/dialog_steps.sh"
 j_start_x
 j_fresh_home
-sox -n -r 44100 -c 1 -b 16 "$J_FILES/bursts.wav" synth 1 sine 1000 gain -6 pad 0 1 repeat 3
-j_start
-d_new_arrangement
-d_range_on_second_track
-d_import "$J_FILES/bursts.wav"
+d_bursts_on_second_track
 d_window_surround_item 345
 j_note "surround mode chosen (windows: $(j_windows))"
 dry=$J_FILES/dry.wav
