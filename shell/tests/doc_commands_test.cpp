@@ -9,6 +9,7 @@
 #include "effectui/dialogs/comb_bank_dialog.h"
 #include "effectui/dialogs/convolution_dialog.h"
 #include "effectui/dialogs/roomsim_dialog.h"
+#include "effects/services/cached_chains.h"
 #include "effects/convolution/room_sim_engine.h"
 #include "effects/convolution/convolution_range.h"
 #include "effects/reverb/comb_filter_bank.h"
@@ -273,6 +274,10 @@ class DocCommandsTest : public edittest::EditTest {
     SetPlayingFlag(0);
     SetPlaybackProject(nullptr);
     tmpl_->CloseAllDocuments(TRUE);
+    // The command walk makes the destructive chains with whatever effects
+    // this binary registered by then; a later test registering more would
+    // otherwise be handed those cut-down chains from the cache.
+    effects::FreeEffectChainCache();
     RemoveProjectWindows();
     SetProjectViewClass(nullptr);
     if (::IsWindow(frame_->m_hWnd)) frame_->DestroyWindow();
