@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -425,13 +426,21 @@ constexpr PolyphaseDotPath kVectorPaths[] = {PolyphaseDotPath::kSse2, PolyphaseD
 // channels' runs a block's run apart (1024 + 512 + 32 values), not a
 // multiple of 4 KB: windows whole pages apart would share the first-level
 // cache's sets and measure the conflicts, not the kernel.
-double PairedRate(int rows, int windowCount) {
+// aligned: every window starts on a 64-byte line instead (144 inputs
+// apart), which no block of the converter can arrange; beside the
+// converter's own windows it shows what their loads of two lines each
+// cost.
+double PairedRate(int rows, int windowCount, bool aligned = false) {
   constexpr int kTaps = 1024, kCalls = 20000, kRun = 1024 + 512 + 32;
-  std::vector<float> table(static_cast<size_t>(rows) * kTaps), history(2 * kRun);
+  std::vector<float> table(static_cast<size_t>(rows) * kTaps);
+  // 16 values of room to start the histories on a line.
+  std::vector<float> room(2 * kRun + 16);
+  float* const history = room.data() + ((16 - (reinterpret_cast<uintptr_t>(room.data()) & 63) / 4) & 15);
   for (size_t i = 0; i < table.size(); ++i) table[i] = static_cast<float>(std::sin(0.001 * i)) * 1e-3f;
-  for (size_t i = 0; i < history.size(); ++i) history[i] = static_cast<float>(std::sin(0.37 * i));
-  const float* windows[6] = {history.data() + 3,   history.data() + kRun + 3,   history.data() + 150,
-                             history.data() + kRun + 150, history.data() + 297, history.data() + kRun + 297};
+  for (int i = 0; i < 2 * kRun; ++i) history[i] = static_cast<float>(std::sin(0.37 * i));
+  const int at[3] = {aligned ? 0 : 3, aligned ? 144 : 150, aligned ? 288 : 297};
+  const float* windows[6] = {history + at[0], history + kRun + at[0], history + at[1],
+                             history + kRun + at[1], history + at[2], history + kRun + at[2]};
   float ya[6], yb[6];
   volatile float sink = 0;
   const int calls = kCalls * 4 / windowCount;
@@ -477,6 +486,7 @@ struct Ceilings {
   std::vector<double> pathPeaks[std::size(kVectorPaths)];  // the same for each vector path
   std::vector<double> cachedPairs, tablePairs;      // pairs of 4 windows
   std::vector<double> cachedPairs6, tablePairs6;       // pairs of 6 windows
+  std::vector<double> alignedPairs, alignedPairs6;     // cached rows, windows on lines
 };
 
 std::vector<Speed> MeasureSpeeds(const std::vector<const Converter*>& list, int inRate, int outRate,
@@ -492,6 +502,8 @@ std::vector<Speed> MeasureSpeeds(const std::vector<const Converter*>& list, int 
     ceilings->tablePairs.push_back(PairedRate(160, 4));
     ceilings->cachedPairs6.push_back(PairedRate(2, 6));
     ceilings->tablePairs6.push_back(PairedRate(160, 6));
+    ceilings->alignedPairs.push_back(PairedRate(2, 4, true));
+    ceilings->alignedPairs6.push_back(PairedRate(2, 6, true));
     for (size_t c = 0; c < list.size(); ++c) {
       const auto start = std::chrono::steady_clock::now();
       const Signal out = list[c]->run(in, 2, inRate, outRate);
@@ -747,6 +759,11 @@ int main(int argc, char** argv) {
     const double tablePairs6 = *std::max_element(ceilings.tablePairs6.begin(), ceilings.tablePairs6.end());
     std::printf("  the same over 6 windows (the widest pair): max %.1f G/s cached, %.1f G/s on a design's rows\n",
                 cachedPairs6, tablePairs6);
+    const double alignedPairs = *std::max_element(ceilings.alignedPairs.begin(), ceilings.alignedPairs.end());
+    const double alignedPairs6 = *std::max_element(ceilings.alignedPairs6.begin(), ceilings.alignedPairs6.end());
+    std::printf("  with every window on a 64-byte line (no block can arrange it): max %.1f G/s over 4 windows, "
+                "%.1f G/s over 6, cached\n",
+                alignedPairs, alignedPairs6);
     if (peak > 0) {
       std::printf("  share of the peak: pairs of 4 windows %.0f %% / %.0f %%, of 6 windows %.0f %% / %.0f %%",
                   100 * cachedPairs / peak, 100 * tablePairs / peak, 100 * cachedPairs6 / peak, 100 * tablePairs6 / peak);
