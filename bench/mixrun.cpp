@@ -141,6 +141,9 @@ rx::ProjektInfo* MakeArrangement(int tracks, int64_t frames, rx::ProjektInfo* co
 
 struct OurRun {
   double xrt = 0, cpuXrt = 0, p99 = 0, allocsPerBlock = 0;
+  // FNV-1a of both device buffers after every buffer mixed: a change to the mix
+  // that should leave its output alone shows here as a new value.
+  uint64_t hash = 0;
 };
 
 double ThreadCpuSeconds() {
@@ -166,15 +169,25 @@ OurRun MixOnce(rx::ProjektInfo* a, int64_t frames) {
   const int blocks = static_cast<int>(frames / kBlock);
   times.reserve(static_cast<size_t>(blocks));
   DspAllocProbe probe;
+  uint64_t hash = 1469598103934665603ull;
+  double hashing = 0;
   const double cpuStart = ThreadCpuSeconds();
   const auto start = Clock::now();
   for (int b = 0; b < blocks; ++b) {
     const auto t0 = Clock::now();
     rx::MixMultitrackBuffer(&u, 0, 0);
-    times.push_back(Seconds(t0, Clock::now()));
+    const auto t1 = Clock::now();
+    times.push_back(Seconds(t0, t1));
+    // Both targets (the unit writes them in turn; the other still holds
+    // the buffer before).
+    for (const auto& target : device)
+      for (const uint8_t byte : target) hash = (hash ^ byte) * 1099511628211ull;
+    hashing += Seconds(t1, Clock::now());
   }
-  const double wall = Seconds(start, Clock::now());
-  const double cpu = ThreadCpuSeconds() - cpuStart;
+  // The hashing is not the mix's: left out of both clocks.
+  const double wall = Seconds(start, Clock::now()) - hashing;
+  const double cpu = ThreadCpuSeconds() - cpuStart - hashing;
+  r.hash = hash;
   r.allocsPerBlock = static_cast<double>(probe.Allocations()) / blocks;
   rx::ReleaseUnitMix(&u);
   std::sort(times.begin(), times.end());
@@ -224,8 +237,12 @@ int main(int argc, char** argv) {
     rx::ProjektInfo* a = MakeArrangement(n, frames, sources);
     if (a == nullptr) return 1;
     std::vector<double> xrt, cpuXrt, p99, allocs;
+    uint64_t hash = 0;
+    bool sameEveryRun = true;
     for (int r = 0; r < runs; ++r) {
       const OurRun o = MixOnce(a, frames);
+      sameEveryRun = sameEveryRun && (r == 0 || o.hash == hash);
+      hash = o.hash;
       xrt.push_back(o.xrt);
       cpuXrt.push_back(o.cpuXrt);
       p99.push_back(o.p99 * 1e3);
@@ -250,6 +267,8 @@ int main(int argc, char** argv) {
                 "  allocs/buffer %.2f\n",
                 n, ours, *std::min_element(xrt.begin(), xrt.end()), Median(cpuXrt),
                 *std::min_element(cpuXrt.begin(), cpuXrt.end()), Median(p99), 1e3 * kBlock / kRate, Median(allocs));
+    std::printf("            output hash %016llx%s\n", static_cast<unsigned long long>(hash),
+                sameEveryRun ? "" : " (differs between runs)");
     if (!sox.empty()) {
       std::printf("            sox -m %6.1fx rt (min %.1f)  ratio ours/sox %.2f\n", Median(sox),
                   *std::min_element(sox.begin(), sox.end()), ours / Median(sox));

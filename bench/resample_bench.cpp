@@ -18,19 +18,22 @@
 // written to disk with its markers scaled, against
 // `sox in.wav -r 48000 out.wav rate -h` on the same file; runs
 // interleaved, min and median, the ratio of the medians (ours / sox).
-// Beside the quality-5 rate: this core's multiply-add peak, measured in
-// every round on registers only, the converter's own paired inner products
+// Beside the quality-5 rate: its multiply-adds per second on each vector
+// path against the multiply-add peak of that path's width, both measured in
+// every round (the peak on registers only), the converter's own paired inner products
 // measured alone in every round (rows in the first-level cache, and a whole
 // design's rows in turn), and what the target asks of them.
 // Everything written is deleted.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
 #include <utility>
+#include <iterator>
 #include <vector>
 
 #include "effects/resample/polyphase.h"
@@ -343,16 +346,31 @@ struct Speed {
 };
 
 // The most multiply-adds per second this core gives in the vector width of
-// the path in use: twelve independent chains of multiply-adds on registers
-// only, no loads, no stores. The polyphase design needs one multiply-add
-// per tap, output frame and channel, so this bounds how fast quality 5 can
-// run here however its inner products are written. 0 off x86.
+// a path: twelve independent chains of multiply-adds on registers only, no
+// loads, no stores. The polyphase design needs one multiply-add per tap,
+// output frame and channel, so this bounds how fast quality 5 can run on
+// that path however its inner products are written. Each path is held to
+// the peak of its own width: a core with full-width 512-bit units gives
+// twice the 256-bit peak there, and a 512-bit path measured against the
+// narrower one would seem to run above its peak. 0 off x86.
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+__attribute__((target("avx512f"), noinline)) double Fused512Peak(long rounds) {
+  __m512 a[12];
+  for (int i = 0; i < 12; ++i) a[i] = _mm512_set1_ps(0.1f * static_cast<float>(i));
+  __m512 m = _mm512_set1_ps(0.999999f), c = _mm512_set1_ps(1e-7f);
+  __asm__ volatile("" : "+v"(m), "+v"(c));  // opaque: nothing is folded or hoisted
+  for (long t = 0; t < rounds; ++t)
+#pragma GCC unroll 12
+    for (int i = 0; i < 12; ++i) a[i] = _mm512_fmadd_ps(m, c, a[i]);
+  double sum = 0;
+  for (int i = 0; i < 12; ++i) sum += _mm512_cvtss_f32(a[i]);
+  return sum;
+}
 __attribute__((target("avx2,fma"), noinline)) double FusedPeak(long rounds) {
   __m256 a[12];
   for (int i = 0; i < 12; ++i) a[i] = _mm256_set1_ps(0.1f * static_cast<float>(i));
   __m256 m = _mm256_set1_ps(0.999999f), c = _mm256_set1_ps(1e-7f);
-  __asm__ volatile("" : "+x"(m), "+x"(c));  // opaque: nothing is folded or hoisted
+  __asm__ volatile("" : "+x"(m), "+x"(c));
   for (long t = 0; t < rounds; ++t)
 #pragma GCC unroll 12
     for (int i = 0; i < 12; ++i) a[i] = _mm256_fmadd_ps(m, c, a[i]);
@@ -374,20 +392,28 @@ __attribute__((noinline)) double SplitPeak(long rounds) {
 }
 #endif
 
-// G multiply-adds per second of one peak run (0 where not measured).
-double MultiplyAddPeak() {
+// G multiply-adds per second of one peak run in the width of path (0 where
+// not measured: off x86, the reference path, a path this core cannot run).
+double MultiplyAddPeak(PolyphaseDotPath path) {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-  const bool fused = PolyphaseDotPathInUse() != PolyphaseDotPath::kSse2 && PolyphaseDotPathInUse() != PolyphaseDotPath::kReference;
+  if (path == PolyphaseDotPath::kReference || !PolyphaseDotPathSupported(path)) return 0.0;
+  const int lanes = path == PolyphaseDotPath::kAvx512 ? 16 : path == PolyphaseDotPath::kAvx2Fma ? 8 : 4;
   const long rounds = 20000000;
   const auto start = std::chrono::steady_clock::now();
-  volatile double sink = fused ? FusedPeak(rounds) : SplitPeak(rounds);
+  volatile double sink = path == PolyphaseDotPath::kAvx512    ? Fused512Peak(rounds)
+                         : path == PolyphaseDotPath::kAvx2Fma ? FusedPeak(rounds)
+                                                              : SplitPeak(rounds);
   (void)sink;
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  return rounds * 12.0 * (fused ? 8 : 4) / seconds * 1e-9;
+  return rounds * 12.0 * lanes / seconds * 1e-9;
 #else
+  (void)path;
   return 0.0;
 #endif
 }
+
+constexpr PolyphaseDotPath kVectorPaths[] = {PolyphaseDotPath::kSse2, PolyphaseDotPath::kAvx2Fma,
+                                             PolyphaseDotPath::kAvx512};
 
 // G multiply-adds per second of the converter's own paired inner products
 // (PolyphaseDotPair, the runs the 44.1 -> 48 kHz quality-5 blocks use: two
@@ -400,13 +426,21 @@ double MultiplyAddPeak() {
 // channels' runs a block's run apart (1024 + 512 + 32 values), not a
 // multiple of 4 KB: windows whole pages apart would share the first-level
 // cache's sets and measure the conflicts, not the kernel.
-double PairedRate(int rows, int windowCount) {
+// aligned: every window starts on a 64-byte line instead (144 inputs
+// apart), which no block of the converter can arrange; beside the
+// converter's own windows it shows what their loads of two lines each
+// cost.
+double PairedRate(int rows, int windowCount, bool aligned = false) {
   constexpr int kTaps = 1024, kCalls = 20000, kRun = 1024 + 512 + 32;
-  std::vector<float> table(static_cast<size_t>(rows) * kTaps), history(2 * kRun);
+  std::vector<float> table(static_cast<size_t>(rows) * kTaps);
+  // 16 values of room to start the histories on a line.
+  std::vector<float> room(2 * kRun + 16);
+  float* const history = room.data() + ((16 - (reinterpret_cast<uintptr_t>(room.data()) & 63) / 4) & 15);
   for (size_t i = 0; i < table.size(); ++i) table[i] = static_cast<float>(std::sin(0.001 * i)) * 1e-3f;
-  for (size_t i = 0; i < history.size(); ++i) history[i] = static_cast<float>(std::sin(0.37 * i));
-  const float* windows[6] = {history.data() + 3,   history.data() + kRun + 3,   history.data() + 150,
-                             history.data() + kRun + 150, history.data() + 297, history.data() + kRun + 297};
+  for (int i = 0; i < 2 * kRun; ++i) history[i] = static_cast<float>(std::sin(0.37 * i));
+  const int at[3] = {aligned ? 0 : 3, aligned ? 144 : 150, aligned ? 288 : 297};
+  const float* windows[6] = {history + at[0], history + kRun + at[0], history + at[1],
+                             history + kRun + at[1], history + at[2], history + kRun + at[2]};
   float ya[6], yb[6];
   volatile float sink = 0;
   const int calls = kCalls * 4 / windowCount;
@@ -448,8 +482,11 @@ double LoadAverage() {
 }
 
 struct Ceilings {
-  std::vector<double> peaks, cachedPairs, tablePairs;  // G/s per round, pairs of 4 windows
+  std::vector<double> peaks;                        // G/s per round, the width of the path in use
+  std::vector<double> pathPeaks[std::size(kVectorPaths)];  // the same for each vector path
+  std::vector<double> cachedPairs, tablePairs;      // pairs of 4 windows
   std::vector<double> cachedPairs6, tablePairs6;       // pairs of 6 windows
+  std::vector<double> alignedPairs, alignedPairs6;     // cached rows, windows on lines
 };
 
 std::vector<Speed> MeasureSpeeds(const std::vector<const Converter*>& list, int inRate, int outRate,
@@ -458,11 +495,15 @@ std::vector<Speed> MeasureSpeeds(const std::vector<const Converter*>& list, int 
   *loadBefore = LoadAverage();
   std::vector<std::vector<double>> t(list.size());
   for (int round = 0; round < 5; ++round) {
-    ceilings->peaks.push_back(MultiplyAddPeak());
+    for (size_t p = 0; p < std::size(kVectorPaths); ++p)
+      ceilings->pathPeaks[p].push_back(MultiplyAddPeak(kVectorPaths[p]));
+    ceilings->peaks.push_back(MultiplyAddPeak(PolyphaseDotPathInUse()));
     ceilings->cachedPairs.push_back(PairedRate(2, 4));
     ceilings->tablePairs.push_back(PairedRate(160, 4));
     ceilings->cachedPairs6.push_back(PairedRate(2, 6));
     ceilings->tablePairs6.push_back(PairedRate(160, 6));
+    ceilings->alignedPairs.push_back(PairedRate(2, 4, true));
+    ceilings->alignedPairs6.push_back(PairedRate(2, 6, true));
     for (size_t c = 0; c < list.size(); ++c) {
       const auto start = std::chrono::steady_clock::now();
       const Signal out = list[c]->run(in, 2, inRate, outRate);
@@ -686,10 +727,23 @@ int main(int argc, char** argv) {
     // What the design itself costs: every output frame is 1024 multiply-adds
     // per channel at quality 5, whatever the inner products run on.
     const double multiplyAdds = 60.0 * outRate * 2 * 1024;
-    for (size_t o = 0; o < ours.size(); ++o)
-      if (ours[o].name.rfind("polyphase q5", 0) == 0 && speeds[o].minSeconds > 0)
-        std::printf("%-27s  %.2f G multiply-adds at %.1f G/s\n", ours[o].name.c_str(), multiplyAdds * 1e-9,
-                    multiplyAdds * 1e-9 / speeds[o].minSeconds);
+    std::printf("-- quality 5 on each path: multiply-adds per second (best and median of 5) against the peak of "
+                "the path's width, measured in the same rounds (goal >= 80 %%) --\n");
+    for (size_t o = 0; o < ours.size(); ++o) {
+      if (ours[o].name.rfind("polyphase q5", 0) != 0 || speeds[o].minSeconds <= 0) continue;
+      std::printf("%-27s  %.2f G multiply-adds at %.1f G/s (median %.1f)", ours[o].name.c_str(), multiplyAdds * 1e-9,
+                  multiplyAdds * 1e-9 / speeds[o].minSeconds, multiplyAdds * 1e-9 / speeds[o].medianSeconds);
+      for (size_t p = 0; p < std::size(kVectorPaths); ++p) {
+        const std::vector<double>& v = ceilings.pathPeaks[p];
+        const double pathPeak = v.empty() ? 0.0 : *std::max_element(v.begin(), v.end());
+        if (ours[o].name != std::string("polyphase q5 ") + PolyphaseDotPathName(kVectorPaths[p]) || pathPeak <= 0)
+          continue;
+        const double share = multiplyAdds * 1e-9 / speeds[o].minSeconds / pathPeak;
+        std::printf("; peak %.1f G/s (median %.1f): %.0f %% (%s)", pathPeak, bench::Median(v), 100 * share,
+                    share >= 0.8 ? "met" : "not met");
+      }
+      std::printf("\n");
+    }
     const double peak = *std::max_element(peaks.begin(), peaks.end());
     if (peak > 0)
       std::printf("this core's multiply-add peak (%s, registers only): max %.1f G/s, median %.1f G/s\n",
@@ -705,6 +759,11 @@ int main(int argc, char** argv) {
     const double tablePairs6 = *std::max_element(ceilings.tablePairs6.begin(), ceilings.tablePairs6.end());
     std::printf("  the same over 6 windows (the widest pair): max %.1f G/s cached, %.1f G/s on a design's rows\n",
                 cachedPairs6, tablePairs6);
+    const double alignedPairs = *std::max_element(ceilings.alignedPairs.begin(), ceilings.alignedPairs.end());
+    const double alignedPairs6 = *std::max_element(ceilings.alignedPairs6.begin(), ceilings.alignedPairs6.end());
+    std::printf("  with every window on a 64-byte line (no block can arrange it): max %.1f G/s over 4 windows, "
+                "%.1f G/s over 6, cached\n",
+                alignedPairs, alignedPairs6);
     if (peak > 0) {
       std::printf("  share of the peak: pairs of 4 windows %.0f %% / %.0f %%, of 6 windows %.0f %% / %.0f %%",
                   100 * cachedPairs / peak, 100 * tablePairs / peak, 100 * cachedPairs6 / peak, 100 * tablePairs6 / peak);
