@@ -174,6 +174,7 @@ class SectionPageTest : public projecttest::ProjectTest {
     RegisterStandardControls();
     ResetAudioFXTransportHooks();
     GetSeekRepeatState() = SeekRepeatState{};
+    skinFolderFound_ = GetBitmapsFolder();
     WriteSkin({});
     MakePictures();
   }
@@ -183,9 +184,12 @@ class SectionPageTest : public projecttest::ProjectTest {
     ui::testing::Pump();
     ResetAudioFXTransportHooks();
     GetPluginSlotHost() = PluginSlotHost{};
-    SetSkinFolder(folder_.Path("none"));
+    // The skin folder as found: a later test of this binary opens pages
+    // from the program's own pictures.
+    SetSkinFolder(skinFolderFound_);
     ProjectTest::TearDown();
   }
+  std::string skinFolderFound_;
   void WriteSkin(const std::vector<const char*>& leaveOut) {
     folder_.Write("Surface.ini", SectionText("fxsection", ProjectKeys(), leaveOut) +
                                      SectionText("objectfxsection", ObjectKeys(), leaveOut));

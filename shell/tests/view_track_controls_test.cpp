@@ -3220,9 +3220,17 @@ TEST_F(ViewTrackControlsTest, TheOutputPopupRoutesTheTrackToTheChosenDevice) {
   EXPECT_FALSE(ShowOutputPopup(vip, TPM_LEFTBUTTON, POINT{20, 20}, nullptr, 0, -1, 0, "POPUP_NONE"));
   EXPECT_FALSE(ShowPopupMenu("POPUP_NONE", 10, 10, TPM_LEFTBUTTON, nullptr));
 
-  // The time fields' menu (the language's, here one of the test's own).
-  ui::dlg::ProgramModule().AddMenu(kTimeFieldMenu,
-                                   {ui::dlg::MenuPopup("Time", {ui::dlg::MenuCommand(32884, "&Samples")})});
+  // The time fields' menu (the language's, here one of the test's own, in
+  // a language module that goes with the test: the program's module has no
+  // such menu, and the tests after this one find it so).
+  ui::dlg::ResourceModule language("time-field-menu");
+  language.AddMenu(kTimeFieldMenu, {ui::dlg::MenuPopup("Time", {ui::dlg::MenuCommand(32884, "&Samples")})});
+  const HINSTANCE previousModule = ui::dlg::GetResourceModule();
+  ui::dlg::SetResourceModule(language.handle());
+  struct ModuleBack {
+    HINSTANCE module;
+    ~ModuleBack() { ui::dlg::SetResourceModule(module == ui::dlg::ProgramInstance() ? nullptr : module); }
+  } moduleBack{previousModule};
   view->RunLayout();
   const ViewButton& field = GetViewButtons(vip)->timeField[0][1];
   ASSERT_GT(field.height, 0);
