@@ -1044,7 +1044,10 @@ void CDSP16::LoadRegionsFromRecords() {
         r.topHz = r.previousTopHz = rec.upperHz;
         r.bottomHz = r.previousBottomHz = rec.lowerHz;
         r.factor = rec.factor;
-        if (rec.calculated != 0) r.flags |= kRegionCalculated;
+        // A bypassed region comes back with its switch on, editable; only
+        // a calculated one is framed and kept as done.
+        if (rec.calculated == kRecordBypassed) r.flags |= kRegionBypass;
+        else if (rec.calculated != 0) r.flags |= kRegionCalculated;
       }
       r.flags |= kRegionNeedsRepair;
       regions.push_back(r);
