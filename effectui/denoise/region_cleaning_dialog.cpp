@@ -943,6 +943,9 @@ BOOL CDSP16::OnInitDialog() {
   if (!view_.Attach(kView, this)) return r;
   view_.ReloadColours(NoTranslucency());
   view_.SetRangeProject(project_, NoTranslucency());
+  // The arrangement's ruler over the spectrogram: its markers and cursor
+  // are set there as on the arrangement's own.
+  view_.ShowRuler(project_);
   view_.SetTools(SD_Freehand::kToolDraw, SD_Freehand::kToolZoom);
   LoadObjectAtCursor();
   ArrangeControls();
