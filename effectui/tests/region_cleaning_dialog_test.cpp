@@ -5,6 +5,7 @@
 // back as it was, Calculate keeps it. Also the display schemes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "effects/enhancers/fft_designer_effect.h"
+#include "effectui/curves/hv_freehand_ruler.h"
 #include "effectui/denoise/region_cleaning_dialog.h"
 #include "effectui/tests/window_below.h"
 #include "engine/services/edit_presetmenu.h"
@@ -2741,6 +2743,93 @@ TEST_F(SpectralCleaning, TheTintOfARegionFollowsItsStrength) {
   EXPECT_GT(shift[0.5f], 0);
   EXPECT_LT(shift[0.5f], shift[1.0f]);
   EXPECT_EQ(shift[0.0f], 0);
+}
+
+}  // namespace
+
+namespace {
+using namespace rx;
+
+// The arrangement's ruler over the spectrogram: a strip of its own rows,
+// drawn through the ruler hook over the view's stretch of time; a press,
+// drag and release there reach the ruler (in its rows, above row 0) and
+// draw no region, while the same gesture just below draws one.
+TEST_F(SpectralCleaning, TheRulerStripOverTheSpectrogramWorksOnTheArrangementsRuler) {
+  ASSERT_NE(Place(), nullptr);
+  std::vector<std::string> calls;
+  FreehandRulerSpan drawnSpan{}, pressedSpan{};
+  RECT drawnStrip{};
+  ProjektInfo* drawnProject = nullptr;
+  FreehandRulerHooks hooks;
+  hooks.draw = [&](ProjektInfo* p, HDC, const RECT& strip, const FreehandRulerSpan& span) {
+    drawnProject = p;
+    drawnStrip = strip;
+    drawnSpan = span;
+  };
+  auto record = [&calls](const char* step) {
+    return [&calls, step](ProjektInfo*, int x, int y, uint32_t, const FreehandRulerSpan&) {
+      calls.push_back(std::string(step) + " " + std::to_string(x) + " " + std::to_string(y));
+    };
+  };
+  hooks.press = [&](ProjektInfo* p, int x, int y, uint32_t keys, const FreehandRulerSpan& span) {
+    pressedSpan = span;
+    record("press")(p, x, y, keys, span);
+    return 1;
+  };
+  hooks.track = record("track");
+  hooks.release = record("release");
+  SetFreehandRulerHooks(hooks);
+  struct {
+    bool open = false;
+    int plotTop = -1, topRow = -1, width = 0;
+    int64_t from = 0, to = 0;
+    size_t regionsAfterStrip = 9, regionsBelow = 0;
+  } seen;
+  ui::testing::ModalGuard guard(
+      [&](HWND dlg) {
+        CDSP16* d = DialogWithEffect(dlg);
+        if (d == nullptr) return;
+        seen.open = true;
+        SD_Freehand& v = d->view();
+        v.ShowTime(kClick - 4410, kClick + 4410);
+        RECT c{};
+        ::GetClientRect(v.GetSafeHwnd(), &c);
+        seen.width = c.right;
+        seen.from = v.ViewFrom();
+        seen.to = v.ViewTo();
+        seen.plotTop = v.PlotTop();
+        seen.topRow = v.FreqToY(v.FreqMax());
+        ::UpdateWindow(v.GetSafeHwnd());
+        ui::testing::Drag(v.GetSafeHwnd(), POINT{100, 10}, POINT{160, 20});
+        seen.regionsAfterStrip = v.Regions().size();
+        const int y0 = SD_Freehand::kRulerStrip + 2;
+        ui::testing::Drag(v.GetSafeHwnd(), POINT{100, y0}, POINT{160, y0 + 100});
+        seen.regionsBelow = v.Regions().size();
+        SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+      },
+      8000);
+  (void)RunSpectralDesigner(arr_);
+  SetFreehandRulerHooks({});
+  ASSERT_TRUE(seen.open);
+  EXPECT_EQ(seen.plotTop, SD_Freehand::kRulerStrip);
+  EXPECT_EQ(seen.topRow, SD_Freehand::kRulerStrip) << "the spectrogram starts below the strip";
+  EXPECT_EQ(drawnProject, arr_);
+  EXPECT_EQ(drawnStrip.top, 0);
+  EXPECT_EQ(drawnStrip.bottom, SD_Freehand::kRulerStrip);
+  EXPECT_EQ(drawnSpan.left, 0);
+  EXPECT_EQ(drawnSpan.width, seen.width);
+  EXPECT_EQ(drawnSpan.first, seen.from);
+  EXPECT_EQ(drawnSpan.last, seen.to);
+  EXPECT_EQ(pressedSpan.first, seen.from);
+  EXPECT_EQ(pressedSpan.last, seen.to);
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.front(), "press 100 -14");
+  EXPECT_EQ(calls.back(), "release 160 -4");
+  EXPECT_EQ(seen.regionsAfterStrip, 0u) << "a drag in the strip drew a region";
+  EXPECT_EQ(seen.regionsBelow, 1u);
+  EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const std::string& s) { return s.rfind("press", 0) == 0; }),
+            1)
+      << "the drag below the strip reached the ruler";
 }
 
 }  // namespace
