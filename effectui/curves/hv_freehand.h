@@ -381,6 +381,10 @@ class HV_Freehand : public CStatic {
 
  protected:
   [[nodiscard]] bool InRulerStrip(int x, int y) const;
+  // The value read-out tip of a derived window's own gesture: the value
+  // format's text of (xValue, yValue) at the client point; and its end.
+  void ShowReadoutTip(int x, int y, double xValue, double yValue);
+  void HideReadoutTip() { CancelTip(); }
 
  private:
   struct Line : FreehandCurve {

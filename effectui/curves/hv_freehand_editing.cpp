@@ -387,6 +387,17 @@ void HV_Freehand::UpdateReadout(int x, int y) {
   readout_ = text;
 }
 
+void HV_Freehand::ShowReadoutTip(int x, int y, double xValue, double yValue) {
+  char text[400] = {};
+  if (valueFormat_)
+    valueFormat_(text, sizeof text, xValue, yValue);
+  else
+    std::snprintf(text, sizeof text, "%.2f", yValue);
+  text[sizeof text - 1] = '\0';
+  readout_ = text;
+  if (!readout_.empty()) ShowTip(x, y);
+}
+
 void HV_Freehand::ShowTip(int x, int y) {
   tipText_ = readout_;
   tipAt_ = POINT{x, y};

@@ -729,6 +729,9 @@ void SD_Freehand::OnButton(int tool, bool down, bool up, int x, int y) {
   moveY_ = y;
   const double t = static_cast<double>(XToTime(x));
   const float f = static_cast<float>(YToFreq(y));
+  // Drawing, moving or resizing a region tells the time and frequency
+  // under the pointer.
+  if (gesture_ != Gesture::kNone && !up) ShowReadoutTip(x, y, t, f);
   if (gesture_ == Gesture::kMove || gesture_ == Gesture::kResize) {
     if (gesture_ == Gesture::kMove) slices_.DragBy(t - lastTime_, f - lastFreq_);
     else slices_.DragCornersBy(t - lastTime_, f - lastFreq_);
@@ -750,6 +753,7 @@ void SD_Freehand::OnButton(int tool, bool down, bool up, int x, int y) {
     return;
   }
   activeTool_ = -1;
+  HideReadoutTip();
   if (GetSafeHwnd() != nullptr) ReleaseCapture();
   const bool dragged = std::abs(x - downX_) > 2 || std::abs(y - downY_) > 2;
   const Gesture gesture = gesture_;

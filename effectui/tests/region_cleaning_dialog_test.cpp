@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -2784,6 +2785,7 @@ TEST_F(SpectralCleaning, TheRulerStripOverTheSpectrogramWorksOnTheArrangementsRu
     int plotTop = -1, topRow = -1, width = 0;
     int64_t from = 0, to = 0;
     size_t regionsAfterStrip = 9, regionsBelow = 0;
+    std::string tip, tipWanted, tipAfter = "?";
   } seen;
   ui::testing::ModalGuard guard(
       [&](HWND dlg) {
@@ -2805,6 +2807,17 @@ TEST_F(SpectralCleaning, TheRulerStripOverTheSpectrogramWorksOnTheArrangementsRu
         const int y0 = SD_Freehand::kRulerStrip + 2;
         ui::testing::Drag(v.GetSafeHwnd(), POINT{100, y0}, POINT{160, y0 + 100});
         seen.regionsBelow = v.Regions().size();
+        // While a region is drawn the tip tells the time and frequency
+        // under the pointer; it goes with the release.
+        const POINT at{600, y0 + 120};
+        ui::testing::MouseDown(v.GetSafeHwnd(), POINT{560, y0 + 20}, ui::testing::kLeft);
+        ui::testing::MouseMove(v.GetSafeHwnd(), at, ui::testing::kLeft);
+        seen.tip = v.TipText();
+        char hz[32];
+        std::snprintf(hz, sizeof hz, "  %.0f Hz", v.YToFreq(at.y));
+        seen.tipWanted = std::to_string(v.XToTime(at.x)) + hz;
+        ui::testing::MouseUp(v.GetSafeHwnd(), at, ui::testing::kLeft);
+        seen.tipAfter = v.TipText();
         SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
       },
       8000);
@@ -2830,6 +2843,8 @@ TEST_F(SpectralCleaning, TheRulerStripOverTheSpectrogramWorksOnTheArrangementsRu
   EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const std::string& s) { return s.rfind("press", 0) == 0; }),
             1)
       << "the drag below the strip reached the ruler";
+  EXPECT_EQ(seen.tip, seen.tipWanted);
+  EXPECT_EQ(seen.tipAfter, "");
 }
 
 }  // namespace
