@@ -6,6 +6,7 @@
 #include "engine/core/lists.h"
 #include "engine/project/project_io.h"
 #include "engine/project/viewmap.h"
+#include "shell/view/lane_tooltips.h"
 #include "shell/view/mouse_gesture.h"
 #include "shell/view/project_window.h"
 #include "shell/view/ruler_gestures.h"
@@ -89,6 +90,9 @@ void InstallCurveRulerHooks() {
     MouseDragState& s = GetMouseDragState();
     if (s.md_MarkerMapping != nullptr) MarkerRelease(project, x, y, keys);
     RulerZoomRelease(project, keys, &GestureMapping());
+    // The drag's tip (the marker's or the cursor's place) goes with the
+    // release, as on the arrangement's ruler.
+    EndDragTooltip(project);
     s.md_MarkerMapping = nullptr;
     s.md_RulerMapping = nullptr;
   };
