@@ -275,8 +275,11 @@ int32_t MirrorRegionsToList(CSpectrInt* effect, const SpectralSampleWindow& w, c
     out.upperHz = std::max(r.topHz, 0.0);
     out.lowerHz = std::min(r.bottomHz, viewTopHz);
     out.strength = std::clamp(r.strength, 0.0f, 1.0f);
-    // The effect skips a bypassed region as it skips a calculated one.
-    out.calculated = (r.flags & (kRegionCalculated | kRegionBypass)) != 0 ? 1 : 0;
+    // The effect skips a bypassed region as it skips a calculated one; the
+    // record still tells which, so that the switch survives a reopening.
+    out.calculated = (r.flags & kRegionCalculated) != 0 ? kRecordCalculated
+                     : (r.flags & kRegionBypass) != 0   ? kRecordBypassed
+                                                        : 0;
     out.mode = mode;
     out.id = r.id;
     out.factor = r.factor;

@@ -20,11 +20,15 @@ struct SpectrIntRegion {
   int32_t sourceStart = 0, sourceEnd = 0;  // in the source, for offline rendering
   double upperHz = 0.0, lowerHz = 0.0;
   float strength = 0.0f;
-  uint8_t calculated = 0;  // already in the audio: the engine skips it
+  // Not 0: the engine skips the region. kRecordCalculated: already in the
+  // audio; kRecordBypassed: the user's Bypass, which must come back as a
+  // switch, not as a calculated region, when the designer opens again.
+  uint8_t calculated = 0;
   int32_t mode = 0;
   int32_t id = 0;  // 0 marks a free record
   float factor = 1.0f;
 };
+inline constexpr uint8_t kRecordCalculated = 1, kRecordBypassed = 2;
 inline constexpr int32_t kSpectrIntRegionBytes = 56;
 // Little-endian, field by field; the reserved bytes 37..39 and 52..55 are
 // neither read nor written.

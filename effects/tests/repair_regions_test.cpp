@@ -184,8 +184,8 @@ TEST(RepairRegionRecords, ShownSourceAndBypassKeepTheUntouchedAudio) {
   } cases[] = {
       {"plain", 0, true, 0},
       {"source shown", kRegionShowSource, false, 0},
-      {"bypassed", kRegionBypass, false, 1},
-      {"both", kRegionShowSource | kRegionBypass, false, 1},
+      {"bypassed", kRegionBypass, false, kRecordBypassed},
+      {"both", kRegionShowSource | kRegionBypass, false, kRecordBypassed},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -17,6 +17,7 @@
 #include "effectui/curves/hv_freehand_axis.h"
 #include "effectui/curves/hv_freehand_curve.h"
 #include "effectui/curves/hv_freehand_grid.h"
+#include "effectui/curves/hv_freehand_ruler.h"
 #include "effectui/curves/hv_freehand_style.h"
 #include "effectui/curves/hv_slider.h"
 #include "guikit/controls/tooltip.h"
@@ -372,6 +373,18 @@ class HV_Freehand : public CStatic {
   [[nodiscard]] bool RulerDragging() const { return rulerDrag_; }
   // An edit by the mouse is under way on `curve`.
   [[nodiscard]] bool Editing() const { return editing_; }
+  // The visible x range over the plot's columns, as the ruler strip shows it.
+  [[nodiscard]] virtual FreehandRulerSpan RulerSpan() const;
+  // The project's ruler in the top strip (x flag 0x20, a top strip, a
+  // project and the drawing hook); false when nothing was drawn.
+  bool DrawRulerStrip(HDC dc);
+
+ protected:
+  [[nodiscard]] bool InRulerStrip(int x, int y) const;
+  // The value read-out tip of a derived window's own gesture: the value
+  // format's text of (xValue, yValue) at the client point; and its end.
+  void ShowReadoutTip(int x, int y, double xValue, double yValue);
+  void HideReadoutTip() { CancelTip(); }
 
  private:
   struct Line : FreehandCurve {
@@ -413,7 +426,6 @@ class HV_Freehand : public CStatic {
   void DrawStatusText(CDC& dc);
   ProjektInfo* project_ = nullptr;
   bool rulerDrag_ = false;
-  [[nodiscard]] bool InRulerStrip(int x, int y) const;
   // The project whose ruler the strip stands for, null for none.
   [[nodiscard]] ProjektInfo* RulerProject() const;
   // A row of this window as a row of the ruler, whose top the strip's top is.

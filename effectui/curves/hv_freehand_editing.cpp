@@ -227,6 +227,25 @@ void HV_Freehand::ZoomOutAtPoint(int x, int y) {
   }
 }
 
+FreehandRulerSpan HV_Freehand::RulerSpan() const {
+  FreehandRulerSpan span;
+  span.left = plot_.left;
+  span.width = PlotWidth();
+  span.first = std::llround(axes_[0].lo);
+  span.last = std::llround(axes_[0].hi);
+  return span;
+}
+
+bool HV_Freehand::DrawRulerStrip(HDC dc) {
+  if ((axes_[0].flags & FreehandAxis::kFlagRuler) == 0 || axes_[1].strips[1].size <= 0 || dc == nullptr) return false;
+  const FreehandRulerHooks& hooks = GetFreehandRulerHooks();
+  ProjektInfo* project = RulerProject();
+  const FreehandRulerSpan span = RulerSpan();
+  if (project == nullptr || !hooks.draw || span.width <= 0 || span.last <= span.first) return false;
+  hooks.draw(project, dc, axes_[1].strips[1].rect, span);
+  return true;
+}
+
 bool HV_Freehand::InRulerStrip(int x, int y) const {
   const RECT& strip = axes_[1].strips[1].rect;
   if ((axes_[0].flags & FreehandAxis::kFlagRuler) == 0 || axes_[1].strips[1].size <= 0) return false;
@@ -252,8 +271,8 @@ bool HV_Freehand::RulerMove(int x, int y, uint32_t keys) {
   if (project == nullptr) return false;
   const FreehandRulerHooks& hooks = GetFreehandRulerHooks();
   const int row = RulerRow(y);
-  if (rulerDrag_ && hooks.track) hooks.track(project, x, row, keys);
-  const int hit = hooks.hitTest ? hooks.hitTest(project, x, row) : -1;
+  if (rulerDrag_ && hooks.track) hooks.track(project, x, row, keys, RulerSpan());
+  const int hit = hooks.hitTest ? hooks.hitTest(project, x, row, RulerSpan()) : -1;
   const bool sizing = hit == kRulerMarkerEdge ||
                       (hit == kRulerRangeEdge && hooks.rangeEdgesMovable && hooks.rangeEdgesMovable(project));
   if (sizing) ::SetCursor(::LoadCursor(nullptr, IDC_SIZEWE));
@@ -290,7 +309,7 @@ void HV_Freehand::StartPress(int x, int y, uint32_t keys) {
     if (ProjektInfo* project = RulerProject()) {
       if (GetSafeHwnd()) ::SetCapture(m_hWnd);
       const FreehandRulerHooks& hooks = GetFreehandRulerHooks();
-      if (hooks.press) (void)hooks.press(project, x, RulerRow(y), keys);
+      if (hooks.press) (void)hooks.press(project, x, RulerRow(y), keys, RulerSpan());
       rulerDrag_ = true;
       NotifyAll(kNotifyReload);
       return;
@@ -331,7 +350,7 @@ void HV_Freehand::FinishPress(int x, int y, uint32_t keys) {
   if (GetSafeHwnd() && ::GetCapture() == m_hWnd) ::ReleaseCapture();
   if (rulerDrag_) {
     const FreehandRulerHooks& hooks = GetFreehandRulerHooks();
-    if (ProjektInfo* project = RulerProject(); project && hooks.release) hooks.release(project, x, RulerRow(y), keys);
+    if (ProjektInfo* project = RulerProject(); project && hooks.release) hooks.release(project, x, RulerRow(y), keys, RulerSpan());
     // Left set, the flag would swallow the next right release, and with it
     // the end of that gesture and the left button's own mode.
     rulerDrag_ = false;
@@ -366,6 +385,17 @@ void HV_Freehand::UpdateReadout(int x, int y) {
     std::snprintf(text, sizeof text, "%.2f", yv);
   text[sizeof text - 1] = '\0';
   readout_ = text;
+}
+
+void HV_Freehand::ShowReadoutTip(int x, int y, double xValue, double yValue) {
+  char text[400] = {};
+  if (valueFormat_)
+    valueFormat_(text, sizeof text, xValue, yValue);
+  else
+    std::snprintf(text, sizeof text, "%.2f", yValue);
+  text[sizeof text - 1] = '\0';
+  readout_ = text;
+  if (!readout_.empty()) ShowTip(x, y);
 }
 
 void HV_Freehand::ShowTip(int x, int y) {

@@ -119,6 +119,8 @@ void HV_Freehand::PaintColumns(HDC hdc) {
     if (active_) {
       if (axes_[0].step != 0 || axes_[1].step != 0 || axes_[0].autoStep || axes_[1].autoStep)
         DrawColumnGrid(memory);
+      // The project's ruler stands in the top strip with x flag 0x20.
+      (void)DrawRulerStrip(memory.GetSafeHdc());
       // Captions and in-plot numbers lie under the curves.
       DrawColumnScales(memory);
       DrawColumnMarkers(memory);

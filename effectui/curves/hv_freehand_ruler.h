@@ -13,6 +13,14 @@ struct ProjektInfo;
 }
 using rx::ProjektInfo;
 
+// The stretch of the project's time line the strip shows: client columns
+// left .. left + width stand for the positions first .. last, the visible
+// x range of the curve window.
+struct FreehandRulerSpan {
+  int left = 0, width = 0;
+  int64_t first = 0, last = 0;
+};
+
 struct FreehandRulerHooks {
   // The ruler window of a project (null: the project has none).
   std::function<CWnd*(ProjektInfo* project)> rulerWindow;
@@ -26,12 +34,15 @@ struct FreehandRulerHooks {
   // A left press in the strip and the drag it starts, the point in the
   // ruler's own rows (the strip's top is the ruler's top); keys are the
   // message's MK_ flags. The press tells whether the ruler took it.
-  std::function<int(ProjektInfo* project, int x, int y, uint32_t keys)> press;
-  std::function<void(ProjektInfo* project, int x, int y, uint32_t keys)> track;
-  std::function<void(ProjektInfo* project, int x, int y, uint32_t keys)> release;
+  std::function<int(ProjektInfo* project, int x, int y, uint32_t keys, const FreehandRulerSpan& span)> press;
+  std::function<void(ProjektInfo* project, int x, int y, uint32_t keys, const FreehandRulerSpan& span)> track;
+  std::function<void(ProjektInfo* project, int x, int y, uint32_t keys, const FreehandRulerSpan& span)> release;
   // The ruler element under a point: kRulerMarkerEdge, kRulerRangeEdge or
   // -1 for none.
-  std::function<int(ProjektInfo* project, int x, int y)> hitTest;
+  std::function<int(ProjektInfo* project, int x, int y, const FreehandRulerSpan& span)> hitTest;
+  // Draws the project's time ruler with its markers into the strip of a
+  // device context the curve window owns.
+  std::function<void(ProjektInfo* project, HDC dc, const RECT& strip, const FreehandRulerSpan& span)> draw;
   // Whether range edges may be dragged (the program's option and the
   // project's own flag); only then does a range edge show the sizing cursor.
   std::function<bool(ProjektInfo* project)> rangeEdgesMovable;

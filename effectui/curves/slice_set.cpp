@@ -175,7 +175,8 @@ void SliceSet::LoadFromRecords(const uint8_t* records, int count, int recordByte
     s->corners[1] = {end, static_cast<float>(r.lowerHz), 0};
     s->cornerCount = 2;
     s->flags &= ~kSelected;
-    if (r.calculated != 0) s->flags |= kCalculated;
+    if (r.calculated == kRecordBypassed) s->flags |= kBypass;
+    else if (r.calculated != 0) s->flags |= kCalculated;
     s->intensity = r.strength;
     UpdateSliceBox(s);
     s->stored = s->box;

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "effects/dsp/rack_displays.h"
 #include "effects/dsp/real_fft_holders.h"
+#include "engine/core/time_units.h"
 #include "engine/services/edit_presetmenu.h"
 #include "engine/services/strings.h"
 #include "guikit/framework/skin_data.h"
@@ -90,9 +92,53 @@ void SD_Freehand::SetRegionFftSize(int32_t size) {
 bool SD_Freehand::Attach(UINT controlId, CWnd* owner) {
   if (owner == nullptr || !SubclassDlgItem(controlId, owner)) return false;
   owner_ = owner;
+  // The curve window's own requests (reload a curve, a range change) mean
+  // nothing to the owner: it hears of the view through kChangeMessage.
+  SetNotifyCallback([](HV_Freehand*, LPARAM) -> LRESULT { return 0; });
+  SetValueFormat(FormatReadout);
+  SyncCurveWindow();
   (void)LoadColorTable("");
   ReloadColours(false);
   return true;
+}
+
+void SD_Freehand::ShowRuler(rx::ProjektInfo* project) {
+  SetProject(project);
+  top_ = project != nullptr ? kRulerStrip : 0;
+  SetAxisFlags(0, project != nullptr ? FreehandAxis::kFlagRuler : 0, false);
+  SetScaleStrips(1, 0, top_, nullptr, nullptr, 4);
+  SyncCurveWindow();
+  Redraw();
+}
+
+void SD_Freehand::SyncCurveWindow() {
+  (void)SetTotalRange(static_cast<double>(timeMin_), static_cast<double>(timeMax_), freqMin_, freqMax_);
+  FreehandAxis& t = AxisRecord(0);
+  t.lo = static_cast<double>(viewFrom_);
+  t.hi = static_cast<double>(viewTo_);
+  FreehandAxis& f = AxisRecord(1);
+  f.lo = freqFrom_;
+  f.hi = freqTo_;
+  if (GetSafeHwnd() != nullptr) (void)Layout();
+}
+
+FreehandRulerSpan SD_Freehand::RulerSpan() const {
+  FreehandRulerSpan span;
+  span.left = 0;
+  span.width = Width();
+  span.first = viewFrom_;
+  span.last = viewTo_;
+  return span;
+}
+
+void SD_Freehand::FormatReadout(char* text, size_t size, double time, double frequency) {
+  if (text == nullptr || size == 0) return;
+  const FreehandRulerHooks& hooks = GetFreehandRulerHooks();
+  const rx::ProjektInfo* project = hooks.mixerProject ? hooks.mixerProject() : nullptr;
+  const std::string at = rx::FormatPositionInProjektUnit(project, std::llround(time));
+  const size_t used = std::strlen(text);
+  if (used + 1 >= size) return;
+  std::snprintf(text + used, size - used, "%s  %.0f Hz", at.c_str(), frequency);
 }
 
 void SD_Freehand::SetSection(const SpectralSampleWindow* section, float sampleRate) {
@@ -116,6 +162,7 @@ void SD_Freehand::ShowTime(int64_t from, int64_t to) {
   from = std::clamp(from, timeMin_, timeMax_ - width);
   viewFrom_ = from;
   viewTo_ = from + width;
+  SyncCurveWindow();
   Redraw();
 }
 
@@ -123,6 +170,7 @@ void SD_Freehand::ShowFrequency(double from, double to) {
   if (to < from) std::swap(from, to);
   freqFrom_ = std::clamp(from, freqMin_, freqMax_);
   freqTo_ = std::clamp(to, freqFrom_ + 1.0, std::max(freqMax_, freqFrom_ + 1.0));
+  SyncCurveWindow();
   Redraw();
 }
 
@@ -270,7 +318,7 @@ int SD_Freehand::Width() const {
 int SD_Freehand::Height() const {
   RECT c{};
   if (GetSafeHwnd() != nullptr) const_cast<SD_Freehand*>(this)->GetClientRect(&c);
-  return std::max<int>(c.bottom - c.top, 1);
+  return std::max<int>(c.bottom - c.top - top_, 1);
 }
 
 int64_t SD_Freehand::XToTime(int x) const {
@@ -278,7 +326,7 @@ int64_t SD_Freehand::XToTime(int x) const {
 }
 
 double SD_Freehand::YToFreq(int y) const {
-  return freqTo_ - static_cast<double>(y) * (freqTo_ - freqFrom_) / Height();
+  return freqTo_ - static_cast<double>(y - top_) * (freqTo_ - freqFrom_) / Height();
 }
 
 int SD_Freehand::TimeToX(int64_t t) const {
@@ -286,7 +334,7 @@ int SD_Freehand::TimeToX(int64_t t) const {
 }
 
 int SD_Freehand::FreqToY(double f) const {
-  return static_cast<int>(std::lround((freqTo_ - f) * Height() / (freqTo_ - freqFrom_)));
+  return top_ + static_cast<int>(std::lround((freqTo_ - f) * Height() / (freqTo_ - freqFrom_)));
 }
 
 std::string SD_Freehand::HV_Status(int x, int y) const {
@@ -379,8 +427,8 @@ void SD_Freehand::Paint(HDC dc) {
       if (alpha == 0) continue;
       const int l = std::clamp(std::min(TimeToX(r.left), TimeToX(r.right)), 0, w);
       const int rr = std::clamp(std::max(TimeToX(r.left), TimeToX(r.right)), 0, w);
-      const int t = std::clamp(std::min(FreqToY(r.topHz), FreqToY(r.bottomHz)), 0, h);
-      const int b = std::clamp(std::max(FreqToY(r.topHz), FreqToY(r.bottomHz)), 0, h);
+      const int t = std::clamp(std::min(FreqToY(r.topHz), FreqToY(r.bottomHz)) - top_, 0, h);
+      const int b = std::clamp(std::max(FreqToY(r.topHz), FreqToY(r.bottomHz)) - top_, 0, h);
       const uint32_t fr = fill & 0xFF, fg = (fill >> 8) & 0xFF, fb = (fill >> 16) & 0xFF;
       for (int y = t; y < b; ++y)
         for (int x = l; x < rr; ++x) {
@@ -401,12 +449,19 @@ void SD_Freehand::Paint(HDC dc) {
         auto mix = [](uint32_t under) { return (0xFFu * 0x50u + under * (255u - 0x50u)) / 255u; };
         px = (mix((px >> 16) & 0xFF) << 16) | (mix((px >> 8) & 0xFF) << 8) | mix(px & 0xFF);
       }
-  StretchDIBits(dc, 0, 0, w, h, 0, 0, w, h, shown.data(), &info, DIB_RGB_COLORS, SRCCOPY);
+  StretchDIBits(dc, 0, top_, w, h, 0, 0, w, h, shown.data(), &info, DIB_RGB_COLORS, SRCCOPY);
+  if (top_ > 0 && !DrawRulerStrip(dc)) {
+    // No ruler to draw (no project or no one to draw it): an empty strip.
+    const RECT strip{0, 0, w, top_};
+    HBRUSH brush = CreateSolidBrush(RGB(0, 0, 0));
+    FillRect(dc, &strip, brush);
+    DeleteObject(brush);
+  }
   if (band && noTranslucency_) {
     HPEN pen = CreatePen(PS_SOLID, 3, RGB(0x96, 0x96, 0x96));
     HGDIOBJ oldPen = SelectObject(dc, pen);
     HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
-    Rectangle(dc, bandLeft, 0, bandRight, h);
+    Rectangle(dc, bandLeft, top_, bandRight, top_ + h);
     SelectObject(dc, oldBrush);
     SelectObject(dc, oldPen);
     DeleteObject(pen);
@@ -421,7 +476,7 @@ void SD_Freehand::Paint(HDC dc) {
   };
   if (grid_) {
     const COLORREF g = RGB(0x36, 0x4B, 0x5A);
-    for (int i = 1; i < 8; ++i) line(w * i / 8, 0, w * i / 8, h, g);
+    for (int i = 1; i < 8; ++i) line(w * i / 8, top_, w * i / 8, top_ + h, g);
     const double step = std::pow(2.0, std::floor(std::log2(rate_ / 48000.0) + 0.5)) * 1000.0;
     for (double f = step; f < freqTo_; f += step)
       if (f > freqFrom_) line(0, FreqToY(f), w, FreqToY(f), g);
@@ -436,9 +491,10 @@ void SD_Freehand::Paint(HDC dc) {
     box(TimeToX(r.left), FreqToY(r.topHz), TimeToX(r.right), FreqToY(r.bottomHz), colourOf(r, true) & 0xFFFFFFu);
   }
   if (gesture_ == Gesture::kDraw || activeTool_ == kToolZoom) box(downX_, downY_, moveX_, moveY_, RGB(255, 255, 255));
-  if (cursor_ >= viewFrom_ && cursor_ <= viewTo_) line(TimeToX(cursor_), 0, TimeToX(cursor_), h, RGB(255, 255, 255));
+  if (cursor_ >= viewFrom_ && cursor_ <= viewTo_)
+    line(TimeToX(cursor_), top_, TimeToX(cursor_), top_ + h, RGB(255, 255, 255));
   painted_ = true;
-  PlaceSliceButtons(w, h);
+  PlaceSliceButtons(w, top_ + h);
 }
 
 bool SD_Freehand::RangeBand(int width, int* left, int* right) const {
@@ -495,7 +551,7 @@ void SD_Freehand::PlaceSliceButtons(int width, int height) {
   int x = 0, y = 0;
   if (target != nullptr) {
     x = std::max(TimeToX(target->left), TimeToX(target->right)) + 1;
-    y = std::max(std::min(FreqToY(target->topHz), FreqToY(target->bottomHz)), 0);
+    y = std::max(std::min(FreqToY(target->topHz), FreqToY(target->bottomHz)), top_);
   }
   for (int i = 0; i < kSliceButtons; ++i) {
     CButton& b = buttons_[i];
@@ -673,6 +729,9 @@ void SD_Freehand::OnButton(int tool, bool down, bool up, int x, int y) {
   moveY_ = y;
   const double t = static_cast<double>(XToTime(x));
   const float f = static_cast<float>(YToFreq(y));
+  // Drawing, moving or resizing a region tells the time and frequency
+  // under the pointer.
+  if (gesture_ != Gesture::kNone && !up) ShowReadoutTip(x, y, t, f);
   if (gesture_ == Gesture::kMove || gesture_ == Gesture::kResize) {
     if (gesture_ == Gesture::kMove) slices_.DragBy(t - lastTime_, f - lastFreq_);
     else slices_.DragCornersBy(t - lastTime_, f - lastFreq_);
@@ -694,6 +753,7 @@ void SD_Freehand::OnButton(int tool, bool down, bool up, int x, int y) {
     return;
   }
   activeTool_ = -1;
+  HideReadoutTip();
   if (GetSafeHwnd() != nullptr) ReleaseCapture();
   const bool dragged = std::abs(x - downX_) > 2 || std::abs(y - downY_) > 2;
   const Gesture gesture = gesture_;
@@ -761,9 +821,37 @@ void SD_Freehand::OnButton(int tool, bool down, bool up, int x, int y) {
   }
 }
 
+bool SD_Freehand::ForRuler(UINT msg, int x, int y) {
+  switch (msg) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+      return activeTool_ < 0 && InRulerStrip(x, y);
+    case WM_MOUSEMOVE:
+      return activeTool_ < 0 && (RulerDragging() || InRulerStrip(x, y));
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+      return RulerDragging();
+    default:
+      return false;
+  }
+}
+
 LRESULT SD_Freehand::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   const int x = static_cast<short>(LOWORD(lParam)), y = static_cast<short>(HIWORD(lParam));
+  // The ruler strip is the curve window's: its press, drag and release go
+  // to the project's ruler.
+  if (ForRuler(msg, x, y)) {
+    const LRESULT done = HV_Freehand::WindowProc(msg, wParam, lParam);
+    if (msg != WM_MOUSEMOVE) Repaint();
+    return done;
+  }
   switch (msg) {
+    case WM_SIZE: {
+      const LRESULT done = CStatic::WindowProc(msg, wParam, lParam);
+      SyncCurveWindow();
+      return done;
+    }
     case WM_PAINT: {
       PAINTSTRUCT ps{};
       HDC dc = ::BeginPaint(GetSafeHwnd(), &ps);

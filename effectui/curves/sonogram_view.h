@@ -18,6 +18,7 @@
 
 #include "effects/restoration/repair_regions.h"
 #include "engine/core/records.h"
+#include "effectui/curves/hv_freehand.h"
 #include "effectui/curves/slice_set.h"
 #include "effectui/curves/slice_picture.h"
 #include "platform/ui/ctl/afxctl.h"
@@ -42,7 +43,10 @@ struct RegionColours {
 // 0..255, gives `fallback`; a fourth number outside 0..255 gives alpha 0.
 [[nodiscard]] uint32_t ReadRegionColourKey(const char* key, uint32_t fallback, bool noTranslucency);
 
-class SD_Freehand : public CStatic {
+// The spectrogram is a curve window of its own kind: it keeps the curve
+// window's ruler strip (x flag 0x20) over the time line and draws no
+// curves; its own notifications go to the owner as kChangeMessage.
+class SD_Freehand : public HV_Freehand {
  public:
   static constexpr UINT kChangeMessage = WM_USER + 255;
   enum Tool : int32_t { kToolSelect = 0, kToolDraw = 1, kToolZoom = 6, kToolNavigate = 7 };
@@ -133,6 +137,18 @@ class SD_Freehand : public CStatic {
   // Removes one region as one undo step; false when no region has the id
   // or it is calculated.
   bool DeleteRegion(int32_t id);
+  // The project's time ruler with its markers in a strip along the top,
+  // kRulerStrip rows high, over the time shown: a press there sets the
+  // project's cursor, or grabs a marker and drags it, as on the project
+  // window's ruler. Null takes the strip away.
+  static constexpr int kRulerStrip = 24;
+  void ShowRuler(rx::ProjektInfo* project);
+  // The first row of the spectrogram (below the ruler strip).
+  [[nodiscard]] int PlotTop() const { return top_; }
+  [[nodiscard]] FreehandRulerSpan RulerSpan() const override;
+  // The curve window's value read-out: the time in the mixer project's
+  // unit, then "  %.0f Hz".
+  static void FormatReadout(char* text, size_t size, double time, double frequency);
   // The cursor line (project position); no line when negative.
   void SetCursor(int64_t position) { cursor_ = position; Repaint(); }
 
@@ -217,6 +233,10 @@ class SD_Freehand : public CStatic {
  private:
   void PushUndo();
   void Notify(int flags);
+  int top_ = 0;  // rows of the ruler strip
+  // The curve window's ranges and strips follow the view's.
+  void SyncCurveWindow();
+  [[nodiscard]] bool ForRuler(UINT msg, int x, int y);
   void Paint(HDC dc);
   void RenderSpectrogram(int width, int height);
   [[nodiscard]] int Width() const;

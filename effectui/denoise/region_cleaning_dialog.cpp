@@ -943,6 +943,9 @@ BOOL CDSP16::OnInitDialog() {
   if (!view_.Attach(kView, this)) return r;
   view_.ReloadColours(NoTranslucency());
   view_.SetRangeProject(project_, NoTranslucency());
+  // The arrangement's ruler over the spectrogram: its markers and cursor
+  // are set there as on the arrangement's own.
+  view_.ShowRuler(project_);
   view_.SetTools(SD_Freehand::kToolDraw, SD_Freehand::kToolZoom);
   LoadObjectAtCursor();
   ArrangeControls();
@@ -1044,7 +1047,10 @@ void CDSP16::LoadRegionsFromRecords() {
         r.topHz = r.previousTopHz = rec.upperHz;
         r.bottomHz = r.previousBottomHz = rec.lowerHz;
         r.factor = rec.factor;
-        if (rec.calculated != 0) r.flags |= kRegionCalculated;
+        // A bypassed region comes back with its switch on, editable; only
+        // a calculated one is framed and kept as done.
+        if (rec.calculated == kRecordBypassed) r.flags |= kRegionBypass;
+        else if (rec.calculated != 0) r.flags |= kRegionCalculated;
       }
       r.flags |= kRegionNeedsRepair;
       regions.push_back(r);

@@ -524,14 +524,14 @@ TEST_F(FreehandWindow, ALeftPressInTheRulerStripDragsOnTheRuler) {
   auto* project = reinterpret_cast<ProjektInfo*>(0x1);
   std::vector<std::string> calls;
   auto record = [&](const char* step) {
-    return [&calls, step](ProjektInfo* p, int x, int y, uint32_t keys) {
+    return [&calls, step](ProjektInfo* p, int x, int y, uint32_t keys, const FreehandRulerSpan&) {
       calls.push_back(std::string(step) + " " + std::to_string(x) + " " + std::to_string(y) +
                       ((keys & MK_CONTROL) != 0 ? " ctrl" : "") + (p == nullptr ? " no project" : ""));
     };
   };
   FreehandRulerHooks hooks;
-  hooks.press = [&](ProjektInfo* p, int x, int y, uint32_t keys) {
-    record("press")(p, x, y, keys);
+  hooks.press = [&](ProjektInfo* p, int x, int y, uint32_t keys, const FreehandRulerSpan& span) {
+    record("press")(p, x, y, keys, span);
     return 1;
   };
   hooks.track = record("track");

@@ -5,8 +5,10 @@
 // back as it was, Calculate keeps it. Also the display schemes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "effects/enhancers/fft_designer_effect.h"
+#include "effectui/curves/hv_freehand_ruler.h"
 #include "effectui/denoise/region_cleaning_dialog.h"
 #include "effectui/tests/window_below.h"
 #include "engine/services/edit_presetmenu.h"
@@ -297,7 +300,7 @@ TEST_F(SpectralCleaning, ShowSourceAndBypassBringTheClickBackAndOnlyBypassReache
   const struct {
     bool untouched;
     int calculated;
-  } want[] = {{true, 0}, {false, 0}, {true, 1}, {false, 0}};
+  } want[] = {{true, 0}, {false, 0}, {true, kRecordBypassed}, {false, 0}};
   for (size_t i = 0; i < steps.size(); ++i) {
     SCOPED_TRACE(steps[i].what);
     ASSERT_GE(steps[i].energy, 0) << "its button did not show";
@@ -308,6 +311,91 @@ TEST_F(SpectralCleaning, ShowSourceAndBypassBringTheClickBackAndOnlyBypassReache
     EXPECT_EQ(steps[i].calculated, want[i].calculated);
   }
   (void)o;
+}
+
+// A region bypassed and kept by Calculate comes back, at the next opening,
+// as a bypassed region: its Bypass button checked beside it, still
+// editable, the effect still leaving it out; not as a calculated one, which
+// could no longer be switched, moved or deleted. Switched off there, the
+// click is repaired again.
+TEST_F(SpectralCleaning, ABypassedRegionStaysBypassedWhenTheDialogOpensAgain) {
+  PlayListEntry* o = Place();
+  ASSERT_NE(o, nullptr);
+  struct Seen {
+    bool opened = false, buttonShown = false, checked = false;
+    uint32_t flags = 0;
+    size_t regions = 0;
+    double energy = -1;
+  };
+  const auto region = [](CDSP16* d, Seen* seen) {
+    seen->opened = true;
+    seen->regions = d->view().Regions().size();
+    if (seen->regions == 1) seen->flags = d->view().Regions()[0].flags;
+  };
+  double before = 0;
+  Seen first;
+  {
+    ui::testing::ModalGuard guard(
+        [&](HWND dlg) {
+          CDSP16* d = DialogWithEffect(dlg);
+          if (d == nullptr) return;
+          before = ClickEnergy(d->section());
+          DrawOverClick(d);
+          for (int i = 0; i < 5; ++i) ui::testing::Pump();
+          ::UpdateWindow(d->view().GetSafeHwnd());
+          CButton* b = d->view().SliceButtonWindow(SD_Freehand::kBypassButton);
+          first.buttonShown = b != nullptr && b->IsWindowVisible();
+          if (first.buttonShown) ui::testing::Click(b->GetSafeHwnd(), POINT{5, 5});
+          region(d, &first);
+          first.energy = ClickEnergy(d->section());
+          SendMessage(dlg, WM_COMMAND, IDOK, 0);
+        },
+        8000);
+    ASSERT_EQ(RunSpectralDesigner(arr_), IDOK);
+  }
+  ASSERT_TRUE(first.opened);
+  ASSERT_TRUE(first.buttonShown);
+  ASSERT_EQ(first.regions, 1u);
+  ASSERT_NE(first.flags & kRegionBypass, 0u);
+  {
+    const SpectrIntContainer list = List(o);
+    ASSERT_EQ(InUse(list), 1);
+    EXPECT_EQ(ReadSpectrIntRegion(list.records).calculated, kRecordBypassed) << "the effect leaves it out";
+  }
+  Seen again, switchedOff;
+  ui::testing::ModalGuard guard(
+      [&](HWND dlg) {
+        CDSP16* d = DialogWithEffect(dlg);
+        if (d == nullptr) return;
+        region(d, &again);
+        again.energy = ClickEnergy(d->section());
+        // Selected, its buttons come beside it with Bypass checked.
+        SD_Freehand& v = d->view();
+        const RepairRegion r = v.Regions().empty() ? RepairRegion{} : v.Regions()[0];
+        v.ShowTime(kClick - 4410, kClick + 4410);
+        ui::testing::Click(v.GetSafeHwnd(),
+                           POINT{v.TimeToX((r.left + r.right) / 2), v.FreqToY((r.topHz + r.bottomHz) / 2)});
+        for (int i = 0; i < 5; ++i) ui::testing::Pump();
+        ::UpdateWindow(v.GetSafeHwnd());
+        CButton* b = v.SliceButtonWindow(SD_Freehand::kBypassButton);
+        again.buttonShown = b != nullptr && b->IsWindowVisible();
+        again.checked = again.buttonShown && b->GetCheck() == BST_CHECKED;
+        if (again.buttonShown) ui::testing::Click(b->GetSafeHwnd(), POINT{5, 5});
+        region(d, &switchedOff);
+        switchedOff.energy = ClickEnergy(d->section());
+        SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+      },
+      8000);
+  (void)RunSpectralDesigner(arr_);
+  ASSERT_TRUE(again.opened);
+  ASSERT_EQ(again.regions, 1u);
+  EXPECT_NE(again.flags & kRegionBypass, 0u) << "the switch came back";
+  EXPECT_EQ(again.flags & kRegionCalculated, 0u) << "it came back as calculated";
+  EXPECT_NEAR(again.energy, before, before * 1e-6) << "the bypassed click plays untouched";
+  EXPECT_TRUE(again.buttonShown) << "a calculated region gets no buttons";
+  EXPECT_TRUE(again.checked);
+  EXPECT_EQ(switchedOff.flags & kRegionBypass, 0u);
+  EXPECT_LT(switchedOff.energy, before * 0.2) << "switched off, the click is repaired again";
 }
 
 // The mouse all the way: a region drawn away from the click with the left
@@ -2656,6 +2744,107 @@ TEST_F(SpectralCleaning, TheTintOfARegionFollowsItsStrength) {
   EXPECT_GT(shift[0.5f], 0);
   EXPECT_LT(shift[0.5f], shift[1.0f]);
   EXPECT_EQ(shift[0.0f], 0);
+}
+
+}  // namespace
+
+namespace {
+using namespace rx;
+
+// The arrangement's ruler over the spectrogram: a strip of its own rows,
+// drawn through the ruler hook over the view's stretch of time; a press,
+// drag and release there reach the ruler (in its rows, above row 0) and
+// draw no region, while the same gesture just below draws one.
+TEST_F(SpectralCleaning, TheRulerStripOverTheSpectrogramWorksOnTheArrangementsRuler) {
+  ASSERT_NE(Place(), nullptr);
+  std::vector<std::string> calls;
+  FreehandRulerSpan drawnSpan{}, pressedSpan{};
+  RECT drawnStrip{};
+  ProjektInfo* drawnProject = nullptr;
+  FreehandRulerHooks hooks;
+  hooks.draw = [&](ProjektInfo* p, HDC, const RECT& strip, const FreehandRulerSpan& span) {
+    drawnProject = p;
+    drawnStrip = strip;
+    drawnSpan = span;
+  };
+  auto record = [&calls](const char* step) {
+    return [&calls, step](ProjektInfo*, int x, int y, uint32_t, const FreehandRulerSpan&) {
+      calls.push_back(std::string(step) + " " + std::to_string(x) + " " + std::to_string(y));
+    };
+  };
+  hooks.press = [&](ProjektInfo* p, int x, int y, uint32_t keys, const FreehandRulerSpan& span) {
+    pressedSpan = span;
+    record("press")(p, x, y, keys, span);
+    return 1;
+  };
+  hooks.track = record("track");
+  hooks.release = record("release");
+  SetFreehandRulerHooks(hooks);
+  struct {
+    bool open = false;
+    int plotTop = -1, topRow = -1, width = 0;
+    int64_t from = 0, to = 0;
+    size_t regionsAfterStrip = 9, regionsBelow = 0;
+    std::string tip, tipWanted, tipAfter = "?";
+  } seen;
+  ui::testing::ModalGuard guard(
+      [&](HWND dlg) {
+        CDSP16* d = DialogWithEffect(dlg);
+        if (d == nullptr) return;
+        seen.open = true;
+        SD_Freehand& v = d->view();
+        v.ShowTime(kClick - 4410, kClick + 4410);
+        RECT c{};
+        ::GetClientRect(v.GetSafeHwnd(), &c);
+        seen.width = c.right;
+        seen.from = v.ViewFrom();
+        seen.to = v.ViewTo();
+        seen.plotTop = v.PlotTop();
+        seen.topRow = v.FreqToY(v.FreqMax());
+        ::UpdateWindow(v.GetSafeHwnd());
+        ui::testing::Drag(v.GetSafeHwnd(), POINT{100, 10}, POINT{160, 20});
+        seen.regionsAfterStrip = v.Regions().size();
+        const int y0 = SD_Freehand::kRulerStrip + 2;
+        ui::testing::Drag(v.GetSafeHwnd(), POINT{100, y0}, POINT{160, y0 + 100});
+        seen.regionsBelow = v.Regions().size();
+        // While a region is drawn the tip tells the time and frequency
+        // under the pointer; it goes with the release.
+        const POINT at{600, y0 + 120};
+        ui::testing::MouseDown(v.GetSafeHwnd(), POINT{560, y0 + 20}, ui::testing::kLeft);
+        ui::testing::MouseMove(v.GetSafeHwnd(), at, ui::testing::kLeft);
+        seen.tip = v.TipText();
+        char hz[32];
+        std::snprintf(hz, sizeof hz, "  %.0f Hz", v.YToFreq(at.y));
+        seen.tipWanted = std::to_string(v.XToTime(at.x)) + hz;
+        ui::testing::MouseUp(v.GetSafeHwnd(), at, ui::testing::kLeft);
+        seen.tipAfter = v.TipText();
+        SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+      },
+      8000);
+  (void)RunSpectralDesigner(arr_);
+  SetFreehandRulerHooks({});
+  ASSERT_TRUE(seen.open);
+  EXPECT_EQ(seen.plotTop, SD_Freehand::kRulerStrip);
+  EXPECT_EQ(seen.topRow, SD_Freehand::kRulerStrip) << "the spectrogram starts below the strip";
+  EXPECT_EQ(drawnProject, arr_);
+  EXPECT_EQ(drawnStrip.top, 0);
+  EXPECT_EQ(drawnStrip.bottom, SD_Freehand::kRulerStrip);
+  EXPECT_EQ(drawnSpan.left, 0);
+  EXPECT_EQ(drawnSpan.width, seen.width);
+  EXPECT_EQ(drawnSpan.first, seen.from);
+  EXPECT_EQ(drawnSpan.last, seen.to);
+  EXPECT_EQ(pressedSpan.first, seen.from);
+  EXPECT_EQ(pressedSpan.last, seen.to);
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.front(), "press 100 -14");
+  EXPECT_EQ(calls.back(), "release 160 -4");
+  EXPECT_EQ(seen.regionsAfterStrip, 0u) << "a drag in the strip drew a region";
+  EXPECT_EQ(seen.regionsBelow, 1u);
+  EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const std::string& s) { return s.rfind("press", 0) == 0; }),
+            1)
+      << "the drag below the strip reached the ruler";
+  EXPECT_EQ(seen.tip, seen.tipWanted);
+  EXPECT_EQ(seen.tipAfter, "");
 }
 
 }  // namespace

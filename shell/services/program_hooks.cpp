@@ -41,6 +41,7 @@
 #include "effectui/denoise/noise_removal_window.h"
 #include "effectui/denoise/region_cleaning_dialog.h"
 #include "effectui/fftfilter/fft_dialogs_start.h"
+#include "shell/view/curve_ruler_hooks.h"
 #include "engine/diskcache/cache_settings.h"
 #include "engine/edit/arr_range_edits.h"
 #include "engine/edit/fx_options.h"
@@ -171,6 +172,8 @@ bool StartEngine(const std::string& programIni) {
   // Their redraws, selection marks, snapping, centring and colour choice
   // reach the project windows.
   InstallArrangementViewHooks();
+  // The curve windows' ruler strips work on the project's ruler.
+  InstallCurveRulerHooks();
   // The mixdown's multichannel and DVD-Audio output, and the compressed
   // formats of exports and recordings.
   InstallMultichannelBounce();

@@ -1,0 +1,101 @@
+// The ruler strip of a curve window worked through the hooks the shell
+// installs: a press on a marker's flag drags the marker over the window's
+// own stretch of time, a press beside it sets the cursor, and only the
+// strip's rows hit a marker.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "effectui/curves/hv_freehand_ruler.h"
+#include "engine/core/lists.h"
+#include "engine/output/play_range.h"
+#include "engine/services/edit_markers.h"
+#include "engine/tests/project_test_util.h"
+#include "shell/view/curve_ruler_hooks.h"
+
+namespace rx {
+namespace {
+
+class CurveRulerHooks : public projecttest::ProjectTest {
+ protected:
+  void SetUp() override {
+    ProjectTest::SetUp();
+    InstallCurveRulerHooks();
+  }
+  void TearDown() override {
+    SetFreehandRulerHooks({});
+    ProjectTest::TearDown();
+  }
+};
+
+// 1000 columns from x 20 over 100000 samples from 300000 on: 100 samples a
+// column, the strip's rows above row 0.
+constexpr FreehandRulerSpan kSpan{20, 1000, 300000, 400000};
+int ColumnOf(int64_t position) { return kSpan.left + static_cast<int>((position - kSpan.first) / 100); }
+
+// The marker and the cursor land under the pointer, as on the
+// arrangement's ruler: the cursor goes along with a dragged marker.
+TEST_F(CurveRulerHooks, APressOnAMarkerDragsItAndOneBesideSetsTheCursor) {
+  const struct Case {
+    const char* what;
+    int press, move;
+    bool grabbed;
+  } cases[] = {
+      {"on the flag", ColumnOf(320000) + 2, ColumnOf(350000), true},
+      {"within its reach", ColumnOf(320000) - 4, ColumnOf(330000), true},
+      {"beside it", ColumnOf(370000), ColumnOf(380000), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* arr = Arrangement("ruler", 1, 44100, 1000000);
+    ASSERT_NE(arr, nullptr);
+    ASSERT_NE(AddNamedMarker(arr, "C", 320000, nullptr, 1), nullptr);
+    (void)SetCursorPosition(arr, 310000, 0, 0);
+    const FreehandRulerHooks& hooks = GetFreehandRulerHooks();
+    ASSERT_TRUE(hooks.press && hooks.track && hooks.release);
+    EXPECT_EQ(hooks.press(arr, c.press, -10, 0, kSpan), 1);
+    hooks.track(arr, (c.press + c.move) / 2, -10, MK_LBUTTON, kSpan);
+    hooks.track(arr, c.move, -10, MK_LBUTTON, kSpan);
+    hooks.release(arr, c.move, -10, 0, kSpan);
+    const int64_t under = kSpan.first + static_cast<int64_t>(c.move - kSpan.left) * 100;
+    const MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&arr->pi_Markers[0]);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(ListNextAs(m), nullptr) << "one marker, moved, not a second one";
+    EXPECT_NEAR(static_cast<double>(m->ml_Position), c.grabbed ? static_cast<double>(under) : 320000.0, 100.0);
+    EXPECT_NEAR(static_cast<double>(GetCursorPosition(arr)), static_cast<double>(under), 100.0);
+    // The next press starts afresh: a marker grabbed before is not dragged.
+    EXPECT_EQ(hooks.press(arr, ColumnOf(390000), -10, 0, kSpan), 1);
+    hooks.track(arr, ColumnOf(395000), -10, MK_LBUTTON, kSpan);
+    hooks.release(arr, ColumnOf(395000), -10, 0, kSpan);
+    EXPECT_NEAR(static_cast<double>(m->ml_Position), c.grabbed ? static_cast<double>(under) : 320000.0, 100.0);
+  }
+}
+
+TEST_F(CurveRulerHooks, OnlyTheStripsRowsOverAFlagHitAMarker) {
+  ProjektInfo* arr = Arrangement("ruler", 1, 44100, 1000000);
+  ASSERT_NE(arr, nullptr);
+  ASSERT_NE(AddNamedMarker(arr, "C", 320000, nullptr, 1), nullptr);
+  // A marker outside the stretch shown is never hit.
+  ASSERT_NE(AddNamedMarker(arr, "C", 450000, nullptr, 1), nullptr);
+  const FreehandRulerHooks& hooks = GetFreehandRulerHooks();
+  ASSERT_TRUE(hooks.hitTest);
+  const struct {
+    int x, y, hit;
+  } cases[] = {
+      {ColumnOf(320000), -5, kRulerMarkerEdge},
+      {ColumnOf(320000) + 5, -1, kRulerMarkerEdge},
+      {ColumnOf(320000) + 6, -5, -1},
+      {ColumnOf(320000), 0, -1},  // the plot's first row
+      {ColumnOf(360000), -5, -1},
+      {kSpan.left + kSpan.width, -5, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
+    EXPECT_EQ(hooks.hitTest(arr, c.x, c.y, kSpan), c.hit);
+  }
+  EXPECT_EQ(CurveRulerMarkerAt(arr, FreehandRulerSpan{}, 0), nullptr) << "an empty span shows nothing";
+}
+
+}  // namespace
+}  // namespace rx
