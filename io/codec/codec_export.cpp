@@ -4,8 +4,10 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 
 #include "engine/core/failure.h"
 #include "engine/core/records.h"
@@ -252,6 +254,19 @@ int ExportWithCodec(const std::string& path, ProjektInfo* project) {
   return ExportProjectWithCompressor(project, path, encoder, format);
 }
 
+namespace {
+
+// A name beside the target that no user picks: hidden, and ending in
+// ".wav" as the exporter's files do.
+std::string WorkPathFor(const std::string& target) {
+  const std::size_t slash = target.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  return folder + "." + name + ".export.wav";
+}
+
+}  // namespace
+
 int ExportProjectThroughCodec(ProjektInfo* project, const std::string& suggestedPath) {
   if (project == nullptr) return 0;
   const SampleInfo* first = GetProjektSample(project, 0);
@@ -288,14 +303,26 @@ int ExportProjectThroughCodec(ProjektInfo* project, const std::string& suggested
       char text[1200];
       std::snprintf(text, sizeof text, "The project\n%s\nalready exists!\nOverwrite?", chosen.c_str());
       if (TwoReqTexts(text, "Overwrite", "Cancel", nullptr, 0) == 0) return 0;
-      (void)platform::DeleteFile(chosen);
-      std::string hdp = chosen;
-      if (const std::size_t d = hdp.rfind('.'); d != std::string::npos) hdp.resize(d);
-      (void)platform::DeleteFile(hdp + ".HDP");
     }
     if (slash != std::string::npos) periphery::SetDefaultFolder(kFolderKindExport, project, chosen.substr(0, slash + 1));
-    (void)ExportWithCodec(chosen, project);
-    // An aborted export leaves nothing: the exporter's work file goes with it.
+    // The export is written beside the target and takes its place only
+    // whole: a file being overwritten stays as it was when the user
+    // cancels the compressor's choice or aborts, or the export fails. Only
+    // the target is replaced; a project of the same name keeps its files.
+    const std::string work = WorkPathFor(chosen);
+    (void)platform::DeleteFile(work);
+    if (ExportWithCodec(work, project) != 1) {
+      (void)platform::DeleteFile(work);
+      return 1;
+    }
+    std::error_code error;
+    std::filesystem::rename(work, chosen, error);
+    if (error) {
+      (void)platform::DeleteFile(work);
+      char text[1200];
+      std::snprintf(text, sizeof text, "The file\n%s\ncould not be written.", chosen.c_str());
+      (void)ShowMessageText(text, 0);
+    }
     return 1;
   }
 }

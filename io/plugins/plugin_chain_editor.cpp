@@ -16,6 +16,7 @@
 #include "io/vst/vst_plugin_list.h"
 #include "platform/ui/bridge/msgbox_flags.h"
 #include "platform/ui/ctl/control_constants.h"
+#include "platform/ui/ctl/controls.h"
 #include "platform/ui/dlg/dialog.h"
 #include "platform/ui/dlg/filedialog.h"
 #include "platform/ui/dlg/template_builder.h"
@@ -339,13 +340,15 @@ INT_PTR EditorProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-void RunPluginChainEditor(PluginSlotTable** table, bool hasPostChain, const std::string& caption,
-                          const std::string& place, const std::function<void()>& changed) {
-  if (table == nullptr) return;
+int RunPluginChainEditor(PluginSlotTable** table, bool hasPostChain, const std::string& caption,
+                         const std::string& place, const std::function<void()>& changed) {
+  if (table == nullptr) return IDCANCEL;
   Editor editor{PluginChainRows(table, hasPostChain), place, changed, nullptr, table, std::string(), std::string()};
   Start start{table, &editor};
+  RegisterStandardControls();
   const dlgt::DialogTemplate t = Layout(caption);
-  (void)DialogBoxIndirectParam(nullptr, &t, nullptr, EditorProc, reinterpret_cast<LPARAM>(&start));
+  return DialogBoxIndirectParam(nullptr, &t, nullptr, EditorProc, reinterpret_cast<LPARAM>(&start)) == IDOK ? IDOK
+                                                                                                         : IDCANCEL;
 }
 
 HWND PluginChainEditorWindow() { return g_open; }

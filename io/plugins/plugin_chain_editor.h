@@ -30,10 +30,11 @@ inline constexpr int kChainEditorSave = 191;
 inline constexpr int kChainEditorPresets = 572;
 inline constexpr int kChainEditorDeletePreset = 194;
 
-// Runs the editor on `table` until the user closes it. `changed` is called
-// after every change of the table; `place` names the slot's owner for the
-// plug-ins' editor windows.
-void RunPluginChainEditor(PluginSlotTable** table, bool hasPostChain, const std::string& caption,
+// Runs the editor on `table` until the user closes it: IDOK or IDCANCEL
+// (a real-time slot has heard every change already and looks at neither).
+// `changed` is called after every change of the table; `place` names the
+// slot's owner for the plug-ins' editor windows.
+int RunPluginChainEditor(PluginSlotTable** table, bool hasPostChain, const std::string& caption,
                           const std::string& place, const std::function<void()>& changed);
 
 // The editor window while one runs, else null (for tests).

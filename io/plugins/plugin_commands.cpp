@@ -17,41 +17,18 @@ namespace rx {
 namespace {
 
 // The marked range of a wave (all of it without one; in a file's view its
-// objects, in an arrangement the selected objects) through the one VST
-// effect the user takes of those offered in list order.
-int ProcessWaveWithVstEffect(ProjektInfo* project) {
-  VstPluginList& list = GetVstPluginList();
-  if (!list.IsBuilt()) (void)list.Build(ProgramVstPluginFolders());
-  if (!list.EffectEntry(0)) {
-    (void)ShowMessageText(kNoVstEffectText, mb::kOk | mb::kIconInformation);
-    return 0;
-  }
-  for (int n = 0; const VstPluginListEntry* entry = list.EffectEntry(n); ++n) {
-    const std::string question = "Process with the VST plug-in \"" + entry->name +
-                                 "\"?\n\nYes processes the marked range (all of the project when nothing is "
-                                 "marked), No offers the next plug-in.";
-    const int answer = ShowMessageText(question.c_str(), mb::kYesNoCancel | mb::kIconQuestion);
-    if (answer == mb::kIdNo) continue;
-    if (answer != mb::kIdYes) return 0;
-    VSTPlugin* plugin = CreateVstEffect(list, n, 0);
-    if (!plugin) return 0;
-    PluginSlotTable* table = nullptr;
-    if (!InsertPluginIntoSlotTable(&table, plugin, kSlotFirstFree)) {
-      ReleaseVstPlugin(plugin, 0);
-      return 0;
-    }
-    const int done = ApplyVstSlotTableToRange(project, table);
-    RemovePluginFromSlotTable(&table, 0, kSlotRelease | kSlotAll | kSlotFreeTable);
-    return done;
-  }
-  return 0;
+// objects, in an arrangement the selected objects) through the chain the
+// user builds in the destructive chain editor, once OK confirms it.
+int ProcessWaveThroughPluginChain(ProjektInfo* project) {
+  if (!OpenDestructivePluginEditor(project)) return 0;
+  return ApplyDestructivePlugins(project);
 }
 
 }  // namespace
 
 int RunPluginCommand(ProjektInfo* project, int commandId) {
   if (commandId == kProcessWithPluginsCommand && project) {
-    return ProcessWaveWithVstEffect(project);
+    return ProcessWaveThroughPluginChain(project);
   }
   if (commandId == kExportCompressedWaveCommand && project) return ExportProjectThroughCodec(project, "");
   return RefuseUnbuiltCommand("Plug-in hosting", commandId);

@@ -5,17 +5,14 @@ namespace rx {
 
 struct ProjektInfo;
 
-// Process > Effects > "DirectX plug-Ins...": the user is offered the VST
-// effects of the plug-in list one by one (Yes processes, No offers the
-// next, Cancel stops) and what a destructive effect processes (the marked
-// range of a wave, a view's objects, an arrangement's selected objects) is
-// processed for good through the one chosen.
+// Process > Effects > "DirectX plug-Ins...": the chain editor opens on the
+// destructive chain (the one last used), and after OK what a destructive
+// effect processes (the marked range of a wave, a view's objects, an
+// arrangement's selected objects) is processed for good through it.
 inline constexpr int kProcessWithPluginsCommand = 33368;
 // File > Export > "Compressed WAV file...": the project through an audio
 // compressor the user picks into a WAV file.
 inline constexpr int kExportCompressedWaveCommand = 33518;
-inline constexpr const char* kNoVstEffectText =
-    "No VST effect was found.\n\nThe folder of VST plug-ins is set in the Options menu.";
 
 // Runs the project window's command `commandId` of this area. Commands not
 // built yet tell the user so, change nothing and answer 0; a command that

@@ -1,5 +1,6 @@
 #include "io/plugins/plugin_host_start.h"
 
+#include "io/plugins/vst_destructive.h"
 #include "platform/base/folders.h"
 #include "platform/base/profile.h"
 
@@ -9,7 +10,7 @@ int RegisterComServer(const char*) { return 0; }
 
 void SaveVstPluginList() { GetVstPluginList().Free(); }
 
-void ReleaseDirectXHost() {}
+void ReleaseDirectXHost() { FreeDestructivePluginTable(); }
 
 VstPluginFolders ProgramVstPluginFolders() {
   VstPluginFolders folders;

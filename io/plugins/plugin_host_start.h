@@ -12,6 +12,7 @@ int RegisterComServer(const char* library);
 // At exit: the VST plug-in list is written (when it has entries) and
 // emptied.
 void SaveVstPluginList();
+// At exit: the chain of destructive processing is let go of.
 void ReleaseDirectXHost();
 
 // Where the program's VST plug-in list lives and what it scans: the list

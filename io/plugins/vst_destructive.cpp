@@ -1,12 +1,17 @@
 #include "io/plugins/vst_destructive.h"
 
+#include <filesystem>
+#include <string>
+
 #include "effects/framework/audio_effect.h"
 #include "effects/services/cached_chains.h"
 #include "engine/core/records.h"
 #include "engine/edit/fx_apply.h"
 #include "engine/edit/fx_kinds.h"
+#include "io/plugins/plugin_chain_editor.h"
 #include "io/plugins/plugin_slot_processing.h"
 #include "io/plugins/plugin_slot_table.h"
+#include "io/vst/vst_editor_window.h"
 
 namespace rx {
 
@@ -40,6 +45,12 @@ class VstSlotTableEffect : public CAudioEffect {
 // effect, which the cache then holds.
 constexpr int32_t kEmptyChainId = 1;
 
+PluginSlotTable* g_destructiveTable = nullptr;
+
+std::string ProjectTitle(const ProjektInfo* project) {
+  return std::filesystem::path(project->pi_Name).filename().string();
+}
+
 }  // namespace
 
 int ApplyVstSlotTableToRange(ProjektInfo* project, PluginSlotTable* table) {
@@ -57,6 +68,41 @@ int ApplyVstSlotTableToRange(ProjektInfo* project, PluginSlotTable* table) {
   RestartSlotTable(table, 0, rate, 0, 0);
   const int done = ApplyEffectDestructive(project, kFxChain, 1, kVstDestructiveChainKey, 0, nullptr);
   effects::ReleaseCachedEffectChain(kVstDestructiveChainKey);
+  return done;
+}
+
+PluginSlotTable** DestructivePluginTable() { return &g_destructiveTable; }
+
+void FreeDestructivePluginTable() {
+  if (g_destructiveTable != nullptr) {
+    RemovePluginFromSlotTable(&g_destructiveTable, 0, kSlotRelease | kSlotAll | kSlotFreeTable);
+  }
+}
+
+int OpenDestructivePluginEditor(ProjektInfo* project) {
+  if (project == nullptr) return 0;
+  const std::string title = ProjectTitle(project);
+  // No post chain: every plug-in of the chain is listed under one header
+  // and runs in table order.
+  const int answer = RunPluginChainEditor(&g_destructiveTable, false, "DirectX / VST Plug-Ins " + title,
+                                          " - \"" + title + "\"", nullptr);
+  // The plug-ins' windows belong to the editor: the render that follows
+  // runs without them, and a later edit opens them again.
+  if (g_destructiveTable != nullptr) {
+    for (VSTPlugin* p : g_destructiveTable->slots) {
+      if (p != nullptr) CloseVstEditor(p);
+    }
+  }
+  if (answer != IDOK) return 0;
+  return CountSlotTablePlugins(g_destructiveTable, 0) > 0 ? 1 : 0;
+}
+
+int ApplyDestructivePlugins(ProjektInfo* project) {
+  if (project == nullptr || g_destructiveTable == nullptr) return 0;
+  const int done = ApplyVstSlotTableToRange(project, g_destructiveTable);
+  // Off until the chain is used again: a kept chain holds no voices or
+  // tails of this range into the next.
+  (void)SuspendSlotTable(g_destructiveTable, true, true);
   return done;
 }
 

@@ -18,4 +18,20 @@ inline constexpr int kVstDestructiveChainKey = 0x56535401;
 // first, then the others; plug-ins are given the project's rate.
 int ApplyVstSlotTableToRange(ProjektInfo* project, PluginSlotTable* table);
 
+// The chain of destructive processing: kept from one use to the next, so
+// that the editor offers the chain last used, and freed when the plug-in
+// host shuts down.
+[[nodiscard]] PluginSlotTable** DestructivePluginTable();
+void FreeDestructivePluginTable();
+
+// The chain editor, modal, on the destructive chain for `project`. 1 when
+// the user confirmed with OK and the chain holds a plug-in; 0 otherwise.
+[[nodiscard]] int OpenDestructivePluginEditor(ProjektInfo* project);
+
+// The marked range of `project` (all of it when nothing is marked) through
+// the destructive chain, with its undo step; the chain's plug-ins are
+// switched off afterwards. 1 done; 0 nothing to run, cancelled or failed,
+// the project as it was.
+int ApplyDestructivePlugins(ProjektInfo* project);
+
 }  // namespace rx

@@ -23,6 +23,9 @@
 #include "engine/tests/project_test_util.h"
 #include "io/codec/codec_export.h"
 #include "io/codec/codec_reader.h"
+#include "platform/ui/testing/harness.h"
+#include "platform/ui/win/messages.h"
+#include "platform/ui/win/winapi.h"
 
 namespace rx {
 namespace {
@@ -305,6 +308,62 @@ TEST_F(CodecTest, WhatIsNoSoundIsRefusedAndACutFileGivesWhatItHolds) {
   ASSERT_EQ(static_cast<int64_t>(got.size()), p->pi_Length * 2);
   // What was decoded is the start of the whole file, value for value.
   EXPECT_EQ(MaxDiff(got, want), 0);
+  CloseProjektAndFiles(p);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// Exporting over a file that exists: after "Overwrite" the old file stays
+// as it was until the export is whole (a Cancel in the compressor's choice
+// leaves it), and only the target is replaced: a project file of the same
+// name is kept. No work file is left behind.
+TEST_F(CodecTest, AnExportOverAFileReplacesItOnlyWhenWhole) {
+  if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg makes and reads the files (tools/deps.sh installs it)";
+  const std::string src = Make("tone.wav", "-c:a pcm_s16le", 44100, 1, 0.5);
+  ProjektInfo* p = OpenAudioFile(nullptr, src, 0, 0, kOpenCheck);
+  ASSERT_NE(p, nullptr);
+  const std::string target = folder_ + "old.wav", hdp = folder_ + "old.HDP";
+  const std::string oldBytes = "not the export";
+  const struct {
+    const char* name;
+    int overwrite;  // the question's button: 0 "Overwrite", 1 "Cancel"
+    int choice;     // the compressor choice's button
+    int result;
+    bool replaced;
+  } cases[] = {
+      {"Cancel in the overwrite question", 1, IDOK, 0, false},
+      {"Cancel in the compressor's choice", 0, IDCANCEL, 1, false},
+      {"OK: the export in its place", 0, IDOK, 1, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::string& path : {target, hdp}) {
+      std::ofstream(path, std::ios::binary) << oldBytes;
+    }
+    bridge_->bridge.QueueFileDialogAnswer({target});
+    bridge_->bridge.QueueRequesterAnswer(c.overwrite);
+    ui::testing::ModalGuard guard([&](HWND dlg) { SendMessage(dlg, WM_COMMAND, c.choice, 0); }, 5000);
+    EXPECT_EQ(ExportProjectThroughCodec(p, ""), c.result);
+    EXPECT_EQ(guard.watchdogFired(), 0);
+    EXPECT_EQ(guard.loopsStarted(), c.overwrite == 0 ? 1 : 0);
+    const bool kept = Output("cat '" + target + "'") == oldBytes;
+    EXPECT_EQ(kept, !c.replaced);
+    if (c.replaced) {
+      EXPECT_EQ(Output("ffprobe -v error -select_streams a -show_entries stream=duration_ts -of csv=p=0 '" + target + "'"),
+                std::to_string(GetProjektSample(p, 0)->si_Size));
+    }
+    EXPECT_TRUE(Output("cat '" + hdp + "'") == oldBytes) << "the project file of the same name was touched";
+    int others = 0;
+    for (const auto& e : fs::directory_iterator(folder_)) {
+      const std::string n = e.path().filename().string();
+      others += n != "tone.wav" && n != "old.wav" && n != "old.HDP";
+    }
+    EXPECT_EQ(others, 0) << "a work file was left";
+  }
   CloseProjektAndFiles(p);
 }
 

@@ -13,6 +13,9 @@
 #include "engine/tests/edit_range_test_util.h"
 #include "engine/tests/edit_test_util.h"
 #include "engine/core/failure.h"
+#include "engine/edit/fx_engine.h"
+#include "engine/storage/progress.h"
+#include "io/plugins/plugin_chain_editor.h"
 #include "io/plugins/plugin_commands.h"
 #include "io/plugins/plugin_host_start.h"
 #include "io/plugins/plugin_slot_table.h"
@@ -22,6 +25,11 @@
 #include "io/vst/vst_preset_files.h"
 #include "platform/base/folders.h"
 #include "platform/base/profile.h"
+#include "platform/ui/ctl/control_constants.h"
+#include "platform/ui/dlg/dialog.h"
+#include "platform/ui/testing/harness.h"
+#include "platform/ui/win/messages.h"
+#include "platform/ui/win/winapi.h"
 #include "vst_test_plugins.h"
 
 namespace rx {
@@ -36,6 +44,7 @@ class VstDestructive : public edittest::EditTest {
  protected:
   void TearDown() override {
     if (table_) RemovePluginFromSlotTable(&table_, 0, kSlotRelease | kSlotAll | kSlotFreeTable);
+    FreeDestructivePluginTable();
     effects::FreeEffectChainCache();
     edittest::EditTest::TearDown();
   }
@@ -121,9 +130,65 @@ TEST_F(VstDestructive, NothingToRunChangesNothing) {
 namespace rx {
 namespace {
 
-// Process > Effects > "DirectX plug-Ins..." on a wave project: the effects
-// offered one by one, the one taken processes the marked range.
-TEST_F(VstDestructive, TheMenuCommandOffersTheEffectsAndProcessesWithTheOneTaken) {
+// What a Cancel in the progress window does: the pump of the run's
+// messages under the window clears the run flag at its given turn.
+class CancellingSink final : public ProgressDisplaySink {
+ public:
+  explicit CancellingSink(int cancelAtPump) : cancelAt_(cancelAtPump) {}
+  void Start(const ProgressDisplayRecord&) override {}
+  void Move(int64_t, const ProgressDisplayRecord&, int, uint32_t) override {}
+  void End(const ProgressDisplayRecord&) override {}
+  bool Pump() override {
+    if (windowOpen && ++pumps_ == cancelAt_) ProcessRunFlag.store(0);
+    return false;
+  }
+  bool HasAbortWindow() const override { return windowOpen; }
+  bool windowOpen = false;
+  int pumps_ = 0;
+
+ private:
+  int cancelAt_;
+};
+
+// A range long enough for the progress window: a Cancel half way puts the
+// part already processed back and takes no undo step.
+TEST_F(VstDestructive, ARenderCancelledHalfWayLeavesTheRangeAsItWas) {
+  const struct {
+    const char* name;
+    int cancelAtPump;  // 0: never
+    int result;
+    bool changed;
+  } cases[] = {
+      {"run to its end", 0, 1, true},
+      {"cancelled in the middle", 2, 0, false},
+  };
+  InstallWaveRangeUndo();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* p = Tone("long", 441001);
+    Add("gain", 1.0f);
+    CancellingSink sink(c.cancelAtPump);
+    SetFxProgressWindowHooks({[&](int) { sink.windowOpen = true; }, [&] { sink.windowOpen = false; }});
+    ProgressDisplaySink* before = SetProgressDisplaySink(&sink);
+    const std::vector<double> original = ReadValues(GetProjektSample(p, 0));
+    EXPECT_EQ(ApplyVstSlotTableToRange(p, table_), c.result);
+    (void)SetProgressDisplaySink(before);
+    SetFxProgressWindowHooks({});
+    if (c.cancelAtPump) EXPECT_GE(sink.pumps_, c.cancelAtPump);
+    EXPECT_EQ(ReadValues(GetProjektSample(p, 0)) != original, c.changed);
+    EXPECT_EQ(p->pi_WaveUndoCount, c.result);
+    EXPECT_EQ(ProcessRunFlag.load(), 1);
+    RemovePluginFromSlotTable(&table_, 0, kSlotRelease | kSlotAll | kSlotFreeTable);
+    CloseAllProjekte(0);
+  }
+  RemoveWaveRangeUndo();
+}
+
+// Process > Effects > "DirectX plug-Ins..." on a wave project: the chain
+// editor opens on the destructive chain, named after the project; OK
+// processes the marked range through what the chain holds, Cancel leaves
+// the project alone, and the next use offers the chain last used.
+TEST_F(VstDestructive, TheMenuCommandRendersTheChainBuiltInItsEditor) {
   char name[] = "/tmp/rx_vst_menu_XXXXXX";
   const std::string folder = std::string(mkdtemp(name)) + "/";
   std::filesystem::copy_file(VstTestPlugin("gain"), folder + "a_unity.so");
@@ -137,18 +202,19 @@ TEST_F(VstDestructive, TheMenuCommandOffersTheEffectsAndProcessesWithTheOneTaken
     ASSERT_TRUE(SaveVstPresetFile(source, VstPresetKind::kBank, DefaultVstBankPath(folder + "b_double.so"), &error));
   }
   ASSERT_TRUE(platform::WriteProfileString(platform::kProgramIni, "Paths", "VSTPluginsDirectory", folder));
-  const std::string offerA = "Process with the VST plug-in \"a_unity\"?";
-  const std::string offerB = "Process with the VST plug-in \"b_double\"?";
+  enum Step { kInsertFirst, kInsertSecond, kDeleteRow1, kOk, kCancel };
   const struct {
     const char* name;
-    std::vector<int> answers;
+    std::vector<Step> steps;
     int result;
     double factor;
-    std::vector<std::string> offered;
+    int rows;  // of the active list when the editor closes
   } cases[] = {
-      {"No, then Yes: the second", {mb::kIdNo, mb::kIdYes}, 1, 2.0, {offerA, offerB}},
-      {"Cancel: nothing", {mb::kIdCancel}, 0, 1.0, {offerA}},
-      {"No to all: nothing", {mb::kIdNo, mb::kIdNo}, 0, 1.0, {offerA, offerB}},
+      {"the doubling one inserted, Cancel: nothing", {kInsertSecond, kCancel}, 0, 1.0, 2},
+      {"the chain kept from the last use, OK", {kOk}, 1, 2.0, 2},
+      {"the unity one added below it, OK", {kInsertFirst, kOk}, 1, 2.0, 3},
+      {"the doubling one deleted, OK", {kDeleteRow1, kOk}, 1, 1.0, 2},
+      {"the last one deleted, OK: an empty chain renders nothing", {kDeleteRow1, kOk}, 0, 1.0, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -156,27 +222,45 @@ TEST_F(VstDestructive, TheMenuCommandOffersTheEffectsAndProcessesWithTheOneTaken
     p->pi_RangeInfo.ri_Left = 1000;
     p->pi_RangeInfo.ri_Right = 3000;
     const std::vector<double> before = ReadValues(GetProjektSample(p, 0));
-    const size_t asked = Messages().size();
-    for (int a : c.answers) bridge_->bridge.QueueMessageBoxAnswer(a);
+    std::string caption;
+    int rows = -1;
+    ui::testing::ModalGuard guard(
+        [&](HWND dlg) {
+          char text[256] = {};
+          GetWindowText(dlg, text, sizeof text);
+          caption = text;
+          auto press = [dlg](int id) {
+            SendMessage(dlg, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dlg, id)));
+          };
+          for (const Step step : c.steps) {
+            if (step == kInsertFirst || step == kInsertSecond) {
+              SendDlgItemMessage(dlg, kChainEditorInstalledList, LB_SETCURSEL, step == kInsertFirst ? 0 : 1, 0);
+              press(kChainEditorInsert);
+            } else if (step == kDeleteRow1) {
+              SendDlgItemMessage(dlg, kChainEditorActiveList, LB_SETCURSEL, 1, 0);
+              press(kChainEditorDelete);
+            } else {
+              rows = static_cast<int>(SendDlgItemMessage(dlg, kChainEditorActiveList, LB_GETCOUNT, 0, 0));
+              SendMessage(dlg, WM_COMMAND, step == kOk ? IDOK : IDCANCEL, 0);
+            }
+          }
+        },
+        5000);
     EXPECT_EQ(RunPluginCommand(p, kProcessWithPluginsCommand), c.result);
-    const std::vector<std::string> messages = Messages();
-    ASSERT_EQ(messages.size(), asked + c.offered.size());
-    for (size_t i = 0; i < c.offered.size(); ++i) EXPECT_EQ(messages[asked + i].rfind(c.offered[i], 0), 0u) << i;
+    EXPECT_EQ(guard.loopsStarted(), 1);
+    EXPECT_EQ(guard.watchdogFired(), 0);
+    EXPECT_EQ(caption, "DirectX / VST Plug-Ins tone");
+    EXPECT_EQ(rows, c.rows);
     const std::vector<double> after = ReadValues(GetProjektSample(p, 0));
     EXPECT_EQ(after[2000], before[2000] * c.factor);
     EXPECT_EQ(after[500], before[500]);
     EXPECT_EQ(p->pi_WaveUndoCount, c.result);
     CloseAllProjekte(0);
   }
-  // With the modules gone the list file's entries are dropped too.
+  FreeDestructivePluginTable();
+  EXPECT_EQ(*DestructivePluginTable(), nullptr);
   SaveVstPluginList();
   std::filesystem::remove_all(folder);
-  ProjektInfo* p = Tone("tone", 1000);
-  const size_t asked = Messages().size();
-  EXPECT_EQ(RunPluginCommand(p, kProcessWithPluginsCommand), 0);
-  ASSERT_EQ(Messages().size(), asked + 1);
-  EXPECT_EQ(Messages().back(), kNoVstEffectText);
-  SaveVstPluginList();
   ASSERT_TRUE(platform::WriteProfileString(platform::kProgramIni, "Paths", "VSTPluginsDirectory", ""));
 }
 

@@ -442,3 +442,77 @@ TEST_F(VstEditorWindow, PatchesAndBanksGoThroughTheWindowsMenu) {
 
 }  // namespace
 }  // namespace rx
+
+namespace rx {
+namespace {
+
+// The space bar in a plug-in's window plays or stops, once per press and
+// not in an edit field; the window's own other key-downs and those of the
+// editor's view go no further, the parameter view's controls keep theirs,
+// and keys of other windows pass by.
+TEST_F(VstEditorWindow, TheSpaceBarInAPluginsWindowPlaysOrStops) {
+  int toggles = 0;
+  SetVstEditorSpaceAction([&] { ++toggles; });
+  VSTPlugin* plain = Load("gain");
+  VSTPlugin* drawn = Load("editor");
+  ASSERT_TRUE(ShowVstEditor(plain, "")) << Told();
+  ASSERT_TRUE(ShowVstEditor(drawn, "")) << Told();
+  const HWND params = VstEditorParameterView(plain);
+  ASSERT_NE(params, nullptr);
+  ASSERT_NE(VstEditorView(drawn), nullptr);
+  const HWND other = CreateWindowEx(0, "Static", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  enum Target { kFrame, kFader, kChoice, kValueField, kEditorView, kOther };
+  const auto window = [&](Target t) -> HWND {
+    switch (t) {
+      case kFrame: return VstEditorFrame(plain);
+      case kFader: return GetDlgItem(params, kVstParameterFirstFader);
+      case kChoice: return GetDlgItem(params, kVstParameterFirstChoice);
+      case kValueField: return GetDlgItem(params, kVstParameterFirstText);
+      case kEditorView: return VstEditorView(drawn);
+      case kOther: return other;
+    }
+    return nullptr;
+  };
+  constexpr LPARAM kRepeat = 0x40000000;
+  const struct {
+    const char* name;
+    Target target;
+    UINT message;
+    WPARAM key;
+    LPARAM lParam;
+    bool taken;
+    int toggles;
+  } cases[] = {
+      {"space on the frame", kFrame, WM_KEYDOWN, VK_SPACE, 0, true, 1},
+      {"space on a fader", kFader, WM_KEYDOWN, VK_SPACE, 0, true, 1},
+      {"space auto-repeated", kFader, WM_KEYDOWN, VK_SPACE, kRepeat, true, 0},
+      {"space typed as a character", kChoice, WM_CHAR, ' ', 0, true, 1},
+      {"space in the editor's view", kEditorView, WM_KEYDOWN, VK_SPACE, 0, true, 1},
+      {"space in a value field", kValueField, WM_KEYDOWN, VK_SPACE, 0, false, 0},
+      {"space in another window", kOther, WM_KEYDOWN, VK_SPACE, 0, false, 0},
+      {"a letter on the frame", kFrame, WM_KEYDOWN, 'A', 0, true, 0},
+      {"a letter in the editor's view", kEditorView, WM_KEYDOWN, 'A', 0, true, 0},
+      {"an arrow on a fader", kFader, WM_KEYDOWN, VK_RIGHT, 0, false, 0},
+      {"a character on the frame", kFrame, WM_CHAR, 'a', 0, false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const HWND target = window(c.target);
+    ASSERT_NE(target, nullptr);
+    MSG msg{};
+    msg.hwnd = target;
+    msg.message = c.message;
+    msg.wParam = c.key;
+    msg.lParam = c.lParam;
+    const int before = toggles;
+    EXPECT_EQ(TakeVstEditorKey(msg), c.taken);
+    EXPECT_EQ(toggles - before, c.toggles);
+  }
+  SetVstEditorSpaceAction({});
+  DestroyWindow(other);
+  delete plain;
+  delete drawn;
+}
+
+}  // namespace
+}  // namespace rx

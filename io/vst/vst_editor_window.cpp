@@ -1,11 +1,14 @@
 #include "io/vst/vst_editor_window.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 
 #include "engine/core/failure.h"
+#include "engine/playback/transport.h"
+#include "engine/project/project_io.h"
 #include "io/vst/valid_file_name.h"
 #include "io/vst/vst2_abi.h"
 #include "io/vst/vst_parameter_view.h"
@@ -374,6 +377,29 @@ POINT FramePosition(VSTPlugin* plugin, SIZE frame) {
   return at;
 }
 
+std::function<void()>& SpaceAction() {
+  static std::function<void()> action;
+  return action;
+}
+
+// The plug-in window `hwnd` lies in (the window itself or one inside it).
+EditorWindow* WindowAround(HWND hwnd) {
+  for (HWND h = hwnd; h != nullptr; h = GetParent(h)) {
+    for (const auto& [plugin, w] : Windows()) {
+      if (w->frame == h) return w;
+    }
+  }
+  return nullptr;
+}
+
+bool IsEditField(HWND hwnd) {
+  char name[64] = {};
+  if (hwnd == nullptr || GetClassName(hwnd, name, sizeof name) <= 0) return false;
+  std::string lower(name);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower == "edit" || lower == "richedit" || lower == "mixeredit";
+}
+
 void TellEditorRefused(const VSTPlugin& plugin) {
   char text[512];
   std::snprintf(text, sizeof text, "The plug-in \"%s\" could not open its editor.", plugin.GetName().c_str());
@@ -388,6 +414,33 @@ void TellNoDisplay(const VSTPlugin& plugin) {
 }
 
 }  // namespace
+
+bool TakeVstEditorKey(const MSG& msg) {
+  if (msg.message != WM_KEYDOWN && msg.message != WM_CHAR) return false;
+  EditorWindow* w = WindowAround(msg.hwnd);
+  if (w == nullptr) return false;
+  const bool space = msg.message == WM_KEYDOWN ? msg.wParam == VK_SPACE : msg.wParam == ' ';
+  if (space) {
+    if (IsEditField(msg.hwnd)) return false;
+    constexpr LPARAM kWasDown = 0x40000000;  // an auto-repeat
+    if (msg.message == WM_CHAR || (msg.lParam & kWasDown) == 0) {
+      if (SpaceAction()) {
+        SpaceAction()();
+      } else {
+        MySpace(GetActiveProject());
+      }
+    }
+    return true;
+  }
+  if (msg.message != WM_KEYDOWN) return false;
+  if (w->view != nullptr && msg.hwnd == w->view) {
+    (void)Call(w->plugin, vst2::effEditKey, 0, static_cast<intptr_t>(msg.wParam));
+    return true;
+  }
+  return msg.hwnd == w->frame;
+}
+
+void SetVstEditorSpaceAction(std::function<void()> action) { SpaceAction() = std::move(action); }
 
 bool ShowVstEditor(VSTPlugin* plugin, const std::string& place) {
   if (plugin == nullptr || !plugin->IsLoaded()) return false;

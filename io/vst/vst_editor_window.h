@@ -5,6 +5,7 @@
 //
 // User-interface thread only.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/ui/win/winapi.h"
@@ -42,6 +43,19 @@ void CloseVstEditor(VSTPlugin* plugin);
 // honoured only while the editor is shown) or, with -1, the size the
 // plug-in reports now.
 void ResizeVstEditorFrame(VSTPlugin* plugin, int width, int height);
+
+// A key message before it is dispatched (the program's message filter
+// offers each one). In a plug-in's window the space bar, as a key-down or a
+// character, plays or stops the active project and goes no further, once
+// per press (an auto-repeat is only swallowed), unless it is typed into an
+// edit field. Other key-downs of the window itself go no further; those of
+// the editor's view go to the plug-in (effEditKey) and no further. The
+// controls of the parameter view keep theirs. True when the message was
+// taken.
+[[nodiscard]] bool TakeVstEditorKey(const MSG& msg);
+// What the space bar does there. Unset: the active project plays or stops,
+// as the space bar does over its window.
+void SetVstEditorSpaceAction(std::function<void()> action);
 
 // The plug-in's window and the window its editor lives in; null without.
 [[nodiscard]] HWND VstEditorFrame(const VSTPlugin* plugin);

@@ -13,6 +13,7 @@
 #include "engine/services/project_engine.h"
 #include "engine/project/project_io.h"
 #include "guikit/skin/multi_tap.h"
+#include "io/vst/vst_editor_window.h"
 #include "platform/ui/win/app.h"
 #include "platform/ui/win/environment.h"
 #include "platform/ui/win/messages.h"
@@ -221,6 +222,8 @@ BOOL FilterInputMessage(MSG* msg, bool* translate) {
   const int modal = GetModalGuardKind();
   const bool toolMode = modal == kModalEffectRack || modal == kModalToolWindow;
   if (toolMode) *translate = false;
+  // A plug-in's window has its own space bar and keys.
+  if (TakeVstEditorKey(*msg)) return TRUE;
   switch (msg->message) {
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:

@@ -200,8 +200,8 @@ bool IsBuiltSurroundCommand(uint32_t id) {
 // The object menu's crossfade commands: shape, asymmetric and on/off of
 // the selected object's crossfade; without a selected object they change
 // nothing.
-// Process > Effects > "DirectX plug-Ins...": it offers the VST effects of
-// the plug-in list, or says that none was found.
+// Process > Effects > "DirectX plug-Ins...": the chain editor of
+// destructive processing, which Cancel leaves without a word.
 bool IsBuiltPluginCommand(uint32_t id) { return id == kProcessWithPluginsCommand; }
 bool IsBuiltObjectEditorCommand(uint32_t id) {
   return id == 39778 || id == 39779 || id == 39780 || id == 33597 || id == 33642 || id == 32921 || id == 32981 ||
@@ -396,7 +396,7 @@ TEST_F(DocCommandsTest, EveryCommandOfTheTableIsAnsweredAndADisabledOneChangesNo
         if (enabled && row.area == DocArea::kNone && row.rule != DocRule::kNoAction) continue;
         const ProjectState before = State(p);
         const size_t messages = Messages().size();
-        if (enabled && (IsBuiltEffectDialogCommand(id) || IsBuiltObjectEditorDialog(id))) {
+        if (enabled && (IsBuiltEffectDialogCommand(id) || IsBuiltObjectEditorDialog(id) || IsBuiltPluginCommand(id))) {
           // The dialog a user leaves with Cancel changes nothing.
           // The tempo wizard's Esc does not end it: its Cancel button does.
           ui::testing::ModalGuard cancel(
@@ -427,9 +427,7 @@ TEST_F(DocCommandsTest, EveryCommandOfTheTableIsAnsweredAndADisabledOneChangesNo
           ASSERT_EQ(Messages().size(), messages + 1);
           EXPECT_EQ(Messages().back(), "Export project...");
         } else if (IsBuiltPluginCommand(id)) {
-          // No VST effect lies in the test's folders.
-          ASSERT_EQ(Messages().size(), messages + 1);
-          EXPECT_EQ(Messages().back(), kNoVstEffectText);
+          EXPECT_EQ(Messages().size(), messages) << "Cancel in the chain editor says nothing";
         } else if (row.area != DocArea::kNone && !IsBuiltRackCommand(id) && !IsBuiltSurroundCommand(id) &&
                    !IsBuiltEffectDialogCommand(id) && !IsBuiltObjectEditorCommand(id)) {
           ++refusedSeen;

@@ -3,8 +3,9 @@
 # test gain plug-in lies in the user's VST folder (the settings' Paths
 # VSTPluginsDirectory) with a default bank that sets its gain to 2. A tone
 # is opened from the command line; Process > Effects > DirectX plug-Ins...
-# offers the plug-in by name in a question, which Enter answers Yes; with
-# nothing marked the whole wave is processed: the lane grows, and an export
+# opens the chain editor with the plug-in offered in its installed list,
+# Insert puts it into the chain and OK processes; with nothing marked the
+# whole wave is processed: the lane grows, and an export
 # (K) holds every sample doubled (sox). Ctrl+Z gives the lane back, and a
 # second export holds the opened file's samples exactly.
 . "$(dirname "$0")/lib.sh"
@@ -33,10 +34,15 @@ j_key e
 j_key Up Up
 j_grab plugin-menu
 j_key Return
-j_wait_window '^restorix$' || j_fail "DirectX plug-Ins... asked nothing (windows: $(j_windows))"
-sleep 0.3
-j_grab question
-j_answer '^restorix$' || j_fail "Enter did not close the question"
+caption='^DirectX / VST Plug-Ins tone'
+j_wait_window "$caption" || j_fail "DirectX plug-Ins... opened no chain editor (windows: $(j_windows))"
+sleep 0.8
+read -r cx cy _ _ <<<"$(j_window_rect "$caption")"
+j_grab chain-editor
+d_chain_at 270 62
+sleep 0.5
+d_chain_at 406 299
+j_wait_no_window "$caption" || j_fail "OK left the chain editor open"
 sleep 1.5
 j_grab processed
 LANE="8 130 740 100"
