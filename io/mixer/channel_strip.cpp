@@ -392,7 +392,7 @@ void BuildChannelStrip(ProjectMixer* m, SctrlGroup* strip, int index, SampleInfo
     (void)Button(strip, id, index, 0, 2,
                  t ? std::max(0, SwitchTrackFx(m->project, t, SlotOfButton(id), kFxQueryOn, nullptr)) : 0, FxButton,
                  FxDialog);
-  (void)Button(strip, 282, index, 0, 2, t ? TrackFxLamp(t) : 0, RackButton, RackButton);
+  (void)Button(strip, 282, index, 0, 2, t ? TrackFxLamp(t) : 0, RackButton, RackButton, "FX");
   BuildStripPluginSlots(m->project, strip, index);
   MenuOnly(Button(strip, 270, index, 0, 3, 0, MenuButton, MenuButton, "Out"));
   (void)Button(strip, 279, index, 0, 7, t && (t->si_MixFlags & kTrackArmed) ? 1 : 0, RecordArm, MenuButton, "Rec");

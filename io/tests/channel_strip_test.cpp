@@ -6,7 +6,9 @@
 // notification, a link propagated), on a generated arrangement.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -1003,6 +1005,47 @@ TEST_F(StripSwitchesTest, ALinkedEqKnobTurnsBothTracksInOneUndoStep) {
   }
 }
 
+// The EQ dialog opened from a linked strip: its OK carries a change of the
+// three lowest bands to the linked track, as a turn of those knobs would,
+// in the dialog's one undo step; the top band has no such link, and a
+// dialog that changed nothing moves nothing. Before, the partner kept its
+// bands until one of the knobs was turned by hand.
+TEST_F(StripSwitchesTest, TheEqDialogsOkCarriesTheLowBandsToTheLinkedTrack) {
+  static float gains[4];
+  const struct {
+    float set[4];     // the dialog's band gains for track 0, columns 0..3
+    float partner[4];  // track 1's after it
+  } cases[] = {{{6, -4, 0, 5}, {6, -4, 0, 0}}, {{0, 0, 0, 0}, {0, 0, 0, 0}}};
+  EffectSlotHooks saved = GetEffectSlotHooks();
+  for (const auto& c : cases) {
+    Open(2);
+    Click(Centre(300, 1));  // the pair's link button
+    ASSERT_NE(Track(arr_, 0)->si_MixSettings.flags & kMixStereoLink, 0u);
+    std::copy(std::begin(c.set), std::end(c.set), gains);
+    GetEffectSlotHooks().openTrackEq = [](ProjektInfo* p, SampleInfo* t) {
+      ChannelEq eq = LatestTrackEq(t);
+      for (int b = 0; b < 4; ++b) eq.bands[b].gain = gains[b];
+      (void)PublishTrackEq(p, t, eq.bands);
+      return 1;
+    };
+    ASSERT_TRUE(HoldStateBefore(arr_));
+    const int steps = arr_->pi_UndoCount;
+    (void)SctrlHandleMouse(&m_->window, Centre(274, 0).x, Centre(274, 0).y, SCTRL_EV_RDOWN, 0);
+    for (int b = 0; b < 4; ++b) {
+      EXPECT_NEAR(LatestTrackEq(Track(arr_, 0)).bands[b].gain, c.set[b], 1e-4) << "band " << b;
+      EXPECT_NEAR(LatestTrackEq(Track(arr_, 1)).bands[b].gain, c.partner[b], 1e-4) << "the partner's band " << b;
+    }
+    const bool changed = c.set[0] != 0;
+    EXPECT_EQ(arr_->pi_UndoCount - steps, changed ? 1 : 0);
+    if (changed) {
+      (void)UndoProjektStep(arr_, 0);
+      EXPECT_EQ(Track(arr_, 1)->si_MixSettings.eq.bands[0].gain, 0.0f) << "one Undo takes both back";
+    }
+    CloseProjectMixerFrame();
+  }
+  GetEffectSlotHooks() = saved;
+}
+
 // The buttons with menus, where the shipped skin puts them: a press on the
 // output, track-type and input buttons, and a right click on the output,
 // mute, solo and record buttons, make the track current and ask the program
@@ -1032,6 +1075,8 @@ TEST_F(StripSwitchesTest, TheMenuButtonsAskForTheirMenuOnTheirTrack) {
       asked.push_back({track, id, p == project ? MixerCurrentTrack(p) : -2});
     });
     const POINT at = Centre(c.id, 1, c.column);
+    (void)Centre(282, 1);  // the rack button and the meter-type button are placed too
+    (void)Centre(225, 1);
     if (c.right) {
       (void)SctrlHandleMouse(&m_->window, at.x, at.y, SCTRL_EV_RDOWN, 0);
     } else {
