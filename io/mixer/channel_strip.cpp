@@ -306,6 +306,11 @@ SctrlControl* Button(SctrlGroup* strip, int id, int index, int column, int group
   return c;
 }
 
+// A button that only opens its menu springs back: it shows no state.
+void MenuOnly(SctrlControl* c) {
+  if (SctrlButton* b = SctrlAsButton(c)) b->sc_button_style |= SCTRL_BUTTON_MOMENTARY;
+}
+
 void Label(SctrlGroup* strip, int id, int index, const char* text) {
   SctrlControl* c = Make(strip, SCTRL_STATIC, id, index, 0, 3);
   if (!c) return;
@@ -366,9 +371,10 @@ void BuildChannelStrip(ProjectMixer* m, SctrlGroup* strip, int index, SampleInfo
   const bool labels = index % 2 == 0;
   (void)Button(strip, 303, index, 0, 3, tms && (tms->flags & kMixPluginsOn) ? 1 : 0, FxButton, FxDialog);
   if (labels) Label(strip, 642, index, "DirX");
-  (void)Button(strip, 301, index, 0, 3, t && (t->si_MixFlags & kTrackMute) ? 1 : 0, OnMuteButton, nullptr);
+  // A right click on mute or solo shows the track's routing menu.
+  (void)Button(strip, 301, index, 0, 3, t && (t->si_MixFlags & kTrackMute) ? 1 : 0, OnMuteButton, MenuButton);
   if (labels) Label(strip, 640, index, "Mute");
-  (void)Button(strip, 302, index, 0, 3, t && (t->si_MixFlags & kTrackSolo) ? 1 : 0, OnSoloButton, nullptr);
+  (void)Button(strip, 302, index, 0, 3, t && (t->si_MixFlags & kTrackSolo) ? 1 : 0, OnSoloButton, MenuButton);
   if (labels) Label(strip, 641, index, "Solo");
   (void)Button(strip, 305, index, 0, 3, tms && (tms->flags & kMixAutomation) ? 1 : 0, OnAutomationButton, nullptr);
   if (labels) Label(strip, 643, index, "Auto");
@@ -376,7 +382,7 @@ void BuildChannelStrip(ProjectMixer* m, SctrlGroup* strip, int index, SampleInfo
     name->sc_style |= SCTRL_STYLE_EDITABLE;
     if (SctrlButton* b = SctrlAsButton(name)) b->sc_button_style |= SCTRL_BUTTON_MOMENTARY;
   }
-  (void)Button(strip, 304, index, 1, 3, 0, MenuButton, MenuButton);
+  MenuOnly(Button(strip, 304, index, 1, 3, 0, MenuButton, MenuButton, "Type"));
   if (SctrlControl* number = Button(strip, 277, index, 0, 3, 0, NumberPressed, nullptr))
     TrackNumberText(index, number->sc_text, kSctrlTextSize);
   if (SctrlControl* eq =
@@ -386,11 +392,11 @@ void BuildChannelStrip(ProjectMixer* m, SctrlGroup* strip, int index, SampleInfo
     (void)Button(strip, id, index, 0, 2,
                  t ? std::max(0, SwitchTrackFx(m->project, t, SlotOfButton(id), kFxQueryOn, nullptr)) : 0, FxButton,
                  FxDialog);
-  (void)Button(strip, 282, index, 0, 2, t ? TrackFxLamp(t) : 0, RackButton, RackButton);
+  (void)Button(strip, 282, index, 0, 2, t ? TrackFxLamp(t) : 0, RackButton, RackButton, "FX");
   BuildStripPluginSlots(m->project, strip, index);
-  (void)Button(strip, 270, index, 0, 3, 0, MenuButton, MenuButton);
-  (void)Button(strip, 279, index, 0, 7, t && (t->si_MixFlags & kTrackArmed) ? 1 : 0, RecordArm, MenuButton);
-  (void)Button(strip, 280, index, 0, 7, 0, MenuButton, MenuButton);
+  MenuOnly(Button(strip, 270, index, 0, 3, 0, MenuButton, MenuButton, "Out"));
+  (void)Button(strip, 279, index, 0, 7, t && (t->si_MixFlags & kTrackArmed) ? 1 : 0, RecordArm, MenuButton, "Rec");
+  MenuOnly(Button(strip, 280, index, 0, 7, 0, MenuButton, MenuButton, "In"));
   (void)Button(strip, 266, index, 0, 4, t && SwitchSurroundPhaseInvert(m->project, t, kPhaseQuery) ? 1 : 0, PhaseButton,
                PanContext, "Phase");
 }

@@ -42,8 +42,11 @@ void UpdateTrackFxIndicator(ProjektInfo* project, SampleInfo* track);
 // Lets the effect editors the strips open update the lamp when they end.
 void InstallTrackFxIndicator();
 
-// What the output and record-input buttons show: installed by the shell
-// (the arrangement's track menus); without it they make the track current.
+// The menus of a strip's buttons, shown by the program above (the
+// arrangement's track menus) for the control pressed or right-clicked:
+// 270 the output, 301 and 302 (right click) the mute's and solo's routing
+// menus, 304 (column 1) the track type, 279 and 280 the record input. The
+// strip has made the track current first; without a hook that is all.
 using StripMenuHook = void (*)(ProjektInfo* project, int track, int controlId);
 void SetStripMenuHook(StripMenuHook hook);
 

@@ -1,5 +1,6 @@
 #include "io/mixer/strip_fx_dialog.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/core/records.h"
@@ -7,7 +8,10 @@
 #include "engine/mixing/effect_slots.h"
 #include "engine/mixing/kernel_records.h"
 #include "engine/mixing/track_eq_edit.h"
+#include "engine/core/lists.h"
 #include "io/mixer/project_mixer.h"
+#include "io/sctrl/sctrl_control.h"
+#include "io/sctrl/sctrl_input.h"
 
 namespace rx {
 
@@ -56,6 +60,32 @@ Heard HeardOf(const SampleInfo* t) {
   return h;
 }
 
+constexpr int kSlotEq = 2, kEqGainKnob = 203;
+
+double EqGainPosition(float db) { return std::clamp((double(db) / 0.2 + 100.0) / 200.0, 0.0, 1.0); }
+
+// After the EQ dialog: a change of the three lowest bands reaches the
+// tracks whose gain knobs are linked with this track's, as a turn of the
+// knob carries it (the band at the top has no such link). The knob stands
+// at the band's old gain while its partners take their reference.
+void ReapplyLowEqLinks(ProjektInfo* p, SampleInfo* t, const EqBand (&before)[4]) {
+  ProjectMixer* m = GetProjectMixer(p);
+  if (!m) return;
+  int index = 0;
+  for (SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples); s && s != t; s = ListNextAs(s)) ++index;
+  if (size_t(index) >= m->strips.size()) return;
+  const ChannelEq now = LatestTrackEq(t);
+  for (int column = 0; column < 3; ++column) {
+    SctrlSlider* knob = SctrlAsSlider(SctrlFindControl(m->strips[size_t(index)].get(), kEqGainKnob, index, column));
+    if (!knob || knob->sc_link == 0 || now.bands[column].gain == before[column].gain) continue;
+    knob->sc_value = EqGainPosition(before[column].gain);
+    SctrlCaptureLinkReference(&m->window, knob->sc_link, false);
+    knob->sc_value = EqGainPosition(now.bands[column].gain);
+    SctrlPropagateLink(knob, SCTRL_SET_NOTIFY | SCTRL_SET_PROPAGATE);
+    SctrlInvalidate(knob);
+  }
+}
+
 }  // namespace
 
 int OpenStripFxDialog(ProjektInfo* p, SampleInfo* t, int slot, uint32_t flags) {
@@ -63,6 +93,7 @@ int OpenStripFxDialog(ProjektInfo* p, SampleInfo* t, int slot, uint32_t flags) {
   (void)HoldStateBefore(p);
   const Heard before = HeardOf(t);
   const int result = OpenTrackFxDialog(p, t, slot, flags, nullptr);
+  if (slot == kSlotEq) ReapplyLowEqLinks(p, t, before.bands);
   if (!(HeardOf(t) == before)) (void)RecordArrangementStep(p, ArrStepText{kMixerUndoText, "Switch/Control"});
   return result;
 }

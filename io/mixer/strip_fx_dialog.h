@@ -4,7 +4,9 @@
 // the arrangement when it leaves the effect's settings changed, as a
 // knob's drag is. Without the step a Ctrl+Z after the dialog took back the step
 // before it and, with that step's snapshot, the dialog's edit too, which a
-// Redo then did not bring back.
+// Redo then did not bring back. The EQ dialog's change of the three lowest
+// bands reaches the tracks linked with the track's EQ knobs, within the
+// same step.
 //
 // User-interface thread.
 

@@ -7,6 +7,7 @@
 #include "engine/core/records.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/services/strings.h"
+#include "io/mixer/channel_strip.h"
 #include "io/mixer/mixer_hooks.h"
 #include "io/mixer/plugin_slot_buttons.h"
 #include "io/mixer/project_mixer.h"
@@ -38,7 +39,17 @@ void Refresh(ProjektInfo* project, int track) {
     (void)RefreshStripPluginSlots(project, m->strips[size_t(track)].get(), track, t);
 }
 
+// The slot whose press last switched its plug-in (a drag from it takes
+// that back).
+struct PressedSlot {
+  const SampleInfo* track = nullptr;
+  int column = -1;
+};
+PressedSlot g_switched;
+
 void SlotPressed(SctrlControl*, ProjektInfo* project, int track, int column, float) {
+  SampleInfo* t = MixerStripTrack(project, track);
+  g_switched = t && !GetTrackSlotEffectName(t, column).empty() ? PressedSlot{t, column} : PressedSlot{};
   PressTrackPluginSlot(project, track, column);
 }
 void SlotRightClicked(SctrlControl*, ProjektInfo* project, int track, int column, float) {
@@ -46,6 +57,26 @@ void SlotRightClicked(SctrlControl*, ProjektInfo* project, int track, int column
 }
 void MenuPressed(SctrlControl*, ProjektInfo* project, int track, int column, float) {
   ShowTrackSlotInsertMenu(project, track, column);
+}
+
+// A filled slot dragged onto a slot or a slot's menu button of a strip
+// copies its plug-in onto that track.
+void SlotDropped(SctrlControl* c, ProjektInfo* project, int track, int column, float) {
+  ProjectMixer* m = GetProjectMixer(project);
+  SampleInfo* from = MixerStripTrack(project, track);
+  SctrlControl* onto = m ? m->window.sw_hot : nullptr;
+  if (!from || !c || !onto || onto == c || GetTrackSlotEffectName(from, column).empty()) return;
+  // The press that began the drag bypassed or resumed the plug-in: a drag
+  // is no press, so that goes back, wherever it ends.
+  if (g_switched.track == from && g_switched.column == column) {
+    (void)TrackSlotEffectOperation(project, from, column, kSlotOpBypass);
+    Refresh(project, track);
+  }
+  g_switched = PressedSlot{};
+  if (onto->sc_id != kTrackPluginSlot && onto->sc_id != kTrackPluginSlotMenu) return;
+  SampleInfo* to = MixerStripTrack(project, onto->sc_track);
+  if (!to) return;
+  if (CopyTrackSlotPlugin(project, from, column, to) != 0) UpdateTrackFxIndicator(project, to);
 }
 
 }  // namespace
@@ -58,6 +89,7 @@ void BuildStripPluginSlots(ProjektInfo*, SctrlGroup* strip, int index) {
       slot->sc_group = 2;
       slot->sc_on_change = SlotPressed;
       slot->sc_on_context = SlotRightClicked;
+      slot->sc_on_drop = SlotDropped;
     }
     if (SctrlControl* menu = SctrlCreateControl(strip, SCTRL_BUTTON, -100, -100, 10, 10)) {
       SctrlSetId(menu, kTrackPluginSlotMenu, index, column);

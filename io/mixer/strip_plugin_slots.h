@@ -6,6 +6,9 @@
 // pressing an empty one, or its menu button, shows the insert menu, whose
 // choice replaces the slot's plug-in ("No effect" removes it) and puts the
 // track's plug-ins on. A right click on a filled slot opens the plug-in.
+// A filled slot dragged onto a slot or menu button of a strip (its own
+// too) copies its plug-in onto that track, as it is; the press that began
+// the drag switches nothing.
 //
 // User-interface thread.
 

@@ -222,6 +222,20 @@ int TrackSlotEffectOperation(ProjektInfo* project, SampleInfo* track, int positi
       project, &m.dxChain, position, operation, [&] { m.flags |= kTrackPluginsOnMark; }, [] {});
 }
 
+int CopyTrackSlotPlugin(ProjektInfo* project, SampleInfo* from, int position, SampleInfo* to) {
+  if (project == nullptr || to == nullptr) return 0;
+  VSTPlugin* source = TrackSlotPlugin(from, position);
+  if (source == nullptr) return 0;
+  VSTPlugin* copy = LoadVstPluginForSlot(BuiltList(), source, true);
+  if (copy == nullptr) return 0;
+  copy->ClearFlags(kVstPluginBypassed | kVstPluginPreFader);
+  copy->AddFlags(source->Flags() & (kVstPluginBypassed | kVstPluginPreFader));
+  if (!PlaceInTable(&to->si_MixSettings.dxChain, copy)) return 0;
+  to->si_MixSettings.flags |= kTrackPluginsOnMark;
+  (void)MarkMixModified(project);
+  return 1;
+}
+
 VSTPlugin* ObjectSlotPlugin(PlayListEntry* object, int position) {
   if (object == nullptr) return nullptr;
   const auto* table = static_cast<const PluginSlotTable*>(object->ple_PluginSlots);

@@ -65,6 +65,15 @@ int TrackSlotEffectOperation(ProjektInfo* project, SampleInfo* track, int positi
 // order; switching a plug-in on or opening it also switches the object's
 // effects back on (its all-off mark).
 [[nodiscard]] VSTPlugin* ObjectSlotPlugin(PlayListEntry* object, int position);
+
+// The plug-in at `position` of track `from`'s list copied onto track `to`
+// (the same track too): a working plug-in of the same list entry with the
+// same state, its bypass and its place before or after the fader, put into
+// the first free slot of `to`'s table, whose plug-ins then come on. The
+// project counts as changed. 1 when copied; 0 for an empty position, a
+// plug-in that cannot be made again (after the host's message) or a full
+// table.
+int CopyTrackSlotPlugin(ProjektInfo* project, SampleInfo* from, int position, SampleInfo* to);
 int ObjectSlotEffectOperation(ProjektInfo* project, PlayListEntry* object, int position, int operation);
 
 // A choice of the insert menu for the object (when given), else the track

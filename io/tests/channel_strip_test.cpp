@@ -6,7 +6,9 @@
 // notification, a link propagated), on a generated arrangement.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -25,6 +27,7 @@
 #include "io/mixer/strip_eq.h"
 #include "engine/tests/project_test_util.h"
 #include "io/mixer/aux_sends.h"
+#include "io/mixer/channel_strip.h"
 #include "io/mixer/mixer_meters.h"
 #include "engine/mixing/track_eq_edit.h"
 #include "engine/mixing/surround_setup.h"
@@ -998,6 +1001,101 @@ TEST_F(StripSwitchesTest, ALinkedEqKnobTurnsBothTracksInOneUndoStep) {
       if (c.id == 203) EXPECT_EQ(Track(arr_, track)->si_MixSettings.eq.bands[1].gain, 0.0f) << "track " << track;
       else EXPECT_NEAR(Track(arr_, track)->si_MixSettings.dynamics.Ratio, 1.0, 1e-4) << "track " << track;
     }
+    CloseProjectMixerFrame();
+  }
+}
+
+// The EQ dialog opened from a linked strip: its OK carries a change of the
+// three lowest bands to the linked track, as a turn of those knobs would,
+// in the dialog's one undo step; the top band has no such link, and a
+// dialog that changed nothing moves nothing. Before, the partner kept its
+// bands until one of the knobs was turned by hand.
+TEST_F(StripSwitchesTest, TheEqDialogsOkCarriesTheLowBandsToTheLinkedTrack) {
+  static float gains[4];
+  const struct {
+    float set[4];     // the dialog's band gains for track 0, columns 0..3
+    float partner[4];  // track 1's after it
+  } cases[] = {{{6, -4, 0, 5}, {6, -4, 0, 0}}, {{0, 0, 0, 0}, {0, 0, 0, 0}}};
+  EffectSlotHooks saved = GetEffectSlotHooks();
+  for (const auto& c : cases) {
+    Open(2);
+    Click(Centre(300, 1));  // the pair's link button
+    ASSERT_NE(Track(arr_, 0)->si_MixSettings.flags & kMixStereoLink, 0u);
+    std::copy(std::begin(c.set), std::end(c.set), gains);
+    GetEffectSlotHooks().openTrackEq = [](ProjektInfo* p, SampleInfo* t) {
+      ChannelEq eq = LatestTrackEq(t);
+      for (int b = 0; b < 4; ++b) eq.bands[b].gain = gains[b];
+      (void)PublishTrackEq(p, t, eq.bands);
+      return 1;
+    };
+    ASSERT_TRUE(HoldStateBefore(arr_));
+    const int steps = arr_->pi_UndoCount;
+    (void)SctrlHandleMouse(&m_->window, Centre(274, 0).x, Centre(274, 0).y, SCTRL_EV_RDOWN, 0);
+    for (int b = 0; b < 4; ++b) {
+      EXPECT_NEAR(LatestTrackEq(Track(arr_, 0)).bands[b].gain, c.set[b], 1e-4) << "band " << b;
+      EXPECT_NEAR(LatestTrackEq(Track(arr_, 1)).bands[b].gain, c.partner[b], 1e-4) << "the partner's band " << b;
+    }
+    const bool changed = c.set[0] != 0;
+    EXPECT_EQ(arr_->pi_UndoCount - steps, changed ? 1 : 0);
+    if (changed) {
+      (void)UndoProjektStep(arr_, 0);
+      EXPECT_EQ(Track(arr_, 1)->si_MixSettings.eq.bands[0].gain, 0.0f) << "one Undo takes both back";
+    }
+    CloseProjectMixerFrame();
+  }
+  GetEffectSlotHooks() = saved;
+}
+
+// The buttons with menus, where the shipped skin puts them: a press on the
+// output, track-type and input buttons, and a right click on the output,
+// mute, solo and record buttons, make the track current and ask the program
+// above for that button's menu (the output's routing, for mute and solo
+// too); the menu buttons spring back, and the right click leaves the mute
+// and solo switches as they were. Before, the skin placed none of the
+// press buttons and a right click on mute or solo did nothing.
+TEST_F(StripSwitchesTest, TheMenuButtonsAskForTheirMenuOnTheirTrack) {
+  struct Asked {
+    int track, id, current;
+  };
+  static std::vector<Asked> asked;
+  static ProjektInfo* project = nullptr;
+  const struct {
+    int id, column;
+    bool right;
+    int menu;  // the menu asked for, -1 none
+  } cases[] = {{270, 0, false, 270}, {270, 0, true, 270}, {301, 0, true, 301}, {302, 0, true, 302},
+               {304, 1, false, 304}, {304, 1, true, 304},  {280, 0, false, 280}, {279, 0, true, 279},
+               {301, 0, false, -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.id << "/" << c.column << (c.right ? " right" : " press"));
+    Open(3);
+    project = arr_;
+    asked.clear();
+    SetStripMenuHook([](ProjektInfo* p, int track, int id) {
+      asked.push_back({track, id, p == project ? MixerCurrentTrack(p) : -2});
+    });
+    const POINT at = Centre(c.id, 1, c.column);
+    (void)Centre(282, 1);  // the rack button and the meter-type button are placed too
+    (void)Centre(225, 1);
+    if (c.right) {
+      (void)SctrlHandleMouse(&m_->window, at.x, at.y, SCTRL_EV_RDOWN, 0);
+    } else {
+      Click(at);
+    }
+    if (c.menu < 0) {
+      EXPECT_TRUE(asked.empty()) << "a press on mute mutes and shows no menu";
+      EXPECT_NE(Track(arr_, 1)->si_MixFlags & kTrackMute, 0u);
+    } else {
+      ASSERT_EQ(asked.size(), 1u);
+      EXPECT_EQ(asked[0].track, 1);
+      EXPECT_EQ(asked[0].id, c.menu);
+      EXPECT_EQ(asked[0].current, 1) << "the track was made current first";
+      EXPECT_EQ(Track(arr_, 1)->si_MixFlags & (kTrackMute | kTrackSolo), 0u) << "no switch changed";
+    }
+    if (c.id == 270 || c.id == 280 || c.id == 304) {
+      EXPECT_EQ(Control(m_, c.id, 1, c.column)->sc_variant, 0) << "a menu button springs back";
+    }
+    SetStripMenuHook(nullptr);
     CloseProjectMixerFrame();
   }
 }

@@ -305,6 +305,78 @@ TEST_F(MasterPluginConsole, AStripsSlotPutsAPluginOnItsTrackAndTakesItOff) {
   EXPECT_EQ(Told(), "");
 }
 
+// A strip's filled slot dragged onto a slot or a slot's menu button copies
+// its plug-in onto that strip's track, with its state (a parameter away
+// from the default bank's) and its bypass, and the copy is heard there;
+// the source keeps its plug-in as it was (the press that began the drag
+// does not bypass it). A drop on another control copies nothing.
+TEST_F(MasterPluginConsole, AStripsSlotDraggedOntoASlotCopiesItsPluginThere) {
+  const struct {
+    const char* what;
+    bool bypassed;
+    int ontoId, ontoTrack;
+    int ownSlots, targetSlots;  // plug-ins on track 0 and on track 1 after it
+    int targetLamp;
+    double factor;  // the export (the tone is on track 1) against the plain one
+  } cases[] = {
+      {"onto the other track's slot", false, kTrackPluginSlot, 1, 1, 1, 1, 1.5},
+      {"onto the other track's menu button", false, kTrackPluginSlotMenu, 1, 1, 1, 1, 1.5},
+      {"onto its own strip's menu button", false, kTrackPluginSlotMenu, 0, 2, 0, 0, 1.0},
+      {"a bypassed plug-in", true, kTrackPluginSlot, 1, 1, 1, 0, 1.0},
+      {"onto a mute button", false, 301, 1, 1, 0, 0, 1.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* a = Arrangement("drop.vip", 2, 44100, 30000);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(GetMasterMixState(a, true), nullptr);
+    ProjektInfo* w = Wave("tone", 20000, 44100, 16, kSiRam, 1);
+    projecttest::FillMonoWave(w, 20000, [](int64_t i) {
+      return static_cast<int16_t>(std::lround(2000.0 * std::sin(2.0 * 3.14159265358979 * 441.0 * i / 44100.0)));
+    });
+    ASSERT_NE(projecttest::PlaceObject(GetTrackByIndex(a, 1), w, 0, 20000), nullptr);
+    const std::vector<int16_t> plain = Export(a);
+    SampleInfo* from = GetTrackByIndex(a, 0);
+    SampleInfo* to = GetTrackByIndex(a, 1);
+    ASSERT_EQ(InsertPluginByCommand(a, from, nullptr, kFirstVstMenuCommand, kInsertNoEditor), 1);
+    TrackSlotPlugin(from, 0)->SetParameter(0, 0.75f);  // x 1.5, the default bank's x 2
+    if (c.bypassed) {
+      ASSERT_EQ(TrackSlotEffectOperation(a, from, 0, kSlotOpBypass), 1);
+    }
+    ProjectMixer* m = Console(a);
+    ASSERT_NE(m, nullptr);
+    SctrlControl* src = SctrlFindControl(&m->window, kTrackPluginSlot, 0, 0);
+    SctrlControl* dst = SctrlFindControl(&m->window, c.ontoId, c.ontoTrack, 0);
+    ASSERT_NE(src, nullptr);
+    ASSERT_NE(dst, nullptr);
+    ASSERT_GT(dst->sc_rect.left, 0) << "placed by the skin";
+    const int sx = (src->sc_rect.left + src->sc_rect.right) / 2, sy = (src->sc_rect.top + src->sc_rect.bottom) / 2;
+    const int dx = (dst->sc_rect.left + dst->sc_rect.right) / 2, dy = (dst->sc_rect.top + dst->sc_rect.bottom) / 2;
+    (void)SctrlHandleMouse(&m->window, sx, sy, SCTRL_EV_LDOWN, 0);
+    (void)SctrlHandleMouse(&m->window, sx + 5, sy, SCTRL_EV_MOVE, 0);
+    (void)SctrlHandleMouse(&m->window, dx, dy, SCTRL_EV_MOVE, 0);
+    (void)SctrlHandleMouse(&m->window, dx, dy, SCTRL_EV_LUP, 0);
+    EXPECT_EQ(TrackSlotEffectOperation(a, from, 0, kSlotOpQuery), c.bypassed ? 1 : 0) << "the source as it was";
+    EXPECT_EQ(src->sc_variant, c.bypassed ? 0 : 1) << "its lamp";
+    EXPECT_EQ(GetTrackSlotEffectName(from, c.ownSlots - 1), "rx_test_gain");
+    EXPECT_EQ(GetTrackSlotEffectName(from, c.ownSlots), "");
+    EXPECT_EQ(GetTrackSlotEffectName(to, 0), c.targetSlots ? "rx_test_gain" : "");
+    SctrlControl* target = SctrlFindControl(&m->window, kTrackPluginSlot, 1, 0);
+    EXPECT_STREQ(target->sc_text, c.targetSlots ? "rx_test_gain" : "");
+    EXPECT_EQ(target->sc_variant, c.targetLamp);
+    if (c.targetSlots) {
+      EXPECT_EQ(TrackSlotPlugin(to, 0)->GetParameter(0), 0.75f) << "the state came along";
+      EXPECT_NE(to->si_MixSettings.flags & 0x800u, 0u) << "the target's plug-ins on";
+    }
+    if (c.ownSlots == 2) {
+      EXPECT_EQ(TrackSlotPlugin(from, 1)->GetParameter(0), 0.75f);
+    }
+    EXPECT_NEAR(Factor(Export(a), plain), c.factor, 1e-3);
+    CloseProjectMixerFrame();
+  }
+  EXPECT_EQ(Told(), "");
+}
+
 // Delete in the console takes the plug-in of the master slot that has the
 // focus out (a Ctrl+click gives a slot the focus without pressing it); the
 // next one moves up into its place and goes with the next Delete. Without

@@ -11,6 +11,7 @@
 #include "guikit/skin/skin_pictures.h"
 #include "engine/edit/track_state.h"
 #include "io/mixer/aux_sends.h"
+#include "io/mixer/channel_strip.h"
 #include "io/mixer/mixer_frame.h"
 #include "io/mixer/mixer_hooks.h"
 #include "io/mixer/track_switches.h"
@@ -25,6 +26,7 @@
 #include "shell/services/option_table.h"
 #include "shell/services/project_view.h"
 #include "shell/view/envelope_edit.h"
+#include "shell/view/popup_builders.h"
 #include "shell/view/track_header_values.h"
 #include "shell/view/track_switches.h"
 #include "shell/view/vel4_view.h"
@@ -59,8 +61,43 @@ HWND MainFrame() {
   return frame != nullptr ? frame->GetSafeHwnd() : nullptr;
 }
 
+// The menus of a strip's buttons, as the track headers show them: the
+// output button's, and the mute and solo switches' right click, list the
+// output devices and the buses after the track; the track-type button the
+// track's commands fit for the console; the record and input buttons the
+// input devices. The strip made the track current first; the commands go
+// to the arrangement's document.
+void ShowStripMenu(ProjektInfo* p, int track, int controlId) {
+  if (!IsOpenArrangement(p)) return;
+  const bool leftHeld = ::GetKeyState(VK_LBUTTON) < 0;
+  const UINT button = leftHeld ? TPM_LEFTBUTTON : TPM_RIGHTBUTTON;
+  POINT at{0, 0};
+  (void)::GetCursorPos(&at);
+  CWnd* owner = GetProjectView(p);
+  switch (controlId) {
+    case 270:
+    case 301:
+    case 302: {
+      const char* name = controlId == 270 ? kTrackOutputMenu : controlId == 301 ? kTrackMuteMenu : kTrackSoloMenu;
+      (void)ShowOutputPopup(p, button | TPM_CENTERALIGN, at, owner, track, -1, kOutputPopupScreenPoint, name);
+      break;
+    }
+    case 304:
+      (void)ShowTrackTypePopup(p, button, owner, kTrackTypeInMixer);
+      break;
+    case 279:
+    case 280:
+    case 285:
+      (void)ShowRecordPopup(p, track, button, POINT{0, 0}, owner, 0);
+      break;
+    default:
+      break;
+  }
+}
+
 // What the console's strips ask of the arrangement and the main frame.
 void InstallStripHooks() {
+  SetStripMenuHook(&ShowStripMenu);
   MixerShellHooks& h = GetMixerShellHooks();
   h.currentTrack = [](const ProjektInfo* p) { return GetCurrentTrack(p); };
   h.selectCurrentTrack = [](ProjektInfo* p, int index) { (void)SelectCurrentTrack(p, index, 0, 0); };

@@ -152,13 +152,38 @@ void AddViewPopupMenus() {
                                          MenuCommand(kCmdResetTrackInput, "&Reset input"), MenuSeparator()})});
   add(kRecordFormatMenu, {MenuPopup("Format", {MenuCommand(33370, "Stereo"), MenuCommand(33369, "Mono"),
                                                MenuCommand(33371, "Left"), MenuCommand(33372, "Right")})});
-  add(kTrackTypeMenu, {MenuPopup("Track", {MenuCommand(34405, "&Fold track"), MenuCommand(33748, "Mi&nimize track"),
-                                           MenuCommand(33750, "Ma&ximize track"), MenuCommand(33751, "Minimize n&one"),
-                                           MenuSeparator(), MenuCommand(34407, "&Hide in the mixer"),
-                                           MenuCommand(34408, "Re&build the mixer strip")})});
+  // The header's button keeps the fold and size items, the console's strip
+  // the mixer items (ShowTrackTypePopup takes out the others' items).
+  add(kTrackTypeMenu,
+      {MenuPopup("Tracktype",
+                 {MenuCommand(34405, "&Fold track"), MenuCommand(33748, "Minimize Track"),
+                  MenuCommand(33750, "Maximize Track"), MenuCommand(33751, "Minimize none"), MenuSeparator(),
+                  MenuCommand(34407, "&Hide in the mixer"), MenuCommand(34408, "Re&build the mixer strip"),
+                  MenuPopup("Track Properties",
+                            {MenuCommand(33819, "Mute"), MenuCommand(33820, "Solo"), MenuCommand(33827, "Solo-exklusiv"),
+                             MenuCommand(33821, "Record"), MenuCommand(33818, "Lock"), MenuSeparator(),
+                             MenuCommand(33823, "Volume Curve active"), MenuCommand(33822, "Panorama Curve active"),
+                             MenuSeparator(), MenuCommand(33830, "Submix Bus"), MenuCommand(33831, "AUX Bus")}),
+                  MenuPopup("Insert/Delete Tracks",
+                            {MenuCommand(33283, "Insert empty Track(s)"), MenuCommand(33832, "New Submix Bus"),
+                             MenuCommand(33833, "New AUX Bus"), MenuSeparator(),
+                             MenuCommand(33284, "&Delete Track(s)")}),
+                  MenuPopup("Track Effects",
+                            {MenuCommand(33882, "Copy Track Effect Settings"),
+                             MenuCommand(33883, "Paste Track Effect Settings"),
+                             MenuCommand(33887, "Reset Track Effect Settings"), MenuSeparator(),
+                             MenuCommand(33934, "Track Dynamics..."), MenuCommand(33936, "Track Delay/Reverb..."),
+                             MenuCommand(33932, "Track EQ..."), MenuCommand(33881, "Track Sound FX..."),
+                             MenuCommand(33437, "Track Plugins...")}),
+                  MenuCommand(33352, "Track Information..."), MenuSeparator(), MenuCommand(39748, "Track Freeze"),
+                  MenuCommand(39749, "Track Unfreeze")})});
   // The routing items are all the track's output menu holds here; a
   // language module may put its own above them.
   add(kTrackOutputMenu, {MenuPopup("Output", {})});
+  // The console's mute and solo switches route the track as its output
+  // button does: their menus hold nothing of their own either.
+  add(kTrackMuteMenu, {MenuPopup("Mute", {})});
+  add(kTrackSoloMenu, {MenuPopup("Solo", {})});
   add(kLocatorMenu,
       {MenuPopup("Locator", {MenuCommand(33150, "&Set track marker"), MenuCommand(33160, "Set &pause marker"),
                              MenuSeparator(), MenuCommand(39693, "Set track marker automatically\tCtrl+M"),
@@ -281,16 +306,29 @@ BOOL ShowRecordPopup(ProjektInfo* project, int track, UINT trackFlags, POINT at,
   return Track(menu, trackFlags, ScreenPoint(project, at), owner);
 }
 
-BOOL ShowTrackTypePopup(ProjektInfo* project, UINT trackFlags, CWnd* owner) {
+void TrimTrackTypeMenu(HMENU menu, int windowKind) {
+  const bool arrangement = windowKind == kTrackTypeInArrangement || windowKind == 7;
+  const UINT arrangementItems[] = {34405, 33748, 33750, 33751};
+  const UINT mixerItems[] = {34407, 34408};
+  if (arrangement) {
+    for (UINT id : mixerItems) (void)::DeleteMenu(menu, id, MF_BYCOMMAND);
+  } else {
+    for (UINT id : arrangementItems) (void)::DeleteMenu(menu, id, MF_BYCOMMAND);
+  }
+}
+
+BOOL ShowTrackTypePopup(ProjektInfo* project, UINT trackFlags, CWnd* owner, int windowKind) {
   if (project == nullptr) return FALSE;
   const int current = GetCurrentTrack(project);
   if (GetTrackByIndex(project, current) == nullptr) return FALSE;
   HMENU menu = LoadPopup(kTrackTypeMenu);
   if (menu == nullptr) return FALSE;
   SetPopupCommandKind(kPopupKindTrackType, current);
-  // The list of a track of kind 0: no mixer-strip items.
-  (void)::DeleteMenu(menu, 34407, MF_BYCOMMAND);
-  (void)::DeleteMenu(menu, 34408, MF_BYCOMMAND);
+  TrimTrackTypeMenu(menu, windowKind);
+  // What the removed items leave: no separator opens or closes the menu.
+  while (::GetMenuItemCount(menu) > 0 && (::GetMenuState(menu, 0, MF_BYPOSITION) & MF_SEPARATOR) != 0) {
+    (void)::DeleteMenu(menu, 0, MF_BYPOSITION);
+  }
   while (::GetMenuItemCount(menu) > 0 &&
          (::GetMenuState(menu, static_cast<UINT>(::GetMenuItemCount(menu) - 1), MF_BYPOSITION) & MF_SEPARATOR) != 0) {
     (void)::DeleteMenu(menu, static_cast<UINT>(::GetMenuItemCount(menu) - 1), MF_BYPOSITION);

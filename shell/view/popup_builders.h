@@ -78,6 +78,10 @@ inline constexpr const char* kSnapshotMenu = "POPUP_SNAPSHOT_VIP";
 // A track's output menu: the program's has no items of its own, so the
 // output devices and the buses stand alone in it.
 inline constexpr const char* kTrackOutputMenu = "POPUP_TRACKOUTPUT";
+// The console strip's mute and solo switches' menus: as the output menu,
+// the routing lists alone.
+inline constexpr const char* kTrackMuteMenu = "POPUP_TRACKMUTE";
+inline constexpr const char* kTrackSoloMenu = "POPUP_TRACKSOLO";
 void AddViewPopupMenus();
 
 inline constexpr UINT kFirstInputDeviceItem = 34130;
@@ -100,9 +104,14 @@ inline constexpr int kPopupKindViewSnapshot = 20;
 // nothing could be shown.
 BOOL ShowRecordPopup(ProjektInfo* project, int track, UINT trackFlags, POINT at, CWnd* owner, uint32_t flags);
 // The track-type popup of the project's current track at the cursor's
-// position, without 34407 and 34408 (a track of kind 0). FALSE without a
-// current track.
-BOOL ShowTrackTypePopup(ProjektInfo* project, UINT trackFlags, CWnd* owner);
+// position, trimmed for the window it opens from (TrimTrackTypeMenu).
+// FALSE without a current track.
+inline constexpr int kTrackTypeInArrangement = 0, kTrackTypeInMixer = 1;
+BOOL ShowTrackTypePopup(ProjektInfo* project, UINT trackFlags, CWnd* owner, int windowKind = kTrackTypeInArrangement);
+// The arrangement (window kind 0 or 7) offers no mixer-strip items (34407,
+// 34408); any other window, the console's strip, no fold and size items
+// (34405, 33748, 33750, 33751).
+void TrimTrackTypeMenu(HMENU menu, int windowKind);
 // The snapshot menu of slot `slot` of the track-state (kind 19) or view
 // (kind 20) snapshots at the cursor's position; the options checked from
 // the restore-option words; a view snapshot offers no track options. The
