@@ -208,4 +208,35 @@ AngleWedges SourceAngleWedges(const SurroundSetup& setup, int dx, int dy, int in
   return out;
 }
 
+FieldPoint KeyedSourceMove(int keyMode, FieldPoint current, FieldPoint pointer, float* reference) {
+  float spare = kNoDragReference;
+  float& ref = reference != nullptr ? *reference : spare;
+  const double cx = current.x - kFieldCentreX, cy = current.y - kFieldCentreY;
+  const double px = pointer.x - kFieldCentreX, py = pointer.y - kFieldCentreY;
+  FieldPoint out = pointer;
+  switch (keyMode) {
+    case kKeyKeepX: out.x = current.x; break;
+    case kKeyKeepY: out.y = current.y; break;
+    case kKeyKeepDistance: {
+      if (ref < 0.0f) ref = static_cast<float>(VectorLength(cx, cy));
+      const FieldPoint p = PolarToPoint(VectorAngle(px, py), ref);
+      out = {kFieldCentreX + p.x, kFieldCentreY + p.y};
+      break;
+    }
+    case kKeyKeepAngle: {
+      if (ref < -360.0f) ref = VectorAngle(cx, cy);
+      double distance = VectorLength(px, py);
+      // A pointer on the far side of the centre takes the source across it.
+      double off = std::fmod(std::fabs(VectorAngle(px, py) - (ref + 180.0)), 360.0);
+      if (off > 180.0) off = 360.0 - off;
+      if (distance > 0.0 && off < 80.0) distance = -distance;
+      const FieldPoint p = PolarToPoint(ref, distance);
+      out = {kFieldCentreX + p.x, kFieldCentreY + p.y};
+      break;
+    }
+    default: break;
+  }
+  return {std::clamp(out.x, 0, kFieldWidth), std::clamp(out.y, 0, kFieldHeight)};
+}
+
 }  // namespace rx

@@ -143,4 +143,20 @@ struct PathValues {
 // 32768 at the front, -32768 at the rear.
 [[nodiscard]] PathValues SourceEnvelopeValues(double x, double y);
 
+// The letter held while a source is dragged shapes where it goes.
+enum PannerKeyMode : int {
+  kKeyFree = -1,
+  kKeyKeepX = 0,         // Y or Z: straight to the front or the rear
+  kKeyKeepY = 1,         // X: straight to the left or the right
+  kKeyKeepDistance = 2,  // C: round the centre at the same distance
+  kKeyKeepAngle = 3,     // A: along its direction through the centre
+};
+// What the reference holds before a drag took one.
+inline constexpr float kNoDragReference = -1000.0f;
+// Where a source standing at `current` goes when the pointer is at
+// `pointer` (field units) with the key of `keyMode` held. `reference`
+// keeps the distance or the angle the drag took first (kNoDragReference
+// at each press and key release). The result stays on the field.
+[[nodiscard]] FieldPoint KeyedSourceMove(int keyMode, FieldPoint current, FieldPoint pointer, float* reference);
+
 }  // namespace rx

@@ -32,7 +32,7 @@ void Combo(DialogTemplate& t, int id, short x, short y, short cx) { dlgt::Combo(
 
 DialogTemplate PannerTemplate() {
   using namespace panner;
-  DialogTemplate t = Frame("Surround Editor (for second track)", 392, 234, true);
+  DialogTemplate t = Frame("Surround Editor (for second track)", 392, 248, true);
   // Resized by its edges: the field grows with the window.
   t.style |= WS_THICKFRAME;
   // The field: the window paints it over the rectangle of this (hidden)
@@ -50,6 +50,12 @@ DialogTemplate PannerTemplate() {
   Label(t, kOutputLabel, "   Output", 219, 4, 44);
   t.items.push_back({"Static", kOutputMeter, "PM Output", 219, 16, 45, 140, SS_LEFT});
   t.items.push_back({"Static", kOutputPeakLabels, "", 219, 158, 45, 10, SS_LEFT});
+  // One of three is down; the first shows the output meter as it is made.
+  for (int id = kChoiceFirst; id <= kChoiceLast; ++id) {
+    const char* const texts[] = {"1", "2", "3"};
+    t.items.push_back({"Button", id, texts[id - kChoiceFirst], static_cast<short>(219 + 15 * (id - kChoiceFirst)), 170,
+                       14, 12, BS_CHECKBOX | BS_PUSHLIKE | WS_VISIBLE | WS_TABSTOP});
+  }
   // The right-hand column.
   Label(t, kModeLabel, "Mode:", 268, 6, 40);
   Combo(t, kModeCombo, 268, 16, 120);
@@ -104,6 +110,7 @@ DialogTemplate PannerTemplate() {
   t.items.push_back({"Button", IDOK, "&OK", 270, 218, 36, 14, BS_DEFPUSHBUTTON | WS_VISIBLE | WS_TABSTOP});
   Push(t, IDCANCEL, "&Cancel", 310, 218, 36);
   Push(t, kHelp, "&Help", 350, 218, 36);
+  Check(t, kGlobalSpeakers, "global speaker settings", 8, 234, 100);
   return t;
 }
 

@@ -35,6 +35,9 @@ enum : int {
   kInputLabel = 4413, kOutputLabel = 4414, kInputMeter = 4411, kOutputMeter = 4412,
   kInputPeakLabels = 4416, kOutputPeakLabels = 4417, kReverbFrame = 104,
   kWidthBar = 559, kWidthBarText = 564,
+  // Three buttons of which one is down, under the output meter.
+  kChoiceFirst = 265, kChoiceLast = 267,
+  kGlobalSpeakers = 1170,
 };
 }  // namespace panner
 

@@ -53,6 +53,8 @@ namespace {
 using namespace panner;
 
 constexpr int kNoPoint = 999;
+// A remembered pointer or automation place that no longer counts.
+constexpr int kForgottenPosition = -5000;
 constexpr int kSourceCount = 2;
 // Every 100 ms the panner looks whether its project and track are still there.
 constexpr UINT_PTR kWatchTimer = 31278;
@@ -105,6 +107,8 @@ constexpr int kPeakHeadBuffer = 20, kPeakHighPos = 84, kPeakLowPos = 207, kPeakH
 constexpr int kPeakMaxThickness = 5, kPeakMaxGap = 1;
 constexpr COLORREF kPeakMaxColour = RGB(255, 0, 0);
 constexpr float kSilentDb = -100.0f;
+// The output meter shows the two channels of the surround mix.
+constexpr int kOutputBarWidth = 12, kOutputBarGap = 8;
 
 float PeakDb(const float& word) {
   // The mix writes the word on its thread; it is read whole.
@@ -143,7 +147,57 @@ void Publish(SurroundSetup* to, const SurroundSetup& from) {
   CopySurroundSetupWords(to, from);
 }
 
+// The program's flag word of the panners; bit 31 keeps the speaker
+// settings for all tracks.
+uint32_t& PannerProgramFlags() {
+  static uint32_t flags = 0;
+  return flags;
+}
+constexpr uint32_t kGlobalSpeakerBit = 0x80000000u;
+
+// The controls of each group (a template without one skips it).
+struct GroupControls {
+  uint32_t group;
+  int ids[8];
+};
+constexpr GroupControls kGroupControls[] = {
+    {kGroupPannerMode, {kModeCombo, kModeLabel}},
+    {kGroupSourceMode, {kSourceModeCombo, kSourceModeLabel}},
+    {kGroupPosition, {kPosX, kPosY, kPosLabel, kXLabel, kYLabel}},
+    {kGroupWidth, {kWidth, kWidthLabel, kWidthUnit}},
+    {kGroupPanSettings, {kOpenPanSettings}},
+    {kGroupCentre, {kCentre, kCentreLabel, kCentreUnit}},
+    {kGroupLfe, {kLfe, kLfeLabel, kLfeUnit, kLfeOnly}},
+    {kGroupSpeaker, {kSpeakerFrame, kSpeakerCombo, kSpeakerLevelLabel, kSpeakerLevel, kSpeakerMute}},
+    {kGroupAutomation, {kAutomation, kRecord}},
+    {kGroupLink, {kGroupCombo, kGroupLabel}},
+    {kGroupPresets, {kPresetCombo, kPresetLabel, kLoadSetup, kSaveSetup, kDeleteSetup}},
+    {kGroupField, {}},
+    // (The output meter's labels are the window's own painting over the
+    // strip, which stays hidden.)
+    {kGroupMeters, {kInputMeter, kOutputMeter, kInputLabel, kOutputLabel, kInputPeakLabels}},
+    {kGroupDisplay, {kShowName, kShowVolume, kShowSoundField, kShowPanDelay}},
+    {kGroupSurroundSwitch, {kTrackSurroundSwitch}},
+    {kGroupInfo, {kInfo}},
+};
+
+bool LayoutHasLfe(const SpeakerLayout* layout) { return layout != nullptr && layout->lfeSpeakerCount > 0; }
+
+bool LayoutHasCentre(const SpeakerLayout* layout) {
+  if (layout == nullptr) return false;
+  for (int i = 0; i < std::min(layout->mainSpeakerCount, kMaxSpeakers); ++i)
+    if (PositionTest(layout->positionCode[i], 0xFF)) return true;
+  return false;
+}
+
 }  // namespace
+
+bool GlobalSpeakerSettings() { return (PannerProgramFlags() & kGlobalSpeakerBit) != 0; }
+
+void SetGlobalSpeakerSettings(bool on) {
+  if (on) PannerProgramFlags() |= kGlobalSpeakerBit;
+  else PannerProgramFlags() &= ~kGlobalSpeakerBit;
+}
 
 CVAVIDO::CVAVIDO(CWnd* parent, SurroundSetup* setup, ProjektInfo* project, SampleInfo* track)
     : CDialog(kPannerTemplate, parent), setup_(setup), project_(project), track_(track) {
@@ -254,10 +308,20 @@ void CVAVIDO::PaintMeterLabels(HDC dc) {
   HGDIOBJ old = font != nullptr ? ::SelectObject(dc, font) : nullptr;
   const char* labels[kPeakBars] = {"L", "R"};
   for (int c = 0; c < kPeakBars; ++c) {
-    const int x = ma.x + meters_[1]->GetChannelStart(c) + kPeakThickness / 2 - 3;
-    ::TextOut(dc, x, a.y, labels[c], 1);
+    // Under the middle of its bar.
+    const int x = ma.x + static_cast<int>(std::floor((c + 0.5) * kOutputBarWidth + 0.5)) +
+                  meters_[1]->GetChannelStart(0) + kOutputBarGap * c;
+    SIZE size{};
+    ::GetTextExtentPoint32(dc, labels[c], 1, &size);
+    ::TextOut(dc, x - size.cx / 2, a.y, labels[c], 1);
   }
   if (old != nullptr) ::SelectObject(dc, old);
+}
+
+void CVAVIDO::RebuildOutputLabels() {
+  if (meters_[1] == nullptr) return;
+  meters_[1]->SetBars(kPeakBars, kOutputBarWidth, kOutputBarGap, kMeterStyles[1].offset, COLORREF(-1));
+  ::InvalidateRect(meters_[1]->GetSafeHwnd(), nullptr, TRUE);
 }
 
 CVAVIDO::~CVAVIDO() {
@@ -356,16 +420,29 @@ BOOL CVAVIDO::OnInitDialog() {
     setup_->sourceMode = std::clamp(setup_->sourceMode, 0, 5);
     setup_->pannerMode = std::clamp(setup_->pannerMode, 0, 3);
   }
-  ShowLayoutFields();
   CreateMeters();
+  RebuildOutputLabels();
+  Choose(kChoiceFirst);
+  {
+    const SpeakerLayout* layout = FindSpeakerLayout(project_);
+    const bool surround = track_ != nullptr && (track_->si_MixFlags & kTrackSurround) != 0;
+    visibleGroups_ = kAllPannerGroups;
+    if (!LayoutHasLfe(layout)) visibleGroups_ &= ~kGroupLfe;
+    visibleGroups_ &= ~kGroupLink;
+    // A track in surround plays the two-channel surround mix, which has no
+    // LFE. The switch stays for a track not in surround, so that it can be
+    // routed through the panner here.
+    if (surround) visibleGroups_ &= ~kGroupLfe;
+    visibleGroups_ |= kGroupSurroundSwitch | kGroupAutomation;
+  }
   if (::GetDlgItem(m_hWnd, kWidthBar) != nullptr) {
     widthBar_.SubclassDlgItem(kWidthBar, this);
     widthBar_.SetScrollRange(0, kWidthMax, FALSE);
   }
-  if (HWND h = ::GetDlgItem(m_hWnd, kDraw)) ::ShowWindow(h, SW_SHOW);
   RememberLayout();
   LoadPointPictures();
   filling_ = false;
+  ShowPannerGroups(kGroupsShow, kAllPannerGroups);
   if (setup_ != nullptr) {
     ApplySourceMode(setup_->sourceMode);
     ApplyPannerMode(setup_->pannerMode);
@@ -406,18 +483,72 @@ void CVAVIDO::FillSpeakerCombo() {
 }
 
 void CVAVIDO::ShowLayoutFields() {
-  const SpeakerLayout* layout = FindSpeakerLayout(project_);
   // A layout without an LFE speaker has no LFE field; one without a speaker
-  // in the centre column has no centre field.
-  const bool lfe = layout != nullptr && layout->lfeSpeakerCount > 0;
-  bool centre = false;
-  if (layout != nullptr)
-    for (int i = 0; i < std::min(layout->mainSpeakerCount, kMaxSpeakers); ++i)
-      if (PositionTest(layout->positionCode[i], 0xFF)) centre = true;
-  for (int id : {kLfe, kLfeLabel, kLfeUnit})
-    if (HWND h = ::GetDlgItem(m_hWnd, id)) ::ShowWindow(h, lfe ? SW_SHOW : SW_HIDE);
-  for (int id : {kCentre, kCentreLabel, kCentreUnit})
-    if (HWND h = ::GetDlgItem(m_hWnd, id)) ::ShowWindow(h, centre ? SW_SHOW : SW_HIDE);
+  // in the centre column has no centre field. Matrix mode shows neither.
+  if (fieldShown_) ShowPannerGroups(kGroupsShow, kGroupLfe | kGroupCentre);
+}
+
+void CVAVIDO::ShowPannerGroups(int mode, uint32_t groups) {
+  if (m_hWnd == nullptr) return;
+  if (mode == kGroupsFill) {
+    RefreshControls();
+    if ((groups & kGroupMeters) != 0) RebuildOutputLabels();
+    if ((groups & kGroupField) != 0) RepaintField();
+    return;
+  }
+  if (mode != kGroupsShow && mode != kGroupsHide) return;
+  const SpeakerLayout* layout = FindSpeakerLayout(project_);
+  auto show = [&](int id, bool on) {
+    // A control already so is left alone (showing it again repaints it
+    // over what the window painted there).
+    if (HWND h = ::GetDlgItem(m_hWnd, id); h != nullptr && ((::GetWindowLong(h, GWL_STYLE) & WS_VISIBLE) != 0) != on)
+      ::ShowWindow(h, on ? SW_SHOW : SW_HIDE);
+  };
+  for (const GroupControls& g : kGroupControls) {
+    if ((groups & g.group) == 0) continue;
+    bool on = mode == kGroupsShow;
+    if (on) switch (g.group) {
+        // The LFE takes no part in the two-channel surround mix: its field
+        // stands only where the panner's state keeps it and the layout has
+        // the speaker.
+        case kGroupLfe: on = (visibleGroups_ & kGroupLfe) != 0 && LayoutHasLfe(layout); break;
+        case kGroupCentre: on = LayoutHasCentre(layout); break;
+        case kGroupAutomation:
+        case kGroupLink:
+        case kGroupDisplay:
+        case kGroupSurroundSwitch: on = (visibleGroups_ & g.group) != 0; break;
+        default: break;
+      }
+    for (int id : g.ids)
+      if (id != 0) show(id, on);
+    if (g.group == kGroupAutomation) {
+      // Drawing a movement is for those who make transitions.
+      show(kDraw, on && ShellOptionValue(kOptionSaveSurroundTransitions) != 0);
+    }
+    if (g.group == kGroupField && fieldShown_ != on) {
+      fieldShown_ = on;
+      ::InvalidateRect(m_hWnd, nullptr, TRUE);
+    }
+  }
+}
+
+void CVAVIDO::ReloadGroups() {
+  if (setup_ == nullptr) return;
+  // The panner's output is the two-channel surround mix: no LFE field.
+  visibleGroups_ &= ~kGroupLfe;
+  visibleGroups_ |= kGroupSurroundSwitch;
+  setup_->sourceMode = std::clamp(setup_->sourceMode, 0, 5);
+  setup_->pannerMode = std::clamp(setup_->pannerMode, 0, 3);
+  ApplySourceMode(setup_->sourceMode);
+  ApplyPannerMode(setup_->pannerMode);
+  ShowPannerGroups(kGroupsFill, kAllPannerGroups);
+}
+
+void CVAVIDO::Choose(int id) {
+  if (id < kChoiceFirst || id > kChoiceLast) return;
+  choice_ = id;
+  for (int b = kChoiceFirst; b <= kChoiceLast; ++b) ::CheckDlgButton(m_hWnd, b, b == id ? BST_CHECKED : BST_UNCHECKED);
+  if (id == kChoiceFirst) RebuildOutputLabels();
 }
 
 void CVAVIDO::FillPresetCombo() {
@@ -502,7 +633,7 @@ void CVAVIDO::RefreshControls() {
     SetText(kWidthUnit, "dB");
   } else {
     SetText(kWidth, Format("%.1f", SurroundDisplayValue(kSurroundValueWidth, setup_->fadeLength, setup_->pannerMode, 44100)));
-    SetText(kWidthLabel, "Width:");
+    SetText(kWidthLabel, setup_->pannerMode == 2 ? "Breite:" : "Width:");
     SetText(kWidthUnit, "%");
   }
   if (widthBar_.GetSafeHwnd() != nullptr) SetScrollPosInverted(&widthBar_, kWidthMax, WidthBarValue());
@@ -515,6 +646,8 @@ void CVAVIDO::RefreshControls() {
   SetText(kLfe, LfeFieldText(setup_->lfeOn, setup_->lfeVolume));
   SetText(kCentre, Format("%.0f", setup_->centerLevel * 100.0));
   ::CheckDlgButton(m_hWnd, kLfeOnly, (setup_->trackFlags & kSurroundLfeOnly) != 0 ? BST_CHECKED : BST_UNCHECKED);
+  ::CheckDlgButton(m_hWnd, kGlobalSpeakers, GlobalSpeakerSettings() ? BST_CHECKED : BST_UNCHECKED);
+  for (int b = kChoiceFirst; b <= kChoiceLast; ++b) ::CheckDlgButton(m_hWnd, b, b == choice_ ? BST_CHECKED : BST_UNCHECKED);
   ShowSpeaker();
   filling_ = was;
 }
@@ -728,12 +861,18 @@ void CVAVIDO::ApplyPannerMode(int mode) {
     for (int i = 0; i < kMaxSpeakers; ++i) setup_->matrixVolume[i][0] = g.g[2 * i], setup_->matrixVolume[i][1] = g.g[2 * i + 1];
   }
   setup_->pannerMode = mode;
+  // Matrix mode places no source: its field and the controls of one go.
+  ShowPannerGroups(mode == 3 ? kGroupsHide : kGroupsShow, kFieldPannerGroups);
 }
 
 void CVAVIDO::ApplySourceMode(int mode) {
   if (mode < 0 || mode > 5 || setup_ == nullptr) return;
   const int old = setup_->sourceMode;
   setup_->sourceMode = mode;
+  // The display options are a surround track's.
+  if (track_ != nullptr && (track_->si_MixFlags & kTrackSurround) != 0) visibleGroups_ |= kGroupDisplay;
+  else visibleGroups_ &= ~kGroupDisplay;
+  if (fieldShown_) ShowPannerGroups(kGroupsShow, kGroupDisplay);
   if (mode == 0 || mode == 5) {
     if (selectedSource_ == 1) setup_->sourceX[0] = setup_->sourceX[1], setup_->sourceY[0] = setup_->sourceY[1];
     selectedSource_ = 0;
@@ -850,6 +989,7 @@ BOOL CVAVIDO::OnCommand(WPARAM wParam, LPARAM lParam) {
     case kGroupCombo:
       if (code == CBN_SELCHANGE) {
         SetLinkGroup(project_, track_, setup_, static_cast<int>(::SendDlgItemMessage(m_hWnd, kGroupCombo, CB_GETCURSEL, 0, 0)));
+        ReloadGroups();
         Recompute();
         RefreshControls();
         RepaintField();
@@ -902,8 +1042,11 @@ BOOL CVAVIDO::OnCommand(WPARAM wParam, LPARAM lParam) {
     case kTrackSurroundSwitch:
       if (track_ != nullptr) {
         (void)SetTrackSurround(project_, track_, ::IsDlgButtonChecked(m_hWnd, id) == BST_CHECKED ? 1 : 0, 0);
+        ApplySourceMode(setup_->sourceMode);
+        ShowPannerGroups(kGroupsShow, kAllPannerGroups);
+        if (setup_->pannerMode == 3) ShowPannerGroups(kGroupsHide, kFieldPannerGroups);
         RefreshControls();
-        RepaintField();
+        ::InvalidateRect(m_hWnd, nullptr, TRUE);
       }
       break;
     case kReverbSwitch:
@@ -921,6 +1064,15 @@ BOOL CVAVIDO::OnCommand(WPARAM wParam, LPARAM lParam) {
     case kLoadSetup: LoadSetupFile(); break;
     case kSaveSetup: SaveSetupFile(); break;
     case kPlay: MySpace(project_); break;
+    case kChoiceFirst: case kChoiceFirst + 1: case kChoiceLast: Choose(id); break;
+    case kGlobalSpeakers: {
+      SetGlobalSpeakerSettings(::IsDlgButtonChecked(m_hWnd, id) == BST_CHECKED);
+      // Every panner shows the program's switch.
+      for (CVAVIDO* p : Panners())
+        if (p->GetSafeHwnd() != nullptr)
+          ::CheckDlgButton(p->GetSafeHwnd(), kGlobalSpeakers, GlobalSpeakerSettings() ? BST_CHECKED : BST_UNCHECKED);
+      break;
+    }
     case kHelp: case kInfo: case kRecord: break;
     case IDOK: OnOK(); return TRUE;
     case IDCANCEL: OnCancel(); return TRUE;
@@ -1120,11 +1272,12 @@ void CVAVIDO::WriteLivePath() {
 }
 
 void CVAVIDO::PointerDown(POINT p, bool joystick) {
-  if (setup_ == nullptr || !controlsEnabled_) return;
+  if (setup_ == nullptr || !controlsEnabled_ || !fieldShown_) return;
   const RECT f = FieldRect();
   if (p.x < f.left || p.x >= f.right || p.y < f.top || p.y >= f.bottom) return;
   buttonDown_ = true;
   joystickDrag_ = joystick;
+  dragReference_ = kNoDragReference;
   dragSpeaker_ = dragSource_ = kNoPoint;
   const int visible = (setup_->sourceMode == 0 || setup_->sourceMode == 5) ? 1 : kSourceCount;
   for (int i = 0; i < visible && dragSource_ == kNoPoint; ++i) {
@@ -1189,14 +1342,31 @@ void CVAVIDO::PointerMove(POINT p) {
       PointerUp(lastPointer_);
       return;
     }
-    setup_->sourceX[dragSource_] = PixelToFieldX(px, w);
-    setup_->sourceY[dragSource_] = PixelToFieldY(py, h);
-    (void)FollowSecondSource(setup_, dragSource_, 1);
+    MoveSource(FieldPoint{PixelToFieldX(px, w), PixelToFieldY(py, h)});
     ShowPosition();
   }
   lastPointer_ = p;
   Recompute();
   RepaintField();
+}
+
+void CVAVIDO::MoveSource(FieldPoint to) {
+  const int d = std::clamp(dragSource_, 0, kSourceCount - 1);
+  // Shift holds the source where it stands.
+  if (::GetKeyState(VK_SHIFT) < 0) return;
+  // The letter held keeps its straight line, distance or direction; the
+  // place where the pointer is let go keeps it too.
+  to = KeyedSourceMove(keyMode_, FieldPoint{setup_->sourceX[d], setup_->sourceY[d]}, to, &dragReference_);
+  setup_->sourceX[d] = to.x;
+  setup_->sourceY[d] = to.y;
+  if (setup_->sourceMode == 4 && (::GetKeyState(VK_CONTROL) < 0 || ::GetKeyState(VK_MENU) < 0)) {
+    // Ctrl or Alt sets the distance between the two parallel sources
+    // instead of moving the other one along (Y counted from the bottom).
+    setup_->parallelVectorX = static_cast<float>(setup_->sourceX[1] - setup_->sourceX[0]);
+    setup_->parallelVectorY = static_cast<float>(setup_->sourceY[0] - setup_->sourceY[1]);
+  } else {
+    (void)FollowSecondSource(setup_, d, 1);
+  }
 }
 
 void CVAVIDO::PointerUp(POINT p) {
@@ -1218,9 +1388,7 @@ void CVAVIDO::PointerUp(POINT p) {
       layout->iconX[dragSpeaker_] = drop.x;
       layout->iconY[dragSpeaker_] = drop.y;
     } else if (dragSource_ != kNoPoint) {
-      setup_->sourceX[dragSource_] = drop.x;
-      setup_->sourceY[dragSource_] = drop.y;
-      (void)FollowSecondSource(setup_, dragSource_, 1);
+      MoveSource(drop);
       if ((setup_->editFlags & kSurroundRecording) == 0) {
         setup_->staticX[0] = setup_->sourceX[0];
         setup_->staticY[0] = setup_->sourceY[0];
@@ -1290,6 +1458,10 @@ void CVAVIDO::OpenBass() {
     // The LFE speaker came or went: the speaker list and the LFE field
     // follow, so that no entry names a speaker it does not edit.
     const int entry = static_cast<int>(::SendDlgItemMessage(m_hWnd, kSpeakerCombo, CB_GETCURSEL, 0, 0));
+    if (track_ == nullptr || (track_->si_MixFlags & kTrackSurround) == 0) {
+      if (layout->lfeSpeakerCount > 0) visibleGroups_ |= kGroupLfe;
+      else visibleGroups_ &= ~kGroupLfe;
+    }
     FillSpeakerCombo();
     ShowLayoutFields();
     SelectSpeaker(std::clamp(entry, 0, std::max(GetSpeakerCount(layout) - 1, 0)));
@@ -1331,7 +1503,7 @@ void CVAVIDO::LoadSetupFrom(const std::string& path) {
     return;
   }
   Publish(setup_, loaded);
-  ApplySourceMode(setup_->sourceMode);
+  ReloadGroups();
   Recompute();
   RefreshControls();
   RepaintField();
@@ -1376,7 +1548,9 @@ void CVAVIDO::Place() {
 }
 
 void CVAVIDO::PaintField(HDC dc) {
-  if (setup_ == nullptr) return;
+  if (setup_ == nullptr || !fieldShown_) return;
+  // A track not in surround shows the two front speakers and no source.
+  const bool surround = track_ == nullptr || (track_->si_MixFlags & kTrackSurround) != 0;
   const RECT f = FieldRect();
   const int w = f.right - f.left, h = f.bottom - f.top;
   HBRUSH back = ::CreateSolidBrush(RGB(18, 26, 44));
@@ -1399,7 +1573,7 @@ void CVAVIDO::PaintField(HDC dc) {
     ::MoveToEx(dc, f.left, f.top + h / 2, nullptr);
     ::LineTo(dc, f.right, f.top + h / 2);
   }
-  if (setup_->pannerMode == 0 && setup_->showSoundField != 0) {
+  if (setup_->pannerMode == 0 && setup_->showSoundField != 0 && surround) {
     // Where the level falls step by step around the main source: red
     // near it, blue far out.
     const POINT c = SourcePixel(0);
@@ -1418,11 +1592,12 @@ void CVAVIDO::PaintField(HDC dc) {
     ::DeleteObject(clip);
   }
   PaintLegends(dc);
-  if (setup_->pannerMode == 2) PaintAngleField(dc, grid, zero);
+  if (setup_->pannerMode == 2) PaintAngleField(dc, grid, zero, surround);
   ::SetBkMode(dc, TRANSPARENT);
   const SpeakerLayout* layout = FindSpeakerLayout(project_);
   const int mains = layout != nullptr ? std::clamp(layout->mainSpeakerCount, 0, kMaxSpeakers) : 0;
   for (int i = 0; i < mains; ++i) {
+    if (!surround && i >= 2) continue;
     const POINT s = SpeakerPixel(i);
     const double db = SpeakerLevelDb(setup_->resultDb[i][0], setup_->resultDb[i][1]);
     if (setup_->pannerMode == 1) {
@@ -1468,7 +1643,7 @@ void CVAVIDO::PaintField(HDC dc) {
     }
   }
   // The source points, the selected one last (on top).
-  const int visible = (setup_->sourceMode == 0 || setup_->sourceMode == 5) ? 1 : kSourceCount;
+  const int visible = !surround ? 0 : (setup_->sourceMode == 0 || setup_->sourceMode == 5) ? 1 : kSourceCount;
   const char* roles[] = {"M", "L", "R", "ST"};
   for (int k = 0; k < visible; ++k) {
     const int i = k == visible - 1 ? selectedSource_ : (selectedSource_ == 0 ? 1 : 0);
@@ -1496,7 +1671,7 @@ void CVAVIDO::PaintField(HDC dc) {
   ::DeleteObject(zero);
 }
 
-void CVAVIDO::PaintAngleField(HDC dc, HPEN grid, HPEN zero) {
+void CVAVIDO::PaintAngleField(HDC dc, HPEN grid, HPEN zero, bool withSource) {
   const RECT f = FieldRect();
   const int w = f.right - f.left, h = f.bottom - f.top;
   const int cx = f.left + w / 2, cy = f.top + h / 2;
@@ -1518,7 +1693,7 @@ void CVAVIDO::PaintAngleField(HDC dc, HPEN grid, HPEN zero) {
   ::SelectObject(dc, ring);
   circle(inner);
   circle(inner - 2);
-  if (setup_->showSoundField != 0) {
+  if (setup_->showSoundField != 0 && withSource) {
     // How the level falls off to both sides of the source's direction:
     // quiet and wide first, loud and narrow on top, laid over the field.
     const POINT s = SourcePixel(0);
@@ -1621,9 +1796,16 @@ LRESULT CVAVIDO::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       // The panner in front is the program's current panner.
       if (LOWORD(wParam) != WA_INACTIVE && Alive() && track_ != nullptr) {
         if (SpeakerLayout* layout = GetSpeakerLayout(project_)) layout->currentTrack = track_->si_TrackNumber;
-        // What the mixer or another window changed meanwhile shows now.
+        // What the mixer or another window changed meanwhile shows now:
+        // the places remembered from before count no more.
         if (!buttonDown_) {
+          lastPointer_ = POINT{kForgottenPosition, kForgottenPosition};
+          if (following_) {
+            following_ = false;
+            followX_ = followY_ = kForgottenPosition;
+          }
           Recompute();
+          FollowAutomation();
           RefreshControls();
           RepaintField();
         }
@@ -1691,7 +1873,9 @@ BOOL CVAVIDO::PreTranslateMessage(MSG* msg) {
       // The letter keys shape a drag while they are held; they go nowhere else.
       const int mode = key == 'Y' || key == 'Z' ? 0 : key == 'X' ? 1 : key == 'C' ? 2 : key == 'A' ? 3 : -2;
       if (mode != -2) {
-        keyMode_ = msg->message == WM_KEYDOWN ? mode : -1;
+        keyMode_ = msg->message == WM_KEYDOWN ? mode : kKeyFree;
+        // The next drag with a letter takes its distance or angle afresh.
+        if (msg->message == WM_KEYUP) dragReference_ = kNoDragReference;
         return TRUE;
       }
     }

@@ -26,6 +26,38 @@ class CQV_PeakMeterCtrl;
 // Undo text of a recorded or drawn movement.
 inline constexpr int kPannerAutomationUndoText = 505;
 
+// The groups of the panner's controls, shown, hidden and filled together.
+enum PannerGroup : uint32_t {
+  kGroupPannerMode = 0x1,
+  kGroupSourceMode = 0x2,
+  kGroupPosition = 0x4,
+  kGroupWidth = 0x8,
+  kGroupPanSettings = 0x10,
+  kGroupCentre = 0x20,
+  kGroupLfe = 0x40,
+  kGroupSpeaker = 0x80,
+  kGroupAutomation = 0x100,
+  kGroupLink = 0x200,
+  kGroupPresets = 0x400,
+  kGroupField = 0x800,
+  kGroupMeters = 0x1000,
+  kGroupDisplay = 0x2000,
+  kGroupSurroundSwitch = 0x4000,
+  kGroupInfo = 0x10000,
+  kAllPannerGroups = 0x17FFF,
+  // What a panner mode shows (and matrix mode hides): the groups of a
+  // source placed on the field.
+  kFieldPannerGroups = kGroupPosition | kGroupWidth | kGroupPanSettings | kGroupCentre | kGroupLfe | kGroupSpeaker |
+                       kGroupAutomation | kGroupField | kGroupDisplay,
+};
+// ShowPannerGroups' modes.
+enum : int { kGroupsFill = 1, kGroupsShow = 2, kGroupsHide = 3 };
+
+// The program-wide switch of the speaker settings kept for all tracks,
+// which every panner shows.
+[[nodiscard]] bool GlobalSpeakerSettings();
+void SetGlobalSpeakerSettings(bool on);
+
 class CVAVIDO : public CDialog {
  public:
   // The panner of `track`'s set-up; the window itself is made by Open.
@@ -62,6 +94,17 @@ class CVAVIDO : public CDialog {
   void RefreshFromOutside(bool reload);
   // The width as the scroll bar beside the field shows it (top: 100).
   [[nodiscard]] int WidthBarValue() const;
+  // The groups `groups` filled with the set-up's values (kGroupsFill),
+  // shown as the track and the mode ask (kGroupsShow: the LFE group only
+  // left as it is, automation, link group, display options and the
+  // surround switch only while the panner's state has them), or hidden
+  // (kGroupsHide).
+  void ShowPannerGroups(int mode, uint32_t groups);
+  [[nodiscard]] uint32_t VisibleGroups() const { return visibleGroups_; }
+  // Whether the field is shown (not in matrix mode).
+  [[nodiscard]] bool FieldShown() const { return fieldShown_; }
+  // Which of the three buttons under the output meter is down (265..267).
+  [[nodiscard]] int Choice() const { return choice_; }
   // Joystick 1 (stick 0 .. 65535 per axis): press, move, release.
   void JoystickDown(int stickX, int stickY);
   void JoystickMove(int stickX, int stickY);
@@ -82,6 +125,12 @@ class CVAVIDO : public CDialog {
   // Every timer tick: the levels of the last block the mix panned.
   void UpdateMeters();
   void PaintMeterLabels(HDC dc);
+  // The output meter shows the two channels of the surround mix, "L" and "R".
+  void RebuildOutputLabels();
+  void Choose(int id);
+  // After a set-up came from a file, a preset or a link group: the
+  // groups, modes and values shown again.
+  void ReloadGroups();
   void FillCombos();
   void FillSpeakerCombo();
   // The LFE and centre fields shown as the layout has those speakers.
@@ -118,7 +167,8 @@ class CVAVIDO : public CDialog {
   void ScrollWidth(unsigned code, int thumb);
   void WidthTyped();
   void PaintLegends(HDC dc);
-  void PaintAngleField(HDC dc, HPEN grid, HPEN zero);
+  // withSource: the source's wedges too (a track in surround).
+  void PaintAngleField(HDC dc, HPEN grid, HPEN zero, bool withSource);
   void SetTitle();
   // The controls as the template placed them, then moved for the window's
   // size: the right-hand column and the lower rows follow the right and
@@ -140,6 +190,9 @@ class CVAVIDO : public CDialog {
   void PointerDown(POINT p, bool joystick);
   void PointerMove(POINT p);
   void PointerUp(POINT p);
+  // The dragged source to field point `to`, shaped by the keys held, and
+  // the other source after it.
+  void MoveSource(FieldPoint to);
   void Close(bool keep);
   // Whether the project and the track the set-up belongs to are still
   // open, without letting go of them.
@@ -166,6 +219,7 @@ class CVAVIDO : public CDialog {
   int selectedSource_ = 0;
   int selectedSpeaker_ = 0;
   int keyMode_ = -1;
+  float dragReference_ = -1000.0f;
   bool filling_ = false;
   bool placed_ = false;
   bool closing_ = false;
@@ -186,6 +240,9 @@ class CVAVIDO : public CDialog {
   std::vector<std::string> presets_;
   std::unique_ptr<CQV_PeakMeterCtrl> meters_[2];
   bool peakResetPending_ = false;
+  uint32_t visibleGroups_ = kAllPannerGroups;
+  bool fieldShown_ = true;
+  int choice_ = 0;
   // The surround controls and the field take input.
   bool controlsEnabled_ = true;
   bool wasPlaying_ = false;

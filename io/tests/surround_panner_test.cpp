@@ -349,35 +349,189 @@ TEST_F(SurroundPannerTest, TheBassDialogShowsALevelJustBelowUnityAsZeroWithoutSi
   EXPECT_EQ(shown, "0.00");
 }
 
+// The LFE speaker switched in the bass dialog comes and goes in the
+// speaker list. The LFE field follows it for a track that plays through
+// the layout; a track in surround plays the two-channel surround mix, in
+// which the LFE takes no part, and its panner shows no LFE field at all.
 TEST_F(SurroundPannerTest, TheLfeSpeakerSwitchedInTheBassDialogComesAndGoesInTheSpeakerListAndTheLfeField) {
-  CVAVIDO* p = Open();
-  ASSERT_NE(p, nullptr);
-  HWND h = p->GetSafeHwnd();
   const SpeakerLayout& layout = *GetSpeakerLayout(arr_);
   ASSERT_GT(layout.lfeSpeakerCount, 0);
   const int all = GetSpeakerCount(&layout);
-  struct Case {
-    bool lfe;
-    int entries;
-  } const cases[] = {{false, all - 1}, {true, all}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.lfe);
-    // The last entry chosen before, then the LFE switched in the dialog.
-    ::SendDlgItemMessage(h, panner::kSpeakerCombo, CB_SETCURSEL, static_cast<WPARAM>(all - 1), 0);
-    ::SendMessage(h, WM_COMMAND, MAKEWPARAM(panner::kSpeakerCombo, CBN_SELCHANGE), 0);
-    OnModal([&](HWND d) {
-      Tick(d, bass::kLfeActive, c.lfe);
-      ::SendMessage(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-    });
-    Press(h, panner::kOpenBass);
-    EXPECT_EQ(layout.lfeSpeakerCount > 0, c.lfe);
-    ASSERT_EQ(::SendDlgItemMessage(h, panner::kSpeakerCombo, CB_GETCOUNT, 0, 0), c.entries);
-    EXPECT_EQ(::IsWindowVisible(::GetDlgItem(h, panner::kLfe)) != FALSE, c.lfe);
-    // The last entry is the last speaker there is.
-    ::SendDlgItemMessage(h, panner::kSpeakerCombo, CB_SETCURSEL, static_cast<WPARAM>(c.entries - 1), 0);
-    ::SendMessage(h, WM_COMMAND, MAKEWPARAM(panner::kSpeakerCombo, CBN_SELCHANGE), 0);
-    EXPECT_EQ(p->SelectedSpeaker(), SpeakerOfComboEntry(layout, c.entries - 1));
+  for (const bool inSurround : {false, true}) {
+    SCOPED_TRACE(inSurround ? "track in surround" : "track playing through the layout");
+    ASSERT_EQ(SetTrackSurround(arr_, track_, inSurround ? 1 : 0, 0), inSurround ? 1 : 0);
+    GetSpeakerLayout(arr_)->surroundOutput = inSurround ? 0 : 1;
+    CVAVIDO* p = Open();
+    ASSERT_NE(p, nullptr);
+    HWND h = p->GetSafeHwnd();
+    EXPECT_EQ(::IsWindowVisible(::GetDlgItem(h, panner::kLfe)) != FALSE, !inSurround) << "opened";
+    struct Case {
+      bool lfe;
+      int entries;
+    } const cases[] = {{false, all - 1}, {true, all}};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.lfe);
+      // The last entry chosen before, then the LFE switched in the dialog.
+      ::SendDlgItemMessage(h, panner::kSpeakerCombo, CB_SETCURSEL, static_cast<WPARAM>(all - 1), 0);
+      ::SendMessage(h, WM_COMMAND, MAKEWPARAM(panner::kSpeakerCombo, CBN_SELCHANGE), 0);
+      OnModal([&](HWND d) {
+        Tick(d, bass::kLfeActive, c.lfe);
+        ::SendMessage(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+      });
+      Press(h, panner::kOpenBass);
+      EXPECT_EQ(layout.lfeSpeakerCount > 0, c.lfe);
+      ASSERT_EQ(::SendDlgItemMessage(h, panner::kSpeakerCombo, CB_GETCOUNT, 0, 0), c.entries);
+      EXPECT_EQ(::IsWindowVisible(::GetDlgItem(h, panner::kLfe)) != FALSE, c.lfe && !inSurround);
+      // The last entry is the last speaker there is.
+      ::SendDlgItemMessage(h, panner::kSpeakerCombo, CB_SETCURSEL, static_cast<WPARAM>(c.entries - 1), 0);
+      ::SendMessage(h, WM_COMMAND, MAKEWPARAM(panner::kSpeakerCombo, CBN_SELCHANGE), 0);
+      EXPECT_EQ(p->SelectedSpeaker(), SpeakerOfComboEntry(layout, c.entries - 1));
+    }
+    ::SendMessage(h, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    uit::Pump();
   }
+}
+
+// A letter held while the source is dragged keeps its line (X: across,
+// Y or Z: along), its distance from the centre (C) or its direction (A,
+// across the centre when the pointer goes behind it), also where the
+// source is let go; Shift holds it where it stands.
+TEST_F(SurroundPannerTest, ALetterHeldWhileDraggingKeepsTheSourcesLineDistanceOrDirection) {
+  CVAVIDO* p = Open();
+  ASSERT_NE(p, nullptr);
+  HWND h = p->GetSafeHwnd();
+  const RECT f = p->FieldRect();
+  const int w = f.right - f.left, fh = f.bottom - f.top;
+  const auto pixel = [&](FieldPoint q) { return POINT{f.left + FieldToPixelX(q.x, w), f.top + FieldToPixelY(q.y, fh)}; };
+  const struct Case {
+    const char* name;
+    int key, mods;
+    FieldPoint start, to, expect;
+  } cases[] = {
+      {"no key", 0, uit::kNone, {300, 200}, {800, 500}, {800, 500}},
+      {"X", 'X', uit::kNone, {300, 200}, {800, 500}, {800, 200}},
+      {"Y", 'Y', uit::kNone, {300, 200}, {800, 500}, {300, 500}},
+      {"Z", 'Z', uit::kNone, {300, 200}, {800, 500}, {300, 500}},
+      {"C", 'C', uit::kNone, {500, 133}, {900, 333}, {700, 333}},
+      {"A, behind the centre", 'A', uit::kNone, {500, 133}, {500, 533}, {500, 533}},
+      {"A, to the side", 'A', uit::kNone, {500, 233}, {900, 333}, {500, 0}},
+      {"Shift", 0, uit::kShift, {300, 200}, {800, 500}, {300, 200}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    setup_->sourceX[0] = c.start.x, setup_->sourceY[0] = c.start.y;
+    if (c.key != 0) uit::KeyDown(c.key);
+    uit::Drag(h, pixel(c.start), pixel(c.to), 4, uit::kLeft, c.mods);
+    if (c.key != 0) uit::KeyUp(c.key);
+    uit::Pump();
+    // A pixel is about one and a half field units.
+    EXPECT_NEAR(setup_->sourceX[0], c.expect.x, 3);
+    EXPECT_NEAR(setup_->sourceY[0], c.expect.y, 3);
+  }
+  // The letters went nowhere else: no field took them as text.
+  EXPECT_EQ(::GetDlgItemString(h, panner::kPosX), std::to_string(static_cast<int>(std::lround(
+                                                     SurroundDisplayValue(kSurroundValueX, setup_->sourceX[0], 0, 44100)))));
+}
+
+// The groups of controls the panner shows: a track in surround gets the
+// field and its controls, the display options and the surround switch, and
+// neither the LFE field nor the link group (no track gets that); matrix mode places no source
+// and hides the field with everything that places one, until another mode
+// brings them back; a track not in surround has no display options; the
+// Draw button is there for those who make transitions.
+TEST_F(SurroundPannerTest, ThePannerShowsTheGroupsOfItsTrackAndMode) {
+  SampleInfo* first = GetTrackByIndex(arr_, 0);
+  const int fieldControls[] = {panner::kPosX, panner::kWidth, panner::kCentre, panner::kSpeakerCombo,
+                               panner::kOpenPanSettings, panner::kAutomation, panner::kShowName};
+  const int always[] = {panner::kModeCombo, panner::kSourceModeCombo, panner::kPresetCombo, panner::kTrackSurroundSwitch};
+  const struct Case {
+    const char* name;
+    bool surroundTrack, transitions;
+    int mode;  // chosen in the combo after opening
+    bool field, display, draw;
+  } cases[] = {
+      {"sound field", true, false, 0, true, true, false},
+      {"matrix", true, false, 3, false, false, false},
+      {"back from matrix", true, false, 1, true, true, false},
+      {"angle, for transitions", true, true, 2, true, true, true},
+      {"not in surround", false, false, 0, true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SampleInfo* track = c.surroundTrack ? track_ : first;
+    if (c.transitions) SetShellStateHooks({[](int id) { return id == kOptionSaveSurroundTransitions ? 1 : 0; }, [] { return false; }});
+    CVAVIDO* p = Open(track);
+    ASSERT_NE(p, nullptr);
+    HWND h = p->GetSafeHwnd();
+    ::SendDlgItemMessage(h, panner::kModeCombo, CB_SETCURSEL, static_cast<WPARAM>(c.mode), 0);
+    ::SendMessage(h, WM_COMMAND, MAKEWPARAM(panner::kModeCombo, CBN_SELCHANGE), 0);
+    uit::Pump();
+    const auto shown = [&](int id) { return ::IsWindowVisible(::GetDlgItem(h, id)) != FALSE; };
+    EXPECT_EQ(p->FieldShown(), c.field);
+    for (int id : fieldControls) {
+      if (id != panner::kShowName) {
+        EXPECT_EQ(shown(id), c.field) << id;
+      }
+    }
+    EXPECT_EQ(shown(panner::kShowName), c.display);
+    EXPECT_EQ(shown(panner::kDraw), c.draw);
+    for (int id : always) EXPECT_TRUE(shown(id)) << id;
+    // No LFE in the two-channel surround mix; a track not in surround keeps
+    // the field of its layout's LFE speaker.
+    EXPECT_EQ(shown(panner::kLfe), !c.surroundTrack);
+    EXPECT_FALSE(shown(panner::kGroupCombo));
+    if (!c.field) {
+      // The hidden field takes no press.
+      const int x = GetTrackSurroundSetup(track)->sourceX[0];
+      const RECT f = p->FieldRect();
+      uit::Drag(h, POINT{f.left + 20, f.top + 20}, POINT{f.left + 40, f.top + 30});
+      EXPECT_EQ(GetTrackSurroundSetup(track)->sourceX[0], x);
+    }
+    ::SendMessage(h, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    uit::Pump();
+    SetShellStateHooks({});
+  }
+}
+
+// One of the three buttons under the output meter is down at a time, and
+// the output meter shows the surround mix's two channels as 12-pixel bars
+// 8 apart. The switch of the global speaker settings is the program's:
+// every panner shows it as it was last set, in whichever panner.
+TEST_F(SurroundPannerTest, TheChoiceButtonsAreOneOfThreeAndTheGlobalSpeakerSwitchIsEveryPanners) {
+  SampleInfo* first = GetTrackByIndex(arr_, 0);
+  ASSERT_EQ(SetTrackSurround(arr_, first, 1, 0), 1);
+  SetGlobalSpeakerSettings(false);
+  CVAVIDO* p = Open();
+  CVAVIDO* q = Open(first);
+  ASSERT_NE(p, nullptr);
+  ASSERT_NE(q, nullptr);
+  HWND h = p->GetSafeHwnd(), g = q->GetSafeHwnd();
+  const auto down = [](HWND w, int id) { return ::IsDlgButtonChecked(w, id) == BST_CHECKED; };
+  EXPECT_EQ(p->Choice(), panner::kChoiceFirst);
+  for (const int pressed : {int{panner::kChoiceFirst} + 1, int{panner::kChoiceLast}, int{panner::kChoiceLast},
+                            int{panner::kChoiceFirst}}) {
+    SCOPED_TRACE(pressed);
+    Press(h, pressed);
+    for (int b = panner::kChoiceFirst; b <= panner::kChoiceLast; ++b) EXPECT_EQ(down(h, b), b == pressed) << b;
+    EXPECT_EQ(p->Choice(), pressed);
+  }
+  const CQV_PeakMeterCtrl* out = p->Meter(1);
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(out->GetChannelStart(1) - out->GetChannelStart(0), 12 + 8);
+  for (const bool on : {true, false, true}) {
+    SCOPED_TRACE(on);
+    Tick(on ? h : g, panner::kGlobalSpeakers, on);
+    EXPECT_EQ(GlobalSpeakerSettings(), on);
+    EXPECT_EQ(down(h, panner::kGlobalSpeakers), on);
+    EXPECT_EQ(down(g, panner::kGlobalSpeakers), on);
+  }
+  // A panner opened later shows it too.
+  ::SendMessage(g, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  uit::Pump();
+  q = Open(first);
+  ASSERT_NE(q, nullptr);
+  EXPECT_TRUE(down(q->GetSafeHwnd(), panner::kGlobalSpeakers));
+  SetGlobalSpeakerSettings(false);
 }
 
 // The LFE switched off, on and off again in the bass dialog, and a Cancel
