@@ -9,6 +9,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
 
 #include "platform/ui/gdi/gdi_internal.h"
 
@@ -148,6 +151,34 @@ inline void CopyKeepingAlpha(uint32_t* dst, const uint32_t* src, int n) {
   for (; i < n; ++i) dst[i] = (dst[i] & 0xFF000000u) | (src[i] & 0xFFFFFFu);
 }
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// Sixteen colours at a time stored under a byte mask: the destination is
+// not read at all, so that a copy into a large window costs what a plain
+// copy costs.
+__attribute__((target("avx512f,avx512bw"))) void CopyKeepingAlphaMasked(uint32_t* dst, const uint32_t* src, int n) {
+  constexpr uint64_t kColourBytes = 0x7777777777777777ull;
+  int i = 0;
+  for (; i + 16 <= n; i += 16) _mm512_mask_storeu_epi8(dst + i, kColourBytes, _mm512_loadu_si512(src + i));
+  if (i < n) {
+    const int left = n - i;
+    const __m512i v = _mm512_maskz_loadu_epi32(static_cast<__mmask16>((1u << left) - 1), src + i);
+    _mm512_mask_storeu_epi8(dst + i, kColourBytes & ((1ull << (left * 4)) - 1), v);
+  }
+}
+#endif
+
+using RowCopy = void (*)(uint32_t*, const uint32_t*, int);
+void CopyKeepingAlphaPortable(uint32_t* dst, const uint32_t* src, int n) { CopyKeepingAlpha(dst, src, n); }
+
+// The widest row copy this processor has, chosen once.
+RowCopy ChooseRowCopy() {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")) return CopyKeepingAlphaMasked;
+#endif
+  return CopyKeepingAlphaPortable;
+}
+
 BOOL DoBlit(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh,
             DWORD rop, const Pixels* picture = nullptr) {
   rop &= 0x00FFFFFF;
@@ -222,6 +253,22 @@ BOOL DoBlit(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw
   // The destination's rows found once: a call a row checks for sharing anew.
   uchar* dstBits = t.img->bits();
   const qsizetype dstStride = t.img->bytesPerLine();
+  if (plainCopy && oneToOne && rowsOneToOne) {
+    // Rows and columns map straight across: each row of each rectangle is
+    // one run copied from one source row.
+    static const RowCopy copy = ChooseRowCopy();
+    const int shiftY = sy0 + s.offset.y() - dr.top();
+    for (const QRect* r = first; r != last; ++r) {
+      const int from = std::max(r->left(), -shiftX), to = std::min(r->right(), srcW - 1 - shiftX);
+      const int top = std::max(r->top(), -shiftY), bottom = std::min(r->bottom(), srcH - 1 - shiftY);
+      if (from > to) continue;
+      for (int py = top; py <= bottom; ++py)
+        copy(reinterpret_cast<uint32_t*>(dstBits + qsizetype(py) * dstStride) + from, s.Row(py + shiftY) + from + shiftX,
+             to - from + 1);
+    }
+    Finish(t);
+    return TRUE;
+  }
   for (const QRect* r = first; r != last; ++r) {
     for (int py = r->top(); py <= r->bottom(); ++py) {
       auto* row = reinterpret_cast<uint32_t*>(dstBits + qsizetype(py) * dstStride);
