@@ -66,6 +66,7 @@ void FreeContents(SctrlPicture* p) {
   p->pic_palette = nullptr;
   p->pic_dib.clear();
   p->pic_pixels.clear();
+  p->pic_scaled.clear();
   p->pic_header.clear();
   p->pic_kind = SCTRL_PIC_EMPTY;
   p->pic_width = p->pic_height = 0;
@@ -512,33 +513,64 @@ void DrawKeyed(const SctrlPicture* p, const std::vector<uint32_t>& px, HDC dc, i
     }
 }
 
+// The source rectangle of a 24-bit picture rescaled to w x h (made once,
+// then kept with the picture); null when it cannot be made.
+constexpr size_t kScaledPartsKept = 8;
+const std::vector<uint32_t>* ScaledPart(const SctrlPicture* p, const RECT& src, int w, int h) {
+  static uint64_t clock = 0;
+  for (SctrlPicture::ScaledPart& part : p->pic_scaled)
+    if (part.width == w && part.height == h && part.source.left == src.left && part.source.top == src.top &&
+        part.source.right == src.right && part.source.bottom == src.bottom) {
+      part.used = ++clock;
+      return &part.pixels;
+    }
+  const BITMAPINFOHEADER* hp = HeaderOf(p);
+  const int sw = src.right - src.left, sh = src.bottom - src.top;
+  const size_t srcStride = Stride(p->pic_width, 24);
+  const size_t bitsAt = 40 + size_t(hp->biClrUsed) * 4;
+  if (p->pic_dib.size() < bitsAt + srcStride * size_t(p->pic_height)) return nullptr;
+  // The part read in place: its bottom row is the picture's row (height -
+  // bottom) counted from the bottom, its rows a picture's stride apart.
+  BITMAPINFOHEADER partHeader{};
+  partHeader.biSize = 40;
+  partHeader.biWidth = sw;
+  partHeader.biHeight = sh;
+  partHeader.biPlanes = 1;
+  partHeader.biBitCount = 24;
+  partHeader.biCompression = BI_RGB;
+  const uint8_t* partBits =
+      p->pic_dib.data() + bitsAt + srcStride * size_t(p->pic_height - src.bottom) + size_t(src.left) * 3;
+  BITMAPINFOHEADER target{};
+  std::vector<uint8_t> out = AllocDib24(&target, w, h);
+  if (out.empty()) return nullptr;
+  if (!ScaleDib24(&partHeader, partBits, &target, out.data(), 0, 0, w, h, int(srcStride))) return nullptr;
+  SctrlPicture::ScaledPart made{src, w, h, std::vector<uint32_t>(size_t(w) * size_t(h)), ++clock};
+  const size_t outStride = Stride(w, 24);
+  for (int r = 0; r < h; ++r) {
+    const uint8_t* row = out.data() + outStride * size_t(h - 1 - r);
+    uint32_t* to = made.pixels.data() + size_t(r) * size_t(w);
+    for (int c = 0; c < w; ++c)
+      to[c] = (uint32_t(row[3 * c + 2]) << 16) | (uint32_t(row[3 * c + 1]) << 8) | row[3 * c];
+  }
+  if (p->pic_scaled.size() >= kScaledPartsKept) {
+    auto oldest = std::min_element(p->pic_scaled.begin(), p->pic_scaled.end(),
+                                   [](const auto& a, const auto& b) { return a.used < b.used; });
+    *oldest = std::move(made);
+    return &oldest->pixels;
+  }
+  p->pic_scaled.push_back(std::move(made));
+  return &p->pic_scaled.back().pixels;
+}
+
 // Rescales a source rectangle of a 24-bit picture to w x h and copies it.
 void DrawRescaled(const SctrlPicture* p, HDC dc, int x, int y, int w, int h, const RECT& src) {
   const BITMAPINFOHEADER* hp = HeaderOf(p);
   if (!hp || w <= 0 || h <= 0) return;
   const int sw = src.right - src.left, sh = src.bottom - src.top;
   if (sw <= 0 || sh <= 0) return;
-  // The part as a bitmap of its own, then the rescaler over all of it.
-  BITMAPINFOHEADER partHeader{};
-  std::vector<uint8_t> part = AllocDib24(&partHeader, sw, sh);
-  if (part.empty()) return;
-  const size_t srcStride = Stride(p->pic_width, 24), partStride = Stride(sw, 24);
-  const uint8_t* bits = p->pic_dib.data() + 40 + size_t(hp->biClrUsed) * 4;
-  if (p->pic_dib.size() < 40 + size_t(hp->biClrUsed) * 4 + srcStride * size_t(p->pic_height)) return;
-  for (int r = 0; r < sh; ++r) {
-    // Rows bottom-up in both.
-    const int srcRow = p->pic_height - 1 - (src.top + r);
-    const int dstRow = sh - 1 - r;
-    std::memcpy(part.data() + partStride * size_t(dstRow), bits + srcStride * size_t(srcRow) + size_t(src.left) * 3,
-                size_t(sw) * 3);
-  }
-  BITMAPINFOHEADER target{};
-  std::vector<uint8_t> out = AllocDib24(&target, w, h);
-  if (out.empty()) return;
-  if (!ScaleDib24(&partHeader, part.data(), &target, out.data(), 0, 0, w, h, 0)) return;
-  BITMAPINFO info{};
-  info.bmiHeader = target;
-  SetDIBitsToDevice(dc, x, y, DWORD(w), DWORD(h), 0, 0, 0, UINT(h), out.data(), &info, DIB_RGB_COLORS);
+  const std::vector<uint32_t>* scaled = ScaledPart(p, src, w, h);
+  if (!scaled) return;
+  BlitPixels(dc, x, y, *scaled, w, 0, 0, w, h);
 }
 
 bool Drawable(const SctrlPicture* p) {

@@ -216,6 +216,42 @@ TEST_F(SctrlPicturesTest, PartsAreCutToThePictureAndTileAlongARow) {
   EXPECT_EQ(untouched.At(0, 0), RGB(1, 2, 3));
 }
 
+// A part drawn below full size is rescaled once and then kept: each part
+// and size keeps its own pixels however many are drawn, and a picture
+// read again from its file draws what the file now holds.
+TEST_F(SctrlPicturesTest, ScaledPartsDrawTheirOwnPixelsAndFollowAReloadedFile) {
+  // Twelve columns of four pixels, each its own colour, four rows.
+  auto sheet = [](uint32_t base) {
+    std::vector<uint32_t> px(48 * 4);
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 48; ++x) px[size_t(y * 48 + x)] = base + uint32_t(x / 4) * 0x10;
+    return Bmp24(48, 4, px);
+  };
+  SctrlPicture* p = Load("sheet.bmp", sheet(0x204000));
+  ASSERT_NE(p, nullptr);
+  SctrlSetDrawScale(0.5, 0.5);
+  // More parts than are kept, then the first ones again, each at two sizes.
+  for (const int pass : {0, 1})
+    for (const int column : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 0, 1})
+      for (const double scale : {0.5, 0.75}) {
+        SctrlSetDrawScale(scale, scale);
+        Canvas canvas(8, 8);
+        const RECT part{column * 4, 0, column * 4 + 4, 4};
+        SctrlDrawPicturePart(p, canvas.dc(), 0, 0, &part, 0);
+        const uint32_t rgb = 0x204000 + uint32_t(column) * 0x10;
+        EXPECT_EQ(canvas.At(0, 0), RGB(rgb >> 16, (rgb >> 8) & 0xFF, rgb & 0xFF))
+            << "column " << column << " at " << scale << ", pass " << pass;
+        EXPECT_EQ(canvas.At(int(4 * scale), 0), RGB(1, 2, 3)) << "the rescaled width";
+      }
+  WriteFile(folder_ / "sheet.bmp", sheet(0x800000));
+  ASSERT_EQ(SctrlLoadPictureFile(p, (folder_ / "sheet.bmp").string().c_str()), SCTRL_PIC_DIB);
+  Canvas canvas(8, 8);
+  const RECT part{0, 0, 4, 4};
+  SctrlDrawPicturePart(p, canvas.dc(), 0, 0, &part, 0);
+  SctrlSetDrawScale(1.0, 1.0);
+  EXPECT_EQ(canvas.At(0, 0), RGB(0x80, 0, 0)) << "the file's new pixels";
+}
+
 TEST(SctrlScaleDib24, InterpolatesBetweenNeighboursAndRefusesWhatItCannotScale) {
   BITMAPINFOHEADER source{};
   std::vector<uint8_t> bits = AllocDib24(&source, 2, 1);
