@@ -751,6 +751,20 @@ void BlendRows(const int16_t* top, const int16_t* bottom, int f, uint8_t* out, s
 #endif
   for (; i < n; ++i) out[i] = uint8_t(top[i] + (((bottom[i] - top[i]) * f) >> 16));
 }
+// row = (row + other) / 2 byte by byte, truncated: (a & b) + ((a ^ b) >> 1).
+void AverageInto(uint8_t* row, const uint8_t* other, size_t n) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i low7 = _mm_set1_epi8(0x7F);
+  for (; i + 16 <= n; i += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(other + i));
+    const __m128i half = _mm_and_si128(_mm_srli_epi16(_mm_xor_si128(a, b), 1), low7);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), _mm_add_epi8(_mm_and_si128(a, b), half));
+  }
+#endif
+  for (; i < n; ++i) row[i] = uint8_t((row[i] + other[i]) / 2);
+}
 }  // namespace
 
 int ScaleDib24(const BITMAPINFOHEADER* sh, const uint8_t* sbits, const BITMAPINFOHEADER* th, uint8_t* tbits, int x,
@@ -781,16 +795,19 @@ int ScaleDib24(const BITMAPINFOHEADER* sh, const uint8_t* sbits, const BITMAPINF
   // source rows can be interpolated once into 16-bit rows and blended
   // many lanes at a time.
   // The columns' source offsets and weights, the same for every row.
-  thread_local std::vector<uint32_t> columnAt, weight;
+  thread_local std::vector<uint32_t> columnAt, weight, nextAt;
   columnAt.resize(size_t(cols));
   weight.resize(size_t(cols));
+  nextAt.resize(size_t(cols));
   bool whole = true;  // every column falls on a source pixel
   {
     uint32_t hx = 0;
     for (int c = 0; c < cols; ++c, hx += hstep) {
       const int sx = std::min(int(hx >> 16), srcW - 1);
       columnAt[size_t(c)] = uint32_t(sx * 3);
-      weight[size_t(c)] = sx + 1 < srcW ? (hx & 0xffff) : 0;  // the last column pairs with itself
+      // The last column pairs with itself.
+      nextAt[size_t(c)] = sx + 1 < srcW ? 3 : 0;
+      weight[size_t(c)] = sx + 1 < srcW ? (hx & 0xffff) : 0;
       whole = whole && weight[size_t(c)] == 0;
     }
   }
@@ -811,16 +828,16 @@ int ScaleDib24(const BITMAPINFOHEADER* sh, const uint8_t* sbits, const BITMAPINF
       }
       return;
     }
+    const uint32_t* at = columnAt.data();
+    const uint32_t* next = nextAt.data();
+    const uint32_t* fraction = weight.data();
     for (int c = 0; c < cols; ++c, o += 3) {
-      const uint8_t* p = a + columnAt[size_t(c)];
-      const int f = int(weight[size_t(c)]);
-      if (f == 0) {
-        o[0] = p[0], o[1] = p[1], o[2] = p[2];
-        continue;
-      }
-      o[0] = int16_t(p[0] + (((p[3] - p[0]) * f) >> 16));
-      o[1] = int16_t(p[1] + (((p[4] - p[1]) * f) >> 16));
-      o[2] = int16_t(p[2] + (((p[5] - p[2]) * f) >> 16));
+      const uint8_t* p = a + at[c];
+      const uint8_t* q = p + next[c];
+      const int f = int(fraction[c]);
+      o[0] = int16_t(p[0] + (((q[0] - p[0]) * f) >> 16));
+      o[1] = int16_t(p[1] + (((q[1] - p[1]) * f) >> 16));
+      o[2] = int16_t(p[2] + (((q[2] - p[2]) * f) >> 16));
     }
   };
   auto rowOf = [&](int sourceRow) -> const int16_t* {
@@ -855,10 +872,7 @@ int ScaleDib24(const BITMAPINFOHEADER* sh, const uint8_t* sbits, const BITMAPINF
         const int16_t* bottom = rowOf(nextRow);  // never puts out the row just read
         BlendRows(top, bottom, vf, out, span);
       }
-      if (lastCopied && r > 0) {
-        uint8_t* previous = target(r - 1);
-        for (size_t c = 0; c < span; ++c) previous[c] = uint8_t((previous[c] + out[c]) / 2);
-      }
+      if (lastCopied && r > 0) AverageInto(target(r - 1), out, span);
       lastCopied = false;
     } else {
       std::memcpy(target(r), target(r - 1), span);
