@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench_common.h"
@@ -31,7 +32,8 @@ constexpr int kColumns = 64, kRows = 12;
 constexpr int kColumnWidth = 30, kFaderWidth = 16, kFaderHeight = 40, kRowHeight = 48;
 constexpr int kThumbHeight = 24;
 constexpr int kWidth = kColumns * kColumnWidth, kHeight = kRows * kRowHeight;
-constexpr int kRuns = 60;
+// Enough runs that the 99th percentile is not simply the slowest run.
+constexpr int kRuns = 400;
 
 struct Stats {
   double min, p50, p99;
@@ -40,19 +42,34 @@ Stats Summarise(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return {v.front(), v[v.size() / 2], v[(v.size() * 99) / 100]};
 }
-template <class F>
-Stats Time(F&& f, int runs = kRuns) {
+// Ours and Qt's in turn, run by run, so that a busy moment of the machine
+// falls on both alike.
+template <class F, class G>
+std::pair<Stats, Stats> TimePair(F&& f, G&& g, int runs = kRuns) {
   f();  // warm: pictures loaded, buffers made
-  std::vector<double> t;
+  g();
+  std::vector<double> a, b;
   for (int i = 0; i < runs; ++i) {
-    const auto a = bench::Clock::now();
+    auto t0 = bench::Clock::now();
     f();
-    t.push_back(bench::Seconds(a, bench::Clock::now()));
+    a.push_back(bench::Seconds(t0, bench::Clock::now()));
+    t0 = bench::Clock::now();
+    g();
+    b.push_back(bench::Seconds(t0, bench::Clock::now()));
   }
-  return Summarise(t);
+  return {Summarise(a), Summarise(b)};
 }
 void Print(const char* what, const Stats& s, const char* unit = "ms", double scale = 1e3) {
   std::printf("%-44s min %9.3f  p50 %9.3f  p99 %9.3f %s\n", what, s.min * scale, s.p50 * scale, s.p99 * scale, unit);
+}
+
+// FNV-1a over the pixels: the frames' fingerprints, printed so that a change
+// to the drawing code can be seen to leave every pixel as it was.
+constexpr uint64_t kFnvBasis = 1469598103934665603ull, kFnvPrime = 1099511628211ull;
+uint64_t HashBytes(const std::vector<uint8_t>& bytes) {
+  uint64_t h = kFnvBasis;
+  for (const uint8_t b : bytes) h = (h ^ b) * kFnvPrime;
+  return h;
 }
 
 // A 32-bit offscreen picture the window paints into.
@@ -68,6 +85,8 @@ class Surface {
     info.bmiHeader.biBitCount = 32;
     void* bits = nullptr;
     bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    bits_ = static_cast<const uint8_t*>(bits);
+    bytes_ = size_t(width) * size_t(height) * 4;
     old_ = SelectObject(dc_, bitmap_);
   }
   ~Surface() {
@@ -78,8 +97,17 @@ class Surface {
   Surface(const Surface&) = delete;
   Surface& operator=(const Surface&) = delete;
   HDC dc() const { return dc_; }
+  // The colour bytes of the picture (the alpha byte left out).
+  uint64_t Hash() const {
+    uint64_t h = kFnvBasis;
+    for (size_t i = 0; i < bytes_; ++i)
+      if (i % 4 != 3) h = (h ^ bits_[i]) * kFnvPrime;
+    return h;
+  }
 
  private:
+  const uint8_t* bits_ = nullptr;
+  size_t bytes_ = 0;
   HDC dc_ = nullptr;
   HBITMAP bitmap_ = nullptr;
   HGDIOBJ old_ = nullptr;
@@ -137,8 +165,10 @@ int main(int argc, char** argv) {
 
   Surface surface(kWidth, kHeight);
   auto paint = [&](double scale) {
+    // Zoom mode 3 paints at the window's own scale, which the paint sets as
+    // the drawing scale.
     window->sw_zoom_mode = scale == 1.0 ? 0 : 3;
-    SctrlSetDrawScale(scale, scale);
+    window->sw_scale_x = window->sw_scale_y = scale;
     window->sw_redraw_all = 1;
     SctrlPaintWindow(window, surface.dc());
   };
@@ -160,14 +190,14 @@ int main(int argc, char** argv) {
   std::printf("%d x %d controls, %d x %d pixels, %d runs each\n", kColumns, kRows, kWidth, kHeight, kRuns);
   double worst = 0;
   for (const double scale : {1.0, 0.5}) {
-    const Stats ours = Time([&] { paint(scale); });
-    const Stats qt = Time([&] { qtPaint(scale); });
+    const auto [ours, qt] = TimePair([&] { paint(scale); }, [&] { qtPaint(scale); });
     char label[64];
     std::snprintf(label, sizeof label, "full repaint, scale %.1f, sctrl", scale);
     Print(label, ours);
     std::snprintf(label, sizeof label, "full repaint, scale %.1f, QPainter", scale);
     Print(label, qt);
-    std::printf("  p99 ratio %.2f (target <= 2)\n", ours.p99 / qt.p99);
+    std::printf("  p99 ratio %.2f (target <= 2); frame %016llx\n", ours.p99 / qt.p99,
+                static_cast<unsigned long long>(surface.Hash()));
     worst = std::max(worst, ours.p99 / qt.p99);
   }
   SctrlSetDrawScale(1.0, 1.0);
@@ -191,16 +221,17 @@ int main(int argc, char** argv) {
     BITMAPINFOHEADER targetHeader{};
     std::vector<uint8_t> out = AllocDib24(&targetHeader, w, h);
     const double mpix = double(w) * h / 1e6;
-    const Stats ours =
-        Time([&] { (void)ScaleDib24(&sourceHeader, source.data(), &targetHeader, out.data(), 0, 0, w, h, stride); }, 20);
-    const Stats qt = Time([&] { (void)qSource.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation); }, 20);
+    const auto [ours, qt] = TimePair(
+        [&] { (void)ScaleDib24(&sourceHeader, source.data(), &targetHeader, out.data(), 0, 0, w, h, stride); },
+        [&] { (void)qSource.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation); }, 60);
     char label[64];
     std::snprintf(label, sizeof label, "ScaleDib24 x%.1f (%dx%d)", factor, w, h);
     std::printf("%-44s best %8.1f  p50 %8.1f  p99 %8.1f MPix/s\n", label, mpix / ours.min, mpix / ours.p50,
                 mpix / ours.p99);
     std::snprintf(label, sizeof label, "QImage::scaled smooth x%.1f", factor);
     std::printf("%-44s best %8.1f  p50 %8.1f  p99 %8.1f MPix/s\n", label, mpix / qt.min, mpix / qt.p50, mpix / qt.p99);
-    std::printf("  p50 rate ratio %.2f (target >= 1)\n", qt.p50 / ours.p50);
+    std::printf("  p50 rate ratio %.2f (target >= 1); picture %016llx\n", qt.p50 / ours.p50,
+                static_cast<unsigned long long>(HashBytes(out)));
     worstRate = std::min(worstRate, qt.p50 / ours.p50);
   }
   std::printf("worst painting p99 ratio %.2f, worst rescaling rate ratio %.2f\n", worst, worstRate);

@@ -13,6 +13,8 @@ namespace rx {
 namespace {
 
 int g_bufferWidth = 100, g_bufferHeight = 200;
+// The size of the buffer bitmap of the paint under way.
+int g_madeWidth = 0, g_madeHeight = 0;
 constexpr int kBufferCap = 800;
 constexpr double kPi = 3.14159265358979323846;
 
@@ -207,6 +209,20 @@ bool SmallBody(const SctrlSlider* s) {
   return s->sc_small_body && SctrlDrawScaleY() < GetMixerColours().zoomed_fader_scale / 100.0;
 }
 
+// The most a picture (or its part) covers drawn at full size from (0, 0).
+SIZE FullSizeExtent(const SctrlPicture* p, const RECT* part) {
+  if (!p) return SIZE{0, 0};
+  if (!part || part->right == 0) return SIZE{PictureWidth(p), PictureHeight(p)};
+  return SIZE{std::max(0, std::min<int>(part->right, PictureWidth(p)) - int(part->left)),
+              std::max(0, std::min<int>(part->bottom, PictureHeight(p)) - int(part->top))};
+}
+
+bool Inside(const SctrlPicture* p, const RECT* part, int x, int y, int width, int height) {
+  const SIZE size = FullSizeExtent(p, part);
+  if (size.cx == 0 || size.cy == 0) return true;
+  return x >= 0 && y >= 0 && x + size.cx <= width && y + size.cy <= height;
+}
+
 void PaintFader(SctrlSlider* s) {
   SctrlWindow* w = s->sc_window;
   HDC buffer = w->sw_buffer_dc;
@@ -216,31 +232,48 @@ void PaintFader(SctrlSlider* s) {
   const bool small = SmallBody(s);
   const int e = Pic(s, 0) && !small ? s->sc_geom[1] : 0;
   const double sx = ScaleX(w), sy = ScaleY(w);
+  const int thumbHeight = s->sc_geom[2];
+  const int slot = FaderThumbSlot(s);
+  const int y = int((s->sc_height - thumbHeight) * (1 - s->sc_value));
+  const bool thumb = !(s->sc_style & SCTRL_STYLE_INACTIVE) && Pic(s, slot);
+  const bool marker = s->sc_marker >= 0 && s->sc_marker_picture;
+  const int markerY = marker ? int((s->sc_height - thumbHeight) * (1 - s->sc_marker)) : 0;
+  SctrlPicture* body = small ? s->sc_small_body : Pic(s, 0);
+  const RECT* bodyPart = small ? nullptr : &s->sc_part[0];
+  // At full size, with the block inside the buffer and everything drawn
+  // inside the block, the buffer would only hand the window's pixels back
+  // with the fader drawn over them: the fader is drawn onto the window
+  // itself, the same pixels for a third of the copying.
+  const int blockWidth = s->sc_width + e, blockHeight = s->sc_height;
+  if (s->sc_draw_mode != 4 && sx == 1.0 && sy == 1.0 && SctrlDrawScaleX() == 1.0 && SctrlDrawScaleY() == 1.0 &&
+      blockWidth > 0 && blockHeight > 0 && blockWidth <= g_madeWidth && blockHeight <= g_madeHeight &&
+      Inside(body, bodyPart, 0, 0, blockWidth, blockHeight) &&
+      (!thumb || Inside(Pic(s, slot), &s->sc_part[slot], s->sc_geom[0], y, blockWidth, blockHeight)) &&
+      (!marker || Inside(s->sc_marker_picture, nullptr, s->sc_geom[0], markerY, blockWidth, blockHeight))) {
+    const int left = s->sc_rect.left, top = s->sc_rect.top;
+    SctrlDrawPicture(body, w->sw_dc, left, top, bodyPart, 0);
+    if (thumb) SctrlDrawPicture(Pic(s, slot), w->sw_dc, left + s->sc_geom[0], top + y, &s->sc_part[slot], 0);
+    if (marker) SctrlDrawPicture(s->sc_marker_picture, w->sw_dc, left + s->sc_geom[0], top + markerY, nullptr, 0);
+    return;
+  }
   // The block copied back is wider than the body by the thumb's width: it
   // starts as what the window shows there, so that nothing but the fader
   // changes.
   BitBlt(buffer, 0, 0, int((s->sc_width + e) * sx), int(s->sc_height * sy), w->sw_dc, int(s->sc_rect.left * sx),
          int(s->sc_rect.top * sy), SRCCOPY);
   if (s->sc_draw_mode != 4) {
-    SctrlPicture* body = small ? s->sc_small_body : Pic(s, 0);
-    SctrlDrawPicture(body, buffer, 0, 0, small ? nullptr : &s->sc_part[0], 0);
+    SctrlDrawPicture(body, buffer, 0, 0, bodyPart, 0);
   } else if (!w->sw_background_done) {
     if (small) SctrlDrawPicture(s->sc_small_body, buffer, 0, 0, nullptr, 0);
     else SctrlDrawSliderBackground(s, false);
   }
-  const int thumbHeight = s->sc_geom[2];
-  const int slot = FaderThumbSlot(s);
-  const int y = int((s->sc_height - thumbHeight) * (1 - s->sc_value));
-  if (!(s->sc_style & SCTRL_STYLE_INACTIVE) && Pic(s, slot))
-    SctrlDrawPicture(Pic(s, slot), buffer, s->sc_geom[0], y, &s->sc_part[slot], 0);
-  if (s->sc_marker >= 0 && s->sc_marker_picture)
-    SctrlDrawPicture(s->sc_marker_picture, buffer, s->sc_geom[0], int((s->sc_height - thumbHeight) * (1 - s->sc_marker)),
-                     nullptr, 0);
+  if (thumb) SctrlDrawPicture(Pic(s, slot), buffer, s->sc_geom[0], y, &s->sc_part[slot], 0);
+  if (marker) SctrlDrawPicture(s->sc_marker_picture, buffer, s->sc_geom[0], markerY, nullptr, 0);
   if (s->sc_draw_mode == 4 && w->sw_background_done) {
     // The fader lies on the window's fresh background: the buffer holds the
     // thumb alone and would cover that background, so the thumb is drawn
     // straight to the window instead.
-    if (!(s->sc_style & SCTRL_STYLE_INACTIVE) && Pic(s, slot))
+    if (thumb)
       SctrlDrawPicture(Pic(s, slot), w->sw_dc, s->sc_rect.left + s->sc_geom[0], s->sc_rect.top + y, &s->sc_part[slot], 0);
     return;
   }
@@ -630,6 +663,8 @@ void SctrlPaintWindow(SctrlWindow* w, HDC dc) {
   w->sw_dc = dc;
   HDC buffer = CreateCompatibleDC(dc);
   HBITMAP bitmap = CreateCompatibleBitmap(dc, g_bufferWidth, g_bufferHeight);
+  g_madeWidth = bitmap ? g_bufferWidth : 0;
+  g_madeHeight = bitmap ? g_bufferHeight : 0;
   HGDIOBJ oldBitmap = SelectObject(buffer, bitmap);
   w->sw_buffer_dc = buffer;
   const double ox = SctrlDrawScaleX(), oy = SctrlDrawScaleY();

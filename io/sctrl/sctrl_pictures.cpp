@@ -5,6 +5,9 @@
 #include <cstring>
 #include <fstream>
 #include <strings.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "io/sctrl/copy_string.h"
 
@@ -63,6 +66,7 @@ void FreeContents(SctrlPicture* p) {
   p->pic_palette = nullptr;
   p->pic_dib.clear();
   p->pic_pixels.clear();
+  p->pic_scaled.clear();
   p->pic_header.clear();
   p->pic_kind = SCTRL_PIC_EMPTY;
   p->pic_width = p->pic_height = 0;
@@ -509,33 +513,64 @@ void DrawKeyed(const SctrlPicture* p, const std::vector<uint32_t>& px, HDC dc, i
     }
 }
 
+// The source rectangle of a 24-bit picture rescaled to w x h (made once,
+// then kept with the picture); null when it cannot be made.
+constexpr size_t kScaledPartsKept = 8;
+const std::vector<uint32_t>* ScaledPart(const SctrlPicture* p, const RECT& src, int w, int h) {
+  static uint64_t clock = 0;
+  for (SctrlPicture::ScaledPart& part : p->pic_scaled)
+    if (part.width == w && part.height == h && part.source.left == src.left && part.source.top == src.top &&
+        part.source.right == src.right && part.source.bottom == src.bottom) {
+      part.used = ++clock;
+      return &part.pixels;
+    }
+  const BITMAPINFOHEADER* hp = HeaderOf(p);
+  const int sw = src.right - src.left, sh = src.bottom - src.top;
+  const size_t srcStride = Stride(p->pic_width, 24);
+  const size_t bitsAt = 40 + size_t(hp->biClrUsed) * 4;
+  if (p->pic_dib.size() < bitsAt + srcStride * size_t(p->pic_height)) return nullptr;
+  // The part read in place: its bottom row is the picture's row (height -
+  // bottom) counted from the bottom, its rows a picture's stride apart.
+  BITMAPINFOHEADER partHeader{};
+  partHeader.biSize = 40;
+  partHeader.biWidth = sw;
+  partHeader.biHeight = sh;
+  partHeader.biPlanes = 1;
+  partHeader.biBitCount = 24;
+  partHeader.biCompression = BI_RGB;
+  const uint8_t* partBits =
+      p->pic_dib.data() + bitsAt + srcStride * size_t(p->pic_height - src.bottom) + size_t(src.left) * 3;
+  BITMAPINFOHEADER target{};
+  std::vector<uint8_t> out = AllocDib24(&target, w, h);
+  if (out.empty()) return nullptr;
+  if (!ScaleDib24(&partHeader, partBits, &target, out.data(), 0, 0, w, h, int(srcStride))) return nullptr;
+  SctrlPicture::ScaledPart made{src, w, h, std::vector<uint32_t>(size_t(w) * size_t(h)), ++clock};
+  const size_t outStride = Stride(w, 24);
+  for (int r = 0; r < h; ++r) {
+    const uint8_t* row = out.data() + outStride * size_t(h - 1 - r);
+    uint32_t* to = made.pixels.data() + size_t(r) * size_t(w);
+    for (int c = 0; c < w; ++c)
+      to[c] = (uint32_t(row[3 * c + 2]) << 16) | (uint32_t(row[3 * c + 1]) << 8) | row[3 * c];
+  }
+  if (p->pic_scaled.size() >= kScaledPartsKept) {
+    auto oldest = std::min_element(p->pic_scaled.begin(), p->pic_scaled.end(),
+                                   [](const auto& a, const auto& b) { return a.used < b.used; });
+    *oldest = std::move(made);
+    return &oldest->pixels;
+  }
+  p->pic_scaled.push_back(std::move(made));
+  return &p->pic_scaled.back().pixels;
+}
+
 // Rescales a source rectangle of a 24-bit picture to w x h and copies it.
 void DrawRescaled(const SctrlPicture* p, HDC dc, int x, int y, int w, int h, const RECT& src) {
   const BITMAPINFOHEADER* hp = HeaderOf(p);
   if (!hp || w <= 0 || h <= 0) return;
   const int sw = src.right - src.left, sh = src.bottom - src.top;
   if (sw <= 0 || sh <= 0) return;
-  // The part as a bitmap of its own, then the rescaler over all of it.
-  BITMAPINFOHEADER partHeader{};
-  std::vector<uint8_t> part = AllocDib24(&partHeader, sw, sh);
-  if (part.empty()) return;
-  const size_t srcStride = Stride(p->pic_width, 24), partStride = Stride(sw, 24);
-  const uint8_t* bits = p->pic_dib.data() + 40 + size_t(hp->biClrUsed) * 4;
-  if (p->pic_dib.size() < 40 + size_t(hp->biClrUsed) * 4 + srcStride * size_t(p->pic_height)) return;
-  for (int r = 0; r < sh; ++r) {
-    // Rows bottom-up in both.
-    const int srcRow = p->pic_height - 1 - (src.top + r);
-    const int dstRow = sh - 1 - r;
-    std::memcpy(part.data() + partStride * size_t(dstRow), bits + srcStride * size_t(srcRow) + size_t(src.left) * 3,
-                size_t(sw) * 3);
-  }
-  BITMAPINFOHEADER target{};
-  std::vector<uint8_t> out = AllocDib24(&target, w, h);
-  if (out.empty()) return;
-  if (!ScaleDib24(&partHeader, part.data(), &target, out.data(), 0, 0, w, h, 0)) return;
-  BITMAPINFO info{};
-  info.bmiHeader = target;
-  SetDIBitsToDevice(dc, x, y, DWORD(w), DWORD(h), 0, 0, 0, UINT(h), out.data(), &info, DIB_RGB_COLORS);
+  const std::vector<uint32_t>* scaled = ScaledPart(p, src, w, h);
+  if (!scaled) return;
+  BlitPixels(dc, x, y, *scaled, w, 0, 0, w, h);
 }
 
 bool Drawable(const SctrlPicture* p) {
@@ -694,6 +729,44 @@ std::vector<uint8_t> AllocDib24(BITMAPINFOHEADER* header, int width, int height)
   return std::vector<uint8_t>(header->biSizeImage, 0);
 }
 
+namespace {
+// out = top + floor((bottom - top) x f / 65536), f in 1..65535, eight
+// values at a time where the vector unit is there. The signed high product
+// takes f above 32767 as f - 65536: adding the difference back makes it
+// the unsigned product.
+void BlendRows(const int16_t* top, const int16_t* bottom, int f, uint8_t* out, size_t n) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i weight = _mm_set1_epi16(int16_t(f));
+  const __m128i high = f >= 32768 ? _mm_set1_epi16(-1) : _mm_setzero_si128();
+  for (; i + 16 <= n; i += 16) {
+    const __m128i t0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + i));
+    const __m128i t1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + i + 8));
+    const __m128i d0 = _mm_sub_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + i)), t0);
+    const __m128i d1 = _mm_sub_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + i + 8)), t1);
+    const __m128i r0 = _mm_add_epi16(t0, _mm_add_epi16(_mm_mulhi_epi16(d0, weight), _mm_and_si128(d0, high)));
+    const __m128i r1 = _mm_add_epi16(t1, _mm_add_epi16(_mm_mulhi_epi16(d1, weight), _mm_and_si128(d1, high)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(r0, r1));
+  }
+#endif
+  for (; i < n; ++i) out[i] = uint8_t(top[i] + (((bottom[i] - top[i]) * f) >> 16));
+}
+// row = (row + other) / 2 byte by byte, truncated: (a & b) + ((a ^ b) >> 1).
+void AverageInto(uint8_t* row, const uint8_t* other, size_t n) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i low7 = _mm_set1_epi8(0x7F);
+  for (; i + 16 <= n; i += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(other + i));
+    const __m128i half = _mm_and_si128(_mm_srli_epi16(_mm_xor_si128(a, b), 1), low7);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), _mm_add_epi8(_mm_and_si128(a, b), half));
+  }
+#endif
+  for (; i < n; ++i) row[i] = uint8_t((row[i] + other[i]) / 2);
+}
+}  // namespace
+
 int ScaleDib24(const BITMAPINFOHEADER* sh, const uint8_t* sbits, const BITMAPINFOHEADER* th, uint8_t* tbits, int x,
                int y, int width, int height, int sourceStride) {
   if (!sh || !th || sh->biSize != 40 || th->biSize != 40) return 0;
@@ -717,17 +790,69 @@ int ScaleDib24(const BITMAPINFOHEADER* sh, const uint8_t* sbits, const BITMAPINF
     for (int r = 0; r < rows && r < srcH; ++r) std::memcpy(target(r), sbits + sStride * size_t(r), size_t(std::min(cols, srcW)) * 3);
     return 1;
   }
+  // a x (1 - f) + b x f in 16.16 and truncated is a + floor((b - a) x f /
+  // 65536): the same value without the 17-bit complement, so that the
+  // source rows can be interpolated once into 16-bit rows and blended
+  // many lanes at a time.
   // The columns' source offsets and weights, the same for every row.
-  std::vector<uint32_t> columnAt(static_cast<size_t>(cols) * 3), weight(static_cast<size_t>(cols));
+  thread_local std::vector<uint32_t> columnAt, weight, nextAt;
+  columnAt.resize(size_t(cols));
+  weight.resize(size_t(cols));
+  nextAt.resize(size_t(cols));
+  bool whole = true;  // every column falls on a source pixel
   {
     uint32_t hx = 0;
     for (int c = 0; c < cols; ++c, hx += hstep) {
       const int sx = std::min(int(hx >> 16), srcW - 1);
-      columnAt[size_t(c) * 3] = uint32_t(sx * 3);
-      columnAt[size_t(c) * 3 + 1] = uint32_t(std::min(sx + 1, srcW - 1) * 3);
-      weight[size_t(c)] = hx & 0xffff;
+      columnAt[size_t(c)] = uint32_t(sx * 3);
+      // The last column pairs with itself.
+      nextAt[size_t(c)] = sx + 1 < srcW ? 3 : 0;
+      weight[size_t(c)] = sx + 1 < srcW ? (hx & 0xffff) : 0;
+      whole = whole && weight[size_t(c)] == 0;
     }
   }
+  // Source rows interpolated across, kept while the next target rows still
+  // read them.
+  const size_t span = size_t(cols) * 3;
+  thread_local std::vector<int16_t> rowA, rowB;
+  rowA.resize(span);
+  rowB.resize(span);
+  int haveA = -1, haveB = -1;
+  auto across = [&](int sourceRow, std::vector<int16_t>& into) {
+    const uint8_t* a = sbits + sStride * size_t(sourceRow);
+    int16_t* o = into.data();
+    if (whole) {
+      for (int c = 0; c < cols; ++c, o += 3) {
+        const uint8_t* p = a + columnAt[size_t(c)];
+        o[0] = p[0], o[1] = p[1], o[2] = p[2];
+      }
+      return;
+    }
+    const uint32_t* at = columnAt.data();
+    const uint32_t* next = nextAt.data();
+    const uint32_t* fraction = weight.data();
+    for (int c = 0; c < cols; ++c, o += 3) {
+      const uint8_t* p = a + at[c];
+      const uint8_t* q = p + next[c];
+      const int f = int(fraction[c]);
+      o[0] = int16_t(p[0] + (((q[0] - p[0]) * f) >> 16));
+      o[1] = int16_t(p[1] + (((q[1] - p[1]) * f) >> 16));
+      o[2] = int16_t(p[2] + (((q[2] - p[2]) * f) >> 16));
+    }
+  };
+  auto rowOf = [&](int sourceRow) -> const int16_t* {
+    if (haveA == sourceRow) return rowA.data();
+    if (haveB == sourceRow) return rowB.data();
+    // The row kept longest goes: rows are read in rising order.
+    if (haveA < haveB) {
+      across(sourceRow, rowA);
+      haveA = sourceRow;
+      return rowA.data();
+    }
+    across(sourceRow, rowB);
+    haveB = sourceRow;
+    return rowB.data();
+  };
   // Rows counted from the rectangle's bottom in both bitmaps (bottom-up).
   uint32_t acc = 0;
   int srcRow = 0;
@@ -737,27 +862,20 @@ int ScaleDib24(const BITMAPINFOHEADER* sh, const uint8_t* sbits, const BITMAPINF
       srcRow += int(acc >> 16);
       acc &= 0xffff;
       if (srcRow > srcH - 1) srcRow = srcH - 1;
-      const uint8_t* a = sbits + sStride * size_t(srcRow);
-      const uint8_t* b = sbits + sStride * size_t(std::min(srcRow + 1, srcH - 1));
+      const int nextRow = std::min(srcRow + 1, srcH - 1);
       uint8_t* out = target(r);
-      const uint32_t vf = acc, vg = 65536 - vf;
-      for (int c = 0; c < cols; ++c) {
-        const uint32_t s1 = columnAt[size_t(c) * 3], s2 = columnAt[size_t(c) * 3 + 1];
-        const uint32_t hf = weight[size_t(c)], hg = 65536 - hf;
-        uint8_t* o = out + c * 3;
-        for (int k = 0; k < 3; ++k) {
-          const uint32_t top = (a[s1 + k] * hg + a[s2 + k] * hf) >> 16;
-          const uint32_t bottom = (b[s1 + k] * hg + b[s2 + k] * hf) >> 16;
-          o[k] = uint8_t((top * vg + bottom * vf) >> 16);
-        }
+      const int vf = int(acc);
+      const int16_t* top = rowOf(srcRow);
+      if (vf == 0 || nextRow == srcRow) {
+        for (size_t i = 0; i < span; ++i) out[i] = uint8_t(top[i]);
+      } else {
+        const int16_t* bottom = rowOf(nextRow);  // never puts out the row just read
+        BlendRows(top, bottom, vf, out, span);
       }
-      if (lastCopied && r > 0) {
-        uint8_t* previous = target(r - 1);
-        for (int c = 0; c < cols * 3; ++c) previous[c] = uint8_t((previous[c] + out[c]) / 2);
-      }
+      if (lastCopied && r > 0) AverageInto(target(r - 1), out, span);
       lastCopied = false;
     } else {
-      std::memcpy(target(r), target(r - 1), size_t(cols) * 3);
+      std::memcpy(target(r), target(r - 1), span);
       lastCopied = true;
     }
     acc += vstep;

@@ -39,6 +39,15 @@ struct SctrlPicture {
   // The pixels decoded (rows from the top, 0xRRGGBB), made at the first
   // drawing and kept with the picture, so that a repaint decodes nothing.
   mutable std::vector<uint32_t> pic_pixels;
+  // Parts drawn below full size, rescaled at their first drawing and kept
+  // (the few last used), so that a zoomed repaint rescales nothing again.
+  struct ScaledPart {
+    RECT source;
+    int width, height;
+    std::vector<uint32_t> pixels;  // rows from the top, 0xRRGGBB
+    uint64_t used;
+  };
+  mutable std::vector<ScaledPart> pic_scaled;
   int16_t pic_bk_mode = 1;
   int32_t pic_width = 0, pic_height = 0;
   COLORREF pic_key_colour = 0xff00ff;

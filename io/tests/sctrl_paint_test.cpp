@@ -189,5 +189,45 @@ TEST_F(SctrlPaintTest, ValueBoxesShowOnlyAboveSixTenthsOfZoom) {
   EXPECT_STREQ(SctrlAsSlider(fader)->sc_value_text, "1.00");
 }
 
+// The fader is drawn in a block as wide as its body and thumb room and as
+// tall as the fader: pictures reaching past it are cut at its edges, and
+// the window around it keeps its pixels.
+TEST_F(SctrlPaintTest, AFadersPicturesAreCutAtItsBlock) {
+  SctrlControl* fader = SctrlCreateControl(window_, SCTRL_FADER, 20, 10, 12, 100);
+  SctrlSlider* s = SctrlAsSlider(fader);
+  s->sc_geom[1] = 10;  // the block: 22 x 100 from (20, 10)
+  s->sc_geom[2] = 30;
+  s->sc_value = 0.0;  // the thumb at the bottom: rows 80 to 109
+  struct Case {
+    const char* what;
+    int bodyW, bodyH, thumbW, thumbH;
+    int right, bottom;  // the last column and row of either colour
+  };
+  const Case cases[] = {
+      {"both inside", 12, 100, 10, 30, 31, 109},
+      {"a thumb wider than the block", 12, 100, 30, 30, 41, 109},
+      {"a body taller than the fader", 12, 130, 10, 30, 31, 109},
+      {"a thumb taller than its room", 12, 100, 10, 60, 31, 109},
+      {"a body wider than the block", 40, 100, 10, 30, 41, 109},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string tag = std::to_string(n++);
+    fader->sc_picture[0] = Picture("body" + tag + ".bmp", c.bodyW, c.bodyH, 0x0000FF);
+    fader->sc_picture[1] = Picture("thumb" + tag + ".bmp", c.thumbW, c.thumbH, 0xFF0000);
+    s->sc_part[0] = RECT{0, 0, c.bodyW, c.bodyH};
+    s->sc_part[1] = RECT{0, 0, c.thumbW, c.thumbH};
+    Canvas canvas(120, 160, kBack);
+    Paint(&canvas);
+    const Ink body = InkOf(canvas, 120, 160, RGB(0, 0, 255)), thumb = InkOf(canvas, 120, 160, RGB(255, 0, 0));
+    EXPECT_EQ(std::max(body.right, thumb.right), c.right) << c.what;
+    EXPECT_EQ(std::max(body.bottom, thumb.bottom), c.bottom) << c.what;
+    EXPECT_EQ(thumb.top, 80) << c.what;
+    EXPECT_EQ(thumb.left, 21) << c.what;
+    EXPECT_EQ(canvas.At(c.right + 1, 95), kBack) << c.what;
+    EXPECT_EQ(canvas.At(25, 110), kBack) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace rx

@@ -4,6 +4,7 @@
 // global scale, transparency and the 24-bit rescaler.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -215,6 +216,42 @@ TEST_F(SctrlPicturesTest, PartsAreCutToThePictureAndTileAlongARow) {
   EXPECT_EQ(untouched.At(0, 0), RGB(1, 2, 3));
 }
 
+// A part drawn below full size is rescaled once and then kept: each part
+// and size keeps its own pixels however many are drawn, and a picture
+// read again from its file draws what the file now holds.
+TEST_F(SctrlPicturesTest, ScaledPartsDrawTheirOwnPixelsAndFollowAReloadedFile) {
+  // Twelve columns of four pixels, each its own colour, four rows.
+  auto sheet = [](uint32_t base) {
+    std::vector<uint32_t> px(48 * 4);
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 48; ++x) px[size_t(y * 48 + x)] = base + uint32_t(x / 4) * 0x10;
+    return Bmp24(48, 4, px);
+  };
+  SctrlPicture* p = Load("sheet.bmp", sheet(0x204000));
+  ASSERT_NE(p, nullptr);
+  SctrlSetDrawScale(0.5, 0.5);
+  // More parts than are kept, then the first ones again, each at two sizes.
+  for (const int pass : {0, 1})
+    for (const int column : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 0, 1})
+      for (const double scale : {0.5, 0.75}) {
+        SctrlSetDrawScale(scale, scale);
+        Canvas canvas(8, 8);
+        const RECT part{column * 4, 0, column * 4 + 4, 4};
+        SctrlDrawPicturePart(p, canvas.dc(), 0, 0, &part, 0);
+        const uint32_t rgb = 0x204000 + uint32_t(column) * 0x10;
+        EXPECT_EQ(canvas.At(0, 0), RGB(rgb >> 16, (rgb >> 8) & 0xFF, rgb & 0xFF))
+            << "column " << column << " at " << scale << ", pass " << pass;
+        EXPECT_EQ(canvas.At(int(4 * scale), 0), RGB(1, 2, 3)) << "the rescaled width";
+      }
+  WriteFile(folder_ / "sheet.bmp", sheet(0x800000));
+  ASSERT_EQ(SctrlLoadPictureFile(p, (folder_ / "sheet.bmp").string().c_str()), SCTRL_PIC_DIB);
+  Canvas canvas(8, 8);
+  const RECT part{0, 0, 4, 4};
+  SctrlDrawPicturePart(p, canvas.dc(), 0, 0, &part, 0);
+  SctrlSetDrawScale(1.0, 1.0);
+  EXPECT_EQ(canvas.At(0, 0), RGB(0x80, 0, 0)) << "the file's new pixels";
+}
+
 TEST(SctrlScaleDib24, InterpolatesBetweenNeighboursAndRefusesWhatItCannotScale) {
   BITMAPINFOHEADER source{};
   std::vector<uint8_t> bits = AllocDib24(&source, 2, 1);
@@ -254,6 +291,100 @@ TEST(SctrlScaleDib24, InterpolatesBetweenNeighboursAndRefusesWhatItCannotScale) 
   EXPECT_GT(rows[1], 0);
   EXPECT_LT(rows[1], 200);
   EXPECT_EQ(rows[3], 200);
+}
+
+// The rescaler as the format of its steps defines it, one pixel and one
+// channel at a time in 16.16 fixed point: the fast rescaler must give
+// these bytes exactly.
+void ReferenceScale(const BITMAPINFOHEADER& sh, const uint8_t* sbits, const BITMAPINFOHEADER& th, uint8_t* tbits,
+                    int x, int y, int width, int height, int sourceStride) {
+  const int srcW = sh.biWidth, srcH = sh.biHeight, dstW = th.biWidth, dstH = th.biHeight;
+  const size_t sStride = sourceStride ? size_t(sourceStride) : size_t((srcW * 24 + 31) / 32 * 4);
+  const size_t tStride = size_t((dstW * 24 + 31) / 32 * 4);
+  x = std::max(x, 0);
+  const int row0 = std::max(0, dstH - y - height);
+  const int cols = std::min(width, dstW - x), rows = std::min(height, dstH - row0);
+  if (cols <= 0 || rows <= 0) return;
+  const uint32_t hstep = uint32_t(uint64_t(srcW) * 65536 / uint64_t(width));
+  const uint32_t vstep = uint32_t(uint64_t(srcH) * 65536 / uint64_t(height));
+  auto target = [&](int r) { return tbits + tStride * size_t(row0 + r) + size_t(x) * 3; };
+  if (hstep == 65536 && vstep == 65536) {
+    for (int r = 0; r < rows && r < srcH; ++r) std::memcpy(target(r), sbits + sStride * size_t(r), size_t(std::min(cols, srcW)) * 3);
+    return;
+  }
+  uint32_t acc = 0;
+  int srcRow = 0;
+  bool lastCopied = false;
+  for (int r = 0; r < rows; ++r) {
+    if (r == 0 || acc > 0xffff) {
+      srcRow = std::min(srcRow + int(acc >> 16), srcH - 1);
+      acc &= 0xffff;
+      const uint8_t* a = sbits + sStride * size_t(srcRow);
+      const uint8_t* b = sbits + sStride * size_t(std::min(srcRow + 1, srcH - 1));
+      uint8_t* out = target(r);
+      uint32_t hx = 0;
+      for (int c = 0; c < cols; ++c, hx += hstep) {
+        const int s1 = std::min(int(hx >> 16), srcW - 1) * 3, s2 = std::min(int(hx >> 16) + 1, srcW - 1) * 3;
+        const uint32_t hf = hx & 0xffff, hg = 65536 - hf, vf = acc, vg = 65536 - vf;
+        for (int k = 0; k < 3; ++k) {
+          const uint32_t top = (a[s1 + k] * hg + a[s2 + k] * hf) >> 16;
+          const uint32_t bottom = (b[s1 + k] * hg + b[s2 + k] * hf) >> 16;
+          out[c * 3 + k] = uint8_t((top * vg + bottom * vf) >> 16);
+        }
+      }
+      if (lastCopied)
+        for (int c = 0; c < cols * 3; ++c) target(r - 1)[c] = uint8_t((target(r - 1)[c] + out[c]) / 2);
+      lastCopied = false;
+    } else {
+      std::memcpy(target(r), target(r - 1), size_t(cols) * 3);
+      lastCopied = true;
+    }
+    acc += vstep;
+  }
+}
+
+TEST(SctrlScaleDib24, GivesTheBytesOfTheStepByStepRescaleAtEverySize) {
+  struct Case {
+    int srcW, srcH, dstW, dstH, x, y, width, height;
+    bool padded;  // rows of the source further apart than their pixels
+  };
+  const Case cases[] = {
+      {64, 36, 32, 18, 0, 0, 32, 18, false},   // half: whole columns, no row blending
+      {64, 36, 96, 54, 0, 0, 96, 54, false},   // one and a half: copied rows and their averages
+      {7, 5, 3, 2, 0, 0, 3, 2, false},         // odd steps down
+      {3, 2, 7, 5, 0, 0, 7, 5, true},          // odd steps up, past the last column and row
+      {16, 40, 8, 20, 0, 0, 8, 20, true},      // a fader body at zoom 0.5
+      {16, 24, 5, 7, 0, 0, 5, 7, false},       // a thumb at an uneven zoom
+      {1, 9, 1, 4, 0, 0, 1, 4, false},         // one column
+      {9, 1, 4, 1, 0, 0, 4, 1, false},         // one row
+      {20, 10, 20, 23, 0, 0, 20, 23, false},   // rows only
+      {20, 10, 31, 10, 0, 0, 31, 10, false},   // columns only
+      {20, 10, 20, 10, 0, 0, 20, 10, true},    // same size: rows copied
+      {30, 20, 40, 30, 5, 4, 17, 11, false},   // into a rectangle inside the target
+      {30, 20, 12, 9, 6, 3, 10, 8, true},      // a rectangle reaching past the target's edge
+  };
+  uint32_t seed = 12345;
+  auto next = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return uint8_t(seed >> 16);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.srcW << "x" << c.srcH << " -> " << c.width << "x" << c.height << " at "
+                                    << c.x << "," << c.y);
+    BITMAPINFOHEADER sh{};
+    std::vector<uint8_t> tight = AllocDib24(&sh, c.srcW, c.srcH);
+    const int tightStride = int(tight.size()) / c.srcH;
+    const int stride = c.padded ? tightStride + 8 : 0;
+    std::vector<uint8_t> source(size_t(stride ? stride : tightStride) * size_t(c.srcH));
+    for (uint8_t& b : source) b = next();
+    BITMAPINFOHEADER th{};
+    std::vector<uint8_t> fast = AllocDib24(&th, c.dstW, c.dstH);
+    for (uint8_t& b : fast) b = next();
+    std::vector<uint8_t> expected = fast;
+    ReferenceScale(sh, source.data(), th, expected.data(), c.x, c.y, c.width, c.height, stride);
+    ASSERT_EQ(ScaleDib24(&sh, source.data(), &th, fast.data(), c.x, c.y, c.width, c.height, stride), 1);
+    EXPECT_EQ(fast, expected);
+  }
 }
 
 }  // namespace

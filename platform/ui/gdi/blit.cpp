@@ -9,6 +9,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
 
 #include "platform/ui/gdi/gdi_internal.h"
 
@@ -25,44 +28,65 @@ bool UsesPattern(DWORD rop) { return (((rop >> 4) ^ rop) & 0x0F0000) != 0; }
 struct Source {
   Target t;
   QImage copy;
-  const QImage* img = nullptr;
+  // The 32-bit pixels read: an image's or the caller's.
+  const uchar* bits = nullptr;
+  qsizetype stride = 0;
+  int width = 0, height = 0;
   QPoint offset;
   bool mono = false;
   COLORREF bk = 0xFFFFFF;
+  void Use(const QImage& img) {
+    bits = img.constBits();
+    stride = img.bytesPerLine();
+    width = img.width();
+    height = img.height();
+  }
+  const uint32_t* Row(int y) const { return reinterpret_cast<const uint32_t*>(bits + qsizetype(y) * stride); }
+  QRect Rect() const { return QRect(0, 0, width, height); }
   bool Get(int lx, int ly, uint32_t* px) const {
     const int x = lx + offset.x(), y = ly + offset.y();
-    if (!img || x < 0 || y < 0 || x >= img->width() || y >= img->height()) return false;
-    *px = reinterpret_cast<const uint32_t*>(img->constScanLine(y))[x];
+    if (!bits || x < 0 || y < 0 || x >= width || y >= height) return false;
+    *px = Row(y)[x];
     return true;
   }
 };
 
 bool OpenSource(HDC src, const Target& dst, Source* s) {
-  s->t = Begin(src);
+  s->t = BeginUnclipped(src);
   if (!s->t.img) return false;
   s->offset = s->t.offset;
   s->mono = s->t.mono;
   s->bk = s->t.dc->st.bk;
   if (s->t.img == dst.img) {
     s->copy = s->t.img->copy();
-    s->img = &s->copy;
+    s->Use(s->copy);
   } else {
-    s->img = s->t.img;
+    s->Use(*s->t.img);
   }
   return true;
 }
 
+// 32-bit pixels handed in by the caller.
+struct Pixels {
+  const uint32_t* bits;
+  int width, height;
+  qsizetype stride;
+};
+
 // A picture handed in by the caller stands for a fresh memory DC holding a
 // copy of it: colour, white background, no offset. Only when its pixels lie
 // in the destination's own memory is it copied, as OpenSource does.
-void OpenPicture(const QImage& picture, const Target& dst, Source* s) {
-  s->img = &picture;
-  const uchar* from = picture.constBits();
+void OpenPicture(const Pixels& picture, const Target& dst, Source* s) {
+  const auto* from = reinterpret_cast<const uchar*>(picture.bits);
+  s->bits = from;
+  s->stride = picture.stride;
+  s->width = picture.width;
+  s->height = picture.height;
   const uchar* to = static_cast<const QImage*>(dst.img)->constBits();
-  const qsizetype n = picture.sizeInBytes(), m = dst.img->sizeInBytes();
+  const qsizetype n = picture.stride * picture.height, m = dst.img->sizeInBytes();
   if (from < to + m && to < from + n) {
-    s->copy = picture.copy();
-    s->img = &s->copy;
+    s->copy = QImage(from, picture.width, picture.height, picture.stride, QImage::Format_ARGB32).copy();
+    s->Use(s->copy);
   }
 }
 
@@ -127,18 +151,50 @@ inline void CopyKeepingAlpha(uint32_t* dst, const uint32_t* src, int n) {
   for (; i < n; ++i) dst[i] = (dst[i] & 0xFF000000u) | (src[i] & 0xFFFFFFu);
 }
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// Sixteen colours at a time stored under a byte mask: the destination is
+// not read at all, so that a copy into a large window costs what a plain
+// copy costs.
+__attribute__((target("avx512f,avx512bw"))) void CopyKeepingAlphaMasked(uint32_t* dst, const uint32_t* src, int n) {
+  constexpr uint64_t kColourBytes = 0x7777777777777777ull;
+  int i = 0;
+  for (; i + 16 <= n; i += 16) _mm512_mask_storeu_epi8(dst + i, kColourBytes, _mm512_loadu_si512(src + i));
+  if (i < n) {
+    const int left = n - i;
+    const __m512i v = _mm512_maskz_loadu_epi32(static_cast<__mmask16>((1u << left) - 1), src + i);
+    _mm512_mask_storeu_epi8(dst + i, kColourBytes & ((1ull << (left * 4)) - 1), v);
+  }
+}
+#endif
+
+using RowCopy = void (*)(uint32_t*, const uint32_t*, int);
+void CopyKeepingAlphaPortable(uint32_t* dst, const uint32_t* src, int n) { CopyKeepingAlpha(dst, src, n); }
+
+// The widest row copy this processor has, chosen once.
+RowCopy ChooseRowCopy() {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")) return CopyKeepingAlphaMasked;
+#endif
+  return CopyKeepingAlphaPortable;
+}
+
 BOOL DoBlit(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh,
-            DWORD rop, const QImage* picture = nullptr) {
+            DWORD rop, const Pixels* picture = nullptr) {
   rop &= 0x00FFFFFF;
   const bool needSource = UsesSource(rop);
-  Target t = Begin(dst);
+  // A destination seen through one rectangle (the usual case) is clipped
+  // without making regions: a paint makes thousands of small copies.
+  Target t;
+  QRect simpleClip;
+  const bool simple = BeginSimple(dst, &t, &simpleClip);
   if (!t.dc) return FALSE;
   if (!t.img) return FALSE;
   Source s;
   if (needSource) {
     if (picture)
       OpenPicture(*picture, t, &s);
-    else if (!GetDc(src) || !OpenSource(src, t, &s))
+    else if (!OpenSource(src, t, &s))
       return FALSE;
     if (sw == 0 || sh == 0) return FALSE;
   }
@@ -151,69 +207,96 @@ BOOL DoBlit(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw
   const int asw = std::abs(sw), ash = std::abs(sh);
   const int sx0 = sw < 0 ? sx + sw + 1 : sx, sy0 = sh < 0 ? sy + sh + 1 : sy;
   const int aw = dr.width(), ah = dr.height();
-  const QRegion area = t.clip.intersected(dr);
-  if (area.isEmpty()) {
+  QRegion region;
+  QRect single;
+  const QRect* first = &single;
+  const QRect* last = &single + 1;
+  QRect box;
+  if (simple) {
+    single = simpleClip & dr;
+    box = single;
+  } else {
+    region = t.clip.intersected(dr);
+    first = region.begin();
+    last = region.end();
+    box = region.boundingRect();
+  }
+  if (box.isEmpty()) {
     Finish(t);
     return TRUE;
   }
   const bool pat = UsesPattern(rop);
-  // The source column of each destination column the area covers (surface
-  // coordinates), worked out once instead of per pixel: the mapping only
-  // depends on the column.
-  const QRect box = area.boundingRect();
-  std::vector<int> mapX;
-  const uint8_t* srcBits = nullptr;
-  qsizetype srcStride = 0;
-  int srcW = 0, srcH = 0;
-  if (needSource) {
-    mapX.resize(size_t(box.width()));
-    for (int px = box.left(); px <= box.right(); ++px) {
-      int i = px - dr.left();
-      if (flipX) i = aw - 1 - i;
-      mapX[size_t(px - box.left())] = MapCoord(i, aw, sx0, asw) + s.offset.x();
-    }
-    srcBits = s.img->constBits();
-    srcStride = s.img->bytesPerLine();
-    srcW = s.img->width();
-    srcH = s.img->height();
-  }
   // Plain copies between colour surfaces write the source's colour under
   // the destination's alpha byte, as Store does, without the per-pixel
   // conversions.
   const bool plainCopy = needSource && rop == SRCCOPY && !pat && !s.mono && !t.mono;
   const bool oneToOne = !flipX && asw == aw;
+  // Unstretched rows map straight across too: (2j + 1) n / 2n is j.
+  const bool rowsOneToOne = !flipY && ash == ah;
+  // The source column of each destination column the area covers (surface
+  // coordinates), worked out once instead of per pixel: the mapping only
+  // depends on the column. A 1:1 copy needs only the shift.
+  thread_local std::vector<int> mapX;
+  int shiftX = 0;
+  if (needSource) {
+    shiftX = sx0 + s.offset.x() - dr.left();
+    if (!(plainCopy && oneToOne)) {
+      mapX.resize(size_t(box.width()));
+      for (int px = box.left(); px <= box.right(); ++px) {
+        int i = px - dr.left();
+        if (flipX) i = aw - 1 - i;
+        mapX[size_t(px - box.left())] = MapCoord(i, aw, sx0, asw) + s.offset.x();
+      }
+    }
+  }
+  const int srcW = s.width, srcH = s.height;
   // The destination's rows found once: a call a row checks for sharing anew.
   uchar* dstBits = t.img->bits();
   const qsizetype dstStride = t.img->bytesPerLine();
-  for (const QRect& r : area) {
-    for (int py = r.top(); py <= r.bottom(); ++py) {
+  if (plainCopy && oneToOne && rowsOneToOne) {
+    // Rows and columns map straight across: each row of each rectangle is
+    // one run copied from one source row.
+    static const RowCopy copy = ChooseRowCopy();
+    const int shiftY = sy0 + s.offset.y() - dr.top();
+    for (const QRect* r = first; r != last; ++r) {
+      const int from = std::max(r->left(), -shiftX), to = std::min(r->right(), srcW - 1 - shiftX);
+      const int top = std::max(r->top(), -shiftY), bottom = std::min(r->bottom(), srcH - 1 - shiftY);
+      if (from > to) continue;
+      for (int py = top; py <= bottom; ++py)
+        copy(reinterpret_cast<uint32_t*>(dstBits + qsizetype(py) * dstStride) + from, s.Row(py + shiftY) + from + shiftX,
+             to - from + 1);
+    }
+    Finish(t);
+    return TRUE;
+  }
+  for (const QRect* r = first; r != last; ++r) {
+    for (int py = r->top(); py <= r->bottom(); ++py) {
       auto* row = reinterpret_cast<uint32_t*>(dstBits + qsizetype(py) * dstStride);
       int j = py - dr.top();
       if (flipY) j = ah - 1 - j;
       const uint32_t* srcRow = nullptr;
       if (needSource) {
-        const int y = MapCoord(j, ah, sy0, ash) + s.offset.y();
+        const int y = (rowsOneToOne ? sy0 + j : MapCoord(j, ah, sy0, ash)) + s.offset.y();
         if (y < 0 || y >= srcH) continue;  // no source pixel on this row
-        srcRow = reinterpret_cast<const uint32_t*>(srcBits + qsizetype(y) * srcStride);
+        srcRow = s.Row(y);
+      }
+      if (plainCopy && oneToOne) {
+        // Columns map straight across: the span inside the source is one run.
+        const int from = std::max(r->left(), -shiftX), to = std::min(r->right(), srcW - 1 - shiftX);
+        if (from <= to) CopyKeepingAlpha(row + from, srcRow + from + shiftX, to - from + 1);
+        continue;
       }
       const int* cols = needSource ? mapX.data() : nullptr;
       const int base = box.left();
-      if (plainCopy && oneToOne) {
-        // Columns map straight across: the span inside the source is one run.
-        const int delta = cols[r.left() - base] - r.left();
-        const int from = std::max(r.left(), -delta), to = std::min(r.right(), srcW - 1 - delta);
-        if (from <= to) CopyKeepingAlpha(row + from, srcRow + from + delta, to - from + 1);
-        continue;
-      }
       if (plainCopy) {
-        for (int px = r.left(); px <= r.right(); ++px) {
+        for (int px = r->left(); px <= r->right(); ++px) {
           const int x = cols[px - base];
           if (x < 0 || x >= srcW) continue;
           row[px] = (row[px] & 0xFF000000u) | (srcRow[x] & 0xFFFFFFu);
         }
         continue;
       }
-      for (int px = r.left(); px <= r.right(); ++px) {
+      for (int px = r->left(); px <= r->right(); ++px) {
         uint32_t sv = 0, pv = 0;
         if (needSource) {
           const int x = cols[px - base];
@@ -234,7 +317,7 @@ BOOL DoBlit(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw
 // with area averaging into a temporary, then copied 1:1.
 BOOL HalftoneBlit(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh,
                   DWORD rop) {
-  Target st = Begin(src);
+  Target st = BeginUnclipped(src);
   if (!st.img) return FALSE;
   QRect sr = NormalDest(sx, sy, sw, sh).translated(st.offset);
   const QRect inside = sr.intersected(st.img->rect());
@@ -279,7 +362,15 @@ namespace rx::ui::gdi::detail {
 BOOL BlitPicture(HDC dst, int x, int y, int w, int h, const QImage& picture, int sx, int sy, int sw,
                  int sh, DWORD rop) {
   if (picture.isNull() || picture.depth() != 32) return FALSE;
-  return DoBlit(dst, x, y, w, h, nullptr, sx, sy, sw, sh, rop, &picture);
+  const Pixels pixels{reinterpret_cast<const uint32_t*>(picture.constBits()), picture.width(), picture.height(),
+                      picture.bytesPerLine()};
+  return DoBlit(dst, x, y, w, h, nullptr, sx, sy, sw, sh, rop, &pixels);
+}
+BOOL BlitPixels(HDC dst, int x, int y, int w, int h, const uint32_t* bits, int width, int height,
+                qsizetype stride, int sx, int sy, int sw, int sh, DWORD rop) {
+  if (!bits || width <= 0 || height <= 0) return FALSE;
+  const Pixels pixels{bits, width, height, stride};
+  return DoBlit(dst, x, y, w, h, nullptr, sx, sy, sw, sh, rop, &pixels);
 }
 bool StretchesSmoothly(HDC dst, int w, int h, int sw, int sh, DWORD rop) {
   Dc* d = GetDc(dst);
@@ -302,7 +393,7 @@ bool OpenBlend(HDC dst, int w, int h, HDC src, int sx, int sy, int sw, int sh, T
   *t = Begin(dst);
   if (!t->img || !GetDc(src) || !OpenSource(src, *t, s)) return false;
   const QRect sr = QRect(sx, sy, sw, sh).translated(s->offset);
-  return s->img->rect().contains(sr) || sw == 0 || sh == 0;
+  return s->Rect().contains(sr) || sw == 0 || sh == 0;
 }
 }  // namespace
 
@@ -349,7 +440,7 @@ BOOL AlphaBlend(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, in
   // Without stretching, source column = destination column + shift: each
   // row is blended from the source row directly, without a call a pixel.
   const bool unscaled = w == sw && h == sh;
-  const int imgW = s.img->width(), imgH = s.img->height();
+  const int imgW = s.width, imgH = s.height;
   for (const QRect& r : t.clip.intersected(dr)) {
     for (int py = r.top(); py <= r.bottom(); ++py) {
       auto* row = reinterpret_cast<uint32_t*>(t.img->scanLine(py));
@@ -357,7 +448,7 @@ BOOL AlphaBlend(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, in
       if (unscaled) {
         const int iy = srcY + s.offset.y();
         if (iy < 0 || iy >= imgH) continue;
-        const auto* from = reinterpret_cast<const uint32_t*>(s.img->constScanLine(iy));
+        const uint32_t* from = s.Row(iy);
         const int shift = sx - dr.left() + s.offset.x();  // image column of destination column 0
         const int first = std::max(r.left(), -shift), last = std::min(r.right(), imgW - 1 - shift);
         for (int px = first; px <= last; ++px) row[px] = BlendPixel(from[px + shift], row[px], sca, perPixel, mono);
@@ -384,7 +475,7 @@ BOOL TransparentBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy
   const QRect dr = QRect(x, y, w, h).translated(t.offset);
   // Without stretching each row is copied from the source row directly.
   const bool unscaled = w == sw && h == sh;
-  const int imgW = s.img->width(), imgH = s.img->height();
+  const int imgW = s.width, imgH = s.height;
   for (const QRect& r : t.clip.intersected(dr)) {
     for (int py = r.top(); py <= r.bottom(); ++py) {
       auto* row = reinterpret_cast<uint32_t*>(t.img->scanLine(py));
@@ -392,7 +483,7 @@ BOOL TransparentBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy
       if (unscaled) {
         const int iy = srcY + s.offset.y();
         if (iy < 0 || iy >= imgH) continue;
-        const auto* from = reinterpret_cast<const uint32_t*>(s.img->constScanLine(iy));
+        const uint32_t* from = s.Row(iy);
         const int shift = sx - dr.left() + s.offset.x();
         const int first = std::max(r.left(), -shift), last = std::min(r.right(), imgW - 1 - shift);
         for (int px = first; px <= last; ++px) {

@@ -37,6 +37,27 @@ QRegion VisibleDevice(Dc* d) {
   return area;
 }
 
+// The same area as VisibleDevice when it is one rectangle or none, worked
+// out without making a region (every drawing call asks for it); false when
+// a clip of several rectangles makes it a region.
+bool VisibleDeviceRect(Dc* d, const QImage* img, QRect* out) {
+  *out = QRect();
+  if (!img) return true;
+  QRect area = img->rect();
+  if (!d->memory && d->hasSurfaceClip) {
+    if (d->surfaceClip.rectCount() > 1) return false;
+    area &= d->surfaceClip.boundingRect();
+  }
+  if (area.isEmpty()) return true;
+  area.translate(-d->surfaceOrigin.x, -d->surfaceOrigin.y);
+  if (d->st.hasClip) {
+    if (d->st.clip.rectCount() > 1) return false;
+    area &= d->st.clip.boundingRect();
+  }
+  if (!area.isEmpty()) *out = area;
+  return true;
+}
+
 QPoint LogicalToDevice(const DcState& st) {
   return QPoint(st.vpOrg.x - st.winOrg.x, st.vpOrg.y - st.winOrg.y);
 }
@@ -71,28 +92,56 @@ HBITMAP BitmapFromImage(const QImage& image) {
 
 namespace rx::ui::gdi::detail {
 
+namespace {
+// Everything of a target but its clip.
+bool Resolve(HDC h, Target* t) {
+  Dc* d = GetDc(h);
+  if (!d) return false;
+  t->dc = d;
+  if (d->memory) {
+    t->bitmap = GetBitmap(AsObj(d->st.bitmap));
+    if (!t->bitmap) return false;
+    PullDib(t->bitmap);
+    t->img = &t->bitmap->image;
+    t->mono = t->bitmap->bpp == 1;
+  } else {
+    t->img = d->surface;
+  }
+  if (!t->img || t->img->isNull()) {
+    t->img = nullptr;
+    return false;
+  }
+  t->offset = LogicalToDevice(d->st) + QPoint(d->surfaceOrigin.x, d->surfaceOrigin.y);
+  return true;
+}
+}  // namespace
+
 Target Begin(HDC h) {
   Target t;
-  Dc* d = GetDc(h);
-  if (!d) return t;
-  t.dc = d;
-  if (d->memory) {
-    t.bitmap = GetBitmap(AsObj(d->st.bitmap));
-    if (!t.bitmap) return t;
-    PullDib(t.bitmap);
-    t.img = &t.bitmap->image;
-    t.mono = t.bitmap->bpp == 1;
-  } else {
-    t.img = d->surface;
-  }
-  if (!t.img || t.img->isNull()) {
-    t.img = nullptr;
-    return t;
-  }
-  QRegion vis = VisibleDevice(d);
-  vis.translate(d->surfaceOrigin.x, d->surfaceOrigin.y);
+  if (!Resolve(h, &t)) return t;
+  QRegion vis = VisibleDevice(t.dc);
+  vis.translate(t.dc->surfaceOrigin.x, t.dc->surfaceOrigin.y);
   t.clip = vis;
-  t.offset = LogicalToDevice(d->st) + QPoint(d->surfaceOrigin.x, d->surfaceOrigin.y);
+  return t;
+}
+
+bool BeginSimple(HDC h, Target* t, QRect* clip) {
+  *t = Target();
+  *clip = QRect();
+  if (!Resolve(h, t)) return true;
+  if (VisibleDeviceRect(t->dc, t->img, clip)) {
+    if (!clip->isEmpty()) clip->translate(t->dc->surfaceOrigin.x, t->dc->surfaceOrigin.y);
+    return true;
+  }
+  QRegion vis = VisibleDevice(t->dc);
+  vis.translate(t->dc->surfaceOrigin.x, t->dc->surfaceOrigin.y);
+  t->clip = vis;
+  return false;
+}
+
+Target BeginUnclipped(HDC h) {
+  Target t;
+  Resolve(h, &t);
   return t;
 }
 
@@ -499,5 +548,10 @@ BOOL RectVisible(HDC dc, const RECT* r) {
   Dc* d = GetDc(dc);
   if (!d || !r) return FALSE;
   const QRect q(r->left, r->top, r->right - r->left, r->bottom - r->top);
-  return !q.isEmpty() && VisibleDevice(d).intersects(q.translated(LogicalToDevice(d->st)));
+  if (q.isEmpty()) return FALSE;
+  const QRect device = q.translated(LogicalToDevice(d->st));
+  QRect area;
+  if (VisibleDeviceRect(d, d->memory ? rx::ui::gdi::ImageOfBitmap(d->st.bitmap) : d->surface, &area))
+    return area.intersects(device);
+  return VisibleDevice(d).intersects(device);
 }

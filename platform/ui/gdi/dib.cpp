@@ -440,10 +440,16 @@ int StretchDIBits(HDC dc, int x, int y, int w, int h, int sx, int sy, int sw, in
   // buffer is kept for the next call rather than given back and taken
   // again each time (which faults in every page of it anew).
   thread_local QImage converted;
+  if (PlainTopDown32(hd) && !StretchesSmoothly(dc, w, h, sw, sh, rop)) {
+    // Already in our pixel layout: read in place.
+    return BlitPixels(dc, x, y, w, h, static_cast<const uint32_t*>(bits), hd.biWidth, -hd.biHeight,
+                      qsizetype(hd.biWidth) * 4, sx, sy, sw, sh, rop)
+               ? std::abs(sh)
+               : 0;
+  }
   QImage shared;
   const QImage* picture = &converted;
   if (PlainTopDown32(hd)) {
-    // Already in our pixel layout: read in place.
     shared = QImage(static_cast<const uchar*>(bits), hd.biWidth, -hd.biHeight, hd.biWidth * 4,
                     QImage::Format_ARGB32);
     picture = &shared;
@@ -484,10 +490,8 @@ int SetDIBitsToDevice(HDC dc, int x, int y, DWORD w, DWORD h, int sx, int sy, UI
     // The rows given are the whole picture: copy from it straight, read in
     // place when already in our pixel layout.
     if (PlainTopDown32(hd)) {
-      const QImage shared(static_cast<const uchar*>(bits), hd.biWidth, fullHeight, hd.biWidth * 4,
-                          QImage::Format_ARGB32);
-      BlitPicture(dc, x, y, static_cast<int>(w), static_cast<int>(h), shared, sx, top,
-                  static_cast<int>(w), static_cast<int>(h), SRCCOPY);
+      BlitPixels(dc, x, y, static_cast<int>(w), static_cast<int>(h), static_cast<const uint32_t*>(bits), hd.biWidth,
+                 fullHeight, qsizetype(hd.biWidth) * 4, sx, top, static_cast<int>(w), static_cast<int>(h), SRCCOPY);
       return lines;
     }
     thread_local QImage converted;

@@ -165,12 +165,24 @@ struct Target {
 // writes them back. Both are cheap for ordinary surfaces.
 Target Begin(HDC h);
 void Finish(const Target& t);
+// Begin for the calls that copy rectangles, without making the clip region
+// when the visible area is one rectangle: true with that rectangle in
+// `clip` (surface coordinates; empty when nothing is visible) and the
+// target's own `clip` left empty; false, with the target as Begin makes it,
+// when the area is a region of several rectangles.
+bool BeginSimple(HDC h, Target* t, QRect* clip);
+// The target of a DC read as a source: no clip is worked out.
+Target BeginUnclipped(HDC h);
 
 // Copies from a 32-bit colour picture as BitBlt and StretchBlt copy from a
 // memory DC holding a copy of it (white background colour), without making
 // the DC and the copy. Never the smooth stretch: see StretchesSmoothly.
 BOOL BlitPicture(HDC dst, int x, int y, int w, int h, const QImage& picture, int sx, int sy, int sw,
                  int sh, DWORD rop);
+// The same from 32-bit pixels held by the caller (`stride` bytes a row),
+// without wrapping them in an image first.
+BOOL BlitPixels(HDC dst, int x, int y, int w, int h, const uint32_t* pixels, int width, int height,
+                qsizetype stride, int sx, int sy, int sw, int sh, DWORD rop);
 // Whether StretchBlt onto `dst` with these extents takes the smooth
 // (halftone) stretch rather than picking pixels.
 bool StretchesSmoothly(HDC dst, int w, int h, int sw, int sh, DWORD rop);

@@ -194,4 +194,39 @@ TEST(GdiPictureBlit, PartOfTheRowsDrawsOnlyThoseRows) {
   }
 }
 
+// Rows longer than the widest vector copy and every length around its
+// multiples: the colours land under the surface's own alpha bytes and not
+// one pixel past the run changes, whichever copy the processor takes.
+TEST(GdiPictureBlit, LongRowsKeepTheSurfacesAlphaAndStopAtTheirEnd) {
+  constexpr int kW = 70, kH = 4, kSrcW = 64;
+  std::vector<uint32_t> source(size_t(kSrcW) * kH);
+  for (int i = 0; i < int(source.size()); ++i) source[size_t(i)] = (uint32_t(i * 37) << 24) | uint32_t(i * 2654435761u >> 8);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = 40;
+  info.bmiHeader.biWidth = kSrcW;
+  info.bmiHeader.biHeight = -kH;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  for (const int length : {1, 15, 16, 17, 31, 32, 33, 48, 63, 64})
+    for (const int at : {0, 5}) {
+      QImage img(kW, kH, QImage::Format_ARGB32);
+      for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+          reinterpret_cast<uint32_t*>(img.scanLine(y))[x] = (uint32_t(x * 3 + y) << 24) | uint32_t(0x10203 * (x + 1));
+      const QImage before = img.copy();
+      HDC dc = CreateSurfaceDC(&img, POINT{0, 0}, nullptr);
+      ASSERT_EQ(SetDIBitsToDevice(dc, at, 1, DWORD(length), 2, 3, 1, 0, kH, source.data(), &info, DIB_RGB_COLORS), kH);
+      ReleaseSurfaceDC(dc);
+      for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+          const uint32_t was = reinterpret_cast<const uint32_t*>(before.constScanLine(y))[x];
+          const uint32_t now = reinterpret_cast<const uint32_t*>(img.constScanLine(y))[x];
+          const int sx = 3 + x - at, sy = 1 + y - 1;
+          const bool inside = x >= at && x < at + length && y >= 1 && y < 3 && sx < kSrcW;
+          const uint32_t want = inside ? (was & 0xFF000000u) | (source[size_t(sy * kSrcW + sx)] & 0xFFFFFFu) : was;
+          ASSERT_EQ(now, want) << "length " << length << " at " << at << ", pixel (" << x << ", " << y << ")";
+        }
+    }
+}
+
 }  // namespace
