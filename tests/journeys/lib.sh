@@ -217,8 +217,10 @@ j_drag() {
 j_grab() { import -window root "$J_GRABS/$1.png"; }
 # How many pixels of colour "r,g,b" the w x h rectangle at x, y of a grab holds.
 j_count() {
-  convert "$J_GRABS/$1.png" -crop "$4x$5+$2+$3" +repage -fill black +opaque "rgb($6)" -fill white -opaque "rgb($6)" \
-    -format "%[fx:int(w*h*mean)]" info:
+  # Every other colour made transparent, the alpha counted: a recolouring
+  # to black and white would count every pixel when the colour is black.
+  convert "$J_GRABS/$1.png" -crop "$4x$5+$2+$3" +repage -alpha off +transparent "rgb($6)" -alpha extract \
+    -format "%[fx:int(w*h*mean+0.5)]" info:
 }
 # How many pixels differ between two grabs inside the rectangle.
 j_differs() {
