@@ -174,7 +174,9 @@ TEST_F(VstDestructive, ARenderCancelledHalfWayLeavesTheRangeAsItWas) {
     EXPECT_EQ(ApplyVstSlotTableToRange(p, table_), c.result);
     (void)SetProgressDisplaySink(before);
     SetFxProgressWindowHooks({});
-    if (c.cancelAtPump) EXPECT_GE(sink.pumps_, c.cancelAtPump);
+    if (c.cancelAtPump) {
+      EXPECT_GE(sink.pumps_, c.cancelAtPump);
+    }
     EXPECT_EQ(ReadValues(GetProjektSample(p, 0)) != original, c.changed);
     EXPECT_EQ(p->pi_WaveUndoCount, c.result);
     EXPECT_EQ(ProcessRunFlag.load(), 1);

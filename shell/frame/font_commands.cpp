@@ -29,7 +29,12 @@ std::unique_ptr<CFont>& FrameFont() {
 // own default (an empty face).
 LOGFONT PresetViewFont() {
   LOGFONT lf;
-  if (const std::unique_ptr<CFont>& f = FrameFont(); f != nullptr && f->GetLogFont(&lf) != 0) return lf;
+  // Only while the main window still shows it: a main window made later
+  // (the first one closed) has not got it and starts from the settings.
+  const CWnd* frame = AfxGetMainWnd();
+  const bool shown = frame != nullptr && frame->GetSafeHwnd() != nullptr && frame->GetFont() != nullptr &&
+                     frame->GetFont()->GetSafeHandle() == (FrameFont() ? FrameFont()->GetSafeHandle() : nullptr);
+  if (shown && FrameFont()->GetLogFont(&lf) != 0) return lf;
   lf = LOGFONT{};
   const ProgramSettings& s = Settings();
   if (!s.ViewFontName.empty()) {
