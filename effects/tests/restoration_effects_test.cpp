@@ -289,9 +289,11 @@ TEST(RestorationCompound, MainsSettingAndNoisePrintList) {
   EXPECT_EQ(d.PlayNoisePrintSource(), 1);
   ASSERT_EQ(g_previews.size(), 2u);
   const std::vector<uint8_t>& wav = g_previews[0].bytes;
-  const uint8_t head[] = {'R', 'I', 'F', 'F', 0x26, 0x71, 0x02, 0x00, 'W',  'A',  'V',  'E',  'f', 'm', 't',
-                          ' ', 18,  0,    0,    0,    3,    0,    2,    0,    0x44, 0xAC, 0,    0,   0x20, 0x62,
-                          0x05, 0,  8,    0,    32,   0,    0,    0,    'd',  'a',  't',  'a',  0,   0x71, 0x02, 0};
+  // Float data: the extended format chunk and a "fact" chunk of 20000 frames.
+  const uint8_t head[] = {'R',  'I', 'F', 'F', 0x32, 0x71, 0x02, 0x00, 'W', 'A', 'V', 'E',  'f',  'm', 't', ' ',
+                          18,   0,   0,   0,   3,    0,    2,    0,    0x44, 0xAC, 0, 0, 0x20, 0x62, 0x05, 0,
+                          8,    0,   32,  0,   0,    0,    'f',  'a',  'c', 't', 4,   0,    0,    0,   0x20, 0x4E,
+                          0,    0,   'd', 'a', 't',  'a',  0,    0x71, 0x02, 0};
   ASSERT_EQ(wav.size(), sizeof head + noise.size() * 4);
   EXPECT_TRUE(std::equal(head, head + sizeof head, wav.begin()));
   EXPECT_EQ(std::memcmp(wav.data() + sizeof head, noise.data(), noise.size() * 4), 0);

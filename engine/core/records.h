@@ -556,6 +556,10 @@ struct ProjektInfo {
   // integers and a save writes them as such again; 0 otherwise. Memory
   // only: a project opened from a file of its own is described by it.
   int32_t pi_SourceIntegerBits;
+  // The user's file such a work copy was saved into (empty until it is
+  // saved, and for every other project): its caption names that file and
+  // its next save writes into it again without a name asked. Memory only.
+  char pi_SourceFile[260];
   // The linked media (a video that follows the audio): its path and a
   // second text cleared with it, the link flags (kLink* in
   // shell/video/video_link.h), the SMPTE offset in samples, the speed

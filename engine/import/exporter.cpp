@@ -1,6 +1,8 @@
 #include "engine/import/exporter.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -21,6 +23,7 @@
 #include "engine/storage/pagecache.h"
 #include "engine/storage/progress.h"
 #include "engine/storage/projectpaths.h"
+#include "platform/audio/wave_file.h"
 #include "platform/base/files.h"
 #include "engine/import/import_hooks.h"
 
@@ -145,17 +148,19 @@ void DeleteStaleProjectFiles(const std::string& wavePath) {
   }
 }
 
+// The "fmt " chunk as every WAVE file of the program has it (and, for
+// float data, the "fact" chunk behind it, its count set by WaveWriter::End).
 std::vector<uint8_t> FormatChunk(int tag, int channels, int rate, int bytesPerValue, int bits) {
-  std::vector<uint8_t> f;
-  PutId(f, "fmt ");
-  Put32(f, 16);
-  Put16(f, static_cast<uint32_t>(tag));
-  Put16(f, static_cast<uint32_t>(channels));
-  Put32(f, static_cast<uint32_t>(rate));
-  Put32(f, static_cast<uint32_t>(rate * bytesPerValue * channels));
-  Put16(f, static_cast<uint32_t>(bytesPerValue * channels));
-  Put16(f, static_cast<uint32_t>(bits));
-  return f;
+  audio::WaveFormat format;
+  format.tag = static_cast<uint16_t>(tag);
+  format.channels = static_cast<uint16_t>(channels);
+  format.sampleRate = static_cast<uint32_t>(rate);
+  format.avgBytesPerSec = static_cast<uint32_t>(rate * bytesPerValue * channels);
+  format.blockAlign = static_cast<uint16_t>(bytesPerValue * channels);
+  format.bitsPerSample = static_cast<uint16_t>(bits);
+  const std::vector<uint8_t> header = audio::WaveFileHeader(format, 0);
+  // Between "WAVE" and the data chunk's head.
+  return std::vector<uint8_t>(header.begin() + 12, header.end() - 8);
 }
 
 // Header "RIFF" size "WAVE" + chunks, then data; the sizes are set at the end.
@@ -164,6 +169,8 @@ struct WaveWriter {
   const std::string& path;
   int64_t dataSizePos = 0;
   int64_t dataStart = 0;
+  int64_t factPos = 0;
+  uint32_t blockAlign = 0;
   bool Begin(const std::vector<uint8_t>& chunks) {
     std::vector<uint8_t> b;
     PutId(b, "RIFF");
@@ -174,6 +181,13 @@ struct WaveWriter {
     dataSizePos = static_cast<int64_t>(b.size());
     Put32(b, 0);
     dataStart = static_cast<int64_t>(b.size());
+    // The frame count of a "fact" chunk is known at the end.
+    for (size_t at = 12; at + 8 <= chunks.size() + 12;) {
+      const uint32_t size = b[at + 4] | b[at + 5] << 8 | b[at + 6] << 16 | static_cast<uint32_t>(b[at + 7]) << 24;
+      if (std::memcmp(&b[at], "fmt ", 4) == 0 && size >= 16) blockAlign = b[at + 20] | b[at + 21] << 8;
+      if (std::memcmp(&b[at], "fact", 4) == 0 && size >= 4) factPos = static_cast<int64_t>(at + 8);
+      at += 8 + size + (size & 1);
+    }
     return WriteAll(h, b.data(), static_cast<int64_t>(b.size()), path);
   }
   bool End(ProjektInfo* project) {
@@ -196,6 +210,10 @@ struct WaveWriter {
     };
     put(static_cast<uint32_t>(data));
     if (MmioWriteAt(h, sz, 4, dataSizePos) != 4) return false;
+    if (factPos != 0 && blockAlign != 0) {
+      put(static_cast<uint32_t>(data / blockAlign));
+      if (MmioWriteAt(h, sz, 4, factPos) != 4) return false;
+    }
     put(static_cast<uint32_t>(end - 8));
     return MmioWriteAt(h, sz, 4, 4) == 4;
   }
@@ -446,6 +464,59 @@ int WriteFloatAsPcmFile(const std::string& path, ProjektInfo* project, int chann
   }
   DeleteStaleProjectFiles(path);
   return 1;
+}
+
+namespace {
+
+int32_t FloatToInt32(float v) {
+  // The inverse of the 2^-31 the integers were read with, held at the ends.
+  const double x = static_cast<double>(v) * 2147483648.0;
+  if (!(x > -2147483648.0)) return INT32_MIN;
+  if (x >= 2147483647.0) return INT32_MAX;
+  return static_cast<int32_t>(std::lrint(x));
+}
+
+int WriteFloatAsInt32Wave(ProjektInfo* project, MmioHandle h, const std::string& path) {
+  SampleInfo* first = GetProjektSample(project, 0);
+  SampleInfo* second = GetProjektSample(project, 1);
+  if (first == nullptr || first->si_Bits != 32 || first->si_Width != 4) return 0;
+  const bool interleaved = (first->si_Flags & kSiStereo) != 0;
+  const bool pair = !interleaved && second != nullptr && second->si_Bits == 32 && second->si_Width == 4;
+  const int channels = interleaved || pair ? 2 : 1;
+  if (!WaveHeaderIsWritable(1, channels, project->pi_Rate, 4, 32)) return 0;
+  WaveWriter ww{h, path};
+  if (!ww.Begin(FormatChunk(1, channels, project->pi_Rate, 4, 32))) return 0;
+  const int64_t perSample = interleaved ? 2 : 1;
+  const int64_t frames = std::min<int64_t>(
+      project->pi_Length, std::min(SampleDataBytes(first), pair ? SampleDataBytes(second) : INT64_MAX) / (4 * perSample));
+  constexpr int64_t kBlock = 16384;
+  std::vector<float> a(static_cast<size_t>(kBlock * perSample)), b(pair ? kBlock : 0);
+  std::vector<int32_t> out(static_cast<size_t>(kBlock * channels));
+  for (int64_t done = 0; done < frames;) {
+    const int64_t n = std::min(kBlock, frames - done);
+    if (!ReadSampleValues(first, done * 4 * perSample, a.data(), n * 4 * perSample)) return 0;
+    if (pair && !ReadSampleValues(second, done * 4, b.data(), n * 4)) return 0;
+    for (int64_t i = 0; i < n; ++i) {
+      if (pair) {
+        out[static_cast<size_t>(2 * i)] = FloatToInt32(a[static_cast<size_t>(i)]);
+        out[static_cast<size_t>(2 * i + 1)] = FloatToInt32(b[static_cast<size_t>(i)]);
+      } else {
+        for (int64_t c = 0; c < perSample; ++c) {
+          out[static_cast<size_t>(i * perSample + c)] = FloatToInt32(a[static_cast<size_t>(i * perSample + c)]);
+        }
+      }
+    }
+    if (!WriteAll(h, out.data(), n * channels * 4, path)) return 0;
+    done += n;
+  }
+  return ww.End(project) ? 1 : 0;
+}
+
+}  // namespace
+
+int WriteFloatAsInt32File(const std::string& path, ProjektInfo* project) {
+  FlushProjektPages(project);
+  return WriteReplacing(path, [&](MmioHandle h) { return WriteFloatAsInt32Wave(project, h, path); });
 }
 
 int ExportFloatAsPcm(ProjektInfo* project, int bits, const char* name) {

@@ -25,6 +25,10 @@ int ExportAsWave(ProjektInfo* project, int show, const char* fileName, const cha
 
 int ExportFloatAsPcm(ProjektInfo* project, int bits, const char* name);
 int WriteFloatAsPcmFile(const std::string& path, ProjektInfo* project, int channels, int bits);
+// The float samples of a wave project (a work copy of a 32-bit integer PCM
+// file) as 32-bit integer PCM again, x 2^31 and held at the ends, written
+// through a work file renamed over `path`. 1 or 0. Not on the audio thread.
+int WriteFloatAsInt32File(const std::string& path, ProjektInfo* project);
 int WriteFloatAsPcmWave(ProjektInfo* project, MmioHandle handle, const std::string& path,
                         int channels, int bits);
 int WriteFloatAsPcmData(ProjektInfo* project, MmioHandle handle, int bits, int bytesPerValue,

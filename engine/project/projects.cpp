@@ -307,6 +307,18 @@ bool IsWorkCopy(const ProjektInfo* project) {
   return true;
 }
 
+std::string WorkCopySaveFile(const ProjektInfo* project) {
+  if (project == nullptr || project->pi_SourceFile[0] == 0 || !IsWorkCopy(project)) return {};
+  const std::string file = project->pi_SourceFile;
+  // A file the user marked read-only stays so; a file gone is named anew.
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0 ||
+      ::access(file.c_str(), W_OK) != 0) {
+    return {};
+  }
+  return file;
+}
+
 // ---- creation --------------------------------------------------------------------
 
 namespace {

@@ -142,5 +142,9 @@ void MarkProjektFilesTemporary(const ProjektInfo* project);
 // goes with the project (a copy made to open a file that cannot be used in
 // place, or the result of an operation): nothing of it is kept at the close.
 bool IsWorkCopy(const ProjektInfo* project);
+// The user's file such a work copy was saved into and saves into again
+// (`pi_SourceFile`), empty when it has none or the file may not be written:
+// a save then asks for a name.
+std::string WorkCopySaveFile(const ProjektInfo* project);
 
 }  // namespace rx

@@ -13,6 +13,7 @@
 #include "engine/storage/samples.h"
 #include "engine/storage/storage_reader.h"
 #include "engine/core/runtime.h"
+#include "platform/audio/wave_file.h"
 
 namespace rx {
 
@@ -23,10 +24,6 @@ void PutU32(uint8_t* p, uint32_t v) {
   p[1] = static_cast<uint8_t>(v >> 8);
   p[2] = static_cast<uint8_t>(v >> 16);
   p[3] = static_cast<uint8_t>(v >> 24);
-}
-void PutU16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
 }
 constexpr uint32_t Fourcc(const char* s) {
   return static_cast<uint32_t>(static_cast<uint8_t>(s[0])) |
@@ -107,40 +104,47 @@ bool IsRiffFile(MmioHandle handle) {
   return n == 4 && std::memcmp(id, "RIFF", 4) == 0;
 }
 
+audio::WaveFormat SampleWaveFormat(const SampleInfo* sample) {
+  audio::WaveFormat f;
+  const uint16_t channels = static_cast<uint16_t>(sample->si_Channels > 0 ? sample->si_Channels : 1);
+  const int32_t fw = sample->si_FileWidth > 0 ? sample->si_FileWidth : 2;
+  f.tag = sample->si_Bits == 32 && fw == 4 ? audio::kWaveTagFloat : audio::kWaveTagPcm;
+  f.channels = channels;
+  f.sampleRate = static_cast<uint32_t>(sample->si_Rate);
+  f.avgBytesPerSec = static_cast<uint32_t>(channels) * static_cast<uint32_t>(sample->si_Rate) * static_cast<uint32_t>(fw);
+  f.blockAlign = static_cast<uint16_t>(channels * fw);
+  f.bitsPerSample = static_cast<uint16_t>(sample->si_Bits);
+  return f;
+}
+
+int64_t OwnWaveHeaderBytes(const SampleInfo* sample) {
+  if (sample == nullptr) return kWaveHeaderBytes;
+  return static_cast<int64_t>(audio::WaveFileHeader(SampleWaveFormat(sample), 0).size());
+}
+
 int WriteWaveHeaderFor(SampleInfo* sample, MmioHandle handle, int64_t dataBytes,
                        int64_t* dataOffset, RiffChunkRecord* riff, RiffChunkRecord* fmt,
                        RiffChunkRecord* data) {
   if (sample == nullptr || handle == nullptr) return 0;
-  const uint16_t channels = static_cast<uint16_t>(sample->si_Channels > 0 ? sample->si_Channels : 1);
-  const int32_t fw = sample->si_FileWidth > 0 ? sample->si_FileWidth : 2;
-  const bool isFloat = sample->si_Bits == 32 && fw == 4;
-  const uint32_t size32 = static_cast<uint32_t>(std::min<int64_t>(dataBytes, 0xFFFFFFFFLL - 36));
+  const audio::WaveFormat format = SampleWaveFormat(sample);
+  std::vector<uint8_t> h = audio::WaveFileHeader(format, 0);
+  const int64_t headerBytes = static_cast<int64_t>(h.size());
+  const uint32_t size32 = static_cast<uint32_t>(std::min<int64_t>(dataBytes, 0xFFFFFFFFLL - headerBytes));
   // An odd data chunk is followed by a pad byte, which the form counts; a
   // file that already holds it (sox writes one) keeps its own RIFF size.
-  const uint32_t pad = (size32 & 1) != 0 && size32 < 0xFFFFFFFFu - 36 &&
-                               MmioLength(handle) >= static_cast<int64_t>(kWaveHeaderBytes) + size32 + 1
+  const uint32_t pad = (size32 & 1) != 0 && size32 < 0xFFFFFFFFu - headerBytes &&
+                               MmioLength(handle) >= headerBytes + size32 + 1
                            ? 1
                            : 0;
-  uint8_t h[kWaveHeaderBytes];
-  std::memcpy(h, "RIFF", 4);
-  PutU32(h + 4, size32 + 36 + pad);
-  std::memcpy(h + 8, "WAVE", 4);
-  std::memcpy(h + 12, "fmt ", 4);
-  PutU32(h + 16, 16);
-  PutU16(h + 20, isFloat ? 3 : 1);
-  PutU16(h + 22, channels);
-  PutU32(h + 24, static_cast<uint32_t>(sample->si_Rate));
-  PutU32(h + 28, static_cast<uint32_t>(channels) * static_cast<uint32_t>(sample->si_Rate) *
-                     static_cast<uint32_t>(fw));
-  PutU16(h + 32, static_cast<uint16_t>(channels * fw));
-  PutU16(h + 34, static_cast<uint16_t>(sample->si_Bits));
-  std::memcpy(h + 36, "data", 4);
-  PutU32(h + 40, size32);
-  if (MmioWriteAt(handle, h, kWaveHeaderBytes, 0) != kWaveHeaderBytes) return 0;
-  if (riff) *riff = {Fourcc("RIFF"), size32 + 36 + pad, Fourcc("WAVE"), 8, 0};
-  if (fmt) *fmt = {Fourcc("fmt "), 16, 0, 20, 0};
-  if (data) *data = {Fourcc("data"), size32, 0, kWaveHeaderBytes, 0};
-  if (dataOffset) *dataOffset = kWaveHeaderBytes;
+  h = audio::WaveFileHeader(format, size32);
+  const uint32_t riffSize = static_cast<uint32_t>(headerBytes - 8) + size32 + pad;
+  PutU32(h.data() + 4, riffSize);
+  if (MmioWriteAt(handle, h.data(), headerBytes, 0) != headerBytes) return 0;
+  const uint32_t fmtBytes = static_cast<uint32_t>(h[16]) | static_cast<uint32_t>(h[17]) << 8;
+  if (riff) *riff = {Fourcc("RIFF"), riffSize, Fourcc("WAVE"), 8, 0};
+  if (fmt) *fmt = {Fourcc("fmt "), fmtBytes, 0, 20, 0};
+  if (data) *data = {Fourcc("data"), size32, 0, headerBytes, 0};
+  if (dataOffset) *dataOffset = headerBytes;
   return 1;
 }
 
@@ -324,7 +328,7 @@ int LargeWaveUpdateHeaders(SampleInfo* sample, ProjektInfo* /*project*/) {
     LargeWavePart* part = &fi->sfi_Part[n];
     if (part->handle == nullptr) continue;
     const int64_t bytes = PartDataBytes(n, total);
-    if (PartDataOffset(part) == kWaveHeaderBytes) {
+    if (PartDataOffset(part) == OwnWaveHeaderBytes(sample)) {
       if (!WritePartHeader(sample, part, bytes)) ok = 0;
       continue;
     }
@@ -356,7 +360,7 @@ int64_t RescanPartFiles(SampleInfo* sample) {
     if (h == nullptr) break;
     RiffChunkRecord riff{}, data{};
     int64_t bytes = ReadPartHeader(h, &riff, &data) ? static_cast<int64_t>(data.cksize)
-                                                    : MmioLength(h) - kWaveHeaderBytes;
+                                                    : MmioLength(h) - OwnWaveHeaderBytes(sample);
     MyClose(h);
     bytes = std::clamp<int64_t>(bytes, 0, LargeWaveMaxPartBytes);
     total += bytes;

@@ -124,10 +124,13 @@ int64_t RescanPartFiles(SampleInfo* sample);
 
 // True when the file starts with "RIFF".
 bool IsRiffFile(MmioHandle handle);
-// Writes RIFF/"WAVE", "fmt " (16 bytes) and "data" for the sample and sets
-// the data offset; `dataBytes` goes into the data chunk's size.
+// Writes the program's WAVE header for the sample (platform/audio's: a
+// 16-byte "fmt " for PCM; for float an 18-byte one and a "fact" chunk) and
+// sets the data offset; `dataBytes` goes into the data chunk's size.
 int WriteWaveHeaderFor(SampleInfo* sample, MmioHandle handle, int64_t dataBytes,
                        int64_t* dataOffset, RiffChunkRecord* riff, RiffChunkRecord* fmt,
                        RiffChunkRecord* data);
+// Where the data starts behind that header: 44 bytes for PCM, 58 for float.
+int64_t OwnWaveHeaderBytes(const SampleInfo* sample);
 
 }  // namespace rx

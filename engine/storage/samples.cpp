@@ -207,8 +207,6 @@ std::string FormatName(const char* fmt, const std::string& a) {
   return buf.data();
 }
 
-constexpr int64_t kOwnHeaderBytes = 44;
-
 void PutU16At(uint8_t* p, uint16_t v) {
   p[0] = static_cast<uint8_t>(v);
   p[1] = static_cast<uint8_t>(v >> 8);
@@ -218,8 +216,7 @@ void PutU32At(uint8_t* p, uint32_t v) {
 }
 
 // Rewrites the RIFF size, the data chunk's size and the 16 format bytes of
-// a WAVE file whose data does not start behind the program's own 44-byte
-// header.
+// a WAVE file whose data does not start behind the program's own header.
 int PatchForeignWaveHeader(SampleInfo* sample, SampleFileInfo* fi, int64_t bytes) {
   MmioHandle h = fi->sfi_Handle;
   const int64_t dataOffset = fi->sfi_DataOffset;
@@ -247,6 +244,21 @@ int PatchForeignWaveHeader(SampleInfo* sample, SampleFileInfo* fi, int64_t bytes
     PutU16At(f + 12, static_cast<uint16_t>(channels * fw));
     PutU16At(f + 14, static_cast<uint16_t>(sample->si_Bits));
     if (MmioWriteAt(h, f, 16, fi->sfi_Fmt.dataOffset) != 16) return 0;
+  }
+  // A "fact" chunk before the data names the frame count: it follows the
+  // data's new length, else readers that trust it stop early.
+  for (int64_t at = 12; at + 8 <= dataOffset - 8;) {
+    uint8_t ck[12];
+    if (MmioReadAt(h, ck, 8, at) != 8) break;
+    const uint32_t size = GetU32(ck + 4);
+    if (std::memcmp(ck, "fact", 4) == 0 && size >= 4) {
+      const int64_t align = static_cast<int64_t>(sample->si_Channels > 0 ? sample->si_Channels : 1) *
+                            std::max(1, sample->si_FileWidth);
+      PutU32At(word, static_cast<uint32_t>(bytes / align));
+      if (MmioWriteAt(h, word, 4, at + 8) != 4) return 0;
+      break;
+    }
+    at += 8 + static_cast<int64_t>(size) + (size & 1);
   }
   return 1;
 }
@@ -599,7 +611,7 @@ int UpdateSampleFileHeader(SampleInfo* sample, ProjektInfo* project, int64_t byt
       byteLimit >= 0 ? byteLimit : (fi->sfi_DataSizeLimit > 0 ? fi->sfi_DataSizeLimit : kSingleFileLimit);
   bytes = std::min(bytes, limit);
   int ok = 1;
-  if (fi->sfi_DataOffset == kOwnHeaderBytes || fi->sfi_DataOffset == 0) {
+  if (fi->sfi_DataOffset == OwnWaveHeaderBytes(sample) || fi->sfi_DataOffset == 0) {
     ok = WriteWaveHeaderFor(sample, fi->sfi_Handle, bytes, &fi->sfi_DataOffset, &fi->sfi_Riff,
                             &fi->sfi_Fmt, &fi->sfi_Data);
   } else {

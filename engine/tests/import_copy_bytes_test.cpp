@@ -103,15 +103,17 @@ struct WaveCase {
 
 TEST_F(ImportCopyBytesTest, WaveImportStoresTheBytesItAlwaysStored) {
   // 16-bit stereo is the common import; the lengths pass several 256 KiB
-  // and 1 MiB chunks and end inside a block of the overview.
+  // and 1 MiB chunks and end inside a block of the overview. Float files
+  // (24-bit and float sources) start with the extended format chunk and a
+  // "fact" chunk.
   const WaveCase cases[] = {
       {"16 stereo", 1, 16, 2, 700001, 0xdde237c7c36d18f9ull, 0xd733ba9fbc43213full},
       {"16 mono", 1, 16, 1, 1100003, 0x50cae1ca3d63ac92ull, 0x137cfce17f6e89d3ull},
       {"16 stereo short", 1, 16, 2, 77, 0x78a0aafa5d1225daull, 0x3968ef763c051af2ull},
       {"8 stereo", 1, 8, 2, 600011, 0x9417d701ce9551e6ull, 0x71916ca5a9d69b1aull},
-      {"24 stereo", 1, 24, 2, 300007, 0x44153ef7b7b9f2f6ull, 0x9a3767ea6bf4dec0ull},
-      {"float mono", 3, 32, 1, 400009, 0xbd0b6d55ebc16d8bull, 0x9cc45651ae184954ull},
-      {"float stereo", 3, 32, 2, 300001, 0x20da04b272ada30ull, 0x2e6723f515fbc362ull},
+      {"24 stereo", 1, 24, 2, 300007, 0xb450b61745b8878aull, 0x9a3767ea6bf4dec0ull},
+      {"float mono", 3, 32, 1, 400009, 0xc7363d6bbfde3514ull, 0x9cc45651ae184954ull},
+      {"float stereo", 3, 32, 2, 300001, 0x945f6b1c069d3506ull, 0x2e6723f515fbc362ull},
   };
   std::string folder = TempPath("copybytesXXXXXX");
   ASSERT_NE(::mkdtemp(folder.data()), nullptr);

@@ -1276,7 +1276,8 @@ TEST_F(MixdownTest, BouncedFilesKeepTheirBytes) {
   };
   const Case cases[] = {
       {"whole, 16 bit", 1, 0, 0, 0, 0x7ed695a36e198edcull},
-      {"whole, float", 1, 0, 1, 0, 0xc42b3f37eb9fc094ull},
+      // Float data: the extended format chunk and a "fact" chunk.
+      {"whole, float", 1, 0, 1, 0, 0xe0c230d3d01608ddull},
       {"marked range", 0, 1, 0, 0, 0xbb71183d017f1a88ull},
       {"a view render, mono", 0, 0, 0, 1, 0x95bf1259faf9d5a9ull},
       {"a view render, stereo", 0, 0, 0, 2, 0x9a36bbde17085d68ull},

@@ -365,7 +365,10 @@ TEST_P(CursorWidthTest, ReadsAcrossThePageEndWhatTheFileBytesHold) {
   ASSERT_NE(s, nullptr);
   {
     const int fd = ::open((dir_ + name).c_str(), O_RDWR);
-    ASSERT_EQ(::pwrite(fd, c.bytes, static_cast<size_t>(4 * width), 44 + (perPage - 2) * width), 4 * width);
+    // Behind the file's own header: 44 bytes, 58 for float data.
+    const int64_t data = s->si_Extension->sfi_DataOffset;
+    ASSERT_EQ(data, c.bits == 32 ? 58 : 44);
+    ASSERT_EQ(::pwrite(fd, c.bytes, static_cast<size_t>(4 * width), data + (perPage - 2) * width), 4 * width);
     ::close(fd);
   }
   for (const bool scaled : {false, true}) {
@@ -773,15 +776,23 @@ TEST_F(StorageTest, WaveHeaderOfFloatAndSixteenBitSamples) {
     SampleInfo* s = DiskSample(name, 10, bits);
     ASSERT_NE(s, nullptr);
     ASSERT_EQ(UpdateSampleFileHeader(s, nullptr, -1), 1);
-    uint8_t h[44];
+    uint8_t h[58];
     const int fd = ::open((dir_ + name).c_str(), O_RDONLY);
-    ASSERT_EQ(::pread(fd, h, 44, 0), 44);
+    ASSERT_EQ(::pread(fd, h, 58, 0), 58);
     ::close(fd);
     EXPECT_EQ(std::memcmp(h, "RIFF", 4), 0);
     EXPECT_EQ(std::memcmp(h + 8, "WAVEfmt ", 8), 0);
+    EXPECT_EQ(h[16], bits == 32 ? 18 : 16);  // float data: the extended format chunk
     EXPECT_EQ(h[20], bits == 32 ? 3 : 1);
     EXPECT_EQ(h[32], bits / 8);  // block align of one channel
-    EXPECT_EQ(h[40], 10 * bits / 8);
+    // Float data names its frame count in a "fact" chunk before the data.
+    const uint8_t* data = bits == 32 ? h + 50 : h + 36;
+    if (bits == 32) {
+      EXPECT_EQ(std::memcmp(h + 38, "fact", 4), 0);
+      EXPECT_EQ(h[46], 10);
+    }
+    EXPECT_EQ(std::memcmp(data, "data", 4), 0);
+    EXPECT_EQ(data[4], 10 * bits / 8);
   }
 }
 

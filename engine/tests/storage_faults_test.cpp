@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -21,6 +22,7 @@
 #include "engine/storage/samples.h"
 #include "engine/storage/systembase.h"
 #include "engine/tests/core_test_util.h"
+#include "platform/base/files.h"
 #include "platform/base/writefault.h"
 #include "platform/testing/expect_failure.h"
 
@@ -476,8 +478,9 @@ TEST_F(StorageFaults, WaveHeaderBytes) {
   } cases[] = {
       {16, "RIFF" + le32(36 + 20) + "WAVEfmt " + le32(16) + le16(1) + le16(1) + le32(44100) + le32(88200) +
                le16(2) + le16(16) + "data" + le32(20)},
-      {32, "RIFF" + le32(36 + 40) + "WAVEfmt " + le32(16) + le16(3) + le16(1) + le32(44100) + le32(176400) +
-               le16(4) + le16(32) + "data" + le32(40)},
+      // Float data: the format's size word (0) and the frame count.
+      {32, "RIFF" + le32(50 + 40) + "WAVEfmt " + le32(18) + le16(3) + le16(1) + le32(44100) + le32(176400) +
+               le16(4) + le16(32) + le16(0) + "fact" + le32(4) + le32(10) + "data" + le32(40)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bits);
@@ -485,7 +488,17 @@ TEST_F(StorageFaults, WaveHeaderBytes) {
     SampleInfo* s = DiskSample(name, 10, c.bits);
     ASSERT_NE(s, nullptr);
     ASSERT_EQ(UpdateSampleFileHeader(s, nullptr, -1), 1);
-    EXPECT_EQ(FileBytes(dir_ + name, 44), c.header);
+    EXPECT_EQ(FileBytes(dir_ + name, c.header.size()), c.header);
+    EXPECT_EQ(platform::FileSize(dir_ + name), static_cast<int64_t>(c.header.size()) + 10 * c.bits / 8);
+    // sox reads the file as written, without a word of warning.
+    std::string said;
+    if (FILE* p = ::popen(("sox '" + dir_ + name + "' -n stat 2>&1").c_str(), "r")) {
+      char buf[512];
+      for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) said.append(buf, n);
+      ::pclose(p);
+    }
+    EXPECT_EQ(said.find("WARN"), std::string::npos) << said;
+    EXPECT_NE(said.find("Samples read:                10"), std::string::npos) << said;
   }
 }
 

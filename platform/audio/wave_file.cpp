@@ -26,12 +26,17 @@ constexpr uint8_t kGuidTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
 
 }  // namespace
 
+bool NeedsFactChunk(const WaveFormat& f) {
+  return f.tag == kWaveTagFloat || (f.tag == kWaveTagExtensible && f.subFormat == kWaveTagFloat);
+}
+
 std::vector<uint8_t> WaveFileHeader(const WaveFormat& f, uint32_t dataBytes) {
   const uint32_t fmtBytes = f.tag == kWaveTagExtensible ? 40 : f.tag == kWaveTagFloat ? 18 : 16;
+  const uint32_t factBytes = NeedsFactChunk(f) ? 12 : 0;
   std::vector<uint8_t> v;
-  v.reserve(12 + 8 + fmtBytes + 8);
+  v.reserve(12 + 8 + fmtBytes + factBytes + 8);
   PutId(v, "RIFF");
-  Put32(v, 4 + 8 + fmtBytes + 8 + dataBytes + (dataBytes & 1));
+  Put32(v, 4 + 8 + fmtBytes + factBytes + 8 + dataBytes + (dataBytes & 1));
   PutId(v, "WAVE");
   PutId(v, "fmt ");
   Put32(v, fmtBytes);
@@ -47,6 +52,12 @@ std::vector<uint8_t> WaveFileHeader(const WaveFormat& f, uint32_t dataBytes) {
     Put32(v, f.channelMask);
     Put16(v, f.subFormat);
     v.insert(v.end(), kGuidTail, kGuidTail + sizeof kGuidTail);
+  }
+  if (factBytes != 0) {
+    // Data that is not plain PCM names its frame count.
+    PutId(v, "fact");
+    Put32(v, 4);
+    Put32(v, f.blockAlign != 0 ? dataBytes / f.blockAlign : 0);
   }
   PutId(v, "data");
   Put32(v, dataBytes);

@@ -11,8 +11,12 @@
 namespace rx::audio {
 
 // The header before `dataBytes` of sample data: "RIFF", "WAVE", "fmt " (16
-// bytes for PCM, 18 for float, 40 for extensible) and the "data" chunk head.
+// bytes for PCM, 18 with its size word 0 for float, 40 for extensible), for
+// float data a "fact" chunk with the frame count, and the "data" chunk head.
+// Every WAVE file the program makes starts with it.
 std::vector<uint8_t> WaveFileHeader(const WaveFormat& format, uint32_t dataBytes);
+// Whether the header of `format` carries the "fact" chunk.
+bool NeedsFactChunk(const WaveFormat& format);
 
 struct WaveFileLayout {
   WaveFormat format;

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/base/work_files.h"
 #include "platform/base/writefault.h"
 
 namespace rx::platform {
@@ -70,7 +71,10 @@ constexpr size_t kTempSuffixSize = 6;  // the XXXXXX that mkstemp fills
 // A new unique file beside target; fd open for writing, name in tmp.
 int CreateSibling(const std::string& target, std::string& tmp) {
   tmp = target + kTempMark + std::string(kTempSuffixSize, 'X');
-  return mkstemp(tmp.data());
+  const int fd = mkstemp(tmp.data());
+  // A kill from here to the rename leaves it: the next start finds it noted.
+  if (fd >= 0) NoteWorkFile(tmp);
+  return fd;
 }
 
 // True for the names CreateSibling makes, and only those.
@@ -104,6 +108,8 @@ mode_t DefaultFileMode() {
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 }  // namespace
+
+bool IsWorkFileName(std::string_view name) { return IsOwnTemporaryName(name); }
 
 const char* FileResultText(FileResult result) {
   switch (result) {
@@ -541,7 +547,10 @@ int RemoveUnheldTemporaries(const std::string& folder, const std::string& prefix
     if (name.substr(0, prefix.size()) != prefix || !IsOwnTemporaryName(name)) continue;
     const std::string path = dir + (dir.back() == '/' ? "" : "/") + e->d_name;
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || IsFileHeld(path)) continue;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || IsFileHeld(path) ||
+        IsNotedByRunningProgram(path)) {
+      continue;
+    }
     if (::unlink(path.c_str()) == 0) ++removed;
   }
   ::closedir(d);
@@ -559,7 +568,7 @@ int RemoveStaleTemporaries(const std::string& folder, int64_t minAgeSeconds) {
     const std::string path = dir + (dir.back() == '/' ? "" : "/") + e->d_name;
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    if (now - st.st_mtime < minAgeSeconds || IsFileHeld(path)) continue;
+    if (now - st.st_mtime < minAgeSeconds || IsFileHeld(path) || IsNotedByRunningProgram(path)) continue;
     if (::unlink(path.c_str()) == 0) ++removed;
   }
   ::closedir(d);

@@ -130,6 +130,10 @@ int RemoveUnheldTemporaries(const std::string& folder, const std::string& prefix
 // nobody holds deletes nothing then.
 bool IsFileHeld(const std::string& path);
 
+// Whether a file name (without folder) is one CreateTemporarySibling and the
+// atomic writers make: "<name>.rxtmp-XXXXXX".
+bool IsWorkFileName(std::string_view name);
+
 // A file written inside a folder that it never leaves. `relative` ('/'
 // separated) is made below `folder` with its missing sub-folders; a ".." part,
 // or a symbolic link already standing below `folder` (as a sub-folder or at

@@ -16,6 +16,7 @@
 #include "engine/core/failure.h"
 #include "engine/storage/projectpaths.h"
 #include "platform/audio/wave.h"
+#include "platform/base/work_files.h"
 #include "platform/ui/win/winapi.h"
 #include "shell/settings/ini_access.h"
 #include "shell/view/layout_file.h"
@@ -81,12 +82,19 @@ void RemoveFoldersOfEndedInstances(const std::string& shared) {
 
 void StartInstanceTempFolder() {
   SetTempFolderInstance({});
-  RemoveFoldersOfEndedInstances(GetTempFolder());
+  const std::string shared = GetTempFolder();
+  // Saves of runs that were killed left their work files beside the files
+  // they wrote, wherever those are; the runs' journals name them.
+  (void)platform::RemoveWorkFilesOfEndedRuns(shared);
+  platform::SetWorkFileJournalFolder(shared);
+  RemoveFoldersOfEndedInstances(shared);
   SetTempFolderInstance(kInstancePrefix + std::to_string(::getpid()));
   DeleteTempFiles(true);
 }
 
 void EndInstanceTempFolder() {
+  // Every save has ended: its work files are renamed or removed.
+  platform::SetWorkFileJournalFolder({});
   DeleteTempFiles(false);
   SetTempFolderInstance({});
 }

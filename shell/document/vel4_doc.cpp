@@ -127,9 +127,12 @@ void AfterSave(ProjektInfo* project, int addToRecentFiles) {
   // The caption names the file saved, without the changed mark; the main
   // window's title follows a new name too.
   UpdateProjectCaption(project);
+  // A work copy saved into a file of the user's is titled by that file.
+  const std::string title =
+      project->pi_SourceFile[0] != 0 ? GetPathFileName(project->pi_SourceFile) : std::string(project->pi_Name);
   if (auto* frame = static_cast<CFrameWnd*>(project->pi_Window); frame != nullptr && frame->m_hWnd != nullptr) {
-    if (CDocument* doc = frame->GetActiveDocument(); doc != nullptr && doc->GetTitle() != project->pi_Name) {
-      doc->SetTitle(project->pi_Name);
+    if (CDocument* doc = frame->GetActiveDocument(); doc != nullptr && doc->GetTitle() != title) {
+      doc->SetTitle(title.c_str());
     }
   }
 }
@@ -184,8 +187,44 @@ int SaveProjekt(ProjektInfo* project, int ask, int addToRecentFiles, uint32_t wr
   return 1;
 }
 
+namespace {
+
+// A work copy of 32-bit integers (held as float) saved into a file of the
+// user's keeps that file: its caption names it and its next save goes there.
+void RememberSavedFile(ProjektInfo* project, const std::string& file) {
+  ProjektInfo* wave = IsWaveEdit(project) ? periphery::GetLinkedWaveProjekt(project) : project;
+  if (wave == nullptr || !IsWorkCopy(wave) || wave->pi_SourceIntegerBits != 32) return;
+  std::snprintf(wave->pi_SourceFile, sizeof wave->pi_SourceFile, "%s", file.c_str());
+}
+
+// Such a work copy saves into the user's file in the file's own form: the
+// copy is the program's, the file the user's. The project stays on a copy.
+int SaveWorkCopyInto(ProjektInfo* project, const std::string& file, int addToRecentFiles) {
+  if (IsWaveEdit(project)) {
+    if (!periphery::SaveWaveView(project, file.c_str(), false)) return 0;
+  } else if (!WriteFloatAsInt32File(file, project)) {
+    return 0;
+  }
+  RememberSavedFile(project, file);
+  project->pi_HasFile = 1;
+  AfterSave(project, addToRecentFiles);
+  if (IsWave(project)) RedrawVipsUsingProjekt(project, 1);
+  return 1;
+}
+
+// The file a work copy (or the view of one) is saved into without a name
+// being asked, empty when there is none.
+std::string OwnSaveFile(const ProjektInfo* project) {
+  return WorkCopySaveFile(IsWaveEdit(project) ? periphery::GetLinkedWaveProjekt(project) : project);
+}
+
+}  // namespace
+
 int SaveProjektCommand(ProjektInfo* project) {
   if (project == nullptr) return 0;
+  // A work copy the user saved into a file of a name of his own goes there
+  // again: it has a name now.
+  if (const std::string own = OwnSaveFile(project); !own.empty()) return SaveWorkCopyInto(project, own, 1);
   // A wave file held read-only cannot be written back: its edit gets a new
   // name. So does a work copy, whose own file goes with the temporary folder.
   // The view of a work copy shows a file of the temporary folder too.
@@ -268,9 +307,26 @@ int SaveProjektAs(ProjektInfo* project, int addToRecentFiles, const char* propos
     // The edit is rendered into the new file; with saveCopy the project
     // stays on its own file.
     if (!periphery::SaveWaveView(project, target.c_str(), saveCopy != 0)) return 0;
+    if (!saveCopy) RememberSavedFile(project, target);
     project->pi_HasFile = 1;
     if (!saveCopy) AfterSave(project, addToRecentFiles);
     return 1;
+  }
+  if (IsHdWave(project) && IsWorkCopy(project) && project->pi_SourceIntegerBits == 32) {
+    // The integers go into the file named, beside no project file; the
+    // project stays on its copy and saves there from now on.
+    std::filesystem::path file = path;
+    file.replace_extension(".wav");
+    if (file != path && std::filesystem::exists(file, ec)) {
+      char text[1400];
+      std::snprintf(text, sizeof text,
+                    ResString(kTextAlreadyExists, "The project\n%s\nalready exists!\nOverwrite?").c_str(),
+                    file.string().c_str());
+      CTwoReq ask(text, ResString(kTextOverwrite, "Overwrite"), ResString(kTextCancel, "Cancel"), 0);
+      if (ask.DoModal() != 1) return 0;
+    }
+    if (saveCopy) return WriteFloatAsInt32File(file.string(), project);
+    return SaveWorkCopyInto(project, file.string(), addToRecentFiles);
   }
   if (IsHdWave(project)) {
     // The sample file and the header are written whole under the new name

@@ -174,6 +174,9 @@ TEST_F(OpenMediaTest, FileOpenAndLoadAudioFileAskForTheFileWithAndWithoutAProjec
 // message says how much is missing.
 TEST_F(OpenMediaTest, AFileThatCannotBeOpenedIsNamedOnceWithWhyAndChangesNothing) {
   const std::string full = testwav::ShortMonoWav();
+  // The same header naming no channel (and so no frame size, no byte rate).
+  std::string noChannels = full;
+  for (const size_t at : {22, 23, 28, 29, 30, 31, 32, 33}) noChannels[at] = '\0';
   ProjektInfo* arrangement = Arrangement("stays", 2, 44100, 1000);
   ASSERT_NE(ShowProjectInWindow(arrangement), nullptr);
   for (const std::string way : {"dialog", "handed"}) {
@@ -190,6 +193,7 @@ TEST_F(OpenMediaTest, AFileThatCannotBeOpenedIsNamedOnceWithWhyAndChangesNothing
         {File(way + "-noise.wav", std::string("\x01\x9F\x33\xFE\x00\x07\x80\x81", 8) + std::string(200, '\x02')),
          "is not a WAV file", false},
         {File(way + "-empty.wav", ""), "the file is empty", false},
+        {File(way + "-no-channels.wav", noChannels), "0 channels", false},
         {dir_ + way + "-folder.wav", "it is a folder, not a file", false},
         {dir_ + way + "-gone.wav", "the file is not there", false},
         {File(way + "-short.wav", full.substr(0, 44 + 2 * 2205)),

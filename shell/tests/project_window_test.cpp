@@ -2221,6 +2221,7 @@ TEST_F(ProjectWindowTest, OpenedFilesCaptionTheirStoredResolutionAndSize) {
     const char* sox;  // the encoding asked of sox
     const char* caption;
     const char* ffmpeg = nullptr;  // the coding ffmpeg writes the file anew in
+    const char* length = "1.0";    // as sox's synth takes it ("1s": one frame)
   };
   // The first values of a file as sox reads them (-1 .. 1), interleaved.
   const auto SoxLevels = [](const std::string& path, size_t count) {
@@ -2245,12 +2246,17 @@ TEST_F(ProjectWindowTest, OpenedFilesCaptionTheirStoredResolutionAndSize) {
         Case{1, "-e signed-integer -b 32 -t wavpcm", "  Mono 32 Bit 44100 Hz L: 00:00:01.000 M: 176.400"},
         Case{1, "-e signed-integer -b 32", "  Mono 32 Bit 44100 Hz L: 00:00:01.000 M: 176.400", "-c:a pcm_s32le"},
         Case{2, "-e floating-point -b 32", "  Stereo 32 Bit (Float) 44100 Hz L: 00:00:01.000 M: 352.800",
-             "-c:a pcm_f32le"}}) {
+             "-c:a pcm_f32le"},
+        // One frame: the bytes of that frame.
+        Case{1, "-b 16", "  Mono 16 Bit 44100 Hz L: 00:00:00.000 M: 2", nullptr, "1s"},
+        Case{2, "-b 16", "  Stereo 16 Bit 44100 Hz L: 00:00:00.000 M: 4", nullptr, "1s"},
+        Case{2, "-b 24", "  Stereo 24 Bit 44100 Hz L: 00:00:00.000 M: 6  (24 Bit PCM)", nullptr, "1s"},
+        Case{1, "-e floating-point -b 32", "  Mono 32 Bit (Float) 44100 Hz L: 00:00:00.000 M: 4", nullptr, "1s"}}) {
     SCOPED_TRACE(std::string(c.sox) + " " + (c.ffmpeg != nullptr ? c.ffmpeg : ""));
     const std::string path = "/tmp/rx-view-" + std::to_string(getpid()) + "-res" + std::to_string(files_.size()) + ".wav";
     const std::string made = c.ffmpeg != nullptr ? path + ".sox.wav" : path;
     const std::string cmd = "sox -n -r 44100 -c " + std::to_string(c.channels) + " " + c.sox + " " + made +
-                            " synth 1.0 sine 440 vol 0.8 2>/dev/null";
+                            " synth " + c.length + " sine 440 vol 0.8 2>/dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     files_.push_back(path);
     if (c.ffmpeg != nullptr) {

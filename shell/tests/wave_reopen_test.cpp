@@ -3,11 +3,13 @@
 // keep the user's marker, and leave the user's file untouched; a file
 // changed or gone between the sessions is told to the user, never hidden.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +20,7 @@
 
 #include "engine/core/lists.h"
 #include "engine/import/sampledata.h"
+#include "engine/periphery/waveview.h"
 #include "engine/project/projects.h"
 #include "engine/storage/mmiofile.h"
 #include "engine/storage/samplefile.h"
@@ -26,6 +29,8 @@
 #include "shell/services/project_view.h"
 #include "shell/tests/view_mouse_fixture.h"
 #include "shell/tests/wave_project_mode.h"
+#include "shell/document/vel4_doc.h"
+#include "shell/view/caption_status.h"
 #include "shell/view/open_file.h"
 
 namespace rx {
@@ -509,6 +514,71 @@ TEST_F(WaveReopenTest, AChangedWorkCopyIsAskedAboutAndSavedWhereTheUserSays) {
     }
   }
   EXPECT_TRUE(ReadAll(wav) == before) << "the user's file was written";
+}
+
+// A 32-bit integer file is held as a float work copy. Saved under a name,
+// as a wave project or from its view, the file named gets 32-bit integers
+// again (never floats) that sox reads without a warning, the caption names
+// that file (not the copy's name, made unique in the temporary folder), and
+// the next save goes into it without asking for a name.
+TEST_F(WaveReopenTest, AWorkCopySavedUnderANameKeepsItsIntegersAndItsName) {
+  const std::string wav = Path("huge-undone.wav");
+  ASSERT_TRUE(Shell("sox -n -r 44100 -b 32 -e signed-integer -c 2 " + wav + " synth 0.3 sine 440 vol 0.7"));
+  const std::vector<double> want = SoxValues(wav);
+  const auto soxSays = [](const std::string& cmd) {
+    std::string said;
+    if (FILE* in = ::popen((cmd + " 2>&1").c_str(), "r")) {
+      char b[512];
+      for (size_t n; (n = std::fread(b, 1, sizeof b, in)) > 0;) said.append(b, n);
+      ::pclose(in);
+    }
+    return said;
+  };
+  struct Case {
+    const char* mode;
+    bool waveProject;
+    const char* target;  // the name given at the first save
+  };
+  for (const Case& c : {Case{"wave project", true, "saved-hd.wav"}, Case{"view", false, "huge-undone.wav"}}) {
+    SCOPED_TRACE(c.mode);
+    if (!c.waveProject) waveWindows_.reset();
+    const std::string target = Path(c.target);
+    ProjektInfo* p = Open(wav);
+    ASSERT_NE(p, nullptr);
+    ProjektInfo* wave = p->pi_Kind == kProjektWave ? p : periphery::GetLinkedWaveProjekt(p);
+    ASSERT_TRUE(IsWorkCopy(wave));
+    int fileDialogs = 0;
+    ui::SetDialogAnswerer([&](const ui::DialogQuestion& q) -> std::optional<int> {
+      if (q.kind == ui::DialogQuestion::Kind::kFileSave) {
+        ++fileDialogs;
+        q.paths = {target};
+      }
+      if (q.text.find("already exists") != std::string::npos) return 0;  // "Overwrite"
+      return 1;
+    });
+    for (int save = 1; save <= 2; ++save) {
+      SCOPED_TRACE(save);
+      // A save puts a whole new file in the old one's place.
+      struct stat old {};
+      const bool existed = ::stat(target.c_str(), &old) == 0;
+      p->pi_ChangeCount++;
+      ASSERT_EQ(SaveProjektCommand(p), 1);
+      ui::testing::Pump();
+      EXPECT_EQ(fileDialogs, 1) << "a name is asked at the first save only";
+      struct stat now {};
+      ASSERT_EQ(::stat(target.c_str(), &now), 0);
+      EXPECT_TRUE(!existed || now.st_ino != old.st_ino) << "the save did not go into " << target;
+      EXPECT_EQ(soxSays("soxi -b '" + target + "'; soxi -e '" + target + "'"), "32\nSigned Integer PCM\n");
+      const std::string stat = soxSays("sox '" + target + "' -n stat");
+      EXPECT_EQ(stat.find("WARN"), std::string::npos) << stat;
+      const std::vector<double> got = SoxValues(target);
+      ASSERT_EQ(got.size(), want.size());
+      for (size_t i = 0; i < want.size(); i += 37) ASSERT_NEAR(got[i], want[i], 1e-6) << i;
+      const std::string caption = BuildProjectCaption(p);
+      EXPECT_EQ(caption.rfind(std::string(c.target) + "  Stereo 32 Bit 44100 Hz", 0), 0u) << caption;
+    }
+    CloseAll();
+  }
 }
 
 }  // namespace

@@ -119,8 +119,12 @@ std::string BuildProjectCaption(const ProjektInfo* p) {
   }
   const SampleInfo* first = ListFirstAs<SampleInfo>(&p->pi_Samples);
   if (first == nullptr) return {};
+  // A work copy is named by the user's file it stands for, not by the copy
+  // in the temporary folder (whose name is made unique there).
+  const bool standsFor = p->pi_Kind == kProjektWave && p->pi_SourceFile[0] != 0;
+  if (standsFor && !named) name = FileNamePart(p->pi_SourceFile);
   if (!named && p->pi_Kind == kProjektWave && SysBase != nullptr && NameShownTwice(p, name, SysBase->sb_Projekts)) {
-    name = FullPathOf(p);
+    name = standsFor ? std::string(p->pi_SourceFile) : FullPathOf(p);
   }
   if (p->pi_Kind == kProjektVirtual) return name;
   if (p->pi_Kind != kProjektWave) return " " + std::string(p->pi_Name) + " ";

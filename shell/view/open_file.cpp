@@ -22,6 +22,7 @@
 #include "engine/storage/filedialogs.h"
 #include "engine/storage/filenames.h"
 #include "engine/storage/mmiofile.h"
+#include "engine/import/wavechunks.h"
 #include "engine/storage/waveformat.h"
 #include "engine/import/import_probes.h"
 #include "engine/import/largewave.h"
@@ -110,6 +111,17 @@ OpenKind KindOfType(int32_t type) {
     case kFtCueSheet: return OpenKind::kCueSheet;
     default: return OpenKind::kNone;
   }
+}
+
+// A RIFF WAVE file whose format chunk reads but names a format the program
+// does not take.
+bool IsRefusedWave(const std::string& path) {
+  MmioHandle h = MyOpen(path, kMmioRead, false);
+  if (h == nullptr) return false;
+  WaveFormatInfo f;
+  const bool read = ReadWaveFormatInfo(h, &f);
+  MyClose(h);
+  return read && !WaveFormatProblem(f).empty();
 }
 
 // The caption of a message about one file: its name, then the program's.
@@ -305,9 +317,11 @@ ProjektInfo* OpenFileByType(const std::string& path, int loadFlag, int showError
   // What no reader of the program takes may still be a sound the codec
   // layer decodes (AAC, Opus, FLAC, Windows Media audio ...): it becomes a
   // wave project of its own WAV file.
+  // A WAV file whose format this program refuses is told why (its header
+  // names 0 channels, say), not handed on to be told it holds no sound.
   const bool codecCandidate =
       type == kFtMpeg4 || (KindOfType(type) == OpenKind::kNone && type != kFtCueSheet && type != kFtLayout &&
-                           type != kFtEdl && !IsWaveProjectExtension(Extension(path)));
+                           type != kFtEdl && !IsWaveProjectExtension(Extension(path)) && !IsRefusedWave(path));
   const int codecReadable = codecCandidate ? CanReadThroughDirectShow(path) : 0;
   // Its own message said the file holds no sound.
   if (codecReadable < 0) return nullptr;
