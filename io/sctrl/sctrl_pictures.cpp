@@ -19,6 +19,7 @@ double g_scaleX = 1.0, g_scaleY = 1.0;
 // Far beyond any skin picture; keeps every size product inside 32 bits.
 constexpr int kMaxSide = 16384;
 constexpr size_t kMaxFileBytes = size_t(256) << 20;
+constexpr size_t kMaxRunPixelsPerByte = 128;
 
 uint32_t Le16(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8); }
 uint32_t Le32(const uint8_t* p) {
@@ -219,6 +220,10 @@ bool SctrlParseDib(const uint8_t* bytes, size_t size, SctrlDibLayout* out) {
     if (h.biSizeImage < needed) return false;
   } else if (h.biSizeImage == 0) {
     return false;  // a compressed picture must tell its length
+  } else if (size_t(h.biWidth) * size_t(h.biHeight) > kMaxRunPixelsPerByte * size_t(h.biSizeImage)) {
+    // A pair of bytes paints at most 255 pixels; a header promising more
+    // than its runs can paint would make a few bytes cost gigabytes.
+    return false;
   }
   h.biClrUsed = DWORD(l.colours);
   l.bitsOffset = fileHeader ? declaredOffset : tableEnd;

@@ -113,6 +113,16 @@ TEST_F(SctrlPicturesTest, CoreAndRunLengthBitmapsDecodeLikeTheirPlainForms) {
   ASSERT_TRUE(SctrlDecodePicture(r, &pixels));
   EXPECT_EQ(pixels, (std::vector<uint32_t>{0x0000FF, 0x0000FF, 0xFF0000, 0xFF0000}));
 
+  // Runs as long as the form allows, each row its own pair and end mark:
+  // the densest honest stream still loads.
+  const std::string dense{'\xFF', '\x00', '\x00', '\x00', '\xFF', '\x01', '\x00', '\x01'};
+  SctrlPicture* d = Load("dense.bmp", Bmp(255, 2, 8, BI_RLE8, table, dense, 2));
+  ASSERT_NE(d, nullptr);
+  ASSERT_EQ(d->pic_kind, SCTRL_PIC_DIB);
+  ASSERT_TRUE(SctrlDecodePicture(d, &pixels));
+  EXPECT_EQ(pixels[0], 0x0000FFu);
+  EXPECT_EQ(pixels[509], 0xFF0000u);
+
   Canvas canvas(8, 8);
   SctrlDrawPicture(r, canvas.dc(), 1, 1, nullptr, 0);
   EXPECT_EQ(canvas.At(1, 1), RGB(0, 0, 255));
@@ -149,6 +159,12 @@ TEST_F(SctrlPicturesTest, HeadersClaimingMoreThanTheFileHoldsGiveEmptyPictures) 
       {"run past its rows", Bmp(2, 2, 8, BI_RLE8, Entry(0), std::string{'\x00', '\x02', '\x01', '\x09', '\x02', '\x00'}, 1),
        "Could not load RLE!"},
       {"empty file", "", " is not a Legitimate DIB File!"},
+      // Two bytes that end the bitmap at once, under a header of the largest
+      // side: loading it once took 1.3 GB and a second.
+      {"run-length 8 promising more than its runs paint",
+       Bmp(16384, 16384, 8, BI_RLE8, Entry(0), std::string{'\x00', '\x01'}, 1), "Could not load RLE!"},
+      {"run-length 4 promising more than its runs paint",
+       Bmp(4000, 3000, 4, BI_RLE4, Entry(0), std::string{'\x10', '\x00', '\x00', '\x01'}, 1), "Could not load RLE!"},
   };
   int n = 0;
   for (const Case& c : cases) {
