@@ -65,7 +65,18 @@ void VolumeChanged(SctrlControl* control, ProjektInfo* project, int track, int, 
   // The control's own value, not the callback's float: a fader dragged to
   // unity must give unity's word exactly.
   const double position = SctrlIsSlider(control) ? SctrlAsSlider(control)->sc_value : double(value);
-  if (SampleInfo* t = project ? TrackAt(project, track) : nullptr) SetTrackVolumeFromFader(project, t, position);
+  SampleInfo* t = project ? TrackAt(project, track) : nullptr;
+  if (!t) return;
+  // A move without a press (the wheel, Home, a typed value) is a gesture
+  // of its own: its release takes the step, as a drag's does, and the
+  // history must hold the state before it. A linked partner moved meanwhile
+  // finds the gesture taken and waits for it.
+  if (ProjectMixer* m = GetProjectMixer(project); m && !m->pressedTrack) {
+    m->pressedTrack = t;
+    m->pressedWord = t->si_MixSettings.volume;
+    (void)HoldStateBefore(project);
+  }
+  SetTrackVolumeFromFader(project, t, position);
 }
 
 void VolumePressed(SctrlControl*, ProjektInfo* project, int track, int, float) {
@@ -73,6 +84,7 @@ void VolumePressed(SctrlControl*, ProjektInfo* project, int track, int, float) {
   ProjectMixer* m = GetProjectMixer(project);
   SampleInfo* t = project ? TrackAt(project, track) : nullptr;
   if (!m || !t) return;
+  if (m->pressedTrack == t) return;  // the press moved the fader first: the gesture began there
   m->pressedTrack = t;
   m->pressedWord = t->si_MixSettings.volume;
   // The history must hold the state before the drag, also in a fresh one,

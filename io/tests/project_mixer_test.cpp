@@ -527,6 +527,37 @@ TEST_F(MixerConsoleTest, UndoInAFreshHistoryBringsTheVolumeBack) {
   EXPECT_EQ(Track(arr, 0)->si_MixSettings.volume, 32767);
 }
 
+// A fader moved without a drag (the wheel over it, Home back to unity)
+// is a step of its own too: Undo takes back that move and no more.
+TEST_F(MixerConsoleTest, AFaderMovedByTheWheelOrHomeIsAnUndoStep) {
+  const struct {
+    const char* what;
+    int dragFirst;  // pixels dragged down before (one step of its own)
+    UINT message;
+    WPARAM wParam;
+  } cases[] = {
+      {"the wheel down one notch", 0, WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-120))},
+      {"Home back to unity after a drag", 69, WM_KEYDOWN, VK_HOME},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* arr = Arrangement("keyed", 2);
+    ASSERT_NE(arr, nullptr);
+    HWND frame = Open(arr);
+    ASSERT_NE(frame, nullptr);
+    DragFader(frame, arr, 1, c.dragFirst);  // in place: only the focus
+    const int32_t before = Track(arr, 1)->si_MixSettings.volume;
+    const int stepsBefore = arr->pi_UndoCount;
+    SendMessage(frame, c.message, c.wParam, 0);
+    ui::testing::Pump();
+    ASSERT_NE(Track(arr, 1)->si_MixSettings.volume, before) << "the fader did not move";
+    EXPECT_EQ(arr->pi_UndoCount - stepsBefore, 1);
+    (void)UndoProjektStep(arr, 0);
+    EXPECT_EQ(Track(arr, 1)->si_MixSettings.volume, before) << "Undo did not take back the move alone";
+    CloseProjectMixerFrame();
+  }
+}
+
 // Closed by any means, the console opens again where it stood, at its
 // size; its faders follow a volume changed elsewhere (Undo, the track
 // head) unless the mouse holds them.
