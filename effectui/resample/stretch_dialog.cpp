@@ -167,8 +167,10 @@ rx::ui::dlg::DialogTemplate StretchTemplate() {
       EditBox(I::kCrossfade, 346, 48, 50),
       CheckBox(I::kFindBeats, "Find Beat Markers", 346, 36, 90),
       PushButton(I::kResetBeats, "Reset Beat Marker ", 346, 48, 90),
-      CheckBox(I::kPatched, "Patched (use beat markers from wave file)", 346, 64, 118),
-      CheckBox(I::kLongOverlap, "Long overlap", 346, 76, 90),
+      // Two lines: the text is wider than the column beside the dialog's edge.
+      rx::MakeDialogItem("Button", I::kPatched, "Patched (use beat markers from wave file)", 346, 61, 118, 18,
+                         BS_AUTOCHECKBOX | BS_MULTILINE | WS_TABSTOP),
+      CheckBox(I::kLongOverlap, "Long overlap", 346, 80, 90),
       Label(I::kThresholdLabel, "Beat Detection Threshold:", 346, 90, 90),
       rx::MakeDialogItem("msctls_trackbar32", I::kDensityFader, "", 346, 102, 90, 12, hfader),
       EditBox(I::kThreshold, 346, 116, 50),

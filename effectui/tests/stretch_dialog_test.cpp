@@ -50,6 +50,7 @@
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/harness.h"
+#include "platform/ui/testing/visibility.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
 
@@ -593,6 +594,9 @@ TEST_F(StretchDialog, BeatMarkerControls) {
     Fader(d, D::kDensityFader, 100, WM_HSCROLL);
     sensitivity = TempoParam(21);
     threshold = Text(d, D::kThreshold);
+    // With the beat controls shown every choice reads whole (the patched
+    // box's text is wider than its column).
+    EXPECT_EQ(ui::testing::ClippedChoiceTexts(d), std::vector<std::string>{});
     Grab(d, "stretch-beats");
     Click(d, D::kResetBeats);
     anyLeft = HasBeatMarkersInRange(wave_, 1, 0, 0, wave_->pi_Length) != 0;

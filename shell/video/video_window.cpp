@@ -35,10 +35,9 @@ RECT& SavedRect() {
   return r;
 }
 
+// Registered at each opening rather than once: the registration keeps a
+// template that is there and puts it back where the resources lost it.
 void RegisterTemplate() {
-  static bool done = false;
-  if (done) return;
-  done = true;
   ui::dlg::DialogTemplate t;
   t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_SETFONT;
   t.exStyle = WS_EX_TOOLWINDOW;
