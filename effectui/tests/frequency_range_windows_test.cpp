@@ -188,6 +188,8 @@ TEST_F(OfflineDialogs, SettingsPaneLimitsItsFieldsAndReanalyses) {
     ASSERT_NE(d->pane(), nullptr);
     HWND pane = d->pane()->GetSafeHwnd();
     ui::testing::Pump();
+    // The pane's controls where the user first sees them, each in its frame.
+    rx::recordedpicture::ExpectRecordedPicture(pane, "effectui/tests", "offline-fft-filter-settings-pane");
     seen.clipped = ui::testing::ClippedChoiceTexts(dlg);
     for (const std::string& c : ui::testing::ClippedChoiceTexts(pane)) seen.clipped.push_back("pane " + c);
     for (const std::string& c : ui::testing::ClippedLabelTexts(pane)) seen.clipped.push_back("pane label " + c);

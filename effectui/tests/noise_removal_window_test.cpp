@@ -841,6 +841,57 @@ TEST_F(OfflineDenoiser, TheSpectrumPaneGrowsTheCurvesWithTheViewAndKeepsItsSetUp
   EXPECT_EQ(seen.maxRangeLoaded, 12);
   EXPECT_TRUE(std::filesystem::exists(eff + "x"));
 }
+// Each choice of the spectrum pane clicked, the pane closed and opened again:
+// the reopened pane shows that choice checked and no other of its group,
+// each group ending where it began.
+TEST_F(OfflineDenoiser, TheSpectrumPaneShowsEachClickedChoiceWhenOpenedAgain) {
+  ProjektInfo* w = Material();
+  NoiseSample();
+  using S = CFFTFILTERSUBCLASSNR_GL;
+  const std::vector<std::vector<int>> groups = {
+      {S::kRectangular, S::kHann},
+      {S::kHopFrame, S::kHopHalf},
+      {S::kMorph1, S::kMorph2, S::kMorph3, S::kMorph4},
+      {S::kPrecLow, S::kPrecNormal, S::kPrecHigh},
+      {S::kLeft, S::kRight, S::kBoth},
+      {S::kGridOff, S::kGridOn},
+      {S::kFigures1, S::kFigures2, S::kFigures3},
+  };
+  std::vector<std::string> wrong;
+  Drive([&](HWND dlg) {
+    auto* d = static_cast<D*>(CWnd::FromHandle(dlg));
+    auto open = [&] {
+      SendMessage(dlg, WM_COMMAND, D::kSubDialog, 0);
+      return d->subDialog() != nullptr ? d->subDialog()->GetSafeHwnd() : nullptr;
+    };
+    auto close = [&](HWND pane) {
+      SendMessage(pane, WM_COMMAND, IDCANCEL, 0);
+      ui::testing::Pump();
+    };
+    for (const auto& group : groups) {
+      // Back to the first at the end: its click must change what the last left.
+      std::vector<int> clicks = group;
+      clicks.push_back(group.front());
+      for (int clicked : clicks) {
+        HWND pane = open();
+        ASSERT_NE(pane, nullptr);
+        SendMessage(pane, WM_COMMAND, MAKEWPARAM(clicked, BN_CLICKED), 0);
+        close(pane);
+        pane = open();
+        ASSERT_NE(pane, nullptr);
+        for (int id : group)
+          if ((IsDlgButtonChecked(pane, id) == BST_CHECKED) != (id == clicked))
+            wrong.push_back(std::to_string(clicked) + " clicked, " + std::to_string(id) + " shows " +
+                            std::to_string(IsDlgButtonChecked(pane, id)));
+        close(pane);
+      }
+    }
+    SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+  });
+  (void)ApplyEffectDestructive(w, kFxDenoiser, 0, 0, 0, nullptr);
+  EXPECT_TRUE(wrong.empty()) << ::testing::PrintToString(wrong);
+}
+
 
 // Listening on a null output device: the processed preview renders once
 // and replays while nothing changed; the real-time test plays the range

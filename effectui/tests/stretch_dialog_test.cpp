@@ -10,6 +10,7 @@
 #include <fstream>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -810,10 +811,12 @@ TEST_F(StretchDialog, FindBeatMarkersMarksTheRangesEnds) {
     wave_->pi_RangeInfo.ri_Left = c.left;
     wave_->pi_RangeInfo.ri_Right = c.right;
     bool patched = false;
+    float findStored = 0.0f;
     Open(6, wave_, [&](HWND d) {
       Choose(d, kBeatStretch);
       CheckDlgButton(d, D::kFindBeats, BST_CHECKED);
       Click(d, D::kFindBeats);
+      findStored = TempoParam(20);
       patched = Checked(d, D::kPatched);
       Click(d, IDOK);
     });
@@ -826,7 +829,39 @@ TEST_F(StretchDialog, FindBeatMarkersMarksTheRangesEnds) {
     EXPECT_EQ(wave_->pi_RangeInfo.ri_Right, c.right == 0 ? wave_->pi_Length : c.right);
     // "Patched" takes the run's markers where they are enough for it.
     EXPECT_EQ(patched, c.after.size() >= 3) << c.left << ".." << c.right;
+    // The check is kept by the tempo member, where the next opening reads it.
+    EXPECT_FLOAT_EQ(findStored, 1.0f) << c.left << ".." << c.right;
   }
+}
+
+// Every control of the dialog answers to an id of its own: a label that
+// shares another's id is found in its place by the code that fills it, and
+// the other is never reached.
+TEST_F(StretchDialog, EachControlHasAnIdOfItsOwn) {
+  Arrange();
+  struct Ids {
+    HWND dialog = nullptr;
+    std::map<int, int> count;
+  } ids;
+  Open(2, vip_, [&](HWND d) {
+    ids.dialog = d;
+    // The dialog's own controls, not the parts a control makes of itself.
+    EnumChildWindows(
+        d,
+        [](HWND child, LPARAM into) -> BOOL {
+          auto* i = reinterpret_cast<Ids*>(into);
+          const int id = GetDlgCtrlID(child);
+          if (GetParent(child) == i->dialog && id > 0 && id != 0xFFFF) ++i->count[id];
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&ids));
+    Click(d, IDCANCEL);
+  });
+  EXPECT_GT(ids.count.size(), 40u);
+  std::vector<int> twice;
+  for (const auto& [id, n] : ids.count)
+    if (n > 1) twice.push_back(id);
+  EXPECT_TRUE(twice.empty()) << ::testing::PrintToString(twice);
 }
 
 std::string g_reopened;
