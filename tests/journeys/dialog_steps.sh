@@ -170,6 +170,11 @@ d_export_over_plain() {
 d_mixer_plugin_inserted() {
   d_open_mixer
   ox=$((mx + 3 + 40)) oy=$((my + 23))
+  d_plugin_from_slot_menu
+}
+# In the open mixer (strip origin ox, oy), the test plug-in from track 1's
+# slot menu button.
+d_plugin_from_slot_menu() {
   j_click $((ox + 49)) $((oy + 292))
   j_wait_popup || j_fail "the strip slot's menu button opened no menu"
   sleep 0.3
@@ -731,4 +736,17 @@ d_first_changed() {
     awk -F'[,:]' -v x="$3" -v w="$5" -v h="$6" -v least="$7" '
       NR > 1 && !done { split($0, p, "[()]"); if (p[2] / 255 * h > least) {print x + $1; done = 1} }
       END {if (!done) print x + w}'
+}
+
+# In the panner at px, py (pw x ph): its field (fx fy fw fh) and red source
+# point (sx sy sw sh) found on a grab, the point dragged past the field's
+# left front corner.
+d_panner_source_to_left_front() {
+  j_grab panner
+  read -r fx fy fw fh <<<"$(j_box panner "$px" "$py" "$pw" "$ph" "${FIELD:-18,26,44}")"
+  [ -n "$fx" ] || j_fail "the panner shows no field"
+  read -r sx sy sw sh <<<"$(j_box panner "$fx" "$fy" "$fw" "$fh" "${RED:-230,30,30}")"
+  [ -n "$sx" ] || j_fail "the field shows no red source point"
+  j_drag $((sx + sw / 2)) $((sy + sh / 2)) 2 $((fy - 40))
+  sleep 0.5
 }

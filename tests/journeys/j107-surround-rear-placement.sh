@@ -34,14 +34,8 @@ d_window_surround_item 326
 j_wait_window "$PANNER" || j_fail "Surround Editor opened no panner (windows: $(j_windows))"
 sleep 0.8
 read -r px py pw ph <<<"$(j_window_rect "$PANNER")"
-j_grab panner
 FIELD=18,26,44 RED=230,30,30
-read -r fx fy fw fh <<<"$(j_box panner "$px" "$py" "$pw" "$ph" $FIELD)"
-[ -n "$fx" ] || j_fail "the panner shows no field"
-read -r sx sy sw sh <<<"$(j_box panner "$fx" "$fy" "$fw" "$fh" $RED)"
-[ -n "$sx" ] || j_fail "the field shows no red source point"
-j_drag $((sx + sw / 2)) $((sy + sh / 2)) 2 $((fy - 40))
-sleep 0.5
+d_panner_source_to_left_front
 j_grab dragged
 read -r dx dy dw dh <<<"$(j_box dragged "$fx" "$fy" "$fw" "$fh" $RED)"
 j_near $((dx + dw / 2 - fx)) 12 2 && j_near $((dy + dh / 2 - fy)) 12 2 || j_fail "the source did not go to the left front corner"

@@ -33,13 +33,7 @@ j_wait_window "$PANNER" || j_fail "Surround Editor opened no panner (windows: $(
 sleep 0.8
 read -r px py pw ph <<<"$(j_window_rect "$PANNER")"
 j_note "panner at $px $py $pw $ph"
-j_grab panner
-read -r fx fy fw fh <<<"$(j_box panner "$px" "$py" "$pw" "$ph" $FIELD)"
-[ -n "$fx" ] || j_fail "the panner shows no field"
-read -r sx sy sw sh <<<"$(j_box panner "$fx" "$fy" "$fw" "$fh" $RED)"
-[ -n "$sx" ] || j_fail "the field shows no red source point"
-j_drag $((sx + sw / 2)) $((sy + sh / 2)) 2 $((fy - 40))
-sleep 0.5
+d_panner_source_to_left_front
 j_grab corner
 read -r cx cy cw ch <<<"$(j_box corner "$fx" "$fy" "$fw" "$fh" $RED)"
 [ -n "$cx" ] || j_fail "the dragged source is not in the field"

@@ -88,14 +88,7 @@ sleep 0.5
 slot() { echo $((ox + 38 + $1 * 60)) $((oy + 270)) 22 14; }
 j_grab before_plugin
 [ "$(j_count before_plugin $(mute1) $GREY)" -gt 200 ] || j_fail "a second click did not put track 1's mute out"
-j_click $((ox + 49)) $((oy + 292))
-j_wait_popup || j_fail "the strip slot's menu button opened no menu"
-sleep 0.3
-j_key Down Down Right
-sleep 0.3
-j_key Return
-j_wait_no_popup 2>/dev/null || sleep 1
-sleep 0.5
+d_plugin_from_slot_menu
 j_grab plugin
 [ "$(j_differs before_plugin $(slot 0) plugin)" -gt 20 ] || j_fail "track 1's slot shows no plug-in after the insert"
 # Dragged onto track 2's slot.
