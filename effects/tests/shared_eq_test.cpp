@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "effects/eq/shared_eq.h"
+#include "effects/tests/cancelling_sink.h"
 #include "effects/tests/wave_layouts.h"
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
@@ -228,29 +229,7 @@ TEST_F(SharedEq, PreviewBlocksLeaveTheirPeaksForTheMeter) {
 
 namespace {
 
-// What a Cancel in the progress window does: the window's hooks say whether
-// it is open, and the pump of the run's messages clears the run flag at its
-// given turn (as the window's Cancel button does).
-class CancellingSink final : public ProgressDisplaySink {
- public:
-  explicit CancellingSink(int cancelAtPump) : cancelAt_(cancelAtPump) {}
-  void Start(const ProgressDisplayRecord&) override {}
-  void Move(int64_t, const ProgressDisplayRecord&, int, uint32_t) override {}
-  void End(const ProgressDisplayRecord&) override {}
-  bool Pump() override {
-    // Only the run's own pumps, under the window: not those of its undo copy.
-    if (windowOpen && ++pumps_ == cancelAt_) ProcessRunFlag.store(0);
-    if (windowOpen && NoPauseWarning.load() == 0) ++pauseWarnings;
-    return false;
-  }
-  bool HasAbortWindow() const override { return windowOpen; }
-  bool windowOpen = false;
-  int pumps_ = 0;
-  int pauseWarnings = 0;  // pumps at which an Esc would have warned of a pause
-
- private:
-  int cancelAt_;
-};
+using progresstest::CancellingSink;
 
 // Ranges of 441001 frames or more run under the cancelable progress window;
 // a Cancel in the middle of the run leaves the wave as it was.

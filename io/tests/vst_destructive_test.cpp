@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "effects/tests/cancelling_sink.h"
 #include "effects/services/cached_chains.h"
 #include "engine/edit/wave_undo.h"
 #include "engine/tests/edit_range_test_util.h"
@@ -130,25 +131,7 @@ TEST_F(VstDestructive, NothingToRunChangesNothing) {
 namespace rx {
 namespace {
 
-// What a Cancel in the progress window does: the pump of the run's
-// messages under the window clears the run flag at its given turn.
-class CancellingSink final : public ProgressDisplaySink {
- public:
-  explicit CancellingSink(int cancelAtPump) : cancelAt_(cancelAtPump) {}
-  void Start(const ProgressDisplayRecord&) override {}
-  void Move(int64_t, const ProgressDisplayRecord&, int, uint32_t) override {}
-  void End(const ProgressDisplayRecord&) override {}
-  bool Pump() override {
-    if (windowOpen && ++pumps_ == cancelAt_) ProcessRunFlag.store(0);
-    return false;
-  }
-  bool HasAbortWindow() const override { return windowOpen; }
-  bool windowOpen = false;
-  int pumps_ = 0;
-
- private:
-  int cancelAt_;
-};
+using progresstest::CancellingSink;
 
 // A range long enough for the progress window: a Cancel half way puts the
 // part already processed back and takes no undo step.
