@@ -483,6 +483,8 @@ class HV_Freehand : public CStatic {
   void FinishPress(int x = 0, int y = 0, uint32_t keys = 0);
   [[nodiscard]] bool InPlot(int x, int y) const;
   void UpdateReadout(int x, int y);
+  // The readout's text for a value, by the owner's format or "%.2f" of y.
+  void SetReadoutText(double xValue, double yValue);
   void ColumnWheel(WPARAM wParam, LPARAM lParam);  // curves came through the per-column exchange
   int liveFlags_ = 0;
   // While the enlarged editor is open it takes the exchanges.

@@ -376,18 +376,12 @@ void HV_Freehand::UpdateReadout(int x, int y) {
     if (curves_[activeCurve_].FactorInUse()) yv /= curves_[activeCurve_].factor;
     if (editMode_ == kModeLine) yv = std::round(yv);
   }
-  // The callback gets the buffer's size: a format that would run past it is
-  // cut, never written beyond.
-  char text[400] = {};
-  if (valueFormat_)
-    valueFormat_(text, sizeof text, xv, yv);
-  else
-    std::snprintf(text, sizeof text, "%.2f", yv);
-  text[sizeof text - 1] = '\0';
-  readout_ = text;
+  SetReadoutText(xv, yv);
 }
 
-void HV_Freehand::ShowReadoutTip(int x, int y, double xValue, double yValue) {
+void HV_Freehand::SetReadoutText(double xValue, double yValue) {
+  // The callback gets the buffer's size: a format that would run past it is
+  // cut, never written beyond.
   char text[400] = {};
   if (valueFormat_)
     valueFormat_(text, sizeof text, xValue, yValue);
@@ -395,6 +389,10 @@ void HV_Freehand::ShowReadoutTip(int x, int y, double xValue, double yValue) {
     std::snprintf(text, sizeof text, "%.2f", yValue);
   text[sizeof text - 1] = '\0';
   readout_ = text;
+}
+
+void HV_Freehand::ShowReadoutTip(int x, int y, double xValue, double yValue) {
+  SetReadoutText(xValue, yValue);
   if (!readout_.empty()) ShowTip(x, y);
 }
 
