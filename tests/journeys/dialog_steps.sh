@@ -750,3 +750,12 @@ d_panner_source_to_left_front() {
   j_drag $((sx + sw / 2)) $((sy + sh / 2)) 2 $((fy - 40))
   sleep 0.5
 }
+
+# The largest difference between the exports "$original" and "$applied"
+# over [from, to) seconds (`$1` `$2`), after an optional sox filter (`$3`).
+d_diff_peak() {
+  sox "$original" "$J_FILES/a.wav" trim "$1" =$2
+  sox "$applied" "$J_FILES/b.wav" trim "$1" =$2
+  sox -m -v 1 "$J_FILES/a.wav" -v -1 "$J_FILES/b.wav" "$J_FILES/d.wav" ${3:+$3}
+  sox "$J_FILES/d.wav" -n stat 2>&1 | awk '/Maximum amplitude/ {m = $3} /Minimum amplitude/ {n = -$3} END {print (m > n ? m : n)}'
+}

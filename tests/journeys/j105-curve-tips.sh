@@ -99,14 +99,8 @@ j_wait_no_window '^Spectral cleaning' || j_fail "Calculate did not close the dia
 sleep 1
 applied=$J_FILES/applied.wav
 d_export "$applied"
-diff_peak() {
-  sox "$original" "$J_FILES/a.wav" trim "$1" =$2
-  sox "$applied" "$J_FILES/b.wav" trim "$1" =$2
-  sox -m -v 1 "$J_FILES/a.wav" -v -1 "$J_FILES/b.wav" "$J_FILES/d.wav" ${3:+$3}
-  sox "$J_FILES/d.wav" -n stat 2>&1 | awk '/Maximum amplitude/ {m = $3} /Minimum amplitude/ {n = -$3} END {print (m > n ? m : n)}'
-}
-at11=$(diff_peak 10.9 11.1 "sinc 5000-11000")
-at16=$(diff_peak 15.9 16.1 "sinc 5000-11000")
+at11=$(d_diff_peak 10.9 11.1 "sinc 5000-11000")
+at16=$(d_diff_peak 15.9 16.1 "sinc 5000-11000")
 j_note "within 5-11 kHz the exports differ by $at11 at the 11 s click and by $at16 at the bypassed 16 s click"
 awk -v a="$at11" 'BEGIN {exit !(a > 0.05)}' || j_fail "the slice over the 11 s click was not applied ($at11)"
 j_near "$at16" 0 0.01 || j_fail "the bypassed slice over the 16 s click changed the export by $at16"

@@ -51,21 +51,14 @@ j_grab copied
 d_spectral_close 755 Calculate
 applied=$J_FILES/applied.wav
 d_export_whole "$applied" "with the slices applied"
-# The largest difference between the exports over [from, to) seconds.
-diff_peak() {
-  sox "$original" "$J_FILES/a.wav" trim "$1" =$2
-  sox "$applied" "$J_FILES/b.wav" trim "$1" =$2
-  sox -m -v 1 "$J_FILES/a.wav" -v -1 "$J_FILES/b.wav" "$J_FILES/d.wav"
-  sox "$J_FILES/d.wav" -n stat 2>&1 | awk '/Maximum amplitude/ {m = $3} /Minimum amplitude/ {n = -$3} END {print (m > n ? m : n)}'
-}
 for at in 6 16; do
-  most=$(diff_peak "$(awk -v a=$at 'BEGIN {print a - 0.1}')" "$(awk -v a=$at 'BEGIN {print a + 0.1}')")
+  most=$(d_diff_peak "$(awk -v a=$at 'BEGIN {print a - 0.1}')" "$(awk -v a=$at 'BEGIN {print a + 0.1}')")
   j_note "over the $at s click the exports differ by up to $most"
   awk -v m="$most" 'BEGIN {exit !(m > 0.05)}' || j_fail "the $at s click was not repaired (difference $most)"
 done
 for span in "0 5.6" "6.4 15.6" "16.4 30"; do
   read -r from to <<<"$span"
-  most=$(diff_peak "$from" "$to")
+  most=$(d_diff_peak "$from" "$to")
   j_note "from $from to $to s the exports differ by up to $most"
   j_near "$most" 0 0.01 || j_fail "from $from to $to s, away from the slices, the export differs by up to $most"
 done

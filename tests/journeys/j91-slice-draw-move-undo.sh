@@ -98,23 +98,15 @@ d=$(j_wait_differs before_range $plot range_gone less 200) || j_fail "with the r
 d_spectral_close 755 Calculate
 applied=$J_FILES/applied.wav
 d_export_whole "$applied" "with the slice applied"
-# The largest difference between the exports over [from, to) seconds,
-# after an optional sox filter.
-diff_peak() {
-  sox "$original" "$J_FILES/a.wav" trim "$1" =$2
-  sox "$applied" "$J_FILES/b.wav" trim "$1" =$2
-  sox -m -v 1 "$J_FILES/a.wav" -v -1 "$J_FILES/b.wav" "$J_FILES/d.wav" ${3:+$3}
-  sox "$J_FILES/d.wav" -n stat 2>&1 | awk '/Maximum amplitude/ {m = $3} /Minimum amplitude/ {n = -$3} END {print (m > n ? m : n)}'
-}
 for span in "0 15.6" "16.4 30"; do
   read -r from to <<<"$span"
-  most=$(diff_peak "$from" "$to")
+  most=$(d_diff_peak "$from" "$to")
   j_note "from $from to $to s the exports differ by up to $most"
   j_near "$most" 0 0.01 || j_fail "from $from to $to s, outside the slice, the export differs by up to $most"
 done
-inside=$(diff_peak 15.9 16.1 "sinc 5000-11000")
-below=$(diff_peak 15.9 16.1 "sinc -2000")
-above=$(diff_peak 15.9 16.1 "sinc 15000")
+inside=$(d_diff_peak 15.9 16.1 "sinc 5000-11000")
+below=$(d_diff_peak 15.9 16.1 "sinc -2000")
+above=$(d_diff_peak 15.9 16.1 "sinc 15000")
 j_note "over the 16 s click the exports differ by $inside within 5-11 kHz, $below below 2 kHz, $above above 15 kHz"
 awk -v i="$inside" 'BEGIN {exit !(i > 0.05)}' || j_fail "the slice did not change the 16 s click within its band (difference $inside)"
 awk -v b="$below" -v i="$inside" 'BEGIN {exit !(b < 0.1 * i)}' || j_fail "below the slice's band the export changed by $below"
