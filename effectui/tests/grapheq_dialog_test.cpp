@@ -65,6 +65,7 @@ class GraphEqDialog : public effectdialogtest::EffectDialogTest {
     ui::testing::DestroyAllWindows();
     ui::testing::Pump();
     (void)StopPlayback(0x1);
+    eq::GetEqCurveHooks() = eq::EqCurveHooks{};  // installed by SetUp; others draw without it
     RemoveGraphEqDialog();
     RemovePresetFiles();
     ProjectTest::TearDown();

@@ -87,6 +87,7 @@ class ParaEqDialog : public effectdialogtest::EffectDialogTest {
     ui::testing::DestroyAllWindows();
     ui::testing::Pump();
     (void)StopPlayback(0x1);
+    eq::GetEqCurveHooks() = eq::EqCurveHooks{};  // installed by SetUp; others draw without it
     RemoveParaEqDialogs();
     RemovePresetFiles();
     for (const char* key : {"ParaEQLeftEdge", "ParaEQTopEdge"})

@@ -44,6 +44,7 @@ class RackPictures : public rack_test::RackTest {
   }
   void TearDown() override {
     RackTest::TearDown();
+    eq::GetEqCurveHooks() = eq::EqCurveHooks{};  // installed by SetUp; others draw without it
     if (chain_ != nullptr) chain_->Release();
   }
   // The chain of `effects`, each of them and of `members` switched on.

@@ -342,7 +342,9 @@ int DuplicateSelectedObjects(ProjektInfo* project, int behind, int undo) {
   int32_t key = 0;
   if (undo) {
     const int64_t now = ArrangementEditNow();
-    key = gLastDuplicate != kNever && now - gLastDuplicate < 2000 ? 6 : 250;
+    // A clock behind the last duplicate (another clock took over) is no
+    // sign of a quick repeat.
+    key = gLastDuplicate != kNever && now >= gLastDuplicate && now - gLastDuplicate < 2000 ? 6 : 250;
     gLastDuplicate = now;
   }
   project->pi_ChangeCount += 1;

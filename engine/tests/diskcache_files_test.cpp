@@ -196,6 +196,10 @@ class DiskSampleTest : public projecttest::ProjectTest {
   void SetUp() override {
     ProjectTest::SetUp();
     folder_ = MakeTempFolder("rx_wb");
+    // These cases count the queue's entries and writes as they are made:
+    // a disk-cache thread some earlier play or take left running would
+    // write the queue out under them.
+    StopDiskCacheThread();
     RecordState().RecordAbortRequest = 0;
     RecordState().RecordWriteError = 0;
     RecordState().RecordDiskFull = 0;

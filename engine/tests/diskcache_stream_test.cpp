@@ -34,6 +34,9 @@ class DiskCacheTest : public projecttest::ProjectTest {
     SetDiskCachePlayingProbe(&NotPlaying);
   }
   void TearDown() override {
+    // A play started the thread; left running it would write the next
+    // tests' record queues behind their backs.
+    StopDiskCacheThread();
     SetCachedProjekt(nullptr);
     ProjectTest::TearDown();
     SetDiskCachePlayingProbe(nullptr);

@@ -79,6 +79,12 @@ class RangeCommandTest : public edittest::RangeEditTest {
     RangeEditTest::TearDown();
     if (history_) RemoveWaveRangeUndo();
     GetWaveUndoSettings() = WaveUndoSettings{};
+    // A case's dialog answer must not become the next case's fade.
+    GetFadeParameters() = FadeParameters{};
+    // Kernels called bare raise the Esc permission, which the program's
+    // runs put back: left raised, the next case's undo copy would take the
+    // Esc press meant for its edit.
+    AbortAllowed.store(0);
   }
   // The shell's range undo, as the program runs with it.
   void WithHistory() {

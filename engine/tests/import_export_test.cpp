@@ -230,7 +230,7 @@ TEST_F(ExportTest, FailuresWriteNothingAndKeepTheTarget) {
   EXPECT_GT(ReadBytes(path).size(), 44u);
   EXPECT_FALSE(platform::FileExists(hdp));
   EXPECT_FALSE(platform::FileExists(peak));
-  EXPECT_TRUE(platform::FindFiles(path.substr(0, path.rfind('/')), "*rxtmp*").empty());
+  EXPECT_TRUE(platform::FindFiles(path.substr(0, path.rfind('/')), "keep.wav*rxtmp*").empty());
 }
 
 TEST_F(ExportTest, FloatExportOverAWaveDropsItsOldProjectFiles) {

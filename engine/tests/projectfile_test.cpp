@@ -456,6 +456,9 @@ TEST(ProjectFile, KilledSaveNeverLeavesAnUnloadableProject) {
     const ProjectReadResult r = LoadProjectFile(path);
     ASSERT_TRUE(r.ok) << "round " << round << ": " << r.error;
   }
+  // A kill between the temporary's creation and its rename leaves it behind,
+  // as it would for a user; the folder is shared with the other tests.
+  rx::platform::RemoveStaleTemporaries(path.substr(0, path.rfind('/')), 0);
 }
 
 TEST(ProjektLock, RecordAndSecondOpen) {
