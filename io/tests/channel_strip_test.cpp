@@ -658,7 +658,8 @@ TEST_F(ChannelStripTest, TheShippedSkinsEqKnobsTurnTheirBandAndADragIsOneUndoSte
 // The master's left fader and a track's first AUX knob on the shipped
 // skin: a drag by the mouse and then a wheel notch over the control are
 // two moves, each one undo step; the first Undo takes back the notch
-// alone, the second the drag, and the control follows each.
+// alone, the second the drag, Redo brings the drag back, and the control
+// follows each.
 TEST_F(ChannelStripTest, EachMoveOfAMasterFaderOrAnAuxKnobIsAnUndoStepOfItsOwn) {
   ui::testing::ResetEnvironment();
   const std::string skin = std::string(RX_TEST_SOURCE_DIR) + "/data/bitmaps/";
@@ -723,6 +724,10 @@ TEST_F(ChannelStripTest, EachMoveOfAMasterFaderOrAnAuxKnobIsAnUndoStepOfItsOwn) 
     (void)RefreshMixerFaders(arr);
     EXPECT_EQ(value(), start) << "the second Undo takes back the drag";
     EXPECT_NEAR(s->sc_value, c.id == 210 ? MasterGainToFaderPosition(1.0f) : 0.0, 1e-6);
+    (void)RedoProjektStep(arr);
+    (void)RefreshMixerFaders(arr);
+    EXPECT_EQ(value(), dragged) << "Redo brings the drag back";
+    EXPECT_NEAR(s->sc_value, draggedPosition, 1e-6);
     CloseProjectMixerFrame();
   }
 }
