@@ -716,18 +716,22 @@ TEST_F(ChannelStripTest, EachMoveOfAMasterFaderOrAnAuxKnobIsAnUndoStepOfItsOwn) 
     ui::testing::Pump();
     ASSERT_NE(value(), dragged) << "the notch moved nothing";
     EXPECT_EQ(arr->pi_UndoCount - steps, 2) << "the notch is a step of its own";
+    // A step taken back or again builds the strips anew: the control is
+    // looked up afresh each time.
+    const auto shown = [&]() {
+      (void)RefreshMixerFaders(arr);
+      SctrlSlider* now = SctrlAsSlider(Control(m, c.id, c.track));
+      return now != nullptr ? now->sc_value : -1.0;
+    };
     (void)UndoProjektStep(arr, 0);
-    (void)RefreshMixerFaders(arr);
     EXPECT_EQ(value(), dragged) << "the first Undo takes back the notch alone";
-    EXPECT_NEAR(s->sc_value, draggedPosition, 1e-6) << "the control follows the Undo";
+    EXPECT_NEAR(shown(), draggedPosition, 1e-6) << "the control follows the Undo";
     (void)UndoProjektStep(arr, 0);
-    (void)RefreshMixerFaders(arr);
     EXPECT_EQ(value(), start) << "the second Undo takes back the drag";
-    EXPECT_NEAR(s->sc_value, c.id == 210 ? MasterGainToFaderPosition(1.0f) : 0.0, 1e-6);
+    EXPECT_NEAR(shown(), c.id == 210 ? MasterGainToFaderPosition(1.0f) : 0.0, 1e-6);
     (void)RedoProjektStep(arr);
-    (void)RefreshMixerFaders(arr);
     EXPECT_EQ(value(), dragged) << "Redo brings the drag back";
-    EXPECT_NEAR(s->sc_value, draggedPosition, 1e-6);
+    EXPECT_NEAR(shown(), draggedPosition, 1e-6);
     CloseProjectMixerFrame();
   }
 }
