@@ -15,6 +15,7 @@
 #include "engine/project/projects.h"
 #include "engine/project/undo.h"
 #include "engine/project/undo_sharing.h"
+#include "engine/services/master_undo.h"
 #include "engine/services/project_engine.h"
 #include "engine/services/strings.h"
 #include "engine/project/project_shell.h"
@@ -131,6 +132,8 @@ bool MatchesSnapshot(const ProjektInfo* p, const ProjektInfo* s) {
   // So is the file tempo, which no step of its own takes either.
   if (!SameFileTempoAsSnapshot(p, s)) return false;
   if (!periphery::SameOwnRecordFolder(p, s)) return false;
+  // The master faders move without a step of their own as well.
+  if (!SameMasterGainsAsSnapshot(p, s)) return false;
   for (int i = 0; i < 2; ++i) {
     if (!SameMarkers(&p->pi_Markers[i], p->pi_MarkerCount[i], &s->pi_Markers[i], s->pi_MarkerCount[i])) return false;
   }

@@ -37,6 +37,7 @@
 #include "engine/project/zoom_history.h"
 #include "engine/projectfile/project_binding.h"
 #include "engine/services/import_diskspace.h"
+#include "engine/services/master_undo.h"
 #include "engine/services/mix_state.h"
 #include "engine/services/project_engine.h"
 #include "engine/services/strings.h"
@@ -672,6 +673,7 @@ void DeleteUndoProjekt(ProjektInfo* snapshot, ProjektInfo* project, int listInde
   if (project != nullptr) ListRemove(&snapshot->node, &project->pi_UndoCount, listIndex);
   WaveLinks().erase(snapshot);
   ForgetFileTempoOf(snapshot);
+  ForgetSnapshotMasterGains(snapshot);
   periphery::ForgetProjektFolders(snapshot);
   FreeProjektBlocks(snapshot);
   FreeRecord(snapshot, mem::kProjekt);
@@ -888,6 +890,8 @@ ProjektInfo* CreateUndoProjekt(ProjektInfo* project, int textId, uint32_t flags,
     CopyTrackEnvelopes(pt, st);
     CopyTrackSettings(pt, st);
   }
+  // The master faders are part of the mix a step takes back.
+  KeepMasterGainsInSnapshot(project, s);
   project->pi_UndoPosition = 0;
   RememberObjectsOf(project, s, true);
   RememberTrackRecordsOf(project, s);

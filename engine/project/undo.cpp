@@ -15,6 +15,7 @@
 #include "engine/periphery/folders.h"
 #include "engine/project/projects.h"
 #include "engine/project/undo_sharing.h"
+#include "engine/services/master_undo.h"
 #include "engine/services/mix_state.h"
 #include "engine/services/project_engine.h"
 #include "engine/storage/samples.h"
@@ -394,6 +395,7 @@ int ApplyUndoSnapshot(ProjektInfo* project, int towardsNewer) {
     for (int i = 1; i < -difference && made != nullptr; ++i) made = ListPrevAs(made);
     for (; made != nullptr; made = ListNextAs(made)) PrepareTrackMixWhilePlaying(project, made);
   }
+  RestoreMasterGainsFromSnapshot(project, snap);
   // The track flags came back with their submix routes: units that play
   // on must mix by them.
   PublishOutputRouting(project);

@@ -1,7 +1,10 @@
 #include "io/mixer/aux_sends.h"
 
+#include <vector>
+
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
+#include "engine/edit/arr_undo.h"
 #include "engine/edit/arr_tracks.h"
 #include "engine/mixing/mixer_services.h"
 #include "engine/mixing/track_mix.h"
@@ -26,9 +29,13 @@ void SetControlValue(SctrlControl* c, double v) {
   SctrlInvalidate(c);
 }
 
-// The knob snaps back to 0; the mouse lets it go.
+void ForgetAuxGesture();
+
+// The knob snaps back to 0; the mouse lets it go, and no release ends the
+// move: it takes no step (the send waits for its bus).
 void SpringBack(SctrlControl* control) {
   if (!control) return;
+  ForgetAuxGesture();
   SetControlValue(control, 0.0);
   if (SctrlWindow* w = control->sc_window; w && w->sw_capture == control) w->sw_capture = nullptr;
   SctrlRepeatRequest() = 0;
@@ -68,7 +75,56 @@ AuxSend* SendWithTarget(SctrlControl* control, ProjektInfo* project, int track, 
   return e;
 }
 
+// Each move of an AUX knob is one undo step: a drag from its press to its
+// release, a wheel notch or a key (a change without a press, released at
+// once). The history must hold the sends before it, also a fresh one.
+struct AuxGesture {
+  ProjektInfo* project = nullptr;
+  int track = -1, column = -1;
+  std::vector<AuxSend> before;
+};
+AuxGesture g_auxGesture;
+
+std::vector<AuxSend> SendsOf(ProjektInfo* project, int track) {
+  const SampleInfo* t = IsArrangement(project) ? GetTrackByIndex(project, track) : nullptr;
+  if (t == nullptr) return {};
+  const void* list = t->si_MixSettings.auxSends;
+  const AuxSend* e = AuxSendEntries(list);
+  return e != nullptr ? std::vector<AuxSend>(e, e + std::max(AuxSendCount(list), 0)) : std::vector<AuxSend>{};
+}
+
+bool SameSends(const std::vector<AuxSend>& a, const std::vector<AuxSend>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i].target != b[i].target || a[i].flags != b[i].flags || a[i].level != b[i].level) return false;
+  return true;
+}
+
+void ForgetAuxGesture() { g_auxGesture = AuxGesture{}; }
+
+void BeginAuxGesture(ProjektInfo* project, int track, int column) {
+  if (!IsArrangement(project) || GetTrackByIndex(project, track) == nullptr) return;
+  g_auxGesture = AuxGesture{project, track, column, SendsOf(project, track)};
+  (void)HoldStateBefore(project);
+}
+
 }  // namespace
+
+void OnAuxSendKnobPressed(SctrlControl*, ProjektInfo* project, int track, int column, float) {
+  // The press moved the knob first: the gesture began there.
+  if (g_auxGesture.project == project && g_auxGesture.track == track && g_auxGesture.column == column) return;
+  BeginAuxGesture(project, track, column);
+}
+
+void OnAuxSendKnobReleased(SctrlControl*, ProjektInfo* project, int track, int column, float) {
+  // A linked partner is released too and was never pressed: the step
+  // waits for the knob the user moved.
+  if (g_auxGesture.project != project || g_auxGesture.track != track || g_auxGesture.column != column) return;
+  const std::vector<AuxSend> before = std::move(g_auxGesture.before);
+  g_auxGesture = AuxGesture{};
+  if (!SameSends(before, SendsOf(project, track)))
+    (void)RecordArrangementStep(project, ArrStepText{kMixerUndoText, "Switch/Control"});
+}
 
 int AssignFreeAuxBus(ProjektInfo* project, int trackIndex, TrackMixSettings* tms, int32_t n) {
   if (!IsArrangement(project) || tms == nullptr || n < 0 || n >= AuxSendCount(tms->auxSends)) return 0;
@@ -98,6 +154,8 @@ int32_t GetAuxSendTarget(const ProjektInfo* project, int trackIndex, int32_t n, 
 }
 
 void OnAuxSendKnob(SctrlControl* control, ProjektInfo* project, int track, int column, float value) {
+  // A linked partner moved by the held knob finds the gesture taken.
+  if (g_auxGesture.project != project) BeginAuxGesture(project, track, column);
   const double x = SctrlIsSlider(control) ? SctrlAsSlider(control)->sc_value : double(value);
   bool wasReset = false;
   AuxSend* e = SendWithTarget(control, project, track, column, x, kKnobOff, &wasReset);

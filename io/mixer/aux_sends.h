@@ -29,6 +29,10 @@ int AssignFreeAuxBus(ProjektInfo* project, int trackIndex, TrackMixSettings* tms
 // The change handlers of 202 and 272 (control, project, track, column,
 // value).
 void OnAuxSendKnob(SctrlControl* control, ProjektInfo* project, int track, int column, float value);
+// The knob's press and release: each move of it (drag, wheel notch, key)
+// is one undo step when it changed the track's sends.
+void OnAuxSendKnobPressed(SctrlControl* control, ProjektInfo* project, int track, int column, float value);
+void OnAuxSendKnobReleased(SctrlControl* control, ProjektInfo* project, int track, int column, float value);
 void OnAuxSendButton(SctrlControl* control, ProjektInfo* project, int track, int column, float value);
 
 // The send last pressed in a strip whose knob found no bus; its column.

@@ -19,6 +19,7 @@
 #include "engine/mixing/track_mix.h"
 #include "engine/mixing/track_phase.h"
 #include "io/mixer/aux_sends.h"
+#include "io/mixer/master_section.h"
 #include "io/mixer/mixer_hooks.h"
 #include "io/mixer/mixer_meters.h"
 #include "io/mixer/mixer_volume.h"
@@ -353,8 +354,11 @@ void BuildChannelStrip(ProjectMixer* m, SctrlGroup* strip, int index, SampleInfo
       g->sc_value = std::clamp(db / 24.0 + 0.5, 0.0, 1.0);
   }
   for (int column = 0; column < AuxColumns(); ++column)
-    if (SctrlSlider* k = Knob(strip, 202, index, column, 1, AuxPosition(t, column), 0, FormatAux, OnAuxSendKnob))
+    if (SctrlSlider* k = Knob(strip, 202, index, column, 1, AuxPosition(t, column), 0, FormatAux, OnAuxSendKnob)) {
       k->sc_on_context = nullptr;
+      k->sc_on_press = OnAuxSendKnobPressed;
+      k->sc_on_release = OnAuxSendKnobReleased;
+    }
   for (int column = 0; column < AuxColumns(); ++column)
     (void)Button(strip, 272, index, column, 1, AuxOn(t, column), AuxButton, nullptr);
   BuildStripDynamicsKnobs(m->project, strip, index, t);
@@ -475,6 +479,7 @@ int RefreshStripControls(ProjektInfo* p) {
   UpdateStereoLinkButtons(p);
   moved += ShowStripPanControls(p);
   moved += UpdateSurroundPanDisplays(p, GetCursorPosition(p));
+  moved += RefreshMasterFaders(p);
   return moved;
 }
 

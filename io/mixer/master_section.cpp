@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/records.h"
+#include "engine/edit/arr_undo.h"
 #include "engine/mixing/meter_events.h"
 #include "engine/services/master_bus.h"
 #include "engine/services/mix_state.h"
@@ -36,8 +37,44 @@ void MarkModified(ProjektInfo* project) {
 
 void Publish(ProjektInfo* project, MasterMixState* s) { (void)PublishMasterEq(s, project->pi_Rate); }
 
+// Each move of a master fader is one undo step: a drag from its press to
+// its release, a wheel notch or a key (a change without a press, released
+// at once). The history must hold the gains before it, also a fresh one.
+struct MasterGesture {
+  ProjektInfo* project = nullptr;
+  int column = -1;
+  float before[2] = {1.0f, 1.0f};
+};
+MasterGesture g_masterGesture;
+
+void BeginMasterGesture(ProjektInfo* project, int column) {
+  const MasterMixState* s = Master(project);
+  if (!s) return;
+  g_masterGesture = MasterGesture{project, column, {s->volumeFactor[0], s->volumeFactor[1]}};
+  (void)HoldStateBefore(project);
+}
+
+void MasterFaderPressed(SctrlControl*, ProjektInfo* project, int, int column, float) {
+  // The press moved the fader first: the gesture began there.
+  if (g_masterGesture.project == project && g_masterGesture.column == column) return;
+  BeginMasterGesture(project, column);
+}
+
 void MasterFaderChanged(SctrlControl*, ProjektInfo* project, int, int column, float value) {
+  // A linked partner moved by the held fader finds the gesture taken.
+  if (g_masterGesture.project != project) BeginMasterGesture(project, column);
   SetMasterGainFromFader(project, column, value);
+}
+
+void MasterFaderReleased(SctrlControl*, ProjektInfo* project, int, int column, float) {
+  // A linked partner is released too and was never pressed: the step
+  // waits for the fader the user moved.
+  if (g_masterGesture.project != project || g_masterGesture.column != column) return;
+  const MasterGesture gesture = g_masterGesture;
+  g_masterGesture = MasterGesture{};
+  const MasterMixState* s = Master(project);
+  if (s && (s->volumeFactor[0] != gesture.before[0] || s->volumeFactor[1] != gesture.before[1]))
+    (void)RecordArrangementStep(project, ArrStepText{kMixerUndoText, "Switch/Control"});
 }
 
 void FormatMasterFader(SctrlControl* c) {
@@ -195,6 +232,26 @@ double MasterGainToFaderPosition(float gain) {
   return std::clamp(DbToFaderPosition(20.0 * std::log10(gain)), 0.0, 1.0);
 }
 
+int RefreshMasterFaders(ProjektInfo* project) {
+  ProjectMixer* m = GetProjectMixer(project);
+  const MasterMixState* s = Master(project);
+  if (!m || !s) return 0;
+  int moved = 0;
+  for (int column = 0; column < 2; ++column) {
+    SctrlSlider* fader = SctrlAsSlider(SctrlFindControl(&m->master, 210, kSctrlNoTrack, column));
+    // A fader the mouse holds stays with the mouse; one whose position
+    // gives the gain stays where the user put it.
+    if (!fader || m->window.sw_capture == fader) continue;
+    const double db = FaderPositionToDb(fader->sc_value);
+    const float shown = db <= -100.0 ? 0.0f : static_cast<float>(std::pow(10.0, db / 20.0));
+    if (shown == s->volumeFactor[column]) continue;
+    fader->sc_value = MasterGainToFaderPosition(s->volumeFactor[column]);
+    SctrlInvalidate(fader);
+    ++moved;
+  }
+  return moved;
+}
+
 void BuildMixerMasterSection(ProjectMixer* m) {
   if (!m || !m->project) return;
   MasterMixState* state = GetMasterMixState(m->project, true);
@@ -215,6 +272,8 @@ void BuildMixerMasterSection(ProjectMixer* m) {
     s->sc_value = state ? MasterGainToFaderPosition(state->volumeFactor[column]) : s->sc_default;
     s->sc_format_value = FormatMasterFader;
     fader->sc_on_change = MasterFaderChanged;
+    fader->sc_on_press = MasterFaderPressed;
+    fader->sc_on_release = MasterFaderReleased;
     SctrlSetValueBox(fader, 0, fader->sc_height + 4, 30, 0xFFFFFFFFu);
   }
   MixerMeterSet* meters = GetMixerMeterSet(m->project, true);

@@ -75,5 +75,8 @@ void SetMasterMono(ProjektInfo* project, bool mono);
 void BuildMixerMasterSection(ProjectMixer* mixer);
 // The fader position that shows a master gain.
 [[nodiscard]] double MasterGainToFaderPosition(float gain);
+// The master faders moved to the gains (after an Undo, a loaded set-up),
+// save one the mouse holds; how many moved.
+int RefreshMasterFaders(ProjektInfo* project);
 
 }  // namespace rx

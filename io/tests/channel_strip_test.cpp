@@ -33,6 +33,7 @@
 #include "engine/mixing/surround_setup.h"
 #include "engine/mixing/track_phase.h"
 #include "engine/playback/track_meters.h"
+#include "io/mixer/master_section.h"
 #include "io/mixer/mixer_frame.h"
 #include "io/mixer/mixer_hooks.h"
 #include "io/mixer/project_mixer.h"
@@ -41,7 +42,9 @@
 #include "io/sctrl/mixer_layout.h"
 #include "io/sctrl/sctrl_control.h"
 #include "io/sctrl/sctrl_input.h"
+#include "engine/services/mix_state.h"
 #include "platform/ui/testing/harness.h"
+#include "platform/ui/win/messages.h"
 
 namespace rx {
 namespace {
@@ -648,6 +651,87 @@ TEST_F(ChannelStripTest, TheShippedSkinsEqKnobsTurnTheirBandAndADragIsOneUndoSte
     ASSERT_NE(shown, nullptr);
     EXPECT_NEAR(shown->sc_value, c.id == 203 ? 0.5 : EqFrequencyHzToPosition(before.bands[c.band].frequency), 1e-6)
         << "the knob follows the Undo";
+    CloseProjectMixerFrame();
+  }
+}
+
+// The master's left fader and a track's first AUX knob on the shipped
+// skin: a drag by the mouse and then a wheel notch over the control are
+// two moves, each one undo step; the first Undo takes back the notch
+// alone, the second the drag, Redo brings the drag back, and the control
+// follows each.
+TEST_F(ChannelStripTest, EachMoveOfAMasterFaderOrAnAuxKnobIsAnUndoStepOfItsOwn) {
+  ui::testing::ResetEnvironment();
+  const std::string skin = std::string(RX_TEST_SOURCE_DIR) + "/data/bitmaps/";
+  const struct {
+    const char* what;
+    int id, track;
+  } cases[] = {{"master fader", 210, kSctrlNoTrack}, {"AUX knob", 202, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* arr = Arrangement("arr", 2);
+    made_.push_back(arr);
+    Track(arr, 1)->si_TrackFlags |= kBusAux;  // the bus the send feeds
+    HWND frame = OpenProjectMixerFrame(arr, skin, nullptr);
+    ASSERT_NE(frame, nullptr);
+    ProjectMixer* m = GetProjectMixer(arr);
+    ASSERT_NE(m, nullptr);
+    m->window.sw_zoom_mode = 0;
+    // The value the mix uses: the master's left gain, the send's level.
+    const auto value = [&]() -> double {
+      if (c.id == 210) return GetMasterMixState(arr, true)->volumeFactor[0];
+      const AuxSend* e = Send(arr, 0, 0);
+      return e != nullptr && e->target >= 0 ? e->level : 0.0;
+    };
+    SctrlSlider* s = SctrlAsSlider(Control(m, c.id, c.track));
+    ASSERT_NE(s, nullptr);
+    ASSERT_GT(s->sc_rect.left, -50) << "the skin placed the control";
+    const double start = value();
+    // A history that holds the state before (as after an earlier edit).
+    ASSERT_TRUE(HoldStateBefore(arr));
+    const int steps = arr->pi_UndoCount;
+    if (c.id == 210) {
+      const int travel = s->sc_height - s->sc_geom[2];
+      const POINT at{s->sc_rect.left + 5, s->sc_rect.top + int(travel * (1 - s->sc_value)) + 5};
+      ASSERT_TRUE(SctrlHandleMouse(&m->window, at.x, at.y, SCTRL_EV_LDOWN, 0));
+      (void)SctrlHandleMouse(&m->window, at.x, at.y + travel / 4, SCTRL_EV_MOVE, 0);
+      EXPECT_EQ(arr->pi_UndoCount, steps) << "no step while the fader is held";
+      (void)SctrlHandleMouse(&m->window, at.x, at.y + travel / 4, SCTRL_EV_LUP, 0);
+    } else {
+      // Round from the knob's lowest place (off, lower left) over the top to
+      // the upper right: a knob does not jump half its travel or more.
+      const POINT at{s->sc_rect.left + s->sc_geom[0], s->sc_rect.top + s->sc_geom[1]};
+      ASSERT_TRUE(SctrlHandleMouse(&m->window, at.x, at.y, SCTRL_EV_LDOWN, 0));
+      const POINT path[] = {{-20, 20}, {-20, 20}, {-30, 0}, {-20, -20}, {0, -30}, {20, -20}};
+      for (POINT d : path) (void)SctrlHandleMouse(&m->window, at.x + d.x, at.y + d.y, SCTRL_EV_MOVE, 0);
+      EXPECT_EQ(arr->pi_UndoCount, steps) << "no step while the knob is held";
+      (void)SctrlHandleMouse(&m->window, at.x + 20, at.y - 20, SCTRL_EV_LUP, 0);
+    }
+    const double dragged = value();
+    ASSERT_NE(dragged, start) << "the drag moved nothing";
+    EXPECT_EQ(arr->pi_UndoCount - steps, 1) << "one step for the drag";
+    const double draggedPosition = s->sc_value;
+    // The wheel over the control the drag left focused: one notch down.
+    SendMessage(frame, WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-120)), 0);
+    ui::testing::Pump();
+    ASSERT_NE(value(), dragged) << "the notch moved nothing";
+    EXPECT_EQ(arr->pi_UndoCount - steps, 2) << "the notch is a step of its own";
+    // A step taken back or again builds the strips anew: the control is
+    // looked up afresh each time.
+    const auto shown = [&]() {
+      (void)RefreshMixerFaders(arr);
+      SctrlSlider* now = SctrlAsSlider(Control(m, c.id, c.track));
+      return now != nullptr ? now->sc_value : -1.0;
+    };
+    (void)UndoProjektStep(arr, 0);
+    EXPECT_EQ(value(), dragged) << "the first Undo takes back the notch alone";
+    EXPECT_NEAR(shown(), draggedPosition, 1e-6) << "the control follows the Undo";
+    (void)UndoProjektStep(arr, 0);
+    EXPECT_EQ(value(), start) << "the second Undo takes back the drag";
+    EXPECT_NEAR(shown(), c.id == 210 ? MasterGainToFaderPosition(1.0f) : 0.0, 1e-6);
+    (void)RedoProjektStep(arr);
+    EXPECT_EQ(value(), dragged) << "Redo brings the drag back";
+    EXPECT_NEAR(shown(), draggedPosition, 1e-6);
     CloseProjectMixerFrame();
   }
 }

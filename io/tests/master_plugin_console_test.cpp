@@ -86,6 +86,9 @@ class MasterPluginConsole : public projecttest::ProjectTest {
     ASSERT_EQ(testing::PreparePluginHost(root_, true), 1);
   }
   void TearDown() override {
+    // The frame goes before the mixer it shows: left open, the next test's
+    // console would ask the freed mixer whether its project is still open.
+    CloseProjectMixerFrame();
     for (ProjektInfo* p : mixers_) DestroyProjectMixer(p);
     testing::CloseOutputUnits();
     ProjectTest::TearDown();  // the masters' tables go with their projects

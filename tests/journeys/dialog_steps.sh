@@ -759,3 +759,24 @@ d_diff_peak() {
   sox -m -v 1 "$J_FILES/a.wav" -v -1 "$J_FILES/b.wav" "$J_FILES/d.wav" ${3:+$3}
   sox "$J_FILES/d.wav" -n stat 2>&1 | awk '/Maximum amplitude/ {m = $3} /Minimum amplitude/ {n = -$3} END {print (m > n ? m : n)}'
 }
+
+# A click on track 2's header makes it the current track, which Window >
+# Surround > AUX Bus makes the AUX bus; opened again, the item is checked.
+d_second_track_aux_bus() {
+  j_click 90 377
+  j_click 640 39
+  j_wait_popup || j_fail "the Window menu did not open"
+  j_move 660 324
+  sleep 0.8
+  j_move 835 324
+  j_click 835 496
+  j_wait_no_popup || j_fail "the Surround menu stayed"
+  j_click 640 39
+  j_wait_popup || j_fail "the Window menu did not open"
+  j_move 660 324
+  sleep 0.8
+  j_grab aux_checked
+  j_key Escape
+  j_key Escape
+  [ "$(j_count aux_checked 796 488 14 16 0,0,0)" -gt 8 ] || j_fail "Window > Surround > AUX Bus is not checked after it was chosen"
+}
