@@ -61,8 +61,11 @@ class ConvolutionDialog : public wavetest::RangeRunTest {
     conv::InstallConvolutionProcessor();
     InstallConvolutionDialog();
     GetConvolutionSettings() = ConvolutionSettings{};
+    options_ = GetFxOptionWords();
   }
   void TearDown() override {
+    // The create-copy box writes its bit into the program's option word.
+    GetFxOptionWords() = options_;
     guard_.reset();
     ui::testing::DestroyAllWindows();
     ui::testing::Pump();
@@ -73,6 +76,8 @@ class ConvolutionDialog : public wavetest::RangeRunTest {
     unsetenv("RESTORIX_HOME");
     platform::ClearProfileCache();
   }
+  FxOptionWords options_{};
+
   // A 16-bit stereo tone and a short decaying response.
   ProjektInfo* Tone(const char* name, int64_t frames = 20000) {
     return wavetest::MakeLayout(Folder(), name, 2, frames, 16, wavetest::Units::kSixteenBit, [](int c, int64_t i) {

@@ -23,6 +23,8 @@
 #include "engine/tests/core_test_util.h"
 #include "engine/project/project_io.h"
 #include "engine/edit/crossfade_presets.h"
+#include "engine/edit/fx_kinds.h"
+#include "engine/edit/wave_undo.h"
 #include "engine/project/project_shell.h"
 
 namespace rx::projecttest {
@@ -103,8 +105,15 @@ class ProjectTest : public ::testing::Test {
     DeriveCrossfadePresets();
     bridge_ = std::make_unique<coretest::ScopedBridge>();
     bridge_->bridge.SetUiThreadToCurrent();
+    fxOptions_ = GetFxOptionWords();
+    waveUndo_ = GetWaveUndoSettings();
   }
   void TearDown() override {
+    // Dialogs write their boxes (create a copy, undo) into these words, as
+    // the program keeps them between runs; the next test starts from the
+    // program's own.
+    GetFxOptionWords() = fxOptions_;
+    GetWaveUndoSettings() = waveUndo_;
     SetActiveProject(nullptr);
     CloseAllProjekte(0);
     FreeSystemBase();
@@ -159,6 +168,8 @@ class ProjectTest : public ::testing::Test {
   }
 
   std::unique_ptr<coretest::ScopedBridge> bridge_;
+  FxOptionWords fxOptions_{};
+  WaveUndoSettings waveUndo_{};
 };
 
 }  // namespace rx::projecttest
