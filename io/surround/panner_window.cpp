@@ -20,6 +20,7 @@
 #include "engine/mixing/track_mix.h"
 #include "engine/playback/play_project.h"
 #include "engine/playback/transport.h"
+#include "engine/project/project_io.h"
 #include "engine/project/projects.h"
 #include "engine/services/edit_presetmenu.h"
 #include "engine/services/project_engine.h"
@@ -1131,6 +1132,11 @@ BOOL CVAVIDO::OnCommand(WPARAM wParam, LPARAM lParam) {
     case kTrackSurroundSwitch:
       if (track_ != nullptr) {
         (void)SetTrackSurround(project_, track_, ::IsDlgButtonChecked(m_hWnd, id) == BST_CHECKED ? 1 : 0, 0);
+        // The strips, the track headers and the project's state follow, as
+        // they do for Window > Surround > Surround mode.
+        if (project_->pi_Modified == 0) project_->pi_Modified = 1;
+        UpdateMixerAll(project_);
+        RedrawArrangement(project_);
         ApplySourceMode(setup_->sourceMode);
         ShowPannerGroups(kGroupsShow, kAllPannerGroups);
         if (setup_->pannerMode == 3) ShowPannerGroups(kGroupsHide, kFieldPannerGroups);

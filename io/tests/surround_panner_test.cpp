@@ -1980,4 +1980,25 @@ TEST_F(SurroundPannerTest, LeavingAFieldThatShowsItsOffStateKeepsTheStateOff) {
   EXPECT_NEAR(setup_->lfeVolume, std::pow(10.0, -6.0 / 20.0), 1e-6);
 }
 
+// Opened on a track not in surround, the panner's "LFE only" and then its
+// "Surround active" route the track through the panner to the LFE alone:
+// the two-channel surround mix carries nothing of it.
+TEST_F(SurroundPannerTest, LfeOnlyTickedBeforeSurroundActiveSilencesTheTrackInTheMix) {
+  SampleInfo* first = GetTrackByIndex(arr_, 0);
+  ASSERT_NE(first, nullptr);
+  ASSERT_EQ(first->si_MixFlags & kTrackSurround, 0u);
+  CVAVIDO* p = Open(first);
+  ASSERT_NE(p, nullptr);
+  HWND h = p->GetSafeHwnd();
+  EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(h, panner::kLfeOnly)));
+  Tick(h, panner::kLfeOnly, true);
+  Tick(h, panner::kTrackSurroundSwitch, true);
+  ASSERT_NE(first->si_MixFlags & kTrackSurround, 0u);
+  std::vector<float> f(2 * 1024, 0.25f);
+  ProcessTrackSurround(arr_, first, f.data(), 0, 1024, 0);
+  float peak = 0.0f;
+  for (float v : f) peak = std::max(peak, std::fabs(v));
+  EXPECT_EQ(peak, 0.0f);
+}
+
 }  // namespace rx
