@@ -27,6 +27,11 @@ FieldPoint DropPosition(int px, int py, int width, int height, int margin) {
   return {std::clamp(PixelToFieldX(x, width), 0, kFieldWidth), std::clamp(PixelToFieldY(y, height), 0, kFieldHeight)};
 }
 
+bool JoystickMoved(int fx, int fy, int tx, int ty) {
+  constexpr int kJitter = 2;
+  return std::abs(tx - fx) > kJitter || std::abs(ty - fy) > kJitter;
+}
+
 bool JoystickTakes(int px, int py, int tx, int ty) {
   return std::abs(px - tx) < kPannerJoystickReach && std::abs(py - ty) < kPannerJoystickReach;
 }
@@ -144,24 +149,36 @@ PathValues SourceEnvelopeValues(double x, double y) {
           static_cast<float>((y - 666.0) / 666.0 * -65536.0 - 32768.0)};
 }
 
-std::vector<LegendLabel> XLegendLabels(int left, int right, int top, int ticks) {
+int PannerPanKnobPosition(int32_t pan) {
+  const double v = (static_cast<double>(pan) + 32768.0) / 65536.0 * 200.0;
+  return std::clamp(static_cast<int>(v), 0, 200);
+}
+
+int PannerWidthKnobPosition(int32_t word) {
+  float f = 0.0f;
+  std::memcpy(&f, &word, sizeof f);
+  if (!std::isfinite(f)) return 100;
+  return std::clamp(static_cast<int>((static_cast<double>(f) + 1.0) * 100.0), 0, 200);
+}
+
+std::vector<LegendLabel> XLegendLabels(int left, int right, int top, int ticks, double scale) {
   std::vector<LegendLabel> out;
   if (ticks <= 0) return out;
   for (int i = -ticks; i <= ticks; ++i) {
     std::string text = std::to_string(i * -100 / ticks);
     if (i == 0) text += "%";
-    const int x = static_cast<int>(static_cast<double>(i) / ticks * (right - left) / 2.0 + (left + right) / 2.0);
+    const int x = static_cast<int>(static_cast<double>(i) / ticks * scale * (right - left) / 2.0 + (left + right) / 2.0);
     out.push_back({text, x, top});
   }
   return out;
 }
 
-std::vector<LegendLabel> YLegendLabels(int top, int bottom, int right, int textHeight, int ticks) {
+std::vector<LegendLabel> YLegendLabels(int top, int bottom, int right, int textHeight, int ticks, double scale) {
   std::vector<LegendLabel> out;
   if (ticks <= 0) return out;
   for (int i = -ticks + 1; i <= ticks; ++i) {
     const int y =
-        static_cast<int>(static_cast<double>(i) / ticks * (bottom - top) / 2.0 + (top + bottom) / 2.0) + textHeight / 2;
+        static_cast<int>(static_cast<double>(i) / ticks * scale * (bottom - top) / 2.0 + (top + bottom) / 2.0) + textHeight / 2;
     std::string text = std::to_string(i * -100 / ticks);
     if (i == 0) text += "%";
     out.push_back({text, right - 3, y});

@@ -33,6 +33,9 @@ inline constexpr int kPannerCascadeStep = 45;
 [[nodiscard]] FieldPoint DropPosition(int px, int py, int width, int height, int margin = kPannerDropMargin);
 // Whether a joystick press at (px, py) takes the point drawn at (tx, ty).
 [[nodiscard]] bool JoystickTakes(int px, int py, int tx, int ty);
+// Whether the stick moved from (fx, fy) to (tx, ty) by more than the 2
+// pixels of its jitter in either direction: smaller moves redraw nothing.
+[[nodiscard]] bool JoystickMoved(int fx, int fy, int tx, int ty);
 
 // Panning-law mode: the radius of the filled level circle of a speaker at
 // `db`; 0 (the hollow ring only) at -50 dB or less. 36 at 0 dB.
@@ -86,8 +89,20 @@ struct LegendLabel {
   int x;  // centre (X legend) or right end (Y legend)
   int y;  // top (X legend) or bottom (Y legend)
 };
-[[nodiscard]] std::vector<LegendLabel> XLegendLabels(int left, int right, int top, int ticks = 4);
-[[nodiscard]] std::vector<LegendLabel> YLegendLabels(int top, int bottom, int right, int textHeight, int ticks = 4);
+// `scale` narrows the ticks towards the middle: in panning-law mode the
+// speakers stand inside the field (X 0.93, Y 0.89 of its half) and the
+// legends keep to them.
+[[nodiscard]] std::vector<LegendLabel> XLegendLabels(int left, int right, int top, int ticks = 4, double scale = 1.0);
+[[nodiscard]] std::vector<LegendLabel> YLegendLabels(int top, int bottom, int right, int textHeight, int ticks = 4,
+                                                     double scale = 1.0);
+// The two knobs beside the channel swaps, 0 .. 200: the track's pan word
+// (-32768 .. 32767, centre 0) and the float the strip keeps in the word
+// after it (-1 .. 1, centre 0; a word that is no number shows the centre).
+[[nodiscard]] int PannerPanKnobPosition(int32_t pan);
+[[nodiscard]] int PannerWidthKnobPosition(int32_t word);
+
+// The legends' scales of a panner mode (X, Y).
+inline constexpr double kPanLawLegendScaleX = 0.93, kPanLawLegendScaleY = 0.89;
 
 // Sound-field mode: the rings around the source that show where the level
 // falls to each step of 1 dB, from 90 dB below the source level up to it,

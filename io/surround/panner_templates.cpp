@@ -32,7 +32,8 @@ void Combo(DialogTemplate& t, int id, short x, short y, short cx) { dlgt::Combo(
 
 DialogTemplate PannerTemplate() {
   using namespace panner;
-  DialogTemplate t = Frame("Surround Editor (for second track)", 392, 248, true);
+  // The panner names its track once it is shown.
+  DialogTemplate t = Frame("Surround Editor", 392, 266, true);
   // Resized by its edges: the field grows with the window.
   t.style |= WS_THICKFRAME;
   // The field: the window paints it over the rectangle of this (hidden)
@@ -111,6 +112,34 @@ DialogTemplate PannerTemplate() {
   Push(t, IDCANCEL, "&Cancel", 310, 218, 36);
   Push(t, kHelp, "&Help", 350, 218, 36);
   Check(t, kGlobalSpeakers, "global speaker settings", 8, 234, 100);
+  t.items.push_back({"Button", kPictureButton1, "", 112, 234, 12, 12, BS_PUSHBUTTON | BS_BITMAP | WS_VISIBLE});
+  t.items.push_back({"Button", kPictureButton2, "", 126, 234, 12, 12, BS_PUSHBUTTON | BS_BITMAP | WS_VISIBLE});
+  // The link group's copy and paste stand with its combo.
+  Push(t, kCopy, "Copy", 150, 234, 30, 12);
+  Push(t, kPaste, "Paste", 182, 234, 30, 12);
+  Push(t, kInfo, "Info", 350, 234, 36, 12);
+  // The last row.
+  auto toggle = [&](int id, const char* text, short x, short cx) {
+    t.items.push_back({"Button", id, text, x, 252, cx, 12, BS_AUTOCHECKBOX | BS_PUSHLIKE | WS_VISIBLE | WS_TABSTOP});
+  };
+  toggle(kLfeOnly, "LFE only", 8, 40);
+  Push(t, kDeleteSetup, "Delete", 52, 252, 36, 12);
+  Push(t, kPanLawAll, "Pan-law all", 92, 252, 44, 12);
+  Edit(t, kPanLaw, 140, 252, 28);
+  Edit(t, kPan1, 172, 252, 28);
+  Edit(t, kPan2, 204, 252, 24);
+  toggle(kLeftToRight, "L>R", 232, 22);
+  toggle(kRightToLeft, "R>L", 256, 22);
+  toggle(kInverseLeft, "-L", 280, 22);
+  toggle(kInverseRight, "-R", 304, 22);
+  t.items.push_back({"Static", kPanKnob, "", 330, 250, 14, 14, SS_LEFT | WS_VISIBLE});
+  t.items.push_back({"Static", kWidthKnob, "", 348, 250, 14, 14, SS_LEFT | WS_VISIBLE});
+  // The frames draw their edges only, round what they hold.
+  dlgt::Frame(t, kGraphicFrame, 2, 2, 215, 186);
+  dlgt::Frame(t, kGroupFrame, 224, 199, 72, 19);
+  dlgt::Frame(t, kPresetFrame, 4, 216, 194, 17);
+  dlgt::Frame(t, kButtonFrame, 267, 216, 122, 33);
+  dlgt::Frame(t, kBigFrame, 1, 1, 390, 264);
   return t;
 }
 

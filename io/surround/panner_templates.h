@@ -38,6 +38,18 @@ enum : int {
   // Three buttons of which one is down, under the output meter.
   kChoiceFirst = 265, kChoiceLast = 267,
   kGlobalSpeakers = 1170,
+  // Controls the panner holds that act on nothing: the pan-law edit and
+  // its button, two pan edits, the copy and paste of the link group, the
+  // four channel swaps and inversions, two knobs showing the track's pan
+  // and width, two picture buttons.
+  kPanLawAll = 3991, kPanLaw = 3986, kPan1 = 485, kPan2 = 486,
+  kCopy = 117, kPaste = 657,
+  kLeftToRight = 3987, kRightToLeft = 3988, kInverseLeft = 3989, kInverseRight = 3990,
+  kPanKnob = 1024, kWidthKnob = 1025,
+  kPictureButton1 = 556, kPictureButton2 = 557,
+  // Frames: round the field, the link group, the presets, the dialog
+  // buttons, the whole window.
+  kGraphicFrame = 4415, kGroupFrame = 1003, kPresetFrame = 850, kButtonFrame = 4409, kBigFrame = 844,
 };
 }  // namespace panner
 

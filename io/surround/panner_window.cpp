@@ -20,18 +20,23 @@
 #include "engine/mixing/track_mix.h"
 #include "engine/playback/play_project.h"
 #include "engine/playback/transport.h"
+#include "engine/project/project_io.h"
 #include "engine/project/projects.h"
 #include "engine/services/edit_presetmenu.h"
 #include "engine/services/project_engine.h"
 #include "engine/storage/envelope_range.h"
 #include "engine/storage/filedialogs.h"
 #include "engine/storage/filenames.h"
+#include "engine/playback/track_meters.h"
+#include "engine/services/mix_records.h"
 #include "guikit/controls/inverted_scroll.h"
+#include "guikit/controls/knob.h"
 #include "guikit/controls/peak_meter.h"
 #include "guikit/skin/skin_pictures.h"
 #include "io/services/surround_transitions.h"
 #include "io/surround/panner_dialogs.h"
 #include "io/surround/panner_links.h"
+#include "io/surround/panner_style.h"
 #include "io/surround/panner_templates.h"
 #include "io/surround/surround_file.h"
 #include "io/surround/surround_gains.h"
@@ -77,35 +82,35 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr WPARAM kSizingBottom = 6;
 // How far the X legend reaches past the field: half its widest label.
 constexpr int kLegendOverhang = 14;
-constexpr COLORREF kLegendText = RGB(196, 210, 223);
 // The legends stand on the dark of the panner's style, as their light
 // text needs.
 constexpr COLORREF kLegendBack = RGB(44, 52, 70);
 // The width bar: 0 .. 100, a page of 10.
 constexpr int kWidthMax = 100;
 constexpr int kWidthPage = 10;
+constexpr int kKnobMaximum = 200;
 // The title a transition maker's first track gets.
 constexpr const char* kTwoChannelTitle = "2-canal surround";
+constexpr const char* kPannerTitle = "Surround Editor";
 constexpr const char* kTrackWord = "Track";
 constexpr int kFileFilterId = 0;
 // Both set-up file commands ask with the effect set-up files' title.
 constexpr const char* kSetupFilter = "(*.sur)|*.sur|(*.*)|*.*||";
 constexpr const char* kSetupName = "Setup.sur";
 constexpr int kSetupTitleId = 203;
+constexpr const char* kDeletePresetText = "This Pre-set will be deleted. are you sure?";
+constexpr const char* kChoosePresetText = "Choose the pre-set to delete from the list first.";
+// The help topic of a dialog: the toolkit's base of resource topics plus
+// its template.
+constexpr DWORD_PTR kDialogHelpBase = 0x20000;
 
-// The two meters as the panner's style draws them: pixels of their
-// pictures, two bars each, the levels on a scale bent at -10 and -80 dB.
-struct MeterStyle {
+// The two meters take the places of these placeholders; the style gives
+// their looks. Each shows two bars.
+struct MeterPlace {
   int id;
-  int width, height;
-  int offset;
-  float range;
 };
-constexpr MeterStyle kMeterStyles[2] = {{kInputMeter, 40, 232, 2, -60.0f}, {kOutputMeter, 72, 232, 22, -80.0f}};
-constexpr int kPeakBars = 2, kPeakThickness = 7, kPeakDistance = 21;
-constexpr int kPeakHeadBuffer = 20, kPeakHighPos = 84, kPeakLowPos = 207, kPeakHighLevel = -10, kPeakLowLevel = -80;
-constexpr int kPeakMaxThickness = 5, kPeakMaxGap = 1;
-constexpr COLORREF kPeakMaxColour = RGB(255, 0, 0);
+constexpr MeterPlace kMeterStyles[2] = {{kInputMeter}, {kOutputMeter}};
+constexpr int kPeakBars = 2;
 constexpr float kSilentDb = -100.0f;
 // The output meter shows the two channels of the surround mix.
 constexpr int kOutputBarWidth = 12, kOutputBarGap = 8;
@@ -170,8 +175,8 @@ constexpr GroupControls kGroupControls[] = {
     {kGroupLfe, {kLfe, kLfeLabel, kLfeUnit, kLfeOnly}},
     {kGroupSpeaker, {kSpeakerFrame, kSpeakerCombo, kSpeakerLevelLabel, kSpeakerLevel, kSpeakerMute}},
     {kGroupAutomation, {kAutomation, kRecord}},
-    {kGroupLink, {kGroupCombo, kGroupLabel}},
-    {kGroupPresets, {kPresetCombo, kPresetLabel, kLoadSetup, kSaveSetup, kDeleteSetup}},
+    {kGroupLink, {kGroupCombo, kGroupLabel, kCopy, kPaste, kGroupFrame}},
+    {kGroupPresets, {kPresetFrame, kPresetCombo, kPresetLabel, kLoadSetup, kSaveSetup, kDeleteSetup}},
     {kGroupField, {}},
     // (The output meter's labels are the window's own painting over the
     // strip, which stays hidden.)
@@ -235,8 +240,8 @@ const CQV_PeakMeterCtrl* CVAVIDO::Meter(int which) const {
 
 void CVAVIDO::CreateMeters() {
   for (int i = 0; i < 2; ++i) {
-    const MeterStyle& m = kMeterStyles[i];
-    HWND placeholder = ::GetDlgItem(m_hWnd, m.id);
+    const PannerMeterStyle& m = i == 0 ? style_.input : style_.output;
+    HWND placeholder = ::GetDlgItem(m_hWnd, kMeterStyles[i].id);
     if (placeholder == nullptr) continue;
     // The meter takes the size of its picture at the placeholder's corner.
     RECT r{};
@@ -246,25 +251,25 @@ void CVAVIDO::CreateMeters() {
     QVPeakMeterInitData init;
     init.options = QVPM_OPT_CREATE | QVPM_OPT_INIT | QVPM_OPT_MAXCOLOR | QVPM_OPT_SETBARS | QVPM_OPT_HIGHLOWPOS;
     init.style = WS_CHILD | WS_VISIBLE;
-    init.rect = RECT{a.x, a.y, a.x + m.width, a.y + m.height};
+    init.rect = RECT{a.x, a.y, a.x + (m.picture.right - m.picture.left), a.y + (m.picture.bottom - m.picture.top)};
     init.flags = QVP_VELPEAK | QVP_NEGATIVE | QVP_DRAWPEAKMAX | QVP_TIMED_RECOIL;
-    init.range = m.range;
-    init.maxColour = kPeakMaxColour;
-    init.maxThickness = kPeakMaxThickness;
-    init.maxGap = kPeakMaxGap;
-    init.barCount = kPeakBars;
-    init.barThickness = kPeakThickness;
-    init.barDistance = kPeakDistance;
+    init.range = static_cast<float>(m.range);
+    init.maxColour = style_.peakMax;
+    init.maxThickness = style_.peakMaxThickness;
+    init.maxGap = style_.peakMaxGap;
+    init.barCount = style_.inputPeaks;
+    init.barThickness = style_.inputPeakThickness;
+    init.barDistance = style_.inputPeakDistance;
     init.barOffset = m.offset;
-    init.headBuffer = kPeakHeadBuffer;
-    init.highPos = kPeakHighPos;
-    init.lowPos = kPeakLowPos;
-    init.highLevel = kPeakHighLevel;
-    init.lowLevel = kPeakLowLevel;
+    init.headBuffer = m.headBuffer;
+    init.highPos = m.highPos;
+    init.lowPos = m.lowPos;
+    init.highLevel = m.highLevel;
+    init.lowLevel = m.lowLevel;
     auto meter = std::make_unique<CQV_PeakMeterCtrl>();
     // The meter takes the placeholder's id and place.
     ::DestroyWindow(placeholder);
-    if (!meter->InitFromData(this, static_cast<UINT>(m.id), &init)) continue;
+    if (!meter->InitFromData(this, static_cast<UINT>(kMeterStyles[i].id), &init)) continue;
     for (int c = 0; c < kPeakBars; ++c) meter->SetLevel(kSilentDb, TRUE, c, TRUE);
     meters_[i] = std::move(meter);
   }
@@ -320,7 +325,7 @@ void CVAVIDO::PaintMeterLabels(HDC dc) {
 
 void CVAVIDO::RebuildOutputLabels() {
   if (meters_[1] == nullptr) return;
-  meters_[1]->SetBars(kPeakBars, kOutputBarWidth, kOutputBarGap, kMeterStyles[1].offset, COLORREF(-1));
+  meters_[1]->SetBars(kPeakBars, kOutputBarWidth, kOutputBarGap, style_.output.offset, COLORREF(-1));
   ::InvalidateRect(meters_[1]->GetSafeHwnd(), nullptr, TRUE);
 }
 
@@ -414,6 +419,13 @@ POINT CVAVIDO::SpeakerPixel(int i) const {
 BOOL CVAVIDO::OnInitDialog() {
   CDialog::OnInitDialog();
   filling_ = true;
+  {
+    const std::string folder = GetBitmapsFolder();
+    style_ = ReadPannerStyle(folder);
+    // The panner draws its own buttons and points, so it works on; the
+    // user learns why the skin's pictures are not there.
+    if (!PannerGraphicsPresent(folder)) (void)ShowMessageText((kPannerGraphicsMissingText + folder).c_str(), mb::kIconWarning);
+  }
   FillCombos();
   if (setup_ != nullptr) {
     setup_->linkGroup = std::clamp(setup_->linkGroup, 0, 16);
@@ -439,6 +451,7 @@ BOOL CVAVIDO::OnInitDialog() {
     widthBar_.SubclassDlgItem(kWidthBar, this);
     widthBar_.SetScrollRange(0, kWidthMax, FALSE);
   }
+  CreateKnobs();
   RememberLayout();
   LoadPointPictures();
   filling_ = false;
@@ -453,6 +466,35 @@ BOOL CVAVIDO::OnInitDialog() {
   if (HWND play = ::GetDlgItem(m_hWnd, kPlay)) ::SetFocus(play);
   SetTimer(kWatchTimer, kWatchMs);
   return FALSE;
+}
+
+void CVAVIDO::CreateKnobs() {
+  // The track's pan and width as the strip has them; turning them changes
+  // nothing.
+  const TrackMixSettings* host = track_ != nullptr ? GetTrackMixSettings(nullptr, track_, nullptr) : nullptr;
+  const int positions[2] = {host != nullptr ? PannerPanKnobPosition(host->pan) : 100,
+                            host != nullptr ? PannerWidthKnobPosition(host->stripWord0) : 100};
+  const int ids[2] = {kPanKnob, kWidthKnob};
+  for (int i = 0; i < 2; ++i) {
+    knobs_[i].reset();
+    if (::GetDlgItem(m_hWnd, ids[i]) == nullptr) continue;
+    auto k = std::make_unique<CQV_Knob>();
+    QVKnobInitData init;
+    init.options = QVK_OPT_SUBCLASS | QVK_OPT_INIT | QVK_OPT_KNOBCOLOR;
+    init.maximum = kKnobMaximum;
+    init.defaultValue = kKnobMaximum / 2;
+    init.position = positions[i];
+    init.needleColour = RGB(196, 210, 223);
+    init.needleColourAtDefault = RGB(120, 120, 120);
+    if (k->InitFromData(this, static_cast<UINT>(ids[i]), &init)) {
+      k->SetPos(positions[i], TRUE);
+      knobs_[i] = std::move(k);
+    }
+  }
+}
+
+int CVAVIDO::KnobPosition(int which) const {
+  return which >= 0 && which < 2 && knobs_[which] != nullptr ? knobs_[which]->GetPos() : -1;
 }
 
 void CVAVIDO::FillCombos() {
@@ -566,6 +608,25 @@ void CVAVIDO::FillPresetCombo() {
   ::SendDlgItemMessage(m_hWnd, kPresetCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("Load..."));
   ::SendDlgItemMessage(m_hWnd, kPresetCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("Save..."));
   ::SendDlgItemMessage(m_hWnd, kPresetCombo, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+  ::EnableWindow(::GetDlgItem(m_hWnd, kDeleteSetup), presets_.empty() ? FALSE : TRUE);
+}
+
+void CVAVIDO::DeletePreset() {
+  // The preset the list shows (the one chosen last) goes from the folder,
+  // once the user agrees.
+  const int entry = static_cast<int>(::SendDlgItemMessage(m_hWnd, kPresetCombo, CB_GETCURSEL, 0, 0));
+  if (entry < 0 || entry >= static_cast<int>(presets_.size())) {
+    (void)ShowMessageText(kChoosePresetText, mb::kIconInformation);
+    return;
+  }
+  const std::string name = presets_[static_cast<size_t>(entry)];
+  if (ShowMessageText(kDeletePresetText, mb::kOkCancel | mb::kIconQuestion) != mb::kIdOk) return;
+  const std::string path = ListedPresetPath(GetPresetFolder(""), name, "sur");
+  if (platform::DeleteFile(path) != platform::FileResult::kOk && platform::FileExists(path)) {
+    const std::string text = "The pre-set \"" + name + "\" could not be deleted.";
+    (void)ShowMessageText(text.c_str(), mb::kIconWarning);
+  }
+  FillPresetCombo();
 }
 
 void CVAVIDO::ChoosePreset(int entry) {
@@ -576,8 +637,13 @@ void CVAVIDO::ChoosePreset(int entry) {
   else if (entry >= 0 && entry < n) {
     // A preset that went from the folder meanwhile is no set-up to load.
     const std::string path = ListedPresetPath(GetPresetFolder(""), presets_[static_cast<size_t>(entry)], "sur");
-    if (platform::FileExists(path)) LoadSetupFrom(path);
-    else FillPresetCombo();
+    if (platform::FileExists(path)) {
+      LoadSetupFrom(path);
+      // The list keeps showing the preset loaded: Delete takes it.
+      if (m_hWnd != nullptr) ::SendDlgItemMessage(m_hWnd, kPresetCombo, CB_SETCURSEL, static_cast<WPARAM>(entry), 0);
+    } else {
+      FillPresetCombo();
+    }
   }
 }
 
@@ -613,6 +679,9 @@ void CVAVIDO::RefreshControls() {
   for (int id : {kAutomation, kShowVolume, kShowName, kShowSoundField, kShowPanDelay, kOpenPanSettings, kOpenBass,
                  kSaveSetup, kLoadSetup})
     ::EnableWindow(::GetDlgItem(m_hWnd, id), controlsEnabled_);
+  // The output-device information belongs to a project that plays through
+  // the layout.
+  ::EnableWindow(::GetDlgItem(m_hWnd, kInfo), layout != nullptr && layout->surroundOutput != 0);
   ::EnableWindow(::GetDlgItem(m_hWnd, kRecord), automation && controlsEnabled_);
   ::EnableWindow(::GetDlgItem(m_hWnd, kDraw), automation && controlsEnabled_);
   ::CheckDlgButton(m_hWnd, kDraw, drawMode_ ? BST_CHECKED : BST_UNCHECKED);
@@ -818,12 +887,20 @@ void CVAVIDO::KeepSizing(WPARAM edge, RECT* r) const {
   r->bottom = r->top + height;
 }
 
+std::string PannerTitle(int trackIndex, const char* projectName, bool transitionMaker) {
+  // A transition maker's panner of the first track says that its output is
+  // the two-channel surround mix of that track; every other panner names
+  // the track it edits, so that two open panners are told apart.
+  const std::string head = transitionMaker && trackIndex == 0 ? kTwoChannelTitle : kPannerTitle;
+  std::string title = head + " - " + kTrackWord + ": " + std::to_string(trackIndex + 1);
+  if (projectName != nullptr && projectName[0] != '\0') title += std::string("     ") + projectName;
+  return title;
+}
+
 void CVAVIDO::SetTitle() {
-  // A transition maker's panner of the first track says that its output
-  // is the two-channel surround mix of that track and project.
-  if (project_ == nullptr || trackIndex_ != 0 || ShellOptionValue(kOptionSaveSurroundTransitions) == 0) return;
-  const std::string title = std::string(kTwoChannelTitle) + " - " + kTrackWord + ": " + std::to_string(trackIndex_ + 1) +
-                            "     " + project_->pi_Name;
+  if (project_ == nullptr) return;
+  const std::string title =
+      PannerTitle(trackIndex_, project_->pi_Name, ShellOptionValue(kOptionSaveSurroundTransitions) != 0);
   ::SetWindowText(m_hWnd, title.c_str());
 }
 
@@ -888,7 +965,14 @@ void CVAVIDO::ApplySourceMode(int mode) {
 
 void CVAVIDO::EditDone(int id) {
   if (setup_ == nullptr || filling_) return;
-  const double v = Number(id);
+  double v = Number(id);
+  {
+    // A field showing its off state holds that state, not the 0 dB its
+    // text would read as: passing through it changes nothing.
+    const std::string text = ::GetDlgItemString(m_hWnd, id);
+    if (id == kLfe && strcasecmp(text.c_str(), "mute") == 0) v = -90.0;
+    if (id == kSpeakerLevel && strcasecmp(text.c_str(), "off") == 0) return;
+  }
   const int i = std::clamp(selectedSource_, 0, kSourceCount - 1);
   switch (id) {
     case kPosX:
@@ -1012,6 +1096,12 @@ BOOL CVAVIDO::OnCommand(WPARAM wParam, LPARAM lParam) {
         if (id == kShowPanDelay) setup_->showFlags = on ? (setup_->showFlags | 2) : (setup_->showFlags & ~2);
         if (id == kShowName) setup_->showNames = on ? 1 : 0;
         if (id == kShowSoundField) setup_->showSoundField = on ? 1 : 0;
+        // What is switched on shows the place the automation has at the
+        // range start (during a play the mix tells it).
+        if (on && LivePlayPosition() < 0) {
+          following_ = false;
+          FollowAutomation();
+        }
         RepaintField();
       }
       break;
@@ -1042,6 +1132,11 @@ BOOL CVAVIDO::OnCommand(WPARAM wParam, LPARAM lParam) {
     case kTrackSurroundSwitch:
       if (track_ != nullptr) {
         (void)SetTrackSurround(project_, track_, ::IsDlgButtonChecked(m_hWnd, id) == BST_CHECKED ? 1 : 0, 0);
+        // The strips, the track headers and the project's state follow, as
+        // they do for Window > Surround > Surround mode.
+        if (project_->pi_Modified == 0) project_->pi_Modified = 1;
+        UpdateMixerAll(project_);
+        RedrawArrangement(project_);
         ApplySourceMode(setup_->sourceMode);
         ShowPannerGroups(kGroupsShow, kAllPannerGroups);
         if (setup_->pannerMode == 3) ShowPannerGroups(kGroupsHide, kFieldPannerGroups);
@@ -1073,7 +1168,14 @@ BOOL CVAVIDO::OnCommand(WPARAM wParam, LPARAM lParam) {
           ::CheckDlgButton(p->GetSafeHwnd(), kGlobalSpeakers, GlobalSpeakerSettings() ? BST_CHECKED : BST_UNCHECKED);
       break;
     }
-    case kHelp: case kInfo: case kRecord: break;
+    case kDeleteSetup: DeletePreset(); break;
+    case kHelp:
+      if (CWinApp* app = AfxGetApp()) app->WinHelp(kDialogHelpBase + kPannerTemplate, HELP_CONTEXT);
+      break;
+    // Held for the language library's layouts; they act on nothing.
+    case kInfo: case kRecord: case kPanLawAll: case kCopy: case kPaste: case kLeftToRight: case kRightToLeft:
+    case kInverseLeft: case kInverseRight: case kPictureButton1: case kPictureButton2: break;
+    case kPanLaw: case kPan1: case kPan2: return TRUE;
     case IDOK: OnOK(); return TRUE;
     case IDCANCEL: OnCancel(); return TRUE;
     default: refocus = false; break;
@@ -1430,12 +1532,23 @@ void CVAVIDO::JoystickDown(int stickX, int stickY) {
     near = JoystickTakes(p.x, p.y, s.x, s.y);
   }
   if (!near) return;
+  lastStick_ = p;
   PointerDown(p, true);
 }
 
 void CVAVIDO::JoystickMove(int stickX, int stickY) {
-  if (!joystickDrag_ || !Alive()) return;
-  PointerMove(StickToPixel(stickX, stickY));
+  if (!Alive() || !controlsEnabled_) return;
+  const POINT p = StickToPixel(stickX, stickY);
+  // The stick trembles by a pixel or two where it is held.
+  if (!JoystickMoved(lastStick_.x, lastStick_.y, p.x, p.y)) return;
+  lastStick_ = p;
+  if (joystickDrag_) {
+    PointerMove(p);
+  } else {
+    // Without the button the source is shown where the automation has it.
+    FollowAutomation();
+    RepaintField();
+  }
 }
 
 void CVAVIDO::JoystickUp(int stickX, int stickY) {
@@ -1556,8 +1669,8 @@ void CVAVIDO::PaintField(HDC dc) {
   HBRUSH back = ::CreateSolidBrush(RGB(18, 26, 44));
   ::FillRect(dc, &f, back);
   ::DeleteObject(back);
-  HPEN grid = ::CreatePen(PS_DOT, 1, RGB(44, 59, 92));
-  HPEN zero = ::CreatePen(PS_SOLID, 1, RGB(64, 79, 112));
+  HPEN grid = ::CreatePen(PS_DOT, 1, style_.dottedGrid);
+  HPEN zero = ::CreatePen(PS_SOLID, 1, style_.zeroGrid);
   HGDIOBJ oldPen = ::SelectObject(dc, grid);
   if (setup_->pannerMode != 2) {
     for (int i = 1; i < 8; ++i) {
@@ -1633,12 +1746,12 @@ void CVAVIDO::PaintField(HDC dc) {
     }
     if (setup_->showNames != 0) {
       const std::string label = AbbreviateSpeakerName(layout->speakerName[i]);
-      ::SetTextColor(dc, off ? RGB(186, 186, 186) : RGB(196, 210, 223));
+      ::SetTextColor(dc, off ? style_.nameTextDisabled : style_.nameText);
       ::TextOut(dc, s.x - 6, s.y + kPointRadius + 1, label.c_str(), static_cast<int>(label.size()));
     }
     if ((setup_->showFlags & 3) != 0) {
       const std::string text = db <= -90.0 ? std::string("off") : Format("%.1f", db);
-      ::SetTextColor(dc, RGB(170, 197, 240));
+      ::SetTextColor(dc, style_.volumeText);
       ::TextOut(dc, s.x - 10, s.y - kPointRadius - 14, text.c_str(), static_cast<int>(text.size()));
     }
   }
@@ -1686,7 +1799,7 @@ void CVAVIDO::PaintAngleField(HDC dc, HPEN grid, HPEN zero, bool withSource) {
   const int outer = h / 2;
   const int inner = outer - 4 - (h * 60 / 666 - 8);
   HGDIOBJ oldBrush = ::SelectObject(dc, ::GetStockObject(NULL_BRUSH));
-  HPEN shadow = ::CreatePen(PS_SOLID, 1, RGB(34, 49, 82));
+  HPEN shadow = ::CreatePen(PS_SOLID, 1, style_.shadowGrid);
   HPEN ring = ::CreatePen(PS_SOLID, 1, RGB(44, 59, 92));
   ::SelectObject(dc, shadow);
   for (int r : {outer, outer - 2, outer - 4}) circle(r);
@@ -1730,7 +1843,7 @@ void CVAVIDO::PaintAngleField(HDC dc, HPEN grid, HPEN zero, bool withSource) {
   // The degrees, counted round from the front (360) against the clock,
   // each written along the circle just outside the inner one.
   ::SetBkMode(dc, TRANSPARENT);
-  ::SetTextColor(dc, kLegendText);
+  ::SetTextColor(dc, style_.legendText);
   const UINT oldAlign = ::SetTextAlign(dc, TA_CENTER | TA_BASELINE);
   for (int degrees = 0; degrees < 360; degrees += 30) {
     HFONT font = ::CreateFont(16, 0, -degrees * 10, -degrees * 10, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
@@ -1763,14 +1876,16 @@ void CVAVIDO::PaintLegends(HDC dc) {
   TEXTMETRIC tm{};
   ::GetTextMetrics(dc, &tm);
   ::SetBkMode(dc, TRANSPARENT);
-  ::SetTextColor(dc, kLegendText);
+  ::SetTextColor(dc, style_.legendText);
   const UINT oldAlign = ::SetTextAlign(dc, TA_CENTER | TA_TOP);
   // The text stands on the bottom of the strip.
   const int xTop = f.top - static_cast<int>(tm.tmHeight) + 1;
-  for (const LegendLabel& l : XLegendLabels(f.left, f.right, xTop, kLegendTicks))
+  const bool panLaw = setup_->pannerMode == 1;
+  const double sx = panLaw ? kPanLawLegendScaleX : 1.0, sy = panLaw ? kPanLawLegendScaleY : 1.0;
+  for (const LegendLabel& l : XLegendLabels(f.left, f.right, xTop, kLegendTicks, sx))
     ::TextOut(dc, l.x, l.y, l.text.c_str(), static_cast<int>(l.text.size()));
   ::SetTextAlign(dc, TA_RIGHT | TA_BOTTOM);
-  for (const LegendLabel& l : YLegendLabels(f.top, f.bottom, f.left, static_cast<int>(tm.tmHeight), kLegendTicks))
+  for (const LegendLabel& l : YLegendLabels(f.top, f.bottom, f.left, static_cast<int>(tm.tmHeight), kLegendTicks, sy))
     ::TextOut(dc, l.x, l.y, l.text.c_str(), static_cast<int>(l.text.size()));
   ::SetTextAlign(dc, oldAlign);
   if (oldFont != nullptr) ::SelectObject(dc, oldFont);

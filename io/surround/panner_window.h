@@ -16,11 +16,13 @@
 
 #include "engine/mixing/surround_setup.h"
 #include "io/surround/panner_geometry.h"
+#include "io/surround/panner_style.h"
 #include "platform/ui/ctl/afxctl.h"
 #include "platform/ui/dlg/cdialog.h"
 
 namespace rx {
 
+class CQV_Knob;
 class CQV_PeakMeterCtrl;
 
 // Undo text of a recorded or drawn movement.
@@ -58,6 +60,9 @@ enum : int { kGroupsFill = 1, kGroupsShow = 2, kGroupsHide = 3 };
 [[nodiscard]] bool GlobalSpeakerSettings();
 void SetGlobalSpeakerSettings(bool on);
 
+// The panner's title: the track it edits (list index) and its project.
+[[nodiscard]] std::string PannerTitle(int trackIndex, const char* projectName, bool transitionMaker);
+
 class CVAVIDO : public CDialog {
  public:
   // The panner of `track`'s set-up; the window itself is made by Open.
@@ -84,6 +89,8 @@ class CVAVIDO : public CDialog {
   [[nodiscard]] const DrawnPath& Path() const { return path_; }
   // The input (0) and the output (1) meter, null when the template has none.
   [[nodiscard]] const CQV_PeakMeterCtrl* Meter(int which) const;
+  // The pan (0) and the width (1) knob's position, -1 without it.
+  [[nodiscard]] int KnobPosition(int which) const;
   // The peak marks start again from the next levels (a new play).
   void RequestPeakReset() { peakResetPending_ = true; }
   // The cursor moved to `position` (-1: the start of the marked range):
@@ -182,6 +189,8 @@ class CVAVIDO : public CDialog {
   void OpenBass();
   void OpenPanSettings();
   void FillPresetCombo();
+  void DeletePreset();
+  void CreateKnobs();
   void ChoosePreset(int entry);
   void LoadSetupFile();
   void LoadSetupFrom(const std::string& path);
@@ -235,10 +244,13 @@ class CVAVIDO : public CDialog {
   int64_t livePosition_ = -1;  // the play position recorded up to
   std::vector<LivePiece> live_;
   POINT lastPointer_{0, 0};
+  POINT lastStick_{-5000, -5000};
   bool following_ = false;
   int32_t followX_ = 0, followY_ = 0;
   std::vector<std::string> presets_;
   std::unique_ptr<CQV_PeakMeterCtrl> meters_[2];
+  std::unique_ptr<CQV_Knob> knobs_[2];
+  PannerStyle style_;
   bool peakResetPending_ = false;
   uint32_t visibleGroups_ = kAllPannerGroups;
   bool fieldShown_ = true;

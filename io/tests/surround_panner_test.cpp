@@ -22,6 +22,8 @@
 #include "engine/mixing/track_mix.h"
 #include "engine/playback/output_units.h"
 #include "engine/playback/play_project.h"
+#include "engine/playback/track_meters.h"
+#include "engine/services/mix_records.h"
 #include "engine/playback/transport.h"
 #include "engine/storage/envelope_range.h"
 #include "engine/services/edit_presetmenu.h"
@@ -34,6 +36,7 @@
 #include "io/surround/panner_dialogs.h"
 #include "io/surround/panner_geometry.h"
 #include "io/surround/panner_links.h"
+#include "io/surround/panner_style.h"
 #include "io/surround/panner_templates.h"
 #include "io/surround/panner_window.h"
 #include "io/surround/surround_file.h"
@@ -1737,8 +1740,9 @@ TEST_F(SurroundPannerTest, TheActivePannerIsTheCurrentOneAndTheFirstTracksTitleN
   ::SendMessage(q->GetSafeHwnd(), WM_ACTIVATE, WA_INACTIVE, 0);
   EXPECT_EQ(GetSpeakerLayout(arr_)->currentTrack, track_->si_TrackNumber);
   char title[300] = {};
+  // Each panner names the track it edits.
   ::GetWindowText(q->GetSafeHwnd(), title, sizeof title);
-  EXPECT_STREQ(title, "Surround Editor (for second track)");
+  EXPECT_EQ(std::string(title), std::string("Surround Editor - Track: 1     ") + arr_->pi_Name);
   ::SendMessage(q->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
   uit::Pump();
   SetShellStateHooks({[](int id) { return id == kOptionSaveSurroundTransitions ? 1 : 0; }, [] { return false; }});
@@ -1748,8 +1752,253 @@ TEST_F(SurroundPannerTest, TheActivePannerIsTheCurrentOneAndTheFirstTracksTitleN
   ::GetWindowText(q->GetSafeHwnd(), title, sizeof title);
   EXPECT_EQ(std::string(title), std::string("2-canal surround - Track: 1     ") + arr_->pi_Name);
   ::GetWindowText(p->GetSafeHwnd(), title, sizeof title);
-  EXPECT_STREQ(title, "Surround Editor (for second track)") << "only the first track's";
+  EXPECT_EQ(std::string(title), std::string("Surround Editor - Track: 2     ") + arr_->pi_Name) << "only the first track's";
 }
 
 }  // namespace
+
+TEST(PannerField, TheStickRedrawsOnlyPastItsJitterAndTheKnobsShowPanAndWidth) {
+  struct Move {
+    int dx, dy;
+    bool moved;
+  } const moves[] = {{0, 0, false}, {2, 0, false}, {-2, 2, false}, {3, 0, true}, {0, -3, true}, {-3, 1, true}};
+  for (const Move& m : moves) EXPECT_EQ(JoystickMoved(100, 50, 100 + m.dx, 50 + m.dy), m.moved) << m.dx << "," << m.dy;
+  struct Pan {
+    int32_t pan;
+    int position;
+  } const pans[] = {{0, 100}, {-32768, 0}, {32767, 199}, {16384, 150}, {-16384, 50}};
+  for (const Pan& c : pans) EXPECT_EQ(PannerPanKnobPosition(c.pan), c.position) << c.pan;
+  auto bits = [](float f) {
+    int32_t w = 0;
+    std::memcpy(&w, &f, sizeof w);
+    return w;
+  };
+  struct Width {
+    float width;
+    int position;
+  } const widths[] = {{0.0f, 100}, {-1.0f, 0}, {1.0f, 200}, {0.5f, 150}, {7.0f, 200}, {NAN, 100}};
+  for (const Width& c : widths) EXPECT_EQ(PannerWidthKnobPosition(bits(c.width)), c.position) << c.width;
+}
+
+TEST(PannerField, PanningLawLegendsStandWhereTheSpeakersDo) {
+  // The speakers at +-100 stand at 0.93 (X) and 0.89 (Y) of the half field.
+  const std::vector<LegendLabel> x = XLegendLabels(40, 440, 10, 4, kPanLawLegendScaleX);
+  ASSERT_EQ(x.size(), 9u);
+  EXPECT_EQ(x.front().x, 54);
+  EXPECT_EQ(x[4].x, 240);
+  EXPECT_EQ(x.back().x, 426);
+  const std::vector<LegendLabel> y = YLegendLabels(20, 286, 60, 12, 4, kPanLawLegendScaleY);
+  ASSERT_EQ(y.size(), 8u);
+  EXPECT_EQ(y.back().y, static_cast<int>(0.89 * 133.0 + 153.0) + 6);
+}
+
+TEST(PannerStyleFile, TheSectionSetsWhatItNamesAndTheRestKeepsTheBuiltInLooks) {
+  const std::string folder = ::testing::TempDir() + "panner-style/";
+  std::filesystem::create_directories(folder);
+  {
+    std::FILE* f = std::fopen((folder + "v8_style.ini").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("[Vel-Other]\nnInputPeakRange=-10\n[Vel-VavIdo]\nnInputPeakRange=-40\n"
+               "colorZeroGridLine= 10\t20\t30\nrcDIBPeakOutput=40 0 100 200\nnInputPeaks=0\n",
+               f);
+    std::fclose(f);
+  }
+  const PannerStyle built;
+  const PannerStyle s = ReadPannerStyle(folder);
+  EXPECT_EQ(s.input.range, -40);
+  EXPECT_EQ(s.zeroGrid, RGB(10, 20, 30));
+  EXPECT_EQ(s.output.picture.right - s.output.picture.left, 60);
+  EXPECT_EQ(s.output.picture.bottom, 200);
+  EXPECT_EQ(s.inputPeaks, 1) << "a meter keeps one bar";
+  EXPECT_EQ(s.legendText, built.legendText);
+  EXPECT_EQ(s.output.range, -80);
+  EXPECT_EQ(s.volumeBack, RGB(1, 0, 3));
+  const PannerStyle none = ReadPannerStyle(folder + "missing/");
+  EXPECT_EQ(none.input.range, -60);
+  EXPECT_EQ(none.zeroGrid, RGB(64, 79, 112));
+  EXPECT_TRUE(PannerGraphicsPresent(std::string(RX_TEST_SOURCE_DIR) + "/data/bitmaps/"));
+  EXPECT_FALSE(PannerGraphicsPresent(folder));
+  EXPECT_FALSE(PannerGraphicsPresent(""));
+}
+
+// A skin without the panner's pictures: the user is told which folder
+// lacks them, and the panner still opens.
+TEST_F(SurroundPannerTest, ASkinWithoutThePannersPicturesSaysWhichFolderLacksThem) {
+  const std::string folder = ::testing::TempDir() + "no-such-skin/";
+  SetBitmapsFolder(folder);
+  bridge_->bridge.ClearQuestions();
+  CVAVIDO* p = Open();
+  SetBitmapsFolder("");
+  ASSERT_NE(p, nullptr);
+  bool asked = false;
+  for (const auto& q : bridge_->bridge.Questions()) asked = asked || q.text == "Dialog graphics missing in: " + folder;
+  EXPECT_TRUE(asked);
+  EXPECT_NE(p->Meter(0), nullptr);
+}
+
+TEST_F(SurroundPannerTest, TheStickTremblingByTwoPixelsLeavesTheSourceWhereItIs) {
+  CVAVIDO* p = Open();
+  ASSERT_NE(p, nullptr);
+  const RECT f = p->FieldRect();
+  const int w = f.right - f.left;
+  auto stick = [&](int fieldX, int fieldY) { return std::pair<int, int>{fieldX * 65 + 64, fieldY * 65 + 64}; };
+  setup_->sourceX[0] = 500, setup_->sourceY[0] = 333;
+  const auto on = stick(500, 333);
+  p->JoystickDown(on.first, on.second);
+  const int x = setup_->sourceX[0], y = setup_->sourceY[0];
+  // About one pixel to the right and down.
+  const auto trembled = stick(500 + 1000 / w, 333 + 666 / (f.bottom - f.top));
+  p->JoystickMove(trembled.first, trembled.second);
+  EXPECT_EQ(setup_->sourceX[0], x);
+  EXPECT_EQ(setup_->sourceY[0], y);
+  const auto moved = stick(600, 333);
+  p->JoystickMove(moved.first, moved.second);
+  p->JoystickUp(moved.first, moved.second);
+  EXPECT_NEAR(setup_->sourceX[0], 600, 1000.0 / w + 1);
+}
+
+TEST_F(SurroundPannerTest, TheKnobsShowTheTracksPanAndWidthAndTheControlsWithoutATaskChangeNothing) {
+  TrackMixSettings* mix = GetTrackMixSettings(nullptr, track_, nullptr);
+  ASSERT_NE(mix, nullptr);
+  mix->pan = 16384;
+  const float half = -0.5f;
+  std::memcpy(&mix->stripWord0, &half, sizeof half);
+  CVAVIDO* p = Open();
+  ASSERT_NE(p, nullptr);
+  HWND h = p->GetSafeHwnd();
+  EXPECT_EQ(p->KnobPosition(0), 150);
+  EXPECT_EQ(p->KnobPosition(1), 50);
+  // The output-device information is for a project that plays through the
+  // layout.
+  EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(h, panner::kInfo)));
+  ComputeSurroundGains(arr_, setup_, 0, 2, nullptr);
+  const SurroundSetup before = *setup_;
+  for (int id : {panner::kPanLawAll, panner::kLeftToRight, panner::kRightToLeft, panner::kInverseLeft,
+                 panner::kInverseRight, panner::kPictureButton1, panner::kPictureButton2, panner::kInfo,
+                 panner::kCopy, panner::kPaste, panner::kHelp}) {
+    SCOPED_TRACE(id);
+    ASSERT_NE(::GetDlgItem(h, id), nullptr);
+    ::SetFocus(::GetDlgItem(h, panner::kLfe));
+    Press(h, id);
+    EXPECT_TRUE(SameWords(*setup_, before));
+    EXPECT_EQ(::GetFocus(), ::GetDlgItem(h, panner::kPlay)) << "the space bar keeps playing";
+  }
+  for (int id : {panner::kPanLaw, panner::kPan1, panner::kPan2}) {
+    ASSERT_NE(::GetDlgItem(h, id), nullptr);
+    EXPECT_EQ(::GetDlgItemString(h, id), "") << "not filled";
+    Type(h, id, "5");
+    EXPECT_TRUE(SameWords(*setup_, before));
+  }
+  // The copy and paste stand with the link group, which the panner hides.
+  EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(h, panner::kCopy)));
+  ::SendMessage(h, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  uit::Pump();
+  GetSpeakerLayout(arr_)->surroundOutput = 1;
+  p = Open();
+  ASSERT_NE(p, nullptr);
+  EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(p->GetSafeHwnd(), panner::kInfo)));
+  GetSpeakerLayout(arr_)->surroundOutput = 0;
+}
+
+TEST_F(SurroundPannerTest, DeleteTakesTheLoadedPresetFromTheFolderOnceTheUserAgrees) {
+  const std::string folder = GetPresetFolder("");
+  ASSERT_TRUE(platform::CreateFolderTree(folder));
+  SurroundSetup wide = *setup_;
+  wide.sourceX[0] = 700;
+  const std::string file = folder + "Wide.sur";
+  ASSERT_TRUE(WriteSurroundSetupFile(arr_, &wide, file));
+  CVAVIDO* p = Open();
+  ASSERT_NE(p, nullptr);
+  HWND h = p->GetSafeHwnd();
+  auto count = [&] { return ::SendDlgItemMessage(h, panner::kPresetCombo, CB_GETCOUNT, 0, 0); };
+  EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(h, panner::kDeleteSetup)));
+  // Nothing chosen: nothing goes.
+  Press(h, panner::kDeleteSetup);
+  EXPECT_TRUE(platform::FileExists(file));
+  ::SendDlgItemMessage(h, panner::kPresetCombo, CB_SETCURSEL, 0, 0);
+  ::SendMessage(h, WM_COMMAND, MAKEWPARAM(panner::kPresetCombo, CBN_SELCHANGE), 0);
+  EXPECT_EQ(setup_->sourceX[0], 700);
+  EXPECT_EQ(::SendDlgItemMessage(h, panner::kPresetCombo, CB_GETCURSEL, 0, 0), 0) << "the list shows the preset";
+  bridge_->bridge.ClearQuestions();
+  bridge_->bridge.QueueMessageBoxAnswer(IDCANCEL);
+  Press(h, panner::kDeleteSetup);
+  EXPECT_TRUE(platform::FileExists(file)) << "the user said no";
+  bool asked = false;
+  for (const auto& q : bridge_->bridge.Questions()) asked = asked || q.text == "This Pre-set will be deleted. are you sure?";
+  EXPECT_TRUE(asked);
+  bridge_->bridge.QueueMessageBoxAnswer(IDOK);
+  Press(h, panner::kDeleteSetup);
+  EXPECT_FALSE(platform::FileExists(file));
+  EXPECT_EQ(count(), 2) << "Load... and Save... are left";
+  EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(h, panner::kDeleteSetup)));
+  EXPECT_EQ(setup_->sourceX[0], 700) << "the set-up keeps what was loaded";
+}
+
+// Switching a display option on shows the place the automation has at the
+// start of the marked range.
+TEST_F(SurroundPannerTest, ADisplayOptionSwitchedOnShowsTheAutomationAtTheRangeStart) {
+  for (int e : {1, 3}) {
+    ASSERT_NE(AddTrackEnvelopePoint(track_, e, 0, 32768.0f), nullptr);
+    ASSERT_NE(AddTrackEnvelopePoint(track_, e, 100000, -32768.0f), nullptr);
+  }
+  CVAVIDO* p = Open();
+  ASSERT_NE(p, nullptr);
+  HWND h = p->GetSafeHwnd();
+  arr_->pi_RangeInfo.ri_Left = arr_->pi_RangeInfo.ri_Right = 0;
+  Tick(h, panner::kAutomation, true);
+  const RECT f = p->FieldRect();
+  const int w = f.right - f.left;
+  EXPECT_NEAR(p->SourcePixel(0).x, f.left, 1);
+  for (int id : {panner::kShowVolume, panner::kShowName, panner::kShowSoundField, panner::kShowPanDelay}) {
+    SCOPED_TRACE(id);
+    Tick(h, id, false);
+    arr_->pi_RangeInfo.ri_Left = arr_->pi_RangeInfo.ri_Right = arr_->pi_RangeInfo.ri_Left == 0 ? 100000 : 0;
+    Tick(h, id, true);
+    EXPECT_NEAR(p->SourcePixel(0).x, arr_->pi_RangeInfo.ri_Left == 0 ? f.left : f.left + w, 1);
+  }
+}
+
+// Tabbing through a field that shows "mute" or "off" leaves the LFE muted
+// and the speaker switched off; it reads as the off state, not as 0 dB.
+TEST_F(SurroundPannerTest, LeavingAFieldThatShowsItsOffStateKeepsTheStateOff) {
+  setup_->lfeOn = 0;
+  setup_->lfeVolume = 0.25f;
+  setup_->speakerLevel[0] = 0.0f;
+  CVAVIDO* p = Open();
+  ASSERT_NE(p, nullptr);
+  HWND h = p->GetSafeHwnd();
+  ASSERT_EQ(::GetDlgItemString(h, panner::kLfe), "mute");
+  ASSERT_EQ(::GetDlgItemString(h, panner::kSpeakerLevel), "off");
+  Type(h, panner::kLfe, "mute");
+  Type(h, panner::kSpeakerLevel, "off");
+  EXPECT_EQ(setup_->lfeOn, 0);
+  EXPECT_EQ(setup_->lfeVolume, 0.25f);
+  EXPECT_EQ(setup_->speakerLevel[0], 0.0f);
+  // A number typed over them still counts.
+  Type(h, panner::kLfe, "-6");
+  EXPECT_EQ(setup_->lfeOn, 1);
+  EXPECT_NEAR(setup_->lfeVolume, std::pow(10.0, -6.0 / 20.0), 1e-6);
+}
+
+// Opened on a track not in surround, the panner's "LFE only" and then its
+// "Surround active" route the track through the panner to the LFE alone:
+// the two-channel surround mix carries nothing of it.
+TEST_F(SurroundPannerTest, LfeOnlyTickedBeforeSurroundActiveSilencesTheTrackInTheMix) {
+  SampleInfo* first = GetTrackByIndex(arr_, 0);
+  ASSERT_NE(first, nullptr);
+  ASSERT_EQ(first->si_MixFlags & kTrackSurround, 0u);
+  CVAVIDO* p = Open(first);
+  ASSERT_NE(p, nullptr);
+  HWND h = p->GetSafeHwnd();
+  EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(h, panner::kLfeOnly)));
+  Tick(h, panner::kLfeOnly, true);
+  Tick(h, panner::kTrackSurroundSwitch, true);
+  ASSERT_NE(first->si_MixFlags & kTrackSurround, 0u);
+  std::vector<float> f(2 * 1024, 0.25f);
+  ProcessTrackSurround(arr_, first, f.data(), 0, 1024, 0);
+  float peak = 0.0f;
+  for (float v : f) peak = std::max(peak, std::fabs(v));
+  EXPECT_EQ(peak, 0.0f);
+}
+
 }  // namespace rx
