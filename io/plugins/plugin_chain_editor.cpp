@@ -36,12 +36,16 @@ struct Editor {
   PluginSlotTable** table = nullptr;
   std::string presetFolder;
   std::string outsidePath;  // the last chain file saved or loaded elsewhere
+  const PluginChainListening* listening = nullptr;
 };
 
 HWND g_open = nullptr;
 
-dlgt::DialogTemplate Layout(const std::string& caption) {
+dlgt::DialogTemplate Layout(const std::string& caption, bool listening) {
   dlgt::DialogTemplate t = dlgt::Frame(caption.c_str(), 356, 202);
+  // Over the middle of the screen, where the user looks after choosing
+  // the command, not at its corner.
+  t.style |= DS_CENTER;
   dlgt::Static(t, 865, "Active plug-ins", 7, 7, 150);
   ui::dlg::DialogItem active{"ListBox", kChainEditorActiveList, "", 7, 18, 150, 140,
                              WS_VISIBLE | LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 0};
@@ -58,6 +62,10 @@ dlgt::DialogTemplate Layout(const std::string& caption) {
   dlgt::Push(t, kChainEditorDown, "Down", 160, 118, 36);
   dlgt::Push(t, kChainEditorLoad, "Load...", 7, 164, 50);
   dlgt::Push(t, kChainEditorSave, "Save...", 61, 164, 50);
+  if (listening) {
+    dlgt::Push(t, kChainEditorPreview, "Preview", 115, 164, 50);
+    dlgt::Push(t, kChainEditorTest, "&Test", 169, 164, 50);
+  }
   dlgt::OkCancel(t, 164);
   dlgt::Static(t, 0xffff, "Presets", 7, 184, 30);
   dlgt::Combo(t, kChainEditorPresets, 40, 182, 150, false, 100);
@@ -328,6 +336,12 @@ INT_PTR EditorProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
     case kChainEditorDeletePreset:
       DeletePreset(ed);
       return TRUE;
+    case kChainEditorTest:
+      if (ed->listening != nullptr && ed->listening->test) ed->listening->test(dlg);
+      return TRUE;
+    case kChainEditorPreview:
+      if (ed->listening != nullptr && ed->listening->preview) ed->listening->preview(dlg);
+      return TRUE;
     case IDOK:
     case IDCANCEL:
       // Every change is already in the slot: both only close.
@@ -341,12 +355,14 @@ INT_PTR EditorProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 int RunPluginChainEditor(PluginSlotTable** table, bool hasPostChain, const std::string& caption,
-                         const std::string& place, const std::function<void()>& changed) {
+                         const std::string& place, const std::function<void()>& changed,
+                         const PluginChainListening* listening) {
   if (table == nullptr) return IDCANCEL;
-  Editor editor{PluginChainRows(table, hasPostChain), place, changed, nullptr, table, std::string(), std::string()};
+  Editor editor{PluginChainRows(table, hasPostChain), place, changed, nullptr, table, std::string(), std::string(),
+                listening};
   Start start{table, &editor};
   RegisterStandardControls();
-  const dlgt::DialogTemplate t = Layout(caption);
+  const dlgt::DialogTemplate t = Layout(caption, listening != nullptr);
   return DialogBoxIndirectParam(nullptr, &t, nullptr, EditorProc, reinterpret_cast<LPARAM>(&start)) == IDOK ? IDOK
                                                                                                          : IDCANCEL;
 }
