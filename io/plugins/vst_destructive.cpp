@@ -14,6 +14,7 @@
 #include "engine/edit/fx_apply.h"
 #include "engine/edit/fx_engine.h"
 #include "engine/edit/fx_kinds.h"
+#include "engine/edit/fx_options.h"
 #include "engine/edit/fx_preview.h"
 #include "engine/playback/object_positions.h"
 #include "engine/playback/output_units.h"
@@ -22,6 +23,7 @@
 #include "engine/playback/transport.h"
 #include "engine/storage/cursor.h"
 #include "io/plugins/plugin_chain_editor.h"
+#include "io/plugins/plugin_log.h"
 #include "io/plugins/plugin_slot_processing.h"
 #include "io/plugins/plugin_slot_table.h"
 #include "io/plugins/scratch_channel_buffers.h"
@@ -334,15 +336,23 @@ void FreeDestructivePluginTable() {
 int OpenDestructivePluginEditor(ProjektInfo* project) {
   if (project == nullptr) return 0;
   const std::string title = ProjectTitle(project);
-  // No post chain: every plug-in of the chain is listed under one header
-  // and runs in table order.
-  PluginChainListening listening;
-  listening.test = [project](HWND editor) {
+  const auto id = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(project));
+  LogTextInfo("\nBEGIN OFFLINE EDITING", id);
+  PluginChainOffline offline;
+  offline.test = [project](HWND editor) {
     (void)ToggleDestructiveTestPlay(project, reinterpret_cast<uintptr_t>(editor));
   };
-  listening.preview = [project](HWND) { (void)PreviewDestructivePlugins(project); };
+  offline.preview = [project](HWND) { (void)PreviewDestructivePlugins(project); };
+  if (HasDestructEffectOptions()) offline.options = [] { (void)ShowDestructEffectOptions(); };
+  // A multitrack project that keeps its objects' material in place is
+  // never processed on a copy.
+  offline.offerCopy = !(project->pi_Kind == kProjektVirtual && (project->pi_FileFlags & 0x4000000u) != 0);
+  offline.createCopy = (EffectUndoOptionBits() & kFxOptionPlugIns) != 0;
+  offline.crossfade = (EffectCrossfadeOptionBits() & kFxOptionPlugIns) != 0;
+  // No post chain: every plug-in of the chain is listed under one header
+  // and runs in table order.
   const int answer = RunPluginChainEditor(&g_destructiveTable, false, "DirectX / VST Plug-Ins " + title,
-                                          " - \"" + title + "\"", nullptr, &listening);
+                                          " - \"" + title + "\"", nullptr, &offline);
   // What the editor started playing ends with it: the render that follows
   // must not share the chain with a play.
   StopDestructiveListening();
@@ -353,7 +363,16 @@ int OpenDestructivePluginEditor(ProjektInfo* project) {
       if (p != nullptr) CloseVstEditor(p);
     }
   }
-  if (answer != IDOK) return 0;
+  if (answer != IDOK) {
+    LogTextInfo("END OFFLINE DIALOG VIA CANCEL", id);
+    LogText("\n");
+    return 0;
+  }
+  auto put = [](uint32_t& word, bool on) { word = on ? (word | kFxOptionPlugIns) : (word & ~kFxOptionPlugIns); };
+  put(EffectUndoOptionBits(), offline.createCopy);
+  put(EffectCrossfadeOptionBits(), offline.crossfade);
+  LogTextInfo("END OFFLINE DIALOG VIA OK", id);
+  LogText("\n");
   return CountSlotTablePlugins(g_destructiveTable, 0) > 0 ? 1 : 0;
 }
 

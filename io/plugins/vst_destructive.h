@@ -12,6 +12,10 @@ struct AudioOutUnit;
 struct ProjektInfo;
 struct PluginSlotTable;
 
+// The bit of plug-in processing in the two option words of destructive
+// effects (the chain editor's "Create Copy" and its hidden second box).
+inline constexpr uint32_t kFxOptionPlugIns = 0x200000;
+
 // The key of the destructive chain in the cache of offline chains.
 inline constexpr int kVstDestructiveChainKey = 0x56535401;
 
@@ -27,6 +31,9 @@ void FreeDestructivePluginTable();
 
 // The chain editor, modal, on the destructive chain for `project`. 1 when
 // the user confirmed with OK and the chain holds a plug-in; 0 otherwise.
+// Its two option boxes start from the plug-in bit of the option words of
+// destructive effects and are stored back there on OK; the plug-in log
+// gets the opening and the way the editor was closed.
 [[nodiscard]] int OpenDestructivePluginEditor(ProjektInfo* project);
 
 // The marked range of `project` (all of it when nothing is marked) through

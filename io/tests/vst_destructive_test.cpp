@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,12 +18,14 @@
 #include "engine/tests/edit_test_util.h"
 #include "engine/core/failure.h"
 #include "engine/edit/fx_engine.h"
+#include "engine/edit/fx_options.h"
 #include "engine/playback/output_units.h"
 #include "engine/project/tempprojects.h"
 #include "engine/storage/progress.h"
 #include "io/plugins/plugin_chain_editor.h"
 #include "io/plugins/plugin_commands.h"
 #include "io/plugins/plugin_host_start.h"
+#include "io/plugins/plugin_log.h"
 #include "io/plugins/plugin_slot_table.h"
 #include "io/plugins/vst_destructive.h"
 #include "io/vst/vst_plugin.h"
@@ -334,6 +338,105 @@ TEST_F(VstDestructive, ThePreviewPlaysTheRangeThroughTheChainAndLeavesTheProject
     StopDestructiveListening();
     CloseAllProjekte(0);
   }
+}
+
+// The editor of destructive processing: its two option boxes start from
+// the plug-in bit of the destructive effects' option words and only OK
+// stores them back; the plug-in log, when on, traces each opening and the
+// way it closed.
+class VstDestructiveEditor : public VstDestructive {
+ protected:
+  // Opens the editor through the menu command; `inEditor` runs in it
+  // before OK (or Cancel); answers the command's result.
+  int Run(ProjektInfo* p, bool ok, const std::function<void(HWND)>& inEditor) {
+    ui::testing::ModalGuard guard(
+        [&](HWND dlg) {
+          inEditor(dlg);
+          SendMessage(dlg, WM_COMMAND, ok ? IDOK : IDCANCEL, 0);
+        },
+        5000);
+    const int r = RunPluginCommand(p, kProcessWithPluginsCommand);
+    EXPECT_EQ(guard.loopsStarted(), 1);
+    return r;
+  }
+};
+
+TEST_F(VstDestructiveEditor, TheOptionBoxesStartFromTheOptionWordsAndOnlyOkStoresThem) {
+  constexpr uint32_t kOthers = 0x100 | 0x40000;  // other dialogs' bits stay as they are
+  const struct {
+    const char* name;
+    bool undoBit, crossfadeBit;  // before
+    bool click;                  // Create Copy clicked once
+    bool ok;
+    bool undoAfter, crossfadeAfter;
+  } cases[] = {
+      {"set, clicked off, OK: stored", true, true, true, true, false, true},
+      {"set, clicked off, Cancel: kept", true, true, true, false, true, true},
+      {"clear, clicked on, OK: stored", false, false, true, true, true, false},
+      {"clear, untouched, OK: stays clear", false, false, false, true, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EffectUndoOptionBits() = kOthers | (c.undoBit ? kFxOptionPlugIns : 0u);
+    EffectCrossfadeOptionBits() = kOthers | (c.crossfadeBit ? kFxOptionPlugIns : 0u);
+    ProjektInfo* p = Tone("tone", 4000);
+    bool shown = false, hiddenSecond = false, startedChecked = false, secondChecked = false;
+    (void)Run(p, c.ok, [&](HWND dlg) {
+      const HWND box = GetDlgItem(dlg, kChainEditorCreateCopy);
+      shown = box != nullptr && IsWindowVisible(box);
+      const HWND second = GetDlgItem(dlg, kChainEditorCrossfade);
+      hiddenSecond = second != nullptr && !IsWindowVisible(second);
+      startedChecked = IsDlgButtonChecked(dlg, kChainEditorCreateCopy) == BST_CHECKED;
+      secondChecked = IsDlgButtonChecked(dlg, kChainEditorCrossfade) == BST_CHECKED;
+      if (c.click) {
+        SendMessage(box, BM_CLICK, 0, 0);
+      }
+    });
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(hiddenSecond);
+    EXPECT_EQ(startedChecked, c.undoBit);
+    EXPECT_EQ(secondChecked, c.crossfadeBit);
+    EXPECT_EQ(EffectUndoOptionBits(), kOthers | (c.undoAfter ? kFxOptionPlugIns : 0u));
+    EXPECT_EQ(EffectCrossfadeOptionBits(), kOthers | (c.crossfadeAfter ? kFxOptionPlugIns : 0u));
+    CloseAllProjekte(0);
+  }
+  EffectUndoOptionBits() = 0;
+  EffectCrossfadeOptionBits() = 0;
+}
+
+TEST_F(VstDestructiveEditor, ThePluginLogTracesEachOpeningAndHowItClosed) {
+  const std::string path = PluginLogPath();
+  for (const int logging : {0, 1}) {
+    SCOPED_TRACE(logging);
+    {
+      std::FILE* f = std::fopen(path.c_str(), "wb");
+      ASSERT_NE(f, nullptr);
+      std::fputs("a line of an earlier run\n", f);
+      std::fclose(f);
+    }
+    ASSERT_TRUE(platform::WriteProfileString(platform::kProgramIni, "DirectX", "Logging", std::to_string(logging)));
+    ResetPluginLogForTests();
+    ProjektInfo* p = Tone("tone", 4000);
+    (void)Run(p, false, [](HWND) {});
+    (void)Run(p, true, [](HWND) {});
+    char id[32];
+    std::snprintf(id, sizeof id, "%lx", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(p)));
+    const std::string one = std::string("\nBEGIN OFFLINE EDITING, additional info: ") + id + "\n";
+    const std::string expected = logging == 0 ? "a line of an earlier run\n"
+                                              : one + "END OFFLINE DIALOG VIA CANCEL, additional info: " + id + "\n\n" +
+                                                    one + "END OFFLINE DIALOG VIA OK, additional info: " + id + "\n\n";
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    std::string text;
+    char buffer[512];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+    std::fclose(f);
+    EXPECT_EQ(text, expected);
+    CloseAllProjekte(0);
+  }
+  std::filesystem::remove(path);
+  ASSERT_TRUE(platform::WriteProfileString(platform::kProgramIni, "DirectX", "Logging", ""));
+  ResetPluginLogForTests();
 }
 
 }  // namespace
