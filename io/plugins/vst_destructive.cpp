@@ -173,6 +173,8 @@ struct TestPlay {
 TestPlay g_test;
 
 void FreeTest() {
+  // A buffer being filled from the cursors finishes first.
+  PlayLock lock;
   if (g_test.first != nullptr) FreeVPointer(g_test.first, __FILE__, __LINE__);
   if (g_test.second != nullptr) FreeVPointer(g_test.second, __FILE__, __LINE__);
   g_test = TestPlay{};
@@ -209,7 +211,10 @@ bool PrepareDestructiveTestPlay(ProjektInfo* project) {
   const int interleaved = twoMonos ? 1 : t.channels;
   t.first = CreateVPointerAuto(first, t.start * interleaved, 0, __FILE__, __LINE__, 0);
   if (twoMonos) t.second = CreateVPointerAuto(second, t.start, 0, __FILE__, __LINE__, 0);
-  g_test = t;
+  {
+    PlayLock lock;
+    g_test = t;
+  }
   if (g_test.first == nullptr || (twoMonos && g_test.second == nullptr)) {
     FreeTest();
     return false;
@@ -251,6 +256,10 @@ int ApplyVstSlotTableToRange(ProjektInfo* project, PluginSlotTable* table) {
 int FillDestructiveTestBlock(AudioOutUnit* unit, uint8_t* block, int bytes) {
   if (block == nullptr || bytes <= 0) return 1;
   std::memset(block, 0, static_cast<size_t>(bytes));
+  // Held over the reads as well: the test's cursors are let go of under
+  // this lock, and the chain is changed under it.
+  PlayLock lock;
+  if (!lock.Held()) return 1;  // silence rather than the unprocessed range
   TestPlay& t = g_test;
   if (unit == nullptr || t.project == nullptr || unit->project != t.project || t.first == nullptr ||
       t.end <= t.start || unit->channels != t.channels) {
@@ -272,18 +281,9 @@ int FillDestructiveTestBlock(AudioOutUnit* unit, uint8_t* block, int bytes) {
     }
     ++t.at;
   }
-  {
-    PlayLock lock;
-    if (!lock.Held()) {
-      // The chain is being changed: silence rather than the unprocessed
-      // range, which would sound like the chain's result.
-      std::memset(block, 0, static_cast<size_t>(bytes));
-    } else {
-      const uint32_t mode = kSlotProcess16BitStereo | (t.channels == 1 ? kSlotProcessMonoFloat : 0u);
-      for (const uint32_t group : {kSlotProcessPreFader, 0u}) {
-        (void)ProcessPluginSlotTable(&g_destructiveTable, block, frames, mode | group);
-      }
-    }
+  const uint32_t mode = kSlotProcess16BitStereo | (t.channels == 1 ? kSlotProcessMonoFloat : 0u);
+  for (const uint32_t group : {kSlotProcessPreFader, 0u}) {
+    (void)ProcessPluginSlotTable(&g_destructiveTable, block, frames, mode | group);
   }
   unit->renderPosition += frames;
   return 1;
