@@ -36,12 +36,16 @@ struct Editor {
   PluginSlotTable** table = nullptr;
   std::string presetFolder;
   std::string outsidePath;  // the last chain file saved or loaded elsewhere
+  PluginChainOffline* offline = nullptr;
 };
 
 HWND g_open = nullptr;
 
-dlgt::DialogTemplate Layout(const std::string& caption) {
+dlgt::DialogTemplate Layout(const std::string& caption, bool offline) {
   dlgt::DialogTemplate t = dlgt::Frame(caption.c_str(), 356, 202);
+  // Over the middle of the screen, where the user looks after choosing
+  // the command, not at its corner.
+  t.style |= DS_CENTER;
   dlgt::Static(t, 865, "Active plug-ins", 7, 7, 150);
   ui::dlg::DialogItem active{"ListBox", kChainEditorActiveList, "", 7, 18, 150, 140,
                              WS_VISIBLE | LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 0};
@@ -58,6 +62,13 @@ dlgt::DialogTemplate Layout(const std::string& caption) {
   dlgt::Push(t, kChainEditorDown, "Down", 160, 118, 36);
   dlgt::Push(t, kChainEditorLoad, "Load...", 7, 164, 50);
   dlgt::Push(t, kChainEditorSave, "Save...", 61, 164, 50);
+  if (offline) {
+    dlgt::Push(t, kChainEditorPreview, "Preview", 115, 164, 50);
+    dlgt::Push(t, kChainEditorTest, "&Test", 169, 164, 50);
+    dlgt::Check(t, kChainEditorCreateCopy, "Create Copy", 244, 184, 54);
+    dlgt::Check(t, kChainEditorCrossfade, "Crossfade", 244, 194, 54);
+    dlgt::Push(t, kChainEditorOptions, "Options...", 300, 182, 48);
+  }
   dlgt::OkCancel(t, 164);
   dlgt::Static(t, 0xffff, "Presets", 7, 184, 30);
   dlgt::Combo(t, kChainEditorPresets, 40, 182, 150, false, 100);
@@ -277,6 +288,13 @@ INT_PTR EditorProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
     FillInstalled(dlg);
     FillActive(start->editor, -1);
     FillPresets(start->editor);
+    if (const PluginChainOffline* o = start->editor->offline) {
+      (void)CheckDlgButton(dlg, kChainEditorCreateCopy, o->createCopy ? BST_CHECKED : BST_UNCHECKED);
+      (void)CheckDlgButton(dlg, kChainEditorCrossfade, o->crossfade ? BST_CHECKED : BST_UNCHECKED);
+      if (!o->offerCopy) (void)ShowWindow(GetDlgItem(dlg, kChainEditorCreateCopy), SW_HIDE);
+      (void)ShowWindow(GetDlgItem(dlg, kChainEditorCrossfade), SW_HIDE);
+      if (!o->options) (void)ShowWindow(GetDlgItem(dlg, kChainEditorOptions), SW_HIDE);
+    }
     return TRUE;
   }
   if (start == nullptr) return FALSE;
@@ -328,7 +346,21 @@ INT_PTR EditorProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
     case kChainEditorDeletePreset:
       DeletePreset(ed);
       return TRUE;
+    case kChainEditorTest:
+      if (ed->offline != nullptr && ed->offline->test) ed->offline->test(dlg);
+      return TRUE;
+    case kChainEditorPreview:
+      if (ed->offline != nullptr && ed->offline->preview) ed->offline->preview(dlg);
+      return TRUE;
+    case kChainEditorOptions:
+      if (ed->offline != nullptr && ed->offline->options) ed->offline->options();
+      return TRUE;
     case IDOK:
+      if (ed->offline != nullptr) {
+        ed->offline->createCopy = IsDlgButtonChecked(dlg, kChainEditorCreateCopy) == BST_CHECKED;
+        ed->offline->crossfade = IsDlgButtonChecked(dlg, kChainEditorCrossfade) == BST_CHECKED;
+      }
+      [[fallthrough]];
     case IDCANCEL:
       // Every change is already in the slot: both only close.
       (void)EndDialog(dlg, id);
@@ -341,12 +373,14 @@ INT_PTR EditorProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 int RunPluginChainEditor(PluginSlotTable** table, bool hasPostChain, const std::string& caption,
-                         const std::string& place, const std::function<void()>& changed) {
+                         const std::string& place, const std::function<void()>& changed,
+                         PluginChainOffline* offline) {
   if (table == nullptr) return IDCANCEL;
-  Editor editor{PluginChainRows(table, hasPostChain), place, changed, nullptr, table, std::string(), std::string()};
+  Editor editor{PluginChainRows(table, hasPostChain), place, changed, nullptr, table, std::string(), std::string(),
+                offline};
   Start start{table, &editor};
   RegisterStandardControls();
-  const dlgt::DialogTemplate t = Layout(caption);
+  const dlgt::DialogTemplate t = Layout(caption, offline != nullptr);
   return DialogBoxIndirectParam(nullptr, &t, nullptr, EditorProc, reinterpret_cast<LPARAM>(&start)) == IDOK ? IDOK
                                                                                                          : IDCANCEL;
 }

@@ -29,13 +29,37 @@ inline constexpr int kChainEditorLoad = 190;
 inline constexpr int kChainEditorSave = 191;
 inline constexpr int kChainEditorPresets = 572;
 inline constexpr int kChainEditorDeletePreset = 194;
+inline constexpr int kChainEditorTest = 115;
+inline constexpr int kChainEditorPreview = 3;
+inline constexpr int kChainEditorCreateCopy = 302;
+inline constexpr int kChainEditorCrossfade = 4054;
+inline constexpr int kChainEditorOptions = 4144;
+
+// What only the editor of destructive processing offers: "&Test" plays the
+// range through the chain as it stands, again and again until pressed once
+// more; "Preview" renders a piece of the range through it and plays that
+// (both are given the editor's window: the play reports to it); the
+// options of destructive processing ("Options...") and its two boxes,
+// "Create Copy" (shown with `offerCopy`) and a second one always hidden,
+// which start from `createCopy` and `crossfade` and are stored back there
+// on OK.
+struct PluginChainOffline {
+  std::function<void(HWND editor)> test;
+  std::function<void(HWND editor)> preview;
+  std::function<void()> options;
+  bool offerCopy = true;
+  bool createCopy = true;
+  bool crossfade = true;
+};
 
 // Runs the editor on `table` until the user closes it: IDOK or IDCANCEL
 // (a real-time slot has heard every change already and looks at neither).
 // `changed` is called after every change of the table; `place` names the
 // slot's owner for the plug-ins' editor windows.
+// With `offline` the editor is the one of destructive processing.
 int RunPluginChainEditor(PluginSlotTable** table, bool hasPostChain, const std::string& caption,
-                          const std::string& place, const std::function<void()>& changed);
+                         const std::string& place, const std::function<void()>& changed,
+                         PluginChainOffline* offline = nullptr);
 
 // The editor window while one runs, else null (for tests).
 [[nodiscard]] HWND PluginChainEditorWindow();

@@ -1,5 +1,6 @@
 #include "io/plugins/plugin_host_start.h"
 
+#include "io/plugins/plugin_log.h"
 #include "io/plugins/vst_destructive.h"
 #include "platform/base/folders.h"
 #include "platform/base/profile.h"
@@ -10,7 +11,10 @@ int RegisterComServer(const char*) { return 0; }
 
 void SaveVstPluginList() { GetVstPluginList().Free(); }
 
-void ReleaseDirectXHost() { FreeDestructivePluginTable(); }
+void ReleaseDirectXHost() {
+  FreeDestructivePluginTable();
+  StorePluginLogging();
+}
 
 VstPluginFolders ProgramVstPluginFolders() {
   VstPluginFolders folders;

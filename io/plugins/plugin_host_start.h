@@ -12,7 +12,8 @@ int RegisterComServer(const char* library);
 // At exit: the VST plug-in list is written (when it has entries) and
 // emptied.
 void SaveVstPluginList();
-// At exit: the chain of destructive processing is let go of.
+// At exit: the chain of destructive processing is let go of, and the
+// plug-in log's setting is stored.
 void ReleaseDirectXHost();
 
 // Where the program's VST plug-in list lives and what it scans: the list

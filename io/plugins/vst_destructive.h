@@ -8,8 +8,13 @@
 
 namespace rx {
 
+struct AudioOutUnit;
 struct ProjektInfo;
 struct PluginSlotTable;
+
+// The bit of plug-in processing in the two option words of destructive
+// effects (the chain editor's "Create Copy" and its hidden second box).
+inline constexpr uint32_t kFxOptionPlugIns = 0x200000;
 
 // The key of the destructive chain in the cache of offline chains.
 inline constexpr int kVstDestructiveChainKey = 0x56535401;
@@ -26,6 +31,9 @@ void FreeDestructivePluginTable();
 
 // The chain editor, modal, on the destructive chain for `project`. 1 when
 // the user confirmed with OK and the chain holds a plug-in; 0 otherwise.
+// Its two option boxes start from the plug-in bit of the option words of
+// destructive effects and are stored back there on OK; the plug-in log
+// gets the opening and the way the editor was closed.
 [[nodiscard]] int OpenDestructivePluginEditor(ProjektInfo* project);
 
 // The marked range of `project` (all of it when nothing is marked) through
@@ -33,5 +41,37 @@ void FreeDestructivePluginTable();
 // switched off afterwards. 1 done; 0 nothing to run, cancelled or failed,
 // the project as it was.
 int ApplyDestructivePlugins(ProjektInfo* project);
+
+// ---- listening before the render --------------------------------------------------------
+// The play mode of the test playback: the direct play's buffers are filled
+// from the range and run through the destructive chain as it stands.
+inline constexpr int kDestructiveTestPlayMode = 37;
+
+// "&Test": the marked range (all of the project when nothing is marked)
+// plays through the chain from its start, again and again, until Test is
+// pressed once more; the play reports to `owner`. A press while anything
+// plays only stops it. 1 when the test play started.
+int ToggleDestructiveTestPlay(ProjektInfo* project, uintptr_t owner);
+
+// "Preview": the first seconds of the range (the preview length of the
+// settings) rendered through the chain into the hidden preview project and
+// played through the transport, the project itself untouched. A press
+// while anything plays only stops it. 1 when the preview plays.
+int PreviewDestructivePlugins(ProjektInfo* project);
+
+// What the test playback reads, made ready for `project` from the start of
+// its marked range (all of it when nothing is marked); false for a project
+// without audio there. The test play does this before it starts.
+bool PrepareDestructiveTestPlay(ProjektInfo* project);
+
+// The buffer filler of the test playback (playback thread): frames of the
+// range from where the test stands, looping at its end, through the chain,
+// saturated to 16 bits. Without a test prepared for the unit's project the
+// buffer is silence. Always 1.
+int FillDestructiveTestBlock(AudioOutUnit* unit, uint8_t* block, int bytes);
+
+// Ends a test or preview that plays and lets go of what the test read
+// from (when the editor closes).
+void StopDestructiveListening();
 
 }  // namespace rx

@@ -3,8 +3,11 @@
 // step that gives the samples back exactly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,10 +18,14 @@
 #include "engine/tests/edit_test_util.h"
 #include "engine/core/failure.h"
 #include "engine/edit/fx_engine.h"
+#include "engine/edit/fx_options.h"
+#include "engine/playback/output_units.h"
+#include "engine/project/tempprojects.h"
 #include "engine/storage/progress.h"
 #include "io/plugins/plugin_chain_editor.h"
 #include "io/plugins/plugin_commands.h"
 #include "io/plugins/plugin_host_start.h"
+#include "io/plugins/plugin_log.h"
 #include "io/plugins/plugin_slot_table.h"
 #include "io/plugins/vst_destructive.h"
 #include "io/vst/vst_plugin.h"
@@ -247,6 +254,189 @@ TEST_F(VstDestructive, TheMenuCommandRendersTheChainBuiltInItsEditor) {
   SaveVstPluginList();
   std::filesystem::remove_all(folder);
   ASSERT_TRUE(platform::WriteProfileString(platform::kProgramIni, "Paths", "VSTPluginsDirectory", ""));
+}
+
+// The editor's Test and Preview: what a user hears before the render is
+// the range as the render would make it, and the project stays as it was.
+TEST_F(VstDestructive, TheTestPlayLoopsTheRangeThroughTheChainBufferByBuffer) {
+  const struct {
+    const char* name;
+    int plugins;    // gain plug-ins at parameter 1.0 (x 2 each)
+    bool ownUnit;   // the unit plays the project the test was made for
+    double factor;  // of every value heard
+  } cases[] = {
+      {"one doubling plug-in", 1, true, 2.0},
+      {"two: four times", 2, true, 4.0},
+      {"an empty chain: the range as it is", 0, true, 1.0},
+      {"a unit of another project: silence", 1, false, 0.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int i = 0; i < c.plugins; ++i) Add("gain", 1.0f);
+    std::swap(*DestructivePluginTable(), table_);
+    ProjektInfo* p = Tone("tone", 4000);
+    p->pi_RangeInfo.ri_Left = 3000;  // marked backwards: the range is 1000..3000
+    p->pi_RangeInfo.ri_Right = 1000;
+    const std::vector<double> before = ReadValues(GetProjektSample(p, 0));
+    ASSERT_TRUE(PrepareDestructiveTestPlay(p));
+    AudioOutUnit unit;
+    unit.project = c.ownUnit ? p : nullptr;
+    unit.channels = 1;
+    // Three buffers of 1500 frames: the second crosses the range's end and
+    // goes on from its start.
+    std::vector<int16_t> heard;
+    for (int b = 0; b < 3; ++b) {
+      std::vector<int16_t> block(1500, 77);
+      EXPECT_EQ(FillDestructiveTestBlock(&unit, reinterpret_cast<uint8_t*>(block.data()), 3000), 1);
+      heard.insert(heard.end(), block.begin(), block.end());
+    }
+    EXPECT_EQ(unit.renderPosition, c.ownUnit ? 4500 : 0);
+    int wrong = 0;
+    for (size_t i = 0; i < heard.size(); ++i) {
+      const double expected = std::clamp(before[1000 + i % 2000] * c.factor, -32767.0, 32767.0);
+      if (heard[i] != static_cast<int16_t>(expected)) ++wrong;
+    }
+    EXPECT_EQ(wrong, 0) << "first values " << heard[0] << " " << heard[2000] << " of " << before[1000];
+    EXPECT_EQ(ReadValues(GetProjektSample(p, 0)), before);
+    StopDestructiveListening();
+    FreeDestructivePluginTable();
+    CloseAllProjekte(0);
+  }
+}
+
+TEST_F(VstDestructive, ThePreviewPlaysTheRangeThroughTheChainAndLeavesTheProject) {
+  Add("gain", 1.0f);
+  std::swap(*DestructivePluginTable(), table_);
+  const struct {
+    const char* name;
+    int64_t left, right;  // the mark
+    int64_t first, frames;  // of the project the preview holds
+  } cases[] = {
+      {"the marked range", 1000, 3000, 1000, 2000},
+      {"nothing marked: from the start, the preview's length at most", 500, 500, 0, 4000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* p = Tone("tone", 4000);
+    p->pi_RangeInfo.ri_Left = c.left;
+    p->pi_RangeInfo.ri_Right = c.right;
+    const std::vector<double> before = ReadValues(GetProjektSample(p, 0));
+    (void)PreviewDestructivePlugins(p);
+    ProjektInfo* preview = GetPreviewProjekt();
+    ASSERT_NE(preview, nullptr);
+    const std::vector<double> heard = ReadValues(GetProjektSample(preview, 0));
+    ASSERT_EQ(static_cast<int64_t>(heard.size()), c.frames);
+    int wrong = 0;
+    for (int64_t i = 0; i < c.frames; ++i) {
+      if (heard[static_cast<size_t>(i)] != 2.0 * before[static_cast<size_t>(c.first + i)]) ++wrong;
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(ReadValues(GetProjektSample(p, 0)), before);
+    EXPECT_EQ(p->pi_RangeInfo.ri_Left, c.left);
+    EXPECT_EQ(p->pi_RangeInfo.ri_Right, c.right);
+    EXPECT_EQ(p->pi_WaveUndoCount, 0);
+    StopDestructiveListening();
+    CloseAllProjekte(0);
+  }
+}
+
+// The editor of destructive processing: its two option boxes start from
+// the plug-in bit of the destructive effects' option words and only OK
+// stores them back; the plug-in log, when on, traces each opening and the
+// way it closed.
+class VstDestructiveEditor : public VstDestructive {
+ protected:
+  // Opens the editor through the menu command; `inEditor` runs in it
+  // before OK (or Cancel); answers the command's result.
+  int Run(ProjektInfo* p, bool ok, const std::function<void(HWND)>& inEditor) {
+    ui::testing::ModalGuard guard(
+        [&](HWND dlg) {
+          inEditor(dlg);
+          SendMessage(dlg, WM_COMMAND, ok ? IDOK : IDCANCEL, 0);
+        },
+        5000);
+    const int r = RunPluginCommand(p, kProcessWithPluginsCommand);
+    EXPECT_EQ(guard.loopsStarted(), 1);
+    return r;
+  }
+};
+
+TEST_F(VstDestructiveEditor, TheOptionBoxesStartFromTheOptionWordsAndOnlyOkStoresThem) {
+  constexpr uint32_t kOthers = 0x100 | 0x40000;  // other dialogs' bits stay as they are
+  const struct {
+    const char* name;
+    bool undoBit, crossfadeBit;  // before
+    bool click;                  // Create Copy clicked once
+    bool ok;
+    bool undoAfter, crossfadeAfter;
+  } cases[] = {
+      {"set, clicked off, OK: stored", true, true, true, true, false, true},
+      {"set, clicked off, Cancel: kept", true, true, true, false, true, true},
+      {"clear, clicked on, OK: stored", false, false, true, true, true, false},
+      {"clear, untouched, OK: stays clear", false, false, false, true, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EffectUndoOptionBits() = kOthers | (c.undoBit ? kFxOptionPlugIns : 0u);
+    EffectCrossfadeOptionBits() = kOthers | (c.crossfadeBit ? kFxOptionPlugIns : 0u);
+    ProjektInfo* p = Tone("tone", 4000);
+    bool shown = false, hiddenSecond = false, startedChecked = false, secondChecked = false;
+    (void)Run(p, c.ok, [&](HWND dlg) {
+      const HWND box = GetDlgItem(dlg, kChainEditorCreateCopy);
+      shown = box != nullptr && IsWindowVisible(box);
+      const HWND second = GetDlgItem(dlg, kChainEditorCrossfade);
+      hiddenSecond = second != nullptr && !IsWindowVisible(second);
+      startedChecked = IsDlgButtonChecked(dlg, kChainEditorCreateCopy) == BST_CHECKED;
+      secondChecked = IsDlgButtonChecked(dlg, kChainEditorCrossfade) == BST_CHECKED;
+      if (c.click) {
+        SendMessage(box, BM_CLICK, 0, 0);
+      }
+    });
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(hiddenSecond);
+    EXPECT_EQ(startedChecked, c.undoBit);
+    EXPECT_EQ(secondChecked, c.crossfadeBit);
+    EXPECT_EQ(EffectUndoOptionBits(), kOthers | (c.undoAfter ? kFxOptionPlugIns : 0u));
+    EXPECT_EQ(EffectCrossfadeOptionBits(), kOthers | (c.crossfadeAfter ? kFxOptionPlugIns : 0u));
+    CloseAllProjekte(0);
+  }
+  EffectUndoOptionBits() = 0;
+  EffectCrossfadeOptionBits() = 0;
+}
+
+TEST_F(VstDestructiveEditor, ThePluginLogTracesEachOpeningAndHowItClosed) {
+  const std::string path = PluginLogPath();
+  for (const int logging : {0, 1}) {
+    SCOPED_TRACE(logging);
+    {
+      std::FILE* f = std::fopen(path.c_str(), "wb");
+      ASSERT_NE(f, nullptr);
+      std::fputs("a line of an earlier run\n", f);
+      std::fclose(f);
+    }
+    ASSERT_TRUE(platform::WriteProfileString(platform::kProgramIni, "DirectX", "Logging", std::to_string(logging)));
+    ResetPluginLogForTests();
+    ProjektInfo* p = Tone("tone", 4000);
+    (void)Run(p, false, [](HWND) {});
+    (void)Run(p, true, [](HWND) {});
+    char id[32];
+    std::snprintf(id, sizeof id, "%lx", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(p)));
+    const std::string one = std::string("\nBEGIN OFFLINE EDITING, additional info: ") + id + "\n";
+    const std::string expected = logging == 0 ? "a line of an earlier run\n"
+                                              : one + "END OFFLINE DIALOG VIA CANCEL, additional info: " + id + "\n\n" +
+                                                    one + "END OFFLINE DIALOG VIA OK, additional info: " + id + "\n\n";
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    std::string text;
+    char buffer[512];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+    std::fclose(f);
+    EXPECT_EQ(text, expected);
+    CloseAllProjekte(0);
+  }
+  std::filesystem::remove(path);
+  ASSERT_TRUE(platform::WriteProfileString(platform::kProgramIni, "DirectX", "Logging", ""));
+  ResetPluginLogForTests();
 }
 
 }  // namespace

@@ -780,3 +780,47 @@ d_second_track_aux_bus() {
   j_key Escape
   [ "$(j_count aux_checked 796 488 14 16 0,0,0)" -gt 8 ] || j_fail "Window > Surround > AUX Bus is not checked after it was chosen"
 }
+# The file output chosen in the play parameters (P, its device list by
+# mouse, OK): what plays from here on lands in the settings folder's
+# played.wav.
+d_file_output() {
+  j_move 700 200
+  j_key p
+  j_wait_window '^Play parameters' || j_fail "P opened no play parameters"
+  local dx dy
+  read -r dx dy _ _ <<<"$(j_window_rect '^Play parameters')"
+  j_click $((dx + 213)) $((dy + 71))   # the device list's arrow
+  j_click $((dx + 50)) $((dy + 102))   # its second entry, "File output"
+  j_click $((dx + 321)) $((dy + 361))  # OK
+  j_wait_no_window '^Play parameters' || j_fail "OK did not close the play parameters"
+}
+# The chain editor of destructive processing on the marked range: Process >
+# Effects > "DirectX plug-Ins...", its rectangle in cx cy cw ch; the test
+# plug-in inserted (a row under the VST header shown).
+D_CHAIN_INSERT="270 62" D_CHAIN_OK="406 299" D_CHAIN_CANCEL="487 299"
+D_CHAIN_PREVIEW="213 299" D_CHAIN_TEST="294 299"
+d_destructive_chain_inserted() {
+  j_open_menu p
+  j_key e
+  j_key Up Up
+  j_key Return
+  j_wait_window "$1" || j_fail "Process > Effects > DirectX plug-Ins... opened no chain editor (windows: $(j_windows))"
+  sleep 0.8
+  read -r cx cy cw ch <<<"$(j_window_rect "$1")"
+  j_note "chain editor at $cx $cy $cw $ch"
+  j_grab chain-editor
+  d_chain_at $D_CHAIN_INSERT
+  sleep 0.5
+  j_grab chain-inserted
+  local d
+  d=$(j_differs chain-editor $((cx + 20)) $((cy + 40)) 200 60 chain-inserted)
+  [ "$d" -gt 20 ] || j_fail "Insert put no row into the chain ($d pixels changed)"
+}
+# The played file of the file output once it is whole, kept with the grabs
+# as `$1`.wav.
+d_played() {
+  local played=$RESTORIX_HOME/played.wav
+  j_wait_file "$played" || j_fail "$2 left no $played"
+  sleep 1
+  cp "$played" "$J_GRABS/$1.wav"
+}
