@@ -2862,4 +2862,76 @@ TEST_F(SpectralCleaning, TheRulerStripOverTheSpectrogramWorksOnTheArrangementsRu
   EXPECT_EQ(seen.tipAfter, "");
 }
 
+// A double click in the ruler strip within the arrangement's marked range
+// makes a region over that range and every frequency, selected, though
+// the double click's first press set the cursor (and so gave the range
+// up, as the ruler's press does); elsewhere, or without a range, nothing.
+TEST_F(SpectralCleaning, ADoubleClickInTheRulerStripMakesARegionOverTheMarkedRange) {
+  ASSERT_NE(Place(), nullptr);
+  FreehandRulerHooks hooks;
+  hooks.press = [](ProjektInfo* p, int, int, uint32_t, const FreehandRulerSpan&) {
+    p->pi_RangeInfo.ri_Right = p->pi_RangeInfo.ri_Left;
+    return 1;
+  };
+  hooks.track = [](ProjektInfo*, int, int, uint32_t, const FreehandRulerSpan&) {};
+  hooks.release = hooks.track;
+  SetFreehandRulerHooks(hooks);
+  constexpr int64_t kFrom = kClick - 2000, kTo = kClick + 2000;
+  const struct Case {
+    const char* what;
+    int64_t left, right;  // the marked range
+    int64_t at;           // the double click's time
+    bool inStrip, made;
+  } cases[] = {
+      {"within the range", kFrom, kTo, kClick, true, true},
+      {"on a range marked right to left", kTo, kFrom, kClick + 1500, true, true},
+      {"beside the range", kFrom, kTo, kTo + 1500, true, false},
+      {"without a range", kClick, kClick, kClick, true, false},
+      {"below the strip", kFrom, kTo, kClick, false, false},
+  };
+  struct Seen {
+    std::vector<RepairRegion> regions;
+    int64_t left = 0, right = 0;
+  };
+  std::vector<Seen> seen;
+  double top = 0;
+  ui::testing::ModalGuard guard(
+      [&](HWND dlg) {
+        CDSP16* d = DialogWithEffect(dlg);
+        if (d == nullptr) return;
+        SD_Freehand& v = d->view();
+        v.ShowTime(kClick - 4410, kClick + 4410);
+        top = v.FreqMax();
+        for (const Case& c : cases) {
+          v.RemoveAllWithoutUndo();
+          arr_->pi_RangeInfo.ri_Left = c.left;
+          arr_->pi_RangeInfo.ri_Right = c.right;
+          const int y = c.inStrip ? SD_Freehand::kRulerStrip / 2 : SD_Freehand::kRulerStrip + 150;
+          ui::testing::DoubleClick(v.GetSafeHwnd(), POINT{v.TimeToX(c.at), y});
+          for (int i = 0; i < 3; ++i) ui::testing::Pump();
+          seen.push_back({v.Regions(), arr_->pi_RangeInfo.ri_Left, arr_->pi_RangeInfo.ri_Right});
+        }
+        SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+      },
+      8000);
+  (void)RunSpectralDesigner(arr_);
+  SetFreehandRulerHooks({});
+  ASSERT_EQ(seen.size(), std::size(cases));
+  for (size_t i = 0; i < seen.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.what);
+    const auto over = std::find_if(seen[i].regions.begin(), seen[i].regions.end(), [](const RepairRegion& r) {
+      return r.left == kFrom && r.right == kTo;
+    });
+    ASSERT_EQ(over != seen[i].regions.end(), c.made);
+    if (!c.made) continue;
+    EXPECT_EQ(seen[i].regions.size(), 1u);
+    EXPECT_DOUBLE_EQ(over->topHz, top) << "over every frequency";
+    EXPECT_DOUBLE_EQ(over->bottomHz, 0.0);
+    EXPECT_NE(over->flags & kRegionSelected, 0u);
+    EXPECT_EQ(std::min(seen[i].left, seen[i].right), kFrom) << "the range stays marked";
+    EXPECT_EQ(std::max(seen[i].left, seen[i].right), kTo);
+  }
+}
+
 }  // namespace

@@ -97,5 +97,47 @@ TEST_F(CurveRulerHooks, OnlyTheStripsRowsOverAFlagHitAMarker) {
   EXPECT_EQ(CurveRulerMarkerAt(arr, FreehandRulerSpan{}, 0), nullptr) << "an empty span shows nothing";
 }
 
+// The marked range's edges in the strip: one within reach is grabbed and
+// follows the pointer (the range kept, not given up for the cursor); past
+// the other edge the range turns round; a press inside sets the cursor.
+// Only then does the strip show the sizing cursor over an edge.
+TEST_F(CurveRulerHooks, ARangeEdgeInTheStripIsDraggedAndThePressBetweenSetsTheCursor) {
+  const struct Case {
+    const char* what;
+    int press, move;
+    int64_t left, right;  // the range after the release
+    int hit;              // the hit test at the press
+  } cases[] = {
+      {"the right edge out", ColumnOf(340000) + 3, ColumnOf(360000), 320000, 360000, kRulerRangeEdge},
+      {"the left edge in", ColumnOf(320000) - 4, ColumnOf(330000), 330000, 340000, kRulerRangeEdge},
+      {"the left edge past the right", ColumnOf(320000), ColumnOf(350000), 340000, 350000, kRulerRangeEdge},
+      {"between them", ColumnOf(330000), ColumnOf(330000), 330000, 330000, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* arr = Arrangement("ruler", 1, 44100, 1000000);
+    ASSERT_NE(arr, nullptr);
+    arr->pi_RangeInfo.ri_Left = 320000;
+    arr->pi_RangeInfo.ri_Right = 340000;
+    const FreehandRulerHooks& hooks = GetFreehandRulerHooks();
+    ASSERT_TRUE(hooks.press && hooks.track && hooks.release && hooks.hitTest && hooks.rangeEdgesMovable);
+    EXPECT_EQ(hooks.hitTest(arr, c.press, -10, kSpan), c.hit);
+    EXPECT_TRUE(hooks.rangeEdgesMovable(arr));
+    EXPECT_EQ(hooks.press(arr, c.press, -10, 0, kSpan), 1);
+    hooks.track(arr, (c.press + c.move) / 2, -10, MK_LBUTTON, kSpan);
+    hooks.track(arr, c.move, -10, MK_LBUTTON, kSpan);
+    hooks.release(arr, c.move, -10, 0, kSpan);
+    EXPECT_NEAR(static_cast<double>(arr->pi_RangeInfo.ri_Left), static_cast<double>(c.left), 100.0);
+    EXPECT_NEAR(static_cast<double>(arr->pi_RangeInfo.ri_Right), static_cast<double>(c.right), 100.0);
+    // The next press between the edges sets the cursor: no edge is held.
+    const int64_t before = arr->pi_RangeInfo.ri_Left;
+    EXPECT_EQ(hooks.press(arr, ColumnOf(390000), -10, 0, kSpan), 1);
+    hooks.release(arr, ColumnOf(390000), -10, 0, kSpan);
+    EXPECT_NE(arr->pi_RangeInfo.ri_Left, before);
+    EXPECT_EQ(arr->pi_RangeInfo.ri_Left, arr->pi_RangeInfo.ri_Right);
+  }
+  EXPECT_EQ(CurveRulerRangeEdgeAt(nullptr, kSpan, 0), 0);
+}
+
 }  // namespace
 }  // namespace rx
