@@ -12,7 +12,10 @@
 #include "engine/output/play_range.h"
 #include "engine/services/edit_markers.h"
 #include "engine/tests/project_test_util.h"
+#include "platform/ui/gdi/gdi.h"
+#include "platform/ui/win/winapi.h"
 #include "shell/view/curve_ruler_hooks.h"
+#include "shell/view/ruler_scale.h"
 
 namespace rx {
 namespace {
@@ -137,6 +140,46 @@ TEST_F(CurveRulerHooks, ARangeEdgeInTheStripIsDraggedAndThePressBetweenSetsTheCu
     EXPECT_EQ(arr->pi_RangeInfo.ri_Left, arr->pi_RangeInfo.ri_Right);
   }
   EXPECT_EQ(CurveRulerRangeEdgeAt(nullptr, kSpan, 0), 0);
+}
+
+// The strip's first label, the 0 at its left edge, starts right of the
+// columns the dialog's edge lays over the window, whole; the others stand
+// at their places.
+TEST_F(CurveRulerHooks, TheStripsFirstLabelStartsRightOfTheCoveredColumns) {
+  ProjektInfo* arr = Arrangement("ruler", 1, 44100, 1000000);
+  ASSERT_NE(arr, nullptr);
+  const FreehandRulerHooks& hooks = GetFreehandRulerHooks();
+  ASSERT_TRUE(hooks.draw);
+  constexpr int kW = 600, kH = 24;
+  HDC screen = ::GetDC(nullptr);
+  HDC dc = ::CreateCompatibleDC(screen);
+  HBITMAP bmp = ::CreateCompatibleBitmap(screen, kW, kH);
+  HGDIOBJ old = ::SelectObject(dc, bmp);
+  const RECT strip{0, 0, kW, kH};
+  HBRUSH black = ::CreateSolidBrush(0);
+  ::FillRect(dc, &strip, black);
+  ::DeleteObject(black);
+  const FreehandRulerSpan span{0, kW, 0, 600000};
+  hooks.draw(arr, dc, strip, span);
+  // The labels' rows, above the ticks (6 rows up from the foot), in the
+  // ruler's label colour.
+  constexpr COLORREF kLabel = 0xEBEBEB;
+  int first = -1, lit = 0;
+  for (int x = 0; x < kW && first < 0; ++x)
+    for (int y = 0; y < kH - 7; ++y)
+      if (::GetPixel(dc, x, y) == kLabel) {
+        first = x;
+        break;
+      }
+  for (int x = 0; x < 60; ++x)
+    for (int y = 0; y < kH - 7; ++y) lit += ::GetPixel(dc, x, y) == kLabel;
+  ::SelectObject(dc, old);
+  ::DeleteObject(bmp);
+  ::DeleteDC(dc);
+  ::ReleaseDC(nullptr, screen);
+  EXPECT_GE(first, kOwnDcLabelInset) << "the 0 would be cut by the dialog's edge";
+  EXPECT_LE(first, kOwnDcLabelInset + 2);
+  EXPECT_GT(lit, 5) << "the 0 is drawn";
 }
 
 }  // namespace
