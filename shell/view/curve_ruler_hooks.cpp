@@ -133,6 +133,8 @@ void InstallCurveRulerHooks() {
     MouseDragState& s = GetMouseDragState();
     if (GrabbedRangeEdge() != 0) {
       DragRangeEdge(project, GestureMapping(), x);
+      // As on the arrangement: the range as it stands, at the pointer.
+      ShowRangeEdgeTooltip(project);
       return;
     }
     if (s.md_MarkerMapping != nullptr) {
@@ -146,6 +148,7 @@ void InstallCurveRulerHooks() {
     if (GrabbedRangeEdge() != 0) {
       DragRangeEdge(project, GestureMapping(), x);
       GrabbedRangeEdge() = 0;
+      EndDragTooltip(project);
       return;
     }
     if (s.md_MarkerMapping != nullptr) MarkerRelease(project, x, y, keys);

@@ -47,8 +47,23 @@ j_note "the short range's band spans x $first to $last"
 [ "$first" != none ] && [ "$last" -lt 40 ] || j_fail "Shift+Right marked no short range at the left edge ($first $last)"
 # The band's right edge dragged in the strip to 6.4 s, then its left edge
 # to 5.6 s.
-j_drag $((dx + last)) $in_strip $((dx + $(d_plot_x 6.4))) $in_strip
+# While the edge moves, the range's tip stands at the pointer; it goes
+# with the release: the dialog and the main window are all that stay.
+xdotool mousemove $((dx + last)) $in_strip mousedown 1
+sleep 0.2
+to=$(d_plot_x 6.4)
+for k in 1 2 3 4 5 6 7 8; do
+  xdotool mousemove $((dx + last + (to - last) * k / 8)) $in_strip
+  sleep 0.05
+done
 sleep 0.5
+during=$(j_mapped_windows | wc -l)
+j_grab dragging
+xdotool mouseup 1
+sleep 0.5
+j_note "windows during the drag: $(j_windows)"
+[ "$during" -gt 2 ] || j_fail "no tip showed the range while its edge was dragged"
+[ "$(j_mapped_windows | wc -l)" -eq 2 ] || j_fail "a window stayed after the drag in the strip: $(j_windows)"
 j_move 5 5
 sleep 0.5
 j_grab right_dragged
