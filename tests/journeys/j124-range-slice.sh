@@ -4,13 +4,14 @@
 # 30-second 440 Hz tone with clicks at 6, 11 and 16 s imported into the
 # start's arrangement; Ctrl+D opens "Spectral cleaning" on its first 20
 # seconds. Shift+Right marks a short range from the view's left edge; its
-# right edge dragged in the strip to 6.4 s, then its left edge to 5.6 s,
-# the light band stands over 5.6 to 6.4 s. A double click in the strip
-# within it makes a slice over that range and every frequency, selected,
-# its buttons beside it. A right click on a marker's flag in the strip
-# opens the marker menu; its "Units of measurement" > "Samples" shows the
-# ruler in samples. Calculate applies the slice: the export differs from
-# the original over the 6 s click only, the 11 and 16 s clicks as they were.
+# right edge dragged in the strip to 6.4 s (the range's tip at the pointer
+# while it moves, gone with the release), then its left edge to 5.6 s, the
+# light band stands over 5.6 to 6.4 s. A double click in the strip within
+# it makes a slice over that range and every frequency. A right click on
+# a marker's flag in the strip opens the marker menu; its "Units of
+# measurement" > "Hours/Min/Sec" puts the ruler's labels into time.
+# Calculate applies the slice: the export differs from the original over
+# the 6 s click only, the 11 and 16 s clicks as they were.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/dialog_steps.sh"
 j_start_x
