@@ -76,6 +76,7 @@ SpectrIntRegion ReadSpectrIntRegion(const uint8_t* b) {
   r.lowerHz = GetF64(b + 24);
   r.strength = GetF32(b + 32);
   r.calculated = b[36];
+  r.sourceShown = b[37];
   r.mode = GetI32(b + 40);
   r.id = GetI32(b + 44);
   r.factor = GetF32(b + 48);
@@ -92,6 +93,7 @@ void WriteSpectrIntRegion(uint8_t* b, const SpectrIntRegion& r) {
   PutF64(b + 24, r.lowerHz);
   PutF32(b + 32, r.strength);
   b[36] = r.calculated;
+  b[37] = r.sourceShown;
   PutI32(b + 40, r.mode);
   PutI32(b + 44, r.id);
   PutF32(b + 48, r.factor);
@@ -280,6 +282,7 @@ int32_t MirrorRegionsToList(CSpectrInt* effect, const SpectralSampleWindow& w, c
     out.calculated = (r.flags & kRegionCalculated) != 0 ? kRecordCalculated
                      : (r.flags & kRegionBypass) != 0   ? kRecordBypassed
                                                         : 0;
+    out.sourceShown = (r.flags & kRegionShowSource) != 0 ? 1 : 0;
     out.mode = mode;
     out.id = r.id;
     out.factor = r.factor;

@@ -24,14 +24,18 @@ struct SpectrIntRegion {
   // audio; kRecordBypassed: the user's Bypass, which must come back as a
   // switch, not as a calculated region, when the designer opens again.
   uint8_t calculated = 0;
+  // 1: the user's Show source switch. The engine never reads it (a region
+  // whose source is shown is still repaired when the object plays); it is
+  // kept so that the switch is on again when the designer opens again.
+  uint8_t sourceShown = 0;
   int32_t mode = 0;
   int32_t id = 0;  // 0 marks a free record
   float factor = 1.0f;
 };
 inline constexpr uint8_t kRecordCalculated = 1, kRecordBypassed = 2;
 inline constexpr int32_t kSpectrIntRegionBytes = 56;
-// Little-endian, field by field; the reserved bytes 37..39 and 52..55 are
-// neither read nor written.
+// Little-endian, field by field; byte 37 holds sourceShown; the reserved
+// bytes 38..39 and 52..55 are neither read nor written.
 SpectrIntRegion ReadSpectrIntRegion(const uint8_t* bytes);
 void WriteSpectrIntRegion(uint8_t* bytes, const SpectrIntRegion& region);
 

@@ -67,6 +67,7 @@ TEST(RepairRegionRecords, FixedBytesAndModeMapping) {
   r.lowerHz = 500.0;
   r.strength = 0.5f;
   r.calculated = 1;
+  r.sourceShown = 1;
   r.mode = 4;
   r.id = 3;
   r.factor = 1.0f;
@@ -76,7 +77,7 @@ TEST(RepairRegionRecords, FixedBytesAndModeMapping) {
   const uint8_t want[kSpectrIntRegionBytes] = {
       0xe8, 0x03, 0x00, 0x00, 0x88, 0x13, 0x00, 0x00, 0x70, 0x11, 0x01, 0x00, 0x80, 0x38, 0x01, 0x00,
       0x00, 0x00, 0x00, 0x00, 0x00, 0x40, 0xbf, 0x40, 0x00, 0x00, 0x00, 0x00, 0x00, 0x40, 0x7f, 0x40,
-      0x00, 0x00, 0x00, 0x3f, 0x01, 0xab, 0xab, 0xab, 0x04, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00,
+      0x00, 0x00, 0x00, 0x3f, 0x01, 0x01, 0xab, 0xab, 0x04, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00,
       0x00, 0x00, 0x80, 0x3f, 0xab, 0xab, 0xab, 0xab};
   EXPECT_EQ(std::memcmp(bytes, want, sizeof want), 0);
   const SpectrIntRegion back = ReadSpectrIntRegion(want);
@@ -88,6 +89,12 @@ TEST(RepairRegionRecords, FixedBytesAndModeMapping) {
   EXPECT_EQ(e.highHz, 8000.0f);
   EXPECT_EQ(e.lowHz, 500.0f);
   EXPECT_NE(e.muted, 0);
+  EXPECT_EQ(back.sourceShown, 1);
+  // The shown source alone does not make the engine skip the record.
+  uint8_t shownOnly[kSpectrIntRegionBytes];
+  std::memcpy(shownOnly, want, sizeof want);
+  shownOnly[36] = 0;
+  EXPECT_EQ(ParseSpectralEditRecord(shownOnly).muted, 0);
 
   const int32_t layers[][2] = {{0, 0}, {1, 1}, {2, 2}, {3, 4}, {4, 5}, {5, 6}, {7, 3}, {6, -1}, {8, -1}, {-1, -1}};
   for (const auto& l : layers) {
@@ -180,12 +187,12 @@ TEST(RepairRegionRecords, ShownSourceAndBypassKeepTheUntouchedAudio) {
     const char* what;
     uint32_t flags;
     bool repaired;
-    uint8_t skipped;
+    uint8_t skipped, shown;
   } cases[] = {
-      {"plain", 0, true, 0},
-      {"source shown", kRegionShowSource, false, 0},
-      {"bypassed", kRegionBypass, false, kRecordBypassed},
-      {"both", kRegionShowSource | kRegionBypass, false, kRecordBypassed},
+      {"plain", 0, true, 0, 0},
+      {"source shown", kRegionShowSource, false, 0, 1},
+      {"bypassed", kRegionBypass, false, kRecordBypassed, 0},
+      {"both", kRegionShowSource | kRegionBypass, false, kRecordBypassed, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -209,6 +216,7 @@ TEST(RepairRegionRecords, ShownSourceAndBypassKeepTheUntouchedAudio) {
     const SpectrIntRegion rec = ReadSpectrIntRegion(list.records);
     EXPECT_EQ(rec.id, 1);
     EXPECT_EQ(rec.calculated, c.skipped);
+    EXPECT_EQ(rec.sourceShown, c.shown) << "the switch is kept for the next opening";
   }
 }
 

@@ -381,6 +381,9 @@ class HV_Freehand : public CStatic {
 
  protected:
   [[nodiscard]] bool InRulerStrip(int x, int y) const;
+  // The project whose ruler the strip stands for (the window's, else the
+  // mixer's), null for none.
+  [[nodiscard]] ProjektInfo* RulerProject() const;
   // The value read-out tip of a derived window's own gesture: the value
   // format's text of (xValue, yValue) at the client point; and its end.
   void ShowReadoutTip(int x, int y, double xValue, double yValue);
@@ -426,8 +429,6 @@ class HV_Freehand : public CStatic {
   void DrawStatusText(CDC& dc);
   ProjektInfo* project_ = nullptr;
   bool rulerDrag_ = false;
-  // The project whose ruler the strip stands for, null for none.
-  [[nodiscard]] ProjektInfo* RulerProject() const;
   // A row of this window as a row of the ruler, whose top the strip's top is.
   [[nodiscard]] int RulerRow(int y) const;
   // The ruler steps of a move; true when the move went to the ruler.

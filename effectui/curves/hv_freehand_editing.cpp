@@ -286,6 +286,14 @@ bool HV_Freehand::RulerContextMenu(int x, int y) {
   if (!InRulerStrip(x, y)) return false;
   const FreehandRulerHooks& hooks = GetFreehandRulerHooks();
   ProjektInfo* project = RulerProject();
+  if (hooks.stripMenu && project != nullptr) {
+    POINT screen{x, y};
+    if (GetSafeHwnd()) ::ClientToScreen(m_hWnd, &screen);
+    (void)hooks.stripMenu(project, POINT{x, RulerRow(y)}, screen, RulerSpan());
+    // The menu ran to its end: no press of the strip is left to finish.
+    NotifyAll(kNotifyReload);
+    return true;
+  }
   CWnd* ruler = hooks.rulerWindow && project ? hooks.rulerWindow(project) : nullptr;
   if (ruler == nullptr || ruler->GetSafeHwnd() == nullptr) return true;
   POINT at{x, y};

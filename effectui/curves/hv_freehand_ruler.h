@@ -46,6 +46,11 @@ struct FreehandRulerHooks {
   // Whether range edges may be dragged (the program's option and the
   // project's own flag); only then does a range edge show the sizing cursor.
   std::function<bool(ProjektInfo* project)> rangeEdgesMovable;
+  // A right press in the strip, when installed in place of the ruler
+  // window's hit tests: the marker menu over a marker, else the grid
+  // menu, at `screen`; `at` is the point in the ruler's own rows (as for
+  // `press`). Whether a menu was shown.
+  std::function<bool(ProjektInfo* project, POINT at, POINT screen, const FreehandRulerSpan& span)> stripMenu;
   // The project shown in the mixer, when the curve window names none.
   std::function<ProjektInfo*()> mixerProject;
 };

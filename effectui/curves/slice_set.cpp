@@ -177,6 +177,7 @@ void SliceSet::LoadFromRecords(const uint8_t* records, int count, int recordByte
     s->flags &= ~kSelected;
     if (r.calculated == kRecordBypassed) s->flags |= kBypass;
     else if (r.calculated != 0) s->flags |= kCalculated;
+    if (r.sourceShown != 0 && (s->flags & kCalculated) == 0) s->flags |= kShowSource;
     s->intensity = r.strength;
     UpdateSliceBox(s);
     s->stored = s->box;

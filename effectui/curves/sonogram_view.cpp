@@ -253,6 +253,35 @@ int32_t SD_Freehand::AddRegion(int64_t left, int64_t right, double lowHz, double
   return r.id;
 }
 
+bool SD_Freehand::AddRangeSlice(int64_t start, int64_t end) {
+  if (end < start) std::swap(start, end);
+  if (end == start) return false;
+  for (RepairRegion& r : regions_) r.flags &= ~kRegionSelected;
+  const int32_t id = AddRegion(start, end, freqMin_, freqMax_, strength_);
+  for (RepairRegion& r : regions_)
+    if (r.id == id) r.flags |= kRegionSelected;
+  Repaint();
+  return true;
+}
+
+bool SD_Freehand::RangeSliceAt(int x, int y) {
+  if (activeTool_ >= 0 || !InRulerStrip(x, y)) return false;
+  rx::ProjektInfo* project = RulerProject();
+  if (project == nullptr) return false;
+  rx::RangeInfo& r = project->pi_RangeInfo;
+  int64_t from = std::min(r.ri_Left, r.ri_Right), to = std::max(r.ri_Left, r.ri_Right);
+  if (from == to) {
+    from = std::min(pressRangeLeft_, pressRangeRight_);
+    to = std::max(pressRangeLeft_, pressRangeRight_);
+  }
+  const int64_t at = XToTime(x);
+  if (from == to || at < from || at > to) return false;
+  // The range comes back as it was before the double click's first press.
+  r.ri_Left = from;
+  r.ri_Right = to;
+  return AddRangeSlice(from, to);
+}
+
 void SD_Freehand::SetStrength(float strength) {
   strength_ = std::clamp(strength, 0.0f, 1.0f);
   bool any = false;
@@ -839,6 +868,13 @@ bool SD_Freehand::ForRuler(UINT msg, int x, int y) {
 
 LRESULT SD_Freehand::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   const int x = static_cast<short>(LOWORD(lParam)), y = static_cast<short>(HIWORD(lParam));
+  if (msg == WM_LBUTTONDOWN && activeTool_ < 0 && InRulerStrip(x, y)) {
+    if (const rx::ProjektInfo* project = RulerProject()) {
+      pressRangeLeft_ = project->pi_RangeInfo.ri_Left;
+      pressRangeRight_ = project->pi_RangeInfo.ri_Right;
+    }
+  }
+  if (msg == WM_LBUTTONDBLCLK && RangeSliceAt(x, y)) return 0;
   // The ruler strip is the curve window's: its press, drag and release go
   // to the project's ruler.
   if (ForRuler(msg, x, y)) {

@@ -159,6 +159,10 @@ class SD_Freehand : public HV_Freehand {
   // flagged for repair, the owner told. Its id.
   int32_t AddRegion(int64_t left, int64_t right, double lowHz, double highHz, float strength,
                     bool undoStep = true);
+  // A double click in the ruler strip within the project's marked range:
+  // a region over that range and every frequency, selected, as one undo
+  // step; no test for overlaps. False for an empty range.
+  bool AddRangeSlice(int64_t start, int64_t end);
   // One undo step for the changes that follow.
   void RecordUndoStep() { PushUndo(); }
   // Removes every region as one undo step; false when there was none.
@@ -237,6 +241,11 @@ class SD_Freehand : public HV_Freehand {
   // The curve window's ranges and strips follow the view's.
   void SyncCurveWindow();
   [[nodiscard]] bool ForRuler(UINT msg, int x, int y);
+  // The first press of a double click in the strip sets the cursor and so
+  // gives the marked range up; the range it found is what the double
+  // click means.
+  int64_t pressRangeLeft_ = 0, pressRangeRight_ = 0;
+  bool RangeSliceAt(int x, int y);
   void Paint(HDC dc);
   void RenderSpectrogram(int width, int height);
   [[nodiscard]] int Width() const;

@@ -1051,6 +1051,7 @@ void CDSP16::LoadRegionsFromRecords() {
         // a calculated one is framed and kept as done.
         if (rec.calculated == kRecordBypassed) r.flags |= kRegionBypass;
         else if (rec.calculated != 0) r.flags |= kRegionCalculated;
+        if (rec.sourceShown != 0 && (r.flags & kRegionCalculated) == 0) r.flags |= kRegionShowSource;
       }
       r.flags |= kRegionNeedsRepair;
       regions.push_back(r);

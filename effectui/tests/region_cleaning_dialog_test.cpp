@@ -313,89 +313,104 @@ TEST_F(SpectralCleaning, ShowSourceAndBypassBringTheClickBackAndOnlyBypassReache
   (void)o;
 }
 
-// A region bypassed and kept by Calculate comes back, at the next opening,
-// as a bypassed region: its Bypass button checked beside it, still
-// editable, the effect still leaving it out; not as a calculated one, which
-// could no longer be switched, moved or deleted. Switched off there, the
-// click is repaired again.
-TEST_F(SpectralCleaning, ABypassedRegionStaysBypassedWhenTheDialogOpensAgain) {
-  PlayListEntry* o = Place();
-  ASSERT_NE(o, nullptr);
-  struct Seen {
-    bool opened = false, buttonShown = false, checked = false;
-    uint32_t flags = 0;
-    size_t regions = 0;
-    double energy = -1;
+// A region switched to Bypass or Show source and kept by Calculate comes
+// back, at the next opening, with that switch on: its button checked beside
+// it, still editable, the click still untouched in the preview (and, when
+// bypassed, left out by the effect); not as a calculated one, which could
+// no longer be switched, moved or deleted, nor with the switch lost.
+// Switched off there, the click is repaired again.
+TEST_F(SpectralCleaning, ARegionsSwitchStaysOnWhenTheDialogOpensAgain) {
+  const struct {
+    const char* what;
+    int button;
+    uint32_t flag;
+    uint8_t skipped, shown;  // the record's bytes 36 and 37
+  } cases[] = {
+      {"bypass", SD_Freehand::kBypassButton, kRegionBypass, kRecordBypassed, 0},
+      {"show source", SD_Freehand::kShowSourceButton, kRegionShowSource, 0, 1},
   };
-  const auto region = [](CDSP16* d, Seen* seen) {
-    seen->opened = true;
-    seen->regions = d->view().Regions().size();
-    if (seen->regions == 1) seen->flags = d->view().Regions()[0].flags;
-  };
-  double before = 0;
-  Seen first;
-  {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlayListEntry* o = Place();
+    ASSERT_NE(o, nullptr);
+    struct Seen {
+      bool opened = false, buttonShown = false, checked = false;
+      uint32_t flags = 0;
+      size_t regions = 0;
+      double energy = -1;
+    };
+    const auto region = [](CDSP16* d, Seen* seen) {
+      seen->opened = true;
+      seen->regions = d->view().Regions().size();
+      if (seen->regions == 1) seen->flags = d->view().Regions()[0].flags;
+    };
+    double before = 0;
+    Seen first;
+    {
+      ui::testing::ModalGuard guard(
+          [&](HWND dlg) {
+            CDSP16* d = DialogWithEffect(dlg);
+            if (d == nullptr) return;
+            before = ClickEnergy(d->section());
+            DrawOverClick(d);
+            for (int i = 0; i < 5; ++i) ui::testing::Pump();
+            ::UpdateWindow(d->view().GetSafeHwnd());
+            CButton* b = d->view().SliceButtonWindow(c.button);
+            first.buttonShown = b != nullptr && b->IsWindowVisible();
+            if (first.buttonShown) ui::testing::Click(b->GetSafeHwnd(), POINT{5, 5});
+            region(d, &first);
+            first.energy = ClickEnergy(d->section());
+            SendMessage(dlg, WM_COMMAND, IDOK, 0);
+          },
+          8000);
+      ASSERT_EQ(RunSpectralDesigner(arr_), IDOK);
+    }
+    ASSERT_TRUE(first.opened);
+    ASSERT_TRUE(first.buttonShown);
+    ASSERT_EQ(first.regions, 1u);
+    ASSERT_NE(first.flags & c.flag, 0u);
+    {
+      const SpectrIntContainer list = List(o);
+      ASSERT_EQ(InUse(list), 1);
+      const SpectrIntRegion rec = ReadSpectrIntRegion(list.records);
+      EXPECT_EQ(rec.calculated, c.skipped) << "only a bypassed region is left out by the effect";
+      EXPECT_EQ(rec.sourceShown, c.shown);
+    }
+    Seen again, switchedOff;
     ui::testing::ModalGuard guard(
         [&](HWND dlg) {
           CDSP16* d = DialogWithEffect(dlg);
           if (d == nullptr) return;
-          before = ClickEnergy(d->section());
-          DrawOverClick(d);
+          region(d, &again);
+          again.energy = ClickEnergy(d->section());
+          // Selected, its buttons come beside it with the switch checked.
+          SD_Freehand& v = d->view();
+          const RepairRegion r = v.Regions().empty() ? RepairRegion{} : v.Regions()[0];
+          v.ShowTime(kClick - 4410, kClick + 4410);
+          ui::testing::Click(v.GetSafeHwnd(),
+                             POINT{v.TimeToX((r.left + r.right) / 2), v.FreqToY((r.topHz + r.bottomHz) / 2)});
           for (int i = 0; i < 5; ++i) ui::testing::Pump();
-          ::UpdateWindow(d->view().GetSafeHwnd());
-          CButton* b = d->view().SliceButtonWindow(SD_Freehand::kBypassButton);
-          first.buttonShown = b != nullptr && b->IsWindowVisible();
-          if (first.buttonShown) ui::testing::Click(b->GetSafeHwnd(), POINT{5, 5});
-          region(d, &first);
-          first.energy = ClickEnergy(d->section());
-          SendMessage(dlg, WM_COMMAND, IDOK, 0);
+          ::UpdateWindow(v.GetSafeHwnd());
+          CButton* b = v.SliceButtonWindow(c.button);
+          again.buttonShown = b != nullptr && b->IsWindowVisible();
+          again.checked = again.buttonShown && b->GetCheck() == BST_CHECKED;
+          if (again.buttonShown) ui::testing::Click(b->GetSafeHwnd(), POINT{5, 5});
+          region(d, &switchedOff);
+          switchedOff.energy = ClickEnergy(d->section());
+          SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
         },
         8000);
-    ASSERT_EQ(RunSpectralDesigner(arr_), IDOK);
+    (void)RunSpectralDesigner(arr_);
+    ASSERT_TRUE(again.opened);
+    ASSERT_EQ(again.regions, 1u);
+    EXPECT_NE(again.flags & c.flag, 0u) << "the switch came back";
+    EXPECT_EQ(again.flags & kRegionCalculated, 0u) << "it came back as calculated";
+    EXPECT_NEAR(again.energy, before, before * 1e-6) << "the switched click plays untouched";
+    EXPECT_TRUE(again.buttonShown) << "a calculated region gets no buttons";
+    EXPECT_TRUE(again.checked);
+    EXPECT_EQ(switchedOff.flags & c.flag, 0u);
+    EXPECT_LT(switchedOff.energy, before * 0.2) << "switched off, the click is repaired again";
   }
-  ASSERT_TRUE(first.opened);
-  ASSERT_TRUE(first.buttonShown);
-  ASSERT_EQ(first.regions, 1u);
-  ASSERT_NE(first.flags & kRegionBypass, 0u);
-  {
-    const SpectrIntContainer list = List(o);
-    ASSERT_EQ(InUse(list), 1);
-    EXPECT_EQ(ReadSpectrIntRegion(list.records).calculated, kRecordBypassed) << "the effect leaves it out";
-  }
-  Seen again, switchedOff;
-  ui::testing::ModalGuard guard(
-      [&](HWND dlg) {
-        CDSP16* d = DialogWithEffect(dlg);
-        if (d == nullptr) return;
-        region(d, &again);
-        again.energy = ClickEnergy(d->section());
-        // Selected, its buttons come beside it with Bypass checked.
-        SD_Freehand& v = d->view();
-        const RepairRegion r = v.Regions().empty() ? RepairRegion{} : v.Regions()[0];
-        v.ShowTime(kClick - 4410, kClick + 4410);
-        ui::testing::Click(v.GetSafeHwnd(),
-                           POINT{v.TimeToX((r.left + r.right) / 2), v.FreqToY((r.topHz + r.bottomHz) / 2)});
-        for (int i = 0; i < 5; ++i) ui::testing::Pump();
-        ::UpdateWindow(v.GetSafeHwnd());
-        CButton* b = v.SliceButtonWindow(SD_Freehand::kBypassButton);
-        again.buttonShown = b != nullptr && b->IsWindowVisible();
-        again.checked = again.buttonShown && b->GetCheck() == BST_CHECKED;
-        if (again.buttonShown) ui::testing::Click(b->GetSafeHwnd(), POINT{5, 5});
-        region(d, &switchedOff);
-        switchedOff.energy = ClickEnergy(d->section());
-        SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
-      },
-      8000);
-  (void)RunSpectralDesigner(arr_);
-  ASSERT_TRUE(again.opened);
-  ASSERT_EQ(again.regions, 1u);
-  EXPECT_NE(again.flags & kRegionBypass, 0u) << "the switch came back";
-  EXPECT_EQ(again.flags & kRegionCalculated, 0u) << "it came back as calculated";
-  EXPECT_NEAR(again.energy, before, before * 1e-6) << "the bypassed click plays untouched";
-  EXPECT_TRUE(again.buttonShown) << "a calculated region gets no buttons";
-  EXPECT_TRUE(again.checked);
-  EXPECT_EQ(switchedOff.flags & kRegionBypass, 0u);
-  EXPECT_LT(switchedOff.energy, before * 0.2) << "switched off, the click is repaired again";
 }
 
 // The mouse all the way: a region drawn away from the click with the left
@@ -2845,6 +2860,78 @@ TEST_F(SpectralCleaning, TheRulerStripOverTheSpectrogramWorksOnTheArrangementsRu
       << "the drag below the strip reached the ruler";
   EXPECT_EQ(seen.tip, seen.tipWanted);
   EXPECT_EQ(seen.tipAfter, "");
+}
+
+// A double click in the ruler strip within the arrangement's marked range
+// makes a region over that range and every frequency, selected, though
+// the double click's first press set the cursor (and so gave the range
+// up, as the ruler's press does); elsewhere, or without a range, nothing.
+TEST_F(SpectralCleaning, ADoubleClickInTheRulerStripMakesARegionOverTheMarkedRange) {
+  ASSERT_NE(Place(), nullptr);
+  FreehandRulerHooks hooks;
+  hooks.press = [](ProjektInfo* p, int, int, uint32_t, const FreehandRulerSpan&) {
+    p->pi_RangeInfo.ri_Right = p->pi_RangeInfo.ri_Left;
+    return 1;
+  };
+  hooks.track = [](ProjektInfo*, int, int, uint32_t, const FreehandRulerSpan&) {};
+  hooks.release = hooks.track;
+  SetFreehandRulerHooks(hooks);
+  constexpr int64_t kFrom = kClick - 2000, kTo = kClick + 2000;
+  const struct Case {
+    const char* what;
+    int64_t left, right;  // the marked range
+    int64_t at;           // the double click's time
+    bool inStrip, made;
+  } cases[] = {
+      {"within the range", kFrom, kTo, kClick, true, true},
+      {"on a range marked right to left", kTo, kFrom, kClick + 1500, true, true},
+      {"beside the range", kFrom, kTo, kTo + 1500, true, false},
+      {"without a range", kClick, kClick, kClick, true, false},
+      {"below the strip", kFrom, kTo, kClick, false, false},
+  };
+  struct Seen {
+    std::vector<RepairRegion> regions;
+    int64_t left = 0, right = 0;
+  };
+  std::vector<Seen> seen;
+  double top = 0;
+  ui::testing::ModalGuard guard(
+      [&](HWND dlg) {
+        CDSP16* d = DialogWithEffect(dlg);
+        if (d == nullptr) return;
+        SD_Freehand& v = d->view();
+        v.ShowTime(kClick - 4410, kClick + 4410);
+        top = v.FreqMax();
+        for (const Case& c : cases) {
+          v.RemoveAllWithoutUndo();
+          arr_->pi_RangeInfo.ri_Left = c.left;
+          arr_->pi_RangeInfo.ri_Right = c.right;
+          const int y = c.inStrip ? SD_Freehand::kRulerStrip / 2 : SD_Freehand::kRulerStrip + 150;
+          ui::testing::DoubleClick(v.GetSafeHwnd(), POINT{v.TimeToX(c.at), y});
+          for (int i = 0; i < 3; ++i) ui::testing::Pump();
+          seen.push_back({v.Regions(), arr_->pi_RangeInfo.ri_Left, arr_->pi_RangeInfo.ri_Right});
+        }
+        SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+      },
+      8000);
+  (void)RunSpectralDesigner(arr_);
+  SetFreehandRulerHooks({});
+  ASSERT_EQ(seen.size(), std::size(cases));
+  for (size_t i = 0; i < seen.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.what);
+    const auto over = std::find_if(seen[i].regions.begin(), seen[i].regions.end(), [](const RepairRegion& r) {
+      return r.left == kFrom && r.right == kTo;
+    });
+    ASSERT_EQ(over != seen[i].regions.end(), c.made);
+    if (!c.made) continue;
+    EXPECT_EQ(seen[i].regions.size(), 1u);
+    EXPECT_DOUBLE_EQ(over->topHz, top) << "over every frequency";
+    EXPECT_DOUBLE_EQ(over->bottomHz, 0.0);
+    EXPECT_NE(over->flags & kRegionSelected, 0u);
+    EXPECT_EQ(std::min(seen[i].left, seen[i].right), kFrom) << "the range stays marked";
+    EXPECT_EQ(std::max(seen[i].left, seen[i].right), kTo);
+  }
 }
 
 }  // namespace

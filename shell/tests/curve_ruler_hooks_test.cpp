@@ -12,7 +12,10 @@
 #include "engine/output/play_range.h"
 #include "engine/services/edit_markers.h"
 #include "engine/tests/project_test_util.h"
+#include "platform/ui/gdi/gdi.h"
+#include "platform/ui/win/winapi.h"
 #include "shell/view/curve_ruler_hooks.h"
+#include "shell/view/ruler_scale.h"
 
 namespace rx {
 namespace {
@@ -95,6 +98,88 @@ TEST_F(CurveRulerHooks, OnlyTheStripsRowsOverAFlagHitAMarker) {
     EXPECT_EQ(hooks.hitTest(arr, c.x, c.y, kSpan), c.hit);
   }
   EXPECT_EQ(CurveRulerMarkerAt(arr, FreehandRulerSpan{}, 0), nullptr) << "an empty span shows nothing";
+}
+
+// The marked range's edges in the strip: one within reach is grabbed and
+// follows the pointer (the range kept, not given up for the cursor); past
+// the other edge the range turns round; a press inside sets the cursor.
+// Only then does the strip show the sizing cursor over an edge.
+TEST_F(CurveRulerHooks, ARangeEdgeInTheStripIsDraggedAndThePressBetweenSetsTheCursor) {
+  const struct Case {
+    const char* what;
+    int press, move;
+    int64_t left, right;  // the range after the release
+    int hit;              // the hit test at the press
+  } cases[] = {
+      {"the right edge out", ColumnOf(340000) + 3, ColumnOf(360000), 320000, 360000, kRulerRangeEdge},
+      {"the left edge in", ColumnOf(320000) - 4, ColumnOf(330000), 330000, 340000, kRulerRangeEdge},
+      {"the left edge past the right", ColumnOf(320000), ColumnOf(350000), 340000, 350000, kRulerRangeEdge},
+      {"between them", ColumnOf(330000), ColumnOf(330000), 330000, 330000, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* arr = Arrangement("ruler", 1, 44100, 1000000);
+    ASSERT_NE(arr, nullptr);
+    arr->pi_RangeInfo.ri_Left = 320000;
+    arr->pi_RangeInfo.ri_Right = 340000;
+    const FreehandRulerHooks& hooks = GetFreehandRulerHooks();
+    ASSERT_TRUE(hooks.press && hooks.track && hooks.release && hooks.hitTest && hooks.rangeEdgesMovable);
+    EXPECT_EQ(hooks.hitTest(arr, c.press, -10, kSpan), c.hit);
+    EXPECT_TRUE(hooks.rangeEdgesMovable(arr));
+    EXPECT_EQ(hooks.press(arr, c.press, -10, 0, kSpan), 1);
+    hooks.track(arr, (c.press + c.move) / 2, -10, MK_LBUTTON, kSpan);
+    hooks.track(arr, c.move, -10, MK_LBUTTON, kSpan);
+    hooks.release(arr, c.move, -10, 0, kSpan);
+    EXPECT_NEAR(static_cast<double>(arr->pi_RangeInfo.ri_Left), static_cast<double>(c.left), 100.0);
+    EXPECT_NEAR(static_cast<double>(arr->pi_RangeInfo.ri_Right), static_cast<double>(c.right), 100.0);
+    // The next press between the edges sets the cursor: no edge is held.
+    const int64_t before = arr->pi_RangeInfo.ri_Left;
+    EXPECT_EQ(hooks.press(arr, ColumnOf(390000), -10, 0, kSpan), 1);
+    hooks.release(arr, ColumnOf(390000), -10, 0, kSpan);
+    EXPECT_NE(arr->pi_RangeInfo.ri_Left, before);
+    EXPECT_EQ(arr->pi_RangeInfo.ri_Left, arr->pi_RangeInfo.ri_Right);
+  }
+  EXPECT_EQ(CurveRulerRangeEdgeAt(nullptr, kSpan, 0), 0);
+}
+
+// The strip's first label, the 0 at its left edge, starts right of the
+// columns the dialog's edge lays over the window, whole; the others stand
+// at their places.
+TEST_F(CurveRulerHooks, TheStripsFirstLabelStartsRightOfTheCoveredColumns) {
+  ProjektInfo* arr = Arrangement("ruler", 1, 44100, 1000000);
+  ASSERT_NE(arr, nullptr);
+  const FreehandRulerHooks& hooks = GetFreehandRulerHooks();
+  ASSERT_TRUE(hooks.draw);
+  constexpr int kW = 600, kH = 24;
+  HDC screen = ::GetDC(nullptr);
+  HDC dc = ::CreateCompatibleDC(screen);
+  HBITMAP bmp = ::CreateCompatibleBitmap(screen, kW, kH);
+  HGDIOBJ old = ::SelectObject(dc, bmp);
+  const RECT strip{0, 0, kW, kH};
+  HBRUSH black = ::CreateSolidBrush(0);
+  ::FillRect(dc, &strip, black);
+  ::DeleteObject(black);
+  const FreehandRulerSpan span{0, kW, 0, 600000};
+  hooks.draw(arr, dc, strip, span);
+  // The labels' rows, above the ticks (6 rows up from the foot), in the
+  // ruler's label colour.
+  constexpr COLORREF kLabel = 0xEBEBEB;
+  int first = -1, lit = 0;
+  for (int x = 0; x < kW && first < 0; ++x)
+    for (int y = 0; y < kH - 7; ++y)
+      if (::GetPixel(dc, x, y) == kLabel) {
+        first = x;
+        break;
+      }
+  for (int x = 0; x < 60; ++x)
+    for (int y = 0; y < kH - 7; ++y) lit += ::GetPixel(dc, x, y) == kLabel;
+  ::SelectObject(dc, old);
+  ::DeleteObject(bmp);
+  ::DeleteDC(dc);
+  ::ReleaseDC(nullptr, screen);
+  EXPECT_GE(first, kOwnDcLabelInset) << "the 0 would be cut by the dialog's edge";
+  EXPECT_LE(first, kOwnDcLabelInset + 2);
+  EXPECT_GT(lit, 5) << "the 0 is drawn";
 }
 
 }  // namespace

@@ -18,6 +18,12 @@ namespace rx {
 // the nearest one; null for none.
 [[nodiscard]] MarkerListEntry* CurveRulerMarkerAt(ProjektInfo* project, const FreehandRulerSpan& span, int x);
 
+// The edge of the project's marked range drawn within kMarkerReach pixels
+// of x: kRangeEdgeLeft or kRangeEdgeRight, 0 for none (no range, or an
+// edge out of view).
+inline constexpr int kRangeEdgeLeft = 1, kRangeEdgeRight = 2;
+[[nodiscard]] int CurveRulerRangeEdgeAt(const ProjektInfo* project, const FreehandRulerSpan& span, int x);
+
 void InstallCurveRulerHooks();
 
 }  // namespace rx

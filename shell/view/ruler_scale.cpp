@@ -146,7 +146,8 @@ int64_t RulerOrigin(const ProjektInfo* project) {
 
 int EstimateTextWidth(const char* text) { return text == nullptr ? 0 : 7 * static_cast<int>(std::strlen(text)); }
 
-void DrawRulerTicksAndGrid(HDC dc, const ProjektInfo* project, const ViewMapping* m, int tickFlags, int labelRight) {
+void DrawRulerTicksAndGrid(HDC dc, const ProjektInfo* project, const ViewMapping* m, int tickFlags, int labelRight,
+                           int labelLeft) {
   if (project == nullptr || m == nullptr || dc == nullptr || m->vm_Width <= 0) return;
   const int64_t start = m->vm_First, end = m->vm_Last;
   if (end <= start) return;
@@ -196,14 +197,15 @@ void DrawRulerTicksAndGrid(HDC dc, const ProjektInfo* project, const ViewMapping
     if (grid != nullptr && tickFlags == 0) DrawViewLine(dc, x, y, x, y + m->vm_Height, project);
     if (tickFlags != 0) {
       const std::string label = FormatPositionInProjektUnit(project, static_cast<int64_t>(p));
-      const int room = std::min(m->vm_X0 + m->vm_Width - 2, labelRight) - x;
+      const int at = std::max(x, labelLeft);
+      const int room = std::min(m->vm_X0 + m->vm_Width - 2, labelRight) - at;
       // A label cut short or hidden in part reads as another time.
       SIZE size{};
       if (room <= 0 || (::GetTextExtentPoint32(dc, label.c_str(), static_cast<int>(label.size()), &size) &&
                         size.cx > room)) {
         continue;
       }
-      DrawFittedText(project, dc, x, y - 16, label.c_str(), room, 0, kRulerColour, 0, -1);
+      DrawFittedText(project, dc, at, y - 16, label.c_str(), room, 0, kRulerColour, 0, -1);
     }
   }
   if (old != nullptr) ::SelectObject(dc, old);
@@ -236,7 +238,10 @@ void DrawTimeRuler(const ProjektInfo* project, const ViewMapping* m, HDC dc, int
       for (const ViewButton& b : kind) cover(b);
     }
   }
-  DrawRulerTicksAndGrid(dc, project, m, tickFlags, labelRight);
+  // A curve window's strip starts under the edge its dialog lays over the
+  // window's left columns.
+  const int labelLeft = (flags & kRulerOwnDc) != 0 ? m->vm_X0 + kOwnDcLabelInset : INT32_MIN;
+  DrawRulerTicksAndGrid(dc, project, m, tickFlags, labelRight, labelLeft);
   ::RestoreDC(dc, saved);
 }
 

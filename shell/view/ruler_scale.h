@@ -35,9 +35,14 @@ double FindRulerStep(const ProjektInfo* project, double minimumLength, int* inde
 // Ticks and labels (tickFlags non-zero) and grid lines of one pane: labels
 // 16 px above the mapping's top, ticks between 2 and 6 px above it, grid
 // lines down the lane. A label is drawn only whole, left of labelRight
-// (what lies on the ruler's right end covers it there).
+// (what lies on the ruler's right end covers it there); one whose place
+// lies left of labelLeft starts there (what covers the ruler's left end
+// would cut it).
 void DrawRulerTicksAndGrid(HDC dc, const ProjektInfo* project, const ViewMapping* mapping, int tickFlags,
-                           int labelRight = INT32_MAX);
+                           int labelRight = INT32_MAX, int labelLeft = INT32_MIN);
+// The columns a window's own edge covers at the left of a ruler drawn into
+// a caller's DC (kRulerOwnDc): its labels start right of them.
+inline constexpr int kOwnDcLabelInset = 5;
 // The same with the DC given back as it was. A project without a window
 // draws only into a DC its caller owns (kRulerOwnDc).
 inline constexpr uint32_t kRulerOwnDc = 0x2000;
