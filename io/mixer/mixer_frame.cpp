@@ -3,6 +3,7 @@
 #include "engine/mixing/mixer_services.h"
 #include "engine/playback/playback_globals.h"
 #include "io/mixer/mixer_meters.h"
+#include "io/mixer/mixer_view_kept.h"
 #include "io/mixer/project_mixer.h"
 #include "io/sctrl/mixer_layout.h"
 #include "io/sctrl/sctrl_frame.h"
@@ -38,7 +39,11 @@ LRESULT OnDestroy(HWND frame, UINT, WPARAM, LPARAM) {
   }
   // Its strips meter nothing while it is closed; the meter timer asks again
   // when it opens.
-  if (g_shown && IsMixerProjectOpen(g_shown)) ReleaseMixerMeterRequests(g_shown->project);
+  if (g_shown && IsMixerProjectOpen(g_shown)) {
+    ReleaseMixerMeterRequests(g_shown->project);
+    // The arrangement keeps the view, the frame's place with it.
+    SaveMixerViewState(g_shown->project, 0);
+  }
   if (g_shown) g_shown->window.sw_hwnd = nullptr;
   g_shown = nullptr;
   return 0;
@@ -102,11 +107,27 @@ HWND OpenProjectMixerFrame(ProjektInfo* project, const std::string& skinFolder, 
   g_mixerEntry.onDestroy = OnDestroy;
   g_mixerEntry.onTimer = OnTimer;
   (void)ApplyMixerSkin(m, skinFolder);
+  // An arrangement saved with its mixer's view shows it again; the saved
+  // place only for the skin height it was saved with.
+  RECT keptPlace{};
+  if (!m->viewRestored) {
+    m->viewRestored = true;
+    MixerViewState kept;
+    if (GetKeptMixerView(project, 0, &kept)) {
+      (void)RestoreMixerViewState(project, 0);
+      const int32_t* p = kept.placement;
+      if (kept.mixer_height == GetMixerLayout().mixer_height && p[9] > p[7] && p[10] > p[8])
+        keptPlace = RECT{p[7], p[8], p[9], p[10]};
+    }
+  }
   if (!g_hasPlace) PlaceFirstTime(&m->window, parent);
   HWND frame = CreateSctrlFrame(&m->window, true, false, "Mixer", parent);
   if (!frame) return nullptr;
   g_shown = m;
-  if (g_hasPlace)
+  if (keptPlace.right > keptPlace.left)
+    MoveWindow(frame, keptPlace.left, keptPlace.top, keptPlace.right - keptPlace.left, keptPlace.bottom - keptPlace.top,
+               FALSE);
+  else if (g_hasPlace)
     MoveWindow(frame, g_lastPlace.left, g_lastPlace.top, g_lastPlace.right - g_lastPlace.left,
                g_lastPlace.bottom - g_lastPlace.top, FALSE);
   (void)SetTimer(frame, kFollowTimer, kFollowMs, nullptr);

@@ -45,6 +45,9 @@ struct ProjectMixer {
   // the release takes an undo step only when the word changed.
   const SampleInfo* pressedTrack = nullptr;
   int32_t pressedWord = 0;
+  // The view the arrangement keeps is given back once, when the mixer is
+  // first shown with its skin.
+  bool viewRestored = false;
 };
 
 // Sets a track's volume word as the rest of the program does (the header's

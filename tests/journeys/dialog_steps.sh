@@ -759,3 +759,12 @@ d_diff_peak() {
   sox -m -v 1 "$J_FILES/a.wav" -v -1 "$J_FILES/b.wav" "$J_FILES/d.wav" ${3:+$3}
   sox "$J_FILES/d.wav" -n stat 2>&1 | awk '/Maximum amplitude/ {m = $3} /Minimum amplitude/ {n = -$3} END {print (m > n ? m : n)}'
 }
+
+# Window > Mixer again: the open console closes.
+d_close_mixer() {
+  j_click 640 39
+  j_wait_popup || j_fail "the Window menu did not open"
+  j_click 641 229
+  j_wait_no_window '^Mixer$' || j_fail "Window > Mixer did not close the console (windows: $(j_windows))"
+  sleep 0.5
+}
