@@ -72,6 +72,15 @@ void PlaceFirstTime(SctrlWindow* w, HWND parent) {
   }
 }
 
+// The designer's save (Ctrl+Home in design mode): the console's geometry
+// goes back into the skin it was read from.
+void SaveShownMixerLayout(SctrlWindowEntry*) {
+  if (!g_shown || !IsMixerProjectOpen(g_shown) || g_shown->skinFolder.empty()) return;
+  std::string path = g_shown->skinFolder;
+  if (path.back() != '/') path += '/';
+  (void)SaveMixerLayout(g_shown->project, path + "mixer.ini");
+}
+
 }  // namespace
 
 int ApplyMixerSkin(ProjectMixer* m, const std::string& folder) {
@@ -106,6 +115,7 @@ HWND OpenProjectMixerFrame(ProjektInfo* project, const std::string& skinFolder, 
   g_mixerEntry.stripTable = StripSectionTable;
   g_mixerEntry.onDestroy = OnDestroy;
   g_mixerEntry.onTimer = OnTimer;
+  g_mixerEntry.onSaveLayout = SaveShownMixerLayout;
   (void)ApplyMixerSkin(m, skinFolder);
   // An arrangement saved with its mixer's view shows it again; the saved
   // place only for the skin height it was saved with.

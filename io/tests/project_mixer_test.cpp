@@ -617,3 +617,40 @@ TEST_F(MixerConsoleTest, AClosedArrangementsConsoleGoes) {
 
 }  // namespace
 }  // namespace rx
+
+namespace rx {
+namespace {
+
+// The designer: Ctrl tapped twice and M switch the console into design
+// mode, Ctrl+Right moves the focused fader by a pixel, and Ctrl+Home
+// writes the moved place back into the skin the console was read from.
+TEST_F(MixerConsoleTest, TheDesignersSaveWritesTheMovedFaderIntoTheSkin) {
+  ProjektInfo* arr = Arrangement("design", 2);
+  HWND frame = Open(arr);
+  ASSERT_NE(frame, nullptr);
+  ProjectMixer* m = GetProjectMixer(arr);
+  SctrlControl* fader = SctrlFindControl(&m->window, 200, 0, 0);
+  ASSERT_NE(fader, nullptr);
+  ui::testing::Click(frame, POINT{fader->sc_rect.left + 5, fader->sc_rect.top + 150});
+  ASSERT_EQ(m->window.sw_focus, fader);
+  SetFocus(frame);
+  for (int tap = 0; tap < 2; ++tap) {
+    ui::testing::KeyDown(VK_CONTROL);
+    ui::testing::Advance(30);
+    ui::testing::KeyUp(VK_CONTROL);
+    ui::testing::Advance(30);
+  }
+  ui::testing::Advance(100);
+  ui::testing::Key('M');
+  ASSERT_TRUE(m->window.sw_mode & 0x20) << "design mode";
+  ui::testing::Key(VK_RIGHT, ui::testing::kCtrl);
+  EXPECT_EQ(fader->sc_rect.left, 40 + 12 + 1);
+  ui::testing::Key(VK_HOME, ui::testing::kCtrl);
+  std::ifstream in(skin_ / "mixer.ini");
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find("[VOLUME_FADER]\ntrack=    0\nbbox=   13,  30,  29, 330\n"), std::string::npos) << text.str();
+}
+
+}  // namespace
+}  // namespace rx
