@@ -146,6 +146,16 @@ HWND OpenProjectMixerFrame(ProjektInfo* project, const std::string& skinFolder, 
   return frame;
 }
 
+HWND ReloadMixerSkin(const std::string& skinFolder, HWND parent) {
+  ProjektInfo* project = g_shown && IsMixerProjectOpen(g_shown) && IsMixerWindowOpen() ? g_shown->project : nullptr;
+  // The view goes into the arrangement first; the new mixer takes it back
+  // when it opens.
+  if (project) SaveMixerViewState(project, 0);
+  CloseProjectMixerFrame();
+  DestroyAllProjectMixers();
+  return project ? OpenProjectMixerFrame(project, skinFolder, parent) : nullptr;
+}
+
 void CloseProjectMixerFrame() {
   if (g_mixerEntry.frame && IsWindow(g_mixerEntry.frame)) DestroyWindow(g_mixerEntry.frame);
   g_mixerEntry.frame = nullptr;

@@ -246,6 +246,12 @@ void DestroyMixersOfClosedProjects() {
   for (ProjektInfo* p : closed) DestroyProjectMixer(p);
 }
 
+void DestroyAllProjectMixers() {
+  std::vector<ProjektInfo*> all;
+  for (auto& [project, m] : Mixers()) all.push_back(m->project);
+  for (ProjektInfo* p : all) DestroyProjectMixer(p);
+}
+
 ProjectMixer* GetProjectMixer(const ProjektInfo* project) {
   auto it = Mixers().find(project);
   return it == Mixers().end() ? nullptr : it->second.get();

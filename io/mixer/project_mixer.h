@@ -68,6 +68,8 @@ void DestroyProjectMixer(ProjektInfo* project);
 [[nodiscard]] bool IsMixerProjectOpen(const ProjectMixer* mixer);
 // Destroys the mixers whose projects have been closed.
 void DestroyMixersOfClosedProjects();
+// Destroys every mixer (a new skin builds them again).
+void DestroyAllProjectMixers();
 [[nodiscard]] ProjectMixer* GetProjectMixer(const ProjektInfo* project);
 // The track `track` of an arrangement whose mixer is open, as a strip's
 // callback names it; null once the project or its mixer has gone.
