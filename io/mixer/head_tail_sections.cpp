@@ -15,6 +15,7 @@
 #include "io/mixer/mixer_hooks.h"
 #include "io/mixer/mixer_messages.h"
 #include "io/mixer/mixer_meters.h"
+#include "io/mixer/mixer_view_kept.h"
 #include "io/mixer/project_mixer.h"
 #include "io/mixer/strip_values.h"
 #include "io/mixer/track_switches.h"
@@ -272,7 +273,11 @@ int OnMixerTailButton(ProjektInfo* project, int id, int, bool on) {
       (void)RecordArrangementStep(project, ArrStepText{kMixerUndoText, "Switch/Control"});
       return 1;
     }
-    default: return 0;
+    default:
+      // The section toggles hide or show their section, in the tail or
+      // the head.
+      if (SectionOfHideButton(id) != 0) return OnSectionHideButton(project, id, on);
+      return 0;
   }
 }
 

@@ -3,6 +3,7 @@
 #include "engine/mixing/mixer_services.h"
 #include "engine/playback/playback_globals.h"
 #include "io/mixer/mixer_meters.h"
+#include "io/mixer/mixer_view_kept.h"
 #include "io/mixer/project_mixer.h"
 #include "io/sctrl/mixer_layout.h"
 #include "io/sctrl/sctrl_frame.h"
@@ -38,7 +39,11 @@ LRESULT OnDestroy(HWND frame, UINT, WPARAM, LPARAM) {
   }
   // Its strips meter nothing while it is closed; the meter timer asks again
   // when it opens.
-  if (g_shown && IsMixerProjectOpen(g_shown)) ReleaseMixerMeterRequests(g_shown->project);
+  if (g_shown && IsMixerProjectOpen(g_shown)) {
+    ReleaseMixerMeterRequests(g_shown->project);
+    // The arrangement keeps the view, the frame's place with it.
+    SaveMixerViewState(g_shown->project, 0);
+  }
   if (g_shown) g_shown->window.sw_hwnd = nullptr;
   g_shown = nullptr;
   return 0;
@@ -65,6 +70,15 @@ void PlaceFirstTime(SctrlWindow* w, HWND parent) {
     w->sw_pos[0] = owner.left + 40;
     w->sw_pos[1] = owner.top + 120;
   }
+}
+
+// The designer's save (Ctrl+Home in design mode): the console's geometry
+// goes back into the skin it was read from.
+void SaveShownMixerLayout(SctrlWindowEntry*) {
+  if (!g_shown || !IsMixerProjectOpen(g_shown) || g_shown->skinFolder.empty()) return;
+  std::string path = g_shown->skinFolder;
+  if (path.back() != '/') path += '/';
+  (void)SaveMixerLayout(g_shown->project, path + "mixer.ini");
 }
 
 }  // namespace
@@ -101,18 +115,45 @@ HWND OpenProjectMixerFrame(ProjektInfo* project, const std::string& skinFolder, 
   g_mixerEntry.stripTable = StripSectionTable;
   g_mixerEntry.onDestroy = OnDestroy;
   g_mixerEntry.onTimer = OnTimer;
+  g_mixerEntry.onSaveLayout = SaveShownMixerLayout;
   (void)ApplyMixerSkin(m, skinFolder);
+  // An arrangement saved with its mixer's view shows it again; the saved
+  // place only for the skin height it was saved with.
+  RECT keptPlace{};
+  if (!m->viewRestored) {
+    m->viewRestored = true;
+    MixerViewState kept;
+    if (GetKeptMixerView(project, 0, &kept)) {
+      (void)RestoreMixerViewState(project, 0);
+      const int32_t* p = kept.placement;
+      if (kept.mixer_height == GetMixerLayout().mixer_height && p[9] > p[7] && p[10] > p[8])
+        keptPlace = RECT{p[7], p[8], p[9], p[10]};
+    }
+  }
   if (!g_hasPlace) PlaceFirstTime(&m->window, parent);
   HWND frame = CreateSctrlFrame(&m->window, true, false, "Mixer", parent);
   if (!frame) return nullptr;
   g_shown = m;
-  if (g_hasPlace)
+  if (keptPlace.right > keptPlace.left)
+    MoveWindow(frame, keptPlace.left, keptPlace.top, keptPlace.right - keptPlace.left, keptPlace.bottom - keptPlace.top,
+               FALSE);
+  else if (g_hasPlace)
     MoveWindow(frame, g_lastPlace.left, g_lastPlace.top, g_lastPlace.right - g_lastPlace.left,
                g_lastPlace.bottom - g_lastPlace.top, FALSE);
   (void)SetTimer(frame, kFollowTimer, kFollowMs, nullptr);
   (void)SetTimer(frame, kMeterTimer, kMixerMeterTickMs, nullptr);
   ShowWindow(frame, SW_SHOW);
   return frame;
+}
+
+HWND ReloadMixerSkin(const std::string& skinFolder, HWND parent) {
+  ProjektInfo* project = g_shown && IsMixerProjectOpen(g_shown) && IsMixerWindowOpen() ? g_shown->project : nullptr;
+  // The view goes into the arrangement first; the new mixer takes it back
+  // when it opens.
+  if (project) SaveMixerViewState(project, 0);
+  CloseProjectMixerFrame();
+  DestroyAllProjectMixers();
+  return project ? OpenProjectMixerFrame(project, skinFolder, parent) : nullptr;
 }
 
 void CloseProjectMixerFrame() {

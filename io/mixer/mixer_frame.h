@@ -23,6 +23,11 @@ int ApplyMixerSkin(ProjectMixer* mixer, const std::string& folder);
 // one was when it closed, at that size.
 HWND OpenProjectMixerFrame(ProjektInfo* project, const std::string& skinFolder, HWND parent);
 void CloseProjectMixerFrame();
+// After the mixer skin changed: every mixer is made again from the skin of
+// `skinFolder`, and an open console opens again on the same arrangement
+// with the view it had (its sections, first strip and place). The new
+// frame, or null when none was open.
+HWND ReloadMixerSkin(const std::string& skinFolder, HWND parent);
 [[nodiscard]] HWND GetMixerFrame();
 [[nodiscard]] bool IsMixerWindowOpen();
 // The arrangement whose mixer the open frame shows; null when closed.

@@ -5,6 +5,7 @@
 #include "io/mixer/mixer_meters.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "engine/mixing/track_mix.h"
@@ -16,12 +17,14 @@
 #include "engine/project/projects.h"
 #include "io/mixer/channel_strip.h"
 #include "io/mixer/mixer_geometry.h"
+#include "io/mixer/mixer_view_kept.h"
 #include "io/mixer/mixer_volume.h"
 #include "io/mixer/track_switches.h"
 #include "io/sctrl/mixer_layout.h"
 #include "io/sctrl/sctrl_input.h"
 #include "io/sctrl/sctrl_sections.h"
 #include "io/sctrl/skin_description.h"
+#include "platform/ui/win/winapi.h"
 
 namespace rx {
 namespace {
@@ -243,6 +246,12 @@ void DestroyMixersOfClosedProjects() {
   for (ProjektInfo* p : closed) DestroyProjectMixer(p);
 }
 
+void DestroyAllProjectMixers() {
+  std::vector<ProjektInfo*> all;
+  for (auto& [project, m] : Mixers()) all.push_back(m->project);
+  for (ProjektInfo* p : all) DestroyProjectMixer(p);
+}
+
 ProjectMixer* GetProjectMixer(const ProjektInfo* project) {
   auto it = Mixers().find(project);
   return it == Mixers().end() ? nullptr : it->second.get();
@@ -407,6 +416,7 @@ int ScrollMixerTo(ProjektInfo* project, int position) {
   w.sw_first_strip = first;
   LayoutMixerStrips(m);
   SctrlInvalidate(&w);
+  SaveMixerViewState(project, 0);
   return 1;
 }
 
@@ -429,7 +439,20 @@ int ToggleMixerSection(ProjektInfo* project, int group, int flags) {
   for (SctrlGroup* g : {&m->master, &m->tail}) SctrlSetSize(g, g->sc_width, g->sc_height + dy);
   SctrlSetSize(&m->window, m->window.sc_width, m->window.sc_height + dy);
   m->window.sw_size[1] += dy;
+  // Everything below the section moved: the whole window is painted anew
+  // (the old places would keep their pictures), and an open frame grows or
+  // shrinks with it.
+  m->window.sw_redraw_all = 1;
   SctrlInvalidate(&m->window);
+  if (HWND frame = m->window.sw_hwnd) {
+    RECT r{};
+    if (GetWindowRect(frame, &r)) {
+      const int grow = int(std::lround(dy * m->window.sw_scale_y));
+      (void)SetWindowPos(frame, nullptr, 0, 0, r.right - r.left, std::max(r.bottom - r.top + grow, 40),
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    (void)InvalidateRect(frame, nullptr, TRUE);
+  }
   return dy;
 }
 

@@ -45,6 +45,9 @@ struct ProjectMixer {
   // the release takes an undo step only when the word changed.
   const SampleInfo* pressedTrack = nullptr;
   int32_t pressedWord = 0;
+  // The view the arrangement keeps is given back once, when the mixer is
+  // first shown with its skin.
+  bool viewRestored = false;
 };
 
 // Sets a track's volume word as the rest of the program does (the header's
@@ -65,6 +68,8 @@ void DestroyProjectMixer(ProjektInfo* project);
 [[nodiscard]] bool IsMixerProjectOpen(const ProjectMixer* mixer);
 // Destroys the mixers whose projects have been closed.
 void DestroyMixersOfClosedProjects();
+// Destroys every mixer (a new skin builds them again).
+void DestroyAllProjectMixers();
 [[nodiscard]] ProjectMixer* GetProjectMixer(const ProjektInfo* project);
 // The track `track` of an arrangement whose mixer is open, as a strip's
 // callback names it; null once the project or its mixer has gone.

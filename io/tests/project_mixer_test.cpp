@@ -13,6 +13,7 @@
 #include "engine/tests/project_test_util.h"
 #include "io/mixer/mixer_volume.h"
 #include "io/mixer/mixer_frame.h"
+#include "io/mixer/mixer_view_kept.h"
 #include "io/mixer/project_mixer.h"
 #include "io/services/mixer_strips.h"
 #include "io/sctrl/sctrl_frame.h"
@@ -613,6 +614,80 @@ TEST_F(MixerConsoleTest, AClosedArrangementsConsoleGoes) {
   ProjektInfo* next = Arrangement("next", 3);
   ASSERT_NE(Open(next), nullptr);
   EXPECT_EQ(GetProjectMixer(next)->window.sw_strip_count, 3);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// The designer: Ctrl tapped twice and M switch the console into design
+// mode, Ctrl+Right moves the focused fader by a pixel, and Ctrl+Home
+// writes the moved place back into the skin the console was read from.
+TEST_F(MixerConsoleTest, TheDesignersSaveWritesTheMovedFaderIntoTheSkin) {
+  ProjektInfo* arr = Arrangement("design", 2);
+  HWND frame = Open(arr);
+  ASSERT_NE(frame, nullptr);
+  ProjectMixer* m = GetProjectMixer(arr);
+  SctrlControl* fader = SctrlFindControl(&m->window, 200, 0, 0);
+  ASSERT_NE(fader, nullptr);
+  ui::testing::Click(frame, POINT{fader->sc_rect.left + 5, fader->sc_rect.top + 150});
+  ASSERT_EQ(m->window.sw_focus, fader);
+  SetFocus(frame);
+  for (int tap = 0; tap < 2; ++tap) {
+    ui::testing::KeyDown(VK_CONTROL);
+    ui::testing::Advance(30);
+    ui::testing::KeyUp(VK_CONTROL);
+    ui::testing::Advance(30);
+  }
+  ui::testing::Advance(100);
+  ui::testing::Key('M');
+  ASSERT_TRUE(m->window.sw_mode & 0x20) << "design mode";
+  ui::testing::Key(VK_RIGHT, ui::testing::kCtrl);
+  EXPECT_EQ(fader->sc_rect.left, 40 + 12 + 1);
+  ui::testing::Key(VK_HOME, ui::testing::kCtrl);
+  std::ifstream in(skin_ / "mixer.ini");
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find("[VOLUME_FADER]\ntrack=    0\nbbox=   13,  30,  29, 330\n"), std::string::npos) << text.str();
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// A new mixer skin makes the console again from it: the faders stand where
+// the new skin puts them, and the view the user left (a hidden section)
+// stays.
+TEST_F(MixerConsoleTest, ANewSkinRebuildsTheConsoleKeepingItsView) {
+  ProjektInfo* arr = Arrangement("reskin", 2);
+  HWND frame = Open(arr);
+  ASSERT_NE(frame, nullptr);
+  ASSERT_EQ(OnSectionHideButton(arr, 421, true), 1);
+  const std::filesystem::path other = sctrltest::MakeTempFolder("mixer-other-skin");
+  for (const char* name : {"back.bmp", "body.bmp", "thumb.bmp"}) {
+    std::error_code ec;
+    std::filesystem::copy_file(skin_ / name, other / name, ec);
+  }
+  sctrltest::WriteFile(other / "mixer.ini",
+                       "[dialog]\nbitmap0=back.bmp\nbackgroundmode=tiled\n"
+                       "[VOLUME_FADER]\ntrack=2\nbbox=20,130,+16,300\nbitmap0=body.bmp\nbitmap1=thumb.bmp\n");
+  HWND again = ReloadMixerSkin(other.string(), nullptr);
+  ASSERT_NE(again, nullptr);
+  ProjectMixer* m = GetProjectMixer(arr);
+  ASSERT_NE(m, nullptr);
+  SctrlControl* fader = SctrlFindControl(&m->window, 200, 0, 0);
+  ASSERT_NE(fader, nullptr);
+  EXPECT_EQ(fader->sc_rect.left, 40 + 20) << "placed by the new skin";
+  EXPECT_TRUE(m->window.sw_mode & 0x2) << "the AUX section stays hidden";
+  EXPECT_EQ(GetShownMixerProject(), arr);
+  CloseProjectMixerFrame();
+  EXPECT_EQ(ReloadMixerSkin(other.string(), nullptr), nullptr) << "no console open: none opens";
+  std::error_code ec;
+  std::filesystem::remove_all(other, ec);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "effectui/rack/audio_fx_rack.h"
 #include "engine/playback/mouse_scrub.h"
@@ -13,6 +14,7 @@
 #include "engine/services/project_engine.h"
 #include "engine/project/project_io.h"
 #include "guikit/skin/multi_tap.h"
+#include "io/sctrl/sctrl_frame.h"
 #include "io/vst/vst_editor_window.h"
 #include "platform/ui/win/app.h"
 #include "platform/ui/win/environment.h"
@@ -131,6 +133,18 @@ void PassThrough(MSG* msg, bool alt, bool* translate) {
   if (rack != nullptr && msg->hwnd == rack && client != nullptr) msg->hwnd = client;
 }
 
+// A skinned window (the mixer console, the tools window) takes its keys
+// first: its multi-tap sequences, steps and arrows are its own, and what it
+// does not handle it posts on to the main frame, where the accelerators
+// meet it then.
+bool IsSkinnedWindowKey(const MSG* msg) {
+  const HWND root = msg->hwnd != nullptr ? ::GetAncestor(msg->hwnd, GA_ROOT) : nullptr;
+  if (root == nullptr) return false;
+  char name[64] = {};
+  if (GetClassName(root, name, sizeof name) <= 0) return false;
+  return ::strcmp(name, kSctrlClass) == 0 || ::strcmp(name, kSctrlZoomClass) == 0;
+}
+
 // Arrow keys steer a running mouse scrub: held left plays backwards, held
 // right forwards; letting go of the last one stops the play where it is.
 bool g_leftArrowDown = false, g_rightArrowDown = false;
@@ -247,6 +261,7 @@ BOOL FilterInputMessage(MSG* msg, bool* translate) {
     case WM_KEYDOWN: {
       const int key = static_cast<int>(msg->wParam);
       InputOrigin = kInputKey;
+      if (IsSkinnedWindowKey(msg)) *translate = false;
       KeyIsDown = 1;
       if ((msg->lParam & kKeyRepeatBit) == 0) {
         KeyRepeatState = 0;
@@ -292,6 +307,7 @@ BOOL FilterInputMessage(MSG* msg, bool* translate) {
     }
     case WM_KEYUP: {
       static DWORD lastKeyUpTime = 0;
+      if (IsSkinnedWindowKey(msg)) *translate = false;
       KeyIsDown = 0;
       KeyRepeatState = KeyRepeatState == 2 ? -2 : 0;
       if (msg->time != lastKeyUpTime) {

@@ -292,7 +292,12 @@ int SaveProjektAs(ProjektInfo* project, int addToRecentFiles, const char* propos
   std::filesystem::path path(chosen.empty() ? folder + name : chosen);
   std::string stem = path.stem().string();
   if (suffix != nullptr && stem.find(suffix) == std::string::npos) stem += suffix;
-  path.replace_filename(stem + extension);
+  // The kind's extension, unless the name typed has it already in another
+  // case ("m8.vip"): every check of a project file's extension ignores the
+  // case, and the file is then found under the name the user gave.
+  const std::string typed = path.extension().string();
+  const bool sameKind = LowerExtension(path.filename().string()) == LowerExtension("x" + extension);
+  path.replace_filename(stem + (sameKind ? typed : extension));
   const std::string target = path.string();
   if (IsPlainVirtual(project)) periphery::SetDefaultFolder(39, project, path.parent_path().string() + "/");
   std::error_code ec;

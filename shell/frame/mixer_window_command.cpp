@@ -17,6 +17,7 @@
 #include "io/mixer/track_switches.h"
 #include "io/mixer/project_mixer.h"
 #include "io/mixer/strip_surround.h"
+#include "io/sctrl/skin_choice.h"
 #include "platform/ui/menu/cmdui.h"
 #include "platform/ui/win/app.h"
 #include "platform/ui/win/cwnd.h"
@@ -122,7 +123,13 @@ void InstallStripHooks() {
 
 }  // namespace
 
-bool HandleMixerFrameMessage(unsigned message) {
+bool HandleMixerFrameMessage(unsigned message, uintptr_t wParam) {
+  if (message == kSkinChosenMessage) {
+    // A new mixer skin: the consoles are made again from it, the open one
+    // keeping its view. The arrangement skin (kind 0) is not reloaded here.
+    if (wParam == 1) (void)ReloadMixerSkin(MixerSkinFolder(), MainFrame());
+    return true;
+  }
   if (message != kCreateAuxBusMessage) return false;
   if (ProjektInfo* project = GetShownMixerProject(); project != nullptr && CreatePendingAuxBus(project) != 0) {
     (void)RefreshMixerFaders(project);

@@ -4,6 +4,8 @@
 // mixer was shown last, else the first open arrangement) and closes it when
 // it is open; the menu item is checked while it is open. With no
 // arrangement open it says so. User-interface thread.
+#include <cstdint>
+
 #include "platform/ui/win/winapi.h"
 
 class CCmdUI;
@@ -18,8 +20,10 @@ BOOL RunMixerWindowCommand(unsigned id);
 BOOL UpdateMixerWindowCommand(unsigned id, CCmdUI* update);
 // The main frame's message 1147 from a strip's AUX send that found no bus:
 // an AUX bus is added to the console's arrangement while the send is still
-// without one. True when the message was this one.
-bool HandleMixerFrameMessage(unsigned message);
+// without one; and message 1143 of the skin choice (wParam the kind): a
+// new mixer skin makes the consoles again. True when the message was one
+// of these.
+bool HandleMixerFrameMessage(unsigned message, uintptr_t wParam = 0);
 
 // The text shown when no arrangement is open.
 inline constexpr const char* kNoArrangementForMixer =

@@ -223,7 +223,7 @@ LRESULT CMainFrame::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     return 0;
   }
-  if (HandleMixerFrameMessage(msg)) return 0;
+  if (HandleMixerFrameMessage(msg, wParam)) return 0;
   if (msg == kMsgOpenMenuBar) {
     caption_.OpenMenuBarPopup(static_cast<int>(wParam));
     return 0;

@@ -15,6 +15,7 @@
 #include "platform/ui/win/environment.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
+#include "io/sctrl/sctrl_frame.h"
 #include "shell/app/key_state.h"
 #include "shell/services/option_table.h"
 #include "engine/core/runtime.h"
@@ -372,6 +373,48 @@ TEST_F(RackKeysWithAModalDialog, TheDialogKeepsItsKeysAndTheRestStillReachTheRac
   posted_.clear();
   EXPECT_TRUE(Typed(VK_ESCAPE, field_.GetSafeHwnd()));
   EXPECT_EQ(posted_, std::vector<int>{40854});
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// A skinned window (the mixer console) takes its keys before the main
+// frame's shortcuts: its designer's sequence Ctrl, Ctrl, M and its steps
+// would otherwise be eaten by the arrangement's M and Page keys. It posts
+// on what it does not handle.
+TEST_F(KeyStateTest, AKeyForTheMixerConsoleIsNoShortcut) {
+  InitSctrl("");
+  const HWND console = ::CreateWindowEx(0, kSctrlClass, "Mixer", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr, nullptr,
+                                        nullptr);
+  ASSERT_NE(console, nullptr);
+  const HWND plain = ::CreateWindowEx(0, "Static", "", WS_POPUP, 0, 0, 40, 20, nullptr, nullptr, nullptr, nullptr);
+  struct Case {
+    const char* what;
+    HWND target;
+    UINT message;
+    bool shortcut;
+  };
+  const Case cases[] = {
+      {"M down to the console", console, WM_KEYDOWN, false},
+      {"M up to the console", console, WM_KEYUP, false},
+      {"M down to another window", plain, WM_KEYDOWN, true},
+      {"M down to no window", nullptr, WM_KEYDOWN, true},
+  };
+  DWORD time = 5000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MSG m = Key(c.message, 'M', false, time += 10);
+    m.hwnd = c.target;
+    bool translate = true;
+    EXPECT_FALSE(FilterInputMessage(&m, &translate));
+    EXPECT_EQ(translate, c.shortcut);
+  }
+  ::DestroyWindow(console);
+  if (plain) ::DestroyWindow(plain);
+  ExitSctrl();
 }
 
 }  // namespace

@@ -205,6 +205,20 @@ TEST_F(Vel4DocTest, SaveAsCommitsOnlyAWrittenFile) {
   EXPECT_EQ(arr->pi_ChangeCount, 0);
   ASSERT_TRUE(platform::ReadWholeFile(Folder() + "fourth.VIP", bytes));
   EXPECT_EQ(projectfile::ProbeProjectFileKind(bytes), projectfile::ProjectFileKind::kVirtual);
+  // The extension as typed when it is the kind's in another case; a
+  // missing or other one becomes the kind's.
+  struct Typed {
+    const char* typed;
+    const char* written;
+  };
+  for (const Typed t : {Typed{"m8.vip", "m8.vip"}, Typed{"m9.Vip", "m9.Vip"}, Typed{"m10", "m10.VIP"},
+                        Typed{"m11.wav", "m11.VIP"}}) {
+    SCOPED_TRACE(t.typed);
+    bridge_->bridge.QueueFileDialogAnswer({Folder() + t.typed});
+    EXPECT_EQ(SaveProjektAs(arr, 0, nullptr, nullptr, 0, 0), 1);
+    EXPECT_STREQ(arr->pi_Name, t.written);
+    EXPECT_TRUE(std::filesystem::exists(Folder() + t.written));
+  }
   projectfile::ReleaseProjektFileState(arr);
 }
 

@@ -824,3 +824,11 @@ d_played() {
   sleep 1
   cp "$played" "$J_GRABS/$1.wav"
 }
+# Window > Mixer again: the open console closes.
+d_close_mixer() {
+  j_click 640 39
+  j_wait_popup || j_fail "the Window menu did not open"
+  j_click 641 229
+  j_wait_no_window '^Mixer$' || j_fail "Window > Mixer did not close the console (windows: $(j_windows))"
+  sleep 0.5
+}
