@@ -170,6 +170,10 @@ bool CloseMixerOfClosedProject() {
   return true;
 }
 
+void CloseMixerFrameShowing(const ProjectMixer* mixer) {
+  if (mixer != nullptr && g_shown == mixer) CloseProjectMixerFrame();
+}
+
 bool IsMixerWindowOpen() { return g_mixerEntry.frame != nullptr && IsWindow(g_mixerEntry.frame); }
 
 ProjektInfo* GetShownMixerProject() { return g_shown && IsMixerWindowOpen() ? g_shown->project : nullptr; }

@@ -35,6 +35,9 @@ HWND ReloadMixerSkin(const std::string& skinFolder, HWND parent);
 // Closes the frame when the arrangement it shows has been closed. True
 // when it did.
 bool CloseMixerOfClosedProject();
+// Closes the frame when it shows `mixer` (which is about to go), so the
+// frame's controls never outlive the mixer they point into.
+void CloseMixerFrameShowing(const ProjectMixer* mixer);
 // The next frame opens at its first place again.
 void ForgetMixerPlacement();
 

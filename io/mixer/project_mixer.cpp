@@ -2,6 +2,7 @@
 
 #include "io/mixer/head_tail_sections.h"
 #include "io/mixer/master_section.h"
+#include "io/mixer/mixer_frame.h"
 #include "io/mixer/mixer_meters.h"
 
 #include <algorithm>
@@ -223,6 +224,7 @@ ProjectMixer::~ProjectMixer() {
 void DestroyProjectMixer(ProjektInfo* project) {
   auto it = Mixers().find(project);
   if (it == Mixers().end()) return;
+  CloseMixerFrameShowing(it->second.get());
   // A closed project's tracks are gone with it.
   if (IsMixerProjectOpen(it->second.get())) ReleaseMixerMeterRequests(project);
   Mixers().erase(it);

@@ -256,6 +256,40 @@ TEST_F(ProjectMixerTest, TheMixerFramePaintsItsStripsFromTheSkin) {
   std::filesystem::remove_all(skin, ec);
 }
 
+// A mixer that goes while the frame shows it (every mixer rebuilt, or a
+// closed arrangement's mixer replaced by a new one at its address) takes
+// the frame with it: the frame's controls point into the mixer.
+TEST_F(ProjectMixerTest, AMixerThatGoesWhileShownClosesItsFrame) {
+  ui::testing::ResetEnvironment();
+  const std::filesystem::path skin = sctrltest::MakeTempFolder("mixer-goes");
+  sctrltest::WriteFile(skin / "back.bmp", sctrltest::SolidBmp24(95, 95, 0x304030));
+  sctrltest::WriteFile(skin / "mixer.ini", "[dialog]\nbitmap0=back.bmp\nbackgroundmode=tiled\n");
+  ProjektInfo* shown = Arrangement("shown", 2);
+  ProjektInfo* other = Arrangement("other", 2);
+  made_.push_back(shown);
+  made_.push_back(other);
+  const struct {
+    const char* what;
+    ProjektInfo* destroyed;
+    bool closes;
+  } cases[] = {{"another arrangement's mixer", other, false}, {"the shown one's", shown, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NE(CreateProjectMixer(other), nullptr);
+    HWND frame = OpenProjectMixerFrame(shown, skin.string(), nullptr);
+    ASSERT_NE(frame, nullptr);
+    ui::testing::Pump();
+    DestroyProjectMixer(c.destroyed);
+    EXPECT_EQ(IsMixerWindowOpen(), !c.closes);
+    EXPECT_EQ(IsWindow(frame) != FALSE, !c.closes);
+    ui::testing::Pump();
+    CloseProjectMixerFrame();
+    ui::testing::Pump();
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(skin, ec);
+}
+
 TEST_F(ProjectMixerTest, TheConsoleOpensWithTheSkinAndFollowsTheMouse) {
   ui::testing::ResetEnvironment();
   const std::filesystem::path skin = sctrltest::MakeTempFolder("mixer-console");
