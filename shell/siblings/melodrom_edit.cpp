@@ -185,7 +185,7 @@ int AskExternalProgramPath(ProjektInfo* /*project*/, std::string& path) {
 }
 
 int EditWithMelodrom(ProjektInfo* project, std::string& programPath, bool drawWave) {
-  if (project == nullptr || project->pi_Kind != kProjektVirtual) return 0;
+  if (project == nullptr || project->pi_Kind != kProjektVirtual || OwnSyncKind() == kSyncKindMelodrom) return 0;
   PumpProgressMessages();
   (void)StopPlayback(17);
   int32_t trackIndex = -1;
