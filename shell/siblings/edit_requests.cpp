@@ -69,6 +69,13 @@ void ApplySection(ProjektInfo* project) {
   (void)RefreshProjectWindow(project, 0);
 }
 
+// The program that handed the file over is in front; the file it handed
+// comes to the front here.
+void ComeToFront() {
+  if (CWnd* main = AfxGetMainWnd(); main != nullptr && main->GetSafeHwnd() != nullptr)
+    ::SetForegroundWindow(main->m_hWnd);
+}
+
 void PostDrawWave() {
   if (CWnd* main = AfxGetMainWnd(); main != nullptr && main->GetSafeHwnd() != nullptr)
     main->PostMessage(WM_COMMAND, kCmdDrawWaveShape, 0);
@@ -167,6 +174,7 @@ int RunEditCommandLine(const std::vector<std::string>& args, ProjektInfo* arrang
       case EditStep::kDrawWave: PostDrawWave(); break;
     }
   }
+  if (opened > 0) ComeToFront();
   return opened;
 }
 
@@ -197,8 +205,7 @@ void OnPeerEditRequest(int code, const std::string& text) {
       const RangeInfo& r = opened->pi_RangeInfo;
       if (r.ri_Right - r.ri_Left < kShortestHandedRange) SetRangeBounds(opened, r.ri_Left, kRangeCursorAtStart);
       Pending() = {};
-      if (CWnd* main = AfxGetMainWnd(); main != nullptr && main->GetSafeHwnd() != nullptr)
-        ::SetForegroundWindow(main->m_hWnd);
+      ComeToFront();
       return;
     }
     case CM_RANGE_START:

@@ -151,8 +151,7 @@ d_melodrom_cleanup() {
 }
 d_start_melodrom() {
   [ -x "$D_MELODROM" ] || j_fail "no melodrom beside restorix ($D_MELODROM)"
-  mkdir -p "$RESTORIX_HOME/melodrom"
-  [ -f "$RESTORIX_HOME/melodrom/melodrom.ini" ] || printf '[Factors]\r\nToolsFlags=0\r\n' >"$RESTORIX_HOME/melodrom/melodrom.ini"
+  [ -f "$RESTORIX_HOME/melodrom/melodrom.ini" ] || d_melodrom_settings_without_tools
   trap d_melodrom_cleanup EXIT
   "$D_MELODROM" "$@" >"$J_GRABS/melodrom.log" 2>&1 &
   M_PID=$!
@@ -170,6 +169,12 @@ d_wait_melodrom_started() {
   M_PID=$(pgrep -P "$J_PID" melodrom | head -1 || true)
   [ -n "$M_PID" ] && trap d_melodrom_cleanup EXIT
   sleep 1
+}
+# melodrom's settings as a start without the tools window (before restorix
+# starts it).
+d_melodrom_settings_without_tools() {
+  mkdir -p "$RESTORIX_HOME/melodrom"
+  printf '[Factors]\r\nToolsFlags=0\r\n' >"$RESTORIX_HOME/melodrom/melodrom.ini"
 }
 # The program started on a new arrangement with a sox-made 1 kHz tone at
 # -12 dBFS imported and exported once as it is: level_plain holds its
