@@ -136,7 +136,10 @@ void ForEachMarkedObject(Visit visit) {
 void TakeBackSamples(ProjektInfo* source) {
   for (SampleInfo* s = ListFirstAs<SampleInfo>(&source->pi_Samples); s; s = ListNextAs(s))
     if ((s->si_Flags & kSiDisk) && s->si_Extension != nullptr) (void)ReOpenSampleFile(s);
-  if (ReloadProjektPages(source) > 0) BuildAllPeaks(source, 0, source->pi_Length);
+  // A file whose header says no length keeps the length it had; its
+  // overview still follows the values.
+  (void)ReloadProjektPages(source);
+  BuildAllPeaks(source, 0, source->pi_Length);
 }
 
 bool MelodromRegistered() {

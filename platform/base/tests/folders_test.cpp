@@ -78,7 +78,9 @@ TEST(Folders, EachProgramKeepsItsSettingsInItsOwnFolderAndIni) {
     SetProgramStem(c.stem);
     EXPECT_EQ(ProgramIniName(), std::string(c.stem) + ".ini");
     EXPECT_EQ(SettingsFolder(), c.folder);
-    if (!c.data.empty()) EXPECT_EQ(DataFolder(), c.data);
+    if (!c.data.empty()) {
+      EXPECT_EQ(DataFolder(), c.data);
+    }
     ASSERT_TRUE(EnsureSettingsFolder());
     WriteProfileInt(kProgramIni, "Setup", c.stem, 1);
     EXPECT_EQ(GetProfileInt(c.folder + "/" + c.stem + ".ini", "Setup", c.stem, 0), 1);
