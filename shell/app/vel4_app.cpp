@@ -16,6 +16,7 @@
 #include "effectui/services/visualisation_windows.h"
 #include "effectui/visual/visu_window.h"
 #include "engine/playback/midi_devices.h"
+#include "engine/projectfile/project_binding.h"
 #include "engine/storage/filenames.h"
 #include "platform/base/files.h"
 #include "io/cd/cd_engine.h"
@@ -179,6 +180,8 @@ BOOL CVel4App::InitInstance() {
     return FALSE;
   }
   engineStarted_ = true;
+  // A project's lock names the program that holds it.
+  projectfile::GetProjectFileHooks().programTitle = ProgramTitle();
   // The recent files of earlier runs (the class library writes them back
   // at the exit).
   LoadStdProfileSettings(kRecentFiles);

@@ -4,8 +4,9 @@
 # melodrom's own main window with seconds 2 to 6 marked; Process >
 # Normalize... from its menu bar (Return takes the dialog's full scale) and
 # Ctrl+S write the range, and only the range, at full scale into the file
-# (sox). Window > Mixer on its arrangement opens the console. melodrom's
-# settings go to a folder of its own: restorix's ini is left as it was.
+# (sox). Window > Mixer on its arrangement opens the console. File > Exit
+# writes melodrom's settings into a folder of its own: restorix's ini is
+# left as it was.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/dialog_steps.sh"
 j_start_x
@@ -52,6 +53,13 @@ d_open_mixer
 j_grab mixer
 [ "$mw" -gt 300 ] && [ "$mh" -gt 200 ] || j_fail "the mixer is $mw x $mh"
 j_key Escape
+# File > Exit: the settings of the run go to melodrom's own ini.
+j_click 37 38
+j_key Up Return
+for _ in $(seq $((J_WAIT * 5))); do kill -0 "$M_PID" 2>/dev/null || break; sleep 0.2; done
+! kill -0 "$M_PID" 2>/dev/null || j_fail "File > Exit did not end melodrom"
+M_PID=
+grep -q '^\[Paths\]' "$RESTORIX_HOME/melodrom/melodrom.ini" || j_fail "melodrom kept no settings in its own ini"
 [ "$(j_md5 "$RESTORIX_HOME/restorix.ini")" = "$restorix_ini" ] || j_fail "melodrom wrote into restorix's ini"
 j_note "took ${SECONDS} s"
 j_pass
