@@ -25,6 +25,7 @@ std::atomic<bool> g_burnerAnswered{false};
 std::atomic<bool> g_enabled{true};
 CmSyncEditDoneHandler g_editDone;
 CmSyncPeerGoneHandler g_peerGone;
+CmSyncRequestHandler g_request;
 
 std::string WithHeaderExtension(std::string path) {
   const size_t slash = path.find_last_of("/\\");
@@ -74,6 +75,7 @@ void UnregisterCmSyncPeer(int id) {
 
 void SetCmSyncEditDoneHandler(CmSyncEditDoneHandler handler) { g_editDone = std::move(handler); }
 void SetCmSyncPeerGoneHandler(CmSyncPeerGoneHandler handler) { g_peerGone = std::move(handler); }
+void SetCmSyncRequestHandler(CmSyncRequestHandler handler) { g_request = std::move(handler); }
 
 int SendEditFileToPeers(const std::string& path) {
   if (!g_enabled.load()) return 0;
@@ -104,8 +106,11 @@ bool SendCmSync(int peer, int code, const std::string& text) {
 
 void CmSyncReceived(int /*peer*/, int code, const std::string& text) {
   if (code == kCmSyncBurnerReady) g_burnerAnswered.store(true);
-  if ((code == CM_EDIT_CLOSED || code == CM_EDIT_SAVED) && g_editDone && !text.empty())
-    g_editDone(text, code == CM_EDIT_CLOSED);
+  if (code == CM_EDIT_CLOSED || code == CM_EDIT_SAVED) {
+    if (g_editDone && !text.empty()) g_editDone(text, code == CM_EDIT_CLOSED);
+    return;
+  }
+  if (code != kCmSyncBurnerReady && g_request) g_request(code, text);
 }
 
 bool CmSyncBurnerAnswered() { return g_burnerAnswered.load(); }

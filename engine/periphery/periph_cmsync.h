@@ -64,6 +64,10 @@ using CmSyncEditDoneHandler = std::function<void(const std::string& path, bool r
 using CmSyncPeerGoneHandler = std::function<void(uint32_t kind)>;
 void SetCmSyncEditDoneHandler(CmSyncEditDoneHandler handler);
 void SetCmSyncPeerGoneHandler(CmSyncPeerGoneHandler handler);
+// What the shell does with the other codes a peer sends (a file to edit,
+// its range and section, the wave drawing); set once at start.
+using CmSyncRequestHandler = std::function<void(int code, const std::string& text)>;
+void SetCmSyncRequestHandler(CmSyncRequestHandler handler);
 // Sends code 300 with the path to every peer (nothing while sync is off);
 // the number of peers it reached.
 int SendEditFileToPeers(const std::string& path);

@@ -4,6 +4,7 @@
 #include "platform/audio/midi_ports.h"
 
 #include "platform/audio/alsa_messages.h"
+#include "platform/base/folders.h"
 
 #include <time.h>
 
@@ -55,8 +56,11 @@ class AlsaMidiBackend final : public MidiBackend {
       seq_ = nullptr;
       return false;
     }
-    (void)snd_seq_set_client_name(seq_, "restorix");
-    port_ = snd_seq_create_simple_port(seq_, "restorix in", SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE,
+    // Named after the running program: restorix and melodrom may both be
+    // connected to the same keyboard.
+    const std::string name = rx::platform::ProgramStem();
+    (void)snd_seq_set_client_name(seq_, name.c_str());
+    port_ = snd_seq_create_simple_port(seq_, (name + " in").c_str(), SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE,
                                        SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
     return port_ >= 0;
   }

@@ -27,11 +27,46 @@ std::string WithoutTrailingSlash(std::string s) {
   while (s.size() > 1 && s.back() == '/') s.pop_back();
   return s;
 }
+
+constexpr const char* kFirstProgram = "restorix";
+
+std::mutex& StemMutex() {
+  static std::mutex m;
+  return m;
+}
+std::string& Stem() {
+  static std::string stem = kFirstProgram;
+  return stem;
+}
+
+// $RESTORIX_HOME as the running program's home: restorix's own, a folder
+// of it for the other programs. Empty when the variable is not set.
+std::string TestHome() {
+  std::string h = Env("RESTORIX_HOME");
+  if (h.empty()) return h;
+  h = WithoutTrailingSlash(h);
+  const std::string stem = ProgramStem();
+  return stem == kFirstProgram ? h : h + "/" + stem;
+}
 }  // namespace
 
+void SetProgramStem(const std::string& stem) {
+  // A name with a separator would put the settings outside their folder.
+  if (stem.empty() || stem.find('/') != std::string::npos || stem == "." || stem == "..") return;
+  std::lock_guard<std::mutex> lock(StemMutex());
+  Stem() = stem;
+}
+
+std::string ProgramStem() {
+  std::lock_guard<std::mutex> lock(StemMutex());
+  return Stem();
+}
+
+std::string ProgramIniName() { return ProgramStem() + ".ini"; }
+
 std::string UserSettingsFolder() {
-  if (std::string x = Env("XDG_CONFIG_HOME"); !x.empty()) return WithoutTrailingSlash(x) + "/restorix";
-  return HomeFolder() + "/.config/restorix";
+  if (std::string x = Env("XDG_CONFIG_HOME"); !x.empty()) return WithoutTrailingSlash(x) + "/" + ProgramStem();
+  return HomeFolder() + "/.config/" + ProgramStem();
 }
 
 // The program ini must be writable where it lies, or every change of the
@@ -41,7 +76,7 @@ bool IniWritableIn(const std::string& folder) {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   if (!std::filesystem::is_directory(folder, ec)) return false;
-  const std::string ini = folder + "/" + kProgramIni;
+  const std::string ini = folder + "/" + ProgramIniName();
   const int fd = ::open(ini.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) return false;
   ::close(fd);
@@ -49,9 +84,8 @@ bool IniWritableIn(const std::string& folder) {
 }
 
 std::string SettingsFolder() {
-  std::string h = Env("RESTORIX_HOME");
+  const std::string h = TestHome();
   if (h.empty()) return UserSettingsFolder();
-  h = WithoutTrailingSlash(h);
   // Checked once per folder named: every profile access asks for the folder.
   static std::mutex mutex;
   static std::string checked;
@@ -71,9 +105,9 @@ bool EnsureSettingsFolder() {
 }
 
 std::string DataFolder() {
-  if (std::string h = Env("RESTORIX_HOME"); !h.empty()) return WithoutTrailingSlash(h) + "/data";
-  if (std::string x = Env("XDG_DATA_HOME"); !x.empty()) return WithoutTrailingSlash(x) + "/restorix";
-  return HomeFolder() + "/.local/share/restorix";
+  if (std::string h = TestHome(); !h.empty()) return h + "/data";
+  if (std::string x = Env("XDG_DATA_HOME"); !x.empty()) return WithoutTrailingSlash(x) + "/" + ProgramStem();
+  return HomeFolder() + "/.local/share/" + ProgramStem();
 }
 
 bool EnsureDataFolder() {

@@ -544,6 +544,8 @@ std::string ResolveProfilePath(const std::string& file) {
   if (file.find('\\') != std::string::npos || (file.size() >= 2 && file[1] == ':'))
     return NormalizeStoredPath(file, SettingsFolder());
   if (file[0] == '/') return file;
+  // The program's own ini is the running program's, whatever shared code asks.
+  if (file == kProgramIni) return SettingsFolder() + "/" + ProgramIniName();
   return SettingsFolder() + "/" + file;
 }
 

@@ -92,7 +92,8 @@ class IniFile {
 int ParseProfileInt(std::string_view text, int def);
 
 // The path a profile file name stands for (relative names inside
-// SettingsFolder(), '\' separators accepted).
+// SettingsFolder(), '\' separators accepted; kProgramIni is the running
+// program's ini).
 std::string ResolveProfilePath(const std::string& file);
 
 // The free functions share one process-wide cache of parsed files, keyed by

@@ -35,7 +35,7 @@ std::string ReplaceAll(const std::string& text, const char* from, size_t fromSiz
 
 }  // namespace
 
-std::string ProgramIniPath() { return platform::SettingsFolder() + "/" + platform::kProgramIni; }
+std::string ProgramIniPath() { return platform::SettingsFolder() + "/" + platform::ProgramIniName(); }
 
 std::string EscapeIniLineBreaks(const std::string& text) { return ReplaceAll(text, "\r\n", 2, kEscapedBreak); }
 

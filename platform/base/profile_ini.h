@@ -15,7 +15,7 @@
 
 namespace rx {
 
-// The program ini: "restorix.ini" in the settings folder.
+// The program ini: "<program>.ini" ("restorix.ini") in the settings folder.
 [[nodiscard]] std::string ProgramIniPath();
 
 // The escape of line breaks, as UTF-8 text of the Windows-1252 bytes 0x8D 0x8A.

@@ -35,6 +35,9 @@ int RunProgram(const ProgramInfo& info, int argc, char** argv) {
   rx::ui::InstallQtUserBridge();
   QApplication::setApplicationName(info.name);
   rx::platform::SetProgramName(info.name);
+  // Each program of the suite keeps settings of its own: melodrom never
+  // writes over restorix's ini.
+  rx::platform::SetProgramStem(info.name);
   QApplication::setApplicationVersion(RX_VERSION);
   if (!rx::platform::EnsureSettingsFolder()) {
     std::fprintf(stderr, "%s: cannot create the settings folder %s\n", info.name,

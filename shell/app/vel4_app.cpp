@@ -16,6 +16,7 @@
 #include "effectui/services/visualisation_windows.h"
 #include "effectui/visual/visu_window.h"
 #include "engine/playback/midi_devices.h"
+#include "engine/projectfile/project_binding.h"
 #include "engine/storage/filenames.h"
 #include "platform/base/files.h"
 #include "io/cd/cd_engine.h"
@@ -38,7 +39,9 @@
 #include "shell/menus/shortcut_table.h"
 #include "shell/document/file_commands.h"
 #include "shell/objecteditor/default_arrangement.h"
+#include "shell/services/cm_sync_window.h"
 #include "shell/services/main_frame.h"
+#include "shell/siblings/edit_requests.h"
 #include "shell/services/program_hooks.h"
 #include "engine/core/runtime.h"
 #include "shell/frame/analyser_commands.h"
@@ -67,7 +70,7 @@ BEGIN_MESSAGE_MAP(CVel4App, CWinApp)
 ON_COMMAND_EX_RANGE(ID_FILE_MRU_FIRST, ID_FILE_MRU_LAST, OnOpenRecentEntry)
 END_MESSAGE_MAP()
 
-CVel4App::CVel4App() : CWinApp("restorix") {}
+CVel4App::CVel4App(const char* name) : CWinApp(name) {}
 
 CDocument* CVel4App::OpenDocumentFile(const char* path) {
   if (path == nullptr || *path == '\0') return nullptr;
@@ -177,13 +180,15 @@ BOOL CVel4App::InitInstance() {
     return FALSE;
   }
   engineStarted_ = true;
+  // A project's lock names the program that holds it.
+  projectfile::GetProjectFileHooks().programTitle = ProgramTitle();
   // The recent files of earlier runs (the class library writes them back
   // at the exit).
   LoadStdProfileSettings(kRecentFiles);
   // The commands the user hid stay hidden from the first menu on.
   ReadHiddenMenuCommands(ToolbarIniPath(programIni_));
   // Other programs of the user reach this one from its first window on.
-  ui::win::StartInterProgram("restorix");
+  ui::win::StartInterProgram(m_pszAppName);
   auto* frame = new CMainFrame;
   if (!frame->LoadFrame(kMainFrameResource)) {  // deleted with its window
     failureCode_ = 1;
@@ -279,7 +284,11 @@ BOOL CVel4App::InitInstance() {
   // the mode gives it back and the exit stores the mode's rectangle.
   if (show == 3) frame->PostMessage(WM_SYSCOMMAND, SC_MAXIMIZE, 0);
   HideSplashScreen();
-  if (sw == StartSwitch::kNone || sw == StartSwitch::kLogOn) {
+  if (OwnSyncKind() == kSyncKindMelodrom) {
+    // melodrom opens what restorix hands it, with the range and section
+    // asked for; without files it opens nothing and asks nothing.
+    if (sw == StartSwitch::kFiles) (void)RunEditCommandLine(m_args, arrangement);
+  } else if (sw == StartSwitch::kNone || sw == StartSwitch::kLogOn) {
     (void)ShowStartDialog(nullptr);
   } else if (sw == StartSwitch::kFiles) {
     // A file that cannot be opened is named with the reason: the user
@@ -323,7 +332,7 @@ int CVel4App::ExitInstance() {
     if (!StopEngine(programIni_)) {
       // The session's changes are gone with the program; say so where the
       // program was started from and in its exit code.
-      std::fprintf(stderr, "restorix: the settings could not be written to %s\n", programIni_.c_str());
+      std::fprintf(stderr, "%s: the settings could not be written to %s\n", m_pszAppName, programIni_.c_str());
       failureCode_ = 1;
     }
     engineStarted_ = false;

@@ -1,5 +1,6 @@
 #pragma once
-// restorix's application object: brings the program up in its fixed order
+// The application object of restorix and of melodrom, which is built on the
+// same shell under its own name: brings the program up in its fixed order
 // (switches, devices, settings and engine, main frame, files of the command
 // line) and takes it down again, with the restart on default settings the
 // options ask for. User-interface thread.
@@ -18,7 +19,9 @@ inline constexpr unsigned kMainFrameResource = 179;
 
 class CVel4App : public CWinApp {
  public:
-  CVel4App();
+  // `name` is the program's ("restorix", "melodrom"): its settings, its
+  // place among the peers and the switches of its command line follow it.
+  explicit CVel4App(const char* name = "restorix");
   // TRUE enters the message loop; FALSE ends the program (the exit steps
   // still run).
   BOOL InitInstance() override;

@@ -36,6 +36,7 @@
 #include "engine/periphery/periph_cmsync.h"
 #include "engine/project/project_shell.h"
 #include "shell/services/project_view.h"
+#include "shell/siblings/edit_requests.h"
 #include "engine/core/requesters.h"
 #include "engine/core/runtime.h"
 #include "engine/services/settings_flags.h"
@@ -122,6 +123,8 @@ void AfterSave(ProjektInfo* project, int addToRecentFiles) {
     if (add) add(GetProjektFileName(project));
   }
   project->pi_ChangeCount = 0;
+  // The program that handed the file over takes the saved samples back.
+  ReportHandedOverSaved(project);
   // Undoing to a state from before the save makes the project changed again.
   MarkUndoSnapshotsChanged(project);
   // The caption names the file saved, without the changed mark; the main

@@ -19,6 +19,8 @@
 #include "shell/menus/main_menu.h"
 #include "shell/services/option_table.h"
 #include "shell/settings/ini_access.h"
+#include "shell/services/cm_sync_window.h"
+#include "shell/siblings/melodrom_edit.h"
 
 namespace rx {
 namespace {
@@ -99,6 +101,8 @@ bool IsCommandRemoved(uint32_t id) {
     case 39806: case 39807: case 39810: case 39811: case 39812: case 42222: return true;
     case 42298: case 42299: case 42300: case 42301: return ReadIniString("Setup", "EDLconvertPath", "").empty();
     case 57668: return true;
+    // melodrom starts no program of the suite, least of all itself.
+    case kCmdEditInMelodrom: return OwnSyncKind() == kSyncKindMelodrom;
     default: return false;
   }
 }

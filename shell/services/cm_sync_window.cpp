@@ -7,6 +7,7 @@
 #include "platform/ui/win/interprog.h"
 #include "engine/periphery/periph_cmsync.h"
 #include "engine/core/runtime.h"
+#include "platform/base/folders.h"
 
 namespace rx {
 namespace {
@@ -81,6 +82,8 @@ LRESULT OnSync(WPARAM code, LPARAM value) {
 }
 
 }  // namespace
+
+uint32_t OwnSyncKind() { return platform::ProgramStem() == "melodrom" ? kSyncKindMelodrom : kSyncKindRestorix; }
 
 void SyncRegisterMessages(HWND mainWindow, uint32_t ownKind) {
   if (!(RuntimeFlags.load() & kRuntimeSyncMessages) || !mainWindow) return;

@@ -15,6 +15,10 @@ namespace rx {
 inline constexpr uint32_t kSyncKindMelodrom = 1;
 inline constexpr uint32_t kSyncKindRestorix = 2;
 
+// The kind this program announces: melodrom's when the running program is
+// melodrom, else restorix's.
+[[nodiscard]] uint32_t OwnSyncKind();
+
 // Registers the three messages and broadcasts the announcement of
 // `mainWindow`; does nothing unless RuntimeFlags has kRuntimeSyncMessages.
 void SyncRegisterMessages(HWND mainWindow, uint32_t ownKind);

@@ -190,7 +190,7 @@ int CMainFrame::OnCreate(CREATESTRUCT* cs) {
   ui::SetMainWindowPoster([self](uint32_t message, uintptr_t wParam, intptr_t lParam) {
     return ::PostMessage(self, message, wParam, lParam) != FALSE;
   });
-  SyncRegisterMessages(m_hWnd, kSyncKindRestorix);
+  SyncRegisterMessages(m_hWnd, OwnSyncKind());
   // The help assistant from the installation's file, opening downwards or
   // upwards from where it is asked for; a panel that cannot be made leaves
   // the "Tasks" command without one.

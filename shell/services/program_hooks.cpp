@@ -72,6 +72,7 @@
 #include "shell/services/import_dialogs.h"
 #include "shell/services/option_table.h"
 #include "engine/periphery/periph_cmsync.h"
+#include "shell/siblings/edit_requests.h"
 #include "shell/siblings/melodrom_edit.h"
 #include "shell/services/play_options_dialog.h"
 #include "shell/services/projfile_document.h"
@@ -155,6 +156,8 @@ bool StartEngine(const std::string& programIni) {
   InstallCmSyncShellHook();
   // Sources handed to melodrom come back when it reports them or goes.
   InstallMelodromEdit();
+  // A file a peer hands over opens here with its range and section.
+  InstallEditRequests();
   // Destructive edits of wave projects keep their range steps in the shell.
   InstallWaveRangeUndo();
   // An undo copy without room asks for another folder for the temporary

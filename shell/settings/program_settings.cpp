@@ -16,6 +16,7 @@
 #include "engine/storage/projectpaths.h"
 #include "engine/storage/systembase.h"
 #include "guikit/skin/skin_pictures.h"
+#include "platform/base/files.h"
 #include "platform/base/folders.h"
 #include "platform/base/profile.h"
 #include "platform/audio/wave.h"
@@ -91,6 +92,14 @@ std::string ProgramFolderWithSlash() {
   std::string program = platform::ProgramFolder();
   if (!program.empty() && program.back() != '/') program += '/';
   return program;
+}
+
+// melodrom where it is installed beside restorix, else where the build
+// puts it (a folder of its own next to the shell's).
+std::string MelodromBeside(const std::string& program) {
+  for (const char* candidate : {"melodrom", "../melodrom/melodrom"})
+    if (platform::FileExists(program + candidate)) return program + candidate;
+  return program + "melodrom";
 }
 
 void ReadPaths(ProgramSettings& s, const std::string& ini) {

@@ -192,6 +192,6 @@
   X(ProjectFilesDirectory, f.projectFiles)                               \
   X(SessionDirectory, program)                                           \
   X(RecordDirectory, f.record)                                           \
-  X(ExternalProgramName1, program + "melodrom/melodrom")                 \
+  X(ExternalProgramName1, MelodromBeside(program))                       \
   X(ExternalProgramName2, std::string("C:\\"))                          \
   X(CDAudioFileName, std::string("C:\\point\\cdaudio\\cdaudio.exe"))

@@ -128,6 +128,20 @@ void ForEachMarkedObject(Visit visit) {
   }
 }
 
+// The samples melodrom wrote, and their overview measured from them. The
+// files are opened again in the mode they have: melodrom saves a file whole
+// under its name, which leaves the handle held here on the old samples; and
+// the peak file on disk is the one written here before the hand-over, so
+// the drawing would go on showing the samples as they were.
+void TakeBackSamples(ProjektInfo* source) {
+  for (SampleInfo* s = ListFirstAs<SampleInfo>(&source->pi_Samples); s; s = ListNextAs(s))
+    if ((s->si_Flags & kSiDisk) && s->si_Extension != nullptr) (void)ReOpenSampleFile(s);
+  // A file whose header says no length keeps the length it had; its
+  // overview still follows the values.
+  (void)ReloadProjektPages(source);
+  BuildAllPeaks(source, 0, source->pi_Length);
+}
+
 bool MelodromRegistered() {
   const auto peers = GetCmSyncPeers();
   return std::any_of(peers.begin(), peers.end(), [](const CmSyncPeer& p) { return p.kind == kSyncKindMelodrom; });
@@ -185,7 +199,7 @@ int AskExternalProgramPath(ProjektInfo* /*project*/, std::string& path) {
 }
 
 int EditWithMelodrom(ProjektInfo* project, std::string& programPath, bool drawWave) {
-  if (project == nullptr || project->pi_Kind != kProjektVirtual) return 0;
+  if (project == nullptr || project->pi_Kind != kProjektVirtual || OwnSyncKind() == kSyncKindMelodrom) return 0;
   PumpProgressMessages();
   (void)StopPlayback(17);
   int32_t trackIndex = -1;
@@ -284,8 +298,9 @@ int EditWithMelodrom(ProjektInfo* project, std::string& programPath, bool drawWa
 void OnExternalEditDone(const std::string& path, bool release) {
   ForEachMarkedObject([&](ProjektInfo* arrangement, SampleInfo* track, PlayListEntry* object) {
     if (!SamePath(SourcePath(object->ple_PI), path)) return false;
-    (void)ReloadProjektPages(object->ple_PI);
+    ProjektInfo* source = object->ple_PI;
     if (release) Release(object, track);
+    TakeBackSamples(source);
     RedrawArrangement(arrangement);
     return true;
   });
@@ -294,8 +309,9 @@ void OnExternalEditDone(const std::string& path, bool release) {
 void ReleaseExternalEdits() {
   std::vector<ProjektInfo*> redraw;
   ForEachMarkedObject([&](ProjektInfo* arrangement, SampleInfo* track, PlayListEntry* object) {
-    (void)ReloadProjektPages(object->ple_PI);
+    ProjektInfo* source = object->ple_PI;
     Release(object, track);
+    TakeBackSamples(source);
     redraw.push_back(arrangement);
     return false;
   });

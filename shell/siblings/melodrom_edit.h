@@ -33,8 +33,11 @@ int ReopenSampleFiles(SampleInfo* sample, int mode, int restore);
 // new path in `path`, FALSE on Break.
 int AskExternalProgramPath(ProjektInfo* project, std::string& path);
 
+inline constexpr uint32_t kCmdEditInMelodrom = 33195;
+
 // Hands the source of the selected object of an arrangement to melodrom.
-// 1 when it was handed over (the source is then marked), 0 otherwise.
+// 1 when it was handed over (the source is then marked), 0 otherwise; 0
+// in melodrom itself, which would only start itself again.
 int EditWithMelodrom(ProjektInfo* project, std::string& programPath, bool drawWave);
 
 // A peer reported the file (a ".wav" path or its ".HDP") saved (release

@@ -26,6 +26,8 @@
 
 #include "engine/core/lists.h"
 #include "engine/project/projects.h"
+#include "engine/storage/cursor.h"
+#include "engine/storage/samplefile.h"
 #include "engine/storage/filenames.h"
 #include "engine/storage/systembase.h"
 #include "engine/tests/child_test_environment.h"
@@ -154,6 +156,67 @@ TEST_F(MelodromEdit, ARegisteredMelodromGetsFileRegionAndZoomInOrderAndNothingSt
     CmSyncReceived(0, CM_EDIT_CLOSED, header);
     EXPECT_FALSE(Marked());
     EXPECT_FALSE(ReadOnly());
+    for (int id : peers_) UnregisterCmSyncPeer(id);
+    peers_.clear();
+    tmpl_->CloseAllDocuments(TRUE);
+  }
+}
+
+// The sample's file as melodrom saves it: written whole beside it and
+// renamed over it, every value halved.
+void RewriteAsMelodromSaves(const SampleInfo* track) {
+  ASSERT_NE(track->si_Extension, nullptr);
+  const std::string path = track->si_Extension->sfi_Name;
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t data = static_cast<size_t>(track->si_Extension->sfi_DataOffset);
+  ASSERT_LT(data, bytes.size());
+  for (size_t i = data; i + 1 < bytes.size(); i += 2) {
+    const int16_t v = static_cast<int16_t>(static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8));
+    const int16_t w = static_cast<int16_t>(v / 2);
+    bytes[i] = static_cast<char>(w & 0xFF);
+    bytes[i + 1] = static_cast<char>((w >> 8) & 0xFF);
+  }
+  const std::string temp = path + ".saving";
+  std::ofstream(temp, std::ios::binary) << bytes;
+  std::filesystem::rename(temp, path);
+}
+
+std::vector<uint8_t> OverviewOf(SampleInfo* s) {
+  SampleInfo* peak = s->si_Peak;
+  if (peak == nullptr) return {};
+  std::vector<uint8_t> bytes(static_cast<size_t>(peak->si_Size * peak->si_Width));
+  EXPECT_TRUE(ReadSampleValues(peak, 0, bytes.data(), static_cast<int64_t>(bytes.size())));
+  return bytes;
+}
+
+// What melodrom saved is what the object plays and shows, whether melodrom
+// only saved (the source stays out) or closed it: the values are the new
+// file's, not those of the file the program held open, and the overview
+// is measured from them, not read from the peak file written before the
+// hand-over.
+TEST_F(MelodromEdit, TheSourceTakenBackHoldsAndShowsWhatMelodromSaved) {
+  for (const int code : {CM_EDIT_SAVED, CM_EDIT_CLOSED}) {
+    SCOPED_TRACE(code);
+    Place();
+    Melodrom();
+    Send(33195);
+    ASSERT_TRUE(Marked());
+    SampleInfo* track = ListFirstAs<SampleInfo>(&source_->pi_Samples);
+    const std::vector<uint8_t> overviewBefore = OverviewOf(track);
+    std::vector<int16_t> expected = Values(source_);
+    for (int16_t& v : expected) v = static_cast<int16_t>(v / 2);
+    RewriteAsMelodromSaves(track);
+    CmSyncReceived(0, code, SourceFile());
+    EXPECT_EQ(Marked(), code == CM_EDIT_SAVED);
+    EXPECT_EQ(Values(source_), expected);
+    const std::vector<uint8_t> overview = OverviewOf(track);
+    EXPECT_NE(overview, overviewBefore);
+    std::vector<uint8_t> values(static_cast<size_t>(track->si_Size * track->si_Width));
+    ASSERT_TRUE(ReadSampleValues(track, 0, values.data(), static_cast<int64_t>(values.size())));
+    UpdatePeaksFromBuffer(track, 0, track->si_Size, values.data());
+    EXPECT_EQ(OverviewOf(track), overview) << "the overview is not the new values'";
+    if (Marked()) CmSyncReceived(0, CM_EDIT_CLOSED, SourceFile());
     for (int id : peers_) UnregisterCmSyncPeer(id);
     peers_.clear();
     tmpl_->CloseAllDocuments(TRUE);

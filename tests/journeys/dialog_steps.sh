@@ -137,6 +137,45 @@ d_open_mixer() {
   read -r mx my mw mh <<<"$(j_window_rect '^Mixer$')"
   j_note "mixer at $mx $my $mw $mh"
 }
+
+# melodrom, built beside restorix on the same shell. d_start_melodrom ARGS
+# starts it (settings of its own below the journey's RESTORIX_HOME, the tools
+# window closed as j_fresh_home leaves restorix's) and waits for its main
+# window; its process in M_PID, ended with the journey. Its menus are
+# looked for by its name from then on (d_as_restorix turns back).
+D_MELODROM=$(cd "$(dirname "$J_PROGRAM")/.." && pwd)/melodrom/melodrom
+M_PID=
+d_melodrom_cleanup() {
+  if [ -n "$M_PID" ]; then kill "$M_PID" 2>/dev/null || true; wait "$M_PID" 2>/dev/null || true; fi
+  j_cleanup
+}
+d_start_melodrom() {
+  [ -x "$D_MELODROM" ] || j_fail "no melodrom beside restorix ($D_MELODROM)"
+  [ -f "$RESTORIX_HOME/melodrom/melodrom.ini" ] || d_melodrom_settings_without_tools
+  trap d_melodrom_cleanup EXIT
+  "$D_MELODROM" "$@" >"$J_GRABS/melodrom.log" 2>&1 &
+  M_PID=$!
+  d_as_melodrom
+  j_wait_window '^melodrom' || j_fail "melodrom showed no main window ($(tail -3 "$J_GRABS/melodrom.log"))"
+  sleep 1
+}
+d_as_melodrom() { J_POPUP_NAME=melodrom; }
+d_as_restorix() { J_POPUP_NAME=restorix; }
+# Waits for a melodrom that restorix (J_PID) started: its process, a child
+# of that restorix, in M_PID.
+d_wait_melodrom_started() {
+  d_as_melodrom
+  j_wait_window '^melodrom' || j_fail "no melodrom window came up (windows: $(j_windows))"
+  M_PID=$(pgrep -P "$J_PID" melodrom | head -1 || true)
+  [ -n "$M_PID" ] && trap d_melodrom_cleanup EXIT
+  sleep 1
+}
+# melodrom's settings as a start without the tools window (before restorix
+# starts it).
+d_melodrom_settings_without_tools() {
+  mkdir -p "$RESTORIX_HOME/melodrom"
+  printf '[Factors]\r\nToolsFlags=0\r\n' >"$RESTORIX_HOME/melodrom/melodrom.ini"
+}
 # The program started on a new arrangement with a sox-made 1 kHz tone at
 # -12 dBFS imported and exported once as it is: level_plain holds its
 # level (above -30 dB); d_export_over_plain NAME DB WHAT exports it again

@@ -278,12 +278,15 @@ j_near() { awk -v v="$1" -v t="$2" -v d="$3" 'BEGIN {exit !((v - t) <= d && (t -
 # Menus. An open popup menu is a window without a caption (so bearing the
 # program's name) above the main window, which lies below every window the
 # program opens later: "x y w h" of the topmost, empty when none is open.
+# J_POPUP_NAME is the program whose menus are looked for (melodrom's bear
+# its own name).
+J_POPUP_NAME=${J_POPUP_NAME:-restorix}
 j_popup_rect() {
-  j_mapped_windows | awk -F'\t' '{id[NR] = $1; rect[NR] = $2; name[NR] = $3}
-    END {for (i = 1; i < NR; i++) if (name[i] == "restorix") {print rect[i]; exit}}'
+  j_mapped_windows | awk -F'\t' -v p="$J_POPUP_NAME" '{id[NR] = $1; rect[NR] = $2; name[NR] = $3}
+    END {for (i = 1; i < NR; i++) if (name[i] == p) {print rect[i]; exit}}'
 }
 # How many popup menus are open (a submenu is one more).
-j_popup_count() { j_mapped_windows | awk -F'\t' '{name[NR] = $3} END {n = 0; for (i = 1; i < NR; i++) if (name[i] == "restorix") n++; print n}'; }
+j_popup_count() { j_mapped_windows | awk -F'\t' -v p="$J_POPUP_NAME" '{name[NR] = $3} END {n = 0; for (i = 1; i < NR; i++) if (name[i] == p) n++; print n}'; }
 j_wait_popup() {
   local limit=${1:-$J_WAIT} i
   for i in $(seq $((limit * 5))); do

@@ -49,6 +49,8 @@ TEST_F(StringTable, ProgramNameStandsForPercentV) {
   EXPECT_EQ(ProgramName(), "restorix");
   SetProgramName("melodrom");
   EXPECT_EQ(StringTableText(625), "\"melodrom\" supports 2 Stereo Tracks only!");
+  // The program's title (the main window's caption) is melodrom's too.
+  EXPECT_EQ(StringTableText(179), "melodrom");
   EXPECT_EQ(ExpandProgramName("%v and %v, 100%"), "melodrom and melodrom, 100%");
   SetProgramName("%v");  // a name that would name nothing is not taken
   EXPECT_EQ(ProgramName(), "restorix");
