@@ -625,3 +625,45 @@ TEST_F(ToolTipWindowTest, ATextLinkIsDrawnInTheColourOfEachState) {
 
 }  // namespace
 }  // namespace rx
+
+namespace rx {
+namespace {
+
+// A tip with two links, a text one and a number one: whichever the pointer
+// is over shows hovered, then pressed, and the other stays plain; let go on
+// it, it posts its own action, not its neighbour's.
+TEST_F(ToolTipWindowTest, OfTwoLinksTheOneUnderThePointerHoversPressesAndActs) {
+  CQV_ToolTip tip;
+  ASSERT_TRUE(tip.Create(&parent_, 0x1803, nullptr));
+  const POINT at{20, 20};
+  ASSERT_TRUE(tip.ShowText("<TL INI=\"TEXT\">first</TL> and <TL INI=\"NUMBER\">second</TL>", &at, 0));
+  t::Pump();
+  ASSERT_EQ(tip.Tool(0)->links.size(), 2u);
+  const WPARAM flags[2] = {1, 4};
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i == 0 ? "the first link" : "the second link");
+    const size_t other = 1 - i;
+    const RECT r = tip.Tool(0)->links[i].rect;
+    ASSERT_GT(r.right, r.left) << "the link was painted";
+    const LPARAM on = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    auto state = [&](size_t k) { return tip.Tool(0)->links[k].state; };
+    ::SendMessage(tip.GetSafeHwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(0, 0));
+    ::SendMessage(tip.GetSafeHwnd(), WM_MOUSEMOVE, 0, on);
+    EXPECT_EQ(state(i), 2) << "moved over";
+    EXPECT_EQ(state(other), 1);
+    ::SendMessage(tip.GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, on);
+    EXPECT_EQ(state(i), 3) << "pressed";
+    EXPECT_EQ(state(other), 1);
+    t::MessageSpy spy(parent_.GetSafeHwnd());
+    ::SendMessage(tip.GetSafeHwnd(), WM_LBUTTONUP, 0, on);
+    t::Pump();
+    const MSG* m = spy.Last(WM_QVTT_LINKACTION);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->wParam, flags[i]);
+    if (flags[i] == 1) QVToolTipFreeLinkText(m->lParam);
+    else EXPECT_EQ(m->lParam, 1234);
+  }
+}
+
+}  // namespace
+}  // namespace rx

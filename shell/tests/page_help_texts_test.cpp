@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,120 @@ TEST_F(PageHelpTexts, TheTextOfEachKindOfRow) {
   EXPECT_EQ(path, 0u);
   EXPECT_EQ(HelpTextIdOfControl(40799, false, &shortcut, &path), 0);
   EXPECT_EQ(shortcut, 0u);
+}
+
+// Every control of the page, each id of a range and both pages, shows the
+// first line of its own help text, followed by the key of its own command;
+// a control with a menu path shows that path first. Every shortcut and path
+// is told apart by its command, so a row that names a neighbour's text or
+// command shows. The ids between and around the rows show nothing.
+TEST_F(PageHelpTexts, EveryControlShowsTheFirstLineOfItsOwnTextAndItsCommand) {
+  PageHelpTextHooks& h = GetPageHelpTextHooks();
+  h.shortcut = [](UINT command) { return "K" + std::to_string(command); };
+  h.menuPath = [](UINT command, std::string* path) {
+    *path = "Menu " + std::to_string(command);
+    return true;
+  };
+  struct Row {
+    std::vector<int> controls;
+    const char* firstLine;
+    UINT shortcut, menuPath;
+  };
+  auto span = [](int first, int last) {
+    std::vector<int> ids;
+    for (int id = first; id <= last; ++id) ids.push_back(id);
+    return ids;
+  };
+  std::vector<int> plugins = span(40679, 40683);
+  for (int id : span(40750, 40754)) plugins.push_back(id);
+  const Row rows[] = {
+      {{40600, 40608}, "Step 1: Import", 33938, 0},
+      {{40601, 40609}, "Step 2: Cleaning/Mastering", 33939, 0},
+      {{40602, 40610}, "Step 3: Export", 33940, 0},
+      {{40604, 40635}, "Cleaning Wizard", 33759, 0},
+      {{40605, 40636}, "Mastering Wizard", 33760, 0},
+      {{40606}, "Track Wizard", 33761, 0},
+      {{40607}, "CD Wizard", 33762, 0},
+      {{40612}, "Cover printing", 33204, 0},
+      {{40614}, "Analyzer", 0, 0},
+      {{40615, 40637}, "Playback [Space]", 0, 0},
+      {{40616}, "Endless play mode (Loop)", 0, 0},
+      {{40617}, "Stop [Space]", 0, 0},
+      {{40618}, "Jump to beginning", 32782, 0},
+      {{40619}, "Fast rewind", 33067, 0},
+      {{40620}, "Fast forward", 33068, 0},
+      {{40621}, "Start/Playback Position", 0, 0},
+      {span(40622, 40626), "Reverb/Echo", 0, 0},
+      {{40627, 40639}, "Reset Resampling", 0, 0},
+      {{40628}, "Next Object", 0, 0},
+      {{40629}, "Previous Object", 0, 0},
+      {{40631}, "Object Play State", 0, 0},
+      {{40633, 40701}, "Recording from an external device", 32903, 0},
+      {{40646}, "2 track display for additional editing possibilities", 32796, 0},
+      {{40647}, "Separate display of left and right channel", 32947, 0},
+      {{40648}, "Use 2nd track for Surround effects", 33796, 0},
+      {{40649}, "Shows the yellow Volume Curve.", 33823, 0},
+      {{40656}, "Single interuptions can be taken out", 42024, 42024},
+      {{40657}, "Manipulate objects and volume points with the mouse", 0, 0},
+      {{40658}, "Quick cutting of objects", 0, 0},
+      {{40659}, "Left click zoom in. right click zoom out", 0, 0},
+      {{40660}, "Quick erase of objects and Markers", 0, 0},
+      {{40661}, "Use mouse for controlling resample factor", 0, 0},
+      {{40662}, "Use the left mouse button for drawing volume curves", 0, 0},
+      {span(40663, 40666), "Declipper", 0, 0},
+      {span(40667, 40670), "Bandora  (Multiband Compressor)", 0, 0},
+      {span(40671, 40674), "Brilliance Enhancer", 0, 0},
+      {span(40675, 40678), "Reviv Azovuv", 0, 0},
+      {plugins, "Quovi, DirectX and VST FX plug-ins", 0, 0},
+      {{40687}, "Burn project on CD", 39825, 0},
+      {{40692}, "Burn project on DVD", 0, 0},
+      {{40695}, "Music volume turned down during speech on the other track", 42342, 42342},
+      {{40696}, "Opens the video window for a project with loaded video track sound.", 42237, 42237},
+      {{40698}, "Scrubbing", 0, 0},
+      {{40700}, "Load Audio files into the project", 32983, 0},
+      {{40702}, "Load music from CD", 33236, 0},
+      {{40703}, "Save project as Audio file (WAV,MP3)", 33003, 0},
+      {{40704}, "Burn project on CD", 33183, 0},
+      {{40705}, "Open and close Transport window", 0, 0},
+      {{40706}, "Open and close Tool window", 0, 0},
+      {{40707}, "Bypass FX", 0, 0},
+      {{40708}, "Activates the Effect settings for the whole project", 0, 0},
+      {{40709, 40758}, "Display the current project length", 0, 0},
+      {{40710, 40759}, "Display the computer load", 0, 0},
+      {span(40713, 40715), "Control display", 0, 0},
+      {span(40717, 40720), "Declicker", 0, 0},
+      {span(40721, 40724), "Decrackler", 0, 0},
+      {span(40725, 40729), "Denoiser", 0, 0},
+      {span(40730, 40734), "Dehisser", 0, 0},
+      {span(40735, 40739), "Stereo FX", 0, 0},
+      {span(40740, 40744), "Equalizer", 0, 0},
+      {span(40745, 40749), "Compressor", 0, 0},
+      {{40757}, "Normalise", 0, 0},
+  };
+  std::set<int> named = {40711, 40712, 40716, 40755};
+  for (const Row& r : rows) {
+    std::string want = r.firstLine;
+    if (r.shortcut) want += " [K" + std::to_string(r.shortcut) + "]";
+    if (r.menuPath) want = "Menu " + std::to_string(r.menuPath) + " [K" + std::to_string(r.shortcut) + "]\n\n" + r.firstLine;
+    for (int id : r.controls) {
+      named.insert(id);
+      for (bool objectPage : {false, true}) {
+        SCOPED_TRACE(testing::Message() << id << (objectPage ? " on the object page" : ""));
+        const std::string text = PageTooltipTextOf(id, objectPage);
+        EXPECT_EQ(text.substr(0, text.find('\n', want.size())), want);
+      }
+    }
+  }
+  // The volume fader and its texts name the page's scope.
+  for (int id : {40711, 40712, 40716}) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(PageTooltipTextOf(id, true), "Object volume fader");
+    EXPECT_EQ(PageTooltipTextOf(id, false), "Project volume fader");
+  }
+  for (int id = 40590; id <= 40770; ++id) {
+    if (named.count(id)) continue;
+    for (bool objectPage : {false, true}) EXPECT_EQ(PageTooltipTextOf(id, objectPage), "") << id;
+  }
 }
 
 class HelpAssistant : public PageHelpTexts {
