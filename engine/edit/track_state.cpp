@@ -59,4 +59,17 @@ int SetTrackRecordArm(ProjektInfo* project, int index, int mode) {
   return Switch(project, index, &SampleInfo::si_MixFlags, kTrackArmed, mode);
 }
 
+int SetTrackMonitoring(ProjektInfo* project, int index, bool exclusive, int mode) {
+  SampleInfo* t = Track(project, index);
+  if (t == nullptr) return -1;
+  const bool on = mode < 0 ? t->si_InputSwitch == 0 : mode != 0;
+  SampleInfo* partner = GetLinkedTrack(t);
+  for (SampleInfo* s = ListFirstAs<SampleInfo>(&project->pi_Samples); s != nullptr; s = ListNextAs(s)) {
+    if (s == t || s == partner) s->si_InputSwitch = on ? 1 : 0;
+    else if (exclusive) s->si_InputSwitch = 0;
+  }
+  ++project->pi_ChangeCount;
+  return on ? 1 : 0;
+}
+
 }  // namespace rx

@@ -1,6 +1,6 @@
 #pragma once
 // The switches of an arrangement track that its header and the mixer show:
-// mute, solo, lock and record arm. The halves of a linked pair switch
+// mute, solo, lock, record arm and input monitoring. The halves of a linked pair switch
 // together; a solo change recomputes which tracks the solos silence.
 // User-interface thread; the mix reads the words at its next block.
 #include <cstdint>
@@ -16,5 +16,9 @@ int SetTrackMute(ProjektInfo* project, int index, int mode);
 int SetTrackSolo(ProjektInfo* project, int index, bool exclusive, int mode);
 int SetTrackLock(ProjektInfo* project, int index, int mode);
 int SetTrackRecordArm(ProjektInfo* project, int index, int mode);
+// The input monitoring switch: an armed track with it on plays its live
+// input through the mix while the inputs run. `exclusive`: every other
+// track loses its monitoring.
+int SetTrackMonitoring(ProjektInfo* project, int index, bool exclusive, int mode);
 
 }  // namespace rx

@@ -30,6 +30,9 @@
 #include "engine/playback/track_meters.h"
 #include "engine/project/project_shell.h"
 #include "engine/recording/punch_markers.h"
+#include "engine/recording/record_state.h"
+#include "engine/recording/record_transport.h"
+#include "engine/recording/record_units.h"
 #include "engine/services/eq_kernels.h"
 #include "engine/services/mix_state.h"
 #include "engine/services/master_bus.h"
@@ -229,9 +232,17 @@ bool MutedByOwnFlags(const SampleInfo* t) {
 }
 }  // namespace
 
+bool TrackPlaysInput(const SampleInfo* track) {
+  if (track == nullptr || (track->si_MixFlags & kTrackArmed) == 0) return false;
+  if (!Monitoring() && track->si_InputSwitch == 0) return false;
+  const RecordStateBlock& rs = RecordState();
+  return rs.Recording.load() != 0 || rs.LevelMonitorOn.load() != 0;
+}
+
 int TrackHasOutput(const ProjektInfo* /*project*/, const SampleInfo* track) {
   if (track == nullptr) return 0;
   if (Monitoring() && (track->si_MixFlags & kTrackArmed) != 0) return 1;
+  if (TrackPlaysInput(track)) return 1;
   if (TrackChannels(track) == 2) return 1;
   if ((track->si_Flags & kSiRightTrack) == 0) return 0;
   const SampleInfo* partner = GetLinkedTrack(track);
@@ -439,6 +450,36 @@ void SendToAuxBuses(const ProjektInfo* project, SampleInfo* track, int32_t track
 
 // ---- per track -------------------------------------------------------------------------------
 
+namespace {
+
+// The live input of a monitoring track, from the block its unit's ring gave
+// this mix block: a left or right input takes that side of the device, a
+// mono mix the average of both; a half of a linked pair fills its own side.
+void CopyMonitoredInput(const SampleInfo* t, float* buffer, int offset, int frames) {
+  const RecordUnit* unit = GetTrackRecordUnit(t);
+  const float* in = unit != nullptr ? unit->monitor.Block() : nullptr;
+  const int side = TrackSide(t);
+  float* out = buffer + 2 * static_cast<int64_t>(offset);
+  if (in == nullptr) {
+    ZeroFramesOfSide(buffer, frames, offset, side);
+    return;
+  }
+  for (int f = 0; f < frames; ++f) {
+    const float l = in[2 * f], r = in[2 * f + 1];
+    float a = l, c = r;
+    switch (t->si_InputMode) {
+      case kInputLeft: c = l; break;
+      case kInputRight: a = r; break;
+      case kInputMonoMix: a = c = 0.5f * (l + r); break;
+      default: break;
+    }
+    if (side != 1) out[2 * f] = a;
+    if (side != 0) out[2 * f + 1] = c;
+  }
+}
+
+}  // namespace
+
 void ZeroUnfilledFrames(float* buffer, int offset, int frames, int* filled, int leadingSilence, int side) {
   if (*filled > 0 && *filled < frames) {
     ZeroFramesOfSide(buffer, frames - *filled, offset + *filled, side);
@@ -542,6 +583,8 @@ struct BlockScope {
   bool mutePriority;
   int closedBuses;
   int refresh;
+  // The record units' rings gave this block's input (a playing output).
+  bool inputsTaken = false;
 };
 
 // One track's part of the block, kept from its rendering to its share of
@@ -619,7 +662,12 @@ Front RenderTrackFront(const BlockScope& b, const UnitTracks& onThisUnit, TrackP
   } else if (TrackSide(t) == 1 && !p.partnerStarted) {
     ZeroFramesOfSide(p.buffer, frames, offset, 0);
   }
-  if (audible && !intoClosed &&
+  if (b.inputsTaken && TrackPlaysInput(t)) {
+    if (audible && !intoClosed) {
+      CopyMonitoredInput(t, p.buffer, offset, frames);
+      p.filled = frames;
+    }
+  } else if (audible && !intoClosed &&
       (ClipTrackToPunch(b.job, t, b.position, &renderFrames, &leadingSilence) == 1 || p.hasBusInput ||
        (t->si_TrackFlags & kBusReplace) != 0)) {
     if (!RenderTrackObjects(b.unit, b.job, t, b.floatTemp, p.buffer, b.position, renderFrames, offset, b.refresh,
@@ -814,6 +862,22 @@ int MixProjectBlock(AudioOutUnit* unit, MixJob* job, float* mixBuffer, float* tr
     t->si_TrackFlags &= ~kBusInputSeen;
     if ((t->si_PlayState & kPlayMutedNow) != 0) in->fill = 0;
     if ((t->si_TrackFlags & kBusClosed) != 0) ++b.closedBuses;
+  }
+  // Each record unit that a monitoring track plays gives this block's
+  // frames once, however many of its tracks take them. Only a playing
+  // output takes them: a bounce never hears the inputs.
+  if (unit != nullptr && unit->device != nullptr) {
+    bool taken[kRecordUnitCount] = {};
+    n = 0;
+    for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr && n < project->pi_Mode;
+         t = ListNextAs(t), ++n) {
+      if (IsTrackOff(t) || !TrackPlaysInput(t)) continue;
+      const int u = GetTrackUnitIndex(t);
+      if (taken[u]) continue;
+      taken[u] = true;
+      (void)RecordUnits()[u].monitor.TakeBlock(frames);
+    }
+    b.inputsTaken = true;
   }
   MixBlockEnd.store(position + frames);
   (void)SetPluginBlockPosition(position, frames, -1);

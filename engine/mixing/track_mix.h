@@ -88,6 +88,11 @@ void MixBuffer(float* dst, const float* src, int offset, int frames, int ignored
 [[nodiscard]] int ClipTrackToPunch(const MixJob* job, const SampleInfo* track, int64_t position, int32_t* frames,
                                    int32_t* leadingSilence);
 [[nodiscard]] int TrackHasOutput(const ProjektInfo* project, const SampleInfo* track);
+// An armed track plays its record unit's live input in place of its objects
+// while the inputs run (a recording or input monitoring), when its
+// monitoring switch is on or the live-input setting monitors every armed
+// track. Any thread: reads plain words.
+[[nodiscard]] bool TrackPlaysInput(const SampleInfo* track);
 // Whether the mix measures the track's peaks: while the view shows track
 // meters, for the console's request or a shown header meter of the track.
 [[nodiscard]] int TrackWantsMeter(const ProjektInfo* project, const SampleInfo* track);

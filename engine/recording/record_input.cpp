@@ -251,6 +251,7 @@ void HandleBlock(RecordUnit* unit, audio::WaveHeader* header) {
   const uint8_t* src = header->data;
   int remaining = static_cast<int>(header->bytesRecorded);
   UpdateInputPeaks(unit, src, remaining);
+  (void)unit->monitor.Write(src, remaining, unit->bitMode);
   FeedAnalysers(unit, src, remaining);
   while (remaining > 0) {
     int free = 0;

@@ -110,6 +110,12 @@ int OpenAIU(RecordUnit* unit, int rate, int bits, uint32_t modeFlags, int target
     CloseAIU(unit);
     return 0;
   }
+  // The mix may fall two device buffers behind the input before the
+  // oldest frames go: more would be heard as an echo of the input.
+  if (!unit->monitor.Prepare(unit->channels, 2 * std::max(frames, 1))) {
+    CloseAIU(unit);
+    return 0;
+  }
   audio::WaveIn* handle = nullptr;
   r = IO_OpenInput(unit, &handle, device, format, 0);
   if (r != audio::kWaveNoError) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/recording/monitor_ring.h"
 #include "platform/audio/wave.h"
 
 namespace rx {
@@ -119,6 +120,9 @@ struct RecordUnit {
   // Frames handed to the analysers since the fill state was reset (record
   // worker writes; the analysers restart at 0).
   std::atomic<int64_t> visuPosition{0};
+  // The input on its way to the mix for the tracks that monitor it (record
+  // worker writes, the mix reads).
+  MonitorRing monitor;
 };
 
 RecordUnit* RecordUnits();

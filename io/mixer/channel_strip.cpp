@@ -211,6 +211,22 @@ void RecordArm(SctrlControl*, ProjektInfo* p, int track, int, float value) {
   (void)MarkMixModified(p);
 }
 
+// The monitoring switch: an armed track with it on is heard from its input
+// while the inputs run. An exclusive click monitors this track alone.
+void MonitorButton(SctrlControl*, ProjektInfo* p, int track, int, float value) {
+  if (!MixerStripTrack(p, track)) return;
+  (void)SetTrackMonitoring(p, track, IsExclusiveStripClick(SctrlEventKeys()), value >= 0.5f ? 1 : 0);
+  ProjectMixer* m = GetProjectMixer(p);
+  for (size_t i = 0; m && i < m->strips.size(); ++i) {
+    const SampleInfo* t = GetTrackByIndex(p, int(i));
+    SctrlControl* b = SctrlFindControl(m->strips[i].get(), 285, int(i), 0);
+    if (!t || !b || b->sc_variant == (t->si_InputSwitch != 0 ? 1 : 0)) continue;
+    b->sc_variant = t->si_InputSwitch != 0 ? 1 : 0;
+    SctrlInvalidate(b);
+  }
+  (void)MarkMixModified(p);
+}
+
 // The phase button turns the track's signal round (a surround track's in
 // its panner); each press is one undo step. A right click opens the
 // panner, as on the pan knob.
@@ -401,6 +417,7 @@ void BuildChannelStrip(ProjectMixer* m, SctrlGroup* strip, int index, SampleInfo
   MenuOnly(Button(strip, 270, index, 0, 3, 0, MenuButton, MenuButton, "Out"));
   (void)Button(strip, 279, index, 0, 7, t && (t->si_MixFlags & kTrackArmed) ? 1 : 0, RecordArm, MenuButton, "Rec");
   MenuOnly(Button(strip, 280, index, 0, 7, 0, MenuButton, MenuButton, "In"));
+  (void)Button(strip, 285, index, 0, 7, t && t->si_InputSwitch != 0 ? 1 : 0, MonitorButton, MenuButton, "Mon");
   (void)Button(strip, 266, index, 0, 4, t && SwitchSurroundPhaseInvert(m->project, t, kPhaseQuery) ? 1 : 0, PhaseButton,
                PanContext, "Phase");
 }

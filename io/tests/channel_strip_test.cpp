@@ -468,6 +468,49 @@ TEST_F(ChannelStripTest, TheShippedSkinsStripControlsAnswerTheMouse) {
   CloseProjectMixerFrame();
 }
 
+// The monitoring button (285) of the shipped skin takes a click at its
+// centre (no knob's reach covers it) and chooses which armed tracks are
+// heard from their input: a plain click switches its own track, an
+// exclusive one (Shift+Alt) leaves only its track monitoring; the lamps
+// follow.
+TEST_F(ChannelStripTest, TheShippedSkinsMonitorButtonsChooseTheMonitoredTracks) {
+  ui::testing::ResetEnvironment();
+  const std::string skin = std::string(RX_TEST_SOURCE_DIR) + "/data/bitmaps/";
+  ProjektInfo* arr = Arrangement("arr", 3);
+  made_.push_back(arr);
+  ASSERT_NE(OpenProjectMixerFrame(arr, skin, nullptr), nullptr);
+  ProjectMixer* m = GetProjectMixer(arr);
+  ASSERT_NE(m, nullptr);
+  m->window.sw_zoom_mode = 0;
+  auto click = [&](int track, uint32_t keys) {
+    SctrlControl* c = Control(m, 285, track);
+    ASSERT_NE(c, nullptr);
+    ASSERT_GE(c->sc_rect.left, 0) << "the skin places the button";
+    const int x = (c->sc_rect.left + c->sc_rect.right) / 2, y = (c->sc_rect.top + c->sc_rect.bottom) / 2;
+    ASSERT_TRUE(SctrlHandleMouse(&m->window, x, y, SCTRL_EV_LDOWN, keys));
+    (void)SctrlHandleMouse(&m->window, x, y, SCTRL_EV_LUP, keys);
+  };
+  struct Step {
+    int track;
+    uint32_t keys;
+    int after[3];
+  } steps[] = {
+      {1, 0, {0, 1, 0}},
+      {2, 0, {0, 1, 1}},
+      {0, SCTRL_KEY_SHIFT | SCTRL_KEY_ALT, {1, 0, 0}},
+      {0, 0, {0, 0, 0}},
+  };
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.track);
+    click(st.track, st.keys);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(Track(arr, i)->si_InputSwitch, st.after[i]) << "track " << i;
+      EXPECT_EQ(Control(m, 285, i)->sc_variant, st.after[i]) << "lamp " << i;
+    }
+  }
+  CloseProjectMixerFrame();
+}
+
 }  // namespace
 }  // namespace rx
 
