@@ -8,7 +8,7 @@
 # screen) and left so, OK renders:
 # the object's file is unchanged sample for sample (sox), a new "_FX" file
 # beside it holds the tone doubled, and the arrangement's export is
-# 6.02 dB over the plain one. Ctrl+Z takes the object back to its file. The
+# 6.02 dB over the plain one, its waveform on screen twice as tall. Ctrl+Z takes the object back to its file. The
 # editor again, Create Copy clicked clear, OK: now the object's own file is
 # doubled in place, no second effect file is made, and the export is again
 # 6.02 dB over the plain one.
@@ -30,6 +30,18 @@ material=$(find "$J_FILES" "$J_HOME" -name 'tone*.wav' ! -name tone.wav -newer "
 [ -n "$material" ] || material=$J_FILES/tone.wav
 j_note "the object plays $material"
 kept=$(samples "$material")
+# The object's waveform in track 1's lane above where the editor opens:
+# red while selected, blue else.
+lane_red() {
+  echo $(($(j_count "$1" 130 135 760 200 255,0,0) + $(j_count "$1" 130 135 760 200 129,128,255)))
+}
+j_move 500 250
+j_key a
+sleep 0.8
+j_grab plain-lane
+plain_red=$(lane_red plain-lane)
+j_note "the plain object's waveform: $plain_red pixels"
+[ "$plain_red" -gt 5000 ] || j_fail "the object shows no waveform"
 [ -z "$(fx_files)" ] || j_fail "effect files before any render: $(fx_files)"
 
 # Process > Effects > DirectX plug-Ins... on the clicked object; the
@@ -61,6 +73,10 @@ d_chain_at $OK
 j_wait_no_window '^DirectX / VST Plug-Ins' || j_fail "OK left the chain editor open"
 sleep 1.5
 j_grab copy-rendered
+# On screen the object now plays the copy: its waveform twice as tall.
+copy_red=$(lane_red copy-rendered)
+j_note "the copy's waveform: $copy_red pixels"
+[ $((copy_red * 10)) -gt $((plain_red * 17)) ] || j_fail "the object's waveform did not grow ($plain_red -> $copy_red)"
 [ "$(samples "$material")" = "$kept" ] || j_fail "with Create Copy ticked the object's file changed"
 fx=$(fx_files)
 [ "$(echo "$fx" | grep -c .)" = 1 ] || j_fail "with Create Copy ticked the effect files are: '$fx'"
