@@ -499,7 +499,10 @@ int ProcessObject(ProjektInfo* arrangement, PlayListEntry* o, const FxJob& job, 
   const bool writable = IsWritable(source) && !IsDecoded(source);
   const int keyKind = job.kind == kFxChain ? job.effectId : job.kind;
 
-  if (!ResultIntoNewFile() && !UsesNewFileForKind(arrangement, job.kind == kFxChain ? kFxChain : keyKind) &&
+  // A chain run asks the bits of the kind it stands for (the plug-in
+  // command's chain: kind 38, whose "Create Copy" box decides).
+  const int optionKind = job.kind == kFxChain ? FxChainOptionKind(job.effectId) : keyKind;
+  if (!ResultIntoNewFile() && !UsesNewFileForKind(arrangement, optionKind) &&
       !waveView && writable && std::fabs(job.factor - 1.0) < 1e-9) {
     // In the source itself: its range step first, so that undo brings the
     // shared source back for every object that plays it.

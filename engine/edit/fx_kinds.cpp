@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 
 #include "effects/framework/audio_effect.h"
 #include "engine/core/lists.h"
@@ -160,6 +161,26 @@ void LoadFxOptionWords(const std::string& programIni) {
   char* end = nullptr;
   const long value = std::strtol(text.c_str(), &end, 10);
   GetFxOptionWords().undoFunctionFlags = end != text.c_str() ? static_cast<uint32_t>(value) : 0xFFFFFFFFu;
+}
+
+namespace {
+std::map<int, int>& ChainOptionKinds() {
+  static std::map<int, int> kinds;
+  return kinds;
+}
+}  // namespace
+
+void SetFxChainOptionKind(int effectId, int kind) {
+  if (kind == 0) {
+    ChainOptionKinds().erase(effectId);
+  } else {
+    ChainOptionKinds()[effectId] = kind;
+  }
+}
+
+int FxChainOptionKind(int effectId) {
+  const auto it = ChainOptionKinds().find(effectId);
+  return it != ChainOptionKinds().end() ? it->second : 200;
 }
 
 int UsesNewFileForKind(const ProjektInfo* project, int kind) {

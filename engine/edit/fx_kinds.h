@@ -79,6 +79,14 @@ struct FxOptionWords {
 FxOptionWords& GetFxOptionWords();
 void LoadFxOptionWords(const std::string& programIni);  // "" the program's ini
 
+// A cached chain that stands for a kind of its own takes that kind's bits
+// of both option words: the chain of the plug-in command runs as a chain
+// but is kind 38 to the user's "Create Copy" box. 0 forgets the key.
+void SetFxChainOptionKind(int effectId, int kind);
+// The kind whose option bits govern a chain run of `effectId`: the one set
+// for it, else the chain kind (200).
+[[nodiscard]] int FxChainOptionKind(int effectId);
+
 // Kind sets.
 [[nodiscard]] int UsesNewFileForKind(const ProjektInfo* project, int kind);
 [[nodiscard]] uint32_t IsCrossfadeKind(int kind);

@@ -1,16 +1,14 @@
 #include "engine/edit/fx_options.h"
 
+#include "engine/edit/fx_kinds.h"
+
 namespace rx {
 
-uint32_t& EffectUndoOptionBits() {
-  static uint32_t bits = 0;
-  return bits;
-}
+// The dialogs' boxes and the processing read one word each: a box that
+// stored its bit anywhere else would be shown and then ignored.
+uint32_t& EffectUndoOptionBits() { return GetFxOptionWords().undoFunctionFlags; }
 
-uint32_t& EffectCrossfadeOptionBits() {
-  static uint32_t bits = 0;
-  return bits;
-}
+uint32_t& EffectCrossfadeOptionBits() { return GetFxOptionWords().crossfade; }
 
 int32_t& OfflineBlockLength() {
   static int32_t length = kDefaultOfflineBlockLength;

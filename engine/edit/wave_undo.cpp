@@ -14,6 +14,7 @@
 #include "engine/core/failure.h"
 #include "engine/core/lists.h"
 #include "engine/core/locks.h"
+#include "engine/edit/fx_options.h"
 #include "engine/edit/length_limits.h"
 #include "engine/edit/range_commands.h"
 #include "engine/core/pools.h"
@@ -529,7 +530,9 @@ int IsUndoEnabledForFunction(const ProjektInfo*, int functionId) {
     case 25: bit = 0x10000000; break;
     default: return (s.undoFlags & 0x2) ? 1 : 0;
   }
-  return (s.undoFunctionFlags & bit) ? 1 : 0;
+  // The settings' copy of the word and the one the effect dialogs' "Create
+  // Copy" boxes change: a box cleared for this run means no undo copy.
+  return (s.undoFunctionFlags & EffectUndoOptionBits() & bit) ? 1 : 0;
 }
 
 std::string UndoNotRestoredText(int64_t from, int64_t length) {

@@ -75,9 +75,9 @@ std::string AskTarget(ProjektInfo* context, const std::string& source) {
     if (platform::FileExists(chosen)) {
       char text[1200];
       std::snprintf(text, sizeof text, "The project\n%s\nalready exists!\nOverwrite?", chosen.c_str());
+      // The old file stays until the decoded stream replaces it whole; a
+      // project file of the same name is the user's and stays.
       if (TwoReqTexts(text, "Overwrite", "New file name", nullptr, 0) == 0) continue;
-      (void)platform::DeleteFile(chosen);
-      (void)platform::DeleteFile(WithoutExtension(chosen) + ".HDP");
     }
     return chosen;
   }
@@ -211,9 +211,12 @@ ProjektInfo* ReadDirectShowAudioIntoProject(ProjektInfo* context, const std::str
   wav.channels = format.channels;
   wav.rate = format.samplesPerSecond;
   wav.bits = 16;
-  const bool written = writer.Create(target, wav) && writer.Append(values.data(), values.size() * sizeof(int16_t));
-  if (!writer.Close() || !written) {
-    (void)platform::DeleteFile(target);
+  // Written beside the target and put in its place only when whole: a
+  // failed write leaves an existing file as it was.
+  const std::string work = target + ".part";
+  const bool written = writer.Create(work, wav) && writer.Append(values.data(), values.size() * sizeof(int16_t));
+  if (!writer.Close() || !written || std::rename(work.c_str(), target.c_str()) != 0) {
+    (void)platform::DeleteFile(work);
     ShowMessageId(kTextNotSupported, 0);
     return nullptr;
   }

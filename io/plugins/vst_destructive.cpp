@@ -248,6 +248,9 @@ void InstallListening() {
 int ApplyVstSlotTableToRange(ProjektInfo* project, PluginSlotTable* table) {
   if (!project || !table || CountSlotTablePlugins(table, 0) == 0) return 0;
   if (TableChain(table, RateOf(project)) == nullptr) return 0;
+  // The editor's "Create Copy" box is the plug-in kind's bit: an object
+  // edit with it clear changes the object's own file.
+  SetFxChainOptionKind(kVstDestructiveChainKey, kFxPlugIn);
   const int done = ApplyEffectDestructive(project, kFxChain, 1, kVstDestructiveChainKey, 0, nullptr);
   effects::ReleaseCachedEffectChain(kVstDestructiveChainKey);
   return done;

@@ -369,3 +369,51 @@ TEST_F(CodecTest, AnExportOverAFileReplacesItOnlyWhenWhole) {
 
 }  // namespace
 }  // namespace rx
+
+namespace rx {
+namespace {
+
+// Decoding into a WAV file that exists: after "Overwrite" only that file
+// is replaced, and only once the decoded stream is whole; the project file
+// of the same name stays, and "New file name" followed by no name leaves
+// both as they were. No work file is left behind.
+TEST_F(CodecTest, AnImportOverAFileReplacesOnlyThatFile) {
+  if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg makes and reads the files (tools/deps.sh installs it)";
+  const std::string src = Make("in.flac", "-c:a flac", 44100, 1, 0.5);
+  const std::string target = folder_ + "old.wav", hdp = folder_ + "old.HDP";
+  const std::string oldBytes = "not the import";
+  const struct {
+    const char* name;
+    int answer;  // the question's button: 0 "Overwrite", 1 "New file name"
+    bool replaced;
+  } cases[] = {
+      {"New file name, then no name", 1, false},
+      {"Overwrite: the decoded stream in its place", 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::string& path : {target, hdp}) std::ofstream(path, std::ios::binary) << oldBytes;
+    bridge_->bridge.QueueFileDialogAnswer({target});
+    bridge_->bridge.QueueRequesterAnswer(c.answer);
+    if (c.answer == 1) bridge_->bridge.QueueFileDialogAnswer({});
+    ProjektInfo* p = ImportFileThroughDirectShow(nullptr, src, 0);
+    EXPECT_EQ(p != nullptr, c.replaced);
+    EXPECT_EQ(Output("cat '" + target + "'") == oldBytes, !c.replaced);
+    if (c.replaced) {
+      EXPECT_EQ(Output("ffprobe -v error -select_streams a -show_entries stream=duration_ts -of csv=p=0 '" + target + "'"),
+                "22050");
+    }
+    EXPECT_TRUE(Output("cat '" + hdp + "'") == oldBytes) << "the project file of the same name was touched";
+    int others = 0;
+    for (const auto& e : fs::directory_iterator(folder_)) {
+      const std::string n = e.path().filename().string();
+      // old.H0: the overview of the opened project.
+      others += n != "in.flac" && n != "old.wav" && n != "old.HDP" && n != "old.H0";
+    }
+    EXPECT_EQ(others, 0) << "a work file was left";
+    if (p != nullptr) CloseProjektAndFiles(p);
+  }
+}
+
+}  // namespace
+}  // namespace rx

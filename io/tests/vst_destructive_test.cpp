@@ -19,6 +19,9 @@
 #include "engine/core/failure.h"
 #include "engine/edit/fx_engine.h"
 #include "engine/edit/fx_options.h"
+#include "engine/project/undo.h"
+#include "engine/playback/object_positions.h"
+#include "engine/core/lists.h"
 #include "engine/playback/output_units.h"
 #include "engine/project/tempprojects.h"
 #include "engine/storage/progress.h"
@@ -402,6 +405,85 @@ TEST_F(VstDestructiveEditor, TheOptionBoxesStartFromTheOptionWordsAndOnlyOkStore
   }
   EffectUndoOptionBits() = 0;
   EffectCrossfadeOptionBits() = 0;
+}
+
+// "Create Copy" in the editor decides where an object's edit goes: ticked,
+// into a new effect file that the object then plays, its own file left as
+// it was; cleared, into the object's own file, the object staying on it.
+TEST_F(VstDestructiveEditor, CreateCopyDecidesWhetherAnObjectsEditKeepsItsFile) {
+  char name[] = "/tmp/rx_vst_copy_XXXXXX";
+  const std::string folder = std::string(mkdtemp(name)) + "/";
+  const struct {
+    const char* name;
+    bool bitBefore;
+    bool click;     // the box clicked once in the editor
+    bool copy;      // what the render must do
+  } cases[] = {
+      {"ticked as stored: a copy", true, false, true},
+      {"cleared by a click: in place", true, true, false},
+      {"ticked by a click: a copy", false, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EffectUndoOptionBits() = c.bitBefore ? 0xFFFFFFFFu : ~kFxOptionPlugIns;
+    NewProjectRequest r;
+    r.kind = kProjektWave;
+    r.length = 6000;
+    r.rate = 44100;
+    r.bits = 16;
+    r.flags = kSiDisk | kSiWaveFile | kSiMono;
+    r.channels = 1;
+    r.name = "tone.wav";
+    r.folder = folder;
+    ProjektInfo* src = CreateProjekt(&r);
+    ASSERT_NE(src, nullptr);
+    std::vector<double> v(6000);
+    for (size_t i = 0; i < v.size(); ++i) v[i] = std::round(6000.0 * std::sin(static_cast<double>(i) * 0.05));
+    WriteValues(GetProjektSample(src, 0), v);
+    ProjektInfo* arr = Arrangement("arr", 1, 44100, 200000);
+    std::snprintf(arr->pi_Folder, sizeof arr->pi_Folder, "%s", folder.c_str());
+    PlayListEntry* o = CreatePlayListEntry(__FILE__, __LINE__, kEntryObject);
+    o->ple_PI = src;
+    o->ple_SI = ListFirstAs<SampleInfo>(&src->pi_Samples);
+    LockSample(o->ple_SI);
+    o->ple_StartZeit = 0;
+    o->ple_EndZeit = o->ple_EffEndZeit = 2000;
+    o->ple_SourceOffset = 2000;
+    o->ple_SourceEnd = 4000;
+    o->ple_Flags |= kObjectSelected;
+    UpdateObjectDerivedPositions(o, 3, 0x20000);
+    InsertObjectSorted(o, ListFirstAs<SampleInfo>(&arr->pi_Samples));
+    ASSERT_NE(CreateUndoProjekt(arr, 0, kUndoForce, 0, 0), nullptr);
+    auto* gain = new VSTPlugin;
+    ASSERT_EQ(gain->Load(VstTestPlugin("gain")), kVstLoadOk);
+    gain->Resume();
+    gain->SetParameter(0, 1.0f);  // twice
+    InsertPluginIntoSlotTable(DestructivePluginTable(), gain, kSlotFirstFree);
+
+    EXPECT_EQ(Run(arr, true, [&](HWND dlg) {
+                if (c.click) SendMessage(GetDlgItem(dlg, kChainEditorCreateCopy), BM_CLICK, 0, 0);
+              }),
+              1);
+    const std::vector<double> file = ReadValues(GetProjektSample(src, 0));
+    ASSERT_EQ(file.size(), v.size());
+    // Around the object's range: always the file as it was.
+    for (size_t i : {size_t{0}, size_t{1999}, size_t{4000}, size_t{5999}}) EXPECT_EQ(file[i], v[i]) << i;
+    // Inside it: doubled in the file itself only without a copy.
+    EXPECT_EQ(file[3000], c.copy ? v[3000] : 2.0 * v[3000]);
+    EXPECT_EQ(o->ple_PI == src, !c.copy);
+    PlayListEntry* now = ListFirstAs<PlayListEntry>(&ListFirstAs<SampleInfo>(&arr->pi_Samples)->si_Objects);
+    ASSERT_NE(now, nullptr);
+    const std::vector<double> heard = ReadValues(now->ple_SI, now->ple_SourceOffset, 2000);
+    EXPECT_EQ(heard[1000], 2.0 * v[3000]) << "the object plays the processed samples";
+    if (c.copy) {
+      EXPECT_NE(now->ple_PI, src);
+      EXPECT_NE(std::string(now->ple_PI->pi_Name).find("_FX"), std::string::npos) << now->ple_PI->pi_Name;
+    }
+    FreeDestructivePluginTable();
+    CloseAllProjekte(0);
+  }
+  EffectUndoOptionBits() = 0xFFFFFFFFu;
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(VstDestructiveEditor, ThePluginLogTracesEachOpeningAndHowItClosed) {
