@@ -30,7 +30,10 @@ double ReadReal(const platform::IniFile& ini, const std::string& section, const 
                 size_t room = 100) {
   std::string text = ini.GetString(section, key, def);
   if (text.size() >= room) text.resize(room - 1);
-  return std::strtod(text.c_str(), nullptr);
+  // "nan" and "inf" read as numbers, and no set-up value means either: the
+  // key is taken as missing.
+  const double v = std::strtod(text.c_str(), nullptr);
+  return std::isfinite(v) ? v : std::strtod(def, nullptr);
 }
 
 std::string SpeakerSection(const SpeakerLayout& layout, int i) { return std::to_string(layout.positionCode[i]); }

@@ -234,6 +234,44 @@ TEST_F(SurroundPannerTest, TheSettingsDialogsCancelRestoresTheirValuesExactly) {
   EXPECT_EQ(setup_->lfeVolume, 0.25f);
 }
 
+// The curve field takes any number. Typed far below the bar's range the
+// sound field grows so steep that the computation ran out of the double
+// range and gave NaN gains: the track played garbage. A source standing on
+// a speaker keeps that speaker at the field's offset however steep the
+// curve; no typed value gives the mix or the panner's displays a NaN.
+TEST_F(SurroundPannerTest, ACurveTypedFarOutsideTheBarStillGivesTheMixNumbers) {
+  const SpeakerLayout& layout = *GetSpeakerLayout(arr_);
+  const char* const typed[] = {"-50", "-1000", "1e300", "200", "nan", "-inf"};
+  for (const char* curve : typed) {
+    SCOPED_TRACE(curve);
+    setup_->sourceX[0] = layout.iconX[0];
+    setup_->sourceY[0] = layout.iconY[0];
+    CVAVIDO* p = Open();
+    ASSERT_NE(p, nullptr);
+    OnModal([&](HWND d) {
+      Type(d, pansettings::kCurve, curve, EN_CHANGE);
+      ::SendMessage(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    Press(p->GetSafeHwnd(), panner::kOpenPanSettings);
+    const auto finite = [](const float* from, const float* to) {
+      return std::all_of(from, to, [](float v) { return std::isfinite(v); });
+    };
+    for (int flags : {0, kGainsFold}) {
+      SurroundGains g{};
+      ComputeSurroundGains(layout, *setup_, flags, &g, nullptr);
+      EXPECT_TRUE(finite(std::begin(g.g), std::end(g.g))) << "flags " << flags;
+      if (flags == 0 && std::isfinite(setup_->fadeCurvePara) && setup_->fadeCurvePara < 100.0f) {
+        EXPECT_NEAR(g.g[0], setup_->fadeOffset, 1e-6) << "the speaker the source stands on";
+      }
+    }
+    for (const auto& speaker : setup_->resultDb) EXPECT_FALSE(std::isnan(speaker[0]) || std::isnan(speaker[1]));
+    const DistanceCurve& shown = PannerDistanceCurve();
+    EXPECT_TRUE(finite(std::begin(shown.v), std::end(shown.v)));
+    CVAVIDO::CloseAll(arr_);
+    uit::Pump();
+  }
+}
+
 TEST_F(SurroundPannerTest, TypedValuesAreKeptToTheirRanges) {
   CVAVIDO* p = Open();
   ASSERT_NE(p, nullptr);
