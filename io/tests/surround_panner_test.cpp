@@ -1874,6 +1874,49 @@ TEST_F(SurroundPannerTest, ASkinWithoutThePannersPicturesSaysWhichFolderLacksThe
   EXPECT_NE(p->Meter(0), nullptr);
 }
 
+// A style file damaged or hand-edited past sense (pictures far larger
+// than a screen or turned inside out, numbers past a word, a meter of
+// more bars than it holds): the panner still opens with its meters, and
+// none of them is larger than the panner's own window.
+TEST_F(SurroundPannerTest, ADamagedStyleFileStillOpensThePannerWithItsMeters) {
+  const char* const damages[] = {
+      "rcDIBPeakInput=0 0 2147483647 2147483647\nrcDIBPeakOutput=-2147483647 -2147483647 2147483647 2147483647\n",
+      "rcDIBPeakInput=500 500 0 0\nnInputPeaks=2000000000\nnInputPeakThickness=2000000000\n",
+      "nInputPeaks=99999999999999999999\nnInputPeakDistance=-99999999999999999999\nnPeakMAXThickness=-5\n"
+      "nInputPeakRange=0\nnOutputPeakRange=-2147483648\nnInputPeakHighPos=2147483647\n",
+      "rcDIBPeakInput=1 2\nnInputPeaks=\ncrPeakMAX=1,2\n[Vel-VavIdo\n",
+  };
+  int n = 0;
+  for (const char* damage : damages) {
+    SCOPED_TRACE(damage);
+    const std::string folder = ::testing::TempDir() + "damaged-style-" + std::to_string(n++) + "/";
+    std::filesystem::create_directories(folder);
+    {
+      std::FILE* f = std::fopen((folder + "v8_style.ini").c_str(), "wb");
+      ASSERT_NE(f, nullptr);
+      std::fputs("[Vel-VavIdo]\n", f);
+      std::fputs(damage, f);
+      std::fclose(f);
+    }
+    SetBitmapsFolder(folder);
+    CVAVIDO* p = Open();
+    SetBitmapsFolder("");
+    ASSERT_NE(p, nullptr);
+    RECT window{};
+    ::GetWindowRect(p->m_hWnd, &window);
+    for (int i = 0; i < 2; ++i) {
+      if (p->Meter(i) == nullptr) continue;
+      RECT r{};
+      ::GetWindowRect(p->Meter(i)->m_hWnd, &r);
+      EXPECT_LE(r.right - r.left, window.right - window.left) << "meter " << i;
+      EXPECT_LE(r.bottom - r.top, window.bottom - window.top) << "meter " << i;
+    }
+    uit::Pump();
+    CVAVIDO::CloseAll(arr_);
+    uit::Pump();
+  }
+}
+
 TEST_F(SurroundPannerTest, TheStickTremblingByTwoPixelsLeavesTheSourceWhereItIs) {
   CVAVIDO* p = Open();
   ASSERT_NE(p, nullptr);
