@@ -784,6 +784,43 @@ TEST_F(SurroundPannerTest, SaveSuppliesTheExtensionOnlyToANameWithout) {
   EXPECT_EQ(titles, (std::vector<std::string>{"Name for Effect Set-up file...", "Name for Effect Set-up file..."}));
 }
 
+// A set-up file is a few kilobytes. One of hundreds of megabytes (a
+// damaged or wrongly named file) was read whole into memory several times
+// over, on Load and also on a save over it. Load now refuses it with its
+// message and the set-up stays; a save over it writes a set-up file anew.
+TEST_F(SurroundPannerTest, AHugeSetUpFileIsRefusedByLoadAndReplacedBySave) {
+  const std::string file = Folder() + "huge.sur";
+  {
+    std::FILE* f = std::fopen(file.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("[SurroundPan]\r\nVersion=9001\r\nXSourcePositionStatic=-90\r\n", f);
+    const std::string filler = "; " + std::string(1000, 'x') + "\r\n";
+    for (int i = 0; i < 6000; ++i) std::fputs(filler.c_str(), f);
+    std::fclose(f);
+  }
+  CVAVIDO* p = Open();
+  ASSERT_NE(p, nullptr);
+  setup_->sourceX[0] = 610;
+  const SurroundSetup before = *setup_;
+  bridge_->bridge.ClearQuestions();
+  bridge_->bridge.QueueFileDialogAnswer({file});
+  Press(p->GetSafeHwnd(), panner::kLoadSetup);
+  uit::Pump();
+  EXPECT_TRUE(SameWords(*setup_, before));
+  bool told = false;
+  for (const auto& q : bridge_->bridge.Questions()) told = told || q.text == "Could not read " + file;
+  EXPECT_TRUE(told);
+  bridge_->bridge.QueueFileDialogAnswer({file});
+  Press(p->GetSafeHwnd(), panner::kSaveSetup);
+  uit::Pump();
+  EXPECT_LT(platform::FileSize(file), 64 * 1024);
+  SurroundSetup back = *setup_;
+  back.sourceX[0] = 0;
+  EXPECT_TRUE(ReadSurroundSetupFile(arr_, track_, file, &back));
+  EXPECT_EQ(back.sourceX[0], 610);
+  std::remove(file.c_str());
+}
+
 TEST_F(SurroundPannerTest, APannerWhoseProjectClosedLetsGoOfItAndCloses) {
   CVAVIDO* p = Open();
   ASSERT_NE(p, nullptr);
