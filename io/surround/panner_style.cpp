@@ -1,5 +1,6 @@
 #include "io/surround/panner_style.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -9,6 +10,8 @@
 namespace rx {
 
 namespace {
+
+constexpr long kMostPixels = 32767;
 
 // The numbers of a value, parted by blanks, tabs or commas.
 std::vector<long> Numbers(const std::string& text) {
@@ -31,14 +34,21 @@ class StyleReader {
  public:
   explicit StyleReader(const std::string& path) { loaded_ = !path.empty() && ini_.Load(path); }
 
+  // A rectangle turned inside out or past any screen (a damaged or
+  // hand-edited file) is no picture's place: the built-in one stays, and
+  // no meter is made of a size no window can have.
   void Rect(const char* key, RECT* r) const {
     const std::vector<long> v = Values(key);
-    auto at = [&](size_t i) { return static_cast<LONG>(v[i]); };
-    if (v.size() >= 4) *r = RECT{at(0), at(1), at(2), at(3)};
+    if (v.size() < 4) return;
+    const auto on = [](long x) { return x >= 0 && x <= kMostPixels; };
+    if (!on(v[0]) || !on(v[1]) || !on(v[2]) || !on(v[3]) || v[2] < v[0] || v[3] < v[1]) return;
+    *r = RECT{static_cast<LONG>(v[0]), static_cast<LONG>(v[1]), static_cast<LONG>(v[2]), static_cast<LONG>(v[3])};
   }
+  // Numbers past a pixel count are taken at their nearest, so that the
+  // meters' sums of bars stay within a word.
   void Int(const char* key, int* i) const {
     const std::vector<long> v = Values(key);
-    if (!v.empty()) *i = static_cast<int>(v[0]);
+    if (!v.empty()) *i = static_cast<int>(std::clamp<long>(v[0], -kMostPixels, kMostPixels));
   }
   void Colour(const char* key, COLORREF* c) const {
     const std::vector<long> v = Values(key);

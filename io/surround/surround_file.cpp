@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "io/surround/surround_gains.h"
+#include "platform/base/files.h"
 #include "platform/base/profile.h"
 
 namespace rx {
@@ -30,7 +32,10 @@ double ReadReal(const platform::IniFile& ini, const std::string& section, const 
                 size_t room = 100) {
   std::string text = ini.GetString(section, key, def);
   if (text.size() >= room) text.resize(room - 1);
-  return std::strtod(text.c_str(), nullptr);
+  // "nan" and "inf" read as numbers, and no set-up value means either: the
+  // key is taken as missing.
+  const double v = std::strtod(text.c_str(), nullptr);
+  return std::isfinite(v) ? v : std::strtod(def, nullptr);
 }
 
 std::string SpeakerSection(const SpeakerLayout& layout, int i) { return std::to_string(layout.positionCode[i]); }
@@ -41,6 +46,12 @@ float AsFloat(double v) {
   constexpr double kMost = 3.4028234663852886e38;
   return std::isnan(v) ? static_cast<float>(v) : static_cast<float>(std::clamp(v, -kMost, kMost));
 }
+
+// A set-up file of 32 speakers is a few kilobytes: anything this large is
+// no set-up, and reading it whole would take memory many times its size.
+constexpr int64_t kMostSetupFileBytes = int64_t{1} << 20;
+
+bool TooLargeForASetup(const std::string& path) { return platform::FileSize(path) > kMostSetupFileBytes; }
 
 }  // namespace
 
@@ -187,7 +198,12 @@ bool WriteSurroundSetupFile(ProjektInfo* project, const SurroundSetup* setup, co
   const SpeakerLayout* layout = GetSpeakerLayout(project);
   if (setup == nullptr || layout == nullptr) return false;
   platform::IniFile ini;
-  if (!ini.Load(path)) return false;
+  // Saved over a file too large to be a set-up, the set-up is written anew.
+  if (TooLargeForASetup(path)) {
+    ini.Parse("");
+  } else if (!ini.Load(path)) {
+    return false;
+  }
   StoreSurroundSetup(*layout, *setup, &ini);
   return ini.SaveAs(path);
 }
@@ -197,7 +213,7 @@ bool ReadSurroundSetupFile(ProjektInfo* project, SampleInfo* track, const std::s
   const SpeakerLayout* layout = GetSpeakerLayout(project);
   if (setup == nullptr || layout == nullptr) return false;
   platform::IniFile ini;
-  if (!ini.Load(path)) return false;
+  if (TooLargeForASetup(path) || !ini.Load(path)) return false;
   LoadSurroundSetup(*layout, ini, setup);
   ComputeSurroundGains(project, setup, 0, 2, nullptr);
   return true;

@@ -38,6 +38,10 @@ double FieldGain(const SurroundSetup& s, const FieldShape& f, double d) {
   if (!(d < f.r)) return 0.0;
   double re = std::pow(f.r, f.e);
   if (re == 0.0) re = 1.0;
+  // A steep curve (a curve value typed far below the bar's range) raises
+  // both powers past the double range, and their quotient would be NaN;
+  // the distance's share of the radius raised alone stays within 0 .. 1.
+  if (!std::isfinite(re)) return s.fadeOffset * std::pow((f.r - d) / f.r, f.e);
   return s.fadeOffset * std::pow(f.r - d, f.e) / re;
 }
 
@@ -234,8 +238,36 @@ void FoldSurroundGains(const SpeakerLayout& l, SurroundGains* gains) {
   std::memcpy(gains->g, fold, sizeof fold);
 }
 
+namespace {
+void ComputeGains(const SpeakerLayout& layout, const SurroundSetup& s, int flags, SurroundGains* gains,
+                  SurroundGainDisplay* display, const float* position);
+}  // namespace
+
+// Whatever the set-up holds (a damaged preset or project, a number typed
+// past sense), the mix gets no gain that is not a number: one such gain
+// turns the whole track, and in the 16-bit mix its conversion, into
+// garbage. Such a speaker is silent and shows as off.
 void ComputeSurroundGains(const SpeakerLayout& layout, const SurroundSetup& s, int flags, SurroundGains* gains,
                           SurroundGainDisplay* display, const float* position) {
+  ComputeGains(layout, s, flags, gains, display, position);
+  if (gains != nullptr) {
+    for (float& g : gains->g)
+      if (!std::isfinite(g)) g = 0.0f;
+  }
+  if (display != nullptr) {
+    for (auto& speaker : display->resultDb)
+      for (float& db : speaker)
+        if (std::isnan(db)) db = kSurroundZeroDb;
+    if (display->curve != nullptr)
+      for (float& v : display->curve->v)
+        if (!std::isfinite(v)) v = 0.0f;
+  }
+}
+
+namespace {
+
+void ComputeGains(const SpeakerLayout& layout, const SurroundSetup& s, int flags, SurroundGains* gains,
+                  SurroundGainDisplay* display, const float* position) {
   if (s.pannerMode == 3) {
     if (gains == nullptr) return;
     for (int i = 0; i < GetSpeakerCount(&layout); ++i) {
@@ -318,6 +350,8 @@ void ComputeSurroundGains(const SpeakerLayout& layout, const SurroundSetup& s, i
     }
   }
 }
+
+}  // namespace
 
 namespace {
 DistanceCurve& UiCurve() {

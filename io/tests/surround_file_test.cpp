@@ -3,8 +3,11 @@
 // keeps of a track's set-up ("tsur") against hand-written bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +20,7 @@
 #include "engine/projectfile/track_mix_chunks.h"
 #include "engine/services/mix_records.h"
 #include "io/surround/surround_file.h"
+#include "io/surround/surround_gains.h"
 #include "platform/base/profile.h"
 
 namespace rx {
@@ -242,6 +246,50 @@ TEST(TrackSurroundChunk, HandWrittenWordsReadIntoTheirFieldsAndWriteBack) {
   EXPECT_EQ(s.sourceY[4], 1009);
   EXPECT_EQ(s.fadeOffset, 1.0f);
   EXPECT_EQ(s.panLawLevel, 3.0f);
+}
+
+// Numbers a damaged or hand-edited file holds that no edit field lets
+// through (not a number, infinite, far out): the gains the mix takes from
+// what was read stay finite in every mode, so such a preset never turns a
+// track into noise or silence of NaNs.
+TEST(SurroundSetupFile, DamagedNumbersNeverReachTheGainsAsNaN) {
+  const char* const values[] = {"nan", "inf", "-inf", "1e300", "-1e300"};
+  const char* const keys[] = {"FadeCurvePara", "FadeLenght",   "SigmaConstLevel",       "FadeOffset",
+                              "CenterLevel",   "LFE-Volume",   "XSourcePositionStatic", "YSourcePositionStatic",
+                              "ParallelVectorX", "ParallelVectorY", "PanLawLevel"};
+  for (int mode = 0; mode < 3; ++mode) {
+    for (const char* key : keys) {
+      for (const char* value : values) {
+        for (int sigma = 0; sigma < 2; ++sigma) {
+          SCOPED_TRACE(std::string(key) + "=" + value + " mode " + std::to_string(mode) + " sigma " +
+                       std::to_string(sigma));
+          platform::IniFile ini;
+          ini.Parse("[SurroundPan]\nVersion=9001\nPannerMode=" + std::to_string(mode) +
+                    "\nSigmaKonstFlag=" + std::to_string(sigma) + "\n" + key + "=" + value +
+                    "\n");
+          SurroundSetup s = FreshSetup();
+          LoadSurroundSetup(Layout(), ini, &s);
+          // Without the key: what a value that is no number reads as.
+          platform::IniFile plain;
+          plain.Parse("[SurroundPan]\nVersion=9001\nPannerMode=" + std::to_string(mode) +
+                      "\nSigmaKonstFlag=" + std::to_string(sigma) + "\n");
+          SurroundSetup missing = FreshSetup();
+          LoadSurroundSetup(Layout(), plain, &missing);
+          const bool number = std::isfinite(std::strtod(value, nullptr));
+          for (int flags : {0, kGainsFold}) {
+            SurroundGains g{}, without{};
+            ComputeSurroundGains(Layout(), s, flags, &g, nullptr);
+            ComputeSurroundGains(Layout(), missing, flags, &without, nullptr);
+            EXPECT_TRUE(std::all_of(std::begin(g.g), std::end(g.g), [](float v) { return std::isfinite(v); }))
+                << "flags " << flags;
+            if (!number) {
+              EXPECT_TRUE(std::equal(std::begin(g.g), std::end(g.g), std::begin(without.g))) << "flags " << flags;
+            }
+          }
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -234,6 +234,44 @@ TEST_F(SurroundPannerTest, TheSettingsDialogsCancelRestoresTheirValuesExactly) {
   EXPECT_EQ(setup_->lfeVolume, 0.25f);
 }
 
+// The curve field takes any number. Typed far below the bar's range the
+// sound field grows so steep that the computation ran out of the double
+// range and gave NaN gains: the track played garbage. A source standing on
+// a speaker keeps that speaker at the field's offset however steep the
+// curve; no typed value gives the mix or the panner's displays a NaN.
+TEST_F(SurroundPannerTest, ACurveTypedFarOutsideTheBarStillGivesTheMixNumbers) {
+  const SpeakerLayout& layout = *GetSpeakerLayout(arr_);
+  const char* const typed[] = {"-50", "-1000", "1e300", "200", "nan", "-inf"};
+  for (const char* curve : typed) {
+    SCOPED_TRACE(curve);
+    setup_->sourceX[0] = layout.iconX[0];
+    setup_->sourceY[0] = layout.iconY[0];
+    CVAVIDO* p = Open();
+    ASSERT_NE(p, nullptr);
+    OnModal([&](HWND d) {
+      Type(d, pansettings::kCurve, curve, EN_CHANGE);
+      ::SendMessage(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    Press(p->GetSafeHwnd(), panner::kOpenPanSettings);
+    const auto finite = [](const float* from, const float* to) {
+      return std::all_of(from, to, [](float v) { return std::isfinite(v); });
+    };
+    for (int flags : {0, kGainsFold}) {
+      SurroundGains g{};
+      ComputeSurroundGains(layout, *setup_, flags, &g, nullptr);
+      EXPECT_TRUE(finite(std::begin(g.g), std::end(g.g))) << "flags " << flags;
+      if (flags == 0 && std::isfinite(setup_->fadeCurvePara) && setup_->fadeCurvePara < 100.0f) {
+        EXPECT_NEAR(g.g[0], setup_->fadeOffset, 1e-6) << "the speaker the source stands on";
+      }
+    }
+    for (const auto& speaker : setup_->resultDb) EXPECT_FALSE(std::isnan(speaker[0]) || std::isnan(speaker[1]));
+    const DistanceCurve& shown = PannerDistanceCurve();
+    EXPECT_TRUE(finite(std::begin(shown.v), std::end(shown.v)));
+    CVAVIDO::CloseAll(arr_);
+    uit::Pump();
+  }
+}
+
 TEST_F(SurroundPannerTest, TypedValuesAreKeptToTheirRanges) {
   CVAVIDO* p = Open();
   ASSERT_NE(p, nullptr);
@@ -744,6 +782,43 @@ TEST_F(SurroundPannerTest, SaveSuppliesTheExtensionOnlyToANameWithout) {
   for (const auto& q : bridge_->bridge.Questions())
     if (q.kind == platform::ScriptedUserBridge::Asked::kFileDialog) titles.push_back(q.text);
   EXPECT_EQ(titles, (std::vector<std::string>{"Name for Effect Set-up file...", "Name for Effect Set-up file..."}));
+}
+
+// A set-up file is a few kilobytes. One of hundreds of megabytes (a
+// damaged or wrongly named file) was read whole into memory several times
+// over, on Load and also on a save over it. Load now refuses it with its
+// message and the set-up stays; a save over it writes a set-up file anew.
+TEST_F(SurroundPannerTest, AHugeSetUpFileIsRefusedByLoadAndReplacedBySave) {
+  const std::string file = Folder() + "huge.sur";
+  {
+    std::FILE* f = std::fopen(file.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("[SurroundPan]\r\nVersion=9001\r\nXSourcePositionStatic=-90\r\n", f);
+    const std::string filler = "; " + std::string(1000, 'x') + "\r\n";
+    for (int i = 0; i < 6000; ++i) std::fputs(filler.c_str(), f);
+    std::fclose(f);
+  }
+  CVAVIDO* p = Open();
+  ASSERT_NE(p, nullptr);
+  setup_->sourceX[0] = 610;
+  const SurroundSetup before = *setup_;
+  bridge_->bridge.ClearQuestions();
+  bridge_->bridge.QueueFileDialogAnswer({file});
+  Press(p->GetSafeHwnd(), panner::kLoadSetup);
+  uit::Pump();
+  EXPECT_TRUE(SameWords(*setup_, before));
+  bool told = false;
+  for (const auto& q : bridge_->bridge.Questions()) told = told || q.text == "Could not read " + file;
+  EXPECT_TRUE(told);
+  bridge_->bridge.QueueFileDialogAnswer({file});
+  Press(p->GetSafeHwnd(), panner::kSaveSetup);
+  uit::Pump();
+  EXPECT_LT(platform::FileSize(file), 64 * 1024);
+  SurroundSetup back = *setup_;
+  back.sourceX[0] = 0;
+  EXPECT_TRUE(ReadSurroundSetupFile(arr_, track_, file, &back));
+  EXPECT_EQ(back.sourceX[0], 610);
+  std::remove(file.c_str());
 }
 
 TEST_F(SurroundPannerTest, APannerWhoseProjectClosedLetsGoOfItAndCloses) {
@@ -1834,6 +1909,49 @@ TEST_F(SurroundPannerTest, ASkinWithoutThePannersPicturesSaysWhichFolderLacksThe
   for (const auto& q : bridge_->bridge.Questions()) asked = asked || q.text == "Dialog graphics missing in: " + folder;
   EXPECT_TRUE(asked);
   EXPECT_NE(p->Meter(0), nullptr);
+}
+
+// A style file damaged or hand-edited past sense (pictures far larger
+// than a screen or turned inside out, numbers past a word, a meter of
+// more bars than it holds): the panner still opens with its meters, and
+// none of them is larger than the panner's own window.
+TEST_F(SurroundPannerTest, ADamagedStyleFileStillOpensThePannerWithItsMeters) {
+  const char* const damages[] = {
+      "rcDIBPeakInput=0 0 2147483647 2147483647\nrcDIBPeakOutput=-2147483647 -2147483647 2147483647 2147483647\n",
+      "rcDIBPeakInput=500 500 0 0\nnInputPeaks=2000000000\nnInputPeakThickness=2000000000\n",
+      "nInputPeaks=99999999999999999999\nnInputPeakDistance=-99999999999999999999\nnPeakMAXThickness=-5\n"
+      "nInputPeakRange=0\nnOutputPeakRange=-2147483648\nnInputPeakHighPos=2147483647\n",
+      "rcDIBPeakInput=1 2\nnInputPeaks=\ncrPeakMAX=1,2\n[Vel-VavIdo\n",
+  };
+  int n = 0;
+  for (const char* damage : damages) {
+    SCOPED_TRACE(damage);
+    const std::string folder = ::testing::TempDir() + "damaged-style-" + std::to_string(n++) + "/";
+    std::filesystem::create_directories(folder);
+    {
+      std::FILE* f = std::fopen((folder + "v8_style.ini").c_str(), "wb");
+      ASSERT_NE(f, nullptr);
+      std::fputs("[Vel-VavIdo]\n", f);
+      std::fputs(damage, f);
+      std::fclose(f);
+    }
+    SetBitmapsFolder(folder);
+    CVAVIDO* p = Open();
+    SetBitmapsFolder("");
+    ASSERT_NE(p, nullptr);
+    RECT window{};
+    ::GetWindowRect(p->m_hWnd, &window);
+    for (int i = 0; i < 2; ++i) {
+      if (p->Meter(i) == nullptr) continue;
+      RECT r{};
+      ::GetWindowRect(p->Meter(i)->m_hWnd, &r);
+      EXPECT_LE(r.right - r.left, window.right - window.left) << "meter " << i;
+      EXPECT_LE(r.bottom - r.top, window.bottom - window.top) << "meter " << i;
+    }
+    uit::Pump();
+    CVAVIDO::CloseAll(arr_);
+    uit::Pump();
+  }
 }
 
 TEST_F(SurroundPannerTest, TheStickTremblingByTwoPixelsLeavesTheSourceWhereItIs) {
