@@ -23,6 +23,7 @@
 #include "engine/services/mix_state.h"
 #include "engine/tests/project_test_util.h"
 #include "io/plugins/plugin_chunks.h"
+#include "io/vst/vst_plugin_list.h"
 #include "platform/base/files.h"
 #include "platform/testing/test_env.h"
 
@@ -49,6 +50,9 @@ class RackChainFileTest : public projecttest::ProjectTest {
   }
   void TearDown() override {
     ProjectTest::TearDown();
+    // Reading plug-in chunks builds the program's plug-in list from this
+    // home's folders; the next test builds its own.
+    GetVstPluginList().Free();
     fs::remove_all(home_);
     scopedHome_.reset();
   }
