@@ -9,6 +9,7 @@
 
 #include "effects/chains/chain_core.h"
 #include "effects/framework/audio_parameter.h"
+#include "effects/framework/control_scales.h"
 #include "effects/framework/effect_factory.h"
 #include "engine/core/runtime.h"
 
@@ -254,6 +255,13 @@ bool RestoreCapabilityWord(CAudioEffect* e, int32_t version, uint32_t word) {
   return e->AddCapabilityFlags(0) == word;
 }
 
+// A compound, and the tempo/pitch container, make their members when they
+// are made: the stored members are read into those, never appended (the
+// container came back with each of its two members twice).
+bool ReadsIntoOwnMembers(CAudioEffect* e) {
+  return e->GetEffectClass() == AFX_CLASS_COMPOUND || IsTempoPitchContainerId(e->GetEffectId());
+}
+
 bool ReadBody(CAudioEffect* e, const RiffChunk& afxd, const TAFXStreamInfo* stream) {
   RiffReader r(afxd.data);
   RiffChunk c;
@@ -267,7 +275,7 @@ bool ReadBody(CAudioEffect* e, const RiffChunk& afxd, const TAFXStreamInfo* stre
     } else if (c.IsList("AFXE") && chain) {
       CAudioEffect* m = ReadEffectRiff(c, e, stream);
       // A member that fails does not fail its chain.
-      if (m && e->GetEffectClass() != AFX_CLASS_COMPOUND) chain->AppendEffect(m);
+      if (m && !ReadsIntoOwnMembers(e)) chain->AppendEffect(m);
     }
     if (!ok) return false;
   }
@@ -438,7 +446,7 @@ CAudioEffect* ReadEffectRiff(const RiffChunk& afxe, CAudioEffect* parent, const 
   const AudioEffectId id = static_cast<AudioEffectId>(h[3] & ~0x10000000u);
   CAudioEffect* e = nullptr;
   bool created = false;
-  if (parent && parent->GetEffectClass() == AFX_CLASS_COMPOUND) {
+  if (parent && ReadsIntoOwnMembers(parent)) {
     parent->LockMembers();
     e = parent->FindEffect(id, 0);
     parent->UnlockMembers();

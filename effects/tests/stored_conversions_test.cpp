@@ -12,7 +12,10 @@
 #include "effects/chains/chain_core.h"
 #include "effects/framework/effect_factory.h"
 #include "effects/framework/framework_effects.h"
+#include "effects/resample/resample_effect.h"
 #include "effects/stored/stored_chains.h"
+#include "effects/tempo/object_tempo.h"
+#include "effects/tempo/tempo_container.h"
 #include "engine/core/runtime.h"
 
 using namespace rx::effects;
@@ -253,6 +256,44 @@ TEST(StoredBuffers, EveryEffectTheFactoryMakesRoundTripsWithGrownBuffers) {
   ASSERT_GT(members, 8);
   CAudioEffect* out[1] = {};
   ASSERT_TRUE(ReadEffectChainsRiff(Parse(Write({chain})), out, 1, &info));
+  ExpectSameSettings(chain, out[0], "");
+  out[0]->Release();
+  chain->Release();
+}
+
+// An object's tempo/pitch container makes its tempo and resample members
+// when it is made; stored and read back, it holds each of them once, with
+// the values they were stored with, and the active one stays the first.
+TEST(StoredBuffers, TheTempoContainerReadsBackWithEachMemberOnce) {
+  struct KeptConstructors {
+    std::vector<std::pair<AudioEffectId, AudioEffectConstructor>> kept;
+    ~KeptConstructors() {
+      for (auto it = kept.rbegin(); it != kept.rend(); ++it) RegisterAudioEffectConstructor(it->first, it->second);
+    }
+  } keep;
+  for (AudioEffectId id : {147, 149, 150, 156}) keep.kept.emplace_back(id, FindAudioEffectConstructor(id));
+  RegisterResampleEffects();
+  RegisterTempoPitchEffects();
+  TAFXStreamInfo info;
+  info.flags = 16;
+  CAudioEffect* container = CreateAudioEffect(kTempoContainerId, &info, 0);
+  ASSERT_NE(container, nullptr);
+  auto* members = dynamic_cast<CAudioEffChain*>(container);
+  ASSERT_NE(members, nullptr);
+  ASSERT_EQ(members->GetMemberCount(), 2) << "the tempo and the resample member";
+  Edit(container, 150);
+  CAudioEffChain* chain = NewChain();
+  ASSERT_GE(chain->AppendEffect(container), 0);
+  CAudioEffect* out[1] = {};
+  ASSERT_TRUE(ReadEffectChainsRiff(Parse(Write({chain})), out, 1, &info));
+  auto* read = dynamic_cast<CAudioEffChain*>(out[0]);
+  ASSERT_NE(read, nullptr);
+  ASSERT_EQ(read->GetMemberCount(), 1);
+  auto* readContainer = dynamic_cast<CAudioEffChain*>(read->MemberAt(0));
+  ASSERT_NE(readContainer, nullptr);
+  ASSERT_EQ(readContainer->GetMemberCount(), 2);
+  EXPECT_EQ(readContainer->MemberAt(0)->GetEffectId(), static_cast<AudioEffectId>(kTempoPitchId));
+  EXPECT_EQ(readContainer->MemberAt(1)->GetEffectId(), static_cast<AudioEffectId>(kResamplerId));
   ExpectSameSettings(chain, out[0], "");
   out[0]->Release();
   chain->Release();

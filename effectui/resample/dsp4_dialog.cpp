@@ -89,6 +89,8 @@ double SnappedToBounds(double factor) {
 
 }  // namespace
 
+void ResetDsp4DialogRun() { Options() = Dsp4Options{}; }
+
 CDSP4::CDSP4(ProjektInfo* project, CWnd* parent)
     : rx::CBeautyDialog(kTemplateId, parent, rx::BDF_PROGRAM_DEFAULT), project_(project) {
   InitModalIndirect(Dsp4Template(), parent);

@@ -47,6 +47,10 @@ class CDSP4 : public rx::CBeautyDialog {
   bool updating_ = false;
 };
 
+// The first opening of the run takes the defaults (block size 3, overlap 2,
+// FFT on, phase 1); tests start a fresh run with this.
+void ResetDsp4DialogRun();
+
 // Command 1559: the dialog, then on OK the conversion into a new project.
 // The new project, or null after Cancel or a failure.
 rx::ProjektInfo* OpenDSP4Dialog(rx::ProjektInfo* project);

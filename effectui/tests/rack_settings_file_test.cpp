@@ -23,7 +23,9 @@
 #include "engine/services/mix_state.h"
 #include "engine/tests/project_test_util.h"
 #include "io/plugins/plugin_chunks.h"
+#include "io/vst/vst_plugin_list.h"
 #include "platform/base/files.h"
+#include "platform/testing/test_env.h"
 
 namespace rx {
 namespace {
@@ -42,14 +44,17 @@ class RackChainFileTest : public projecttest::ProjectTest {
   void SetUp() override {
     home_ = "/tmp/rx-chainfile-home-" + std::to_string(::getpid());
     fs::create_directories(home_);
-    setenv("RESTORIX_HOME", home_.c_str(), 1);
+    scopedHome_.emplace(home_);
     ProjectTest::SetUp();
     RegisterSimpleEffects();
   }
   void TearDown() override {
     ProjectTest::TearDown();
+    // Reading plug-in chunks builds the program's plug-in list from this
+    // home's folders; the next test builds its own.
+    GetVstPluginList().Free();
     fs::remove_all(home_);
-    unsetenv("RESTORIX_HOME");
+    scopedHome_.reset();
   }
   ProjektInfo* Project(const char* name) {
     ProjektInfo* p = Arrangement(name, 1, 44100, 10000);
@@ -89,6 +94,7 @@ class RackChainFileTest : public projecttest::ProjectTest {
   void Answer(const std::string& path) { bridge_->bridge.QueueFileDialogAnswer({path}); }
   std::string Folder(const char* sub) { return GetPresetFolder(sub); }
   std::string home_;
+  std::optional<rx::testing::ScopedHome> scopedHome_;
 };
 
 // The form, the chain list first, then the DirectX part in its stored order

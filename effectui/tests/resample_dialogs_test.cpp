@@ -52,6 +52,7 @@ class ResampleDialogs : public projecttest::ProjectTest {
     ProjectTest::SetUp();
     RegisterStandardControls();
     ResetResampleDialogRun();
+    ResetDsp4DialogRun();
     ResetSampleRateDialogRun();
     ResampleSettings = ResampleSettingsValues{};
     ResampleRatio = 1.0;

@@ -157,6 +157,10 @@ int PublishMasterEq(MasterMixState* state, int32_t sampleRate) {
 
 void SetPlayingMasterSection(MasterMixState* state) { g_playing = state; }
 MasterMixState* GetPlayingMasterSection() { return g_playing.load(); }
+void WithdrawPlayingMasterSection(const MasterMixState* state) {
+  MasterMixState* expected = const_cast<MasterMixState*>(state);
+  (void)g_playing.compare_exchange_strong(expected, nullptr);
+}
 void SetMasterSectionSuspended(bool suspended) { g_suspended = suspended; }
 
 int ProcessMasterFxSlot(int slotId, uint8_t* block, int32_t bytes, int sampleKind) {

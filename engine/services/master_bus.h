@@ -34,6 +34,10 @@ extern std::atomic<uint32_t> MixClipCount;
 // a pointer. Suspending takes every slot out.
 void SetPlayingMasterSection(MasterMixState* state);
 MasterMixState* GetPlayingMasterSection();
+// Withdraws `state` when it is the playing section: its project is closed
+// and the state goes, so no later arrangement whose state lands at the same
+// address counts as playing.
+void WithdrawPlayingMasterSection(const MasterMixState* state);
 void SetMasterSectionSuspended(bool suspended);
 
 // Not on the audio thread, before play (no block of the section runs): the

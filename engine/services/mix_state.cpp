@@ -223,11 +223,16 @@ MasterMixState* MasterMixStateOf(ProjektInfo* project, bool create) {
   std::lock_guard<std::mutex> g(RegistryLock());
   auto& reg = Registry();
   for (auto it = reg.begin(); it != reg.end();) {
-    if (it->first != project && !IsValidVip(it->first) && !IsValidPhysicalPI(it->first)) it = reg.erase(it);
-    else ++it;
+    if (it->first != project && !IsValidVip(it->first) && !IsValidPhysicalPI(it->first)) {
+      WithdrawPlayingMasterSection(it->second.state.get());
+      it = reg.erase(it);
+    } else {
+      ++it;
+    }
   }
   auto it = reg.find(project);
   if (it != reg.end() && !SameProject(it->second, project)) {
+    WithdrawPlayingMasterSection(it->second.state.get());
     reg.erase(it);
     it = reg.end();
   }
@@ -333,6 +338,9 @@ void FreeProjectMixState(ProjektInfo* project) {
     gone = std::move(it->second.state);
     Registry().erase(it);
   }
+  // A stopped unit keeps the section published until it is closed; the
+  // project goes first when the user closes it.
+  WithdrawPlayingMasterSection(gone.get());
   void* masterTable = std::exchange(gone->dxChain, nullptr);
   ReleaseOwnedSlotTable(&masterTable, 14);
 }

@@ -3781,6 +3781,32 @@ TEST_F(BlockDrivers, TheMasterStaysWhileAnotherUnitPlaysIt) {
   EXPECT_EQ(GetPlayingMasterSection(), nullptr);
 }
 
+// A stopped play keeps its unit, and with it the published master section,
+// until the unit is closed. When the user closes the arrangement (stopped
+// or still playing) its master state goes and the section is withdrawn:
+// a later arrangement whose state lands at the same address must not pass
+// for the playing one (its EQ edits would wait for a play that never runs).
+TEST_F(MixProjectTest, AClosedArrangementLeavesNoPlayingMasterSection) {
+  for (const bool stopFirst : {true, false}) {
+    SCOPED_TRACE(stopFirst ? "stopped, then closed" : "closed while playing");
+    ProjektInfo* tone = Source(20000, [](int64_t i) { return i % 2000; });
+    ProjektInfo* a = Arr(1, 20000);
+    AddObject(Track(a, 0), tone, 0, 20000);
+    playtest::NullTransport transport;
+    transport.SetUp();
+    ASSERT_EQ(PreLoadPlay(a, 1.0, 1), 1);
+    ASSERT_EQ(StartPreLoadedPlay(a, 0), 1);
+    MasterMixState* master = GetMasterMixState(a, 0, 0);
+    ASSERT_NE(master, nullptr);
+    EXPECT_EQ(GetPlayingMasterSection(), master);
+    if (stopFirst) StopPlayback(0x3);
+    CloseProjekt(a, 0);
+    EXPECT_EQ(GetPlayingMasterSection(), nullptr) << "the closed arrangement's master still counts as playing";
+    transport.TearDown();
+    CloseProjekt(tone, 0);
+  }
+}
+
 // One mixed block goes two ways, to the device and into the output
 // recording, each narrowed to 16 bits with dither: the recording must hold
 // what the device played, so each conversion starts from the same noise.

@@ -24,6 +24,7 @@
 #include "engine/project/project_io.h"
 #include "engine/edit/crossfade_presets.h"
 #include "engine/edit/fx_kinds.h"
+#include "engine/edit/fx_options.h"
 #include "engine/edit/wave_undo.h"
 #include "engine/project/project_shell.h"
 
@@ -107,13 +108,19 @@ class ProjectTest : public ::testing::Test {
     bridge_->bridge.SetUiThreadToCurrent();
     fxOptions_ = GetFxOptionWords();
     waveUndo_ = GetWaveUndoSettings();
+    effectUndoBits_ = EffectUndoOptionBits();
+    effectCrossfadeBits_ = EffectCrossfadeOptionBits();
+    offlineBlockLength_ = OfflineBlockLength();
   }
   void TearDown() override {
-    // Dialogs write their boxes (create a copy, undo) into these words, as
-    // the program keeps them between runs; the next test starts from the
-    // program's own.
+    // Dialogs write their boxes (create a copy, undo, crossfade, the block
+    // length) into these words, as the program keeps them between runs; the
+    // next test starts from the program's own.
     GetFxOptionWords() = fxOptions_;
     GetWaveUndoSettings() = waveUndo_;
+    EffectUndoOptionBits() = effectUndoBits_;
+    EffectCrossfadeOptionBits() = effectCrossfadeBits_;
+    OfflineBlockLength() = offlineBlockLength_;
     SetActiveProject(nullptr);
     CloseAllProjekte(0);
     FreeSystemBase();
@@ -170,6 +177,9 @@ class ProjectTest : public ::testing::Test {
   std::unique_ptr<coretest::ScopedBridge> bridge_;
   FxOptionWords fxOptions_{};
   WaveUndoSettings waveUndo_{};
+  uint32_t effectUndoBits_ = 0;
+  uint32_t effectCrossfadeBits_ = 0;
+  int32_t offlineBlockLength_ = kDefaultOfflineBlockLength;
 };
 
 }  // namespace rx::projecttest

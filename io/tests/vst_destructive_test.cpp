@@ -34,6 +34,7 @@
 #include "io/vst/vst_plugin.h"
 #include "io/vst/vst_plugin_creation.h"
 #include "io/vst/vst_preset_files.h"
+#include "io/vst/vst_plugin_list.h"
 #include "platform/base/folders.h"
 #include "platform/base/profile.h"
 #include "platform/ui/ctl/control_constants.h"
@@ -58,6 +59,9 @@ class VstDestructive : public edittest::EditTest {
     FreeDestructivePluginTable();
     effects::FreeEffectChainCache();
     edittest::EditTest::TearDown();
+    // The menu command builds the program's plug-in list from the plug-in
+    // folder of this test; the next test names a folder of its own.
+    GetVstPluginList().Free();
   }
   void Add(const char* variant, float gainValue, uint32_t flags = 0) {
     auto* p = new VSTPlugin;

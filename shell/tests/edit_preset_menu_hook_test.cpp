@@ -15,13 +15,14 @@
 #include "platform/base/files.h"
 #include "platform/ui/menu/menu.h"
 #include "shell/editdialogs/edit_dialogs.h"
+#include "platform/testing/test_env.h"
 
 namespace rx {
 namespace {
 
 TEST(PresetMenuHook, TheToolkitsMenusTakeThePresetItems) {
   const std::string home = "/tmp/rx-presetmenu-" + std::to_string(getpid());
-  setenv("RESTORIX_HOME", home.c_str(), 1);
+  const rx::testing::ScopedHome scopedHome(home);
   const std::string folder = GetPresetFolder("Eq");
   ASSERT_TRUE(platform::CreateFolderTree(folder));
   for (const std::string& name : {std::string("Short.eq"), std::string(80, 'L') + ".eq"}) {
@@ -45,7 +46,6 @@ TEST(PresetMenuHook, TheToolkitsMenusTakeThePresetItems) {
   DestroyMenu(plain);
   RemoveEditDialogs();
   std::filesystem::remove_all(home);
-  unsetenv("RESTORIX_HOME");
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "engine/services/settings_flags.h"
 #include "shell/tests/menu_dialog_fixture.h"
 #include "shell/view/markers.h"
+#include "platform/testing/test_env.h"
 
 namespace rx {
 namespace {
@@ -570,7 +571,7 @@ TEST_F(TrackListCommandsTest, AMovedTrackComesBackWithUndo) {
 TEST_F(TrackListCommandsTest, TheWindowKeepsItsPlaceWidthAndMinimumSize) {
   const std::string home = "/tmp/rx-tlw-" + std::to_string(getpid());
   std::filesystem::create_directories(home);
-  setenv("RESTORIX_HOME", home.c_str(), 1);
+  const rx::testing::ScopedHome scopedHome(home);
   const uint32_t savedFlags = GetSettingsFlags(1);
   SetSettingsFlagBits(1, 0x20000000, false);
   WithTracks("tlw", {0, 10, 20});
@@ -650,7 +651,6 @@ TEST_F(TrackListCommandsTest, TheWindowKeepsItsPlaceWidthAndMinimumSize) {
   EXPECT_EQ(rect.bottom, closedAt.bottom);
   EXPECT_EQ(IsDlgButtonChecked(h, 3993), static_cast<UINT>(BST_CHECKED));
   SetSettingsFlags(1, savedFlags);
-  unsetenv("RESTORIX_HOME");
   std::filesystem::remove_all(home);
 }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "platform/audio/wave_device.h"
 #include "platform/base/folders.h"
 #include "platform/base/profile.h"
+#include "platform/testing/test_env.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/dlg/dialog.h"
 #include "platform/ui/testing/harness.h"
@@ -41,7 +43,7 @@ class PlayOptionsDialogTest : public projecttest::ProjectTest {
     ProjectTest::SetUp();
     home_ = "/tmp/rx-i39a-play-" + std::to_string(getpid());
     std::filesystem::create_directories(home_);
-    setenv("RESTORIX_HOME", home_.c_str(), 1);
+    scopedHome_.emplace(home_);
     saved_ = GetTransportSettings();
     GetTransportSettings().flags = 0;
     SetPlaySpeed(1.0);
@@ -55,7 +57,7 @@ class PlayOptionsDialogTest : public projecttest::ProjectTest {
     SetPlaySpeed(1.0);
     GetTransportSettings() = saved_;
     ProjectTest::TearDown();
-    unsetenv("RESTORIX_HOME");
+    scopedHome_.reset();
     std::filesystem::remove_all(home_);
   }
   HWND Open() {
@@ -72,6 +74,7 @@ class PlayOptionsDialogTest : public projecttest::ProjectTest {
   }
 
   std::string home_;
+  std::optional<rx::testing::ScopedHome> scopedHome_;
   TransportSettings saved_;
   ProjektInfo* project_ = nullptr;
 };

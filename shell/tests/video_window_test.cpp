@@ -19,6 +19,7 @@
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/menu/menu.h"
 #include "platform/ui/testing/harness.h"
+#include "platform/ui/win/app.h"
 #include "shell/tests/video_test_files.h"
 #include "shell/video/video_clock.h"
 #include "shell/video/video_link.h"
@@ -152,6 +153,35 @@ TEST_F(VideoWindowTest, SizeCommandsSetTheClientArea) {
     EXPECT_STREQ(caption, overlay ? "window_pal.avi  [25 fps]  [Overlay]" : "window_pal.avi  [25 fps]");
   }
   SetSettingsFlags(7, flags7);
+}
+
+// The one video window lives through the run; each opening is owned by
+// the main window there is now, or by none, never by the main window of an
+// earlier opening (which may be gone: its creation then failed).
+TEST_F(VideoWindowTest, EachOpeningIsOwnedByThePresentMainWindow) {
+  Link(Clip("window_small.avi", "320x240"));
+  CVideoWindow& w = CVideoWindow::Instance();
+  for (const bool anotherMain : {false, true}) {
+    SCOPED_TRACE(anotherMain ? "another main window" : "no main window");
+    CWinApp app("restorix-test");
+    CWnd first, second;
+    ASSERT_TRUE(first.CreateEx(0, nullptr, "main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr));
+    app.m_pMainWnd = &first;
+    ASSERT_TRUE(w.OpenVideoWindow(project_.get(), nullptr));
+    EXPECT_EQ(::GetWindow(w.m_hWnd, GW_OWNER), first.m_hWnd);
+    w.DestroyWindow();
+    app.m_pMainWnd = nullptr;
+    if (anotherMain) {
+      ASSERT_TRUE(
+          second.CreateEx(0, nullptr, "main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr));
+      app.m_pMainWnd = &second;
+    }
+    ASSERT_TRUE(w.OpenVideoWindow(project_.get(), nullptr));
+    EXPECT_EQ(::GetWindow(w.m_hWnd, GW_OWNER), anotherMain ? second.m_hWnd : nullptr);
+    w.DestroyWindow();
+    if (anotherMain) second.DestroyWindow();
+    first.DestroyWindow();
+  }
 }
 
 class VideoWindowOverlay : public VideoWindowTest, public ::testing::WithParamInterface<bool> {

@@ -100,8 +100,11 @@ BOOL CVideoWindow::OpenVideoWindow(ProjektInfo* project, const RECT* saved) {
   if (Exists()) return TRUE;
   RegisterTemplate();
   // Owned by the main window, so that it stays above it when the main
-  // window is activated.
-  if (!Create(kVideoWindowTemplate, AfxGetMainWnd())) return FALSE;
+  // window is activated: the one there is now. The window object lives
+  // through the run, and an owner of an earlier opening may be gone (a
+  // dialog's creation keeps its old owner when it is given none).
+  m_pParentWnd = AfxGetMainWnd();
+  if (!Create(kVideoWindowTemplate, m_pParentWnd)) return FALSE;
   if (!frameThread_.joinable()) frameThread_ = std::thread([this] { FrameLoop(); });
   created_ = true;
   ++generation_;
