@@ -249,10 +249,21 @@ int32_t MirrorRegionsToList(CSpectrInt* effect, const SpectralSampleWindow& w, c
                             int64_t sampleLength) {
   if (effect == nullptr) return 0;
   SpectrIntContainer list = GetSpectrIntContainer(effect);
-  const int32_t wanted = static_cast<int32_t>(std::min<size_t>(regions.size(), 1 << 20));
-  if (list.count < wanted) {
-    const int32_t target = std::max({wanted, list.count * 2, 1});
-    (void)ResizeSpectrIntContainer(effect, target - list.count);
+  // Records of regions outside the loaded section hold their places too: a
+  // new region needs a free record, not merely as many records as regions
+  // are shown, or it would be left out of the list without a word.
+  int64_t missing = 0, free = 0;
+  for (int32_t i = 0; i < list.count; ++i)
+    if (GetI32(RecordAt(list, i) + 44) <= 0) ++free;
+  for (const RepairRegion& r : regions) {
+    bool held = false;
+    for (int32_t i = 0; i < list.count && !held; ++i) held = GetI32(RecordAt(list, i) + 44) == r.id;
+    if (!held) ++missing;
+  }
+  if (missing > free) {
+    const int64_t wanted = std::min<int64_t>(list.count + (missing - free), 1 << 20);
+    const int32_t target = static_cast<int32_t>(std::max<int64_t>({wanted, int64_t{list.count} * 2, 1}));
+    if (target > list.count) (void)ResizeSpectrIntContainer(effect, target - list.count);
     list = GetSpectrIntContainer(effect);
   }
   const int32_t mode = RepairModeFromLayer(layerIndex);
