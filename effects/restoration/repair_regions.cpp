@@ -207,7 +207,12 @@ bool ProcessRepairRegion(SpectralSampleWindow* w, SpectralRepairProcessor* proce
   const double top = previous ? r.previousTopHz : r.topHz;
   const double bottom = previous ? r.previousBottomHz : r.bottomHz;
   const int32_t span[2] = {Clamp32(s.a - s.lo), Clamp32(s.b - s.lo)};
-  const int32_t band[2] = {Clamp32(static_cast<int64_t>(bottom)), Clamp32(static_cast<int64_t>(top))};
+  // A frequency read from a record may lie far beyond any int: clamped
+  // while still a double, never cast out of range.
+  const auto hz = [](double v) {
+    return v != v ? 0 : static_cast<int32_t>(std::clamp(v, -2147483648.0, 2147483647.0));
+  };
+  const int32_t band[2] = {hz(bottom), hz(top)};
   return processor->Repair(w->working.data() + s.lo * w->channels, static_cast<int32_t>(s.hi - s.lo), w->channels,
                            channelMask, span, band);
 }

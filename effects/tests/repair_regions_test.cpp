@@ -257,6 +257,30 @@ TEST(RepairRegionRecords, ShownSourceAndBypassKeepTheUntouchedAudio) {
   }
 }
 
+// Frequencies far beyond any int, as a damaged record may carry them, are
+// cut to the int range: the region repairs over every frequency, as one
+// from 0 Hz to the top would.
+TEST(RepairRegionRecords, FrequenciesBeyondAnIntAreCutToItsRange) {
+  const struct {
+    const char* what;
+    double top, bottom;
+  } cases[] = {
+      {"0 Hz to the top", 22050.0, 0.0},
+      {"beyond an int either way", 1e30, -1e30},
+  };
+  for (const auto& c : cases) {
+    SpectralRepairProcessor p;
+    SpectralSampleWindow w = Section();
+    RepairRegion r = Region(1, 120000, 124000);
+    r.strength = 1.0f;
+    r.topHz = c.top;
+    r.bottomHz = c.bottom;
+    ASSERT_TRUE(ProcessRepairRegion(&w, &p, r, {r}, 0, 4, kRate, 3)) << c.what;
+    const int64_t core = ProjectToBufferIndex(w, 121000);
+    EXPECT_GT(Changed(w, core, core + 1000), 900) << c.what;
+  }
+}
+
 TEST(RepairRegionRecords, RegionNearTheSectionEndIsRepaired) {
   // The section's source lies far beyond its loaded frame count: the span is
   // bounded by the loaded frames, not by a source position.
