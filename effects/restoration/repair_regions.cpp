@@ -207,7 +207,12 @@ bool ProcessRepairRegion(SpectralSampleWindow* w, SpectralRepairProcessor* proce
   const double top = previous ? r.previousTopHz : r.topHz;
   const double bottom = previous ? r.previousBottomHz : r.bottomHz;
   const int32_t span[2] = {Clamp32(s.a - s.lo), Clamp32(s.b - s.lo)};
-  const int32_t band[2] = {Clamp32(static_cast<int64_t>(bottom)), Clamp32(static_cast<int64_t>(top))};
+  // A frequency read from a record may lie far beyond any int: clamped
+  // while still a double, never cast out of range.
+  const auto hz = [](double v) {
+    return v != v ? 0 : static_cast<int32_t>(std::clamp(v, -2147483648.0, 2147483647.0));
+  };
+  const int32_t band[2] = {hz(bottom), hz(top)};
   return processor->Repair(w->working.data() + s.lo * w->channels, static_cast<int32_t>(s.hi - s.lo), w->channels,
                            channelMask, span, band);
 }
@@ -249,10 +254,21 @@ int32_t MirrorRegionsToList(CSpectrInt* effect, const SpectralSampleWindow& w, c
                             int64_t sampleLength) {
   if (effect == nullptr) return 0;
   SpectrIntContainer list = GetSpectrIntContainer(effect);
-  const int32_t wanted = static_cast<int32_t>(std::min<size_t>(regions.size(), 1 << 20));
-  if (list.count < wanted) {
-    const int32_t target = std::max({wanted, list.count * 2, 1});
-    (void)ResizeSpectrIntContainer(effect, target - list.count);
+  // Records of regions outside the loaded section hold their places too: a
+  // new region needs a free record, not merely as many records as regions
+  // are shown, or it would be left out of the list without a word.
+  int64_t missing = 0, free = 0;
+  for (int32_t i = 0; i < list.count; ++i)
+    if (GetI32(RecordAt(list, i) + 44) <= 0) ++free;
+  for (const RepairRegion& r : regions) {
+    bool held = false;
+    for (int32_t i = 0; i < list.count && !held; ++i) held = GetI32(RecordAt(list, i) + 44) == r.id;
+    if (!held) ++missing;
+  }
+  if (missing > free) {
+    const int64_t wanted = std::min<int64_t>(list.count + (missing - free), 1 << 20);
+    const int32_t target = static_cast<int32_t>(std::max<int64_t>({wanted, int64_t{list.count} * 2, 1}));
+    if (target > list.count) (void)ResizeSpectrIntContainer(effect, target - list.count);
     list = GetSpectrIntContainer(effect);
   }
   const int32_t mode = RepairModeFromLayer(layerIndex);

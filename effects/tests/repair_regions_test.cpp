@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -144,6 +145,42 @@ TEST(RepairRegionRecords, MirroredIdsActiveCountAndOfflineRange) {
   EXPECT_EQ(ReadSpectrIntRegion(list.records + 56 * 4).id, 14);
 }
 
+// Records of regions the section does not show (an object longer than the
+// dialog's stretch, cleaned elsewhere) keep their places: every region
+// shown, old or new, still gets a record of its own, and the others stay.
+TEST(RepairRegionRecords, NewRegionsBesideRecordsOutsideTheSection) {
+  struct Case {
+    const char* what;
+    int outside;  // records of regions not shown, written first
+    int shown;    // regions in the section, none with a record yet
+  };
+  const Case cases[] = {
+      {"one record outside, one new region", 1, 1},
+      {"one record outside, three new regions", 1, 3},
+      {"four records outside, one new region", 4, 1},
+  };
+  const SpectralSampleWindow w = Section();
+  for (const Case& c : cases) {
+    CSpectrInt e;
+    std::vector<RepairRegion> outside;
+    for (int i = 0; i < c.outside; ++i) outside.push_back(Region(100 + i, 400000 + 10000 * i, 402000 + 10000 * i));
+    (void)MirrorRegionsToList(&e, w, outside, 3, true, true, 2, 20000.0, 900000);
+    std::vector<RepairRegion> shown;
+    for (int i = 0; i < c.shown; ++i) shown.push_back(Region(1 + i, 110000 + 10000 * i, 112000 + 10000 * i));
+    EXPECT_EQ(MirrorRegionsToList(&e, w, shown, 3, true, true, 2, 20000.0, 900000), c.outside + c.shown) << c.what;
+    const SpectrIntContainer list = GetSpectrIntContainer(&e);
+    std::vector<int32_t> ids;
+    for (int32_t i = 0; i < list.count; ++i)
+      if (const int32_t id = ReadSpectrIntRegion(list.records + 56 * i).id; id > 0) ids.push_back(id);
+    std::vector<int32_t> want;
+    for (const RepairRegion& r : outside) want.push_back(r.id);
+    for (const RepairRegion& r : shown) want.push_back(r.id);
+    std::sort(ids.begin(), ids.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(ids, want) << c.what;
+  }
+}
+
 TEST(RepairRegionRecords, DeleteMoveAndCalculatedRegions) {
   SpectralRepairProcessor p;
   CSpectrInt e;
@@ -217,6 +254,30 @@ TEST(RepairRegionRecords, ShownSourceAndBypassKeepTheUntouchedAudio) {
     EXPECT_EQ(rec.id, 1);
     EXPECT_EQ(rec.calculated, c.skipped);
     EXPECT_EQ(rec.sourceShown, c.shown) << "the switch is kept for the next opening";
+  }
+}
+
+// Frequencies far beyond any int, as a damaged record may carry them, are
+// cut to the int range: the region repairs over every frequency, as one
+// from 0 Hz to the top would.
+TEST(RepairRegionRecords, FrequenciesBeyondAnIntAreCutToItsRange) {
+  const struct {
+    const char* what;
+    double top, bottom;
+  } cases[] = {
+      {"0 Hz to the top", 22050.0, 0.0},
+      {"beyond an int either way", 1e30, -1e30},
+  };
+  for (const auto& c : cases) {
+    SpectralRepairProcessor p;
+    SpectralSampleWindow w = Section();
+    RepairRegion r = Region(1, 120000, 124000);
+    r.strength = 1.0f;
+    r.topHz = c.top;
+    r.bottomHz = c.bottom;
+    ASSERT_TRUE(ProcessRepairRegion(&w, &p, r, {r}, 0, 4, kRate, 3)) << c.what;
+    const int64_t core = ProjectToBufferIndex(w, 121000);
+    EXPECT_GT(Changed(w, core, core + 1000), 900) << c.what;
   }
 }
 

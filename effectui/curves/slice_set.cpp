@@ -166,6 +166,11 @@ void SliceSet::LoadFromRecords(const uint8_t* records, int count, int recordByte
     // Every record in use counts for the next id, also those not shown and
     // those after a free record: a new slice must never take a used id.
     largest = std::max(largest, r.id);
+    // Frequencies no float holds (written by no dialog) would make a slice
+    // over the whole height that no drag can mend: such a record is kept
+    // as it is, never shown.
+    const auto fits = [](double hz) { return std::fabs(hz) <= std::numeric_limits<float>::max(); };
+    if (!fits(r.upperHz) || !fits(r.lowerHz)) continue;
     const double start = r.start + shift, end = r.end + shift;
     if (start < source_.start || start > source_.end || end < source_.start || end > source_.end) continue;
     const int kind = kindOf ? kindOf(r.mode) : -1;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <vector>
 
 #include "effects/enhancers/fft_designer_effect.h"
@@ -261,6 +262,34 @@ TEST(SliceSet, LoadedRecordsBecomeSlicesAndTheNextIdIsAboveEveryUsedOne) {
   set.LoadFromRecords(bytes.data(), 2, kSpectrIntRegionBytes, LayerFromRepairMode);
   EXPECT_NE(set.FindKind(7), nullptr);
   EXPECT_NE(set.FindKind(5), nullptr);
+}
+
+// Records whose frequencies no float holds (a damaged arrangement file)
+// make no slice, but their ids still count: a new slice never takes one.
+TEST(SliceSet, RecordsWithFrequenciesNoFloatHoldsMakeNoSlice) {
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  const struct {
+    const char* what;
+    double upper, lower;
+    bool shown;
+  } cases[] = {
+      {"plain", 6000.0, 500.0, true},
+      {"upper NaN", nan, 500.0, false},
+      {"lower infinite", 6000.0, -inf, false},
+      {"beyond a float", 1e300, 500.0, false},
+  };
+  for (const auto& c : cases) {
+    std::vector<uint8_t> bytes = Records({{4, 10000, 20000, 0}});
+    SpectrIntRegion r = ReadSpectrIntRegion(bytes.data());
+    r.upperHz = c.upper;
+    r.lowerHz = c.lower;
+    WriteSpectrIntRegion(bytes.data(), r);
+    SliceSet set;
+    set.Source().end = 100000.0;
+    set.LoadFromRecords(bytes.data(), 1, kSpectrIntRegionBytes, LayerFromRepairMode);
+    EXPECT_EQ(set.FindKind(0) != nullptr && !set.FindKind(0)->slices.empty(), c.shown) << c.what;
+    EXPECT_EQ(set.NextId(), 5) << c.what;
+  }
 }
 
 TEST(SliceSet, HitCodesOfTheMouseBox) {
