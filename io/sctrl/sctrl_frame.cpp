@@ -164,6 +164,14 @@ void Tick(HWND frame, SctrlWindowEntry* e, SctrlWindow* w, UINT_PTR id) {
   SctrlRepeatRequest() = 0;
 }
 
+// A window of its own (the mixer console, the tools window) takes its keys
+// before the main frame's shortcuts do, so what it does not handle goes on
+// to its owner, where the shortcuts meet it; a skinned panel inside another
+// window leaves its keys to that window as before.
+bool PassesKeysOn(HWND frame, const SctrlWindow* w) {
+  return (w->sw_options & 0x1) != 0 || ::GetAncestor(frame, GA_ROOT) == frame;
+}
+
 bool KeyDown(HWND frame, SctrlWindowEntry* e, SctrlWindow* w, WPARAM key, LPARAM lParam) {
   const uint32_t code = TranslateMultiTapKey(WM_KEYDOWN, int(key), uint32_t(lParam), &e->taps, GetMessageTime());
   if (code == 0x2000004Du) {
@@ -227,7 +235,7 @@ bool KeyDown(HWND frame, SctrlWindowEntry* e, SctrlWindow* w, WPARAM key, LPARAM
       }
       break;
   }
-  if (w->sw_options & 0x1) PostMessage(GetParent(frame), WM_KEYDOWN, key, lParam);
+  if (PassesKeysOn(frame, w)) PostMessage(GetParent(frame), WM_KEYDOWN, key, lParam);
   return true;
 }
 
@@ -425,7 +433,7 @@ LRESULT SctrlWindowProc(HWND frame, UINT message, WPARAM wParam, LPARAM lParam) 
       if (e->onKeyUp && e->onKeyUp(frame, message, wParam, lParam)) return 0;
       const uint32_t code = TranslateMultiTapKey(WM_KEYUP, int(wParam), uint32_t(lParam), &e->taps, GetMessageTime());
       if (code == 0x800004Du) ToggleSctrlDesignMode(w);
-      else if (w->sw_options & 0x1) PostMessage(GetParent(frame), message, wParam, lParam);
+      else if (PassesKeysOn(frame, w)) PostMessage(GetParent(frame), message, wParam, lParam);
       return 0;
     }
     case WM_SYSKEYDOWN:
