@@ -18,25 +18,7 @@ j_fresh_home
 d_two_tones
 j_start
 d_two_tone_arrangement
-# A click on track 2's header makes it the current track, which Window >
-# Surround > AUX Bus makes the AUX bus.
-j_click 90 377
-j_click 640 39
-j_wait_popup || j_fail "the Window menu did not open"
-j_move 660 324
-sleep 0.8
-j_move 835 324
-j_click 835 496
-j_wait_no_popup || j_fail "the Surround menu stayed"
-# Opened again, the item is checked: the current track is the bus.
-j_click 640 39
-j_wait_popup || j_fail "the Window menu did not open"
-j_move 660 324
-sleep 0.8
-j_grab aux_checked
-j_key Escape
-j_key Escape
-[ "$(j_count aux_checked 796 488 14 16 0,0,0)" -gt 8 ] || j_fail "Window > Surround > AUX Bus is not checked after it was chosen"
+d_second_track_aux_bus
 # The exports, from the arrangement (a click in track 2's lane right of the
 # console): RMS of seconds 3..9 of one channel around each tone.
 level() { d_rms_db "$J_FILES/$1.wav" 3 9 remix "$2" sinc "$3"; }
