@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "effects/framework/denoiser_presets.h"
+#include "engine/edit/fx_kinds.h"
 #include "engine/diskcache/read_ahead_cache.h"
 #include "engine/playback/dither.h"
 #include "engine/playback/transport.h"
@@ -386,6 +387,9 @@ void HandToEngine(const ProgramSettings& s) {
   u.physicalUndoLevels = s.PhysicalUndoLevels;
   u.undoFlags = static_cast<uint32_t>(s.UndoFlags);
   u.undoFunctionFlags = static_cast<uint32_t>(s.UndoFunctionFlags);
+  // The destructive dialogs' boxes (Create Copy) and the processing read
+  // their word from the effects' option words.
+  GetFxOptionWords().undoFunctionFlags = u.undoFunctionFlags;
   DitherSettings dither;
   if (std::isfinite(s.DitherBits)) dither.bits = static_cast<float>(s.DitherBits);
   // A type outside 1..3 keeps the default.
@@ -430,6 +434,8 @@ void TakeBackFromModules(ProgramSettings& s) {
   if (GetProgramDefaults().undoLevels != HandedUndoLevels()) s.UndoLevels = GetProgramDefaults().undoLevels;
   if (u.undoFlags != hu.undoFlags) s.UndoFlags = static_cast<int32_t>(u.undoFlags);
   if (u.undoFunctionFlags != hu.undoFunctionFlags) s.UndoFunctionFlags = static_cast<int32_t>(u.undoFunctionFlags);
+  const uint32_t fx = GetFxOptionWords().undoFunctionFlags;
+  if (fx != hu.undoFunctionFlags) s.UndoFunctionFlags = static_cast<int32_t>(fx);
   const DitherSettings d = GetDitherSettings();
   const DitherSettings& hd = HandedDither();
   if (d.bits != hd.bits) s.DitherBits = d.bits;

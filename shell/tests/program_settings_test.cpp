@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "effects/framework/denoiser_presets.h"
+#include "engine/edit/fx_kinds.h"
 #include "engine/output/play_range.h"
 #include "engine/playback/dither.h"
 #include "engine/storage/projectpaths.h"
@@ -152,6 +153,20 @@ TEST_F(ProgramSettingsTest, TheUndoAndDitherKeysHaveOneOwner) {
   EXPECT_EQ(file.GetString("Factors", "UndoFlags", "none"), "none");
   GetWaveUndoSettings() = {};
   SetDitherSettings({});
+  // A destructive dialog's Create Copy box writes the effects' option word:
+  // the exit keeps it for the next start, which hands it to both readers.
+  const FxOptionWords fx = GetFxOptionWords();
+  const std::string copyIni = Ini("[Factors]\r\nUndoFunctionFlags=-1\r\n");
+  ReadProgramSettings(copyIni, SettingsMachine{});
+  EXPECT_EQ(GetFxOptionWords().undoFunctionFlags, 0xFFFFFFFFu);
+  GetFxOptionWords().undoFunctionFlags &= ~0x200000u;
+  ASSERT_TRUE(WriteProgramSettings(copyIni));
+  GetFxOptionWords().undoFunctionFlags = 0;
+  ReadProgramSettings(copyIni, SettingsMachine{});
+  EXPECT_EQ(GetFxOptionWords().undoFunctionFlags, ~0x200000u) << Bytes(copyIni);
+  EXPECT_EQ(GetWaveUndoSettings().undoFunctionFlags, ~0x200000u);
+  GetFxOptionWords() = fx;
+  GetWaveUndoSettings() = {};
 }
 
 // Stored numbers the program cannot use are brought into range.
