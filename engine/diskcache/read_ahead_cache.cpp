@@ -1071,7 +1071,15 @@ int ReadFromDiskCache(ProjektInfo* project, SampleInfo* track, SampleInfo* sourc
     const int64_t take = std::min(p->endFrame - frame, frames);
     const uint8_t* from = p->data + (frame - p->firstFrame) * frameBytes;
     const int64_t samples = take * channels;
-    if (width == 3) {
+    if (width == 1) {
+      // The pages hold the file's bytes as they are: 8-bit data is stored
+      // unsigned, its silence at 128 (only the page cache turns it signed).
+      if (want16Bit) {
+        for (int64_t i = 0; i < samples; ++i) out16[done + i] = static_cast<int16_t>((from[i] - 128) * 256);
+      } else {
+        for (int64_t i = 0; i < samples; ++i) outF[done + i] = (static_cast<float>(from[i]) - 128.0f) / 128.0f;
+      }
+    } else if (width == 3) {
       if (want16Bit) Convert24BitTo16Bit(out16 + done, from, static_cast<int>(samples * 3));
       else Convert24BitToFloat(outF + done, from, static_cast<int>(samples * 3));
     } else if (width == 2) {
