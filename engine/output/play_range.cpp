@@ -375,7 +375,12 @@ int ReadTrackSamples(AudioOutUnit* unit, int64_t count, SampleInfo* sample, uint
   thread_local std::vector<uint8_t> temporary;
   const auto bytes = static_cast<std::size_t>(count * width);
   if (temporary.size() < bytes) temporary.resize(bytes + 2048);
-  if (ReadSampleData(sample, temporary.data(), first * width, static_cast<int64_t>(bytes), false) < 0) return 0;
+  const int64_t got = ReadSampleData(sample, temporary.data(), first * width, static_cast<int64_t>(bytes), false);
+  if (got < 0) return 0;
+  // A short read (the file ends early, a damaged header) plays silence for
+  // the rest, never what the buffer held from an earlier block.
+  if (static_cast<std::size_t>(got) < bytes)
+    std::memset(temporary.data() + got, width == 1 ? 0x80 : 0, bytes - static_cast<std::size_t>(got));
   ConvertStored(temporary.data(), count, width, sample->si_Bits, true, unit->outputSubformat, out);
   return 1;
 }
