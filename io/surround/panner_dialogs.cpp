@@ -11,6 +11,7 @@
 #include "io/surround/panner_geometry.h"
 #include "io/surround/panner_links.h"
 #include "io/surround/panner_templates.h"
+#include "io/surround/setup_publish.h"
 #include "io/surround/panner_window.h"
 #include "io/surround/surround_gains.h"
 #include "platform/ui/ctl/control_constants.h"
@@ -66,7 +67,8 @@ void CVAVIDOBASS::Edited(int id) {
   const double v = Number(m_hWnd, id);
   std::string shown;
   if (id == bass::kLfeVolume) {
-    setup_->lfeVolume = BassVolumeFromTyped(v, &shown);
+    const float volume = BassVolumeFromTyped(v, &shown);
+    EditSurroundSetup(setup_, [&](SurroundSetup& s) { s.lfeVolume = volume; });
   } else {
     const double kept = std::clamp(std::isfinite(v) ? v : 0.0, -90.0, 15.0);
     shown = Format("%.2f", kept);
@@ -95,9 +97,11 @@ BOOL CVAVIDOBASS::OnCommand(WPARAM wParam, LPARAM lParam) {
         SetLfeSpeakerCount(layout, on ? 1 : 0);
         break;
       }
-      case bass::kLfeTrackActive: setup_->lfeOn = on ? 1 : 0; break;
+      case bass::kLfeTrackActive: EditSurroundSetup(setup_, [&](SurroundSetup& s) { s.lfeOn = on ? 1 : 0; }); break;
       case bass::kLfeOnly:
-        setup_->trackFlags = on ? ((setup_->trackFlags & ~0xF) | kSurroundLfeOnly) : (setup_->trackFlags & ~kSurroundLfeOnly);
+        EditSurroundSetup(setup_, [&](SurroundSetup& s) {
+          s.trackFlags = on ? ((s.trackFlags & ~0xF) | kSurroundLfeOnly) : (s.trackFlags & ~kSurroundLfeOnly);
+        });
         break;
       default: return CDialog::OnCommand(wParam, lParam);
     }
@@ -176,21 +180,25 @@ void CVAVIDOPANSETTINGS::Edited(int id) {
   const double v = Number(m_hWnd, id);
   std::string shown;
   switch (id) {
-    case kSourceX: setup_->sourceX[0] = std::clamp(static_cast<int>(v), 0, kFieldWidth); return;
-    case kSourceY: setup_->sourceY[0] = std::clamp(static_cast<int>(v), 0, kFieldHeight); return;
+    case kSourceX:
+      EditSurroundSetup(setup_, [&](SurroundSetup& s) { s.sourceX[0] = std::clamp(static_cast<int>(v), 0, kFieldWidth); });
+      return;
+    case kSourceY:
+      EditSurroundSetup(setup_, [&](SurroundSetup& s) { s.sourceY[0] = std::clamp(static_cast<int>(v), 0, kFieldHeight); });
+      return;
     case kCurve:
-      setup_->fadeCurvePara = static_cast<float>(v);
+      EditSurroundSetup(setup_, [&](SurroundSetup& s) { s.fadeCurvePara = static_cast<float>(v); });
       Changed(true, true, true);
       return;
     case kConstantLevel: {
       const double kept = std::clamp(v, -30.0, 10.0);
-      setup_->sigmaConstLevel = static_cast<float>(kept);
+      EditSurroundSetup(setup_, [&](SurroundSetup& s) { s.sigmaConstLevel = static_cast<float>(kept); });
       shown = Format("%.2f", kept);
       break;
     }
     case kOffset: {
       const double kept = std::clamp(v, -90.0, 10.0);
-      setup_->fadeOffset = static_cast<float>(std::pow(10.0, kept / 20.0));
+      EditSurroundSetup(setup_, [&](SurroundSetup& s) { s.fadeOffset = static_cast<float>(std::pow(10.0, kept / 20.0)); });
       shown = Format("%.2f", kept);
       break;
     }
@@ -217,12 +225,12 @@ BOOL CVAVIDOPANSETTINGS::OnCommand(WPARAM wParam, LPARAM lParam) {
       if (code == EN_KILLFOCUS) Edited(id);
       return TRUE;
     case kAutoLength:
-      setup_->autoLength = on ? 1 : 0;
+      EditSurroundSetup(setup_, [&](SurroundSetup& s) { s.autoLength = on ? 1 : 0; });
       Changed(true, true, true);
       Refresh();
       return TRUE;
     case kConstantSum:
-      setup_->sigmaConstFlag = on ? 1 : 0;
+      EditSurroundSetup(setup_, [&](SurroundSetup& s) { s.sigmaConstFlag = on ? 1 : 0; });
       Changed(true, false, true);
       Refresh();
       return TRUE;

@@ -7,6 +7,7 @@
 #include "engine/core/records.h"
 #include "engine/mixing/track_mix.h"
 #include "io/surround/panner_window.h"
+#include "io/surround/setup_publish.h"
 #include "io/surround/surround_gains.h"
 
 namespace rx {
@@ -83,17 +84,17 @@ void SetLinkGroup(ProjektInfo* project, SampleInfo* track, SurroundSetup* setup,
       if (surround) {
         SurroundSetup* other = GetTrackSurroundSetup(t);
         if (other != nullptr && other != setup && other->linkGroup == group)
-          CopySurroundSetup(setup, *other, kLinkGroupMask);
+          EditSurroundSetup(setup, [&](SurroundSetup& s) { CopySurroundSetup(&s, *other, kLinkGroupMask); });
       } else {
         for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o != nullptr; o = ListNextAs(o)) {
           SurroundSetup* other = o->ple_Surround;
           if (other != nullptr && other != setup && other->linkGroup == group)
-            CopySurroundSetup(setup, *other, kLinkGroupMask);
+            EditSurroundSetup(setup, [&](SurroundSetup& s) { CopySurroundSetup(&s, *other, kLinkGroupMask); });
         }
       }
     }
   }
-  setup->linkGroup = group;
+  EditSurroundSetup(setup, [&](SurroundSetup& s) { s.linkGroup = group; });
 }
 
 int CopySetupToAllTracks(ProjektInfo* project, SampleInfo* from) {
@@ -104,7 +105,8 @@ int CopySetupToAllTracks(ProjektInfo* project, SampleInfo* from) {
     if (t == from) continue;
     SurroundSetup* to = GetTrackSurroundSetup(t);
     if (to == nullptr) continue;
-    CopySurroundSetup(to, *source, kAllTracksMask);
+    // The other track plays on: it takes the copy whole.
+    EditSurroundSetup(to, [&](SurroundSetup& s) { CopySurroundSetup(&s, *source, kAllTracksMask); });
     ComputeSurroundGains(project, to, 0, 2, nullptr);
     ++reached;
   }

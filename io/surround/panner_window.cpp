@@ -38,6 +38,7 @@
 #include "io/surround/panner_links.h"
 #include "io/surround/panner_style.h"
 #include "io/surround/panner_templates.h"
+#include "io/surround/setup_publish.h"
 #include "io/surround/surround_file.h"
 #include "io/surround/surround_gains.h"
 #include "io/surround/surround_mix.h"
@@ -142,14 +143,15 @@ int TrackIndexOf(const ProjektInfo* project, const SampleInfo* track) {
 
 std::string Format(const char* format, double v) { return PannerNumberText(format, v); }
 
-// The set-up put back whole between two blocks of the mix, which reads it
-// under the play lock.
-void Publish(SurroundSetup* to, const SurroundSetup& from) {
-  PlayLock lock;
-  // Should the guard give up (a dead lock averted), the copy is still made:
-  // one block hearing part of the old values is a smaller harm than a
-  // Cancel that keeps the changes. The record holds plain words only.
-  CopySurroundSetupWords(to, from);
+// The set-up put back whole: the mix hears it from one block to the next,
+// never half of it, and never waits for it.
+void Publish(SurroundSetup* to, const SurroundSetup& from) { PublishSurroundSetup(to, from); }
+
+// A recording or drawing ends: the main source back where it stood.
+void PutBackStaticSource(SurroundSetup& s) {
+  s.editFlags &= ~kSurroundRecording;
+  s.sourceX[0] = s.staticX[0];
+  s.sourceY[0] = s.staticY[0];
 }
 
 // The program's flag word of the panners; bit 31 keeps the speaker
@@ -427,11 +429,11 @@ BOOL CVAVIDO::OnInitDialog() {
     if (!PannerGraphicsPresent(folder)) (void)ShowMessageText((kPannerGraphicsMissingText + folder).c_str(), mb::kIconWarning);
   }
   FillCombos();
-  if (setup_ != nullptr) {
-    setup_->linkGroup = std::clamp(setup_->linkGroup, 0, 16);
-    setup_->sourceMode = std::clamp(setup_->sourceMode, 0, 5);
-    setup_->pannerMode = std::clamp(setup_->pannerMode, 0, 3);
-  }
+  EditSurroundSetup(setup_, [](SurroundSetup& s) {
+    s.linkGroup = std::clamp(s.linkGroup, 0, 16);
+    s.sourceMode = std::clamp(s.sourceMode, 0, 5);
+    s.pannerMode = std::clamp(s.pannerMode, 0, 3);
+  });
   CreateMeters();
   RebuildOutputLabels();
   Choose(kChoiceFirst);
@@ -579,8 +581,10 @@ void CVAVIDO::ReloadGroups() {
   // The panner's output is the two-channel surround mix: no LFE field.
   visibleGroups_ &= ~kGroupLfe;
   visibleGroups_ |= kGroupSurroundSwitch;
-  setup_->sourceMode = std::clamp(setup_->sourceMode, 0, 5);
-  setup_->pannerMode = std::clamp(setup_->pannerMode, 0, 3);
+  EditSurroundSetup(setup_, [](SurroundSetup& s) {
+    s.sourceMode = std::clamp(s.sourceMode, 0, 5);
+    s.pannerMode = std::clamp(s.pannerMode, 0, 3);
+  });
   ApplySourceMode(setup_->sourceMode);
   ApplyPannerMode(setup_->pannerMode);
   ShowPannerGroups(kGroupsFill, kAllPannerGroups);
@@ -669,7 +673,7 @@ void CVAVIDO::RefreshControls() {
   const bool was = filling_;
   filling_ = true;
   const bool automation = track_ != nullptr && (track_->si_MixFlags & kTrackSurroundAutomation) != 0;
-  if (!automation) setup_->editFlags &= ~kSurroundRecording;
+  if (!automation) EditSurroundSetup(setup_, [](SurroundSetup& s) { s.editFlags &= ~kSurroundRecording; });
   ::CheckDlgButton(m_hWnd, kAutomation, automation ? BST_CHECKED : BST_UNCHECKED);
   // The surround controls work only for a track in surround or a project
   // that plays through the layout.
@@ -871,7 +875,7 @@ void CVAVIDO::Relayout() {
     ::SetWindowPos(h, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
   }
   // The field's zoom starts again at 1 for the new size.
-  if (setup_ != nullptr) setup_->fieldZoom = 1;
+  EditSurroundSetup(setup_, [](SurroundSetup& s) { s.fieldZoom = 1; });
   ::InvalidateRect(m_hWnd, nullptr, TRUE);
 }
 
@@ -931,13 +935,15 @@ void CVAVIDO::ShowSpeaker() {
 
 void CVAVIDO::ApplyPannerMode(int mode) {
   if (mode < 0 || mode > 3 || setup_ == nullptr || project_ == nullptr) return;
-  if (mode == 3 && setup_->pannerMode != 3) {
-    // Matrix mode starts from what the current mode gives.
-    SurroundGains g{};
-    ComputeSurroundGains(*FindSpeakerLayout(project_), *setup_, 0, &g, nullptr);
-    for (int i = 0; i < kMaxSpeakers; ++i) setup_->matrixVolume[i][0] = g.g[2 * i], setup_->matrixVolume[i][1] = g.g[2 * i + 1];
-  }
-  setup_->pannerMode = mode;
+  // Matrix mode starts from what the current mode gives, in the same step.
+  const bool toMatrix = mode == 3 && setup_->pannerMode != 3;
+  SurroundGains g{};
+  if (toMatrix) ComputeSurroundGains(*FindSpeakerLayout(project_), *setup_, 0, &g, nullptr);
+  EditSurroundSetup(setup_, [&](SurroundSetup& s) {
+    if (toMatrix)
+      for (int i = 0; i < kMaxSpeakers; ++i) s.matrixVolume[i][0] = g.g[2 * i], s.matrixVolume[i][1] = g.g[2 * i + 1];
+    s.pannerMode = mode;
+  });
   // Matrix mode places no source: its field and the controls of one go.
   ShowPannerGroups(mode == 3 ? kGroupsHide : kGroupsShow, kFieldPannerGroups);
 }
@@ -945,22 +951,25 @@ void CVAVIDO::ApplyPannerMode(int mode) {
 void CVAVIDO::ApplySourceMode(int mode) {
   if (mode < 0 || mode > 5 || setup_ == nullptr) return;
   const int old = setup_->sourceMode;
-  setup_->sourceMode = mode;
+  EditSurroundSetup(setup_, [&](SurroundSetup& s) { s.sourceMode = mode; });
   // The display options are a surround track's.
   if (track_ != nullptr && (track_->si_MixFlags & kTrackSurround) != 0) visibleGroups_ |= kGroupDisplay;
   else visibleGroups_ &= ~kGroupDisplay;
   if (fieldShown_) ShowPannerGroups(kGroupsShow, kGroupDisplay);
   if (mode == 0 || mode == 5) {
-    if (selectedSource_ == 1) setup_->sourceX[0] = setup_->sourceX[1], setup_->sourceY[0] = setup_->sourceY[1];
+    if (selectedSource_ == 1)
+      EditSurroundSetup(setup_, [](SurroundSetup& s) { s.sourceX[0] = s.sourceX[1], s.sourceY[0] = s.sourceY[1]; });
     selectedSource_ = 0;
     return;
   }
-  if (mode == 4 && old != 4) {
-    const float vx = setup_->parallelVectorX, vy = setup_->parallelVectorY;
-    if ((vx == 0.0f && vy == 0.0f) || vx < 0.0f || vy < 0.0f || vx >= kFieldWidth || vy >= kFieldHeight)
-      setup_->parallelVectorX = 200.0f, setup_->parallelVectorY = 0.0f;
-  }
-  (void)FollowSecondSource(setup_, selectedSource_, 1);
+  EditSurroundSetup(setup_, [&](SurroundSetup& s) {
+    if (mode == 4 && old != 4) {
+      const float vx = s.parallelVectorX, vy = s.parallelVectorY;
+      if ((vx == 0.0f && vy == 0.0f) || vx < 0.0f || vy < 0.0f || vx >= kFieldWidth || vy >= kFieldHeight)
+        s.parallelVectorX = 200.0f, s.parallelVectorY = 0.0f;
+    }
+    (void)FollowSecondSource(&s, selectedSource_, 1);
+  });
 }
 
 void CVAVIDO::EditDone(int id) {
@@ -980,30 +989,37 @@ void CVAVIDO::EditDone(int id) {
       const int kind = id == kPosX ? kSurroundValueX : kSurroundValueY;
       const double clamped = std::clamp(v, -100.0, 100.0);
       const int value = static_cast<int>(SurroundInternalValue(kind, clamped, setup_->pannerMode, 44100));
-      if (id == kPosX) setup_->sourceX[i] = std::clamp(value, 0, kFieldWidth);
-      else setup_->sourceY[i] = std::clamp(value, 0, kFieldHeight);
-      (void)FollowSecondSource(setup_, i, 1);
+      EditSurroundSetup(setup_, [&](SurroundSetup& s) {
+        if (id == kPosX) s.sourceX[i] = std::clamp(value, 0, kFieldWidth);
+        else s.sourceY[i] = std::clamp(value, 0, kFieldHeight);
+        (void)FollowSecondSource(&s, i, 1);
+      });
       break;
     }
     case kWidth:
       if (setup_->pannerMode == 3) return;
-      if (setup_->pannerMode == 1)
-        setup_->panLawLevel = static_cast<float>(SurroundInternalValue(kSurroundValuePanLaw, std::clamp(v, 0.0, 100.0), 1, 44100));
-      else
-        setup_->fadeLength = static_cast<int32_t>(
-            SurroundInternalValue(kSurroundValueWidth, std::clamp(v, 0.0, 100.0), setup_->pannerMode, 44100));
+      EditSurroundSetup(setup_, [&](SurroundSetup& s) {
+        if (s.pannerMode == 1)
+          s.panLawLevel = static_cast<float>(SurroundInternalValue(kSurroundValuePanLaw, std::clamp(v, 0.0, 100.0), 1, 44100));
+        else
+          s.fadeLength = static_cast<int32_t>(
+              SurroundInternalValue(kSurroundValueWidth, std::clamp(v, 0.0, 100.0), s.pannerMode, 44100));
+      });
       Link();
       break;
     case kCentre:
       // Above 1 the centre would take more than the source gives and the
       // front speakers would receive negative gains.
-      setup_->centerLevel = CentreLevelFromTyped(v);
+      EditSurroundSetup(setup_, [&](SurroundSetup& s) { s.centerLevel = CentreLevelFromTyped(v); });
       Link();
       break;
     case kLfe: {
       float volume = 0.0f;
-      if (LfeVolumeFromTyped(v, &volume)) setup_->lfeVolume = volume, setup_->lfeOn = 1;
-      else setup_->lfeOn = 0;
+      const bool on = LfeVolumeFromTyped(v, &volume);
+      EditSurroundSetup(setup_, [&](SurroundSetup& s) {
+        if (on) s.lfeVolume = volume, s.lfeOn = 1;
+        else s.lfeOn = 0;
+      });
       Link();
       break;
     }
@@ -1011,10 +1027,12 @@ void CVAVIDO::EditDone(int id) {
       const double db = std::clamp(v, -90.0, 10.0);
       const float level = static_cast<float>(std::pow(10.0, db / 20.0));
       const SpeakerLayout* layout = FindSpeakerLayout(project_);
-      setup_->speakerLevel[selectedSpeaker_] = level;
-      if (layout != nullptr && layout->lfeSpeakerCount > 0 &&
-          selectedSpeaker_ == layout->mainSpeakerCount + layout->lfeSpeakerCount - 1)
-        setup_->lfeVolume = level;
+      const bool isLfe = layout != nullptr && layout->lfeSpeakerCount > 0 &&
+                         selectedSpeaker_ == layout->mainSpeakerCount + layout->lfeSpeakerCount - 1;
+      EditSurroundSetup(setup_, [&](SurroundSetup& s) {
+        s.speakerLevel[selectedSpeaker_] = level;
+        if (isLfe) s.lfeVolume = level;
+      });
       Link();
       break;
     }
@@ -1022,8 +1040,9 @@ void CVAVIDO::EditDone(int id) {
     case kDelayRight: {
       // Stored and shown in samples of the project's rate; the mix plays no delays.
       const int rate = ProjectRate();
-      setup_->speakerDelay[selectedSpeaker_][id == kDelayLeft ? 0 : 1] =
+      const float delay =
           static_cast<float>(SurroundInternalValue(kSurroundValueDelay, std::max(v, 0.0), setup_->pannerMode, rate));
+      EditSurroundSetup(setup_, [&](SurroundSetup& s) { s.speakerDelay[selectedSpeaker_][id == kDelayLeft ? 0 : 1] = delay; });
       Link();
       ShowSpeaker();
       RepaintField();
@@ -1092,10 +1111,12 @@ BOOL CVAVIDO::OnCommand(WPARAM wParam, LPARAM lParam) {
     case kShowVolume: case kShowPanDelay: case kShowName: case kShowSoundField:
       if (setup_ != nullptr) {
         const bool on = ::IsDlgButtonChecked(m_hWnd, id) == BST_CHECKED;
-        if (id == kShowVolume) setup_->showFlags = on ? (setup_->showFlags | 1) : (setup_->showFlags & ~1);
-        if (id == kShowPanDelay) setup_->showFlags = on ? (setup_->showFlags | 2) : (setup_->showFlags & ~2);
-        if (id == kShowName) setup_->showNames = on ? 1 : 0;
-        if (id == kShowSoundField) setup_->showSoundField = on ? 1 : 0;
+        EditSurroundSetup(setup_, [&](SurroundSetup& s) {
+          if (id == kShowVolume) s.showFlags = on ? (s.showFlags | 1) : (s.showFlags & ~1);
+          if (id == kShowPanDelay) s.showFlags = on ? (s.showFlags | 2) : (s.showFlags & ~2);
+          if (id == kShowName) s.showNames = on ? 1 : 0;
+          if (id == kShowSoundField) s.showSoundField = on ? 1 : 0;
+        });
         // What is switched on shows the place the automation has at the
         // range start (during a play the mix tells it).
         if (on && LivePlayPosition() < 0) {
@@ -1111,9 +1132,11 @@ BOOL CVAVIDO::OnCommand(WPARAM wParam, LPARAM lParam) {
         const SpeakerLayout* layout = FindSpeakerLayout(project_);
         const bool isLfe = layout != nullptr && layout->lfeSpeakerCount > 0 &&
                            selectedSpeaker_ == layout->mainSpeakerCount + layout->lfeSpeakerCount - 1;
-        if (isLfe) setup_->lfeOn = on ? 0 : 1;
-        else setup_->channelFlags[selectedSpeaker_] = on ? (setup_->channelFlags[selectedSpeaker_] | 1)
-                                                         : (setup_->channelFlags[selectedSpeaker_] & ~1);
+        EditSurroundSetup(setup_, [&](SurroundSetup& s) {
+          if (isLfe) s.lfeOn = on ? 0 : 1;
+          else s.channelFlags[selectedSpeaker_] = on ? (s.channelFlags[selectedSpeaker_] | 1)
+                                                     : (s.channelFlags[selectedSpeaker_] & ~1);
+        });
         Recompute();
         RefreshControls();
         RepaintField();
@@ -1123,7 +1146,9 @@ BOOL CVAVIDO::OnCommand(WPARAM wParam, LPARAM lParam) {
     case kLfeOnly:
       if (setup_ != nullptr) {
         const bool on = ::IsDlgButtonChecked(m_hWnd, id) == BST_CHECKED;
-        setup_->trackFlags = on ? (setup_->trackFlags | kSurroundLfeOnly) : (setup_->trackFlags & ~kSurroundLfeOnly);
+        EditSurroundSetup(setup_, [&](SurroundSetup& s) {
+          s.trackFlags = on ? (s.trackFlags | kSurroundLfeOnly) : (s.trackFlags & ~kSurroundLfeOnly);
+        });
         Recompute();
         RepaintField();
         Link();
@@ -1190,16 +1215,13 @@ BOOL CVAVIDO::OnCommand(WPARAM wParam, LPARAM lParam) {
 void CVAVIDO::SetAutomation(bool on) {
   if (setup_ == nullptr || track_ == nullptr) return;
   if (on) {
-    setup_->staticX[0] = setup_->sourceX[0];
-    setup_->staticY[0] = setup_->sourceY[0];
+    EditSurroundSetup(setup_, [](SurroundSetup& s) { s.staticX[0] = s.sourceX[0], s.staticY[0] = s.sourceY[0]; });
     track_->si_MixFlags |= kTrackSurroundAutomation | kTrackSurroundFollows;
   } else {
     if (drawMode_) SetDrawMode(false);
     liveMode_ = false;
     live_.clear();
-    setup_->editFlags &= ~kSurroundRecording;
-    setup_->sourceX[0] = setup_->staticX[0];
-    setup_->sourceY[0] = setup_->staticY[0];
+    EditSurroundSetup(setup_, PutBackStaticSource);
     track_->si_MixFlags &= ~(kTrackSurroundAutomation | kTrackSurroundFollows);
   }
   FollowAutomation();
@@ -1229,9 +1251,7 @@ void CVAVIDO::SetDrawMode(bool on) {
   path_.Clear();
   if (on) StartRecordingState();
   else if ((setup_->editFlags & kSurroundRecording) != 0) {
-    setup_->editFlags &= ~kSurroundRecording;
-    setup_->sourceX[0] = setup_->staticX[0];
-    setup_->sourceY[0] = setup_->staticY[0];
+    EditSurroundSetup(setup_, PutBackStaticSource);
   }
   RefreshControls();
   RepaintField();
@@ -1239,11 +1259,13 @@ void CVAVIDO::SetDrawMode(bool on) {
 
 void CVAVIDO::StartRecordingState() {
   if (setup_ == nullptr || track_ == nullptr || (track_->si_MixFlags & kTrackSurroundAutomation) == 0) return;
-  setup_->editFlags |= kSurroundRecording;
-  setup_->staticX[0] = setup_->sourceX[0];
-  setup_->staticY[0] = setup_->sourceY[0];
-  // The recording starts where the automation had the source.
-  if (following_) setup_->sourceX[0] = followX_, setup_->sourceY[0] = followY_;
+  EditSurroundSetup(setup_, [&](SurroundSetup& s) {
+    s.editFlags |= kSurroundRecording;
+    s.staticX[0] = s.sourceX[0];
+    s.staticY[0] = s.sourceY[0];
+    // The recording starts where the automation had the source.
+    if (following_) s.sourceX[0] = followX_, s.sourceY[0] = followY_;
+  });
   following_ = false;
 }
 
@@ -1251,8 +1273,10 @@ void CVAVIDO::FollowAutomation(int64_t position) {
   if (setup_ == nullptr || project_ == nullptr) return;
   const bool automation = track_ != nullptr && (track_->si_MixFlags & kTrackSurroundAutomation) != 0;
   // The gains shown follow the automation's place while it drives the set-up.
-  if (automation) setup_->editFlags |= kSurroundAutomated;
-  else setup_->editFlags &= ~kSurroundAutomated;
+  EditSurroundSetup(setup_, [&](SurroundSetup& s) {
+    if (automation) s.editFlags |= kSurroundAutomated;
+    else s.editFlags &= ~kSurroundAutomated;
+  });
   if (!automation || (setup_->editFlags & kSurroundRecording) != 0) {
     if (following_) {
       following_ = false;
@@ -1264,8 +1288,10 @@ void CVAVIDO::FollowAutomation(int64_t position) {
     // While it plays the mix says where the automation is.
     float place[2];
     TrackAutomationPlace(track_, *setup_, position >= 0 ? position : project_->pi_RangeInfo.ri_Left, place);
-    setup_->currentX[0] = static_cast<int32_t>(place[0]);
-    setup_->currentY[0] = static_cast<int32_t>(place[1]);
+    EditSurroundSetup(setup_, [&](SurroundSetup& s) {
+      s.currentX[0] = static_cast<int32_t>(place[0]);
+      s.currentY[0] = static_cast<int32_t>(place[1]);
+    });
     Recompute();
   }
   const int32_t x = std::clamp(setup_->currentX[0], 0, kFieldWidth), y = std::clamp(setup_->currentY[0], 0, kFieldHeight);
@@ -1278,9 +1304,7 @@ void CVAVIDO::FollowAutomation(int64_t position) {
 
 void CVAVIDO::StopRecordingState(bool wrote) {
   if (setup_ == nullptr) return;
-  setup_->editFlags &= ~kSurroundRecording;
-  setup_->sourceX[0] = setup_->staticX[0];
-  setup_->sourceY[0] = setup_->staticY[0];
+  EditSurroundSetup(setup_, PutBackStaticSource);
   // A movement that wrote nothing leaves no step to undo.
   if (project_ != nullptr && wrote)
     (void)RecordArrangementStep(project_, ArrStepText{kPannerAutomationUndoText, "Fader-Automation"});
@@ -1430,8 +1454,10 @@ void CVAVIDO::PointerMove(POINT p) {
   const int px = std::clamp(static_cast<int>(p.x - f.left), 0, w), py = std::clamp(static_cast<int>(p.y - f.top), 0, h);
   if (drawMode_ && dragSpeaker_ == kNoPoint) {
     (void)path_.Append(px, py);
-    setup_->sourceX[0] = PixelToFieldX(px, w);
-    setup_->sourceY[0] = PixelToFieldY(py, h);
+    EditSurroundSetup(setup_, [&](SurroundSetup& s) {
+      s.sourceX[0] = PixelToFieldX(px, w);
+      s.sourceY[0] = PixelToFieldY(py, h);
+    });
   } else if (dragSpeaker_ != kNoPoint) {
     SpeakerLayout* layout = GetSpeakerLayout(project_);
     layout->iconX[dragSpeaker_] = PixelToFieldX(px, w);
@@ -1459,16 +1485,21 @@ void CVAVIDO::MoveSource(FieldPoint to) {
   // The letter held keeps its straight line, distance or direction; the
   // place where the pointer is let go keeps it too.
   to = KeyedSourceMove(keyMode_, FieldPoint{setup_->sourceX[d], setup_->sourceY[d]}, to, &dragReference_);
-  setup_->sourceX[d] = to.x;
-  setup_->sourceY[d] = to.y;
-  if (setup_->sourceMode == 4 && (::GetKeyState(VK_CONTROL) < 0 || ::GetKeyState(VK_MENU) < 0)) {
-    // Ctrl or Alt sets the distance between the two parallel sources
-    // instead of moving the other one along (Y counted from the bottom).
-    setup_->parallelVectorX = static_cast<float>(setup_->sourceX[1] - setup_->sourceX[0]);
-    setup_->parallelVectorY = static_cast<float>(setup_->sourceY[0] - setup_->sourceY[1]);
-  } else {
-    (void)FollowSecondSource(setup_, d, 1);
-  }
+  const bool spacing = setup_->sourceMode == 4 && (::GetKeyState(VK_CONTROL) < 0 || ::GetKeyState(VK_MENU) < 0);
+  // Both coordinates and the other source land in one step: a block never
+  // plays the source half moved.
+  EditSurroundSetup(setup_, [&](SurroundSetup& s) {
+    s.sourceX[d] = to.x;
+    s.sourceY[d] = to.y;
+    if (spacing) {
+      // Ctrl or Alt sets the distance between the two parallel sources
+      // instead of moving the other one along (Y counted from the bottom).
+      s.parallelVectorX = static_cast<float>(s.sourceX[1] - s.sourceX[0]);
+      s.parallelVectorY = static_cast<float>(s.sourceY[0] - s.sourceY[1]);
+    } else {
+      (void)FollowSecondSource(&s, d, 1);
+    }
+  });
 }
 
 void CVAVIDO::PointerUp(POINT p) {
@@ -1491,10 +1522,8 @@ void CVAVIDO::PointerUp(POINT p) {
       layout->iconY[dragSpeaker_] = drop.y;
     } else if (dragSource_ != kNoPoint) {
       MoveSource(drop);
-      if ((setup_->editFlags & kSurroundRecording) == 0) {
-        setup_->staticX[0] = setup_->sourceX[0];
-        setup_->staticY[0] = setup_->sourceY[0];
-      }
+      if ((setup_->editFlags & kSurroundRecording) == 0)
+        EditSurroundSetup(setup_, [](SurroundSetup& s) { s.staticX[0] = s.sourceX[0], s.staticY[0] = s.sourceY[0]; });
     }
     if (liveMode_) {
       liveMode_ = false;
@@ -1562,10 +1591,11 @@ void CVAVIDO::OpenBass() {
   const int32_t lfeOn = setup_->lfeOn, lfeCount = layout->lfeSpeakerCount, flags = setup_->trackFlags;
   const float volume = setup_->lfeVolume, level = layout->lfeLevel;
   if (RunBassDialog(this, project_, setup_) != IDOK) {
+    EditSurroundSetup(setup_, [&](SurroundSetup& s) { s.lfeOn = lfeOn, s.trackFlags = flags, s.lfeVolume = volume; });
+    // The layout is the project's, under the play lock as ever.
     PlayLock lock;
-    setup_->lfeOn = lfeOn, setup_->trackFlags = flags;
     SetLfeSpeakerCount(layout, lfeCount);
-    setup_->lfeVolume = volume, layout->lfeLevel = level;
+    layout->lfeLevel = level;
   }
   if (layout->lfeSpeakerCount != lfeCount) {
     // The LFE speaker came or went: the speaker list and the LFE field
@@ -1590,9 +1620,11 @@ void CVAVIDO::OpenPanSettings() {
   const int32_t sigmaFlag = setup_->sigmaConstFlag, link = layout->linkAllTracks;
   const float sigmaLevel = setup_->sigmaConstLevel, curve = setup_->fadeCurvePara, offset = setup_->fadeOffset;
   if (RunPanSettingsDialog(this, project_, track_, setup_) != IDOK) {
-    PlayLock lock;
-    setup_->sigmaConstFlag = sigmaFlag, setup_->sigmaConstLevel = sigmaLevel, layout->linkAllTracks = link;
-    setup_->fadeCurvePara = curve, setup_->fadeOffset = offset;
+    EditSurroundSetup(setup_, [&](SurroundSetup& s) {
+      s.sigmaConstFlag = sigmaFlag, s.sigmaConstLevel = sigmaLevel;
+      s.fadeCurvePara = curve, s.fadeOffset = offset;
+    });
+    layout->linkAllTracks = link;
   }
   Recompute();
   RefreshControls();
@@ -2022,11 +2054,14 @@ void CVAVIDO::Close(bool keep) {
       Publish(setup_, cancelCopy_);
       if (project_ != nullptr) ComputeSurroundGains(project_, setup_, 0, 2, nullptr);
     }
-    setup_->windowLeft = r.left;
-    setup_->windowTop = r.top;
-    setup_->editFlags &= ~kSurroundRecording;
-    setup_->panelOpen = 0;
-    setup_->panDialog = 0;
+    EditSurroundSetup(setup_, [&](SurroundSetup& s) {
+      s.windowLeft = r.left;
+      s.windowTop = r.top;
+      s.editFlags &= ~kSurroundRecording;
+      s.panelOpen = 0;
+    });
+    // The handle is the record's own, which a publish keeps: let go of it alone.
+    std::atomic_ref<uint32_t>(setup_->panDialog).store(0, std::memory_order_relaxed);
   }
   if (buttonDown_ && !joystickDrag_) ::ReleaseCapture();
   buttonDown_ = false;
@@ -2054,7 +2089,7 @@ int OpenPannerWindow(ProjektInfo* project, SampleInfo* track) {
   RegisterStandardControls();
   RegisterPannerTemplates();
   // A panner left marked open by a window that is gone opens again.
-  setup->panelOpen = 0;
+  EditSurroundSetup(setup, [](SurroundSetup& s) { s.panelOpen = 0; });
   CWnd* parent = AfxGetMainWnd();
   auto* panner = new CVAVIDO(parent, setup, project, track);
   Panners().push_back(panner);
@@ -2064,8 +2099,9 @@ int OpenPannerWindow(ProjektInfo* project, SampleInfo* track) {
     if (std::find(list.begin(), list.end(), panner) != list.end()) delete panner;
     return 0;
   }
-  setup->panelOpen = 1;
-  setup->panDialog = NextHandle();
+  EditSurroundSetup(setup, [](SurroundSetup& s) { s.panelOpen = 1; });
+  // The handle is the record's own, which a publish keeps.
+  std::atomic_ref<uint32_t>(setup->panDialog).store(NextHandle(), std::memory_order_relaxed);
   ::ShowWindow(panner->GetSafeHwnd(), SW_SHOW);
   return 1;
 }
@@ -2091,13 +2127,15 @@ void ResetTrackSurroundPosition(ProjektInfo* project, int trackIndex, int switch
   SurroundSetup* setup = GetTrackSurroundSetup(track);
   if (setup == nullptr) return;
   CVAVIDO* open = CVAVIDO::Find(setup);
+  // The mix sees the new place whole.
+  EditSurroundSetup(setup, [](SurroundSetup& s) {
+    ApplySurroundStartSetup(&s);
+    s.editFlags &= ~(kSurroundRecording | kSurroundAutomated);
+  });
   {
-    // The mix sees the new place whole.
-    PlayLock lock;
-    ApplySurroundStartSetup(setup);
     // Position automation off: the track plays from the place itself.
+    PlayLock lock;
     track->si_MixFlags &= ~(kTrackSurroundAutomation | kTrackSurroundFollows);
-    setup->editFlags &= ~(kSurroundRecording | kSurroundAutomated);
   }
   if (switchOn == 1) (void)SetTrackSurround(project, track, 1, 0);
   if (open != nullptr) open->RefreshFromOutside(true);

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "io/surround/setup_publish.h"
+
 namespace rx {
 
 namespace {
@@ -370,8 +372,11 @@ void ComputeSurroundGains(ProjektInfo* project, SurroundSetup* setup, int curve,
   display.curve = curve == 1 ? &UiCurve() : nullptr;
   ComputeSurroundGains(*layout, *setup, flags, gains, &display);
   if (setup->pannerMode != 3) {
-    std::memcpy(setup->resultDb, display.resultDb, sizeof setup->resultDb);
-    if (setup->pannerMode != 1 && (setup->pannerMode == 0 || curve == 1)) setup->autoLength = 0;
+    // The set-up may be playing: what is shown lands through its one writer.
+    EditSurroundSetup(setup, [&](SurroundSetup& s) {
+      std::memcpy(s.resultDb, display.resultDb, sizeof s.resultDb);
+      if (s.pannerMode != 1 && (s.pannerMode == 0 || curve == 1)) s.autoLength = 0;
+    });
   }
 }
 

@@ -20,6 +20,7 @@
 #include "engine/services/eq_kernels.h"
 #include "io/services/surround_transitions.h"
 #include "io/surround/panner_window.h"
+#include "io/surround/setup_publish.h"
 #include "io/surround/surround_encoder.h"
 #include "io/surround/surround_gains.h"
 #include "platform/dsp/eq_design.h"
@@ -208,15 +209,18 @@ int64_t SurroundPieceLength(int rate) {
   return step <= 1000 ? 4410 : step;
 }
 
-int ProcessSurroundAutomation(ProjektInfo* project, SampleInfo* track, PlayListEntry* object, float* buffer,
-                              int64_t start, int64_t end, int type, int mode, int32_t volume) {
+namespace {
+
+// The automated path on the block's own copy of the set-up; `record` takes
+// only what the panner shows of where the automation reached.
+int RunAutomation(ProjektInfo* project, SampleInfo* track, PlayListEntry* object, const SurroundSetup& local,
+                  SurroundSetup* record, float* buffer, int64_t start, int64_t end, int type, int mode,
+                  int32_t volume) {
   const SpeakerLayout* layout = FindSpeakerLayout(project);
-  if (layout == nullptr || buffer == nullptr || end <= start) return 0;
-  SurroundSetup* setup = object != nullptr ? object->ple_Surround
-                                            : track != nullptr ? GetTrackSurroundSetup(&track->si_MixSettings) : nullptr;
-  if (setup == nullptr) return 0;
+  if (layout == nullptr) return 0;
+  SurroundSetup setup = local;
   const SurroundPass pass = SurroundPassOf(static_cast<uint32_t>(mode));
-  Automation a{layout, setup, {}, {}, SurroundPassFlags(pass, object != nullptr), volume / 65535.0 * 16384.0};
+  Automation a{layout, &setup, {}, {}, SurroundPassFlags(pass, object != nullptr), volume / 65535.0 * 16384.0};
   if (object != nullptr) {
     RubberBand* laneX = FindAutomationLane(object, type == 8 ? 8 : 6);
     RubberBand* laneY = FindAutomationLane(object, type == 8 ? 9 : 7);
@@ -227,18 +231,35 @@ int ProcessSurroundAutomation(ProjektInfo* project, SampleInfo* track, PlayListE
     a.x = {laneX, 0.0, 0.0, fade};
     const double y0 = type == 8 ? 32768.0 : -32768.0;
     a.y = {laneY, y0, -y0, fade};
-    if ((setup->editFlags & kSurroundAutomated) == 0) setup->editFlags |= kSurroundAutomated;
+    if ((setup.editFlags & kSurroundAutomated) == 0) {
+      setup.editFlags |= kSurroundAutomated;
+      std::atomic_ref<int32_t>(record->editFlags).fetch_or(kSurroundAutomated, std::memory_order_relaxed);
+    }
   } else {
     if (track == nullptr) return 0;
-    TrackSources(track, *setup, &a.x, &a.y);
+    TrackSources(track, setup, &a.x, &a.y);
   }
-  SurroundExtra* filter = FilterFor(setup, pass, RateOf(project));
-  float position[2] = {static_cast<float>(setup->sourceX[0]), static_cast<float>(setup->sourceY[0])};
+  SurroundExtra* filter = FilterFor(&setup, pass, RateOf(project));
+  float position[2] = {static_cast<float>(setup.sourceX[0]), static_cast<float>(setup.sourceY[0])};
   RunPieces(a, buffer, start, end, SurroundPieceLength(RateOf(project)), filter, pass, position);
   // Where the automation reached, for the panner to show.
-  setup->currentX[0] = static_cast<int32_t>(position[0]);
-  setup->currentY[0] = static_cast<int32_t>(position[1]);
+  std::atomic_ref<int32_t>(record->currentX[0]).store(static_cast<int32_t>(position[0]), std::memory_order_relaxed);
+  std::atomic_ref<int32_t>(record->currentY[0]).store(static_cast<int32_t>(position[1]), std::memory_order_relaxed);
   return 1;
+}
+
+}  // namespace
+
+int ProcessSurroundAutomation(ProjektInfo* project, SampleInfo* track, PlayListEntry* object, float* buffer,
+                              int64_t start, int64_t end, int type, int mode, int32_t volume) {
+  if (FindSpeakerLayout(project) == nullptr || buffer == nullptr || end <= start) return 0;
+  SurroundSetup* record = object != nullptr ? object->ple_Surround
+                                             : track != nullptr ? GetTrackSurroundSetup(&track->si_MixSettings) : nullptr;
+  if (record == nullptr) return 0;
+  // The block reads its own whole copy: a panner's change lands between blocks.
+  SurroundSetup local;
+  (void)SnapshotSurroundSetup(record, &local);
+  return RunAutomation(project, track, object, local, record, buffer, start, end, type, mode, volume);
 }
 
 void TrackAutomationPlace(SampleInfo* track, const SurroundSetup& setup, int64_t position, float place[2]) {
@@ -255,29 +276,33 @@ void ProcessTrackSurround(ProjektInfo* project, SampleInfo* track, float* buffer
   const SpeakerLayout* layout = FindSpeakerLayout(project);
   // The set-up as it is: the mix leaves its edit flags to the panner (the
   // track's own flag says whether the automation runs).
-  SurroundSetup* setup = track != nullptr ? GetTrackSurroundSetup(&track->si_MixSettings) : nullptr;
-  if (layout == nullptr || setup == nullptr || buffer == nullptr || frames <= 0 || offset < 0) return;
+  SurroundSetup* record = track != nullptr ? GetTrackSurroundSetup(&track->si_MixSettings) : nullptr;
+  if (layout == nullptr || record == nullptr || buffer == nullptr || frames <= 0 || offset < 0) return;
+  // The whole block plays one whole set-up: the panner publishes its
+  // changes between the words this copy takes, never in the middle.
+  SurroundSetup setup;
+  (void)SnapshotSurroundSetup(record, &setup);
   float* f = buffer + 2 * static_cast<int64_t>(offset);
-  SurroundExtra* meter = Meter(*setup);
+  SurroundExtra* meter = Meter(setup);
   if (meter != nullptr) {
     StorePeak(meter->inputPeak[0], Peak(f, frames, 0));
     StorePeak(meter->inputPeak[1], Peak(f, frames, 1));
   }
   const SurroundPass pass = SurroundPassOf(MixEnv().bounceBits.load());
   const int flags = SurroundPassFlags(pass, false);
-  if ((setup->trackFlags & kSurroundPhaseInvert) != 0) {
+  if ((setup.trackFlags & kSurroundPhaseInvert) != 0) {
     for (int64_t i = 0; i < 2 * static_cast<int64_t>(frames); ++i) f[i] = -f[i];
   }
-  if ((track->si_MixFlags & kTrackSurroundAutomation) != 0 && (setup->editFlags & kSurroundRecording) == 0) {
-    (void)ProcessSurroundAutomation(project, track, nullptr, f, position, position + frames, -1,
-                                    static_cast<int>(MixEnv().bounceBits.load()));
+  if ((track->si_MixFlags & kTrackSurroundAutomation) != 0 && (setup.editFlags & kSurroundRecording) == 0) {
+    (void)RunAutomation(project, track, nullptr, setup, record, f, position, position + frames, -1,
+                        static_cast<int>(MixEnv().bounceBits.load()), 65535);
   } else {
     // The set-up's own main source: while a movement is recorded that is
     // where the panner drags it.
-    const float place[2] = {static_cast<float>(setup->sourceX[0]), static_cast<float>(setup->sourceY[0])};
+    const float place[2] = {static_cast<float>(setup.sourceX[0]), static_cast<float>(setup.sourceY[0])};
     SurroundGains g;
-    ComputeSurroundGains(*layout, *setup, flags | 0x02, &g, nullptr, place);
-    StaticFrames(f, frames, g, FilterFor(setup, pass, RateOf(project)), pass);
+    ComputeSurroundGains(*layout, setup, flags | 0x02, &g, nullptr, place);
+    StaticFrames(f, frames, g, FilterFor(&setup, pass, RateOf(project)), pass);
   }
   if (meter != nullptr) {
     StorePeak(meter->outputPeak[0], Peak(f, frames, 0));

@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "effects/framework/fill_context.h"
@@ -29,6 +32,7 @@
 #include "io/surround/surround_encoder.h"
 #include "io/surround/surround_gains.h"
 #include "io/surround/surround_mix.h"
+#include "io/surround/setup_publish.h"
 #include "platform/testing/realtime_scope.h"
 
 // The allocation counter of the probe, once in this binary.
@@ -609,6 +613,84 @@ TEST_F(SurroundMix, MixdownPassesAndAutomation) {
   for (size_t i = 0; i < still.size(); ++i) ASSERT_NEAR(automated[i], still[i], 1e-5) << i;
   EXPECT_EQ(s->currentX[0], 300);
   EXPECT_EQ(s->currentY[0], 400);
+}
+
+// The panner publishes whole set-ups while the mix plays: every block is
+// panned by one of them, never by part of one and part of the other, at
+// several play-buffer sizes. The writer flips between two set-ups that
+// differ in the place, the centre and the pan law, as Cancel or a preset
+// load does, far faster than a hand could.
+TEST_F(SurroundMix, APublishedSetUpReachesEachBlockWhole) {
+  SurroundSetup states[2];
+  for (SurroundSetup& st : states) {
+    InitSurroundSetup(&st);
+    st.pannerMode = 1;
+    st.sourceY[0] = 33;
+  }
+  states[0].sourceX[0] = 150;
+  states[0].centerLevel = 1.0f;
+  states[0].panLawLevel = 3.0f;
+  states[1].sourceX[0] = 850;
+  states[1].centerLevel = 0.0f;
+  states[1].panLawLevel = 6.0f;
+  for (const int frames : {512, 1024, 2048}) {
+    SCOPED_TRACE(frames);
+    // At least kBlocks, and on until both set-ups were heard (a loaded
+    // machine may hold the writer back for a while).
+    constexpr int kBlocks = 400, kMostBlocks = 2000;
+    ProjektInfo* a = Arr(1, static_cast<int64_t>(frames) * (kMostBlocks + 8));
+    SampleInfo* t = GetTrackByIndex(a, 0);
+    t->si_MixFlags |= kTrackSurround;
+    SurroundSetup* record = GetTrackSurroundSetup(t);
+    PrepareTrackSurround(a, t);
+    const uint32_t extra = record->extra;
+    AudioOutUnit& u = Unit(a, frames);
+    // What each set-up alone gives: one level pair all through a block.
+    float level[2][2];
+    for (int k = 0; k < 2; ++k) {
+      PublishSurroundSetup(record, states[k]);
+      const std::vector<float> out = Next(u);
+      level[k][0] = out[0];
+      level[k][1] = out[1];
+      for (int f = 0; f < frames; ++f)
+        ASSERT_TRUE(out[2 * f] == level[k][0] && out[2 * f + 1] == level[k][1]) << "state " << k << " frame " << f;
+    }
+    ASSERT_GT(std::fabs(level[0][0] - level[1][0]) + std::fabs(level[0][1] - level[1][1]), 0.01f);
+    // A publish keeps the record's own handles.
+    EXPECT_EQ(record->extra, extra);
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> flips{0};
+    // A flip every two microseconds or so: many within each block, and
+    // room between them for the mix to take a whole copy.
+    std::thread writer([&] {
+      for (int k = 0; !stop.load(std::memory_order_relaxed); k ^= 1) {
+        PublishSurroundSetup(record, states[k]);
+        flips.fetch_add(1, std::memory_order_relaxed);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(2);
+        while (std::chrono::steady_clock::now() < until) {
+        }
+      }
+    });
+    while (flips.load() < 2) std::this_thread::yield();
+    int seen[2] = {0, 0};
+    int torn = 0;
+    for (int b = 0; b < kMostBlocks && (b < kBlocks || seen[0] == 0 || seen[1] == 0); ++b) {
+      const std::vector<float> out = Next(u);
+      const int k = out[0] == level[0][0] && out[1] == level[0][1] ? 0 : 1;
+      bool whole = out[0] == level[k][0] && out[1] == level[k][1];
+      for (int f = 1; f < frames && whole; ++f) whole = out[2 * f] == level[k][0] && out[2 * f + 1] == level[k][1];
+      if (whole) ++seen[k];
+      else ++torn;
+    }
+    stop = true;
+    writer.join();
+    EXPECT_EQ(torn, 0) << "blocks panned by part of each set-up";
+    // Both set-ups were heard: the mix did not keep one copy all along.
+    EXPECT_GT(seen[0], 0);
+    EXPECT_GT(seen[1], 0);
+    CloseAll();
+  }
 }
 
 // A track's X envelope moving the source from the left edge to the right
