@@ -1097,6 +1097,11 @@ int ReadFromDiskCache(ProjektInfo* project, SampleInfo* track, SampleInfo* sourc
       } else {
         std::memcpy(outF + done, v, static_cast<size_t>(samples) * 4);
       }
+    } else {
+      // A width the pages cannot be read in: a miss, so the caller reads the
+      // file itself rather than playing what its buffer held.
+      c.misses.fetch_add(1);
+      return 0;
     }
     if (ts && ts->fadeIn.exchange(false)) {
       const int64_t fade = std::min<int64_t>(samples, std::max(1, source->si_Rate / 16));
