@@ -1,11 +1,14 @@
 #pragma once
 // A design (coefficients, gains, lengths) made on the user-interface thread
 // and handed to the audio thread without waiting. The settings thread
-// edits a staged copy under the design lock; a block takes the staged copy
-// when the lock is free and a newer one is there, and otherwise runs on
-// with the design it had. A block therefore never waits for a redesign and
-// always runs one whole design, the old or the new, never a mix of both;
-// a chain block that runs the effect in pieces runs one design in all.
+// edits a staged copy under the design lock and then publishes it whole
+// into one of three slots; a block takes the last published slot with one
+// atomic exchange. A block therefore never waits for a redesign, always
+// runs one whole design, and runs the last one finished before it began,
+// even while a later redesign is still being made (a lock held then would
+// have kept back a finished edit too, heard a block late). A chain block
+// that runs the effect in pieces runs one design in all.
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <type_traits>
@@ -18,13 +21,13 @@ class DesignHandover {
 
  public:
   // Not on the audio thread. `edit` changes the staged design (the last one
-  // made, which a block may not have taken yet) under the design lock; the
-  // next free block takes it.
+  // made) under the design lock and publishes it.
   template <class Edit>
   void Redesign(Edit&& edit) {
     std::lock_guard<std::mutex> g(lock_);
     edit(staged_);
-    ++stagedVersion_;
+    slots_[back_] = staged_;
+    back_ = ready_.exchange(back_ | kFresh, std::memory_order_acq_rel) & kIndex;
   }
   // Not on the audio thread: a copy of the staged design.
   Design Staged() {
@@ -36,28 +39,28 @@ class DesignHandover {
   // when it is newer than the last block's, so the caller can move its
   // running state over. Never waits nor allocates.
   const Design& ForBlock(bool* taken = nullptr) {
-    if (!gate_.FirstInBlock()) {
-      if (taken) *taken = false;
-      return running_;
-    }
-    std::unique_lock<std::mutex> g(lock_, std::try_to_lock);
-    const bool fresh = g.owns_lock() && stagedVersion_ != runningVersion_;
-    if (fresh) {
-      running_ = staged_;
-      runningVersion_ = stagedVersion_;
+    bool fresh = false;
+    if (gate_.FirstInBlock() && (ready_.load(std::memory_order_acquire) & kFresh)) {
+      front_ = ready_.exchange(front_, std::memory_order_acq_rel) & kIndex;
+      fresh = true;
     }
     if (taken) *taken = fresh;
-    return running_;
+    return slots_[front_];
   }
 
   // Tests: the lock a redesign holds.
   std::mutex& DesignLock() { return lock_; }
 
  private:
-  std::mutex lock_;
+  static constexpr uint32_t kIndex = 3u, kFresh = 4u;
+  std::mutex lock_;  // settings side only
   Design staged_{};
-  Design running_{};
-  uint64_t stagedVersion_ = 0;
-  uint64_t runningVersion_ = 0;
+  // Three slots: the settings side writes `back_`, the blocks read
+  // `front_`, and `ready_` holds the one between them (with kFresh while
+  // no block has taken it). Each side owns its own index.
+  Design slots_[3]{};
+  uint32_t back_ = 0;
+  std::atomic<uint32_t> ready_{1};
+  uint32_t front_ = 2;
   rx::effects::BlockSettingsGate gate_;
 };

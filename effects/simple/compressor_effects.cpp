@@ -112,6 +112,7 @@ int CCompressor::OnParametersChanged(int32_t) {
     c.slope = (1.0f - u) / (1.00001f - u / ratio);
     c.slopeRest = 1.0f - c.slope;
     c.gate = std::pow(10.0f, 0.05f * GetParameterValueById(5)) * 32767.0f;
+    d.gated = GetParameterValueById(5) > -100.0f;
     volume_ = std::pow(10.0f, 0.05f * volumeDb);
     d.volume = volume_;
     d.mode = mode_ & 5u;
@@ -139,6 +140,7 @@ void CCompressor::TakeDesign(const Design& d) {
   }
   runningVolume_ = d.volume;
   runningMode_ = d.mode;
+  runningGated_ = d.gated;
   restarts_ = d.restarts;
   clears_ = d.clears;
 }
@@ -182,11 +184,15 @@ void CCompressor::Compress(Channel& c, uint8_t* block, int32_t frames, int frame
 
 int CCompressor::ProcessBlock(uint8_t* block, int32_t bytes, EffectWorkBufferSet*) {
   if (!block || bytes < 4) return afx::kBadFormat;
+  // Everything the block runs comes from one design: a control read here
+  // besides could be new while the design is still the old one (a block
+  // that began between the control's new value and its redesign).
+  bool taken = false;
+  const Design& d = design_.ForBlock(&taken);
+  if (taken) TakeDesign(d);
   // Nothing to do. In play that is a block let in just before the settings
-  // turned neutral (the activity test and the mode are set one after the
-  // other on the settings thread): it passes as it came rather than fail
-  // the chain's block.
-  if (mode_.load() == 0) return HasFlag(EFFECT_LOCAL_PLAYING) ? 0 : afx::kNotOpened;
+  // turned neutral: it passes as it came rather than fail the chain's block.
+  if (runningMode_ == 0 && !(mode_.load() & 2u)) return HasFlag(EFFECT_LOCAL_PLAYING) ? 0 : afx::kNotOpened;
   // Meters are wanted for a few blocks after each read; the count is this
   // effect's own, so one dialog's meters never switch off another's.
   if ((mode_ & 2) && ++meterBlocks_ > 5) {
@@ -198,14 +204,10 @@ int CCompressor::ProcessBlock(uint8_t* block, int32_t bytes, EffectWorkBufferSet
   const bool isFloat = kind == 2;
   const int channels = (GetProcessingFormat() & 2) || GetProcessingFormat() == 0 ? 2 : 1;
   const int32_t frames = bytes / (channels * (isFloat ? 4 : 2));
-  bool taken = false;
-  const Design& d = design_.ForBlock(&taken);
-  if (taken) TakeDesign(d);
   const uint32_t mode = runningMode_ | (mode_ & 2u);
-  if (IsActive() && (mode & 1)) {
-    if (gateGate_.FirstInBlock()) blockGated_ = GetParameterValueById(5) > -100.0f;
+  if ((mode & 1) && CAudioEffect::IsActive() && !IsBypassed()) {
     for (int c = 0; c < channels; ++c)
-      Compress(channels_[c], block, frames, channels, isFloat, c, runningVolume_, blockGated_);
+      Compress(channels_[c], block, frames, channels, isFloat, c, runningVolume_, runningGated_);
     return 0;
   }
   if (!(mode & 6)) return 0;

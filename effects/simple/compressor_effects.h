@@ -50,6 +50,7 @@ class CCompressor : public CAudioEffect {
     ChannelDesign channel;
     float volume = 1.0f;
     uint32_t mode = 0;      // 1 compress, 4 volume only
+    bool gated = false;     // the gate is on
     uint32_t restarts = 0;  // a new value restarts the ramps
     uint32_t clears = 0;    // a new value forgets the last design too
   };
@@ -74,10 +75,9 @@ class CCompressor : public CAudioEffect {
   float runningVolume_ = 1.0f;
   uint32_t runningMode_ = 0;
   uint32_t restarts_ = 0, clears_ = 0;
-  // Whether the gate is on, read once a block (both channels and every
-  // piece of a chain block gate alike).
-  rx::effects::BlockSettingsGate gateGate_;
-  bool blockGated_ = false;
+  // Whether the gate is on, as the design the block runs says (both
+  // channels and every piece of a chain block gate alike).
+  bool runningGated_ = false;
   std::atomic<uint32_t> meters_[4] = {};  // levels left, right, gains left, right
   int meterBlocks_ = 0;
 };

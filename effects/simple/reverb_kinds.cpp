@@ -174,6 +174,12 @@ int CReverb::OnParametersChanged(int32_t) {
       staged.rate = R > 0 ? R : 44100;
       staged.made = true;
     });
+    made_.room = true;
+    made_.fullDry = p.fullDry > 0.5f;
+    design_.Redesign([this](Design& staged) {
+      staged.room = true;
+      staged.fullDry = made_.fullDry;
+    });
     // Not playing: no block can run, the engine takes them now.
     if (!HasFlag(EFFECT_LOCAL_PLAYING)) ApplyStagedRoomSettings();
     return 1;
@@ -190,6 +196,8 @@ int CReverb::OnParametersChanged(int32_t) {
   for (int32_t len : d.lengths) d.total += len;
   d.mix = GetParameterValueById(2);
   d.cutoff = GetParameterValueById(3);
+  d.room = false;
+  d.fullDry = GetParameterValueById(4) > 0.5f;
   ++d.lines;
   design_.Redesign([&d](Design& staged) { staged = d; });
   return 1;
@@ -199,13 +207,13 @@ int CReverb::ProcessBlock(uint8_t* block, int32_t bytes, EffectWorkBufferSet*) {
   if (!block || bytes <= 3) return afx::kNoMemory;
   if (!IsActive()) return 0;
   int32_t format = GetInputFormat();
-  // The engine switch and the dry mix hold for the whole chain block: a
-  // piece after a switch would run the other engine on half the block.
-  if (settingsGate_.FirstInBlock()) {
-    blockRoom_ = GetParameterValueById(5) >= 1.0f;
-    blockFullDry_ = GetParameterValueById(4) > 0.5f;
-  }
-  if (blockRoom_) {
+  // The engine switch and the dry mix hold for the whole chain block (a
+  // piece after a switch would run the other engine on half the block),
+  // and come with the design: read from the controls, a block that began
+  // between a control's new value and its redesign ran the new engine on
+  // the old settings.
+  const Design& d = design_.ForBlock();
+  if (d.room) {
     bool taken = false;
     const RoomSettings& s = roomSettings_.ForBlock(&taken);
     if (taken && s.made) room_.ApplyEffectParams(s.params, s.rate);
@@ -213,7 +221,6 @@ int CReverb::ProcessBlock(uint8_t* block, int32_t bytes, EffectWorkBufferSet*) {
     room_.Process(reinterpret_cast<float*>(block), bytes, stereo, isFloat);
     return 0;
   }
-  const Design& d = design_.ForBlock();
   // Without memory from a play start the block passes dry.
   if (!delay_ || d.total < 1 || d.total > delayFloats_) return 0;
   if (d.lines != lines_) {
@@ -225,7 +232,7 @@ int CReverb::ProcessBlock(uint8_t* block, int32_t bytes, EffectWorkBufferSet*) {
   }
   int32_t kind = 1;
   GetProperty(3, &kind);
-  RunVintage(d, block, bytes, kind == 2, blockFullDry_);
+  RunVintage(d, block, bytes, kind == 2, d.fullDry);
   return 0;
 }
 

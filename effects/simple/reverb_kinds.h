@@ -54,6 +54,11 @@ class CReverb : public CAudioEffect {
     float mix = 0.5f;
     float cutoff = 0.5f;
     uint32_t lines = 0;  // a new value: the lines start empty
+    // The engine switch and the full dry mix travel with the lines, so a
+    // block takes a switch and what it switched to in one step (the room
+    // engine's settings are handed over before the switch that needs them).
+    bool room = true;
+    bool fullDry = false;
   };
   // The room engine's settings as the settings thread made them last.
   struct RoomSettings {
@@ -79,9 +84,6 @@ class CReverb : public CAudioEffect {
   float combState_[12] = {};
   int32_t positions_[kLines] = {};
   uint32_t lines_ = 0;
-  rx::effects::BlockSettingsGate settingsGate_;
-  bool blockRoom_ = true;      // the engine switch as this block took it
-  bool blockFullDry_ = false;  // and the full dry mix
 };
 
 // The rack's reverb: point 0 drives the dry/wet mix, point 1 the reverb time.

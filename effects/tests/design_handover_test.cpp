@@ -1,6 +1,7 @@
 // The simple effects inside a playing chain while their settings change:
-// a block never waits for a redesign, runs one whole design (the old while
-// a redesign holds the design lock, the new after), and never allocates.
+// a block never waits for a redesign, runs one whole design (the last one
+// finished, even while a later one holds the design lock), and never
+// allocates.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -95,10 +96,13 @@ TEST_F(DesignHandoverEffects, HeldDesignLockNeverStallsABlock) {
     }
     ASSERT_TRUE(heldEffect->IsActive());
 
-    // A redesign is staged, then its lock is held as a redesign would hold
-    // it: the block returns at once with the old design, whole.
+    // A redesign is finished, then the lock is held as a later redesign
+    // still being made would hold it: the block returns at once and runs
+    // the finished design, whole (never the one before it: a finished
+    // edit is not kept back by the next).
     heldEffect->SetParameterValueById(c.redesign.first, c.redesign.second);
-    std::vector<float> a = Noise(frames, 7), b = a;
+    referenceEffect->SetParameterValueById(c.redesign.first, c.redesign.second);
+    std::vector<float> a = Noise(frames, 7), b = a, unchanged = a;
     {
       std::unique_lock<std::mutex> holding(*lock);
       auto done = std::async(std::launch::async, [&] { return held.Block(a.data(), frames); });
@@ -109,15 +113,14 @@ TEST_F(DesignHandoverEffects, HeldDesignLockNeverStallsABlock) {
       EXPECT_GE(done.get(), 0);
     }
     ASSERT_GE(reference.Block(b.data(), frames), 0);
-    EXPECT_EQ(a, b) << "not the old design while the lock was held";
+    EXPECT_EQ(a, b) << "not the finished design while a later redesign held the lock";
 
-    // Once the lock is free the next block runs the new design, whole.
-    referenceEffect->SetParameterValueById(c.redesign.first, c.redesign.second);
-    std::vector<float> a2 = Noise(frames, 8), b2 = a2, unchanged = a2;
+    // With the lock free the blocks go on with the same design.
+    std::vector<float> a2 = Noise(frames, 8), b2 = a2;
     ASSERT_GE(held.Block(a2.data(), frames), 0);
     ASSERT_GE(reference.Block(b2.data(), frames), 0);
     EXPECT_EQ(a2, b2) << "not the new design after the lock was freed";
-    EXPECT_NE(a2, unchanged);
+    EXPECT_NE(a, unchanged);
   }
 }
 
