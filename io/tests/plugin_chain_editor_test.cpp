@@ -18,6 +18,7 @@
 #include "engine/tests/project_test_util.h"
 #include "io/plugins/plugin_chain_editor.h"
 #include "io/plugins/plugin_slot_table.h"
+#include "io/vst/vst_plugin_list.h"
 #include "platform/audio/wave_device.h"
 #include "platform/ui/testing/harness.h"
 #include "platform/ui/win/app.h"
@@ -56,6 +57,9 @@ class RealTimeChainEditor : public projecttest::ProjectTest {
     audio::SetTimeSource(nullptr);
     audio::SetWaveDevices({});
     GetTransportSettings() = TransportSettings{};
+    // The editor built the program's plug-in list; the next test names a
+    // folder of its own.
+    GetVstPluginList().Free();
     ProjectTest::TearDown();
   }
   // Runs a real-time slot's editor; `inEditor` acts in it before Cancel.
