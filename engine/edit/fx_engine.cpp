@@ -397,6 +397,19 @@ int RenderObjectRangeThroughChain(ProjektInfo* destination, ProjektInfo* source,
                         mode, chain, 0);
 }
 
+namespace {
+
+// The kind whose crossfade bit a run asks: a chain that stands for a kind
+// of its own (the plug-in command's chain: kind 38) asks that kind's bit,
+// another chain the bit of its effect id.
+int CrossfadeKindOf(const FxRunArgs& a) {
+  if (a.kind != kFxChain) return a.kind;
+  const int kind = FxChainOptionKind(a.effectId);
+  return kind != kFxChain ? kind : a.effectId;
+}
+
+}  // namespace
+
 int ProcessFxRange(const FxRunArgs& in) {
   if (in.source == nullptr || in.source->pi_Kind != kProjektWave) return 0;
   InstallOwnProcessors();
@@ -429,7 +442,7 @@ int ProcessFxRange(const FxRunArgs& in) {
   // The originals of both ends for the crossfade.
   FadeEnd head, tail;
   int64_t w = 0;
-  if (a.crossfade && (IsCrossfadeKind(a.kind) || (a.kind == kFxChain && IsCrossfadeKind(a.effectId)))) {
+  if (a.crossfade && IsCrossfadeKind(CrossfadeKindOf(a))) {
     const int rate = s->pi_Rate > 0 ? s->pi_Rate : 44100;
     w = static_cast<int64_t>(static_cast<double>(rate) * GetFxOptionWords().crossfadeMs / 1000.0);
     w = std::min(w, n / 2);

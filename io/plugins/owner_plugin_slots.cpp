@@ -12,6 +12,7 @@
 #include "effects/framework/audio_effect.h"
 #include "effects/services/project_chains.h"
 #include "io/mixer/mixer_hooks.h"
+#include "io/plugins/play_lock_within.h"
 #include "io/plugins/plugin_chain_editor.h"
 #include "io/plugins/plugin_chunks.h"
 #include "io/plugins/plugin_host_start.h"
@@ -85,7 +86,12 @@ VstPluginList& BuiltList() {
 bool PlaceInTable(void** owner, VSTPlugin* plugin) {
   int slot = 0;
   {
-    PlayLock lock;
+    PlayLockWithin lock(kPlugInWaitMs);
+    if (!lock.Held()) {
+      ReleaseVstPlugin(plugin, 0);
+      TellPlugInsDoNotAnswer();
+      return false;
+    }
     auto* table = static_cast<PluginSlotTable*>(*owner);
     slot = InsertPluginIntoSlotTable(&table, plugin, kSlotFirstFree);
     *owner = table;
@@ -98,7 +104,11 @@ bool RemoveFromTable(void** owner, int slot) {
   if (slot < 0) return false;
   VSTPlugin* gone = nullptr;
   {
-    PlayLock lock;
+    PlayLockWithin lock(kPlugInWaitMs);
+    if (!lock.Held()) {
+      TellPlugInsDoNotAnswer();
+      return false;
+    }
     auto* table = static_cast<PluginSlotTable*>(*owner);
     // Taken out under the lock, released after it: the last release
     // switches the plug-in off, which may take the plug-in's time.
@@ -159,7 +169,11 @@ int TableSlotOperation(ProjektInfo* project, void** owner, int position, int ope
     case kSlotOpBypass: {
       const bool bypass = (p->Flags() & kVstPluginBypassed) == 0;
       {
-        PlayLock lock;
+        PlayLockWithin lock(kPlugInWaitMs);
+        if (!lock.Held()) {
+          TellPlugInsDoNotAnswer();
+          return 0;
+        }
         if (bypass) p->AddFlags(kVstPluginBypassed);
         else p->ClearFlags(kVstPluginBypassed);
       }
@@ -169,7 +183,11 @@ int TableSlotOperation(ProjektInfo* project, void** owner, int position, int ope
     }
     case kSlotOpOpen:
       {
-        PlayLock lock;
+        PlayLockWithin lock(kPlugInWaitMs);
+        if (!lock.Held()) {
+          TellPlugInsDoNotAnswer();
+          return 0;
+        }
         p->ClearFlags(kVstPluginBypassed);
       }
       switchedOn();
@@ -253,7 +271,11 @@ int ObjectSlotEffectOperation(ProjektInfo* project, PlayListEntry* object, int p
     case kSlotOpOpen: {
       const bool bypass = operation == kSlotOpBypass && (p->Flags() & kVstPluginBypassed) == 0;
       {
-        PlayLock lock;
+        PlayLockWithin lock(kPlugInWaitMs);
+        if (!lock.Held()) {
+          TellPlugInsDoNotAnswer();
+          return 0;
+        }
         if (bypass) p->AddFlags(kVstPluginBypassed);
         else p->ClearFlags(kVstPluginBypassed);
       }

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "engine/core/failure.h"
+#include "engine/playback/play_project.h"
+#include "engine/playback/transport.h"
 #include "io/plugins/plugin_chain_file.h"
 #include "io/plugins/plugin_chain_presets.h"
 #include "io/plugins/plugin_chain_rows.h"
@@ -20,6 +22,7 @@
 #include "platform/ui/dlg/dialog.h"
 #include "platform/ui/dlg/filedialog.h"
 #include "platform/ui/dlg/template_builder.h"
+#include "platform/ui/win/app.h"
 #include "platform/ui/win/messages.h"
 
 namespace rx {
@@ -41,8 +44,16 @@ struct Editor {
 
 HWND g_open = nullptr;
 
+// The help topic of the editor: the dialogs' help base plus its template.
+constexpr DWORD_PTR kDialogHelpBase = 0x20000;
+constexpr DWORD_PTR kChainEditorTemplate = 280;
+
+void AskForHelp() {
+  if (CWinApp* app = AfxGetApp()) app->WinHelp(kDialogHelpBase + kChainEditorTemplate, HELP_CONTEXT);
+}
+
 dlgt::DialogTemplate Layout(const std::string& caption, bool offline) {
-  dlgt::DialogTemplate t = dlgt::Frame(caption.c_str(), 356, 202);
+  dlgt::DialogTemplate t = dlgt::Frame(caption.c_str(), 356, 218);
   // Over the middle of the screen, where the user looks after choosing
   // the command, not at its corner.
   t.style |= DS_CENTER;
@@ -62,9 +73,11 @@ dlgt::DialogTemplate Layout(const std::string& caption, bool offline) {
   dlgt::Push(t, kChainEditorDown, "Down", 160, 118, 36);
   dlgt::Push(t, kChainEditorLoad, "Load...", 7, 164, 50);
   dlgt::Push(t, kChainEditorSave, "Save...", 61, 164, 50);
+  // Test stands in the same place in both kinds of editor; a real-time
+  // one leaves Preview's place empty.
+  dlgt::Push(t, kChainEditorTest, "&Test", 169, 164, 50);
   if (offline) {
     dlgt::Push(t, kChainEditorPreview, "Preview", 115, 164, 50);
-    dlgt::Push(t, kChainEditorTest, "&Test", 169, 164, 50);
     dlgt::Check(t, kChainEditorCreateCopy, "Create Copy", 244, 184, 54);
     dlgt::Check(t, kChainEditorCrossfade, "Crossfade", 244, 194, 54);
     dlgt::Push(t, kChainEditorOptions, "Options...", 300, 182, 48);
@@ -73,6 +86,7 @@ dlgt::DialogTemplate Layout(const std::string& caption, bool offline) {
   dlgt::Static(t, 0xffff, "Presets", 7, 184, 30);
   dlgt::Combo(t, kChainEditorPresets, 40, 182, 150, false, 100);
   dlgt::Push(t, kChainEditorDeletePreset, "Delete", 194, 182, 40);
+  dlgt::Push(t, kChainEditorHelp, "&Help", 298, 200, 50);
   return t;
 }
 
@@ -303,6 +317,12 @@ INT_PTR EditorProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (g_open == dlg) g_open = nullptr;
     return FALSE;
   }
+  if (msg == WM_COMMANDHELP) {
+    // The application's Help while the editor has the focus: its topic.
+    AskForHelp();
+    SetDlgMsgResult(dlg, TRUE);
+    return TRUE;
+  }
   if (msg != WM_COMMAND) return FALSE;
   const int id = LOWORD(wParam);
   const int code = HIWORD(wParam);
@@ -347,7 +367,16 @@ INT_PTR EditorProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
       DeletePreset(ed);
       return TRUE;
     case kChainEditorTest:
-      if (ed->offline != nullptr && ed->offline->test) ed->offline->test(dlg);
+      if (ed->offline == nullptr) {
+        // A real-time slot is heard in the project's own play: Test is the
+        // space bar of the project that plays (or will).
+        MySpace(GetPlaybackProject());
+      } else if (ed->offline->test) {
+        ed->offline->test(dlg);
+      }
+      return TRUE;
+    case kChainEditorHelp:
+      AskForHelp();
       return TRUE;
     case kChainEditorPreview:
       if (ed->offline != nullptr && ed->offline->preview) ed->offline->preview(dlg);

@@ -34,6 +34,7 @@ inline constexpr int kChainEditorPreview = 3;
 inline constexpr int kChainEditorCreateCopy = 302;
 inline constexpr int kChainEditorCrossfade = 4054;
 inline constexpr int kChainEditorOptions = 4144;
+inline constexpr int kChainEditorHelp = 57670;
 
 // What only the editor of destructive processing offers: "&Test" plays the
 // range through the chain as it stands, again and again until pressed once
@@ -52,6 +53,12 @@ struct PluginChainOffline {
   bool crossfade = true;
 };
 
+// "&Test" of a real-time slot's editor plays or stops the project that
+// plays (the active one when none does), as the space bar does: the slot
+// is heard in the project's own play while it is edited. "&Help" asks the
+// application's help for the editor's topic, as the application's Help
+// does while the editor has the focus.
+//
 // Runs the editor on `table` until the user closes it: IDOK or IDCANCEL
 // (a real-time slot has heard every change already and looks at neither).
 // `changed` is called after every change of the table; `place` names the

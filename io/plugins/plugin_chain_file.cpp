@@ -5,6 +5,7 @@
 
 #include "engine/core/locks.h"
 #include "engine/projectfile/riff_bytes.h"
+#include "io/plugins/play_lock_within.h"
 #include "io/plugins/plugin_chunks.h"
 #include "io/plugins/plugin_slot_table.h"
 #include "io/vst/vst_editor_window.h"
@@ -131,7 +132,14 @@ int ReadPluginChainFile(const std::string& path, PluginSlotTable** table, bool h
   }
   PluginSlotTable* old = nullptr;
   {
-    PlayLock lock;
+    PlayLockWithin lock(kPlugInWaitMs);
+    if (!lock.Held()) {
+      // The playing plug-ins keep the lock (one hung in its processing):
+      // the slot stays as it was.
+      if (fresh != nullptr) RemovePluginFromSlotTable(&fresh, 0, kSlotRelease | kSlotAll | kSlotFreeTable);
+      if (error) *error = "The playing plug-ins do not answer: the plug-in chain was not loaded from\n" + path;
+      return -1;
+    }
     old = *table;
     *table = fresh;
   }

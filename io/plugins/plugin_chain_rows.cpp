@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/core/locks.h"
+#include "io/plugins/play_lock_within.h"
 #include "io/plugins/plugin_slot_table.h"
 #include "io/vst/vst_plugin.h"
 
@@ -82,7 +83,12 @@ int PluginChainRows::Insert(VSTPlugin* plugin, int selected) {
   }
   int slot = 0;
   {
-    PlayLock lock;
+    PlayLockWithin lock(kPlugInWaitMs);
+    if (!lock.Held()) {
+      ReleaseVstPlugin(plugin, 0);
+      TellPlugInsDoNotAnswer();
+      return selected;
+    }
     if (toPre) {
       slot = InsertPluginIntoSlotTable(table_, plugin, kSlotEndOfPreFader);
     } else {
@@ -104,7 +110,11 @@ int PluginChainRows::Remove(int row) {
   const int index = Rows()[static_cast<size_t>(row)].vstIndex;
   VSTPlugin* gone = nullptr;
   {
-    PlayLock lock;
+    PlayLockWithin lock(kPlugInWaitMs);
+    if (!lock.Held()) {
+      TellPlugInsDoNotAnswer();
+      return row;
+    }
     gone = RemovePluginFromSlotTable(table_, slots[static_cast<size_t>(index)], kSlotCloseGap | kSlotFreeWhenEmpty);
   }
   // Released outside the lock: switching a plug-in off takes its own time.
@@ -116,14 +126,22 @@ int PluginChainRows::Remove(int row) {
 int PluginChainRows::Mute(int row) {
   VSTPlugin* p = PluginAt(row);
   if (p == nullptr) return row;
-  PlayLock lock;
+  PlayLockWithin lock(kPlugInWaitMs);
+  if (!lock.Held()) {
+    TellPlugInsDoNotAnswer();
+    return row;
+  }
   if (p->Flags() & kVstPluginBypassed) p->ClearFlags(kVstPluginBypassed);
   else p->AddFlags(kVstPluginBypassed);
   return row;
 }
 
 void PluginChainRows::SwapSlots(int a, int b) {
-  PlayLock lock;
+  PlayLockWithin lock(kPlugInWaitMs);
+  if (!lock.Held()) {
+    TellPlugInsDoNotAnswer();
+    return;
+  }
   std::swap((*table_)->slots[static_cast<size_t>(a)], (*table_)->slots[static_cast<size_t>(b)]);
 }
 
@@ -134,7 +152,11 @@ int PluginChainRows::MoveDown(int row) {
   const int i = Rows()[static_cast<size_t>(row)].vstIndex;
   if (hasPost_ && i == PreCount() - 1) {
     {
-      PlayLock lock;
+      PlayLockWithin lock(kPlugInWaitMs);
+      if (!lock.Held()) {
+        TellPlugInsDoNotAnswer();
+        return row;
+      }
       p->ClearFlags(kVstPluginPreFader);
     }
     return RowOfPlugin(p);
@@ -151,7 +173,11 @@ int PluginChainRows::MoveUp(int row) {
   const int i = Rows()[static_cast<size_t>(row)].vstIndex;
   if (hasPost_ && i == PreCount()) {
     {
-      PlayLock lock;
+      PlayLockWithin lock(kPlugInWaitMs);
+      if (!lock.Held()) {
+        TellPlugInsDoNotAnswer();
+        return row;
+      }
       p->AddFlags(kVstPluginPreFader);
     }
     return RowOfPlugin(p);

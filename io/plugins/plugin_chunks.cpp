@@ -7,6 +7,7 @@
 #include "engine/core/failure.h"
 #include "engine/core/locks.h"
 #include "engine/projectfile/riff_bytes.h"
+#include "io/plugins/play_lock_within.h"
 #include "io/plugins/plugin_host_start.h"
 #include "io/plugins/plugin_slot_table.h"
 #include "io/vst/vst_plugin.h"
@@ -116,7 +117,11 @@ int LoadVstChunksIntoSlots(const char* path, const std::vector<std::string>& chu
 std::vector<std::string> VstSlotTableChunks(const PluginSlotTable* table) {
   std::vector<std::string> out;
   if (table == nullptr) return out;
-  PlayLock lock;
+  // Against the playing plug-ins' processing; the table itself changes only
+  // on this thread. A plug-in hung in its processing keeps the lock: its
+  // state is then read without it, for a project that cannot be saved is
+  // lost with the program.
+  const PlayLockWithin lock(kPlugInWaitMs);
   for (VSTPlugin* plugin : table->slots) {
     if (plugin == nullptr) continue;
     const std::vector<uint8_t> record = VstStoredStateBytes(*plugin);

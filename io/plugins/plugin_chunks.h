@@ -63,7 +63,9 @@ int LoadVstChunksIntoSlots(const char* path, const std::vector<std::string>& chu
 // stored state (VstStoredStateBytes). A plug-in that gives no state (its
 // module is not loaded) is left out; the others are still written. The
 // states are taken under the play lock, so a table the mix is running may
-// be passed.
+// be passed; when the playing plug-ins keep the lock beyond kPlugInWaitMs
+// (one hung in its processing) they are taken without it. User-interface
+// thread, the only one that changes tables.
 [[nodiscard]] std::vector<std::string> VstSlotTableChunks(const PluginSlotTable* table);
 
 // The plug-in chunks a chain file of a scope writes: the DirectX part of

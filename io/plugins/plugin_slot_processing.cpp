@@ -115,7 +115,13 @@ bool ProcessPluginSlotTable(PluginSlotTable* const* ref, void* buffer, int32_t f
         for (int32_t c = 0; c < std::max(inputs, 2); ++c) in[c] = a[c] + offset;
         for (int32_t c = 0; c < std::max(outputs, 2); ++c) out[c] = b[c] + offset;
         SetVstTimeInfoPosition(0, 0, offset);
-        p->Process(in, out, n, replacing);
+        if (!p->Process(in, out, n, replacing)) {
+          // A plug-in that failed in its processing does nothing to the
+          // block: its half-written outputs would sound as clicks.
+          for (int32_t c = 0; c < std::min(outputs, 2); ++c) {
+            std::memcpy(out[c], in[c < inputs ? c : 0], sizeof(float) * static_cast<size_t>(n));
+          }
+        }
       }
       if (p->LatencySilence() > 0) {
         const int32_t k = std::min(p->LatencySilence(), frames);

@@ -22,6 +22,7 @@
 #include "engine/playback/playback_queue.h"
 #include "engine/playback/transport.h"
 #include "engine/storage/cursor.h"
+#include "io/plugins/play_lock_within.h"
 #include "io/plugins/plugin_chain_editor.h"
 #include "io/plugins/plugin_log.h"
 #include "io/plugins/plugin_slot_processing.h"
@@ -173,8 +174,11 @@ struct TestPlay {
 TestPlay g_test;
 
 void FreeTest() {
-  // A buffer being filled from the cursors finishes first.
-  PlayLock lock;
+  // A buffer being filled from the cursors finishes first. One that does
+  // not (a plug-in hung in its processing) may still read them: they are
+  // then left as they are rather than the program hanging with it.
+  PlayLockWithin lock(kPlugInWaitMs);
+  if (!lock.Held()) return;
   if (g_test.first != nullptr) FreeVPointer(g_test.first, __FILE__, __LINE__);
   if (g_test.second != nullptr) FreeVPointer(g_test.second, __FILE__, __LINE__);
   g_test = TestPlay{};
@@ -212,7 +216,12 @@ bool PrepareDestructiveTestPlay(ProjektInfo* project) {
   t.first = CreateVPointerAuto(first, t.start * interleaved, 0, __FILE__, __LINE__, 0);
   if (twoMonos) t.second = CreateVPointerAuto(second, t.start, 0, __FILE__, __LINE__, 0);
   {
-    PlayLock lock;
+    PlayLockWithin lock(kPlugInWaitMs);
+    if (!lock.Held()) {
+      if (t.first != nullptr) FreeVPointer(t.first, __FILE__, __LINE__);
+      if (t.second != nullptr) FreeVPointer(t.second, __FILE__, __LINE__);
+      return false;
+    }
     g_test = t;
   }
   if (g_test.first == nullptr || (twoMonos && g_test.second == nullptr)) {

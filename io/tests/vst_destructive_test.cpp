@@ -18,6 +18,7 @@
 #include "engine/tests/edit_test_util.h"
 #include "engine/core/failure.h"
 #include "engine/edit/fx_engine.h"
+#include "engine/edit/fx_kinds.h"
 #include "engine/edit/fx_options.h"
 #include "engine/project/undo.h"
 #include "engine/playback/object_positions.h"
@@ -124,6 +125,59 @@ TEST_F(VstDestructive, TheMarkedRangeTakesThePluginsAndUndoGivesItBack) {
     RemovePluginFromSlotTable(&table_, 0, kSlotRelease | kSlotAll | kSlotFreeTable);
     CloseAllProjekte(0);
   }
+}
+
+// The plug-in kind's bit of the crossfade word (the editor's hidden second
+// box keeps it) fades the rendered range in from the untouched audio at its
+// start and back out at its end; without it the range is the plug-ins'
+// from its first frame to its last.
+TEST_F(VstDestructive, TheCrossfadeBitOfThePluginKindFadesTheRangesEnds) {
+  const struct {
+    const char* name;
+    uint32_t crossfadeWord;
+    bool faded;
+  } cases[] = {
+      {"the plug-in bit: faded", kFxOptionPlugIns, true},
+      {"no bit: doubled to the edges", 0, false},
+      {"only other dialogs' bits: doubled to the edges", 0x100 | 0x40000, false},
+  };
+  FxOptionWords& words = GetFxOptionWords();
+  const FxOptionWords kept = words;
+  words.crossfadeMs = 10.0;  // 441 frames at 44.1 kHz
+  constexpr int64_t kLeft = 2000, kRight = 6000, kFade = 441;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    words.crossfade = c.crossfadeWord;
+    ProjektInfo* p = Tone("tone", 8000);
+    p->pi_RangeInfo.ri_Left = kLeft;
+    p->pi_RangeInfo.ri_Right = kRight;
+    Add("gain", 1.0f);
+    const std::vector<double> before = ReadValues(GetProjektSample(p, 0));
+    ASSERT_EQ(ApplyVstSlotTableToRange(p, table_), 1);
+    const std::vector<double> after = ReadValues(GetProjektSample(p, 0));
+    // The weight of the processed audio at frame i of the range.
+    auto weight = [&](int64_t i) {
+      if (!c.faded) return 1.0;
+      if (i < kFade) return static_cast<double>(i) / kFade;
+      if (i >= kRight - kLeft - kFade) return 1.0 - static_cast<double>(i - (kRight - kLeft - kFade)) / kFade;
+      return 1.0;
+    };
+    int wrong = 0;
+    for (int64_t i = 0; i < kRight - kLeft; ++i) {
+      const double x = before[static_cast<size_t>(kLeft + i)];
+      const double expected = 2.0 * x * weight(i) + x * (1.0 - weight(i));
+      wrong += std::fabs(after[static_cast<size_t>(kLeft + i)] - expected) > 1.0;
+    }
+    EXPECT_EQ(wrong, 0);
+    // The range's first frame (-3038 in the tone) is the file's own value
+    // only when it is faded in.
+    EXPECT_EQ(std::fabs(after[static_cast<size_t>(kLeft)] - before[static_cast<size_t>(kLeft)]) < 1.0, c.faded);
+    EXPECT_EQ(after[static_cast<size_t>(kLeft - 1)], before[static_cast<size_t>(kLeft - 1)]);
+    EXPECT_EQ(after[static_cast<size_t>(kRight)], before[static_cast<size_t>(kRight)]);
+    RemovePluginFromSlotTable(&table_, 0, kSlotRelease | kSlotAll | kSlotFreeTable);
+    CloseAllProjekte(0);
+  }
+  words = kept;
 }
 
 TEST_F(VstDestructive, NothingToRunChangesNothing) {

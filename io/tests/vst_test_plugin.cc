@@ -22,6 +22,12 @@
 //                          gain parameter to the click's share of the width
 //   RX_TEST_EDITOR_ZERO    the same editor, reporting a rectangle of 0 x 0
 //   RX_TEST_EDITOR_REFUSES says it has an editor and refuses to open it
+//   RX_TEST_PROCESS_THROWS its processing writes the trap value 1000 into
+//                          the first half of its outputs and then raises an
+//                          exception
+//   RX_TEST_PROCESS_HANGS  its processing does not return while the mix
+//                          parameter (2) is 0.5 or more: a plug-in hung in
+//                          its processing until a test lets it go
 //
 // Parameters: 0 gain (output = input x 2 x value), 1 latency (initialDelay
 // = value x 10000 samples), 2 mix (stored only), 3 fault (0.5 and above
@@ -36,6 +42,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#if defined(RX_TEST_PROCESS_HANGS)
+#include <chrono>
+#include <thread>
+#endif
 
 #include "io/vst/vst2_abi.h"
 
@@ -129,6 +139,18 @@ void Run(AEffect* e, float** in, float** out, int32_t frames, bool accumulate) {
 void ProcessReplacing(AEffect* e, float** in, float** out, int32_t frames) {
   ++Self(e)->replacingCalls;
   NoteFrames(Self(e), frames);
+#if defined(RX_TEST_PROCESS_THROWS)
+  for (int c = 0; c < kChannels; ++c) {
+    for (int32_t i = 0; i < frames / 2; ++i) out[c][i] = 1000.0f;
+  }
+  throw std::runtime_error("test plug-in fails in its processing");
+#endif
+#if defined(RX_TEST_PROCESS_HANGS)
+  // Read afresh each time: another thread lets it go.
+  while (static_cast<volatile float&>(Self(e)->values[Self(e)->program][2]) >= 0.5f) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+#endif
 #if defined(RX_TEST_NO_REPLACING)
   for (int c = 0; c < kChannels; ++c) {
     for (int32_t i = 0; i < frames; ++i) out[c][i] = 1000.0f;

@@ -340,9 +340,10 @@ void VSTPlugin::ReadChannelSetup(int32_t channels) {
   channels_ = channels == 2 ? 2 : 1;
 }
 
-void VSTPlugin::Process(float** inputs, float** outputs, int32_t frames, int replacing) {
+bool VSTPlugin::Process(float** inputs, float** outputs, int32_t frames, int replacing) {
   vst2::AEffect* effect = effect_;
-  if (!effect || frames <= 0) return;
+  if (!effect || frames <= 0) return true;
+  bool done = true;
   const bool offersReplacing = (effect->flags & vst2::kEffFlagsCanReplacing) && effect->processReplacing;
   try {
     if (offersReplacing && (vstVersion_ >= 2400 || replacing > 0)) {
@@ -351,11 +352,13 @@ void VSTPlugin::Process(float** inputs, float** outputs, int32_t frames, int rep
       effect->process(effect, inputs, outputs, frames);
     }
   } catch (...) {
+    done = false;
   }
-  if (!outputs) return;
+  if (!outputs) return done;
   for (int32_t ch = 0; ch < effect->numOutputs; ++ch) {
     if (outputs[ch]) CleanFloatBlock(outputs[ch], frames, 1);
   }
+  return done;
 }
 
 }  // namespace rx

@@ -136,8 +136,9 @@ class VSTPlugin {
   // and entry) and either its interface version is 2400 or more or
   // `replacing` is positive; otherwise the accumulating call adds into the
   // outputs, which the caller has zeroed. NaN, infinities and denormals in
-  // the outputs become 0.
-  void Process(float** inputs, float** outputs, int32_t frames, int replacing);
+  // the outputs become 0. False when the plug-in raised an exception in its
+  // processing: what the outputs hold then is not its result.
+  bool Process(float** inputs, float** outputs, int32_t frames, int replacing);
 
   // ---- process-wide ----------------------------------------------------------------------
   // Live VSTPlugin objects.
