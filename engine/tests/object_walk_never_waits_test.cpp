@@ -116,7 +116,10 @@ TEST_F(ObjectWalkNeverWaits, BuffersHearEveryTrackWhileTheListsAreReadAndEdited)
     // gets fewer turns per buffer, and the mix waits for it rather than
     // reaching the arrangement's end before the edits were met.
     const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while ((edits.load() < 40 || mixed < 20) && mixed < most && std::chrono::steady_clock::now() < deadline) {
+    // Nor does it stop before a buffer met the reader: a loaded machine may
+    // leave the reader unscheduled for the first buffers.
+    while ((edits.load() < 40 || mixed < 20 || duringRead == 0) && mixed < most &&
+           std::chrono::steady_clock::now() < deadline) {
       // As the device's refill: only tried, and a buffer an edit shuts out
       // is left to the refill's silence (not mixed here).
       // The device's pace, scaled down, leaves the edits their turns.
