@@ -20,6 +20,24 @@ void FreeSampleExtMixData(SampleExtension* extension) {
   extension->se_MixDataCount = 0;
 }
 
+MixerControlEntry* TrackControlTable(SampleInfo* track, bool create) {
+  SampleExtension* ext = GetSampleExtension(track, create ? 1 : 0);
+  if (ext == nullptr) return nullptr;
+  if (ext->se_MixData != nullptr && ext->se_MixDataCount >= kTrackControlEntries)
+    return static_cast<MixerControlEntry*>(ext->se_MixData);
+  if (!create) return nullptr;
+  // A smaller table (none is made so, but a block is only trusted as far
+  // as its count) is made again at the full size.
+  FreeSampleExtMixData(ext);
+  auto* table = static_cast<MixerControlEntry*>(
+      MyGlobalAllocMemPtr(static_cast<int64_t>(sizeof(MixerControlEntry)) * kTrackControlEntries, mem::kMixerWindow));
+  if (table == nullptr) return nullptr;
+  for (int32_t i = 0; i < kTrackControlEntries; ++i) table[i] = MixerControlEntry{i, -1, 0, 0, 0, 0, 0.0};
+  ext->se_MixData = table;
+  ext->se_MixDataCount = kTrackControlEntries;
+  return table;
+}
+
 namespace {
 
 // Blocks of the mix that may be reading a list now. A list replaced while

@@ -6,15 +6,28 @@
 namespace rx {
 
 struct SampleExtension;
+struct SampleInfo;
 struct TrackMixSettings;
 
-// One entry of a track's mixer control table (kept in the sample extension).
+// One entry of a track's mixer control table (kept in the sample extension):
+// how one control of the track's strip is linked to others. The file's
+// "nsml" chunks carry the entries as they are, word 0 the entry number.
 struct MixerControlEntry {
-  int32_t id;
-  int32_t value;
-  int32_t flags;
-  int32_t spare;
+  int32_t index;
+  int32_t id;  // -1 ends the table's list
+  int32_t column;
+  int32_t link;
+  int32_t mode;
+  int32_t reserved;
+  double reference;
 };
+static_assert(sizeof(MixerControlEntry) == 32);
+inline constexpr int32_t kTrackControlEntries = 100;
+
+// User-interface thread. The track's control table of kTrackControlEntries
+// entries; with `create` made when missing (every entry an end mark). Null
+// without one or when memory runs out.
+[[nodiscard]] MixerControlEntry* TrackControlTable(SampleInfo* track, bool create);
 
 // Frees the array of mixer control entries that the sample extension may
 // hold and clears its pointer and count.

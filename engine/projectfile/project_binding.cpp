@@ -47,6 +47,7 @@
 #include "engine/projectfile/master_plugin_hooks.h"
 #include "engine/projectfile/old_formats.h"
 #include "engine/projectfile/referenced_files.h"
+#include "engine/projectfile/track_control_chunks.h"
 #include "engine/projectfile/track_mix_chunks.h"
 #include "engine/projectfile/video_link_chunk.h"
 #include "engine/services/cd_markers.h"
@@ -270,6 +271,7 @@ void ApplyTrack(SampleInfo* t, const StoredTrack& st, bool merged) {
   // and are never taken: the buffers are made afresh once the project is
   // read (ReinitProjectRealtimeStates).
   ApplyTrackMixChunks(st.chunks, r.I32(TrackInfoChunk::kAuxSends), &t->si_MixSettings);
+  ApplyTrackControlChunks(st.chunks, t);
 }
 
 // The four track envelopes from their "cntr" and "rubb" chunks; points of
@@ -1532,6 +1534,9 @@ bool BuildVipDocument(ProjektInfo* p, uint32_t option2, const std::string& store
     if (error) *error = "Only with real project!";
     return false;
   }
+  // What lives above the engine (the mixer's links) goes into the records
+  // first, so that the document carries it.
+  if (const auto& before = GetProjectFileHooks().beforeSave) before(p);
   Carry* carry = FindCarry(p, false);
   ProjectFileDocument d = carry ? carry->doc : ProjectFileDocument();
   d.kind = ProjectFileKind::kVirtual;
@@ -1617,6 +1622,7 @@ bool BuildVipDocument(ProjektInfo* p, uint32_t option2, const std::string& store
     }
     st.objects.clear();
     StoreTrack(live[i], &st);
+    ReplaceTrackControlChunks(&st.chunks, live[i]);
     StoreTrackChain(live[i], carry && i < carry->trackChainForms.size() ? carry->trackChainForms[i] : std::string(),
                     &st);
     st.chunks.erase(std::remove_if(st.chunks.begin(), st.chunks.end(), IsEnvelopeChunk), st.chunks.end());

@@ -75,6 +75,11 @@ struct ProjectFileHooks {
   // Takes one "cson" body into the loaded wave project (its samples are
   // read). Unset: the chunks stay unread.
   std::function<void(ProjektInfo* project, std::string_view body)> readColourChunk;
+  // Called before an arrangement's document is built (a save, a mixer
+  // set-up): brings the records the file carries (the tracks' control
+  // tables) up to date with what the layers above keep. Unset: the records
+  // are written as they are.
+  std::function<void(ProjektInfo* project)> beforeSave;
 };
 ProjectFileHooks& GetProjectFileHooks();
 

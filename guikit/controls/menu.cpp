@@ -157,6 +157,40 @@ void CQV_Menu::RemoveAll() {
   widest_ = nullptr;
 }
 
+void CQV_Menu::Reset(UINT flags) {
+  RemoveAll();
+  flags_ = flags;
+}
+
+BOOL CQV_Menu::LoadFromResource(const char* name, UINT flags) {
+  if (!name || !*name || !CreateIfNeeded()) return FALSE;
+  HMENU loaded = ::LoadMenu(nullptr, name);
+  if (!loaded) return FALSE;
+  Reset(flags);
+  HMENU source = loaded;
+  if (::GetMenuItemCount(loaded) == 1)
+    if (HMENU only = ::GetSubMenu(loaded, 0)) source = only;
+  CopyFrom(source);
+  ::DestroyMenu(loaded);
+  return TRUE;
+}
+
+BOOL CQV_Menu::AddItemStyle(UINT position, UINT style) {
+  auto* item = const_cast<CQV_MenuItem*>(GetItemData(position, TRUE));
+  if (!item) return FALSE;
+  item->style |= style;
+  // A title is drawn in the bold title font: it may be wider now.
+  MeasureItemText(item);
+  return TRUE;
+}
+
+void CQV_Menu::UseSystemColors() {
+  SetTextColors(::GetSysColor(COLOR_MENUTEXT), ::GetSysColor(COLOR_HIGHLIGHTTEXT));
+  SetBackColors(::GetSysColor(COLOR_MENU), ::GetSysColor(COLOR_HIGHLIGHT));
+  SetDisabledTextColor(::GetSysColor(COLOR_GRAYTEXT));
+  SetTitleColors(::GetSysColor(COLOR_MENU), ::GetSysColor(COLOR_MENUTEXT), ::GetSysColor(COLOR_BTNSHADOW));
+}
+
 const CQV_MenuItem* CQV_Menu::GetItemData(UINT item, BOOL byPosition) const {
   if (!GetSafeHmenu()) return nullptr;
   MENUITEMINFO info{};

@@ -81,6 +81,21 @@ class CQV_Menu : public CQVGUIAllocer<CMenu, 26> {
   [[nodiscard]] const CQV_MenuItem* GetItemData(UINT item, BOOL byPosition) const;
   int GetMenuString(UINT item, char* buffer, int size, UINT flags) const;
 
+  // Empties the menu; the items to come are drawn with `flags` (QVM_*).
+  void Reset(UINT flags);
+  // The items of the named menu resource in place of the menu's own, drawn
+  // with `flags`; a resource whose only item is a popup gives that popup's
+  // items (the usual form of a context menu). FALSE, the menu left as it
+  // was, when there is no such resource.
+  BOOL LoadFromResource(const char* name, UINT flags);
+  // Adds style bits (2, 4: a title entry) to the entry at `position` and
+  // measures it again. FALSE without that entry.
+  BOOL AddItemStyle(UINT position, UINT style);
+  // The system's menu colours for entries, selection, disabled entries and
+  // titles, for menus that are not skinned.
+  void UseSystemColors();
+  [[nodiscard]] UINT Flags() const { return flags_; }
+
   BOOL SetStyle(const MenuStyle* style);
   [[nodiscard]] const MenuStyle& Style() const { return style_; }
   void SetFont(const LOGFONT& font);

@@ -2,11 +2,13 @@
 
 #include "engine/mixing/mixer_services.h"
 #include "engine/playback/playback_globals.h"
+#include "io/mixer/mixer_hooks.h"
 #include "io/mixer/mixer_meters.h"
 #include "io/mixer/mixer_view_kept.h"
 #include "io/mixer/project_mixer.h"
 #include "io/sctrl/mixer_layout.h"
 #include "io/sctrl/sctrl_frame.h"
+#include "io/sctrl/sctrl_input.h"
 #include "io/sctrl/sctrl_pictures.h"
 #include "io/sctrl/skin_description.h"
 #include "platform/ui/win/messages.h"
@@ -72,6 +74,22 @@ void PlaceFirstTime(SctrlWindow* w, HWND parent) {
   }
 }
 
+// G groups the selected controls under a new link number of the focus's,
+// U ungroups them: the links then move them together, also after the
+// arrangement is saved and opened again.
+bool OnKey(HWND, UINT message, WPARAM key, LPARAM) {
+  if (message != WM_KEYDOWN || !g_shown || !IsMixerProjectOpen(g_shown)) return false;
+  if (key != 'G' && key != 'U') return false;
+  if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0) return false;
+  SctrlWindow& w = g_shown->window;
+  SctrlControl* source = w.sw_focus;
+  if (!source) return true;
+  (void)SctrlAssignLink(&w, source, key == 'G');
+  (void)MarkMixModified(g_shown->project);
+  SctrlInvalidate(&w);
+  return true;
+}
+
 // The designer's save (Ctrl+Home in design mode): the console's geometry
 // goes back into the skin it was read from.
 void SaveShownMixerLayout(SctrlWindowEntry*) {
@@ -116,6 +134,7 @@ HWND OpenProjectMixerFrame(ProjektInfo* project, const std::string& skinFolder, 
   g_mixerEntry.onDestroy = OnDestroy;
   g_mixerEntry.onTimer = OnTimer;
   g_mixerEntry.onSaveLayout = SaveShownMixerLayout;
+  g_mixerEntry.onKey = OnKey;
   (void)ApplyMixerSkin(m, skinFolder);
   // An arrangement saved with its mixer's view shows it again; the saved
   // place only for the skin height it was saved with.

@@ -14,7 +14,9 @@
 #include "engine/core/locks.h"
 #include "engine/core/records.h"
 #include "engine/edit/arr_undo.h"
+#include "engine/mixing/mixer_services.h"
 #include "engine/project/project_io.h"
+#include "engine/projectfile/project_binding.h"
 #include "engine/project/projects.h"
 #include "io/mixer/channel_strip.h"
 #include "io/mixer/mixer_geometry.h"
@@ -115,6 +117,16 @@ void FormatVolume(SctrlControl* control) {
   FormatFaderDb(s->sc_value, s->sc_value_text, sizeof s->sc_value_text);
 }
 
+// The links a track's control table holds, up to its end mark.
+std::vector<LinkStateEntry> LinksOfTable(const MixerControlEntry* table) {
+  std::vector<LinkStateEntry> entries;
+  for (int i = 0; table && i < kTrackControlEntries && table[i].id != -1; ++i) {
+    const MixerControlEntry& e = table[i];
+    entries.push_back(LinkStateEntry{e.index, e.id, e.column, e.link, e.mode, e.reserved, e.reference});
+  }
+  return entries;
+}
+
 double PositionOfWord(int32_t word) { return DbToFaderPosition(VolumeWordToDb(word)); }
 
 std::unique_ptr<SctrlGroup> MakeStrip(ProjectMixer* m, int index, SampleInfo* track) {
@@ -169,6 +181,7 @@ ProjectMixer* CreateProjectMixer(ProjektInfo* project) {
   strips.rebuild = [](ProjektInfo* p) { (void)BuildMixerStrips(p); };
   strips.refresh = [](ProjektInfo* p) { (void)RefreshMixerFaders(p); };
   SetMixerStripHooks(strips);
+  projectfile::GetProjectFileHooks().beforeSave = KeepMixerLinksInTracks;
   auto m = std::make_unique<ProjectMixer>();
   m->project = project;
   m->serial = project->pi_Serial;
@@ -225,8 +238,12 @@ void DestroyProjectMixer(ProjektInfo* project) {
   auto it = Mixers().find(project);
   if (it == Mixers().end()) return;
   CloseMixerFrameShowing(it->second.get());
-  // A closed project's tracks are gone with it.
-  if (IsMixerProjectOpen(it->second.get())) ReleaseMixerMeterRequests(project);
+  // A closed project's tracks are gone with it; an open one's keep the
+  // links, for the mixer a new skin builds.
+  if (IsMixerProjectOpen(it->second.get())) {
+    KeepMixerLinksInTracks(project);
+    ReleaseMixerMeterRequests(project);
+  }
   Mixers().erase(it);
   ReleaseMixerMeterSet(project);
 }
@@ -351,6 +368,8 @@ int BuildMixerStrips(ProjektInfo* project) {
     }
     if (auto saved = m->savedLinks.find(t); saved != m->savedLinks.end())
       RestoreLinkStates(m->strips.back().get(), saved->second);
+    else if (fresh)
+      RestoreLinkStates(m->strips.back().get(), LinksOfTable(TrackControlTable(t, false)));
   }
   w.sw_options = (w.sw_options | SCTRL_OPT_STRIPS_BUILT) & ~uint32_t(0x40 | SCTRL_OPT_DESTROYING);
   w.sw_strip_count = index;
@@ -369,6 +388,27 @@ int BuildMixerStrips(ProjektInfo* project) {
   LayoutMixerStrips(m);
   SctrlInvalidate(&w);
   return 1;
+}
+
+void KeepMixerLinksInTracks(ProjektInfo* project) {
+  ProjectMixer* m = GetProjectMixer(project);
+  if (!m || !IsMixerProjectOpen(m) || !(m->window.sw_options & SCTRL_OPT_STRIPS_BUILT) || !MixerStripsMatchTracks(m))
+    return;
+  size_t i = 0;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t), ++i) {
+    const std::vector<LinkStateEntry> links = SaveLinkStates(m->strips[i].get(), StripSectionTable, kTrackLinkStates, true);
+    const bool linked = std::any_of(links.begin(), links.end(), [](const LinkStateEntry& e) { return e.link != 0; });
+    MixerControlEntry* table = TrackControlTable(t, linked);
+    if (!table) continue;
+    for (int n = 0; n < kTrackControlEntries; ++n) {
+      if (size_t(n) < links.size()) {
+        const LinkStateEntry& e = links[size_t(n)];
+        table[n] = MixerControlEntry{n, e.id, e.column, e.link, e.mode, e.reserved, e.reference};
+      } else {
+        table[n] = MixerControlEntry{n, -1, 0, 0, 0, 0, 0.0};
+      }
+    }
+  }
 }
 
 bool MixerStripsMatchTracks(const ProjectMixer* m) {

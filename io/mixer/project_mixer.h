@@ -86,6 +86,13 @@ void DestroyAllProjectMixers();
 // strip stays where it was as far as the new count allows.
 void TakeDownMixerStrips(ProjektInfo* project);
 int BuildMixerStrips(ProjektInfo* project);
+// Each strip's links go into its track's control table, which the
+// arrangement file carries: a table is made for a strip that has a link,
+// one the track has is brought up to date. A fresh build of the strips
+// (the arrangement opened again, a new skin) takes the links back from the
+// tables. Installed as the project writer's pre-save step.
+void KeepMixerLinksInTracks(ProjektInfo* project);
+
 // Whether the strips stand for the project's tracks, one each in order.
 [[nodiscard]] bool MixerStripsMatchTracks(const ProjectMixer* mixer);
 // Makes the strips again when they do not (a change that bypassed the
