@@ -267,7 +267,7 @@ int AsStep(ProjektInfo* project, ArrStepText text, Fn&& change) {
   const int r = change(object);
   if (r == kTransitionDamaged) {
     (void)step.Fail("The surround transition file is damaged: it holds no transition, or a point of it is not "
-                    "two numbers from 0 to 1. Nothing was changed.");
+                    "two numbers. Nothing was changed.");
     return 0;
   }
   if (r != kTransitionApplied) {
