@@ -2091,6 +2091,75 @@ TEST_F(SurroundPannerTest, TheKnobsShowTheTracksPanAndWidthAndTheControlsWithout
   GetSpeakerLayout(arr_)->surroundOutput = 0;
 }
 
+// The captions of the last row: each unit stands right after its edit and
+// each knob's name right before its knob, on the row and clear of its
+// neighbours, shown, and still there after a resize and a mode change.
+TEST_F(SurroundPannerTest, TheLastRowsCaptionsStandBesideTheirControls) {
+  struct Caption {
+    int id;
+    const char* text;
+    int control;  // the edit or knob it names
+    bool after;   // the caption follows the control
+  };
+  const Caption captions[] = {
+      {panner::kPanLawUnit, "dB", panner::kPanLaw, true},
+      {panner::kPan1Unit, "deg", panner::kPan1, true},
+      {panner::kPan2Unit, "%", panner::kPan2, true},
+      {panner::kPanKnobLabel, "Pan", panner::kPanKnob, false},
+      {panner::kWidthKnobLabel, "Width", panner::kWidthKnob, false},
+  };
+  CVAVIDO* p = Open();
+  ASSERT_NE(p, nullptr);
+  HWND h = p->GetSafeHwnd();
+  const auto rectOf = [&](int id) {
+    RECT r{};
+    ::GetWindowRect(::GetDlgItem(h, id), &r);
+    return r;
+  };
+  const auto check = [&](const char* when) {
+    SCOPED_TRACE(when);
+    for (const Caption& c : captions) {
+      SCOPED_TRACE(c.text);
+      HWND w = ::GetDlgItem(h, c.id);
+      ASSERT_NE(w, nullptr);
+      EXPECT_EQ(::GetDlgItemString(h, c.id), c.text);
+      EXPECT_TRUE(::IsWindowVisible(w));
+      const RECT r = rectOf(c.id), of = rectOf(c.control);
+      // On the control's row, beside it on its side and within 4 pixels.
+      EXPECT_LT(r.top, of.bottom);
+      EXPECT_GT(r.bottom, of.top);
+      if (c.after) {
+        EXPECT_GE(r.left, of.right);
+        EXPECT_LE(r.left - of.right, 4);
+      } else {
+        EXPECT_LE(r.right, of.left);
+        EXPECT_LE(of.left - r.right, 4);
+      }
+      // Clear of every other control of the window.
+      for (HWND o = ::GetWindow(h, GW_CHILD); o != nullptr; o = ::GetWindow(o, GW_HWNDNEXT)) {
+        if (o == w || !::IsWindowVisible(o)) continue;
+        const int id = ::GetDlgCtrlID(o);
+        // The frames are edges round what they hold.
+        if (id == panner::kBigFrame) continue;
+        RECT other{}, both{};
+        ::GetWindowRect(o, &other);
+        EXPECT_FALSE(::IntersectRect(&both, &r, &other)) << "overlaps control " << id;
+      }
+    }
+  };
+  check("opened");
+  RECT window{};
+  ::GetWindowRect(h, &window);
+  ::SetWindowPos(h, nullptr, 0, 0, window.right - window.left + 120, window.bottom - window.top + 80,
+                 SWP_NOMOVE | SWP_NOZORDER);
+  uit::Pump();
+  check("resized");
+  ::SendDlgItemMessage(h, panner::kModeCombo, CB_SETCURSEL, 1, 0);
+  ::SendMessage(h, WM_COMMAND, MAKEWPARAM(panner::kModeCombo, CBN_SELCHANGE), 0);
+  uit::Pump();
+  check("panning-law mode");
+}
+
 TEST_F(SurroundPannerTest, DeleteTakesTheLoadedPresetFromTheFolderOnceTheUserAgrees) {
   const std::string folder = GetPresetFolder("");
   ASSERT_TRUE(platform::CreateFolderTree(folder));
