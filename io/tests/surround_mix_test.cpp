@@ -7,11 +7,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 #include "effects/framework/fill_context.h"
 #include "effects/tests/dsp_alloc_probe.h"
@@ -32,6 +35,7 @@
 #include "engine/tests/project_test_util.h"
 #include "engine/tests/unit_mix_test_util.h"
 #include "io/surround/surround_encoder.h"
+#include "io/surround/surround_file.h"
 #include "io/surround/surround_gains.h"
 #include "io/surround/surround_mix.h"
 #include "platform/testing/realtime_scope.h"
@@ -623,6 +627,9 @@ TEST_F(SurroundMix, MixdownPassesAndAutomation) {
 // over the track, at one. The writer flips between two set-ups that differ
 // in the place, the centre and the pan law, as Cancel or a preset load
 // does, far faster than a hand could.
+ProjektInfo* g_loadProject = nullptr;
+std::string g_loadFiles[2];
+
 TEST_F(SurroundMix, APublishedSetUpReachesEachBlockWhole) {
   SurroundSetup states[2];
   for (SurroundSetup& st : states) {
@@ -651,6 +658,10 @@ TEST_F(SurroundMix, APublishedSetUpReachesEachBlockWhole) {
          projectfile::ReadTrackSurround(projectfile::TrackSurroundBytes(bytes),
                                         reinterpret_cast<SurroundSetupStorage*>(record));
        }},
+      {"a set-up file loaded over the track (the panner's Load, a preset)", {1024},
+       [](SurroundSetup* record, const SurroundSetup& from) {
+         (void)ReadSurroundSetupFile(g_loadProject, nullptr, g_loadFiles[from.sourceX[0] > 500 ? 1 : 0], record);
+       }},
   };
   for (const Writer& w : writers)
   for (const int frames : w.frameSizes) {
@@ -664,6 +675,15 @@ TEST_F(SurroundMix, APublishedSetUpReachesEachBlockWhole) {
     SurroundSetup* record = GetTrackSurroundSetup(t);
     PrepareTrackSurround(a, t);
     const uint32_t extra = record->extra;
+    // The two set-ups as files too, for the writer that loads them.
+    g_loadProject = a;
+    for (int k = 0; k < 2; ++k) {
+      g_loadFiles[k] = (std::filesystem::temp_directory_path() /
+                        ("rx-mix-whole-" + std::to_string(::getpid()) + "-" + std::to_string(k) + ".sur"))
+                           .string();
+      std::filesystem::remove(g_loadFiles[k]);
+      ASSERT_TRUE(WriteSurroundSetupFile(a, &states[k], g_loadFiles[k]));
+    }
     AudioOutUnit& u = Unit(a, frames);
     // What each set-up alone gives: one level pair all through a block.
     float level[2][2];
@@ -709,6 +729,7 @@ TEST_F(SurroundMix, APublishedSetUpReachesEachBlockWhole) {
     // Both set-ups were heard: the mix did not keep one copy all along.
     EXPECT_GT(seen[0], 0);
     EXPECT_GT(seen[1], 0);
+    for (const std::string& f : g_loadFiles) std::filesystem::remove(f);
     CloseAll();
   }
 }
