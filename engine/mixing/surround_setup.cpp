@@ -9,6 +9,7 @@
 
 #include "engine/core/memory.h"
 #include "engine/core/records.h"
+#include "engine/mixing/setup_publish.h"
 #include "engine/mixing/surround_hooks.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/services/mix_records.h"
@@ -128,12 +129,9 @@ void ApplySurroundStartSetup(SurroundSetup* setup) {
 }
 
 void CopySurroundSetupWords(SurroundSetup* to, const SurroundSetup& from) {
-  if (to == nullptr || to == &from) return;
-  const uint32_t dialog = to->panDialog;
-  const uint32_t extra = to->extra;
-  std::memcpy(static_cast<void*>(to), &from, sizeof *to);
-  to->panDialog = dialog;
-  to->extra = extra;
+  // Undo, paste and an object's copy land on records the mix may be
+  // playing: published, so a block never pans by half of each.
+  PublishSurroundSetup(to, from);
 }
 
 void InitSpeakerLayout(SpeakerLayout* layout, const SpeakerLayout* source) {
@@ -353,11 +351,11 @@ SurroundSetup* GetTrackSurroundSetup(TrackMixSettings* settings) {
 SurroundSetup* GetTrackSurroundSetup(SampleInfo* track) {
   if (track == nullptr) return nullptr;
   SurroundSetup* s = GetTrackSurroundSetup(&track->si_MixSettings);
-  if ((track->si_MixFlags & kTrackSurroundAutomation) != 0) {
-    s->editFlags |= kSurroundAutomated;
-  } else {
-    s->editFlags &= ~kSurroundAutomated;
-  }
+  const int32_t flags = std::atomic_ref<int32_t>(s->editFlags).load(std::memory_order_relaxed);
+  const int32_t want = (track->si_MixFlags & kTrackSurroundAutomation) != 0 ? flags | kSurroundAutomated
+                                                                             : flags & ~kSurroundAutomated;
+  // Asked for often, changed seldom: only a change is published.
+  if (want != flags) EditSurroundSetup(s, [&](SurroundSetup& next) { next.editFlags = want; });
   return s;
 }
 

@@ -144,7 +144,9 @@ void InitSurroundSetup(SurroundSetup* setup);
 void SetObjectSurroundDefaults(SurroundSetup* setup);
 // The second track of a new arrangement starts at 500, 533.
 void ApplySurroundStartSetup(SurroundSetup* setup);
-// Copies the words of `from` over `to`; `to` keeps its own pointers.
+// Copies the words of `from` over `to`; `to` keeps its own pointers. As
+// one published change (PublishSurroundSetup): the user-interface thread,
+// on a record the mix may be playing.
 void CopySurroundSetupWords(SurroundSetup* to, const SurroundSetup& from);
 // The layout: zeroed, then `source` whole when given, else "5_1 ITU".
 void InitSpeakerLayout(SpeakerLayout* layout, const SpeakerLayout* source);
@@ -197,7 +199,8 @@ SurroundSetup* GetObjectSurroundSetup(PlayListEntry* object, int create);
 // Frees the object's set-up with its live block and clears the pointer.
 void FreeObjectSurroundSetup(PlayListEntry* object);
 // The set-up inside the track's mix settings; copies the track's
-// automation flag into bit 1 of editFlags. Null for null.
+// automation flag into bit 1 of editFlags (published when it changes).
+// Null for null.
 [[nodiscard]] SurroundSetup* GetTrackSurroundSetup(SampleInfo* track);
 [[nodiscard]] SurroundSetup* GetTrackSurroundSetup(TrackMixSettings* settings);
 void FreeTrackSurroundExtra(SampleInfo* track);

@@ -1,6 +1,7 @@
 #include "engine/mixing/track_phase.h"
 
 #include "engine/core/records.h"
+#include "engine/mixing/setup_publish.h"
 #include "engine/mixing/surround_setup.h"
 #include "engine/mixing/track_mix.h"
 
@@ -17,8 +18,11 @@ int SwitchSurroundPhaseInvert(ProjektInfo*, SampleInfo* t, int op) {
     if (!s) return 0;
     const bool was = (s->trackFlags & kSurroundPhaseInvert) != 0;
     const bool now = op == kPhaseQuery ? was : op == kPhaseToggle ? !was : op != kPhaseClear;
-    if (now) s->trackFlags |= kSurroundPhaseInvert;
-    else s->trackFlags &= ~kSurroundPhaseInvert;
+    if (now != was) {
+      EditSurroundSetup(s, [&](SurroundSetup& next) {
+        next.trackFlags = now ? next.trackFlags | kSurroundPhaseInvert : next.trackFlags & ~kSurroundPhaseInvert;
+      });
+    }
     return now ? 1 : 0;
   }
   int32_t& word = t->si_MixSettings.stripWords[0];

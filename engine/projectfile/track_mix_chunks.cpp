@@ -7,11 +7,13 @@
 #include <cstddef>
 #include <initializer_list>
 #include <iterator>
+#include <new>
 
 #include "effects/simple/mix_echo_buffers.h"
 #include "engine/projectfile/master_mix_chunks.h"
 #include "engine/projectfile/riff_bytes.h"
 #include "engine/mixing/mixer_services.h"
+#include "engine/mixing/setup_publish.h"
 
 namespace rx::projectfile {
 
@@ -140,10 +142,15 @@ MixDynamics DynamicsRecordAtRest(const DynamicsSettings& dyn) {
 }  // namespace
 
 void ReadTrackSurround(std::string_view data, SurroundSetupStorage* setup) {
+  // Read into a copy and published whole: a track the mix is playing (a
+  // mixer set-up loaded over it) never pans a block by half the old set-up.
+  SurroundSetupStorage next = *setup;
   const auto& words = SurroundWords();
-  for (const SurroundWord& w : words) SetSetupWord(setup, w.setupWord, w.readerDefault);
+  for (const SurroundWord& w : words) SetSetupWord(&next, w.setupWord, w.readerDefault);
   const size_t have = std::min(kSurroundFileWords, data.size() / 4);
-  for (size_t i = 0; i < have; ++i) SetSetupWord(setup, words[i].setupWord, WordOf(data, i));
+  for (size_t i = 0; i < have; ++i) SetSetupWord(&next, words[i].setupWord, WordOf(data, i));
+  PublishSurroundSetup(std::launder(reinterpret_cast<SurroundSetup*>(setup->bytes)),
+                       *std::launder(reinterpret_cast<const SurroundSetup*>(next.bytes)));
 }
 
 std::string TrackSurroundBytes(const SurroundSetupStorage& setup) {

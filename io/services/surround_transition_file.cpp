@@ -36,7 +36,15 @@ class LineReader {
   size_t at_ = 0;
 };
 
-bool InUnitRange(float f) { return std::isfinite(f) && f >= 0.0f && f <= 1.0f; }
+// A time or value past its range is held at the nearer end: a hand-edited
+// or foreign file with a point a little outside still plays its path, and
+// the lanes never get a time before the fade or after it. What is no
+// number at all (NaN) cannot be held anywhere.
+bool ToUnitRange(float* f) {
+  if (std::isnan(*f)) return false;
+  *f = std::clamp(*f, 0.0f, 1.0f);
+  return true;
+}
 
 }  // namespace
 
@@ -70,7 +78,7 @@ bool ParseSurroundTransition(std::string_view text, SurroundTransitionText* out)
     const char* at = std::strstr(line.c_str(), key);
     if (at == nullptr) continue;
     TransitionPoint p;
-    if (std::sscanf(at + std::strlen(key), "%f %f", &p.t, &p.v) != 2 || !InUnitRange(p.t) || !InUnitRange(p.v))
+    if (std::sscanf(at + std::strlen(key), "%f %f", &p.t, &p.v) != 2 || !ToUnitRange(&p.t) || !ToUnitRange(&p.v))
       return false;
     read.lists[list].points.push_back(p);
     ++counter;

@@ -2,7 +2,7 @@
 // The text of a surround transition file (".sut"): six point lists A..F,
 // each under its header "[SurroundListA]" .. "[SurroundListF]", a point a
 // line "pointA000=<t> <v>" numbered without gaps from 000 in its list, t
-// and v both 0..1. Lines starting with ';' or '#' and empty lines are
+// and v both 0..1 (read clamped to it). Lines starting with ';' or '#' and empty lines are
 // comments; a line is at most 254 characters (the rest of a longer one
 // reads as the next line). Any thread; no state.
 #include <array>
@@ -31,9 +31,9 @@ struct SurroundTransitionText {
 
 // Reads `text` into `out`. A point whose number breaks its list's count
 // (a gap, a repeat) and the points of a list letter beyond F are skipped,
-// as are unknown lines. false, with `out` left empty, for a text that is no
-// transition: no list header at all, or a point that does not hold two
-// numbers within 0..1.
+// as are unknown lines. A time or value outside 0..1 is clamped to it.
+// false, with `out` left empty, for a text that is no transition: no list
+// header at all, or a point that does not hold two numbers.
 [[nodiscard]] bool ParseSurroundTransition(std::string_view text, SurroundTransitionText* out);
 
 // One list as the writer finds it: points in time order, `position` in

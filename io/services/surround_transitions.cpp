@@ -24,6 +24,8 @@
 #include "engine/edit/marker_list.h"
 #include "engine/mixing/effect_slots.h"
 #include "engine/mixing/fade_envelopes.h"
+#include "engine/mixing/setup_publish.h"
+#include "engine/mixing/surround_setup.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/playback/object_positions.h"
 #include "engine/services/automation_store.h"
@@ -175,7 +177,13 @@ int ReadIntoFirstTracks(ProjektInfo* project, const SurroundTransitionText& text
                          static_cast<float>(v * 65536.0 - 32768.0));
     }
   }
-  // Both tracks play through the panner with their paths automated.
+  // Both tracks play through the panner with their paths automated, panned
+  // as objects are; the set-ups change whole, as the mix may be playing them.
+  for (SampleInfo* t : tracks) {
+    SurroundSetup* setup = GetTrackSurroundSetup(&t->si_MixSettings);
+    EditSurroundSetup(setup, [](SurroundSetup& next) { SetObjectSurroundDefaults(&next); });
+    (void)GetSurroundExtra(setup, 1);
+  }
   tracks[0]->si_MixFlags |= 0x40050000u;
   tracks[1]->si_MixFlags |= 0x40040000u;
   ViewMapping& view = tracks[0]->si_Views[0];
@@ -259,7 +267,7 @@ int AsStep(ProjektInfo* project, ArrStepText text, Fn&& change) {
   const int r = change(object);
   if (r == kTransitionDamaged) {
     (void)step.Fail("The surround transition file is damaged: it holds no transition, or a point of it is not "
-                    "two numbers from 0 to 1. Nothing was changed.");
+                    "two numbers. Nothing was changed.");
     return 0;
   }
   if (r != kTransitionApplied) {

@@ -8,10 +8,10 @@
 
 #include "engine/core/locks.h"
 #include "engine/core/records.h"
+#include "engine/mixing/setup_publish.h"
 #include "io/surround/panner_geometry.h"
 #include "io/surround/panner_links.h"
 #include "io/surround/panner_templates.h"
-#include "io/surround/setup_publish.h"
 #include "io/surround/panner_window.h"
 #include "io/surround/surround_gains.h"
 #include "platform/ui/ctl/control_constants.h"

@@ -5,9 +5,9 @@
 
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
+#include "engine/mixing/setup_publish.h"
 #include "engine/mixing/track_mix.h"
 #include "io/surround/panner_window.h"
-#include "io/surround/setup_publish.h"
 #include "io/surround/surround_gains.h"
 
 namespace rx {

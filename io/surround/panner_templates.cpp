@@ -122,18 +122,26 @@ DialogTemplate PannerTemplate() {
   auto toggle = [&](int id, const char* text, short x, short cx) {
     t.items.push_back({"Button", id, text, x, 252, cx, 12, BS_AUTOCHECKBOX | BS_PUSHLIKE | WS_VISIBLE | WS_TABSTOP});
   };
-  toggle(kLfeOnly, "LFE only", 8, 40);
-  Push(t, kDeleteSetup, "Delete", 52, 252, 36, 12);
-  Push(t, kPanLawAll, "Pan-law all", 92, 252, 44, 12);
-  Edit(t, kPanLaw, 140, 252, 28);
-  Edit(t, kPan1, 172, 252, 28);
-  Edit(t, kPan2, 204, 252, 24);
-  toggle(kLeftToRight, "L>R", 232, 22);
-  toggle(kRightToLeft, "R>L", 256, 22);
-  toggle(kInverseLeft, "-L", 280, 22);
-  toggle(kInverseRight, "-R", 304, 22);
-  t.items.push_back({"Static", kPanKnob, "", 330, 250, 14, 14, SS_LEFT | WS_VISIBLE});
-  t.items.push_back({"Static", kWidthKnob, "", 348, 250, 14, 14, SS_LEFT | WS_VISIBLE});
+  toggle(kLfeOnly, "LFE only", 8, 38);
+  Push(t, kDeleteSetup, "Delete", 50, 252, 32, 12);
+  Push(t, kPanLawAll, "Pan-law all", 86, 252, 48, 12);
+  // The three pan edits each with its unit after it, the two knobs each
+  // with its name before it; a pair never straddles the output meter's
+  // edge, from which the window's growth moves controls right.
+  Edit(t, kPanLaw, 138, 252, 24);
+  Label(t, kPanLawUnit, "dB", 164, 254, 10);
+  Edit(t, kPan1, 178, 252, 22);
+  Label(t, kPan1Unit, "deg", 202, 254, 13);
+  Edit(t, kPan2, 220, 252, 20);
+  Label(t, kPan2Unit, "%", 242, 254, 8);
+  toggle(kLeftToRight, "L>R", 252, 16);
+  toggle(kRightToLeft, "R>L", 269, 16);
+  toggle(kInverseLeft, "-L", 286, 16);
+  toggle(kInverseRight, "-R", 303, 16);
+  Label(t, kPanKnobLabel, "Pan", 321, 254, 13);
+  t.items.push_back({"Static", kPanKnob, "", 334, 250, 14, 14, SS_LEFT | WS_VISIBLE});
+  Label(t, kWidthKnobLabel, "Width", 350, 254, 20);
+  t.items.push_back({"Static", kWidthKnob, "", 371, 250, 14, 14, SS_LEFT | WS_VISIBLE});
   // The frames draw their edges only, round what they hold.
   dlgt::Frame(t, kGraphicFrame, 2, 2, 215, 186);
   dlgt::Frame(t, kGroupFrame, 224, 199, 72, 19);

@@ -46,6 +46,8 @@ enum : int {
   kCopy = 117, kPaste = 657,
   kLeftToRight = 3987, kRightToLeft = 3988, kInverseLeft = 3989, kInverseRight = 3990,
   kPanKnob = 1024, kWidthKnob = 1025,
+  // Their captions: the units of the three edits, the names of the knobs.
+  kPanLawUnit = 4484, kPan1Unit = 4487, kPan2Unit = 4488, kPanKnobLabel = 4489, kWidthKnobLabel = 4490,
   kPictureButton1 = 556, kPictureButton2 = 557,
   // Frames: round the field, the link group, the presets, the dialog
   // buttons, the whole window.

@@ -16,6 +16,7 @@
 #include "engine/edit/arr_hooks.h"
 #include "engine/edit/edit_notify.h"
 #include "engine/edit/arr_undo.h"
+#include "engine/mixing/setup_publish.h"
 #include "engine/mixing/surround_hooks.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/playback/play_project.h"
@@ -38,7 +39,6 @@
 #include "io/surround/panner_links.h"
 #include "io/surround/panner_style.h"
 #include "io/surround/panner_templates.h"
-#include "io/surround/setup_publish.h"
 #include "io/surround/surround_file.h"
 #include "io/surround/surround_gains.h"
 #include "io/surround/surround_mix.h"
@@ -680,12 +680,15 @@ void CVAVIDO::RefreshControls() {
   const SpeakerLayout* layout = FindSpeakerLayout(project_);
   controlsEnabled_ = (layout != nullptr && layout->surroundOutput != 0) ||
                      (track_ != nullptr && (track_->si_MixFlags & kTrackSurround) != 0);
-  for (int id : {kAutomation, kShowVolume, kShowName, kShowSoundField, kShowPanDelay, kOpenPanSettings, kOpenBass,
-                 kSaveSetup, kLoadSetup})
+  const bool wholeProject = layout != nullptr && layout->surroundOutput != 0;
+  for (int id : {kAutomation, kShowVolume, kShowName, kShowSoundField, kShowPanDelay, kOpenPanSettings, kSaveSetup,
+                 kLoadSetup})
     ::EnableWindow(::GetDlgItem(m_hWnd, id), controlsEnabled_);
-  // The output-device information belongs to a project that plays through
-  // the layout.
-  ::EnableWindow(::GetDlgItem(m_hWnd, kInfo), layout != nullptr && layout->surroundOutput != 0);
+  // The output-device information and the bass management (the LFE
+  // speaker and its filter) belong to a project that plays through the
+  // layout; a track in surround alone is encoded into two channels.
+  ::EnableWindow(::GetDlgItem(m_hWnd, kInfo), wholeProject);
+  ::EnableWindow(::GetDlgItem(m_hWnd, kOpenBass), wholeProject);
   ::EnableWindow(::GetDlgItem(m_hWnd, kRecord), automation && controlsEnabled_);
   ::EnableWindow(::GetDlgItem(m_hWnd, kDraw), automation && controlsEnabled_);
   ::CheckDlgButton(m_hWnd, kDraw, drawMode_ ? BST_CHECKED : BST_UNCHECKED);
@@ -693,6 +696,9 @@ void CVAVIDO::RefreshControls() {
   ::CheckDlgButton(m_hWnd, kShowVolume, (setup_->showFlags & 1) != 0 ? BST_CHECKED : BST_UNCHECKED);
   ::CheckDlgButton(m_hWnd, kShowPanDelay, (setup_->showFlags & 2) != 0 ? BST_CHECKED : BST_UNCHECKED);
   ::CheckDlgButton(m_hWnd, kShowSoundField, setup_->showSoundField != 0 ? BST_CHECKED : BST_UNCHECKED);
+  // A project that plays through the layout has every track in the room:
+  // the track's own switch has nothing to switch then.
+  ::EnableWindow(::GetDlgItem(m_hWnd, kTrackSurroundSwitch), !wholeProject);
   const bool surround = track_ != nullptr && (track_->si_MixFlags & kTrackSurround) != 0;
   ::CheckDlgButton(m_hWnd, kTrackSurroundSwitch, surround ? BST_CHECKED : BST_UNCHECKED);
   ::CheckDlgButton(m_hWnd, kReverbSwitch, SetSecondTrackSurround(project_, -2) != 0 ? BST_CHECKED : BST_UNCHECKED);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/mixing/setup_publish.h"
 #include "io/surround/surround_gains.h"
 #include "platform/base/files.h"
 #include "platform/base/profile.h"
@@ -214,7 +215,8 @@ bool ReadSurroundSetupFile(ProjektInfo* project, SampleInfo* track, const std::s
   if (setup == nullptr || layout == nullptr) return false;
   platform::IniFile ini;
   if (TooLargeForASetup(path) || !ini.Load(path)) return false;
-  LoadSurroundSetup(*layout, ini, setup);
+  // Read into a copy and published whole: the track may be playing.
+  EditSurroundSetup(setup, [&](SurroundSetup& next) { LoadSurroundSetup(*layout, ini, &next); });
   ComputeSurroundGains(project, setup, 0, 2, nullptr);
   return true;
 }

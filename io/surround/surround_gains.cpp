@@ -5,7 +5,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "io/surround/setup_publish.h"
+#include "engine/mixing/setup_publish.h"
 
 namespace rx {
 

@@ -7,11 +7,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 #include "effects/framework/fill_context.h"
 #include "effects/tests/dsp_alloc_probe.h"
@@ -22,17 +25,19 @@
 #include "engine/mixing/effect_slots.h"
 #include "engine/mixing/mix_curves.h"
 #include "engine/mixing/mix_job.h"
+#include "engine/mixing/setup_publish.h"
 #include "engine/mixing/surround_hooks.h"
 #include "engine/mixing/surround_setup.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/playback/output_units.h"
+#include "engine/projectfile/track_mix_chunks.h"
 #include "engine/services/mix_state.h"
 #include "engine/tests/project_test_util.h"
 #include "engine/tests/unit_mix_test_util.h"
 #include "io/surround/surround_encoder.h"
+#include "io/surround/surround_file.h"
 #include "io/surround/surround_gains.h"
 #include "io/surround/surround_mix.h"
-#include "io/surround/setup_publish.h"
 #include "platform/testing/realtime_scope.h"
 
 // The allocation counter of the probe, once in this binary.
@@ -615,11 +620,16 @@ TEST_F(SurroundMix, MixdownPassesAndAutomation) {
   EXPECT_EQ(s->currentY[0], 400);
 }
 
-// The panner publishes whole set-ups while the mix plays: every block is
-// panned by one of them, never by part of one and part of the other, at
-// several play-buffer sizes. The writer flips between two set-ups that
-// differ in the place, the centre and the pan law, as Cancel or a preset
-// load does, far faster than a hand could.
+// Every writer of a track's set-up changes it whole while the mix plays:
+// each block is panned by one set-up, never by part of one and part of the
+// other. The panner's publish at several play-buffer sizes; the copies of
+// undo, paste and an object's set-up, and a project or mixer set-up read
+// over the track, at one. The writer flips between two set-ups that differ
+// in the place, the centre and the pan law, as Cancel or a preset load
+// does, far faster than a hand could.
+ProjektInfo* g_loadProject = nullptr;
+std::string g_loadFiles[2];
+
 TEST_F(SurroundMix, APublishedSetUpReachesEachBlockWhole) {
   SurroundSetup states[2];
   for (SurroundSetup& st : states) {
@@ -633,8 +643,29 @@ TEST_F(SurroundMix, APublishedSetUpReachesEachBlockWhole) {
   states[1].sourceX[0] = 850;
   states[1].centerLevel = 0.0f;
   states[1].panLawLevel = 6.0f;
-  for (const int frames : {512, 1024, 2048}) {
-    SCOPED_TRACE(frames);
+  struct Writer {
+    const char* what;
+    std::vector<int> frameSizes;
+    void (*write)(SurroundSetup* record, const SurroundSetup& from);
+  };
+  const Writer writers[] = {
+      {"the panner's publish", {512, 1024, 2048}, PublishSurroundSetup},
+      {"a copy of the words (undo, paste, an object's set-up)", {1024}, CopySurroundSetupWords},
+      {"a project's set-up read over the track", {1024},
+       [](SurroundSetup* record, const SurroundSetup& from) {
+         SurroundSetupStorage bytes;
+         std::memcpy(bytes.bytes, &from, sizeof bytes.bytes);
+         projectfile::ReadTrackSurround(projectfile::TrackSurroundBytes(bytes),
+                                        reinterpret_cast<SurroundSetupStorage*>(record));
+       }},
+      {"a set-up file loaded over the track (the panner's Load, a preset)", {1024},
+       [](SurroundSetup* record, const SurroundSetup& from) {
+         (void)ReadSurroundSetupFile(g_loadProject, nullptr, g_loadFiles[from.sourceX[0] > 500 ? 1 : 0], record);
+       }},
+  };
+  for (const Writer& w : writers)
+  for (const int frames : w.frameSizes) {
+    SCOPED_TRACE(std::string(w.what) + ", " + std::to_string(frames) + " frames");
     // At least kBlocks, and on until both set-ups were heard (a loaded
     // machine may hold the writer back for a while).
     constexpr int kBlocks = 400, kMostBlocks = 2000;
@@ -644,11 +675,20 @@ TEST_F(SurroundMix, APublishedSetUpReachesEachBlockWhole) {
     SurroundSetup* record = GetTrackSurroundSetup(t);
     PrepareTrackSurround(a, t);
     const uint32_t extra = record->extra;
+    // The two set-ups as files too, for the writer that loads them.
+    g_loadProject = a;
+    for (int k = 0; k < 2; ++k) {
+      g_loadFiles[k] = (std::filesystem::temp_directory_path() /
+                        ("rx-mix-whole-" + std::to_string(::getpid()) + "-" + std::to_string(k) + ".sur"))
+                           .string();
+      std::filesystem::remove(g_loadFiles[k]);
+      ASSERT_TRUE(WriteSurroundSetupFile(a, &states[k], g_loadFiles[k]));
+    }
     AudioOutUnit& u = Unit(a, frames);
     // What each set-up alone gives: one level pair all through a block.
     float level[2][2];
     for (int k = 0; k < 2; ++k) {
-      PublishSurroundSetup(record, states[k]);
+      w.write(record, states[k]);
       const std::vector<float> out = Next(u);
       level[k][0] = out[0];
       level[k][1] = out[1];
@@ -656,7 +696,7 @@ TEST_F(SurroundMix, APublishedSetUpReachesEachBlockWhole) {
         ASSERT_TRUE(out[2 * f] == level[k][0] && out[2 * f + 1] == level[k][1]) << "state " << k << " frame " << f;
     }
     ASSERT_GT(std::fabs(level[0][0] - level[1][0]) + std::fabs(level[0][1] - level[1][1]), 0.01f);
-    // A publish keeps the record's own handles.
+    // A change keeps the record's own handles.
     EXPECT_EQ(record->extra, extra);
 
     std::atomic<bool> stop{false};
@@ -665,7 +705,7 @@ TEST_F(SurroundMix, APublishedSetUpReachesEachBlockWhole) {
     // room between them for the mix to take a whole copy.
     std::thread writer([&] {
       for (int k = 0; !stop.load(std::memory_order_relaxed); k ^= 1) {
-        PublishSurroundSetup(record, states[k]);
+        w.write(record, states[k]);
         flips.fetch_add(1, std::memory_order_relaxed);
         const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(2);
         while (std::chrono::steady_clock::now() < until) {
@@ -689,6 +729,7 @@ TEST_F(SurroundMix, APublishedSetUpReachesEachBlockWhole) {
     // Both set-ups were heard: the mix did not keep one copy all along.
     EXPECT_GT(seen[0], 0);
     EXPECT_GT(seen[1], 0);
+    for (const std::string& f : g_loadFiles) std::filesystem::remove(f);
     CloseAll();
   }
 }

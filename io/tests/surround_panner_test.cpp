@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -1356,9 +1357,10 @@ TEST_F(SurroundPannerTest, ATrackTakenOutOfSurroundDisablesTheSurroundControlsAn
   CVAVIDO* p = Open();
   ASSERT_NE(p, nullptr);
   HWND h = p->GetSafeHwnd();
+  // (The bass management follows the layout, not the track: the table of
+  // TheSurroundSwitchAndTheBassButtonFollowTheLayoutInEveryState.)
   const int ids[] = {panner::kAutomation, panner::kShowVolume, panner::kShowName, panner::kShowSoundField,
-                     panner::kShowPanDelay, panner::kOpenPanSettings, panner::kOpenBass, panner::kSaveSetup,
-                     panner::kLoadSetup};
+                     panner::kShowPanDelay, panner::kOpenPanSettings, panner::kSaveSetup, panner::kLoadSetup};
   for (int id : ids) EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(h, id))) << id;
   const RECT f = p->FieldRect();
   const POINT from = p->SourcePixel(0);
@@ -1376,6 +1378,77 @@ TEST_F(SurroundPannerTest, ATrackTakenOutOfSurroundDisablesTheSurroundControlsAn
   uit::Drag(h, from, to);
   uit::Pump();
   EXPECT_NE(setup_->sourceX[0], x) << "back in surround the field takes it";
+}
+
+// The track's own surround switch and the bass management answer to the
+// layout alone: a project that plays through the layout greys the switch
+// (every track is in the room) and offers the bass management; otherwise
+// the switch shows the track's routing and the bass management is grey.
+// Neither changes with what the user selected, dragged or linked.
+TEST_F(SurroundPannerTest, TheSurroundSwitchAndTheBassButtonFollowTheLayoutInEveryState) {
+  struct Case {
+    const char* what;
+    bool wholeProject;  // the layout's surround output
+    bool inSurround;
+    std::function<void(CVAVIDO*, HWND)> then;
+    bool switchEnabled, switchChecked, bassEnabled;
+  };
+  const auto nothing = [](CVAVIDO*, HWND) {};
+  const Case cases[] = {
+      {"in surround, nothing selected", false, true, nothing, true, true, false},
+      {"in surround, a source dragged", false, true,
+       [](CVAVIDO* p, HWND h) {
+         const RECT f = p->FieldRect();
+         uit::Drag(h, p->SourcePixel(0), POINT{f.left + 40, f.top + 40});
+       },
+       true, true, false},
+      {"in surround, linked to all tracks", false, true,
+       [this](CVAVIDO*, HWND h) {
+         GetSpeakerLayout(arr_)->linkAllTracks = 1;
+         Type(h, panner::kCentre, "80");
+       },
+       true, true, false},
+      {"in surround, in link group 3", false, true,
+       [](CVAVIDO*, HWND h) {
+         ::SendDlgItemMessage(h, panner::kGroupCombo, CB_SETCURSEL, 3, 0);
+         ::SendMessage(h, WM_COMMAND, MAKEWPARAM(panner::kGroupCombo, CBN_SELCHANGE), 0);
+       },
+       true, true, false},
+      {"surround switched off in the panner", false, true,
+       [](CVAVIDO*, HWND h) { Tick(h, panner::kTrackSurroundSwitch, false); }, true, false, false},
+      {"not in surround when opened", false, false, nothing, true, false, false},
+      {"the project plays through the layout", true, true, nothing, false, true, true},
+      {"through the layout, a source dragged", true, false,
+       [](CVAVIDO* p, HWND h) {
+         const RECT f = p->FieldRect();
+         uit::Drag(h, p->SourcePixel(0), POINT{f.left + 40, f.top + 40});
+       },
+       false, false, true},
+      {"through the layout, linked", true, true,
+       [this](CVAVIDO*, HWND h) {
+         GetSpeakerLayout(arr_)->linkAllTracks = 1;
+         Type(h, panner::kCentre, "80");
+       },
+       false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GetSpeakerLayout(arr_)->surroundOutput = c.wholeProject ? 1 : 0;
+    GetSpeakerLayout(arr_)->linkAllTracks = 0;
+    ASSERT_EQ(SetTrackSurround(arr_, track_, c.inSurround ? 1 : 0, 0), c.inSurround ? 1 : 0);
+    CVAVIDO* p = Open();
+    ASSERT_NE(p, nullptr);
+    HWND h = p->GetSafeHwnd();
+    c.then(p, h);
+    uit::Pump();
+    EXPECT_EQ(::IsWindowEnabled(::GetDlgItem(h, panner::kTrackSurroundSwitch)) != FALSE, c.switchEnabled);
+    EXPECT_EQ(::IsDlgButtonChecked(h, panner::kTrackSurroundSwitch) == BST_CHECKED, c.switchChecked);
+    EXPECT_EQ(::IsWindowEnabled(::GetDlgItem(h, panner::kOpenBass)) != FALSE, c.bassEnabled);
+    ::SendMessage(h, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    uit::Pump();
+  }
+  GetSpeakerLayout(arr_)->surroundOutput = 0;
+  GetSpeakerLayout(arr_)->linkAllTracks = 0;
 }
 
 // The scroll bar under the field moves the width of the sound field: a
@@ -2016,6 +2089,75 @@ TEST_F(SurroundPannerTest, TheKnobsShowTheTracksPanAndWidthAndTheControlsWithout
   ASSERT_NE(p, nullptr);
   EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(p->GetSafeHwnd(), panner::kInfo)));
   GetSpeakerLayout(arr_)->surroundOutput = 0;
+}
+
+// The captions of the last row: each unit stands right after its edit and
+// each knob's name right before its knob, on the row and clear of its
+// neighbours, shown, and still there after a resize and a mode change.
+TEST_F(SurroundPannerTest, TheLastRowsCaptionsStandBesideTheirControls) {
+  struct Caption {
+    int id;
+    const char* text;
+    int control;  // the edit or knob it names
+    bool after;   // the caption follows the control
+  };
+  const Caption captions[] = {
+      {panner::kPanLawUnit, "dB", panner::kPanLaw, true},
+      {panner::kPan1Unit, "deg", panner::kPan1, true},
+      {panner::kPan2Unit, "%", panner::kPan2, true},
+      {panner::kPanKnobLabel, "Pan", panner::kPanKnob, false},
+      {panner::kWidthKnobLabel, "Width", panner::kWidthKnob, false},
+  };
+  CVAVIDO* p = Open();
+  ASSERT_NE(p, nullptr);
+  HWND h = p->GetSafeHwnd();
+  const auto rectOf = [&](int id) {
+    RECT r{};
+    ::GetWindowRect(::GetDlgItem(h, id), &r);
+    return r;
+  };
+  const auto check = [&](const char* when) {
+    SCOPED_TRACE(when);
+    for (const Caption& c : captions) {
+      SCOPED_TRACE(c.text);
+      HWND w = ::GetDlgItem(h, c.id);
+      ASSERT_NE(w, nullptr);
+      EXPECT_EQ(::GetDlgItemString(h, c.id), c.text);
+      EXPECT_TRUE(::IsWindowVisible(w));
+      const RECT r = rectOf(c.id), of = rectOf(c.control);
+      // On the control's row, beside it on its side and within 4 pixels.
+      EXPECT_LT(r.top, of.bottom);
+      EXPECT_GT(r.bottom, of.top);
+      if (c.after) {
+        EXPECT_GE(r.left, of.right);
+        EXPECT_LE(r.left - of.right, 4);
+      } else {
+        EXPECT_LE(r.right, of.left);
+        EXPECT_LE(of.left - r.right, 4);
+      }
+      // Clear of every other control of the window.
+      for (HWND o = ::GetWindow(h, GW_CHILD); o != nullptr; o = ::GetWindow(o, GW_HWNDNEXT)) {
+        if (o == w || !::IsWindowVisible(o)) continue;
+        const int id = ::GetDlgCtrlID(o);
+        // The frames are edges round what they hold.
+        if (id == panner::kBigFrame) continue;
+        RECT other{}, both{};
+        ::GetWindowRect(o, &other);
+        EXPECT_FALSE(::IntersectRect(&both, &r, &other)) << "overlaps control " << id;
+      }
+    }
+  };
+  check("opened");
+  RECT window{};
+  ::GetWindowRect(h, &window);
+  ::SetWindowPos(h, nullptr, 0, 0, window.right - window.left + 120, window.bottom - window.top + 80,
+                 SWP_NOMOVE | SWP_NOZORDER);
+  uit::Pump();
+  check("resized");
+  ::SendDlgItemMessage(h, panner::kModeCombo, CB_SETCURSEL, 1, 0);
+  ::SendMessage(h, WM_COMMAND, MAKEWPARAM(panner::kModeCombo, CBN_SELCHANGE), 0);
+  uit::Pump();
+  check("panning-law mode");
 }
 
 TEST_F(SurroundPannerTest, DeleteTakesTheLoadedPresetFromTheFolderOnceTheUserAgrees) {

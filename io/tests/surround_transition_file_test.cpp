@@ -1,5 +1,6 @@
 // The text of a surround transition file as the reader takes it: which
-// points count, and which texts are refused as no transition at all.
+// points count, where a point outside the ranges lands, and which texts
+// are refused as no transition at all.
 #include "io/services/surround_transition_file.h"
 
 #include <gtest/gtest.h>
@@ -40,10 +41,8 @@ TEST(SurroundTransitionText, TakesNumberedPointsAndRefusesWhatIsNoTransition) {
       {"an empty text", "", false, 0, {}},
       {"one number", "[SurroundListA]\npointA000=0.5\n", false, 0, {}},
       {"words for numbers", "[SurroundListA]\npointA000=left right\n", false, 0, {}},
-      {"a time past the end", "[SurroundListA]\npointA000=1.5 0.5\n", false, 0, {}},
-      {"a negative value", "[SurroundListA]\npointA000=0.5 -0.1\n", false, 0, {}},
       {"not a number", "[SurroundListA]\npointA000=nan 0.5\n", false, 0, {}},
-      {"infinity", "[SurroundListA]\npointA000=0.5 inf\n", false, 0, {}},
+      {"a value that is not a number", "[SurroundListA]\npointA000=0.5 -nan\n", false, 0, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -57,6 +56,37 @@ TEST(SurroundTransitionText, TakesNumberedPointsAndRefusesWhatIsNoTransition) {
     EXPECT_TRUE(read.lists[c.list].present);
     ASSERT_EQ(read.lists[c.list].points.size(), c.wantT.size());
     for (size_t i = 0; i < c.wantT.size(); ++i) EXPECT_FLOAT_EQ(read.lists[c.list].points[i].t, c.wantT[i]);
+  }
+}
+
+// A point past either end of the time or value range is held at that end,
+// and the points after it still count: a file someone edited by hand
+// plays its path rather than being refused whole.
+TEST(SurroundTransitionText, PointsOutsideTheRangesAreHeldAtTheirEnds) {
+  struct Held {
+    const char* what;
+    const char* point;  // after "pointC000="
+    float t, v;
+  };
+  const Held cases[] = {
+      {"a time far past the end", "7.0 0.5", 1.0f, 0.5f},
+      {"a time before the start", "-0.25 0.5", 0.0f, 0.5f},
+      {"a value above the top", "0.5 1.5", 0.5f, 1.0f},
+      {"a negative value", "0.5 -0.1", 0.5f, 0.0f},
+      {"both out, infinities", "inf -inf", 1.0f, 0.0f},
+      {"just inside stays", "0.999999 0.000001", 0.999999f, 0.000001f},
+  };
+  for (const Held& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string text = std::string("[SurroundListC]\npointC000=") + c.point + "\npointC001=0.75 0.25\n";
+    SurroundTransitionText read;
+    ASSERT_TRUE(ParseSurroundTransition(text, &read));
+    const std::vector<TransitionPoint>& points = read.lists[2].points;
+    ASSERT_EQ(points.size(), 2u) << "the point after it is read too";
+    EXPECT_FLOAT_EQ(points[0].t, c.t);
+    EXPECT_FLOAT_EQ(points[0].v, c.v);
+    EXPECT_FLOAT_EQ(points[1].t, 0.75f);
+    EXPECT_FLOAT_EQ(points[1].v, 0.25f);
   }
 }
 

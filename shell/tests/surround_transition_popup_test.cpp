@@ -626,6 +626,27 @@ TEST_F(SurroundTransitionPopupTest, ADamagedOrShortFileIsReportedAndChangesNothi
   }
 }
 
+// A file with points past the ends of time and value, as a hand edit
+// leaves one, is played held at those ends: the user gets the transition,
+// not the message of a damaged file, and the lanes stay within the fade.
+TEST_F(SurroundTransitionPopupTest, PointsPastTheEndsAreHeldThereAndTheTransitionApplies) {
+  Write("Wild.sut",
+        "[SurroundListA]\npointA000=7.0 0.5\npointA001=-2 1.5\n\n"
+        "[SurroundListC]\npointC000=-0.5 -1\npointC001=7.0 0.5\n\n"
+        "[SurroundListF]\npointF000=0.25 1e9\n");
+  const int index = IndexOf("Wild");
+  ASSERT_GE(index, 0);
+  shown_.clear();
+  ASSERT_TRUE(ChooseInSubmenu(3 + index));
+  EXPECT_TRUE(shown_.empty()) << shown_.front();
+  // The outgoing object's time runs backwards: 7.0 held at 1 lands at 0.
+  EXPECT_EQ(LanePoints(out_, kOutPathXCurveLane), (Points{{0, 16384.0f}, {32768, 32768.0f}}));
+  EXPECT_EQ(LanePoints(in_, kInPathXCurveLane), (Points{{0, 0.0f}, {32768, 16384.0f}}));
+  EXPECT_EQ(LanePoints(in_, kFadeInCurveLane), (Points{{8192, 32768.0f}}));
+  EXPECT_EQ(CurrentSurroundTransitionName(in_), "Wild");
+  EXPECT_TRUE(HasActiveSurroundTransition(in_));
+}
+
 int g_pick = 0;
 int PickFixed(int) { return g_pick; }
 

@@ -96,7 +96,7 @@ d_export "$cancelled"
 # The same samples but for the export's dither.
 awk -v d="$(j_diff_rms "$cancelled" "$left")" 'BEGIN {exit !(d < 0.0001)}' ||
   j_fail "after Cancel the export differs from the one after OK (difference RMS $(j_diff_rms "$cancelled" "$left"), frames $(j_frames "$cancelled") and $(j_frames "$left"))"
-# The two settings dialogs from their buttons, each closed with Escape.
+# The pan settings from its button, closed with Escape.
 # (A click at the start of track 2's lane puts the cursor there first.)
 j_click 129 480
 surround_item 326
@@ -109,12 +109,14 @@ sleep 0.5
 j_grab pan_settings
 j_key Escape
 j_wait_no_window '^Surround Pannings Settings Track' || j_fail "Escape left the pan settings open"
+# The bass management belongs to a project that plays through the speaker
+# layout: for a track encoded into two channels "Bass..." is greyed out.
 j_click $((px + 307)) $((py + 361))
-j_wait_window '^Bass management' || j_fail "Bass... opened no dialog (windows: $(j_windows))"
-sleep 0.5
+sleep 1
 j_grab bass
-j_key Escape
-j_wait_no_window '^Bass management' || j_fail "Escape left the bass management open"
+if j_windows | tr '|' '\n' | grep -q '^Bass management'; then
+  j_fail "Bass... opened the bass management for a track encoded into two channels"
+fi
 # Automation on, Space plays from the cursor at the start, and the source
 # dragged while it plays from the left front corner to the right front
 # one and held there is recorded: after OK the export starts on the left

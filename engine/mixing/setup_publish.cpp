@@ -1,4 +1,4 @@
-#include "io/surround/setup_publish.h"
+#include "engine/mixing/setup_publish.h"
 
 #include <array>
 #include <atomic>
