@@ -390,7 +390,8 @@ TEST_F(RecordTransport, StartPlayRecordsTheInputBesideThePlaybackAndStopPlacesTh
 // transport instead of a plain play: the armed track's input runs, the
 // play buffers that the output device takes back and the playback thread
 // fills again hold the input (its rising ramp) when the track monitors and
-// silence when it does not, and nothing is recorded.
+// silence when it does not, and nothing is recorded. A stop by the space
+// bar or by "Record now" ends both, and the next press starts again.
 TEST_F(RecordTransport, TheSpaceBarInLiveInputModeSoundsTheMonitoredInputAndRecordsNothing) {
   for (const int monitor : {0, 1}) {
     SCOPED_TRACE(monitor ? "the track monitors" : "the track does not monitor");
@@ -426,10 +427,12 @@ TEST_F(RecordTransport, TheSpaceBarInLiveInputModeSoundsTheMonitoredInputAndReco
     } else {
       EXPECT_LE(loudest, 2) << "nothing is heard";
     }
-    // The space bar again stops both.
+    // The space bar again stops both; so does "Record now" (StopRecording),
+    // which leaves the next space bar free to start again.
     Playback().spaceStarted = false;
-    MySpace(a);
-    EXPECT_FALSE(IsRecordingRunning()) << "the second press stops the inputs";
+    if (monitor) MySpace(a);
+    else ASSERT_EQ(StopRecording(a, false), 1);
+    EXPECT_FALSE(IsRecordingRunning()) << "the stop ends the inputs";
     EXPECT_EQ(Playback().playing.load(), 0) << "and the output";
     EXPECT_TRUE(Targets().empty()) << "live input records nothing";
     StopPlaybackThread();
