@@ -37,6 +37,9 @@
 #include "engine/playback/preview_hold.h"
 #include "engine/playback/video_follow.h"
 #include "engine/project/projects.h"
+#include "engine/recording/record_state.h"
+#include "engine/recording/record_transport.h"
+#include "engine/recording/record_units.h"
 #include "engine/mixing/plugin_block.h"
 #include "engine/services/strings.h"
 #include "engine/storage/systembase.h"
@@ -720,6 +723,15 @@ int StopPlayback(uint32_t flags) {
     const bool overCursor = !UserPlayRangeHeld() ||
                             (project != nullptr && project->pi_RangeInfo.ri_Left == project->pi_RangeInfo.ri_Right);
     SetAbortRequest(1);
+    // A play that the record transport started (punch-in, live input, or
+    // playing while recording) ends with its inputs: the stop that ends
+    // the play ends the recording too.
+    const RecordQuerySettings& q = GetRecordQuerySettings();
+    ProjektInfo* recording = GetRecordingProject();
+    if (RecordState().Recording.load() != 0 && recording != nullptr && recording->pi_Kind == kProjektVirtual &&
+        (q.punchRecording || q.liveInput || q.playWhileRecording)) {
+      (void)StopRecording(recording, true);
+    }
     if (g.outputUnitMode.load() == 0) {
       OutputUnits()[0].playPosition = -1;
     } else {
@@ -784,6 +796,17 @@ void MySpace(ProjektInfo* project) {
   if (g.spaceStarted.load() && now - g.lastSpaceStart.load() < 200) return;
   g.lastSpaceStart.store(now);
   g.spaceStarted.store(true);
+  // An arrangement in punch-in or live-input mode plays through the record
+  // transport: the armed tracks' inputs open with the play, and those that
+  // monitor are heard (live input records nothing). A sync slave waits for
+  // its master instead.
+  const RecordQuerySettings& q = GetRecordQuerySettings();
+  const RecordTransportSettings& rt = GetRecordTransportSettings();
+  if (project->pi_Kind == kProjektVirtual && (project->pi_Flags & kPiWaveView) == 0 &&
+      (q.punchRecording || q.liveInput) && (!rt.syncInput || rt.ignoreSync)) {
+    (void)StartPlay(project, project->pi_Rate, kStartNoStatusDialog);
+    return;
+  }
   project->pi_PlayMode &= ~0x400000u;
   if (!PreLoadPlay(project, 1.0, 1)) {
     AppendCrashLog("MySpace:  PreLoadPlay failed", 0);

@@ -706,7 +706,10 @@ int StopRecording(ProjektInfo* project, bool reopenMonitoring) {
   const bool playAlong = IsPlaybackWhileRecording();
   if (playAlong) {
     HaltPlayback(project, 0);
+    // The play-start word too: left at "preloaded", the next space bar
+    // would only stop a play that no longer runs.
     Playback().playing = 0;
+    Playback().ftil = 0;
     SetAbortRequest(1);
   }
   for (int u = 0; u < kRecordUnitCount; ++u) {

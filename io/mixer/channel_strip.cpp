@@ -184,6 +184,20 @@ void MenuButton(SctrlControl* c, ProjektInfo* p, int track, int, float) {
   MixerSelectCurrentTrack(p, track);
   if (g_menuHook) g_menuHook(p, track, c->sc_id);
 }
+// The strips' Mon lamps from the tracks' switches; how many changed.
+int UpdateMonitorLamps(ProjektInfo* p) {
+  ProjectMixer* m = GetProjectMixer(p);
+  int changed = 0;
+  for (size_t i = 0; m && i < m->strips.size(); ++i) {
+    const SampleInfo* t = GetTrackByIndex(p, int(i));
+    SctrlControl* b = SctrlFindControl(m->strips[i].get(), 285, int(i), 0);
+    if (!t || !b || b->sc_variant == (t->si_InputSwitch != 0 ? 1 : 0)) continue;
+    b->sc_variant = t->si_InputSwitch != 0 ? 1 : 0;
+    SctrlInvalidate(b);
+    ++changed;
+  }
+  return changed;
+}
 void RecordArm(SctrlControl*, ProjektInfo* p, int track, int, float value) {
   if (!MixerStripTrack(p, track)) return;
   const MixerShellHooks& h = GetMixerShellHooks();
@@ -213,18 +227,17 @@ void RecordArm(SctrlControl*, ProjektInfo* p, int track, int, float value) {
 
 // The monitoring switch: an armed track with it on is heard from its input
 // while the inputs run. An exclusive click monitors this track alone.
+// Each click is one undo step; the track headers show the same switch
+// ("I"), so they are redrawn with the lamps.
 void MonitorButton(SctrlControl*, ProjektInfo* p, int track, int, float value) {
   if (!MixerStripTrack(p, track)) return;
+  (void)HoldStateBefore(p);
   (void)SetTrackMonitoring(p, track, IsExclusiveStripClick(SctrlEventKeys()), value >= 0.5f ? 1 : 0);
-  ProjectMixer* m = GetProjectMixer(p);
-  for (size_t i = 0; m && i < m->strips.size(); ++i) {
-    const SampleInfo* t = GetTrackByIndex(p, int(i));
-    SctrlControl* b = SctrlFindControl(m->strips[i].get(), 285, int(i), 0);
-    if (!t || !b || b->sc_variant == (t->si_InputSwitch != 0 ? 1 : 0)) continue;
-    b->sc_variant = t->si_InputSwitch != 0 ? 1 : 0;
-    SctrlInvalidate(b);
-  }
+  UpdateMonitorLamps(p);
+  const MixerShellHooks& h = GetMixerShellHooks();
+  if (h.redrawProject) h.redrawProject(p);
   (void)MarkMixModified(p);
+  (void)RecordArrangementStep(p, ArrStepText{kMixerUndoText, "Switch/Control"});
 }
 
 // The phase button turns the track's signal round (a surround track's in
@@ -484,6 +497,7 @@ int RefreshStripControls(ProjektInfo* p) {
     moved += RefreshStripPluginSlots(p, strip, index, t);
     button(SctrlFindControl(strip, 301, index, 0), (t->si_MixFlags & kTrackMute) ? 1 : 0);
     button(SctrlFindControl(strip, 302, index, 0), (t->si_MixFlags & kTrackSolo) ? 1 : 0);
+    button(SctrlFindControl(strip, 285, index, 0), t->si_InputSwitch != 0 ? 1 : 0);
     button(SctrlFindControl(strip, 266, index, 0), SwitchSurroundPhaseInvert(p, t, kPhaseQuery));
     button(SctrlFindControl(strip, 282, index, 0), TrackFxLamp(t));
     if (SctrlControl* name = SctrlFindControl(strip, 304, index, 0);

@@ -77,6 +77,10 @@ void MasterFaderReleased(SctrlControl*, ProjektInfo* project, int, int column, f
     (void)RecordArrangementStep(project, ArrStepText{kMixerUndoText, "Switch/Control"});
 }
 
+// Button 312 springs back: it tells its click once, on release, with the
+// value it sprang back to.
+void NormPressed(SctrlControl*, ProjektInfo* project, int, int, float) { (void)NormalizeMasterToPeak(project); }
+
 void FormatMasterFader(SctrlControl* c) {
   auto* s = static_cast<SctrlSlider*>(c);
   FormatFaderDb(s->sc_value, s->sc_value_text, sizeof s->sc_value_text);
@@ -103,13 +107,18 @@ int NormalizeMasterToPeak(ProjektInfo* project) {
                      "again.");
     return 0;
   }
+  // The gains before go into the history first: a fresh one must hold
+  // them for the step to take the normalisation back.
+  (void)HoldStateBefore(project);
   s->volumeFactor[0] = gains[0];
   s->volumeFactor[1] = gains[1];
+  (void)RefreshMasterFaders(project);
   if (MixerMeterSet* meters = GetMixerMeterSet(project, false))
     ResetAllPeaks(*meters);
   else
     ResetPeakDisplays();
   MarkModified(project);
+  (void)RecordArrangementStep(project, ArrStepText{kMixerUndoText, "Switch/Control"});
   return 1;
 }
 
@@ -290,6 +299,13 @@ void BuildMixerMasterSection(ProjectMixer* m) {
     if (!peak) continue;
     SctrlSetId(peak, 223, kSctrlNoTrack, column);
     SctrlSetText(peak, "-100", -1, -1);
+  }
+  // Left of the peak displays it normalises to: the peaks are its input.
+  if (SctrlControl* norm = SctrlCreateControl(&group, SCTRL_BUTTON, 4, top + height + 22, 30, 14)) {
+    SctrlSetId(norm, kMasterNormButton, kSctrlNoTrack, 0);
+    SctrlSetText(norm, "Norm", -1, -1);
+    if (SctrlButton* b = SctrlAsButton(norm)) b->sc_button_style |= SCTRL_BUTTON_MOMENTARY;
+    norm->sc_on_change = NormPressed;
   }
   BuildMasterPluginControls(m);
 }

@@ -27,14 +27,16 @@ inline constexpr uint32_t kMasterMixToFile = 0x20000000;
 inline constexpr uint32_t kStripOptionEqLampStays = 0x200;
 inline constexpr int kMasterLinkGroup = 64000;
 inline constexpr int kNoPeakDataMessage = 1051;
+inline constexpr int kMasterNormButton = 312;
 
 // The gains after a normalisation to the peaks (dB; -100 none): each gain
 // x 0.99 x 10^(-peak / 20), both by the larger peak when linked. False
 // (gains unchanged) without both peaks.
 bool NormalizeMasterGains(float gains[2], double leftPeakDb, double rightPeakDb, bool linked);
 // The same for the project's master from the master peak hold; then every
-// meter and peak is reset. Without peak data message 1051 and nothing
-// changes. 1 when normalised.
+// meter and peak is reset, the master faders follow and one undo step is
+// taken. Without peak data message 1051 and nothing changes. 1 when
+// normalised.
 int NormalizeMasterToPeak(ProjektInfo* project);
 
 // The output button's text (at most 128 characters of the name): "???" for
@@ -70,8 +72,8 @@ void SetMasterEffectsMuted(ProjektInfo* project, bool muted);
 void SetMasterMono(ProjektInfo* project, bool mono);
 
 // The controls of the mixer's master group (702): the master faders 210
-// (left, right) at the master gains, the master meters 221 beside them and
-// the peak displays 223 below. The mixer's meters are made with them.
+// (left, right) at the master gains, the master meters 221 beside them,
+// the peak displays 223 below and the "Norm" button 312 left of those. The mixer's meters are made with them.
 void BuildMixerMasterSection(ProjectMixer* mixer);
 // The fader position that shows a master gain.
 [[nodiscard]] double MasterGainToFaderPosition(float gain);

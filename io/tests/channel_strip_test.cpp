@@ -517,6 +517,56 @@ TEST_F(ChannelStripTest, TheShippedSkinsMonitorButtonsChooseTheMonitoredTracks) 
 namespace rx {
 namespace {
 
+// Each click of a Mon button is one undo step, and the track headers are
+// redrawn with it (they show the same switch): Undo puts the switches and
+// the lamps back as they were before that click, Redo brings the click
+// back.
+TEST_F(ChannelStripTest, EachMonitorClickIsAnUndoStepAndRedrawsTheHeaders) {
+  ui::testing::ResetEnvironment();
+  const std::string skin = std::string(RX_TEST_SOURCE_DIR) + "/data/bitmaps/";
+  ProjektInfo* arr = Arrangement("arr", 3);
+  made_.push_back(arr);
+  static int redraws = 0;
+  redraws = 0;
+  GetMixerShellHooks().redrawProject = [](ProjektInfo*) { ++redraws; };
+  ASSERT_NE(OpenProjectMixerFrame(arr, skin, nullptr), nullptr);
+  ProjectMixer* m = GetProjectMixer(arr);
+  ASSERT_NE(m, nullptr);
+  m->window.sw_zoom_mode = 0;
+  ASSERT_TRUE(HoldStateBefore(arr));
+  auto click = [&](int track, uint32_t keys) {
+    SctrlControl* c = Control(m, 285, track);
+    ASSERT_NE(c, nullptr);
+    const int x = (c->sc_rect.left + c->sc_rect.right) / 2, y = (c->sc_rect.top + c->sc_rect.bottom) / 2;
+    ASSERT_TRUE(SctrlHandleMouse(&m->window, x, y, SCTRL_EV_LDOWN, keys));
+    (void)SctrlHandleMouse(&m->window, x, y, SCTRL_EV_LUP, keys);
+  };
+  auto expect = [&](const int (&want)[3], const char* when) {
+    (void)RefreshMixerFaders(arr);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(Track(arr, i)->si_InputSwitch, want[i]) << when << ", track " << i;
+      SctrlControl* lamp = Control(m, 285, i);
+      ASSERT_NE(lamp, nullptr);
+      EXPECT_EQ(lamp->sc_variant, want[i]) << when << ", lamp " << i;
+    }
+  };
+  const int steps = arr->pi_UndoCount;
+  click(1, 0);
+  EXPECT_EQ(redraws, 1) << "the headers are redrawn at once";
+  click(2, 0);
+  click(0, SCTRL_KEY_SHIFT | SCTRL_KEY_ALT);
+  EXPECT_EQ(arr->pi_UndoCount - steps, 3) << "one step a click";
+  EXPECT_EQ(redraws, 3);
+  expect({1, 0, 0}, "after the exclusive click");
+  (void)UndoProjektStep(arr, 0);
+  expect({0, 1, 1}, "the first Undo");
+  (void)UndoProjektStep(arr, 0);
+  expect({0, 1, 0}, "the second Undo");
+  (void)RedoProjektStep(arr);
+  expect({0, 1, 1}, "Redo");
+  CloseProjectMixerFrame();
+}
+
 // The effect buttons of a strip open their slot's dialog with a right click
 // (none is inert) and switch the slot with a press.
 TEST_F(ChannelStripTest, EffectButtonsOpenTheirDialogsAndSwitchTheirSlots) {

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "engine/core/lists.h"
+#include "engine/edit/arr_undo.h"
+#include "engine/project/undo.h"
 #include "engine/mixing/meter_events.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/playback/track_meters.h"
@@ -22,12 +24,15 @@
 #include "engine/services/mix_state.h"
 #include "engine/tests/project_test_util.h"
 #include "io/mixer/master_section.h"
+#include "io/mixer/mixer_frame.h"
 #include "io/mixer/mixer_messages.h"
 #include "io/mixer/mixer_meters.h"
 #include "io/mixer/mixer_volume.h"
 #include "io/mixer/project_mixer.h"
 #include "io/sctrl/sctrl_input.h"
 #include "io/sctrl/mixer_layout.h"
+#include "io/sctrl/sctrl_control.h"
+#include "platform/ui/testing/harness.h"
 
 namespace rx {
 namespace {
@@ -109,6 +114,65 @@ TEST_F(MixerMasterTest, NormalisingThroughThePeakHoldOrMessage1051WithoutPlaybac
   EXPECT_NE(p->pi_Modified, 0);
   EXPECT_EQ(GetPeakHold().levelLeft, -100.0f) << "the peaks are reset after";
   EXPECT_EQ(NormalizeMasterToPeak(p), 0) << "a second press needs new peaks";
+}
+
+// The shipped skin's "Norm" button (312) clicked by the mouse after the
+// master played peaks of -6 and -12 dB: each gain is raised to put its
+// peak at 0.99 of full scale, the faders follow, the peak hold is
+// cleared, and the press is one undo step that puts gains and faders
+// back. A press without new peaks shows message 1051 and changes nothing.
+TEST_F(MixerMasterTest, TheShippedSkinsNormButtonRaisesTheGainsToThePeaksAsOneUndoStep) {
+  ui::testing::ResetEnvironment();
+  const std::string skin = std::string(RX_TEST_SOURCE_DIR) + "/data/bitmaps/";
+  ProjektInfo* p = Arr(2);
+  ASSERT_NE(OpenProjectMixerFrame(p, skin, nullptr), nullptr);
+  ProjectMixer* m = GetProjectMixer(p);
+  ASSERT_NE(m, nullptr);
+  m->window.sw_zoom_mode = 0;
+  MasterMixState* s = GetMasterMixState(p, true);
+  ASSERT_NE(s, nullptr);
+  s->volumeFactor[0] = 0.5f;
+  ASSERT_TRUE(HoldStateBefore(p));
+  (void)RefreshMasterFaders(p);
+  auto fader = [&](int column) { return SctrlAsSlider(SctrlFindControl(&m->window, 210, kSctrlNoTrack, column)); };
+  auto click = [&] {
+    SctrlControl* c = SctrlFindControl(&m->window, kMasterNormButton, kSctrlNoTrack, 0);
+    ASSERT_NE(c, nullptr) << "the master section has its Norm button";
+    EXPECT_STREQ(c->sc_text, "Norm");
+    ASSERT_GE(c->sc_rect.left, 0) << "the button is in the window";
+    ASSERT_GT(c->sc_rect.bottom, c->sc_rect.top);
+    const int x = (c->sc_rect.left + c->sc_rect.right) / 2, y = (c->sc_rect.top + c->sc_rect.bottom) / 2;
+    ASSERT_TRUE(SctrlHandleMouse(&m->window, x, y, SCTRL_EV_LDOWN, 0));
+    (void)SctrlHandleMouse(&m->window, x, y, SCTRL_EV_LUP, 0);
+  };
+  UpdatePeakHold(16384, 23197, nullptr, 0);
+  const MasterPeakHold hold = GetPeakHold();
+  const int steps = p->pi_UndoCount;
+  click();
+  const float want[2] = {float(0.5 * 0.99 * std::pow(10.0, -hold.levelLeft / 20.0)),
+                         float(0.99 * std::pow(10.0, -hold.levelRight / 20.0))};
+  for (int column = 0; column < 2; ++column) {
+    EXPECT_NEAR(s->volumeFactor[column], want[column], 1e-5) << column;
+    ASSERT_NE(fader(column), nullptr);
+    EXPECT_NEAR(fader(column)->sc_value, MasterGainToFaderPosition(want[column]), 1e-6) << "the fader follows";
+  }
+  EXPECT_EQ(p->pi_UndoCount - steps, 1) << "one step for the press";
+  EXPECT_EQ(GetPeakHold().levelLeft, -100.0f);
+  EXPECT_TRUE(messages_.empty());
+
+  click();
+  EXPECT_EQ(messages_, std::vector<int>{kNoPeakDataMessage}) << "no new peaks";
+  EXPECT_NEAR(s->volumeFactor[0], want[0], 1e-5);
+  EXPECT_EQ(p->pi_UndoCount - steps, 1) << "no step for a refused press";
+
+  (void)UndoProjektStep(p, 0);
+  s = GetMasterMixState(p, true);
+  EXPECT_EQ(s->volumeFactor[0], 0.5f) << "Undo puts the gains back";
+  EXPECT_EQ(s->volumeFactor[1], 1.0f);
+  (void)RefreshMasterFaders(p);
+  EXPECT_NEAR(fader(0)->sc_value, MasterGainToFaderPosition(0.5f), 1e-6);
+  EXPECT_NEAR(fader(1)->sc_value, MasterGainToFaderPosition(1.0f), 1e-6);
+  CloseProjectMixerFrame();
 }
 
 TEST_F(MixerMasterTest, TheOutputLabelNumbersPairsAndShortensLongNames) {

@@ -25,6 +25,8 @@
 #include "engine/diskcache/read_ahead_cache.h"
 #include "engine/diskcache/write_behind.h"
 #include "engine/import/sampledata.h"
+#include "engine/edit/track_state.h"
+#include "engine/playback/output_units.h"
 #include "engine/playback/playback_globals.h"
 #include "engine/playback/playback_queue.h"
 #include "engine/playback/transport.h"
@@ -381,6 +383,60 @@ TEST_F(RecordTransport, StartPlayRecordsTheInputBesideThePlaybackAndStopPlacesTh
     }
     GetRecordQuerySettings().punchRecording = false;
     GetPunchSettings().punchRecording = false;
+  }
+}
+
+// The space bar on an arrangement in live-input mode starts the record
+// transport instead of a plain play: the armed track's input runs, the
+// play buffers that the output device takes back and the playback thread
+// fills again hold the input (its rising ramp) when the track monitors and
+// silence when it does not, and nothing is recorded. A stop by the space
+// bar or by "Record now" ends both, and the next press starts again.
+TEST_F(RecordTransport, TheSpaceBarInLiveInputModeSoundsTheMonitoredInputAndRecordsNothing) {
+  for (const int monitor : {0, 1}) {
+    SCOPED_TRACE(monitor ? "the track monitors" : "the track does not monitor");
+    Devices(40 * 4096);
+    handled_ = 0;
+    bridge_->bridge.ClearQuestions();
+    ProjektInfo* a = ArmedArrangement({4});
+    ASSERT_EQ(SetTrackMonitoring(a, 0, false, monitor), monitor);
+    GetRecordQuerySettings().playWhileRecording = false;
+    GetRecordQuerySettings().liveInput = true;
+    Playback().spaceStarted = false;
+    ASSERT_EQ(StartPlaybackThread(), 1);
+    MySpace(a);
+    EXPECT_TRUE(IsRecordingRunning()) << "the inputs run";
+    EXPECT_EQ(Playback().playing.load(), 1) << "an output plays";
+    Run(12);
+    const AudioOutUnit& u = OutputUnits()[0];
+    ASSERT_GT(u.framesPerBuffer, 0);
+    int loudest = 0, ramps = 0;
+    for (int slot = 0; slot < u.bufferCount; ++slot) {
+      ASSERT_NE(u.data[slot], nullptr);
+      for (int f = 1; f < u.framesPerBuffer; ++f) {
+        int16_t x, before;
+        std::memcpy(&x, u.data[slot] + 4 * f, 2);
+        std::memcpy(&before, u.data[slot] + 4 * (f - 1), 2);
+        loudest = std::max(loudest, std::abs(int(x)));
+        if (x - before == 2) ++ramps;
+      }
+    }
+    if (monitor) {
+      EXPECT_GT(loudest, 10000) << "the input is heard";
+      EXPECT_GT(ramps, u.framesPerBuffer) << "the played frames rise as the input's";
+    } else {
+      EXPECT_LE(loudest, 2) << "nothing is heard";
+    }
+    // The space bar again stops both; so does "Record now" (StopRecording),
+    // which leaves the next space bar free to start again.
+    Playback().spaceStarted = false;
+    if (monitor) MySpace(a);
+    else ASSERT_EQ(StopRecording(a, false), 1);
+    EXPECT_FALSE(IsRecordingRunning()) << "the stop ends the inputs";
+    EXPECT_EQ(Playback().playing.load(), 0) << "and the output";
+    EXPECT_TRUE(Targets().empty()) << "live input records nothing";
+    StopPlaybackThread();
+    GetRecordQuerySettings().liveInput = false;
   }
 }
 

@@ -9,7 +9,8 @@
 # (P), Record > "Playback while recording", Record > "Record now"; stopped
 # by "Record now" again after some seconds. The
 # played file holds 880 Hz, track 2's input, and nothing of track 1's
-# 440 Hz (sox, band-passed at each: 30 dB apart at least).
+# 440 Hz (sox, band-passed at each: 30 dB apart at least). Then, in Live
+# Input mode, the space bar plays track 2's stereo input and records nothing.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/dialog_steps.sh"
 j_start_x
@@ -75,5 +76,37 @@ j_note "played: $(j_duration "$p") s; 880 Hz band $(band 800-960) dB, 440 Hz ban
 d_ge "$(band 800-960)" -30 || j_fail "the played output lacks track 2's input, 880 Hz ($(band 800-960) dB)"
 d_ge "$(d_sub "$(band 800-960)" "$(band 400-480)")" 30 ||
   j_fail "the played output holds track 1's input, 440 Hz ($(band 400-480) dB), though track 1 does not monitor"
+# Live input: the input heard while nothing records. The file input now
+# plays 660 Hz on its right channel (the take recorded above holds 880
+# Hz). Track 1 disarmed, track 2 given the whole stereo input (its input
+# menu's Stereo, fourth from the end), Record > "Live Input mode" (the item
+# above "Playback while recording"); the space bar plays: track 2, the
+# right half of the pair, sounds its side of the input through its Mon
+# switch: the played right side holds the input's 660 Hz.
+# The space bar again stops; no take is added.
+sox -R -n -r 44100 -c 2 -b 16 "$RESTORIX_HOME/record-input.wav" synth 30 sine 440 sine 660 vol 0.5
+j_click $(rec 1)
+in_menu 2 Up Up Up Up Return
+j_click 400 88
+j_open_menu c
+for i in $(seq 15); do xdotool key Down; sleep 0.1; done
+sleep 0.3
+j_grab live_item
+j_key Return
+rm -f "$RESTORIX_HOME/played.wav"
+takes_before=$(ls "$takes" | wc -l)
+j_click 1000 480
+j_key space
+sleep 4
+j_grab live
+j_key space
+sleep 2
+j_grab live_stopped
+d_played live "the live input"
+l=$J_GRABS/live.wav
+right() { d_rms_db "$l" 0.5 2.5 remix 2 sinc "$1"; }
+j_note "live: $(j_duration "$l") s; right side: 660 Hz $(right 600-720) dB, 880 Hz $(right 800-960) dB"
+d_ge "$(right 600-720)" -30 || j_fail "in live input the right side lacks the input's 660 Hz ($(right 600-720) dB)"
+[ "$(ls "$takes" | wc -l)" = "$takes_before" ] || j_fail "live input recorded a take: $(ls "$takes")"
 j_note "took ${SECONDS} s"
 j_pass
