@@ -91,6 +91,9 @@ struct Carry {
   // user left the object alone and its record goes back as it was read.
   std::map<int32_t, ObjectChunk> missingAsLoaded;
   std::vector<std::string> trackChainForms;      // by track: the loaded chain as it wrote then, empty without one
+  // By carried track: the open track it was read into. A track keeps what
+  // was carried for it when the user moves it to another place.
+  std::vector<const SampleInfo*> trackOwners;
   std::map<int32_t, std::string> objectChainForms;  // by object id: its loaded chains as they wrote then
   ProjektLock lock;
 };
@@ -1147,6 +1150,7 @@ bool ApplyVipDocument(ProjektInfo* p, const ProjectFileDocument& d, const std::s
   carry->doc = d;
   carry->doc.tracks.clear();
   carry->trackChainForms.clear();
+  carry->trackOwners.clear();
   const std::vector<SampleInfo*> live = Tracks(p);
   for (size_t i = 0; i < d.tracks.size() && i < live.size(); ++i) {
     const StoredTrack& st = d.tracks[i];
@@ -1158,6 +1162,7 @@ bool ApplyVipDocument(ProjektInfo* p, const ProjectFileDocument& d, const std::s
     // The envelopes live in the track now; a save writes them from there.
     kept.chunks.erase(std::remove_if(kept.chunks.begin(), kept.chunks.end(), IsEnvelopeChunk), kept.chunks.end());
     carry->doc.tracks.push_back(std::move(kept));
+    carry->trackOwners.push_back(live[i]);
     for (const StoredObject& so : st.objects) {
       const int32_t number = so.objc.I32(ObjectChunk::kFileNumber);
       ProjektInfo* wave = byNumber.count(number) ? byNumber[number] : nullptr;
@@ -1371,6 +1376,7 @@ ProjektInfo* ReadProjektFile(const std::string& path, bool interactive, ProjektI
       }
       if (carry->doc.tracks.size() < live.size()) carry->doc.tracks.resize(live.size());
       if (carry->trackChainForms.size() < live.size()) carry->trackChainForms.resize(live.size());
+      if (carry->trackOwners.size() < live.size()) carry->trackOwners.resize(live.size(), nullptr);
       for (size_t i = 0; i < d.tracks.size(); ++i) {
         const int k = targets[i];
         if (k < 0) continue;
@@ -1387,6 +1393,7 @@ ProjektInfo* ReadProjektFile(const std::string& path, bool interactive, ProjektI
         t->si_CreatedWords[0] = identity[0];
         t->si_CreatedWords[1] = identity[1];
         StoredTrack& kept = carry->doc.tracks[k];
+        carry->trackOwners[static_cast<size_t>(k)] = t;
         // The set-up brings mix chunks only; the track's envelopes stay.
         kept.chunks = d.tracks[i].chunks;
         kept.chunks.erase(std::remove_if(kept.chunks.begin(), kept.chunks.end(), IsEnvelopeChunk),
@@ -1611,11 +1618,26 @@ bool BuildVipDocument(ProjektInfo* p, uint32_t option2, const std::string& store
   }
 
   // Tracks with their objects.
+  // What was carried for an open track: found by the track, so a track the
+  // user moved keeps its own (its chain as read, the chunks this program
+  // does not read); a track the load did not make takes its place's, unless
+  // that belongs to another open track.
+  auto carriedIndex = [&](size_t i) -> int {
+    if (!carry) return -1;
+    const std::vector<const SampleInfo*>& owners = carry->trackOwners;
+    for (size_t k = 0; k < owners.size() && k < carry->doc.tracks.size(); ++k)
+      if (owners[k] == live[i]) return static_cast<int>(k);
+    if (i >= carry->doc.tracks.size()) return -1;
+    const SampleInfo* owner = i < owners.size() ? owners[i] : nullptr;
+    if (owner != nullptr && std::find(live.begin(), live.end(), owner) != live.end()) return -1;
+    return static_cast<int>(i);
+  };
   std::vector<StoredTrack> tracks;
   for (size_t i = 0; i < live.size(); ++i) {
     StoredTrack st;
-    if (carry && i < carry->doc.tracks.size()) {
-      st = carry->doc.tracks[i];
+    const int carried = carriedIndex(i);
+    if (carried >= 0) {
+      st = carry->doc.tracks[static_cast<size_t>(carried)];
     } else {
       st.trci.SetDefaults();
       st.trci.SetI32(TrackInfoChunk::kMixWord, 32767);
@@ -1623,7 +1645,10 @@ bool BuildVipDocument(ProjektInfo* p, uint32_t option2, const std::string& store
     st.objects.clear();
     StoreTrack(live[i], &st);
     ReplaceTrackControlChunks(&st.chunks, live[i]);
-    StoreTrackChain(live[i], carry && i < carry->trackChainForms.size() ? carry->trackChainForms[i] : std::string(),
+    StoreTrackChain(live[i],
+                    carried >= 0 && static_cast<size_t>(carried) < carry->trackChainForms.size()
+                        ? carry->trackChainForms[static_cast<size_t>(carried)]
+                        : std::string(),
                     &st);
     st.chunks.erase(std::remove_if(st.chunks.begin(), st.chunks.end(), IsEnvelopeChunk), st.chunks.end());
     for (std::string& c : EnvelopeChunks(live[i])) st.chunks.push_back(std::move(c));

@@ -11,6 +11,11 @@
 #include "effects/framework/effect_factory.h"
 #include "effects/services/projfile_effects.h"
 #include "effects/stored/stored_chains.h"
+#include "effects/services/project_chains.h"
+#include "engine/core/lists.h"
+#include "engine/core/locks.h"
+#include "engine/edit/arr_tracks.h"
+#include "engine/mixing/track_mix.h"
 #include "engine/projectfile/project_binding.h"
 #include "engine/services/mix_state.h"
 #include "engine/tests/project_test_util.h"
@@ -229,6 +234,63 @@ TEST_F(MasterChainFile, EffectsThisProgramCannotMakeAreWrittenBackUntilTheChainI
   member->SetParameterValueById(0, 3.0f, false, true);
   ASSERT_EQ(WriteProjektFile(b, second, false, 0, &first), 1);
   EXPECT_FALSE(projecttest::WithoutSaveTime(Slurp(first)) == projecttest::WithoutSaveTime(Slurp(second)));
+}
+
+// What a load carried for a track (here its chain, with an effect this
+// program cannot make, kept as stored) stays with that track when the user
+// moves it to the other place: it was written by place, onto the other
+// track.
+TEST_F(MasterChainFile, AMovedTrackKeepsTheChainItWasReadWith) {
+  ProjektInfo* a = Arrangement("moved", 2);
+  opened_.push_back(a);
+  SampleInfo* first = GetTrackByIndex(a, 0);
+  SampleInfo* second = GetTrackByIndex(a, 1);
+  ASSERT_TRUE(first && second);
+  const int32_t withUnknown[2] = {24, 25};
+  const int32_t plain[1] = {24};
+  ASSERT_TRUE(effects::InitTrackAudioFX(a, first, withUnknown, 2));
+  ASSERT_TRUE(effects::InitTrackAudioFX(a, second, plain, 1));
+  int32_t count = 0;
+  CAudioEffect* secondsEffect = effects::GetTrackAudioFXChains(second, &count)[0]->FindEffect(24, 8);
+  ASSERT_NE(secondsEffect, nullptr);
+  secondsEffect->SetParameterValueById(1, 6.5f, false, true);
+  const std::string path = Path("moved.VIP");
+  ASSERT_EQ(WriteProjektFile(a, path, false, 0, nullptr), 1);
+
+  // Opened where effect 25 cannot be made: the first track's chain is kept
+  // as stored. The user then moves the second track before the first.
+  RegisterAudioEffectConstructor(25, nullptr);
+  uint32_t opt = 0;
+  ProjektInfo* b = ReadProjektFile(path, false, nullptr, 0, -1, &opt);
+  ASSERT_NE(b, nullptr);
+  opened_.push_back(b);
+  SampleInfo* wasFirst = GetTrackByIndex(b, 0);
+  SampleInfo* wasSecond = GetTrackByIndex(b, 1);
+  ASSERT_TRUE(wasFirst && wasSecond);
+  ListRemove(&wasSecond->node, &b->pi_Mode, kListIndexLists);
+  InsertTrackBefore(b, wasSecond, wasFirst);
+  ASSERT_EQ(GetTrackByIndex(b, 0), wasSecond);
+  const std::string movedPath = Path("moved2.VIP");
+  ASSERT_EQ(WriteProjektFile(b, movedPath, false, 0, &path), 1);
+
+  RegisterAudioEffectConstructor(25, MakePlain);
+  ProjektInfo* c = ReadProjektFile(movedPath, false, nullptr, 0, -1, &opt);
+  ASSERT_NE(c, nullptr);
+  opened_.push_back(c);
+  struct Expect {
+    int track;
+    bool unknown;   // effect 25 in its chain
+    float setting;  // effect 24's second setting
+  };
+  for (const Expect& e : {Expect{0, false, 6.5f}, Expect{1, true, 0.0f}}) {
+    SCOPED_TRACE(e.track);
+    CAudioEffect** chains = effects::GetTrackAudioFXChains(GetTrackByIndex(c, e.track), &count);
+    ASSERT_TRUE(chains && count > 0 && chains[0]);
+    EXPECT_EQ(chains[0]->FindEffect(25, 8) != nullptr, e.unknown);
+    CAudioEffect* plainEffect = chains[0]->FindEffect(24, 8);
+    ASSERT_NE(plainEffect, nullptr);
+    EXPECT_FLOAT_EQ(plainEffect->GetParameterValueById(1), e.setting);
+  }
 }
 
 }  // namespace
