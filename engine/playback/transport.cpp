@@ -523,6 +523,18 @@ void StopProjectUnits(const ProjektInfo* project) {
   WaitPlaybackIdle(1000);
 }
 
+void StopUnitsOfProject(const ProjektInfo* project) {
+  if (project == nullptr) return;
+  PlaybackGlobals& g = Playback();
+  bool held = g.playProject.load() == project;
+  for (int i = 0; i < kOutputUnitCount; ++i) held |= UnitOfProject(OutputUnits()[i], project);
+  if (!held) return;
+  if (g.playProject.load() == project && (g.playing.load() != 0 || g.preload.load() != 0)) StopPlayback(0x11);
+  for (int i = 0; i < kOutputUnitCount; ++i) {
+    if (UnitOfProject(OutputUnits()[i], project)) CloseUnit(&OutputUnits()[i]);
+  }
+}
+
 void ResetAllAudioOutUnits(const ProjektInfo* project) {
   PlaybackGlobals& g = Playback();
   const int wasPlaying = g.playing.exchange(0);

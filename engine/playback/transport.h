@@ -54,6 +54,9 @@ void CloseUnit(AudioOutUnit* unit);
 void StopProjectUnits(const ProjektInfo* project);
 void ResetAllAudioOutUnits(const ProjektInfo* project);
 void CloseAllAudioOutUnits();
+// The project goes: a play of it stops and its units close, so that none
+// mixes from it afterwards. Other projects' plays go on. UI thread.
+void StopUnitsOfProject(const ProjektInfo* project);
 
 // ---- transport ------------------------------------------------------------------------
 int PreLoadPlay(ProjektInfo* project, double speed, uint32_t flags);

@@ -31,6 +31,7 @@
 #include "engine/project/snapshot_tempo.h"
 #include "engine/periphery/waveview.h"
 #include "engine/playback/output_recording.h"
+#include "engine/playback/transport.h"
 #include "engine/project/overview.h"
 #include "engine/project/tempprojects.h"
 #include "engine/project/undo_sharing.h"
@@ -548,6 +549,9 @@ int DeleteProjekt(ProjektInfo* project) {
   if (p->pi_Window != nullptr && GetShellHooks().dropWindow) GetShellHooks().dropWindow(p);
   // Windows that edit the project let go of it while it is still whole.
   NotifyProjektDeleted(p);
+  // The units would go on mixing from the tracks freed below, and the
+  // user would hear a project no window shows any more.
+  StopUnitsOfProject(p);
   ReleaseUserPlayStateOf(p);
   ForgetProjectInViews(p);
   ForgetZoomHistory(p);

@@ -30,6 +30,7 @@
 #include "engine/playback/playback_setup.h"
 #include "engine/playback/transport.h"
 #include "engine/project/objects.h"
+#include "engine/project/projects.h"
 #include "engine/services/mix_state.h"
 #include "engine/services/project_engine.h"
 #include "engine/services/strings.h"
@@ -417,6 +418,55 @@ TEST_F(Transport, RefillsThroughThePlaybackThreadAndKeepsThePosition) {
   StopPlayback(0x8);
   EXPECT_EQ(Playback().playing.load(), 0);
   EXPECT_EQ(GetCursorPosition(p), 4096);
+}
+
+// Closing the project that plays ends its play: the units would go on
+// mixing from tracks that are freed. Closing another one leaves it playing
+// (an arrangement takes the windowless waves nothing uses along).
+TEST_F(Transport, ClosingThePlayingProjectStopsItsPlayAndOnlyThat) {
+  struct Case {
+    const char* name;
+    bool arrangementPlays;
+    bool closePlaying;
+  };
+  const Case cases[] = {
+      {"the playing arrangement", true, true},
+      {"the playing wave", false, true},
+      {"a wave that does not play", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* wave = Project(200000);
+    ProjektInfo* other = Project(200000);
+    ProjektInfo* arrangement = ArrangementOf(other, 200000);
+    ASSERT_NE(arrangement, nullptr);
+    ProjektInfo* playing = c.arrangementPlays ? arrangement : wave;
+    ProjektInfo* closed = c.closePlaying ? playing : wave;
+    ASSERT_EQ(StartPlaybackThread(), 1);
+    ASSERT_EQ(PreLoadPlay(playing, 1.0, 1), 1);
+    StartPreLoadedPlay(playing, 0);
+    clock_->Advance(4096);
+    WaitPlaybackIdle(2000);
+    ASSERT_NE(Playback().playing.load(), 0);
+    EXPECT_EQ(CloseProjekt(closed, 1), 1);
+    for (int i = 0; i < kOutputUnitCount; ++i) {
+      const AudioOutUnit& u = OutputUnits()[i];
+      if (c.closePlaying) {
+        EXPECT_TRUE(u.state.load() == kUnitClosed || u.project != closed) << "unit " << i;
+      }
+    }
+    EXPECT_EQ(Playback().playing.load() != 0, !c.closePlaying);
+    // The device goes on asking; nothing may mix from the closed project.
+    clock_->Advance(4 * 4096);
+    WaitPlaybackIdle(2000);
+    if (!c.closePlaying) {
+      EXPECT_GT(GetPlayPosition(playing, 0), 4096);
+    }
+    StopPlayback(0x3);
+    ResetAllAudioOutUnits(nullptr);
+    CloseAllAudioOutUnits();
+    CloseAllProjekte(0);
+  }
 }
 
 TEST_F(Transport, AnUnderrunShowsInTheBufferLine) {

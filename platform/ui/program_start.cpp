@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMainWindow>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -24,6 +25,11 @@ namespace rx::ui {
 const char* ProgramVersion() { return RX_VERSION; }
 
 int RunProgram(const ProgramInfo& info, int argc, char** argv) {
+  // A file that reaches the process's size limit (ulimit -f) must fail its
+  // write with EFBIG, which every writer reports, and not end the program:
+  // from the first write on, the marker of the temporary folder and the
+  // settings among them, before the engine starts.
+  ::signal(SIGXFSZ, SIG_IGN);
   // Answered before any window-system set-up, so it works without a display.
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--version") == 0) {

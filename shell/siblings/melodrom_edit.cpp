@@ -15,6 +15,7 @@
 #include "engine/playback/transport.h"
 #include "engine/project/objects.h"
 #include "engine/project/overview.h"
+#include "engine/project/ranges.h"
 #include "engine/services/strings.h"
 #include "engine/storage/filenames.h"
 #include "engine/storage/pagecache.h"
@@ -138,7 +139,18 @@ void TakeBackSamples(ProjektInfo* source) {
     if ((s->si_Flags & kSiDisk) && s->si_Extension != nullptr) (void)ReOpenSampleFile(s);
   // A file whose header says no length keeps the length it had; its
   // overview still follows the values.
-  (void)ReloadProjektPages(source);
+  const int64_t length = ReloadProjektPages(source);
+  if (length > 0 && length != source->pi_Length) {
+    // melodrom cut or added: the project, its range and the objects made
+    // of it end where the file now ends, or they would play and show
+    // samples it no longer has.
+    source->pi_Length = length;
+    const RangeInfo& r = source->pi_RangeInfo;
+    if (r.ri_Left > length || r.ri_Right > length) {
+      SetRangeBounds(source, std::min(r.ri_Left, length), std::min(r.ri_Right, length));
+    }
+    TrimObjectsInAllArrangements(source);
+  }
   BuildAllPeaks(source, 0, source->pi_Length);
 }
 

@@ -26,6 +26,7 @@
 
 #include "engine/core/lists.h"
 #include "engine/project/projects.h"
+#include "engine/project/ranges.h"
 #include "engine/storage/cursor.h"
 #include "engine/storage/samplefile.h"
 #include "engine/storage/filenames.h"
@@ -40,6 +41,7 @@
 #include "platform/ui/win/interprog.h"
 #include "platform/ui/win/winapi.h"
 #include "shell/document/doc_template.h"
+#include "shell/document/vel4_doc.h"
 #include "shell/menus/main_menu.h"
 #include "shell/services/cm_sync_window.h"
 #include "shell/services/main_frame.h"
@@ -217,6 +219,98 @@ TEST_F(MelodromEdit, TheSourceTakenBackHoldsAndShowsWhatMelodromSaved) {
     UpdatePeaksFromBuffer(track, 0, track->si_Size, values.data());
     EXPECT_EQ(OverviewOf(track), overview) << "the overview is not the new values'";
     if (Marked()) CmSyncReceived(0, CM_EDIT_CLOSED, SourceFile());
+    for (int id : peers_) UnregisterCmSyncPeer(id);
+    peers_.clear();
+    tmpl_->CloseAllDocuments(TRUE);
+  }
+}
+
+// The files as melodrom saves them after a cut (fewer frames) or after the
+// cut's undo or an insert (more): the data chunk holds `frames` values,
+// those kept as they were, those added counting on, and the project's
+// header tells the new length.
+void RewriteWithFrames(const ProjektInfo* project, const SampleInfo* track, int64_t frames) {
+  std::string header = JoinPath(project->pi_Folder, project->pi_Name);
+  SetProjektFileExtension(header, project->pi_FileFlags);
+  {
+    std::fstream h(header, std::ios::binary | std::ios::in | std::ios::out);
+    ASSERT_TRUE(h.is_open()) << header;
+    char form[16] = {};
+    h.read(form, 16);
+    ASSERT_EQ(std::string(form + 12, 4), "SHDP") << "not a wave project's header";
+    char length[8];
+    for (int k = 0; k < 8; ++k) length[k] = static_cast<char>((static_cast<uint64_t>(frames) >> (8 * k)) & 0xFF);
+    h.seekp(20);
+    h.write(length, 8);
+  }
+  ASSERT_NE(track->si_Extension, nullptr);
+  const std::string path = track->si_Extension->sfi_Name;
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t data = static_cast<size_t>(track->si_Extension->sfi_DataOffset);
+  ASSERT_LT(data, bytes.size());
+  ASSERT_EQ(bytes.compare(data - 8, 4, "data"), 0) << "the data chunk is not where the sample says";
+  const size_t had = (bytes.size() - data) / 2;
+  bytes.resize(data + static_cast<size_t>(frames) * 2);
+  for (size_t i = had; i < static_cast<size_t>(frames); ++i) {
+    const int16_t v = static_cast<int16_t>(i * 7 + 1);
+    bytes[data + 2 * i] = static_cast<char>(v & 0xFF);
+    bytes[data + 2 * i + 1] = static_cast<char>((v >> 8) & 0xFF);
+  }
+  const auto put32 = [&](size_t at, uint32_t v) {
+    for (int k = 0; k < 4; ++k) bytes[at + k] = static_cast<char>((v >> (8 * k)) & 0xFF);
+  };
+  put32(data - 4, static_cast<uint32_t>(frames * 2));
+  put32(4, static_cast<uint32_t>(bytes.size() - 8));
+  const std::string temp = path + ".saving";
+  std::ofstream(temp, std::ios::binary) << bytes;
+  std::filesystem::rename(temp, path);
+}
+
+// A file melodrom saved shorter or longer comes back with its own length:
+// the source's length, range and samples follow it, and an object that
+// reached past the new end ends there (one that lies inside it stays as it
+// was), so that nothing plays or shows samples the file no longer has.
+TEST_F(MelodromEdit, AFileSavedWithAnotherLengthBringsItsLengthBack) {
+  struct Case {
+    const char* name;
+    int64_t frames;
+    int64_t objectEnd;  // on the track; placed 1000 .. 21000 over 2000 .. 22000
+  };
+  const Case cases[] = {
+      {"cut to 15000 frames", 15000, 1000 + (15000 - 2000)},
+      {"grown to 60000 frames", 60000, 21000},
+      {"cut to end before the object", 1500, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlayListEntry* object = Place();
+    // As an opened file is kept: its header beside its samples.
+    ASSERT_EQ(SaveHDProjektHeaderNow(source_), 1);
+    Melodrom();
+    Send(33195);
+    ASSERT_TRUE(Marked());
+    SetRangeBounds(source_, 30000, 40000);
+    SampleInfo* track = ListFirstAs<SampleInfo>(&source_->pi_Samples);
+    RewriteWithFrames(source_, track, c.frames);
+    CmSyncReceived(0, CM_EDIT_CLOSED, SourceFile());
+    EXPECT_EQ(source_->pi_Length, c.frames);
+    EXPECT_EQ(track->si_Size, c.frames);
+    EXPECT_LE(source_->pi_RangeInfo.ri_Left, c.frames);
+    EXPECT_LE(source_->pi_RangeInfo.ri_Right, c.frames);
+    const std::vector<int16_t> values = Values(source_);
+    ASSERT_EQ(static_cast<int64_t>(values.size()), c.frames);
+    EXPECT_EQ(values.back(), static_cast<int16_t>((c.frames - 1) * 7 + 1));
+    SampleInfo* lane = ListFirstAs<SampleInfo>(&arr_->pi_Samples);
+    PlayListEntry* kept = ListFirstAs<PlayListEntry>(&lane->si_Objects);
+    if (c.objectEnd < 0) {
+      EXPECT_EQ(kept, nullptr) << "an object wholly past the file's end stays";
+    } else {
+      ASSERT_EQ(kept, object);
+      EXPECT_EQ(kept->ple_EndZeit, c.objectEnd);
+      EXPECT_LE(kept->ple_SourceEnd, c.frames);
+      EXPECT_EQ(kept->ple_SourceOffset, 2000);
+    }
     for (int id : peers_) UnregisterCmSyncPeer(id);
     peers_.clear();
     tmpl_->CloseAllDocuments(TRUE);
