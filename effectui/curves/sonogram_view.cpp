@@ -8,6 +8,7 @@
 #include "effects/dsp/rack_displays.h"
 #include "effects/dsp/real_fft_holders.h"
 #include "engine/core/time_units.h"
+#include "engine/edit/edit_notify.h"
 #include "engine/services/edit_presetmenu.h"
 #include "engine/services/strings.h"
 #include "guikit/framework/skin_data.h"
@@ -878,7 +879,14 @@ LRESULT SD_Freehand::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   // The ruler strip is the curve window's: its press, drag and release go
   // to the project's ruler.
   if (ForRuler(msg, x, y)) {
+    rx::ProjektInfo* project = RulerProject();
+    const int64_t was = project != nullptr ? project->pi_RangeInfo.ri_Left : 0;
     const LRESULT done = HV_Freehand::WindowProc(msg, wParam, lParam);
+    // A press in the strip moves the project's cursor: whoever follows the
+    // play position (the owner's own cursor, from which the arrow keys
+    // step and mark) hears of it, so that there is one cursor, not two.
+    if (project != nullptr && project->pi_RangeInfo.ri_Left != was)
+      rx::NotifyPlayPositionChanged(project, project->pi_RangeInfo.ri_Left, 1);
     if (msg != WM_MOUSEMOVE) Repaint();
     return done;
   }

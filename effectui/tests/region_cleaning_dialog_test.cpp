@@ -1321,6 +1321,73 @@ TEST_F(SpectralCleaning, ShiftArrowsMarkFromTheCursor) {
   }
 }
 
+// A press in the ruler strip moves the project's cursor, and the arrow
+// keys step and mark from there: the dialog keeps no cursor of its own
+// that the press would leave behind.
+TEST_F(SpectralCleaning, ThePressInTheStripIsTheCursorTheArrowsMarkFrom) {
+  ASSERT_NE(Place(), nullptr);
+  static int64_t pressedAt = 0;
+  FreehandRulerHooks hooks;
+  // As the arrangement's ruler: the press sets the cursor, and the range
+  // collapses onto it.
+  hooks.press = [](ProjektInfo* p, int, int, uint32_t, const FreehandRulerSpan&) {
+    p->pi_RangeInfo.ri_Left = p->pi_RangeInfo.ri_Right = pressedAt;
+    return 1;
+  };
+  hooks.track = [](ProjektInfo*, int, int, uint32_t, const FreehandRulerSpan&) {};
+  hooks.release = hooks.track;
+  SetFreehandRulerHooks(hooks);
+  constexpr int64_t kPlayed = kClick - 30000;
+  const struct Case {
+    const char* what;
+    int64_t pressed;  // the press's place in the strip
+    UINT key;
+    bool shift;
+    int64_t left, right, cursor;  // from the press
+  } cases[] = {
+      // A Shift step is 1/450 of the view, a plain one 1/100.
+      {"Shift+Right after a press marks from the press", kClick + 3000, VK_RIGHT, true, 0, 200, 0},
+      {"Right after a press steps from the press", kClick - 7000, VK_RIGHT, false, 900, 900, 900},
+      {"Shift+Left after a press takes the cursor along", kClick + 9000, VK_LEFT, true, -200, -200, -200},
+  };
+  struct Seen {
+    int64_t left, right, cursor;
+  };
+  std::vector<Seen> seen;
+  ui::testing::ModalGuard guard(
+      [&](HWND dlg) {
+        CDSP16* d = DialogWithEffect(dlg);
+        if (d == nullptr) return;
+        SD_Freehand& v = d->view();
+        // 90 000 samples wide: a step of 200 at the first repeat.
+        v.ShowTime(kClick - 45000, kClick + 45000);
+        for (const Case& c : cases) {
+          NotifyPlayPositionChanged(arr_, kPlayed, 0);
+          pressedAt = c.pressed;
+          ui::testing::Click(v.GetSafeHwnd(), POINT{v.TimeToX(c.pressed), SD_Freehand::kRulerStrip / 2});
+          ::SetFocus(v.GetSafeHwnd());
+          const int mods = c.shift ? ui::testing::kShift : ui::testing::kNone;
+          if (c.shift) ui::testing::KeyDown(VK_SHIFT, ui::testing::kNone);
+          ui::testing::KeyDown(c.key, mods);
+          ui::testing::KeyUp(c.key, mods);
+          if (c.shift) ui::testing::KeyUp(VK_SHIFT, ui::testing::kNone);
+          seen.push_back({arr_->pi_RangeInfo.ri_Left, arr_->pi_RangeInfo.ri_Right, d->cursor()});
+        }
+        SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+      },
+      8000);
+  (void)RunSpectralDesigner(arr_);
+  SetFreehandRulerHooks({});
+  ASSERT_EQ(seen.size(), std::size(cases));
+  for (size_t i = 0; i < seen.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(seen[i].left, c.pressed + c.left);
+    EXPECT_EQ(seen[i].right, c.pressed + c.right);
+    EXPECT_EQ(seen[i].cursor, c.pressed + c.cursor);
+  }
+}
+
 // Play Loop listens to three seconds from the cursor, whatever pre-roll the
 // program is set to, and leaves that setting as it was; a second cursor
 // preview while playing stops.
