@@ -449,7 +449,10 @@ void SD_Freehand::Paint(HDC dc) {
                                  : (selected ? c.fillCalculatedSelected : c.fillCalculated);
     return frame ? (selected ? c.frameSelected : c.frame) : (selected ? c.fillSelected : c.fill);
   };
-  if (translucent_) {
+  // With translucency off (the program's option or the view's own) a
+  // region is only outlined, with a heavier frame to make up for it.
+  const bool filled = translucent_ && !noTranslucency_;
+  if (filled) {
     for (const RepairRegion& r : regions_) {
       const uint32_t fill = colourOf(r, false);
       // A weaker region is tinted less: the fill's alpha times its strength.
@@ -459,6 +462,7 @@ void SD_Freehand::Paint(HDC dc) {
       const int rr = std::clamp(std::max(TimeToX(r.left), TimeToX(r.right)), 0, w);
       const int t = std::clamp(std::min(FreqToY(r.topHz), FreqToY(r.bottomHz)) - top_, 0, h);
       const int b = std::clamp(std::max(FreqToY(r.topHz), FreqToY(r.bottomHz)) - top_, 0, h);
+      if (rr - l <= 2) continue;  // a sliver is framed, not tinted
       const uint32_t fr = fill & 0xFF, fg = (fill >> 8) & 0xFF, fb = (fill >> 16) & 0xFF;
       for (int y = t; y < b; ++y)
         for (int x = l; x < rr; ++x) {
@@ -517,10 +521,49 @@ void SD_Freehand::Paint(HDC dc) {
     line(r, b, l, b, colour);
     line(l, b, l, t, colour);
   };
+  // A frame of alpha 0 is no frame: the skin can leave a kind of region
+  // to its tint alone.
+  const int frameWidth = filled ? 1 : 3;
   for (const RepairRegion& r : regions_) {
-    box(TimeToX(r.left), FreqToY(r.topHz), TimeToX(r.right), FreqToY(r.bottomHz), colourOf(r, true) & 0xFFFFFFu);
+    const uint32_t frame = colourOf(r, true);
+    if ((frame >> 24) == 0) continue;
+    const int l = std::min(TimeToX(r.left), TimeToX(r.right)), rr = std::max(TimeToX(r.left), TimeToX(r.right));
+    const int t = std::min(FreqToY(r.topHz), FreqToY(r.bottomHz)), b = std::max(FreqToY(r.topHz), FreqToY(r.bottomHz));
+    if (frameWidth == 1) {
+      box(l, t, rr, b, frame & 0xFFFFFFu);
+      continue;
+    }
+    HPEN pen = CreatePen(PS_SOLID, frameWidth, frame & 0xFFFFFFu);
+    HGDIOBJ oldPen = SelectObject(dc, pen);
+    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+    Rectangle(dc, l, t, rr + 1, b + 1);
+    SelectObject(dc, oldBrush);
+    SelectObject(dc, oldPen);
+    DeleteObject(pen);
   }
-  if (gesture_ == Gesture::kDraw || activeTool_ == kToolZoom) box(downX_, downY_, moveX_, moveY_, RGB(255, 255, 255));
+  // The handles of each selected region that can be resized: its corners
+  // and the middles of its sides, where they lie over the spectrogram.
+  for (const RepairRegion& r : regions_) {
+    if ((r.flags & kRegionSelected) == 0 || (r.flags & kRegionCalculated) != 0) continue;
+    const int l = std::min(TimeToX(r.left), TimeToX(r.right)), rr = std::max(TimeToX(r.left), TimeToX(r.right));
+    const int t = std::min(FreqToY(r.topHz), FreqToY(r.bottomHz)), b = std::max(FreqToY(r.topHz), FreqToY(r.bottomHz));
+    const int mx = (l + rr) / 2, my = (t + b) / 2;
+    const POINT handles[] = {{l, t}, {mx, t}, {rr, t}, {rr, my}, {rr, b}, {mx, b}, {l, b}, {l, my}};
+    for (const POINT& p : handles) {
+      if (p.x < 0 || p.x >= w || p.y < top_ || p.y >= top_ + h) continue;
+      RECT handle{p.x - 3, p.y - 3, p.x + 3, p.y + 3};
+      DrawEdge(dc, &handle, EDGE_BUMP, BF_RECT);
+    }
+  }
+  if (gesture_ == Gesture::kDraw) box(downX_, downY_, moveX_, moveY_, RGB(255, 255, 255));
+  if (activeTool_ == kToolZoom) {
+    // The zoom band: hatched, so that it reads apart from any region.
+    RECT band{std::min(downX_, moveX_), std::min(downY_, moveY_), std::max(downX_, moveX_) + 1,
+              std::max(downY_, moveY_) + 1};
+    HBRUSH hatch = CreateHatchBrush(HS_DIAGCROSS, RGB(255, 255, 255));
+    FrameRect(dc, &band, hatch);
+    DeleteObject(hatch);
+  }
   if (cursor_ >= viewFrom_ && cursor_ <= viewTo_)
     line(TimeToX(cursor_), top_, TimeToX(cursor_), top_ + h, RGB(255, 255, 255));
   painted_ = true;
