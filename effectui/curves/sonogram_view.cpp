@@ -601,14 +601,44 @@ bool SD_Freehand::CreateSliceButtons() {
       return false;
     ++id;
   }
-  if (buttonTips_.Create(this)) {
-    buttonTips_.SetMaxTipWidth(320);
-    buttonTips_.SetDelayTime(1000);
-    for (int i = 0; i < kSliceButtons; ++i)
-      (void)buttonTips_.AddTool(&buttons_[i], rx::LoadResString(kButtonTipIds[i], kButtonTips[i]));
-    buttonTips_.Activate(TRUE);
-  }
   return true;
+}
+
+LRESULT SD_Freehand::HoverButton::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_MOUSEMOVE && GetSafeHwnd() != nullptr) {
+    const int x = static_cast<short>(LOWORD(lParam)), y = static_cast<short>(HIWORD(lParam));
+    if (HWND parent = ::GetParent(GetSafeHwnd()))
+      ::PostMessage(parent, kButtonHoverMessage, static_cast<WPARAM>(GetDlgCtrlID()),
+                    static_cast<LPARAM>(MAKELONG(static_cast<WORD>(y), static_cast<WORD>(x))));
+  }
+  return CButton::WindowProc(msg, wParam, lParam);
+}
+
+void SD_Freehand::OnButtonHover(UINT controlId) {
+  int button = -1;
+  for (int i = 0; i < kSliceButtons; ++i)
+    if (buttons_[i].GetSafeHwnd() != nullptr && static_cast<UINT>(buttons_[i].GetDlgCtrlID()) == controlId) button = i;
+  if (button < 0 || GetSafeHwnd() == nullptr) return;
+  // Moves over the button waited for keep the wait as it runs.
+  if (button == hoverButton_) return;
+  if (hoverButton_ >= 0) KillTimer(kHoverTimer);
+  hoverButton_ = button;
+  SetTimer(kHoverTimer, kHoverDelayMs, nullptr);
+}
+
+void SD_Freehand::HoverTimeUp() {
+  KillTimer(kHoverTimer);
+  const int button = hoverButton_;
+  hoverButton_ = -1;
+  if (button < 0 || buttons_[button].GetSafeHwnd() == nullptr) return;
+  RECT r{};
+  buttons_[button].GetWindowRect(&r);
+  POINT now{};
+  // The pointer went on: no tip.
+  if (!::GetCursorPos(&now) || !::PtInRect(&r, now) || !buttons_[button].IsWindowVisible()) return;
+  POINT at{r.right + 10, r.top};
+  ::ScreenToClient(GetSafeHwnd(), &at);
+  ShowTipText(rx::LoadResString(kButtonTipIds[button], kButtonTips[button]), at.x, at.y);
 }
 
 void SD_Freehand::PlaceSliceButtons(int width, int height) {
@@ -969,6 +999,10 @@ LRESULT SD_Freehand::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         Invalidate(FALSE);
         return 0;
       }
+      if (wParam == kHoverTimer) {
+        HoverTimeUp();
+        return 0;
+      }
       if (wParam == kStrengthTimer) {
         KillTimer(kStrengthTimer);
         Notify(1);
@@ -1014,6 +1048,10 @@ LRESULT SD_Freehand::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_MOUSEMOVE:
       if (activeTool_ >= 0) OnButton(activeTool_, false, false, x, y);
+      else if (!TipText().empty()) HideReadoutTip();  // off the buttons the tip goes
+      return 0;
+    case kButtonHoverMessage:
+      OnButtonHover(static_cast<UINT>(wParam));
       return 0;
     default:
       break;

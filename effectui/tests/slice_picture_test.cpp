@@ -346,21 +346,6 @@ TEST_F(SliceViewPainting, ShowSourceAndBypassStandBelowDeleteAndSwitchTheRegion)
       EXPECT_EQ(at(b).y, view_.FreqToY(c.top) + i * (SD_Freehand::kButtonHeight + 1));
     }
   }
-  // A second's rest on a button explains it.
-  CToolTipCtrl* tips = view_.SliceButtonTips();
-  ASSERT_NE(tips, nullptr);
-  EXPECT_EQ(tips->GetToolCount(), SD_Freehand::kSliceButtons);
-  for (int i = 0; i < SD_Freehand::kSliceButtons; ++i) {
-    SCOPED_TRACE(i);
-    TOOLINFO ti{};
-    char text[400] = {};
-    ti.hwnd = view_.GetSafeHwnd();
-    ti.uId = reinterpret_cast<UINT_PTR>(view_.SliceButtonWindow(i)->GetSafeHwnd());
-    ti.lpszText = text;
-    tips->SendMessage(TTM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(&ti));
-    EXPECT_STREQ(text, SD_Freehand::kButtonTips[i]);
-  }
-  EXPECT_EQ(tips->GetDelayTime(TTDT_INITIAL), 1000);
   EXPECT_EQ(std::string(SD_Freehand::kButtonTips[1]).substr(0, 12), "Show noise\n\n");
   // Distinct ids counting up from the first the view leaves free.
   EXPECT_EQ(view_.SliceButtonWindow(0)->GetDlgCtrlID(), static_cast<int>(SD_Freehand::kDeleteButtonId));
@@ -417,6 +402,59 @@ TEST_F(SliceViewPainting, ShowSourceAndBypassStandBelowDeleteAndSwitchTheRegion)
   EXPECT_FALSE(view_.SetRegionSwitch(a, kRegionBypass, true));
   EXPECT_FALSE(view_.SetRegionSwitch(low, kRegionBypass, true)) << "already on";
   EXPECT_FALSE(view_.SetRegionSwitch(low, kRegionCalculated, true)) << "not a switch";
+  // A second's rest on a button explains it, in the view's tip beside the
+  // button; a pointer gone on by then shows none, and moves over the same
+  // button meanwhile do not put the tip off.
+  regionOf(a).flags &= ~(kRegionBypass | kRegionCalculated);
+  (void)Paint();
+  const struct {
+    const char* what;
+    int button;
+    DWORD againAfter;  // a second move over the button, 0: none
+    bool leaves;       // the pointer leaves before the second is up
+    DWORD wait;        // from the first move to the tip
+  } rests[] = {
+      {"Delete", 0, 0, false, SD_Freehand::kHoverDelayMs},
+      {"Show source, moved over again", 1, 600, false, SD_Freehand::kHoverDelayMs},
+      {"Bypass", 2, 0, false, SD_Freehand::kHoverDelayMs},
+      {"Delete, left before", 0, 0, true, 0},
+  };
+  for (const auto& r : rests) {
+    SCOPED_TRACE(r.what);
+    CWnd* b = view_.SliceButtonWindow(r.button);
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(b->IsWindowVisible());
+    RECT box{};
+    b->GetWindowRect(&box);
+    ::SetCursorPos(box.left + 4, box.top + 4);
+    rx::ui::testing::MouseMove(b->GetSafeHwnd(), POINT{4, 4});
+    ::SetCursorPos(box.left + 4, box.top + 4);
+    rx::ui::testing::Pump();
+    if (r.againAfter != 0) {
+      rx::ui::testing::Advance(r.againAfter);
+      rx::ui::testing::MouseMove(b->GetSafeHwnd(), POINT{6, 6});
+      rx::ui::testing::Pump();
+      rx::ui::testing::Advance(SD_Freehand::kHoverDelayMs - r.againAfter - 1);
+    } else {
+      rx::ui::testing::Advance(SD_Freehand::kHoverDelayMs - 1);
+    }
+    EXPECT_EQ(view_.TipText(), "") << "a tip before the second was up";
+    if (r.leaves) ::SetCursorPos(box.right + 40, box.bottom + 40);
+    rx::ui::testing::Advance(2);
+    if (r.leaves) {
+      EXPECT_EQ(view_.TipText(), "");
+    } else {
+      EXPECT_EQ(view_.TipText(), SD_Freehand::kButtonTips[r.button]);
+      POINT at{box.right + 10, box.top};
+      ::ScreenToClient(view_.GetSafeHwnd(), &at);
+      EXPECT_EQ(view_.TipPoint().x, at.x);
+      EXPECT_EQ(view_.TipPoint().y, at.y);
+    }
+    // Over the spectrogram again the tip goes.
+    ::SetCursorPos(box.left - 200, box.top + 60);
+    ::SendMessage(view_.GetSafeHwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(5, 150));
+    EXPECT_EQ(view_.TipText(), "");
+  }
 }
 
 }  // namespace
