@@ -556,7 +556,7 @@ void SD_Freehand::Paint(HDC dc) {
     }
   }
   if (gesture_ == Gesture::kDraw) box(downX_, downY_, moveX_, moveY_, RGB(255, 255, 255));
-  if (activeTool_ == kToolZoom) {
+  if (activeTool_ == kToolZoom || gesture_ == Gesture::kBand) {
     // The zoom band: hatched, so that it reads apart from any region.
     RECT band{std::min(downX_, moveX_), std::min(downY_, moveY_), std::max(downX_, moveX_) + 1,
               std::max(downY_, moveY_) + 1};
@@ -794,6 +794,18 @@ bool SD_Freehand::StretchAt(int x, int y) {
   return true;
 }
 
+void SD_Freehand::SelectInBand(int x, int y) {
+  const int64_t from = XToTime(std::min(downX_, x)), to = XToTime(std::max(downX_, x));
+  const double low = YToFreq(std::max(downY_, y)), high = YToFreq(std::min(downY_, y));
+  for (RepairRegion& r : regions_) {
+    const bool meets = std::max(r.left, r.right) >= from && std::min(r.left, r.right) <= to &&
+                       std::max(r.topHz, r.bottomHz) >= low && std::min(r.topHz, r.bottomHz) <= high;
+    const bool kept = std::find(bandKept_.begin(), bandKept_.end(), r.id) != bandKept_.end();
+    r.flags = meets || kept ? r.flags | kRegionSelected : r.flags & ~kRegionSelected;
+  }
+  Repaint();
+}
+
 SliceBox SD_Freehand::MouseBox(int x, int y) const {
   return {static_cast<double>(XToTime(x - 3)), static_cast<float>(YToFreq(y - 3)), static_cast<double>(XToTime(x + 4)),
           static_cast<float>(YToFreq(y + 4))};
@@ -820,6 +832,14 @@ void SD_Freehand::OnButton(int tool, bool down, bool up, int x, int y) {
       if (slices_.GrabHandle(MouseBox(x, y))) gesture_ = Gesture::kResize;
       else if (slices_.SelectAt(lastTime_, lastFreq_)) gesture_ = Gesture::kMove;
       else if (tool == kToolDraw && slices_.BeginNewSlice(lastTime_, lastFreq_)) gesture_ = Gesture::kDraw;
+      else if (tool == kToolSelect) {
+        // Off every region the selecting tool draws a band.
+        gesture_ = Gesture::kBand;
+        bandKept_.clear();
+        const bool add = GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_SHIFT) < 0;
+        for (const RepairRegion& r : before_)
+          if (add && (r.flags & kRegionSelected) != 0) bandKept_.push_back(r.id);
+      }
       if (gesture_ != Gesture::kDraw) {
         (void)TakeSlices();
         Repaint();
@@ -844,6 +864,8 @@ void SD_Freehand::OnButton(int tool, bool down, bool up, int x, int y) {
     Repaint();
   } else if (gesture_ == Gesture::kDraw) {
     (void)slices_.TrackNewSlice(t, f);
+  } else if (gesture_ == Gesture::kBand) {
+    SelectInBand(x, y);
   }
   if (tool == kToolNavigate) {
     const int64_t shift = XToTime(downX_) - XToTime(x);
@@ -892,6 +914,11 @@ void SD_Freehand::OnButton(int tool, bool down, bool up, int x, int y) {
         if (r.id == b.id && (r.left != b.left || r.right != b.right || r.topHz != b.topHz || r.bottomHz != b.bottomHz))
           r.flags |= kRegionNeedsRepair;
     Notify(1);
+    return;
+  }
+  if (gesture == Gesture::kBand) {
+    SelectInBand(x, y);
+    Repaint();
     return;
   }
   if (gesture == Gesture::kDraw) {

@@ -304,7 +304,11 @@ class SD_Freehand : public HV_Freehand {
   // The regions as slices while the selection or drawing tool works on
   // them: the slices' rules hold for every step (no two overlap in time,
   // none reaches into the section's margin or past the longest slice).
-  enum class Gesture { kNone, kMove, kResize, kDraw };
+  enum class Gesture { kNone, kMove, kResize, kDraw, kBand };
+  // The selecting tool's band: the regions it meets are the selection
+  // (added to the one before with Ctrl or Shift).
+  std::vector<int32_t> bandKept_;
+  void SelectInBand(int x, int y);
   Gesture gesture_ = Gesture::kNone;
   SliceSet slices_;
   std::vector<RepairRegion> before_;

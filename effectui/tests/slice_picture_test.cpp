@@ -302,6 +302,60 @@ TEST_F(SliceViewPainting, TheDeleteButtonStandsBesideTheSelectedRegionAndDeletes
   EXPECT_FALSE(view_.DeleteRegion(4711));
 }
 
+// The selecting tool's band off every region selects the regions it
+// meets, in time and frequency, and no others; with Ctrl or Shift held it
+// adds them to the selection; a band over nothing selects nothing. The
+// band changes no region's place.
+TEST_F(SliceViewPainting, TheSelectingBandSelectsTheRegionsItMeets) {
+  view_.SetTools(SD_Freehand::kToolSelect, SD_Freehand::kToolZoom);
+  const int32_t a = view_.AddRegion(10000, 20000, 4000.0, 12000.0, 1.0f);
+  const int32_t b = view_.AddRegion(30000, 40000, 6000.0, 9000.0, 1.0f);
+  const int32_t high = view_.AddRegion(50000, 60000, 16000.0, 20000.0, 1.0f);
+  const std::vector<RepairRegion> placed = view_.Regions();
+  const struct {
+    const char* what;
+    int64_t from, to;
+    double lowHz, highHz;
+    UINT key;  // held through the gesture, 0: none
+    std::vector<int32_t> selected;
+  } bands[] = {
+      {"over the first two", 5000, 35000, 7000.0, 8000.0, 0, {a, b}},
+      {"past the high one's frequencies", 45000, 65000, 2000.0, 15000.0, 0, {}},
+      {"over the high one with Ctrl", 45000, 65000, 2000.0, 17000.0, VK_CONTROL, {high}},
+      {"over the first with Shift", 5000, 14000, 5000.0, 6000.0, VK_SHIFT, {a, high}},
+      {"over the high one alone", 45000, 56000, 18000.0, 19000.0, 0, {high}},
+  };
+  // The view's own messages, as its owner's static passes them on.
+  auto mouse = [this](UINT msg, POINT p, WPARAM keys) {
+    ::SendMessage(view_.GetSafeHwnd(), msg, keys, MAKELPARAM(p.x, p.y));
+  };
+  const POINT empty{view_.TimeToX(80000), view_.FreqToY(1000.0)};
+  mouse(WM_LBUTTONDOWN, empty, MK_LBUTTON);
+  mouse(WM_LBUTTONUP, empty, 0);
+  for (const auto& c : bands) {
+    SCOPED_TRACE(c.what);
+    const POINT from{view_.TimeToX(c.from), view_.FreqToY(c.highHz)};
+    const POINT to{view_.TimeToX(c.to), view_.FreqToY(c.lowHz)};
+    if (c.key != 0) rx::ui::testing::KeyDown(c.key, rx::ui::testing::kNone);
+    const WPARAM keys = c.key == VK_CONTROL ? MK_CONTROL : c.key == VK_SHIFT ? MK_SHIFT : 0;
+    mouse(WM_LBUTTONDOWN, from, MK_LBUTTON | keys);
+    mouse(WM_MOUSEMOVE, POINT{(from.x + to.x) / 2, (from.y + to.y) / 2}, MK_LBUTTON | keys);
+    mouse(WM_MOUSEMOVE, to, MK_LBUTTON | keys);
+    mouse(WM_LBUTTONUP, to, keys);
+    if (c.key != 0) rx::ui::testing::KeyUp(c.key, rx::ui::testing::kNone);
+    std::vector<int32_t> selected;
+    for (const RepairRegion& r : view_.Regions())
+      if ((r.flags & kRegionSelected) != 0) selected.push_back(r.id);
+    std::sort(selected.begin(), selected.end());
+    EXPECT_EQ(selected, c.selected);
+    ASSERT_EQ(view_.Regions().size(), placed.size());
+    for (size_t i = 0; i < placed.size(); ++i) {
+      EXPECT_EQ(view_.Regions()[i].left, placed[i].left);
+      EXPECT_EQ(view_.Regions()[i].topHz, placed[i].topHz);
+    }
+  }
+}
+
 // Below Delete stand Show source and Bypass, one pixel apart, each hidden
 // alone where it would leave the view. A click on either switches the
 // region (the owner is told) and the button stays pressed in; a bypassed
