@@ -6,8 +6,10 @@
 # "Spectral cleaning" on its first 20 seconds with the cursor near 8 s. A
 # press in the strip at 10.9 s, then Shift+Right twenty times: the light band
 # of the range stands from 10.9 s on. A double click in the strip amid it
-# makes a slice over that range; Calculate applies it: the export differs
-# from the original over the 11 s click only.
+# makes a slice over that range. With the Select tool a click beside it
+# deselects it and a band across it selects it again (its buttons show).
+# Calculate applies it: the export differs from the original over the 11 s
+# click only.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/dialog_steps.sh"
 j_start_x
@@ -36,6 +38,21 @@ j_move 5 5
 sleep 0.5
 j_grab sliced
 d_framed sliced $((first - 2)) 90 420 || j_fail "the double click in the strip made no slice over the range"
+# The Select tool: a click off the slice deselects it (its buttons go); a
+# band drawn from off it across it selects it again (they come back).
+buttons() { j_count "$1" $((dx + last + 1)) $((dy + 80)) 26 66 "212,208,200"; }
+[ "$(buttons sliced)" -gt 200 ] || j_fail "no buttons beside the new slice"
+d_click 37 19
+j_click $((dx + $(d_plot_x 14))) $((dy + 300))
+j_move 5 5
+sleep 0.5
+j_grab deselected
+[ "$(buttons deselected)" -lt 20 ] || j_fail "a click off the slice with the Select tool left its buttons"
+j_drag $((dx + $(d_plot_x 9.5))) $((dy + 250)) $((dx + $(d_plot_x 12.5))) $((dy + 350))
+j_move 5 5
+sleep 0.5
+j_grab banded
+[ "$(buttons banded)" -gt 200 ] || j_fail "a band across the slice with the Select tool did not select it"
 d_spectral_close 755 Calculate
 applied=$J_FILES/applied.wav
 d_export_whole "$applied" "with the slice from the strip's press applied"
