@@ -388,6 +388,8 @@ class HV_Freehand : public CStatic {
   // format's text of (xValue, yValue) at the client point; and its end.
   void ShowReadoutTip(int x, int y, double xValue, double yValue);
   void HideReadoutTip() { CancelTip(); }
+  // The window's tip with a text of its own at a client point.
+  void ShowTipText(const std::string& text, int x, int y);
 
  private:
   struct Line : FreehandCurve {

@@ -404,8 +404,10 @@ void HV_Freehand::ShowReadoutTip(int x, int y, double xValue, double yValue) {
   if (!readout_.empty()) ShowTip(x, y);
 }
 
-void HV_Freehand::ShowTip(int x, int y) {
-  tipText_ = readout_;
+void HV_Freehand::ShowTip(int x, int y) { ShowTipText(readout_, x, y); }
+
+void HV_Freehand::ShowTipText(const std::string& text, int x, int y) {
+  tipText_ = text;
   tipAt_ = POINT{x, y};
   if (!GetSafeHwnd()) return;
   if (!tip_) {

@@ -8,6 +8,7 @@
 #include "effects/dsp/rack_displays.h"
 #include "effects/dsp/real_fft_holders.h"
 #include "engine/core/time_units.h"
+#include "engine/edit/edit_notify.h"
 #include "engine/services/edit_presetmenu.h"
 #include "engine/services/strings.h"
 #include "guikit/framework/skin_data.h"
@@ -448,7 +449,10 @@ void SD_Freehand::Paint(HDC dc) {
                                  : (selected ? c.fillCalculatedSelected : c.fillCalculated);
     return frame ? (selected ? c.frameSelected : c.frame) : (selected ? c.fillSelected : c.fill);
   };
-  if (translucent_) {
+  // With translucency off (the program's option or the view's own) a
+  // region is only outlined, with a heavier frame to make up for it.
+  const bool filled = translucent_ && !noTranslucency_;
+  if (filled) {
     for (const RepairRegion& r : regions_) {
       const uint32_t fill = colourOf(r, false);
       // A weaker region is tinted less: the fill's alpha times its strength.
@@ -458,6 +462,7 @@ void SD_Freehand::Paint(HDC dc) {
       const int rr = std::clamp(std::max(TimeToX(r.left), TimeToX(r.right)), 0, w);
       const int t = std::clamp(std::min(FreqToY(r.topHz), FreqToY(r.bottomHz)) - top_, 0, h);
       const int b = std::clamp(std::max(FreqToY(r.topHz), FreqToY(r.bottomHz)) - top_, 0, h);
+      if (rr - l <= 2) continue;  // a sliver is framed, not tinted
       const uint32_t fr = fill & 0xFF, fg = (fill >> 8) & 0xFF, fb = (fill >> 16) & 0xFF;
       for (int y = t; y < b; ++y)
         for (int x = l; x < rr; ++x) {
@@ -516,10 +521,49 @@ void SD_Freehand::Paint(HDC dc) {
     line(r, b, l, b, colour);
     line(l, b, l, t, colour);
   };
+  // A frame of alpha 0 is no frame: the skin can leave a kind of region
+  // to its tint alone.
+  const int frameWidth = filled ? 1 : 3;
   for (const RepairRegion& r : regions_) {
-    box(TimeToX(r.left), FreqToY(r.topHz), TimeToX(r.right), FreqToY(r.bottomHz), colourOf(r, true) & 0xFFFFFFu);
+    const uint32_t frame = colourOf(r, true);
+    if ((frame >> 24) == 0) continue;
+    const int l = std::min(TimeToX(r.left), TimeToX(r.right)), rr = std::max(TimeToX(r.left), TimeToX(r.right));
+    const int t = std::min(FreqToY(r.topHz), FreqToY(r.bottomHz)), b = std::max(FreqToY(r.topHz), FreqToY(r.bottomHz));
+    if (frameWidth == 1) {
+      box(l, t, rr, b, frame & 0xFFFFFFu);
+      continue;
+    }
+    HPEN pen = CreatePen(PS_SOLID, frameWidth, frame & 0xFFFFFFu);
+    HGDIOBJ oldPen = SelectObject(dc, pen);
+    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+    Rectangle(dc, l, t, rr + 1, b + 1);
+    SelectObject(dc, oldBrush);
+    SelectObject(dc, oldPen);
+    DeleteObject(pen);
   }
-  if (gesture_ == Gesture::kDraw || activeTool_ == kToolZoom) box(downX_, downY_, moveX_, moveY_, RGB(255, 255, 255));
+  // The handles of each selected region that can be resized: its corners
+  // and the middles of its sides, where they lie over the spectrogram.
+  for (const RepairRegion& r : regions_) {
+    if ((r.flags & kRegionSelected) == 0 || (r.flags & kRegionCalculated) != 0) continue;
+    const int l = std::min(TimeToX(r.left), TimeToX(r.right)), rr = std::max(TimeToX(r.left), TimeToX(r.right));
+    const int t = std::min(FreqToY(r.topHz), FreqToY(r.bottomHz)), b = std::max(FreqToY(r.topHz), FreqToY(r.bottomHz));
+    const int mx = (l + rr) / 2, my = (t + b) / 2;
+    const POINT handles[] = {{l, t}, {mx, t}, {rr, t}, {rr, my}, {rr, b}, {mx, b}, {l, b}, {l, my}};
+    for (const POINT& p : handles) {
+      if (p.x < 0 || p.x >= w || p.y < top_ || p.y >= top_ + h) continue;
+      RECT handle{p.x - 3, p.y - 3, p.x + 3, p.y + 3};
+      DrawEdge(dc, &handle, EDGE_BUMP, BF_RECT);
+    }
+  }
+  if (gesture_ == Gesture::kDraw) box(downX_, downY_, moveX_, moveY_, RGB(255, 255, 255));
+  if (activeTool_ == kToolZoom || gesture_ == Gesture::kBand) {
+    // The zoom band: hatched, so that it reads apart from any region.
+    RECT band{std::min(downX_, moveX_), std::min(downY_, moveY_), std::max(downX_, moveX_) + 1,
+              std::max(downY_, moveY_) + 1};
+    HBRUSH hatch = CreateHatchBrush(HS_DIAGCROSS, RGB(255, 255, 255));
+    FrameRect(dc, &band, hatch);
+    DeleteObject(hatch);
+  }
   if (cursor_ >= viewFrom_ && cursor_ <= viewTo_)
     line(TimeToX(cursor_), top_, TimeToX(cursor_), top_ + h, RGB(255, 255, 255));
   painted_ = true;
@@ -557,14 +601,44 @@ bool SD_Freehand::CreateSliceButtons() {
       return false;
     ++id;
   }
-  if (buttonTips_.Create(this)) {
-    buttonTips_.SetMaxTipWidth(320);
-    buttonTips_.SetDelayTime(1000);
-    for (int i = 0; i < kSliceButtons; ++i)
-      (void)buttonTips_.AddTool(&buttons_[i], rx::LoadResString(kButtonTipIds[i], kButtonTips[i]));
-    buttonTips_.Activate(TRUE);
-  }
   return true;
+}
+
+LRESULT SD_Freehand::HoverButton::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_MOUSEMOVE && GetSafeHwnd() != nullptr) {
+    const int x = static_cast<short>(LOWORD(lParam)), y = static_cast<short>(HIWORD(lParam));
+    if (HWND parent = ::GetParent(GetSafeHwnd()))
+      ::PostMessage(parent, kButtonHoverMessage, static_cast<WPARAM>(GetDlgCtrlID()),
+                    static_cast<LPARAM>(MAKELONG(static_cast<WORD>(y), static_cast<WORD>(x))));
+  }
+  return CButton::WindowProc(msg, wParam, lParam);
+}
+
+void SD_Freehand::OnButtonHover(UINT controlId) {
+  int button = -1;
+  for (int i = 0; i < kSliceButtons; ++i)
+    if (buttons_[i].GetSafeHwnd() != nullptr && static_cast<UINT>(buttons_[i].GetDlgCtrlID()) == controlId) button = i;
+  if (button < 0 || GetSafeHwnd() == nullptr) return;
+  // Moves over the button waited for keep the wait as it runs.
+  if (button == hoverButton_) return;
+  if (hoverButton_ >= 0) KillTimer(kHoverTimer);
+  hoverButton_ = button;
+  SetTimer(kHoverTimer, kHoverDelayMs, nullptr);
+}
+
+void SD_Freehand::HoverTimeUp() {
+  KillTimer(kHoverTimer);
+  const int button = hoverButton_;
+  hoverButton_ = -1;
+  if (button < 0 || buttons_[button].GetSafeHwnd() == nullptr) return;
+  RECT r{};
+  buttons_[button].GetWindowRect(&r);
+  POINT now{};
+  // The pointer went on: no tip.
+  if (!::GetCursorPos(&now) || !::PtInRect(&r, now) || !buttons_[button].IsWindowVisible()) return;
+  POINT at{r.right + 10, r.top};
+  ::ScreenToClient(GetSafeHwnd(), &at);
+  ShowTipText(rx::LoadResString(kButtonTipIds[button], kButtonTips[button]), at.x, at.y);
 }
 
 void SD_Freehand::PlaceSliceButtons(int width, int height) {
@@ -720,6 +794,18 @@ bool SD_Freehand::StretchAt(int x, int y) {
   return true;
 }
 
+void SD_Freehand::SelectInBand(int x, int y) {
+  const int64_t from = XToTime(std::min(downX_, x)), to = XToTime(std::max(downX_, x));
+  const double low = YToFreq(std::max(downY_, y)), high = YToFreq(std::min(downY_, y));
+  for (RepairRegion& r : regions_) {
+    const bool meets = std::max(r.left, r.right) >= from && std::min(r.left, r.right) <= to &&
+                       std::max(r.topHz, r.bottomHz) >= low && std::min(r.topHz, r.bottomHz) <= high;
+    const bool kept = std::find(bandKept_.begin(), bandKept_.end(), r.id) != bandKept_.end();
+    r.flags = meets || kept ? r.flags | kRegionSelected : r.flags & ~kRegionSelected;
+  }
+  Repaint();
+}
+
 SliceBox SD_Freehand::MouseBox(int x, int y) const {
   return {static_cast<double>(XToTime(x - 3)), static_cast<float>(YToFreq(y - 3)), static_cast<double>(XToTime(x + 4)),
           static_cast<float>(YToFreq(y + 4))};
@@ -746,6 +832,14 @@ void SD_Freehand::OnButton(int tool, bool down, bool up, int x, int y) {
       if (slices_.GrabHandle(MouseBox(x, y))) gesture_ = Gesture::kResize;
       else if (slices_.SelectAt(lastTime_, lastFreq_)) gesture_ = Gesture::kMove;
       else if (tool == kToolDraw && slices_.BeginNewSlice(lastTime_, lastFreq_)) gesture_ = Gesture::kDraw;
+      else if (tool == kToolSelect) {
+        // Off every region the selecting tool draws a band.
+        gesture_ = Gesture::kBand;
+        bandKept_.clear();
+        const bool add = GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_SHIFT) < 0;
+        for (const RepairRegion& r : before_)
+          if (add && (r.flags & kRegionSelected) != 0) bandKept_.push_back(r.id);
+      }
       if (gesture_ != Gesture::kDraw) {
         (void)TakeSlices();
         Repaint();
@@ -770,6 +864,8 @@ void SD_Freehand::OnButton(int tool, bool down, bool up, int x, int y) {
     Repaint();
   } else if (gesture_ == Gesture::kDraw) {
     (void)slices_.TrackNewSlice(t, f);
+  } else if (gesture_ == Gesture::kBand) {
+    SelectInBand(x, y);
   }
   if (tool == kToolNavigate) {
     const int64_t shift = XToTime(downX_) - XToTime(x);
@@ -818,6 +914,11 @@ void SD_Freehand::OnButton(int tool, bool down, bool up, int x, int y) {
         if (r.id == b.id && (r.left != b.left || r.right != b.right || r.topHz != b.topHz || r.bottomHz != b.bottomHz))
           r.flags |= kRegionNeedsRepair;
     Notify(1);
+    return;
+  }
+  if (gesture == Gesture::kBand) {
+    SelectInBand(x, y);
+    Repaint();
     return;
   }
   if (gesture == Gesture::kDraw) {
@@ -878,7 +979,14 @@ LRESULT SD_Freehand::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   // The ruler strip is the curve window's: its press, drag and release go
   // to the project's ruler.
   if (ForRuler(msg, x, y)) {
+    rx::ProjektInfo* project = RulerProject();
+    const int64_t was = project != nullptr ? project->pi_RangeInfo.ri_Left : 0;
     const LRESULT done = HV_Freehand::WindowProc(msg, wParam, lParam);
+    // A press in the strip moves the project's cursor: whoever follows the
+    // play position (the owner's own cursor, from which the arrow keys
+    // step and mark) hears of it, so that there is one cursor, not two.
+    if (project != nullptr && project->pi_RangeInfo.ri_Left != was)
+      rx::NotifyPlayPositionChanged(project, project->pi_RangeInfo.ri_Left, 1);
     if (msg != WM_MOUSEMOVE) Repaint();
     return done;
   }
@@ -916,6 +1024,10 @@ LRESULT SD_Freehand::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         KillTimer(kRefineTimer);
         refinePending_ = true;
         Invalidate(FALSE);
+        return 0;
+      }
+      if (wParam == kHoverTimer) {
+        HoverTimeUp();
         return 0;
       }
       if (wParam == kStrengthTimer) {
@@ -963,6 +1075,10 @@ LRESULT SD_Freehand::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_MOUSEMOVE:
       if (activeTool_ >= 0) OnButton(activeTool_, false, false, x, y);
+      else if (!TipText().empty()) HideReadoutTip();  // off the buttons the tip goes
+      return 0;
+    case kButtonHoverMessage:
+      OnButtonHover(static_cast<UINT>(wParam));
       return 0;
     default:
       break;

@@ -129,8 +129,16 @@ class SD_Freehand : public HV_Freehand {
                                                                                               : nullptr;
   }
   [[nodiscard]] CWnd* DeleteButton() { return SliceButtonWindow(kDeleteButton); }
-  // The tip that explains a button after the pointer rested on it a second.
-  [[nodiscard]] CToolTipCtrl* SliceButtonTips() { return buttonTips_.GetSafeHwnd() != nullptr ? &buttonTips_ : nullptr; }
+  // A button tells the view of each mouse move over it with this message
+  // (wParam its control id, lParam x in the high and y in the low word).
+  // A second's rest on it (timer kHoverTimer) shows its tip in the view's
+  // tip, 10 pixels right of the button at its top, when the pointer is
+  // still over it; moves over the same button meanwhile do not restart
+  // the wait.
+  static constexpr UINT kButtonHoverMessage = 0x901A;
+  static constexpr UINT_PTR kHoverTimer = 257;
+  static constexpr UINT kHoverDelayMs = 1000;
+  void OnButtonHover(UINT controlId);
   // Sets or clears a switch (kRegionShowSource, kRegionBypass) of a region
   // that is not calculated; the owner is told. False when nothing changed.
   bool SetRegionSwitch(int32_t id, uint32_t flag, bool on);
@@ -259,8 +267,14 @@ class SD_Freehand : public HV_Freehand {
   bool CreateSliceButtons();
   const rx::ProjektInfo* rangeProject_ = nullptr;
   bool noTranslucency_ = false;
-  CButton buttons_[kSliceButtons];
-  CToolTipCtrl buttonTips_;
+  // A slice button that tells its parent of the mouse moving over it.
+  class HoverButton : public CButton {
+   public:
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  };
+  HoverButton buttons_[kSliceButtons];
+  int hoverButton_ = -1;  // the button a hover wait runs for
+  void HoverTimeUp();
   int32_t buttonRegion_ = 0;  // the region the buttons act on
 
   CWnd* owner_ = nullptr;
@@ -290,7 +304,11 @@ class SD_Freehand : public HV_Freehand {
   // The regions as slices while the selection or drawing tool works on
   // them: the slices' rules hold for every step (no two overlap in time,
   // none reaches into the section's margin or past the longest slice).
-  enum class Gesture { kNone, kMove, kResize, kDraw };
+  enum class Gesture { kNone, kMove, kResize, kDraw, kBand };
+  // The selecting tool's band: the regions it meets are the selection
+  // (added to the one before with Ctrl or Shift).
+  std::vector<int32_t> bandKept_;
+  void SelectInBand(int x, int y);
   Gesture gesture_ = Gesture::kNone;
   SliceSet slices_;
   std::vector<RepairRegion> before_;

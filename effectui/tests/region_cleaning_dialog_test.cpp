@@ -1321,6 +1321,73 @@ TEST_F(SpectralCleaning, ShiftArrowsMarkFromTheCursor) {
   }
 }
 
+// A press in the ruler strip moves the project's cursor, and the arrow
+// keys step and mark from there: the dialog keeps no cursor of its own
+// that the press would leave behind.
+TEST_F(SpectralCleaning, ThePressInTheStripIsTheCursorTheArrowsMarkFrom) {
+  ASSERT_NE(Place(), nullptr);
+  static int64_t pressedAt = 0;
+  FreehandRulerHooks hooks;
+  // As the arrangement's ruler: the press sets the cursor, and the range
+  // collapses onto it.
+  hooks.press = [](ProjektInfo* p, int, int, uint32_t, const FreehandRulerSpan&) {
+    p->pi_RangeInfo.ri_Left = p->pi_RangeInfo.ri_Right = pressedAt;
+    return 1;
+  };
+  hooks.track = [](ProjektInfo*, int, int, uint32_t, const FreehandRulerSpan&) {};
+  hooks.release = hooks.track;
+  SetFreehandRulerHooks(hooks);
+  constexpr int64_t kPlayed = kClick - 30000;
+  const struct Case {
+    const char* what;
+    int64_t pressed;  // the press's place in the strip
+    UINT key;
+    bool shift;
+    int64_t left, right, cursor;  // from the press
+  } cases[] = {
+      // A Shift step is 1/450 of the view, a plain one 1/100.
+      {"Shift+Right after a press marks from the press", kClick + 3000, VK_RIGHT, true, 0, 200, 0},
+      {"Right after a press steps from the press", kClick - 7000, VK_RIGHT, false, 900, 900, 900},
+      {"Shift+Left after a press takes the cursor along", kClick + 9000, VK_LEFT, true, -200, -200, -200},
+  };
+  struct Seen {
+    int64_t left, right, cursor;
+  };
+  std::vector<Seen> seen;
+  ui::testing::ModalGuard guard(
+      [&](HWND dlg) {
+        CDSP16* d = DialogWithEffect(dlg);
+        if (d == nullptr) return;
+        SD_Freehand& v = d->view();
+        // 90 000 samples wide: a step of 200 at the first repeat.
+        v.ShowTime(kClick - 45000, kClick + 45000);
+        for (const Case& c : cases) {
+          NotifyPlayPositionChanged(arr_, kPlayed, 0);
+          pressedAt = c.pressed;
+          ui::testing::Click(v.GetSafeHwnd(), POINT{v.TimeToX(c.pressed), SD_Freehand::kRulerStrip / 2});
+          ::SetFocus(v.GetSafeHwnd());
+          const int mods = c.shift ? ui::testing::kShift : ui::testing::kNone;
+          if (c.shift) ui::testing::KeyDown(VK_SHIFT, ui::testing::kNone);
+          ui::testing::KeyDown(c.key, mods);
+          ui::testing::KeyUp(c.key, mods);
+          if (c.shift) ui::testing::KeyUp(VK_SHIFT, ui::testing::kNone);
+          seen.push_back({arr_->pi_RangeInfo.ri_Left, arr_->pi_RangeInfo.ri_Right, d->cursor()});
+        }
+        SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+      },
+      8000);
+  (void)RunSpectralDesigner(arr_);
+  SetFreehandRulerHooks({});
+  ASSERT_EQ(seen.size(), std::size(cases));
+  for (size_t i = 0; i < seen.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(seen[i].left, c.pressed + c.left);
+    EXPECT_EQ(seen[i].right, c.pressed + c.right);
+    EXPECT_EQ(seen[i].cursor, c.pressed + c.cursor);
+  }
+}
+
 // Play Loop listens to three seconds from the cursor, whatever pre-roll the
 // program is set to, and leaves that setting as it was; a second cursor
 // preview while playing stops.
@@ -2373,8 +2440,11 @@ TEST_F(SpectralCleaning, TranslucentMarksTintEveryRegionOverItsWholeRectangle) {
             seen.wrong.push_back(name + " is not inside the view");
             continue;
           }
-          // Inside, a pixel in from the frame drawn over the edges.
-          const POINT inside[] = {{l + 1, t + 1}, {rr - 2, t + 1}, {l + 1, b - 2}, {rr - 2, b - 2}, {(l + rr) / 2, (t + b) / 2}};
+          // Inside, a pixel in from the frame drawn over the edges, along
+          // each side between the handles over its corners and middle.
+          const int qx = (rr - l) / 4, qy = (b - t) / 4;
+          const POINT inside[] = {{l + 1, t + qy}, {rr - 2, b - qy}, {l + qx, t + 1}, {rr - qx, b - 2},
+                                  {(l + rr) / 2 + qx / 2, (t + b) / 2 + qy / 2}};
           for (const POINT& p : inside)
             if (at(tinted, p.x, p.y) == at(plain, p.x, p.y))
               seen.wrong.push_back(name + " untinted at " + std::to_string(p.x) + "," + std::to_string(p.y));
@@ -2714,6 +2784,94 @@ namespace {
 
 // A region's tint follows its strength: full at 1, fainter at 0.5, none
 // at 0 (the fill's alpha times the strength).
+// How a region is drawn: tinted and framed one pixel wide with
+// translucency, framed three wide and not tinted without it (the view's
+// switch or the program's option); a selected region carries handles at
+// its corners and side middles; a frame colour of alpha 0 draws no frame.
+TEST_F(SpectralCleaning, RegionsAreTintedFramedAndHandledByTheirStyle) {
+  ASSERT_NE(Place(), nullptr);
+  const std::string folder = Folder() + "/skin/";
+  std::filesystem::create_directories(folder);
+  struct Restore {
+    ~Restore() { SetSkinFolder(""); }
+  } restore;
+  const struct Case {
+    const char* what;
+    bool translucent, noTranslucency, selected;
+    const char* skin;  // lines of the skin's "SD" section
+    bool framed, thick, tinted, handles;
+  } cases[] = {
+      {"translucent, selected", true, false, true, "", true, false, true, true},
+      {"translucent marks off", false, false, true, "", true, true, false, true},
+      {"the program's option without translucency", true, true, true, "", true, true, false, true},
+      {"not selected", true, false, false, "", true, false, false, false},
+      {"a selected frame of alpha 0", true, false, true, "colSliceFrameRectSel=1,2,3,0", false, false, true, true},
+  };
+  std::vector<std::string> wrong;
+  ui::testing::ModalGuard guard(
+      [&](HWND dlg) {
+        CDSP16* d = DialogOf(dlg);
+        if (d == nullptr) return SendMessage(dlg, WM_COMMAND, IDCANCEL, 0), void();
+        SD_Freehand& v = d->view();
+        v.ShowTime(kClick - 10000, kClick + 10000);
+        v.ShowFrequency(0.0, v.FreqMax());
+        v.SetGrid(false);
+        (void)v.AddRegion(kClick + 1000, kClick + 7000, 3000.0, 12000.0, 1.0f);
+        RECT client{};
+        ::GetClientRect(v.GetSafeHwnd(), &client);
+        const int w = client.right, h = client.bottom;
+        HDC screen = ::GetDC(v.GetSafeHwnd());
+        auto paint = [&] {
+          HDC dc = ::CreateCompatibleDC(screen);
+          HBITMAP bitmap = ::CreateCompatibleBitmap(screen, w, h);
+          HGDIOBJ old = ::SelectObject(dc, bitmap);
+          v.PaintTo(dc);
+          std::vector<COLORREF> pixels(static_cast<size_t>(w) * h);
+          for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) pixels[static_cast<size_t>(y) * w + x] = ::GetPixel(dc, x, y);
+          ::SelectObject(dc, old);
+          ::DeleteObject(bitmap);
+          ::DeleteDC(dc);
+          return pixels;
+        };
+        const RepairRegion r = v.Regions().front();
+        const int l = v.TimeToX(r.left), rr = v.TimeToX(r.right);
+        const int t = v.FreqToY(r.topHz), b = v.FreqToY(r.bottomHz);
+        const int qx = (rr - l) / 4, qy = (b - t) / 4;
+        for (const Case& c : cases) {
+          std::ofstream(folder + "Surface.ini") << "[SD]\n" << c.skin << "\n";
+          SetSkinFolder(folder);
+          v.ReloadColours(c.noTranslucency);
+          v.SetTranslucentMarks(c.translucent);
+          v.SetRangeProject(arr_, c.noTranslucency);
+          RepairRegion& region = v.Regions().front();
+          region.flags = c.selected ? region.flags | kRegionSelected : region.flags & ~kRegionSelected;
+          std::vector<RepairRegion> kept;
+          kept.swap(v.Regions());
+          const std::vector<COLORREF> bare = paint();
+          kept.swap(v.Regions());
+          const std::vector<COLORREF> drawn = paint();
+          auto at = [w](const std::vector<COLORREF>& p, int x, int y) { return p[static_cast<size_t>(y) * w + x]; };
+          const COLORREF frame = (c.selected ? v.Colours().frameSelected : v.Colours().frame) & 0xFFFFFFu;
+          auto expect = [&](bool want, bool seen, const char* what) {
+            if (want != seen) wrong.push_back(std::string(c.what) + (want ? ": no " : ": a ") + what);
+          };
+          expect(c.framed, at(drawn, l, t + qy) == frame && at(drawn, rr, b - qy) == frame, "frame");
+          expect(c.thick, at(drawn, l + 1, t + qy) == frame && at(drawn, l - 1, t + qy) == frame, "thick frame");
+          expect(c.tinted, at(drawn, l + qx, t + qy) != at(bare, l + qx, t + qy), "tint");
+          expect(c.handles, at(drawn, l - 2, t - 2) != at(bare, l - 2, t - 2) &&
+                                at(drawn, (l + rr) / 2 + 2, b + 2) != at(bare, (l + rr) / 2 + 2, b + 2),
+                 "handle");
+        }
+        ::ReleaseDC(v.GetSafeHwnd(), screen);
+        v.SetRangeProject(arr_, false);
+        SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+      },
+      8000);
+  EXPECT_EQ(RunSpectralDesigner(arr_), IDCANCEL);
+  EXPECT_EQ(wrong, std::vector<std::string>{});
+}
+
 TEST_F(SpectralCleaning, TheTintOfARegionFollowsItsStrength) {
   ASSERT_NE(Place(), nullptr);
   std::map<float, int> shift;  // strength -> colour change at the region's middle

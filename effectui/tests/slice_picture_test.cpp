@@ -302,6 +302,60 @@ TEST_F(SliceViewPainting, TheDeleteButtonStandsBesideTheSelectedRegionAndDeletes
   EXPECT_FALSE(view_.DeleteRegion(4711));
 }
 
+// The selecting tool's band off every region selects the regions it
+// meets, in time and frequency, and no others; with Ctrl or Shift held it
+// adds them to the selection; a band over nothing selects nothing. The
+// band changes no region's place.
+TEST_F(SliceViewPainting, TheSelectingBandSelectsTheRegionsItMeets) {
+  view_.SetTools(SD_Freehand::kToolSelect, SD_Freehand::kToolZoom);
+  const int32_t a = view_.AddRegion(10000, 20000, 4000.0, 12000.0, 1.0f);
+  const int32_t b = view_.AddRegion(30000, 40000, 6000.0, 9000.0, 1.0f);
+  const int32_t high = view_.AddRegion(50000, 60000, 16000.0, 20000.0, 1.0f);
+  const std::vector<RepairRegion> placed = view_.Regions();
+  const struct {
+    const char* what;
+    int64_t from, to;
+    double lowHz, highHz;
+    UINT key;  // held through the gesture, 0: none
+    std::vector<int32_t> selected;
+  } bands[] = {
+      {"over the first two", 5000, 35000, 7000.0, 8000.0, 0, {a, b}},
+      {"past the high one's frequencies", 45000, 65000, 2000.0, 15000.0, 0, {}},
+      {"over the high one with Ctrl", 45000, 65000, 2000.0, 17000.0, VK_CONTROL, {high}},
+      {"over the first with Shift", 5000, 14000, 5000.0, 6000.0, VK_SHIFT, {a, high}},
+      {"over the high one alone", 45000, 56000, 18000.0, 19000.0, 0, {high}},
+  };
+  // The view's own messages, as its owner's static passes them on.
+  auto mouse = [this](UINT msg, POINT p, WPARAM keys) {
+    ::SendMessage(view_.GetSafeHwnd(), msg, keys, MAKELPARAM(p.x, p.y));
+  };
+  const POINT empty{view_.TimeToX(80000), view_.FreqToY(1000.0)};
+  mouse(WM_LBUTTONDOWN, empty, MK_LBUTTON);
+  mouse(WM_LBUTTONUP, empty, 0);
+  for (const auto& c : bands) {
+    SCOPED_TRACE(c.what);
+    const POINT from{view_.TimeToX(c.from), view_.FreqToY(c.highHz)};
+    const POINT to{view_.TimeToX(c.to), view_.FreqToY(c.lowHz)};
+    if (c.key != 0) rx::ui::testing::KeyDown(c.key, rx::ui::testing::kNone);
+    const WPARAM keys = c.key == VK_CONTROL ? MK_CONTROL : c.key == VK_SHIFT ? MK_SHIFT : 0;
+    mouse(WM_LBUTTONDOWN, from, MK_LBUTTON | keys);
+    mouse(WM_MOUSEMOVE, POINT{(from.x + to.x) / 2, (from.y + to.y) / 2}, MK_LBUTTON | keys);
+    mouse(WM_MOUSEMOVE, to, MK_LBUTTON | keys);
+    mouse(WM_LBUTTONUP, to, keys);
+    if (c.key != 0) rx::ui::testing::KeyUp(c.key, rx::ui::testing::kNone);
+    std::vector<int32_t> selected;
+    for (const RepairRegion& r : view_.Regions())
+      if ((r.flags & kRegionSelected) != 0) selected.push_back(r.id);
+    std::sort(selected.begin(), selected.end());
+    EXPECT_EQ(selected, c.selected);
+    ASSERT_EQ(view_.Regions().size(), placed.size());
+    for (size_t i = 0; i < placed.size(); ++i) {
+      EXPECT_EQ(view_.Regions()[i].left, placed[i].left);
+      EXPECT_EQ(view_.Regions()[i].topHz, placed[i].topHz);
+    }
+  }
+}
+
 // Below Delete stand Show source and Bypass, one pixel apart, each hidden
 // alone where it would leave the view. A click on either switches the
 // region (the owner is told) and the button stays pressed in; a bypassed
@@ -346,21 +400,6 @@ TEST_F(SliceViewPainting, ShowSourceAndBypassStandBelowDeleteAndSwitchTheRegion)
       EXPECT_EQ(at(b).y, view_.FreqToY(c.top) + i * (SD_Freehand::kButtonHeight + 1));
     }
   }
-  // A second's rest on a button explains it.
-  CToolTipCtrl* tips = view_.SliceButtonTips();
-  ASSERT_NE(tips, nullptr);
-  EXPECT_EQ(tips->GetToolCount(), SD_Freehand::kSliceButtons);
-  for (int i = 0; i < SD_Freehand::kSliceButtons; ++i) {
-    SCOPED_TRACE(i);
-    TOOLINFO ti{};
-    char text[400] = {};
-    ti.hwnd = view_.GetSafeHwnd();
-    ti.uId = reinterpret_cast<UINT_PTR>(view_.SliceButtonWindow(i)->GetSafeHwnd());
-    ti.lpszText = text;
-    tips->SendMessage(TTM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(&ti));
-    EXPECT_STREQ(text, SD_Freehand::kButtonTips[i]);
-  }
-  EXPECT_EQ(tips->GetDelayTime(TTDT_INITIAL), 1000);
   EXPECT_EQ(std::string(SD_Freehand::kButtonTips[1]).substr(0, 12), "Show noise\n\n");
   // Distinct ids counting up from the first the view leaves free.
   EXPECT_EQ(view_.SliceButtonWindow(0)->GetDlgCtrlID(), static_cast<int>(SD_Freehand::kDeleteButtonId));
@@ -417,6 +456,59 @@ TEST_F(SliceViewPainting, ShowSourceAndBypassStandBelowDeleteAndSwitchTheRegion)
   EXPECT_FALSE(view_.SetRegionSwitch(a, kRegionBypass, true));
   EXPECT_FALSE(view_.SetRegionSwitch(low, kRegionBypass, true)) << "already on";
   EXPECT_FALSE(view_.SetRegionSwitch(low, kRegionCalculated, true)) << "not a switch";
+  // A second's rest on a button explains it, in the view's tip beside the
+  // button; a pointer gone on by then shows none, and moves over the same
+  // button meanwhile do not put the tip off.
+  regionOf(a).flags &= ~(kRegionBypass | kRegionCalculated);
+  (void)Paint();
+  const struct {
+    const char* what;
+    int button;
+    DWORD againAfter;  // a second move over the button, 0: none
+    bool leaves;       // the pointer leaves before the second is up
+    DWORD wait;        // from the first move to the tip
+  } rests[] = {
+      {"Delete", 0, 0, false, SD_Freehand::kHoverDelayMs},
+      {"Show source, moved over again", 1, 600, false, SD_Freehand::kHoverDelayMs},
+      {"Bypass", 2, 0, false, SD_Freehand::kHoverDelayMs},
+      {"Delete, left before", 0, 0, true, 0},
+  };
+  for (const auto& r : rests) {
+    SCOPED_TRACE(r.what);
+    CWnd* b = view_.SliceButtonWindow(r.button);
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(b->IsWindowVisible());
+    RECT box{};
+    b->GetWindowRect(&box);
+    ::SetCursorPos(box.left + 4, box.top + 4);
+    rx::ui::testing::MouseMove(b->GetSafeHwnd(), POINT{4, 4});
+    ::SetCursorPos(box.left + 4, box.top + 4);
+    rx::ui::testing::Pump();
+    if (r.againAfter != 0) {
+      rx::ui::testing::Advance(r.againAfter);
+      rx::ui::testing::MouseMove(b->GetSafeHwnd(), POINT{6, 6});
+      rx::ui::testing::Pump();
+      rx::ui::testing::Advance(SD_Freehand::kHoverDelayMs - r.againAfter - 1);
+    } else {
+      rx::ui::testing::Advance(SD_Freehand::kHoverDelayMs - 1);
+    }
+    EXPECT_EQ(view_.TipText(), "") << "a tip before the second was up";
+    if (r.leaves) ::SetCursorPos(box.right + 40, box.bottom + 40);
+    rx::ui::testing::Advance(2);
+    if (r.leaves) {
+      EXPECT_EQ(view_.TipText(), "");
+    } else {
+      EXPECT_EQ(view_.TipText(), SD_Freehand::kButtonTips[r.button]);
+      POINT at{box.right + 10, box.top};
+      ::ScreenToClient(view_.GetSafeHwnd(), &at);
+      EXPECT_EQ(view_.TipPoint().x, at.x);
+      EXPECT_EQ(view_.TipPoint().y, at.y);
+    }
+    // Over the spectrogram again the tip goes.
+    ::SetCursorPos(box.left - 200, box.top + 60);
+    ::SendMessage(view_.GetSafeHwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(5, 150));
+    EXPECT_EQ(view_.TipText(), "");
+  }
 }
 
 }  // namespace

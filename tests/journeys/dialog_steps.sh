@@ -871,3 +871,16 @@ d_close_mixer() {
   j_wait_no_window '^Mixer$' || j_fail "Window > Mixer did not close the console (windows: $(j_windows))"
   sleep 0.5
 }
+
+# The columns of row 388 of the spectral cleaning dialog that the grab `$2`
+# shows lighter than the grab `$1` (the light band of the marked range),
+# as "first last" dialog x, "none" for none: d_range_band BEFORE AFTER.
+d_range_band() {
+  local g
+  for g in "$1" "$2"; do
+    convert "$J_GRABS/$g.png" -crop "920x1+$((dx + 6))+$((dy + 388))" +repage -colorspace gray -depth 8 txt:- |
+      awk -F'[,:() ]+' 'NR > 1 {print $1, $4}' >"$J_FILES/band_$g.txt"
+  done
+  paste -d' ' "$J_FILES/band_$1.txt" "$J_FILES/band_$2.txt" |
+    awk '$4 > $2 + 20 {x = $1 + 6; if (!n++) f = x; l = x} END {print (n ? f " " l : "none")}'
+}
