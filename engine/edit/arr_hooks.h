@@ -31,6 +31,10 @@ struct ArrangementEditHooks {
   // Splits the arrangement's titles at its CD track markers, searching for
   // track markers first when there is nothing to split at.
   std::function<void(ProjektInfo*)> splitTitlesAtTrackMarkers;
+  // Shows the envelope of track `index` (no undo step of its own).
+  std::function<void(ProjektInfo*, int index)> showTrackEnvelope;
+  // The panes show [first, last] of the project, every track alike.
+  std::function<void(ProjektInfo*, int64_t first, int64_t last)> showSection;
 };
 ArrangementEditHooks& GetArrangementEditHooks();
 

@@ -34,6 +34,7 @@
 #include "engine/services/project_engine.h"
 #include "engine/storage/envelope_range.h"
 #include "io/services/surround_transition_file.h"
+#include "io/surround/surround_switch.h"
 #include "engine/mixing/surround_hooks.h"
 #include "engine/services/mix_state.h"
 #include "engine/storage/filedialogs.h"
@@ -163,6 +164,21 @@ int ReadIntoFirstTracks(ProjektInfo* project, const SurroundTransitionText& text
   SampleInfo* tracks[2] = {GetTrackByIndex(project, 0), GetTrackByIndex(project, 1)};
   if (tracks[0] == nullptr || tracks[1] == nullptr) return kTransitionNothing;
   const int64_t length = TransitionSamples(project);
+  const ArrangementEditHooks& view = GetArrangementEditHooks();
+  // Both tracks play through the panner with their paths automated, panned
+  // as objects are; the set-ups change whole, as the mix may be playing them.
+  for (int i = 0; i < 2; ++i) {
+    SurroundSetup* setup = GetTrackSurroundSetup(&tracks[i]->si_MixSettings);
+    EditSurroundSetup(setup, [](SurroundSetup& next) { SetObjectSurroundDefaults(&next); });
+    (void)GetSurroundExtra(setup, 1);
+    // The curves the transition lays on the track are there to be reshaped.
+    if (view.showTrackEnvelope) view.showTrackEnvelope(project, i);
+  }
+  tracks[0]->si_MixFlags |= 0x40050000u;
+  tracks[1]->si_MixFlags |= 0x40040000u;
+  // The second track joins through the project's surround mode, which
+  // makes its rear filter for the rate before the mix sees the flag.
+  (void)SwitchSurroundMode(project, 1);
   for (int i = 0; i < kTransitionListCount; ++i) {
     const TransitionList& list = text.lists[i];
     if (!list.present) continue;
@@ -177,18 +193,14 @@ int ReadIntoFirstTracks(ProjektInfo* project, const SurroundTransitionText& text
                          static_cast<float>(v * 65536.0 - 32768.0));
     }
   }
-  // Both tracks play through the panner with their paths automated, panned
-  // as objects are; the set-ups change whole, as the mix may be playing them.
-  for (SampleInfo* t : tracks) {
-    SurroundSetup* setup = GetTrackSurroundSetup(&t->si_MixSettings);
-    EditSurroundSetup(setup, [](SurroundSetup& next) { SetObjectSurroundDefaults(&next); });
-    (void)GetSurroundExtra(setup, 1);
+  // The panes show the transition's length from the start.
+  if (view.showSection) {
+    view.showSection(project, 0, length);
+  } else {
+    ViewMapping& first = tracks[0]->si_Views[0];
+    first.vm_First = 0;
+    first.vm_Last = length;
   }
-  tracks[0]->si_MixFlags |= 0x40050000u;
-  tracks[1]->si_MixFlags |= 0x40040000u;
-  ViewMapping& view = tracks[0]->si_Views[0];
-  view.vm_First = 0;
-  view.vm_Last = length;
   // Two full sources summed would clip where the paths meet.
   if (MasterMixState* master = GetMasterMixState(project, true)) {
     master->volumeFactor[0] = 2.0f / 3.0f;

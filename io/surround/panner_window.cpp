@@ -1290,17 +1290,28 @@ void CVAVIDO::FollowAutomation(int64_t position) {
     }
     return;
   }
-  if (LivePlayPosition() < 0) {
-    // While it plays the mix says where the automation is.
-    float place[2];
-    TrackAutomationPlace(track_, *setup_, position >= 0 ? position : project_->pi_RangeInfo.ri_Left, place);
+  // The place the envelopes give at the play position while the project
+  // plays (the mix keeps its own to itself), else at the one asked for or
+  // the range start.
+  const int64_t playing = LivePlayPosition();
+  const int64_t at = position >= 0 ? position : playing >= 0 ? playing : project_->pi_RangeInfo.ri_Left;
+  float place[2];
+  TrackAutomationPlace(track_, *setup_, at, place);
+  const int32_t px = static_cast<int32_t>(place[0]), py = static_cast<int32_t>(place[1]);
+  if (playing < 0) {
     EditSurroundSetup(setup_, [&](SurroundSetup& s) {
-      s.currentX[0] = static_cast<int32_t>(place[0]);
-      s.currentY[0] = static_cast<int32_t>(place[1]);
+      s.currentX[0] = px;
+      s.currentY[0] = py;
     });
-    Recompute();
   }
-  const int32_t x = std::clamp(setup_->currentX[0], 0, kFieldWidth), y = std::clamp(setup_->currentY[0], 0, kFieldHeight);
+  // The live block's place is the display's: the mix never reads it.
+  if (SurroundExtra* live = SurroundExtraOf(setup_)) {
+    live->liveX[0] = px;
+    live->liveY[0] = py;
+  }
+  if (playing < 0) Recompute();
+  else ComputeSurroundGains(project_, setup_, 0, 2 | kGainsLivePosition, nullptr);
+  const int32_t x = std::clamp(px, 0, kFieldWidth), y = std::clamp(py, 0, kFieldHeight);
   if (following_ && x == followX_ && y == followY_) return;
   following_ = true;
   followX_ = x;

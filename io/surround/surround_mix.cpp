@@ -123,17 +123,23 @@ void PlaceAt(const Source& x, const Source& y, const SurroundSetup& setup, int64
   if (y.Pointless()) place[1] = static_cast<float>(setup.sourceY[0]);
 }
 
+// Runs on the block's own copy of the set-up: the place reached goes into
+// the copy's current point, where the gain computation takes it from, and
+// never into the record the panner publishes.
 struct Automation {
   const SpeakerLayout* layout;
-  const SurroundSetup* setup;
+  SurroundSetup* setup;
   Source x, y;
   int flags;
   double scale;  // volume / 65535 x 16384
 
-  void GainsAt(int64_t frame, double* out, float* position) const {
-    PlaceAt(x, y, *setup, frame, position);
+  void GainsAt(int64_t frame, double* out) const {
+    float place[2];
+    PlaceAt(x, y, *setup, frame, place);
+    setup->currentX[0] = static_cast<int32_t>(place[0]);
+    setup->currentY[0] = static_cast<int32_t>(place[1]);
     SurroundGains g;
-    ComputeSurroundGains(*layout, *setup, flags, &g, nullptr, position);
+    ComputeSurroundGains(*layout, *setup, flags, &g, nullptr);
     for (int k = 0; k < 10; ++k) out[k] = g.g[k] * scale;
   }
 };
@@ -177,9 +183,9 @@ void StaticFrames(float* f, int32_t frames, const SurroundGains& g, SurroundExtr
 // Walks [start, end) in pieces: cut at every point of either source, and
 // within a segment of two pieces or more at every `step` from its start.
 void RunPieces(const Automation& a, float* f, int64_t start, int64_t end, int64_t step, SurroundExtra* filter,
-               SurroundPass pass, float* lastPosition) {
+               SurroundPass pass) {
   double from[10], to[10];
-  a.GainsAt(start, from, lastPosition);
+  a.GainsAt(start, from);
   for (int64_t p = start; p < end;) {
     int64_t segStart = 0, segEnd = kFar;
     a.x.Around(p, &segStart, &segEnd);
@@ -187,7 +193,7 @@ void RunPieces(const Automation& a, float* f, int64_t start, int64_t end, int64_
     int64_t p1 = segEnd;
     if (segEnd - segStart >= 2 * step) p1 = std::min(segEnd, segStart + ((p - segStart) / step + 1) * step);
     p1 = std::clamp(p1, p + 1, end);
-    a.GainsAt(p1, to, lastPosition);
+    a.GainsAt(p1, to);
     RampFrames(f + 2 * (p - start), static_cast<int32_t>(p1 - p), from, to, filter, pass);
     std::copy(std::begin(to), std::end(to), std::begin(from));
     p = p1;
@@ -211,8 +217,7 @@ int64_t SurroundPieceLength(int rate) {
 
 namespace {
 
-// The automated path on the block's own copy of the set-up; `record` takes
-// only what the panner shows of where the automation reached.
+// The automated path on the block's own copy of the set-up.
 int RunAutomation(ProjektInfo* project, SampleInfo* track, PlayListEntry* object, const SurroundSetup& local,
                   SurroundSetup* record, float* buffer, int64_t start, int64_t end, int type, int mode,
                   int32_t volume) {
@@ -239,12 +244,11 @@ int RunAutomation(ProjektInfo* project, SampleInfo* track, PlayListEntry* object
     if (track == nullptr) return 0;
     TrackSources(track, setup, &a.x, &a.y);
   }
+  // The gain computation takes the copy's current point while automation
+  // drives it and no movement is being recorded.
+  setup.editFlags = (setup.editFlags | kSurroundAutomated) & ~kSurroundRecording;
   SurroundExtra* filter = FilterFor(&setup, pass, RateOf(project));
-  float position[2] = {static_cast<float>(setup.sourceX[0]), static_cast<float>(setup.sourceY[0])};
-  RunPieces(a, buffer, start, end, SurroundPieceLength(RateOf(project)), filter, pass, position);
-  // Where the automation reached, for the panner to show.
-  std::atomic_ref<int32_t>(record->currentX[0]).store(static_cast<int32_t>(position[0]), std::memory_order_relaxed);
-  std::atomic_ref<int32_t>(record->currentY[0]).store(static_cast<int32_t>(position[1]), std::memory_order_relaxed);
+  RunPieces(a, buffer, start, end, SurroundPieceLength(RateOf(project)), filter, pass);
   return 1;
 }
 

@@ -6,6 +6,7 @@
 #include "engine/mixing/track_mix.h"
 #include "effects/services/project_chains.h"
 #include "engine/services/eq_kernels.h"
+#include "io/mixer/tools_window.h"
 #include "platform/dsp/eq_design.h"
 
 namespace rx {
@@ -58,7 +59,14 @@ int SetTrackSurround(ProjektInfo* project, SampleInfo* track, int op, int openPa
 int SwitchSurroundMode(ProjektInfo* project, int op) {
   SampleInfo* second = GetTrackByIndex(project, 1);
   if (second == nullptr) return 0;
-  return SetTrackSurround(project, second, op, 0);
+  const int on = SetTrackSurround(project, second, op, 0);
+  if (op == -2) return on;
+  if (on != 0) {
+    if (const auto record = GetEffectSlotHooks().recordUsageEvent) record("Surround Mode activated.fct");
+  }
+  // The tools window shows the program's state.
+  UpdateToolsWindowState();
+  return on;
 }
 
 }  // namespace rx

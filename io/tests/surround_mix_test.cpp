@@ -604,9 +604,12 @@ TEST_F(SurroundMix, MixdownPassesAndAutomation) {
   s->sourceY[0] = 33;
   rearPass = run(8, 16);
   for (float v : rearPass) EXPECT_EQ(v, 0.0f);
-  // Automation on with empty envelopes: the set-up's own place all through.
+  // Automation on with empty envelopes: the set-up's own place all through,
+  // and the panner's current point stays the panner's.
   s->sourceX[0] = 300;
   s->sourceY[0] = 400;
+  s->currentX[0] = 77;
+  s->currentY[0] = 88;
   // Each run from a fresh rear filter.
   ResetSurroundTrackEq(a, t);
   const std::vector<float> still = run(0, 5000);
@@ -616,8 +619,8 @@ TEST_F(SurroundMix, MixdownPassesAndAutomation) {
   t->si_MixFlags &= ~kTrackSurroundAutomation;
   ASSERT_EQ(still.size(), automated.size());
   for (size_t i = 0; i < still.size(); ++i) ASSERT_NEAR(automated[i], still[i], 1e-5) << i;
-  EXPECT_EQ(s->currentX[0], 300);
-  EXPECT_EQ(s->currentY[0], 400);
+  EXPECT_EQ(s->currentX[0], 77);
+  EXPECT_EQ(s->currentY[0], 88);
 }
 
 // Every writer of a track's set-up changes it whole while the mix plays:
@@ -734,6 +737,75 @@ TEST_F(SurroundMix, APublishedSetUpReachesEachBlockWhole) {
   }
 }
 
+// The panner edits the set-up of an automated track while it plays: the
+// place the mix reaches stays inside the block's own copy, so the panner's
+// edits read back only what the panner published, and every block is
+// panned at the envelope's place whatever the panner's current point says.
+TEST_F(SurroundMix, APlayingAutomatedTrackLeavesThePublishedWordsToThePanner) {
+  for (const int frames : {512, 2048}) {
+    SCOPED_TRACE(std::to_string(frames) + " frames");
+    constexpr int kBlocks = 300;
+    ProjektInfo* a = Arr(1, static_cast<int64_t>(frames) * (kBlocks + 8));
+    SampleInfo* t = GetTrackByIndex(a, 0);
+    t->si_MixFlags |= kTrackSurround | kTrackSurroundAutomation;
+    // One point: the source stands at x 100 all through, where no rear
+    // speaker hears it, so a block at that place is one level pair.
+    RubberBand& x = t->si_Envelopes[1];
+    if (x.points.first == nullptr) ListInit(&x.points, &x.count);
+    RubberListEntry* e = CreateRubberListEntry(__FILE__, __LINE__);
+    ASSERT_NE(e, nullptr);
+    e->position = 0;
+    e->value = 26214.0f;
+    ListAddTail(&x.points, &e->node, &x.count, -1);
+    SurroundSetup* record = GetTrackSurroundSetup(t);
+    PrepareTrackSurround(a, t);
+    // The panner's current point lies far from the envelope's place.
+    EditSurroundSetup(record, [](SurroundSetup& s) {
+      s.currentX[0] = 950;
+      s.currentY[0] = 600;
+      s.editFlags |= kSurroundAutomated;
+    });
+    AudioOutUnit& u = Unit(a, frames);
+    const std::vector<float> first = Next(u);
+    const float level[2] = {first[0], first[1]};
+    for (int f = 0; f < frames; ++f) ASSERT_TRUE(first[2 * f] == level[0] && first[2 * f + 1] == level[1]) << f;
+    const float place[2] = {100.0f, 220.0f};
+    SurroundGains g{};
+    ComputeSurroundGains(*FindSpeakerLayout(a), *record, kGainsFold, &g, nullptr, place);
+    ASSERT_EQ(g.g[4], 0.0f);
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> edits{0}, foreign{0};
+    // The panner's edits, each from a copy of the record as it stands.
+    std::thread panner([&] {
+      for (int k = 0; !stop.load(std::memory_order_relaxed); ++k) {
+        EditSurroundSetup(record, [&](SurroundSetup& s) {
+          if (s.currentX[0] != 950 || s.currentY[0] != 600) foreign.fetch_add(1, std::memory_order_relaxed);
+          s.showFlags = k & 3;
+        });
+        edits.fetch_add(1, std::memory_order_relaxed);
+      }
+    });
+    while (edits.load() < 2) std::this_thread::yield();
+    int torn = 0;
+    for (int b = 0; b < kBlocks; ++b) {
+      const std::vector<float> out = Next(u);
+      for (int f = 0; f < frames; ++f)
+        if (out[2 * f] != level[0] || out[2 * f + 1] != level[1]) {
+          ++torn;
+          break;
+        }
+    }
+    stop = true;
+    panner.join();
+    EXPECT_EQ(foreign.load(), 0) << "the panner read back places it never published";
+    EXPECT_EQ(torn, 0) << "blocks panned away from the envelope's place";
+    EXPECT_EQ(record->currentX[0], 950);
+    EXPECT_EQ(record->currentY[0], 600);
+    CloseAll();
+  }
+}
+
 // A track's X envelope moving the source from the left edge to the right
 // over a second: each piece of a tenth of a second starts at the gains of
 // its place, and the place reached is reported.
@@ -752,12 +824,15 @@ TEST_F(SurroundMix, ATrackFollowsItsEnvelopeInPieces) {
   }
   SurroundSetup* s = GetTrackSurroundSetup(t);
   PrepareTrackSurround(a, t);
+  // The panner's current point is its own: the mix writes no place back.
+  s->currentX[0] = 900;
+  s->currentY[0] = 600;
   constexpr int32_t kFrames = 22050;
   std::vector<float> f(2 * kFrames);
   for (int32_t i = 0; i < kFrames; ++i) f[2 * i] = 0.3f, f[2 * i + 1] = 0.2f;
   ProcessTrackSurround(a, t, f.data(), 0, kFrames, 0);
-  EXPECT_EQ(s->currentX[0], 500);
-  EXPECT_EQ(s->currentY[0], 220) << "the Y envelope has no points: the set-up's own";
+  EXPECT_EQ(s->currentX[0], 900);
+  EXPECT_EQ(s->currentY[0], 600);
   // At the start of the second piece the source stands at x 100, where no
   // rear speaker hears it.
   const float place[2] = {100.0f, 220.0f};
@@ -780,18 +855,25 @@ TEST_F(SurroundMix, AnObjectFadingInTravelsFromTheRear) {
   SurroundSetup* s = GetObjectSurroundSetup(o, 1);
   ASSERT_NE(s, nullptr);
   Lane(o, 6, {}, true);
-  std::vector<float> f(2 * 1000, 0.1f);
+  s->currentX[0] = 123;
+  s->currentY[0] = 456;
+  // The rear pass plays only what reaches the rear: the first frame of each
+  // block is heard at the rear where the fade starts, and no longer by its end.
   const struct {
     int64_t from, to;
-    int32_t y;
-  } steps[] = {{0, 1, 665}, {0, 500, 333}, {500, 1000, 0}};
+    bool rear;
+  } steps[] = {{0, 1, true}, {500, 1000, true}, {999, 1000, false}};
   for (const auto& step : steps) {
-    ASSERT_EQ(ProcessSurroundAutomation(a, t, o, f.data(), step.from, step.to, 6, 0), 1);
-    EXPECT_EQ(s->currentX[0], 500);
-    EXPECT_NEAR(s->currentY[0], step.y, 1) << step.to;
+    std::vector<float> f(2 * static_cast<size_t>(step.to - step.from), 0.1f);
+    ASSERT_EQ(ProcessSurroundAutomation(a, t, o, f.data(), step.from, step.to, 6, 8), 1);
+    if (step.rear) EXPECT_GT(std::fabs(f[0]), 0.01f) << step.from;
+    else EXPECT_LT(std::fabs(f[0]), 0.001f) << step.from;
   }
+  EXPECT_EQ(s->currentX[0], 123);
+  EXPECT_EQ(s->currentY[0], 456);
   EXPECT_NE(s->editFlags & kSurroundAutomated, 0);
   // Its fade-out lane does not act: nothing runs there.
+  std::vector<float> f(2 * 100, 0.1f);
   EXPECT_EQ(ProcessSurroundAutomation(a, t, o, f.data(), 0, 100, 8, 0), 0);
 }
 

@@ -22,6 +22,7 @@
 #include "engine/mixing/effect_slots.h"
 #include "engine/mixing/fade_envelopes.h"
 #include "engine/mixing/surround_hooks.h"
+#include "engine/mixing/surround_setup.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/playback/object_positions.h"
 #include "engine/project/project_shell.h"
@@ -37,6 +38,8 @@
 #include "shell/document/popup_commands.h"
 #include "shell/settings/program_settings.h"
 #include "shell/tests/view_mouse_fixture.h"
+#include "shell/view/arrangement_view_hooks.h"
+#include "shell/view/track_switches.h"
 #include "shell/view/vel4_view.h"
 
 namespace rx {
@@ -472,8 +475,20 @@ TEST_F(SurroundTransitionPopupTest, AnObjectWithoutPredecessorKeepsItsFadeInside
   }
 }
 
+std::vector<std::string>* g_usage = nullptr;
+
 TEST_F(SurroundTransitionPopupTest, WithShiftAndTheOptionTheTransitionLandsOnTheFirstTwoTracks) {
   SetShellStateHooks({[](int id) { return id == kOptionSaveSurroundTransitions ? 1 : 0; }, nullptr});
+  // The window's own services, as the program has them.
+  const ArrangementEditHooks savedView = GetArrangementEditHooks();
+  InstallArrangementViewHooks();
+  std::vector<std::string> usage;
+  g_usage = &usage;
+  auto savedUsage = GetEffectSlotHooks().recordUsageEvent;
+  GetEffectSlotHooks().recordUsageEvent = [](const char* name) { g_usage->push_back(name); };
+  // The panes show a part from the middle, the second track plays plain.
+  (void)ShowSection(vip_, 100000, 300000);
+  ASSERT_EQ(GetTrackByIndex(vip_, 1)->si_MixFlags & (kTrackSurround | kTrackVolumeEnvelopeShown), 0u);
   const std::string objectsBefore = DescribeTrack();
   EXPECT_FALSE(HasSurroundTransitions(vip_));
   ut::KeyDown(VK_SHIFT, ut::kShift);
@@ -514,8 +529,25 @@ TEST_F(SurroundTransitionPopupTest, WithShiftAndTheOptionTheTransitionLandsOnThe
   }
   EXPECT_EQ(first->si_MixFlags & 0x40050000u, 0x40050000u);
   EXPECT_EQ(second->si_MixFlags & 0x40040000u, 0x40040000u);
+  // The project's surround mode is on: the second track plays through the
+  // panner too, its rear filter made for the rate, and it was counted.
+  EXPECT_NE(second->si_MixFlags & kTrackSurround, 0u);
+  const SurroundExtra* live = SurroundExtraOf(GetTrackSurroundSetup(second));
+  ASSERT_NE(live, nullptr);
+  EXPECT_EQ(live->designRate, 44100);
+  EXPECT_EQ(std::count(usage.begin(), usage.end(), std::string("Surround Mode activated.fct")), 1);
+  // Both tracks show their curves, and every pane shows the transition's
+  // five seconds from the start.
+  for (SampleInfo* t : {first, second}) {
+    EXPECT_NE(t->si_MixFlags & kTrackVolumeEnvelopeShown, 0u);
+    EXPECT_EQ(t->si_Views[0].vm_First, 0);
+    EXPECT_EQ(t->si_Views[0].vm_Last, 220500);
+  }
   EXPECT_EQ(DescribeTrack(), objectsBefore) << "no object takes the transition";
   EXPECT_FALSE(HasSurroundTransitions(vip_));
+  GetEffectSlotHooks().recordUsageEvent = savedUsage;
+  g_usage = nullptr;
+  GetArrangementEditHooks() = savedView;
 
   // Without Shift the object takes it, and "None" takes it away again.
   ASSERT_TRUE(ChooseInSubmenu(3 + IndexOf("Swirl")));

@@ -15,7 +15,9 @@
 #include "guikit/legacy/color_dialog.h"
 #include "shell/document/object_edit_commands.h"
 #include "shell/services/project_view.h"
+#include "shell/view/project_window.h"
 #include "shell/view/section.h"
+#include "shell/view/track_switches.h"
 
 namespace rx {
 
@@ -52,6 +54,15 @@ void InstallArrangementViewHooks() {
     for (PlayListEntry* o : titles) (void)RunCdWizardTrackMarkerSteps(p, o);
   };
   h.centreOn = [](ProjektInfo* p, int64_t position) { (void)CenterSectionOnPosition(p, position); };
+  h.showTrackEnvelope = [](ProjektInfo* p, int index) { (void)SetTrackEnvelopeVisible(p, index, 1, 0); };
+  h.showSection = [](ProjektInfo* p, int64_t first, int64_t last) {
+    ViewMapping* m = GetMasterMapping(p, 0);
+    if (m == nullptr) return;
+    m->vm_First = first;
+    m->vm_Last = last;
+    ApplyPaneSection(p, 0, 0, 0);
+    (void)RedrawChangedTrackPanes(p, true);
+  };
   h.chooseColour = [](ProjektInfo*, uint32_t initial, uint32_t* chosen) {
     CPZColorDialog dialog;
     dialog.SetCurrentColor(initial);
