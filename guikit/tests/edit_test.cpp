@@ -95,6 +95,91 @@ TEST_F(EditTest, KeysStepWithinTheRangeAfterClampingTheText) {
   }
 }
 
+// Every way a user moves the number, each direction, in the middle of the
+// range and at both of its ends: the change has its sign and size, an end
+// holds without wrapping or stepping past, and the way back leaves it.
+TEST_F(EditTest, EveryInputMovesTheNumberItsWayAndStopsAtTheEnds) {
+  enum How { kKey, kWheel, kToolkitWheel, kDrag };
+  struct Case {
+    float minimum, maximum;
+    const char* text;
+    How how;
+    int amount;  // key code, wheel delta or drag pixels upwards
+    int mods;
+    const char* want;
+  } cases[] = {
+      {0, 100, "50", kKey, VK_UP, ui::testing::kNone, "51.00"},
+      {0, 100, "50", kKey, VK_DOWN, ui::testing::kNone, "49.00"},
+      {0, 100, "50", kKey, VK_PRIOR, ui::testing::kNone, "60.00"},
+      {0, 100, "50", kKey, VK_NEXT, ui::testing::kNone, "40.00"},
+      {0, 100, "50", kKey, VK_HOME, ui::testing::kCtrl, "100.00"},
+      {0, 100, "50", kKey, VK_END, ui::testing::kCtrl, "0.00"},
+      {0, 100, "50", kKey, VK_HOME, ui::testing::kNone, "50"},
+      {0, 100, "50", kWheel, 120, ui::testing::kNone, "51.00"},
+      {0, 100, "50", kWheel, -120, ui::testing::kNone, "49.00"},
+      {0, 100, "50", kToolkitWheel, 120, ui::testing::kNone, "51.00"},
+      {0, 100, "50", kToolkitWheel, -120, ui::testing::kNone, "49.00"},
+      {0, 100, "50", kDrag, 25, ui::testing::kNone, "52.00"},
+      {0, 100, "50", kDrag, -25, ui::testing::kNone, "48.00"},
+      // At the top: nothing goes past it, everything down leaves it.
+      {0, 100, "100", kKey, VK_UP, ui::testing::kNone, "100.00"},
+      {0, 100, "100", kKey, VK_PRIOR, ui::testing::kNone, "100.00"},
+      {0, 100, "100", kKey, VK_HOME, ui::testing::kCtrl, "100.00"},
+      {0, 100, "100", kWheel, 120, ui::testing::kNone, "100.00"},
+      {0, 100, "100", kToolkitWheel, 120, ui::testing::kNone, "100.00"},
+      {0, 100, "100", kDrag, 45, ui::testing::kNone, "100.00"},
+      {0, 100, "100", kKey, VK_DOWN, ui::testing::kNone, "99.00"},
+      {0, 100, "100", kKey, VK_NEXT, ui::testing::kNone, "90.00"},
+      {0, 100, "100", kWheel, -120, ui::testing::kNone, "99.00"},
+      {0, 100, "100", kDrag, -15, ui::testing::kNone, "99.00"},
+      // At the bottom, the same the other way.
+      {0, 100, "0", kKey, VK_DOWN, ui::testing::kNone, "0.00"},
+      {0, 100, "0", kKey, VK_NEXT, ui::testing::kNone, "0.00"},
+      {0, 100, "0", kKey, VK_END, ui::testing::kCtrl, "0.00"},
+      {0, 100, "0", kWheel, -120, ui::testing::kNone, "0.00"},
+      {0, 100, "0", kToolkitWheel, -120, ui::testing::kNone, "0.00"},
+      {0, 100, "0", kDrag, -45, ui::testing::kNone, "0.00"},
+      {0, 100, "0", kKey, VK_UP, ui::testing::kNone, "1.00"},
+      {0, 100, "0", kKey, VK_PRIOR, ui::testing::kNone, "10.00"},
+      {0, 100, "0", kWheel, 120, ui::testing::kNone, "1.00"},
+      {0, 100, "0", kDrag, 15, ui::testing::kNone, "1.00"},
+      // A range below zero keeps the signs: up is towards -10.
+      {-50, -10, "-10", kKey, VK_UP, ui::testing::kNone, "-10.00"},
+      {-50, -10, "-10", kKey, VK_NEXT, ui::testing::kNone, "-20.00"},
+      {-50, -10, "-50", kKey, VK_DOWN, ui::testing::kNone, "-50.00"},
+      {-50, -10, "-50", kWheel, 120, ui::testing::kNone, "-49.00"},
+      {-50, -10, "-45", kKey, VK_NEXT, ui::testing::kNone, "-50.00"},
+      {-50, -10, "-30", kKey, VK_END, ui::testing::kCtrl, "-50.00"},
+      {-50, -10, "-30", kDrag, -100, ui::testing::kNone, "-40.00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " by " + std::to_string(c.how) + "/" + std::to_string(c.amount));
+    edit_.DestroyWindow();
+    Make(QVE_FLOAT_EDIT, c.minimum, c.maximum);
+    Type(c.text);
+    const HWND h = edit_.GetSafeHwnd();
+    switch (c.how) {
+      case kKey:
+        ui::testing::Key(c.amount, c.mods);
+        break;
+      case kWheel:
+        ::SendMessage(h, WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(short(c.amount))), 0);
+        break;
+      case kToolkitWheel:
+        ::SendMessage(h, WM_QVGUI_MOUSEWHEEL, MAKEWPARAM(WORD(short(c.amount)), 0), 0);
+        break;
+      case kDrag:
+        ui::testing::MouseDown(h, POINT{40, 15});
+        ui::testing::MouseMove(h, POINT{40, 15 - c.amount / 2}, ui::testing::kLeft);
+        ui::testing::MouseMove(h, POINT{40, 15 - c.amount}, ui::testing::kLeft);
+        ui::testing::MouseUp(h, POINT{40, 15 - c.amount});
+        break;
+    }
+    ui::testing::Pump();
+    EXPECT_EQ(Shown(), c.want);
+  }
+}
+
 TEST_F(EditTest, ABoundOf100000IsNoBound) {
   Make(QVE_FLOAT_EDIT, 0, kQVEditNoBound);
   Type("99999");

@@ -228,15 +228,31 @@ void FaderDrag(SctrlSlider* s, int x, int y, uint32_t keys) {
 
 void HFaderDrag(SctrlSlider* s, int x, int y, uint32_t keys) {
   const int travel = std::max(1, s->sc_width - s->sc_geom[0]);
-  double d = double(x - s->sc_anchor_x) / travel;
   const int e = y < s->sc_rect.top ? s->sc_rect.top - y : y >= s->sc_rect.bottom ? y - s->sc_rect.bottom : 0;
-  if (keys & SCTRL_KEY_SHIFT) d *= 0.1;
-  else if (e >= 31) d *= 30.0 / e;
-  double value = s->sc_drag_start + d;
-  if (s->sc_slider_style & SCTRL_SLIDER_HFADER_VERTICAL)
-    value += (s->sc_drag_anchor[1] - y) * 0.005 * ((keys & SCTRL_KEY_SHIFT) ? 0.1 : 1.0);
-  if (value >= 1 && x >= s->sc_rect.right) value = 1.0;
-  if (value <= 0 && x <= s->sc_rect.left) value = 0.0;
+  const bool fine = (keys & SCTRL_KEY_SHIFT) != 0;
+  const double factor = fine ? 0.1 : e >= 31 ? 30.0 / e : 1.0;
+  // Into or out of fine or distant movement the drag goes on from the
+  // value it has reached: measured from the press, the new factor would
+  // throw the fader back towards where the drag began.
+  if ((factor != 1.0) != (s->sc_drag_anchor[0] != -1)) {
+    s->sc_drag_start = s->sc_value;
+    s->sc_anchor_x = x;
+    s->sc_drag_anchor[1] = y;
+    s->sc_drag_anchor[0] = factor != 1.0 ? x : -1;
+  }
+  double value = s->sc_drag_start + double(x - s->sc_anchor_x) / travel * factor;
+  if (s->sc_slider_style & SCTRL_SLIDER_HFADER_VERTICAL) value += (s->sc_drag_anchor[1] - y) * 0.005 * (fine ? 0.1 : 1.0);
+  // At an end the drag starts again from there, so that the way back
+  // moves the fader at once instead of first working off the overshoot.
+  if (value >= 1 && x >= s->sc_rect.right) {
+    value = s->sc_drag_start = 1.0;
+    s->sc_anchor_x = s->sc_rect.right - s->sc_geom[0] / 2;
+    s->sc_drag_anchor[1] = y;
+  } else if (value <= 0 && x <= s->sc_rect.left) {
+    value = s->sc_drag_start = 0.0;
+    s->sc_anchor_x = s->sc_rect.left + s->sc_geom[0] / 2;
+    s->sc_drag_anchor[1] = y;
+  }
   s->sc_value = value;
 }
 
@@ -357,7 +373,7 @@ bool HandleSlider(SctrlSlider* s, int x, int y, int ev, uint32_t keys) {
     s->sc_drag_start = s->sc_value;
     s->sc_anchor_x = x;
     s->sc_anchor_y = y;
-    s->sc_drag_anchor[0] = s->sc_kind == SCTRL_FADER ? -1 : y;
+    s->sc_drag_anchor[0] = s->sc_kind == SCTRL_FADER || s->sc_kind == SCTRL_HFADER ? -1 : y;
     s->sc_drag_anchor[1] = y;
     w->sw_drag_link = s->sc_link;
     if (s->sc_kind == SCTRL_KNOB && (s->sc_slider_style & SCTRL_SLIDER_KNOB_JUMP)) {

@@ -6,12 +6,14 @@
 // notification, a link propagated), on a generated arrangement.
 #include <gtest/gtest.h>
 
+
 #include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <tuple>
 
 #include "engine/core/lists.h"
 #include "engine/mixing/effect_slots.h"
@@ -332,6 +334,68 @@ TEST_F(ChannelStripTest, TheWindowWideButtonStoresTheSetAndBringsItBack) {
   EXPECT_EQ(Track(arr, 0)->si_MixFlags & kTrackMute, 0u);
   EXPECT_EQ(SetTrackMixSwitch(arr, -1, false, kSwitchMute, false, true), 1);
   EXPECT_EQ(Track(arr, 0)->si_MixFlags & kTrackMute, 0u) << "nothing was kept to bring back";
+}
+
+// The tail's AUX Reset reaches every track's sends, the last track's too,
+// and each strip's knobs and lamps; Undo gives each track its own sends
+// back, levels and switches alike.
+TEST_F(ChannelStripTest, TheAuxResetClearsTheSendsOfEveryTrackAndUndoGivesEachItsOwn) {
+  GetMixerLayout().visible_auxes = 2;
+  ProjektInfo* arr = Arrangement("arr", 6);
+  Track(arr, 3)->si_TrackFlags |= kBusAux;
+  Track(arr, 5)->si_TrackFlags |= kBusAux;
+  ProjectMixer* m = Mixer(arr);
+  ASSERT_NE(m, nullptr);
+  struct Sent {
+    int track, column;
+    double level;
+    bool off;
+  };
+  // Each track set up its own way; track 4 (after the first bus) feeds
+  // the last one only, track 2 has none.
+  const Sent sends[] = {
+      {0, 0, 0.5, false}, {1, 0, 0.3, true}, {1, 1, 0.6, false}, {4, 0, 0.8, false},
+  };
+  for (const Sent& e : sends) {
+    Turn(m, 202, e.track, e.column, e.level);
+    if (e.off) Turn(m, 272, e.track, e.column, 0.0);
+  }
+  auto state = [&] {
+    std::vector<std::tuple<int, int, int, float, bool>> v;
+    for (int t = 0; t < 6; ++t) {
+      for (int c = 0; c < 2; ++c) {
+        const AuxSend* e = Send(arr, t, c);
+        if (e != nullptr && e->target >= 0) v.emplace_back(t, c, e->target, e->level, (e->flags & kAuxSendOff) != 0);
+      }
+    }
+    return v;
+  };
+  const auto before = state();
+  ASSERT_EQ(before.size(), std::size(sends));
+  EXPECT_EQ(std::get<2>(before.back()), 5) << "track 4 feeds the last bus";
+  ASSERT_TRUE(HoldStateBefore(arr));
+  const int steps = arr->pi_UndoCount;
+  SctrlControl* reset = SctrlFindControl(&m->tail, 403, kSctrlNoTrack, 0);
+  ASSERT_NE(reset, nullptr);
+  SctrlSetValue(reset, 1.0, SCTRL_SET_NOTIFY | SCTRL_SET_PROPAGATE);
+  EXPECT_TRUE(state().empty());
+  for (int t = 0; t < 6; ++t) {
+    SCOPED_TRACE(t);
+    EXPECT_EQ(Track(arr, t)->si_MixSettings.auxSends, nullptr);
+    for (int c = 0; c < 2; ++c) {
+      if (SctrlControl* knob = Control(m, 202, t, c)) {
+        EXPECT_EQ(SctrlAsSlider(knob)->sc_value, 0.0) << c;
+      }
+      if (SctrlControl* lamp = Control(m, 272, t, c)) {
+        EXPECT_EQ(lamp->sc_variant, 0) << c;
+      }
+    }
+  }
+  EXPECT_EQ(arr->pi_UndoCount, steps + 1);
+  ASSERT_GE(UndoProjektStep(arr, 0), 0);
+  EXPECT_EQ(state(), before);
+  ASSERT_GE(RedoProjektStep(arr), 0);
+  EXPECT_TRUE(state().empty());
 }
 
 TEST_F(ChannelStripTest, AnExclusiveMuteLeavesOnlyThatTrackMuted) {

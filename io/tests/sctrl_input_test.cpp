@@ -5,6 +5,7 @@
 // and steps at the bottom of the range.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "io/sctrl/sctrl_control.h"
@@ -58,6 +59,69 @@ TEST_F(SctrlInputTest, AFaderDraggedFarBesideItMovesByThirtyOverTheDistance) {
     EXPECT_EQ(window_->sw_capture, nullptr);
     EXPECT_TRUE(s->sc_state & SCTRL_STATE_RELEASED);
     SctrlDestroyControl(s);
+  }
+}
+
+// Both kinds of fader dragged each way: plain, with Shift pressed in the
+// middle of the drag (the value goes on from where it is, it does not
+// jump), and finely past either end and back (the way back moves at once
+// instead of waiting out the overshoot).
+TEST_F(SctrlInputTest, BothFadersDragEachWayAndFinelyPastTheirEndsAndBack) {
+  struct Kind {
+    const char* what;
+    int type;
+    int press, sign;         // the along coordinate of the press; +1: larger coordinates raise the value
+    int maxBack, minBack;    // 10 pixels back inside from each end's thumb centre
+  } kinds[] = {
+      // Vertical: x 10..30, y 10..140, thumb 30 high (travel 100), value 0.5.
+      {"fader", SCTRL_FADER, 70, -1, 10 + 15 + 10, 140 - 15 - 10},
+      // Horizontal: x 10..113, thumb 3 wide (travel 100), value 0.5.
+      {"horizontal fader", SCTRL_HFADER, 60, 1, 113 - 1 - 10, 10 + 1 + 10},
+  };
+  struct Move {
+    int along;  // pixels towards the maximum from the press, or kMaxBack / kMinBack
+    bool shift;
+  };
+  constexpr int kFar = 1000, kMaxBack = 1 << 20, kMinBack = -(1 << 20);
+  struct Case {
+    const char* what;
+    std::vector<Move> moves;
+    double want;
+  } cases[] = {
+      {"plain towards the maximum", {{10, false}, {20, false}}, 0.7},
+      {"plain towards the minimum", {{-10, false}, {-20, false}}, 0.3},
+      {"Shift joins towards the maximum", {{20, false}, {20, true}, {30, true}}, 0.71},
+      {"Shift joins towards the minimum", {{-20, false}, {-20, true}, {-30, true}}, 0.29},
+      {"Shift leaves again", {{20, false}, {20, true}, {30, true}, {30, false}, {40, false}}, 0.81},
+      {"finely past the maximum", {{0, true}, {kFar, true}}, 1.0},
+      {"finely past the maximum and back", {{0, true}, {kFar, true}, {kMaxBack, true}}, 0.99},
+      {"finely past the minimum", {{0, true}, {-kFar, true}}, 0.0},
+      {"finely past the minimum and back", {{0, true}, {-kFar, true}, {kMinBack, true}}, 0.01},
+  };
+  for (const Kind& k : kinds) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(k.what) + ": " + c.what);
+      SctrlControl* control = k.type == SCTRL_FADER ? SctrlCreateControl(window_, SCTRL_FADER, 10, 10, 20, 130)
+                                                    : SctrlCreateControl(window_, SCTRL_HFADER, 10, 200, 103, 20);
+      SctrlSetId(control, 200, kSctrlNoTrack, 0);
+      SctrlSlider* s = SctrlAsSlider(control);
+      s->sc_value = 0.5;
+      auto at = [&](int along) {
+        return k.type == SCTRL_FADER ? POINT{20, along} : POINT{along, 210};
+      };
+      const POINT press = at(k.press);
+      ASSERT_TRUE(Send(press.x, press.y, SCTRL_EV_LDOWN));
+      ASSERT_EQ(window_->sw_capture, s);
+      POINT last = press;
+      for (const Move& m : c.moves) {
+        const int along = m.along == kMaxBack ? k.maxBack : m.along == kMinBack ? k.minBack : k.press + k.sign * m.along;
+        last = at(along);
+        Send(last.x, last.y, SCTRL_EV_MOVE, m.shift ? SCTRL_KEY_SHIFT : 0);
+      }
+      EXPECT_NEAR(s->sc_value, c.want, 1e-9);
+      Send(last.x, last.y, SCTRL_EV_LUP);
+      SctrlDestroyControl(s);
+    }
   }
 }
 

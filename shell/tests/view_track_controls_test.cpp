@@ -4,6 +4,7 @@
 // the record and indicator switches the headers use. Undo after each edit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -483,6 +484,87 @@ TEST_F(ViewTrackControlsTest, SelectedPointsAreDraggedTogetherAndStopAtTheirNeig
   ut::Drag(w, POINT{X(vip, 0, 250000), y0 + 40}, POINT{X(vip, 0, 300000), y0 + 40}, 3);
   EXPECT_TRUE(selected(0).empty());
   Settings().MouseMode = kModeCurve;
+}
+
+// Two selected points at different levels dragged past the top or the
+// bottom of their curve: the group stops when the first of them reaches
+// the end, whichever of the two is held, so that the selection keeps its
+// shape; dragged back in the same gesture, every point is where it was.
+TEST_F(ViewTrackControlsTest, SelectedPointsAtTheEndsOfTheRangeKeepTheirDistanceAndComeBack) {
+  ProjektInfo* vip = Arrangement("ends", 1, 44100, 400000);
+  Settings().MouseMode = kModeCurve;
+  CVel4View* view = ShowArrangement(vip, 1);
+  const HWND w = view->m_hWnd;
+  constexpr float kLow = -32768.0f, kHigh = 32767.0f;
+  struct Case {
+    const char* what;
+    int n;
+    int dy;                    // far past the lane's edge
+    float grabbed, other;      // levels of the held point (150000) and the other (100000)
+    float end;                 // the range end the nearest of them reaches
+  };
+  const Case cases[] = {
+      {"volume down, the other nearer the bottom", kEnvVolume, 600, 0.0f, -10000.0f, kLow},
+      {"volume down, the held one nearer the bottom", kEnvVolume, 600, -10000.0f, 0.0f, kLow},
+      {"pan down, the other nearer the bottom", kEnvPan, 600, 0.0f, -12000.0f, kLow},
+      {"pan up, the other nearer the top", kEnvPan, -600, 0.0f, 12000.0f, kHigh},
+      {"pan up, the held one nearer the top", kEnvPan, -600, 12000.0f, 0.0f, kHigh},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SampleInfo* t = Track(vip, 0);
+    t->si_MixFlags &= ~(kTrackVolumeEnvelopeShown | kTrackPanEnvelopeShown);
+    t->si_MixFlags |= c.n == kEnvVolume ? kTrackVolumeEnvelopeShown : kTrackPanEnvelopeShown;
+    for (int n : {0, 1}) {
+      while (auto* p = ListFirstAs<RubberListEntry>(&t->si_Envelopes[n].points)) RemoveEnvelopePoint(&t->si_Envelopes[n], p);
+    }
+    const std::pair<int64_t, float> at[] = {{50000, 0.0f}, {100000, c.other}, {150000, c.grabbed}, {200000, 0.0f}};
+    for (const auto& [position, value] : at)
+      ASSERT_NE(AddTrackEnvelopePoint(t, position, int32_t(value), 0, c.n, true), nullptr);
+    ClearEnvelopeSelection(vip, kPointSelected);
+    view->RunLayout();
+    (void)CreateUndoProjekt(vip, 503, 0, 0, 0);
+    const auto before = Points(t, c.n);
+    ut::Advance(1000);
+    ut::MouseDown(w, POINT{X(vip, 0, 100000), Y(vip, 0, c.other)});
+    ut::Advance(300);
+    ut::MouseUp(w, POINT{X(vip, 0, 100000), Y(vip, 0, c.other)});
+    ut::Advance(1000);
+    ut::MouseDown(w, POINT{X(vip, 0, 150000), Y(vip, 0, c.grabbed)}, ut::kLeft, ut::kShift);
+    ut::Advance(300);
+    ut::MouseUp(w, POINT{X(vip, 0, 150000), Y(vip, 0, c.grabbed)}, ut::kLeft, ut::kShift);
+    const int undo = vip->pi_UndoCount;
+    ut::Advance(1000);
+    const POINT grab{X(vip, 0, 150000), Y(vip, 0, c.grabbed)};
+    ut::MouseDown(w, grab);
+    ut::Advance(200);
+    ut::MouseMove(w, POINT{grab.x, grab.y + c.dy / 2}, ut::kLeft);
+    ut::MouseMove(w, POINT{grab.x, grab.y + c.dy}, ut::kLeft);
+    const auto far = Points(Track(vip, 0), c.n);
+    ASSERT_EQ(far.size(), before.size());
+    // The two moved by one amount, the nearer one onto the end; the
+    // fixed ones stayed.
+    const float moved = far[1].second - before[1].second;
+    EXPECT_NEAR(far[2].second - before[2].second, moved, 1.0f);
+    const float nearest = c.end == kLow ? std::min(far[1].second, far[2].second) : std::max(far[1].second, far[2].second);
+    EXPECT_NEAR(nearest, c.end, 1.0f);
+    for (size_t i : {size_t(0), size_t(3)}) EXPECT_EQ(far[i], before[i]) << i;
+    for (size_t i = 0; i < far.size(); ++i) EXPECT_EQ(far[i].first, before[i].first) << i;
+    // Back to where the press was: the levels as they were.
+    ut::MouseMove(w, POINT{grab.x, grab.y + c.dy / 2}, ut::kLeft);
+    ut::MouseMove(w, grab, ut::kLeft);
+    ut::MouseUp(w, grab);
+    const auto back = Points(Track(vip, 0), c.n);
+    ASSERT_EQ(back.size(), before.size());
+    for (size_t i = 0; i < back.size(); ++i) {
+      EXPECT_EQ(back[i].first, before[i].first) << i;
+      EXPECT_NEAR(back[i].second, before[i].second, 1.0f) << i;
+    }
+    // The gesture moved the points: one step, and Undo gives them back.
+    EXPECT_EQ(vip->pi_UndoCount, undo + 1);
+    ASSERT_GE(UndoProjektStep(vip, 0), 0);
+    EXPECT_EQ(Points(Track(vip, 0), c.n), before);
+  }
 }
 
 // The curve is drawn in its colour over the lane, clipped at the section;

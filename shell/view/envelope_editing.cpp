@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <optional>
 
 #include "engine/core/lists.h"
@@ -357,6 +358,8 @@ int64_t MoveSelectedEnvelopePoints(ProjektInfo* project, int64_t delta, int32_t 
   ListAccess lock(1, kListIndexLists);
   // The room the moving points have before and after them.
   int64_t gapBefore = project->pi_Length, gapAfter = project->pi_Length;
+  // The room the moving points have below and above them on their curves.
+  double roomDown = std::numeric_limits<double>::max(), roomUp = roomDown;
   bool any = false;
   ForEachTrack(project, [&](SampleInfo* t, int) {
     for (int n = 0; n < 4; ++n) {
@@ -369,12 +372,19 @@ int64_t MoveSelectedEnvelopePoints(ProjektInfo* project, int64_t delta, int32_t 
         if (prev == nullptr || !moves(prev)) gapBefore = std::min(gapBefore, p->position - (prev ? prev->position : 0));
         if (next != nullptr && !moves(next)) gapAfter = std::min(gapAfter, next->position - p->position);
         if (next == nullptr && limitMode != 0) gapAfter = std::min(gapAfter, project->pi_Length - p->position);
+        roomDown = std::min(roomDown, double(p->value) - kBottom);
+        roomUp = std::min(roomUp, double(Clamp(n, std::numeric_limits<float>::max())) - p->value);
       }
     }
   });
   if (!any) return 0;
   if (limitMode != 0) {
     delta = delta > 0 ? std::min(delta, std::max<int64_t>(gapBefore, 0)) : std::max(delta, -std::max<int64_t>(gapAfter, 0));
+    // Levels likewise: the group stops when its first point reaches the
+    // end of its curve, so the selection keeps its shape and a drag back
+    // brings every point back to its level.
+    if (valueDelta > 0) valueDelta = int32_t(std::min<double>(valueDelta, std::ceil(std::max(roomDown, 0.0))));
+    if (valueDelta < 0) valueDelta = int32_t(std::max<double>(valueDelta, -std::ceil(std::max(roomUp, 0.0))));
   }
   int64_t lastEnd = -1;
   ForEachTrack(project, [&](SampleInfo* t, int) {
@@ -521,7 +531,13 @@ int EnvelopeToolMove(ProjektInfo* project, int32_t x, int32_t y, uint32_t) {
   if (s.point == nullptr || (s.moved == 0 && IsClick(s, x, y))) return 1;
   // The grabbed point follows the mouse; every selected point moves with it.
   const int64_t to = std::max<int64_t>(s.pointAtDown + PixelsToLength(&s.lane, x - s.downX), 0);
-  const float value = Clamp(s.n, s.valueAtDown + EnvelopeValueAtY(&s.lane, y) - EnvelopeValueAtY(&s.lane, s.downY));
+  const float atMouse = EnvelopeValueAtY(&s.lane, y);
+  float value = s.valueAtDown + atMouse - EnvelopeValueAtY(&s.lane, s.downY);
+  // Past the lane's edge the point goes all the way to the end: the pixel
+  // it was pressed on reads back a level a little off its own.
+  if (atMouse >= kTop) value = std::max(value, kTop);
+  if (atMouse <= kBottom) value = std::min(value, kBottom);
+  value = Clamp(s.n, value);
   const int64_t delta = s.point->position - to;
   const int32_t valueDelta = static_cast<int32_t>(std::lround(s.point->value - value));
   if (delta == 0 && valueDelta == 0) return 1;
