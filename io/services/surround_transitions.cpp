@@ -295,11 +295,14 @@ int AsStep(ProjektInfo* project, ArrStepText text, Fn&& change) {
 int ReadSurroundTransition(ProjektInfo* project, PlayListEntry* object, const char* path) {
   if (project == nullptr || object == nullptr) return kTransitionNothing;
   if (path == nullptr) return RemoveTransition(project, object);
+  // The size is asked before reading: a file far larger than any
+  // transition (a damaged disk, a renamed recording) is never read whole.
+  const bool tooLarge = platform::FileSize(path) > static_cast<int64_t>(kMostFileBytes);
   std::string bytes;
-  if (!platform::ReadWholeFile(path, bytes)) return kTransitionNothing;
+  if (!tooLarge && !platform::ReadWholeFile(path, bytes)) return kTransitionNothing;
   if (GetTrackByIndex(project, 1) == nullptr || project->pi_Length == 0) return kTransitionNothing;
   SurroundTransitionText text;
-  if (bytes.size() > kMostFileBytes || !ParseSurroundTransition(bytes, &text)) return kTransitionDamaged;
+  if (tooLarge || bytes.size() > kMostFileBytes || !ParseSurroundTransition(bytes, &text)) return kTransitionDamaged;
 
   const std::string name = TransitionName(path);
   if (ShellOptionValue(kOptionSaveSurroundTransitions) != 0 && ::GetKeyState(VK_SHIFT) < 0)

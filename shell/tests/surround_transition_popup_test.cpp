@@ -6,11 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "engine/core/lists.h"
 #include "engine/core/pools.h"
@@ -625,6 +629,7 @@ TEST_F(SurroundTransitionPopupTest, ADamagedOrShortFileIsReportedAndChangesNothi
     const char* what;
     const char* name;  // the fixture's own file, or one written here
     std::string text;
+    int64_t size = 0;  // when set, the file is extended (sparse) to this size
   };
   const File files[] = {
       {"a point that is not a number", "Broken", ""},
@@ -633,11 +638,16 @@ TEST_F(SurroundTransitionPopupTest, ADamagedOrShortFileIsReportedAndChangesNothi
       {"cut inside a header's point list", nullptr, std::string(kSwirl).substr(0, 60)},
       {"only comments", nullptr, "; made by hand\n# nothing else\n"},
       {"bytes of another file", nullptr, std::string("RIFF\x10\0\0\0WAVEfmt ", 16)},
+      // Reading this whole would take more memory than the machine has.
+      {"a terabyte behind a good header", nullptr, "[SurroundListA]\npointA000=0.5 0.5\n", int64_t{1} << 40},
   };
   for (const File& f : files) {
     SCOPED_TRACE(f.what);
     std::string name = f.name != nullptr ? f.name : "Short" + std::to_string(&f - files);
     if (f.name == nullptr) Write(name + ".sut", f.text.c_str());
+    if (f.size > 0) {
+      ASSERT_EQ(::truncate((folder_ + name + ".sut").c_str(), f.size), 0) << std::strerror(errno);
+    }
     const int index = IndexOf(name);
     ASSERT_GE(index, 0);
     const std::string before = DescribeTrack();
