@@ -53,6 +53,16 @@ CAudioEffect* MakeDeclickChain() {
   return chain;
 }
 
+// A short delay, so that a change of the echo's level is heard within a few
+// blocks: with its default second a change reached the output some fifty
+// blocks later, after several more edits, and the search for the placement
+// that explains the race ran out of replays before it found it.
+CAudioEffect* MakeEcho() {
+  CAudioEffect* echo = MakeEcho();
+  if (echo) echo->SetParameterValueById(1, 400.0f);
+  return echo;
+}
+
 // Audible from the start, so that the chain plays it from its first block.
 CAudioEffect* MakeEqualizer() {
   CAudioEffect* eq = CreateAudioEffect(102);
