@@ -389,10 +389,14 @@ std::string NormalizeStoredPath(std::string_view stored, const std::string& base
 
 bool ReadWholeFile(const std::string& path, std::string& bytes) {
   bytes.clear();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Only a plain file is read: a name that leads to a device or a pipe
+  // (a link to /dev/zero put where a preset or project is expected) would be
+  // read until memory runs out, or would block the open for ever. Opened
+  // without blocking for that reason; a plain file reads the same either way.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   struct stat st;
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     return false;
   }

@@ -85,7 +85,8 @@ std::string NormalizeStoredPath(std::string_view stored, const std::string& base
 // The file name part of a stored path (after the last '/' or '\').
 std::string StoredPathFileName(std::string_view stored);
 
-// Reads a whole file; false when it cannot be opened or read.
+// Reads a whole file; false when it cannot be opened or read, or is no
+// plain file (a folder, a device, a pipe).
 bool ReadWholeFile(const std::string& path, std::string& bytes);
 // Reads a small text file that comes from outside (settings, presets): false
 // with a reason for the user in `error` when it is missing or no regular

@@ -31,6 +31,30 @@ TEST(Files, ExistsSizeAndDelete) {
   EXPECT_FALSE(FileExists(f));
 }
 
+// A whole-file read takes plain files only, also through a link: a link to
+// a device or a pipe, put where a preset or a project is expected, was read
+// until memory ran out or blocked the read for ever.
+TEST(Files, WholeFileReadsTakePlainFilesOnly) {
+  const std::string dir = FreshFolder("files_whole_read");
+  Spit(dir + "/plain.sur", "[Surround]\n");
+  ASSERT_EQ(::symlink((dir + "/plain.sur").c_str(), (dir + "/link.sur").c_str()), 0);
+  ASSERT_EQ(::symlink("/dev/zero", (dir + "/zero.sur").c_str()), 0);
+  ASSERT_EQ(::mkfifo((dir + "/pipe.sut").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink((dir + "/pipe.sut").c_str(), (dir + "/pipelink.sut").c_str()), 0);
+  struct Case {
+    const char* name;
+    bool read;
+  };
+  for (const Case& c : {Case{"plain.sur", true}, Case{"link.sur", true}, Case{"zero.sur", false},
+                        Case{"pipe.sut", false}, Case{"pipelink.sut", false}, Case{"", false},
+                        Case{"missing.sur", false}}) {
+    SCOPED_TRACE(c.name);
+    std::string bytes = "old";
+    EXPECT_EQ(ReadWholeFile(dir + "/" + c.name, bytes), c.read);
+    EXPECT_EQ(bytes, c.read ? "[Surround]\n" : "");
+  }
+}
+
 TEST(Files, RenameAndCopyGiveDistinctResults) {
   const std::string dir = FreshFolder("files_rename");
   const std::string a = dir + "/a.HDP", b = dir + "/b.HDP", c = dir + "/c.HDP";
