@@ -1,11 +1,13 @@
 // The surround panner's share of a mixed block: 16 surround tracks of 1024
 // frames at 48 kHz over the default 5.1 layout, each panned and encoded as
-// matrix surround (float and 16 bits, one gain set and a ramp), against a
-// plain reference doing the same work frame by frame (the same folded
-// gains, the four rear bands run through the same section recurrence).
+// matrix surround (float and 16 bits, each with one gain set and a ramp),
+// against a plain reference doing the same work frame by frame (the same
+// folded gains, the four rear bands run through the same section
+// recurrence).
 // Prints min and median of each, the time ratio (at most 1.2 wanted), the
-// float outputs' largest difference (at most 1e-6), x real time, and the
-// gain computation in microseconds per panner mode. Writes no files.
+// outputs' largest difference (float at most 1e-6; 16-bit in steps), x real
+// time, and the gain computation in microseconds per panner mode. Writes no
+// files.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -71,16 +73,33 @@ void PlainFrames(float* f, rx::SurroundExtra* e, const rx::SurroundGains& g, con
   }
 }
 
-void PlainFrames16(int16_t* f, const rx::SurroundGains& g) {
-  const rx::EncoderCoefficients c = rx::SurroundEncoderCoefficients(g.g);
+// The 16-bit reference: the saturated sum through the same four sections
+// as floats, rounded back to a sample, and the matrix at 2^15 per unit (a
+// ramp: the scaled gains' coefficients at 2^29, stepped every frame).
+void PlainFrames16(int16_t* f, rx::SurroundExtra* e, const rx::SurroundGains& g, const rx::SurroundGains* end) {
+  const auto coefficients = [](const rx::SurroundGains& gains, double scale) {
+    float scaled[10];
+    for (int k = 0; k < 10; ++k) scaled[k] = static_cast<float>(gains.g[k] * scale);
+    return rx::SurroundEncoderCoefficients(scaled);
+  };
+  const double scale = end != nullptr ? 16384.0 : 1.0;
+  const rx::EncoderCoefficients a = coefficients(g, scale), b = end != nullptr ? coefficients(*end, scale) : a;
   const auto q = [](double v) { return std::llround(v * 32768.0); };
-  const int64_t ll = q(c.ll), rl = q(c.rl), lr = q(c.lr), rr = q(c.rr), s = q(c.s);
+  const int64_t from[5] = {q(a.ll), q(a.rl), q(a.lr), q(a.rr), q(a.s)};
+  const int64_t to[5] = {q(b.ll), q(b.rl), q(b.lr), q(b.rr), q(b.s)};
+  const int shift = end != nullptr ? 29 : 15;
   for (int i = 0; i < kFrames; ++i) {
+    int64_t c[5];
+    for (int k = 0; k < 5; ++k) c[k] = from[k] + (to[k] - from[k]) / kFrames * i;
     const int64_t l = f[2 * i], r = f[2 * i + 1];
-    const int64_t m = std::clamp<int64_t>(l + r, -32767, 32767);
-    const auto sat = [](int64_t v) { return static_cast<int16_t>(std::clamp<int64_t>((v + 16384) >> 15, -32767, 32767)); };
-    f[2 * i] = sat(ll * l + rl * r + s * m);
-    f[2 * i + 1] = sat(lr * l + rr * r - s * m);
+    float x = static_cast<float>(std::clamp<int64_t>(l + r, -32767, 32767));
+    for (int k = 0; k < 4; ++k) x = rx::dsp::RunEqSection(e->sections[k], e->bands[k].type, 0, x);
+    const int64_t m = static_cast<int64_t>(std::clamp(std::nearbyint(x), -32768.0f, 32767.0f));
+    const auto sat = [shift](int64_t v) {
+      return static_cast<int16_t>(std::clamp<int64_t>((v + (int64_t{1} << (shift - 1))) >> shift, -32767, 32767));
+    };
+    f[2 * i] = sat(c[0] * l + c[1] * r + c[4] * m);
+    f[2 * i + 1] = sat(c[2] * l + c[3] * r - c[4] * m);
   }
 }
 
@@ -162,28 +181,55 @@ int main() {
     for (Track& k : tracks) {
       std::copy(k.in16.begin(), k.in16.end(), k.work16.begin());
       const rx::SurroundGains g = gainsOf(k, nullptr);
-      rx::MakeSurroundChannel16(nullptr, k.work16.data(), k.sig16.data(), kFrames);
+      rx::MakeSurroundChannel16(&k.extra, k.work16.data(), k.sig16.data(), kFrames);
       rx::ApplySurroundGains16(k.work16.data(), k.sig16.data(), kFrames, g, rx::SurroundPass::kNormal);
     }
   };
   const auto plain16 = [&] {
     for (Track& k : tracks) {
       std::copy(k.in16.begin(), k.in16.end(), k.work16.begin());
-      PlainFrames16(k.work16.data(), gainsOf(k, nullptr));
+      PlainFrames16(k.work16.data(), &k.extra, gainsOf(k, nullptr), nullptr);
+    }
+  };
+  const auto ours16Ramp = [&] {
+    for (Track& k : tracks) {
+      std::copy(k.in16.begin(), k.in16.end(), k.work16.begin());
+      const float from[2] = {static_cast<float>(k.setup.sourceX[0]), static_cast<float>(k.setup.sourceY[0])};
+      const float to[2] = {from[0] + 40.0f, from[1] + 20.0f};
+      const rx::SurroundGains a = gainsOf(k, from), b = gainsOf(k, to);
+      double da[10], db[10];
+      for (int i = 0; i < 10; ++i) da[i] = a.g[i] * 16384.0, db[i] = b.g[i] * 16384.0;
+      rx::MakeSurroundChannel16(&k.extra, k.work16.data(), k.sig16.data(), kFrames);
+      rx::ApplySurroundGainRamp16(k.work16.data(), k.sig16.data(), kFrames, da, db, rx::SurroundPass::kNormal);
+    }
+  };
+  const auto plain16Ramp = [&] {
+    for (Track& k : tracks) {
+      std::copy(k.in16.begin(), k.in16.end(), k.work16.begin());
+      const float from[2] = {static_cast<float>(k.setup.sourceX[0]), static_cast<float>(k.setup.sourceY[0])};
+      const float to[2] = {from[0] + 40.0f, from[1] + 20.0f};
+      const rx::SurroundGains a = gainsOf(k, from), b = gainsOf(k, to);
+      PlainFrames16(k.work16.data(), &k.extra, a, &b);
     }
   };
 
-  // The float outputs of both sides, from the same filter state.
-  const auto difference = [&](const std::function<void()>& a, const std::function<void()>& b) {
+  // Both sides' outputs (float, or 16-bit in steps), from the same filter
+  // state.
+  const auto difference = [&](const std::function<void()>& a, const std::function<void()>& b, bool wide) {
+    const auto output = [&](const Track& k) {
+      return wide ? std::vector<double>(k.work16.begin(), k.work16.end())
+                  : std::vector<double>(k.work.begin(), k.work.end());
+    };
     reset();
     a();
-    std::vector<std::vector<float>> first;
-    for (const Track& k : tracks) first.push_back(k.work);
+    std::vector<std::vector<double>> first;
+    for (const Track& k : tracks) first.push_back(output(k));
     reset();
     b();
     double most = 0.0;
     for (int t = 0; t < kTracks; ++t) {
-      for (size_t i = 0; i < first[t].size(); ++i) most = std::max(most, std::fabs(double{first[t][i]} - tracks[t].work[i]));
+      const std::vector<double> second = output(tracks[t]);
+      for (size_t i = 0; i < first[t].size(); ++i) most = std::max(most, std::fabs(first[t][i] - second[i]));
     }
     return most;
   };
@@ -191,11 +237,12 @@ int main() {
   const struct {
     const char* what;
     std::function<void()> ours, plain;
-    bool compare;
+    bool wide;
   } cases[] = {
-      {"float, one gain set", oursStatic, plainStatic, true},
-      {"float, ramped", oursRamp, plainRamp, true},
-      {"16-bit, one gain set (no rear filter)", ours16, plain16, false},
+      {"float, one gain set", oursStatic, plainStatic, false},
+      {"float, ramped", oursRamp, plainRamp, false},
+      {"16-bit, one gain set", ours16, plain16, true},
+      {"16-bit, ramped", ours16Ramp, plain16Ramp, true},
   };
   std::printf("surround_bench: %d tracks x %d frames at %d Hz, 5.1, %d runs\n", kTracks, kFrames, kRate, kRuns);
   for (const auto& c : cases) {
@@ -207,7 +254,11 @@ int main() {
                 " | ratio %.2f",
                 c.what, o.min * 1e6, o.median * 1e6, audio / o.median, p.min * 1e6, p.median * 1e6,
                 o.median / p.median);
-    if (c.compare) std::printf(" | largest difference %.2e", difference(c.ours, c.plain));
+    if (c.wide) {
+      std::printf(" | largest difference %.0f steps", difference(c.ours, c.plain, true));
+    } else {
+      std::printf(" | largest difference %.2e", difference(c.ours, c.plain, false));
+    }
     std::printf("\n");
   }
   // The gain computation alone, per mode.
