@@ -366,7 +366,9 @@ TEST_F(ChainEditsRacingBlocks, EachBlockSoundsAsIfEveryEditFellBetweenBlocks) {
       EXPECT_EQ(rig.play.PassedBy(), 0);
     }
     std::vector<bool> heard(race.during.size(), false);
-    int budget = 4000;
+    // Bounds the effort only: edits that leave their block alike either way
+    // double the placements tried each time a later block asks again.
+    int budget = 16000;
     EXPECT_TRUE(Explain(race, &heard, 0, input, frames, &budget))
         << "no block-boundary placement of the edits gives the race's " << race.out.size() << " blocks";
   }
