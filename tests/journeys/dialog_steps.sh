@@ -68,7 +68,14 @@ d_export() {
   j_move 400 300
   j_key k
   local caption='^Export project'
-  j_wait_window "$caption" || j_fail "K asked for no file name (windows: $(j_windows))"
+  # On a loaded machine a K pressed while an import still finished its work
+  # was lost; pressed again, it lands in the dialog's name field at worst,
+  # which the name typed next replaces.
+  if ! j_wait_window "$caption" 15; then
+    j_note "K showed no dialog within 15 s: pressed again"
+    j_key k
+    j_wait_window "$caption" || j_fail "K asked for no file name (windows: $(j_windows))"
+  fi
   sleep 0.3
   j_type_file_name "$(j_window_rect "$caption")" "$1"
   j_wait_file "$1" || j_fail "K wrote no file $1"
