@@ -891,3 +891,69 @@ d_range_band() {
   paste -d' ' "$J_FILES/band_$1.txt" "$J_FILES/band_$2.txt" |
     awk '$4 > $2 + 20 {x = $1 + 6; if (!n++) f = x; l = x} END {print (n ? f " " l : "none")}'
 }
+# Two sox-made tones, 500 Hz (a, low.wav) and 3000 Hz (b, high.wav), of two
+# seconds each, imported with Ctrl+I as hard disk projects into the start's
+# arrangement: the first at the start of the first track, the second
+# placed by a click one second in, so that they overlap by a second.
+d_two_tones_overlapping() {
+  a=$J_FILES/low.wav
+  b=$J_FILES/high.wav
+  sox -R -n -r 44100 -b 16 -c 1 "$a" synth 2 sine 500 vol 0.5
+  sox -R -n -r 44100 -b 16 -c 1 "$b" synth 2 sine 3000 vol 0.5
+  j_start
+  j_grab start
+  j_key ctrl+i
+  j_file_dialog '^Load Audio file' "$a" || j_fail "Ctrl+I asked for no file (windows: $(j_windows))"
+  sleep 1
+  j_grab first
+  d_imported_as_hard_disk_project
+  j_move 400 200
+  j_key a
+  # The first tone shows at the start of the first track (the view follows
+  # it: 88200 samples from x 128 to 251).
+  j_wait_pixels first_placed 200 170 400 80 "$J_WAVE_RGB" 4000 || j_fail "the first tone shows no object"
+  # One second in on the first track's lane.
+  j_click 420 120
+  sleep 0.5
+  j_grab cursor
+  j_key ctrl+i
+  j_file_dialog '^Load Audio file' "$b" || j_fail "Ctrl+I asked for no file (windows: $(j_windows))"
+  d_imported_as_hard_disk_project
+  j_grab second
+}
+# The import's question answered with its first answer (a hard disk
+# project) and the converted file named as the program offers.
+d_imported_as_hard_disk_project() {
+  j_wait_dialog || j_fail "no question of the project type"
+  local qx qy qw qh
+  read -r qx qy qw qh <<<"$J_DIALOG"
+  j_move $((qx + qw / 2)) $((qy + qh / 2))
+  j_key Return
+  j_wait_window '^Format conversion' || j_fail "no name asked for the converted file (windows: $(j_windows))"
+  sleep 0.3
+  j_answer '^Format conversion' || j_fail "the name of the converted file was not taken"
+  sleep 1
+}
+# The later tone selected by a click, Objects > Curves and crossfades >
+# Crossfade editor...; the editor's rectangle in D_RECT, its corner in dx dy.
+d_crossfade_editor() {
+  j_click 580 200
+  j_open_menu e
+  j_key b c Down Down Down Return
+  d_dialog '^Crossfade-Editor'
+  read -r dx dy _ _ <<<"$D_RECT"
+}
+# In the open crossfade editor: 500 ms typed into the length in
+# milliseconds, both sides "Exp." by their buttons.
+d_crossfade_500_exp() {
+  d_field 148 64 500
+  d_click 128 162
+  d_click 293 162
+  sleep 0.5
+}
+# The crossfade editor closed with OK.
+d_crossfade_ok() {
+  d_click 431 403
+  j_wait_no_window '^Crossfade-Editor' || j_fail "OK did not close the editor"
+  sleep 0.5
+}

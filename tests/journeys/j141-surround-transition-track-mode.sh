@@ -37,46 +37,10 @@ pointC001=1.000000 0.800000
 pointD000=0.000000 0.000000
 pointD001=1.000000 1.000000
 SUT
-a=$J_FILES/low.wav
-b=$J_FILES/high.wav
-sox -R -n -r 44100 -b 16 -c 1 "$a" synth 2 sine 500 vol 0.5
-sox -R -n -r 44100 -b 16 -c 1 "$b" synth 2 sine 3000 vol 0.5
-j_start
-j_key ctrl+i
-j_file_dialog '^Load Audio file' "$a" || j_fail "Ctrl+I asked for no file (windows: $(j_windows))"
-sleep 1
-# Imported as a hard disk project under the name the program offers.
-imported() {
-  j_wait_dialog || j_fail "no question of the project type"
-  local qx qy qw qh
-  read -r qx qy qw qh <<<"$J_DIALOG"
-  j_move $((qx + qw / 2)) $((qy + qh / 2))
-  j_key Return
-  j_wait_window '^Format conversion' || j_fail "no name asked for the converted file (windows: $(j_windows))"
-  sleep 0.3
-  j_answer '^Format conversion' || j_fail "the name of the converted file was not taken"
-  sleep 1
-}
-imported
-j_move 400 200
-j_key a
-j_wait_pixels first_placed 200 170 400 80 "$J_WAVE_RGB" 4000 || j_fail "the first tone shows no object"
-j_click 420 120
-sleep 0.5
-j_key ctrl+i
-j_file_dialog '^Load Audio file' "$b" || j_fail "Ctrl+I asked for no file (windows: $(j_windows))"
-imported
-j_click 580 200
-j_open_menu e
-j_key b c Down Down Down Return
-d_dialog '^Crossfade-Editor'
-d_field 148 64 500
-d_click 128 162
-d_click 293 162
-sleep 0.5
-d_click 431 403
-j_wait_no_window '^Crossfade-Editor' || j_fail "OK did not close the editor"
-sleep 0.5
+d_two_tones_overlapping
+d_crossfade_editor
+d_crossfade_500_exp
+d_crossfade_ok
 j_grab before
 # The crossfade's menu, its last item, the first file after "None",
 # "None (reset crossfade)" and "Apply to all other"; Return with Shift.

@@ -16,61 +16,15 @@
 . "$(dirname "$0")/dialog_steps.sh"
 j_start_x
 j_fresh_home
-a=$J_FILES/low.wav
-b=$J_FILES/high.wav
-sox -R -n -r 44100 -b 16 -c 1 "$a" synth 2 sine 500 vol 0.5
-sox -R -n -r 44100 -b 16 -c 1 "$b" synth 2 sine 3000 vol 0.5
-j_start
-j_grab start
-j_key ctrl+i
-j_file_dialog '^Load Audio file' "$a" || j_fail "Ctrl+I asked for no file (windows: $(j_windows))"
-sleep 1
-j_grab first
-# Imported as a hard disk project (the question's first answer) under the
-# name the program offers.
-imported() {
-  j_wait_dialog || j_fail "no question of the project type"
-  local qx qy qw qh
-  read -r qx qy qw qh <<<"$J_DIALOG"
-  j_move $((qx + qw / 2)) $((qy + qh / 2))
-  j_key Return
-  j_wait_window '^Format conversion' || j_fail "no name asked for the converted file (windows: $(j_windows))"
-  sleep 0.3
-  j_answer '^Format conversion' || j_fail "the name of the converted file was not taken"
-  sleep 1
-
-}
-imported
-j_move 400 200
-j_key a
-# The first tone shows at the start of the first track (the view follows
-# it: 88200 samples from x 128 to 251).
-j_wait_pixels first_placed 200 170 400 80 "$J_WAVE_RGB" 4000 || j_fail "the first tone shows no object"
-# One second in on the first track's lane: the tone of 88200 samples spans
-# x 128 to 251.
-j_click 420 120
-sleep 0.5
-j_grab cursor
-j_key ctrl+i
-j_file_dialog '^Load Audio file' "$b" || j_fail "Ctrl+I asked for no file (windows: $(j_windows))"
-imported
-j_grab second
-# The later tone selected by a click; the crossfade editor from the menu.
-j_click 580 200
-j_open_menu e
-j_key b c Down Down Down Return
-d_dialog '^Crossfade-Editor'
+d_two_tones_overlapping
+d_crossfade_editor
 j_grab editor
-read -r dx dy _ _ <<<"$D_RECT"
 # The preview (inside x 342..501, y 138..269 of the window): the fade-in and
 # the fade-out as the straight lines of shape 0 cross at half height.
 green() { j_count "$1" $((dx + 411)) $((dy + $2)) 20 "$3" 0,255,0; }
 [ "$(green editor 196 16)" -gt 3 ] || j_fail "the preview shows no linear crossfade"
 # 500 ms typed into the length in milliseconds; both sides "Exp.".
-d_field 148 64 500
-d_click 128 162
-d_click 293 162
-sleep 0.5
+d_crossfade_500_exp
 j_grab shaped
 # Both curves now cross at three quarters of the height, none at half.
 [ "$(green shaped 160 22)" -gt 3 ] || j_fail "the preview does not show the Exp. sides meeting at 0.75"
