@@ -258,7 +258,24 @@ class SD_Freehand : public HV_Freehand {
   void RenderSpectrogram(int width, int height);
   [[nodiscard]] int Width() const;
   [[nodiscard]] int Height() const;
-  void OnButton(int tool, bool down, bool up, int x, int y);
+  void OnButton(int tool, bool down, bool up, int x, int y, uint32_t keys);
+  // The curve window's gesture with the regions as its items: the
+  // selecting tool runs in its band mode (4), the drawing tool in its mode
+  // with new items (11).
+  bool BeginEdit(int x, int y) override;
+  bool TrackEdit(int x, int y) override;
+  bool EndEdit() override;
+  bool HitTestItemEdge(int x, int y, int mode) override;
+  bool HitTestItem(int x, int y) override;
+  bool BeginBand(int x, int y) override;
+  void DragItem(int x, int y) override;
+  void DragItemEdge(int x, int y) override;
+  bool TrackBand(int x, int y) override;
+  void EndBand() override;
+  // A move or resize released: one undo step when a region moved.
+  void EndMove();
+  // The slice a drawing gesture is making, null when none.
+  [[nodiscard]] const Slice* DrawnSlice() const;
   // The project's marked range in pixels of a view `width` wide; false
   // when there is none to draw (no range, or one narrower than
   // kNarrowestRange: it is left as it is, only not drawn).
