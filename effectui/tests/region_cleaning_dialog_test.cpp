@@ -3093,3 +3093,77 @@ TEST_F(SpectralCleaning, ADoubleClickInTheRulerStripMakesARegionOverTheMarkedRan
 }
 
 }  // namespace
+
+namespace {
+// The view painted into a bitmap of its client size, as pixels.
+std::vector<COLORREF> PaintedPixels(SD_Freehand& v, int* width) {
+  RECT client{};
+  ::GetClientRect(v.GetSafeHwnd(), &client);
+  const int w = client.right, h = client.bottom;
+  HDC screen = ::GetDC(v.GetSafeHwnd());
+  HDC dc = ::CreateCompatibleDC(screen);
+  HBITMAP bitmap = ::CreateCompatibleBitmap(screen, w, h);
+  HGDIOBJ old = ::SelectObject(dc, bitmap);
+  v.PaintTo(dc);
+  std::vector<COLORREF> pixels(static_cast<size_t>(w) * h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) pixels[static_cast<size_t>(y) * w + x] = ::GetPixel(dc, x, y);
+  ::SelectObject(dc, old);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(dc);
+  ::ReleaseDC(v.GetSafeHwnd(), screen);
+  *width = w;
+  return pixels;
+}
+}  // namespace
+
+// While the drawing tool drags, the region being drawn is framed and
+// tinted as the selected region it becomes (not a white outline); tints
+// lie over the grid, and outlines without translucency under it.
+TEST_F(SpectralCleaning, ARegionBeingDrawnShowsItsColoursAndTheGridLiesAsTranslucencySays) {
+  ASSERT_NE(Place(), nullptr);
+  std::vector<std::string> wrong;
+  ui::testing::ModalGuard guard(
+      [&](HWND dlg) {
+        CDSP16* d = DialogOf(dlg);
+        if (d == nullptr) return SendMessage(dlg, WM_COMMAND, IDCANCEL, 0), void();
+        SD_Freehand& v = d->view();
+        HWND view = v.GetSafeHwnd();
+        v.ShowTime(kClick - 4410, kClick + 4410);
+        v.ShowFrequency(0.0, v.FreqMax());
+        v.SetGrid(true);
+        v.SetTranslucentMarks(true);
+        const COLORREF frame = v.Colours().frameSelected & 0xFFFFFFu, grid = RGB(0x36, 0x4B, 0x5A);
+        int w = 0;
+        const std::vector<COLORREF> bare = PaintedPixels(v, &w);
+        auto at = [&w](const std::vector<COLORREF>& p, int x, int y) { return p[static_cast<size_t>(y) * w + x]; };
+        const int l = v.TimeToX(kClick - 300), rr = v.TimeToX(kClick + 300);
+        const int t = v.FreqToY(12000.0), b = v.FreqToY(3000.0), row = v.FreqToY(5000.0);
+        ui::testing::MouseDown(view, POINT{l, t});
+        ui::testing::MouseMove(view, POINT{(l + rr) / 2, (t + b) / 2}, ui::testing::kLeft);
+        ui::testing::MouseMove(view, POINT{rr, b}, ui::testing::kLeft);
+        const std::vector<COLORREF> drawing = PaintedPixels(v, &w);
+        const int qy = (b - t) / 4;
+        if (at(drawing, l, t + qy) != frame || at(drawing, rr, b - qy) != frame)
+          wrong.push_back("the region being drawn is not framed in the selected colour");
+        if (at(drawing, (l + rr) / 2, t + qy) == at(bare, (l + rr) / 2, t + qy))
+          wrong.push_back("the region being drawn is not tinted");
+        if (at(bare, l + 3, row) != grid) wrong.push_back("no grid row at 5 kHz to look at");
+        if (at(drawing, l + 3, row) == grid) wrong.push_back("the grid lies over the tint of the region being drawn");
+        ui::testing::MouseUp(view, POINT{rr, b});
+        if (v.Regions().size() != 1) return SendMessage(dlg, WM_COMMAND, IDCANCEL, 0), void();
+        const std::vector<COLORREF> drawn = PaintedPixels(v, &w);
+        if (at(drawn, l + 3, row) == grid) wrong.push_back("the grid lies over the tint of the region drawn");
+        // Without translucency the frame is outlined 3 pixels wide, the
+        // grid's row crossing it.
+        v.SetTranslucentMarks(false);
+        const std::vector<COLORREF> outlined = PaintedPixels(v, &w);
+        const int left = v.TimeToX(v.Regions().front().left);
+        if (at(outlined, left, t + qy) != frame) wrong.push_back("without translucency the region is not framed");
+        if (at(outlined, left, row) != grid) wrong.push_back("without translucency the frame lies over the grid");
+        SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+      },
+      8000);
+  EXPECT_EQ(RunSpectralDesigner(arr_), IDCANCEL);
+  EXPECT_EQ(wrong, std::vector<std::string>{});
+}
