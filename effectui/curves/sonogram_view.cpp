@@ -11,7 +11,9 @@
 #include "engine/edit/edit_notify.h"
 #include "engine/services/edit_presetmenu.h"
 #include "engine/services/strings.h"
+#include "guikit/framework/control_identification.h"
 #include "guikit/framework/skin_data.h"
+#include "guikit/skin/skin_pictures.h"
 #include "platform/base/files.h"
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/win/messages.h"
@@ -614,17 +616,103 @@ const char* const SD_Freehand::kButtonTips[kSliceButtons] = {
     "Bypass\n\nWhen the button is pressed, you will only see the original noise interuption.",
 };
 
+namespace {
+// The built-in look of a slice button: a dark face inside a light ring,
+// lighter when pressed, with the button's sign drawn in the middle (a
+// cross for Delete, a wave for Show source, a line round a gap for
+// Bypass).
+void PaintBuiltInButton(rx::CQV_DIB* picture, const RECT& part, int button, bool pressed) {
+  const int w = part.right - part.left, h = part.bottom - part.top;
+  const COLORREF face = pressed ? RGB(66, 103, 130) : RGB(34, 52, 70), ring = RGB(125, 138, 152),
+                 sign = pressed ? RGB(255, 255, 255) : RGB(176, 196, 222);
+  auto put = [&](int x, int y, COLORREF c) {
+    if (x < 0 || y < 0 || x >= w || y >= h) return;
+    uint8_t* row = picture->GetRow(part.top + y);
+    if (row == nullptr) return;
+    uint8_t* px = row + 3 * (part.left + x);
+    px[0] = GetBValue(c), px[1] = GetGValue(c), px[2] = GetRValue(c);
+  };
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) put(x, y, x == 0 || y == 0 || x == w - 1 || y == h - 1 ? ring : face);
+  const int cx = w / 2, cy = h / 2, r = std::max(std::min(w, h) / 2 - 5, 2);
+  for (int i = -r; i <= r; ++i) {
+    if (button == SD_Freehand::kDeleteButton) {
+      put(cx + i, cy + i, sign);
+      put(cx + i, cy - i, sign);
+      put(cx + i + 1, cy + i, sign);
+      put(cx + i + 1, cy - i, sign);
+    } else if (button == SD_Freehand::kShowSourceButton) {
+      const int y = cy + static_cast<int>(std::lround(std::sin(i * 3.14159 / r) * r * 0.6));
+      put(cx + i, y, sign);
+      put(cx + i, y + 1, sign);
+    } else if (std::abs(i) > r / 3) {
+      put(cx + i, cy, sign);
+      put(cx + i, cy + 1, sign);
+    }
+  }
+  if (button == SD_Freehand::kBypassButton)
+    for (int i = -r / 2; i <= r / 2; ++i) put(cx + r / 3, cy + i, sign), put(cx - r / 3, cy + i, sign);
+}
+}  // namespace
+
+void SD_Freehand::LoadButtonPictures() {
+  // The parts the skin names, else the defaults.
+  const std::string folder = rx::GetBitmapsFolder();
+  rx::CIQV_ControlIdentification id;
+  const std::string file = folder + "v8_style.ini";
+  id.SetIniFileAndSection(file.c_str(), "SD");
+  for (int i = 0; i < kSliceButtons; ++i) {
+    (void)id.GetProfileRect(&buttonParts_[i], kButtonDefaults[i], kButtonKeys[i]);
+    RECT& r = buttonParts_[i];
+    if (r.right <= r.left || r.bottom <= r.top) (void)id.GetProfileRect(&r, kButtonDefaults[i], "");
+  }
+  for (rx::CQV_DIB& p : buttonPictures_) p.Free();
+  const std::string normal = folder + "v8_style_spectral.bmp", pressed = folder + "v8_style_spectral_down.bmp";
+  skinnedButtons_ = rx::platform::FileExists(normal) && rx::platform::FileExists(pressed) &&
+                    buttonPictures_[0].LoadBmp(normal.c_str()) && buttonPictures_[1].LoadBmp(pressed.c_str());
+  // Every part must lie in both pictures, or the skin's buttons would show
+  // pieces of nothing.
+  for (int i = 0; skinnedButtons_ && i < kSliceButtons; ++i)
+    for (const rx::CQV_DIB& p : buttonPictures_)
+      if (buttonParts_[i].left < 0 || buttonParts_[i].top < 0 || buttonParts_[i].right > p.Width() ||
+          buttonParts_[i].bottom > p.Height())
+        skinnedButtons_ = false;
+  if (skinnedButtons_) return;
+  // The built-in pictures hold the buttons side by side at the parts'
+  // sizes.
+  int width = 0, height = 1;
+  for (RECT& r : buttonParts_) {
+    const int w = std::max<int>(r.right - r.left, 1), h = std::max<int>(r.bottom - r.top, 1);
+    r = RECT{width, 0, width + w, h};
+    width += w;
+    height = std::max(height, h);
+  }
+  for (int k = 0; k < 2; ++k) {
+    buttonPictures_[k].Free();
+    if (!buttonPictures_[k].Create(width, height, 24)) continue;
+    for (int i = 0; i < kSliceButtons; ++i) PaintBuiltInButton(&buttonPictures_[k], buttonParts_[i], i, k == 1);
+  }
+}
+
 bool SD_Freehand::CreateSliceButtons() {
   if (buttons_[kBypassButton].GetSafeHwnd() != nullptr) return true;
-  static const char* const kFaces[kSliceButtons] = {"X", "S", "B"};
-  // The switches keep their state pressed in.
-  static const DWORD kStyles[kSliceButtons] = {BS_PUSHBUTTON, BS_AUTOCHECKBOX | BS_PUSHLIKE,
-                                               BS_AUTOCHECKBOX | BS_PUSHLIKE};
+  LoadButtonPictures();
   UINT id = kDeleteButtonId;
   for (int i = 0; i < kSliceButtons; ++i) {
     while (GetDlgItem(static_cast<int>(id)) != nullptr) ++id;
-    if (!buttons_[i].Create(kFaces[i], WS_CHILD | kStyles[i], RECT{0, 0, kButtonWidth, kButtonHeight}, this, id))
-      return false;
+    const RECT& part = buttonParts_[i];
+    rx::QVButtonInitData init;
+    init.options = rx::QVB_OPT_CREATE | rx::QVB_OPT_INIT;
+    init.style = WS_CHILD;
+    init.rect = RECT{0, 0, part.right - part.left, part.bottom - part.top};
+    // The switches keep their state pressed in; no focus frame over the
+    // pictures.
+    init.flags = rx::QVB_BITMAP_SIZE | rx::QVB_NO_FOCUSFRAME | (i == kDeleteButton ? 0u : UINT{rx::QVB_STATUS});
+    init.standard = &buttonPictures_[0];
+    init.pressed = &buttonPictures_[1];
+    init.section = part;
+    if (!buttons_[i].Setup(this, id, &init)) return false;
+    buttons_[i].SetIdentName(kButtonStyles[i]);
     ++id;
   }
   return true;
@@ -637,7 +725,7 @@ LRESULT SD_Freehand::HoverButton::WindowProc(UINT msg, WPARAM wParam, LPARAM lPa
       ::PostMessage(parent, kButtonHoverMessage, static_cast<WPARAM>(GetDlgCtrlID()),
                     static_cast<LPARAM>(MAKELONG(static_cast<WORD>(y), static_cast<WORD>(x))));
   }
-  return CButton::WindowProc(msg, wParam, lParam);
+  return rx::CQV_UniButton::WindowProc(msg, wParam, lParam);
 }
 
 void SD_Freehand::OnButtonHover(UINT controlId) {
@@ -682,10 +770,16 @@ void SD_Freehand::PlaceSliceButtons(int width, int height) {
     x = std::max(TimeToX(target->left), TimeToX(target->right)) + 1;
     y = std::max(std::min(FreqToY(target->topHz), FreqToY(target->bottomHz)), top_);
   }
+  // Each button at its own size, one below the other, a pixel apart.
+  int next = y;
   for (int i = 0; i < kSliceButtons; ++i) {
-    CButton& b = buttons_[i];
-    const int top = y + i * (kButtonHeight + 1);
-    const bool show = target != nullptr && x >= 0 && x + kButtonWidth < width && top + kButtonHeight < height;
+    rx::CQV_UniButton& b = buttons_[i];
+    RECT size{};
+    b.GetWindowRect(&size);
+    const int bw = size.right - size.left, bh = size.bottom - size.top;
+    const int top = next;
+    next += bh + 1;
+    const bool show = target != nullptr && x >= 0 && x + bw < width && top + bh < height;
     if (show) buttonRegion_ = target->id;
     RECT now{};
     b.GetWindowRect(&now);
@@ -697,8 +791,8 @@ void SD_Freehand::PlaceSliceButtons(int width, int height) {
       b.SetWindowPos(nullptr, x, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     if (show && i != kDeleteButton) {
       const uint32_t flag = i == kShowSourceButton ? kRegionShowSource : kRegionBypass;
-      const int check = (target->flags & flag) != 0 ? BST_CHECKED : BST_UNCHECKED;
-      if (b.GetCheck() != check) b.SetCheck(check);
+      const BOOL check = (target->flags & flag) != 0 ? TRUE : FALSE;
+      if (b.GetCheck() != check) b.SetCheck(check, TRUE);
     }
     if (show != (b.IsWindowVisible() != FALSE)) b.ShowWindow(show ? SW_SHOWNA : SW_HIDE);
   }
@@ -1115,13 +1209,13 @@ LRESULT SD_Freehand::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
       if (HIWORD(wParam) == BN_CLICKED)
         for (int i = 0; i < kSliceButtons; ++i) {
-          CButton& b = buttons_[i];
+          rx::CQV_UniButton& b = buttons_[i];
           if (b.GetSafeHwnd() == nullptr || LOWORD(wParam) != b.GetDlgCtrlID()) continue;
           if (i == kDeleteButton)
             (void)DeleteRegion(buttonRegion_);
           else  // the switch as the button now shows it
             (void)SetRegionSwitch(buttonRegion_, i == kShowSourceButton ? kRegionShowSource : kRegionBypass,
-                                  b.GetCheck() == BST_CHECKED);
+                                  b.GetCheck() != FALSE);
           SetFocus();  // the dialog's keys reach it through the view
           return 0;
         }
