@@ -71,7 +71,7 @@ tinted drawn
 # round each, one below the other.
 for b in 0 1 2; do
   by=$((top + b * 21))
-  face=$(j_count drawn $((dx + x1 + 3)) $((dy + by + 2)) 19 16 34,52,70)
+  face=$(d_slice_button_face drawn $((x1 + 3)) $((by + 2)) 19 16)
   ring=$(j_count drawn $((dx + x1 + 1)) $((dy + by)) 23 20 125,138,152)
   j_note "button $b: $face face and $ring ring pixels"
   [ "$face" -gt 150 ] || j_fail "button $b beside the slice has no built-in face ($face pixels)"
