@@ -5,10 +5,10 @@
 # meters holds the master EQ: a right click on the mid-low band's gain knob
 # (the third row of knobs) opens the parametric equaliser on the master
 # bands; band 2 (a peak at 1 kHz) raised to +6 dB in its gain field and
-# OK: the knob turns and the export holds the 1 kHz tone 6 dB louder,
+# OK: the knob turns, the EQ switch lights, and the export holds the 1 kHz tone 6 dB louder,
 # the 3 kHz tone less than 2 dB (the band's skirt). Ctrl+Z in the
-# arrangement takes the dialog's step back: the knob stands at its centre
-# and the export is as at first. Then the same knob dragged by the mouse
+# arrangement takes the dialog's step back: the knob stands at its centre,
+# the switch is out and the export is as at first. Then the same knob dragged by the mouse
 # from its centre up and to the right (0.65 of its travel, +6 dB): the
 # export holds both tones as after the dialog, and Ctrl+Z takes that back
 # too.
@@ -31,8 +31,10 @@ master=$((mx + 3 + 520)) mtop=$((my + 23))
 kx=$((master + 137)) ky=$((mtop + 337))
 knob() { echo $((master + 122)) $((mtop + 322)) 30 40; }
 value() { echo $((master + 122)) $((mtop + 350)) 30 11; }
+# The EQ switch under the knobs lights once the EQ is in.
+lamp() { echo $((master + 122)) $((mtop + 414)) 76 14; }
 j_click "$kx" "$ky" 3
-d_dialog '^Parametric Equalizer' || j_fail "a right click on the master EQ knob opened no equaliser (windows: $(j_windows))"
+d_dialog '^Parametric Equalizer - Mixer Master$' || j_fail "a right click on the master EQ knob opened no equaliser (windows: $(j_windows))"
 j_note "equaliser at $D_RECT"
 j_grab eq
 d_field 216 323 6
@@ -43,12 +45,14 @@ j_wait_no_window '^Parametric Equalizer' || j_fail "OK did not close the master 
 sleep 0.5
 j_grab raised
 [ "$(j_differs console $(knob) raised)" -gt 10 ] || j_fail "the master's mid-low gain knob did not follow the dialog"
+[ "$(j_differs console $(lamp) raised)" -gt 100 ] || j_fail "the master EQ switch did not light"
 d_export_arrangement raised
 j_click 1000 480
 j_key ctrl+z
 sleep 1
 j_grab undone
 [ "$(j_differs console $(value) undone)" -eq 0 ] || j_fail "after Undo the master's mid-low knob is not back at its centre"
+[ "$(j_differs console $(lamp) undone)" -eq 0 ] || j_fail "after Undo the flat master EQ's switch is still lit"
 d_export_arrangement undone
 d_knob_drag "$kx" "$ky" "0 -20" "10 -25" "20 -20" "40 -40" "80 -80"
 j_grab turned
