@@ -62,20 +62,52 @@ bool RackPageLit(ProjektInfo* p, int page) {
   return ChainHasActiveEffectOfGroup(*chain, ids, count) != 0;
 }
 
+// What the undo keeps of the modules: their switches, the values their
+// knobs set, mono and the distortion switch.
+struct Kept {
+  int modules[5] = {};
+  float values[5] = {};
+  uint32_t flags = 0, dynamics = 0;
+  bool operator==(const Kept& o) const {
+    return std::memcmp(modules, o.modules, sizeof modules) == 0 && std::memcmp(values, o.values, sizeof values) == 0 &&
+           flags == o.flags && dynamics == o.dynamics;
+  }
+};
+
+Kept KeptOf(ProjektInfo* p) {
+  Kept k;
+  const MasterMixState* s = Master(p);
+  if (!s) return k;
+  const int modules[5] = {kModuleDynamics, kModuleFft, kModuleEnhancer, kModuleCompressor, kModuleDistortion};
+  for (int i = 0; i < 5; ++i) k.modules[i] = SwitchMasterFx(p, modules[i], kFxQueryOn, -1);
+  const struct {
+    int effect, parameter;
+  } values[5] = {{kLimiterEffect, kLimiterValue}, {kEnhancerEffect, kEnhancerWidth}, {kMultibandEffect, kBandKnobs[0]},
+                 {kMultibandEffect, kBandKnobs[1]}, {kMultibandEffect, kBandKnobs[2]}};
+  for (int i = 0; i < 5; ++i)
+    if (CAudioEffect* e = Effect(p, values[i].effect)) k.values[i] = e->GetParameterValueById(values[i].parameter);
+  k.flags = s->flags & kMasterMono;
+  k.dynamics = s->dynamics.flags & 0x8;
+  return k;
+}
+
 // Every edit of a module is one step: the history holds the state before,
-// the step is taken when something the undo keeps changed. A knob's drag
-// runs from its press to its release.
+// the step is taken when something the undo keeps changed (a rack left
+// with Cancel takes none). A knob's drag runs from its press to its
+// release.
 ProjektInfo* g_gesture = nullptr;
+Kept g_before{};
 
 void Begin(ProjektInfo* p) {
   if (g_gesture == p) return;
   g_gesture = p;
+  g_before = KeptOf(p);
   (void)HoldStateBefore(p);
 }
 void End(ProjektInfo* p) {
   if (g_gesture != p) return;
   g_gesture = nullptr;
-  (void)RecordArrangementStep(p, ArrStepText{kMixerUndoText, "Switch/Control"});
+  if (!(KeptOf(p) == g_before)) (void)RecordArrangementStep(p, ArrStepText{kMixerUndoText, "Switch/Control"});
 }
 
 void Refresh(ProjektInfo* p) {

@@ -274,8 +274,10 @@ TEST_F(MasterControlsTest, EachMasterSwitchIsOneStepUndoneWithItsLamp) {
   // Without its effect in the chain the limiter's switch stays out; 337 is
   // no master module: the button alone changes.
   ASSERT_EQ(ChainEffect(236, false), nullptr);
+  const int steps = Steps();
   Click(319);
   EXPECT_EQ(Control(319)->sc_variant, 0);
+  EXPECT_EQ(Steps(), steps) << "nothing changed: no step";
   EXPECT_NE(SwitchMasterFx(p_, 4, kFxQueryOn, -1), 1);
   const uint32_t flags = s_->flags;
   Click(337);
@@ -304,8 +306,10 @@ TEST_F(MasterControlsTest, TheRackButtonsOpenTheMastersRackOnItsChain) {
     chain = nullptr;
     if (c.right) Click(c.id, 0, SCTRL_EV_RDOWN, 0);
     else Click(c.id);
+    const int steps = Steps();
     EXPECT_EQ(racks, 1);
     EXPECT_EQ(chain, effects::GetMasterFxChain(p_, false));
+    EXPECT_EQ(Steps(), steps) << "a rack left with Cancel takes no step";
   }
   EXPECT_EQ(Control(332)->sc_variant, 0) << "the edit button springs back";
 }
@@ -344,11 +348,12 @@ TEST_F(MasterControlsTest, TheModuleKnobsSetTheirEffectsOrSpringBack) {
   ASSERT_NE(want[1], 50.0f) << "the knob moved";
   for (int i = 0; i < 3; ++i) EXPECT_NEAR(multi->GetParameterValueById(110 + i), want[i], 1e-3) << i;
 
+  const int steps = Steps();
   TurnKnob(213, 0, 90);
   EXPECT_EQ(SctrlAsSlider(Control(213))->sc_value, 0.0) << "the FFT knob springs back";
+  EXPECT_EQ(Steps(), steps) << "and changes nothing to undo";
 
   // Undo: the compressor's bands, then the enhancer, and the knobs follow.
-  Undo();
   Undo();
   for (int i = 0; i < 3; ++i) EXPECT_NEAR(multi->GetParameterValueById(110 + i), 25.0f * (i + 1), 1e-3) << i;
   EXPECT_NEAR(SctrlAsSlider(Control(215))->sc_value, 0.5, 1e-6);
