@@ -11,6 +11,9 @@
 #include "engine/mixing/meter_events.h"
 #include "engine/services/master_bus.h"
 #include "engine/services/mix_state.h"
+#include "engine/mixing/effect_slots.h"
+#include "io/mixer/master_eq_controls.h"
+#include "io/mixer/master_module_controls.h"
 #include "io/mixer/master_plugin_controls.h"
 #include "io/mixer/mixer_messages.h"
 #include "io/mixer/mixer_meters.h"
@@ -179,6 +182,8 @@ bool SetMasterEqFrequencyFromKnob(ProjektInfo* project, int band, double positio
   MasterMixState* s = Master(project);
   if (!s || band < 0 || band > 3) return false;
   SetBandWord(s, band, 1, static_cast<float>(MasterEqKnobToFrequency(position, project->pi_Rate)));
+  // A moved band of an EQ with settings is heard: the EQ comes in.
+  (void)SwitchMasterFx(project, kSlotEqualizer, kFxOnIfConfigured, -1);
   Publish(project, s);
   MarkModified(project);
   return MasterEqLampLit(s, stripOptions);
@@ -308,6 +313,8 @@ void BuildMixerMasterSection(ProjectMixer* m) {
     norm->sc_on_change = NormPressed;
   }
   BuildMasterPluginControls(m);
+  BuildMasterEqControls(m);
+  BuildMasterModuleControls(m);
 }
 
 }  // namespace rx

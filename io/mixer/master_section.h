@@ -73,7 +73,8 @@ void SetMasterMono(ProjektInfo* project, bool mono);
 
 // The controls of the mixer's master group (702): the master faders 210
 // (left, right) at the master gains, the master meters 221 beside them,
-// the peak displays 223 below and the "Norm" button 312 left of those. The mixer's meters are made with them.
+// the peak displays 223 below and the "Norm" button 312 left of those. The mixer's meters are made with them,
+// and right of them the master EQ and the master modules (master_eq_controls.h, master_module_controls.h).
 void BuildMixerMasterSection(ProjectMixer* mixer);
 // The fader position that shows a master gain.
 [[nodiscard]] double MasterGainToFaderPosition(float gain);
