@@ -949,6 +949,39 @@ TEST_F(ViewTrackControlsTest, TheIndicatorsSwitchAllOffAndBringBackTheSameTracks
   EXPECT_EQ(pattern(kTrackMute), 0b100u);
 }
 
+// The kept pattern forgets a track that is removed: the partner made when
+// the next track goes may take the removed one's address, and must not come
+// back muted or soloed in its stead.
+TEST_F(ViewTrackControlsTest, TheIndicatorsDoNotBringBackATrackMadeAtARemovedOnesAddress) {
+  for (const uint32_t bit : {kTrackMute, kTrackSolo}) {
+    SCOPED_TRACE(bit == kTrackMute ? "mute" : "solo");
+    ProjektInfo* vip = Arrangement(bit == kTrackMute ? "gone-m" : "gone-s", 2, 44100, 400000);
+    CVel4View* view = ShowArrangement(vip, 2);
+    const HWND w = view->m_hWnd;
+    ViewButtonGroups* g = GetViewButtons(vip);
+    ASSERT_NE(g, nullptr);
+    ViewButton* indicator = bit == kTrackMute ? &g->muteIndicator : &g->soloIndicator;
+    auto pattern = [&] {
+      uint32_t v = 0;
+      for (int i = 0; i < vip->pi_Mode; ++i) v |= (Track(vip, i)->si_MixFlags & bit) != 0 ? 1u << i : 0u;
+      return v;
+    };
+    Track(vip, 0)->si_MixFlags |= bit;
+    Track(vip, 1)->si_MixFlags |= bit;
+    ApplySoloState(vip);
+    ut::Advance(1000);
+    ut::Click(w, POINT{indicator->x + 3, indicator->y + 3});
+    ASSERT_EQ(pattern(), 0u);
+    ASSERT_TRUE(RemoveTracks(vip, 1, 1));
+    ASSERT_TRUE(RemoveTracks(vip, 1, 1));
+    ASSERT_EQ(vip->pi_Mode, 2);
+    view->RunLayout();
+    ut::Advance(1000);
+    ut::Click(w, POINT{indicator->x + 3, indicator->y + 3});
+    EXPECT_EQ(pattern(), 0b01u) << "the first track back, not the one made since";
+  }
+}
+
 // The cursor over the envelopes: a point and a line in the curve mode,
 // a point in the delete mode, a line in the object mode.
 TEST_F(ViewTrackControlsTest, TheCursorTellsPointsAndLinesOfTheEnvelopes) {

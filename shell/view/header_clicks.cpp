@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <mutex>
 #include <set>
 #include <utility>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "engine/edit/track_state.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/project/projects.h"
+#include "engine/storage/samples.h"
 #include "engine/storage/progress.h"
 #include "platform/ui/menu/menu.h"
 #include "platform/ui/win/app.h"
@@ -85,10 +87,22 @@ void Switched(ProjektInfo* project, bool undo) {
 
 // The patterns the indicators switched off, per project (by serial) and
 // switch: the tracks that had it, which keep it wherever they have moved
-// to since.
-std::map<std::pair<uint64_t, uint32_t>, std::set<const SampleInfo*>>& Memories() {
+// to since. A freed track leaves them, so that a track made later at its
+// address is not one of them.
+std::mutex g_memoriesLock;  // a track may be freed on another thread
+std::map<std::pair<uint64_t, uint32_t>, std::set<const SampleInfo*>>& MemoryMap() {
   static std::map<std::pair<uint64_t, uint32_t>, std::set<const SampleInfo*>> m;
   return m;
+}
+void ForgetFreedTrack(const SampleInfo* t) {
+  std::lock_guard<std::mutex> hold(g_memoriesLock);
+  for (auto& [key, set] : MemoryMap()) set.erase(t);
+}
+// Under g_memoriesLock.
+std::map<std::pair<uint64_t, uint32_t>, std::set<const SampleInfo*>>& Memories() {
+  static const bool listening = (AddSampleFreedListener(ForgetFreedTrack), true);
+  (void)listening;
+  return MemoryMap();
 }
 
 // All tracks' switch `bit` off, keeping the pattern (unless `forget`), or
@@ -98,6 +112,7 @@ int SwitchAll(ProjektInfo* project, uint32_t bit, bool forget) {
   for (const SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr; t = ListNextAs(t)) {
     if (IsOn(t, bit)) now.insert(t);
   }
+  std::lock_guard<std::mutex> hold(g_memoriesLock);
   auto& memory = Memories()[{project->pi_Serial, bit}];
   if (!now.empty()) {
     if (!forget) memory = now;
