@@ -79,6 +79,8 @@ void ShowResetMix(ProjektInfo* project, const std::vector<TrackResetResult>& pla
       fader->sc_value = MasterGainToFaderPosition(master->volumeFactor[column]);
       SctrlInvalidate(fader);
     }
+    // The link the reset chose, from where the faders stand now.
+    (void)RefreshMasterLink(project);
   }
   SctrlInvalidate(&m->window);
 }
