@@ -8,7 +8,9 @@
 # the left side is 8 dB down while the right keeps its level. Ctrl+Z in the
 # arrangement takes the drag back (the export as at first), a second Ctrl+Z
 # the click: the button lights again, and the right fader dragged 112
-# pixels down now takes the left one along: both sides 8 dB down.
+# pixels down now takes the left one along: both sides 8 dB down. Last,
+# the tail's "Play/Stop" (its first button) clicked plays the arrangement:
+# the master meters light; clicked again it stops and they go dark.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/dialog_steps.sh"
 j_start_x
@@ -82,5 +84,18 @@ d_export_arrangement both_down
 j_note "both down: left $(left both_down) dB, right $(right both_down) dB"
 j_near "$(d_sub "$(left both_down)" "$(left plain)")" -8 0.15 && j_near "$(d_sub "$(right both_down)" "$(right plain)")" -8 0.15 ||
   j_fail "linked, the sides changed by $(d_sub "$(left both_down)" "$(left plain)") / $(d_sub "$(right both_down)" "$(right plain)") dB, not -8 both"
+# The tail follows the master (120); "Play/Stop" is its first button.
+METERS="$((master + 70)) $((mtop + 50)) 30 470"
+j_click $((master + 120 + 4 + 30)) $((mtop + 4 + 7))
+sleep 1.5
+j_grab playing
+d=$(j_differs both_down $METERS playing)
+j_note "master meters while Play/Stop plays: $d pixels changed"
+[ "$d" -gt 200 ] || j_fail "the tail's Play/Stop did not play (the master meters stayed dark, $d pixels)"
+j_click $((master + 120 + 4 + 30)) $((mtop + 4 + 7))
+sleep 1.5
+j_grab stopped
+d=$(j_differs both_down $METERS stopped)
+[ "$d" -eq 0 ] || j_fail "a second click on Play/Stop did not stop (the master meters still lit, $d pixels)"
 j_note "took ${SECONDS} s"
 j_pass
