@@ -84,15 +84,15 @@ d_export_arrangement both_down
 j_note "both down: left $(left both_down) dB, right $(right both_down) dB"
 j_near "$(d_sub "$(left both_down)" "$(left plain)")" -8 0.15 && j_near "$(d_sub "$(right both_down)" "$(right plain)")" -8 0.15 ||
   j_fail "linked, the sides changed by $(d_sub "$(left both_down)" "$(left plain)") / $(d_sub "$(right both_down)" "$(right plain)") dB, not -8 both"
-# The tail follows the master (120); "Play/Stop" is its first button.
+# The tail follows the master (200); "Play/Stop" is its first button.
 METERS="$((master + 70)) $((mtop + 50)) 30 470"
-j_click $((master + 120 + 4 + 30)) $((mtop + 4 + 7))
+j_click $((master + 200 + 4 + 30)) $((mtop + 4 + 7))
 sleep 1.5
 j_grab playing
 d=$(j_differs both_down $METERS playing)
 j_note "master meters while Play/Stop plays: $d pixels changed"
 [ "$d" -gt 200 ] || j_fail "the tail's Play/Stop did not play (the master meters stayed dark, $d pixels)"
-j_click $((master + 120 + 4 + 30)) $((mtop + 4 + 7))
+j_click $((master + 200 + 4 + 30)) $((mtop + 4 + 7))
 sleep 1.5
 j_grab stopped
 d=$(j_differs both_down $METERS stopped)
