@@ -114,11 +114,13 @@ class SpectralCleaning : public projecttest::ProjectTest {
     return e;
   }
   // Drags the drawing tool over the click, 1 kHz to the top.
-  static void DrawOverClick(CDSP16* d) {
+  static void DrawOverClick(CDSP16* d) { DrawOver(d, kClick); }
+  // The same over `at`, within 100 ms after the click.
+  static void DrawOver(CDSP16* d, int64_t at) {
     SD_Freehand& v = d->view();
     v.ShowTime(kClick - 4410, kClick + 4410);
-    const POINT from{v.TimeToX(kClick - 300), v.FreqToY(v.FreqMax() - 10)};
-    const POINT to{v.TimeToX(kClick + 300), v.FreqToY(1000.0)};
+    const POINT from{v.TimeToX(at - 300), v.FreqToY(v.FreqMax() - 10)};
+    const POINT to{v.TimeToX(at + 300), v.FreqToY(1000.0)};
     ui::testing::Drag(v.GetSafeHwnd(), from, to);
   }
   static constexpr int64_t kFrames = 3 * 44100;
@@ -778,14 +780,17 @@ std::vector<int64_t>& NumberedAt() {
 }
 
 // Calculate with both channels replaces the click markers inside a region
-// by numbered ones; with one channel off, or outside every region, they
-// stay.
+// by numbered ones, those of every region drawn; with one channel off, or
+// outside every region, they stay.
 TEST_F(SpectralCleaning, CalculateReplacesCoveredClickMarkersWithBothChannels) {
   struct Case {
     const char* name;
     bool rightOn;
-    size_t replaced;
-  } const cases[] = {{"both channels", true, 1}, {"left only", false, 0}};
+    bool secondRegion;  // one more over the second marker
+    std::vector<int64_t> replaced;
+  } const cases[] = {{"both channels", true, false, {kClick + 4}},
+                     {"left only", false, false, {}},
+                     {"two regions", true, true, {kClick + 4, kClick + 3000}}};
   SetSpectralCleaningMarkerSetter([](ProjektInfo*, int64_t p) { NumberedAt().push_back(p); });
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -802,18 +807,16 @@ TEST_F(SpectralCleaning, CalculateReplacesCoveredClickMarkersWithBothChannels) {
               SendMessage(right, BM_SETCHECK, BST_UNCHECKED, 0);
             }
             DrawOverClick(d);
+            if (c.secondRegion) DrawOver(d, kClick + 3000);
           }
           SendMessage(dlg, WM_COMMAND, IDOK, 0);
         },
         8000);
     EXPECT_EQ(RunSpectralDesigner(arr_), IDOK);
-    ASSERT_EQ(NumberedAt().size(), c.replaced);
-    if (c.replaced) {
-      EXPECT_EQ(NumberedAt()[0], kClick + 4);
-    }
+    EXPECT_EQ(NumberedAt(), c.replaced);
     int left = 0;
     for (MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&arr_->pi_Markers[0]); m; m = ListNextAs(m)) ++left;
-    EXPECT_EQ(left, 2 - static_cast<int>(c.replaced));
+    EXPECT_EQ(left, 2 - static_cast<int>(c.replaced.size()));
   }
   SetSpectralCleaningMarkerSetter(nullptr);
 }
