@@ -12,7 +12,7 @@
 #include "effects/framework/audio_effect.h"
 #include "effects/services/project_chains.h"
 #include "io/mixer/mixer_hooks.h"
-#include "io/plugins/play_lock_within.h"
+#include "engine/core/play_lock_within.h"
 #include "io/plugins/plugin_chain_editor.h"
 #include "io/plugins/plugin_chunks.h"
 #include "io/plugins/plugin_host_start.h"
