@@ -347,7 +347,7 @@ void OpenMasterPluginChainEditor(ProjektInfo* project, bool switchOn) {
     SwitchMasterPluginsOn(project, m);
     (void)MarkMixModified(project);
   }
-  RunPluginChainEditor(&m->dxChain, true, "DirectX / VST Plug-Ins Master", " - Master", [project, m] {
+  (void)OpenPluginChainEditor(&m->dxChain, true, "DirectX / VST Plug-Ins Master", " - Master", [project, m] {
     TableOwnsTheMasterPlugins(m);
     SwitchMasterPluginsOn(project, m);
     (void)MarkMixModified(project);
@@ -357,11 +357,11 @@ void OpenMasterPluginChainEditor(ProjektInfo* project, bool switchOn) {
 void OpenObjectPluginChainEditor(ProjektInfo* project, PlayListEntry* object) {
   if (project == nullptr || object == nullptr) return;
   const std::string name = object->ple_Name != nullptr ? object->ple_Name : "";
-  RunPluginChainEditor(reinterpret_cast<PluginSlotTable**>(&object->ple_PluginSlots), false, name,
-                       " - \"" + name + "\"", [project, object] {
-                         object->ple_Flags1 &= ~kObjectEffectsAllOff;
-                         (void)MarkMixModified(project);
-                       });
+  (void)OpenPluginChainEditor(reinterpret_cast<PluginSlotTable**>(&object->ple_PluginSlots), false, name,
+                              " - \"" + name + "\"", [project, object] {
+                                object->ple_Flags1 &= ~kObjectEffectsAllOff;
+                                (void)MarkMixModified(project);
+                              });
 }
 
 }  // namespace rx
