@@ -425,8 +425,8 @@ int RunPluginChainEditor(PluginSlotTable** table, bool hasPostChain, const std::
                          PluginChainOffline* offline) {
   if (table == nullptr) return IDCANCEL;
   Editor editor{PluginChainRows(table, hasPostChain), place, changed, nullptr, table, std::string(), std::string(),
-                offline};
-  Start start{table, &editor};
+                offline, false};
+  Start start{table, &editor, nullptr};
   RegisterStandardControls();
   const dlgt::DialogTemplate t = Layout(caption, offline != nullptr);
   return DialogBoxIndirectParam(nullptr, &t, nullptr, EditorProc, reinterpret_cast<LPARAM>(&start)) == IDOK ? IDOK
@@ -451,7 +451,14 @@ HWND OpenPluginChainEditor(PluginSlotTable** table, bool hasPostChain, const std
   RegisterStandardControls();
   dlgt::DialogTemplate t = Layout(caption, false);
   t.style |= WS_VISIBLE;
-  const HWND dlg = CreateDialogIndirectParam(nullptr, &t, nullptr, EditorProc, reinterpret_cast<LPARAM>(start));
+  // Owned by the window it was opened from (the console, else the main
+  // window), so that it stays over it while the user works there.
+  HWND owner = GetActiveWindow();
+  if (owner == nullptr) {
+    CWnd* main = AfxGetMainWnd();
+    owner = main != nullptr ? main->GetSafeHwnd() : nullptr;
+  }
+  const HWND dlg = CreateDialogIndirectParam(nullptr, &t, owner, EditorProc, reinterpret_cast<LPARAM>(start));
   if (dlg == nullptr) {
     delete start;
     return nullptr;
