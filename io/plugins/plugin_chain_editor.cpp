@@ -454,6 +454,14 @@ HWND OpenPluginChainEditor(PluginSlotTable** table, bool hasPostChain, const std
   // Owned by the window it was opened from (the console, else the main
   // window), so that it stays over it while the user works there.
   HWND owner = GetActiveWindow();
+  for (const auto& [chain, editor] : open) {
+    // Opened while another chain's editor is active: beside that one, over
+    // its owner, not owned by it (it would close with it).
+    if (editor == owner) {
+      owner = GetWindow(editor, GW_OWNER);
+      break;
+    }
+  }
   if (owner == nullptr) {
     CWnd* main = AfxGetMainWnd();
     owner = main != nullptr ? main->GetSafeHwnd() : nullptr;

@@ -117,6 +117,7 @@ TEST_F(ModelessChainEditor, ClosesWithTheTrackTheObjectOrTheProjectItEdits) {
     open[i] = Open(cases[i].table, &changes);
     ASSERT_NE(open[i], nullptr) << cases[i].owner;
   }
+  // Each opened while the one before was active: none closes with another.
   FreeTrackMixResources(t1, 0x10000000);
   EXPECT_FALSE(IsWindow(open[0])) << "the track's editor stayed open";
   EXPECT_TRUE(IsWindow(open[1]));
