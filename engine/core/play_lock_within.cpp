@@ -15,7 +15,8 @@ namespace {
 
 // The thread that kept a lock through a whole wait, per lock (-1: none).
 std::atomic<int64_t> g_hungPlay{-1};
-std::atomic<int64_t> g_hungBuffer{-1};
+
+constexpr int kSpinMs = 200;
 
 template <ProgramLock kWhich>
 bool TakeWithin(std::chrono::steady_clock::time_point until, std::atomic<int64_t>& hung) {
@@ -23,17 +24,22 @@ bool TakeWithin(std::chrono::steady_clock::time_point until, std::atomic<int64_t
   if (kept >= 0 && GetLockSnapshot(kWhich).owner == kept) {
     until = std::min(until, std::chrono::steady_clock::now() + std::chrono::milliseconds(kPlugInHungWaitMs));
   }
+  const auto spinUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSpinMs);
   for (;;) {
     // Never blocks: a wait that blocked could not end at the limit.
     if (SingleLockGuard<kWhich>::Lock(LockWait::kNever)) {
       hung.store(-1);
       return true;
     }
-    if (std::chrono::steady_clock::now() >= until) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= until) {
       hung.store(GetLockSnapshot(kWhich).owner);
       return false;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(kLockSleepMs));
+    // A playing thread that mixes block after block lets the lock go only
+    // for a moment between two: looked for closely at first, then at ease.
+    if (now < spinUntil) std::this_thread::yield();
+    else std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 }
 
@@ -49,9 +55,18 @@ PlayLockWithin::~PlayLockWithin() {
 }
 
 PlayLocksWithin::PlayLocksWithin(int ms) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  buffer_ = TakeWithin<ProgramLock::kPlayBufferLock>(until, g_hungBuffer);
-  if (buffer_) play_ = TakeWithin<ProgramLock::kPlayLock>(until, g_hungPlay);
+  // The playing plug-ins are asked first: a hung one keeps the play lock
+  // (and the refill's lock around it) for good. When they answer, both are
+  // taken in their order with the usual waits: a refill that mixes buffer
+  // after buffer lets the play-buffer lock go only for an instant, which a
+  // poll would seldom meet, while a waiting request is let in.
+  if (!TakeWithin<ProgramLock::kPlayLock>(std::chrono::steady_clock::now() + std::chrono::milliseconds(ms),
+                                          g_hungPlay)) {
+    return;
+  }
+  PlayLock::Unlock();
+  buffer_ = PlayBufferLock::Lock(LockWait::kRetry);
+  if (buffer_) play_ = PlayLock::Lock(LockWait::kRetry);
   if (buffer_ && !play_) {
     PlayBufferLock::Unlock();
     buffer_ = false;

@@ -36,10 +36,11 @@ class PlayLockWithin {
   bool held_ = false;
 };
 
-// The play-buffer lock, then the play lock, both within one time limit (an
-// arrangement edit that changes what the refill reads and the tables the
-// plug-ins run, such as an undo step). Held() only when both are; nothing
-// is held otherwise.
+// The play-buffer lock, then the play lock (an arrangement edit that
+// changes what the refill reads and the tables the plug-ins run, such as an
+// undo step), once the playing plug-ins answered within the time limit: a
+// hung one keeps the play lock, and then nothing is taken. Held() only when
+// both are; nothing is held otherwise.
 class PlayLocksWithin {
  public:
   explicit PlayLocksWithin(int ms);
