@@ -11,6 +11,7 @@
 #include "engine/services/mix_state.h"
 #include "effects/framework/audio_effect.h"
 #include "effects/services/project_chains.h"
+#include "io/mixer/master_plugin_controls.h"
 #include "io/mixer/mixer_hooks.h"
 #include "engine/core/play_lock_within.h"
 #include "io/plugins/plugin_chain_editor.h"
@@ -351,6 +352,9 @@ void OpenMasterPluginChainEditor(ProjektInfo* project, bool switchOn) {
     TableOwnsTheMasterPlugins(m);
     SwitchMasterPluginsOn(project, m);
     (void)MarkMixModified(project);
+    // The console's master slots name what the chain holds now: the
+    // editor stays open beside them.
+    (void)RefreshMasterPluginControls(project);
   });
 }
 
