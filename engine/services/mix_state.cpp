@@ -341,8 +341,9 @@ void FreeProjectMixState(ProjektInfo* project) {
   // A stopped unit keeps the section published until it is closed; the
   // project goes first when the user closes it.
   WithdrawPlayingMasterSection(gone.get());
-  void* masterTable = std::exchange(gone->dxChain, nullptr);
-  ReleaseOwnedSlotTable(&masterTable, 14);
+  // Through its own field, so that what shows the master's table (its
+  // chain editor) is told that the table goes with the project.
+  ReleaseOwnedSlotTable(reinterpret_cast<void**>(&gone->dxChain), 14);
 }
 
 void ResetTrackSurroundEq(ProjektInfo* project, SampleInfo* track) {

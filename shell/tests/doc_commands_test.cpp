@@ -65,6 +65,7 @@
 #include "engine/playback/play_speed.h"
 #include "engine/playback/track_meters.h"
 #include "engine/playback/transport.h"
+#include "io/plugins/plugin_chain_editor.h"
 #include "io/plugins/plugin_commands.h"
 #include "engine/recording/punch_markers.h"
 #include "engine/recording/record_input.h"
@@ -5755,7 +5756,7 @@ TEST_F(DocCommandsTest, TheObjectEffectPagesNeedASelectedObjectAndOpenItsSlots) 
   ASSERT_NE(o, nullptr);
   struct Case {
     uint32_t id;
-    bool dialog;    // a modal editor opened
+    bool dialog;    // an editor opened
     int chainKind;  // the chain effect the slot stands for, 0 none
     bool unchanged;
     bool ownRecord = false;  // the editor works on the object's own record
@@ -5779,6 +5780,13 @@ TEST_F(DocCommandsTest, TheObjectEffectPagesNeedASelectedObjectAndOpenItsSlots) 
           },
           5000);
       Send(c.id);
+    }
+    // The object's chain editor opens beside the window, not in a loop of
+    // its own.
+    if (const HWND h = PluginChainEditorOf(reinterpret_cast<PluginSlotTable**>(&o->ple_PluginSlots))) {
+      opened = true;
+      SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+      EXPECT_FALSE(IsWindow(h)) << "Cancel left the chain editor open";
     }
     for (size_t m = messages; m < Messages().size(); ++m) {
       EXPECT_EQ(Messages()[m].find("is not part of this version yet"), std::string::npos) << Messages()[m];
