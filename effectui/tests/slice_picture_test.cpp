@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "effectui/curves/sonogram_view.h"
+#include "effects/enhancers/fft_designer_effect.h"
+#include "effects/restoration/repair_regions.h"
 #include "engine/core/records.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/ctl/controls.h"
@@ -100,13 +102,47 @@ TEST(SliceSpectrogram, TheCoarsePictureCoversTheFullOne) {
   for (const auto& c : cases) EXPECT_EQ(full[c.y * 10 + c.x], c.want) << c.x << "," << c.y;
 }
 
+// The view's owner as the dialog is one: told that the regions changed,
+// it writes them into the effect's records, freeing those of regions gone,
+// so that the view's undo of the records has something to put back.
+class RecordsOwner : public CWnd {
+ public:
+  SD_Freehand* view = nullptr;
+  CSpectrInt* effect = nullptr;
+  const SpectralSampleWindow* section = nullptr;
+
+ protected:
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+    if (msg == WM_CURVE_DATA_REQUEST && view != nullptr && LOWORD(lParam) == SD_Freehand::kRegionsChanged) {
+      const std::vector<RepairRegion>& regions = view->Regions();
+      SpectrIntContainer list = GetSpectrIntContainer(effect);
+      for (int32_t i = 0; i < list.count; ++i) {
+        uint8_t* bytes = list.records + static_cast<size_t>(i) * list.recordBytes;
+        SpectrIntRegion rec = ReadSpectrIntRegion(bytes);
+        if (rec.id <= 0 ||
+            std::any_of(regions.begin(), regions.end(), [&](const RepairRegion& r) { return r.id == rec.id; }))
+          continue;
+        rec.id = 0;
+        WriteSpectrIntRegion(bytes, rec);
+      }
+      (void)MirrorRegionsToList(effect, *section, regions, 0, true, true, 1, 22050.0, kFrames);
+      return 1;
+    }
+    return CWnd::WindowProc(msg, wParam, lParam);
+  }
+};
+
 class SliceViewPainting : public rx::ui::testing::WindowTest {
  protected:
   void SetUp() override {
     WindowTest::SetUp();
     RegisterStandardControls();
+    owner_.view = &view_;
+    owner_.effect = &effect_;
+    owner_.section = &section_;
     ASSERT_TRUE(owner_.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, 0, 0, 420, 220, nullptr, nullptr));
     ASSERT_TRUE(view_.Create("", WS_CHILD | WS_VISIBLE, RECT{0, 0, kW, kH}, &owner_, 9));
+    view_.SetSliceEffect(&effect_);
     (void)view_.LoadColorTable("Jet9");
     view_.SetGrid(false);
     view_.SetSection(&section_, 44100.0f);
@@ -142,7 +178,8 @@ class SliceViewPainting : public rx::ui::testing::WindowTest {
   }
   static constexpr int kW = 400, kH = 200;
   SpectralSampleWindow section_ = Chirp();
-  CWnd owner_;
+  CSpectrInt effect_;
+  RecordsOwner owner_;
   SD_Freehand view_;
 };
 
