@@ -980,6 +980,8 @@ SliceBox SD_Freehand::MouseBox(int x, int y) const {
 
 bool SD_Freehand::BeginEdit(int x, int y) {
   if (Editing()) return true;
+  // Zoom and pan are the curve window's own; the regions stay as they are.
+  if (MouseMode() == kModeZoom || MouseMode() == kModePan) return HV_Freehand::BeginEdit(x, y);
   // The copy of the records is taken at the gesture's first change: a
   // click that only selects makes no undo step.
   undo_.SetPending(true);
@@ -1144,19 +1146,32 @@ void SD_Freehand::EndMove() {
   NotifyOwner(kRegionsChanged);
 }
 
+void SD_Freehand::TakeCurveWindowRanges() {
+  const FreehandAxis& t = AxisRecord(0);
+  const FreehandAxis& f = AxisRecord(1);
+  const int64_t from = std::llround(t.lo), to = std::llround(t.hi);
+  const double low = f.lo, high = f.hi;
+  if (from == viewFrom_ && to == viewTo_ && low == freqFrom_ && high == freqTo_) return;
+  ShowTime(from, to);
+  ShowFrequency(low, high);
+}
+
 void SD_Freehand::OnButton(int tool, bool down, bool up, int x, int y, uint32_t keys) {
   const bool regions = tool == kToolSelect || tool == kToolDraw;
+  const bool curveWindows = tool == kToolZoom || tool == kToolNavigate;
   if (down) {
     activeTool_ = tool;
     downX_ = moveX_ = x;
     downY_ = moveY_ = y;
-    dragFrom_ = viewFrom_;
-    dragTo_ = viewTo_;
-    if (regions) {
+    if (regions || curveWindows) {
       // The selecting tool is the curve window's band mode, the drawing
       // tool its mode with new items: the press, moves and release go
-      // through its gesture and reach the regions by its hooks.
-      SetMouseMode(tool == kToolSelect ? kModeBand : kModeItemBand);
+      // through its gesture and reach the regions by its hooks. Zoom and
+      // Navigate are its zoom and pan modes, over both axes.
+      SetMouseMode(tool == kToolSelect ? kModeBand
+                   : tool == kToolDraw ? kModeItemBand
+                   : tool == kToolZoom ? kModeZoom
+                                       : kModePan);
       StartPress(x, y, keys);
     } else if (GetSafeHwnd() != nullptr) {
       SetCapture();
@@ -1164,6 +1179,21 @@ void SD_Freehand::OnButton(int tool, bool down, bool up, int x, int y, uint32_t 
     return;
   }
   if (activeTool_ != tool) return;
+  if (curveWindows) {
+    moveX_ = x;
+    moveY_ = y;
+    if (!up) {
+      (void)TrackEdit(x, y);
+      if (tool == kToolNavigate) TakeCurveWindowRanges();
+      else Invalidate(FALSE);
+      return;
+    }
+    activeTool_ = -1;
+    FinishPress(x, y, keys);
+    TakeCurveWindowRanges();
+    Repaint();
+    return;
+  }
   if (regions) {
     if (!up) {
       // Drawing, moving or resizing a region tells the time and frequency
@@ -1179,27 +1209,13 @@ void SD_Freehand::OnButton(int tool, bool down, bool up, int x, int y, uint32_t 
     Repaint();
     return;
   }
+  // The other tools hold the mouse and do nothing over the picture.
   moveX_ = x;
   moveY_ = y;
-  if (tool == kToolNavigate) {
-    const int64_t shift = XToTime(downX_) - XToTime(x);
-    viewFrom_ = dragFrom_;
-    viewTo_ = dragTo_;
-    ShowTime(dragFrom_ + shift, dragTo_ + shift);
-  }
-  if (!up) {
-    if (tool == kToolZoom) Invalidate(FALSE);
-    return;
-  }
+  if (!up) return;
   activeTool_ = -1;
   if (GetSafeHwnd() != nullptr) ReleaseCapture();
-  const bool dragged = std::abs(x - downX_) > 2 || std::abs(y - downY_) > 2;
-  if (tool == kToolZoom) {
-    if (dragged) ShowTime(XToTime(std::min(downX_, x)), XToTime(std::max(downX_, x)));
-    else ZoomTime(0.5, XToTime(x));
-  } else {
-    Repaint();
-  }
+  Repaint();
 }
 
 bool SD_Freehand::ForRuler(UINT msg, int x, int y) {

@@ -280,6 +280,8 @@ class SD_Freehand : public HV_Freehand {
   int top_ = 0;  // rows of the ruler strip
   // The curve window's ranges and strips follow the view's.
   void SyncCurveWindow();
+  // The view follows the curve window's ranges after its zoom or pan.
+  void TakeCurveWindowRanges();
   [[nodiscard]] bool ForRuler(UINT msg, int x, int y);
   // The first press of a double click in the strip sets the cursor and so
   // gives the marked range up; the range it found is what the double
@@ -356,7 +358,6 @@ class SD_Freehand : public HV_Freehand {
   // Mouse gesture in progress.
   int activeTool_ = -1;
   int downX_ = 0, downY_ = 0, moveX_ = 0, moveY_ = 0;
-  int64_t dragFrom_ = 0, dragTo_ = 0;
   // The regions as slices while the selection or drawing tool works on
   // them: the slices' rules hold for every step (no two overlap in time,
   // none reaches into the section's margin or past the longest slice).
