@@ -1347,12 +1347,10 @@ LRESULT CDSP16::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_CURVE_DATA_REQUEST:
       // The view's notifications: the regions changed (written to the
-      // records and repaired), the display changed, or values are still
-      // changing (the final notice follows).
+      // records and repaired). The view repaints itself when its display
+      // changed, and values still changing end with a change.
       if (reinterpret_cast<HWND>(wParam) == view_.GetSafeHwnd()) {
-        const int code = LOWORD(lParam);
-        if (code == SD_Freehand::kRegionsChanged) OnViewChanged(1);
-        else if (code == SD_Freehand::kDisplayChanged) view_.Redraw();
+        if (LOWORD(lParam) == SD_Freehand::kRegionsChanged) OnViewChanged(1);
         return 1;
       }
       break;
