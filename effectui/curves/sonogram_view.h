@@ -7,7 +7,8 @@
 // copies at most), so that what comes back is what the effect held. The
 // tools mark, select, zoom and move; the owner hears of the view as of
 // any curve window (message 1279, curve 0): code 1 the regions changed,
-// 2 the display changed, 0x101 values are changing (code 1 follows).
+// 0x101 values are changing (code 1 follows); the curve window's other
+// codes (2 a reload, 0x4000 a new range) ask nothing of it.
 // The project's marked range lies over the picture as a light band, and
 // the buttons Delete, Show source and Bypass float beside the selected
 // region.
@@ -56,7 +57,7 @@ struct RegionColours {
 class SD_Freehand : public HV_Freehand {
  public:
   // The codes of its notifications beside the curve window's own.
-  static constexpr int kRegionsChanged = kNotifyChanged, kDisplayChanged = kNotifyReload, kRegionsChanging = 0x101;
+  static constexpr int kRegionsChanged = kNotifyChanged, kRegionsChanging = 0x101;
   enum Tool : int32_t { kToolSelect = 0, kToolDraw = 1, kToolZoom = 6, kToolNavigate = 7 };
 
   SD_Freehand() = default;

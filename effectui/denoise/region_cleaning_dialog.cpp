@@ -1347,8 +1347,8 @@ LRESULT CDSP16::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_CURVE_DATA_REQUEST:
       // The view's notifications: the regions changed (written to the
-      // records and repaired). The view repaints itself when its display
-      // changed, and values still changing end with a change.
+      // records and repaired); values still changing end with a change,
+      // and the view repaints itself after a zoom or a reload.
       if (reinterpret_cast<HWND>(wParam) == view_.GetSafeHwnd()) {
         if (LOWORD(lParam) == SD_Freehand::kRegionsChanged) OnViewChanged(1);
         return 1;
