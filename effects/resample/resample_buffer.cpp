@@ -180,6 +180,12 @@ int ProcessResampleBuffer(const float* floatIn, float* floatOut, const int16_t* 
   }
   const int cap = 2 * fifo.size;
   const int values = (frames - drop) * ch;
+  // An empty ring starts again at its front. Written on round and round,
+  // it would bring every page of it into memory over a long run, though
+  // it never holds more than a few blocks (a stretch's ring is sized for
+  // its widest pass, several hundred kilobytes).
+  if (fifo.floatRead == fifo.floatWrite) fifo.floatRead = fifo.floatWrite = 0;
+  if (fifo.shortRead == fifo.shortWrite) fifo.shortRead = fifo.shortWrite = 0;
   if (values > 0) {
     if (producedFloat && fifo.floatRing)
       Append(fifo.floatRing.get(), cap, fifo.floatWrite, producedFloat + static_cast<int64_t>(drop) * ch, values);

@@ -114,6 +114,49 @@ TEST(ResampleBufferTest, FifoRingsAreNotTouchedUntilWritten) {
   EXPECT_EQ(out16, std::vector<int16_t>(512, 0));
 }
 
+// The ring holds a block or two at a time, but a run streams far more
+// than its length through it: written round and round, every page of it
+// became resident. Emptied, it starts again at its front, so only the pages
+// it ever held are touched, and what comes out is what went in, block by
+// block, for the pass-through and the polyphase converter alike.
+TEST(ResampleBufferTest, ALongRunTouchesOnlyTheRingsItHeld) {
+  for (const double ratio : {1.0, 1.088}) {
+    SCOPED_TRACE(ratio);
+    const long before = ResidentKilobytes();
+    ASSERT_GT(before, 0);
+    Stage s;
+    constexpr int kFrames = 1 << 20;  // 8 MB of float pairs, 4 MB of 16-bit ones
+    ASSERT_TRUE(s.fifo.Allocate(kFrames, true, true));
+    Stage reference;  // the same stream through a ring just large enough
+    ASSERT_TRUE(reference.fifo.Allocate(4096, true, true));
+    ASSERT_TRUE(SetupResampleBufferFloat(512, ratio, s.poly, s.buffers));
+    ASSERT_TRUE(SetupResampleBufferFloat(512, ratio, reference.poly, reference.buffers));
+    std::vector<float> in(1024), out(1024), expected(1024);
+    std::vector<int16_t> in16(1024), out16(1024), expected16(1024);
+    uint32_t x = 1;
+    // Three times the ring's length, 512 frames a block, all taken out again.
+    for (int block = 0; block < 3 * kFrames / 512; ++block) {
+      for (size_t i = 0; i < in.size(); ++i) {
+        x = x * 1664525u + 1013904223u;
+        in16[i] = static_cast<int16_t>(x >> 16);
+        in[i] = static_cast<float>(in16[i]) / 32768.0f;
+      }
+      const int take = ratio == 1.0 ? 512 : 500;
+      ProcessResampleBuffer(in.data(), out.data(), in16.data(), out16.data(), 512, take, ratio, 2, kResamplerPolyphase,
+                            s.fifo, s.linear, s.poly, s.buffers, nullptr);
+      ProcessResampleBuffer(in.data(), expected.data(), in16.data(), expected16.data(), 512, take, ratio, 2,
+                            kResamplerPolyphase, reference.fifo, reference.linear, reference.poly, reference.buffers,
+                            nullptr);
+      ASSERT_EQ(out, expected) << block;
+      ASSERT_EQ(out16, expected16) << block;
+      if (ratio == 1.0) {
+        ASSERT_EQ(out, in) << block;
+      }
+    }
+    EXPECT_LT(ResidentKilobytes() - before, 2 * 1024);
+  }
+}
+
 TEST(ResampleBufferTest, FirstPolyphaseBlockDeliversTheDelayLess) {
   Stage s;
   ASSERT_TRUE(s.fifo.Allocate(8192, true, false));

@@ -171,9 +171,13 @@ void CVisuDlg::PlaceSliders(const RECT& p) {
     x_.SetWindow(xPos_[0], xPos_[1]);
     xNeedsRange_ = false;
   }
+  // The vertical slider is inverted: it negates what it is given itself so
+  // that the low frequencies lie at its foot, as in the plot, and reports
+  // them mirrored back (OnRangeChanged). Given negated here as well, a kept
+  // low section stood at the top and the first touch zoomed to its mirror.
   if (showY_ && yNeedsRange_) {
-    y_.SetRange(-yRange_[1], -yRange_[0]);
-    y_.SetWindow(-yPos_[1], -yPos_[0]);
+    y_.SetRange(yRange_[0], yRange_[1]);
+    y_.SetWindow(yPos_[0], yPos_[1]);
     yNeedsRange_ = false;
   }
   settingSliders_ = false;

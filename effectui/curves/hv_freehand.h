@@ -356,10 +356,21 @@ class HV_Freehand : public CStatic {
   [[nodiscard]] const std::string& StatusText() const { return statusText_; }
   // The zoom band being drawn (client pixels), empty when none.
   [[nodiscard]] RECT BandRect() const;
-  // The gestures, in client pixels (the message handlers call them).
-  bool BeginEdit(int x, int y);
-  bool TrackEdit(int x, int y);
-  bool EndEdit();
+  // The gestures, in client pixels (the message handlers call them). A
+  // derived window adds its own steps around these and reaches its items
+  // through the hooks below: in modes 4 and 11 a press first asks for an
+  // item's edge (then a move drags the edge), else for an item (a move
+  // drags it), else in mode 11 for a new item, and otherwise starts a band.
+  virtual bool BeginEdit(int x, int y);
+  virtual bool TrackEdit(int x, int y);
+  virtual bool EndEdit();
+  static constexpr int kModeItemBand = 11, kModeItemAlternate = 8, kModeItemClick = 9;
+  // What the press of the gesture under way took hold of: 0 an item, 1 an
+  // item's edge, 2 the alternate item of mode 8, 3 the band.
+  static constexpr int kHeldItem = 0, kHeldEdge = 1, kHeldAlternate = 2, kHeldBand = 3;
+  [[nodiscard]] int HeldPart() const { return held_; }
+  // The mode the gesture under way runs in.
+  [[nodiscard]] int EditMode() const { return editMode_; }
   void ZoomOutAtPoint(int x, int y);
   // The project whose ruler the top strip shows with x flag 0x20 (none:
   // the mixer's).
@@ -380,6 +391,30 @@ class HV_Freehand : public CStatic {
   bool DrawRulerStrip(HDC dc);
 
  protected:
+  // ---- Item hooks of derived windows; this window has no items, so each
+  // finds none and does nothing. Client pixels.
+  // A press over an item's edge (modes 4, 8 and 11): true takes hold of it.
+  virtual bool HitTestItemEdge(int /*x*/, int /*y*/, int /*mode*/) { return false; }
+  // A press on an item (modes 4 and 11): true takes hold of it.
+  virtual bool HitTestItem(int /*x*/, int /*y*/) { return false; }
+  // A press off every item in mode 11: a new item begins there.
+  virtual bool BeginBand(int /*x*/, int /*y*/) { return false; }
+  // The moves of the item or edge held.
+  virtual void DragItem(int /*x*/, int /*y*/) {}
+  virtual void DragItemEdge(int /*x*/, int /*y*/) {}
+  // A move of the band in mode 11: the new item follows; true when it did.
+  virtual bool TrackBand(int /*x*/, int /*y*/) { return false; }
+  // The release of the band in mode 11.
+  virtual void EndBand() {}
+  // Mode 8's second kind of item, and mode 9's click.
+  virtual bool HitTestAlternate(int /*x*/, int /*y*/) { return false; }
+  virtual void DragAlternate(int /*x*/, int /*y*/) {}
+  virtual void EndAlternate() {}
+  virtual bool ClickItem(int /*x*/, int /*y*/) { return false; }
+  // A press and its release as the window's buttons handle them: the
+  // ruler strip's, else the gesture of the mode (BeginEdit, EndEdit).
+  void StartPress(int x, int y, uint32_t keys = 0);
+  void FinishPress(int x = 0, int y = 0, uint32_t keys = 0);
   [[nodiscard]] bool InRulerStrip(int x, int y) const;
   // The project whose ruler the strip stands for (the window's, else the
   // mixer's), null for none.
@@ -482,8 +517,7 @@ class HV_Freehand : public CStatic {
   void ShowTip(int x, int y);
   void CancelTip();
   bool ColumnMouse(UINT msg, WPARAM wParam, LPARAM lParam);
-  void StartPress(int x, int y, uint32_t keys = 0);
-  void FinishPress(int x = 0, int y = 0, uint32_t keys = 0);
+  int held_ = kHeldBand;
   [[nodiscard]] bool InPlot(int x, int y) const;
   void UpdateReadout(int x, int y);
   // The readout's text for a value, by the owner's format or "%.2f" of y.

@@ -42,8 +42,16 @@ bool HV_Freehand::BeginEdit(int x, int y) {
   if (editing_ || !editAllowed_ || !InPlot(x, y)) return editing_;
   editMode_ = leftMode_;
   const int mode = editMode_;
-  if (mode == kModeBand || mode == 11) {
-    bandStart_ = bandEnd_ = POINT{x, y};
+  if (mode == kModeBand || mode == kModeItemBand) {
+    if (HitTestItemEdge(x, y, mode)) {
+      held_ = kHeldEdge;
+    } else if (HitTestItem(x, y)) {
+      held_ = kHeldItem;
+    } else {
+      if (mode == kModeItemBand) (void)BeginBand(x, y);
+      bandStart_ = bandEnd_ = POINT{x, y};
+      held_ = kHeldBand;
+    }
     editing_ = true;
   } else if (mode == kModeZoom) {
     bandStart_ = bandEnd_ = POINT{x, y};
@@ -57,8 +65,16 @@ bool HV_Freehand::BeginEdit(int x, int y) {
     FreehandBump(curves_[activeCurve_].points, x - plot_.left, y, PlotHeight(), CtrlHeld());
     editing_ = true;
     if (GetSafeHwnd()) SetTimer(kBumpTimer, 1000);
-  } else if (mode == 8 || mode == 9) {
-    // Item hooks of derived windows; this window has no items.
+  } else if (mode == kModeItemAlternate) {
+    if (HitTestItemEdge(x, y, mode)) {
+      held_ = kHeldEdge;
+      editing_ = true;
+    } else if (HitTestAlternate(x, y)) {
+      held_ = kHeldAlternate;
+      editing_ = true;
+    }
+  } else if (mode == kModeItemClick) {
+    (void)ClickItem(x, y);
   } else if (!curves_[activeCurve_].points.empty()) {
     if (GetSafeHwnd()) ::SetCapture(m_hWnd);
     editing_ = true;
@@ -89,7 +105,27 @@ bool HV_Freehand::TrackEdit(int x, int y) {
   x = std::max<int>(x, plot_.left);
   y = std::max<int>(y, plot_.top);
   const int mode = editMode_;
-  if (mode == kModeBand || mode == 11 || mode == kModeZoom) {
+  if (mode == kModeBand || mode == kModeItemBand) {
+    if (held_ == kHeldItem) {
+      DragItem(x, y);
+    } else if (held_ == kHeldEdge) {
+      DragItemEdge(x, y);
+    } else {
+      if (mode == kModeItemBand) (void)TrackBand(x, y);
+      bandEnd_ = POINT{x, y};
+    }
+    return true;
+  }
+  if (mode == kModeItemAlternate) {
+    if (held_ == kHeldAlternate)
+      DragAlternate(x, y);
+    else if (held_ == kHeldEdge)
+      DragItemEdge(x, y);
+    else
+      return false;
+    return true;
+  }
+  if (mode == kModeZoom) {
     bandEnd_ = POINT{x, y};
     return true;
   }
@@ -152,8 +188,10 @@ bool HV_Freehand::EndEdit() {
   editing_ = false;
   if (!was) return false;
   const int mode = editMode_;
-  if (mode == kModeBand || mode == 11 || mode == 8) {
+  if (mode == kModeBand || mode == kModeItemBand || mode == kModeItemAlternate) {
     bandStart_ = bandEnd_ = POINT{-1, -1};
+    if (mode == kModeItemBand && held_ == kHeldBand) EndBand();
+    if (mode == kModeItemAlternate) EndAlternate();
     NotifyAll(kNotifyReload);
   } else if (mode == kModeZoom) {
     if (bandStart_.x >= 0 && bandEnd_.x >= 0) {

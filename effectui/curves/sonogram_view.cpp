@@ -11,7 +11,9 @@
 #include "engine/edit/edit_notify.h"
 #include "engine/services/edit_presetmenu.h"
 #include "engine/services/strings.h"
+#include "guikit/framework/control_identification.h"
 #include "guikit/framework/skin_data.h"
+#include "guikit/skin/skin_pictures.h"
 #include "platform/base/files.h"
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/win/messages.h"
@@ -452,8 +454,37 @@ void SD_Freehand::Paint(HDC dc) {
   // With translucency off (the program's option or the view's own) a
   // region is only outlined, with a heavier frame to make up for it.
   const bool filled = translucent_ && !noTranslucency_;
+  // The region being drawn shows as the selected region it becomes.
+  std::vector<RepairRegion> drawn = regions_;
+  if (const Slice* s = DrawnSlice(); s != nullptr && s->box.end > s->box.start) {
+    RepairRegion r;
+    r.id = s->id;
+    r.left = std::llround(s->box.start);
+    r.right = std::llround(s->box.end);
+    r.topHz = s->box.top;
+    r.bottomHz = s->box.bottom;
+    r.strength = strength_;
+    r.flags = kRegionSelected;
+    drawn.push_back(r);
+  }
+  // The grid's columns and rows over the spectrogram (view rows).
+  std::vector<int> gridColumns, gridRows;
+  if (grid_) {
+    for (int i = 1; i < 8; ++i) gridColumns.push_back(w * i / 8);
+    const double step = std::pow(2.0, std::floor(std::log2(rate_ / 48000.0) + 0.5)) * 1000.0;
+    for (double f = step; f < freqTo_; f += step)
+      if (f > freqFrom_) gridRows.push_back(FreqToY(f) - top_);
+  }
+  const COLORREF gridColour = RGB(0x36, 0x4B, 0x5A);
   if (filled) {
-    for (const RepairRegion& r : regions_) {
+    // Tinted regions lie over the grid: it goes into the picture first.
+    const uint32_t g = Bgr(GetRValue(gridColour), GetGValue(gridColour), GetBValue(gridColour));
+    for (const int x : gridColumns)
+      if (x >= 0 && x < w)
+        for (int y = 0; y < h; ++y) shown[static_cast<size_t>(y) * w + x] = g;
+    for (const int y : gridRows)
+      if (y >= 0 && y < h) std::fill_n(shown.begin() + static_cast<ptrdiff_t>(y) * w, w, g);
+    for (const RepairRegion& r : drawn) {
       const uint32_t fill = colourOf(r, false);
       // A weaker region is tinted less: the fill's alpha times its strength.
       const uint32_t alpha = static_cast<uint32_t>(static_cast<float>(fill >> 24) * std::clamp(r.strength, 0.0f, 1.0f));
@@ -508,13 +539,6 @@ void SD_Freehand::Paint(HDC dc) {
     SelectObject(dc, old);
     DeleteObject(pen);
   };
-  if (grid_) {
-    const COLORREF g = RGB(0x36, 0x4B, 0x5A);
-    for (int i = 1; i < 8; ++i) line(w * i / 8, top_, w * i / 8, top_ + h, g);
-    const double step = std::pow(2.0, std::floor(std::log2(rate_ / 48000.0) + 0.5)) * 1000.0;
-    for (double f = step; f < freqTo_; f += step)
-      if (f > freqFrom_) line(0, FreqToY(f), w, FreqToY(f), g);
-  }
   auto box = [&](int l, int t, int r, int b, COLORREF colour) {
     line(l, t, r, t, colour);
     line(r, t, r, b, colour);
@@ -524,7 +548,7 @@ void SD_Freehand::Paint(HDC dc) {
   // A frame of alpha 0 is no frame: the skin can leave a kind of region
   // to its tint alone.
   const int frameWidth = filled ? 1 : 3;
-  for (const RepairRegion& r : regions_) {
+  for (const RepairRegion& r : drawn) {
     const uint32_t frame = colourOf(r, true);
     if ((frame >> 24) == 0) continue;
     const int l = std::min(TimeToX(r.left), TimeToX(r.right)), rr = std::max(TimeToX(r.left), TimeToX(r.right));
@@ -541,9 +565,14 @@ void SD_Freehand::Paint(HDC dc) {
     SelectObject(dc, oldPen);
     DeleteObject(pen);
   }
+  // Outlined regions lie under the grid.
+  if (!filled) {
+    for (const int x : gridColumns) line(x, top_, x, top_ + h, gridColour);
+    for (const int y : gridRows) line(0, top_ + y, w, top_ + y, gridColour);
+  }
   // The handles of each selected region that can be resized: its corners
   // and the middles of its sides, where they lie over the spectrogram.
-  for (const RepairRegion& r : regions_) {
+  for (const RepairRegion& r : drawn) {
     if ((r.flags & kRegionSelected) == 0 || (r.flags & kRegionCalculated) != 0) continue;
     const int l = std::min(TimeToX(r.left), TimeToX(r.right)), rr = std::max(TimeToX(r.left), TimeToX(r.right));
     const int t = std::min(FreqToY(r.topHz), FreqToY(r.bottomHz)), b = std::max(FreqToY(r.topHz), FreqToY(r.bottomHz));
@@ -555,7 +584,6 @@ void SD_Freehand::Paint(HDC dc) {
       DrawEdge(dc, &handle, EDGE_BUMP, BF_RECT);
     }
   }
-  if (gesture_ == Gesture::kDraw) box(downX_, downY_, moveX_, moveY_, RGB(255, 255, 255));
   if (activeTool_ == kToolZoom || gesture_ == Gesture::kBand) {
     // The zoom band: hatched, so that it reads apart from any region.
     RECT band{std::min(downX_, moveX_), std::min(downY_, moveY_), std::max(downX_, moveX_) + 1,
@@ -588,17 +616,103 @@ const char* const SD_Freehand::kButtonTips[kSliceButtons] = {
     "Bypass\n\nWhen the button is pressed, you will only see the original noise interuption.",
 };
 
+namespace {
+// The built-in look of a slice button: a dark face inside a light ring,
+// lighter when pressed, with the button's sign drawn in the middle (a
+// cross for Delete, a wave for Show source, a line round a gap for
+// Bypass).
+void PaintBuiltInButton(rx::CQV_DIB* picture, const RECT& part, int button, bool pressed) {
+  const int w = part.right - part.left, h = part.bottom - part.top;
+  const COLORREF face = pressed ? RGB(66, 103, 130) : RGB(34, 52, 70), ring = RGB(125, 138, 152),
+                 sign = pressed ? RGB(255, 255, 255) : RGB(176, 196, 222);
+  auto put = [&](int x, int y, COLORREF c) {
+    if (x < 0 || y < 0 || x >= w || y >= h) return;
+    uint8_t* row = picture->GetRow(part.top + y);
+    if (row == nullptr) return;
+    uint8_t* px = row + 3 * (part.left + x);
+    px[0] = GetBValue(c), px[1] = GetGValue(c), px[2] = GetRValue(c);
+  };
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) put(x, y, x == 0 || y == 0 || x == w - 1 || y == h - 1 ? ring : face);
+  const int cx = w / 2, cy = h / 2, r = std::max(std::min(w, h) / 2 - 5, 2);
+  for (int i = -r; i <= r; ++i) {
+    if (button == SD_Freehand::kDeleteButton) {
+      put(cx + i, cy + i, sign);
+      put(cx + i, cy - i, sign);
+      put(cx + i + 1, cy + i, sign);
+      put(cx + i + 1, cy - i, sign);
+    } else if (button == SD_Freehand::kShowSourceButton) {
+      const int y = cy + static_cast<int>(std::lround(std::sin(i * 3.14159 / r) * r * 0.6));
+      put(cx + i, y, sign);
+      put(cx + i, y + 1, sign);
+    } else if (std::abs(i) > r / 3) {
+      put(cx + i, cy, sign);
+      put(cx + i, cy + 1, sign);
+    }
+  }
+  if (button == SD_Freehand::kBypassButton)
+    for (int i = -r / 2; i <= r / 2; ++i) put(cx + r / 3, cy + i, sign), put(cx - r / 3, cy + i, sign);
+}
+}  // namespace
+
+void SD_Freehand::LoadButtonPictures() {
+  // The parts the skin names, else the defaults.
+  const std::string folder = rx::GetBitmapsFolder();
+  rx::CIQV_ControlIdentification id;
+  const std::string file = folder + "v8_style.ini";
+  id.SetIniFileAndSection(file.c_str(), "SD");
+  for (int i = 0; i < kSliceButtons; ++i) {
+    (void)id.GetProfileRect(&buttonParts_[i], kButtonDefaults[i], kButtonKeys[i]);
+    RECT& r = buttonParts_[i];
+    if (r.right <= r.left || r.bottom <= r.top) (void)id.GetProfileRect(&r, kButtonDefaults[i], "");
+  }
+  for (rx::CQV_DIB& p : buttonPictures_) p.Free();
+  const std::string normal = folder + "v8_style_spectral.bmp", pressed = folder + "v8_style_spectral_down.bmp";
+  skinnedButtons_ = rx::platform::FileExists(normal) && rx::platform::FileExists(pressed) &&
+                    buttonPictures_[0].LoadBmp(normal.c_str()) && buttonPictures_[1].LoadBmp(pressed.c_str());
+  // Every part must lie in both pictures, or the skin's buttons would show
+  // pieces of nothing.
+  for (int i = 0; skinnedButtons_ && i < kSliceButtons; ++i)
+    for (const rx::CQV_DIB& p : buttonPictures_)
+      if (buttonParts_[i].left < 0 || buttonParts_[i].top < 0 || buttonParts_[i].right > p.Width() ||
+          buttonParts_[i].bottom > p.Height())
+        skinnedButtons_ = false;
+  if (skinnedButtons_) return;
+  // The built-in pictures hold the buttons side by side at the parts'
+  // sizes.
+  int width = 0, height = 1;
+  for (RECT& r : buttonParts_) {
+    const int w = std::max<int>(r.right - r.left, 1), h = std::max<int>(r.bottom - r.top, 1);
+    r = RECT{width, 0, width + w, h};
+    width += w;
+    height = std::max(height, h);
+  }
+  for (int k = 0; k < 2; ++k) {
+    buttonPictures_[k].Free();
+    if (!buttonPictures_[k].Create(width, height, 24)) continue;
+    for (int i = 0; i < kSliceButtons; ++i) PaintBuiltInButton(&buttonPictures_[k], buttonParts_[i], i, k == 1);
+  }
+}
+
 bool SD_Freehand::CreateSliceButtons() {
   if (buttons_[kBypassButton].GetSafeHwnd() != nullptr) return true;
-  static const char* const kFaces[kSliceButtons] = {"X", "S", "B"};
-  // The switches keep their state pressed in.
-  static const DWORD kStyles[kSliceButtons] = {BS_PUSHBUTTON, BS_AUTOCHECKBOX | BS_PUSHLIKE,
-                                               BS_AUTOCHECKBOX | BS_PUSHLIKE};
+  LoadButtonPictures();
   UINT id = kDeleteButtonId;
   for (int i = 0; i < kSliceButtons; ++i) {
     while (GetDlgItem(static_cast<int>(id)) != nullptr) ++id;
-    if (!buttons_[i].Create(kFaces[i], WS_CHILD | kStyles[i], RECT{0, 0, kButtonWidth, kButtonHeight}, this, id))
-      return false;
+    const RECT& part = buttonParts_[i];
+    rx::QVButtonInitData init;
+    init.options = rx::QVB_OPT_CREATE | rx::QVB_OPT_INIT;
+    init.style = WS_CHILD;
+    init.rect = RECT{0, 0, part.right - part.left, part.bottom - part.top};
+    // The switches keep their state pressed in; no focus frame over the
+    // pictures.
+    init.flags = rx::QVB_BITMAP_SIZE | rx::QVB_NO_FOCUSFRAME | (i == kDeleteButton ? 0u : UINT{rx::QVB_STATUS});
+    init.standard = &buttonPictures_[0];
+    init.pressed = &buttonPictures_[1];
+    init.section = part;
+    if (!buttons_[i].Setup(this, id, &init)) return false;
+    buttons_[i].SetIdentName(kButtonStyles[i]);
     ++id;
   }
   return true;
@@ -611,7 +725,7 @@ LRESULT SD_Freehand::HoverButton::WindowProc(UINT msg, WPARAM wParam, LPARAM lPa
       ::PostMessage(parent, kButtonHoverMessage, static_cast<WPARAM>(GetDlgCtrlID()),
                     static_cast<LPARAM>(MAKELONG(static_cast<WORD>(y), static_cast<WORD>(x))));
   }
-  return CButton::WindowProc(msg, wParam, lParam);
+  return rx::CQV_UniButton::WindowProc(msg, wParam, lParam);
 }
 
 void SD_Freehand::OnButtonHover(UINT controlId) {
@@ -656,10 +770,16 @@ void SD_Freehand::PlaceSliceButtons(int width, int height) {
     x = std::max(TimeToX(target->left), TimeToX(target->right)) + 1;
     y = std::max(std::min(FreqToY(target->topHz), FreqToY(target->bottomHz)), top_);
   }
+  // Each button at its own size, one below the other, a pixel apart.
+  int next = y;
   for (int i = 0; i < kSliceButtons; ++i) {
-    CButton& b = buttons_[i];
-    const int top = y + i * (kButtonHeight + 1);
-    const bool show = target != nullptr && x >= 0 && x + kButtonWidth < width && top + kButtonHeight < height;
+    rx::CQV_UniButton& b = buttons_[i];
+    RECT size{};
+    b.GetWindowRect(&size);
+    const int bw = size.right - size.left, bh = size.bottom - size.top;
+    const int top = next;
+    next += bh + 1;
+    const bool show = target != nullptr && x >= 0 && x + bw < width && top + bh < height;
     if (show) buttonRegion_ = target->id;
     RECT now{};
     b.GetWindowRect(&now);
@@ -671,8 +791,8 @@ void SD_Freehand::PlaceSliceButtons(int width, int height) {
       b.SetWindowPos(nullptr, x, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     if (show && i != kDeleteButton) {
       const uint32_t flag = i == kShowSourceButton ? kRegionShowSource : kRegionBypass;
-      const int check = (target->flags & flag) != 0 ? BST_CHECKED : BST_UNCHECKED;
-      if (b.GetCheck() != check) b.SetCheck(check);
+      const BOOL check = (target->flags & flag) != 0 ? TRUE : FALSE;
+      if (b.GetCheck() != check) b.SetCheck(check, TRUE);
     }
     if (show != (b.IsWindowVisible() != FALSE)) b.ShowWindow(show ? SW_SHOWNA : SW_HIDE);
   }
@@ -811,62 +931,205 @@ SliceBox SD_Freehand::MouseBox(int x, int y) const {
           static_cast<float>(YToFreq(y + 4))};
 }
 
-void SD_Freehand::OnButton(int tool, bool down, bool up, int x, int y) {
+bool SD_Freehand::BeginEdit(int x, int y) {
+  if (Editing()) return true;
+  // The slices stand for the regions while the gesture runs: their rules
+  // hold for every step of it.
+  MirrorRegions();
+  before_ = regions_;
+  gesture_ = Gesture::kNone;
+  lastTime_ = static_cast<double>(XToTime(x));
+  lastFreq_ = static_cast<float>(YToFreq(y));
+  if (!HV_Freehand::BeginEdit(x, y)) return false;
+  if (EditMode() == kModeBand && HeldPart() == kHeldBand) {
+    // Off every region the selecting tool draws a band; Ctrl or Shift
+    // keep the selection there was.
+    gesture_ = Gesture::kBand;
+    bandKept_.clear();
+    const bool add = GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_SHIFT) < 0;
+    for (const RepairRegion& r : before_)
+      if (add && (r.flags & kRegionSelected) != 0) bandKept_.push_back(r.id);
+  }
+  if (gesture_ != Gesture::kDraw) {
+    (void)TakeSlices();
+    Repaint();
+  }
+  return true;
+}
+
+bool SD_Freehand::HitTestItemEdge(int x, int y, int /*mode*/) {
+  if (!slices_.GrabHandle(MouseBox(x, y))) return false;
+  gesture_ = Gesture::kResize;
+  return true;
+}
+
+bool SD_Freehand::HitTestItem(int x, int y) {
+  lastTime_ = static_cast<double>(XToTime(x));
+  lastFreq_ = static_cast<float>(YToFreq(y));
+  if (!slices_.SelectAt(lastTime_, lastFreq_)) return false;
+  gesture_ = Gesture::kMove;
+  return true;
+}
+
+bool SD_Freehand::BeginBand(int x, int y) {
+  // A new region cannot start inside another's time or in the margin.
+  if (!slices_.BeginNewSlice(static_cast<double>(XToTime(x)), static_cast<float>(YToFreq(y)))) return false;
+  gesture_ = Gesture::kDraw;
+  return true;
+}
+
+void SD_Freehand::DragItem(int x, int y) {
+  const double t = static_cast<double>(XToTime(x));
+  const float f = static_cast<float>(YToFreq(y));
+  slices_.DragBy(t - lastTime_, f - lastFreq_);
+  lastTime_ = t;
+  lastFreq_ = f;
+  (void)TakeSlices();
+  Repaint();
+}
+
+void SD_Freehand::DragItemEdge(int x, int y) {
+  const double t = static_cast<double>(XToTime(x));
+  const float f = static_cast<float>(YToFreq(y));
+  slices_.DragCornersBy(t - lastTime_, f - lastFreq_);
+  lastTime_ = t;
+  lastFreq_ = f;
+  (void)TakeSlices();
+  Repaint();
+}
+
+bool SD_Freehand::TrackBand(int x, int y) {
+  if (gesture_ != Gesture::kDraw) return false;
+  const bool followed = slices_.TrackNewSlice(static_cast<double>(XToTime(x)), static_cast<float>(YToFreq(y)));
+  Repaint();
+  return followed;
+}
+
+void SD_Freehand::EndBand() {
+  if (gesture_ != Gesture::kDraw) return;
+  // The slice drawn, held by the rules at its last allowed corner; one
+  // without duration or frequency span is none.
+  slices_.EndNewSlice(false);
+  const Slice* made = nullptr;
+  for (const SliceKind& k : slices_.Kinds())
+    for (const Slice& s : k.slices)
+      if ((s.flags & SliceSet::kChanged) != 0) made = &s;
+  const bool dragged = std::abs(moveX_ - downX_) > 2 || std::abs(moveY_ - downY_) > 2;
+  gesture_ = Gesture::kNone;
+  if (!dragged || made == nullptr) return;
+  const int32_t id =
+      AddRegion(std::llround(made->box.start), std::llround(made->box.end), made->box.bottom, made->box.top, strength_);
+  // The region drawn is the one selected (Ctrl adds it to the selection),
+  // so that its Delete button and keys act on it.
+  const bool add = GetKeyState(VK_CONTROL) < 0;
+  for (RepairRegion& r : regions_)
+    if (r.id == id)
+      r.flags |= kRegionSelected;
+    else if (!add)
+      r.flags &= ~kRegionSelected;
+}
+
+const Slice* SD_Freehand::DrawnSlice() const {
+  if (gesture_ != Gesture::kDraw) return nullptr;
+  // The slice being drawn is the one with a corner following the mouse.
+  for (const SliceKind& k : slices_.Kinds())
+    for (const Slice& s : k.slices)
+      for (int c = 0; c < s.cornerCount && c < 2; ++c)
+        if ((s.corners[c].roles & SliceSet::kRoleFollow) != 0) return &s;
+  return nullptr;
+}
+
+bool SD_Freehand::TrackEdit(int x, int y) {
+  if (!Editing()) return false;
+  moveX_ = x;
+  moveY_ = y;
+  // In the selecting tool's band the regions it meets are the selection.
+  if (gesture_ == Gesture::kBand) SelectInBand(x, y);
+  return HV_Freehand::TrackEdit(x, y);
+}
+
+bool SD_Freehand::EndEdit() {
+  if (!Editing()) return HV_Freehand::EndEdit();
+  const Gesture gesture = gesture_;
+  HideReadoutTip();
+  if (gesture == Gesture::kBand) SelectInBand(moveX_, moveY_);
+  const bool done = HV_Freehand::EndEdit();  // ends a drawn band (EndBand)
+  gesture_ = Gesture::kNone;
+  if (gesture == Gesture::kMove || gesture == Gesture::kResize) EndMove();
+  Repaint();
+  return done;
+}
+
+void SD_Freehand::EndMove() {
+  slices_.ClearRoles();
+  const bool dragged = std::abs(moveX_ - downX_) > 2 || std::abs(moveY_ - downY_) > 2;
+  std::vector<RepairRegion> after = regions_;
+  bool moved = false;
+  for (const RepairRegion& r : after)
+    for (const RepairRegion& b : before_)
+      if (r.id == b.id && (r.left != b.left || r.right != b.right || r.topHz != b.topHz || r.bottomHz != b.bottomHz))
+        moved = true;
+  if (!dragged || !moved) {
+    // A click only selects: the regions stay where they were.
+    for (RepairRegion& r : after)
+      for (const RepairRegion& b : before_)
+        if (r.id == b.id) {
+          const uint32_t selected = r.flags & kRegionSelected;
+          r = b;
+          r.flags = (r.flags & ~kRegionSelected) | selected;
+        }
+    regions_ = std::move(after);
+    return;
+  }
+  // One undo step holds the regions where they were; the owner gives the
+  // old places back (the previous rectangles) and repairs the new ones.
+  regions_ = before_;
+  PushUndo();
+  regions_ = std::move(after);
+  for (RepairRegion& r : regions_)
+    for (const RepairRegion& b : before_)
+      if (r.id == b.id && (r.left != b.left || r.right != b.right || r.topHz != b.topHz || r.bottomHz != b.bottomHz))
+        r.flags |= kRegionNeedsRepair;
+  Notify(1);
+}
+
+void SD_Freehand::OnButton(int tool, bool down, bool up, int x, int y, uint32_t keys) {
+  const bool regions = tool == kToolSelect || tool == kToolDraw;
   if (down) {
     activeTool_ = tool;
     downX_ = moveX_ = x;
     downY_ = moveY_ = y;
     dragFrom_ = viewFrom_;
     dragTo_ = viewTo_;
-    if (GetSafeHwnd() != nullptr) SetCapture();
-    gesture_ = Gesture::kNone;
-    lastTime_ = static_cast<double>(XToTime(x));
-    lastFreq_ = static_cast<float>(YToFreq(y));
-    if (tool == kToolSelect || tool == kToolDraw) {
-      // With either tool a handle of a region under the mouse resizes it
-      // and a press inside one selects and moves it (deselecting the
-      // others); elsewhere the drawing tool starts a new region, which
-      // cannot start inside another's time or in the margin.
-      MirrorRegions();
-      before_ = regions_;
-      if (slices_.GrabHandle(MouseBox(x, y))) gesture_ = Gesture::kResize;
-      else if (slices_.SelectAt(lastTime_, lastFreq_)) gesture_ = Gesture::kMove;
-      else if (tool == kToolDraw && slices_.BeginNewSlice(lastTime_, lastFreq_)) gesture_ = Gesture::kDraw;
-      else if (tool == kToolSelect) {
-        // Off every region the selecting tool draws a band.
-        gesture_ = Gesture::kBand;
-        bandKept_.clear();
-        const bool add = GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_SHIFT) < 0;
-        for (const RepairRegion& r : before_)
-          if (add && (r.flags & kRegionSelected) != 0) bandKept_.push_back(r.id);
-      }
-      if (gesture_ != Gesture::kDraw) {
-        (void)TakeSlices();
-        Repaint();
-      }
+    if (regions) {
+      // The selecting tool is the curve window's band mode, the drawing
+      // tool its mode with new items: the press, moves and release go
+      // through its gesture and reach the regions by its hooks.
+      SetMouseMode(tool == kToolSelect ? kModeBand : kModeItemBand);
+      StartPress(x, y, keys);
+    } else if (GetSafeHwnd() != nullptr) {
+      SetCapture();
     }
     return;
   }
   if (activeTool_ != tool) return;
+  if (regions) {
+    if (!up) {
+      // Drawing, moving or resizing a region tells the time and frequency
+      // under the pointer.
+      if (TrackEdit(x, y) || Editing()) {
+        if (Editing()) ShowReadoutTip(x, y, static_cast<double>(XToTime(x)), YToFreq(y));
+        Repaint();
+      }
+      return;
+    }
+    activeTool_ = -1;  // the buttons come back with the release
+    FinishPress(x, y, keys);
+    Repaint();
+    return;
+  }
   moveX_ = x;
   moveY_ = y;
-  const double t = static_cast<double>(XToTime(x));
-  const float f = static_cast<float>(YToFreq(y));
-  // Drawing, moving or resizing a region tells the time and frequency
-  // under the pointer.
-  if (gesture_ != Gesture::kNone && !up) ShowReadoutTip(x, y, t, f);
-  if (gesture_ == Gesture::kMove || gesture_ == Gesture::kResize) {
-    if (gesture_ == Gesture::kMove) slices_.DragBy(t - lastTime_, f - lastFreq_);
-    else slices_.DragCornersBy(t - lastTime_, f - lastFreq_);
-    lastTime_ = t;
-    lastFreq_ = f;
-    (void)TakeSlices();
-    Repaint();
-  } else if (gesture_ == Gesture::kDraw) {
-    (void)slices_.TrackNewSlice(t, f);
-  } else if (gesture_ == Gesture::kBand) {
-    SelectInBand(x, y);
-  }
   if (tool == kToolNavigate) {
     const int64_t shift = XToTime(downX_) - XToTime(x);
     viewFrom_ = dragFrom_;
@@ -874,75 +1137,12 @@ void SD_Freehand::OnButton(int tool, bool down, bool up, int x, int y) {
     ShowTime(dragFrom_ + shift, dragTo_ + shift);
   }
   if (!up) {
-    if (tool == kToolDraw || tool == kToolZoom) Invalidate(FALSE);
+    if (tool == kToolZoom) Invalidate(FALSE);
     return;
   }
   activeTool_ = -1;
-  HideReadoutTip();
   if (GetSafeHwnd() != nullptr) ReleaseCapture();
   const bool dragged = std::abs(x - downX_) > 2 || std::abs(y - downY_) > 2;
-  const Gesture gesture = gesture_;
-  gesture_ = Gesture::kNone;
-  if (gesture == Gesture::kMove || gesture == Gesture::kResize) {
-    slices_.ClearRoles();
-    std::vector<RepairRegion> after = regions_;
-    bool moved = false;
-    for (const RepairRegion& r : after)
-      for (const RepairRegion& b : before_)
-        if (r.id == b.id && (r.left != b.left || r.right != b.right || r.topHz != b.topHz || r.bottomHz != b.bottomHz))
-          moved = true;
-    if (!dragged || !moved) {
-      // A click only selects: the regions stay where they were.
-      for (RepairRegion& r : after)
-        for (const RepairRegion& b : before_)
-          if (r.id == b.id) {
-            const uint32_t selected = r.flags & kRegionSelected;
-            r = b;
-            r.flags = (r.flags & ~kRegionSelected) | selected;
-          }
-      regions_ = std::move(after);
-      Repaint();
-      return;
-    }
-    // One undo step holds the regions where they were; the owner gives the
-    // old places back (the previous rectangles) and repairs the new ones.
-    regions_ = before_;
-    PushUndo();
-    regions_ = std::move(after);
-    for (RepairRegion& r : regions_)
-      for (const RepairRegion& b : before_)
-        if (r.id == b.id && (r.left != b.left || r.right != b.right || r.topHz != b.topHz || r.bottomHz != b.bottomHz))
-          r.flags |= kRegionNeedsRepair;
-    Notify(1);
-    return;
-  }
-  if (gesture == Gesture::kBand) {
-    SelectInBand(x, y);
-    Repaint();
-    return;
-  }
-  if (gesture == Gesture::kDraw) {
-    // The slice drawn, held by the rules at its last allowed corner; one
-    // without duration or frequency span is none.
-    slices_.EndNewSlice(false);
-    const Slice* made = nullptr;
-    for (const SliceKind& k : slices_.Kinds())
-      for (const Slice& s : k.slices)
-        if ((s.flags & SliceSet::kChanged) != 0) made = &s;
-    if (dragged && made != nullptr) {
-      const int32_t id = AddRegion(std::llround(made->box.start), std::llround(made->box.end), made->box.bottom,
-                                   made->box.top, strength_);
-      // The region drawn is the one selected (Ctrl adds it to the
-      // selection), so that its Delete button and keys act on it.
-      const bool add = GetKeyState(VK_CONTROL) < 0;
-      for (RepairRegion& r : regions_)
-        if (r.id == id) r.flags |= kRegionSelected;
-        else if (!add) r.flags &= ~kRegionSelected;
-      Repaint();
-    } else
-      Repaint();
-    return;
-  }
   if (tool == kToolZoom) {
     if (dragged) ShowTime(XToTime(std::min(downX_, x)), XToTime(std::max(downX_, x)));
     else ZoomTime(0.5, XToTime(x));
@@ -969,6 +1169,7 @@ bool SD_Freehand::ForRuler(UINT msg, int x, int y) {
 
 LRESULT SD_Freehand::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   const int x = static_cast<short>(LOWORD(lParam)), y = static_cast<short>(HIWORD(lParam));
+  const auto keys = static_cast<uint32_t>(wParam);
   if (msg == WM_LBUTTONDOWN && activeTool_ < 0 && InRulerStrip(x, y)) {
     if (const rx::ProjektInfo* project = RulerProject()) {
       pressRangeLeft_ = project->pi_RangeInfo.ri_Left;
@@ -1008,13 +1209,13 @@ LRESULT SD_Freehand::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
       if (HIWORD(wParam) == BN_CLICKED)
         for (int i = 0; i < kSliceButtons; ++i) {
-          CButton& b = buttons_[i];
+          rx::CQV_UniButton& b = buttons_[i];
           if (b.GetSafeHwnd() == nullptr || LOWORD(wParam) != b.GetDlgCtrlID()) continue;
           if (i == kDeleteButton)
             (void)DeleteRegion(buttonRegion_);
           else  // the switch as the button now shows it
             (void)SetRegionSwitch(buttonRegion_, i == kShowSourceButton ? kRegionShowSource : kRegionBypass,
-                                  b.GetCheck() == BST_CHECKED);
+                                  b.GetCheck() != FALSE);
           SetFocus();  // the dialog's keys reach it through the view
           return 0;
         }
@@ -1057,24 +1258,27 @@ LRESULT SD_Freehand::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       // On a region the selected ones reach over every frequency; elsewhere
       // a quick second press starts a gesture as well.
       if ((leftTool_ == kToolSelect || leftTool_ == kToolDraw) && StretchAt(x, y)) return 0;
-      OnButton(leftTool_, true, false, x, y);
+      OnButton(leftTool_, true, false, x, y, keys);
       return 0;
     case WM_LBUTTONDOWN:
-      OnButton(leftTool_, true, false, x, y); return 0;
-    case WM_LBUTTONUP: OnButton(leftTool_, false, true, x, y); return 0;
+      OnButton(leftTool_, true, false, x, y, keys);
+      return 0;
+    case WM_LBUTTONUP:
+      OnButton(leftTool_, false, true, x, y, keys);
+      return 0;
     case WM_RBUTTONDOWN:
     case WM_RBUTTONDBLCLK:  // as with the left button, a quick second press is a press
       if (rightTool_ == kToolZoom) {
         ZoomTime(2.0, XToTime(x));  // the zoom tool's right button zooms out
         return 0;
       }
-      OnButton(rightTool_, true, false, x, y);
+      OnButton(rightTool_, true, false, x, y, keys);
       return 0;
     case WM_RBUTTONUP:
-      if (rightTool_ != kToolZoom) OnButton(rightTool_, false, true, x, y);
+      if (rightTool_ != kToolZoom) OnButton(rightTool_, false, true, x, y, keys);
       return 0;
     case WM_MOUSEMOVE:
-      if (activeTool_ >= 0) OnButton(activeTool_, false, false, x, y);
+      if (activeTool_ >= 0) OnButton(activeTool_, false, false, x, y, keys);
       else if (!TipText().empty()) HideReadoutTip();  // off the buttons the tip goes
       return 0;
     case kButtonHoverMessage:

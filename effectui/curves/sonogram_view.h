@@ -21,6 +21,8 @@
 #include "effectui/curves/hv_freehand.h"
 #include "effectui/curves/slice_set.h"
 #include "effectui/curves/slice_picture.h"
+#include "guikit/controls/unibutton.h"
+#include "guikit/framework/dib.h"
 #include "platform/ui/ctl/afxctl.h"
 
 // Region flags the view sets for its owner.
@@ -118,13 +120,24 @@ class SD_Freehand : public HV_Freehand {
   // state checked.
   enum SliceButton : int { kDeleteButton = 0, kShowSourceButton = 1, kBypassButton = 2, kSliceButtons = 3 };
   static constexpr UINT kDeleteButtonId = 1;
-  // The buttons' size: that of the skin's "rcBtnDestroy", "rcBtnShowSource"
-  // and "rcBtnBypass" defaults; one pixel between them.
+  // The buttons are the skin's: style "slice_btn_0" to "slice_btn_2" of
+  // section "SD" of "v8_style.ini" in the skin's picture folder, each the
+  // part of "v8_style_spectral.bmp" (and, pressed, of
+  // "v8_style_spectral_down.bmp") that its key "rcBtnDestroy",
+  // "rcBtnShowSource" or "rcBtnBypass" names, as large as that part. A
+  // skin without the pictures gets the built-in ones, drawn at the keys'
+  // sizes. The defaults' size, with one pixel between the buttons:
   static constexpr int kButtonWidth = 23, kButtonHeight = 20;
+  static constexpr const char* kButtonStyles[kSliceButtons] = {"slice_btn_0", "slice_btn_1", "slice_btn_2"};
+  static constexpr const char* kButtonKeys[kSliceButtons] = {"rcBtnDestroy", "rcBtnShowSource", "rcBtnBypass"};
+  static constexpr const char* kButtonDefaults[kSliceButtons] = {"330 29 353 49", "282 29 305 49",
+                                                                  "306 29 329 49"};
+  // Whether the buttons wear the skin's pictures (false: the built-in look).
+  [[nodiscard]] bool SkinnedButtons() const { return skinnedButtons_; }
   // Their tips, by string-table id with the built-in text.
   static constexpr int kButtonTipIds[kSliceButtons] = {20067, 20068, 20069};
   static const char* const kButtonTips[kSliceButtons];
-  [[nodiscard]] CButton* SliceButtonWindow(int button) {
+  [[nodiscard]] rx::CQV_UniButton* SliceButtonWindow(int button) {
     return button >= 0 && button < kSliceButtons && buttons_[button].GetSafeHwnd() != nullptr ? &buttons_[button]
                                                                                               : nullptr;
   }
@@ -258,7 +271,24 @@ class SD_Freehand : public HV_Freehand {
   void RenderSpectrogram(int width, int height);
   [[nodiscard]] int Width() const;
   [[nodiscard]] int Height() const;
-  void OnButton(int tool, bool down, bool up, int x, int y);
+  void OnButton(int tool, bool down, bool up, int x, int y, uint32_t keys);
+  // The curve window's gesture with the regions as its items: the
+  // selecting tool runs in its band mode (4), the drawing tool in its mode
+  // with new items (11).
+  bool BeginEdit(int x, int y) override;
+  bool TrackEdit(int x, int y) override;
+  bool EndEdit() override;
+  bool HitTestItemEdge(int x, int y, int mode) override;
+  bool HitTestItem(int x, int y) override;
+  bool BeginBand(int x, int y) override;
+  void DragItem(int x, int y) override;
+  void DragItemEdge(int x, int y) override;
+  bool TrackBand(int x, int y) override;
+  void EndBand() override;
+  // A move or resize released: one undo step when a region moved.
+  void EndMove();
+  // The slice a drawing gesture is making, null when none.
+  [[nodiscard]] const Slice* DrawnSlice() const;
   // The project's marked range in pixels of a view `width` wide; false
   // when there is none to draw (no range, or one narrower than
   // kNarrowestRange: it is left as it is, only not drawn).
@@ -268,11 +298,16 @@ class SD_Freehand : public HV_Freehand {
   const rx::ProjektInfo* rangeProject_ = nullptr;
   bool noTranslucency_ = false;
   // A slice button that tells its parent of the mouse moving over it.
-  class HoverButton : public CButton {
-   public:
+  class HoverButton : public rx::CQV_UniButton {
+   protected:
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
   };
   HoverButton buttons_[kSliceButtons];
+  // The buttons' pictures, normal and pressed, and each one's part of them.
+  rx::CQV_DIB buttonPictures_[2];
+  RECT buttonParts_[kSliceButtons] = {};
+  bool skinnedButtons_ = false;
+  void LoadButtonPictures();
   int hoverButton_ = -1;  // the button a hover wait runs for
   void HoverTimeUp();
   int32_t buttonRegion_ = 0;  // the region the buttons act on

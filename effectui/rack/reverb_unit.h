@@ -48,6 +48,7 @@ class CReverbEchoModule : public CAudioFXModule {
   JN_UniButton& ReverbReset() { return part_[0].reset; }
   JN_UniButton& EchoReset() { return part_[1].reset; }
   JN_UniButton& ReverbAB() { return part_[0].ab; }
+  JN_UniButton& EchoAB() { return part_[1].ab; }
   JN_Static& ReverbPresetName() { return part_[0].text; }
   JN_Static& EchoPresetName() { return part_[1].text; }
   CJonKnob& ReverbKnob(int i) { return reverbKnobs_[i]; }

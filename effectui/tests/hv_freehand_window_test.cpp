@@ -652,3 +652,105 @@ TEST_F(FreehandWindow, TheRulerStripOpensTheMarkerOrTheGridMenu) {
 }
 
 }  // namespace
+
+namespace {
+// A window with one item, the box 100..150 x 50..100: its edge is the
+// box's right column, and the hooks the curve window calls are recorded
+// in order ("edge", "item", "band", "drag x", "dragEdge x", "track x",
+// "end", "alt", "dragAlt x", "endAlt", "click").
+class ItemWindow : public HV_Freehand {
+ public:
+  std::vector<std::string> calls;
+  bool newItems = true;
+
+ protected:
+  bool OnEdge(int x, int y) const { return x == 150 && y >= 50 && y <= 100; }
+  bool OnItem(int x, int y) const { return x >= 100 && x < 150 && y >= 50 && y <= 100; }
+  bool HitTestItemEdge(int x, int y, int mode) override {
+    calls.push_back("edge " + std::to_string(mode));
+    return OnEdge(x, y);
+  }
+  bool HitTestItem(int x, int y) override {
+    calls.emplace_back("item");
+    return OnItem(x, y);
+  }
+  bool BeginBand(int, int) override {
+    calls.emplace_back("band");
+    return newItems;
+  }
+  void DragItem(int x, int) override { calls.push_back("drag " + std::to_string(x)); }
+  void DragItemEdge(int x, int) override { calls.push_back("dragEdge " + std::to_string(x)); }
+  bool TrackBand(int x, int) override {
+    calls.push_back("track " + std::to_string(x));
+    return true;
+  }
+  void EndBand() override { calls.emplace_back("end"); }
+  bool HitTestAlternate(int x, int y) override {
+    calls.emplace_back("alt");
+    return OnItem(x, y);
+  }
+  void DragAlternate(int x, int) override { calls.push_back("dragAlt " + std::to_string(x)); }
+  void EndAlternate() override { calls.emplace_back("endAlt"); }
+  bool ClickItem(int, int) override {
+    calls.emplace_back("click");
+    return true;
+  }
+};
+}  // namespace
+
+// The press, moves and release of the item modes reach a derived window's
+// items through the hooks, in the order the gesture takes them: an edge
+// before the item, the item before the band, a new item only in mode 11.
+TEST_F(FreehandWindow, TheItemModesReachADerivedWindowsItemsThroughTheHooks) {
+  using rx::ui::testing::MouseDown;
+  using rx::ui::testing::MouseMove;
+  using rx::ui::testing::MouseUp;
+  const struct {
+    const char* what;
+    int mode;
+    POINT press;
+    std::vector<std::string> calls;
+    int held;
+  } cases[] = {
+      {"band mode on an edge", 4, {150, 70}, {"edge 4", "dragEdge 160", "dragEdge 170"}, HV_Freehand::kHeldEdge},
+      {"band mode on an item", 4, {120, 70}, {"edge 4", "item", "drag 160", "drag 170"}, HV_Freehand::kHeldItem},
+      {"band mode off the items: a band, no new item", 4, {20, 70}, {"edge 4", "item"}, HV_Freehand::kHeldBand},
+      {"item-band mode on an item", 11, {120, 70}, {"edge 11", "item", "drag 160", "drag 170"},
+       HV_Freehand::kHeldItem},
+      {"item-band mode off the items: a new item follows",
+       11,
+       {20, 70},
+       {"edge 11", "item", "band", "track 160", "track 170", "end"},
+       HV_Freehand::kHeldBand},
+      {"alternate mode on an item", 8, {120, 70}, {"edge 8", "alt", "dragAlt 160", "dragAlt 170", "endAlt"},
+       HV_Freehand::kHeldAlternate},
+      {"alternate mode on an edge", 8, {150, 70}, {"edge 8", "dragEdge 160", "dragEdge 170", "endAlt"},
+       HV_Freehand::kHeldEdge},
+      {"alternate mode off the items: no gesture", 8, {20, 70}, {"edge 8", "alt"}, -1},
+      {"click mode", 9, {20, 70}, {"click"}, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ItemWindow w;
+    ASSERT_TRUE(w.Create("", WS_CHILD | WS_VISIBLE | SS_NOTIFY, RECT{0, 0, 299, 199}, &owner_, 101));
+    w.SetRanges(nullptr, 0, 0, 100, 0, 100);
+    ASSERT_TRUE(w.Layout());
+    w.SetMouseMode(c.mode);
+    MouseDown(w.GetSafeHwnd(), c.press);
+    const bool editing = w.Editing();
+    const int held = w.HeldPart();
+    MouseMove(w.GetSafeHwnd(), POINT{160, 80}, rx::ui::testing::kLeft);
+    MouseMove(w.GetSafeHwnd(), POINT{170, 80}, rx::ui::testing::kLeft);
+    // Past the plot's right edge the gesture takes no move.
+    MouseMove(w.GetSafeHwnd(), POINT{400, 80}, rx::ui::testing::kLeft);
+    MouseUp(w.GetSafeHwnd(), POINT{170, 80});
+    Pump();
+    EXPECT_EQ(w.calls, c.calls);
+    EXPECT_EQ(editing, c.held >= 0);
+    if (c.held >= 0) {
+      EXPECT_EQ(held, c.held);
+    }
+    EXPECT_FALSE(w.Editing());
+    w.DestroyWindow();
+  }
+}

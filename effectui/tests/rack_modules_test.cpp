@@ -384,6 +384,55 @@ TEST_F(RackModulesTest, TheReverbAndEchoRingsFollowTheirOwnKnobsBothWays) {
   }
 }
 
+// Each part's A/B button swaps that part's own two settings, there and
+// back, knobs and effect alike; the other part keeps its values.
+TEST_F(RackModulesTest, EachPartsABButtonSwapsItsOwnSettingsAndLeavesTheOther) {
+  MakeChain({22, 50});
+  auto* m = Open<CReverbEchoModule>(kReverbEchoModule);
+  ASSERT_NE(m, nullptr);
+  ASSERT_NE(m->Reverb(), nullptr);
+  ASSERT_NE(m->Echo(), nullptr);
+  // The mix knob of each part: the reverb's parameter 2, the echo's 0.
+  struct Part {
+    const char* what;
+    std::function<JN_UniButton&()> ab;
+    std::function<CJonKnob&()> knob, otherKnob;
+    std::function<CAudioEffect*()> effect, other;
+    int param, otherParam;
+  } parts[] = {{"reverb", [&]() -> JN_UniButton& { return m->ReverbAB(); },
+                [&]() -> CJonKnob& { return m->ReverbKnob(2); }, [&]() -> CJonKnob& { return m->EchoKnob(0); },
+                [&] { return m->Reverb(); }, [&] { return m->Echo(); }, 2, 0},
+               {"echo", [&]() -> JN_UniButton& { return m->EchoAB(); },
+                [&]() -> CJonKnob& { return m->EchoKnob(0); }, [&]() -> CJonKnob& { return m->ReverbKnob(2); },
+                [&] { return m->Echo(); }, [&] { return m->Reverb(); }, 0, 2}};
+  // B holds each part's values at the opening.
+  const int opened[2] = {GetParameterSliderPosition(m->Reverb(), 2), GetParameterSliderPosition(m->Echo(), 0)};
+  for (const Part& p : parts) {
+    SCOPED_TRACE(p.what);
+    const int b = opened[&p - parts];
+    ASSERT_NE(b, 200);
+    ASSERT_NE(b, 40);
+    // The other part's knob away from where this part's A or B would be.
+    TurnKnob(p.otherKnob(), 77);
+    TurnKnob(p.knob(), 200);  // A
+    ASSERT_EQ(GetParameterSliderPosition(p.effect(), p.param), 200);
+    struct Step {
+      int check, want;  // the button after the click, the part's mix there
+      int turnTo;       // then turned there (-1 not)
+    } steps[] = {{1, b, 40}, {0, 200, -1}, {1, 40, -1}, {0, 200, -1}};
+    for (const Step& st : steps) {
+      SCOPED_TRACE(::testing::Message() << "to " << (st.check ? "B" : "A"));
+      ClickControl(&p.ab());
+      EXPECT_EQ(p.ab().GetCheck(), st.check);
+      EXPECT_EQ(GetParameterSliderPosition(p.effect(), p.param), st.want);
+      EXPECT_EQ(p.knob().GetPos(), st.want);
+      EXPECT_EQ(GetParameterSliderPosition(p.other(), p.otherParam), 77) << "the other part";
+      EXPECT_EQ(p.otherKnob().GetPos(), 77);
+      if (st.turnTo >= 0) TurnKnob(p.knob(), st.turnTo);
+    }
+  }
+}
+
 // Typed levels are taken when their field loses the focus (or at OK),
 // parsed loosely and held to the parameter's range.
 TEST_F(RackModulesTest, TypedDeclipperLevelsAreTakenOnLeavingTheFieldWithinTheirRange) {

@@ -114,11 +114,13 @@ class SpectralCleaning : public projecttest::ProjectTest {
     return e;
   }
   // Drags the drawing tool over the click, 1 kHz to the top.
-  static void DrawOverClick(CDSP16* d) {
+  static void DrawOverClick(CDSP16* d) { DrawOver(d, kClick); }
+  // The same over `at`, within 100 ms after the click.
+  static void DrawOver(CDSP16* d, int64_t at) {
     SD_Freehand& v = d->view();
     v.ShowTime(kClick - 4410, kClick + 4410);
-    const POINT from{v.TimeToX(kClick - 300), v.FreqToY(v.FreqMax() - 10)};
-    const POINT to{v.TimeToX(kClick + 300), v.FreqToY(1000.0)};
+    const POINT from{v.TimeToX(at - 300), v.FreqToY(v.FreqMax() - 10)};
+    const POINT to{v.TimeToX(at + 300), v.FreqToY(1000.0)};
     ui::testing::Drag(v.GetSafeHwnd(), from, to);
   }
   static constexpr int64_t kFrames = 3 * 44100;
@@ -281,7 +283,7 @@ TEST_F(SpectralCleaning, ShowSourceAndBypassBringTheClickBackAndOnlyBypassReache
         for (Step& s : steps) {
           for (int i = 0; i < 5; ++i) ui::testing::Pump();
           ::UpdateWindow(d->view().GetSafeHwnd());
-          CButton* b = d->view().SliceButtonWindow(s.button);
+          auto* b = d->view().SliceButtonWindow(s.button);
           if (b == nullptr || !b->IsWindowVisible()) break;
           ui::testing::Click(b->GetSafeHwnd(), POINT{5, 5});
           s.energy = ClickEnergy(d->section());
@@ -355,7 +357,7 @@ TEST_F(SpectralCleaning, ARegionsSwitchStaysOnWhenTheDialogOpensAgain) {
             DrawOverClick(d);
             for (int i = 0; i < 5; ++i) ui::testing::Pump();
             ::UpdateWindow(d->view().GetSafeHwnd());
-            CButton* b = d->view().SliceButtonWindow(c.button);
+            auto* b = d->view().SliceButtonWindow(c.button);
             first.buttonShown = b != nullptr && b->IsWindowVisible();
             if (first.buttonShown) ui::testing::Click(b->GetSafeHwnd(), POINT{5, 5});
             region(d, &first);
@@ -391,7 +393,7 @@ TEST_F(SpectralCleaning, ARegionsSwitchStaysOnWhenTheDialogOpensAgain) {
                              POINT{v.TimeToX((r.left + r.right) / 2), v.FreqToY((r.topHz + r.bottomHz) / 2)});
           for (int i = 0; i < 5; ++i) ui::testing::Pump();
           ::UpdateWindow(v.GetSafeHwnd());
-          CButton* b = v.SliceButtonWindow(c.button);
+          auto* b = v.SliceButtonWindow(c.button);
           again.buttonShown = b != nullptr && b->IsWindowVisible();
           again.checked = again.buttonShown && b->GetCheck() == BST_CHECKED;
           if (again.buttonShown) ui::testing::Click(b->GetSafeHwnd(), POINT{5, 5});
@@ -778,14 +780,17 @@ std::vector<int64_t>& NumberedAt() {
 }
 
 // Calculate with both channels replaces the click markers inside a region
-// by numbered ones; with one channel off, or outside every region, they
-// stay.
+// by numbered ones, those of every region drawn; with one channel off, or
+// outside every region, they stay.
 TEST_F(SpectralCleaning, CalculateReplacesCoveredClickMarkersWithBothChannels) {
   struct Case {
     const char* name;
     bool rightOn;
-    size_t replaced;
-  } const cases[] = {{"both channels", true, 1}, {"left only", false, 0}};
+    bool secondRegion;  // one more over the second marker
+    std::vector<int64_t> replaced;
+  } const cases[] = {{"both channels", true, false, {kClick + 4}},
+                     {"left only", false, false, {}},
+                     {"two regions", true, true, {kClick + 4, kClick + 3000}}};
   SetSpectralCleaningMarkerSetter([](ProjektInfo*, int64_t p) { NumberedAt().push_back(p); });
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -802,18 +807,16 @@ TEST_F(SpectralCleaning, CalculateReplacesCoveredClickMarkersWithBothChannels) {
               SendMessage(right, BM_SETCHECK, BST_UNCHECKED, 0);
             }
             DrawOverClick(d);
+            if (c.secondRegion) DrawOver(d, kClick + 3000);
           }
           SendMessage(dlg, WM_COMMAND, IDOK, 0);
         },
         8000);
     EXPECT_EQ(RunSpectralDesigner(arr_), IDOK);
-    ASSERT_EQ(NumberedAt().size(), c.replaced);
-    if (c.replaced) {
-      EXPECT_EQ(NumberedAt()[0], kClick + 4);
-    }
+    EXPECT_EQ(NumberedAt(), c.replaced);
     int left = 0;
     for (MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&arr_->pi_Markers[0]); m; m = ListNextAs(m)) ++left;
-    EXPECT_EQ(left, 2 - static_cast<int>(c.replaced));
+    EXPECT_EQ(left, 2 - static_cast<int>(c.replaced.size()));
   }
   SetSpectralCleaningMarkerSetter(nullptr);
 }
@@ -3093,3 +3096,190 @@ TEST_F(SpectralCleaning, ADoubleClickInTheRulerStripMakesARegionOverTheMarkedRan
 }
 
 }  // namespace
+
+namespace {
+// The view painted into a bitmap of its client size, as pixels.
+std::vector<COLORREF> PaintedPixels(SD_Freehand& v, int* width) {
+  RECT client{};
+  ::GetClientRect(v.GetSafeHwnd(), &client);
+  const int w = client.right, h = client.bottom;
+  HDC screen = ::GetDC(v.GetSafeHwnd());
+  HDC dc = ::CreateCompatibleDC(screen);
+  HBITMAP bitmap = ::CreateCompatibleBitmap(screen, w, h);
+  HGDIOBJ old = ::SelectObject(dc, bitmap);
+  v.PaintTo(dc);
+  std::vector<COLORREF> pixels(static_cast<size_t>(w) * h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) pixels[static_cast<size_t>(y) * w + x] = ::GetPixel(dc, x, y);
+  ::SelectObject(dc, old);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(dc);
+  ::ReleaseDC(v.GetSafeHwnd(), screen);
+  *width = w;
+  return pixels;
+}
+}  // namespace
+
+// While the drawing tool drags, the region being drawn is framed and
+// tinted as the selected region it becomes (not a white outline); tints
+// lie over the grid, and outlines without translucency under it.
+TEST_F(SpectralCleaning, ARegionBeingDrawnShowsItsColoursAndTheGridLiesAsTranslucencySays) {
+  ASSERT_NE(Place(), nullptr);
+  std::vector<std::string> wrong;
+  ui::testing::ModalGuard guard(
+      [&](HWND dlg) {
+        CDSP16* d = DialogOf(dlg);
+        if (d == nullptr) return SendMessage(dlg, WM_COMMAND, IDCANCEL, 0), void();
+        SD_Freehand& v = d->view();
+        HWND view = v.GetSafeHwnd();
+        v.ShowTime(kClick - 4410, kClick + 4410);
+        v.ShowFrequency(0.0, v.FreqMax());
+        v.SetGrid(true);
+        v.SetTranslucentMarks(true);
+        const COLORREF frame = v.Colours().frameSelected & 0xFFFFFFu, grid = RGB(0x36, 0x4B, 0x5A);
+        int w = 0;
+        const std::vector<COLORREF> bare = PaintedPixels(v, &w);
+        auto at = [&w](const std::vector<COLORREF>& p, int x, int y) { return p[static_cast<size_t>(y) * w + x]; };
+        const int l = v.TimeToX(kClick - 300), rr = v.TimeToX(kClick + 300);
+        const int t = v.FreqToY(12000.0), b = v.FreqToY(3000.0), row = v.FreqToY(5000.0);
+        ui::testing::MouseDown(view, POINT{l, t});
+        ui::testing::MouseMove(view, POINT{(l + rr) / 2, (t + b) / 2}, ui::testing::kLeft);
+        ui::testing::MouseMove(view, POINT{rr, b}, ui::testing::kLeft);
+        const std::vector<COLORREF> drawing = PaintedPixels(v, &w);
+        const int qy = (b - t) / 4;
+        if (at(drawing, l, t + qy) != frame || at(drawing, rr, b - qy) != frame)
+          wrong.push_back("the region being drawn is not framed in the selected colour");
+        if (at(drawing, (l + rr) / 2, t + qy) == at(bare, (l + rr) / 2, t + qy))
+          wrong.push_back("the region being drawn is not tinted");
+        if (at(bare, l + 3, row) != grid) wrong.push_back("no grid row at 5 kHz to look at");
+        if (at(drawing, l + 3, row) == grid) wrong.push_back("the grid lies over the tint of the region being drawn");
+        ui::testing::MouseUp(view, POINT{rr, b});
+        if (v.Regions().size() != 1) return SendMessage(dlg, WM_COMMAND, IDCANCEL, 0), void();
+        const std::vector<COLORREF> drawn = PaintedPixels(v, &w);
+        if (at(drawn, l + 3, row) == grid) wrong.push_back("the grid lies over the tint of the region drawn");
+        // Without translucency the frame is outlined 3 pixels wide, the
+        // grid's row crossing it.
+        v.SetTranslucentMarks(false);
+        const std::vector<COLORREF> outlined = PaintedPixels(v, &w);
+        const int left = v.TimeToX(v.Regions().front().left);
+        if (at(outlined, left, t + qy) != frame) wrong.push_back("without translucency the region is not framed");
+        if (at(outlined, left, row) != grid) wrong.push_back("without translucency the frame lies over the grid");
+        SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+      },
+      8000);
+  EXPECT_EQ(RunSpectralDesigner(arr_), IDCANCEL);
+  EXPECT_EQ(wrong, std::vector<std::string>{});
+}
+
+namespace {
+// A 24-bit BMP of one colour.
+void WriteSolidBmp(const std::string& path, int w, int h, COLORREF colour) {
+  const int stride = (w * 3 + 3) & ~3;
+  const uint32_t size = 54u + static_cast<uint32_t>(stride * h);
+  std::vector<uint8_t> f(size, 0);
+  auto put32 = [&f](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) f[at + i] = static_cast<uint8_t>(v >> (8 * i));
+  };
+  f[0] = 'B', f[1] = 'M';
+  put32(2, size);
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, static_cast<uint32_t>(w));
+  put32(22, static_cast<uint32_t>(h));
+  f[26] = 1, f[28] = 24;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint8_t* p = &f[54 + static_cast<size_t>(y) * stride + x * 3];
+      p[0] = GetBValue(colour), p[1] = GetGValue(colour), p[2] = GetRValue(colour);
+    }
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(f.data()), size);
+}
+}  // namespace
+
+// The slice buttons are the skin's "SD" buttons: each as large as its key
+// names and showing that part of the skin's picture, the pressed picture
+// while a switch is on; a skin without the pictures gets the built-in
+// look at the keys' sizes.
+TEST_F(SpectralCleaning, TheSliceButtonsWearTheSkinsPicturesOrTheBuiltInLook) {
+  ASSERT_NE(Place(), nullptr);
+  const SkinFolderOfTheTest skin(Folder());
+  const std::string& folder = skin.folder;
+  const COLORREF normal = RGB(200, 30, 40), down = RGB(20, 200, 60);
+  const struct Case {
+    const char* what;
+    bool pictures;
+    const char* style;
+    SIZE sizes[3];
+    bool skinned;
+  } cases[] = {
+      {"no skin: the built-in look at the defaults' size", false, "", {{23, 20}, {23, 20}, {23, 20}}, false},
+      {"keys without pictures: built-in at the keys' sizes", false, "[SD]\nrcBtnDestroy=0 0 30 24\n",
+       {{30, 24}, {23, 20}, {23, 20}}, false},
+      {"pictures: the skin's parts", true, "[SD]\nrcBtnDestroy=330 29 360 53\nrcBtnBypass=10 10 30 40\n",
+       {{30, 24}, {23, 20}, {20, 30}}, true},
+      {"a part beyond the pictures: built-in", true, "[SD]\nrcBtnDestroy=390 29 420 53\n",
+       {{30, 24}, {23, 20}, {23, 20}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(folder + "v8_style_spectral.bmp");
+    std::filesystem::remove(folder + "v8_style_spectral_down.bmp");
+    if (c.pictures) {
+      WriteSolidBmp(folder + "v8_style_spectral.bmp", 400, 60, normal);
+      WriteSolidBmp(folder + "v8_style_spectral_down.bmp", 400, 60, down);
+    }
+    std::ofstream(folder + "v8_style.ini") << c.style;
+    SetSkinFolder(folder);
+    std::vector<std::string> wrong;
+    ui::testing::ModalGuard guard(
+        [&](HWND dlg) {
+          CDSP16* d = DialogOf(dlg);
+          if (d == nullptr) return SendMessage(dlg, WM_COMMAND, IDCANCEL, 0), void();
+          SD_Freehand& v = d->view();
+          v.ShowTime(kClick - 20000, kClick + 20000);
+          v.ShowFrequency(0.0, v.FreqMax());
+          (void)v.AddRegion(kClick - 3000, kClick + 3000, 3000.0, 12000.0, 1.0f);
+          for (RepairRegion& r : v.Regions()) r.flags |= kRegionSelected | kRegionBypass;
+          ::UpdateWindow(v.GetSafeHwnd());
+          if (v.SkinnedButtons() != c.skinned) wrong.push_back("skinned " + std::to_string(!c.skinned));
+          const int right = v.TimeToX(kClick + 3000) + 1;
+          int top = v.FreqToY(12000.0);
+          for (int i = 0; i < SD_Freehand::kSliceButtons; ++i) {
+            rx::CQV_UniButton* b = v.SliceButtonWindow(i);
+            const std::string name = "button " + std::to_string(i);
+            if (b == nullptr || !b->IsWindowVisible()) {
+              wrong.push_back(name + " not shown");
+              continue;
+            }
+            RECT r{};
+            b->GetWindowRect(&r);
+            POINT at{r.left, r.top};
+            ::ScreenToClient(v.GetSafeHwnd(), &at);
+            if (r.right - r.left != c.sizes[i].cx || r.bottom - r.top != c.sizes[i].cy)
+              wrong.push_back(name + " is " + std::to_string(r.right - r.left) + " x " + std::to_string(r.bottom - r.top));
+            if (at.x != right || at.y != top) wrong.push_back(name + " at " + std::to_string(at.x) + "," + std::to_string(at.y));
+            top += c.sizes[i].cy + 1;
+            // Its face, painted: the skin's colour, the pressed one for the
+            // Bypass switch that is on.
+            HDC screen = ::GetDC(b->GetSafeHwnd());
+            HDC mem = ::CreateCompatibleDC(screen);
+            HBITMAP bitmap = ::CreateCompatibleBitmap(screen, c.sizes[i].cx, c.sizes[i].cy);
+            HGDIOBJ old = ::SelectObject(mem, bitmap);
+            const RECT all{0, 0, c.sizes[i].cx, c.sizes[i].cy};
+            b->Paint(CDC::FromHandle(mem), &all);
+            const COLORREF middle = ::GetPixel(mem, c.sizes[i].cx / 2 - 3, 3);
+            ::SelectObject(mem, old);
+            ::DeleteObject(bitmap);
+            ::DeleteDC(mem);
+            ::ReleaseDC(b->GetSafeHwnd(), screen);
+            const COLORREF want = i == SD_Freehand::kBypassButton ? down : normal;
+            if (c.skinned && middle != want) wrong.push_back(name + " face " + std::to_string(middle));
+            if (!c.skinned && (middle == normal || middle == down)) wrong.push_back(name + " shows the skin's face");
+          }
+          SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+        },
+        8000);
+    EXPECT_EQ(RunSpectralDesigner(arr_), IDCANCEL);
+    EXPECT_EQ(wrong, std::vector<std::string>{});
+  }
+}

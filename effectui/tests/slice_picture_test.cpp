@@ -421,7 +421,7 @@ TEST_F(SliceViewPainting, ShowSourceAndBypassStandBelowDeleteAndSwitchTheRegion)
   const int left = view_.TimeToX(10000), middle = (view_.FreqToY(12000.0) + view_.FreqToY(4000.0)) / 2;
   for (const auto& sw : switches) {
     SCOPED_TRACE(sw.button);
-    CButton* b = view_.SliceButtonWindow(sw.button);
+    auto* b = view_.SliceButtonWindow(sw.button);
     const size_t steps = view_.UndoDepth();
     regionOf(a).flags &= ~kRegionNeedsRepair;
     rx::ui::testing::Click(b->GetSafeHwnd(), POINT{5, 5});

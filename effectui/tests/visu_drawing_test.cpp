@@ -803,6 +803,54 @@ TEST(VisuDrawing, ThePlotAreaAndTheZoomSlidersLieOnTheirEdges) {
   }
 }
 
+// A window opened with a zoom its settings kept (from the last session)
+// shows that zoom on its kind's slider, so that the first drag starts
+// from the section that is drawn.
+TEST(VisuDrawing, AKeptZoomOpensOnTheKindsSlider) {
+  struct Case {
+    const char* what;
+    int32_t kind;
+    float start, end;
+  } cases[] = {
+      {"spectroscope, a middle section", kVisuFft1, 0.25f, 0.75f},
+      {"spectroscope, from the bottom", kVisuFft1, 0.0f, 0.4f},
+      {"spectrogramme, a low section", kVisuFft2, 0.1f, 0.4f},
+      {"spectrogramme, up to the top", kVisuFft2, 0.5f, 1.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    VisuSettings s;
+    ASSERT_TRUE(SetVisualisationDefaults(s, c.kind, kVisModePlayback | kVisDefaultsBuiltInOnly));
+    s.flags &= ~0x10;  // linear frequencies: the kinds' zoom sliders show
+    (c.kind == kVisuFft1 ? s.rangeXStart : s.rangeYStart) = c.start;
+    (c.kind == kVisuFft1 ? s.rangeXEnd : s.rangeYEnd) = c.end;
+    Opened o;
+    o.window = VisuWindow::Open(nullptr, s, PlaybackVisuGroup());
+    ASSERT_NE(o.window, nullptr);
+    ::UpdateWindow(o.window->GetSafeHwnd());
+    ui::testing::Pump();
+    HV_Slider& slider = c.kind == kVisuFft1 ? o.window->Dialog()->XSlider() : o.window->Dialog()->YSlider();
+    ASSERT_TRUE(::IsWindowVisible(slider.GetSafeHwnd()) != FALSE);
+    // The vertical slider runs upside down and reports its values mirrored.
+    const bool up = slider.Inverted();
+    const double first = up ? -slider.Maximum() : slider.Minimum(), last = up ? -slider.Minimum() : slider.Maximum();
+    const double start = up ? -slider.End() : slider.Start(), end = up ? -slider.Start() : slider.End();
+    ASSERT_GT(last, first);
+    EXPECT_NEAR((start - first) / (last - first), c.start, 1e-4);
+    EXPECT_NEAR((end - first) / (last - first), c.end, 1e-4);
+    // Where the body is drawn: from the left, or up from the foot as the
+    // plot's frequencies run.
+    ASSERT_GT(slider.StepCount(), 20);
+    const double a = double(slider.PixelOf(slider.Start())) / slider.StepCount();
+    const double z = double(slider.PixelOf(slider.End())) / slider.StepCount();
+    EXPECT_NEAR(up ? 1 - z : a, c.start, 0.05);
+    EXPECT_NEAR(up ? 1 - a : z, c.end, 0.05);
+    // The window keeps the zoom it was given.
+    EXPECT_FLOAT_EQ(c.kind == kVisuFft1 ? o.window->Settings().rangeXStart : o.window->Settings().rangeYStart, c.start);
+    EXPECT_FLOAT_EQ(c.kind == kVisuFft1 ? o.window->Settings().rangeXEnd : o.window->Settings().rangeYEnd, c.end);
+  }
+}
+
 // At its first showing the dialog moves onto the usable area.
 TEST(VisuDrawing, TheFirstShowingKeepsTheWindowOnTheScreen) {
   RECT area{};

@@ -131,7 +131,7 @@ int PlayFromDialog(ProjektInfo* project, int rangeFlag, int sixteenBit) {
   }
   project->pi_PlayMode = sixteenBit ? 0x800008u : 0x8u;
   if (project->pi_Kind == kProjektVirtual && (GetTransportSettings().flags & 0x4)) {
-    return StartPlay(project, project->pi_Rate, kStartNoStatusDialog) != 0 ? 1 : 0;
+    return StartPlay(project, TransportStartRate(project), kStartNoStatusDialog) != 0 ? 1 : 0;
   }
   if (!PreLoadPlay(project, GetPlaySpeed(), 1)) return 0;
   return StartPreLoadedPlay(project, 0) ? 1 : 0;

@@ -742,6 +742,8 @@ int StopPlayback(uint32_t flags) {
     ProjektInfo* recording = GetRecordingProject();
     if (RecordState().Recording.load() != 0 && recording != nullptr && recording->pi_Kind == kProjektVirtual &&
         (q.punchRecording || q.liveInput || q.playWhileRecording)) {
+      // The transport is no longer armed for a start by the space bar.
+      RecordState().RecordStartMode.store(0);
       (void)StopRecording(recording, true);
     }
     if (g.outputUnitMode.load() == 0) {
@@ -816,7 +818,8 @@ void MySpace(ProjektInfo* project) {
   const RecordTransportSettings& rt = GetRecordTransportSettings();
   if (project->pi_Kind == kProjektVirtual && (project->pi_Flags & kPiWaveView) == 0 &&
       (q.punchRecording || q.liveInput) && (!rt.syncInput || rt.ignoreSync)) {
-    (void)StartPlay(project, project->pi_Rate, kStartNoStatusDialog);
+    RecordState().RecordStartMode.store(1);
+    (void)StartPlay(project, TransportStartRate(project), kStartNoStatusDialog);
     return;
   }
   project->pi_PlayMode &= ~0x400000u;

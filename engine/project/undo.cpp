@@ -6,6 +6,7 @@
 #include "engine/core/failure.h"
 #include "engine/core/locks.h"
 #include "engine/core/pools.h"
+#include "engine/edit/arr_clip.h"
 #include "engine/edit/arr_copies.h"
 #include "engine/edit/arr_tracks.h"
 #include "engine/edit/length_limits.h"
@@ -379,6 +380,8 @@ int ApplyUndoSnapshot(ProjektInfo* project, int towardsNewer) {
     // curves, mute and solo), save the states the user sets while playing
     // and recording (armed, off, listening...).
     CopyTrackRouting(st, t, kCopyMixKeptFlags);
+    // The lock is no playing state but a switch with its own undo step.
+    t->si_MixFlags = (t->si_MixFlags & ~kTrackStateLocked) | (st->si_MixFlags & kTrackStateLocked);
   }
   st = ListFirstAs<SampleInfo>(&snap->pi_Samples);
   for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t && st;

@@ -31,6 +31,7 @@
 #include "engine/recording/record_objects.h"
 #include "engine/services/cd_markers.h"
 #include "engine/services/project_engine.h"
+#include "engine/services/settings_flags.h"
 #include "engine/services/strings.h"
 #include "engine/storage/filenames.h"
 #include "engine/storage/systembase.h"
@@ -491,6 +492,12 @@ void CloseAllRecordUnits() {
 }
 
 // ---- transport ---------------------------------------------------------------------------------
+
+int TransportStartRate(const ProjektInfo* project) {
+  if (project == nullptr) return 44100;
+  if ((project->pi_Flags2 & kPi2RecordRate) != 0) return ReadProgramIniInt("Record", "RecordSampleRate", 44100);
+  return project->pi_Rate;
+}
 
 uint64_t StartPlay(ProjektInfo* project, int rate, uint32_t flags) {
   if (!HaveMainFrame()) return ~uint64_t{0};

@@ -32,6 +32,9 @@ inline constexpr uint32_t kRuntimeTimedStart = 0x80000;
 
 // pi_Flags2: the project receives a take of the running start.
 inline constexpr uint32_t kPi2RecordTarget = 0x1000000;
+// An arrangement that gave the record window its rate: the record
+// transport starts it at the record rate setting from then on.
+inline constexpr uint32_t kPi2RecordRate = 0x40000;
 
 // Texts of the transport.
 inline constexpr int kTextNoRecordTrack = 324;
@@ -62,6 +65,11 @@ struct RecordTransportSettings {
 RecordTransportSettings& GetRecordTransportSettings();
 
 // ---- transport -----------------------------------------------------------------------------
+// The rate the record transport opens the inputs at for a start of this
+// project: its own, or the record rate setting ("Record" "RecordSampleRate")
+// once the record window took the project's rate for it (kPi2RecordRate).
+// 44100 without a project.
+[[nodiscard]] int TransportStartRate(const ProjektInfo* project);
 // 0 refused or failed, non-zero started (all ones without a main frame).
 uint64_t StartPlay(ProjektInfo* project, int rate, uint32_t flags);
 // 1 when the recording of `project` was stopped; 0 when none runs, another

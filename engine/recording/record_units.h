@@ -156,6 +156,11 @@ struct RecordStateBlock {
   // count: paused).
   std::vector<uint32_t> PauseStamps;
   std::atomic<int32_t> StartCounter{0};
+  // The record start mode: 1 while the space bar armed the record
+  // transport of an arrangement (punch-in or live input) with its start,
+  // 0 again once a stop ends that recording. Bits 0x2 and 0x4 are the punch
+  // states' own.
+  std::atomic<int32_t> RecordStartMode{0};
   // Bit 0: the undo state before this start's first punch-in is marked.
   std::atomic<uint32_t> RecordUndoFlags{0};
   // The group number the pieces split off grouped objects by the takes of

@@ -2,9 +2,13 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <unordered_map>
 
+#include "effects/framework/audio_effect.h"
 #include "engine/core/records.h"
+#include "engine/mixing/effect_slots.h"
+#include "engine/services/master_bus.h"
 #include "engine/services/mix_state.h"
 
 namespace rx {
@@ -13,10 +17,75 @@ namespace {
 
 // By the snapshot's record and serial: a record freed and made again for
 // another snapshot does not find the gains of the one before.
+// Beside the gains, what the console's master section edits: the EQ
+// bands and switch, mono, the faders' link, the distortion switch, and the
+// master modules' switches and the values their knobs set.
+constexpr uint32_t kKeptFlags = 0x1 | 0x400000 | 0x10000000;
+constexpr uint32_t kKeptDynamicsFlags = 0x8;
+constexpr int kKeptModules[4] = {4, 32, 36, 37};
+struct KnobValue {
+  int effect, parameter;
+};
+constexpr KnobValue kKeptValues[5] = {{236, 1}, {235, 13}, {238, 110}, {238, 111}, {238, 112}};
+
+struct Section {
+  MixEqBand eq[4]{};
+  uint32_t flags = 0;
+  uint32_t dynamicsFlags = 0;
+  int modules[4] = {0, 0, 0, 0};
+  float values[5] = {0, 0, 0, 0, 0};
+  bool operator==(const Section& o) const {
+    return std::memcmp(eq, o.eq, sizeof eq) == 0 && flags == o.flags && dynamicsFlags == o.dynamicsFlags &&
+           std::memcmp(modules, o.modules, sizeof modules) == 0 && std::memcmp(values, o.values, sizeof values) == 0;
+  }
+};
+
 struct Kept {
   uint64_t serial = 0;
   std::array<float, 2> gains{1.0f, 1.0f};
+  bool hasSection = false;
+  Section section{};
 };
+
+CAudioEffect* ChainEffect(ProjektInfo* project, int id) {
+  return GetMasterChainEffect(project, id, false, -1, nullptr);
+}
+
+// Never made: a project without a master has nothing of its own to keep.
+bool CurrentSection(const ProjektInfo* project, Section* out) {
+  auto* p = const_cast<ProjektInfo*>(project);
+  const MasterMixState* s = GetMasterMixState(p, false);
+  if (s == nullptr) return false;
+  std::memcpy(out->eq, s->eq, sizeof out->eq);
+  out->flags = s->flags & kKeptFlags;
+  out->dynamicsFlags = s->dynamics.flags & kKeptDynamicsFlags;
+  for (int i = 0; i < 4; ++i) out->modules[i] = SwitchMasterFx(p, kKeptModules[i], kFxQueryOn, -1) == 1 ? 1 : 0;
+  for (int i = 0; i < 5; ++i) {
+    CAudioEffect* e = ChainEffect(p, kKeptValues[i].effect);
+    out->values[i] = e != nullptr ? e->GetParameterValueById(kKeptValues[i].parameter) : 0.0f;
+  }
+  return true;
+}
+
+void RestoreSection(ProjektInfo* project, const Section& kept) {
+  MasterMixState* s = GetMasterMixState(project, false);
+  if (s == nullptr) return;
+  Section now;
+  if (!CurrentSection(project, &now) || now == kept) return;
+  if (std::memcmp(now.eq, kept.eq, sizeof kept.eq) != 0) {
+    std::memcpy(s->eq, kept.eq, sizeof kept.eq);
+    (void)PublishMasterEq(s, project->pi_Rate);
+  }
+  s->flags = (s->flags & ~kKeptFlags) | kept.flags;
+  s->dynamics.flags = (s->dynamics.flags & ~kKeptDynamicsFlags) | kept.dynamicsFlags;
+  for (int i = 0; i < 5; ++i)
+    if (now.values[i] != kept.values[i])
+      if (CAudioEffect* e = ChainEffect(project, kKeptValues[i].effect))
+        e->SetParameterValueById(kKeptValues[i].parameter, kept.values[i]);
+  for (int i = 0; i < 4; ++i)
+    if (now.modules[i] != kept.modules[i])
+      (void)SwitchMasterFx(project, kKeptModules[i], kept.modules[i] ? kFxOn : kFxOff, -1);
+}
 
 std::unordered_map<const ProjektInfo*, Kept>& KeptGains() {
   static std::unordered_map<const ProjektInfo*, Kept> kept;
@@ -38,7 +107,9 @@ bool SameBits(const std::array<float, 2>& a, const std::array<float, 2>& b) {
 
 void KeepMasterGainsInSnapshot(const ProjektInfo* project, const ProjektInfo* snapshot) {
   if (project == nullptr || snapshot == nullptr) return;
-  KeptGains()[snapshot] = Kept{snapshot->pi_Serial, CurrentGains(project)};
+  Kept kept{snapshot->pi_Serial, CurrentGains(project)};
+  kept.hasSection = CurrentSection(project, &kept.section);
+  KeptGains()[snapshot] = kept;
 }
 
 std::array<float, 2> SnapshotMasterGains(const ProjektInfo* snapshot) {
@@ -49,12 +120,21 @@ std::array<float, 2> SnapshotMasterGains(const ProjektInfo* snapshot) {
 }
 
 bool SameMasterGainsAsSnapshot(const ProjektInfo* project, const ProjektInfo* snapshot) {
-  return SameBits(CurrentGains(project), SnapshotMasterGains(snapshot));
+  if (!SameBits(CurrentGains(project), SnapshotMasterGains(snapshot))) return false;
+  const auto it = KeptGains().find(snapshot);
+  if (it == KeptGains().end() || snapshot == nullptr || it->second.serial != snapshot->pi_Serial ||
+      !it->second.hasSection)
+    return true;
+  Section now;
+  return !CurrentSection(project, &now) || now == it->second.section;
 }
 
 void RestoreMasterGainsFromSnapshot(ProjektInfo* project, const ProjektInfo* snapshot) {
   if (project == nullptr || snapshot == nullptr) return;
   const std::array<float, 2> gains = SnapshotMasterGains(snapshot);
+  const auto it = KeptGains().find(snapshot);
+  if (it != KeptGains().end() && it->second.serial == snapshot->pi_Serial && it->second.hasSection)
+    RestoreSection(project, it->second.section);
   if (SameBits(CurrentGains(project), gains)) return;
   if (MasterMixState* s = GetMasterMixState(project, true)) {
     s->volumeFactor[0] = gains[0];

@@ -902,13 +902,28 @@ int SetSampleSize(SampleInfo* sample, int64_t newSize, int growOnly, int noFile)
   return result;
 }
 
+namespace {
+std::atomic<SampleFreedListener> g_freedListeners[4];
+}  // namespace
+
+void AddSampleFreedListener(SampleFreedListener listener) {
+  for (auto& slot : g_freedListeners) {
+    SampleFreedListener none = nullptr;
+    if (slot.load() == listener || slot.compare_exchange_strong(none, listener)) return;
+  }
+  RX_INTERNAL_FAILURE("Too many SampleFreedListeners");
+}
+
 void DeleteSample(ProjektInfo* project, SampleInfo* sample, uint32_t flags) {
   if (sample == nullptr) {
     RX_INTERNAL_FAILURE("No SampleInfo in DeleteSample");
     return;
   }
-  // A later sample at the same address must not find this one's colours.
+  // A later sample at the same address must not find this one's colours,
+  // nor what others keep by its address.
   FreeSampleColours(sample);
+  for (auto& slot : g_freedListeners)
+    if (SampleFreedListener listener = slot.load()) listener(sample);
   if (IsDisk(sample)) {
     if (project == nullptr || !(sample->si_Flags2 & 0x20000)) {
       WriteAllPagesForSI(project, sample, 0);

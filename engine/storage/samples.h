@@ -54,6 +54,13 @@ BlockEntry* FindBlockForSample(SampleInfo* sample, int64_t index);
 // The first block whose end byte is above the byte, or null.
 BlockEntry* FindBlockForByte(SampleInfo* sample, int64_t byte);
 void DeleteSample(ProjektInfo* project, SampleInfo* sample, uint32_t flags);
+// What keeps a memory by record address (the switch sets that the mixer's
+// and the track headers' window-wide buttons bring back) is told when a
+// record is freed, so that a later record at the same address is not taken
+// for it. Called on the freeing thread, before the memory goes; a listener
+// takes its own lock. Up to four; registering one twice keeps one.
+using SampleFreedListener = void (*)(const SampleInfo* sample);
+void AddSampleFreedListener(SampleFreedListener listener);
 void DeleteOneSample(ProjektInfo* project, SampleInfo* sample, int index, uint32_t flags);
 SampleInfo* CreateSampleLike(ProjektInfo* project, SampleInfo* model, int channel);
 // Overview entries per channel of `frames` frames: every block of 128

@@ -19,6 +19,8 @@
 #include "engine/mixing/track_mix.h"
 #include "engine/mixing/track_phase.h"
 #include "io/mixer/aux_sends.h"
+#include "io/mixer/master_eq_controls.h"
+#include "io/mixer/master_module_controls.h"
 #include "io/mixer/master_section.h"
 #include "io/mixer/mixer_hooks.h"
 #include "io/mixer/mixer_meters.h"
@@ -511,6 +513,8 @@ int RefreshStripControls(ProjektInfo* p) {
   moved += ShowStripPanControls(p);
   moved += UpdateSurroundPanDisplays(p, GetCursorPosition(p));
   moved += RefreshMasterFaders(p);
+  moved += RefreshMasterEqControls(p);
+  moved += RefreshMasterModuleControls(p);
   return moved;
 }
 

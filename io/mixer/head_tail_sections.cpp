@@ -6,6 +6,7 @@
 #include "engine/core/records.h"
 #include "engine/edit/arr_undo.h"
 #include "engine/mixing/track_mix.h"
+#include "engine/playback/transport.h"
 #include "engine/services/mix_state.h"
 #include "engine/services/settings_flags.h"
 #include "engine/services/strings.h"
@@ -37,9 +38,13 @@ PanelItem Item(int id, std::string text, bool momentary = false, int column = 0)
 constexpr int kResetContinueCaption = 21247;
 constexpr int kTailLeft = 4, kTailTop = 4, kTailRowHeight = 16, kTailButtonHeight = 14;
 
-// A momentary button tells its press once.
+// A momentary button tells its click once, on release, with the state it
+// sprang back to (0): that call is the press. A switch tells its new state.
 void TailButtonPressed(SctrlControl* control, ProjektInfo* project, int, int column, float value) {
-  if (control) (void)OnMixerTailButton(project, control->sc_id, column, value >= 0.5f);
+  if (!control) return;
+  const SctrlButton* b = SctrlAsButton(control);
+  const bool momentary = b && (b->sc_button_style & SCTRL_BUTTON_MOMENTARY) != 0;
+  (void)OnMixerTailButton(project, control->sc_id, column, momentary || value >= 0.5f);
 }
 
 // The lamp of a tail button shows a state of the mix.
@@ -79,6 +84,8 @@ void ShowResetMix(ProjektInfo* project, const std::vector<TrackResetResult>& pla
       fader->sc_value = MasterGainToFaderPosition(master->volumeFactor[column]);
       SctrlInvalidate(fader);
     }
+    // The link the reset chose, from where the faders stand now.
+    (void)RefreshMasterLink(project);
   }
   SctrlInvalidate(&m->window);
 }
@@ -249,6 +256,10 @@ int OnMixerTailButton(ProjektInfo* project, int id, int, bool on) {
       (void)RecordArrangementStep(project, ArrStepText{kMixerUndoText, "Switch/Control"});
       return 1;
     }
+    case 400:
+      // Play or stop, as the space bar.
+      MySpace(project);
+      return 1;
     case 410: {
       if (MixerMeterSet* meters = GetMixerMeterSet(project, false)) ResetAllPeaks(*meters);
       else ResetPeakDisplays();

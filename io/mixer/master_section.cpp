@@ -11,6 +11,9 @@
 #include "engine/mixing/meter_events.h"
 #include "engine/services/master_bus.h"
 #include "engine/services/mix_state.h"
+#include "engine/mixing/effect_slots.h"
+#include "io/mixer/master_eq_controls.h"
+#include "io/mixer/master_module_controls.h"
 #include "io/mixer/master_plugin_controls.h"
 #include "io/mixer/mixer_messages.h"
 #include "io/mixer/mixer_meters.h"
@@ -18,6 +21,7 @@
 #include "io/mixer/project_mixer.h"
 #include "io/sctrl/mixer_layout.h"
 #include "io/sctrl/sctrl_control.h"
+#include "io/sctrl/sctrl_input.h"
 
 namespace rx {
 
@@ -80,6 +84,22 @@ void MasterFaderReleased(SctrlControl*, ProjektInfo* project, int, int column, f
 // Button 312 springs back: it tells its click once, on release, with the
 // value it sprang back to.
 void NormPressed(SctrlControl*, ProjektInfo* project, int, int, float) { (void)NormalizeMasterToPeak(project); }
+
+// Button 310: a click switches the link and is one undo step.
+void LinkPressed(SctrlControl*, ProjektInfo* project, int, int, float value) {
+  MasterMixState* s = Master(project);
+  if (!s) return;
+  const bool on = value != 0.0f;
+  if (((s->flags & kMasterFadersLinked) != 0) == on) {
+    // Nothing changed: the lamp still shows the bit.
+    (void)RefreshMasterLink(project);
+    return;
+  }
+  (void)HoldStateBefore(project);
+  SetMasterLink(project, on);
+  if (project->pi_Kind == kProjektVirtual)
+    (void)RecordArrangementStep(project, ArrStepText{kMixerUndoText, "Switch/Control"});
+}
 
 void FormatMasterFader(SctrlControl* c) {
   auto* s = static_cast<SctrlSlider*>(c);
@@ -179,6 +199,8 @@ bool SetMasterEqFrequencyFromKnob(ProjektInfo* project, int band, double positio
   MasterMixState* s = Master(project);
   if (!s || band < 0 || band > 3) return false;
   SetBandWord(s, band, 1, static_cast<float>(MasterEqKnobToFrequency(position, project->pi_Rate)));
+  // A moved band of an EQ with settings is heard: the EQ comes in.
+  (void)SwitchMasterFx(project, kSlotEqualizer, kFxOnIfConfigured, -1);
   Publish(project, s);
   MarkModified(project);
   return MasterEqLampLit(s, stripOptions);
@@ -210,6 +232,7 @@ void SetMasterLink(ProjektInfo* project, bool on) {
   else
     s->flags &= ~kMasterFadersLinked;
   if (project->pi_Kind == kProjektVirtual) MarkModified(project);
+  (void)RefreshMasterLink(project);
 }
 
 void SetMasterEffectsMuted(ProjektInfo* project, bool muted) {
@@ -241,6 +264,31 @@ double MasterGainToFaderPosition(float gain) {
   return std::clamp(DbToFaderPosition(20.0 * std::log10(gain)), 0.0, 1.0);
 }
 
+int RefreshMasterLink(ProjektInfo* project) {
+  ProjectMixer* m = GetProjectMixer(project);
+  const MasterMixState* s = Master(project);
+  if (!m || !s) return 0;
+  const bool linked = (s->flags & kMasterFadersLinked) != 0;
+  int changed = 0;
+  if (SctrlControl* lamp = SctrlFindControl(&m->master, kMasterLinkButton, kSctrlNoTrack, 0);
+      lamp && lamp->sc_variant != (linked ? 1 : 0)) {
+    lamp->sc_variant = linked ? 1 : 0;
+    SctrlInvalidate(lamp);
+    ++changed;
+  }
+  for (int column = 0; column < 2; ++column) {
+    SctrlControl* fader = SctrlFindControl(&m->master, 210, kSctrlNoTrack, column);
+    if (!fader) continue;
+    // Relative: each fader keeps its distance from the other, and the link
+    // takes the places they stand at now as its reference.
+    if (linked)
+      SctrlSetLink(fader, kMasterLinkGroup, SCTRL_LINK_RELATIVE);
+    else if (fader->sc_link == kMasterLinkGroup)
+      SctrlSetLink(fader, 0, 0);
+  }
+  return changed;
+}
+
 int RefreshMasterFaders(ProjektInfo* project) {
   ProjectMixer* m = GetProjectMixer(project);
   const MasterMixState* s = Master(project);
@@ -258,6 +306,9 @@ int RefreshMasterFaders(ProjektInfo* project) {
     SctrlInvalidate(fader);
     ++moved;
   }
+  // An Undo may have brought the link back or taken it away; the places
+  // the faders stand at now are the link's reference.
+  moved += RefreshMasterLink(project);
   return moved;
 }
 
@@ -307,7 +358,17 @@ void BuildMixerMasterSection(ProjectMixer* m) {
     if (SctrlButton* b = SctrlAsButton(norm)) b->sc_button_style |= SCTRL_BUTTON_MOMENTARY;
     norm->sc_on_change = NormPressed;
   }
+  // Beside it the faders' link; its lamp shows the master's link bit.
+  if (SctrlControl* link = SctrlCreateControl(&group, SCTRL_BUTTON, 36, top + height + 22, 30, 14)) {
+    SctrlSetId(link, kMasterLinkButton, kSctrlNoTrack, 0);
+    SctrlSetText(link, "Link", -1, -1);
+    link->sc_variant = state && (state->flags & kMasterFadersLinked) ? 1 : 0;
+    link->sc_on_change = LinkPressed;
+  }
+  (void)RefreshMasterLink(m->project);
   BuildMasterPluginControls(m);
+  BuildMasterEqControls(m);
+  BuildMasterModuleControls(m);
 }
 
 }  // namespace rx

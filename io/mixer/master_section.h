@@ -28,6 +28,7 @@ inline constexpr uint32_t kStripOptionEqLampStays = 0x200;
 inline constexpr int kMasterLinkGroup = 64000;
 inline constexpr int kNoPeakDataMessage = 1051;
 inline constexpr int kMasterNormButton = 312;
+inline constexpr int kMasterLinkButton = 310;
 
 // The gains after a normalisation to the peaks (dB; -100 none): each gain
 // x 0.99 x 10^(-peak / 20), both by the larger peak when linked. False
@@ -64,8 +65,15 @@ void SetMasterEqButton(ProjektInfo* project, double value);
 
 // Fader 210 column 0 (left) or 1 (right): the gain from the fader's dB.
 void SetMasterGainFromFader(ProjektInfo* project, int column, double position);
-// Button 310: the faders' link (flag 0x1).
+// Button 310: the faders' link (flag 0x1). Linked, the two master faders
+// are one relative link (64000): a drag of either moves the other by as
+// much; unlinked each sets its own side. The console's faders and lamp
+// follow. Marks a multitrack project modified; takes no undo step (the
+// button's click does).
 void SetMasterLink(ProjektInfo* project, bool on);
+// The link lamp and the faders' link as the master's flag has them (after
+// an Undo, a reset, a loaded set-up). How many controls changed.
+int RefreshMasterLink(ProjektInfo* project);
 // Button 402: the master effects muted (flag 0x20).
 void SetMasterEffectsMuted(ProjektInfo* project, bool muted);
 // Button 328: master mono.
@@ -73,7 +81,10 @@ void SetMasterMono(ProjektInfo* project, bool mono);
 
 // The controls of the mixer's master group (702): the master faders 210
 // (left, right) at the master gains, the master meters 221 beside them,
-// the peak displays 223 below and the "Norm" button 312 left of those. The mixer's meters are made with them.
+// the peak displays 223 below and the "Norm" button 312 left of those
+// with the "Link" button 310 beside it. The mixer's meters are made with
+// them, and right of them the master EQ and the master modules
+// (master_eq_controls.h, master_module_controls.h).
 void BuildMixerMasterSection(ProjectMixer* mixer);
 // The fader position that shows a master gain.
 [[nodiscard]] double MasterGainToFaderPosition(float gain);

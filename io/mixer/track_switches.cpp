@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <map>
+#include <mutex>
+#include <set>
 #include <vector>
 
 #include "engine/core/records.h"
@@ -9,6 +11,7 @@
 #include "engine/edit/track_state.h"
 #include "engine/mixing/solo_state.h"
 #include "engine/mixing/track_mix.h"
+#include "engine/storage/samples.h"
 #include "io/mixer/mixer_hooks.h"
 #include "io/mixer/project_mixer.h"
 #include "io/sctrl/mixer_layout.h"
@@ -23,16 +26,28 @@ bool g_shiftAlone = false;
 bool IsArrangement(const ProjektInfo* p) { return p != nullptr && p->pi_Kind == kProjektVirtual; }
 uint32_t BitOf(int which) { return which == kSwitchMute ? kTrackMute : which == kSwitchSolo ? kTrackSolo : 0; }
 
-// The stored switch sets of the window-wide buttons, by project and switch.
+// The stored switch sets of the window-wide buttons, by project and switch:
+// the tracks that had the switch, which keep it wherever tracks removed or
+// added since have moved them. A freed track leaves every set, so that a
+// track made later at its address is not one of them.
 struct StoredSets {
   uint64_t serial = 0;
-  std::map<int, std::vector<bool>> sets;
+  std::map<int, std::set<const SampleInfo*>> sets;
 };
+std::mutex g_storedLock;  // a track may be freed on another thread
 std::map<const ProjektInfo*, StoredSets>& Stored() {
   static std::map<const ProjektInfo*, StoredSets> stored;
   return stored;
 }
-std::vector<bool>* StoredSet(const ProjektInfo* p, int which) {
+void ForgetFreedTrack(const SampleInfo* t) {
+  std::lock_guard<std::mutex> hold(g_storedLock);
+  for (auto& [project, s] : Stored())
+    for (auto& [which, set] : s.sets) set.erase(t);
+}
+// Under g_storedLock.
+std::set<const SampleInfo*>* StoredSet(const ProjektInfo* p, int which) {
+  static const bool listening = (AddSampleFreedListener(ForgetFreedTrack), true);
+  (void)listening;
   StoredSets& s = Stored()[p];
   if (s.serial != p->pi_Serial) s = StoredSets{p->pi_Serial, {}};
   return &s.sets[which];
@@ -177,19 +192,23 @@ int SetTrackMixSwitch(ProjektInfo* p, int track, bool on, int which, bool exclus
     bool any = false;
     for (int j = 0; j < p->pi_Mode; ++j)
       if (SampleInfo* t = GetTrackByIndex(p, j); t && HasBit(t, which)) any = true;
-    std::vector<bool>* stored = which == kSwitchAutomation ? nullptr : StoredSet(p, which);
-    if (!any) {
-      if (stored)
-        for (int j = 0; j < p->pi_Mode && size_t(j) < stored->size(); ++j)
-          if (SampleInfo* t = GetTrackByIndex(p, j)) SetBit(t, which, (*stored)[size_t(j)]);
-    } else {
-      if (stored && !(which == kSwitchMute && exclusive)) {
-        stored->assign(size_t(p->pi_Mode), false);
+    {
+      // Released before the rest: an undo step may free records.
+      std::lock_guard<std::mutex> hold(g_storedLock);
+      std::set<const SampleInfo*>* stored = which == kSwitchAutomation ? nullptr : StoredSet(p, which);
+      if (!any) {
+        if (stored)
+          for (int j = 0; j < p->pi_Mode; ++j)
+            if (SampleInfo* t = GetTrackByIndex(p, j)) SetBit(t, which, stored->count(t) != 0);
+      } else {
+        if (stored && !(which == kSwitchMute && exclusive)) {
+          stored->clear();
+          for (int j = 0; j < p->pi_Mode; ++j)
+            if (SampleInfo* t = GetTrackByIndex(p, j); t && HasBit(t, which)) stored->insert(t);
+        }
         for (int j = 0; j < p->pi_Mode; ++j)
-          if (SampleInfo* t = GetTrackByIndex(p, j)) (*stored)[size_t(j)] = HasBit(t, which);
+          if (SampleInfo* t = GetTrackByIndex(p, j)) SetBit(t, which, false);
       }
-      for (int j = 0; j < p->pi_Mode; ++j)
-        if (SampleInfo* t = GetTrackByIndex(p, j)) SetBit(t, which, false);
     }
     Switched(p, which, undo);
     return 1;

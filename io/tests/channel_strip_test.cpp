@@ -19,6 +19,7 @@
 #include "engine/mixing/effect_slots.h"
 #include "engine/mixing/mixer_services.h"
 #include "engine/mixing/track_mix.h"
+#include "engine/edit/arr_tracks.h"
 #include "engine/edit/arr_undo.h"
 #include "engine/project/undo.h"
 #include "effects/compute/distortion_curve.h"
@@ -334,6 +335,74 @@ TEST_F(ChannelStripTest, TheWindowWideButtonStoresTheSetAndBringsItBack) {
   EXPECT_EQ(Track(arr, 0)->si_MixFlags & kTrackMute, 0u);
   EXPECT_EQ(SetTrackMixSwitch(arr, -1, false, kSwitchMute, false, true), 1);
   EXPECT_EQ(Track(arr, 0)->si_MixFlags & kTrackMute, 0u) << "nothing was kept to bring back";
+}
+
+// The window-wide buttons keep the tracks they switched off, not their
+// places: tracks removed or added while the set is off leave the kept
+// tracks theirs, wherever they now stand, and a track made since (at a
+// removed one's place, or at its address) is not one of them.
+TEST_F(ChannelStripTest, TheWindowWideButtonsBringBackTheSameTracksAfterTracksCameAndWent) {
+  struct Case {
+    const char* what;
+    int which, tail;  // the switch and its window-wide button
+    const char* before;
+    std::function<void(ProjektInfo*)> change;
+    const char* after;
+  } cases[] = {
+      // A mono first track of an odd count gets a new partner at the end.
+      {"solo: the first track removed", kSwitchSolo, 418, "-S-S",
+       [](ProjektInfo* p) { ASSERT_TRUE(RemoveTracks(p, 0, 0)); }, "S-S-"},
+      {"mute: a middle track removed", kSwitchMute, 419, "SS-S",
+       [](ProjektInfo* p) { ASSERT_TRUE(RemoveTracks(p, 1, 1)); }, "S-S-"},
+      {"solo: the soloed last track removed", kSwitchSolo, 418, "S--S",
+       [](ProjektInfo* p) { ASSERT_TRUE(RemoveTracks(p, 3, 3)); }, "S---"},
+      {"mute: the last two removed", kSwitchMute, 419, "-SS-",
+       [](ProjektInfo* p) { ASSERT_TRUE(RemoveTracks(p, 2, 3)); }, "-S"},
+      {"mute: the first of two removed", kSwitchMute, 419, "-S",
+       [](ProjektInfo* p) { ASSERT_TRUE(RemoveTracks(p, 0, 0)); }, "S-"},
+      // The partner made for the second removal may take the first removed
+      // track's address.
+      {"solo: the soloed track removed, then its new partner", kSwitchSolo, 418, "-S",
+       [](ProjektInfo* p) {
+         ASSERT_TRUE(RemoveTracks(p, 1, 1));
+         ASSERT_TRUE(RemoveTracks(p, 1, 1));
+         ASSERT_EQ(p->pi_Mode, 2);
+       },
+       "--"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int tracks = static_cast<int>(std::strlen(c.before));
+    ProjektInfo* arr = Arrangement("arr", tracks);
+    ProjectMixer* m = Mixer(arr);
+    ASSERT_NE(m, nullptr);
+    const uint32_t bit = c.which == kSwitchSolo ? kTrackSolo : kTrackMute;
+    auto pattern = [&] {
+      std::string s;
+      for (int t = 0; t < arr->pi_Mode; ++t) s += (Track(arr, t)->si_MixFlags & bit) ? 'S' : '-';
+      return s;
+    };
+    for (int t = 0; t < tracks; ++t)
+      if (c.before[t] == 'S') Turn(m, c.which == kSwitchSolo ? 302 : 301, t, 0, 1.0);
+    ASSERT_EQ(pattern(), c.before);
+    // The tail's button, pressed as the mouse presses it.
+    auto press = [&] {
+      SctrlControl* b = SctrlFindControl(&m->tail, c.tail, kSctrlNoTrack, 0);
+      ASSERT_NE(b, nullptr);
+      const int x = (b->sc_rect.left + b->sc_rect.right) / 2, y = (b->sc_rect.top + b->sc_rect.bottom) / 2;
+      ASSERT_TRUE(SctrlHandleMouse(&m->window, x, y, SCTRL_EV_LDOWN, 0));
+      (void)SctrlHandleMouse(&m->window, x, y, SCTRL_EV_LUP, 0);
+    };
+    press();
+    ASSERT_EQ(pattern().find('S'), std::string::npos) << "all off";
+    c.change(arr);
+    // The window is made again for the new strips.
+    DestroyProjectMixer(arr);
+    m = Mixer(arr);
+    ASSERT_NE(m, nullptr);
+    press();
+    EXPECT_EQ(pattern(), c.after);
+  }
 }
 
 // The tail's AUX Reset reaches every track's sends, the last track's too,

@@ -175,6 +175,97 @@ TEST_F(MixerMasterTest, TheShippedSkinsNormButtonRaisesTheGainsToThePeaksAsOneUn
   CloseProjectMixerFrame();
 }
 
+// The master section's "Link" button on the shipped skin: linked, a drag of
+// either master fader moves the other by as much (its gain follows);
+// unlinked the other stays. Each click of the button is one undo step, its
+// lamp shows the master's link bit, and Undo brings the link back.
+TEST_F(MixerMasterTest, TheShippedSkinsLinkButtonJoinsOrPartsTheMasterFadersAsOneUndoStep) {
+  ui::testing::ResetEnvironment();
+  const std::string skin = std::string(RX_TEST_SOURCE_DIR) + "/data/bitmaps/";
+  ProjektInfo* p = Arr(2);
+  MasterMixState* s = GetMasterMixState(p, true);
+  ASSERT_NE(s, nullptr);
+  s->flags |= kMasterFadersLinked;
+  ASSERT_NE(OpenProjectMixerFrame(p, skin, nullptr), nullptr);
+  ProjectMixer* m = GetProjectMixer(p);
+  ASSERT_NE(m, nullptr);
+  m->window.sw_zoom_mode = 0;
+  ASSERT_TRUE(HoldStateBefore(p));
+  auto fader = [&](int column) { return SctrlAsSlider(SctrlFindControl(&m->window, 210, kSctrlNoTrack, column)); };
+  SctrlControl* link = SctrlFindControl(&m->window, kMasterLinkButton, kSctrlNoTrack, 0);
+  ASSERT_NE(link, nullptr) << "the master section has its Link button";
+  EXPECT_STREQ(link->sc_text, "Link");
+  ASSERT_GE(link->sc_rect.left, 0) << "the button is in the window";
+  ASSERT_GT(link->sc_rect.bottom, link->sc_rect.top);
+  SctrlControl* norm = SctrlFindControl(&m->window, kMasterNormButton, kSctrlNoTrack, 0);
+  ASSERT_NE(norm, nullptr);
+  EXPECT_TRUE(link->sc_rect.left >= norm->sc_rect.right || link->sc_rect.top >= norm->sc_rect.bottom)
+      << "it does not lie over the Norm button";
+  auto click = [&](SctrlControl* c) {
+    const int x = (c->sc_rect.left + c->sc_rect.right) / 2, y = (c->sc_rect.top + c->sc_rect.bottom) / 2;
+    ASSERT_TRUE(SctrlHandleMouse(&m->window, x, y, SCTRL_EV_LDOWN, 0));
+    (void)SctrlHandleMouse(&m->window, x, y, SCTRL_EV_LUP, 0);
+  };
+  // A drag of a fader's thumb by dy pixels.
+  auto drag = [&](int column, int dy) {
+    SctrlSlider* f = fader(column);
+    const int th = f->sc_geom[2];
+    const int x = (f->sc_rect.left + f->sc_rect.right) / 2;
+    const int y = int(f->sc_rect.top + (f->sc_height - th) * (1 - f->sc_value)) + th / 2;
+    ASSERT_TRUE(SctrlHandleMouse(&m->window, x, y, SCTRL_EV_LDOWN, 0));
+    (void)SctrlHandleMouse(&m->window, x, y + dy / 2, SCTRL_EV_MOVE, 0);
+    (void)SctrlHandleMouse(&m->window, x, y + dy, SCTRL_EV_MOVE, 0);
+    (void)SctrlHandleMouse(&m->window, x, y + dy, SCTRL_EV_LUP, 0);
+  };
+  struct Case {
+    const char* what;
+    bool linked;  // after the click that starts the case (none for the first)
+    int column;   // the fader dragged
+  };
+  const Case cases[] = {
+      {"linked from the start: the left drags the right along", true, 0},
+      {"unlinked by a click: the right alone", false, 1},
+      {"linked again: the right drags the left, both from where they stood", true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int steps = p->pi_UndoCount;
+    if (((s->flags & kMasterFadersLinked) != 0) != c.linked) {
+      click(link);
+      EXPECT_EQ(p->pi_UndoCount - steps, 1) << "one step for the click";
+    }
+    EXPECT_EQ((s->flags & kMasterFadersLinked) != 0, c.linked);
+    EXPECT_EQ(link->sc_variant, c.linked ? 1 : 0) << "the lamp shows the link";
+    const double before[2] = {fader(0)->sc_value, fader(1)->sc_value};
+    const float gains[2] = {s->volumeFactor[0], s->volumeFactor[1]};
+    drag(c.column, 40);
+    const int other = 1 - c.column;
+    const double moved = fader(c.column)->sc_value - before[c.column];
+    ASSERT_LT(moved, -0.01) << "the dragged fader went down";
+    EXPECT_LT(s->volumeFactor[c.column], gains[c.column]);
+    if (c.linked) {
+      EXPECT_NEAR(fader(other)->sc_value - before[other], moved, 1e-9) << "the other moved as far";
+      EXPECT_NEAR(s->volumeFactor[other], std::pow(10.0, FaderPositionToDb(fader(other)->sc_value) / 20.0), 1e-5);
+      EXPECT_LT(s->volumeFactor[other], gains[other]) << "and its side with it";
+    } else {
+      EXPECT_EQ(fader(other)->sc_value, before[other]) << "the other stayed";
+      EXPECT_EQ(s->volumeFactor[other], gains[other]);
+    }
+  }
+  // Undo: the last drag, then the click that linked them again.
+  (void)UndoProjektStep(p, 0);
+  (void)UndoProjektStep(p, 0);
+  s = GetMasterMixState(p, true);
+  (void)RefreshMasterFaders(p);
+  EXPECT_FALSE(s->flags & kMasterFadersLinked) << "Undo takes the link back";
+  EXPECT_EQ(link->sc_variant, 0);
+  const double right = fader(1)->sc_value;
+  drag(0, 30);
+  EXPECT_EQ(fader(1)->sc_value, right) << "and the faders are apart again";
+  CloseProjectMixerFrame();
+}
+
+
 TEST_F(MixerMasterTest, TheOutputLabelNumbersPairsAndShortensLongNames) {
   struct Case {
     int index;

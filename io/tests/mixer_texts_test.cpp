@@ -12,6 +12,10 @@
 #include "engine/core/lists.h"
 #include "engine/mixing/mixer_services.h"
 #include "engine/mixing/track_mix.h"
+#include "engine/playback/play_project.h"
+#include "engine/playback/playback_globals.h"
+#include "engine/playback/playback_queue.h"
+#include "engine/playback/transport.h"
 #include "engine/project/undo.h"
 #include "engine/services/mix_state.h"
 #include "engine/services/settings_flags.h"
@@ -29,6 +33,7 @@
 #include "io/sctrl/mixer_layout.h"
 #include "io/sctrl/sctrl_control.h"
 #include "io/sctrl/sctrl_input.h"
+#include "platform/audio/wave_device.h"
 #include "platform/ui/testing/harness.h"
 
 namespace rx {
@@ -359,6 +364,43 @@ TEST_F(MixerTextsTest, AControlOfTheMixerIsDescribedWithItsTrackAndDisplayValue)
 
 namespace rx {
 namespace {
+
+// The tail's "Play/Stop" springs back: its click, told once on release with
+// the state it sprang back to, plays the console's arrangement on the
+// output device, and a second click stops it, as the space bar does.
+TEST_F(MixerTextsTest, TheTailsPlayStopButtonPlaysAndStopsTheArrangementByTheMouse) {
+  ui::testing::ResetEnvironment();
+  audio::NullDeviceOptions o;
+  o.pacing = audio::WavePacing::kManual;
+  o.clock = std::make_shared<audio::ManualWaveClock>();
+  audio::SetWaveDevices({{audio::MakeNullOutput(o)}, {}});
+  const std::string skin = std::string(RX_TEST_SOURCE_DIR) + "/data/bitmaps/";
+  ProjektInfo* p = Arrangement("arr", 2, 44100, 441000);
+  ASSERT_NE(OpenProjectMixerFrame(p, skin, nullptr), nullptr);
+  ProjectMixer* m = GetProjectMixer(p);
+  ASSERT_NE(m, nullptr);
+  m->window.sw_zoom_mode = 0;
+  ASSERT_EQ(StartPlaybackThread(), 1);
+  SctrlControl* c = SctrlFindControl(&m->tail, 400, kSctrlNoTrack, 0);
+  ASSERT_NE(c, nullptr);
+  EXPECT_STREQ(c->sc_text, "Play/Stop");
+  auto click = [&] {
+    Playback().spaceStarted = false;
+    const int x = (c->sc_rect.left + c->sc_rect.right) / 2, y = (c->sc_rect.top + c->sc_rect.bottom) / 2;
+    ASSERT_TRUE(SctrlHandleMouse(&m->window, x, y, SCTRL_EV_LDOWN, 0));
+    (void)SctrlHandleMouse(&m->window, x, y, SCTRL_EV_LUP, 0);
+    EXPECT_EQ(c->sc_variant, 0) << "it sprang back";
+  };
+  click();
+  EXPECT_EQ(Playback().playing.load(), 1) << "the click plays";
+  EXPECT_EQ(GetPlaybackProject(), p);
+  click();
+  EXPECT_EQ(Playback().playing.load(), 0) << "a second click stops";
+  StopPlaybackThread();
+  CloseProjectMixerFrame();
+  audio::SetWaveDevices({});
+}
+
 
 // Before, the tail panel stayed empty: "Reset Stereo", "Reset Mono", "Peak
 // Reset", the window-wide mute and the AUX reset were functions no button

@@ -44,6 +44,7 @@
 #include "engine/recording/record_state.h"
 #include "engine/recording/record_take.h"
 #include "engine/recording/record_transport.h"
+#include "engine/services/settings_flags.h"
 #include "engine/recording/record_unit_ops.h"
 #include "engine/recording/record_units.h"
 #include "engine/services/project_engine.h"
@@ -212,10 +213,11 @@ class RecordTransport : public projecttest::ProjectTest {
   }
 
   // The input file and the devices: both on one clock unless real time.
-  void Devices(int64_t frames, audio::WavePacing pacing = audio::WavePacing::kManual) {
+  void Devices(int64_t frames, audio::WavePacing pacing = audio::WavePacing::kManual, int rate = 44100) {
     input_ = StereoFrames(frames);
     importtest::WavSpec spec;
     spec.channels = 2;
+    spec.rate = rate;
     spec.data = input_;
     const std::string wav = folder_ + "input.wav";
     const std::vector<uint8_t> bytes = importtest::BuildWav(spec);
@@ -438,6 +440,53 @@ TEST_F(RecordTransport, TheSpaceBarInLiveInputModeSoundsTheMonitoredInputAndReco
     StopPlaybackThread();
     GetRecordQuerySettings().liveInput = false;
   }
+}
+
+// The space bar in live-input mode opens the inputs at the record rate
+// setting once the record window took the arrangement's rate for it, at
+// the arrangement's own rate before; either way in blocks of the play
+// buffer the output plays, so that the monitored input keeps pace with it.
+// The start arms the record transport (start mode 1); the stop by the space
+// bar clears it with the recording.
+TEST_F(RecordTransport, TheSpaceBarInLiveInputModeOpensTheInputsAtTheRateTheRecordWindowGave) {
+  struct Case {
+    const char* what;
+    bool recordRateTaken;
+    int want;
+  };
+  const Case cases[] = {
+      {"the arrangement's own rate", false, 44100},
+      {"the record rate setting", true, 48000},
+  };
+  WriteProgramIniInt("Record", "RecordSampleRate", 48000);
+  GetTransportSettings().studioBuffer = 2048;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The input delivers at the rate the unit must open at; any other it
+    // refuses.
+    Devices(40 * 4096, audio::WavePacing::kManual, c.want);
+    ProjektInfo* a = ArmedArrangement({4});
+    ASSERT_EQ(SetTrackMonitoring(a, 0, false, 1), 1);
+    if (c.recordRateTaken) a->pi_Flags2 |= kPi2RecordRate;
+    EXPECT_EQ(TransportStartRate(a), c.want);
+    GetRecordQuerySettings().playWhileRecording = false;
+    GetRecordQuerySettings().liveInput = true;
+    Playback().spaceStarted = false;
+    ASSERT_EQ(StartPlaybackThread(), 1);
+    MySpace(a);
+    ASSERT_TRUE(IsRecordingRunning()) << "the inputs run";
+    EXPECT_EQ(RecordState().RecordStartMode.load(), 1) << "the space bar armed the record transport";
+    const RecordUnit& unit = RecordUnits()[0];
+    EXPECT_EQ(unit.rate, c.want);
+    EXPECT_EQ(unit.blockBytes, 4 * GetTransportSettings().studioBuffer) << "one play buffer a block";
+    Playback().spaceStarted = false;
+    MySpace(a);
+    EXPECT_FALSE(IsRecordingRunning());
+    EXPECT_EQ(RecordState().RecordStartMode.load(), 0) << "the stop that ended the inputs disarmed it";
+    StopPlaybackThread();
+    GetRecordQuerySettings().liveInput = false;
+  }
+  WriteProgramIniInt("Record", "RecordSampleRate", 44100);
 }
 
 // A punch recording marks the undo state the arrangement stood at when the

@@ -40,7 +40,6 @@ constexpr uint32_t kFlags3UserMonitoring = 0x2;
 constexpr uint32_t kRuntimeAutoMonitoring = 0x4;
 constexpr uint32_t kRuntimeTransportRecord = 0x800000;
 constexpr uint32_t kPiCrossfadeEditing = 0x20000;
-constexpr uint32_t kPiStateRecordRate = 0x40000;
 // The transport's three play-mode items: mode = id - first.
 constexpr uint32_t kCmdPlayModeFirst = 33200, kCmdPlayModeLast = 33202;
 // The record window's edit of the take name.
@@ -107,8 +106,7 @@ int RecordNow(ProjektInfo* p) {
     result = StopRecording(p, true);
   } else {
     SetModeBits(kFlagPunchIn | kFlagLiveInput, false);
-    const int rate = (p->pi_StateFlags & kPiStateRecordRate) != 0 ? ReadProgramIniInt("Record", "RecordSampleRate", 44100)
-                                                                  : p->pi_Rate;
+    const int rate = TransportStartRate(p);
     result = StartPlay(p, rate, 0) != 0 ? 1 : 0;
   }
   SetRuntimeFlag(kRuntimeTransportRecord, false);
@@ -299,8 +297,7 @@ int StartPunchInRecording(ProjektInfo* p, int rate, int64_t position, bool follo
   p->pi_PlayMode = 8;
   if (IsVirtual(p)) p->pi_RangeInfo.ri_Right = p->pi_RangeInfo.ri_Left;
   if (rate <= 0) {
-    rate = (p->pi_StateFlags & kPiStateRecordRate) != 0 ? ReadProgramIniInt("Record", "RecordSampleRate", 44100)
-                                                        : p->pi_Rate;
+    rate = TransportStartRate(p);
   }
   SetModeBits(kFlagPunchIn, true);
   if (!IsVirtual(p)) return 1;

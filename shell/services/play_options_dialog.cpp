@@ -349,7 +349,7 @@ void Play::OnPlay() {
   // An arrangement that records or plays live goes through the record
   // transport.
   if (project->pi_Kind == kProjektVirtual && (GetTransportSettings().flags & 0xC)) {
-    StartPlay(project, project->pi_Rate, kStartNoStatusDialog);
+    StartPlay(project, TransportStartRate(project), kStartNoStatusDialog);
     return;
   }
   if (PreLoadPlay(project, GetPlaySpeed(), 1)) StartPreLoadedPlay(project, 0);

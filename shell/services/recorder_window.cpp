@@ -545,10 +545,10 @@ void Rec::SetRecordRate(int oldRate, bool ask) {
 
 void Rec::TakeProjectRate(ProjektInfo* project) {
   if (!project) return;
-  if (project->pi_Kind == kProjektVirtual && (project->pi_Flags2 & 0x40000)) return;
+  if (project->pi_Kind == kProjektVirtual && (project->pi_Flags2 & kPi2RecordRate)) return;
   SampleRate = project->pi_Rate;
   WriteProgramIniInt("Record", "RecordSampleRate", SampleRate);
-  if (project->pi_Kind == kProjektVirtual) project->pi_Flags2 |= 0x40000;
+  if (project->pi_Kind == kProjektVirtual) project->pi_Flags2 |= kPi2RecordRate;
   SetText(4075, std::to_string(SampleRate));
   SetText(407, std::to_string(SampleRate));
 }

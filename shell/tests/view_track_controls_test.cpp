@@ -949,6 +949,39 @@ TEST_F(ViewTrackControlsTest, TheIndicatorsSwitchAllOffAndBringBackTheSameTracks
   EXPECT_EQ(pattern(kTrackMute), 0b100u);
 }
 
+// The kept pattern forgets a track that is removed: the partner made when
+// the next track goes may take the removed one's address, and must not come
+// back muted or soloed in its stead.
+TEST_F(ViewTrackControlsTest, TheIndicatorsDoNotBringBackATrackMadeAtARemovedOnesAddress) {
+  for (const uint32_t bit : {kTrackMute, kTrackSolo}) {
+    SCOPED_TRACE(bit == kTrackMute ? "mute" : "solo");
+    ProjektInfo* vip = Arrangement(bit == kTrackMute ? "gone-m" : "gone-s", 2, 44100, 400000);
+    CVel4View* view = ShowArrangement(vip, 2);
+    const HWND w = view->m_hWnd;
+    ViewButtonGroups* g = GetViewButtons(vip);
+    ASSERT_NE(g, nullptr);
+    ViewButton* indicator = bit == kTrackMute ? &g->muteIndicator : &g->soloIndicator;
+    auto pattern = [&] {
+      uint32_t v = 0;
+      for (int i = 0; i < vip->pi_Mode; ++i) v |= (Track(vip, i)->si_MixFlags & bit) != 0 ? 1u << i : 0u;
+      return v;
+    };
+    Track(vip, 0)->si_MixFlags |= bit;
+    Track(vip, 1)->si_MixFlags |= bit;
+    ApplySoloState(vip);
+    ut::Advance(1000);
+    ut::Click(w, POINT{indicator->x + 3, indicator->y + 3});
+    ASSERT_EQ(pattern(), 0u);
+    ASSERT_TRUE(RemoveTracks(vip, 1, 1));
+    ASSERT_TRUE(RemoveTracks(vip, 1, 1));
+    ASSERT_EQ(vip->pi_Mode, 2);
+    view->RunLayout();
+    ut::Advance(1000);
+    ut::Click(w, POINT{indicator->x + 3, indicator->y + 3});
+    EXPECT_EQ(pattern(), 0b01u) << "the first track back, not the one made since";
+  }
+}
+
 // The cursor over the envelopes: a point and a line in the curve mode,
 // a point in the delete mode, a line in the object mode.
 TEST_F(ViewTrackControlsTest, TheCursorTellsPointsAndLinesOfTheEnvelopes) {
@@ -1426,7 +1459,7 @@ TEST_F(ViewTrackControlsTest, TheHeaderSwitchesLockCurvesAndLinkWithTheirUndoSte
   };
   auto state = [&](int i) {
     const SampleInfo* t = Track(vip, i);
-    return State{t->si_TrackFlags & kTrackStateLocked, t->si_MixFlags & 0x40105u, t->si_Flags & kTrackStereoLinked};
+    return State{t->si_MixFlags & kTrackStateLocked, t->si_MixFlags & 0x40105u, t->si_Flags & kTrackStereoLinked};
   };
   auto same = [](const State& a, const State& b) { return a.lock == b.lock && a.mix == b.mix && a.link == b.link; };
   struct Case {
@@ -1449,7 +1482,7 @@ TEST_F(ViewTrackControlsTest, TheHeaderSwitchesLockCurvesAndLinkWithTheirUndoSte
     SCOPED_TRACE(c.what);
     for (int i = 0; i < 3; ++i) {
       SampleInfo* t = Track(vip, i);
-      t->si_TrackFlags &= ~kTrackStateLocked;
+      t->si_MixFlags &= ~kTrackStateLocked;
       t->si_MixFlags &= ~0x40105u;
       t->si_Flags &= ~(kTrackStereoLinked | kSiLeftTrack | kSiRightTrack);
       t->si_Channels = 2;
@@ -1459,7 +1492,7 @@ TEST_F(ViewTrackControlsTest, TheHeaderSwitchesLockCurvesAndLinkWithTheirUndoSte
       Track(vip, 1)->si_Flags |= kSiRightTrack;
       Track(vip, 0)->si_Channels = Track(vip, 1)->si_Channels = 1;
       Track(vip, 0)->si_MixFlags |= 0x1;
-      Track(vip, 0)->si_TrackFlags |= kTrackStateLocked;
+      Track(vip, 0)->si_MixFlags |= kTrackStateLocked;
     }
     (void)CreateUndoProjekt(vip, 503, 0, 0, 0);
     const State before[3] = {state(0), state(1), state(2)};
@@ -2304,18 +2337,18 @@ TEST_F(ViewTrackControlsTest, SnapshotButtonsStoreAndRestoreTheViewAndTheTrackSt
     uint32_t v = 0;
     for (int i = 0; i < 3; ++i) {
       const SampleInfo* t = Track(vip, i);
-      v |= ((t->si_MixFlags & 0x5u) | ((t->si_TrackFlags & kTrackStateLocked) != 0 ? 0x2u : 0u)) << (4 * i);
+      v |= ((t->si_MixFlags & 0x5u) | ((t->si_MixFlags & kTrackStateLocked) != 0 ? 0x2u : 0u)) << (4 * i);
     }
     return v;
   };
   Track(vip, 0)->si_MixFlags |= kTrackMute;
-  Track(vip, 2)->si_TrackFlags |= kTrackStateLocked;
+  Track(vip, 2)->si_MixFlags |= kTrackStateLocked;
   const uint32_t stored = states();
   click(0);
   EXPECT_TRUE(HasTrackSnapshot(vip, 0));
   Track(vip, 0)->si_MixFlags &= ~kTrackMute;
   Track(vip, 1)->si_MixFlags |= kTrackSolo;
-  Track(vip, 2)->si_TrackFlags &= ~kTrackStateLocked;
+  Track(vip, 2)->si_MixFlags &= ~kTrackStateLocked;
   click(0);
   EXPECT_EQ(states(), stored);
   EXPECT_TRUE(IsMuteIndicatorOn(vip));

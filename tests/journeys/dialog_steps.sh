@@ -555,6 +555,10 @@ d_framed() {
   done
   return 1
 }
+# d_slice_button_face GRAB X Y W H: the pixels of the built-in face of the
+# spectral cleaning dialog's slice buttons (34,52,70) in the w x h
+# rectangle at x, y of the dialog at dx dy, in the grab.
+d_slice_button_face() { j_count "$1" $((dx + $2)) $((dy + $3)) "$4" "$5" 34,52,70; }
 # The spectral cleaning dialog closed by its button at x `$1` of its
 # bottom row (755 Calculate, 821 Cancel), named `$2`.
 d_spectral_close() {

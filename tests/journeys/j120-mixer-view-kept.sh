@@ -20,7 +20,8 @@ d_mixer_strips
 first=($mx $my)
 # The top of the strips: the AUX knobs until the section hides.
 top() { echo $((ox - 40)) $((oy + 10)) 160 140; }
-j_click $((mx + 690)) $((my + 113))
+# The tail follows the head, four strip pairs and the 200-pixel master.
+j_click $((mx + 770)) $((my + 113))
 d=$(j_wait_differs console $(top) hidden more 2000) || j_fail "\"Changes AUX\" did not hide the AUX section ($d pixels changed)"
 d_close_mixer
 d_save_exit_reopen "$vip" 'kept'

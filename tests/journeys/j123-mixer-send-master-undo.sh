@@ -3,8 +3,9 @@
 # arrangement, track 2 made the AUX bus (Window > Surround > AUX Bus, as
 # j44). In Window > Mixer track 1's first AUX knob turned round to its top
 # (unity) adds the whole 1 kHz tone to the bus (+6 dB on both sides of the
-# export); then the left master fader dragged 112 pixels down takes the left
-# side 8 dB down. Each move is an undo step of its own: Ctrl+Z in the
+# export); then the left master fader, unlinked from the right by the
+# master's Link button, dragged 112 pixels down takes the left side 8 dB
+# down. Each move is an undo step of its own: Ctrl+Z in the
 # arrangement takes back the master fader alone (its handle back at 0 dB,
 # the export as it was with the send), a second Ctrl+Z the send (its button
 # dark, the export as it was at first). The 3 kHz tone keeps its level
@@ -23,6 +24,10 @@ d_mixer_strips
 GREY=72,72,72 BLUE=70,130,240
 send1() { echo $((ox + 33)) $((oy + 541)) 20 12; }
 [ "$(j_count console $(send1) $GREY)" -gt 100 ] || j_fail "track 1's send button is not dark at first"
+# The master's Link (right of "Norm") clicked off first: the stereo
+# arrangement starts with the master faders linked.
+j_click $((mx + 3 + 520 + 36 + 13)) $((my + 23 + 616 + 7))
+sleep 0.5
 # The master group follows the head (40) and four strip pairs (480); its
 # left fader's handle is grey at 0 dB, amber once moved.
 master=$((mx + 520))

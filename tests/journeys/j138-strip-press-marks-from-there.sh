@@ -40,7 +40,7 @@ j_grab sliced
 d_framed sliced $((first - 2)) 90 420 || j_fail "the double click in the strip made no slice over the range"
 # The Select tool: a click off the slice deselects it (its buttons go); a
 # band drawn from off it across it selects it again (they come back).
-buttons() { j_count "$1" $((dx + last + 1)) $((dy + 80)) 26 66 "212,208,200"; }
+buttons() { d_slice_button_face "$1" $((last + 1)) 80 26 66; }
 [ "$(buttons sliced)" -gt 200 ] || j_fail "no buttons beside the new slice"
 d_click 37 19
 j_click $((dx + $(d_plot_x 14))) $((dy + 300))

@@ -4,9 +4,10 @@
 # master group shows two faders at 0 dB, two level meters and two peak
 # displays at "-100". Space over the arrangement plays: the master meters
 # light up while it plays, the peak displays show the tone's -6 dB, and the
-# meters go dark again after Space stops it. Both master faders dragged 112
-# pixels down with the mouse (-8 dB, as a strip's fader) take the export
-# 8 dB below the one made before.
+# meters go dark again after Space stops it. The left master fader dragged
+# 112 pixels down with the mouse (-8 dB, as a strip's fader) takes the right
+# one along (a stereo arrangement starts with the master faders linked):
+# the export is 8 dB below the one made before.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/dialog_steps.sh"
 j_start_x
@@ -54,17 +55,17 @@ d=$(j_differs idle $METERS stopped)
 up=$J_FILES/up.wav
 j_click 500 480
 d_export "$up"
-# Both master faders 112 pixels down (apart in time: two presses in quick
-# succession are a double click).
+# The left master fader 112 pixels down; linked, the right one follows.
 j_drag $((h1x + 8)) $((h1y + 12)) $((h1x + 8)) $((h1y + 12 + 112))
-sleep 1
-j_drag $((h2x + 8)) $((h2y + 12)) $((h2x + 8)) $((h2y + 12 + 112))
 sleep 0.5
 j_grab dragged
 read -r _ d1y _ _ <<<"$(handle dragged 5 240,160,40)"
 [ "$d1y" = "$((h1y + 112))" ] || j_fail "the left master handle stands at '$d1y', not $((h1y + 112))"
 read -r _ d2y _ _ <<<"$(handle dragged 36 240,160,40)"
-[ "$d2y" = "$((h2y + 112))" ] || j_fail "the right master handle stands at '$d2y', not $((h2y + 112))"
+# The follower's place is worked out from the value, not the pointer: a
+# pixel off at most.
+[ -n "$d2y" ] && j_near "$d2y" $((h2y + 112)) 1 ||
+  j_fail "the right master handle stands at '$d2y', not $((h2y + 112)) with the linked left one"
 down=$J_FILES/down.wav
 j_click 500 480
 d_export "$down"
