@@ -364,7 +364,8 @@ void ReinitProjectRealtimeStates(ProjektInfo* project, int freeFirst) {
     m.reverb.buffer = nullptr;
     m.reverb.bufferLength = 0;
     if ((m.echo.flags & kEchoOn) != 0) {
-      (void)SetupEchoBuffers(project, &m.echo, &m.reverb, static_cast<float>(m.echo.feedback) / 32767.0f, 0);
+      (void)SetupEchoBuffers(project, &m.echo, &m.reverb, static_cast<float>(m.echo.feedback) / 32767.0f,
+                           kEchoRingFloat);
     }
     m.dynamics.distortionTable = nullptr;
     SetupDynamicsState(&m.dynamics, 2, rate, 0);
