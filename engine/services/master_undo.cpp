@@ -20,7 +20,7 @@ namespace {
 // Beside the gains, what the console's master section edits: the EQ
 // bands and switch, mono, the distortion switch, and the master modules'
 // switches and the values their knobs set.
-constexpr uint32_t kKeptFlags = 0x400000 | 0x10000000;
+constexpr uint32_t kKeptFlags = 0x400000 | 0x10000000 | 0x20000000;
 constexpr uint32_t kKeptDynamicsFlags = 0x8;
 constexpr int kKeptModules[4] = {4, 32, 36, 37};
 struct KnobValue {
