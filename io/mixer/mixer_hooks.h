@@ -23,6 +23,12 @@ struct MixerShellHooks {
   // state 1 on, 0 off); the new state or -1.
   int (*switchRecordArm)(ProjektInfo* project, int index, bool exclusive, int state) = nullptr;
   void (*showTrackInfo)(ProjektInfo* project, int index) = nullptr;
+  // Posts a menu command (WM_COMMAND) to the main window.
+  void (*postMainCommand)(unsigned command) = nullptr;
+  // The program setting "OutputProjectName": the file the output was last
+  // mixed into; and storing a new one.
+  const char* (*outputProjectName)() = nullptr;
+  void (*setOutputProjectName)(const char* path) = nullptr;
 };
 MixerShellHooks& GetMixerShellHooks();
 
