@@ -368,9 +368,15 @@ void BuildMixerMasterSection(ProjectMixer* m) {
   }
   (void)RefreshMasterLink(m->project);
   BuildMasterPluginControls(m);
-  BuildMasterEqControls(m);
-  BuildMasterModuleControls(m);
-  BuildMasterOutputControls(m);
+  // The column of the EQ, the modules and the output rows stands right of
+  // the faders, where the shipped skin's master (200 wide) has room; a
+  // master left at the narrow width a description without "master_width"
+  // gives keeps to its faders, so that no control lies over the tail's.
+  if (l.master_width >= kMasterColumnRight) {
+    BuildMasterEqControls(m);
+    BuildMasterModuleControls(m);
+    BuildMasterOutputControls(m);
+  }
 }
 
 }  // namespace rx

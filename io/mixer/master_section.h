@@ -28,6 +28,8 @@ inline constexpr uint32_t kStripOptionEqLampStays = 0x200;
 inline constexpr int kMasterLinkGroup = 64000;
 inline constexpr int kNoPeakDataMessage = 1051;
 inline constexpr int kMasterNormButton = 312;
+// The master width that holds the column right of the faders (its right edge).
+inline constexpr int kMasterColumnRight = 200;
 inline constexpr int kMasterLinkButton = 310;
 
 // The gains after a normalisation to the peaks (dB; -100 none): each gain
