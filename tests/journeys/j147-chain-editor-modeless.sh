@@ -50,10 +50,10 @@ j_grab editor_open
 
 # The arrangement, beside the editor: a click in track 1's lane, above the
 # editor, moves its cursor there.
-j_click 850 200
+j_click 905 200
 sleep 0.8
 j_grab cursor_moved
-d=$(j_differs editor_open 780 140 170 100 cursor_moved)
+d=$(j_differs editor_open 862 140 90 100 cursor_moved)
 j_note "the click changed $d pixels of the arrangement"
 [ "$d" -gt 20 ] || j_fail "a click in the arrangement did nothing while the chain editor was open ($d pixels changed)"
 
@@ -68,11 +68,11 @@ d=$(j_differs cursor_moved $((cx + 20)) $((cy + 78)) 200 14 inserted)
 # stops the arrangement from there, the editor open.
 played=$RESTORIX_HOME/played.wav
 rm -f "$played"
-j_click 850 200
+j_click 905 200
 j_key Home
 sleep 0.5
 j_grab cursor_home
-d=$(j_differs cursor_moved 780 140 170 100 cursor_home)
+d=$(j_differs cursor_moved 862 140 90 100 cursor_home)
 [ "$d" -gt 20 ] || j_fail "Home left the cursor where it was ($d pixels changed)"
 j_key space
 sleep 3.5
@@ -91,7 +91,7 @@ j_near "$lowOver" 6.02 0.1 || j_fail "track 1's tone plays $lowOver dB over the 
 j_near "$highOver" 0 0.1 || j_fail "track 2's tone plays $highOver dB over the plain export"
 
 # K exports the arrangement, the editor still open.
-j_click 850 200
+j_click 905 200
 d_export "$J_FILES/edited.wav"
 lowOver=$(d_sub "$(d_tone_level edited 800-1250)" "$low")
 highOver=$(d_sub "$(d_tone_level edited 2500-3500)" "$high")
@@ -103,7 +103,7 @@ j_grab exported
 
 # Closing the arrangement, its changes not saved, closes its editor with
 # it: the table it edited is gone.
-j_click 850 200
+j_click 905 200
 d_menu f c
 sleep 1
 j_grab closing
