@@ -9,6 +9,7 @@
 #include "engine/mixing/track_eq_edit.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/playback/play_project.h"
+#include "engine/projectfile/project_binding.h"
 #include "engine/playback/transport.h"
 #include "engine/services/master_bus.h"
 #include "engine/services/mix_records.h"
@@ -399,6 +400,15 @@ int OnMixerTailButton(ProjektInfo* project, int id, int column, bool on) {
       if (!go) return 0;
       return ResetAsOneStep(project, [&] { return ResetMixer(project, false); });
     }
+    case 407:
+      // The set-up file replaces the mix the console shows.
+      if (!projectfile::LoadMixerSetupFile(project, nullptr)) return 0;
+      (void)RefreshMixerFaders(project);
+      (void)RefreshMasterFaders(project);
+      ShowResetEffects(project);
+      return 1;
+    case 408:
+      return projectfile::SaveMixerSetupFile(project, false, nullptr) ? 1 : 0;
     case kEqResetButton:
       return ResetAsOneStep(project, [&] { return ResetAllEqBands(project); });
     case 430:

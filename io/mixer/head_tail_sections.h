@@ -110,7 +110,9 @@ int GroupSelectedControls(ProjektInfo* project, bool link);
 // "Reset FX" asks as the resets do, then resets the effects (ResetMixer
 // without faders) and the EQ reset button every EQ, each one undo step;
 // "Group" and "De-group." (GroupSelectedControls) never take the
-// selection themselves; the input dB column lights the one clicked.
+// selection themselves; the input dB column lights the one clicked;
+// "Load Set-up" and "Save Set-up" read and write a mixer set-up file the
+// user names (".MIX"), the console following a loaded one.
 void BuildMixerTailSection(ProjectMixer* mixer);
 // The press of a tail button (id, column; on: the button's new state) as
 // the window hands it on. 1 when the button did something.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -693,6 +694,44 @@ TEST_F(MixerTextsTest, TheTailsEffectResetsGroupingAndInputColumnAnswerTheMouse)
       EXPECT_EQ(SctrlFindControl(&m->tail, 412, kSctrlNoTrack, c)->sc_variant, c == column ? 1 : 0) << column << c;
   }
   SetSettingsFlags(2, flags2Before);
+  CloseProjectMixerFrame();
+  DestroyProjectMixer(p);
+}
+
+// Before, "Load Set-up" and "Save Set-up" did nothing when clicked.
+TEST_F(MixerTextsTest, TheTailsSetUpButtonsSaveAndLoadTheMixThroughTheFileDialog) {
+  ui::testing::ResetEnvironment();
+  const std::string skin = std::string(RX_TEST_SOURCE_DIR) + "/data/bitmaps/";
+  ProjektInfo* p = Arrangement("arr", 2);
+  ASSERT_NE(OpenProjectMixerFrame(p, skin, nullptr), nullptr);
+  ProjectMixer* m = GetProjectMixer(p);
+  ASSERT_NE(m, nullptr);
+  m->window.sw_zoom_mode = 0;
+  auto click = [&](int id) {
+    SctrlControl* c = SctrlFindControl(&m->tail, id, kSctrlNoTrack, 0);
+    ASSERT_NE(c, nullptr) << id;
+    const int x = (c->sc_rect.left + c->sc_rect.right) / 2, y = (c->sc_rect.top + c->sc_rect.bottom) / 2;
+    ASSERT_TRUE(SctrlHandleMouse(&m->window, x, y, SCTRL_EV_LDOWN, 0)) << id;
+    (void)SctrlHandleMouse(&m->window, x, y, SCTRL_EV_LUP, 0);
+  };
+  const std::string file = ::testing::TempDir() + "console_setup";
+  std::remove((file + ".MIX").c_str());
+  Track(p, 1)->si_MixSettings.volume = 0x2000;
+  bridge_->bridge.QueueFileDialogAnswer({file});
+  click(408);
+  FILE* written = std::fopen((file + ".MIX").c_str(), "rb");
+  ASSERT_NE(written, nullptr) << "Save Set-up wrote the file the user named";
+  std::fclose(written);
+  Track(p, 1)->si_MixSettings.volume = 0x7fff;
+  (void)RefreshMixerFaders(p);
+  SctrlSlider* fader = SctrlAsSlider(SctrlFindControl(m->strips[1].get(), 200, 1, 0));
+  ASSERT_NE(fader, nullptr);
+  const double unity = fader->sc_value;
+  bridge_->bridge.QueueFileDialogAnswer({file + ".MIX"});
+  click(407);
+  EXPECT_EQ(Track(p, 1)->si_MixSettings.volume, 0x2000) << "Load Set-up read it back";
+  EXPECT_LT(fader->sc_value, unity) << "the fader follows the loaded volume";
+  std::remove((file + ".MIX").c_str());
   CloseProjectMixerFrame();
   DestroyProjectMixer(p);
 }
