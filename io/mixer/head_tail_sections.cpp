@@ -68,6 +68,7 @@ constexpr uint32_t kMasterEqBypassed = 0x400000;
 // The master's switches a reset puts out, besides the EQ's: among them the
 // plug-ins (0x800) and the distortion (0x8).
 constexpr uint32_t kMasterResetBits = 0x10000000 | 0x100000 | 0x80000 | 0x40000 | 0x800 | 0x8;
+constexpr int kMixerHelpTopic = 131297;
 constexpr int kEqResetButton = 435, kInputDbButton = 412;
 
 // The bands reach a playing mix whole; the output gain is one float the
@@ -409,6 +410,18 @@ int OnMixerTailButton(ProjektInfo* project, int id, int column, bool on) {
       return 1;
     case 408:
       return projectfile::SaveMixerSetupFile(project, false, nullptr) ? 1 : 0;
+    case 411:
+      if (GetMixerShellHooks().toggleVisualisation == nullptr) return 0;
+      GetMixerShellHooks().toggleVisualisation();
+      return 1;
+    case 413:
+      if (GetMixerShellHooks().openHelp == nullptr) return 0;
+      GetMixerShellHooks().openHelp(kMixerHelpTopic);
+      return 1;
+    case 417:
+      if (GetMixerShellHooks().openMixerSetup == nullptr) return 0;
+      GetMixerShellHooks().openMixerSetup(project);
+      return 1;
     case kEqResetButton:
       return ResetAsOneStep(project, [&] { return ResetAllEqBands(project); });
     case 430:

@@ -112,7 +112,10 @@ int GroupSelectedControls(ProjektInfo* project, bool link);
 // "Group" and "De-group." (GroupSelectedControls) never take the
 // selection themselves; the input dB column lights the one clicked;
 // "Load Set-up" and "Save Set-up" read and write a mixer set-up file the
-// user names (".MIX"), the console following a loaded one.
+// user names (".MIX"), the console following a loaded one; "Oszi", "Help"
+// and the set-up button (417) open the playback analysers (or store and
+// close them), the console's help topic and the mixer set-up dialog
+// through the shell's hooks.
 void BuildMixerTailSection(ProjectMixer* mixer);
 // The press of a tail button (id, column; on: the button's new state) as
 // the window hands it on. 1 when the button did something.

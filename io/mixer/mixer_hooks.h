@@ -23,6 +23,13 @@ struct MixerShellHooks {
   // state 1 on, 0 off); the new state or -1.
   int (*switchRecordArm)(ProjektInfo* project, int index, bool exclusive, int state) = nullptr;
   void (*showTrackInfo)(ProjektInfo* project, int index) = nullptr;
+  // The program's help at a topic.
+  void (*openHelp)(int topic) = nullptr;
+  // The mixer set-up dialog of the project.
+  void (*openMixerSetup)(ProjektInfo* project) = nullptr;
+  // The playback analyser windows: opened when none is open, else stored
+  // and closed.
+  void (*toggleVisualisation)() = nullptr;
 };
 MixerShellHooks& GetMixerShellHooks();
 

@@ -29,6 +29,7 @@
 #include "io/mixer/master_section.h"
 #include "io/mixer/mixer_frame.h"
 #include "io/mixer/mixer_messages.h"
+#include "io/mixer/mixer_hooks.h"
 #include "io/mixer/mixer_meters.h"
 #include "io/mixer/mixer_refresh.h"
 #include "io/mixer/mixer_volume.h"
@@ -732,6 +733,45 @@ TEST_F(MixerTextsTest, TheTailsSetUpButtonsSaveAndLoadTheMixThroughTheFileDialog
   EXPECT_EQ(Track(p, 1)->si_MixSettings.volume, 0x2000) << "Load Set-up read it back";
   EXPECT_LT(fader->sc_value, unity) << "the fader follows the loaded volume";
   std::remove((file + ".MIX").c_str());
+  CloseProjectMixerFrame();
+  DestroyProjectMixer(p);
+}
+
+// Before, "Oszi", "Help" and the set-up button did nothing when clicked;
+// each now asks the shell for its window, "Help" at the console's topic.
+TEST_F(MixerTextsTest, TheTailsWindowButtonsAskTheShellForTheirWindows) {
+  ui::testing::ResetEnvironment();
+  const std::string skin = std::string(RX_TEST_SOURCE_DIR) + "/data/bitmaps/";
+  ProjektInfo* p = Arrangement("arr", 2);
+  ASSERT_NE(OpenProjectMixerFrame(p, skin, nullptr), nullptr);
+  ProjectMixer* m = GetProjectMixer(p);
+  ASSERT_NE(m, nullptr);
+  m->window.sw_zoom_mode = 0;
+  const MixerShellHooks kept = GetMixerShellHooks();
+  static std::vector<std::string> asked;
+  static ProjektInfo* setupOf = nullptr;
+  asked.clear();
+  GetMixerShellHooks().openHelp = [](int topic) { asked.push_back("help " + std::to_string(topic)); };
+  GetMixerShellHooks().openMixerSetup = [](ProjektInfo* project) {
+    setupOf = project;
+    asked.push_back("setup");
+  };
+  GetMixerShellHooks().toggleVisualisation = [] { asked.push_back("analysers"); };
+  const struct {
+    int button;
+    const char* want;
+  } cases[] = {{413, "help 131297"}, {417, "setup"}, {411, "analysers"}, {411, "analysers"}};
+  for (const auto& c : cases) {
+    SctrlControl* b = SctrlFindControl(&m->tail, c.button, kSctrlNoTrack, 0);
+    ASSERT_NE(b, nullptr) << c.button;
+    const int x = (b->sc_rect.left + b->sc_rect.right) / 2, y = (b->sc_rect.top + b->sc_rect.bottom) / 2;
+    asked.clear();
+    ASSERT_TRUE(SctrlHandleMouse(&m->window, x, y, SCTRL_EV_LDOWN, 0));
+    (void)SctrlHandleMouse(&m->window, x, y, SCTRL_EV_LUP, 0);
+    EXPECT_EQ(asked, std::vector<std::string>{c.want}) << c.button << ": one click, one request";
+  }
+  EXPECT_EQ(setupOf, p);
+  GetMixerShellHooks() = kept;
   CloseProjectMixerFrame();
   DestroyProjectMixer(p);
 }
