@@ -9,6 +9,7 @@
 #include "engine/mixing/track_eq_edit.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/playback/play_project.h"
+#include "engine/playback/playback_globals.h"
 #include "engine/projectfile/project_binding.h"
 #include "engine/playback/transport.h"
 #include "engine/services/master_bus.h"
@@ -410,6 +411,18 @@ int OnMixerTailButton(ProjektInfo* project, int id, int column, bool on) {
       return 1;
     case 408:
       return projectfile::SaveMixerSetupFile(project, false, nullptr) ? 1 : 0;
+    case 424: {
+      // The output cards are not switched under a running playback: the
+      // switch goes back to where it stood.
+      if (Playback().playing.load() == 0) return 1;
+      ProjectMixer* m = GetProjectMixer(project);
+      SctrlControl* c = m ? SctrlFindControl(&m->tail, 424, kSctrlNoTrack, 0) : nullptr;
+      if (c != nullptr) {
+        c->sc_variant = on ? 0 : 1;
+        SctrlInvalidate(c);
+      }
+      return 0;
+    }
     case 411:
       if (GetMixerShellHooks().toggleVisualisation == nullptr) return 0;
       GetMixerShellHooks().toggleVisualisation();

@@ -115,7 +115,8 @@ int GroupSelectedControls(ProjektInfo* project, bool link);
 // user names (".MIX"), the console following a loaded one; "Oszi", "Help"
 // and the set-up button (417) open the playback analysers (or store and
 // close them), the console's help topic and the mixer set-up dialog
-// through the shell's hooks.
+// through the shell's hooks; "MultiCard" does not switch while the
+// arrangement plays.
 void BuildMixerTailSection(ProjectMixer* mixer);
 // The press of a tail button (id, column; on: the button's new state) as
 // the window hands it on. 1 when the button did something.

@@ -772,6 +772,25 @@ TEST_F(MixerTextsTest, TheTailsWindowButtonsAskTheShellForTheirWindows) {
   }
   EXPECT_EQ(setupOf, p);
   GetMixerShellHooks() = kept;
+
+  // "MultiCard" switches only while nothing plays.
+  SctrlControl* multi = SctrlFindControl(&m->tail, 424, kSctrlNoTrack, 0);
+  ASSERT_NE(multi, nullptr);
+  auto clickMulti = [&] {
+    const int x = (multi->sc_rect.left + multi->sc_rect.right) / 2, y = (multi->sc_rect.top + multi->sc_rect.bottom) / 2;
+    ASSERT_TRUE(SctrlHandleMouse(&m->window, x, y, SCTRL_EV_LDOWN, 0));
+    (void)SctrlHandleMouse(&m->window, x, y, SCTRL_EV_LUP, 0);
+  };
+  const struct {
+    bool playing;
+    int want;
+  } multiCases[] = {{true, 0}, {false, 1}, {true, 1}, {false, 0}};
+  for (const auto& c : multiCases) {
+    Playback().playing.store(c.playing ? 1 : 0);
+    clickMulti();
+    EXPECT_EQ(multi->sc_variant, c.want) << (c.playing ? "playing" : "stopped");
+  }
+  Playback().playing.store(0);
   CloseProjectMixerFrame();
   DestroyProjectMixer(p);
 }
