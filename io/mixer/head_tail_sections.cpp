@@ -435,6 +435,10 @@ int OnMixerTailButton(ProjektInfo* project, int id, int column, bool on) {
       if (GetMixerShellHooks().openMixerSetup == nullptr) return 0;
       GetMixerShellHooks().openMixerSetup(project);
       return 1;
+    case 433:
+      if (GetMixerShellHooks().showMixerPresets == nullptr) return 0;
+      GetMixerShellHooks().showMixerPresets(project);
+      return 1;
     case kEqResetButton:
       return ResetAsOneStep(project, [&] { return ResetAllEqBands(project); });
     case 430:

@@ -114,7 +114,8 @@ int GroupSelectedControls(ProjektInfo* project, bool link);
 // "Load Set-up" and "Save Set-up" read and write a mixer set-up file the
 // user names (".MIX"), the console following a loaded one; "Oszi", "Help"
 // and the set-up button (417) open the playback analysers (or store and
-// close them), the console's help topic and the mixer set-up dialog
+// close them), the console's help topic, the mixer set-up dialog and the
+// mixer preset menu (433)
 // through the shell's hooks; "MultiCard" does not switch while the
 // arrangement plays.
 void BuildMixerTailSection(ProjectMixer* mixer);

@@ -30,6 +30,9 @@ struct MixerShellHooks {
   // The playback analyser windows: opened when none is open, else stored
   // and closed.
   void (*toggleVisualisation)() = nullptr;
+  // The mixer presets as a popup menu at the pointer; the chosen one is
+  // loaded by the document's preset commands.
+  void (*showMixerPresets)(ProjektInfo* project) = nullptr;
 };
 MixerShellHooks& GetMixerShellHooks();
 

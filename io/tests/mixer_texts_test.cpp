@@ -737,7 +737,8 @@ TEST_F(MixerTextsTest, TheTailsSetUpButtonsSaveAndLoadTheMixThroughTheFileDialog
   DestroyProjectMixer(p);
 }
 
-// Before, "Oszi", "Help" and the set-up button did nothing when clicked;
+// Before, "Oszi", "Help", the set-up and the preset buttons did nothing
+// when clicked;
 // each now asks the shell for its window, "Help" at the console's topic.
 TEST_F(MixerTextsTest, TheTailsWindowButtonsAskTheShellForTheirWindows) {
   ui::testing::ResetEnvironment();
@@ -757,10 +758,14 @@ TEST_F(MixerTextsTest, TheTailsWindowButtonsAskTheShellForTheirWindows) {
     asked.push_back("setup");
   };
   GetMixerShellHooks().toggleVisualisation = [] { asked.push_back("analysers"); };
+  GetMixerShellHooks().showMixerPresets = [](ProjektInfo* project) {
+    setupOf = project;
+    asked.push_back("presets");
+  };
   const struct {
     int button;
     const char* want;
-  } cases[] = {{413, "help 131297"}, {417, "setup"}, {411, "analysers"}, {411, "analysers"}};
+  } cases[] = {{413, "help 131297"}, {433, "presets"}, {417, "setup"}, {411, "analysers"}, {411, "analysers"}};
   for (const auto& c : cases) {
     SctrlControl* b = SctrlFindControl(&m->tail, c.button, kSctrlNoTrack, 0);
     ASSERT_NE(b, nullptr) << c.button;

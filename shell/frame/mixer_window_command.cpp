@@ -25,6 +25,8 @@
 #include "shell/objecteditor/track_properties.h"
 #include "shell/settings/program_settings.h"
 #include "shell/view/open_file.h"
+#include "engine/services/edit_presetmenu.h"
+#include "shell/document/popup_commands.h"
 #include "shell/services/mixer_setup_dialog.h"
 #include "shell/services/option_table.h"
 #include "shell/services/project_view.h"
@@ -124,6 +126,18 @@ void InstallStripHooks() {
     }
     (void)FindVisualisationWindow(true, 1);
     CloseVisualisationWindows();
+  };
+  h.showMixerPresets = [](ProjektInfo*) {
+    HMENU menu = ::CreatePopupMenu();
+    if (menu == nullptr) return;
+    // The items' commands load the set-ups of this list.
+    SetPopupCommandKind(kPopupMixerSetups);
+    if (BuildPresetMenu(menu, "*.mis", nullptr, 0, 0, 0, "", nullptr) > 0) {
+      POINT at{};
+      (void)::GetCursorPos(&at);
+      (void)::TrackPopupMenu(menu, TPM_LEFTBUTTON, at.x, at.y, 0, MainFrame(), nullptr);
+    }
+    ::DestroyMenu(menu);
   };
   // A surround display follows the track's recorded movement while it plays.
   SetSurroundEnvelopeReader([](ProjektInfo* p, SampleInfo* t, int64_t position, int32_t* e1, int32_t* e3) {
