@@ -16,11 +16,13 @@ struct ProjektInfo;
 // Sets the echo's feedback (feedbackFraction x 32767, rounded) and delay
 // (interleaved samples at the project's rate, 44100 without one) and
 // (re)allocates both buffers: the ring holds the delay in samples of the
-// engine format (use 0), in floats (use 1, the offline run) or `use`
-// bytes; a ring of the same size is kept with its position. A feedback of
+// engine format (use 0), in floats (use kEchoRingFloat: the offline run
+// and the tracks, whose slots the arrangement's mix runs in float in
+// either engine) or `use` bytes; a ring of the same size is kept with its position. A feedback of
 // 0 frees the ring, so every mode passes. The hall's lines follow its room
 // size (1..50 ms) and reverb time (20..10000 ms). 1, or 0 when memory ran
 // out (that buffer left empty, the echo's feedback 0: it passes).
+inline constexpr int kEchoRingFloat = 1;
 int SetupEchoBuffers(ProjektInfo* project, EchoSettings* echo, ReverbState* reverb, float feedbackFraction,
                      int use);
 // The hall's 16 line lengths (12 combs, 4 all-passes) and 12 comb gains at

@@ -95,9 +95,6 @@ void SD_Freehand::SetRegionFftSize(int32_t size) {
 bool SD_Freehand::Attach(UINT controlId, CWnd* owner) {
   if (owner == nullptr || !SubclassDlgItem(controlId, owner)) return false;
   owner_ = owner;
-  // The curve window's own requests (reload a curve, a range change) mean
-  // nothing to the owner: it hears of the view through kChangeMessage.
-  SetNotifyCallback([](HV_Freehand*, LPARAM) -> LRESULT { return 0; });
   SetValueFormat(FormatReadout);
   SyncCurveWindow();
   (void)LoadColorTable("");
@@ -224,16 +221,9 @@ void SD_Freehand::SetFftSize(int32_t n) {
   Redraw();
 }
 
-void SD_Freehand::PushUndo() {
-  history_.push_back(regions_);
-  if (history_.size() > kUndoSteps) history_.erase(history_.begin());
-  redo_.clear();  // a new change: what was undone stays undone
-}
-
-void SD_Freehand::Notify(int flags) {
+void SD_Freehand::NotifyOwner(int code) {
   Redraw();
-  if (owner_ != nullptr && owner_->GetSafeHwnd() != nullptr)
-    owner_->SendMessage(kChangeMessage, reinterpret_cast<WPARAM>(GetSafeHwnd()), flags);
+  (void)Notify(0, code, code == kRegionsChanged);
 }
 
 int32_t SD_Freehand::AddRegion(int64_t left, int64_t right, double lowHz, double highHz, float strength,
@@ -252,7 +242,7 @@ int32_t SD_Freehand::AddRegion(int64_t left, int64_t right, double lowHz, double
   r.flags = kRegionNeedsRepair;
   r.fftSize = regionFftSize_ > 0 ? regionFftSize_ : (rate_ > 60000.0f ? 1024 : 512);
   regions_.push_back(r);
-  Notify(1);
+  NotifyOwner(kRegionsChanged);
   return r.id;
 }
 
@@ -295,7 +285,8 @@ void SD_Freehand::SetStrength(float strength) {
     any = true;
   }
   if (!any) return;
-  if (GetSafeHwnd() == nullptr) return Notify(1);
+  if (GetSafeHwnd() == nullptr) return NotifyOwner(kRegionsChanged);
+  (void)Notify(0, kRegionsChanging);
   KillTimer(kStrengthTimer);
   SetTimer(kStrengthTimer, 100, nullptr);
   Repaint();
@@ -305,7 +296,7 @@ bool SD_Freehand::ClearRegions() {
   if (regions_.empty()) return false;
   PushUndo();
   regions_.clear();
-  Notify(1);
+  NotifyOwner(kRegionsChanged);
   return true;
 }
 
@@ -314,31 +305,81 @@ bool SD_Freehand::DeleteSelected() {
     return false;
   PushUndo();
   std::erase_if(regions_, [](const RepairRegion& r) { return (r.flags & kRegionSelected) != 0; });
-  Notify(1);
+  NotifyOwner(kRegionsChanged);
+  return true;
+}
+
+bool SD_Freehand::CanRedo() const {
+  // What was taken back is marked from the newest copy down, the list as
+  // it was before the first undo among them: a redo needs two marked.
+  return effect_ != nullptr && undo_.UndoneCount() >= 2;
+}
+
+bool SD_Freehand::Undo() {
+  if (effect_ == nullptr || UndoDepth() == 0) return false;
+  (void)undo_.Undo(effect_);
+  (void)LoadFromRecords();
   return true;
 }
 
 bool SD_Freehand::Redo() {
-  if (redo_.empty()) return false;
-  history_.push_back(std::move(regions_));
-  if (history_.size() > kUndoSteps) history_.erase(history_.begin());
-  regions_ = std::move(redo_.back());
-  redo_.pop_back();
-  for (RepairRegion& r : regions_) r.flags = (r.flags & ~kRegionSelected) | kRegionNeedsRepair;
-  Notify(1 | 0x100);
+  if (!CanRedo()) return false;
+  (void)undo_.Redo(effect_);
+  (void)LoadFromRecords();
   return true;
 }
 
-bool SD_Freehand::Undo() {
-  if (history_.empty()) return false;
-  redo_.push_back(std::move(regions_));
-  if (redo_.size() > kUndoSteps) redo_.erase(redo_.begin());
-  regions_ = std::move(history_.back());
-  history_.pop_back();
-  // Everything that comes back is repaired again by the owner.
-  for (RepairRegion& r : regions_) r.flags = (r.flags & ~kRegionSelected) | kRegionNeedsRepair;
-  Notify(1 | 0x100);
-  return true;
+bool SD_Freehand::LoadFromRecords() {
+  const SpectrIntContainer list = GetSpectrIntContainer(effect_);
+  regions_.clear();
+  if (list.records == nullptr || list.recordBytes < kSpectrIntRegionBytes) {
+    Redraw();
+    return false;
+  }
+  SliceSet slices;
+  slices.Source().start = static_cast<double>(section_ != nullptr ? section_->projectStart : timeMin_);
+  slices.Source().end = static_cast<double>(section_ != nullptr ? section_->projectEnd : timeMax_);
+  // A record's position p lies at p + object start - origin of the project.
+  slices.Source().offsetA = section_ != nullptr ? section_->objectStart : 0;
+  slices.Source().offsetB = section_ != nullptr ? section_->timelineOrigin : 0;
+  slices.LoadFromRecords(list.records, list.count, list.recordBytes, LayerFromRepairMode);
+  for (const SliceKind& k : slices.Kinds())
+    for (const Slice& s : k.slices) {
+      RepairRegion r;
+      r.id = s.id;
+      r.left = r.previousLeft = std::llround(s.box.start);
+      r.right = r.previousRight = std::llround(s.box.end);
+      r.topHz = r.previousTopHz = s.box.top;
+      r.bottomHz = r.previousBottomHz = s.box.bottom;
+      r.strength = s.intensity;
+      r.fftSize = regionFftSize_ > 0 ? regionFftSize_ : (rate_ > 60000.0f ? 1024 : 512);
+      for (int32_t i = 0; i < list.count; ++i) {
+        const SpectrIntRegion rec = ReadSpectrIntRegion(list.records + static_cast<size_t>(i) * list.recordBytes);
+        if (rec.id != s.id) continue;
+        // The record's own frequencies, not their float copies.
+        r.topHz = r.previousTopHz = rec.upperHz;
+        r.bottomHz = r.previousBottomHz = rec.lowerHz;
+        r.factor = rec.factor;
+        // A bypassed region comes back with its switch on, editable; only
+        // a calculated one is framed and kept as done.
+        if (rec.calculated == kRecordBypassed) r.flags |= kRegionBypass;
+        else if (rec.calculated != 0) r.flags |= kRegionCalculated;
+        if (rec.sourceShown != 0 && (r.flags & kRegionCalculated) == 0) r.flags |= kRegionShowSource;
+      }
+      r.flags |= kRegionNeedsRepair;
+      regions_.push_back(r);
+    }
+  // In the list's order, as they were drawn and written.
+  auto at = [&list](int32_t id) {
+    for (int32_t i = 0; i < list.count; ++i)
+      if (ReadSpectrIntRegion(list.records + static_cast<size_t>(i) * list.recordBytes).id == id) return i;
+    return list.count;
+  };
+  std::stable_sort(regions_.begin(), regions_.end(),
+                   [&at](const RepairRegion& a, const RepairRegion& b) { return at(a.id) < at(b.id); });
+  nextId_ = std::max(slices.NextId(), 1);
+  Redraw();
+  return !regions_.empty();
 }
 
 int SD_Freehand::Width() const {
@@ -503,17 +544,11 @@ void SD_Freehand::Paint(HDC dc) {
         }
     }
   }
-  // The marked range: white at alpha 0x50 over the full height, framed
-  // instead where translucency is off.
+  // The marked range: white at alpha 0x50 over the full height, last of
+  // all, so that it lies over the regions and their handles as well;
+  // framed instead where translucency is off.
   int bandLeft = 0, bandRight = 0;
   const bool band = RangeBand(w, &bandLeft, &bandRight);
-  if (band && !noTranslucency_)
-    for (int y = 0; y < h; ++y)
-      for (int x = bandLeft; x < bandRight; ++x) {
-        uint32_t& px = shown[static_cast<size_t>(y) * w + x];
-        auto mix = [](uint32_t under) { return (0xFFu * 0x50u + under * (255u - 0x50u)) / 255u; };
-        px = (mix((px >> 16) & 0xFF) << 16) | (mix((px >> 8) & 0xFF) << 8) | mix(px & 0xFF);
-      }
   StretchDIBits(dc, 0, top_, w, h, 0, 0, w, h, shown.data(), &info, DIB_RGB_COLORS, SRCCOPY);
   if (top_ > 0 && !DrawRulerStrip(dc)) {
     // No ruler to draw (no project or no one to draw it): an empty strip.
@@ -594,6 +629,19 @@ void SD_Freehand::Paint(HDC dc) {
   }
   if (cursor_ >= viewFrom_ && cursor_ <= viewTo_)
     line(TimeToX(cursor_), top_, TimeToX(cursor_), top_ + h, RGB(255, 255, 255));
+  if (band && !noTranslucency_) {
+    // One white pixel blended over the band at the band's alpha.
+    HDC white = CreateCompatibleDC(dc);
+    HBITMAP pixel = CreateCompatibleBitmap(dc, 1, 1);
+    HGDIOBJ old = SelectObject(white, pixel);
+    (void)SetPixel(white, 0, 0, RGB(255, 255, 255));
+    BLENDFUNCTION blend;
+    blend.SourceConstantAlpha = kRangeBandAlpha;
+    (void)AlphaBlend(dc, bandLeft, top_, bandRight - bandLeft, h, white, 0, 0, 1, 1, blend);
+    SelectObject(white, old);
+    DeleteObject(pixel);
+    DeleteDC(white);
+  }
   painted_ = true;
   PlaceSliceButtons(w, top_ + h);
 }
@@ -804,7 +852,7 @@ bool SD_Freehand::SetRegionSwitch(int32_t id, uint32_t flag, bool on) {
   if (id <= 0 || it == regions_.end() || (it->flags & kRegionCalculated) != 0) return false;
   if (((it->flags & flag) != 0) == on) return false;
   it->flags = (on ? it->flags | flag : it->flags & ~flag) | kRegionNeedsRepair;
-  Notify(1);
+  NotifyOwner(kRegionsChanged);
   return true;
 }
 
@@ -813,7 +861,7 @@ bool SD_Freehand::DeleteRegion(int32_t id) {
   if (id <= 0 || it == regions_.end() || (it->flags & kRegionCalculated) != 0) return false;
   PushUndo();
   regions_.erase(it);
-  Notify(1);
+  NotifyOwner(kRegionsChanged);
   return true;
 }
 
@@ -904,13 +952,12 @@ bool SD_Freehand::StretchAt(int x, int y) {
     Repaint();
     return true;
   }
-  regions_ = before_;
-  PushUndo();
+  PushUndo();  // the records still hold the regions as they were
   regions_ = std::move(after);
   for (size_t i = 0; i < regions_.size() && i < before_.size(); ++i)
     if (regions_[i].topHz != before_[i].topHz || regions_[i].bottomHz != before_[i].bottomHz)
       regions_[i].flags |= kRegionNeedsRepair;
-  Notify(1);
+  NotifyOwner(kRegionsChanged);
   return true;
 }
 
@@ -933,6 +980,11 @@ SliceBox SD_Freehand::MouseBox(int x, int y) const {
 
 bool SD_Freehand::BeginEdit(int x, int y) {
   if (Editing()) return true;
+  // Zoom and pan are the curve window's own; the regions stay as they are.
+  if (MouseMode() == kModeZoom || MouseMode() == kModePan) return HV_Freehand::BeginEdit(x, y);
+  // The copy of the records is taken at the gesture's first change: a
+  // click that only selects makes no undo step.
+  undo_.SetPending(true);
   // The slices stand for the regions while the gesture runs: their rules
   // hold for every step of it.
   MirrorRegions();
@@ -984,7 +1036,7 @@ void SD_Freehand::DragItem(int x, int y) {
   slices_.DragBy(t - lastTime_, f - lastFreq_);
   lastTime_ = t;
   lastFreq_ = f;
-  (void)TakeSlices();
+  if (TakeSlices() && Dragged()) TakePendingSnapshot();
   Repaint();
 }
 
@@ -994,7 +1046,7 @@ void SD_Freehand::DragItemEdge(int x, int y) {
   slices_.DragCornersBy(t - lastTime_, f - lastFreq_);
   lastTime_ = t;
   lastFreq_ = f;
-  (void)TakeSlices();
+  if (TakeSlices() && Dragged()) TakePendingSnapshot();
   Repaint();
 }
 
@@ -1014,11 +1066,11 @@ void SD_Freehand::EndBand() {
   for (const SliceKind& k : slices_.Kinds())
     for (const Slice& s : k.slices)
       if ((s.flags & SliceSet::kChanged) != 0) made = &s;
-  const bool dragged = std::abs(moveX_ - downX_) > 2 || std::abs(moveY_ - downY_) > 2;
   gesture_ = Gesture::kNone;
-  if (!dragged || made == nullptr) return;
-  const int32_t id =
-      AddRegion(std::llround(made->box.start), std::llround(made->box.end), made->box.bottom, made->box.top, strength_);
+  if (!Dragged() || made == nullptr) return;
+  TakePendingSnapshot();
+  const int32_t id = AddRegion(std::llround(made->box.start), std::llround(made->box.end), made->box.bottom,
+                               made->box.top, strength_, false);
   // The region drawn is the one selected (Ctrl adds it to the selection),
   // so that its Delete button and keys act on it.
   const bool add = GetKeyState(VK_CONTROL) < 0;
@@ -1056,13 +1108,14 @@ bool SD_Freehand::EndEdit() {
   const bool done = HV_Freehand::EndEdit();  // ends a drawn band (EndBand)
   gesture_ = Gesture::kNone;
   if (gesture == Gesture::kMove || gesture == Gesture::kResize) EndMove();
+  undo_.SetPending(false);
   Repaint();
   return done;
 }
 
 void SD_Freehand::EndMove() {
   slices_.ClearRoles();
-  const bool dragged = std::abs(moveX_ - downX_) > 2 || std::abs(moveY_ - downY_) > 2;
+  const bool dragged = Dragged();
   std::vector<RepairRegion> after = regions_;
   bool moved = false;
   for (const RepairRegion& r : after)
@@ -1081,31 +1134,44 @@ void SD_Freehand::EndMove() {
     regions_ = std::move(after);
     return;
   }
-  // One undo step holds the regions where they were; the owner gives the
-  // old places back (the previous rectangles) and repairs the new ones.
-  regions_ = before_;
-  PushUndo();
+  // One undo step holds the records as they were before the gesture's
+  // first change; the owner gives the old places back (the previous
+  // rectangles) and repairs the new ones.
+  TakePendingSnapshot();
   regions_ = std::move(after);
   for (RepairRegion& r : regions_)
     for (const RepairRegion& b : before_)
       if (r.id == b.id && (r.left != b.left || r.right != b.right || r.topHz != b.topHz || r.bottomHz != b.bottomHz))
         r.flags |= kRegionNeedsRepair;
-  Notify(1);
+  NotifyOwner(kRegionsChanged);
+}
+
+void SD_Freehand::TakeCurveWindowRanges() {
+  const FreehandAxis& t = AxisRecord(0);
+  const FreehandAxis& f = AxisRecord(1);
+  const int64_t from = std::llround(t.lo), to = std::llround(t.hi);
+  const double low = f.lo, high = f.hi;
+  if (from == viewFrom_ && to == viewTo_ && low == freqFrom_ && high == freqTo_) return;
+  ShowTime(from, to);
+  ShowFrequency(low, high);
 }
 
 void SD_Freehand::OnButton(int tool, bool down, bool up, int x, int y, uint32_t keys) {
   const bool regions = tool == kToolSelect || tool == kToolDraw;
+  const bool curveWindows = tool == kToolZoom || tool == kToolNavigate;
   if (down) {
     activeTool_ = tool;
     downX_ = moveX_ = x;
     downY_ = moveY_ = y;
-    dragFrom_ = viewFrom_;
-    dragTo_ = viewTo_;
-    if (regions) {
+    if (regions || curveWindows) {
       // The selecting tool is the curve window's band mode, the drawing
       // tool its mode with new items: the press, moves and release go
-      // through its gesture and reach the regions by its hooks.
-      SetMouseMode(tool == kToolSelect ? kModeBand : kModeItemBand);
+      // through its gesture and reach the regions by its hooks. Zoom and
+      // Navigate are its zoom and pan modes, over both axes.
+      SetMouseMode(tool == kToolSelect ? kModeBand
+                   : tool == kToolDraw ? kModeItemBand
+                   : tool == kToolZoom ? kModeZoom
+                                       : kModePan);
       StartPress(x, y, keys);
     } else if (GetSafeHwnd() != nullptr) {
       SetCapture();
@@ -1113,6 +1179,21 @@ void SD_Freehand::OnButton(int tool, bool down, bool up, int x, int y, uint32_t 
     return;
   }
   if (activeTool_ != tool) return;
+  if (curveWindows) {
+    moveX_ = x;
+    moveY_ = y;
+    if (!up) {
+      (void)TrackEdit(x, y);
+      if (tool == kToolNavigate) TakeCurveWindowRanges();
+      else Invalidate(FALSE);
+      return;
+    }
+    activeTool_ = -1;
+    FinishPress(x, y, keys);
+    TakeCurveWindowRanges();
+    Repaint();
+    return;
+  }
   if (regions) {
     if (!up) {
       // Drawing, moving or resizing a region tells the time and frequency
@@ -1128,27 +1209,13 @@ void SD_Freehand::OnButton(int tool, bool down, bool up, int x, int y, uint32_t 
     Repaint();
     return;
   }
+  // The other tools hold the mouse and do nothing over the picture.
   moveX_ = x;
   moveY_ = y;
-  if (tool == kToolNavigate) {
-    const int64_t shift = XToTime(downX_) - XToTime(x);
-    viewFrom_ = dragFrom_;
-    viewTo_ = dragTo_;
-    ShowTime(dragFrom_ + shift, dragTo_ + shift);
-  }
-  if (!up) {
-    if (tool == kToolZoom) Invalidate(FALSE);
-    return;
-  }
+  if (!up) return;
   activeTool_ = -1;
   if (GetSafeHwnd() != nullptr) ReleaseCapture();
-  const bool dragged = std::abs(x - downX_) > 2 || std::abs(y - downY_) > 2;
-  if (tool == kToolZoom) {
-    if (dragged) ShowTime(XToTime(std::min(downX_, x)), XToTime(std::max(downX_, x)));
-    else ZoomTime(0.5, XToTime(x));
-  } else {
-    Repaint();
-  }
+  Repaint();
 }
 
 bool SD_Freehand::ForRuler(UINT msg, int x, int y) {
@@ -1233,7 +1300,7 @@ LRESULT SD_Freehand::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       if (wParam == kStrengthTimer) {
         KillTimer(kStrengthTimer);
-        Notify(1);
+        NotifyOwner(kRegionsChanged);
         return 0;
       }
       break;

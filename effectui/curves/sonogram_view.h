@@ -1,10 +1,14 @@
 #pragma once
 // The spectrogram view of spectral cleaning: time left to right, frequency
 // bottom to top, drawn from the working copy of the loaded section, with
-// the repair regions as rectangles over it. The tools mark, select, zoom
-// and move; every change of the regions keeps an undo step (ten at most)
-// and is reported to the owner with message 0x4FF (WM_USER + 255), wParam
-// the view's window, lParam the change flags (bit 0: regions changed).
+// the repair regions as rectangles over it. The regions mirror the record
+// list of the object's spectral repair effect: the owner writes them into
+// the list when told, and the undo history is one of that list (ten
+// copies at most), so that what comes back is what the effect held. The
+// tools mark, select, zoom and move; the owner hears of the view as of
+// any curve window (message 1279, curve 0): code 1 the regions changed,
+// 0x101 values are changing (code 1 follows); the curve window's other
+// codes (2 a reload, 0x4000 a new range) ask nothing of it.
 // The project's marked range lies over the picture as a light band, and
 // the buttons Delete, Show source and Bypass float beside the selected
 // region.
@@ -13,6 +17,7 @@
 // must outlive the view's use of it.
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -20,6 +25,7 @@
 #include "engine/core/records.h"
 #include "effectui/curves/hv_freehand.h"
 #include "effectui/curves/slice_set.h"
+#include "effectui/curves/slice_undo.h"
 #include "effectui/curves/slice_picture.h"
 #include "guikit/controls/unibutton.h"
 #include "guikit/framework/dib.h"
@@ -47,10 +53,11 @@ struct RegionColours {
 
 // The spectrogram is a curve window of its own kind: it keeps the curve
 // window's ruler strip (x flag 0x20) over the time line and draws no
-// curves; its own notifications go to the owner as kChangeMessage.
+// curves; it tells its owner with the curve window's notifications.
 class SD_Freehand : public HV_Freehand {
  public:
-  static constexpr UINT kChangeMessage = WM_USER + 255;
+  // The codes of its notifications beside the curve window's own.
+  static constexpr int kRegionsChanged = kNotifyChanged, kRegionsChanging = 0x101;
   enum Tool : int32_t { kToolSelect = 0, kToolDraw = 1, kToolZoom = 6, kToolNavigate = 7 };
 
   SD_Freehand() = default;
@@ -111,6 +118,8 @@ class SD_Freehand : public HV_Freehand {
   }
   // A range narrower than this many pixels is not drawn.
   static constexpr int kNarrowestRange = 5;
+  // The alpha of the white the range is tinted with.
+  static constexpr BYTE kRangeBandAlpha = 0x50;
   // The buttons beside the selected region, from its top right corner
   // down: Delete, Show source (the region's untouched audio shows and
   // plays) and Bypass (the same, and the effect leaves the region out).
@@ -190,20 +199,22 @@ class SD_Freehand : public HV_Freehand {
   bool ClearRegions();
   // Removes the selected regions as one undo step; false when none was.
   bool DeleteSelected();
-  // The regions an owner read from its records, without an undo step;
-  // new regions take ids from `nextId` on.
-  void LoadRegions(std::vector<RepairRegion> regions, int32_t nextId) {
-    regions_ = std::move(regions);
-    history_.clear();
-    redo_.clear();
-    nextId_ = std::max(nextId, 1);
-    Redraw();
+  // The effect whose record list the regions mirror (null: none); its
+  // undo history starts afresh.
+  void SetSliceEffect(CSpectrInt* effect) {
+    effect_ = effect;
+    undo_ = SliceUndoHistory{};
   }
+  [[nodiscard]] CSpectrInt* SliceEffect() const { return effect_; }
+  // The regions are those of the records in use that lie inside the
+  // section, unselected and each to be repaired; the next id is the
+  // largest of the leading records' ids + 1. The undo history stays.
+  // Whether one was loaded.
+  bool LoadFromRecords();
   [[nodiscard]] int32_t NextRegionId() const { return nextId_; }
   void RemoveAllWithoutUndo() {
     regions_.clear();
-    history_.clear();
-    redo_.clear();
+    undo_ = SliceUndoHistory{};
     Redraw();
   }
   // The strength (0..1) of every region not yet calculated and of those
@@ -212,13 +223,15 @@ class SD_Freehand : public HV_Freehand {
   static constexpr UINT_PTR kStrengthTimer = 256;
   void SetStrength(float strength);
   [[nodiscard]] float Strength() const { return strength_; }
-  // Takes back the last step: false when there is none.
+  // Puts the record list of the last step back and loads the regions from
+  // it (the owner repairs them again): false when there is none.
   bool Undo();
-  // Makes the last step taken back again (until a new change): false when
+  // Puts the list taken back last again (until a new change): false when
   // there is none.
   bool Redo();
-  [[nodiscard]] size_t UndoDepth() const { return history_.size(); }
-  static constexpr size_t kUndoSteps = 10;
+  // The steps that can be taken back.
+  [[nodiscard]] size_t UndoDepth() const { return static_cast<size_t>(undo_.Count() - undo_.UndoneCount()); }
+  [[nodiscard]] bool CanRedo() const;
 
   // Position text of a point of the client area: project time in samples
   // and "  %.0f Hz".
@@ -256,11 +269,20 @@ class SD_Freehand : public HV_Freehand {
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  void PushUndo();
-  void Notify(int flags);
+  // A copy of the record list as it is before a change.
+  void PushUndo() { (void)undo_.Take(effect_); }
+  // The copy a gesture asked for at its press, taken at its first change.
+  void TakePendingSnapshot() {
+    if (undo_.Pending()) PushUndo();
+  }
+  // Code 1 is sent, so that the records are written before anything
+  // else happens; the others are posted.
+  void NotifyOwner(int code);
   int top_ = 0;  // rows of the ruler strip
   // The curve window's ranges and strips follow the view's.
   void SyncCurveWindow();
+  // The view follows the curve window's ranges after its zoom or pan.
+  void TakeCurveWindowRanges();
   [[nodiscard]] bool ForRuler(UINT msg, int x, int y);
   // The first press of a double click in the strip sets the cursor and so
   // gives the marked range up; the range it found is what the double
@@ -287,6 +309,8 @@ class SD_Freehand : public HV_Freehand {
   void EndBand() override;
   // A move or resize released: one undo step when a region moved.
   void EndMove();
+  // Whether the pointer went further than a click's wobble.
+  [[nodiscard]] bool Dragged() const { return std::abs(moveX_ - downX_) > 2 || std::abs(moveY_ - downY_) > 2; }
   // The slice a drawing gesture is making, null when none.
   [[nodiscard]] const Slice* DrawnSlice() const;
   // The project's marked range in pixels of a view `width` wide; false
@@ -328,14 +352,13 @@ class SD_Freehand : public HV_Freehand {
   int32_t leftTool_ = kToolDraw, rightTool_ = kToolZoom;
   int64_t cursor_ = -1;
   std::vector<RepairRegion> regions_;
-  std::vector<std::vector<RepairRegion>> history_;
-  std::vector<std::vector<RepairRegion>> redo_;
+  CSpectrInt* effect_ = nullptr;
+  SliceUndoHistory undo_;
   int32_t nextId_ = 1;
   float strength_ = 1.0f;
   // Mouse gesture in progress.
   int activeTool_ = -1;
   int downX_ = 0, downY_ = 0, moveX_ = 0, moveY_ = 0;
-  int64_t dragFrom_ = 0, dragTo_ = 0;
   // The regions as slices while the selection or drawing tool works on
   // them: the slices' rules hold for every step (no two overlap in time,
   // none reaches into the section's margin or past the longest slice).

@@ -965,6 +965,7 @@ BOOL CDSP16::OnInitDialog() {
 
 bool CDSP16::LoadObjectAt(bool clearRegions) {
   view_.RemoveAllWithoutUndo();
+  view_.SetSliceEffect(nullptr);
   object_ = nullptr;
   effect_ = nullptr;
   const int64_t cursor = project_->pi_RangeInfo.ri_Left;
@@ -978,6 +979,7 @@ bool CDSP16::LoadObjectAt(bool clearRegions) {
   effect_ = GetObjectSpectrInt(found, true);
   if (effect_ == nullptr) return false;
   object_ = found;
+  view_.SetSliceEffect(effect_);
   if (clearRegions) ClearAllRegionRecords(effect_);
   // What Cancel gives back.
   listAtOpening_ = SnapshotRegionList(effect_);
@@ -1022,61 +1024,15 @@ void CDSP16::LoadRegionsFromRecords() {
     rec.end = end;
     WriteSpectrIntRegion(bytes, rec);
   }
-  SliceSet slices;
-  slices.Source().start = static_cast<double>(section_.projectStart);
-  slices.Source().end = static_cast<double>(section_.projectEnd);
-  // A record's position p lies at p + object start - origin of the project.
-  slices.Source().offsetA = section_.objectStart;
-  slices.Source().offsetB = section_.timelineOrigin;
-  slices.LoadFromRecords(list.records, list.count, list.recordBytes, LayerFromRepairMode);
-  std::vector<RepairRegion> regions;
-  for (const SliceKind& k : slices.Kinds())
-    for (const Slice& s : k.slices) {
-      RepairRegion r;
-      r.id = s.id;
-      r.left = r.previousLeft = std::llround(s.box.start);
-      r.right = r.previousRight = std::llround(s.box.end);
-      r.topHz = r.previousTopHz = s.box.top;
-      r.bottomHz = r.previousBottomHz = s.box.bottom;
-      r.strength = s.intensity;
-      r.fftSize = view_.RegionFftSize() > 0 ? view_.RegionFftSize() : (processor_.SampleRate() > 60000.0f ? 1024 : 512);
-      for (int32_t i = 0; i < list.count; ++i) {
-        const SpectrIntRegion rec = ReadSpectrIntRegion(list.records + static_cast<size_t>(i) * list.recordBytes);
-        if (rec.id != s.id) continue;
-        // The record's own frequencies, not their float copies.
-        r.topHz = r.previousTopHz = rec.upperHz;
-        r.bottomHz = r.previousBottomHz = rec.lowerHz;
-        r.factor = rec.factor;
-        // A bypassed region comes back with its switch on, editable; only
-        // a calculated one is framed and kept as done.
-        if (rec.calculated == kRecordBypassed) r.flags |= kRegionBypass;
-        else if (rec.calculated != 0) r.flags |= kRegionCalculated;
-        if (rec.sourceShown != 0 && (r.flags & kRegionCalculated) == 0) r.flags |= kRegionShowSource;
-      }
-      r.flags |= kRegionNeedsRepair;
-      regions.push_back(r);
-    }
+  const bool any = view_.LoadFromRecords();
+  // Records of regions outside the section are not shown here and stay.
+  const std::vector<RepairRegion>& regions = view_.Regions();
   for (int32_t i = 0; i < list.count; ++i) {
     const int32_t id = ReadSpectrIntRegion(list.records + static_cast<size_t>(i) * list.recordBytes).id;
     if (id > 0 && std::none_of(regions.begin(), regions.end(), [id](const RepairRegion& r) { return r.id == id; }))
       otherIds_.push_back(id);
   }
-  const bool any = !regions.empty();
-  view_.LoadRegions(std::move(regions), slices.NextId());
   if (any) OnViewChanged(1);
-}
-
-void CDSP16::FreeOwnRecords(const std::vector<int32_t>& keep) {
-  SpectrIntContainer list = GetSpectrIntContainer(effect_);
-  for (int32_t i = 0; i < list.count; ++i) {
-    uint8_t* bytes = list.records + static_cast<size_t>(i) * list.recordBytes;
-    SpectrIntRegion rec = ReadSpectrIntRegion(bytes);
-    if (rec.id <= 0 || std::find(otherIds_.begin(), otherIds_.end(), rec.id) != otherIds_.end() ||
-        std::find(keep.begin(), keep.end(), rec.id) != keep.end())
-      continue;
-    rec.id = 0;
-    WriteSpectrIntRegion(bytes, rec);
-  }
 }
 
 bool CDSP16::LoadSampleWindow(rx::PlayListEntry* found, int64_t cursor) {
@@ -1172,7 +1128,16 @@ void CDSP16::LoadObjectAtCursor() {
   ApplyDisplayScheme(scheme);
 }
 
-bool CDSP16::UndoRedo(bool redo) { return redo ? view_.Redo() : view_.Undo(); }
+bool CDSP16::UndoRedo(bool redo) {
+  // The view puts the effect's list of the step back and reads its regions
+  // from it; the preview starts again from the untouched audio with each
+  // of them repaired.
+  if (!(redo ? view_.Redo() : view_.Undo())) return false;
+  RestoreUntouched(&section_, true, 0, 0);
+  if (!view_.Regions().empty()) OnViewChanged(1);
+  view_.Redraw();
+  return true;
+}
 
 bool CDSP16::ClearAllRegions() {
   // One undo step; the records follow through the view's change message.
@@ -1191,13 +1156,6 @@ void CDSP16::OnViewChanged(int flags) {
   std::vector<RepairRegion>& regions = view_.Regions();
   const int layer = GetDlgItem(kCalcMode) != nullptr ? static_cast<int>(GetDlgItem(kCalcMode)->SendMessage(CB_GETCURSEL)) : 0;
   const int32_t mode = RepairModeFromLayer(std::max(layer, 0));
-  if (flags & 0x100) {
-    // An undo: the preview starts again from the untouched audio and every
-    // region that came back is repaired again; records of vanished regions
-    // are freed.
-    RestoreUntouched(&section_, true, 0, 0);
-    FreeOwnRecords({});
-  }
   for (RepairRegion& r : regions) {
     if ((r.flags & kRegionNeedsRepair) == 0) continue;
     // A region moved away gives its old place back first (never a
@@ -1215,7 +1173,7 @@ void CDSP16::OnViewChanged(int flags) {
     r.previousBottomHz = r.bottomHz;
     r.flags &= ~kRegionNeedsRepair;
   }
-  if ((flags & 0x100) == 0) {
+  {
     // Records whose region is gone (cleared or deleted) are freed and
     // their spans restored.
     SpectrIntContainer list = GetSpectrIntContainer(effect_);
@@ -1387,9 +1345,15 @@ BOOL CDSP16::PreTranslateMessage(MSG* msg) {
 
 LRESULT CDSP16::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
-    case SD_Freehand::kChangeMessage:
-      OnViewChanged(static_cast<int>(lParam));
-      return 1;
+    case WM_CURVE_DATA_REQUEST:
+      // The view's notifications: the regions changed (written to the
+      // records and repaired); values still changing end with a change,
+      // and the view repaints itself after a zoom or a reload.
+      if (reinterpret_cast<HWND>(wParam) == view_.GetSafeHwnd()) {
+        if (LOWORD(lParam) == SD_Freehand::kRegionsChanged) OnViewChanged(1);
+        return 1;
+      }
+      break;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
       if (OnKey(static_cast<UINT>(wParam))) return 0;

@@ -164,9 +164,6 @@ class CDSP16 : public rx::CBeautyDialog {
   // the preview; the ids of the others are kept apart, so that no change
   // here frees their records and no new region takes their id.
   void LoadRegionsFromRecords();
-  // Frees the records of regions this dialog shows or showed (id > 0 and
-  // not kept apart); `keep` lists the ids still shown.
-  void FreeOwnRecords(const std::vector<int32_t>& keep);
   // "Left" and "Right" for a stereo source; for a mono one only "Channel:"
   // with "  Mono" after it.
   void ShowChannelChoice();

@@ -237,7 +237,7 @@ void CEcho::ApplyToRecords() {
   // echo always, the offline records while the preview runs.
   const float feedback = static_cast<float>(v_.feedbackPercent) * 0.01f;
   if (!offline_) {
-    (void)rx::SetupEchoBuffers(project_, echo_, hall_, feedback, 0);
+    (void)rx::SetupEchoBuffers(project_, echo_, hall_, feedback, rx::kEchoRingFloat);
   } else if (previewing_) {
     (void)rx::SetupEchoBuffers(project_, echo_, v_.mode == ev::kModeHall ? hall_ : nullptr, feedback, 1);
   }
@@ -657,7 +657,8 @@ int RunTrackEchoEditor(rx::ProjektInfo* project, rx::SampleInfo* track) {
     rx::FreeEchoBuffers(&tms->echo, &tms->reverb);
     tms->echo = echo;
     tms->reverb = hall;
-    (void)rx::SetupEchoBuffers(project, &tms->echo, &tms->reverb, static_cast<float>(echo.feedback) / 32767.0f, 0);
+    (void)rx::SetupEchoBuffers(project, &tms->echo, &tms->reverb, static_cast<float>(echo.feedback) / 32767.0f,
+                               rx::kEchoRingFloat);
   }
   tms->echo.flags &= ~kEchoEditing;
   return 1;

@@ -28,6 +28,14 @@ int PerBin(int rate) { return std::max(1, (rate > 0 ? rate : 44100) / 4096); }
 
 float Finite(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
 
+// A value read from a file, brought into [lo, hi] while it is still a
+// double: a hand-made 1e300 narrowed to float first would become infinite
+// and then read as no number at all (0 dB instead of the top gain).
+float Bounded(double v, float lo, float hi, float fallback) {
+  if (!std::isfinite(v)) return fallback;
+  return static_cast<float>(std::clamp(v, static_cast<double>(lo), static_cast<double>(hi)));
+}
+
 }  // namespace
 
 Values DefaultValues() {
@@ -153,13 +161,14 @@ Values ReadPreset(const std::string& path, int rate) {
   Values v;
   for (int b = 0; b < kBands; ++b) {
     Band& band = v.bands[b];
-    band.frequency = static_cast<float>(ReadPresetReal(path, kPresetSection, Key("Freq", b), kFrequencies[b]));
-    band.quality = static_cast<float>(ReadPresetReal(path, kPresetSection, Key("Q", b), "1.0"));
-    band.gain = static_cast<float>(ReadPresetReal(path, kPresetSection, Key("Level", b), "0.0"));
+    band.frequency =
+        Bounded(ReadPresetReal(path, kPresetSection, Key("Freq", b), kFrequencies[b]), 1.0f, TopFrequency(rate), 1.0f);
+    band.quality = Bounded(ReadPresetReal(path, kPresetSection, Key("Q", b), "1.0"), kMinQuality, kMaxQuality, 1.0f);
+    band.gain = Bounded(ReadPresetReal(path, kPresetSection, Key("Level", b), "0.0"), kMinGain, kMaxGain, 0.0f);
     band.type = ReadPresetInt(path, kPresetSection, Key("Function", b), 0);
     band = ClampBand(band, rate);
   }
-  v.volume = std::clamp(Finite(static_cast<float>(ReadPresetReal(path, kPresetSection, "Volume", "0")), 0.0f), kMinGain, kMaxGain);
+  v.volume = Bounded(ReadPresetReal(path, kPresetSection, "Volume", "0"), kMinGain, kMaxGain, 0.0f);
   return v;
 }
 

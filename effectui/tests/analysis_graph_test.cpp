@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -199,6 +200,44 @@ TEST_F(AnalysisGraphTest, KHzAxisGridFlags) {
   img.fill(0xFF000000u);
   DrawKHzAxis(dc, &g, 0, 2);
   EXPECT_EQ(At(img, 40, 150), RGB(0, 0, 0));
+}
+
+// Each level label stands where its value puts it: 0 dB a little right of
+// the other values of one decimal, whole dB further left and the floor's
+// below -100 furthest; the first row's text hangs below its line, the
+// last one's above. Each against its text written at that place by hand.
+TEST_F(AnalysisGraphTest, LevelLabelsStandWhereTheirValuePutsThem) {
+  g.filterView.graphKind = 0;
+  g.filterView.Gitter = 1;  // no grid lines: only the texts
+  g.filterView.dB_lin_vs_log = 2;
+  g.layout.levelDivisions = 4;
+  g.mapping.levelScalePx = 1.0f;
+  g.mapping.levelZoom = 1.0f;
+  g.mapping.levelOffset = 0.0f;
+  g.mapping.levelBase = -30.0f;
+  // Rows every 50 pixels from the top (40) to the bottom (240), one dB a
+  // pixel: 50, 0, -50, -100 and the floor.
+  const struct {
+    const char* text;
+    int x, top;
+  } rows[] = {{"50.0", 40 - 21, 38}, {"0.0", 40 - 20, 87}, {"-50", 40 - 24, 137}, {"-100", 40 - 24, 187},
+              {"-118", 40 - 30, 232}};
+  img.fill(0xFF000000u);
+  DrawAnalysisLevelAxis(dc, &g);
+  const QImage drawn = img.copy();
+  img.fill(0xFF000000u);
+  for (const auto& r : rows) TextOut(dc, r.x, r.top, r.text, static_cast<int>(std::strlen(r.text)));
+  for (const auto& r : rows) {
+    int differing = 0, ink = 0;
+    for (int y = r.top - 6; y < r.top + 20; ++y)
+      for (int x = 0; x < 40; ++x) {
+        differing += drawn.pixel(x, y) != img.pixel(x, y);
+        ink += img.pixel(x, y) != 0xFF000000u;
+      }
+    EXPECT_GT(ink, 0) << r.text;
+    EXPECT_EQ(differing, 0) << r.text;
+  }
+  EXPECT_TRUE(drawn == img);
 }
 
 }  // namespace

@@ -734,11 +734,13 @@ TEST_F(StereoEnhancerDialog, OkCutsALongPresetNameAfterAWholeCharacter) {
   }
 }
 
-// Destructive processing shows the copy box and the options button, and
-// OK stores the copy box in the option word.
+// Destructive processing, from the edit (context 1) and from an object
+// (7), shows the copy box and the options button, and OK stores the copy
+// box in the option word. In the mixer (4) they stay hidden and OK leaves
+// both option words as they were: the hidden boxes there hold nothing the
+// user chose (the crossfade box is never offered, so never checked).
 TEST_F(StereoEnhancerDialog, DestructiveContextShowsAndStoresTheCopyBox) {
-  const uint32_t kept = EffectUndoOptionBits();
-  EffectUndoOptionBits() &= ~kFxOptionStereoEnhancer;
+  const uint32_t keptUndo = EffectUndoOptionBits(), keptCrossfade = EffectCrossfadeOptionBits();
   CDSPEngine* engine = effect_->Interface() != nullptr ? effect_->Interface()->Engine() : nullptr;
   if (engine == nullptr) {
     ASSERT_EQ(effect_->CreateEngineInterface(), 0);
@@ -746,29 +748,35 @@ TEST_F(StereoEnhancerDialog, DestructiveContextShowsAndStoresTheCopyBox) {
   }
   CDSP10 dialog(engine);
   dialog.SetEffect(effect_.get());
-  dialog.SetOpening(nullptr, 1, 0);
-  ui::testing::ModalGuard guard(
-      [&](HWND d) {
-        EXPECT_TRUE(IsWindowVisible(GetDlgItem(d, D::kCreateCopy)));
-        EXPECT_TRUE(IsWindowVisible(GetDlgItem(d, D::kDestructOptions)));
-        EXPECT_FALSE(IsWindowVisible(GetDlgItem(d, D::kCrossfade)));
-        Toggle(d, D::kCreateCopy);
-        Click(d, IDOK);
-      },
-      5000);
-  EXPECT_EQ(dialog.DoModal(), IDOK);
-  EXPECT_NE(EffectUndoOptionBits() & kFxOptionStereoEnhancer, 0u);
-  EffectUndoOptionBits() = kept;
-  // In the mixer they stay hidden.
-  dialog.SetOpening(nullptr, 4, 0);
-  ui::testing::ModalGuard mixer(
-      [&](HWND d) {
-        EXPECT_FALSE(IsWindowVisible(GetDlgItem(d, D::kCreateCopy)));
-        EXPECT_FALSE(IsWindowVisible(GetDlgItem(d, D::kDestructOptions)));
-        Click(d, IDCANCEL);
-      },
-      5000);
-  EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+  const struct {
+    int kind;
+    bool destructive;
+  } cases[] = {{1, true}, {7, true}, {4, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    // Destructive: the copy bit starts off and the click sets it. In the
+    // mixer both bits start on and must stay so.
+    EffectUndoOptionBits() = c.destructive ? keptUndo & ~kFxOptionStereoEnhancer : keptUndo | kFxOptionStereoEnhancer;
+    EffectCrossfadeOptionBits() = keptCrossfade | kFxOptionStereoEnhancer;
+    dialog.SetOpening(nullptr, c.kind, 0);
+    ui::testing::ModalGuard guard(
+        [&](HWND d) {
+          EXPECT_EQ(IsWindowVisible(GetDlgItem(d, D::kCreateCopy)) != FALSE, c.destructive);
+          EXPECT_EQ(IsWindowVisible(GetDlgItem(d, D::kDestructOptions)) != FALSE, c.destructive);
+          EXPECT_FALSE(IsWindowVisible(GetDlgItem(d, D::kCrossfade)));
+          if (c.destructive) Toggle(d, D::kCreateCopy);
+          Click(d, IDOK);
+        },
+        5000);
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(guard.watchdogFired(), 0);
+    EXPECT_NE(EffectUndoOptionBits() & kFxOptionStereoEnhancer, 0u);
+    if (!c.destructive) {
+      EXPECT_NE(EffectCrossfadeOptionBits() & kFxOptionStereoEnhancer, 0u) << "the mixer leaves the crossfade option";
+    }
+  }
+  EffectUndoOptionBits() = keptUndo;
+  EffectCrossfadeOptionBits() = keptCrossfade;
 }
 
 }  // namespace

@@ -137,6 +137,9 @@ TEST_F(GeneratorDialogs, TheWaveDialogHoldsItsTypedFieldsAtTheirBounds) {
       {G::kLengthSmpte, "1:00", G::kLengthMs, "60.000"},
       {G::kLengthSmpte, "00:00:00:25", G::kLengthSamples, "2.646.000"},  // frame 25 of 25: no time code
       {G::kLengthSmpte, "7:00:00:00", G::kLengthSamples, "1.073.741.824"},
+      // The time code past the first hour: the minutes start again at 00.
+      {G::kLengthMs, "3600000", G::kLengthSmpte, "01:00:00:00"},
+      {G::kLengthSamples, "1073741824", G::kLengthSmpte, "06:45:47:22"},
       {G::kLevel, "5", G::kLevel, "0"},
       {G::kLevel, "-20", G::kLevel, "-20"},
   };

@@ -537,6 +537,18 @@ TEST_F(ParaEqDialog, PresetsAreReadWithinTheRanges) {
          EXPECT_FLOAT_EQ(v.bands[3].quality, 10.0f);
          EXPECT_FLOAT_EQ(v.volume, -20.0f);
        }},
+      // Beyond what a float holds, yet numbers: held at the bounds like
+      // any other value out of range, not taken for no number.
+      {"numbers past a float's range",
+       "[Para-EQ]\nVolume=-1e300\nLevel_1=1e300\nFreq_2=1e300\nQ_2=1e300\nLevel_3=-1e300\nQ_3=1e-300\n",
+       [](const paraeq::Values& v) {
+         EXPECT_FLOAT_EQ(v.volume, -20.0f);
+         EXPECT_FLOAT_EQ(v.bands[0].gain, 20.0f);
+         EXPECT_FLOAT_EQ(v.bands[1].frequency, 22050.0f);
+         EXPECT_FLOAT_EQ(v.bands[1].quality, 10.0f);
+         EXPECT_FLOAT_EQ(v.bands[2].gain, -20.0f);
+         EXPECT_FLOAT_EQ(v.bands[2].quality, 0.1f);
+       }},
       {"no numbers", "[Para-EQ]\nVolume=nan\nLevel_2=inf\nFreq_3=nan\nQ_4=-inf\n",
        [](const paraeq::Values& v) {
          EXPECT_FLOAT_EQ(v.volume, 0.0f);

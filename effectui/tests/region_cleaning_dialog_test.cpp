@@ -114,11 +114,13 @@ class SpectralCleaning : public projecttest::ProjectTest {
     return e;
   }
   // Drags the drawing tool over the click, 1 kHz to the top.
-  static void DrawOverClick(CDSP16* d) {
+  static void DrawOverClick(CDSP16* d) { DrawOver(d, kClick); }
+  // The same over `at`, within 100 ms after the click.
+  static void DrawOver(CDSP16* d, int64_t at) {
     SD_Freehand& v = d->view();
     v.ShowTime(kClick - 4410, kClick + 4410);
-    const POINT from{v.TimeToX(kClick - 300), v.FreqToY(v.FreqMax() - 10)};
-    const POINT to{v.TimeToX(kClick + 300), v.FreqToY(1000.0)};
+    const POINT from{v.TimeToX(at - 300), v.FreqToY(v.FreqMax() - 10)};
+    const POINT to{v.TimeToX(at + 300), v.FreqToY(1000.0)};
     ui::testing::Drag(v.GetSafeHwnd(), from, to);
   }
   static constexpr int64_t kFrames = 3 * 44100;
@@ -778,14 +780,17 @@ std::vector<int64_t>& NumberedAt() {
 }
 
 // Calculate with both channels replaces the click markers inside a region
-// by numbered ones; with one channel off, or outside every region, they
-// stay.
+// by numbered ones, those of every region drawn; with one channel off, or
+// outside every region, they stay.
 TEST_F(SpectralCleaning, CalculateReplacesCoveredClickMarkersWithBothChannels) {
   struct Case {
     const char* name;
     bool rightOn;
-    size_t replaced;
-  } const cases[] = {{"both channels", true, 1}, {"left only", false, 0}};
+    bool secondRegion;  // one more over the second marker
+    std::vector<int64_t> replaced;
+  } const cases[] = {{"both channels", true, false, {kClick + 4}},
+                     {"left only", false, false, {}},
+                     {"two regions", true, true, {kClick + 4, kClick + 3000}}};
   SetSpectralCleaningMarkerSetter([](ProjektInfo*, int64_t p) { NumberedAt().push_back(p); });
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -802,18 +807,16 @@ TEST_F(SpectralCleaning, CalculateReplacesCoveredClickMarkersWithBothChannels) {
               SendMessage(right, BM_SETCHECK, BST_UNCHECKED, 0);
             }
             DrawOverClick(d);
+            if (c.secondRegion) DrawOver(d, kClick + 3000);
           }
           SendMessage(dlg, WM_COMMAND, IDOK, 0);
         },
         8000);
     EXPECT_EQ(RunSpectralDesigner(arr_), IDOK);
-    ASSERT_EQ(NumberedAt().size(), c.replaced);
-    if (c.replaced) {
-      EXPECT_EQ(NumberedAt()[0], kClick + 4);
-    }
+    EXPECT_EQ(NumberedAt(), c.replaced);
     int left = 0;
     for (MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&arr_->pi_Markers[0]); m; m = ListNextAs(m)) ++left;
-    EXPECT_EQ(left, 2 - static_cast<int>(c.replaced));
+    EXPECT_EQ(left, 2 - static_cast<int>(c.replaced.size()));
   }
   SetSpectralCleaningMarkerSetter(nullptr);
 }
@@ -3280,3 +3283,118 @@ TEST_F(SpectralCleaning, TheSliceButtonsWearTheSkinsPicturesOrTheBuiltInLook) {
     EXPECT_EQ(wrong, std::vector<std::string>{});
   }
 }
+
+namespace {
+
+// Every edit of a region by the mouse, then Ctrl+Z and Ctrl+Y: the undo
+// puts back the effect's records as they were before the edit's first
+// change and the view shows what they hold, the preview repaired to match;
+// the redo brings the edit back. The switches beside a region are no step
+// of their own: their undo takes back the step before (the drawing).
+TEST_F(SpectralCleaning, EveryMouseEditIsOneStepOfTheEffectsRecords) {
+  ASSERT_NE(Place(), nullptr);
+  enum Edit { kDrawSecond, kMoveIt, kResizeIt, kDeleteButton, kShowSourceButton, kBypassButton };
+  struct Case {
+    const char* what;
+    Edit edit;
+    bool undoKeepsTheFirst;  // else the undo takes the drawing back too
+  };
+  const Case cases[] = {
+      {"a second region drawn", kDrawSecond, true}, {"moved", kMoveIt, true},
+      {"resized", kResizeIt, true},                 {"deleted by its button", kDeleteButton, true},
+      {"shown as source", kShowSourceButton, false}, {"bypassed", kBypassButton, false},
+  };
+  struct Box {
+    int64_t left = 0, right = 0;
+    double top = 0, bottom = 0;
+    uint32_t switches = 0;
+  };
+  auto boxes = [](const SD_Freehand& v) {
+    std::vector<Box> b;
+    for (const RepairRegion& r : const_cast<SD_Freehand&>(v).Regions())
+      b.push_back({r.left, r.right, r.topHz, r.bottomHz, r.flags & (kRegionShowSource | kRegionBypass)});
+    return b;
+  };
+  auto same = [](const std::vector<Box>& a, const std::vector<Box>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+      if (std::llabs(a[i].left - b[i].left) > 1 || std::llabs(a[i].right - b[i].right) > 1 ||
+          std::fabs(a[i].top - b[i].top) > 0.5 || std::fabs(a[i].bottom - b[i].bottom) > 0.5 ||
+          a[i].switches != b[i].switches)
+        return false;
+    return true;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    struct {
+      bool opened = false, edited = false, undone = false, redone = false;
+      double before = 0, afterUndo = 0;
+      int recordsAfterUndo = -1, recordsAfterRedo = -1;
+      size_t regionsAfterEdit = 0, regionsAfterRedo = 0;
+    } seen;
+    ui::testing::ModalGuard guard(
+        [&](HWND dlg) {
+          CDSP16* d = DialogWithEffect(dlg);
+          if (d == nullptr) return;
+          seen.opened = true;
+          SD_Freehand& v = d->view();
+          HWND view = v.GetSafeHwnd();
+          seen.before = ClickEnergy(d->section());
+          DrawOverClick(d);
+          const std::vector<Box> first = boxes(v);
+          if (first.size() != 1) return SendMessage(dlg, WM_COMMAND, IDCANCEL, 0), void();
+          const RepairRegion a = v.Regions().front();
+          const int middle = v.FreqToY(5000.0);
+          auto button = [&](int which) {
+            for (int i = 0; i < 5; ++i) ui::testing::Pump();
+            ::UpdateWindow(view);
+            CWnd* b = v.SliceButtonWindow(which);
+            if (b != nullptr && b->IsWindowVisible()) ui::testing::Click(b->GetSafeHwnd(), POINT{5, 5});
+          };
+          switch (c.edit) {
+            case kDrawSecond:
+              ui::testing::Drag(view, POINT{v.TimeToX(kClick + 1500), v.FreqToY(10000.0)},
+                                POINT{v.TimeToX(kClick + 3000), v.FreqToY(2000.0)});
+              break;
+            case kMoveIt:
+              ui::testing::Drag(view, POINT{v.TimeToX((a.left + a.right) / 2), middle},
+                                POINT{v.TimeToX((a.left + a.right) / 2 + 1500), middle}, 6);
+              break;
+            case kResizeIt:
+              ui::testing::Drag(view, POINT{v.TimeToX(a.right), middle}, POINT{v.TimeToX(a.right + 1500), middle}, 6);
+              break;
+            case kDeleteButton: button(SD_Freehand::kDeleteButton); break;
+            case kShowSourceButton: button(SD_Freehand::kShowSourceButton); break;
+            case kBypassButton: button(SD_Freehand::kBypassButton); break;
+          }
+          const std::vector<Box> edited = boxes(v);
+          seen.edited = !same(edited, first);
+          seen.regionsAfterEdit = edited.size();
+          ::SetFocus(view);
+          ui::testing::Key('Z', ui::testing::kCtrl);
+          seen.undone = same(boxes(v), c.undoKeepsTheFirst ? first : std::vector<Box>{});
+          seen.afterUndo = ClickEnergy(d->section());
+          seen.recordsAfterUndo = InUse(GetSpectrIntContainer(d->effect()));
+          ui::testing::Key('Y', ui::testing::kCtrl);
+          seen.redone = same(boxes(v), edited);
+          seen.regionsAfterRedo = v.Regions().size();
+          seen.recordsAfterRedo = InUse(GetSpectrIntContainer(d->effect()));
+          SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+        },
+        8000);
+    (void)RunSpectralDesigner(arr_);
+    ASSERT_TRUE(seen.opened);
+    EXPECT_TRUE(seen.edited) << "the edit changed the regions";
+    EXPECT_TRUE(seen.undone);
+    EXPECT_EQ(seen.recordsAfterUndo, c.undoKeepsTheFirst ? 1 : 0);
+    if (c.undoKeepsTheFirst)
+      EXPECT_LT(seen.afterUndo, seen.before * 0.2) << "the region back where it was repairs the click";
+    else
+      EXPECT_NEAR(seen.afterUndo, seen.before, seen.before * 1e-6) << "the drawing taken back";
+    EXPECT_TRUE(seen.redone);
+    EXPECT_EQ(seen.regionsAfterRedo, seen.regionsAfterEdit);
+    EXPECT_EQ(seen.recordsAfterRedo, static_cast<int>(seen.regionsAfterEdit));
+  }
+}
+
+}  // namespace

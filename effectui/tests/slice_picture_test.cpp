@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "effectui/curves/sonogram_view.h"
+#include "effects/enhancers/fft_designer_effect.h"
+#include "effects/restoration/repair_regions.h"
 #include "engine/core/records.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/ctl/controls.h"
@@ -100,13 +102,47 @@ TEST(SliceSpectrogram, TheCoarsePictureCoversTheFullOne) {
   for (const auto& c : cases) EXPECT_EQ(full[c.y * 10 + c.x], c.want) << c.x << "," << c.y;
 }
 
+// The view's owner as the dialog is one: told that the regions changed,
+// it writes them into the effect's records, freeing those of regions gone,
+// so that the view's undo of the records has something to put back.
+class RecordsOwner : public CWnd {
+ public:
+  SD_Freehand* view = nullptr;
+  CSpectrInt* effect = nullptr;
+  const SpectralSampleWindow* section = nullptr;
+
+ protected:
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+    if (msg == WM_CURVE_DATA_REQUEST && view != nullptr && LOWORD(lParam) == SD_Freehand::kRegionsChanged) {
+      const std::vector<RepairRegion>& regions = view->Regions();
+      SpectrIntContainer list = GetSpectrIntContainer(effect);
+      for (int32_t i = 0; i < list.count; ++i) {
+        uint8_t* bytes = list.records + static_cast<size_t>(i) * list.recordBytes;
+        SpectrIntRegion rec = ReadSpectrIntRegion(bytes);
+        if (rec.id <= 0 ||
+            std::any_of(regions.begin(), regions.end(), [&](const RepairRegion& r) { return r.id == rec.id; }))
+          continue;
+        rec.id = 0;
+        WriteSpectrIntRegion(bytes, rec);
+      }
+      (void)MirrorRegionsToList(effect, *section, regions, 0, true, true, 1, 22050.0, kFrames);
+      return 1;
+    }
+    return CWnd::WindowProc(msg, wParam, lParam);
+  }
+};
+
 class SliceViewPainting : public rx::ui::testing::WindowTest {
  protected:
   void SetUp() override {
     WindowTest::SetUp();
     RegisterStandardControls();
+    owner_.view = &view_;
+    owner_.effect = &effect_;
+    owner_.section = &section_;
     ASSERT_TRUE(owner_.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, 0, 0, 420, 220, nullptr, nullptr));
     ASSERT_TRUE(view_.Create("", WS_CHILD | WS_VISIBLE, RECT{0, 0, kW, kH}, &owner_, 9));
+    view_.SetSliceEffect(&effect_);
     (void)view_.LoadColorTable("Jet9");
     view_.SetGrid(false);
     view_.SetSection(&section_, 44100.0f);
@@ -142,7 +178,8 @@ class SliceViewPainting : public rx::ui::testing::WindowTest {
   }
   static constexpr int kW = 400, kH = 200;
   SpectralSampleWindow section_ = Chirp();
-  CWnd owner_;
+  CSpectrInt effect_;
+  RecordsOwner owner_;
   SD_Freehand view_;
 };
 
@@ -508,6 +545,114 @@ TEST_F(SliceViewPainting, ShowSourceAndBypassStandBelowDeleteAndSwitchTheRegion)
     ::SetCursorPos(box.left - 200, box.top + 60);
     ::SendMessage(view_.GetSafeHwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(5, 150));
     EXPECT_EQ(view_.TipText(), "");
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The marked range lies over everything else drawn: a selected region's
+// frame and handles inside the band are tinted white as the spectrogram
+// is, at the band's alpha; outside it they keep their colours.
+TEST_F(SliceViewPainting, TheMarkedRangeLiesOverTheRegionsFramesAndHandles) {
+  view_.SetTools(SD_Freehand::kToolSelect, SD_Freehand::kToolZoom);
+  const int32_t id = view_.AddRegion(20000, 50000, 4000.0, 12000.0, 1.0f);
+  for (RepairRegion& r : view_.Regions()) r.flags |= r.id == id ? kRegionSelected : 0u;
+  (void)Paint();
+  view_.SendMessage(WM_TIMER, SD_Freehand::kRefineTimer, 0);
+  const std::vector<COLORREF> plain = Paint();
+  rx::ProjektInfo project{};
+  project.pi_RangeInfo.ri_Left = 10000;
+  project.pi_RangeInfo.ri_Right = 35000;  // over the region's left part only
+  view_.SetRangeProject(&project, false);
+  const std::vector<COLORREF> banded = Paint();
+  auto tinted = [](COLORREF under) {
+    auto mix = [](int c) { return (255 * SD_Freehand::kRangeBandAlpha + c * (255 - SD_Freehand::kRangeBandAlpha)) / 255; };
+    return RGB(mix(GetRValue(under)), mix(GetGValue(under)), mix(GetBValue(under)));
+  };
+  auto near = [](COLORREF a, COLORREF b) {
+    return std::abs(GetRValue(a) - GetRValue(b)) <= 2 && std::abs(GetGValue(a) - GetGValue(b)) <= 2 &&
+           std::abs(GetBValue(a) - GetBValue(b)) <= 2;
+  };
+  const COLORREF frame = static_cast<COLORREF>(view_.Colours().frameSelected & 0xFFFFFFu);
+  const int top = view_.FreqToY(12000.0), left = view_.TimeToX(20000), right = view_.TimeToX(50000);
+  const int middle = (top + view_.FreqToY(4000.0)) / 2;
+  const struct {
+    const char* what;
+    int x, y;
+    bool inBand;
+  } points[] = {
+      {"the frame's top inside the band", view_.TimeToX(27000), top, true},
+      {"the frame's left edge inside the band", left, middle, true},
+      {"the left middle handle's face", left + 2, middle + 2, true},
+      {"the frame's top beyond the band", view_.TimeToX(45000), top, false},
+      {"the frame's right edge beyond the band", right, middle, false},
+  };
+  for (const auto& p : points) {
+    SCOPED_TRACE(p.what);
+    const COLORREF before = plain[static_cast<size_t>(p.y) * kW + p.x];
+    const COLORREF after = banded[static_cast<size_t>(p.y) * kW + p.x];
+    if (std::string(p.what).find("handle") == std::string::npos) {
+      EXPECT_EQ(before, frame);
+    }
+    if (p.inBand) {
+      EXPECT_TRUE(near(after, tinted(before))) << std::hex << after << " over " << before;
+    } else {
+      EXPECT_EQ(after, before);
+    }
+  }
+}
+
+// Zoom and Navigate are the curve window's zoom and pan modes: a click of
+// Zoom halves both ranges about the point, a band shows just the band in
+// time and frequency; Navigate drags the picture along with the pointer
+// in time, and in frequency once zoomed in. Neither changes a region.
+TEST_F(SliceViewPainting, ZoomAndNavigateAreTheCurveWindowsZoomAndPan) {
+  (void)view_.AddRegion(20000, 30000, 4000.0, 12000.0, 1.0f);
+  const RepairRegion region = view_.Regions().front();
+  struct Span {
+    int64_t from, to;
+    double low, high;
+  };
+  const int64_t samplesPerPixel = kFrames / kW;
+  const struct {
+    const char* what;
+    int tool;
+    Span start;
+    int x0, y0, x1, y1;
+    Span want;
+    int64_t slack;
+    double slackHz;
+  } cases[] = {
+      {"a zoom click halves both about the point", SD_Freehand::kToolZoom, {0, kFrames, 0.0, 22050.0}, 200, 100, 200,
+       100, {kFrames / 4, kFrames * 3 / 4, 22050.0 / 4, 22050.0 * 3 / 4}, 2 * samplesPerPixel, 150.0},
+      {"a zoom band shows the band", SD_Freehand::kToolZoom, {0, kFrames, 0.0, 22050.0}, 100, 50, 300, 150,
+       {kFrames / 4, kFrames * 3 / 4, 22050.0 / 4, 22050.0 * 3 / 4}, 2 * samplesPerPixel, 150.0},
+      {"navigating left shows later times", SD_Freehand::kToolNavigate, {0, kFrames / 2, 0.0, 22050.0}, 300, 100, 200,
+       100, {kFrames / 8, kFrames / 2 + kFrames / 8, 0.0, 22050.0}, 2 * samplesPerPixel, 1.0},
+      {"navigating down, zoomed in, shows higher frequencies", SD_Freehand::kToolNavigate,
+       {0, kFrames / 2, 5000.0, 10000.0}, 200, 100, 200, 140, {0, kFrames / 2, 6000.0, 11000.0}, 2 * samplesPerPixel,
+       60.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    view_.SetTools(c.tool, SD_Freehand::kToolZoom);
+    view_.ShowTime(c.start.from, c.start.to);
+    view_.ShowFrequency(c.start.low, c.start.high);
+    (void)Paint();
+    view_.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(c.x0, c.y0));
+    for (int k = 1; k <= 5; ++k)
+      view_.SendMessage(WM_MOUSEMOVE, MK_LBUTTON,
+                        MAKELPARAM(c.x0 + (c.x1 - c.x0) * k / 5, c.y0 + (c.y1 - c.y0) * k / 5));
+    view_.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(c.x1, c.y1));
+    EXPECT_NEAR(static_cast<double>(view_.ViewFrom()), static_cast<double>(c.want.from), static_cast<double>(c.slack));
+    EXPECT_NEAR(static_cast<double>(view_.ViewTo()), static_cast<double>(c.want.to), static_cast<double>(c.slack));
+    EXPECT_NEAR(view_.FreqFrom(), c.want.low, c.slackHz);
+    EXPECT_NEAR(view_.FreqTo(), c.want.high, c.slackHz);
+    ASSERT_EQ(view_.Regions().size(), 1u);
+    EXPECT_EQ(view_.Regions()[0].left, region.left);
+    EXPECT_EQ(view_.Regions()[0].topHz, region.topHz);
   }
 }
 

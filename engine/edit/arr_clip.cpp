@@ -191,7 +191,7 @@ bool RemoveSpan(ProjektInfo* p, int32_t first, int32_t last, int64_t left, int64
   for (int32_t i = first; i <= last; ++i) {
     SampleInfo* t = GetTrack(p, i);
     if (t == nullptr) break;
-    if ((flags & kVipSkipLockedTracks) && (t->si_TrackFlags & kTrackStateLocked)) continue;
+    if ((flags & kVipSkipLockedTracks) && (t->si_MixFlags & kTrackStateLocked)) continue;
     if (!DeleteObjectsInRange(p, t, left, right, ripple ? 1 : 0, ripple ? 1 | 2 : 1)) return false;
     if (!(ripple && allTracks)) RemoveTrackEnvelopeSpan(t, left, right, ripple ? 1 : 0);
   }
@@ -604,7 +604,7 @@ int PasteClipObjectsAt(ProjektInfo* target, ProjektInfo* source, const RangeInfo
   for (SampleInfo* c = ListFirstAs<SampleInfo>(&clip->pi_Samples); c; c = ListNextAs(c), ++i) {
     SampleInfo* t = GetTrack(target, i);
     if (t == nullptr) break;
-    if ((t->si_TrackFlags & kTrackStateLocked) != 0) continue;
+    if ((t->si_MixFlags & kTrackStateLocked) != 0) continue;
     bool ok = true;
     if (insert) {
       ok = ShiftTrackObjects(target, t, at, at + sourceLength, 1) != 0;

@@ -62,7 +62,9 @@ inline constexpr uint32_t kVipSkipLockedTracks = 0x4000;
 // and no message of its own; a failure leaves the arrangement half changed
 // for the caller's Fail to put back.
 inline constexpr uint32_t kVipCallerStep = 0x8000;
-// Track state bit that keeps range edits off a track.
+// The lock bit of a track's flag word (SampleInfo::si_MixFlags, the word
+// the project file keeps): it keeps range edits off the track and, with
+// the lock option, its objects in place.
 inline constexpr uint32_t kTrackStateLocked = 0x40;
 
 // Copies the marked range (whole tracks: the whole project) of the range's

@@ -52,7 +52,7 @@ int SetTrackSolo(ProjektInfo* project, int index, bool exclusive, int mode) {
 }
 
 int SetTrackLock(ProjektInfo* project, int index, int mode) {
-  return Switch(project, index, &SampleInfo::si_TrackFlags, kTrackStateLocked, mode);
+  return Switch(project, index, &SampleInfo::si_MixFlags, kTrackStateLocked, mode);
 }
 
 int SetTrackRecordArm(ProjektInfo* project, int index, int mode) {

@@ -1,9 +1,10 @@
 #include "engine/mixing/dynamics_edit.h"
 
 #include "engine/core/locks.h"
+#include "engine/core/play_lock_within.h"
 
-void PutDynamicsState(DynamicsState* slot, DynamicsState* second, const DynamicsState& values, int32_t rate) {
-  if (slot == nullptr) return;
+bool PutDynamicsState(DynamicsState* slot, DynamicsState* second, const DynamicsState& values, int32_t rate) {
+  if (slot == nullptr) return false;
   const DynamicsEnvironment env = CurrentDynamicsEnvironment();
   DynamicsState next = *slot;
   next.Attack = values.Attack;
@@ -36,14 +37,23 @@ void PutDynamicsState(DynamicsState* slot, DynamicsState* second, const Dynamics
   void* oldSecond = second != nullptr ? second->distortionTable : nullptr;
   const bool shareSecond = second != nullptr && next.distortionTable != nullptr && oldSecond != next.distortionTable;
   if (shareSecond && env.addDistortionCurveRef != nullptr) env.addDistortionCurveRef(next.distortionTable);
-  {
-    rx::PlayLock lock;
-    *slot = next;
-    if (second != nullptr) *second = next;
-  }
   auto release = [&env](void* table) {
     if (table != nullptr && env.buildDistortionCurve != nullptr) (void)env.buildDistortionCurve(0, 0, table);
   };
+  {
+    // A plug-in hung in its processing keeps the lock for good: the slot
+    // then keeps the values it had, and what was made for it goes.
+    const rx::PlayLockWithin lock(rx::kPlugInWaitMs);
+    if (!lock.Held()) {
+      if (shareSecond) release(next.distortionTable);
+      if (next.distortionTable != oldTable) release(next.distortionTable);
+      rx::TellPlugInsDoNotAnswer("the dynamics are left as they were");
+      return false;
+    }
+    *slot = next;
+    if (second != nullptr) *second = next;
+  }
   if (oldTable != next.distortionTable) release(oldTable);
   if (second != nullptr && oldSecond != next.distortionTable) release(oldSecond);
+  return true;
 }

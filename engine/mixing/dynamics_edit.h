@@ -12,4 +12,6 @@
 // a changed distortion gets a table of its own, and the slot takes both in
 // one exchange under PlayLock; the table it held is released afterwards.
 // `second`, when given, becomes a copy of the slot holding the same table.
-void PutDynamicsState(DynamicsState* slot, DynamicsState* second, const DynamicsState& values, int32_t rate);
+// false when the lock was not had within kPlugInWaitMs (a plug-in hung in
+// its processing): the slot is left as it was and the user told.
+bool PutDynamicsState(DynamicsState* slot, DynamicsState* second, const DynamicsState& values, int32_t rate);

@@ -127,7 +127,8 @@ void ResetProjectMixForPlay(ProjektInfo* project, uint32_t flags) {
     if (m.extension != nullptr) m.extension->silenceCount = 0;
     // Fresh buffers: no echo of the last play is heard at the start.
     if ((m.echo.flags & kEchoOn) != 0) {
-      (void)SetupEchoBuffers(project, &m.echo, &m.reverb, static_cast<float>(m.echo.feedback) / 32767.0f, 0);
+      (void)SetupEchoBuffers(project, &m.echo, &m.reverb, static_cast<float>(m.echo.feedback) / 32767.0f,
+                           kEchoRingFloat);
     } else {
       FreeEchoBuffers(&m.echo, &m.reverb);
     }

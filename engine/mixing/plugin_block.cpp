@@ -19,6 +19,7 @@ std::atomic<void (*)(void*)> g_resetSlotTable{nullptr};
 std::atomic<void (*)(const void*, std::string*)> g_appendShortNames{nullptr};
 std::atomic<void (*)(void*, int, uint32_t)> g_releaseSlotTable{nullptr};
 std::atomic<void* (*)(const void*)> g_duplicateSlotTable{nullptr};
+std::atomic<void (*)(void**)> g_ownerLetsGo{nullptr};
 
 // Written and read on the mixing thread; atomics only so that a host on
 // another thread never reads a torn word.
@@ -60,6 +61,12 @@ void SetPluginBlockHost(const PluginBlockHost& host) {
   g_appendShortNames.store(host.appendShortNames);
   g_releaseSlotTable.store(host.releaseSlotTable);
   g_duplicateSlotTable.store(host.duplicateSlotTable);
+  g_ownerLetsGo.store(host.ownerLetsGo);
+}
+
+void TellHostOwnerLetsGo(void** owner) {
+  auto tell = g_ownerLetsGo.load();
+  if (tell != nullptr && owner != nullptr) tell(owner);
 }
 
 void ReleasePluginSlotTable(void* table, int slot, uint32_t options) {

@@ -38,6 +38,11 @@ struct PluginBlockHost {
   // state its original has now (user-interface thread); null when none
   // could be copied.
   void* (*duplicateSlotTable)(const void* table) = nullptr;
+  // An owner lets go of the table field `owner` (the owner goes, or its
+  // table is released): what the host shows of that field (its chain
+  // editor) closes. Called before the table goes, also for an empty field.
+  // User-interface thread.
+  void (*ownerLetsGo)(void** owner) = nullptr;
 };
 void SetPluginBlockHost(const PluginBlockHost& host);
 // The host's release of a slot table; nothing without a host. The owner's
@@ -47,6 +52,8 @@ void ReleasePluginSlotTable(void* table, int slot, uint32_t options);
 // User-interface thread: the host's copy of a slot table (see
 // PluginBlockHost); null without a host or a table.
 [[nodiscard]] void* DuplicateSlotTableThroughHost(const void* table);
+// Tells the host that an owner lets go of its table field (see above).
+void TellHostOwnerLetsGo(void** owner);
 
 // The host's scratch block of one mixing unit. Every unit that mixes owns
 // one (a device unit on the playback thread, a bounce unit on the thread

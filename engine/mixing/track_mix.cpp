@@ -966,7 +966,8 @@ void ResetTrackRealtimeState(ProjektInfo* project, TrackMixSettings* tms, bool s
   if (!setUp) return;
   const int32_t rate = project != nullptr && project->pi_Rate > 0 ? project->pi_Rate : 44100;
   if ((tms->echo.flags & kEchoOn) != 0) {
-    SetupEchoBuffers(project, &tms->echo, &tms->reverb, static_cast<float>(tms->echo.feedback) / 32767.0f, 0);
+    SetupEchoBuffers(project, &tms->echo, &tms->reverb, static_cast<float>(tms->echo.feedback) / 32767.0f,
+                     kEchoRingFloat);
   }
   SetupDynamicsState(&tms->dynamics, 2, rate, 0);
 }

@@ -177,6 +177,12 @@ bool RunPluginSlotObject(void* slot, T* block, int32_t frames, int channels, con
   return changed;
 }
 
+// Whether the echo's ring holds its delay in values of the block's type.
+template <class T>
+bool RingHolds(const EchoSettings& e) {
+  return e.delaySamples > 0 && int64_t{e.bufferBytes} == static_cast<int64_t>(sizeof(T)) * e.delaySamples;
+}
+
 // The delay/reverb slot, on the block as it is (a one-channel block is a
 // linked pair's half).
 template <class T>
@@ -201,8 +207,8 @@ LaneSlot RunSlots(ProjektInfo* project, SampleInfo* track, int32_t index, int ch
   const bool bypass = trackFxOff || (context != nullptr && context->bypass != 0);
   const int samples = frames * channels;
   const bool floatEngine = ProgramProcessesInFloat();
-  // The curve slots and the echo ring work in the engine's format: a block
-  // in the other format takes the fixed words and passes the echo.
+  // The curve slots work in the engine's format: a block in the other
+  // format takes the fixed words.
   const bool engineFormat = floatEngine == kFloat;
   const bool stereoLanes = kFloat && lanes && channels == 2;
   auto cleanBlock = [&] {
@@ -316,8 +322,9 @@ LaneSlot RunSlots(ProjektInfo* project, SampleInfo* track, int32_t index, int ch
         }
         break;
       case kFxSlotDelay:
-        // The echo ring is laid out in the engine's format.
-        if (engineFormat && !bypass && tms.echo.feedback != 0 && (tms.echo.flags & kEchoOn) != 0) {
+        // The tracks' rings hold floats in either engine (the mix is float);
+        // a ring of another layout is passed by, never read as this one.
+        if (RingHolds<T>(tms.echo) && !bypass && tms.echo.feedback != 0 && (tms.echo.flags & kEchoOn) != 0) {
           settle();
           RunTrackEcho(tms, block, frames, channels);
           changed();

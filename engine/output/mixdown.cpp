@@ -11,6 +11,7 @@
 
 #include "effects/resample/polyphase.h"
 #include "engine/core/failure.h"
+#include "engine/core/play_lock_within.h"
 #include "engine/core/lists.h"
 #include "engine/core/pools.h"
 #include "engine/core/records.h"
@@ -581,6 +582,17 @@ BounceOutcome RunBounce(ProjektInfo* project, int whole, int keepStereo, int ran
   // One bounce at a time: a second one (from a message pumped by the first)
   // would share the bounce unit and the resampler.
   if (IsBounceRunning()) return out;
+  {
+    // The render starts the chains and runs the plug-ins under the play
+    // lock; a plug-in hung in its processing on the playing thread keeps it
+    // for good, and the render would wait with it for ever. Refused then,
+    // with nothing written.
+    const PlayLockWithin answered(kPlugInWaitMs);
+    if (!answered.Held()) {
+      TellPlugInsDoNotAnswer("nothing was rendered");
+      return out;
+    }
+  }
   RunningFlag running;
   ProjektInfo* const target = targetProject;
   if (target != nullptr && target->pi_Kind != kProjektWave) return out;

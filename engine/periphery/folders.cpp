@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <map>
 #include <mutex>
+#include <set>
 
 #include "engine/periphery/burner.h"
 #include "engine/project/tempprojects.h"
@@ -43,6 +44,7 @@ KindRule RuleOf(int kind) {
 
 std::mutex g_mutex;
 std::map<const ProjektInfo*, std::string> g_recordFolders;
+std::set<const ProjektInfo*> g_exportElsewhere;
 
 std::string WithSlash(std::string path) {
   for (char& c : path) {
@@ -119,12 +121,12 @@ std::string GetDefaultFolder(int kind, const ProjektInfo* project, const char* e
       return AvoidReadOnly(explicitDefault ? WithSlash(explicitDefault) : Remembered(kind));
     }
     const bool ownFolder = !(kind >= 3 && kind <= 11) &&
-                           !(kind == kFolderKindOutput && (project->pi_Flags & kPiExportElsewhere));
+                           !(kind == kFolderKindOutput && ExportsElsewhere(project));
     if (ownFolder) return AvoidReadOnly(GetProjektFolder(project));
   } else if (project && project->pi_Kind == kProjektWave) {
     if (IsWaveKindFollowingVip(kind) || kind == kFolderKindOutput) {
       const ProjektInfo* vip = FirstVipUsing(project);
-      if (vip && !(kind == kFolderKindOutput && (vip->pi_Flags & kPiExportElsewhere))) {
+      if (vip && !(kind == kFolderKindOutput && ExportsElsewhere(vip))) {
         return AvoidReadOnly(GetProjektFolder(vip));
       }
     }
@@ -154,11 +156,10 @@ void SetDefaultFolder(int kind, ProjektInfo* project, const std::string& path) {
       return;
     case Store::kOutput:
       if (project) {
-        if (CompareFolderPaths(path, GetProjektFolder(project)) == 0) {
-          project->pi_Flags &= ~kPiExportElsewhere;
-        } else {
-          project->pi_Flags |= kPiExportElsewhere;
-        }
+        const bool elsewhere = CompareFolderPaths(path, GetProjektFolder(project)) != 0;
+        std::lock_guard<std::mutex> lock(g_mutex);
+        if (elsewhere) g_exportElsewhere.insert(project);
+        else g_exportElsewhere.erase(project);
       }
       Remember(rule.key, path);
       return;
@@ -173,6 +174,12 @@ bool HasOwnRecordFolder(const ProjektInfo* project) {
 void ForgetProjektFolders(const ProjektInfo* project) {
   std::lock_guard<std::mutex> lock(g_mutex);
   g_recordFolders.erase(project);
+  g_exportElsewhere.erase(project);
+}
+
+bool ExportsElsewhere(const ProjektInfo* project) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  return project != nullptr && g_exportElsewhere.count(project) != 0;
 }
 
 void CopyOwnRecordFolder(const ProjektInfo* from, const ProjektInfo* to) {

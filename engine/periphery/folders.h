@@ -13,8 +13,6 @@ inline constexpr int kFolderKindEdl = 40;
 inline constexpr int kFolderKindCompleteCopy = 42;
 inline constexpr int kFolderKindRecord = 43;
 inline constexpr int kFolderKindOutput = 44;
-// pi_Flags: exports of this arrangement go elsewhere than its folder.
-inline constexpr uint32_t kPiExportElsewhere = 0x80000;
 inline constexpr const char* kFreezeFolder = "FreezeData/";
 
 // The project's folder with a trailing '/'; empty without a project.
@@ -25,6 +23,11 @@ std::string GetProjektFolder(const ProjektInfo* project);
 std::string GetDefaultFolder(int kind, const ProjektInfo* project, const char* explicitDefault = nullptr);
 // Remembers where the user went, as the kind's rule says.
 void SetDefaultFolder(int kind, ProjektInfo* project, const std::string& path);
+// True when the arrangement's exports (kind 44) go elsewhere than its own
+// folder: the output folder was set to another one. Kept beside the
+// project, not in its flag word, whose bits there choose the objects a
+// preview plays.
+[[nodiscard]] bool ExportsElsewhere(const ProjektInfo* project);
 // True when the arrangement keeps a record folder of its own (kind 43).
 bool HasOwnRecordFolder(const ProjektInfo* project);
 // Forgets what is kept for a project that closes.

@@ -21,8 +21,8 @@ inline constexpr uint32_t kCutLeftObject = 0x1;
 inline constexpr uint32_t kCutRightObject = 0x2;
 inline constexpr uint32_t kCutRightEdgeFixed = 0x40;
 inline constexpr uint32_t kCutMarkBits = kCutLeftObject | kCutRightObject | kCutRightEdgeFixed;
-// SampleInfo::si_MixFlags: the track is locked; with the lock option on its
-// objects stay where they are.
+// SampleInfo::si_MixFlags: the track is locked (the bit the lock switch
+// sets); with the lock option on its objects stay where they are.
 inline constexpr uint32_t kTrackLocked = 0x40;
 // ple_Flags2: speed changes pitch (the resample mode).
 inline constexpr uint32_t kObjectResampleMode = 0x20;

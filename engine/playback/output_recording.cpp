@@ -17,6 +17,8 @@
 #include "engine/recording/record_state.h"
 #include "engine/recording/record_transport.h"
 #include "platform/base/files.h"
+#include "engine/storage/filenames.h"
+#include "engine/storage/projectpaths.h"
 #include "engine/core/background_jobs.h"
 #include "engine/project/project_shell.h"
 
@@ -35,11 +37,53 @@ std::string FreeOutputTakeName(const std::string& folder) {
   return {};
 }
 
+namespace {
+std::string& TakePath() {
+  static std::string path;
+  return path;
+}
+}  // namespace
+
+void SetOutputTakePath(const std::string& path) { TakePath() = path; }
+std::string OutputTakePath() { return TakePath(); }
+
+void ChooseOutputTake(ProjektInfo* project, std::string* folder, std::string* name) {
+  folder->clear();
+  name->clear();
+  const std::string chosen = OutputTakePath();
+  if (chosen.empty()) {
+    *folder = RecordFolderFor(project);
+    if (!folder->empty()) *name = FreeOutputTakeName(*folder);
+    return;
+  }
+  std::string file;
+  SplitPathFolderAndFile(chosen, folder, &file);
+  if (!folder->empty() && folder->back() != '/') *folder += '/';
+  // The take's samples go into "<title>.wav" beside its "<title>.HDP": a
+  // file of either name already there moves the take on to the next
+  // number.
+  std::string wave = file;
+  ChangeFileExtension(wave, ".wav", true);
+  auto taken = [&](const std::string& w) {
+    std::string hdp = w;
+    ChangeFileExtension(hdp, ".HDP", true);
+    return platform::FileExists(*folder + w) || platform::FileExists(*folder + hdp) ||
+           FindProjekt(hdp.c_str(), 1, 0, folder->c_str()) != nullptr;
+  };
+  if (taken(wave)) {
+    MakeUniqueProjektName(nullptr, wave, *folder, ".wav", true);
+    if (taken(wave)) return;
+  }
+  *name = wave;
+  ChangeFileExtension(*name, ".HDP", true);
+}
+
 int OpenOutputRecordProject(AudioOutUnit* unit, ProjektInfo* project) {
   if (unit == nullptr) return 0;
   unit->outputRecordProject = nullptr;
   if (project == nullptr || project->pi_Kind != kProjektVirtual || !IsOutputRecorded(project, unit)) return 1;
-  const std::string folder = RecordFolderFor(project);
+  std::string folder, name;
+  ChooseOutputTake(project, &folder, &name);
   if (folder.empty()) return 1;
   // A folder the take cannot go into is told as every recording tells it,
   // and the play does not start unrecorded behind the user's back.
@@ -50,7 +94,6 @@ int OpenOutputRecordProject(AudioOutUnit* unit, ProjektInfo* project) {
     return 0;
   }
   (void)periphery::CreateDirectoryPath(folder);
-  const std::string name = FreeOutputTakeName(folder);
   // A hundred takes in the folder already: play goes on unrecorded rather
   // than overwrite one of them.
   if (name.empty()) return 1;

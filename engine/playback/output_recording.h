@@ -21,6 +21,18 @@ inline constexpr uint32_t kPiStateOutputTakeFinished = 0x40;
 // ".wav" there. Empty when all hundred are taken.
 [[nodiscard]] std::string FreeOutputTakeName(const std::string& folder);
 
+// Where the next output takes go, as the user named the file (a full path
+// ending in ".wav"): the take is that file, or the first free numbered name
+// after it (name01.wav ...) once it exists, so a second play never writes
+// over the first. Empty (the start): the numbered takes of the record
+// folder.
+void SetOutputTakePath(const std::string& path);
+[[nodiscard]] std::string OutputTakePath();
+// The take's folder (ending in '/') and project name ("NN.HDP", or the
+// chosen file's title with ".HDP") for the arrangement; an empty name when
+// all numbered names are taken.
+void ChooseOutputTake(ProjektInfo* project, std::string* folder, std::string* name);
+
 // For an arrangement whose output is recorded on this unit: makes the take
 // project (the arrangement's rate, stereo, 16 bits, on disk) and makes it the
 // unit's output record project. 1 also when nothing is to be recorded or all

@@ -5,7 +5,9 @@
 
 #include "engine/core/failure.h"
 #include "engine/core/locks.h"
+#include "engine/core/play_lock_within.h"
 #include "engine/core/pools.h"
+#include "engine/edit/arr_clip.h"
 #include "engine/edit/arr_copies.h"
 #include "engine/edit/arr_tracks.h"
 #include "engine/edit/length_limits.h"
@@ -154,8 +156,15 @@ bool PlanLinkedMove(ProjektInfo* project, int towardsNewer, LinkedMove& move) {
 // Moves the project one step (its position already checked) with what the
 // plan found moving with it.
 int MoveProjektStep(ProjektInfo* project, int towardsNewer) {
-  PlayBufferLock lock(1);
-  if (!lock.Held()) return 0;
+  // The step puts back tracks, objects and their plug-in tables, which the
+  // refill and the playing plug-ins read under these locks. A plug-in hung
+  // in its processing keeps them: the step is then refused, the project as
+  // it stands, rather than the program waiting with it for ever.
+  PlayLocksWithin lock(kPlugInWaitMs);
+  if (!lock.Held()) {
+    TellPlugInsDoNotAnswer(towardsNewer ? "the step was not redone" : "the step was not undone");
+    return 0;
+  }
   HoldingScope holding;
   LinkedMove move;
   if (!PlanLinkedMove(project, towardsNewer, move)) return 0;
@@ -379,6 +388,8 @@ int ApplyUndoSnapshot(ProjektInfo* project, int towardsNewer) {
     // curves, mute and solo), save the states the user sets while playing
     // and recording (armed, off, listening...).
     CopyTrackRouting(st, t, kCopyMixKeptFlags);
+    // The lock is no playing state but a switch with its own undo step.
+    t->si_MixFlags = (t->si_MixFlags & ~kTrackStateLocked) | (st->si_MixFlags & kTrackStateLocked);
   }
   st = ListFirstAs<SampleInfo>(&snap->pi_Samples);
   for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t && st;

@@ -18,9 +18,10 @@ namespace {
 // By the snapshot's record and serial: a record freed and made again for
 // another snapshot does not find the gains of the one before.
 // Beside the gains, what the console's master section edits: the EQ
-// bands and switch, mono, the faders' link, the distortion switch, and the
-// master modules' switches and the values their knobs set.
-constexpr uint32_t kKeptFlags = 0x1 | 0x400000 | 0x10000000;
+// bands and switch, mono, the faders' link, the mix into a file, the
+// distortion switch, and the master modules' switches and the values their
+// knobs set.
+constexpr uint32_t kKeptFlags = 0x1 | 0x400000 | 0x10000000 | 0x20000000;
 constexpr uint32_t kKeptDynamicsFlags = 0x8;
 constexpr int kKeptModules[4] = {4, 32, 36, 37};
 struct KnobValue {

@@ -341,8 +341,9 @@ void FreeProjectMixState(ProjektInfo* project) {
   // A stopped unit keeps the section published until it is closed; the
   // project goes first when the user closes it.
   WithdrawPlayingMasterSection(gone.get());
-  void* masterTable = std::exchange(gone->dxChain, nullptr);
-  ReleaseOwnedSlotTable(&masterTable, 14);
+  // Through its own field, so that what shows the master's table (its
+  // chain editor) is told that the table goes with the project.
+  ReleaseOwnedSlotTable(reinterpret_cast<void**>(&gone->dxChain), 14);
 }
 
 void ResetTrackSurroundEq(ProjektInfo* project, SampleInfo* track) {
@@ -363,7 +364,8 @@ void ReinitProjectRealtimeStates(ProjektInfo* project, int freeFirst) {
     m.reverb.buffer = nullptr;
     m.reverb.bufferLength = 0;
     if ((m.echo.flags & kEchoOn) != 0) {
-      (void)SetupEchoBuffers(project, &m.echo, &m.reverb, static_cast<float>(m.echo.feedback) / 32767.0f, 0);
+      (void)SetupEchoBuffers(project, &m.echo, &m.reverb, static_cast<float>(m.echo.feedback) / 32767.0f,
+                           kEchoRingFloat);
     }
     m.dynamics.distortionTable = nullptr;
     SetupDynamicsState(&m.dynamics, 2, rate, 0);

@@ -1254,10 +1254,14 @@ TEST_F(MixProjectTest, ARightHalfWithoutItsPartnerHearsNothingOnTheLeft) {
 // The delay of a track's echo is the set time whatever its channels: the
 // delayed signal alone (mode 3) first sounds on the same frame from a
 // stereo track, a linked half and a one-channel track.
+// In either engine: the arrangement's mix runs its track slots in float,
+// so a 16-bit engine's track echo must be heard as well.
 TEST_F(MixProjectTest, EveryKindOfTrackEchoesAfterTheSetTime) {
-  SetProgramProcessesInFloat(true);
   enum Kind { kStereo, kLinkedHalf, kMono };
+  for (const bool floatEngine : {true, false})
   for (const Kind kind : {kStereo, kLinkedHalf, kMono}) {
+    SetProgramProcessesInFloat(floatEngine);
+    SCOPED_TRACE(floatEngine ? "float engine" : "16-bit engine");
     SCOPED_TRACE(kind == kStereo ? "stereo track" : kind == kLinkedHalf ? "linked half" : "one-channel track");
     ProjektInfo* src = Constant(8192);
     ProjektInfo* a = Arr(2);

@@ -82,10 +82,13 @@ TEST(PeripheryFolders, RememberedFoldersFollowTheKindRules) {
   EXPECT_EQ(GetDefaultFolder(20, &vip), b + "/show/");
   EXPECT_EQ(GetDefaultFolder(4, &vip), a + "/");  // import kinds keep their own
   SetDefaultFolder(kFolderKindOutput, &vip, "/out");
-  EXPECT_NE(vip.pi_Flags & kPiExportElsewhere, 0u);
+  EXPECT_TRUE(ExportsElsewhere(&vip));
+  // The mark is no flag of the project: its flag bits choose the preview
+  // groups that play, and the whole arrangement fell silent.
+  EXPECT_EQ(vip.pi_Flags, 0u);
   EXPECT_EQ(GetDefaultFolder(kFolderKindOutput, &vip), "/out/");
   SetDefaultFolder(kFolderKindOutput, &vip, b + "/show");
-  EXPECT_EQ(vip.pi_Flags & kPiExportElsewhere, 0u);
+  EXPECT_FALSE(ExportsElsewhere(&vip));
   SetDefaultFolder(kFolderKindRecord, &vip, "/rec");
   EXPECT_EQ(GetDefaultFolder(kFolderKindRecord, &vip), "/rec/");
   ForgetProjektFolders(&vip);

@@ -23,9 +23,12 @@
 #include "effects/services/project_chains.h"
 #include "engine/core/locks.h"
 #include "engine/edit/arr_clip.h"
+#include "engine/edit/track_state.h"
 #include "engine/mixing/effect_slots.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/periphery/folders.h"
+#include "engine/playback/object_limits.h"
+#include "engine/playback/transport.h"
 #include "engine/core/pools.h"
 #include "engine/project/objects.h"
 #include "engine/projectfile/master_mix_chunks.h"
@@ -357,6 +360,42 @@ TEST_F(BindingTest, TrackSwitchesComeBackWithTheProjectAndASetUpBringsOnlyMuteSo
   ASSERT_TRUE(ReadMixerSetupFile(other, mix, nullptr));
   EXPECT_EQ(GetTrack(other, 0)->si_MixFlags, 0x1u | 0x800000u);
   EXPECT_EQ(GetTrack(other, 1)->si_MixFlags, 0x4u | 0x10000u | 0x100u);
+}
+
+// The lock switch belongs to those switches: a track locked by it is
+// written with bit 0x40 in its record's flag word (an open track
+// without), opens locked, and with the lock option its objects stay put.
+TEST_F(BindingTest, ATrackLockedByItsSwitchIsSavedLockedAndHoldsItsObjects) {
+  ProjektInfo* a = MakeArrangement();
+  ASSERT_EQ(SetTrackLock(a, 1, 1), 1);
+  ASSERT_EQ(SetTrackLock(a, 0, 0), 0);
+  const std::string path = TmpPath("locked.VIP");
+  ASSERT_EQ(WriteProjektFile(a, path, false, 0, nullptr), 1);
+  const std::string bytes = Slurp(path);
+  const size_t first = bytes.find("trci");
+  ASSERT_NE(first, std::string::npos);
+  const size_t second = bytes.find("trci", first + 4);
+  ASSERT_NE(second, std::string::npos);
+  const auto word = [&](size_t chunk) {
+    uint32_t v = 0;
+    for (int k = 3; k >= 0; --k) v = (v << 8) | static_cast<unsigned char>(bytes[chunk + 8 + 40 + static_cast<size_t>(k)]);
+    return v;
+  };
+  EXPECT_EQ(word(first) & 0x40u, 0u);
+  EXPECT_EQ(word(second) & 0x40u, 0x40u);
+
+  ProjektInfo* b = Track(ReadProjektFile(path, false, nullptr, 0, -1, nullptr));
+  ASSERT_NE(b, nullptr);
+  const uint32_t kept = GetTransportSettings().flags;
+  GetTransportSettings().flags = kept | kFlagsMoveLocks;
+  EXPECT_EQ(IsTrackMoveLocked(GetTrack(b, 0)), 0);
+  EXPECT_EQ(IsTrackMoveLocked(GetTrack(b, 1)), 1);
+  GetTransportSettings().flags = kept;
+  // Opened by the switch again, the objects move.
+  ASSERT_EQ(SetTrackLock(b, 1, -1), 0);
+  GetTransportSettings().flags = kept | kFlagsMoveLocks;
+  EXPECT_EQ(IsTrackMoveLocked(GetTrack(b, 1)), 0);
+  GetTransportSettings().flags = kept;
 }
 
 TEST_F(BindingTest, ObjectTempoSettingsAreWrittenAndGivenBackOnLoad) {

@@ -21,6 +21,7 @@
 #include "io/mixer/aux_sends.h"
 #include "io/mixer/master_eq_controls.h"
 #include "io/mixer/master_module_controls.h"
+#include "io/mixer/master_output_controls.h"
 #include "io/mixer/master_section.h"
 #include "io/mixer/mixer_hooks.h"
 #include "io/mixer/mixer_meters.h"
@@ -515,6 +516,7 @@ int RefreshStripControls(ProjektInfo* p) {
   moved += RefreshMasterFaders(p);
   moved += RefreshMasterEqControls(p);
   moved += RefreshMasterModuleControls(p);
+  moved += RefreshMasterOutputControls(p);
   return moved;
 }
 

@@ -14,6 +14,7 @@
 #include "engine/mixing/effect_slots.h"
 #include "io/mixer/master_eq_controls.h"
 #include "io/mixer/master_module_controls.h"
+#include "io/mixer/master_output_controls.h"
 #include "io/mixer/master_plugin_controls.h"
 #include "io/mixer/mixer_messages.h"
 #include "io/mixer/mixer_meters.h"
@@ -369,6 +370,7 @@ void BuildMixerMasterSection(ProjectMixer* m) {
   BuildMasterPluginControls(m);
   BuildMasterEqControls(m);
   BuildMasterModuleControls(m);
+  BuildMasterOutputControls(m);
 }
 
 }  // namespace rx

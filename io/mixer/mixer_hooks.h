@@ -33,6 +33,12 @@ struct MixerShellHooks {
   // The mixer presets as a popup menu at the pointer; the chosen one is
   // loaded by the document's preset commands.
   void (*showMixerPresets)(ProjektInfo* project) = nullptr;
+  // Posts a menu command (WM_COMMAND) to the main window.
+  void (*postMainCommand)(unsigned command) = nullptr;
+  // The program setting "OutputProjectName": the file the output was last
+  // mixed into; and storing a new one.
+  const char* (*outputProjectName)() = nullptr;
+  void (*setOutputProjectName)(const char* path) = nullptr;
 };
 MixerShellHooks& GetMixerShellHooks();
 

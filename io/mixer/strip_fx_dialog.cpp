@@ -60,7 +60,7 @@ Heard HeardOf(const SampleInfo* t) {
   return h;
 }
 
-constexpr int kSlotEq = 2, kEqGainKnob = 203;
+constexpr int kSlotEq = 2, kSlotEcho = 39, kEqGainKnob = 203;
 
 double EqGainPosition(float db) { return std::clamp((double(db) / 0.2 + 100.0) / 200.0, 0.0, 1.0); }
 
@@ -92,8 +92,13 @@ int OpenStripFxDialog(ProjektInfo* p, SampleInfo* t, int slot, uint32_t flags) {
   if (!p || !t) return 0;
   (void)HoldStateBefore(p);
   const Heard before = HeardOf(t);
+  const bool echoWasOn = (t->si_MixSettings.echo.flags & kEchoOn) != 0;
   const int result = OpenTrackFxDialog(p, t, slot, flags, nullptr);
   if (slot == kSlotEq) ReapplyLowEqLinks(p, t, before.bands);
+  // The opening switches the echo on so that the edit is heard; an echo
+  // dialog left without a change (Cancel, Escape) puts the switch back, or
+  // a look at the settings would leave the track echoing.
+  if (slot == kSlotEcho && !echoWasOn && HeardOf(t) == before) (void)SwitchTrackFx(p, t, kSlotEcho, kFxOff, nullptr);
   if (!(HeardOf(t) == before)) (void)RecordArrangementStep(p, ArrStepText{kMixerUndoText, "Switch/Control"});
   return result;
 }

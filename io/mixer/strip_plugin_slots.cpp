@@ -135,14 +135,15 @@ void RightClickTrackPluginSlot(ProjektInfo* project, int track, int slot) {
     char place[400];
     std::snprintf(place, sizeof place, " - %s %d  \"%s\"", ResString(1088, "Track").c_str(), track + 1,
                   t->si_TrackName);
-    TrackMixSettings& m = t->si_MixSettings;
-    RunPluginChainEditor(reinterpret_cast<PluginSlotTable**>(&m.dxChain), true, std::string("Plug-ins") + place,
-                         place, [&] {
-                           // A changed chain is heard: the track's plug-ins come on.
-                           m.flags |= kPluginsOn;
-                           (void)MarkMixModified(project);
-                           Refresh(project, track);
-                         });
+    TrackMixSettings* m = &t->si_MixSettings;
+    // Beside the console: the editor closes when the track goes.
+    (void)OpenPluginChainEditor(reinterpret_cast<PluginSlotTable**>(&m->dxChain), true,
+                                std::string("Plug-ins") + place, place, [m, project, track] {
+                                  // A changed chain is heard: the track's plug-ins come on.
+                                  m->flags |= kPluginsOn;
+                                  (void)MarkMixModified(project);
+                                  Refresh(project, track);
+                                });
     Refresh(project, track);
     return;
   }

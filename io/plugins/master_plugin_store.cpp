@@ -1,8 +1,10 @@
 #include "io/plugins/master_plugin_store.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "engine/core/locks.h"
+#include "engine/core/play_lock_within.h"
 #include "engine/mixing/plugin_release.h"
 #include "engine/projectfile/master_plugin_hooks.h"
 #include "engine/services/mix_state.h"
@@ -20,14 +22,27 @@ bool IsVstChunk(const std::string& chunk) { return chunk.size() >= 8 && chunk.co
 
 void TakeStoredMasterPlugins(ProjektInfo* project, MasterMixState* state, const std::string& path) {
   if (state == nullptr) return;
+  const bool stored = std::any_of(state->pluginChunks.begin(), state->pluginChunks.end(), IsVstChunk);
+  if (!stored && state->dxChain == nullptr) {
+    // Nothing to take and nothing to let go of: no wait for the play lock.
+    state->missingVstChunks.clear();
+    return;
+  }
+  void* gone = nullptr;
+  {
+    const PlayLockWithin lock(kPlugInWaitMs);
+    if (!lock.Held()) {
+      // A plug-in hung in its processing keeps the lock: the master plays
+      // on with the table it has, and the stored states stay, so that a
+      // save writes them back instead of losing them.
+      TellPlugInsDoNotAnswer("the master's plug-ins were not taken from\n" + path);
+      return;
+    }
+    gone = std::exchange(state->dxChain, nullptr);
+  }
   std::vector<std::string> vst, kept;
   for (std::string& chunk : state->pluginChunks) (IsVstChunk(chunk) ? vst : kept).push_back(std::move(chunk));
   state->pluginChunks = std::move(kept);
-  void* gone = nullptr;
-  {
-    PlayLock lock;
-    gone = std::exchange(state->dxChain, nullptr);
-  }
   ReleaseOwnedSlotTable(&gone, 14);
   state->missingVstChunks.clear();
   if (LoadVstChunksIntoSlots(path.c_str(), vst, &state->dxChain, &state->missingVstChunks) > 0)

@@ -11,8 +11,9 @@
 #include "engine/services/mix_state.h"
 #include "effects/framework/audio_effect.h"
 #include "effects/services/project_chains.h"
+#include "io/mixer/master_plugin_controls.h"
 #include "io/mixer/mixer_hooks.h"
-#include "io/plugins/play_lock_within.h"
+#include "engine/core/play_lock_within.h"
 #include "io/plugins/plugin_chain_editor.h"
 #include "io/plugins/plugin_chunks.h"
 #include "io/plugins/plugin_host_start.h"
@@ -347,21 +348,24 @@ void OpenMasterPluginChainEditor(ProjektInfo* project, bool switchOn) {
     SwitchMasterPluginsOn(project, m);
     (void)MarkMixModified(project);
   }
-  RunPluginChainEditor(&m->dxChain, true, "DirectX / VST Plug-Ins Master", " - Master", [project, m] {
+  (void)OpenPluginChainEditor(&m->dxChain, true, "DirectX / VST Plug-Ins Master", " - Master", [project, m] {
     TableOwnsTheMasterPlugins(m);
     SwitchMasterPluginsOn(project, m);
     (void)MarkMixModified(project);
+    // The console's master slots name what the chain holds now: the
+    // editor stays open beside them.
+    (void)RefreshMasterPluginControls(project);
   });
 }
 
 void OpenObjectPluginChainEditor(ProjektInfo* project, PlayListEntry* object) {
   if (project == nullptr || object == nullptr) return;
   const std::string name = object->ple_Name != nullptr ? object->ple_Name : "";
-  RunPluginChainEditor(reinterpret_cast<PluginSlotTable**>(&object->ple_PluginSlots), false, name,
-                       " - \"" + name + "\"", [project, object] {
-                         object->ple_Flags1 &= ~kObjectEffectsAllOff;
-                         (void)MarkMixModified(project);
-                       });
+  (void)OpenPluginChainEditor(reinterpret_cast<PluginSlotTable**>(&object->ple_PluginSlots), false, name,
+                              " - \"" + name + "\"", [project, object] {
+                                object->ple_Flags1 &= ~kObjectEffectsAllOff;
+                                (void)MarkMixModified(project);
+                              });
 }
 
 }  // namespace rx

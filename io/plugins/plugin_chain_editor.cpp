@@ -1,6 +1,8 @@
 #include "io/plugins/plugin_chain_editor.h"
 
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -40,9 +42,17 @@ struct Editor {
   std::string presetFolder;
   std::string outsidePath;  // the last chain file saved or loaded elsewhere
   PluginChainOffline* offline = nullptr;
+  bool modeless = false;
 };
 
 HWND g_open = nullptr;
+
+// The open real-time editors, one per chain: the owner's table field each
+// one edits.
+std::map<PluginSlotTable**, HWND>& OpenEditors() {
+  static auto* open = new std::map<PluginSlotTable**, HWND>;
+  return *open;
+}
 
 // The help topic of the editor: the dialogs' help base plus its template.
 constexpr DWORD_PTR kDialogHelpBase = 0x20000;
@@ -290,6 +300,7 @@ void DeletePreset(Editor* ed) {
 struct Start {
   PluginSlotTable** table;
   Editor* editor;
+  std::unique_ptr<Editor> owned;  // a real-time editor's own, gone with its window
 };
 
 INT_PTR EditorProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -315,6 +326,13 @@ INT_PTR EditorProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
   Editor* ed = start->editor;
   if (msg == WM_DESTROY) {
     if (g_open == dlg) g_open = nullptr;
+    if (ed->modeless) {
+      auto& open = OpenEditors();
+      const auto it = open.find(ed->table);
+      if (it != open.end() && it->second == dlg) open.erase(it);
+      (void)SetWindowLongPtr(dlg, GWLP_USERDATA, 0);
+      delete start;  // with its editor
+    }
     return FALSE;
   }
   if (msg == WM_COMMANDHELP) {
@@ -392,7 +410,8 @@ INT_PTR EditorProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
       [[fallthrough]];
     case IDCANCEL:
       // Every change is already in the slot: both only close.
-      (void)EndDialog(dlg, id);
+      if (ed->modeless) (void)DestroyWindow(dlg);
+      else (void)EndDialog(dlg, id);
       return TRUE;
     default:
       return FALSE;
@@ -406,12 +425,65 @@ int RunPluginChainEditor(PluginSlotTable** table, bool hasPostChain, const std::
                          PluginChainOffline* offline) {
   if (table == nullptr) return IDCANCEL;
   Editor editor{PluginChainRows(table, hasPostChain), place, changed, nullptr, table, std::string(), std::string(),
-                offline};
-  Start start{table, &editor};
+                offline, false};
+  Start start{table, &editor, nullptr};
   RegisterStandardControls();
   const dlgt::DialogTemplate t = Layout(caption, offline != nullptr);
   return DialogBoxIndirectParam(nullptr, &t, nullptr, EditorProc, reinterpret_cast<LPARAM>(&start)) == IDOK ? IDOK
                                                                                                          : IDCANCEL;
+}
+
+HWND OpenPluginChainEditor(PluginSlotTable** table, bool hasPostChain, const std::string& caption,
+                           const std::string& place, const std::function<void()>& changed) {
+  if (table == nullptr) return nullptr;
+  auto& open = OpenEditors();
+  if (const auto it = open.find(table); it != open.end()) {
+    // The chain's editor is open already: it comes to the front.
+    (void)ShowWindow(it->second, SW_SHOWNORMAL);
+    (void)SetForegroundWindow(it->second);
+    g_open = it->second;
+    return it->second;
+  }
+  auto* start = new Start{table, nullptr, nullptr};
+  start->owned = std::make_unique<Editor>(Editor{PluginChainRows(table, hasPostChain), place, changed, nullptr, table,
+                                                 std::string(), std::string(), nullptr, true});
+  start->editor = start->owned.get();
+  RegisterStandardControls();
+  dlgt::DialogTemplate t = Layout(caption, false);
+  t.style |= WS_VISIBLE;
+  // Owned by the window it was opened from (the console, else the main
+  // window), so that it stays over it while the user works there.
+  HWND owner = GetActiveWindow();
+  for (const auto& [chain, editor] : open) {
+    // Opened while another chain's editor is active: beside that one, over
+    // its owner, not owned by it (it would close with it).
+    if (editor == owner) {
+      owner = GetWindow(editor, GW_OWNER);
+      break;
+    }
+  }
+  if (owner == nullptr) {
+    CWnd* main = AfxGetMainWnd();
+    owner = main != nullptr ? main->GetSafeHwnd() : nullptr;
+  }
+  const HWND dlg = CreateDialogIndirectParam(nullptr, &t, owner, EditorProc, reinterpret_cast<LPARAM>(start));
+  if (dlg == nullptr) {
+    delete start;
+    return nullptr;
+  }
+  open[table] = dlg;
+  (void)ShowWindow(dlg, SW_SHOW);
+  return dlg;
+}
+
+HWND PluginChainEditorOf(PluginSlotTable* const* table) {
+  const auto& open = OpenEditors();
+  const auto it = open.find(const_cast<PluginSlotTable**>(table));
+  return it != open.end() ? it->second : nullptr;
+}
+
+void ClosePluginChainEditorOf(void** owner) {
+  if (const HWND dlg = PluginChainEditorOf(reinterpret_cast<PluginSlotTable* const*>(owner))) (void)DestroyWindow(dlg);
 }
 
 HWND PluginChainEditorWindow() { return g_open; }

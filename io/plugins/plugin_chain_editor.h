@@ -68,7 +68,20 @@ int RunPluginChainEditor(PluginSlotTable** table, bool hasPostChain, const std::
                          const std::string& place, const std::function<void()>& changed,
                          PluginChainOffline* offline = nullptr);
 
-// The editor window while one runs, else null (for tests).
+// The real-time editor of a master's, a track's or an object's slot: opened
+// beside the main window, which stays usable while it is open, and closed
+// by OK or Cancel (every change is heard at once either way). One editor
+// per chain: opening it again brings the open one to the front. The window,
+// else null.
+HWND OpenPluginChainEditor(PluginSlotTable** table, bool hasPostChain, const std::string& caption,
+                           const std::string& place, const std::function<void()>& changed);
+// The open real-time editor of the table field `table`, else null.
+[[nodiscard]] HWND PluginChainEditorOf(PluginSlotTable* const* table);
+// The owner of the table field `owner` lets go of it (the project, track
+// or object goes): its editor closes. The plug-in host's ownerLetsGo.
+void ClosePluginChainEditorOf(void** owner);
+
+// The editor window opened last while it is open, else null (for tests).
 [[nodiscard]] HWND PluginChainEditorWindow();
 
 }  // namespace rx

@@ -5,7 +5,7 @@
 
 #include "engine/core/locks.h"
 #include "engine/projectfile/riff_bytes.h"
-#include "io/plugins/play_lock_within.h"
+#include "engine/core/play_lock_within.h"
 #include "io/plugins/plugin_chunks.h"
 #include "io/plugins/plugin_slot_table.h"
 #include "io/vst/vst_editor_window.h"

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "engine/core/locks.h"
-#include "io/plugins/play_lock_within.h"
+#include "engine/core/play_lock_within.h"
 #include "io/plugins/plugin_slot_table.h"
 #include "io/vst/vst_plugin.h"
 

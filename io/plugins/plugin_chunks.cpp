@@ -7,7 +7,7 @@
 #include "engine/core/failure.h"
 #include "engine/core/locks.h"
 #include "engine/projectfile/riff_bytes.h"
-#include "io/plugins/play_lock_within.h"
+#include "engine/core/play_lock_within.h"
 #include "io/plugins/plugin_host_start.h"
 #include "io/plugins/plugin_slot_table.h"
 #include "io/vst/vst_plugin.h"
@@ -46,7 +46,14 @@ template <class Owner>
 int PlaceVstChunkPlugins(const char* path, const std::vector<std::string>& chunks, Owner* owner,
                          std::vector<std::string>* notMade) {
   int placed = 0;
+  bool answered = true;
   for (const std::string& chunk : chunks) {
+    if (!answered) {
+      // The playing plug-ins did not answer for the last one: the rest are
+      // kept as they were read, not waited for one by one.
+      if (notMade != nullptr) notMade->push_back(chunk);
+      continue;
+    }
     VSTPlugin* plugin = LoadVstPluginFromChunk(path, chunk, kVstChainFileLoadOptions);
     if (plugin == nullptr) {
       if (notMade != nullptr) notMade->push_back(chunk);
@@ -54,7 +61,15 @@ int PlaceVstChunkPlugins(const char* path, const std::vector<std::string>& chunk
     }
     int slot = 0;
     {
-      PlayLock lock;
+      const PlayLockWithin lock(kPlugInWaitMs);
+      answered = lock.Held();
+      if (!answered) {
+        // A plug-in hung in its processing keeps the lock: this one's
+        // stored state stays with the owner, to be written back.
+        ReleaseVstPlugin(plugin, 0);
+        if (notMade != nullptr) notMade->push_back(chunk);
+        continue;
+      }
       auto* table = static_cast<PluginSlotTable*>(*owner);
       slot = InsertPluginIntoSlotTable(&table, plugin, kSlotFirstFree);
       *owner = table;

@@ -6,6 +6,7 @@
 #include "engine/project/project_io.h"
 #include "engine/services/project_engine.h"
 #include "io/plugins/master_plugin_store.h"
+#include "io/plugins/plugin_chain_editor.h"
 #include "io/plugins/plugin_slot_processing.h"
 #include "io/plugins/plugin_slot_table.h"
 #include "io/plugins/scratch_channel_buffers.h"
@@ -76,6 +77,7 @@ void InstallVstPluginHost() {
   host.appendShortNames = &AppendVstSlotLabelHook;
   host.releaseSlotTable = &ReleaseVstSlotTableHook;
   host.duplicateSlotTable = &DuplicateVstSlotTableHook;
+  host.ownerLetsGo = &ClosePluginChainEditorOf;
   SetPluginBlockHost(host);
   SetPluginInstanceReleaser(&ReleaseVstPluginHook);
   InstallMasterPluginStore();

@@ -22,7 +22,7 @@
 #include "engine/playback/playback_queue.h"
 #include "engine/playback/transport.h"
 #include "engine/storage/cursor.h"
-#include "io/plugins/play_lock_within.h"
+#include "engine/core/play_lock_within.h"
 #include "io/plugins/plugin_chain_editor.h"
 #include "io/plugins/plugin_log.h"
 #include "io/plugins/plugin_slot_processing.h"

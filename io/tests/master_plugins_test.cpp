@@ -38,6 +38,7 @@
 #include "engine/tests/mixdown_test_util.h"
 #include "engine/tests/pane_follow_hooks.h"
 #include "engine/tests/project_test_util.h"
+#include "io/plugins/plugin_slot_processing.h"
 #include "io/plugins/plugin_slot_table.h"
 #include "io/plugins/vst_block_host.h"
 #include "io/vst/vst_plugin.h"
@@ -161,6 +162,59 @@ TEST_F(MasterPluginsExport, AGainPluginOnTheMasterIsHeardInTheExport) {
     (void)SwitchMasterFx(a, 70, kFxOn, -1);
     EXPECT_EQ(Export(a, "empty.wav"), plain);
   }
+}
+
+// An export while a plug-in hangs in its processing on the playing thread
+// (which keeps the play lock): the mix would pass every plug-in and effect
+// by for want of the lock, and the file would sound as if none were
+// there. The export waits at most the plug-ins' limit, then tells the user
+// and writes nothing; once the plug-in answers again, the export holds the
+// master's gain.
+TEST_F(MasterPluginsExport, AnExportWhileAPlugInHangsIsRefusedInsteadOfWrittenWithoutThePlugIns) {
+  ProjektInfo* a = Arr();
+  ASSERT_NE(a, nullptr);
+  const std::vector<int16_t> plain = Export(a, "plain.wav");
+  ASSERT_EQ(InsertPluginIntoSlotTable(&master_->dxChain, GainPlugin(1.0f), kSlotFirstFree), 1);
+  ASSERT_EQ(SwitchMasterFx(a, 70, kFxOn, -1), 1);
+
+  PluginSlotTable* playing = nullptr;
+  auto* hung = new VSTPlugin;
+  ASSERT_EQ(hung->Load(VstTestPlugin("processhangs")), kVstLoadOk);
+  hung->Resume();
+  ASSERT_NE(InsertPluginIntoSlotTable(&playing, hung, kSlotFirstFree), 0);
+  hung->SetParameter(2, 1.0f);
+  std::thread block([&playing] {
+    const PlayLock lock(1, LockWait::kNever);
+    if (!lock.Held()) return;
+    std::vector<int16_t> samples(2 * 256, 100);
+    (void)ProcessPluginSlotTable(&playing, samples.data(), 256, kSlotProcess16BitStereo);
+  });
+  const auto start = std::chrono::steady_clock::now();
+  while (Ask(*hung, Probe::kProcessCalls) == 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  ASSERT_GT(Ask(*hung, Probe::kProcessCalls), 0) << "the playing thread never reached the plug-in";
+
+  size_t told = 0;
+  for (const auto& q : bridge_->bridge.Questions()) told += q.kind != platform::ScriptedUserBridge::Asked::kPosted;
+  const std::string path = (folder_ / "hung.wav").string();
+  const auto t = std::chrono::steady_clock::now();
+  ProjektInfo* result = BouncingIntern(a, 1, 1, 0, 0, 0, path.c_str(), 1, nullptr, kAudioKindWave, nullptr, 0, 0, 0, -1);
+  const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+  if (result != nullptr) CloseProjekt(result, 0);
+  size_t toldAfter = 0;
+  for (const auto& q : bridge_->bridge.Questions()) toldAfter += q.kind != platform::ScriptedUserBridge::Asked::kPosted;
+  EXPECT_LT(waited, 4.0);
+  EXPECT_FALSE(std::filesystem::exists(path)) << "written with the plug-ins passed by";
+  EXPECT_EQ(toldAfter, told + 1);
+
+  hung->SetParameter(2, 0.0f);
+  block.join();
+  RemovePluginFromSlotTable(&playing, 0, kSlotRelease | kSlotAll | kSlotFreeTable);
+  const std::vector<int16_t> out = Export(a, "answered.wav");
+  ASSERT_EQ(out.size(), plain.size());
+  int wrong = 0;
+  for (size_t i = 0; i < out.size(); ++i) wrong += std::abs(out[i] - 2 * plain[i]) > 1;
+  EXPECT_EQ(wrong, 0);
 }
 
 // The copy a track copy takes: the same slots, each a loaded plug-in of

@@ -8,6 +8,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -23,6 +25,12 @@
 #include "engine/tests/project_test_util.h"
 #include "io/mixer/master_eq_controls.h"
 #include "io/mixer/master_module_controls.h"
+#include "io/mixer/master_output_controls.h"
+#include "io/mixer/mixer_hooks.h"
+#include "engine/playback/output_recording.h"
+#include "engine/services/settings_flags.h"
+#include "engine/storage/storage_hooks.h"
+#include "engine/periphery/folders.h"
 #include "io/mixer/master_section.h"
 #include "io/mixer/mixer_frame.h"
 #include "io/mixer/mixer_messages.h"
@@ -123,7 +131,8 @@ TEST_F(MasterControlsTest, TheShippedSkinPlacesEveryMasterRowInsideTheSectionApa
   std::vector<Row> rows = {{416, 0}, {437, 0}, {669, 0}, {215, 0}, {216, 0}, {318, 0}, {332, 0}, {319, 0},
                            {333, 0}, {334, 0}, {337, 0}, {660, 0}, {670, 0}, {313, 0}, {324, 0}, {213, 0},
                            {314, 0}, {214, 0}, {659, 0}, {320, 0}, {312, 0}, {328, 0}, {311, 0}, {668, 0},
-                           {210, 0}, {210, 1}, {221, 0}, {221, 1}, {223, 0}, {223, 1}};
+                           {210, 0}, {210, 1}, {221, 0}, {221, 1}, {223, 0}, {223, 1}, {327, 0},
+                           {414, 0}, {415, 0}};
   for (int band = 0; band < 4; ++band) {
     rows.push_back({212, band});
     rows.push_back({217, band});
@@ -151,6 +160,7 @@ TEST_F(MasterControlsTest, TheShippedSkinPlacesEveryMasterRowInsideTheSectionApa
   EXPECT_STREQ(Control(669)->sc_text, "Dyn./Limiter");
   EXPECT_STREQ(Control(660)->sc_text, "FFT Filter");
   EXPECT_STREQ(Control(670)->sc_text, "Stereo Enh.");
+  EXPECT_STREQ(Control(414)->sc_text, "Mix in file...");
 }
 
 // The master EQ's knobs turned by the mouse: the band follows the knob's
@@ -254,6 +264,7 @@ TEST_F(MasterControlsTest, EachMasterSwitchIsOneStepUndoneWithItsLamp) {
   } cases[] = {
       {320, [&] { return (s_->flags & kMasterEqBypassed) == 0; }},
       {328, [&] { return (s_->flags & kMasterMono) != 0; }},
+      {414, [&] { return (s_->flags & kMasterMixToFile) != 0; }},
       {334, [&] { return (s_->dynamics.flags & 0x8) != 0; }},
       {313, [&] { return SwitchMasterFx(p_, 32, kFxQueryOn, -1) == 1; }},
       {314, [&] { return SwitchMasterFx(p_, 36, kFxQueryOn, -1) == 1; }},
@@ -381,6 +392,103 @@ TEST(MasterModuleMappings, MultibandKnobsMoveBySliderStepsWithinTheirRange) {
   }
   EXPECT_DOUBLE_EQ(MasterLimiterKnobToValue(0.5), 6.0);
   EXPECT_DOUBLE_EQ(MasterEnhancerKnobToValue(0.5), 100.0);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// The bounce button hands the arrangement to the program's bounce (32960
+// posted to the main window) with the bounce's channel mode cleared, and a
+// mono mixdown when the master is mono; it springs back and is no step.
+TEST_F(MasterControlsTest, TheBounceButtonPostsTheBounceWithTheMastersMono) {
+  static std::vector<unsigned> posted;
+  posted.clear();
+  MixerShellHooks& h = GetMixerShellHooks();
+  const MixerShellHooks saved = h;
+  h.postMainCommand = [](unsigned command) { posted.push_back(command); };
+  const uint32_t f3 = GetSettingsFlags(3), f7 = GetSettingsFlags(7);
+  const struct {
+    bool mono;
+    uint32_t flags3;
+  } cases[] = {{false, 0}, {true, kBounceMonoBit}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mono ? "mono" : "stereo");
+    SetSettingsFlags(3, 0x1000000 | 0x2000000 | 0x4);
+    SetSettingsFlags(7, 0x10000000 | 0x1);
+    SetMasterMono(p_, c.mono);
+    const int steps = Steps();
+    posted.clear();
+    Click(kMasterBounceButton);
+    EXPECT_EQ(posted, std::vector<unsigned>{kBounceCommand});
+    EXPECT_EQ(GetSettingsFlags(3), 0x4 | c.flags3) << "the other bits stay";
+    EXPECT_EQ(GetSettingsFlags(7), 0x1u);
+    EXPECT_EQ(Control(kMasterBounceButton)->sc_variant, 0) << "springs back";
+    EXPECT_EQ(Steps(), steps);
+  }
+  SetSettingsFlags(3, f3);
+  SetSettingsFlags(7, f7);
+  h = saved;
+}
+
+// "set filename" asks in the output folder with the title and filter of
+// the mix file, offering the last name made unique there with ".wav"; OK
+// remembers the folder, stores the name as the program's setting and the
+// next take goes into that file (its title with ".HDP" as the project);
+// once that file exists the take moves on to the next number. Cancel
+// changes nothing.
+TEST_F(MasterControlsTest, TheMixFileIsNamedInTheOutputFolderAndTheNextTakeGoesThere) {
+  const std::string folder = Folder() + "out/";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder + "Live.wav") << "x";
+  periphery::SetDefaultFolder(periphery::kFolderKindOutput, p_, folder);
+  static std::string setting;
+  setting = "Live.wav";
+  MixerShellHooks& h = GetMixerShellHooks();
+  const MixerShellHooks saved = h;
+  h.outputProjectName = [] { return setting.c_str(); };
+  h.setOutputProjectName = [](const char* path) { setting = path; };
+  VelFileDialogRequest asked;
+  std::string answer;
+  StorageHooks& storage = GetStorageHooks();
+  const auto savedDialog = storage.velFileDialog;
+  storage.velFileDialog = [&](VelFileDialogRequest& r) {
+    asked = r;
+    if (answer.empty()) return 0;
+    r.paths = {answer};
+    return 1;
+  };
+  SetOutputTakePath("");
+  const int steps = Steps();
+  answer.clear();
+  Click(kMixToNameButton);
+  EXPECT_TRUE(asked.save);
+  EXPECT_EQ(asked.title, "Name for the project to be recorded...");
+  EXPECT_EQ(asked.filter.rfind("WAV-files (*.wav)|*.wav|", 0), 0u) << asked.filter;
+  EXPECT_EQ(asked.initialFolder + asked.initialName, folder + "Live01.wav") << "the last name, made unique";
+  EXPECT_EQ(OutputTakePath(), "") << "Cancel";
+  EXPECT_EQ(setting, "Live.wav");
+
+  answer = Folder() + "elsewhere/Take";
+  std::filesystem::create_directories(Folder() + "elsewhere");
+  Click(kMixToNameButton);
+  EXPECT_EQ(OutputTakePath(), Folder() + "elsewhere/Take.wav") << "\".wav\" forced";
+  EXPECT_EQ(setting, Folder() + "elsewhere/Take.wav");
+  EXPECT_EQ(periphery::GetDefaultFolder(periphery::kFolderKindOutput, p_), Folder() + "elsewhere/");
+  EXPECT_EQ(p_->pi_Flags & 0x180000u, 0u) << "the arrangement still plays all its objects";
+  EXPECT_EQ(Control(kMixToNameButton)->sc_variant, 0) << "springs back";
+  EXPECT_EQ(Steps(), steps) << "naming the file is no edit of the mix";
+  std::string takeFolder, take;
+  ChooseOutputTake(p_, &takeFolder, &take);
+  EXPECT_EQ(takeFolder + take, Folder() + "elsewhere/Take.HDP");
+  std::ofstream(Folder() + "elsewhere/Take.wav") << "the first take";
+  ChooseOutputTake(p_, &takeFolder, &take);
+  EXPECT_EQ(takeFolder + take, Folder() + "elsewhere/Take01.HDP") << "a second play keeps the first take";
+  SetOutputTakePath("");
+  storage.velFileDialog = savedDialog;
+  h = saved;
 }
 
 }  // namespace

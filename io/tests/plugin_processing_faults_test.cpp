@@ -1,7 +1,8 @@
 // Plug-ins that fail in their processing: one that raises an exception
 // leaves the block as it came, and one that hangs on the playing thread
-// (which then keeps the play lock) neither freezes the chain editor's
-// steps nor keeps the project's plug-in states from being saved.
+// (which then keeps the play lock) freezes none of the steps that wait for
+// the playing plug-ins: each gives up within its limit and leaves things as
+// they were, or (a project closing) goes on without losing anything.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,7 +12,13 @@
 #include <vector>
 
 #include "engine/core/locks.h"
+#include "engine/mixing/dynamics_edit.h"
+#include "engine/mixing/plugin_release.h"
+#include "engine/project/projects.h"
+#include "engine/project/undo.h"
+#include "engine/services/mix_state.h"
 #include "engine/tests/project_test_util.h"
+#include "io/plugins/master_plugin_store.h"
 #include "io/plugins/plugin_chain_file.h"
 #include "io/plugins/plugin_chain_rows.h"
 #include "io/plugins/plugin_chunks.h"
@@ -140,6 +147,114 @@ TEST_F(PluginProcessingFaults, APluginHungInItsProcessingFreezesNeitherTheEditor
   EXPECT_NE(table_->slots[0]->Flags() & kVstPluginBypassed, 0u);
   (void)rows.Remove(row);
   EXPECT_EQ(CountSlotTablePlugins(table_, 0), 1);
+}
+
+// The other steps that wait for the playing plug-ins, each while one hangs
+// on the playing thread: a master set-up or project taking its stored
+// plug-ins, an undo step, a dynamics edit, and the tables let go of when a
+// project closes (as at the program's end).
+TEST_F(PluginProcessingFaults, APluginHungInItsProcessingFreezesNoStepThatWaitsForIt) {
+  Add("gain", 0.5f);
+  VSTPlugin* hung = Add("processhangs", 0.5f);
+  hung->SetParameter(2, 1.0f);
+  std::thread playing(PlayOneBlock, &table_);
+  const auto start = std::chrono::steady_clock::now();
+  while (testing::Ask(*hung, testing::Probe::kProcessCalls) == 0 &&
+         std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_GT(testing::Ask(*hung, testing::Probe::kProcessCalls), 0) << "the playing thread never reached the plug-in";
+  auto seconds = [](auto since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+  };
+  auto gainTable = [] {
+    PluginSlotTable* t = nullptr;
+    auto* p = new VSTPlugin;
+    EXPECT_EQ(p->Load(VstTestPlugin("gain")), kVstLoadOk);
+    EXPECT_NE(InsertPluginIntoSlotTable(&t, p, kSlotFirstFree), 0);
+    return t;
+  };
+
+  ProjektInfo* a = Arrangement("a", 2);
+  {
+    SCOPED_TRACE("the master's stored plug-ins");
+    MasterMixState* m = GetMasterMixState(a, true);
+    ASSERT_NE(m, nullptr);
+    PluginSlotTable* playingTable = gainTable();
+    const std::vector<std::string> stored = VstSlotTableChunks(playingTable);
+    ASSERT_EQ(stored.size(), 1u);
+    m->dxChain = playingTable;
+    m->pluginChunks = stored;
+    const size_t told = Told();
+    const auto t = std::chrono::steady_clock::now();
+    TakeStoredMasterPlugins(a, m, Folder() + "setup.vip");
+    EXPECT_LT(seconds(t), 4.0);
+    EXPECT_EQ(Told(), told + 1);
+    EXPECT_EQ(m->dxChain, playingTable) << "the master's playing table was let go of";
+    EXPECT_EQ(m->pluginChunks, stored) << "the stored states were dropped";
+    // What a save writes: the table that plays.
+    EXPECT_EQ(MasterPluginChunksToWrite(*m).size(), 1u);
+  }
+  {
+    SCOPED_TRACE("an undo step");
+    CreateUndoProjekt(a, 1, 0, 0, 0);
+    a->pi_Length = 5000;
+    CreateUndoProjekt(a, 2, 0, 0, 0);
+    const int32_t position = a->pi_UndoPosition;
+    const size_t told = Told();
+    const auto t = std::chrono::steady_clock::now();
+    (void)UndoProjektStep(a, 1);
+    EXPECT_LT(seconds(t), 4.0);
+    EXPECT_EQ(Told(), told + 1);
+    EXPECT_EQ(a->pi_UndoPosition, position);
+    EXPECT_EQ(a->pi_Length, 5000);
+  }
+  {
+    SCOPED_TRACE("a dynamics edit");
+    DynamicsState slot{};
+    slot.Threshold = -10.0f;
+    slot.Ratio = 2.0f;
+    DynamicsState values = slot;
+    values.Threshold = -30.0f;
+    values.Ratio = 8.0f;
+    const size_t told = Told();
+    const auto t = std::chrono::steady_clock::now();
+    EXPECT_FALSE(PutDynamicsState(&slot, nullptr, values, 44100));
+    EXPECT_LT(seconds(t), 4.0);
+    EXPECT_EQ(Told(), told + 1);
+    EXPECT_EQ(slot.Threshold, -10.0f);
+    EXPECT_EQ(slot.Ratio, 2.0f);
+  }
+  {
+    SCOPED_TRACE("tables let go of as a project closes");
+    void* first = gainTable();
+    void* second = gainTable();
+    const size_t told = Told();
+    auto t = std::chrono::steady_clock::now();
+    ReleaseOwnedSlotTable(&first, 14);
+    EXPECT_LT(seconds(t), 4.0);
+    EXPECT_EQ(first, nullptr);
+    // The same hang: the next owner does not wait the whole limit again.
+    t = std::chrono::steady_clock::now();
+    ReleaseOwnedSlotTable(&second, 14);
+    EXPECT_LT(seconds(t), 1.0);
+    EXPECT_EQ(second, nullptr);
+    EXPECT_EQ(Told(), told) << "a closing project asks nothing";
+  }
+
+  // Let go, the steps are done again.
+  hung->SetParameter(2, 0.0f);
+  playing.join();
+  {
+    DynamicsState slot{};
+    DynamicsState values = slot;
+    values.Threshold = -30.0f;
+    EXPECT_TRUE(PutDynamicsState(&slot, nullptr, values, 44100));
+    EXPECT_EQ(slot.Threshold, -30.0f);
+    const int32_t position = a->pi_UndoPosition;
+    (void)UndoProjektStep(a, 1);
+    EXPECT_EQ(a->pi_UndoPosition, position + 1);
+  }
 }
 
 }  // namespace

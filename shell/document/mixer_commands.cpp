@@ -180,7 +180,7 @@ bool MixerCommandRule(ProjektInfo* p, uint32_t id, CCmdUI* ui, bool virtualWithO
   switch (id) {
     case 33819: check(t != nullptr && (t->si_MixFlags & kTrackMute) != 0); return virtualWithOption;
     case 33820: check(t != nullptr && (t->si_MixFlags & kTrackSolo) != 0); return virtualWithOption;
-    case 33818: check(t != nullptr && (t->si_TrackFlags & kTrackStateLocked) != 0); return virtualWithOption;
+    case 33818: check(t != nullptr && (t->si_MixFlags & kTrackStateLocked) != 0); return virtualWithOption;
     case 33821: check(t != nullptr && (t->si_MixFlags & (kTrackArmed | 0x10000000u)) != 0); return virtualWithOption;
     case 33827: return virtualWithOption;
     case kCmdMuteOrSecondInputOff:
@@ -286,7 +286,10 @@ int RunMixerCommand(ProjektInfo* p, uint32_t id) {
       UpdateMixerAll(p);
       return 1;
     }
-    case 33818: case 39731: return SwitchTrackLock(p, current, false, true) >= 0 ? 1 : 0;
+    // "Lock" switches the current track; "Lock all" every other track,
+    // so that only the current one stays open to edits (or all open again).
+    case 33818: return SwitchTrackLock(p, current, LockScope::kThisTrack, true) >= 0 ? 1 : 0;
+    case 39731: return SwitchTrackLock(p, current, LockScope::kOtherTracks, true) >= 0 ? 1 : 0;
     case 33821:
       if (GetTrackByIndex(p, current) == nullptr) return 0;
       ToggleRecordArm(p, current, 0, -1);

@@ -139,6 +139,11 @@ void InstallStripHooks() {
     }
     ::DestroyMenu(menu);
   };
+  h.postMainCommand = [](unsigned command) {
+    if (HWND frame = MainFrame()) (void)::PostMessage(frame, WM_COMMAND, command, 0);
+  };
+  h.outputProjectName = [] { return Settings().OutputProjectName.c_str(); };
+  h.setOutputProjectName = [](const char* path) { Settings().OutputProjectName = path; };
   // A surround display follows the track's recorded movement while it plays.
   SetSurroundEnvelopeReader([](ProjektInfo* p, SampleInfo* t, int64_t position, int32_t* e1, int32_t* e3) {
     *e1 = GetTrackEnvelopeValue(p, t, position, kEnvPan, nullptr, nullptr);

@@ -19,6 +19,7 @@
 #include "effects/tempo/tempo_container.h"
 #include "effects/enhancers/fft_designer_effect.h"
 #include "engine/edit/arr_undo.h"
+#include "engine/edit/arr_clip.h"
 #include "engine/project/undo.h"
 #include "io/mixer/project_mixer.h"
 #include "engine/mixing/object_placement.h"
@@ -64,6 +65,7 @@
 #include "engine/playback/play_speed.h"
 #include "engine/playback/track_meters.h"
 #include "engine/playback/transport.h"
+#include "io/plugins/plugin_chain_editor.h"
 #include "io/plugins/plugin_commands.h"
 #include "engine/recording/punch_markers.h"
 #include "engine/recording/record_input.h"
@@ -3904,7 +3906,7 @@ TEST_F(DocTransportTest, TheCurrentTracksSwitchesToggleTheirBits) {
     uint32_t bit;
   };
   for (const Case& c : {Case{33819, &SampleInfo::si_MixFlags, 0x1}, Case{33820, &SampleInfo::si_MixFlags, 0x4},
-                        Case{33818, &SampleInfo::si_TrackFlags, 0x40}, Case{33821, &SampleInfo::si_MixFlags, 0x100}}) {
+                        Case{33818, &SampleInfo::si_MixFlags, 0x40}, Case{33821, &SampleInfo::si_MixFlags, 0x100}}) {
     SCOPED_TRACE(c.id);
     vip->pi_CurrentTrack = 0;
     ASSERT_TRUE(Enabled(c.id));
@@ -3944,6 +3946,72 @@ TEST_F(DocTransportTest, TheCurrentTracksSwitchesToggleTheirBits) {
   // On a wave project none of them acts.
   Windowed(Ramp("switchwave", 100));
   for (uint32_t id : {33819u, 33820u, 33818u, 33821u, 33828u}) EXPECT_FALSE(Enabled(id)) << id;
+}
+
+// "Lock all" reaches every track but the current one (and its linked
+// partner, which locks with it): they all lock, or all open again when
+// the first of them was locked; the current track keeps its own state.
+// One undo step takes the whole pattern back; one track alone has no
+// others, so nothing changes and no step is taken.
+TEST_F(DocTransportTest, LockAllSwitchesEveryOtherTrackInOneStep) {
+  ProjektInfo* vip = Windowed(Arrangement("lockall", 4));
+  ASSERT_EQ(vip->pi_Mode, 4);
+  SampleInfo* t[4];
+  for (int i = 0; i < 4; ++i) ASSERT_NE(t[i] = GetTrackByIndex(vip, i), nullptr);
+  const auto locks = [&] {
+    std::string out;
+    for (const SampleInfo* s : t) out += (s->si_MixFlags & kTrackStateLocked) != 0 ? 'L' : '-';
+    return out;
+  };
+  struct Case {
+    const char* what;
+    int current;
+    bool pair;  // tracks 0 and 1 a linked pair
+    const char* before;
+    const char* after;
+  } const cases[] = {
+      {"none locked", 1, false, "----", "L-LL"},
+      {"the first other locked: all open again", 1, false, "LL-L", "-L--"},
+      {"the first other open, the rest mixed", 0, false, "--L-", "-LLL"},
+      {"the current track last", 3, false, "-L--", "LLL-"},
+      {"the partner stays with the current track", 0, true, "---L", "--LL"},
+      {"the current track the pair's second half", 1, true, "--LL", "----"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int i = 0; i < 4; ++i) {
+      t[i]->si_Flags &= ~(kSiLeftTrack | kSiRightTrack);
+      if (c.before[i] == 'L') t[i]->si_MixFlags |= kTrackStateLocked;
+      else t[i]->si_MixFlags &= ~kTrackStateLocked;
+    }
+    if (c.pair) {
+      t[0]->si_Flags |= kSiLeftTrack;
+      t[1]->si_Flags |= kSiRightTrack;
+      ASSERT_EQ(GetLinkedTrack(t[c.current]), t[1 - c.current]);
+    }
+    vip->pi_CurrentTrack = c.current;
+    (void)CreateUndoProjekt(vip, 503, 0, 0, 0);
+    const int32_t steps = vip->pi_UndoCount;
+    ASSERT_TRUE(Enabled(39731));
+    Send(39731);
+    EXPECT_EQ(locks(), c.after);
+    EXPECT_EQ(vip->pi_UndoCount, steps + 1);
+    Send(32968);
+    EXPECT_EQ(locks(), c.before) << "undone";
+    Send(32969);
+    EXPECT_EQ(locks(), c.after) << "redone";
+  }
+  for (SampleInfo* s : t) s->si_Flags &= ~(kSiLeftTrack | kSiRightTrack);
+
+  ProjektInfo* one = Windowed(Arrangement("lockone", 1));
+  SampleInfo* only = GetTrackByIndex(one, 0);
+  ASSERT_NE(only, nullptr);
+  one->pi_CurrentTrack = 0;
+  (void)CreateUndoProjekt(one, 503, 0, 0, 0);
+  const int32_t steps = one->pi_UndoCount;
+  Send(39731);
+  EXPECT_EQ(only->si_MixFlags & kTrackStateLocked, 0u) << "no other track";
+  EXPECT_EQ(one->pi_UndoCount, steps);
 }
 
 // A new AUX bus is a track with the AUX bit, taken back by undo; this
@@ -5688,7 +5756,7 @@ TEST_F(DocCommandsTest, TheObjectEffectPagesNeedASelectedObjectAndOpenItsSlots) 
   ASSERT_NE(o, nullptr);
   struct Case {
     uint32_t id;
-    bool dialog;    // a modal editor opened
+    bool dialog;    // an editor opened
     int chainKind;  // the chain effect the slot stands for, 0 none
     bool unchanged;
     bool ownRecord = false;  // the editor works on the object's own record
@@ -5712,6 +5780,13 @@ TEST_F(DocCommandsTest, TheObjectEffectPagesNeedASelectedObjectAndOpenItsSlots) 
           },
           5000);
       Send(c.id);
+    }
+    // The object's chain editor opens beside the window, not in a loop of
+    // its own.
+    if (const HWND h = PluginChainEditorOf(reinterpret_cast<PluginSlotTable**>(&o->ple_PluginSlots))) {
+      opened = true;
+      SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+      EXPECT_FALSE(IsWindow(h)) << "Cancel left the chain editor open";
     }
     for (size_t m = messages; m < Messages().size(); ++m) {
       EXPECT_EQ(Messages()[m].find("is not part of this version yet"), std::string::npos) << Messages()[m];

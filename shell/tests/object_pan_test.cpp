@@ -18,6 +18,7 @@
 #include "engine/services/mix_state.h"
 #include "engine/tests/edit_object_util.h"
 #include "guikit/legacy/jon_knob.h"
+#include "io/plugins/plugin_chain_editor.h"
 #include "shell/objecteditor/object_editor_commands.h"
 #include "shell/objecteditor/object_fx_slots.h"
 #include "shell/objecteditor/object_pan.h"
@@ -356,20 +357,19 @@ TEST_F(ObjectPanDialogTest, TheObjectsSlotsOpenTheirEditorsOrNothing) {
   };
   const Case nothing[] = {{73, 0}, {76, 0}, {11, 0}};
   // The plug-in slots open the object's chain editor, titled with its
-  // name; closed, it leaves the object as it was.
+  // name, beside the object editor; closed, it leaves the object as it was.
   for (const int slot : {38, 70}) {
     SCOPED_TRACE(slot);
     const uint32_t flags = object_->ple_Flags, flags1 = object_->ple_Flags1;
     std::string caption;
-    ui::testing::ModalGuard guard(
-        [&](HWND h) {
-          char text[256] = {};
-          GetWindowText(h, text, sizeof text);
-          caption = text;
-          SendMessage(h, WM_COMMAND, IDCANCEL, 0);
-        },
-        500);
     EXPECT_EQ(OpenObjectFxSlot(arr_, object_, slot, kObjectSlotSwitchOn), 0);
+    if (const HWND h = PluginChainEditorOf(reinterpret_cast<PluginSlotTable**>(&object_->ple_PluginSlots))) {
+      char text[256] = {};
+      GetWindowText(h, text, sizeof text);
+      caption = text;
+      SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+      EXPECT_FALSE(IsWindow(h)) << "Cancel left the chain editor open";
+    }
     EXPECT_EQ(caption, object_->ple_Name != nullptr ? object_->ple_Name : "");
     EXPECT_FALSE(caption.empty()) << "the chain editor opened";
     // The view draws while the editor runs, which marks the selection drawn.

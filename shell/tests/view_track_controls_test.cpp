@@ -1459,7 +1459,7 @@ TEST_F(ViewTrackControlsTest, TheHeaderSwitchesLockCurvesAndLinkWithTheirUndoSte
   };
   auto state = [&](int i) {
     const SampleInfo* t = Track(vip, i);
-    return State{t->si_TrackFlags & kTrackStateLocked, t->si_MixFlags & 0x40105u, t->si_Flags & kTrackStereoLinked};
+    return State{t->si_MixFlags & kTrackStateLocked, t->si_MixFlags & 0x40105u, t->si_Flags & kTrackStereoLinked};
   };
   auto same = [](const State& a, const State& b) { return a.lock == b.lock && a.mix == b.mix && a.link == b.link; };
   struct Case {
@@ -1482,7 +1482,7 @@ TEST_F(ViewTrackControlsTest, TheHeaderSwitchesLockCurvesAndLinkWithTheirUndoSte
     SCOPED_TRACE(c.what);
     for (int i = 0; i < 3; ++i) {
       SampleInfo* t = Track(vip, i);
-      t->si_TrackFlags &= ~kTrackStateLocked;
+      t->si_MixFlags &= ~kTrackStateLocked;
       t->si_MixFlags &= ~0x40105u;
       t->si_Flags &= ~(kTrackStereoLinked | kSiLeftTrack | kSiRightTrack);
       t->si_Channels = 2;
@@ -1492,7 +1492,7 @@ TEST_F(ViewTrackControlsTest, TheHeaderSwitchesLockCurvesAndLinkWithTheirUndoSte
       Track(vip, 1)->si_Flags |= kSiRightTrack;
       Track(vip, 0)->si_Channels = Track(vip, 1)->si_Channels = 1;
       Track(vip, 0)->si_MixFlags |= 0x1;
-      Track(vip, 0)->si_TrackFlags |= kTrackStateLocked;
+      Track(vip, 0)->si_MixFlags |= kTrackStateLocked;
     }
     (void)CreateUndoProjekt(vip, 503, 0, 0, 0);
     const State before[3] = {state(0), state(1), state(2)};
@@ -2337,18 +2337,18 @@ TEST_F(ViewTrackControlsTest, SnapshotButtonsStoreAndRestoreTheViewAndTheTrackSt
     uint32_t v = 0;
     for (int i = 0; i < 3; ++i) {
       const SampleInfo* t = Track(vip, i);
-      v |= ((t->si_MixFlags & 0x5u) | ((t->si_TrackFlags & kTrackStateLocked) != 0 ? 0x2u : 0u)) << (4 * i);
+      v |= ((t->si_MixFlags & 0x5u) | ((t->si_MixFlags & kTrackStateLocked) != 0 ? 0x2u : 0u)) << (4 * i);
     }
     return v;
   };
   Track(vip, 0)->si_MixFlags |= kTrackMute;
-  Track(vip, 2)->si_TrackFlags |= kTrackStateLocked;
+  Track(vip, 2)->si_MixFlags |= kTrackStateLocked;
   const uint32_t stored = states();
   click(0);
   EXPECT_TRUE(HasTrackSnapshot(vip, 0));
   Track(vip, 0)->si_MixFlags &= ~kTrackMute;
   Track(vip, 1)->si_MixFlags |= kTrackSolo;
-  Track(vip, 2)->si_TrackFlags &= ~kTrackStateLocked;
+  Track(vip, 2)->si_MixFlags &= ~kTrackStateLocked;
   click(0);
   EXPECT_EQ(states(), stored);
   EXPECT_TRUE(IsMuteIndicatorOn(vip));

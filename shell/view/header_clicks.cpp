@@ -160,9 +160,8 @@ void ToggleStereoLink(ProjektInfo* project, SampleInfo* t) {
   t->si_Flags ^= kLinkBit;
   if (SampleInfo* partner = GetLinkedTrack(t)) {
     partner->si_Flags = (partner->si_Flags & ~kLinkBit) | (t->si_Flags & kLinkBit);
-    constexpr uint32_t mixBits = kTrackMute | kVolumeEnvelopeBit | kPanEnvelopeBit | kRecordBits;
+    constexpr uint32_t mixBits = kTrackMute | kVolumeEnvelopeBit | kPanEnvelopeBit | kRecordBits | kTrackStateLocked;
     partner->si_MixFlags = (partner->si_MixFlags & ~mixBits) | (t->si_MixFlags & mixBits);
-    partner->si_TrackFlags = (partner->si_TrackFlags & ~kTrackStateLocked) | (t->si_TrackFlags & kTrackStateLocked);
     SyncTrackSwitchStates(project, 0);
   }
   ++project->pi_ChangeCount;
@@ -200,7 +199,8 @@ int ClickHeaderButtons(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyF
     }
     if (IsSecondOfLinkedPair(t)) continue;
     if (HitViewButton(&b[kHbLock], x, y)) {
-      (void)SwitchTrackLock(project, index, (keyFlags & kMkShift) != 0, true);
+      (void)SwitchTrackLock(project, index, (keyFlags & kMkShift) != 0 ? LockScope::kAllTracks : LockScope::kThisTrack,
+                            true);
       return 1;
     }
     if (IsStereoPairTrack(t) && HitViewButton(&b[kHbStereoLink], x, y)) {
@@ -393,11 +393,30 @@ int HeaderPopupButtonAt(ProjektInfo* project, int32_t x, int32_t y, int* track, 
   return 0;
 }
 
-int SwitchTrackLock(ProjektInfo* project, int index, bool all, bool undo) {
-  const int on = SetTrackLock(project, index, -1);
-  if (on < 0) return -1;
-  if (all) {
-    for (int i = 0; i < project->pi_Mode; ++i) (void)SetTrackLock(project, i, on);
+int SwitchTrackLock(ProjektInfo* project, int index, LockScope scope, bool undo) {
+  int on = -1;
+  if (scope == LockScope::kOtherTracks) {
+    const SampleInfo* t = project != nullptr && project->pi_Kind == kProjektVirtual && index < project->pi_Mode
+                              ? GetTrackByIndex(project, index)
+                              : nullptr;
+    if (t == nullptr) return -1;
+    // The pair's halves lock together: the partner is part of this track,
+    // and setting it would lock this one too.
+    const SampleInfo* partner = GetLinkedTrack(t);
+    std::vector<int> others;
+    for (int i = 0; i < project->pi_Mode; ++i) {
+      const SampleInfo* s = GetTrackByIndex(project, i);
+      if (s != nullptr && s != t && s != partner) others.push_back(i);
+    }
+    if (others.empty()) return -1;
+    on = (GetTrackByIndex(project, others.front())->si_MixFlags & kTrackStateLocked) != 0 ? 0 : 1;
+    for (int i : others) (void)SetTrackLock(project, i, on);
+  } else {
+    on = SetTrackLock(project, index, -1);
+    if (on < 0) return -1;
+    if (scope == LockScope::kAllTracks) {
+      for (int i = 0; i < project->pi_Mode; ++i) (void)SetTrackLock(project, i, on);
+    }
   }
   (void)RefreshProjectWindow(project, 0);
   if (undo) SwitchUndo(project);

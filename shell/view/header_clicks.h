@@ -65,9 +65,15 @@ int DoubleClickViewControls(ProjektInfo* project, int32_t x, int32_t y);
 // input switch of each track switched goes off too.
 int SwitchTrackMute(ProjektInfo* project, int index, bool exclusive, int state, bool undo);
 inline constexpr int kMuteOffAndSecondInput = -2;
-// The lock switch: the track toggles (its partner follows); `all`: every
-// track takes its new state. The new state, -1 for no such track.
-int SwitchTrackLock(ProjektInfo* project, int index, bool all, bool undo);
+// Which tracks the lock switch reaches.
+enum class LockScope {
+  kThisTrack,    // the track toggles (its partner follows)
+  kAllTracks,    // every track takes the track's new state
+  kOtherTracks,  // every track but this one and its partner takes the state
+                 // the first of them does not have; the track keeps its own
+};
+// The new state, -1 for no such track (or, for the other tracks, none).
+int SwitchTrackLock(ProjektInfo* project, int index, LockScope scope, bool undo);
 int SwitchTrackSolo(ProjektInfo* project, int index, bool exclusive, int state, bool undo);
 inline constexpr int kAllTracks = -1;
 inline constexpr int kAllTracksForget = -2;

@@ -102,7 +102,7 @@ void DrawField(const ProjektInfo* project, HDC dc, const ViewButton& b, const st
 void DrawHeaderControls(const ProjektInfo* project, HDC dc, const SampleInfo* t) {
   ViewButton* b = GetTrackHeaderButtons(const_cast<ProjektInfo*>(project), t);
   if (b == nullptr) return;
-  DrawSwitch(project, dc, b[kHbLock], (t->si_TrackFlags & kTrackStateLocked) != 0, kHeaderLocked, "L");
+  DrawSwitch(project, dc, b[kHbLock], (t->si_MixFlags & kTrackStateLocked) != 0, kHeaderLocked, "L");
   DrawSwitch(project, dc, b[kHbVolumeEnvelope], (t->si_MixFlags & kTrackVolumeEnvelopeShown) != 0, kHeaderCurve, "V");
   DrawSwitch(project, dc, b[kHbPanEnvelope], (t->si_MixFlags & kTrackPanEnvelopeShown) != 0, kHeaderCurve, "P");
   DrawSwitch(project, dc, b[kHbStereoLink], (t->si_Flags & kTrackStereoLinked) != 0, kHeaderLinked, "=");

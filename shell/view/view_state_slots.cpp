@@ -219,7 +219,7 @@ uint32_t StateWord(const SampleInfo* t) {
   if ((t->si_MixFlags & kTrackSolo) != 0) w |= kSnapSolo;
   if (IsTrackMinimized(t)) w |= kSnapMinimised;
   if ((t->si_MixFlags & (kTrackArmed | kTrackSecondRecordState)) != 0) w |= kSnapArmed;
-  if ((t->si_TrackFlags & kTrackStateLocked) != 0) w |= kSnapLocked;
+  if ((t->si_MixFlags & kTrackStateLocked) != 0) w |= kSnapLocked;
   return w;
 }
 
@@ -309,7 +309,7 @@ void RestoreTrackSnapshot(ProjektInfo* project, int slot) {
     if ((options & kRestoreArm) != 0 && ((w & kSnapArmed) != 0) != ((t->si_MixFlags & kTrackArmed) != 0)) {
       (void)SetRecordArm(project, index, (w & kSnapArmed) != 0 ? 1 : 0, 1, 0);
     }
-    if ((options & kRestoreLock) != 0) SetBit(t->si_TrackFlags, kTrackStateLocked, (w & kSnapLocked) != 0);
+    if ((options & kRestoreLock) != 0) SetBit(t->si_MixFlags, kTrackStateLocked, (w & kSnapLocked) != 0);
     if (IsTrackMinimized(t) != ((w & kSnapMinimised) != 0)) (void)SetTrackMinimized(project, t, (w & kSnapMinimised) != 0 ? 1 : 0, 0);
     changed = changed || t->si_MixFlags != mixBefore || t->si_TrackFlags != trackBefore;
   }

@@ -555,6 +555,16 @@ d_framed() {
   done
   return 1
 }
+# d_framed_in_band GRAB X Y H: as d_framed, for a frame under the marked
+# range's light band, which lies over the slices: white at alpha 0x50 over
+# the plain (149,149,183) or the selected frame (165,169,204).
+d_framed_in_band() {
+  local colour
+  for colour in 149,149,183 165,169,204; do
+    [ "$(j_count "$1" $((dx + $2)) $((dy + $3)) 5 "$4" "$colour")" -gt 0 ] && return 0
+  done
+  return 1
+}
 # d_slice_button_face GRAB X Y W H: the pixels of the built-in face of the
 # spectral cleaning dialog's slice buttons (34,52,70) in the w x h
 # rectangle at x, y of the dialog at dx dy, in the grab.

@@ -89,8 +89,8 @@ j_move 5 5
 sleep 0.5
 j_grab sliced
 # The slice: framed down the band's left edge, over every frequency, not
-# before the double click.
-framed() { d_framed "$1" $(($(d_plot_x 5.6) - 2)) 90 420; }
+# before the double click; the band lies over its frame.
+framed() { d_framed_in_band "$1" $(($(d_plot_x 5.6) - 2)) 90 420 || d_framed "$1" $(($(d_plot_x 5.6) - 2)) 90 420; }
 framed left_dragged && j_fail "a slice frame at 5.6 s before the double click"
 framed sliced || j_fail "the double click in the strip made no slice over the range"
 # A click marker at the cursor by the Marker button, its flag in the strip.

@@ -37,7 +37,8 @@ sleep 1
 j_move 5 5
 sleep 0.5
 j_grab sliced
-d_framed sliced $((first - 2)) 90 420 || j_fail "the double click in the strip made no slice over the range"
+# The band lies over the slice's frame.
+d_framed_in_band sliced $((first - 2)) 90 420 || j_fail "the double click in the strip made no slice over the range"
 # The Select tool: a click off the slice deselects it (its buttons go); a
 # band drawn from off it across it selects it again (they come back).
 buttons() { d_slice_button_face "$1" $((last + 1)) 80 26 66; }
