@@ -5,12 +5,20 @@
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
 #include "engine/edit/arr_undo.h"
+#include "engine/mixing/effect_slots.h"
+#include "engine/mixing/track_eq_edit.h"
 #include "engine/mixing/track_mix.h"
+#include "engine/playback/play_project.h"
+#include "engine/playback/playback_globals.h"
+#include "engine/projectfile/project_binding.h"
 #include "engine/playback/transport.h"
+#include "engine/services/master_bus.h"
+#include "engine/services/mix_records.h"
 #include "engine/services/mix_state.h"
 #include "engine/services/settings_flags.h"
 #include "engine/services/strings.h"
 #include "io/mixer/aux_sends.h"
+#include "io/mixer/master_eq_controls.h"
 #include "io/mixer/master_section.h"
 #include "io/mixer/channel_strip.h"
 #include "io/mixer/mixer_hooks.h"
@@ -22,6 +30,7 @@
 #include "io/mixer/track_switches.h"
 #include "io/sctrl/mixer_layout.h"
 #include "io/sctrl/sctrl_control.h"
+#include "io/sctrl/sctrl_input.h"
 
 namespace rx {
 
@@ -54,6 +63,54 @@ void SetTailLamp(ProjektInfo* project, int id, bool lit) {
   if (c == nullptr || c->sc_variant == (lit ? 1 : 0)) return;
   c->sc_variant = lit ? 1 : 0;
   SctrlInvalidate(c);
+}
+
+constexpr uint32_t kMasterEqBypassed = 0x400000;
+// The master's switches a reset puts out, besides the EQ's: among them the
+// plug-ins (0x800) and the distortion (0x8).
+constexpr uint32_t kMasterResetBits = 0x10000000 | 0x100000 | 0x80000 | 0x40000 | 0x800 | 0x8;
+constexpr int kMixerHelpTopic = 131297;
+constexpr int kEqResetButton = 435, kInputDbButton = 412;
+
+// The bands reach a playing mix whole; the output gain is one float the
+// mix reads as it stands.
+void ResetTrackEq(ProjektInfo* project, SampleInfo* track) {
+  EqBand bands[4];
+  InitEqBands(bands, 4);
+  (void)PublishTrackEq(project, track, bands);
+  track->si_MixSettings.eq.outputGain = 0.0f;
+  (void)SwitchTrackFx(project, track, kSlotEqualizer, kFxOff, nullptr);
+}
+
+void ResetMasterEq(ProjektInfo* project, MasterMixState* master) {
+  EqBand bands[4];
+  InitEqBands(bands, 4);
+  for (int i = 0; i < 4; ++i) master->eq[i] = EqBandRecord(bands[i]);
+  (void)SwitchMasterFx(project, kSlotEqualizer, kFxOff, -1);
+  master->flags |= kMasterEqBypassed;
+  (void)PublishMasterEq(master, project->pi_Rate);
+}
+
+// The strips, the master's EQ and the lamps after a reset of the effects.
+void ShowResetEffects(ProjektInfo* project) {
+  (void)RefreshStripControls(project);
+  (void)RefreshMasterEqControls(project);
+  const MasterMixState* master = GetMasterMixState(project, false);
+  SetTailLamp(project, 402, master != nullptr && (master->flags & kMasterEffectsMuted) != 0);
+  if (ProjectMixer* m = GetProjectMixer(project)) SctrlInvalidate(&m->window);
+  if (GetMixerShellHooks().redrawProject) GetMixerShellHooks().redrawProject(project);
+}
+
+// A reset the user asked for, as one undo step.
+template <class Reset>
+int ResetAsOneStep(ProjektInfo* project, Reset reset) {
+  (void)HoldStateBefore(project);
+  if (reset() == 0) return 0;
+  if (project->pi_Modified == 0) project->pi_Modified = 1;
+  (void)MarkMixModified(project);
+  ShowResetEffects(project);
+  (void)RecordArrangementStep(project, ArrStepText{kMixerUndoText, "Switch/Control"});
+  return 1;
 }
 
 bool AnyTrackHas(const ProjektInfo* project, uint32_t bit) {
@@ -197,8 +254,10 @@ std::vector<TrackResetResult> ResetMixerStereo(ProjektInfo* project, bool mono, 
     channels.push_back(t->si_Channels);
   }
   const auto plan = PlanStereoReset(channels, mono);
-  // The sends go first: a reset mix feeds no AUX bus.
+  // The sends and the effects go first: a reset mix feeds no AUX bus and
+  // runs no effect.
   (void)ResetAllAuxSends(project);
+  (void)ResetAllMixEffects(project);
   for (size_t i = 0; i < tracks.size(); ++i) {
     SampleInfo* t = tracks[i];
     t->si_MixFlags &= ~(kTrackMute | kTrackSolo | kTrackMuteAlways);
@@ -206,10 +265,65 @@ std::vector<TrackResetResult> ResetMixerStereo(ProjektInfo* project, bool mono, 
     t->si_MixSettings.gain = kUnity;
     t->si_MixSettings.pan = PanPositionToWord(plan[i].pan);
   }
+  // The output units take the new pans and switches.
+  SelectOutputUnitMode(project);
   if (!multiCard) master->volumeFactor[0] = master->volumeFactor[1] = 1.0f;
   SetMasterLink(project, !mono);
   if (project->pi_Modified == 0) project->pi_Modified = 1;
   return plan;
+}
+
+int ResetAllEqBands(ProjektInfo* project) {
+  MasterMixState* master = project ? GetMasterMixState(project, false) : nullptr;
+  if (master == nullptr) return 0;
+  for (auto* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t)) ResetTrackEq(project, t);
+  ResetMasterEq(project, master);
+  return 1;
+}
+
+int ResetAllMixEffects(ProjektInfo* project) {
+  MasterMixState* master = project ? GetMasterMixState(project, false) : nullptr;
+  if (master == nullptr) return 0;
+  for (auto* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t)) {
+    ResetTrackEq(project, t);
+    // Off with their settings dropped: a later switch-on starts from the
+    // defaults, not from the reset values.
+    for (int slot : {kSlotDynamics, kSlotDistortion, kSlotDelayReverb})
+      (void)SwitchTrackFx(project, t, slot, kFxClearSettings, nullptr);
+    (void)SwitchTrackFx(project, t, kSlotPluginPre, kFxOff, nullptr);
+  }
+  ResetMasterEq(project, master);
+  (void)SwitchMasterFx(project, kSlotDistortion, kFxOff, -1);
+  (void)SwitchMasterFx(project, kSlotPluginPre, kFxOff, -1);
+  master->flags &= ~kMasterResetBits;
+  return 1;
+}
+
+int ResetMixer(ProjektInfo* project, bool withFaders) {
+  MasterMixState* master = project ? GetMasterMixState(project, false) : nullptr;
+  if (master == nullptr) return 0;
+  if (withFaders) {
+    for (auto* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t)) {
+      t->si_MixSettings.volume = kUnity;
+      t->si_MixSettings.pan = PanPositionToWord(0.5);
+    }
+    master->volumeFactor[0] = master->volumeFactor[1] = 1.0f;
+  }
+  (void)ResetAllMixEffects(project);
+  if (withFaders) {
+    (void)RefreshMixerFaders(project);
+    (void)RefreshMasterFaders(project);
+  }
+  return 1;
+}
+
+int GroupSelectedControls(ProjektInfo* project, bool link) {
+  ProjectMixer* m = GetProjectMixer(project);
+  if (m == nullptr || m->window.sw_focus == nullptr) return 0;
+  (void)SctrlAssignLink(&m->window, m->window.sw_focus, link);
+  (void)MarkMixModified(project);
+  SctrlInvalidate(&m->window);
+  return 1;
 }
 
 void BuildMixerTailSection(ProjectMixer* m) {
@@ -224,9 +338,15 @@ void BuildMixerTailSection(ProjectMixer* m) {
     SctrlSetId(c, item.id, kSctrlNoTrack, item.column);
     if (!item.text.empty()) SctrlSetText(c, item.text.c_str(), -1, -1);
     if (SctrlButton* b = SctrlAsButton(c); b && item.momentary) b->sc_button_style |= SCTRL_BUTTON_MOMENTARY;
+    // Group and De-group act on the strips' selection: their click must
+    // not make them the selection.
+    if (item.id == 430 || item.id == 431) c->sc_style |= SCTRL_STYLE_NO_FOCUS;
     c->sc_on_change = TailButtonPressed;
   }
   if (m->project != nullptr) {
+    for (int column = 0; column < 4; ++column)
+      if (SctrlControl* c = SctrlFindControl(&m->tail, kInputDbButton, kSctrlNoTrack, column))
+        c->sc_variant = column == m->inputAttenuation ? 1 : 0;
     SetTailLamp(m->project, 418, AnyTrackHas(m->project, kTrackSolo));
     SetTailLamp(m->project, 419, AnyTrackHas(m->project, kTrackMute));
     const MasterMixState* master = GetMasterMixState(m->project, false);
@@ -234,7 +354,7 @@ void BuildMixerTailSection(ProjectMixer* m) {
   }
 }
 
-int OnMixerTailButton(ProjektInfo* project, int id, int, bool on) {
+int OnMixerTailButton(ProjektInfo* project, int id, int column, bool on) {
   if (project == nullptr || project->pi_Kind != kProjektVirtual) return 0;
   switch (id) {
     case 405:
@@ -275,6 +395,68 @@ int OnMixerTailButton(ProjektInfo* project, int id, int, bool on) {
     case 402:
       SetMasterEffectsMuted(project, on);
       return 1;
+    case 404: {
+      uint32_t flags2 = GetSettingsFlags(2);
+      const bool go = ConfirmMixerReset(kResetContinueCaption, &flags2);
+      if ((flags2 & kResetQuestionOff) != 0) SetSettingsFlagBits(2, kResetQuestionOff, true);
+      if (!go) return 0;
+      return ResetAsOneStep(project, [&] { return ResetMixer(project, false); });
+    }
+    case 407:
+      // The set-up file replaces the mix the console shows.
+      if (!projectfile::LoadMixerSetupFile(project, nullptr)) return 0;
+      (void)RefreshMixerFaders(project);
+      (void)RefreshMasterFaders(project);
+      ShowResetEffects(project);
+      return 1;
+    case 408:
+      return projectfile::SaveMixerSetupFile(project, false, nullptr) ? 1 : 0;
+    case 424: {
+      // The output cards are not switched under a running playback: the
+      // switch goes back to where it stood.
+      if (Playback().playing.load() == 0) return 1;
+      ProjectMixer* m = GetProjectMixer(project);
+      SctrlControl* c = m ? SctrlFindControl(&m->tail, 424, kSctrlNoTrack, 0) : nullptr;
+      if (c != nullptr) {
+        c->sc_variant = on ? 0 : 1;
+        SctrlInvalidate(c);
+      }
+      return 0;
+    }
+    case 411:
+      if (GetMixerShellHooks().toggleVisualisation == nullptr) return 0;
+      GetMixerShellHooks().toggleVisualisation();
+      return 1;
+    case 413:
+      if (GetMixerShellHooks().openHelp == nullptr) return 0;
+      GetMixerShellHooks().openHelp(kMixerHelpTopic);
+      return 1;
+    case 417:
+      if (GetMixerShellHooks().openMixerSetup == nullptr) return 0;
+      GetMixerShellHooks().openMixerSetup(project);
+      return 1;
+    case 433:
+      if (GetMixerShellHooks().showMixerPresets == nullptr) return 0;
+      GetMixerShellHooks().showMixerPresets(project);
+      return 1;
+    case kEqResetButton:
+      return ResetAsOneStep(project, [&] { return ResetAllEqBands(project); });
+    case 430:
+    case 431:
+      return GroupSelectedControls(project, id == 430);
+    case kInputDbButton: {
+      ProjectMixer* m = GetProjectMixer(project);
+      if (m == nullptr) return 0;
+      double values[4];
+      m->inputAttenuation = SelectInputAttenuation(column, values);
+      for (int c = 0; c < 4; ++c) {
+        SctrlControl* b = SctrlFindControl(&m->tail, kInputDbButton, kSctrlNoTrack, c);
+        if (b == nullptr || b->sc_variant == int(values[c])) continue;
+        b->sc_variant = int(values[c]);
+        SctrlInvalidate(b);
+      }
+      return 1;
+    }
     case 403: {
       // A step of its own, as the other resets: Undo gives the sends back.
       (void)HoldStateBefore(project);

@@ -79,6 +79,23 @@ bool ConfirmMixerReset(int captionId, uint32_t* flags2);
 // buttons. Empty for a project without master.
 std::vector<TrackResetResult> ResetMixerStereo(ProjektInfo* project, bool mono = false, bool multiCard = false);
 
+// Every effect of the mix back to where a new arrangement starts: each
+// track's EQ at its default bands and bypassed, its dynamics, distortion
+// and delay off and their settings dropped, its plug-ins switched off; the
+// master's EQ likewise, its distortion and plug-ins off. The strips and
+// the master follow. 0 (nothing done) for a project without master.
+int ResetAllMixEffects(ProjektInfo* project);
+// With faders, first every track's volume at unity and pan centred and
+// both master faders at unity; then the effects (ResetAllMixEffects).
+int ResetMixer(ProjektInfo* project, bool withFaders);
+// Every track's and the master's EQ at the default bands, no output gain,
+// bypassed. 0 for a project without master.
+int ResetAllEqBands(ProjektInfo* project);
+// The tail's Group (link) and De-group buttons and the console's G and U
+// keys: the selected controls take a new link number of the focus's, so
+// that they move together, or lose their link. 0 when nothing is selected.
+int GroupSelectedControls(ProjektInfo* project, bool link);
+
 // The tail's buttons in the mixer's tail panel (703), one column of them
 // in creation order where the skin places none; without a skin entry a
 // button shows its item's text. "Reset Stereo" and "Reset Mono" ask first
@@ -89,7 +106,18 @@ std::vector<TrackResetResult> ResetMixerStereo(ProjektInfo* project, bool mono =
 // Reset" clears the meters and the peak displays; "Solo State" and "Mute
 // State" switch every track's solo or mute off, keeping the set, or bring
 // the kept set back, their lamp lit while any track is switched; "Mute FX"
-// mutes the master's effects while lit; "Reset" takes every AUX send away.
+// mutes the master's effects while lit; "Reset" takes every AUX send away;
+// "Reset FX" asks as the resets do, then resets the effects (ResetMixer
+// without faders) and the EQ reset button every EQ, each one undo step;
+// "Group" and "De-group." (GroupSelectedControls) never take the
+// selection themselves; the input dB column lights the one clicked;
+// "Load Set-up" and "Save Set-up" read and write a mixer set-up file the
+// user names (".MIX"), the console following a loaded one; "Oszi", "Help"
+// and the set-up button (417) open the playback analysers (or store and
+// close them), the console's help topic, the mixer set-up dialog and the
+// mixer preset menu (433)
+// through the shell's hooks; "MultiCard" does not switch while the
+// arrangement plays.
 void BuildMixerTailSection(ProjectMixer* mixer);
 // The press of a tail button (id, column; on: the button's new state) as
 // the window hands it on. 1 when the button did something.

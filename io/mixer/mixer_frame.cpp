@@ -2,6 +2,7 @@
 
 #include "engine/mixing/mixer_services.h"
 #include "engine/playback/playback_globals.h"
+#include "io/mixer/head_tail_sections.h"
 #include "io/mixer/mixer_hooks.h"
 #include "io/mixer/mixer_meters.h"
 #include "io/mixer/mixer_view_kept.h"
@@ -81,12 +82,8 @@ bool OnKey(HWND, UINT message, WPARAM key, LPARAM) {
   if (message != WM_KEYDOWN || !g_shown || !IsMixerProjectOpen(g_shown)) return false;
   if (key != 'G' && key != 'U') return false;
   if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0) return false;
-  SctrlWindow& w = g_shown->window;
-  SctrlControl* source = w.sw_focus;
-  if (!source) return true;
-  (void)SctrlAssignLink(&w, source, key == 'G');
-  (void)MarkMixModified(g_shown->project);
-  SctrlInvalidate(&w);
+  // The tail's Group and De-group buttons do the same.
+  (void)GroupSelectedControls(g_shown->project, key == 'G');
   return true;
 }
 

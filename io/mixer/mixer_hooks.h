@@ -23,6 +23,16 @@ struct MixerShellHooks {
   // state 1 on, 0 off); the new state or -1.
   int (*switchRecordArm)(ProjektInfo* project, int index, bool exclusive, int state) = nullptr;
   void (*showTrackInfo)(ProjektInfo* project, int index) = nullptr;
+  // The program's help at a topic.
+  void (*openHelp)(int topic) = nullptr;
+  // The mixer set-up dialog of the project.
+  void (*openMixerSetup)(ProjektInfo* project) = nullptr;
+  // The playback analyser windows: opened when none is open, else stored
+  // and closed.
+  void (*toggleVisualisation)() = nullptr;
+  // The mixer presets as a popup menu at the pointer; the chosen one is
+  // loaded by the document's preset commands.
+  void (*showMixerPresets)(ProjektInfo* project) = nullptr;
   // Posts a menu command (WM_COMMAND) to the main window.
   void (*postMainCommand)(unsigned command) = nullptr;
   // The program setting "OutputProjectName": the file the output was last

@@ -48,6 +48,8 @@ struct ProjectMixer {
   // The view the arrangement keeps is given back once, when the mixer is
   // first shown with its skin.
   bool viewRestored = false;
+  // The tail's input attenuation (0 dB, -6, -12, -18): the radio column lit.
+  int inputAttenuation = 0;
 };
 
 // Sets a track's volume word as the rest of the program does (the header's

@@ -6,17 +6,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "engine/core/lists.h"
+#include "engine/mixing/effect_slots.h"
 #include "engine/mixing/mixer_services.h"
+#include "engine/mixing/track_eq_edit.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/playback/play_project.h"
 #include "engine/playback/playback_globals.h"
 #include "engine/playback/playback_queue.h"
 #include "engine/playback/transport.h"
 #include "engine/project/undo.h"
+#include "engine/services/master_bus.h"
 #include "engine/services/mix_state.h"
 #include "engine/services/settings_flags.h"
 #include "engine/tests/project_test_util.h"
@@ -25,10 +29,13 @@
 #include "io/mixer/master_section.h"
 #include "io/mixer/mixer_frame.h"
 #include "io/mixer/mixer_messages.h"
+#include "io/mixer/mixer_hooks.h"
 #include "io/mixer/mixer_meters.h"
 #include "io/mixer/mixer_refresh.h"
 #include "io/mixer/mixer_volume.h"
 #include "io/mixer/project_mixer.h"
+#include "io/mixer/strip_eq.h"
+#include "io/mixer/channel_strip.h"
 #include "io/mixer/track_switches.h"
 #include "io/sctrl/mixer_layout.h"
 #include "io/sctrl/sctrl_control.h"
@@ -602,6 +609,193 @@ TEST_F(MixerTextsTest, UndoAfterAConsoleResetBringsTheAuxSendsBack) {
     expectSends(true, "undone again for the next reset");
   }
   SetSettingsFlags(2, flags2Before);
+  CloseProjectMixerFrame();
+  DestroyProjectMixer(p);
+}
+
+// Before, "Reset FX", the EQ reset, "Group", "De-group." and the input dB
+// column were buttons of the console that did nothing when clicked.
+TEST_F(MixerTextsTest, TheTailsEffectResetsGroupingAndInputColumnAnswerTheMouse) {
+  ui::testing::ResetEnvironment();
+  const std::string skin = std::string(RX_TEST_SOURCE_DIR) + "/data/bitmaps/";
+  ProjektInfo* p = Arrangement("arr", 2);
+  ASSERT_NE(OpenProjectMixerFrame(p, skin, nullptr), nullptr);
+  ProjectMixer* m = GetProjectMixer(p);
+  ASSERT_NE(m, nullptr);
+  m->window.sw_zoom_mode = 0;
+  const uint32_t flags2Before = GetSettingsFlags(2);
+  SetSettingsFlagBits(2, kResetQuestionOff, true);
+  const uint32_t options2 = GetMixerLayout().options2;
+  auto clickAt = [&](SctrlControl* c, uint32_t keys) {
+    ASSERT_NE(c, nullptr);
+    const int x = (c->sc_rect.left + c->sc_rect.right) / 2, y = (c->sc_rect.top + c->sc_rect.bottom) / 2;
+    ASSERT_TRUE(SctrlHandleMouse(&m->window, x, y, SCTRL_EV_LDOWN, keys)) << c->sc_id;
+    (void)SctrlHandleMouse(&m->window, x, y, SCTRL_EV_LUP, keys);
+  };
+  auto click = [&](int id, int column = 0) { clickAt(SctrlFindControl(&m->tail, id, kSctrlNoTrack, column), 0); };
+  auto on = [&](int track, int slot) { return SwitchTrackFx(p, Track(p, track), slot, kFxQueryOn, nullptr) == 1; };
+  auto band1 = [&](int track) { return LatestTrackEq(Track(p, track)).bands[1].gain; };
+  auto masterOn = [&] { return SwitchMasterFx(p, kSlotEqualizer, kFxQueryOn, -1) == 1; };
+  // Track 1: a boosted mid-low band, dynamics and delay on; the master's
+  // EQ boosted too.
+  auto dress = [&] {
+    ASSERT_TRUE(SetTrackEqGainFromKnob(p, Track(p, 0), 1, 0.65));
+    (void)SwitchTrackFx(p, Track(p, 0), kSlotDynamics, kFxOn, nullptr);
+    (void)SwitchTrackFx(p, Track(p, 0), kSlotDelayReverb, kFxOn, nullptr);
+    ASSERT_TRUE(SetMasterEqGainFromKnob(p, 1, 0.65, options2));
+    (void)RefreshStripControls(p);
+    ASSERT_TRUE(on(0, kSlotEqualizer) && on(0, kSlotDynamics) && on(0, kSlotDelayReverb) && masterOn());
+  };
+  const struct {
+    const char* what;
+    int button;
+    bool effectsOff;  // dynamics and delay go too
+  } resets[] = {{"Reset FX", 404, true}, {"the EQ reset", 435, false}};
+  for (const auto& r : resets) {
+    SCOPED_TRACE(r.what);
+    dress();
+    const float boosted = band1(0);
+    ASSERT_NE(boosted, 0.0f);
+    const int32_t volume = Track(p, 0)->si_MixSettings.volume = 0x4000;
+    click(r.button);
+    EXPECT_EQ(band1(0), 0.0f) << "the band at its default";
+    EXPECT_FALSE(on(0, kSlotEqualizer)) << "the EQ bypassed";
+    EXPECT_FALSE(masterOn()) << "the master's EQ bypassed";
+    EXPECT_EQ(GetMasterMixState(p, false)->eq[1].w[0], 0) << "the master's band at 0 dB";
+    EXPECT_EQ(on(0, kSlotDynamics), !r.effectsOff);
+    EXPECT_EQ(on(0, kSlotDelayReverb), !r.effectsOff);
+    EXPECT_EQ(Track(p, 0)->si_MixSettings.volume, volume) << "the faders stay";
+    EXPECT_NEAR(SctrlAsSlider(SctrlFindControl(&m->window, 203, 0, 1))->sc_value, 0.5, 1e-9)
+        << "the strip's EQ knob back at its centre";
+    (void)UndoProjektStep(p, 0);
+    EXPECT_EQ(band1(0), boosted) << "Undo brings the band back";
+    EXPECT_TRUE(on(0, kSlotEqualizer) && on(0, kSlotDynamics) && on(0, kSlotDelayReverb));
+    (void)ResetMixer(p, true);
+  }
+  EXPECT_EQ(Track(p, 0)->si_MixSettings.volume, 0x7fff) << "ResetMixer with faders";
+
+  // Two faders selected (Ctrl+click), grouped by the tail's button and
+  // ungrouped by the other; the buttons' clicks keep the selection.
+  SctrlControl* f0 = SctrlFindControl(m->strips[0].get(), 200, 0, 0);
+  SctrlControl* f1 = SctrlFindControl(m->strips[1].get(), 200, 1, 0);
+  clickAt(f0, SCTRL_KEY_CONTROL);
+  clickAt(f1, SCTRL_KEY_CONTROL);
+  click(430);
+  EXPECT_NE(f0->sc_link, 0);
+  EXPECT_EQ(f0->sc_link, f1->sc_link) << "Group links the selected faders";
+  click(431);
+  EXPECT_EQ(f0->sc_link, 0) << "De-group unlinks them";
+  EXPECT_EQ(f1->sc_link, 0);
+
+  // The input dB column: one lit, the one clicked.
+  for (int column : {2, 3, 0, 0}) {
+    click(412, column);
+    EXPECT_EQ(m->inputAttenuation, column);
+    for (int c = 0; c < 4; ++c)
+      EXPECT_EQ(SctrlFindControl(&m->tail, 412, kSctrlNoTrack, c)->sc_variant, c == column ? 1 : 0) << column << c;
+  }
+  SetSettingsFlags(2, flags2Before);
+  CloseProjectMixerFrame();
+  DestroyProjectMixer(p);
+}
+
+// Before, "Load Set-up" and "Save Set-up" did nothing when clicked.
+TEST_F(MixerTextsTest, TheTailsSetUpButtonsSaveAndLoadTheMixThroughTheFileDialog) {
+  ui::testing::ResetEnvironment();
+  const std::string skin = std::string(RX_TEST_SOURCE_DIR) + "/data/bitmaps/";
+  ProjektInfo* p = Arrangement("arr", 2);
+  ASSERT_NE(OpenProjectMixerFrame(p, skin, nullptr), nullptr);
+  ProjectMixer* m = GetProjectMixer(p);
+  ASSERT_NE(m, nullptr);
+  m->window.sw_zoom_mode = 0;
+  auto click = [&](int id) {
+    SctrlControl* c = SctrlFindControl(&m->tail, id, kSctrlNoTrack, 0);
+    ASSERT_NE(c, nullptr) << id;
+    const int x = (c->sc_rect.left + c->sc_rect.right) / 2, y = (c->sc_rect.top + c->sc_rect.bottom) / 2;
+    ASSERT_TRUE(SctrlHandleMouse(&m->window, x, y, SCTRL_EV_LDOWN, 0)) << id;
+    (void)SctrlHandleMouse(&m->window, x, y, SCTRL_EV_LUP, 0);
+  };
+  const std::string file = ::testing::TempDir() + "console_setup";
+  std::remove((file + ".MIX").c_str());
+  Track(p, 1)->si_MixSettings.volume = 0x2000;
+  bridge_->bridge.QueueFileDialogAnswer({file});
+  click(408);
+  FILE* written = std::fopen((file + ".MIX").c_str(), "rb");
+  ASSERT_NE(written, nullptr) << "Save Set-up wrote the file the user named";
+  std::fclose(written);
+  Track(p, 1)->si_MixSettings.volume = 0x7fff;
+  (void)RefreshMixerFaders(p);
+  SctrlSlider* fader = SctrlAsSlider(SctrlFindControl(m->strips[1].get(), 200, 1, 0));
+  ASSERT_NE(fader, nullptr);
+  const double unity = fader->sc_value;
+  bridge_->bridge.QueueFileDialogAnswer({file + ".MIX"});
+  click(407);
+  EXPECT_EQ(Track(p, 1)->si_MixSettings.volume, 0x2000) << "Load Set-up read it back";
+  EXPECT_LT(fader->sc_value, unity) << "the fader follows the loaded volume";
+  std::remove((file + ".MIX").c_str());
+  CloseProjectMixerFrame();
+  DestroyProjectMixer(p);
+}
+
+// Before, "Oszi", "Help", the set-up and the preset buttons did nothing
+// when clicked;
+// each now asks the shell for its window, "Help" at the console's topic.
+TEST_F(MixerTextsTest, TheTailsWindowButtonsAskTheShellForTheirWindows) {
+  ui::testing::ResetEnvironment();
+  const std::string skin = std::string(RX_TEST_SOURCE_DIR) + "/data/bitmaps/";
+  ProjektInfo* p = Arrangement("arr", 2);
+  ASSERT_NE(OpenProjectMixerFrame(p, skin, nullptr), nullptr);
+  ProjectMixer* m = GetProjectMixer(p);
+  ASSERT_NE(m, nullptr);
+  m->window.sw_zoom_mode = 0;
+  const MixerShellHooks kept = GetMixerShellHooks();
+  static std::vector<std::string> asked;
+  static ProjektInfo* setupOf = nullptr;
+  asked.clear();
+  GetMixerShellHooks().openHelp = [](int topic) { asked.push_back("help " + std::to_string(topic)); };
+  GetMixerShellHooks().openMixerSetup = [](ProjektInfo* project) {
+    setupOf = project;
+    asked.push_back("setup");
+  };
+  GetMixerShellHooks().toggleVisualisation = [] { asked.push_back("analysers"); };
+  GetMixerShellHooks().showMixerPresets = [](ProjektInfo* project) {
+    setupOf = project;
+    asked.push_back("presets");
+  };
+  const struct {
+    int button;
+    const char* want;
+  } cases[] = {{413, "help 131297"}, {433, "presets"}, {417, "setup"}, {411, "analysers"}, {411, "analysers"}};
+  for (const auto& c : cases) {
+    SctrlControl* b = SctrlFindControl(&m->tail, c.button, kSctrlNoTrack, 0);
+    ASSERT_NE(b, nullptr) << c.button;
+    const int x = (b->sc_rect.left + b->sc_rect.right) / 2, y = (b->sc_rect.top + b->sc_rect.bottom) / 2;
+    asked.clear();
+    ASSERT_TRUE(SctrlHandleMouse(&m->window, x, y, SCTRL_EV_LDOWN, 0));
+    (void)SctrlHandleMouse(&m->window, x, y, SCTRL_EV_LUP, 0);
+    EXPECT_EQ(asked, std::vector<std::string>{c.want}) << c.button << ": one click, one request";
+  }
+  EXPECT_EQ(setupOf, p);
+  GetMixerShellHooks() = kept;
+
+  // "MultiCard" switches only while nothing plays.
+  SctrlControl* multi = SctrlFindControl(&m->tail, 424, kSctrlNoTrack, 0);
+  ASSERT_NE(multi, nullptr);
+  auto clickMulti = [&] {
+    const int x = (multi->sc_rect.left + multi->sc_rect.right) / 2, y = (multi->sc_rect.top + multi->sc_rect.bottom) / 2;
+    ASSERT_TRUE(SctrlHandleMouse(&m->window, x, y, SCTRL_EV_LDOWN, 0));
+    (void)SctrlHandleMouse(&m->window, x, y, SCTRL_EV_LUP, 0);
+  };
+  const struct {
+    bool playing;
+    int want;
+  } multiCases[] = {{true, 0}, {false, 1}, {true, 1}, {false, 0}};
+  for (const auto& c : multiCases) {
+    Playback().playing.store(c.playing ? 1 : 0);
+    clickMulti();
+    EXPECT_EQ(multi->sc_variant, c.want) << (c.playing ? "playing" : "stopped");
+  }
+  Playback().playing.store(0);
   CloseProjectMixerFrame();
   DestroyProjectMixer(p);
 }

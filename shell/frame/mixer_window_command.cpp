@@ -10,6 +10,7 @@
 #include "engine/storage/systembase.h"
 #include "guikit/skin/skin_pictures.h"
 #include "engine/edit/track_state.h"
+#include "effectui/services/visualisation_opening.h"
 #include "io/mixer/aux_sends.h"
 #include "io/mixer/channel_strip.h"
 #include "io/mixer/mixer_frame.h"
@@ -24,6 +25,9 @@
 #include "shell/objecteditor/track_properties.h"
 #include "shell/settings/program_settings.h"
 #include "shell/view/open_file.h"
+#include "engine/services/edit_presetmenu.h"
+#include "shell/document/popup_commands.h"
+#include "shell/services/mixer_setup_dialog.h"
 #include "shell/services/option_table.h"
 #include "shell/services/project_view.h"
 #include "shell/view/envelope_edit.h"
@@ -111,6 +115,30 @@ void InstallStripHooks() {
   };
   h.switchRecordArm = [](ProjektInfo* p, int index, bool, int state) { return SetTrackRecordArm(p, index, state); };
   h.showTrackInfo = [](ProjektInfo* p, int index) { (void)ShowTrackInfoDialog(p, index); };
+  h.openHelp = [](int topic) {
+    if (CWinApp* app = AfxGetApp()) app->WinHelp(DWORD_PTR(topic), 1);
+  };
+  h.openMixerSetup = [](ProjektInfo* p) { (void)RunMixerSetupDialog(p); };
+  h.toggleVisualisation = [] {
+    if (FindVisualisationDialog(0, 1) == nullptr) {
+      (void)OpenVisualisationWindows(AfxGetMainWnd(), 1, 1, 2);
+      return;
+    }
+    (void)FindVisualisationWindow(true, 1);
+    CloseVisualisationWindows();
+  };
+  h.showMixerPresets = [](ProjektInfo*) {
+    HMENU menu = ::CreatePopupMenu();
+    if (menu == nullptr) return;
+    // The items' commands load the set-ups of this list.
+    SetPopupCommandKind(kPopupMixerSetups);
+    if (BuildPresetMenu(menu, "*.mis", nullptr, 0, 0, 0, "", nullptr) > 0) {
+      POINT at{};
+      (void)::GetCursorPos(&at);
+      (void)::TrackPopupMenu(menu, TPM_LEFTBUTTON, at.x, at.y, 0, MainFrame(), nullptr);
+    }
+    ::DestroyMenu(menu);
+  };
   h.postMainCommand = [](unsigned command) {
     if (HWND frame = MainFrame()) (void)::PostMessage(frame, WM_COMMAND, command, 0);
   };
