@@ -820,6 +820,32 @@ d_diff_peak() {
   sox "$J_FILES/d.wav" -n stat 2>&1 | awk '/Maximum amplitude/ {m = $3} /Minimum amplitude/ {n = -$3} END {print (m > n ? m : n)}'
 }
 
+# Calculate applies a slice of 5-11 kHz over the click at `$1` s; the export
+# (`applied`, compared with `original`) may change only there: before `$2` s
+# and after `$3` s it is the same, and over the click within the band only:
+# d_slice_applied_only_there 16 15.5 16.5.
+d_slice_applied_only_there() {
+  local at=$1 span f t most lo hi inside below above
+  d_spectral_close 755 Calculate
+  applied=$J_FILES/applied.wav
+  d_export_whole "$applied" "with the slice applied"
+  for span in "0 $2" "$3 30"; do
+    read -r f t <<<"$span"
+    most=$(d_diff_peak "$f" "$t")
+    j_note "from $f to $t s the exports differ by up to $most"
+    j_near "$most" 0 0.01 || j_fail "from $f to $t s, outside the slice, the export differs by up to $most"
+  done
+  lo=$(awk -v a="$at" 'BEGIN {print a - 0.1}')
+  hi=$(awk -v a="$at" 'BEGIN {print a + 0.1}')
+  inside=$(d_diff_peak "$lo" "$hi" "sinc 5000-11000")
+  below=$(d_diff_peak "$lo" "$hi" "sinc -2000")
+  above=$(d_diff_peak "$lo" "$hi" "sinc 15000")
+  j_note "over the $at s click the exports differ by $inside within 5-11 kHz, $below below 2 kHz, $above above 15 kHz"
+  awk -v i="$inside" 'BEGIN {exit !(i > 0.05)}' || j_fail "the slice did not change the $at s click within its band (difference $inside)"
+  awk -v b="$below" -v i="$inside" 'BEGIN {exit !(b < 0.1 * i)}' || j_fail "below the slice's band the export changed by $below"
+  awk -v a="$above" -v i="$inside" 'BEGIN {exit !(a < 0.1 * i)}' || j_fail "above the slice's band the export changed by $above"
+}
+
 # A click on track 2's header makes it the current track, which Window >
 # Surround > AUX Bus makes the AUX bus; opened again, the item is checked.
 d_second_track_aux_bus() {

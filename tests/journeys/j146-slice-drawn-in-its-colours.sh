@@ -78,21 +78,6 @@ for b in 0 1 2; do
   [ "$ring" -gt 50 ] || j_fail "button $b beside the slice has no ring ($ring pixels)"
 done
 # Calculate applies the slice.
-d_spectral_close 755 Calculate
-applied=$J_FILES/applied.wav
-d_export_whole "$applied" "with the slice applied"
-for span in "0 15.5" "16.5 30"; do
-  read -r from to <<<"$span"
-  most=$(d_diff_peak "$from" "$to")
-  j_note "from $from to $to s the exports differ by up to $most"
-  j_near "$most" 0 0.01 || j_fail "from $from to $to s, outside the slice, the export differs by up to $most"
-done
-inside=$(d_diff_peak 15.9 16.1 "sinc 5000-11000")
-below=$(d_diff_peak 15.9 16.1 "sinc -2000")
-above=$(d_diff_peak 15.9 16.1 "sinc 15000")
-j_note "over the 16 s click the exports differ by $inside within 5-11 kHz, $below below 2 kHz, $above above 15 kHz"
-awk -v i="$inside" 'BEGIN {exit !(i > 0.05)}' || j_fail "the slice did not change the 16 s click within its band (difference $inside)"
-awk -v b="$below" -v i="$inside" 'BEGIN {exit !(b < 0.1 * i)}' || j_fail "below the slice's band the export changed by $below"
-awk -v a="$above" -v i="$inside" 'BEGIN {exit !(a < 0.1 * i)}' || j_fail "above the slice's band the export changed by $above"
+d_slice_applied_only_there 16 15.5 16.5
 j_note "took ${SECONDS} s"
 j_pass
