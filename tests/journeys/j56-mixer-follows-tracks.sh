@@ -31,7 +31,7 @@ j_grab console
 # The first track marked by a drag in its lane where the console leaves
 # it in sight, then Edit > Tracks > "Delete Track(s)" by its letters.
 delete_first_track() {
-  j_drag 775 250 940 250
+  j_drag 870 250 945 250
   j_open_menu e
   j_key s d
   j_wait_no_popup || j_fail "the Edit menu stayed"
