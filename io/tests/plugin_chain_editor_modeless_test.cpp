@@ -121,7 +121,9 @@ TEST_F(ModelessChainEditor, ClosesWithTheTrackTheObjectOrTheProjectItEdits) {
   FreeTrackMixResources(t1, 0x10000000);
   EXPECT_FALSE(IsWindow(open[0])) << "the track's editor stayed open";
   EXPECT_TRUE(IsWindow(open[1]));
-  ClearPlayListEntry(o, 0);
+  // Its fields kept: the object stays on its track, so that the projects
+  // close whole after the test, while its plug-ins go as in a full clear.
+  ClearPlayListEntry(o, kClearKeepFields);
   EXPECT_FALSE(IsWindow(open[1])) << "the object's editor stayed open";
   EXPECT_TRUE(IsWindow(open[2]));
   FreeProjectMixState(a);

@@ -13,7 +13,9 @@
 
 #include "engine/core/locks.h"
 #include "engine/mixing/dynamics_edit.h"
+#include "engine/mixing/plugin_block.h"
 #include "engine/mixing/plugin_release.h"
+#include "engine/project/project_io.h"
 #include "engine/project/projects.h"
 #include "engine/project/undo.h"
 #include "engine/services/mix_state.h"
@@ -24,6 +26,7 @@
 #include "io/plugins/plugin_chunks.h"
 #include "io/plugins/plugin_slot_processing.h"
 #include "io/plugins/plugin_slot_table.h"
+#include "io/plugins/vst_block_host.h"
 #include "io/vst/vst_plugin.h"
 #include "vst_test_plugins.h"
 
@@ -38,6 +41,8 @@ class PluginProcessingFaults : public projecttest::ProjectTest {
   void TearDown() override {
     if (table_) RemovePluginFromSlotTable(&table_, 0, kSlotRelease | kSlotAll | kSlotFreeTable);
     ProjectTest::TearDown();
+    SetPluginBlockHost({});
+    SetPluginInstanceReleaser(nullptr);
   }
   VSTPlugin* Add(const char* variant, float gain) {
     auto* p = new VSTPlugin;
@@ -245,6 +250,10 @@ TEST_F(PluginProcessingFaults, APluginHungInItsProcessingFreezesNoStepThatWaitsF
   // Let go, the steps are done again.
   hung->SetParameter(2, 0.0f);
   playing.join();
+  // The tables let go of while it hung wait for the lock; the program's
+  // host releases them with the next table released under it.
+  InstallVstPluginHost();
+  ReleaseOwnedSlotTable(reinterpret_cast<void**>(&GetMasterMixState(a, true)->dxChain), 14);
   {
     DynamicsState slot{};
     DynamicsState values = slot;

@@ -59,7 +59,13 @@ save_over() {
   done
   read -r qx qy qw qh <<<"$(j_mapped_windows | awk -F'\t' '$3 ~ /^Save project as/ {print $2; exit}')"
   j_move $((qx + qw / 2)) $((qy + qh / 2))
-  j_key Return
+  # The replace question may not have the keyboard yet when it is mapped
+  # (seen under the sanitizers' load): Return again while it stays.
+  for i in $(seq 10); do
+    j_key Return
+    sleep 0.5
+    [ "$(j_mapped_windows | awk -F'\t' '$3 ~ /^Save project as/' | wc -l)" = 2 ] || break
+  done
   j_wait_window '^restorix$' || j_fail "no overwrite question for $(basename "$file") ($(j_windows))"
   j_answer '^restorix$' Return || j_fail "the overwrite question did not close"
 }
