@@ -57,14 +57,15 @@ save_over() {
     [ "$(j_mapped_windows | awk -F'\t' '$3 ~ /^Save project as/' | wc -l)" = 2 ] && break
     sleep 0.3
   done
-  read -r qx qy qw qh <<<"$(j_mapped_windows | awk -F'\t' '$3 ~ /^Save project as/ {print $2; exit}')"
-  j_move $((qx + qw / 2)) $((qy + qh / 2))
-  # The replace question may not have the keyboard yet when it is mapped
-  # (seen under the sanitizers' load): Return again while it stays.
+  # The replace question is the smaller of the two windows of that title;
+  # its Yes is clicked (under the sanitizers' load a Return sent as it maps
+  # can reach the window behind it), then Return while it stays.
+  read -r qx qy qw qh <<<"$(j_mapped_windows | awk -F'\t' '$3 ~ /^Save project as/ {split($2, r, " "); if (!n++ || r[3] < w) {w = r[3]; q = $2}} END {print q}')"
+  j_click $((qx + qw * 31 / 100)) $((qy + qh * 76 / 100))
   for i in $(seq 10); do
-    j_key Return
     sleep 0.5
     [ "$(j_mapped_windows | awk -F'\t' '$3 ~ /^Save project as/' | wc -l)" = 2 ] || break
+    j_key Return
   done
   j_wait_window '^restorix$' || j_fail "no overwrite question for $(basename "$file") ($(j_windows))"
   j_answer '^restorix$' Return || j_fail "the overwrite question did not close"

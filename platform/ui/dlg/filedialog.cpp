@@ -6,7 +6,9 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileIconProvider>
 #include <QLineEdit>
+#include <QMimeDatabase>
 #include <QPointer>
 #include <QTimer>
 #include <cstring>
@@ -40,6 +42,19 @@ int CopyOut(const std::string& s, WPARAM size, LPARAM buffer) {
   }
   return static_cast<int>(s.size());
 }
+
+// A file's type column from its name alone: the stock provider reads the
+// head of every file to find its type, again at each change the folder
+// watcher reports, and a folder of large work files that are still being
+// written (the temporary folder a work copy's dialog starts in) kept the
+// dialog busy with that and deaf to the user.
+class NameTypeIconProvider : public QFileIconProvider {
+ public:
+  QString type(const QFileInfo& info) const override {
+    if (!info.isFile()) return QFileIconProvider::type(info);
+    return QMimeDatabase().mimeTypeForFile(info, QMimeDatabase::MatchExtension).comment();
+  }
+};
 
 // The hosted widget hands an accepted choice to its host instead of closing:
 // the host may still ask about it or refuse it, and a widget that hid
@@ -204,6 +219,9 @@ struct CFileDialog::Host {
     fd->setWindowFlags(Qt::Widget);
     fd->setOption(QFileDialog::DontUseNativeDialog, true);
     fd->setOption(QFileDialog::DontConfirmOverwrite, true);
+    // The dialog does not own its provider: one serves every dialog.
+    static NameTypeIconProvider nameTypes;
+    fd->setIconProvider(&nameTypes);
     fd->setSizeGripEnabled(false);
     const OPENFILENAME& ofn = dialog->m_ofn;
     QStringList filters;
