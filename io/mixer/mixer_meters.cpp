@@ -447,11 +447,15 @@ void PaintMixerMeterControl(SctrlControl* c) {
   if (!channel || !w || !w->sw_dc) return;
   PeakMeter& m = channel->record;
   // A strip's meter moves with its strip (scrolled, shown again): its
-  // segments are laid out where the control stands now.
-  if (c->sc_id == 220 && (m.left != c->sc_rect.left || m.top != c->sc_rect.top || m.width != c->sc_width ||
-                          m.height != c->sc_height)) {
-    InitMeterSegments(&m, c->sc_rect.left, c->sc_width, c->sc_rect.top, c->sc_height, m.flags,
-                      w->sw_scale_y > 0 ? w->sw_scale_y : 1.0);
+  // segments are laid out where the control stands now. A window scaled
+  // down takes the coarser scale: 40 segments of two pixels would shrink
+  // to nothing there and the meter would show no level at all.
+  const double verticalScale = w->sw_scale_y > 0 ? w->sw_scale_y : 1.0;
+  const int wantedCount = verticalScale < 0.99 ? kMixerMeterSegmentsScaled : kMixerMeterSegments;
+  if ((c->sc_id == 220 && (m.left != c->sc_rect.left || m.top != c->sc_rect.top || m.width != c->sc_width ||
+                           m.height != c->sc_height)) ||
+      m.segmentCount != wantedCount) {
+    InitMeterSegments(&m, c->sc_rect.left, c->sc_width, c->sc_rect.top, c->sc_height, m.flags, verticalScale);
   }
   const int count = std::clamp(m.segmentCount, 1, kMeterSegments);
   const int32_t scaled = MeterScaleLevel(m.peak);

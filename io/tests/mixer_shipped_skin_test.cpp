@@ -6,8 +6,10 @@
 #include <cstring>
 #include <string>
 
+#include "engine/core/records.h"
 #include "engine/tests/project_test_util.h"
 #include "io/mixer/mixer_frame.h"
+#include "io/mixer/mixer_meters.h"
 #include "io/mixer/mixer_volume.h"
 #include "io/mixer/project_mixer.h"
 #include "io/sctrl/mixer_layout.h"
@@ -104,6 +106,67 @@ TEST_F(MixerShippedSkinTest, TheTailsLabelsEndInsideTheWindow) {
   }
   ReleaseDC(frame, dc);
   EXPECT_GT(labels, 20);
+}
+
+// A strip's meters show a track's level at every scale of the window: the
+// window scaled down lays them out on the coarser scale, so that a segment
+// keeps some height after scaling and the lit ones can be seen.
+TEST_F(MixerShippedSkinTest, AStripsMetersShowTheLevelAtEveryScale) {
+  ProjektInfo* arr = Arrangement("meters", 2);
+  made_.push_back(arr);
+  HWND frame = OpenProjectMixerFrame(arr, std::string(RX_TEST_SOURCE_DIR) + "/data/bitmaps/", nullptr);
+  ASSERT_NE(frame, nullptr);
+  ProjectMixer* m = GetProjectMixer(arr);
+  SctrlControl* meter = SctrlFindControl(m->strips[0].get(), 220, 0, 0);
+  ASSERT_NE(meter, nullptr);
+  MixerMeterSet* set = GetMixerMeterSet(arr, false);
+  ASSERT_NE(set, nullptr);
+  int32_t now = 5000;
+  SetMixerMeterClock([&] { return now; });
+  const struct {
+    double scale;
+    int segments;
+  } cases[] = {{1.0, kMixerMeterSegments}, {0.75, kMixerMeterSegmentsScaled}, {0.5, kMixerMeterSegmentsScaled}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.scale);
+    m->window.sw_scale_x = m->window.sw_scale_y = c.scale;
+    // Half of full scale on the left of a stereo track, nothing on the
+    // right.
+    SampleInfo* track = ListFirstAs<SampleInfo>(&arr->pi_Samples);
+    track->si_Channels = 2;
+    TrackMixExtension* e = GetTrackMixExtension(track, 1);
+    ASSERT_NE(e, nullptr);
+    ResetMixerMeters(*set, true);
+    e->peakLeft[0] = 16384;
+    e->peakRight[0] = 0;
+    ASSERT_GT(TickMixerMeters(m, true, now += 30), 0);
+    m->window.sw_redraw_all = 1;
+    InvalidateRect(frame, nullptr, TRUE);
+    ui::testing::Pump();
+    EXPECT_EQ(set->tracks[0].channel[0].record.segmentCount, c.segments);
+    POINT origin{0, 0};
+    ClientToScreen(frame, &origin);
+    RECT outer{};
+    GetWindowRect(frame, &outer);
+    const int ox = origin.x - outer.left, oy = origin.y - outer.top;
+    const QImage shot = ui::testing::Snapshot(frame);
+    // The lit segments of the lower scale: green and the low blue.
+    auto litPixels = [&](int column) {
+      const SctrlControl* mc = SctrlFindControl(m->strips[0].get(), 220, 0, column);
+      int lit = 0;
+      for (int y = int(mc->sc_rect.top * c.scale); y < int(mc->sc_rect.bottom * c.scale); ++y)
+        for (int x = int(mc->sc_rect.left * c.scale); x < int(mc->sc_rect.right * c.scale); ++x) {
+          const COLORREF px = ui::testing::PixelAt(shot, ox + x, oy + y);
+          lit += px == 0x00FF00u || px == 0xF0D296u;
+        }
+      return lit;
+    };
+    // Silence lights the lowest segment alone.
+    const int left = litPixels(0), right = litPixels(1);
+    EXPECT_GT(left, 0) << "the left meter shows the level";
+    EXPECT_GT(left, 4 * right) << "the right one shows silence";
+  }
+  SetMixerMeterClock(nullptr);
 }
 
 }  // namespace
