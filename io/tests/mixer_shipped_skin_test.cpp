@@ -3,6 +3,7 @@
 // box shows its whole text, the sign of a negative level included.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -165,6 +166,80 @@ TEST_F(MixerShippedSkinTest, AStripsMetersShowTheLevelAtEveryScale) {
     const int left = litPixels(0), right = litPixels(1);
     EXPECT_GT(left, 0) << "the left meter shows the level";
     EXPECT_GT(left, 4 * right) << "the right one shows silence";
+  }
+  SetMixerMeterClock(nullptr);
+}
+
+// The meter timer draws only the segments of the shown meters whose state
+// changed, straight into the frame: after a run of ticks with moving levels
+// the console shows what a full repaint of the window shows, pixel for
+// pixel, also after a paint that reached only part of a meter while its
+// level had fallen.
+TEST_F(MixerShippedSkinTest, MeterTicksLeaveTheFrameAsAFullRepaintPaintsIt) {
+  ProjektInfo* arr = Arrangement("ticks", 4);
+  made_.push_back(arr);
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&arr->pi_Samples); t; t = ListNextAs(t)) t->si_Channels = 2;
+  HWND frame = OpenProjectMixerFrame(arr, std::string(RX_TEST_SOURCE_DIR) + "/data/bitmaps/", nullptr);
+  ASSERT_NE(frame, nullptr);
+  ProjectMixer* m = GetProjectMixer(arr);
+  MixerMeterSet* set = GetMixerMeterSet(arr, false);
+  ASSERT_NE(set, nullptr);
+  int32_t now = 5000;
+  SetMixerMeterClock([&] { return now; });
+  auto levels = [&](int run) {
+    int index = 0;
+    for (SampleInfo* t = ListFirstAs<SampleInfo>(&arr->pi_Samples); t; t = ListNextAs(t), ++index) {
+      TrackMixExtension* e = GetTrackMixExtension(t, 1);
+      // Below full scale: a clip would light the strip's lamp, which is
+      // not the meters' to draw.
+      e->peakLeft[0] = run < 0 ? 0 : (index * 7919 + run * 5003) % 30000;
+      e->peakRight[0] = run < 0 ? 0 : 30000 - e->peakLeft[0];
+    }
+  };
+  auto repaint = [&] {
+    m->window.sw_redraw_all = 1;
+    InvalidateRect(frame, nullptr, TRUE);
+    ui::testing::Pump();
+    return ui::testing::Snapshot(frame);
+  };
+  auto differing = [](const QImage& a, const QImage& b) {
+    int n = 0;
+    for (int y = 0; y < std::min(a.height(), b.height()); ++y)
+      for (int x = 0; x < std::min(a.width(), b.width()); ++x) n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+  };
+  for (const double scale : {1.0, 0.5}) {
+    SCOPED_TRACE(scale);
+    m->window.sw_scale_x = m->window.sw_scale_y = scale;
+    (void)repaint();
+    for (int run = 0; run < 12; ++run) {
+      levels(run);
+      (void)TickMixerMeters(m, true, now += kMixerMeterTickMs);
+      ui::testing::Pump();
+    }
+    const QImage ticked = ui::testing::Snapshot(frame);
+    EXPECT_EQ(differing(ticked, repaint()), 0) << "pixels the ticks left otherwise than a repaint paints them";
+
+    // Near full scale, then the level falls with no tick to draw it while a
+    // paint reaches only the lower half of the first meter.
+    levels(-1);
+    for (MixerTrackMeters& t : set->tracks)
+      for (MixerMeterChannel& c : t.channel) UpdateMixerMeterRecord(&c.record, 30000, now);
+    (void)TickMixerMeters(m, true, now += kMixerMeterTickMs);
+    ui::testing::Pump();
+    for (MixerTrackMeters& t : set->tracks)
+      for (MixerMeterChannel& c : t.channel) UpdateMixerMeterRecord(&c.record, -1, now + 3000);
+    const SctrlControl* meter = SctrlFindControl(m->strips[0].get(), 220, 0, 0);
+    ASSERT_NE(meter, nullptr);
+    const int middle = (meter->sc_rect.top + meter->sc_rect.bottom) / 2;
+    RECT lower{int(meter->sc_rect.left * scale), int(middle * scale), int(meter->sc_rect.right * scale),
+               int(meter->sc_rect.bottom * scale)};
+    InvalidateRect(frame, &lower, FALSE);
+    ui::testing::Pump();
+    (void)TickMixerMeters(m, true, now += 3000 + kMixerMeterTickMs);
+    ui::testing::Pump();
+    const QImage fallen = ui::testing::Snapshot(frame);
+    EXPECT_EQ(differing(fallen, repaint()), 0) << "segments of the upper half still lit";
   }
   SetMixerMeterClock(nullptr);
 }
