@@ -39,6 +39,25 @@ class MixerShippedSkinTest : public projecttest::ProjectTest {
     ui::testing::DestroyAllWindows();
     ProjectTest::TearDown();
   }
+  // The console of a new arrangement of `tracks` tracks (stereo ones on
+  // request) on the shipped skin, in its frame.
+  ProjectMixer* OpenConsole(const char* name, int tracks, bool stereo, HWND* frame) {
+    ProjektInfo* arr = Arrangement(name, tracks);
+    if (!arr) return nullptr;
+    made_.push_back(arr);
+    if (stereo)
+      for (SampleInfo* t = ListFirstAs<SampleInfo>(&arr->pi_Samples); t; t = ListNextAs(t)) t->si_Channels = 2;
+    *frame = OpenProjectMixerFrame(arr, std::string(RX_TEST_SOURCE_DIR) + "/data/bitmaps/", nullptr);
+    return *frame ? GetProjectMixer(arr) : nullptr;
+  }
+  // Where the frame's client area starts in its snapshot.
+  static QPoint ClientOrigin(HWND frame) {
+    POINT origin{0, 0};
+    ClientToScreen(frame, &origin);
+    RECT outer{};
+    GetWindowRect(frame, &outer);
+    return QPoint(origin.x - outer.left, origin.y - outer.top);
+  }
   std::vector<ProjektInfo*> made_;
 };
 
@@ -54,11 +73,7 @@ TEST_F(MixerShippedSkinTest, NoControlDrawsOverTheFadersValueBox) {
   m->window.sw_zoom_mode = 0;
   SctrlSlider* fader = SctrlAsSlider(SctrlFindControl(&m->window, 200, 0, 0));
   ASSERT_NE(fader, nullptr);
-  POINT origin{0, 0};
-  ClientToScreen(frame, &origin);
-  RECT outer{};
-  GetWindowRect(frame, &outer);
-  const int ox = origin.x - outer.left, oy = origin.y - outer.top;
+  const int ox = ClientOrigin(frame).x(), oy = ClientOrigin(frame).y();
   const QRect box(ox + fader->sc_rect.left + fader->sc_value_box[0], oy + fader->sc_rect.top + fader->sc_value_box[1],
                   fader->sc_value_box[2], fader->sc_value_box[3]);
   ASSERT_GT(box.width(), 0);
@@ -113,14 +128,11 @@ TEST_F(MixerShippedSkinTest, TheTailsLabelsEndInsideTheWindow) {
 // window scaled down lays them out on the coarser scale, so that a segment
 // keeps some height after scaling and the lit ones can be seen.
 TEST_F(MixerShippedSkinTest, AStripsMetersShowTheLevelAtEveryScale) {
-  ProjektInfo* arr = Arrangement("meters", 2);
-  made_.push_back(arr);
-  HWND frame = OpenProjectMixerFrame(arr, std::string(RX_TEST_SOURCE_DIR) + "/data/bitmaps/", nullptr);
-  ASSERT_NE(frame, nullptr);
-  ProjectMixer* m = GetProjectMixer(arr);
-  SctrlControl* meter = SctrlFindControl(m->strips[0].get(), 220, 0, 0);
-  ASSERT_NE(meter, nullptr);
-  MixerMeterSet* set = GetMixerMeterSet(arr, false);
+  HWND frame = nullptr;
+  ProjectMixer* m = OpenConsole("meters", 2, true, &frame);
+  ASSERT_NE(m, nullptr);
+  ASSERT_NE(SctrlFindControl(m->strips[0].get(), 220, 0, 1), nullptr);
+  MixerMeterSet* set = GetMixerMeterSet(m->project, false);
   ASSERT_NE(set, nullptr);
   int32_t now = 5000;
   SetMixerMeterClock([&] { return now; });
@@ -133,9 +145,7 @@ TEST_F(MixerShippedSkinTest, AStripsMetersShowTheLevelAtEveryScale) {
     m->window.sw_scale_x = m->window.sw_scale_y = c.scale;
     // Half of full scale on the left of a stereo track, nothing on the
     // right.
-    SampleInfo* track = ListFirstAs<SampleInfo>(&arr->pi_Samples);
-    track->si_Channels = 2;
-    TrackMixExtension* e = GetTrackMixExtension(track, 1);
+    TrackMixExtension* e = GetTrackMixExtension(ListFirstAs<SampleInfo>(&m->project->pi_Samples), 1);
     ASSERT_NE(e, nullptr);
     ResetMixerMeters(*set, true);
     e->peakLeft[0] = 16384;
@@ -145,11 +155,7 @@ TEST_F(MixerShippedSkinTest, AStripsMetersShowTheLevelAtEveryScale) {
     InvalidateRect(frame, nullptr, TRUE);
     ui::testing::Pump();
     EXPECT_EQ(set->tracks[0].channel[0].record.segmentCount, c.segments);
-    POINT origin{0, 0};
-    ClientToScreen(frame, &origin);
-    RECT outer{};
-    GetWindowRect(frame, &outer);
-    const int ox = origin.x - outer.left, oy = origin.y - outer.top;
+    const int ox = ClientOrigin(frame).x(), oy = ClientOrigin(frame).y();
     const QImage shot = ui::testing::Snapshot(frame);
     // The lit segments of the lower scale: green and the low blue.
     auto litPixels = [&](int column) {
@@ -176,12 +182,10 @@ TEST_F(MixerShippedSkinTest, AStripsMetersShowTheLevelAtEveryScale) {
 // pixel, also after a paint that reached only part of a meter while its
 // level had fallen.
 TEST_F(MixerShippedSkinTest, MeterTicksLeaveTheFrameAsAFullRepaintPaintsIt) {
-  ProjektInfo* arr = Arrangement("ticks", 4);
-  made_.push_back(arr);
-  for (SampleInfo* t = ListFirstAs<SampleInfo>(&arr->pi_Samples); t; t = ListNextAs(t)) t->si_Channels = 2;
-  HWND frame = OpenProjectMixerFrame(arr, std::string(RX_TEST_SOURCE_DIR) + "/data/bitmaps/", nullptr);
-  ASSERT_NE(frame, nullptr);
-  ProjectMixer* m = GetProjectMixer(arr);
+  HWND frame = nullptr;
+  ProjectMixer* m = OpenConsole("ticks", 4, true, &frame);
+  ASSERT_NE(m, nullptr);
+  ProjektInfo* arr = m->project;
   MixerMeterSet* set = GetMixerMeterSet(arr, false);
   ASSERT_NE(set, nullptr);
   int32_t now = 5000;
