@@ -1,20 +1,23 @@
 // The mixer console of a 64-track arrangement with the skin the program
 // ships, opened through the program's own console builders in an offscreen
 // frame, at 981 x 580 and at the scale 0.5: a full repaint (every control
-// of the shown strips, the master and the tail), and one tick of the 30 ms
-// meter timer with new levels on every strip (the mix's peaks moved, the
-// meters fed and decayed and the frame's paint that follows). Against
-// QPainter drawing the same pictures, texts and meter segments at the same
-// places into a QImage (drawImage, fillRect, drawText), in the same run,
-// turn about.
+// of the shown strips, the master and the tail), and ticks of the 30 ms
+// meter timer one after another with new levels on every strip (the mix's
+// peaks moved, the meters fed and decayed and drawn). Against QPainter
+// drawing the same pictures, texts, knob pointers and meter segments at
+// the same places into a QImage (drawImage, drawText, drawLine, fillRect;
+// a tick: what lies behind each shown meter and all its segments), in the
+// same run, turn about.
 //
 //   mixer_bench        RX_BENCH_REPEATS=400 (runs per case)
+//                      RX_UI_SNAPSHOT_DIR=dir keeps both frames as PNGs
 //
 // Prints min, p50 and p99 per case in milliseconds, the ratios of the p99s
 // and a fingerprint of each frame, so that a change to the drawing code
-// can be seen to leave every pixel as it was. Targets: repaint p99 under
-// 16 ms, ratio at most 2, tick p99 at most 5 ms. Writes nothing but its
-// arrangement's folder, which it removes.
+// can be seen to leave every pixel as it was; the frame the ticks left must
+// be the one a full repaint paints (exit 1 otherwise). Targets: repaint
+// p99 under 16 ms, ratio at most 2, tick p99 at most 5 ms. Writes nothing
+// but its own folder, which it removes.
 #include <unistd.h>
 
 #include <QApplication>
@@ -105,7 +108,7 @@ class Reference {
     for (const Blit& b : tiles_) p.drawImage(b.at, *b.image, b.source);
     p.scale(scale_, scale_);
     Draw(p, blits_, lines_, texts_);
-    for (const Meter& m : meters_) DrawMeter(p, m, false);
+    for (const Meter& m : meters_) DrawMeter(p, m);
   }
 
   // One meter tick: what lies behind each meter, then its segments at the
@@ -122,7 +125,7 @@ class Reference {
       }
     }
     p.scale(scale_, scale_);
-    for (const Meter& m : meters_) DrawMeter(p, m, true);
+    for (const Meter& m : meters_) DrawMeter(p, m);
     p.setFont(font_);
     for (const Text& t : peakTexts_) {
       p.setPen(t.colour);
@@ -347,7 +350,7 @@ class Reference {
 
   // Each segment lit or dark by the record's level, with a pixel between
   // segments.
-  static void DrawMeter(QPainter& p, const Meter& m, bool) {
+  static void DrawMeter(QPainter& p, const Meter& m) {
     const PeakMeter& r = *m.record;
     const int32_t level = MeterScaleLevel(r.peak);
     for (int k = 0; k < r.segmentCount; ++k) {
@@ -404,6 +407,12 @@ void MoveLevels(ProjektInfo* a, int run) {
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  // The arrangement and whatever the program keeps of its own go into one
+  // folder of this run, removed at the end.
+  const std::string folder = "/tmp/rx-mixer-bench-" + std::to_string(getpid()) + "/";
+  std::filesystem::create_directories(folder);
+  bench::RemoveFolder cleanup{folder.c_str()};
+  setenv("RESTORIX_HOME", folder.c_str(), 1);
   QApplication qt(argc, argv);
   // The font the tests measure with, so that the texts are the same on
   // every machine.
@@ -412,9 +421,6 @@ int main(int argc, char** argv) {
   QApplication::setFont(font);
   ui::InstallQtUserBridge();
   ui::testing::ResetEnvironment();
-  const std::string folder = "/tmp/rx-mixer-bench-" + std::to_string(getpid()) + "/";
-  std::filesystem::create_directories(folder);
-  bench::RemoveFolder cleanup{folder.c_str()};
   const std::string skin = std::string(RX_SOURCE_DIR) + "/data/bitmaps/";
   if (!std::filesystem::exists(skin + "mixer.ini")) {
     std::fprintf(stderr, "no mixer skin in %s\n", skin.c_str());
