@@ -504,7 +504,15 @@ int main(int argc, char** argv) {
       oursTick.push_back(a2);
       theirsTick.push_back(b2);
     }
-    // The frame as the ticks left it, and painted anew: the same pixels.
+    // From silence, a few ticks of the same levels whatever the number of
+    // runs, so that the fingerprints of two runs can be compared; the
+    // frame as the ticks left it, and painted anew: the same pixels.
+    if (MixerMeterSet* set = GetMixerMeterSet(a, false)) ResetMixerMeters(*set, true);
+    for (int k = 1; k <= 8; ++k) {
+      MoveLevels(a, k);
+      (void)TickMixerMeters(m, true, now += kMixerMeterTickMs);
+      UpdateWindow(frame);
+    }
     const QImage ticked = ui::testing::Snapshot(frame);
     repaint();
     const QImage shot = ui::testing::Snapshot(frame);
