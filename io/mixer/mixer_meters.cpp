@@ -486,10 +486,7 @@ int PaintMeterSegments(SctrlControl* c, MixerMeterChannel& channel, HDC dc, bool
 // invalidated as any other.
 class MeterTickPainter {
  public:
-  explicit MeterTickPainter(SctrlWindow* window) : window_(window) {
-    if (window_->sw_hwnd && window_->sw_zoom_mode != 1 && IsWindowVisible(window_->sw_hwnd))
-      dc_ = GetDC(window_->sw_hwnd);
-  }
+  explicit MeterTickPainter(SctrlWindow* window) : window_(window) {}
   ~MeterTickPainter() {
     if (dc_) ReleaseDC(window_->sw_hwnd, dc_);
   }
@@ -497,11 +494,17 @@ class MeterTickPainter {
   MeterTickPainter& operator=(const MeterTickPainter&) = delete;
 
   void Paint(SctrlControl* c) {
+    if (!c) return;
     // A meter in a hidden section or strip has nothing on the screen.
     for (const SctrlControl* p = c; p; p = p->sc_parent)
       if (!(p->sc_state & SCTRL_STATE_VISIBLE)) return;
-    if (!c) return;
     MixerMeterChannel* channel = ChannelOfControl(c);
+    // The frame's context is taken once, at the first meter to draw.
+    if (!asked_) {
+      asked_ = true;
+      HWND frame = window_->sw_hwnd;
+      if (frame && window_->sw_zoom_mode != 1 && IsWindowVisible(frame)) dc_ = GetDC(frame);
+    }
     if (!dc_ || !channel) {
       SctrlInvalidate(c);
       return;
@@ -511,6 +514,7 @@ class MeterTickPainter {
 
  private:
   SctrlWindow* window_;
+  bool asked_ = false;
   HDC dc_ = nullptr;
 };
 
