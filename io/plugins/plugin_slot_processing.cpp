@@ -44,6 +44,12 @@ bool ProcessPluginSlotTable(PluginSlotTable* const* ref, void* buffer, int32_t f
   // A one-channel block: float, or 16-bit when both bits are given (a
   // one-channel track's 16-bit mix).
   const bool mono = mode & kSlotProcessMonoFloat;
+  // Force Mono on a stereo block: every plug-in hears one channel, as a
+  // one-channel chain would, and both channels get the result.
+  const bool fold = !mono && (table->options & kSlotTableMono);
+  auto foldInto0 = [frames](float* l, const float* r) {
+    for (int32_t i = 0; i < frames; ++i) l[i] = (l[i] + r[i]) * 0.5f;
+  };
   int loaded = 0;
   bool ran = false;
   try {
@@ -80,6 +86,10 @@ bool ProcessPluginSlotTable(PluginSlotTable* const* ref, void* buffer, int32_t f
             a[1][i] = s[2 * i + 1];
           }
           loaded = 2;
+        }
+        if (fold) {
+          foldInto0(a[0], a[1]);
+          loaded = 1;
         }
         ran = true;
       }
@@ -130,6 +140,10 @@ bool ProcessPluginSlotTable(PluginSlotTable* const* ref, void* buffer, int32_t f
         p->LatencySilence() -= k;
       }
       loaded = std::min(outputs, 2);
+      if (fold && loaded == 2) {
+        foldInto0(b[0], b[1]);
+        loaded = 1;
+      }
       std::swap(a[0], b[0]);
       std::swap(a[1], b[1]);
     }
