@@ -40,6 +40,7 @@
 
 #include "bench/bench_common.h"
 #include "engine/import/rawimport.h"
+#include "engine/mixing/output_conversion.h"
 #include "engine/project/projects.h"
 #include "engine/project/tempprojects.h"
 #include "engine/storage/systembase.h"
@@ -104,6 +105,10 @@ struct BareLoop {
   float* b[2];
   int32_t block;
 
+  // With `scan`, each output is also checked for values the host must
+  // clean (NaN, infinity, denormals), as the slot does for every plug-in.
+  bool scan = false;
+
   void Run(void* buffer, int32_t frames, bool sixteen) {
     if (sixteen) {
       const auto* s = static_cast<const int16_t*>(buffer);
@@ -126,6 +131,11 @@ struct BareLoop {
         float* i2[2] = {in[0] + offset, in[1] + offset};
         float* o2[2] = {out[0] + offset, out[1] + offset};
         e->processReplacing(e, i2, o2, n);
+        if (scan) {
+          for (float* o : o2) {
+            if (FloatBlockNeedsCleaning(o, n)) (void)CleanFloatBlock(o, n, 1);
+          }
+        }
       }
       std::swap(in[0], out[0]);
       std::swap(in[1], out[1]);
@@ -190,8 +200,10 @@ int RunSlots(const std::string& pluginPath) {
 
   std::printf("slot table of %d pass-through plug-ins (plug-in block %d frames), %d runs each\n", kPlugins,
               bare.block, repeats);
-  std::printf("%-7s %6s  %-24s %-24s %-9s %-9s %6s %6s %s\n", "format", "frames", "slot us/block min/median",
-              "bare us/block min/median", "%@44.1k", "%@96k", "ratio", "min", "allocs");
+  // ratio: the slot's median over the bare loop's; min: the same of the
+  // minimums; +scan: over the bare loop that also checks every output.
+  std::printf("%-7s %6s  %-24s %-24s %-9s %-9s %6s %6s %6s %s\n", "format", "frames", "slot us/block min/median",
+              "bare us/block min/median", "%@44.1k", "%@96k", "ratio", "min", "+scan", "allocs");
   bool allocated = false;
   for (const bool sixteen : {true, false}) {
     for (const int32_t frames : {256, 1024, 16384}) {
@@ -199,24 +211,32 @@ int RunSlots(const std::string& pluginPath) {
       const uint32_t mode = sixteen ? kSlotProcess16BitStereo : 0;
       // About 0.2 s of work per run, whatever the block.
       const int blocks = std::max(8, static_cast<int>(8'000'000 / (frames * kPlugins)));
-      std::vector<double> slot, plain;
+      std::vector<double> slot, plain, scanned;
+      slot.reserve(static_cast<size_t>(repeats));
+      plain.reserve(static_cast<size_t>(repeats));
+      scanned.reserve(static_cast<size_t>(repeats));
       uint64_t allocations = 0;
       for (int r = 0; r < repeats; ++r) {
         // Taking turns, so that a change of the machine's load meets both.
         g_allocations = 0;
         g_counting = true;
-        slot.push_back(PerBlock(blocks, [&] { (void)ProcessPluginSlotTable(&table, buffer, frames, mode); }));
+        const double t = PerBlock(blocks, [&] { (void)ProcessPluginSlotTable(&table, buffer, frames, mode); });
         g_counting = false;
+        slot.push_back(t);
         allocations += g_allocations.load();
+        bare.scan = false;
         plain.push_back(PerBlock(blocks, [&] { bare.Run(buffer, frames, sixteen); }));
+        bare.scan = true;
+        scanned.push_back(PerBlock(blocks, [&] { bare.Run(buffer, frames, sixteen); }));
       }
       allocated = allocated || allocations != 0;
       const double med = bench::Median(slot);
       const double ref = bench::Median(plain);
-      std::printf("%-7s %6d  %10.2f / %-11.2f %10.2f / %-11.2f %-9.3f %-9.3f %6.3f %6.3f %llu\n",
+      std::printf("%-7s %6d  %10.2f / %-11.2f %10.2f / %-11.2f %-9.3f %-9.3f %6.3f %6.3f %6.3f %llu\n",
                   sixteen ? "16-bit" : "float", frames, bench::Min(slot) * 1e6, med * 1e6, bench::Min(plain) * 1e6,
                   ref * 1e6, 100.0 * med / (frames / 44100.0), 100.0 * med / (frames / 96000.0), med / ref,
-                  bench::Min(slot) / bench::Min(plain), static_cast<unsigned long long>(allocations));
+                  bench::Min(slot) / bench::Min(plain), med / bench::Median(scanned),
+                  static_cast<unsigned long long>(allocations));
     }
   }
   RemovePluginFromSlotTable(&table, 0, kSlotRelease | kSlotAll | kSlotFreeTable);
@@ -236,6 +256,7 @@ struct Codec {
 struct Timed {
   std::vector<double> seconds;
   bool failed = false;
+  Timed() { seconds.reserve(64); }
   void Run(const std::function<bool()>& step) {
     if (failed) return;
     const auto t0 = bench::Clock::now();
@@ -306,8 +327,18 @@ int RunCodecs() {
         Timed ours, peer;
         for (int r = 0; r < repeats; ++r) {
           ours.Run([&] { return ExportProjectWithCompressor(project, out, c.encoder, f) == 1; });
+          if (r == 0) {
+            // Both write the same stream: their sizes agree within the
+            // encoders' own variation.
+            std::error_code ec;
+            std::printf("export %-15s ours %lld bytes", c.name, static_cast<long long>(std::filesystem::file_size(out, ec)));
+          }
           std::remove(out.c_str());
           peer.Run([&] { return std::system(peerCommand.c_str()) == 0; });
+          if (r == 0) {
+            std::error_code ec;
+            std::printf(", ffmpeg %lld bytes\n", static_cast<long long>(std::filesystem::file_size(out, ec)));
+          }
           std::remove(out.c_str());
         }
         PrintPair(std::string("export ") + c.name, ours, peer);
@@ -328,8 +359,11 @@ int RunCodecs() {
       ours.Run([&] {
         ProjektInfo* p = ReadDirectShowAudioIntoProject(nullptr, file, 0, out);
         if (p == nullptr) return false;
+        // The whole piece came in (MP3 and Vorbis frames pad it a little).
+        const bool whole = std::llabs(p->pi_Length - frames) < 44100 / 10;
+        if (!whole) std::fprintf(stderr, "import %s: %lld frames of %lld\n", c.name, static_cast<long long>(p->pi_Length), static_cast<long long>(frames));
         CloseProjektAndFiles(p);
-        return true;
+        return whole;
       });
       std::remove(out.c_str());
       peer.Run([&] { return std::system(peerCommand.c_str()) == 0; });

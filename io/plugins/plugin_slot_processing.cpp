@@ -115,9 +115,13 @@ bool ProcessPluginSlotTable(PluginSlotTable* const* ref, void* buffer, int32_t f
         if (!GetScratchChannelBuffers(extra, frames, false, kScratchOutputs, outputs, -1)) return ran;
         for (int32_t c = 2; c < outputs; ++c) b[c] = extra[c];
       }
-      const int32_t written = outputs > 2 ? outputs : std::min(2, outputs);
-      for (int32_t c = 0; c < written; ++c) Zero(b[c], frames);
       const int replacing = (p->Effect()->flags & vst2::kEffFlagsCanReplacing) ? 1 : 0;
+      // An accumulating plug-in adds to its outputs, which start silent; a
+      // replacing one writes them whole.
+      if (!replacing || p->Effect()->processReplacing == nullptr) {
+        const int32_t written = outputs > 2 ? outputs : std::min(2, outputs);
+        for (int32_t c = 0; c < written; ++c) Zero(b[c], frames);
+      }
       float* in[kMaxChannels + 1];
       float* out[kMaxChannels + 1];
       for (int32_t offset = 0; offset < frames; offset += block) {
