@@ -73,15 +73,10 @@ dlgt::DialogTemplate Layout(const std::string& caption, bool offline) {
   // the command, not at its corner.
   t.style |= DS_CENTER;
   dlgt::Static(t, 865, "Active plug-ins", 7, 7, 90);
-  // Copy and Paste act on the chain the active list's selection lies in.
-  dlgt::Push(t, kChainEditorCopy, "Copy", 99, 4, 28, 12);
-  dlgt::Push(t, kChainEditorPaste, "Paste", 129, 4, 28, 12);
   ui::dlg::DialogItem active{"ListBox", kChainEditorActiveList, "", 7, 18, 150, 140,
                              WS_VISIBLE | LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 0};
   t.items.push_back(active);
   dlgt::Static(t, 867, "Installed plug-ins", 199, 7, 80);
-  dlgt::Radio(t, kChainEditorShowDirectX, "DirectX", 282, 6, 38, true);
-  dlgt::Radio(t, kChainEditorShowVst, "VST", 322, 6, 27, false);
   ui::dlg::DialogItem installed{"ListBox", kChainEditorInstalledList, "", 199, 18, 150, 140,
                                 WS_VISIBLE | LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 0};
   t.items.push_back(installed);
@@ -92,6 +87,13 @@ dlgt::DialogTemplate Layout(const std::string& caption, bool offline) {
   dlgt::Push(t, kChainEditorUp, "Up", 160, 100, 36);
   dlgt::Push(t, kChainEditorDown, "Down", 160, 118, 36);
   dlgt::Push(t, kChainEditorSolo, "&Solo", 160, 136, 36);
+  // After the lists in the tab order, so that the editor still opens with
+  // the keyboard in its lists. Copy and Paste act on the chain the active
+  // list's selection lies in; the two switches choose the installed list.
+  dlgt::Push(t, kChainEditorCopy, "Copy", 99, 4, 28, 12);
+  dlgt::Push(t, kChainEditorPaste, "Paste", 129, 4, 28, 12);
+  dlgt::Radio(t, kChainEditorShowDirectX, "DirectX", 282, 6, 38, true);
+  dlgt::Radio(t, kChainEditorShowVst, "VST", 322, 6, 27, false);
   dlgt::Push(t, kChainEditorLoad, "Load...", 7, 164, 50);
   dlgt::Push(t, kChainEditorSave, "Save...", 61, 164, 50);
   // Test stands in the same place in both kinds of editor; a real-time
