@@ -128,7 +128,8 @@ int PluginChainRows::Remove(int row) {
   return row < rows ? row : rows - 1;
 }
 
-int PluginChainRows::Mute(int row) {
+template <typename Change>
+int PluginChainRows::ChangeUnderPlayLock(int row, Change&& change) {
   VSTPlugin* p = PluginAt(row);
   if (p == nullptr) return row;
   PlayLockWithin lock(kPlugInWaitMs);
@@ -136,31 +137,29 @@ int PluginChainRows::Mute(int row) {
     TellPlugInsDoNotAnswer();
     return row;
   }
-  PluginSlotTable* t = *table_;
-  if (t->solo != nullptr && t->solo != p) return row;
-  if (p->Flags() & kVstPluginBypassed) p->ClearFlags(kVstPluginBypassed);
-  else p->AddFlags(kVstPluginBypassed);
-  t->solo = nullptr;
+  change(p, *table_);
   return row;
 }
 
+int PluginChainRows::Mute(int row) {
+  return ChangeUnderPlayLock(row, [](VSTPlugin* p, PluginSlotTable* t) {
+    if (t->solo != nullptr && t->solo != p) return;
+    if (p->Flags() & kVstPluginBypassed) p->ClearFlags(kVstPluginBypassed);
+    else p->AddFlags(kVstPluginBypassed);
+    t->solo = nullptr;
+  });
+}
+
 int PluginChainRows::Solo(int row) {
-  VSTPlugin* p = PluginAt(row);
-  if (p == nullptr) return row;
-  PlayLockWithin lock(kPlugInWaitMs);
-  if (!lock.Held()) {
-    TellPlugInsDoNotAnswer();
-    return row;
-  }
-  PluginSlotTable* t = *table_;
-  const bool ending = t->solo == p;
-  for (VSTPlugin* q : t->slots) {
-    if (q == nullptr) continue;
-    if (ending || q == p) q->ClearFlags(kVstPluginBypassed);
-    else q->AddFlags(kVstPluginBypassed);
-  }
-  t->solo = ending ? nullptr : p;
-  return row;
+  return ChangeUnderPlayLock(row, [](VSTPlugin* p, PluginSlotTable* t) {
+    const bool ending = t->solo == p;
+    for (VSTPlugin* q : t->slots) {
+      if (q == nullptr) continue;
+      if (ending || q == p) q->ClearFlags(kVstPluginBypassed);
+      else q->AddFlags(kVstPluginBypassed);
+    }
+    t->solo = ending ? nullptr : p;
+  });
 }
 
 bool PluginChainRows::SetMono(bool on) {

@@ -76,6 +76,10 @@ class PluginChainRows {
   [[nodiscard]] int RowOfPlugin(const VSTPlugin* plugin) const;
   [[nodiscard]] bool RowIsPre(int row) const;
   void SwapSlots(int a, int b);
+  // The row's plug-in and its table handed to `change` under the play
+  // lock; the row back (a header's or a refused lock's unchanged).
+  template <typename Change>
+  int ChangeUnderPlayLock(int row, Change&& change);
 
   PluginSlotTable** table_;
   bool hasPost_;

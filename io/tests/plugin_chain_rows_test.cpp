@@ -27,6 +27,14 @@ class PluginChainRowsTest : public ::testing::Test {
     return p;
   }
   void Put(const char* name, bool pre) { ASSERT_NE(InsertPluginIntoSlotTable(&table_, Make(name, pre), kSlotFirstFree), 0); }
+  // A track's [A+, B+, C, D]: rows 0 Pre, 1 VST, 2 A, 3 B, 4 Post, 5 VST,
+  // 6 C, 7 D.
+  void PutTrackOfFour() {
+    Put("A", true);
+    Put("B", true);
+    Put("C", false);
+    Put("D", false);
+  }
   // The rows in short: "Pre", "Post", "VST" for headers, names (with "-"
   // for a bypassed plug-in) otherwise.
   std::string Shown(const PluginChainRows& rows) const {
@@ -91,10 +99,7 @@ TEST_F(PluginChainRowsTest, CommandsActOnTheSelectedRow) {
       {"remove closes the gap", &PluginChainRows::Remove, 2, "Pre VST A Post VST D C", "A+ D C", 2},
       {"removing the last row selects the new last", &PluginChainRows::Remove, 6, "Pre VST A Post VST D", "A+ D", 5},
   };
-  Put("A", true);
-  Put("B", true);
-  Put("C", false);
-  Put("D", false);
+  PutTrackOfFour();
   PluginChainRows rows(&table_, true);
   ASSERT_EQ(Shown(rows), "Pre VST A B Post VST C D");
   for (const auto& c : cases) {
@@ -130,10 +135,7 @@ TEST_F(PluginChainRowsTest, SoloHearsOnePluginAlone) {
       {"then each plug-in mutes on its own", &PluginChainRows::Mute, 7, "Pre VST -A -B Post VST -C D", ""},
       {"a header row is no plug-in to solo", &PluginChainRows::Solo, 4, "Pre VST -A -B Post VST -C D", ""},
   };
-  Put("A", true);
-  Put("B", true);
-  Put("C", false);
-  Put("D", false);
+  PutTrackOfFour();
   PluginChainRows rows(&table_, true);
   ASSERT_EQ(Shown(rows), "Pre VST A B Post VST C D");
   for (const auto& c : cases) {
