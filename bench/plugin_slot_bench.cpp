@@ -20,7 +20,8 @@
 //    ratio of the medians.
 //
 //   plugin_slot_bench   RX_BENCH_PARTS=slots,codec  RX_BENCH_REPEATS=7 (slots) / 3 (codec)
-//                       RX_BENCH_SECONDS=600 (codec piece)  RX_BENCH_DIR=$TMPDIR or /tmp
+//                       RX_BENCH_SECONDS=600 (codec piece)  RX_BENCH_CODECS=flac,libvorbis,libmp3lame
+//                       RX_BENCH_DIR=$TMPDIR or /tmp
 //
 // Everything it writes lies in one folder that is removed at the end.
 #include <unistd.h>
@@ -79,8 +80,8 @@ using namespace rx;
 
 constexpr int kPlugins = 8;
 
-bool Wanted(const char* part) {
-  const char* parts = std::getenv("RX_BENCH_PARTS");
+bool Listed(const char* variable, const char* part) {
+  const char* parts = std::getenv(variable);
   if (parts == nullptr || *parts == 0) return true;
   return (std::string(",") + parts + ",").find(std::string(",") + part + ",") != std::string::npos;
 }
@@ -315,6 +316,7 @@ int RunCodecs() {
   bool failed = false;
   const std::string out = dir + "out.wav";
   for (const Codec& c : codecs) {
+    if (!Listed("RX_BENCH_CODECS", c.encoder)) continue;
     // The export: into a WAV file, as ours writes, at our format's rate.
     if (std::find(offered.begin(), offered.end(), c.encoder) != offered.end()) {
       const std::vector<video::EncoderFormat> formats = video::EncoderFormats(c.encoder, 44100, 2);
@@ -387,8 +389,8 @@ int main() {
   bridge.SetUiThreadToCurrent();
   platform::UserBridge* previous = platform::SetUserBridge(&bridge);
   int rc = 0;
-  if (Wanted("slots")) rc |= RunSlots(std::string(RX_VST_TEST_PLUGIN_DIR) + "/rx_test_gain.so");
-  if (Wanted("codec")) rc |= RunCodecs();
+  if (Listed("RX_BENCH_PARTS", "slots")) rc |= RunSlots(std::string(RX_VST_TEST_PLUGIN_DIR) + "/rx_test_gain.so");
+  if (Listed("RX_BENCH_PARTS", "codec")) rc |= RunCodecs();
   platform::SetUserBridge(previous);
   FreeSystemBase();
   return rc;

@@ -195,13 +195,25 @@ ProjektInfo* ReadDirectShowAudioIntoProject(ProjektInfo* context, const std::str
   const std::string work = target + ".part";
   bool written = writer.Create(work, wav);
   int64_t values = 0;
+  // The small blocks are gathered into writes of a megabyte: one write
+  // each would cost a system call per thousand bytes.
+  constexpr std::size_t kWriteBytes = std::size_t{1} << 20;
+  std::vector<uint8_t> gathered;
+  gathered.reserve(kWriteBytes + kBlockBytes);
   ProcessRunFlag.store(1);
   StartProgress(0, std::max<int64_t>(expected, 1), kTextImporting, 0, 0, 0);
   while (written && ProcessRunFlag.load() != 0 && reader.ReadBlock() == 0) {
-    written = writer.Append(block.data(), static_cast<std::size_t>(reader.BlockBytes()));
+    gathered.insert(gathered.end(), block.begin(), block.begin() + reader.BlockBytes());
     values += reader.BlockBytes() / 2;
-    SetProgress(std::min<int64_t>(values, std::max<int64_t>(expected, 1)), true);
+    if (gathered.size() >= kWriteBytes) {
+      written = writer.Append(gathered.data(), gathered.size());
+      gathered.clear();
+      // The progress (and its Cancel) with each write: often enough for
+      // the eye, rare enough to cost nothing.
+      SetProgress(std::min<int64_t>(values, std::max<int64_t>(expected, 1)), true);
+    }
   }
+  if (written && !gathered.empty()) written = writer.Append(gathered.data(), gathered.size());
   EndProgress();
   const bool cancelled = ProcessRunFlag.load() == 0;
   ProcessRunFlag.store(1);
