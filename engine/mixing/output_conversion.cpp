@@ -262,6 +262,16 @@ inline int CleanOne(float* at) {
   return -bad;
 }
 
+// -1 when CleanOne would change the value, else 0.
+inline int32_t NeedsCleaning(const float* at) {
+  int32_t bits;
+  std::memcpy(&bits, at, sizeof bits);
+  const int32_t magnitude = bits & 0x7FFFFFFF;
+  const int32_t bad = -static_cast<int32_t>(magnitude >= 0x7F800000) |
+                      -static_cast<int32_t>((bits & 0x78000000) < 0x28000000);
+  return bad & -static_cast<int32_t>(magnitude != 0);
+}
+
 int CleanRun(float* samples, int64_t count, int64_t step) {
   int silent = 0;
   int64_t i = 0;
@@ -286,6 +296,22 @@ int CleanFloatBlock(float* samples, int32_t count, int step) {
   // Every value is tested: one NaN or infinity left anywhere in a block
   // would poison the filters and meters that read it next.
   return CleanRun(samples, count, step);
+}
+
+bool FloatBlockNeedsCleaning(const float* samples, int32_t count) {
+  if (!samples) return false;
+  int32_t i = 0;
+  // Pieces as in CleanRun: each one vectorised, one test per piece.
+  constexpr int kPiece = 16;
+  for (; i + kPiece <= count; i += kPiece) {
+    int32_t any = 0;
+    for (int j = 0; j < kPiece; ++j) any |= NeedsCleaning(samples + i + j);
+    if (any != 0) return true;
+  }
+  for (; i < count; ++i) {
+    if (NeedsCleaning(samples + i) != 0) return true;
+  }
+  return false;
 }
 
 namespace {

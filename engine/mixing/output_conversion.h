@@ -59,6 +59,10 @@ void ChannelMatrixFloat(float* dst, const float* src, int32_t frames, int mode);
 // Every step-th of count floats: NaN, infinities and values below 2^-47
 // become 0. Returns the zeros found plus the values cleaned.
 int CleanFloatBlock(float* samples, int32_t count, int step);
+// True when CleanFloatBlock would change one of the count floats. Reads
+// only: where blocks are nearly always clean (a plug-in's output), the
+// check and a clean of the rare bad block cost less than a clean of each.
+[[nodiscard]] bool FloatBlockNeedsCleaning(const float* samples, int32_t count);
 // 1 when every one of count samples (every step-th) is below
 // 2^-31 (silent) or 2^-15 (quiet).
 [[nodiscard]] int IsFloatChannelSilent(const float* samples, int32_t count, int step);

@@ -206,7 +206,24 @@ TEST(MixOutput, CleanerTestsEverySample) {
   v[40] = -inf;
   v[50] = 1e-20f;  // below 2^-47
   v[63] = -1e-40f;  // denormal
+  // The read-only check finds each value the clean changes, in a piece
+  // and past the pieces, and no other.
+  std::vector<float> scan(67, 0.5f);
+  scan[1] = -0.0f;
+  scan[2] = 0x1p-47f;
+  EXPECT_FALSE(FloatBlockNeedsCleaning(scan.data(), 67));
+  for (const int at : {20, 50, 63, 64, 66}) {
+    for (const float bad : {std::nanf(""), -inf, 1e-20f, -1e-40f, -0x1p-48f}) {
+      std::vector<float> one = scan;
+      one[static_cast<size_t>(at)] = bad;
+      EXPECT_TRUE(FloatBlockNeedsCleaning(one.data(), 67)) << at << " " << bad;
+      EXPECT_FALSE(FloatBlockNeedsCleaning(one.data(), at)) << "before " << at;
+    }
+  }
+  EXPECT_FALSE(FloatBlockNeedsCleaning(nullptr, 4));
+  EXPECT_TRUE(FloatBlockNeedsCleaning(v.data(), 64));
   EXPECT_EQ(CleanFloatBlock(v.data(), 64, 1), 5);
+  EXPECT_FALSE(FloatBlockNeedsCleaning(v.data(), 64)) << "a cleaned block needs no more";
   for (int i : {3, 20, 40, 50, 63}) EXPECT_EQ(v[i], 0.0f) << i;
   EXPECT_EQ(v[0], 0.5f);
   // Past the vectorised pieces (67 = 4 x 16 + 3): the edges of the rule and

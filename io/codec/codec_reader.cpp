@@ -180,44 +180,48 @@ ProjektInfo* ReadDirectShowAudioIntoProject(ProjektInfo* context, const std::str
   const std::string target = targetPath.empty() ? AskTarget(context, sourcePath) : targetPath;
   if (target.empty()) return nullptr;
 
-  // The stream is read whole before the project is made: a reported
-  // duration is an estimate for compressed streams, and the project gets
-  // exactly the frames that were decoded.
+  // The decoded values go straight into a WAV file beside the target, put
+  // in its place only when whole (a failed or cancelled read leaves an
+  // existing file as it was): the project gets exactly the frames that
+  // were decoded (a reported duration is an estimate for compressed
+  // streams), and a long file is never held in memory.
   const int64_t expected =
       format.duration > 0 ? format.samplesPerSecond * format.duration / 10000000 * format.channels : 0;
-  std::vector<int16_t> values;
-  // Only a plausible length is reserved: a header may claim any.
-  values.reserve(static_cast<std::size_t>(std::clamp<int64_t>(expected, 0, int64_t{1} << 24)));
-  ProcessRunFlag.store(1);
-  StartProgress(0, std::max<int64_t>(expected, 1), kTextImporting, 0, 0, 0);
-  while (ProcessRunFlag.load() != 0 && reader.ReadBlock() == 0) {
-    const auto* v = reinterpret_cast<const int16_t*>(block.data());
-    values.insert(values.end(), v, v + reader.BlockBytes() / 2);
-    SetProgress(std::min<int64_t>(static_cast<int64_t>(values.size()), std::max<int64_t>(expected, 1)), true);
-  }
-  EndProgress();
-  const bool cancelled = ProcessRunFlag.load() == 0;
-  ProcessRunFlag.store(1);
-  const int64_t frames = static_cast<int64_t>(values.size()) / format.channels;
-  if (cancelled || frames <= 0) {
-    if (!cancelled) ShowMessageId(kTextNotSupported, 0);
-    return nullptr;
-  }
-
-  // The decoded values become the target's WAV file, which then opens as
-  // any WAV file does: a wave project on it, in place.
   WaveFileWriter writer;
   WaveFileFormat wav;
   wav.channels = format.channels;
   wav.rate = format.samplesPerSecond;
   wav.bits = 16;
-  // Written beside the target and put in its place only when whole: a
-  // failed write leaves an existing file as it was.
   const std::string work = target + ".part";
-  const bool written = writer.Create(work, wav) && writer.Append(values.data(), values.size() * sizeof(int16_t));
-  if (!writer.Close() || !written || std::rename(work.c_str(), target.c_str()) != 0) {
+  bool written = writer.Create(work, wav);
+  int64_t values = 0;
+  // The small blocks are gathered into writes of a megabyte: one write
+  // each would cost a system call per thousand bytes.
+  constexpr std::size_t kWriteBytes = std::size_t{1} << 20;
+  std::vector<uint8_t> gathered;
+  gathered.reserve(kWriteBytes + kBlockBytes);
+  ProcessRunFlag.store(1);
+  StartProgress(0, std::max<int64_t>(expected, 1), kTextImporting, 0, 0, 0);
+  while (written && ProcessRunFlag.load() != 0 && reader.ReadBlock() == 0) {
+    gathered.insert(gathered.end(), block.begin(), block.begin() + reader.BlockBytes());
+    values += reader.BlockBytes() / 2;
+    if (gathered.size() >= kWriteBytes) {
+      written = writer.Append(gathered.data(), gathered.size());
+      gathered.clear();
+      // The progress (and its Cancel) with each write: often enough for
+      // the eye, rare enough to cost nothing.
+      SetProgress(std::min<int64_t>(values, std::max<int64_t>(expected, 1)), true);
+    }
+  }
+  if (written && !gathered.empty()) written = writer.Append(gathered.data(), gathered.size());
+  EndProgress();
+  const bool cancelled = ProcessRunFlag.load() == 0;
+  ProcessRunFlag.store(1);
+  const int64_t frames = values / format.channels;
+  const bool closed = writer.Close();
+  if (cancelled || frames <= 0 || !written || !closed || std::rename(work.c_str(), target.c_str()) != 0) {
     (void)platform::DeleteFile(work);
-    ShowMessageId(kTextNotSupported, 0);
+    if (!cancelled) ShowMessageId(kTextNotSupported, 0);
     return nullptr;
   }
   (void)requestOption;

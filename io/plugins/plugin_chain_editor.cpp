@@ -10,6 +10,7 @@
 #include "engine/core/failure.h"
 #include "engine/playback/play_project.h"
 #include "engine/playback/transport.h"
+#include "io/plugins/plugin_chain_clipboard.h"
 #include "io/plugins/plugin_chain_file.h"
 #include "io/plugins/plugin_chain_presets.h"
 #include "io/plugins/plugin_chain_rows.h"
@@ -47,6 +48,10 @@ struct Editor {
 
 HWND g_open = nullptr;
 
+// What the installed list shows, VST plug-ins or DirectX ones: the same in
+// every editor, as the user last switched it.
+bool g_vstListShown = true;
+
 // The open real-time editors, one per chain: the owner's table field each
 // one edits.
 std::map<PluginSlotTable**, HWND>& OpenEditors() {
@@ -67,11 +72,11 @@ dlgt::DialogTemplate Layout(const std::string& caption, bool offline) {
   // Over the middle of the screen, where the user looks after choosing
   // the command, not at its corner.
   t.style |= DS_CENTER;
-  dlgt::Static(t, 865, "Active plug-ins", 7, 7, 150);
+  dlgt::Static(t, 865, "Active plug-ins", 7, 7, 90);
   ui::dlg::DialogItem active{"ListBox", kChainEditorActiveList, "", 7, 18, 150, 140,
                              WS_VISIBLE | LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 0};
   t.items.push_back(active);
-  dlgt::Static(t, 867, "Installed plug-ins", 199, 7, 150);
+  dlgt::Static(t, 867, "Installed plug-ins", 199, 7, 80);
   ui::dlg::DialogItem installed{"ListBox", kChainEditorInstalledList, "", 199, 18, 150, 140,
                                 WS_VISIBLE | LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 0};
   t.items.push_back(installed);
@@ -81,6 +86,14 @@ dlgt::DialogTemplate Layout(const std::string& caption, bool offline) {
   dlgt::Push(t, kChainEditorEdit, "Edit", 160, 72, 36);
   dlgt::Push(t, kChainEditorUp, "Up", 160, 100, 36);
   dlgt::Push(t, kChainEditorDown, "Down", 160, 118, 36);
+  dlgt::Push(t, kChainEditorSolo, "&Solo", 160, 136, 36);
+  // After the lists in the tab order, so that the editor still opens with
+  // the keyboard in its lists. Copy and Paste act on the chain the active
+  // list's selection lies in; the two switches choose the installed list.
+  dlgt::Push(t, kChainEditorCopy, "Copy", 99, 4, 28, 12);
+  dlgt::Push(t, kChainEditorPaste, "Paste", 129, 4, 28, 12);
+  dlgt::Radio(t, kChainEditorShowDirectX, "DirectX", 282, 6, 38, true);
+  dlgt::Radio(t, kChainEditorShowVst, "VST", 322, 6, 27, false);
   dlgt::Push(t, kChainEditorLoad, "Load...", 7, 164, 50);
   dlgt::Push(t, kChainEditorSave, "Save...", 61, 164, 50);
   // Test stands in the same place in both kinds of editor; a real-time
@@ -91,6 +104,10 @@ dlgt::DialogTemplate Layout(const std::string& caption, bool offline) {
     dlgt::Check(t, kChainEditorCreateCopy, "Create Copy", 244, 184, 54);
     dlgt::Check(t, kChainEditorCrossfade, "Crossfade", 244, 194, 54);
     dlgt::Push(t, kChainEditorOptions, "Options...", 300, 182, 48);
+  } else {
+    // A real-time slot only: destructive processing renders the range as
+    // its source is.
+    dlgt::Check(t, kChainEditorForceMono, "Force Mono Processing", 244, 184, 100);
   }
   dlgt::OkCancel(t, 164);
   dlgt::Static(t, 0xffff, "Presets", 7, 184, 30);
@@ -128,10 +145,16 @@ void FillActive(Editor* ed, int select) {
   }
   if (select >= static_cast<int>(rows.size())) select = -1;
   (void)SendDlgItemMessage(dlg, kChainEditorActiveList, LB_SETCURSEL, static_cast<WPARAM>(select), 0);
+  (void)CheckDlgButton(dlg, kChainEditorForceMono, ed->rows.IsMono() ? BST_CHECKED : BST_UNCHECKED);
 }
 
 void FillInstalled(HWND dlg) {
   (void)SendDlgItemMessage(dlg, kChainEditorInstalledList, LB_RESETCONTENT, 0, 0);
+  (void)CheckDlgButton(dlg, kChainEditorShowDirectX, g_vstListShown ? BST_UNCHECKED : BST_CHECKED);
+  (void)CheckDlgButton(dlg, kChainEditorShowVst, g_vstListShown ? BST_CHECKED : BST_UNCHECKED);
+  // The DirectX list shows the registry's plug-ins after its "No effect"
+  // entry: this system registers none, so it stays empty.
+  if (!g_vstListShown) return;
   const VstPluginList& list = List();
   const int count = list.EffectCount(1);
   for (int n = 0; n < count; ++n) {
@@ -155,12 +178,29 @@ void Changed(Editor* ed, int select) {
 }
 
 void Insert(Editor* ed) {
+  if (!g_vstListShown) return;  // a DirectX line: none can be made here
   const int n = Selected(ed->hwnd, kChainEditorInstalledList);
   const VstPluginList& list = List();
   if (n < 0 || list.EffectEntry(n) == nullptr) return;
   VSTPlugin* p = CreateVstEffect(list, n, 0);
   if (p == nullptr) return;  // the creation told the user
   Changed(ed, ed->rows.Insert(p, Selected(ed->hwnd, kChainEditorActiveList)));
+}
+
+// Every open editor's Paste follows the clipboard.
+void UpdatePasteButtons() {
+  const BOOL enable = IsPluginChainClipboardEmpty() ? FALSE : TRUE;
+  for (const auto& [chain, editor] : OpenEditors()) (void)EnableWindow(GetDlgItem(editor, kChainEditorPaste), enable);
+  if (g_open != nullptr) (void)EnableWindow(GetDlgItem(g_open, kChainEditorPaste), enable);
+}
+
+void Paste(Editor* ed, int row) {
+  if (IsPluginChainClipboardEmpty()) return;
+  // A copy of the clipboard: pasting into the chain copied from reads it
+  // while it changes.
+  const std::vector<std::string> chunks = PluginChainClipboard();
+  if (ed->rows.PasteGroup(row, chunks) < 0) return;
+  Changed(ed, row);
 }
 
 // ---- presets -------------------------------------------------------------------------
@@ -313,6 +353,7 @@ INT_PTR EditorProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
     FillInstalled(dlg);
     FillActive(start->editor, -1);
     FillPresets(start->editor);
+    (void)EnableWindow(GetDlgItem(dlg, kChainEditorPaste), IsPluginChainClipboardEmpty() ? FALSE : TRUE);
     if (const PluginChainOffline* o = start->editor->offline) {
       (void)CheckDlgButton(dlg, kChainEditorCreateCopy, o->createCopy ? BST_CHECKED : BST_UNCHECKED);
       (void)CheckDlgButton(dlg, kChainEditorCrossfade, o->crossfade ? BST_CHECKED : BST_UNCHECKED);
@@ -362,6 +403,25 @@ INT_PTR EditorProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     case kChainEditorMute:
       Changed(ed, ed->rows.Mute(row));
+      return TRUE;
+    case kChainEditorSolo:
+      Changed(ed, ed->rows.Solo(row));
+      return TRUE;
+    case kChainEditorForceMono:
+      (void)ed->rows.SetMono(IsDlgButtonChecked(dlg, kChainEditorForceMono) == BST_CHECKED);
+      Changed(ed, row);
+      return TRUE;
+    case kChainEditorShowDirectX:
+    case kChainEditorShowVst:
+      g_vstListShown = id == kChainEditorShowVst;
+      FillInstalled(dlg);
+      return TRUE;
+    case kChainEditorCopy:
+      CopyPluginChainToClipboard(ed->rows.CopyGroup(row));
+      UpdatePasteButtons();
+      return TRUE;
+    case kChainEditorPaste:
+      Paste(ed, row);
       return TRUE;
     case kChainEditorEdit:
       if (VSTPlugin* p = ed->rows.PluginAt(row)) (void)ShowVstEditor(p, ed->place);

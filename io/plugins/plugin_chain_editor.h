@@ -1,8 +1,12 @@
 #pragma once
 // The plug-in chain editor: the VST plug-ins of one effect slot, with the
-// installed plug-ins beside them, to insert, delete, mute, reorder and open
-// their editors, to save the chain to a ".plg" file and load one, and to
-// choose one of the chain presets kept in the preset folder.
+// installed plug-ins beside them, to insert, delete, mute, solo, reorder
+// and open their editors, to copy a chain and paste it into any editor's
+// chain, to process the slot in mono (real-time slots), to save the chain
+// to a ".plg" file and load one, and to choose one of the chain presets
+// kept in the preset folder. The installed list shows the VST plug-ins or
+// the DirectX ones (this system hosts none), by the two switches above it;
+// the choice holds for every editor until changed.
 // Every change goes straight into the slot's table, so the playing mix
 // hears it at once.
 //
@@ -22,6 +26,12 @@ inline constexpr int kChainEditorInstalledList = 1009;
 inline constexpr int kChainEditorInsert = 856;
 inline constexpr int kChainEditorDelete = 1008;
 inline constexpr int kChainEditorMute = 514;
+inline constexpr int kChainEditorSolo = 513;
+inline constexpr int kChainEditorCopy = 515;
+inline constexpr int kChainEditorPaste = 516;
+inline constexpr int kChainEditorShowDirectX = 955;
+inline constexpr int kChainEditorShowVst = 958;
+inline constexpr int kChainEditorForceMono = 578;
 inline constexpr int kChainEditorEdit = 858;
 inline constexpr int kChainEditorDown = 117;
 inline constexpr int kChainEditorUp = 857;

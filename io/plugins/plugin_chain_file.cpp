@@ -130,6 +130,14 @@ int ReadPluginChainFile(const std::string& path, PluginSlotTable** table, bool h
     }
     ++placed;
   }
+  // Force Mono is the slot's choice, not the file's: it stays.
+  if (*table != nullptr && (*table)->options != 0) {
+    if (fresh == nullptr) {
+      fresh = new PluginSlotTable;
+      fresh->slots.assign(kSlotTableStartCapacity, nullptr);
+    }
+    fresh->options = (*table)->options;
+  }
   PluginSlotTable* old = nullptr;
   {
     PlayLockWithin lock(kPlugInWaitMs);

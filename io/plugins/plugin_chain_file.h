@@ -49,7 +49,8 @@ bool ParsePluginChainFile(std::string_view bytes, PluginChainFileParts* parts, s
 // and only then, under the play lock, take the place of what the table
 // held (released after). `hasPostChain` false: every plug-in joins the one
 // group (its pre-group flag cleared). A plug-in stored with its editor open
-// gets its editor. The number of plug-ins placed; -1 with the reason in
+// gets its editor. The slot's Force Mono stays as it was. The number of
+// plug-ins placed; -1 with the reason in
 // `error` when the file cannot be read or is no chain file (the table is
 // then as it was). Plug-ins that could not be made are counted in
 // `missing` (each was reported by its loader).

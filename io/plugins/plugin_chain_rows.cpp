@@ -4,8 +4,11 @@
 
 #include "engine/core/locks.h"
 #include "engine/core/play_lock_within.h"
+#include "engine/projectfile/riff_bytes.h"
+#include "io/plugins/plugin_chunks.h"
 #include "io/plugins/plugin_slot_table.h"
 #include "io/vst/vst_plugin.h"
+#include "io/vst/vst_preset_files.h"
 
 namespace rx {
 
@@ -89,6 +92,8 @@ int PluginChainRows::Insert(VSTPlugin* plugin, int selected) {
       TellPlugInsDoNotAnswer();
       return selected;
     }
+    // While one plug-in is solo a new one is not heard either.
+    if (*table_ != nullptr && (*table_)->solo != nullptr) plugin->AddFlags(kVstPluginBypassed);
     if (toPre) {
       slot = InsertPluginIntoSlotTable(table_, plugin, kSlotEndOfPreFader);
     } else {
@@ -123,7 +128,8 @@ int PluginChainRows::Remove(int row) {
   return row < rows ? row : rows - 1;
 }
 
-int PluginChainRows::Mute(int row) {
+template <typename Change>
+int PluginChainRows::ChangeUnderPlayLock(int row, Change&& change) {
   VSTPlugin* p = PluginAt(row);
   if (p == nullptr) return row;
   PlayLockWithin lock(kPlugInWaitMs);
@@ -131,9 +137,114 @@ int PluginChainRows::Mute(int row) {
     TellPlugInsDoNotAnswer();
     return row;
   }
-  if (p->Flags() & kVstPluginBypassed) p->ClearFlags(kVstPluginBypassed);
-  else p->AddFlags(kVstPluginBypassed);
+  change(p, *table_);
   return row;
+}
+
+int PluginChainRows::Mute(int row) {
+  return ChangeUnderPlayLock(row, [](VSTPlugin* p, PluginSlotTable* t) {
+    if (t->solo != nullptr && t->solo != p) return;
+    if (p->Flags() & kVstPluginBypassed) p->ClearFlags(kVstPluginBypassed);
+    else p->AddFlags(kVstPluginBypassed);
+    t->solo = nullptr;
+  });
+}
+
+int PluginChainRows::Solo(int row) {
+  return ChangeUnderPlayLock(row, [](VSTPlugin* p, PluginSlotTable* t) {
+    const bool ending = t->solo == p;
+    for (VSTPlugin* q : t->slots) {
+      if (q == nullptr) continue;
+      if (ending || q == p) q->ClearFlags(kVstPluginBypassed);
+      else q->AddFlags(kVstPluginBypassed);
+    }
+    t->solo = ending ? nullptr : p;
+  });
+}
+
+bool PluginChainRows::SetMono(bool on) {
+  PlayLockWithin lock(kPlugInWaitMs);
+  if (!lock.Held()) {
+    TellPlugInsDoNotAnswer();
+    return false;
+  }
+  if (*table_ == nullptr) {
+    if (!on) return true;
+    *table_ = new PluginSlotTable;
+    (*table_)->slots.assign(kSlotTableStartCapacity, nullptr);
+  }
+  if (on) (*table_)->options |= kSlotTableMono;
+  else (*table_)->options &= ~kSlotTableMono;
+  return true;
+}
+
+bool PluginChainRows::IsMono() const { return *table_ != nullptr && ((*table_)->options & kSlotTableMono); }
+
+bool PluginChainRows::RowIsPre(int row) const {
+  if (!hasPost_) return true;
+  const std::vector<PluginChainRow> rows = Rows();
+  for (size_t r = 0; r < rows.size(); ++r) {
+    if (rows[r].text == kChainPostHeader) return row < static_cast<int>(r);
+  }
+  return true;
+}
+
+std::vector<std::string> PluginChainRows::CopyGroup(int row) const {
+  std::vector<std::string> out;
+  const bool pre = RowIsPre(row);
+  // Against the playing plug-ins' processing, as a project save reads them.
+  const PlayLockWithin lock(kPlugInWaitMs);
+  for (const PluginChainRow& r : Rows()) {
+    if (r.plugin == nullptr || (hasPost_ && ((r.plugin->Flags() & kVstPluginPreFader) != 0) != pre)) continue;
+    const std::vector<uint8_t> record = VstStoredStateBytes(*r.plugin);
+    if (!record.empty()) out.push_back(projectfile::WholeChunk("vstx", record.data(), record.size()));
+  }
+  return out;
+}
+
+int PluginChainRows::PasteGroup(int row, const std::vector<std::string>& chunks) {
+  const bool pre = RowIsPre(row);
+  // Made aside first: a plug-in that cannot be made takes nothing away.
+  std::vector<VSTPlugin*> made;
+  for (const std::string& chunk : chunks) {
+    VSTPlugin* p = LoadVstPluginFromChunk("", chunk, kVstChainFileLoadOptions);
+    if (p == nullptr) continue;
+    if (hasPost_ && pre) p->AddFlags(kVstPluginPreFader);
+    else p->ClearFlags(kVstPluginPreFader);
+    // The copied one's open editor stays with it: a paste opens none.
+    p->ClearFlags(kVstPluginEditorOpen);
+    made.push_back(p);
+  }
+  std::vector<VSTPlugin*> gone;
+  int placed = 0;
+  {
+    PlayLockWithin lock(kPlugInWaitMs);
+    if (!lock.Held()) {
+      TellPlugInsDoNotAnswer();
+      for (VSTPlugin* p : made) ReleaseVstPlugin(p, 0);
+      return -1;
+    }
+    if (PluginSlotTable* t = *table_) {
+      for (int i = static_cast<int>(t->slots.size()) - 1; i >= 0; --i) {
+        const VSTPlugin* q = t->slots[static_cast<size_t>(i)];
+        if (q == nullptr || (hasPost_ && ((q->Flags() & kVstPluginPreFader) != 0) != pre)) continue;
+        if (VSTPlugin* out = RemovePluginFromSlotTable(table_, i, kSlotCloseGap)) gone.push_back(out);
+      }
+    }
+    for (VSTPlugin* p : made) {
+      if (*table_ != nullptr && (*table_)->solo != nullptr) p->AddFlags(kVstPluginBypassed);
+      if (InsertPluginIntoSlotTable(table_, p, hasPost_ && pre ? kSlotEndOfPreFader : kSlotFirstFree) == 0) {
+        gone.push_back(p);
+        continue;
+      }
+      ++placed;
+    }
+    // A table left with nothing to keep goes, as a deleted last plug-in's does.
+    if (*table_ != nullptr) (void)RemovePluginFromSlotTable(table_, -1, kSlotFreeWhenEmpty);
+  }
+  // Released outside the lock: switching a plug-in off takes its own time.
+  for (VSTPlugin* p : gone) ReleaseVstPlugin(p, 0);
+  return placed;
 }
 
 void PluginChainRows::SwapSlots(int a, int b) {

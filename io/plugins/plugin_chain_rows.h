@@ -43,8 +43,25 @@ class PluginChainRows {
   int Insert(VSTPlugin* plugin, int selected);
   // Takes the row's plug-in out and releases it.
   int Remove(int row);
-  // Toggles the row's bypass.
+  // Toggles the row's bypass and ends solo. While another plug-in is solo
+  // it changes nothing: the solo one alone is heard until solo ends.
   int Mute(int row);
+  // Solo on a plug-in: it alone is heard, every other one of the table
+  // bypassed (a plug-in inserted or pasted meanwhile joins them). Solo on
+  // the solo plug-in ends it: every plug-in is heard again.
+  int Solo(int row);
+  // Force Mono of the whole slot (both groups): the table is made for it
+  // when it has none yet. False when the playing plug-ins kept the lock.
+  bool SetMono(bool on);
+  [[nodiscard]] bool IsMono() const;
+  // The stored states ("vstx" chunks, list order) of the group the row
+  // lies in: the post group for rows at or below the post header, else
+  // the pre group (an owner without a post slot has one group).
+  [[nodiscard]] std::vector<std::string> CopyGroup(int row) const;
+  // The chunks' plug-ins take the place of the row's group (made first,
+  // then swapped in under the play lock; the old ones released after).
+  // The number placed, -1 when the playing plug-ins kept the lock.
+  int PasteGroup(int row, const std::vector<std::string>& chunks);
   // The last pre plug-in moved down joins the post group (its slot stays)
   // and the first post plug-in moved up joins the pre group; others swap
   // slots with their neighbour.
@@ -57,7 +74,12 @@ class PluginChainRows {
   [[nodiscard]] std::vector<int> SlotsInOrder() const;  // table slots, pre group first
   [[nodiscard]] int PreCount() const;
   [[nodiscard]] int RowOfPlugin(const VSTPlugin* plugin) const;
+  [[nodiscard]] bool RowIsPre(int row) const;
   void SwapSlots(int a, int b);
+  // The row's plug-in and its table handed to `change` under the play
+  // lock; the row back (a header's or a refused lock's unchanged).
+  template <typename Change>
+  int ChangeUnderPlayLock(int row, Change&& change);
 
   PluginSlotTable** table_;
   bool hasPost_;

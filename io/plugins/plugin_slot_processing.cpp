@@ -44,6 +44,12 @@ bool ProcessPluginSlotTable(PluginSlotTable* const* ref, void* buffer, int32_t f
   // A one-channel block: float, or 16-bit when both bits are given (a
   // one-channel track's 16-bit mix).
   const bool mono = mode & kSlotProcessMonoFloat;
+  // Force Mono on a stereo block: every plug-in hears one channel, as a
+  // one-channel chain would, and both channels get the result.
+  const bool fold = !mono && (table->options & kSlotTableMono);
+  auto foldInto0 = [frames](float* l, const float* r) {
+    for (int32_t i = 0; i < frames; ++i) l[i] = (l[i] + r[i]) * 0.5f;
+  };
   int loaded = 0;
   bool ran = false;
   try {
@@ -81,6 +87,10 @@ bool ProcessPluginSlotTable(PluginSlotTable* const* ref, void* buffer, int32_t f
           }
           loaded = 2;
         }
+        if (fold) {
+          foldInto0(a[0], a[1]);
+          loaded = 1;
+        }
         ran = true;
       }
       const int32_t inputs = std::max(p->GetNumInputs(), 0);
@@ -105,9 +115,13 @@ bool ProcessPluginSlotTable(PluginSlotTable* const* ref, void* buffer, int32_t f
         if (!GetScratchChannelBuffers(extra, frames, false, kScratchOutputs, outputs, -1)) return ran;
         for (int32_t c = 2; c < outputs; ++c) b[c] = extra[c];
       }
-      const int32_t written = outputs > 2 ? outputs : std::min(2, outputs);
-      for (int32_t c = 0; c < written; ++c) Zero(b[c], frames);
       const int replacing = (p->Effect()->flags & vst2::kEffFlagsCanReplacing) ? 1 : 0;
+      // An accumulating plug-in adds to its outputs, which start silent; a
+      // replacing one writes them whole.
+      if (!replacing || p->Effect()->processReplacing == nullptr) {
+        const int32_t written = outputs > 2 ? outputs : std::min(2, outputs);
+        for (int32_t c = 0; c < written; ++c) Zero(b[c], frames);
+      }
       float* in[kMaxChannels + 1];
       float* out[kMaxChannels + 1];
       for (int32_t offset = 0; offset < frames; offset += block) {
@@ -130,6 +144,10 @@ bool ProcessPluginSlotTable(PluginSlotTable* const* ref, void* buffer, int32_t f
         p->LatencySilence() -= k;
       }
       loaded = std::min(outputs, 2);
+      if (fold && loaded == 2) {
+        foldInto0(b[0], b[1]);
+        loaded = 1;
+      }
       std::swap(a[0], b[0]);
       std::swap(a[1], b[1]);
     }

@@ -90,6 +90,7 @@ VSTPlugin* RemovePluginFromSlotTable(PluginSlotTable** ref, int index, uint32_t 
   auto takeOut = [&](int i) {
     VSTPlugin* p = slots[static_cast<size_t>(i)];
     if (!p) return;
+    if ((*ref)->solo == p) (*ref)->solo = nullptr;
     if (options & kSlotCloseGap) {
       slots.erase(slots.begin() + i);
       slots.push_back(nullptr);
@@ -108,7 +109,7 @@ VSTPlugin* RemovePluginFromSlotTable(PluginSlotTable** ref, int index, uint32_t 
     takeOut(index);
   }
   const bool empty = std::all_of(slots.begin(), slots.end(), [](VSTPlugin* p) { return !p; });
-  if ((options & kSlotFreeTable) || ((options & kSlotFreeWhenEmpty) && empty)) {
+  if ((options & kSlotFreeTable) || ((options & kSlotFreeWhenEmpty) && empty && (*ref)->options == 0)) {
     delete *ref;
     *ref = nullptr;
   }
@@ -195,6 +196,7 @@ int CloneSlotTable(PluginSlotTable** destination, const PluginSlotTable* source,
   const bool share = !shareSpecialOnly && (options & (kCloneShareSpecial | kCloneShare | kCloneShareOther));
   auto table = std::make_unique<PluginSlotTable>();
   table->slots.assign(source->slots.size(), nullptr);
+  table->options = source->options;
   bool placed = false;
   size_t leftOut = 0;
   for (size_t i = 0; i < source->slots.size(); ++i) {
@@ -213,6 +215,9 @@ int CloneSlotTable(PluginSlotTable** destination, const PluginSlotTable* source,
     }
     if (!put) continue;
     table->slots[i - leftOut] = put;
+    // A shared solo plug-in stays the one heard; a copy is heard as the
+    // copy's bypass flags say.
+    if (source->solo == p && put == p) table->solo = put;
     placed = true;
   }
   if (placed) *destination = table.release();

@@ -17,7 +17,17 @@ class VstPluginList;
 struct PluginSlotTable {
   std::vector<VSTPlugin*> slots;  // its size is the capacity
   int32_t reserved = 0;
+  // The plug-in heard alone while every other one is bypassed, else null.
+  // Only compared, never followed: taking the plug-in out clears it.
+  const VSTPlugin* solo = nullptr;
+  uint32_t options = 0;  // kSlotTableMono
 };
+
+// Option bit: a stereo block goes through the chain as its mono sum,
+// (L + R) / 2, each plug-in's output folded again, and the result is
+// copied to both channels. A table with options set outlives its last
+// plug-in (kSlotFreeWhenEmpty keeps it), so the choice stays with the slot.
+inline constexpr uint32_t kSlotTableMono = 0x1;
 
 inline constexpr int32_t kSlotTableStartCapacity = 16;
 inline constexpr int32_t kSlotTableGrowth = 4;

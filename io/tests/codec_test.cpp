@@ -377,6 +377,23 @@ namespace {
 // is replaced, and only once the decoded stream is whole; the project file
 // of the same name stays, and "New file name" followed by no name leaves
 // both as they were. No work file is left behind.
+// The decoded stream goes to its file as it comes: a target that cannot
+// be written is refused, and a long stream arrives whole.
+TEST_F(CodecTest, AnImportIsWrittenAsItIsDecoded) {
+  if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg makes the files (tools/deps.sh installs it)";
+  const std::string src = Make("long.flac", "-c:a flac", 44100, 2, 30.0);
+  EXPECT_EQ(ReadDirectShowAudioIntoProject(nullptr, src, 0, folder_ + "missing/x.wav"), nullptr);
+  EXPECT_FALSE(fs::exists(folder_ + "missing/x.wav.part"));
+  ProjektInfo* p = ReadDirectShowAudioIntoProject(nullptr, src, 0, folder_ + "long.wav");
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->pi_Length, 30 * 44100);
+  EXPECT_EQ(Output("ffprobe -v error -select_streams a -show_entries stream=duration_ts -of csv=p=0 '" + folder_ +
+                   "long.wav'"),
+            std::to_string(30 * 44100));
+  EXPECT_FALSE(fs::exists(folder_ + "long.wav.part"));
+  CloseProjektAndFiles(p);
+}
+
 TEST_F(CodecTest, AnImportOverAFileReplacesOnlyThatFile) {
   if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg makes and reads the files (tools/deps.sh installs it)";
   const std::string src = Make("in.flac", "-c:a flac", 44100, 1, 0.5);

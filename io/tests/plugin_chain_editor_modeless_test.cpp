@@ -10,10 +10,12 @@
 #include "engine/mixing/plugin_block.h"
 #include "engine/services/mix_state.h"
 #include "engine/tests/project_test_util.h"
+#include "io/plugins/plugin_chain_clipboard.h"
 #include "io/plugins/plugin_chain_editor.h"
 #include "io/plugins/plugin_chain_rows.h"
 #include "io/plugins/plugin_slot_table.h"
 #include "io/plugins/vst_block_host.h"
+#include "io/tests/plugin_host_test_setup.h"
 #include "io/vst/vst_plugin.h"
 #include "io/vst/vst_plugin_list.h"
 #include "platform/ui/ctl/control_constants.h"
@@ -129,6 +131,85 @@ TEST_F(ModelessChainEditor, ClosesWithTheTrackTheObjectOrTheProjectItEdits) {
   FreeProjectMixState(a);
   EXPECT_FALSE(IsWindow(open[2])) << "the master's editor stayed open with its project gone";
   for (const auto& c : cases) EXPECT_EQ(PluginChainEditorOf(c.table), nullptr) << c.owner;
+}
+
+// The controls beside the chain: Solo, Force Mono, the installed list's
+// two switches, and Copy in one editor with Paste in another (whose Paste
+// follows the clipboard while it is open).
+TEST_F(ModelessChainEditor, SoloMonoListSwitchAndCopyPasteBetweenEditors) {
+  const auto root = testing::FreshPluginHostFolder("rx_chain_ctl_");
+  ASSERT_EQ(testing::ListGainPlugin(root, false), 1);
+  ClearPluginChainClipboard();
+  ProjektInfo* a = Arrangement("a", 2);
+  SampleInfo* t1 = ListFirstAs<SampleInfo>(&a->pi_Samples);
+  SampleInfo* t2 = ListNextAs(t1);
+  auto** first = reinterpret_cast<PluginSlotTable**>(&t1->si_MixSettings.dxChain);
+  auto** second = reinterpret_cast<PluginSlotTable**>(&t2->si_MixSettings.dxChain);
+  int changes = 0;
+  const HWND dlg = Open(first, &changes);
+  const HWND other = Open(second, &changes);
+  ASSERT_NE(dlg, nullptr);
+  ASSERT_NE(other, nullptr);
+  auto select = [](HWND d, int id, int row) {
+    (void)SendDlgItemMessage(d, id, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
+  };
+  auto count = [](HWND d, int id) { return static_cast<int>(SendDlgItemMessage(d, id, LB_GETCOUNT, 0, 0)); };
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(other, kChainEditorPaste))) << "nothing copied yet";
+  // Two plug-ins into the first track's pre group (rows 2 and 3).
+  for (int i = 0; i < 2; ++i) {
+    select(dlg, kChainEditorInstalledList, 0);
+    select(dlg, kChainEditorActiveList, 2);  // none at first, then the first pre row
+    Press(dlg, kChainEditorInsert);
+  }
+  ASSERT_EQ(CountSlotTablePlugins(*first, kCountPreFader), 2);
+  VSTPlugin* p1 = (*first)->slots[0];
+  VSTPlugin* p2 = (*first)->slots[1];
+  (void)p1->SetParameter(0, 0.1f);
+  (void)p2->SetParameter(0, 0.2f);
+  select(dlg, kChainEditorActiveList, 3);
+  Press(dlg, kChainEditorSolo);
+  EXPECT_EQ((*first)->solo, p2);
+  EXPECT_NE(p1->Flags() & kVstPluginBypassed, 0u);
+  EXPECT_EQ(p2->Flags() & kVstPluginBypassed, 0u);
+  Press(dlg, kChainEditorSolo);
+  EXPECT_EQ((*first)->solo, nullptr);
+  EXPECT_EQ(p1->Flags() & kVstPluginBypassed, 0u);
+  // Force Mono: the box is the slot's option, and shows it again.
+  (void)CheckDlgButton(dlg, kChainEditorForceMono, BST_CHECKED);
+  Press(dlg, kChainEditorForceMono);
+  EXPECT_EQ((*first)->options, kSlotTableMono);
+  EXPECT_EQ(IsDlgButtonChecked(other, kChainEditorForceMono), BST_UNCHECKED) << "the other slot stays stereo";
+  (void)CheckDlgButton(dlg, kChainEditorForceMono, BST_UNCHECKED);
+  Press(dlg, kChainEditorForceMono);
+  EXPECT_EQ((*first)->options, 0u);
+  // The list switch: no DirectX plug-ins here, the VST list back.
+  EXPECT_EQ(count(dlg, kChainEditorInstalledList), 1);
+  Press(dlg, kChainEditorShowDirectX);
+  EXPECT_EQ(count(dlg, kChainEditorInstalledList), 0);
+  EXPECT_EQ(IsDlgButtonChecked(dlg, kChainEditorShowDirectX), BST_CHECKED);
+  Press(dlg, kChainEditorInsert);
+  EXPECT_EQ(CountSlotTablePlugins(*first, 0), 2) << "the DirectX list inserts nothing";
+  Press(dlg, kChainEditorShowVst);
+  EXPECT_EQ(count(dlg, kChainEditorInstalledList), 1);
+  EXPECT_EQ(IsDlgButtonChecked(dlg, kChainEditorShowVst), BST_CHECKED);
+  // Copy the pre chain in the first editor: Paste opens up in the second,
+  // and pastes it into the second track's post group (row 1, its header).
+  select(dlg, kChainEditorActiveList, 2);
+  Press(dlg, kChainEditorCopy);
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(other, kChainEditorPaste)));
+  select(other, kChainEditorActiveList, 1);
+  Press(other, kChainEditorPaste);
+  ASSERT_NE(*second, nullptr);
+  EXPECT_EQ(CountSlotTablePlugins(*second, kCountPostFader), 2);
+  EXPECT_EQ(CountSlotTablePlugins(*second, kCountPreFader), 0);
+  EXPECT_NEAR((*second)->slots[0]->GetParameter(0), 0.1f, 1e-6);
+  EXPECT_NEAR((*second)->slots[1]->GetParameter(0), 0.2f, 1e-6);
+  EXPECT_NE((*second)->slots[0], p1) << "pasted plug-ins are their own";
+  EXPECT_EQ(count(other, kChainEditorActiveList), 6) << "the pasted rows are shown";
+  Press(dlg, IDOK);
+  Press(other, IDOK);
+  ClearPluginChainClipboard();
+  std::filesystem::remove_all(root);
 }
 
 }  // namespace

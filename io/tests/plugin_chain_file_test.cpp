@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "io/plugins/plugin_chain_clipboard.h"
 #include "io/plugins/plugin_chain_file.h"
+#include "io/plugins/plugin_chain_rows.h"
 #include "io/plugins/plugin_slot_table.h"
 #include "io/tests/plugin_host_test_setup.h"
 #include "io/vst/vst_plugin.h"
@@ -129,6 +132,88 @@ TEST_F(PluginChainFile, ALoadReplacesTheSlotsPlugins) {
   Write(root_ / "empty.plg", "");
   EXPECT_EQ(ReadPluginChainFile((root_ / "empty.plg").string(), &other_, true, nullptr), 0);
   EXPECT_TRUE(Plugins(other_).empty());
+}
+
+TEST_F(PluginChainFile, ALoadKeepsTheSlotsForceMono) {
+  Put(&table_, 0.3f, false);
+  const fs::path file = root_ / "chain.plg";
+  ASSERT_TRUE(WritePluginChainFile(file.string(), table_, nullptr));
+  Write(root_ / "empty.plg", "");
+  Put(&other_, 0.9f, false);
+  other_->options = kSlotTableMono;
+  EXPECT_EQ(ReadPluginChainFile(file.string(), &other_, true, nullptr), 1);
+  ASSERT_NE(other_, nullptr);
+  EXPECT_EQ(other_->options, kSlotTableMono);
+  EXPECT_EQ(ReadPluginChainFile((root_ / "empty.plg").string(), &other_, true, nullptr), 0);
+  ASSERT_NE(other_, nullptr) << "an empty chain loaded into a mono slot keeps its choice";
+  EXPECT_EQ(other_->options, kSlotTableMono);
+  EXPECT_TRUE(Plugins(other_).empty());
+}
+
+// Copy takes the stored states of the selected row's group; Paste makes
+// them anew in place of the target row's group, the other group kept.
+TEST_F(PluginChainFile, CopyAndPasteAGroupBetweenSlots) {
+  auto gains = [&](const PluginSlotTable* t) {
+    std::string out;
+    for (VSTPlugin* p : Plugins(t)) {
+      char g[32];
+      std::snprintf(g, sizeof g, "%s%.1f%s%s", out.empty() ? "" : " ", p->GetParameter(0),
+                    (p->Flags() & kVstPluginPreFader) ? "+" : "", (p->Flags() & kVstPluginBypassed) ? "-" : "");
+      out += g;
+    }
+    return out;
+  };
+  // Source track: rows 0 Pre, 1 VST, 2 0.1+, 3 0.2+, 4 Post, 5 VST, 6 0.3.
+  Put(&table_, 0.1f, true);
+  Put(&table_, 0.2f, true)->AddFlags(kVstPluginBypassed);
+  Put(&table_, 0.3f, false);
+  PluginChainRows source(&table_, true);
+  const struct {
+    const char* what;
+    int copyRow;
+    bool targetHasPost;
+    int pasteRow;
+    const char* target;  // before: 0.8+ 0.9
+    const char* after;
+  } cases[] = {
+      {"the pre group into the post group", 3, true, 6, "0.8+ 0.9", "0.8+ 0.1 0.2-"},
+      {"the post group into the pre group", 6, true, 2, "0.8+ 0.9", "0.3+ 0.9"},
+      {"no selection: the pre group, into the pre group", -1, true, -1, "0.8+ 0.9", "0.1+ 0.2+- 0.9"},
+      {"the post header copies the post group", 4, true, 4, "0.8+ 0.9", "0.8+ 0.3"},
+      {"an object's one group is replaced whole", 2, false, 1, "0.8 0.9", "0.1 0.2-"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearPluginChainClipboard();
+    Put(&other_, 0.8f, c.targetHasPost);
+    Put(&other_, 0.9f, false);
+    ASSERT_EQ(gains(other_), c.target);
+    CopyPluginChainToClipboard(source.CopyGroup(c.copyRow));
+    ASSERT_FALSE(IsPluginChainClipboardEmpty());
+    PluginChainRows target(&other_, c.targetHasPost);
+    EXPECT_GE(target.PasteGroup(c.pasteRow, PluginChainClipboard()), 1);
+    EXPECT_EQ(gains(other_), c.after);
+    EXPECT_EQ(gains(table_), "0.1+ 0.2+- 0.3") << "the copied chain is untouched";
+    EXPECT_EQ(Told(), "") << "every copied plug-in was made";
+    RemovePluginFromSlotTable(&other_, 0, kSlotRelease | kSlotAll | kSlotFreeTable);
+  }
+  // A copied empty group empties the target's group; a slot left with
+  // nothing goes.
+  PluginSlotTable* empty = nullptr;
+  CopyPluginChainToClipboard(PluginChainRows(&empty, false).CopyGroup(-1));
+  EXPECT_FALSE(IsPluginChainClipboardEmpty()) << "an empty chain copied is a record too";
+  Put(&other_, 0.9f, false);
+  EXPECT_EQ(PluginChainRows(&other_, true).PasteGroup(4, PluginChainClipboard()), 0);
+  EXPECT_EQ(other_, nullptr);
+  // Pasted while a plug-in of the other group is solo: not heard.
+  Put(&other_, 0.8f, true);
+  Put(&other_, 0.9f, false);
+  PluginChainRows target(&other_, true);
+  ASSERT_EQ(target.Solo(2), 2);
+  CopyPluginChainToClipboard(source.CopyGroup(6));
+  EXPECT_EQ(target.PasteGroup(5, PluginChainClipboard()), 1);
+  EXPECT_EQ(gains(other_), "0.8+ 0.3-");
+  ClearPluginChainClipboard();
 }
 
 TEST_F(PluginChainFile, OtherPartsArePassedOverAndAMissingPluginIsCounted) {

@@ -27,6 +27,14 @@ class PluginChainRowsTest : public ::testing::Test {
     return p;
   }
   void Put(const char* name, bool pre) { ASSERT_NE(InsertPluginIntoSlotTable(&table_, Make(name, pre), kSlotFirstFree), 0); }
+  // A track's [A+, B+, C, D]: rows 0 Pre, 1 VST, 2 A, 3 B, 4 Post, 5 VST,
+  // 6 C, 7 D.
+  void PutTrackOfFour() {
+    Put("A", true);
+    Put("B", true);
+    Put("C", false);
+    Put("D", false);
+  }
   // The rows in short: "Pre", "Post", "VST" for headers, names (with "-"
   // for a bypassed plug-in) otherwise.
   std::string Shown(const PluginChainRows& rows) const {
@@ -91,10 +99,7 @@ TEST_F(PluginChainRowsTest, CommandsActOnTheSelectedRow) {
       {"remove closes the gap", &PluginChainRows::Remove, 2, "Pre VST A Post VST D C", "A+ D C", 2},
       {"removing the last row selects the new last", &PluginChainRows::Remove, 6, "Pre VST A Post VST D", "A+ D", 5},
   };
-  Put("A", true);
-  Put("B", true);
-  Put("C", false);
-  Put("D", false);
+  PutTrackOfFour();
   PluginChainRows rows(&table_, true);
   ASSERT_EQ(Shown(rows), "Pre VST A B Post VST C D");
   for (const auto& c : cases) {
@@ -103,6 +108,73 @@ TEST_F(PluginChainRowsTest, CommandsActOnTheSelectedRow) {
     EXPECT_EQ(Shown(rows), c.shown);
     EXPECT_EQ(Slots(), c.slots);
   }
+}
+
+TEST_F(PluginChainRowsTest, SoloHearsOnePluginAlone) {
+  // Each step from [A+, B+, C, D] on a track (rows: 0 Pre, 1 VST, 2 A,
+  // 3 B, 4 Post, 5 VST, 6 C, 7 D): the command, its row, the rows after
+  // ("-" bypassed) and the plug-in left solo.
+  const struct {
+    const char* what;
+    int (PluginChainRows::*command)(int);
+    int row;
+    const char* shown;
+    const char* solo;
+  } cases[] = {
+      {"solo bypasses every other plug-in, of both groups", &PluginChainRows::Solo, 3, "Pre VST -A B Post VST -C -D",
+       "B"},
+      {"mute of another plug-in while one is solo changes nothing", &PluginChainRows::Mute, 6,
+       "Pre VST -A B Post VST -C -D", "B"},
+      {"solo on another plug-in moves solo there", &PluginChainRows::Solo, 6, "Pre VST -A -B Post VST C -D", "C"},
+      {"solo on the solo plug-in ends solo: every plug-in is heard", &PluginChainRows::Solo, 6,
+       "Pre VST A B Post VST C D", ""},
+      {"mute after solo works again", &PluginChainRows::Mute, 2, "Pre VST -A B Post VST C D", ""},
+      {"solo on a muted plug-in makes it heard", &PluginChainRows::Solo, 2, "Pre VST A -B Post VST -C -D", "A"},
+      {"mute on the solo plug-in bypasses it and ends solo", &PluginChainRows::Mute, 2,
+       "Pre VST -A -B Post VST -C -D", ""},
+      {"then each plug-in mutes on its own", &PluginChainRows::Mute, 7, "Pre VST -A -B Post VST -C D", ""},
+      {"a header row is no plug-in to solo", &PluginChainRows::Solo, 4, "Pre VST -A -B Post VST -C D", ""},
+  };
+  PutTrackOfFour();
+  PluginChainRows rows(&table_, true);
+  ASSERT_EQ(Shown(rows), "Pre VST A B Post VST C D");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ((rows.*c.command)(c.row), c.row);
+    EXPECT_EQ(Shown(rows), c.shown);
+    EXPECT_EQ(table_->solo != nullptr ? table_->solo->GetName() : std::string(), c.solo);
+  }
+}
+
+TEST_F(PluginChainRowsTest, SoloReachesPluginsAddedAndEndsWithItsPlugin) {
+  PluginChainRows object(&table_, false);
+  Put("A", false);
+  Put("B", false);
+  ASSERT_EQ(object.Solo(1), 1);
+  EXPECT_EQ(object.Insert(Make("C", false), 2), 3);
+  EXPECT_EQ(Shown(object), "VST A -B -C") << "a plug-in inserted while A is solo is not heard";
+  EXPECT_EQ(object.Remove(1), 1);
+  EXPECT_EQ(table_->solo, nullptr) << "the solo plug-in's removal ends solo";
+  EXPECT_EQ(object.Mute(1), 1);
+  EXPECT_EQ(Shown(object), "VST B -C") << "with solo ended, mute works on each plug-in";
+}
+
+TEST_F(PluginChainRowsTest, ForceMonoIsTheSlotsOption) {
+  PluginChainRows track(&table_, true);
+  EXPECT_FALSE(track.IsMono());
+  EXPECT_TRUE(track.SetMono(false));
+  EXPECT_EQ(table_, nullptr) << "switching off makes no table";
+  ASSERT_TRUE(track.SetMono(true));
+  ASSERT_NE(table_, nullptr) << "an empty slot keeps the choice for the plug-ins to come";
+  EXPECT_TRUE(track.IsMono());
+  EXPECT_EQ(Shown(track), "Pre VST Post VST");
+  Put("A", false);
+  EXPECT_EQ(track.Remove(4), 3);
+  ASSERT_NE(table_, nullptr) << "the last plug-in's removal keeps a table set to mono";
+  EXPECT_TRUE(track.IsMono());
+  ASSERT_TRUE(track.SetMono(false));
+  EXPECT_FALSE(track.IsMono());
+  EXPECT_EQ(table_->options, 0u);
 }
 
 TEST_F(PluginChainRowsTest, InsertGoesToTheGroupOfTheSelection) {

@@ -118,6 +118,30 @@ TEST(PluginSlotTable, RemovalAndCounts) {
   EXPECT_NE(GetSlotTablePlugin(&t.table, 5), nullptr);
 }
 
+// The solo mark goes with its plug-in, so a later plug-in at the same
+// address is never taken for it; a table set to Force Mono keeps the
+// choice when its last plug-in goes; a shared copy keeps both.
+TEST(PluginSlotTable, SoloAndMonoStayWithTheTable) {
+  LetterTable t("Pp");
+  t.table->solo = t.table->slots[1];
+  t.table->options = kSlotTableMono;
+  PluginSlotTable* copy = nullptr;
+  VstPluginList noList;
+  ASSERT_EQ(CloneSlotTable(&copy, t.table, kCloneShare, noList), 1);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->options, kSlotTableMono);
+  EXPECT_EQ(copy->solo, t.table->slots[1]);
+  RemovePluginFromSlotTable(&copy, 0, kSlotRelease | kSlotAll | kSlotFreeTable);
+  RemovePluginFromSlotTable(&t.table, 0, kSlotCloseGap | kSlotRelease | kSlotFreeWhenEmpty);
+  EXPECT_NE(t.table->solo, nullptr) << "another plug-in's removal left the solo one";
+  RemovePluginFromSlotTable(&t.table, 0, kSlotCloseGap | kSlotRelease | kSlotFreeWhenEmpty);
+  EXPECT_EQ(t.Layout(nullptr), "--") << "the emptied table keeps its Force Mono";
+  EXPECT_EQ(t.table->solo, nullptr);
+  t.table->options = 0;
+  RemovePluginFromSlotTable(&t.table, -1, kSlotFreeWhenEmpty);
+  EXPECT_EQ(t.table, nullptr) << "without options an empty table goes";
+}
+
 TEST(PluginSlotTable, ReferencesSharedAndReleased) {
   LetterTable t("pp");
   PluginSlotTable* copy = nullptr;
@@ -193,6 +217,48 @@ TEST(PluginSlotProcessing, BlocksThroughChains) {
          return Join(block);
        },
        "0.375 0.375 -0.5 -0.5"},
+      {"Force Mono: a stereo block goes through as (L + R) / 2, heard on both channels",
+       [] {
+         Chain chain;
+         chain.Add(VstTestPlugin("gain"), 1.0f);  // x2
+         chain.table->options |= kSlotTableMono;
+         std::vector<float> block = {0.5f, 0.25f, -1.0f, 0.0f};
+         ProcessPluginSlotTable(&chain.table, block.data(), 2, 0);
+         return Join(block);
+       },
+       "0.75 0.75 -1 -1"},
+      {"Force Mono on 16-bit stereo, through two plug-ins",
+       [] {
+         Chain chain;
+         chain.Add(VstTestPlugin("gain"), 1.0f);   // x2
+         chain.Add(VstTestPlugin("gain"), 0.25f);  // x0.5
+         chain.table->options |= kSlotTableMono;
+         int16_t block[] = {20000, 0, 1000, -3000};
+         const bool ran = ProcessPluginSlotTable(&chain.table, block, 2, kSlotProcess16BitStereo);
+         return std::to_string(ran) + ": " + std::to_string(block[0]) + " " + std::to_string(block[1]) + " " +
+                std::to_string(block[2]) + " " + std::to_string(block[3]);
+       },
+       "1: 10000 10000 -1000 -1000"},
+      {"Force Mono leaves a one-channel block as the chain makes it",
+       [] {
+         Chain chain;
+         chain.Add(VstTestPlugin("gain"), 0.25f);  // x0.5
+         chain.table->options |= kSlotTableMono;
+         std::vector<float> block = {0.5f, -1.0f};
+         ProcessPluginSlotTable(&chain.table, block.data(), 2, kSlotProcessMonoFloat);
+         return Join(block);
+       },
+       "0.25 -0.5"},
+      {"Force Mono with every plug-in bypassed: nothing runs, the block stays stereo",
+       [] {
+         Chain chain;
+         chain.Add(VstTestPlugin("gain"), 1.0f, kVstPluginBypassed);
+         chain.table->options |= kSlotTableMono;
+         std::vector<float> block = {0.5f, 0.25f};
+         const bool ran = ProcessPluginSlotTable(&chain.table, block.data(), 1, 0);
+         return std::to_string(ran) + ": " + Join(block);
+       },
+       "0: 0.5 0.25"},
       {"mono float through a stereo plug-in",
        [] {
          Chain chain;
@@ -311,11 +377,15 @@ TEST(PluginSlotProcessing, NoAllocationOnceReserved) {
   std::vector<float> samples(2 * 16384, 0.25f);
   std::vector<int16_t> samples16(2 * 16384, 100);
   ProcessPluginSlotTable(&chain.table, samples.data(), 16384, 0);  // switches the plug-ins on
-  for (int frames : {256, 1024, 16384}) {
-    testing::RealtimeScope rt;
-    ProcessPluginSlotTable(&chain.table, samples.data(), frames, 0);
-    ProcessPluginSlotTable(&chain.table, samples16.data(), frames, kSlotProcess16BitStereo);
-    EXPECT_EQ(rt.Violations(), 0u) << frames;
+  for (const bool mono : {false, true}) {
+    // Force Mono folds in the scratch channels, as the plain chain works.
+    chain.table->options = mono ? kSlotTableMono : 0;
+    for (int frames : {256, 1024, 16384}) {
+      testing::RealtimeScope rt;
+      ProcessPluginSlotTable(&chain.table, samples.data(), frames, 0);
+      ProcessPluginSlotTable(&chain.table, samples16.data(), frames, kSlotProcess16BitStereo);
+      EXPECT_EQ(rt.Violations(), 0u) << frames << (mono ? " in mono" : "");
+    }
   }
 }
 

@@ -356,7 +356,8 @@ bool VSTPlugin::Process(float** inputs, float** outputs, int32_t frames, int rep
   }
   if (!outputs) return done;
   for (int32_t ch = 0; ch < effect->numOutputs; ++ch) {
-    if (outputs[ch]) CleanFloatBlock(outputs[ch], frames, 1);
+    // Nearly every block is clean: only a bad one is written.
+    if (outputs[ch] && FloatBlockNeedsCleaning(outputs[ch], frames)) (void)CleanFloatBlock(outputs[ch], frames, 1);
   }
   return done;
 }
