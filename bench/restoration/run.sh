@@ -9,7 +9,8 @@
 # the reference at the best lag within +-4096 frames, from 2 s on, past the
 # lead-in). Per damage and seed the table shows the unprocessed score, the
 # best peer, ours at its best, and ours as a user gets it without a sweep
-# (defaults, a built-in preset, or the declipper's automatic clip level; where the
+# (defaults, a built-in preset, the automatic cleaning's decisions, or the
+# declipper's automatic clip level; where the
 # row gives a noise print, also the offline denoiser dialog with the lead-in as
 # its noise sample and one of its type presets, at the programme's audio type:
 # "Music" for music, "Voices" for speech). The set column is
@@ -130,6 +131,7 @@ OURS
     user=$(best user clean.wav <<USER
 dehisser as the compound makes it|"$FXRUN" \$IN \$OUT --runs 1 --set 201:0=35 --set 201:1=12 --set 201:33=1
 preset Alte Bandaufnahmen Pop|"$FXRUN" \$IN \$OUT --runs 1 --set 201:0=70 --set 201:1=12 --set 201:33=0
+automatic cleaning|"$FXRUN" \$IN \$OUT --effect auto-clean --stream offline --runs 1
 USER
 )
     user_print=$(best user clean.wav <<USER
@@ -161,6 +163,7 @@ OURS
     user_quiet=$(best user clean.wav <<USER
 dehisser as the compound makes it|"$FXRUN" \$IN \$OUT --runs 1 --set 201:0=35 --set 201:1=12 --set 201:33=1
 preset Alte Bandaufnahmen Pop|"$FXRUN" \$IN \$OUT --runs 1 --set 201:0=70 --set 201:1=12 --set 201:33=0
+automatic cleaning|"$FXRUN" \$IN \$OUT --effect auto-clean --stream offline --runs 1
 USER
 )
     row "  -16 dB" "$seed" "$(score clean.wav quiet.wav)" "$peer_quiet" "$ours_quiet" "$user_quiet"
@@ -263,6 +266,7 @@ OURS
 print, hum mode, other defaults|"$FXRUN" \$IN \$OUT --runs 1 --print 0.1 1.9 --set 200:31=1
 offline denoiser Hum/ Noisy Tones (low) $audioname|$offden 0 $audio
 offline denoiser Hum/ Noisy Tones (strong) $audioname|$offden 1 $audio
+automatic cleaning|"$FXRUN" \$IN \$OUT --effect auto-clean --stream offline --runs 1
 USER
 )
     row hum "$seed" "$(score clean.wav hum.wav)" "$peer" "$ours" "$user"
