@@ -130,7 +130,11 @@ OURS
 )
     user=$(best user clean.wav <<USER
 dehisser as the compound makes it|"$FXRUN" \$IN \$OUT --runs 1 --set 201:0=35 --set 201:1=12 --set 201:33=1
+preset Schwacher Rauschpegel|"$FXRUN" \$IN \$OUT --runs 1 --set 201:0=30 --set 201:1=6 --set 201:33=0
+preset Kasettenrek. Pop|"$FXRUN" \$IN \$OUT --runs 1 --set 201:0=45 --set 201:1=12 --set 201:33=0
+preset Kasettenrek. Klassik|"$FXRUN" \$IN \$OUT --runs 1 --set 201:0=45 --set 201:1=12 --set 201:35=0 --set 201:33=0
 preset Alte Bandaufnahmen Pop|"$FXRUN" \$IN \$OUT --runs 1 --set 201:0=70 --set 201:1=12 --set 201:33=0
+preset Alte Bandaufnahmen Klassik|"$FXRUN" \$IN \$OUT --runs 1 --set 201:0=70 --set 201:1=8 --set 201:35=0 --set 201:33=0
 automatic cleaning|"$FXRUN" \$IN \$OUT --effect auto-clean --stream offline --runs 1
 USER
 )
@@ -162,7 +166,11 @@ OURS
 )
     user_quiet=$(best user clean.wav <<USER
 dehisser as the compound makes it|"$FXRUN" \$IN \$OUT --runs 1 --set 201:0=35 --set 201:1=12 --set 201:33=1
+preset Schwacher Rauschpegel|"$FXRUN" \$IN \$OUT --runs 1 --set 201:0=30 --set 201:1=6 --set 201:33=0
+preset Kasettenrek. Pop|"$FXRUN" \$IN \$OUT --runs 1 --set 201:0=45 --set 201:1=12 --set 201:33=0
+preset Kasettenrek. Klassik|"$FXRUN" \$IN \$OUT --runs 1 --set 201:0=45 --set 201:1=12 --set 201:35=0 --set 201:33=0
 preset Alte Bandaufnahmen Pop|"$FXRUN" \$IN \$OUT --runs 1 --set 201:0=70 --set 201:1=12 --set 201:33=0
+preset Alte Bandaufnahmen Klassik|"$FXRUN" \$IN \$OUT --runs 1 --set 201:0=70 --set 201:1=8 --set 201:35=0 --set 201:33=0
 automatic cleaning|"$FXRUN" \$IN \$OUT --effect auto-clean --stream offline --runs 1
 USER
 )
