@@ -31,6 +31,12 @@
 //   offline-fft    the offline FFT filter dialog's run over the whole file, at the dialog's
 //                  resolution --fft N (256 to 131072, default 2048) and filter precision
 //                  --precision P (default 3), with the static curve --curve gives.
+//   offline-denoise  the offline denoiser dialog's run over the whole file against the
+//                  noise sample --print START END cut from the input, with the type preset
+//                  --type NOISE AUDIO of the dialog's two lists (noise 0..6: hum or noisy
+//                  tones low and strong, noise low, medium and strong, ...; audio 0..4:
+//                  voices, music, ...; default 3 3, the first opening's). The material goes
+//                  through 16-bit projects, as the dialog's run does.
 //   offline-declip the offline declipper over the whole file: --clip-db (default -0.1, auto
 //                  as above), --confirm samples, --smooth end window, --level (level pass).
 //   applause-removal  finds applause as the command does and writes the file
@@ -65,6 +71,8 @@
 #include "effects/declick/declick_chain.h"
 #include "effects/dsp/declip.h"
 #include "effects/dsp/declip_offline.h"
+#include "effects/dsp/denoise_pass.h"
+#include "effects/dsp/offline_denoise_view.h"
 #include "effects/dsp/offline_fft_buffers.h"
 #include "effects/dsp/offline_fft_modes.h"
 #include "effects/dsp/offline_fft_run.h"
@@ -80,8 +88,11 @@
 #include "effects/restoration/restoration_effects.h"
 #include "effects/simple/register_simple_effects.h"
 #include "effects/compute/magnitude_curves.h"
+#include "engine/import/sampledata.h"
 #include "engine/mixing/mix_chains.h"
+#include "engine/project/projects.h"
 #include "engine/storage/progress.h"
+#include "engine/storage/systembase.h"
 #include "fxrun_audio.h"
 #include "shell/services/program_hooks.h"
 #include "shell/services/storage_colourwave.h"
@@ -148,10 +159,13 @@ struct Options {
   std::string stream = "realtime";
   bool streamGiven = false;
   int fftSize = -1, precision = -1;
+  int noiseType = 3, audioType = 3;
+  bool typeGiven = false;
+  int attack = -1, release = -1, smoothing = -1, mix = -1;  // the dialog's faders; -1 keeps the preset's
 };
 
 // What each kind of run can do with the options.
-enum class Kind { kNone, kCompound, kChain, kOfflineDeclip, kOfflineFft, kAutoClean, kApplause };
+enum class Kind { kNone, kCompound, kChain, kOfflineDeclip, kOfflineFft, kOfflineDenoise, kAutoClean, kApplause };
 
 // The effect's own time over every run, and the file reading and writing,
 // for the whole run's print.
@@ -580,6 +594,93 @@ int RunOfflineFftFilter(const Options& o, const Audio& in, Audio* out) {
     if (!ok) return Refuse("%s", "the offline FFT filter run failed");
   }
   times.Print("effect offline-fft fft " + std::to_string(n), in.Frames(), in.rate);
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+// The offline denoiser
+
+// A 16-bit stereo wave project in memory holding `frames` frames of the
+// material from `first` on, its whole length marked; null when the system
+// base could not make it.
+rx::ProjektInfo* Stereo16Project(const char* name, const Audio& a, int64_t first, int64_t frames) {
+  std::vector<int16_t> v(static_cast<size_t>(frames) * 2);
+  for (int64_t i = 0; i < frames; ++i)
+    for (int c = 0; c < 2; ++c) {
+      const float x = a.samples[static_cast<size_t>((first + i) * a.channels + std::min(c, a.channels - 1))];
+      v[static_cast<size_t>(i * 2 + c)] = static_cast<int16_t>(std::lrint(std::clamp(x * 32768.0f, -32768.0f, 32767.0f)));
+    }
+  rx::NewProjectRequest r;
+  r.kind = rx::kProjektWave;
+  r.length = frames;
+  r.rate = a.rate;
+  r.bits = 16;
+  r.flags = rx::kSiRam | rx::kSiStereo;
+  r.channels = 1;
+  r.name = name;
+  rx::ProjektInfo* p = rx::CreateProjekt(&r);
+  if (p == nullptr) return nullptr;
+  if (!rx::WriteSampleValues(rx::GetProjektSample(p, 0), 0, v.data(), static_cast<int64_t>(v.size()) * 2)) {
+    rx::CloseProjekt(p, 0);
+    return nullptr;
+  }
+  p->pi_RangeInfo.ri_Left = 0;
+  p->pi_RangeInfo.ri_Right = frames;
+  return p;
+}
+
+int RunOfflineDenoiser(const Options& o, const Audio& in, Audio* out) {
+  if (o.printStart < 0) return Refuse("%s", "the offline denoiser needs a noise sample: --print START END");
+  const auto noiseFirst = static_cast<int64_t>(o.printStart * in.rate);
+  const int64_t noiseFrames = std::min(in.Frames(), static_cast<int64_t>(o.printEnd * in.rate)) - noiseFirst;
+  if (noiseFrames <= 0) return Refuse("%s", "--print: the noise sample lies past the input's end");
+  if (rx::InitSystemBase() != 1) return Refuse("%s", "no system base for the offline denoiser's projects");
+  SetOfflineDenoiserFirstOpenValues();
+  OfflineDenoiserView().noiseType = static_cast<int16_t>(o.noiseType);
+  OfflineDenoiserView().audioType = static_cast<int16_t>(o.audioType);
+  ApplyTypePreset();
+  DenoiseDynamics& d = OfflineDenoiseDynamics();
+  if (o.attack >= 0) d.attack = static_cast<int16_t>(o.attack);
+  if (o.release >= 0) d.release = static_cast<int16_t>(o.release);
+  if (o.smoothing >= 0) d.smooth = static_cast<int16_t>(o.smoothing);
+  if (o.mix >= 0) d.mix = static_cast<int16_t>(o.mix);
+  Times times;
+  int rc = 0;
+  for (int r = 0; r < o.runs && rc == 0; ++r) {
+    rx::ProcessRunFlag.store(1);
+    rx::ProjektInfo* target = Stereo16Project("noisy", in, 0, in.Frames());
+    rx::ProjektInfo* noise = Stereo16Project("NoiseSample", in, noiseFirst, noiseFrames);
+    if (target == nullptr || noise == nullptr) {
+      rc = Refuse("%s", "no memory for the offline denoiser's projects");
+    } else {
+      OfflineDenoiseNoiseSample() = noise;
+      const auto t0 = Clock::now();
+      const bool ran = RunOfflineDenoise(target, noise, 0, target->pi_Length) == 1;
+      times.seconds.push_back(Since(t0));
+      std::vector<int16_t> v(static_cast<size_t>(in.Frames()) * 2);
+      if (!ran || !rx::ReadSampleValues(rx::GetProjektSample(target, 0), 0, v.data(), static_cast<int64_t>(v.size()) * 2)) {
+        rc = Refuse("%s", "the offline denoiser's run failed");
+      } else {
+        out->channels = in.channels;
+        out->rate = in.rate;
+        out->samples.assign(in.samples.size(), 0.0f);
+        for (int64_t i = 0; i < in.Frames(); ++i)
+          for (int c = 0; c < in.channels; ++c)
+            out->samples[static_cast<size_t>(i * in.channels + c)] = v[static_cast<size_t>(i * 2 + c)] / 32768.0f;
+      }
+    }
+    OfflineDenoiseNoiseSample() = nullptr;
+    if (target != nullptr) rx::CloseProjekt(target, 0);
+    if (noise != nullptr) rx::CloseProjekt(noise, 0);
+  }
+  FreeOfflineSpectralBuffers();
+  FreeNoiseSpectra();
+  rx::FreeSystemBase();
+  if (rc != 0) return rc;
+  std::printf("offline denoiser: type %d %d, N %d, precision %d, attack %d release %d smooth %d mix %d, "
+              "noise sample %.2f..%.2f s\n", o.noiseType, o.audioType, OfflineSettings().Resolution,
+              OfflineSettings().Filter_Precision, d.attack, d.release, d.smooth, d.mix, o.printStart, o.printEnd);
+  times.Print("effect offline-denoise", in.Frames(), in.rate);
   return 0;
 }
 
@@ -1118,7 +1219,8 @@ int Usage() {
                "             [--clip-db DB|auto] [--confirm N] [--smooth N] [--level] [--stream realtime|offline]\n"
                "             [--fft N] [--precision P]\n"
                "       ID: 203 353 363 (compound), 193 210 212 222 171 172 235 239 (in a chain),\n"
-               "           offline-declip, offline-fft, auto-clean, applause-removal\n"
+               "           offline-declip, offline-fft, offline-denoise [--type NOISE AUDIO], auto-clean,\n"
+               "           applause-removal\n"
                "       fxrun --snr-only CLEAN.wav OTHER.wav [SKIP_SECONDS]\n"
                "       fxrun --bridge-ceiling CLEAN.wav CLIPPED.wav OUT.wav [END_WINDOW]\n"
                "       fxrun --add-clicks CLEAN.wav OUT.wav LIST.txt [PER_SECOND [SEED]]\n"
@@ -1146,6 +1248,7 @@ Kind KindOf(const std::string& effect, int* id) {
   *id = 0;
   if (effect == "offline-declip") return Kind::kOfflineDeclip;
   if (effect == "offline-fft") return Kind::kOfflineFft;
+  if (effect == "offline-denoise") return Kind::kOfflineDenoise;
   if (effect == "auto-clean") return Kind::kAutoClean;
   if (effect == "applause-removal") return Kind::kApplause;
   if (!ParseInt(effect.c_str(), 1, 100000, id)) return Kind::kNone;
@@ -1174,7 +1277,9 @@ int CheckOptions(const Options& o, Kind kind) {
   const bool dscrRuns = o.effectId == 210 || o.effectId == 212;
   const bool clipping = o.effectId == 193 || kind == Kind::kOfflineDeclip;
   if (int rc = only(o.quality >= 0, "--quality (only the compounds have a quality)", compound)) return rc;
-  if (int rc = only(o.printStart >= 0 || o.printAuto, "--print", compound)) return rc;
+  if (int rc = only(o.printStart >= 0 || o.printAuto, "--print", compound || kind == Kind::kOfflineDenoise)) return rc;
+  if (int rc = only(o.printAuto && kind == Kind::kOfflineDenoise, "--print auto (it takes a stretch)", false)) return rc;
+  if (int rc = only(o.typeGiven, "--type", kind == Kind::kOfflineDenoise)) return rc;
   if (int rc = only(!o.noisePrint.empty(), "--noise-print", compound)) return rc;
   if (int rc = only(!o.curve.empty(), "--curve", compound || kind == Kind::kOfflineFft)) return rc;
   if (int rc = only(o.fftSize > 0 || o.precision >= 0, "--fft, --precision", kind == Kind::kOfflineFft)) return rc;
@@ -1187,7 +1292,8 @@ int CheckOptions(const Options& o, Kind kind) {
   if (int rc = only(o.cleanPath != nullptr, "--snr (the output is shorter)", kind != Kind::kApplause)) return rc;
   if (int rc = only(o.streamGiven, "--stream", kind == Kind::kChain || kind == Kind::kAutoClean)) return rc;
   if (int rc = only(o.blockGiven, "--block (it works in its own blocks)",
-                    kind != Kind::kOfflineDeclip && kind != Kind::kOfflineFft && kind != Kind::kApplause))
+                    kind != Kind::kOfflineDeclip && kind != Kind::kOfflineFft && kind != Kind::kOfflineDenoise &&
+                        kind != Kind::kApplause))
     return rc;
   if (o.printAuto && o.printStart >= 0) return Refuse("%s", "--print takes either a stretch or auto");
   if (!o.clipDb.empty() && o.clipDb != "auto") {
@@ -1229,6 +1335,16 @@ int ParseArguments(int argc, char** argv, Options* o) {
         o->printStart = s;
         o->printEnd = e;
       }
+    } else if (a == "--type") {
+      if (!takes(1) || !ParseInt(v, 0, kDenoiseNoiseTypes - 1, &o->noiseType) ||
+          !ParseInt(argv[++i], 0, kDenoiseAudioTypes - 1, &o->audioType))
+        return Refuse("--type %s: NOISE (0 to 6) AUDIO (0 to 4)", v);
+      o->typeGiven = true;
+    } else if (a == "--faders") {
+      if (!takes(3) || !ParseInt(v, 0, 100, &o->attack) || !ParseInt(argv[++i], 0, 100, &o->release) ||
+          !ParseInt(argv[++i], 0, 20, &o->smoothing) || !ParseInt(argv[++i], 0, 40, &o->mix))
+        return Refuse("--faders %s: ATTACK (0 to 100) RELEASE (0 to 100) SMOOTH (0 to 20) MIX (0 to 40)", v);
+      o->typeGiven = true;
     } else if (a == "--block") {
       if (!ParseInt(v, 1, 1 << 20, &o->block)) return Refuse("--block %s: frames from 1 to 1048576", v);
       o->blockGiven = true;
@@ -1344,6 +1460,7 @@ int main(int argc, char** argv) {
     }
     case Kind::kOfflineDeclip: rc = RunOfflineDeclipper(o, in, &out); break;
     case Kind::kOfflineFft: rc = RunOfflineFftFilter(o, in, &out); break;
+    case Kind::kOfflineDenoise: rc = RunOfflineDenoiser(o, in, &out); break;
     case Kind::kAutoClean: rc = RunAutoClean(o, in, &out); break;
     case Kind::kApplause: rc = RunApplauseRemoval(o, in, &out); break;
     case Kind::kCompound: {

@@ -83,6 +83,12 @@ expect 0 "FFT-filter curve" in.wav o.wav --curve 0:0,1000:-20,20000:0 --runs 1
 expect 0 "noise print from the finder" in.wav o.wav --print auto --set 200:0=60 --runs 1
 expect 0 "noise-sample finder" --find-print in.wav
 expect 0 "applause removal" in.wav o.wav --effect applause-removal --runs 1
+expect 0 "offline denoiser against the lead-in" in.wav o.wav --effect offline-denoise --print 0 0.45 --type 2 1 --runs 1
+expect 0 "offline denoiser with its faders" in.wav o.wav --effect offline-denoise --print 0 0.45 --faders 1 10 4 20 --runs 1
+expect 2 "offline denoiser without a noise sample" in.wav o.wav --effect offline-denoise --runs 1
+expect 2 "offline denoiser with the finder's print" in.wav o.wav --effect offline-denoise --print auto --runs 1
+expect 2 "offline denoiser, a type past its lists" in.wav o.wav --effect offline-denoise --print 0 0.45 --type 7 1
+expect 2 "type preset for the compound" in.wav o.wav --type 2 1
 expect 0 "automatic cleaning" in.wav o.wav --effect auto-clean --stream offline --runs 1
 
 # The bridge with true knots: on two tones cut 5 dB under their peaks its

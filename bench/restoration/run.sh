@@ -9,7 +9,11 @@
 # the reference at the best lag within +-4096 frames, from 2 s on, past the
 # lead-in). Per damage and seed the table shows the unprocessed score, the
 # best peer, ours at its best, and ours as a user gets it without a sweep
-# (defaults, a built-in preset, or the declipper's automatic clip level). The set column is
+# (defaults, a built-in preset, the automatic cleaning's decisions, or the
+# declipper's automatic clip level; where the
+# row gives a noise print, also the offline denoiser dialog with the lead-in as
+# its noise sample and one of its type presets, at the programme's audio type:
+# "Music" for music, "Voices" for speech). The set column is
 # the programme's first letter and the seed. Under each clip row, "bridge"
 # is the most the declipper's cubic bridge can restore with every knot right;
 # under the hiss rows, "-16 dB" is the same hiss 16 dB softer.
@@ -80,6 +84,9 @@ printf "%-8s %4s %7s | %7s %-30s | %7s %-34s | %7s %s\n" damage seed input peer 
 for prog in $PROGRAMMES; do
 for n in $SEEDS; do
   seed=$(echo "$prog" | cut -c1)$n
+  # The offline denoiser's "Type Audio" a user picks for the programme.
+  if [ "$prog" = speech ]; then audio=0 audioname=Voices; else audio=1 audioname=Music; fi
+  offden="\"$FXRUN\" \$IN \$OUT --effect offline-denoise --runs 1 --print 0.1 1.9 --type"
   set_dir=$WORK/set$seed
   mkdir -p "$set_dir"
   (cd "$set_dir" && PROGRAMME=$prog sh "$HERE/material.sh" "$n")
@@ -123,11 +130,23 @@ OURS
 )
     user=$(best user clean.wav <<USER
 dehisser as the compound makes it|"$FXRUN" \$IN \$OUT --runs 1 --set 201:0=35 --set 201:1=12 --set 201:33=1
+preset Schwacher Rauschpegel|"$FXRUN" \$IN \$OUT --runs 1 --set 201:0=30 --set 201:1=6 --set 201:33=0
+preset Kasettenrek. Pop|"$FXRUN" \$IN \$OUT --runs 1 --set 201:0=45 --set 201:1=12 --set 201:33=0
+preset Kasettenrek. Klassik|"$FXRUN" \$IN \$OUT --runs 1 --set 201:0=45 --set 201:1=12 --set 201:35=0 --set 201:33=0
 preset Alte Bandaufnahmen Pop|"$FXRUN" \$IN \$OUT --runs 1 --set 201:0=70 --set 201:1=12 --set 201:33=0
+preset Alte Bandaufnahmen Klassik|"$FXRUN" \$IN \$OUT --runs 1 --set 201:0=70 --set 201:1=8 --set 201:35=0 --set 201:33=0
+automatic cleaning|"$FXRUN" \$IN \$OUT --effect auto-clean --stream offline --runs 1
+USER
+)
+    user_print=$(best user clean.wav <<USER
+offline denoiser at its first opening|$offden 3 3
+offline denoiser Noise (low) $audioname|$offden 2 $audio
+offline denoiser Noise (medium) $audioname|$offden 3 $audio
+offline denoiser Noise (strong) $audioname|$offden 4 $audio
 USER
 )
     row hiss "$seed" "$(score clean.wav hiss.wav)" "$peer" "$ours" "$user"
-    row "  print" "$seed" "$(score clean.wav hiss.wav)" "$peer_print" "$ours_print" "- -"
+    row "  print" "$seed" "$(score clean.wav hiss.wav)" "$peer_print" "$ours_print" "$user_print"
     # The dehisser as a user gets it measures the noise floor in bands
     # whose quietest bin lies under its limit, which hiss as loud as the
     # row's never does; the same hiss 16 dB softer is what it is made for.
@@ -147,7 +166,12 @@ OURS
 )
     user_quiet=$(best user clean.wav <<USER
 dehisser as the compound makes it|"$FXRUN" \$IN \$OUT --runs 1 --set 201:0=35 --set 201:1=12 --set 201:33=1
+preset Schwacher Rauschpegel|"$FXRUN" \$IN \$OUT --runs 1 --set 201:0=30 --set 201:1=6 --set 201:33=0
+preset Kasettenrek. Pop|"$FXRUN" \$IN \$OUT --runs 1 --set 201:0=45 --set 201:1=12 --set 201:33=0
+preset Kasettenrek. Klassik|"$FXRUN" \$IN \$OUT --runs 1 --set 201:0=45 --set 201:1=12 --set 201:35=0 --set 201:33=0
 preset Alte Bandaufnahmen Pop|"$FXRUN" \$IN \$OUT --runs 1 --set 201:0=70 --set 201:1=12 --set 201:33=0
+preset Alte Bandaufnahmen Klassik|"$FXRUN" \$IN \$OUT --runs 1 --set 201:0=70 --set 201:1=8 --set 201:35=0 --set 201:33=0
+automatic cleaning|"$FXRUN" \$IN \$OUT --effect auto-clean --stream offline --runs 1
 USER
 )
     row "  -16 dB" "$seed" "$(score clean.wav quiet.wav)" "$peer_quiet" "$ours_quiet" "$user_quiet"
@@ -248,6 +272,9 @@ OURS
 )
     user=$(best user clean.wav <<USER
 print, hum mode, other defaults|"$FXRUN" \$IN \$OUT --runs 1 --print 0.1 1.9 --set 200:31=1
+offline denoiser Hum/ Noisy Tones (low) $audioname|$offden 0 $audio
+offline denoiser Hum/ Noisy Tones (strong) $audioname|$offden 1 $audio
+automatic cleaning|"$FXRUN" \$IN \$OUT --effect auto-clean --stream offline --runs 1
 USER
 )
     row hum "$seed" "$(score clean.wav hum.wav)" "$peer" "$ours" "$user"

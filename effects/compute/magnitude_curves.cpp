@@ -73,9 +73,12 @@ void SmoothSpectrumPairs(const float* input, float* output, const float*, int32_
   std::fill(output, output + limit, 0.0f);
   int32_t prevIdx = 10;
   float prevVal = 0.0f;
-  for (int32_t start = 0; start + 2 * width <= half; start += 2 * width) {
+  // Each block is the mean of 2 * width bins; the last bin of a block is
+  // also the first of the next, so a flat curve stays flat (a block of one
+  // bin more than its divisor would raise every smoothed gain).
+  for (int32_t start = 0; start + 2 * width <= half; start += 2 * width - 1) {
     float sum = 0.0f;
-    for (int32_t k = start; k <= start + 2 * width; ++k) sum += input[k];
+    for (int32_t k = start; k < start + 2 * width; ++k) sum += input[k];
     const int32_t idx = start + 2 * width - width / 2 - 1;
     const float val = sum / static_cast<float>(2 * width);
     Line(output, limit, prevIdx, prevVal, idx, val);

@@ -8,6 +8,7 @@
 
 #include "effects/framework/audio_effect.h"
 #include "effects/framework/audio_parameter.h"
+#include "effects/restoration/restoration_effects.h"
 
 uint32_t& AutoCleanFlags() {
   static uint32_t flags = 0;
@@ -270,9 +271,13 @@ void ApplyCleaningSettings(const std::vector<CAudioEffect*>& chains, const Click
     if (CAudioEffect* e = keepDenoiser ? nullptr : chain->FindEffect(350, 0)) {
       e->SetOn(denoiserOn);
       if (denoiserOn) {
-        WriteProfile(e, 13, noise->combinedProfile);
-        WriteProfile(e, 11, noise->profile0);
-        WriteProfile(e, 12, noise->profile1);
+        if (auto* d = dynamic_cast<CVirtualDenoiser*>(e)) {
+          d->AdoptNoiseProfile(noise->combinedProfile, noise->profile0, noise->profile1, kProfileBins);
+        } else {
+          WriteProfile(e, 13, noise->combinedProfile);
+          WriteProfile(e, 11, noise->profile0);
+          WriteProfile(e, 12, noise->profile1);
+        }
         e->SetParameterValueById(1, static_cast<float>(-noise->denoiserMixNegated));
         e->SetParameterValueById(0, static_cast<float>(noise->denoiserStrength));
         e->SetParameterValueById(50, noise->profileMinimum);

@@ -613,6 +613,25 @@ bool CDSP1::TakeNoisePrintFromSamples(const float* samples, int64_t frames, int3
   return true;
 }
 
+bool CDSP1::AdoptNoisePrintSpectra(const float* first, const float* second, int32_t bins) {
+  if (engine_ == nullptr || first == nullptr || second == nullptr || bins < 1) return false;
+  const int32_t half = engine_->FFTLength() / 2;
+  DropNoisePrint();
+  Entry_ adopted{"NoisePrint", {}};
+  for (int32_t c = 0; c < 2; ++c) {
+    const float* from = c == 0 ? first : second;
+    adopted.print[c].assign(static_cast<size_t>(half) + 2, 0.0f);
+    std::copy(from, from + std::min(bins, half), adopted.print[c].begin());
+  }
+  temporary_ = std::move(adopted);
+  hasTemporary_ = true;
+  // No samples lie behind these spectra: nothing to listen to.
+  samples_.clear();
+  sampleChannels_ = 0;
+  BuildNoisePrintList("NoisePrint");
+  return true;
+}
+
 int CDSP1::AddUserNoisePrint(const char* name, bool overwrite) {
   if (!hasTemporary_ || name == nullptr || name[0] == '\0') return 0;
   std::string n = name;

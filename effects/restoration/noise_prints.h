@@ -222,6 +222,13 @@ class CDSP1 {
   // it becomes the list's first entry and the selection. False when the
   // range is shorter than one frame of the engine.
   bool TakeNoisePrintFromSamples(const float* samples, int64_t frames, int32_t channels);
+  // Spectra made elsewhere (the automatic cleaning's profiles, `bins`
+  // values per channel) as the temporary print "NoisePrint": the list's
+  // selection from then on, so that every later application of the
+  // selection (an engine configured anew, a play start) gives them again.
+  // A print cut from the material before is dropped. False without an
+  // engine or spectra.
+  bool AdoptNoisePrintSpectra(const float* first, const float* second, int32_t bins);
   bool HasNoisePrintSample() const { return hasTemporary_; }
   // The samples the temporary print was taken from (interleaved, full scale
   // 1.0; at most kMostSampleFrames frames), for listening to it.

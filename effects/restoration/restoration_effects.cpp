@@ -583,6 +583,22 @@ int CVirtualDenoiser::TakeNoisePrint(const float* samples, int64_t frames, int32
   return 1;
 }
 
+void CVirtualDenoiser::AdoptNoiseProfile(const float* combined, const float* first, const float* second,
+                                         int32_t bins) {
+  if (combined == nullptr || first == nullptr || second == nullptr || bins < 1) return;
+  const auto bytes = static_cast<int32_t>(sizeof(float)) * bins;
+  (void)SetExtraData(combined, bytes, 3);
+  (void)SetExtraData(first, bytes, 1);
+  (void)SetExtraData(second, bytes, 2);
+  CCompoundDenoisDehiss* o = Owner();
+  if (o != nullptr && o->Interface() == nullptr) (void)o->CreateEngineInterface();
+  // The list is set up (and its selection applied) before the profiles
+  // join it, so that they are what stays applied.
+  CDSP1* c = Companion();
+  name_ = "NoisePrint";
+  if (c != nullptr && c->AdoptNoisePrintSpectra(first, second, bins)) RefreshNoisePrintSelection();
+}
+
 int CVirtualDenoiser::TakeNoisePrintFromMaterial(const float* samples, int64_t frames, int32_t channels,
                                                  int64_t position, int64_t rangeLeft, int64_t rangeRight,
                                                  bool* clamped) {

@@ -124,6 +124,13 @@ class CVirtualDenoiser : public CVirtualAudioEffect {
   // samples (NoisePrintFrames of them at most): 1 when taken; 0 without a list or when a sample is not finite (then the user
   // is told, kDamagedNoisePrintText).
   int TakeNoisePrint(const float* samples, int64_t frames, int32_t channels);
+  // User-interface thread. Profiles measured elsewhere (the automatic
+  // cleaning's: `bins` values each) become this denoiser's print: the
+  // analysis spectrum 13 and the channel spectra 11 and 12, named
+  // "NoisePrint" and held by the noise-print list (its owner's engine
+  // interface made for it when missing), so that no later refresh of the
+  // selection puts the built-in print chosen before back in their place.
+  void AdoptNoiseProfile(const float* combined, const float* first, const float* second, int32_t bins);
   // Takes the print from material of `frames` interleaved frames at a
   // position (negative: the range start) held inside the marked range; the
   // print's length (NoisePrintFrames) is cut to what follows the start, and

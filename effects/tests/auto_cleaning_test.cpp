@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "effects/declick/declick_chain.h"
+#include "effects/framework/audio_parameter.h"
 #include "effects/restoration/restoration_effects.h"
 
 namespace {
@@ -140,6 +142,61 @@ TEST_F(AutoCleaning, DecisionsReachTheChainsUnlessKept) {
   EXPECT_FLOAT_EQ(rack.Denoiser()->GetParameterValueById(0), 50.0f);
   EXPECT_EQ(AutoCleanFlags(), autoclean::kKeepDecrackler | autoclean::kKeepDehisser | autoclean::kDeclickerOn |
                                   autoclean::kDenoiserOn | autoclean::kHum50Channel1);
+}
+
+// The profiles the cleaning measured are the denoiser's print from then on:
+// neither the engine made for them nor a play start (which lays a built-in
+// print on the bins again) nor a later configuration of the engine puts the
+// built-in print chosen before back in their place.
+TEST_F(AutoCleaning, TheMeasuredProfileStaysTheDenoisersPrintThroughPlayStarts) {
+  struct Case {
+    const char* what;
+    bool hum;
+  } cases[] = {{"hum", true}, {"steady noise", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AutoCleanFlags() = 0;
+    Rack rack;
+    auto noise = std::make_unique<NoiseAnalysisResult>();
+    for (int k = 0; k < kProfileBins; ++k) {
+      noise->humProfile[k] = k % 7 == 3 ? 5000.0f : 0.0f;
+      noise->profile0[k] = 300.0f + k;
+      noise->profile1[k] = 700.0f + k;
+    }
+    if (c.hum) {
+      noise->hum50[0] = 1;
+    } else {
+      // Steady noise: the band figures and quiet blocks the decision asks for.
+      noise->bands0 = BandFigures{{}, {-80.0f, -81.0f, -82.0f}, {0.1f, 0.6f, 0.7f}};
+      noise->bands1 = BandFigures{{}, {-83.0f, -84.0f, -85.0f}, {0.2f, 0.8f, 0.9f}};
+      noise->quietBlocks0 = noise->quietBlocks1 = 20;
+    }
+    DecideNoiseSettings(noise.get());
+    ASSERT_EQ(noise->denoiserOn, 1);
+    std::vector<float> want0(noise->profile0, noise->profile0 + kProfileBins);
+    std::vector<float> want1(noise->profile1, noise->profile1 + kProfileBins);
+    ClickStatistics clicks;
+    ApplyCleaningSettings(rack.chains, clicks, noise.get());
+    auto* denoiser = static_cast<CVirtualDenoiser*>(rack.Denoiser());
+    auto same = [&](const char* when) {
+      SCOPED_TRACE(when);
+      for (int id : {11, 12}) {
+        CAudioParameterBuffer* b = denoiser->GetParameterBuffer(id);
+        ASSERT_NE(b, nullptr);
+        const auto* v = reinterpret_cast<const float*>(b->Data());
+        const std::vector<float>& want = id == 11 ? want0 : want1;
+        int differing = 0;
+        for (int k = 0; k < kProfileBins; ++k) differing += v[k] != want[static_cast<size_t>(k)];
+        EXPECT_EQ(differing, 0) << "buffer " << id << ", bin 3 " << v[3] << " for " << want[3];
+      }
+      EXPECT_EQ(denoiser->NoisePrintName(), "NoisePrint");
+    };
+    same("applied");
+    ASSERT_GE(rack.denoising.AllocateEngine(), 0);
+    same("at play start");
+    rack.denoising.ConfigureEngine(4, true);
+    same("configured again");
+  }
 }
 
 TEST_F(AutoCleaning, FailedOrKeptMeasurementsTouchNothing) {

@@ -149,11 +149,16 @@ TEST_F(OfflineDenoise_, MixZeroAndSilentNoiseLeaveTheMaterialAsItWas) {
   struct Case {
     int16_t mix;
     int noiseAmplitude;
+    int16_t smooth;
   };
-  for (const Case c : {Case{0, 1500}, Case{40, 0}}) {
-    SCOPED_TRACE(c.mix);
+  // With silent noise every gain is 1, and smoothing a flat curve across
+  // frequency must leave it flat: a block mean that summed one bin more
+  // than it divided by raised the whole material.
+  for (const Case c : {Case{0, 1500, 0}, Case{40, 0, 0}, Case{40, 0, 4}, Case{40, 0, 12}}) {
+    SCOPED_TRACE(c.mix * 100 + c.smooth);
     OfflineDenoiseDynamics().mix = c.mix;
-    OfflineDenoiseDynamics().attack = OfflineDenoiseDynamics().release = OfflineDenoiseDynamics().smooth = 0;
+    OfflineDenoiseDynamics().attack = OfflineDenoiseDynamics().release = 0;
+    OfflineDenoiseDynamics().smooth = c.smooth;
     ProjektInfo* n = MonoWave("noise", Noise(kFrames, c.noiseAmplitude, 4));
     ProjektInfo* t = MonoWave("target", material);
     ASSERT_EQ(RunOfflineDenoise(t, n, 0, kFrames), 1);
