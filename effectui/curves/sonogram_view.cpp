@@ -12,6 +12,7 @@
 #include "engine/services/edit_presetmenu.h"
 #include "engine/services/strings.h"
 #include "guikit/framework/control_identification.h"
+#include "guikit/framework/create_ctrl.h"
 #include "guikit/framework/skin_data.h"
 #include "guikit/skin/skin_pictures.h"
 #include "platform/base/files.h"
@@ -174,7 +175,7 @@ void SD_Freehand::ShowFrequency(double from, double to) {
   Redraw();
 }
 
-bool SD_Freehand::LoadColorTable(const std::string& name) {
+bool SD_Freehand::LoadColorTable(const std::string& name, bool notify) {
   // The user's palette file first, "scp" before "pal"; the built-in ramps
   // stand for the files of the built-in schemes.
   if (rx::IsBarePresetName(name))
@@ -186,7 +187,7 @@ bool SD_Freehand::LoadColorTable(const std::string& name) {
         palette_[i] = Bgr(static_cast<uint8_t>(table[i]), static_cast<uint8_t>(table[i] >> 8),
                           static_cast<uint8_t>(table[i] >> 16));
       colorName_ = name;
-      Redraw();
+      SchemeChanged(notify);
       return true;
     }
   std::vector<Stop> stops;
@@ -203,7 +204,7 @@ bool SD_Freehand::LoadColorTable(const std::string& name) {
     auto mix = [u](uint8_t p, uint8_t q) { return static_cast<uint8_t>(std::lround(p + (q - p) * u)); };
     palette_[i] = Bgr(mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b));
   }
-  Redraw();
+  SchemeChanged(notify);
   return known;
 }
 
@@ -212,13 +213,13 @@ void SD_Freehand::SetVerticalFactor(double v) {
   Redraw();
 }
 
-void SD_Freehand::SetFftSize(int32_t n) {
+void SD_Freehand::SetFftSize(int32_t n, bool notify) {
   // The nearest power of two on the logarithmic scale the sizes step
   // along: 1500 (above the geometric middle 1448 of 1024 and 2048) is
   // 2048, 1400 is 1024.
   n = std::clamp(n, 64, 8192);
   fftSize_ = int32_t{1} << static_cast<int>(std::lround(std::log2(static_cast<double>(n))));
-  Redraw();
+  SchemeChanged(notify);
 }
 
 void SD_Freehand::NotifyOwner(int code) {
@@ -703,21 +704,29 @@ void PaintBuiltInButton(rx::CQV_DIB* picture, const RECT& part, int button, bool
 }
 }  // namespace
 
-void SD_Freehand::LoadButtonPictures() {
+bool SD_Freehand::LoadButtonPictures(rx::CQV_CreateCtrl* factory) {
   // The parts the skin names, else the defaults.
   const std::string folder = rx::GetBitmapsFolder();
   rx::CIQV_ControlIdentification id;
-  const std::string file = folder + "v8_style.ini";
-  id.SetIniFileAndSection(file.c_str(), "SD");
+  const std::string file = folder + kButtonStyleFile;
+  id.SetIniFileAndSection(file.c_str(), kButtonStyleSection);
   for (int i = 0; i < kSliceButtons; ++i) {
     (void)id.GetProfileRect(&buttonParts_[i], kButtonDefaults[i], kButtonKeys[i]);
     RECT& r = buttonParts_[i];
     if (r.right <= r.left || r.bottom <= r.top) (void)id.GetProfileRect(&r, kButtonDefaults[i], "");
   }
   for (rx::CQV_DIB& p : buttonPictures_) p.Free();
-  const std::string normal = folder + "v8_style_spectral.bmp", pressed = folder + "v8_style_spectral_down.bmp";
-  skinnedButtons_ = rx::platform::FileExists(normal) && rx::platform::FileExists(pressed) &&
-                    buttonPictures_[0].LoadBmp(normal.c_str()) && buttonPictures_[1].LoadBmp(pressed.c_str());
+  // The factory loads the style's pictures as for any skinned dialog (the
+  // section may name others than the two given); a skin without them
+  // leaves the factory without pictures, not without its window.
+  const bool loaded = factory->LoadStyle(kButtonStyleSection, this, kButtonStyleFlags, kButtonStyleFile,
+                                         folder.c_str(), kButtonPicture, kButtonPicturePressed, "", "") != FALSE;
+  skinnedButtons_ = loaded && factory->StyleBitmap(rx::QVCC_DIB_DIALOG_DEFAULT).Width() > 0 &&
+                    factory->StyleBitmap(rx::QVCC_DIB_DIALOG_PRESSED).Width() > 0;
+  if (skinnedButtons_) {
+    buttonPictures_[0] = factory->StyleBitmap(rx::QVCC_DIB_DIALOG_DEFAULT);
+    buttonPictures_[1] = factory->StyleBitmap(rx::QVCC_DIB_DIALOG_PRESSED);
+  }
   // Every part must lie in both pictures, or the skin's buttons would show
   // pieces of nothing.
   for (int i = 0; skinnedButtons_ && i < kSliceButtons; ++i)
@@ -725,7 +734,7 @@ void SD_Freehand::LoadButtonPictures() {
       if (buttonParts_[i].left < 0 || buttonParts_[i].top < 0 || buttonParts_[i].right > p.Width() ||
           buttonParts_[i].bottom > p.Height())
         skinnedButtons_ = false;
-  if (skinnedButtons_) return;
+  if (skinnedButtons_) return loaded;
   // The built-in pictures hold the buttons side by side at the parts'
   // sizes.
   int width = 0, height = 1;
@@ -740,27 +749,31 @@ void SD_Freehand::LoadButtonPictures() {
     if (!buttonPictures_[k].Create(width, height, 24)) continue;
     for (int i = 0; i < kSliceButtons; ++i) PaintBuiltInButton(&buttonPictures_[k], buttonParts_[i], i, k == 1);
   }
+  return loaded;
 }
 
 bool SD_Freehand::CreateSliceButtons() {
   if (buttons_[kBypassButton].GetSafeHwnd() != nullptr) return true;
-  LoadButtonPictures();
+  // The factory lives while the buttons are made; they stay the view's.
+  rx::CQV_CreateCtrl factory;
+  (void)LoadButtonPictures(&factory);
   UINT id = kDeleteButtonId;
   for (int i = 0; i < kSliceButtons; ++i) {
     while (GetDlgItem(static_cast<int>(id)) != nullptr) ++id;
     const RECT& part = buttonParts_[i];
     rx::QVButtonInitData init;
-    init.options = rx::QVB_OPT_CREATE | rx::QVB_OPT_INIT;
     init.style = WS_CHILD;
     init.rect = RECT{0, 0, part.right - part.left, part.bottom - part.top};
-    // The switches keep their state pressed in; no focus frame over the
-    // pictures.
-    init.flags = rx::QVB_BITMAP_SIZE | rx::QVB_NO_FOCUSFRAME | (i == kDeleteButton ? 0u : UINT{rx::QVB_STATUS});
     init.standard = &buttonPictures_[0];
     init.pressed = &buttonPictures_[1];
     init.section = part;
-    if (!buttons_[i].Setup(this, id, &init)) return false;
-    buttons_[i].SetIdentName(kButtonStyles[i]);
+    // The switches keep their state pressed in; no focus frame over the
+    // pictures. Variant 0: the pictures are the look, the factory adds
+    // none of its own.
+    const UINT flags = rx::QVB_BITMAP_SIZE | rx::QVB_NO_FOCUSFRAME | (i == kDeleteButton ? 0u : UINT{rx::QVB_STATUS});
+    if (factory.CreateUniButton(kButtonStyles[i], &buttons_[i], id, 0, flags, 0,
+                                rx::QVB_OPT_CREATE | rx::QVB_OPT_INIT, &init) == nullptr)
+      return false;
     ++id;
   }
   return true;
@@ -1168,11 +1181,9 @@ void SD_Freehand::OnButton(int tool, bool down, bool up, int x, int y, uint32_t 
       // tool its mode with new items: the press, moves and release go
       // through its gesture and reach the regions by its hooks. Zoom and
       // Navigate are its zoom and pan modes, over both axes.
-      SetMouseMode(tool == kToolSelect ? kModeBand
-                   : tool == kToolDraw ? kModeItemBand
-                   : tool == kToolZoom ? kModeZoom
-                                       : kModePan);
-      StartPress(x, y, keys);
+      SetMouseMode(ModeOfTool(tool));
+      // Ctrl with the zoom tool starts no band: its release zooms out.
+      if (!(tool == kToolZoom && (keys & MK_CONTROL) != 0)) StartPress(x, y, keys);
     } else if (GetSafeHwnd() != nullptr) {
       SetCapture();
     }
@@ -1189,7 +1200,14 @@ void SD_Freehand::OnButton(int tool, bool down, bool up, int x, int y, uint32_t 
       return;
     }
     activeTool_ = -1;
-    FinishPress(x, y, keys);
+    // Ctrl with the zoom tool's release widens the view about the point,
+    // as the curve window's zoom does.
+    if (tool == kToolZoom && (keys & MK_CONTROL) != 0) {
+      SetMouseMode(kModeZoom);
+      ZoomOutAtPoint(x, y);
+    } else {
+      FinishPress(x, y, keys);
+    }
     TakeCurveWindowRanges();
     Repaint();
     return;
@@ -1215,6 +1233,38 @@ void SD_Freehand::OnButton(int tool, bool down, bool up, int x, int y, uint32_t 
   if (!up) return;
   activeTool_ = -1;
   if (GetSafeHwnd() != nullptr) ReleaseCapture();
+  Repaint();
+}
+
+int SD_Freehand::ModeOfTool(int tool) {
+  switch (tool) {
+    case kToolSelect: return kModeBand;
+    case kToolDraw: return kModeItemBand;
+    case kToolZoom: return kModeZoom;
+    case kToolNavigate: return kModePan;
+    default: return kModeBand;
+  }
+}
+
+void SD_Freehand::RightZoomPress(int x, int y, uint32_t keys) {
+  if (activeTool_ >= 0) return;
+  activeTool_ = kToolZoom;
+  rightZoom_ = true;
+  downX_ = moveX_ = x;
+  downY_ = moveY_ = y;
+  // The curve window's right button: its zoom for one gesture, the left
+  // tool's mode again after it.
+  SetMouseMode(ModeOfTool(leftTool_));
+  SetRightMouseMode(kModeZoom);
+  (void)HV_Freehand::WindowProc(WM_RBUTTONDOWN, keys, MAKELPARAM(x, y));
+}
+
+void SD_Freehand::RightZoomRelease(int x, int y, uint32_t keys) {
+  if (!rightZoom_) return;
+  rightZoom_ = false;
+  activeTool_ = -1;
+  (void)HV_Freehand::WindowProc(WM_RBUTTONUP, keys, MAKELPARAM(x, y));
+  TakeCurveWindowRanges();
   Repaint();
 }
 
@@ -1336,13 +1386,14 @@ LRESULT SD_Freehand::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_RBUTTONDOWN:
     case WM_RBUTTONDBLCLK:  // as with the left button, a quick second press is a press
       if (rightTool_ == kToolZoom) {
-        ZoomTime(2.0, XToTime(x));  // the zoom tool's right button zooms out
+        RightZoomPress(x, y, keys);
         return 0;
       }
       OnButton(rightTool_, true, false, x, y, keys);
       return 0;
     case WM_RBUTTONUP:
-      if (rightTool_ != kToolZoom) OnButton(rightTool_, false, true, x, y, keys);
+      if (rightTool_ == kToolZoom) RightZoomRelease(x, y, keys);
+      else OnButton(rightTool_, false, true, x, y, keys);
       return 0;
     case WM_MOUSEMOVE:
       if (activeTool_ >= 0) OnButton(activeTool_, false, false, x, y, keys);

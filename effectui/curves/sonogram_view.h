@@ -7,8 +7,9 @@
 // copies at most), so that what comes back is what the effect held. The
 // tools mark, select, zoom and move; the owner hears of the view as of
 // any curve window (message 1279, curve 0): code 1 the regions changed,
-// 0x101 values are changing (code 1 follows); the curve window's other
-// codes (2 a reload, 0x4000 a new range) ask nothing of it.
+// 2 the display scheme changed, 0x101 values are changing (code 1
+// follows); the curve window's other codes (0x4000 a new range) ask
+// nothing of it.
 // The project's marked range lies over the picture as a light band, and
 // the buttons Delete, Show source and Bypass float beside the selected
 // region.
@@ -30,6 +31,10 @@
 #include "guikit/controls/unibutton.h"
 #include "guikit/framework/dib.h"
 #include "platform/ui/ctl/afxctl.h"
+
+namespace rx {
+class CQV_CreateCtrl;
+}
 
 // Region flags the view sets for its owner.
 inline constexpr uint32_t kRegionNeedsRepair = 0x04;
@@ -57,7 +62,7 @@ struct RegionColours {
 class SD_Freehand : public HV_Freehand {
  public:
   // The codes of its notifications beside the curve window's own.
-  static constexpr int kRegionsChanged = kNotifyChanged, kRegionsChanging = 0x101;
+  static constexpr int kRegionsChanged = kNotifyChanged, kSchemeChanged = kNotifyReload, kRegionsChanging = 0x101;
   enum Tool : int32_t { kToolSelect = 0, kToolDraw = 1, kToolZoom = 6, kToolNavigate = 7 };
 
   SD_Freehand() = default;
@@ -82,22 +87,37 @@ class SD_Freehand : public HV_Freehand {
   // The palette file "<name>.scp", else "<name>.pal", of the preset folder
   // (lines "%d %d %d"); without one the built-in tables ("Jet5", "Jet8",
   // "Jet9", "Spring", "Speech"); else a grey ramp and false.
-  bool LoadColorTable(const std::string& name);
+  // The display setters take `notify`: true also tells the owner that the
+  // display scheme changed (code kSchemeChanged, posted), as when the user
+  // changed it; false is the owner's own set-up.
+  bool LoadColorTable(const std::string& name, bool notify = false);
   [[nodiscard]] const std::string& ColorTable() const { return colorName_; }
   // Entry i of the table, 0x00RRGGBB.
   [[nodiscard]] uint32_t PaletteEntry(int i) const { return palette_[i & 255]; }
-  void SetBrightness(float b) { brightness_ = b; Redraw(); }
-  void SetContrast(float c) { contrast_ = c; Redraw(); }
+  void SetBrightness(float b, bool notify = false) {
+    brightness_ = b;
+    SchemeChanged(notify);
+  }
+  void SetContrast(float c, bool notify = false) {
+    contrast_ = c;
+    SchemeChanged(notify);
+  }
   [[nodiscard]] float Brightness() const { return brightness_; }
   [[nodiscard]] float Contrast() const { return contrast_; }
   // Held within 64..8192 and rounded to the nearest power of two on a
   // logarithmic scale (2 to the power of round(log2 n)).
-  void SetFftSize(int32_t n);
+  void SetFftSize(int32_t n, bool notify = false);
   [[nodiscard]] int32_t FftSize() const { return fftSize_; }
   // The vertical display factor, held within 0.0125..0.5 (0.1 at first).
   void SetVerticalFactor(double v);
   [[nodiscard]] double VerticalFactor() const { return verticalFactor_; }
-  void SetTranslucentMarks(bool on) { translucent_ = on; Repaint(); }
+  void SetTranslucentMarks(bool on, bool notify = false) {
+    translucent_ = on;
+    if (notify) SchemeChanged(true);
+    else Repaint();
+  }
+  // The spectrogram is computed again; with notify the owner is told.
+  void Rerender(bool notify) { SchemeChanged(notify); }
   // Reads the region colour keys again (defaults for those missing) and
   // repaints; the skin may have changed while the view is open.
   void ReloadColours(bool noTranslucency);
@@ -108,6 +128,9 @@ class SD_Freehand : public HV_Freehand {
   [[nodiscard]] int32_t RegionFftSize() const { return regionFftSize_; }
   void SetGrid(bool on) { grid_ = on; Repaint(); }
   void SetTools(int32_t left, int32_t right) { leftTool_ = left; rightTool_ = right; }
+  // The curve window's mouse mode of a tool (band, band with new items,
+  // zoom, pan).
+  [[nodiscard]] static int ModeOfTool(int tool);
   [[nodiscard]] int32_t LeftTool() const { return leftTool_; }
   // The project whose marked range is shown over the spectrogram (null:
   // none), and whether translucency is off (then the range is framed).
@@ -137,6 +160,13 @@ class SD_Freehand : public HV_Freehand {
   // skin without the pictures gets the built-in ones, drawn at the keys'
   // sizes. The defaults' size, with one pixel between the buttons:
   static constexpr int kButtonWidth = 23, kButtonHeight = 20;
+  static constexpr const char* kButtonStyleSection = "SD";
+  static constexpr const char* kButtonStyleFile = "v8_style.ini";
+  static constexpr const char* kButtonPicture = "v8_style_spectral.bmp";
+  static constexpr const char* kButtonPicturePressed = "v8_style_spectral_down.bmp";
+  // A skin without the pictures is no failure to report: the built-in
+  // look stands in.
+  static constexpr UINT kButtonStyleFlags = 0;
   static constexpr const char* kButtonStyles[kSliceButtons] = {"slice_btn_0", "slice_btn_1", "slice_btn_2"};
   static constexpr const char* kButtonKeys[kSliceButtons] = {"rcBtnDestroy", "rcBtnShowSource", "rcBtnBypass"};
   static constexpr const char* kButtonDefaults[kSliceButtons] = {"330 29 353 49", "282 29 305 49",
@@ -278,6 +308,11 @@ class SD_Freehand : public HV_Freehand {
   // Code 1 is sent, so that the records are written before anything
   // else happens; the others are posted.
   void NotifyOwner(int code);
+  // The picture is remade; with notify the owner hears kSchemeChanged.
+  void SchemeChanged(bool notify) {
+    Redraw();
+    if (notify) (void)Notify(0, kSchemeChanged);
+  }
   int top_ = 0;  // rows of the ruler strip
   // The curve window's ranges and strips follow the view's.
   void SyncCurveWindow();
@@ -294,6 +329,13 @@ class SD_Freehand : public HV_Freehand {
   [[nodiscard]] int Width() const;
   [[nodiscard]] int Height() const;
   void OnButton(int tool, bool down, bool up, int x, int y, uint32_t keys);
+  // The zoom tool on the right button is the curve window's right button
+  // with its zoom: a drag zooms to the band, a click zooms in by 2, Ctrl
+  // with a click (or any click while the left tool zooms too) widens the
+  // view three times about the point, time and frequency alike.
+  void RightZoomPress(int x, int y, uint32_t keys);
+  void RightZoomRelease(int x, int y, uint32_t keys);
+  bool rightZoom_ = false;
   // The curve window's gesture with the regions as its items: the
   // selecting tool runs in its band mode (4), the drawing tool in its mode
   // with new items (11).
@@ -331,7 +373,9 @@ class SD_Freehand : public HV_Freehand {
   rx::CQV_DIB buttonPictures_[2];
   RECT buttonParts_[kSliceButtons] = {};
   bool skinnedButtons_ = false;
-  void LoadButtonPictures();
+  // The parts and pictures of the buttons through the factory's style
+  // (the built-in look where the skin has none); whether the style loaded.
+  bool LoadButtonPictures(rx::CQV_CreateCtrl* factory);
   int hoverButton_ = -1;  // the button a hover wait runs for
   void HoverTimeUp();
   int32_t buttonRegion_ = 0;  // the region the buttons act on

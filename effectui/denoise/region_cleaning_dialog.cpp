@@ -1276,13 +1276,14 @@ bool CDSP16::OnKey(UINT key) {
   if (key == VK_F2 || key == VK_F3) {
     const bool up = key == VK_F3;
     if (ctrl) {
-      view_.SetFftSize(up ? view_.FftSize() * 2 : std::max(view_.FftSize() / 2, 16));
+      // The user's own change of the display: the view tells of it.
+      view_.SetFftSize(up ? view_.FftSize() * 2 : std::max(view_.FftSize() / 2, 16), true);
     } else if (shift) {
       const float b = view_.Brightness();
       const float step = b < 1.0f ? 0.1f : b < 2.0f ? 0.5f : 1.0f;
-      view_.SetBrightness(up ? b + step : b - step);
+      view_.SetBrightness(up ? b + step : b - step, true);
     } else if (alt) {
-      view_.SetContrast(view_.Contrast() + (up ? 1.0f : -1.0f));
+      view_.SetContrast(view_.Contrast() + (up ? 1.0f : -1.0f), true);
     } else {
       return false;
     }

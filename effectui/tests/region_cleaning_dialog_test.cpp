@@ -3205,28 +3205,41 @@ TEST_F(SpectralCleaning, TheSliceButtonsWearTheSkinsPicturesOrTheBuiltInLook) {
   const SkinFolderOfTheTest skin(Folder());
   const std::string& folder = skin.folder;
   const COLORREF normal = RGB(200, 30, 40), down = RGB(20, 200, 60);
+  // The pictures come through the skinned-dialog control factory: the
+  // style's own control pictures must be there too, and the section may
+  // name other files for the two pictures.
   const struct Case {
     const char* what;
-    bool pictures;
+    const char* pictures;  // the names the two pictures are written under, "" none
     const char* style;
     SIZE sizes[3];
     bool skinned;
   } cases[] = {
-      {"no skin: the built-in look at the defaults' size", false, "", {{23, 20}, {23, 20}, {23, 20}}, false},
-      {"keys without pictures: built-in at the keys' sizes", false, "[SD]\nrcBtnDestroy=0 0 30 24\n",
+      {"no skin: the built-in look at the defaults' size", "", "", {{23, 20}, {23, 20}, {23, 20}}, false},
+      {"keys without pictures: built-in at the keys' sizes", "", "[SD]\nrcBtnDestroy=0 0 30 24\n",
        {{30, 24}, {23, 20}, {23, 20}}, false},
-      {"pictures: the skin's parts", true, "[SD]\nrcBtnDestroy=330 29 360 53\nrcBtnBypass=10 10 30 40\n",
-       {{30, 24}, {23, 20}, {20, 30}}, true},
-      {"a part beyond the pictures: built-in", true, "[SD]\nrcBtnDestroy=390 29 420 53\n",
+      {"pictures: the skin's parts", "v8_style_spectral",
+       "[SD]\nrcBtnDestroy=330 29 360 53\nrcBtnBypass=10 10 30 40\n", {{30, 24}, {23, 20}, {20, 30}}, true},
+      {"a part beyond the pictures: built-in", "v8_style_spectral", "[SD]\nrcBtnDestroy=390 29 420 53\n",
        {{30, 24}, {23, 20}, {23, 20}}, false},
+      {"pictures the section names", "my_slices",
+       "[SD]\nbitmap_dialog_default=my_slices.bmp\nbitmap_dialog_pressed=my_slices_down.bmp\n",
+       {{23, 20}, {23, 20}, {23, 20}}, true},
+      {"the section names pictures that are not there: built-in", "v8_style_spectral",
+       "[SD]\nbitmap_dialog_default=gone.bmp\n", {{23, 20}, {23, 20}, {23, 20}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::filesystem::remove(folder + "v8_style_spectral.bmp");
-    std::filesystem::remove(folder + "v8_style_spectral_down.bmp");
-    if (c.pictures) {
-      WriteSolidBmp(folder + "v8_style_spectral.bmp", 400, 60, normal);
-      WriteSolidBmp(folder + "v8_style_spectral_down.bmp", 400, 60, down);
+    for (const char* name : {"v8_style_spectral", "my_slices"}) {
+      std::filesystem::remove(folder + name + ".bmp");
+      std::filesystem::remove(folder + name + "_down.bmp");
+    }
+    if (*c.pictures != 0) {
+      WriteSolidBmp(folder + c.pictures + ".bmp", 400, 60, normal);
+      WriteSolidBmp(folder + c.pictures + "_down.bmp", 400, 60, down);
+    }
+    for (const char* name : {"v8_style_default.bmp", "v8_style_default_down.bmp"}) {
+      WriteSolidBmp(folder + name, 64, 64, RGB(90, 90, 90));
     }
     std::ofstream(folder + "v8_style.ini") << c.style;
     SetSkinFolder(folder);

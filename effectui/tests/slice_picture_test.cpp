@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "effectui/curves/sonogram_view.h"
@@ -110,9 +112,12 @@ class RecordsOwner : public CWnd {
   SD_Freehand* view = nullptr;
   CSpectrInt* effect = nullptr;
   const SpectralSampleWindow* section = nullptr;
+  // Every notification heard: code and curve.
+  std::vector<std::pair<int, int>> heard;
 
  protected:
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+    if (msg == WM_CURVE_DATA_REQUEST) heard.push_back({static_cast<int>(LOWORD(lParam)), static_cast<int>(HIWORD(lParam))});
     if (msg == WM_CURVE_DATA_REQUEST && view != nullptr && LOWORD(lParam) == SD_Freehand::kRegionsChanged) {
       const std::vector<RepairRegion>& regions = view->Regions();
       SpectrIntContainer list = GetSpectrIntContainer(effect);
@@ -654,6 +659,107 @@ TEST_F(SliceViewPainting, ZoomAndNavigateAreTheCurveWindowsZoomAndPan) {
     EXPECT_EQ(view_.Regions()[0].left, region.left);
     EXPECT_EQ(view_.Regions()[0].topHz, region.topHz);
   }
+}
+
+// The display setters tell the owner of a changed scheme (code 2, curve
+// 0, posted) only when asked to; the owner's own set-up passes false. The
+// picture is computed again either way.
+TEST_F(SliceViewPainting, TheDisplaySettersTellTheOwnerOfANewSchemeWhenAsked) {
+  const struct {
+    const char* what;
+    std::function<void(SD_Freehand&, bool)> set;
+  } setters[] = {
+      {"colour scheme", [](SD_Freehand& v, bool n) { (void)v.LoadColorTable("Jet5", n); }},
+      {"brightness", [](SD_Freehand& v, bool n) { v.SetBrightness(2.0f, n); }},
+      {"contrast", [](SD_Freehand& v, bool n) { v.SetContrast(80.0f, n); }},
+      {"FFT size", [](SD_Freehand& v, bool n) { v.SetFftSize(2048, n); }},
+      {"translucent fill", [](SD_Freehand& v, bool n) { v.SetTranslucentMarks(false, n); }},
+      {"render again", [](SD_Freehand& v, bool n) { v.Rerender(n); }},
+  };
+  for (const auto& c : setters)
+    for (const bool notify : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (notify ? ", told" : ", silent"));
+      (void)Paint();
+      rx::ui::testing::Pump();
+      owner_.heard.clear();
+      c.set(view_, notify);
+      // Posted: nothing before the owner's queue runs; the picture is to
+      // be computed again.
+      EXPECT_TRUE(owner_.heard.empty());
+      if (std::string(c.what) != "translucent fill") EXPECT_FALSE(view_.Painted());
+      rx::ui::testing::Pump();
+      const std::vector<std::pair<int, int>> want =
+          notify ? std::vector<std::pair<int, int>>{{SD_Freehand::kSchemeChanged, 0}} : std::vector<std::pair<int, int>>{};
+      EXPECT_EQ(owner_.heard, want);
+      view_.SetTranslucentMarks(true);
+    }
+  EXPECT_EQ(SD_Freehand::kSchemeChanged, 2);
+}
+
+// The zoom tool on the right button is the curve window's zoom for one
+// gesture: a click zooms in by 2 and a drag to the band, both axes alike;
+// Ctrl with a click widens both three times about the point, and so does
+// every click when the left tool zooms too. The left tool is its own
+// again afterwards, and the regions stay where they are.
+TEST_F(SliceViewPainting, TheRightButtonsZoomIsTheCurveWindowsInTimeAndFrequency) {
+  (void)view_.AddRegion(20000, 30000, 4000.0, 12000.0, 1.0f);
+  const RepairRegion region = view_.Regions().front();
+  struct Span {
+    int64_t from, to;
+    double low, high;
+  };
+  const int64_t samplesPerPixel = kFrames / kW;
+  const Span all{0, kFrames, 0.0, 22050.0};
+  const Span narrow{kFrames * 3 / 8, kFrames * 5 / 8, 8000.0, 12000.0};
+  const struct {
+    const char* what;
+    int leftTool;
+    WPARAM keys;
+    Span start;
+    int x0, y0, x1, y1;
+    Span want;
+    double slackHz;
+  } cases[] = {
+      {"a click zooms in by 2 about the point", SD_Freehand::kToolDraw, 0, all, 200, 100, 200, 100,
+       {kFrames / 4, kFrames * 3 / 4, 22050.0 / 4, 22050.0 * 3 / 4}, 150.0},
+      {"a drag zooms to the band", SD_Freehand::kToolSelect, 0, all, 100, 50, 300, 150,
+       {kFrames / 4, kFrames * 3 / 4, 22050.0 / 4, 22050.0 * 3 / 4}, 150.0},
+      {"Ctrl with a click is three times as wide", SD_Freehand::kToolDraw, MK_CONTROL, narrow, 200, 100, 200, 100,
+       {kFrames / 8, kFrames * 7 / 8, 4000.0, 16000.0}, 60.0},
+      {"three times as wide stops at the whole range", SD_Freehand::kToolDraw, MK_CONTROL,
+       {kFrames / 4, kFrames * 3 / 4, 5000.0, 15000.0}, 200, 100, 200, 100, all, 60.0},
+      {"with the zoom tool on both a click is three times as wide", SD_Freehand::kToolZoom, 0, narrow, 200, 100, 200,
+       100, {kFrames / 8, kFrames * 7 / 8, 4000.0, 16000.0}, 60.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    view_.SetTools(c.leftTool, SD_Freehand::kToolZoom);
+    view_.ShowTime(c.start.from, c.start.to);
+    view_.ShowFrequency(c.start.low, c.start.high);
+    (void)Paint();
+    view_.SendMessage(WM_RBUTTONDOWN, MK_RBUTTON | c.keys, MAKELPARAM(c.x0, c.y0));
+    for (int k = 1; k <= 5; ++k)
+      view_.SendMessage(WM_MOUSEMOVE, MK_RBUTTON | c.keys,
+                        MAKELPARAM(c.x0 + (c.x1 - c.x0) * k / 5, c.y0 + (c.y1 - c.y0) * k / 5));
+    view_.SendMessage(WM_RBUTTONUP, c.keys, MAKELPARAM(c.x1, c.y1));
+    EXPECT_NEAR(static_cast<double>(view_.ViewFrom()), static_cast<double>(c.want.from), 2.0 * samplesPerPixel);
+    EXPECT_NEAR(static_cast<double>(view_.ViewTo()), static_cast<double>(c.want.to), 2.0 * samplesPerPixel);
+    EXPECT_NEAR(view_.FreqFrom(), c.want.low, c.slackHz);
+    EXPECT_NEAR(view_.FreqTo(), c.want.high, c.slackHz);
+    EXPECT_EQ(view_.MouseMode(), SD_Freehand::ModeOfTool(c.leftTool));
+    ASSERT_EQ(view_.Regions().size(), 1u);
+    EXPECT_EQ(view_.Regions()[0].left, region.left);
+    EXPECT_EQ(view_.Regions()[0].topHz, region.topHz);
+  }
+  // Ctrl with the left zoom tool's click widens the view as well.
+  view_.SetTools(SD_Freehand::kToolZoom, SD_Freehand::kToolZoom);
+  view_.ShowTime(narrow.from, narrow.to);
+  view_.ShowFrequency(narrow.low, narrow.high);
+  (void)Paint();
+  view_.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, MAKELPARAM(200, 100));
+  view_.SendMessage(WM_LBUTTONUP, MK_CONTROL, MAKELPARAM(200, 100));
+  EXPECT_NEAR(static_cast<double>(view_.ViewFrom()), static_cast<double>(kFrames / 8), 2.0 * samplesPerPixel);
+  EXPECT_NEAR(view_.FreqTo(), 16000.0, 60.0);
 }
 
 }  // namespace
