@@ -212,8 +212,27 @@ class SD_Freehand : public HV_Freehand {
   // The cursor line (project position); no line when negative.
   void SetCursor(int64_t position) { cursor_ = position; Repaint(); }
 
-  // Regions: the owner reads and clears the flags it handles.
-  std::vector<RepairRegion>& Regions() { return regions_; }
+  // The regions as the owner repairs and writes them, made from the
+  // slices (the one list) at each call: oldest first, those the records
+  // hold in the records' order; a side a slice still has as its record
+  // gives it carries the record's exact frequency, and the record's factor.
+  // Const, so that no change is made to a copy by mistake.
+  [[nodiscard]] const std::vector<RepairRegion> Regions() const;
+  // The slices themselves, for their gestures and for the owner.
+  [[nodiscard]] SliceSet& Slices() { return slices_; }
+  [[nodiscard]] const SliceSet& Slices() const { return slices_; }
+  [[nodiscard]] Slice* FindSlice(int32_t id);
+  // The owner wrote the regions into the records and repaired them: each
+  // slice's stored box is its box, and none is changed any more.
+  void RegionsWritten();
+  // Every region is to be repaired again (the channels changed).
+  void MarkAllChanged();
+  // Sets a region's flags as the owner sees them (kRegionSelected,
+  // kRegionNeedsRepair, kRegionCalculated, kRegionShowSource,
+  // kRegionBypass) on its slice, and its strength; false when no slice has
+  // the id. The owner is not told.
+  bool SetRegionFlags(int32_t id, uint32_t flags);
+  bool SetRegionStrength(int32_t id, float strength);
   // A new region from project positions and frequencies: the undo step
   // (unless the caller recorded one for several changes), the region
   // flagged for repair, the owner told. Its id.
@@ -241,9 +260,9 @@ class SD_Freehand : public HV_Freehand {
   // largest of the leading records' ids + 1. The undo history stays.
   // Whether one was loaded.
   bool LoadFromRecords();
-  [[nodiscard]] int32_t NextRegionId() const { return nextId_; }
+  [[nodiscard]] int32_t NextRegionId() const { return slices_.NextId(); }
   void RemoveAllWithoutUndo() {
-    regions_.clear();
+    slices_.ClearSlices();
     undo_ = SliceUndoHistory{};
     Redraw();
   }
@@ -395,10 +414,8 @@ class SD_Freehand : public HV_Freehand {
   bool translucent_ = true, grid_ = true;
   int32_t leftTool_ = kToolDraw, rightTool_ = kToolZoom;
   int64_t cursor_ = -1;
-  std::vector<RepairRegion> regions_;
   CSpectrInt* effect_ = nullptr;
   SliceUndoHistory undo_;
-  int32_t nextId_ = 1;
   float strength_ = 1.0f;
   // Mouse gesture in progress.
   int activeTool_ = -1;
@@ -412,14 +429,30 @@ class SD_Freehand : public HV_Freehand {
   std::vector<int32_t> bandKept_;
   void SelectInBand(int x, int y);
   Gesture gesture_ = Gesture::kNone;
+  // The regions, one slice each: the one list the gestures, the drawing
+  // and the owner work on.
   SliceSet slices_;
-  std::vector<RepairRegion> before_;
+  // Where the slices stood when a gesture began: a click that only
+  // selects puts them back, and a change is known by them.
+  struct GestureStart {
+    int32_t id;
+    SliceBox box;
+    int flags;
+  };
+  std::vector<GestureStart> gestureStart_;
+  void KeepGestureStart();
+  [[nodiscard]] bool MovedSinceGestureStart() const;
+  // The section and frequency range the slices' rules keep them in.
+  void SyncSliceSource();
+  // The slices, oldest first, those the records hold in their order.
+  [[nodiscard]] std::vector<const Slice*> SlicesInOrder() const;
+  bool EraseSlice(int32_t id);
+  // A region just made: stored where it is, with the strength and the
+  // region FFT size, to be repaired.
+  void NewRegionMade(Slice* s, float strength);
+  [[nodiscard]] int32_t NewRegionFftSize() const;
   double lastTime_ = 0.0;
   float lastFreq_ = 0.0f;
-  void MirrorRegions();
-  // The slices' boxes and selection back into the regions; those moved are
-  // marked for repair. Whether one moved.
-  bool TakeSlices();
   [[nodiscard]] SliceBox MouseBox(int x, int y) const;
   // A double click on a region: it is selected, and the selected regions
   // reach over the whole frequency range (one undo step). False when no

@@ -286,8 +286,9 @@ TEST_F(SliceViewPainting, TheDeleteButtonStandsBesideTheSelectedRegionAndDeletes
   const int32_t a = view_.AddRegion(10000, 20000, 4000.0, 12000.0, 1.0f);
   const int32_t b = view_.AddRegion(80000, 87000, 4000.0, 12000.0, 1.0f);
   auto select = [this](int32_t id, uint32_t more) {
-    for (RepairRegion& r : view_.Regions())
-      r.flags = (r.flags & ~(kRegionSelected | kRegionCalculated)) | (r.id == id ? kRegionSelected | more : 0u);
+    for (const RepairRegion& r : view_.Regions())
+      (void)view_.SetRegionFlags(
+          r.id, (r.flags & ~(kRegionSelected | kRegionCalculated)) | (r.id == id ? kRegionSelected | more : 0u));
   };
   const struct {
     const char* what;
@@ -407,8 +408,8 @@ TEST_F(SliceViewPainting, ShowSourceAndBypassStandBelowDeleteAndSwitchTheRegion)
   const int32_t a = view_.AddRegion(10000, 20000, 4000.0, 12000.0, 1.0f);
   const int32_t low = view_.AddRegion(40000, 50000, 100.0, 2500.0, 1.0f);
   auto select = [this](int32_t id) {
-    for (RepairRegion& r : view_.Regions())
-      r.flags = (r.flags & ~kRegionSelected) | (r.id == id ? kRegionSelected : 0u);
+    for (const RepairRegion& r : view_.Regions())
+      (void)view_.SetRegionFlags(r.id, (r.flags & ~kRegionSelected) | (r.id == id ? kRegionSelected : 0u));
   };
   auto at = [this](CWnd* b) {
     RECT r{};
@@ -451,11 +452,12 @@ TEST_F(SliceViewPainting, ShowSourceAndBypassStandBelowDeleteAndSwitchTheRegion)
   select(a);
   (void)Paint();
   const std::vector<COLORREF> plain = Paint();
-  auto regionOf = [this](int32_t id) -> RepairRegion& {
-    for (RepairRegion& r : view_.Regions())
+  auto regionOf = [this](int32_t id) {
+    for (const RepairRegion& r : view_.Regions())
       if (r.id == id) return r;
     return view_.Regions().front();
   };
+  auto addFlags = [&](int32_t id, uint32_t flags) { (void)view_.SetRegionFlags(id, regionOf(id).flags | flags); };
   const struct {
     int button;
     uint32_t flag;
@@ -465,7 +467,7 @@ TEST_F(SliceViewPainting, ShowSourceAndBypassStandBelowDeleteAndSwitchTheRegion)
     SCOPED_TRACE(sw.button);
     auto* b = view_.SliceButtonWindow(sw.button);
     const size_t steps = view_.UndoDepth();
-    regionOf(a).flags &= ~kRegionNeedsRepair;
+    (void)view_.SetRegionFlags(a, regionOf(a).flags & ~kRegionNeedsRepair);
     rx::ui::testing::Click(b->GetSafeHwnd(), POINT{5, 5});
     EXPECT_NE(regionOf(a).flags & sw.flag, 0u) << "the click switched the region on";
     EXPECT_NE(regionOf(a).flags & kRegionNeedsRepair, 0u) << "the owner handles it";
@@ -485,23 +487,23 @@ TEST_F(SliceViewPainting, ShowSourceAndBypassStandBelowDeleteAndSwitchTheRegion)
   }
   // The state shown is the selected region's, however it came (an undo
   // brings back a bypassed one).
-  regionOf(a).flags |= kRegionBypass;
+  addFlags(a, kRegionBypass);
   select(low);
   (void)Paint();
   select(a);
   (void)Paint();
   EXPECT_EQ(view_.SliceButtonWindow(SD_Freehand::kBypassButton)->GetCheck(), BST_CHECKED);
   EXPECT_EQ(view_.SliceButtonWindow(SD_Freehand::kShowSourceButton)->GetCheck(), BST_UNCHECKED);
-  regionOf(low).flags |= kRegionBypass;
+  addFlags(low, kRegionBypass);
   // A calculated region cannot be switched.
-  regionOf(a).flags |= kRegionCalculated;
+  addFlags(a, kRegionCalculated);
   EXPECT_FALSE(view_.SetRegionSwitch(a, kRegionBypass, true));
   EXPECT_FALSE(view_.SetRegionSwitch(low, kRegionBypass, true)) << "already on";
   EXPECT_FALSE(view_.SetRegionSwitch(low, kRegionCalculated, true)) << "not a switch";
   // A second's rest on a button explains it, in the view's tip beside the
   // button; a pointer gone on by then shows none, and moves over the same
   // button meanwhile do not put the tip off.
-  regionOf(a).flags &= ~(kRegionBypass | kRegionCalculated);
+  (void)view_.SetRegionFlags(a, regionOf(a).flags & ~(kRegionBypass | kRegionCalculated));
   (void)Paint();
   const struct {
     const char* what;
@@ -563,7 +565,7 @@ namespace {
 TEST_F(SliceViewPainting, TheMarkedRangeLiesOverTheRegionsFramesAndHandles) {
   view_.SetTools(SD_Freehand::kToolSelect, SD_Freehand::kToolZoom);
   const int32_t id = view_.AddRegion(20000, 50000, 4000.0, 12000.0, 1.0f);
-  for (RepairRegion& r : view_.Regions()) r.flags |= r.id == id ? kRegionSelected : 0u;
+  (void)view_.SetRegionFlags(id, view_.Regions().front().flags | kRegionSelected);
   (void)Paint();
   view_.SendMessage(WM_TIMER, SD_Freehand::kRefineTimer, 0);
   const std::vector<COLORREF> plain = Paint();
