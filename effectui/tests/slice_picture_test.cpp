@@ -764,4 +764,93 @@ TEST_F(SliceViewPainting, TheRightButtonsZoomIsTheCurveWindowsInTimeAndFrequency
   EXPECT_NEAR(view_.FreqTo(), 16000.0, 60.0);
 }
 
+// The regions are the view's slices, one list: a record loaded is a slice
+// whose stored box is its box; a drag moves the slice itself and leaves the
+// stored box where the records had it until the owner says it wrote them;
+// a side the slice still has as its record gives keeps the record's exact
+// frequency (no float holds 12345.678), a side moved has the slice's.
+TEST_F(SliceViewPainting, TheRegionsAreTheViewsSlicesAndKeepTheRecordsExactFrequencies) {
+  (void)ResizeSpectrIntContainer(&effect_, 1);
+  ASSERT_EQ(GetSpectrIntContainer(&effect_).count, 1);
+  SpectrIntRegion rec;
+  rec.start = 20000;
+  rec.end = 30000;
+  rec.upperHz = 12345.678;
+  rec.lowerHz = 2345.678;
+  rec.strength = 0.75f;
+  rec.mode = RepairModeFromLayer(0);
+  rec.id = 5;
+  rec.factor = 1.5f;
+  WriteSpectrIntRegion(GetSpectrIntContainer(&effect_).records, rec);
+  ASSERT_TRUE(view_.LoadFromRecords());
+  view_.SetTools(SD_Freehand::kToolSelect, SD_Freehand::kToolZoom);
+  (void)Paint();
+  const int64_t perPixel = kFrames / kW;
+  const int middleX = view_.TimeToX(25000), middleY = view_.FreqToY(7000.0), topY = view_.FreqToY(12345.678);
+  enum Step { kLoaded, kWritten, kMovedRight, kWrittenAgain, kTopRaised };
+  const struct {
+    const char* what;
+    Step step;
+    int64_t left;             // the region's, within a pixel
+    int64_t previousLeft;     // likewise
+    bool exactTop;            // the record's own upper frequency
+    bool changed;             // to be repaired
+  } steps[] = {
+      {"loaded", kLoaded, 20000, 20000, true, true},
+      {"written", kWritten, 20000, 20000, true, false},
+      {"moved right by 40 pixels", kMovedRight, 20000 + 40 * perPixel, 20000, true, true},
+      {"written again", kWrittenAgain, 20000 + 40 * perPixel, 20000 + 40 * perPixel, true, false},
+      {"its top raised by 20 pixels", kTopRaised, 20000 + 40 * perPixel, 20000 + 40 * perPixel, false, true},
+  };
+  auto drag = [this](POINT from, POINT to) {
+    view_.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+    for (int k = 1; k <= 8; ++k)
+      view_.SendMessage(WM_MOUSEMOVE, MK_LBUTTON,
+                        MAKELPARAM(from.x + (to.x - from.x) * k / 8, from.y + (to.y - from.y) * k / 8));
+    view_.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+  };
+  for (const auto& c : steps) {
+    SCOPED_TRACE(c.what);
+    const int shiftedX = middleX + 40;
+    switch (c.step) {
+      case kLoaded: break;
+      case kWritten:
+      case kWrittenAgain: view_.RegionsWritten(); break;
+      case kMovedRight: drag(POINT{middleX, middleY}, POINT{shiftedX, middleY}); break;
+      case kTopRaised:
+        EXPECT_EQ(view_.CursorIdAt(shiftedX, topY), 12) << "over the top edge";
+        drag(POINT{shiftedX, topY}, POINT{shiftedX, topY - 20});
+        break;
+    }
+    // One slice, and it is what the regions tell.
+    ASSERT_EQ(view_.Slices().Count(), 1);
+    const Slice* s = view_.FindSlice(5);
+    ASSERT_NE(s, nullptr);
+    const std::vector<RepairRegion> regions = view_.Regions();
+    ASSERT_EQ(regions.size(), 1u);
+    const RepairRegion& r = regions[0];
+    EXPECT_EQ(r.left, std::llround(s->box.start));
+    EXPECT_EQ(r.previousLeft, std::llround(s->stored.start));
+    EXPECT_NEAR(static_cast<double>(r.left), static_cast<double>(c.left), static_cast<double>(perPixel));
+    EXPECT_NEAR(static_cast<double>(r.previousLeft), static_cast<double>(c.previousLeft), static_cast<double>(perPixel));
+    EXPECT_EQ(r.right - r.left, 10000);
+    EXPECT_EQ(r.bottomHz, 2345.678);
+    if (c.exactTop) {
+      EXPECT_EQ(r.topHz, 12345.678);
+    } else {
+      EXPECT_EQ(r.topHz, static_cast<double>(s->box.top));
+      EXPECT_GT(r.topHz, 12345.678 + 500.0);
+    }
+    EXPECT_EQ((r.flags & kRegionNeedsRepair) != 0, c.changed);
+    EXPECT_EQ(r.factor, 1.5f);
+    EXPECT_EQ(r.strength, 0.75f);
+    // The records hold what the owner wrote of it.
+    const SpectrIntRegion now = ReadSpectrIntRegion(GetSpectrIntContainer(&effect_).records);
+    EXPECT_EQ(now.id, 5);
+    EXPECT_EQ(now.upperHz, r.topHz);
+    EXPECT_EQ(now.lowerHz, 2345.678);
+    if (c.step != kLoaded && c.step != kWritten) EXPECT_EQ(now.start, r.left);
+  }
+}
+
 }  // namespace
