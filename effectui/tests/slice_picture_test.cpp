@@ -615,6 +615,13 @@ TEST_F(SliceViewPainting, TheMarkedRangeLiesOverTheRegionsFramesAndHandles) {
 // Zoom halves both ranges about the point, a band shows just the band in
 // time and frequency; Navigate drags the picture along with the pointer
 // in time, and in frequency once zoomed in. Neither changes a region.
+// Zoom and Navigate are the curve window's zoom and pan over time and
+// frequency alike. The zoom tool on the right button is the curve window's
+// zoom for one gesture: a click zooms in by 2 and a drag to the band; Ctrl
+// with a click widens both three times about the point, and so does every
+// click when the left tool zooms too (and Ctrl with the left zoom tool's
+// click). The left tool is its own again afterwards, and the regions stay
+// where they are.
 TEST_F(SliceViewPainting, ZoomAndNavigateAreTheCurveWindowsZoomAndPan) {
   (void)view_.AddRegion(20000, 30000, 4000.0, 12000.0, 1.0f);
   const RepairRegion region = view_.Regions().front();
@@ -623,24 +630,43 @@ TEST_F(SliceViewPainting, ZoomAndNavigateAreTheCurveWindowsZoomAndPan) {
     double low, high;
   };
   const int64_t samplesPerPixel = kFrames / kW;
+  const Span all{0, kFrames, 0.0, 22050.0};
+  const Span narrow{kFrames * 3 / 8, kFrames * 5 / 8, 8000.0, 12000.0};
+  const Span widened{kFrames / 8, kFrames * 7 / 8, 4000.0, 16000.0};
+  const Span halved{kFrames / 4, kFrames * 3 / 4, 22050.0 / 4, 22050.0 * 3 / 4};
+  enum Button { kLeft, kRight };
   const struct {
     const char* what;
-    int tool;
+    int tool;  // on the left button
+    Button button;
+    WPARAM keys;
     Span start;
     int x0, y0, x1, y1;
     Span want;
     int64_t slack;
     double slackHz;
   } cases[] = {
-      {"a zoom click halves both about the point", SD_Freehand::kToolZoom, {0, kFrames, 0.0, 22050.0}, 200, 100, 200,
-       100, {kFrames / 4, kFrames * 3 / 4, 22050.0 / 4, 22050.0 * 3 / 4}, 2 * samplesPerPixel, 150.0},
-      {"a zoom band shows the band", SD_Freehand::kToolZoom, {0, kFrames, 0.0, 22050.0}, 100, 50, 300, 150,
-       {kFrames / 4, kFrames * 3 / 4, 22050.0 / 4, 22050.0 * 3 / 4}, 2 * samplesPerPixel, 150.0},
-      {"navigating left shows later times", SD_Freehand::kToolNavigate, {0, kFrames / 2, 0.0, 22050.0}, 300, 100, 200,
-       100, {kFrames / 8, kFrames / 2 + kFrames / 8, 0.0, 22050.0}, 2 * samplesPerPixel, 1.0},
-      {"navigating down, zoomed in, shows higher frequencies", SD_Freehand::kToolNavigate,
+      {"a zoom click halves both about the point", SD_Freehand::kToolZoom, kLeft, 0, all, 200, 100, 200, 100, halved,
+       2 * samplesPerPixel, 150.0},
+      {"a zoom band shows the band", SD_Freehand::kToolZoom, kLeft, 0, all, 100, 50, 300, 150, halved,
+       2 * samplesPerPixel, 150.0},
+      {"navigating left shows later times", SD_Freehand::kToolNavigate, kLeft, 0, {0, kFrames / 2, 0.0, 22050.0}, 300,
+       100, 200, 100, {kFrames / 8, kFrames / 2 + kFrames / 8, 0.0, 22050.0}, 2 * samplesPerPixel, 1.0},
+      {"navigating down, zoomed in, shows higher frequencies", SD_Freehand::kToolNavigate, kLeft, 0,
        {0, kFrames / 2, 5000.0, 10000.0}, 200, 100, 200, 140, {0, kFrames / 2, 6000.0, 11000.0}, 2 * samplesPerPixel,
        60.0},
+      {"Ctrl with a zoom click is three times as wide", SD_Freehand::kToolZoom, kLeft, MK_CONTROL, narrow, 200, 100,
+       200, 100, widened, 2 * samplesPerPixel, 60.0},
+      {"a right click zooms in by 2 about the point", SD_Freehand::kToolDraw, kRight, 0, all, 200, 100, 200, 100,
+       halved, 2 * samplesPerPixel, 150.0},
+      {"a right drag zooms to the band", SD_Freehand::kToolSelect, kRight, 0, all, 100, 50, 300, 150, halved,
+       2 * samplesPerPixel, 150.0},
+      {"Ctrl with a right click is three times as wide", SD_Freehand::kToolDraw, kRight, MK_CONTROL, narrow, 200,
+       100, 200, 100, widened, 2 * samplesPerPixel, 60.0},
+      {"three times as wide stops at the whole range", SD_Freehand::kToolDraw, kRight, MK_CONTROL,
+       {kFrames / 4, kFrames * 3 / 4, 5000.0, 15000.0}, 200, 100, 200, 100, all, 2 * samplesPerPixel, 60.0},
+      {"with the zoom tool on both a right click is three times as wide", SD_Freehand::kToolZoom, kRight, 0, narrow,
+       200, 100, 200, 100, widened, 2 * samplesPerPixel, 60.0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -648,15 +674,18 @@ TEST_F(SliceViewPainting, ZoomAndNavigateAreTheCurveWindowsZoomAndPan) {
     view_.ShowTime(c.start.from, c.start.to);
     view_.ShowFrequency(c.start.low, c.start.high);
     (void)Paint();
-    view_.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(c.x0, c.y0));
+    const UINT down = c.button == kLeft ? WM_LBUTTONDOWN : WM_RBUTTONDOWN;
+    const UINT up = c.button == kLeft ? WM_LBUTTONUP : WM_RBUTTONUP;
+    const WPARAM held = (c.button == kLeft ? MK_LBUTTON : MK_RBUTTON) | c.keys;
+    view_.SendMessage(down, held, MAKELPARAM(c.x0, c.y0));
     for (int k = 1; k <= 5; ++k)
-      view_.SendMessage(WM_MOUSEMOVE, MK_LBUTTON,
-                        MAKELPARAM(c.x0 + (c.x1 - c.x0) * k / 5, c.y0 + (c.y1 - c.y0) * k / 5));
-    view_.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(c.x1, c.y1));
+      view_.SendMessage(WM_MOUSEMOVE, held, MAKELPARAM(c.x0 + (c.x1 - c.x0) * k / 5, c.y0 + (c.y1 - c.y0) * k / 5));
+    view_.SendMessage(up, c.keys, MAKELPARAM(c.x1, c.y1));
     EXPECT_NEAR(static_cast<double>(view_.ViewFrom()), static_cast<double>(c.want.from), static_cast<double>(c.slack));
     EXPECT_NEAR(static_cast<double>(view_.ViewTo()), static_cast<double>(c.want.to), static_cast<double>(c.slack));
     EXPECT_NEAR(view_.FreqFrom(), c.want.low, c.slackHz);
     EXPECT_NEAR(view_.FreqTo(), c.want.high, c.slackHz);
+    EXPECT_EQ(view_.MouseMode(), SD_Freehand::ModeOfTool(c.tool));
     ASSERT_EQ(view_.Regions().size(), 1u);
     EXPECT_EQ(view_.Regions()[0].left, region.left);
     EXPECT_EQ(view_.Regions()[0].topHz, region.topHz);
@@ -696,72 +725,6 @@ TEST_F(SliceViewPainting, TheDisplaySettersTellTheOwnerOfANewSchemeWhenAsked) {
       view_.SetTranslucentMarks(true);
     }
   EXPECT_EQ(SD_Freehand::kSchemeChanged, 2);
-}
-
-// The zoom tool on the right button is the curve window's zoom for one
-// gesture: a click zooms in by 2 and a drag to the band, both axes alike;
-// Ctrl with a click widens both three times about the point, and so does
-// every click when the left tool zooms too. The left tool is its own
-// again afterwards, and the regions stay where they are.
-TEST_F(SliceViewPainting, TheRightButtonsZoomIsTheCurveWindowsInTimeAndFrequency) {
-  (void)view_.AddRegion(20000, 30000, 4000.0, 12000.0, 1.0f);
-  const RepairRegion region = view_.Regions().front();
-  struct Span {
-    int64_t from, to;
-    double low, high;
-  };
-  const int64_t samplesPerPixel = kFrames / kW;
-  const Span all{0, kFrames, 0.0, 22050.0};
-  const Span narrow{kFrames * 3 / 8, kFrames * 5 / 8, 8000.0, 12000.0};
-  const struct {
-    const char* what;
-    int leftTool;
-    WPARAM keys;
-    Span start;
-    int x0, y0, x1, y1;
-    Span want;
-    double slackHz;
-  } cases[] = {
-      {"a click zooms in by 2 about the point", SD_Freehand::kToolDraw, 0, all, 200, 100, 200, 100,
-       {kFrames / 4, kFrames * 3 / 4, 22050.0 / 4, 22050.0 * 3 / 4}, 150.0},
-      {"a drag zooms to the band", SD_Freehand::kToolSelect, 0, all, 100, 50, 300, 150,
-       {kFrames / 4, kFrames * 3 / 4, 22050.0 / 4, 22050.0 * 3 / 4}, 150.0},
-      {"Ctrl with a click is three times as wide", SD_Freehand::kToolDraw, MK_CONTROL, narrow, 200, 100, 200, 100,
-       {kFrames / 8, kFrames * 7 / 8, 4000.0, 16000.0}, 60.0},
-      {"three times as wide stops at the whole range", SD_Freehand::kToolDraw, MK_CONTROL,
-       {kFrames / 4, kFrames * 3 / 4, 5000.0, 15000.0}, 200, 100, 200, 100, all, 60.0},
-      {"with the zoom tool on both a click is three times as wide", SD_Freehand::kToolZoom, 0, narrow, 200, 100, 200,
-       100, {kFrames / 8, kFrames * 7 / 8, 4000.0, 16000.0}, 60.0},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    view_.SetTools(c.leftTool, SD_Freehand::kToolZoom);
-    view_.ShowTime(c.start.from, c.start.to);
-    view_.ShowFrequency(c.start.low, c.start.high);
-    (void)Paint();
-    view_.SendMessage(WM_RBUTTONDOWN, MK_RBUTTON | c.keys, MAKELPARAM(c.x0, c.y0));
-    for (int k = 1; k <= 5; ++k)
-      view_.SendMessage(WM_MOUSEMOVE, MK_RBUTTON | c.keys,
-                        MAKELPARAM(c.x0 + (c.x1 - c.x0) * k / 5, c.y0 + (c.y1 - c.y0) * k / 5));
-    view_.SendMessage(WM_RBUTTONUP, c.keys, MAKELPARAM(c.x1, c.y1));
-    EXPECT_NEAR(static_cast<double>(view_.ViewFrom()), static_cast<double>(c.want.from), 2.0 * samplesPerPixel);
-    EXPECT_NEAR(static_cast<double>(view_.ViewTo()), static_cast<double>(c.want.to), 2.0 * samplesPerPixel);
-    EXPECT_NEAR(view_.FreqFrom(), c.want.low, c.slackHz);
-    EXPECT_NEAR(view_.FreqTo(), c.want.high, c.slackHz);
-    EXPECT_EQ(view_.MouseMode(), SD_Freehand::ModeOfTool(c.leftTool));
-    ASSERT_EQ(view_.Regions().size(), 1u);
-    EXPECT_EQ(view_.Regions()[0].left, region.left);
-    EXPECT_EQ(view_.Regions()[0].topHz, region.topHz);
-  }
-  // Ctrl with the left zoom tool's click widens the view as well.
-  view_.SetTools(SD_Freehand::kToolZoom, SD_Freehand::kToolZoom);
-  view_.ShowTime(narrow.from, narrow.to);
-  view_.ShowFrequency(narrow.low, narrow.high);
-  (void)Paint();
-  view_.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, MAKELPARAM(200, 100));
-  view_.SendMessage(WM_LBUTTONUP, MK_CONTROL, MAKELPARAM(200, 100));
-  EXPECT_NEAR(static_cast<double>(view_.ViewFrom()), static_cast<double>(kFrames / 8), 2.0 * samplesPerPixel);
-  EXPECT_NEAR(view_.FreqTo(), 16000.0, 60.0);
 }
 
 // The regions are the view's slices, one list: a record loaded is a slice
