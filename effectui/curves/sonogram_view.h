@@ -1,10 +1,12 @@
 #pragma once
 // The spectrogram view of spectral cleaning: time left to right, frequency
 // bottom to top, drawn from the working copy of the loaded section, with
-// the repair regions as rectangles over it. The regions mirror the record
-// list of the object's spectral repair effect: the owner writes them into
-// the list when told, and the undo history is one of that list (ten
-// copies at most), so that what comes back is what the effect held. The
+// the repair regions as rectangles over it. Each region is one slice of
+// the view's slice set, the one list the gestures, the drawing and the
+// owner work on; the slices mirror the record list of the object's
+// spectral repair effect: the owner writes them into the list when told,
+// and the undo history is one of that list (ten copies at most), so that
+// what comes back is what the effect held. The
 // tools mark, select, zoom and move; the owner hears of the view as of
 // any curve window (message 1279, curve 0): code 1 the regions changed,
 // 2 the display scheme changed, 0x101 values are changing (code 1
