@@ -52,6 +52,17 @@ bool NamedRamp(const std::string& name, std::vector<Stop>* stops) {
 
 uint32_t Bgr(uint8_t r, uint8_t g, uint8_t b) { return (uint32_t{r} << 16) | (uint32_t{g} << 8) | b; }
 
+// A slice's flag and the region flag the owner knows it by.
+struct FlagPair {
+  int slice;
+  uint32_t region;
+};
+constexpr FlagPair kFlagPairs[] = {{SliceSet::kSelected, kRegionSelected},
+                                   {SliceSet::kChanged, kRegionNeedsRepair},
+                                   {SliceSet::kCalculated, kRegionCalculated},
+                                   {SliceSet::kShowSource, kRegionShowSource},
+                                   {SliceSet::kBypass, kRegionBypass}};
+
 }  // namespace
 
 uint32_t ReadRegionColourKey(const char* key, uint32_t fallback, bool noTranslucency) {
@@ -167,11 +178,8 @@ const std::vector<RepairRegion> SD_Freehand::Regions() const {
     r.previousBottomHz = s.stored.bottom;
     r.strength = s.intensity;
     r.fftSize = s.resolution;
-    r.flags = ((s.flags & SliceSet::kSelected) != 0 ? kRegionSelected : 0u) |
-              ((s.flags & SliceSet::kChanged) != 0 ? kRegionNeedsRepair : 0u) |
-              ((s.flags & SliceSet::kCalculated) != 0 ? kRegionCalculated : 0u) |
-              ((s.flags & SliceSet::kShowSource) != 0 ? kRegionShowSource : 0u) |
-              ((s.flags & SliceSet::kBypass) != 0 ? kRegionBypass : 0u);
+    for (const FlagPair& f : kFlagPairs)
+      if ((s.flags & f.slice) != 0) r.flags |= f.region;
     for (int32_t i = 0; records && i < list.count; ++i) {
       const SpectrIntRegion rec = ReadSpectrIntRegion(list.records + static_cast<size_t>(i) * list.recordBytes);
       if (rec.id != s.id) continue;
@@ -211,13 +219,8 @@ void SD_Freehand::MarkAllChanged() {
 bool SD_Freehand::SetRegionFlags(int32_t id, uint32_t flags) {
   Slice* s = FindSlice(id);
   if (s == nullptr) return false;
-  const int owned = SliceSet::kSelected | SliceSet::kChanged | SliceSet::kCalculated | SliceSet::kShowSource |
-                    SliceSet::kBypass;
-  s->flags = (s->flags & ~owned) | ((flags & kRegionSelected) != 0 ? SliceSet::kSelected : 0) |
-             ((flags & kRegionNeedsRepair) != 0 ? SliceSet::kChanged : 0) |
-             ((flags & kRegionCalculated) != 0 ? SliceSet::kCalculated : 0) |
-             ((flags & kRegionShowSource) != 0 ? SliceSet::kShowSource : 0) |
-             ((flags & kRegionBypass) != 0 ? SliceSet::kBypass : 0);
+  for (const FlagPair& f : kFlagPairs)
+    s->flags = (flags & f.region) != 0 ? s->flags | f.slice : s->flags & ~f.slice;
   Repaint();
   return true;
 }

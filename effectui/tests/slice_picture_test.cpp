@@ -717,7 +717,9 @@ TEST_F(SliceViewPainting, TheDisplaySettersTellTheOwnerOfANewSchemeWhenAsked) {
       // Posted: nothing before the owner's queue runs; the picture is to
       // be computed again.
       EXPECT_TRUE(owner_.heard.empty());
-      if (std::string(c.what) != "translucent fill") EXPECT_FALSE(view_.Painted());
+      if (std::string(c.what) != "translucent fill") {
+        EXPECT_FALSE(view_.Painted());
+      }
       rx::ui::testing::Pump();
       const std::vector<std::pair<int, int>> want =
           notify ? std::vector<std::pair<int, int>>{{SD_Freehand::kSchemeChanged, 0}} : std::vector<std::pair<int, int>>{};
@@ -812,7 +814,9 @@ TEST_F(SliceViewPainting, TheRegionsAreTheViewsSlicesAndKeepTheRecordsExactFrequ
     EXPECT_EQ(now.id, 5);
     EXPECT_EQ(now.upperHz, r.topHz);
     EXPECT_EQ(now.lowerHz, 2345.678);
-    if (c.step != kLoaded && c.step != kWritten) EXPECT_EQ(now.start, r.left);
+    if (c.step != kLoaded && c.step != kWritten) {
+      EXPECT_EQ(now.start, r.left);
+    }
   }
 }
 
