@@ -12,6 +12,7 @@
 #include "engine/services/edit_presetmenu.h"
 #include "engine/services/strings.h"
 #include "guikit/framework/control_identification.h"
+#include "guikit/framework/create_ctrl.h"
 #include "guikit/framework/skin_data.h"
 #include "guikit/skin/skin_pictures.h"
 #include "platform/base/files.h"
@@ -51,6 +52,17 @@ bool NamedRamp(const std::string& name, std::vector<Stop>* stops) {
 
 uint32_t Bgr(uint8_t r, uint8_t g, uint8_t b) { return (uint32_t{r} << 16) | (uint32_t{g} << 8) | b; }
 
+// A slice's flag and the region flag the owner knows it by.
+struct FlagPair {
+  int slice;
+  uint32_t region;
+};
+constexpr FlagPair kFlagPairs[] = {{SliceSet::kSelected, kRegionSelected},
+                                   {SliceSet::kChanged, kRegionNeedsRepair},
+                                   {SliceSet::kCalculated, kRegionCalculated},
+                                   {SliceSet::kShowSource, kRegionShowSource},
+                                   {SliceSet::kBypass, kRegionBypass}};
+
 }  // namespace
 
 uint32_t ReadRegionColourKey(const char* key, uint32_t fallback, bool noTranslucency) {
@@ -88,8 +100,137 @@ void SD_Freehand::ReloadColours(bool noTranslucency) {
 
 void SD_Freehand::SetRegionFftSize(int32_t size) {
   regionFftSize_ = size;
-  for (RepairRegion& r : regions_) r.fftSize = size;
+  for (SliceKind& k : slices_.MutableKinds())
+    for (Slice& s : k.slices) s.resolution = size;
   Redraw();
+}
+
+int32_t SD_Freehand::NewRegionFftSize() const {
+  return regionFftSize_ > 0 ? regionFftSize_ : (rate_ > 60000.0f ? 1024 : 512);
+}
+
+void SD_Freehand::SyncSliceSource() {
+  SliceSourceRange& source = slices_.Source();
+  // The slices live in the loaded section, within the frequencies shown.
+  source.start = static_cast<double>(section_ != nullptr ? section_->projectStart : timeMin_);
+  source.end = static_cast<double>(section_ != nullptr ? section_->projectEnd : timeMax_);
+  // A record's position p lies at p + object start - origin of the project.
+  source.offsetA = section_ != nullptr ? section_->objectStart : 0;
+  source.offsetB = section_ != nullptr ? section_->timelineOrigin : 0;
+  source.lowHz = static_cast<float>(freqMin_);
+  source.highHz = static_cast<float>(freqMax_);
+}
+
+Slice* SD_Freehand::FindSlice(int32_t id) {
+  for (SliceKind& k : slices_.MutableKinds())
+    for (Slice& s : k.slices)
+      if (s.id == id) return &s;
+  return nullptr;
+}
+
+bool SD_Freehand::EraseSlice(int32_t id) {
+  for (SliceKind& k : slices_.MutableKinds())
+    for (auto it = k.slices.begin(); it != k.slices.end(); ++it)
+      if (it->id == id) {
+        k.slices.erase(it);
+        return true;
+      }
+  return false;
+}
+
+std::vector<const Slice*> SD_Freehand::SlicesInOrder() const {
+  // New slices go to the front of their kind's list: the oldest is last.
+  std::vector<const Slice*> all;
+  for (auto k = slices_.Kinds().rbegin(); k != slices_.Kinds().rend(); ++k)
+    for (auto it = k->slices.rbegin(); it != k->slices.rend(); ++it) all.push_back(&*it);
+  // Those the records hold in the records' order, as they were drawn and
+  // written; those not written yet after them.
+  const SpectrIntContainer list = GetSpectrIntContainer(effect_);
+  if (list.records == nullptr || list.recordBytes < kSpectrIntRegionBytes) return all;
+  auto at = [&list](int32_t id) {
+    for (int32_t i = 0; i < list.count; ++i)
+      if (ReadSpectrIntRegion(list.records + static_cast<size_t>(i) * list.recordBytes).id == id) return i;
+    return list.count;
+  };
+  std::vector<std::pair<int32_t, const Slice*>> keyed;
+  keyed.reserve(all.size());
+  for (const Slice* p : all) keyed.emplace_back(at(p->id), p);
+  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (size_t i = 0; i < keyed.size(); ++i) all[i] = keyed[i].second;
+  return all;
+}
+
+const std::vector<RepairRegion> SD_Freehand::Regions() const {
+  const SpectrIntContainer list = GetSpectrIntContainer(effect_);
+  const bool records = list.records != nullptr && list.recordBytes >= kSpectrIntRegionBytes;
+  std::vector<RepairRegion> out;
+  for (const Slice* p : SlicesInOrder()) {
+    const Slice& s = *p;
+    RepairRegion r;
+    r.id = s.id;
+    r.left = std::llround(s.box.start);
+    r.right = std::llround(s.box.end);
+    r.topHz = s.box.top;
+    r.bottomHz = s.box.bottom;
+    r.previousLeft = std::llround(s.stored.start);
+    r.previousRight = std::llround(s.stored.end);
+    r.previousTopHz = s.stored.top;
+    r.previousBottomHz = s.stored.bottom;
+    r.strength = s.intensity;
+    r.fftSize = s.resolution;
+    for (const FlagPair& f : kFlagPairs)
+      if ((s.flags & f.slice) != 0) r.flags |= f.region;
+    for (int32_t i = 0; records && i < list.count; ++i) {
+      const SpectrIntRegion rec = ReadSpectrIntRegion(list.records + static_cast<size_t>(i) * list.recordBytes);
+      if (rec.id != s.id) continue;
+      // The record's own frequencies where the slice still has them, not
+      // their float copies; its factor.
+      auto exact = [](float slice, double record, double* value) {
+        if (static_cast<float>(record) == slice) *value = record;
+      };
+      exact(s.box.top, rec.upperHz, &r.topHz);
+      exact(s.box.bottom, rec.lowerHz, &r.bottomHz);
+      exact(s.stored.top, rec.upperHz, &r.previousTopHz);
+      exact(s.stored.bottom, rec.lowerHz, &r.previousBottomHz);
+      r.factor = rec.factor;
+      break;
+    }
+    out.push_back(r);
+  }
+  return out;
+}
+
+void SD_Freehand::RegionsWritten() {
+  for (SliceKind& k : slices_.MutableKinds()) {
+    k.changes = 0;
+    for (Slice& s : k.slices) {
+      s.stored = s.box;
+      s.flags &= ~SliceSet::kChanged;
+    }
+  }
+  slices_.Source().changes = 0;
+}
+
+void SD_Freehand::MarkAllChanged() {
+  for (SliceKind& k : slices_.MutableKinds())
+    for (Slice& s : k.slices) slices_.MarkChanged(&s);
+}
+
+bool SD_Freehand::SetRegionFlags(int32_t id, uint32_t flags) {
+  Slice* s = FindSlice(id);
+  if (s == nullptr) return false;
+  for (const FlagPair& f : kFlagPairs)
+    s->flags = (flags & f.region) != 0 ? s->flags | f.slice : s->flags & ~f.slice;
+  Repaint();
+  return true;
+}
+
+bool SD_Freehand::SetRegionStrength(int32_t id, float strength) {
+  Slice* s = FindSlice(id);
+  if (s == nullptr) return false;
+  s->intensity = strength;
+  Repaint();
+  return true;
 }
 
 bool SD_Freehand::Attach(UINT controlId, CWnd* owner) {
@@ -174,7 +315,7 @@ void SD_Freehand::ShowFrequency(double from, double to) {
   Redraw();
 }
 
-bool SD_Freehand::LoadColorTable(const std::string& name) {
+bool SD_Freehand::LoadColorTable(const std::string& name, bool notify) {
   // The user's palette file first, "scp" before "pal"; the built-in ramps
   // stand for the files of the built-in schemes.
   if (rx::IsBarePresetName(name))
@@ -186,7 +327,7 @@ bool SD_Freehand::LoadColorTable(const std::string& name) {
         palette_[i] = Bgr(static_cast<uint8_t>(table[i]), static_cast<uint8_t>(table[i] >> 8),
                           static_cast<uint8_t>(table[i] >> 16));
       colorName_ = name;
-      Redraw();
+      SchemeChanged(notify);
       return true;
     }
   std::vector<Stop> stops;
@@ -203,7 +344,7 @@ bool SD_Freehand::LoadColorTable(const std::string& name) {
     auto mix = [u](uint8_t p, uint8_t q) { return static_cast<uint8_t>(std::lround(p + (q - p) * u)); };
     palette_[i] = Bgr(mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b));
   }
-  Redraw();
+  SchemeChanged(notify);
   return known;
 }
 
@@ -212,13 +353,13 @@ void SD_Freehand::SetVerticalFactor(double v) {
   Redraw();
 }
 
-void SD_Freehand::SetFftSize(int32_t n) {
+void SD_Freehand::SetFftSize(int32_t n, bool notify) {
   // The nearest power of two on the logarithmic scale the sizes step
   // along: 1500 (above the geometric middle 1448 of 1024 and 2048) is
   // 2048, 1400 is 1024.
   n = std::clamp(n, 64, 8192);
   fftSize_ = int32_t{1} << static_cast<int>(std::lround(std::log2(static_cast<double>(n))));
-  Redraw();
+  SchemeChanged(notify);
 }
 
 void SD_Freehand::NotifyOwner(int code) {
@@ -231,28 +372,34 @@ int32_t SD_Freehand::AddRegion(int64_t left, int64_t right, double lowHz, double
   if (right < left) std::swap(left, right);
   if (highHz < lowHz) std::swap(lowHz, highHz);
   if (undoStep) PushUndo();
-  for (const RepairRegion& r : regions_) nextId_ = std::max(nextId_, r.id + 1);
-  RepairRegion r;
-  r.id = nextId_++;
-  r.left = r.previousLeft = left;
-  r.right = r.previousRight = right;
-  r.topHz = r.previousTopHz = std::clamp(highHz, 0.0, freqMax_);
-  r.bottomHz = r.previousBottomHz = std::clamp(lowHz, 0.0, freqMax_);
-  r.strength = std::clamp(strength, 0.0f, 1.0f);
-  r.flags = kRegionNeedsRepair;
-  r.fftSize = regionFftSize_ > 0 ? regionFftSize_ : (rate_ > 60000.0f ? 1024 : 512);
-  regions_.push_back(r);
+  Slice* s = slices_.NewSlice(slices_.CurrentKind(), 0);
+  if (s == nullptr) return 0;
+  s->corners[0] = {static_cast<double>(left), static_cast<float>(std::clamp(highHz, 0.0, freqMax_)), 0};
+  s->corners[1] = {static_cast<double>(right), static_cast<float>(std::clamp(lowHz, 0.0, freqMax_)), 0};
+  s->cornerCount = 2;
+  SliceSet::UpdateSliceBox(s);
+  NewRegionMade(s, std::clamp(strength, 0.0f, 1.0f));
+  s->flags &= ~SliceSet::kSelected;
+  const int32_t id = s->id;
   NotifyOwner(kRegionsChanged);
-  return r.id;
+  return id;
+}
+
+void SD_Freehand::NewRegionMade(Slice* s, float strength) {
+  // Nothing of it is in the audio yet: its old place is its place.
+  s->stored = s->box;
+  s->intensity = strength;
+  s->resolution = NewRegionFftSize();
+  slices_.MarkChanged(s);
 }
 
 bool SD_Freehand::AddRangeSlice(int64_t start, int64_t end) {
   if (end < start) std::swap(start, end);
   if (end == start) return false;
-  for (RepairRegion& r : regions_) r.flags &= ~kRegionSelected;
+  for (SliceKind& k : slices_.MutableKinds())
+    for (Slice& s : k.slices) s.flags &= ~SliceSet::kSelected;
   const int32_t id = AddRegion(start, end, freqMin_, freqMax_, strength_);
-  for (RepairRegion& r : regions_)
-    if (r.id == id) r.flags |= kRegionSelected;
+  if (Slice* s = FindSlice(id)) s->flags |= SliceSet::kSelected;
   Repaint();
   return true;
 }
@@ -278,12 +425,13 @@ bool SD_Freehand::RangeSliceAt(int x, int y) {
 void SD_Freehand::SetStrength(float strength) {
   strength_ = std::clamp(strength, 0.0f, 1.0f);
   bool any = false;
-  for (RepairRegion& r : regions_) {
-    if ((r.flags & kRegionCalculated) != 0 || r.strength == strength_) continue;
-    r.strength = strength_;
-    r.flags |= kRegionNeedsRepair;
-    any = true;
-  }
+  for (SliceKind& k : slices_.MutableKinds())
+    for (Slice& s : k.slices) {
+      if ((s.flags & SliceSet::kCalculated) != 0 || s.intensity == strength_) continue;
+      s.intensity = strength_;
+      slices_.MarkChanged(&s);
+      any = true;
+    }
   if (!any) return;
   if (GetSafeHwnd() == nullptr) return NotifyOwner(kRegionsChanged);
   (void)Notify(0, kRegionsChanging);
@@ -293,18 +441,20 @@ void SD_Freehand::SetStrength(float strength) {
 }
 
 bool SD_Freehand::ClearRegions() {
-  if (regions_.empty()) return false;
+  if (slices_.Count() == 0) return false;
   PushUndo();
-  regions_.clear();
+  slices_.ClearSlices();
   NotifyOwner(kRegionsChanged);
   return true;
 }
 
 bool SD_Freehand::DeleteSelected() {
-  if (std::none_of(regions_.begin(), regions_.end(), [](const RepairRegion& r) { return r.flags & kRegionSelected; }))
-    return false;
+  auto selected = [](const Slice& s) { return (s.flags & SliceSet::kSelected) != 0; };
+  bool any = false;
+  for (const SliceKind& k : slices_.Kinds()) any = any || std::any_of(k.slices.begin(), k.slices.end(), selected);
+  if (!any) return false;
   PushUndo();
-  std::erase_if(regions_, [](const RepairRegion& r) { return (r.flags & kRegionSelected) != 0; });
+  for (SliceKind& k : slices_.MutableKinds()) std::erase_if(k.slices, selected);
   NotifyOwner(kRegionsChanged);
   return true;
 }
@@ -331,55 +481,21 @@ bool SD_Freehand::Redo() {
 
 bool SD_Freehand::LoadFromRecords() {
   const SpectrIntContainer list = GetSpectrIntContainer(effect_);
-  regions_.clear();
+  slices_.ClearSlices();
   if (list.records == nullptr || list.recordBytes < kSpectrIntRegionBytes) {
     Redraw();
     return false;
   }
-  SliceSet slices;
-  slices.Source().start = static_cast<double>(section_ != nullptr ? section_->projectStart : timeMin_);
-  slices.Source().end = static_cast<double>(section_ != nullptr ? section_->projectEnd : timeMax_);
-  // A record's position p lies at p + object start - origin of the project.
-  slices.Source().offsetA = section_ != nullptr ? section_->objectStart : 0;
-  slices.Source().offsetB = section_ != nullptr ? section_->timelineOrigin : 0;
-  slices.LoadFromRecords(list.records, list.count, list.recordBytes, LayerFromRepairMode);
-  for (const SliceKind& k : slices.Kinds())
-    for (const Slice& s : k.slices) {
-      RepairRegion r;
-      r.id = s.id;
-      r.left = r.previousLeft = std::llround(s.box.start);
-      r.right = r.previousRight = std::llround(s.box.end);
-      r.topHz = r.previousTopHz = s.box.top;
-      r.bottomHz = r.previousBottomHz = s.box.bottom;
-      r.strength = s.intensity;
-      r.fftSize = regionFftSize_ > 0 ? regionFftSize_ : (rate_ > 60000.0f ? 1024 : 512);
-      for (int32_t i = 0; i < list.count; ++i) {
-        const SpectrIntRegion rec = ReadSpectrIntRegion(list.records + static_cast<size_t>(i) * list.recordBytes);
-        if (rec.id != s.id) continue;
-        // The record's own frequencies, not their float copies.
-        r.topHz = r.previousTopHz = rec.upperHz;
-        r.bottomHz = r.previousBottomHz = rec.lowerHz;
-        r.factor = rec.factor;
-        // A bypassed region comes back with its switch on, editable; only
-        // a calculated one is framed and kept as done.
-        if (rec.calculated == kRecordBypassed) r.flags |= kRegionBypass;
-        else if (rec.calculated != 0) r.flags |= kRegionCalculated;
-        if (rec.sourceShown != 0 && (r.flags & kRegionCalculated) == 0) r.flags |= kRegionShowSource;
-      }
-      r.flags |= kRegionNeedsRepair;
-      regions_.push_back(r);
-    }
-  // In the list's order, as they were drawn and written.
-  auto at = [&list](int32_t id) {
-    for (int32_t i = 0; i < list.count; ++i)
-      if (ReadSpectrIntRegion(list.records + static_cast<size_t>(i) * list.recordBytes).id == id) return i;
-    return list.count;
-  };
-  std::stable_sort(regions_.begin(), regions_.end(),
-                   [&at](const RepairRegion& a, const RepairRegion& b) { return at(a.id) < at(b.id); });
-  nextId_ = std::max(slices.NextId(), 1);
+  SyncSliceSource();
+  // Every mode the repair knows is a slice of the current kind: the owner
+  // writes one mode for all.
+  const int kind = slices_.CurrentKind();
+  slices_.LoadFromRecords(list.records, list.count, list.recordBytes,
+                          [kind](int mode) { return LayerFromRepairMode(mode) >= 0 ? kind : -1; });
+  for (SliceKind& k : slices_.MutableKinds())
+    for (Slice& s : k.slices) s.resolution = NewRegionFftSize();
   Redraw();
-  return !regions_.empty();
+  return slices_.Count() > 0;
 }
 
 int SD_Freehand::Width() const {
@@ -495,19 +611,10 @@ void SD_Freehand::Paint(HDC dc) {
   // With translucency off (the program's option or the view's own) a
   // region is only outlined, with a heavier frame to make up for it.
   const bool filled = translucent_ && !noTranslucency_;
-  // The region being drawn shows as the selected region it becomes.
-  std::vector<RepairRegion> drawn = regions_;
-  if (const Slice* s = DrawnSlice(); s != nullptr && s->box.end > s->box.start) {
-    RepairRegion r;
-    r.id = s->id;
-    r.left = std::llround(s->box.start);
-    r.right = std::llround(s->box.end);
-    r.topHz = s->box.top;
-    r.bottomHz = s->box.bottom;
-    r.strength = strength_;
-    r.flags = kRegionSelected;
-    drawn.push_back(r);
-  }
+  // The region being drawn shows as the selected region it becomes, once
+  // it has a width.
+  std::vector<RepairRegion> drawn = Regions();
+  std::erase_if(drawn, [](const RepairRegion& r) { return r.right <= r.left; });
   // The grid's columns and rows over the spectrogram (view rows).
   std::vector<int> gridColumns, gridRows;
   if (grid_) {
@@ -703,21 +810,29 @@ void PaintBuiltInButton(rx::CQV_DIB* picture, const RECT& part, int button, bool
 }
 }  // namespace
 
-void SD_Freehand::LoadButtonPictures() {
+bool SD_Freehand::LoadButtonPictures(rx::CQV_CreateCtrl* factory) {
   // The parts the skin names, else the defaults.
   const std::string folder = rx::GetBitmapsFolder();
   rx::CIQV_ControlIdentification id;
-  const std::string file = folder + "v8_style.ini";
-  id.SetIniFileAndSection(file.c_str(), "SD");
+  const std::string file = folder + kButtonStyleFile;
+  id.SetIniFileAndSection(file.c_str(), kButtonStyleSection);
   for (int i = 0; i < kSliceButtons; ++i) {
     (void)id.GetProfileRect(&buttonParts_[i], kButtonDefaults[i], kButtonKeys[i]);
     RECT& r = buttonParts_[i];
     if (r.right <= r.left || r.bottom <= r.top) (void)id.GetProfileRect(&r, kButtonDefaults[i], "");
   }
   for (rx::CQV_DIB& p : buttonPictures_) p.Free();
-  const std::string normal = folder + "v8_style_spectral.bmp", pressed = folder + "v8_style_spectral_down.bmp";
-  skinnedButtons_ = rx::platform::FileExists(normal) && rx::platform::FileExists(pressed) &&
-                    buttonPictures_[0].LoadBmp(normal.c_str()) && buttonPictures_[1].LoadBmp(pressed.c_str());
+  // The factory loads the style's pictures as for any skinned dialog (the
+  // section may name others than the two given); a skin without them
+  // leaves the factory without pictures, not without its window.
+  const bool loaded = factory->LoadStyle(kButtonStyleSection, this, kButtonStyleFlags, kButtonStyleFile,
+                                         folder.c_str(), kButtonPicture, kButtonPicturePressed, "", "") != FALSE;
+  skinnedButtons_ = loaded && factory->StyleBitmap(rx::QVCC_DIB_DIALOG_DEFAULT).Width() > 0 &&
+                    factory->StyleBitmap(rx::QVCC_DIB_DIALOG_PRESSED).Width() > 0;
+  if (skinnedButtons_) {
+    buttonPictures_[0] = factory->StyleBitmap(rx::QVCC_DIB_DIALOG_DEFAULT);
+    buttonPictures_[1] = factory->StyleBitmap(rx::QVCC_DIB_DIALOG_PRESSED);
+  }
   // Every part must lie in both pictures, or the skin's buttons would show
   // pieces of nothing.
   for (int i = 0; skinnedButtons_ && i < kSliceButtons; ++i)
@@ -725,7 +840,7 @@ void SD_Freehand::LoadButtonPictures() {
       if (buttonParts_[i].left < 0 || buttonParts_[i].top < 0 || buttonParts_[i].right > p.Width() ||
           buttonParts_[i].bottom > p.Height())
         skinnedButtons_ = false;
-  if (skinnedButtons_) return;
+  if (skinnedButtons_) return loaded;
   // The built-in pictures hold the buttons side by side at the parts'
   // sizes.
   int width = 0, height = 1;
@@ -740,27 +855,31 @@ void SD_Freehand::LoadButtonPictures() {
     if (!buttonPictures_[k].Create(width, height, 24)) continue;
     for (int i = 0; i < kSliceButtons; ++i) PaintBuiltInButton(&buttonPictures_[k], buttonParts_[i], i, k == 1);
   }
+  return loaded;
 }
 
 bool SD_Freehand::CreateSliceButtons() {
   if (buttons_[kBypassButton].GetSafeHwnd() != nullptr) return true;
-  LoadButtonPictures();
+  // The factory lives while the buttons are made; they stay the view's.
+  rx::CQV_CreateCtrl factory;
+  (void)LoadButtonPictures(&factory);
   UINT id = kDeleteButtonId;
   for (int i = 0; i < kSliceButtons; ++i) {
     while (GetDlgItem(static_cast<int>(id)) != nullptr) ++id;
     const RECT& part = buttonParts_[i];
     rx::QVButtonInitData init;
-    init.options = rx::QVB_OPT_CREATE | rx::QVB_OPT_INIT;
     init.style = WS_CHILD;
     init.rect = RECT{0, 0, part.right - part.left, part.bottom - part.top};
-    // The switches keep their state pressed in; no focus frame over the
-    // pictures.
-    init.flags = rx::QVB_BITMAP_SIZE | rx::QVB_NO_FOCUSFRAME | (i == kDeleteButton ? 0u : UINT{rx::QVB_STATUS});
     init.standard = &buttonPictures_[0];
     init.pressed = &buttonPictures_[1];
     init.section = part;
-    if (!buttons_[i].Setup(this, id, &init)) return false;
-    buttons_[i].SetIdentName(kButtonStyles[i]);
+    // The switches keep their state pressed in; no focus frame over the
+    // pictures. Variant 0: the pictures are the look, the factory adds
+    // none of its own.
+    const UINT flags = rx::QVB_BITMAP_SIZE | rx::QVB_NO_FOCUSFRAME | (i == kDeleteButton ? 0u : UINT{rx::QVB_STATUS});
+    if (factory.CreateUniButton(kButtonStyles[i], &buttons_[i], id, 0, flags, 0,
+                                rx::QVB_OPT_CREATE | rx::QVB_OPT_INIT, &init) == nullptr)
+      return false;
     ++id;
   }
   return true;
@@ -805,13 +924,14 @@ void SD_Freehand::HoverTimeUp() {
 
 void SD_Freehand::PlaceSliceButtons(int width, int height) {
   if (GetSafeHwnd() == nullptr || !CreateSliceButtons()) return;
+  const std::vector<RepairRegion> regions = activeTool_ < 0 ? Regions() : std::vector<RepairRegion>{};
   const RepairRegion* target = nullptr;
-  if (activeTool_ < 0)  // hidden while a mouse button is held
-    for (const RepairRegion& r : regions_)
-      if ((r.flags & kRegionSelected) != 0 && (r.flags & kRegionCalculated) == 0) {
-        target = &r;
-        break;
-      }
+  // Hidden while a mouse button is held.
+  for (const RepairRegion& r : regions)
+    if ((r.flags & kRegionSelected) != 0 && (r.flags & kRegionCalculated) == 0) {
+      target = &r;
+      break;
+    }
   buttonRegion_ = 0;
   int x = 0, y = 0;
   if (target != nullptr) {
@@ -848,72 +968,30 @@ void SD_Freehand::PlaceSliceButtons(int width, int height) {
 
 bool SD_Freehand::SetRegionSwitch(int32_t id, uint32_t flag, bool on) {
   if (flag != kRegionShowSource && flag != kRegionBypass) return false;
-  const auto it = std::find_if(regions_.begin(), regions_.end(), [id](const RepairRegion& r) { return r.id == id; });
-  if (id <= 0 || it == regions_.end() || (it->flags & kRegionCalculated) != 0) return false;
-  if (((it->flags & flag) != 0) == on) return false;
-  it->flags = (on ? it->flags | flag : it->flags & ~flag) | kRegionNeedsRepair;
+  Slice* s = id > 0 ? FindSlice(id) : nullptr;
+  if (s == nullptr || (s->flags & SliceSet::kCalculated) != 0) return false;
+  const int bit = flag == kRegionShowSource ? SliceSet::kShowSource : SliceSet::kBypass;
+  if (((s->flags & bit) != 0) == on) return false;
+  s->flags = on ? s->flags | bit : s->flags & ~bit;
+  slices_.MarkChanged(s);
   NotifyOwner(kRegionsChanged);
   return true;
 }
 
 bool SD_Freehand::DeleteRegion(int32_t id) {
-  const auto it = std::find_if(regions_.begin(), regions_.end(), [id](const RepairRegion& r) { return r.id == id; });
-  if (id <= 0 || it == regions_.end() || (it->flags & kRegionCalculated) != 0) return false;
+  const Slice* s = id > 0 ? FindSlice(id) : nullptr;
+  if (s == nullptr || (s->flags & SliceSet::kCalculated) != 0) return false;
   PushUndo();
-  regions_.erase(it);
+  (void)EraseSlice(id);
   NotifyOwner(kRegionsChanged);
   return true;
 }
 
-void SD_Freehand::MirrorRegions() {
-  slices_ = SliceSet{};
-  // The slices live in the loaded section, within the frequencies shown.
-  slices_.Source().start = static_cast<double>(section_ != nullptr ? section_->projectStart : timeMin_);
-  slices_.Source().end = static_cast<double>(section_ != nullptr ? section_->projectEnd : timeMax_);
-  slices_.Source().lowHz = static_cast<float>(freqMin_);
-  slices_.Source().highHz = static_cast<float>(freqMax_);
-  for (auto it = regions_.rbegin(); it != regions_.rend(); ++it) {
-    const RepairRegion& r = *it;
-    Slice* s = slices_.NewSlice(0, r.id);
-    if (s == nullptr) continue;
-    s->corners[0] = {static_cast<double>(r.left), static_cast<float>(r.topHz), 0};
-    s->corners[1] = {static_cast<double>(r.right), static_cast<float>(r.bottomHz), 0};
-    s->cornerCount = 2;
-    SliceSet::UpdateSliceBox(s);
-    s->flags = ((r.flags & kRegionSelected) != 0 ? SliceSet::kSelected : 0) |
-               ((r.flags & kRegionCalculated) != 0 ? SliceSet::kCalculated : 0);
-  }
-}
-
-bool SD_Freehand::TakeSlices() {
-  bool moved = false;
-  for (const SliceKind& k : slices_.Kinds())
-    for (const Slice& s : k.slices)
-      for (RepairRegion& r : regions_) {
-        if (r.id != s.id) continue;
-        r.flags = (s.flags & SliceSet::kSelected) != 0 ? r.flags | kRegionSelected : r.flags & ~kRegionSelected;
-        if ((s.flags & SliceSet::kChanged) == 0) continue;
-        // Unchanged sides keep their exact values.
-        const RepairRegion* was = nullptr;
-        for (const RepairRegion& b : before_)
-          if (b.id == r.id) was = &b;
-        r.left = std::llround(s.box.start);
-        r.right = std::llround(s.box.end);
-        if (was == nullptr || static_cast<float>(was->topHz) != s.box.top) r.topHz = s.box.top;
-        if (was == nullptr || static_cast<float>(was->bottomHz) != s.box.bottom) r.bottomHz = s.box.bottom;
-        moved = moved || was == nullptr || was->left != r.left || was->right != r.right || was->topHz != r.topHz ||
-                was->bottomHz != r.bottomHz;
-      }
-  return moved;
-}
-
 int SD_Freehand::CursorIdAt(int x, int y) const {
   const SliceBox mouse = MouseBox(x, y);
-  for (const RepairRegion& r : regions_) {
-    if ((r.flags & kRegionCalculated) != 0) continue;
-    const int code = SliceSet::HitCode(mouse, {static_cast<double>(r.left), static_cast<float>(r.topHz),
-                                               static_cast<double>(r.right), static_cast<float>(r.bottomHz)});
-    if (const int id = SliceSet::CursorOfHitCode(code); id >= 0) return id;
+  for (const Slice* s : SlicesInOrder()) {
+    if ((s->flags & SliceSet::kCalculated) != 0) continue;
+    if (const int id = SliceSet::CursorOfHitCode(SliceSet::HitCode(mouse, s->box)); id >= 0) return id;
   }
   return -1;
 }
@@ -930,33 +1008,18 @@ uintptr_t SD_Freehand::CursorShapeAt(int x, int y) const {
 }
 
 bool SD_Freehand::StretchAt(int x, int y) {
-  MirrorRegions();
-  before_ = regions_;
+  SyncSliceSource();
+  KeepGestureStart();
   if (!slices_.GrabHandle(MouseBox(x, y)) &&
       !slices_.SelectAt(static_cast<double>(XToTime(x)), static_cast<float>(YToFreq(y))))
     return false;
   slices_.ClearRoles();
   slices_.StretchSelected(static_cast<float>(freqMax_), static_cast<float>(freqMin_));
-  (void)TakeSlices();
-  std::vector<RepairRegion> after = regions_;
-  // The full span exactly, not its float copy.
-  for (RepairRegion& r : after)
-    if ((r.flags & kRegionSelected) != 0 && (r.flags & kRegionCalculated) == 0) {
-      r.topHz = freqMax_;
-      r.bottomHz = freqMin_;
-    }
-  bool changed = false;
-  for (size_t i = 0; i < after.size() && i < before_.size(); ++i)
-    changed = changed || after[i].topHz != before_[i].topHz || after[i].bottomHz != before_[i].bottomHz;
-  if (!changed) {
+  if (!MovedSinceGestureStart()) {
     Repaint();
     return true;
   }
   PushUndo();  // the records still hold the regions as they were
-  regions_ = std::move(after);
-  for (size_t i = 0; i < regions_.size() && i < before_.size(); ++i)
-    if (regions_[i].topHz != before_[i].topHz || regions_[i].bottomHz != before_[i].bottomHz)
-      regions_[i].flags |= kRegionNeedsRepair;
   NotifyOwner(kRegionsChanged);
   return true;
 }
@@ -964,12 +1027,13 @@ bool SD_Freehand::StretchAt(int x, int y) {
 void SD_Freehand::SelectInBand(int x, int y) {
   const int64_t from = XToTime(std::min(downX_, x)), to = XToTime(std::max(downX_, x));
   const double low = YToFreq(std::max(downY_, y)), high = YToFreq(std::min(downY_, y));
-  for (RepairRegion& r : regions_) {
-    const bool meets = std::max(r.left, r.right) >= from && std::min(r.left, r.right) <= to &&
-                       std::max(r.topHz, r.bottomHz) >= low && std::min(r.topHz, r.bottomHz) <= high;
-    const bool kept = std::find(bandKept_.begin(), bandKept_.end(), r.id) != bandKept_.end();
-    r.flags = meets || kept ? r.flags | kRegionSelected : r.flags & ~kRegionSelected;
-  }
+  for (SliceKind& k : slices_.MutableKinds())
+    for (Slice& s : k.slices) {
+      const bool meets = std::llround(s.box.end) >= from && std::llround(s.box.start) <= to && s.box.top >= low &&
+                         s.box.bottom <= high;
+      const bool kept = std::find(bandKept_.begin(), bandKept_.end(), s.id) != bandKept_.end();
+      s.flags = meets || kept ? s.flags | SliceSet::kSelected : s.flags & ~SliceSet::kSelected;
+    }
   Repaint();
 }
 
@@ -985,10 +1049,10 @@ bool SD_Freehand::BeginEdit(int x, int y) {
   // The copy of the records is taken at the gesture's first change: a
   // click that only selects makes no undo step.
   undo_.SetPending(true);
-  // The slices stand for the regions while the gesture runs: their rules
-  // hold for every step of it.
-  MirrorRegions();
-  before_ = regions_;
+  // The slices' rules hold for every step of the gesture; where they
+  // stood is kept for a click that only selects.
+  SyncSliceSource();
+  KeepGestureStart();
   gesture_ = Gesture::kNone;
   lastTime_ = static_cast<double>(XToTime(x));
   lastFreq_ = static_cast<float>(YToFreq(y));
@@ -999,13 +1063,10 @@ bool SD_Freehand::BeginEdit(int x, int y) {
     gesture_ = Gesture::kBand;
     bandKept_.clear();
     const bool add = GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_SHIFT) < 0;
-    for (const RepairRegion& r : before_)
-      if (add && (r.flags & kRegionSelected) != 0) bandKept_.push_back(r.id);
+    for (const GestureStart& g : gestureStart_)
+      if (add && (g.flags & SliceSet::kSelected) != 0) bandKept_.push_back(g.id);
   }
-  if (gesture_ != Gesture::kDraw) {
-    (void)TakeSlices();
-    Repaint();
-  }
+  if (gesture_ != Gesture::kDraw) Repaint();
   return true;
 }
 
@@ -1036,7 +1097,7 @@ void SD_Freehand::DragItem(int x, int y) {
   slices_.DragBy(t - lastTime_, f - lastFreq_);
   lastTime_ = t;
   lastFreq_ = f;
-  if (TakeSlices() && Dragged()) TakePendingSnapshot();
+  if (MovedSinceGestureStart() && Dragged()) TakePendingSnapshot();
   Repaint();
 }
 
@@ -1046,7 +1107,7 @@ void SD_Freehand::DragItemEdge(int x, int y) {
   slices_.DragCornersBy(t - lastTime_, f - lastFreq_);
   lastTime_ = t;
   lastFreq_ = f;
-  if (TakeSlices() && Dragged()) TakePendingSnapshot();
+  if (MovedSinceGestureStart() && Dragged()) TakePendingSnapshot();
   Repaint();
 }
 
@@ -1059,26 +1120,23 @@ bool SD_Freehand::TrackBand(int x, int y) {
 
 void SD_Freehand::EndBand() {
   if (gesture_ != Gesture::kDraw) return;
-  // The slice drawn, held by the rules at its last allowed corner; one
-  // without duration or frequency span is none.
-  slices_.EndNewSlice(false);
-  const Slice* made = nullptr;
-  for (const SliceKind& k : slices_.Kinds())
-    for (const Slice& s : k.slices)
-      if ((s.flags & SliceSet::kChanged) != 0) made = &s;
+  const Slice* drawing = DrawnSlice();
+  const int32_t id = drawing != nullptr ? drawing->id : 0;
+  // The slice drawn, held by the rules at its last allowed corner, is the
+  // one selected (Ctrl adds it to the selection), so that its Delete
+  // button and keys act on it; one without duration or frequency span is
+  // none, and so is a click.
+  slices_.EndNewSlice(GetKeyState(VK_CONTROL) < 0);
   gesture_ = Gesture::kNone;
-  if (!Dragged() || made == nullptr) return;
+  Slice* made = id > 0 ? FindSlice(id) : nullptr;
+  if (made == nullptr) return;
+  if (!Dragged()) {
+    (void)EraseSlice(id);
+    return;
+  }
   TakePendingSnapshot();
-  const int32_t id = AddRegion(std::llround(made->box.start), std::llround(made->box.end), made->box.bottom,
-                               made->box.top, strength_, false);
-  // The region drawn is the one selected (Ctrl adds it to the selection),
-  // so that its Delete button and keys act on it.
-  const bool add = GetKeyState(VK_CONTROL) < 0;
-  for (RepairRegion& r : regions_)
-    if (r.id == id)
-      r.flags |= kRegionSelected;
-    else if (!add)
-      r.flags &= ~kRegionSelected;
+  NewRegionMade(made, strength_);
+  NotifyOwner(kRegionsChanged);
 }
 
 const Slice* SD_Freehand::DrawnSlice() const {
@@ -1115,35 +1173,42 @@ bool SD_Freehand::EndEdit() {
 
 void SD_Freehand::EndMove() {
   slices_.ClearRoles();
-  const bool dragged = Dragged();
-  std::vector<RepairRegion> after = regions_;
-  bool moved = false;
-  for (const RepairRegion& r : after)
-    for (const RepairRegion& b : before_)
-      if (r.id == b.id && (r.left != b.left || r.right != b.right || r.topHz != b.topHz || r.bottomHz != b.bottomHz))
-        moved = true;
-  if (!dragged || !moved) {
+  if (!Dragged() || !MovedSinceGestureStart()) {
     // A click only selects: the regions stay where they were.
-    for (RepairRegion& r : after)
-      for (const RepairRegion& b : before_)
-        if (r.id == b.id) {
-          const uint32_t selected = r.flags & kRegionSelected;
-          r = b;
-          r.flags = (r.flags & ~kRegionSelected) | selected;
-        }
-    regions_ = std::move(after);
+    for (const GestureStart& g : gestureStart_)
+      if (Slice* s = FindSlice(g.id)) {
+        s->box = g.box;
+        s->corners[0] = {g.box.start, g.box.top, 0};
+        s->corners[1] = {g.box.end, g.box.bottom, 0};
+        s->flags = (g.flags & ~SliceSet::kSelected) | (s->flags & SliceSet::kSelected);
+      }
     return;
   }
   // One undo step holds the records as they were before the gesture's
-  // first change; the owner gives the old places back (the previous
-  // rectangles) and repairs the new ones.
+  // first change; the owner gives the old places back (the stored boxes)
+  // and repairs the new ones.
   TakePendingSnapshot();
-  regions_ = std::move(after);
-  for (RepairRegion& r : regions_)
-    for (const RepairRegion& b : before_)
-      if (r.id == b.id && (r.left != b.left || r.right != b.right || r.topHz != b.topHz || r.bottomHz != b.bottomHz))
-        r.flags |= kRegionNeedsRepair;
   NotifyOwner(kRegionsChanged);
+}
+
+void SD_Freehand::KeepGestureStart() {
+  gestureStart_.clear();
+  for (const SliceKind& k : slices_.Kinds())
+    for (const Slice& s : k.slices) gestureStart_.push_back({s.id, s.box, s.flags});
+}
+
+bool SD_Freehand::MovedSinceGestureStart() const {
+  for (const SliceKind& k : slices_.Kinds())
+    for (const Slice& s : k.slices) {
+      const auto was = std::find_if(gestureStart_.begin(), gestureStart_.end(),
+                                    [&s](const GestureStart& g) { return g.id == s.id; });
+      if (was == gestureStart_.end()) continue;
+      const SliceBox& b = was->box;
+      if (std::llround(s.box.start) != std::llround(b.start) || std::llround(s.box.end) != std::llround(b.end) ||
+          s.box.top != b.top || s.box.bottom != b.bottom)
+        return true;
+    }
+  return false;
 }
 
 void SD_Freehand::TakeCurveWindowRanges() {
@@ -1168,11 +1233,9 @@ void SD_Freehand::OnButton(int tool, bool down, bool up, int x, int y, uint32_t 
       // tool its mode with new items: the press, moves and release go
       // through its gesture and reach the regions by its hooks. Zoom and
       // Navigate are its zoom and pan modes, over both axes.
-      SetMouseMode(tool == kToolSelect ? kModeBand
-                   : tool == kToolDraw ? kModeItemBand
-                   : tool == kToolZoom ? kModeZoom
-                                       : kModePan);
-      StartPress(x, y, keys);
+      SetMouseMode(ModeOfTool(tool));
+      // Ctrl with the zoom tool starts no band: its release zooms out.
+      if (!(tool == kToolZoom && (keys & MK_CONTROL) != 0)) StartPress(x, y, keys);
     } else if (GetSafeHwnd() != nullptr) {
       SetCapture();
     }
@@ -1189,7 +1252,14 @@ void SD_Freehand::OnButton(int tool, bool down, bool up, int x, int y, uint32_t 
       return;
     }
     activeTool_ = -1;
-    FinishPress(x, y, keys);
+    // Ctrl with the zoom tool's release widens the view about the point,
+    // as the curve window's zoom does.
+    if (tool == kToolZoom && (keys & MK_CONTROL) != 0) {
+      SetMouseMode(kModeZoom);
+      ZoomOutAtPoint(x, y);
+    } else {
+      FinishPress(x, y, keys);
+    }
     TakeCurveWindowRanges();
     Repaint();
     return;
@@ -1215,6 +1285,38 @@ void SD_Freehand::OnButton(int tool, bool down, bool up, int x, int y, uint32_t 
   if (!up) return;
   activeTool_ = -1;
   if (GetSafeHwnd() != nullptr) ReleaseCapture();
+  Repaint();
+}
+
+int SD_Freehand::ModeOfTool(int tool) {
+  switch (tool) {
+    case kToolSelect: return kModeBand;
+    case kToolDraw: return kModeItemBand;
+    case kToolZoom: return kModeZoom;
+    case kToolNavigate: return kModePan;
+    default: return kModeBand;
+  }
+}
+
+void SD_Freehand::RightZoomPress(int x, int y, uint32_t keys) {
+  if (activeTool_ >= 0) return;
+  activeTool_ = kToolZoom;
+  rightZoom_ = true;
+  downX_ = moveX_ = x;
+  downY_ = moveY_ = y;
+  // The curve window's right button: its zoom for one gesture, the left
+  // tool's mode again after it.
+  SetMouseMode(ModeOfTool(leftTool_));
+  SetRightMouseMode(kModeZoom);
+  (void)HV_Freehand::WindowProc(WM_RBUTTONDOWN, keys, MAKELPARAM(x, y));
+}
+
+void SD_Freehand::RightZoomRelease(int x, int y, uint32_t keys) {
+  if (!rightZoom_) return;
+  rightZoom_ = false;
+  activeTool_ = -1;
+  (void)HV_Freehand::WindowProc(WM_RBUTTONUP, keys, MAKELPARAM(x, y));
+  TakeCurveWindowRanges();
   Repaint();
 }
 
@@ -1336,13 +1438,14 @@ LRESULT SD_Freehand::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_RBUTTONDOWN:
     case WM_RBUTTONDBLCLK:  // as with the left button, a quick second press is a press
       if (rightTool_ == kToolZoom) {
-        ZoomTime(2.0, XToTime(x));  // the zoom tool's right button zooms out
+        RightZoomPress(x, y, keys);
         return 0;
       }
       OnButton(rightTool_, true, false, x, y, keys);
       return 0;
     case WM_RBUTTONUP:
-      if (rightTool_ != kToolZoom) OnButton(rightTool_, false, true, x, y, keys);
+      if (rightTool_ == kToolZoom) RightZoomRelease(x, y, keys);
+      else OnButton(rightTool_, false, true, x, y, keys);
       return 0;
     case WM_MOUSEMOVE:
       if (activeTool_ >= 0) OnButton(activeTool_, false, false, x, y, keys);

@@ -1,14 +1,17 @@
 #pragma once
 // The spectrogram view of spectral cleaning: time left to right, frequency
 // bottom to top, drawn from the working copy of the loaded section, with
-// the repair regions as rectangles over it. The regions mirror the record
-// list of the object's spectral repair effect: the owner writes them into
-// the list when told, and the undo history is one of that list (ten
-// copies at most), so that what comes back is what the effect held. The
+// the repair regions as rectangles over it. Each region is one slice of
+// the view's slice set, the one list the gestures, the drawing and the
+// owner work on; the slices mirror the record list of the object's
+// spectral repair effect: the owner writes them into the list when told,
+// and the undo history is one of that list (ten copies at most), so that
+// what comes back is what the effect held. The
 // tools mark, select, zoom and move; the owner hears of the view as of
 // any curve window (message 1279, curve 0): code 1 the regions changed,
-// 0x101 values are changing (code 1 follows); the curve window's other
-// codes (2 a reload, 0x4000 a new range) ask nothing of it.
+// 2 the display scheme changed, 0x101 values are changing (code 1
+// follows); the curve window's other codes (0x4000 a new range) ask
+// nothing of it.
 // The project's marked range lies over the picture as a light band, and
 // the buttons Delete, Show source and Bypass float beside the selected
 // region.
@@ -30,6 +33,10 @@
 #include "guikit/controls/unibutton.h"
 #include "guikit/framework/dib.h"
 #include "platform/ui/ctl/afxctl.h"
+
+namespace rx {
+class CQV_CreateCtrl;
+}
 
 // Region flags the view sets for its owner.
 inline constexpr uint32_t kRegionNeedsRepair = 0x04;
@@ -57,7 +64,7 @@ struct RegionColours {
 class SD_Freehand : public HV_Freehand {
  public:
   // The codes of its notifications beside the curve window's own.
-  static constexpr int kRegionsChanged = kNotifyChanged, kRegionsChanging = 0x101;
+  static constexpr int kRegionsChanged = kNotifyChanged, kSchemeChanged = kNotifyReload, kRegionsChanging = 0x101;
   enum Tool : int32_t { kToolSelect = 0, kToolDraw = 1, kToolZoom = 6, kToolNavigate = 7 };
 
   SD_Freehand() = default;
@@ -82,22 +89,37 @@ class SD_Freehand : public HV_Freehand {
   // The palette file "<name>.scp", else "<name>.pal", of the preset folder
   // (lines "%d %d %d"); without one the built-in tables ("Jet5", "Jet8",
   // "Jet9", "Spring", "Speech"); else a grey ramp and false.
-  bool LoadColorTable(const std::string& name);
+  // The display setters take `notify`: true also tells the owner that the
+  // display scheme changed (code kSchemeChanged, posted), as when the user
+  // changed it; false is the owner's own set-up.
+  bool LoadColorTable(const std::string& name, bool notify = false);
   [[nodiscard]] const std::string& ColorTable() const { return colorName_; }
   // Entry i of the table, 0x00RRGGBB.
   [[nodiscard]] uint32_t PaletteEntry(int i) const { return palette_[i & 255]; }
-  void SetBrightness(float b) { brightness_ = b; Redraw(); }
-  void SetContrast(float c) { contrast_ = c; Redraw(); }
+  void SetBrightness(float b, bool notify = false) {
+    brightness_ = b;
+    SchemeChanged(notify);
+  }
+  void SetContrast(float c, bool notify = false) {
+    contrast_ = c;
+    SchemeChanged(notify);
+  }
   [[nodiscard]] float Brightness() const { return brightness_; }
   [[nodiscard]] float Contrast() const { return contrast_; }
   // Held within 64..8192 and rounded to the nearest power of two on a
   // logarithmic scale (2 to the power of round(log2 n)).
-  void SetFftSize(int32_t n);
+  void SetFftSize(int32_t n, bool notify = false);
   [[nodiscard]] int32_t FftSize() const { return fftSize_; }
   // The vertical display factor, held within 0.0125..0.5 (0.1 at first).
   void SetVerticalFactor(double v);
   [[nodiscard]] double VerticalFactor() const { return verticalFactor_; }
-  void SetTranslucentMarks(bool on) { translucent_ = on; Repaint(); }
+  void SetTranslucentMarks(bool on, bool notify = false) {
+    translucent_ = on;
+    if (notify) SchemeChanged(true);
+    else Repaint();
+  }
+  // The spectrogram is computed again; with notify the owner is told.
+  void Rerender(bool notify) { SchemeChanged(notify); }
   // Reads the region colour keys again (defaults for those missing) and
   // repaints; the skin may have changed while the view is open.
   void ReloadColours(bool noTranslucency);
@@ -108,6 +130,9 @@ class SD_Freehand : public HV_Freehand {
   [[nodiscard]] int32_t RegionFftSize() const { return regionFftSize_; }
   void SetGrid(bool on) { grid_ = on; Repaint(); }
   void SetTools(int32_t left, int32_t right) { leftTool_ = left; rightTool_ = right; }
+  // The curve window's mouse mode of a tool (band, band with new items,
+  // zoom, pan).
+  [[nodiscard]] static int ModeOfTool(int tool);
   [[nodiscard]] int32_t LeftTool() const { return leftTool_; }
   // The project whose marked range is shown over the spectrogram (null:
   // none), and whether translucency is off (then the range is framed).
@@ -137,6 +162,13 @@ class SD_Freehand : public HV_Freehand {
   // skin without the pictures gets the built-in ones, drawn at the keys'
   // sizes. The defaults' size, with one pixel between the buttons:
   static constexpr int kButtonWidth = 23, kButtonHeight = 20;
+  static constexpr const char* kButtonStyleSection = "SD";
+  static constexpr const char* kButtonStyleFile = "v8_style.ini";
+  static constexpr const char* kButtonPicture = "v8_style_spectral.bmp";
+  static constexpr const char* kButtonPicturePressed = "v8_style_spectral_down.bmp";
+  // A skin without the pictures is no failure to report: the built-in
+  // look stands in.
+  static constexpr UINT kButtonStyleFlags = 0;
   static constexpr const char* kButtonStyles[kSliceButtons] = {"slice_btn_0", "slice_btn_1", "slice_btn_2"};
   static constexpr const char* kButtonKeys[kSliceButtons] = {"rcBtnDestroy", "rcBtnShowSource", "rcBtnBypass"};
   static constexpr const char* kButtonDefaults[kSliceButtons] = {"330 29 353 49", "282 29 305 49",
@@ -182,8 +214,27 @@ class SD_Freehand : public HV_Freehand {
   // The cursor line (project position); no line when negative.
   void SetCursor(int64_t position) { cursor_ = position; Repaint(); }
 
-  // Regions: the owner reads and clears the flags it handles.
-  std::vector<RepairRegion>& Regions() { return regions_; }
+  // The regions as the owner repairs and writes them, made from the
+  // slices (the one list) at each call: oldest first, those the records
+  // hold in the records' order; a side a slice still has as its record
+  // gives it carries the record's exact frequency, and the record's factor.
+  // Const, so that no change is made to a copy by mistake.
+  [[nodiscard]] const std::vector<RepairRegion> Regions() const;
+  // The slices themselves, for their gestures and for the owner.
+  [[nodiscard]] SliceSet& Slices() { return slices_; }
+  [[nodiscard]] const SliceSet& Slices() const { return slices_; }
+  [[nodiscard]] Slice* FindSlice(int32_t id);
+  // The owner wrote the regions into the records and repaired them: each
+  // slice's stored box is its box, and none is changed any more.
+  void RegionsWritten();
+  // Every region is to be repaired again (the channels changed).
+  void MarkAllChanged();
+  // Sets a region's flags as the owner sees them (kRegionSelected,
+  // kRegionNeedsRepair, kRegionCalculated, kRegionShowSource,
+  // kRegionBypass) on its slice, and its strength; false when no slice has
+  // the id. The owner is not told.
+  bool SetRegionFlags(int32_t id, uint32_t flags);
+  bool SetRegionStrength(int32_t id, float strength);
   // A new region from project positions and frequencies: the undo step
   // (unless the caller recorded one for several changes), the region
   // flagged for repair, the owner told. Its id.
@@ -211,9 +262,9 @@ class SD_Freehand : public HV_Freehand {
   // largest of the leading records' ids + 1. The undo history stays.
   // Whether one was loaded.
   bool LoadFromRecords();
-  [[nodiscard]] int32_t NextRegionId() const { return nextId_; }
+  [[nodiscard]] int32_t NextRegionId() const { return slices_.NextId(); }
   void RemoveAllWithoutUndo() {
-    regions_.clear();
+    slices_.ClearSlices();
     undo_ = SliceUndoHistory{};
     Redraw();
   }
@@ -278,6 +329,11 @@ class SD_Freehand : public HV_Freehand {
   // Code 1 is sent, so that the records are written before anything
   // else happens; the others are posted.
   void NotifyOwner(int code);
+  // The picture is remade; with notify the owner hears kSchemeChanged.
+  void SchemeChanged(bool notify) {
+    Redraw();
+    if (notify) (void)Notify(0, kSchemeChanged);
+  }
   int top_ = 0;  // rows of the ruler strip
   // The curve window's ranges and strips follow the view's.
   void SyncCurveWindow();
@@ -294,6 +350,13 @@ class SD_Freehand : public HV_Freehand {
   [[nodiscard]] int Width() const;
   [[nodiscard]] int Height() const;
   void OnButton(int tool, bool down, bool up, int x, int y, uint32_t keys);
+  // The zoom tool on the right button is the curve window's right button
+  // with its zoom: a drag zooms to the band, a click zooms in by 2, Ctrl
+  // with a click (or any click while the left tool zooms too) widens the
+  // view three times about the point, time and frequency alike.
+  void RightZoomPress(int x, int y, uint32_t keys);
+  void RightZoomRelease(int x, int y, uint32_t keys);
+  bool rightZoom_ = false;
   // The curve window's gesture with the regions as its items: the
   // selecting tool runs in its band mode (4), the drawing tool in its mode
   // with new items (11).
@@ -331,7 +394,9 @@ class SD_Freehand : public HV_Freehand {
   rx::CQV_DIB buttonPictures_[2];
   RECT buttonParts_[kSliceButtons] = {};
   bool skinnedButtons_ = false;
-  void LoadButtonPictures();
+  // The parts and pictures of the buttons through the factory's style
+  // (the built-in look where the skin has none); whether the style loaded.
+  bool LoadButtonPictures(rx::CQV_CreateCtrl* factory);
   int hoverButton_ = -1;  // the button a hover wait runs for
   void HoverTimeUp();
   int32_t buttonRegion_ = 0;  // the region the buttons act on
@@ -351,10 +416,8 @@ class SD_Freehand : public HV_Freehand {
   bool translucent_ = true, grid_ = true;
   int32_t leftTool_ = kToolDraw, rightTool_ = kToolZoom;
   int64_t cursor_ = -1;
-  std::vector<RepairRegion> regions_;
   CSpectrInt* effect_ = nullptr;
   SliceUndoHistory undo_;
-  int32_t nextId_ = 1;
   float strength_ = 1.0f;
   // Mouse gesture in progress.
   int activeTool_ = -1;
@@ -368,14 +431,30 @@ class SD_Freehand : public HV_Freehand {
   std::vector<int32_t> bandKept_;
   void SelectInBand(int x, int y);
   Gesture gesture_ = Gesture::kNone;
+  // The regions, one slice each: the one list the gestures, the drawing
+  // and the owner work on.
   SliceSet slices_;
-  std::vector<RepairRegion> before_;
+  // Where the slices stood when a gesture began: a click that only
+  // selects puts them back, and a change is known by them.
+  struct GestureStart {
+    int32_t id;
+    SliceBox box;
+    int flags;
+  };
+  std::vector<GestureStart> gestureStart_;
+  void KeepGestureStart();
+  [[nodiscard]] bool MovedSinceGestureStart() const;
+  // The section and frequency range the slices' rules keep them in.
+  void SyncSliceSource();
+  // The slices, oldest first, those the records hold in their order.
+  [[nodiscard]] std::vector<const Slice*> SlicesInOrder() const;
+  bool EraseSlice(int32_t id);
+  // A region just made: stored where it is, with the strength and the
+  // region FFT size, to be repaired.
+  void NewRegionMade(Slice* s, float strength);
+  [[nodiscard]] int32_t NewRegionFftSize() const;
   double lastTime_ = 0.0;
   float lastFreq_ = 0.0f;
-  void MirrorRegions();
-  // The slices' boxes and selection back into the regions; those moved are
-  // marked for repair. Whether one moved.
-  bool TakeSlices();
   [[nodiscard]] SliceBox MouseBox(int x, int y) const;
   // A double click on a region: it is selected, and the selected regions
   // reach over the whole frequency range (one undo step). False when no

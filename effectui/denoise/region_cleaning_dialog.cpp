@@ -1146,33 +1146,30 @@ bool CDSP16::ClearAllRegions() {
   return cleared;
 }
 
-bool CDSP16::ProcessRegion(const RepairRegion& r, int how, int32_t mode) {
-  return ProcessRepairRegion(&section_, &processor_, r, view_.Regions(), how, mode, processor_.SampleRate(),
-                             ChannelMask());
+bool CDSP16::ProcessRegion(const RepairRegion& r, const std::vector<RepairRegion>& regions, int how, int32_t mode) {
+  return ProcessRepairRegion(&section_, &processor_, r, regions, how, mode, processor_.SampleRate(), ChannelMask());
 }
 
 void CDSP16::OnViewChanged(int flags) {
   if ((flags & 1) == 0 || effect_ == nullptr) return;
-  std::vector<RepairRegion>& regions = view_.Regions();
+  // The regions as the view's slices stand now; once repaired the slices
+  // are told so (their old places are their places).
+  const std::vector<RepairRegion> regions = view_.Regions();
   const int layer = GetDlgItem(kCalcMode) != nullptr ? static_cast<int>(GetDlgItem(kCalcMode)->SendMessage(CB_GETCURSEL)) : 0;
   const int32_t mode = RepairModeFromLayer(std::max(layer, 0));
-  for (RepairRegion& r : regions) {
+  for (const RepairRegion& r : regions) {
     if ((r.flags & kRegionNeedsRepair) == 0) continue;
     // A region moved away gives its old place back first (never a
     // neighbour's repair); its rectangle is then the settled one.
     const bool moved = r.left != r.previousLeft || r.right != r.previousRight || r.topHz != r.previousTopHz ||
                        r.bottomHz != r.previousBottomHz;
     if (moved)
-      (void)ProcessRegion(r, 3, mode);
+      (void)ProcessRegion(r, regions, 3, mode);
     // Showing its source, or bypassed, a region lets the untouched audio
     // show and play; switched back, it is repaired again.
-    (void)ProcessRegion(r, RegionKeepsSource(r) ? 1 : 0, mode);
-    r.previousLeft = r.left;
-    r.previousRight = r.right;
-    r.previousTopHz = r.topHz;
-    r.previousBottomHz = r.bottomHz;
-    r.flags &= ~kRegionNeedsRepair;
+    (void)ProcessRegion(r, regions, RegionKeepsSource(r) ? 1 : 0, mode);
   }
+  view_.RegionsWritten();
   {
     // Records whose region is gone (cleared or deleted) are freed and
     // their spans restored.
@@ -1186,12 +1183,12 @@ void CDSP16::OnViewChanged(int flags) {
       rec.id = 0;
       WriteSpectrIntRegion(list.records + static_cast<size_t>(i) * kSpectrIntRegionBytes, rec);
       RestoreUntouched(&section_, true, 0, 0);
-      for (RepairRegion& r : regions)
-        (void)ProcessRegion(r, 0, mode);
+      for (const RepairRegion& r : regions)
+        (void)ProcessRegion(r, regions, 0, mode);
     }
   }
   const bool left = mono_ || Checked(kLeft);
-  (void)MirrorRegionsToList(effect_, section_, regions, std::max(layer, 0), left,
+  (void)MirrorRegionsToList(effect_, section_, view_.Regions(), std::max(layer, 0), left,
                             mono_ ? left : Checked(kRight), mono_ ? 1 : 2, view_.FreqMax(),
                             object_ != nullptr && object_->ple_PI != nullptr ? object_->ple_PI->pi_Length : 0);
   view_.Redraw();
@@ -1276,13 +1273,14 @@ bool CDSP16::OnKey(UINT key) {
   if (key == VK_F2 || key == VK_F3) {
     const bool up = key == VK_F3;
     if (ctrl) {
-      view_.SetFftSize(up ? view_.FftSize() * 2 : std::max(view_.FftSize() / 2, 16));
+      // The user's own change of the display: the view tells of it.
+      view_.SetFftSize(up ? view_.FftSize() * 2 : std::max(view_.FftSize() / 2, 16), true);
     } else if (shift) {
       const float b = view_.Brightness();
       const float step = b < 1.0f ? 0.1f : b < 2.0f ? 0.5f : 1.0f;
-      view_.SetBrightness(up ? b + step : b - step);
+      view_.SetBrightness(up ? b + step : b - step, true);
     } else if (alt) {
-      view_.SetContrast(view_.Contrast() + (up ? 1.0f : -1.0f));
+      view_.SetContrast(view_.Contrast() + (up ? 1.0f : -1.0f), true);
     } else {
       return false;
     }
@@ -1419,7 +1417,7 @@ LRESULT CDSP16::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       if (id == kLeft || id == kRight) {
         // The preview and the list follow the channels at once.
         RestoreUntouched(&section_, true, 0, 0);
-        for (RepairRegion& r : view_.Regions()) r.flags |= kRegionNeedsRepair;
+        view_.MarkAllChanged();
         OnViewChanged(1);
         return 0;
       }

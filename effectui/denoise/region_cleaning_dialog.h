@@ -178,7 +178,7 @@ class CDSP16 : public rx::CBeautyDialog {
   void OnViewChanged(int flags);
   // Repairs a region in the preview (how 0) or gives its span the untouched
   // audio back (bit 0), at its previous rectangle with bit 1.
-  bool ProcessRegion(const RepairRegion& r, int how, int32_t mode);
+  bool ProcessRegion(const RepairRegion& r, const std::vector<RepairRegion>& regions, int how, int32_t mode);
   [[nodiscard]] int32_t ChannelMask() const;
   [[nodiscard]] bool Checked(int id) const;
   void RefreshButtons();

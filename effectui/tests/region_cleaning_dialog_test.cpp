@@ -1522,8 +1522,8 @@ TEST_F(SpectralCleaning, TheCKeyRereadsTheColoursAndTheFftListSetsTheRegionSize)
         seen.opened = v.Colours().frame;
         DrawOverClick(d);
         ASSERT_EQ(v.Regions().size(), 1u);
-        RepairRegion& r = v.Regions()[0];
-        r.flags &= ~kRegionSelected;
+        const RepairRegion r = v.Regions()[0];
+        (void)v.SetRegionFlags(r.id, r.flags & ~kRegionSelected);
         seen.sizeOfDrawn = r.fftSize;
         // The middle of the region's left edge.
         const int x = v.TimeToX(r.left), y = (v.FreqToY(r.topHz) + v.FreqToY(r.bottomHz)) / 2;
@@ -2120,7 +2120,7 @@ TEST_F(SpectralCleaning, CopyToClickMarkersTakesTheSelectedRegionAsOneUndoStep) 
           SD_Freehand& v = d->view();
           if (c.region) {
             (void)v.AddRegion(kClick - 300, kClick + 300, 1000.0, 5000.0, 1.0f);
-            if (c.selected) v.Regions().back().flags |= kRegionSelected;
+            if (c.selected) (void)v.SetRegionFlags(v.Regions().back().id, v.Regions().back().flags | kRegionSelected);
           }
           ui::testing::Pump();
           v.ShowTime(kClick - 10000, kClick + 10000);
@@ -2353,7 +2353,7 @@ TEST_F(SpectralCleaning, DeletingRegionsIsOneUndoStep) {
           if (c.regions > 0) {
             // The selected one over the click, the other far from it.
             (void)v.AddRegion(kClick - 300, kClick + 300, 0.0, v.FreqMax(), 1.0f);
-            v.Regions().back().flags |= kRegionSelected;
+            (void)v.SetRegionFlags(v.Regions().back().id, v.Regions().back().flags | kRegionSelected);
             (void)v.AddRegion(kClick + 20000, kClick + 20500, 1000.0, 3000.0, 1.0f);
           }
           ui::testing::Pump();
@@ -2409,7 +2409,7 @@ TEST_F(SpectralCleaning, TranslucentMarksTintEveryRegionOverItsWholeRectangle) {
         v.SetGrid(false);
         (void)v.AddRegion(kClick - 6000, kClick - 2000, 2000.0, 8000.0, 1.0f);
         (void)v.AddRegion(kClick + 1000, kClick + 5000, 6000.0, 14000.0, 1.0f);
-        for (RepairRegion& r : v.Regions()) r.flags |= kRegionSelected;
+        for (const RepairRegion& r : v.Regions()) (void)v.SetRegionFlags(r.id, r.flags | kRegionSelected);
         seen.regions = static_cast<int>(v.Regions().size());
         RECT client{};
         ::GetClientRect(v.GetSafeHwnd(), &client);
@@ -2581,7 +2581,7 @@ TEST_F(SpectralCleaning, RegionsDrawnMovedAndResizedKeepTheirRules) {
             ui::testing::Drag(view, POINT{v.TimeToX(s.from), inside ? middle : top},
                               POINT{v.TimeToX(s.to), inside ? middle : bottom}, s.steps);
           } else if (!v.Regions().empty()) {
-            const RepairRegion& a = v.Regions().front();
+            const RepairRegion a = v.Regions().front();
             const int64_t at = s.kind == kMove ? (a.left + a.right) / 2 : a.right;
             ui::testing::Drag(view, POINT{v.TimeToX(at), middle}, POINT{v.TimeToX(at + s.to), middle}, s.steps,
                               ui::testing::kRight);
@@ -2847,12 +2847,12 @@ TEST_F(SpectralCleaning, RegionsAreTintedFramedAndHandledByTheirStyle) {
           v.ReloadColours(c.noTranslucency);
           v.SetTranslucentMarks(c.translucent);
           v.SetRangeProject(arr_, c.noTranslucency);
-          RepairRegion& region = v.Regions().front();
-          region.flags = c.selected ? region.flags | kRegionSelected : region.flags & ~kRegionSelected;
-          std::vector<RepairRegion> kept;
-          kept.swap(v.Regions());
+          const RepairRegion region = v.Regions().front();
+          (void)v.SetRegionFlags(region.id, c.selected ? region.flags | kRegionSelected : region.flags & ~kRegionSelected);
+          const SliceSet kept = v.Slices();
+          v.Slices().ClearSlices();
           const std::vector<COLORREF> bare = paint();
-          kept.swap(v.Regions());
+          v.Slices() = kept;
           const std::vector<COLORREF> drawn = paint();
           auto at = [w](const std::vector<COLORREF>& p, int x, int y) { return p[static_cast<size_t>(y) * w + x]; };
           const COLORREF frame = (c.selected ? v.Colours().frameSelected : v.Colours().frame) & 0xFFFFFFu;
@@ -2887,7 +2887,7 @@ TEST_F(SpectralCleaning, TheTintOfARegionFollowsItsStrength) {
         v.ShowFrequency(0.0, v.FreqMax());
         v.SetGrid(false);
         (void)v.AddRegion(kClick - 6000, kClick + 6000, 2000.0, 14000.0, 1.0f);
-        for (RepairRegion& r : v.Regions()) r.flags |= kRegionSelected;
+        for (const RepairRegion& r : v.Regions()) (void)v.SetRegionFlags(r.id, r.flags | kRegionSelected);
         const POINT middle{v.TimeToX(kClick + 3000), v.FreqToY(8000.0)};  // off the cursor line
         RECT client{};
         ::GetClientRect(v.GetSafeHwnd(), &client);
@@ -2905,7 +2905,7 @@ TEST_F(SpectralCleaning, TheTintOfARegionFollowsItsStrength) {
           return c;
         };
         for (float strength : {1.0f, 0.5f, 0.0f}) {
-          v.Regions().front().strength = strength;
+          (void)v.SetRegionStrength(v.Regions().front().id, strength);
           const COLORREF plain = pixel(false), tinted = pixel(true);
           shift[strength] = std::abs(GetRValue(tinted) - GetRValue(plain)) + std::abs(GetGValue(tinted) - GetGValue(plain)) +
                             std::abs(GetBValue(tinted) - GetBValue(plain));
@@ -3205,28 +3205,41 @@ TEST_F(SpectralCleaning, TheSliceButtonsWearTheSkinsPicturesOrTheBuiltInLook) {
   const SkinFolderOfTheTest skin(Folder());
   const std::string& folder = skin.folder;
   const COLORREF normal = RGB(200, 30, 40), down = RGB(20, 200, 60);
+  // The pictures come through the skinned-dialog control factory: the
+  // style's own control pictures must be there too, and the section may
+  // name other files for the two pictures.
   const struct Case {
     const char* what;
-    bool pictures;
+    const char* pictures;  // the names the two pictures are written under, "" none
     const char* style;
     SIZE sizes[3];
     bool skinned;
   } cases[] = {
-      {"no skin: the built-in look at the defaults' size", false, "", {{23, 20}, {23, 20}, {23, 20}}, false},
-      {"keys without pictures: built-in at the keys' sizes", false, "[SD]\nrcBtnDestroy=0 0 30 24\n",
+      {"no skin: the built-in look at the defaults' size", "", "", {{23, 20}, {23, 20}, {23, 20}}, false},
+      {"keys without pictures: built-in at the keys' sizes", "", "[SD]\nrcBtnDestroy=0 0 30 24\n",
        {{30, 24}, {23, 20}, {23, 20}}, false},
-      {"pictures: the skin's parts", true, "[SD]\nrcBtnDestroy=330 29 360 53\nrcBtnBypass=10 10 30 40\n",
-       {{30, 24}, {23, 20}, {20, 30}}, true},
-      {"a part beyond the pictures: built-in", true, "[SD]\nrcBtnDestroy=390 29 420 53\n",
+      {"pictures: the skin's parts", "v8_style_spectral",
+       "[SD]\nrcBtnDestroy=330 29 360 53\nrcBtnBypass=10 10 30 40\n", {{30, 24}, {23, 20}, {20, 30}}, true},
+      {"a part beyond the pictures: built-in", "v8_style_spectral", "[SD]\nrcBtnDestroy=390 29 420 53\n",
        {{30, 24}, {23, 20}, {23, 20}}, false},
+      {"pictures the section names", "my_slices",
+       "[SD]\nbitmap_dialog_default=my_slices.bmp\nbitmap_dialog_pressed=my_slices_down.bmp\n",
+       {{23, 20}, {23, 20}, {23, 20}}, true},
+      {"the section names pictures that are not there: built-in", "v8_style_spectral",
+       "[SD]\nbitmap_dialog_default=gone.bmp\n", {{23, 20}, {23, 20}, {23, 20}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::filesystem::remove(folder + "v8_style_spectral.bmp");
-    std::filesystem::remove(folder + "v8_style_spectral_down.bmp");
-    if (c.pictures) {
-      WriteSolidBmp(folder + "v8_style_spectral.bmp", 400, 60, normal);
-      WriteSolidBmp(folder + "v8_style_spectral_down.bmp", 400, 60, down);
+    for (const char* name : {"v8_style_spectral", "my_slices"}) {
+      std::filesystem::remove(folder + name + ".bmp");
+      std::filesystem::remove(folder + name + "_down.bmp");
+    }
+    if (*c.pictures != 0) {
+      WriteSolidBmp(folder + c.pictures + ".bmp", 400, 60, normal);
+      WriteSolidBmp(folder + c.pictures + "_down.bmp", 400, 60, down);
+    }
+    for (const char* name : {"v8_style_default.bmp", "v8_style_default_down.bmp"}) {
+      WriteSolidBmp(folder + name, 64, 64, RGB(90, 90, 90));
     }
     std::ofstream(folder + "v8_style.ini") << c.style;
     SetSkinFolder(folder);
@@ -3239,7 +3252,7 @@ TEST_F(SpectralCleaning, TheSliceButtonsWearTheSkinsPicturesOrTheBuiltInLook) {
           v.ShowTime(kClick - 20000, kClick + 20000);
           v.ShowFrequency(0.0, v.FreqMax());
           (void)v.AddRegion(kClick - 3000, kClick + 3000, 3000.0, 12000.0, 1.0f);
-          for (RepairRegion& r : v.Regions()) r.flags |= kRegionSelected | kRegionBypass;
+          for (const RepairRegion& r : v.Regions()) (void)v.SetRegionFlags(r.id, r.flags | kRegionSelected | kRegionBypass);
           ::UpdateWindow(v.GetSafeHwnd());
           if (v.SkinnedButtons() != c.skinned) wrong.push_back("skinned " + std::to_string(!c.skinned));
           const int right = v.TimeToX(kClick + 3000) + 1;

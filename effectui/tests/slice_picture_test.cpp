@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "effectui/curves/sonogram_view.h"
@@ -110,9 +112,12 @@ class RecordsOwner : public CWnd {
   SD_Freehand* view = nullptr;
   CSpectrInt* effect = nullptr;
   const SpectralSampleWindow* section = nullptr;
+  // Every notification heard: code and curve.
+  std::vector<std::pair<int, int>> heard;
 
  protected:
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+    if (msg == WM_CURVE_DATA_REQUEST) heard.push_back({static_cast<int>(LOWORD(lParam)), static_cast<int>(HIWORD(lParam))});
     if (msg == WM_CURVE_DATA_REQUEST && view != nullptr && LOWORD(lParam) == SD_Freehand::kRegionsChanged) {
       const std::vector<RepairRegion>& regions = view->Regions();
       SpectrIntContainer list = GetSpectrIntContainer(effect);
@@ -281,8 +286,9 @@ TEST_F(SliceViewPainting, TheDeleteButtonStandsBesideTheSelectedRegionAndDeletes
   const int32_t a = view_.AddRegion(10000, 20000, 4000.0, 12000.0, 1.0f);
   const int32_t b = view_.AddRegion(80000, 87000, 4000.0, 12000.0, 1.0f);
   auto select = [this](int32_t id, uint32_t more) {
-    for (RepairRegion& r : view_.Regions())
-      r.flags = (r.flags & ~(kRegionSelected | kRegionCalculated)) | (r.id == id ? kRegionSelected | more : 0u);
+    for (const RepairRegion& r : view_.Regions())
+      (void)view_.SetRegionFlags(
+          r.id, (r.flags & ~(kRegionSelected | kRegionCalculated)) | (r.id == id ? kRegionSelected | more : 0u));
   };
   const struct {
     const char* what;
@@ -402,8 +408,8 @@ TEST_F(SliceViewPainting, ShowSourceAndBypassStandBelowDeleteAndSwitchTheRegion)
   const int32_t a = view_.AddRegion(10000, 20000, 4000.0, 12000.0, 1.0f);
   const int32_t low = view_.AddRegion(40000, 50000, 100.0, 2500.0, 1.0f);
   auto select = [this](int32_t id) {
-    for (RepairRegion& r : view_.Regions())
-      r.flags = (r.flags & ~kRegionSelected) | (r.id == id ? kRegionSelected : 0u);
+    for (const RepairRegion& r : view_.Regions())
+      (void)view_.SetRegionFlags(r.id, (r.flags & ~kRegionSelected) | (r.id == id ? kRegionSelected : 0u));
   };
   auto at = [this](CWnd* b) {
     RECT r{};
@@ -446,11 +452,12 @@ TEST_F(SliceViewPainting, ShowSourceAndBypassStandBelowDeleteAndSwitchTheRegion)
   select(a);
   (void)Paint();
   const std::vector<COLORREF> plain = Paint();
-  auto regionOf = [this](int32_t id) -> RepairRegion& {
-    for (RepairRegion& r : view_.Regions())
+  auto regionOf = [this](int32_t id) {
+    for (const RepairRegion& r : view_.Regions())
       if (r.id == id) return r;
     return view_.Regions().front();
   };
+  auto addFlags = [&](int32_t id, uint32_t flags) { (void)view_.SetRegionFlags(id, regionOf(id).flags | flags); };
   const struct {
     int button;
     uint32_t flag;
@@ -460,7 +467,7 @@ TEST_F(SliceViewPainting, ShowSourceAndBypassStandBelowDeleteAndSwitchTheRegion)
     SCOPED_TRACE(sw.button);
     auto* b = view_.SliceButtonWindow(sw.button);
     const size_t steps = view_.UndoDepth();
-    regionOf(a).flags &= ~kRegionNeedsRepair;
+    (void)view_.SetRegionFlags(a, regionOf(a).flags & ~kRegionNeedsRepair);
     rx::ui::testing::Click(b->GetSafeHwnd(), POINT{5, 5});
     EXPECT_NE(regionOf(a).flags & sw.flag, 0u) << "the click switched the region on";
     EXPECT_NE(regionOf(a).flags & kRegionNeedsRepair, 0u) << "the owner handles it";
@@ -480,23 +487,23 @@ TEST_F(SliceViewPainting, ShowSourceAndBypassStandBelowDeleteAndSwitchTheRegion)
   }
   // The state shown is the selected region's, however it came (an undo
   // brings back a bypassed one).
-  regionOf(a).flags |= kRegionBypass;
+  addFlags(a, kRegionBypass);
   select(low);
   (void)Paint();
   select(a);
   (void)Paint();
   EXPECT_EQ(view_.SliceButtonWindow(SD_Freehand::kBypassButton)->GetCheck(), BST_CHECKED);
   EXPECT_EQ(view_.SliceButtonWindow(SD_Freehand::kShowSourceButton)->GetCheck(), BST_UNCHECKED);
-  regionOf(low).flags |= kRegionBypass;
+  addFlags(low, kRegionBypass);
   // A calculated region cannot be switched.
-  regionOf(a).flags |= kRegionCalculated;
+  addFlags(a, kRegionCalculated);
   EXPECT_FALSE(view_.SetRegionSwitch(a, kRegionBypass, true));
   EXPECT_FALSE(view_.SetRegionSwitch(low, kRegionBypass, true)) << "already on";
   EXPECT_FALSE(view_.SetRegionSwitch(low, kRegionCalculated, true)) << "not a switch";
   // A second's rest on a button explains it, in the view's tip beside the
   // button; a pointer gone on by then shows none, and moves over the same
   // button meanwhile do not put the tip off.
-  regionOf(a).flags &= ~(kRegionBypass | kRegionCalculated);
+  (void)view_.SetRegionFlags(a, regionOf(a).flags & ~(kRegionBypass | kRegionCalculated));
   (void)Paint();
   const struct {
     const char* what;
@@ -558,7 +565,7 @@ namespace {
 TEST_F(SliceViewPainting, TheMarkedRangeLiesOverTheRegionsFramesAndHandles) {
   view_.SetTools(SD_Freehand::kToolSelect, SD_Freehand::kToolZoom);
   const int32_t id = view_.AddRegion(20000, 50000, 4000.0, 12000.0, 1.0f);
-  for (RepairRegion& r : view_.Regions()) r.flags |= r.id == id ? kRegionSelected : 0u;
+  (void)view_.SetRegionFlags(id, view_.Regions().front().flags | kRegionSelected);
   (void)Paint();
   view_.SendMessage(WM_TIMER, SD_Freehand::kRefineTimer, 0);
   const std::vector<COLORREF> plain = Paint();
@@ -608,6 +615,13 @@ TEST_F(SliceViewPainting, TheMarkedRangeLiesOverTheRegionsFramesAndHandles) {
 // Zoom halves both ranges about the point, a band shows just the band in
 // time and frequency; Navigate drags the picture along with the pointer
 // in time, and in frequency once zoomed in. Neither changes a region.
+// Zoom and Navigate are the curve window's zoom and pan over time and
+// frequency alike. The zoom tool on the right button is the curve window's
+// zoom for one gesture: a click zooms in by 2 and a drag to the band; Ctrl
+// with a click widens both three times about the point, and so does every
+// click when the left tool zooms too (and Ctrl with the left zoom tool's
+// click). The left tool is its own again afterwards, and the regions stay
+// where they are.
 TEST_F(SliceViewPainting, ZoomAndNavigateAreTheCurveWindowsZoomAndPan) {
   (void)view_.AddRegion(20000, 30000, 4000.0, 12000.0, 1.0f);
   const RepairRegion region = view_.Regions().front();
@@ -616,24 +630,43 @@ TEST_F(SliceViewPainting, ZoomAndNavigateAreTheCurveWindowsZoomAndPan) {
     double low, high;
   };
   const int64_t samplesPerPixel = kFrames / kW;
+  const Span all{0, kFrames, 0.0, 22050.0};
+  const Span narrow{kFrames * 3 / 8, kFrames * 5 / 8, 8000.0, 12000.0};
+  const Span widened{kFrames / 8, kFrames * 7 / 8, 4000.0, 16000.0};
+  const Span halved{kFrames / 4, kFrames * 3 / 4, 22050.0 / 4, 22050.0 * 3 / 4};
+  enum Button { kLeft, kRight };
   const struct {
     const char* what;
-    int tool;
+    int tool;  // on the left button
+    Button button;
+    WPARAM keys;
     Span start;
     int x0, y0, x1, y1;
     Span want;
     int64_t slack;
     double slackHz;
   } cases[] = {
-      {"a zoom click halves both about the point", SD_Freehand::kToolZoom, {0, kFrames, 0.0, 22050.0}, 200, 100, 200,
-       100, {kFrames / 4, kFrames * 3 / 4, 22050.0 / 4, 22050.0 * 3 / 4}, 2 * samplesPerPixel, 150.0},
-      {"a zoom band shows the band", SD_Freehand::kToolZoom, {0, kFrames, 0.0, 22050.0}, 100, 50, 300, 150,
-       {kFrames / 4, kFrames * 3 / 4, 22050.0 / 4, 22050.0 * 3 / 4}, 2 * samplesPerPixel, 150.0},
-      {"navigating left shows later times", SD_Freehand::kToolNavigate, {0, kFrames / 2, 0.0, 22050.0}, 300, 100, 200,
-       100, {kFrames / 8, kFrames / 2 + kFrames / 8, 0.0, 22050.0}, 2 * samplesPerPixel, 1.0},
-      {"navigating down, zoomed in, shows higher frequencies", SD_Freehand::kToolNavigate,
+      {"a zoom click halves both about the point", SD_Freehand::kToolZoom, kLeft, 0, all, 200, 100, 200, 100, halved,
+       2 * samplesPerPixel, 150.0},
+      {"a zoom band shows the band", SD_Freehand::kToolZoom, kLeft, 0, all, 100, 50, 300, 150, halved,
+       2 * samplesPerPixel, 150.0},
+      {"navigating left shows later times", SD_Freehand::kToolNavigate, kLeft, 0, {0, kFrames / 2, 0.0, 22050.0}, 300,
+       100, 200, 100, {kFrames / 8, kFrames / 2 + kFrames / 8, 0.0, 22050.0}, 2 * samplesPerPixel, 1.0},
+      {"navigating down, zoomed in, shows higher frequencies", SD_Freehand::kToolNavigate, kLeft, 0,
        {0, kFrames / 2, 5000.0, 10000.0}, 200, 100, 200, 140, {0, kFrames / 2, 6000.0, 11000.0}, 2 * samplesPerPixel,
        60.0},
+      {"Ctrl with a zoom click is three times as wide", SD_Freehand::kToolZoom, kLeft, MK_CONTROL, narrow, 200, 100,
+       200, 100, widened, 2 * samplesPerPixel, 60.0},
+      {"a right click zooms in by 2 about the point", SD_Freehand::kToolDraw, kRight, 0, all, 200, 100, 200, 100,
+       halved, 2 * samplesPerPixel, 150.0},
+      {"a right drag zooms to the band", SD_Freehand::kToolSelect, kRight, 0, all, 100, 50, 300, 150, halved,
+       2 * samplesPerPixel, 150.0},
+      {"Ctrl with a right click is three times as wide", SD_Freehand::kToolDraw, kRight, MK_CONTROL, narrow, 200,
+       100, 200, 100, widened, 2 * samplesPerPixel, 60.0},
+      {"three times as wide stops at the whole range", SD_Freehand::kToolDraw, kRight, MK_CONTROL,
+       {kFrames / 4, kFrames * 3 / 4, 5000.0, 15000.0}, 200, 100, 200, 100, all, 2 * samplesPerPixel, 60.0},
+      {"with the zoom tool on both a right click is three times as wide", SD_Freehand::kToolZoom, kRight, 0, narrow,
+       200, 100, 200, 100, widened, 2 * samplesPerPixel, 60.0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -641,18 +674,149 @@ TEST_F(SliceViewPainting, ZoomAndNavigateAreTheCurveWindowsZoomAndPan) {
     view_.ShowTime(c.start.from, c.start.to);
     view_.ShowFrequency(c.start.low, c.start.high);
     (void)Paint();
-    view_.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(c.x0, c.y0));
+    const UINT down = c.button == kLeft ? WM_LBUTTONDOWN : WM_RBUTTONDOWN;
+    const UINT up = c.button == kLeft ? WM_LBUTTONUP : WM_RBUTTONUP;
+    const WPARAM held = (c.button == kLeft ? MK_LBUTTON : MK_RBUTTON) | c.keys;
+    view_.SendMessage(down, held, MAKELPARAM(c.x0, c.y0));
     for (int k = 1; k <= 5; ++k)
-      view_.SendMessage(WM_MOUSEMOVE, MK_LBUTTON,
-                        MAKELPARAM(c.x0 + (c.x1 - c.x0) * k / 5, c.y0 + (c.y1 - c.y0) * k / 5));
-    view_.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(c.x1, c.y1));
+      view_.SendMessage(WM_MOUSEMOVE, held, MAKELPARAM(c.x0 + (c.x1 - c.x0) * k / 5, c.y0 + (c.y1 - c.y0) * k / 5));
+    view_.SendMessage(up, c.keys, MAKELPARAM(c.x1, c.y1));
     EXPECT_NEAR(static_cast<double>(view_.ViewFrom()), static_cast<double>(c.want.from), static_cast<double>(c.slack));
     EXPECT_NEAR(static_cast<double>(view_.ViewTo()), static_cast<double>(c.want.to), static_cast<double>(c.slack));
     EXPECT_NEAR(view_.FreqFrom(), c.want.low, c.slackHz);
     EXPECT_NEAR(view_.FreqTo(), c.want.high, c.slackHz);
+    EXPECT_EQ(view_.MouseMode(), SD_Freehand::ModeOfTool(c.tool));
     ASSERT_EQ(view_.Regions().size(), 1u);
     EXPECT_EQ(view_.Regions()[0].left, region.left);
     EXPECT_EQ(view_.Regions()[0].topHz, region.topHz);
+  }
+}
+
+// The display setters tell the owner of a changed scheme (code 2, curve
+// 0, posted) only when asked to; the owner's own set-up passes false. The
+// picture is computed again either way.
+TEST_F(SliceViewPainting, TheDisplaySettersTellTheOwnerOfANewSchemeWhenAsked) {
+  const struct {
+    const char* what;
+    std::function<void(SD_Freehand&, bool)> set;
+  } setters[] = {
+      {"colour scheme", [](SD_Freehand& v, bool n) { (void)v.LoadColorTable("Jet5", n); }},
+      {"brightness", [](SD_Freehand& v, bool n) { v.SetBrightness(2.0f, n); }},
+      {"contrast", [](SD_Freehand& v, bool n) { v.SetContrast(80.0f, n); }},
+      {"FFT size", [](SD_Freehand& v, bool n) { v.SetFftSize(2048, n); }},
+      {"translucent fill", [](SD_Freehand& v, bool n) { v.SetTranslucentMarks(false, n); }},
+      {"render again", [](SD_Freehand& v, bool n) { v.Rerender(n); }},
+  };
+  for (const auto& c : setters)
+    for (const bool notify : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (notify ? ", told" : ", silent"));
+      (void)Paint();
+      rx::ui::testing::Pump();
+      owner_.heard.clear();
+      c.set(view_, notify);
+      // Posted: nothing before the owner's queue runs; the picture is to
+      // be computed again.
+      EXPECT_TRUE(owner_.heard.empty());
+      if (std::string(c.what) != "translucent fill") {
+        EXPECT_FALSE(view_.Painted());
+      }
+      rx::ui::testing::Pump();
+      const std::vector<std::pair<int, int>> want =
+          notify ? std::vector<std::pair<int, int>>{{SD_Freehand::kSchemeChanged, 0}} : std::vector<std::pair<int, int>>{};
+      EXPECT_EQ(owner_.heard, want);
+      view_.SetTranslucentMarks(true);
+    }
+  EXPECT_EQ(SD_Freehand::kSchemeChanged, 2);
+}
+
+// The regions are the view's slices, one list: a record loaded is a slice
+// whose stored box is its box; a drag moves the slice itself and leaves the
+// stored box where the records had it until the owner says it wrote them;
+// a side the slice still has as its record gives keeps the record's exact
+// frequency (no float holds 12345.678), a side moved has the slice's.
+TEST_F(SliceViewPainting, TheRegionsAreTheViewsSlicesAndKeepTheRecordsExactFrequencies) {
+  (void)ResizeSpectrIntContainer(&effect_, 1);
+  ASSERT_EQ(GetSpectrIntContainer(&effect_).count, 1);
+  SpectrIntRegion rec;
+  rec.start = 20000;
+  rec.end = 30000;
+  rec.upperHz = 12345.678;
+  rec.lowerHz = 2345.678;
+  rec.strength = 0.75f;
+  rec.mode = RepairModeFromLayer(0);
+  rec.id = 5;
+  rec.factor = 1.5f;
+  WriteSpectrIntRegion(GetSpectrIntContainer(&effect_).records, rec);
+  ASSERT_TRUE(view_.LoadFromRecords());
+  view_.SetTools(SD_Freehand::kToolSelect, SD_Freehand::kToolZoom);
+  (void)Paint();
+  const int64_t perPixel = kFrames / kW;
+  const int middleX = view_.TimeToX(25000), middleY = view_.FreqToY(7000.0), topY = view_.FreqToY(12345.678);
+  enum Step { kLoaded, kWritten, kMovedRight, kWrittenAgain, kTopRaised };
+  const struct {
+    const char* what;
+    Step step;
+    int64_t left;             // the region's, within a pixel
+    int64_t previousLeft;     // likewise
+    bool exactTop;            // the record's own upper frequency
+    bool changed;             // to be repaired
+  } steps[] = {
+      {"loaded", kLoaded, 20000, 20000, true, true},
+      {"written", kWritten, 20000, 20000, true, false},
+      {"moved right by 40 pixels", kMovedRight, 20000 + 40 * perPixel, 20000, true, true},
+      {"written again", kWrittenAgain, 20000 + 40 * perPixel, 20000 + 40 * perPixel, true, false},
+      {"its top raised by 20 pixels", kTopRaised, 20000 + 40 * perPixel, 20000 + 40 * perPixel, false, true},
+  };
+  auto drag = [this](POINT from, POINT to) {
+    view_.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+    for (int k = 1; k <= 8; ++k)
+      view_.SendMessage(WM_MOUSEMOVE, MK_LBUTTON,
+                        MAKELPARAM(from.x + (to.x - from.x) * k / 8, from.y + (to.y - from.y) * k / 8));
+    view_.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+  };
+  for (const auto& c : steps) {
+    SCOPED_TRACE(c.what);
+    const int shiftedX = middleX + 40;
+    switch (c.step) {
+      case kLoaded: break;
+      case kWritten:
+      case kWrittenAgain: view_.RegionsWritten(); break;
+      case kMovedRight: drag(POINT{middleX, middleY}, POINT{shiftedX, middleY}); break;
+      case kTopRaised:
+        EXPECT_EQ(view_.CursorIdAt(shiftedX, topY), 12) << "over the top edge";
+        drag(POINT{shiftedX, topY}, POINT{shiftedX, topY - 20});
+        break;
+    }
+    // One slice, and it is what the regions tell.
+    ASSERT_EQ(view_.Slices().Count(), 1);
+    const Slice* s = view_.FindSlice(5);
+    ASSERT_NE(s, nullptr);
+    const std::vector<RepairRegion> regions = view_.Regions();
+    ASSERT_EQ(regions.size(), 1u);
+    const RepairRegion& r = regions[0];
+    EXPECT_EQ(r.left, std::llround(s->box.start));
+    EXPECT_EQ(r.previousLeft, std::llround(s->stored.start));
+    EXPECT_NEAR(static_cast<double>(r.left), static_cast<double>(c.left), static_cast<double>(perPixel));
+    EXPECT_NEAR(static_cast<double>(r.previousLeft), static_cast<double>(c.previousLeft), static_cast<double>(perPixel));
+    EXPECT_EQ(r.right - r.left, 10000);
+    EXPECT_EQ(r.bottomHz, 2345.678);
+    if (c.exactTop) {
+      EXPECT_EQ(r.topHz, 12345.678);
+    } else {
+      EXPECT_EQ(r.topHz, static_cast<double>(s->box.top));
+      EXPECT_GT(r.topHz, 12345.678 + 500.0);
+    }
+    EXPECT_EQ((r.flags & kRegionNeedsRepair) != 0, c.changed);
+    EXPECT_EQ(r.factor, 1.5f);
+    EXPECT_EQ(r.strength, 0.75f);
+    // The records hold what the owner wrote of it.
+    const SpectrIntRegion now = ReadSpectrIntRegion(GetSpectrIntContainer(&effect_).records);
+    EXPECT_EQ(now.id, 5);
+    EXPECT_EQ(now.upperHz, r.topHz);
+    EXPECT_EQ(now.lowerHz, 2345.678);
+    if (c.step != kLoaded && c.step != kWritten) {
+      EXPECT_EQ(now.start, r.left);
+    }
   }
 }
 
