@@ -229,6 +229,38 @@ TEST_F(FreehandPaint, ACurveTheOwnerNeverSentIsNotDrawn) {
   EXPECT_GE(count(shot, kCurve2), 30);
 }
 
+// The grid's numbers in the scale strips are drawn over the strip's
+// background: between the strokes of each number the background shows,
+// with no box of the drawing surface's own background colour behind it.
+TEST_F(FreehandPaint, TheGridNumbersInTheScaleStripsLeaveTheBackgroundBetweenTheirStrokes) {
+  graph_.SetScaleStrips(0, 40, 0, nullptr, nullptr, 4);
+  graph_.SetScaleStrips(1, 20, 0, nullptr, nullptr, 4);
+  ASSERT_TRUE(graph_.Layout());
+  graph_.SetCurveData(1, 2, flat_.data(), static_cast<int>(graph_.PointCount()));
+  graph_.UpdateWindow();
+  Pump();
+  const QImage shot = Snapshot(graph_.GetSafeHwnd());
+  const struct Strip {
+    const char* what;
+    RECT rect;
+  } strips[] = {{"the x numbers below the plot", graph_.Axis(1).strips[0].rect},
+                {"the y numbers left of the plot", graph_.Axis(0).strips[0].rect}};
+  for (const Strip& s : strips) {
+    SCOPED_TRACE(s.what);
+    ASSERT_GT(s.rect.right - s.rect.left, 0);
+    ASSERT_GT(s.rect.bottom - s.rect.top, 0);
+    int text = 0, boxed = 0;
+    for (int y = s.rect.top; y < s.rect.bottom; ++y)
+      for (int x = s.rect.left; x < s.rect.right; ++x) {
+        const COLORREF c = PixelAt(shot, x, y);
+        text += c == kGrid || c == kGrid0;
+        boxed += c == RGB(255, 255, 255);
+      }
+    EXPECT_GT(text, 20) << "the numbers are drawn";
+    EXPECT_EQ(boxed, 0);
+  }
+}
+
 // Captions at the plot's corners, in-plot numbers at the grid lines (none
 // running into a caption) and a spectrum's marker at its highest column.
 TEST_F(FreehandPaint, CaptionsNumbersAndTheHighestColumnsMarker) {

@@ -135,6 +135,18 @@ TEST_F(ObjectSection, FactorsAreClampedStoredAsTheirInverseAndShown) {
   EXPECT_DOUBLE_EQ(ObjectResampleFactor(first_), 1.0);
   EXPECT_DOUBLE_EQ(ResampleFactorOfIndex(15), 1.0);
   EXPECT_DOUBLE_EQ(ResampleFactorOfIndex(-1), 1.0);
+  // The list's first and last entries, and one beyond each end, which gives
+  // the first ("None").
+  const struct Entry {
+    int index;
+    const char* text;
+    double factor;
+  } entries[] = {{-1, "None", 1.0}, {0, "None", 1.0}, {1, "90%", 0.9}, {14, "33 / 16", 2.0625}, {15, "None", 1.0}};
+  for (const Entry& e : entries) {
+    SCOPED_TRACE(e.index);
+    EXPECT_STREQ(ResampleFactorAt(e.index).text, e.text);
+    EXPECT_NEAR(ResampleFactorOfIndex(e.index), e.factor, 1e-6);
+  }
   EXPECT_EQ(MatchResampleFactor(0.9009), 1);  // within 0.001 of "90%"
   EXPECT_EQ(MatchResampleFactor(0.9011), -1);
 }

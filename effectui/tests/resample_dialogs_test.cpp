@@ -306,6 +306,33 @@ TEST_F(ResampleDialogs, FindBeatMarkersWorksForTheBeatAlgorithmsOnly) {
   }
 }
 
+// The beat algorithms' threshold field shows 100 - density with four
+// decimals each time the algorithm is chosen: at the dialog's first
+// density and after the density fader moved, also from the other beat
+// algorithm.
+TEST_F(ResampleDialogs, TheThresholdFieldShowsTheDensityEachTimeABeatAlgorithmIsChosen) {
+  using I = CResam;
+  ProjektInfo* w = Tone(4000, 400, 600);
+  std::vector<std::string> seen;
+  Drive([&](HWND dlg) {
+    Click(dlg, I::kModeStretch);
+    Click(dlg, I::kDrumLoop);
+    seen.push_back(Text(dlg, I::kThreshold));
+    HWND bar = GetDlgItem(dlg, I::kDensityFader);
+    SendMessage(bar, TBM_SETPOS, TRUE, 20);
+    SendMessage(dlg, WM_HSCROLL, 0, reinterpret_cast<LPARAM>(bar));
+    seen.push_back(Text(dlg, I::kThreshold));
+    Click(dlg, I::kBeatStretch);
+    seen.push_back(Text(dlg, I::kThreshold));
+    Click(dlg, I::kStandard);
+    Click(dlg, I::kDrumLoop);
+    seen.push_back(Text(dlg, I::kThreshold));
+    SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(RunResampleDialog(w), 0);
+  EXPECT_EQ(seen, (std::vector<std::string>{"50.0000", "20.000000", "20.0000", "20.0000"}));
+}
+
 // OK with a factor stretches the range through the destructive apply, and
 // the one undo step gives the material back; a pitch shift keeps the
 // length.

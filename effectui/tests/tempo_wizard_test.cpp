@@ -594,6 +594,40 @@ TEST_F(TempoWizard, TheCursorMovesByButtonsAndKeysAndThePlayRunsToTheEnd) {
   EXPECT_EQ(RunEffectDialogCommand(view, 39871), 0);
 }
 
+// Key 0 on the bar-start page makes the beat under the cursor (the first
+// grid beat at or after it) start a bar: each of the first four beats, and
+// one from a later bar, which starts the bar at its place in the bar.
+TEST_F(TempoWizard, KeyZeroOnTheBarStartPageStartsTheBarAtTheBeatUnderTheCursor) {
+  ProjektInfo* wave = Clicks("barkey.rap", 20 * 44100, 44100, 22050);
+  ASSERT_NE(wave, nullptr);
+  ProjektInfo* view = periphery::BuildVipFromWaveProjekt(wave, false);
+  ASSERT_NE(view, nullptr);
+  Drive([&](HWND dlg) {
+    D* w = Wizard(dlg);
+    ASSERT_NE(w, nullptr);
+    BeatWizardState& s = GetBeatWizardState();
+    Click(dlg, D::kYes2);
+    ui::testing::Pump();
+    Click(dlg, D::kYes);  // the tempo is right: the bar start
+    ASSERT_EQ(w->GetWizardPhase(), 3);
+    ASSERT_GE(s.gridPositions.size(), 8u);
+    const std::vector<int64_t> grid = s.gridPositions;
+    const struct {
+      size_t beat;
+      int64_t before;  // how far before the beat the cursor stands
+      int offset;
+    } cases[] = {{1, 0, 1}, {2, 100, 2}, {3, 0, 3}, {0, 0, 0}, {6, 3000, 2}, {5, 0, 1}};
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::to_string(c.beat) + " - " + std::to_string(c.before));
+      s.position = grid[c.beat] - c.before;
+      EXPECT_TRUE(Key(w, WM_CHAR, '0'));
+      EXPECT_EQ(s.GetBarOffset(), c.offset);
+    }
+    Click(dlg, D::kCancel);
+  });
+  EXPECT_EQ(RunEffectDialogCommand(view, 39871), 0);
+}
+
 // "Split object" on a view at 120 BPM: the object is cut at every bar
 // marker inside it, the pieces are numbered after the object's name and
 // carry the remix mark; a file tempo less than half the arrangement's asks

@@ -216,6 +216,23 @@ TEST(VisuDrawing, PlotsOfEachKind) {
          EXPECT_GT(Count(w, RECT{p.left, p.top, p.left + 30, p.bottom}, trace), 20) << "the rise";
          EXPECT_EQ(Count(w, RECT{p.left + 40, p.top, p.right, p.bottom}, trace), 0) << "nothing past the samples";
        }},
+      // The same late rise after a fall in a frame that is above zero
+      // before it: the trigger passes the first positive run before it
+      // looks for a rise.
+      {"a frame above zero before a fall triggers at the rise after it", kVisuOsci, noScales, 2,
+       [ticks = std::make_shared<int>(0)](Playback& p) {
+         const bool late = ++*ticks == 4;
+         (void)p.Float(4096, [&](int i, int) {
+           if (late) return i < 4096 - 100 || i >= 4096 - 30 ? 0.5f : -0.5f;
+           return static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * 441 * i / 44100));
+         });
+       },
+       [](VisuWindow* w) {
+         const RECT p = w->PlotRect();
+         const COLORREF trace = w->Settings().waveColor & 0xFFFFFF;
+         EXPECT_GT(Count(w, RECT{p.left, p.top, p.left + 30, p.bottom}, trace), 20) << "the rise";
+         EXPECT_EQ(Count(w, RECT{p.left + 40, p.top, p.right, p.bottom}, trace), 0) << "nothing past the samples";
+       }},
       {"a mono phase scope stands on the centre column", kVisuPhase, noScales, 1, tone(300, 0.7),
        [](VisuWindow* w) {
          const RECT p = w->PlotRect();
