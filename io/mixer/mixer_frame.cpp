@@ -2,6 +2,7 @@
 
 #include "engine/mixing/mixer_services.h"
 #include "engine/playback/playback_globals.h"
+#include "engine/playback/transport.h"
 #include "io/mixer/head_tail_sections.h"
 #include "io/mixer/mixer_hooks.h"
 #include "io/mixer/mixer_meters.h"
@@ -75,11 +76,21 @@ void PlaceFirstTime(SctrlWindow* w, HWND parent) {
   }
 }
 
-// G groups the selected controls under a new link number of the focus's,
-// U ungroups them: the links then move them together, also after the
-// arrangement is saved and opened again.
+// The console's own keys, before the arrangement's shortcuts: Space plays
+// or stops the arrangement it shows, F1 opens the console's help; G groups
+// the selected controls under a new link number of the focus's, U
+// ungroups them (the links then move them together, also after the
+// arrangement is saved and opened again).
 bool OnKey(HWND, UINT message, WPARAM key, LPARAM) {
   if (message != WM_KEYDOWN || !g_shown || !IsMixerProjectOpen(g_shown)) return false;
+  if (key == VK_SPACE) {
+    MySpace(g_shown->project);
+    return true;
+  }
+  if (key == VK_F1) {
+    if (MixerShellHooks& h = GetMixerShellHooks(); h.openHelp) h.openHelp(kMixerHelpTopic);
+    return true;
+  }
   if (key != 'G' && key != 'U') return false;
   if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0) return false;
   // The tail's Group and De-group buttons do the same.

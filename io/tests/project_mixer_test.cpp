@@ -13,6 +13,13 @@
 #include "engine/tests/project_test_util.h"
 #include "io/mixer/mixer_volume.h"
 #include "io/mixer/mixer_frame.h"
+#include "io/mixer/channel_strip.h"
+#include "io/mixer/mixer_hooks.h"
+#include "engine/playback/playback_globals.h"
+#include "engine/playback/play_project.h"
+#include "engine/playback/playback_queue.h"
+#include "platform/audio/wave_device.h"
+#include "engine/playback/transport.h"
 #include "io/mixer/mixer_view_kept.h"
 #include "io/mixer/project_mixer.h"
 #include "io/services/mixer_strips.h"
@@ -591,6 +598,82 @@ TEST_F(MixerConsoleTest, AFaderMovedByTheWheelOrHomeIsAnUndoStep) {
     EXPECT_EQ(Track(arr, 1)->si_MixSettings.volume, before) << "Undo did not take back the move alone";
     CloseProjectMixerFrame();
   }
+}
+
+// The console's own keys reach what they stand for through the frame:
+// F1 its help topic, End the focused control's context action (the menu a
+// right click on it shows), Space the arrangement's play and stop.
+namespace keys {
+int g_help = 0;
+int g_menuTrack = -1, g_menuControl = 0;
+}  // namespace keys
+
+TEST_F(MixerConsoleTest, ItsKeysReachHelpTheFocusedControlsMenuAndPlay) {
+  GetMixerShellHooks().openHelp = [](int topic) { keys::g_help = topic; };
+  SetStripMenuHook([](ProjektInfo*, int track, int id) {
+    keys::g_menuTrack = track;
+    keys::g_menuControl = id;
+  });
+  const struct {
+    const char* what;
+    int focusId;  // the strip control of track 2 focused first (0: none)
+    WPARAM key;
+    int help, menuTrack, menuControl;
+  } cases[] = {
+      {"F1: the console's help", 0, VK_F1, 131297, -1, 0},
+      {"End on the mute switch: its menu", 301, VK_END, 0, 1, 301},
+      {"End on the solo switch: its menu", 302, VK_END, 0, 1, 302},
+      {"End on the fader: no menu", 200, VK_END, 0, -1, 0},
+      {"End without a focus: nothing", 0, VK_END, 0, -1, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* arr = Arrangement("keys", 2);
+    HWND frame = Open(arr);
+    ASSERT_NE(frame, nullptr);
+    SctrlWindow* w = &GetProjectMixer(arr)->window;
+    w->sw_focus = nullptr;
+    if (c.focusId != 0) {
+      SctrlControl* focus = SctrlFindControl(w, c.focusId, 1, 0);
+      ASSERT_NE(focus, nullptr);
+      SctrlSelectControl(w, focus, 0);
+    }
+    keys::g_help = 0;
+    keys::g_menuTrack = -1;
+    keys::g_menuControl = 0;
+    SendMessage(frame, WM_KEYDOWN, c.key, 0);
+    ui::testing::Pump();
+    EXPECT_EQ(keys::g_help, c.help);
+    EXPECT_EQ(keys::g_menuTrack, c.menuTrack);
+    EXPECT_EQ(keys::g_menuControl, c.menuControl);
+    CloseProjectMixerFrame();
+  }
+  GetMixerShellHooks().openHelp = nullptr;
+  SetStripMenuHook(nullptr);
+}
+
+TEST_F(MixerConsoleTest, SpaceInTheConsolePlaysAndStopsItsArrangement) {
+  audio::NullDeviceOptions o;
+  o.pacing = audio::WavePacing::kManual;
+  o.clock = std::make_shared<audio::ManualWaveClock>();
+  audio::SetWaveDevices({{audio::MakeNullOutput(o)}, {}});
+  ProjektInfo* arr = Arrangement("space", 2, 44100, 441000);
+  HWND frame = Open(arr);
+  ASSERT_NE(frame, nullptr);
+  ASSERT_EQ(StartPlaybackThread(), 1);
+  ASSERT_EQ(Playback().playing.load(), 0);
+  Playback().spaceStarted = false;
+  SendMessage(frame, WM_KEYDOWN, VK_SPACE, 0);
+  ui::testing::Pump();
+  EXPECT_EQ(Playback().playing.load(), 1) << "Space started the arrangement";
+  EXPECT_EQ(GetPlaybackProject(), arr);
+  Playback().spaceStarted = false;
+  SendMessage(frame, WM_KEYDOWN, VK_SPACE, 0);
+  ui::testing::Pump();
+  EXPECT_EQ(Playback().playing.load(), 0) << "Space again stopped it";
+  StopPlaybackThread();
+  CloseProjectMixerFrame();
+  audio::SetWaveDevices({});
 }
 
 // Closed by any means, the console opens again where it stood, at its
