@@ -1,5 +1,7 @@
 #include "io/mixer/mixer_frame.h"
 
+#include <cstdlib>
+
 #include "engine/mixing/mixer_services.h"
 #include "engine/playback/playback_globals.h"
 #include "engine/playback/transport.h"
@@ -8,6 +10,7 @@
 #include "io/mixer/mixer_meters.h"
 #include "io/mixer/mixer_view_kept.h"
 #include "io/mixer/project_mixer.h"
+#include "io/mixer/strip_scrolling.h"
 #include "io/sctrl/mixer_layout.h"
 #include "io/sctrl/sctrl_frame.h"
 #include "io/sctrl/sctrl_input.h"
@@ -32,6 +35,9 @@ ProjectMixer* g_shown = nullptr;
 // command, its close box); it opens there again.
 RECT g_lastPlace{};
 bool g_hasPlace = false;
+// The client width the console was last fitted to; a size message with
+// another one is the user's.
+int g_fittedWidth = -1;
 
 LRESULT OnDestroy(HWND frame, UINT, WPARAM, LPARAM) {
   (void)KillTimer(frame, kFollowTimer);
@@ -98,6 +104,31 @@ bool OnKey(HWND, UINT message, WPARAM key, LPARAM) {
   return true;
 }
 
+// The user made the frame wider or narrower: it shows as many whole
+// columns of strips as fit (the scroll row appears when some are left
+// out) and snaps to them.
+LRESULT OnSize(HWND frame, UINT, WPARAM, LPARAM lParam) {
+  const int width = LOWORD(lParam), height = HIWORD(lParam);
+  if (!g_shown || !IsMixerProjectOpen(g_shown) || width <= 0 || width == g_fittedWidth) return 0;
+  const int fitted = FitMixerToWidth(g_shown, width);
+  g_fittedWidth = fitted;
+  // The frame takes the console's size as its client size: the whole
+  // height too, down to the scroll row.
+  const int skinHeight = g_shown->window.sw_size[1];
+  if (std::abs(fitted - width) > 5 || std::abs(skinHeight - height) > 5) {
+    RECT outer{}, inner{};
+    if (GetWindowRect(frame, &outer) && GetClientRect(frame, &inner)) {
+      const int borderX = (outer.right - outer.left) - (inner.right - inner.left);
+      const int borderY = (outer.bottom - outer.top) - (inner.bottom - inner.top);
+      (void)SetWindowPos(frame, nullptr, 0, 0, fitted + borderX, skinHeight + borderY,
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+  }
+  (void)InvalidateRect(frame, nullptr, TRUE);
+  SaveMixerViewState(g_shown->project, 0);
+  return 0;
+}
+
 // The designer's save (Ctrl+Home in design mode): the console's geometry
 // goes back into the skin it was read from.
 void SaveShownMixerLayout(SctrlWindowEntry*) {
@@ -122,6 +153,10 @@ int ApplyMixerSkin(ProjectMixer* m, const std::string& folder) {
 HWND OpenProjectMixerFrame(ProjektInfo* project, const std::string& skinFolder, HWND parent) {
   CloseMixerOfClosedProject();
   DestroyMixersOfClosedProjects();
+  // The library's first start resets the layout: before the skin's layout
+  // is read, not after, or the mixer built from it would be laid out by
+  // the defaults afterwards (a single-strip skin's widths, its heights).
+  if (!IsMixerWindowOpen()) InitSctrl(skinFolder.c_str());
   if (!GetProjectMixer(project)) {
     // The layout (section widths, the mixer's height) comes from the skin
     // before the mixer is built from it.
@@ -143,6 +178,7 @@ HWND OpenProjectMixerFrame(ProjektInfo* project, const std::string& skinFolder, 
   g_mixerEntry.onTimer = OnTimer;
   g_mixerEntry.onSaveLayout = SaveShownMixerLayout;
   g_mixerEntry.onKey = OnKey;
+  g_mixerEntry.onSize = OnSize;
   (void)ApplyMixerSkin(m, skinFolder);
   // An arrangement saved with its mixer's view shows it again; the saved
   // place only for the skin height it was saved with.
@@ -160,6 +196,8 @@ HWND OpenProjectMixerFrame(ProjektInfo* project, const std::string& skinFolder, 
   if (!g_hasPlace) PlaceFirstTime(&m->window, parent);
   HWND frame = CreateSctrlFrame(&m->window, true, false, "Mixer", parent);
   if (!frame) return nullptr;
+  RECT client{};
+  g_fittedWidth = GetClientRect(frame, &client) ? int(client.right - client.left) : -1;
   g_shown = m;
   if (keptPlace.right > keptPlace.left)
     MoveWindow(frame, keptPlace.left, keptPlace.top, keptPlace.right - keptPlace.left, keptPlace.bottom - keptPlace.top,

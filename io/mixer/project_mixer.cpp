@@ -23,6 +23,7 @@
 #include "io/mixer/mixer_geometry.h"
 #include "io/mixer/mixer_view_kept.h"
 #include "io/mixer/mixer_volume.h"
+#include "io/mixer/strip_scrolling.h"
 #include "io/mixer/track_switches.h"
 #include "io/sctrl/mixer_layout.h"
 #include "io/sctrl/sctrl_input.h"
@@ -252,6 +253,7 @@ ProjectMixer* CreateProjectMixer(ProjektInfo* project) {
   BuildMixerStrips(project);
   BuildMixerMasterSection(raw);
   BuildMixerTailSection(raw);
+  BuildMixerScrollControls(raw);
   RestoreWindowLinks(raw);
   // The master faders' link follows the master's own switch, whatever the
   // table said of it.
@@ -479,6 +481,7 @@ void LayoutMixerStrips(ProjectMixer* m) {
     s->sc_relx = slot * width;
     s->sc_rely = 0;
   }
+  ShowMixerScrollControls(m);
 }
 
 int ScrollMixerTo(ProjektInfo* project, int position) {
