@@ -236,12 +236,7 @@ bool CloseMixerOfClosedProject() {
 }
 
 void CloseMixerFrameShowing(const ProjectMixer* mixer) {
-  if (mixer == nullptr) return;
-  if (g_shown == mixer) CloseProjectMixerFrame();
-  // The entry stays registered for the next console, but never with the
-  // window of a mixer that is gone: the window procedure walks the
-  // entries' windows for every frame it meets.
-  if (g_mixerEntry.window == &mixer->window) g_mixerEntry.window = nullptr;
+  if (mixer != nullptr && g_shown == mixer) CloseProjectMixerFrame();
 }
 
 bool IsMixerWindowOpen() { return g_mixerEntry.frame != nullptr && IsWindow(g_mixerEntry.frame); }

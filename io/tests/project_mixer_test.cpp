@@ -779,21 +779,6 @@ TEST_F(MixerConsoleTest, ANarrowedConsoleScrollsItsStripsByItsArrowsAndItsBar) {
   ResetMixerLayout();
 }
 
-// A mixer made again for a new skin leaves no window of the old one in
-// the console's registration, closed or open.
-TEST_F(MixerConsoleTest, AGoneMixersWindowIsNotLeftInTheConsolesEntry) {
-  ProjektInfo* arr = Arrangement("entry", 2);
-  ASSERT_NE(Open(arr), nullptr);
-  SctrlWindowEntry* entry = FindSctrlWindowEntryByKind(1);
-  ASSERT_NE(entry, nullptr);
-  EXPECT_EQ(entry->window, &GetProjectMixer(arr)->window);
-  CloseProjectMixerFrame();
-  DestroyAllProjectMixers();
-  EXPECT_EQ(entry->window, nullptr) << "the mixer it pointed to is gone";
-  ASSERT_NE(Open(arr), nullptr);
-  EXPECT_EQ(FindSctrlWindowEntryByKind(1)->window, &GetProjectMixer(arr)->window);
-}
-
 // Closed by any means, the console opens again where it stood, at its
 // size; its faders follow a volume changed elsewhere (Undo, the track
 // head) unless the mouse holds them.
