@@ -738,7 +738,9 @@ void CDSP5_GL::LoadPresetImpulseResponse(const std::string& file) {
     r = LoadResponseFile();
     if (r != nullptr) (void)roomsim::StorePresetResponsePath(file, ResponsePath(r));
   }
-  if (r == nullptr) return;
+  // A preset made on another project may name this one's file: folded with
+  // itself it would only clip. The response chosen before stays.
+  if (r == nullptr || !IsCandidate(r)) return;
   AddResponse(r);
   SelectResponse(r->pi_Name);
   SelectImpulseResponse();
@@ -755,7 +757,7 @@ ProjektInfo* CDSP5_GL::LoadResponseFile() {
   bool loaded = false;
   ProjektInfo* r = OpenResponseFile(path, true, &loaded);
   if (loaded) opened_.push_back(r);
-  if (r == nullptr) return nullptr;
+  if (r == nullptr || !IsCandidate(r)) return nullptr;
   AddResponse(r);
   SelectResponse(r->pi_Name);
   SelectImpulseResponse();

@@ -915,6 +915,45 @@ TEST_F(RoomSimDialog, AMovedResponseIsAskedForAndItsNewPathStored) {
   }
 }
 
+// The project being processed is never its own response, whichever way it
+// is named: the list leaves it out, and neither a room preset naming its
+// file nor the file chosen for a moved response brings it in. The response
+// chosen before stays, and OK folds with it.
+TEST_F(RoomSimDialog, TheProcessedProjectIsNoResponseOfItsOwnByPresetOrFile) {
+  ProjektInfo* p = Tone("tone.rap", 2000);
+  ProjektInfo* a = Response("rev_a.rap");
+  ASSERT_TRUE(p && a);
+  const std::string own = Folder() + "tone.rap";
+  const struct {
+    const char* how;
+    std::string named;  // the preset's response
+    bool chosenInDialog;
+  } cases[] = {{"named by the preset", own, false}, {"chosen for a moved response", "/gone/away/hall.wav", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    std::ofstream(folder_ + "Hall.rms") << "[Reverb]\r\nlenght=60\r\nImpulseResponseFile=" << c.named << "\r\n";
+    bridge_.ClearQuestions();
+    if (c.chosenInDialog) {
+      bridge_.QueueRequesterAnswer(0);
+      bridge_.QueueFileDialogAnswer({own});
+    }
+    std::string response;
+    std::vector<std::string> listed;
+    Drive([&](HWND dlg) {
+      Choose(dlg, I::kResponseList, "rev_a.rap");
+      Choose(dlg, I::kRoomTypes, "Hall");
+      response = Chosen(dlg, I::kResponseList);
+      listed = Entries(dlg, I::kResponseList);
+      SendMessage(dlg, WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_EQ(RunRoomSimDialog(p), a);
+    guard_.reset();
+    EXPECT_EQ(response, "rev_a.rap");
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), std::string("tone.rap")), 0) << "the list offers the project";
+    if (!c.chosenInDialog) EXPECT_EQ(roomsim::PresetResponsePath(folder_ + "Hall.rms"), own);
+  }
+}
+
 // What the dialog shows at OK it shows again at the next opening: every
 // fader moved, the range folded, the dialog opened again.
 TEST_F(RoomSimDialog, EveryFaderMovedComesBackAtTheNextOpening) {

@@ -12,6 +12,7 @@
 #include "engine/core/failure.h"
 #include "engine/core/lists.h"
 #include "engine/import/filecheck.h"
+#include "engine/periphery/folders.h"
 #include "engine/import/hdpload.h"
 #include "engine/import/scramblekey.h"
 #include "engine/import/largewave.h"
@@ -296,7 +297,9 @@ bool HoldsInt32Pcm(const std::string& path) {
 }
 
 ProjektInfo* MarkIntegerSource(ProjektInfo* copy, const std::string& path) {
-  if (copy != nullptr && HoldsInt32Pcm(path)) copy->pi_SourceIntegerBits = 32;
+  if (copy == nullptr) return copy;
+  if (HoldsInt32Pcm(path)) copy->pi_SourceIntegerBits = 32;
+  if (IsWorkCopy(copy)) periphery::SetWorkCopyOrigin(copy, path);
   return copy;
 }
 

@@ -45,6 +45,7 @@ KindRule RuleOf(int kind) {
 std::mutex g_mutex;
 std::map<const ProjektInfo*, std::string> g_recordFolders;
 std::set<const ProjektInfo*> g_exportElsewhere;
+std::map<const ProjektInfo*, std::string> g_workCopyOrigins;
 
 std::string WithSlash(std::string path) {
   for (char& c : path) {
@@ -175,6 +176,20 @@ void ForgetProjektFolders(const ProjektInfo* project) {
   std::lock_guard<std::mutex> lock(g_mutex);
   g_recordFolders.erase(project);
   g_exportElsewhere.erase(project);
+  g_workCopyOrigins.erase(project);
+}
+
+void SetWorkCopyOrigin(const ProjektInfo* project, const std::string& file) {
+  if (project == nullptr) return;
+  std::lock_guard<std::mutex> lock(g_mutex);
+  if (file.empty()) g_workCopyOrigins.erase(project);
+  else g_workCopyOrigins[project] = file;
+}
+
+std::string WorkCopyOrigin(const ProjektInfo* project) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  const auto it = g_workCopyOrigins.find(project);
+  return it != g_workCopyOrigins.end() ? it->second : std::string();
 }
 
 bool ExportsElsewhere(const ProjektInfo* project) {

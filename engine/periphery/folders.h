@@ -28,6 +28,12 @@ void SetDefaultFolder(int kind, ProjektInfo* project, const std::string& path);
 // project, not in its flag word, whose bits there choose the objects a
 // preview plays.
 [[nodiscard]] bool ExportsElsewhere(const ProjektInfo* project);
+// The user's file a work copy in the program's temporary folder was made
+// from. The copy's own folder goes with the program's temporary files, so
+// a file dialog for the copy starts beside the user's file instead. Empty
+// when none is kept; forgotten with the project's folders.
+void SetWorkCopyOrigin(const ProjektInfo* project, const std::string& file);
+[[nodiscard]] std::string WorkCopyOrigin(const ProjektInfo* project);
 // True when the arrangement keeps a record folder of its own (kind 43).
 bool HasOwnRecordFolder(const ProjektInfo* project);
 // Forgets what is kept for a project that closes.

@@ -236,7 +236,15 @@ bool CloseMixerOfClosedProject() {
 }
 
 void CloseMixerFrameShowing(const ProjectMixer* mixer) {
-  if (mixer != nullptr && g_shown == mixer) CloseProjectMixerFrame();
+  if (mixer == nullptr) return;
+  if (g_shown == mixer) CloseProjectMixerFrame();
+  // The mixer is about to go: its window must not stay registered after the
+  // frame closed, since every skinned frame's message (the tools window's
+  // too) looks through the registered windows.
+  if (g_mixerEntry.window == &mixer->window) {
+    UnregisterSctrlWindow(&g_mixerEntry);
+    g_mixerEntry.window = nullptr;
+  }
 }
 
 bool IsMixerWindowOpen() { return g_mixerEntry.frame != nullptr && IsWindow(g_mixerEntry.frame); }

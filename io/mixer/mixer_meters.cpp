@@ -441,30 +441,93 @@ void FillSegment(HDC dc, const RECT& r, COLORREF colour) {
 
 }  // namespace
 
-void PaintMixerMeterControl(SctrlControl* c) {
-  MixerMeterChannel* channel = ChannelOfControl(c);
-  SctrlWindow* w = c ? c->sc_window : nullptr;
-  if (!channel || !w || !w->sw_dc) return;
-  PeakMeter& m = channel->record;
+namespace {
+
+// The segments of a meter control into `dc`: every one, or with
+// changedOnly only those whose lit state differs from the one drawn last.
+// The number of segments filled.
+int PaintMeterSegments(SctrlControl* c, MixerMeterChannel& channel, HDC dc, bool changedOnly) {
+  SctrlWindow* w = c->sc_window;
+  PeakMeter& m = channel.record;
   // A strip's meter moves with its strip (scrolled, shown again): its
-  // segments are laid out where the control stands now.
-  if (c->sc_id == 220 && (m.left != c->sc_rect.left || m.top != c->sc_rect.top || m.width != c->sc_width ||
-                          m.height != c->sc_height)) {
-    InitMeterSegments(&m, c->sc_rect.left, c->sc_width, c->sc_rect.top, c->sc_height, m.flags,
-                      w->sw_scale_y > 0 ? w->sw_scale_y : 1.0);
+  // segments are laid out where the control stands now. A window scaled
+  // down takes the coarser scale: 40 segments of two pixels would shrink
+  // to nothing there and the meter would show no level at all.
+  const double verticalScale = w->sw_scale_y > 0 ? w->sw_scale_y : 1.0;
+  const int wantedCount = verticalScale < 0.99 ? kMixerMeterSegmentsScaled : kMixerMeterSegments;
+  if ((c->sc_id == 220 && (m.left != c->sc_rect.left || m.top != c->sc_rect.top || m.width != c->sc_width ||
+                           m.height != c->sc_height)) ||
+      m.segmentCount != wantedCount) {
+    InitMeterSegments(&m, c->sc_rect.left, c->sc_width, c->sc_rect.top, c->sc_height, m.flags, verticalScale);
   }
   const int count = std::clamp(m.segmentCount, 1, kMeterSegments);
   const int32_t scaled = MeterScaleLevel(m.peak);
   const double sx = w->sw_scale_x > 0 ? w->sw_scale_x : 1.0, sy = w->sw_scale_y > 0 ? w->sw_scale_y : 1.0;
+  int filled = 0;
   for (int k = 0; k < count; ++k) {
     PeakMeterSegment& s = m.segments[k];
     const bool lit = s.threshold <= scaled || (m.holdThreshold > 0 && s.threshold == m.holdThreshold);
+    const uint32_t drawn = lit ? kDrawnLit : kDrawnDark;
+    if (changedOnly && (s.state & (kDrawnLit | kDrawnDark)) == drawn) continue;
     // One pixel of gap between segments, so that the scale reads.
     const RECT r{static_cast<LONG>(s.left * sx), static_cast<LONG>(s.top * sy), static_cast<LONG>(s.right * sx),
                  static_cast<LONG>(std::max(s.top + 1, s.bottom - 1) * sy)};
-    FillSegment(w->sw_dc, r, lit ? s.litColour : s.unlitColour);
-    s.state = (s.state & ~(kDrawnLit | kDrawnDark)) | (lit ? kDrawnLit : kDrawnDark);
+    FillSegment(dc, r, lit ? s.litColour : s.unlitColour);
+    s.state = (s.state & ~(kDrawnLit | kDrawnDark)) | drawn;
+    ++filled;
   }
+  return filled;
+}
+
+// The meters a tick changed, drawn straight into the console's frame: only
+// their segments whose state changed, over what the frame shows, rather
+// than the window painted again behind every meter. Without a frame to
+// draw into (none open, a zoom that does not paint) the controls are
+// invalidated as any other.
+class MeterTickPainter {
+ public:
+  explicit MeterTickPainter(SctrlWindow* window) : window_(window) {}
+  ~MeterTickPainter() {
+    if (dc_) ReleaseDC(window_->sw_hwnd, dc_);
+  }
+  MeterTickPainter(const MeterTickPainter&) = delete;
+  MeterTickPainter& operator=(const MeterTickPainter&) = delete;
+
+  void Paint(SctrlControl* c) {
+    if (!c) return;
+    // A meter in a hidden section or strip has nothing on the screen.
+    for (const SctrlControl* p = c; p; p = p->sc_parent)
+      if (!(p->sc_state & SCTRL_STATE_VISIBLE)) return;
+    MixerMeterChannel* channel = ChannelOfControl(c);
+    // The frame's context is taken once, at the first meter to draw.
+    if (!asked_) {
+      asked_ = true;
+      HWND frame = window_->sw_hwnd;
+      if (frame && window_->sw_zoom_mode != 1 && IsWindowVisible(frame)) dc_ = GetDC(frame);
+    }
+    if (!dc_ || !channel) {
+      SctrlInvalidate(c);
+      return;
+    }
+    (void)PaintMeterSegments(c, *channel, dc_, true);
+  }
+
+ private:
+  SctrlWindow* window_;
+  bool asked_ = false;
+  HDC dc_ = nullptr;
+};
+
+}  // namespace
+
+void PaintMixerMeterControl(SctrlControl* c) {
+  MixerMeterChannel* channel = ChannelOfControl(c);
+  SctrlWindow* w = c ? c->sc_window : nullptr;
+  if (!channel || !w || !w->sw_dc) return;
+  (void)PaintMeterSegments(c, *channel, w->sw_dc, false);
+  // The paint may have reached only part of the meter (its clip): what it
+  // left is not known to match, and the next tick fills every segment.
+  for (PeakMeterSegment& s : channel->record.segments) s.state &= ~(kDrawnLit | kDrawnDark);
 }
 
 int TickMixerMeters(ProjectMixer* mixer, bool playing, int32_t time) {
@@ -507,21 +570,30 @@ int TickMixerMeters(ProjectMixer* mixer, bool playing, int32_t time) {
     drawn = 1;
   }
   set->wasPlaying = playing;
-  if (drawn > 0) {
-    SctrlWalk(&mixer->master, -1, [](SctrlControl* c) {
-      if (c->sc_id == 221) SctrlInvalidate(c);
+  MeterTickPainter painter(&mixer->window);
+  if (drawn > 0)
+    SctrlWalk(&mixer->master, -1, [&](SctrlControl* c) {
+      if (c->sc_id == 221) painter.Paint(c);
       return false;
     });
-    for (size_t i = 0; i < mixer->strips.size(); ++i)
-      for (int column = 0; column < 2; ++column)
-        if (SctrlControl* c = SctrlFindControl(mixer->strips[i].get(), 220, static_cast<int>(i), column))
-          SctrlInvalidate(c);
-  }
-  // A clip stays lit on its strip until the strip's button or the end of
-  // play resets the track's meters.
   for (size_t i = 0; i < mixer->strips.size(); ++i) {
-    SctrlControl* lamp = SctrlFindControl(mixer->strips[i].get(), 307, static_cast<int>(i), 0);
-    const int lit = TrackMeterClipped(*set, static_cast<int>(i)) ? 1 : 0;
+    // One pass over the strip finds its meters and its clip lamp.
+    SctrlGroup* strip = mixer->strips[i].get();
+    SctrlControl* meters[2] = {nullptr, nullptr};
+    SctrlControl* lamp = nullptr;
+    const int track = static_cast<int>(i);
+    SctrlWalk(strip, track, [&](SctrlControl* c) {
+      if (c->sc_track != track) return false;
+      if (c->sc_id == 220 && (c->sc_column == 0 || c->sc_column == 1) && !meters[c->sc_column]) meters[c->sc_column] = c;
+      if (c->sc_id == 307 && c->sc_column == 0 && !lamp) lamp = c;
+      return false;
+    });
+    // A strip out of view draws its meters when it is shown again.
+    if (drawn > 0 && (strip->sc_state & SCTRL_STATE_VISIBLE))
+      for (SctrlControl* meter : meters) painter.Paint(meter);
+    // A clip stays lit on its strip until the strip's button or the end of
+    // play resets the track's meters.
+    const int lit = TrackMeterClipped(*set, track) ? 1 : 0;
     if (!lamp || lamp->sc_variant == lit) continue;
     lamp->sc_variant = lit;
     SctrlInvalidate(lamp);

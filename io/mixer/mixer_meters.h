@@ -145,15 +145,18 @@ void InstallMixerMeterFeed();
 
 // The draw routine of a meter control (221 master, 220 strip): its
 // record's segments, lit up to the level and at the hold, in the window's
-// device context.
+// device context, laid out again where the control stands and for the
+// window's vertical scale (40 segments, 20 scaled down).
 struct SctrlControl;
 void PaintMixerMeterControl(SctrlControl* control);
 // The mixer's meter timer (every 30 ms): the meters follow the project's
-// tracks; while anything plays the meters
-// decay and their controls are redrawn when they changed; once play has
-// stopped they are reset. The peak displays follow the master peak hold,
-// the strips' clip buttons (307) the clip flags of their track's meters.
-// The number of meters redrawn.
+// tracks; while anything plays the meters decay, and once play has stopped
+// they are reset. The meters of the master and of the shown strips are
+// then drawn straight into the open frame, only the segments whose state
+// changed (without a frame that paints, their controls are invalidated).
+// The peak displays follow the master peak hold, the strips' clip buttons
+// (307) the clip flags of their track's meters. The number of meters whose
+// state changed.
 struct ProjectMixer;
 int TickMixerMeters(ProjectMixer* mixer, bool playing, int32_t time = 0);
 

@@ -3,11 +3,14 @@
 // box shows its whole text, the sign of a negative level included.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
+#include "engine/core/records.h"
 #include "engine/tests/project_test_util.h"
 #include "io/mixer/mixer_frame.h"
+#include "io/mixer/mixer_meters.h"
 #include "io/mixer/mixer_volume.h"
 #include "io/mixer/project_mixer.h"
 #include "io/sctrl/mixer_layout.h"
@@ -36,6 +39,25 @@ class MixerShippedSkinTest : public projecttest::ProjectTest {
     ui::testing::DestroyAllWindows();
     ProjectTest::TearDown();
   }
+  // The console of a new arrangement of `tracks` tracks (stereo ones on
+  // request) on the shipped skin, in its frame.
+  ProjectMixer* OpenConsole(const char* name, int tracks, bool stereo, HWND* frame) {
+    ProjektInfo* arr = Arrangement(name, tracks);
+    if (!arr) return nullptr;
+    made_.push_back(arr);
+    if (stereo)
+      for (SampleInfo* t = ListFirstAs<SampleInfo>(&arr->pi_Samples); t; t = ListNextAs(t)) t->si_Channels = 2;
+    *frame = OpenProjectMixerFrame(arr, std::string(RX_TEST_SOURCE_DIR) + "/data/bitmaps/", nullptr);
+    return *frame ? GetProjectMixer(arr) : nullptr;
+  }
+  // Where the frame's client area starts in its snapshot.
+  static QPoint ClientOrigin(HWND frame) {
+    POINT origin{0, 0};
+    ClientToScreen(frame, &origin);
+    RECT outer{};
+    GetWindowRect(frame, &outer);
+    return QPoint(origin.x - outer.left, origin.y - outer.top);
+  }
   std::vector<ProjektInfo*> made_;
 };
 
@@ -51,11 +73,7 @@ TEST_F(MixerShippedSkinTest, NoControlDrawsOverTheFadersValueBox) {
   m->window.sw_zoom_mode = 0;
   SctrlSlider* fader = SctrlAsSlider(SctrlFindControl(&m->window, 200, 0, 0));
   ASSERT_NE(fader, nullptr);
-  POINT origin{0, 0};
-  ClientToScreen(frame, &origin);
-  RECT outer{};
-  GetWindowRect(frame, &outer);
-  const int ox = origin.x - outer.left, oy = origin.y - outer.top;
+  const int ox = ClientOrigin(frame).x(), oy = ClientOrigin(frame).y();
   const QRect box(ox + fader->sc_rect.left + fader->sc_value_box[0], oy + fader->sc_rect.top + fader->sc_value_box[1],
                   fader->sc_value_box[2], fader->sc_value_box[3]);
   ASSERT_GT(box.width(), 0);
@@ -104,6 +122,130 @@ TEST_F(MixerShippedSkinTest, TheTailsLabelsEndInsideTheWindow) {
   }
   ReleaseDC(frame, dc);
   EXPECT_GT(labels, 20);
+}
+
+// A strip's meters show a track's level at every scale of the window: the
+// window scaled down lays them out on the coarser scale, so that a segment
+// keeps some height after scaling and the lit ones can be seen.
+TEST_F(MixerShippedSkinTest, AStripsMetersShowTheLevelAtEveryScale) {
+  HWND frame = nullptr;
+  ProjectMixer* m = OpenConsole("meters", 2, true, &frame);
+  ASSERT_NE(m, nullptr);
+  ASSERT_NE(SctrlFindControl(m->strips[0].get(), 220, 0, 1), nullptr);
+  MixerMeterSet* set = GetMixerMeterSet(m->project, false);
+  ASSERT_NE(set, nullptr);
+  int32_t now = 5000;
+  SetMixerMeterClock([&] { return now; });
+  const struct {
+    double scale;
+    int segments;
+  } cases[] = {{1.0, kMixerMeterSegments}, {0.75, kMixerMeterSegmentsScaled}, {0.5, kMixerMeterSegmentsScaled}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.scale);
+    m->window.sw_scale_x = m->window.sw_scale_y = c.scale;
+    // Half of full scale on the left of a stereo track, nothing on the
+    // right.
+    TrackMixExtension* e = GetTrackMixExtension(ListFirstAs<SampleInfo>(&m->project->pi_Samples), 1);
+    ASSERT_NE(e, nullptr);
+    ResetMixerMeters(*set, true);
+    e->peakLeft[0] = 16384;
+    e->peakRight[0] = 0;
+    ASSERT_GT(TickMixerMeters(m, true, now += 30), 0);
+    m->window.sw_redraw_all = 1;
+    InvalidateRect(frame, nullptr, TRUE);
+    ui::testing::Pump();
+    EXPECT_EQ(set->tracks[0].channel[0].record.segmentCount, c.segments);
+    const int ox = ClientOrigin(frame).x(), oy = ClientOrigin(frame).y();
+    const QImage shot = ui::testing::Snapshot(frame);
+    // The lit segments of the lower scale: green and the low blue.
+    auto litPixels = [&](int column) {
+      const SctrlControl* mc = SctrlFindControl(m->strips[0].get(), 220, 0, column);
+      int lit = 0;
+      for (int y = int(mc->sc_rect.top * c.scale); y < int(mc->sc_rect.bottom * c.scale); ++y)
+        for (int x = int(mc->sc_rect.left * c.scale); x < int(mc->sc_rect.right * c.scale); ++x) {
+          const COLORREF px = ui::testing::PixelAt(shot, ox + x, oy + y);
+          lit += px == 0x00FF00u || px == 0xF0D296u;
+        }
+      return lit;
+    };
+    // Silence lights the lowest segment alone.
+    const int left = litPixels(0), right = litPixels(1);
+    EXPECT_GT(left, 0) << "the left meter shows the level";
+    EXPECT_GT(left, 4 * right) << "the right one shows silence";
+  }
+  SetMixerMeterClock(nullptr);
+}
+
+// The meter timer draws only the segments of the shown meters whose state
+// changed, straight into the frame: after a run of ticks with moving levels
+// the console shows what a full repaint of the window shows, pixel for
+// pixel, also after a paint that reached only part of a meter while its
+// level had fallen.
+TEST_F(MixerShippedSkinTest, MeterTicksLeaveTheFrameAsAFullRepaintPaintsIt) {
+  HWND frame = nullptr;
+  ProjectMixer* m = OpenConsole("ticks", 4, true, &frame);
+  ASSERT_NE(m, nullptr);
+  ProjektInfo* arr = m->project;
+  MixerMeterSet* set = GetMixerMeterSet(arr, false);
+  ASSERT_NE(set, nullptr);
+  int32_t now = 5000;
+  SetMixerMeterClock([&] { return now; });
+  auto levels = [&](int run) {
+    int index = 0;
+    for (SampleInfo* t = ListFirstAs<SampleInfo>(&arr->pi_Samples); t; t = ListNextAs(t), ++index) {
+      TrackMixExtension* e = GetTrackMixExtension(t, 1);
+      // Below full scale: a clip would light the strip's lamp, which is
+      // not the meters' to draw.
+      e->peakLeft[0] = run < 0 ? 0 : (index * 7919 + run * 5003) % 30000;
+      e->peakRight[0] = run < 0 ? 0 : 30000 - e->peakLeft[0];
+    }
+  };
+  auto repaint = [&] {
+    m->window.sw_redraw_all = 1;
+    InvalidateRect(frame, nullptr, TRUE);
+    ui::testing::Pump();
+    return ui::testing::Snapshot(frame);
+  };
+  auto differing = [](const QImage& a, const QImage& b) {
+    int n = 0;
+    for (int y = 0; y < std::min(a.height(), b.height()); ++y)
+      for (int x = 0; x < std::min(a.width(), b.width()); ++x) n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+  };
+  for (const double scale : {1.0, 0.5}) {
+    SCOPED_TRACE(scale);
+    m->window.sw_scale_x = m->window.sw_scale_y = scale;
+    (void)repaint();
+    for (int run = 0; run < 12; ++run) {
+      levels(run);
+      (void)TickMixerMeters(m, true, now += kMixerMeterTickMs);
+      ui::testing::Pump();
+    }
+    const QImage ticked = ui::testing::Snapshot(frame);
+    EXPECT_EQ(differing(ticked, repaint()), 0) << "pixels the ticks left otherwise than a repaint paints them";
+
+    // Near full scale, then the level falls with no tick to draw it while a
+    // paint reaches only the lower half of the first meter.
+    levels(-1);
+    for (MixerTrackMeters& t : set->tracks)
+      for (MixerMeterChannel& c : t.channel) UpdateMixerMeterRecord(&c.record, 30000, now);
+    (void)TickMixerMeters(m, true, now += kMixerMeterTickMs);
+    ui::testing::Pump();
+    for (MixerTrackMeters& t : set->tracks)
+      for (MixerMeterChannel& c : t.channel) UpdateMixerMeterRecord(&c.record, -1, now + 3000);
+    const SctrlControl* meter = SctrlFindControl(m->strips[0].get(), 220, 0, 0);
+    ASSERT_NE(meter, nullptr);
+    const int middle = (meter->sc_rect.top + meter->sc_rect.bottom) / 2;
+    RECT lower{int(meter->sc_rect.left * scale), int(middle * scale), int(meter->sc_rect.right * scale),
+               int(meter->sc_rect.bottom * scale)};
+    InvalidateRect(frame, &lower, FALSE);
+    ui::testing::Pump();
+    (void)TickMixerMeters(m, true, now += 3000 + kMixerMeterTickMs);
+    ui::testing::Pump();
+    const QImage fallen = ui::testing::Snapshot(frame);
+    EXPECT_EQ(differing(fallen, repaint()), 0) << "segments of the upper half still lit";
+  }
+  SetMixerMeterClock(nullptr);
 }
 
 }  // namespace

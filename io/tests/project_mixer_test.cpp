@@ -906,6 +906,10 @@ TEST_F(MixerConsoleTest, ANewSkinRebuildsTheConsoleKeepingItsView) {
   EXPECT_EQ(GetShownMixerProject(), arr);
   CloseProjectMixerFrame();
   EXPECT_EQ(ReloadMixerSkin(other.string(), nullptr), nullptr) << "no console open: none opens";
+  // The mixers the new skin freed are named by no registered window any
+  // more: a message to any skinned frame (the tools window's) walks them.
+  EXPECT_EQ(GetProjectMixer(arr), nullptr);
+  EXPECT_EQ(FindSctrlWindowEntryByKind(1), nullptr) << "the console's entry outlives its window";
   std::error_code ec;
   std::filesystem::remove_all(other, ec);
 }

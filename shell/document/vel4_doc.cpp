@@ -288,6 +288,17 @@ int SaveProjektAs(ProjektInfo* project, int addToRecentFiles, const char* propos
   // the question below asks before one is replaced.
   constexpr uint32_t kSaveDialog = 0x1;
   std::string folder = project->pi_Folder;
+  // A work copy's own folder is the program's temporary one, emptied as the
+  // program ends: a name accepted there would lose the work. The dialog
+  // starts beside the user's file the copy was made from.
+  const ProjektInfo* wave = IsWaveEdit(project) ? periphery::GetLinkedWaveProjekt(project) : project;
+  if (IsWorkCopy(wave)) {
+    const std::filesystem::path origin(periphery::WorkCopyOrigin(wave));
+    std::error_code ec;
+    if (!origin.empty() && std::filesystem::is_directory(origin.parent_path(), ec)) {
+      folder = origin.parent_path().string() + "/";
+    }
+  }
   std::string chosen;
   if (!ShowFileDialog(kTitleSaveProjectAs, folder, name, std::string(), filter, kSaveDialog, nullptr, &chosen)) {
     return 0;

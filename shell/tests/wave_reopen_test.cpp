@@ -548,9 +548,11 @@ TEST_F(WaveReopenTest, AWorkCopySavedUnderANameKeepsItsIntegersAndItsName) {
     ProjektInfo* wave = p->pi_Kind == kProjektWave ? p : periphery::GetLinkedWaveProjekt(p);
     ASSERT_TRUE(IsWorkCopy(wave));
     int fileDialogs = 0;
+    std::string startedIn;
     ui::SetDialogAnswerer([&](const ui::DialogQuestion& q) -> std::optional<int> {
       if (q.kind == ui::DialogQuestion::Kind::kFileSave) {
         ++fileDialogs;
+        startedIn = q.initialFolder;
         q.paths = {target};
       }
       if (q.text.find("already exists") != std::string::npos) return 0;  // "Overwrite"
@@ -565,6 +567,10 @@ TEST_F(WaveReopenTest, AWorkCopySavedUnderANameKeepsItsIntegersAndItsName) {
       ASSERT_EQ(SaveProjektCommand(p), 1);
       ui::testing::Pump();
       EXPECT_EQ(fileDialogs, 1) << "a name is asked at the first save only";
+      // The copy's own folder is emptied at the close: the name is asked
+      // beside the file the copy was made from.
+      std::error_code ec;
+      EXPECT_TRUE(fs::equivalent(startedIn, fs::path(wav).parent_path(), ec)) << startedIn;
       struct stat now {};
       ASSERT_EQ(::stat(target.c_str(), &now), 0);
       EXPECT_TRUE(!existed || now.st_ino != old.st_ino) << "the save did not go into " << target;
