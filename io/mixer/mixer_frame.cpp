@@ -188,6 +188,13 @@ HWND OpenProjectMixerFrame(ProjektInfo* project, const std::string& skinFolder, 
     MixerViewState kept;
     if (GetKeptMixerView(project, 0, &kept)) {
       (void)RestoreMixerViewState(project, 0);
+      // A view saved scrolled (some strips out of view) comes back at the
+      // width that showed it, the master and tail beside its columns.
+      if (SctrlWindow& w = m->window; w.sw_visible_strips < w.sw_strip_count) {
+        const int k = (GetMixerLayout().options2 & kLayoutTracksSingle) ? 1 : 2;
+        const int columns = (w.sw_visible_strips + k - 1) / k;
+        (void)FitMixerToWidth(m, w.sc_width - m->area.sc_width + columns * GetMixerLayout().track_width);
+      }
       const int32_t* p = kept.placement;
       if (kept.mixer_height == GetMixerLayout().mixer_height && p[9] > p[7] && p[10] > p[8])
         keptPlace = RECT{p[7], p[8], p[9], p[10]};

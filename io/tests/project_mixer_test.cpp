@@ -779,6 +779,42 @@ TEST_F(MixerConsoleTest, ANarrowedConsoleScrollsItsStripsByItsArrowsAndItsBar) {
   ResetMixerLayout();
 }
 
+// An arrangement whose console was narrowed and scrolled shows it so
+// again when its mixer is made anew (the arrangement opened again): the
+// strip area at the saved width, the same first strip, the scroll row.
+TEST_F(MixerConsoleTest, ANarrowedScrolledViewComesBackAtItsWidth) {
+  sctrltest::WriteFile(skin_ / "mixer.ini", "[dialog]\nbitmap0=back.bmp\nbackgroundmode=tiled\ntracks_single=1\ntrack_width=60\n");
+  ForgetMixerPlacement();
+  ProjektInfo* arr = Arrangement("kept", 4);
+  HWND frame = Open(arr);
+  ASSERT_NE(frame, nullptr);
+  ProjectMixer* m = GetProjectMixer(arr);
+  const int fixed = m->window.sc_width - m->area.sc_width;
+  RECT outer{}, inner{};
+  GetWindowRect(frame, &outer);
+  GetClientRect(frame, &inner);
+  MoveWindow(frame, outer.left, outer.top, fixed + 2 * 60 + (outer.right - outer.left - inner.right),
+             outer.bottom - outer.top, TRUE);
+  ui::testing::Pump();
+  ASSERT_EQ(m->window.sw_visible_strips, 2);
+  ASSERT_EQ(ScrollMixerTo(arr, 2), 1);
+  CloseProjectMixerFrame();
+  DestroyProjectMixer(arr);
+  ForgetMixerPlacement();
+  frame = Open(arr);
+  ASSERT_NE(frame, nullptr);
+  m = GetProjectMixer(arr);
+  EXPECT_EQ(m->window.sw_visible_strips, 2);
+  EXPECT_EQ(m->window.sw_first_strip, 2);
+  EXPECT_EQ(m->area.sc_width, 2 * 60) << "two columns, as saved";
+  EXPECT_EQ(m->master.sc_rect.left, m->area.sc_rect.right) << "the master beside them";
+  SctrlControl* bar = SctrlFindControl(&m->area, kScrollBarId, kSctrlNoTrack, 0);
+  ASSERT_NE(bar, nullptr);
+  EXPECT_TRUE(bar->sc_state & SCTRL_STATE_VISIBLE);
+  EXPECT_TRUE(m->strips[2]->sc_state & SCTRL_STATE_VISIBLE);
+  EXPECT_FALSE(m->strips[0]->sc_state & SCTRL_STATE_VISIBLE);
+}
+
 // Closed by any means, the console opens again where it stood, at its
 // size; its faders follow a volume changed elsewhere (Undo, the track
 // head) unless the mouse holds them.
