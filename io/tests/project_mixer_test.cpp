@@ -780,8 +780,9 @@ TEST_F(MixerConsoleTest, ANarrowedConsoleScrollsItsStripsByItsArrowsAndItsBar) {
 }
 
 // An arrangement whose console was narrowed and scrolled shows it so
-// again when its mixer is made anew (the arrangement opened again): the
-// strip area at the saved width, the same first strip, the scroll row.
+// again when its mixer is made anew (the arrangement opened again), also
+// where the frame's saved place is not taken: the strip area at the saved
+// width, the same first strip, the scroll row.
 TEST_F(MixerConsoleTest, ANarrowedScrolledViewComesBackAtItsWidth) {
   sctrltest::WriteFile(skin_ / "mixer.ini", "[dialog]\nbitmap0=back.bmp\nbackgroundmode=tiled\ntracks_single=1\ntrack_width=60\n");
   ForgetMixerPlacement();
@@ -801,6 +802,10 @@ TEST_F(MixerConsoleTest, ANarrowedScrolledViewComesBackAtItsWidth) {
   CloseProjectMixerFrame();
   DestroyProjectMixer(arr);
   ForgetMixerPlacement();
+  // A skin of another height since: the saved frame place is dropped, the
+  // view is not.
+  sctrltest::WriteFile(skin_ / "mixer.ini",
+                       "[dialog]\nbitmap0=back.bmp\nbackgroundmode=tiled\ntracks_single=1\ntrack_width=60\nmixer_height=500\n");
   frame = Open(arr);
   ASSERT_NE(frame, nullptr);
   m = GetProjectMixer(arr);
