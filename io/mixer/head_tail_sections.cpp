@@ -69,7 +69,6 @@ constexpr uint32_t kMasterEqBypassed = 0x400000;
 // The master's switches a reset puts out, besides the EQ's: among them the
 // plug-ins (0x800) and the distortion (0x8).
 constexpr uint32_t kMasterResetBits = 0x10000000 | 0x100000 | 0x80000 | 0x40000 | 0x800 | 0x8;
-constexpr int kMixerHelpTopic = 131297;
 constexpr int kEqResetButton = 435, kInputDbButton = 412;
 
 // The bands reach a playing mix whole; the output gain is one float the

@@ -66,6 +66,8 @@ struct TrackResetResult {
 [[nodiscard]] std::vector<TrackResetResult> PlanStereoReset(const std::vector<int>& channels, bool monoReset);
 
 // The message that asks before a reset, and the settings bit that stops it.
+// The help topic of the console (its Help button, F1).
+inline constexpr int kMixerHelpTopic = 131297;
 inline constexpr int kResetQuestion = 754;
 inline constexpr uint32_t kResetQuestionOff = 0x1000000;  // "Flags2"
 // Asks 754 unless *flags2 has the bit; an answer never to ask again sets

@@ -1,12 +1,16 @@
 #include "io/mixer/mixer_frame.h"
 
+#include <cstdlib>
+
 #include "engine/mixing/mixer_services.h"
 #include "engine/playback/playback_globals.h"
+#include "engine/playback/transport.h"
 #include "io/mixer/head_tail_sections.h"
 #include "io/mixer/mixer_hooks.h"
 #include "io/mixer/mixer_meters.h"
 #include "io/mixer/mixer_view_kept.h"
 #include "io/mixer/project_mixer.h"
+#include "io/mixer/strip_scrolling.h"
 #include "io/sctrl/mixer_layout.h"
 #include "io/sctrl/sctrl_frame.h"
 #include "io/sctrl/sctrl_input.h"
@@ -31,6 +35,9 @@ ProjectMixer* g_shown = nullptr;
 // command, its close box); it opens there again.
 RECT g_lastPlace{};
 bool g_hasPlace = false;
+// The client width the console was last fitted to; a size message with
+// another one is the user's.
+int g_fittedWidth = -1;
 
 LRESULT OnDestroy(HWND frame, UINT, WPARAM, LPARAM) {
   (void)KillTimer(frame, kFollowTimer);
@@ -75,16 +82,51 @@ void PlaceFirstTime(SctrlWindow* w, HWND parent) {
   }
 }
 
-// G groups the selected controls under a new link number of the focus's,
-// U ungroups them: the links then move them together, also after the
-// arrangement is saved and opened again.
+// The console's own keys, before the arrangement's shortcuts: Space plays
+// or stops the arrangement it shows, F1 opens the console's help; G groups
+// the selected controls under a new link number of the focus's, U
+// ungroups them (the links then move them together, also after the
+// arrangement is saved and opened again).
 bool OnKey(HWND, UINT message, WPARAM key, LPARAM) {
   if (message != WM_KEYDOWN || !g_shown || !IsMixerProjectOpen(g_shown)) return false;
+  if (key == VK_SPACE) {
+    MySpace(g_shown->project);
+    return true;
+  }
+  if (key == VK_F1) {
+    if (MixerShellHooks& h = GetMixerShellHooks(); h.openHelp) h.openHelp(kMixerHelpTopic);
+    return true;
+  }
   if (key != 'G' && key != 'U') return false;
   if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0) return false;
   // The tail's Group and De-group buttons do the same.
   (void)GroupSelectedControls(g_shown->project, key == 'G');
   return true;
+}
+
+// The user made the frame wider or narrower: it shows as many whole
+// columns of strips as fit (the scroll row appears when some are left
+// out) and snaps to them.
+LRESULT OnSize(HWND frame, UINT, WPARAM, LPARAM lParam) {
+  const int width = LOWORD(lParam), height = HIWORD(lParam);
+  if (!g_shown || !IsMixerProjectOpen(g_shown) || width <= 0 || width == g_fittedWidth) return 0;
+  const int fitted = FitMixerToWidth(g_shown, width);
+  g_fittedWidth = fitted;
+  // The frame takes the console's size as its client size: the whole
+  // height too, down to the scroll row.
+  const int skinHeight = g_shown->window.sw_size[1];
+  if (std::abs(fitted - width) > 5 || std::abs(skinHeight - height) > 5) {
+    RECT outer{}, inner{};
+    if (GetWindowRect(frame, &outer) && GetClientRect(frame, &inner)) {
+      const int borderX = (outer.right - outer.left) - (inner.right - inner.left);
+      const int borderY = (outer.bottom - outer.top) - (inner.bottom - inner.top);
+      (void)SetWindowPos(frame, nullptr, 0, 0, fitted + borderX, skinHeight + borderY,
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+  }
+  (void)InvalidateRect(frame, nullptr, TRUE);
+  SaveMixerViewState(g_shown->project, 0);
+  return 0;
 }
 
 // The designer's save (Ctrl+Home in design mode): the console's geometry
@@ -111,6 +153,10 @@ int ApplyMixerSkin(ProjectMixer* m, const std::string& folder) {
 HWND OpenProjectMixerFrame(ProjektInfo* project, const std::string& skinFolder, HWND parent) {
   CloseMixerOfClosedProject();
   DestroyMixersOfClosedProjects();
+  // The library's first start resets the layout: before the skin's layout
+  // is read, not after, or the mixer built from it would be laid out by
+  // the defaults afterwards (a single-strip skin's widths, its heights).
+  if (!IsMixerWindowOpen()) InitSctrl(skinFolder.c_str());
   if (!GetProjectMixer(project)) {
     // The layout (section widths, the mixer's height) comes from the skin
     // before the mixer is built from it.
@@ -132,6 +178,7 @@ HWND OpenProjectMixerFrame(ProjektInfo* project, const std::string& skinFolder, 
   g_mixerEntry.onTimer = OnTimer;
   g_mixerEntry.onSaveLayout = SaveShownMixerLayout;
   g_mixerEntry.onKey = OnKey;
+  g_mixerEntry.onSize = OnSize;
   (void)ApplyMixerSkin(m, skinFolder);
   // An arrangement saved with its mixer's view shows it again; the saved
   // place only for the skin height it was saved with.
@@ -141,6 +188,13 @@ HWND OpenProjectMixerFrame(ProjektInfo* project, const std::string& skinFolder, 
     MixerViewState kept;
     if (GetKeptMixerView(project, 0, &kept)) {
       (void)RestoreMixerViewState(project, 0);
+      // A view saved scrolled (some strips out of view) comes back at the
+      // width that showed it, the master and tail beside its columns.
+      if (SctrlWindow& w = m->window; w.sw_visible_strips < w.sw_strip_count) {
+        const int k = (GetMixerLayout().options2 & kLayoutTracksSingle) ? 1 : 2;
+        const int columns = (w.sw_visible_strips + k - 1) / k;
+        (void)FitMixerToWidth(m, w.sc_width - m->area.sc_width + columns * GetMixerLayout().track_width);
+      }
       const int32_t* p = kept.placement;
       if (kept.mixer_height == GetMixerLayout().mixer_height && p[9] > p[7] && p[10] > p[8])
         keptPlace = RECT{p[7], p[8], p[9], p[10]};
@@ -149,6 +203,8 @@ HWND OpenProjectMixerFrame(ProjektInfo* project, const std::string& skinFolder, 
   if (!g_hasPlace) PlaceFirstTime(&m->window, parent);
   HWND frame = CreateSctrlFrame(&m->window, true, false, "Mixer", parent);
   if (!frame) return nullptr;
+  RECT client{};
+  g_fittedWidth = GetClientRect(frame, &client) ? int(client.right - client.left) : -1;
   g_shown = m;
   if (keptPlace.right > keptPlace.left)
     MoveWindow(frame, keptPlace.left, keptPlace.top, keptPlace.right - keptPlace.left, keptPlace.bottom - keptPlace.top,

@@ -17,11 +17,13 @@
 #include "engine/mixing/mixer_services.h"
 #include "engine/project/project_io.h"
 #include "engine/projectfile/project_binding.h"
+#include "engine/services/mix_state.h"
 #include "engine/project/projects.h"
 #include "io/mixer/channel_strip.h"
 #include "io/mixer/mixer_geometry.h"
 #include "io/mixer/mixer_view_kept.h"
 #include "io/mixer/mixer_volume.h"
+#include "io/mixer/strip_scrolling.h"
 #include "io/mixer/track_switches.h"
 #include "io/sctrl/mixer_layout.h"
 #include "io/sctrl/sctrl_input.h"
@@ -167,6 +169,34 @@ void MoveTree(SctrlControl* c, int dx, int dy) {
     for (SctrlControl* child = g->sc_children->first; child; child = child->sc_next) MoveTree(child, dx, dy);
 }
 
+// The window-wide controls' links as the arrangement keeps them: the
+// 300-entry table of the master mix state, refilled from the controls
+// (those that exist, at most 299 and the end mark). A mixer without a link
+// makes no table; one the arrangement has is always brought up to date, so
+// that an ungrouping reaches the file too.
+void KeepWindowLinks(ProjectMixer* m) {
+  MasterMixState* state = GetMasterMixState(m->project, false);
+  if (!state) return;
+  const std::vector<LinkStateEntry> links = SaveLinkStates(&m->window, WindowSectionTable, kWindowLinkStates, false);
+  const bool linked = std::any_of(links.begin(), links.end(), [](const LinkStateEntry& e) { return e.link != 0; });
+  if (state->controlTable.empty() && !linked) return;
+  const std::vector<uint8_t> bytes = WriteLinkStates(links, kWindowLinkStates);
+  state->controlTable.assign(size_t(kWindowLinkStates), {});
+  for (size_t n = 0; n < state->controlTable.size(); ++n)
+    std::copy_n(bytes.begin() + std::ptrdiff_t(n * kLinkStateBytes), kLinkStateBytes, state->controlTable[n].begin());
+}
+
+// The window-wide links a loaded arrangement brought, given back to the
+// controls the mixer was just built with.
+void RestoreWindowLinks(ProjectMixer* m) {
+  const MasterMixState* state = GetMasterMixState(m->project, false);
+  if (!state || state->controlTable.empty()) return;
+  std::vector<uint8_t> bytes;
+  bytes.reserve(state->controlTable.size() * kLinkStateBytes);
+  for (const auto& entry : state->controlTable) bytes.insert(bytes.end(), entry.begin(), entry.end());
+  RestoreLinkStates(&m->window, ReadLinkStates(bytes.data(), bytes.size(), kWindowLinkStates));
+}
+
 }  // namespace
 
 ProjectMixer* CreateProjectMixer(ProjektInfo* project) {
@@ -223,6 +253,11 @@ ProjectMixer* CreateProjectMixer(ProjektInfo* project) {
   BuildMixerStrips(project);
   BuildMixerMasterSection(raw);
   BuildMixerTailSection(raw);
+  BuildMixerScrollControls(raw);
+  RestoreWindowLinks(raw);
+  // The master faders' link follows the master's own switch, whatever the
+  // table said of it.
+  (void)RefreshMasterLink(project);
   return raw;
 }
 
@@ -392,8 +427,9 @@ int BuildMixerStrips(ProjektInfo* project) {
 
 void KeepMixerLinksInTracks(ProjektInfo* project) {
   ProjectMixer* m = GetProjectMixer(project);
-  if (!m || !IsMixerProjectOpen(m) || !(m->window.sw_options & SCTRL_OPT_STRIPS_BUILT) || !MixerStripsMatchTracks(m))
-    return;
+  if (!m || !IsMixerProjectOpen(m)) return;
+  KeepWindowLinks(m);
+  if (!(m->window.sw_options & SCTRL_OPT_STRIPS_BUILT) || !MixerStripsMatchTracks(m)) return;
   size_t i = 0;
   for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t), ++i) {
     const std::vector<LinkStateEntry> links = SaveLinkStates(m->strips[i].get(), StripSectionTable, kTrackLinkStates, true);
@@ -445,6 +481,7 @@ void LayoutMixerStrips(ProjectMixer* m) {
     s->sc_relx = slot * width;
     s->sc_rely = 0;
   }
+  ShowMixerScrollControls(m);
 }
 
 int ScrollMixerTo(ProjektInfo* project, int position) {

@@ -92,7 +92,8 @@ int BuildMixerStrips(ProjektInfo* project);
 // arrangement file carries: a table is made for a strip that has a link,
 // one the track has is brought up to date. A fresh build of the strips
 // (the arrangement opened again, a new skin) takes the links back from the
-// tables. Installed as the project writer's pre-save step.
+// tables. The window-wide controls' links go the same way into the
+// master's 300-entry table. Installed as the project writer's pre-save step.
 void KeepMixerLinksInTracks(ProjektInfo* project);
 
 // Whether the strips stand for the project's tracks, one each in order.

@@ -198,6 +198,12 @@ bool KeyDown(HWND frame, SctrlWindowEntry* e, SctrlWindow* w, WPARAM key, LPARAM
         SctrlSetValue(focus, -1, flags);
       }
       return true;
+    case VK_END:
+      // The focused control's context action, as a right click on it.
+      if (focus)
+        (void)SctrlHandleMouse(focus, (focus->sc_rect.left + focus->sc_rect.right) / 2,
+                               (focus->sc_rect.top + focus->sc_rect.bottom) / 2, SCTRL_EV_RDOWN, 0);
+      return true;
     case VK_HOME:
       if (ctrl) {
         if ((w->sw_mode & 0x20) && e->onSaveLayout) e->onSaveLayout(e);

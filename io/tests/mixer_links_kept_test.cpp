@@ -11,7 +11,9 @@
 #include "engine/core/lists.h"
 #include "engine/mixing/mixer_services.h"
 #include "engine/projectfile/project_binding.h"
+#include "engine/services/mix_state.h"
 #include "engine/tests/project_test_util.h"
+#include "io/mixer/master_section.h"
 #include "io/mixer/project_mixer.h"
 #include "io/sctrl/mixer_layout.h"
 #include "io/sctrl/sctrl_control.h"
@@ -215,6 +217,129 @@ TEST_F(MixerLinksKeptTest, ANewSkinBuildsTheMixerWithTheLinksItHad) {
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(Fader(again, 0)->sc_link, 73000);
   EXPECT_EQ(Fader(again, 1)->sc_link, 73000);
+}
+
+
+// The 32 bytes of one stored entry, written out by hand: six little-endian
+// words (number, id, column, link, mode, reserved) and the reference.
+std::string EntryBytes(int32_t number, int32_t id, int32_t column, int32_t link, int32_t mode,
+                       const char (&reference)[9]) {
+  std::string e;
+  for (int32_t w : {number, id, column, link, mode, 0})
+    for (int i = 0; i < 4; ++i) e.push_back(char(uint32_t(w) >> (8 * i)));
+  e.append(reference, 8);
+  return e;
+}
+
+// The whole "nsml" chunks of the file (id, size and data) after the last
+// track's list: the master's table.
+std::vector<std::string> MasterTableChunks(const std::string& file) {
+  std::vector<std::string> out;
+  for (size_t at = file.find("nsml"); at != std::string::npos; at = file.find("nsml", at + 4))
+    if (WordAt(file, at + 4) == 32) out.push_back(file.substr(at + 8, 32));
+  return out;
+}
+
+TEST_F(MixerLinksKeptTest, TheWindowWideLinksAreWrittenAsTheMixerHasThemWhenSaved) {
+  constexpr char kQuarter[9] = "\x00\x00\x00\x00\x00\x00\xD0\x3F";       // 0.25
+  constexpr char kThreeQuarters[9] = "\x00\x00\x00\x00\x00\x00\xE8\x3F"; // 0.75
+  constexpr char kZero[9] = "\x00\x00\x00\x00\x00\x00\x00\x00";
+  ProjektInfo* a = Arrangement("window", 2);
+  ProjectMixer* m = Mixer(a);
+  ASSERT_NE(m, nullptr);
+  SctrlSlider* left = SctrlAsSlider(SctrlFindControl(&m->master, 210, kSctrlNoTrack, 0));
+  SctrlSlider* right = SctrlAsSlider(SctrlFindControl(&m->master, 210, kSctrlNoTrack, 1));
+  ASSERT_TRUE(left && right) << "the master's two faders";
+  std::string bytes;
+  ProjektInfo* plain = SaveAndLoad(a, "window-plain", &bytes);
+  ASSERT_NE(plain, nullptr);
+  EXPECT_TRUE(MasterTableChunks(bytes).empty()) << "no link, no table";
+
+  // The user groups the two master faders (G), inverted, the links'
+  // references as the grouping took them.
+  SctrlSetSelected(left, true);
+  SctrlSetSelected(right, true);
+  ASSERT_EQ(SctrlAssignLink(&m->window, left, true), 65000);
+  SctrlSetLink(right, 65000, SCTRL_LINK_INVERTED);
+  left->sc_link_ref = 0.25;
+  right->sc_link_ref = 0.75;
+  ProjektInfo* b = SaveAndLoad(a, "window-grouped", &bytes);
+  ASSERT_NE(b, nullptr);
+  const std::vector<std::string> table = MasterTableChunks(bytes);
+  ASSERT_EQ(table.size(), 300u) << "the whole block, numbered";
+  // Table order: the master fader's columns first.
+  EXPECT_EQ(table[0], EntryBytes(0, 210, 0, 65000, 0, kQuarter));
+  EXPECT_EQ(table[1], EntryBytes(1, 210, 1, 65000, int32_t(SCTRL_LINK_INVERTED), kThreeQuarters));
+  // Only the controls there are, the list ended by id -1; entries past it
+  // are end marks with their number.
+  int end = -1;
+  for (int n = 0; n < 300 && end < 0; ++n)
+    if (WordAt(table[size_t(n)], 4) == -1) end = n;
+  ASSERT_GT(end, 1);
+  ASSERT_LT(end, 300);
+  for (int n = 0; n < end; ++n) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(WordAt(table[size_t(n)], 0), n);
+    EXPECT_NE(SctrlFindControl(&m->window, WordAt(table[size_t(n)], 4), -1, WordAt(table[size_t(n)], 8)), nullptr)
+        << "an entry for a control the window has";
+  }
+  for (int n = end; n < 300; ++n) EXPECT_EQ(table[size_t(n)], EntryBytes(n, -1, 0, 0, 0, kZero)) << n;
+
+  // The loaded arrangement's mixer has the links back; ungrouped there,
+  // the table it came with is written again without them.
+  ProjectMixer* again = Mixer(b);
+  ASSERT_NE(again, nullptr);
+  SctrlSlider* left2 = SctrlAsSlider(SctrlFindControl(&again->master, 210, kSctrlNoTrack, 0));
+  SctrlSlider* right2 = SctrlAsSlider(SctrlFindControl(&again->master, 210, kSctrlNoTrack, 1));
+  ASSERT_TRUE(left2 && right2);
+  EXPECT_EQ(left2->sc_link, 65000);
+  EXPECT_EQ(right2->sc_link, 65000);
+  EXPECT_EQ(right2->sc_link_mode, SCTRL_LINK_INVERTED);
+  EXPECT_DOUBLE_EQ(left2->sc_link_ref, 0.25);
+  EXPECT_DOUBLE_EQ(right2->sc_link_ref, 0.75);
+  // Linked again: the left fader moves the right one the other way.
+  SctrlSetValue(left2, 0.3, SCTRL_SET_NOTIFY | SCTRL_SET_PROPAGATE);
+  EXPECT_NEAR(right2->sc_value, 0.7, 1e-6);
+  SctrlSetSelected(left2, true);
+  SctrlSetSelected(right2, true);
+  EXPECT_EQ(SctrlAssignLink(&again->window, left2, false), 0);
+  ProjektInfo* c = SaveAndLoad(b, "window-ungrouped", &bytes);
+  ASSERT_NE(c, nullptr);
+  const std::vector<std::string> after = MasterTableChunks(bytes);
+  ASSERT_EQ(after.size(), 300u) << "the table stays, brought up to date";
+  EXPECT_EQ(after[0].substr(0, 24), EntryBytes(0, 210, 0, 0, 0, kZero).substr(0, 24)) << "unlinked";
+  for (const std::string& e : after) EXPECT_EQ(WordAt(e, 12), 0);
+  ProjectMixer* last = Mixer(c);
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(SctrlFindControl(&last->master, 210, kSctrlNoTrack, 1)->sc_link, 0);
+}
+
+TEST_F(MixerLinksKeptTest, TheMasterLinkSwitchIsWrittenAsItsFadersLinkAndReadBackByTheSwitch) {
+  ProjektInfo* a = Arrangement("masterlink", 2);
+  ProjectMixer* m = Mixer(a);
+  ASSERT_NE(m, nullptr);
+  SetMasterLink(a, true);
+  std::string bytes;
+  ProjektInfo* b = SaveAndLoad(a, "masterlink", &bytes);
+  ASSERT_NE(b, nullptr);
+  const std::vector<std::string> table = MasterTableChunks(bytes);
+  ASSERT_EQ(table.size(), 300u);
+  for (int column = 0; column < 2; ++column) {
+    SCOPED_TRACE(column);
+    EXPECT_EQ(WordAt(table[size_t(column)], 4), 210);
+    EXPECT_EQ(WordAt(table[size_t(column)], 12), kMasterLinkGroup);
+    EXPECT_EQ(uint32_t(WordAt(table[size_t(column)], 16)), SCTRL_LINK_RELATIVE);
+  }
+  // The loaded master's switch decides: off there, the faders are unlinked
+  // whatever the table says.
+  MasterMixState* state = GetMasterMixState(b, false);
+  ASSERT_NE(state, nullptr);
+  ASSERT_FALSE(state->controlTable.empty());
+  state->flags &= ~kMasterFadersLinked;
+  ProjectMixer* again = Mixer(b);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(SctrlFindControl(&again->master, 210, kSctrlNoTrack, 0)->sc_link, 0);
+  EXPECT_EQ(SctrlFindControl(&again->master, 210, kSctrlNoTrack, 1)->sc_link, 0);
 }
 
 }  // namespace

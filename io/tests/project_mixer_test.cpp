@@ -13,6 +13,14 @@
 #include "engine/tests/project_test_util.h"
 #include "io/mixer/mixer_volume.h"
 #include "io/mixer/mixer_frame.h"
+#include "io/mixer/strip_scrolling.h"
+#include "io/mixer/channel_strip.h"
+#include "io/mixer/mixer_hooks.h"
+#include "engine/playback/playback_globals.h"
+#include "engine/playback/play_project.h"
+#include "engine/playback/playback_queue.h"
+#include "platform/audio/wave_device.h"
+#include "engine/playback/transport.h"
 #include "io/mixer/mixer_view_kept.h"
 #include "io/mixer/project_mixer.h"
 #include "io/services/mixer_strips.h"
@@ -591,6 +599,225 @@ TEST_F(MixerConsoleTest, AFaderMovedByTheWheelOrHomeIsAnUndoStep) {
     EXPECT_EQ(Track(arr, 1)->si_MixSettings.volume, before) << "Undo did not take back the move alone";
     CloseProjectMixerFrame();
   }
+}
+
+// The console's own keys reach what they stand for through the frame:
+// F1 its help topic, End the focused control's context action (the menu a
+// right click on it shows), Space the arrangement's play and stop.
+namespace keys {
+int g_help = 0;
+int g_menuTrack = -1, g_menuControl = 0;
+}  // namespace keys
+
+TEST_F(MixerConsoleTest, ItsKeysReachHelpTheFocusedControlsMenuAndPlay) {
+  GetMixerShellHooks().openHelp = [](int topic) { keys::g_help = topic; };
+  SetStripMenuHook([](ProjektInfo*, int track, int id) {
+    keys::g_menuTrack = track;
+    keys::g_menuControl = id;
+  });
+  const struct {
+    const char* what;
+    int focusId;  // the strip control of track 2 focused first (0: none)
+    WPARAM key;
+    int help, menuTrack, menuControl;
+  } cases[] = {
+      {"F1: the console's help", 0, VK_F1, 131297, -1, 0},
+      {"End on the mute switch: its menu", 301, VK_END, 0, 1, 301},
+      {"End on the solo switch: its menu", 302, VK_END, 0, 1, 302},
+      {"End on the fader: no menu", 200, VK_END, 0, -1, 0},
+      {"End without a focus: nothing", 0, VK_END, 0, -1, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* arr = Arrangement("keys", 2);
+    HWND frame = Open(arr);
+    ASSERT_NE(frame, nullptr);
+    SctrlWindow* w = &GetProjectMixer(arr)->window;
+    w->sw_focus = nullptr;
+    if (c.focusId != 0) {
+      SctrlControl* focus = SctrlFindControl(w, c.focusId, 1, 0);
+      ASSERT_NE(focus, nullptr);
+      SctrlSelectControl(w, focus, 0);
+    }
+    keys::g_help = 0;
+    keys::g_menuTrack = -1;
+    keys::g_menuControl = 0;
+    SendMessage(frame, WM_KEYDOWN, c.key, 0);
+    ui::testing::Pump();
+    EXPECT_EQ(keys::g_help, c.help);
+    EXPECT_EQ(keys::g_menuTrack, c.menuTrack);
+    EXPECT_EQ(keys::g_menuControl, c.menuControl);
+    CloseProjectMixerFrame();
+  }
+  GetMixerShellHooks().openHelp = nullptr;
+  SetStripMenuHook(nullptr);
+}
+
+TEST_F(MixerConsoleTest, SpaceInTheConsolePlaysAndStopsItsArrangement) {
+  audio::NullDeviceOptions o;
+  o.pacing = audio::WavePacing::kManual;
+  o.clock = std::make_shared<audio::ManualWaveClock>();
+  audio::SetWaveDevices({{audio::MakeNullOutput(o)}, {}});
+  ProjektInfo* arr = Arrangement("space", 2, 44100, 441000);
+  HWND frame = Open(arr);
+  ASSERT_NE(frame, nullptr);
+  ASSERT_EQ(StartPlaybackThread(), 1);
+  ASSERT_EQ(Playback().playing.load(), 0);
+  Playback().spaceStarted = false;
+  SendMessage(frame, WM_KEYDOWN, VK_SPACE, 0);
+  ui::testing::Pump();
+  EXPECT_EQ(Playback().playing.load(), 1) << "Space started the arrangement";
+  EXPECT_EQ(GetPlaybackProject(), arr);
+  Playback().spaceStarted = false;
+  SendMessage(frame, WM_KEYDOWN, VK_SPACE, 0);
+  ui::testing::Pump();
+  EXPECT_EQ(Playback().playing.load(), 0) << "Space again stopped it";
+  StopPlaybackThread();
+  CloseProjectMixerFrame();
+  audio::SetWaveDevices({});
+}
+
+// Narrowed by the user, the console shows the whole columns of strips that
+// fit and a scroll row; its arrows and its bar bring the other strips into
+// view, in track order, side by side from the strip area's left.
+TEST_F(MixerConsoleTest, ANarrowedConsoleScrollsItsStripsByItsArrowsAndItsBar) {
+  struct Step {
+    const char* what;
+    int id;        // 503, 504 or 502 clicked (0: none)
+    int barAt;     // 502: pixels right of the bar's left edge
+    int first;     // the first strip in view afterwards
+  };
+  const struct {
+    const char* what;
+    bool single;
+    int columns;  // the client width given: head, these columns, master, tail
+    int visible;
+    std::vector<Step> steps;
+  } cases[] = {
+      {"single, two of five strips", true, 2, 2,
+       {{"right arrow", kScrollRightId, 0, 1},
+        {"right arrow again", kScrollRightId, 0, 2},
+        {"the bar right of its thumb: a page", kScrollBarId, -4, 3},
+        {"right arrow at the end stays", kScrollRightId, 0, 3},
+        {"left arrow", kScrollLeftId, 0, 2}}},
+      {"paired, one pair of five strips", false, 1, 2,
+       {{"right arrow: a pair", kScrollRightId, 0, 2},
+        {"right arrow: the last pair, half of it", kScrollRightId, 0, 4},
+        {"right arrow at the end stays", kScrollRightId, 0, 4},
+        {"the bar left of its thumb: a page back", kScrollBarId, 3, 2}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The layout comes from the skin when the console opens.
+    sctrltest::WriteFile(skin_ / "mixer.ini", std::string("[dialog]\nbitmap0=back.bmp\nbackgroundmode=tiled\n") +
+                                                  (c.single ? "tracks_single=1\ntrack_width=60\n" : ""));
+    ForgetMixerPlacement();  // each case opens at the skin's size
+    ProjektInfo* arr = Arrangement("scroll", 5);
+    HWND frame = Open(arr);
+    ASSERT_NE(frame, nullptr);
+    ProjectMixer* m = GetProjectMixer(arr);
+    SctrlWindow& w = m->window;
+    const MixerLayout& l = GetMixerLayout();
+    ASSERT_GT(l.track_width, 0);
+    const int fixed = w.sc_width - m->area.sc_width;
+    ASSERT_EQ((l.options2 & kLayoutTracksSingle) != 0, c.single);
+    EXPECT_EQ(w.sw_visible_strips, 8) << "room for eight at first";
+    SctrlControl* bar = SctrlFindControl(&m->area, kScrollBarId, kSctrlNoTrack, 0);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(bar->sc_state & SCTRL_STATE_VISIBLE) << "all five strips in view: no scroll row";
+    const int masterLeft = m->master.sc_rect.left;
+
+    RECT outer{}, inner{};
+    GetWindowRect(frame, &outer);
+    GetClientRect(frame, &inner);
+    const int border = (outer.right - outer.left) - inner.right;
+    // A few pixels more than the columns: the frame snaps to them.
+    MoveWindow(frame, outer.left, outer.top, fixed + c.columns * l.track_width + 20 + border, outer.bottom - outer.top,
+               TRUE);
+    ui::testing::Pump();
+    EXPECT_EQ(w.sw_visible_strips, c.visible);
+    GetClientRect(frame, &inner);
+    EXPECT_EQ(inner.right, fixed + c.columns * l.track_width) << "snapped to whole columns";
+    EXPECT_EQ(m->area.sc_width, c.columns * l.track_width);
+    EXPECT_EQ(m->master.sc_rect.left, masterLeft - (8 / (c.single ? 1 : 2) - c.columns) * l.track_width)
+        << "the master stands beside the columns";
+    EXPECT_TRUE(bar->sc_state & SCTRL_STATE_VISIBLE) << "some strips left out: the scroll row";
+    for (const Step& s : c.steps) {
+      SCOPED_TRACE(s.what);
+      SctrlControl* target = SctrlFindControl(&m->area, s.id, kSctrlNoTrack, 0);
+      ASSERT_NE(target, nullptr);
+      ASSERT_TRUE(target->sc_state & SCTRL_STATE_VISIBLE);
+      const int x = s.id == kScrollBarId ? (s.barAt < 0 ? target->sc_rect.right + s.barAt : target->sc_rect.left + s.barAt)
+                                         : (target->sc_rect.left + target->sc_rect.right) / 2;
+      ui::testing::Click(frame, POINT{x, (target->sc_rect.top + target->sc_rect.bottom) / 2});
+      ui::testing::Pump();
+      EXPECT_EQ(w.sw_first_strip, s.first);
+      // The strips in view, in track order, from the area's left.
+      for (int i = 0; i < 5; ++i) {
+        SctrlControl* strip = m->strips[size_t(i)].get();
+        const bool inView = i >= w.sw_first_strip && i < w.sw_first_strip + w.sw_visible_strips;
+        EXPECT_EQ((strip->sc_state & SCTRL_STATE_VISIBLE) != 0, inView) << "strip " << i;
+        if (inView) {
+          EXPECT_EQ(strip->sc_rect.left,
+                    m->area.sc_rect.left + (i - w.sw_first_strip) * (c.single ? l.track_width : l.track_width / 2))
+              << "strip " << i;
+        }
+      }
+    }
+    // Wide again: every strip in view, no scroll row, no room to spare.
+    GetWindowRect(frame, &outer);
+    MoveWindow(frame, outer.left, outer.top, 2000, outer.bottom - outer.top, TRUE);
+    ui::testing::Pump();
+    EXPECT_EQ(w.sw_visible_strips, c.single ? 5 : 6);
+    EXPECT_EQ(w.sw_first_strip, 0);
+    EXPECT_FALSE(bar->sc_state & SCTRL_STATE_VISIBLE);
+    GetClientRect(frame, &inner);
+    EXPECT_EQ(inner.right, fixed + (c.single ? 5 : 3) * l.track_width);
+    CloseProjectMixerFrame();
+    DestroyProjectMixer(arr);
+  }
+  ResetMixerLayout();
+}
+
+// An arrangement whose console was narrowed and scrolled shows it so
+// again when its mixer is made anew (the arrangement opened again), also
+// where the frame's saved place is not taken: the strip area at the saved
+// width, the same first strip, the scroll row.
+TEST_F(MixerConsoleTest, ANarrowedScrolledViewComesBackAtItsWidth) {
+  sctrltest::WriteFile(skin_ / "mixer.ini", "[dialog]\nbitmap0=back.bmp\nbackgroundmode=tiled\ntracks_single=1\ntrack_width=60\n");
+  ForgetMixerPlacement();
+  ProjektInfo* arr = Arrangement("kept", 4);
+  HWND frame = Open(arr);
+  ASSERT_NE(frame, nullptr);
+  ProjectMixer* m = GetProjectMixer(arr);
+  const int fixed = m->window.sc_width - m->area.sc_width;
+  RECT outer{}, inner{};
+  GetWindowRect(frame, &outer);
+  GetClientRect(frame, &inner);
+  MoveWindow(frame, outer.left, outer.top, fixed + 2 * 60 + (outer.right - outer.left - inner.right),
+             outer.bottom - outer.top, TRUE);
+  ui::testing::Pump();
+  ASSERT_EQ(m->window.sw_visible_strips, 2);
+  ASSERT_EQ(ScrollMixerTo(arr, 2), 1);
+  CloseProjectMixerFrame();
+  DestroyProjectMixer(arr);
+  ForgetMixerPlacement();
+  // A skin of another height since: the saved frame place is dropped, the
+  // view is not.
+  sctrltest::WriteFile(skin_ / "mixer.ini",
+                       "[dialog]\nbitmap0=back.bmp\nbackgroundmode=tiled\ntracks_single=1\ntrack_width=60\nmixer_height=500\n");
+  frame = Open(arr);
+  ASSERT_NE(frame, nullptr);
+  m = GetProjectMixer(arr);
+  EXPECT_EQ(m->window.sw_visible_strips, 2);
+  EXPECT_EQ(m->window.sw_first_strip, 2);
+  EXPECT_EQ(m->area.sc_width, 2 * 60) << "two columns, as saved";
+  EXPECT_EQ(m->master.sc_rect.left, m->area.sc_rect.right) << "the master beside them";
+  SctrlControl* bar = SctrlFindControl(&m->area, kScrollBarId, kSctrlNoTrack, 0);
+  ASSERT_NE(bar, nullptr);
+  EXPECT_TRUE(bar->sc_state & SCTRL_STATE_VISIBLE);
+  EXPECT_TRUE(m->strips[2]->sc_state & SCTRL_STATE_VISIBLE);
+  EXPECT_FALSE(m->strips[0]->sc_state & SCTRL_STATE_VISIBLE);
 }
 
 // Closed by any means, the console opens again where it stood, at its

@@ -997,3 +997,68 @@ d_crossfade_ok() {
   j_wait_no_window '^Crossfade-Editor' || j_fail "OK did not close the editor"
   sleep 0.5
 }
+
+# A mixer skin of one strip a column: the shipped skin with "tracks_single"
+# and 60-pixel columns, in the folder `$1` (made, its pictures copied from
+# the skin folder beside it); the caller removes it.
+d_single_strip_skin() {
+  local shipped f
+  shipped=$(dirname "$1")
+  mkdir -p "$1"
+  sed 's/^\[dialog\]\r\?$/[dialog]\ntracks_single=1\ntrack_width=60/' "$shipped/mixer.ini" >"$1/mixer.ini"
+  for f in $(grep -o '[A-Za-z0-9_]*\.bmp' "$shipped/mixer.ini" | sort -u); do
+    [ -f "$shipped/$f" ] && cp "$shipped/$f" "$1/"
+  done
+  return 0
+}
+# On the open console of a one-strip-a-column skin (d_mixer_strips) of the
+# two tones played into the file output: the right border dragged left
+# until one column is left, where the frame snaps (head 40, one column of
+# 60, master 200 and tail 95 in its borders) with the scroll row below the
+# strip; the row's right arrow brings track 2's strip into view, its mute
+# clicked, and Space in the console plays into `$1`/played.wav (the
+# program's settings folder): the 1 kHz of track 1 alone.
+d_narrow_scroll_mute_play() {
+  local home=$1
+  j_grab wide
+  # The right border, dragged left in steps as a hand does.
+  bx=$((mx + mw - 2)) by=$((my + 300))
+  xdotool mousemove "$bx" "$by" mousedown 1
+  sleep 0.3
+  for x in $(seq $((bx - 40)) -40 $((mx + 400))); do
+    xdotool mousemove "$x" "$by"
+    sleep 0.05
+  done
+  xdotool mouseup 1
+  sleep 1
+  j_grab narrow
+  read -r nx ny nw nh <<<"$(j_window_rect '^Mixer$')"
+  j_note "narrowed to $nx $ny $nw $nh"
+  # Head 40, one column of 60, master 200 and tail 95, in its borders.
+  [ "$nw" -ge 395 ] && [ "$nw" -le 405 ] || j_fail "the console did not snap to one column of strips (width $nw)"
+  [ "$nh" -ge 680 ] || j_fail "the console is not tall enough for its scroll row (height $nh)"
+  row() { echo $((ox)) $((oy + 642)) 60 14; }
+  [ "$(j_differs wide $(row) narrow)" -gt 100 ] || j_fail "no scroll row appeared below the strip"
+  j_click $((ox + 53)) $((oy + 649))
+  sleep 0.8
+  j_grab scrolled
+  [ "$(j_differs narrow $((ox)) $((oy + 610)) 60 50 scrolled)" -gt 20 ] || j_fail "the right arrow brought no other strip into view"
+  j_click $((ox + 16)) $((oy + 585))
+  sleep 0.5
+  j_grab muted
+  rm -f "$home/played.wav"
+  j_move $((ox + 200)) $((oy + 100))
+  j_key space
+  sleep 3
+  j_key space
+  sleep 1
+  j_wait_file "$home/played.wav" || j_fail "Space in the console played no $home/played.wav"
+  sleep 1
+  p=$J_GRABS/scrolled.wav
+  cp "$home/played.wav" "$p"
+  band() { d_rms_db "$p" 0.3 2 sinc "$1"; }
+  j_note "played: $(j_duration "$p") s; 1 kHz band $(band 800-1250) dB, 3 kHz band $(band 2500-3500) dB"
+  d_ge "$(band 800-1250)" -30 || j_fail "track 1's 1 kHz is not heard ($(band 800-1250) dB): its strip's mute was clicked"
+  d_ge "$(d_sub "$(band 800-1250)" "$(band 2500-3500)")" 30 ||
+    j_fail "track 2's 3 kHz is heard ($(band 2500-3500) dB): the mute of the strip scrolled into view did not mute it"
+}

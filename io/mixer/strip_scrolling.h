@@ -1,0 +1,28 @@
+#pragma once
+// Scrolling the console's strips: the scroll row below the strip area (the
+// left button 503, the bar 502, the right button 504), shown while some
+// strips but not all are in view, and the console's width, which holds
+// whole columns of strips (a strip, or a pair in the paired layout)
+// between the head and the master and tail panels.
+//
+// User-interface thread only.
+
+namespace rx {
+
+struct ProjectMixer;
+struct ProjektInfo;
+
+inline constexpr int kScrollBarId = 502, kScrollLeftId = 503, kScrollRightId = 504;
+
+// Adds the scroll row to the strip area (track 0xffff).
+void BuildMixerScrollControls(ProjectMixer* mixer);
+// The row is drawn only while some strips are out of view.
+void ShowMixerScrollControls(ProjectMixer* mixer);
+// The console's client area became `clientWidth` pixels wide (skin pixels:
+// the console does not zoom): as many whole columns as fit are shown,
+// never more than there are strips; the strip area, the scroll row and
+// the panels right of it follow. The console's new width; the frame
+// itself is left to the caller.
+int FitMixerToWidth(ProjectMixer* mixer, int clientWidth);
+
+}  // namespace rx
