@@ -251,6 +251,25 @@ d_chain_editor() {
   j_note "chain editor at $cx $cy $cw $ch"
 }
 d_chain_at() { j_click $((cx + $1)) $((cy + $2)); }
+# The master's chain editor, opened by a right click on the master's
+# plug-in switch (after d_open_mixer: the master group follows the head (40)
+# and four strip pairs (480)); its place goes to cx cy cw ch.
+d_master_chain_editor() {
+  master=$((mx + 520))
+  caption='^DirectX / VST Plug-Ins Master'
+  j_click $((master + 21)) $((my + 34)) 3
+  j_wait_window "$caption" ||
+    j_fail "a right click on the master's plug-in switch opened no chain editor (windows: $(j_windows))"
+  sleep 0.8
+  read -r cx cy cw ch <<<"$(j_window_rect "$caption")"
+  j_note "chain editor at $cx $cy $cw $ch"
+}
+# OK of a chain editor ($1: its "x y" in the editor), and the editor gone.
+d_chain_editor_ok() {
+  d_chain_at $1
+  j_wait_no_window "$caption" || j_fail "OK left the chain editor open"
+  sleep 0.5
+}
 # Ctrl+I imports a file at the start of the range on the range's track; the
 # program asks for the kind of project (the first answer, a hard-disk
 # project, is taken) and the copy's name (the one offered).

@@ -22,14 +22,7 @@ master=$((mx + 520))
 SLOT0="$((master + 8)) $((my + 42)) 56 14"
 j_grab console
 caption='^DirectX / VST Plug-Ins Master'
-open_chain_editor() {
-  j_click $((master + 21)) $((my + 34)) 3
-  j_wait_window "$caption" ||
-    j_fail "a right click on the master's plug-in switch opened no chain editor (windows: $(j_windows))"
-  sleep 0.8
-  read -r cx cy cw ch <<<"$(j_window_rect "$caption")"
-  j_note "chain editor at $cx $cy $cw $ch"
-}
+open_chain_editor() { d_master_chain_editor; }
 at() { j_click $((cx + $1)) $((cy + $2)); }
 INSERT="270 62" DELETE="270 91" OK="406 299" ROW2="120 84"
 open_chain_editor

@@ -24,20 +24,9 @@ d_open_mixer
 # plug-in switch at the top (as j108 finds it).
 master=$((mx + 520))
 caption='^DirectX / VST Plug-Ins Master'
-open_chain_editor() {
-  j_click $((master + 21)) $((my + 34)) 3
-  j_wait_window "$caption" ||
-    j_fail "a right click on the master's plug-in switch opened no chain editor (windows: $(j_windows))"
-  sleep 0.8
-  read -r cx cy cw ch <<<"$(j_window_rect "$caption")"
-  j_note "chain editor at $cx $cy $cw $ch"
-}
+open_chain_editor() { d_master_chain_editor; }
 at() { j_click $((cx + $1)) $((cy + $2)); }
-close_chain_editor() {
-  at $OK
-  j_wait_no_window "$caption" || j_fail "OK left the chain editor open"
-  sleep 0.5
-}
+close_chain_editor() { d_chain_editor_ok "$OK"; }
 # The active list's rows are 13 pixels high: Pre, VST, then the plug-ins.
 INSERT="270 62" MUTE="270 120" SOLO="270 252" OK="406 299" ROW2="120 84" ROW3="120 97"
 # The text of the first plug-in's row (it starts "(off)" while the plug-in

@@ -62,20 +62,9 @@ heard() {
 d_open_mixer
 master=$((mx + 520))
 caption='^DirectX / VST Plug-Ins Master'
-open_chain_editor() {
-  j_click $((master + 21)) $((my + 34)) 3
-  j_wait_window "$caption" ||
-    j_fail "a right click on the master's plug-in switch opened no chain editor (windows: $(j_windows))"
-  sleep 0.8
-  read -r cx cy cw ch <<<"$(j_window_rect "$caption")"
-  j_note "chain editor at $cx $cy $cw $ch"
-}
+open_chain_editor() { d_master_chain_editor; }
 at() { j_click $((cx + $1)) $((cy + $2)); }
-close_chain_editor() {
-  at $OK
-  j_wait_no_window "$caption" || j_fail "OK left the chain editor open"
-  sleep 0.5
-}
+close_chain_editor() { d_chain_editor_ok "$OK"; }
 INSERT="270 62" OK="406 299" DIRECTX="433 39" VST="492 39" MONO="375 328"
 # The installed list's first line, the active list's rows below the
 # headers, the Force Mono box.

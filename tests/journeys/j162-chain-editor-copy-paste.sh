@@ -44,11 +44,7 @@ at $D_CHAIN_CANCEL
 j_wait_no_window '^Plug-ins - Track 2' || j_fail "Cancel left track 2's chain editor open"
 sleep 0.5
 
-caption='^DirectX / VST Plug-Ins Master'
-j_click $((master + 21)) $((my + 34)) 3
-j_wait_window "$caption" || j_fail "a right click on the master's plug-in switch opened no chain editor (windows: $(j_windows))"
-sleep 0.8
-read -r cx cy cw ch <<<"$(j_window_rect "$caption")"
+d_master_chain_editor
 at $INSERT
 sleep 0.5
 at $COPY
