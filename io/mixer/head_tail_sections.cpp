@@ -172,11 +172,13 @@ void ShowResetMix(ProjektInfo* project, const std::vector<TrackResetResult>& pla
   SctrlInvalidate(&m->window);
 }
 
-// The sections from x on (the master, the tail) but `changed` move by dx,
-// and the window and its frame grow or shrink by as much.
-void WidenMixerFrom(ProjectMixer* m, int x, int dx, const SctrlGroup* changed) {
+// The sections right of the one that changed (the master and the tail
+// right of the strip area, the tail right of the master) move by dx, and
+// the window and its frame grow or shrink by as much.
+void WidenMixerRightOf(ProjectMixer* m, const SctrlGroup* changed, int dx) {
+  const bool area = changed == &m->area;
   for (SctrlGroup* g : {&m->master, &m->spare, &m->tail}) {
-    if (g == changed || g->sc_width <= 0 || g->sc_rect.left < x) continue;
+    if (g == changed || g->sc_width <= 0 || (!area && g == &m->master)) continue;
     SctrlMoveControls(g, dx, 0, kSctrlShowKeep, 0);
     g->sc_relx += dx;
   }
@@ -277,7 +279,6 @@ int ShowMixerStripArea(ProjektInfo* project, bool hide) {
   const bool settled = project->pi_Kind == kProjektVirtual && (w.sw_options & 0x40) == 0;
   const int dx = ShowStripArea(n, hide, perColumn, l.track_width, settled);
   if (dx == 0) return 0;
-  const int areaRight = m->area.sc_rect.right;
   w.sw_visible_strips = n.visible;
   m->savedVisibleStrips = n.saved;
   SctrlSetSize(&m->area, std::max(m->area.sc_width + dx, 0), m->area.sc_height);
@@ -290,7 +291,7 @@ int ShowMixerStripArea(ProjektInfo* project, bool hide) {
       bar->sc_state |= SCTRL_STATE_VISIBLE;
     }
   }
-  WidenMixerFrom(m, areaRight, dx, &m->area);
+  WidenMixerRightOf(m, &m->area, dx);
   // Hidden, the area keeps the place it was scrolled to.
   if (!hide) w.sw_first_strip = LimitFirstStrip(w.sw_first_strip, w.sw_visible_strips, w.sw_strip_count, perColumn == 2);
   LayoutMixerStrips(m);
@@ -307,15 +308,12 @@ int ShowMasterSection(ProjektInfo* project, bool hide) {
     SetTailLamp(project, kHideMasterButton, !shown);
     return 0;
   }
-  const int masterRight = m->master.sc_rect.right;
   const int dx = hide ? -m->master.sc_width : m->master.sc_width;
   if (hide)
     m->master.sc_state &= ~SCTRL_STATE_VISIBLE;
   else
     m->master.sc_state |= SCTRL_STATE_VISIBLE;
-  // The sections right of the master: where it ends while shown, where it
-  // starts while hidden.
-  WidenMixerFrom(m, hide ? masterRight : m->master.sc_rect.left, dx, &m->master);
+  WidenMixerRightOf(m, &m->master, dx);
   if (!hide) (void)RefreshStripControls(project);
   SetTailLamp(project, kHideMasterButton, hide);
   return dx;
