@@ -13,8 +13,6 @@
 . "$(dirname "$0")/dialog_steps.sh"
 j_start_x
 j_fresh_home
-src=$J_FILES/tone.wav
-sox -n -r 44100 -c 2 -b 16 "$src" synth 10 sine 1000 sine 1000 remix 1v0.5 2v0.7071
 j_start
 # The play parameters before: the first device in their device list.
 j_move 700 200
@@ -25,6 +23,8 @@ j_grab parameters_before
 read -r dx dy _ _ <<<"$(j_window_rect '^Play parameters')"
 j_click $((dx + 321)) $((dy + 361))  # OK
 j_wait_no_window '^Play parameters' || j_fail "OK did not close the play parameters"
+src=$J_FILES/tone.wav
+sox -n -r 44100 -c 2 -b 16 "$src" synth 10 sine 1000 sine 1000 remix 1v0.5 2v0.7071
 d_arrangement_of "$src"
 d_mixer_strips
 # The master group follows the head (40) and the strip pairs (480); its
@@ -47,10 +47,7 @@ changed=$(j_differs console $(label) chosen)
 j_note "the button's text changed in $changed pixels"
 [ "$changed" -gt 20 ] || j_fail "the output button still names the first device"
 [ -e "$RESTORIX_HOME/played.wav" ] && j_fail "the file output was written before anything played"
-j_click 1000 480
-j_key space
-sleep 3
-j_key space
+d_play_for 3
 d_played played "play after choosing the file output for the master"
 len=$(soxi -D "$J_GRABS/played.wav" 2>/dev/null)
 j_note "played: $(soxi "$J_GRABS/played.wav" 2>&1 | grep -E 'Channels|Sample Rate|Duration' | tr -s ' ' | tr '\n' ' ')"

@@ -63,20 +63,21 @@ tail=$((mx + 3 + 720))
 [ "$(j_differs console $((mx + 3 + 520)) "$top" 200 600 master_shown)" -lt 50 ] ||
   j_fail "the master shown again does not look as before"
 
-# The strips.
-j_click $((tail + 40)) "$(row 13)"
-w=$(wait_width $((width0 - 480)))
-sleep 0.5
-j_grab tracks_hidden
-j_note "tracks hidden: width $w"
-[ "$w" = $((width0 - 480)) ] || j_fail "hiding the tracks left the console $w wide, not $((width0 - 480))"
-tail=$((mx + 3 + 240))
-j_click $((tail + 40)) "$(row 13)"
-w=$(wait_width $((width0 - 360)))
-sleep 0.5
-j_grab tracks_shown
-j_note "tracks shown: width $w"
-[ "$w" = $((width0 - 360)) ] || j_fail "showing the tracks left the console $w wide, not $((width0 - 360))"
+# The strips: button 423 clicked at the tail's place `$1`, the console
+# then `$2` wide, grabbed as `$3`.
+tracks_button() {
+  j_click $(($1 + 40)) "$(row 13)"
+  w=$(wait_width "$2")
+  sleep 0.5
+  j_grab "$3"
+  j_note "$3: width $w"
+  [ "$w" = "$2" ] || j_fail "$3: the console is $w wide, not $2"
+}
+tracks_button "$tail" $((width0 - 480)) tracks_hidden
+[ "$(j_differs console $((mx + 3 + 40)) "$top" 120 600 tracks_hidden)" -gt 500 ] ||
+  j_fail "with the tracks hidden the track's strip is still there"
+# The master follows the head now: the tail stands 200 right of it.
+tracks_button $((mx + 3 + 240)) $((width0 - 360)) tracks_shown
 # The track's strip is there again: its column looks as it did.
 [ "$(j_differs console $((mx + 3 + 40)) "$top" 120 600 tracks_shown)" -lt 50 ] ||
   j_fail "the track's strip is not shown again as it was"
