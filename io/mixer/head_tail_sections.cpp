@@ -278,7 +278,11 @@ int ShowMixerStripArea(ProjektInfo* project, bool hide) {
   // An arrangement being built keeps the count it had.
   const bool settled = project->pi_Kind == kProjektVirtual && (w.sw_options & 0x40) == 0;
   const int dx = ShowStripArea(n, hide, perColumn, l.track_width, settled);
-  if (dx == 0) return 0;
+  if (dx == 0) {
+    // Nothing to hide or show: the switch shows what the window does.
+    SetTailLamp(project, kHideTracksButton, w.sw_visible_strips == 0);
+    return 0;
+  }
   w.sw_visible_strips = n.visible;
   m->savedVisibleStrips = n.saved;
   SctrlSetSize(&m->area, std::max(m->area.sc_width + dx, 0), m->area.sc_height);

@@ -266,6 +266,9 @@ TEST_F(MixerMasterTailTest, HidingTheStripsAndTheMasterNarrowsTheWindowByTheirWi
     EXPECT_EQ(m->window.sw_visible_strips, c.visibleAfter);
     EXPECT_TRUE(m->strips[0]->sc_state & SCTRL_STATE_VISIBLE) << "the first strip shows again";
     EXPECT_EQ(button->sc_variant, 0);
+    // Shown already: a call to show changes nothing.
+    EXPECT_EQ(ShowMixerStripArea(m->project, false), 0);
+    EXPECT_EQ(button->sc_variant, 0);
     CloseProjectMixerFrame();
     DestroyProjectMixer(m->project);
   }
