@@ -472,6 +472,24 @@ void EnableMasterWrapperEffects(ProjektInfo* project) {
   }
 }
 
+int ResetMasterChainSwitches(ProjektInfo* project) {
+  CAudioEffect** holder = project != nullptr ? effects::GetMasterFxChain(project, false) : nullptr;
+  auto* chain = holder != nullptr ? dynamic_cast<CAudioEffChain*>(*holder) : nullptr;
+  if (chain == nullptr) return 0;
+  int off = 0;
+  {
+    MemberLockScope members(chain);
+    for (int i = 0; i < chain->GetMemberCount(); ++i) {
+      CAudioEffect* m = chain->MemberAt(i);
+      if (m == nullptr || !m->IsOn()) continue;
+      SwitchEffect(m, false);
+      ++off;
+    }
+  }
+  EnableMasterWrapperEffects(project);
+  return off;
+}
+
 namespace {
 CAudioEffect* FirstObjectChain(PlayListEntry* object) {
   int32_t count = 0;

@@ -81,6 +81,11 @@ int RemoveChainEffectById(CAudioEffect* chain, int effectId);
 // Every mixer-FX wrapper effect of the master chain is switched on and
 // taken out of bypass.
 void EnableMasterWrapperEffects(ProjektInfo* project);
+// The mixer's reset of the master chain: every member switched off, then
+// the mixer-FX wrappers on again (EnableMasterWrapperEffects), so that the
+// master's modules answer their switches as in a new arrangement. The
+// number of members switched off.
+int ResetMasterChainSwitches(ProjektInfo* project);
 // The n-th (from 0) id of the object list whose family is in the object's
 // first chain; 0 when there is none.
 int GetObjectChainEffectByIndex(PlayListEntry* object, int n);

@@ -1,8 +1,11 @@
 #include "io/mixer/head_tail_sections.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 
 #include "engine/core/lists.h"
+#include "engine/core/locks.h"
 #include "engine/core/records.h"
 #include "engine/edit/arr_undo.h"
 #include "engine/mixing/effect_slots.h"
@@ -17,6 +20,7 @@
 #include "engine/services/mix_state.h"
 #include "engine/services/settings_flags.h"
 #include "engine/services/strings.h"
+#include "effects/services/project_objectfx.h"
 #include "io/mixer/aux_sends.h"
 #include "io/mixer/master_eq_controls.h"
 #include "io/mixer/master_section.h"
@@ -31,6 +35,9 @@
 #include "io/sctrl/mixer_layout.h"
 #include "io/sctrl/sctrl_control.h"
 #include "io/sctrl/sctrl_input.h"
+#include "io/sctrl/sctrl_sections.h"
+#include "io/mixer/mixer_geometry.h"
+#include "platform/ui/win/winapi.h"
 
 namespace rx {
 
@@ -70,6 +77,7 @@ constexpr uint32_t kMasterEqBypassed = 0x400000;
 // plug-ins (0x800) and the distortion (0x8).
 constexpr uint32_t kMasterResetBits = 0x10000000 | 0x100000 | 0x80000 | 0x40000 | 0x800 | 0x8;
 constexpr int kEqResetButton = 435, kInputDbButton = 412;
+constexpr int kHideTracksButton = 423, kHideMasterButton = 432;
 
 // The bands reach a playing mix whole; the output gain is one float the
 // mix reads as it stands.
@@ -88,6 +96,23 @@ void ResetMasterEq(ProjektInfo* project, MasterMixState* master) {
   (void)SwitchMasterFx(project, kSlotEqualizer, kFxOff, -1);
   master->flags |= kMasterEqBypassed;
   (void)PublishMasterEq(master, project->pi_Rate);
+}
+
+// The eight values of a reset dynamics block (attack, release, threshold,
+// ratio, gate, distortion, distortion dB, type); the owner's flags and
+// the distortion curve stay (a block being mixed may still hold the curve).
+void ResetDynamicsValues(DynamicsSettings* d) {
+  DynamicsSettings fresh = StandardDynamicsDefault();
+  fresh.ownerFlags = d->ownerFlags;
+  fresh.distortionTable = d->distortionTable;
+  *d = fresh;
+}
+
+// The stored record is the settings' first words.
+void ResetMasterDynamicsRecord(MasterMixState* master) {
+  const DynamicsSettings fresh = StandardDynamicsDefault();
+  static_assert(sizeof master->dynamics.params <= sizeof fresh);
+  std::memcpy(master->dynamics.params, &fresh, sizeof master->dynamics.params);
 }
 
 // The strips, the master's EQ and the lamps after a reset of the effects.
@@ -144,6 +169,33 @@ void ShowResetMix(ProjektInfo* project, const std::vector<TrackResetResult>& pla
     (void)RefreshMasterLink(project);
   }
   SctrlInvalidate(&m->window);
+}
+
+// The sections right of the one that changed (the master and the tail
+// right of the strip area, the tail right of the master) move by dx, and
+// the window and its frame grow or shrink by as much.
+void WidenMixerRightOf(ProjectMixer* m, const SctrlGroup* changed, int dx) {
+  const bool area = changed == &m->area;
+  for (SctrlGroup* g : {&m->master, &m->spare, &m->tail}) {
+    if (g == changed || g->sc_width <= 0 || (!area && g == &m->master)) continue;
+    SctrlMoveControls(g, dx, 0, kSctrlShowKeep, 0);
+    g->sc_relx += dx;
+  }
+  SctrlWindow& w = m->window;
+  SctrlSetSize(&w, w.sc_width + dx, w.sc_height);
+  w.sw_size[0] += dx;
+  // Everything right of the change moved: the whole window is painted anew.
+  w.sw_redraw_all = 1;
+  SctrlInvalidate(&w);
+  if (HWND frame = w.sw_hwnd) {
+    RECT r{};
+    if (GetWindowRect(frame, &r)) {
+      const int grow = int(std::lround(dx * w.sw_scale_x));
+      (void)SetWindowPos(frame, nullptr, 0, 0, std::max(r.right - r.left + grow, 40), r.bottom - r.top,
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    (void)InvalidateRect(frame, nullptr, TRUE);
+  }
 }
 
 }  // namespace
@@ -213,6 +265,61 @@ int ShowStripArea(StripAreaCounts& n, bool hide, int perColumn, int stripWidth, 
   if (settled && (n.saved <= 0 || n.shown < n.saved)) n.visible = std::min(n.shown, 8);
   const int columns = (n.visible + perColumn - 1) / perColumn;
   return columns * stripWidth;
+}
+
+int ShowMixerStripArea(ProjektInfo* project, bool hide) {
+  ProjectMixer* m = GetProjectMixer(project);
+  if (m == nullptr) return 0;
+  SctrlWindow& w = m->window;
+  const MixerLayout& l = GetMixerLayout();
+  const int perColumn = (l.options2 & kLayoutTracksSingle) ? 1 : 2;
+  StripAreaCounts n{w.sw_visible_strips, m->savedVisibleStrips, w.sw_strip_count};
+  // An arrangement being built keeps the count it had.
+  const bool settled = project->pi_Kind == kProjektVirtual && (w.sw_options & 0x40) == 0;
+  const int dx = ShowStripArea(n, hide, perColumn, l.track_width, settled);
+  if (dx == 0) {
+    // Nothing to hide or show: the switch shows what the window does.
+    SetTailLamp(project, kHideTracksButton, w.sw_visible_strips == 0);
+    return 0;
+  }
+  w.sw_visible_strips = n.visible;
+  m->savedVisibleStrips = n.saved;
+  SctrlSetSize(&m->area, std::max(m->area.sc_width + dx, 0), m->area.sc_height);
+  if (SctrlControl* bar = w.sw_scrollbar) {
+    SctrlSetSize(bar, std::max(bar->sc_width + dx, 0), bar->sc_height);
+    if (hide) {
+      m->scrollbarWasShown = (bar->sc_state & SCTRL_STATE_VISIBLE) != 0;
+      bar->sc_state &= ~SCTRL_STATE_VISIBLE;
+    } else if (m->scrollbarWasShown || n.visible < n.shown) {
+      bar->sc_state |= SCTRL_STATE_VISIBLE;
+    }
+  }
+  WidenMixerRightOf(m, &m->area, dx);
+  // Hidden, the area keeps the place it was scrolled to.
+  if (!hide) w.sw_first_strip = LimitFirstStrip(w.sw_first_strip, w.sw_visible_strips, w.sw_strip_count, perColumn == 2);
+  LayoutMixerStrips(m);
+  SetTailLamp(project, kHideTracksButton, w.sw_visible_strips == 0);
+  SaveMixerViewState(project, 0);
+  return dx;
+}
+
+int ShowMasterSection(ProjektInfo* project, bool hide) {
+  ProjectMixer* m = GetProjectMixer(project);
+  if (m == nullptr || project->pi_Kind != kProjektVirtual || GetMasterMixState(project, false) == nullptr) return 0;
+  const bool shown = (m->master.sc_state & SCTRL_STATE_VISIBLE) != 0;
+  if (shown != hide || m->master.sc_width <= 0) {
+    SetTailLamp(project, kHideMasterButton, !shown);
+    return 0;
+  }
+  const int dx = hide ? -m->master.sc_width : m->master.sc_width;
+  if (hide)
+    m->master.sc_state &= ~SCTRL_STATE_VISIBLE;
+  else
+    m->master.sc_state |= SCTRL_STATE_VISIBLE;
+  WidenMixerRightOf(m, &m->master, dx);
+  if (!hide) (void)RefreshStripControls(project);
+  SetTailLamp(project, kHideMasterButton, hide);
+  return dx;
 }
 
 std::vector<TrackResetResult> PlanStereoReset(const std::vector<int>& channels, bool monoReset) {
@@ -289,12 +396,27 @@ int ResetAllMixEffects(ProjektInfo* project) {
     // defaults, not from the reset values.
     for (int slot : {kSlotDynamics, kSlotDistortion, kSlotDelayReverb})
       (void)SwitchTrackFx(project, t, slot, kFxClearSettings, nullptr);
+    ResetDynamicsValues(&t->si_MixSettings.dynamics);
+    // The plug-ins stay loaded, switched off: the arrangement's undo
+    // carries no track's plug-ins, so a reset that dropped them could not
+    // be taken back.
     (void)SwitchTrackFx(project, t, kSlotPluginPre, kFxOff, nullptr);
+    // The chains go (the undo step keeps copies of them), between two
+    // buffers of a running play: the refill walks the track's array.
+    if (TrackMixSettings& mix = t->si_MixSettings; mix.fxChains != nullptr) {
+      PlayBufferLock refill(1);
+      ReleaseEffectChainArray(mix.fxChains, mix.fxChainCount);
+    }
   }
   ResetMasterEq(project, master);
   (void)SwitchMasterFx(project, kSlotDistortion, kFxOff, -1);
   (void)SwitchMasterFx(project, kSlotPluginPre, kFxOff, -1);
   master->flags &= ~kMasterResetBits;
+  // The master's dynamics at their defaults: no distortion, ratio 1. Its
+  // EQ has no output gain of its own (the master bands are designed
+  // without one).
+  ResetMasterDynamicsRecord(master);
+  (void)ResetMasterChainSwitches(project);
   return 1;
 }
 
@@ -422,6 +544,11 @@ int OnMixerTailButton(ProjektInfo* project, int id, int column, bool on) {
       }
       return 0;
     }
+    case 315:
+      // The play parameters: the device and buffers the master plays with.
+      if (GetMixerShellHooks().togglePlayWindow == nullptr) return 0;
+      GetMixerShellHooks().togglePlayWindow();
+      return 1;
     case 411:
       if (GetMixerShellHooks().toggleVisualisation == nullptr) return 0;
       GetMixerShellHooks().toggleVisualisation();
@@ -438,6 +565,10 @@ int OnMixerTailButton(ProjektInfo* project, int id, int column, bool on) {
       if (GetMixerShellHooks().showMixerPresets == nullptr) return 0;
       GetMixerShellHooks().showMixerPresets(project);
       return 1;
+    case kHideTracksButton:
+      return ShowMixerStripArea(project, on) != 0 ? 1 : 0;
+    case kHideMasterButton:
+      return ShowMasterSection(project, on) != 0 ? 1 : 0;
     case kEqResetButton:
       return ResetAsOneStep(project, [&] { return ResetAllEqBands(project); });
     case 430:

@@ -51,6 +51,17 @@ struct StripAreaCounts {
 // back; for an arrangement that is not being built a missing saved count,
 // or one above the shown strips, becomes the shown strips, at most 8.
 int ShowStripArea(StripAreaCounts& counts, bool hide, int tracksPerColumn, int stripWidth, bool settledArrangement);
+// Button 423 of the console: the strip area hidden or shown by
+// ShowStripArea's counts; the scroll bar, the strip area and the sections
+// right of it (master, tail) shrink or move by the width change, and the
+// window and its frame with them. The width change, 0 when there was
+// nothing to hide or show.
+int ShowMixerStripArea(ProjektInfo* project, bool hide);
+// Button 432: the master section hidden (everything right of it moves left
+// by its width) or shown again, the window and its frame narrower or wider
+// by as much; only for an arrangement with a console and a master. The
+// width change, 0 when there was nothing to hide or show.
+int ShowMasterSection(ProjektInfo* project, bool hide);
 
 // What "Reset Stereo" / "Reset Mono" set for each track: pan (0..1 knob),
 // the link button's state.
@@ -117,8 +128,8 @@ int GroupSelectedControls(ProjektInfo* project, bool link);
 // user names (".MIX"), the console following a loaded one; "Oszi", "Help"
 // and the set-up button (417) open the playback analysers (or store and
 // close them), the console's help topic, the mixer set-up dialog and the
-// mixer preset menu (433)
-// through the shell's hooks; "MultiCard" does not switch while the
+// mixer preset menu (433), and "?" (315) opens or closes the play
+// parameters, through the shell's hooks; "MultiCard" does not switch while the
 // arrangement plays.
 void BuildMixerTailSection(ProjectMixer* mixer);
 // The press of a tail button (id, column; on: the button's new state) as

@@ -2,6 +2,8 @@
 
 #include "engine/core/records.h"
 #include "engine/edit/arr_undo.h"
+#include "engine/mixing/master_outputs.h"
+#include "engine/playback/play_project.h"
 #include "engine/periphery/folders.h"
 #include "engine/playback/output_recording.h"
 #include "engine/services/mix_state.h"
@@ -25,6 +27,7 @@ MasterMixState* Master(ProjektInfo* p) { return p ? GetMasterMixState(p, false) 
 void BouncePressed(SctrlControl*, ProjektInfo* p, int, int, float) { (void)StartMasterBounce(p); }
 void MixToFileChanged(SctrlControl*, ProjektInfo* p, int, int, float value) { SetMasterMixToFile(p, value != 0.0f); }
 void MixToNamePressed(SctrlControl*, ProjektInfo* p, int, int, float) { (void)AskMixFileName(p); }
+void OutputPressed(SctrlControl*, ProjektInfo* p, int, int, float) { (void)ShowMasterOutputPopup(p); }
 
 SctrlControl* Make(SctrlGroup* group, int kind, int id, int x, int y, int w, int h, const char* text) {
   SctrlControl* c = SctrlCreateControl(group, kind, x, y, w, h);
@@ -97,11 +100,36 @@ int AskMixFileName(ProjektInfo* p) {
   return 1;
 }
 
+std::string MasterOutputLabel() {
+  const int device = MasterOutputDeviceIndex();
+  char name[128] = "";
+  if (device >= 0) (void)GetWaveOutDeviceName(device, name, sizeof name, 0);
+  char text[160];
+  FormatMasterOutputLabel(device, name, text, sizeof text);
+  return text;
+}
+
+int ShowMasterOutputPopup(ProjektInfo* p) {
+  if (!p || !Master(p)) return 0;
+  const MixerShellHooks& h = GetMixerShellHooks();
+  if (!h.showMasterOutputMenu) return 0;
+  h.showMasterOutputMenu(p);
+  (void)RefreshMasterOutputControls(p);
+  return 1;
+}
+
 void BuildMasterOutputControls(ProjectMixer* m) {
   if (!m || !m->project) return;
   SctrlGroup& group = m->master;
   // Below the module column, as the skin's master places them.
   constexpr int L = 120;
+  // Under the output rows the button that names the master's device (a
+  // long name shows its first 9 and last 6 characters).
+  if (SctrlControl* c = Make(&group, SCTRL_BUTTON, kMasterOutputButton, L + 4, 500, 72, 14, "?")) {
+    if (SctrlButton* b = SctrlAsButton(c)) b->sc_button_style |= SCTRL_BUTTON_MOMENTARY;
+    c->sc_on_change = OutputPressed;
+    c->sc_on_context = OutputPressed;
+  }
   if (SctrlControl* c = Make(&group, SCTRL_BUTTON, kMasterBounceButton, L + 4, 452, 72, 14, "Bounce")) {
     if (SctrlButton* b = SctrlAsButton(c)) b->sc_button_style |= SCTRL_BUTTON_MOMENTARY;
     c->sc_on_change = BouncePressed;
@@ -121,12 +149,21 @@ int RefreshMasterOutputControls(ProjektInfo* p) {
   ProjectMixer* m = GetProjectMixer(p);
   const MasterMixState* s = Master(p);
   if (!m || !s) return 0;
+  int changed = 0;
   SctrlControl* c = SctrlFindControl(&m->master, kMixToFileButton, kSctrlNoTrack, 0);
   const int lit = (s->flags & kMasterMixToFile) ? 1 : 0;
-  if (!c || c->sc_variant == lit) return 0;
-  c->sc_variant = lit;
-  SctrlInvalidate(c);
-  return 1;
+  if (c && c->sc_variant != lit) {
+    c->sc_variant = lit;
+    SctrlInvalidate(c);
+    ++changed;
+  }
+  if (SctrlControl* out = SctrlFindControl(&m->master, kMasterOutputButton, kSctrlNoTrack, 0)) {
+    if (SctrlUpdateText(out, MasterOutputLabel().c_str(), -1)) {
+      SctrlInvalidate(out);
+      ++changed;
+    }
+  }
+  return changed;
 }
 
 }  // namespace rx

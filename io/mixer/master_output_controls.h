@@ -1,5 +1,7 @@
 #pragma once
-// The output rows of the mixer's master section: the bounce button (327),
+// The output rows of the mixer's master section: the output button (325),
+// which names the device the master plays on and offers the others in its
+// popup, the bounce button (327),
 // which hands the arrangement to the program's bounce with the master's
 // mono as its channel mode, the switch that mixes the output into a file
 // while playing (414, flag 0x20000000 of the master) and the button that
@@ -12,6 +14,7 @@ namespace rx {
 struct ProjectMixer;
 struct ProjektInfo;
 
+inline constexpr int kMasterOutputButton = 325;
 inline constexpr int kMasterBounceButton = 327;
 inline constexpr int kMixToFileButton = 414;
 inline constexpr int kMixToNameButton = 415;
@@ -28,8 +31,17 @@ inline constexpr uint32_t kBounceChannelBits7 = 0x10000000;
 
 // Made in the master group below the master modules (placed by the skin).
 void BuildMasterOutputControls(ProjectMixer* mixer);
-// The switch's lamp from the master's flag; 1 when it moved.
+// The switch's lamp from the master's flag and the output button's text
+// from the master's device (the play device may change in the play
+// parameters too); 1 when one of them changed.
 int RefreshMasterOutputControls(ProjektInfo* project);
+// The output button's text for the device the master plays on now
+// (FormatMasterOutputLabel of MasterOutputDeviceIndex and its name).
+[[nodiscard]] std::string MasterOutputLabel();
+// Button 325, clicked either way: the master's output popup (the shell's
+// hook), then the button shows the device chosen. 1 when the popup was
+// shown.
+int ShowMasterOutputPopup(ProjektInfo* project);
 
 // Button 414: the output mixed into a file while playing; one undo step
 // when it changed.

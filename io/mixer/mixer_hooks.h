@@ -39,6 +39,12 @@ struct MixerShellHooks {
   // mixed into; and storing a new one.
   const char* (*outputProjectName)() = nullptr;
   void (*setOutputProjectName)(const char* path) = nullptr;
+  // The master's output popup ("Master": its own items, then the output
+  // devices) at the pointer; a device chosen becomes the master's
+  // (SetMasterOutputDevice). Returns once the menu is closed.
+  void (*showMasterOutputMenu)(ProjektInfo* project) = nullptr;
+  // The play parameters window: opened, or closed when it is open.
+  void (*togglePlayWindow)() = nullptr;
 };
 MixerShellHooks& GetMixerShellHooks();
 

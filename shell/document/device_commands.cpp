@@ -81,14 +81,9 @@ int ChangeTrackRouting(ProjektInfo* p, Change change) {
 // as the sources it can follow.
 bool IsVisualisationSource(const ProjektInfo* p, int index) { return IsVirtual(p) && index >= 0 && index < p->pi_Mode; }
 
-// A master's device is shown as the first track's: the stereo master
-// plays where the tracks do (on the program's device in the default-device
-// mode, as the tracks then are).
-int MasterOutputDevice(ProjektInfo* p) {
-  if (IsVirtual(p) && p->pi_ModeWord == kProjectModeDefaultDevice) return GetTransportSettings().outputDevice;
-  const SampleInfo* t = IsVirtual(p) ? ListFirstAs<SampleInfo>(&p->pi_Samples) : nullptr;
-  return t != nullptr ? GetTrackOutputPair(t) : -1;
-}
+// The stereo master plays where single-device play opens its unit: on the
+// program's play device, whatever device the tracks' headers name.
+int MasterOutputDevice(ProjektInfo*) { return MasterOutputDeviceIndex(); }
 
 int ChooseOutputDevice(ProjektInfo* p, int device) {
   if (GetPopupVisualisationMode() != -1) {

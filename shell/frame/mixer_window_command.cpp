@@ -29,6 +29,7 @@
 #include "shell/document/popup_commands.h"
 #include "shell/services/mixer_setup_dialog.h"
 #include "shell/services/option_table.h"
+#include "shell/services/play_options_dialog.h"
 #include "shell/services/project_view.h"
 #include "shell/view/envelope_edit.h"
 #include "shell/view/popup_builders.h"
@@ -142,6 +143,16 @@ void InstallStripHooks() {
   h.postMainCommand = [](unsigned command) {
     if (HWND frame = MainFrame()) (void)::PostMessage(frame, WM_COMMAND, command, 0);
   };
+  h.showMasterOutputMenu = [](ProjektInfo* p) {
+    if (!IsOpenArrangement(p)) return;
+    // Centred on the pointer, as the strips' menus; the project's window
+    // owns it.
+    const UINT button = ::GetKeyState(VK_LBUTTON) < 0 ? TPM_LEFTBUTTON : TPM_RIGHTBUTTON;
+    POINT at{0, 0};
+    (void)::GetCursorPos(&at);
+    (void)TrackMasterOutputPopup(p, button | TPM_CENTERALIGN, at, GetProjectView(p));
+  };
+  h.togglePlayWindow = [] { TogglePlayDialog(); };
   h.outputProjectName = [] { return Settings().OutputProjectName.c_str(); };
   h.setOutputProjectName = [](const char* path) { Settings().OutputProjectName = path; };
   // A surround display follows the track's recorded movement while it plays.

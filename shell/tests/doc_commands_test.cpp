@@ -4244,9 +4244,10 @@ TEST_F(DocTransportTest, TheRoutingListsChooseDevicesAndBusesWithinTheirLists) {
 
 // The output popup built for the analyser chooses the source it follows
 // (a track of the arrangement, none past them), and one built for a master
-// output chooses that master's device: the tracks' routing stays, a closed
-// device is disabled while playing, and a master the project lacks is
-// silently nothing.
+// output chooses that master's device, the program's play device (single-
+// device play opens it): the tracks' routing stays, a closed device is
+// disabled while playing, and a master the project lacks is silently
+// nothing.
 TEST_F(DocTransportTest, TheOutputPopupChoosesTheAnalysersSourceOrAMastersDevice) {
   auto clock = std::make_shared<audio::ManualWaveClock>();
   audio::NullDeviceOptions o;
@@ -4265,17 +4266,20 @@ TEST_F(DocTransportTest, TheOutputPopupChoosesTheAnalysersSourceOrAMastersDevice
     uint32_t id;
     bool playing, enabled;
     int32_t source;      // the analyser's source afterwards
-    bool refusal;        // the user is told the choice is not there yet
+    int32_t device;      // the program's play device afterwards
   };
   const Case cases[] = {
-      {"the second track as the source", 0, -1, 34001, false, true, 1, false},
-      {"no third track", 0, -1, 34002, false, false, 1, false},
-      {"the first track, any mode", 3, -1, 34000, false, true, 0, false},
-      {"the stereo master's device", -1, 0, 34001, false, true, 0, true},
-      {"no fourth device for the master", -1, 0, 34003, false, false, 0, false},
-      {"a master the project lacks", -1, 1, 34001, false, true, 0, false},
-      {"a closed device for the master while playing", -1, 0, 34001, true, false, 0, false},
+      {"the second track as the source", 0, -1, 34001, false, true, 1, 0},
+      {"no third track", 0, -1, 34002, false, false, 1, 0},
+      {"the first track, any mode", 3, -1, 34000, false, true, 0, 0},
+      {"the stereo master's device", -1, 0, 34001, false, true, 0, 1},
+      {"no fourth device for the master", -1, 0, 34003, false, false, 0, 1},
+      {"a master the project lacks", -1, 1, 34000, false, true, 0, 1},
+      {"a closed device for the master while playing", -1, 0, 34002, true, false, 0, 1},
   };
+  const TransportSettings keptTransport = GetTransportSettings();
+  const int keptPlayDevice = GetProgramDefaults().playDevice;
+  GetTransportSettings().outputDevice = 0;
   SetVisualisationSource(-1);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -4294,28 +4298,23 @@ TEST_F(DocTransportTest, TheOutputPopupChoosesTheAnalysersSourceOrAMastersDevice
     EXPECT_EQ(GetVisualisationSource(vip), c.source);
     EXPECT_EQ(GetTrackByIndex(vip, 0)->si_OutputNumber, output) << "the track keeps its device";
     EXPECT_EQ(vip->pi_UndoCount, undoBefore);
-    if (c.refusal) {
-      ASSERT_EQ(Messages().size(), messages + 1);
-      EXPECT_NE(Messages().back().find("is not part of this version yet"), std::string::npos);
-    } else {
-      EXPECT_EQ(Messages().size(), messages);
-    }
+    EXPECT_EQ(GetTransportSettings().outputDevice, c.device);
+    EXPECT_EQ(Messages().size(), messages) << "nothing to tell";
     if (c.enabled && c.visualisation >= 0) {
       EXPECT_TRUE(Checked(c.id));
       EXPECT_FALSE(Checked(c.id == 34000 ? 34001 : 34000));
     }
   }
-  // The master's item shows the device the tracks play on.
+  // The master's item shows the program's device, not the first track's
+  // (device 2), in either device mode of the arrangement.
   SetOutputPopupChoice(-1, 0);
-  EXPECT_TRUE(Checked(34002));
-  EXPECT_FALSE(Checked(34001));
-  // An arrangement that plays every track on the program's device shows
-  // that one for its master, as it does for its tracks.
+  const int program = GetTransportSettings().outputDevice;
+  ASSERT_EQ(program, 1);
+  EXPECT_TRUE(Checked(34001));
+  EXPECT_FALSE(Checked(34002));
   const int32_t mode = vip->pi_ModeWord;
   vip->pi_ModeWord = kProjectModeDefaultDevice;
-  const int program = GetTransportSettings().outputDevice;
-  ASSERT_NE(program, 2);
-  EXPECT_TRUE(Checked(34000u + static_cast<uint32_t>(program)));
+  EXPECT_TRUE(Checked(34001));
   EXPECT_FALSE(Checked(34002));
   vip->pi_ModeWord = mode;
   // Once the popup is gone the list is the current track's devices again.
@@ -4323,6 +4322,8 @@ TEST_F(DocTransportTest, TheOutputPopupChoosesTheAnalysersSourceOrAMastersDevice
   Send(34001);
   EXPECT_EQ(GetTrackByIndex(vip, 0)->si_OutputNumber, 1);
   SetVisualisationSource(-1);
+  GetTransportSettings() = keptTransport;
+  GetProgramDefaults().playDevice = keptPlayDevice;
 }
 
 // The marker list jumps to the index-th marker: the cursor goes there and

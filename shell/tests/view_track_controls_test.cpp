@@ -72,6 +72,7 @@
 #include "shell/view/markers.h"
 #include "shell/dialogs/tooltip.h"
 #include "engine/playback/play_project.h"
+#include "engine/playback/transport.h"
 #include "engine/tests/edit_object_util.h"
 
 namespace rx {
@@ -3510,15 +3511,16 @@ TEST_F(ViewTrackControlsTest, TheHeaderAndSnapshotMenusOpenOnTheirButtonsAndThei
 
 
 // The active arrangement's output list marks the device of the stereo
-// master (the program's play device); another project, a wave project or
-// a list without the mark flag shows the plain names.
+// master (the program's play device, which single-device play opens);
+// another project, a wave project or a list without the mark flag shows
+// the plain names.
 TEST_F(ViewTrackControlsTest, TheStereoMasterDeviceIsMarkedInTheActiveArrangementsList) {
   struct Restore {
-    int play = GetProgramDefaults().playDevice;
+    int play = GetTransportSettings().outputDevice;
     ProjektInfo* active = GetActiveProject();
     ~Restore() {
       audio::SetWaveDevices({});
-      GetProgramDefaults().playDevice = play;
+      GetTransportSettings().outputDevice = play;
       SetActiveProject(active);
     }
   } restore;
@@ -3527,7 +3529,7 @@ TEST_F(ViewTrackControlsTest, TheStereoMasterDeviceIsMarkedInTheActiveArrangemen
   ProjektInfo* vip = Arrangement("master", 1, 44100, 400000);
   ProjektInfo* other = Arrangement("other", 1, 44100, 400000);
   ProjektInfo* wave = Wave("master wave", 1000, 44100, 16, kSiRam, 1);
-  GetProgramDefaults().playDevice = 1;
+  GetTransportSettings().outputDevice = 1;
   const std::string plain = " 3.  Null output", marked = " 3.  Null output \t(Stereo Master)";
   struct Case {
     const char* what;

@@ -6,14 +6,16 @@
 #include <utility>
 
 #include "engine/core/lists.h"
+#include "engine/mixing/master_outputs.h"
 #include "engine/mixing/track_mix.h"
+#include "engine/playback/play_project.h"
+#include "engine/playback/playback_globals.h"
 #include "engine/playback/object_mouse.h"
 #include "engine/project/viewmap.h"
 #include "engine/services/project_engine.h"
 #include "engine/project/projects.h"
 #include "engine/recording/punch_markers.h"
 #include "engine/services/cd_markers.h"
-#include "engine/storage/systembase.h"
 #include "engine/project/project_io.h"
 #include "io/services/surround_transition_menu.h"
 #include "platform/audio/wave.h"
@@ -184,6 +186,7 @@ void AddViewPopupMenus() {
   // button does: their menus hold nothing of their own either.
   add(kTrackMuteMenu, {MenuPopup("Mute", {})});
   add(kTrackSoloMenu, {MenuPopup("Solo", {})});
+  add(kMasterOutputMenu, {MenuPopup("Master", {MenuCommand(kCmdMasterInactive, "Inactive"), MenuSeparator()})});
   add(kLocatorMenu,
       {MenuPopup("Locator", {MenuCommand(33150, "&Set track marker"), MenuCommand(33160, "Set &pause marker"),
                              MenuSeparator(), MenuCommand(39693, "Set track marker automatically\tCtrl+M"),
@@ -414,7 +417,7 @@ int AppendOutputDeviceItems(HMENU menu, const ProjektInfo* project, uint32_t fla
   // The stereo master plays on the program's play device.
   const bool markMaster = (flags & kDeviceListMarkMaster) != 0 && project != nullptr &&
                           project->pi_Kind == kProjektVirtual && GetActiveProject() == project;
-  const int master = GetProgramDefaults().playDevice;
+  const int master = MasterOutputDeviceIndex();
   for (int n = 0; n < count; ++n) {
     char text[kTextLimit];
     const int device = channels ? n / 2 : n;
@@ -483,6 +486,33 @@ HMENU MakeOutputPopup(ProjektInfo* project, int track, int context, uint32_t fla
     }
   }
   return menu;
+}
+
+int TrackMasterOutputPopup(ProjektInfo* project, UINT trackFlags, POINT at, CWnd* owner) {
+  HMENU menu = LoadPopup(kMasterOutputMenu);
+  if (menu == nullptr) menu = ::CreatePopupMenu();
+  if (menu == nullptr) return -1;
+  (void)::EnableMenuItem(menu, kCmdMasterInactive, MF_BYCOMMAND | MF_GRAYED);
+  const int devices = AppendOutputDeviceItems(menu, project, 0);
+  const int current = MasterOutputDeviceIndex();
+  const bool playing = Playback().playing.load() != 0;
+  for (int n = 0; n < devices; ++n) {
+    const UINT id = kFirstOutputDeviceItem + static_cast<UINT>(n);
+    Check(menu, id, n == current);
+    // A unit is not opened under a running play: only the devices playing
+    // now can take the master.
+    if (playing && n != current && IsOutputPlaying(n) == 0) (void)::EnableMenuItem(menu, id, MF_BYCOMMAND | MF_GRAYED);
+  }
+  UINT chosen = 0;
+  if (::GetMenuItemCount(menu) > 0)
+    chosen = static_cast<UINT>(::TrackPopupMenu(menu, trackFlags | TPM_RETURNCMD, at.x, at.y, 0, OwnerWindow(owner), nullptr));
+  ::DestroyMenu(menu);
+  if (chosen < kFirstOutputDeviceItem || chosen >= kFirstOutputDeviceItem + static_cast<UINT>(devices)) return -1;
+  const int device = static_cast<int>(chosen - kFirstOutputDeviceItem);
+  if (SetMasterOutputDevice(device, project, 0) == 0) return -1;
+  // The headers mark the master's device in their popups.
+  if (project != nullptr) (void)RefreshProjectWindow(project, 5);
+  return device;
 }
 
 BOOL ShowOutputPopup(ProjektInfo* project, UINT trackFlags, POINT at, CWnd* owner, int track, int context,

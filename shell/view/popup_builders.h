@@ -82,7 +82,18 @@ inline constexpr const char* kTrackOutputMenu = "POPUP_TRACKOUTPUT";
 // the routing lists alone.
 inline constexpr const char* kTrackMuteMenu = "POPUP_TRACKMUTE";
 inline constexpr const char* kTrackSoloMenu = "POPUP_TRACKSOLO";
+// The console master's output menu: "Inactive" (never enabled) and a
+// separator above the output devices.
+inline constexpr const char* kMasterOutputMenu = "POPUP_MIXMASTER";
+inline constexpr UINT kCmdMasterInactive = 33869;
 void AddViewPopupMenus();
+
+// The master's output popup at the screen point `at`: the menu's own items
+// (none when no module has the menu), then the output devices, the one the
+// master plays on checked and, while playing, those no unit has open
+// greyed. A device chosen becomes the master's (SetMasterOutputDevice,
+// the program's play device). The chosen device, -1 for none.
+int TrackMasterOutputPopup(ProjektInfo* project, UINT trackFlags, POINT at, CWnd* owner);
 
 inline constexpr UINT kFirstInputDeviceItem = 34130;
 // The input switch and input reset items of the record popup.

@@ -921,6 +921,14 @@ d_destructive_chain_inserted() {
   d=$(j_differs chain-editor $((cx + 20)) $((cy + 40)) 200 60 chain-inserted)
   [ "$d" -gt 20 ] || j_fail "Insert put no row into the chain ($d pixels changed)"
 }
+# The arrangement played for `$1` seconds: a click into its window, space,
+# the wait, space again.
+d_play_for() {
+  j_click 1000 480
+  j_key space
+  sleep "$1"
+  j_key space
+}
 # The played file of the file output once it is whole, kept with the grabs
 # as `$1`.wav.
 d_played() {

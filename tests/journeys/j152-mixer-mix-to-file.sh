@@ -40,10 +40,7 @@ sleep 0.5
 j_grab switched
 [ "$(j_differs before_switch $(switch) switched)" -gt 50 ] || j_fail "\"Mix in file...\" did not light"
 [ -e "$mixed" ] && j_fail "a file was made before anything played"
-j_click 1000 480
-j_key space
-sleep 3
-j_key space
+d_play_for 3
 j_wait_file "$mixed" || j_fail "play with \"Mix in file...\" on wrote no $mixed (files: $(ls "$J_FILES"))"
 sleep 1
 len=$(soxi -D "$mixed" 2>/dev/null)
