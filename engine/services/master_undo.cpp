@@ -33,10 +33,14 @@ struct Section {
   MixEqBand eq[4]{};
   uint32_t flags = 0;
   uint32_t dynamicsFlags = 0;
+  // The dynamics record's settings: the console's Reset FX puts them to
+  // their defaults, and Undo must give the user's back.
+  int32_t dynamics[26] = {};
   int modules[4] = {0, 0, 0, 0};
   float values[5] = {0, 0, 0, 0, 0};
   bool operator==(const Section& o) const {
     return std::memcmp(eq, o.eq, sizeof eq) == 0 && flags == o.flags && dynamicsFlags == o.dynamicsFlags &&
+           std::memcmp(dynamics, o.dynamics, sizeof dynamics) == 0 &&
            std::memcmp(modules, o.modules, sizeof modules) == 0 && std::memcmp(values, o.values, sizeof values) == 0;
   }
 };
@@ -60,6 +64,8 @@ bool CurrentSection(const ProjektInfo* project, Section* out) {
   std::memcpy(out->eq, s->eq, sizeof out->eq);
   out->flags = s->flags & kKeptFlags;
   out->dynamicsFlags = s->dynamics.flags & kKeptDynamicsFlags;
+  static_assert(sizeof out->dynamics == sizeof s->dynamics.params);
+  std::memcpy(out->dynamics, s->dynamics.params, sizeof out->dynamics);
   for (int i = 0; i < 4; ++i) out->modules[i] = SwitchMasterFx(p, kKeptModules[i], kFxQueryOn, -1) == 1 ? 1 : 0;
   for (int i = 0; i < 5; ++i) {
     CAudioEffect* e = ChainEffect(p, kKeptValues[i].effect);
@@ -79,6 +85,7 @@ void RestoreSection(ProjektInfo* project, const Section& kept) {
   }
   s->flags = (s->flags & ~kKeptFlags) | kept.flags;
   s->dynamics.flags = (s->dynamics.flags & ~kKeptDynamicsFlags) | kept.dynamicsFlags;
+  std::memcpy(s->dynamics.params, kept.dynamics, sizeof kept.dynamics);
   for (int i = 0; i < 5; ++i)
     if (now.values[i] != kept.values[i])
       if (CAudioEffect* e = ChainEffect(project, kKeptValues[i].effect))

@@ -3,7 +3,7 @@
 // step taken after a master fader moved holds the gains it left, and Undo
 // or Redo to a step puts them back, as it puts back the tracks' volumes.
 // With them go what the console's master section edits: the master EQ
-// bands and switch, mono, the faders' link, the mix into a file, the distortion switch and the master modules'
+// bands and switch, mono, the faders' link, the mix into a file, the distortion switch, the dynamics record's settings and the master modules'
 // switches and knob values.
 // User-interface thread only (the mix reads the gains as plain words).
 #include <array>

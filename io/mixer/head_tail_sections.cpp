@@ -23,6 +23,7 @@
 #include "effects/services/project_objectfx.h"
 #include "io/mixer/aux_sends.h"
 #include "io/mixer/master_eq_controls.h"
+#include "io/mixer/mixer_frame.h"
 #include "io/mixer/master_section.h"
 #include "io/mixer/channel_strip.h"
 #include "io/mixer/mixer_hooks.h"
@@ -188,12 +189,7 @@ void WidenMixerRightOf(ProjectMixer* m, const SctrlGroup* changed, int dx) {
   w.sw_redraw_all = 1;
   SctrlInvalidate(&w);
   if (HWND frame = w.sw_hwnd) {
-    RECT r{};
-    if (GetWindowRect(frame, &r)) {
-      const int grow = int(std::lround(dx * w.sw_scale_x));
-      (void)SetWindowPos(frame, nullptr, 0, 0, std::max(r.right - r.left + grow, 40), r.bottom - r.top,
-                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
+    ResizeMixerFrameBy(frame, int(std::lround(dx * w.sw_scale_x)));
     (void)InvalidateRect(frame, nullptr, TRUE);
   }
 }

@@ -38,6 +38,8 @@ bool g_hasPlace = false;
 // The client width the console was last fitted to; a size message with
 // another one is the user's.
 int g_fittedWidth = -1;
+// Set while the program itself resizes the frame.
+bool g_programResize = false;
 
 LRESULT OnDestroy(HWND frame, UINT, WPARAM, LPARAM) {
   (void)KillTimer(frame, kFollowTimer);
@@ -110,6 +112,12 @@ bool OnKey(HWND, UINT message, WPARAM key, LPARAM) {
 LRESULT OnSize(HWND frame, UINT, WPARAM, LPARAM lParam) {
   const int width = LOWORD(lParam), height = HIWORD(lParam);
   if (!g_shown || !IsMixerProjectOpen(g_shown) || width <= 0 || width == g_fittedWidth) return 0;
+  // The program's own resize (a section hidden or shown) is not the
+  // user's: nothing to fit, and the strips the toggle hid stay hidden.
+  if (g_programResize) {
+    g_fittedWidth = width;
+    return 0;
+  }
   const int fitted = FitMixerToWidth(g_shown, width);
   g_fittedWidth = fitted;
   // The frame takes the console's size as its client size: the whole
@@ -235,6 +243,19 @@ void CloseProjectMixerFrame() {
 }
 
 HWND GetMixerFrame() { return g_mixerEntry.frame; }
+
+void ResizeMixerFrameBy(HWND frame, int grow) {
+  RECT r{};
+  if (frame == nullptr || !GetWindowRect(frame, &r)) return;
+  g_programResize = true;
+  (void)SetWindowPos(frame, nullptr, 0, 0, std::max<int>(r.right - r.left + grow, 40), r.bottom - r.top,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  g_programResize = false;
+  if (frame == g_mixerEntry.frame) {
+    RECT client{};
+    if (GetClientRect(frame, &client)) g_fittedWidth = int(client.right - client.left);
+  }
+}
 
 bool CloseMixerOfClosedProject() {
   if (!g_shown || IsMixerProjectOpen(g_shown)) return false;

@@ -23,6 +23,10 @@ int ApplyMixerSkin(ProjectMixer* mixer, const std::string& folder);
 // one was when it closed, at that size.
 HWND OpenProjectMixerFrame(ProjektInfo* project, const std::string& skinFolder, HWND parent);
 void CloseProjectMixerFrame();
+// Makes the console's frame `grow` pixels wider (or narrower) for a change
+// the program made itself (a section hidden or shown): unlike a resize by
+// the user, it does not fit the strips to the new width.
+void ResizeMixerFrameBy(HWND frame, int grow);
 // After the mixer skin changed: every mixer is made again from the skin of
 // `skinFolder`, and an open console opens again on the same arrangement
 // with the view it had (its sections, first strip and place). The new

@@ -380,6 +380,11 @@ TEST_F(MixerMasterTailTest, ResetFxEmptiesTheChainsAndResetsTheDynamicsAndTheMas
   EXPECT_TRUE(effects::TrackHasAudioFX(t)) << "Undo brings the chain back";
   EXPECT_EQ(t->si_MixSettings.dynamics.Attack, 5.0f) << "and the dynamics values";
   EXPECT_EQ(t->si_MixSettings.dynamics.Distortion, 40);
+  EXPECT_EQ(SwitchMasterFx(p, 36, kFxQueryOn, -1), 1) << "and the master's enhancer";
+  DynamicsSettings back{};
+  std::memcpy(&back, GetMasterMixState(p, false)->dynamics.params, sizeof back);
+  EXPECT_EQ(back.Ratio, 4.0f) << "and the master's dynamics";
+  EXPECT_EQ(back.Distortion, 30);
   SetSettingsFlags(2, flags2);
 }
 
