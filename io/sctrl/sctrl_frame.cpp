@@ -174,7 +174,9 @@ bool PassesKeysOn(HWND frame, const SctrlWindow* w) {
 
 bool KeyDown(HWND frame, SctrlWindowEntry* e, SctrlWindow* w, WPARAM key, LPARAM lParam) {
   const uint32_t code = TranslateMultiTapKey(WM_KEYDOWN, int(key), uint32_t(lParam), &e->taps, GetMessageTime());
-  if (code == 0x2000004Du) {
+  // Shift, Ctrl, Alt and then M completes on the key-down of M and leaves
+  // nothing for its key-up, so both sequences are taken here.
+  if (code == 0x2000004Du || code == 0x800004Du) {
     ToggleSctrlDesignMode(w);
     return true;
   }

@@ -116,6 +116,36 @@ TEST_F(SctrlFrameTest, CtrlTwiceThenMWithinTheWindowTogglesTheDesigner) {
   }
 }
 
+// The other way in: Shift, Ctrl and Alt each pressed and let go in turn,
+// then M. A pause past the 1.5 s or another key between them does nothing.
+TEST_F(SctrlFrameTest, ShiftCtrlAltThenMTogglesTheDesigner) {
+  struct Case {
+    const char* what;
+    DWORD pause;
+    bool extraKey;
+    bool toggles;
+  };
+  const Case cases[] = {{"in time", 100, false, true},
+                        {"too late", 1600, false, false},
+                        {"a key between", 100, true, false},
+                        {"again in time", 100, false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const bool before = (window_->sw_mode & 0x20) != 0;
+    for (const int vk : {VK_SHIFT, VK_CONTROL, VK_MENU}) {
+      KeyDown(vk);
+      Advance(30);
+      KeyUp(vk);
+      Advance(30);
+    }
+    if (c.extraKey) Key('K');
+    Advance(c.pause);
+    Key('M');
+    EXPECT_EQ(((window_->sw_mode & 0x20) != 0) != before, c.toggles);
+    Advance(2000);
+  }
+}
+
 TEST_F(SctrlFrameTest, HomeTogglesAFaderBetweenItsDefaultAndItsEarlierValue) {
   Click(frame_, POINT{20, 70});
   ASSERT_EQ(window_->sw_focus, fader_);
