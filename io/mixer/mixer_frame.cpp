@@ -1,5 +1,7 @@
 #include "io/mixer/mixer_frame.h"
 
+#include <cstdint>
+
 #include "engine/mixing/mixer_services.h"
 #include "engine/playback/playback_globals.h"
 #include "io/mixer/head_tail_sections.h"
@@ -24,6 +26,8 @@ constexpr UINT_PTR kFollowTimer = 0x4D46;
 constexpr UINT kFollowMs = 200;
 // The meters fall and the peak displays follow on their own, faster timer.
 constexpr UINT_PTR kMeterTimer = 0x4D4D;
+// The largest side of a kept place the console opens at.
+constexpr int64_t kMaxKeptSide = 16384;
 
 SctrlWindowEntry g_mixerEntry;
 ProjectMixer* g_shown = nullptr;
@@ -142,7 +146,12 @@ HWND OpenProjectMixerFrame(ProjektInfo* project, const std::string& skinFolder, 
     if (GetKeptMixerView(project, 0, &kept)) {
       (void)RestoreMixerViewState(project, 0);
       const int32_t* p = kept.placement;
-      if (kept.mixer_height == GetMixerLayout().mixer_height && p[9] > p[7] && p[10] > p[8])
+      // Corners of a damaged record may lie further apart than a side
+      // can be, or than a number holds: such a place is not one to open at.
+      auto side = [](int32_t from, int32_t to) { return int64_t(to) - int64_t(from); };
+      const int64_t width = side(p[7], p[9]), height = side(p[8], p[10]);
+      if (kept.mixer_height == GetMixerLayout().mixer_height && width >= 1 && width <= kMaxKeptSide && height >= 1 &&
+          height <= kMaxKeptSide)
         keptPlace = RECT{p[7], p[8], p[9], p[10]};
     }
   }

@@ -425,6 +425,9 @@ LRESULT SctrlWindowProc(HWND frame, UINT message, WPARAM wParam, LPARAM lParam) 
       if (where == 2 || where == 3) {
         const RECT work = GetDesktopWorkArea();
         const int x = where == 3 ? work.left : r.left;
+        // Moving a window to where it stands changes nothing and only
+        // comes back here.
+        if (x == r.left && work.top == r.top) break;
         SetWindowPos(frame, nullptr, x, work.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         return 0;
       }
@@ -604,7 +607,8 @@ int TitleBarOffScreen(const RECT& window, const RECT& work) {
   RECT area = work;
   if (area.right - area.left > 15) area.right -= 15;
   if (area.bottom - area.top > 15) area.bottom -= 15;
-  const RECT strip{window.left, window.top, window.right - 20, window.top + 15};
+  // A window narrower than the close box still has a caption to keep.
+  const RECT strip{window.left, window.top, std::max(window.right - 20, window.left + 1), window.top + 15};
   const bool meets = strip.left < area.right && strip.right > area.left && strip.top < area.bottom && strip.bottom > area.top;
   if (meets) return 0;
   const bool endInside = (strip.left > area.left && strip.left < area.right) || (strip.right > area.left && strip.right < area.right);

@@ -4,12 +4,15 @@
 // taken down and built again around a change of the track list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <sstream>
 
 #include "engine/core/lists.h"
 #include "engine/edit/arr_tracks.h"
+#include "engine/services/mix_state.h"
 #include "engine/tests/project_test_util.h"
 #include "io/mixer/mixer_volume.h"
 #include "io/mixer/mixer_frame.h"
@@ -624,6 +627,60 @@ TEST_F(MixerConsoleTest, ItReopensInItsPlaceAndFollowsTheTracks) {
   EXPECT_NEAR(SctrlAsSlider(SctrlFindControl(&GetProjectMixer(arr)->window, 200, 1, 0))->sc_value, DbToFaderPosition(-8),
               1e-4);
   EXPECT_EQ(RefreshMixerFaders(arr), 0) << "a fader that gives the word stays";
+}
+
+// The place kept in an arrangement file is the user's, or a damaged one:
+// a place of no size, of an absurd size or off the desktop opens the
+// console where it would open anyway, with its caption on the desktop.
+TEST_F(MixerConsoleTest, AKeptPlaceOfAbsurdSizeOrOffTheDesktopIsNotTaken) {
+  struct Case {
+    const char* what;
+    RECT place;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"the user's place", {300, 210, 940, 710}, true},
+      {"right and left past what a number holds apart", {-2000000000, 100, 2000000000, 600}, false},
+      {"far below and right of the desktop", {50000, 50000, 50640, 50500}, false},
+      {"caption above the desktop", {300, -4000, 940, -3500}, false},
+      {"no width", {300, 210, 300, 710}, false},
+  };
+  const RECT work = GetDesktopWorkArea();
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ForgetMixerPlacement();
+    ProjektInfo* arr = Arrangement(("placed" + std::to_string(n++)).c_str(), 2);
+    ASSERT_NE(CreateProjectMixer(arr), nullptr);
+    MasterMixState* ms = GetMasterMixState(arr, true);
+    ASSERT_NE(ms, nullptr);
+    MixerViewState v;
+    v.flags = 1;
+    v.visible_plus_one = 3;
+    v.mixer_height = GetMixerLayout().mixer_height;
+    v.scale_y = 1.0f;
+    const int32_t words[11] = {44, 0, 1, 0, 0, 0, 0, c.place.left, c.place.top, c.place.right, c.place.bottom};
+    std::copy(std::begin(words), std::end(words), v.placement);
+    const std::vector<uint8_t> bytes = WriteMixerViewState(v);
+    std::memcpy(ms->busRecords[0].data(), bytes.data(), 72);
+    ms->hasBusRecords = true;
+    HWND frame = Open(arr);
+    ASSERT_NE(frame, nullptr);
+    RECT r{};
+    GetWindowRect(frame, &r);
+    if (c.taken) {
+      EXPECT_EQ(r.left, c.place.left);
+      EXPECT_EQ(r.top, c.place.top);
+      EXPECT_EQ(r.right - r.left, c.place.right - c.place.left);
+    } else {
+      EXPECT_GT(r.right - r.left, 100);
+      EXPECT_LT(r.right - r.left, 20000);
+      EXPECT_LT(r.bottom - r.top, 20000);
+      EXPECT_EQ(TitleBarOffScreen(r, work), 0) << r.left << "," << r.top << " " << r.right << "," << r.bottom;
+    }
+    CloseProjectMixerFrame();
+    ui::testing::Pump();
+  }
 }
 
 // An arrangement closed under its console takes the console along; its

@@ -210,7 +210,11 @@ TEST(SctrlTitleBar, ACaptionOffTheWorkAreaIsSentBack) {
                         {{100, 790, 400, 900}, 2},
                         {{-900, -200, -600, -100}, 3},
                         {{1200, 100, 1500, 300}, 3},
-                        {{-100, 100, 200, 300}, 0}};
+                        {{-100, 100, 200, 300}, 0},
+                        // Narrower than the close box: its caption is its left end.
+                        {{0, 0, 0, 500}, 0},
+                        {{300, 210, 305, 400}, 0},
+                        {{1200, 100, 1205, 300}, 3}};
   for (const Case& c : cases)
     EXPECT_EQ(TitleBarOffScreen(c.window, work), c.expected) << c.window.left << "," << c.window.top;
 }
