@@ -596,6 +596,108 @@ TEST_F(MixerConsoleTest, AFaderMovedByTheWheelOrHomeIsAnUndoStep) {
   }
 }
 
+// Every other way the user moves a fader is one undo step too, taking back
+// that move alone: a value typed into the fader's edit, the Page keys, and
+// a double click back to unity after a drag.
+TEST_F(MixerConsoleTest, ATypedSteppedOrDoubleClickedFaderIsOneUndoStep) {
+  enum Way { kTyped, kPageUp, kPageDown, kDoubleClick };
+  const struct {
+    const char* what;
+    Way way;
+  } cases[] = {{"-6 typed into its edit", kTyped},
+               {"Page Up", kPageUp},
+               {"Page Down", kPageDown},
+               {"a double click back to unity", kDoubleClick}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* arr = Arrangement("ways", 2);
+    ASSERT_NE(arr, nullptr);
+    HWND frame = Open(arr);
+    ASSERT_NE(frame, nullptr);
+    DragFader(frame, arr, 1, 69);  // an earlier move of its own, and the focus
+    SctrlControl* fader = SctrlFindControl(&GetProjectMixer(arr)->window, 200, 1, 0);
+    ASSERT_NE(fader, nullptr);
+    const int32_t before = Track(arr, 1)->si_MixSettings.volume;
+    ASSERT_NE(before, 32767);
+    const int stepsBefore = arr->pi_UndoCount;
+    switch (c.way) {
+      case kTyped: {
+        ASSERT_TRUE(BeginInPlaceEdit(fader));
+        SetWindowText(fader->sc_window->sw_edit_hwnd, "-6");
+        EndInPlaceEdit(fader, true);
+        EXPECT_NEAR(VolumeWordToDb(Track(arr, 1)->si_MixSettings.volume), -6.0, 0.05);
+        break;
+      }
+      case kPageUp: SendMessage(frame, WM_KEYDOWN, VK_PRIOR, 0); break;
+      case kPageDown: SendMessage(frame, WM_KEYDOWN, VK_NEXT, 0); break;
+      case kDoubleClick: {
+        const int top = fader->sc_rect.top + int((300 - 24) * (1 - SctrlAsSlider(fader)->sc_value));
+        const POINT at{fader->sc_rect.left + 5, top + 5};
+        ui::testing::Advance(1000);  // past the drag's press: a double click of its own
+        ui::testing::Click(frame, at);
+        ui::testing::Advance(100);
+        ui::testing::Click(frame, at);
+        EXPECT_EQ(Track(arr, 1)->si_MixSettings.volume, 32767);
+        break;
+      }
+    }
+    ui::testing::Pump();
+    ASSERT_NE(Track(arr, 1)->si_MixSettings.volume, before) << "the fader did not move";
+    EXPECT_EQ(arr->pi_UndoCount - stepsBefore, 1);
+    (void)UndoProjektStep(arr, 0);
+    EXPECT_EQ(Track(arr, 1)->si_MixSettings.volume, before) << "Undo did not take back the move alone";
+    CloseProjectMixerFrame();
+  }
+}
+
+// The fader's edit takes dB: on the curve the fader moves there; from 6 to
+// 40 dB the track's volume is set above the curve's top, the fader at the
+// top showing it; other texts leave the fader and the track alone. Each
+// change is one undo step.
+TEST_F(MixerConsoleTest, AVolumeTypedInDecibelsSetsTheTrack) {
+  const struct {
+    const char* typed;
+    bool changes;
+    double db;  // of the track afterwards
+    const char* shown;
+  } cases[] = {{"-6", true, -6.0, "-6.0"},   {"-12.5", true, -12.5, "-12.5"}, {"0", true, 0.0, "0.0"},
+               {"12", true, 12.0, "12.0"},    {"40", true, 40.0, "40.0"},      {"40.5", false, 0, nullptr},
+               {"abc", false, 0, nullptr},    {"", false, 0, nullptr},         {"nan", false, 0, nullptr},
+               {"-200", true, -100.0, "off"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ProjektInfo* arr = Arrangement("typed", 2);
+    ASSERT_NE(arr, nullptr);
+    HWND frame = Open(arr);
+    ASSERT_NE(frame, nullptr);
+    DragFader(frame, arr, 1, 69);
+    SctrlSlider* fader = SctrlAsSlider(SctrlFindControl(&GetProjectMixer(arr)->window, 200, 1, 0));
+    ASSERT_NE(fader, nullptr);
+    const int32_t before = Track(arr, 1)->si_MixSettings.volume;
+    const double valueBefore = fader->sc_value;
+    const int stepsBefore = arr->pi_UndoCount;
+    ASSERT_TRUE(BeginInPlaceEdit(fader));
+    SetWindowText(fader->sc_window->sw_edit_hwnd, c.typed);
+    EndInPlaceEdit(fader, true);
+    ui::testing::Pump();
+    const int32_t after = Track(arr, 1)->si_MixSettings.volume;
+    if (!c.changes) {
+      EXPECT_EQ(after, before);
+      EXPECT_DOUBLE_EQ(fader->sc_value, valueBefore);
+      EXPECT_EQ(arr->pi_UndoCount, stepsBefore);
+    } else {
+      EXPECT_NEAR(VolumeWordToDb(after), c.db, 0.01);
+      EXPECT_EQ(fader->sc_value, c.db >= 6.0 ? 1.0 : DbToFaderPosition(c.db));
+      SctrlFormatValueText(fader, 0);
+      EXPECT_STREQ(fader->sc_value_text, c.shown);
+      EXPECT_EQ(arr->pi_UndoCount - stepsBefore, 1);
+      (void)UndoProjektStep(arr, 0);
+      EXPECT_EQ(Track(arr, 1)->si_MixSettings.volume, before) << "Undo takes back the typed volume";
+    }
+    CloseProjectMixerFrame();
+  }
+}
+
 // Closed by any means, the console opens again where it stood, at its
 // size; its faders follow a volume changed elsewhere (Undo, the track
 // head) unless the mouse holds them.
