@@ -504,9 +504,13 @@ bool BeginInPlaceEdit(SctrlControl* c) {
   RECT r;
   if (SctrlSlider* s = SctrlAsSlider(c)) {
     if (!(s->sc_slider_style & SCTRL_SLIDER_VALUE_BOX)) return false;
-    if (s->sc_to_display && s->sc_from_display)
-      std::snprintf(text, sizeof text, "%.2f", s->sc_to_display(s, w->sw_project, s->sc_track, s->sc_column, float(s->sc_value)));
-    else std::snprintf(text, sizeof text, "%.3f", s->sc_value);
+    if (s->sc_to_display && s->sc_from_display) {
+      double shown = s->sc_to_display(s, w->sw_project, s->sc_track, s->sc_column, float(s->sc_value));
+      if (std::fabs(shown) < 0.005) shown = 0;  // a mapping's rounding shows no "-0.00"
+      std::snprintf(text, sizeof text, "%.2f", shown);
+    } else {
+      std::snprintf(text, sizeof text, "%.3f", s->sc_value);
+    }
     r = RECT{c->sc_rect.left + s->sc_value_box[0], c->sc_rect.top + s->sc_value_box[1],
              c->sc_rect.left + s->sc_value_box[0] + s->sc_value_box[2],
              c->sc_rect.top + s->sc_value_box[1] + s->sc_value_box[3]};

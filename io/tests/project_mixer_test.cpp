@@ -670,9 +670,14 @@ TEST_F(MixerConsoleTest, AVolumeTypedInDecibelsSetsTheTrack) {
     ASSERT_NE(arr, nullptr);
     HWND frame = Open(arr);
     ASSERT_NE(frame, nullptr);
-    DragFader(frame, arr, 1, 69);
     SctrlSlider* fader = SctrlAsSlider(SctrlFindControl(&GetProjectMixer(arr)->window, 200, 1, 0));
     ASSERT_NE(fader, nullptr);
+    ASSERT_TRUE(BeginInPlaceEdit(fader));
+    char opened[32] = {};
+    GetWindowText(fader->sc_window->sw_edit_hwnd, opened, sizeof opened);
+    EXPECT_STREQ(opened, "0.00") << "the edit opens on the dB the box shows";
+    EndInPlaceEdit(fader, false);
+    DragFader(frame, arr, 1, 69);
     const int32_t before = Track(arr, 1)->si_MixSettings.volume;
     const double valueBefore = fader->sc_value;
     const int stepsBefore = arr->pi_UndoCount;

@@ -173,6 +173,22 @@ TEST_F(SctrlFrameTest, ATypedValueOutsideTheRangeIsIgnored) {
   }
 }
 
+// Typed by the keys into the edit: signs and decimal points are text of
+// the value like its digits.
+TEST_F(SctrlFrameTest, TheEditTakesSignsAndPointsFromTheKeys) {
+  Click(frame_, POINT{20, 70});
+  ASSERT_TRUE(BeginInPlaceEdit(fader_));
+  ASSERT_NE(window_->sw_edit_hwnd, nullptr);
+  for (const auto& [vk, text] : {std::pair<int, const char*>{VK_OEM_MINUS, "-"}, {'0', "0"}, {VK_OEM_PERIOD, "."}, {'2', "2"}}) {
+    KeyDown(vk, kNone, text);
+    KeyUp(vk);
+  }
+  char typed[32] = {};
+  GetWindowText(window_->sw_edit_hwnd, typed, sizeof typed);
+  EXPECT_STREQ(typed, "-0.2");
+  EndInPlaceEdit(fader_, false);
+}
+
 TEST_F(SctrlFrameTest, TheDesignerMovesAndSizesTheFocusWithTheArrowKeys) {
   entry_.stripTable = StripSectionTable;
   SctrlSetId(fader_, 200, kSctrlNoTrack, 0);
