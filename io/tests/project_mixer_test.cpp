@@ -21,6 +21,7 @@
 #include "io/services/mixer_strips.h"
 #include "io/sctrl/sctrl_frame.h"
 #include "io/sctrl/sctrl_pictures.h"
+#include "io/sctrl/skin_description.h"
 #include "io/tests/sctrl_test_util.h"
 #include "platform/ui/testing/harness.h"
 #include "platform/ui/win/messages.h"
@@ -699,6 +700,38 @@ TEST_F(MixerConsoleTest, AVolumeTypedInDecibelsSetsTheTrack) {
       (void)UndoProjektStep(arr, 0);
       EXPECT_EQ(Track(arr, 1)->si_MixSettings.volume, before) << "Undo takes back the typed volume";
     }
+    CloseProjectMixerFrame();
+  }
+}
+
+// A skin description whose window numbers are damaged: the console still
+// opens at a size a window has, with its strips.
+TEST_F(MixerConsoleTest, ASkinOfAbsurdSizesStillOpensAConsoleOfAWindowsSize) {
+  const char* const dialogs[] = {"mixer_height=2000000000\n", "track_width=2000000000\n", "track_width=-120\n",
+                                 "head_width=-2000000000\nmaster_width=-2000000000\n", "mixer_height=-5\n",
+                                 "track_width=0\n"};
+  int n = 0;
+  for (const char* dialog : dialogs) {
+    SCOPED_TRACE(dialog);
+    ResetMixerLayout();
+    const std::string text = std::string("[dialog]\nbitmap0=back.bmp\nbackgroundmode=tiled\n") + dialog +
+                             "[VOLUME_FADER]\ntrack=2\nbbox=12,30,+16,300\nbitmap0=body.bmp\n";
+    sctrltest::WriteFile(skin_ / "mixer.ini", text);
+    // The program reads the skin's layout before it makes a console.
+    (void)ReadSkinDescription(nullptr, nullptr, text.data(), text.size(), 1);
+    ProjektInfo* arr = Arrangement(("absurd" + std::to_string(n++)).c_str(), 4);
+    ASSERT_NE(arr, nullptr);
+    HWND frame = Open(arr);
+    ASSERT_NE(frame, nullptr);
+    RECT r{};
+    GetWindowRect(frame, &r);
+    EXPECT_GT(r.right - r.left, 0);
+    EXPECT_LE(r.right - r.left, 16384);
+    EXPECT_GT(r.bottom - r.top, 0);
+    EXPECT_LE(r.bottom - r.top, 16384);
+    UpdateWindow(frame);
+    ui::testing::Pump();
+    EXPECT_EQ(GetProjectMixer(arr)->window.sw_strip_count, 4);
     CloseProjectMixerFrame();
   }
 }
