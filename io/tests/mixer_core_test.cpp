@@ -122,6 +122,11 @@ TEST_F(MixerCoreTest, LinkStatesAreReadToTheirEndMarkOrTheirBoundOnly) {
   }
   EXPECT_EQ(ReadLinkStates(unended.data(), unended.size(), kTrackLinkStates).size(), 100u);
   EXPECT_EQ(ReadLinkStates(unended.data(), unended.size(), kWindowLinkStates).size(), 150u);
+  for (int i = 150; i < 350; ++i) {
+    const auto e = Entry(i, 200, 0, i, 0, 0);
+    unended.insert(unended.end(), e.begin(), e.end());
+  }
+  EXPECT_EQ(ReadLinkStates(unended.data(), unended.size(), kWindowLinkStates).size(), 300u) << "the window's bound";
   EXPECT_EQ(ReadLinkStates(unended.data(), 31, kTrackLinkStates).size(), 0u) << "a cut entry is not read";
 
   const std::vector<uint8_t> written = WriteLinkStates(read, kTrackLinkStates);
