@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cmath>
 #include <memory>
 
 #include "engine/edit/arr_clip.h"
@@ -38,17 +37,7 @@ class MixerPlayThreads : public projecttest::BusPlayTest {
     ResetMixerLayout();
   }
   std::unique_ptr<projecttest::RefillThread> MixFromStart(AudioOutUnit& u, float level) {
-    return std::make_unique<projecttest::RefillThread>(
-        u,
-        [this, level, frames = u.framesPerBuffer] {
-          for (int i = 0; i < 2 * frames; ++i) {
-            if (std::fabs(Device()[i] - level) > 1e-6f) {
-              wrong_.fetch_add(1);
-              return;
-            }
-          }
-        },
-        [&u] { u.renderPosition = u.audiblePosition = 0; });
+    return projecttest::MixFromStartAtLevel(u, Device(), level, &wrong_);
   }
   static void ExpectStripsAreTheTracks(ProjectMixer* m, const char* when) {
     EXPECT_TRUE(MixerStripsMatchTracks(m)) << when;

@@ -566,17 +566,38 @@ TEST_F(MixerConsoleTest, UndoInAFreshHistoryBringsTheVolumeBack) {
   EXPECT_EQ(Track(arr, 0)->si_MixSettings.volume, 32767);
 }
 
-// A fader moved without a drag (the wheel over it, Home back to unity)
-// is a step of its own too: Undo takes back that move and no more.
+// A fader moved without a drag (the wheel over it, Home back to unity, the
+// Page keys, a value typed into its edit, a double click back to unity) is
+// a step of its own too: Undo takes back that move and no more.
+void TypeMinusSix(HWND, SctrlControl* fader) {
+  ASSERT_TRUE(BeginInPlaceEdit(fader));
+  SetWindowText(fader->sc_window->sw_edit_hwnd, "-6");
+  EndInPlaceEdit(fader, true);
+}
+void DoubleClickTheHandle(HWND frame, SctrlControl* fader) {
+  const int top = fader->sc_rect.top + int((300 - 24) * (1 - SctrlAsSlider(fader)->sc_value));
+  const POINT at{fader->sc_rect.left + 5, top + 5};
+  ui::testing::Advance(1000);  // past the drag's press: a double click of its own
+  ui::testing::Click(frame, at);
+  ui::testing::Advance(100);
+  ui::testing::Click(frame, at);
+}
+
 TEST_F(MixerConsoleTest, AFaderMovedByTheWheelOrHomeIsAnUndoStep) {
   const struct {
     const char* what;
     int dragFirst;  // pixels dragged down before (one step of its own)
     UINT message;
     WPARAM wParam;
+    void (*act)(HWND frame, SctrlControl* fader);  // instead of the message
+    double db;                                      // afterwards; 99 for any
   } cases[] = {
-      {"the wheel down one notch", 0, WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-120))},
-      {"Home back to unity after a drag", 69, WM_KEYDOWN, VK_HOME},
+      {"the wheel down one notch", 0, WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-120)), nullptr, 99},
+      {"Home back to unity after a drag", 69, WM_KEYDOWN, VK_HOME, nullptr, 0},
+      {"Page Up after a drag", 69, WM_KEYDOWN, VK_PRIOR, nullptr, 99},
+      {"Page Down after a drag", 69, WM_KEYDOWN, VK_NEXT, nullptr, 99},
+      {"-6 typed into its edit after a drag", 69, 0, 0, TypeMinusSix, -6},
+      {"a double click back to unity after a drag", 69, 0, 0, DoubleClickTheHandle, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -587,63 +608,11 @@ TEST_F(MixerConsoleTest, AFaderMovedByTheWheelOrHomeIsAnUndoStep) {
     DragFader(frame, arr, 1, c.dragFirst);  // in place: only the focus
     const int32_t before = Track(arr, 1)->si_MixSettings.volume;
     const int stepsBefore = arr->pi_UndoCount;
-    SendMessage(frame, c.message, c.wParam, 0);
+    if (c.act) c.act(frame, SctrlFindControl(&GetProjectMixer(arr)->window, 200, 1, 0));
+    else SendMessage(frame, c.message, c.wParam, 0);
     ui::testing::Pump();
     ASSERT_NE(Track(arr, 1)->si_MixSettings.volume, before) << "the fader did not move";
-    EXPECT_EQ(arr->pi_UndoCount - stepsBefore, 1);
-    (void)UndoProjektStep(arr, 0);
-    EXPECT_EQ(Track(arr, 1)->si_MixSettings.volume, before) << "Undo did not take back the move alone";
-    CloseProjectMixerFrame();
-  }
-}
-
-// Every other way the user moves a fader is one undo step too, taking back
-// that move alone: a value typed into the fader's edit, the Page keys, and
-// a double click back to unity after a drag.
-TEST_F(MixerConsoleTest, ATypedSteppedOrDoubleClickedFaderIsOneUndoStep) {
-  enum Way { kTyped, kPageUp, kPageDown, kDoubleClick };
-  const struct {
-    const char* what;
-    Way way;
-  } cases[] = {{"-6 typed into its edit", kTyped},
-               {"Page Up", kPageUp},
-               {"Page Down", kPageDown},
-               {"a double click back to unity", kDoubleClick}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    ProjektInfo* arr = Arrangement("ways", 2);
-    ASSERT_NE(arr, nullptr);
-    HWND frame = Open(arr);
-    ASSERT_NE(frame, nullptr);
-    DragFader(frame, arr, 1, 69);  // an earlier move of its own, and the focus
-    SctrlControl* fader = SctrlFindControl(&GetProjectMixer(arr)->window, 200, 1, 0);
-    ASSERT_NE(fader, nullptr);
-    const int32_t before = Track(arr, 1)->si_MixSettings.volume;
-    ASSERT_NE(before, 32767);
-    const int stepsBefore = arr->pi_UndoCount;
-    switch (c.way) {
-      case kTyped: {
-        ASSERT_TRUE(BeginInPlaceEdit(fader));
-        SetWindowText(fader->sc_window->sw_edit_hwnd, "-6");
-        EndInPlaceEdit(fader, true);
-        EXPECT_NEAR(VolumeWordToDb(Track(arr, 1)->si_MixSettings.volume), -6.0, 0.05);
-        break;
-      }
-      case kPageUp: SendMessage(frame, WM_KEYDOWN, VK_PRIOR, 0); break;
-      case kPageDown: SendMessage(frame, WM_KEYDOWN, VK_NEXT, 0); break;
-      case kDoubleClick: {
-        const int top = fader->sc_rect.top + int((300 - 24) * (1 - SctrlAsSlider(fader)->sc_value));
-        const POINT at{fader->sc_rect.left + 5, top + 5};
-        ui::testing::Advance(1000);  // past the drag's press: a double click of its own
-        ui::testing::Click(frame, at);
-        ui::testing::Advance(100);
-        ui::testing::Click(frame, at);
-        EXPECT_EQ(Track(arr, 1)->si_MixSettings.volume, 32767);
-        break;
-      }
-    }
-    ui::testing::Pump();
-    ASSERT_NE(Track(arr, 1)->si_MixSettings.volume, before) << "the fader did not move";
+    if (c.db != 99) EXPECT_NEAR(VolumeWordToDb(Track(arr, 1)->si_MixSettings.volume), c.db, 0.05);
     EXPECT_EQ(arr->pi_UndoCount - stepsBefore, 1);
     (void)UndoProjektStep(arr, 0);
     EXPECT_EQ(Track(arr, 1)->si_MixSettings.volume, before) << "Undo did not take back the move alone";
