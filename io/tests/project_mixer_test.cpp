@@ -705,6 +705,47 @@ TEST_F(MixerConsoleTest, ASkinOfAbsurdSizesStillOpensAConsoleOfAWindowsSize) {
   }
 }
 
+// The strip's pan and gain knobs, dragged or turned by the wheel: each move
+// is one undo step, and Undo takes back that move and no more.
+TEST_F(MixerConsoleTest, APanOrGainKnobDraggedOrWheeledIsOneUndoStep) {
+  sctrltest::WriteFile(skin_ / "mixer.ini",
+                       "[dialog]\nbitmap0=back.bmp\nbackgroundmode=tiled\n"
+                       "[VOLUME_FADER]\ntrack=2\nbbox=12,30,+16,300\nbitmap0=body.bmp\nbitmap1=thumb.bmp\n"
+                       "[PAN_KNOB]\ntrack=2\nbbox=10,340,+24,24\n[GAIN_FADER]\ntrack=2\nbbox=10,380,+24,24\n");
+  const struct {
+    const char* what;
+    int id;
+    bool wheel;
+  } cases[] = {{"pan dragged", 201, false}, {"pan wheeled", 201, true}, {"gain dragged", 207, false},
+               {"gain wheeled", 207, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* arr = Arrangement("knobs", 2);
+    ASSERT_NE(arr, nullptr);
+    HWND frame = Open(arr);
+    ASSERT_NE(frame, nullptr);
+    SctrlControl* knob = SctrlFindControl(&GetProjectMixer(arr)->window, c.id, 1, 0);
+    ASSERT_NE(knob, nullptr);
+    ASSERT_EQ(knob->sc_width, 24) << "placed by the skin";
+    const POINT centre{knob->sc_rect.left + 12, knob->sc_rect.top + 12};
+    auto word = [&] { return c.id == 201 ? Track(arr, 1)->si_MixSettings.pan : Track(arr, 1)->si_MixSettings.gain; };
+    ui::testing::Advance(1000);
+    ui::testing::Click(frame, centre);  // the focus; a press in place moves nothing
+    const int32_t before = word();
+    const int stepsBefore = arr->pi_UndoCount;
+    ASSERT_EQ(stepsBefore, arr->pi_UndoCount);
+    ui::testing::Advance(1000);
+    if (c.wheel) SendMessage(frame, WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(120)), 0);
+    else ui::testing::Drag(frame, centre, POINT{centre.x, centre.y - 30});
+    ui::testing::Pump();
+    ASSERT_NE(word(), before) << "the knob did not move";
+    EXPECT_EQ(arr->pi_UndoCount - stepsBefore, 1);
+    (void)UndoProjektStep(arr, 0);
+    EXPECT_EQ(word(), before) << "Undo did not take back the move";
+    CloseProjectMixerFrame();
+  }
+}
+
 // Closed by any means, the console opens again where it stood, at its
 // size; its faders follow a volume changed elsewhere (Undo, the track
 // head) unless the mouse holds them.
