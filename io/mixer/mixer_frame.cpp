@@ -196,7 +196,11 @@ bool CloseMixerOfClosedProject() {
 }
 
 void CloseMixerFrameShowing(const ProjectMixer* mixer) {
-  if (mixer != nullptr && g_shown == mixer) CloseProjectMixerFrame();
+  if (mixer == nullptr) return;
+  if (g_shown == mixer) CloseProjectMixerFrame();
+  // A frame closed before still leaves the entry registered with the
+  // mixer's window, which every sctrl window's messages look through.
+  if (g_mixerEntry.window == &mixer->window) g_mixerEntry.window = nullptr;
 }
 
 bool IsMixerWindowOpen() { return g_mixerEntry.frame != nullptr && IsWindow(g_mixerEntry.frame); }

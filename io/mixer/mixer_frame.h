@@ -36,7 +36,8 @@ HWND ReloadMixerSkin(const std::string& skinFolder, HWND parent);
 // when it did.
 bool CloseMixerOfClosedProject();
 // Closes the frame when it shows `mixer` (which is about to go), so the
-// frame's controls never outlive the mixer they point into.
+// frame's controls never outlive the mixer they point into, and lets the
+// mixer entry forget the mixer's window.
 void CloseMixerFrameShowing(const ProjectMixer* mixer);
 // The next frame opens at its first place again.
 void ForgetMixerPlacement();

@@ -746,6 +746,31 @@ TEST_F(MixerConsoleTest, APanOrGainKnobDraggedOrWheeledIsOneUndoStep) {
   }
 }
 
+// A console closed and then its mixer destroyed (its arrangement closed)
+// leaves nothing of it for the other skinned windows: a window of its own
+// kind opens its edit afterwards, which looks through every registered
+// window (a freed one there is read by the sanitized build).
+TEST_F(MixerConsoleTest, AMixerGoneAfterItsConsoleClosedLeavesNoWindowBehind) {
+  ProjektInfo* arr = Arrangement("gone", 2);
+  ASSERT_NE(Open(arr), nullptr);
+  CloseProjectMixerFrame();
+  DestroyProjectMixer(arr);
+  ASSERT_EQ(GetProjectMixer(arr), nullptr);
+  auto* window = static_cast<SctrlWindow*>(SctrlAllocControl(SCTRL_WINDOW));
+  SctrlInitControl(window, SCTRL_WINDOW, 0, 0, 200, 160);
+  SctrlWindowEntry entry;
+  RegisterSctrlWindow(&entry, 7, window);
+  SctrlSlider* fader = SctrlAsSlider(SctrlCreateControl(window, SCTRL_FADER, 10, 10, 20, 130));
+  SctrlSetValueBox(fader, 0, 142, 30, RGB(255, 255, 255));
+  HWND frame = CreateSctrlFrame(window, false, false, "other", nullptr);
+  ASSERT_NE(frame, nullptr);
+  EXPECT_TRUE(BeginInPlaceEdit(fader));
+  EndInPlaceEdit(fader, false);
+  DestroyWindow(frame);
+  UnregisterSctrlWindow(&entry);
+  SctrlDestroyControl(window);
+}
+
 // Closed by any means, the console opens again where it stood, at its
 // size; its faders follow a volume changed elsewhere (Undo, the track
 // head) unless the mouse holds them.
