@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -138,5 +139,23 @@ class RefillThread {
   std::atomic<int> buffers_{0}, failures_{0};
   std::thread thread_;
 };
+
+// Mixes the unit from the arrangement's start again and again on another
+// thread and counts in `wrong` the buffers whose device data (`device`, two
+// channels) is not `level` throughout.
+inline std::unique_ptr<RefillThread> MixFromStartAtLevel(AudioOutUnit& u, const float* device, float level,
+                                                         std::atomic<int>* wrong) {
+  return std::make_unique<RefillThread>(
+      u,
+      [device, level, wrong, frames = u.framesPerBuffer] {
+        for (int i = 0; i < 2 * frames; ++i) {
+          if (std::fabs(device[i] - level) > 1e-6f) {
+            wrong->fetch_add(1);
+            return;
+          }
+        }
+      },
+      [&u] { u.renderPosition = u.audiblePosition = 0; });
+}
 
 }  // namespace rx::projecttest

@@ -44,17 +44,7 @@ class TrackEditThreads : public projecttest::BusPlayTest {
   // thread and counts the buffers whose device data is not `level`
   // throughout.
   std::unique_ptr<projecttest::RefillThread> MixFromStart(AudioOutUnit& u, float level) {
-    return std::make_unique<projecttest::RefillThread>(
-        u,
-        [this, level, frames = u.framesPerBuffer] {
-          for (int i = 0; i < 2 * frames; ++i) {
-            if (std::fabs(Device()[i] - level) > 1e-6f) {
-              wrong_.fetch_add(1);
-              return;
-            }
-          }
-        },
-        [&u] { u.renderPosition = u.audiblePosition = 0; });
+    return projecttest::MixFromStartAtLevel(u, Device(), level, &wrong_);
   }
 
   // A silent one-track wave as the active project: the source of the

@@ -52,34 +52,42 @@ StripMenuHook g_menuHook = nullptr;
 
 
 
-// The pan knob's drag is one undo step, taken when the mouse lets go and
-// the word changed.
-const SampleInfo* g_pressedPanTrack = nullptr;
-int32_t g_pressedPan = 0;
+// A knob's drag over one word of the track's mix settings (the pan, the
+// gain) is one undo step, taken when the mouse lets go and the word
+// changed. A move without a press (the wheel, Home, a step key) is a
+// gesture of its own, begun by its change; a linked partner moved
+// meanwhile finds the gesture taken, and is released first.
+struct WordGesture {
+  const SampleInfo* track = nullptr;
+  int32_t word = 0;
+};
+WordGesture g_panGesture, g_gainGesture;
+
+void BeginWordGesture(WordGesture* g, ProjektInfo* p, const SampleInfo* t, int32_t word) {
+  g->track = t;
+  g->word = word;
+  (void)HoldStateBefore(p);
+}
+void EndWordGesture(WordGesture* g, ProjektInfo* p, const SampleInfo* t, int32_t word) {
+  if (g->track != t) return;
+  g->track = nullptr;
+  if (word != g->word) (void)RecordArrangementStep(p, ArrStepText{kMixerUndoText, "Switch/Control"});
+}
 
 void PanChanged(SctrlControl* c, ProjektInfo* p, int track, int, float value) {
   SampleInfo* t = MixerStripTrack(p, track);
   if (!t) return;
   const int32_t word = PanPositionToWord(SctrlSliderValueOr(c, value));
   if (t->si_MixSettings.pan == word) return;
+  if (!g_panGesture.track) BeginWordGesture(&g_panGesture, p, t, t->si_MixSettings.pan);
   t->si_MixSettings.pan = word;
   (void)MarkMixModified(p);
 }
 void PanPressed(SctrlControl*, ProjektInfo* p, int track, int, float) {
-  SampleInfo* t = MixerStripTrack(p, track);
-  if (!t) return;
-  g_pressedPanTrack = t;
-  g_pressedPan = t->si_MixSettings.pan;
-  (void)HoldStateBefore(p);
+  if (SampleInfo* t = MixerStripTrack(p, track)) BeginWordGesture(&g_panGesture, p, t, t->si_MixSettings.pan);
 }
 void PanReleased(SctrlControl*, ProjektInfo* p, int track, int, float) {
-  SampleInfo* t = MixerStripTrack(p, track);
-  if (!t) return;
-  // A linked partner is released first and was never pressed.
-  if (g_pressedPanTrack != t) return;
-  g_pressedPanTrack = nullptr;
-  if (t->si_MixSettings.pan != g_pressedPan)
-    (void)RecordArrangementStep(p, ArrStepText{kMixerUndoText, "Switch/Control"});
+  if (SampleInfo* t = MixerStripTrack(p, track)) EndWordGesture(&g_panGesture, p, t, t->si_MixSettings.pan);
 }
 // A right click on the pan knob opens the track's surround panner, as one
 // on the surround display does.
@@ -94,8 +102,17 @@ void FormatPan(SctrlControl* c) {
 void GainChanged(SctrlControl* c, ProjektInfo* p, int track, int, float value) {
   SampleInfo* t = MixerStripTrack(p, track);
   if (!t) return;
-  t->si_MixSettings.gain = DbToVolumeWord(GainPositionToDb(SctrlSliderValueOr(c, value)));
+  const int32_t word = DbToVolumeWord(GainPositionToDb(SctrlSliderValueOr(c, value)));
+  if (t->si_MixSettings.gain == word) return;
+  if (!g_gainGesture.track) BeginWordGesture(&g_gainGesture, p, t, t->si_MixSettings.gain);
+  t->si_MixSettings.gain = word;
   (void)MarkMixModified(p);
+}
+void GainPressed(SctrlControl*, ProjektInfo* p, int track, int, float) {
+  if (SampleInfo* t = MixerStripTrack(p, track)) BeginWordGesture(&g_gainGesture, p, t, t->si_MixSettings.gain);
+}
+void GainReleased(SctrlControl*, ProjektInfo* p, int track, int, float) {
+  if (SampleInfo* t = MixerStripTrack(p, track)) EndWordGesture(&g_gainGesture, p, t, t->si_MixSettings.gain);
 }
 void FormatGain(SctrlControl* c) {
   auto* s = static_cast<SctrlSlider*>(c);
@@ -378,7 +395,10 @@ void BuildChannelStrip(ProjectMixer* m, SctrlGroup* strip, int index, SampleInfo
     pan->sc_on_context = PanContext;
   }
   BuildStripSurroundDisplay(strip, index, t);
-  (void)Knob(strip, 207, index, 0, 1, 0.5, 0.5, FormatGain, GainChanged);
+  if (SctrlSlider* gain = Knob(strip, 207, index, 0, 1, 0.5, 0.5, FormatGain, GainChanged)) {
+    gain->sc_on_press = GainPressed;
+    gain->sc_on_release = GainReleased;
+  }
   if (tms) {
     // The gain knob shows the track's gain word.
     const double db = VolumeWordToDb(tms->gain);

@@ -1,5 +1,6 @@
 #include "io/mixer/link_states.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace rx {
@@ -90,7 +91,8 @@ void RestoreLinkStates(SctrlControl* root, const std::vector<LinkStateEntry>& en
     if (!c) continue;
     c->sc_link = e.link;
     c->sc_link_mode = uint32_t(e.mode);
-    if (SctrlSlider* s = SctrlAsSlider(c)) s->sc_link_ref = e.reference;
+    // A reference that is no finite number (a damaged file) counts as 0.
+    if (SctrlSlider* s = SctrlAsSlider(c)) s->sc_link_ref = std::isfinite(e.reference) ? e.reference : 0.0;
   }
 }
 

@@ -1,5 +1,6 @@
 #include "io/mixer/mixer_frame.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 #include "engine/mixing/mixer_services.h"
@@ -28,6 +29,8 @@ constexpr UINT_PTR kFollowTimer = 0x4D46;
 constexpr UINT kFollowMs = 200;
 // The meters fall and the peak displays follow on their own, faster timer.
 constexpr UINT_PTR kMeterTimer = 0x4D4D;
+// The largest side of a kept place the console opens at.
+constexpr int64_t kMaxKeptSide = 16384;
 
 SctrlWindowEntry g_mixerEntry;
 ProjectMixer* g_shown = nullptr;
@@ -121,8 +124,10 @@ LRESULT OnSize(HWND frame, UINT, WPARAM, LPARAM lParam) {
   const int fitted = FitMixerToWidth(g_shown, width);
   g_fittedWidth = fitted;
   // The frame takes the console's size as its client size: the whole
-  // height too, down to the scroll row.
+  // height too, down to the scroll row. A skin of absurd sizes gives no
+  // size to take: the frame stays as the user made it.
   const int skinHeight = g_shown->window.sw_size[1];
+  if (fitted <= 0 || skinHeight <= 0) return 0;
   if (std::abs(fitted - width) > 5 || std::abs(skinHeight - height) > 5) {
     RECT outer{}, inner{};
     if (GetWindowRect(frame, &outer) && GetClientRect(frame, &inner)) {
@@ -204,7 +209,12 @@ HWND OpenProjectMixerFrame(ProjektInfo* project, const std::string& skinFolder, 
         (void)FitMixerToWidth(m, w.sc_width - m->area.sc_width + columns * GetMixerLayout().track_width);
       }
       const int32_t* p = kept.placement;
-      if (kept.mixer_height == GetMixerLayout().mixer_height && p[9] > p[7] && p[10] > p[8])
+      // Corners of a damaged record may lie further apart than a side
+      // can be, or than a number holds: such a place is not one to open at.
+      auto side = [](int32_t from, int32_t to) { return int64_t(to) - int64_t(from); };
+      const int64_t width = side(p[7], p[9]), height = side(p[8], p[10]);
+      if (kept.mixer_height == GetMixerLayout().mixer_height && width >= 1 && width <= kMaxKeptSide && height >= 1 &&
+          height <= kMaxKeptSide)
         keptPlace = RECT{p[7], p[8], p[9], p[10]};
     }
   }
@@ -214,12 +224,16 @@ HWND OpenProjectMixerFrame(ProjektInfo* project, const std::string& skinFolder, 
   RECT client{};
   g_fittedWidth = GetClientRect(frame, &client) ? int(client.right - client.left) : -1;
   g_shown = m;
+  // The place kept or left last is where the user had the frame: taken as
+  // it is, not fitted again.
+  g_programResize = true;
   if (keptPlace.right > keptPlace.left)
     MoveWindow(frame, keptPlace.left, keptPlace.top, keptPlace.right - keptPlace.left, keptPlace.bottom - keptPlace.top,
                FALSE);
   else if (g_hasPlace)
     MoveWindow(frame, g_lastPlace.left, g_lastPlace.top, g_lastPlace.right - g_lastPlace.left,
                g_lastPlace.bottom - g_lastPlace.top, FALSE);
+  g_programResize = false;
   (void)SetTimer(frame, kFollowTimer, kFollowMs, nullptr);
   (void)SetTimer(frame, kMeterTimer, kMixerMeterTickMs, nullptr);
   ShowWindow(frame, SW_SHOW);

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 
 #include "engine/mixing/track_mix.h"
@@ -114,9 +116,49 @@ void VolumeReleased(SctrlControl*, ProjektInfo* project, int track, int, float) 
     (void)RecordArrangementStep(project, ArrStepText{kMixerUndoText, "Switch/Control"});
 }
 
+// At the top of the curve the box shows the track's own volume, which a
+// typed value may have raised above the curve's 6 dB.
 void FormatVolume(SctrlControl* control) {
   auto* s = static_cast<SctrlSlider*>(control);
+  ProjektInfo* project = s->sc_window ? OpenProject(s->sc_window->sw_project) : nullptr;
+  const SampleInfo* t = project ? TrackAt(project, s->sc_track) : nullptr;
+  if (t && FaderPositionToDb(s->sc_value) >= 5.999999) {
+    std::snprintf(s->sc_value_text, sizeof s->sc_value_text, "%.1f", VolumeWordToDb(t->si_MixSettings.volume) + 0.01);
+    return;
+  }
   FormatFaderDb(s->sc_value, s->sc_value_text, sizeof s->sc_value_text);
+}
+
+double VolumeToDisplay(SctrlControl*, ProjektInfo*, int, int, float position) { return FaderPositionToDb(position); }
+double VolumeFromDisplay(SctrlControl*, ProjektInfo*, int, int, float db) { return DbToFaderPosition(db); }
+
+// A volume typed in dB. On the curve it moves the fader as a drag would;
+// from 6 up to 40 dB, above the curve's top, it sets the track's volume
+// word itself and the fader stands at the top. Either is one undo step.
+// Anything else leaves the fader as it was.
+constexpr double kTypedVolumeTopDb = 40.0;
+
+void VolumeTyped(SctrlControl* control, uint32_t, uint32_t) {
+  SctrlSlider* s = SctrlAsSlider(control);
+  if (!s || !s->sc_window) return;
+  char* end = nullptr;
+  const double db = std::strtod(s->sc_value_text, &end);
+  if (end == s->sc_value_text || !std::isfinite(db) || db > kTypedVolumeTopDb) return;
+  if (db <= 6.0) {
+    SctrlSetValue(s, DbToFaderPosition(db), 0x13);
+    return;
+  }
+  ProjektInfo* project = OpenProject(s->sc_window->sw_project);
+  ProjectMixer* m = GetProjectMixer(project);
+  SampleInfo* t = project ? TrackAt(project, s->sc_track) : nullptr;
+  if (!m || !t) return;
+  m->pressedTrack = t;
+  m->pressedWord = t->si_MixSettings.volume;
+  (void)HoldStateBefore(project);
+  (void)SetTrackVolumeWord(project, t, DbToVolumeWord(db));
+  s->sc_value = 1.0;
+  SctrlInvalidateValue(s);
+  VolumeReleased(s, project, s->sc_track, s->sc_column, 1.0f);
 }
 
 // The links a track's control table holds, up to its end mark.
@@ -151,6 +193,9 @@ std::unique_ptr<SctrlGroup> MakeStrip(ProjectMixer* m, int index, SampleInfo* tr
     s->sc_default = DbToFaderPosition(0);
     s->sc_value = track ? PositionOfWord(track->si_MixSettings.volume) : s->sc_default;
     s->sc_format_value = FormatVolume;
+    s->sc_to_display = VolumeToDisplay;
+    s->sc_from_display = VolumeFromDisplay;
+    s->sc_on_commit = VolumeTyped;
     fader->sc_on_change = VolumeChanged;
     fader->sc_on_press = VolumePressed;
     fader->sc_on_release = VolumeReleased;
@@ -574,8 +619,12 @@ int RefreshMixerFaders(ProjektInfo* project) {
 }
 
 int SetTrackVolumeFromFader(ProjektInfo* project, SampleInfo* track, double position) {
+  return SetTrackVolumeWord(project, track, DbToVolumeWord(FaderPositionToDb(position)));
+}
+
+int SetTrackVolumeWord(ProjektInfo* project, SampleInfo* track, int32_t word) {
   if (!project || !track) return 0;
-  const int32_t word = SnapVolumeWord(DbToVolumeWord(FaderPositionToDb(position)));
+  word = SnapVolumeWord(word);
   if (track->si_MixSettings.volume == word) return 0;
   if (g_volumeSetter) return g_volumeSetter(project, track, word);
   track->si_MixSettings.volume = word;

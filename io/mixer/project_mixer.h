@@ -111,6 +111,8 @@ int SyncMixerStrips(ProjektInfo* project);
 // mix reads the word for every block, so playback and mixdown follow at
 // once. 1 when the word changed.
 int SetTrackVolumeFromFader(ProjektInfo* project, SampleInfo* track, double position);
+// The same for a volume word (snapped to unity around it).
+int SetTrackVolumeWord(ProjektInfo* project, SampleInfo* track, int32_t word);
 
 // Moves every fader that the mouse does not hold to its track's volume
 // word (after an undo, the track header, a loaded set-up), the strips made

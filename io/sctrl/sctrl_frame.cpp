@@ -174,7 +174,9 @@ bool PassesKeysOn(HWND frame, const SctrlWindow* w) {
 
 bool KeyDown(HWND frame, SctrlWindowEntry* e, SctrlWindow* w, WPARAM key, LPARAM lParam) {
   const uint32_t code = TranslateMultiTapKey(WM_KEYDOWN, int(key), uint32_t(lParam), &e->taps, GetMessageTime());
-  if (code == 0x2000004Du) {
+  // Shift, Ctrl, Alt and then M completes on the key-down of M and leaves
+  // nothing for its key-up, so both sequences are taken here.
+  if (code == 0x2000004Du || code == 0x800004Du) {
     ToggleSctrlDesignMode(w);
     return true;
   }
@@ -429,6 +431,9 @@ LRESULT SctrlWindowProc(HWND frame, UINT message, WPARAM wParam, LPARAM lParam) 
       if (where == 2 || where == 3) {
         const RECT work = GetDesktopWorkArea();
         const int x = where == 3 ? work.left : r.left;
+        // Moving a window to where it stands changes nothing and only
+        // comes back here.
+        if (x == r.left && work.top == r.top) break;
         SetWindowPos(frame, nullptr, x, work.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         return 0;
       }
@@ -505,9 +510,13 @@ bool BeginInPlaceEdit(SctrlControl* c) {
   RECT r;
   if (SctrlSlider* s = SctrlAsSlider(c)) {
     if (!(s->sc_slider_style & SCTRL_SLIDER_VALUE_BOX)) return false;
-    if (s->sc_to_display && s->sc_from_display)
-      std::snprintf(text, sizeof text, "%.2f", s->sc_to_display(s, w->sw_project, s->sc_track, s->sc_column, float(s->sc_value)));
-    else std::snprintf(text, sizeof text, "%.3f", s->sc_value);
+    if (s->sc_to_display && s->sc_from_display) {
+      double shown = s->sc_to_display(s, w->sw_project, s->sc_track, s->sc_column, float(s->sc_value));
+      if (std::fabs(shown) < 0.005) shown = 0;  // a mapping's rounding shows no "-0.00"
+      std::snprintf(text, sizeof text, "%.2f", shown);
+    } else {
+      std::snprintf(text, sizeof text, "%.3f", s->sc_value);
+    }
     r = RECT{c->sc_rect.left + s->sc_value_box[0], c->sc_rect.top + s->sc_value_box[1],
              c->sc_rect.left + s->sc_value_box[0] + s->sc_value_box[2],
              c->sc_rect.top + s->sc_value_box[1] + s->sc_value_box[3]};
@@ -608,7 +617,8 @@ int TitleBarOffScreen(const RECT& window, const RECT& work) {
   RECT area = work;
   if (area.right - area.left > 15) area.right -= 15;
   if (area.bottom - area.top > 15) area.bottom -= 15;
-  const RECT strip{window.left, window.top, window.right - 20, window.top + 15};
+  // A window narrower than the close box still has a caption to keep.
+  const RECT strip{window.left, window.top, std::max(window.right - 20, window.left + 1), window.top + 15};
   const bool meets = strip.left < area.right && strip.right > area.left && strip.top < area.bottom && strip.bottom > area.top;
   if (meets) return 0;
   const bool endInside = (strip.left > area.left && strip.left < area.right) || (strip.right > area.left && strip.right < area.right);

@@ -659,7 +659,10 @@ void SctrlSetValue(SctrlControl* c, double value, uint32_t flags) {
   }
   if (SctrlSlider* s = SctrlAsSlider(c)) {
     double v = (flags & (SCTRL_STEP_UP | SCTRL_STEP_DOWN)) ? SctrlStepValue(s, flags) : value;
-    if (v < 0) v = s->sc_value < 0 ? 0 : s->sc_value;
+    // A value that is no number (a link through a damaged reference) is
+    // no change, like one below the range.
+    if (std::isnan(v)) v = -1;
+    if (v < 0) v = s->sc_value >= 0 ? s->sc_value : 0;
     if (v > 1) v = 1;
     s->sc_value = v;
     if (flags & SCTRL_SET_NOTIFY) Call(s->sc_on_change, s, float(v));

@@ -3,7 +3,9 @@
 // view states read from bytes written by hand.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "io/mixer/mixer_volume.h"
 #include "io/sctrl/mixer_layout.h"
 #include "io/sctrl/sctrl_control.h"
+#include "io/sctrl/sctrl_input.h"
 
 namespace rx {
 namespace {
@@ -119,6 +122,11 @@ TEST_F(MixerCoreTest, LinkStatesAreReadToTheirEndMarkOrTheirBoundOnly) {
   }
   EXPECT_EQ(ReadLinkStates(unended.data(), unended.size(), kTrackLinkStates).size(), 100u);
   EXPECT_EQ(ReadLinkStates(unended.data(), unended.size(), kWindowLinkStates).size(), 150u);
+  for (int i = 150; i < 350; ++i) {
+    const auto e = Entry(i, 200, 0, i, 0, 0);
+    unended.insert(unended.end(), e.begin(), e.end());
+  }
+  EXPECT_EQ(ReadLinkStates(unended.data(), unended.size(), kWindowLinkStates).size(), 300u) << "the window's bound";
   EXPECT_EQ(ReadLinkStates(unended.data(), 31, kTrackLinkStates).size(), 0u) << "a cut entry is not read";
 
   const std::vector<uint8_t> written = WriteLinkStates(read, kTrackLinkStates);
@@ -159,6 +167,53 @@ TEST_F(MixerCoreTest, LinksSurviveTheStripsBeingTakenDownAndBuiltAgain) {
   EXPECT_EQ(SctrlFindControl(strips[1], 301, -1, 0)->sc_link, 72000);
   EXPECT_EQ(SctrlFindControl(strips[0], 301, -1, 0)->sc_link, 0);
   SctrlDestroyControl(window);
+}
+
+// A link table read from a damaged file may carry any 64 bits as the
+// reference of a relative link: such a reference counts as 0, a linked
+// fader only takes values a fader has, and its owner is never told of one
+// outside 0..1.
+TEST_F(MixerCoreTest, ADamagedLinkReferenceNeverGivesAFaderAValueOutsideItsRange) {
+  static std::vector<float> told;
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* what;
+    double reference;
+    int32_t mode;
+    double expected;  // of the follower once the leader is at 0.6
+  };
+  const Case cases[] = {{"not a number", nan, 4, 0.6},
+                        {"infinite", inf, 4, 0.6},
+                        {"minus infinite", -inf, 4, 0.6},
+                        {"huge", 1e300, 4, 1.0},
+                        {"inverted, not a number: below 0, kept", nan, 6, 0.5},
+                        {"an honest reference", 0.1, 4, 0.7}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    told.clear();
+    auto* window = static_cast<SctrlWindow*>(SctrlAllocControl(SCTRL_WINDOW));
+    SctrlInitControl(window, SCTRL_WINDOW, 0, 0, 400, 300);
+    SctrlControl* leader = SctrlCreateControl(window, SCTRL_FADER, 0, 0, 20, 100);
+    SctrlSetId(leader, 200, 0, 0);
+    leader->sc_link = 73000;
+    SctrlControl* strip = SctrlCreateControl(window, SCTRL_GROUP, 30, 0, 100, 300);
+    SctrlControl* follower = SctrlCreateControl(strip, SCTRL_FADER, 0, 0, 20, 100);
+    SctrlSetId(follower, 200, 1, 0);
+    SctrlAsSlider(follower)->sc_value = 0.5;
+    follower->sc_on_change = [](SctrlControl*, ProjektInfo*, int, int, float v) { told.push_back(v); };
+    RestoreLinkStates(strip, {LinkStateEntry{0, 200, 0, 73000, c.mode, 0, c.reference}});
+    EXPECT_TRUE(std::isfinite(SctrlAsSlider(follower)->sc_link_ref));
+    SctrlSetValue(leader, 0.6, 0x3);
+    const double v = SctrlAsSlider(follower)->sc_value;
+    EXPECT_TRUE(v >= 0.0 && v <= 1.0) << v;
+    EXPECT_NEAR(v, c.expected, 1e-9);
+    for (float t : told) EXPECT_TRUE(t >= 0.0f && t <= 1.0f) << t;
+    // Nor does a value that is no number reach a fader from elsewhere.
+    SctrlSetValue(follower, nan, 0x1);
+    EXPECT_NEAR(SctrlAsSlider(follower)->sc_value, c.expected, 1e-9);
+    for (float t : told) EXPECT_TRUE(t >= 0.0f && t <= 1.0f) << t;
+    SctrlDestroyControl(window);
+  }
 }
 
 TEST_F(MixerCoreTest, TheViewStateComesFromItsSeventyTwoBytes) {

@@ -15,6 +15,7 @@
 #include "io/mixer/project_mixer.h"
 #include "io/sctrl/mixer_layout.h"
 #include "io/sctrl/sctrl_control.h"
+#include "io/sctrl/sctrl_sections.h"
 
 namespace rx {
 namespace {
@@ -155,6 +156,61 @@ TEST_F(MixerViewKeptTest, AViewNotMarkedValidOrOfAnotherSizeIsNotTaken) {
   EXPECT_EQ(OnSectionHideButton(a, 421, true), 0) << "already hidden";
   EXPECT_EQ(OnSectionHideButton(a, 421, false), 1);
   EXPECT_EQ(OnSectionHideButton(a, 999, true), 0) << "not a hide button";
+}
+
+// A kept view from a damaged file: any mode word, strip numbers of either
+// sign. What is restored is a view the console can show: its strips within
+// the tracks, its height that of its shown sections, and the next save a
+// record that reads back.
+TEST_F(MixerViewKeptTest, ADamagedViewRestoresOnlyWhatTheConsoleCanShow) {
+  struct Case {
+    const char* what;
+    int32_t first, visiblePlusOne;
+    uint32_t mode;
+  };
+  const Case cases[] = {{"every bit of the mode word", 3, 5, 0xFFFFFFFFu},
+                        {"strips far past the end", 2000000000, 2000000000, 0x2},
+                        {"strips before the start", -2000000000, -2000000000, 0},
+                        {"no strips in view", 0, 0, 0x20}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetMixerLayout();
+    ProjektInfo* a = Arrangement(("damaged" + std::to_string(n++)).c_str(), 6);
+    ProjectMixer* m = Mixer(a);
+    ASSERT_NE(m, nullptr);
+    const int height = m->window.sc_height;
+    const int visibleBefore = m->window.sw_visible_strips;
+    MasterMixState* ms = GetMasterMixState(a, true);
+    ASSERT_NE(ms, nullptr);
+    MixerViewState v;
+    v.flags = 1;
+    v.first_strip = c.first;
+    v.visible_plus_one = c.visiblePlusOne;
+    v.mode = c.mode;
+    const std::vector<uint8_t> bytes = WriteMixerViewState(v);
+    std::memcpy(ms->busRecords[0].data(), bytes.data(), 72);
+    ms->hasBusRecords = true;
+    EXPECT_EQ(RestoreMixerViewState(a, 0), 1);
+    const SctrlWindow& w = m->window;
+    EXPECT_GE(w.sw_visible_strips, 0);
+    EXPECT_LE(w.sw_visible_strips, std::max(w.sw_strip_count, visibleBefore)) << "taken within the strips, or left";
+    EXPECT_GE(w.sw_first_strip, 0);
+    EXPECT_LE(w.sw_first_strip, std::max(0, w.sw_strip_count - w.sw_visible_strips + 1));
+    EXPECT_GT(w.sc_height, 0);
+    EXPECT_LE(w.sc_height, height);
+    EXPECT_EQ(w.sw_mode & 0x20, 0u) << "the designer is no part of a kept view";
+    // Everything shown again: the console is as tall as it was made.
+    for (int g = 1; g < kVisualGroups; ++g)
+      if (const uint32_t bit = uint32_t(GetMixerLayout().hide_bit[g]); bit && (w.sw_mode & bit))
+        (void)ToggleMixerSection(a, g, kSectionUpdateMode);
+    EXPECT_EQ(m->window.sc_height, height);
+    SaveMixerViewState(a, 0);
+    MixerViewState back;
+    ASSERT_TRUE(GetKeptMixerView(a, 0, &back));
+    EXPECT_EQ(back.first_strip, w.sw_first_strip);
+    EXPECT_EQ(back.visible_plus_one, w.sw_visible_strips + 1);
+  }
 }
 
 }  // namespace

@@ -4,12 +4,15 @@
 // taken down and built again around a change of the track list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <sstream>
 
 #include "engine/core/lists.h"
 #include "engine/edit/arr_tracks.h"
+#include "engine/services/mix_state.h"
 #include "engine/tests/project_test_util.h"
 #include "io/mixer/mixer_volume.h"
 #include "io/mixer/mixer_frame.h"
@@ -26,6 +29,7 @@
 #include "io/services/mixer_strips.h"
 #include "io/sctrl/sctrl_frame.h"
 #include "io/sctrl/sctrl_pictures.h"
+#include "io/sctrl/skin_description.h"
 #include "io/tests/sctrl_test_util.h"
 #include "platform/ui/testing/harness.h"
 #include "platform/ui/win/messages.h"
@@ -570,17 +574,38 @@ TEST_F(MixerConsoleTest, UndoInAFreshHistoryBringsTheVolumeBack) {
   EXPECT_EQ(Track(arr, 0)->si_MixSettings.volume, 32767);
 }
 
-// A fader moved without a drag (the wheel over it, Home back to unity)
-// is a step of its own too: Undo takes back that move and no more.
+// A fader moved without a drag (the wheel over it, Home back to unity, the
+// Page keys, a value typed into its edit, a double click back to unity) is
+// a step of its own too: Undo takes back that move and no more.
+void TypeMinusSix(HWND, SctrlControl* fader) {
+  ASSERT_TRUE(BeginInPlaceEdit(fader));
+  SetWindowText(fader->sc_window->sw_edit_hwnd, "-6");
+  EndInPlaceEdit(fader, true);
+}
+void DoubleClickTheHandle(HWND frame, SctrlControl* fader) {
+  const int top = fader->sc_rect.top + int((300 - 24) * (1 - SctrlAsSlider(fader)->sc_value));
+  const POINT at{fader->sc_rect.left + 5, top + 5};
+  ui::testing::Advance(1000);  // past the drag's press: a double click of its own
+  ui::testing::Click(frame, at);
+  ui::testing::Advance(100);
+  ui::testing::Click(frame, at);
+}
+
 TEST_F(MixerConsoleTest, AFaderMovedByTheWheelOrHomeIsAnUndoStep) {
   const struct {
     const char* what;
     int dragFirst;  // pixels dragged down before (one step of its own)
     UINT message;
     WPARAM wParam;
+    void (*act)(HWND frame, SctrlControl* fader);  // instead of the message
+    double db;                                      // afterwards; 99 for any
   } cases[] = {
-      {"the wheel down one notch", 0, WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-120))},
-      {"Home back to unity after a drag", 69, WM_KEYDOWN, VK_HOME},
+      {"the wheel down one notch", 0, WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-120)), nullptr, 99},
+      {"Home back to unity after a drag", 69, WM_KEYDOWN, VK_HOME, nullptr, 0},
+      {"Page Up after a drag", 69, WM_KEYDOWN, VK_PRIOR, nullptr, 99},
+      {"Page Down after a drag", 69, WM_KEYDOWN, VK_NEXT, nullptr, 99},
+      {"-6 typed into its edit after a drag", 69, 0, 0, TypeMinusSix, -6},
+      {"a double click back to unity after a drag", 69, 0, 0, DoubleClickTheHandle, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -591,9 +616,13 @@ TEST_F(MixerConsoleTest, AFaderMovedByTheWheelOrHomeIsAnUndoStep) {
     DragFader(frame, arr, 1, c.dragFirst);  // in place: only the focus
     const int32_t before = Track(arr, 1)->si_MixSettings.volume;
     const int stepsBefore = arr->pi_UndoCount;
-    SendMessage(frame, c.message, c.wParam, 0);
+    if (c.act) c.act(frame, SctrlFindControl(&GetProjectMixer(arr)->window, 200, 1, 0));
+    else SendMessage(frame, c.message, c.wParam, 0);
     ui::testing::Pump();
     ASSERT_NE(Track(arr, 1)->si_MixSettings.volume, before) << "the fader did not move";
+    if (c.db != 99) {
+      EXPECT_NEAR(VolumeWordToDb(Track(arr, 1)->si_MixSettings.volume), c.db, 0.05);
+    }
     EXPECT_EQ(arr->pi_UndoCount - stepsBefore, 1);
     (void)UndoProjektStep(arr, 0);
     EXPECT_EQ(Track(arr, 1)->si_MixSettings.volume, before) << "Undo did not take back the move alone";
@@ -820,6 +849,157 @@ TEST_F(MixerConsoleTest, ANarrowedScrolledViewComesBackAtItsWidth) {
   EXPECT_FALSE(m->strips[0]->sc_state & SCTRL_STATE_VISIBLE);
 }
 
+// The fader's edit takes dB: on the curve the fader moves there; from 6 to
+// 40 dB the track's volume is set above the curve's top, the fader at the
+// top showing it; other texts leave the fader and the track alone. Each
+// change is one undo step.
+TEST_F(MixerConsoleTest, AVolumeTypedInDecibelsSetsTheTrack) {
+  const struct {
+    const char* typed;
+    bool changes;
+    double db;  // of the track afterwards
+    const char* shown;
+  } cases[] = {{"-6", true, -6.0, "-6.0"},   {"-12.5", true, -12.5, "-12.5"}, {"0", true, 0.0, "0.0"},
+               {"12", true, 12.0, "12.0"},    {"40", true, 40.0, "40.0"},      {"40.5", false, 0, nullptr},
+               {"abc", false, 0, nullptr},    {"", false, 0, nullptr},         {"nan", false, 0, nullptr},
+               {"-200", true, -100.0, "off"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ProjektInfo* arr = Arrangement("typed", 2);
+    ASSERT_NE(arr, nullptr);
+    HWND frame = Open(arr);
+    ASSERT_NE(frame, nullptr);
+    SctrlSlider* fader = SctrlAsSlider(SctrlFindControl(&GetProjectMixer(arr)->window, 200, 1, 0));
+    ASSERT_NE(fader, nullptr);
+    ASSERT_TRUE(BeginInPlaceEdit(fader));
+    char opened[32] = {};
+    GetWindowText(fader->sc_window->sw_edit_hwnd, opened, sizeof opened);
+    EXPECT_STREQ(opened, "0.00") << "the edit opens on the dB the box shows";
+    EndInPlaceEdit(fader, false);
+    DragFader(frame, arr, 1, 69);
+    const int32_t before = Track(arr, 1)->si_MixSettings.volume;
+    const double valueBefore = fader->sc_value;
+    const int stepsBefore = arr->pi_UndoCount;
+    ASSERT_TRUE(BeginInPlaceEdit(fader));
+    SetWindowText(fader->sc_window->sw_edit_hwnd, c.typed);
+    EndInPlaceEdit(fader, true);
+    ui::testing::Pump();
+    const int32_t after = Track(arr, 1)->si_MixSettings.volume;
+    if (!c.changes) {
+      EXPECT_EQ(after, before);
+      EXPECT_DOUBLE_EQ(fader->sc_value, valueBefore);
+      EXPECT_EQ(arr->pi_UndoCount, stepsBefore);
+    } else {
+      EXPECT_NEAR(VolumeWordToDb(after), c.db, 0.01);
+      EXPECT_EQ(fader->sc_value, c.db >= 6.0 ? 1.0 : DbToFaderPosition(c.db));
+      SctrlFormatValueText(fader, 0);
+      EXPECT_STREQ(fader->sc_value_text, c.shown);
+      EXPECT_EQ(arr->pi_UndoCount - stepsBefore, 1);
+      (void)UndoProjektStep(arr, 0);
+      EXPECT_EQ(Track(arr, 1)->si_MixSettings.volume, before) << "Undo takes back the typed volume";
+    }
+    CloseProjectMixerFrame();
+  }
+}
+
+// A skin description whose window numbers are damaged: the console still
+// opens at a size a window has, with its strips.
+TEST_F(MixerConsoleTest, ASkinOfAbsurdSizesStillOpensAConsoleOfAWindowsSize) {
+  const char* const dialogs[] = {"mixer_height=2000000000\n", "track_width=2000000000\n", "track_width=-120\n",
+                                 "head_width=-2000000000\nmaster_width=-2000000000\n", "mixer_height=-5\n",
+                                 "track_width=0\n"};
+  int n = 0;
+  for (const char* dialog : dialogs) {
+    SCOPED_TRACE(dialog);
+    ResetMixerLayout();
+    const std::string text = std::string("[dialog]\nbitmap0=back.bmp\nbackgroundmode=tiled\n") + dialog +
+                             "[VOLUME_FADER]\ntrack=2\nbbox=12,30,+16,300\nbitmap0=body.bmp\n";
+    sctrltest::WriteFile(skin_ / "mixer.ini", text);
+    // The program reads the skin's layout before it makes a console.
+    (void)ReadSkinDescription(nullptr, nullptr, text.data(), text.size(), 1);
+    ProjektInfo* arr = Arrangement(("absurd" + std::to_string(n++)).c_str(), 4);
+    ASSERT_NE(arr, nullptr);
+    HWND frame = Open(arr);
+    ASSERT_NE(frame, nullptr);
+    RECT r{};
+    GetWindowRect(frame, &r);
+    EXPECT_GT(r.right - r.left, 0);
+    EXPECT_LE(r.right - r.left, 16384);
+    EXPECT_GT(r.bottom - r.top, 0);
+    EXPECT_LE(r.bottom - r.top, 16384);
+    UpdateWindow(frame);
+    ui::testing::Pump();
+    EXPECT_EQ(GetProjectMixer(arr)->window.sw_strip_count, 4);
+    CloseProjectMixerFrame();
+  }
+}
+
+// The strip's pan and gain knobs, dragged or turned by the wheel: each move
+// is one undo step, and Undo takes back that move and no more.
+TEST_F(MixerConsoleTest, APanOrGainKnobDraggedOrWheeledIsOneUndoStep) {
+  sctrltest::WriteFile(skin_ / "mixer.ini",
+                       "[dialog]\nbitmap0=back.bmp\nbackgroundmode=tiled\n"
+                       "[VOLUME_FADER]\ntrack=2\nbbox=12,30,+16,300\nbitmap0=body.bmp\nbitmap1=thumb.bmp\n"
+                       "[PAN_KNOB]\ntrack=2\nbbox=10,340,+24,24\n[GAIN_FADER]\ntrack=2\nbbox=10,380,+24,24\n");
+  const struct {
+    const char* what;
+    int id;
+    bool wheel;
+  } cases[] = {{"pan dragged", 201, false}, {"pan wheeled", 201, true}, {"gain dragged", 207, false},
+               {"gain wheeled", 207, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* arr = Arrangement("knobs", 2);
+    ASSERT_NE(arr, nullptr);
+    HWND frame = Open(arr);
+    ASSERT_NE(frame, nullptr);
+    SctrlControl* knob = SctrlFindControl(&GetProjectMixer(arr)->window, c.id, 1, 0);
+    ASSERT_NE(knob, nullptr);
+    ASSERT_EQ(knob->sc_width, 24) << "placed by the skin";
+    const POINT centre{knob->sc_rect.left + 12, knob->sc_rect.top + 12};
+    auto word = [&] { return c.id == 201 ? Track(arr, 1)->si_MixSettings.pan : Track(arr, 1)->si_MixSettings.gain; };
+    ui::testing::Advance(1000);
+    ui::testing::Click(frame, centre);  // the focus; a press in place moves nothing
+    const int32_t before = word();
+    const int stepsBefore = arr->pi_UndoCount;
+    ASSERT_EQ(stepsBefore, arr->pi_UndoCount);
+    ui::testing::Advance(1000);
+    if (c.wheel) SendMessage(frame, WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(120)), 0);
+    else ui::testing::Drag(frame, centre, POINT{centre.x, centre.y - 30});
+    ui::testing::Pump();
+    ASSERT_NE(word(), before) << "the knob did not move";
+    EXPECT_EQ(arr->pi_UndoCount - stepsBefore, 1);
+    (void)UndoProjektStep(arr, 0);
+    EXPECT_EQ(word(), before) << "Undo did not take back the move";
+    CloseProjectMixerFrame();
+  }
+}
+
+// A console closed and then its mixer destroyed (its arrangement closed)
+// leaves nothing of it for the other skinned windows: a window of its own
+// kind opens its edit afterwards, which looks through every registered
+// window (a freed one there is read by the sanitized build).
+TEST_F(MixerConsoleTest, AMixerGoneAfterItsConsoleClosedLeavesNoWindowBehind) {
+  ProjektInfo* arr = Arrangement("gone", 2);
+  ASSERT_NE(Open(arr), nullptr);
+  CloseProjectMixerFrame();
+  DestroyProjectMixer(arr);
+  ASSERT_EQ(GetProjectMixer(arr), nullptr);
+  auto* window = static_cast<SctrlWindow*>(SctrlAllocControl(SCTRL_WINDOW));
+  SctrlInitControl(window, SCTRL_WINDOW, 0, 0, 200, 160);
+  SctrlWindowEntry entry;
+  RegisterSctrlWindow(&entry, 7, window);
+  SctrlSlider* fader = SctrlAsSlider(SctrlCreateControl(window, SCTRL_FADER, 10, 10, 20, 130));
+  SctrlSetValueBox(fader, 0, 142, 30, RGB(255, 255, 255));
+  HWND frame = CreateSctrlFrame(window, false, false, "other", nullptr);
+  ASSERT_NE(frame, nullptr);
+  EXPECT_TRUE(BeginInPlaceEdit(fader));
+  EndInPlaceEdit(fader, false);
+  DestroyWindow(frame);
+  UnregisterSctrlWindow(&entry);
+  SctrlDestroyControl(window);
+}
+
 // Closed by any means, the console opens again where it stood, at its
 // size; its faders follow a volume changed elsewhere (Undo, the track
 // head) unless the mouse holds them.
@@ -851,6 +1031,60 @@ TEST_F(MixerConsoleTest, ItReopensInItsPlaceAndFollowsTheTracks) {
   EXPECT_NEAR(SctrlAsSlider(SctrlFindControl(&GetProjectMixer(arr)->window, 200, 1, 0))->sc_value, DbToFaderPosition(-8),
               1e-4);
   EXPECT_EQ(RefreshMixerFaders(arr), 0) << "a fader that gives the word stays";
+}
+
+// The place kept in an arrangement file is the user's, or a damaged one:
+// a place of no size, of an absurd size or off the desktop opens the
+// console where it would open anyway, with its caption on the desktop.
+TEST_F(MixerConsoleTest, AKeptPlaceOfAbsurdSizeOrOffTheDesktopIsNotTaken) {
+  struct Case {
+    const char* what;
+    RECT place;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"the user's place", {300, 210, 940, 710}, true},
+      {"right and left past what a number holds apart", {-2000000000, 100, 2000000000, 600}, false},
+      {"far below and right of the desktop", {50000, 50000, 50640, 50500}, false},
+      {"caption above the desktop", {300, -4000, 940, -3500}, false},
+      {"no width", {300, 210, 300, 710}, false},
+  };
+  const RECT work = GetDesktopWorkArea();
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ForgetMixerPlacement();
+    ProjektInfo* arr = Arrangement(("placed" + std::to_string(n++)).c_str(), 2);
+    ASSERT_NE(CreateProjectMixer(arr), nullptr);
+    MasterMixState* ms = GetMasterMixState(arr, true);
+    ASSERT_NE(ms, nullptr);
+    MixerViewState v;
+    v.flags = 1;
+    v.visible_plus_one = 3;
+    v.mixer_height = GetMixerLayout().mixer_height;
+    v.scale_y = 1.0f;
+    const int32_t words[11] = {44, 0, 1, 0, 0, 0, 0, c.place.left, c.place.top, c.place.right, c.place.bottom};
+    std::copy(std::begin(words), std::end(words), v.placement);
+    const std::vector<uint8_t> bytes = WriteMixerViewState(v);
+    std::memcpy(ms->busRecords[0].data(), bytes.data(), 72);
+    ms->hasBusRecords = true;
+    HWND frame = Open(arr);
+    ASSERT_NE(frame, nullptr);
+    RECT r{};
+    GetWindowRect(frame, &r);
+    if (c.taken) {
+      EXPECT_EQ(r.left, c.place.left);
+      EXPECT_EQ(r.top, c.place.top);
+      EXPECT_EQ(r.right - r.left, c.place.right - c.place.left);
+    } else {
+      EXPECT_GT(r.right - r.left, 100);
+      EXPECT_LT(r.right - r.left, 20000);
+      EXPECT_LT(r.bottom - r.top, 20000);
+      EXPECT_EQ(TitleBarOffScreen(r, work), 0) << r.left << "," << r.top << " " << r.right << "," << r.bottom;
+    }
+    CloseProjectMixerFrame();
+    ui::testing::Pump();
+  }
 }
 
 // An arrangement closed under its console takes the console along; its

@@ -116,6 +116,36 @@ TEST_F(SctrlFrameTest, CtrlTwiceThenMWithinTheWindowTogglesTheDesigner) {
   }
 }
 
+// The other way in: Shift, Ctrl and Alt each pressed and let go in turn,
+// then M. A pause past the 1.5 s or another key between them does nothing.
+TEST_F(SctrlFrameTest, ShiftCtrlAltThenMTogglesTheDesigner) {
+  struct Case {
+    const char* what;
+    DWORD pause;
+    bool extraKey;
+    bool toggles;
+  };
+  const Case cases[] = {{"in time", 100, false, true},
+                        {"too late", 1600, false, false},
+                        {"a key between", 100, true, false},
+                        {"again in time", 100, false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const bool before = (window_->sw_mode & 0x20) != 0;
+    for (const int vk : {VK_SHIFT, VK_CONTROL, VK_MENU}) {
+      KeyDown(vk);
+      Advance(30);
+      KeyUp(vk);
+      Advance(30);
+    }
+    if (c.extraKey) Key('K');
+    Advance(c.pause);
+    Key('M');
+    EXPECT_EQ(((window_->sw_mode & 0x20) != 0) != before, c.toggles);
+    Advance(2000);
+  }
+}
+
 TEST_F(SctrlFrameTest, HomeTogglesAFaderBetweenItsDefaultAndItsEarlierValue) {
   Click(frame_, POINT{20, 70});
   ASSERT_EQ(window_->sw_focus, fader_);
@@ -141,6 +171,22 @@ TEST_F(SctrlFrameTest, ATypedValueOutsideTheRangeIsIgnored) {
     EXPECT_EQ(window_->sw_edit, nullptr);
     EXPECT_DOUBLE_EQ(fader_->sc_value, c.expected) << c.typed;
   }
+}
+
+// Typed by the keys into the edit: signs and decimal points are text of
+// the value like its digits.
+TEST_F(SctrlFrameTest, TheEditTakesSignsAndPointsFromTheKeys) {
+  Click(frame_, POINT{20, 70});
+  ASSERT_TRUE(BeginInPlaceEdit(fader_));
+  ASSERT_NE(window_->sw_edit_hwnd, nullptr);
+  for (const auto& [vk, text] : {std::pair<int, const char*>{VK_OEM_MINUS, "-"}, {'0', "0"}, {VK_OEM_PERIOD, "."}, {'2', "2"}}) {
+    KeyDown(vk, kNone, text);
+    KeyUp(vk);
+  }
+  char typed[32] = {};
+  GetWindowText(window_->sw_edit_hwnd, typed, sizeof typed);
+  EXPECT_STREQ(typed, "-0.2");
+  EndInPlaceEdit(fader_, false);
 }
 
 TEST_F(SctrlFrameTest, TheDesignerMovesAndSizesTheFocusWithTheArrowKeys) {
@@ -180,7 +226,11 @@ TEST(SctrlTitleBar, ACaptionOffTheWorkAreaIsSentBack) {
                         {{100, 790, 400, 900}, 2},
                         {{-900, -200, -600, -100}, 3},
                         {{1200, 100, 1500, 300}, 3},
-                        {{-100, 100, 200, 300}, 0}};
+                        {{-100, 100, 200, 300}, 0},
+                        // Narrower than the close box: its caption is its left end.
+                        {{0, 0, 0, 500}, 0},
+                        {{300, 210, 305, 400}, 0},
+                        {{1200, 100, 1205, 300}, 3}};
   for (const Case& c : cases)
     EXPECT_EQ(TitleBarOffScreen(c.window, work), c.expected) << c.window.left << "," << c.window.top;
 }

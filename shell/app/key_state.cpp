@@ -305,6 +305,12 @@ BOOL FilterInputMessage(MSG* msg, bool* translate) {
       SteerScrub(msg);
       break;
     }
+    case WM_CHAR:
+      // Text typed into a skinned window's edit (a value over the console's
+      // value box) is the edit's: a character bound as a shortcut, such as
+      // "-", would never reach it.
+      if (IsSkinnedWindowKey(msg) && IsEditWindow(msg->hwnd)) *translate = false;
+      break;
     case WM_KEYUP: {
       static DWORD lastKeyUpTime = 0;
       if (IsSkinnedWindowKey(msg)) *translate = false;

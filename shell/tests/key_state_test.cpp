@@ -391,22 +391,33 @@ TEST_F(KeyStateTest, AKeyForTheMixerConsoleIsNoShortcut) {
                                         nullptr);
   ASSERT_NE(console, nullptr);
   const HWND plain = ::CreateWindowEx(0, "Static", "", WS_POPUP, 0, 0, 40, 20, nullptr, nullptr, nullptr, nullptr);
+  // The edit the console opens over a value box.
+  const HWND edit = ::CreateWindowEx(0, kSctrlEditClass, "0.00", WS_CHILD | WS_VISIBLE, 10, 10, 40, 16, console, nullptr,
+                                     nullptr, nullptr);
+  ASSERT_NE(edit, nullptr);
+  const HWND plainEdit = ::CreateWindowEx(0, "Edit", "", WS_CHILD | WS_VISIBLE, 0, 0, 40, 16, plain, nullptr, nullptr, nullptr);
   struct Case {
     const char* what;
     HWND target;
     UINT message;
+    int key;
     bool shortcut;
   };
   const Case cases[] = {
-      {"M down to the console", console, WM_KEYDOWN, false},
-      {"M up to the console", console, WM_KEYUP, false},
-      {"M down to another window", plain, WM_KEYDOWN, true},
-      {"M down to no window", nullptr, WM_KEYDOWN, true},
+      {"M down to the console", console, WM_KEYDOWN, 'M', false},
+      {"M up to the console", console, WM_KEYUP, 'M', false},
+      {"M down to another window", plain, WM_KEYDOWN, 'M', true},
+      {"M down to no window", nullptr, WM_KEYDOWN, 'M', true},
+      // A character typed into the console's edit is the edit's text, a
+      // character bound as a shortcut ("-") too.
+      {"- typed into the console's edit", edit, WM_CHAR, '-', false},
+      {"- down in the console's edit", edit, WM_KEYDOWN, VK_OEM_MINUS, false},
+      {"- typed into another window's edit", plainEdit, WM_CHAR, '-', true},
   };
   DWORD time = 5000;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    MSG m = Key(c.message, 'M', false, time += 10);
+    MSG m = Key(c.message, c.key, false, time += 10);
     m.hwnd = c.target;
     bool translate = true;
     EXPECT_FALSE(FilterInputMessage(&m, &translate));
