@@ -1062,8 +1062,8 @@ bool SD_Freehand::BeginEdit(int x, int y) {
   // Zoom and pan are the curve window's own; the regions stay as they are.
   if (MouseMode() == kModeZoom || MouseMode() == kModePan) return HV_Freehand::BeginEdit(x, y);
   // The copy of the records is taken at the gesture's first change: a
-  // click that only selects makes no undo step. The slices have moved
-  // by then, so a waiting strength reaches the records first.
+  // click that only selects makes no undo step. By that change the
+  // slices have moved, so a strength still waiting goes to the records now.
   FlushStrength();
   undo_.SetPending(true);
   // The slices' rules hold for every step of the gesture; where they
