@@ -371,6 +371,7 @@ int32_t SD_Freehand::AddRegion(int64_t left, int64_t right, double lowHz, double
                                bool undoStep) {
   if (right < left) std::swap(left, right);
   if (highHz < lowHz) std::swap(lowHz, highHz);
+  FlushStrength();
   if (undoStep) PushUndo();
   Slice* s = slices_.NewSlice(slices_.CurrentKind(), 0);
   if (s == nullptr) return 0;
@@ -437,11 +438,20 @@ void SD_Freehand::SetStrength(float strength) {
   (void)Notify(0, kRegionsChanging);
   KillTimer(kStrengthTimer);
   SetTimer(kStrengthTimer, 100, nullptr);
+  strengthWaiting_ = true;
   Repaint();
+}
+
+void SD_Freehand::FlushStrength() {
+  if (!strengthWaiting_) return;
+  strengthWaiting_ = false;
+  KillTimer(kStrengthTimer);
+  NotifyOwner(kRegionsChanged);
 }
 
 bool SD_Freehand::ClearRegions() {
   if (slices_.Count() == 0) return false;
+  FlushStrength();
   PushUndo();
   slices_.ClearSlices();
   NotifyOwner(kRegionsChanged);
@@ -453,6 +463,7 @@ bool SD_Freehand::DeleteSelected() {
   bool any = false;
   for (const SliceKind& k : slices_.Kinds()) any = any || std::any_of(k.slices.begin(), k.slices.end(), selected);
   if (!any) return false;
+  FlushStrength();
   PushUndo();
   for (SliceKind& k : slices_.MutableKinds()) std::erase_if(k.slices, selected);
   NotifyOwner(kRegionsChanged);
@@ -467,6 +478,7 @@ bool SD_Freehand::CanRedo() const {
 
 bool SD_Freehand::Undo() {
   if (effect_ == nullptr || UndoDepth() == 0) return false;
+  FlushStrength();
   (void)undo_.Undo(effect_);
   (void)LoadFromRecords();
   return true;
@@ -474,6 +486,7 @@ bool SD_Freehand::Undo() {
 
 bool SD_Freehand::Redo() {
   if (!CanRedo()) return false;
+  FlushStrength();
   (void)undo_.Redo(effect_);
   (void)LoadFromRecords();
   return true;
@@ -981,6 +994,7 @@ bool SD_Freehand::SetRegionSwitch(int32_t id, uint32_t flag, bool on) {
 bool SD_Freehand::DeleteRegion(int32_t id) {
   const Slice* s = id > 0 ? FindSlice(id) : nullptr;
   if (s == nullptr || (s->flags & SliceSet::kCalculated) != 0) return false;
+  FlushStrength();
   PushUndo();
   (void)EraseSlice(id);
   NotifyOwner(kRegionsChanged);
@@ -1008,6 +1022,7 @@ uintptr_t SD_Freehand::CursorShapeAt(int x, int y) const {
 }
 
 bool SD_Freehand::StretchAt(int x, int y) {
+  FlushStrength();  // the copy below is taken after the stretch
   SyncSliceSource();
   KeepGestureStart();
   if (!slices_.GrabHandle(MouseBox(x, y)) &&
@@ -1047,7 +1062,9 @@ bool SD_Freehand::BeginEdit(int x, int y) {
   // Zoom and pan are the curve window's own; the regions stay as they are.
   if (MouseMode() == kModeZoom || MouseMode() == kModePan) return HV_Freehand::BeginEdit(x, y);
   // The copy of the records is taken at the gesture's first change: a
-  // click that only selects makes no undo step.
+  // click that only selects makes no undo step. By that change the
+  // slices have moved, so a strength still waiting goes to the records now.
+  FlushStrength();
   undo_.SetPending(true);
   // The slices' rules hold for every step of the gesture; where they
   // stood is kept for a click that only selects.
@@ -1401,8 +1418,7 @@ LRESULT SD_Freehand::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
       }
       if (wParam == kStrengthTimer) {
-        KillTimer(kStrengthTimer);
-        NotifyOwner(kRegionsChanged);
+        FlushStrength();
         return 0;
       }
       break;

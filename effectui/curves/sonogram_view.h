@@ -245,7 +245,10 @@ class SD_Freehand : public HV_Freehand {
   // step; no test for overlaps. False for an empty range.
   bool AddRangeSlice(int64_t start, int64_t end);
   // One undo step for the changes that follow.
-  void RecordUndoStep() { PushUndo(); }
+  void RecordUndoStep() {
+    FlushStrength();
+    PushUndo();
+  }
   // Removes every region as one undo step; false when there was none.
   bool ClearRegions();
   // Removes the selected regions as one undo step; false when none was.
@@ -274,6 +277,10 @@ class SD_Freehand : public HV_Freehand {
   static constexpr UINT_PTR kStrengthTimer = 256;
   void SetStrength(float strength);
   [[nodiscard]] float Strength() const { return strength_; }
+  // A strength still waiting for its 100 ms goes to the owner now: every
+  // undo copy is taken of the records, and one taken inside the wait
+  // would hold the old strengths and give them back.
+  void FlushStrength();
   // Puts the record list of the last step back and loads the regions from
   // it (the owner repairs them again): false when there is none.
   bool Undo();
@@ -419,6 +426,7 @@ class SD_Freehand : public HV_Freehand {
   CSpectrInt* effect_ = nullptr;
   SliceUndoHistory undo_;
   float strength_ = 1.0f;
+  bool strengthWaiting_ = false;  // kStrengthTimer runs
   // Mouse gesture in progress.
   int activeTool_ = -1;
   int downX_ = 0, downY_ = 0, moveX_ = 0, moveY_ = 0;

@@ -964,6 +964,7 @@ BOOL CDSP16::OnInitDialog() {
 }
 
 bool CDSP16::LoadObjectAt(bool clearRegions) {
+  view_.FlushStrength();  // into the records of the object left
   view_.RemoveAllWithoutUndo();
   view_.SetSliceEffect(nullptr);
   object_ = nullptr;
@@ -1293,6 +1294,9 @@ bool CDSP16::OnKey(UINT key) {
 }
 
 void CDSP16::OnOk() {
+  // A strength still waiting for the slider to rest reaches the records
+  // that the object keeps.
+  view_.FlushStrength();
   if (effect_ != nullptr) {
     effect_->View().inverse = 0;
     // Without a region in use the effect would only delay the object and

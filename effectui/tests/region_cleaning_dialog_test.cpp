@@ -2781,6 +2781,95 @@ TEST_F(SpectralCleaning, TheStrengthSliderSetsTheRegionsStrength) {
   EXPECT_FLOAT_EQ(seen.next, seen.slider);
 }
 
+// A strength set on the slider and followed, within its 100 ms, by an edit
+// and an undo (or an undo and a redo) is the strength the region comes back
+// with: the undo copies are taken of the records, and those wait for the
+// slider to rest. OK at once keeps it in the object's records too.
+TEST_F(SpectralCleaning, AnEditRightAfterTheStrengthSliderKeepsTheNewStrength) {
+  enum class Edit { kDrawAnother, kDeleteAnother, kUndoRedo, kOk };
+  struct Case {
+    const char* name;
+    Edit edit;
+  } const cases[] = {
+      {"a second region drawn, then undone", Edit::kDrawAnother},
+      {"a second region deleted, then undone", Edit::kDeleteAnother},
+      {"the strength's region undone and redone", Edit::kUndoRedo},
+      {"OK at once", Edit::kOk},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlayListEntry* o = Place();
+    ASSERT_NE(o, nullptr);
+    struct {
+      float slider = -1, view = -1, record = -1;
+      int regions = -1;
+    } seen;
+    int32_t first = 0;
+    auto recordOf = [&first](const SpectrIntContainer& list) {
+      for (int32_t i = 0; i < list.count; ++i) {
+        const SpectrIntRegion rec = ReadSpectrIntRegion(list.records + static_cast<size_t>(i) * kSpectrIntRegionBytes);
+        if (rec.id == first) return rec.strength;
+      }
+      return -1.0f;
+    };
+    ui::testing::ModalGuard guard(
+        [&](HWND dlg) {
+          CDSP16* d = DialogWithEffect(dlg);
+          if (d == nullptr) return;
+          SD_Freehand& v = d->view();
+          DrawOverClick(d);
+          first = v.Regions().front().id;
+          if (c.edit == Edit::kDeleteAnother) (void)v.AddRegion(kClick + 20000, kClick + 20500, 1000.0, 3000.0, 1.0f);
+          ui::testing::Advance(200);
+          HWND slider = ::GetDlgItem(dlg, CDSP16::kStrength);
+          if (slider == nullptr) return SendMessage(dlg, WM_COMMAND, IDCANCEL, 0), void();
+          RECT r{};
+          ::GetClientRect(slider, &r);
+          ui::testing::Click(slider, POINT{r.left + 3, (r.top + r.bottom) / 2});
+          seen.slider = static_cast<float>(::SendMessage(slider, TBM_GETPOS, 0, 0)) / 100.0f;
+          // No time passes: the records still wait for the slider.
+          ::SetFocus(v.GetSafeHwnd());
+          switch (c.edit) {
+            case Edit::kDrawAnother:
+              v.ShowTime(kClick + 10000, kClick + 20000);
+              ui::testing::Drag(v.GetSafeHwnd(), POINT{v.TimeToX(kClick + 12000), v.FreqToY(9000.0)},
+                                POINT{v.TimeToX(kClick + 14000), v.FreqToY(3000.0)});
+              ui::testing::Key('Z', ui::testing::kCtrl);
+              break;
+            case Edit::kDeleteAnother:
+              (void)v.DeleteRegion(v.Regions().back().id);
+              ui::testing::Key('Z', ui::testing::kCtrl);
+              break;
+            case Edit::kUndoRedo:
+              ui::testing::Key('Z', ui::testing::kCtrl);
+              ui::testing::Key('Y', ui::testing::kCtrl);
+              break;
+            case Edit::kOk:
+              SendMessage(dlg, WM_COMMAND, IDOK, 0);
+              return;
+          }
+          ui::testing::Advance(200);
+          seen.regions = static_cast<int>(v.Regions().size());
+          for (const RepairRegion& region : v.Regions())
+            if (region.id == first) seen.view = region.strength;
+          seen.record = recordOf(GetSpectrIntContainer(d->effect()));
+          SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+        },
+        8000);
+    const bool ok = c.edit == Edit::kOk;
+    EXPECT_EQ(RunSpectralDesigner(arr_), ok ? IDOK : IDCANCEL);
+    ASSERT_GE(seen.slider, 0.0f);
+    ASSERT_LT(seen.slider, 1.0f);
+    if (ok) {
+      EXPECT_FLOAT_EQ(recordOf(List(o)), seen.slider);
+      continue;
+    }
+    EXPECT_EQ(seen.regions, c.edit == Edit::kDeleteAnother ? 2 : 1);
+    EXPECT_FLOAT_EQ(seen.view, seen.slider);
+    EXPECT_FLOAT_EQ(seen.record, seen.slider);
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -558,6 +558,18 @@ d_spectral_cleaning() {
   read -r dx dy dw dh <<<"$D_RECT"
   j_note "dialog at $D_RECT"
 }
+# A journey's own X server and settings, the tone with clicks imported
+# (d_clicks_on_tone_imported as clicks.wav) and "Spectral cleaning" opened
+# on it (d_spectral_cleaning); top and bottom: the rows of 12 and 4 kHz,
+# the band the journeys' slices span.
+d_cleaning_on_clicks() {
+  j_start_x
+  j_fresh_home
+  d_clicks_on_tone_imported "$J_FILES/clicks.wav"
+  d_spectral_cleaning
+  top=$(d_plot_y 12000)
+  bottom=$(d_plot_y 4000)
+}
 # The spectral cleaning dialog's plot spans the 20 seconds from x 6 to 926
 # of the dialog, 46 pixels a second; 0 Hz lies at its bottom (y 536),
 # 22050 Hz at its top (y 50). d_plot_x S: the x of second S; d_plot_y F:

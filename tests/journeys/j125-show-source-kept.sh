@@ -9,12 +9,7 @@
 # the selected slice's Show source button pressed.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/dialog_steps.sh"
-j_start_x
-j_fresh_home
-d_clicks_on_tone_imported "$J_FILES/clicks.wav"
-d_spectral_cleaning
-top=$(d_plot_y 12000)
-bottom=$(d_plot_y 4000)
+d_cleaning_on_clicks
 x0=$(d_plot_x 10.8)
 x1=$(d_plot_x 11.2)
 # Whether the slice's frame runs down its left edge; how bright the click

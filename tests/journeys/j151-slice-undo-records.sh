@@ -14,12 +14,7 @@
 # over the 11 s click and there within 4 to 12 kHz.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/dialog_steps.sh"
-j_start_x
-j_fresh_home
-d_clicks_on_tone_imported "$J_FILES/clicks.wav"
-d_spectral_cleaning
-top=$(d_plot_y 12000)
-bottom=$(d_plot_y 4000)
+d_cleaning_on_clicks
 framed() { d_framed "$1" $(($2 - 2)) $((top + 5)) $((bottom - top - 10)); }
 away() { j_move $((dx + 500)) $((dy + 600)); sleep 1; }
 a0=$(d_plot_x 10.8)

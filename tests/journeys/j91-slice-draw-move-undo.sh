@@ -12,12 +12,7 @@
 # within its 4 to 12 kHz, the 6 and 11 s clicks as they were.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/dialog_steps.sh"
-j_start_x
-j_fresh_home
-d_clicks_on_tone_imported "$J_FILES/clicks.wav"
-d_spectral_cleaning
-top=$(d_plot_y 12000)
-bottom=$(d_plot_y 4000)
+d_cleaning_on_clicks
 # Whether a slice's frame runs down the left edge at x.
 framed() { d_framed "$1" $(($2 - 2)) $((top + 5)) $((bottom - top - 10)); }
 click_x() { echo $(($(d_plot_x "$1") - 3)); }
