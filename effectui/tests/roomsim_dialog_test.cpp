@@ -243,6 +243,8 @@ TEST_F(RoomSimDialog, TheFirstOpeningIsPresetFiveWithTheStandardResponse) {
   ProjektInfo* remembered = Response("rev_1.rap");
   ASSERT_TRUE(p && standard && other && hall && remembered);
   std::ofstream(folder_ + "Church.rms") << "[Reverb]\nlenght=50\n";
+  // A parameter preset kept from an earlier run is listed, not chosen.
+  std::ofstream(folder_ + "Bright.rsp") << "[Reverb]\nlenght=70\n";
   struct Seen {
     std::vector<std::string> edits, responses, rooms, parameters;
     std::string room, parameter, response;
@@ -271,7 +273,7 @@ TEST_F(RoomSimDialog, TheFirstOpeningIsPresetFiveWithTheStandardResponse) {
   EXPECT_EQ(seen.responses, (std::vector<std::string>{standard->pi_Name, "rev_1.rap", "rev_hall.rap", "plate.rap"}));
   EXPECT_EQ(seen.response, standard->pi_Name);
   EXPECT_EQ(seen.rooms, (std::vector<std::string>{"Not saved parameters", "Church"}));
-  EXPECT_EQ(seen.parameters, (std::vector<std::string>{"Not saved parameters"}));
+  EXPECT_EQ(seen.parameters, (std::vector<std::string>{"Not saved parameters", "Bright"}));
   EXPECT_EQ(seen.room, "Not saved parameters");
   EXPECT_EQ(seen.parameter, "Not saved parameters");
   EXPECT_TRUE(seen.preset5);
@@ -310,22 +312,24 @@ TEST_F(RoomSimDialog, WithoutAnyResponseTheListSaysNoneIsFound) {
 }
 
 // Cancel, at the first opening and after an OK, leaves the values and the
-// preset lists as they were before the dialog: a room chosen and values
-// typed are not there at the next opening.
+// preset lists as they were before the dialog: a room or parameter preset
+// chosen and values typed are not there at the next opening.
 TEST_F(RoomSimDialog, CancelLeavesTheValuesAndThePresetChoice) {
   ProjektInfo* p = Tone("tone.rap", 2000);
   ProjektInfo* r = Response("rev_hall.rap");
   ASSERT_TRUE(p && r);
   std::ofstream(folder_ + "Cellar.rms") << "[Reverb]\r\nlenght=45\r\nfrefl=20\r\n";
+  std::ofstream(folder_ + "Thin.rsp") << "[Reverb]\r\nlenght=30\r\nfrefl=60\r\n";
   struct Seen {
-    std::string gain, length, reflections, room;
+    std::string gain, length, reflections, room, parameters;
   };
   auto look = [](HWND dlg) {
     return Seen{Text(dlg, I::kGainEdit), Text(dlg, I::kLengthEdit), Text(dlg, I::kReflectionsEdit),
-                Chosen(dlg, I::kRoomTypes)};
+                Chosen(dlg, I::kRoomTypes), Chosen(dlg, I::kParameterPresets)};
   };
   auto change = [](HWND dlg) {
     Choose(dlg, I::kRoomTypes, "Cellar");
+    Choose(dlg, I::kParameterPresets, "Thin");
     Type(dlg, I::kGainEdit, "-20");
     SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
   };
@@ -356,10 +360,48 @@ TEST_F(RoomSimDialog, CancelLeavesTheValuesAndThePresetChoice) {
   EXPECT_EQ(seen[0].length, "100");
   EXPECT_EQ(seen[0].reflections, "100");
   EXPECT_EQ(seen[0].room, "Not saved parameters");
+  EXPECT_EQ(seen[0].parameters, "Not saved parameters");
   EXPECT_EQ(seen[1].gain, "3");
   EXPECT_EQ(seen[1].length, "80");
   EXPECT_EQ(seen[1].reflections, "100");
   EXPECT_EQ(seen[1].room, "Not saved parameters");
+  EXPECT_EQ(seen[1].parameters, "Not saved parameters");
+}
+
+// An OK with the values the first opening shows is no preset choice: the
+// next opening still has "Not saved parameters" chosen in both lists, the
+// presets kept in the folder listed but not loaded.
+TEST_F(RoomSimDialog, AnOkWithTheFirstValuesLoadsNoPresetAtTheNextOpening) {
+  ProjektInfo* p = Tone("tone.rap", 2000);
+  ProjektInfo* r = Response("rev_hall.rap");
+  ASSERT_TRUE(p && r);
+  std::ofstream(folder_ + "Cellar.rms") << "[Reverb]\r\nlenght=45\r\nfrefl=20\r\n";
+  std::ofstream(folder_ + "Thin.rsp") << "[Reverb]\r\nlenght=30\r\nfrefl=60\r\n";
+  Drive([&](HWND dlg) {
+    Choose(dlg, I::kResponseList, r->pi_Name);
+    SendMessage(dlg, WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_EQ(RunRoomSimDialog(p), r);
+  guard_.reset();
+  std::string room, parameters, length, reflections;
+  bool deleteRoom = true, deleteParameters = true;
+  Drive([&](HWND dlg) {
+    room = Chosen(dlg, I::kRoomTypes);
+    parameters = Chosen(dlg, I::kParameterPresets);
+    length = Text(dlg, I::kLengthEdit);
+    reflections = Text(dlg, I::kReflectionsEdit);
+    deleteRoom = IsWindowEnabled(GetDlgItem(dlg, I::kDeleteRoom));
+    deleteParameters = IsWindowEnabled(GetDlgItem(dlg, I::kDeleteParameters));
+    SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(RunRoomSimDialog(p), nullptr);
+  guard_.reset();
+  EXPECT_EQ(room, "Not saved parameters");
+  EXPECT_EQ(parameters, "Not saved parameters");
+  EXPECT_EQ(length, "100");
+  EXPECT_EQ(reflections, "100");
+  EXPECT_FALSE(deleteRoom);
+  EXPECT_FALSE(deleteParameters);
 }
 
 // A response is named surround by its file title's end in any case; the

@@ -202,6 +202,41 @@ TEST(VisuDrawing, PlotsOfEachKind) {
        }},
       // After three frames of a sine the fourth rises only in its last 30
       // samples: the trace from that trigger is 30 columns long.
+      // Rows 30 apart, so that each text lies alone in the band between
+      // the midpoints of its row and the next.
+      {"an oscillograph's dB texts hang from the top, stand on the bottom and centre between", kVisuOsci,
+       [](VisuSettings& s) {
+         s.flags |= 0x2;
+         s.peakMax = 6;
+       }, 2, tone(441, 0.5),
+       [](VisuWindow* w) {
+         const RECT p = w->PlotRect();
+         const int vs = (p.bottom - p.top) / 8;
+         ASSERT_EQ(vs, 30);
+         for (int i : {0, 2, 3, 4, 5, 6, 8}) {
+           const int y = p.top + i * vs;
+           int first = -1, last = -1;
+           for (int row = y - vs / 2; row < y + vs / 2; ++row)
+             for (int x = p.right + 1; x < p.right + 16; ++x)
+               if (w->PixelAt(x, row) == kVisuTextColour) {
+                 if (first < 0) first = row;
+                 last = row;
+               }
+           SCOPED_TRACE("row " + std::to_string(i) + " at " + std::to_string(y) + ": ink " + std::to_string(first) +
+                        ".." + std::to_string(last));
+           ASSERT_GE(first, 0) << "no text";
+           if (i == 0) {
+             EXPECT_GE(first, y);
+             EXPECT_LE(first - y, 5);
+           } else if (i == 8) {
+             EXPECT_LT(last, y);
+             EXPECT_LE(y - last, 5);
+           } else {
+             EXPECT_LE(std::abs((first + last) / 2 - y), 2);
+           }
+         }
+       },
+       200, 240},
       {"a trigger near the frame's end draws only the samples after it", kVisuOsci, noScales, 2,
        [ticks = std::make_shared<int>(0)](Playback& p) {
          const bool late = ++*ticks == 4;

@@ -157,6 +157,12 @@ TEST_F(DesignerTest, AListenerMayChangeTheIdOfAButtonBeingMade) {
 TEST_F(DesignerTest, TemplateSetsAndCaptionsFollowTheLayout) {
   Write("missing.ini", "[dialog]\ncontrolTemplateFile = nowhere.ini\n");
   EXPECT_FALSE(Load("missing.ini"));
+  // The failed layout holds its file no longer: a trim takes every reader.
+  Write("other.ini", "[dialog]\n");
+  ASSERT_NE(OpenSharedIniReader(folder_.Path("bitmaps/qvgui.4.0/other.ini").c_str(), false, true), nullptr);
+  ASSERT_GE(GetIniCacheCount(), 2);
+  EXPECT_TRUE(TrimIniCache(0));
+  EXPECT_EQ(GetIniCacheCount(), 0);
   // Texts longer than their field are cut, never copied past it.
   const std::string longText(3000, 'x');
   Write("long.ini", std::string(kHead) + "text = Long dialog\n"

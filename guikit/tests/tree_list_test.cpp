@@ -173,6 +173,37 @@ TEST_F(TreeListTest, TheEdgeBandsAndTheWheelScrollWhenThereIsMoreToSee) {
   EXPECT_EQ(tree_->GetItemText(tree_->HitTest(100, 15, nullptr)), "Restore0");
 }
 
+// Every area the owner places is given back as placed, the header's (the
+// one numbered apart from the others) too; a number that names no area
+// keeps nothing and gives back an empty rectangle.
+TEST_F(TreeListTest, EveryAreaGivesBackWhereItWasPlacedAndUnknownOnesNothing) {
+  const struct {
+    UINT area;
+    RECT rect;
+  } placed[] = {
+      {kTreeListAreaHeader, RECT{0, 0, 200, 8}},   {kTreeListAreaClient, RECT{0, 0, 200, 120}},
+      {2, RECT{1, 2, 3, 4}},                       {kTreeListAreaInner, RECT{0, 10, 200, 110}},
+      {kTreeListAreaThumb, RECT{190, 20, 200, 40}}, {5, RECT{5, 6, 7, 8}},
+      {6, RECT{9, 10, 11, 12}},                     {kTreeListAreaUp, RECT{190, 10, 200, 20}},
+      {kTreeListAreaDown, RECT{190, 100, 200, 110}},
+  };
+  for (const auto& p : placed) tree_->SetAreaRect(p.area, p.rect);
+  for (const auto& p : placed) {
+    const RECT got = tree_->AreaRect(p.area);
+    EXPECT_TRUE(got.left == p.rect.left && got.top == p.rect.top && got.right == p.rect.right &&
+                got.bottom == p.rect.bottom)
+        << "area " << std::hex << p.area << ": " << std::dec << got.left << "," << got.top << "," << got.right << ","
+        << got.bottom;
+  }
+  for (UINT unknown : {0u, 9u, 0x80000005u, 0x80000007u, 0x00000006u | 0x40000000u}) {
+    tree_->SetAreaRect(unknown, RECT{50, 50, 60, 60});
+    const RECT got = tree_->AreaRect(unknown);
+    EXPECT_TRUE(got.right <= got.left && got.bottom <= got.top) << "area " << std::hex << unknown;
+  }
+  const RECT header = tree_->AreaRect(kTreeListAreaHeader);
+  EXPECT_EQ(header.bottom, 8) << "an unknown number must not land on the header's place";
+}
+
 // With nobody drawing the entries, each is drawn in the chosen text colour,
 // indented by its depth, the selected one on the chosen background.
 TEST_F(TreeListTest, PlainEntriesTakeTheChosenColoursAndTheirDepth) {
