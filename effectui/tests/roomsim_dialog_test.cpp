@@ -992,7 +992,9 @@ TEST_F(RoomSimDialog, TheProcessedProjectIsNoResponseOfItsOwnByPresetOrFile) {
     guard_.reset();
     EXPECT_EQ(response, "rev_a.rap");
     EXPECT_EQ(std::count(listed.begin(), listed.end(), std::string("tone.rap")), 0) << "the list offers the project";
-    if (!c.chosenInDialog) EXPECT_EQ(roomsim::PresetResponsePath(folder_ + "Hall.rms"), own);
+    if (!c.chosenInDialog) {
+      EXPECT_EQ(roomsim::PresetResponsePath(folder_ + "Hall.rms"), own);
+    }
   }
 }
 
