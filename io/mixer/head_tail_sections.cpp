@@ -24,6 +24,7 @@
 #include "io/mixer/aux_sends.h"
 #include "io/mixer/master_eq_controls.h"
 #include "io/mixer/mixer_frame.h"
+#include "io/mixer/strip_scrolling.h"
 #include "io/mixer/master_section.h"
 #include "io/mixer/channel_strip.h"
 #include "io/mixer/mixer_hooks.h"
@@ -176,15 +177,19 @@ void ShowResetMix(ProjektInfo* project, const std::vector<TrackResetResult>& pla
 // right of the strip area, the tail right of the master) move by dx, and
 // the window and its frame grow or shrink by as much.
 void WidenMixerRightOf(ProjectMixer* m, const SctrlGroup* changed, int dx) {
-  const bool area = changed == &m->area;
-  for (SctrlGroup* g : {&m->master, &m->spare, &m->tail}) {
-    if (g == changed || g->sc_width <= 0 || (!area && g == &m->master)) continue;
-    SctrlMoveControls(g, dx, 0, kSctrlShowKeep, 0);
-    g->sc_relx += dx;
-  }
   SctrlWindow& w = m->window;
-  SctrlSetSize(&w, w.sc_width + dx, w.sc_height);
-  w.sw_size[0] += dx;
+  if (changed == &m->area) {
+    WidenMixerStripArea(m, dx);
+  } else {
+    // The master changed: what stands right of it moves.
+    for (SctrlGroup* g : {&m->spare, &m->tail}) {
+      if (g == changed || g->sc_width <= 0) continue;
+      SctrlMoveControls(g, dx, 0, kSctrlShowKeep, 0);
+      g->sc_relx += dx;
+    }
+    SctrlSetSize(&w, w.sc_width + dx, w.sc_height);
+    w.sw_size[0] += dx;
+  }
   // Everything right of the change moved: the whole window is painted anew.
   w.sw_redraw_all = 1;
   SctrlInvalidate(&w);
@@ -280,16 +285,8 @@ int ShowMixerStripArea(ProjektInfo* project, bool hide) {
   }
   w.sw_visible_strips = n.visible;
   m->savedVisibleStrips = n.saved;
-  SctrlSetSize(&m->area, std::max(m->area.sc_width + dx, 0), m->area.sc_height);
-  if (SctrlControl* bar = w.sw_scrollbar) {
-    SctrlSetSize(bar, std::max(bar->sc_width + dx, 0), bar->sc_height);
-    if (hide) {
-      m->scrollbarWasShown = (bar->sc_state & SCTRL_STATE_VISIBLE) != 0;
-      bar->sc_state &= ~SCTRL_STATE_VISIBLE;
-    } else if (m->scrollbarWasShown || n.visible < n.shown) {
-      bar->sc_state |= SCTRL_STATE_VISIBLE;
-    }
-  }
+  // The scroll row stretches with the area; the layout below shows it only
+  // while some strips but not all are in view (never while they are hidden).
   WidenMixerRightOf(m, &m->area, dx);
   // Hidden, the area keeps the place it was scrolled to.
   if (!hide) w.sw_first_strip = LimitFirstStrip(w.sw_first_strip, w.sw_visible_strips, w.sw_strip_count, perColumn == 2);

@@ -51,9 +51,8 @@ struct ProjectMixer {
   // The tail's input attenuation (0 dB, -6, -12, -18): the radio column lit.
   int inputAttenuation = 0;
   // The visible strip count while the strip area is hidden (0: never
-  // hidden), and whether the scroll bar showed then.
+  // hidden).
   int savedVisibleStrips = 0;
-  bool scrollbarWasShown = false;
 };
 
 // Sets a track's volume word as the rest of the program does (the header's

@@ -43,10 +43,6 @@ void ScrollBarMoved(SctrlControl* control, ProjektInfo* project, int, int, float
 
 SctrlControl* RowControl(ProjectMixer* m, int id) { return SctrlFindControl(&m->area, id, kSctrlNoTrack, 0); }
 
-void MovePanel(SctrlGroup* panel, int dx) {
-  SctrlMoveControls(panel, dx, 0, kSctrlShowKeep, 0);
-  panel->sc_relx += dx;
-}
 
 }  // namespace
 
@@ -110,21 +106,34 @@ int FitMixerToWidth(ProjectMixer* m, int clientWidth) {
   // view may have changed the count alone).
   const int dx = (visible / k - m->area.sc_width / column) * column;
   w.sw_visible_strips = visible;
-  if (dx != 0) {
-    SctrlSetSize(&m->area, m->area.sc_width + dx, m->area.sc_height);
-    if (SctrlControl* bar = RowControl(m, kScrollBarId)) SctrlSetSize(bar, std::max(bar->sc_width + dx, 10), bar->sc_height);
-    if (SctrlControl* right = RowControl(m, kScrollRightId)) SctrlMoveControls(right, dx, 0, kSctrlShowKeep, 0);
-    MovePanel(&m->master, dx);
-    MovePanel(&m->tail, dx);
-    SctrlSetSize(&w, w.sc_width + dx, w.sc_height);
-    w.sw_size[0] += dx;
-  }
+  WidenMixerStripArea(m, dx);
   // Fewer strips left than the view needs: it starts further left.
   w.sw_first_strip = LimitFirstStrip(w.sw_first_strip, w.sw_visible_strips, w.sw_strip_count, k == 2);
   LayoutMixerStrips(m);
   w.sw_redraw_all = 1;
   SctrlInvalidate(&w);
   return w.sc_width;
+}
+
+void WidenMixerStripArea(ProjectMixer* m, int dx) {
+  if (!m || dx == 0) return;
+  SctrlSetSize(&m->area, std::max(m->area.sc_width + dx, 0), m->area.sc_height);
+  // The row is laid out from the area's new width, not moved by dx: the
+  // bar's least width would otherwise be lost on the way down and back.
+  SctrlControl* bar = RowControl(m, kScrollBarId);
+  SctrlControl* right = RowControl(m, kScrollRightId);
+  const int barWidth = std::max(m->area.sc_width - 2 * kArrowWidth, 10);
+  if (bar) SctrlSetSize(bar, barWidth, bar->sc_height);
+  if (bar && right) SctrlMoveControls(right, bar->sc_rect.left + barWidth - right->sc_rect.left, 0, kSctrlShowKeep, 0);
+  // A panel the skin gives no width is not there to move.
+  for (SctrlGroup* panel : {&m->master, &m->spare, &m->tail}) {
+    if (panel->sc_width <= 0) continue;
+    SctrlMoveControls(panel, dx, 0, kSctrlShowKeep, 0);
+    panel->sc_relx += dx;
+  }
+  SctrlWindow& w = m->window;
+  SctrlSetSize(&w, w.sc_width + dx, w.sc_height);
+  w.sw_size[0] += dx;
 }
 
 }  // namespace rx

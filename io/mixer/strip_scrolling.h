@@ -24,5 +24,11 @@ void ShowMixerScrollControls(ProjectMixer* mixer);
 // the panels right of it follow. The console's new width; the frame
 // itself is left to the caller.
 int FitMixerToWidth(ProjectMixer* mixer, int clientWidth);
+// The strip area `dx` skin pixels wider (or narrower): the scroll row
+// stretches with it, the panels right of it (master, spare, tail) move
+// along and the console's width changes by as much. The one way the strip
+// area changes its width (the user's resize, the strips hidden or shown);
+// the frame is left to the caller.
+void WidenMixerStripArea(ProjectMixer* mixer, int dx);
 
 }  // namespace rx

@@ -28,6 +28,7 @@
 #include "engine/storage/systembase.h"
 #include "engine/tests/project_test_util.h"
 #include "io/mixer/head_tail_sections.h"
+#include "io/mixer/strip_scrolling.h"
 #include "io/plugins/owner_plugin_slots.h"
 #include "io/mixer/master_output_controls.h"
 #include "io/mixer/mixer_frame.h"
@@ -266,6 +267,14 @@ TEST_F(MixerMasterTailTest, HidingTheStripsAndTheMasterNarrowsTheWindowByTheirWi
     EXPECT_EQ(m->window.sw_visible_strips, c.visibleAfter);
     EXPECT_TRUE(m->strips[0]->sc_state & SCTRL_STATE_VISIBLE) << "the first strip shows again";
     EXPECT_EQ(button->sc_variant, 0);
+    // The scroll row stretched and shrank with the area: it still spans the
+    // area from end to end, shown while some strips are out of view.
+    SctrlControl* bar = SctrlFindControl(&m->area, kScrollBarId, kSctrlNoTrack, 0);
+    SctrlControl* right = SctrlFindControl(&m->area, kScrollRightId, kSctrlNoTrack, 0);
+    ASSERT_TRUE(bar && right);
+    EXPECT_EQ(right->sc_rect.right, m->area.sc_rect.right) << "the row's right arrow at the area's end";
+    EXPECT_EQ(bar->sc_rect.right, right->sc_rect.left) << "the bar reaches the arrow";
+    EXPECT_EQ((bar->sc_state & SCTRL_STATE_VISIBLE) != 0, c.visibleAfter < c.tracks);
     // Shown already: a call to show changes nothing.
     EXPECT_EQ(ShowMixerStripArea(m->project, false), 0);
     EXPECT_EQ(button->sc_variant, 0);
