@@ -1,6 +1,7 @@
 #include "io/codec/codec_reader.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cctype>
 #include <cstdio>
@@ -194,6 +195,9 @@ ProjektInfo* ReadDirectShowAudioIntoProject(ProjektInfo* context, const std::str
   wav.bits = 16;
   const std::string work = target + ".part";
   bool written = writer.Create(work, wav);
+  // Why the target could not be written, taken where it failed (later
+  // calls reset errno).
+  int writeError = written ? 0 : errno;
   int64_t values = 0;
   // The small blocks are gathered into writes of a megabyte: one write
   // each would cost a system call per thousand bytes.
@@ -207,21 +211,41 @@ ProjektInfo* ReadDirectShowAudioIntoProject(ProjektInfo* context, const std::str
     values += reader.BlockBytes() / 2;
     if (gathered.size() >= kWriteBytes) {
       written = writer.Append(gathered.data(), gathered.size());
+      if (!written) writeError = errno;
       gathered.clear();
       // The progress (and its Cancel) with each write: often enough for
       // the eye, rare enough to cost nothing.
       SetProgress(std::min<int64_t>(values, std::max<int64_t>(expected, 1)), true);
     }
   }
-  if (written && !gathered.empty()) written = writer.Append(gathered.data(), gathered.size());
+  if (written && !gathered.empty()) {
+    written = writer.Append(gathered.data(), gathered.size());
+    if (!written) writeError = errno;
+  }
   EndProgress();
   const bool cancelled = ProcessRunFlag.load() == 0;
   ProcessRunFlag.store(1);
   const int64_t frames = values / format.channels;
   const bool closed = writer.Close();
-  if (cancelled || frames <= 0 || !written || !closed || std::rename(work.c_str(), target.c_str()) != 0) {
+  if (written && !closed) writeError = errno;
+  bool stored = written && closed && !cancelled && frames > 0;
+  if (stored && std::rename(work.c_str(), target.c_str()) != 0) {
+    writeError = errno;
+    stored = false;
+  }
+  if (!stored) {
     (void)platform::DeleteFile(work);
-    if (!cancelled) ShowMessageId(kTextNotSupported, 0);
+    if (cancelled) return nullptr;
+    // A stream that decoded but could not be stored (a full disk, a folder
+    // that cannot be written) is the target's fault, not the format's: the
+    // user is told which file and why, as a failed save tells it.
+    if (!written || !closed || frames > 0) {
+      std::string text = "The file\n" + target + "\ncannot be written!";
+      if (writeError != 0) text += std::string("\n") + std::strerror(writeError);
+      ShowMessageText(text.c_str(), 0);
+    } else {
+      ShowMessageId(kTextNotSupported, 0);
+    }
     return nullptr;
   }
   (void)requestOption;

@@ -378,12 +378,16 @@ namespace {
 // of the same name stays, and "New file name" followed by no name leaves
 // both as they were. No work file is left behind.
 // The decoded stream goes to its file as it comes: a target that cannot
-// be written is refused, and a long stream arrives whole.
+// be written is refused and named, and a long stream arrives whole.
 TEST_F(CodecTest, AnImportIsWrittenAsItIsDecoded) {
   if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg makes the files (tools/deps.sh installs it)";
   const std::string src = Make("long.flac", "-c:a flac", 44100, 2, 30.0);
   EXPECT_EQ(ReadDirectShowAudioIntoProject(nullptr, src, 0, folder_ + "missing/x.wav"), nullptr);
   EXPECT_FALSE(fs::exists(folder_ + "missing/x.wav.part"));
+  // The user learns which file could not be written and why, not that the
+  // format (which decoded) is not supported.
+  ASSERT_FALSE(Messages().empty());
+  EXPECT_EQ(Messages().back(), "The file\n" + folder_ + "missing/x.wav\ncannot be written!\nNo such file or directory");
   ProjektInfo* p = ReadDirectShowAudioIntoProject(nullptr, src, 0, folder_ + "long.wav");
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(p->pi_Length, 30 * 44100);
