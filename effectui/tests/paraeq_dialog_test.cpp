@@ -46,6 +46,7 @@
 #include "engine/tests/project_test_util.h"
 #include "guikit/controls/point_plane.h"
 #include "guikit/skin/skin_pictures.h"
+#include "guikit/tests/recorded_controls.h"
 #include "guikit/tests/recorded_picture.h"
 #include "platform/base/profile.h"
 #include "platform/base/profile_ini.h"
@@ -349,7 +350,10 @@ TEST_F(ParaEqDialog, ValuesTypedDraggedAndSetUp) {
          EXPECT_GT(Dialog(d)->curveDraws(), 0);
        }},
       {"the first opening looks as recorded", true, [](HWND) { ui::testing::Pump(); },
-       [](HWND d) { rx::recordedpicture::ExpectRecordedPicture(d, "effectui/tests", "paraeq-opened"); }},
+       [](HWND d) {
+         rx::recordedpicture::ExpectRecordedPicture(d, "effectui/tests", "paraeq-opened");
+         rx::recordedcontrols::ExpectRecordedControls(d, "effectui/tests", "paraeq-opened");
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -37,6 +37,7 @@
 #include "engine/projectfile/project_binding.h"
 #include "engine/project/tempprojects.h"
 #include "engine/tests/null_transport_util.h"
+#include "guikit/tests/recorded_controls.h"
 #include "guikit/tests/recorded_picture.h"
 #include "platform/base/profile.h"
 #include "platform/ui/ctl/control_constants.h"
@@ -265,6 +266,7 @@ TEST_F(RoomSimDialog, TheFirstOpeningIsPresetFiveWithTheStandardResponse) {
     seen.linear = IsDlgButtonChecked(dlg, I::kLinear) == BST_CHECKED;
     seen.normal = IsDlgButtonChecked(dlg, I::kNormalQuality) == BST_CHECKED;
     rx::recordedpicture::ExpectRecordedPicture(dlg, "effectui/tests", "roomsim-first-opening");
+    rx::recordedcontrols::ExpectRecordedControls(dlg, "effectui/tests", "roomsim-first-opening");
     SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
   });
   EXPECT_EQ(RunEffectDialogCommand(p, 33277), 0);
