@@ -566,6 +566,7 @@ TEST_F(GeneratorDialogs, TheSettingsOfOkComeBackAtTheNextOpening) {
   texts.clear();
   bool dropChecked = false;
   Drive([&](HWND dlg) {
+    rx::recordedcontrols::ExpectRecordedControls(dlg, "effectui/tests", "smpte-generator-opened");
     for (int id : {S::kHours, S::kMinutes, S::kRate, S::kLengthSamples, S::kLengthSmpte}) texts.push_back(Text(dlg, id));
     dropChecked = Checked(dlg, S::k2997Drop) && !Checked(dlg, S::k25);
     Click(dlg, IDCANCEL);
