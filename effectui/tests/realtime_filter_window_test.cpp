@@ -559,6 +559,7 @@ TEST_F(FftProcessorDialog, TheScaleOptionsWriteTheDisplayParametersAtOnce) {
     ASSERT_NE(w, nullptr);
     HWND o = w->GetSafeHwnd();
     ASSERT_NE(o, nullptr);
+    rx::recordedcontrols::ExpectRecordedControls(o, "effectui/tests", "scale-options-opened");
     // A linear frequency axis offers Hz only.
     EXPECT_EQ(IsDlgButtonChecked(o, CDSP9_ScaleOptions::kHz), BST_CHECKED);
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(o, CDSP9_ScaleOptions::kNotes)));
