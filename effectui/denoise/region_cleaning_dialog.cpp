@@ -52,6 +52,9 @@ rx::ui::dlg::DialogTemplate CleaningTemplate() {
   b.Label("", 0, 207, 560, 26, I::kLowerBand);
   b.Pushes(4, 4, {{I::kToolSelect, "Select", 34}, {I::kToolDraw, "Draw", 34}, {I::kToolNavigate, "Move", 34},
       {I::kToolZoom, "Zoom", 34}});
+  // The tool row's other four buttons, for tools this dialog does not offer:
+  // the template carries all eight, and the dialog hides these.
+  for (int id : {4251, 4252, 4253, 4344}) b.Push(id, "", 38, 4, 34);
   b.Add("Static", I::kSeparatorTools, "", 148, 2, 5, 22, SS_ETCHEDVERT);
   b.Label("Edit marking:", 152, 2, 60, 9, 4617);
   b.Add("ComboBox", I::kCalcMode, "", 152, 11, 84, 100, list);

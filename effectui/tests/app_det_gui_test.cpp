@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "guikit/framework/skin_data.h"
+#include "guikit/tests/recorded_controls.h"
 #include "platform/base/userbridge.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/ctl/controls.h"
@@ -130,6 +131,7 @@ TEST_F(AppDetGuiTest, TheLayoutBindsEveryControlAndTheChoicesAreSkinned) {
   bool skinned = false, checkedFollows = false;
   CAppDetGui dialog(&detector, &project);
   OnModalLoop([&](HWND dlg) {
+    rx::recordedcontrols::ExpectRecordedControls(dlg, "effectui/tests", "object-detection-opened");
     records = static_cast<int>(dialog.LayoutControls().size());
     for (const auto& r : dialog.LayoutControls()) bound += r.hwnd != nullptr;
     skinned = dynamic_cast<rx::CQV_UniButton*>(CWnd::FromHandlePermanent(GetDlgItem(dlg, CAppDetGui::kKeepColours))) !=

@@ -33,6 +33,7 @@
 #include "engine/project/clip_level_mark.h"
 #include "engine/edit/arr_undo.h"
 #include "engine/project/undo.h"
+#include "guikit/tests/recorded_controls.h"
 
 namespace rx {
 namespace {
@@ -484,6 +485,7 @@ TEST_F(AudioFXPageTest, TheEnlargedLayoutShowsTheAnalyserStripAtThePagesRightEdg
     page->UpdateWindow();
     ui::testing::SaveSnapshot(ui::testing::Snapshot(page->GetSafeHwnd()), std::string("fxpage-") + c.what);
     rx::recordedpicture::ExpectRecordedImage(ui::testing::Snapshot(page->GetSafeHwnd()), "effectui/tests", std::string("fxpage-") + c.what);
+    rx::recordedcontrols::ExpectRecordedControls(page->GetSafeHwnd(), "effectui/tests", std::string("fxpage-") + c.what);
     CloseAudioFXPage(0);
     ui::testing::Pump();
   }

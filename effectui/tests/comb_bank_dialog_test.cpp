@@ -26,6 +26,7 @@
 #include "engine/tests/edit_test_util.h"
 #include "engine/playback/playback_globals.h"
 #include "engine/tests/null_transport_util.h"
+#include "guikit/tests/recorded_controls.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/dlg/dialog.h"
@@ -106,6 +107,7 @@ TEST_F(CombBankDialog, OkRunsTheBankAsTheEngineAndUndoGivesItBack) {
     p->pi_RangeInfo.ri_Right = twin->pi_RangeInfo.ri_Right = 9000;
     const std::vector<float> before = Both(p);
     Drive([&](HWND dlg) {
+      if (n == 1) rx::recordedcontrols::ExpectRecordedControls(dlg, "effectui/tests", "comb-bank-opened");
       Click(dlg, c.radio);
       Type(dlg, I::kBaseLength, c.base);
       Type(dlg, I::kCoefficient, c.q);

@@ -31,6 +31,7 @@
 #include "engine/project/tempprojects.h"
 #include "engine/tests/null_transport_util.h"
 #include "engine/edit/wave_undo.h"
+#include "guikit/tests/recorded_controls.h"
 #include "guikit/tests/recorded_picture.h"
 #include "platform/base/profile.h"
 #include "platform/ui/ctl/control_constants.h"
@@ -339,6 +340,7 @@ TEST_F(ConvolutionDialog, TheResponseListOffersTheOtherOpenWaves) {
   Drive([&](HWND dlg) {
     first = Entries(dlg, I::kResponseList);
     rx::recordedpicture::ExpectRecordedPicture(dlg, "effectui/tests", "convolution-opened");
+    rx::recordedcontrols::ExpectRecordedControls(dlg, "effectui/tests", "convolution-opened");
     Choose(dlg, c->pi_Name);
     SendMessage(dlg, WM_COMMAND, IDOK, 0);
   });

@@ -16,6 +16,7 @@
 #include "engine/playback/playback_globals.h"
 #include "engine/tests/null_transport_util.h"
 #include "engine/tests/project_test_util.h"
+#include "guikit/tests/recorded_controls.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/harness.h"
@@ -101,6 +102,7 @@ TEST_F(LaneList, TheShippedTableListsNothingAndClicksChangeNothing) {
   ASSERT_EQ(RunEffectDialogCommand(arrangement_, 33054), 1);
   CDynamicFXDlg* w = OpenLaneListWindow();
   ASSERT_NE(w, nullptr);
+  rx::recordedcontrols::ExpectRecordedControls(w->GetSafeHwnd(), "effectui/tests", "lane-list-opened");
   EXPECT_EQ(w->object(), first_);
   EXPECT_EQ(w->list().GetItemCount(), 0);
   const int undo = arrangement_->pi_UndoCount;

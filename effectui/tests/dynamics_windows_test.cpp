@@ -44,6 +44,7 @@
 #include "engine/storage/progress.h"
 #include "engine/tests/project_test_util.h"
 #include "guikit/controls/dialog_colours.h"
+#include "guikit/tests/recorded_controls.h"
 #include "guikit/tests/recorded_picture.h"
 #include "platform/base/profile.h"
 #include "platform/base/userbridge.h"
@@ -163,6 +164,7 @@ class DynamicsDialogs : public projecttest::ProjectTest {
   }
   static void Grab(HWND dlg, const char* name) {
     rx::recordedpicture::ExpectRecordedPicture(dlg, "effectui/tests", std::string("dynamics-windows-") + name);
+    rx::recordedcontrols::ExpectRecordedControls(dlg, "effectui/tests", std::string("dynamics-windows-") + name);
     const char* stem = std::getenv("RX_DIALOG_GRAB");
     if (!stem) return;
     for (int i = 0; i < 20; ++i) ui::testing::Pump();
@@ -343,6 +345,7 @@ TEST_F(DynamicsDialogs, CancelRestoresTheDynamicsButNotTheDistortion) {
   float liveThreshold = 0;
   Drive([&](HWND dlg) {
     rx::recordedpicture::ExpectRecordedPicture(dlg, "effectui/tests", "dynamics-opened");
+    rx::recordedcontrols::ExpectRecordedControls(dlg, "effectui/tests", "dynamics-opened");
     Choose(dlg, I::kModeList, "Gate");
     Type(dlg, I::kGainEdit, "6");
     Move(dlg, I::kAttackFader, 300);

@@ -42,6 +42,7 @@
 #include "effectui/tests/effect_dialog_fixture.h"
 #include "engine/tests/project_test_util.h"
 #include "guikit/skin/skin_pictures.h"
+#include "guikit/tests/recorded_controls.h"
 #include "guikit/tests/recorded_picture.h"
 #include "platform/base/profile.h"
 #include "platform/base/profile_ini.h"
@@ -270,7 +271,10 @@ TEST_F(EchoDialog, OkEchoesTheRangeAsTheEngineAndUndoGivesItBack) {
     const std::vector<int16_t> original = Values(w);
     Drive([&](HWND d) {
       // The first opening shows the built-in values.
-      if (&c == &cases[0]) rx::recordedpicture::ExpectRecordedPicture(d, "effectui/tests", "echo-opened");
+      if (&c == &cases[0]) {
+        rx::recordedpicture::ExpectRecordedPicture(d, "effectui/tests", "echo-opened");
+        rx::recordedcontrols::ExpectRecordedControls(d, "effectui/tests", "echo-opened");
+      }
       SendMessage(d, WM_COMMAND, IDCANCEL, 0);
     });
     EXPECT_EQ(ApplyEffectDestructive(w, kFxEcho, 0, 0, 0, nullptr), 0);

@@ -32,6 +32,7 @@
 #include "effectui/tests/dialog_round_trip.h"
 #include "engine/mixing/effect_slots.h"
 #include "engine/tests/project_test_util.h"
+#include "guikit/tests/recorded_controls.h"
 #include "guikit/tests/recorded_picture.h"
 #include "io/services/mixer_strips.h"
 #include "engine/project/project_io.h"
@@ -152,6 +153,7 @@ class StereoEnhancerDialog : public ::testing::Test {
   }
   static void Grab(HWND dlg, const char* name) {
     rx::recordedpicture::ExpectRecordedPicture(dlg, "effectui/tests", std::string("enhancer-window-") + name);
+    rx::recordedcontrols::ExpectRecordedControls(dlg, "effectui/tests", std::string("enhancer-window-") + name);
     const char* stem = std::getenv("RX_DIALOG_GRAB");
     if (!stem) return;
     for (int i = 0; i < 20; ++i) ui::testing::Pump();
@@ -200,11 +202,13 @@ TEST_F(StereoEnhancerDialog, MultibandOffLeavesOnlyTheMiddleBandAndTheVolume) {
     EXPECT_EQ(SendDlgItemMessage(d, D::kPresetList, CB_GETCOUNT, 0, 0), 1);  // no offline entry
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, D::kDelete)));
     rx::recordedpicture::ExpectRecordedPicture(d, "effectui/tests", "enhancer-opened");
+    rx::recordedcontrols::ExpectRecordedControls(d, "effectui/tests", "enhancer-opened");
     Toggle(d, D::kMultiband);
     EXPECT_EQ(P(7), 0.0f);
     EXPECT_EQ(Text(d, D::kSplitText1), "-");
     EXPECT_EQ(Text(d, D::kSplitText2), "-");
     rx::recordedpicture::ExpectRecordedPicture(d, "effectui/tests", "enhancer-multiband-off");
+    rx::recordedcontrols::ExpectRecordedControls(d, "effectui/tests", "enhancer-multiband-off");
     EXPECT_EQ(Knob(d, D::kPanKnob1, 150), 0);
     EXPECT_EQ(Knob(d, D::kStereoKnob3, 10), 0);
     EXPECT_EQ(Knob(d, D::kGainKnob1, 200), 0);

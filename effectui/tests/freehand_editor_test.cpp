@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "guikit/controls/dialog_colours.h"
+#include "guikit/tests/recorded_controls.h"
 #include "guikit/tests/recorded_picture.h"
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/dlg/resources.h"
@@ -88,6 +89,7 @@ TEST_F(FreehandEditor, OpensWithTheSmallWindowsCurveAndRelaysItsRequests) {
     Pump();
     SaveSnapshot(Snapshot(dialog), "freehand-editor");
     rx::recordedpicture::ExpectRecordedImage(Snapshot(dialog), "effectui/tests", "freehand-editor");
+    rx::recordedcontrols::ExpectRecordedControls(dialog, "effectui/tests", "freehand-editor");
     ::SendMessage(dialog, WM_COMMAND, CHV_Freehand_EditableDialog::kReset, 0);
     Pump();
     resets = 0;

@@ -42,6 +42,7 @@
 #include "engine/tests/project_test_util.h"
 #include "engine/periphery/waveview.h"
 #include "engine/playback/playback_queue.h"
+#include "guikit/tests/recorded_controls.h"
 #include "guikit/tests/recorded_picture.h"
 #include "platform/base/writefault.h"
 #include "platform/ui/ctl/controls.h"
@@ -138,6 +139,7 @@ TEST_F(OfflineDialogs, FilterOpensAnalysesAndAppliesWithUndo) {
     SendMessage(dlg, WM_PAINT, 0, 0);
     painted = true;
     rx::recordedpicture::ExpectRecordedPicture(dlg, "effectui/tests", "offline-fft-filter-flat-6-db-down");
+    rx::recordedcontrols::ExpectRecordedControls(dlg, "effectui/tests", "offline-fft-filter-flat-6-db-down");
     // Under Xvfb: a grab of the screen with the dialog open, for a look.
     if (const char* grab = std::getenv("RX_DIALOG_GRAB")) {
       for (int i = 0; i < 20; ++i) ui::testing::Pump();
@@ -190,6 +192,7 @@ TEST_F(OfflineDialogs, SettingsPaneLimitsItsFieldsAndReanalyses) {
     ui::testing::Pump();
     // The pane's controls where the user first sees them, each in its frame.
     rx::recordedpicture::ExpectRecordedPicture(pane, "effectui/tests", "offline-fft-filter-settings-pane");
+    rx::recordedcontrols::ExpectRecordedControls(pane, "effectui/tests", "offline-fft-filter-settings-pane");
     seen.clipped = ui::testing::ClippedChoiceTexts(dlg);
     for (const std::string& c : ui::testing::ClippedChoiceTexts(pane)) seen.clipped.push_back("pane " + c);
     for (const std::string& c : ui::testing::ClippedLabelTexts(pane)) seen.clipped.push_back("pane label " + c);
@@ -748,8 +751,10 @@ TEST_F(OfflineDialogs, DehisserBlockLengthAndCopyOption) {
     int32_t during = 0;
     Drive({}, [&](HWND dlg) {
       during = OfflineBlockLength();
-      if (c.length == 4096 && c.end == IDOK)
+      if (c.length == 4096 && c.end == IDOK) {
         rx::recordedpicture::ExpectRecordedPicture(dlg, "effectui/tests", "offline-dehisser-opened");
+        rx::recordedcontrols::ExpectRecordedControls(dlg, "effectui/tests", "offline-dehisser-opened");
+      }
       const bool was = SendMessage(GetDlgItem(dlg, 302), BM_GETCHECK, 0, 0) == BST_CHECKED;
       if (was != c.checked) SendMessage(GetDlgItem(dlg, 302), BM_SETCHECK, c.checked ? BST_CHECKED : 0, 0);
       // Cancel after a change of the box keeps the word as it was.

@@ -32,6 +32,7 @@
 #include "engine/storage/samplefile.h"
 #include "engine/storage/systembase.h"
 #include "engine/tests/project_test_util.h"
+#include "guikit/tests/recorded_controls.h"
 #include "guikit/tests/recorded_picture.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/ctl/controls.h"
@@ -146,6 +147,7 @@ TEST_F(GeneratorDialogs, TheWaveDialogHoldsItsTypedFieldsAtTheirBounds) {
   std::vector<std::string> seen;
   Drive([&](HWND dlg) {
     rx::recordedpicture::ExpectRecordedPicture(dlg, "effectui/tests", "generator-opened");
+    rx::recordedcontrols::ExpectRecordedControls(dlg, "effectui/tests", "generator-opened");
     for (const Case& c : cases) {
       Type(dlg, c.id, c.typed);
       seen.push_back(Text(dlg, c.readId));
@@ -564,6 +566,7 @@ TEST_F(GeneratorDialogs, TheSettingsOfOkComeBackAtTheNextOpening) {
   texts.clear();
   bool dropChecked = false;
   Drive([&](HWND dlg) {
+    rx::recordedcontrols::ExpectRecordedControls(dlg, "effectui/tests", "smpte-generator-opened");
     for (int id : {S::kHours, S::kMinutes, S::kRate, S::kLengthSamples, S::kLengthSmpte}) texts.push_back(Text(dlg, id));
     dropChecked = Checked(dlg, S::k2997Drop) && !Checked(dlg, S::k25);
     Click(dlg, IDCANCEL);

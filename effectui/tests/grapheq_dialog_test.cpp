@@ -28,6 +28,7 @@
 #include "effectui/tests/effect_dialog_fixture.h"
 #include "engine/tests/project_test_util.h"
 #include "guikit/skin/skin_pictures.h"
+#include "guikit/tests/recorded_controls.h"
 #include "guikit/tests/recorded_picture.h"
 #include "platform/base/profile.h"
 #include "platform/ui/ctl/control_constants.h"
@@ -319,6 +320,7 @@ TEST_F(GraphEqDialog, PresetsWithinTheLimits) {
   std::string shown;
   Drive([&](HWND d) {
     rx::recordedpicture::ExpectRecordedPicture(d, "effectui/tests", "grapheq-opened");
+    rx::recordedcontrols::ExpectRecordedControls(d, "effectui/tests", "grapheq-opened");
     shown = Text(d, CGraphEQ::kGainIds[0]);
   });
   EXPECT_EQ(OpenGraphicEqDialog(w), 0);

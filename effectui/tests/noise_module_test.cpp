@@ -28,6 +28,7 @@
 #include "engine/project/project_io.h"
 #include "effectui/graphs/noise_curve_view.h"
 #include "engine/services/edit_presetmenu.h"
+#include "guikit/tests/recorded_controls.h"
 #include "platform/base/profile.h"
 #include "platform/base/userbridge.h"
 #include "platform/ui/menu/menu.h"
@@ -157,6 +158,7 @@ TEST_F(DenoiserModuleTest, AnUnchosenWorkModeOpensAsNoiseModeAndTheModeButtonsAc
   ASSERT_FLOAT_EQ(denoiser_->GetParameterValueById(31), -1.0f);
   CDenoiserModule* m = Open();
   ASSERT_NE(m, nullptr);
+  rx::recordedcontrols::ExpectRecordedControls(GetAudioFXRack()->GetSafeHwnd(), "effectui/tests", "denoiser-module-opened");
   EXPECT_FLOAT_EQ(denoiser_->GetParameterValueById(31), 0.0f);
   EXPECT_TRUE(m->ButtonAt(B::kAntiNoiseModeBtn).GetCheck());
   EXPECT_FALSE(m->ButtonAt(B::kAntiHumModeBtn).GetCheck());

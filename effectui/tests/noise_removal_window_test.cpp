@@ -52,6 +52,7 @@
 #include "platform/ui/win/scrollbar.h"
 #include "platform/ui/win/winapi.h"
 #include "engine/edit/wave_undo.h"
+#include "guikit/tests/recorded_controls.h"
 
 #include <QImage>
 #include <QTimer>
@@ -173,6 +174,7 @@ TEST_F(OfflineDenoiser, OpensOnTheRangeTakesTheNoiseSampleAndAppliesWithUndo) {
   bool painted = false;
   OfflineBlockLength() = 4096;
   Drive([&](HWND dlg) {
+    rx::recordedcontrols::ExpectRecordedControls(dlg, "effectui/tests", "offline-denoiser-opened");
     chosen = TextOf(dlg, D::kNoiseSample);
     blockLength = OfflineBlockLength();
     // Broadband noise under a voice: no smoothing across frequency, which
@@ -807,6 +809,7 @@ TEST_F(OfflineDenoiser, TheSpectrumPaneGrowsTheCurvesWithTheViewAndKeepsItsSetUp
     auto* d = static_cast<D*>(CWnd::FromHandle(dlg));
     ASSERT_NE(d->subDialog(), nullptr);
     HWND pane = d->subDialog()->GetSafeHwnd();
+    rx::recordedcontrols::ExpectRecordedControls(pane, "effectui/tests", "denoiser-spectrum-pane-opened");
     seen.okWhileOpen = IsWindowEnabled(GetDlgItem(dlg, IDOK));
     seen.leftEnabled = IsWindowEnabled(GetDlgItem(pane, S::kLeft));
     seen.bothEnabled = IsWindowEnabled(GetDlgItem(pane, S::kBoth));

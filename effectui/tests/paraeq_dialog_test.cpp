@@ -46,6 +46,7 @@
 #include "engine/tests/project_test_util.h"
 #include "guikit/controls/point_plane.h"
 #include "guikit/skin/skin_pictures.h"
+#include "guikit/tests/recorded_controls.h"
 #include "guikit/tests/recorded_picture.h"
 #include "platform/base/profile.h"
 #include "platform/base/profile_ini.h"
@@ -349,7 +350,10 @@ TEST_F(ParaEqDialog, ValuesTypedDraggedAndSetUp) {
          EXPECT_GT(Dialog(d)->curveDraws(), 0);
        }},
       {"the first opening looks as recorded", true, [](HWND) { ui::testing::Pump(); },
-       [](HWND d) { rx::recordedpicture::ExpectRecordedPicture(d, "effectui/tests", "paraeq-opened"); }},
+       [](HWND d) {
+         rx::recordedpicture::ExpectRecordedPicture(d, "effectui/tests", "paraeq-opened");
+         rx::recordedcontrols::ExpectRecordedControls(d, "effectui/tests", "paraeq-opened");
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -362,6 +366,83 @@ TEST_F(ParaEqDialog, ValuesTypedDraggedAndSetUp) {
     EXPECT_EQ(RunParaEqDialogOffline(w), 0);
     EXPECT_TRUE(opened_);
     if (w) CloseProjekt(w, 0);
+  }
+}
+
+// Every typed field of the equaliser at its ends, one beyond each, as zero,
+// as no number and as a long text (read to its ninth character): the text
+// shown when the field is left, the value kept in the current setup, and the
+// text the next opening shows from that setup (whole hertz, whole dB of
+// volume). The wave runs at 44.1 kHz: the top frequency is 22050 Hz.
+TEST_F(ParaEqDialog, EveryTypedFieldAtItsEndsAndWhatTheNextOpeningShows) {
+  using I = CParaEQ;
+  enum Kind { kFrequency, kQuality, kGain, kVolume };
+  struct Case {
+    Kind kind;
+    int band;
+    const char* typed;
+    const char* shown;
+    float kept;
+    const char* reopened;
+  } cases[] = {
+      {kFrequency, 0, "1", "1.0", 1, "1.0"},
+      {kFrequency, 0, "0.5", "1.0", 1, "1.0"},
+      {kFrequency, 1, "0", "1.0", 1, "1.0"},
+      {kFrequency, 3, "22050", "22050.0", 22050, "22050.0"},
+      {kFrequency, 2, "22051", "22050.0", 22050, "22050.0"},
+      {kFrequency, 1, "high", "1.0", 1, "1.0"},
+      {kFrequency, 2, "1234.56", "1234.6", 1234, "1234.0"},
+      {kFrequency, 3, "123456789012", "22050.0", 22050, "22050.0"},
+      {kFrequency, 0, "2000 Hz and a long tail", "2000.0", 2000, "2000.0"},
+      {kQuality, 0, "0.1", "0.10", 0.1f, "0.10"},
+      {kQuality, 1, "0.09", "0.10", 0.1f, "0.10"},
+      {kQuality, 2, "10", "10.00", 10, "10.00"},
+      {kQuality, 3, "10.01", "10.00", 10, "10.00"},
+      {kQuality, 1, "0", "0.10", 0.1f, "0.10"},
+      {kQuality, 2, "wide", "0.10", 0.1f, "0.10"},
+      {kQuality, 3, "2.5 is wide enough", "2.50", 2.5f, "2.50"},
+      {kGain, 1, "20", "20.0", 20, "20.0"},
+      {kGain, 2, "20.1", "20.0", 20, "20.0"},
+      {kGain, 3, "-20", "-20.0", -20, "-20.0"},
+      {kGain, 1, "-20.1", "-20.0", -20, "-20.0"},
+      {kGain, 2, "0", "0.0", 0, "0.0"},
+      {kGain, 3, "loud", "0.0", 0, "0.0"},
+      {kGain, 1, "-7.5 dB and more", "-7.5", -7.5f, "-7.5"},
+      {kVolume, 0, "20", "20.0 dB", 20, "20.0 dB"},
+      {kVolume, 0, "21", "20.0 dB", 20, "20.0 dB"},
+      {kVolume, 0, "-20", "-20.0 dB", -20, "-20.0 dB"},
+      {kVolume, 0, "-21", "-20.0 dB", -20, "-20.0 dB"},
+      {kVolume, 0, "0", "0.0 dB", 0, "0.0 dB"},
+      {kVolume, 0, "soft", "0.0 dB", 0, "0.0 dB"},
+      {kVolume, 0, "5.5", "5.5 dB", 5, "5.0 dB"},
+      {kVolume, 0, "-123456789012", "-20.0 dB", -20, "-20.0 dB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.kind << " band " << c.band << " typed " << c.typed);
+    paraeq::GetShared() = paraeq::Shared{};
+    ProjektInfo* w = SineWave("bounds");
+    const int id = c.kind == kFrequency ? I::kFrequencyIds[c.band]
+                   : c.kind == kQuality ? I::kQualityIds[c.band]
+                   : c.kind == kGain    ? I::kGainIds[c.band]
+                                        : I::kVolume;
+    std::string shown, reopened;
+    Drive([&](HWND d) {
+      Type(d, id, c.typed);
+      shown = Text(d, id);
+    });
+    EXPECT_EQ(RunParaEqDialogOffline(w), 0);
+    const paraeq::Shared& kept = paraeq::GetShared();
+    const paraeq::Slot& slot = kept.setups[kept.currentSetup];
+    const float value = c.kind == kFrequency ? slot.frequency[c.band]
+                        : c.kind == kQuality ? slot.quality[c.band]
+                        : c.kind == kGain    ? slot.gain[c.band]
+                                             : slot.volume;
+    Drive([&](HWND d) { reopened = Text(d, id); });
+    EXPECT_EQ(RunParaEqDialogOffline(w), 0);
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_FLOAT_EQ(value, c.kept);
+    EXPECT_EQ(reopened, c.reopened);
+    CloseProjekt(w, 0);
   }
 }
 

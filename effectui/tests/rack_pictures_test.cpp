@@ -25,6 +25,7 @@
 #include "effectui/rack/stereo_width_module.h"
 #include "effectui/tests/rack_fixture.h"
 #include "guikit/legacy/old_meter.h"
+#include "guikit/tests/recorded_controls.h"
 #include "guikit/tests/recorded_picture.h"
 #include "platform/ui/testing/harness.h"
 
@@ -125,6 +126,7 @@ TEST_F(RackPictures, EveryModuleOpensAsRecorded) {
     ASSERT_EQ(rack->ModuleCount(), static_cast<int>(c.modules.size()));
     rack->UpdateWindow();
     rx::recordedpicture::ExpectRecordedPicture(rack->GetSafeHwnd(), "effectui/tests", c.picture);
+    rx::recordedcontrols::ExpectRecordedControls(rack->GetSafeHwnd(), "effectui/tests", c.picture);
   }
 }
 

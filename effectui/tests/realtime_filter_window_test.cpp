@@ -30,6 +30,7 @@
 #include "effectui/services/effect_preset_list.h"
 #include "effectui/tests/rack_fixture.h"
 #include "guikit/skin/skin_pictures.h"
+#include "guikit/tests/recorded_controls.h"
 #include "guikit/tests/recorded_picture.h"
 #include "platform/base/profile.h"
 #include "platform/base/writefault.h"
@@ -165,6 +166,7 @@ class FftProcessorDialog : public rack_test::RackTest {
   }
   static void Grab(HWND dlg, const char* name) {
     rx::recordedpicture::ExpectRecordedPicture(dlg, "effectui/tests", std::string("realtime-filter-window-") + name);
+    rx::recordedcontrols::ExpectRecordedControls(dlg, "effectui/tests", std::string("realtime-filter-window-") + name);
     const char* stem = std::getenv("RX_DIALOG_GRAB");
     if (!stem) return;
     for (int i = 0; i < 20; ++i) ui::testing::Pump();
@@ -235,6 +237,7 @@ TEST_F(FftProcessorDialog, ItOpensAsRecorded) {
   Edit([&](HWND dlg, CDSP9&) {
     ui::testing::Pump();
     rx::recordedpicture::ExpectRecordedPicture(dlg, "effectui/tests", "fft-processor-opened");
+    rx::recordedcontrols::ExpectRecordedControls(dlg, "effectui/tests", "fft-processor-opened");
   });
 }
 
@@ -556,6 +559,7 @@ TEST_F(FftProcessorDialog, TheScaleOptionsWriteTheDisplayParametersAtOnce) {
     ASSERT_NE(w, nullptr);
     HWND o = w->GetSafeHwnd();
     ASSERT_NE(o, nullptr);
+    rx::recordedcontrols::ExpectRecordedControls(o, "effectui/tests", "scale-options-opened");
     // A linear frequency axis offers Hz only.
     EXPECT_EQ(IsDlgButtonChecked(o, CDSP9_ScaleOptions::kHz), BST_CHECKED);
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(o, CDSP9_ScaleOptions::kNotes)));

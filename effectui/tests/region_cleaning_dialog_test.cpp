@@ -42,6 +42,7 @@
 #include "engine/project/undo.h"
 #include "engine/project/undo_sharing.h"
 #include "engine/mixing/track_mix.h"
+#include "guikit/tests/recorded_controls.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/harness.h"
 #include "platform/ui/win/app.h"
@@ -168,6 +169,7 @@ TEST_F(SpectralCleaning, ADrawnRegionRepairsThePreviewAndUndoTakesItBack) {
       [&](HWND dlg) {
         CDSP16* d = DialogWithEffect(dlg);
         if (d == nullptr) return;
+        rx::recordedcontrols::ExpectRecordedControls(dlg, "effectui/tests", "spectral-cleaning-opened");
         seen.opened = true;
         seen.stereo = !d->mono() && IsWindowVisible(GetDlgItem(dlg, CDSP16::kLeft));
         seen.before = ClickEnergy(d->section());

@@ -33,6 +33,7 @@
 #include "engine/tests/null_transport_util.h"
 #include "engine/tests/project_test_util.h"
 #include "guikit/controls/color_controls.h"
+#include "guikit/tests/recorded_controls.h"
 #include "guikit/tests/recorded_picture.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/ctl/controls.h"
@@ -99,6 +100,7 @@ class ResampleDialogs : public projecttest::ProjectTest {
   // (RX_DIALOG_GRAB names the file's stem).
   static void Grab(HWND dlg, const char* name) {
     rx::recordedpicture::ExpectRecordedPicture(dlg, "effectui/tests", std::string("resample-dialogs-") + name);
+    rx::recordedcontrols::ExpectRecordedControls(dlg, "effectui/tests", std::string("resample-dialogs-") + name);
     const char* stem = std::getenv("RX_DIALOG_GRAB");
     if (!stem) return;
     for (int i = 0; i < 20; ++i) ui::testing::Pump();
@@ -207,6 +209,7 @@ TEST_F(ResampleDialogs, EveryFrameAndButtonOfTheRangeDialogTakesTheLook) {
           << "button " << id;
     }
     rx::recordedpicture::ExpectRecordedPicture(dlg, "effectui/tests", "resample-range-opened");
+    rx::recordedcontrols::ExpectRecordedControls(dlg, "effectui/tests", "resample-range-opened");
     SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
   });
   EXPECT_EQ(RunResampleDialog(w), 0);

@@ -37,6 +37,7 @@
 #include "engine/projectfile/project_binding.h"
 #include "engine/project/tempprojects.h"
 #include "engine/tests/null_transport_util.h"
+#include "guikit/tests/recorded_controls.h"
 #include "guikit/tests/recorded_picture.h"
 #include "platform/base/profile.h"
 #include "platform/ui/ctl/control_constants.h"
@@ -265,6 +266,7 @@ TEST_F(RoomSimDialog, TheFirstOpeningIsPresetFiveWithTheStandardResponse) {
     seen.linear = IsDlgButtonChecked(dlg, I::kLinear) == BST_CHECKED;
     seen.normal = IsDlgButtonChecked(dlg, I::kNormalQuality) == BST_CHECKED;
     rx::recordedpicture::ExpectRecordedPicture(dlg, "effectui/tests", "roomsim-first-opening");
+    rx::recordedcontrols::ExpectRecordedControls(dlg, "effectui/tests", "roomsim-first-opening");
     SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
   });
   EXPECT_EQ(RunEffectDialogCommand(p, 33277), 0);
@@ -1000,6 +1002,90 @@ TEST_F(RoomSimDialog, TheProcessedProjectIsNoResponseOfItsOwnByPresetOrFile) {
 
 // What the dialog shows at OK it shows again at the next opening: every
 // fader moved, the range folded, the dialog opened again.
+// Every typed field at its ends, one beyond each, as zero, as no number, as
+// a fraction and as a long text: a whole number within the field's range is
+// taken at once (the setting and its fader follow; the faders stand upside
+// down, their top the field's maximum) and comes back at the next opening;
+// anything else leaves the setting as it was and OK refuses it with the
+// field's range.
+TEST_F(RoomSimDialog, EveryTypedFieldAtItsEndsAndWhatTheNextOpeningShows) {
+  ProjektInfo* p = Tone("bounds.rap");
+  ProjektInfo* r = Response("rev_bounds.rap");
+  ASSERT_TRUE(p && r);
+  struct Field {
+    int edit, fader, low, high;
+    int32_t (*kept)(const RoomSimSettings&);
+  };
+  const Field dry{I::kDryEdit, I::kDryFader, 0, 100, [](const RoomSimSettings& s) { return s.dryShare; }};
+  const Field gain{I::kGainEdit, I::kGainFader, -40, 20, [](const RoomSimSettings& s) { return int32_t{s.gain}; }};
+  const Field reflections{I::kReflectionsEdit, I::kReflectionsFader, 0, 100,
+                          [](const RoomSimSettings& s) { return s.firstReflections; }};
+  const Field diffuse{I::kDiffuseEdit, I::kDiffuseFader, 0, 100,
+                      [](const RoomSimSettings& s) { return s.diffuseDamping; }};
+  const Field length{I::kLengthEdit, I::kLengthFader, 5, 100, [](const RoomSimSettings& s) { return s.length; }};
+  const Field highs{I::kHighEdit, I::kHighFader, 0, 100, [](const RoomSimSettings& s) { return s.highDamping; }};
+  const Field lows{I::kLowEdit, I::kLowFader, 0, 100, [](const RoomSimSettings& s) { return s.lowDamping; }};
+  struct Case {
+    const Field* field;
+    const char* typed;
+    int32_t kept;     // the setting after typing
+    bool taken;       // OK accepts it
+  } cases[] = {
+      {&dry, "0", 0, true},          {&dry, "100", 100, true},        {&dry, "-1", 50, false},
+      {&dry, "101", 50, false},      {&dry, "half", 50, false},       {&dry, "25.5", 50, false},
+      {&gain, "-40", -40, true},     {&gain, "20", 20, true},         {&gain, "0", 0, true},
+      {&gain, "-41", 0, false},      {&gain, "21", 0, false},         {&gain, "12345678901234", 0, false},
+      {&reflections, "0", 0, true},  {&reflections, "101", 100, false}, {&reflections, "-1", 100, false},
+      {&diffuse, "0", 0, true},      {&diffuse, "1", 1, true},        {&diffuse, "101", 100, false},
+      {&length, "5", 5, true},       {&length, "100", 100, true},     {&length, "4", 100, false},
+      {&length, "0", 100, false},    {&length, "101", 100, false},    {&length, " 60 ", 60, true},
+      {&highs, "0", 0, true},        {&highs, "99", 99, true},        {&highs, "-1", 100, false},
+      {&lows, "0", 0, true},         {&lows, "100", 100, true},       {&lows, "101", 100, false},
+      {&lows, "50 percent", 100, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.field->edit << " typed \"" << c.typed << "\"");
+    GetRoomSimSettings() = RoomSimSettings{};
+    GetRoomSimDialogState() = RoomSimDialogState{};
+    roomsim::GetPresetMemory() = roomsim::PresetMemory{};
+    bridge_.ClearQuestions();
+    int32_t kept = -999;
+    int fader = -1, expectedFader = -2;
+    bool stayed = false;
+    Drive([&](HWND dlg) {
+      Choose(dlg, I::kResponseList, r->pi_Name);
+      Type(dlg, c.field->edit, c.typed);
+      kept = c.field->kept(GetRoomSimSettings());
+      HWND bar = GetDlgItem(dlg, c.field->fader);
+      fader = static_cast<int>(SendMessage(bar, TBM_GETPOS, 0, 0));
+      expectedFader = static_cast<int>(SendMessage(bar, TBM_GETRANGEMAX, 0, 0)) -
+                      (c.field->fader == I::kGainFader ? kept + 40 : c.field->fader == I::kLengthFader ? kept - 5 : kept);
+      SendMessage(dlg, WM_COMMAND, IDOK, 0);
+      stayed = IsWindow(dlg) && IsWindowVisible(dlg);
+      if (stayed) SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(RunEffectDialogCommand(p, 33277), c.taken ? 1 : 0);
+    guard_.reset();
+    EXPECT_EQ(kept, c.kept);
+    EXPECT_EQ(fader, expectedFader) << "the fader follows the setting";
+    EXPECT_EQ(stayed, !c.taken);
+    const std::string range =
+        "between " + std::to_string(c.field->low) + " and " + std::to_string(c.field->high);
+    EXPECT_EQ(Told(range.c_str()), c.taken ? 0u : 1u) << range;
+    std::string reopened;
+    Drive([&](HWND dlg) {
+      reopened = Text(dlg, c.field->edit);
+      SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(RunEffectDialogCommand(p, 33277), 0);
+    guard_.reset();
+    EXPECT_EQ(reopened, c.taken ? std::to_string(c.kept) : std::to_string(c.field->kept(RoomSimSettings{})));
+    if (c.taken) {
+      ASSERT_EQ(UndoRangeStep(p), 1);
+    }
+  }
+}
+
 TEST_F(RoomSimDialog, EveryFaderMovedComesBackAtTheNextOpening) {
   ProjektInfo* p = Tone("round.rap");
   ProjektInfo* r = Response("rev_round.rap");

@@ -23,6 +23,7 @@
 #include "engine/storage/samples.h"
 #include "engine/storage/systembase.h"
 #include "engine/project/project_io.h"
+#include "guikit/tests/recorded_controls.h"
 #include "guikit/tests/recorded_picture.h"
 #include "platform/base/userbridge.h"
 #include "platform/ui/menu/menu.h"
@@ -221,6 +222,7 @@ TEST_F(SimulationModuleTest, ACurveDrawnWithTheMouseBecomesTheFilter) {
     EXPECT_GT(drawn, 900) << "the line covers the window's width";
     ui::testing::SaveSnapshot(ui::testing::Snapshot(GetAudioFXRack()->GetSafeHwnd()), "sound-clone-drawn");
     rx::recordedpicture::ExpectRecordedImage(ui::testing::Snapshot(GetAudioFXRack()->GetSafeHwnd()), "effectui/tests", "sound-clone-drawn");
+    rx::recordedcontrols::ExpectRecordedControls(GetAudioFXRack()->GetSafeHwnd(), "effectui/tests", "sound-clone-drawn");
     CloseAudioFXRack();
     ui::testing::Pump();
     std::fill(static_cast<float*>(filter_->GetBufferData(10, 0, &count)),

@@ -42,6 +42,7 @@
 #include "engine/playback/play_project.h"
 #include "engine/project/projects.h"
 #include "engine/tests/null_transport_util.h"
+#include "guikit/tests/recorded_controls.h"
 #include "guikit/tests/recorded_picture.h"
 #include "platform/base/writefault.h"
 #include "engine/playback/playback_globals.h"
@@ -167,6 +168,7 @@ class StretchDialog : public projecttest::ProjectTest {
   // Under Xvfb: a grab of the screen with the dialog open, for a look.
   static void Grab(HWND dlg, const char* name) {
     rx::recordedpicture::ExpectRecordedPicture(dlg, "effectui/tests", std::string("stretch-dialog-") + name);
+    rx::recordedcontrols::ExpectRecordedControls(dlg, "effectui/tests", std::string("stretch-dialog-") + name);
     const char* stem = std::getenv("RX_DIALOG_GRAB");
     if (!stem) return;
     for (int i = 0; i < 20; ++i) ui::testing::Pump();
@@ -287,6 +289,7 @@ TEST_F(StretchDialog, EachAlgorithmOpensAsRecorded) {
       Choose(d, c.algorithm);
       ui::testing::Pump();
       rx::recordedpicture::ExpectRecordedPicture(d, "effectui/tests", c.picture);
+      rx::recordedcontrols::ExpectRecordedControls(d, "effectui/tests", c.picture);
       Click(d, IDCANCEL);
     });
   }

@@ -40,6 +40,7 @@
 #include "engine/project/undo.h"
 #include "engine/recording/punch_markers.h"
 #include "guikit/framework/skin_data.h"
+#include "guikit/tests/recorded_controls.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/harness.h"
@@ -206,6 +207,7 @@ TEST_F(TempoWizard, AnalyseTapAndApplyFileInformationThenUndo) {
   Drive([&](HWND dlg) {
     D* w = Wizard(dlg);
     ASSERT_NE(w, nullptr);
+    rx::recordedcontrols::ExpectRecordedControls(dlg, "effectui/tests", "tempo-wizard-opened");
     BeatWizardState& s = GetBeatWizardState();
     EXPECT_EQ(w->GetWizardPhase(), 5);
     EXPECT_FALSE(Enabled(dlg, D::kBack));

@@ -28,6 +28,7 @@
 #include "engine/core/records.h"
 #include "engine/playback/output_units.h"
 #include "engine/project/project_io.h"
+#include "guikit/tests/recorded_controls.h"
 #include "guikit/tests/recorded_picture.h"
 #include "platform/base/profile_ini.h"
 #include "platform/ui/dlg/cdialog.h"
@@ -433,6 +434,7 @@ TEST(VisuDrawing, TestThenCancelRestoresTheWindowsFftSetUp) {
   VisuSettings edited = o.window->Settings();
   int sizeDuringTest = 0, windowDuringTest = 0;
   ui::testing::ModalGuard user([&](HWND h) {
+    rx::recordedcontrols::ExpectRecordedControls(h, "effectui/tests", "analyser-fft-settings-opened");
     HWND size = ::GetDlgItem(h, CVisuDlgFftParams::kSize), window = ::GetDlgItem(h, CVisuDlgFftParams::kWindow);
     ::SendMessage(size, CB_SETCURSEL, 6, 0);     // 16384
     ::SendMessage(window, CB_SETCURSEL, 0, 0);  // Rectangle
@@ -671,6 +673,7 @@ TEST(VisuDrawing, AnOwnedWindowTellsItsOwner) {
   ASSERT_TRUE(owner.Make());
   CVisuDlg* dialog = OpenDialogAnalyser(&owner, CVisuDlg::kPhaseScope, 1);
   ASSERT_NE(dialog, nullptr);
+  rx::recordedcontrols::ExpectRecordedControls(dialog->GetSafeHwnd(), "effectui/tests", "owned-phase-scope-opened");
   VisuWindow* window = dialog->Window();
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->OwnerDialog(), &owner);

@@ -19,6 +19,7 @@
 #include "effectui/visual/visu_window.h"
 #include "engine/core/records.h"
 #include "engine/playback/output_units.h"
+#include "guikit/tests/recorded_controls.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
 
@@ -30,6 +31,7 @@ TEST(VisuWindowTest, TheSpectroscopeShowsATonesBandAndEscapeLeavesItOpen) {
   VisuWindow* window = VisuWindowOf(FindVisualisationDialog(3, 0));
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->Caption(), "Spectroscope (Master)");
+  rx::recordedcontrols::ExpectRecordedControls(window->GetSafeHwnd(), "effectui/tests", "spectroscope-opened");
   auto project = std::make_unique<ProjektInfo>();
   project->pi_Kind = kProjektWave;
   AudioOutUnit unit;
