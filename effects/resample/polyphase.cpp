@@ -453,6 +453,95 @@ void ConvertPlannedOutputs(PolyphaseState& s, PolyphaseBuffers& b, int count, in
   }
 }
 
+// Where the path's kernel runs several rows over shared windows
+// (PolyphaseDotRows): the plan repeats every L outputs (output o + L is of
+// o's phase and follows the input M after o's), and consecutive outputs
+// follow inputs a value or a few apart, so the rows of outputs g .. g + 3
+// run together over the windows of output g's members g, g + L, ..., each
+// row weighing them moved by its output's lead. No search for partners:
+// the runs are the periods' columns, a few cycles an output. Groups of
+// rows go from the last back to the first every other block, as the
+// planned runs do, so that a design larger than the core's second-level
+// cache begins with the rows the block before ended with. The sums are
+// those of one output at a time. False, with nothing converted, where the
+// plan does not repeat (clocks behind the inputs, set by hand).
+bool ConvertConsecutiveOutputs(PolyphaseState& s, PolyphaseBuffers& b, int produced, bool mono) {
+  const int L = s.L, M = s.M;
+  const int32_t* plan = b.outputPlan.get();
+  for (int o = L; o < produced; ++o) {
+    if (plan[2 * o] != plan[2 * (o - L)] || plan[2 * o + 1] != plan[2 * (o - L) + 1] + M) return false;
+  }
+  const int stride = b.table->stride;
+  const float gain = static_cast<float>(L);
+  const int channels = mono ? 1 : 2;
+  const int perRun = kPolyphaseDotRowsWindows / channels;
+  const int columns = std::min(L, produced);
+  const float* const ll = b.blockLeft.get();
+  const float* const lr = b.blockRight.get();
+  const bool backward = b.backward;
+  b.backward = !b.backward;
+  // The groups of columns: rows that begin within the kernel's reach of
+  // the group's first, at most kPolyphaseDotRows.
+  int groupStart[kPolyphaseMaxFactor + 1];
+  int groups = 0;
+  for (int g = 0; g < columns; ++groups) {
+    groupStart[groups] = g;
+    int r = 1;
+    while (r < kPolyphaseDotRows && g + r < columns && plan[2 * (g + r) + 1] - plan[2 * g + 1] <= kPolyphaseDotRowsMaxLead)
+      ++r;
+    g += r;
+  }
+  groupStart[groups] = columns;
+  const float* k[kPolyphaseDotRows];
+  const float* windows[kPolyphaseDotRowsWindows];
+  int lead[kPolyphaseDotRows];
+  float sums[kPolyphaseDotRows * kPolyphaseDotRowsWindows];
+  for (int q = 0; q < groups; ++q) {
+    const int at = backward ? groups - 1 - q : q;
+    const int g = groupStart[at], rows = groupStart[at + 1] - g;
+    // The next group's rows toward the core while this one runs.
+    const int next = backward ? at - 1 : at + 1;
+    if (next >= 0 && next < groups) {
+      for (int c = groupStart[next]; c < groupStart[next + 1]; ++c) StartRowFetch(b.table->Row(plan[2 * c]));
+    }
+    // Rows r0 .. r1 - 1 have `members` members each: the first ones one
+    // more than the last where the block ends inside a period.
+    for (int r0 = 0; r0 < rows;) {
+      const int members = (produced - 1 - (g + r0)) / L + 1;
+      int r1 = r0 + 1;
+      while (r1 < rows && (produced - 1 - (g + r1)) / L + 1 == members) ++r1;
+      for (int r = r0; r < r1; ++r) {
+        k[r - r0] = b.table->Row(plan[2 * (g + r)]);
+        lead[r - r0] = plan[2 * (g + r) + 1] - plan[2 * (g + r0) + 1];
+      }
+      // More members than a run holds go in runs of nearly equal size.
+      const int parts = (members + perRun - 1) / perRun;
+      for (int part = 0; part < parts; ++part) {
+        const int from = part * members / parts, to = (part + 1) * members / parts;
+        int entries = 0;
+        for (int j = from; j < to; ++j) {
+          // The window of the output after input i: the taps values up to it.
+          const int first = plan[2 * (g + r0 + j * L) + 1] + 1;
+          windows[entries++] = ll + first;
+          if (!mono) windows[entries++] = lr + first;
+        }
+        PolyphaseDotRows(k, lead, r1 - r0, windows, entries, stride, sums);
+        for (int r = r0; r < r1; ++r) {
+          const float* y = sums + (r - r0) * entries;
+          for (int j = from; j < to; ++j) {
+            const int o = g + r + j * L;
+            const float yl = gain * y[(j - from) * channels];
+            const float yr = mono ? 0.0f : gain * y[(j - from) * channels + 1];
+            StoreOutput(b, static_cast<int64_t>(o) * channels, mono, yl, yr);
+          }
+        }
+      }
+      r0 = r1;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 void PolyphaseProcess(PolyphaseState& s, PolyphaseBuffers& b, int count, const float* floatInput,
@@ -506,7 +595,8 @@ void PolyphaseProcess(PolyphaseState& s, PolyphaseBuffers& b, int count, const f
     // The rows' zero padding reads past the newest input.
     std::fill(ll + h + count, ll + h + count + kPolyphaseRowStep, 0.0f);
     if (!mono) std::fill(lr + h + count, lr + h + count + kPolyphaseRowStep, 0.0f);
-    ConvertPlannedOutputs(s, b, count, produced, mono);
+    if (!PolyphaseDotRowsFast() || !ConvertConsecutiveOutputs(s, b, produced, mono))
+      ConvertPlannedOutputs(s, b, count, produced, mono);
     s.outputCount = produced;
     return;
   }

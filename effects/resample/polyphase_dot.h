@@ -80,6 +80,26 @@ inline constexpr int kPolyphaseDotPairMaxShift = 3;
 void PolyphaseDotPair(const float* ka, const float* kb, int shift, const float* const* x, int count, int n,
                       float* ya, float* yb, const float* nextA = nullptr, const float* nextB = nullptr);
 
+// Up to kPolyphaseDotRows rows whose windows lie lead[r] values into the
+// first windows, as the outputs of consecutive phases do (each follows an
+// input a few values after the one before): each history vector is loaded
+// once for all the rows, each row vector once for all the windows. For
+// rowCount rows (1..kPolyphaseDotRows), count windows
+// (1..kPolyphaseDotRowsWindows) and leads 0..kPolyphaseDotRowsMaxLead in
+// any order,
+//   y[r * count + e] = sum rows[r][i] x[e][lead[r] + i],
+// each equal to PolyphaseDot of its row and window bit for bit on every
+// path. Reads x[e][0 .. n + largest lead).
+inline constexpr int kPolyphaseDotRows = 4;
+inline constexpr int kPolyphaseDotRowsWindows = 6;
+inline constexpr int kPolyphaseDotRowsMaxLead = 63;
+void PolyphaseDotRows(const float* const* rows, const int* lead, int rowCount, const float* const* x, int count,
+                      int n, float* y);
+// True where the path in use has a kernel of its own for PolyphaseDotRows;
+// elsewhere it runs the rows one at a time, and the converter takes
+// PolyphaseDotPair and PolyphaseDotGroup instead.
+[[nodiscard]] bool PolyphaseDotRowsFast();
+
 // The bound above for path over a row of n values whose absolute sum is
 // rowAbsSum, with history values of magnitude at most peak.
 [[nodiscard]] double PolyphaseDotBound(PolyphaseDotPath path, int n, double rowAbsSum, double peak);

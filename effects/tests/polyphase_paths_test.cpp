@@ -778,4 +778,51 @@ TEST(PolyphasePathsTest, GroupsAndPairsSumEachWindowInTheSingleSumsOrder) {
   }
 }
 
+// Several rows over one set of windows, on every path: each sum has the
+// bits of its row's single sum over the window moved by its lead, for rows
+// that begin and end in every part of a step (leads odd and even, equal,
+// out of order, the largest), every row and window count, windows off the
+// vector width, and rows as short as one step.
+TEST(PolyphasePathsTest, RowsOverSharedWindowsSumEachWindowInTheSingleSumsOrder) {
+  std::mt19937 random(17);
+  std::uniform_real_distribution<float> value(-1.0f, 1.0f);
+  constexpr int kSpacing = 41;
+  constexpr int kMost = kPolyphaseDotRowsMaxLead;
+  const int leadSets[][kPolyphaseDotRows] = {{0, 1, 2, 3},    {3, 0, 7, 2},        {0, 0, 5, 6},   {kMost, kMost, kMost, kMost},
+                                             {1, 17, 33, 49}, {0, 31, 32, kMost}, {9, 8, 15, 16}, {24, 8, 0, 16}};
+  for (int n : {32, 64, 96, 1024}) {
+    std::vector<float> rows(kPolyphaseDotRows * (static_cast<size_t>(n) + 7) + 16);
+    for (float& v : rows) v = value(random) / n;
+    const float* k[kPolyphaseDotRows];
+    for (int r = 0; r < kPolyphaseDotRows; ++r) k[r] = rows.data() + 3 + r * (static_cast<size_t>(n) + 7);
+    const size_t used = static_cast<size_t>(kSpacing) * (kPolyphaseDotRowsWindows - 1) + n + kMost;
+    std::vector<float> run(used + 3);
+    for (float& v : run) v = value(random);
+    const float* windows[kPolyphaseDotRowsWindows];
+    for (int e = 0; e < kPolyphaseDotRowsWindows; ++e) windows[e] = run.data() + 1 + kSpacing * e;
+    for (PolyphaseDotPath path : kEveryPath) {
+      ForcedPath forced(path);
+      if (!forced.ok()) continue;
+      const auto bits = [](float v) { return std::bit_cast<uint32_t>(v); };
+      for (const auto& lead : leadSets) {
+        for (int rowCount = 1; rowCount <= kPolyphaseDotRows; ++rowCount) {
+          for (int count = 1; count <= kPolyphaseDotRowsWindows; ++count) {
+            SCOPED_TRACE(testing::Message() << PolyphaseDotPathName(path) << " row " << n << " leads " << lead[0] << " "
+                                            << lead[1] << " " << lead[2] << " " << lead[3] << ", " << rowCount
+                                            << " rows, " << count << " windows");
+            float y[kPolyphaseDotRows * kPolyphaseDotRowsWindows + 1];
+            y[rowCount * count] = 12345.0f;
+            PolyphaseDotRows(k, lead, rowCount, windows, count, n, y);
+            EXPECT_EQ(y[rowCount * count], 12345.0f) << "written past the sums";
+            for (int r = 0; r < rowCount; ++r)
+              for (int e = 0; e < count; ++e)
+                EXPECT_EQ(bits(y[r * count + e]), bits(PolyphaseDot(k[r], windows[e] + lead[r], n)))
+                    << "row " << r << " window " << e;
+          }
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
