@@ -456,9 +456,10 @@ void ConvertPlannedOutputs(PolyphaseState& s, PolyphaseBuffers& b, int count, in
 // Where the path's kernel runs several rows over shared windows
 // (PolyphaseDotRows): the plan repeats every L outputs (output o + L is of
 // o's phase and follows the input M after o's), and consecutive outputs
-// follow inputs a value or a few apart, so the rows of outputs g .. g + 3
-// run together over the windows of output g's members g, g + L, ..., each
-// row weighing them moved by its output's lead. No search for partners:
+// follow inputs a value or a few apart, so the rows of outputs g, g + 1,
+// ... run together over the windows of output g's members g, g + L, ...,
+// each row weighing them moved by its output's lead (4 rows over 3
+// members of both channels, 3 rows over 4). No search for partners:
 // the runs are the periods' columns, a few cycles an output. Groups of
 // rows go from the last back to the first every other block, as the
 // planned runs do, so that a design larger than the core's second-level
@@ -480,14 +481,24 @@ bool ConvertConsecutiveOutputs(PolyphaseState& s, PolyphaseBuffers& b, int produ
   const float* const lr = b.blockRight.get();
   const bool backward = b.backward;
   b.backward = !b.backward;
-  // The groups of columns: rows that begin within the kernel's reach of
-  // the group's first, at most kPolyphaseDotRows.
+  // Members of column c: the first columns have one more than the last
+  // where the block ends inside a period.
+  auto membersOf = [&](int c) { return (produced - 1 - c) / L + 1; };
+  // More members than a run holds go in runs of nearly equal size.
+  auto partsOf = [&](int members) { return (members + perRun - 1) / perRun; };
+  // The groups of columns: of as many members each, beginning within the
+  // kernel's reach of the group's first, as many rows as a slice holds
+  // beside the windows of the largest part.
   int groupStart[kPolyphaseMaxFactor + 1];
   int groups = 0;
   for (int g = 0; g < columns; ++groups) {
     groupStart[groups] = g;
+    const int members = membersOf(g), parts = partsOf(members);
+    const int windows = (members + parts - 1) / parts * channels;
+    const int most = std::clamp(kPolyphaseDotRowsProducts / windows, 1, kPolyphaseDotRows);
     int r = 1;
-    while (r < kPolyphaseDotRows && g + r < columns && plan[2 * (g + r) + 1] - plan[2 * g + 1] <= kPolyphaseDotRowsMaxLead)
+    while (r < most && g + r < columns && membersOf(g + r) == members &&
+           plan[2 * (g + r) + 1] - plan[2 * g + 1] <= kPolyphaseDotRowsMaxLead)
       ++r;
     g += r;
   }
@@ -504,39 +515,30 @@ bool ConvertConsecutiveOutputs(PolyphaseState& s, PolyphaseBuffers& b, int produ
     if (next >= 0 && next < groups) {
       for (int c = groupStart[next]; c < groupStart[next + 1]; ++c) StartRowFetch(b.table->Row(plan[2 * c]));
     }
-    // Rows r0 .. r1 - 1 have `members` members each: the first ones one
-    // more than the last where the block ends inside a period.
-    for (int r0 = 0; r0 < rows;) {
-      const int members = (produced - 1 - (g + r0)) / L + 1;
-      int r1 = r0 + 1;
-      while (r1 < rows && (produced - 1 - (g + r1)) / L + 1 == members) ++r1;
-      for (int r = r0; r < r1; ++r) {
-        k[r - r0] = b.table->Row(plan[2 * (g + r)]);
-        lead[r - r0] = plan[2 * (g + r) + 1] - plan[2 * (g + r0) + 1];
+    for (int r = 0; r < rows; ++r) {
+      k[r] = b.table->Row(plan[2 * (g + r)]);
+      lead[r] = plan[2 * (g + r) + 1] - plan[2 * g + 1];
+    }
+    const int members = membersOf(g), parts = partsOf(members);
+    for (int part = 0; part < parts; ++part) {
+      const int from = part * members / parts, to = (part + 1) * members / parts;
+      int entries = 0;
+      for (int j = from; j < to; ++j) {
+        // The window of the output after input i: the taps values up to it.
+        const int first = plan[2 * (g + j * L) + 1] + 1;
+        windows[entries++] = ll + first;
+        if (!mono) windows[entries++] = lr + first;
       }
-      // More members than a run holds go in runs of nearly equal size.
-      const int parts = (members + perRun - 1) / perRun;
-      for (int part = 0; part < parts; ++part) {
-        const int from = part * members / parts, to = (part + 1) * members / parts;
-        int entries = 0;
+      PolyphaseDotRows(k, lead, rows, windows, entries, stride, sums);
+      for (int r = 0; r < rows; ++r) {
+        const float* y = sums + r * entries;
         for (int j = from; j < to; ++j) {
-          // The window of the output after input i: the taps values up to it.
-          const int first = plan[2 * (g + r0 + j * L) + 1] + 1;
-          windows[entries++] = ll + first;
-          if (!mono) windows[entries++] = lr + first;
-        }
-        PolyphaseDotRows(k, lead, r1 - r0, windows, entries, stride, sums);
-        for (int r = r0; r < r1; ++r) {
-          const float* y = sums + (r - r0) * entries;
-          for (int j = from; j < to; ++j) {
-            const int o = g + r + j * L;
-            const float yl = gain * y[(j - from) * channels];
-            const float yr = mono ? 0.0f : gain * y[(j - from) * channels + 1];
-            StoreOutput(b, static_cast<int64_t>(o) * channels, mono, yl, yr);
-          }
+          const int o = g + r + j * L;
+          const float yl = gain * y[(j - from) * channels];
+          const float yr = mono ? 0.0f : gain * y[(j - from) * channels + 1];
+          StoreOutput(b, static_cast<int64_t>(o) * channels, mono, yl, yr);
         }
       }
-      r0 = r1;
     }
   }
   return true;

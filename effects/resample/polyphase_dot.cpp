@@ -475,7 +475,8 @@ RX_POLYPHASE_AVX512 void DotPairAvx512(const float* ka, const float* kb, int m, 
 // loads (rows + windows) feed rows x windows multiply-adds. A row and a
 // window take one register each: the 32 values of a step go in two passes
 // of 16 (pass h the values 16h .. 16h + 15 of every step of the first
-// windows), and 4 rows x 6 windows fill 24 of the 32 registers. Row r meets
+// windows), and 24 products (4 rows x 6 windows, 6 x 4, 3 x 8) fill 24 of
+// the 32 registers beside the rows' and a window's vectors. Row r meets
 // the window vector at `at` with its own values at - lead[r], so lane j of
 // its register in pass h holds DotAvx2's lane (16h + j - lead) mod 32 (lane
 // l of partial p is 8p + l), one chain from the row's start to its end, as
@@ -498,7 +499,7 @@ RX_POLYPHASE_AVX512 __attribute__((always_inline)) inline void RowsStep512(const
     __mmask16 m[R];
     __mmask16 any = 0;
     __m512 kv[R];
-#pragma GCC unroll 4
+#pragma GCC unroll 8
     for (int r = 0; r < R; ++r) {
       m[r] = static_cast<__mmask16>(LaneMask(at - lead[r], n));
       any = static_cast<__mmask16>(any | m[r]);
@@ -507,12 +508,12 @@ RX_POLYPHASE_AVX512 __attribute__((always_inline)) inline void RowsStep512(const
 #pragma GCC unroll 8
     for (int e = 0; e < W; ++e) {
       const __m512 xv = _mm512_maskz_loadu_ps(any, x[e] + at);
-#pragma GCC unroll 4
+#pragma GCC unroll 8
       for (int r = 0; r < R; ++r) acc[r][e] = _mm512_mask3_fmadd_ps(kv[r], xv, acc[r][e], m[r]);
     }
   } else {
     __m512 kv[R];
-#pragma GCC unroll 4
+#pragma GCC unroll 8
     for (int r = 0; r < R; ++r) kv[r] = _mm512_loadu_ps(k[r] + (at - lead[r]));
 #pragma GCC unroll 8
     for (int e = 0; e < W; ++e) {
@@ -520,7 +521,7 @@ RX_POLYPHASE_AVX512 __attribute__((always_inline)) inline void RowsStep512(const
       // load into each product and load it R times).
       __m512 xv = _mm512_loadu_ps(x[e] + at);
       __asm__("" : "+v"(xv));
-#pragma GCC unroll 4
+#pragma GCC unroll 8
       for (int r = 0; r < R; ++r) acc[r][e] = _mm512_fmadd_ps(kv[r], xv, acc[r][e]);
     }
   }
@@ -529,26 +530,29 @@ RX_POLYPHASE_AVX512 __attribute__((always_inline)) inline void RowsStep512(const
 template <int R, int W>
 RX_POLYPHASE_AVX512 void DotRowsAvx512(const float* const* k, const int* lead, const float* const* x, int n,
                                        float* y) {
-  int maxLead = 0, minLead = kPolyphaseDotRowsMaxLead;
-  for (int r = 0; r < R; ++r) {
-    maxLead = lead[r] > maxLead ? lead[r] : maxLead;
-    minLead = lead[r] < minLead ? lead[r] : minLead;
-  }
-  const int end = n + maxLead;
   __m512 first[R][W];
   for (int h = 0; h < 2; ++h) {
     __m512 acc[R][W];
-#pragma GCC unroll 4
+#pragma GCC unroll 8
     for (int r = 0; r < R; ++r)
 #pragma GCC unroll 8
       for (int e = 0; e < W; ++e) acc[r][e] = _mm512_setzero_ps();
-    int at = 16 * h;
-    // Until every row has begun, and once the first has ended.
-    for (; at < end && at < maxLead; at += 32) RowsStep512<R, W, true>(k, lead, x, at, n, acc);
-    for (; at + 16 <= n + minLead; at += 32) RowsStep512<R, W, false>(k, lead, x, at, n, acc);
-    for (; at < end; at += 32) RowsStep512<R, W, true>(k, lead, x, at, n, acc);
+    // Leads of at most 16 leave the rows unbegun only in the first pass's
+    // first step and unended only past the first row's end, in its step at
+    // n: the second pass runs plain throughout. Both masked steps run
+    // whatever the leads (with nothing to mask they weigh the first values
+    // of every row, and nothing): with no test between them and the plain
+    // loop, the compiler keeps the sums in registers from the first step
+    // to the last.
     if (h == 0) {
-#pragma GCC unroll 4
+      RowsStep512<R, W, true>(k, lead, x, 0, n, acc);
+      for (int at = 32; at < n; at += 32) RowsStep512<R, W, false>(k, lead, x, at, n, acc);
+      RowsStep512<R, W, true>(k, lead, x, n, n, acc);
+    } else {
+      for (int at = 16; at < n; at += 32) RowsStep512<R, W, false>(k, lead, x, at, n, acc);
+    }
+    if (h == 0) {
+#pragma GCC unroll 8
       for (int r = 0; r < R; ++r)
 #pragma GCC unroll 8
         for (int e = 0; e < W; ++e) first[r][e] = acc[r][e];
@@ -607,9 +611,15 @@ constexpr auto kAvx2Pairs = Avx2Pairs(std::make_integer_sequence<int, kPolyphase
 constexpr auto kAvx512Groups = Avx512Groups(std::make_integer_sequence<int, kPolyphaseDotGroup>());
 constexpr auto kAvx512Pairs = Avx512Pairs(std::make_integer_sequence<int, kPolyphaseDotPair>());
 using DotRowsFunction = void (*)(const float* const*, const int*, const float* const*, int, float*);
+// The slices of rows x windows that fit the registers; null elsewhere.
+template <int R, int W>
+constexpr DotRowsFunction Avx512RowsEntry() {
+  if constexpr (R * W <= kPolyphaseDotRowsProducts) return &DotRowsAvx512<R, W>;
+  return nullptr;
+}
 template <int R, int... W>
 constexpr std::array<DotRowsFunction, sizeof...(W)> Avx512RowsOf(std::integer_sequence<int, W...>) {
-  return {&DotRowsAvx512<R, W + 1>...};
+  return {Avx512RowsEntry<R, W + 1>()...};
 }
 template <int... R>
 constexpr std::array<std::array<DotRowsFunction, kPolyphaseDotRowsWindows>, sizeof...(R)> Avx512Rows(
@@ -763,7 +773,11 @@ void PolyphaseDotRows(const float* const* rows, const int* lead, int rowCount, c
   for (int r = 0; r < rowCount; ++r) leads = leads && lead[r] >= 0 && lead[r] <= kPolyphaseDotRowsMaxLead;
 #if defined(RX_POLYPHASE_X86)
   if (leads && Path() == PolyphaseDotPath::kAvx512) {
-    kAvx512Rows[rowCount - 1][count - 1](rows, lead, x, n, y);
+    const int slice = kPolyphaseDotRowsProducts / count < 1 ? 1 : kPolyphaseDotRowsProducts / count;
+    for (int r = 0; r < rowCount; r += slice) {
+      const int here = rowCount - r < slice ? rowCount - r : slice;
+      kAvx512Rows[here - 1][count - 1](rows + r, lead + r, x, n, y + r * count);
+    }
     return;
   }
 #endif

@@ -83,16 +83,19 @@ void PolyphaseDotPair(const float* ka, const float* kb, int shift, const float* 
 // Up to kPolyphaseDotRows rows whose windows lie lead[r] values into the
 // first windows, as the outputs of consecutive phases do (each follows an
 // input a few values after the one before): each history vector is loaded
-// once for all the rows, each row vector once for all the windows. For
+// once for all the rows, each row vector once for all the windows, in
+// slices of as many rows as kPolyphaseDotRowsProducts products hold. For
 // rowCount rows (1..kPolyphaseDotRows), count windows
 // (1..kPolyphaseDotRowsWindows) and leads 0..kPolyphaseDotRowsMaxLead in
 // any order,
 //   y[r * count + e] = sum rows[r][i] x[e][lead[r] + i],
 // each equal to PolyphaseDot of its row and window bit for bit on every
 // path. Reads x[e][0 .. n + largest lead).
-inline constexpr int kPolyphaseDotRows = 4;
-inline constexpr int kPolyphaseDotRowsWindows = 6;
-inline constexpr int kPolyphaseDotRowsMaxLead = 63;
+inline constexpr int kPolyphaseDotRows = 6;
+inline constexpr int kPolyphaseDotRowsWindows = 8;
+// Rows x windows one slice holds: a register each on the 512-bit path.
+inline constexpr int kPolyphaseDotRowsProducts = 24;
+inline constexpr int kPolyphaseDotRowsMaxLead = 16;
 void PolyphaseDotRows(const float* const* rows, const int* lead, int rowCount, const float* const* x, int count,
                       int n, float* y);
 // True where the path in use has a kernel of its own for PolyphaseDotRows;

@@ -788,8 +788,10 @@ TEST(PolyphasePathsTest, RowsOverSharedWindowsSumEachWindowInTheSingleSumsOrder)
   std::uniform_real_distribution<float> value(-1.0f, 1.0f);
   constexpr int kSpacing = 41;
   constexpr int kMost = kPolyphaseDotRowsMaxLead;
-  const int leadSets[][kPolyphaseDotRows] = {{0, 1, 2, 3},    {3, 0, 7, 2},        {0, 0, 5, 6},   {kMost, kMost, kMost, kMost},
-                                             {1, 17, 33, 49}, {0, 31, 32, kMost}, {9, 8, 15, 16}, {24, 8, 0, 16}};
+  const int leadSets[][kPolyphaseDotRows] = {{0, 1, 2, 3, 4, 5},       {3, 0, 7, 2, kMost, 9},
+                                             {0, 0, 5, 6, 1, 1},       {kMost, kMost, kMost, kMost, kMost, kMost},
+                                             {1, 9, kMost, 8, 0, 2},   {0, 15, kMost, 1, 2, 3},
+                                             {9, 8, 15, 16, 0, 7},     {12, 8, 0, 4, 16, 1}};
   for (int n : {32, 64, 96, 1024}) {
     std::vector<float> rows(kPolyphaseDotRows * (static_cast<size_t>(n) + 7) + 16);
     for (float& v : rows) v = value(random) / n;
@@ -807,9 +809,10 @@ TEST(PolyphasePathsTest, RowsOverSharedWindowsSumEachWindowInTheSingleSumsOrder)
       for (const auto& lead : leadSets) {
         for (int rowCount = 1; rowCount <= kPolyphaseDotRows; ++rowCount) {
           for (int count = 1; count <= kPolyphaseDotRowsWindows; ++count) {
-            SCOPED_TRACE(testing::Message() << PolyphaseDotPathName(path) << " row " << n << " leads " << lead[0] << " "
-                                            << lead[1] << " " << lead[2] << " " << lead[3] << ", " << rowCount
-                                            << " rows, " << count << " windows");
+            testing::Message leads;
+            for (int r = 0; r < rowCount; ++r) leads << " " << lead[r];
+            SCOPED_TRACE(testing::Message() << PolyphaseDotPathName(path) << " row " << n << " leads" << leads << ", "
+                                            << rowCount << " rows, " << count << " windows");
             float y[kPolyphaseDotRows * kPolyphaseDotRowsWindows + 1];
             y[rowCount * count] = 12345.0f;
             PolyphaseDotRows(k, lead, rowCount, windows, count, n, y);
