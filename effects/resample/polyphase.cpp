@@ -226,25 +226,34 @@ void StoreOutput(PolyphaseBuffers& b, int64_t o, bool mono, float yl, float yr) 
   }
 }
 
-// Lists the block's outputs (phase, input each follows) and each input's
-// first output, and moves the clocks on, as the input-by-input loop would:
+// Lists the block's outputs (phase, input each follows) and, where firstOf
+// is given, each input's first output (NoteFirstOutputs), and moves the
+// clocks on, as the input-by-input loop would:
 // output c (clock outputClock + (c + 1) M) follows the first input i whose
 // clock plus L exceeds it, at phase clock - input clock. Walked output by
 // output with the phase carried in a register, the loop has no branch that
 // follows the ratio's pattern (the input-by-input loop branched at every
 // input on whether another output follows it) and no division.
+// firstOf[i + 1]: one past the last output after input i, then carried
+// on, so that firstOf[i] .. firstOf[i + 1] are the outputs after input i
+// (the plan's inputs never fall).
+void NoteFirstOutputs(const int32_t* plan, int produced, int count, int32_t* firstOf) {
+  std::fill(firstOf, firstOf + count + 1, 0);
+  for (int o = 0; o < produced; ++o) firstOf[plan[2 * o + 1] + 1] = o + 1;
+  // Inputs without an output start where the input before them ends.
+  for (int i = 1; i <= count; ++i) firstOf[i] = std::max(firstOf[i], firstOf[i - 1]);
+}
+
 int PlanOutputs(PolyphaseState& s, int count, int capacity, int32_t* plan, int32_t* firstOf) {
   const int64_t L = s.L, M = s.M;
   // e: the output's clock less that of the first input (inputClock + L).
   int64_t e = s.outputClock + M - s.inputClock - L;
   int produced = 0;
-  std::fill(firstOf, firstOf + count + 1, 0);
   // Clocks behind the inputs (a state set by hand, never one of ours): phase
   // 0 after the first input, as the input-by-input loop's clamp gave them.
   for (; e < 0 && produced < capacity && count > 0; e += M, ++produced) {
     plan[2 * produced] = 0;
     plan[2 * produced + 1] = 0;
-    firstOf[1] = produced + 1;
   }
   if (e >= 0) {
     const int64_t wholeInputs = M / L, restPhase = M % L;
@@ -252,17 +261,15 @@ int PlanOutputs(PolyphaseState& s, int count, int capacity, int32_t* plan, int32
     for (; input < count && produced < capacity; ++produced) {
       plan[2 * produced] = static_cast<int32_t>(phase);
       plan[2 * produced + 1] = static_cast<int32_t>(input);
-      firstOf[input + 1] = produced + 1;
       phase += restPhase;
       const int64_t carry = phase >= L ? 1 : 0;
       phase -= carry * L;
       input += wholeInputs + carry;
     }
   }
-  // Inputs without an output start where the input before them ends.
-  for (int i = 1; i <= count; ++i) firstOf[i] = std::max(firstOf[i], firstOf[i - 1]);
   s.inputClock += static_cast<int64_t>(count) * L;
   s.outputClock += static_cast<int64_t>(produced) * M;
+  if (firstOf) NoteFirstOutputs(plan, produced, count, firstOf);
   return produced;
 }
 
@@ -482,10 +489,22 @@ bool ConvertConsecutiveOutputs(PolyphaseState& s, PolyphaseBuffers& b, int produ
   const bool backward = b.backward;
   b.backward = !b.backward;
   // Members of column c: the first columns have one more than the last
-  // where the block ends inside a period.
-  auto membersOf = [&](int c) { return (produced - 1 - c) / L + 1; };
-  // More members than a run holds go in runs of nearly equal size.
-  auto partsOf = [&](int members) { return (members + perRun - 1) / perRun; };
+  // where the block ends inside a period. Worked out once a block, each
+  // for both counts there are: a division an output would cost more than
+  // the plan.
+  const int whole = produced / L, rest = produced % L;
+  struct Shape {
+    int members = 0, parts = 1, rows = 1;
+  } shapes[2];
+  for (int i = 0; i < 2; ++i) {
+    Shape& shape = shapes[i];
+    shape.members = whole + 1 - i;
+    // More members than a run holds go in runs of nearly equal size.
+    shape.parts = std::max(1, (shape.members + perRun - 1) / perRun);
+    const int windows = std::max(1, (shape.members + shape.parts - 1) / shape.parts * channels);
+    shape.rows = std::clamp(kPolyphaseDotRowsProducts / windows, 1, kPolyphaseDotRows);
+  }
+  auto shapeOf = [&](int c) -> const Shape& { return shapes[c < rest ? 0 : 1]; };
   // The groups of columns: of as many members each, beginning within the
   // kernel's reach of the group's first, as many rows as a slice holds
   // beside the windows of the largest part.
@@ -493,16 +512,14 @@ bool ConvertConsecutiveOutputs(PolyphaseState& s, PolyphaseBuffers& b, int produ
   int groups = 0;
   for (int g = 0; g < columns; ++groups) {
     groupStart[groups] = g;
-    const int members = membersOf(g), parts = partsOf(members);
-    const int windows = (members + parts - 1) / parts * channels;
-    const int most = std::clamp(kPolyphaseDotRowsProducts / windows, 1, kPolyphaseDotRows);
+    const int most = shapeOf(g).rows, end = std::min(columns, g < rest ? rest : columns);
     int r = 1;
-    while (r < most && g + r < columns && membersOf(g + r) == members &&
-           plan[2 * (g + r) + 1] - plan[2 * g + 1] <= kPolyphaseDotRowsMaxLead)
-      ++r;
+    while (r < most && g + r < end && plan[2 * (g + r) + 1] - plan[2 * g + 1] <= kPolyphaseDotRowsMaxLead) ++r;
     g += r;
   }
   groupStart[groups] = columns;
+  float* const floatOut = b.floatOutput.get();
+  const bool floatOnly = floatOut != nullptr && !b.shortOutput;
   const float* k[kPolyphaseDotRows];
   const float* windows[kPolyphaseDotRowsWindows];
   int lead[kPolyphaseDotRows];
@@ -519,7 +536,7 @@ bool ConvertConsecutiveOutputs(PolyphaseState& s, PolyphaseBuffers& b, int produ
       k[r] = b.table->Row(plan[2 * (g + r)]);
       lead[r] = plan[2 * (g + r) + 1] - plan[2 * g + 1];
     }
-    const int members = membersOf(g), parts = partsOf(members);
+    const int members = shapeOf(g).members, parts = shapeOf(g).parts;
     for (int part = 0; part < parts; ++part) {
       const int from = part * members / parts, to = (part + 1) * members / parts;
       int entries = 0;
@@ -532,6 +549,14 @@ bool ConvertConsecutiveOutputs(PolyphaseState& s, PolyphaseBuffers& b, int produ
       PolyphaseDotRows(k, lead, rows, windows, entries, stride, sums);
       for (int r = 0; r < rows; ++r) {
         const float* y = sums + r * entries;
+        if (floatOnly) {
+          // The common case written straight, without StoreOutput's tests.
+          for (int j = from; j < to; ++j) {
+            float* out = floatOut + static_cast<int64_t>(g + r + j * L) * channels;
+            for (int c = 0; c < channels; ++c) out[c] = gain * y[(j - from) * channels + c];
+          }
+          continue;
+        }
         for (int j = from; j < to; ++j) {
           const int o = g + r + j * L;
           const float yl = gain * y[(j - from) * channels];
@@ -588,7 +613,9 @@ void PolyphaseProcess(PolyphaseState& s, PolyphaseBuffers& b, int count, const f
         if (!mono) lr[h + i] = static_cast<float>(shortInput[at + 1]);
       }
     }
-    produced = PlanOutputs(s, count, b.outputCapacity, plan, b.inputOutputs.get());
+    // The runs of consecutive outputs need no output per input.
+    const bool consecutive = PolyphaseDotRowsFast();
+    produced = PlanOutputs(s, count, b.outputCapacity, plan, consecutive ? nullptr : b.inputOutputs.get());
     // The histories end as if every input had passed through them: the
     // newest h values of the runs, the oldest at the new position.
     b.historyPosition = static_cast<int>((b.historyPosition + static_cast<int64_t>(count)) % h);
@@ -597,8 +624,10 @@ void PolyphaseProcess(PolyphaseState& s, PolyphaseBuffers& b, int count, const f
     // The rows' zero padding reads past the newest input.
     std::fill(ll + h + count, ll + h + count + kPolyphaseRowStep, 0.0f);
     if (!mono) std::fill(lr + h + count, lr + h + count + kPolyphaseRowStep, 0.0f);
-    if (!PolyphaseDotRowsFast() || !ConvertConsecutiveOutputs(s, b, produced, mono))
+    if (!consecutive || !ConvertConsecutiveOutputs(s, b, produced, mono)) {
+      if (consecutive) NoteFirstOutputs(plan, produced, count, b.inputOutputs.get());
       ConvertPlannedOutputs(s, b, count, produced, mono);
+    }
     s.outputCount = produced;
     return;
   }
