@@ -22,7 +22,9 @@
 // path against the multiply-add peak of that path's width, both measured in
 // every round (the peak on registers only), the converter's own paired inner products
 // measured alone in every round (rows in the first-level cache, and a whole
-// design's rows in turn), and what the target asks of them.
+// design's rows in turn), the kernel of several rows over shared windows
+// that the 512-bit path converts with measured alone the same way, and
+// what the target asks of them.
 // Everything written is deleted.
 #include <algorithm>
 #include <chrono>
@@ -782,7 +784,8 @@ int main(int argc, char** argv) {
                   PolyphaseDotPathName(PolyphaseDotPathInUse()), peak, bench::Median(peaks));
     const double cachedPairs = *std::max_element(ceilings.cachedPairs.begin(), ceilings.cachedPairs.end());
     const double tablePairs = *std::max_element(ceilings.tablePairs.begin(), ceilings.tablePairs.end());
-    std::printf("the converter's paired inner products alone (%s): max %.1f G/s on rows in the first-level cache, "
+    std::printf("the paired inner products alone (%s; the converter's runs where the path has no kernel of several "
+                "rows): max %.1f G/s on rows in the first-level cache, "
                 "%.1f G/s on a whole design's rows in turn\n",
                 PolyphaseDotPathName(PolyphaseDotPathInUse()), cachedPairs, tablePairs);
     // The widest pair is the most any run of the converter can give with
@@ -817,7 +820,10 @@ int main(int argc, char** argv) {
       const double asked = multiplyAdds * 1e-9 / (2.0 * speeds[static_cast<size_t>(target)].minSeconds);
       std::printf("the target (x2 of %s) asks for %.1f G multiply-adds/s", matched.c_str(), asked);
       if (peak > 0) std::printf(", x%.2f this core's peak", asked / peak);
-      if (cachedPairs > 0) std::printf(", x%.2f the paired inner products on cached rows", asked / cachedPairs);
+      if (PolyphaseDotRowsFast() && cachedRows > 0)
+        std::printf(", x%.2f the kernel of several rows on cached rows", asked / cachedRows);
+      else if (cachedPairs > 0)
+        std::printf(", x%.2f the paired inner products on cached rows", asked / cachedPairs);
       std::printf("\n");
     }
   }

@@ -11,7 +11,10 @@
 //    the lanes' tree; their group and pair kernels keep that order for
 //    every window;
 //  - the AVX-512 path keeps the AVX2 path's 4 partial sums of 8 lanes in
-//    the halves of 512-bit registers and gives its bits.
+//    the halves of 512-bit registers and gives its bits; its kernel of
+//    several rows over shared windows (PolyphaseDotRows) keeps each of the
+//    32 lanes in a fixed lane of two registers, rotated by the row's lead,
+//    and puts them back in order before the same sums.
 // A path's sums thus do not depend on how a block's outputs are grouped,
 // and a stream gives the same bits in any block sizes; all stay within the
 // bound below.
