@@ -778,6 +778,42 @@ TEST(PolyphasePathsTest, GroupsAndPairsSumEachWindowInTheSingleSumsOrder) {
   }
 }
 
+// A state whose output clock was set behind its inputs (by hand: no
+// stream of ours gets there) makes outputs of phase 0 at the first input
+// that do not repeat with the rest of the block's plan: every path converts
+// such a block, and the stream after it, as input by input.
+TEST(PolyphasePathsTest, ClocksBehindTheInputsConvertAsInputByInput) {
+  const int frames = 3000;
+  for (int channels : {2, 1}) {
+    const std::vector<float> signal = TestSignal(frames, channels, 44100);
+    for (PolyphaseDotPath path : kEveryPath) {
+      ForcedPath forced(path);
+      if (!forced.ok()) continue;
+      for (int behind : {1, 2, 3}) {
+        auto run = [&](int block) {
+          Converter c;
+          EXPECT_TRUE(MakeConverter(c, 44100, 48000, 5, 512));
+          c.state.outputClock -= static_cast<int64_t>(behind) * c.state.M;
+          std::vector<float> out;
+          for (int at = 0; at < frames; at += block) {
+            const int n = std::min(block, frames - at);
+            PolyphaseProcess(c.state, c.buffers, n, signal.data() + 1 + static_cast<size_t>(at) * channels, nullptr,
+                             channels == 1);
+            out.insert(out.end(), c.buffers.floatOutput.get(),
+                       c.buffers.floatOutput.get() + static_cast<size_t>(c.state.outputCount) * channels);
+          }
+          return out;
+        };
+        const std::vector<float> byInput = run(1), byBlock = run(512);
+        ASSERT_GT(byInput.size(), static_cast<size_t>(frames) * channels);
+        EXPECT_EQ(byBlock.size(), byInput.size());
+        EXPECT_EQ(FirstDifferentBits(byBlock, byInput), -1)
+            << PolyphaseDotPathName(path) << ", " << channels << " channels, " << behind << " outputs behind";
+      }
+    }
+  }
+}
+
 // Several rows over one set of windows, on every path: each sum has the
 // bits of its row's single sum over the window moved by its lead, for rows
 // that begin and end in every part of a step (leads odd and even, equal,
