@@ -22,7 +22,9 @@
 // path against the multiply-add peak of that path's width, both measured in
 // every round (the peak on registers only), the converter's own paired inner products
 // measured alone in every round (rows in the first-level cache, and a whole
-// design's rows in turn), and what the target asks of them.
+// design's rows in turn), the kernel of several rows over shared windows
+// that the 512-bit path converts with measured alone the same way, and
+// what the target asks of them.
 // Everything written is deleted.
 #include <algorithm>
 #include <chrono>
@@ -459,6 +461,35 @@ double PairedRate(int rows, int windowCount, bool aligned = false) {
   return 2.0 * windowCount * kTaps * calls / seconds * 1e-9;
 }
 
+// G multiply-adds per second of the kernel that runs several rows over
+// shared windows (PolyphaseDotRows) on the path in use, shaped as the
+// 44.1 -> 48 kHz quality-5 blocks run it: the rows of four consecutive
+// outputs (leads 0, 1, 2, 3 inputs) over three members of both channels
+// (six windows, placed as PairedRate places them); rows as PairedRate's.
+double RowsRate(int rows) {
+  constexpr int kTaps = 1024, kCalls = 8000, kRun = 1024 + 512 + 32 + 64;
+  std::vector<float> table(static_cast<size_t>(rows + 4) * kTaps);
+  std::vector<float> room(2 * kRun + 16);
+  float* const history = room.data() + ((16 - (reinterpret_cast<uintptr_t>(room.data()) & 63) / 4) & 15);
+  for (size_t i = 0; i < table.size(); ++i) table[i] = static_cast<float>(std::sin(0.001 * i)) * 1e-3f;
+  for (int i = 0; i < 2 * kRun; ++i) history[i] = static_cast<float>(std::sin(0.37 * i));
+  const int at[3] = {3, 150, 297};
+  const float* windows[6] = {history + at[0], history + kRun + at[0], history + at[1],
+                             history + kRun + at[1], history + at[2], history + kRun + at[2]};
+  const int lead[4] = {0, 1, 2, 3};
+  float y[24];
+  volatile float sink = 0;
+  const auto start = std::chrono::steady_clock::now();
+  for (int c = 0; c < kCalls; ++c) {
+    const float* k[4];
+    for (int r = 0; r < 4; ++r) k[r] = table.data() + static_cast<size_t>((4 * c + r) % rows) * kTaps;
+    PolyphaseDotRows(k, lead, 4, windows, 6, kTaps, y);
+    sink = sink + y[0] + y[23];
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return 24.0 * kTaps * kCalls / seconds * 1e-9;
+}
+
 Signal SpeedInput(int inRate) {
   const int frames = inRate * 60;
   Signal in(static_cast<size_t>(frames) * 2);
@@ -487,6 +518,7 @@ struct Ceilings {
   std::vector<double> cachedPairs, tablePairs;      // pairs of 4 windows
   std::vector<double> cachedPairs6, tablePairs6;       // pairs of 6 windows
   std::vector<double> alignedPairs, alignedPairs6;     // cached rows, windows on lines
+  std::vector<double> cachedRows, tableRows;           // PolyphaseDotRows, 4 rows x 6 windows
 };
 
 std::vector<Speed> MeasureSpeeds(const std::vector<const Converter*>& list, int inRate, int outRate,
@@ -504,6 +536,8 @@ std::vector<Speed> MeasureSpeeds(const std::vector<const Converter*>& list, int 
     ceilings->tablePairs6.push_back(PairedRate(160, 6));
     ceilings->alignedPairs.push_back(PairedRate(2, 4, true));
     ceilings->alignedPairs6.push_back(PairedRate(2, 6, true));
+    ceilings->cachedRows.push_back(RowsRate(4));
+    ceilings->tableRows.push_back(RowsRate(160));
     for (size_t c = 0; c < list.size(); ++c) {
       const auto start = std::chrono::steady_clock::now();
       const Signal out = list[c]->run(in, 2, inRate, outRate);
@@ -750,7 +784,8 @@ int main(int argc, char** argv) {
                   PolyphaseDotPathName(PolyphaseDotPathInUse()), peak, bench::Median(peaks));
     const double cachedPairs = *std::max_element(ceilings.cachedPairs.begin(), ceilings.cachedPairs.end());
     const double tablePairs = *std::max_element(ceilings.tablePairs.begin(), ceilings.tablePairs.end());
-    std::printf("the converter's paired inner products alone (%s): max %.1f G/s on rows in the first-level cache, "
+    std::printf("the paired inner products alone (%s; the converter's runs where the path has no kernel of several "
+                "rows): max %.1f G/s on rows in the first-level cache, "
                 "%.1f G/s on a whole design's rows in turn\n",
                 PolyphaseDotPathName(PolyphaseDotPathInUse()), cachedPairs, tablePairs);
     // The widest pair is the most any run of the converter can give with
@@ -764,6 +799,14 @@ int main(int argc, char** argv) {
     std::printf("  with every window on a 64-byte line (no block can arrange it): max %.1f G/s over 4 windows, "
                 "%.1f G/s over 6, cached\n",
                 alignedPairs, alignedPairs6);
+    const double cachedRows = *std::max_element(ceilings.cachedRows.begin(), ceilings.cachedRows.end());
+    const double tableRows = *std::max_element(ceilings.tableRows.begin(), ceilings.tableRows.end());
+    std::printf("the kernel of several rows over shared windows alone (%s%s, 4 rows x 6 windows): max %.1f G/s "
+                "cached, %.1f G/s on a design's rows",
+                PolyphaseDotPathName(PolyphaseDotPathInUse()), PolyphaseDotRowsFast() ? "" : ", a row at a time",
+                cachedRows, tableRows);
+    if (peak > 0) std::printf(" (%.0f %% / %.0f %% of the peak)", 100 * cachedRows / peak, 100 * tableRows / peak);
+    std::printf("\n");
     if (peak > 0) {
       std::printf("  share of the peak: pairs of 4 windows %.0f %% / %.0f %%, of 6 windows %.0f %% / %.0f %%",
                   100 * cachedPairs / peak, 100 * tablePairs / peak, 100 * cachedPairs6 / peak, 100 * tablePairs6 / peak);
@@ -777,7 +820,10 @@ int main(int argc, char** argv) {
       const double asked = multiplyAdds * 1e-9 / (2.0 * speeds[static_cast<size_t>(target)].minSeconds);
       std::printf("the target (x2 of %s) asks for %.1f G multiply-adds/s", matched.c_str(), asked);
       if (peak > 0) std::printf(", x%.2f this core's peak", asked / peak);
-      if (cachedPairs > 0) std::printf(", x%.2f the paired inner products on cached rows", asked / cachedPairs);
+      if (PolyphaseDotRowsFast() && cachedRows > 0)
+        std::printf(", x%.2f the kernel of several rows on cached rows", asked / cachedRows);
+      else if (cachedPairs > 0)
+        std::printf(", x%.2f the paired inner products on cached rows", asked / cachedPairs);
       std::printf("\n");
     }
   }

@@ -226,25 +226,34 @@ void StoreOutput(PolyphaseBuffers& b, int64_t o, bool mono, float yl, float yr) 
   }
 }
 
-// Lists the block's outputs (phase, input each follows) and each input's
-// first output, and moves the clocks on, as the input-by-input loop would:
+// Lists the block's outputs (phase, input each follows) and, where firstOf
+// is given, each input's first output (NoteFirstOutputs), and moves the
+// clocks on, as the input-by-input loop would:
 // output c (clock outputClock + (c + 1) M) follows the first input i whose
 // clock plus L exceeds it, at phase clock - input clock. Walked output by
 // output with the phase carried in a register, the loop has no branch that
 // follows the ratio's pattern (the input-by-input loop branched at every
 // input on whether another output follows it) and no division.
+// firstOf[i + 1]: one past the last output after input i, then carried
+// on, so that firstOf[i] .. firstOf[i + 1] are the outputs after input i
+// (the plan's inputs never fall).
+void NoteFirstOutputs(const int32_t* plan, int produced, int count, int32_t* firstOf) {
+  std::fill(firstOf, firstOf + count + 1, 0);
+  for (int o = 0; o < produced; ++o) firstOf[plan[2 * o + 1] + 1] = o + 1;
+  // Inputs without an output start where the input before them ends.
+  for (int i = 1; i <= count; ++i) firstOf[i] = std::max(firstOf[i], firstOf[i - 1]);
+}
+
 int PlanOutputs(PolyphaseState& s, int count, int capacity, int32_t* plan, int32_t* firstOf) {
   const int64_t L = s.L, M = s.M;
   // e: the output's clock less that of the first input (inputClock + L).
   int64_t e = s.outputClock + M - s.inputClock - L;
   int produced = 0;
-  std::fill(firstOf, firstOf + count + 1, 0);
   // Clocks behind the inputs (a state set by hand, never one of ours): phase
   // 0 after the first input, as the input-by-input loop's clamp gave them.
   for (; e < 0 && produced < capacity && count > 0; e += M, ++produced) {
     plan[2 * produced] = 0;
     plan[2 * produced + 1] = 0;
-    firstOf[1] = produced + 1;
   }
   if (e >= 0) {
     const int64_t wholeInputs = M / L, restPhase = M % L;
@@ -252,17 +261,15 @@ int PlanOutputs(PolyphaseState& s, int count, int capacity, int32_t* plan, int32
     for (; input < count && produced < capacity; ++produced) {
       plan[2 * produced] = static_cast<int32_t>(phase);
       plan[2 * produced + 1] = static_cast<int32_t>(input);
-      firstOf[input + 1] = produced + 1;
       phase += restPhase;
       const int64_t carry = phase >= L ? 1 : 0;
       phase -= carry * L;
       input += wholeInputs + carry;
     }
   }
-  // Inputs without an output start where the input before them ends.
-  for (int i = 1; i <= count; ++i) firstOf[i] = std::max(firstOf[i], firstOf[i - 1]);
   s.inputClock += static_cast<int64_t>(count) * L;
   s.outputClock += static_cast<int64_t>(produced) * M;
+  if (firstOf) NoteFirstOutputs(plan, produced, count, firstOf);
   return produced;
 }
 
@@ -453,6 +460,115 @@ void ConvertPlannedOutputs(PolyphaseState& s, PolyphaseBuffers& b, int count, in
   }
 }
 
+// Where the path's kernel runs several rows over shared windows
+// (PolyphaseDotRows): the plan repeats every L outputs (output o + L is of
+// o's phase and follows the input M after o's), and consecutive outputs
+// follow inputs a value or a few apart, so the rows of outputs g, g + 1,
+// ... run together over the windows of output g's members g, g + L, ...,
+// each row weighing them moved by its output's lead (4 rows over 3
+// members of both channels, 3 rows over 4). No search for partners:
+// the runs are the periods' columns, a few cycles an output. Groups of
+// rows go from the last back to the first every other block, as the
+// planned runs do, so that a design larger than the core's second-level
+// cache begins with the rows the block before ended with. The sums are
+// those of one output at a time. False, with nothing converted, where the
+// plan does not repeat (clocks behind the inputs, set by hand).
+bool ConvertConsecutiveOutputs(PolyphaseState& s, PolyphaseBuffers& b, int produced, bool mono) {
+  const int L = s.L, M = s.M;
+  const int32_t* plan = b.outputPlan.get();
+  for (int o = L; o < produced; ++o) {
+    if (plan[2 * o] != plan[2 * (o - L)] || plan[2 * o + 1] != plan[2 * (o - L) + 1] + M) return false;
+  }
+  const int stride = b.table->stride;
+  const float gain = static_cast<float>(L);
+  const int channels = mono ? 1 : 2;
+  const int perRun = kPolyphaseDotRowsWindows / channels;
+  const int columns = std::min(L, produced);
+  const float* const ll = b.blockLeft.get();
+  const float* const lr = b.blockRight.get();
+  const bool backward = b.backward;
+  b.backward = !b.backward;
+  // Members of column c: the first columns have one more than the last
+  // where the block ends inside a period. Worked out once a block, each
+  // for both counts there are: a division an output would cost more than
+  // the plan.
+  const int whole = produced / L, rest = produced % L;
+  struct Shape {
+    int members = 0, parts = 1, rows = 1;
+  } shapes[2];
+  for (int i = 0; i < 2; ++i) {
+    Shape& shape = shapes[i];
+    shape.members = whole + 1 - i;
+    // More members than a run holds go in runs of nearly equal size.
+    shape.parts = std::max(1, (shape.members + perRun - 1) / perRun);
+    const int windows = std::max(1, (shape.members + shape.parts - 1) / shape.parts * channels);
+    shape.rows = std::clamp(kPolyphaseDotRowsProducts / windows, 1, kPolyphaseDotRows);
+  }
+  auto shapeOf = [&](int c) -> const Shape& { return shapes[c < rest ? 0 : 1]; };
+  // The groups of columns: of as many members each, beginning within the
+  // kernel's reach of the group's first, as many rows as a slice holds
+  // beside the windows of the largest part.
+  int groupStart[kPolyphaseMaxFactor + 1];
+  int groups = 0;
+  for (int g = 0; g < columns; ++groups) {
+    groupStart[groups] = g;
+    const int most = shapeOf(g).rows, end = std::min(columns, g < rest ? rest : columns);
+    int r = 1;
+    while (r < most && g + r < end && plan[2 * (g + r) + 1] - plan[2 * g + 1] <= kPolyphaseDotRowsMaxLead) ++r;
+    g += r;
+  }
+  groupStart[groups] = columns;
+  float* const floatOut = b.floatOutput.get();
+  const bool floatOnly = floatOut != nullptr && !b.shortOutput;
+  const float* k[kPolyphaseDotRows];
+  const float* windows[kPolyphaseDotRowsWindows];
+  int lead[kPolyphaseDotRows];
+  float sums[kPolyphaseDotRows * kPolyphaseDotRowsWindows];
+  for (int q = 0; q < groups; ++q) {
+    const int at = backward ? groups - 1 - q : q;
+    const int g = groupStart[at], rows = groupStart[at + 1] - g;
+    // The next group's rows toward the core while this one runs.
+    const int next = backward ? at - 1 : at + 1;
+    if (next >= 0 && next < groups) {
+      for (int c = groupStart[next]; c < groupStart[next + 1]; ++c) StartRowFetch(b.table->Row(plan[2 * c]));
+    }
+    for (int r = 0; r < rows; ++r) {
+      k[r] = b.table->Row(plan[2 * (g + r)]);
+      lead[r] = plan[2 * (g + r) + 1] - plan[2 * g + 1];
+    }
+    const int members = shapeOf(g).members, parts = shapeOf(g).parts;
+    for (int part = 0; part < parts; ++part) {
+      const int from = part * members / parts, to = (part + 1) * members / parts;
+      int entries = 0;
+      for (int j = from; j < to; ++j) {
+        // The window of the output after input i: the taps values up to it.
+        const int first = plan[2 * (g + j * L) + 1] + 1;
+        windows[entries++] = ll + first;
+        if (!mono) windows[entries++] = lr + first;
+      }
+      PolyphaseDotRows(k, lead, rows, windows, entries, stride, sums);
+      for (int r = 0; r < rows; ++r) {
+        const float* y = sums + r * entries;
+        if (floatOnly) {
+          // The common case written straight, without StoreOutput's tests.
+          for (int j = from; j < to; ++j) {
+            float* out = floatOut + static_cast<int64_t>(g + r + j * L) * channels;
+            for (int c = 0; c < channels; ++c) out[c] = gain * y[(j - from) * channels + c];
+          }
+          continue;
+        }
+        for (int j = from; j < to; ++j) {
+          const int o = g + r + j * L;
+          const float yl = gain * y[(j - from) * channels];
+          const float yr = mono ? 0.0f : gain * y[(j - from) * channels + 1];
+          StoreOutput(b, static_cast<int64_t>(o) * channels, mono, yl, yr);
+        }
+      }
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 void PolyphaseProcess(PolyphaseState& s, PolyphaseBuffers& b, int count, const float* floatInput,
@@ -497,7 +613,9 @@ void PolyphaseProcess(PolyphaseState& s, PolyphaseBuffers& b, int count, const f
         if (!mono) lr[h + i] = static_cast<float>(shortInput[at + 1]);
       }
     }
-    produced = PlanOutputs(s, count, b.outputCapacity, plan, b.inputOutputs.get());
+    // The runs of consecutive outputs need no output per input.
+    const bool consecutive = PolyphaseDotRowsFast();
+    produced = PlanOutputs(s, count, b.outputCapacity, plan, consecutive ? nullptr : b.inputOutputs.get());
     // The histories end as if every input had passed through them: the
     // newest h values of the runs, the oldest at the new position.
     b.historyPosition = static_cast<int>((b.historyPosition + static_cast<int64_t>(count)) % h);
@@ -506,7 +624,10 @@ void PolyphaseProcess(PolyphaseState& s, PolyphaseBuffers& b, int count, const f
     // The rows' zero padding reads past the newest input.
     std::fill(ll + h + count, ll + h + count + kPolyphaseRowStep, 0.0f);
     if (!mono) std::fill(lr + h + count, lr + h + count + kPolyphaseRowStep, 0.0f);
-    ConvertPlannedOutputs(s, b, count, produced, mono);
+    if (!consecutive || !ConvertConsecutiveOutputs(s, b, produced, mono)) {
+      if (consecutive) NoteFirstOutputs(plan, produced, count, b.inputOutputs.get());
+      ConvertPlannedOutputs(s, b, count, produced, mono);
+    }
     s.outputCount = produced;
     return;
   }

@@ -470,6 +470,111 @@ RX_POLYPHASE_AVX512 void DotPairAvx512(const float* ka, const float* kb, int m, 
   }
 }
 
+// Several rows over the same windows: each window vector is loaded once
+// for every row, each row vector once for every window, so that a step's
+// loads (rows + windows) feed rows x windows multiply-adds. A row and a
+// window take one register each: the 32 values of a step go in two passes
+// of 16 (pass h the values 16h .. 16h + 15 of every step of the first
+// windows), and 24 products (4 rows x 6 windows, 6 x 4, 3 x 8) fill 24 of
+// the 32 registers beside the rows' and a window's vectors. Row r meets
+// the window vector at `at` with its own values at - lead[r], so lane j of
+// its register in pass h holds DotAvx2's lane (16h + j - lead) mod 32 (lane
+// l of partial p is 8p + l), one chain from the row's start to its end, as
+// there; at the end the two passes' registers are permuted back into
+// DotAvx2's partials. Vectors that reach before a row's start or past its
+// end run masked: those lanes are neither loaded nor added.
+
+// Lanes j of a 16-value vector whose values i + j lie in [0, n).
+inline uint32_t LaneMask(int i, int n) {
+  const int lo = i < 0 ? -i : 0, hi = n - i < 16 ? n - i : 16;
+  if (hi <= lo) return 0;
+  return (hi == 16 ? 0xFFFFu : (1u << hi) - 1) & ~((1u << lo) - 1);
+}
+
+template <int R, int W, bool kMasked>
+RX_POLYPHASE_AVX512 __attribute__((always_inline)) inline void RowsStep512(const float* const* k, const int* lead,
+                                                                          const float* const* x, int at, int n,
+                                                                          __m512 (&acc)[R][W]) {
+  if constexpr (kMasked) {
+    __mmask16 m[R];
+    __mmask16 any = 0;
+    __m512 kv[R];
+#pragma GCC unroll 8
+    for (int r = 0; r < R; ++r) {
+      m[r] = static_cast<__mmask16>(LaneMask(at - lead[r], n));
+      any = static_cast<__mmask16>(any | m[r]);
+      kv[r] = _mm512_maskz_loadu_ps(m[r], k[r] + (at - lead[r]));
+    }
+#pragma GCC unroll 8
+    for (int e = 0; e < W; ++e) {
+      const __m512 xv = _mm512_maskz_loadu_ps(any, x[e] + at);
+#pragma GCC unroll 8
+      for (int r = 0; r < R; ++r) acc[r][e] = _mm512_mask3_fmadd_ps(kv[r], xv, acc[r][e], m[r]);
+    }
+  } else {
+    __m512 kv[R];
+#pragma GCC unroll 8
+    for (int r = 0; r < R; ++r) kv[r] = _mm512_loadu_ps(k[r] + (at - lead[r]));
+#pragma GCC unroll 8
+    for (int e = 0; e < W; ++e) {
+      // Kept in its register for every row (the compiler would fold the
+      // load into each product and load it R times).
+      __m512 xv = _mm512_loadu_ps(x[e] + at);
+      __asm__("" : "+v"(xv));
+#pragma GCC unroll 8
+      for (int r = 0; r < R; ++r) acc[r][e] = _mm512_fmadd_ps(kv[r], xv, acc[r][e]);
+    }
+  }
+}
+
+template <int R, int W>
+RX_POLYPHASE_AVX512 void DotRowsAvx512(const float* const* k, const int* lead, const float* const* x, int n,
+                                       float* y) {
+  __m512 first[R][W];
+  for (int h = 0; h < 2; ++h) {
+    __m512 acc[R][W];
+#pragma GCC unroll 8
+    for (int r = 0; r < R; ++r)
+#pragma GCC unroll 8
+      for (int e = 0; e < W; ++e) acc[r][e] = _mm512_setzero_ps();
+    // Leads of at most 16 leave the rows unbegun only in the first pass's
+    // first step and unended only past the first row's end, in its step at
+    // n: the second pass runs plain throughout. Both masked steps run
+    // whatever the leads (with nothing to mask they weigh the first values
+    // of every row, and nothing): with no test between them and the plain
+    // loop, the compiler keeps the sums in registers from the first step
+    // to the last.
+    if (h == 0) {
+      RowsStep512<R, W, true>(k, lead, x, 0, n, acc);
+      for (int at = 32; at < n; at += 32) RowsStep512<R, W, false>(k, lead, x, at, n, acc);
+      RowsStep512<R, W, true>(k, lead, x, n, n, acc);
+    } else {
+      for (int at = 16; at < n; at += 32) RowsStep512<R, W, false>(k, lead, x, at, n, acc);
+    }
+    if (h == 0) {
+#pragma GCC unroll 8
+      for (int r = 0; r < R; ++r)
+#pragma GCC unroll 8
+        for (int e = 0; e < W; ++e) first[r][e] = acc[r][e];
+    } else {
+      // The two passes' 32 lanes, lane t holding DotAvx2's lane
+      // (t - lead) mod 32, into partials 0 and 2 side by side and 1 and 3
+      // side by side: their sum is (p0 + p1 | p2 + p3).
+      const __m512i evenPartials = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 16, 17, 18, 19, 20, 21, 22, 23);
+      const __m512i lanes = _mm512_set1_epi32(31), eight = _mm512_set1_epi32(8);
+      for (int r = 0; r < R; ++r) {
+        const __m512i toEven = _mm512_and_si512(_mm512_add_epi32(evenPartials, _mm512_set1_epi32(lead[r])), lanes);
+        const __m512i toOdd = _mm512_and_si512(_mm512_add_epi32(toEven, eight), lanes);
+        for (int e = 0; e < W; ++e) {
+          const __m512 s = _mm512_add_ps(_mm512_permutex2var_ps(first[r][e], toEven, acc[r][e]),
+                                         _mm512_permutex2var_ps(first[r][e], toOdd, acc[r][e]));
+          y[r * W + e] = Sum8(_mm256_add_ps(LowHalf(s), HighHalf(s)));
+        }
+      }
+    }
+  }
+}
+
 using DotGroupFunction = void (*)(const float*, const float* const*, int, float*);
 using DotPairFunction = void (*)(const float*, const float*, int, const float* const*, int, float*, float*,
                                  const float* const*);
@@ -505,6 +610,24 @@ constexpr auto kSse2Pairs = Sse2Pairs(std::make_integer_sequence<int, kPolyphase
 constexpr auto kAvx2Pairs = Avx2Pairs(std::make_integer_sequence<int, kPolyphaseDotPair>());
 constexpr auto kAvx512Groups = Avx512Groups(std::make_integer_sequence<int, kPolyphaseDotGroup>());
 constexpr auto kAvx512Pairs = Avx512Pairs(std::make_integer_sequence<int, kPolyphaseDotPair>());
+using DotRowsFunction = void (*)(const float* const*, const int*, const float* const*, int, float*);
+// The slices of rows x windows that fit the registers; null elsewhere.
+template <int R, int W>
+constexpr DotRowsFunction Avx512RowsEntry() {
+  if constexpr (R * W <= kPolyphaseDotRowsProducts) return &DotRowsAvx512<R, W>;
+  return nullptr;
+}
+template <int R, int... W>
+constexpr std::array<DotRowsFunction, sizeof...(W)> Avx512RowsOf(std::integer_sequence<int, W...>) {
+  return {Avx512RowsEntry<R, W + 1>()...};
+}
+template <int... R>
+constexpr std::array<std::array<DotRowsFunction, kPolyphaseDotRowsWindows>, sizeof...(R)> Avx512Rows(
+    std::integer_sequence<int, R...>) {
+  return {Avx512RowsOf<R + 1>(std::make_integer_sequence<int, kPolyphaseDotRowsWindows>())...};
+}
+// Entry [rows - 1][windows - 1].
+constexpr auto kAvx512Rows = Avx512Rows(std::make_integer_sequence<int, kPolyphaseDotRows>());
 
 #endif
 
@@ -640,6 +763,33 @@ void PolyphaseDotPair(const float* ka, const float* kb, int shift, const float* 
   PolyphaseDotGroup(ka, x, count, n, ya);
   PolyphaseDotGroup(kb, shifted, count, n, yb);
 }
+
+void PolyphaseDotRows(const float* const* rows, const int* lead, int rowCount, const float* const* x, int count,
+                      int n, float* y) {
+  if (count <= 0 || rowCount <= 0) return;
+  count = count > kPolyphaseDotRowsWindows ? kPolyphaseDotRowsWindows : count;
+  rowCount = rowCount > kPolyphaseDotRows ? kPolyphaseDotRows : rowCount;
+  bool leads = true;
+  for (int r = 0; r < rowCount; ++r) leads = leads && lead[r] >= 0 && lead[r] <= kPolyphaseDotRowsMaxLead;
+#if defined(RX_POLYPHASE_X86)
+  if (leads && Path() == PolyphaseDotPath::kAvx512) {
+    const int slice = kPolyphaseDotRowsProducts / count < 1 ? 1 : kPolyphaseDotRowsProducts / count;
+    for (int r = 0; r < rowCount; r += slice) {
+      const int here = rowCount - r < slice ? rowCount - r : slice;
+      kAvx512Rows[here - 1][count - 1](rows + r, lead + r, x, n, y + r * count);
+    }
+    return;
+  }
+#endif
+  // One row at a time: each group sums as the single sums do.
+  for (int r = 0; r < rowCount; ++r) {
+    const float* shifted[kPolyphaseDotRowsWindows];
+    for (int e = 0; e < count; ++e) shifted[e] = x[e] + lead[r];
+    PolyphaseDotGroup(rows[r], shifted, count, n, y + r * count);
+  }
+}
+
+bool PolyphaseDotRowsFast() { return Path() == PolyphaseDotPath::kAvx512; }
 
 double PolyphaseDotBound(PolyphaseDotPath path, int n, double rowAbsSum, double peak) {
   const int lanes = path == PolyphaseDotPath::kAvx2Fma || path == PolyphaseDotPath::kAvx512 ? 8

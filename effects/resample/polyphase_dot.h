@@ -11,7 +11,10 @@
 //    the lanes' tree; their group and pair kernels keep that order for
 //    every window;
 //  - the AVX-512 path keeps the AVX2 path's 4 partial sums of 8 lanes in
-//    the halves of 512-bit registers and gives its bits.
+//    the halves of 512-bit registers and gives its bits; its kernel of
+//    several rows over shared windows (PolyphaseDotRows) keeps each of the
+//    32 lanes in a fixed lane of two registers, rotated by the row's lead,
+//    and puts them back in order before the same sums.
 // A path's sums thus do not depend on how a block's outputs are grouped,
 // and a stream gives the same bits in any block sizes; all stay within the
 // bound below.
@@ -79,6 +82,29 @@ inline constexpr int kPolyphaseDotPair = 6;
 inline constexpr int kPolyphaseDotPairMaxShift = 3;
 void PolyphaseDotPair(const float* ka, const float* kb, int shift, const float* const* x, int count, int n,
                       float* ya, float* yb, const float* nextA = nullptr, const float* nextB = nullptr);
+
+// Up to kPolyphaseDotRows rows whose windows lie lead[r] values into the
+// first windows, as the outputs of consecutive phases do (each follows an
+// input a few values after the one before): each history vector is loaded
+// once for all the rows, each row vector once for all the windows, in
+// slices of as many rows as kPolyphaseDotRowsProducts products hold. For
+// rowCount rows (1..kPolyphaseDotRows), count windows
+// (1..kPolyphaseDotRowsWindows) and leads 0..kPolyphaseDotRowsMaxLead in
+// any order,
+//   y[r * count + e] = sum rows[r][i] x[e][lead[r] + i],
+// each equal to PolyphaseDot of its row and window bit for bit on every
+// path. Reads x[e][0 .. n + largest lead).
+inline constexpr int kPolyphaseDotRows = 6;
+inline constexpr int kPolyphaseDotRowsWindows = 8;
+// Rows x windows one slice holds: a register each on the 512-bit path.
+inline constexpr int kPolyphaseDotRowsProducts = 24;
+inline constexpr int kPolyphaseDotRowsMaxLead = 16;
+void PolyphaseDotRows(const float* const* rows, const int* lead, int rowCount, const float* const* x, int count,
+                      int n, float* y);
+// True where the path in use has a kernel of its own for PolyphaseDotRows;
+// elsewhere it runs the rows one at a time, and the converter takes
+// PolyphaseDotPair and PolyphaseDotGroup instead.
+[[nodiscard]] bool PolyphaseDotRowsFast();
 
 // The bound above for path over a row of n values whose absolute sum is
 // rowAbsSum, with history values of magnitude at most peak.

@@ -778,4 +778,90 @@ TEST(PolyphasePathsTest, GroupsAndPairsSumEachWindowInTheSingleSumsOrder) {
   }
 }
 
+// A state whose output clock was set behind its inputs (by hand: no
+// stream of ours gets there) makes outputs of phase 0 at the first input
+// that do not repeat with the rest of the block's plan: every path converts
+// such a block, and the stream after it, as input by input.
+TEST(PolyphasePathsTest, ClocksBehindTheInputsConvertAsInputByInput) {
+  const int frames = 3000;
+  for (int channels : {2, 1}) {
+    const std::vector<float> signal = TestSignal(frames, channels, 44100);
+    for (PolyphaseDotPath path : kEveryPath) {
+      ForcedPath forced(path);
+      if (!forced.ok()) continue;
+      for (int behind : {1, 2, 3}) {
+        auto run = [&](int block) {
+          Converter c;
+          EXPECT_TRUE(MakeConverter(c, 44100, 48000, 5, 512));
+          c.state.outputClock -= static_cast<int64_t>(behind) * c.state.M;
+          std::vector<float> out;
+          for (int at = 0; at < frames; at += block) {
+            const int n = std::min(block, frames - at);
+            PolyphaseProcess(c.state, c.buffers, n, signal.data() + 1 + static_cast<size_t>(at) * channels, nullptr,
+                             channels == 1);
+            out.insert(out.end(), c.buffers.floatOutput.get(),
+                       c.buffers.floatOutput.get() + static_cast<size_t>(c.state.outputCount) * channels);
+          }
+          return out;
+        };
+        const std::vector<float> byInput = run(1), byBlock = run(512);
+        ASSERT_GT(byInput.size(), static_cast<size_t>(frames) * channels);
+        EXPECT_EQ(byBlock.size(), byInput.size());
+        EXPECT_EQ(FirstDifferentBits(byBlock, byInput), -1)
+            << PolyphaseDotPathName(path) << ", " << channels << " channels, " << behind << " outputs behind";
+      }
+    }
+  }
+}
+
+// Several rows over one set of windows, on every path: each sum has the
+// bits of its row's single sum over the window moved by its lead, for rows
+// that begin and end in every part of a step (leads odd and even, equal,
+// out of order, the largest), every row and window count, windows off the
+// vector width, and rows as short as one step.
+TEST(PolyphasePathsTest, RowsOverSharedWindowsSumEachWindowInTheSingleSumsOrder) {
+  std::mt19937 random(17);
+  std::uniform_real_distribution<float> value(-1.0f, 1.0f);
+  constexpr int kSpacing = 41;
+  constexpr int kMost = kPolyphaseDotRowsMaxLead;
+  const int leadSets[][kPolyphaseDotRows] = {{0, 1, 2, 3, 4, 5},       {3, 0, 7, 2, kMost, 9},
+                                             {0, 0, 5, 6, 1, 1},       {kMost, kMost, kMost, kMost, kMost, kMost},
+                                             {1, 9, kMost, 8, 0, 2},   {0, 15, kMost, 1, 2, 3},
+                                             {9, 8, 15, 16, 0, 7},     {12, 8, 0, 4, 16, 1}};
+  for (int n : {32, 64, 96, 1024}) {
+    std::vector<float> rows(kPolyphaseDotRows * (static_cast<size_t>(n) + 7) + 16);
+    for (float& v : rows) v = value(random) / n;
+    const float* k[kPolyphaseDotRows];
+    for (int r = 0; r < kPolyphaseDotRows; ++r) k[r] = rows.data() + 3 + r * (static_cast<size_t>(n) + 7);
+    const size_t used = static_cast<size_t>(kSpacing) * (kPolyphaseDotRowsWindows - 1) + n + kMost;
+    std::vector<float> run(used + 3);
+    for (float& v : run) v = value(random);
+    const float* windows[kPolyphaseDotRowsWindows];
+    for (int e = 0; e < kPolyphaseDotRowsWindows; ++e) windows[e] = run.data() + 1 + kSpacing * e;
+    for (PolyphaseDotPath path : kEveryPath) {
+      ForcedPath forced(path);
+      if (!forced.ok()) continue;
+      const auto bits = [](float v) { return std::bit_cast<uint32_t>(v); };
+      for (const auto& lead : leadSets) {
+        for (int rowCount = 1; rowCount <= kPolyphaseDotRows; ++rowCount) {
+          for (int count = 1; count <= kPolyphaseDotRowsWindows; ++count) {
+            testing::Message leads;
+            for (int r = 0; r < rowCount; ++r) leads << " " << lead[r];
+            SCOPED_TRACE(testing::Message() << PolyphaseDotPathName(path) << " row " << n << " leads" << leads << ", "
+                                            << rowCount << " rows, " << count << " windows");
+            float y[kPolyphaseDotRows * kPolyphaseDotRowsWindows + 1];
+            y[rowCount * count] = 12345.0f;
+            PolyphaseDotRows(k, lead, rowCount, windows, count, n, y);
+            EXPECT_EQ(y[rowCount * count], 12345.0f) << "written past the sums";
+            for (int r = 0; r < rowCount; ++r)
+              for (int e = 0; e < count; ++e)
+                EXPECT_EQ(bits(y[r * count + e]), bits(PolyphaseDot(k[r], windows[e] + lead[r], n)))
+                    << "row " << r << " window " << e;
+          }
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
