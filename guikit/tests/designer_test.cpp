@@ -531,3 +531,48 @@ TEST_F(DesignerTest, ALayoutCreatesEveryClassByName) {
 
 }  // namespace
 }  // namespace rx
+
+namespace rx {
+namespace {
+
+// Every file the designer reads it holds only while it reads: a load that
+// works, one that fails on a missing template file, one with a general
+// controls file, and a save each leave no reader held once the dialog is
+// gone, so the cache may drop them all.
+TEST_F(DesignerTest, EveryLayoutFileIsLetGoOnceReadOrWritten) {
+  Write("general.ini", "[IDC_GO]\ncreate = subclass\ntype = unknown\ntemplate = Btn\n");
+  Write("plain.ini", std::string(kHead) + "name = Plain\n");
+  Write("broken.ini", "[dialog]\ncontrolTemplateFile = missing.ini\n");
+  Write("general_user.ini", std::string(kHead) + "generalControlsFile = general.ini\n");
+  Write("other.ini", "[x]\ny = 1\n");
+  const struct Case {
+    const char* what;
+    const char* file;
+    bool loads, save;
+  } cases[] = {
+      {"a layout that loads", "plain.ini", true, false},
+      {"a layout whose templates are missing", "broken.ini", false, false},
+      {"a layout with a general controls file", "general_user.ini", true, false},
+      {"a layout saved after loading", "plain.ini", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      // A dialog of its own, gone with what it holds before the count.
+      Dialog d;
+      ASSERT_TRUE(d.Create(kTemplate, nullptr));
+      ASSERT_TRUE(d.RegisterControl("IDC_GO", kGo, nullptr, nullptr));
+      EXPECT_EQ(d.LoadDesignerLayout(c.file, FALSE, "qvgui.4.0/") != FALSE, c.loads);
+      if (c.save) {
+        EXPECT_TRUE(d.WriteLayoutIni(nullptr, nullptr));
+      }
+      d.DestroyWindow();
+    }
+    ASSERT_NE(OpenSharedIniReader(folder_.Path("bitmaps/qvgui.4.0/other.ini").c_str(), false, false), nullptr);
+    (void)TrimIniCache(0);
+    EXPECT_EQ(GetIniCacheCount(), 0) << "a reader is still held";
+  }
+}
+
+}  // namespace
+}  // namespace rx
