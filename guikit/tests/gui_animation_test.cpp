@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <vector>
 
 #include "guikit/controls/gui_primitives.h"
@@ -212,6 +213,38 @@ TEST(GuiFunctionTest, CurvesOutsideZeroToOne) {
   def.SetDefinition(nullptr);
   EXPECT_NEAR(def.Evaluate(0.5f), 0.5f, 0.02f);  // symmetric fall
   EXPECT_GT(def.Evaluate(0.25f), def.Evaluate(0.75f));
+}
+
+// Every kind of curve at and beside its ends and its break points: the
+// falling line of kind 2 with its knee anywhere from the start to the end,
+// the three straight pieces of kind 4, the cubic of kind 1 inside, and an
+// unknown kind that gives nothing.
+TEST(GuiFunctionTest, EveryKindAtItsEndsAndBreakPoints) {
+  struct Case {
+    UINT kind;
+    std::vector<float> p;
+    float x, want;
+  };
+  const std::vector<float> knee{0.25f, 0.6f}, kneeAtStart{0.0f, 0.6f}, kneeAtEnd{1.0f, 0.6f},
+      pieces{0.7f, 0.2f, 0.1f, 0.4f, 0.0f, 0.3f}, cubic{0.5f, 0.25f};
+  const Case cases[] = {
+      {1, cubic, -0.01f, 1},     {1, cubic, 0.0f, 1},        {1, cubic, 0.5f, 0.40625f}, {1, cubic, 1.0f, 0},
+      {1, cubic, 1.01f, 0},      {2, knee, -1, 1},           {2, knee, 0, 1},            {2, knee, 0.125f, 0.8f},
+      {2, knee, 0.25f, 0.6f},    {2, knee, 0.625f, 0.3f},    {2, knee, 1, 0},            {2, knee, 1.5f, 0},
+      {2, kneeAtStart, 0, 1},    {2, kneeAtStart, 0.5f, 0.3f}, {2, kneeAtEnd, 0.5f, 0.8f}, {2, kneeAtEnd, 1, 0},
+      {4, pieces, -0.5f, 0.7f},  {4, pieces, 0, 0.7f},       {4, pieces, 0.1f, 0.4f},    {4, pieces, 0.2f, 0.1f},
+      {4, pieces, 0.3f, 0.05f},  {4, pieces, 0.4f, 0},       {4, pieces, 0.7f, 0.15f},   {4, pieces, 1, 0.3f},
+      {4, pieces, 2, 0.3f},      {5, {0.42f}, 0.5f, 0.42f},  {0, {0.42f}, 0.5f, 0},      {6, {0.42f}, 0.5f, 0},
+  };
+  for (const Case& c : cases) {
+    QVCurveDefinition d;
+    d.kind = c.kind;
+    std::fill(std::begin(d.p), std::end(d.p), 0.0f);
+    std::copy(c.p.begin(), c.p.end(), d.p);
+    CGuiFunction f;
+    f.SetDefinition(&d);
+    EXPECT_NEAR(f.Evaluate(c.x), c.want, 1e-4f) << "kind " << c.kind << " at " << c.x;
+  }
 }
 
 TEST(GuiSternTest, StarCentreAdditiveAndGreyDisc) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "platform/ui/ctl/control_constants.h"
@@ -112,6 +113,33 @@ TEST_F(MenuTest, RemoveAllFreesTheEntriesOfARefilledMenu) {
   EXPECT_STREQ(text, "two");
   ::DestroyMenu(sub);
   ::DestroyMenu(menu.Detach());
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// Each live menu is found by its handle, the first made and the last alike;
+// a handle of no live menu, a gone one's among them, finds nothing.
+TEST_F(MenuTest, EveryLiveMenuIsFoundByItsHandleAndAGoneOneNoMore) {
+  EXPECT_EQ(CDynMenu::FromHandle(nullptr), nullptr);
+  auto first = std::make_unique<CDynMenu>();
+  auto middle = std::make_unique<CDynMenu>();
+  auto last = std::make_unique<CDynMenu>();
+  for (CDynMenu* m : {first.get(), middle.get(), last.get()}) {
+    ASSERT_NE(m->GetSafeHmenu(), nullptr);
+    EXPECT_EQ(CDynMenu::FromHandle(m->GetSafeHmenu()), m);
+  }
+  HMENU plain = ::CreatePopupMenu();
+  EXPECT_EQ(CDynMenu::FromHandle(plain), nullptr) << "a menu the toolkit did not make";
+  ::DestroyMenu(plain);
+  const HMENU gone = middle->GetSafeHmenu();
+  middle.reset();
+  EXPECT_EQ(CDynMenu::FromHandle(gone), nullptr);
+  EXPECT_EQ(CDynMenu::FromHandle(last->GetSafeHmenu()), last.get());
+  EXPECT_EQ(CDynMenu::FromHandle(first->GetSafeHmenu()), first.get());
 }
 
 }  // namespace
