@@ -164,6 +164,30 @@ TEST_F(ControlTemplatesTest, GeneralBitmapsMustExistOthersOnlyGiveNullPictures) 
   EXPECT_EQ(b->standard, b->third);  // one shared picture
 }
 
+// The numbered pictures of the general section run from dib0 to dib99: a
+// template names the first and the last of them and gets each picture,
+// one beyond names nothing, as does a number the section does not list.
+TEST_F(ControlTemplatesTest, NumberedPicturesRunFromTheFirstToTheHundredth) {
+  WritePictures();
+  const struct Case {
+    const char* key;
+    bool found;
+  } cases[] = {{"dib0", true}, {"dib1", true}, {"dib57", true}, {"dib99", true}, {"dib100", false}, {"dib58", false}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    const std::string name = "numbered" + std::to_string(++n) + ".ini";
+    const std::string listed = std::string(c.key) == "dib58" ? "dib57" : c.key;
+    CQVControlTemplateCacheEntry* e = Load("[general]\n" + listed + "=a.bmp\n[b]\ncontrolClass=CQV_UniButton\n"
+                                           "secondButtonDib=" + c.key + "\n",
+                                           name);
+    ASSERT_NE(e, nullptr);
+    const auto* b = Record<QVButtonInitData>(e, "b", "CQV_UniButton");
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->second != nullptr, c.found);
+  }
+}
+
 TEST_F(ControlTemplatesTest, ValueFormsOfTheKeys) {
   folder_.Write("shape.ini", "[REGION1]\nregionPoint0=(1,2,0,0)\nregionPoint2=(3,4,1,1)\nregionPoint12=(9,9,9,9)\n");
   CQVControlTemplateCacheEntry* e = Load(
