@@ -6,6 +6,7 @@
 // edge one pixel off) shows as a changed picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -32,17 +33,19 @@ namespace {
 class ProjectViewPictures : public viewtest::ViewMouseTest {
  protected:
   // A sine of `period` frames at a third of full scale on every channel,
-  // each channel shifted by a quarter period so that they differ.
+  // each channel a quarter period later than the one before, so that they
+  // differ.
   static void Sine(ProjektInfo* p, int period) {
-    for (int c = 0;; ++c) {
-      SampleInfo* s = GetProjektSample(p, c);
-      if (s == nullptr) break;
-      std::vector<int16_t> v(static_cast<size_t>(s->si_Size));
-      for (size_t i = 0; i < v.size(); ++i)
-        v[i] = static_cast<int16_t>(11000 * std::sin(2 * M_PI * (static_cast<double>(i) / period + c / 4.0)));
-      ASSERT_TRUE(WriteSampleValues(s, 0, v.data(), static_cast<int64_t>(v.size()) * 2));
-      (void)WriteAllPagesForSI(p, s, 0);
+    SampleInfo* s = GetProjektSample(p, 0);
+    ASSERT_NE(s, nullptr);
+    const int channels = std::max<int>(s->si_Channels, 1);
+    std::vector<int16_t> v(static_cast<size_t>(s->si_Size));
+    for (size_t i = 0; i < v.size(); ++i) {
+      const double frame = static_cast<double>(i / channels), channel = static_cast<double>(i % channels);
+      v[i] = static_cast<int16_t>(11000 * std::sin(2 * M_PI * (frame / period + channel / 4.0)));
     }
+    ASSERT_TRUE(WriteSampleValues(s, 0, v.data(), static_cast<int64_t>(v.size()) * 2));
+    (void)WriteAllPagesForSI(p, s, 0);
   }
   void Picture(CVel4View* view, const std::string& name) {
     view->RunLayout();
