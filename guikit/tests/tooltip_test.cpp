@@ -156,6 +156,31 @@ TEST(ToolTipLayoutTest, BandsAddTheirSpacingAndOneAtEachChange) {
   EXPECT_EQ(at[2].x, 8 + (70 - 8 - 8 - 24) / 2);
 }
 
+// A tip of one line is a one-line tip, two and more lines make it a
+// multi-line one, wrapped lines counting as lines; the height grows by one
+// line each.
+TEST(ToolTipLayoutTest, TwoLinesOrMoreMakeAMultiLineTip) {
+  const struct Case {
+    const char* text;
+    int forced;
+    size_t lines;
+    bool multi;
+  } cases[] = {
+      {"one", -1, 1, false},          {"one\ntwo", -1, 2, true},          {"one\ntwo\nthree", -1, 3, true},
+      {"aaaa bbbb", -1, 1, false},    {"aaaa bbbb", 30, 2, true},          {"a\nb\nc\nd\ne", -1, 5, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    QVToolTipStyle s;
+    s.forcedWidth = c.forced;
+    const QVToolTipLayout l = QVToolTipLayOut(c.text, &s, FixedMeasure());
+    EXPECT_EQ(l.lines.size(), c.lines);
+    EXPECT_EQ(l.multiLine, c.multi);
+    QVToolTipStyle one;
+    EXPECT_EQ(l.window.cy - QVToolTipLayOut("x", &one, FixedMeasure()).window.cy, LONG(10 * (c.lines - 1)));
+  }
+}
+
 TEST(ToolTipLayoutTest, ForcedWidthWrapsAtSpacesOnly) {
   struct Case {
     const char* what;
@@ -662,6 +687,48 @@ TEST_F(ToolTipWindowTest, OfTwoLinksTheOneUnderThePointerHoversPressesAndActs) {
     EXPECT_EQ(m->wParam, flags[i]);
     if (flags[i] == 1) QVToolTipFreeLinkText(m->lParam);
     else EXPECT_EQ(m->lParam, 1234);
+  }
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// The shown tip takes the shape of its body: a plain one its rectangle,
+// every pixel of it, a rounded one without its corners.
+TEST_F(ToolTipWindowTest, TheShownTipTakesTheShapeOfItsBody) {
+  folder_.Write("bitmaps/Default/surface.ini",
+                "[SQUARE]\nTT_BR_BGCOLOR=10,200,30\n"
+                "[ROUND]\nTT_BR_BGCOLOR=10,200,30\nTT_DWSTYLE=" + std::to_string(QVTT_STYLE_ROUNDED) +
+                    "\nTT_ROUNDED=12,12\n");
+  const struct Case {
+    const char* style;
+    bool cornersCut;
+  } cases[] = {{"SQUARE", false}, {"ROUND", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.style);
+    CQV_ToolTip tip;
+    ASSERT_TRUE(tip.Create(&parent_, 0x1803, c.style));
+    const POINT at{10, 10};
+    ASSERT_TRUE(tip.ShowText("a tip of some width\nand two lines", &at, 0));
+    t::Pump();
+    RECT w{};
+    ::GetWindowRect(tip.GetSafeHwnd(), &w);
+    HRGN shape = ::CreateRectRgn(0, 0, 0, 0);
+    ASSERT_NE(::GetWindowRgn(tip.GetSafeHwnd(), shape), ERROR) << "the tip has a shape";
+    const int cx = w.right - w.left, cy = w.bottom - w.top;
+    EXPECT_TRUE(::PtInRegion(shape, cx / 2, cy / 2));
+    for (const POINT corner : {POINT{0, 0}, POINT{cx - 1, 0}, POINT{0, cy - 1}, POINT{cx - 1, cy - 1}})
+      EXPECT_EQ(::PtInRegion(shape, corner.x, corner.y) == FALSE, c.cornersCut) << corner.x << "," << corner.y;
+    if (!c.cornersCut) {
+      RECT box{};
+      ::GetRgnBox(shape, &box);
+      EXPECT_EQ(std::vector<LONG>({box.left, box.top, box.right, box.bottom}), std::vector<LONG>({0, 0, cx, cy}));
+    }
+    ::DeleteObject(shape);
+    tip.Hide();
   }
 }
 
