@@ -173,6 +173,39 @@ TEST_F(TreeListTest, TheEdgeBandsAndTheWheelScrollWhenThereIsMoreToSee) {
   EXPECT_EQ(tree_->GetItemText(tree_->HitTest(100, 15, nullptr)), "Restore0");
 }
 
+// The list scrolls as far as its rows reach past the inner area and no
+// further: not at all while they fit, exactly filled included, and back to
+// the top on the way up. Rows that shrink take a list scrolled to their
+// old end back to their new one.
+TEST_F(TreeListTest, TheScrollRangeIsWhatTheRowsReachPastTheArea) {
+  const struct Case {
+    int rowHeight, furthest;
+  } cases[] = {{20, 0}, {49, 0}, {50, 0}, {51, 2}, {70, 40}, {80, 60}};
+  tree_->SetStyle(kTlStyleWheelScrolls);
+  tree_->SetFocus();
+  auto measure = [&](int height) {
+    owner_.height = height;
+    tree_->SetAreaRect(kTreeListAreaInner, RECT{0, 10, 200, 110});  // measured anew
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rowHeight);
+    measure(90);
+    for (int i = 0; i < 12; ++i) t::Wheel(hwnd(), POINT{100, 60}, -120);
+    ASSERT_EQ(tree_->ScrollPosition(), 80);
+    measure(c.rowHeight);
+    ASSERT_EQ(tree_->ContentHeight(), 2 * c.rowHeight);
+    EXPECT_EQ(tree_->ScrollPosition(), c.furthest) << "taken back to the new end";
+    for (int i = 0; i < 12; ++i) t::Wheel(hwnd(), POINT{100, 60}, 120);
+    EXPECT_EQ(tree_->ScrollPosition(), 0);
+    for (int i = 0; i < 12; ++i) t::Wheel(hwnd(), POINT{100, 60}, -120);
+    EXPECT_EQ(tree_->ScrollPosition(), c.furthest);
+    t::MouseMove(hwnd(), POINT{100, 105});
+    t::Advance(600);
+    EXPECT_EQ(tree_->ScrollPosition(), c.furthest) << "the lower band scrolls no further";
+    t::MouseMove(hwnd(), POINT{100, 60});
+  }
+}
+
 // Every area the owner places is given back as placed, the header's (the
 // one numbered apart from the others) too; a number that names no area
 // keeps nothing and gives back an empty rectangle.
