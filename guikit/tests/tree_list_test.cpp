@@ -206,6 +206,35 @@ TEST_F(TreeListTest, TheScrollRangeIsWhatTheRowsReachPastTheArea) {
   }
 }
 
+// Selecting an entry brings it into the inner area, from below and from
+// above, by the least scrolling; one already in sight scrolls nothing.
+// Rows: Restore, Master, Third and its three topics, 120 pixels in 100.
+TEST_F(TreeListTest, ASelectedEntryIsScrolledIntoSight) {
+  HTLITEM third = tree_->InsertItem("Third", nullptr);
+  std::vector<HTLITEM> topics;
+  for (int i = 0; i < 3; ++i) topics.push_back(tree_->InsertItem(("Topic" + std::to_string(i)).c_str(), third));
+  (void)tree_->Expand(third, kTlExpand);
+  ASSERT_EQ(tree_->ContentHeight(), 20 * 6);
+  const struct Case {
+    const char* what;
+    HTLITEM item;
+    int scroll;
+  } cases[] = {
+      {"the last topic, below the area", topics[2], 20},
+      {"a topic in sight", topics[1], 20},
+      {"the first row, above", categories_[0], 0},
+      {"the fifth row, still in sight", topics[1], 0},
+      {"the last row again", topics[2], 20},
+      {"the second row, right at the top edge", categories_[1], 20},
+      {"none", nullptr, 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(tree_->SelectItem(c.item));
+    EXPECT_EQ(tree_->ScrollPosition(), c.scroll);
+  }
+}
+
 // Every area the owner places is given back as placed, the header's (the
 // one numbered apart from the others) too; a number that names no area
 // keeps nothing and gives back an empty rectangle.
