@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "guikit/framework/control_templates.h"
 #include "guikit/framework/ini_cache.h"
@@ -123,6 +124,43 @@ TEST_F(IniCacheTest, OneTemplateFileIsSharedAndLivesUntilItsLastUser) {
   EXPECT_FALSE(ReleaseControlTemplate(a));
   EXPECT_EQ(GetControlTemplate(folder.c_str(), "none.ini"), nullptr);
   EXPECT_EQ(GetControlTemplateCount(), 0);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// Of several template files each is found again, the last loaded as well
+// as the first, and each holds its file open while it is used: the cache
+// may drop the file only after the last user let go.
+TEST_F(IniCacheTest, EveryTemplateFileIsFoundAgainAndKeepsItsFileWhileUsed) {
+  const std::string folder = folder_.Path("");
+  const std::vector<std::string> names{"one.ini", "two.ini", "three.ini"};
+  std::vector<CQVControlTemplateCacheEntry*> held;
+  for (const std::string& n : names) {
+    folder_.Write(n, "[btn]\ncontrolClass=CQV_UniButton\n");
+    held.push_back(GetControlTemplate(folder.c_str(), n.c_str()));
+    ASSERT_NE(held.back(), nullptr) << n;
+  }
+  for (size_t i = 0; i < names.size(); ++i) {
+    SCOPED_TRACE(names[i]);
+    EXPECT_EQ(GetControlTemplate(folder.c_str(), names[i].c_str()), held[i]);
+    EXPECT_EQ(GetControlTemplateCount(), 3);
+  }
+  folder_.Write("other.ini", "[x]\ny=1\n");
+  ASSERT_NE(OpenSharedIniReader(folder_.Path("other.ini").c_str(), false, false), nullptr);
+  (void)TrimIniCache(0);
+  EXPECT_EQ(GetIniCacheCount(), 3) << "the files of the templates in use stay";
+  for (CQVControlTemplateCacheEntry* e : held) {
+    EXPECT_TRUE(ReleaseControlTemplate(e));
+    EXPECT_TRUE(ReleaseControlTemplate(e));
+  }
+  EXPECT_EQ(GetControlTemplateCount(), 0);
+  ASSERT_NE(OpenSharedIniReader(folder_.Path("other.ini").c_str(), false, false), nullptr);
+  (void)TrimIniCache(0);
+  EXPECT_EQ(GetIniCacheCount(), 0);
 }
 
 }  // namespace
