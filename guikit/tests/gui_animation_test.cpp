@@ -502,3 +502,38 @@ TEST(BlendBlitTest, EveryPixelComesFromThePlaceTheCornerGivesIt) {
 
 }  // namespace
 }  // namespace rx
+
+namespace rx {
+namespace {
+
+// The star drawn as recorded: the intensities along a ray and between two
+// rays follow the star's fall, its rays' profile and its glow, each curve
+// its own; the padding at the end of each row is never written.
+TEST(GuiSternTest, TheStarIsDrawnAsRecordedAndLeavesTheRowPadding) {
+  constexpr int kW = 21, kH = 21, kC = 10;
+  const int stride = (kW * 3 + 3) & ~3;
+  ASSERT_GT(stride, kW * 3) << "rows with padding";
+  std::vector<BYTE> px(size_t(stride) * kH, 0);
+  for (int y = 0; y < kH; ++y)
+    for (int i = kW * 3; i < stride; ++i) px[size_t(y) * stride + i] = 0x5A;
+  CGuiSternPrimitive star;
+  star.Draw(px.data(), kW, kH, kC, kC, 11, 6, 0.0f, FALSE);
+  auto at = [&](int x, int y) { return int(px[size_t(y) * stride + size_t(x) * 3]); };
+  std::vector<int> alongRay, betweenRays;
+  for (int d = 0; d <= 10; ++d) {
+    alongRay.push_back(at(kC + d, kC));
+    betweenRays.push_back(at(kC, kC + d));
+  }
+  EXPECT_EQ(alongRay, (std::vector<int>{255, 255, 255, 242, 195, 153, 115, 79, 47, 22, 5}));
+  EXPECT_EQ(betweenRays, (std::vector<int>{255, 255, 106, 56, 36, 24, 17, 11, 6, 2, 0}));
+  for (int y = 0; y < kH; ++y)
+    for (int i = kW * 3; i < stride; ++i) EXPECT_EQ(px[size_t(y) * stride + i], 0x5A) << "row " << y;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      const BYTE* p = &px[size_t(y) * stride + size_t(x) * 3];
+      ASSERT_TRUE(p[0] == p[1] && p[1] == p[2]) << "grey at " << x << "," << y;
+    }
+}
+
+}  // namespace
+}  // namespace rx
