@@ -597,6 +597,13 @@ TEST_F(ToolTipWindowTest, AStaticPictureStandsInEachOfTheNineCellsOfTheTip) {
     EXPECT_EQ(boxes[a].right - boxes[a].left, boxes[0].right - boxes[0].left) << "the whole picture";
     EXPECT_EQ(boxes[a].bottom - boxes[a].top, boxes[0].bottom - boxes[0].top) << "the whole picture";
   }
+  // A number past the nine cells names none: the picture stands at the
+  // band's corner, its start offset not taken.
+  int cw = 0, ch = 0;
+  const Box beyond = changed(shot(9, &cw, &ch));
+  ASSERT_GE(beyond.right, beyond.left) << "drawn at the corner";
+  EXPECT_EQ(beyond.left - boxes[0].left, -sx);
+  EXPECT_EQ(beyond.top - boxes[0].top, -sy);
 }
 
 }  // namespace
