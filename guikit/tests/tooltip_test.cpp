@@ -87,6 +87,28 @@ TEST(ToolTipMarkupTest, StyleKeysReadColoursAndNumbersStrictly) {
   EXPECT_EQ(s.rounding.cx, 11);  // missing keeps
 }
 
+// A colour's value is read up to the longest a key may hold and no
+// further: at that length it counts, one more and the key is refused.
+TEST(ToolTipMarkupTest, AColourValueCountsUpToTheLongestAKeyMayHold) {
+  const struct Case {
+    size_t length;
+    bool read;
+  } cases[] = {{5, true}, {size_t(kQVTTMaxKeyValue) - 1, true}, {size_t(kQVTTMaxKeyValue), true},
+               {size_t(kQVTTMaxKeyValue) + 1, false}, {size_t(kQVTTMaxKeyValue) + 20, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.length);
+    const std::string value = "1," + std::string(c.length - 5, ' ') + "2,3";
+    ASSERT_EQ(value.size(), c.length);
+    const std::string text = "[S]\nTT_BORDERCOLOR=" + value + "\n";
+    CQVIniFileReader ini;
+    ASSERT_TRUE(ini.OpenText(text.c_str(), int(text.size())));
+    QVToolTipStyle s;
+    const COLORREF before = s.borderColour;
+    QVToolTipReadStyle(ini, "S", &s);
+    EXPECT_EQ(s.borderColour, c.read ? RGB(1, 2, 3) : before);
+  }
+}
+
 // Sizes a style file may ask for are bounded: sums of a few of them make
 // the window, and thousands of pixels each made a tip of gigabytes that
 // took seconds to show.
