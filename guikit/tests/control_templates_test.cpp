@@ -103,6 +103,39 @@ TEST_F(ControlTemplatesTest, ScrollBarChildrenNameTemplatesOfTheirOwnClass) {
   EXPECT_FALSE(e->GetTemplateSlot(e->FindTemplate("ok")).resolved);
 }
 
+// A date field's parts name templates of their own classes: found, each
+// is the field's part and the template is whole; a name that finds nothing,
+// or finds another class, leaves the part empty and the template unresolved.
+TEST_F(ControlTemplatesTest, ADateFieldsPartsAreFoundOrLeaveItUnresolved) {
+  const struct Case {
+    const char* what;
+    const char* dropdown;
+    const char* spin;
+    bool dropFound, spinFound, resolved;
+  } cases[] = {
+      {"both found", "btn", "sp", true, true, true},
+      {"the button missing", "gone", "sp", false, true, false},
+      {"the spin missing", "btn", "gone", true, false, false},
+      {"a spin named as the button", "sp", "sp", false, true, false},
+      {"a button named as the spin", "btn", "btn", true, false, false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CQVControlTemplateCacheEntry* e =
+        Load(std::string("[btn]\ncontrolClass=CQV_UniButton\n[sp]\ncontrolClass=CQV_SpinButtonCtrl\n"
+                         "[when]\ncontrolClass=CQV_DateTimeCtrl\noptions=QVDTC_OPTION_INIT\n"
+                         "dropdown.template=") + c.dropdown + "\nspin.template=" + c.spin + "\n",
+             "date" + std::to_string(++n) + ".ini");
+    ASSERT_NE(e, nullptr);
+    const auto* d = Record<QVDateTimeInitData>(e, "when", "CQV_DateTimeCtrl");
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->dropDown, c.dropFound ? e->FindRecord("btn", "CQV_UniButton") : nullptr);
+    EXPECT_EQ(d->spin, c.spinFound ? e->FindRecord("sp", "CQV_SpinButtonCtrl") : nullptr);
+    EXPECT_EQ(e->GetTemplateSlot(e->FindTemplate("when")).resolved, c.resolved);
+  }
+}
+
 TEST_F(ControlTemplatesTest, ClassNamesAndSectionsThatAreNoTemplates) {
   CQVControlTemplateCacheEntry* e = Load(
       "[General]\ncontrolClass=CQV_Static\n"
