@@ -763,3 +763,41 @@ TEST_F(ToolTipWindowTest, TheShownTipTakesTheShapeOfItsBody) {
 
 }  // namespace
 }  // namespace rx
+
+namespace rx {
+namespace {
+
+// Every static picture of a tip is drawn, the last as the first: one in
+// the top left cell and one in the bottom right both change their corner.
+TEST_F(ToolTipWindowTest, EveryStaticPictureOfATipIsDrawn) {
+  std::ifstream in(std::string(RX_SOURCE_DIR) + "/data/bitmaps/LnkU.bmp", std::ios::binary);
+  folder_.Write("bitmaps/LnkU.bmp", std::string(std::istreambuf_iterator<char>(in), {}));
+  folder_.Write("bitmaps/Default/surface.ini",
+                "[PLAIN]\nTT_BR_BGCOLOR=250,250,250\nTT_BORDERSIZE=1\n"
+                "[FIRST]\nTT_STATIC_RECT=0,0,12,8\nTT_STATIC_ALIGNMENT=0\n"
+                "[LAST]\nTT_STATIC_RECT=0,0,12,8\nTT_STATIC_ALIGNMENT=8\n");
+  const char* text = "a line of text long enough\nfor two pictures\nin two corners\nof its window";
+  auto shot = [&](const std::string& statics) {
+    CQV_ToolTip tip;
+    EXPECT_TRUE(tip.Create(&parent_, 0x1803, "PLAIN"));
+    const POINT at{10, 10};
+    EXPECT_TRUE(tip.ShowText((statics + text).c_str(), &at, 0));
+    t::Pump();
+    return t::Snapshot(tip.GetSafeHwnd());
+  };
+  const QImage plain = shot("");
+  const QImage both = shot("</TT_STATIC INI=\"FIRST\"></TT_STATIC INI=\"LAST\">");
+  ASSERT_EQ(both.size(), plain.size());
+  const int w = plain.width(), h = plain.height();
+  auto changedIn = [&](QRect area) {
+    for (int y = area.top(); y <= area.bottom(); ++y)
+      for (int x = area.left(); x <= area.right(); ++x)
+        if (t::PixelAt(both, x, y) != t::PixelAt(plain, x, y)) return true;
+    return false;
+  };
+  EXPECT_TRUE(changedIn(QRect(0, 0, w / 3, h / 3))) << "the first picture, top left";
+  EXPECT_TRUE(changedIn(QRect(w - w / 3, h - h / 3, w / 3, h / 3))) << "the last picture, bottom right";
+}
+
+}  // namespace
+}  // namespace rx
