@@ -801,3 +801,49 @@ TEST_F(ToolTipWindowTest, EveryStaticPictureOfATipIsDrawn) {
 
 }  // namespace
 }  // namespace rx
+
+namespace rx {
+namespace {
+
+// A picture link shows the picture of its state: plain, under the pointer,
+// pressed, each its own.
+TEST_F(ToolTipWindowTest, APictureLinkShowsThePictureOfEachState) {
+  auto solid = [](BYTE r, BYTE g, BYTE b) {
+    std::string rows;
+    for (int i = 0; i < 16 * 10; ++i) rows += {char(b), char(g), char(r)};
+    return guikit_test::Bmp40(16, 10, 24, 0, "", rows);
+  };
+  folder_.Write("plain.bmp", solid(220, 0, 0));
+  folder_.Write("over.bmp", solid(0, 200, 0));
+  folder_.Write("press.bmp", solid(0, 0, 230));
+  folder_.Write("bitmaps/Default/surface.ini",
+                "[PLAIN]\nTT_BR_BGCOLOR=250,250,250\n"
+                "[PIC]\nLNK_ACTIONFLAG=1\nLNK_ACTION=open help\nLNK_PLACEMENT=0,0,16,10\n"
+                "LNK_DIBPlain=plain.bmp\nLNK_DIBMover=over.bmp\nLNK_DIBPress=press.bmp\n");
+  CQV_ToolTip tip;
+  ASSERT_TRUE(tip.Create(&parent_, 0x1803, "PLAIN"));
+  const POINT at{20, 20};
+  ASSERT_TRUE(tip.ShowText("see <GL INI=\"PIC\"></GL> here", &at, 0));
+  t::Pump();
+  ASSERT_EQ(tip.Tool(0)->links.size(), 1u);
+  const RECT r = tip.Tool(0)->links[0].rect;
+  ASSERT_GT(r.right, r.left);
+  auto middle = [&] {
+    ::InvalidateRect(tip.GetSafeHwnd(), nullptr, TRUE);
+    ::UpdateWindow(tip.GetSafeHwnd());
+    t::Pump();
+    const QImage shot = t::Snapshot(tip.GetSafeHwnd());
+    return t::PixelAt(shot, (r.left + r.right) / 2, r.top + 4);
+  };
+  const LPARAM on = MAKELPARAM((r.left + r.right) / 2, r.top + 4);
+  EXPECT_EQ(middle(), RGB(220, 0, 0)) << "plain";
+  ::SendMessage(tip.GetSafeHwnd(), WM_MOUSEMOVE, 0, on);
+  ASSERT_EQ(tip.Tool(0)->links[0].state, 2);
+  EXPECT_EQ(middle(), RGB(0, 200, 0)) << "under the pointer";
+  ::SendMessage(tip.GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, on);
+  ASSERT_EQ(tip.Tool(0)->links[0].state, 3);
+  EXPECT_EQ(middle(), RGB(0, 0, 230)) << "pressed";
+}
+
+}  // namespace
+}  // namespace rx
