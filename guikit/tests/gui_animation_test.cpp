@@ -228,13 +228,14 @@ TEST(GuiFunctionTest, EveryKindAtItsEndsAndBreakPoints) {
     std::vector<float> p;
     float x, want;
   };
-  const std::vector<float> knee{0.25f, 0.6f}, kneeAtStart{0.0f, 0.6f}, kneeAtEnd{1.0f, 0.6f},
+  const std::vector<float> knee{0.25f, 0.6f}, kneeAtStart{0.0f, 0.6f}, kneeAtEnd{1.0f, 0.6f}, kneeAbove{0.5f, 1.2f},
       pieces{0.7f, 0.2f, 0.1f, 0.4f, 0.0f, 0.3f}, cubic{0.5f, 0.25f};
   const Case cases[] = {
       {1, cubic, -0.01f, 1},     {1, cubic, 0.0f, 1},        {1, cubic, 0.5f, 0.40625f}, {1, cubic, 1.0f, 0},
       {1, cubic, 1.01f, 0},      {2, knee, -1, 1},           {2, knee, 0, 1},            {2, knee, 0.125f, 0.8f},
       {2, knee, 0.25f, 0.6f},    {2, knee, 0.625f, 0.3f},    {2, knee, 1, 0},            {2, knee, 1.5f, 0},
       {2, kneeAtStart, 0, 1},    {2, kneeAtStart, 0.5f, 0.3f}, {2, kneeAtEnd, 0.5f, 0.8f}, {2, kneeAtEnd, 1, 0},
+      {2, kneeAbove, 0.25f, 1.1f}, {2, kneeAbove, 0.75f, 0.6f},
       {4, pieces, -0.5f, 0.7f},  {4, pieces, 0, 0.7f},       {4, pieces, 0.1f, 0.4f},    {4, pieces, 0.2f, 0.1f},
       {4, pieces, 0.3f, 0.05f},  {4, pieces, 0.4f, 0},       {4, pieces, 0.7f, 0.15f},   {4, pieces, 1, 0.3f},
       {4, pieces, 2, 0.3f},      {5, {0.42f}, 0.5f, 0.42f},  {0, {0.42f}, 0.5f, 0},      {6, {0.42f}, 0.5f, 0},

@@ -847,3 +847,33 @@ TEST_F(ToolTipWindowTest, APictureLinkShowsThePictureOfEachState) {
 
 }  // namespace
 }  // namespace rx
+
+namespace rx {
+namespace {
+
+// A tip asks its owner's class before it shows, with the reason of a show
+// (1); a refusal keeps it hidden.
+TEST_F(ToolTipWindowTest, AShowAsksFirstWithItsReasonAndARefusalKeepsTheTipHidden) {
+  class Asking : public CQV_ToolTip {
+   public:
+    std::vector<int> asked;
+    BOOL answer = TRUE;
+    BOOL CanShow(int why) override {
+      asked.push_back(why);
+      return answer;
+    }
+  };
+  for (const BOOL answer : {TRUE, FALSE}) {
+    SCOPED_TRACE(answer);
+    Asking tip;
+    tip.answer = answer;
+    ASSERT_TRUE(tip.Create(&parent_, 0x1803, nullptr));
+    const POINT at{20, 20};
+    EXPECT_EQ(tip.ShowText("hello", &at, 0), answer);
+    EXPECT_EQ(tip.asked, std::vector<int>{1});
+    EXPECT_EQ(::IsWindowVisible(tip.GetSafeHwnd()) != FALSE, answer != FALSE);
+  }
+}
+
+}  // namespace
+}  // namespace rx
