@@ -576,3 +576,41 @@ TEST_F(DesignerTest, EveryLayoutFileIsLetGoOnceReadOrWritten) {
 
 }  // namespace
 }  // namespace rx
+
+namespace rx {
+namespace {
+
+// A save writes an edit field's place as its window stands now (the design
+// mode lets the user move it), and every other control's as its record
+// holds it.
+TEST_F(DesignerTest, ASaveWritesAnEditFieldsPlaceAsItsWindowStands) {
+  SetLayoutWriterClock(&FixedClock);
+  Write("looks.ini", std::string(kLooks) + "[Ed]\ncontrolClass = CQV_Edit\noptions = QVE_OPT_INIT\n");
+  Write("moved.ini", std::string(kHead) + "name = Moved\nposition = 0 0 320 240\n"
+                                          "[NewE]\ncreate = create\ntype = CQV_Edit\ntemplate = Ed\n"
+                                          "position = 5 5 60 25\nstyle = WS_CHILD | WS_VISIBLE\n"
+                                          "[NewB]\ncreate = create\ntype = CQV_UniButton\ntemplate = Btn\n"
+                                          "position = 5 40 60 60\nstyle = WS_CHILD | WS_VISIBLE\n");
+  ASSERT_TRUE(Load("moved.ini"));
+  for (const char* name : {"NewE", "NewB"}) {
+    SCOPED_TRACE(name);
+    const DesignerControlRecord& r = Record(name);
+    ASSERT_NE(r.hwnd, nullptr);
+    RECT w{};
+    ::GetWindowRect(r.hwnd, &w);
+    dialog_.ScreenToClient(&w);
+    ::MoveWindow(r.hwnd, w.left + 100, w.top + 50, w.right - w.left, w.bottom - w.top, TRUE);
+  }
+  ASSERT_TRUE(dialog_.WriteLayoutIni(nullptr, nullptr));
+  const std::string text = Read("moved.ini");
+  const size_t edit = text.find("[NewE]"), button = text.find("[NewB]");
+  ASSERT_NE(edit, std::string::npos);
+  ASSERT_NE(button, std::string::npos);
+  const std::string editPart = text.substr(edit, button > edit ? button - edit : std::string::npos);
+  const std::string buttonPart = text.substr(button, edit > button ? edit - button : std::string::npos);
+  EXPECT_NE(editPart.find("position        =             105, 55, 160, 75\n"), std::string::npos) << editPart;
+  EXPECT_NE(buttonPart.find("position        =             5, 40, 60, 60\n"), std::string::npos) << buttonPart;
+}
+
+}  // namespace
+}  // namespace rx
