@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <string>
@@ -288,6 +289,30 @@ class ToolTipWindowTest : public t::WindowTest {
   void TearDown() override {
     SetSkinFolder(folder_.Path("nowhere"));
     WindowTest::TearDown();
+  }
+  // Shows `markup` in the style `style` and takes its one link through its
+  // states, plain (1), under the pointer (2) and pressed (3): `look` sees the
+  // tip as drawn in each, with the link's place.
+  void ThroughTheLinkStates(const char* style, const char* markup,
+                            const std::function<void(int state, const QImage& shot, const RECT& link)>& look) {
+    CQV_ToolTip tip;
+    ASSERT_TRUE(tip.Create(&parent_, 0x1803, style));
+    const POINT at{20, 20};
+    ASSERT_TRUE(tip.ShowText(markup, &at, 0));
+    t::Pump();
+    ASSERT_EQ(tip.Tool(0)->links.size(), 1u);
+    const RECT r = tip.Tool(0)->links[0].rect;
+    ASSERT_GT(r.right, r.left);
+    const LPARAM on = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    for (int state = 1; state <= 3; ++state) {
+      if (state == 2) ::SendMessage(tip.GetSafeHwnd(), WM_MOUSEMOVE, 0, on);
+      if (state == 3) ::SendMessage(tip.GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, on);
+      ASSERT_EQ(tip.Tool(0)->links[0].state, state);
+      ::InvalidateRect(tip.GetSafeHwnd(), nullptr, TRUE);
+      ::UpdateWindow(tip.GetSafeHwnd());
+      t::Pump();
+      look(state, t::Snapshot(tip.GetSafeHwnd()), r);
+    }
   }
   guikit_test::TempFolder folder_;
   CWnd parent_;
@@ -642,21 +667,10 @@ TEST_F(ToolTipWindowTest, ATextLinkIsDrawnInTheColourOfEachState) {
                 "[PLAIN]\nTT_BR_BGCOLOR=250,250,250\nTT_BR_FGCOLOR=250,250,250\n"
                 "[TEXT]\nLNK_ACTIONFLAG=1\nLNK_ACTION=open help\nLNK_PLAIN=220,0,0\nLNK_MOVER=0,200,0\n"
                 "LNK_PRESS=0,0,230\n");
-  CQV_ToolTip tip;
-  ASSERT_TRUE(tip.Create(&parent_, 0x1803, "PLAIN"));
-  const POINT at{20, 20};
-  ASSERT_TRUE(tip.ShowText("<TL INI=\"TEXT\">MMMM WWWW</TL>", &at, 0));
-  t::Pump();
-  ASSERT_EQ(tip.Tool(0)->links.size(), 1u);
-  const RECT r = tip.Tool(0)->links[0].rect;
-  ASSERT_GT(r.right, r.left);
-  // Which of the three colours the link's pixels lean to: red, green, blue.
-  auto colours = [&] {
-    ::InvalidateRect(tip.GetSafeHwnd(), nullptr, TRUE);
-    ::UpdateWindow(tip.GetSafeHwnd());
-    t::Pump();
-    const QImage shot = t::Snapshot(tip.GetSafeHwnd());
+  ThroughTheLinkStates("PLAIN", "<TL INI=\"TEXT\">MMMM WWWW</TL>", [](int state, const QImage& shot, const RECT& r) {
+    SCOPED_TRACE(state == 1 ? "plain" : state == 2 ? "under the pointer" : "pressed");
     rx::recordedpicture::ExpectRecordedImageOfTest(shot, "guikit/tests", "tooltip-shot");
+    // Which of the three colours the link's pixels lean to: red, green, blue.
     std::set<int> seen;
     for (int y = r.top; y < r.bottom && y < shot.height(); ++y)
       for (int x = r.left; x < r.right && x < shot.width(); ++x) {
@@ -665,16 +679,8 @@ TEST_F(ToolTipWindowTest, ATextLinkIsDrawnInTheColourOfEachState) {
         for (int k = 0; k < 3; ++k)
           if (v[k] > 120 && v[(k + 1) % 3] < 90 && v[(k + 2) % 3] < 90) seen.insert(k);
       }
-    return seen;
-  };
-  const LPARAM on = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-  EXPECT_EQ(colours(), std::set<int>{0}) << "plain";
-  ::SendMessage(tip.GetSafeHwnd(), WM_MOUSEMOVE, 0, on);
-  ASSERT_EQ(tip.Tool(0)->links[0].state, 2);
-  EXPECT_EQ(colours(), std::set<int>{1}) << "under the pointer";
-  ::SendMessage(tip.GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, on);
-  ASSERT_EQ(tip.Tool(0)->links[0].state, 3);
-  EXPECT_EQ(colours(), std::set<int>{2}) << "pressed";
+    EXPECT_EQ(seen, std::set<int>{state - 1});
+  });
 }
 
 }  // namespace
@@ -820,29 +826,10 @@ TEST_F(ToolTipWindowTest, APictureLinkShowsThePictureOfEachState) {
                 "[PLAIN]\nTT_BR_BGCOLOR=250,250,250\n"
                 "[PIC]\nLNK_ACTIONFLAG=1\nLNK_ACTION=open help\nLNK_PLACEMENT=0,0,16,10\n"
                 "LNK_DIBPlain=plain.bmp\nLNK_DIBMover=over.bmp\nLNK_DIBPress=press.bmp\n");
-  CQV_ToolTip tip;
-  ASSERT_TRUE(tip.Create(&parent_, 0x1803, "PLAIN"));
-  const POINT at{20, 20};
-  ASSERT_TRUE(tip.ShowText("see <GL INI=\"PIC\"></GL> here", &at, 0));
-  t::Pump();
-  ASSERT_EQ(tip.Tool(0)->links.size(), 1u);
-  const RECT r = tip.Tool(0)->links[0].rect;
-  ASSERT_GT(r.right, r.left);
-  auto middle = [&] {
-    ::InvalidateRect(tip.GetSafeHwnd(), nullptr, TRUE);
-    ::UpdateWindow(tip.GetSafeHwnd());
-    t::Pump();
-    const QImage shot = t::Snapshot(tip.GetSafeHwnd());
-    return t::PixelAt(shot, (r.left + r.right) / 2, r.top + 4);
-  };
-  const LPARAM on = MAKELPARAM((r.left + r.right) / 2, r.top + 4);
-  EXPECT_EQ(middle(), RGB(220, 0, 0)) << "plain";
-  ::SendMessage(tip.GetSafeHwnd(), WM_MOUSEMOVE, 0, on);
-  ASSERT_EQ(tip.Tool(0)->links[0].state, 2);
-  EXPECT_EQ(middle(), RGB(0, 200, 0)) << "under the pointer";
-  ::SendMessage(tip.GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, on);
-  ASSERT_EQ(tip.Tool(0)->links[0].state, 3);
-  EXPECT_EQ(middle(), RGB(0, 0, 230)) << "pressed";
+  const COLORREF wanted[4] = {0, RGB(220, 0, 0), RGB(0, 200, 0), RGB(0, 0, 230)};
+  ThroughTheLinkStates("PLAIN", "see <GL INI=\"PIC\"></GL> here", [&](int state, const QImage& shot, const RECT& r) {
+    EXPECT_EQ(t::PixelAt(shot, (r.left + r.right) / 2, (r.top + r.bottom) / 2), wanted[state]) << "state " << state;
+  });
 }
 
 }  // namespace
