@@ -165,3 +165,36 @@ TEST_F(IniCacheTest, EveryTemplateFileIsFoundAgainAndKeepsItsFileWhileUsed) {
 
 }  // namespace
 }  // namespace rx
+
+namespace rx {
+namespace {
+
+// Every file the cache holds is found again by its path, in any case of
+// its letters, the last opened as the first; a forced reload of one gives
+// a new reader and leaves the others.
+TEST_F(IniCacheTest, EveryOpenFileIsFoundAgainByItsPath) {
+  std::vector<std::string> paths;
+  std::vector<CQVIniFileReader*> readers;
+  for (const char* name : {"a.ini", "b.ini", "c.ini", "d.ini"}) {
+    folder_.Write(name, "[s]\nk=1\n");
+    paths.push_back(folder_.Path(name));
+    readers.push_back(OpenSharedIniReader(paths.back().c_str(), false, false));
+    ASSERT_NE(readers.back(), nullptr) << name;
+  }
+  for (size_t i = 0; i < paths.size(); ++i) {
+    SCOPED_TRACE(paths[i]);
+    EXPECT_EQ(OpenSharedIniReader(paths[i].c_str(), false, false), readers[i]);
+    std::string upper = paths[i];
+    upper.back() = 'I';
+    EXPECT_EQ(OpenSharedIniReader(upper.c_str(), false, false), readers[i]) << "the case of the letters";
+  }
+  EXPECT_EQ(GetIniCacheCount(), 4);
+  CQVIniFileReader* fresh = OpenSharedIniReader(paths[2].c_str(), true, false);
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(GetIniCacheCount(), 4);
+  EXPECT_EQ(OpenSharedIniReader(paths[2].c_str(), false, false), fresh);
+  EXPECT_EQ(OpenSharedIniReader(paths[3].c_str(), false, false), readers[3]);
+}
+
+}  // namespace
+}  // namespace rx

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include <algorithm>
+
 #include <string>
 
 #include "platform/ui/ctl/control_constants.h"
@@ -122,6 +126,48 @@ TEST_F(ListBoxTest, TheRecordsColoursPaintEachRow) {
   EXPECT_NE(brush, 0);
   EXPECT_EQ(::GetTextColor(dc), RGB(250, 250, 0));
   EXPECT_EQ(::GetBkColor(dc), RGB(10, 20, 30));
+  ::ReleaseDC(list.GetSafeHwnd(), dc);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// The widest text is the widest of all the rows wherever it stands, and
+// drawing a row gives the device context back as it came.
+TEST_F(ListBoxTest, TheWidestTextCountsEveryRowAndARowLeavesTheContextAsItCame) {
+  CQV_ListBox list;
+  QVListBoxInitData init;
+  init.options = QVL_OPT_CREATE | QVL_OPT_INIT;
+  init.style = WS_CHILD | WS_VISIBLE;
+  init.rect = RECT{10, 10, 210, 90};
+  ASSERT_TRUE(list.InitFromData(&dialog_, 470, &init));
+  const char* texts[] = {"a", "bb", "the widest row of them all", "ccc"};
+  HDC dc = ::GetDC(list.GetSafeHwnd());
+  int widest = 0;
+  for (const char* t : texts) {
+    list.AddString(t);
+    SIZE s{};
+    ::GetTextExtentPoint32(dc, t, int(std::strlen(t)), &s);
+    widest = std::max<int>(widest, s.cx);
+    EXPECT_EQ(list.GetWidestText(), widest) << "after " << t;
+  }
+  ::SetTextColor(dc, RGB(1, 2, 3));
+  ::SetBkMode(dc, OPAQUE);
+  DRAWITEMSTRUCT dis{};
+  dis.CtlType = ODT_LISTBOX;
+  dis.itemID = 1;
+  dis.itemAction = ODA_DRAWENTIRE;
+  dis.hDC = dc;
+  dis.rcItem = RECT{0, 0, 100, 16};
+  for (const UINT state : {0u, UINT(ODS_SELECTED)}) {
+    dis.itemState = state;
+    list.DrawItem(&dis);
+    EXPECT_EQ(::GetTextColor(dc), RGB(1, 2, 3)) << state;
+    EXPECT_EQ(::GetBkMode(dc), OPAQUE) << state;
+  }
   ::ReleaseDC(list.GetSafeHwnd(), dc);
 }
 

@@ -144,3 +144,34 @@ TEST_F(MenuTest, EveryLiveMenuIsFoundByItsHandleAndAGoneOneNoMore) {
 
 }  // namespace
 }  // namespace rx
+
+namespace rx {
+namespace {
+
+// The system's look: every colour of the menu taken from the system's
+// colours of its part, none left at the menu's own.
+TEST_F(MenuTest, TheSystemsLookSetsEveryColourFromItsPart) {
+  CQV_Menu menu;
+  menu.SetTextColors(RGB(1, 1, 1), RGB(2, 2, 2));
+  menu.SetBackColors(RGB(3, 3, 3), RGB(4, 4, 4));
+  menu.SetDisabledTextColor(RGB(5, 5, 5));
+  menu.SetTitleColors(RGB(6, 6, 6), RGB(7, 7, 7), RGB(8, 8, 8));
+  menu.UseSystemColors();
+  const MenuStyle& s = menu.Style();
+  const struct Row {
+    const char* part;
+    COLORREF got;
+    int system;
+  } rows[] = {{"text", s.text, COLOR_MENUTEXT},
+              {"selected text", s.selectedText, COLOR_HIGHLIGHTTEXT},
+              {"background", s.background, COLOR_MENU},
+              {"selected background", s.selectedBackground, COLOR_HIGHLIGHT},
+              {"disabled text", s.disabledText, COLOR_GRAYTEXT},
+              {"title background", s.titleBackground, COLOR_MENU},
+              {"title text", s.titleText, COLOR_MENUTEXT},
+              {"title rule", s.titleRule, COLOR_BTNSHADOW}};
+  for (const Row& r : rows) EXPECT_EQ(r.got, ::GetSysColor(r.system)) << r.part;
+}
+
+}  // namespace
+}  // namespace rx
