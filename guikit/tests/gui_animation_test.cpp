@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <memory>
@@ -534,6 +535,31 @@ TEST(GuiSternTest, TheStarIsDrawnAsRecordedAndLeavesTheRowPadding) {
       const BYTE* p = &px[size_t(y) * stride + size_t(x) * 3];
       ASSERT_TRUE(p[0] == p[1] && p[1] == p[2]) << "grey at " << x << "," << y;
     }
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// The colour turn of the plain kind: each pixel's three bytes turned round
+// one place, every pixel of every row, the padding at the rows' ends never
+// written.
+TEST_F(GuiAnimationTest, TheColourTurnTakesEveryPixelAndLeavesThePadding) {
+  Buffers b(5, 3);
+  ASSERT_GT(b.stride, 5 * 3);
+  std::fill(b.effect.begin(), b.effect.end(), BYTE(0x5A));
+  CFCAnimation a;
+  b.Start(a, 100);
+  for (int y = 0; y < b.h; ++y) {
+    for (int x = 0; x < b.w; ++x) {
+      const BYTE* s = &b.saved[size_t(y) * b.stride + size_t(x) * 3];
+      const BYTE* d = &b.effect[size_t(y) * b.stride + size_t(x) * 3];
+      EXPECT_EQ(std::vector<int>({d[0], d[1], d[2]}), std::vector<int>({s[2], s[0], s[1]})) << x << "," << y;
+    }
+    for (int i = b.w * 3; i < b.stride; ++i) EXPECT_EQ(b.effect[size_t(y) * b.stride + i], 0x5A) << "row " << y;
+  }
 }
 
 }  // namespace

@@ -204,6 +204,15 @@ TEST(ToolTipLayoutTest, TwoLinesOrMoreMakeAMultiLineTip) {
   }
 }
 
+// A forced width wraps every line that is too long, the last as the first,
+// and leaves the short ones between them whole.
+TEST(ToolTipLayoutTest, AForcedWidthWrapsEveryLongLine) {
+  QVToolTipStyle s;
+  s.forcedWidth = 60;
+  const QVToolTipLayout l = QVToolTipLayOut("aaaa bbbb cccc\nshort\ndddd eeee ffff", &s, FixedMeasure());
+  EXPECT_EQ(l.text, "aaaa\nbbbb\ncccc\nshort\ndddd\neeee\nffff");
+}
+
 TEST(ToolTipLayoutTest, ForcedWidthWrapsAtSpacesOnly) {
   struct Case {
     const char* what;
