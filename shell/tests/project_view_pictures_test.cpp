@@ -20,6 +20,7 @@
 #include "engine/services/cd_markers.h"
 #include "engine/services/edit_markers.h"
 #include "engine/tests/edit_object_util.h"
+#include "guikit/skin/skin_elements.h"
 #include "guikit/tests/recorded_picture.h"
 #include "shell/tests/view_mouse_fixture.h"
 #include "engine/edit/object_queries.h"
@@ -32,6 +33,18 @@ namespace {
 
 class ProjectViewPictures : public viewtest::ViewMouseTest {
  protected:
+  // The tool mode is the program's, not the window's: a test before this
+  // one may have left another chosen.
+  void SetUp() override {
+    ViewMouseTest::SetUp();
+    savedToolMode_ = GetToolModeIndex();
+    SetToolModeIndex(0);
+  }
+  void TearDown() override {
+    SetToolModeIndex(savedToolMode_);
+    ViewMouseTest::TearDown();
+  }
+  int savedToolMode_ = 0;
   // A sine of `period` frames at a third of full scale on every channel,
   // each channel a quarter period later than the one before, so that they
   // differ.
