@@ -416,6 +416,10 @@ TEST_F(GuiAnimationTest, AFadeLevelWrapsAndItsWeightsAddUpTo255) {
     BYTE dst[4] = {200, 200, 200, 0}, other[4] = {100, 100, 100, 0};
     mix.Apply(dst, other, 1, 1);
     EXPECT_EQ(int(dst[0]), (200 * c.first >> 8) + (100 * c.second >> 8));
+    // Full white stays just under full: the weights add up to 255.
+    BYTE white[4] = {255, 255, 255, 0}, alsoWhite[4] = {255, 255, 255, 0};
+    mix.Apply(white, alsoWhite, 1, 1);
+    EXPECT_EQ(int(white[0]), (255 * c.first >> 8) + (255 * c.second >> 8));
   }
 }
 

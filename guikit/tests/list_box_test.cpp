@@ -138,6 +138,7 @@ namespace {
 // The widest text is the widest of all the rows wherever it stands, and
 // drawing a row gives the device context back as it came.
 TEST_F(ListBoxTest, TheWidestTextCountsEveryRowAndARowLeavesTheContextAsItCame) {
+  EXPECT_EQ(CQV_ListBox().GetWidestText(), 0) << "no window, no text";
   CQV_ListBox list;
   QVListBoxInitData init;
   init.options = QVL_OPT_CREATE | QVL_OPT_INIT;
