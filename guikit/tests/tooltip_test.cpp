@@ -873,3 +873,24 @@ TEST_F(ToolTipWindowTest, AShowAsksFirstWithItsReasonAndARefusalKeepsTheTipHidde
 
 }  // namespace
 }  // namespace rx
+
+namespace rx {
+namespace {
+
+// The tip's lines are written in the body's text colour, whatever colour
+// the context held before.
+TEST_F(ToolTipWindowTest, TheLinesAreWrittenInTheBodysTextColour) {
+  folder_.Write("bitmaps/Default/surface.ini", "[INK]\nTT_BR_BGCOLOR=250,250,250\nTT_BR_FGCOLOR=200,0,120\n");
+  CQV_ToolTip tip;
+  ASSERT_TRUE(tip.Create(&parent_, 0x1803, "INK"));
+  const POINT at{20, 20};
+  ASSERT_TRUE(tip.ShowText("WWWW MMMM\nsecond line", &at, 0));
+  t::Pump();
+  const QImage shot = t::Snapshot(tip.GetSafeHwnd());
+  ASSERT_FALSE(shot.isNull());
+  const QRect all(0, 0, shot.width(), shot.height());
+  EXPECT_FALSE(t::InkBox(shot, all, RGB(200, 0, 120)).isEmpty()) << "text in the body's colour";
+}
+
+}  // namespace
+}  // namespace rx
