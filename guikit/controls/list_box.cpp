@@ -188,8 +188,10 @@ BOOL CQV_ListBox::OnChildNotify(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT*
     }
     return FALSE;
   }
-  if (msg == WM_CTLCOLORLISTBOX) {
-    HDC dc = reinterpret_cast<HDC>(wParam);
+  // The window layer passes a child's colour request on as WM_CTLCOLOR with
+  // the request's record; a direct WM_CTLCOLORLISTBOX carries the context.
+  if (msg == WM_CTLCOLORLISTBOX || (msg == WM_CTLCOLOR && lParam != 0)) {
+    HDC dc = msg == WM_CTLCOLOR ? reinterpret_cast<const CTLCOLORINFO*>(lParam)->hDC : reinterpret_cast<HDC>(wParam);
     ::SetTextColor(dc, text_);
     ::SetBkColor(dc, background_);
     if (result) *result = reinterpret_cast<LRESULT>(Brush());

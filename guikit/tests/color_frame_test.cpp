@@ -93,6 +93,46 @@ TEST_F(ColorFrameTest, ASquareLineIsDrawnUpright) {
   ::DeleteDC(dc);
 }
 
+// A line frame of any shape: upright when at least as tall as wide, its
+// dark line along the left edge with the light one beside it, else lying
+// along the top; every other pixel untouched.
+TEST_F(ColorFrameTest, ALineFrameLiesAlongTheTopOrStandsAlongTheLeftEveryPixelAsDrawn) {
+  const struct Case {
+    int w, h;
+  } cases[] = {{8, 8}, {6, 10}, {12, 5}, {3, 2}, {2, 3}, {20, 4}};
+  constexpr COLORREF kLight = RGB(255, 0, 0), kDark = RGB(0, 0, 255), kWhite = RGB(255, 255, 255);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    if (frame_.GetSafeHwnd() != nullptr) frame_.DestroyWindow();
+    Make(QVCOLF_FLG_AS_LINE, RECT{0, 0, c.w, c.h});
+    frame_.SetColor(3, kLight, FALSE);
+    frame_.SetColor(4, kDark, FALSE);
+    HDC display = ::GetDC(nullptr);
+    HDC dc = ::CreateCompatibleDC(display);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(display, c.w, c.h);
+    ::ReleaseDC(nullptr, display);
+    HGDIOBJ old = ::SelectObject(dc, bitmap);
+    RECT all{0, 0, c.w, c.h};
+    HBRUSH white = ::CreateSolidBrush(kWhite);
+    ::FillRect(dc, &all, white);
+    ::DeleteObject(white);
+    frame_.PaintControl(dc);
+    const bool upright = c.h >= c.w;
+    int wrong = 0;
+    for (int y = 0; y < c.h; ++y)
+      for (int x = 0; x < c.w; ++x) {
+        COLORREF want = kWhite;
+        if (upright ? x == 0 : y == 0) want = kDark;
+        else if (upright ? x == 1 && y >= 1 : y == 1 && x >= 1) want = kLight;
+        if (::GetPixel(dc, x, y) != want && ++wrong <= 3) ADD_FAILURE() << "at " << x << "," << y;
+      }
+    EXPECT_EQ(wrong, 0);
+    ::SelectObject(dc, old);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(dc);
+  }
+}
+
 TEST_F(ColorFrameTest, TheRaisedFrameDrawsThreeOutlinesUnderTheCaptionRoom) {
   Make(QVCOLF_FLG_MODELESS, RECT{0, 0, 40, 30});
   guikit_test::MemoryCanvas canvas(40, 30, RGB(9, 9, 9));

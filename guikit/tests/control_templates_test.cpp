@@ -103,6 +103,39 @@ TEST_F(ControlTemplatesTest, ScrollBarChildrenNameTemplatesOfTheirOwnClass) {
   EXPECT_FALSE(e->GetTemplateSlot(e->FindTemplate("ok")).resolved);
 }
 
+// A date field's parts name templates of their own classes: found, each
+// is the field's part and the template is whole; a name that finds nothing,
+// or finds another class, leaves the part empty and the template unresolved.
+TEST_F(ControlTemplatesTest, ADateFieldsPartsAreFoundOrLeaveItUnresolved) {
+  const struct Case {
+    const char* what;
+    const char* dropdown;
+    const char* spin;
+    bool dropFound, spinFound, resolved;
+  } cases[] = {
+      {"both found", "btn", "sp", true, true, true},
+      {"the button missing", "gone", "sp", false, true, false},
+      {"the spin missing", "btn", "gone", true, false, false},
+      {"a spin named as the button", "sp", "sp", false, true, false},
+      {"a button named as the spin", "btn", "btn", true, false, false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CQVControlTemplateCacheEntry* e =
+        Load(std::string("[btn]\ncontrolClass=CQV_UniButton\n[sp]\ncontrolClass=CQV_SpinButtonCtrl\n"
+                         "[when]\ncontrolClass=CQV_DateTimeCtrl\noptions=QVDTC_OPTION_INIT\n"
+                         "dropdown.template=") + c.dropdown + "\nspin.template=" + c.spin + "\n",
+             "date" + std::to_string(++n) + ".ini");
+    ASSERT_NE(e, nullptr);
+    const auto* d = Record<QVDateTimeInitData>(e, "when", "CQV_DateTimeCtrl");
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->dropDown, c.dropFound ? e->FindRecord("btn", "CQV_UniButton") : nullptr);
+    EXPECT_EQ(d->spin, c.spinFound ? e->FindRecord("sp", "CQV_SpinButtonCtrl") : nullptr);
+    EXPECT_EQ(e->GetTemplateSlot(e->FindTemplate("when")).resolved, c.resolved);
+  }
+}
+
 TEST_F(ControlTemplatesTest, ClassNamesAndSectionsThatAreNoTemplates) {
   CQVControlTemplateCacheEntry* e = Load(
       "[General]\ncontrolClass=CQV_Static\n"
@@ -162,6 +195,30 @@ TEST_F(ControlTemplatesTest, GeneralBitmapsMustExistOthersOnlyGiveNullPictures) 
   EXPECT_EQ(b->second, nullptr);
   EXPECT_NE(b->third, nullptr);
   EXPECT_EQ(b->standard, b->third);  // one shared picture
+}
+
+// The numbered pictures of the general section run from dib0 to dib99: a
+// template names the first and the last of them and gets each picture,
+// one beyond names nothing, as does a number the section does not list.
+TEST_F(ControlTemplatesTest, NumberedPicturesRunFromTheFirstToTheHundredth) {
+  WritePictures();
+  const struct Case {
+    const char* key;
+    bool found;
+  } cases[] = {{"dib0", true}, {"dib1", true}, {"dib57", true}, {"dib99", true}, {"dib100", false}, {"dib58", false}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    const std::string name = "numbered" + std::to_string(++n) + ".ini";
+    const std::string listed = std::string(c.key) == "dib58" ? "dib57" : c.key;
+    CQVControlTemplateCacheEntry* e = Load("[general]\n" + listed + "=a.bmp\n[b]\ncontrolClass=CQV_UniButton\n"
+                                           "secondButtonDib=" + c.key + "\n",
+                                           name);
+    ASSERT_NE(e, nullptr);
+    const auto* b = Record<QVButtonInitData>(e, "b", "CQV_UniButton");
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->second != nullptr, c.found);
+  }
 }
 
 TEST_F(ControlTemplatesTest, ValueFormsOfTheKeys) {

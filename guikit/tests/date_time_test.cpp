@@ -232,6 +232,36 @@ TEST_F(DateTimeTest, BorderAndBackground) {
   EXPECT_EQ(dt.Background().Width(), 30) << "the old picture stays";
 }
 
+// A new border changing any one side alone moves the client area at once;
+// the same border again changes nothing.
+TEST_F(DateTimeTest, ABorderChangedOnAnyOneSideAloneTakesEffect) {
+  CQV_DateTimeCtrl dt;
+  QVDateTimeInitData init = Record(0, QVDTC_FLAG_NONE);
+  init.options |= QVDTC_OPTION_NONCLIENTEDGE;
+  init.border = RECT{2, 3, 4, 5};
+  ASSERT_TRUE(dt.InitFromData(&init));
+  const struct Case {
+    const char* side;
+    RECT border;
+  } cases[] = {
+      {"left", {6, 3, 4, 5}}, {"top", {6, 1, 4, 5}}, {"right", {6, 1, 9, 5}}, {"bottom", {6, 1, 9, 2}},
+      {"none changed", {6, 1, 9, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.side);
+    dt.SetBorder(nullptr, &c.border);
+    RECT client{}, window{};
+    ::GetClientRect(dt.GetSafeHwnd(), &client);
+    ::GetWindowRect(dt.GetSafeHwnd(), &window);
+    EXPECT_EQ(client.right, window.right - window.left - c.border.left - c.border.right);
+    EXPECT_EQ(client.bottom, window.bottom - window.top - c.border.top - c.border.bottom);
+    POINT origin{0, 0};
+    ::ClientToScreen(dt.GetSafeHwnd(), &origin);
+    EXPECT_EQ(origin.x - window.left, c.border.left);
+    EXPECT_EQ(origin.y - window.top, c.border.top);
+  }
+}
+
 TEST_F(DateTimeTest, RecordStepsFailOnlyWhereAWindowCannotBeHad) {
   CQV_DateTimeCtrl dt;
   EXPECT_FALSE(dt.InitFromData(nullptr));

@@ -531,3 +531,86 @@ TEST_F(DesignerTest, ALayoutCreatesEveryClassByName) {
 
 }  // namespace
 }  // namespace rx
+
+namespace rx {
+namespace {
+
+// Every file the designer reads it holds only while it reads: a load that
+// works, one that fails on a missing template file, one with a general
+// controls file, and a save each leave no reader held once the dialog is
+// gone, so the cache may drop them all.
+TEST_F(DesignerTest, EveryLayoutFileIsLetGoOnceReadOrWritten) {
+  Write("general.ini", "[IDC_GO]\ncreate = subclass\ntype = unknown\ntemplate = Btn\n");
+  Write("plain.ini", std::string(kHead) + "name = Plain\n");
+  Write("broken.ini", "[dialog]\ncontrolTemplateFile = missing.ini\n");
+  Write("general_user.ini", std::string(kHead) + "generalControlsFile = general.ini\n");
+  Write("other.ini", "[x]\ny = 1\n");
+  const struct Case {
+    const char* what;
+    const char* file;
+    bool loads, save;
+  } cases[] = {
+      {"a layout that loads", "plain.ini", true, false},
+      {"a layout whose templates are missing", "broken.ini", false, false},
+      {"a layout with a general controls file", "general_user.ini", true, false},
+      {"a layout saved after loading", "plain.ini", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      // A dialog of its own, gone with what it holds before the count.
+      Dialog d;
+      ASSERT_TRUE(d.Create(kTemplate, nullptr));
+      ASSERT_TRUE(d.RegisterControl("IDC_GO", kGo, nullptr, nullptr));
+      EXPECT_EQ(d.LoadDesignerLayout(c.file, FALSE, "qvgui.4.0/") != FALSE, c.loads);
+      if (c.save) {
+        EXPECT_TRUE(d.WriteLayoutIni(nullptr, nullptr));
+      }
+      d.DestroyWindow();
+    }
+    ASSERT_NE(OpenSharedIniReader(folder_.Path("bitmaps/qvgui.4.0/other.ini").c_str(), false, false), nullptr);
+    (void)TrimIniCache(0);
+    EXPECT_EQ(GetIniCacheCount(), 0) << "a reader is still held";
+  }
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// A save writes an edit field's place as its window stands now (the design
+// mode lets the user move it), and every other control's as its record
+// holds it.
+TEST_F(DesignerTest, ASaveWritesAnEditFieldsPlaceAsItsWindowStands) {
+  SetLayoutWriterClock(&FixedClock);
+  Write("looks.ini", std::string(kLooks) + "[Ed]\ncontrolClass = CQV_Edit\noptions = QVE_OPT_INIT\n");
+  Write("moved.ini", std::string(kHead) + "name = Moved\nposition = 0 0 320 240\n"
+                                          "[NewE]\ncreate = create\ntype = CQV_Edit\ntemplate = Ed\n"
+                                          "position = 5 5 60 25\nstyle = WS_CHILD | WS_VISIBLE\n"
+                                          "[NewB]\ncreate = create\ntype = CQV_UniButton\ntemplate = Btn\n"
+                                          "position = 5 40 60 60\nstyle = WS_CHILD | WS_VISIBLE\n");
+  ASSERT_TRUE(Load("moved.ini"));
+  for (const char* name : {"NewE", "NewB"}) {
+    SCOPED_TRACE(name);
+    const DesignerControlRecord& r = Record(name);
+    ASSERT_NE(r.hwnd, nullptr);
+    RECT w{};
+    ::GetWindowRect(r.hwnd, &w);
+    dialog_.ScreenToClient(&w);
+    ::MoveWindow(r.hwnd, w.left + 100, w.top + 50, w.right - w.left, w.bottom - w.top, TRUE);
+  }
+  ASSERT_TRUE(dialog_.WriteLayoutIni(nullptr, nullptr));
+  const std::string text = Read("moved.ini");
+  const size_t edit = text.find("[NewE]"), button = text.find("[NewB]");
+  ASSERT_NE(edit, std::string::npos);
+  ASSERT_NE(button, std::string::npos);
+  const std::string editPart = text.substr(edit, button > edit ? button - edit : std::string::npos);
+  const std::string buttonPart = text.substr(button, edit > button ? edit - button : std::string::npos);
+  EXPECT_NE(editPart.find("position        =             105, 55, 160, 75\n"), std::string::npos) << editPart;
+  EXPECT_NE(buttonPart.find("position        =             5, 40, 60, 60\n"), std::string::npos) << buttonPart;
+}
+
+}  // namespace
+}  // namespace rx

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "guikit/controls/gui_primitives.h"
@@ -214,6 +219,39 @@ TEST(GuiFunctionTest, CurvesOutsideZeroToOne) {
   EXPECT_GT(def.Evaluate(0.25f), def.Evaluate(0.75f));
 }
 
+// Every kind of curve at and beside its ends and its break points: the
+// falling line of kind 2 with its knee anywhere from the start to the end,
+// the three straight pieces of kind 4, the cubic of kind 1 inside, and an
+// unknown kind that gives nothing.
+TEST(GuiFunctionTest, EveryKindAtItsEndsAndBreakPoints) {
+  struct Case {
+    UINT kind;
+    std::vector<float> p;
+    float x, want;
+  };
+  const std::vector<float> knee{0.25f, 0.6f}, kneeAtStart{0.0f, 0.6f}, kneeAtEnd{1.0f, 0.6f}, kneeAbove{0.5f, 1.2f},
+      pieces{0.7f, 0.2f, 0.1f, 0.4f, 0.0f, 0.3f}, cubic{0.5f, 0.25f};
+  const Case cases[] = {
+      {1, cubic, -0.01f, 1},     {1, cubic, 0.0f, 1},        {1, cubic, 0.5f, 0.40625f}, {1, cubic, 1.0f, 0},
+      {1, cubic, 1.01f, 0},      {2, knee, -1, 1},           {2, knee, 0, 1},            {2, knee, 0.125f, 0.8f},
+      {2, knee, 0.25f, 0.6f},    {2, knee, 0.625f, 0.3f},    {2, knee, 1, 0},            {2, knee, 1.5f, 0},
+      {2, kneeAtStart, 0, 1},    {2, kneeAtStart, 0.5f, 0.3f}, {2, kneeAtEnd, 0.5f, 0.8f}, {2, kneeAtEnd, 1, 0},
+      {2, kneeAbove, 0.25f, 1.1f}, {2, kneeAbove, 0.75f, 0.6f},
+      {4, pieces, -0.5f, 0.7f},  {4, pieces, 0, 0.7f},       {4, pieces, 0.1f, 0.4f},    {4, pieces, 0.2f, 0.1f},
+      {4, pieces, 0.3f, 0.05f},  {4, pieces, 0.4f, 0},       {4, pieces, 0.7f, 0.15f},   {4, pieces, 1, 0.3f},
+      {4, pieces, 2, 0.3f},      {5, {0.42f}, 0.5f, 0.42f},  {0, {0.42f}, 0.5f, 0},      {6, {0.42f}, 0.5f, 0},
+  };
+  for (const Case& c : cases) {
+    QVCurveDefinition d;
+    d.kind = c.kind;
+    std::fill(std::begin(d.p), std::end(d.p), 0.0f);
+    std::copy(c.p.begin(), c.p.end(), d.p);
+    CGuiFunction f;
+    f.SetDefinition(&d);
+    EXPECT_NEAR(f.Evaluate(c.x), c.want, 1e-4f) << "kind " << c.kind << " at " << c.x;
+  }
+}
+
 TEST(GuiSternTest, StarCentreAdditiveAndGreyDisc) {
   CGuiSternPrimitive star;
   star.SetShape(10, 6, 0);
@@ -327,6 +365,205 @@ TEST_F(GuiAnimationTest, SparklePicturesComeFromTheProgramsFolder) {
   }
   ASSERT_EQ(chdir(here), 0);
   SetSkinFolder(elsewhere.Path("none"));
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// Each kind of hue, lightness and saturation animation changes only what
+// its parameters name: the third value stays at nothing, so a lightness
+// effect never turns the hue.
+TEST_F(GuiAnimationTest, EachHlsKindLeavesTheValueItDoesNotTakeAlone) {
+  struct Case {
+    const char* kind;
+    std::unique_ptr<CHlsAnimation> a;
+    int p1, p2;
+    int hue, light, sat;
+  };
+  Case cases[] = {
+      {"hue and saturation", std::make_unique<CHueSatAnimation>(), 12, -7, 12, 0, -7},
+      {"hue and saturation, defaults", std::make_unique<CHueSatAnimation>(), 0, 0, -30, 0, -20},
+      {"lightness and saturation", std::make_unique<CLightSatAnimation>(), 15, 9, 0, 15, 9},
+      {"lightness and saturation, defaults", std::make_unique<CLightSatAnimation>(), 0, 0, 0, -20, 30},
+      {"lightness and hue", std::make_unique<CLightHueAnimation>(), -40, 25, 25, -40, 0},
+      {"lightness and hue, defaults", std::make_unique<CLightHueAnimation>(), 0, 0, -30, 100, 0},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    c.a->SetParameters(c.p1, c.p2);
+    EXPECT_EQ(c.a->hueShift, c.hue);
+    EXPECT_EQ(c.a->lightness, c.light);
+    EXPECT_EQ(c.a->saturation, c.sat);
+  }
+}
+
+// A fade's level counts round the full circle of 256: its two weights
+// always add up to 255, and a mix whose weights are kept apart mixes by
+// them.
+TEST_F(GuiAnimationTest, AFadeLevelWrapsAndItsWeightsAddUpTo255) {
+  const struct Case {
+    int level, first, second;
+  } cases[] = {{0, 0, 255}, {1, 1, 254}, {255, 255, 0}, {256, 0, 255}, {300, 44, 211}, {511, 255, 0}, {512, 0, 255}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.level);
+    CGuiFadeMix mix(c.level);
+    EXPECT_EQ(mix.first, c.first);
+    EXPECT_EQ(mix.second, c.second);
+    mix.independent = TRUE;
+    BYTE dst[4] = {200, 200, 200, 0}, other[4] = {100, 100, 100, 0};
+    mix.Apply(dst, other, 1, 1);
+    EXPECT_EQ(int(dst[0]), (200 * c.first >> 8) + (100 * c.second >> 8));
+    // Full white stays just under full: the weights add up to 255.
+    BYTE white[4] = {255, 255, 255, 0}, alsoWhite[4] = {255, 255, 255, 0};
+    mix.Apply(white, alsoWhite, 1, 1);
+    EXPECT_EQ(int(white[0]), (255 * c.first >> 8) + (255 * c.second >> 8));
+  }
+}
+
+// A start keeps the button's size, a side of zero or less as zero.
+TEST_F(GuiAnimationTest, AStartTakesTheSizeAndNothingBelowZero) {
+  const struct Case {
+    int cx, cy, width, height;
+  } cases[] = {{5, 3, 5, 3}, {1, 1, 1, 1}, {0, 0, 0, 0}, {-4, -2, 0, 0}, {0, 6, 0, 6}, {7, 0, 7, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.cx) + "x" + std::to_string(c.cy));
+    CGUIAnimation a;
+    a.Start(nullptr, nullptr, nullptr, c.cx, c.cy, 100, 0, 0);
+    EXPECT_EQ(a.width, c.width);
+    EXPECT_EQ(a.height, c.height);
+  }
+}
+
+// The tables between the grid points are filled in along the rows and then
+// the columns: of a mapping that changes nothing every entry is its own
+// place, whatever the steps, the grid's last row and column included.
+TEST(EffectMapsTest, EveryEntryBetweenTheGridPointsIsFilledIn) {
+  const struct Case {
+    int width, height, stepX, stepY;
+  } cases[] = {{11, 8, 3, 3}, {11, 8, 1, 1}, {10, 7, 4, 2}, {5, 9, 10, 10}, {12, 12, 5, 1}, {1, 1, 3, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " steps " + std::to_string(c.stepX) +
+                 "," + std::to_string(c.stepY));
+    CQV_IplEffectMaps maps;
+    maps.stepX = c.stepX;
+    maps.stepY = c.stepY;
+    maps.BuildMaps(c.width, c.height, 1);
+    ASSERT_NE(maps.XTable(), nullptr);
+    int wrong = 0;
+    for (int y = 0; y < c.height; ++y)
+      for (int x = 0; x < c.width; ++x) {
+        const size_t i = size_t(y) * c.width + x;
+        if (std::fabs(maps.XTable()[i] - float(x)) > 1e-4f || std::fabs(maps.YTable()[i] - float(y)) > 1e-4f) {
+          if (++wrong <= 3) ADD_FAILURE() << "at " << x << "," << y << ": " << maps.XTable()[i] << "," << maps.YTable()[i];
+        }
+      }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
+// A blit at every side of the picture's corner: the source pixel under each
+// target pixel is the one the rectangle's corner puts there, parts outside
+// the target are cut off, and a blend weighs both pixels.
+TEST(BlendBlitTest, EveryPixelComesFromThePlaceTheCornerGivesIt) {
+  constexpr int kW = 6, kH = 5, kSW = 4, kSH = 3;
+  const int ds = (kW * 3 + 3) & ~3, ss = (kSW * 3 + 3) & ~3;
+  std::vector<BYTE> src(size_t(ss) * kSH);
+  for (int y = 0; y < kSH; ++y)
+    for (int x = 0; x < kSW * 3; ++x) src[size_t(y) * ss + x] = BYTE(40 + 50 * y + 3 * x);
+  const struct Case {
+    int left, top;
+    int srcX, srcY;
+    BYTE sw, dw;
+  } cases[] = {
+      {0, 0, 0, 0, 255, 0},  {1, 2, 0, 0, 255, 0},   {-1, 0, 0, 0, 255, 0}, {0, -1, 0, 0, 255, 0},
+      {-2, -2, 0, 0, 255, 0}, {4, 3, 0, 0, 255, 0},  {1, 1, 1, 1, 255, 0},  {5, 4, 0, 0, 255, 0},
+      {-1, -1, 0, 0, 128, 128}, {2, 1, 0, 0, 64, 200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.left) + "," + std::to_string(c.top) + " from " + std::to_string(c.srcX) + "," +
+                 std::to_string(c.srcY) + " weights " + std::to_string(c.sw) + "/" + std::to_string(c.dw));
+    std::vector<BYTE> dst(size_t(ds) * kH, 0x60);
+    CGuiBlendBlit blit;
+    const RECT r{c.left, c.top, c.left + kSW, c.top + kSH};
+    blit.Blit(dst.data(), kW, kH, src.data(), kSW, kSH, r, c.sw, c.dw, c.srcX, c.srcY);
+    const bool copy = c.sw > 250 && c.dw < 10;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x)
+        for (int k = 0; k < 3; ++k) {
+          const int sx = c.srcX + x - c.left, sy = c.srcY + y - c.top;
+          const bool inside = x >= c.left && y >= c.top && x < c.left + kSW && y < c.top + kSH && sx < kSW && sy < kSH;
+          int want = 0x60;
+          if (inside) {
+            const unsigned s = src[size_t(sy) * ss + size_t(sx) * 3 + k];
+            const unsigned t = s * c.sw + 0x60u * c.dw;
+            want = copy ? int(s) : t > 0xFFFF ? 255 : int(t >> 8);
+          }
+          ASSERT_EQ(int(dst[size_t(y) * ds + size_t(x) * 3 + k]), want) << "at " << x << "," << y << " byte " << k;
+        }
+  }
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// The star drawn as recorded: the intensities along a ray and between two
+// rays follow the star's fall, its rays' profile and its glow, each curve
+// its own; the padding at the end of each row is never written.
+TEST(GuiSternTest, TheStarIsDrawnAsRecordedAndLeavesTheRowPadding) {
+  constexpr int kW = 21, kH = 21, kC = 10;
+  const int stride = (kW * 3 + 3) & ~3;
+  ASSERT_GT(stride, kW * 3) << "rows with padding";
+  std::vector<BYTE> px(size_t(stride) * kH, 0);
+  for (int y = 0; y < kH; ++y)
+    for (int i = kW * 3; i < stride; ++i) px[size_t(y) * stride + i] = 0x5A;
+  CGuiSternPrimitive star;
+  star.Draw(px.data(), kW, kH, kC, kC, 11, 6, 0.0f, FALSE);
+  auto at = [&](int x, int y) { return int(px[size_t(y) * stride + size_t(x) * 3]); };
+  std::vector<int> alongRay, betweenRays;
+  for (int d = 0; d <= 10; ++d) {
+    alongRay.push_back(at(kC + d, kC));
+    betweenRays.push_back(at(kC, kC + d));
+  }
+  EXPECT_EQ(alongRay, (std::vector<int>{255, 255, 255, 242, 195, 153, 115, 79, 47, 22, 5}));
+  EXPECT_EQ(betweenRays, (std::vector<int>{255, 255, 106, 56, 36, 24, 17, 11, 6, 2, 0}));
+  for (int y = 0; y < kH; ++y)
+    for (int i = kW * 3; i < stride; ++i) EXPECT_EQ(px[size_t(y) * stride + i], 0x5A) << "row " << y;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      const BYTE* p = &px[size_t(y) * stride + size_t(x) * 3];
+      ASSERT_TRUE(p[0] == p[1] && p[1] == p[2]) << "grey at " << x << "," << y;
+    }
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// The colour turn of the plain kind: each pixel's three bytes turned round
+// one place, every pixel of every row, the padding at the rows' ends never
+// written.
+TEST_F(GuiAnimationTest, TheColourTurnTakesEveryPixelAndLeavesThePadding) {
+  Buffers b(5, 3);
+  ASSERT_GT(b.stride, 5 * 3);
+  std::fill(b.effect.begin(), b.effect.end(), BYTE(0x5A));
+  CFCAnimation a;
+  b.Start(a, 100);
+  for (int y = 0; y < b.h; ++y) {
+    for (int x = 0; x < b.w; ++x) {
+      const BYTE* s = &b.saved[size_t(y) * b.stride + size_t(x) * 3];
+      const BYTE* d = &b.effect[size_t(y) * b.stride + size_t(x) * 3];
+      EXPECT_EQ(std::vector<int>({d[0], d[1], d[2]}), std::vector<int>({s[2], s[0], s[1]})) << x << "," << y;
+    }
+    for (int i = b.w * 3; i < b.stride; ++i) EXPECT_EQ(b.effect[size_t(y) * b.stride + i], 0x5A) << "row " << y;
+  }
 }
 
 }  // namespace

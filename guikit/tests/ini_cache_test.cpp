@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "guikit/framework/control_templates.h"
 #include "guikit/framework/ini_cache.h"
@@ -123,6 +124,76 @@ TEST_F(IniCacheTest, OneTemplateFileIsSharedAndLivesUntilItsLastUser) {
   EXPECT_FALSE(ReleaseControlTemplate(a));
   EXPECT_EQ(GetControlTemplate(folder.c_str(), "none.ini"), nullptr);
   EXPECT_EQ(GetControlTemplateCount(), 0);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// Of several template files each is found again, the last loaded as well
+// as the first, and each holds its file open while it is used: the cache
+// may drop the file only after the last user let go.
+TEST_F(IniCacheTest, EveryTemplateFileIsFoundAgainAndKeepsItsFileWhileUsed) {
+  const std::string folder = folder_.Path("");
+  const std::vector<std::string> names{"one.ini", "two.ini", "three.ini"};
+  std::vector<CQVControlTemplateCacheEntry*> held;
+  for (const std::string& n : names) {
+    folder_.Write(n, "[btn]\ncontrolClass=CQV_UniButton\n");
+    held.push_back(GetControlTemplate(folder.c_str(), n.c_str()));
+    ASSERT_NE(held.back(), nullptr) << n;
+  }
+  for (size_t i = 0; i < names.size(); ++i) {
+    SCOPED_TRACE(names[i]);
+    EXPECT_EQ(GetControlTemplate(folder.c_str(), names[i].c_str()), held[i]);
+    EXPECT_EQ(GetControlTemplateCount(), 3);
+  }
+  folder_.Write("other.ini", "[x]\ny=1\n");
+  ASSERT_NE(OpenSharedIniReader(folder_.Path("other.ini").c_str(), false, false), nullptr);
+  (void)TrimIniCache(0);
+  EXPECT_EQ(GetIniCacheCount(), 3) << "the files of the templates in use stay";
+  for (CQVControlTemplateCacheEntry* e : held) {
+    EXPECT_TRUE(ReleaseControlTemplate(e));
+    EXPECT_TRUE(ReleaseControlTemplate(e));
+  }
+  EXPECT_EQ(GetControlTemplateCount(), 0);
+  ASSERT_NE(OpenSharedIniReader(folder_.Path("other.ini").c_str(), false, false), nullptr);
+  (void)TrimIniCache(0);
+  EXPECT_EQ(GetIniCacheCount(), 0);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// Every file the cache holds is found again by its path, in any case of
+// its letters, the last opened as the first; a forced reload of one gives
+// a new reader and leaves the others.
+TEST_F(IniCacheTest, EveryOpenFileIsFoundAgainByItsPath) {
+  std::vector<std::string> paths;
+  std::vector<CQVIniFileReader*> readers;
+  for (const char* name : {"a.ini", "b.ini", "c.ini", "d.ini"}) {
+    folder_.Write(name, "[s]\nk=1\n");
+    paths.push_back(folder_.Path(name));
+    readers.push_back(OpenSharedIniReader(paths.back().c_str(), false, false));
+    ASSERT_NE(readers.back(), nullptr) << name;
+  }
+  for (size_t i = 0; i < paths.size(); ++i) {
+    SCOPED_TRACE(paths[i]);
+    EXPECT_EQ(OpenSharedIniReader(paths[i].c_str(), false, false), readers[i]);
+    std::string upper = paths[i];
+    upper.back() = 'I';
+    EXPECT_EQ(OpenSharedIniReader(upper.c_str(), false, false), readers[i]) << "the case of the letters";
+  }
+  EXPECT_EQ(GetIniCacheCount(), 4);
+  CQVIniFileReader* fresh = OpenSharedIniReader(paths[2].c_str(), true, false);
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(GetIniCacheCount(), 4);
+  EXPECT_EQ(OpenSharedIniReader(paths[2].c_str(), false, false), fresh);
+  EXPECT_EQ(OpenSharedIniReader(paths[3].c_str(), false, false), readers[3]);
 }
 
 }  // namespace

@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include <algorithm>
+
 #include <string>
 
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/ctl/controls.h"
+#include "platform/ui/gdi/gdi.h"
 #include "platform/ui/testing/fixture.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
@@ -70,6 +75,101 @@ TEST_F(ListBoxTest, NoRecordIsNoFailureAndABarNeedsItsFlag) {
   EXPECT_EQ(list.VerticalBar(), nullptr);
   EXPECT_TRUE(list.CreateScrollBar(TRUE, &init.vScrollBar));  // no flag: nothing to do
   EXPECT_EQ(list.VerticalBar(), nullptr);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// The record's colours paint the rows: the plain rows on the background in
+// the text colour, the selected one on its own colours.
+TEST_F(ListBoxTest, TheRecordsColoursPaintEachRow) {
+  CQV_ListBox list;
+  QVListBoxInitData init;
+  init.options = QVL_OPT_CREATE | QVL_OPT_INIT | QVL_OPT_SETITEMHEIGHT | QVL_OPT_SETCOLOR | QVL_OPT_QVSCROLLBARS;
+  init.style = WS_CHILD | WS_VISIBLE | LBS_NOINTEGRALHEIGHT;
+  init.rect = RECT{10, 10, 110, 90};
+  init.flags = QVL_FLG_QV_VSCROLLBAR;
+  init.itemHeight = 16;
+  init.background = RGB(10, 20, 30);
+  init.selectedBackground = RGB(200, 30, 40);
+  init.text = RGB(250, 250, 0);
+  init.selectedText = RGB(0, 250, 250);
+  ASSERT_TRUE(list.InitFromData(&dialog_, 460, &init));
+  for (int i = 0; i < 3; ++i) list.AddString(("WWWW item " + std::to_string(i)).c_str());
+  list.SetCurSel(1);
+  list.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  t::Pump();
+  const QImage shot = t::Snapshot(list.GetSafeHwnd());
+  ASSERT_FALSE(shot.isNull());
+  const struct Row {
+    int index;
+    COLORREF back, text;
+  } rows[] = {{0, RGB(10, 20, 30), RGB(250, 250, 0)}, {1, RGB(200, 30, 40), RGB(0, 250, 250)},
+              {2, RGB(10, 20, 30), RGB(250, 250, 0)}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.index);
+    const QRect band(0, r.index * 16, 60, 16);
+    EXPECT_EQ(t::PixelAt(shot, 58, r.index * 16 + 1), r.back);
+    EXPECT_FALSE(t::InkBox(shot, band, r.text).isEmpty()) << "the text in its colour";
+  }
+  EXPECT_EQ(t::PixelAt(shot, 30, 75), RGB(10, 20, 30)) << "below the last row, the list's background";
+  // The list's own colour request, as its parent passes it on, takes the
+  // plain colours.
+  HDC dc = ::GetDC(list.GetSafeHwnd());
+  ::SetTextColor(dc, RGB(1, 2, 3));
+  ::SetBkColor(dc, RGB(1, 2, 3));
+  const LRESULT brush = dialog_.SendMessage(WM_CTLCOLORLISTBOX, reinterpret_cast<WPARAM>(dc),
+                                            reinterpret_cast<LPARAM>(list.GetSafeHwnd()));
+  EXPECT_NE(brush, 0);
+  EXPECT_EQ(::GetTextColor(dc), RGB(250, 250, 0));
+  EXPECT_EQ(::GetBkColor(dc), RGB(10, 20, 30));
+  ::ReleaseDC(list.GetSafeHwnd(), dc);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// The widest text is the widest of all the rows wherever it stands, and
+// drawing a row gives the device context back as it came.
+TEST_F(ListBoxTest, TheWidestTextCountsEveryRowAndARowLeavesTheContextAsItCame) {
+  EXPECT_EQ(CQV_ListBox().GetWidestText(), 0) << "no window, no text";
+  CQV_ListBox list;
+  QVListBoxInitData init;
+  init.options = QVL_OPT_CREATE | QVL_OPT_INIT;
+  init.style = WS_CHILD | WS_VISIBLE;
+  init.rect = RECT{10, 10, 210, 90};
+  ASSERT_TRUE(list.InitFromData(&dialog_, 470, &init));
+  const char* texts[] = {"a", "bb", "the widest row of them all", "ccc"};
+  HDC dc = ::GetDC(list.GetSafeHwnd());
+  int widest = 0;
+  for (const char* t : texts) {
+    list.AddString(t);
+    SIZE s{};
+    ::GetTextExtentPoint32(dc, t, int(std::strlen(t)), &s);
+    widest = std::max<int>(widest, s.cx);
+    EXPECT_EQ(list.GetWidestText(), widest) << "after " << t;
+  }
+  ::SetTextColor(dc, RGB(1, 2, 3));
+  ::SetBkMode(dc, OPAQUE);
+  DRAWITEMSTRUCT dis{};
+  dis.CtlType = ODT_LISTBOX;
+  dis.itemID = 1;
+  dis.itemAction = ODA_DRAWENTIRE;
+  dis.hDC = dc;
+  dis.rcItem = RECT{0, 0, 100, 16};
+  for (const UINT state : {0u, UINT(ODS_SELECTED)}) {
+    dis.itemState = state;
+    list.DrawItem(&dis);
+    EXPECT_EQ(::GetTextColor(dc), RGB(1, 2, 3)) << state;
+    EXPECT_EQ(::GetBkMode(dc), OPAQUE) << state;
+  }
+  ::ReleaseDC(list.GetSafeHwnd(), dc);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "platform/ui/ctl/control_constants.h"
@@ -112,6 +113,64 @@ TEST_F(MenuTest, RemoveAllFreesTheEntriesOfARefilledMenu) {
   EXPECT_STREQ(text, "two");
   ::DestroyMenu(sub);
   ::DestroyMenu(menu.Detach());
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// Each live menu is found by its handle, the first made and the last alike;
+// a handle of no live menu, a gone one's among them, finds nothing.
+TEST_F(MenuTest, EveryLiveMenuIsFoundByItsHandleAndAGoneOneNoMore) {
+  EXPECT_EQ(CDynMenu::FromHandle(nullptr), nullptr);
+  auto first = std::make_unique<CDynMenu>();
+  auto middle = std::make_unique<CDynMenu>();
+  auto last = std::make_unique<CDynMenu>();
+  for (CDynMenu* m : {first.get(), middle.get(), last.get()}) {
+    ASSERT_NE(m->GetSafeHmenu(), nullptr);
+    EXPECT_EQ(CDynMenu::FromHandle(m->GetSafeHmenu()), m);
+  }
+  HMENU plain = ::CreatePopupMenu();
+  EXPECT_EQ(CDynMenu::FromHandle(plain), nullptr) << "a menu the toolkit did not make";
+  ::DestroyMenu(plain);
+  const HMENU gone = middle->GetSafeHmenu();
+  middle.reset();
+  EXPECT_EQ(CDynMenu::FromHandle(gone), nullptr);
+  EXPECT_EQ(CDynMenu::FromHandle(last->GetSafeHmenu()), last.get());
+  EXPECT_EQ(CDynMenu::FromHandle(first->GetSafeHmenu()), first.get());
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// The system's look: every colour of the menu taken from the system's
+// colours of its part, none left at the menu's own.
+TEST_F(MenuTest, TheSystemsLookSetsEveryColourFromItsPart) {
+  CQV_Menu menu;
+  menu.SetTextColors(RGB(1, 1, 1), RGB(2, 2, 2));
+  menu.SetBackColors(RGB(3, 3, 3), RGB(4, 4, 4));
+  menu.SetDisabledTextColor(RGB(5, 5, 5));
+  menu.SetTitleColors(RGB(6, 6, 6), RGB(7, 7, 7), RGB(8, 8, 8));
+  menu.UseSystemColors();
+  const MenuStyle& s = menu.Style();
+  const struct Row {
+    const char* part;
+    COLORREF got;
+    int system;
+  } rows[] = {{"text", s.text, COLOR_MENUTEXT},
+              {"selected text", s.selectedText, COLOR_HIGHLIGHTTEXT},
+              {"background", s.background, COLOR_MENU},
+              {"selected background", s.selectedBackground, COLOR_HIGHLIGHT},
+              {"disabled text", s.disabledText, COLOR_GRAYTEXT},
+              {"title background", s.titleBackground, COLOR_MENU},
+              {"title text", s.titleText, COLOR_MENUTEXT},
+              {"title rule", s.titleRule, COLOR_BTNSHADOW}};
+  for (const Row& r : rows) EXPECT_EQ(r.got, ::GetSysColor(r.system)) << r.part;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <string>
@@ -87,6 +88,28 @@ TEST(ToolTipMarkupTest, StyleKeysReadColoursAndNumbersStrictly) {
   EXPECT_EQ(s.rounding.cx, 11);  // missing keeps
 }
 
+// A colour's value is read up to the longest a key may hold and no
+// further: at that length it counts, one more and the key is refused.
+TEST(ToolTipMarkupTest, AColourValueCountsUpToTheLongestAKeyMayHold) {
+  const struct Case {
+    size_t length;
+    bool read;
+  } cases[] = {{5, true}, {size_t(kQVTTMaxKeyValue) - 1, true}, {size_t(kQVTTMaxKeyValue), true},
+               {size_t(kQVTTMaxKeyValue) + 1, false}, {size_t(kQVTTMaxKeyValue) + 20, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.length);
+    const std::string value = "1," + std::string(c.length - 5, ' ') + "2,3";
+    ASSERT_EQ(value.size(), c.length);
+    const std::string text = "[S]\nTT_BORDERCOLOR=" + value + "\n";
+    CQVIniFileReader ini;
+    ASSERT_TRUE(ini.OpenText(text.c_str(), int(text.size())));
+    QVToolTipStyle s;
+    const COLORREF before = s.borderColour;
+    QVToolTipReadStyle(ini, "S", &s);
+    EXPECT_EQ(s.borderColour, c.read ? RGB(1, 2, 3) : before);
+  }
+}
+
 // Sizes a style file may ask for are bounded: sums of a few of them make
 // the window, and thousands of pixels each made a tip of gigabytes that
 // took seconds to show.
@@ -154,6 +177,40 @@ TEST(ToolTipLayoutTest, BandsAddTheirSpacingAndOneAtEachChange) {
   // + line + body bottom 3 + footer top 4 + 1
   EXPECT_EQ(at[2].y, at[1].y + 10 + 3 + 4 + 1);
   EXPECT_EQ(at[2].x, 8 + (70 - 8 - 8 - 24) / 2);
+}
+
+// A tip of one line is a one-line tip, two and more lines make it a
+// multi-line one, wrapped lines counting as lines; the height grows by one
+// line each.
+TEST(ToolTipLayoutTest, TwoLinesOrMoreMakeAMultiLineTip) {
+  const struct Case {
+    const char* text;
+    int forced;
+    size_t lines;
+    bool multi;
+  } cases[] = {
+      {"one", -1, 1, false},          {"one\ntwo", -1, 2, true},          {"one\ntwo\nthree", -1, 3, true},
+      {"aaaa bbbb", -1, 1, false},    {"aaaa bbbb", 30, 2, true},          {"a\nb\nc\nd\ne", -1, 5, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    QVToolTipStyle s;
+    s.forcedWidth = c.forced;
+    const QVToolTipLayout l = QVToolTipLayOut(c.text, &s, FixedMeasure());
+    EXPECT_EQ(l.lines.size(), c.lines);
+    EXPECT_EQ(l.multiLine, c.multi);
+    QVToolTipStyle one;
+    EXPECT_EQ(l.window.cy - QVToolTipLayOut("x", &one, FixedMeasure()).window.cy, LONG(10 * (c.lines - 1)));
+  }
+}
+
+// A forced width wraps every line that is too long, the last as the first,
+// and leaves the short ones between them whole.
+TEST(ToolTipLayoutTest, AForcedWidthWrapsEveryLongLine) {
+  QVToolTipStyle s;
+  s.forcedWidth = 60;
+  const QVToolTipLayout l = QVToolTipLayOut("aaaa bbbb cccc\nshort\ndddd eeee ffff", &s, FixedMeasure());
+  EXPECT_EQ(l.text, "aaaa\nbbbb\ncccc\nshort\ndddd\neeee\nffff");
 }
 
 TEST(ToolTipLayoutTest, ForcedWidthWrapsAtSpacesOnly) {
@@ -241,6 +298,30 @@ class ToolTipWindowTest : public t::WindowTest {
   void TearDown() override {
     SetSkinFolder(folder_.Path("nowhere"));
     WindowTest::TearDown();
+  }
+  // Shows `markup` in the style `style` and takes its one link through its
+  // states, plain (1), under the pointer (2) and pressed (3): `look` sees the
+  // tip as drawn in each, with the link's place.
+  void ThroughTheLinkStates(const char* style, const char* markup,
+                            const std::function<void(int state, const QImage& shot, const RECT& link)>& look) {
+    CQV_ToolTip tip;
+    ASSERT_TRUE(tip.Create(&parent_, 0x1803, style));
+    const POINT at{20, 20};
+    ASSERT_TRUE(tip.ShowText(markup, &at, 0));
+    t::Pump();
+    ASSERT_EQ(tip.Tool(0)->links.size(), 1u);
+    const RECT r = tip.Tool(0)->links[0].rect;
+    ASSERT_GT(r.right, r.left);
+    const LPARAM on = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    for (int state = 1; state <= 3; ++state) {
+      if (state == 2) ::SendMessage(tip.GetSafeHwnd(), WM_MOUSEMOVE, 0, on);
+      if (state == 3) ::SendMessage(tip.GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, on);
+      ASSERT_EQ(tip.Tool(0)->links[0].state, state);
+      ::InvalidateRect(tip.GetSafeHwnd(), nullptr, TRUE);
+      ::UpdateWindow(tip.GetSafeHwnd());
+      t::Pump();
+      look(state, t::Snapshot(tip.GetSafeHwnd()), r);
+    }
   }
   guikit_test::TempFolder folder_;
   CWnd parent_;
@@ -572,6 +653,13 @@ TEST_F(ToolTipWindowTest, AStaticPictureStandsInEachOfTheNineCellsOfTheTip) {
     EXPECT_EQ(boxes[a].right - boxes[a].left, boxes[0].right - boxes[0].left) << "the whole picture";
     EXPECT_EQ(boxes[a].bottom - boxes[a].top, boxes[0].bottom - boxes[0].top) << "the whole picture";
   }
+  // A number past the nine cells names none: the picture stands at the
+  // band's corner, its start offset not taken.
+  int cw = 0, ch = 0;
+  const Box beyond = changed(shot(9, &cw, &ch));
+  ASSERT_GE(beyond.right, beyond.left) << "drawn at the corner";
+  EXPECT_EQ(beyond.left - boxes[0].left, -sx);
+  EXPECT_EQ(beyond.top - boxes[0].top, -sy);
 }
 
 }  // namespace
@@ -588,21 +676,10 @@ TEST_F(ToolTipWindowTest, ATextLinkIsDrawnInTheColourOfEachState) {
                 "[PLAIN]\nTT_BR_BGCOLOR=250,250,250\nTT_BR_FGCOLOR=250,250,250\n"
                 "[TEXT]\nLNK_ACTIONFLAG=1\nLNK_ACTION=open help\nLNK_PLAIN=220,0,0\nLNK_MOVER=0,200,0\n"
                 "LNK_PRESS=0,0,230\n");
-  CQV_ToolTip tip;
-  ASSERT_TRUE(tip.Create(&parent_, 0x1803, "PLAIN"));
-  const POINT at{20, 20};
-  ASSERT_TRUE(tip.ShowText("<TL INI=\"TEXT\">MMMM WWWW</TL>", &at, 0));
-  t::Pump();
-  ASSERT_EQ(tip.Tool(0)->links.size(), 1u);
-  const RECT r = tip.Tool(0)->links[0].rect;
-  ASSERT_GT(r.right, r.left);
-  // Which of the three colours the link's pixels lean to: red, green, blue.
-  auto colours = [&] {
-    ::InvalidateRect(tip.GetSafeHwnd(), nullptr, TRUE);
-    ::UpdateWindow(tip.GetSafeHwnd());
-    t::Pump();
-    const QImage shot = t::Snapshot(tip.GetSafeHwnd());
+  ThroughTheLinkStates("PLAIN", "<TL INI=\"TEXT\">MMMM WWWW</TL>", [](int state, const QImage& shot, const RECT& r) {
+    SCOPED_TRACE(state == 1 ? "plain" : state == 2 ? "under the pointer" : "pressed");
     rx::recordedpicture::ExpectRecordedImageOfTest(shot, "guikit/tests", "tooltip-shot");
+    // Which of the three colours the link's pixels lean to: red, green, blue.
     std::set<int> seen;
     for (int y = r.top; y < r.bottom && y < shot.height(); ++y)
       for (int x = r.left; x < r.right && x < shot.width(); ++x) {
@@ -611,16 +688,8 @@ TEST_F(ToolTipWindowTest, ATextLinkIsDrawnInTheColourOfEachState) {
         for (int k = 0; k < 3; ++k)
           if (v[k] > 120 && v[(k + 1) % 3] < 90 && v[(k + 2) % 3] < 90) seen.insert(k);
       }
-    return seen;
-  };
-  const LPARAM on = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-  EXPECT_EQ(colours(), std::set<int>{0}) << "plain";
-  ::SendMessage(tip.GetSafeHwnd(), WM_MOUSEMOVE, 0, on);
-  ASSERT_EQ(tip.Tool(0)->links[0].state, 2);
-  EXPECT_EQ(colours(), std::set<int>{1}) << "under the pointer";
-  ::SendMessage(tip.GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, on);
-  ASSERT_EQ(tip.Tool(0)->links[0].state, 3);
-  EXPECT_EQ(colours(), std::set<int>{2}) << "pressed";
+    EXPECT_EQ(seen, std::set<int>{state - 1});
+  });
 }
 
 }  // namespace
@@ -663,6 +732,164 @@ TEST_F(ToolTipWindowTest, OfTwoLinksTheOneUnderThePointerHoversPressesAndActs) {
     if (flags[i] == 1) QVToolTipFreeLinkText(m->lParam);
     else EXPECT_EQ(m->lParam, 1234);
   }
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// The shown tip takes the shape of its body: a plain one its rectangle,
+// every pixel of it, a rounded one without its corners.
+TEST_F(ToolTipWindowTest, TheShownTipTakesTheShapeOfItsBody) {
+  folder_.Write("bitmaps/Default/surface.ini",
+                "[SQUARE]\nTT_BR_BGCOLOR=10,200,30\n"
+                "[ROUND]\nTT_BR_BGCOLOR=10,200,30\nTT_DWSTYLE=" + std::to_string(QVTT_STYLE_ROUNDED) +
+                    "\nTT_ROUNDED=12,12\n");
+  const struct Case {
+    const char* style;
+    bool cornersCut;
+  } cases[] = {{"SQUARE", false}, {"ROUND", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.style);
+    CQV_ToolTip tip;
+    ASSERT_TRUE(tip.Create(&parent_, 0x1803, c.style));
+    const POINT at{10, 10};
+    ASSERT_TRUE(tip.ShowText("a tip of some width\nand two lines", &at, 0));
+    t::Pump();
+    RECT w{};
+    ::GetWindowRect(tip.GetSafeHwnd(), &w);
+    HRGN shape = ::CreateRectRgn(0, 0, 0, 0);
+    ASSERT_NE(::GetWindowRgn(tip.GetSafeHwnd(), shape), ERROR) << "the tip has a shape";
+    const int cx = w.right - w.left, cy = w.bottom - w.top;
+    EXPECT_TRUE(::PtInRegion(shape, cx / 2, cy / 2));
+    for (const POINT corner : {POINT{0, 0}, POINT{cx - 1, 0}, POINT{0, cy - 1}, POINT{cx - 1, cy - 1}})
+      EXPECT_EQ(::PtInRegion(shape, corner.x, corner.y) == FALSE, c.cornersCut) << corner.x << "," << corner.y;
+    if (!c.cornersCut) {
+      RECT box{};
+      ::GetRgnBox(shape, &box);
+      EXPECT_EQ(std::vector<LONG>({box.left, box.top, box.right, box.bottom}), std::vector<LONG>({0, 0, cx, cy}));
+    }
+    ::DeleteObject(shape);
+    tip.Hide();
+  }
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// Every static picture of a tip is drawn, the last as the first: one in
+// the top left cell and one in the bottom right both change their corner.
+TEST_F(ToolTipWindowTest, EveryStaticPictureOfATipIsDrawn) {
+  std::ifstream in(std::string(RX_SOURCE_DIR) + "/data/bitmaps/LnkU.bmp", std::ios::binary);
+  folder_.Write("bitmaps/LnkU.bmp", std::string(std::istreambuf_iterator<char>(in), {}));
+  folder_.Write("bitmaps/Default/surface.ini",
+                "[PLAIN]\nTT_BR_BGCOLOR=250,250,250\nTT_BORDERSIZE=1\n"
+                "[FIRST]\nTT_STATIC_RECT=0,0,12,8\nTT_STATIC_ALIGNMENT=0\n"
+                "[LAST]\nTT_STATIC_RECT=0,0,12,8\nTT_STATIC_ALIGNMENT=8\n");
+  const char* text = "a line of text long enough\nfor two pictures\nin two corners\nof its window";
+  auto shot = [&](const std::string& statics) {
+    CQV_ToolTip tip;
+    EXPECT_TRUE(tip.Create(&parent_, 0x1803, "PLAIN"));
+    const POINT at{10, 10};
+    EXPECT_TRUE(tip.ShowText((statics + text).c_str(), &at, 0));
+    t::Pump();
+    return t::Snapshot(tip.GetSafeHwnd());
+  };
+  const QImage plain = shot("");
+  const QImage both = shot("</TT_STATIC INI=\"FIRST\"></TT_STATIC INI=\"LAST\">");
+  ASSERT_EQ(both.size(), plain.size());
+  const int w = plain.width(), h = plain.height();
+  auto changedIn = [&](QRect area) {
+    for (int y = area.top(); y <= area.bottom(); ++y)
+      for (int x = area.left(); x <= area.right(); ++x)
+        if (t::PixelAt(both, x, y) != t::PixelAt(plain, x, y)) return true;
+    return false;
+  };
+  EXPECT_TRUE(changedIn(QRect(0, 0, w / 3, h / 3))) << "the first picture, top left";
+  EXPECT_TRUE(changedIn(QRect(w - w / 3, h - h / 3, w / 3, h / 3))) << "the last picture, bottom right";
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// A picture link shows the picture of its state: plain, under the pointer,
+// pressed, each its own.
+TEST_F(ToolTipWindowTest, APictureLinkShowsThePictureOfEachState) {
+  auto solid = [](BYTE r, BYTE g, BYTE b) {
+    std::string rows;
+    for (int i = 0; i < 16 * 10; ++i) rows += {char(b), char(g), char(r)};
+    return guikit_test::Bmp40(16, 10, 24, 0, "", rows);
+  };
+  folder_.Write("plain.bmp", solid(220, 0, 0));
+  folder_.Write("over.bmp", solid(0, 200, 0));
+  folder_.Write("press.bmp", solid(0, 0, 230));
+  folder_.Write("bitmaps/Default/surface.ini",
+                "[PLAIN]\nTT_BR_BGCOLOR=250,250,250\n"
+                "[PIC]\nLNK_ACTIONFLAG=1\nLNK_ACTION=open help\nLNK_PLACEMENT=0,0,16,10\n"
+                "LNK_DIBPlain=plain.bmp\nLNK_DIBMover=over.bmp\nLNK_DIBPress=press.bmp\n");
+  const COLORREF wanted[4] = {0, RGB(220, 0, 0), RGB(0, 200, 0), RGB(0, 0, 230)};
+  ThroughTheLinkStates("PLAIN", "see <GL INI=\"PIC\"></GL> here", [&](int state, const QImage& shot, const RECT& r) {
+    EXPECT_EQ(t::PixelAt(shot, (r.left + r.right) / 2, (r.top + r.bottom) / 2), wanted[state]) << "state " << state;
+  });
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// A tip asks its owner's class before it shows, with the reason of a show
+// (1); a refusal keeps it hidden.
+TEST_F(ToolTipWindowTest, AShowAsksFirstWithItsReasonAndARefusalKeepsTheTipHidden) {
+  class Asking : public CQV_ToolTip {
+   public:
+    std::vector<int> asked;
+    BOOL answer = TRUE;
+    BOOL CanShow(int why) override {
+      asked.push_back(why);
+      return answer;
+    }
+  };
+  for (const BOOL answer : {TRUE, FALSE}) {
+    SCOPED_TRACE(answer);
+    Asking tip;
+    tip.answer = answer;
+    ASSERT_TRUE(tip.Create(&parent_, 0x1803, nullptr));
+    const POINT at{20, 20};
+    EXPECT_EQ(tip.ShowText("hello", &at, 0), answer);
+    EXPECT_EQ(tip.asked, std::vector<int>{1});
+    EXPECT_EQ(::IsWindowVisible(tip.GetSafeHwnd()) != FALSE, answer != FALSE);
+  }
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// The tip's lines are written in the body's text colour, whatever colour
+// the context held before.
+TEST_F(ToolTipWindowTest, TheLinesAreWrittenInTheBodysTextColour) {
+  folder_.Write("bitmaps/Default/surface.ini", "[INK]\nTT_BR_BGCOLOR=250,250,250\nTT_BR_FGCOLOR=200,0,120\n");
+  CQV_ToolTip tip;
+  ASSERT_TRUE(tip.Create(&parent_, 0x1803, "INK"));
+  const POINT at{20, 20};
+  ASSERT_TRUE(tip.ShowText("WWWW MMMM\nsecond line", &at, 0));
+  t::Pump();
+  const QImage shot = t::Snapshot(tip.GetSafeHwnd());
+  ASSERT_FALSE(shot.isNull());
+  const QRect all(0, 0, shot.width(), shot.height());
+  EXPECT_FALSE(t::InkBox(shot, all, RGB(200, 0, 120)).isEmpty()) << "text in the body's colour";
 }
 
 }  // namespace

@@ -173,6 +173,68 @@ TEST_F(TreeListTest, TheEdgeBandsAndTheWheelScrollWhenThereIsMoreToSee) {
   EXPECT_EQ(tree_->GetItemText(tree_->HitTest(100, 15, nullptr)), "Restore0");
 }
 
+// The list scrolls as far as its rows reach past the inner area and no
+// further: not at all while they fit, exactly filled included, and back to
+// the top on the way up. Rows that shrink take a list scrolled to their
+// old end back to their new one.
+TEST_F(TreeListTest, TheScrollRangeIsWhatTheRowsReachPastTheArea) {
+  const struct Case {
+    int rowHeight, furthest;
+  } cases[] = {{20, 0}, {49, 0}, {50, 0}, {51, 2}, {70, 40}, {80, 60}};
+  tree_->SetStyle(kTlStyleWheelScrolls);
+  tree_->SetFocus();
+  auto measure = [&](int height) {
+    owner_.height = height;
+    tree_->SetAreaRect(kTreeListAreaInner, RECT{0, 10, 200, 110});  // measured anew
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rowHeight);
+    measure(90);
+    for (int i = 0; i < 12; ++i) t::Wheel(hwnd(), POINT{100, 60}, -120);
+    ASSERT_EQ(tree_->ScrollPosition(), 80);
+    measure(c.rowHeight);
+    ASSERT_EQ(tree_->ContentHeight(), 2 * c.rowHeight);
+    EXPECT_EQ(tree_->ScrollPosition(), c.furthest) << "taken back to the new end";
+    for (int i = 0; i < 12; ++i) t::Wheel(hwnd(), POINT{100, 60}, 120);
+    EXPECT_EQ(tree_->ScrollPosition(), 0);
+    for (int i = 0; i < 12; ++i) t::Wheel(hwnd(), POINT{100, 60}, -120);
+    EXPECT_EQ(tree_->ScrollPosition(), c.furthest);
+    t::MouseMove(hwnd(), POINT{100, 105});
+    t::Advance(600);
+    EXPECT_EQ(tree_->ScrollPosition(), c.furthest) << "the lower band scrolls no further";
+    t::MouseMove(hwnd(), POINT{100, 60});
+  }
+}
+
+// Selecting an entry brings it into the inner area, from below and from
+// above, by the least scrolling; one already in sight scrolls nothing.
+// Rows: Restore, Master, Third and its three topics, 120 pixels in 100.
+TEST_F(TreeListTest, ASelectedEntryIsScrolledIntoSight) {
+  HTLITEM third = tree_->InsertItem("Third", nullptr);
+  std::vector<HTLITEM> topics;
+  for (int i = 0; i < 3; ++i) topics.push_back(tree_->InsertItem(("Topic" + std::to_string(i)).c_str(), third));
+  (void)tree_->Expand(third, kTlExpand);
+  ASSERT_EQ(tree_->ContentHeight(), 20 * 6);
+  const struct Case {
+    const char* what;
+    HTLITEM item;
+    int scroll;
+  } cases[] = {
+      {"the last topic, below the area", topics[2], 20},
+      {"a topic in sight", topics[1], 20},
+      {"the first row, above", categories_[0], 0},
+      {"the fifth row, still in sight", topics[1], 0},
+      {"the last row again", topics[2], 20},
+      {"the second row, right at the top edge", categories_[1], 20},
+      {"none", nullptr, 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(tree_->SelectItem(c.item));
+    EXPECT_EQ(tree_->ScrollPosition(), c.scroll);
+  }
+}
+
 // Every area the owner places is given back as placed, the header's (the
 // one numbered apart from the others) too; a number that names no area
 // keeps nothing and gives back an empty rectangle.
