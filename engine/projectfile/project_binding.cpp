@@ -1423,6 +1423,9 @@ ProjektInfo* ReadProjektFile(const std::string& path, bool interactive, ProjektI
         kept.chunks = d.tracks[i].chunks;
         kept.chunks.erase(std::remove_if(kept.chunks.begin(), kept.chunks.end(), IsEnvelopeChunk),
                           kept.chunks.end());
+        // Its track plug-ins take the place of the track's, as the master's
+        // do; without any the track keeps its own.
+        TakeFileSlotPlugins(&kept.chunks, path, &t->si_MixSettings.dxChain);
         kept.trci = d.tracks[i].trci;
         StoreTrack(t, &kept);
       }

@@ -615,6 +615,46 @@ TEST_F(MasterPluginConsole, ASavedArrangementBringsBackItsTracksAndObjectsPlugin
   }
 }
 
+// A mixer set-up carries a track's plug-ins too: read into another
+// arrangement, they take the place of that track's own (which were kept
+// beside the set-up's bytes and came back doubled at the next load); a
+// set-up whose track has none leaves the track its own.
+TEST_F(MasterPluginConsole, AMixerSetupBringsItsTrackPluginsInPlaceOfThoseThere) {
+  for (const bool fromHasOne : {true, false}) {
+    SCOPED_TRACE(fromHasOne ? "the set-up's track has a plug-in" : "the set-up's track has none");
+    ProjektInfo* a = Arr(fromHasOne ? "tfrom1.vip" : "tfrom0.vip");
+    ProjektInfo* b = Arr(fromHasOne ? "tinto1.vip" : "tinto0.vip");
+    ASSERT_TRUE(a != nullptr && b != nullptr);
+    const std::vector<int16_t> plain = Export(b);
+    SampleInfo* ta = GetTrack(a, 0);
+    SampleInfo* tb = GetTrack(b, 0);
+    ASSERT_TRUE(ta != nullptr && tb != nullptr);
+    if (fromHasOne) {
+      ASSERT_EQ(InsertPluginByCommand(a, ta, nullptr, kFirstVstMenuCommand, kInsertNoEditor), 1);
+      TrackSlotPlugin(ta, 0)->SetParameter(0, 0.75f);
+    }
+    ASSERT_EQ(InsertPluginByCommand(b, tb, nullptr, kFirstVstMenuCommand, kInsertNoEditor), 1);
+    TrackSlotPlugin(tb, 0)->SetParameter(0, 0.25f);
+    const std::string path = (root_ / "track-setup.mix").string();
+    ASSERT_TRUE(WriteMixerSetupFile(a, path, false, nullptr));
+    EXPECT_EQ(FileVstChunks(path).size(), fromHasOne ? 1u : 0u);
+    ASSERT_TRUE(ReadMixerSetupFile(b, path, nullptr));
+    ASSERT_NE(TrackSlotPlugin(tb, 0), nullptr);
+    EXPECT_EQ(TrackSlotPlugin(tb, 0)->GetParameter(0), fromHasOne ? 0.75f : 0.25f);
+    EXPECT_EQ(TrackSlotPlugin(tb, 1), nullptr);
+    // (Without plug-ins the set-up's track switches take the track's own
+    // out of the mix; it stays in the table.)
+    const double heard = Factor(Export(b), plain);
+    if (fromHasOne) EXPECT_NEAR(heard, 1.5, 1e-3);
+    // Saved and opened again, the track plays what it played.
+    const std::string saved = (root_ / "track-setup-saved.vip").string();
+    ProjektInfo* c = SaveAndLoad(b, saved);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(FileVstChunks(saved).size(), 1u);
+    EXPECT_NEAR(Factor(Export(c), plain), heard, 1e-3);
+  }
+}
+
 // A mixer set-up carries the master's plug-ins as well: read into another
 // arrangement, the set-up's plug-in takes the place of the one that
 // arrangement's master had, and plays there.
