@@ -616,9 +616,9 @@ TEST_F(MasterPluginConsole, ASavedArrangementBringsBackItsTracksAndObjectsPlugin
 }
 
 // A mixer set-up carries a track's plug-ins too: read into another
-// arrangement, they take the place of that track's own (which were kept
-// beside the set-up's bytes and came back doubled at the next load); a
-// set-up whose track has none leaves the track its own.
+// arrangement, they take the place of that track's own (kept as bytes
+// beside it, they would come back doubled at the next load); a set-up
+// whose track has none leaves the track its own.
 TEST_F(MasterPluginConsole, AMixerSetupBringsItsTrackPluginsInPlaceOfThoseThere) {
   for (const bool fromHasOne : {true, false}) {
     SCOPED_TRACE(fromHasOne ? "the set-up's track has a plug-in" : "the set-up's track has none");
