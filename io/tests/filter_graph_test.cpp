@@ -32,6 +32,7 @@ struct Behaviour {
   int keep = 0;
   int trimFirst = 0;
   int trimAlways = 0;
+  int stopAfter = -1;  // after passing this many, keeps all it gets
 };
 
 class TestTransform : public AudioTransform {
@@ -48,10 +49,11 @@ class TestTransform : public AudioTransform {
       if (s.actual >= 2) std::memcpy(&first, s.data, sizeof first);
       seen_->firstValues.push_back(first);
     }
-    if (kept_ < b_.keep) {
+    if (kept_ < b_.keep || (b_.stopAfter >= 0 && passedCount_ >= b_.stopAfter)) {
       ++kept_;
       return 0;
     }
+    ++passedCount_;
     if (format_.tag == 3) {
       auto* v = reinterpret_cast<float*>(s.data);
       for (int32_t i = 0; i < s.actual / 4; ++i) v[i] *= b_.gain;
@@ -75,6 +77,7 @@ class TestTransform : public AudioTransform {
   GraphFormat format_;
   Seen* seen_;
   int kept_ = 0;
+  int passedCount_ = 0;
   bool passed_ = false;
 };
 
@@ -208,6 +211,23 @@ TEST(FilterGraphPush, LatencyShortSamplesAndTheSuitabilityCheck) {
     }
     ASSERT_EQ(r.messages.size(), 1u);
     EXPECT_EQ(r.messages[0], "Used Plug-Ins are not suitable for realtime processing!");
+  }
+  {
+    SCOPED_TRACE("a filter that stops giving back after two samples: told once, on the second kept one");
+    Rig r;
+    Behaviour b;
+    b.stopAfter = 2;  // the primer and one block
+    ASSERT_EQ(r.graph.AddFilter(-1, Make("stops", b), false), 0);
+    ASSERT_EQ(r.graph.Run(), 0);
+    std::vector<size_t> told;
+    for (int k = 0; k < 5; ++k) {
+      std::vector<int16_t> block = Stereo16(16, 1, 2);
+      r.graph.PushBlockThroughGraph(Bytes(block), 64);
+      told.push_back(r.messages.size());
+    }
+    EXPECT_EQ(told, (std::vector<size_t>{0, 0, 1, 1, 1}));
+    ASSERT_EQ(r.messages.size(), 1u);
+    EXPECT_EQ(r.messages[0], "Used Plug-Ins do not support synced operation!");
   }
   {
     SCOPED_TRACE("nothing ever comes back: no message while the blocks are silenced");
