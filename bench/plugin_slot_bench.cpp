@@ -6,9 +6,12 @@
 //    16-bit interleaved stereo and float interleaved stereo, against the
 //    same 8 plug-ins' processReplacing called in a bare loop on the same
 //    sub-blocks, with the same split of the interleaved block into two
-//    float channels and the same join back (so both do the same work and
-//    differ only by what the slot adds: its checks, the output clean-up, the
-//    time info). Prints µs per block (min and median), its share of the
+//    float channels and the same join back, through the same routines and
+//    into buffers on cache lines as the slot's are (a 16-bit block must be
+//    widened for the plug-ins and narrowed after them whoever hosts them:
+//    both sides do it, so the two differ only by what the slot adds: its
+//    checks, the output clean-up, the time info). Prints µs per block (min
+//    and median), its share of the
 //    block period at 44.1 and 96 kHz, the ratio to the bare loop and the
 //    allocations the slot made while timed (must be 0).
 // 2. The codec export and import of a generated stereo 44.1 kHz piece (10
@@ -35,12 +38,14 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "bench/bench_common.h"
 #include "engine/import/rawimport.h"
+#include "engine/mixing/float_loops.h"
 #include "engine/mixing/output_conversion.h"
 #include "engine/project/projects.h"
 #include "engine/project/tempprojects.h"
@@ -73,6 +78,18 @@ void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+// The aligned forms too: the scratch buffers are on cache lines.
+void* operator new(std::size_t size, std::align_val_t align) {
+  if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
+  const auto a = static_cast<std::size_t>(align);
+  if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size, std::align_val_t align) { return operator new(size, align); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -97,6 +114,11 @@ std::string Quoted(const std::string& s) { return "'" + s + "'"; }
 
 // ---- 1. the slot table ---------------------------------------------------------------
 
+constexpr std::align_val_t kLine{64};
+struct FreeAligned {
+  void operator()(float* p) const { ::operator delete[](p, kLine); }
+};
+
 // The same plug-ins' processReplacing, one after the other on the same
 // sub-blocks, between the same split and join of the interleaved block.
 // Two channel pairs at least `frames` long, allocated by the caller.
@@ -112,17 +134,9 @@ struct BareLoop {
 
   void Run(void* buffer, int32_t frames, bool sixteen) {
     if (sixteen) {
-      const auto* s = static_cast<const int16_t*>(buffer);
-      for (int32_t i = 0; i < frames; ++i) {
-        a[0][i] = static_cast<float>(s[2 * i]) / 32768.0f;
-        a[1][i] = static_cast<float>(s[2 * i + 1]) / 32768.0f;
-      }
+      floatloops::Split16(a[0], a[1], static_cast<const int16_t*>(buffer), frames);
     } else {
-      const auto* s = static_cast<const float*>(buffer);
-      for (int32_t i = 0; i < frames; ++i) {
-        a[0][i] = s[2 * i];
-        a[1][i] = s[2 * i + 1];
-      }
+      floatloops::Split(a[0], a[1], static_cast<const float*>(buffer), frames);
     }
     float* in[2] = {a[0], a[1]};
     float* out[2] = {b[0], b[1]};
@@ -132,27 +146,17 @@ struct BareLoop {
         float* i2[2] = {in[0] + offset, in[1] + offset};
         float* o2[2] = {out[0] + offset, out[1] + offset};
         e->processReplacing(e, i2, o2, n);
-        if (scan) {
-          for (float* o : o2) {
-            if (FloatBlockNeedsCleaning(o, n)) (void)CleanFloatBlock(o, n, 1);
-          }
+        if (scan && FloatBlocksNeedCleaning(o2, 2, n)) {
+          for (float* o : o2) (void)CleanFloatBlock(o, n, 1);
         }
       }
       std::swap(in[0], out[0]);
       std::swap(in[1], out[1]);
     }
     if (sixteen) {
-      auto* s = static_cast<int16_t*>(buffer);
-      for (int32_t i = 0; i < frames; ++i) {
-        s[2 * i] = static_cast<int16_t>(std::clamp(std::nearbyint(in[0][i] * 32768.0f), -32767.0f, 32767.0f));
-        s[2 * i + 1] = static_cast<int16_t>(std::clamp(std::nearbyint(in[1][i] * 32768.0f), -32767.0f, 32767.0f));
-      }
+      floatloops::Join16(static_cast<int16_t*>(buffer), in[0], in[1], frames);
     } else {
-      auto* s = static_cast<float*>(buffer);
-      for (int32_t i = 0; i < frames; ++i) {
-        s[2 * i] = in[0][i];
-        s[2 * i + 1] = in[1][i];
-      }
+      floatloops::Join(static_cast<float*>(buffer), in[0], in[1], frames);
     }
   }
 };
@@ -181,10 +185,12 @@ int RunSlots(const std::string& pluginPath) {
   constexpr int32_t kLongest = 16384;
   if (!ReserveScratchChannelBuffers(kLongest, 2)) return 1;
   BareLoop bare;
-  std::vector<float> pool(4 * kLongest);
+  // On cache lines, as the slot's scratch buffers are.
+  std::unique_ptr<float[], FreeAligned> pool(
+      static_cast<float*>(::operator new[](4 * kLongest * sizeof(float), kLine)));
   for (int c = 0; c < 2; ++c) {
-    bare.a[c] = pool.data() + c * kLongest;
-    bare.b[c] = pool.data() + (2 + c) * kLongest;
+    bare.a[c] = pool.get() + c * kLongest;
+    bare.b[c] = pool.get() + (2 + c) * kLongest;
   }
   bare.block = std::max<int32_t>(GetVstBlockSize(), 1);
   for (VSTPlugin* p : table->slots) {

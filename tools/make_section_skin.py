@@ -6,8 +6,9 @@ The project page is 800 x 150 pixels: the wizard, bypass, CD meter and
 volume controls at the left, eleven effect strips of 56 pixels (on/off and
 edit button, fader, preset button, name) and the transport row below them.
 The import and export sections share the frame and the transport row. The
-object page (852 x 150) shows twelve strips (with reverb) and a resample
-strip, and the object buttons in its lower row. Each section has three full
+object page (912 x 150) shows twelve strips (with reverb), a resample
+strip and the object's plug-in slot, and the object buttons in its lower
+row. Each section has three full
 pictures: "_off" (normal), "_on" (pressed, lit) and "_hi" (mouse over);
 the fader thumbs lie in the lowest band of the on picture. The pictures are
 baseline JPEG files (tools/jpeg_writer.py); the sections "fxsection",
@@ -189,8 +190,20 @@ def export_layout():
     return layout
 
 
+def plugin_strip(layout, x, prefix, name):
+    """A plug-in insert slot: on/off and edit button, and the slot's name
+    button (its plug-in's name, or empty) that opens the insert menu."""
+    layout.add(prefix + 'OnOffBtn', (x + 4, 6, x + 22, 20), 'toggle')
+    layout.add(prefix + 'EditBtn', (x + 34, 6, x + 52, 20), 'button')
+    layout.add(prefix + 'PresetsBtn', (x + 2, 50, x + 54, 66), 'preset')
+    layout.labels.append(((x, 72, x + STRIP_W, 84), name))
+
+
 def object_layout():
-    layout = Layout(128 + len(OBJECT_STRIPS) * STRIP_W)
+    # The strips, then the object's plug-in slot; the lower row keeps its
+    # place under the strips.
+    strips_end = 128 + len(OBJECT_STRIPS) * STRIP_W
+    layout = Layout(strips_end + STRIP_W)
     wizards(layout)
     volume(layout, 6 + 0)
     # The wizards sit above the volume group on this page.
@@ -198,10 +211,11 @@ def object_layout():
         l, t, r, b = layout.keys[key]
         layout.keys[key] = (l, t + 48, r, min(b + 48, 130)) if key != 'VolNormaliseBtn' else (72, 54, 100, 68)
     strips(layout, 128, OBJECT_STRIPS)
+    plugin_strip(layout, strips_end, 'DirectX', 'Plug-in')
     layout.add('FXSectionDescriptionTxt', (128, 100, 520, 124), 'preset')
     for i, (key, name) in enumerate((('PreviousBtn', '<'), ('ObjectPlay', '>'), ('NextBtn', '>'))):
         layout.add(key, (530 + i * 26, 100, 552 + i * 26, 122), 'toggle' if key == 'ObjectPlay' else 'button')
-    x = layout.width - 240
+    x = strips_end - 240
     for i, key in enumerate(('OkBtn', 'CancelBtn', 'ResetBtn', 'HelpBtn')):
         layout.add(key, (x + i * 56, 100, x + i * 56 + 52, 122), 'button')
     layout.add('CloseBtn', (layout.width - 18, 2, layout.width - 4, 16), 'button')

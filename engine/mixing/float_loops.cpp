@@ -33,5 +33,36 @@ void Widen16(float* d, const uint8_t* s, int64_t n) {
   if (lanes::WideLaneLoopsInUse()) Widen16Wide(d, s, n);
   else Widen16Loop(d, s, n);
 }
+bool NeedsCleaning(const float* const* blocks, int count, int64_t n) {
+  return lanes::WideLaneLoopsInUse() ? NeedsCleaningWide(blocks, count, n) : NeedsCleaningLoop(blocks, count, n);
+}
+void Split16(float* l, float* r, const int16_t* s, int64_t frames) {
+  if (lanes::WideLaneLoopsInUse()) Split16Wide(l, r, s, frames);
+  else Split16Loop(l, r, s, frames);
+}
+void Join16(int16_t* d, const float* l, const float* r, int64_t frames) {
+  if (lanes::WideLaneLoopsInUse()) Join16Wide(d, l, r, frames);
+  else Join16Loop(d, l, r, frames);
+}
+void Narrow16(int16_t* d, const float* s, int64_t n) {
+  if (lanes::WideLaneLoopsInUse()) Narrow16Wide(d, s, n);
+  else Narrow16Loop(d, s, n);
+}
+void Split(float* l, float* r, const float* s, int64_t frames) {
+  if (lanes::WideLaneLoopsInUse()) SplitWide(l, r, s, frames);
+  else SplitLoop(l, r, s, frames);
+}
+void Join(float* d, const float* l, const float* r, int64_t frames) {
+  if (lanes::WideLaneLoopsInUse()) JoinWide(d, l, r, frames);
+  else JoinLoop(d, l, r, frames);
+}
+void JoinCleaned(float* d, const float* l, const float* r, int64_t frames) {
+  if (lanes::WideLaneLoopsInUse()) JoinCleanedWide(d, l, r, frames);
+  else JoinCleanedLoop(d, l, r, frames);
+}
+void CopyCleaned(float* d, const float* s, int64_t n) {
+  if (lanes::WideLaneLoopsInUse()) CopyCleanedWide(d, s, n);
+  else CopyCleanedLoop(d, s, n);
+}
 
 }  // namespace rx::floatloops

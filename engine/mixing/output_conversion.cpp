@@ -5,6 +5,7 @@
 
 #include "engine/core/random.h"
 #include "engine/mixing/float_convert_run.h"
+#include "engine/mixing/float_loops.h"
 #include "engine/playback/dither.h"
 #include "engine/playback/output_units.h"
 
@@ -146,10 +147,7 @@ void Int16ToFloatUnrolled(float* dst, const int16_t* src, int32_t samples) {
 
 void DeinterleaveInt16ToFloat(float* left, float* right, const int16_t* src, int32_t frames) {
   if (!left || !right || !src) return;
-  for (int32_t i = 0; i < frames; ++i) {
-    left[i] = static_cast<float>(src[2 * i]) * (1.0f / 32768.0f);
-    right[i] = static_cast<float>(src[2 * i + 1]) * (1.0f / 32768.0f);
-  }
+  floatloops::Split16(left, right, src, frames);
 }
 
 void Int16To24(uint8_t* dst, const int16_t* src, int32_t dstIndex, int32_t srcIndex, int32_t samples) {
@@ -299,19 +297,12 @@ int CleanFloatBlock(float* samples, int32_t count, int step) {
 }
 
 bool FloatBlockNeedsCleaning(const float* samples, int32_t count) {
-  if (!samples) return false;
-  int32_t i = 0;
-  // Pieces as in CleanRun: each one vectorised, one test per piece.
-  constexpr int kPiece = 16;
-  for (; i + kPiece <= count; i += kPiece) {
-    int32_t any = 0;
-    for (int j = 0; j < kPiece; ++j) any |= NeedsCleaning(samples + i + j);
-    if (any != 0) return true;
-  }
-  for (; i < count; ++i) {
-    if (NeedsCleaning(samples + i) != 0) return true;
-  }
-  return false;
+  return FloatBlocksNeedCleaning(&samples, 1, count);
+}
+
+bool FloatBlocksNeedCleaning(const float* const* blocks, int count, int32_t samples) {
+  if (!blocks || count <= 0 || samples <= 0) return false;
+  return floatloops::NeedsCleaning(blocks, count, samples);
 }
 
 namespace {

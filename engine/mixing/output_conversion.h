@@ -63,6 +63,9 @@ int CleanFloatBlock(float* samples, int32_t count, int step);
 // only: where blocks are nearly always clean (a plug-in's output), the
 // check and a clean of the rare bad block cost less than a clean of each.
 [[nodiscard]] bool FloatBlockNeedsCleaning(const float* samples, int32_t count);
+// The same over count blocks of `samples` floats each (null ones left
+// out), in one pass with one answer: the channels of a plug-in's output.
+[[nodiscard]] bool FloatBlocksNeedCleaning(const float* const* blocks, int count, int32_t samples);
 // 1 when every one of count samples (every step-th) is below
 // 2^-31 (silent) or 2^-15 (quiet).
 [[nodiscard]] int IsFloatChannelSilent(const float* samples, int32_t count, int step);

@@ -1,5 +1,6 @@
 #pragma once
-// The master's VST plug-ins as a project file carries them. The chunks are
+// The VST plug-ins of the master, the tracks and the objects as a project
+// file carries them. The chunks are
 // decoded into MasterMixState::pluginChunks; the plug-in host (a higher
 // layer, which installs these at start) makes the stored plug-ins live in
 // the master's slot table and says which chunks the table writes. Unset:
@@ -24,6 +25,16 @@ struct MasterPluginHooks {
   // one "vstx" per plug-in of the live table, the stored ones not made
   // live.
   std::function<std::vector<std::string>(const MasterMixState& state)> chunksToWrite;
+
+  // The same for the slot table of a track or an object: after a load its
+  // "vstx" chunks (whole, in file order) become the table at `*table`; the
+  // chunks whose plug-in cannot be made are given back, to be written
+  // again as they came. A save writes one "vstx" per plug-in of the live
+  // table. Unset: the chunks stay bytes.
+  std::function<std::vector<std::string>(const std::vector<std::string>& chunks, const std::string& path,
+                                         void** table)>
+      takeSlotStored;
+  std::function<std::vector<std::string>(const void* table)> slotChunksToWrite;
 };
 MasterPluginHooks& GetMasterPluginHooks();
 

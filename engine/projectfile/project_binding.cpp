@@ -847,12 +847,36 @@ std::string LoadObjectChains(ProjektInfo* p, PlayListEntry* o, const StoredObjec
 // pitch of its record, which live in the chains' tempo stage) before it is
 // placed on its track: the arrangement may be playing, and the mix finds
 // the object only with its chains in place, never swapped under it.
+bool IsVstChunk(const std::string& chunk) { return chunk.size() >= 8 && chunk.compare(0, 4, "vstx") == 0; }
+
+// The stored plug-ins of a track's or an object's list become its slot
+// table; the chunks kept for a save are then those the host could not
+// make (written back as they came) beside the rest of the list.
+void TakeFileSlotPlugins(std::vector<std::string>* chunks, const std::string& path, void** table) {
+  const auto& take = GetMasterPluginHooks().takeSlotStored;
+  if (!take || !std::any_of(chunks->begin(), chunks->end(), IsVstChunk)) return;
+  std::vector<std::string> vst, kept;
+  for (std::string& c : *chunks) (IsVstChunk(c) ? vst : kept).push_back(std::move(c));
+  for (std::string& c : take(vst, path, table)) kept.push_back(std::move(c));
+  *chunks = std::move(kept);
+}
+
+// What a save writes of a live slot table, after the list's other chunks.
+void StoreSlotPlugins(const void* table, std::vector<std::string>* chunks) {
+  const auto& write = GetMasterPluginHooks().slotChunksToWrite;
+  if (!write || table == nullptr) return;
+  for (std::string& c : write(table)) chunks->push_back(std::move(c));
+}
+
 void PlaceLoadedObject(ProjektInfo* p, SampleInfo* track, PlayListEntry* o, const StoredObject& so,
-                       const ObjectChunk& record, Carry* carry) {
+                       const ObjectChunk& record, Carry* carry, const std::string& path) {
   carry->objectChainForms[o->ple_Id] = LoadObjectChains(p, o, so);
   ApplyObjectTempoRecord(o, record);
+  StoredObject kept = so;
+  // Heard from its first block: in place before the mix can find it.
+  TakeFileSlotPlugins(&kept.chunks, path, &o->ple_PluginSlots);
   PlaceObject(track, o);
-  carry->objects[o->ple_Id] = so;
+  carry->objects[o->ple_Id] = std::move(kept);
 }
 
 std::string EncodeChain(CAudioEffect* chain) {
@@ -1159,6 +1183,7 @@ bool ApplyVipDocument(ProjektInfo* p, const ProjectFileDocument& d, const std::s
     carry->trackChainForms.push_back(LoadTrackChain(p, live[i], st));
     StoredTrack kept = st;
     kept.objects.clear();
+    TakeFileSlotPlugins(&kept.chunks, path, &live[i]->si_MixSettings.dxChain);
     // The envelopes live in the track now; a save writes them from there.
     kept.chunks.erase(std::remove_if(kept.chunks.begin(), kept.chunks.end(), IsEnvelopeChunk), kept.chunks.end());
     carry->doc.tracks.push_back(std::move(kept));
@@ -1178,7 +1203,7 @@ bool ApplyVipDocument(ProjektInfo* p, const ProjectFileDocument& d, const std::s
         if (answer == 2) opt |= kLoadAll;
       }
       FitObjectToSource(o, so.objc);
-      PlaceLoadedObject(p, live[i], o, so, so.objc, carry);
+      PlaceLoadedObject(p, live[i], o, so, so.objc, carry, path);
       if (source == nullptr) {
         // The object names its file by its place in the missing files
         // (from 1); copies made of it name it too.
@@ -1398,6 +1423,9 @@ ProjektInfo* ReadProjektFile(const std::string& path, bool interactive, ProjektI
         kept.chunks = d.tracks[i].chunks;
         kept.chunks.erase(std::remove_if(kept.chunks.begin(), kept.chunks.end(), IsEnvelopeChunk),
                           kept.chunks.end());
+        // Its track plug-ins take the place of the track's, as the master's
+        // do; without any the track keeps its own.
+        TakeFileSlotPlugins(&kept.chunks, path, &t->si_MixSettings.dxChain);
         kept.trci = d.tracks[i].trci;
         StoreTrack(t, &kept);
       }
@@ -1455,7 +1483,7 @@ ProjektInfo* ReadProjektFile(const std::string& path, bool interactive, ProjektI
         // Its chains are heard from now on, as an arrangement's load gives
         // them; its EQ, dynamics, chains, lanes and surround set-up go with
         // it into the arrangement's next save.
-        PlaceLoadedObject(target, track, o, so, placed, carry);
+        PlaceLoadedObject(target, track, o, so, placed, carry, path);
       }
       target->pi_ChangeCount += 1;
       return target;
@@ -1652,6 +1680,7 @@ bool BuildVipDocument(ProjektInfo* p, uint32_t option2, const std::string& store
                     &st);
     st.chunks.erase(std::remove_if(st.chunks.begin(), st.chunks.end(), IsEnvelopeChunk), st.chunks.end());
     for (std::string& c : EnvelopeChunks(live[i])) st.chunks.push_back(std::move(c));
+    StoreSlotPlugins(live[i]->si_MixSettings.dxChain, &st.chunks);
     if (withObjects) {
       for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&live[i]->si_Objects); o; o = ListNextAs(o)) {
         if (o->ple_Kind != kEntryObject) continue;
@@ -1680,6 +1709,7 @@ bool BuildVipDocument(ProjektInfo* p, uint32_t option2, const std::string& store
           if (form != carry->objectChainForms.end()) loadedForm = form->second;
         }
         StoreObjectChains(o, loadedForm, &so);
+        StoreSlotPlugins(o->ple_PluginSlots, &so.chunks);
         st.objects.push_back(std::move(so));
       }
     }

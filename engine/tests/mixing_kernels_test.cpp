@@ -1125,5 +1125,102 @@ TEST(MixFloatLoops, EveryBuildGivesThePlainLoopsBits) {
   lanes::AllowWideLaneLoops(true);
 }
 
+// The channel splits and joins of the plug-in slots and the cleaner's test
+// over several blocks, in both builds, against the rules they stand for:
+// the cleaner itself (CleanFloatBlock) and x 32768 rounded to nearest and
+// clipped to -32767 .. 32767 after it. Every length and every position of
+// an awkward value, vector bodies and tails alike.
+TEST(MixFloatLoops, SplitsJoinsAndTheCleanersTestKeepTheirRules) {
+  const int counts[] = {1, 7, 8, 15, 16, 17, 31, 33, 256, 259};
+  // Ties and the edges of the 16-bit range, besides Awkward's values.
+  const float edges[] = {0.5f / 32768.0f, 1.5f / 32768.0f, -2.5f / 32768.0f, 32766.5f / 32768.0f,
+                         32767.4f / 32768.0f, 32767.5f / 32768.0f, -32767.5f / 32768.0f, 1.0f, -1.0f, 2.0f,
+                         0x1p-47f, -0x1p-47f, 0x1.fffffep-48f};
+  auto value = [&](int64_t i) {
+    return i % 5 == 2 ? edges[(i / 5) % (sizeof edges / sizeof edges[0])] : Awkward(i);
+  };
+  auto cleaned = [](std::vector<float> v) {
+    (void)CleanFloatBlock(v.data(), static_cast<int32_t>(v.size()), 1);
+    return v;
+  };
+  auto to16 = [](float x) {
+    return static_cast<int16_t>(std::clamp(std::nearbyint(x * 32768.0f), -32767.0f, 32767.0f));
+  };
+  for (const bool wide : {false, true}) {
+    lanes::AllowWideLaneLoops(wide);
+    for (const int n : counts) {
+      SCOPED_TRACE(std::string(wide ? "wide" : "default") + ", " + std::to_string(n) + " frames");
+      const auto size = static_cast<size_t>(n);
+      std::vector<float> l(size), r(size);
+      for (int i = 0; i < n; ++i) {
+        l[static_cast<size_t>(i)] = value(i);
+        r[static_cast<size_t>(i)] = value(3 * i + 1);
+      }
+      const std::vector<float> cl = cleaned(l), cr = cleaned(r);
+      std::vector<int16_t> want16(2 * size), got16(2 * size, 99);
+      for (size_t i = 0; i < size; ++i) {
+        want16[2 * i] = to16(cl[i]);
+        want16[2 * i + 1] = to16(cr[i]);
+      }
+      floatloops::Join16(got16.data(), l.data(), r.data(), n);
+      EXPECT_EQ(got16, want16) << "Join16";
+      std::vector<int16_t> mono16(size, 99), wantMono16(size);
+      for (size_t i = 0; i < size; ++i) wantMono16[i] = to16(cl[i]);
+      floatloops::Narrow16(mono16.data(), l.data(), n);
+      EXPECT_EQ(mono16, wantMono16) << "Narrow16";
+      std::vector<float> gotL(size, 99.0f), gotR(size, 99.0f);
+      floatloops::Split16(gotL.data(), gotR.data(), want16.data(), n);
+      for (size_t i = 0; i < size; ++i) {
+        ASSERT_EQ(gotL[i], static_cast<float>(want16[2 * i]) / 32768.0f) << "Split16 " << i;
+        ASSERT_EQ(gotR[i], static_cast<float>(want16[2 * i + 1]) / 32768.0f) << "Split16 " << i;
+      }
+      std::vector<float> joined(2 * size, 99.0f), wantJoined(2 * size), wantCleaned(2 * size);
+      for (size_t i = 0; i < size; ++i) {
+        wantJoined[2 * i] = l[i];
+        wantJoined[2 * i + 1] = r[i];
+        wantCleaned[2 * i] = cl[i];
+        wantCleaned[2 * i + 1] = cr[i];
+      }
+      floatloops::Join(joined.data(), l.data(), r.data(), n);
+      ExpectSameBits(joined, wantJoined, "Join");
+      floatloops::Split(gotL.data(), gotR.data(), joined.data(), n);
+      ExpectSameBits(gotL, l, "Split left");
+      ExpectSameBits(gotR, r, "Split right");
+      floatloops::JoinCleaned(joined.data(), l.data(), r.data(), n);
+      ExpectSameBits(joined, wantCleaned, "JoinCleaned");
+      std::vector<float> copy(size, 99.0f);
+      floatloops::CopyCleaned(copy.data(), l.data(), n);
+      ExpectSameBits(copy, cl, "CopyCleaned");
+
+      // The test: clean blocks (both zeros among them) pass; one value the
+      // cleaner would change, anywhere in any of the blocks, is found.
+      std::vector<float> a(size), b(size);
+      for (int i = 0; i < n; ++i) {
+        a[static_cast<size_t>(i)] = i % 9 == 4 ? -0.0f : i % 9 == 5 ? 0.0f : std::sin(0.1f * static_cast<float>(i));
+        b[static_cast<size_t>(i)] = 0.5f * a[static_cast<size_t>(i)];
+      }
+      const float* blocks[] = {a.data(), nullptr, b.data()};
+      EXPECT_FALSE(floatloops::NeedsCleaning(blocks, 3, n)) << "clean blocks";
+      const float bad[] = {1e-40f, -3e-45f, 0x1.fffffep-48f, -0x1p-60f, std::numeric_limits<float>::infinity(),
+                           -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(),
+                           -std::numeric_limits<float>::quiet_NaN()};
+      for (const float x : bad) {
+        for (std::vector<float>* block : {&a, &b}) {
+          for (const int at : {0, n / 2, n - 1}) {
+            const float kept = (*block)[static_cast<size_t>(at)];
+            (*block)[static_cast<size_t>(at)] = x;
+            EXPECT_TRUE(floatloops::NeedsCleaning(blocks, 3, n))
+                << x << " at " << at << " of block " << (block == &a ? 0 : 2);
+            EXPECT_EQ(FloatBlockNeedsCleaning(block->data(), n), true) << x << " at " << at;
+            (*block)[static_cast<size_t>(at)] = kept;
+          }
+        }
+      }
+      EXPECT_FALSE(floatloops::NeedsCleaning(blocks, 3, n)) << "clean again";
+    }
+  }
+  lanes::AllowWideLaneLoops(true);
+}
+
 }  // namespace
 }  // namespace rx

@@ -53,10 +53,26 @@ std::vector<std::string> MasterPluginChunksToWrite(const MasterMixState& state) 
   return PluginChunksToWrite(&state.pluginChunks, state.dxChain, &state.missingVstChunks);
 }
 
+std::vector<std::string> TakeStoredSlotPlugins(const std::vector<std::string>& chunks, const std::string& path,
+                                               void** table) {
+  std::vector<std::string> notMade;
+  if (table == nullptr) return chunks;
+  // A table the owner had gives way to the file's, as the master's does.
+  if (*table != nullptr) ReleaseOwnedSlotTable(table, 14);
+  (void)LoadVstChunksIntoSlots(path.c_str(), chunks, table, &notMade);
+  return notMade;
+}
+
+std::vector<std::string> SlotPluginChunksToWrite(const void* table) {
+  return VstSlotTableChunks(static_cast<const PluginSlotTable*>(table));
+}
+
 void InstallMasterPluginStore() {
   MasterPluginHooks& hooks = GetMasterPluginHooks();
   hooks.takeStored = &TakeStoredMasterPlugins;
   hooks.chunksToWrite = &MasterPluginChunksToWrite;
+  hooks.takeSlotStored = &TakeStoredSlotPlugins;
+  hooks.slotChunksToWrite = &SlotPluginChunksToWrite;
 }
 
 }  // namespace rx

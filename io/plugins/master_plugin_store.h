@@ -1,8 +1,9 @@
 #pragma once
-// The master's VST plug-ins in project files and mixer set-ups: a load
-// makes the stored "vstx" chunks the master's live slot table (a plug-in
-// that cannot be made is reported and its chunk kept), and a save writes
-// what plays. Installed into the project file's master plug-in hooks.
+// The VST plug-ins of the master, the tracks and the objects in project
+// files and mixer set-ups: a load makes the stored "vstx" chunks the
+// owner's live slot table (a plug-in that cannot be made is reported and
+// its chunk kept), and a save writes what plays. Installed into the
+// project file's plug-in hooks.
 // User-interface thread.
 #include <string>
 #include <vector>
@@ -25,7 +26,14 @@ void TakeStoredMasterPlugins(ProjektInfo* project, MasterMixState* state, const 
 // chunks), then the chunks of plug-ins that could not be made.
 [[nodiscard]] std::vector<std::string> MasterPluginChunksToWrite(const MasterMixState& state);
 
-// Installs both into GetMasterPluginHooks (again is harmless).
+// A track's or an object's "vstx" chunks become its table at `*table` (one
+// it had is released): the chunks that gave no plug-in are given back.
+[[nodiscard]] std::vector<std::string> TakeStoredSlotPlugins(const std::vector<std::string>& chunks,
+                                                             const std::string& path, void** table);
+// One "vstx" per plug-in of a track's or an object's live table.
+[[nodiscard]] std::vector<std::string> SlotPluginChunksToWrite(const void* table);
+
+// Installs these into GetMasterPluginHooks (again is harmless).
 void InstallMasterPluginStore();
 
 }  // namespace rx

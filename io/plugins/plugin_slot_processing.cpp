@@ -5,6 +5,8 @@
 #include <cstring>
 #include <utility>
 
+#include "engine/mixing/float_loops.h"
+#include "engine/mixing/output_conversion.h"
 #include "io/plugins/plugin_slot_table.h"
 #include "io/plugins/scratch_channel_buffers.h"
 #include "io/vst/vst2_abi.h"
@@ -21,11 +23,6 @@ namespace {
 constexpr int kMaxChannels = 255;
 
 void Zero(float* p, int32_t n) { std::memset(p, 0, sizeof(float) * static_cast<size_t>(n)); }
-
-int16_t ToSample16(float v) {
-  const float scaled = std::nearbyint(v * 32768.0f);
-  return static_cast<int16_t>(std::clamp(scaled, -32767.0f, 32767.0f));
-}
 
 }  // namespace
 
@@ -50,41 +47,49 @@ bool ProcessPluginSlotTable(PluginSlotTable* const* ref, void* buffer, int32_t f
   auto foldInto0 = [frames](float* l, const float* r) {
     for (int32_t i = 0; i < frames; ++i) l[i] = (l[i] + r[i]) * 0.5f;
   };
+  // A plug-in without outputs gives the next nothing to take; one wider
+  // than the host feeds would read past the channels it is handed.
+  auto runs = [pre](const VSTPlugin* p) {
+    return p && p->IsLoaded() && !(p->Flags() & kVstPluginBypassed) &&
+           ((p->Flags() & kVstPluginPreFader) != 0) == pre && p->GetNumOutputs() >= 1 &&
+           p->GetNumOutputs() <= kMaxChannels && p->GetNumInputs() <= kMaxChannels;
+  };
+  // Every plug-in's output is cleaned of NaN, infinities and denormals
+  // before the next one hears it. The last one's is cleaned by the write
+  // back, which passes over it anyway: a pass of its own would cost as
+  // much as a light plug-in. Not under Force Mono, whose fold reads the
+  // output first.
+  const size_t count = table->slots.size();
+  size_t last = count;
+  if (!fold) {
+    for (size_t i = 0; i < count; ++i) {
+      if (runs(table->slots[i])) last = i;
+    }
+  }
   int loaded = 0;
   bool ran = false;
   try {
-    for (VSTPlugin* p : table->slots) {
+    for (size_t slot = 0; slot < count; ++slot) {
+      VSTPlugin* p = table->slots[slot];
       if (!p || !p->IsLoaded()) continue;
       if (p->Flags() & kVstPluginBypassed) {
         p->Suspend(true, false);
         continue;
       }
-      if (((p->Flags() & kVstPluginPreFader) != 0) != pre) continue;
-      // A plug-in without outputs gives the next nothing to take; one wider
-      // than the host feeds would read past the channels it is handed.
-      if (p->GetNumOutputs() < 1 || p->GetNumOutputs() > kMaxChannels || p->GetNumInputs() > kMaxChannels) continue;
+      if (!runs(p)) continue;
       p->SetBlockSize(block, 1);
       if (!ran) {
         if (sixteen && mono) {
-          const auto* s = static_cast<const int16_t*>(buffer);
-          for (int32_t i = 0; i < frames; ++i) a[0][i] = static_cast<float>(s[i]) / 32768.0f;
+          Int16ToFloat(a[0], static_cast<const int16_t*>(buffer), frames);
           loaded = 1;
         } else if (sixteen) {
-          const auto* s = static_cast<const int16_t*>(buffer);
-          for (int32_t i = 0; i < frames; ++i) {
-            a[0][i] = static_cast<float>(s[2 * i]) / 32768.0f;
-            a[1][i] = static_cast<float>(s[2 * i + 1]) / 32768.0f;
-          }
+          floatloops::Split16(a[0], a[1], static_cast<const int16_t*>(buffer), frames);
           loaded = 2;
         } else if (mono) {
           std::memcpy(a[0], buffer, sizeof(float) * static_cast<size_t>(frames));
           loaded = 1;
         } else {
-          const auto* s = static_cast<const float*>(buffer);
-          for (int32_t i = 0; i < frames; ++i) {
-            a[0][i] = s[2 * i];
-            a[1][i] = s[2 * i + 1];
-          }
+          floatloops::Split(a[0], a[1], static_cast<const float*>(buffer), frames);
           loaded = 2;
         }
         if (fold) {
@@ -129,7 +134,7 @@ bool ProcessPluginSlotTable(PluginSlotTable* const* ref, void* buffer, int32_t f
         for (int32_t c = 0; c < std::max(inputs, 2); ++c) in[c] = a[c] + offset;
         for (int32_t c = 0; c < std::max(outputs, 2); ++c) out[c] = b[c] + offset;
         SetVstTimeInfoPosition(0, 0, offset);
-        if (!p->Process(in, out, n, replacing)) {
+        if (!p->Process(in, out, n, replacing, slot != last)) {
           // A plug-in that failed in its processing does nothing to the
           // block: its half-written outputs would sound as clicks.
           for (int32_t c = 0; c < std::min(outputs, 2); ++c) {
@@ -156,24 +161,17 @@ bool ProcessPluginSlotTable(PluginSlotTable* const* ref, void* buffer, int32_t f
     return ran;
   }
   if (!ran) return false;
+  // The 16-bit conversion gives NaN and infinities 0 and rounds what lies
+  // below 2^-47 to 0, as the cleaner would; the float writes clean.
   if (loaded == 1 && !mono) std::memcpy(a[1], a[0], sizeof(float) * static_cast<size_t>(frames));
   if (sixteen && mono) {
-    auto* s = static_cast<int16_t*>(buffer);
-    for (int32_t i = 0; i < frames; ++i) s[i] = ToSample16(a[0][i]);
+    floatloops::Narrow16(static_cast<int16_t*>(buffer), a[0], frames);
   } else if (sixteen) {
-    auto* s = static_cast<int16_t*>(buffer);
-    for (int32_t i = 0; i < frames; ++i) {
-      s[2 * i] = ToSample16(a[0][i]);
-      s[2 * i + 1] = ToSample16(a[1][i]);
-    }
+    floatloops::Join16(static_cast<int16_t*>(buffer), a[0], a[1], frames);
   } else if (mono) {
-    std::memcpy(buffer, a[0], sizeof(float) * static_cast<size_t>(frames));
+    floatloops::CopyCleaned(static_cast<float*>(buffer), a[0], frames);
   } else {
-    auto* s = static_cast<float*>(buffer);
-    for (int32_t i = 0; i < frames; ++i) {
-      s[2 * i] = a[0][i];
-      s[2 * i + 1] = a[1][i];
-    }
+    floatloops::JoinCleaned(static_cast<float*>(buffer), a[0], a[1], frames);
   }
   return true;
 }

@@ -8,8 +8,16 @@ namespace rx {
 
 namespace {
 
+// On cache lines: the plug-ins' vector loops and the host's checks then
+// never load across two lines.
+constexpr std::align_val_t kLine{64};
+
+struct FreeAligned {
+  void operator()(float* p) const { ::operator delete[](p, kLine); }
+};
+
 struct Buffer {
-  std::unique_ptr<float[]> samples;
+  std::unique_ptr<float[], FreeAligned> samples;
   int32_t length = 0;
 };
 
@@ -28,7 +36,8 @@ int GetScratchChannelBuffers(float** pointers, int32_t length, bool clear, int k
     if (b.length < length || !b.samples) {
       b.samples.reset();
       b.length = 0;
-      b.samples.reset(new (std::nothrow) float[static_cast<size_t>(length > 0 ? length : 1)]);
+      const size_t bytes = sizeof(float) * static_cast<size_t>(length > 0 ? length : 1);
+      b.samples.reset(static_cast<float*>(::operator new[](bytes, kLine, std::nothrow)));
       if (!b.samples) return 0;
       b.length = length;
       ++g_allocations;

@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +26,7 @@
 #include "effects/simple/register_simple_effects.h"
 #include "effects/tests/test_effects.h"
 #include "engine/core/lists.h"
+#include "engine/project/objects.h"
 #include "effects/services/project_chains.h"
 #include "engine/mixing/effect_slots.h"
 #include "engine/mixing/plugin_block.h"
@@ -507,6 +509,149 @@ TEST_F(MasterPluginConsole, ASavedArrangementBringsBackTheMastersPlugins) {
       EXPECT_EQ(kept[1], unknown.substr(8)) << "the missing plug-in's bytes as they came";
       EXPECT_NEAR(Factor(Export(b), plain), 2.0, 1e-3);
     }
+  }
+}
+
+// A track's and an object's plug-ins are saved and come back as the
+// master's do: the save wrote none of them, so an arrangement reopened
+// played its tracks and objects without their plug-ins. A plug-in this
+// system lacks keeps its bytes through a load and the next save.
+TEST_F(MasterPluginConsole, ASavedArrangementBringsBackItsTracksAndObjectsPlugins) {
+  const std::string unknown = [] {
+    std::string c = GainChunk(0.5f, false);
+    c[8] = 'X';  // another module's file name
+    return c;
+  }();
+  const struct {
+    const char* what;
+    bool object;                // on the object, else on its track
+    std::vector<float> live;    // parameters of the live plug-ins
+    bool withUnknown;           // a stored plug-in never made here
+    double factor;              // the reloaded export against the plain one
+  } cases[] = {
+      {"a track's plug-in", false, {0.75f}, false, 1.5},
+      {"two on a track, in slot order", false, {0.75f, 0.25f}, false, 0.75},
+      {"an object's plug-in", true, {0.75f}, false, 1.5},
+      {"two on an object", true, {1.0f, 0.75f}, false, 3.0},
+      {"a missing one beside a live one, object", true, {0.75f}, true, 1.5},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* a = Arr(("owners" + std::to_string(n) + ".vip").c_str());
+    ASSERT_NE(a, nullptr);
+    const std::vector<int16_t> plain = Export(a);
+    SampleInfo* track = GetTrack(a, 0);
+    ASSERT_NE(track, nullptr);
+    PlayListEntry* object = ListFirstAs<PlayListEntry>(&track->si_Objects);
+    ASSERT_NE(object, nullptr);
+    for (size_t i = 0; i < c.live.size(); ++i) {
+      ASSERT_EQ(InsertPluginByCommand(a, track, c.object ? object : nullptr, kFirstVstMenuCommand, kInsertNoEditor), 1);
+      VSTPlugin* p = c.object ? ObjectSlotPlugin(object, static_cast<int>(i)) : TrackSlotPlugin(track, static_cast<int>(i));
+      ASSERT_NE(p, nullptr);
+      p->SetParameter(0, c.live[i]);
+    }
+    EXPECT_NEAR(Factor(Export(a), plain), c.factor, 1e-3) << "before the save";
+    const std::string path = (root_ / ("owners" + std::to_string(n++) + ".vip")).string();
+    ASSERT_EQ(WriteProjektFile(a, path, false, 0, nullptr), 1);
+    if (c.withUnknown) {
+      // The file as another system wrote it: the object's list also holds
+      // a plug-in this one lacks.
+      std::ifstream in(path, std::ios::binary);
+      std::string bytes((std::istreambuf_iterator<char>(in)), {});
+      in.close();
+      const size_t at = bytes.find("vstx");
+      ASSERT_NE(at, std::string::npos);
+      bytes.insert(at, unknown);
+      // Every list round it grows by the chunk.
+      std::function<void(size_t, size_t)> grow = [&](size_t from, size_t to) {
+        for (size_t head = from; head + 8 <= to;) {
+          auto* w = reinterpret_cast<uint8_t*>(bytes.data()) + head + 4;
+          const uint32_t size = projectfile::GetU32(w);
+          const size_t end = head + 8 + size + (size & 1);
+          const std::string id = bytes.substr(head, 4);
+          if ((id == "RIFF" || id == "LIST") && head < at && at < end) {
+            projectfile::PutU32(w, size + static_cast<uint32_t>(unknown.size()));
+            grow(head + 12, end);
+            return;
+          }
+          head = end;
+        }
+      };
+      grow(0, bytes.size());
+      std::ofstream(path, std::ios::binary) << bytes;
+    }
+    bridge_->bridge.ClearQuestions();
+    uint32_t opt = 0;
+    ProjektInfo* b = ReadProjektFile(path, false, nullptr, 0, -1, &opt);
+    ASSERT_NE(b, nullptr);
+    const std::vector<std::string> written = FileVstChunks(path);
+    ASSERT_EQ(written.size(), c.live.size() + (c.withUnknown ? 1 : 0));
+    SampleInfo* backTrack = GetTrack(b, 0);
+    ASSERT_NE(backTrack, nullptr);
+    PlayListEntry* backObject = ListFirstAs<PlayListEntry>(&backTrack->si_Objects);
+    ASSERT_NE(backObject, nullptr);
+    for (size_t i = 0; i < c.live.size(); ++i) {
+      VSTPlugin* p = c.object ? ObjectSlotPlugin(backObject, static_cast<int>(i))
+                              : TrackSlotPlugin(backTrack, static_cast<int>(i));
+      ASSERT_NE(p, nullptr) << "plug-in " << i;
+      EXPECT_EQ(p->GetParameter(0), c.live[i]);
+    }
+    EXPECT_EQ(c.object ? ObjectSlotPlugin(backObject, static_cast<int>(c.live.size())) : nullptr, nullptr);
+    EXPECT_EQ(Told(), c.withUnknown ? "Failed to load VST plugin:\n\nrx_test_gain|" : "");
+    EXPECT_NEAR(Factor(Export(b), plain), c.factor, 1e-3) << "after the load";
+    // Saved again: the live ones from the tables, the missing one's bytes
+    // as they came.
+    const std::string again = (root_ / "owners-again.vip").string();
+    ASSERT_EQ(WriteProjektFile(b, again, false, 0, nullptr), 1);
+    const std::vector<std::string> kept = FileVstChunks(again);
+    ASSERT_EQ(kept.size(), written.size());
+    for (size_t i = 0; i < c.live.size(); ++i) {
+      EXPECT_NE(std::find(kept.begin(), kept.end(), written[i + (c.withUnknown ? 1 : 0)]), kept.end()) << i;
+    }
+    if (c.withUnknown) {
+      EXPECT_NE(std::find(kept.begin(), kept.end(), unknown.substr(8)), kept.end());
+    }
+  }
+}
+
+// A mixer set-up carries a track's plug-ins too: read into another
+// arrangement, they take the place of that track's own (kept as bytes
+// beside it, they would come back doubled at the next load); a set-up
+// whose track has none leaves the track its own.
+TEST_F(MasterPluginConsole, AMixerSetupBringsItsTrackPluginsInPlaceOfThoseThere) {
+  for (const bool fromHasOne : {true, false}) {
+    SCOPED_TRACE(fromHasOne ? "the set-up's track has a plug-in" : "the set-up's track has none");
+    ProjektInfo* a = Arr(fromHasOne ? "tfrom1.vip" : "tfrom0.vip");
+    ProjektInfo* b = Arr(fromHasOne ? "tinto1.vip" : "tinto0.vip");
+    ASSERT_TRUE(a != nullptr && b != nullptr);
+    const std::vector<int16_t> plain = Export(b);
+    SampleInfo* ta = GetTrack(a, 0);
+    SampleInfo* tb = GetTrack(b, 0);
+    ASSERT_TRUE(ta != nullptr && tb != nullptr);
+    if (fromHasOne) {
+      ASSERT_EQ(InsertPluginByCommand(a, ta, nullptr, kFirstVstMenuCommand, kInsertNoEditor), 1);
+      TrackSlotPlugin(ta, 0)->SetParameter(0, 0.75f);
+    }
+    ASSERT_EQ(InsertPluginByCommand(b, tb, nullptr, kFirstVstMenuCommand, kInsertNoEditor), 1);
+    TrackSlotPlugin(tb, 0)->SetParameter(0, 0.25f);
+    const std::string path = (root_ / "track-setup.mix").string();
+    ASSERT_TRUE(WriteMixerSetupFile(a, path, false, nullptr));
+    EXPECT_EQ(FileVstChunks(path).size(), fromHasOne ? 1u : 0u);
+    ASSERT_TRUE(ReadMixerSetupFile(b, path, nullptr));
+    ASSERT_NE(TrackSlotPlugin(tb, 0), nullptr);
+    EXPECT_EQ(TrackSlotPlugin(tb, 0)->GetParameter(0), fromHasOne ? 0.75f : 0.25f);
+    EXPECT_EQ(TrackSlotPlugin(tb, 1), nullptr);
+    // (Without plug-ins the set-up's track switches take the track's own
+    // out of the mix; it stays in the table.)
+    const double heard = Factor(Export(b), plain);
+    if (fromHasOne) EXPECT_NEAR(heard, 1.5, 1e-3);
+    // Saved and opened again, the track plays what it played.
+    const std::string saved = (root_ / "track-setup-saved.vip").string();
+    ProjektInfo* c = SaveAndLoad(b, saved);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(FileVstChunks(saved).size(), 1u);
+    EXPECT_NEAR(Factor(Export(c), plain), heard, 1e-3);
   }
 }
 

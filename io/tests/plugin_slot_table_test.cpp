@@ -3,6 +3,8 @@
 // the mix hands over.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -365,6 +367,73 @@ TEST(PluginSlotProcessing, BlocksThroughChains) {
   for (const Case& c : cases) {
     VstHostEnvironmentGuard environment;
     EXPECT_EQ(c.run(), c.expected) << c.name;
+  }
+}
+
+// NaN, infinities and values below 2^-47 that a plug-in puts out are 0
+// for the next plug-in and in the block, in every buffer form, whether the
+// plug-in stands in the middle of the chain or last (whose cleaning the
+// write back does). 5e-15 lies below 2^-47, its double above: a middle
+// plug-in's output left as it was would reach the block doubled.
+TEST(PluginSlotProcessing, WhatAPluginLeavesUncleanReachesNeitherTheNextNorTheBlock) {
+  struct Case {
+    const char* name;
+    uint32_t mode;
+    bool forceMono;
+    // The chain: gain values (0.5 is x1), a negative one the faulty
+    // plug-in (x1, NaN at every 7th frame).
+    std::vector<float> chain;
+    float input;  // every sample, float blocks; x 32768 for 16-bit ones
+    const char* expected;  // the first 8 frames' first channel, then the second's at frame 1
+  };
+  const Case cases[] = {
+      {"faulty last, float stereo", 0, false, {1.0f, -1.0f}, 0.25f, "0 0.5 0.5 0.5 0.5 0.5 0.5 0 / 0.5"},
+      {"faulty first, float stereo", 0, false, {-1.0f, 1.0f}, 0.25f, "0 0.5 0.5 0.5 0.5 0.5 0.5 0 / 0.5"},
+      {"faulty last, mono float", kSlotProcessMonoFloat, false, {1.0f, -1.0f}, 0.25f,
+       "0 0.5 0.5 0.5 0.5 0.5 0.5 0"},
+      {"faulty last, 16-bit stereo", kSlotProcess16BitStereo, false, {1.0f, -1.0f}, 0.25f,
+       "0 16384 16384 16384 16384 16384 16384 0 / 16384"},
+      {"faulty last, 16-bit mono", kSlotProcess16BitStereo | kSlotProcessMonoFloat, false, {1.0f, -1.0f}, 0.25f,
+       "0 16384 16384 16384 16384 16384 16384 0"},
+      {"faulty last under Force Mono", 0, true, {1.0f, -1.0f}, 0.25f, "0 0.5 0.5 0.5 0.5 0.5 0.5 0 / 0.5"},
+      {"below 2^-47 out of the middle, then doubled", 0, false, {0.5f, 1.0f}, 5e-15f, "0 0 0 0 0 0 0 0 / 0"},
+      {"below 2^-47 out of the last", 0, false, {1.0f, 0.25f}, 5e-15f, "0 0 0 0 0 0 0 0 / 0"},
+      {"below 2^-47 out of the last, mono float", kSlotProcessMonoFloat, false, {1.0f, 0.25f}, 5e-15f,
+       "0 0 0 0 0 0 0 0"},
+      {"below 2^-47 under Force Mono", 0, true, {1.0f, 0.25f}, 5e-15f, "0 0 0 0 0 0 0 0 / 0"},
+      {"at 2^-47 and above it stays", 0, false, {1.0f, 0.25f}, 0x1p-46f, "1.42109e-14 1.42109e-14 1.42109e-14 "
+       "1.42109e-14 1.42109e-14 1.42109e-14 1.42109e-14 1.42109e-14 / 1.42109e-14"},
+  };
+  constexpr int kFrames = 300;
+  for (const Case& c : cases) {
+    VstHostEnvironmentGuard environment;
+    Chain chain;
+    for (const float gain : c.chain) {
+      VSTPlugin* p = chain.Add(VstTestPlugin("gain"), gain < 0 ? 0.5f : gain);
+      if (gain < 0) p->SetParameter(3, 1.0f);
+    }
+    if (c.forceMono) chain.table->options |= kSlotTableMono;
+    const bool sixteen = c.mode & kSlotProcess16BitStereo;
+    const int channels = (c.mode & kSlotProcessMonoFloat) ? 1 : 2;
+    std::vector<float> floats(static_cast<size_t>(kFrames * channels), c.input);
+    std::vector<int16_t> shorts(static_cast<size_t>(kFrames * channels),
+                                static_cast<int16_t>(c.input * 32768.0f));
+    void* buffer = sixteen ? static_cast<void*>(shorts.data()) : static_cast<void*>(floats.data());
+    ASSERT_TRUE(ProcessPluginSlotTable(&chain.table, buffer, kFrames, c.mode)) << c.name;
+    auto at = [&](int frame, int channel) {
+      const auto i = static_cast<size_t>(frame * channels + channel);
+      char t[24];
+      std::snprintf(t, sizeof t, "%g", sixteen ? static_cast<double>(shorts[i]) : static_cast<double>(floats[i]));
+      return std::string(t);
+    };
+    std::string got;
+    for (int f = 0; f < 8; ++f) got += (f ? " " : "") + at(f, 0);
+    if (channels == 2) got += " / " + at(1, 1);
+    EXPECT_EQ(got, c.expected) << c.name;
+    // Nowhere in the block is anything left the cleaner would take.
+    for (float v : floats) {
+      ASSERT_TRUE(v == 0.0f || (std::fabs(v) >= 0x1p-47f && std::fabs(v) <= 3.4028235e38f)) << c.name << ": " << v;
+    }
   }
 }
 

@@ -234,8 +234,6 @@ void VSTPlugin::SetSampleRate(int32_t rate) {
 
 int32_t VSTPlugin::GetNumParams() const { return effect_ ? effect_->numParams : 0; }
 int32_t VSTPlugin::GetNumPrograms() const { return effect_ ? effect_->numPrograms : 0; }
-int32_t VSTPlugin::GetNumInputs() const { return effect_ ? effect_->numInputs : 0; }
-int32_t VSTPlugin::GetNumOutputs() const { return effect_ ? effect_->numOutputs : 0; }
 
 float VSTPlugin::GetParameter(int32_t index) {
   if (!effect_ || !effect_->getParameter || index < 0 || index >= effect_->numParams) return 0.0f;
@@ -340,7 +338,7 @@ void VSTPlugin::ReadChannelSetup(int32_t channels) {
   channels_ = channels == 2 ? 2 : 1;
 }
 
-bool VSTPlugin::Process(float** inputs, float** outputs, int32_t frames, int replacing) {
+bool VSTPlugin::Process(float** inputs, float** outputs, int32_t frames, int replacing, bool clean) {
   vst2::AEffect* effect = effect_;
   if (!effect || frames <= 0) return true;
   bool done = true;
@@ -354,10 +352,13 @@ bool VSTPlugin::Process(float** inputs, float** outputs, int32_t frames, int rep
   } catch (...) {
     done = false;
   }
-  if (!outputs) return done;
-  for (int32_t ch = 0; ch < effect->numOutputs; ++ch) {
-    // Nearly every block is clean: only a bad one is written.
-    if (outputs[ch] && FloatBlockNeedsCleaning(outputs[ch], frames)) (void)CleanFloatBlock(outputs[ch], frames, 1);
+  if (!outputs || !clean) return done;
+  // Nearly every block is clean: one read of all channels, and only a bad
+  // one is written.
+  if (FloatBlocksNeedCleaning(outputs, effect->numOutputs, frames)) {
+    for (int32_t ch = 0; ch < effect->numOutputs; ++ch) {
+      if (outputs[ch]) (void)CleanFloatBlock(outputs[ch], frames, 1);
+    }
   }
   return done;
 }

@@ -88,8 +88,9 @@ class VSTPlugin {
 
   [[nodiscard]] int32_t GetNumParams() const;
   [[nodiscard]] int32_t GetNumPrograms() const;
-  [[nodiscard]] int32_t GetNumInputs() const;
-  [[nodiscard]] int32_t GetNumOutputs() const;
+  // Read for every plug-in of every block: inline.
+  [[nodiscard]] int32_t GetNumInputs() const { return effect_ ? effect_->numInputs : 0; }
+  [[nodiscard]] int32_t GetNumOutputs() const { return effect_ ? effect_->numOutputs : 0; }
   [[nodiscard]] int32_t GetProgram();
   bool SetProgram(int32_t program);
   std::string GetProgramName(int32_t program);
@@ -136,9 +137,11 @@ class VSTPlugin {
   // and entry) and either its interface version is 2400 or more or
   // `replacing` is positive; otherwise the accumulating call adds into the
   // outputs, which the caller has zeroed. NaN, infinities and denormals in
-  // the outputs become 0. False when the plug-in raised an exception in its
-  // processing: what the outputs hold then is not its result.
-  bool Process(float** inputs, float** outputs, int32_t frames, int replacing);
+  // the outputs become 0, unless the caller takes that on (`clean` false)
+  // in a pass it makes over them anyway. False when the plug-in raised an
+  // exception in its processing: what the outputs hold then is not its
+  // result.
+  bool Process(float** inputs, float** outputs, int32_t frames, int replacing, bool clean = true);
 
   // ---- process-wide ----------------------------------------------------------------------
   // Live VSTPlugin objects.
