@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <thread>
@@ -35,6 +36,11 @@
 #include "shell/objecteditor/fade_factors.h"
 #include "shell/view/project_window.h"
 #include "shell/view/view_skin.h"
+#include "shell/frame/skin_choice_command.h"
+#include "shell/settings/program_settings.h"
+#include "guikit/skin/skin_pictures.h"
+#include "io/sctrl/arrange_skin.h"
+#include "io/tests/sctrl_test_util.h"
 #include "engine/services/edit_markers.h"
 #include "shell/view/view_draw.h"
 #include "engine/playback/object_positions.h"
@@ -1100,6 +1106,66 @@ TEST_F(ViewLanes, MarkersShowTheGlyphOfTheirKind) {
       EXPECT_EQ(::GetPixel(ruler.dc, x, y), ::GetPixel(alone.dc, x, y)) << x << "," << y;
     }
   }
+}
+
+// The ruler's plain marker is the arrangement skin's element once the
+// chosen skin gives it a picture: its pixels, the key colour leaving the
+// ruler as it was; with the skin folder's default again (which has none)
+// the built-in glyph comes back.
+TEST_F(ViewLanes, TheChosenArrangementSkinDrawsTheMarker) {
+  const std::filesystem::path skins = sctrltest::MakeTempFolder("view-skin");
+  ASSERT_FALSE(skins.empty());
+  std::filesystem::create_directories(skins / "Red");
+  constexpr uint32_t kRed = 0xE01010, kKey = 0xFF00FF;
+  std::vector<uint32_t> mark(7 * 5, kRed);
+  mark[0] = mark[6] = kKey;  // the top corners are left out
+  sctrltest::WriteFile(skins / "Red" / "mark.bmp", sctrltest::Bmp24(7, 5, mark));
+  sctrltest::WriteFile(skins / "Red" / "vip.ini", "[MARKER_NORMAL]\r\nbitmap0=mark.bmp\r\n");
+  SetBitmapsFolder(skins.string() + "/");
+  ProjektInfo* p = Wave("skinned-marker", 10000);
+  ASSERT_NE(p, nullptr);
+  ASSERT_NE(AddNamedMarker(p, "", 5000), nullptr);
+  SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples);
+  s->si_Views[0] = ViewMapping{0, 30, 200, 60, 32767.0f, -32768.0f, 0, 10000};
+  Canvas bare(200, 30), unmarked(200, 30);
+  DrawRulerAndMarkers(p, bare.dc, 0, RECT{0, 0, 200, 24});
+  ProjektInfo* plain = Wave("unmarked", 10000);
+  ASSERT_NE(plain, nullptr);
+  ListFirstAs<SampleInfo>(&plain->pi_Samples)->si_Views[0] = s->si_Views[0];
+  DrawRulerAndMarkers(plain, unmarked.dc, 0, RECT{0, 0, 200, 24});
+  struct Case {
+    const char* skin;
+    bool skinned;
+  } cases[] = {{"Red", true}, {"", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.skin);
+    Settings().VIPSkin = c.skin;
+    ReloadArrangementSkin();
+    ASSERT_EQ(GetViewSkinPart(kGlyphMarker).width, c.skinned ? 7 : 9);
+    Canvas ruler(200, 30);
+    DrawRulerAndMarkers(p, ruler.dc, 0, RECT{0, 0, 200, 24});
+    int red = 0;
+    for (int y = 0; y < 24; ++y)
+      for (int x = 90; x < 110; ++x) red += ::GetPixel(ruler.dc, x, y) == RGB(0xE0, 0x10, 0x10) ? 1 : 0;
+    if (!c.skinned) {
+      EXPECT_EQ(red, 0);
+      for (int x = 90; x < 110; ++x) EXPECT_EQ(::GetPixel(ruler.dc, x, 2), ::GetPixel(bare.dc, x, 2)) << x;
+      continue;
+    }
+    EXPECT_EQ(red, 7 * 5 - 2);
+    for (int y = 0; y < 5; ++y) {
+      for (int x = 97; x < 104; ++x) {
+        const bool key = y == 0 && (x == 97 || x == 103);
+        const COLORREF want = key ? ::GetPixel(unmarked.dc, x, y) : RGB(0xE0, 0x10, 0x10);
+        EXPECT_EQ(::GetPixel(ruler.dc, x, y), want) << x << "," << y;
+      }
+    }
+  }
+  Settings().VIPSkin.clear();
+  UnloadArrangeSkin();
+  SetBitmapsFolder("");
+  std::error_code ec;
+  std::filesystem::remove_all(skins, ec);
 }
 
 // A named marker's name stands on a light box of its own in the ruler; a
