@@ -2835,8 +2835,7 @@ TEST_F(DocCommandsTest, TheSkinListsChooseTheSkinOfTheirKind) {
   StartArrangementSkin();
   Settings().VIPSkin.clear();
   Settings().MixerSkin.clear();
-  ProjektInfo* vip = Windowed(Arrangement("skins", 1, 44100, 100000));
-  (void)vip;
+  ASSERT_NE(Windowed(Arrangement("skins", 1, 44100, 100000)), nullptr);
   struct Case {
     const char* what;
     int kind;

@@ -112,6 +112,21 @@ class ViewLanes : public projecttest::ProjectTest {
     ui::testing::ResetEnvironment();
     ui::InstallQtUserBridge();
   }
+  // A wave of 10000 frames shown 200 px wide under a 24 px ruler, with a
+  // marker of the name at frame 5000 (x 100) unless the name is null; its
+  // ruler drawn into the canvas.
+  ProjektInfo* RulerWave(const char* name, const char* marker, Canvas* ruler) {
+    ProjektInfo* p = Wave(name, 10000);
+    EXPECT_NE(p, nullptr);
+    if (p == nullptr) return nullptr;
+    if (marker != nullptr) {
+      EXPECT_NE(AddNamedMarker(p, marker, 5000), nullptr);
+    }
+    SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples);
+    s->si_Views[0] = ViewMapping{0, 30, 200, 60, 32767.0f, -32768.0f, 0, 10000};
+    DrawRulerAndMarkers(p, ruler->dc, 0, RECT{0, 0, 200, 24});
+    return p;
+  }
   // A wave whose level and frequency wander, so that every column differs.
   ProjektInfo* Signal(const char* name, int64_t frames, int channels) {
     ProjektInfo* p = Wave(name, frames, 44100, 16, kSiRam | (channels == 2 ? kSiStereo : 0), channels);
@@ -1087,13 +1102,8 @@ TEST_F(ViewLanes, MarkersShowTheGlyphOfTheirKind) {
     EXPECT_EQ(g.labelled, c.labelled) << c.name;
   }
   // In the ruler: the glyph's own pixels, from the skin.
-  ProjektInfo* p = Wave("glyphs", 10000);
-  ASSERT_NE(p, nullptr);
-  ASSERT_NE(AddNamedMarker(p, "C", 5000), nullptr);
-  SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples);
-  s->si_Views[0] = ViewMapping{0, 30, 200, 60, 32767.0f, -32768.0f, 0, 10000};
   Canvas ruler(200, 30), alone(200, 30);
-  DrawRulerAndMarkers(p, ruler.dc, 0, RECT{0, 0, 200, 24});
+  ASSERT_NE(RulerWave("glyphs", "C", &ruler), nullptr);
   const RECT strip{0, 0, 200, 24};
   HBRUSH back = ::CreateSolidBrush(0x503C3C);
   ::FillRect(alone.dc, &strip, back);
@@ -1122,17 +1132,10 @@ TEST_F(ViewLanes, TheChosenArrangementSkinDrawsTheMarker) {
   sctrltest::WriteFile(skins / "Red" / "mark.bmp", sctrltest::Bmp24(7, 5, mark));
   sctrltest::WriteFile(skins / "Red" / "vip.ini", "[MARKER_NORMAL]\r\nbitmap0=mark.bmp\r\n");
   SetBitmapsFolder(skins.string() + "/");
-  ProjektInfo* p = Wave("skinned-marker", 10000);
-  ASSERT_NE(p, nullptr);
-  ASSERT_NE(AddNamedMarker(p, "", 5000), nullptr);
-  SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples);
-  s->si_Views[0] = ViewMapping{0, 30, 200, 60, 32767.0f, -32768.0f, 0, 10000};
   Canvas bare(200, 30), unmarked(200, 30);
-  DrawRulerAndMarkers(p, bare.dc, 0, RECT{0, 0, 200, 24});
-  ProjektInfo* plain = Wave("unmarked", 10000);
-  ASSERT_NE(plain, nullptr);
-  ListFirstAs<SampleInfo>(&plain->pi_Samples)->si_Views[0] = s->si_Views[0];
-  DrawRulerAndMarkers(plain, unmarked.dc, 0, RECT{0, 0, 200, 24});
+  ProjektInfo* p = RulerWave("skinned-marker", "", &bare);
+  ASSERT_NE(p, nullptr);
+  ASSERT_NE(RulerWave("unmarked", nullptr, &unmarked), nullptr);
   struct Case {
     const char* skin;
     bool skinned;
