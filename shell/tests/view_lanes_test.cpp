@@ -1130,7 +1130,11 @@ TEST_F(ViewLanes, TheChosenArrangementSkinDrawsTheMarker) {
   std::vector<uint32_t> mark(7 * 5, kRed);
   mark[0] = mark[6] = kKey;  // the top corners are left out
   sctrltest::WriteFile(skins / "Red" / "mark.bmp", sctrltest::Bmp24(7, 5, mark));
-  sctrltest::WriteFile(skins / "Red" / "vip.ini", "[MARKER_NORMAL]\r\nbitmap0=mark.bmp\r\n");
+  // The ruler's tile and the header column's get pictures too: the view
+  // keeps their built-in measures.
+  sctrltest::WriteFile(skins / "Red" / "vip.ini",
+                       "[MARKER_NORMAL]\r\nbitmap0=mark.bmp\r\n[TOP_MARKERTILE]\r\nbitmap0=mark.bmp\r\n"
+                       "[TRACKLEFT_TILE]\r\nbitmap0=mark.bmp\r\n");
   SetBitmapsFolder(skins.string() + "/");
   Canvas bare(200, 30), unmarked(200, 30);
   ProjektInfo* p = RulerWave("skinned-marker", "", &bare);
@@ -1145,6 +1149,8 @@ TEST_F(ViewLanes, TheChosenArrangementSkinDrawsTheMarker) {
     Settings().VIPSkin = c.skin;
     ReloadArrangementSkin();
     ASSERT_EQ(GetViewSkinPart(kGlyphMarker).width, c.skinned ? 7 : 9);
+    EXPECT_EQ(GetViewSkinPart(kSkinRuler).width, 24);
+    EXPECT_EQ(GetViewSkinPart(kSkinTrackHeader).height, 120);
     Canvas ruler(200, 30);
     DrawRulerAndMarkers(p, ruler.dc, 0, RECT{0, 0, 200, 24});
     int red = 0;

@@ -131,7 +131,12 @@ void SetViewSkinFlags(uint32_t flags) {
 
 SkinSize GetViewSkinPart(int id, int variant) {
   if (Missing().count(id) != 0) return {};
-  if (const SkinElement* e = Drawn(id, variant)) return PartSize(*e);
+  // The ruler, the header column and the pane margins keep their built-in
+  // measures whatever the skin's pictures: the view reads them as the
+  // thicknesses of strips it draws itself, not as pictures' sizes.
+  const bool layout = id == kSkinRuler || id == kSkinTrackHeader || id == kSkinPaneBottomMargin ||
+                      id == kSkinPaneRightMargin;
+  if (const SkinElement* e = layout ? nullptr : Drawn(id, variant)) return PartSize(*e);
   switch (id) {
     case kSkinRuler: return {24, 24};         // the ruler's height is this element's width
     case kSkinTrackHeader: return {120, 120};  // the header column's width is its height

@@ -4,7 +4,8 @@
 # its own (a red block). A marker set with Alt+M shows its built-in gold
 # flag; View > "Project window skin..." lists the skins at the pointer, and
 # picking the red one draws the marker in its picture at once, the gold flag
-# gone. At exit the choice is kept in the settings ("Skins", "VIPSkin").
+# gone. At exit the choice is kept in the settings ("Skins", "VIPSkin"), and
+# the next start shows the saved marker in it.
 . "$(dirname "$0")/lib.sh"
 skin=$(dirname "$J_PROGRAM")/bitmaps/j174-red-$$
 trap 'rm -rf "$skin"; j_cleanup' EXIT
@@ -41,8 +42,16 @@ j_wait_pixels skinned $glyph "224,16,16" 80 ||
 [ "$(j_count skinned $glyph 255,215,0)" -eq 0 ] || j_fail "the built-in gold flag stays beside the skin's picture"
 [ "$(j_count skinned 20 200 880 320 "$J_WAVE_RGB")" -ge 40000 ] || j_fail "the waveform is gone after the skin change"
 
+# The marker saved with the file; at exit the choice goes into the
+# settings, and the next start draws in the chosen skin from the first.
+j_key ctrl+s
+sleep 1
 j_exit_through_menu || j_fail "the program did not end"
 grep -q "^VIPSkin=$(basename "$skin")"$'\r'"\?$" "$RESTORIX_HOME/restorix.ini" ||
   j_fail "the settings keep no arrangement skin: $(grep -a VIPSkin "$RESTORIX_HOME/restorix.ini")"
+j_start "$wav"
+j_wait_window 'skinned' || j_fail "the saved file shows in no window ($(j_windows))"
+# The window may come up wider: the marker is looked for along the ruler.
+j_wait_pixels restarted 20 98 880 18 "224,16,16" 80 || j_fail "the next start does not draw the marker in the chosen skin"
 j_note "took ${SECONDS} s"
 j_pass
