@@ -10,10 +10,7 @@ namespace rx {
 
 namespace {
 
-SampleInfo* Track(ProjektInfo* p, int index) {
-  if (p == nullptr || p->pi_Kind != kProjektVirtual || index < 0) return nullptr;
-  return GetTrackByIndex(p, index);
-}
+SampleInfo* Track(ProjektInfo* p, int index) { return GetTrackByIndex(p, index); }
 
 // Sets or clears `bit` of the word the member points to, on the track and
 // on its linked partner; the new state.

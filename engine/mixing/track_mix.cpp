@@ -113,7 +113,8 @@ int TrackSide(const SampleInfo* track) {
 }
 
 SampleInfo* GetTrackByIndex(const ProjektInfo* project, int32_t index) {
-  if (project == nullptr || index < 0) return nullptr;
+  // A wave project's samples are its channels, not tracks of a mix.
+  if (project == nullptr || project->pi_Kind != kProjektVirtual || index < 0) return nullptr;
   int32_t i = 0;
   for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr; t = ListNextAs(t), ++i) {
     if (i == index) return t;

@@ -68,6 +68,9 @@ inline constexpr int32_t kTrackSilenceFrames = 1000;
 // Zeroes frames stereo frames from offset: both channels with side -1, else
 // only that side, so that a half never clears its partner's samples.
 void ZeroFramesOfSide(float* buffer, int frames, int offset, int side);
+// Track `index` (from 0) of an arrangement; null past its last track, for a
+// negative index and for a project that is no arrangement (a wave project's
+// samples are its channels).
 [[nodiscard]] SampleInfo* GetTrackByIndex(const ProjektInfo* project, int32_t index);
 
 // 1 when every sample of the stereo frames is below 2^-31 (0 for other

@@ -398,8 +398,6 @@ int PreloadUnit(AudioOutUnit* unit, int startSlot, uint32_t flags) {
   unit->audiblePosition = 0;
   unit->queued = 0;
   unit->endState = 0;
-  int expected = 0;
-  g.ftil.compare_exchange_strong(expected, 1);
   unit->ringIndex = std::max(0, unit->bufferCount - 1);
   if (ProjektInfo* p = unit->project; p != nullptr && unit->mode == kUnitModeProject) {
     if ((flags & 0xC000) != 0) {
@@ -418,10 +416,14 @@ int PreloadUnit(AudioOutUnit* unit, int startSlot, uint32_t flags) {
     unit->audiblePosition = unit->renderPosition;
   }
   if (unit->deviceId == -1) {
-    // A render-only unit is driven by its caller buffer by buffer.
+    // A render-only unit is driven by its caller buffer by buffer: no
+    // device start waits for it, so the space bar's next press is not
+    // taken for the stop of a play that is about to begin.
     unit->state = kUnitPreloaded;
     return 1;
   }
+  int expected = 0;
+  g.ftil.compare_exchange_strong(expected, 1);
   (void)IO_PauseOutput(unit);
   if (unit->lead && startSlot < 0) TrackAudibleBuffer(AudibleBufferTracker::kRestart, 0, audio::TimeGetTime());
   const int first = startSlot < 0 ? 0 : startSlot;

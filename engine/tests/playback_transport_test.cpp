@@ -555,6 +555,20 @@ TEST_F(Transport, TheSpaceBar) {
   EXPECT_EQ(Playback().playing.load(), 0);
 }
 
+// After an offline render of the arrangement (the units of an export or a
+// bounce, which no device starts) the space bar's first press plays: the
+// render leaves no play-start state for it to stop.
+TEST_F(Transport, TheFirstSpaceAfterAnOfflineRenderPlays) {
+  ProjektInfo* p = Project();
+  ASSERT_EQ(PrepareBounceUnits(p, 0), 1);
+  EXPECT_EQ(Playback().ftil.load(), 0);
+  FinishBounceUnits(p);
+  g_now += 250;
+  MySpace(p);
+  EXPECT_EQ(Playback().playing.load(), 1) << "the first press plays";
+  StopPlayback(0x3);
+}
+
 // The displays hear every start and stop of the transport, and a start
 // clears the marks the last play left on the tracks; a start that fails
 // tells them nothing and leaves the marks.

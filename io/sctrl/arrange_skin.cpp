@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <fstream>
@@ -256,6 +257,40 @@ SkinElement* GetSkinElement(int id, int variant) {
   if (id < 1 || id >= kSkinElementCount || variant < 0 || variant >= g_skin.variant_count || variant >= kSkinVariants)
     return nullptr;
   return &g_skin.elements[id][variant];
+}
+
+bool SetSkinElementPixels(int id, int variant, int width, int height, const uint32_t* pixels, COLORREF key,
+                          int parts) {
+  SkinElement* e = GetSkinElement(id, variant);
+  if (!e) return false;
+  const std::string name = "element " + std::to_string(id) + "." + std::to_string(variant);
+  for (SctrlPicture* old = g_skin.pictures.pl_first; old; old = old->pic_next)
+    if (name == old->pic_name) {
+      SctrlDeletePicture(&g_skin.pictures, old);
+      break;
+    }
+  for (int i = 0; i < 5; ++i) {
+    e->pictures[i] = nullptr;
+    e->parts[i] = RECT{};
+  }
+  parts = std::clamp(parts, 1, 5);
+  if (!pixels || width < parts || height <= 0) return true;
+  SctrlPicture* picture = SctrlAddPicturePixels(&g_skin.pictures, name.c_str(), width, height, pixels);
+  if (!picture) return true;
+  SctrlSetPictureTransparent(picture, key);
+  const int each = width / parts;
+  for (int i = 0; i < parts; ++i) {
+    e->pictures[i] = picture;
+    e->parts[i] = RECT{i * each, 0, (i + 1) * each, height};
+  }
+  return true;
+}
+
+const SkinElement* GetDrawnSkinElement(int id, int variant) {
+  const SkinElement* e = GetSkinElement(id, variant);
+  if (!e || !e->pictures[0] || PictureWidth(e->pictures[0]) <= 0) return nullptr;
+  if (e->parts[0].right <= e->parts[0].left || e->parts[0].bottom <= e->parts[0].top) return nullptr;
+  return e;
 }
 
 COLORREF GetSkinTextColour(int id) {

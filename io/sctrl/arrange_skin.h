@@ -59,6 +59,16 @@ int ReadArrangeSkinText(ArrangeSkin* skin, const char* text, size_t length);
 
 // Null for an id outside 1..130 or a variant outside 0..variant count - 1.
 [[nodiscard]] SkinElement* GetSkinElement(int id, int variant);
+// Element (id, variant) with a picture of `width` x `height` pixels
+// (0xRRGGBB, rows from the top) that holds `parts` states side by side
+// (1..5, each width / parts wide) as its pictures 0 .. parts - 1, the key
+// colour left out where they are drawn. Null pixels take the element's
+// pictures away. False for an element outside the table.
+bool SetSkinElementPixels(int id, int variant, int width, int height, const uint32_t* pixels, COLORREF key,
+                          int parts);
+// The element (id, variant) when the skin gives it a picture 0 to draw;
+// else null.
+[[nodiscard]] const SkinElement* GetDrawnSkinElement(int id, int variant);
 [[nodiscard]] COLORREF GetSkinTextColour(int id);
 // The highest variant whose height threshold lies above the height (and
 // whose element has a picture or a bbox origin when an id is given); 0

@@ -365,6 +365,45 @@ SctrlPicture* SctrlFindPicture(SctrlPictureList* list, const char* name, int id)
   return p;
 }
 
+SctrlPicture* SctrlAddPicturePixels(SctrlPictureList* list, const char* name, int width, int height,
+                                    const uint32_t* pixels) {
+  if (!list || !name || !*name || !pixels || width <= 0 || height <= 0 || width > 32767 || height > 32767)
+    return nullptr;
+  for (SctrlPicture* old = list->pl_first; old; old = old->pic_next)
+    if (strcasecmp(old->pic_name, name) == 0) {
+      SctrlDeletePicture(list, old);
+      break;
+    }
+  BITMAPINFOHEADER header{};
+  std::vector<uint8_t> bits = AllocDib24(&header, width, height);
+  if (bits.empty()) return nullptr;
+  const size_t stride = Stride(width, 24);
+  for (int r = 0; r < height; ++r) {
+    uint8_t* row = bits.data() + stride * size_t(height - 1 - r);
+    for (int c = 0; c < width; ++c) {
+      const uint32_t v = pixels[size_t(r) * size_t(width) + size_t(c)];
+      row[3 * c] = uint8_t(v);
+      row[3 * c + 1] = uint8_t(v >> 8);
+      row[3 * c + 2] = uint8_t(v >> 16);
+    }
+  }
+  auto* p = new SctrlPicture();
+  CopyStringN(p->pic_name, name, sizeof p->pic_name);
+  p->pic_header.resize(40);
+  std::memcpy(p->pic_header.data(), &header, 40);
+  p->pic_dib = p->pic_header;
+  p->pic_dib.insert(p->pic_dib.end(), bits.begin(), bits.end());
+  p->pic_width = width;
+  p->pic_height = height;
+  p->pic_kind = SCTRL_PIC_DIB;
+  p->pic_prev = list->pl_last;
+  if (list->pl_last) list->pl_last->pic_next = p;
+  else list->pl_first = p;
+  list->pl_last = p;
+  ++list->pl_count;
+  return p;
+}
+
 SctrlPicture* SctrlFindPictureById(SctrlPictureList* list, int id) {
   if (!list) return nullptr;
   for (SctrlPicture* p = list->pl_first; p; p = p->pic_next)

@@ -72,6 +72,12 @@ void SctrlInitPictureList(SctrlPictureList* list, const char* path);
 // (possibly empty when the file is bad). Null when no folder has the file.
 [[nodiscard]] SctrlPicture* SctrlFindPicture(SctrlPictureList* list, const char* name, int id);
 [[nodiscard]] SctrlPicture* SctrlFindPictureById(SctrlPictureList* list, int id);
+// A 24-bit picture of the name made from `width` x `height` pixels
+// (0xRRGGBB, rows from the top) and added to the list, in place of a
+// picture of that name the list holds. Null for an empty size or no
+// pixels.
+SctrlPicture* SctrlAddPicturePixels(SctrlPictureList* list, const char* name, int width, int height,
+                                    const uint32_t* pixels);
 void SctrlDeletePicture(SctrlPictureList* list, SctrlPicture* picture);
 void SctrlFreePictureList(SctrlPictureList* list);
 

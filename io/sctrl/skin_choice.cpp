@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/ui/menu/menu.h"
+
 namespace rx {
 namespace {
 
@@ -48,6 +50,37 @@ int ChosenSkinIndex(const SkinChoice& skins, const std::string& chosen) {
 std::string SkinNameAt(const SkinChoice& skins, int index) {
   if (index < 0 || size_t(index) >= skins.names.size() || (skins.hasDefault && index == 0)) return {};
   return skins.names[size_t(index)];
+}
+
+SkinChoiceHooks& GetSkinChoiceHooks() {
+  static SkinChoiceHooks hooks;
+  return hooks;
+}
+
+std::string ChosenSkinName(int kind) {
+  const SkinChoiceHooks& h = GetSkinChoiceHooks();
+  return h.chosen ? h.chosen(kind) : std::string();
+}
+
+int FillSkinChoiceMenu(HMENU menu, const std::string& skinFolder, int kind) {
+  if (menu == nullptr) return 0;
+  const SkinChoice skins = ListSkins(skinFolder, kind);
+  const int chosen = ChosenSkinIndex(skins, ChosenSkinName(kind));
+  for (size_t i = 0; i < skins.names.size(); ++i) {
+    const bool isDefault = skins.hasDefault && i == 0;
+    const UINT flags = MF_STRING | (int(i) == chosen ? MF_CHECKED : MF_UNCHECKED);
+    (void)AppendMenu(menu, flags, kSkinMenuFirst + i, isDefault ? "Default Skin" : skins.names[i].c_str());
+  }
+  return int(skins.names.size());
+}
+
+bool ChooseSkinByIndex(const std::string& skinFolder, int kind, int index) {
+  const SkinChoice skins = ListSkins(skinFolder, kind);
+  if (index < 0 || size_t(index) >= skins.names.size()) return false;
+  const SkinChoiceHooks& h = GetSkinChoiceHooks();
+  if (h.choose) h.choose(kind, SkinNameAt(skins, index));
+  if (h.announce) h.announce(kind);
+  return true;
 }
 
 }  // namespace rx

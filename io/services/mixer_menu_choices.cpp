@@ -1,6 +1,8 @@
 #include "io/services/mixer_menu_choices.h"
 
 #include "engine/services/unbuilt_commands.h"
+#include "guikit/skin/skin_pictures.h"
+#include "io/sctrl/skin_choice.h"
 
 namespace rx {
 
@@ -16,9 +18,17 @@ int LoadSurroundPresetByIndex(ProjektInfo*, int index) {
 }
 
 int SelectSkinByIndex(void*, int index, int kind, int apply, void*) {
-  if (apply == 0) return -1;  // no skin list: none of it is in use
-  if (index < 0 || (kind != kSkinOfProjects && kind != kSkinOfMixer)) return 0;
-  return RefuseUnbuiltCommand(kMixerWindow, kFirstPopupItem + index);
+  if (kind != kSkinOfProjects && kind != kSkinOfMixer) return apply != 0 ? 0 : -1;
+  // The popup's kinds 0 and 2 are the skin kinds 0 (arrangement) and 1 (mixer).
+  const int skinKind = kind == kSkinOfProjects ? 0 : 1;
+  const std::string folder = GetBitmapsFolder();
+  if (apply == 0) {
+    // No entry stands for a chosen skin that is not listed.
+    const SkinChoice skins = ListSkins(folder, skinKind);
+    const int chosen = ChosenSkinIndex(skins, ChosenSkinName(skinKind));
+    return size_t(chosen) < skins.names.size() ? chosen : -1;
+  }
+  return ChooseSkinByIndex(folder, skinKind, index) ? 1 : 0;
 }
 
 }  // namespace rx

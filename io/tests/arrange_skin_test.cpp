@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "io/sctrl/arrange_skin.h"
+#include "io/sctrl/sctrl_pictures.h"
 #include "io/tests/sctrl_test_util.h"
 
 namespace rx {
@@ -98,6 +100,71 @@ TEST_F(ArrangeSkinTest, MenuColoursAndVariantsFollowTheSkin) {
   EXPECT_EQ(SelectSkinVariantForHeight(30, 1), 1);
   EXPECT_EQ(SelectSkinVariantForHeight(30, 2), 0) << "variant 1 of element 2 has nothing";
   EXPECT_EQ(SelectSkinVariantForHeight(50, 1), 0);
+}
+
+// Pictures given to an element by their pixels (the project windows' own
+// elements): each state a slice of the picture, drawn with the key colour
+// left out; a reload or null pixels take them away again.
+TEST_F(ArrangeSkinTest, AnElementGivenPixelsHoldsItsStatesSideBySide) {
+  constexpr uint32_t kRed = 0xFF0000, kBlue = 0x0000FF, kKey = 0xFF00FF;
+  // Two states of 3 x 2: red with a key pixel, blue with a key pixel.
+  const std::vector<uint32_t> pixels = {kRed, kKey, kRed, kBlue, kBlue, kKey,
+                                        kRed, kRed, kRed, kBlue, kBlue, kBlue};
+  ASSERT_EQ(Load("[dialog]\n"), 1);
+  EXPECT_EQ(GetDrawnSkinElement(36, 0), nullptr) << "a skin without the element draws none";
+  EXPECT_FALSE(SetSkinElementPixels(131, 0, 6, 2, pixels.data(), RGB(255, 0, 255), 2));
+  EXPECT_FALSE(SetSkinElementPixels(36, 2, 6, 2, pixels.data(), RGB(255, 0, 255), 2));
+  ASSERT_TRUE(SetSkinElementPixels(36, 0, 6, 2, pixels.data(), RGB(255, 0, 255), 2));
+  const SkinElement* e = GetDrawnSkinElement(36, 0);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->pictures[1], e->pictures[0]);
+  EXPECT_EQ(e->pictures[2], nullptr);
+  struct Case {
+    int part;
+    COLORREF at[3][2];  // columns 0..2, rows 0..1; RGB(1, 2, 3) where the key left the canvas
+  } cases[] = {
+      {0, {{RGB(255, 0, 0), RGB(255, 0, 0)}, {RGB(1, 2, 3), RGB(255, 0, 0)}, {RGB(255, 0, 0), RGB(255, 0, 0)}}},
+      {1, {{RGB(0, 0, 255), RGB(0, 0, 255)}, {RGB(0, 0, 255), RGB(0, 0, 255)}, {RGB(1, 2, 3), RGB(0, 0, 255)}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.part);
+    EXPECT_EQ(e->parts[c.part].right - e->parts[c.part].left, 3);
+    EXPECT_EQ(e->parts[c.part].bottom, 2);
+    Canvas canvas(8, 4);
+    SctrlDrawPicturePart(e->pictures[c.part], canvas.dc(), 1, 1, &e->parts[c.part],
+                         SCTRL_DRAW_UNSCALED | SCTRL_DRAW_TRANSPARENT);
+    for (int x = 0; x < 3; ++x)
+      for (int y = 0; y < 2; ++y) EXPECT_EQ(canvas.At(1 + x, 1 + y), c.at[x][y]) << x << "," << y;
+    EXPECT_EQ(canvas.At(4, 1), RGB(1, 2, 3)) << "one state only";
+  }
+  ASSERT_TRUE(SetSkinElementPixels(36, 0, 6, 2, nullptr, 0, 1));
+  EXPECT_EQ(GetDrawnSkinElement(36, 0), nullptr);
+  ASSERT_TRUE(SetSkinElementPixels(36, 0, 6, 2, pixels.data(), RGB(255, 0, 255), 1));
+  ASSERT_EQ(Load("[dialog]\n"), 1);
+  EXPECT_EQ(GetDrawnSkinElement(36, 0), nullptr) << "loading a skin clears what was given before";
+}
+
+// A skin's picture for an element is what the project windows draw; the
+// element's own part rectangle cuts it, and a picture the folder lacks
+// leaves the element without one.
+TEST_F(ArrangeSkinTest, ASkinFilesPictureIsTheElementDrawn) {
+  WriteFile(folder_ / "mark.bmp", Bmp24(4, 3, std::vector<uint32_t>(12, 0x00FF00)));
+  ASSERT_EQ(Load("[MARKER_NORMAL]\nbitmap0=mark.bmp\n[MARKER_PAUSE]\nbitmap0=mark.bmp,1,0,3,2\n"
+                 "[MARKER_PUNCHIN]\nbitmap0=gone.bmp\n"),
+            1);
+  struct Case {
+    int id;
+    bool drawn;
+    int width, height;
+  } cases[] = {{36, true, 4, 3}, {37, true, 2, 2}, {38, false, 0, 0}, {39, false, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    const SkinElement* e = GetDrawnSkinElement(c.id, 0);
+    ASSERT_EQ(e != nullptr, c.drawn);
+    if (!e) continue;
+    EXPECT_EQ(e->parts[0].right - e->parts[0].left, c.width);
+    EXPECT_EQ(e->parts[0].bottom - e->parts[0].top, c.height);
+  }
 }
 
 }  // namespace

@@ -33,6 +33,7 @@
 #include "shell/app/start_steps.h"
 #include "shell/dialogs/start_dialog.h"
 #include "shell/dialogs/startup_dialogs.h"
+#include "shell/frame/skin_choice_command.h"
 #include "shell/frame/tools_window_command.h"
 #include "shell/frame/window_placement.h"
 #include "shell/menus/menu_commands.h"
@@ -201,6 +202,7 @@ BOOL CVel4App::InitInstance() {
   }
   InitTimeDisplayLabels();
   InitSkinEngine();
+  StartArrangementSkin();
   skinStarted_ = true;
   // The tools window's object comes with the skin; its frame opens below.
   (void)InstallToolsWindow();
@@ -338,6 +340,7 @@ int CVel4App::ExitInstance() {
     engineStarted_ = false;
     if (skinStarted_) {
       RemoveToolsWindow();
+      EndArrangementSkin();
       ExitSkinEngine();
     }
     skinStarted_ = false;

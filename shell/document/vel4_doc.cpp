@@ -671,9 +671,11 @@ CVel4Doc::~CVel4Doc() {
   // Only the project the effect section shows (or none) lets go of it: a
   // window that closes behind the user's back, as the one of an export's
   // bounce does, must not close the object page open on another project.
+  // Asked after the release: a wave the arrangement played from may have
+  // gone with it (the pointers are only compared).
+  ReleaseProject(project);
   const ProjektInfo* shown = GetAudioFXRackState().project;
   const bool showsThis = shown == nullptr || shown == project || !IsOpen(shown);
-  ReleaseProject(project);
   // The rack's page may show this project's chain: it lets go of it, also
   // when the project had been closed already.
   if (showsThis) ShowAudioFXPage(nullptr, nullptr, 0, 1, -1);

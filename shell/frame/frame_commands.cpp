@@ -19,6 +19,7 @@
 #include "shell/frame/analyser_commands.h"
 #include "shell/frame/caption_bar.h"
 #include "shell/frame/mixer_window_command.h"
+#include "shell/frame/skin_choice_command.h"
 #include "shell/frame/tools_window_command.h"
 #include "io/mixer/tools_window.h"
 #include "shell/frame/colour_commands.h"
@@ -491,7 +492,8 @@ bool IsFrameCommand(unsigned id) {
       return true;
     default:
       return IsAnalyserCommand(id) || IsSwitchCommand(id) || IsColourCommand(id) || IsOpenerCommand(id) ||
-             IsPlacementCommand(id) || IsMixerWindowCommand(id) || IsToolsWindowCommand(id);
+             IsPlacementCommand(id) || IsMixerWindowCommand(id) || IsToolsWindowCommand(id) ||
+             IsSkinChoiceCommand(id);
   }
 }
 
@@ -502,6 +504,7 @@ BOOL RunFrameCommand(unsigned id, const FrameBarLookup& bars) {
   if (IsOpenerCommand(id)) return RunOpenerCommand(id);
   if (IsMixerWindowCommand(id)) return RunMixerWindowCommand(id);
   if (IsToolsWindowCommand(id)) return RunToolsWindowCommand(id);
+  if (IsSkinChoiceCommand(id)) return RunSkinChoiceCommand(id);
   if (IsPlacementCommand(id)) return RunPlacementCommand(id, dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd()));
   if (id == kCmdShortcutEditor) {
     // Its OK puts hidden or shown commands on the menu bar.

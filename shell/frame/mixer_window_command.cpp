@@ -27,6 +27,7 @@
 #include "shell/view/open_file.h"
 #include "engine/services/edit_presetmenu.h"
 #include "shell/document/popup_commands.h"
+#include "shell/frame/skin_choice_command.h"
 #include "shell/services/mixer_setup_dialog.h"
 #include "shell/services/option_table.h"
 #include "shell/services/play_options_dialog.h"
@@ -170,7 +171,9 @@ void InstallStripHooks() {
 bool HandleMixerFrameMessage(unsigned message, uintptr_t wParam) {
   if (message == kSkinChosenMessage) {
     // A new mixer skin: the consoles are made again from it, the open one
-    // keeping its view. The arrangement skin (kind 0) is not reloaded here.
+    // keeping its view. A new arrangement skin: every project window is
+    // drawn in it.
+    if (wParam == 0) ReloadArrangementSkin();
     if (wParam == 1) (void)ReloadMixerSkin(MixerSkinFolder(), MainFrame());
     return true;
   }

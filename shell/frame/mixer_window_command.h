@@ -21,8 +21,8 @@ BOOL UpdateMixerWindowCommand(unsigned id, CCmdUI* update);
 // The main frame's message 1147 from a strip's AUX send that found no bus:
 // an AUX bus is added to the console's arrangement while the send is still
 // without one; and message 1143 of the skin choice (wParam the kind): a
-// new mixer skin makes the consoles again. True when the message was one
-// of these.
+// new arrangement skin redraws the project windows in it, a new mixer skin
+// makes the consoles again. True when the message was one of these.
 bool HandleMixerFrameMessage(unsigned message, uintptr_t wParam = 0);
 
 // The text shown when no arrangement is open.

@@ -10,6 +10,7 @@
 #include "shell/app/vel4_app.h"
 #include "shell/document/doc_command_table.h"
 #include "shell/frame/frame_commands.h"
+#include "shell/frame/skin_choice_command.h"
 #include "shell/menus/menu_commands.h"
 
 namespace rx {
@@ -255,6 +256,7 @@ MenuResourceItem ViewMenu() {
                C(32796, "2 tracks"), C(32947, "Stereo display"), C(33823, "Activate volume curve"),
                C(33822, "Pan-Curve active"), C(39829, "Comparisonics waveform display"), S(),
                C(32948, "Darstellungs-Optionen..."), C(33927, "Ra&ster- und Gitter-Einstellungen...")}),
+            C(kCmdArrangementSkin, "Pro&ject window skin..."),
             P("Time &units",
               {C(32884, "&Samples"), C(32885, "&Milliseconds"), C(33673, "Hour/Min/Sek"), C(33152, "CD frames"),
                C(32886, "SMPTE"), C(32887, "25 frames per second"), C(32888, "30 frames per second"),

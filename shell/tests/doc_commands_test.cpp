@@ -56,6 +56,8 @@
 #include "effectui/rack/audio_fx_page.h"
 #include "engine/core/lists.h"
 #include "engine/storage/progress.h"
+#include "guikit/skin/skin_pictures.h"
+#include "shell/frame/skin_choice_command.h"
 #include "engine/edit/arr_range_edits.h"
 #include "engine/mixing/surround_setup.h"
 #include "engine/mixing/track_mix.h"
@@ -2748,6 +2750,10 @@ TEST_F(DocCommandsTest, PopupListsOfPresetsAndChoicesTakeTheirEntry) {
   SetAnalyserAccess({[&] { return &analyser; }, [&](int) { ++applied; }, [](int) {}});
   SetCdRootsSource([] { return std::vector<std::string>{}; });
   ProjektInfo* vip = Windowed(Arrangement("choices", 1, 44100, 100000));
+  // A skin folder without skins: the skin lists are empty.
+  const std::filesystem::path skins = std::filesystem::temp_directory_path() / ("rx-no-skins-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(skins);
+  SetBitmapsFolder(skins.string() + "/");
   enum Outcome { kNothing, kActed, kRefused };
   struct Case {
     const char* name;
@@ -2757,8 +2763,8 @@ TEST_F(DocCommandsTest, PopupListsOfPresetsAndChoicesTakeTheirEntry) {
   };
   const Case cases[] = {
       {"a surround preset", kPopupSurroundPresets, 34600, kRefused},
-      {"a project skin", kPopupProjectSkins, 34601, kRefused},
-      {"a mixer skin", kPopupMixerSkins, 34600, kRefused},
+      {"a project skin of an empty skin folder", kPopupProjectSkins, 34601, kNothing},
+      {"a mixer skin of an empty skin folder", kPopupMixerSkins, 34600, kNothing},
       {"no second mixer set-up", kPopupMixerSetups, 34601, kNothing},
       {"no second palette", kPopupAnalyserPresets, 35501, kNothing},
       {"no analyser set-up", kPopupAnalyserPresets, 34600, kNothing},
@@ -2809,7 +2815,56 @@ TEST_F(DocCommandsTest, PopupListsOfPresetsAndChoicesTakeTheirEntry) {
   EXPECT_NE(Messages().back().find("only to an arrangement"), std::string::npos);
   SetCdRootsSource(nullptr);
   SetAnalyserAccess({});
+  SetBitmapsFolder("");
+  std::filesystem::remove_all(skins);
   std::filesystem::remove_all(folder);
+}
+
+// The skin lists' entries choose the skin of their kind: entry 0 is
+// "Default" where the skin folder holds the kind's description itself, a
+// sub-folder's skin otherwise; the entry in use shows checked, and an entry
+// past the list changes nothing.
+TEST_F(DocCommandsTest, TheSkinListsChooseTheSkinOfTheirKind) {
+  const std::filesystem::path skins = std::filesystem::temp_directory_path() / ("rx-skins-" + std::to_string(::getpid()));
+  for (const char* sub : {"Dusk", "Night"}) std::filesystem::create_directories(skins / sub);
+  { std::ofstream(skins / "mixer.ini") << "[dialog]\n"; }
+  { std::ofstream(skins / "Night" / "mixer.ini") << "[dialog]\n"; }
+  { std::ofstream(skins / "Dusk" / "vip.ini") << "[dialog]\n"; }
+  { std::ofstream(skins / "Night" / "vip.ini") << "[dialog]\n"; }
+  SetBitmapsFolder(skins.string() + "/");
+  StartArrangementSkin();
+  Settings().VIPSkin.clear();
+  Settings().MixerSkin.clear();
+  ASSERT_NE(Windowed(Arrangement("skins", 1, 44100, 100000)), nullptr);
+  struct Case {
+    const char* what;
+    int kind;
+    uint32_t id;
+    const char* vip;
+    const char* mixer;
+    uint32_t checked;
+  } cases[] = {
+      {"the first arrangement skin", kPopupProjectSkins, 34600, "Dusk", "", 34600},
+      {"the second arrangement skin", kPopupProjectSkins, 34601, "Night", "", 34601},
+      {"no third arrangement skin", kPopupProjectSkins, 34602, "Night", "", 34601},
+      {"a mixer skin", kPopupMixerSkins, 34601, "Night", "Night", 34601},
+      {"the default mixer skin", kPopupMixerSkins, 34600, "Night", "", 34600},
+  };
+  const size_t messages = Messages().size();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetPopupCommandKind(c.kind);
+    EXPECT_TRUE(Enabled(c.id));
+    Send(c.id);
+    EXPECT_EQ(Settings().VIPSkin, c.vip);
+    EXPECT_EQ(Settings().MixerSkin, c.mixer);
+    for (uint32_t id = 34600; id <= 34602; ++id) EXPECT_EQ(Checked(id), id == c.checked) << id;
+  }
+  EXPECT_EQ(Messages().size(), messages) << "a choice asks nothing";
+  EndArrangementSkin();
+  Settings().VIPSkin.clear();
+  SetBitmapsFolder("");
+  std::filesystem::remove_all(skins);
 }
 
 // A mixer set-up chosen from its popup adds the tracks it asks for and

@@ -15,7 +15,11 @@
 #include "guikit/framework/skin_data.h"
 #include "io/mixer/mixer_frame.h"
 #include "io/mixer/mixer_hooks.h"
+#include "io/mixer/mixer_view_kept.h"
 #include "io/mixer/project_mixer.h"
+#include "io/mixer/strip_scrolling.h"
+#include "io/sctrl/mixer_layout.h"
+#include "io/sctrl/sctrl_sections.h"
 #include "io/sctrl/sctrl_frame.h"
 #include "platform/ui/bridge/qt_user_bridge.h"
 #include "platform/ui/dlg/resources.h"
@@ -164,6 +168,70 @@ TEST_F(MixerWindowCommandTest, AStripsNameOpensTheTrackDialogOfItsTrack) {
   }
   EXPECT_EQ(caption.rfind("Track Information for track 3", 0), 0u) << caption;
   Command();
+}
+
+// Eight tracks through Window > Mixer with the program's skin (two strips
+// a column): every strip and the sections come up; the frame narrowed by
+// the user to two columns shows four strips and the scroll row, whose
+// right arrow moves by a pair; with AUX hidden by the tail's toggle the
+// console is closed by the command and opened again: the same strips in
+// view, the same width, AUX still hidden.
+TEST_F(MixerWindowCommandTest, AConsoleOfEightTracksScrollsAndComesBackAsItWasLeft) {
+  ProjektInfo* arr = Arr("eight", 8);
+  ASSERT_NE(arr, nullptr);
+  ASSERT_EQ(arr->pi_Mode, 8);
+  SetActiveProject(arr);
+  Command();
+  ASSERT_TRUE(IsMixerWindowOpen());
+  ProjectMixer* m = GetProjectMixer(arr);
+  ASSERT_NE(m, nullptr);
+  SctrlWindow& w = m->window;
+  ASSERT_EQ(w.sw_strip_count, 8);
+  EXPECT_EQ(w.sw_visible_strips, 8);
+  for (int id : {700, 701, 702, 703}) EXPECT_NE(GetMixerSection(&w, id), nullptr) << id;
+  for (int t = 0; t < 8; ++t) {
+    EXPECT_NE(SctrlFindControl(&w, 200, t, 0), nullptr) << "the fader of track " << t;
+    EXPECT_TRUE(m->strips[size_t(t)]->sc_state & SCTRL_STATE_VISIBLE) << t;
+  }
+  const int trackWidth = GetMixerLayout().track_width;
+  ASSERT_GT(trackWidth, 0);
+  const int fixed = w.sc_width - m->area.sc_width;
+  HWND frame = GetMixerFrame();
+  RECT outer{}, inner{};
+  GetWindowRect(frame, &outer);
+  GetClientRect(frame, &inner);
+  const int border = (outer.right - outer.left) - inner.right;
+  MoveWindow(frame, outer.left, outer.top, fixed + 2 * trackWidth + 10 + border, outer.bottom - outer.top, TRUE);
+  ui::testing::Pump();
+  ASSERT_EQ(w.sw_visible_strips, 4) << "two columns of two strips";
+  SctrlControl* right = SctrlFindControl(&m->area, kScrollRightId, kSctrlNoTrack, 0);
+  ASSERT_NE(right, nullptr);
+  ASSERT_TRUE(right->sc_state & SCTRL_STATE_VISIBLE) << "the scroll row";
+  ui::testing::Click(frame, POINT{(right->sc_rect.left + right->sc_rect.right) / 2,
+                                  (right->sc_rect.top + right->sc_rect.bottom) / 2});
+  ui::testing::Pump();
+  ASSERT_EQ(w.sw_first_strip, 2) << "a pair to the right";
+  for (int t = 0; t < 8; ++t)
+    EXPECT_EQ((m->strips[size_t(t)]->sc_state & SCTRL_STATE_VISIBLE) != 0, t >= 2 && t < 6) << t;
+  const int height = w.sc_height;
+  ASSERT_EQ(OnSectionHideButton(arr, 421, true), 1);
+  ASSERT_LT(w.sc_height, height);
+  const int hidden = w.sc_height;
+
+  Command();
+  ASSERT_FALSE(IsMixerWindowOpen());
+  Command();
+  ASSERT_TRUE(IsMixerWindowOpen());
+  m = GetProjectMixer(arr);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->window.sw_first_strip, 2);
+  EXPECT_EQ(m->window.sw_visible_strips, 4);
+  EXPECT_EQ(m->area.sc_width, 2 * trackWidth);
+  EXPECT_TRUE(m->window.sw_mode & 0x2) << "AUX still hidden";
+  EXPECT_EQ(m->window.sc_height, hidden);
+  for (int t = 0; t < 8; ++t)
+    EXPECT_EQ((m->strips[size_t(t)]->sc_state & SCTRL_STATE_VISIBLE) != 0, t >= 2 && t < 6) << t;
+  EXPECT_TRUE(shown_.empty());
 }
 
 }  // namespace

@@ -892,6 +892,23 @@ TEST_F(EffectSectionInFrame, TheCdMeterMenuSwitchesTheMetersUnitThroughTheMainWi
   EXPECT_TRUE(up) << "the play menu";
 }
 
+// The effect section showing a wave that has no window of its own, which
+// goes with the arrangement that plays from it: closing the arrangement
+// lets the section forget the wave as well, so that nothing of it is read
+// again when the section is next laid out.
+TEST_F(EffectSectionInFrame, ClosingAnArrangementLetsTheSectionForgetTheWaveThatWentWithIt) {
+  ProjektInfo* source = Ramp("gone-with", 50000);
+  ASSERT_NE(source, nullptr);
+  ASSERT_NE(projecttest::PlaceObject(ListFirstAs<SampleInfo>(&project_->pi_Samples), source, 0, 20000), nullptr);
+  ShowAudioFXPage(source, nullptr, 1, 0, -1);
+  ut::Pump();
+  ASSERT_EQ(GetAudioFXRackState().project, source);
+  tmpl_->CloseAllDocuments(TRUE);
+  ut::Pump();
+  ASSERT_FALSE(IsValidPhysicalPI(source)) << "the wave went with the arrangement";
+  EXPECT_EQ(GetAudioFXRackState().project, nullptr);
+}
+
 // The export section's save button writes the project it shows into a file
 // of the program's remembered export kind, asking where: a wave project in
 // wave form with its samples byte for byte, an arrangement through the

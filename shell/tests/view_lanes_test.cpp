@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <thread>
@@ -35,6 +36,11 @@
 #include "shell/objecteditor/fade_factors.h"
 #include "shell/view/project_window.h"
 #include "shell/view/view_skin.h"
+#include "shell/frame/skin_choice_command.h"
+#include "shell/settings/program_settings.h"
+#include "guikit/skin/skin_pictures.h"
+#include "io/sctrl/arrange_skin.h"
+#include "io/tests/sctrl_test_util.h"
 #include "engine/services/edit_markers.h"
 #include "shell/view/view_draw.h"
 #include "engine/playback/object_positions.h"
@@ -105,6 +111,21 @@ class ViewLanes : public projecttest::ProjectTest {
     ProjectTest::SetUp();
     ui::testing::ResetEnvironment();
     ui::InstallQtUserBridge();
+  }
+  // A wave of 10000 frames shown 200 px wide under a 24 px ruler, with a
+  // marker of the name at frame 5000 (x 100) unless the name is null; its
+  // ruler drawn into the canvas.
+  ProjektInfo* RulerWave(const char* name, const char* marker, Canvas* ruler) {
+    ProjektInfo* p = Wave(name, 10000);
+    EXPECT_NE(p, nullptr);
+    if (p == nullptr) return nullptr;
+    if (marker != nullptr) {
+      EXPECT_NE(AddNamedMarker(p, marker, 5000), nullptr);
+    }
+    SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples);
+    s->si_Views[0] = ViewMapping{0, 30, 200, 60, 32767.0f, -32768.0f, 0, 10000};
+    DrawRulerAndMarkers(p, ruler->dc, 0, RECT{0, 0, 200, 24});
+    return p;
   }
   // A wave whose level and frequency wander, so that every column differs.
   ProjektInfo* Signal(const char* name, int64_t frames, int channels) {
@@ -1081,13 +1102,8 @@ TEST_F(ViewLanes, MarkersShowTheGlyphOfTheirKind) {
     EXPECT_EQ(g.labelled, c.labelled) << c.name;
   }
   // In the ruler: the glyph's own pixels, from the skin.
-  ProjektInfo* p = Wave("glyphs", 10000);
-  ASSERT_NE(p, nullptr);
-  ASSERT_NE(AddNamedMarker(p, "C", 5000), nullptr);
-  SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples);
-  s->si_Views[0] = ViewMapping{0, 30, 200, 60, 32767.0f, -32768.0f, 0, 10000};
   Canvas ruler(200, 30), alone(200, 30);
-  DrawRulerAndMarkers(p, ruler.dc, 0, RECT{0, 0, 200, 24});
+  ASSERT_NE(RulerWave("glyphs", "C", &ruler), nullptr);
   const RECT strip{0, 0, 200, 24};
   HBRUSH back = ::CreateSolidBrush(0x503C3C);
   ::FillRect(alone.dc, &strip, back);
@@ -1100,6 +1116,65 @@ TEST_F(ViewLanes, MarkersShowTheGlyphOfTheirKind) {
       EXPECT_EQ(::GetPixel(ruler.dc, x, y), ::GetPixel(alone.dc, x, y)) << x << "," << y;
     }
   }
+}
+
+// The ruler's plain marker is the arrangement skin's element once the
+// chosen skin gives it a picture: its pixels, the key colour leaving the
+// ruler as it was; with the skin folder's default again (which has none)
+// the built-in glyph comes back.
+TEST_F(ViewLanes, TheChosenArrangementSkinDrawsTheMarker) {
+  const std::filesystem::path skins = sctrltest::MakeTempFolder("view-skin");
+  ASSERT_FALSE(skins.empty());
+  std::filesystem::create_directories(skins / "Red");
+  constexpr uint32_t kRed = 0xE01010, kKey = 0xFF00FF;
+  std::vector<uint32_t> mark(7 * 5, kRed);
+  mark[0] = mark[6] = kKey;  // the top corners are left out
+  sctrltest::WriteFile(skins / "Red" / "mark.bmp", sctrltest::Bmp24(7, 5, mark));
+  // The ruler's tile and the header column's get pictures too: the view
+  // keeps their built-in measures.
+  sctrltest::WriteFile(skins / "Red" / "vip.ini",
+                       "[MARKER_NORMAL]\r\nbitmap0=mark.bmp\r\n[TOP_MARKERTILE]\r\nbitmap0=mark.bmp\r\n"
+                       "[TRACKLEFT_TILE]\r\nbitmap0=mark.bmp\r\n");
+  SetBitmapsFolder(skins.string() + "/");
+  Canvas bare(200, 30), unmarked(200, 30);
+  ProjektInfo* p = RulerWave("skinned-marker", "", &bare);
+  ASSERT_NE(p, nullptr);
+  ASSERT_NE(RulerWave("unmarked", nullptr, &unmarked), nullptr);
+  struct Case {
+    const char* skin;
+    bool skinned;
+  } cases[] = {{"Red", true}, {"", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.skin);
+    Settings().VIPSkin = c.skin;
+    ReloadArrangementSkin();
+    ASSERT_EQ(GetViewSkinPart(kGlyphMarker).width, c.skinned ? 7 : 9);
+    EXPECT_EQ(GetViewSkinPart(kSkinRuler).width, 24);
+    EXPECT_EQ(GetViewSkinPart(kSkinTrackHeader).height, 120);
+    Canvas ruler(200, 30);
+    DrawRulerAndMarkers(p, ruler.dc, 0, RECT{0, 0, 200, 24});
+    int red = 0;
+    for (int y = 0; y < 24; ++y)
+      for (int x = 90; x < 110; ++x) red += ::GetPixel(ruler.dc, x, y) == RGB(0xE0, 0x10, 0x10) ? 1 : 0;
+    if (!c.skinned) {
+      EXPECT_EQ(red, 0);
+      for (int x = 90; x < 110; ++x) EXPECT_EQ(::GetPixel(ruler.dc, x, 2), ::GetPixel(bare.dc, x, 2)) << x;
+      continue;
+    }
+    EXPECT_EQ(red, 7 * 5 - 2);
+    for (int y = 0; y < 5; ++y) {
+      for (int x = 97; x < 104; ++x) {
+        const bool key = y == 0 && (x == 97 || x == 103);
+        const COLORREF want = key ? ::GetPixel(unmarked.dc, x, y) : RGB(0xE0, 0x10, 0x10);
+        EXPECT_EQ(::GetPixel(ruler.dc, x, y), want) << x << "," << y;
+      }
+    }
+  }
+  Settings().VIPSkin.clear();
+  UnloadArrangeSkin();
+  SetBitmapsFolder("");
+  std::error_code ec;
+  std::filesystem::remove_all(skins, ec);
 }
 
 // A named marker's name stands on a light box of its own in the ruler; a

@@ -329,7 +329,8 @@ void DrawToolModeButtons(ProjektInfo* project, HDC dc) {
 void DrawWindowButtons(ProjektInfo* project, HDC dc) {
   ViewButtonGroups* g = GetViewButtons(project);
   if (g == nullptr) return;
-  SampleInfo* first = GetTrackByIndex(project, 0);
+  // The first lane's sample: an arrangement's first track, a wave's sample.
+  const SampleInfo* first = ListFirstAs<SampleInfo>(&project->pi_Samples);
   SetChecked(&g->window[15], project->pi_VisibleEndChannels[0] > 1);
   SetChecked(&g->window[16], project->pi_ViewOptionSet != 0);
   SetChecked(&g->window[17], (project->pi_StateFlags & kStateWindowButton17) != 0);

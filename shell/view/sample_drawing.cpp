@@ -241,8 +241,10 @@ bool WriteSegment(int64_t from, int32_t fromValue, int64_t to, int32_t toValue) 
 void RepaintAroundStroke(ProjektInfo* window, int64_t a, int64_t b) {
   const MouseDragState& d = GetMouseDragState();
   const ViewMapping* m = d.md_DrawMapping;
-  SampleInfo* track = GetTrackByIndex(window, d.md_DrawTrack);
-  if (m == nullptr || track == nullptr) return;
+  // The lane's sample: a track of the wave view, or a wave's channel.
+  SampleInfo* track = ListFirstAs<SampleInfo>(&window->pi_Samples);
+  for (int i = 0; track != nullptr && i < d.md_DrawTrack; ++i) track = ListNextAs(track);
+  if (m == nullptr || track == nullptr || d.md_DrawTrack < 0) return;
   const int64_t s = std::max<int64_t>(PixelsToLength(m, 1), 1);
   const int64_t from = std::max<int64_t>(std::min(a, b) - s, 0);
   const int64_t to = std::min<int64_t>(std::max(a, b) + s, window->pi_Length);

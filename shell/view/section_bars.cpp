@@ -5,6 +5,7 @@
 
 #include "engine/core/lists.h"
 #include "engine/project/viewmap.h"
+#include "io/sctrl/arrange_skin.h"
 #include "platform/ui/gdi/gdi.h"
 #include "shell/services/option_table.h"
 #include "shell/services/project_view.h"
@@ -89,7 +90,11 @@ void DrawSectionLength(const ProjektInfo* project, HDC dc, const ViewMapping& ba
   ::SelectObject(dc, old);
   const int y = bar.vm_Y0 + (bar.vm_Height - static_cast<int>(size.cy)) / 2;
   int x = 0, room = 0;
-  COLORREF colour = GetSkinTextColour(kSkinBarOutsideText);
+  // Beside the stretch the text stands on the dark bar itself: in the
+  // skin's global text colour, unless the bar's right end has its own.
+  const SkinElement* end = GetSkinElement(kSkinBarOutsideText, 0);
+  COLORREF colour = end != nullptr && end->text_colour != kSkinColourUnset ? GetSkinTextColour(kSkinBarOutsideText)
+                                                                            : GetSkinTextColour(-1);
   if (right - left > kBarTextRoom + kBarTextInset) {
     x = left + kBarTextInset;
     room = right - x;

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
-#include <map>
 #include <set>
+#include <vector>
 
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/gdi/gdi_constants.h"
+#include "io/sctrl/arrange_skin.h"
+#include "io/sctrl/sctrl_pictures.h"
 #include "shell/view/view_draw.h"
 
 namespace rx {
@@ -64,35 +66,30 @@ SkinSize GlyphSize(const BuiltInGlyph& g) {
   return s;
 }
 
-struct Replacement {
-  HBITMAP bitmap = nullptr;
-  COLORREF key = 0;
-  int parts = 1;  // states side by side, each of the picture's width / parts
-};
-
-// Pictures a skin put in place of built-in elements, by element and size
-// variant.
-struct Replacements {
-  std::map<std::pair<int, int>, Replacement> elements;
-  ~Replacements() {
-    for (auto& [id, r] : elements) ::DeleteObject(r.bitmap);
-  }
-};
-
-Replacements& TheReplacements() {
-  static Replacements r;
-  return r;
-}
-
-std::map<std::pair<int, int>, uint32_t>& ElementFlags() {
-  static std::map<std::pair<int, int>, uint32_t> flags;
-  return flags;
-}
-
 std::set<int>& Missing() {
   static std::set<int> ids;
   return ids;
 }
+
+// The arrangement skin's element with a picture to draw, unless the skin
+// lacks the element altogether.
+const SkinElement* Drawn(int id, int variant) {
+  return Missing().count(id) != 0 ? nullptr : GetDrawnSkinElement(id, variant);
+}
+
+// The size of an element's states: its part 0.
+SkinSize PartSize(const SkinElement& e) {
+  return {static_cast<int>(e.parts[0].right - e.parts[0].left), static_cast<int>(e.parts[0].bottom - e.parts[0].top)};
+}
+
+// A state of the element the skin gives a picture for; null otherwise.
+const SctrlPicture* StatePicture(const SkinElement& e, int part) {
+  if (part < 0 || part >= 5 || e.pictures[part] == nullptr) return nullptr;
+  const RECT& r = e.parts[part];
+  return r.right > r.left && r.bottom > r.top ? e.pictures[part] : nullptr;
+}
+
+constexpr int kSkinDraw = SCTRL_DRAW_UNSCALED | SCTRL_DRAW_TRANSPARENT;
 
 }  // namespace
 
@@ -104,7 +101,6 @@ namespace {
 // The built-in skin sets no colours: every index reads as unset.
 struct SkinColours {
   COLORREF colour[kViewSkinColourCount];
-  uint32_t flags = 0;
   SkinColours() {
     for (COLORREF& c : colour) c = kSkinColourUnset;
   }
@@ -123,19 +119,24 @@ void SetViewSkinColour(int n, COLORREF colour) {
   if (n >= 0 && n < kViewSkinColourCount) TheSkinColours().colour[n] = colour;
 }
 
-bool ViewSkinAlternatesTracks() { return (TheSkinColours().flags & kViewSkinAlternating) != 0; }
-bool ViewSkinFlat() { return (TheSkinColours().flags & kViewSkinFlatLanes) != 0; }
-void SetViewSkinFlags(uint32_t flags) { TheSkinColours().flags = flags; }
+// The lanes' two flags are the arrangement skin's style flags
+// "alternatingtrackcolor" and "disablegradients".
+bool ViewSkinAlternatesTracks() { return (GetArrangeSkin().style_flags & kViewSkinAlternating) != 0; }
+bool ViewSkinFlat() { return (GetArrangeSkin().style_flags & kViewSkinFlatLanes) != 0; }
+void SetViewSkinFlags(uint32_t flags) {
+  constexpr uint32_t kLaneFlags = kViewSkinAlternating | kViewSkinFlatLanes;
+  uint32_t& style = GetArrangeSkin().style_flags;
+  style = (style & ~kLaneFlags) | (flags & kLaneFlags);
+}
 
 SkinSize GetViewSkinPart(int id, int variant) {
   if (Missing().count(id) != 0) return {};
-  {
-    auto& map = TheReplacements().elements;
-    if (const auto it = map.find({id, variant}); it != map.end()) {
-      BITMAP info{};
-      if (::GetObject(it->second.bitmap, sizeof info, &info)) return {info.bmWidth / it->second.parts, info.bmHeight};
-    }
-  }
+  // The ruler, the header column and the pane margins keep their built-in
+  // measures whatever the skin's pictures: the view reads them as the
+  // thicknesses of strips it draws itself, not as pictures' sizes.
+  const bool layout = id == kSkinRuler || id == kSkinTrackHeader || id == kSkinPaneBottomMargin ||
+                      id == kSkinPaneRightMargin;
+  if (const SkinElement* e = layout ? nullptr : Drawn(id, variant)) return PartSize(*e);
   switch (id) {
     case kSkinRuler: return {24, 24};         // the ruler's height is this element's width
     case kSkinTrackHeader: return {120, 120};  // the header column's width is its height
@@ -167,26 +168,13 @@ BOOL GetSkinElementRect(int id, RECT* out, int x, int y, int /*variant*/) {
   return TRUE;
 }
 
-COLORREF GetSkinTextColour(int id) {
-  switch (id) {
-    case kSkinPositionBar: return 0x000000;     // on the light stretch
-    case kSkinBarOutsideText: return 0xEBEBEB;  // on the dark bar
-    case kSkinTrackHeader: return 0x000000;
-    default: return 0xEBEBEB;
-  }
-}
-
 uint32_t GetSkinElementFlags(int id, int variant) {
-  const auto it = ElementFlags().find({id, variant});
-  return it != ElementFlags().end() ? it->second : 0;
+  const SkinElement* e = GetSkinElement(id, variant);
+  return e != nullptr ? e->flags : 0;
 }
 
 void SetSkinElementFlags(int id, int variant, uint32_t flags) {
-  if (flags == 0) {
-    ElementFlags().erase({id, variant});
-  } else {
-    ElementFlags()[{id, variant}] = flags;
-  }
+  if (SkinElement* e = GetSkinElement(id, variant)) e->flags = flags;
 }
 
 void SetViewSkinElementMissing(int id, bool missing) {
@@ -200,32 +188,46 @@ void SetViewSkinElementMissing(int id, bool missing) {
 void SetViewSkinElement(int id, HBITMAP bitmap, COLORREF key) { SetViewSkinElementParts(id, 0, bitmap, key, 1); }
 
 void SetViewSkinElementParts(int id, int variant, HBITMAP bitmap, COLORREF key, int parts) {
-  auto& map = TheReplacements().elements;
-  if (const auto it = map.find({id, variant}); it != map.end()) {
-    if (it->second.bitmap != bitmap) ::DeleteObject(it->second.bitmap);
-    map.erase(it);
+  std::vector<uint32_t> pixels;
+  BITMAP info{};
+  if (bitmap != nullptr && ::GetObject(bitmap, sizeof info, &info) && info.bmWidth > 0 && info.bmHeight > 0) {
+    // Its pixels, rows from the top, go into the element table; the
+    // bitmap itself is done with.
+    BITMAPINFO want{};
+    want.bmiHeader.biSize = sizeof want.bmiHeader;
+    want.bmiHeader.biWidth = info.bmWidth;
+    want.bmiHeader.biHeight = -info.bmHeight;
+    want.bmiHeader.biPlanes = 1;
+    want.bmiHeader.biBitCount = 32;
+    want.bmiHeader.biCompression = BI_RGB;
+    pixels.resize(static_cast<size_t>(info.bmWidth) * static_cast<size_t>(info.bmHeight));
+    HDC memory = ::CreateCompatibleDC(nullptr);
+    const int rows = ::GetDIBits(memory, bitmap, 0, static_cast<UINT>(info.bmHeight), pixels.data(), &want,
+                                 DIB_RGB_COLORS);
+    ::DeleteDC(memory);
+    if (rows != info.bmHeight) pixels.clear();
+    for (uint32_t& p : pixels) p &= 0xFFFFFF;
   }
-  if (bitmap != nullptr) map[{id, variant}] = Replacement{bitmap, key, std::max(parts, 1)};
+  if (bitmap != nullptr) ::DeleteObject(bitmap);
+  (void)SetSkinElementPixels(id, variant, info.bmWidth, info.bmHeight, pixels.empty() ? nullptr : pixels.data(), key,
+                             std::max(parts, 1));
 }
 
 BOOL DrawSkinElementPart(int id, int variant, int part, HDC dc, int left, int top, const ProjektInfo* project) {
   if (dc == nullptr || Missing().count(id) != 0) return FALSE;
-  auto& map = TheReplacements().elements;
-  const auto it = map.find({id, variant});
-  if (it == map.end()) {
+  const SkinElement* e = Drawn(id, variant);
+  if (e == nullptr) {
     if (part != 0) return FALSE;
     const SkinSize size = GetViewSkinPart(id, variant);
     return DrawSkinElementClipped(id, variant, dc, left + size.width / 2, top, INT_MIN, INT_MAX, project);
   }
-  const SkinSize size = GetViewSkinPart(id, variant);
-  if (size.width <= 0 || size.height <= 0 || part < 0 || part >= it->second.parts) return FALSE;
+  const SctrlPicture* picture = StatePicture(*e, part);
+  const SkinSize size = PartSize(*e);
+  if (picture == nullptr || size.width <= 0 || size.height <= 0) return FALSE;
   const RECT at = ViewToDevice(RECT{left, top, left + size.width, top + size.height}, project);
-  HDC memory = ::CreateCompatibleDC(dc);
-  HGDIOBJ old = ::SelectObject(memory, it->second.bitmap);
-  ::TransparentBlt(dc, at.left, at.top, size.width, size.height, memory, part * size.width, 0, size.width, size.height,
-                   it->second.key);
-  ::SelectObject(memory, old);
-  ::DeleteDC(memory);
+  const RECT& source = e->parts[part];
+  const RECT cut{source.left, source.top, source.left + size.width, source.top + size.height};
+  SctrlDrawPicturePart(picture, dc, at.left, at.top, &cut, kSkinDraw);
   return TRUE;
 }
 
@@ -243,19 +245,21 @@ BOOL InvertSkinElementPart(int id, int variant, int part, HDC dc, const RECT& wi
   HBITMAP shape = ::CreateCompatibleBitmap(dc, size.width, size.height);
   HGDIOBJ oldShape = ::SelectObject(memory, shape);
   bool drawn = false;
-  auto& map = TheReplacements().elements;
-  if (const auto it = map.find({id, variant}); it != map.end()) {
-    if (part < it->second.parts) {
-      HDC source = ::CreateCompatibleDC(dc);
-      HGDIOBJ oldSource = ::SelectObject(source, it->second.bitmap);
+  if (const SkinElement* e = Drawn(id, variant)) {
+    const SctrlPicture* picture = StatePicture(*e, part);
+    std::vector<uint32_t> pixels;
+    if (picture != nullptr && SctrlDecodePicture(picture, &pixels)) {
+      const COLORREF key = picture->pic_key_colour;
+      const uint32_t keyRgb = (uint32_t{GetRValue(key)} << 16) | (uint32_t{GetGValue(key)} << 8) | GetBValue(key);
+      const RECT& source = e->parts[part];
       for (int y = 0; y < size.height; ++y) {
         for (int x = 0; x < size.width; ++x) {
-          const COLORREF c = ::GetPixel(source, part * size.width + x, y);
-          ::SetPixel(memory, x, y, c == it->second.key || c == CLR_INVALID ? 0 : c);
+          const int sx = source.left + x, sy = source.top + y;
+          if (sx >= picture->pic_width || sy >= picture->pic_height) continue;
+          const uint32_t v = pixels[static_cast<size_t>(sy) * static_cast<size_t>(picture->pic_width) + sx];
+          ::SetPixel(memory, x, y, v == keyRgb ? 0 : RGB(v >> 16, (v >> 8) & 0xFF, v & 0xFF));
         }
       }
-      ::SelectObject(source, oldSource);
-      ::DeleteDC(source);
       drawn = true;
     }
   } else if (const BuiltInGlyph* g = FindGlyph(id, variant); g != nullptr && part == 0) {
@@ -294,18 +298,12 @@ BOOL DrawSkinElementClipped(int id, int variant, HDC dc, int x, int top, int cli
   if (size.width <= 0 || size.height <= 0) return FALSE;
   const int left = x - size.width / 2;
   const int from = std::max(left, clipLeft), to = std::min(left + size.width - 1, clipRight);
-  {
-    auto& map = TheReplacements().elements;
-    if (const auto it = map.find({id, variant}); it != map.end()) {
-      if (to < from) return TRUE;
-      HDC memory = ::CreateCompatibleDC(dc);
-      HGDIOBJ old = ::SelectObject(memory, it->second.bitmap);
-      ::TransparentBlt(dc, from, top, to - from + 1, size.height, memory, from - left, 0, to - from + 1, size.height,
-                       it->second.key);
-      ::SelectObject(memory, old);
-      ::DeleteDC(memory);
-      return TRUE;
-    }
+  if (const SkinElement* e = Drawn(id, variant)) {
+    if (to < from) return TRUE;
+    const RECT& source = e->parts[0];
+    const RECT cut{source.left + (from - left), source.top, source.left + (to - left) + 1, source.top + size.height};
+    SctrlDrawPicturePart(e->pictures[0], dc, from, top, &cut, kSkinDraw);
+    return TRUE;
   }
   const BuiltInGlyph* g = FindGlyph(id, variant);
   if (g == nullptr) return FALSE;

@@ -3,10 +3,12 @@
 // the ruler strip (27), the track-header column (19), the pane margins
 // (33 below the lanes, 77 at their right) with the section bars in them
 // (52, 53), and the marker glyphs (36 plain, 37 CD pause, 38 / 39 punch in
-// and out, 63 CD track, 64 CD sub-index, 122 "C", 130 "A0" / "A1"). Until
-// skin files give them, the built-in elements below are the skin: small
-// keyed pictures, drawn with their key colour left out. A skin may replace
-// any element with a picture of its own. User-interface thread.
+// and out, 63 CD track, 64 CD sub-index, 122 "C", 130 "A0" / "A1"). An
+// element the arrangement skin ("vip.ini" of the chosen skin) gives a
+// picture is drawn and sized from the skin's element table; the others are
+// the built-in elements below: small keyed pictures, drawn with their key
+// colour left out. The skin's text colours are its own (GetSkinTextColour).
+// User-interface thread.
 #include <cstdint>
 
 #include "engine/core/records.h"
@@ -46,10 +48,6 @@ struct SkinSize {
 // margin (left and top are taken from the margin's far edges, right and
 // bottom from its near ones). FALSE, an empty box, for an element without one.
 BOOL GetSkinElementRect(int id, RECT* out, int x, int y, int variant = 0);
-// The colour of texts drawn on element `id`: the position bar's length
-// text inside its stretch (52) and beside it (58); the ruler's (27)
-// 0xEBEBEB and the header column's (19) 0 for elements without their own.
-[[nodiscard]] COLORREF GetSkinTextColour(int id);
 // The height a minimised track's lane keeps (its title strip); 0 when the
 // skin gives none, and minimised lanes then keep their normal share.
 [[nodiscard]] int GetSkinMinTrackHeight();
@@ -69,16 +67,18 @@ inline constexpr int kSkinColourCurves = 9;
 inline constexpr int kSkinColourFrame = 10;
 [[nodiscard]] COLORREF GetViewSkinColour(int n);
 void SetViewSkinColour(int n, COLORREF colour);
-// The skin's flags: bit 0 lane colours by track parity, bit 1 flat lanes
-// (a gradient's bottom takes its top colour).
+// The skin's style flags the lanes read: bit 0 lane colours by track parity
+// ("alternatingtrackcolor"), bit 1 flat lanes ("disablegradients": a
+// gradient's bottom takes its top colour).
 inline constexpr uint32_t kViewSkinAlternating = 0x1;
 inline constexpr uint32_t kViewSkinFlatLanes = 0x2;
 [[nodiscard]] bool ViewSkinAlternatesTracks();
 [[nodiscard]] bool ViewSkinFlat();
 void SetViewSkinFlags(uint32_t flags);
-// Replaces element `id` (variant 0) by a picture whose pixels of colour
-// `key` stay transparent; null gives the built-in element back. The skin
-// owns the bitmap from here on.
+// Gives element `id` (variant 0) of the arrangement skin a picture whose
+// pixels of colour `key` stay transparent; null gives the built-in element
+// back. The bitmap's pixels go into the skin's element table and the bitmap
+// is deleted.
 void SetViewSkinElement(int id, HBITMAP bitmap, COLORREF key);
 // The same for size variant `variant` of a picture holding `parts` states
 // side by side (each state the picture's width / parts wide).
