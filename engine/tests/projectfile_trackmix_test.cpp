@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <limits>
 
 #include "engine/project/objects.h"
 #include "engine/projectfile/project_binding.h"
@@ -264,6 +265,33 @@ TEST(TrackMixChunks, ASendCountBeyondItsEntriesIsNotTaken) {
     } else {
       EXPECT_EQ(m.auxSends, nullptr);
     }
+    FreeAuxSends(&m);
+  }
+}
+
+// A send level comes back as the knob could have set it: a damaged level
+// past +6 dB, below 0 or that is no number would sound (or show) as no
+// knob position can.
+TEST(TrackMixChunks, ASendLevelIsReadWithinTheKnobsRange) {
+  const struct {
+    const char* what;
+    float stored;
+    float level;
+  } cases[] = {{"a level on the knob", 0.75f, 0.75f},
+               {"+6 dB, the knob's top", 2.0f, 2.0f},
+               {"beyond +6 dB", 1.0e30f, 2.0f},
+               {"infinite", std::numeric_limits<float>::infinity(), 2.0f},
+               {"below 0", -1.0f, 0.0f},
+               {"no number", std::numeric_limits<float>::quiet_NaN(), 0.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TrackMixSettings m{};
+    ApplyTrackMixChunks({Whole("taux", Words({0, 3, 0x2, FloatBits(c.stored), 0, 0, 0, 0}))}, 1, &m);
+    ASSERT_EQ(TrackAuxSendCount(m), 1);
+    const AuxSend& e = AuxSendEntries(m.auxSends)[0];
+    EXPECT_EQ(e.target, 3);
+    EXPECT_EQ(e.flags, 0x2);
+    EXPECT_EQ(e.level, c.level);
     FreeAuxSends(&m);
   }
 }
