@@ -1,6 +1,8 @@
 #include "engine/projectfile/master_mix_chunks.h"
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <cstring>
 
 #include "engine/projectfile/master_plugin_hooks.h"
@@ -76,6 +78,11 @@ std::string Whole(const RiffChunk& c) {
 void ReadEqBand(std::string_view data, MixEqBand* band) {
   band->w[3] = 0;
   ReadWords(data, band->w, 4);
+  // Every control and dialog of the program keeps a band's gain within
+  // +-20 dB; a damaged gain beyond it made shelves of 10^19 that flooded
+  // the mix, and one that is no number is a flat band.
+  const float gain = std::bit_cast<float>(band->w[0]);
+  band->w[0] = std::bit_cast<int32_t>(std::isnan(gain) ? 0.0f : std::clamp(gain, -kMostEqBandGain, kMostEqBandGain));
 }
 
 std::string EqBandBytes(const MixEqBand& band) { return WordsBytes(band.w, 4); }

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <bit>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -13,6 +14,7 @@
 
 #include "engine/project/objects.h"
 #include "engine/projectfile/project_binding.h"
+#include "engine/projectfile/master_mix_chunks.h"
 #include "engine/projectfile/project_file.h"
 #include "engine/projectfile/track_mix_chunks.h"
 #include "engine/services/mix_state.h"
@@ -293,6 +295,36 @@ TEST(TrackMixChunks, ASendLevelIsReadWithinTheKnobsRange) {
     EXPECT_EQ(e.flags, 0x2);
     EXPECT_EQ(e.level, c.level);
     FreeAuxSends(&m);
+  }
+}
+
+// A band's gain comes back within the +-20 dB every EQ control keeps: a
+// damaged 400 dB shelf put 10^19 into the mix. Track, master and surround
+// channel bands share the reader.
+TEST(TrackMixChunks, AnEqBandGainIsReadWithinItsControlsRange) {
+  const struct {
+    const char* what;
+    float stored;
+    float gain;
+  } cases[] = {{"a gain on the knob", -7.5f, -7.5f},
+               {"the knob's top", 20.0f, 20.0f},
+               {"400 dB", 400.0f, 20.0f},
+               {"far below", -1.0e30f, -20.0f},
+               {"infinite", std::numeric_limits<float>::infinity(), 20.0f},
+               {"no number", std::numeric_limits<float>::quiet_NaN(), 0.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string band = Whole("teq2", Words({FloatBits(c.stored), FloatBits(250.0f), FloatBits(0.7f), 1}));
+    TrackMixSettings m{};
+    InitTrackMixSettings(&m);
+    ApplyTrackMixChunks({band}, 0, &m);
+    EXPECT_EQ(m.eq.bands[1].gain, c.gain);
+    EXPECT_EQ(m.eq.bands[1].frequency, 250.0f);
+    EXPECT_EQ(m.eq.bands[1].type, 1);
+    MasterMixState master;
+    DecodeMasterMixChunks({band}, &master, 0);
+    EXPECT_EQ(std::bit_cast<float>(master.eq[1].w[0]), c.gain);
+    EXPECT_EQ(master.eq[1].w[1], FloatBits(250.0f));
   }
 }
 
