@@ -109,13 +109,10 @@ std::string DynamicsBytes(const MixDynamics& d) {
   return WordsBytes(w, 30);
 }
 
-void ReadEcho(std::string_view data, MixEcho* e) {
-  *e = MixEcho{};
-  e->w[8] = -1;  // no levels stored: they follow from the mode
-  e->w[9] = -1;
-  ReadWords(data, e->w, 11);
-  if (e->w[8] >= 0) return;
-  // Older records kept only the mode: the two levels follow from it.
+namespace {
+
+// Older records kept only the mode: the two levels follow from it.
+void EchoLevelsFromMode(MixEcho* e) {
   int32_t& level1 = e->w[8];
   int32_t& level2 = e->w[9];
   int32_t& mode = e->w[3];
@@ -150,6 +147,19 @@ void ReadEcho(std::string_view data, MixEcho* e) {
       }
       break;
   }
+}
+
+}  // namespace
+
+void ReadEcho(std::string_view data, MixEcho* e) {
+  *e = MixEcho{};
+  e->w[8] = -1;  // no levels stored: they follow from the mode
+  e->w[9] = -1;
+  ReadWords(data, e->w, 11);
+  if (e->w[8] < 0) EchoLevelsFromMode(e);
+  // The wet and dry levels are fractions of 32767, as the echo's controls
+  // set them: a damaged word made the echo slot a gain of thousands.
+  for (int k : {8, 9}) e->w[k] = std::clamp(e->w[k], 0, 32767);
 }
 
 std::string EchoBytes(const MixEcho& e, float tail0, float tail1, float tail2) {

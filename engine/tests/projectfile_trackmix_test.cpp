@@ -12,6 +12,7 @@
 #include <iterator>
 #include <limits>
 
+#include "effects/simple/mix_echo_buffers.h"
 #include "engine/project/objects.h"
 #include "engine/projectfile/project_binding.h"
 #include "engine/projectfile/master_mix_chunks.h"
@@ -325,6 +326,36 @@ TEST(TrackMixChunks, AnEqBandGainIsReadWithinItsControlsRange) {
     DecodeMasterMixChunks({band}, &master, 0);
     EXPECT_EQ(std::bit_cast<float>(master.eq[1].w[0]), c.gain);
     EXPECT_EQ(master.eq[1].w[1], FloatBits(250.0f));
+  }
+}
+
+// The echo's wet and dry levels come back as fractions of 32767, the
+// range its controls give, from a record with its levels and from an older
+// one whose levels follow from its mode and value: a damaged level made the
+// track's echo slot a gain of thousands.
+TEST(TrackMixChunks, EchoLevelsAreReadWithinTheirControlsRange) {
+  const struct {
+    const char* what;
+    int32_t mode, value, wet, dry;  // wet -1: an older record
+    int32_t wantWet, wantDry;
+  } cases[] = {{"levels as stored", 1, 9830, 16000, 20000, 16000, 20000},
+               {"a wet level beyond full", 1, 9830, 0x7fffffff, 32767, 32767, 32767},
+               {"a negative dry level", 1, 9830, 100, -0x7fffffff, 100, 0},
+               {"an older hall of a damaged value", 4, 0x7fffffff, -1, 0, 32767, 0},
+               {"an older hall of a negative value", 4, -90000, -1, 0, 0, 32767},
+               {"an older delay of a damaged value", 0, 0x7fffffff, -1, 0, 32767, 32767}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TrackMixSettings m{};
+    InitTrackMixSettings(&m);
+    std::vector<int32_t> w = {10, 0, c.value, c.mode, 0, 0, 0, FloatBits(10.0f), c.wet, c.dry, 0};
+    if (c.wet < 0) w.resize(8);  // an older record ends before its levels
+    std::string words;
+    for (int32_t x : w) words += Words({x});
+    ApplyTrackMixChunks({Whole("teco", words)}, 0, &m);
+    EXPECT_EQ(m.echo.wet, c.wantWet);
+    EXPECT_EQ(m.echo.dry, c.wantDry);
+    FreeEchoBuffers(&m.echo, &m.reverb);
   }
 }
 
