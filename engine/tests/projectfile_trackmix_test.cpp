@@ -148,6 +148,32 @@ TEST_F(TrackMixFileTest, EditedMixSurvivesSaveAndLoad) {
   }
 }
 
+// A track's volume word comes back within its range: +40 dB, the most a
+// value typed into the console gives, at the top, silence at the bottom. A
+// damaged word played the track thousands of times louder.
+TEST_F(TrackMixFileTest, ATrackVolumeIsReadWithinItsRange) {
+  const struct {
+    int32_t stored, loaded;
+  } cases[] = {{0x7fff, 0x7fff},
+               {-32768, -32768},
+               {kMostVolumeWord, kMostVolumeWord},
+               {0x7fffffff, kMostVolumeWord},
+               {-0x7fffffff, kLeastVolumeWord}};
+  EXPECT_EQ(kMostVolumeWord, 6520732) << "+40 dB: (w + 32768) / 65535 = 100";
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    ProjektInfo* a = Keep(Arrangement(("vol" + std::to_string(n)).c_str(), 1));
+    ASSERT_NE(a, nullptr);
+    GetTrack(a, 0)->si_MixSettings.volume = c.stored;
+    const std::string path = Folder() + "vol" + std::to_string(n++) + ".VIP";
+    ASSERT_EQ(WriteProjektFile(a, path, false, 0, nullptr), 1);
+    ProjektInfo* b = Load(path);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(GetTrack(b, 0)->si_MixSettings.volume, c.loaded);
+  }
+}
+
 TEST_F(TrackMixFileTest, SavedTrackListHoldsTheMixChunksInOrder) {
   ProjektInfo* a = Keep(Arrangement("order", 1));
   ASSERT_NE(a, nullptr);
