@@ -196,6 +196,9 @@ void ApplyTrackMixChunks(const std::vector<std::string>& chunks, int32_t auxSend
     const int32_t count = std::min(auxSends, kMostAuxSends);
     std::vector<int32_t> table(2 + 3 * static_cast<size_t>(count), 0);
     table[0] = count;
+    // Sized as a grown list is: a send the file leaves out is free, not
+    // one that feeds track 0 (which no bus search would then take).
+    for (int32_t k = 0; k < count; ++k) table[2 + 3 * static_cast<size_t>(k)] = kAuxSendFree;
     if (const auto* own = static_cast<const int32_t*>(tms->auxSends)) table[1] = own[1];  // the table's switch word
     TrackMixSettings from{};
     from.auxSends = table.data();

@@ -258,7 +258,7 @@ TEST(TrackMixChunks, HandWrittenChunksReachTheirFields) {
   ASSERT_NE(m.auxSends, nullptr);
   const auto* sends = static_cast<const int32_t*>(m.auxSends);
   EXPECT_EQ(sends[0], 2);
-  EXPECT_EQ(sends[2], 0);
+  EXPECT_EQ(sends[2], kAuxSendFree) << "send 0, which no chunk fills, is free";
   EXPECT_EQ(sends[5], 9);
   EXPECT_EQ(sends[6], 0x20);
   EXPECT_EQ(sends[7], FloatBits(0.25f));
@@ -291,6 +291,10 @@ TEST(TrackMixChunks, ASendCountBeyondItsEntriesIsNotTaken) {
     if (c.count > 0) {
       const auto* sends = static_cast<const int32_t*>(m.auxSends);
       EXPECT_EQ(sends[2], 4) << "entry 0 filled from its chunk";
+      if (c.count == 3) {
+        EXPECT_EQ(sends[5], kAuxSendFree) << "entry 1, left out by the file, is free";
+        EXPECT_EQ(sends[8], 5);
+      }
     } else {
       EXPECT_EQ(m.auxSends, nullptr);
     }
