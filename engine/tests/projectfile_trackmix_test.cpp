@@ -302,59 +302,53 @@ TEST(TrackMixChunks, ASendCountBeyondItsEntriesIsNotTaken) {
   }
 }
 
-// A send level comes back as the knob could have set it: a damaged level
-// past +6 dB, below 0 or that is no number would sound (or show) as no
-// knob position can.
-TEST(TrackMixChunks, ASendLevelIsReadWithinTheKnobsRange) {
+// Levels come back as their controls could have set them: a send level
+// within 0..+6 dB, an EQ band's gain within the +-20 dB every EQ control
+// keeps (track, master and surround channel bands share the reader); one
+// that is no number is 0. A damaged 400 dB shelf put 10^19 into the mix, a
+// send level of 1e30 flooded its bus.
+TEST(TrackMixChunks, DamagedLevelsAreReadWithinTheirControlsRange) {
+  constexpr float kInf = std::numeric_limits<float>::infinity(), kNaN = std::numeric_limits<float>::quiet_NaN();
+  enum Field { kSendLevel, kEqGain };
   const struct {
     const char* what;
+    Field field;
     float stored;
-    float level;
-  } cases[] = {{"a level on the knob", 0.75f, 0.75f},
-               {"+6 dB, the knob's top", 2.0f, 2.0f},
-               {"beyond +6 dB", 1.0e30f, 2.0f},
-               {"infinite", std::numeric_limits<float>::infinity(), 2.0f},
-               {"below 0", -1.0f, 0.0f},
-               {"no number", std::numeric_limits<float>::quiet_NaN(), 0.0f}};
+    float read;
+  } cases[] = {{"a send level on the knob", kSendLevel, 0.75f, 0.75f},
+               {"+6 dB, the send knob's top", kSendLevel, 2.0f, 2.0f},
+               {"a send beyond +6 dB", kSendLevel, 1.0e30f, 2.0f},
+               {"an infinite send", kSendLevel, kInf, 2.0f},
+               {"a send below 0", kSendLevel, -1.0f, 0.0f},
+               {"a send that is no number", kSendLevel, kNaN, 0.0f},
+               {"a gain on the EQ knob", kEqGain, -7.5f, -7.5f},
+               {"the EQ knob's top", kEqGain, 20.0f, 20.0f},
+               {"a 400 dB band", kEqGain, 400.0f, 20.0f},
+               {"a band far below", kEqGain, -1.0e30f, -20.0f},
+               {"an infinite band", kEqGain, kInf, 20.0f},
+               {"a band that is no number", kEqGain, kNaN, 0.0f}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    TrackMixSettings m{};
-    ApplyTrackMixChunks({Whole("taux", Words({0, 3, 0x2, FloatBits(c.stored), 0, 0, 0, 0}))}, 1, &m);
-    ASSERT_EQ(TrackAuxSendCount(m), 1);
-    const AuxSend& e = AuxSendEntries(m.auxSends)[0];
-    EXPECT_EQ(e.target, 3);
-    EXPECT_EQ(e.flags, 0x2);
-    EXPECT_EQ(e.level, c.level);
-    FreeAuxSends(&m);
-  }
-}
-
-// A band's gain comes back within the +-20 dB every EQ control keeps: a
-// damaged 400 dB shelf put 10^19 into the mix. Track, master and surround
-// channel bands share the reader.
-TEST(TrackMixChunks, AnEqBandGainIsReadWithinItsControlsRange) {
-  const struct {
-    const char* what;
-    float stored;
-    float gain;
-  } cases[] = {{"a gain on the knob", -7.5f, -7.5f},
-               {"the knob's top", 20.0f, 20.0f},
-               {"400 dB", 400.0f, 20.0f},
-               {"far below", -1.0e30f, -20.0f},
-               {"infinite", std::numeric_limits<float>::infinity(), 20.0f},
-               {"no number", std::numeric_limits<float>::quiet_NaN(), 0.0f}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    const std::string band = Whole("teq2", Words({FloatBits(c.stored), FloatBits(250.0f), FloatBits(0.7f), 1}));
     TrackMixSettings m{};
     InitTrackMixSettings(&m);
+    if (c.field == kSendLevel) {
+      ApplyTrackMixChunks({Whole("taux", Words({0, 3, 0x2, FloatBits(c.stored), 0, 0, 0, 0}))}, 1, &m);
+      ASSERT_EQ(TrackAuxSendCount(m), 1);
+      const AuxSend& e = AuxSendEntries(m.auxSends)[0];
+      EXPECT_EQ(e.target, 3);
+      EXPECT_EQ(e.flags, 0x2);
+      EXPECT_EQ(e.level, c.read);
+      FreeAuxSends(&m);
+      continue;
+    }
+    const std::string band = Whole("teq2", Words({FloatBits(c.stored), FloatBits(250.0f), FloatBits(0.7f), 1}));
     ApplyTrackMixChunks({band}, 0, &m);
-    EXPECT_EQ(m.eq.bands[1].gain, c.gain);
+    EXPECT_EQ(m.eq.bands[1].gain, c.read);
     EXPECT_EQ(m.eq.bands[1].frequency, 250.0f);
     EXPECT_EQ(m.eq.bands[1].type, 1);
     MasterMixState master;
     DecodeMasterMixChunks({band}, &master, 0);
-    EXPECT_EQ(std::bit_cast<float>(master.eq[1].w[0]), c.gain);
+    EXPECT_EQ(std::bit_cast<float>(master.eq[1].w[0]), c.read);
     EXPECT_EQ(master.eq[1].w[1], FloatBits(250.0f));
   }
 }
