@@ -12,12 +12,9 @@
 . "$(dirname "$0")/dialog_steps.sh"
 j_start_x
 j_fresh_home
-d_two_tones
-j_start
-d_two_tone_arrangement
+d_two_tones_exported ""
 d_second_track_aux_bus
 level() { d_rms_db "$J_FILES/$1.wav" 3 9 remix 1 sinc "$2"; }
-d_export_arrangement plain
 d_mixer_strips
 GREY=72,72,72 BLUE=70,130,240
 send1() { echo $((ox + 33)) $((oy + 541)) 20 12; }
@@ -39,8 +36,6 @@ j_grab undone
 [ "$(j_count undone $(send1) $BLUE)" -gt 100 ] || j_fail "after Undo track 1's send button is not lit again"
 d_export_arrangement undone
 for f in plain sent switched_off undone; do j_note "$f: 1k $(level $f 800-1250) 3k $(level $f 2500-3500)"; done
-low=$(level plain 800-1250) high=$(level plain 2500-3500)
-d_ge "$low" -30 && d_ge "$high" -30 || j_fail "the first export lacks a tone ($low, $high dB)"
 rel() { d_sub "$(level "$1" "$2")" "$(level plain "$2")"; }
 j_near "$(rel sent 800-1250)" 6.02 0.1 || j_fail "the send did not double the 1 kHz tone ($(rel sent 800-1250) dB)"
 j_near "$(rel switched_off 800-1250)" 0 0.05 || j_fail "the send switched off still sounds ($(rel switched_off 800-1250) dB)"
