@@ -426,9 +426,11 @@ void SendToAuxBuses(const ProjektInfo* project, SampleInfo* track, int32_t track
   for (int32_t k = 0; k < count; ++k) {
     const int32_t target = sends[k].target;
     const auto flags = static_cast<uint32_t>(sends[k].flags);
-    const float level = sends[k].level;
+    // A level is 0..2 (+6 dB); a list of a damaged file may hold any bits,
+    // and one that is no number is not sent at all.
+    const float level = std::min(sends[k].level, 2.0f);
     if (((flags & kAuxSendFaderBit) != 0) != (postFader != 0) || (flags & kAuxSendOff) != 0) continue;
-    if (static_cast<int32_t>(level * 32767.0f) == 0) continue;
+    if (!(level * 32767.0f >= 1.0f)) continue;
     // Sends reach only tracks later in the list: earlier ones have mixed.
     if (target + ((flags & kAuxSendMatchesWildcard) != 0 ? 1 : 0) <= trackIndex) continue;
     SampleInfo* t = GetTrackByIndex(project, target);

@@ -1,6 +1,8 @@
 #include "engine/projectfile/master_mix_chunks.h"
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <cstring>
 
 #include "engine/projectfile/master_plugin_hooks.h"
@@ -76,6 +78,11 @@ std::string Whole(const RiffChunk& c) {
 void ReadEqBand(std::string_view data, MixEqBand* band) {
   band->w[3] = 0;
   ReadWords(data, band->w, 4);
+  // Every control and dialog of the program keeps a band's gain within
+  // +-20 dB; a damaged gain beyond it made shelves of 10^19 that flooded
+  // the mix, and one that is no number is a flat band.
+  const float gain = std::bit_cast<float>(band->w[0]);
+  band->w[0] = std::bit_cast<int32_t>(std::isnan(gain) ? 0.0f : std::clamp(gain, -kMostEqBandGain, kMostEqBandGain));
 }
 
 std::string EqBandBytes(const MixEqBand& band) { return WordsBytes(band.w, 4); }
@@ -102,13 +109,10 @@ std::string DynamicsBytes(const MixDynamics& d) {
   return WordsBytes(w, 30);
 }
 
-void ReadEcho(std::string_view data, MixEcho* e) {
-  *e = MixEcho{};
-  e->w[8] = -1;  // no levels stored: they follow from the mode
-  e->w[9] = -1;
-  ReadWords(data, e->w, 11);
-  if (e->w[8] >= 0) return;
-  // Older records kept only the mode: the two levels follow from it.
+namespace {
+
+// Older records kept only the mode: the two levels follow from it.
+void EchoLevelsFromMode(MixEcho* e) {
   int32_t& level1 = e->w[8];
   int32_t& level2 = e->w[9];
   int32_t& mode = e->w[3];
@@ -143,6 +147,19 @@ void ReadEcho(std::string_view data, MixEcho* e) {
       }
       break;
   }
+}
+
+}  // namespace
+
+void ReadEcho(std::string_view data, MixEcho* e) {
+  *e = MixEcho{};
+  e->w[8] = -1;  // no levels stored: they follow from the mode
+  e->w[9] = -1;
+  ReadWords(data, e->w, 11);
+  if (e->w[8] < 0) EchoLevelsFromMode(e);
+  // The wet and dry levels are fractions of 32767, as the echo's controls
+  // set them: a damaged word made the echo slot a gain of thousands.
+  for (int k : {8, 9}) e->w[k] = std::clamp(e->w[k], 0, 32767);
 }
 
 std::string EchoBytes(const MixEcho& e, float tail0, float tail1, float tail2) {

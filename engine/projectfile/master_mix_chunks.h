@@ -19,6 +19,8 @@ constexpr uint32_t kLoadMixRefreshOnly = 0x4;
 
 // Record codecs. Readers start from the record's present values, so a short
 // chunk keeps the rest.
+// An EQ band's gain is read within +-kMostEqBandGain dB (no number: 0 dB).
+inline constexpr float kMostEqBandGain = 20.0f;
 void ReadEqBand(std::string_view data, MixEqBand* band);
 std::string EqBandBytes(const MixEqBand& band);
 void ReadParamBand(std::string_view data, MixParamBand* band);

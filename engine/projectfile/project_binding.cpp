@@ -247,7 +247,9 @@ void ApplyTrack(SampleInfo* t, const StoredTrack& st, bool merged) {
   std::memset(t->si_TrackName, 0, sizeof t->si_TrackName);
   std::memcpy(t->si_TrackName, name.data(), std::min(name.size(), sizeof t->si_TrackName - 1));
   t->si_MixSettings.flags = r.U32(TrackInfoChunk::kMixFlags);
-  t->si_MixSettings.volume = r.I32(TrackInfoChunk::kVolume);
+  // A damaged word beyond the volume's range would play the track at
+  // thousands of times its level.
+  t->si_MixSettings.volume = std::clamp(r.I32(TrackInfoChunk::kVolume), kLeastVolumeWord, kMostVolumeWord);
   // The static value of the pan envelope is the track's pan; a value no
   // control sets is held to the mixer's range.
   t->si_MixSettings.pan = std::clamp(r.I32(TrackInfoChunk::kEnvelope1), -32768, 32768);

@@ -93,6 +93,9 @@ bool PrecedesMixBlock(std::string_view id) {
          id == "1tdx" || id == "2tdx" || id == "vstx";
 }
 
+// A stored send level within the knob's range; one that is no number is 0.
+float StoredSendLevel(float level) { return level > 0.0f ? std::min(level, 2.0f) : 0.0f; }
+
 // A send table the file claims beyond this is not a track's: the count is
 // taken as this many, so that damaged bytes cannot ask for gigabytes.
 constexpr int32_t kMostAuxSends = 1024;
@@ -193,6 +196,9 @@ void ApplyTrackMixChunks(const std::vector<std::string>& chunks, int32_t auxSend
     const int32_t count = std::min(auxSends, kMostAuxSends);
     std::vector<int32_t> table(2 + 3 * static_cast<size_t>(count), 0);
     table[0] = count;
+    // Sized as a grown list is: a send the file leaves out is free, not
+    // one that feeds track 0 (which no bus search would then take).
+    for (int32_t k = 0; k < count; ++k) table[2 + 3 * static_cast<size_t>(k)] = kAuxSendFree;
     if (const auto* own = static_cast<const int32_t*>(tms->auxSends)) table[1] = own[1];  // the table's switch word
     TrackMixSettings from{};
     from.auxSends = table.data();
@@ -227,6 +233,9 @@ void ApplyTrackMixChunks(const std::vector<std::string>& chunks, int32_t auxSend
       if (n < 0 || n >= sends[0]) continue;
       const size_t have = std::min<size_t>(3, c.data.size() / 4 - 1);
       for (size_t k = 0; k < have; ++k) sends[2 + 3 * n + k] = WordOf(c.data, 1 + k);
+      // The level as the knob can set it (0..+6 dB): damaged bits would
+      // otherwise show as a knob past its end and sound as it never can.
+      if (have == 3) sends[2 + 3 * n + 2] = Bits(StoredSendLevel(std::bit_cast<float>(sends[2 + 3 * n + 2])));
     } else if (id == "tsur") {
       ReadTrackSurround(c.data, &tms->surround);
     }

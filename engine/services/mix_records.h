@@ -99,6 +99,11 @@ struct alignas(8) SurroundSetupStorage {
   unsigned char bytes[kSurroundSetupBytes];
 };
 
+// A track's volume word w stands for the gain (w + 32768) / 65535: silence
+// at the bottom, +40 dB (the most a value typed into the console's fader
+// reaches) at the top.
+inline constexpr int32_t kLeastVolumeWord = -32768, kMostVolumeWord = 100 * 65535 - 32768;
+
 struct TrackMixSettings {
   uint32_t flags;            // 0x40 new arrangement track, 0x800 plug-in slots on, 0x400000 EQ off
   int32_t stripWords[2];     // words of the mixer strip
@@ -112,7 +117,7 @@ struct TrackMixSettings {
   void* pluginPost;
   void* dxChain;             // plug-in slot table run after the pre slot
   double reverbParams[3];    // 20.0, 1500.0 and damping 0.75 by default
-  int32_t volume;            // 0x7fff = unity
+  int32_t volume;            // 0x7fff = unity; kLeastVolumeWord..kMostVolumeWord
   int32_t stripWord1;
   int32_t gain;              // 0x7fff = unity
   int32_t output;

@@ -1099,7 +1099,13 @@ TEST_F(MixProjectTest, AuxSendsFeedLaterOpenAuxBuses) {
                {"bus before the sender", 0, 0, 1.0f, kBusFirst, 0.125f},
                {"closed bus", 0, 0, 1.0f, kClosedBus, 0.125f},
                {"target no aux bus", 0, 0, 1.0f, kNotAux, 0.125f},
-               {"track effects bypassed", 0, 0, 1.0f, kMasterBypass, 0.125f}};
+               {"track effects bypassed", 0, 0, 1.0f, kMasterBypass, 0.125f},
+               // Levels a damaged file or set-up gave the list: none is
+               // heard beyond +6 dB, and one that is no number not at all.
+               {"level no number", 0, 0, std::numeric_limits<float>::quiet_NaN(), kPlain, 0.125f},
+               {"level infinite", 0, 0, std::numeric_limits<float>::infinity(), kPlain, 0.125f + 0.5f},
+               {"level beyond +6 dB", 0, 0, 1.0e30f, kPlain, 0.125f + 0.5f},
+               {"level below 0", 0, 0, -1.0f, kPlain, 0.125f}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     ProjektInfo* src = Constant(8192);  // 0.25

@@ -5,13 +5,17 @@
 
 #include <unistd.h>
 
+#include <bit>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <limits>
 
+#include "effects/simple/mix_echo_buffers.h"
 #include "engine/project/objects.h"
 #include "engine/projectfile/project_binding.h"
+#include "engine/projectfile/master_mix_chunks.h"
 #include "engine/projectfile/project_file.h"
 #include "engine/projectfile/track_mix_chunks.h"
 #include "engine/services/mix_state.h"
@@ -144,6 +148,32 @@ TEST_F(TrackMixFileTest, EditedMixSurvivesSaveAndLoad) {
   }
 }
 
+// A track's volume word comes back within its range: +40 dB, the most a
+// value typed into the console gives, at the top, silence at the bottom. A
+// damaged word played the track thousands of times louder.
+TEST_F(TrackMixFileTest, ATrackVolumeIsReadWithinItsRange) {
+  const struct {
+    int32_t stored, loaded;
+  } cases[] = {{0x7fff, 0x7fff},
+               {-32768, -32768},
+               {kMostVolumeWord, kMostVolumeWord},
+               {0x7fffffff, kMostVolumeWord},
+               {-0x7fffffff, kLeastVolumeWord}};
+  EXPECT_EQ(kMostVolumeWord, 6520732) << "+40 dB: (w + 32768) / 65535 = 100";
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    ProjektInfo* a = Keep(Arrangement(("vol" + std::to_string(n)).c_str(), 1));
+    ASSERT_NE(a, nullptr);
+    GetTrack(a, 0)->si_MixSettings.volume = c.stored;
+    const std::string path = Folder() + "vol" + std::to_string(n++) + ".VIP";
+    ASSERT_EQ(WriteProjektFile(a, path, false, 0, nullptr), 1);
+    ProjektInfo* b = Load(path);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(GetTrack(b, 0)->si_MixSettings.volume, c.loaded);
+  }
+}
+
 TEST_F(TrackMixFileTest, SavedTrackListHoldsTheMixChunksInOrder) {
   ProjektInfo* a = Keep(Arrangement("order", 1));
   ASSERT_NE(a, nullptr);
@@ -228,7 +258,7 @@ TEST(TrackMixChunks, HandWrittenChunksReachTheirFields) {
   ASSERT_NE(m.auxSends, nullptr);
   const auto* sends = static_cast<const int32_t*>(m.auxSends);
   EXPECT_EQ(sends[0], 2);
-  EXPECT_EQ(sends[2], 0);
+  EXPECT_EQ(sends[2], kAuxSendFree) << "send 0, which no chunk fills, is free";
   EXPECT_EQ(sends[5], 9);
   EXPECT_EQ(sends[6], 0x20);
   EXPECT_EQ(sends[7], FloatBits(0.25f));
@@ -261,10 +291,95 @@ TEST(TrackMixChunks, ASendCountBeyondItsEntriesIsNotTaken) {
     if (c.count > 0) {
       const auto* sends = static_cast<const int32_t*>(m.auxSends);
       EXPECT_EQ(sends[2], 4) << "entry 0 filled from its chunk";
+      if (c.count == 3) {
+        EXPECT_EQ(sends[5], kAuxSendFree) << "entry 1, left out by the file, is free";
+        EXPECT_EQ(sends[8], 5);
+      }
     } else {
       EXPECT_EQ(m.auxSends, nullptr);
     }
     FreeAuxSends(&m);
+  }
+}
+
+// Levels come back as their controls could have set them: a send level
+// within 0..+6 dB, an EQ band's gain within the +-20 dB every EQ control
+// keeps (track, master and surround channel bands share the reader); one
+// that is no number is 0. A damaged 400 dB shelf put 10^19 into the mix, a
+// send level of 1e30 flooded its bus.
+TEST(TrackMixChunks, DamagedLevelsAreReadWithinTheirControlsRange) {
+  constexpr float kInf = std::numeric_limits<float>::infinity(), kNaN = std::numeric_limits<float>::quiet_NaN();
+  enum Field { kSendLevel, kEqGain };
+  const struct {
+    const char* what;
+    Field field;
+    float stored;
+    float read;
+  } cases[] = {{"a send level on the knob", kSendLevel, 0.75f, 0.75f},
+               {"+6 dB, the send knob's top", kSendLevel, 2.0f, 2.0f},
+               {"a send beyond +6 dB", kSendLevel, 1.0e30f, 2.0f},
+               {"an infinite send", kSendLevel, kInf, 2.0f},
+               {"a send below 0", kSendLevel, -1.0f, 0.0f},
+               {"a send that is no number", kSendLevel, kNaN, 0.0f},
+               {"a gain on the EQ knob", kEqGain, -7.5f, -7.5f},
+               {"the EQ knob's top", kEqGain, 20.0f, 20.0f},
+               {"a 400 dB band", kEqGain, 400.0f, 20.0f},
+               {"a band far below", kEqGain, -1.0e30f, -20.0f},
+               {"an infinite band", kEqGain, kInf, 20.0f},
+               {"a band that is no number", kEqGain, kNaN, 0.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TrackMixSettings m{};
+    InitTrackMixSettings(&m);
+    if (c.field == kSendLevel) {
+      ApplyTrackMixChunks({Whole("taux", Words({0, 3, 0x2, FloatBits(c.stored), 0, 0, 0, 0}))}, 1, &m);
+      ASSERT_EQ(TrackAuxSendCount(m), 1);
+      const AuxSend& e = AuxSendEntries(m.auxSends)[0];
+      EXPECT_EQ(e.target, 3);
+      EXPECT_EQ(e.flags, 0x2);
+      EXPECT_EQ(e.level, c.read);
+      FreeAuxSends(&m);
+      continue;
+    }
+    const std::string band = Whole("teq2", Words({FloatBits(c.stored), FloatBits(250.0f), FloatBits(0.7f), 1}));
+    ApplyTrackMixChunks({band}, 0, &m);
+    EXPECT_EQ(m.eq.bands[1].gain, c.read);
+    EXPECT_EQ(m.eq.bands[1].frequency, 250.0f);
+    EXPECT_EQ(m.eq.bands[1].type, 1);
+    MasterMixState master;
+    DecodeMasterMixChunks({band}, &master, 0);
+    EXPECT_EQ(std::bit_cast<float>(master.eq[1].w[0]), c.read);
+    EXPECT_EQ(master.eq[1].w[1], FloatBits(250.0f));
+  }
+}
+
+// The echo's wet and dry levels come back as fractions of 32767, the
+// range its controls give, from a record with its levels and from an older
+// one whose levels follow from its mode and value: a damaged level made the
+// track's echo slot a gain of thousands.
+TEST(TrackMixChunks, EchoLevelsAreReadWithinTheirControlsRange) {
+  const struct {
+    const char* what;
+    int32_t mode, value, wet, dry;  // wet -1: an older record
+    int32_t wantWet, wantDry;
+  } cases[] = {{"levels as stored", 1, 9830, 16000, 20000, 16000, 20000},
+               {"a wet level beyond full", 1, 9830, 0x7fffffff, 32767, 32767, 32767},
+               {"a negative dry level", 1, 9830, 100, -0x7fffffff, 100, 0},
+               {"an older hall of a damaged value", 4, 0x7fffffff, -1, 0, 32767, 0},
+               {"an older hall of a negative value", 4, -90000, -1, 0, 0, 32767},
+               {"an older delay of a damaged value", 0, 0x7fffffff, -1, 0, 32767, 32767}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TrackMixSettings m{};
+    InitTrackMixSettings(&m);
+    std::vector<int32_t> w = {10, 0, c.value, c.mode, 0, 0, 0, FloatBits(10.0f), c.wet, c.dry, 0};
+    if (c.wet < 0) w.resize(8);  // an older record ends before its levels
+    std::string words;
+    for (int32_t x : w) words += Words({x});
+    ApplyTrackMixChunks({Whole("teco", words)}, 0, &m);
+    EXPECT_EQ(m.echo.wet, c.wantWet);
+    EXPECT_EQ(m.echo.dry, c.wantDry);
+    FreeEchoBuffers(&m.echo, &m.reverb);
   }
 }
 

@@ -175,12 +175,17 @@ void OnAuxSendKnob(SctrlControl* control, ProjektInfo* project, int track, int c
 void OnAuxSendButton(SctrlControl* control, ProjektInfo* project, int track, int column, float value) {
   const double x = control ? (SctrlIsSlider(control) ? SctrlAsSlider(control)->sc_value : control->sc_variant)
                            : double(value);
+  // Each click that switches a send is one undo step, as a knob's drag is.
+  const std::vector<AuxSend> before = SendsOf(project, track);
+  if (IsArrangement(project)) (void)HoldStateBefore(project);
   AuxSend* e = SendWithTarget(control, project, track, column, x, 0.5, nullptr);
   if (e == nullptr) return;
   if (x < 0.5) e->flags |= kAuxSendOff;
   else e->flags &= ~kAuxSendOff;
   UpdateStripAuxSends(project, track);
   (void)MarkMixModified(project);
+  if (!SameSends(before, SendsOf(project, track)))
+    (void)RecordArrangementStep(project, ArrStepText{kMixerUndoText, "Switch/Control"});
 }
 
 int GetPendingAuxSendIndex() { return g_pendingSend; }

@@ -128,7 +128,10 @@ void AuxButton(SctrlControl* c, ProjektInfo* p, int track, int column, float val
 }
 
 // The effect buttons: a press switches the slot, a right click opens its
-// dialog (switched on first).
+// dialog (switched on first). Each press is one undo step, but the EQ
+// button's: a drag that begins with its press ends as a drop that puts
+// the press back (EqDropped), and a step of the press would bring back a
+// switch the user never saw.
 int SlotOfButton(int id) {
   switch (id) {
     case 274: return kSlotEq;
@@ -143,6 +146,8 @@ void FxButton(SctrlControl* c, ProjektInfo* p, int track, int, float value) {
   SampleInfo* t = MixerStripTrack(p, track);
   if (!t || !c) return;
   const bool on = value >= 0.5f;
+  const bool step = c->sc_id != 274;
+  if (step) (void)HoldStateBefore(p);
   if (c->sc_id == 274) {
     // The EQ runs unless bypassed: the button lit is the EQ heard.
     if (on) t->si_MixSettings.flags &= ~kMixEqBypassed;
@@ -155,6 +160,7 @@ void FxButton(SctrlControl* c, ProjektInfo* p, int track, int, float value) {
     (void)SwitchTrackFx(p, t, SlotOfButton(c->sc_id), on ? kFxOn : kFxOff, nullptr);
   }
   (void)MarkMixModified(p);
+  if (step) (void)RecordArrangementStep(p, ArrStepText{kMixerUndoText, "Switch/Control"});
 }
 void FxDialog(SctrlControl* c, ProjektInfo* p, int track, int, float) {
   SampleInfo* t = MixerStripTrack(p, track);

@@ -1452,3 +1452,52 @@ TEST_F(StripSwitchesTest, TheEqButtonDroppedOnAnotherStripCopiesTheEq) {
 
 }  // namespace
 }  // namespace rx
+namespace rx {
+namespace {
+
+// The strip's effect buttons and a send's button: each click that
+// switches is one undo step, and Undo gives back the switch as it was
+// (dynamics, distortion and delay on, plug-ins on, the send off).
+TEST_F(ChannelStripTest, EachClickOfAnEffectOrSendButtonIsAnUndoStep) {
+  const struct {
+    const char* what;
+    int id;
+    double value;  // the click's value
+  } cases[] = {{"dynamics on", 275, 1.0}, {"distortion on", 281, 1.0}, {"delay on", 276, 1.0},
+               {"plug-ins on", 303, 1.0}, {"send off", 272, 0.0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* arr = Arrangement("arr", 4);
+    Track(arr, 3)->si_TrackFlags |= kBusAux;
+    ASSERT_NE(FindAuxSend(&Track(arr, 1)->si_MixSettings, 3, true, nullptr), nullptr);
+    AuxSendEntries(Track(arr, 1)->si_MixSettings.auxSends)[0].level = 1.0f;
+    ProjectMixer* m = Mixer(arr);
+    ASSERT_NE(m, nullptr);
+    // What the mix hears of the switch.
+    const auto state = [&] {
+      const TrackMixSettings& s = Track(arr, 1)->si_MixSettings;
+      switch (c.id) {
+        case 272: return Send(arr, 1, 0) != nullptr && (Send(arr, 1, 0)->flags & kAuxSendOff) != 0;
+        case 303: return (s.flags & 0x800u) != 0;  // plug-ins on
+        default: {
+          // The slots of dynamics, distortion and delay.
+          const int slot = c.id == 275 ? 4 : c.id == 281 ? 69 : 39;
+          return SwitchTrackFx(arr, Track(arr, 1), slot, kFxQueryOn, nullptr) > 0;
+        }
+      }
+    };
+    const bool before = state();
+    ASSERT_TRUE(HoldStateBefore(arr));
+    const int steps = arr->pi_UndoCount;
+    Turn(m, c.id, 1, 0, c.value);
+    EXPECT_NE(state(), before) << "the click switched nothing";
+    EXPECT_EQ(arr->pi_UndoCount - steps, 1) << "one step for the click";
+    (void)UndoProjektStep(arr, 0);
+    EXPECT_EQ(state(), before) << "Undo gives back the switch";
+    (void)RedoProjektStep(arr);
+    EXPECT_NE(state(), before) << "Redo switches it again";
+  }
+}
+
+}  // namespace
+}  // namespace rx

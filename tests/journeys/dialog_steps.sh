@@ -377,10 +377,9 @@ d_two_tones_exported() {
   low=$(d_tone_level plain 800-1250) high=$(d_tone_level plain 2500-3500)
   d_ge "$low" -30 && d_ge "$high" -30 || j_fail "the first export lacks a tone ($low, $high dB)"
 }
-# Ctrl+S names the new arrangement's file `$1`, File > Exit ends the
-# program, and restorix starts again on the file: its window (caption
-# matching `$2`) is open.
-d_save_exit_reopen() {
+# Ctrl+S names the new arrangement's file `$1` and File > Exit ends the
+# program.
+d_save_exit() {
   j_move 500 250
   j_key ctrl+s
   j_wait_window '^Save' || j_fail "Ctrl+S asked for no file name (windows: $(j_windows))"
@@ -392,6 +391,11 @@ d_save_exit_reopen() {
     j_grab exiting
     j_fail "File > Exit did not end the program (windows: $(j_windows))"
   fi
+}
+# d_save_exit, and restorix starts again on the file: its window (caption
+# matching `$2`) is open.
+d_save_exit_reopen() {
+  d_save_exit "$1"
   j_start "$1"
   j_wait_window "$2" || j_fail "the saved arrangement did not open (windows: $(j_windows))"
   sleep 2

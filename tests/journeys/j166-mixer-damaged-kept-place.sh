@@ -17,14 +17,7 @@ j_start
 d_two_tone_arrangement
 d_mixer_strips
 d_close_mixer
-j_move 500 250
-j_key ctrl+s
-j_wait_window '^Save' || j_fail "Ctrl+S asked for no file name (windows: $(j_windows))"
-j_file_dialog '^Save' "$vip" || j_fail "the save dialog stayed"
-j_wait_file "$vip" || j_fail "Ctrl+S wrote no $vip"
-sleep 1
-j_exit_through_menu
-kill -0 "$J_PID" 2>/dev/null && j_fail "File > Exit did not end the program (windows: $(j_windows))"
+d_save_exit "$vip"
 python3 - "$vip" <<'PY' || j_fail "the saved arrangement keeps no mixer view to damage"
 import struct, sys
 path = sys.argv[1]

@@ -27,17 +27,7 @@ object_pixels() {
 before=$(object_pixels zoomed)
 j_note "object pixels before the save $before"
 [ "$before" -gt 60000 ] || j_fail "A did not show the object over the lane ($before pixels)"
-j_move 500 250
-j_key ctrl+s
-j_wait_window '^Save' || j_fail "Ctrl+S asked for no file name (windows: $(j_windows))"
-j_file_dialog '^Save' "$vip" || j_fail "the save dialog stayed"
-j_wait_file "$vip" || j_fail "Ctrl+S wrote no $vip"
-sleep 1
-j_exit_through_menu
-if kill -0 "$J_PID" 2>/dev/null; then
-  j_grab exiting
-  j_fail "File > Exit did not end the program (windows: $(j_windows))"
-fi
+d_save_exit "$vip"
 # The other arrangement of the Cancel case.
 cp "$vip" "$J_FILES/other.VIP"
 
