@@ -225,6 +225,10 @@ void FinishBounceUnits(ProjektInfo* project) {
     if (IsOutputPairUsed(project, i, 1)) StopUnit(&OutputUnits()[i]);
   }
   CloseAllAudioOutUnits();
+  // The preload of the bounce's units took the transport's play-start state
+  // as a play would; with the units closed nothing plays, and the next press
+  // of the space bar must start a play, not stop this one.
+  Playback().ftil.store(0);
   if (project != nullptr) SetProjectOutputCount(project, Playback().savedOutputCount.load());
 }
 
