@@ -11,10 +11,7 @@
 . "$(dirname "$0")/dialog_steps.sh"
 j_start_x
 j_fresh_home
-d_tempo_wizard_on_clicks "$J_FILES/clicks.wav"
-# Yes: the analysis, then the play with the metronome.
-d_click 442 380
-sleep 2
+d_tempo_wizard_analysed "$J_FILES/clicks.wav"
 j_grab wizard-playing
 d_click 542 442  # Cancel
 j_wait_no_window '^Tempo and bar wizard' || j_fail "Cancel left the tempo wizard open"
