@@ -583,8 +583,11 @@ void CDlgBPMWizzard::QuickAnalysis() {
 void CDlgBPMWizzard::StopPlay() {
   if (!playing_) return;
   playing_ = false;
-  // The sound stops with the cursor; the lists may change after it.
+  // The sound stops with the cursor; the lists may change after it. The
+  // preview's state goes too: left set, the next dialog's Play would only
+  // stop this play long gone.
   rx::StopPlaybackUnits(1);
+  rx::PreviewPlayState() = 0;
   rx::SetWizardPlayRange(0, 0, nullptr);
   KillTimer(rx::kTimerRefresh);
   status_.Reset();

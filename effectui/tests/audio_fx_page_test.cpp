@@ -59,6 +59,9 @@ class AudioFXPageTest : public projecttest::ProjectTest {
     GetAudioFXRackState().project = nullptr;
     GetAudioFXRackState().object = nullptr;
     ui::testing::DestroyAllWindows();
+    // The skin folder is the program's: left set, the next test's dialogs
+    // would find pictures they were never given.
+    SetSkinFolder("");
     ProjectTest::TearDown();
     fs::remove_all(home_);
     unsetenv("RESTORIX_HOME");

@@ -68,6 +68,9 @@ class OfflineDialogs : public projecttest::ProjectTest {
     OfflineSettings() = OfflineSpectralSettings{};
     OfflineBuffers() = OfflineSpectralBuffers{};
     FftFilterSavedBlock() = OfflineSavedBlock{};
+    // What the dehisser kept of its last run opens the next: each test
+    // starts from the first opening of a run.
+    DehisserSavedBlock() = OfflineSavedBlock{};
     ForgetOfflineFftFilterOpenings();
     DehisserOpenedBefore() = false;
     InvalidateOfflinePreview();

@@ -31,6 +31,7 @@
 #include "effectui/beatwizard/bpm_wizard_pages.h"
 #include "effectui/services/effect_dialog_commands.h"
 #include "effectui/services/hv_status.h"
+#include "engine/edit/fx_preview.h"
 #include "engine/core/lists.h"
 #include "engine/edit/arr_undo.h"
 #include "engine/edit/marker_list.h"
@@ -591,6 +592,7 @@ TEST_F(TempoWizard, TheCursorMovesByButtonsAndKeysAndThePlayRunsToTheEnd) {
     g_now = 40000;  // past "E"
     SendMessage(dlg, WM_TIMER, kTimerRefresh, 0);
     EXPECT_FALSE(w->Playing());
+    EXPECT_EQ(PreviewPlayState(), 0) << "the next dialog's Play starts its own preview";
     Click(dlg, D::kCancel);
   });
   EXPECT_EQ(RunEffectDialogCommand(view, 39871), 0);

@@ -94,10 +94,16 @@ TEST(VisuWindowTest, AWindowChangesItsKindAndTakesChangedSettings) {
   EXPECT_EQ(window->Caption(), "Peak meter (Master)");
   EXPECT_EQ(PlaybackVisuGroup().RegisteredCount(), 1) << "the spectroscope's analyser left the group";
   ASSERT_TRUE(window->ChangeKind(3));
+  // The program keeps what a window was set to for the next opening: the
+  // settings go back as they were, so a later test opens the spectroscope
+  // as a first start does.
+  const VisuSettings held = *window->MutableSettings();
   window->MutableSettings()->analyzerBands = 40;
   window->ApplySettings();
   EXPECT_EQ(window->Records().size(), 40u);
   EXPECT_EQ(window->BandEdges().size(), 40u);
+  *window->MutableSettings() = held;
+  window->ApplySettings();
   CloseVisualisationWindows();
   EXPECT_EQ(MostRecentPlaybackVisuWindow(), nullptr);
 }

@@ -62,6 +62,7 @@ class MixdownExportTest : public ProjectTest {
     GetTransportSettings() = TransportSettings{};
     GetMixdownSettings() = MixdownSettings{};
     GetMixdownSettings().exportFolder = folder_.string() + "/";
+    formatBefore_ = EngineSampleFormat();
     SetEngineSampleFormat(kEngineFloat);
     Playback().abortRequest = 0;
     SetDitherSettings(DitherSettings{});
@@ -72,7 +73,8 @@ class MixdownExportTest : public ProjectTest {
     CloseAllAudioOutUnits();
     GetMixdownSettings() = MixdownSettings{};
     GetTransportSettings() = TransportSettings{};
-    SetEngineSampleFormat(kEngineFloat);
+    // The engine the test found: a later test of the process meets it.
+    SetEngineSampleFormat(formatBefore_);
     BeforeProjectsClose();
     ProjectTest::TearDown();
     std::filesystem::remove_all(folder_);
@@ -92,6 +94,7 @@ class MixdownExportTest : public ProjectTest {
   }
 
   std::filesystem::path folder_;
+  int formatBefore_ = kEngineFloat;
 };
 
 }  // namespace rx::projecttest

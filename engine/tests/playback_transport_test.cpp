@@ -37,6 +37,7 @@
 #include "engine/storage/pagecache.h"
 #include "engine/storage/samples.h"
 #include "engine/storage/systembase.h"
+#include "engine/tests/mixdown_test_util.h"
 #include "engine/tests/project_test_util.h"
 #include "engine/playback/cursor_preview.h"
 #include "engine/mixing/plugin_block.h"
@@ -567,6 +568,27 @@ TEST_F(Transport, TheFirstSpaceAfterAnOfflineRenderPlays) {
   MySpace(p);
   EXPECT_EQ(Playback().playing.load(), 1) << "the first press plays";
   StopPlayback(0x3);
+}
+
+// An export renders through the play units without a device; once it is
+// written the first press of the space bar plays, as it did before it (the
+// export left the play-start state behind, and that press only stopped a
+// play there was not).
+TEST_F(Transport, TheFirstSpaceAfterAnExportPlays) {
+  ProjektInfo* wave = Project(20000);
+  ProjektInfo* a = ArrangementOf(wave, 20000);
+  ASSERT_NE(a, nullptr);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    const std::string path = Folder() + "/export" + std::to_string(round) + ".wav";
+    EXPECT_FALSE(projecttest::MixdownSamples16(a, path).empty());
+    g_now += 250;
+    MySpace(a);
+    EXPECT_EQ(Playback().playing.load(), 1) << "the first press plays";
+    g_now += 250;
+    MySpace(a);
+    EXPECT_EQ(Playback().playing.load(), 0) << "the second stops";
+  }
 }
 
 // The displays hear every start and stop of the transport, and a start

@@ -544,6 +544,17 @@ bool SctrlHitTest(const SctrlControl* c, int x, int y) {
 
 bool SctrlHandleMouse(SctrlControl* c, int x, int y, int ev, uint32_t keys) {
   if (!c || !c->sc_window) return false;
+  // The keys are this event's: a change made after it (a key, a call of
+  // the program) must not take a Shift+Alt held for a click long released
+  // as its own and act exclusively or keep its links.
+  struct EventKeys {
+    uint32_t keys = g_keys;
+    bool alt = g_alt;
+    ~EventKeys() {
+      g_keys = keys;
+      g_alt = alt;
+    }
+  } outer;
   g_keys = keys;
   SctrlSetAltHeld((keys & SCTRL_KEY_ALT) != 0);
   if (SctrlIsWindow(c)) return HandleWindow(static_cast<SctrlWindow*>(c), x, y, ev, keys);

@@ -313,6 +313,27 @@ TEST_F(SoloThroughBusesTest, SoloGoesUpToTheBusesAndDownToUnmutedSources) {
   }
 }
 
+// The keys of a mouse event are that event's: a solo switched after an
+// exclusive (Shift+Alt) click, by the program or a key, is added to the
+// others, and a linked switch still takes its partners along.
+TEST_F(ChannelStripTest, AnExclusiveClicksKeysEndWithTheClick) {
+  ProjektInfo* arr = Arrangement("arr", 4);
+  ProjectMixer* m = Mixer(arr);
+  ASSERT_NE(m, nullptr);
+  for (const uint32_t keys : {SCTRL_KEY_SHIFT | SCTRL_KEY_ALT, uint32_t{SCTRL_KEY_SHIFT}}) {
+    SCOPED_TRACE(keys);
+    for (int t = 0; t < 4; ++t) Track(arr, t)->si_MixFlags &= ~kTrackSolo;
+    (void)SctrlHandleMouse(&m->window, -100, -100, SCTRL_EV_LDOWN, keys);
+    (void)SctrlHandleMouse(&m->window, -100, -100, SCTRL_EV_LUP, keys);
+    EXPECT_EQ(SctrlEventKeys(), 0u);
+    Turn(m, 302, 1, 0, 1.0);
+    Turn(m, 302, 3, 0, 1.0);
+    std::string s;
+    for (int t = 0; t < 4; ++t) s += (Track(arr, t)->si_MixFlags & kTrackSolo) ? 'S' : '-';
+    EXPECT_EQ(s, "-S-S");
+  }
+}
+
 TEST_F(ChannelStripTest, TheWindowWideButtonStoresTheSetAndBringsItBack) {
   ProjektInfo* arr = Arrangement("arr", 4);
   ProjectMixer* m = Mixer(arr);

@@ -4,11 +4,13 @@
 // float engine exporting into that folder; the quiet sine its arrangements
 // play and the gain an export shows against the plain one. Main thread
 // only.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,6 +75,22 @@ inline void ResetPlayAndExport(const std::filesystem::path& exportFolder) {
   std::memset(DitherNoiseTable, 0, sizeof DitherNoiseTable);
 }
 
+// What PreparePluginHost changes of the play and export state, as the test
+// found it: ResetPluginHostState gives it back, so that a later test of the
+// same process meets the engine format and the settings it would alone.
+struct HeldPlayAndExport {
+  int engineFormat = EngineSampleFormat();
+  TransportSettings transport = GetTransportSettings();
+  MixdownSettings mixdown = GetMixdownSettings();
+  DitherSettings dither = GetDitherSettings();
+  std::vector<float> noise{DitherNoiseTable, DitherNoiseTable + kDitherNoiseTableSize};
+  int32_t abortRequest = Playback().abortRequest.load();
+};
+inline std::optional<HeldPlayAndExport>& HeldPluginHostState() {
+  static std::optional<HeldPlayAndExport> held;
+  return held;
+}
+
 // Copies the gain test plug-in into <root>/list/VstPlugins (an existing
 // folder), with the doubling bank as its default bank when asked, and
 // builds the plug-in list from <root>/list; the number of effects listed.
@@ -91,6 +109,7 @@ inline int ListGainPlugin(const std::filesystem::path& root, bool doublingBank) 
 inline int PreparePluginHost(const std::filesystem::path& root, bool doublingBank) {
   RegisterSimpleEffects();
   InstallVstPluginHost();
+  if (!HeldPluginHostState()) HeldPluginHostState().emplace();
   ResetPlayAndExport(root / "export");
   return ListGainPlugin(root, doublingBank);
 }
@@ -101,13 +120,24 @@ inline void CloseOutputUnits() {
   CloseAllAudioOutUnits();
 }
 
-// The plug-in list emptied, the settings back to their defaults and the
-// engine's and the project files' plug-in hooks removed (after the
-// projects holding plug-ins are gone).
+// The plug-in list emptied, the engine format and the play and export
+// settings back to what PreparePluginHost found, and the engine's and the
+// project files' plug-in hooks removed (after the projects holding plug-ins
+// are gone).
 inline void ResetPluginHostState() {
   GetVstPluginList().Free();
-  GetMixdownSettings() = MixdownSettings{};
-  GetTransportSettings() = TransportSettings{};
+  if (std::optional<HeldPlayAndExport>& held = HeldPluginHostState()) {
+    SetEngineSampleFormat(held->engineFormat);
+    GetTransportSettings() = held->transport;
+    GetMixdownSettings() = held->mixdown;
+    SetDitherSettings(held->dither);
+    std::copy(held->noise.begin(), held->noise.end(), DitherNoiseTable);
+    Playback().abortRequest = held->abortRequest;
+    held.reset();
+  } else {
+    GetMixdownSettings() = MixdownSettings{};
+    GetTransportSettings() = TransportSettings{};
+  }
   SetPluginBlockHost({});
   SetPluginInstanceReleaser(nullptr);
   GetMasterPluginHooks() = MasterPluginHooks{};

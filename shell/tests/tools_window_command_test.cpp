@@ -48,6 +48,10 @@ class ToolsWindowCommandTest : public projecttest::ProjectTest {
     ExitSctrl();
     if (frame_ != nullptr && IsWindow(frame_->m_hWnd)) frame_->DestroyWindow();
     ui::testing::DestroyAllWindows();
+    // The main window's end posts the program's quit: taken here, as the
+    // exit would take it, not by the next test's first modal loop, which
+    // it would end before the loop ran.
+    ui::testing::Pump();
     delete app_;
     app_ = nullptr;
     SetSkinFolder("");

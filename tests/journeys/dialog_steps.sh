@@ -642,6 +642,13 @@ d_tempo_wizard_on_clicks() {
   before=$(d_samples_md5 "$src")
   d_tempo_wizard "$src"
 }
+# The wizard on the clicks (d_tempo_wizard_on_clicks) and its Yes: the
+# analysis, which then plays them with the metronome.
+d_tempo_wizard_analysed() {
+  d_tempo_wizard_on_clicks "$1"
+  d_click 442 380
+  sleep 2
+}
 # The file `$1` opened and Process > "Tempo wizard..." chosen with the
 # mouse: the wizard's rectangle in dx dy dw dh.
 d_tempo_wizard() {

@@ -12,10 +12,8 @@
 . "$(dirname "$0")/dialog_steps.sh"
 j_start_x
 j_fresh_home
-d_tempo_wizard_on_clicks "$J_FILES/clicks.wav"
 # Yes: the analysis (and the play); No: the tempo correction.
-d_click 442 380
-sleep 2
+d_tempo_wizard_analysed "$J_FILES/clicks.wav"
 j_grab analysis
 d_click 530 380
 sleep 0.5
