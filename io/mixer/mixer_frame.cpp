@@ -1,5 +1,7 @@
 #include "io/mixer/mixer_frame.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 
@@ -111,29 +113,49 @@ bool OnKey(HWND, UINT message, WPARAM key, LPARAM) {
 
 // The user made the frame wider or narrower: it shows as many whole
 // columns of strips as fit (the scroll row appears when some are left
-// out) and snaps to them.
+// out) and snaps to them. Made lower than the console, it zooms: the
+// console is drawn, and read by the mouse, at the height's scale, and the
+// columns are counted at that scale.
 LRESULT OnSize(HWND frame, UINT, WPARAM, LPARAM lParam) {
   const int width = LOWORD(lParam), height = HIWORD(lParam);
-  if (!g_shown || !IsMixerProjectOpen(g_shown) || width <= 0 || width == g_fittedWidth) return 0;
-  // The program's own resize (a section hidden or shown) is not the
-  // user's: nothing to fit, and the strips the toggle hid stay hidden.
+  if (!g_shown || !IsMixerProjectOpen(g_shown) || width <= 0) return 0;
+  SctrlWindow& w = g_shown->window;
+  const int available = w.sw_size[1];
+  double scale = 1.0;
+  if (w.sw_zoom_mode == 3 && available > 0 && height > 0) {
+    scale = double(height) / available;
+    if (scale > 0.99) scale = 1.0;
+  }
+  // The program's own resize (a section hidden or shown, the kept place
+  // at opening) is not the user's: nothing to fit, the strips the toggle
+  // hid stay hidden, and the console keeps its scale.
   if (g_programResize) {
     g_fittedWidth = width;
     return 0;
   }
-  const int fitted = FitMixerToWidth(g_shown, width);
-  g_fittedWidth = fitted;
+  const bool rescaled = scale != w.sw_scale_y;
+  if (rescaled) {
+    w.sw_scale_x = w.sw_scale_y = scale;
+    w.sw_redraw_all = 1;
+    (void)InvalidateRect(frame, nullptr, TRUE);
+  }
+  if (width == g_fittedWidth && !rescaled) return 0;
+  const int fitted = FitMixerToWidth(g_shown, width, scale);
   // The frame takes the console's size as its client size: the whole
   // height too, down to the scroll row. A skin of absurd sizes gives no
   // size to take: the frame stays as the user made it.
-  const int skinHeight = g_shown->window.sw_size[1];
-  if (fitted <= 0 || skinHeight <= 0) return 0;
-  if (std::abs(fitted - width) > 5 || std::abs(skinHeight - height) > 5) {
+  if (fitted <= 0 || available <= 0) {
+    g_fittedWidth = width;
+    return 0;
+  }
+  const int scaledWidth = int(std::lround(fitted * scale)), scaledHeight = int(std::lround(available * scale));
+  g_fittedWidth = scaledWidth;
+  if (std::abs(scaledWidth - width) > 5 || std::abs(scaledHeight - height) > 5) {
     RECT outer{}, inner{};
     if (GetWindowRect(frame, &outer) && GetClientRect(frame, &inner)) {
       const int borderX = (outer.right - outer.left) - (inner.right - inner.left);
       const int borderY = (outer.bottom - outer.top) - (inner.bottom - inner.top);
-      (void)SetWindowPos(frame, nullptr, 0, 0, fitted + borderX, skinHeight + borderY,
+      (void)SetWindowPos(frame, nullptr, 0, 0, scaledWidth + borderX, scaledHeight + borderY,
                          SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
   }
@@ -227,13 +249,25 @@ HWND OpenProjectMixerFrame(ProjektInfo* project, const std::string& skinFolder, 
   // The place kept or left last is where the user had the frame: taken as
   // it is, not fitted again.
   g_programResize = true;
-  if (keptPlace.right > keptPlace.left)
+  if (keptPlace.right > keptPlace.left) {
     MoveWindow(frame, keptPlace.left, keptPlace.top, keptPlace.right - keptPlace.left, keptPlace.bottom - keptPlace.top,
                FALSE);
-  else if (g_hasPlace)
+  } else if (g_hasPlace) {
     MoveWindow(frame, g_lastPlace.left, g_lastPlace.top, g_lastPlace.right - g_lastPlace.left,
                g_lastPlace.bottom - g_lastPlace.top, FALSE);
+  } else if (RECT outer{}, inner{}; GetWindowRect(frame, &outer) && GetClientRect(frame, &inner)) {
+    // A frame of its own place shows the whole console: the scaled skin
+    // size is its client area, its borders around it (a frame made at the
+    // skin's size would cut the console's bottom off, and the height the
+    // user then gave it would read as a zoom).
+    const SctrlWindow& w = m->window;
+    const int width = int(w.sw_size[0] * w.sw_scale_x), height = int(w.sw_size[1] * w.sw_scale_y);
+    if (width > 0 && height > 0)
+      (void)SetWindowPos(frame, nullptr, 0, 0, width + (outer.right - outer.left) - inner.right,
+                         height + (outer.bottom - outer.top) - inner.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
   g_programResize = false;
+  if (RECT client{}; GetClientRect(frame, &client)) g_fittedWidth = int(client.right - client.left);
   (void)SetTimer(frame, kFollowTimer, kFollowMs, nullptr);
   (void)SetTimer(frame, kMeterTimer, kMixerMeterTickMs, nullptr);
   ShowWindow(frame, SW_SHOW);
@@ -261,6 +295,8 @@ HWND GetMixerFrame() { return g_mixerEntry.frame; }
 void ResizeMixerFrameBy(HWND frame, int grow) {
   RECT r{};
   if (frame == nullptr || !GetWindowRect(frame, &r)) return;
+  // The console's widths are drawn at its scale.
+  if (frame == g_mixerEntry.frame && g_shown != nullptr) grow = int(std::lround(grow * g_shown->window.sw_scale_x));
   g_programResize = true;
   (void)SetWindowPos(frame, nullptr, 0, 0, std::max<int>(r.right - r.left + grow, 40), r.bottom - r.top,
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);

@@ -88,7 +88,7 @@ void ShowMixerScrollControls(ProjectMixer* m) {
     }
 }
 
-int FitMixerToWidth(ProjectMixer* m, int clientWidth) {
+int FitMixerToWidth(ProjectMixer* m, int clientWidth, double scale) {
   if (!m) return 0;
   SctrlWindow& w = m->window;
   const MixerLayout& l = GetMixerLayout();
@@ -97,6 +97,7 @@ int FitMixerToWidth(ProjectMixer* m, int clientWidth) {
   if (column <= 0) return w.sc_width;
   StripRoom room;
   room.clientWidth = clientWidth;
+  room.scale = scale;
   room.fixedWidth = w.sc_width - m->area.sc_width;
   room.trackWidth = column;
   room.paired = k == 2;

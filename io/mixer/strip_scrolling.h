@@ -18,12 +18,12 @@ inline constexpr int kScrollBarId = 502, kScrollLeftId = 503, kScrollRightId = 5
 void BuildMixerScrollControls(ProjectMixer* mixer);
 // The row is drawn only while some strips are out of view.
 void ShowMixerScrollControls(ProjectMixer* mixer);
-// The console's client area became `clientWidth` pixels wide (skin pixels:
-// the console does not zoom): as many whole columns as fit are shown,
-// never more than there are strips; the strip area, the scroll row and
-// the panels right of it follow. The console's new width; the frame
-// itself is left to the caller.
-int FitMixerToWidth(ProjectMixer* mixer, int clientWidth);
+// The console's client area became `clientWidth` pixels wide, the console
+// drawn at `scale` (the zoom): as many whole columns as fit at that scale
+// are shown, never more than there are strips; the strip area, the scroll
+// row and the panels right of it follow. The console's new width in skin
+// pixels (unscaled); the frame itself is left to the caller.
+int FitMixerToWidth(ProjectMixer* mixer, int clientWidth, double scale = 1.0);
 // The strip area `dx` skin pixels wider (or narrower): the scroll row
 // stretches with it, the panels right of it (master, spare, tail) move
 // along and the console's width changes by as much. The one way the strip

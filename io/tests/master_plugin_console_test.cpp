@@ -645,7 +645,9 @@ TEST_F(MasterPluginConsole, AMixerSetupBringsItsTrackPluginsInPlaceOfThoseThere)
     // (Without plug-ins the set-up's track switches take the track's own
     // out of the mix; it stays in the table.)
     const double heard = Factor(Export(b), plain);
-    if (fromHasOne) EXPECT_NEAR(heard, 1.5, 1e-3);
+    if (fromHasOne) {
+      EXPECT_NEAR(heard, 1.5, 1e-3);
+    }
     // Saved and opened again, the track plays what it played.
     const std::string saved = (root_ / "track-setup-saved.vip").string();
     ProjektInfo* c = SaveAndLoad(b, saved);

@@ -808,6 +808,80 @@ TEST_F(MixerConsoleTest, ANarrowedConsoleScrollsItsStripsByItsArrowsAndItsBar) {
   ResetMixerLayout();
 }
 
+// Made lower than the console, the frame zooms it: the console is drawn
+// and read by the mouse at the height's scale, its columns counted at that
+// scale (room for exactly two and a half pairs shows three, two and two
+// fifths show two), the frame snapped to them; made as high as the
+// console or more, it is drawn at its own size again.
+TEST_F(MixerConsoleTest, AConsoleMadeLowerZoomsAndCountsItsColumnsAtThatScale) {
+  sctrltest::WriteFile(skin_ / "mixer.ini", "[dialog]\nbitmap0=back.bmp\nbackgroundmode=tiled\n");
+  ForgetMixerPlacement();
+  ProjektInfo* arr = Arrangement("zoom", 12);
+  HWND frame = Open(arr);
+  ASSERT_NE(frame, nullptr);
+  ProjectMixer* m = GetProjectMixer(arr);
+  SctrlWindow& w = m->window;
+  // The console zooms as the program opens it (the fixture's other tests
+  // click in skin pixels).
+  w.sw_zoom_mode = 3;
+  const MixerLayout& l = GetMixerLayout();
+  ASSERT_GT(l.track_width, 0);
+  const int fixed = w.sc_width - m->area.sc_width;
+  const int available = w.sw_size[1];
+  ASSERT_GT(available, 0);
+  EXPECT_EQ(w.sw_scale_y, 1.0);
+  RECT outer{}, inner{};
+  GetWindowRect(frame, &outer);
+  GetClientRect(frame, &inner);
+  const int borderX = (outer.right - outer.left) - inner.right;
+  const int borderY = (outer.bottom - outer.top) - inner.bottom;
+  const double half = 0.5;
+  const int lowHeight = available / 2;
+  const double scale = double(lowHeight) / available;
+  const struct {
+    const char* what;
+    double pairs;  // room for this many pairs at the scale
+    int visible;
+  } cases[] = {
+      {"two and a half pairs round up to three", 2.5, 6},
+      {"two and two fifths round down to two", 2.4, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int width = int(std::lround(scale * (fixed + c.pairs * l.track_width)));
+    GetWindowRect(frame, &outer);
+    MoveWindow(frame, outer.left, outer.top, width + borderX, lowHeight + borderY, TRUE);
+    ui::testing::Pump();
+    EXPECT_NEAR(w.sw_scale_x, half, 0.01);
+    EXPECT_EQ(w.sw_scale_y, w.sw_scale_x);
+    EXPECT_EQ(w.sw_visible_strips, c.visible);
+    GetClientRect(frame, &inner);
+    EXPECT_NEAR(inner.right, scale * (fixed + c.visible / 2 * l.track_width), 1.0) << "snapped to whole columns";
+    EXPECT_NEAR(inner.bottom, lowHeight, 1.0);
+  }
+  // The mouse is read at the scale: the right arrow, where it is drawn,
+  // scrolls by a pair.
+  SctrlControl* right = SctrlFindControl(&m->area, kScrollRightId, kSctrlNoTrack, 0);
+  ASSERT_NE(right, nullptr);
+  ASSERT_TRUE(right->sc_state & SCTRL_STATE_VISIBLE);
+  const int first = w.sw_first_strip;
+  ui::testing::Click(frame, POINT{int((right->sc_rect.left + right->sc_rect.right) / 2 * w.sw_scale_x),
+                                  int((right->sc_rect.top + right->sc_rect.bottom) / 2 * w.sw_scale_y)});
+  ui::testing::Pump();
+  EXPECT_EQ(w.sw_first_strip, first + 2);
+  // As high as the console or higher: its own size again.
+  GetWindowRect(frame, &outer);
+  MoveWindow(frame, outer.left, outer.top, fixed + 2 * l.track_width + borderX, available + 40 + borderY, TRUE);
+  ui::testing::Pump();
+  EXPECT_EQ(w.sw_scale_y, 1.0);
+  GetClientRect(frame, &inner);
+  EXPECT_EQ(inner.bottom, available);
+  EXPECT_EQ(inner.right, fixed + 2 * l.track_width);
+  CloseProjectMixerFrame();
+  DestroyProjectMixer(arr);
+  ResetMixerLayout();
+}
+
 // An arrangement whose console was narrowed and scrolled shows it so
 // again when its mixer is made anew (the arrangement opened again), also
 // where the frame's saved place is not taken: the strip area at the saved
