@@ -1,6 +1,7 @@
 #include "io/mixer/control_descriptions.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -221,7 +222,9 @@ std::string DescribeMixerControl(const DescribedControl& c) {
   std::string value;
   if (IsSlider(c.kind)) {
     char v[64];
-    std::snprintf(v, sizeof v, ": %.3lf ", c.displayValue);
+    // A unity fader's conversion rounds to a tiny negative: no "-0.000".
+    const double shown = std::fabs(c.displayValue) < 0.0005 ? 0.0 : c.displayValue;
+    std::snprintf(v, sizeof v, ": %.3lf ", shown);
     value = v + RowUnit(*row);
   }
   const int n = c.track + 1;

@@ -79,7 +79,7 @@ TEST_F(MixerTooltipTest, RestingOnEachKindOfControlShowsItsDescription) {
     const char* begins;  // the description's start
     const char* holds;   // and a part further on
   } cases[] = {
-      {"volume fader", 200, 1, 0, "Track 2 Volume: ", " dB"},
+      {"volume fader at unity", 200, 1, 0, "Track 2 Volume: 0.000 dB", ""},
       {"pan knob", 201, 2, 0, "Track 3 Pan", ""},
       {"EQ gain knob", 203, 0, 0, "Track 1 Equalizer", " (Low)"},
       {"mute switch", 301, 2, 0, "Track 3 Mute track 3", ""},
