@@ -17,7 +17,7 @@
 #include "engine/mixing/mixer_services.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/playback/track_meters.h"
-#include "platform/ui/ctl/control_constants.h"
+#include "io/tests/sctrl_test_util.h"
 #include "platform/ui/testing/harness.h"
 #include "platform/ui/win/messages.h"
 
@@ -39,17 +39,6 @@ class MixerTooltipTest : public projecttest::ProjectTest {
     ProjectTest::TearDown();
   }
   static SampleInfo* Track(ProjektInfo* p, int index) { return GetTrackByIndex(p, index); }
-  // The text of the tip on show; empty when none shows.
-  static std::string ShownTip(const SctrlWindowEntry* e) {
-    if (!e || !e->tip || !IsWindowVisible(e->tip) || e->tipTool == 0) return {};
-    char text[2048] = "";
-    TOOLINFO ti;
-    ti.hwnd = e->frame;
-    ti.uId = e->tipTool;
-    ti.lpszText = text;
-    SendMessage(e->tip, TTM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(&ti));
-    return text;
-  }
   static POINT Centre(const SctrlControl* c) {
     return POINT{(c->sc_rect.left + c->sc_rect.right) / 2, (c->sc_rect.top + c->sc_rect.bottom) / 2};
   }
@@ -93,10 +82,10 @@ TEST_F(MixerTooltipTest, RestingOnEachKindOfControlShowsItsDescription) {
     SctrlControl* control = SctrlFindControl(&m->window, c.id, c.track, c.column);
     ASSERT_NE(control, nullptr);
     ui::testing::MouseMove(frame, Centre(control));
-    EXPECT_EQ(ShownTip(e), "") << "not before the pointer rested";
+    EXPECT_EQ(sctrltest::ShownTip(e), "") << "not before the pointer rested";
     ui::testing::Advance(700);
     ui::testing::Pump();
-    const std::string tip = ShownTip(e);
+    const std::string tip = sctrltest::ShownTip(e);
     EXPECT_EQ(tip.substr(0, std::string(c.begins).size()), c.begins) << tip;
     EXPECT_NE(tip.find(c.holds), std::string::npos) << tip;
   }
@@ -104,9 +93,9 @@ TEST_F(MixerTooltipTest, RestingOnEachKindOfControlShowsItsDescription) {
   SctrlControl* solo = SctrlFindControl(&m->window, 302, 0, 0);
   ui::testing::MouseMove(frame, Centre(solo));
   ui::testing::Advance(700);
-  ASSERT_NE(ShownTip(e), "");
+  ASSERT_NE(sctrltest::ShownTip(e), "");
   ui::testing::Click(frame, Centre(solo));
-  EXPECT_EQ(ShownTip(e), "") << "a press ends the tip";
+  EXPECT_EQ(sctrltest::ShownTip(e), "") << "a press ends the tip";
 }
 
 }  // namespace

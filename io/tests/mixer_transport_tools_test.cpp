@@ -19,7 +19,7 @@
 #include "io/sctrl/sctrl_control.h"
 #include "io/sctrl/sctrl_frame.h"
 #include "io/sctrl/skin_sections.h"
-#include "platform/ui/ctl/control_constants.h"
+#include "io/tests/sctrl_test_util.h"
 #include "platform/ui/testing/harness.h"
 #include "platform/ui/win/messages.h"
 
@@ -292,16 +292,6 @@ TEST_F(ToolsWindowTest, RestingOnAButtonOfTheOpenWindowShowsItsTooltip) {
   ASSERT_NE(e, nullptr);
   ASSERT_NE(e->frame, nullptr);
   ui::testing::Pump();
-  auto shown = [e] {
-    if (!e->tip || !IsWindowVisible(e->tip) || e->tipTool == 0) return std::string();
-    char text[2048] = "";
-    TOOLINFO ti;
-    ti.hwnd = e->frame;
-    ti.uId = e->tipTool;
-    ti.lpszText = text;
-    SendMessage(e->tip, TTM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(&ti));
-    return std::string(text);
-  };
   const struct {
     int id, column;
     const char* begins;
@@ -314,7 +304,7 @@ TEST_F(ToolsWindowTest, RestingOnAButtonOfTheOpenWindowShowsItsTooltip) {
     ui::testing::MouseMove(e->frame, at);
     ui::testing::Advance(700);
     ui::testing::Pump();
-    const std::string tip = shown();
+    const std::string tip = sctrltest::ShownTip(e);
     EXPECT_EQ(tip.substr(0, std::string(c.begins).size()), c.begins) << tip;
   }
   DestroyToolsWindow();
