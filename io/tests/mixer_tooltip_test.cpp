@@ -69,11 +69,11 @@ TEST_F(MixerTooltipTest, RestingOnEachKindOfControlShowsItsDescription) {
     const char* holds;   // and a part further on
   } cases[] = {
       {"volume fader at unity", 200, 1, 0, "Track 2 Volume: 0.000 dB", ""},
-      {"pan knob", 201, 2, 0, "Track 3 Pan", ""},
-      {"EQ gain knob", 203, 0, 0, "Track 1 Equalizer", " (Low)"},
+      {"pan knob at the centre", 201, 2, 0, "Track 3 Pan: 0.000 ", ""},
+      {"EQ gain knob at the centre", 203, 0, 0, "Track 1 Equalizer: 0.000 dB", " (Low)"},
       {"mute switch", 301, 2, 0, "Track 3 Mute track 3", ""},
       {"solo switch", 302, 0, 0, "Track 1 Solo switch of track 1", ""},
-      {"AUX knob with its bus", 202, 0, 0, "Track 1 : ", " -> Reverb (Pre)\n\n"},
+      {"AUX knob with its bus", 202, 0, 0, "Track 1 : 0.000 dB -> Reverb (Pre)\n\n", ""},
       {"AUX knob without a bus", 202, 1, 0, "Track 2  No AUX", ""},
       {"master fader", 210, kSctrlNoTrack, 0, "Master Volume: ", " dB"},
   };
