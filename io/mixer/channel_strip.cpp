@@ -119,6 +119,12 @@ void FormatGain(SctrlControl* c) {
   std::snprintf(s->sc_value_text, sizeof s->sc_value_text, "%.1f", GainPositionToDb(s->sc_value));
 }
 
+// The knobs' values as their descriptions name them, in the units of the
+// strip's displays.
+double PanToDisplay(SctrlControl*, ProjektInfo*, int, int, float value) { return PanPositionToDisplay(value); }
+double GainToDisplay(SctrlControl*, ProjektInfo*, int, int, float value) { return GainPositionToDb(value); }
+double AuxToDisplay(SctrlControl*, ProjektInfo*, int, int, float value) { return AuxPositionToDb(value); }
+
 void FormatAux(SctrlControl* c) {
   auto* s = static_cast<SctrlSlider*>(c);
   FormatAuxValue(s->sc_value, s->sc_value_text, sizeof s->sc_value_text);
@@ -346,6 +352,9 @@ SctrlSlider* Knob(SctrlGroup* strip, int id, int index, int column, int group, d
   s->sc_value = value;
   s->sc_default = def;
   s->sc_format_value = format;
+  if (id == 201) s->sc_to_display = PanToDisplay;
+  else if (id == 207) s->sc_to_display = GainToDisplay;
+  else if (id == 202) s->sc_to_display = AuxToDisplay;
   c->sc_on_change = change;
   SctrlSetValueBox(c, -7, 33, 30, 0xFFFFFFFFu);
   return s;

@@ -1,6 +1,7 @@
 #include "io/mixer/control_descriptions.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -8,7 +9,12 @@
 
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
+#include "engine/mixing/track_mix.h"
+#include "engine/playback/play_project.h"
+#include "engine/playback/track_meters.h"
+#include "engine/recording/record_state.h"
 #include "engine/services/strings.h"
+#include "io/mixer/aux_sends.h"
 #include "io/sctrl/sctrl_control.h"
 #include "io/sctrl/skin_sections.h"
 
@@ -216,7 +222,9 @@ std::string DescribeMixerControl(const DescribedControl& c) {
   std::string value;
   if (IsSlider(c.kind)) {
     char v[64];
-    std::snprintf(v, sizeof v, ": %.3lf ", c.displayValue);
+    // A unity fader's conversion rounds to a tiny negative: no "-0.000".
+    const double shown = std::fabs(c.displayValue) < 0.0005 ? 0.0 : c.displayValue;
+    std::snprintf(v, sizeof v, ": %.3lf ", shown);
     value = v + RowUnit(*row);
   }
   const int n = c.track + 1;
@@ -315,6 +323,32 @@ std::string DescribeMixerControl(SctrlControl* control, ProjektInfo* project, co
     }
   }
   return DescribeMixerControl(c);
+}
+
+ControlRouting ProjectControlRouting(ProjektInfo* project, int track) {
+  ControlRouting r;
+  const SampleInfo* t = HasTrack(track) ? GetTrackByIndex(project, track) : nullptr;
+  if (!t) return r;
+  r.auxTarget = [project, track](int column, std::string* name, bool* pre) {
+    bool fader = false;
+    const int32_t target = GetAuxSendTarget(project, track, column, &fader);
+    const SampleInfo* bus = target >= 0 ? GetTrackByIndex(project, target) : nullptr;
+    if (!bus) return false;
+    if (name) *name = bus->si_TrackName;
+    if (pre) *pre = fader;
+    return true;
+  };
+  if (const int bus = GetTrackSubmixTarget(nullptr, t); bus > 0) {
+    if (const SampleInfo* b = GetTrackByIndex(project, bus - 1)) r.outputName = b->si_TrackName;
+  } else {
+    char name[128] = "";
+    if (GetTrackOutputPair(t) >= 0) (void)GetWaveOutDeviceName(GetTrackOutputPair(t), name, sizeof name, 0);
+    r.outputName = name;
+  }
+  char input[128] = "";
+  (void)GetWaveInDeviceName(t->si_InputDevice, input, sizeof input, 0);
+  r.inputDevice = input;
+  return r;
 }
 
 std::string DescribeSctrlControl(const SctrlControl* control, const SkinSectionEntry* table) {

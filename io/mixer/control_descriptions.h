@@ -72,6 +72,12 @@ struct DescribedControl {
 [[nodiscard]] std::string DescribeMixerControl(SctrlControl* control, ProjektInfo* project,
                                                const ControlRouting& routing = {});
 
+// The routing of track `track` of the project as the descriptions read it:
+// its AUX sends' targets (the bus track's name, the pre-fader bit), its
+// output (the submix bus's name, else the output device's) and its record
+// input device. Empty for a project without arrangement or no such track.
+[[nodiscard]] ControlRouting ProjectControlRouting(ProjektInfo* project, int track);
+
 // The plain description of another skinned window's control: the row of
 // its id in `table`; none for peak meters and drag bars. Empty when there
 // is none.

@@ -8,6 +8,7 @@
 #include "engine/mixing/mixer_services.h"
 #include "engine/playback/playback_globals.h"
 #include "engine/playback/transport.h"
+#include "io/mixer/control_descriptions.h"
 #include "io/mixer/head_tail_sections.h"
 #include "io/mixer/mixer_hooks.h"
 #include "io/mixer/mixer_meters.h"
@@ -94,6 +95,13 @@ void PlaceFirstTime(SctrlWindow* w, HWND parent) {
 // the selected controls under a new link number of the focus's, U
 // ungroups them (the links then move them together, also after the
 // arrangement is saved and opened again).
+// The tooltip's text: the control with its track, value and routing.
+std::string DescribeHovered(SctrlWindowEntry* entry, SctrlControl* control) {
+  ProjektInfo* project = entry && entry->window ? entry->window->sw_project : nullptr;
+  if (!control || !project) return {};
+  return DescribeMixerControl(control, project, ProjectControlRouting(project, control->sc_track));
+}
+
 bool OnKey(HWND, UINT message, WPARAM key, LPARAM) {
   if (message != WM_KEYDOWN || !g_shown || !IsMixerProjectOpen(g_shown)) return false;
   if (key == VK_SPACE) {
@@ -214,6 +222,7 @@ HWND OpenProjectMixerFrame(ProjektInfo* project, const std::string& skinFolder, 
   g_mixerEntry.onSaveLayout = SaveShownMixerLayout;
   g_mixerEntry.onKey = OnKey;
   g_mixerEntry.onSize = OnSize;
+  g_mixerEntry.onDescribe = DescribeHovered;
   (void)ApplyMixerSkin(m, skinFolder);
   // An arrangement saved with its mixer's view shows it again; the saved
   // place only for the skin height it was saved with.

@@ -117,6 +117,9 @@ void EqDialog(SctrlControl*, ProjektInfo* p, int track, int, float) {
     (void)RefreshStripEq(p, m->strips[size_t(track)].get(), track, t);
 }
 
+// The gain knob's value as its description names it.
+double GainToDisplay(SctrlControl*, ProjektInfo*, int, int, float value) { return EqGainPositionToDb(value); }
+
 void FormatGain(SctrlControl* c) {
   auto* s = static_cast<SctrlSlider*>(c);
   FormatEqGainValue(s->sc_value, c->sc_column, s->sc_value_text, sizeof s->sc_value_text);
@@ -157,6 +160,7 @@ SctrlSlider* Knob(SctrlGroup* strip, int id, int index, int column, double value
   s->sc_value = value;
   s->sc_default = def;
   s->sc_format_value = format;
+  if (id == kGainKnob) s->sc_to_display = GainToDisplay;
   c->sc_on_change = change;
   c->sc_on_press = EqPressed;
   c->sc_on_release = EqReleased;

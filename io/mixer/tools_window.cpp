@@ -142,6 +142,7 @@ bool CreateToolsWindow(const std::string& folder) {
   s.entry.windowTable = ToolsSectionTable;
   s.entry.onDestroy = ToolsDestroyed;
   s.entry.onKey = ToolsKey;
+  s.entry.onDescribe = [](SctrlWindowEntry*, SctrlControl* c) { return ToolsTooltip(c); };
   // A missing file leaves the built-in placeholders.
   (void)LoadSkinDescription(w, folder.c_str(), "tools.ini", ToolsSectionTable, 0);
   s.window = w;

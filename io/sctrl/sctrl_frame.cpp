@@ -11,6 +11,7 @@
 #include "io/sctrl/sctrl_gdi.h"
 #include "io/sctrl/sctrl_input.h"
 #include "io/sctrl/sctrl_paint.h"
+#include "io/sctrl/sctrl_tooltip.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/win/messages.h"
@@ -396,6 +397,7 @@ LRESULT SctrlWindowProc(HWND frame, UINT message, WPARAM wParam, LPARAM lParam) 
       if (e->onDestroy) e->onDestroy(frame, message, wParam, lParam);
       if (g_repeat.frame == frame) StopRepeat();
       if (w->sw_edit) EndInPlaceEdit(w->sw_edit, false);
+      DestroySctrlTooltip(e);
       e->frame = nullptr;
       w->sw_hwnd = nullptr;
       return 1;
@@ -471,8 +473,14 @@ LRESULT SctrlWindowProc(HWND frame, UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_LBUTTONUP:
     case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDOWN:
-    case WM_RBUTTONDBLCLK: Mouse(frame, e, w, message, wParam, lParam); return 0;
-    case WM_RBUTTONUP: StopRepeat(); return 0;
+    case WM_RBUTTONDBLCLK:
+      Mouse(frame, e, w, message, wParam, lParam);
+      UpdateSctrlTooltip(frame, e, w, message, wParam, lParam);
+      return 0;
+    case WM_RBUTTONUP:
+      StopRepeat();
+      UpdateSctrlTooltip(frame, e, w, message, wParam, lParam);
+      return 0;
     case WM_MOUSEWHEEL: {
       SctrlControl* target = w->sw_focus;
       const int delta = GET_WHEEL_DELTA_WPARAM(wParam);
@@ -482,6 +490,7 @@ LRESULT SctrlWindowProc(HWND frame, UINT message, WPARAM wParam, LPARAM lParam) 
         flags |= (keys & MK_SHIFT) ? SCTRL_STEP_FINE : (keys & MK_CONTROL) ? SCTRL_STEP_COARSE : 0;
         if (w->sw_mode & 0x40) flags |= SCTRL_STEP_DISPLAY;
         SctrlSetValue(target, -1, flags);
+        UpdateSctrlTooltip(frame, e, w, message, wParam, lParam);
       }
       return 0;
     }

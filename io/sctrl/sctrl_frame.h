@@ -26,6 +26,8 @@ struct SctrlWindowEntry;
 using SctrlMessageRoutine = LRESULT (*)(HWND frame, UINT message, WPARAM wParam, LPARAM lParam);
 using SctrlHandledRoutine = bool (*)(HWND frame, UINT message, WPARAM wParam, LPARAM lParam);
 using SctrlEntryRoutine = void (*)(SctrlWindowEntry* entry);
+// The text that describes `control` of the entry's window; empty: none.
+using SctrlDescribeRoutine = std::string (*)(SctrlWindowEntry* entry, SctrlControl* control);
 
 // One registered skinned window.
 struct SctrlWindowEntry {
@@ -47,8 +49,17 @@ struct SctrlWindowEntry {
   SctrlMessageRoutine onSize = nullptr;
   SctrlEntryRoutine onSaveLayout = nullptr;
   SctrlEntryRoutine onPaint = nullptr;
+  // The owner's description of a control under the pointer; without it the
+  // window shows no tooltips.
+  SctrlDescribeRoutine onDescribe = nullptr;
   SctrlPictureList pictures;
   MultiTapState taps;
+  // The description tooltip (sctrl_tooltip.h): its window, the control its
+  // tool stands for, that tool's id and its text.
+  HWND tip = nullptr;
+  const SctrlControl* tipControl = nullptr;
+  UINT_PTR tipTool = 0;
+  std::string tipText;
 };
 
 // The library's start (window classes, shared pictures from `skinFolder`,

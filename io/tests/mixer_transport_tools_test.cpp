@@ -17,7 +17,10 @@
 #include "io/mixer/preview_transport.h"
 #include "io/mixer/tools_window.h"
 #include "io/sctrl/sctrl_control.h"
+#include "io/sctrl/sctrl_frame.h"
 #include "io/sctrl/skin_sections.h"
+#include "io/tests/sctrl_test_util.h"
+#include "platform/ui/testing/harness.h"
 #include "platform/ui/win/messages.h"
 
 namespace rx {
@@ -275,6 +278,37 @@ TEST_F(ToolsWindowTest, ATooltipGivesTheMenuPathTheKeyAndTheDescription) {
   meter.sc_kind = SCTRL_PEAKMETER;
   meter.sc_id = 106;
   EXPECT_EQ(DescribeSctrlControl(&meter, ToolsSectionTable), "") << "meters are never described";
+}
+
+
+// The open tools window shows a button's tooltip once the pointer rests on
+// it, and the close button's plain description after moving there.
+TEST_F(ToolsWindowTest, RestingOnAButtonOfTheOpenWindowShowsItsTooltip) {
+  ui::testing::ResetEnvironment();
+  ASSERT_TRUE(CreateToolsWindow(std::string(RX_TEST_SOURCE_DIR) + "/data/bitmaps/"));
+  ToggleToolsWindow(nullptr);
+  ASSERT_TRUE(IsToolsWindowOpen());
+  const SctrlWindowEntry* e = FindSctrlWindowEntryByKind(5);
+  ASSERT_NE(e, nullptr);
+  ASSERT_NE(e->frame, nullptr);
+  ui::testing::Pump();
+  const struct {
+    int id, column;
+    const char* begins;
+  } cases[] = {{106, 0, "File > New project [Ctrl+N]\n\n"}, {110, 0, "Close the tools window"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.begins);
+    SctrlControl* b = FindToolsButton(c.id, c.column);
+    ASSERT_NE(b, nullptr);
+    const POINT at{(b->sc_rect.left + b->sc_rect.right) / 2, (b->sc_rect.top + b->sc_rect.bottom) / 2};
+    ui::testing::MouseMove(e->frame, at);
+    ui::testing::Advance(700);
+    ui::testing::Pump();
+    const std::string tip = sctrltest::ShownTip(e);
+    EXPECT_EQ(tip.substr(0, std::string(c.begins).size()), c.begins) << tip;
+  }
+  DestroyToolsWindow();
+  ui::testing::DestroyAllWindows();
 }
 
 }  // namespace

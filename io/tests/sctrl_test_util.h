@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "io/sctrl/sctrl_control.h"
+#include "io/sctrl/sctrl_frame.h"
+#include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/testing/fixture.h"
 
@@ -127,5 +129,18 @@ class Canvas {
   HBITMAP bitmap_ = nullptr;
   HGDIOBJ old_ = nullptr;
 };
+
+// The text of a skinned window's description tooltip on show; empty when
+// none shows.
+inline std::string ShownTip(const SctrlWindowEntry* e) {
+  if (!e || !e->tip || !IsWindowVisible(e->tip) || e->tipTool == 0) return {};
+  char text[2048] = "";
+  TOOLINFO ti;
+  ti.hwnd = e->frame;
+  ti.uId = e->tipTool;
+  ti.lpszText = text;
+  SendMessage(e->tip, TTM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(&ti));
+  return text;
+}
 
 }  // namespace rx::sctrltest
