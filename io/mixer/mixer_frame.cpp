@@ -46,6 +46,8 @@ bool g_hasPlace = false;
 int g_fittedWidth = -1;
 // Set while the program itself resizes the frame.
 bool g_programResize = false;
+// The scale a caption double click left, for the next to go back to.
+double g_zoomScale = 0.0;
 
 LRESULT OnDestroy(HWND frame, UINT, WPARAM, LPARAM) {
   (void)KillTimer(frame, kFollowTimer);
@@ -172,6 +174,32 @@ LRESULT OnSize(HWND frame, UINT, WPARAM, LPARAM lParam) {
   return 0;
 }
 
+// A double click on the caption: a zoomed console is shown at its own
+// size, its scale remembered; at its own size it goes back to the
+// remembered scale. The strips in view stay (the frame takes the width
+// the console has at the new scale, not the width it had, which unzoomed
+// would show no strip at all). Both as the user's resize, which fits the
+// columns.
+LRESULT OnZoomToggle(HWND frame, UINT, WPARAM, LPARAM) {
+  if (!g_shown || !IsMixerProjectOpen(g_shown)) return 0;
+  SctrlWindow& w = g_shown->window;
+  RECT outer{}, inner{};
+  if (!GetWindowRect(frame, &outer) || !GetClientRect(frame, &inner)) return 0;
+  const int borderX = (outer.right - outer.left) - inner.right, borderY = (outer.bottom - outer.top) - inner.bottom;
+  int width = 0, height = 0;
+  if (w.sw_scale_y < 0.99) {
+    g_zoomScale = w.sw_scale_y;
+    width = w.sc_width;
+    height = w.sw_size[1];
+  } else if (g_zoomScale > 0.0 && g_zoomScale < 0.99) {
+    width = int(std::lround(w.sc_width * g_zoomScale));
+    height = int(std::lround(w.sw_size[1] * g_zoomScale));
+  }
+  if (width <= 0 || height <= 0) return 0;
+  (void)SetWindowPos(frame, nullptr, 0, 0, width + borderX, height + borderY, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  return 0;
+}
+
 // The designer's save (Ctrl+Home in design mode): the console's geometry
 // goes back into the skin it was read from.
 void SaveShownMixerLayout(SctrlWindowEntry*) {
@@ -222,6 +250,7 @@ HWND OpenProjectMixerFrame(ProjektInfo* project, const std::string& skinFolder, 
   g_mixerEntry.onSaveLayout = SaveShownMixerLayout;
   g_mixerEntry.onKey = OnKey;
   g_mixerEntry.onSize = OnSize;
+  g_mixerEntry.onZoomToggle = OnZoomToggle;
   g_mixerEntry.onDescribe = DescribeHovered;
   (void)ApplyMixerSkin(m, skinFolder);
   // An arrangement saved with its mixer's view shows it again; the saved

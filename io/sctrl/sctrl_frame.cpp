@@ -408,6 +408,12 @@ LRESULT SctrlWindowProc(HWND frame, UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_SIZE:
       if (e->onSize) e->onSize(frame, message, wParam, lParam);
       break;
+    case WM_NCLBUTTONDBLCLK:
+      if (wParam == HTCAPTION && e->kind == 1 && e->onZoomToggle) {
+        (void)e->onZoomToggle(frame, message, wParam, lParam);
+        return 0;
+      }
+      break;
     case WM_ACTIVATE:
       w->sw_values_dirty = 0;
       w->sw_redraw_all = 1;

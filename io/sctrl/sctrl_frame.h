@@ -47,6 +47,8 @@ struct SctrlWindowEntry {
   SctrlHandledRoutine onKey = nullptr;
   SctrlHandledRoutine onKeyUp = nullptr;
   SctrlMessageRoutine onSize = nullptr;
+  // A double click on the caption of the mixer (kind 1): its zoom toggle.
+  SctrlMessageRoutine onZoomToggle = nullptr;
   SctrlEntryRoutine onSaveLayout = nullptr;
   SctrlEntryRoutine onPaint = nullptr;
   // The owner's description of a control under the pointer; without it the

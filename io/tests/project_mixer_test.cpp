@@ -869,6 +869,20 @@ TEST_F(MixerConsoleTest, AConsoleMadeLowerZoomsAndCountsItsColumnsAtThatScale) {
                                   int((right->sc_rect.top + right->sc_rect.bottom) / 2 * w.sw_scale_y)});
   ui::testing::Pump();
   EXPECT_EQ(w.sw_first_strip, first + 2);
+  // A double click on the caption shows it at its own size, the same
+  // strips in view; a second one zooms it back to the scale it had.
+  const double zoomed = w.sw_scale_y;
+  const int inView = w.sw_visible_strips;
+  for (const double expected : {1.0, zoomed}) {
+    SendMessage(frame, WM_NCLBUTTONDBLCLK, HTCAPTION, 0);
+    ui::testing::Pump();
+    EXPECT_NEAR(w.sw_scale_y, expected, 0.005);
+    GetClientRect(frame, &inner);
+    EXPECT_NEAR(inner.bottom, available * expected, 1.0);
+    EXPECT_EQ(w.sw_visible_strips, inView);
+    EXPECT_NEAR(inner.right, expected * (fixed + inView / 2 * l.track_width), 1.0);
+  }
+  EXPECT_EQ(w.sw_first_strip, first + 2) << "the view stays where it was scrolled";
   // As high as the console or higher: its own size again.
   GetWindowRect(frame, &outer);
   MoveWindow(frame, outer.left, outer.top, fixed + 2 * l.track_width + borderX, available + 40 + borderY, TRUE);

@@ -5,7 +5,9 @@
 # its height as a hand does: the console is drawn at that scale, the frame
 # narrowing to the strips it shows at it. Track 2's mute button, clicked
 # where the zoomed console draws it, lights there and silences the
-# 3 kHz tone in the next export; the 1 kHz tone stays as it was.
+# 3 kHz tone in the next export; the 1 kHz tone stays as it was. A double
+# click on the caption shows the console at its own size, a second one
+# zooms it back.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/dialog_steps.sh"
 j_start_x
@@ -46,6 +48,19 @@ sleep 0.5
 j_grab muted
 # Drawn scaled, the button's colours are blends: it is found by its change.
 [ "$(j_differs zoomed $(mute2) muted)" -gt 20 ] || j_fail "the click on the zoomed mute button did not change it"
+# A double click on the caption shows the console at its own size; a
+# second one zooms it back.
+xdotool mousemove $((mx + 60)) $((my + 10)) click --repeat 2 --delay 80 1
+sleep 1
+j_grab unzoomed
+read -r ux uy uw uh <<<"$(j_window_rect '^Mixer$')"
+j_note "after a double click on the caption: $ux $uy $uw $uh"
+[ "$uh" -ge $((mh - 3)) ] || j_fail "a double click on the caption did not show the console at its own size (height $uh of $mh)"
+xdotool mousemove $((mx + 60)) $((my + 10)) click --repeat 2 --delay 80 1
+sleep 1
+read -r vx vy vw vh <<<"$(j_window_rect '^Mixer$')"
+j_note "after a second double click: $vx $vy $vw $vh"
+[ "$vh" -ge $((zh - 3)) ] && [ "$vh" -le $((zh + 3)) ] || j_fail "a second double click did not zoom the console back (height $vh, zoomed $zh)"
 d_export_arrangement muted
 band() { d_rms_db "$J_FILES/$1.wav" 3 9 remix 1,2 sinc "$2"; }
 j_note "plain: 1k $(band plain 800-1250) 3k $(band plain 2500-3500); muted: 1k $(band muted 800-1250) 3k $(band muted 2500-3500)"
