@@ -64,6 +64,19 @@ for c in 0 1 2 3 4 5 6 7 8 9 10 11 12; do
     [ "$n" = 0 ] || j_fail "tool button $c carries $n pixels of a caption (one runs over from its neighbour)"
   fi
 done
+# Each command group has its own glyph on its keys (dark marks on the face,
+# of a count that differs by group): wizards 13, mouse modes 17, tools 16.
+GLYPH=56,64,78
+glyph_pixels() { j_count first $((tx + $1)) $((ty + $2)) 28 24 $GLYPH; }
+for c in 0 1 2 3; do
+  [ "$(glyph_pixels $((6 + 30 * c)) 6)" = 13 ] || j_fail "wizard button $c shows $(glyph_pixels $((6 + 30 * c)) 6) glyph pixels, not its group's 13"
+done
+for c in 1 2 3 4 5; do
+  [ "$(glyph_pixels $((136 + 30 * c)) 6)" = 17 ] || j_fail "mouse-mode button $c shows $(glyph_pixels $((136 + 30 * c)) 6) glyph pixels, not its group's 17"
+done
+for c in 0 1 2 3 4 8 9 11 12; do
+  [ "$(glyph_pixels "${TOOL_X[$c]}" 34)" = 16 ] || j_fail "tool button $c shows $(glyph_pixels "${TOOL_X[$c]}" 34) glyph pixels, not its group's 16"
+done
 lit_modes() {
   local c out=
   for c in 0 1 2 3 4 5; do [ "$(face "$1" "$(mode_x $c)" 6 $LIT)" -gt 400 ] && out="$out$c"; done
