@@ -14,8 +14,10 @@ how the tools-window journey finds a button and tells a lit one.
 Usage: tools/make_tools_skin.py [bitmaps-folder]   (default data/bitmaps)
 """
 import os
-import struct
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from make_style_bitmaps import Canvas  # noqa: E402
 
 SQUARE, WIDE, HEIGHT = 28, 64, 24
 
@@ -34,43 +36,35 @@ GLYPHS = {
 
 
 def key(width, height):
-    c = KEY
-    rows = [[c["edge"]] * width, [c["edge"]] + [c["light"]] * (width - 2) + [c["corner"]],
-            [c["edge"], c["light"], c["top_left"]] + [c["inner_light"]] * (width - 5) + [c["top_right"], c["edge"]]]
-    middle = [c["edge"], c["light"], c["inner_light"]] + [c["face"]] * (width - 5) + [c["inner_dark"], c["edge"]]
-    rows += [list(middle) for _ in range(height - 4)]
-    rows.append([c["edge"], c["corner"]] + [c["edge"]] * (width - 2))
-    return rows
+    c, k = Canvas(width, height, KEY["edge"]), KEY
+    c.fill(1, 1, width - 1, 2, k["light"])
+    c.put(width - 1, 1, k["corner"])
+    c.put(1, height - 1, k["corner"])
+    c.fill(1, 2, 2, height - 1, k["light"])
+    c.put(2, 2, k["top_left"])
+    c.fill(3, 2, width - 2, 3, k["inner_light"])
+    c.put(width - 2, 2, k["top_right"])
+    c.fill(2, 3, 3, height - 1, k["inner_light"])
+    c.fill(3, 3, width - 2, height - 1, k["face"])
+    c.fill(width - 2, 3, width - 1, height - 1, k["inner_dark"])
+    return c
 
 
 def lit_key(width, height):
-    c = LIT
-    rows = [[c["edge"]] * width, [c["edge"]] + [c["light"]] * (width - 2) + [c["edge"]]]
-    rows += [[c["edge"], c["light"]] + [c["face"]] * (width - 4) + [c["light"], c["edge"]] for _ in range(height - 3)]
-    rows.append([c["edge"]] * width)
-    return rows
+    c = Canvas(width, height, LIT["edge"])
+    c.fill(1, 1, width - 1, height - 1, LIT["light"])
+    c.fill(2, 2, width - 2, height - 1, LIT["face"])
+    return c
 
 
-def with_glyph(rows, glyph, colour):
-    top = (len(rows) - len(glyph)) // 2
-    left = (len(rows[0]) - len(glyph[0])) // 2
+def with_glyph(canvas, glyph, colour):
+    top = (canvas.height - len(glyph)) // 2
+    left = (canvas.width - len(glyph[0])) // 2
     for y, line in enumerate(glyph):
         for x, mark in enumerate(line):
             if mark == "#":
-                rows[top + y][left + x] = colour
-    return rows
-
-
-def write_bmp(path, rows):
-    """A bottom-up 24-bit picture, rows given top first."""
-    width, height = len(rows[0]), len(rows)
-    stride = (width * 3 + 3) // 4 * 4
-    pixels = b"".join(b"".join(bytes((b, g, r)) for r, g, b in row) + b"\0" * (stride - width * 3)
-                      for row in reversed(rows))
-    header = struct.pack("<2sIHHI", b"BM", 54 + len(pixels), 0, 0, 54)
-    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(pixels), 0, 0, 0, 0)
-    with open(path, "wb") as f:
-        f.write(header + info + pixels)
+                canvas.put(left + x, top + y, colour)
+    return canvas
 
 
 def main():
@@ -79,8 +73,8 @@ def main():
     for group in ("wizard", "mode", "tool"):
         faces[f"tools_{group}"] = with_glyph(key(SQUARE, HEIGHT), GLYPHS[group], KEY["glyph"])
         faces[f"tools_{group}_lit"] = with_glyph(lit_key(SQUARE, HEIGHT), GLYPHS[group], LIT["glyph"])
-    for name, rows in faces.items():
-        write_bmp(os.path.join(folder, name + ".bmp"), rows)
+    for name, canvas in faces.items():
+        canvas.write_bmp(os.path.join(folder, name + ".bmp"))
 
 
 if __name__ == "__main__":
