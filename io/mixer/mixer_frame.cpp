@@ -149,7 +149,9 @@ LRESULT OnSize(HWND frame, UINT, WPARAM, LPARAM lParam) {
     w.sw_redraw_all = 1;
     (void)InvalidateRect(frame, nullptr, TRUE);
   }
-  if (width == g_fittedWidth && !rescaled) return 0;
+  // The same width at the same scale at the console's height: nothing to
+  // fit (the frame's own answer to the size it was given comes back here).
+  if (width == g_fittedWidth && !rescaled && std::abs(height - int(std::lround(available * scale))) <= 5) return 0;
   const int fitted = FitMixerToWidth(g_shown, width, scale);
   // The frame takes the console's size as its client size: the whole
   // height too, down to the scroll row. A skin of absurd sizes gives no
@@ -274,8 +276,13 @@ HWND OpenProjectMixerFrame(ProjektInfo* project, const std::string& skinFolder, 
       auto side = [](int32_t from, int32_t to) { return int64_t(to) - int64_t(from); };
       const int64_t width = side(p[7], p[9]), height = side(p[8], p[10]);
       if (kept.mixer_height == GetMixerLayout().mixer_height && width >= 1 && width <= kMaxKeptSide && height >= 1 &&
-          height <= kMaxKeptSide)
+          height <= kMaxKeptSide) {
         keptPlace = RECT{p[7], p[8], p[9], p[10]};
+        // A console kept zoomed opens at that scale, as its place was
+        // sized for it (a damaged scale is no zoom).
+        const double scale = kept.scale_y;
+        if (std::isfinite(scale) && scale >= 0.01 && scale < 0.99) m->window.sw_scale_x = m->window.sw_scale_y = scale;
+      }
     }
   }
   if (!g_hasPlace) PlaceFirstTime(&m->window, parent);

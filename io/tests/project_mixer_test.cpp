@@ -883,11 +883,30 @@ TEST_F(MixerConsoleTest, AConsoleMadeLowerZoomsAndCountsItsColumnsAtThatScale) {
     EXPECT_NEAR(inner.right, expected * (fixed + inView / 2 * l.track_width), 1.0);
   }
   EXPECT_EQ(w.sw_first_strip, first + 2) << "the view stays where it was scrolled";
+  // Kept zoomed with the arrangement: its mixer made anew (the arrangement
+  // opened again) opens at the kept place, drawn at the kept scale.
+  RECT zoomedClient{};
+  GetClientRect(frame, &zoomedClient);
+  CloseProjectMixerFrame();
+  DestroyProjectMixer(arr);
+  ForgetMixerPlacement();
+  frame = Open(arr);
+  ASSERT_NE(frame, nullptr);
+  m = GetProjectMixer(arr);
+  SctrlWindow& again = m->window;
+  again.sw_zoom_mode = 3;
+  EXPECT_NEAR(again.sw_scale_y, zoomed, 0.005);
+  EXPECT_EQ(again.sw_scale_x, again.sw_scale_y);
+  GetClientRect(frame, &inner);
+  EXPECT_EQ(inner.bottom, zoomedClient.bottom);
+  SendMessage(frame, WM_NCLBUTTONDBLCLK, HTCAPTION, 0);
+  ui::testing::Pump();
+  EXPECT_EQ(again.sw_scale_y, 1.0) << "the caption's double click shows it at its own size";
   // As high as the console or higher: its own size again.
   GetWindowRect(frame, &outer);
   MoveWindow(frame, outer.left, outer.top, fixed + 2 * l.track_width + borderX, available + 40 + borderY, TRUE);
   ui::testing::Pump();
-  EXPECT_EQ(w.sw_scale_y, 1.0);
+  EXPECT_EQ(again.sw_scale_y, 1.0);
   GetClientRect(frame, &inner);
   EXPECT_EQ(inner.bottom, available);
   EXPECT_EQ(inner.right, fixed + 2 * l.track_width);
