@@ -809,7 +809,7 @@ TEST_F(OfflineDenoiser, TheSpectrumPaneGrowsTheCurvesWithTheViewAndKeepsItsSetUp
     auto* d = static_cast<D*>(CWnd::FromHandle(dlg));
     ASSERT_NE(d->subDialog(), nullptr);
     HWND pane = d->subDialog()->GetSafeHwnd();
-    rx::recordedcontrols::ExpectRecordedControls(pane, "effectui/tests", "denoiser-spectrum-pane-opened");
+    rx::recordedcontrols::ExpectRecordedControls(pane, "effectui/tests", "denoiser-curve-pane-opened");
     seen.okWhileOpen = IsWindowEnabled(GetDlgItem(dlg, IDOK));
     seen.leftEnabled = IsWindowEnabled(GetDlgItem(pane, S::kLeft));
     seen.bothEnabled = IsWindowEnabled(GetDlgItem(pane, S::kBoth));

@@ -169,7 +169,7 @@ TEST_F(SpectralCleaning, ADrawnRegionRepairsThePreviewAndUndoTakesItBack) {
       [&](HWND dlg) {
         CDSP16* d = DialogWithEffect(dlg);
         if (d == nullptr) return;
-        rx::recordedcontrols::ExpectRecordedControls(dlg, "effectui/tests", "spectral-cleaning-opened");
+        rx::recordedcontrols::ExpectRecordedControls(dlg, "effectui/tests", "region-cleaning-opened");
         seen.opened = true;
         seen.stereo = !d->mono() && IsWindowVisible(GetDlgItem(dlg, CDSP16::kLeft));
         seen.before = ClickEnergy(d->section());

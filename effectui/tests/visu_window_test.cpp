@@ -31,7 +31,7 @@ TEST(VisuWindowTest, TheSpectroscopeShowsATonesBandAndEscapeLeavesItOpen) {
   VisuWindow* window = VisuWindowOf(FindVisualisationDialog(3, 0));
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->Caption(), "Spectroscope (Master)");
-  rx::recordedcontrols::ExpectRecordedControls(window->GetSafeHwnd(), "effectui/tests", "spectroscope-opened");
+  rx::recordedcontrols::ExpectRecordedControls(window->GetSafeHwnd(), "effectui/tests", "frequency-scope-opened");
   auto project = std::make_unique<ProjektInfo>();
   project->pi_Kind = kProjektWave;
   AudioOutUnit unit;
