@@ -77,12 +77,15 @@ bool AllocateRunBuffers(SpectralRunState& r, int32_t n) {
   r.analysisWindow = Alloc(z.window);
   r.synthesisWindow = Alloc(z.window);
   r.feed = Alloc(z.feed);
+  r.edgeSpan = Alloc(2LL * kEdgeSpanFrames);
+  r.edgeScratch = Alloc(kEdgeScratchFloats);
   r.allocState = 2;
   int order = 0;
   while ((1 << order) < n) ++order;
   const bool made = r.inLeft && r.outLeft && r.inRight && r.norm && r.outRight && r.testRing && r.blockLeft &&
                     r.blockRight && r.scratchB && r.scratchA && r.analysisWindow && r.synthesisWindow && r.feed &&
-                    rx::dsp::RealFFTSpecCreate(&r.fft, order, true) == 0 && r.fft != nullptr;
+                    r.edgeSpan && r.edgeScratch && rx::dsp::RealFFTSpecCreate(&r.fft, order, true) == 0 &&
+                    r.fft != nullptr && rx::dsp::RealFFTSpecCreate(&r.edgeFft, kEdgeToneOrder, true) == 0;
   if (!made) FreeRunBuffersOf(r);
   return made;
 }
@@ -139,8 +142,56 @@ void Step(SpectralRunState& r, float* block, bool right) {
 
 // ---- the offline feed and write ----------------------------------------------------
 
-// Offline: reads the next hop frames into the input rings; frames at or
-// past the end of the material feed zeros. False when a stream could not be
+// Past the end of the material: its steady tones go on
+// (edge_continuation.h) for one window length, the farthest an output
+// frame's windows reach; silence after that. The tones are found when the
+// feed first passes the end, from the material's last frames (none when it
+// is shorter than the stretch they are taken from). False when the
+// material could not be read.
+bool FeedPastEnd(SpectralRunState& r, const SpectralRunRequest& q, int64_t frame, float* dl, float* dr,
+                 int32_t from, int32_t to) {
+  const bool two = !Mono(q);
+  if (from >= to) return true;
+  if (!r.endStarted) {
+    r.endStarted = true;
+    r.endLeft.tones = r.endRight.tones = 0;
+    const int64_t start = q.totalLength - kEdgeSpanFrames;
+    if (start >= 0) {
+      const float k = r.floatMaterial ? 32768.0f : 1.0f;
+      float* left = r.edgeSpan;
+      float* right = r.edgeSpan + kEdgeSpanFrames;
+      if (q.layout == 2) {
+        // Read in two halves into the scratch, as the span holds one channel after the other.
+        for (int32_t part = 0; part < 2; ++part) {
+          const int32_t half = kEdgeSpanFrames / 2;
+          if (!q.streamA->Read(2 * (start + part * half), 2 * half, r.edgeScratch)) return false;
+          for (int32_t i = 0; i < half; ++i) {
+            left[part * half + i] = r.edgeScratch[2 * i] * k;
+            right[part * half + i] = r.edgeScratch[2 * i + 1] * k;
+          }
+        }
+      } else {
+        if (!q.streamA->Read(start, kEdgeSpanFrames, left)) return false;
+        if (two && (q.streamB == nullptr || !q.streamB->Read(start, kEdgeSpanFrames, right))) return false;
+        for (int32_t i = 0; i < kEdgeSpanFrames; ++i) {
+          left[i] *= k;
+          if (two) right[i] *= k;
+        }
+      }
+      StartEdgeContinuation(&r.endLeft, left, r.edgeFft, r.edgeScratch);
+      if (two) StartEdgeContinuation(&r.endRight, right, r.edgeFft, r.edgeScratch);
+    }
+  }
+  for (int32_t i = from; i < to; ++i) {
+    const bool reached = frame + i - q.totalLength < r.windowLength;
+    dl[i] = reached ? NextEdgeValue(&r.endLeft) : 0.0f;
+    if (two) dr[i] = reached ? NextEdgeValue(&r.endRight) : 0.0f;
+  }
+  return true;
+}
+
+// Offline: reads the next hop frames into the input rings; past the end of
+// the material they hold its continuation. False when a stream could not be
 // read.
 bool FeedOfflineFrames(SpectralRunState& r, const SpectralRunRequest& q, int64_t firstFrame) {
   const bool two = !Mono(q);
@@ -169,8 +220,7 @@ bool FeedOfflineFrames(SpectralRunState& r, const SpectralRunRequest& q, int64_t
         }
       }
     }
-    std::fill(dl + real, dl + chunk, 0.0f);
-    if (two) std::fill(dr + real, dr + chunk, 0.0f);
+    if (!FeedPastEnd(r, q, frame, dl, dr, real, chunk)) return false;
     r.framesRead += chunk;
     left -= chunk;
   }
@@ -364,6 +414,8 @@ bool StartStream(SpectralRunState& r, const SpectralRunRequest& q, int32_t n) {
   r.framesWritten = 0;
   r.outRead = 0;
   r.inWrite = 0;
+  r.endLeft = r.endRight = EdgeContinuation{};
+  r.endStarted = false;
   r.analysisTime = r.synthesisTime = -r.half;
   r.outputCount = 0;
   return true;
@@ -611,6 +663,8 @@ namespace {
 void FreeRunBuffersOf(SpectralRunState& r) {
   if (r.fft != nullptr) rx::dsp::RealFFTSpecFree(r.fft);
   r.fft = nullptr;
+  if (r.edgeFft != nullptr) rx::dsp::RealFFTSpecFree(r.edgeFft);
+  r.edgeFft = nullptr;
   if (r.allocatedSize <= 0) return;
   const Sizes z = BufferSizes(r.allocatedSize);
   Free(&r.inLeft, z.ring);
@@ -619,6 +673,8 @@ void FreeRunBuffersOf(SpectralRunState& r) {
   Free(&r.norm, z.norm);
   Free(&r.outRight, z.ring);
   Free(&r.testRing, kTestRingValues);
+  Free(&r.edgeSpan, 2LL * kEdgeSpanFrames);
+  Free(&r.edgeScratch, kEdgeScratchFloats);
   Free(&r.blockLeft, z.block);
   Free(&r.blockRight, z.block);
   Free(&r.scratchB, z.block);

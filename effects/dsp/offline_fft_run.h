@@ -12,6 +12,7 @@
 // allocation happens inside the block loop.
 #include <cstdint>
 
+#include "effects/dsp/edge_continuation.h"
 #include "platform/dsp/real_fft.h"
 
 // One sample stream of the material. Values are in the stream's native
@@ -87,9 +88,16 @@ struct SpectralRunState {
   float* synthesisWindow = nullptr;
   float* testRing = nullptr;
   float* feed = nullptr;  // 2 x 4N values: one hop of interleaved frames
+  float* edgeSpan = nullptr;     // the material's last kEdgeSpanFrames frames, interleaved
+  float* edgeScratch = nullptr;  // kEdgeScratchFloats
+  rx::dsp::RealFFTSpec* edgeFft = nullptr;
   rx::dsp::RealFFTSpec* fft = nullptr;
   int64_t normCount = 0;
   int64_t inWrite = 0, outRead = 0;
+  // Past the end of the material the windows read its continuation
+  // (edge_continuation.h), started when the feed first gets there.
+  EdgeContinuation endLeft, endRight;
+  bool endStarted = false;
 };
 
 struct SpectralTestState {

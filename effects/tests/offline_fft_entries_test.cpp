@@ -256,3 +256,73 @@ TEST_F(OfflineEntries, TestFillSaturatesIntoTheDeviceBuffer) {
 }
 
 }  // namespace
+
+// A notch drawn on mains hum takes it out up to the last frame of the
+// material, for the framings and resolutions a user picks for hum: the
+// filter's windows reach past the end, and the hum must go on there for the
+// notch to remove it (silence there let the hum swell back over the last
+// second). The programme under the hum, noise that holds no steady tone,
+// stays as it was.
+TEST_F(OfflineEntries, NotchedHumStaysOutUpToTheEndOfTheMaterial) {
+  InstallOfflineSpectralProcessors();
+  constexpr int64_t kFrames = 44100 * 8;
+  constexpr double kRate = 44100.0;
+  struct Case {
+    int32_t n, precision, channels;
+  };
+  const Case cases[] = {{65536, 3, 1}, {131072, 3, 1}, {131072, 7, 2}, {32768, 7, 2}, {65536, 10, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "N " << c.n << " precision " << c.precision << " channels " << c.channels);
+    OfflineSettings().Resolution = c.n;
+    OfflineSettings().Filter_Precision = c.precision;
+    ASSERT_TRUE(AllocOfflineSpectralBuffers());
+    float* curve = OfflineBuffers().filterStatic;
+    const double binHz = kRate / c.n;
+    for (int32_t k = 0; k < c.n / 2; ++k) {
+      const double f = k * binHz;
+      curve[k] = std::fabs(f - 50.0) <= 1.0 || std::fabs(f - 100.0) <= 1.0 || std::fabs(f - 150.0) <= 1.0 ? 0.0f : 1.0f;
+    }
+    ProjektInfo* w = Wave("hum", kFrames, 44100, 16, kSiRam, c.channels);
+    ASSERT_NE(w, nullptr);
+    std::vector<std::vector<int16_t>> programme(c.channels), in(c.channels);
+    uint32_t seed = 12345;
+    for (int ch = 0; ch < c.channels; ++ch) {
+      programme[ch].resize(kFrames);
+      in[ch].resize(kFrames);
+      for (int64_t i = 0; i < kFrames; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        const double noise = 3000.0 * ((seed >> 8) / 16777216.0 - 0.5);
+        const double hum = 4000.0 * std::sin(2 * M_PI * 50.0 * i / kRate + ch) +
+                           2000.0 * std::sin(2 * M_PI * 100.0 * i / kRate + 0.3) +
+                           1500.0 * std::sin(2 * M_PI * 150.0 * i / kRate + 1.1);
+        programme[ch][i] = static_cast<int16_t>(std::lround(noise));
+        in[ch][i] = static_cast<int16_t>(std::lround(noise + hum));
+      }
+      ASSERT_TRUE(WriteSampleValues(GetProjektSample(w, ch), 0, in[ch].data(), kFrames * 2));
+    }
+    ASSERT_EQ(ProcessFxRange(nullptr, w, nullptr, nullptr, kFxFftFilter, 0, 0, kFrames, 0, 0, 0, nullptr, 1, 0,
+                             nullptr, 0),
+              1);
+    for (int ch = 0; ch < c.channels; ++ch) {
+      SCOPED_TRACE(ch);
+      const std::vector<int16_t> out = Values(w, ch, kFrames);
+      // The hum left against the programme: over the middle, and over each
+      // of the last two half seconds up to the last frame.
+      auto left = [&](int64_t from, int64_t to) {
+        double e = 0, p = 0;
+        for (int64_t i = from; i < to; ++i) {
+          e += (double(out[i]) - programme[ch][i]) * (double(out[i]) - programme[ch][i]);
+          p += double(programme[ch][i]) * programme[ch][i];
+        }
+        return 10.0 * std::log10(e / p);
+      };
+      const double middle = left(kFrames / 2 - 22050, kFrames / 2 + 22050);
+      EXPECT_LT(middle, -15.0);
+      for (int64_t from : {kFrames - 44100, kFrames - 22050}) {
+        SCOPED_TRACE(from);
+        EXPECT_LT(left(from, from + 22050), std::min(middle + 5.0, -15.0));
+      }
+    }
+    FreeOfflineSpectralBuffers();
+  }
+}

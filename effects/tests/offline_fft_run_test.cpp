@@ -213,6 +213,66 @@ TEST_F(OfflineRun, LargestResolutionsNotchHumAndSpareTheToneBeside) {
   }
 }
 
+// Past the end of the material the run goes on with the material's steady
+// tones, in every form a stream takes: a notch on a tone removes it up to
+// the last frame, float material at its own scale, both channels of an
+// interleaved stream each with its own phase. Material shorter than the
+// stretch the tones are found in, and material without a steady tone, go
+// on with silence as before: what a flat curve gives back is the input.
+TEST_F(OfflineRun, SteadyTonesGoOnPastTheEndOfTheMaterial) {
+  constexpr int32_t kN = 16384;
+  struct Case {
+    const char* name;
+    bool isFloat;
+    int32_t layout;  // 1 one stream, 2 interleaved
+    int64_t frames;
+    float amplitude;
+  };
+  const Case cases[] = {{"16-bit", false, 1, 200000, 8000.0f},
+                        {"float", true, 1, 200000, 0.25f},
+                        {"interleaved float", true, 2, 200000, 0.25f},
+                        {"shorter than the stretch", false, 1, 40000, 8000.0f}};
+  const double cycles = 441.0 / 44100.0;  // 441 Hz
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int32_t channels = c.layout == 2 ? 2 : 1;
+    const std::vector<float> tone = Sine(c.frames, cycles, c.amplitude, channels);
+    for (bool notch : {true, false}) {
+      SCOPED_TRACE(notch ? "notch" : "flat");
+      OfflineSettings().Resolution = kN;
+      OfflineSettings().Filter_Precision = 7;  // windows of 4 N: the notch takes the tone out by far more than 40 dB
+      FlatFilter(1.0f);
+      if (notch) {
+        float* curve = OfflineBuffers().filterStatic;
+        const int32_t bin = static_cast<int32_t>(std::lround(cycles * kN));
+        for (int32_t k = bin - 4; k <= bin + 4; ++k) curve[k] = 0.0f;
+      }
+      MemoryStream s(tone, c.isFloat);
+      SpectralRunRequest q;
+      q.streamA = &s;
+      q.layout = c.layout;
+      q.count = c.frames;
+      q.totalLength = c.frames;
+      q.progressB = channels;
+      ASSERT_EQ(OfflineFFTRun(q), 1);
+      for (int32_t ch = 0; ch < channels; ++ch) {
+        SCOPED_TRACE(ch);
+        // The last tenth of a second, up to the last frame.
+        const double end = Rms(s.values(), c.frames - 4410, c.frames, channels, ch);
+        const double was = Rms(tone, c.frames - 4410, c.frames, channels, ch);
+        if (!notch) {
+          EXPECT_NEAR(end / was, 1.0, 0.01);
+        } else if (c.frames >= kEdgeSpanFrames) {
+          EXPECT_LT(20.0 * std::log10(end / was), -40.0);
+        } else {
+          EXPECT_GT(20.0 * std::log10(end / was), -30.0);  // no tones found: the tone stops at the end
+        }
+      }
+      FreeOfflineSpectralBuffers();
+    }
+  }
+}
+
 TEST_F(OfflineRun, SixteenBitClipsFloatKeepsItsScale) {
   OfflineSettings().Resolution = 512;
   FlatFilter(4.0f);  // +12 dB drives a 16000 peak past full scale
