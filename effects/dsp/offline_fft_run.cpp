@@ -142,6 +142,55 @@ void Step(SpectralRunState& r, float* block, bool right) {
 
 // ---- the offline feed and write ----------------------------------------------------
 
+// The kEdgeSpanFrames frames of the material from `start` into the edge
+// span, each channel on its own and at the rings' scale; reversed for the
+// start of the material, whose tones go on backwards. False when the
+// material could not be read.
+bool ReadEdgeSpan(SpectralRunState& r, const SpectralRunRequest& q, int64_t start, bool reversed) {
+  const bool two = !Mono(q);
+  const float k = r.floatMaterial ? 32768.0f : 1.0f;
+  float* left = r.edgeSpan;
+  float* right = r.edgeSpan + kEdgeSpanFrames;
+  if (q.layout == 2) {
+    // In two halves through the scratch, as the span holds one channel after the other.
+    constexpr int32_t half = kEdgeSpanFrames / 2;
+    for (int32_t part = 0; part < 2; ++part) {
+      if (!q.streamA->Read(2 * (start + part * half), 2 * half, r.edgeScratch)) return false;
+      for (int32_t i = 0; i < half; ++i) {
+        left[part * half + i] = r.edgeScratch[2 * i];
+        right[part * half + i] = r.edgeScratch[2 * i + 1];
+      }
+    }
+  } else {
+    if (!q.streamA->Read(start, kEdgeSpanFrames, left)) return false;
+    if (two && (q.streamB == nullptr || !q.streamB->Read(start, kEdgeSpanFrames, right))) return false;
+  }
+  for (float* v : {left, right}) {
+    if (v == right && !two) break;
+    for (int32_t i = 0; i < kEdgeSpanFrames; ++i) v[i] *= k;
+    if (reversed) std::reverse(v, v + kEdgeSpanFrames);
+  }
+  return true;
+}
+
+// Before the start of the material (a range that starts closer to it than
+// the pre-roll): the windows of the first blocks read the ring's slots of
+// the frames before frame 0, which now hold the material's steady tones
+// continued backwards for one window length. False when the material could
+// not be read.
+bool FeedBeforeStart(SpectralRunState& r, const SpectralRunRequest& q) {
+  if (q.totalLength < kEdgeSpanFrames) return true;
+  if (!ReadEdgeSpan(r, q, 0, true)) return false;
+  const bool two = !Mono(q);
+  EdgeContinuation before;
+  for (int32_t ch = 0; ch < (two ? 2 : 1); ++ch) {
+    StartEdgeContinuation(&before, r.edgeSpan + ch * kEdgeSpanFrames, r.edgeFft, r.edgeScratch);
+    float* ring = ch == 0 ? r.inLeft : r.inRight;
+    for (int64_t t = -1; t >= -r.windowLength; --t) ring[Wrap(t, r.capacity)] = NextEdgeValue(&before);
+  }
+  return true;
+}
+
 // Past the end of the material: its steady tones go on
 // (edge_continuation.h) for one window length, the farthest an output
 // frame's windows reach; silence after that. The tones are found when the
@@ -157,29 +206,9 @@ bool FeedPastEnd(SpectralRunState& r, const SpectralRunRequest& q, int64_t frame
     r.endLeft.tones = r.endRight.tones = 0;
     const int64_t start = q.totalLength - kEdgeSpanFrames;
     if (start >= 0) {
-      const float k = r.floatMaterial ? 32768.0f : 1.0f;
-      float* left = r.edgeSpan;
-      float* right = r.edgeSpan + kEdgeSpanFrames;
-      if (q.layout == 2) {
-        // Read in two halves into the scratch, as the span holds one channel after the other.
-        for (int32_t part = 0; part < 2; ++part) {
-          const int32_t half = kEdgeSpanFrames / 2;
-          if (!q.streamA->Read(2 * (start + part * half), 2 * half, r.edgeScratch)) return false;
-          for (int32_t i = 0; i < half; ++i) {
-            left[part * half + i] = r.edgeScratch[2 * i] * k;
-            right[part * half + i] = r.edgeScratch[2 * i + 1] * k;
-          }
-        }
-      } else {
-        if (!q.streamA->Read(start, kEdgeSpanFrames, left)) return false;
-        if (two && (q.streamB == nullptr || !q.streamB->Read(start, kEdgeSpanFrames, right))) return false;
-        for (int32_t i = 0; i < kEdgeSpanFrames; ++i) {
-          left[i] *= k;
-          if (two) right[i] *= k;
-        }
-      }
-      StartEdgeContinuation(&r.endLeft, left, r.edgeFft, r.edgeScratch);
-      if (two) StartEdgeContinuation(&r.endRight, right, r.edgeFft, r.edgeScratch);
+      if (!ReadEdgeSpan(r, q, start, false)) return false;
+      StartEdgeContinuation(&r.endLeft, r.edgeSpan, r.edgeFft, r.edgeScratch);
+      if (two) StartEdgeContinuation(&r.endRight, r.edgeSpan + kEdgeSpanFrames, r.edgeFft, r.edgeScratch);
     }
   }
   for (int32_t i = from; i < to; ++i) {
@@ -449,6 +478,12 @@ int32_t RunSpectralBlocks(SpectralRunState& r, const SpectralRunRequest& q) {
     first = q.start - r.preRoll;
     r.endPosition = q.count + r.preRoll;
     r.writePosition = first;
+    if (first == 0 && !FeedBeforeStart(r, q)) {
+      ProgressEnd();
+      r.engineState = 1;
+      Report(kRunReadFailedText);
+      return 0;
+    }
   } else {
     if (OfflineSettings().Filter_Precision != t.testPrecision) r.engineState = 1;
     t.testPrecision = OfflineSettings().Filter_Precision;

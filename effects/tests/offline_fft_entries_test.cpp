@@ -257,13 +257,13 @@ TEST_F(OfflineEntries, TestFillSaturatesIntoTheDeviceBuffer) {
 
 }  // namespace
 
-// A notch drawn on mains hum takes it out up to the last frame of the
-// material, for the framings and resolutions a user picks for hum: the
-// filter's windows reach past the end, and the hum must go on there for the
-// notch to remove it (silence there let the hum swell back over the last
-// second). The programme under the hum, noise that holds no steady tone,
+// A notch drawn on mains hum takes it out from the first frame of the
+// material to the last, for the framings and resolutions a user picks for
+// hum: the filter's windows reach past both ends, and the hum must go on
+// there for the notch to remove it (silence there let the hum swell back
+// over the first and the last second). The programme under the hum, noise that holds no steady tone,
 // stays as it was.
-TEST_F(OfflineEntries, NotchedHumStaysOutUpToTheEndOfTheMaterial) {
+TEST_F(OfflineEntries, NotchedHumStaysOutFromTheFirstFrameToTheLast) {
   InstallOfflineSpectralProcessors();
   constexpr int64_t kFrames = 44100 * 8;
   constexpr double kRate = 44100.0;
@@ -307,7 +307,8 @@ TEST_F(OfflineEntries, NotchedHumStaysOutUpToTheEndOfTheMaterial) {
       SCOPED_TRACE(ch);
       const std::vector<int16_t> out = Values(w, ch, kFrames);
       // The hum left against the programme: over the middle, and over each
-      // of the last two half seconds up to the last frame.
+      // of the first and the last two half seconds, from the first frame and
+      // up to the last.
       auto left = [&](int64_t from, int64_t to) {
         double e = 0, p = 0;
         for (int64_t i = from; i < to; ++i) {
@@ -318,7 +319,7 @@ TEST_F(OfflineEntries, NotchedHumStaysOutUpToTheEndOfTheMaterial) {
       };
       const double middle = left(kFrames / 2 - 22050, kFrames / 2 + 22050);
       EXPECT_LT(middle, -15.0);
-      for (int64_t from : {kFrames - 44100, kFrames - 22050}) {
+      for (int64_t from : {int64_t{0}, int64_t{22050}, kFrames - 44100, kFrames - 22050}) {
         SCOPED_TRACE(from);
         EXPECT_LT(left(from, from + 22050), std::min(middle + 5.0, -15.0));
       }

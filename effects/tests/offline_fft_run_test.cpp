@@ -213,13 +213,13 @@ TEST_F(OfflineRun, LargestResolutionsNotchHumAndSpareTheToneBeside) {
   }
 }
 
-// Past the end of the material the run goes on with the material's steady
-// tones, in every form a stream takes: a notch on a tone removes it up to
-// the last frame, float material at its own scale, both channels of an
+// Past both ends of the material the run goes on with the material's
+// steady tones, in every form a stream takes: a notch on a tone removes it
+// from the first frame to the last, float material at its own scale, both channels of an
 // interleaved stream each with its own phase. Material shorter than the
 // stretch the tones are found in, and material without a steady tone, go
 // on with silence as before: what a flat curve gives back is the input.
-TEST_F(OfflineRun, SteadyTonesGoOnPastTheEndOfTheMaterial) {
+TEST_F(OfflineRun, SteadyTonesGoOnPastTheEndsOfTheMaterial) {
   constexpr int32_t kN = 16384;
   struct Case {
     const char* name;
@@ -257,15 +257,19 @@ TEST_F(OfflineRun, SteadyTonesGoOnPastTheEndOfTheMaterial) {
       ASSERT_EQ(OfflineFFTRun(q), 1);
       for (int32_t ch = 0; ch < channels; ++ch) {
         SCOPED_TRACE(ch);
-        // The last tenth of a second, up to the last frame.
-        const double end = Rms(s.values(), c.frames - 4410, c.frames, channels, ch);
-        const double was = Rms(tone, c.frames - 4410, c.frames, channels, ch);
-        if (!notch) {
-          EXPECT_NEAR(end / was, 1.0, 0.01);
-        } else if (c.frames >= kEdgeSpanFrames) {
-          EXPECT_LT(20.0 * std::log10(end / was), -40.0);
-        } else {
-          EXPECT_GT(20.0 * std::log10(end / was), -30.0);  // no tones found: the tone stops at the end
+        // The first and the last tenth of a second, from the first frame
+        // and up to the last.
+        for (int64_t from : {int64_t{0}, c.frames - 4410}) {
+          SCOPED_TRACE(from);
+          const double end = Rms(s.values(), from, from + 4410, channels, ch);
+          const double was = Rms(tone, from, from + 4410, channels, ch);
+          if (!notch) {
+            EXPECT_NEAR(end / was, 1.0, 0.01);
+          } else if (c.frames >= kEdgeSpanFrames) {
+            EXPECT_LT(20.0 * std::log10(end / was), -40.0);
+          } else {
+            EXPECT_GT(20.0 * std::log10(end / was), -30.0);  // no tones found: the tone stops at the edge
+          }
         }
       }
       FreeOfflineSpectralBuffers();
