@@ -162,6 +162,7 @@ PEERS
 dehisser fixed 50 mix 20|"$FXRUN" \$IN \$OUT --runs 1 --set 201:33=0 --set 201:0=50 --set 201:1=20
 dehisser fixed 75 mix 25|"$FXRUN" \$IN \$OUT --runs 1 --set 201:33=0 --set 201:0=75 --set 201:1=25
 dehisser adaptive +10 mix 20|"$FXRUN" \$IN \$OUT --runs 1 --set 201:33=1 --set 201:39=10 --set 201:1=20
+dehisser fixed 50 mix 25 type 0|"$FXRUN" \$IN \$OUT --runs 1 --set 201:33=0 --set 201:0=50 --set 201:1=25 --set 201:35=0
 OURS
 )
     user_quiet=$(best user clean.wav <<USER
@@ -268,6 +269,8 @@ offline FFT filter 131072 notches 0.5 Hz|"$FXRUN" \$IN \$OUT --effect offline-ff
 offline FFT filter 131072 notches 1 Hz|"$FXRUN" \$IN \$OUT --effect offline-fft --runs 1 --fft 131072 --curve "$(notches 0.5 0.5)"
 offline FFT filter 65536 notches 1 Hz|"$FXRUN" \$IN \$OUT --effect offline-fft --runs 1 --fft 65536 --curve "$(notches 0.5 1)"
 offline FFT filter 32768 notches 4 Hz|"$FXRUN" \$IN \$OUT --effect offline-fft --runs 1 --fft 32768 --curve "$(notches 2 1)"
+offline FFT filter 131072 precision 7 notches 0.7 Hz|"$FXRUN" \$IN \$OUT --effect offline-fft --runs 1 --fft 131072 --precision 7 --curve "$(notches 0.35 0.1)"
+offline FFT filter 131072 precision 7 notches 0.7 Hz ramp 0.2|"$FXRUN" \$IN \$OUT --effect offline-fft --runs 1 --fft 131072 --precision 7 --curve "$(notches 0.35 0.2)"
 OURS
 )
     user=$(best user clean.wav <<USER
