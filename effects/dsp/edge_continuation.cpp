@@ -23,7 +23,13 @@ bool Transform(const float* x, const rx::dsp::RealFFTSpec* fft, float* bins) {
   return rx::dsp::RealFFTForwardCCS(fft, bins) == 0;
 }
 
-double Magnitude(const float* bins, int32_t k) { return std::hypot(bins[2 * k], bins[2 * k + 1]); }
+// Squared magnitudes serve the search: their order and their ratios
+// (squared) are the magnitudes' own, without a root per bin.
+double Power(const float* bins, int32_t k) {
+  const double re = bins[2 * k], im = bins[2 * k + 1];
+  return re * re + im * im;
+}
+double Magnitude(const float* bins, int32_t k) { return std::sqrt(Power(bins, k)); }
 
 // The phase of bin k for a frame whose time origin is its centre: the
 // window is symmetric about it, so a tone's phase there is the bin's own.
@@ -43,27 +49,26 @@ void StartEdgeContinuation(EdgeContinuation* c, const float* span, const rx::dsp
   float* late = scratch + M + 2;  // the frame that ends at the last value
   if (!Transform(span, fft, early) || !Transform(span + M / 2, fft, late)) return;
   struct Peak {
-    double level;
+    double level;  // squared magnitude
     int32_t bin;
   };
   Peak peaks[kEdgeMaxTones];
   int32_t found = 0;
   double around[2 * (kFarBins - kNearBins + 1)];
   for (int32_t k = 3; k + 2 <= M / 2; ++k) {
-    const double m = Magnitude(late, k);
-    if (!(m > Magnitude(late, k - 1) && m >= Magnitude(late, k + 1) && m >= Magnitude(late, k - 2) &&
-          m >= Magnitude(late, k + 2)))
+    const double m = Power(late, k);
+    if (!(m > Power(late, k - 1) && m >= Power(late, k + 1) && m >= Power(late, k - 2) && m >= Power(late, k + 2)))
       continue;
     // The median of the bins around it: other tones nearby do not raise it.
     int32_t count = 0;
     for (int32_t j = kNearBins; j <= kFarBins; ++j) {
-      if (k - j >= 1) around[count++] = Magnitude(late, k - j);
-      if (k + j <= M / 2) around[count++] = Magnitude(late, k + j);
+      if (k - j >= 1) around[count++] = Power(late, k - j);
+      if (k + j <= M / 2) around[count++] = Power(late, k + j);
     }
     std::nth_element(around, around + count / 2, around + count);
-    if (!(m > kProminence * around[count / 2])) continue;
-    const double e = Magnitude(early, k);
-    if (!(e > m / kLevelDrift && e < m * kLevelDrift)) continue;
+    if (!(m > kProminence * kProminence * around[count / 2])) continue;
+    const double e = Power(early, k);
+    if (!(e > m / (kLevelDrift * kLevelDrift) && e < m * kLevelDrift * kLevelDrift)) continue;
     // The strongest peaks, weakest replaced first.
     if (found < kEdgeMaxTones) {
       peaks[found++] = {m, k};
@@ -76,7 +81,7 @@ void StartEdgeContinuation(EdgeContinuation* c, const float* span, const rx::dsp
   for (int32_t i = 0; i < found; ++i) strongest = std::max(strongest, peaks[i].level);
   for (int32_t i = 0; i < found; ++i) {
     const int32_t k = peaks[i].bin;
-    if (peaks[i].level < kFloor * strongest) continue;  // a ripple of the rounding, not a tone
+    if (peaks[i].level < kFloor * kFloor * strongest) continue;  // a ripple of the rounding, not a tone
     // Where the peak lies between the bins (a parabola through the log
     // levels), its height, then its frequency from the phase it turned
     // through in the half frame between the two frames.
