@@ -18,8 +18,16 @@ constexpr double kLevelDrift = 1.41;
 constexpr double kFloor = 1e-4;
 
 // Hann-windowed transform of M values into `bins` (CCS, M + 2 floats).
+// The window's cosine turns by rotation, not a cosine per value.
 bool Transform(const float* x, const rx::dsp::RealFFTSpec* fft, float* bins) {
-  for (int32_t n = 0; n < M; ++n) bins[n] = x[n] * static_cast<float>(0.5 - 0.5 * std::cos(2.0 * kPi * n / M));
+  const double turnCos = std::cos(2.0 * kPi / M), turnSin = std::sin(2.0 * kPi / M);
+  double c = 1.0, s = 0.0;
+  for (int32_t n = 0; n < M; ++n) {
+    bins[n] = x[n] * static_cast<float>(0.5 - 0.5 * c);
+    const double next = c * turnCos - s * turnSin;
+    s = c * turnSin + s * turnCos;
+    c = next;
+  }
   return rx::dsp::RealFFTForwardCCS(fft, bins) == 0;
 }
 

@@ -88,7 +88,7 @@ struct SpectralRunState {
   float* synthesisWindow = nullptr;
   float* testRing = nullptr;
   float* feed = nullptr;  // 2 x 4N values: one hop of interleaved frames
-  float* edgeSpan = nullptr;     // the material's last kEdgeSpanFrames frames, interleaved
+  float* edgeSpan = nullptr;     // kEdgeSpanFrames frames at an end of the material, one channel after the other
   float* edgeScratch = nullptr;  // kEdgeScratchFloats
   rx::dsp::RealFFTSpec* edgeFft = nullptr;
   rx::dsp::RealFFTSpec* fft = nullptr;
