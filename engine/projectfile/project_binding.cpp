@@ -2276,7 +2276,13 @@ bool SaveMixerSetupFile(ProjektInfo* p, bool withSnapshots, SampleInfo* track) {
                    &path)) {
     return false;
   }
-  return WriteMixerSetupFile(p, path, withSnapshots, track);
+  // The user chose the file: a disk that is full or refuses it must say so,
+  // not close the dialog as if the set-up were kept.
+  if (!WriteMixerSetupFile(p, path, withSnapshots, track)) {
+    ShowText("Error occurred while writing data!", true);
+    return false;
+  }
+  return true;
 }
 
 bool LoadMixerSetupFile(ProjektInfo* p, SampleInfo* track) {

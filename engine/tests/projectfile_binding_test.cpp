@@ -1921,6 +1921,42 @@ TEST_F(BindingTest, MixerCommandsAskForTheFileAndGiveItsExtension) {
   EXPECT_EQ(GetTrack(other, 1)->si_MixSettings.volume, 1);
 }
 
+// A set-up saved onto a disk that fills up (at once or after a short write)
+// fails with the write error shown, and the file saved before stays whole.
+TEST_F(BindingTest, MixerSetupSavedOntoAFullDiskSaysSoAndKeepsTheOldFile) {
+  ProjektInfo* a = MakeArrangement();
+  const std::string mix = TmpPath("full.MIX");
+  bridge_->bridge.QueueFileDialogAnswer({mix});
+  ASSERT_TRUE(SaveMixerSetupFile(a, false, nullptr));
+  const std::string before = Slurp(mix);
+  ASSERT_FALSE(before.empty());
+  GetTrack(a, 0)->si_MixSettings.volume = 1234;  // the save would change the file
+  const auto WriteErrorsShown = [this] {
+    const std::vector<std::string> m = Messages();
+    return size_t(std::count(m.begin(), m.end(), "Error occurred while writing data!"));
+  };
+  const struct {
+    int passing;
+    bool shortWrite;
+  } cases[] = {{0, false}, {0, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.passing << " writes pass" << (c.shortWrite ? ", then a short one" : ""));
+    const size_t shown = WriteErrorsShown();
+    bridge_->bridge.QueueFileDialogAnswer({mix});
+    {
+      platform::ScopedWriteFault full(c.passing, c.shortWrite);
+      EXPECT_FALSE(SaveMixerSetupFile(a, false, nullptr));
+      EXPECT_GE(platform::WriteFaultsHit(), 1);
+    }
+    EXPECT_EQ(WriteErrorsShown(), shown + 1);
+    EXPECT_TRUE(Slurp(mix) == before);
+  }
+  // Cancelled, nothing is said.
+  const size_t shown = WriteErrorsShown();
+  EXPECT_FALSE(SaveMixerSetupFile(a, false, nullptr));
+  EXPECT_EQ(WriteErrorsShown(), shown);
+}
+
 TEST(MatchMergedTracks, IdentityOrOrder) {
   struct Case {
     std::vector<TrackIdentity> stored, open;
