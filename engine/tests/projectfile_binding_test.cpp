@@ -61,6 +61,14 @@ bool AnyMessageContains(const std::vector<std::string>& messages, const std::str
   return false;
 }
 
+// A disk that fills up at the save's first write: refused at once, or after
+// a write that came up short.
+struct FullDisk {
+  int passing;
+  bool shortWrite;
+};
+constexpr FullDisk kFullDisks[] = {{0, false}, {0, true}};
+
 class BindingTest : public projecttest::ProjectTest {
  protected:
   void SetUp() override {
@@ -162,11 +170,7 @@ TEST_F(BindingTest, ASaveTheDiskRefusesTellsTheUserAndKeepsTheOldFile) {
   };
   const int files = filesInFolder();
   a->pi_Length += 1000;  // the save would change the file
-  const struct {
-    int passing;
-    bool shortWrite;
-  } cases[] = {{0, false}, {0, true}};
-  for (const auto& c : cases) {
+  for (const FullDisk& c : kFullDisks) {
     SCOPED_TRACE(::testing::Message() << c.passing << " writes pass" << (c.shortWrite ? ", then a short one" : ""));
     bridge_->bridge.ClearQuestions();
     {
@@ -2006,11 +2010,7 @@ TEST_F(BindingTest, MixerSetupSavedOntoAFullDiskSaysSoAndKeepsTheOldFile) {
     const std::vector<std::string> m = Messages();
     return size_t(std::count(m.begin(), m.end(), "Error occurred while writing data!"));
   };
-  const struct {
-    int passing;
-    bool shortWrite;
-  } cases[] = {{0, false}, {0, true}};
-  for (const auto& c : cases) {
+  for (const FullDisk& c : kFullDisks) {
     SCOPED_TRACE(::testing::Message() << c.passing << " writes pass" << (c.shortWrite ? ", then a short one" : ""));
     const size_t shown = WriteErrorsShown();
     bridge_->bridge.QueueFileDialogAnswer({mix});

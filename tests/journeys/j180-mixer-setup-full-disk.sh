@@ -15,24 +15,15 @@ d_two_tones
 j_start
 d_two_tone_arrangement
 d_open_mixer
-ox=$((mx + 3)) oy=$((my + 23))
 j_grab console
-# The tail follows the 40-pixel head, four strip pairs (480) and the
-# master (200); its buttons stand 16 pixels apart, "Save Set-up" the 17th.
-save_setup() {
-  j_click $((ox + 720 + 34)) $((oy + 4 + 16 * 16 + 7))
-  j_wait_window '^Memory Mixer' || j_fail "Save Set-up asked for no file name (windows: $(j_windows))"
-  j_file_dialog '^Memory Mixer' "$J_FILES/$1" || j_fail "the file dialog stayed"
-  sleep 1
-}
-save_setup desk.MIX
+d_save_setup "$J_FILES/desk.MIX"
 j_wait_file "$J_FILES/desk.MIX" || j_fail "Save Set-up wrote no desk.MIX"
 size=$(stat -c %s "$J_FILES/desk.MIX")
 kept=$(j_md5 "$J_FILES/desk.MIX")
 j_note "desk.MIX holds $size bytes"
 [ "$size" -gt 200 ] || j_fail "desk.MIX holds only $size bytes"
 prlimit --pid "$J_PID" --fsize=$((size / 2)):unlimited || j_fail "no file-size limit could be set"
-save_setup other.MIX
+d_save_setup "$J_FILES/other.MIX"
 j_wait_window '^restorix$' 10 || j_fail "the refused save said nothing (windows: $(j_windows))"
 d_dialog '^restorix$'
 j_grab refused
@@ -45,7 +36,7 @@ ls -a "$J_FILES" | grep -q -i -E 'other|~|\.tmp' &&
   j_fail "the refused save left a file: $(ls -a "$J_FILES" | tr '\n' ' ')"
 kill -0 "$J_PID" 2>/dev/null || j_fail "the program ended at the refused save"
 prlimit --pid "$J_PID" --fsize=unlimited:unlimited || j_fail "the file-size limit could not be lifted"
-save_setup other.MIX
+d_save_setup "$J_FILES/other.MIX"
 j_wait_file "$J_FILES/other.MIX" || j_fail "with room again Save Set-up wrote no other.MIX"
 j_note "took ${SECONDS} s"
 j_pass

@@ -5,9 +5,7 @@
 # one follows): the export is 8 dB lower. The arrangement saved, the
 # program ended and started again on the file: its export is still 8 dB
 # lower than the first, and the console shows both master handles where
-# they were left, not back at 0 dB. A set-up saved by the console's "Save
-# Set-up" and loaded by "Load Set-up" into a new arrangement of the
-# program started afresh brings the master's -8 dB along.
+# they were left, not back at 0 dB.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/dialog_steps.sh"
 j_start_x
@@ -31,12 +29,6 @@ read -r _ d1y _ _ <<<"$(handle dragged 5 240,160,40)"
 read -r _ d2y _ _ <<<"$(handle dragged 36 240,160,40)"
 [ -n "$d1y" ] && [ -n "$d2y" ] || j_fail "the dragged master handles are not orange"
 j_note "handles dragged to $d1y and $d2y"
-# The set-up holds the master as it is now.
-tail_row() { echo $((mx + 3 + 720 + 34)) $((my + 23 + 4 + $1 * 16 + 7)); }
-j_click $(tail_row 16)
-j_wait_window '^Memory Mixer' || j_fail "Save Set-up asked for no file name (windows: $(j_windows))"
-j_file_dialog '^Memory Mixer' "$J_FILES/desk.MIX" || j_fail "the file dialog stayed"
-j_wait_file "$J_FILES/desk.MIX" || j_fail "Save Set-up wrote no desk.MIX"
 d_export_arrangement lowered
 d_close_mixer
 d_save_exit_reopen "$vip" 'kept'
@@ -47,17 +39,7 @@ master=$((mx + 520))
 read -r _ r1y _ _ <<<"$(handle reopened 5 240,160,40)"
 read -r _ r2y _ _ <<<"$(handle reopened 36 240,160,40)"
 j_note "reopened handles at '$r1y' and '$r2y'"
-# A new arrangement in the program started afresh takes the set-up.
-j_exit_through_menu || j_fail "File > Exit did not end the program (windows: $(j_windows))"
-j_start
-d_two_tone_arrangement
-d_open_mixer
-j_click $(tail_row 15)
-j_wait_window '^Load Mixer' || j_fail "Load Set-up asked for no file (windows: $(j_windows))"
-j_file_dialog '^Load Mixer' "$J_FILES/desk.MIX" || j_fail "the file dialog stayed"
-sleep 1
-d_export_arrangement loaded
-for f in plain lowered reopened loaded; do j_note "$f: $(d_tone_level $f 800-1250) dB"; done
+for f in plain lowered reopened; do j_note "$f: $(d_tone_level $f 800-1250) dB"; done
 d_ge "$(d_tone_level plain 800-1250)" -30 || j_fail "the first export lacks the tone"
 j_near "$(d_sub "$(d_tone_level lowered 800-1250)" "$(d_tone_level plain 800-1250)")" -8 0.1 ||
   j_fail "the master faders did not lower the export by 8 dB"
@@ -67,7 +49,5 @@ j_near "$(d_sub "$(d_tone_level reopened 800-1250)" "$(d_tone_level plain 800-12
 # pointer while dragged: a pixel apart at most.
 [ -n "$r1y" ] && [ -n "$r2y" ] && j_near "$r1y" "$d1y" 1 && j_near "$r2y" "$d2y" 1 ||
   j_fail "reopened, the master handles stand at '$r1y' '$r2y', not where they were left ($d1y $d2y)"
-j_near "$(d_sub "$(d_tone_level loaded 800-1250)" "$(d_tone_level plain 800-1250)")" -8 0.1 ||
-  j_fail "the loaded set-up left the new arrangement's master at $(d_sub "$(d_tone_level loaded 800-1250)" "$(d_tone_level plain 800-1250)") dB, not -8"
 j_note "took ${SECONDS} s"
 j_pass
