@@ -218,9 +218,7 @@ ProjektInfo* RunBounceDialogMixdown(ProjektInfo* project, int whole, int keepSte
   ProjektInfo* const result = made.result;
   if (MasterMixState* m = GetMasterMixState(project, 0, 0); m != nullptr) {
     m->flags &= ~0x10000000u;
-    const float unity = 1.0f;
-    std::memcpy(&m->words[0], &unity, 4);
-    std::memcpy(&m->words[1], &unity, 4);
+    m->volumeFactor[0] = m->volumeFactor[1] = 1.0f;
   }
   // The surround tracks' panners start afresh after the bounce ran them.
   if (const auto reset = GetSurroundPannerHooks().setTrackSurround) {

@@ -215,6 +215,35 @@ void ShowText(const std::string& text, bool interactive) {
   if (interactive) ShowMessageText(text.c_str(), 0x30);
 }
 
+// The master faders' linear gains, left and right, as floats in "PROI"
+// 504 and 508.
+constexpr size_t kMasterGainAt[2] = {504, 508};
+// +60 dB: far above the faders' +6 dB, room for a master normalised to
+// quiet peaks.
+constexpr float kMaxMasterGain = 1000.0f;
+
+void PutMasterGains(const MasterMixState& ms, ProjectInfoChunk* info) {
+  for (int c = 0; c < 2; ++c) {
+    uint32_t bits;
+    std::memcpy(&bits, &ms.volumeFactor[c], sizeof bits);
+    info->SetU32(kMasterGainAt[c], bits);
+  }
+}
+
+// Both words 0 is a file that kept no gains (earlier writers of this
+// program left the words empty): its master plays at unity, not silent. A
+// word that is no gain (not finite, negative, above +60 dB) counts
+// as unity too.
+void TakeMasterGains(const ProjectInfoChunk& info, MasterMixState* ms) {
+  const uint32_t bits[2] = {info.U32(kMasterGainAt[0]), info.U32(kMasterGainAt[1])};
+  for (int c = 0; c < 2; ++c) {
+    float gain;
+    std::memcpy(&gain, &bits[c], sizeof gain);
+    const bool usable = (bits[0] | bits[1]) != 0 && std::isfinite(gain) && gain >= 0.0f && gain <= kMaxMasterGain;
+    ms->volumeFactor[c] = usable ? gain : 1.0f;
+  }
+}
+
 // ---- live records from stored ones --------------------------------------------------
 
 // A merged set-up brings only mute, solo and the surround switch of a
@@ -1240,8 +1269,7 @@ bool ApplyVipDocument(ProjektInfo* p, const ProjectFileDocument& d, const std::s
   if (MasterMixState* ms = GetMasterMixState(p, true)) {
     if (d.hasInfo) {
       ms->flags = d.info.U32(ProjectInfoChunk::kMasterMixFlags);
-      ms->words[0] = d.info.I32(504);
-      ms->words[1] = d.info.I32(508);
+      TakeMasterGains(d.info, ms);
     }
     DecodeMasterMixChunks(d.masterMix, ms, opt);
     ConvertMasterDynamicsSwitch(ms, infoVersion);
@@ -1373,7 +1401,10 @@ ProjektInfo* ReadProjektFile(const std::string& path, bool interactive, ProjektI
         if (d.hasInfo) {
           same = static_cast<int64_t>(static_cast<uint32_t>(d.info.I32(ProjectInfoChunk::kCreated))) ==
                  target->pi_Created;
-          if (ms) ms->flags = d.info.U32(ProjectInfoChunk::kMasterMixFlags);
+          if (ms) {
+            ms->flags = d.info.U32(ProjectInfoChunk::kMasterMixFlags);
+            TakeMasterGains(d.info, ms);
+          }
         }
         if (ms) {
           ms->pluginChunks.clear();
@@ -1750,8 +1781,7 @@ bool BuildVipDocument(ProjektInfo* p, uint32_t option2, const std::string& store
     ms = &defaults;
   }
   d.info.SetU32(ProjectInfoChunk::kMasterMixFlags, ms->flags & ~0x20000000u);
-  d.info.SetI32(504, ms->words[0]);
-  d.info.SetI32(508, ms->words[1]);
+  PutMasterGains(*ms, &d.info);
   d.info.SetI32(ProjectInfoChunk::kOutputMode, 1);
   d.masterMix = EncodeMasterMixChunks(*ms, true);
   if (ms != &defaults) d.masterChain = StoredMasterChain(*ms);
@@ -2276,7 +2306,13 @@ bool SaveMixerSetupFile(ProjektInfo* p, bool withSnapshots, SampleInfo* track) {
                    &path)) {
     return false;
   }
-  return WriteMixerSetupFile(p, path, withSnapshots, track);
+  // The user chose the file: a disk that is full or refuses it must say so,
+  // not close the dialog as if the set-up were kept.
+  if (!WriteMixerSetupFile(p, path, withSnapshots, track)) {
+    ShowText("Error occurred while writing data!", true);
+    return false;
+  }
+  return true;
 }
 
 bool LoadMixerSetupFile(ProjektInfo* p, SampleInfo* track) {

@@ -254,7 +254,6 @@ MasterMixState* GetOutputMixState(ProjektInfo* project, int32_t outputId) {
 void InitMasterMixState(MasterMixState* state) {
   if (state == nullptr) return;
   state->flags = 0x400000;
-  state->words[0] = state->words[1] = 0;
   EqBand bands[4];
   InitEqBands(bands, 4);
   for (int i = 0; i < 4; ++i) state->eq[i] = EqBandRecord(bands[i]);

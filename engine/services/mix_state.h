@@ -61,7 +61,6 @@ struct MasterMixState {
   ~MasterMixState();  // releases the master chain
 
   uint32_t flags = 0;                 // master mix flags ("PROI" 500)
-  int32_t words[2] = {0, 0};          // "PROI" 504, 508
   MixEqBand eq[4]{};
   MixParamBand param[4]{};
   MixDynamics dynamics{};
@@ -101,8 +100,9 @@ struct MasterMixState {
   std::string storedChain;
   std::string loadedChainForm;
   // The master section as the mix runs it: the left and right volume
-  // factors, the overloads counted while they were applied, and the switch
-  // that takes the section's effects (not its volume) out.
+  // factors (the master faders; kept in "PROI" 504 and 508), the overloads
+  // counted while they were applied, and the switch that takes the
+  // section's effects (not its volume) out.
   float volumeFactor[2] = {1.0f, 1.0f};
   uint32_t overloads[2] = {0, 0};
   bool sectionEffectsOff = false;

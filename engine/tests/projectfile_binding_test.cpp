@@ -61,6 +61,14 @@ bool AnyMessageContains(const std::vector<std::string>& messages, const std::str
   return false;
 }
 
+// A disk that fills up at the save's first write: refused at once, or after
+// a write that came up short.
+struct FullDisk {
+  int passing;
+  bool shortWrite;
+};
+constexpr FullDisk kFullDisks[] = {{0, false}, {0, true}};
+
 class BindingTest : public projecttest::ProjectTest {
  protected:
   void SetUp() override {
@@ -162,11 +170,7 @@ TEST_F(BindingTest, ASaveTheDiskRefusesTellsTheUserAndKeepsTheOldFile) {
   };
   const int files = filesInFolder();
   a->pi_Length += 1000;  // the save would change the file
-  const struct {
-    int passing;
-    bool shortWrite;
-  } cases[] = {{0, false}, {0, true}};
-  for (const auto& c : cases) {
+  for (const FullDisk& c : kFullDisks) {
     SCOPED_TRACE(::testing::Message() << c.passing << " writes pass" << (c.shortWrite ? ", then a short one" : ""));
     bridge_->bridge.ClearQuestions();
     {
@@ -634,6 +638,77 @@ TEST_F(BindingTest, ATracksKindComesBackWithTheProject) {
     Close(a);
     if (IsValidPhysicalPI(wave_)) CloseProjekt(wave_, 0);
   }
+}
+
+// The master faders' gains are kept by the save as floats in the project
+// record (504 left, 508 right) and come back with the arrangement, and with
+// a mixer set-up loaded into another. Words that hold no gain play at unity.
+TEST_F(BindingTest, TheMasterGainsComeBackWithTheArrangementAndItsSetUp) {
+  const auto bitsOf = [](float f) {
+    uint32_t b;
+    std::memcpy(&b, &f, sizeof b);
+    return b;
+  };
+  ProjektInfo* a = MakeArrangement();
+  MasterMixState* ms = GetMasterMixState(a, true);
+  ASSERT_NE(ms, nullptr);
+  ms->volumeFactor[0] = 1.41253757f;  // +3 dB
+  ms->volumeFactor[1] = 0.5f;
+  const std::string path = TmpPath("gains.VIP");
+  ASSERT_EQ(WriteProjektFile(a, path, false, 0, nullptr), 1);
+  {
+    const ProjectReadResult stored = LoadProjectFile(path);
+    ASSERT_TRUE(stored.ok);
+    EXPECT_EQ(stored.doc.info.U32(504), bitsOf(1.41253757f));
+    EXPECT_EQ(stored.doc.info.U32(508), bitsOf(0.5f));
+  }
+  uint32_t opt = 0;
+  ProjektInfo* b = Track(ReadProjektFile(path, false, nullptr, 0, -1, &opt));
+  ASSERT_NE(b, nullptr);
+  ASSERT_NE(GetMasterMixState(b, false), nullptr);
+  EXPECT_EQ(GetMasterMixState(b, false)->volumeFactor[0], 1.41253757f);
+  EXPECT_EQ(GetMasterMixState(b, false)->volumeFactor[1], 0.5f);
+  Close(b);
+
+  // A set-up of the arrangement brings its master gains into another.
+  const std::string mix = TmpPath("gains.MIX");
+  ASSERT_TRUE(projectfile::WriteMixerSetupFile(a, mix, false, nullptr));
+  ProjektInfo* other = Track(Arrangement("other", 2));
+  ASSERT_TRUE(ReadMixerSetupFile(other, mix, nullptr));
+  ASSERT_NE(GetMasterMixState(other, false), nullptr);
+  EXPECT_EQ(GetMasterMixState(other, false)->volumeFactor[0], 1.41253757f);
+  EXPECT_EQ(GetMasterMixState(other, false)->volumeFactor[1], 0.5f);
+  Close(other);
+
+  // Hand-written words: what holds a gain is taken, the rest plays at unity.
+  const struct Case {
+    const char* name;
+    uint32_t words[2];
+    float gains[2];
+  } cases[] = {
+      {"both words empty, as earlier saves left them", {0, 0}, {1.0f, 1.0f}},
+      {"one master fader off", {0, bitsOf(0.25f)}, {0.0f, 0.25f}},
+      {"not a number and infinite", {0x7FC00000u, 0x7F800000u}, {1.0f, 1.0f}},
+      {"negative and above +60 dB", {bitsOf(-0.5f), bitsOf(2000.0f)}, {1.0f, 1.0f}},
+      {"normalised far up", {bitsOf(100.0f), bitsOf(2.0f)}, {100.0f, 2.0f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProjectReadResult file = LoadProjectFile(path);
+    ASSERT_TRUE(file.ok);
+    file.doc.info.SetU32(504, c.words[0]);
+    file.doc.info.SetU32(508, c.words[1]);
+    const std::string edited = TmpPath("gains-edited.VIP");
+    ASSERT_TRUE(SaveProjectFile(edited, file.doc));
+    ProjektInfo* e = Track(ReadProjektFile(edited, false, nullptr, 0, -1, &opt));
+    ASSERT_NE(e, nullptr);
+    ASSERT_NE(GetMasterMixState(e, false), nullptr);
+    EXPECT_EQ(GetMasterMixState(e, false)->volumeFactor[0], c.gains[0]);
+    EXPECT_EQ(GetMasterMixState(e, false)->volumeFactor[1], c.gains[1]);
+    Close(e);
+  }
+  Close(a);
+  if (IsValidPhysicalPI(wave_)) CloseProjekt(wave_, 0);
 }
 
 // What the track dialog sets for recording is kept by the save: the
@@ -1919,6 +1994,38 @@ TEST_F(BindingTest, MixerCommandsAskForTheFileAndGiveItsExtension) {
   GetTrack(other, 1)->si_MixSettings.volume = 1;
   EXPECT_TRUE(LoadMixerSetupFile(other, nullptr));
   EXPECT_EQ(GetTrack(other, 1)->si_MixSettings.volume, 1);
+}
+
+// A set-up saved onto a disk that fills up (at once or after a short write)
+// fails with the write error shown, and the file saved before stays whole.
+TEST_F(BindingTest, MixerSetupSavedOntoAFullDiskSaysSoAndKeepsTheOldFile) {
+  ProjektInfo* a = MakeArrangement();
+  const std::string mix = TmpPath("full.MIX");
+  bridge_->bridge.QueueFileDialogAnswer({mix});
+  ASSERT_TRUE(SaveMixerSetupFile(a, false, nullptr));
+  const std::string before = Slurp(mix);
+  ASSERT_FALSE(before.empty());
+  GetTrack(a, 0)->si_MixSettings.volume = 1234;  // the save would change the file
+  const auto WriteErrorsShown = [this] {
+    const std::vector<std::string> m = Messages();
+    return size_t(std::count(m.begin(), m.end(), "Error occurred while writing data!"));
+  };
+  for (const FullDisk& c : kFullDisks) {
+    SCOPED_TRACE(::testing::Message() << c.passing << " writes pass" << (c.shortWrite ? ", then a short one" : ""));
+    const size_t shown = WriteErrorsShown();
+    bridge_->bridge.QueueFileDialogAnswer({mix});
+    {
+      platform::ScopedWriteFault full(c.passing, c.shortWrite);
+      EXPECT_FALSE(SaveMixerSetupFile(a, false, nullptr));
+      EXPECT_GE(platform::WriteFaultsHit(), 1);
+    }
+    EXPECT_EQ(WriteErrorsShown(), shown + 1);
+    EXPECT_TRUE(Slurp(mix) == before);
+  }
+  // Cancelled, nothing is said.
+  const size_t shown = WriteErrorsShown();
+  EXPECT_FALSE(SaveMixerSetupFile(a, false, nullptr));
+  EXPECT_EQ(WriteErrorsShown(), shown);
 }
 
 TEST(MatchMergedTracks, IdentityOrOrder) {

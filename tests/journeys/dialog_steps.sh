@@ -961,6 +961,20 @@ d_played() {
   cp "$played" "$J_GRABS/$1.wav"
 }
 # Window > Mixer again: the open console closes.
+# The console's tail button of row `$1` (d_open_mixer's console): the tail
+# follows the 40-pixel head, four strip pairs (480) and the master (200);
+# its buttons stand 16 pixels apart from the top, the first row 0.
+d_tail_button() {
+  j_click $((mx + 3 + 720 + 34)) $((my + 23 + 4 + $1 * 16 + 7))
+}
+# The tail's "Save Set-up" (row 16) clicked and the file `$1` named in its
+# "Memory Mixer..." dialog.
+d_save_setup() {
+  d_tail_button 16
+  j_wait_window '^Memory Mixer' || j_fail "Save Set-up asked for no file name (windows: $(j_windows))"
+  j_file_dialog '^Memory Mixer' "$1" || j_fail "the set-up's file dialog stayed"
+  sleep 1
+}
 d_close_mixer() {
   j_click 640 39
   j_wait_popup || j_fail "the Window menu did not open"
