@@ -1,6 +1,7 @@
 #include "platform/testing/realtime_scope.h"
 
 #include <malloc.h>
+#include <pthread.h>
 
 #include <atomic>
 #include <cerrno>
@@ -16,8 +17,10 @@ std::atomic<uint64_t> g_news{0};
 __attribute__((tls_model("initial-exec"))) thread_local uint64_t t_allocations = 0;
 __attribute__((tls_model("initial-exec"))) thread_local uint64_t t_frees = 0;
 
+__attribute__((tls_model("initial-exec"))) thread_local uint64_t t_mutexLocks = 0;
+
 __attribute__((tls_model("initial-exec"))) thread_local int t_scopes = 0;
-// RX_TRAP_REALTIME=1: an allocation inside a scope stops the program with
+// RX_TRAP_REALTIME=1: an allocation or a mutex lock inside a scope stops the program with
 // SIGTRAP, so that a debugger shows who made it.
 const bool g_trap = [] {
   const char* v = std::getenv("RX_TRAP_REALTIME");
@@ -36,6 +39,7 @@ namespace rx::testing {
 
 uint64_t ThreadAllocations() { return t_allocations; }
 uint64_t ThreadFrees() { return t_frees; }
+uint64_t ThreadMutexLocks() { return t_mutexLocks; }
 void EnterRealtimeScope() { ++t_scopes; }
 void LeaveRealtimeScope() { --t_scopes; }
 uint64_t ProcessAllocations() { return g_allocations.load(std::memory_order_relaxed); }
@@ -48,6 +52,24 @@ uint64_t OperatorNewCalls() {
 }
 
 }  // namespace rx::testing
+
+// The C library's mutex under its older name: the test binary puts its
+// counting lock in front of it, so that std::mutex, std::lock_guard and
+// every library's mutex are seen. (A condition wait retakes its mutex
+// inside the C library and is not seen.)
+extern "C" int rx_libc_mutex_lock(pthread_mutex_t* mutex);
+extern "C" int rx_libc_mutex_trylock(pthread_mutex_t* mutex);
+__asm__(".symver rx_libc_mutex_lock,__pthread_mutex_lock@GLIBC_2.2.5");
+__asm__(".symver rx_libc_mutex_trylock,__pthread_mutex_trylock@GLIBC_2.2.5");
+
+extern "C" int pthread_mutex_lock(pthread_mutex_t* mutex) noexcept {
+  ++t_mutexLocks;
+  if (g_trap && t_scopes > 0) std::raise(SIGTRAP);
+  const int r = rx_libc_mutex_trylock(mutex);
+  if (r != EBUSY) return r;
+  rx::platform::NoteLockWait();
+  return rx_libc_mutex_lock(mutex);
+}
 
 #if defined(__SANITIZE_ADDRESS__)
 // Under the address sanitizer its own allocator stays in place (replacing
