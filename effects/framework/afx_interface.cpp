@@ -95,9 +95,16 @@ bool CAFXInterface::IsRequestActive(int handle) {
 void* CAFXInterface::GetRequestBuffer(int handle, uint32_t* size) {
   if (userCount_.load() <= 0) return nullptr;
   std::lock_guard<std::recursive_mutex> g(requestLock_);
+  return RequestBufferLocked(handle, size);
+}
+
+void* CAFXInterface::RequestBufferLocked(int handle, uint32_t* size) {
   Request* r = FindRequest(handle);
   if (!r || r->size == 0) return nullptr;
-  if (!r->buffer) r->buffer = AllocEffectMemory(r->size);
+  // An active request got its block when it was activated; one that has
+  // none then (memory ran out) stays without, so that the audio thread,
+  // which asks only active requests, never allocates here.
+  if (!r->buffer && r->state != 2) r->buffer = AllocEffectMemory(r->size);
   if (!r->buffer) return nullptr;
   if (size) *size = r->size;
   return r->buffer;
@@ -155,21 +162,36 @@ int CAFXGraphicContextInterface::UnregisterGraphicContext(int key) {
   return 0;
 }
 
-int CAFXGraphicContextInterface::RequestOf(int key) {
-  std::lock_guard<std::recursive_mutex> g(registrationLock_);
+int CAFXGraphicContextInterface::RequestOfLocked(int key) {
   for (const Registration& r : registrations_)
     if (r.key == key) return r.request;
   return -1;
 }
 
+// The audio thread's questions try the locks and never wait for them: while
+// another thread holds one (activating the requests at an engine start in
+// play, drawing, registering), the block finds no graph data and leaves
+// the graph alone this once, as it would with no dialog open.
 bool CAFXGraphicContextInterface::IsGraphicDataActive(int key) {
-  const int request = RequestOf(key);
-  return request >= 0 && IsRequestActive(request);
+  std::unique_lock<std::recursive_mutex> registrations(registrationLock_, std::try_to_lock);
+  if (!registrations.owns_lock()) return false;
+  const int request = RequestOfLocked(key);
+  if (request < 0) return false;
+  std::unique_lock<std::recursive_mutex> requests(requestLock_, std::try_to_lock);
+  if (!requests.owns_lock()) return false;
+  const Request* r = FindRequest(request);
+  return r && r->state == 2;
 }
 
 void* CAFXGraphicContextInterface::GetGraphicDataBuffer(int key, int, uint32_t* size) {
-  const int request = RequestOf(key);
-  return request >= 0 ? GetRequestBuffer(request, size) : nullptr;
+  if (userCount_.load() <= 0) return nullptr;
+  std::unique_lock<std::recursive_mutex> registrations(registrationLock_, std::try_to_lock);
+  if (!registrations.owns_lock()) return nullptr;
+  const int request = RequestOfLocked(key);
+  if (request < 0) return nullptr;
+  std::unique_lock<std::recursive_mutex> requests(requestLock_, std::try_to_lock);
+  if (!requests.owns_lock()) return nullptr;
+  return RequestBufferLocked(request, size);
 }
 
 int CAFXGraphicContextInterface::ActivateGraphicRequests() {

@@ -70,6 +70,8 @@ class CAFXInterface {
     void* buffer = nullptr;
   };
   Request* FindRequest(int handle);  // under requestLock_
+  // GetRequestBuffer's answer, under requestLock_.
+  void* RequestBufferLocked(int handle, uint32_t* size);
   void FreeRequest(Request* r);
 
   std::atomic<uint32_t> interfaceMask_{0};
@@ -100,9 +102,13 @@ class CAFXGraphicContextInterface : public CAFXInterface {
   int ActivateGraphicRequests();
   int DeactivateGraphicRequests();
 
-  // --- The audio thread asks these while it processes. ---
+  // --- The audio thread asks these while it processes: they never wait
+  // for a lock nor allocate. While another thread holds the registrations
+  // or the requests, the answer is false or null, and the block leaves the
+  // graph alone. ---
   [[nodiscard]] bool IsGraphicDataActive(int key);
-  // The key's block (see GetRequestBuffer); null for a key not registered.
+  // The key's block (see GetRequestBuffer; an active request's block was
+  // made at its activation); null for a key not registered.
   [[nodiscard]] void* GetGraphicDataBuffer(int key, int reserved, uint32_t* size);
   [[nodiscard]] int RegistrationCount();
 
@@ -112,7 +118,7 @@ class CAFXGraphicContextInterface : public CAFXInterface {
     uint32_t flags = 0;
     int request = -1;  // handle of its request, -1 without a data block
   };
-  int RequestOf(int key);  // -1 when the key has no request
+  int RequestOfLocked(int key);  // under registrationLock_; -1 when the key has no request
 
   std::recursive_mutex registrationLock_;
   std::vector<Registration> registrations_;
