@@ -136,7 +136,10 @@ int CAFXGraphicContextInterface::RegisterGraphicContext(int key, uint32_t flags,
   std::lock_guard<std::recursive_mutex> g(registrationLock_);
   auto it = std::find_if(registrations_.begin(), registrations_.end(), [&](const Registration& r) { return r.key == key; });
   if (it != registrations_.end()) {
-    if (it->request >= 0) RemoveRequest(it->request);
+    if (it->request >= 0) {
+      RemoveRequest(it->request);
+      requestRegistrations_.fetch_sub(1, std::memory_order_release);
+    }
     registrations_.erase(it);
   }
   Registration reg{key, flags, -1};
@@ -150,6 +153,7 @@ int CAFXGraphicContextInterface::RegisterGraphicContext(int key, uint32_t flags,
     if (reg.request >= 0) RemoveRequest(reg.request);
     return -2;
   }
+  if (reg.request >= 0) requestRegistrations_.fetch_add(1, std::memory_order_release);
   return 0;
 }
 
@@ -157,7 +161,10 @@ int CAFXGraphicContextInterface::UnregisterGraphicContext(int key) {
   std::lock_guard<std::recursive_mutex> g(registrationLock_);
   auto it = std::find_if(registrations_.begin(), registrations_.end(), [&](const Registration& r) { return r.key == key; });
   if (it == registrations_.end()) return -2;
-  if (it->request >= 0) RemoveRequest(it->request);
+  if (it->request >= 0) {
+    RemoveRequest(it->request);
+    requestRegistrations_.fetch_sub(1, std::memory_order_release);
+  }
   registrations_.erase(it);
   return 0;
 }
@@ -195,6 +202,9 @@ void* CAFXGraphicContextInterface::GetGraphicDataBuffer(int key, int, uint32_t* 
 }
 
 int CAFXGraphicContextInterface::ActivateGraphicRequests() {
+  // Most effects offer no graph: their engine starts (a looped object's
+  // chain starts again inside a block) take no lock for it.
+  if (requestRegistrations_.load(std::memory_order_acquire) == 0) return 0;
   std::lock_guard<std::recursive_mutex> g(registrationLock_);
   for (const Registration& r : registrations_)
     if (r.request >= 0) ActivateRequest(r.request);
@@ -202,6 +212,7 @@ int CAFXGraphicContextInterface::ActivateGraphicRequests() {
 }
 
 int CAFXGraphicContextInterface::DeactivateGraphicRequests() {
+  if (requestRegistrations_.load(std::memory_order_acquire) == 0) return 0;
   std::lock_guard<std::recursive_mutex> g(registrationLock_);
   for (const Registration& r : registrations_)
     if (r.request >= 0) DeactivateRequest(r.request);

@@ -98,7 +98,8 @@ class CAFXGraphicContextInterface : public CAFXInterface {
   int RegisterGraphicContext(int key, uint32_t flags, uint32_t size);
   // 0 when the key was registered, -2 otherwise.
   int UnregisterGraphicContext(int key);
-  // Activate or deactivate the request of every registration (play start and stop).
+  // Activate or deactivate the request of every registration (play start and
+  // stop). Without a registration that has a request, neither takes a lock.
   int ActivateGraphicRequests();
   int DeactivateGraphicRequests();
 
@@ -122,6 +123,9 @@ class CAFXGraphicContextInterface : public CAFXInterface {
 
   std::recursive_mutex registrationLock_;
   std::vector<Registration> registrations_;
+  // The registrations with a request, read without the lock: none, and
+  // there is nothing to activate or deactivate.
+  std::atomic<int> requestRegistrations_{0};
 };
 
 // A dialog that shows an object's graph holds one of these while it is open:

@@ -250,6 +250,7 @@ void RunEveryBlockClean(PlayingChain* play, std::vector<float>* io, int32_t fram
     RealtimeScope rt;
     ASSERT_GE(play->Block(io->data() + 2 * at, std::min(frames, total - at)), 0) << phase << ", block at " << at;
     ASSERT_EQ(rt.Violations(), 0u) << phase << ", block at " << at;
+    ASSERT_EQ(rt.MutexLocks(), 0u) << phase << ", block at " << at;
   }
 }
 
