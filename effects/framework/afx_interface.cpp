@@ -179,26 +179,27 @@ int CAFXGraphicContextInterface::RequestOfLocked(int key) {
 // another thread holds one (activating the requests at an engine start in
 // play, drawing, registering), the block finds no graph data and leaves
 // the graph alone this once, as it would with no dialog open.
-bool CAFXGraphicContextInterface::IsGraphicDataActive(int key) {
-  std::unique_lock<std::recursive_mutex> registrations(registrationLock_, std::try_to_lock);
-  if (!registrations.owns_lock()) return false;
+CAFXGraphicContextInterface::TriedRequest CAFXGraphicContextInterface::TryRequestOf(int key) {
+  TriedRequest tried{std::unique_lock<std::recursive_mutex>(registrationLock_, std::try_to_lock), {}, -1};
+  if (!tried.registrations.owns_lock()) return tried;
   const int request = RequestOfLocked(key);
-  if (request < 0) return false;
-  std::unique_lock<std::recursive_mutex> requests(requestLock_, std::try_to_lock);
-  if (!requests.owns_lock()) return false;
-  const Request* r = FindRequest(request);
+  if (request < 0) return tried;
+  tried.requests = std::unique_lock<std::recursive_mutex>(requestLock_, std::try_to_lock);
+  if (tried.requests.owns_lock()) tried.handle = request;
+  return tried;
+}
+
+bool CAFXGraphicContextInterface::IsGraphicDataActive(int key) {
+  const TriedRequest tried = TryRequestOf(key);
+  if (tried.handle < 0) return false;
+  const Request* r = FindRequest(tried.handle);
   return r && r->state == 2;
 }
 
 void* CAFXGraphicContextInterface::GetGraphicDataBuffer(int key, int, uint32_t* size) {
   if (userCount_.load() <= 0) return nullptr;
-  std::unique_lock<std::recursive_mutex> registrations(registrationLock_, std::try_to_lock);
-  if (!registrations.owns_lock()) return nullptr;
-  const int request = RequestOfLocked(key);
-  if (request < 0) return nullptr;
-  std::unique_lock<std::recursive_mutex> requests(requestLock_, std::try_to_lock);
-  if (!requests.owns_lock()) return nullptr;
-  return RequestBufferLocked(request, size);
+  const TriedRequest tried = TryRequestOf(key);
+  return tried.handle >= 0 ? RequestBufferLocked(tried.handle, size) : nullptr;
 }
 
 int CAFXGraphicContextInterface::ActivateGraphicRequests() {

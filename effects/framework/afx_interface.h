@@ -120,6 +120,13 @@ class CAFXGraphicContextInterface : public CAFXInterface {
     int request = -1;  // handle of its request, -1 without a data block
   };
   int RequestOfLocked(int key);  // under registrationLock_; -1 when the key has no request
+  // The audio thread's hold on both locks, taken only where each was free:
+  // `handle` names the key's request then, -1 otherwise.
+  struct TriedRequest {
+    std::unique_lock<std::recursive_mutex> registrations, requests;
+    int handle = -1;
+  };
+  TriedRequest TryRequestOf(int key);
 
   std::recursive_mutex registrationLock_;
   std::vector<Registration> registrations_;

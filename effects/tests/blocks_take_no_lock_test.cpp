@@ -28,25 +28,13 @@
 #include "effects/simple/register_simple_effects.h"
 #include "effects/simple/stereo_enhancer.h"
 #include "platform/testing/realtime_scope.h"
+#include "noisy_music.h"
 #include "playing_chain.h"
 #include "test_effects.h"
 
 using rx::testing::RealtimeScope;
 
 namespace {
-
-std::vector<float> Music(int32_t frames, unsigned seed) {
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<float> d(-0.02f, 0.02f);
-  std::vector<float> v(2 * static_cast<size_t>(frames));
-  for (int32_t i = 0; i < frames; ++i) {
-    const float s = static_cast<float>(0.4 * std::sin(6.283185307179586 * 330.0 * i / 44100.0));
-    v[2 * i] = s + d(rng);
-    v[2 * i + 1] = -0.7f * s + d(rng);
-    if (i % 3001 == 100) v[2 * i] += 0.5f;  // a click for the declickers
-  }
-  return v;
-}
 
 // What the blocks of a run broke of the audio thread's rules.
 struct Broken {
@@ -155,7 +143,7 @@ class BlocksTakeNoLock : public ::testing::Test {
 // graph under two mutexes: a dialog starting the graph or drawing it kept
 // the block waiting.
 TEST_F(BlocksTakeNoLock, EveryKindOfEffectAtEveryBlockSize) {
-  const std::vector<float> input = Music(40000, 3);
+  const std::vector<float> input = NoisyMusic(40000, 3);
   std::vector<float> io(2 * 16384);
   for (const KindCase& k : Kinds()) {
     SCOPED_TRACE(k.what);
@@ -265,7 +253,7 @@ TEST_F(BlocksTakeNoLock, WhileTheSettingsThreadEditsTheChain) {
     }
   });
 
-  const std::vector<float> input = Music(40000, 11);
+  const std::vector<float> input = NoisyMusic(40000, 11);
   std::vector<float> io(2 * 16384);
   std::mt19937 sizes(5);
   Broken broken;

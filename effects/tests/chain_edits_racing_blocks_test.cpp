@@ -24,6 +24,7 @@
 #include "effects/simple/register_simple_effects.h"
 #include "engine/playback/effects_playback_thread.h"
 #include "platform/testing/realtime_scope.h"
+#include "noisy_music.h"
 #include "playing_chain.h"
 #include "test_effects.h"
 
@@ -32,19 +33,6 @@ using rx::testing::RealtimeScope;
 namespace {
 
 constexpr int kEditKinds = 12;
-
-std::vector<float> Music(int32_t frames, unsigned seed) {
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<float> d(-0.02f, 0.02f);
-  std::vector<float> v(2 * static_cast<size_t>(frames));
-  for (int32_t i = 0; i < frames; ++i) {
-    const float s = static_cast<float>(0.4 * std::sin(6.283185307179586 * 330.0 * i / 44100.0));
-    v[2 * i] = s + d(rng);
-    v[2 * i + 1] = -s + d(rng);
-    if (i % 3001 == 100) v[2 * i] += 0.5f;  // a click for the declicker
-  }
-  return v;
-}
 
 CAudioEffect* MakeDeclickChain() {
   auto* chain = new CDeclickDecrackChain(nullptr);
@@ -331,7 +319,7 @@ TEST_F(ChainEditsRacingBlocks, NoBlockWaitsAllocatesOrFrees) {
       } unmark;
       Rig rig;
       ASSERT_TRUE(rig.play.Prepared());
-      const std::vector<float> input = Music(std::max(frames, 8192), 17);
+      const std::vector<float> input = NoisyMusic(std::max(frames, 8192), 17);
       const Race race = RunRace(&rig, input, frames, 6 * kEditKinds, frames == 1 ? 64 : 1);
       EXPECT_EQ(race.failedEdits, 0);
       EXPECT_EQ(race.failedBlocks, 0);
@@ -355,7 +343,7 @@ TEST_F(ChainEditsRacingBlocks, NoBlockWaitsAllocatesOrFrees) {
 TEST_F(ChainEditsRacingBlocks, EachBlockSoundsAsIfEveryEditFellBetweenBlocks) {
   for (int32_t frames : kBlockSizes) {
     SCOPED_TRACE(testing::Message() << "blocks of " << frames);
-    const std::vector<float> input = Music(std::max(frames, 8192), 23);
+    const std::vector<float> input = NoisyMusic(std::max(frames, 8192), 23);
     PacedRace race;
     {
       Rig rig;
@@ -416,7 +404,7 @@ TEST_F(ChainEditsRacingBlocks, AChangeBetweenTwoPiecesOfABlockWaitsForTheNextBlo
       c.setUp(e);
       PlayingChain play(e);
       ASSERT_TRUE(play.Prepared());
-      out[when] = Music(4 * kPiece, 31);
+      out[when] = NoisyMusic(4 * kPiece, 31);
       uint8_t* at = reinterpret_cast<uint8_t*>(out[when].data());
       const int32_t pieceBytes = kPiece * 8;
       for (int block = 0; block < 2; ++block) {

@@ -24,26 +24,13 @@
 #include "effects/tempo/tempo_engine.h"
 #include "effects/tempo/tempo_pitch_effect.h"
 #include "platform/testing/realtime_scope.h"
+#include "noisy_music.h"
 #include "playing_chain.h"
 #include "test_effects.h"
 
 using rx::testing::RealtimeScope;
 
 namespace {
-
-std::vector<float> NoisyMusic(int32_t frames, unsigned seed) {
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<float> d(-0.02f, 0.02f);
-  std::vector<float> v(2 * static_cast<size_t>(frames));
-  for (int32_t i = 0; i < frames; ++i) {
-    const double t = i / 44100.0;
-    const float s = static_cast<float>(0.4 * std::sin(6.283185307179586 * 330.0 * t));
-    v[2 * i] = s + d(rng);
-    v[2 * i + 1] = -s + d(rng);
-    if (i % 3001 == 100) v[2 * i] += 0.5f;  // a click for the declickers
-  }
-  return v;
-}
 
 struct Case {
   const char* what;
