@@ -27,6 +27,7 @@
 #include "effects/restoration/restoration_effects.h"
 #include "effects/simple/register_simple_effects.h"
 #include "effects/simple/stereo_enhancer.h"
+#include "engine/playback/effects_playback_thread.h"
 #include "platform/testing/realtime_scope.h"
 #include "noisy_music.h"
 #include "playing_chain.h"
@@ -200,90 +201,100 @@ TEST_F(BlocksTakeNoLock, EveryKindOfEffectAtEveryBlockSize) {
 // that first played them fail: the chain's restart for their latency was
 // asked for only after that block had read past what it held back.
 TEST_F(BlocksTakeNoLock, WhileTheSettingsThreadEditsTheChain) {
-  CAudioEffect* enhancer = WithPreset(171, 1);
-  CAudioEffect* echo = WithValue(45, 1, 400.0f);
-  CAudioEffect* filter = CreateAudioEffect(124);
-  CAudioEffect* compressor = WithPreset(81, 1);
-  ASSERT_NE(enhancer, nullptr);
-  ASSERT_NE(echo, nullptr);
-  ASSERT_NE(filter, nullptr);
-  ASSERT_NE(compressor, nullptr);
-  const EffectRef enhancerRef = EffectRef::Pin(enhancer);  // the dialog's, past the chain's
-  enhancer->SetInterfaceMask(4u);
-  ASSERT_EQ(enhancer->RequestGraphicData(nullptr), 0);
-  PlayingChain play(std::vector<CAudioEffect*>{enhancer, echo, filter, compressor});
-  ASSERT_TRUE(play.Prepared());
-  CAudioEffChain* chain = play.Chain();
+  // On a mix's thread and on the playback thread (whose reads of a
+  // chain's list count as its blocks').
+  for (bool playbackThread : {false, true}) {
+    SCOPED_TRACE(playbackThread ? "the playback thread" : "a mix's thread");
+    SetPlaybackThreadId(playbackThread ? std::this_thread::get_id() : std::thread::id());
+    struct Unmark {
+      ~Unmark() { SetPlaybackThreadId(std::thread::id()); }
+    } unmark;
+    CAudioEffect* enhancer = WithPreset(171, 1);
+    CAudioEffect* echo = WithValue(45, 1, 400.0f);
+    CAudioEffect* filter = CreateAudioEffect(124);
+    CAudioEffect* compressor = WithPreset(81, 1);
+    ASSERT_NE(enhancer, nullptr);
+    ASSERT_NE(echo, nullptr);
+    ASSERT_NE(filter, nullptr);
+    ASSERT_NE(compressor, nullptr);
+    const EffectRef enhancerRef = EffectRef::Pin(enhancer);  // the dialog's, past the chain's
+    enhancer->SetInterfaceMask(4u);
+    ASSERT_EQ(enhancer->RequestGraphicData(nullptr), 0);
+    PlayingChain play(std::vector<CAudioEffect*>{enhancer, echo, filter, compressor});
+    ASSERT_TRUE(play.Prepared());
+    CAudioEffChain* chain = play.Chain();
 
-  std::atomic<bool> stop{false};
-  std::atomic<int> edits{0}, failedEdits{0};
-  std::thread settings([&] {
-    // Karaoke, graphic equaliser and reverb; the brilliance and multiband
-    // enhancers, the declicker and the spectral interpolation have a
-    // latency: the block that first plays one (or plays on without it)
-    // starts the stream again, never reading past what the chain held back.
-    const AudioEffectId inserted[] = {172, 101, 22, 239, 235, 212, 243};
-    for (int k = 0; !stop.load(); ++k) {
+    std::atomic<bool> stop{false};
+    std::atomic<int> edits{0}, failedEdits{0};
+    std::thread settings([&] {
+      // Karaoke, graphic equaliser and reverb; the brilliance and multiband
+      // enhancers, the declicker and the spectral interpolation have a
+      // latency: the block that first plays one (or plays on without it)
+      // starts the stream again, never reading past what the chain held back.
+      const AudioEffectId inserted[] = {172, 101, 22, 239, 235, 212, 243};
+      for (int k = 0; !stop.load(); ++k) {
+        {
+          // A dialog opens on the enhancer, starts its graph, reads it and
+          // closes again.
+          GraphUserScope dialog(enhancer);
+          enhancer->ActivateGraphicRequests();
+          enhancer->SetParameterValueById(0, static_cast<float>(40 + 20 * (k % 5)));
+          uint32_t size = 0;
+          (void)enhancer->GetGraphicDataBuffer(0, 0, &size);
+        }
+        for (CAudioEffect* m : {echo, compressor, filter}) {
+          float lo = 0, hi = 1, def = 0;
+          if (m->GetParameterRange(0, &lo, &hi, &def))
+            m->SetParameterValue(0, lo + (hi - lo) * static_cast<float>(k % 7 + 1) / 8.0f);
+        }
+        compressor->SetBypass(k % 2 == 0);
+        echo->SetOn(k % 3 != 0);
+        CAudioEffect* extra = WithPreset(inserted[k % std::size(inserted)], 1);
+        if (!extra) {
+          ++failedEdits;
+          return;
+        }
+        extra->SetOn(true);
+        const EffectRef kept = EffectRef::Pin(extra);  // to remove it by
+        if (chain->InsertEffect(extra, k % 2 ? echo : compressor, true, nullptr) < 0) ++failedEdits;
+        if (chain->RemoveEffect(extra, true) < 0) ++failedEdits;
+        ++edits;
+      }
+    });
+
+    const std::vector<float> input = NoisyMusic(40000, 11);
+    std::vector<float> io(2 * 16384);
+    std::mt19937 sizes(5);
+    Broken broken;
+    int64_t blocks = 0, position = 0;
+    // Bounded in blocks, never in time: a stuck settings thread fails the count.
+    while ((edits.load() < 70 || blocks < 200) && blocks < 3000000) {
+      // Mostly the play buffer and small blocks, now and then anything between.
+      const uint32_t pick = sizes() % 8;
+      const int32_t frames = pick < 2 ? 16384 : pick < 5 ? 1 + static_cast<int32_t>(sizes() % 64)
+                                                         : 1 + static_cast<int32_t>(sizes() % 16384);
+      const size_t at = 2 * static_cast<size_t>(position % (40000 - frames));
+      std::copy(input.begin() + at, input.begin() + at + 2 * frames, io.begin());
       {
-        // A dialog opens on the enhancer, starts its graph, reads it and
-        // closes again.
-        GraphUserScope dialog(enhancer);
-        enhancer->ActivateGraphicRequests();
-        enhancer->SetParameterValueById(0, static_cast<float>(40 + 20 * (k % 5)));
-        uint32_t size = 0;
-        (void)enhancer->GetGraphicDataBuffer(0, 0, &size);
+        RealtimeScope rt;
+        if (play.Block(io.data(), frames) < 0) ++broken.failedBlocks;
+        broken.Add(rt);
       }
-      for (CAudioEffect* m : {echo, compressor, filter}) {
-        float lo = 0, hi = 1, def = 0;
-        if (m->GetParameterRange(0, &lo, &hi, &def))
-          m->SetParameterValue(0, lo + (hi - lo) * static_cast<float>(k % 7 + 1) / 8.0f);
-      }
-      compressor->SetBypass(k % 2 == 0);
-      echo->SetOn(k % 3 != 0);
-      CAudioEffect* extra = WithPreset(inserted[k % std::size(inserted)], 1);
-      if (!extra) {
-        ++failedEdits;
-        return;
-      }
-      extra->SetOn(true);
-      const EffectRef kept = EffectRef::Pin(extra);  // to remove it by
-      if (chain->InsertEffect(extra, k % 2 ? echo : compressor, true, nullptr) < 0) ++failedEdits;
-      if (chain->RemoveEffect(extra, true) < 0) ++failedEdits;
-      ++edits;
+      position += frames;
+      ++blocks;
     }
-  });
-
-  const std::vector<float> input = NoisyMusic(40000, 11);
-  std::vector<float> io(2 * 16384);
-  std::mt19937 sizes(5);
-  Broken broken;
-  int64_t blocks = 0, position = 0;
-  // Bounded in blocks, never in time: a stuck settings thread fails the count.
-  while ((edits.load() < 70 || blocks < 200) && blocks < 3000000) {
-    // Mostly the play buffer and small blocks, now and then anything between.
-    const uint32_t pick = sizes() % 8;
-    const int32_t frames = pick < 2 ? 16384 : pick < 5 ? 1 + static_cast<int32_t>(sizes() % 64)
-                                                       : 1 + static_cast<int32_t>(sizes() % 16384);
-    const size_t at = 2 * static_cast<size_t>(position % (40000 - frames));
-    std::copy(input.begin() + at, input.begin() + at + 2 * frames, io.begin());
-    {
-      RealtimeScope rt;
-      if (play.Block(io.data(), frames) < 0) ++broken.failedBlocks;
-      broken.Add(rt);
-    }
-    position += frames;
-    ++blocks;
+    stop = true;
+    settings.join();
+    echo->SetOn(true);
+    compressor->SetBypass(false);
+    EXPECT_GE(edits.load(), 70);
+    EXPECT_EQ(failedEdits.load(), 0);
+    ExpectNothingBroken(broken);
+    EXPECT_EQ(play.PassedBy(), 0);  // no edit kept a block out
+    EXPECT_EQ(chain->GetMemberCount(), 4);
+    RecordProperty(playbackThread ? "playback_thread" : "mix_thread",
+                   std::to_string(blocks) + " blocks, " + std::to_string(edits.load()) + " edits");
   }
-  stop = true;
-  settings.join();
-  echo->SetOn(true);
-  compressor->SetBypass(false);
-  EXPECT_GE(edits.load(), 70);
-  EXPECT_EQ(failedEdits.load(), 0);
-  ExpectNothingBroken(broken);
-  EXPECT_EQ(play.PassedBy(), 0);  // no edit kept a block out
-  EXPECT_EQ(chain->GetMemberCount(), 4);
-  RecordProperty("blocks", std::to_string(blocks) + " blocks, " + std::to_string(edits.load()) + " edits");
 }
 
 }  // namespace
