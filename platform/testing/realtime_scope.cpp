@@ -1,5 +1,6 @@
 #include "platform/testing/realtime_scope.h"
 
+#include <dlfcn.h>
 #include <malloc.h>
 #include <pthread.h>
 
@@ -53,22 +54,33 @@ uint64_t OperatorNewCalls() {
 
 }  // namespace rx::testing
 
-// The C library's mutex under its older name: the test binary puts its
-// counting lock in front of it, so that std::mutex, std::lock_guard and
-// every library's mutex are seen. (A condition wait retakes its mutex
-// inside the C library and is not seen.)
-extern "C" int rx_libc_mutex_lock(pthread_mutex_t* mutex);
-extern "C" int rx_libc_mutex_trylock(pthread_mutex_t* mutex);
-__asm__(".symver rx_libc_mutex_lock,__pthread_mutex_lock@GLIBC_2.2.5");
-__asm__(".symver rx_libc_mutex_trylock,__pthread_mutex_trylock@GLIBC_2.2.5");
+// A counting lock in front of the C library's, so that std::mutex,
+// std::lock_guard and every library's mutex are seen. The lock behind it is
+// the next one in the search order (the C library's, or the address
+// sanitizer's, which leads on to it), looked up at start and, should a lock
+// come before that, at the first one that waits. (A condition wait retakes
+// its mutex inside the C library and is not seen.)
+namespace {
+using MutexLockFunction = int (*)(pthread_mutex_t*);
+std::atomic<MutexLockFunction> g_nextMutexLock{nullptr};
+MutexLockFunction NextMutexLock() {
+  MutexLockFunction next = g_nextMutexLock.load(std::memory_order_acquire);
+  if (next == nullptr) {
+    next = reinterpret_cast<MutexLockFunction>(dlsym(RTLD_NEXT, "pthread_mutex_lock"));
+    g_nextMutexLock.store(next, std::memory_order_release);
+  }
+  return next;
+}
+[[maybe_unused]] const MutexLockFunction g_lookedUp = NextMutexLock();
+}  // namespace
 
 extern "C" int pthread_mutex_lock(pthread_mutex_t* mutex) noexcept {
   ++t_mutexLocks;
   if (g_trap && t_scopes > 0) std::raise(SIGTRAP);
-  const int r = rx_libc_mutex_trylock(mutex);
+  const int r = pthread_mutex_trylock(mutex);
   if (r != EBUSY) return r;
   rx::platform::NoteLockWait();
-  return rx_libc_mutex_lock(mutex);
+  return NextMutexLock()(mutex);
 }
 
 #if defined(__SANITIZE_ADDRESS__)
