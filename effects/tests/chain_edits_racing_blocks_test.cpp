@@ -167,7 +167,7 @@ struct Race {
   int64_t blocks = 0;
   int failedEdits = 0;
   int failedBlocks = 0;
-  uint64_t allocations = 0, waits = 0, frees = 0;
+  uint64_t allocations = 0, waits = 0, frees = 0, mutexLocks = 0;
 };
 
 Race RunRace(Rig* rig, const std::vector<float>& input, int32_t frames, int edits, int gap) {
@@ -200,6 +200,7 @@ Race RunRace(Rig* rig, const std::vector<float>& input, int32_t frames, int edit
       race.allocations += rt.Allocations();
       race.waits += rt.LockWaits();
       race.frees += rt.Frees();
+      race.mutexLocks += rt.MutexLocks();
     }
     race.blocks = b + 1;
     blocksRun.store(b + 1);
@@ -326,6 +327,7 @@ TEST_F(ChainEditsRacingBlocks, NoBlockWaitsAllocatesOrFrees) {
       EXPECT_EQ(race.allocations, 0u);
       EXPECT_EQ(race.waits, 0u);
       EXPECT_EQ(race.frees, 0u);
+      EXPECT_EQ(race.mutexLocks, 0u);
       EXPECT_EQ(rig.play.PassedBy(), 0);
       EXPECT_EQ(rig.play.Chain()->GetMemberCount(), kRigMembers);
       RecordProperty("blocks_of_" + std::to_string(frames) + (playbackThread ? "_playback" : ""),

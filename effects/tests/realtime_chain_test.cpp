@@ -84,6 +84,7 @@ TEST_F(RealtimeChain, BlocksFromPlayStartNeverAllocateOrWait) {
         ASSERT_GE(play.Block(io.data() + 2 * at, std::min(frames, total - at)), 0) << at;
         ASSERT_EQ(rt.Allocations(), 0u) << "block at " << at;
         ASSERT_EQ(rt.LockWaits(), 0u) << "block at " << at;
+        ASSERT_EQ(rt.MutexLocks(), 0u) << "block at " << at;
       }
     }
   }
