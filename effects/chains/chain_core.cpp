@@ -399,23 +399,27 @@ int CAudioEffChain::InsertEffect(CAudioEffect* effect, CAudioEffect* reference, 
     return result;
   }
   if (inPlay) {
+    // The new member's engine starts here if it sounds, before any block
+    // plays it, so that its latency is known: a member with one starts the
+    // stream again in the block that first plays it. (Asked for after the
+    // hand-over, the restart came after that block had read past what the
+    // chain held back for the member, and the block failed.)
+    if (!IsFacade(effect)) {
+      if (effect->HasFlag(EFFECT_GLOBAL_PLAYING) && effect->IsOn() && !effect->HasFlag(EFFECT_PREPARED))
+        effect->Prepare();
+      if (effect->HasFlag(EFFECT_LOCAL_PLAYING)) effect->StartEngineInPlay();
+    }
+    // Measured now, with its engine: the latency its play start found may
+    // be none yet.
+    const bool restart = !IsFacade(effect) && effect->GetLatencyFrames(true, false) > 0;
     {
       std::vector<CAudioEffect*> next;
       next.reserve(List().size() + 1);
       next = List();
       next.insert(next.begin() + place, effect);
-      HandOverList(&next);
+      HandOverList(&next, restart);
     }
     Cursor() = place;
-    // The new member's engine starts here if it sounds; one with a latency
-    // starts the stream again at the next block, which measures the chain
-    // anew.
-    if (!IsFacade(effect)) {
-      if (effect->HasFlag(EFFECT_GLOBAL_PLAYING) && effect->IsOn() && !effect->HasFlag(EFFECT_PREPARED))
-        effect->Prepare();
-      if (effect->HasFlag(EFFECT_LOCAL_PLAYING)) effect->StartEngineInPlay();
-      if (effect->GetLatencyFrames(false, false) > 0) SetFlags(EFFECT_RESTART_REQUESTED);
-    }
     SetFlags(EFFECT_PARAMS_CHANGED);
     return result;
   }
@@ -473,7 +477,7 @@ int CAudioEffChain::RemoveEffect(CAudioEffect* member, bool release) {
     {
       std::vector<CAudioEffect*> next = List();
       next.erase(next.begin() + index);
-      HandOverList(&next);
+      HandOverList(&next, member->GetLatencyFrames(false, false) > 0);
     }
     Cursor() = index > 0 ? index - 1 : (List().empty() ? -1 : 0);
     LetGoInPlay(member, release);
@@ -515,7 +519,6 @@ int CAudioEffChain::RemoveEffectsById(const int32_t* ids, int count, bool releas
 }
 
 void CAudioEffChain::LetGoInPlay(CAudioEffect* member, bool release) {
-  if (member->GetLatencyFrames(false, false) > 0) SetFlags(EFFECT_RESTART_REQUESTED);
   {
     // No block of this chain reaches the member any more, but a stream
     // that pulls it on its own may be inside one of its blocks: its own
@@ -552,8 +555,12 @@ int CAudioEffChain::RemoveAllEffects(bool keepTempo) {
     std::vector<CAudioEffect*> stay, gone;
     stay.reserve(List().size());
     gone.reserve(List().size());
-    for (CAudioEffect* m : List()) (keeps(m) ? stay : gone).push_back(m);
-    HandOverList(&stay);
+    bool restart = false;
+    for (CAudioEffect* m : List()) {
+      (keeps(m) ? stay : gone).push_back(m);
+      if (!keeps(m) && m->GetLatencyFrames(false, false) > 0) restart = true;
+    }
+    HandOverList(&stay, restart);
     Cursor() = -1;
     for (CAudioEffect* m : gone) LetGoInPlay(m, true);
     SetFlags(EFFECT_PARAMS_CHANGED);
@@ -606,8 +613,12 @@ CAudioEffect* CAudioEffChain::ReplaceEffect(CAudioEffect* old, CAudioEffect* rep
     replacement->SetProperty(5, out);
     replacement->LocalPlayStart(0);
   }
-  const int32_t latencyBefore = old->GetLatencyFrames(false, false);
-  if (!HandOverMember(old, replacement)) {
+  // A member of another latency: the block that takes the replacement
+  // starts the stream again, which measures the chain anew (as after an
+  // underrun).
+  const bool restart = HasFlag(EFFECT_LOCAL_PLAYING) &&
+                       replacement->GetLatencyFrames(false, false) != old->GetLatencyFrames(false, false);
+  if (!HandOverMember(old, replacement, restart)) {
     // Not a direct member: what was started for this chain is undone, and a
     // plain sub-chain that holds it replaces it itself, for its own stream.
     if (startLocal && replacement->HasFlag(EFFECT_LOCAL_PLAYING)) replacement->LocalPlayStop();
@@ -623,10 +634,6 @@ CAudioEffect* CAudioEffChain::ReplaceEffect(CAudioEffect* old, CAudioEffect* rep
         return r;
     return nullptr;
   }
-  // A member of another latency: the stream starts again at the next block,
-  // which measures the chain anew (as after an underrun).
-  if (HasFlag(EFFECT_LOCAL_PLAYING) && replacement->GetLatencyFrames(false, false) != latencyBefore)
-    SetFlags(EFFECT_RESTART_REQUESTED);
   // No block uses `old` any more: it stops and goes here, off the audio
   // thread.
   if (releaseOld) {
@@ -637,13 +644,13 @@ CAudioEffect* CAudioEffChain::ReplaceEffect(CAudioEffect* old, CAudioEffect* rep
   return replacement;
 }
 
-bool CAudioEffChain::HandOverMember(CAudioEffect* old, CAudioEffect* replacement) {
+bool CAudioEffChain::HandOverMember(CAudioEffect* old, CAudioEffect* replacement, bool restart) {
   SettingsLockScope settings(this);
   const int index = IndexOf(old);
   if (index < 0) return false;
   std::vector<CAudioEffect*> next = members_;
   next[static_cast<size_t>(index)] = replacement;
-  HandOverList(&next);
+  HandOverList(&next, restart);
   return true;
 }
 
@@ -654,19 +661,22 @@ void CAudioEffChain::AfterListSwap() {
 
 void CAudioEffChain::SyncBlockList() {
   // Under the blocks' lock no block reads its list: it takes the list as
-  // it now is, whatever was handed over and not yet taken.
-  handedList_.store(0, std::memory_order_seq_cst);
+  // it now is, whatever was handed over and not yet taken (a restart handed
+  // over with it is kept for the next block).
+  if (handedList_.exchange(0, std::memory_order_seq_cst) & 2u) SetFlags(EFFECT_RESTART_REQUESTED);
   blockLists_[blockList_] = members_;
   settingsList_ = blockList_;
   listTaken_.store(listSequence_, std::memory_order_release);
 }
 
-void CAudioEffChain::HandOverList(std::vector<CAudioEffect*>* next) {
+void CAudioEffChain::HandOverList(std::vector<CAudioEffect*>* next, bool restart) {
   if (!HasFlag(EFFECT_LOCAL_PLAYING) || IsPlaybackThread() || HoldsBlockLock()) {
-    // No block can be inside the chain meanwhile: changed in place.
+    // No block can be inside the chain meanwhile: changed in place (with
+    // `restart`, the next block starts the stream again).
     ChangeScope lock(this, 39);
     members_.swap(*next);
     AfterListSwap();
+    if (restart && HasFlag(EFFECT_LOCAL_PLAYING)) SetFlags(EFFECT_RESTART_REQUESTED);
     return;
   }
   // In play the blocks get the new list in the slot they do not read (the
@@ -676,7 +686,12 @@ void CAudioEffChain::HandOverList(std::vector<CAudioEffect*>* next) {
   blockLists_[slot] = *next;
   const uint64_t sequence = ++listSequence_;
   settingsList_ = slot;
-  handedList_.store((sequence << 1) | static_cast<uint64_t>(slot), std::memory_order_seq_cst);
+  // A hand-over no block took yet is replaced, its restart kept.
+  uint64_t untaken = handedList_.load(std::memory_order_seq_cst);
+  while (!handedList_.compare_exchange_weak(
+      untaken, (sequence << 2) | (restart || (untaken & 2u) ? 2u : 0u) | static_cast<uint64_t>(slot),
+      std::memory_order_seq_cst))
+    ;
   // The old list is done with once a block took the new one, or once no
   // block reads the list: the next to come takes the new one before it
   // reads (see BeginBlockReads). A block that runs is waited out however long
@@ -701,7 +716,10 @@ void CAudioEffChain::BeginBlockReads() {
   // An index changes hands; the settings side keeps both lists.
   blockList_ = static_cast<int>(handed & 1u);
   position_ = -1;
-  listTaken_.store(handed >> 1, std::memory_order_release);
+  // Asked for before the block's own start looks (see ProcessAsynch), so
+  // this very block starts the stream again on the new list.
+  if (handed & 2u) SetFlags(EFFECT_RESTART_REQUESTED);
+  listTaken_.store(handed >> 2, std::memory_order_release);
 }
 
 void CAudioEffChain::EndBlockReads() {

@@ -150,14 +150,17 @@ class CAudioEffChain : public CAudioEffect {
   // blocks to come: it returns once a block took the new list or no block
   // reads the old one, so the members that left it may be stopped and
   // released by the caller, off the audio thread. `next` gets the old list
-  // back.
-  void HandOverList(std::vector<CAudioEffect*>* next);
+  // back. With `restart` (a member of a latency came or went) the block
+  // that takes the new list starts the stream again, as after an underrun:
+  // it measures the chain anew before it reads, so the new member finds
+  // its latency's worth held back and the block never reads past it.
+  void HandOverList(std::vector<CAudioEffect*>* next, bool restart = false);
   // Both sides, in a change (the blocks' lock held): what a new list leaves
   // behind of the block side's state.
   void AfterListSwap();
   // Not on the audio thread. `replacement` takes the place of the direct
   // member `old` (see HandOverList). False when `old` is no direct member.
-  [[nodiscard]] bool HandOverMember(CAudioEffect* old, CAudioEffect* replacement);
+  [[nodiscard]] bool HandOverMember(CAudioEffect* old, CAudioEffect* replacement, bool restart = false);
   // Under the blocks' lock: the reads of a block (or of the playback thread)
   // begin and end; the first takes a list handed over. Neither waits nor
   // allocates.
@@ -261,8 +264,8 @@ class CAudioEffChain : public CAudioEffect {
   // Not on the audio thread, in play: a member that has left the list (no
   // block of the chain reaches it any more) ends its play here between its
   // own blocks (stopped, its fill source cleared, unprepared) and with
-  // `release` is let go; one with a latency starts the stream again at the
-  // next block.
+  // `release` is let go. (The stream's restart for its latency came with
+  // the list it left; see HandOverList.)
   void LetGoInPlay(CAudioEffect* member, bool release);
   // The walking cursor of the calling side: the settings side's while this
   // thread holds the settings lock, else the blocks'.
@@ -286,7 +289,8 @@ class CAudioEffChain : public CAudioEffect {
   // The settings side's: the list it handed over last and its number.
   int settingsList_ = 0;
   uint64_t listSequence_ = 0;
-  // (number << 1) | list of a hand-over no block took yet; 0: none.
+  // (number << 2) | restart << 1 | list of a hand-over no block took yet;
+  // 0: none.
   std::atomic<uint64_t> handedList_{0};
   // The number of the last hand-over a block took.
   std::atomic<uint64_t> listTaken_{0};

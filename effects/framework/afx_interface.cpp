@@ -95,9 +95,16 @@ bool CAFXInterface::IsRequestActive(int handle) {
 void* CAFXInterface::GetRequestBuffer(int handle, uint32_t* size) {
   if (userCount_.load() <= 0) return nullptr;
   std::lock_guard<std::recursive_mutex> g(requestLock_);
+  return RequestBufferLocked(handle, size);
+}
+
+void* CAFXInterface::RequestBufferLocked(int handle, uint32_t* size) {
   Request* r = FindRequest(handle);
   if (!r || r->size == 0) return nullptr;
-  if (!r->buffer) r->buffer = AllocEffectMemory(r->size);
+  // An active request got its block when it was activated; one that has
+  // none then (memory ran out) stays without, so that the audio thread,
+  // which asks only active requests, never allocates here.
+  if (!r->buffer && r->state != 2) r->buffer = AllocEffectMemory(r->size);
   if (!r->buffer) return nullptr;
   if (size) *size = r->size;
   return r->buffer;
@@ -129,7 +136,10 @@ int CAFXGraphicContextInterface::RegisterGraphicContext(int key, uint32_t flags,
   std::lock_guard<std::recursive_mutex> g(registrationLock_);
   auto it = std::find_if(registrations_.begin(), registrations_.end(), [&](const Registration& r) { return r.key == key; });
   if (it != registrations_.end()) {
-    if (it->request >= 0) RemoveRequest(it->request);
+    if (it->request >= 0) {
+      RemoveRequest(it->request);
+      requestRegistrations_.fetch_sub(1, std::memory_order_release);
+    }
     registrations_.erase(it);
   }
   Registration reg{key, flags, -1};
@@ -143,6 +153,7 @@ int CAFXGraphicContextInterface::RegisterGraphicContext(int key, uint32_t flags,
     if (reg.request >= 0) RemoveRequest(reg.request);
     return -2;
   }
+  if (reg.request >= 0) requestRegistrations_.fetch_add(1, std::memory_order_release);
   return 0;
 }
 
@@ -150,29 +161,51 @@ int CAFXGraphicContextInterface::UnregisterGraphicContext(int key) {
   std::lock_guard<std::recursive_mutex> g(registrationLock_);
   auto it = std::find_if(registrations_.begin(), registrations_.end(), [&](const Registration& r) { return r.key == key; });
   if (it == registrations_.end()) return -2;
-  if (it->request >= 0) RemoveRequest(it->request);
+  if (it->request >= 0) {
+    RemoveRequest(it->request);
+    requestRegistrations_.fetch_sub(1, std::memory_order_release);
+  }
   registrations_.erase(it);
   return 0;
 }
 
-int CAFXGraphicContextInterface::RequestOf(int key) {
-  std::lock_guard<std::recursive_mutex> g(registrationLock_);
+int CAFXGraphicContextInterface::RequestOfLocked(int key) {
   for (const Registration& r : registrations_)
     if (r.key == key) return r.request;
   return -1;
 }
 
+// The audio thread's questions try the locks and never wait for them: while
+// another thread holds one (activating the requests at an engine start in
+// play, drawing, registering), the block finds no graph data and leaves
+// the graph alone this once, as it would with no dialog open.
+CAFXGraphicContextInterface::TriedRequest CAFXGraphicContextInterface::TryRequestOf(int key) {
+  TriedRequest tried{std::unique_lock<std::recursive_mutex>(registrationLock_, std::try_to_lock), {}, -1};
+  if (!tried.registrations.owns_lock()) return tried;
+  const int request = RequestOfLocked(key);
+  if (request < 0) return tried;
+  tried.requests = std::unique_lock<std::recursive_mutex>(requestLock_, std::try_to_lock);
+  if (tried.requests.owns_lock()) tried.handle = request;
+  return tried;
+}
+
 bool CAFXGraphicContextInterface::IsGraphicDataActive(int key) {
-  const int request = RequestOf(key);
-  return request >= 0 && IsRequestActive(request);
+  const TriedRequest tried = TryRequestOf(key);
+  if (tried.handle < 0) return false;
+  const Request* r = FindRequest(tried.handle);
+  return r && r->state == 2;
 }
 
 void* CAFXGraphicContextInterface::GetGraphicDataBuffer(int key, int, uint32_t* size) {
-  const int request = RequestOf(key);
-  return request >= 0 ? GetRequestBuffer(request, size) : nullptr;
+  if (userCount_.load() <= 0) return nullptr;
+  const TriedRequest tried = TryRequestOf(key);
+  return tried.handle >= 0 ? RequestBufferLocked(tried.handle, size) : nullptr;
 }
 
 int CAFXGraphicContextInterface::ActivateGraphicRequests() {
+  // Most effects offer no graph: their engine starts (a looped object's
+  // chain starts again inside a block) take no lock for it.
+  if (requestRegistrations_.load(std::memory_order_acquire) == 0) return 0;
   std::lock_guard<std::recursive_mutex> g(registrationLock_);
   for (const Registration& r : registrations_)
     if (r.request >= 0) ActivateRequest(r.request);
@@ -180,6 +213,7 @@ int CAFXGraphicContextInterface::ActivateGraphicRequests() {
 }
 
 int CAFXGraphicContextInterface::DeactivateGraphicRequests() {
+  if (requestRegistrations_.load(std::memory_order_acquire) == 0) return 0;
   std::lock_guard<std::recursive_mutex> g(registrationLock_);
   for (const Registration& r : registrations_)
     if (r.request >= 0) DeactivateRequest(r.request);

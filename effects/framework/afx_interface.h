@@ -70,6 +70,8 @@ class CAFXInterface {
     void* buffer = nullptr;
   };
   Request* FindRequest(int handle);  // under requestLock_
+  // GetRequestBuffer's answer, under requestLock_.
+  void* RequestBufferLocked(int handle, uint32_t* size);
   void FreeRequest(Request* r);
 
   std::atomic<uint32_t> interfaceMask_{0};
@@ -96,13 +98,18 @@ class CAFXGraphicContextInterface : public CAFXInterface {
   int RegisterGraphicContext(int key, uint32_t flags, uint32_t size);
   // 0 when the key was registered, -2 otherwise.
   int UnregisterGraphicContext(int key);
-  // Activate or deactivate the request of every registration (play start and stop).
+  // Activate or deactivate the request of every registration (play start and
+  // stop). Without a registration that has a request, neither takes a lock.
   int ActivateGraphicRequests();
   int DeactivateGraphicRequests();
 
-  // --- The audio thread asks these while it processes. ---
+  // --- The audio thread asks these while it processes: they never wait
+  // for a lock nor allocate. While another thread holds the registrations
+  // or the requests, the answer is false or null, and the block leaves the
+  // graph alone. ---
   [[nodiscard]] bool IsGraphicDataActive(int key);
-  // The key's block (see GetRequestBuffer); null for a key not registered.
+  // The key's block (see GetRequestBuffer; an active request's block was
+  // made at its activation); null for a key not registered.
   [[nodiscard]] void* GetGraphicDataBuffer(int key, int reserved, uint32_t* size);
   [[nodiscard]] int RegistrationCount();
 
@@ -112,10 +119,20 @@ class CAFXGraphicContextInterface : public CAFXInterface {
     uint32_t flags = 0;
     int request = -1;  // handle of its request, -1 without a data block
   };
-  int RequestOf(int key);  // -1 when the key has no request
+  int RequestOfLocked(int key);  // under registrationLock_; -1 when the key has no request
+  // The audio thread's hold on both locks, taken only where each was free:
+  // `handle` names the key's request then, -1 otherwise.
+  struct TriedRequest {
+    std::unique_lock<std::recursive_mutex> registrations, requests;
+    int handle = -1;
+  };
+  TriedRequest TryRequestOf(int key);
 
   std::recursive_mutex registrationLock_;
   std::vector<Registration> registrations_;
+  // The registrations with a request, read without the lock: none, and
+  // there is nothing to activate or deactivate.
+  std::atomic<int> requestRegistrations_{0};
 };
 
 // A dialog that shows an object's graph holds one of these while it is open:

@@ -495,6 +495,10 @@ void EngineHandOver::FreeHandedBack() {
 }
 
 void EngineHandOver::Offer(std::unique_ptr<TempoPitchEngine> engine) {
+  // Nothing offered, nothing handed back (both freed before the state goes
+  // back to empty): a clear has nothing to do and takes no lock. A looped
+  // object's chain clears at the start of each pass, inside the mix's block.
+  if (!engine && state_.load(std::memory_order_acquire) == kEmpty) return;
   const std::lock_guard<std::mutex> lock(offerMutex_);
   for (;;) {
     int s = state_.load(std::memory_order_acquire);

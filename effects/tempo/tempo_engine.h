@@ -279,7 +279,9 @@ class EngineHandOver {
   // the one a block handed back are freed.
   void Offer(std::unique_ptr<TempoPitchEngine> engine);
   // Frees the offered engine and the handed-back one, and forgets what ran
-  // (play stops; the block thread is not in a block of this effect).
+  // (play stops; the block thread is not in a block of this effect). With
+  // neither there it frees nothing and takes no lock, so a looped pass that
+  // starts again inside the mix's block may clear.
   void Clear();
   // What the block thread ran at its last block; false before its first.
   [[nodiscard]] bool ReadRunning(Running* out) const;

@@ -24,6 +24,7 @@
 #include "effects/simple/register_simple_effects.h"
 #include "engine/playback/effects_playback_thread.h"
 #include "platform/testing/realtime_scope.h"
+#include "noisy_music.h"
 #include "playing_chain.h"
 #include "test_effects.h"
 
@@ -32,19 +33,6 @@ using rx::testing::RealtimeScope;
 namespace {
 
 constexpr int kEditKinds = 12;
-
-std::vector<float> Music(int32_t frames, unsigned seed) {
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<float> d(-0.02f, 0.02f);
-  std::vector<float> v(2 * static_cast<size_t>(frames));
-  for (int32_t i = 0; i < frames; ++i) {
-    const float s = static_cast<float>(0.4 * std::sin(6.283185307179586 * 330.0 * i / 44100.0));
-    v[2 * i] = s + d(rng);
-    v[2 * i + 1] = -s + d(rng);
-    if (i % 3001 == 100) v[2 * i] += 0.5f;  // a click for the declicker
-  }
-  return v;
-}
 
 CAudioEffect* MakeDeclickChain() {
   auto* chain = new CDeclickDecrackChain(nullptr);
@@ -179,7 +167,7 @@ struct Race {
   int64_t blocks = 0;
   int failedEdits = 0;
   int failedBlocks = 0;
-  uint64_t allocations = 0, waits = 0, frees = 0;
+  uint64_t allocations = 0, waits = 0, frees = 0, mutexLocks = 0;
 };
 
 Race RunRace(Rig* rig, const std::vector<float>& input, int32_t frames, int edits, int gap) {
@@ -212,6 +200,7 @@ Race RunRace(Rig* rig, const std::vector<float>& input, int32_t frames, int edit
       race.allocations += rt.Allocations();
       race.waits += rt.LockWaits();
       race.frees += rt.Frees();
+      race.mutexLocks += rt.MutexLocks();
     }
     race.blocks = b + 1;
     blocksRun.store(b + 1);
@@ -331,13 +320,14 @@ TEST_F(ChainEditsRacingBlocks, NoBlockWaitsAllocatesOrFrees) {
       } unmark;
       Rig rig;
       ASSERT_TRUE(rig.play.Prepared());
-      const std::vector<float> input = Music(std::max(frames, 8192), 17);
+      const std::vector<float> input = NoisyMusic(std::max(frames, 8192), 17);
       const Race race = RunRace(&rig, input, frames, 6 * kEditKinds, frames == 1 ? 64 : 1);
       EXPECT_EQ(race.failedEdits, 0);
       EXPECT_EQ(race.failedBlocks, 0);
       EXPECT_EQ(race.allocations, 0u);
       EXPECT_EQ(race.waits, 0u);
       EXPECT_EQ(race.frees, 0u);
+      EXPECT_EQ(race.mutexLocks, 0u);
       EXPECT_EQ(rig.play.PassedBy(), 0);
       EXPECT_EQ(rig.play.Chain()->GetMemberCount(), kRigMembers);
       RecordProperty("blocks_of_" + std::to_string(frames) + (playbackThread ? "_playback" : ""),
@@ -355,7 +345,7 @@ TEST_F(ChainEditsRacingBlocks, NoBlockWaitsAllocatesOrFrees) {
 TEST_F(ChainEditsRacingBlocks, EachBlockSoundsAsIfEveryEditFellBetweenBlocks) {
   for (int32_t frames : kBlockSizes) {
     SCOPED_TRACE(testing::Message() << "blocks of " << frames);
-    const std::vector<float> input = Music(std::max(frames, 8192), 23);
+    const std::vector<float> input = NoisyMusic(std::max(frames, 8192), 23);
     PacedRace race;
     {
       Rig rig;
@@ -416,7 +406,7 @@ TEST_F(ChainEditsRacingBlocks, AChangeBetweenTwoPiecesOfABlockWaitsForTheNextBlo
       c.setUp(e);
       PlayingChain play(e);
       ASSERT_TRUE(play.Prepared());
-      out[when] = Music(4 * kPiece, 31);
+      out[when] = NoisyMusic(4 * kPiece, 31);
       uint8_t* at = reinterpret_cast<uint8_t*>(out[when].data());
       const int32_t pieceBytes = kPiece * 8;
       for (int block = 0; block < 2; ++block) {

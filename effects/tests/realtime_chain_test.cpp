@@ -24,26 +24,13 @@
 #include "effects/tempo/tempo_engine.h"
 #include "effects/tempo/tempo_pitch_effect.h"
 #include "platform/testing/realtime_scope.h"
+#include "noisy_music.h"
 #include "playing_chain.h"
 #include "test_effects.h"
 
 using rx::testing::RealtimeScope;
 
 namespace {
-
-std::vector<float> NoisyMusic(int32_t frames, unsigned seed) {
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<float> d(-0.02f, 0.02f);
-  std::vector<float> v(2 * static_cast<size_t>(frames));
-  for (int32_t i = 0; i < frames; ++i) {
-    const double t = i / 44100.0;
-    const float s = static_cast<float>(0.4 * std::sin(6.283185307179586 * 330.0 * t));
-    v[2 * i] = s + d(rng);
-    v[2 * i + 1] = -s + d(rng);
-    if (i % 3001 == 100) v[2 * i] += 0.5f;  // a click for the declickers
-  }
-  return v;
-}
 
 struct Case {
   const char* what;
@@ -97,6 +84,7 @@ TEST_F(RealtimeChain, BlocksFromPlayStartNeverAllocateOrWait) {
         ASSERT_GE(play.Block(io.data() + 2 * at, std::min(frames, total - at)), 0) << at;
         ASSERT_EQ(rt.Allocations(), 0u) << "block at " << at;
         ASSERT_EQ(rt.LockWaits(), 0u) << "block at " << at;
+        ASSERT_EQ(rt.MutexLocks(), 0u) << "block at " << at;
       }
     }
   }
@@ -250,6 +238,7 @@ void RunEveryBlockClean(PlayingChain* play, std::vector<float>* io, int32_t fram
     RealtimeScope rt;
     ASSERT_GE(play->Block(io->data() + 2 * at, std::min(frames, total - at)), 0) << phase << ", block at " << at;
     ASSERT_EQ(rt.Violations(), 0u) << phase << ", block at " << at;
+    ASSERT_EQ(rt.MutexLocks(), 0u) << phase << ", block at " << at;
   }
 }
 

@@ -84,7 +84,7 @@ class LoopedChain {
   // unless `stop` is false.
   // beforeBlock, when given, runs before each block (a settings change
   // during play) and answers whether the block counts: *violations sums the
-  // allocations and lock waits of the blocks that count.
+  // allocations, lock waits and mutex locks of the blocks that count.
   std::vector<uint8_t> Pass(int32_t frames, int32_t block, bool stop = true,
                             const std::function<bool(int32_t at)>& beforeBlock = {}, uint64_t* violations = nullptr) {
     const int frameBytes = format_ == 6 ? 4 : 8;
@@ -100,7 +100,7 @@ class LoopedChain {
       EXPECT_GE(chain_->ProcessFromSource(out.data() + static_cast<size_t>(done) * frameBytes, n * frameBytes, &desc,
                                           done, format_, format_, &TestSource::Fill),
                 0);
-      if (counted && violations) *violations += rt->Violations();
+      if (counted && violations) *violations += rt->Violations() + rt->MutexLocks();
     }
     if (stop) {
       EXPECT_EQ(chain_->LocalPlayStop(), 0);

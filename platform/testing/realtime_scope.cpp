@@ -1,6 +1,8 @@
 #include "platform/testing/realtime_scope.h"
 
+#include <dlfcn.h>
 #include <malloc.h>
+#include <pthread.h>
 
 #include <atomic>
 #include <cerrno>
@@ -16,8 +18,10 @@ std::atomic<uint64_t> g_news{0};
 __attribute__((tls_model("initial-exec"))) thread_local uint64_t t_allocations = 0;
 __attribute__((tls_model("initial-exec"))) thread_local uint64_t t_frees = 0;
 
+__attribute__((tls_model("initial-exec"))) thread_local uint64_t t_mutexLocks = 0;
+
 __attribute__((tls_model("initial-exec"))) thread_local int t_scopes = 0;
-// RX_TRAP_REALTIME=1: an allocation inside a scope stops the program with
+// RX_TRAP_REALTIME=1: an allocation or a mutex lock inside a scope stops the program with
 // SIGTRAP, so that a debugger shows who made it.
 const bool g_trap = [] {
   const char* v = std::getenv("RX_TRAP_REALTIME");
@@ -36,6 +40,7 @@ namespace rx::testing {
 
 uint64_t ThreadAllocations() { return t_allocations; }
 uint64_t ThreadFrees() { return t_frees; }
+uint64_t ThreadMutexLocks() { return t_mutexLocks; }
 void EnterRealtimeScope() { ++t_scopes; }
 void LeaveRealtimeScope() { --t_scopes; }
 uint64_t ProcessAllocations() { return g_allocations.load(std::memory_order_relaxed); }
@@ -48,6 +53,35 @@ uint64_t OperatorNewCalls() {
 }
 
 }  // namespace rx::testing
+
+// A counting lock in front of the C library's, so that std::mutex,
+// std::lock_guard and every library's mutex are seen. The lock behind it is
+// the next one in the search order (the C library's, or the address
+// sanitizer's, which leads on to it), looked up at start and, should a lock
+// come before that, at the first one that waits. (A condition wait retakes
+// its mutex inside the C library and is not seen.)
+namespace {
+using MutexLockFunction = int (*)(pthread_mutex_t*);
+std::atomic<MutexLockFunction> g_nextMutexLock{nullptr};
+MutexLockFunction NextMutexLock() {
+  MutexLockFunction next = g_nextMutexLock.load(std::memory_order_acquire);
+  if (next == nullptr) {
+    next = reinterpret_cast<MutexLockFunction>(dlsym(RTLD_NEXT, "pthread_mutex_lock"));
+    g_nextMutexLock.store(next, std::memory_order_release);
+  }
+  return next;
+}
+[[maybe_unused]] const MutexLockFunction g_lookedUp = NextMutexLock();
+}  // namespace
+
+extern "C" int pthread_mutex_lock(pthread_mutex_t* mutex) noexcept {
+  ++t_mutexLocks;
+  if (g_trap && t_scopes > 0) std::raise(SIGTRAP);
+  const int r = pthread_mutex_trylock(mutex);
+  if (r != EBUSY) return r;
+  rx::platform::NoteLockWait();
+  return NextMutexLock()(mutex);
+}
 
 #if defined(__SANITIZE_ADDRESS__)
 // Under the address sanitizer its own allocator stays in place (replacing

@@ -11,7 +11,8 @@
 // calloc, realloc and aligned allocation (operator new included, and
 // through it every container), in plain and sanitized builds alike; lock
 // waits are what the program's lock primitives note (rx::platform::
-// NoteLockWait). Run a test with RX_TRAP_REALTIME=1 under a debugger to
+// NoteLockWait), and every time a pthread mutex (std::mutex) was held
+// elsewhere when this thread asked for it. Run a test with RX_TRAP_REALTIME=1 under a debugger to
 // stop at an allocation inside a scope.
 #include <cstdint>
 
@@ -29,6 +30,10 @@ namespace rx::testing {
 // Calls of operator new so far, by every thread (with the address
 // sanitizer, whose allocator stays in place: every allocation).
 [[nodiscard]] uint64_t OperatorNewCalls();
+// Blocking locks of a pthread mutex (std::mutex and its kin) so far by the
+// calling thread, whether or not the mutex was free: a block takes none, as
+// a free one may be held by another thread the next time.
+[[nodiscard]] uint64_t ThreadMutexLocks();
 // Scopes open on the calling thread (for RX_TRAP_REALTIME=1, which stops
 // the program at an allocation inside one, for a debugger to show).
 void EnterRealtimeScope();
@@ -37,7 +42,10 @@ void LeaveRealtimeScope();
 class RealtimeScope {
  public:
   RealtimeScope()
-      : allocations_(ThreadAllocations()), frees_(ThreadFrees()), waits_(rx::platform::ThreadLockWaits()) {
+      : allocations_(ThreadAllocations()),
+        frees_(ThreadFrees()),
+        waits_(rx::platform::ThreadLockWaits()),
+        mutexLocks_(ThreadMutexLocks()) {
     EnterRealtimeScope();
   }
   ~RealtimeScope() { LeaveRealtimeScope(); }
@@ -49,12 +57,16 @@ class RealtimeScope {
   // Not among the violations: kept apart for the tests that ask for it.
   [[nodiscard]] uint64_t Frees() const { return ThreadFrees() - frees_; }
   [[nodiscard]] uint64_t LockWaits() const { return rx::platform::ThreadLockWaits() - waits_; }
+  // Not among the violations either: the program's own lock primitives
+  // take such a mutex when they wait, and the waits count already.
+  [[nodiscard]] uint64_t MutexLocks() const { return ThreadMutexLocks() - mutexLocks_; }
   [[nodiscard]] uint64_t Violations() const { return Allocations() + LockWaits(); }
 
  private:
   uint64_t allocations_;
   uint64_t frees_;
   uint64_t waits_;
+  uint64_t mutexLocks_;
 };
 
 }  // namespace rx::testing

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -101,6 +103,55 @@ TEST(RealtimeScope, SeesAWaitForAHeldLock) {
   EXPECT_EQ(waits.LockWaits(), 0u);
   EXPECT_FALSE(event.Wait(2));
   EXPECT_EQ(waits.Violations(), 1u);
+}
+
+// A mutex of the standard library is seen whenever it is locked, free or
+// not (a block that finds it free now may find it held the next time),
+// and as a wait when another thread held it; a try is neither.
+TEST(RealtimeScope, SeesEveryLockOfAMutex) {
+  struct Case {
+    const char* what;
+    void (*lock)();
+    uint64_t locks;
+  };
+  static std::mutex plain;
+  static std::recursive_mutex recursive;
+  const Case cases[] = {
+      {"lock_guard", [] { const std::lock_guard<std::mutex> g(plain); }, 1},
+      {"unique_lock", [] { std::unique_lock<std::mutex> g(plain); g.unlock(); g.lock(); }, 2},
+      {"recursive, twice", [] {
+         const std::lock_guard<std::recursive_mutex> outer(recursive);
+         const std::lock_guard<std::recursive_mutex> inner(recursive);
+       }, 2},
+      {"try_lock", [] { if (plain.try_lock()) plain.unlock(); }, 0},
+      {"try_to_lock", [] { std::unique_lock<std::recursive_mutex> g(recursive, std::try_to_lock); }, 0},
+  };
+  for (const Case& c : cases) {
+    RealtimeScope rt;
+    c.lock();
+    EXPECT_EQ(rt.MutexLocks(), c.locks) << c.what;
+    EXPECT_EQ(rt.LockWaits(), 0u) << c.what;
+  }
+  std::mutex m;
+  std::atomic<bool> held{false}, locking{false};
+  std::thread holder([&] {
+    const std::lock_guard<std::mutex> g(m);
+    held = true;
+    while (!locking) std::this_thread::yield();
+    // Long enough for the lock below to find the mutex held.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  });
+  while (!held) std::this_thread::yield();
+  RealtimeScope rt;
+  EXPECT_FALSE(m.try_lock());
+  EXPECT_EQ(rt.LockWaits(), 0u);
+  EXPECT_EQ(rt.MutexLocks(), 0u);
+  locking = true;
+  m.lock();
+  m.unlock();
+  EXPECT_EQ(rt.LockWaits(), 1u);
+  EXPECT_EQ(rt.MutexLocks(), 1u);
+  holder.join();
 }
 
 }  // namespace
