@@ -357,6 +357,39 @@ TEST_F(OfflineDrawing, StrokesWriteTheCurveOfTheEditMode) {
   }
 }
 
+// A stroke across the whole plot reaches every bin it passes, the top ones
+// included, for both frequency axes and every display set.
+TEST_F(OfflineDrawing, AStrokeAcrossThePlotWritesEveryBinUpToTheTop) {
+  OfflineSpectralBuffers& b = OfflineBuffers();
+  struct Case {
+    int16_t axis;  // 1 linear, 2 logarithmic
+    int16_t set;
+  };
+  for (const Case c : {Case{1, 1}, Case{2, 1}, Case{1, 2}, Case{1, 3}}) {
+    SCOPED_TRACE(testing::Message() << "axis " << c.axis << " set " << c.set);
+    OfflineSettings().Freq_lin_vs_log = c.axis;
+    OfflineSettings().Mode = c.set;
+    OfflineSettings().Edit_Mode = 2;
+    float* filter = c.set == 1 ? b.filterStatic : c.set == 2 ? b.filterStart : b.filterEnd;
+    float* in = c.set == 1 ? b.inStatic : c.set == 2 ? b.inStart : b.inEnd;
+    std::fill(in, in + 1024, 500.0f);
+    std::fill(filter, filter + 1024, 0.25f);
+    ClearOfflineDrawing();
+    std::vector<POINT> points;
+    for (int x = kRect.left + 1; x < kRect.right; x += 20) points.push_back({x, 120});
+    points.push_back({kRect.right - 1, 120});
+    Stroke(points);
+    SpectrumGraph& g = OfflineGraph().graph;
+    const int width = kRect.right - kRect.left;
+    const int first = static_cast<int>(g.BinAtOffset(2.0f)), last = static_cast<int>(g.BinAtOffset(width - 3.0f));
+    ASSERT_GT(last, 1024 * 9 / 10);
+    int untouched = 0;
+    for (int k = first; k <= last && k < 1024; ++k) untouched += filter[k] == 0.25f;
+    EXPECT_EQ(untouched, 0) << "bins " << first << ".." << last;
+    EXPECT_NE(filter[last], 0.25f);
+  }
+}
+
 // Points on the plot's edge draw nothing; a plot far right in its window
 // (beyond x = 1000) takes strokes like any other.
 TEST_F(OfflineDrawing, EdgesAndWidePlots) {
