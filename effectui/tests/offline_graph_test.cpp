@@ -495,6 +495,22 @@ TEST_F(FilterGraphLook, MarginsAndLabelPlaces) {
   EXPECT_EQ(At(img, L + W / 2, zero), RGB(255, 0, 0));
 }
 
+// The frequency labels take the text colour of the dialog's surface,
+// whatever it is.
+TEST_F(FilterGraphLook, FrequencyLabelsTakeTheSurfacesTextColour) {
+  const int L = kRect.left, T = kRect.top, R = kRect.right;
+  for (const COLORREF colour : {RGB(0, 0, 0), RGB(0, 160, 0), RGB(255, 255, 255), RGB(200, 0, 200)}) {
+    SCOPED_TRACE(testing::Message() << std::hex << colour);
+    img.fill(0xFF808080u);
+    SetTextColor(dc, colour);
+    ASSERT_TRUE(PaintOfflineGraphInto(dc, L, R));
+    const QRect labels = Box(L - 34, R + 33, T - 20, T - 1, [&](COLORREF c) { return c == colour; });
+    ASSERT_FALSE(labels.isNull());
+    EXPECT_LE(labels.left(), L + 2);
+    EXPECT_GE(labels.right(), R - 20);
+  }
+}
+
 // A partial repaint redraws only its columns; the rest of the graph and
 // the margins stay as they were.
 TEST_F(FilterGraphLook, PartialRepaintTouchesOnlyItsColumns) {
