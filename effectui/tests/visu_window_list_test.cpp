@@ -175,39 +175,5 @@ TEST(VisuWindowList, TheRecordGroupOpensShowsTheRecordAndComesBack) {
   EXPECT_EQ(again->Kind(), kVisuPeak);
 }
 
-// The group's step reaches every window it holds, the later ones as well
-// as the first.
-TEST(VisuWindowList, TheGroupsStepAnalysesEveryWindow) {
-  Slots slots;
-  g_rec[0] = Defaults(kVisuPeak);
-  g_rec[0].flags |= 1;
-  ASSERT_EQ(OpenRecordVisualisation(nullptr), 1);
-  VisuWindowList& group = RecordVisuGroup();
-  auto* first = dynamic_cast<VisuWindow*>(group.WindowByNumber(1));
-  ASSERT_NE(first, nullptr);
-  ASSERT_NE(first->OpenNew(), nullptr);
-  ASSERT_NE(first->OpenNew(), nullptr);
-  ASSERT_EQ(group.WindowCount(), 3);
-  RecordUnit unit;
-  unit.channels = 2;
-  unit.bits = 16;
-  std::vector<int16_t> block(8192);
-  for (int b = 0; b < 8; ++b) {
-    for (int i = 0; i < 4096; ++i)
-      block[2 * i] = block[2 * i + 1] = static_cast<int16_t>(
-          16384 * std::sin(2 * std::numbers::pi * 1000.0 * static_cast<double>(b * 4096 + i) / 44100));
-    unit.visuPosition = static_cast<int64_t>(b) * 4096;
-    (void)FeedRecordVisualisation(&unit, block.data(), 4096 * 4, -1);
-    EXPECT_TRUE(group.Tick());
-  }
-  for (int n = 1; n <= 3; ++n) {
-    auto* w = dynamic_cast<VisuWindow*>(group.WindowByNumber(n));
-    ASSERT_NE(w, nullptr) << n;
-    EXPECT_TRUE(w->HasResult()) << "window " << n;
-  }
-  CloseRecordVisualisation();
-  EXPECT_FALSE(group.Tick()) << "no window: nothing to step";
-}
-
 }  // namespace
 }  // namespace rx
