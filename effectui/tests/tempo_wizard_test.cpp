@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -38,6 +40,7 @@
 #include "engine/edit/wave_chunks.h"
 #include "engine/import/rawimport.h"
 #include "engine/periphery/waveview.h"
+#include "platform/ui/gdi/surface.h"
 #include "engine/project/undo.h"
 #include "engine/recording/punch_markers.h"
 #include "guikit/framework/skin_data.h"
@@ -820,6 +823,42 @@ TEST_F(BeatGrid, DraggingTheCursorMovesThePositionAndPastTheEdgeScrolls) {
   // 100 px right of the display: a tenth of the section per display width.
   EXPECT_FALSE(TrackWizardMouse(s_, rect_, POINT{1100, 50}, kHitCursor, true, false, 44100));
   EXPECT_EQ(s_.position, 4300);
+}
+
+// The cursor's mark above the wave: a triangle 9 pixels wide at its
+// top, cut at both ends of the display, its edge columns included.
+TEST_F(BeatGrid, TheCursorsMarkReachesBothEndsOfTheDisplay) {
+  QImage img(1000, 100, QImage::Format_RGB32);
+  const struct {
+    const char* what;
+    int64_t position;
+    int left, right;  // of the mark's top row
+  } cases[] = {
+      {"at the start", 0, 0, 4},
+      {"in the middle", 5000, 496, 504},
+      {"in the last column", 9990, 995, 999},
+      {"at the end", 10000, 996, 999},
+  };
+  const std::vector<float> peaks(1000, 0.0f);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    s_.position = c.position;
+    s_.rangeStart = -1;
+    img.fill(0xFF000000u);
+    HDC dc = CreateSurfaceDC(&img, POINT{0, 0}, nullptr);
+    ASSERT_NE(dc, nullptr);
+    DrawBeatDisplay(s_, dc, rect_, peaks, 0);
+    ReleaseSurfaceDC(dc);
+    const int row = rect_.top + 10 - 8;
+    int left = -1, right = -1;
+    for (int x = 0; x < 1000; ++x)
+      if ((img.pixel(x, row) & 0xFFFFFFu) == 0x0000FFu) {
+        if (left < 0) left = x;
+        right = x;
+      }
+    EXPECT_EQ(left, c.left);
+    EXPECT_EQ(right, c.right);
+  }
 }
 
 TEST(BeatGridLists, TheMetreListMapsToBeatsPerBar) {
