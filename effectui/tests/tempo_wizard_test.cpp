@@ -861,6 +861,45 @@ TEST_F(BeatGrid, TheCursorsMarkReachesBothEndsOfTheDisplay) {
   }
 }
 
+// The labels beside the beats: with bars shown, "bar:beat" on red at a
+// bar's start and on green within it; without, the beat's number on green.
+TEST_F(BeatGrid, BeatLabelsAreRedAtABarsStartAndGreenElsewhere) {
+  QImage img(1000, 100, QImage::Format_RGB32);
+  const std::vector<float> peaks(1000, 0.0f);
+  s_.beatsAvailable = true;
+  s_.rangeStart = -1;
+  for (size_t i = 0; i < s_.gridWords.size(); ++i) s_.gridWords[i] |= MakeBeatInfoBar(1);
+  const struct {
+    const char* what;
+    bool showBars;
+    int beat;  // index into the grid
+    COLORREF background;
+  } cases[] = {
+      {"bars shown: a bar's start", true, 0, RGB(255, 0, 0)},
+      {"bars shown: within the bar", true, 2, RGB(0, 255, 0)},
+      {"numbers: the bar's start too is green", false, 0, RGB(0, 255, 0)},
+      {"numbers: a later beat", false, 4, RGB(0, 255, 0)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    s_.showBars = c.showBars;
+    img.fill(0xFF000000u);
+    HDC dc = CreateSurfaceDC(&img, POINT{0, 0}, nullptr);
+    ASSERT_NE(dc, nullptr);
+    DrawBeatDisplay(s_, dc, rect_, peaks, 0);
+    ReleaseSurfaceDC(dc);
+    // The label starts one pixel right of the beat's line (its row follows
+    // the beat's place in the bar).
+    const int x = static_cast<int>((s_.gridPositions[c.beat] - s_.sectionStart) / 10);
+    const uint32_t want = (static_cast<uint32_t>(GetRValue(c.background)) << 16) |
+                          (static_cast<uint32_t>(GetGValue(c.background)) << 8) | GetBValue(c.background);
+    int background = 0;
+    for (int y = 0; y < 100; ++y)
+      for (int px = x + 2; px < x + 8; ++px) background += (img.pixel(px, y) & 0xFFFFFFu) == want;
+    EXPECT_GE(background, 12) << "beat at x " << x;
+  }
+}
+
 TEST(BeatGridLists, TheMetreListMapsToBeatsPerBar) {
   const struct {
     int index, beats;
