@@ -31,6 +31,58 @@ TEST(NoiseCurveSmoothing, TheWholeCurveIsSmoothedAndItsLowestBinsKept) {
   }
 }
 
+TEST(OfflineDenoiseView, TheFirstOpeningSetsEveryValueOfTheView) {
+  // Left otherwise by an earlier opening.
+  OfflineViewSettings().Resolution = 512;
+  OfflineViewSettings().Min_Range = 0;
+  OfflineDenoiseDynamics().mix = 0;
+  SetOfflineDenoiserFirstOpenValues();
+  const OfflineSpectralSettings& v = OfflineViewSettings();
+  const OfflineDenoiserViewState& view = OfflineDenoiserView();
+  const OfflineDenoiseParams& p = OfflineDenoise();
+  const DenoiseDynamics& d = OfflineDenoiseDynamics();
+  const struct {
+    const char* field;
+    double value, want;
+  } fields[] = {
+      {"Resolution", double(v.Resolution), 4096},
+      {"Analyse_Precision", double(v.Analyse_Precision), 0},
+      {"Drawmode", double(v.Drawmode), 1},
+      {"Freq_lin_vs_log", double(v.Freq_lin_vs_log), 1},
+      {"dB_lin_vs_log", double(v.dB_lin_vs_log), 2},
+      {"Scrollx", double(v.Scrollx), 1.0},
+      {"Scrolly", double(v.Scrolly), 50},
+      {"Zoomy_Filter", double(v.Zoomy_Filter), 0},
+      {"Zoomx", double(v.Zoomx), 0},
+      {"Zoomy", double(v.Zoomy), 50},
+      {"Notes_vs_kHz", double(v.Notes_vs_kHz), 1},
+      {"Threshold", double(v.Threshold), -120},
+      {"Edit_Mode", double(v.Edit_Mode), 3},
+      {"Max_Range", double(v.Max_Range), 6},
+      {"Min_Range", double(v.Min_Range), -152},
+      {"Channels", double(v.Channels), 3},
+      {"Gitter", double(v.Gitter), 2},
+      {"Number_Figures", double(v.Number_Figures), 3},
+      {"Filter_Precision", double(v.Filter_Precision), 3},
+      {"Analyse_Accuracy", double(v.Analyse_Accuracy), 1},
+      {"Anal_Frames", double(v.Anal_Frames), 1},
+      {"Mode", double(v.Mode), 1},
+      {"Morph_Mode", double(v.Morph_Mode), 2},
+      {"noise type", double(view.noiseType), 3},
+      {"audio type", double(view.audioType), 3},
+      {"strength level", double(view.strengthLevel), 2},
+      {"FFT-size index", double(view.fftSizeIndex), 2},
+      {"strength", double(p.strength), 4},
+      {"resolution", double(p.resolution), 2},
+      {"mix", double(d.mix), 40},
+      {"smooth", double(d.smooth), 1},
+      {"attack", double(d.attack), 1},
+      {"release", double(d.release), 10},
+      {"threshold base", double(d.cleanupBase), -65},
+  };
+  for (const auto& f : fields) EXPECT_EQ(f.value, f.want) << f.field;
+}
+
 TEST(OfflineDenoiseView, TypePresetsSetEveryValueOfEveryPairAndNoneOutside) {
   for (const denoisetest::DenoiseTypeRow& r : denoisetest::kDenoiseTypeRows) {
     SCOPED_TRACE(testing::Message() << "noise " << r.noise << " audio " << r.audio);
