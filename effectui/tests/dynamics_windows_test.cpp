@@ -375,9 +375,9 @@ TEST_F(DynamicsDialogs, CancelRestoresTheDynamicsButNotTheDistortion) {
   EXPECT_EQ(slot_.ownerFlags & 0x41, 0x40);
 }
 
-// Without dynamics to edit nothing opens, and nothing is reported as done,
-// with or without a project, for every kind.
-TEST_F(DynamicsDialogs, NoDynamicsOpenNothingAndReportNothingDone) {
+// Without dynamics to edit neither window opens, and nothing is reported as
+// done, with or without a project, for every kind.
+TEST_F(DynamicsDialogs, NoDynamicsOpenNeitherWindowAndReportNothingDone) {
   ProjektInfo* w = Tone();
   bool opened = false;
   Drive([&](HWND dlg) {
@@ -389,6 +389,7 @@ TEST_F(DynamicsDialogs, NoDynamicsOpenNothingAndReportNothingDone) {
       SCOPED_TRACE(::testing::Message() << (project ? "project " : "none ") << kind);
       EXPECT_EQ(OpenDynamicsDialog(project, nullptr, nullptr, kind, 0, nullptr), 0);
       EXPECT_EQ(OpenDynamicsDialog(project, nullptr, &slot_, kind, 0, nullptr), 0);
+      EXPECT_EQ(OpenDistortionDialog(project, nullptr, kind, 0, nullptr), 0);
     }
   EXPECT_FALSE(opened);
 }

@@ -22,6 +22,7 @@
 
 #include "effects/eq/eq_curve.h"
 #include "effects/eq/shared_eq.h"
+#include "effectui/dialogs/echo_dialog.h"
 #include "effectui/dialogs/eq_curve_paint.h"
 #include "effectui/dialogs/paraeq_dialog.h"
 #include "effectui/dialogs/paraeq_values.h"
@@ -226,6 +227,30 @@ TEST(ParaEqValues, TheBlockTakesTheBandsHeard) {
   EXPECT_NEAR(b.volume, 1.9953f, 1e-3f);
   EXPECT_FLOAT_EQ(b.displayLevel, 6.0f);
   EXPECT_FALSE(paraeq::NothingToProcess(paraeq::Values{paraeq::DefaultValues().bands[0], {}, {}, {}, 0.5f}));
+}
+
+// The equaliser and echo editors of a track, an object or the master with
+// nothing to edit open no window and report nothing done.
+TEST_F(ParaEqDialog, EditorsWithoutTheirTargetOpenNothingAndReportNothingDone) {
+  ProjektInfo* w = SineWave("w");
+  int opened = 0;
+  ui::testing::ModalGuard guard(
+      [&](HWND dlg) {
+        ++opened;
+        SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+      },
+      3000);
+  const struct {
+    const char* what;
+    std::function<int()> run;
+  } cases[] = {
+      {"the equaliser of no track", [&] { return RunTrackParaEq(w, nullptr); }},
+      {"the equaliser of no object", [&] { return RunObjectParaEq(w, nullptr); }},
+      {"the master equaliser of no project", [] { return RunMasterParaEq(nullptr); }},
+      {"the echo of no track", [&] { return RunTrackEchoEditor(w, nullptr); }},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.run(), 0) << c.what;
+  EXPECT_EQ(opened, 0);
 }
 
 TEST_F(ParaEqDialog, ValuesTypedDraggedAndSetUp) {
