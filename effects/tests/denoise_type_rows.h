@@ -1,6 +1,12 @@
 #pragma once
 // The offline denoiser's type presets as the user sees them chosen: one row
 // per noise type and audio type, with every value the choice sets.
+#include <gtest/gtest.h>
+
+#include "effects/dsp/denoise_pass.h"
+#include "effects/dsp/offline_denoise_view.h"
+#include "effects/dsp/offline_fft_buffers.h"
+
 namespace denoisetest {
 
 struct DenoiseTypeRow {
@@ -21,5 +27,23 @@ inline constexpr DenoiseTypeRow kDenoiseTypeRows[] = {
     {4,4,3,2,4,0,4,6,25,20,12},{5,4,3,2,4,0,4,8,25,20,20},{6,4,3,2,4,5,4,12,55,10,15},
 };
 // clang-format on
+
+// Expects the values of the row in the denoiser's settings.
+inline void ExpectDenoiseTypeRow(const DenoiseTypeRow& r) {
+  SCOPED_TRACE(::testing::Message() << "noise " << r.noise << " audio " << r.audio);
+  const OfflineDenoiseParams& p = OfflineDenoise();
+  const DenoiseDynamics& d = OfflineDenoiseDynamics();
+  EXPECT_EQ(p.resolution, r.res);
+  EXPECT_EQ(OfflineSettings().Resolution, 1024 << r.res);
+  EXPECT_EQ(OfflineDenoiserView().strengthLevel, r.level);
+  EXPECT_EQ(p.strength, r.strength);
+  EXPECT_EQ(p.strengthFine, r.fine);
+  EXPECT_EQ(OfflineSettings().Filter_Precision, r.precision);
+  EXPECT_EQ(d.smooth, r.smooth);
+  EXPECT_EQ(d.attack, r.attack);
+  EXPECT_EQ(d.release, r.release);
+  EXPECT_EQ(d.mix, r.mix);
+  EXPECT_EQ(d.cleanupBase, -65);
+}
 
 }  // namespace denoisetest

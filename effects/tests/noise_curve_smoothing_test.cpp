@@ -85,24 +85,11 @@ TEST(OfflineDenoiseView, TheFirstOpeningSetsEveryValueOfTheView) {
 
 TEST(OfflineDenoiseView, TypePresetsSetEveryValueOfEveryPairAndNoneOutside) {
   for (const denoisetest::DenoiseTypeRow& r : denoisetest::kDenoiseTypeRows) {
-    SCOPED_TRACE(testing::Message() << "noise " << r.noise << " audio " << r.audio);
     SetOfflineDenoiserFirstOpenValues();
     OfflineDenoiserView().noiseType = r.noise;
     OfflineDenoiserView().audioType = r.audio;
     ApplyTypePreset();
-    const OfflineDenoiseParams& p = OfflineDenoise();
-    const DenoiseDynamics& d = OfflineDenoiseDynamics();
-    EXPECT_EQ(p.resolution, r.res);
-    EXPECT_EQ(OfflineSettings().Resolution, 1024 << r.res);
-    EXPECT_EQ(OfflineDenoiserView().strengthLevel, r.level);
-    EXPECT_EQ(p.strength, r.strength);
-    EXPECT_EQ(p.strengthFine, r.fine);
-    EXPECT_EQ(OfflineSettings().Filter_Precision, r.precision);
-    EXPECT_EQ(d.smooth, r.smooth);
-    EXPECT_EQ(d.attack, r.attack);
-    EXPECT_EQ(d.release, r.release);
-    EXPECT_EQ(d.mix, r.mix);
-    EXPECT_EQ(d.cleanupBase, -65);
+    denoisetest::ExpectDenoiseTypeRow(r);
   }
   // One beyond each end of either list has no row and changes nothing.
   const struct {

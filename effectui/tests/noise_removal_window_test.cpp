@@ -319,22 +319,7 @@ TEST_F(OfflineDenoiser, TypePresetsSetEveryValueOfTheirRow) {
   ProjektInfo* w = Material();
   using Row = denoisetest::DenoiseTypeRow;
   const auto& rows = denoisetest::kDenoiseTypeRows;
-  auto expectRow = [](const Row& r) {
-    SCOPED_TRACE(testing::Message() << "noise " << r.noise << " audio " << r.audio);
-    const OfflineDenoiseParams& p = OfflineDenoise();
-    const DenoiseDynamics& d = OfflineDenoiseDynamics();
-    EXPECT_EQ(p.resolution, r.res);
-    EXPECT_EQ(OfflineSettings().Resolution, 1024 << r.res);
-    EXPECT_EQ(OfflineDenoiserView().strengthLevel, r.level);
-    EXPECT_EQ(p.strength, r.strength);
-    EXPECT_EQ(p.strengthFine, r.fine);
-    EXPECT_EQ(OfflineSettings().Filter_Precision, r.precision);
-    EXPECT_EQ(d.smooth, r.smooth);
-    EXPECT_EQ(d.attack, r.attack);
-    EXPECT_EQ(d.release, r.release);
-    EXPECT_EQ(d.mix, r.mix);
-    EXPECT_EQ(d.cleanupBase, -65);
-  };
+  const auto expectRow = denoisetest::ExpectDenoiseTypeRow;
   Drive([&](HWND dlg) {
     // The first opening shows noise type 3 with audio type 3.
     EXPECT_EQ(SendMessage(GetDlgItem(dlg, D::kNoiseType), CB_GETCURSEL, 0, 0), 3);

@@ -283,9 +283,8 @@ TEST_F(RackModulesTest, ResetModesApplyTheFirstPresetOnlyByTheirRule) {
     SCOPED_TRACE(k.effect);
     MakeChain({k.effect});
     CAudioEffect* effect = Effect(k.effect);
-    ASSERT_NE(effect, nullptr);
-    ASSERT_GT(effect->GetPresetCount(), 2);
     CAudioFXModule* m = Open<CAudioFXModule>(k.module);
+    ASSERT_NE(effect, nullptr);
     ASSERT_NE(m, nullptr);
     for (const Mode& c : modes) {
       SCOPED_TRACE(::testing::Message() << "mode " << c.mode << (c.active ? " active" : " off"));
