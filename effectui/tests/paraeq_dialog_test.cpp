@@ -253,6 +253,50 @@ TEST_F(ParaEqDialog, EditorsWithoutTheirTargetOpenNothingAndReportNothingDone) {
   EXPECT_EQ(opened, 0);
 }
 
+// The mixer's editors change their record while they are open: the master's
+// takes every value the user gives, a track's keeps its bands' own types.
+TEST_F(ParaEqDialog, TheMixersEditorsChangeTheirRecordLiveAndATrackKeepsItsTypes) {
+  ProjektInfo* a = Arrangement("a", 1, 44100, 100000);
+  ASSERT_NE(a, nullptr);
+  SampleInfo* track = ListFirstAs<SampleInfo>(&a->pi_Samples);
+  ASSERT_NE(track, nullptr);
+  struct Case {
+    const char* what;
+    bool master;
+    int typeSeen;  // band 1's type in the record after the high pass is chosen
+  };
+  for (const Case c : {Case{"master", true, rx::dsp::EQ_HIGH_PASS}, Case{"track", false, rx::dsp::EQ_LOW_SHELF}}) {
+    SCOPED_TRACE(c.what);
+    ChannelEq* eq = nullptr;
+    if (c.master) {
+      MasterMixState* m = GetMasterMixState(a, true);
+      ASSERT_NE(m, nullptr);
+      eq = &m->runEq;
+    } else {
+      TrackMixSettings* t = GetTrackMixSettings(nullptr, track, nullptr);
+      ASSERT_NE(t, nullptr);
+      eq = &t->eq;
+    }
+    eq->bands[0].type = rx::dsp::EQ_LOW_SHELF;
+    int seenType = -1;
+    float seenGain = 0.0f;
+    ui::testing::ModalGuard guard(
+        [&](HWND d) {
+          Click(d, CParaEQ::kHighPass);
+          Type(d, CParaEQ::kGainIds[2], "4");
+          ::RedrawWindow(d, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+          ui::testing::Pump();
+          seenType = eq->bands[0].type;
+          seenGain = eq->bands[2].gain;
+          Click(d, IDOK);
+        },
+        5000);
+    EXPECT_EQ(c.master ? RunMasterParaEq(a) : RunTrackParaEq(a, track), 1);
+    EXPECT_EQ(seenType, c.typeSeen);
+    EXPECT_FLOAT_EQ(seenGain, 4.0f) << "the gain reaches the record at once";
+  }
+}
+
 TEST_F(ParaEqDialog, ValuesTypedDraggedAndSetUp) {
   struct Case {
     const char* name;
