@@ -62,6 +62,29 @@ TEST(EngineNoiseSpectra, TheOwnBuffersGrowOnRequestOnlyOnceTheRestorationMadeThe
   for (int32_t id : {9, 14, 16}) EXPECT_EQ(engine.GetOwnBuffer(id, 0, nullptr), nullptr) << id;
 }
 
+// Each half of the stage keeps its own shaped print (a frame reuses it while
+// the print and the settings stay): both are made by the preparation, at
+// the largest size, and every new preparation forgets what they held.
+TEST(EngineNoiseSpectra, BothHalvesShapedPrintsAreMadeAndForgottenByEachPreparation) {
+  for (const int32_t fft : {256, 2048, 8192}) {
+    SCOPED_TRACE(fft);
+    CDSPEngine engine(2, 1, 0, fft);
+    ASSERT_TRUE(engine.PrepareRestoration());
+    RestorationEngineState* stages = engine.Restoration();
+    ASSERT_NE(stages, nullptr);
+    for (ShapedPrintCache& c : stages->shapedPrint) {
+      EXPECT_TRUE(c.shaped.Present());
+      EXPECT_TRUE(c.source.Present());
+      EXPECT_GE(c.shaped.floats, kRestorationMaxFFT / 2);
+      EXPECT_GE(c.source.floats, kRestorationMaxFFT / 2);
+      EXPECT_EQ(c.valid, 0);
+      c.valid = 1;
+    }
+    ASSERT_TRUE(engine.PrepareRestoration());
+    for (const ShapedPrintCache& c : stages->shapedPrint) EXPECT_EQ(c.valid, 0);
+  }
+}
+
 // The stages read the prints 11 and 12 on the audio thread through the
 // pointers bound to them; a request beyond such a print's size must not
 // free it under them (a block in play would read freed memory).

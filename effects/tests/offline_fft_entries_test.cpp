@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "effects/dsp/offline_denoise_view.h"
 #include "effects/dsp/offline_fft_modes.h"
 #include "effects/dsp/offline_fft_buffers.h"
 #include "effects/dsp/offline_fft_entries.h"
@@ -105,6 +106,38 @@ TEST_F(OfflineEntries, TwoStreamsAnalyseTheChosenChannel) {
   OfflineSettings().Channels = 2;
   ASSERT_EQ(AnalyseOfflineSpectrum(w, w, 0.0f), 1);
   EXPECT_NEAR(both, 0.5f * Peak(OfflineBuffers().inStatic, n, 0.0625), 0.05f * both);  // the mean of two
+}
+
+TEST_F(OfflineEntries, TheDenoiserViewOfANoisePrintHearsEveryStream) {
+  // The denoiser's view of a noise print: a print in two streams shows
+  // what both hold, a mono print its one stream.
+  constexpr int32_t n = 1024;
+  OfflineSettings().Resolution = n;
+  OfflineViewSettings() = OfflineSpectralSettings{};
+  OfflineViewSettings().Resolution = n;
+  OfflineViewSettings().Mode = 1;
+  struct Case {
+    const char* what;
+    int streams;
+  } cases[] = {{"mono", 1}, {"two streams", 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* w = Wave(c.what, 8000, 44100, 16, kSiRam, c.streams);
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->pi_Mode, c.streams);
+    const std::vector<int16_t> first = Tone(8000, 0.25, 8000), second = Tone(8000, 0.0625, 8000);
+    ASSERT_TRUE(WriteSampleValues(GetProjektSample(w, 0), 0, first.data(), 16000));
+    if (c.streams == 2) ASSERT_TRUE(WriteSampleValues(GetProjektSample(w, 1), 0, second.data(), 16000));
+    w->pi_RangeInfo.ri_Left = 0;
+    w->pi_RangeInfo.ri_Right = 8000;
+    ASSERT_EQ(AnalyseNoiseSampleForView(w, 0.0f, 44100, false), 1);
+    EXPECT_GT(Peak(OfflineBuffers().inStatic, n, 0.25), 100.0f);
+    if (c.streams == 2)
+      EXPECT_GT(Peak(OfflineBuffers().inStatic, n, 0.0625), 100.0f);
+    else
+      EXPECT_LT(Peak(OfflineBuffers().inStatic, n, 0.0625), 1.0f);
+    FreeOfflineSpectralBuffers();
+  }
 }
 
 TEST_F(OfflineEntries, MonoMaterialMeasuresItsOneChannelForEveryChoice) {

@@ -83,6 +83,27 @@ TEST_F(OfflineFiles, LastStateOnlyAfterTheFirstOpening) {
   EXPECT_EQ(OfflineBuffers().filterStatic[22], 1.0f);
 }
 
+TEST_F(OfflineFiles, TheFirstOpeningClosesWithTheDefaultOfEveryKey) {
+  BeginOfflineFftFilterSession();
+  ASSERT_TRUE(AllocOfflineSpectralBuffers());
+  ASSERT_TRUE(EndOfflineFftFilterSession());
+  const struct {
+    const char* key;
+    const char* value;
+  } defaults[] = {
+      {"Resolution", "2048"},   {"Mode", "1"},           {"Analyse_Precision", "0"}, {"Morph_Mode", "2"},
+      {"Drawmode", "1"},        {"Notes_vs_kHz", "1"},   {"Threshold", "-120"},      {"Freq_lin_vs_log", "2"},
+      {"dB_lin_vs_log", "2"},   {"Edit_Mode", "2"},      {"Max_Range", "30"},        {"Min_Range", "-114"},
+      {"Channels", "3"},        {"Gitter", "2"},         {"Number_Figures", "2"},    {"Filter_Precision", "3"},
+      {"Analyse_Accuracy", "1"}, {"Scrollx", "1"},       {"Scrolly", "600"},         {"Zoomx", "0"},
+      {"Zoomy", "600"},         {"Zoomy_Filter", "500"}, {"Anal_Frames", "1"},       {"Vol", "0"},
+      {"Volold", "1.000000"},
+  };
+  for (const auto& d : defaults)
+    EXPECT_EQ(Key(At("fftfilt.tfi"), kSpectralFilterSection, d.key), d.value) << d.key;
+  EXPECT_EQ(OfflineBuffers().resolutionIndex, 3);
+}
+
 TEST_F(OfflineFiles, CompanionPaths) {
   struct Case {
     const char* chosen;

@@ -533,6 +533,50 @@ TEST(DehissKernel, IdentityAndBypassThroughTheTransform) {
   rx::dsp::RealFFTSpecFree(fft);
 }
 
+TEST_F(OfflineRun, DehisserCurvesCoverEveryBinUpToTheTop) {
+  // The expected result, the threshold line and the level figure's filter
+  // reach all N/2 bins at every size, the highest bin included.
+  struct Case {
+    int32_t n;
+    float absorption;
+    float spectrumMin;
+  };
+  for (const Case c : {Case{256, 10.0f, 0.0f}, Case{2048, 1.0f, 0.25f}, Case{131072, 100.0f, 3.0f}}) {
+    SCOPED_TRACE(c.n);
+    FreeOfflineSpectralBuffers();
+    OfflineSettings() = OfflineSpectralSettings{};
+    OfflineBuffers() = OfflineSpectralBuffers{};
+    OfflineSettings().Resolution = c.n;
+    ASSERT_TRUE(AllocOfflineSpectralBuffers());
+    OfflineSpectralBuffers& b = OfflineBuffers();
+    const int32_t half = c.n / 2;
+    for (int32_t k = 0; k < half; ++k) b.inStatic[k] = 0.001f * static_cast<float>(k % 4000);
+    std::fill(b.filterStatic, b.filterStatic + half, 0.5f);
+    b.spectrumMin = c.spectrumMin;
+    OfflineSettings().absorption = c.absorption;
+    UpdateDehissThresholdCurve();
+    const float o = std::pow(10.0f, 0.02f * c.absorption) - 1.0f;
+    int wrong = 0;
+    for (int32_t k = 0; k < half; ++k) {
+      const float d = b.inStatic[k] - o;
+      wrong += b.outStatic[k] != (d > 0.0f ? d : 0.0001f) || b.filterStart[k] != o + c.spectrumMin;
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(b.filterStart[half - 1], o + c.spectrumMin);
+
+    // The level figure in both directions and back to 0 (which gives -1 dB).
+    for (const float level : {-6.0f, 12.0f, 0.0f, -40.0f}) {
+      OfflineSettings().levelFigure = level;
+      ApplyFilterLevelFigure();
+      const float g = std::pow(10.0f, 0.05f * (level > 0.0f ? level : level - 1.0f));
+      wrong = 0;
+      for (int32_t k = 0; k < half; ++k) wrong += std::fabs(b.filterStatic[k] - 0.5f * g) > 1e-4f * g;
+      EXPECT_EQ(wrong, 0) << level;
+      EXPECT_NEAR(b.filterStatic[half - 1], 0.5f * g, 1e-4f * g) << level;
+    }
+  }
+}
+
 // ---- curve sets and buffers --------------------------------------------------------------
 
 TEST_F(OfflineRun, SizeChangesResampleTheCurves) {

@@ -22,6 +22,7 @@
 #include "effectui/rack/rack_popup_kind.h"
 #include "engine/core/lists.h"
 #include "engine/edit/arr_objects.h"
+#include "engine/mixing/effect_slots.h"
 #include "engine/mixing/object_render.h"
 #include "engine/services/mix_state.h"
 #include "engine/tests/project_test_util.h"
@@ -266,6 +267,54 @@ TEST_F(AudioFXPageTest, StripsSwitchTheirEffectsAndBypassAllKeepsTheMixerWrapper
   page->SendMessage(WM_COMMAND, MAKEWPARAM(kBypassAllButtonId, BN_CLICKED), 0);
   EXPECT_EQ(chain->FindEffect(235, 8)->GetSwitchFlags() & 0x2u, 0u) << "the enhancer is back on";
   EXPECT_EQ(object_->ple_Flags & kObjectBypassAllMark, 0u);
+}
+
+// Every strip's Edit button opens its own effect in the rack, the
+// equaliser with the graphic one beside it.
+int g_openedFamily = -1;
+std::vector<int> g_openedModules;
+TEST_F(AudioFXPageTest, EachStripsEditButtonOpensItsOwnEffectInTheRack) {
+  ProjektInfo* p = Project();
+  CAudioFXPage* page = ProjectPage(p);
+  ASSERT_NE(page, nullptr);
+  CAudioEffect* chain = Master(p);
+  EffectSlotHooks& hooks = GetEffectSlotHooks();
+  const EffectSlotHooks saved = hooks;
+  hooks.rackModuleOf = [](int family) {
+    g_openedFamily = family;
+    return 1000 + family;
+  };
+  hooks.openRack = [](const int* modules, int count, CAudioEffect**, bool) {
+    g_openedModules.assign(modules, modules + count);
+    return 3;  // the rack's Cancel: the chain stays as it was
+  };
+  struct Case {
+    const char* what;
+    int button;
+    AudioEffectId effect;
+    bool withGraphic;
+  };
+  int tried = 0;
+  for (const Case c : {Case{"declipper", 40666, 193, false}, Case{"stereo enhancer", 40739, 235, false},
+                       Case{"equaliser", 40744, 101, true}, Case{"brilliance", 40673, 239, false},
+                       Case{"dynamics", 40749, 80, false}, Case{"multiband", 40669, 238, false},
+                       Case{"reverb", 40626, 21, false}}) {
+    SCOPED_TRACE(c.what);
+    if (chain->FindEffect(c.effect, 8) == nullptr) continue;  // not in this chain: no strip to edit
+    ++tried;
+    g_openedFamily = -1;
+    g_openedModules.clear();
+    page->UpdateFromChain();
+    ASSERT_NE(page->Button(c.button), nullptr);
+    page->SendMessage(WM_COMMAND, MAKEWPARAM(c.button, BN_CLICKED), 0);
+    EXPECT_EQ(g_openedFamily, GetEffectFamilyKind(c.effect));
+    std::vector<int> want;
+    if (c.withGraphic) want.push_back(2);
+    want.push_back(1000 + GetEffectFamilyKind(c.effect));
+    EXPECT_EQ(g_openedModules, want);
+  }
+  EXPECT_GE(tried, 5);
+  hooks = saved;
 }
 
 // The declipper strip's fader shows its clipping level (10^(dB / 20) x

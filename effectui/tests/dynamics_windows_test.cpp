@@ -375,6 +375,25 @@ TEST_F(DynamicsDialogs, CancelRestoresTheDynamicsButNotTheDistortion) {
   EXPECT_EQ(slot_.ownerFlags & 0x41, 0x40);
 }
 
+// Without dynamics to edit neither window opens, and nothing is reported as
+// done, with or without a project, for every kind.
+TEST_F(DynamicsDialogs, NoDynamicsOpenNeitherWindowAndReportNothingDone) {
+  ProjektInfo* w = Tone();
+  bool opened = false;
+  Drive([&](HWND dlg) {
+    opened = true;
+    Click(dlg, IDOK);
+  });
+  for (ProjektInfo* project : {w, static_cast<ProjektInfo*>(nullptr)})
+    for (int kind : {2, 3, 4, 5}) {
+      SCOPED_TRACE(::testing::Message() << (project ? "project " : "none ") << kind);
+      EXPECT_EQ(OpenDynamicsDialog(project, nullptr, nullptr, kind, 0, nullptr), 0);
+      EXPECT_EQ(OpenDynamicsDialog(project, nullptr, &slot_, kind, 0, nullptr), 0);
+      EXPECT_EQ(OpenDistortionDialog(project, nullptr, kind, 0, nullptr), 0);
+    }
+  EXPECT_FALSE(opened);
+}
+
 // ".dyn" presets picked from the list: the mode they name, the ratio held
 // to that mode's range, defaults for missing keys.
 TEST_F(DynamicsDialogs, DynamicsPresetsGiveTheirModeAndValues) {

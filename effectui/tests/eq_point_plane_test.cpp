@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/testing/fixture.h"
@@ -180,6 +182,28 @@ TEST_F(PointFieldTest, PicturesAreDrawnCentredOnTheirPoints) {
   field_.UpdateWindow();
   EXPECT_NE(ui::testing::Snapshot(field_.GetSafeHwnd()).pixel(100, 100) & 0xFFFFFF, 0xFF0000u);
   DeleteObject(red);
+}
+
+TEST_F(PointFieldTest, PictureListsWithAnUnreadableBitmapAreRefused) {
+  HDC screen = ::GetDC(nullptr);
+  HBITMAP good = CreateCompatibleBitmap(screen, 6, 4);
+  HBITMAP gone = CreateCompatibleBitmap(screen, 6, 4);
+  ::ReleaseDC(nullptr, screen);
+  DeleteObject(gone);  // its handle no longer reads
+  struct Case {
+    const char* what;
+    std::vector<HBITMAP> pictures;
+    int loaded;
+  } cases[] = {
+      {"one readable", {good}, 1},
+      {"an empty slot is skipped", {nullptr, good}, 2},
+      {"one unreadable", {gone}, 0},
+      {"unreadable after a readable one", {good, gone}, 0},
+      {"unreadable before a readable one", {gone, good}, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(field_.LoadPointBitmaps(c.pictures.data(), static_cast<int>(c.pictures.size())), c.loaded) << c.what;
+  DeleteObject(good);
 }
 
 }  // namespace

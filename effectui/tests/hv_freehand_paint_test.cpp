@@ -193,6 +193,78 @@ TEST_F(FreehandPaint, GridCurvesAndBreaks) {
   EXPECT_EQ(PixelAt(shot, 152, static_cast<int>(graph_.Points(0)[152].row)), kCurve0);
 }
 
+// A curve of the dotted style shows its points alone; the line style
+// joins them. A curve that leaps between two values shows the difference
+// in every column between its points.
+TEST_F(FreehandPaint, DottedCurvesShowTheirPointsAndNoLinesBetween) {
+  std::vector<float> leaps(301);
+  for (size_t i = 0; i < leaps.size(); ++i) leaps[i] = i % 2 == 0 ? -60.0f : 60.0f;
+  graph_.SetCurveStyle(0, 0);
+  graph_.SetCurveData(1, 2, leaps.data(), 301);
+  struct Case {
+    const char* what;
+    int style;
+    bool joined;
+  };
+  for (const Case c : {Case{"dots", HV_Freehand::kStyleDots, false}, Case{"lines", HV_Freehand::kStyleLine, true}}) {
+    SCOPED_TRACE(c.what);
+    graph_.SetCurveStyle(1, c.style);
+    graph_.Invalidate(FALSE);
+    graph_.UpdateWindow();
+    Pump();
+    const QImage shot = Snapshot(graph_.GetSafeHwnd());
+    int points = 0, between = 0;
+    for (int x = 60; x < 140; ++x) {
+      const int row = static_cast<int>(graph_.Points(1)[x].row);
+      points += PixelAt(shot, x, row) == kCurve1;
+      for (int y = Row(40); y <= Row(-40); ++y) between += PixelAt(shot, x, y) == kCurve1;
+    }
+    EXPECT_EQ(points, 80) << "every point drawn";
+    EXPECT_EQ(between > 80 * 30, c.joined) << between;
+    EXPECT_EQ(between == 0, !c.joined);
+  }
+}
+
+// The zoom band is framed while the button is held, wherever in the plot
+// it starts, its first column and row included.
+TEST_F(FreehandPaint, TheZoomBandIsFramedFromAnyCornerOfThePlot) {
+  using namespace rx::ui::testing;
+  graph_.SetCurveStyle(0, 0);
+  graph_.SetCurveStyle(1, 0);
+  graph_.SetAxisScale(0, 0, kGrid, kGrid0, 0);
+  graph_.SetAxisScale(1, 0, kGrid, kGrid0, 0);
+  graph_.Invalidate(FALSE);
+  graph_.UpdateWindow();
+  Pump();
+  const QImage before = Snapshot(graph_.GetSafeHwnd());
+  struct Case {
+    const char* what;
+    POINT from, to;
+  };
+  for (const Case c : {Case{"from the first column", {0, 40}, {70, 90}}, Case{"from the first row", {40, 0}, {90, 70}},
+                       Case{"from inside", {30, 40}, {90, 100}}, Case{"towards the first column", {70, 40}, {0, 90}}}) {
+    SCOPED_TRACE(c.what);
+    graph_.SetMouseMode(HV_Freehand::kModeZoom);
+    MouseDown(graph_.GetSafeHwnd(), c.from);
+    MouseMove(graph_.GetSafeHwnd(), POINT{(c.from.x + c.to.x) / 2, (c.from.y + c.to.y) / 2}, kLeft);
+    MouseMove(graph_.GetSafeHwnd(), c.to, kLeft);
+    graph_.UpdateWindow();
+    Pump();
+    const QImage held = Snapshot(graph_.GetSafeHwnd());
+    // The frame's far column: some of its pixels change, none outside the band.
+    const int farX = std::max(c.from.x, c.to.x), lo = std::min(c.from.y, c.to.y), hi = std::max(c.from.y, c.to.y);
+    int changed = 0, outside = 0;
+    for (int y = lo; y <= hi; ++y) changed += held.pixel(farX, y) != before.pixel(farX, y);
+    for (int y = 0; y < 200; ++y) outside += held.pixel(farX + 5, y) != before.pixel(farX + 5, y);
+    EXPECT_GT(changed, (hi - lo) / 8);
+    EXPECT_EQ(outside, 0);
+    MouseUp(graph_.GetSafeHwnd(), c.to);
+    graph_.SetVisibleRange(0, 0, 300, false, false);
+    graph_.SetVisibleRange(1, -100, 100, false, false);
+    Pump();
+  }
+}
+
 // Curves the owner never sent hold no rows: before, a third curve would
 // show as a line along the plot's top. After a new layout the curves that
 // come back are drawn again, the others not.

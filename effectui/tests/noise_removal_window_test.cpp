@@ -28,6 +28,7 @@
 #include "effectui/denoise/noise_removal_window.h"
 #include "effectui/graphs/offline_denoiser_graph.h"
 #include "effectui/tests/window_below.h"
+#include "effects/tests/denoise_type_rows.h"
 #include "effectui/fftfilter/shaped_curves_editor.h"
 #include "effectui/fftfilter/fft_dialogs_start.h"
 #include "engine/core/memory.h"
@@ -316,39 +317,9 @@ TEST_F(OfflineDenoiser, CancelAndOkWithoutANoiseSampleChangeNothing) {
 
 TEST_F(OfflineDenoiser, TypePresetsSetEveryValueOfTheirRow) {
   ProjektInfo* w = Material();
-  struct Row {
-    int noise, audio, res, level, strength, fine, precision, smooth, attack, release, mix;
-  };
-  // clang-format off
-  const Row rows[] = {
-      {0,0,1,1,2,0,3,1,0,0,40},{1,0,1,2,4,0,3,3,2,20,40},{2,0,1,2,4,0,3,1,0,0,40},{3,0,1,2,4,0,3,3,3,20,20},
-      {4,0,1,2,4,0,4,12,5,30,12},{5,0,1,2,4,0,4,12,15,20,20},{6,0,1,2,4,5,4,15,50,10,15},
-      {0,1,3,1,2,0,3,1,0,0,40},{1,1,3,2,4,0,3,3,2,10,40},{2,1,3,2,4,0,3,1,0,0,40},{3,1,3,2,4,0,3,4,3,20,20},
-      {4,1,3,2,4,0,4,12,15,20,12},{5,1,3,2,4,0,4,12,15,20,20},{6,1,3,2,4,5,4,15,50,10,15},
-      {0,2,1,1,2,0,3,1,0,0,40},{1,2,1,2,4,0,3,2,2,20,40},{2,2,1,2,4,0,3,1,0,0,40},{3,2,1,2,4,0,3,3,3,20,20},
-      {4,2,1,2,4,0,4,10,15,20,12},{5,2,1,2,4,0,4,12,10,20,20},{6,2,1,2,4,5,4,15,40,10,15},
-      {0,3,2,1,2,0,3,1,0,0,40},{1,3,2,2,4,0,3,2,2,20,40},{2,3,2,2,4,0,3,1,0,0,40},{3,3,2,2,4,0,3,4,3,20,20},
-      {4,3,2,2,4,0,4,12,15,15,12},{5,3,2,2,4,0,4,13,15,20,15},{6,3,2,2,4,5,4,15,50,10,20},
-      {0,4,3,1,2,0,3,1,0,0,40},{1,4,3,2,4,0,3,1,3,20,40},{2,4,3,2,4,0,3,1,0,0,40},{3,4,3,2,4,0,3,2,5,20,20},
-      {4,4,3,2,4,0,4,6,25,20,12},{5,4,3,2,4,0,4,8,25,20,20},{6,4,3,2,4,5,4,12,55,10,15},
-  };
-  // clang-format on
-  auto expectRow = [](const Row& r) {
-    SCOPED_TRACE(testing::Message() << "noise " << r.noise << " audio " << r.audio);
-    const OfflineDenoiseParams& p = OfflineDenoise();
-    const DenoiseDynamics& d = OfflineDenoiseDynamics();
-    EXPECT_EQ(p.resolution, r.res);
-    EXPECT_EQ(OfflineSettings().Resolution, 1024 << r.res);
-    EXPECT_EQ(OfflineDenoiserView().strengthLevel, r.level);
-    EXPECT_EQ(p.strength, r.strength);
-    EXPECT_EQ(p.strengthFine, r.fine);
-    EXPECT_EQ(OfflineSettings().Filter_Precision, r.precision);
-    EXPECT_EQ(d.smooth, r.smooth);
-    EXPECT_EQ(d.attack, r.attack);
-    EXPECT_EQ(d.release, r.release);
-    EXPECT_EQ(d.mix, r.mix);
-    EXPECT_EQ(d.cleanupBase, -65);
-  };
+  using Row = denoisetest::DenoiseTypeRow;
+  const auto& rows = denoisetest::kDenoiseTypeRows;
+  const auto expectRow = denoisetest::ExpectDenoiseTypeRow;
   Drive([&](HWND dlg) {
     // The first opening shows noise type 3 with audio type 3.
     EXPECT_EQ(SendMessage(GetDlgItem(dlg, D::kNoiseType), CB_GETCURSEL, 0, 0), 3);

@@ -357,6 +357,39 @@ TEST_F(OfflineDrawing, StrokesWriteTheCurveOfTheEditMode) {
   }
 }
 
+// A stroke across the whole plot reaches every bin it passes, the top ones
+// included, for both frequency axes and every display set.
+TEST_F(OfflineDrawing, AStrokeAcrossThePlotWritesEveryBinUpToTheTop) {
+  OfflineSpectralBuffers& b = OfflineBuffers();
+  struct Case {
+    int16_t axis;  // 1 linear, 2 logarithmic
+    int16_t set;
+  };
+  for (const Case c : {Case{1, 1}, Case{2, 1}, Case{1, 2}, Case{1, 3}}) {
+    SCOPED_TRACE(testing::Message() << "axis " << c.axis << " set " << c.set);
+    OfflineSettings().Freq_lin_vs_log = c.axis;
+    OfflineSettings().Mode = c.set;
+    OfflineSettings().Edit_Mode = 2;
+    float* filter = c.set == 1 ? b.filterStatic : c.set == 2 ? b.filterStart : b.filterEnd;
+    float* in = c.set == 1 ? b.inStatic : c.set == 2 ? b.inStart : b.inEnd;
+    std::fill(in, in + 1024, 500.0f);
+    std::fill(filter, filter + 1024, 0.25f);
+    ClearOfflineDrawing();
+    std::vector<POINT> points;
+    for (int x = kRect.left + 1; x < kRect.right; x += 20) points.push_back({x, 120});
+    points.push_back({kRect.right - 1, 120});
+    Stroke(points);
+    SpectrumGraph& g = OfflineGraph().graph;
+    const int width = kRect.right - kRect.left;
+    const int first = static_cast<int>(g.BinAtOffset(2.0f)), last = static_cast<int>(g.BinAtOffset(width - 3.0f));
+    ASSERT_GT(last, 1024 * 9 / 10);
+    int untouched = 0;
+    for (int k = first; k <= last && k < 1024; ++k) untouched += filter[k] == 0.25f;
+    EXPECT_EQ(untouched, 0) << "bins " << first << ".." << last;
+    EXPECT_NE(filter[last], 0.25f);
+  }
+}
+
 // Points on the plot's edge draw nothing; a plot far right in its window
 // (beyond x = 1000) takes strokes like any other.
 TEST_F(OfflineDrawing, EdgesAndWidePlots) {
@@ -460,6 +493,22 @@ TEST_F(FilterGraphLook, MarginsAndLabelPlaces) {
   // puts it (no snapping to the grid).
   EXPECT_EQ(zero, static_cast<int>(std::floor(T + 30.0f * (B - T) / 144.0f + 0.5f)));
   EXPECT_EQ(At(img, L + W / 2, zero), RGB(255, 0, 0));
+}
+
+// The frequency labels take the text colour of the dialog's surface,
+// whatever it is.
+TEST_F(FilterGraphLook, FrequencyLabelsTakeTheSurfacesTextColour) {
+  const int L = kRect.left, T = kRect.top, R = kRect.right;
+  for (const COLORREF colour : {RGB(0, 0, 0), RGB(0, 160, 0), RGB(255, 255, 255), RGB(200, 0, 200)}) {
+    SCOPED_TRACE(testing::Message() << std::hex << colour);
+    img.fill(0xFF808080u);
+    SetTextColor(dc, colour);
+    ASSERT_TRUE(PaintOfflineGraphInto(dc, L, R));
+    const QRect labels = Box(L - 34, R + 33, T - 20, T - 1, [&](COLORREF c) { return c == colour; });
+    ASSERT_FALSE(labels.isNull());
+    EXPECT_LE(labels.left(), L + 2);
+    EXPECT_GE(labels.right(), R - 20);
+  }
 }
 
 // A partial repaint redraws only its columns; the rest of the graph and

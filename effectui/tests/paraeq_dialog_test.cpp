@@ -22,6 +22,7 @@
 
 #include "effects/eq/eq_curve.h"
 #include "effects/eq/shared_eq.h"
+#include "effectui/dialogs/echo_dialog.h"
 #include "effectui/dialogs/eq_curve_paint.h"
 #include "effectui/dialogs/paraeq_dialog.h"
 #include "effectui/dialogs/paraeq_values.h"
@@ -226,6 +227,74 @@ TEST(ParaEqValues, TheBlockTakesTheBandsHeard) {
   EXPECT_NEAR(b.volume, 1.9953f, 1e-3f);
   EXPECT_FLOAT_EQ(b.displayLevel, 6.0f);
   EXPECT_FALSE(paraeq::NothingToProcess(paraeq::Values{paraeq::DefaultValues().bands[0], {}, {}, {}, 0.5f}));
+}
+
+// The equaliser and echo editors of a track, an object or the master with
+// nothing to edit open no window and report nothing done.
+TEST_F(ParaEqDialog, EditorsWithoutTheirTargetOpenNothingAndReportNothingDone) {
+  ProjektInfo* w = SineWave("w");
+  int opened = 0;
+  ui::testing::ModalGuard guard(
+      [&](HWND dlg) {
+        ++opened;
+        SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+      },
+      3000);
+  const struct {
+    const char* what;
+    std::function<int()> run;
+  } cases[] = {
+      {"the equaliser of no track", [&] { return RunTrackParaEq(w, nullptr); }},
+      {"the equaliser of no object", [&] { return RunObjectParaEq(w, nullptr); }},
+      {"the master equaliser of no project", [] { return RunMasterParaEq(nullptr); }},
+      {"the echo of no track", [&] { return RunTrackEchoEditor(w, nullptr); }},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.run(), 0) << c.what;
+  EXPECT_EQ(opened, 0);
+}
+
+// The mixer's editors change their record while they are open: the master's
+// takes every value the user gives, a track's keeps its bands' own types.
+TEST_F(ParaEqDialog, TheMixersEditorsChangeTheirRecordLiveAndATrackKeepsItsTypes) {
+  ProjektInfo* a = Arrangement("a", 1, 44100, 100000);
+  ASSERT_NE(a, nullptr);
+  SampleInfo* track = ListFirstAs<SampleInfo>(&a->pi_Samples);
+  ASSERT_NE(track, nullptr);
+  struct Case {
+    const char* what;
+    bool master;
+    int typeSeen;  // band 1's type in the record after the high pass is chosen
+  };
+  for (const Case c : {Case{"master", true, rx::dsp::EQ_HIGH_PASS}, Case{"track", false, rx::dsp::EQ_LOW_SHELF}}) {
+    SCOPED_TRACE(c.what);
+    ChannelEq* eq = nullptr;
+    if (c.master) {
+      MasterMixState* m = GetMasterMixState(a, true);
+      ASSERT_NE(m, nullptr);
+      eq = &m->runEq;
+    } else {
+      TrackMixSettings* t = GetTrackMixSettings(nullptr, track, nullptr);
+      ASSERT_NE(t, nullptr);
+      eq = &t->eq;
+    }
+    eq->bands[0].type = rx::dsp::EQ_LOW_SHELF;
+    int seenType = -1;
+    float seenGain = 0.0f;
+    ui::testing::ModalGuard guard(
+        [&](HWND d) {
+          Click(d, CParaEQ::kHighPass);
+          Type(d, CParaEQ::kGainIds[2], "4");
+          ::RedrawWindow(d, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+          ui::testing::Pump();
+          seenType = eq->bands[0].type;
+          seenGain = eq->bands[2].gain;
+          Click(d, IDOK);
+        },
+        5000);
+    EXPECT_EQ(c.master ? RunMasterParaEq(a) : RunTrackParaEq(a, track), 1);
+    EXPECT_EQ(seenType, c.typeSeen);
+    EXPECT_FLOAT_EQ(seenGain, 4.0f) << "the gain reaches the record at once";
+  }
 }
 
 TEST_F(ParaEqDialog, ValuesTypedDraggedAndSetUp) {

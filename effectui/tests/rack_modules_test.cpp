@@ -264,6 +264,45 @@ TEST_F(RackModulesTest, TheCompressorsResetButtonsAndTheRacksResetApplyTheirPres
   }
 }
 
+// The modules' resets by mode: 1 (the rack's Reset button) applies the
+// first preset, 2 only while the effect is active, other modes never.
+TEST_F(RackModulesTest, ResetModesApplyTheFirstPresetOnlyByTheirRule) {
+  struct Module {
+    AudioEffectId effect;
+    TModuleID module;
+  };
+  struct Mode {
+    int mode;
+    bool active, applied;
+  };
+  const Mode modes[] = {{1, true, true}, {1, false, true}, {2, true, true}, {2, false, false}, {3, true, false},
+                        {0, true, false}};
+  for (const Module& k : {Module{81, kCompressorModule}, Module{237, kCompressorAdvancedModule},
+                          Module{238, kCompressorMbAdvModule},
+                          Module{235, kStereoEnhancerModule}}) {
+    SCOPED_TRACE(k.effect);
+    MakeChain({k.effect});
+    CAudioEffect* effect = Effect(k.effect);
+    CAudioFXModule* m = Open<CAudioFXModule>(k.module);
+    ASSERT_NE(effect, nullptr);
+    ASSERT_NE(m, nullptr);
+    for (const Mode& c : modes) {
+      SCOPED_TRACE(::testing::Message() << "mode " << c.mode << (c.active ? " active" : " off"));
+      effect->ApplyPreset(effect->GetPresetCount() - 1);
+      const int other = effect->GetMatchingPresetIndex();
+      ASSERT_NE(other, 0);
+      (void)effect->SetSwitchFlags((effect->GetSwitchFlags() & ~0x3u) | (c.active ? 0u : 0x2u), true);
+      ASSERT_EQ(effect->IsActive(), c.active);
+      m->Reset(c.mode);
+      EXPECT_EQ(effect->GetMatchingPresetIndex(), c.applied ? 0 : other);
+    }
+    CloseAudioFXRack();
+    ui::testing::Pump();
+    chain_->Release();
+    chain_ = nullptr;
+  }
+}
+
 // The reverb's presets, then the echo types, as the rack's Reset and the
 // module's two reset buttons apply them.
 TEST_F(RackModulesTest, TheRacksResetGivesTheReverbPresetOneItsOwnResetPresetZero) {

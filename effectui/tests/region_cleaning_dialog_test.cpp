@@ -69,7 +69,8 @@ class SpectralCleaning : public projecttest::ProjectTest {
     ProjectTest::TearDown();
   }
   // A stereo tone with a click at 1 s, whole on track 0, the cursor on it.
-  PlayListEntry* Place(int channels = 2) {
+  // More clicks go at `more` (frames).
+  PlayListEntry* Place(int channels = 2, std::vector<int64_t> more = {}) {
     wave_ = Wave("w", kFrames, 44100, 16, kSiRam, channels);
     arr_ = Arrangement("a", 1, 44100, kFrames + 1000);
     if (!wave_ || !arr_) return nullptr;
@@ -77,6 +78,8 @@ class SpectralCleaning : public projecttest::ProjectTest {
     for (int64_t i = 0; i < kFrames; ++i) {
       float x = Clean(i);
       if (i >= kClick && i < kClick + 8) x += (i & 1) ? 20000.0f : -20000.0f;
+      for (int64_t at : more)
+        if (i >= at && i < at + 8) x += (i & 1) ? 20000.0f : -20000.0f;
       v[i] = static_cast<int16_t>(x);
     }
     for (int c = 0; c < channels; ++c)
@@ -104,9 +107,9 @@ class SpectralCleaning : public projecttest::ProjectTest {
   static float Clean(int64_t i) { return 2000.0f * std::sin(0.02f * static_cast<float>(i)); }
   // Energy of the preview's difference from the clean tone around the
   // click, first channel.
-  static double ClickEnergy(const SpectralSampleWindow& w) {
+  static double ClickEnergy(const SpectralSampleWindow& w, int64_t at = kClick) {
     double e = 0;
-    for (int64_t i = kClick - 200; i < kClick + 200; ++i) {
+    for (int64_t i = at - 200; i < at + 200; ++i) {
       const int64_t k = ProjectToBufferIndex(w, i);
       if (k < 0 || k >= w.frames) continue;
       const double d = w.working[k * w.channels] - Clean(i);
@@ -205,6 +208,31 @@ TEST_F(SpectralCleaning, ADrawnRegionRepairsThePreviewAndUndoTakesItBack) {
   EXPECT_NEAR(seen.undone, seen.before, seen.before * 1e-6) << "undo gives the untouched audio back";
   EXPECT_EQ(seen.recordsAfterUndo, 0);
   EXPECT_EQ(InUse(List(o)), 1) << "Calculate keeps the region for the effect";
+}
+
+// Several regions drawn one after another: each repairs its own click,
+// the later ones as well as the first.
+TEST_F(SpectralCleaning, EveryRegionDrawnRepairsItsOwnClick) {
+  const std::vector<int64_t> clicks = {kClick, kClick + 2500, kClick - 2500};
+  ASSERT_NE(Place(2, {clicks[1], clicks[2]}), nullptr);
+  std::vector<double> before, after;
+  int regions = 0;
+  ui::testing::ModalGuard guard(
+      [&](HWND dlg) {
+        CDSP16* d = DialogWithEffect(dlg);
+        if (d == nullptr) return;
+        for (int64_t at : clicks) before.push_back(ClickEnergy(d->section(), at));
+        for (int64_t at : clicks) DrawOver(d, at);
+        for (int64_t at : clicks) after.push_back(ClickEnergy(d->section(), at));
+        regions = static_cast<int>(d->view().Regions().size());
+        SendMessage(dlg, WM_COMMAND, IDOK, 0);
+      },
+      8000);
+  EXPECT_EQ(RunSpectralDesigner(arr_), IDOK);
+  ASSERT_EQ(after.size(), clicks.size());
+  EXPECT_EQ(regions, 3);
+  for (size_t i = 0; i < clicks.size(); ++i)
+    EXPECT_LT(after[i], before[i] * 0.2) << "the click at " << clicks[i] << " is repaired in the preview";
 }
 
 // The Delete button beside a region just drawn: a click on it takes that

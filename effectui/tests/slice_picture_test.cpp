@@ -229,6 +229,40 @@ TEST_F(SliceViewPainting, AChangeShowsTheCoarsePictureFirstAndTheTimerBringsTheF
   EXPECT_TRUE(view_.Coarse());
 }
 
+TEST_F(SliceViewPainting, TheCursorIsDrawnFromTheViewsFirstTimeToItsLastAndNowhereElse) {
+  view_.ShowTime(10000, 60000);
+  (void)Paint();
+  view_.SendMessage(WM_TIMER, SD_Freehand::kRefineTimer, 0);
+  const std::vector<COLORREF> base = Paint();
+  ASSERT_FALSE(view_.Coarse());
+  const struct {
+    const char* what;
+    int64_t at;
+    bool drawn;
+  } cases[] = {
+      {"one before the view", 9999, false},
+      {"the view's first time", 10000, true},
+      {"inside", 35000, true},
+      {"in the view's last column", 59900, true},
+      {"one after the view", 60001, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    view_.SetCursor(c.at);
+    const std::vector<COLORREF> px = Paint();
+    if (c.drawn) {
+      const int x = view_.TimeToX(c.at);
+      ASSERT_LT(x, kW);
+      int white = 0;
+      for (int y = 0; y < kH; ++y) white += px[static_cast<size_t>(y) * kW + x] == RGB(255, 255, 255);
+      EXPECT_GT(white, kH / 2) << "x " << x;
+    } else {
+      EXPECT_TRUE(px == base);
+    }
+  }
+  view_.SetCursor(-1);
+}
+
 TEST_F(SliceViewPainting, TheMarkedRangeIsABandAndOneTooNarrowIsLeftAsItIs) {
   (void)Paint();
   view_.SendMessage(WM_TIMER, SD_Freehand::kRefineTimer, 0);

@@ -82,6 +82,45 @@ TEST(SliceSet, MovesAndResizesStopWhereARuleWouldBreak) {
   }
 }
 
+TEST(SliceSet, AMoveMayReachEachEdgeOfTheLoadedAudioButNotPassIt) {
+  // The loaded audio spans 0..1 000 000 and 100..10 000 Hz; slice 1 is
+  // 100000..110000 and 1000..5000 Hz. A slice may touch each limit.
+  struct Case {
+    const char* what;
+    double dt;
+    float df;
+    bool moved;
+  } cases[] = {
+      {"bottom onto the low limit", 0, -900.0f, true},
+      {"bottom one below it", 0, -901.0f, false},
+      {"top onto the high limit", 0, 5000.0f, true},
+      {"top one above it", 0, 5001.0f, false},
+      {"start onto the margin", -96000, 0.0f, true},
+      {"start one into it", -96001, 0.0f, false},
+      {"end onto the margin before the end", 886000, 0.0f, true},
+      {"end one into it", 886001, 0.0f, false},
+  };
+  for (const Case& c : cases) {
+    Fixture f({{100000, 110000}});
+    f.set.Source().lowHz = 100.0f;
+    f.set.Source().highHz = 10000.0f;
+    Slice* one = f.Id(1);
+    ASSERT_TRUE(f.set.SelectAt(105000, 3000.0f)) << c.what;
+    f.set.DragBy(c.dt, c.df);
+    EXPECT_DOUBLE_EQ(one->box.start, c.moved ? 100000 + c.dt : 100000) << c.what;
+    EXPECT_DOUBLE_EQ(one->box.end, c.moved ? 110000 + c.dt : 110000) << c.what;
+    EXPECT_EQ(one->box.bottom, c.moved ? 1000.0f + c.df : 1000.0f) << c.what;
+    EXPECT_EQ(one->box.top, c.moved ? 5000.0f + c.df : 5000.0f) << c.what;
+    // A new slice may begin on a limit too, never beyond one.
+    Fixture g(std::vector<std::pair<double, double>>{});
+    g.set.Source().lowHz = 100.0f;
+    g.set.Source().highHz = 10000.0f;
+    const float freq = c.df < 0 ? 1000.0f + c.df : c.df > 0 ? 5000.0f + c.df : 3000.0f;
+    const double time = c.dt < 0 ? 100000 + c.dt : c.dt > 0 ? 110000 + c.dt : 500000;
+    EXPECT_EQ(g.set.BeginNewSlice(time, freq), c.moved) << c.what;
+  }
+}
+
 TEST(SliceSet, AResizeBeyondTheKindsLongestSliceLeavesThatCorner) {
   Fixture f({{100000, 200000}});
   Slice* s = f.Id(1);

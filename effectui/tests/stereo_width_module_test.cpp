@@ -455,6 +455,32 @@ TEST_F(StereoWidthModuleTest, TheMetersShowTheBufferTheDevicePlaysNotTheNewestMi
   Close();
 }
 
+// The module's resets: mode 1 (the rack's Reset button) applies the first
+// preset, mode 2 only while the effect is active, other modes not.
+TEST_F(StereoWidthModuleTest, ResetModesApplyTheFirstPresetByTheirRule) {
+  struct Case {
+    int mode;
+    bool active;
+    bool applied;
+  };
+  for (const Case c : {Case{1, true, true}, Case{1, false, true}, Case{2, true, true}, Case{2, false, false},
+                       Case{3, true, false}, Case{0, true, false}}) {
+    SCOPED_TRACE(::testing::Message() << "mode " << c.mode << (c.active ? " active" : " off"));
+    CStereoEnhancerModule* m = Open();
+    ASSERT_NE(m, nullptr);
+    m->Reset(1);
+    const float first = enhancer_->GetParameterValueById(27);
+    ASSERT_NE(first, -17.0f);
+    enhancer_->SetParameterValueById(27, -17.0f);
+    enhancer_->SetSwitchFlags(c.active ? 0 : 0x2, true);
+    ASSERT_EQ(enhancer_->IsActive(), c.active);
+    m->Reset(c.mode);
+    EXPECT_EQ(enhancer_->GetParameterValueById(27), c.applied ? first : -17.0f);
+    enhancer_->SetSwitchFlags(0, true);
+    Close();
+  }
+}
+
 // Every preset of the module's menu, the first to the last, as the rack's
 // command gives it: the switches show the preset's multiband and volume
 // link (each both ways over the list), the faders its values, the text its

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -38,6 +40,7 @@
 #include "engine/edit/wave_chunks.h"
 #include "engine/import/rawimport.h"
 #include "engine/periphery/waveview.h"
+#include "platform/ui/gdi/surface.h"
 #include "engine/project/undo.h"
 #include "engine/recording/punch_markers.h"
 #include "guikit/framework/skin_data.h"
@@ -820,6 +823,81 @@ TEST_F(BeatGrid, DraggingTheCursorMovesThePositionAndPastTheEdgeScrolls) {
   // 100 px right of the display: a tenth of the section per display width.
   EXPECT_FALSE(TrackWizardMouse(s_, rect_, POINT{1100, 50}, kHitCursor, true, false, 44100));
   EXPECT_EQ(s_.position, 4300);
+}
+
+// The cursor's mark above the wave: a triangle 9 pixels wide at its
+// top, cut at both ends of the display, its edge columns included.
+TEST_F(BeatGrid, TheCursorsMarkReachesBothEndsOfTheDisplay) {
+  QImage img(1000, 100, QImage::Format_RGB32);
+  const struct {
+    const char* what;
+    int64_t position;
+    int left, right;  // of the mark's top row
+  } cases[] = {
+      {"at the start", 0, 0, 4},
+      {"in the middle", 5000, 496, 504},
+      {"in the last column", 9990, 995, 999},
+      {"at the end", 10000, 996, 999},
+  };
+  const std::vector<float> peaks(1000, 0.0f);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    s_.position = c.position;
+    s_.rangeStart = -1;
+    img.fill(0xFF000000u);
+    HDC dc = CreateSurfaceDC(&img, POINT{0, 0}, nullptr);
+    ASSERT_NE(dc, nullptr);
+    DrawBeatDisplay(s_, dc, rect_, peaks, 0);
+    ReleaseSurfaceDC(dc);
+    const int row = rect_.top + 10 - 8;
+    int left = -1, right = -1;
+    for (int x = 0; x < 1000; ++x)
+      if ((img.pixel(x, row) & 0xFFFFFFu) == 0x0000FFu) {
+        if (left < 0) left = x;
+        right = x;
+      }
+    EXPECT_EQ(left, c.left);
+    EXPECT_EQ(right, c.right);
+  }
+}
+
+// The labels beside the beats: with bars shown, "bar:beat" on red at a
+// bar's start and on green within it; without, the beat's number on green.
+TEST_F(BeatGrid, BeatLabelsAreRedAtABarsStartAndGreenElsewhere) {
+  QImage img(1000, 100, QImage::Format_RGB32);
+  const std::vector<float> peaks(1000, 0.0f);
+  s_.beatsAvailable = true;
+  s_.rangeStart = -1;
+  for (size_t i = 0; i < s_.gridWords.size(); ++i) s_.gridWords[i] |= MakeBeatInfoBar(1);
+  const struct {
+    const char* what;
+    bool showBars;
+    int beat;  // index into the grid
+    COLORREF background;
+  } cases[] = {
+      {"bars shown: a bar's start", true, 0, RGB(255, 0, 0)},
+      {"bars shown: within the bar", true, 2, RGB(0, 255, 0)},
+      {"numbers: the bar's start too is green", false, 0, RGB(0, 255, 0)},
+      {"numbers: a later beat", false, 4, RGB(0, 255, 0)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    s_.showBars = c.showBars;
+    img.fill(0xFF000000u);
+    HDC dc = CreateSurfaceDC(&img, POINT{0, 0}, nullptr);
+    ASSERT_NE(dc, nullptr);
+    DrawBeatDisplay(s_, dc, rect_, peaks, 0);
+    ReleaseSurfaceDC(dc);
+    // The label starts one pixel right of the beat's line (its row follows
+    // the beat's place in the bar).
+    const int x = static_cast<int>((s_.gridPositions[c.beat] - s_.sectionStart) / 10);
+    const uint32_t want = (static_cast<uint32_t>(GetRValue(c.background)) << 16) |
+                          (static_cast<uint32_t>(GetGValue(c.background)) << 8) | GetBValue(c.background);
+    int background = 0;
+    for (int y = 0; y < 100; ++y)
+      for (int px = x + 2; px < x + 8; ++px) background += (img.pixel(px, y) & 0xFFFFFFu) == want;
+    EXPECT_GE(background, 12) << "beat at x " << x;
+  }
 }
 
 TEST(BeatGridLists, TheMetreListMapsToBeatsPerBar) {

@@ -357,6 +357,49 @@ TEST(VisuDrawing, PlotsOfEachKind) {
   }
 }
 
+// The bit meter's FLOAT badges come and go with each half's own state as
+// the material changes between floats and 16-bit values, tick by tick.
+TEST(VisuDrawing, EachHalfOfTheBitMeterShowsItsOwnFloatBadge) {
+  VisuSettings s;
+  ASSERT_TRUE(SetVisualisationDefaults(s, kVisuBit, kVisModePlayback | kVisDefaultsBuiltInOnly));
+  Playback playback(2);
+  (void)PlaybackVisuGroup().SetRingFormat(kVisuMinRingFrames, 2);
+  Opened o;
+  o.window = VisuWindow::Open(nullptr, s, PlaybackVisuGroup());
+  ASSERT_NE(o.window, nullptr);
+  SizePlotArea(o.window, 200, 80);
+  ASSERT_TRUE(o.window->LayoutValid());
+  const auto floats = [](Playback& p) {
+    for (int b = 0; b < 4; ++b)
+      (void)p.Float(4096, [&](int i, int) { return static_cast<float>(0.3 * std::sin(0.07 * (b * 4096 + i))); });
+  };
+  const auto words = [](Playback& p) {
+    for (int b = 0; b < 4; ++b) (void)p.Int16(4096, [](int i, int) { return static_cast<int16_t>(i % 2 ? 3000 : -3001); });
+  };
+  struct Step {
+    const char* what;
+    bool floatData;
+    bool current, maximum;  // badges shown
+  } steps[] = {
+      {"16-bit", false, false, false},
+      {"floats", true, true, true},
+      {"16-bit again: the maximum keeps its badge", false, false, true},
+      {"floats again", true, true, true},
+  };
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.what);
+    for (int tick = 0; tick < 3; ++tick) {
+      (st.floatData ? floats : words)(playback);
+      (void)o.window->Tick();
+    }
+    ASSERT_TRUE(o.window->HasResult());
+    const RECT p = o.window->PlotRect();
+    const int half = p.left + (p.right - p.left) / 2;
+    EXPECT_EQ(Count(o.window, RECT{p.left, p.top, half, p.top + 20}, kVisuOverColour) > 10, st.current) << "current";
+    EXPECT_EQ(Count(o.window, RECT{half, p.top, p.right, p.top + 20}, kVisuOverColour) > 10, st.maximum) << "maximum";
+  }
+}
+
 // The window's own rules: the zoom, the caption of the record group, the
 // band count, the phase scope's keys.
 TEST(VisuDrawing, ZoomCaptionsBandsAndKeys) {

@@ -175,5 +175,25 @@ TEST(VisuWindowList, TheRecordGroupOpensShowsTheRecordAndComesBack) {
   EXPECT_EQ(again->Kind(), kVisuPeak);
 }
 
+// The record window's displays are stored as the record group's own when
+// it closes, with or without the window that owns them while it is open.
+TEST(VisuWindowList, TheRecordGroupIsStoredWhenItClosesWhateverOwnsIt) {
+  CWnd owner;
+  ASSERT_TRUE(owner.CreateEx(0, nullptr, "record", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr));
+  for (CWnd* by : {static_cast<CWnd*>(nullptr), &owner}) {
+    SCOPED_TRACE(by != nullptr ? "owned by the record window" : "without an owner");
+    Slots slots;
+    g_rec[0] = Defaults(kVisuPeak);
+    g_rec[0].flags |= 1;
+    ASSERT_EQ(OpenRecordVisualisation(by), 1);
+    g_rec[0] = VisuSettings{};
+    CloseRecordVisualisation();
+    EXPECT_FALSE(RecordVisualisationOpen());
+    EXPECT_EQ(g_rec[0].flags & 1, 1) << "stored as open";
+    EXPECT_EQ(g_rec[0].type, kVisuPeak);
+  }
+  owner.DestroyWindow();
+}
+
 }  // namespace
 }  // namespace rx

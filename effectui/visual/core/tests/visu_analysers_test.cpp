@@ -276,6 +276,23 @@ TEST(VisuAnalysers, TheBitMeterCountsTheBitsOfASixteenBitFileAndNaNAsAbove32) {
   EXPECT_TRUE(bits.State().maximumAbove32);
 }
 
+// A snapshot bit meter counts the bits of every frame it was handed, from a
+// single frame on.
+TEST(VisuAnalysers, ASnapshotBitMeterCountsEveryFrameItGets) {
+  for (const int32_t written : {2, 3, 10, 900}) {
+    SCOPED_TRACE(written);
+    Group<VisuAnalBit> g;
+    (void)g.analyser->Configure(kVisuReadSnapshot, 800, 2, 0);
+    std::vector<float> s(static_cast<size_t>(written) * 2, 12345.0f / 32768.0f);
+    g.Write(s);
+    VisuResult result;
+    result.kind = kVisuResultBits;
+    ASSERT_TRUE(g.list.Analyse(g.id, result));
+    EXPECT_EQ(result.bits.currentBits, 16);
+    EXPECT_FALSE(result.bits.currentAbove32);
+  }
+}
+
 TEST(VisuAnalysers, ThePeakMeterCountsOversAndAPermanentHoldNeverFalls) {
   SetVisuClock(&TestClock);
   g_now = 1000;

@@ -205,6 +205,23 @@ TEST(VisuGroups, GroupFlagsAndTheTickSizeTheRingTheWritersAskedFor) {
   EXPECT_EQ(record.list.Write(false, false, block.data(), kVisuFormatFloat, 2, 32768, 0, 32768, 0, 0), 32768);
 }
 
+TEST(VisuGroups, EachTickUpdatesEveryWindowOfTheGroupOnce) {
+  for (const int count : {1, 2, 5}) {
+    SCOPED_TRACE(count);
+    Group record(kVisuGroupRecord);
+    std::vector<PlainWindow*> windows;
+    for (int i = 0; i < count; ++i) {
+      windows.push_back(record.Open(kVisuOsci));
+      ASSERT_NE(windows.back(), nullptr);
+    }
+    EXPECT_TRUE(record.list.Tick());
+    EXPECT_TRUE(record.list.Tick());
+    for (int i = 0; i < count; ++i) EXPECT_EQ(windows[i]->updates, 2) << "window " << i + 1;
+  }
+  Group empty(kVisuGroupPlayback);
+  EXPECT_FALSE(empty.list.Tick()) << "no window: nothing to step";
+}
+
 TEST(VisuGroups, TheChosenSourceResetsTheRingAndTheDisplays) {
   Group g(kVisuGroupPlayback);
   PlainWindow* w = g.Open(kVisuPeak);
