@@ -555,7 +555,13 @@ int ToggleMixerSection(ProjektInfo* project, int group, int flags) {
   ProjectMixer* m = GetProjectMixer(project);
   if (!m) return 0;
   const int dy = SctrlToggleSection(&m->window, group, flags);
-  if (dy == 0) return 0;
+  if (dy == 0) {
+    // A section without a height of its own is only hidden or shown: the
+    // places its controls leave are painted over with the background.
+    m->window.sw_redraw_all = 1;
+    if (HWND frame = m->window.sw_hwnd) (void)InvalidateRect(frame, nullptr, TRUE);
+    return 0;
+  }
   // The strip area and its strips, the master and the tail follow, and the
   // window with them.
   SctrlSetSize(&m->area, m->area.sc_width, m->area.sc_height + dy);
