@@ -299,6 +299,8 @@ ProjectMixer* CreateProjectMixer(ProjektInfo* project) {
   BuildMixerMasterSection(raw);
   BuildMixerTailSection(raw);
   BuildMixerScrollControls(raw);
+  // The scroll row, made last, shows only while strips are out of view.
+  (void)AdjustVisibleStrips(raw);
   RestoreWindowLinks(raw);
   // The master faders' link follows the master's own switch, whatever the
   // table said of it.
@@ -465,6 +467,9 @@ int BuildMixerStrips(ProjektInfo* project) {
   // left than it needs.
   const bool paired = !(GetMixerLayout().options2 & kLayoutTracksSingle);
   w.sw_first_strip = LimitFirstStrip(w.sw_first_strip, w.sw_visible_strips, w.sw_strip_count, paired);
+  // Fewer strips than columns (a new console, tracks deleted): the empty
+  // columns go.
+  (void)AdjustVisibleStrips(m);
   LayoutMixerStrips(m);
   SctrlInvalidate(&w);
   return 1;

@@ -142,6 +142,10 @@ d_open_mixer() {
   j_wait_window '^Mixer$' || j_fail "Window > Mixer opened no mixer (windows: $(j_windows))"
   sleep 0.8
   read -r mx my mw mh <<<"$(j_window_rect '^Mixer$')"
+  # The strip columns' width: the console holds the columns its strips
+  # fill, between the 40-pixel head and the 200-pixel master and 95-pixel
+  # tail, inside 8 pixels of frame.
+  mstrips=$((mw - 8 - 335))
   j_note "mixer at $mx $my $mw $mh"
 }
 

@@ -27,7 +27,7 @@ d_mixer_strips
 # row at 126, 326 there, its value box (the band's name at the centre, else
 # the gain) under it. A click leaves the knob framed as the one selected:
 # whether it stands where it stood is read from its value box.
-master=$((mx + 3 + 520)) mtop=$((my + 23))
+master=$((mx + 3 + 40 + mstrips)) mtop=$((my + 23))
 kx=$((master + 137)) ky=$((mtop + 337))
 knob() { echo $((master + 122)) $((mtop + 322)) 30 40; }
 value() { echo $((master + 122)) $((mtop + 350)) 30 11; }

@@ -24,7 +24,7 @@ d_mixer_strips
 # switch: "Mix in file..." at 124, 468 and "set filename" at 124, 484. The
 # switch's lamp is read inside its edge, where the keyboard's focus frame
 # of the button clicked last does not reach.
-master=$((mx + 3 + 520)) mtop=$((my + 23))
+master=$((mx + 3 + 40 + mstrips)) mtop=$((my + 23))
 switch() { echo $((master + 127)) $((mtop + 471)) 66 8; }
 mixed=$J_FILES/mixed.wav
 j_click $((master + 160)) $((mtop + 491))

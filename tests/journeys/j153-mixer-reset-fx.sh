@@ -24,7 +24,7 @@ j_grab turned
 d_export_arrangement turned
 # The tail follows the four strip pairs (480) and the master (200); its
 # buttons stand one under the other, 16 pixels apart, "Reset FX" the 28th.
-j_click $((ox + 680 + 34)) $((oy + 4 + 27 * 16 + 7))
+j_click $((ox + mstrips + 200 + 34)) $((oy + 4 + 27 * 16 + 7))
 d_dialog '^restorix$'
 j_note "question at $D_RECT"
 j_grab question

@@ -29,7 +29,7 @@ d_arrangement_of "$src"
 d_mixer_strips
 # The master group follows the head (40) and the strip pairs (480); its
 # module column starts 120 pixels into it, the output button 500 down.
-master=$((mx + 3 + 520)) mtop=$((my + 23))
+master=$((mx + 3 + 40 + mstrips)) mtop=$((my + 23))
 label() { echo $((master + 126)) $((mtop + 502)) 68 10; }
 j_click $((master + 160)) $((mtop + 507))
 j_wait_popup || j_fail "the master's output button opened no popup (windows: $(j_windows))"

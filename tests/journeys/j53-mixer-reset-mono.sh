@@ -28,7 +28,7 @@ d_open_mixer
 ox=$((mx + 3)) oy=$((my + 23))
 link2() { echo $((ox + 40 + 60 + 3)) $((oy + 596)) 26 14; }
 j_grab console
-j_click $((ox + 720 + 34)) $((oy + 4 + 24 * 16 + 7))
+j_click $((ox + 40 + mstrips + 200 + 34)) $((oy + 4 + 24 * 16 + 7))
 d_dialog '^restorix$'
 j_note "question at $D_RECT"
 j_grab question
