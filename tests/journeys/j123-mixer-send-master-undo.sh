@@ -28,7 +28,7 @@ send1() { echo $((ox + 33)) $((oy + 541)) 20 12; }
 # arrangement starts with the master faders linked.
 j_click $((mx + 3 + 40 + mstrips + 36 + 13)) $((my + 23 + 616 + 7))
 sleep 0.5
-# The master group follows the head (40) and four strip pairs (480); its
+# The master group follows the head (40) and the strip columns (mstrips); its
 # left fader's handle is grey at 0 dB, amber once moved.
 master=$((mx + 40 + mstrips))
 handle() { j_box "$1" $((master + 5)) "$my" 30 500 "$2"; }

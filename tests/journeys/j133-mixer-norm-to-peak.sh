@@ -31,7 +31,7 @@ sleep 2
 j_key space
 sleep 1
 d_mixer_strips
-# The master group follows the head (40) and the strip pairs (480); its
+# The master group follows the head (40) and the strip columns (mstrips); its
 # "Norm" button lies at 4, 616 in it, left of the peak displays.
 master=$((mx + 3 + 40 + mstrips)) mtop=$((my + 23))
 handle() { j_box "$1" $((master + 5)) "$mtop" 60 520 "$2"; }

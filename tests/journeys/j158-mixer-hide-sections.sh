@@ -11,13 +11,7 @@
 # shown; clicked again, the column and its strips shown again.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/dialog_steps.sh"
-j_start_x
-j_fresh_home
-src=$J_FILES/tone.wav
-sox -n -r 44100 -c 2 -b 16 "$src" synth 10 sine 1000
-j_start
-d_arrangement_of "$src"
-d_mixer_strips
+d_tone_console
 width0=$mw
 tail=$((mx + 3 + 40 + mstrips + 200)) top=$((my + 23))
 row() { echo $((top + 4 + 16 * $1 + 7)); }

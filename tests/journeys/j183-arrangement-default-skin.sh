@@ -10,6 +10,7 @@
 # draws the gold flag and the exit clears the name; with the folder back,
 # the next start still draws the gold flag.
 . "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/dialog_steps.sh"
 name=j183-red-$$
 skin=$(dirname "$J_PROGRAM")/bitmaps/$name
 trap 'rm -rf "$skin"; j_cleanup' EXIT
@@ -40,13 +41,7 @@ j_wait_pixels red $glyph "224,16,16" 80 || j_fail "the marker is not drawn in th
 j_key ctrl+s
 sleep 1
 
-j_open_menu v
-j_key j
-sleep 0.5
-j_wait_popup || j_fail "View > Project window skin... lists no skins"
-read -r px py pw ph < <(j_popup_rect)
-j_grab skins
-j_note "skins popup at $px $py ${pw}x$ph"
+d_skins_popup
 # "Default Skin" is the first entry.
 j_click $((px + 30)) $((py + 10))
 j_wait_no_popup || j_fail "the skins popup stays open"

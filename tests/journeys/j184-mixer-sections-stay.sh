@@ -14,13 +14,7 @@
 # clicked again, the strip looks as before.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/dialog_steps.sh"
-j_start_x
-j_fresh_home
-src=$J_FILES/tone.wav
-sox -n -r 44100 -c 2 -b 16 "$src" synth 10 sine 1000
-j_start
-d_arrangement_of "$src"
-d_mixer_strips
+d_tone_console
 top=$((my + 23)) left=$((mx + 3))
 # The frame's borders: 3 pixels at the left, 8 in all.
 tail_of() { echo $((left + $1 - 8 - 95)); }

@@ -22,7 +22,7 @@ level() { d_rms_db "$J_FILES/$1.wav" 3 9 remix "$2" sinc "$3"; }
 d_export_arrangement centred
 d_open_mixer
 # The client starts inside the frame's edge and caption; the tail follows
-# the 40-pixel head, four strip pairs (480) and the master (200). Its
+# the 40-pixel head, the strip columns (mstrips) and the master (200). Its
 # buttons stand one under the other, 16 pixels apart, "Reset Mono" the
 # 25th.
 ox=$((mx + 3)) oy=$((my + 23))

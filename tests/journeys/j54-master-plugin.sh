@@ -29,7 +29,7 @@ d_tone_arrangement_exported
 
 d_open_mixer
 j_grab console
-# The master group follows the head (40) and four strip pairs (480); its
+# The master group follows the head (40) and the strip columns (mstrips); its
 # plug-in switch at the top, the slots below it, each with its menu button.
 master=$((mx + 40 + mstrips))
 SLOT0="$((master + 8)) $((my + 42)) 56 14"
