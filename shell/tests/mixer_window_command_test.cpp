@@ -234,8 +234,9 @@ TEST_F(MixerWindowCommandTest, AConsoleOfEightTracksScrollsAndComesBackAsItWasLe
   EXPECT_EQ(m->area.sc_width, 2 * trackWidth);
   EXPECT_TRUE(m->window.sw_mode & 0x2) << "AUX still hidden";
   EXPECT_EQ(m->window.sc_height, hidden);
-  if (SctrlControl* again = SctrlFindControl(m->strips[2].get(), 202, 2, 0))
-    EXPECT_FALSE(again->sc_state & SCTRL_STATE_VISIBLE) << "the AUX knob still hidden";
+  SctrlControl* again = SctrlFindControl(m->strips[2].get(), 202, 2, 0);
+  ASSERT_NE(again, nullptr);
+  EXPECT_FALSE(again->sc_state & SCTRL_STATE_VISIBLE) << "the AUX knob still hidden";
   for (int t = 0; t < 8; ++t)
     EXPECT_EQ((m->strips[size_t(t)]->sc_state & SCTRL_STATE_VISIBLE) != 0, t >= 2 && t < 6) << t;
   EXPECT_TRUE(shown_.empty());
