@@ -1,5 +1,6 @@
 #include "io/mixer/mixer_geometry.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace rx {
@@ -13,6 +14,15 @@ int VisibleStripsFor(const StripRoom& r) {
   if (visible > r.stripCount) visible = r.stripCount;
   if (r.paired && (visible & 1)) ++visible;
   return visible;
+}
+
+int SurplusStripColumns(int visible, int stripCount, bool paired, int trackWidth) {
+  int limit = std::max(stripCount, 0);
+  if (!paired && trackWidth > 400) limit = std::min(limit, 1);
+  if (paired) limit += limit & 1;
+  const int x = visible - limit;
+  if (x <= 0) return 0;
+  return paired ? (x + 1) / 2 : x;
 }
 
 int LimitFirstStrip(int position, int visible, int stripCount, bool paired) {

@@ -18,6 +18,13 @@ struct StripRoom {
 // twice), limited to the strips there are and, paired, made even.
 [[nodiscard]] int VisibleStripsFor(const StripRoom& room);
 
+// The whole columns a view of `visible` strips holds beyond those its
+// strips fill: the strip count is the limit (1 in the single layout with
+// columns wider than 400), in the paired layout rounded up to whole pairs,
+// so that a last strip without partner keeps its column. 0 when the view
+// holds no more than that.
+[[nodiscard]] int SurplusStripColumns(int visible, int stripCount, bool paired, int trackWidth);
+
 // The first strip after scrolling to `position`: at most strip count -
 // visible (one more when that is odd in the paired layout), at least 0.
 [[nodiscard]] int LimitFirstStrip(int position, int visible, int stripCount, bool paired);

@@ -449,14 +449,15 @@ namespace {
 int PaintMeterSegments(SctrlControl* c, MixerMeterChannel& channel, HDC dc, bool changedOnly) {
   SctrlWindow* w = c->sc_window;
   PeakMeter& m = channel.record;
-  // A strip's meter moves with its strip (scrolled, shown again): its
-  // segments are laid out where the control stands now. A window scaled
+  // A strip's meter moves with its strip (scrolled, shown again), the
+  // master's with the master (the strips hidden, the console narrowed or
+  // widened): its segments are laid out where the control stands now, not
+  // where it stood when the section was built. A window scaled
   // down takes the coarser scale: 40 segments of two pixels would shrink
   // to nothing there and the meter would show no level at all.
   const double verticalScale = w->sw_scale_y > 0 ? w->sw_scale_y : 1.0;
   const int wantedCount = verticalScale < 0.99 ? kMixerMeterSegmentsScaled : kMixerMeterSegments;
-  if ((c->sc_id == 220 && (m.left != c->sc_rect.left || m.top != c->sc_rect.top || m.width != c->sc_width ||
-                           m.height != c->sc_height)) ||
+  if (m.left != c->sc_rect.left || m.top != c->sc_rect.top || m.width != c->sc_width || m.height != c->sc_height ||
       m.segmentCount != wantedCount) {
     InitMeterSegments(&m, c->sc_rect.left, c->sc_width, c->sc_rect.top, c->sc_height, m.flags, verticalScale);
   }

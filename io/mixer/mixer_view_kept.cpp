@@ -123,9 +123,11 @@ int OnSectionHideButton(ProjektInfo* project, int id, bool on) {
   const uint32_t bit = uint32_t(GetMixerLayout().hide_bit[group]);
   // A button that says what the window already shows changes nothing.
   if (bit != 0 && ((m->window.sw_mode & bit) != 0) == on) return 0;
-  const int dy = ToggleMixerSection(project, group, (on ? kSectionHide : 0) | kSectionUpdateMode);
+  // A section without a height of its own changes no height, but it was
+  // hidden or shown all the same.
+  (void)ToggleMixerSection(project, group, (on ? kSectionHide : 0) | kSectionUpdateMode);
   SaveMixerViewState(project, 0);
-  return dy != 0 ? 1 : 0;
+  return 1;
 }
 
 }  // namespace rx

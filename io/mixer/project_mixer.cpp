@@ -299,6 +299,8 @@ ProjectMixer* CreateProjectMixer(ProjektInfo* project) {
   BuildMixerMasterSection(raw);
   BuildMixerTailSection(raw);
   BuildMixerScrollControls(raw);
+  // The scroll row, made last, shows only while strips are out of view.
+  (void)AdjustVisibleStrips(raw);
   RestoreWindowLinks(raw);
   // The master faders' link follows the master's own switch, whatever the
   // table said of it.
@@ -465,6 +467,9 @@ int BuildMixerStrips(ProjektInfo* project) {
   // left than it needs.
   const bool paired = !(GetMixerLayout().options2 & kLayoutTracksSingle);
   w.sw_first_strip = LimitFirstStrip(w.sw_first_strip, w.sw_visible_strips, w.sw_strip_count, paired);
+  // Fewer strips than columns (a new console, tracks deleted): the empty
+  // columns go.
+  (void)AdjustVisibleStrips(m);
   LayoutMixerStrips(m);
   SctrlInvalidate(&w);
   return 1;
@@ -555,7 +560,13 @@ int ToggleMixerSection(ProjektInfo* project, int group, int flags) {
   ProjectMixer* m = GetProjectMixer(project);
   if (!m) return 0;
   const int dy = SctrlToggleSection(&m->window, group, flags);
-  if (dy == 0) return 0;
+  if (dy == 0) {
+    // A section without a height of its own is only hidden or shown: the
+    // places its controls leave are painted over with the background.
+    m->window.sw_redraw_all = 1;
+    if (HWND frame = m->window.sw_hwnd) (void)InvalidateRect(frame, nullptr, TRUE);
+    return 0;
+  }
   // The strip area and its strips, the master and the tail follow, and the
   // window with them.
   SctrlSetSize(&m->area, m->area.sc_width, m->area.sc_height + dy);

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "io/mixer/mixer_frame.h"
 #include "io/mixer/mixer_geometry.h"
 #include "io/mixer/project_mixer.h"
 #include "io/sctrl/mixer_layout.h"
 #include "io/sctrl/sctrl_control.h"
 #include "io/sctrl/sctrl_sections.h"
+#include "platform/ui/win/winapi.h"
 
 namespace rx {
 namespace {
@@ -114,6 +116,27 @@ int FitMixerToWidth(ProjectMixer* m, int clientWidth, double scale) {
   w.sw_redraw_all = 1;
   SctrlInvalidate(&w);
   return w.sc_width;
+}
+
+int AdjustVisibleStrips(ProjectMixer* m) {
+  if (!m) return 0;
+  SctrlWindow& w = m->window;
+  const int k = ColumnStrips();
+  const int column = GetMixerLayout().track_width;
+  const int e = column > 0 ? SurplusStripColumns(w.sw_visible_strips, w.sw_strip_count, k == 2, column) : 0;
+  if (e > 0) {
+    w.sw_visible_strips -= e * k;
+    WidenMixerStripArea(m, -e * column);
+    w.sw_first_strip = LimitFirstStrip(w.sw_first_strip, w.sw_visible_strips, w.sw_strip_count, k == 2);
+    w.sw_redraw_all = 1;
+    SctrlInvalidate(&w);
+    if (HWND frame = w.sw_hwnd) {
+      ResizeMixerFrameBy(frame, -e * column);
+      (void)InvalidateRect(frame, nullptr, TRUE);
+    }
+  }
+  ShowMixerScrollControls(m);
+  return e;
 }
 
 void WidenMixerStripArea(ProjectMixer* m, int dx) {

@@ -24,6 +24,12 @@ void ShowMixerScrollControls(ProjectMixer* mixer);
 // row and the panels right of it follow. The console's new width in skin
 // pixels (unscaled); the frame itself is left to the caller.
 int FitMixerToWidth(ProjectMixer* mixer, int clientWidth, double scale = 1.0);
+// A view with room for more strips than there are (a new console's eight
+// columns' worth, strips taken away) gives up the columns none fills: the
+// visible count, the strip area, the scroll row and the console lose them,
+// the master and tail move left, an open frame narrows with it. The scroll
+// row shows only while some strips are out of view. The columns removed.
+int AdjustVisibleStrips(ProjectMixer* mixer);
 // The strip area `dx` skin pixels wider (or narrower): the scroll row
 // stretches with it, the panels right of it (master, spare, tail) move
 // along and the console's width changes by as much. The one way the strip

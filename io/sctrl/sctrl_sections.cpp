@@ -84,10 +84,12 @@ int SctrlToggleSection(SctrlWindow* w, int group, int flags) {
         v = 1;
       }
     }
-    // The EQ section follows the FX section when it has no height of its own.
+    // The EQ section follows the FX section when it has no height of its
+    // own - when that section is the one toggled: an FX section that keeps
+    // its state leaves the EQ's own switch to hide or show it.
     if (g == 2 && l.section_height[6] == 0 && l.section_height[9] == 0) follow = v;
     if (g == 9 && l.section_height[6] == 0 && l.section_height[9] != 0) follow = v;
-    if (g == 6 && follow != -2) v = follow;
+    if (g == 6 && follow != -2 && follow != kSctrlShowKeep) v = follow;
     // Sections above the toggled one keep their place; the toggled one and
     // everything below it move by its height.
     if (s != 0 || v != kSctrlShowKeep) SctrlMoveControls(w, 0, s, v, g);

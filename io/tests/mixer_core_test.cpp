@@ -84,6 +84,18 @@ TEST_F(MixerCoreTest, TheRoomOfAWidthGivesWholeColumnsOfStrips) {
   none.noStrips = true;
   EXPECT_EQ(VisibleStripsFor(none), 0);
 
+  // The columns of eight places a new view has that its strips leave empty.
+  const struct {
+    int visible, strips;
+    bool paired;
+    int trackWidth, surplus;
+  } surplus[] = {{8, 2, true, 120, 3},  {8, 1, true, 120, 3},  {8, 5, true, 120, 1}, {8, 8, true, 120, 0},
+                 {8, 12, true, 120, 0}, {8, 0, true, 120, 4},  {8, 5, false, 60, 3}, {8, 3, false, 500, 7},
+                 {2, 2, true, 120, 0},  {6, 1, false, 60, 5}, {0, 3, true, 120, 0}};
+  for (const auto& c : surplus)
+    EXPECT_EQ(SurplusStripColumns(c.visible, c.strips, c.paired, c.trackWidth), c.surplus)
+        << c.visible << " in view, " << c.strips << " strips";
+
   EXPECT_EQ(LimitFirstStrip(20, 4, 12, true), 8);
   EXPECT_EQ(LimitFirstStrip(9, 4, 10, true), 6) << "10 paired strips, 4 shown";
   EXPECT_EQ(LimitFirstStrip(20, 4, 11, true), 8) << "an odd limit rounds up in pairs";

@@ -23,12 +23,14 @@
 #include "engine/services/master_bus.h"
 #include "engine/services/mix_state.h"
 #include "engine/tests/project_test_util.h"
+#include "io/mixer/head_tail_sections.h"
 #include "io/mixer/master_section.h"
 #include "io/mixer/mixer_frame.h"
 #include "io/mixer/mixer_messages.h"
 #include "io/mixer/mixer_meters.h"
 #include "io/mixer/mixer_volume.h"
 #include "io/mixer/project_mixer.h"
+#include "io/mixer/strip_scrolling.h"
 #include "io/sctrl/sctrl_input.h"
 #include "io/sctrl/mixer_layout.h"
 #include "io/sctrl/sctrl_control.h"
@@ -666,6 +668,63 @@ TEST_F(MixerMasterTest, TheMixersMasterFadersSetTheGainsAndItsMetersResetAfterPl
   EXPECT_EQ(TickMixerMeters(m, false, now + 90), 0);
   DestroyProjectMixer(p);
   EXPECT_EQ(GetMixerMeterSet(p, false), nullptr) << "the meters go with the mixer";
+}
+
+// The master's meters go where the master goes: its segments are painted
+// over the meter controls after the strips are hidden, the console is
+// narrowed to one column or widened again, not where the section was built.
+TEST_F(MixerMasterTest, TheMasterMetersPaintWhereTheMasterStandsAfterItMoved) {
+  ui::testing::ResetEnvironment();
+  const std::string skin = std::string(RX_TEST_SOURCE_DIR) + "/data/bitmaps/";
+  const struct {
+    const char* what;
+    void (*act)(ProjektInfo* p, ProjectMixer* m);
+  } cases[] = {
+      {"no strip shown", [](ProjektInfo* p, ProjectMixer*) { (void)ShowMixerStripArea(p, true); }},
+      {"no strip shown, then shown again",
+       [](ProjektInfo* p, ProjectMixer*) {
+         (void)ShowMixerStripArea(p, true);
+         (void)ShowMixerStripArea(p, false);
+       }},
+      {"narrowed to one column",
+       [](ProjektInfo*, ProjectMixer* m) {
+         (void)FitMixerToWidth(m, m->window.sc_width - m->area.sc_width + GetMixerLayout().track_width);
+       }},
+      {"the master hidden and shown",
+       [](ProjektInfo* p, ProjectMixer*) {
+         (void)ShowMasterSection(p, true);
+         (void)ShowMasterSection(p, false);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ForgetMixerPlacement();
+    ProjektInfo* p = Arr(4);
+    HWND frame = OpenProjectMixerFrame(p, skin, nullptr);
+    ASSERT_NE(frame, nullptr);
+    ProjectMixer* m = GetProjectMixer(p);
+    ASSERT_NE(m, nullptr);
+    (void)ui::testing::Snapshot(frame);
+    const int masterBefore = m->master.sc_rect.left;
+    c.act(p, m);
+    ui::testing::Pump();
+    (void)ui::testing::Snapshot(frame);
+    MixerMeterSet* set = GetMixerMeterSet(p, false);
+    ASSERT_NE(set, nullptr);
+    for (int column = 0; column < 2; ++column) {
+      SCOPED_TRACE(column);
+      SctrlControl* meter = SctrlFindControl(&m->window, 221, kSctrlNoTrack, column);
+      ASSERT_NE(meter, nullptr);
+      const PeakMeter& record = set->master[column].record;
+      EXPECT_EQ(record.left, meter->sc_rect.left) << "the master stood at " << masterBefore << ", now at "
+                                                  << m->master.sc_rect.left;
+      EXPECT_GE(record.segments[0].left, meter->sc_rect.left);
+      EXPECT_LE(record.segments[0].right, meter->sc_rect.right);
+      EXPECT_EQ(record.segments[kMixerMeterSegments - 1].top, meter->sc_rect.top);
+    }
+    CloseProjectMixerFrame();
+    DestroyProjectMixer(p);
+  }
 }
 
 TEST_F(MixerMasterTest, EachMasterFaderIsDraggedByTheMouseOnItsOwn) {

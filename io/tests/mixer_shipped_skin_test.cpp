@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <vector>
 #include <cstring>
 #include <string>
 
@@ -246,6 +249,79 @@ TEST_F(MixerShippedSkinTest, MeterTicksLeaveTheFrameAsAFullRepaintPaintsIt) {
     EXPECT_EQ(differing(fallen, repaint()), 0) << "segments of the upper half still lit";
   }
   SetMixerMeterClock(nullptr);
+}
+
+
+// Each section switch of the tail, clicked in the shipped console, hides
+// that section's controls of every strip (the EQ's with the FX section,
+// which it follows, having no height of its own) and moves nothing else:
+// the skin's sections share the strip's rows, so no section may move over
+// another or above the strip. The console keeps its height; clicked again,
+// every control is back where it was.
+TEST_F(MixerShippedSkinTest, ASectionSwitchHidesItsControlsAndMovesNoOther) {
+  const struct {
+    const char* what;
+    int button;
+    std::vector<int> hidden;  // the visual groups whose controls go
+  } cases[] = {
+      {"AUX", 421, {1}},
+      {"FX, the EQ with it", 422, {2, 6}},
+      {"EQ", 429, {6}},
+      {"inputs", 434, {7}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    HWND frame = nullptr;
+    ProjectMixer* m = OpenConsole("sections", 4, false, &frame);
+    ASSERT_NE(m, nullptr);
+    m->window.sw_zoom_mode = 0;
+    struct Seen {
+      RECT rect;
+      bool visible;
+      int group;
+    };
+    auto look = [&] {
+      std::map<const SctrlControl*, Seen> seen;
+      for (auto& strip : m->strips)
+        SctrlWalk(strip.get(), -1, [&](SctrlControl* k) {
+          if (k != strip.get()) seen[k] = Seen{k->sc_rect, (k->sc_state & SCTRL_STATE_VISIBLE) != 0, std::abs(k->sc_group)};
+          return false;
+        });
+      return seen;
+    };
+    const auto before = look();
+    ASSERT_GT(before.size(), 40u);
+    const int height = m->window.sw_size[1];
+    SctrlControl* button = SctrlFindControl(&m->tail, c.button, kSctrlNoTrack, 0);
+    ASSERT_NE(button, nullptr);
+    const POINT at{(button->sc_rect.left + button->sc_rect.right) / 2, (button->sc_rect.top + button->sc_rect.bottom) / 2};
+    ui::testing::Click(frame, at);
+    ui::testing::Pump();
+    const auto hidden = look();
+    int gone = 0;
+    for (const auto& [k, was] : before) {
+      const Seen& now = hidden.at(k);
+      const bool ofSection = std::find(c.hidden.begin(), c.hidden.end(), was.group) != c.hidden.end();
+      EXPECT_EQ(now.rect.top, was.rect.top) << "control " << k->sc_id << " of group " << was.group << " moved";
+      EXPECT_EQ(now.rect.left, was.rect.left) << "control " << k->sc_id;
+      if (ofSection) {
+        EXPECT_FALSE(now.visible) << "control " << k->sc_id << " of the hidden section is still shown";
+        gone += was.visible;
+      } else {
+        EXPECT_EQ(now.visible, was.visible) << "control " << k->sc_id << " of group " << was.group;
+      }
+    }
+    EXPECT_GT(gone, 0) << "the section had controls to hide";
+    EXPECT_EQ(m->window.sw_size[1], height) << "no height of its own: the console keeps its height";
+    ui::testing::Click(frame, at);
+    ui::testing::Pump();
+    const auto shown = look();
+    for (const auto& [k, was] : before) {
+      EXPECT_EQ(shown.at(k).rect.top, was.rect.top) << "control " << k->sc_id;
+      EXPECT_EQ(shown.at(k).visible, was.visible) << "control " << k->sc_id << " of group " << was.group;
+    }
+    CloseProjectMixerFrame();
+  }
 }
 
 }  // namespace

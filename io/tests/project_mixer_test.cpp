@@ -706,6 +706,70 @@ TEST_F(MixerConsoleTest, SpaceInTheConsolePlaysAndStopsItsArrangement) {
   audio::SetWaveDevices({});
 }
 
+// A console opens with the columns its strips fill, no more: the strip
+// area, the master and tail beside it and the frame are as wide as that,
+// and the scroll row shows only while strips are out of view (more than the
+// eight places a console first has room for). Tracks deleted later take
+// their emptied columns with them, the frame narrowing too.
+TEST_F(MixerConsoleTest, AConsoleOpensWithTheColumnsItsStripsFillAndLosesThoseEmptied) {
+  const struct {
+    const char* what;
+    bool single;
+    int tracks, visible, columns;
+    bool scrollRow;
+    int deleted;             // tracks deleted afterwards, from the first
+    int visibleAfter, columnsAfter;
+  } cases[] = {
+      {"paired, one track", false, 1, 2, 1, false, 0, 2, 1},
+      {"paired, two tracks", false, 2, 2, 1, false, 1, 2, 1},
+      {"paired, three tracks", false, 3, 4, 2, false, 2, 2, 1},
+      {"paired, five tracks", false, 5, 6, 3, false, 3, 2, 1},
+      {"paired, twelve tracks", false, 12, 8, 4, true, 8, 4, 2},
+      {"single, one track", true, 1, 1, 1, false, 0, 1, 1},
+      {"single, five tracks", true, 5, 5, 5, false, 1, 4, 4},
+      {"single, ten tracks", true, 10, 8, 8, true, 4, 6, 6},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    sctrltest::WriteFile(skin_ / "mixer.ini", std::string("[dialog]\nbitmap0=back.bmp\nbackgroundmode=tiled\n") +
+                                                  (c.single ? "tracks_single=1\ntrack_width=60\n" : ""));
+    ForgetMixerPlacement();
+    ProjektInfo* arr = Arrangement("columns", c.tracks);
+    HWND frame = Open(arr);
+    ASSERT_NE(frame, nullptr);
+    ProjectMixer* m = GetProjectMixer(arr);
+    SctrlWindow& w = m->window;
+    const MixerLayout& l = GetMixerLayout();
+    const int fixed = l.head_width + l.master_width + l.tail_width;
+    EXPECT_EQ(w.sw_visible_strips, c.visible);
+    EXPECT_EQ(m->area.sc_width, c.columns * l.track_width);
+    EXPECT_EQ(m->master.sc_rect.left, m->area.sc_rect.right) << "the master stands beside the columns";
+    EXPECT_EQ(m->tail.sc_rect.left, m->master.sc_rect.right);
+    RECT inner{};
+    GetClientRect(frame, &inner);
+    EXPECT_EQ(inner.right, fixed + c.columns * l.track_width) << "the frame is as wide as the console";
+    SctrlControl* bar = SctrlFindControl(&m->area, kScrollBarId, kSctrlNoTrack, 0);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ((bar->sc_state & SCTRL_STATE_VISIBLE) != 0, c.scrollRow);
+    for (int i = 0; i < std::min(c.tracks, c.visible); ++i)
+      EXPECT_TRUE(m->strips[size_t(i)]->sc_state & SCTRL_STATE_VISIBLE) << "strip " << i;
+    if (c.deleted > 0) {
+      ASSERT_TRUE(HoldStateBefore(arr));
+      ASSERT_TRUE(RemoveTracks(arr, 0, c.deleted - 1));
+      ASSERT_TRUE(RecordArrangementStep(arr, ArrStepText{0, "Delete"}));
+      ui::testing::Pump();
+    }
+    EXPECT_EQ(w.sw_visible_strips, c.visibleAfter);
+    EXPECT_EQ(m->area.sc_width, c.columnsAfter * l.track_width);
+    EXPECT_EQ(m->master.sc_rect.left, m->area.sc_rect.right);
+    GetClientRect(frame, &inner);
+    EXPECT_EQ(inner.right, fixed + c.columnsAfter * l.track_width) << "the frame narrows with the console";
+    CloseProjectMixerFrame();
+    DestroyProjectMixer(arr);
+  }
+  ResetMixerLayout();
+}
+
 // Narrowed by the user, the console shows the whole columns of strips that
 // fit and a scroll row; its arrows and its bar bring the other strips into
 // view, in track order, side by side from the strip area's left.
@@ -721,15 +785,16 @@ TEST_F(MixerConsoleTest, ANarrowedConsoleScrollsItsStripsByItsArrowsAndItsBar) {
     bool single;
     int columns;  // the client width given: head, these columns, master, tail
     int visible;
+    int opened;  // strips in view when the console opens: all there are, in whole columns
     std::vector<Step> steps;
   } cases[] = {
-      {"single, two of five strips", true, 2, 2,
+      {"single, two of five strips", true, 2, 2, 5,
        {{"right arrow", kScrollRightId, 0, 1},
         {"right arrow again", kScrollRightId, 0, 2},
         {"the bar right of its thumb: a page", kScrollBarId, -4, 3},
         {"right arrow at the end stays", kScrollRightId, 0, 3},
         {"left arrow", kScrollLeftId, 0, 2}}},
-      {"paired, one pair of five strips", false, 1, 2,
+      {"paired, one pair of five strips", false, 1, 2, 6,
        {{"right arrow: a pair", kScrollRightId, 0, 2},
         {"right arrow: the last pair, half of it", kScrollRightId, 0, 4},
         {"right arrow at the end stays", kScrollRightId, 0, 4},
@@ -750,7 +815,8 @@ TEST_F(MixerConsoleTest, ANarrowedConsoleScrollsItsStripsByItsArrowsAndItsBar) {
     ASSERT_GT(l.track_width, 0);
     const int fixed = w.sc_width - m->area.sc_width;
     ASSERT_EQ((l.options2 & kLayoutTracksSingle) != 0, c.single);
-    EXPECT_EQ(w.sw_visible_strips, 8) << "room for eight at first";
+    EXPECT_EQ(w.sw_visible_strips, c.opened) << "the columns no strip fills are not made room for";
+    EXPECT_EQ(m->area.sc_width, (c.opened / (c.single ? 1 : 2)) * l.track_width);
     SctrlControl* bar = SctrlFindControl(&m->area, kScrollBarId, kSctrlNoTrack, 0);
     ASSERT_NE(bar, nullptr);
     EXPECT_FALSE(bar->sc_state & SCTRL_STATE_VISIBLE) << "all five strips in view: no scroll row";
@@ -768,7 +834,7 @@ TEST_F(MixerConsoleTest, ANarrowedConsoleScrollsItsStripsByItsArrowsAndItsBar) {
     GetClientRect(frame, &inner);
     EXPECT_EQ(inner.right, fixed + c.columns * l.track_width) << "snapped to whole columns";
     EXPECT_EQ(m->area.sc_width, c.columns * l.track_width);
-    EXPECT_EQ(m->master.sc_rect.left, masterLeft - (8 / (c.single ? 1 : 2) - c.columns) * l.track_width)
+    EXPECT_EQ(m->master.sc_rect.left, masterLeft - (c.opened / (c.single ? 1 : 2) - c.columns) * l.track_width)
         << "the master stands beside the columns";
     EXPECT_TRUE(bar->sc_state & SCTRL_STATE_VISIBLE) << "some strips left out: the scroll row";
     for (const Step& s : c.steps) {

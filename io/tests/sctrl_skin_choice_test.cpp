@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "guikit/skin/skin_pictures.h"
+#include "io/sctrl/arrange_skin.h"
 #include "io/sctrl/skin_choice.h"
 #include "io/services/mixer_menu_choices.h"
 #include "platform/ui/menu/menu.h"
@@ -113,6 +114,35 @@ TEST(SkinChoice, APickedEntryBecomesTheChosenSkinOfItsKind) {
   SetBitmapsFolder("");
   std::error_code ec;
   std::filesystem::remove_all(root, ec);
+}
+
+
+// The shipped skin folder holds both descriptions of its own: each list
+// starts with "Default Skin", checked while no skin is chosen, and the
+// arrangement description it names gives the built-in look (no element
+// with a picture of its own).
+TEST(SkinChoice, TheShippedFolderListsDefaultSkinForBothKinds) {
+  const std::string shipped = std::string(RX_TEST_SOURCE_DIR) + "/data/bitmaps/";
+  GetSkinChoiceHooks() = SkinChoiceHooks{};
+  for (int kind : {0, 1}) {
+    SCOPED_TRACE(kind);
+    HMENU menu = CreatePopupMenu();
+    ASSERT_GE(FillSkinChoiceMenu(menu, shipped, kind), 1);
+    char text[64] = {};
+    (void)GetMenuString(menu, 0, text, sizeof text, MF_BYPOSITION);
+    EXPECT_STREQ(text, "Default Skin");
+    EXPECT_EQ(GetMenuItemID(menu, 0), kSkinMenuFirst);
+    EXPECT_TRUE(GetMenuState(menu, 0, MF_BYPOSITION) & MF_CHECKED);
+    DestroyMenu(menu);
+  }
+  ASSERT_EQ(LoadArrangeSkin(shipped.c_str(), ""), 1) << "the default skin's vip.ini is read";
+  for (int id = 1; id < kSkinElementCount; ++id)
+    for (int variant = 0; variant < kSkinVariants; ++variant) {
+      const SkinElement* e = GetSkinElement(id, variant);
+      ASSERT_NE(e, nullptr);
+      EXPECT_EQ(e->pictures[0], nullptr) << "element " << id;
+    }
+  UnloadArrangeSkin();
 }
 
 }  // namespace

@@ -512,6 +512,13 @@ void ReadProgramSettings(const std::string& ini, const SettingsMachine& machine)
     (void)LoadVisuSettings(s.RecordVis[k], {'R', k + 1}, ini, -1, kVisModeRecord, area);
   g_settings = s;
   g_snapshot = s;
+  // The snapshot holds the skin names as the file has them: a name cleared
+  // because its skin has gone differs from it and is cleared in the file
+  // at the next writing too, rather than choosing the skin again once a
+  // folder of that name comes back.
+  g_snapshot.VIPSkin = ReadIniString("Skins", "VIPSkin", "", ini);
+  g_snapshot.MixerSkin = ReadIniString("Skins", "MixerSkin", "", ini);
+  g_snapshot.TransportSkin = ReadIniString("Skins", "TransportSkin", "", ini);
   HandToEngine(s);
 }
 

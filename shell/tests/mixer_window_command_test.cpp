@@ -175,7 +175,7 @@ TEST_F(MixerWindowCommandTest, AStripsNameOpensTheTrackDialogOfItsTrack) {
 // the user to two columns shows four strips and the scroll row, whose
 // right arrow moves by a pair; with AUX hidden by the tail's toggle the
 // console is closed by the command and opened again: the same strips in
-// view, the same width, AUX still hidden.
+// view, the same width and height, AUX still hidden.
 TEST_F(MixerWindowCommandTest, AConsoleOfEightTracksScrollsAndComesBackAsItWasLeft) {
   ProjektInfo* arr = Arr("eight", 8);
   ASSERT_NE(arr, nullptr);
@@ -215,7 +215,12 @@ TEST_F(MixerWindowCommandTest, AConsoleOfEightTracksScrollsAndComesBackAsItWasLe
     EXPECT_EQ((m->strips[size_t(t)]->sc_state & SCTRL_STATE_VISIBLE) != 0, t >= 2 && t < 6) << t;
   const int height = w.sc_height;
   ASSERT_EQ(OnSectionHideButton(arr, 421, true), 1);
-  ASSERT_LT(w.sc_height, height);
+  // The program's skin gives AUX no rows of its own (its knobs share the
+  // strip's rows with the others): the console keeps its height.
+  ASSERT_EQ(w.sc_height, height);
+  SctrlControl* aux = SctrlFindControl(m->strips[2].get(), 202, 2, 0);
+  ASSERT_NE(aux, nullptr);
+  ASSERT_FALSE(aux->sc_state & SCTRL_STATE_VISIBLE) << "the AUX knob hidden";
   const int hidden = w.sc_height;
 
   Command();
@@ -229,6 +234,9 @@ TEST_F(MixerWindowCommandTest, AConsoleOfEightTracksScrollsAndComesBackAsItWasLe
   EXPECT_EQ(m->area.sc_width, 2 * trackWidth);
   EXPECT_TRUE(m->window.sw_mode & 0x2) << "AUX still hidden";
   EXPECT_EQ(m->window.sc_height, hidden);
+  SctrlControl* again = SctrlFindControl(m->strips[2].get(), 202, 2, 0);
+  ASSERT_NE(again, nullptr);
+  EXPECT_FALSE(again->sc_state & SCTRL_STATE_VISIBLE) << "the AUX knob still hidden";
   for (int t = 0; t < 8; ++t)
     EXPECT_EQ((m->strips[size_t(t)]->sc_state & SCTRL_STATE_VISIBLE) != 0, t >= 2 && t < 6) << t;
   EXPECT_TRUE(shown_.empty());

@@ -372,7 +372,9 @@ TEST_F(ProgramSettingsTest, TheCrossfadeRecordAndItsPresetsComeFromTheIniAsWritt
 // Folders of "Paths" default to the folders the start chose; skins stay
 // only when their description can be read below the skin folder (never
 // outside it); the transport skin is always emptied. A run that changed
-// nothing leaves every one of these keys as the user wrote it.
+// nothing leaves the folders and the skins that are there as the user
+// wrote them; a skin name cleared at the start is cleared in the file too,
+// so that a folder of that name made later is not taken for the choice.
 TEST_F(ProgramSettingsTest, PathsAndSkinsTakeTheStartFoldersAndOnlyReadableSkins) {
   const std::string skins = folder_ + "/skins/";
   std::filesystem::create_directories(skins + "Dark");
@@ -389,13 +391,15 @@ TEST_F(ProgramSettingsTest, PathsAndSkinsTakeTheStartFoldersAndOnlyReadableSkins
     const char* skinsSection;
     const char* vip;
     const char* mixer;
+    const char* written;  // the section's keys after the writing
   };
   const Case cases[] = {
-      {"both readable", "VIPSkin=Dark\r\nMixerSkin=Desk\r\nTransportSkin=Blue\r\n", "Dark", "Desk"},
-      {"each of the other kind", "VIPSkin=Desk\r\nMixerSkin=Dark\r\n", "", ""},
-      {"missing folders", "VIPSkin=Gone\r\nMixerSkin=Gone\r\n", "", ""},
-      {"leaving the skin folder", "VIPSkin=../skins/Dark\r\nMixerSkin=..\r\n", "", ""},
-      {"damaged", "VIPSkin=\r\nMixerSkin\r\n", "", ""},
+      {"both readable", "VIPSkin=Dark\r\nMixerSkin=Desk\r\nTransportSkin=Blue\r\n", "Dark", "Desk",
+       "VIPSkin=Dark\r\nMixerSkin=Desk\r\nTransportSkin=\r\n"},
+      {"each of the other kind", "VIPSkin=Desk\r\nMixerSkin=Dark\r\n", "", "", "VIPSkin=\r\nMixerSkin=\r\n"},
+      {"missing folders", "VIPSkin=Gone\r\nMixerSkin=Gone\r\n", "", "", "VIPSkin=\r\nMixerSkin=\r\n"},
+      {"leaving the skin folder", "VIPSkin=../skins/Dark\r\nMixerSkin=..\r\n", "", "", "VIPSkin=\r\nMixerSkin=\r\n"},
+      {"damaged", "VIPSkin=\r\nMixerSkin\r\n", "", "", "VIPSkin=\r\nMixerSkin\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -415,7 +419,7 @@ TEST_F(ProgramSettingsTest, PathsAndSkinsTakeTheStartFoldersAndOnlyReadableSkins
     EXPECT_EQ(s.TimeWindowFontName, "Monospace Monospace Monospace") << "29 characters are kept";
     ASSERT_TRUE(WriteProgramSettings(ini));
     const std::string bytes = Bytes(ini);
-    EXPECT_NE(bytes.find(c.skinsSection), std::string::npos) << bytes;
+    EXPECT_NE(bytes.find(c.written), std::string::npos) << bytes;
     EXPECT_NE(bytes.find("TimeWindowFontName=Monospace Monospace Monospace Mono\r\n"), std::string::npos);
     EXPECT_EQ(bytes.find("AltHDDirectory"), std::string::npos);
   }

@@ -142,6 +142,10 @@ d_open_mixer() {
   j_wait_window '^Mixer$' || j_fail "Window > Mixer opened no mixer (windows: $(j_windows))"
   sleep 0.8
   read -r mx my mw mh <<<"$(j_window_rect '^Mixer$')"
+  # The strip columns' width: the console holds the columns its strips
+  # fill, between the 40-pixel head and the 200-pixel master and 95-pixel
+  # tail, inside 8 pixels of frame.
+  mstrips=$((mw - 8 - 335))
   j_note "mixer at $mx $my $mw $mh"
 }
 
@@ -253,9 +257,9 @@ d_chain_editor() {
 d_chain_at() { j_click $((cx + $1)) $((cy + $2)); }
 # The master's chain editor, opened by a right click on the master's
 # plug-in switch (after d_open_mixer: the master group follows the head (40)
-# and four strip pairs (480)); its place goes to cx cy cw ch.
+# and the strip columns (mstrips)); its place goes to cx cy cw ch.
 d_master_chain_editor() {
-  master=$((mx + 520))
+  master=$((mx + 40 + mstrips))
   caption='^DirectX / VST Plug-Ins Master'
   j_click $((master + 21)) $((my + 34)) 3
   j_wait_window "$caption" ||
@@ -716,6 +720,30 @@ d_apply_realtime_effects() {
 # Window > Mixer, and the strips' client origin in ox oy: inside the
 # frame's edge and caption, after the 40-pixel head, 60 pixels a strip.
 # The console as it opened is grabbed as "console".
+# A new arrangement of a sox-made tone (10 s, 1 kHz, stereo) in a fresh
+# program, its console opened with d_mixer_strips.
+d_tone_console() {
+  j_start_x
+  j_fresh_home
+  src=$J_FILES/tone.wav
+  sox -n -r 44100 -c 2 -b 16 "$src" synth 10 sine 1000
+  j_start
+  d_arrangement_of "$src"
+  d_mixer_strips
+}
+# View > "Project window skin...": the list of skins, its place in px py pw
+# ph, grabbed as "skins". "Default Skin" comes first (the program's own
+# folder has its vip.ini), then the skins by name; the rows are 20 pixels
+# high.
+d_skins_popup() {
+  j_open_menu v
+  j_key j
+  sleep 0.5
+  j_wait_popup || j_fail "View > Project window skin... lists no skins"
+  read -r px py pw ph < <(j_popup_rect)
+  j_grab skins
+  j_note "skins popup at $px $py ${pw}x$ph"
+}
 d_mixer_strips() {
   d_open_mixer
   ox=$((mx + 3 + 40)) oy=$((my + 23))

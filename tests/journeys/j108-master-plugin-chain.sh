@@ -16,9 +16,9 @@ j_fresh_home
 d_gain_plugin_folder rx_test_gain.so "x2 gain"
 d_tone_arrangement_exported
 d_open_mixer
-# The master group follows the head (40) and four strip pairs (480): its
+# The master group follows the head (40) and the strip columns (mstrips): its
 # plug-in switch at the top, the first slot below it (as j54 finds them).
-master=$((mx + 520))
+master=$((mx + 40 + mstrips))
 SLOT0="$((master + 8)) $((my + 42)) 56 14"
 j_grab console
 caption='^DirectX / VST Plug-Ins Master'

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The mixer console's view is kept with the arrangement. On a new
 # arrangement of two tones (as j95 makes it), Window > Mixer; the tail's
-# first "Changes AUX" button hides the AUX section: the knobs below it move
-# up into its place. The console is closed, the arrangement saved, the
+# first "Changes AUX" button hides the AUX section: its row of the strips
+# empties, the rest of the strips staying where they were. The console is closed, the arrangement saved, the
 # program ended and started again on the file: Window > Mixer shows the
 # console as it was left, the AUX section hidden, at the same place. The
 # file keeps the view in mixer bus record 0 ("mix1"), read here with
@@ -18,11 +18,11 @@ j_start
 d_two_tone_arrangement
 d_mixer_strips
 first=($mx $my)
-# The top of the strips: the AUX knobs until the section hides.
-top() { echo $((ox - 40)) $((oy + 10)) 160 140; }
-# The tail follows the head, four strip pairs and the 200-pixel master.
-j_click $((mx + 770)) $((my + 113))
-d=$(j_wait_differs console $(top) hidden more 2000) || j_fail "\"Changes AUX\" did not hide the AUX section ($d pixels changed)"
+# The strips' AUX row (536 to 558 down), empty once the section hides.
+top() { echo "$ox" $((oy + 530)) 120 34; }
+# The tail follows the head, the strip columns and the 200-pixel master.
+j_click $((mx + 3 + 40 + mstrips + 200 + 47)) $((my + 113))
+d=$(j_wait_differs console $(top) hidden more 300) || j_fail "\"Changes AUX\" did not hide the AUX section ($d pixels changed)"
 d_close_mixer
 d_save_exit_reopen "$vip" 'kept'
 read -r flags firstStrip visible master mode height scale left topEdge right bottom \
@@ -39,7 +39,7 @@ d_open_mixer
 ox=$((mx + 3 + 40)) oy=$((my + 23))
 j_grab reopened
 d=$(j_differs hidden $(top) reopened)
-[ "$d" -lt 200 ] || j_fail "the reopened console does not show the AUX section hidden ($d pixels differ from the view left)"
-[ "$(j_differs console $(top) reopened)" -gt 2000 ] || j_fail "the reopened console shows the AUX section again"
+[ "$d" -lt 50 ] || j_fail "the reopened console does not show the AUX section hidden ($d pixels differ from the view left)"
+[ "$(j_differs console $(top) reopened)" -gt 300 ] || j_fail "the reopened console shows the AUX section again"
 j_note "took ${SECONDS} s"
 j_pass

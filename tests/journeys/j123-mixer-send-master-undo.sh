@@ -26,11 +26,11 @@ send1() { echo $((ox + 33)) $((oy + 541)) 20 12; }
 [ "$(j_count console $(send1) $GREY)" -gt 100 ] || j_fail "track 1's send button is not dark at first"
 # The master's Link (right of "Norm") clicked off first: the stereo
 # arrangement starts with the master faders linked.
-j_click $((mx + 3 + 520 + 36 + 13)) $((my + 23 + 616 + 7))
+j_click $((mx + 3 + 40 + mstrips + 36 + 13)) $((my + 23 + 616 + 7))
 sleep 0.5
-# The master group follows the head (40) and four strip pairs (480); its
+# The master group follows the head (40) and the strip columns (mstrips); its
 # left fader's handle is grey at 0 dB, amber once moved.
-master=$((mx + 520))
+master=$((mx + 40 + mstrips))
 handle() { j_box "$1" $((master + 5)) "$my" 30 500 "$2"; }
 read -r h1x h1y _ _ <<<"$(handle console 224,224,224)"
 [ -n "$h1x" ] || j_fail "the master group shows no grey 0 dB handle on its left fader"

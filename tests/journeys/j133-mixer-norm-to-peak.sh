@@ -31,9 +31,9 @@ sleep 2
 j_key space
 sleep 1
 d_mixer_strips
-# The master group follows the head (40) and the strip pairs (480); its
+# The master group follows the head (40) and the strip columns (mstrips); its
 # "Norm" button lies at 4, 616 in it, left of the peak displays.
-master=$((mx + 3 + 520)) mtop=$((my + 23))
+master=$((mx + 3 + 40 + mstrips)) mtop=$((my + 23))
 handle() { j_box "$1" $((master + 5)) "$mtop" 60 520 "$2"; }
 read -r h0x h0y _ _ <<<"$(handle console 224,224,224)"
 [ -n "$h0y" ] || j_fail "the master shows no grey 0 dB fader handle"

@@ -27,9 +27,9 @@ d_export_arrangement plain
 j_note "plain: left $(left plain) dB, right $(right plain) dB"
 d_ge "$(left plain)" -30 && d_ge "$(right plain)" -30 || j_fail "the plain export lacks a side's tone"
 d_mixer_strips
-# The master group follows the head (40) and four strip pairs (480); its
+# The master group follows the head (40) and the strip columns (mstrips); its
 # faders' columns at 12 and 42, "Norm" at 4, 616 and "Link" at 36, 616.
-master=$((mx + 3 + 520)) mtop=$((my + 23))
+master=$((mx + 3 + 40 + mstrips)) mtop=$((my + 23))
 handle() { j_box "$1" $((master + $2)) "$mtop" 30 520 "$3"; }
 LINK="$((master + 36)) $((mtop + 616)) 26 14"
 GREY=224,224,224 AMBER=240,160,40

@@ -32,7 +32,8 @@ j_drag $((cx + 200)) $((cy + 8)) $((cx + 760)) $((cy + 8))
 sleep 0.8
 read -r cx cy cw ch <<<"$(j_window_rect '^Plug-ins - Track 1')"
 j_note "chain editor dragged to $cx $cy"
-[ "$cx" -gt 600 ] || j_fail "the chain editor's caption did not drag it (at $cx $cy)"
+# Right of the strips: the console's columns end 40 + mstrips pixels in.
+[ "$cx" -gt $((mx + 3 + 40 + mstrips)) ] || j_fail "the chain editor's caption did not drag it (at $cx $cy)"
 # Dragged by its caption off the strips, the editor leaves the console to
 # be used: track 2's empty slot opens track 2's own
 # editor, both open at once; its Cancel closes it alone.

@@ -22,12 +22,12 @@ d_two_tone_arrangement
 level() { d_rms_db "$J_FILES/$1.wav" 3 9 sinc "$2"; }
 d_export_arrangement plain
 d_mixer_strips
-# The master group follows the head (40) and four strip pairs (480); its
+# The master group follows the head (40) and the strip columns (mstrips); its
 # EQ column starts 120 pixels into it, the mid-low gain knob in its third
 # row at 126, 326 there, its value box (the band's name at the centre, else
 # the gain) under it. A click leaves the knob framed as the one selected:
 # whether it stands where it stood is read from its value box.
-master=$((mx + 3 + 520)) mtop=$((my + 23))
+master=$((mx + 3 + 40 + mstrips)) mtop=$((my + 23))
 kx=$((master + 137)) ky=$((mtop + 337))
 knob() { echo $((master + 122)) $((mtop + 322)) 30 40; }
 value() { echo $((master + 122)) $((mtop + 350)) 30 11; }

@@ -19,12 +19,12 @@ d_file_output
 d_arrangement_of "$src"
 d_export_arrangement plain
 d_mixer_strips
-# The master group follows the head (40) and the strip pairs (480); its
+# The master group follows the head (40) and the strip columns (mstrips); its
 # module column starts 120 pixels into it, the output rows below the mono
 # switch: "Mix in file..." at 124, 468 and "set filename" at 124, 484. The
 # switch's lamp is read inside its edge, where the keyboard's focus frame
 # of the button clicked last does not reach.
-master=$((mx + 3 + 520)) mtop=$((my + 23))
+master=$((mx + 3 + 40 + mstrips)) mtop=$((my + 23))
 switch() { echo $((master + 127)) $((mtop + 471)) 66 8; }
 mixed=$J_FILES/mixed.wav
 j_click $((master + 160)) $((mtop + 491))

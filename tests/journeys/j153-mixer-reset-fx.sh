@@ -22,9 +22,9 @@ d_knob_drag $((ox + 10)) $((oy + 170)) "0 -20" "10 -25" "20 -20" "40 -40" "80 -8
 j_grab turned
 [ "$(j_differs console $(knob) turned)" -gt 10 ] || j_fail "track 1's mid-low EQ knob did not turn"
 d_export_arrangement turned
-# The tail follows the four strip pairs (480) and the master (200); its
+# The tail follows the the strip columns (mstrips) and the master (200); its
 # buttons stand one under the other, 16 pixels apart, "Reset FX" the 28th.
-j_click $((ox + 680 + 34)) $((oy + 4 + 27 * 16 + 7))
+j_click $((ox + mstrips + 200 + 34)) $((oy + 4 + 27 * 16 + 7))
 d_dialog '^restorix$'
 j_note "question at $D_RECT"
 j_grab question

@@ -27,9 +27,9 @@ src=$J_FILES/tone.wav
 sox -n -r 44100 -c 2 -b 16 "$src" synth 10 sine 1000 sine 1000 remix 1v0.5 2v0.7071
 d_arrangement_of "$src"
 d_mixer_strips
-# The master group follows the head (40) and the strip pairs (480); its
+# The master group follows the head (40) and the strip columns (mstrips); its
 # module column starts 120 pixels into it, the output button 500 down.
-master=$((mx + 3 + 520)) mtop=$((my + 23))
+master=$((mx + 3 + 40 + mstrips)) mtop=$((my + 23))
 label() { echo $((master + 126)) $((mtop + 502)) 68 10; }
 j_click $((master + 160)) $((mtop + 507))
 j_wait_popup || j_fail "the master's output button opened no popup (windows: $(j_windows))"

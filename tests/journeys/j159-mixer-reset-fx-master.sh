@@ -15,7 +15,7 @@ sox -n -r 44100 -c 2 -b 16 "$src" synth 10 sine 1000 vol 0.5
 j_start
 d_arrangement_of "$src"
 d_mixer_strips
-master=$((mx + 3 + 520)) mtop=$((my + 23))
+master=$((mx + 3 + 40 + mstrips)) mtop=$((my + 23))
 # The lamps are read inside their edges, where the focus frame of the
 # button clicked last does not reach.
 fft() { echo $((master + 163)) $((mtop + 132)) 13 8; }
@@ -25,7 +25,7 @@ sleep 0.8
 j_grab switched
 [ "$(j_differs console $(fft) switched)" -gt 50 ] || j_fail "the FFT filter switch did not light"
 [ "$(j_differs console $(fx) switched)" -gt 50 ] || j_fail "the master's FX lamp did not light"
-j_click $((ox + 680 + 34)) $((oy + 4 + 27 * 16 + 7))
+j_click $((ox + mstrips + 200 + 34)) $((oy + 4 + 27 * 16 + 7))
 d_dialog '^restorix$'
 j_grab question
 d_click 73 109

@@ -20,9 +20,9 @@ j_fresh_home
 d_gain_plugin_folder rx_test_gain.so "x2 gain"
 d_tone_arrangement_exported
 d_open_mixer
-# The master group follows the head (40) and four strip pairs (480): its
+# The master group follows the head (40) and the strip columns (mstrips): its
 # plug-in switch at the top (as j108 finds it).
-master=$((mx + 520))
+master=$((mx + 40 + mstrips))
 caption='^DirectX / VST Plug-Ins Master'
 open_chain_editor() { d_master_chain_editor; }
 at() { j_click $((cx + $1)) $((cy + $2)); }

@@ -60,7 +60,7 @@ heard() {
   fi
 }
 d_open_mixer
-master=$((mx + 520))
+master=$((mx + 40 + mstrips))
 caption='^DirectX / VST Plug-Ins Master'
 open_chain_editor() { d_master_chain_editor; }
 at() { j_click $((cx + $1)) $((cy + $2)); }

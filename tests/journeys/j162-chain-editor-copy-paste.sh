@@ -20,7 +20,7 @@ j_fresh_home
 d_two_tones_exported rx_test_gain.so
 d_open_mixer
 ox=$((mx + 3 + 40)) oy=$((my + 23))
-master=$((mx + 520))
+master=$((mx + 40 + mstrips))
 at() { j_click $((cx + $1)) $((cy + $2)); }
 INSERT="270 62" DELETE="270 91" OK="406 299" ROW2="120 84" COPY="171 38" PASTE="217 38"
 # Black pixels of the Paste button's caption (none while it is disabled).

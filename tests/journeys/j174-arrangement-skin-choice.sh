@@ -2,11 +2,12 @@
 # Choosing the project windows' skin in restorix. A skin folder beside the
 # program's own whose "vip.ini" gives the ruler's plain marker a picture of
 # its own (a red block). A marker set with Alt+M shows its built-in gold
-# flag; View > "Project window skin..." lists the skins at the pointer, and
-# picking the red one draws the marker in its picture at once, the gold flag
-# gone. At exit the choice is kept in the settings ("Skins", "VIPSkin"), and
+# flag; View > "Project window skin..." lists the skins at the pointer
+# after "Default Skin", and picking the red one draws the marker in its
+# picture at once, the gold flag gone. At exit the choice is kept in the settings ("Skins", "VIPSkin"), and
 # the next start shows the saved marker in it.
 . "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/dialog_steps.sh"
 skin=$(dirname "$J_PROGRAM")/bitmaps/j174-red-$$
 trap 'rm -rf "$skin"; j_cleanup' EXIT
 mkdir -p "$skin"
@@ -28,14 +29,9 @@ glyph="292 100 16 14"
 j_wait_pixels marker $glyph "255,215,0" 5 || j_fail "the marker's built-in gold flag does not show"
 [ "$(j_count marker $glyph 224,16,16)" -eq 0 ] || j_fail "the ruler shows the red block before any choice"
 
-j_open_menu v
-j_key j
-sleep 0.5
-j_wait_popup || j_fail "View > Project window skin... lists no skins"
-read -r px py pw ph < <(j_popup_rect)
-j_grab skins
-j_note "skins popup at $px $py ${pw}x$ph"
-j_click $((px + 30)) $((py + 10))
+d_skins_popup
+# This skin is the second entry, after "Default Skin".
+j_click $((px + 30)) $((py + 30))
 j_wait_no_popup || j_fail "the skins popup stays open"
 j_wait_pixels skinned $glyph "224,16,16" 80 ||
   j_fail "the marker is not drawn in the chosen skin's picture ($(j_count skinned $glyph 224,16,16) red pixels)"

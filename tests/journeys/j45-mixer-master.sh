@@ -19,8 +19,8 @@ j_move 500 250
 d_import "$J_FILES/tone.wav"
 d_open_mixer
 j_grab idle
-# The master group follows the head (40) and four strip pairs (480).
-master=$((mx + 520))
+# The master group follows the head (40) and the strip columns (mstrips).
+master=$((mx + 40 + mstrips))
 METERS="$((master + 74)) $((my + 50)) 24 464"
 PEAKS="$((master + 70)) $((my + 530)) 60 40"
 GREY=224,224,224

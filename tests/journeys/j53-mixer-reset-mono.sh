@@ -22,13 +22,13 @@ level() { d_rms_db "$J_FILES/$1.wav" 3 9 remix "$2" sinc "$3"; }
 d_export_arrangement centred
 d_open_mixer
 # The client starts inside the frame's edge and caption; the tail follows
-# the 40-pixel head, four strip pairs (480) and the master (200). Its
+# the 40-pixel head, the strip columns (mstrips) and the master (200). Its
 # buttons stand one under the other, 16 pixels apart, "Reset Mono" the
 # 25th.
 ox=$((mx + 3)) oy=$((my + 23))
 link2() { echo $((ox + 40 + 60 + 3)) $((oy + 596)) 26 14; }
 j_grab console
-j_click $((ox + 720 + 34)) $((oy + 4 + 24 * 16 + 7))
+j_click $((ox + 40 + mstrips + 200 + 34)) $((oy + 4 + 24 * 16 + 7))
 d_dialog '^restorix$'
 j_note "question at $D_RECT"
 j_grab question

@@ -29,9 +29,9 @@ d_tone_arrangement_exported
 
 d_open_mixer
 j_grab console
-# The master group follows the head (40) and four strip pairs (480); its
+# The master group follows the head (40) and the strip columns (mstrips); its
 # plug-in switch at the top, the slots below it, each with its menu button.
-master=$((mx + 520))
+master=$((mx + 40 + mstrips))
 SLOT0="$((master + 8)) $((my + 42)) 56 14"
 # The pixels of a rectangle near a colour.
 near() {
@@ -81,7 +81,7 @@ d_export_over_plain again 6.02 "the reopened arrangement"
 
 d_open_mixer
 j_grab console-again
-master=$((mx + 520))
+master=$((mx + 40 + mstrips))
 SLOT0="$((master + 8)) $((my + 42)) 56 14"
 lit=$(near console-again $SLOT0 $LIT)
 [ "$lit" -gt 300 ] || j_fail "after the reopening the first slot is not lit ($lit pixels)"
