@@ -3569,6 +3569,11 @@ TEST_F(ProjectWindowTest, HeadersShowTheTrackMetersUnderTheSwitches) {
   SampleInfo* t1 = ListNextAs(t0);
   PeakMeter* meters = TrackMeters(t0, 1);
   ASSERT_NE(meters, nullptr);
+  // The second pair (2 and 3) belongs to the inputs: the header lays out
+  // and hides only the first two.
+  meters[2].flags = meters[3].flags = kMeterShown;
+  PeakMeter inputs[2];
+  std::memcpy(inputs, meters + 2, sizeof inputs);
   const bool hadExtension = TrackMeters(t1, 0) != nullptr;
   const uint32_t words = ViewOptionWords()[vip->pi_ViewOptionSet];
   ViewOptionWords()[vip->pi_ViewOptionSet] = words | kViewTrackHeaders | kViewMeters;
@@ -3600,6 +3605,7 @@ TEST_F(ProjectWindowTest, HeadersShowTheTrackMetersUnderTheSwitches) {
   (void)Shot(view);
   EXPECT_EQ(meters[0].flags & kMeterShown, 0u);
   EXPECT_EQ(meters[1].flags & kMeterShown, 0u);
+  EXPECT_EQ(std::memcmp(inputs, meters + 2, sizeof inputs), 0) << "the input pair was laid out or hidden";
   ViewOptionWords()[vip->pi_ViewOptionSet] = words;
 }
 
