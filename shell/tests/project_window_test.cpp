@@ -449,6 +449,47 @@ TEST_F(ProjectWindowTest, TheRangeIsInvertedAndTheCursorIsOneLine) {
   EXPECT_EQ(ui::testing::PixelAt(cursor, x0 + 1, y), ui::testing::PixelAt(plain, x0 + 1, y));
 }
 
+// Each pane of a window split in three has its own ruler glyphs: the paint
+// sets the edit glyph in every pane, the play glyph shown goes to every
+// pane, and a pane named alone moves only its own.
+TEST_F(ProjectWindowTest, EveryPaneOfASplitWindowHasItsOwnCursorGlyphs) {
+  ProjektInfo* p = OpenFileByType(SoxWave("glyphpanes", 1, 16, 1.0), 0, 1, nullptr, nullptr, 0);
+  ASSERT_NE(p, nullptr);
+  CVel4View* view = GetProjectView(p);
+  ASSERT_NE(view, nullptr);
+  ::SendMessage(frame_->m_hWnd, WM_COMMAND, 32789, 0);  // three panes
+  ASSERT_EQ(p->pi_Displays, 3);
+  const int64_t length = p->pi_Length;
+  SetRangeBounds(p, length / 4, length / 2);
+  (void)Shot(view);
+  ASSERT_EQ(view->Layout().count, 3);
+  HDC dc = ::GetDC(view->m_hWnd);
+  ASSERT_NE(dc, nullptr);
+  auto x = [&](int pane, int64_t position) { return PositionToPixel(GetMasterMapping(p, pane), position); };
+  auto top = [&](int pane) { return view->Layout().panes[pane].top - kCursorGlyphHeight; };
+  for (int pane = 0; pane < 3; ++pane) {
+    SCOPED_TRACE(pane);
+    EXPECT_EQ(EditCursorGlyphX(p, pane), x(pane, length / 4));
+    EXPECT_EQ(PlayCursorGlyphX(p, pane), -1);
+    EXPECT_EQ(::GetPixel(dc, x(pane, length / 4), top(pane)), kEditCursorColour);
+  }
+  DrawPlayCursors(p, nullptr, -1, 3 * length / 4, kCursorsShowPlay);
+  for (int pane = 0; pane < 3; ++pane) {
+    SCOPED_TRACE(pane);
+    EXPECT_EQ(PlayCursorGlyphX(p, pane), x(pane, 3 * length / 4));
+    EXPECT_EQ(::GetPixel(dc, x(pane, 3 * length / 4), top(pane)), kPlayCursorColour);
+  }
+  for (int named : {2, 0}) {
+    SCOPED_TRACE(testing::Message() << "pane " << named << " alone");
+    const int64_t position = named == 2 ? length / 8 : 7 * length / 8;
+    DrawPlayCursors(p, nullptr, named, position, kCursorsShowPlay);
+    EXPECT_EQ(PlayCursorGlyphX(p, named), x(named, position));
+    EXPECT_EQ(PlayCursorGlyphX(p, 1), x(1, 3 * length / 4)) << "a pane not named keeps its glyph";
+  }
+  ::ReleaseDC(view->m_hWnd, dc);
+  ::SendMessage(frame_->m_hWnd, WM_COMMAND, 32787, 0);  // back to one pane
+}
+
 // The cursor glyphs on the ruler: after a paint the edit glyph stands at
 // the range's start and no play glyph while nothing plays; mode 2 shows
 // the play glyph at a position, or at the range's start without one;
