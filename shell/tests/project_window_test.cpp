@@ -2327,6 +2327,45 @@ TEST_F(ProjectWindowTest, OpenedFilesCaptionTheirStoredResolutionAndSize) {
   }
 }
 
+// Audio read in place from its file (an AIFF file is read through its
+// reader, not copied): the caption's size is the file's own byte count,
+// header included, not what the samples take in memory; a file emptied
+// meanwhile says 0, a file gone leaves the size of the samples.
+TEST_F(ProjectWindowTest, ACaptionOfAudioReadInPlaceGivesTheFilesSize) {
+  const std::string path = "/tmp/rx-view-" + std::to_string(getpid()) + "-inplace.aiff";
+  const std::string cmd = "sox -n -r 44100 -c 2 -b 16 " + path + " synth 0.5 sine 440 vol 0.8 2>/dev/null";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  files_.push_back(path);
+  const int64_t fileBytes = static_cast<int64_t>(std::filesystem::file_size(path));
+  ProjektInfo* p = OpenFileByType(path, 0, 1, nullptr, nullptr, 0);
+  ASSERT_NE(p, nullptr);
+  ProjektInfo* wave = p->pi_Kind == kProjektWave ? p : periphery::GetLinkedWaveProjekt(p);
+  ASSERT_NE(wave, nullptr);
+  ASSERT_NE(wave->pi_FileFlags & kSiReader, 0u);
+  const SampleInfo* first = ListFirstAs<SampleInfo>(&wave->pi_Samples);
+  ASSERT_NE(first, nullptr);
+  const int64_t sampleBytes = int64_t{first->si_Width} * first->si_Channels * wave->pi_Length;
+  ASSERT_NE(sampleBytes, fileBytes);
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    int64_t shown;
+  };
+  const Case cases[] = {
+      {"as opened", [] {}, fileBytes},
+      {"emptied", [&] { std::filesystem::resize_file(path, 0); }, 0},
+      {"gone", [&] { std::filesystem::remove(path); }, sampleBytes},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.change();
+    const std::string caption = BuildProjectCaption(p);
+    EXPECT_NE(caption.find(" M: " + FormatGroupedNumber64(c.shown) + "  (AIFF)"), std::string::npos) << caption;
+  }
+  ASSERT_EQ(CloseProjekt(p, 0), 1);
+  ui::testing::Pump();
+}
+
 // Two open wave files of one name in two folders show their full paths,
 // the others their names; audio decoded from a compressed file says which.
 TEST_F(ProjectWindowTest, CaptionsTellTwinNamesApartAndNameTheDecodedFormat) {
