@@ -3637,6 +3637,65 @@ TEST_F(ProjectWindowTest, TheLaneSizeButtonMinimisesAndGivesTheLaneItsRoomBack) 
   }
 }
 
+// What the lane-size change answers to the window: minimising gives the
+// lane's height before, restoring a lane that is tall enough gives 0,
+// restoring with room enough the lanes' mean height; a lane outside the
+// pane's shown tracks changes state and answers 0, asking nothing of the
+// shown ones.
+TEST_F(ProjectWindowTest, TheLaneSizeChangeAnswersByTheLanesRoom) {
+  const uint32_t words = ViewOptionWords()[0];
+  struct Restore {
+    uint32_t w;
+    ~Restore() { ViewOptionWords()[0] = w; }
+  } restore{words};
+  ProjektInfo* vip = Arrangement("laneanswers", 2, 44100, 40000);
+  while (vip->pi_Mode < 4) ASSERT_NE(CreateTrackLike(vip, ListFirstAs<SampleInfo>(&vip->pi_Samples)), nullptr);
+  ViewOptionWords()[0] = words | kViewTrackHeaders;
+  vip->pi_VisibleStartChannels[0] = 0;
+  vip->pi_VisibleEndChannels[0] = 3;
+  CVel4View* view = ShowProjectInWindow(vip);
+  ASSERT_NE(view, nullptr);
+  (void)Shot(view);
+  std::vector<SampleInfo*> tracks;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&vip->pi_Samples); t; t = ListNextAs(t)) tracks.push_back(t);
+  ASSERT_EQ(tracks.size(), 4u);
+  const int height = tracks[1]->si_Views[0].vm_Height;
+  ASSERT_GE(height, 100) << "three lanes share the pane";
+  struct Case {
+    const char* what;
+    size_t track;
+    int state;
+    int answer;  // -1: the mean of the lanes, at least the default height
+    bool minimised;
+  };
+  const Case cases[] = {
+      {"outside minimised", 3, 1, 0, true},
+      {"outside restored", 3, 0, 0, false},
+      {"shown minimised", 1, 1, height, true},
+      {"shown restored with room", 1, 0, -1, false},
+      {"tall enough restored", 0, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int answer = SetTrackMinimized(vip, tracks[c.track], c.state, 1);
+    if (c.answer >= 0) {
+      EXPECT_EQ(answer, c.answer);
+    } else {
+      EXPECT_GE(answer, 100);
+      EXPECT_LT(answer, view->Layout().panes[0].bottom - view->Layout().panes[0].top);
+    }
+    EXPECT_EQ(IsTrackMinimized(tracks[c.track]), c.minimised);
+    for (size_t i = 0; i < tracks.size(); ++i) {
+      if (i != c.track) {
+        EXPECT_FALSE(IsTrackMinimized(tracks[i])) << i;
+      }
+    }
+    EXPECT_EQ(vip->pi_VisibleStartChannels[0], 0);
+    EXPECT_EQ(vip->pi_VisibleEndChannels[0], 3);
+    (void)Shot(view);
+  }
+}
+
 // The header meters: a track with a mix extension shows its left and right
 // meters as two bars under its switches, drawn segment by segment in the
 // window; without meters in the view set they are hidden, and a track
