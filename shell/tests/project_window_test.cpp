@@ -2366,6 +2366,42 @@ TEST_F(ProjectWindowTest, ACaptionOfAudioReadInPlaceGivesTheFilesSize) {
   ui::testing::Pump();
 }
 
+// The guards of the commands that need a wave or an arrangement: the right
+// kind passes in silence (a wave view of an arrangement passes as a wave
+// only where it is allowed), any other project or none is refused with
+// one message.
+TEST_F(ProjectWindowTest, TheProjectKindGuardsPassTheirKindAndTellWhyOthersAreRefused) {
+  ProjektInfo* wave = Wave("guardwave", 1000);
+  ProjektInfo* vip = Arrangement("guardvip", 2, 44100, 1000);
+  ProjektInfo* waveView = Arrangement("guardview", 2, 44100, 1000);
+  ASSERT_TRUE(wave != nullptr && vip != nullptr && waveView != nullptr);
+  waveView->pi_Flags |= kPiWaveView;
+  struct Case {
+    const char* what;
+    std::function<BOOL()> guard;
+    bool passes;
+  };
+  const Case cases[] = {
+      {"wave as wave", [&] { return RequireWaveProject(wave, 0); }, true},
+      {"wave as wave, views allowed", [&] { return RequireWaveProject(wave, 1); }, true},
+      {"arrangement as wave", [&] { return RequireWaveProject(vip, 1); }, false},
+      {"wave view as wave, allowed", [&] { return RequireWaveProject(waveView, 1); }, true},
+      {"wave view as wave, not allowed", [&] { return RequireWaveProject(waveView, 0); }, false},
+      {"none as wave", [&] { return RequireWaveProject(nullptr, 1); }, false},
+      {"arrangement as arrangement", [&] { return RequireVirtualProject(vip); }, true},
+      {"wave as arrangement", [&] { return RequireVirtualProject(wave); }, false},
+      {"none as arrangement", [&] { return RequireVirtualProject(nullptr); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    shown_.clear();
+    EXPECT_EQ(c.guard() != FALSE, c.passes);
+    EXPECT_EQ(shown_.size(), c.passes ? 0u : 1u);
+  }
+  shown_.clear();
+  waveView->pi_Flags &= ~kPiWaveView;
+}
+
 // Two open wave files of one name in two folders show their full paths,
 // the others their names; audio decoded from a compressed file says which.
 TEST_F(ProjectWindowTest, CaptionsTellTwinNamesApartAndNameTheDecodedFormat) {
