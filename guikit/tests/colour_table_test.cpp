@@ -101,6 +101,26 @@ TEST_F(ColourTableTest, EveryMouseMessageOfADragIsHandledAndTheValuesFollowBothW
   EXPECT_EQ(send(WM_LBUTTONDBLCLK, POINT{30, 5}), 0);
 }
 
+// Values set by the program move the crosshair to their place, at either
+// end of each axis as between them.
+TEST_F(ColourTableTest, SetValuesPutTheCrosshairAtTheirPlace) {
+  Make();
+  struct Case {
+    int x, y;
+    LONG crossX, crossY;
+  };
+  // 40 x 30: x at truncate(40 x / 100), y at 30 - truncate(30 y / 100); the
+  // maximum lies on the far edge, where the paint keeps it inside.
+  for (const Case& c : {Case{75, 20, 30, 24}, Case{0, 100, 0, 0}, Case{100, 0, 40, 30}, Case{50, 50, 20, 15}}) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+    table_.SetValues(c.x, c.y);
+    EXPECT_EQ(table_.GetXValue(), c.x);
+    EXPECT_EQ(table_.GetYValue(), c.y);
+    EXPECT_EQ(table_.Crosshair().x, c.crossX);
+    EXPECT_EQ(table_.Crosshair().y, c.crossY);
+  }
+}
+
 TEST_F(ColourTableTest, OnlyChangesPostButADoubleClickAlwaysDoes) {
   Make();
   MessageSpy spy(owner_.GetSafeHwnd());
