@@ -6900,7 +6900,9 @@ TEST_F(ProjectPropertiesTest, TheStatusPageListsTheUsedWavesAndWritesTheReport) 
   EXPECT_EQ(launched_, std::vector<std::string>{report}) << "the report is opened";
   std::string text;
   ASSERT_TRUE(platform::ReadWholeFile(report, text));
-  EXPECT_NE(text.find(" - File List\r\n"), std::string::npos);
+  // The title, underlined with dashes as long as it.
+  const std::string title = "restorix - File List";
+  EXPECT_EQ(text.rfind(title + "\r\n" + std::string(title.size(), '-') + "\r\nProject: \"", 0), 0u) << text;
   EXPECT_NE(text.find("Objects: 2\r\n"), std::string::npos) << text;
   EXPECT_NE(text.find("  1.  \"" + inName + "\""), std::string::npos) << text;
   EXPECT_NE(text.find("  2.  \"" + outName + "\""), std::string::npos) << text;
