@@ -1976,6 +1976,34 @@ TEST_F(ProjectWindowTest, KeepingTheCursorInSightHoldsOffFollowingThePlayPositio
   settings = saved;
 }
 
+// A zoom about a point keeps that point where it stood in the section: at
+// the section's start, its end, a quarter in; a section of no width has no
+// place to keep, and the point comes to its middle.
+TEST_F(ProjectWindowTest, AZoomAboutAPointKeepsItsPlaceInTheSection) {
+  ProjektInfo* p = Wave("pivot", 20000);
+  (void)LayoutProjectWindow(p, RECT{0, 0, 400, 200});
+  ViewMapping* m = GetMasterMapping(p, 0);
+  struct Case {
+    const char* what;
+    int64_t first, last, pivot;
+    int64_t wantFirst, wantLast;
+  };
+  const Case cases[] = {
+      {"at the start", 8000, 12000, 8000, 8000, 10000},
+      {"at the end", 8000, 12000, 12000, 10000, 12000},
+      {"a quarter in", 8000, 12000, 9000, 8500, 10500},
+      {"no width", 10000, 10000, 10000, 9000, 11000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m->vm_First = c.first;
+    m->vm_Last = c.last;
+    ASSERT_NE(ZoomSection(p, m, 2000, c.pivot, -1), nullptr);
+    EXPECT_EQ(m->vm_First, c.wantFirst);
+    EXPECT_EQ(m->vm_Last, c.wantLast);
+  }
+}
+
 TEST_F(ProjectWindowTest, SectionLimits) {
   ProjektInfo* p = Wave("sect", 20000);
   (void)LayoutProjectWindow(p, RECT{0, 0, 400, 200});
