@@ -246,6 +246,29 @@ TEST_F(TrackInfoTest, EverySwitchOkTakesIsShownBothWaysWhenTheDialogOpensAgain) 
   }
 }
 
+// The rate list a record combo takes: every rate from the lowest to the
+// highest, in the dialog's own combo, with the unit or without.
+TEST_F(TrackInfoTest, TheRateListHasEveryRateWithOrWithoutItsUnit) {
+  constexpr int kInput = 447;
+  for (const bool unit : {true, false}) {
+    SCOPED_TRACE(unit ? "with the unit" : "without");
+    std::vector<std::string> items;
+    ASSERT_TRUE(OpenFor(0, [&](HWND h) {
+      ::SendDlgItemMessage(h, kInput, CB_RESETCONTENT, 0, 0);
+      FillSampleRateCombo(h, kInput, unit);
+      const auto n = static_cast<int>(::SendDlgItemMessage(h, kInput, CB_GETCOUNT, 0, 0));
+      for (int i = 0; i < n; ++i) {
+        char text[64] = {};
+        ::SendDlgItemMessage(h, kInput, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+        items.emplace_back(text);
+      }
+      Click(h, IDCANCEL);
+    }));
+    const std::string hz = unit ? " Hz" : "";
+    EXPECT_EQ(items, (std::vector<std::string>{"22050" + hz, "32000" + hz, "44100" + hz, "48000" + hz}));
+  }
+}
+
 // A record file name typed with a folder keeps only its file name, made
 // safe, with the extension of the recording kind; a typed folder is taken
 // only when it can be written, else the record folder stays.
