@@ -52,6 +52,38 @@ TEST_F(ColorFrameTest, ColourIndexesOutsideTheTableAreIgnored) {
   EXPECT_EQ(frame_.GetColor(12), RGB(0, 0, 0));
 }
 
+// A font given at creation brings its text colour, unless the colour is
+// the "none" value -1: then the text keeps the colour it had.
+TEST_F(ColorFrameTest, AFontsTextColourIsTakenUnlessItIsNone) {
+  struct Case {
+    UINT options;
+    COLORREF given, shown;
+  };
+  const COLORREF before = RGB(1, 2, 3);
+  const Case cases[] = {
+      {QVCOLF_OPT_SETFONT, RGB(4, 5, 6), RGB(4, 5, 6)},
+      {QVCOLF_OPT_SETFONT, COLORREF(-1), before},
+      {QVCOLF_OPT_SETFONT, COLORREF(-2), COLORREF(-2)},
+      {QVCOLF_OPT_SETFONT, 0, 0},
+      {0, RGB(4, 5, 6), before},  // no font: the colour is not looked at
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.options << " " << c.given);
+    Probe frame;
+    QVColorFrameInitData init;
+    init.options = QVCOLF_OPT_CREATE;
+    init.style = WS_CHILD | WS_VISIBLE;
+    init.rect = RECT{0, 0, 20, 20};
+    ASSERT_TRUE(frame.CreateFromInit(&owner_, 901, &init));
+    frame.SetColor(10, before, FALSE);
+    init.options = c.options;
+    init.textColour = c.given;
+    ASSERT_TRUE(frame.CreateFromInit(&owner_, 901, &init));
+    EXPECT_EQ(frame.TextColour(), c.shown);
+    frame.DestroyWindow();
+  }
+}
+
 TEST_F(ColorFrameTest, ATextOffsetTakesThePlaceOfTheCaptionBand) {
   Make(0, RECT{0, 0, 100, 60});
   frame_.SetCaptionHeight(20);

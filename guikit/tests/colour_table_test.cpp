@@ -69,6 +69,58 @@ TEST_F(ColourTableTest, DraggingOutsideKeepsTheCrosshairOnTheEdgePixel) {
   }
 }
 
+// Every mouse message of a press, a drag in each direction and a release
+// is the chart's own: each is answered as handled (0), and the values
+// follow the crosshair both ways along each axis.
+TEST_F(ColourTableTest, EveryMouseMessageOfADragIsHandledAndTheValuesFollowBothWays) {
+  Make();
+  auto send = [&](UINT msg, POINT p) { return ::SendMessage(hwnd(), msg, MK_LBUTTON, MAKELPARAM(p.x, p.y)); };
+  const POINT before = table_.Crosshair();
+  EXPECT_EQ(send(WM_MOUSEMOVE, POINT{30, 5}), 0) << "a move without a press";
+  EXPECT_EQ(table_.Crosshair().x, before.x) << "moves nothing";
+  EXPECT_EQ(table_.Crosshair().y, before.y) << "moves nothing";
+  EXPECT_EQ(send(WM_LBUTTONDOWN, POINT{20, 15}), 0);
+  struct Step {
+    POINT to;
+    int x, y;
+  };
+  const Step steps[] = {
+      {POINT{30, 15}, 75, 50}, {POINT{10, 15}, 25, 50}, {POINT{10, 6}, 25, 80},
+      {POINT{10, 24}, 25, 20}, {POINT{10, 24}, 25, 20},  // the same place again
+  };
+  for (const Step& st : steps) {
+    SCOPED_TRACE(testing::Message() << st.to.x << "," << st.to.y);
+    EXPECT_EQ(send(WM_MOUSEMOVE, st.to), 0);
+    EXPECT_EQ(table_.GetXValue(), st.x);
+    EXPECT_EQ(table_.GetYValue(), st.y);
+  }
+  EXPECT_EQ(send(WM_LBUTTONUP, POINT{10, 24}), 0);
+  EXPECT_EQ(send(WM_MOUSEMOVE, POINT{30, 5}), 0);
+  EXPECT_EQ(table_.GetXValue(), 25) << "a move after the release changes nothing";
+  t::Advance(1000);
+  EXPECT_EQ(send(WM_LBUTTONDBLCLK, POINT{30, 5}), 0);
+}
+
+// Values set by the program move the crosshair to their place, at either
+// end of each axis as between them.
+TEST_F(ColourTableTest, SetValuesPutTheCrosshairAtTheirPlace) {
+  Make();
+  struct Case {
+    int x, y;
+    LONG crossX, crossY;
+  };
+  // 40 x 30: x at truncate(40 x / 100), y at 30 - truncate(30 y / 100); the
+  // maximum lies on the far edge, where the paint keeps it inside.
+  for (const Case& c : {Case{75, 20, 30, 24}, Case{0, 100, 0, 0}, Case{100, 0, 40, 30}, Case{50, 50, 20, 15}}) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+    table_.SetValues(c.x, c.y);
+    EXPECT_EQ(table_.GetXValue(), c.x);
+    EXPECT_EQ(table_.GetYValue(), c.y);
+    EXPECT_EQ(table_.Crosshair().x, c.crossX);
+    EXPECT_EQ(table_.Crosshair().y, c.crossY);
+  }
+}
+
 TEST_F(ColourTableTest, OnlyChangesPostButADoubleClickAlwaysDoes) {
   Make();
   MessageSpy spy(owner_.GetSafeHwnd());

@@ -177,6 +177,24 @@ TEST_F(DesignerTest, TemplateSetsAndCaptionsFollowTheLayout) {
   EXPECT_EQ(::GetWindowTextLength(Record("IDC_TEXT").hwnd), 2047);
 }
 
+// A layout with two template sets finds a control's template in the
+// dialog set as well as in the control set: the button is made from its
+// template there (the listener sees it made, in its place).
+TEST_F(DesignerTest, ATemplateIsFoundInTheDialogSetAsInTheControlSet) {
+  Write("dialog_looks.ini", "[Btn2]\ncontrolClass = CQV_UniButton\noptions = QVB_OPT_INIT\n");
+  IdChanger changer;
+  dialog_.AddListener(&changer, kQVDD_InitUniButton);
+  Write("two_sets.ini",
+        "[dialog]\ncontrolTemplateFile = looks.ini\ndialogControlTemplateFile = dialog_looks.ini\ntemplate = Dlg\n"
+        "[B]\ncreate = create\ntype = CQV_UniButton\ntemplate = Btn2\nposition = 7 5 60 25\n"
+        "style = WS_CHILD | WS_VISIBLE\n");
+  ASSERT_TRUE(Load("two_sets.ini"));
+  EXPECT_EQ(dialog_.GetControlId("B"), 777);
+  ASSERT_NE(Record("B").hwnd, nullptr);
+  EXPECT_EQ(ChildRect(Record("B").hwnd).left, 7);
+  dialog_.RemoveListener(&changer);
+}
+
 // Alignment entries, one rule each unless skipped.
 TEST_F(DesignerTest, AlignmentEntriesAreCheckedAndBlocksKept) {
   ASSERT_TRUE(dialog_.RegisterControl("IDC_GO", kGo, nullptr, nullptr));

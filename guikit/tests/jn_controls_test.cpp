@@ -94,6 +94,31 @@ TEST_F(JNStaticDrawTest, WideTextsEndInAnEllipsisMultiLineOnesNever) {
   EXPECT_EQ(ui::testing::PixelAt(shot, 40, 10), RGB(0x80, 0x80, 0x80));
 }
 
+// Set up without a text of its own, a static with the window-text flag
+// shows its window's text; given a text, or without the flag, it shows
+// what it was given.
+TEST_F(JNStaticDrawTest, AStaticWithoutATextTakesItsWindowsTextWhenAskedTo) {
+  RegisterStandardControls();
+  CWnd owner;
+  ASSERT_TRUE(owner.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr));
+  struct Case {
+    const char* given;
+    int flags;
+    const char* shown;
+  };
+  const Case cases[] = {{"", JN_Static::kWindowText, "from the window"},
+                        {nullptr, JN_Static::kWindowText, "from the window"},
+                        {"own", JN_Static::kWindowText, "own"},
+                        {"", 0, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.given ? c.given : "null") << " flags " << c.flags);
+    JN_Static text;
+    ASSERT_TRUE(text.Create("from the window", WS_CHILD | WS_VISIBLE, RECT{0, 0, 80, 20}, &owner, 4));
+    text.Setup(4, c.given, 12, 0, c.flags, nullptr, 0, 0, 0, 0);
+    EXPECT_EQ(text.Text(), c.shown);
+  }
+}
+
 class JNButtonTest : public ui::testing::WindowTest {
  protected:
   void SetUp() override {

@@ -97,6 +97,25 @@ TEST_F(PeakMeterTest, TimedRecoilFallsFivePercentEveryEightyMilliseconds) {
   EXPECT_EQ(meter_.SetLevel(0.3f, FALSE, 5, FALSE), 0.0f) << "a channel outside the count";
 }
 
+// Init data left at its defaults makes a plain vertical meter: the bar runs
+// along the height, full scale at the top; the horizontal flag turns it
+// along the width.
+TEST_F(PeakMeterTest, DefaultInitDataMakesAVerticalMeterAlongItsHeight) {
+  for (const bool horizontal : {false, true}) {
+    SCOPED_TRACE(horizontal ? "horizontal" : "defaults");
+    CQV_PeakMeterCtrl meter;
+    QVPeakMeterInitData init;
+    init.options = QVPM_OPT_CREATE | QVPM_OPT_INIT;
+    init.style = WS_CHILD | WS_VISIBLE;
+    init.rect = RECT{0, 0, 20, 100};
+    if (horizontal) init.flags |= QVP_HORIZONTAL;
+    ASSERT_TRUE(meter.InitFromData(&owner_, 301, &init));
+    EXPECT_EQ(meter.LevelToPosition(1.0f), horizontal ? 20 : 100);
+    EXPECT_EQ(meter.LevelToPosition(0.5f), horizontal ? 10 : 50);
+    meter.DestroyWindow();
+  }
+}
+
 TEST_F(PeakMeterTest, BarsAndZones) {
   Make(0);
   meter_.SetBars(3, 4, 2, 1, COLORREF(-1));

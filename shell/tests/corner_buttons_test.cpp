@@ -159,8 +159,14 @@ TEST_F(WindowButtons, EachButtonStandsBesideThePanesAndItsPressRunsItsCommand) {
   EXPECT_EQ(g->window[14].x + g->window[14].width, pane.right - 3) << "the last one at the pane's right end";
   EXPECT_EQ(g->window[15].height, 0) << "the pane's own track-count button stands for it";
   int leftmostZoom = pane.right;
+  // Each pane button shown carries its sign: the zoom in and out buttons
+  // "+" and "-" always, the others where the pane has them.
+  const char* const signs[kPaneButtonKinds] = {"V", "2", "+", "-", "h", "v"};
   for (int kind = 0; kind < kPaneButtonKinds; ++kind) {
     if (g->pane[kind][0].height > 0) leftmostZoom = std::min(leftmostZoom, static_cast<int>(g->pane[kind][0].x));
+    if (g->pane[kind][0].height > 0 || kind == 2 || kind == 3) {
+      EXPECT_STREQ(g->pane[kind][0].text, signs[kind]) << "pane button " << kind;
+    }
   }
   const ViewButton* row[4] = {&g->headerRow[11], &g->window[16], &g->window[17], &g->window[18]};
   for (int i = 0; i < 4; ++i) {

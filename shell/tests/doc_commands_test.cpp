@@ -4412,6 +4412,28 @@ TEST_F(DocTransportTest, TheMarkerListJumpsToItsMarker) {
   view.SetProjekt(nullptr);
 }
 
+// A view that moves to another project gives up its entry of the project
+// it left, but never the entry of a view that took that project since: the
+// project's view is the one that shows it.
+TEST_F(DocCommandsTest, AViewMovedToAnotherProjectLeavesTheOldOneToItsOwnView) {
+  ProjektInfo* left = Ramp("viewleft", 2000);
+  ProjektInfo* moved = Ramp("viewmoved", 2000);
+  ASSERT_TRUE(left != nullptr && moved != nullptr);
+  for (const bool takenOver : {false, true}) {
+    SCOPED_TRACE(takenOver ? "another view took the project" : "the view alone");
+    CVel4View first, second;
+    first.SetProjekt(left);
+    if (takenOver) second.SetProjekt(left);
+    first.SetProjekt(moved);
+    EXPECT_EQ(GetProjectView(moved), &first);
+    EXPECT_EQ(GetProjectView(left), takenOver ? &second : nullptr);
+    first.SetProjekt(nullptr);
+    second.SetProjekt(nullptr);
+    EXPECT_EQ(GetProjectView(left), nullptr);
+    EXPECT_EQ(GetProjectView(moved), nullptr);
+  }
+}
+
 // A jump the cursor cannot make (the marker lies past the project's end,
 // as after the end was cut away) changes nothing: the marker the project
 // had stays its current one and the view does not take the cursor for a
@@ -6878,7 +6900,9 @@ TEST_F(ProjectPropertiesTest, TheStatusPageListsTheUsedWavesAndWritesTheReport) 
   EXPECT_EQ(launched_, std::vector<std::string>{report}) << "the report is opened";
   std::string text;
   ASSERT_TRUE(platform::ReadWholeFile(report, text));
-  EXPECT_NE(text.find(" - File List\r\n"), std::string::npos);
+  // The title, underlined with dashes as long as it.
+  const std::string title = "restorix - File List";
+  EXPECT_EQ(text.rfind(title + "\r\n" + std::string(title.size(), '-') + "\r\nProject: \"", 0), 0u) << text;
   EXPECT_NE(text.find("Objects: 2\r\n"), std::string::npos) << text;
   EXPECT_NE(text.find("  1.  \"" + inName + "\""), std::string::npos) << text;
   EXPECT_NE(text.find("  2.  \"" + outName + "\""), std::string::npos) << text;

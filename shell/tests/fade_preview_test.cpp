@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ui/gdi/gdi.h"
+#include "platform/ui/win/winapi.h"
+
 namespace rx {
 namespace {
 
@@ -43,6 +46,53 @@ TEST(FadePreview, OffsetMarksStandAtTheirRatio) {
   EXPECT_EQ(FadeOffsetMarkX(true, 0, 102, 0.25), 26);
   EXPECT_EQ(FadeOffsetMarkX(false, 0, 102, 0.25), 76);
   EXPECT_EQ(FadeOffsetMarkX(false, 0, 102, 1.0), 1);
+}
+
+// The curve is drawn where its points lie, in the bright pen or, dimmed,
+// in the dim one; the offset mark stands at its column from top to bottom.
+TEST(FadePreview, TheCurveAndItsMarkAreDrawnInTheirPens) {
+  constexpr int kW = 102, kH = 60;
+  HDC screen = ::GetDC(nullptr);
+  HDC dc = ::CreateCompatibleDC(screen);
+  HBITMAP bitmap = ::CreateCompatibleBitmap(screen, kW, kH);
+  HGDIOBJ old = ::SelectObject(dc, bitmap);
+  struct Case {
+    unsigned mode;
+    COLORREF pen;
+  };
+  const Case cases[] = {{0, kFadePreviewPen},
+                        {kPreviewFadeIn, kFadePreviewPen},
+                        {kPreviewDim, kFadePreviewDimPen},
+                        {kPreviewFadeIn | kPreviewDim, kFadePreviewDimPen}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    const RECT all{0, 0, kW, kH};
+    HBRUSH black = ::CreateSolidBrush(0);
+    ::FillRect(dc, &all, black);
+    ::DeleteObject(black);
+    FadeShapeSettings side;
+    side.LinLog = 100;
+    const bool in = (c.mode & kPreviewFadeIn) != 0;
+    DrawFadePreview(side, side, c.mode, dc, 0, kW, 0, kH - 1, 0.25);
+    const std::vector<POINT> points = FadePreviewPoints(side, in, 0, kW, 0, kH - 1);
+    ASSERT_FALSE(points.empty());
+    const int mark = FadeOffsetMarkX(in, 0, kW, 0.25);
+    int drawn = 0;
+    for (const POINT& p : points) {
+      if (p.x == mark) continue;
+      if (::GetPixel(dc, p.x, p.y) == c.pen) ++drawn;
+    }
+    // Every vertex but the last (a line leaves its end point out).
+    EXPECT_GE(drawn, static_cast<int>(points.size()) - 2);
+    // The mark is dotted or dashed: a good part of its column, top to bottom.
+    int marked = 0;
+    for (int y = 0; y < kH - 1; ++y) marked += ::GetPixel(dc, mark, y) == kFadePreviewDimPen ? 1 : 0;
+    EXPECT_GE(marked, kH / 4) << "the offset mark";
+  }
+  ::SelectObject(dc, old);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(dc);
+  ::ReleaseDC(nullptr, screen);
 }
 
 }  // namespace

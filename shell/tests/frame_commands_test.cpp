@@ -1001,6 +1001,16 @@ TEST_F(AnalyserCommandsTest, TheAnalyzerWindowCommandOpensAndClosesTheSpectrosco
   Command(33275);
   EXPECT_EQ(FindVisualisationDialog(0, 0), nullptr);
   EXPECT_EQ(PlaybackVisuGroup().RegisteredCount(), 0) << "the window's analyser left the group";
+  // A window open but hidden is open all the same: the command closes it
+  // rather than opening a second one.
+  Command(33275);
+  window = FindVisualisationDialog(0, 0);
+  ASSERT_NE(window, nullptr);
+  window->ShowWindow(SW_HIDE);
+  ASSERT_EQ(FindVisualisationDialog(0, 1), nullptr);
+  Command(33275);
+  EXPECT_EQ(FindVisualisationDialog(0, 0), nullptr);
+  EXPECT_EQ(OpenPlaybackVisuWindows().size(), 0u);
 }
 
 class SwitchCommandsTest : public FrameCommandsTest {

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,95 @@ TEST_F(ProgramSettingsTest, AnEmptyIniGivesTheDefaultsAndTheExitWritesOnlyWhatIt
   EXPECT_EQ(file.Keys("NewsFeedControl"), (std::vector<std::string>{"ItemCount", "Settings"}));
   EXPECT_EQ(file.Keys("Paths"), (std::vector<std::string>{"TempFilePath"}));
   EXPECT_EQ(file.Keys("Sync"), (std::vector<std::string>{"SyncMediaIn"}));
+}
+
+// Every key of the block's lists starts at its documented value when the
+// ini does not give it: a default no other test reads still decides what a
+// first start shows. The table is kept by hand; the key lists only name
+// the members, so a changed default or a key left out of the table fails.
+TEST_F(ProgramSettingsTest, EveryListedKeyOfAnEmptyIniHasItsDocumentedDefault) {
+  const std::map<std::string, double> numbers{
+      {"Effects RemoveDCStereoSeparate", 1}, {"Factors TransportWindowLeft", -1}, {"Factors TransportWindowTop", -1},
+      {"Factors TransportWindowRight", -1}, {"Factors TransportWindowBottom", -1}, {"Factors ToolsWindowLeft", -1},
+      {"Factors ToolsWindowTop", -1}, {"Factors ToolsWindowRight", -1}, {"Factors ToolsWindowBottom", -1},
+      {"Factors MixerWindowLeft", 10}, {"Factors MixerWindowTop", 10}, {"Factors MixerWindowRight", 650},
+      {"Factors MixerWindowBottom", 490}, {"Factors SmallMixerWindowLeft", 10}, {"Factors SmallMixerWindowTop", 10},
+      {"Factors SmallMixerWindowRight", 650}, {"Factors SmallMixerWindowBottom", 490},
+      {"Factors VerticalViewSplit", 50}, {"Factors ScrubbingMode", 3}, {"Factors FadeStartFaktor", 100},
+      {"Factors FadeEndFaktor", 100}, {"Factors MixStartFaktor", 0}, {"Factors MixEndFaktor", 0},
+      {"Factors ResaAlgorithmus", 1}, {"Factors ResaDelta", 0}, {"Factors HallAnteil", 80},
+      {"Factors HallDecay", 100}, {"Factors HallRaum", 100}, {"Factors EchoDelay", 300}, {"Factors EchoDecay", 80},
+      {"Factors LowPassCenter", 4000}, {"Factors HighPassCenter", 1000}, {"Factors BandPassCenter", 2000},
+      {"Factors BandPassWidth", 1000}, {"Factors PassSelect", 0}, {"Special DrawModeDef2_1", 6},
+      {"Special DrawModeDef2_2", 2}, {"Special MoveThresholdMillis1", 200}, {"Special MoveThresholdMillis2", 200},
+      {"Special MouseModeOld", 0}, {"Special MouseMode", 6}, {"Factors AddSamplesForRemoveUnused", 22050},
+      {"Factors MilliSecondsAfterObject", 5000}, {"Factors AlgorithmixDescratcherLatency", 14336},
+      {"Factors Resampling_HighQualityFlags", 0}, {"Factors RecordTransferBuffer", 16384},
+      {"Factors RecordWhilePlayOffset", 0}, {"Factors RecordLengthTime", 3600000}, {"Factors RecordStartTime", 43200},
+      {"Factors UndoLevels", 20}, {"Factors PhysicalUndoLevels", 10}, {"Factors UndoFlags", 35},
+      {"Factors UndoFunctionFlags", -1}, {"CrossFadePrefs CrossFadePrefHZoom", 30},
+      {"CrossFadePrefs CrossFadePrefHMinZoom", 5}, {"CrossFadePrefs CrossFadePrefHMaxZoom", 70},
+      {"CrossFadePrefs CrossFadePrefMoveMode", 0}, {"CrossFadePrefs CrossFadePrefRippleMode", 2},
+      {"CrossFadePrefs CrossFadePrefFlags", 13}, {"Factors SourceDestTrackNumber", 1}, {"Factors ObjectEditorID", 0},
+      {"Factors TrackinfoDlgMode", 0}, {"Factors StatusStoreFlags", 0xF000}, {"Factors ZoomStatusStoreFlags", 0x1000},
+      {"Factors VisualizerFlags", 0}, {"Factors VisualizerTimeOutMuteSendingMillis", 1000},
+      {"Factors VisualizerTimeForReturnMillis", 0}, {"Factors VisualizerRefreshTimeMillis", 0},
+      {"Factors VisualizerRefreshTimeMillis2", 0}, {"Factors ObjectReplaceFlags", 1024},
+      {"Factors NewVipFlags", 82052}, {"Factors NewVipSampleRate", 44100}, {"Factors CDPauseInSamples", 88200},
+      {"Factors CDAutoTimeOffset", 0}, {"Factors CDImportDriveIndex", 0}, {"Factors StartPauseSamples", 88200},
+      {"Factors VideoHeight", 50}, {"Factors VisualisationEnabled", 1}, {"Factors TransportFlags", 0},
+      {"Factors ToolsFlags", 1}, {"Factors Spurenzahl", 2}, {"Factors VariableSpurenAnzahl", 16},
+      {"Factors NewVipLengthNumber", 0}, {"Factors DefaultVIPLength", 74}, {"Factors NewGridType", 2},
+      {"Factors ImportFileOffset", 44}, {"Special MidiInDevice", 0}, {"Special MidiOutDevice", 0}, {"Record HD", 0},
+      {"Record RecordSampleRate", 44100}, {"Record Mono", 2}, {"Sync DitherFlags", 3}, {"Sync SyncSMPTEOffset", 0},
+      {"Sync SyncSMPTEOffsetCorrection", 0}, {"Sync SyncOutBPM", 0}, {"Sync SyncPreRollFrames", 0},
+      {"Sync SyncBPM", 0}, {"Sync SyncSMPTEType", 4}, {"Sync SyncFlags", 0}, {"Factors CacheReadPageReserve", 40},
+      {"Factors VIPTracksForBufferUse", 0}, {"Factors CachingTime", 6}, {"Factors PreloadingTime", 0},
+      {"Factors CDMarkerManager_FilterFlags", 0x1C00000}, {"Factors EffectCrossfadeLen", 200},
+      {"SpectralClean ssb_SpectralDesigner_rcWindowLeft", 0}, {"SpectralClean ssb_SpectralDesigner_rcWindowTop", 0},
+      {"SpectralClean ssb_SpectralDesigner_rcWindowRight", 1},
+      {"SpectralClean ssb_SpectralDesigner_rcWindowBottom", 1}, {"Special CDMediumType", 0},
+      {"Special CDMediumFlags", 0}, {"Colors_PickerDlg Color0", 0xDCD4C2}, {"Colors_PickerDlg Color1", 0x71D08E},
+      {"Colors_PickerDlg Color2", 0xE4B160}, {"Colors_PickerDlg Color3", 0x9F6DB7},
+      {"Colors_PickerDlg Color4", 0x5C77F4}, {"Colors_PickerDlg Color5", 0x5DD3F9},
+      {"Colors_PickerDlg Color6", 0xDCD4C2}, {"Colors_PickerDlg Color7", 0xDBC478},
+      {"Colors_PickerDlg Color8", 0x80B7AA}, {"Colors_PickerDlg Color9", 0xA4E5C3},
+      {"Colors_PickerDlg Color10", 0xECCC9A}, {"Colors_PickerDlg Color11", 0xBE98CF},
+      {"Colors_PickerDlg Color12", 0x9BABF8}, {"Colors_PickerDlg Color13", 0x9DE3F5},
+      {"Colors_PickerDlg Color14", 0xC3E0DF}, {"Colors_PickerDlg Color15", 0xCDD6A0}, {"Factors VoiceOverSpeed", 50},
+      {"Factors VoiceOverLevel", 20}, {"Record RecordAutoMixerFlags", 0}, {"Factors LatencyShiftUnit", 1},
+      {"Factors DefaultRecordFormatType", 0}, {"Effects RemoveDCThreshold", -90.0}, {"Factors ScrubbingSpeed", 0.25},
+      {"Factors PreViewTime", 4.0}, {"CrossFadePrefs CrossFadePrefStep1", 1.0},
+      {"CrossFadePrefs CrossFadePrefStep2", 10.0}, {"CrossFadePrefs CrossFadePrefStep3", 100.0},
+      {"CrossFadePrefs CrossFadePrefAbsHZoom", 10.0}, {"Sync DitherBits", 0.5}, {"Factors ZoomSetup1", 0.5},
+      {"Factors ZoomSetup2", 1.0}, {"Factors ZoomSetup3", 2.0}, {"Factors ZoomSetup4", 5.0},
+      {"Factors ZoomInOutPoint", 2.0}, {"PitchAndFamily StandardPitch", 440.0}, {"Factors ResaFaktor", 1.0},
+      {"Sync SyncFX", 0.0}, {"Sync SyncFX2", 0.0},
+  };
+  const std::map<std::string, std::string> texts{
+      {"Factors NewVIPMixerSetup", ""}, {"Paths MidiProjectName", ""}, {"Paths MidiDirectoryName", ""},
+      {"Paths OutputProjectName", "MixToFile.wav"}, {"Paths OutputDirectoryName", ""},
+      {"SpectralClean ssb_SpectralDesigner_PresetName", ""}, {"Record TakeName", "Take"},
+  };
+  ReadProgramSettings(Ini(""), SettingsMachine{});
+  const ProgramSettings& s = Settings();
+  std::map<std::string, double> gotNumbers;
+  std::map<std::string, std::string> gotTexts;
+#define RX_NUMBER(section, key, form, def) gotNumbers[section " " #key] = static_cast<double>(s.key);
+#define RX_TEXT(section, key, def) gotTexts[section " " #key] = s.key;
+  RX_SETTINGS_INT_KEYS(RX_NUMBER)
+  RX_SETTINGS_FLOAT_KEYS(RX_NUMBER)
+  RX_SETTINGS_DOUBLE_KEYS(RX_NUMBER)
+  RX_SETTINGS_TEXT_KEYS(RX_TEXT)
+#undef RX_NUMBER
+#undef RX_TEXT
+  EXPECT_EQ(gotNumbers.size(), numbers.size()) << "a key of the lists has no row here, or a row names no key";
+  for (const auto& [key, value] : numbers) {
+    const auto it = gotNumbers.find(key);
+    ASSERT_NE(it, gotNumbers.end()) << key;
+    EXPECT_FLOAT_EQ(static_cast<float>(it->second), static_cast<float>(value)) << key;
+  }
+  EXPECT_EQ(gotTexts, texts);
 }
 
 // The undo and dither keys have one owner, the settings block: it hands them

@@ -449,6 +449,47 @@ TEST_F(ProjectWindowTest, TheRangeIsInvertedAndTheCursorIsOneLine) {
   EXPECT_EQ(ui::testing::PixelAt(cursor, x0 + 1, y), ui::testing::PixelAt(plain, x0 + 1, y));
 }
 
+// Each pane of a window split in three has its own ruler glyphs: the paint
+// sets the edit glyph in every pane, the play glyph shown goes to every
+// pane, and a pane named alone moves only its own.
+TEST_F(ProjectWindowTest, EveryPaneOfASplitWindowHasItsOwnCursorGlyphs) {
+  ProjektInfo* p = OpenFileByType(SoxWave("glyphpanes", 1, 16, 1.0), 0, 1, nullptr, nullptr, 0);
+  ASSERT_NE(p, nullptr);
+  CVel4View* view = GetProjectView(p);
+  ASSERT_NE(view, nullptr);
+  ::SendMessage(frame_->m_hWnd, WM_COMMAND, 32789, 0);  // three panes
+  ASSERT_EQ(p->pi_Displays, 3);
+  const int64_t length = p->pi_Length;
+  SetRangeBounds(p, length / 4, length / 2);
+  (void)Shot(view);
+  ASSERT_EQ(view->Layout().count, 3);
+  HDC dc = ::GetDC(view->m_hWnd);
+  ASSERT_NE(dc, nullptr);
+  auto x = [&](int pane, int64_t position) { return PositionToPixel(GetMasterMapping(p, pane), position); };
+  auto top = [&](int pane) { return view->Layout().panes[pane].top - kCursorGlyphHeight; };
+  for (int pane = 0; pane < 3; ++pane) {
+    SCOPED_TRACE(pane);
+    EXPECT_EQ(EditCursorGlyphX(p, pane), x(pane, length / 4));
+    EXPECT_EQ(PlayCursorGlyphX(p, pane), -1);
+    EXPECT_EQ(::GetPixel(dc, x(pane, length / 4), top(pane)), kEditCursorColour);
+  }
+  DrawPlayCursors(p, nullptr, -1, 3 * length / 4, kCursorsShowPlay);
+  for (int pane = 0; pane < 3; ++pane) {
+    SCOPED_TRACE(pane);
+    EXPECT_EQ(PlayCursorGlyphX(p, pane), x(pane, 3 * length / 4));
+    EXPECT_EQ(::GetPixel(dc, x(pane, 3 * length / 4), top(pane)), kPlayCursorColour);
+  }
+  for (int named : {2, 0}) {
+    SCOPED_TRACE(testing::Message() << "pane " << named << " alone");
+    const int64_t position = named == 2 ? length / 8 : 7 * length / 8;
+    DrawPlayCursors(p, nullptr, named, position, kCursorsShowPlay);
+    EXPECT_EQ(PlayCursorGlyphX(p, named), x(named, position));
+    EXPECT_EQ(PlayCursorGlyphX(p, 1), x(1, 3 * length / 4)) << "a pane not named keeps its glyph";
+  }
+  ::ReleaseDC(view->m_hWnd, dc);
+  ::SendMessage(frame_->m_hWnd, WM_COMMAND, 32787, 0);  // back to one pane
+}
+
 // The cursor glyphs on the ruler: after a paint the edit glyph stands at
 // the range's start and no play glyph while nothing plays; mode 2 shows
 // the play glyph at a position, or at the range's start without one;
@@ -1935,6 +1976,34 @@ TEST_F(ProjectWindowTest, KeepingTheCursorInSightHoldsOffFollowingThePlayPositio
   settings = saved;
 }
 
+// A zoom about a point keeps that point where it stood in the section: at
+// the section's start, its end, a quarter in; a section of no width has no
+// place to keep, and the point comes to its middle.
+TEST_F(ProjectWindowTest, AZoomAboutAPointKeepsItsPlaceInTheSection) {
+  ProjektInfo* p = Wave("pivot", 20000);
+  (void)LayoutProjectWindow(p, RECT{0, 0, 400, 200});
+  ViewMapping* m = GetMasterMapping(p, 0);
+  struct Case {
+    const char* what;
+    int64_t first, last, pivot;
+    int64_t wantFirst, wantLast;
+  };
+  const Case cases[] = {
+      {"at the start", 8000, 12000, 8000, 8000, 10000},
+      {"at the end", 8000, 12000, 12000, 10000, 12000},
+      {"a quarter in", 8000, 12000, 9000, 8500, 10500},
+      {"no width", 10000, 10000, 10000, 9000, 11000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m->vm_First = c.first;
+    m->vm_Last = c.last;
+    ASSERT_NE(ZoomSection(p, m, 2000, c.pivot, -1), nullptr);
+    EXPECT_EQ(m->vm_First, c.wantFirst);
+    EXPECT_EQ(m->vm_Last, c.wantLast);
+  }
+}
+
 TEST_F(ProjectWindowTest, SectionLimits) {
   ProjektInfo* p = Wave("sect", 20000);
   (void)LayoutProjectWindow(p, RECT{0, 0, 400, 200});
@@ -2284,6 +2353,81 @@ TEST_F(ProjectWindowTest, OpenedFilesCaptionTheirStoredResolutionAndSize) {
     ASSERT_EQ(CloseProjekt(p, 0), 1);
     ui::testing::Pump();
   }
+}
+
+// Audio read in place from its file (an AIFF file is read through its
+// reader, not copied): the caption's size is the file's own byte count,
+// header included, not what the samples take in memory; a file emptied
+// meanwhile says 0, a file gone leaves the size of the samples.
+TEST_F(ProjectWindowTest, ACaptionOfAudioReadInPlaceGivesTheFilesSize) {
+  const std::string path = "/tmp/rx-view-" + std::to_string(getpid()) + "-inplace.aiff";
+  const std::string cmd = "sox -n -r 44100 -c 2 -b 16 " + path + " synth 0.5 sine 440 vol 0.8 2>/dev/null";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  files_.push_back(path);
+  const int64_t fileBytes = static_cast<int64_t>(std::filesystem::file_size(path));
+  ProjektInfo* p = OpenFileByType(path, 0, 1, nullptr, nullptr, 0);
+  ASSERT_NE(p, nullptr);
+  ProjektInfo* wave = p->pi_Kind == kProjektWave ? p : periphery::GetLinkedWaveProjekt(p);
+  ASSERT_NE(wave, nullptr);
+  ASSERT_NE(wave->pi_FileFlags & kSiReader, 0u);
+  const SampleInfo* first = ListFirstAs<SampleInfo>(&wave->pi_Samples);
+  ASSERT_NE(first, nullptr);
+  const int64_t sampleBytes = int64_t{first->si_Width} * first->si_Channels * wave->pi_Length;
+  ASSERT_NE(sampleBytes, fileBytes);
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    int64_t shown;
+  };
+  const Case cases[] = {
+      {"as opened", [] {}, fileBytes},
+      {"emptied", [&] { std::filesystem::resize_file(path, 0); }, 0},
+      {"gone", [&] { std::filesystem::remove(path); }, sampleBytes},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.change();
+    const std::string caption = BuildProjectCaption(p);
+    EXPECT_NE(caption.find(" M: " + FormatGroupedNumber64(c.shown) + "  (AIFF)"), std::string::npos) << caption;
+  }
+  ASSERT_EQ(CloseProjekt(p, 0), 1);
+  ui::testing::Pump();
+}
+
+// The guards of the commands that need a wave or an arrangement: the right
+// kind passes in silence (a wave view of an arrangement passes as a wave
+// only where it is allowed), any other project or none is refused with
+// one message.
+TEST_F(ProjectWindowTest, TheProjectKindGuardsPassTheirKindAndTellWhyOthersAreRefused) {
+  ProjektInfo* wave = Wave("guardwave", 1000);
+  ProjektInfo* vip = Arrangement("guardvip", 2, 44100, 1000);
+  ProjektInfo* waveView = Arrangement("guardview", 2, 44100, 1000);
+  ASSERT_TRUE(wave != nullptr && vip != nullptr && waveView != nullptr);
+  waveView->pi_Flags |= kPiWaveView;
+  struct Case {
+    const char* what;
+    std::function<BOOL()> guard;
+    bool passes;
+  };
+  const Case cases[] = {
+      {"wave as wave", [&] { return RequireWaveProject(wave, 0); }, true},
+      {"wave as wave, views allowed", [&] { return RequireWaveProject(wave, 1); }, true},
+      {"arrangement as wave", [&] { return RequireWaveProject(vip, 1); }, false},
+      {"wave view as wave, allowed", [&] { return RequireWaveProject(waveView, 1); }, true},
+      {"wave view as wave, not allowed", [&] { return RequireWaveProject(waveView, 0); }, false},
+      {"none as wave", [&] { return RequireWaveProject(nullptr, 1); }, false},
+      {"arrangement as arrangement", [&] { return RequireVirtualProject(vip); }, true},
+      {"wave as arrangement", [&] { return RequireVirtualProject(wave); }, false},
+      {"none as arrangement", [&] { return RequireVirtualProject(nullptr); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    shown_.clear();
+    EXPECT_EQ(c.guard() != FALSE, c.passes);
+    EXPECT_EQ(shown_.size(), c.passes ? 0u : 1u);
+  }
+  shown_.clear();
+  waveView->pi_Flags &= ~kPiWaveView;
 }
 
 // Two open wave files of one name in two folders show their full paths,
@@ -3557,6 +3701,65 @@ TEST_F(ProjectWindowTest, TheLaneSizeButtonMinimisesAndGivesTheLaneItsRoomBack) 
   }
 }
 
+// What the lane-size change answers to the window: minimising gives the
+// lane's height before, restoring a lane that is tall enough gives 0,
+// restoring with room enough the lanes' mean height; a lane outside the
+// pane's shown tracks changes state and answers 0, asking nothing of the
+// shown ones.
+TEST_F(ProjectWindowTest, TheLaneSizeChangeAnswersByTheLanesRoom) {
+  const uint32_t words = ViewOptionWords()[0];
+  struct Restore {
+    uint32_t w;
+    ~Restore() { ViewOptionWords()[0] = w; }
+  } restore{words};
+  ProjektInfo* vip = Arrangement("laneanswers", 2, 44100, 40000);
+  while (vip->pi_Mode < 4) ASSERT_NE(CreateTrackLike(vip, ListFirstAs<SampleInfo>(&vip->pi_Samples)), nullptr);
+  ViewOptionWords()[0] = words | kViewTrackHeaders;
+  vip->pi_VisibleStartChannels[0] = 0;
+  vip->pi_VisibleEndChannels[0] = 3;
+  CVel4View* view = ShowProjectInWindow(vip);
+  ASSERT_NE(view, nullptr);
+  (void)Shot(view);
+  std::vector<SampleInfo*> tracks;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&vip->pi_Samples); t; t = ListNextAs(t)) tracks.push_back(t);
+  ASSERT_EQ(tracks.size(), 4u);
+  const int height = tracks[1]->si_Views[0].vm_Height;
+  ASSERT_GE(height, 100) << "three lanes share the pane";
+  struct Case {
+    const char* what;
+    size_t track;
+    int state;
+    int answer;  // -1: the mean of the lanes, at least the default height
+    bool minimised;
+  };
+  const Case cases[] = {
+      {"outside minimised", 3, 1, 0, true},
+      {"outside restored", 3, 0, 0, false},
+      {"shown minimised", 1, 1, height, true},
+      {"shown restored with room", 1, 0, -1, false},
+      {"tall enough restored", 0, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int answer = SetTrackMinimized(vip, tracks[c.track], c.state, 1);
+    if (c.answer >= 0) {
+      EXPECT_EQ(answer, c.answer);
+    } else {
+      EXPECT_GE(answer, 100);
+      EXPECT_LT(answer, view->Layout().panes[0].bottom - view->Layout().panes[0].top);
+    }
+    EXPECT_EQ(IsTrackMinimized(tracks[c.track]), c.minimised);
+    for (size_t i = 0; i < tracks.size(); ++i) {
+      if (i != c.track) {
+        EXPECT_FALSE(IsTrackMinimized(tracks[i])) << i;
+      }
+    }
+    EXPECT_EQ(vip->pi_VisibleStartChannels[0], 0);
+    EXPECT_EQ(vip->pi_VisibleEndChannels[0], 3);
+    (void)Shot(view);
+  }
+}
+
 // The header meters: a track with a mix extension shows its left and right
 // meters as two bars under its switches, drawn segment by segment in the
 // window; without meters in the view set they are hidden, and a track
@@ -3569,6 +3772,11 @@ TEST_F(ProjectWindowTest, HeadersShowTheTrackMetersUnderTheSwitches) {
   SampleInfo* t1 = ListNextAs(t0);
   PeakMeter* meters = TrackMeters(t0, 1);
   ASSERT_NE(meters, nullptr);
+  // The second pair (2 and 3) belongs to the inputs: the header lays out
+  // and hides only the first two.
+  meters[2].flags = meters[3].flags = kMeterShown;
+  PeakMeter inputs[2];
+  std::memcpy(inputs, meters + 2, sizeof inputs);
   const bool hadExtension = TrackMeters(t1, 0) != nullptr;
   const uint32_t words = ViewOptionWords()[vip->pi_ViewOptionSet];
   ViewOptionWords()[vip->pi_ViewOptionSet] = words | kViewTrackHeaders | kViewMeters;
@@ -3600,6 +3808,7 @@ TEST_F(ProjectWindowTest, HeadersShowTheTrackMetersUnderTheSwitches) {
   (void)Shot(view);
   EXPECT_EQ(meters[0].flags & kMeterShown, 0u);
   EXPECT_EQ(meters[1].flags & kMeterShown, 0u);
+  EXPECT_EQ(std::memcmp(inputs, meters + 2, sizeof inputs), 0) << "the input pair was laid out or hidden";
   ViewOptionWords()[vip->pi_ViewOptionSet] = words;
 }
 

@@ -76,6 +76,25 @@ TEST_F(ShortcutTableTest, AKeyIsNamedByTheCharacterItTypesOrAsUnknown) {
   text.clear();
   AppendShortcutDescription(&text, {FCONTROL, 0xFC, 0});
   EXPECT_EQ(text, "Ctrl+\xC3\xBC");
+  // Every modifier and every pair of them, each joined by its "+".
+  struct Modifiers {
+    BYTE flags;
+    const char* text;
+  };
+  const Modifiers modifiers[] = {
+      {0, "X"},
+      {FCONTROL, "Ctrl+X"},
+      {FALT, "Alt+X"},
+      {FSHIFT, "Shift+X"},
+      {FCONTROL | FALT, "Ctrl+Alt+X"},
+      {FALT | FSHIFT, "Alt+Shift+X"},
+      {FCONTROL | FALT | FSHIFT, "Ctrl+Alt+Shift+X"},
+  };
+  for (const Modifiers& m : modifiers) {
+    text.clear();
+    AppendShortcutDescription(&text, {static_cast<BYTE>(FVIRTKEY | m.flags), 'X', 0});
+    EXPECT_EQ(text, m.text);
+  }
 }
 
 TEST_F(ShortcutTableTest, TheStoredForm) {

@@ -201,6 +201,74 @@ TEST_F(TrackInfoTest, EachRecordFieldOkTakesIsShownWhenTheDialogOpensAgain) {
   std::filesystem::remove_all(writable);
 }
 
+// Every switch of the dialog, turned on and then off again: OK stores it
+// where the program keeps it (the track or the settings word), and the
+// dialog opened again shows it as stored.
+TEST_F(TrackInfoTest, EverySwitchOkTakesIsShownBothWaysWhenTheDialogOpensAgain) {
+  constexpr int kLinked = 248, kSurround = 249, kRam = 252, kPlayWhileRecording = 227, kBits16 = 325,
+                kBitsFloat = 327, kHardwareMonitoring = 517;
+  // The record switches of the settings words 1 and 2.
+  constexpr uint32_t kFlagsPlayWhileRecording = 0x200, kFlagsFloatRecording = 0x1000000,
+                     kFlags2HardwareMonitoring = 0x4;
+  struct Case {
+    const char* what;
+    int id;
+    int off;  // the radio that stands for off, or 0 for a check box
+    std::function<bool()> stored;
+  };
+  const Case cases[] = {
+      {"stereo link", kLinked, 0, [&] { return (Track(1)->si_Flags & kTrackStereoLinked) != 0; }},
+      {"surround", kSurround, 0, [&] { return (Track(1)->si_MixFlags & kTrackSurround) != 0; }},
+      {"RAM recording", kRam, 0, [&] { return (Track(1)->si_MixFlags & kTrackMemoryRecord) != 0; }},
+      {"play while recording", kPlayWhileRecording, 0,
+       [] { return (GetSettingsFlags(1) & kFlagsPlayWhileRecording) != 0; }},
+      {"hardware monitoring", kHardwareMonitoring, 0,
+       [] { return (GetSettingsFlags(2) & kFlags2HardwareMonitoring) != 0; }},
+      {"float recording", kBitsFloat, kBits16, [] { return (GetSettingsFlags(1) & kFlagsFloatRecording) != 0; }},
+  };
+  for (const Case& c : cases) {
+    for (const bool on : {true, false}) {
+      SCOPED_TRACE(testing::Message() << c.what << (on ? " on" : " off"));
+      ASSERT_TRUE(OpenFor(1, [&](HWND h) {
+        ::CheckDlgButton(h, c.id, on ? BST_CHECKED : BST_UNCHECKED);
+        if (c.off != 0) ::CheckDlgButton(h, c.off, on ? BST_UNCHECKED : BST_CHECKED);
+        Click(h, IDOK);
+      }));
+      EXPECT_EQ(c.stored(), on);
+      ASSERT_TRUE(OpenFor(1, [&](HWND h) {
+        EXPECT_EQ(::IsDlgButtonChecked(h, c.id) == BST_CHECKED, on);
+        if (c.off != 0) {
+          EXPECT_EQ(::IsDlgButtonChecked(h, c.off) == BST_CHECKED, !on);
+        }
+        Click(h, IDCANCEL);
+      }));
+    }
+  }
+}
+
+// The rate list a record combo takes: every rate from the lowest to the
+// highest, in the dialog's own combo, with the unit or without.
+TEST_F(TrackInfoTest, TheRateListHasEveryRateWithOrWithoutItsUnit) {
+  constexpr int kInput = 447;
+  for (const bool unit : {true, false}) {
+    SCOPED_TRACE(unit ? "with the unit" : "without");
+    std::vector<std::string> items;
+    ASSERT_TRUE(OpenFor(0, [&](HWND h) {
+      ::SendDlgItemMessage(h, kInput, CB_RESETCONTENT, 0, 0);
+      FillSampleRateCombo(h, kInput, unit);
+      const auto n = static_cast<int>(::SendDlgItemMessage(h, kInput, CB_GETCOUNT, 0, 0));
+      for (int i = 0; i < n; ++i) {
+        char text[64] = {};
+        ::SendDlgItemMessage(h, kInput, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+        items.emplace_back(text);
+      }
+      Click(h, IDCANCEL);
+    }));
+    const std::string hz = unit ? " Hz" : "";
+    EXPECT_EQ(items, (std::vector<std::string>{"22050" + hz, "32000" + hz, "44100" + hz, "48000" + hz}));
+  }
+}
+
 // A record file name typed with a folder keeps only its file name, made
 // safe, with the extension of the recording kind; a typed folder is taken
 // only when it can be written, else the record folder stays.

@@ -148,6 +148,34 @@ TEST_F(VideoFramesDraw, AHeaderNarrowerThanAFrameGetsOneFrameFlushRight) {
   EXPECT_NE(At(image_, 100, 24), RGB(255, 255, 255));
 }
 
+// A strip of one time shows that frame in every place of the strip, the
+// last as well as the first, with either engine: the decoder of an
+// internal link and the stream of a linked video file.
+TEST_F(VideoFramesDraw, AStripShowsItsFrameInEveryPlaceWithEitherEngine) {
+  for (const bool internal : {true, false}) {
+    SCOPED_TRACE(internal ? "internal decoder" : "linked file's stream");
+    ForgetVideoProject(project_.get());
+    project_->pi_LinkFlags = internal ? (kLinkActive | kLinkInternal) : kLinkActive;
+    if (!internal) {
+      ASSERT_TRUE(OpenAviForProject(project_.get(), Clip()));
+    }
+    image_.fill(qRgb(255, 255, 255));
+    const RECT strip{0, 0, 200, 48};
+    (void)DrawVideoFrames(dc_, project_.get(), nullptr, 44100, strip, false, false);
+    const StripGeometry g = internal ? DecoderStripGeometry(200, 48, 320, 240) : AviStripGeometry(200, 48, 320, 240);
+    ASSERT_GE(g.count, 3);
+    bool seen = false;
+    for (int dx : {2, g.width / 2, g.width - 3}) {
+      const COLORREF first = At(image_, dx, 24);
+      seen = seen || first != RGB(255, 255, 255);
+      for (int k = 1; k < g.count; ++k) {
+        EXPECT_EQ(At(image_, k * g.step + dx, 24), first) << "place " << k << " column " << dx;
+      }
+    }
+    EXPECT_TRUE(seen) << "the first place shows the frame";
+  }
+}
+
 TEST_F(VideoFramesDraw, ATimeBeyondTheEndIsDarkGrey) {
   struct Case {
     int64_t position;

@@ -4,6 +4,8 @@
 // outlines and crossfade hatching; the window's strips and headers.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <atomic>
 #include <cmath>
 #include <cstdint>
@@ -145,6 +147,63 @@ class ViewLanes : public projecttest::ProjectTest {
 // pixel, in a lane of its own and clipped inside an object box: the
 // pictures the column-by-column fills gave, byte for byte (those whose
 // columns moved onto the step's grid from position 0, recorded again).
+// Every built-in glyph, drawn and inverted, covers its whole box: drawn on
+// white its outline is black and its fill its colour; inverted over black
+// the outline shows white, the fill its colour and the rest stays black,
+// pixel for pixel where the drawing put them, in every column and row.
+TEST_F(ViewLanes, EveryBuiltInGlyphIsDrawnAndInvertedOverItsWholeBox) {
+  struct Glyph {
+    int id, variant;
+  };
+  const Glyph glyphs[] = {{kGlyphMarker, 0}, {kGlyphCdPause, 0}, {kGlyphPunchIn, 0}, {kGlyphPunchOut, 0},
+                          {kGlyphCdTrack, 0}, {kGlyphCdIndex, 0}, {kGlyphC, 0},        {kGlyphA, 0},
+                          {kGlyphA, 1}};
+  constexpr int kBox = 16;
+  HDC screen = ::GetDC(nullptr);
+  auto canvas = [&](COLORREF colour, HBITMAP* bitmap) {
+    HDC dc = ::CreateCompatibleDC(screen);
+    *bitmap = ::CreateCompatibleBitmap(screen, kBox, kBox);
+    ::SelectObject(dc, *bitmap);
+    const RECT all{0, 0, kBox, kBox};
+    HBRUSH b = ::CreateSolidBrush(colour);
+    ::FillRect(dc, &all, b);
+    ::DeleteObject(b);
+    return dc;
+  };
+  for (const Glyph& g : glyphs) {
+    SCOPED_TRACE(testing::Message() << "glyph " << g.id << " variant " << g.variant);
+    const SkinSize size = GetViewSkinPart(g.id, g.variant);
+    ASSERT_GT(size.width, 1);
+    ASSERT_GT(size.height, 1);
+    ASSERT_LE(size.width, kBox);
+    HBITMAP drawnBitmap = nullptr, invertedBitmap = nullptr;
+    HDC drawn = canvas(0xFFFFFF, &drawnBitmap), inverted = canvas(0x000000, &invertedBitmap);
+    ASSERT_TRUE(DrawSkinElementClipped(g.id, g.variant, drawn, size.width / 2, 0, INT_MIN, INT_MAX, nullptr));
+    ASSERT_TRUE(InvertSkinElementPart(g.id, g.variant, 0, inverted, RECT{0, 0, kBox, kBox}, nullptr));
+    int outline = 0, lastColumn = 0, lastRow = 0;  // of the drawn pixels
+    for (int y = 0; y < size.height; ++y) {
+      for (int x = 0; x < size.width; ++x) {
+        const COLORREF d = ::GetPixel(drawn, x, y);
+        const COLORREF want = d == 0xFFFFFF ? 0x000000 : d == 0x000000 ? 0xFFFFFF : d;
+        ASSERT_EQ(::GetPixel(inverted, x, y), want) << x << "," << y;
+        if (d == 0x000000) ++outline;
+        if (d != 0xFFFFFF) {
+          lastColumn = std::max(lastColumn, x);
+          lastRow = std::max(lastRow, y);
+        }
+      }
+    }
+    EXPECT_GT(outline, size.height) << "an outline in every row";
+    EXPECT_GE(lastColumn, size.width / 2) << "drawn past its middle column";
+    EXPECT_GE(lastRow, size.height - 2) << "drawn to its last rows";
+    ::DeleteDC(drawn);
+    ::DeleteDC(inverted);
+    ::DeleteObject(drawnBitmap);
+    ::DeleteObject(invertedBitmap);
+  }
+  ::ReleaseDC(nullptr, screen);
+}
+
 TEST_F(ViewLanes, ColumnsStayPixelForPixelAtEveryZoom) {
   ProjektInfo* mono = Signal("pin-mono", 400000, 1);
   ProjektInfo* stereo = Signal("pin-stereo", 400000, 2);

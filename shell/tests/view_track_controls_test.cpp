@@ -330,6 +330,49 @@ TEST_F(ViewTrackControlsTest, TheCurveOperationsReachEveryShownCurveOfEveryTrack
   });
 }
 
+// A press in a lane away from the points drops the selection, wherever the
+// selected point is: on any curve of any track, the last curve as well as
+// the first, in range mode as in curve mode.
+TEST_F(ViewTrackControlsTest, APressBesideThePointsDropsTheSelectionOfEveryCurve) {
+  ProjektInfo* vip = Arrangement("press-deselect", 2, 44100, 400000);
+  CVel4View* view = ShowArrangement(vip, 2);
+  ASSERT_NE(view, nullptr);
+  const int curves[] = {kEnvVolume, kEnvPan, kEnvSurround};
+  for (int track : {0, 1}) {
+    SampleInfo* t = Track(vip, track);
+    t->si_MixFlags |= kTrackVolumeEnvelopeShown | kTrackPanEnvelopeShown | kTrackSurroundEnvelopeShown;
+    for (int n : curves) ASSERT_NE(AddTrackEnvelopePoint(t, 100000, 0, 0, n, true), nullptr);
+  }
+  view->RunLayout();
+  struct Case {
+    int mode;
+    int pressedTrack;
+    int64_t at;  // where the press falls
+  };
+  const Case cases[] = {{kModeRange, 0, 300000}, {kModeRange, 1, 300000}, {kModeCurve, 0, 300000}, {kModeCurve, 1, 250000}};
+  for (const Case& c : cases) {
+    Settings().MouseMode = c.mode;
+    for (int track : {0, 1}) {
+      for (int n : curves) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " press on track " << c.pressedTrack << " at "
+                                        << c.at << ", selected on track " << track << " curve " << n);
+        ClearEnvelopeSelection(vip, kPointSelected);
+        RubberListEntry* point = ListFirstAs<RubberListEntry>(&Track(vip, track)->si_Envelopes[n].points);
+        ASSERT_NE(point, nullptr);
+        point->pointFlags |= kPointSelected;
+        const POINT at{X(vip, c.pressedTrack, c.at), Y(vip, c.pressedTrack, 0.0f)};
+        ut::Advance(1000);
+        ut::MouseDown(view->m_hWnd, at, ut::kLeft, ut::kNone);
+        const bool kept = (point->pointFlags & kPointSelected) != 0;
+        ut::MouseUp(view->m_hWnd, at, ut::kLeft, ut::kNone);
+        ut::Pump();
+        EXPECT_FALSE(kept);
+      }
+    }
+  }
+  ClearEnvelopeSelection(vip, kPointSelected);
+}
+
 TEST_F(ViewTrackControlsTest, SelectedPointsAreDraggedTogetherAndStopAtTheirNeighbours) {
   ProjektInfo* vip = Arrangement("drag", 1, 44100, 400000);
   Settings().MouseMode = kModeCurve;

@@ -5,6 +5,8 @@
 #include <QImage>
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -109,6 +111,38 @@ TEST(CDIBTest, ReaderChecksColourCountAndPixelSize) {
       ASSERT_EQ(log.texts.size(), 1u) << c.name;
       EXPECT_EQ(log.texts[0], c.message) << c.name;
     }
+  }
+}
+
+// The sides a header may give, at and one beyond each bound: a side of
+// kMaxSide pixels reads, one more is refused, as are 0 and a negative
+// width; a negative height (top-down rows) counts by its size.
+TEST(CDIBTest, TheSidesOfAHeaderAreTakenUpToTheirLimitAndNoFurther) {
+  constexpr int kMax = CDIB::kMaxSide;
+  struct Case {
+    const char* name;
+    int width, height;
+    bool loads;
+  };
+  const Case cases[] = {
+      {"widest", kMax, 1, true},           {"one wider", kMax + 1, 1, false},
+      {"tallest", 1, kMax, true},          {"one taller", 1, kMax + 1, false},
+      {"tallest top-down", 1, -kMax, true}, {"one taller top-down", 1, -(kMax + 1), false},
+      {"no width", 0, 1, false},           {"negative width", -1, 1, false},
+      {"no height", 1, 0, false},          {"one pixel", 1, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // 8 bits a pixel: rows of the width rounded up to 4 bytes.
+    const size_t stride = (static_cast<size_t>(std::max(c.width, 0)) + 3) / 4 * 4;
+    const size_t rows = stride * static_cast<size_t>(std::abs(c.height));
+    MessageLog log;
+    CDIB dib;
+    ASSERT_TRUE(dib.Create(5, 5, 3));
+    EXPECT_EQ(LoadBytes(&dib, Bmp40(c.width, c.height, 8, 2, Palette(2), std::string(rows, char(1)))),
+              c.loads ? TRUE : FALSE);
+    EXPECT_EQ(dib.GetWidth(), c.loads ? c.width : 5);
+    EXPECT_EQ(log.texts.empty(), c.loads);
   }
 }
 
