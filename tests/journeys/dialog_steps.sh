@@ -990,10 +990,10 @@ d_played() {
 }
 # Window > Mixer again: the open console closes.
 # The console's tail button of row `$1` (d_open_mixer's console): the tail
-# follows the 40-pixel head, four strip pairs (480) and the master (200);
+# follows the 40-pixel head, the strip columns (mstrips) and the master (200);
 # its buttons stand 16 pixels apart from the top, the first row 0.
 d_tail_button() {
-  j_click $((mx + 3 + 720 + 34)) $((my + 23 + 4 + $1 * 16 + 7))
+  j_click $((mx + 3 + 40 + mstrips + 200 + 34)) $((my + 23 + 4 + $1 * 16 + 7))
 }
 # The tail's "Save Set-up" (row 16) clicked and the file `$1` named in its
 # "Memory Mixer..." dialog.

@@ -16,9 +16,9 @@ j_start
 d_two_tone_arrangement
 d_export_arrangement plain
 d_mixer_strips
-# The master group follows the head (40) and four strip pairs (480); a
+# The master group follows the head (40) and the strip columns (mstrips); a
 # fader's handle is as grey as its value box at 0 dB, orange when moved.
-master=$((mx + 520))
+master=$((mx + 40 + mstrips))
 handle() { j_box "$1" $((master + $2)) "$my" 30 500 "$3"; }
 read -r h1x h1y _ _ <<<"$(handle console 5 224,224,224)"
 [ -n "$h1x" ] || j_fail "the master group shows no grey 0 dB fader handle"
@@ -35,7 +35,7 @@ d_save_exit_reopen "$vip" 'kept'
 d_export_arrangement reopened
 d_open_mixer
 j_grab reopened
-master=$((mx + 520))
+master=$((mx + 40 + mstrips))
 read -r _ r1y _ _ <<<"$(handle reopened 5 240,160,40)"
 read -r _ r2y _ _ <<<"$(handle reopened 36 240,160,40)"
 j_note "reopened handles at '$r1y' and '$r2y'"
