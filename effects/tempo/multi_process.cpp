@@ -14,6 +14,13 @@ constexpr int kMaxSegmentsPerBlock = 400;
 
 int64_t Stretched(int64_t length, double ratio) { return RoundToInt(static_cast<double>(length) * ratio, 0.5); }
 
+// Where a segment is cut for a position: `lead` frames before it, the
+// stream's start and the far unset end staying where they are.
+int64_t CutBefore(int64_t position, int32_t lead) {
+  if (lead <= 0 || position <= lead || position >= kUnsetPosition) return position;
+  return position - lead;
+}
+
 // The positions a segment starting at `start` may see: those up to the
 // horizon, so the cut does not depend on how far the input was read.
 int32_t VisiblePositions(const MultiProcessJob& job, int64_t start) {
@@ -60,6 +67,8 @@ int MultiProcessBlock(const MultiProcessJob& job, ProcessSlots& slots, MultiProc
     int64_t s = 0, e = 0;
     const int type = NextSegment(job.positions, VisiblePositions(job, from), &st->cursor, kUnsetPosition,
                                  kDefaultSegmentLength, &s, &e);
+    s = CutBefore(s, job.onsetLead);
+    e = CutBefore(e, job.onsetLead);
     const int64_t g = e - s;
     if (g < 1) break;
     const int64_t outputEnd = st->write + Stretched(g, x);
