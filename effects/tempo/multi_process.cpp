@@ -1,6 +1,7 @@
 #include "effects/tempo/multi_process.h"
 
 #include <algorithm>
+#include <array>
 
 #include "effects/compute/grain_helpers.h"
 #include "engine/core/diagnostic_trace.h"
@@ -33,9 +34,19 @@ int32_t VisiblePositions(const MultiProcessJob& job, int64_t start) {
 // one that was not kGrainAdded, else kGrainAdded.
 int RunSegmentSlots(const MultiProcessJob& job, ProcessSlots& slots, int64_t blockEnd) {
   int result = kGrainAdded;
+  // In the order the segments started: a segment finds the last grain of
+  // the one before laid already, to join it in phase.
+  std::array<int, kProcessSlotCount> order;
+  int running = 0;
   for (int i = 0; i < kProcessSlotCount; ++i) {
+    const ProcessSlot& slot = slots.slot(i);
+    if (slot.inUse == 1 && slot.kind == kSubProcessKind && !slot.done) order[static_cast<size_t>(running++)] = i;
+  }
+  std::sort(order.begin(), order.begin() + running,
+            [&](int a, int b) { return slots.slot(a).sequence < slots.slot(b).sequence; });
+  for (int k = 0; k < running; ++k) {
+    const int i = order[static_cast<size_t>(k)];
     ProcessSlot& slot = slots.slot(i);
-    if (slot.inUse != 1 || slot.kind != kSubProcessKind || slot.done) continue;
     int r = kGrainAdded;
     if (job.markerStates) {
       r = MarkerStretchSlot(*job.slice.grains, job.slice.source, job.slice.ratio, blockEnd, job.frameQuality, &slot,

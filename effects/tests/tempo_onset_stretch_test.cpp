@@ -132,9 +132,9 @@ TEST(TempoOnsetStretch, EachClickComesOutOnceWhereTheStretchPutsIt) {
 // pitch, and the stretch ends where its length puts it. Where two
 // segments join (just before each click) the new segment starts from its
 // source as read while the one before carries the phases its frames have
-// taken, so the tone dips there for a millisecond or two; it must not
-// fall into a gap.
-TEST(TempoOnsetStretch, TheToneKeepsItsLevelAndPitchBetweenTheJoins) {
+// taken: met where the cut falls, the two cross-faded out of phase and
+// the tone dipped to 0.7 of its level there. The joins are judged apart.
+TEST(TempoOnsetStretch, TheToneKeepsItsLevelAndPitchAcrossTheJoins) {
   constexpr int64_t kJoinReach = 400;  // output frames before a click that its join may take
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::Message() << "length x" << c.length << " pitch " << c.pitch << " quality " << c.quality);
@@ -162,7 +162,7 @@ TEST(TempoOnsetStretch, TheToneKeepsItsLevelAndPitchBetweenTheJoins) {
     }
     EXPECT_GT(quietest, 0.9);
     EXPECT_LT(loudest, 1.1);
-    EXPECT_GT(quietestJoin, 0.6);
+    EXPECT_GT(quietestJoin, 0.9);
     // The pitch over the longest gap between two clicks.
     const int64_t a = std::llround(kClicks[3] * p.length) + 500, b = std::llround(kClicks[4] * p.length) - 500;
     EXPECT_NEAR(tone_test::Cents(tone_test::CrossingFrequency(p.out, a, b, kRate), wanted), 0.0, 5.0);
