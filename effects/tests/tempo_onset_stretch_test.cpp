@@ -107,9 +107,10 @@ const Case kCases[] = {
 }  // namespace
 
 // Each click must come out once: its peak where the stretch puts it, at
-// least half its height (a frame smeared over a window loses most of it),
-// and nothing near it that stands out of the tone as a second click or a
-// pre-echo.
+// three quarters of its height at least (a click smeared over a frame's
+// window, or dropped with the end of a segment, keeps little or nothing
+// of it), and nothing near it that stands out of the tone as a second
+// click or a pre-echo.
 TEST(TempoOnsetStretch, EachClickComesOutOnceWhereTheStretchPutsIt) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::Message() << "length x" << c.length << " pitch " << c.pitch << " quality " << c.quality);
@@ -132,8 +133,9 @@ TEST(TempoOnsetStretch, EachClickComesOutOnceWhereTheStretchPutsIt) {
 // pitch, and the stretch ends where its length puts it. Where two
 // segments join (just before each click) the new segment starts from its
 // source as read while the one before carries the phases its frames have
-// taken: met where the cut falls, the two cross-faded out of phase and
-// the tone dipped to 0.7 of its level there. The joins are judged apart.
+// taken: started just where the cut falls, the two cross-fade out of
+// phase and the tone dips to 0.7 of its level. The joins are judged
+// apart from the rest, to the same bounds.
 TEST(TempoOnsetStretch, TheToneKeepsItsLevelAndPitchAcrossTheJoins) {
   constexpr int64_t kJoinReach = 400;  // output frames before a click that its join may take
   for (const Case& c : kCases) {
@@ -164,12 +166,13 @@ TEST(TempoOnsetStretch, TheToneKeepsItsLevelAndPitchAcrossTheJoins) {
     EXPECT_LT(loudest, 1.1);
     EXPECT_GT(quietestJoin, 0.9);
     // The pitch over the longest gap between two clicks.
-    const int64_t a = std::llround(kClicks[3] * p.length) + 500, b = std::llround(kClicks[4] * p.length) - 500;
+    const int64_t a = std::llround(kClicks[4] * p.length) + 500, b = std::llround(kClicks[5] * p.length) - 500;
     EXPECT_NEAR(tone_test::Cents(tone_test::CrossingFrequency(p.out, a, b, kRate), wanted), 0.0, 5.0);
     // The tone stops where the input's length x the factor puts it.
     int64_t end = 0;
     for (int64_t i = static_cast<int64_t>(p.out.size() / 2) - 1; i >= 0 && end == 0; --i)
       if (std::fabs(p.out[static_cast<size_t>(2 * i)]) > 0.02f) end = i + 1;
-    EXPECT_NEAR(static_cast<double>(end), kInputFrames * p.length, 0.01 * kInputFrames * p.length);
+    // (Within 500 frames: the last frames fade out over their windows.)
+    EXPECT_NEAR(static_cast<double>(end), kInputFrames * p.length, 500.0);
   }
 }
