@@ -285,7 +285,8 @@ int MarkerStretchBlock(GrainProcessor& grains, const GrainSource& source, double
   m.grains.vocoder = &m.vocoder;
   const bool restart = m.restart;
   if (first || restart) {
-    m.readPosition = m.previousRead = m.anchorRead = m.firstPosition + (m.joinFade > 0 ? MatchJoin(grains, source, m) : 0);
+    const int64_t shift = m.joinFade > 0 ? MatchJoin(grains, source, m) : 0;
+    m.readPosition = m.previousRead = m.anchorRead = m.firstPosition + shift;
     m.writePosition = m.anchorWrite = m.firstOutput;
     m.factor = ratio;
     m.done = false;
