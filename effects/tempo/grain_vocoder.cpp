@@ -241,8 +241,9 @@ void GrainVocoder::ProcessFrame(float* grain, int32_t frames, int32_t inputHop, 
       const float* phase = s.readPhase[c].data();
       const float* magnitude = s.magnitude[c].data();
       const float* sloped = s.sloped[c].data();
+      const float* last = lastPhase_[c].data();
       const double centre = b * f1_;
-      const double deviation = WrapPhase(phase[b] - lastPhase_[c][static_cast<size_t>(b)] - kTwoPi * centre * hopIn / rate);
+      const double deviation = WrapPhase(phase[b] - last[b] - kTwoPi * centre * hopIn / rate);
       double frequency = centre + deviation * rate / (kTwoPi * hopIn);
       if (resolve && magnitude[b] > 0.0f) {
         // The window's slope turns a tone d radians a sample off the bin

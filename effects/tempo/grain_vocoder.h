@@ -5,7 +5,9 @@
 // measures each bin's true frequency from the phase advance since the
 // previous frame over the input hop and carries the phase on over the
 // output hop, so consecutive frames continue each other. Frequencies are
-// taken in Hz at the stream's rate, in both directions.
+// taken in Hz at the stream's rate, in both directions. Both channels of a
+// frame turn alike (peaks found in the two together, each region turned by
+// its louder side's advance), so the phase between them stays as read.
 //
 // Prepare plans every transform the frame qualities can ask for and sizes
 // the buffers, so the pass itself runs on the engine's block thread
