@@ -54,6 +54,10 @@
 // fft_wisdom file); so do our runs here, through one file made before the
 // timed runs by --plan (every size planned once, as a program that has
 // run every effect has kept them), whose time is printed.
+// Each run of ours has the onset analysis the program installs at its
+// start as the engine's beat input (the position ring the standard and
+// high-quality codes cut their segments at); a run without it stretches
+// the whole input as one segment, which no user hears.
 // Pitch shifts also run code 2048 with "quality" 24, whose output stage is
 // the polyphase converter rather than linear interpolation.
 // Quality: log-spectral distance (STFT 2048 Hann, hop 512, up to 16 kHz,
@@ -87,6 +91,7 @@
 #include <vector>
 
 #include "bench/bench_common.h"
+#include "effects/beats/beat_input_analysis.h"
 #include "effects/framework/fill_context.h"
 #include "effects/tempo/grain_engine.h"
 #include "effects/tempo/tempo_pitch_effect.h"
@@ -590,6 +595,9 @@ int main(int argc, char** argv) {
     // As the program starts: the kept planner results read, nothing made.
     if (argc == 9) SetFFTWisdomFile(argv[8]);
     StartSharedFFTPlanning();
+    // The engine's onset analysis, as the program's start installs it:
+    // without it codes 4 and 2048 find no onsets to cut at.
+    rx::InstallBeatInputAnalysis();
     const Result r = RunOurs(argv[2], argv[3], std::atoi(argv[4]), std::atof(argv[5]), std::atof(argv[6]),
                              static_cast<float>(std::atof(argv[7])));
     rx::SetActivePools(nullptr);

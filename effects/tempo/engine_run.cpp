@@ -554,6 +554,9 @@ int LayModeGrains(TempoPitchEngine* e, int64_t blockStart, int64_t blockEnd, boo
       if (e->hq) {
         job.markerStates = e->markerStates.data();
         job.frameQuality = kMultiProcessFrameQuality;
+        // Cut before the analysis' onsets (a user's beat markers of code
+        // 2 are where the user put them).
+        if (e->runCode != 2) job.onsetLead = kOnsetLeadFrames;
       }
       result = MultiProcessBlock(job, e->slots, &e->multi, blockEnd, first);
       break;

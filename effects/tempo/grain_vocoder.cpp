@@ -24,13 +24,15 @@ int32_t TransformFor(int32_t length) {
 
 bool VocoderScratch::Reserve(int32_t transform) {
   const size_t values = static_cast<size_t>(transform) + 2, bins = static_cast<size_t>(transform) / 2 + 1;
-  if (frame.size() >= values) return true;
+  if (frame[0].size() >= values) return true;
   try {
-    frame.assign(values, 0.0f);
+    for (int c = 0; c < 2; ++c) {
+      frame[c].assign(values, 0.0f);
+      sloped[c].assign(values, 0.0f);
+      magnitude[c].assign(bins, 0.0f);
+      readPhase[c].assign(bins, 0.0f);
+    }
     input.assign(static_cast<size_t>(transform), 0.0f);
-    sloped.assign(values, 0.0f);
-    magnitude.assign(bins, 0.0f);
-    readPhase.assign(bins, 0.0f);
     peaks.assign(bins, 0);
   } catch (const std::bad_alloc&) {
     Free();
@@ -197,11 +199,11 @@ void GrainVocoder::ProcessFrame(float* grain, int32_t frames, int32_t inputHop, 
   VocoderScratch& s = *scratch_;
   const float* slope = Tables().slope.data();
   const float* norm = s.tables.norm.data();
+  // Both channels are analysed first: they share their peaks (found in the
+  // two together) and the turn of each peak's region.
   for (int c = 0; c < 2; ++c) {
-    float* frame = s.frame.data();
-    float* sloped = s.sloped.data();
-    // The frame as read is kept only where the start edge adds it.
-    for (int32_t j = 0; j < uncovered; ++j) s.input[static_cast<size_t>(j)] = grain[2 * j + c];
+    float* frame = s.frame[c].data();
+    float* sloped = s.sloped[c].data();
     for (int32_t j = 0; j < frames; ++j) frame[j] = grain[2 * j + c] * analysis_[j];
     if (resolve) {
       for (int32_t j = 0; j < frames; ++j) sloped[j] = grain[2 * j + c] * slope[j];
@@ -212,66 +214,99 @@ void GrainVocoder::ProcessFrame(float* grain, int32_t frames, int32_t inputHop, 
       std::fill(sloped + frames, sloped + fftSize_ + 2, 0.0f);
       if (fft->Forward(sloped, fftSize_) != 0) return;
     }
-    float* last = lastPhase_[c].data();
-    float* carried = phase_[c].data();
-    float* magnitude = s.magnitude.data();
-    float* phase = s.readPhase.data();
-    PolarBins(frame, magnitude, phase, bins + 1);
-    if (fresh_) {
-      for (int32_t b = 0; b <= bins; ++b) carried[b] = phase[b];
-    } else {
-      // Each spectral peak's true frequency comes from how far its phase
-      // moved over the input hop beyond the bin centre's own advance; the
-      // bins around a peak turn with it, so a partial keeps the shape of
-      // its window (bins far from the peak would measure their phase
-      // advance past pi once the input hop exceeds a quarter frame).
-      int32_t count = 0;
-      // Without a branch: every bin is written at the count, which moves on
-      // at a peak (a real branch here is mispredicted about every other bin).
-      int32_t* peaks = s.peaks.data();
-      for (int32_t b = 1; b < bins; ++b) {
-        peaks[count] = b;
-        count += (magnitude[b] > magnitude[b - 1]) & (magnitude[b] >= magnitude[b + 1]);
-      }
-      auto advance = [&](int32_t b) {
-        const double centre = b * f1_;
-        const double deviation = WrapPhase(phase[b] - last[b] - kTwoPi * centre * hopIn / rate);
-        double frequency = centre + deviation * rate / (kTwoPi * hopIn);
-        if (resolve && magnitude[b] > 0.0f) {
-          // The window's slope turns a tone d radians a sample off the bin
-          // centre into -i sin(d) times its spectrum there.
-          const double cs = std::cos(phase[b]), sn = std::sin(phase[b]);
-          const double turn = (sloped[2 * b + 1] * cs - sloped[2 * b] * sn) / magnitude[b];
-          const double estimate = centre - std::asin(std::clamp(turn, -1.0, 1.0)) * rate / kTwoPi;
-          const double alias = rate / hopIn;
-          frequency += alias * std::round((estimate - frequency) / alias);
-        }
-        return carried[b] + kTwoPi * frequency * hopOut / rate;
-      };
-      if (count == 0) {
-        for (int32_t b = 0; b <= bins; ++b) frame[2 * b] = static_cast<float>(advance(b));
-      } else {
-        int32_t from = 0;
-        for (int32_t k = 0; k < count; ++k) {
-          const int32_t p = s.peaks[static_cast<size_t>(k)];
-          // The region of a peak ends at the quietest bin before the next one.
-          int32_t to = bins;
-          if (k + 1 < count) {
-            to = p;
-            for (int32_t b = p + 1; b < s.peaks[static_cast<size_t>(k + 1)]; ++b) {
-              if (magnitude[b] < magnitude[to]) to = b;
-            }
-          }
-          const double turned = advance(p) - phase[p];
-          for (int32_t b = from; b <= to; ++b) frame[2 * b] = static_cast<float>(turned + phase[b]);
-          from = to + 1;
-        }
-      }
-      // frame[2b] held the new phases while the magnitudes sat apart.
-      WrapPhases(frame, 2, carried, bins + 1);
+    PolarBins(frame, s.magnitude[c].data(), s.readPhase[c].data(), bins + 1);
+  }
+  int32_t count = 0;
+  int32_t* peaks = s.peaks.data();
+  if (!fresh_) {
+    const float* m0 = s.magnitude[0].data();
+    const float* m1 = s.magnitude[1].data();
+    // Without a branch: every bin is written at the count, which moves on
+    // at a peak (a real branch here is mispredicted about every other bin).
+    for (int32_t b = 1; b < bins; ++b) {
+      const float here = m0[b] + m1[b];
+      peaks[count] = b;
+      count += (here > m0[b - 1] + m1[b - 1]) & (here >= m0[b + 1] + m1[b + 1]);
     }
-    std::copy(phase, phase + bins + 1, last);
-    CartesianBins(magnitude, carried, frame, bins + 1);
+  }
+  if (fresh_) {
+    for (int c = 0; c < 2; ++c) std::copy(s.readPhase[c].data(), s.readPhase[c].data() + bins + 1, phase_[c].data());
+  } else {
+    // Each spectral peak's true frequency comes from how far its phase
+    // moved over the input hop beyond the bin centre's own advance; the
+    // bins around a peak turn with it, so a partial keeps the shape of
+    // its window (bins far from the peak would measure their phase
+    // advance past pi once the input hop exceeds a quarter frame).
+    auto advance = [&](int c, int32_t b) {
+      const float* phase = s.readPhase[c].data();
+      const float* magnitude = s.magnitude[c].data();
+      const float* sloped = s.sloped[c].data();
+      const float* last = lastPhase_[c].data();
+      const double centre = b * f1_;
+      const double deviation = WrapPhase(phase[b] - last[b] - kTwoPi * centre * hopIn / rate);
+      double frequency = centre + deviation * rate / (kTwoPi * hopIn);
+      if (resolve && magnitude[b] > 0.0f) {
+        // The window's slope turns a tone d radians a sample off the bin
+        // centre into -i sin(d) times its spectrum there.
+        const double cs = std::cos(phase[b]), sn = std::sin(phase[b]);
+        const double turn = (sloped[2 * b + 1] * cs - sloped[2 * b] * sn) / magnitude[b];
+        const double estimate = centre - std::asin(std::clamp(turn, -1.0, 1.0)) * rate / kTwoPi;
+        const double alias = rate / hopIn;
+        frequency += alias * std::round((estimate - frequency) / alias);
+      }
+      return phase_[c][static_cast<size_t>(b)] + kTwoPi * frequency * hopOut / rate;
+    };
+    const float* m0 = s.magnitude[0].data();
+    const float* m1 = s.magnitude[1].data();
+    const float* p0 = s.readPhase[0].data();
+    const float* p1 = s.readPhase[1].data();
+    float* f0 = s.frame[0].data();
+    float* f1 = s.frame[1].data();
+    // Both channels turn by what the louder one's advance gives: the phase
+    // between them stays as read, whichever partials a mix weighs more on
+    // one side (turned apart, a stereo chord's difference signal rose by
+    // 10 dB and its mono mix fell by 2).
+    auto turn = [&](int32_t p) {
+      const int c = m1[p] > m0[p] ? 1 : 0;
+      return advance(c, p) - (c ? p1[p] : p0[p]);
+    };
+    if (count == 0) {
+      for (int32_t b = 0; b <= bins; ++b) {
+        const double t = turn(b);
+        f0[2 * b] = static_cast<float>(t + p0[b]);
+        f1[2 * b] = static_cast<float>(t + p1[b]);
+      }
+    } else {
+      int32_t from = 0;
+      for (int32_t k = 0; k < count; ++k) {
+        const int32_t p = peaks[k];
+        // The region of a peak ends at the quietest bin (of both channels)
+        // before the next one.
+        int32_t to = bins;
+        if (k + 1 < count) {
+          to = p;
+          for (int32_t b = p + 1; b < peaks[k + 1]; ++b) {
+            if (m0[b] + m1[b] < m0[to] + m1[to]) to = b;
+          }
+        }
+        const double t = turn(p);
+        for (int32_t b = from; b <= to; ++b) {
+          f0[2 * b] = static_cast<float>(t + p0[b]);
+          f1[2 * b] = static_cast<float>(t + p1[b]);
+        }
+        from = to + 1;
+      }
+    }
+    // frame[2b] held the new phases while the magnitudes sat apart.
+    for (int c = 0; c < 2; ++c) WrapPhases(s.frame[c].data(), 2, phase_[c].data(), bins + 1);
+  }
+  for (int c = 0; c < 2; ++c) {
+    float* frame = s.frame[c].data();
+    // The frame as read is kept only where the start edge adds it.
+    for (int32_t j = 0; j < uncovered; ++j) s.input[static_cast<size_t>(j)] = grain[2 * j + c];
+    const float* phase = s.readPhase[c].data();
+    std::copy(phase, phase + bins + 1, lastPhase_[c].data());
+    CartesianBins(s.magnitude[c].data(), phase_[c].data(), frame, bins + 1);
     if (fft->Inverse(frame, fftSize_) != 0) return;
     // In runs of one output hop, so the level's position needs no division.
     for (int32_t base = 0; base < frames; base += outputHop_) {

@@ -5,7 +5,9 @@
 // measures each bin's true frequency from the phase advance since the
 // previous frame over the input hop and carries the phase on over the
 // output hop, so consecutive frames continue each other. Frequencies are
-// taken in Hz at the stream's rate, in both directions.
+// taken in Hz at the stream's rate, in both directions. Both channels of a
+// frame turn alike (peaks found in the two together, each region turned by
+// its louder side's advance), so the phase between them stays as read.
 //
 // Prepare plans every transform the frame qualities can ask for and sizes
 // the buffers, so the pass itself runs on the engine's block thread
@@ -41,11 +43,13 @@ struct VocoderFrameTables {
 // What one frame of the pass works in and leaves nothing in: vocoders that
 // run in turn on one thread (the process slots of one engine) share one.
 struct VocoderScratch {
-  std::vector<float> frame;
+  // Per channel: both are analysed before either is shaped, so the two
+  // share their spectral peaks.
+  std::vector<float> frame[2];
   std::vector<float> input;   // the frame as read, for the start edge
-  std::vector<float> sloped;  // the frame through the window's slope
-  std::vector<float> magnitude;
-  std::vector<float> readPhase;
+  std::vector<float> sloped[2];  // the frame through the window's slope
+  std::vector<float> magnitude[2];
+  std::vector<float> readPhase[2];
   std::vector<int32_t> peaks;
   VocoderFrameTables tables;  // keyed by the frames they were made for
   // Not on the audio thread: room for transforms of up to `transform`

@@ -162,6 +162,54 @@ int64_t MatchLastGrain(const GrainProcessor& grains, const GrainSource& source, 
   return fine - reach;
 }
 
+// A segment joined to the one before starts from its source as read,
+// while the one before ends in the phases its frames have taken: met at
+// the source position the cut gives, a steady tone under the join dips to
+// three quarters or less where the two cross-fade. The segment's start
+// is moved by up to a 220 Hz period either way to where its source
+// continues what the segment before has laid just before the join (its
+// last grain, when it is there already). Answers the shift (source frames).
+int64_t MatchJoin(const GrainProcessor& grains, const GrainSource& source, MarkerStretchState& m) {
+  if (!source.read || m.firstOutput <= 0) return 0;
+  const Grain* before = nullptr;
+  for (int32_t i = 0; i < grains.size(); ++i) {
+    const Grain& g = grains.grain(i);
+    if (!g.inUse || !g.data || g.outputStart >= m.firstOutput || g.outputStart + g.length < m.firstOutput) continue;
+    if (!before || g.outputStart > before->outputStart) before = &g;
+  }
+  if (!before) return 0;
+  const int32_t rate = m.vocoder.sampleRate();
+  const int32_t reach = std::min(rate / 440, kWidestShift);
+  const int32_t span = static_cast<int32_t>(std::min<int64_t>(rate / 100, m.firstOutput - before->outputStart));
+  std::vector<float>& align = m.scratch ? m.scratch->align : m.align;
+  if (span <= 0 || reach <= 0 || static_cast<size_t>(2 * (span + 2 * reach)) > align.size()) return 0;
+  if (m.firstPosition - span - reach < 0) return 0;
+  // The source over [start - span - reach, start + reach), mono.
+  float* x = align.data();
+  const int32_t count = span + 2 * reach;
+  const int32_t got = source.read(source.user, x, m.firstPosition - span - reach, count);
+  for (int32_t i = 0; i < count; ++i) x[i] = i < got ? 0.5f * (x[2 * i] + x[2 * i + 1]) : 0.0f;
+  // What the segment before laid over the span before the join, mono.
+  const float* laid = before->data + 2 * (m.firstOutput - span - before->outputStart);
+  auto score = [&](int32_t d) {
+    double dot = 0.0, energy = 0.0;
+    for (int32_t t = 0; t < span; ++t) {
+      const double v = x[d + t];
+      dot += v * 0.5 * (laid[2 * t] + laid[2 * t + 1]);
+      energy += v * v;
+    }
+    // Of matches alike the nearest wins.
+    return energy > 0.0 ? dot / std::sqrt(energy) * (1.0 - 0.25 * std::abs(d - reach) / reach) : 0.0;
+  };
+  double best = 0.0;
+  int32_t at = reach;
+  for (int32_t d = 0; d <= 2 * reach; ++d) {
+    const double v = score(d);
+    if (v > best) best = v, at = d;
+  }
+  return at - reach;
+}
+
 }  // namespace
 
 bool PrepareMarkerStretch(MarkerStretchState* state, int32_t sampleRate, CRealFFTBank* shared,
@@ -237,7 +285,8 @@ int MarkerStretchBlock(GrainProcessor& grains, const GrainSource& source, double
   m.grains.vocoder = &m.vocoder;
   const bool restart = m.restart;
   if (first || restart) {
-    m.readPosition = m.previousRead = m.anchorRead = m.firstPosition;
+    const int64_t shift = m.joinFade > 0 ? MatchJoin(grains, source, m) : 0;
+    m.readPosition = m.previousRead = m.anchorRead = m.firstPosition + shift;
     m.writePosition = m.anchorWrite = m.firstOutput;
     m.factor = ratio;
     m.done = false;

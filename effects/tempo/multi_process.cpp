@@ -1,6 +1,7 @@
 #include "effects/tempo/multi_process.h"
 
 #include <algorithm>
+#include <array>
 
 #include "effects/compute/grain_helpers.h"
 #include "engine/core/diagnostic_trace.h"
@@ -14,6 +15,13 @@ constexpr int kMaxSegmentsPerBlock = 400;
 
 int64_t Stretched(int64_t length, double ratio) { return RoundToInt(static_cast<double>(length) * ratio, 0.5); }
 
+// Where a segment is cut for a position: `lead` frames before it, the
+// stream's start and the far unset end staying where they are.
+int64_t CutBefore(int64_t position, int32_t lead) {
+  if (lead <= 0 || position <= lead || position >= kUnsetPosition) return position;
+  return position - lead;
+}
+
 // The positions a segment starting at `start` may see: those up to the
 // horizon, so the cut does not depend on how far the input was read.
 int32_t VisiblePositions(const MultiProcessJob& job, int64_t start) {
@@ -26,9 +34,19 @@ int32_t VisiblePositions(const MultiProcessJob& job, int64_t start) {
 // one that was not kGrainAdded, else kGrainAdded.
 int RunSegmentSlots(const MultiProcessJob& job, ProcessSlots& slots, int64_t blockEnd) {
   int result = kGrainAdded;
+  // In the order the segments started: a segment finds the last grain of
+  // the one before laid already, to join it in phase.
+  std::array<int, kProcessSlotCount> order;
+  int running = 0;
   for (int i = 0; i < kProcessSlotCount; ++i) {
+    const ProcessSlot& slot = slots.slot(i);
+    if (slot.inUse == 1 && slot.kind == kSubProcessKind && !slot.done) order[static_cast<size_t>(running++)] = i;
+  }
+  std::sort(order.begin(), order.begin() + running,
+            [&](int a, int b) { return slots.slot(a).sequence < slots.slot(b).sequence; });
+  for (int k = 0; k < running; ++k) {
+    const int i = order[static_cast<size_t>(k)];
     ProcessSlot& slot = slots.slot(i);
-    if (slot.inUse != 1 || slot.kind != kSubProcessKind || slot.done) continue;
     int r = kGrainAdded;
     if (job.markerStates) {
       r = MarkerStretchSlot(*job.slice.grains, job.slice.source, job.slice.ratio, blockEnd, job.frameQuality, &slot,
@@ -60,6 +78,8 @@ int MultiProcessBlock(const MultiProcessJob& job, ProcessSlots& slots, MultiProc
     int64_t s = 0, e = 0;
     const int type = NextSegment(job.positions, VisiblePositions(job, from), &st->cursor, kUnsetPosition,
                                  kDefaultSegmentLength, &s, &e);
+    s = CutBefore(s, job.onsetLead);
+    e = CutBefore(e, job.onsetLead);
     const int64_t g = e - s;
     if (g < 1) break;
     const int64_t outputEnd = st->write + Stretched(g, x);

@@ -29,6 +29,9 @@ struct MultiProcessState {
 // The frame quality the high-quality code stretches its segments at (the
 // engine sizes their slots for it).
 inline constexpr int32_t kMultiProcessFrameQuality = 2;
+// How far before an analysed onset the high-quality code cuts (frames):
+// the grain processor's edge at a segment's start.
+inline constexpr int32_t kOnsetLeadFrames = 200;
 
 struct MultiProcessJob {
   SliceJob slice;
@@ -45,6 +48,12 @@ struct MultiProcessJob {
   // stretching at this frame quality instead of slicing.
   MarkerStretchState* markerStates = nullptr;
   int32_t frameQuality = kMultiProcessFrameQuality;
+  // Source frames every cut lies before its position (none before the
+  // stream's start): the onset analysis places an onset up to a few dozen
+  // frames after the attack, and an attack left at the end of the segment
+  // before would be stretched with that segment's last grain, which can
+  // drop it. Cut earlier, it starts the next segment, laid as read.
+  int32_t onsetLead = 0;
 };
 
 // Starts the segments whose output begins before blockEnd, then runs every
