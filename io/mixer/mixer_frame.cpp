@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "engine/core/failure.h"
 #include "engine/mixing/mixer_services.h"
 #include "engine/playback/playback_globals.h"
 #include "engine/playback/transport.h"
@@ -208,7 +209,14 @@ void SaveShownMixerLayout(SctrlWindowEntry*) {
   if (!g_shown || !IsMixerProjectOpen(g_shown) || g_shown->skinFolder.empty()) return;
   std::string path = g_shown->skinFolder;
   if (path.back() != '/') path += '/';
-  (void)SaveMixerLayout(g_shown->project, path + "mixer.ini");
+  // The design lives only in the window until it is written: a skin folder
+  // that cannot be written (or a full disk) is told, or the user would
+  // close the console believing it kept.
+  const std::string target = path + "mixer.ini";
+  if (!SaveMixerLayout(g_shown->project, target)) {
+    const std::string text = "The file\n" + target + "\ncannot be written!";
+    (void)ShowMessageText(text.c_str(), 0);
+  }
 }
 
 }  // namespace

@@ -1319,6 +1319,20 @@ TEST_F(MixerConsoleTest, TheDesignersSaveWritesTheMovedFaderIntoTheSkin) {
   std::stringstream text;
   text << in.rdbuf();
   EXPECT_NE(text.str().find("[VOLUME_FADER]\ntrack=    0\nbbox=   13,  30,  29, 330\n"), std::string::npos) << text.str();
+
+  // A skin that cannot be written (here its work file's place is taken by a
+  // folder) keeps its old text, and the user is told which file.
+  const std::string before = text.str();
+  std::filesystem::create_directory(skin_ / "mixer.ini.new");
+  ui::testing::Key(VK_RIGHT, ui::testing::kCtrl);
+  const size_t asked = Messages().size();
+  ui::testing::Key(VK_HOME, ui::testing::kCtrl);
+  ASSERT_EQ(Messages().size(), asked + 1);
+  EXPECT_EQ(Messages().back(), "The file\n" + skin_.string() + "/mixer.ini\ncannot be written!");
+  std::ifstream again(skin_ / "mixer.ini");
+  std::stringstream kept;
+  kept << again.rdbuf();
+  EXPECT_EQ(kept.str(), before);
 }
 
 }  // namespace
