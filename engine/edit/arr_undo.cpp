@@ -352,6 +352,16 @@ bool HoldStateBefore(ProjektInfo* project) {
   return true;
 }
 
+bool WithdrawArrangementStep(ProjektInfo* arrangement, const ProjektInfo* step) {
+  if (arrangement == nullptr || step == nullptr || arrangement->pi_UndoPosition != 0 ||
+      arrangement->pi_UndoCount < 2 || GetUndoSnapshotAt(arrangement, 0) != step)
+    return false;
+  // A later step must not merge into the one before by the withdrawn one's key.
+  ClearUndoMergeKey();
+  DeleteUndoProjekt(GetUndoSnapshotAt(arrangement, 0), arrangement, 0);
+  return true;
+}
+
 bool RecordArrangementStep(ProjektInfo* arrangement, ArrStepText text, int32_t mergeKey,
                            uint32_t flags, int32_t key2) {
   if (arrangement == nullptr) return false;

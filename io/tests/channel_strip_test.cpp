@@ -1471,6 +1471,85 @@ TEST_F(StripSwitchesTest, TheEqButtonDroppedOnAnotherStripCopiesTheEq) {
   }
 }
 
+// The EQ button by the mouse: each click the user sees switch is one undo
+// step, which Undo takes back and Redo takes again; a drag away from it,
+// whose drop puts the press back, leaves no step of the press (one step
+// for a drop that copies, none for one that copies nothing), so that Undo
+// and Redo never bring back a switch the user never saw.
+TEST_F(StripSwitchesTest, EachSeenClickOfTheEqButtonIsOneStepADragNone) {
+  enum Gesture { kClick, kTwoClicks, kDropOnEq, kDropOnMute, kDropOnOwnKnob };
+  const struct {
+    const char* what;
+    Gesture gesture;
+    int steps;          // steps the gesture takes
+    bool sourceSwitched;  // track 1's EQ bypass changed
+  } cases[] = {{"a click", kClick, 1, true},
+               {"two clicks", kTwoClicks, 2, false},
+               {"dropped on track 2's EQ button", kDropOnEq, 1, false},
+               {"dropped on track 2's mute", kDropOnMute, 0, false},
+               {"dropped on its own gain knob", kDropOnOwnKnob, 0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Open(3);
+    SampleInfo* from = Track(arr_, 1);
+    EqBand bands[4];
+    for (int b = 0; b < 4; ++b) bands[b] = from->si_MixSettings.eq.bands[b];
+    bands[2].gain = -5.0f;
+    ASSERT_EQ(PublishTrackEq(arr_, from, bands), 1);
+    from->si_MixSettings.flags &= ~0x400000u;
+    Track(arr_, 2)->si_MixSettings.flags |= 0x400000u;
+    (void)RefreshMixerFaders(arr_);
+    ASSERT_EQ(Control(m_, 274, 1)->sc_variant, 1);
+    ASSERT_TRUE(HoldStateBefore(arr_));
+    // An earlier step that Undo must reach only after the gesture's own.
+    Track(arr_, 0)->si_MixSettings.pan = 1000;
+    ASSERT_TRUE(RecordArrangementStep(arr_, ArrStepText{kMixerUndoText, "Switch/Control"}));
+    const int steps = arr_->pi_UndoCount;
+    const auto bypass = [&](int track) { return (Track(arr_, track)->si_MixSettings.flags & 0x400000u) != 0; };
+    const auto gain2 = [&](int track) { return LatestTrackEq(Track(arr_, track)).bands[2].gain; };
+    const float targetGain = gain2(2);
+    const POINT src = Centre(274, 1);
+    switch (c.gesture) {
+      case kClick: Click(src); break;
+      case kTwoClicks:
+        Click(src);
+        Click(src);
+        break;
+      case kDropOnEq: {
+        const POINT dst = Centre(274, 2);
+        Drag(src, {{src.x, src.y + 30}, dst});
+        break;
+      }
+      case kDropOnMute: {
+        const POINT dst = Centre(301, 2);
+        Drag(src, {{src.x, src.y + 30}, dst});
+        break;
+      }
+      case kDropOnOwnKnob: {
+        const POINT dst = Centre(203, 1, 2);
+        Drag(src, {{src.x, src.y + 30}, dst});
+        break;
+      }
+    }
+    EXPECT_EQ(bypass(1), c.sourceSwitched) << "track 1's EQ switch";
+    EXPECT_EQ(Control(m_, 274, 1)->sc_variant, c.sourceSwitched ? 0 : 1) << "its button shows it";
+    EXPECT_EQ(arr_->pi_UndoCount - steps, c.steps);
+    const bool copied = c.gesture == kDropOnEq;
+    EXPECT_EQ(gain2(2), copied ? -5.0f : targetGain);
+    for (int n = 0; n < c.steps; ++n) (void)UndoProjektStep(arr_, 0);
+    EXPECT_FALSE(bypass(1)) << "Undo gives back track 1's EQ in";
+    EXPECT_EQ(gain2(2), targetGain) << "and track 2's EQ";
+    EXPECT_TRUE(bypass(2));
+    EXPECT_EQ(Track(arr_, 0)->si_MixSettings.pan, 1000) << "the step before stays";
+    EXPECT_EQ(Control(m_, 274, 1)->sc_variant, 1);
+    for (int n = 0; n < c.steps; ++n) (void)RedoProjektStep(arr_);
+    EXPECT_EQ(bypass(1), c.sourceSwitched) << "Redo brings back only what the user saw";
+    EXPECT_EQ(gain2(2), copied ? -5.0f : targetGain);
+    EXPECT_EQ(bypass(2), !copied);
+    CloseProjectMixerFrame();
+  }
+}
+
 }  // namespace
 }  // namespace rx
 namespace rx {
