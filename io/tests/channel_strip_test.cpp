@@ -1601,3 +1601,94 @@ TEST_F(ChannelStripTest, EachClickOfAnEffectOrSendButtonIsAnUndoStep) {
 
 }  // namespace
 }  // namespace rx
+namespace rx {
+namespace {
+
+// The hot control follows the pointer over the shipped console. A knob's
+// value box lies below the knob and reaches over the fader beside it (the
+// EQ knobs') or over the next strip's buttons (the dynamics knob's): a
+// pointer moved there from the knob stands on the fader or button, which
+// becomes hot, and a press there goes to it, not to the knob. Only where
+// no control lies does the value box keep its knob hot; past it nothing is.
+TEST_F(StripSwitchesTest, TheHotControlIsTheOneUnderThePointer) {
+  Open(3);
+  struct Ref {
+    int id, track, column;
+  };
+  const auto find = [&](Ref r) { return Control(m_, r.id, r.track, r.column); };
+  const auto boxOf = [&](Ref r) {
+    const SctrlSlider* s = SctrlAsSlider(find(r));
+    EXPECT_NE(s, nullptr);
+    if (!s) return RECT{};
+    const int l = s->sc_rect.left + s->sc_value_box[0], t = s->sc_rect.top + s->sc_value_box[1];
+    return RECT{l, t, l + s->sc_value_box[2], t + s->sc_value_box[3]};
+  };
+  // A point of the knob's value box inside the other control, if any.
+  const auto overlap = [&](Ref knob, Ref other) {
+    const RECT b = boxOf(knob);
+    const SctrlControl* o = find(other);
+    for (int y = b.top; o && y < b.bottom; ++y)
+      for (int x = b.left; x < b.right; ++x)
+        if (SctrlHitTest(o, x, y)) return POINT{x, y};
+    return POINT{-1, -1};
+  };
+  const auto nothingAt = [&](POINT at) {
+    bool any = false;
+    SctrlWalk(&m_->window, -1, [&](SctrlControl* c) {
+      if (SctrlIsGroup(c) || !(c->sc_state & SCTRL_STATE_VISIBLE)) return false;
+      const SctrlSlider* s = SctrlAsSlider(c);
+      const bool inBox = s && (s->sc_slider_style & SCTRL_SLIDER_VALUE_BOX) &&
+                         at.x >= c->sc_rect.left + s->sc_value_box[0] &&
+                         at.x < c->sc_rect.left + s->sc_value_box[0] + s->sc_value_box[2] &&
+                         at.y >= c->sc_rect.top + s->sc_value_box[1] &&
+                         at.y < c->sc_rect.top + s->sc_value_box[1] + s->sc_value_box[3];
+      any = any || SctrlHitTest(c, at.x, at.y) || inBox;
+      return any;
+    });
+    return !any;
+  };
+  const Ref eqKnob{203, 0, 0}, fader{200, 0, 0}, dynKnob{205, 1, 0}, monitor{285, 0, 0}, aux{202, 0, 0},
+      mute2{301, 2, 0}, none{-1, -1, -1};
+  const RECT auxBox = boxOf(aux);
+  const POINT inAuxBox{(auxBox.left + auxBox.right) / 2, auxBox.bottom - 1};
+  const SctrlControl* auxKnob = find(aux);
+  const POINT emptyLeft{auxKnob->sc_rect.left - 3, auxKnob->sc_rect.top + 2};
+  ASSERT_TRUE(nothingAt(emptyLeft)) << "no control left of track 1's AUX knob";
+  ASSERT_TRUE(SctrlHitTest(find(aux), inAuxBox.x, inAuxBox.y) == false);
+  const struct {
+    const char* what;
+    POINT from, to;
+    Ref hot;  // hot after the move
+  } cases[] = {
+      {"EQ knob onto the fader its value box covers", Centre(203, 0), overlap(eqKnob, fader), fader},
+      {"dynamics knob onto the monitor button its value box covers", Centre(205, 1), overlap(dynKnob, monitor),
+       monitor},
+      {"AUX knob straight to a mute button further right", Centre(202, 0), Centre(301, 2), mute2},
+      {"AUX knob to empty space", Centre(202, 0), emptyLeft, none},
+      {"fader to a knob", Centre(200, 0), Centre(203, 0, 2), Ref{203, 0, 2}},
+      {"AUX knob into its value box where nothing lies", Centre(202, 0), inAuxBox, aux},
+      {"value box to outside", inAuxBox, emptyLeft, none},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_GE(c.to.x, 0) << "the skin lays the value box over that control";
+    (void)SctrlHandleMouse(&m_->window, c.from.x, c.from.y, SCTRL_EV_MOVE, 0);
+    ASSERT_NE(m_->window.sw_hot, nullptr) << "the start of the move is on a control";
+    (void)SctrlHandleMouse(&m_->window, c.to.x, c.to.y, SCTRL_EV_MOVE, 0);
+    if (c.hot.id < 0) {
+      EXPECT_EQ(m_->window.sw_hot, nullptr) << "hot: " << m_->window.sw_hot->sc_id;
+    } else {
+      EXPECT_EQ(m_->window.sw_hot, find(c.hot)) << "hot: " << (m_->window.sw_hot ? m_->window.sw_hot->sc_id : -1);
+    }
+  }
+  // A press where the EQ knob's box covers the fader grabs the fader.
+  const POINT onFader = overlap(eqKnob, fader);
+  const double knobBefore = SctrlAsSlider(find(eqKnob))->sc_value;
+  ASSERT_TRUE(SctrlHandleMouse(&m_->window, onFader.x, onFader.y, SCTRL_EV_LDOWN, 0));
+  EXPECT_EQ(m_->window.sw_focus, find(fader)) << "focus: " << (m_->window.sw_focus ? m_->window.sw_focus->sc_id : -1);
+  (void)SctrlHandleMouse(&m_->window, onFader.x, onFader.y, SCTRL_EV_LUP, 0);
+  EXPECT_EQ(SctrlAsSlider(find(eqKnob))->sc_value, knobBefore) << "the knob's box stepped nothing";
+}
+
+}  // namespace
+}  // namespace rx
