@@ -23,6 +23,7 @@
 #include "io/mixer/master_eq_controls.h"
 #include "io/mixer/master_module_controls.h"
 #include "io/mixer/master_output_controls.h"
+#include "io/mixer/master_plugin_controls.h"
 #include "io/mixer/master_section.h"
 #include "io/mixer/mixer_hooks.h"
 #include "io/mixer/mixer_meters.h"
@@ -561,6 +562,9 @@ int RefreshStripControls(ProjektInfo* p) {
   moved += RefreshMasterEqControls(p);
   moved += RefreshMasterModuleControls(p);
   moved += RefreshMasterOutputControls(p);
+  // The master's slots and plug-ins switch (an undo step, a reset changes
+  // the master's plug-ins); the changed buttons repaint themselves.
+  (void)RefreshMasterPluginControls(p);
   return moved;
 }
 
