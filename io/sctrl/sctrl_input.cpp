@@ -607,7 +607,11 @@ void SctrlSelectControl(SctrlWindow* w, SctrlControl* c, uint32_t keys) {
     return;
   }
   if (!c) {
+    // A click on nothing ends the selection with the focus: left behind,
+    // the next click would join it and pass its value to controls the user
+    // no longer sees chosen (another strip's switch, a slot's menu).
     w->sw_focus = nullptr;
+    ClearSelection(w, nullptr);
     return;
   }
   if (c == focus) {

@@ -1692,3 +1692,46 @@ TEST_F(StripSwitchesTest, TheHotControlIsTheOneUnderThePointer) {
 
 }  // namespace
 }  // namespace rx
+
+namespace rx {
+namespace {
+
+// A click on the console's empty space ends the selection with the focus:
+// the next click on another strip's switch acts on that switch alone and
+// leaves the one clicked before as it was. The selection stayed behind,
+// the next click joined it, and switching the other strip's button off
+// switched the first one off too.
+TEST_F(StripSwitchesTest, AClickOnNothingEndsTheSelection) {
+  const struct {
+    const char* what;
+    int id;
+  } cases[] = {{"mute", 301}, {"phase", 266}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Open(3);
+    const POINT first = Centre(c.id, 0), second = Centre(c.id, 1);
+    // Left of the first strip's AUX knob nothing lies.
+    const SctrlControl* aux = Control(m_, 202, 0);
+    const POINT nothing{aux->sc_rect.left - 3, aux->sc_rect.top + 2};
+    Click(second);
+    Click(first);
+    ASSERT_EQ(Control(m_, c.id, 0)->sc_variant, 1);
+    ASSERT_EQ(Control(m_, c.id, 1)->sc_variant, 1);
+    (void)SctrlHandleMouse(&m_->window, nothing.x, nothing.y, SCTRL_EV_LDOWN, 0);
+    (void)SctrlHandleMouse(&m_->window, nothing.x, nothing.y, SCTRL_EV_LUP, 0);
+    EXPECT_EQ(m_->window.sw_selected_count, 0);
+    Click(second);
+    EXPECT_EQ(Control(m_, c.id, 1)->sc_variant, 0) << "the second strip's switch off";
+    EXPECT_EQ(Control(m_, c.id, 0)->sc_variant, 1) << "the first strip's switch as its click left it";
+    if (c.id == 301) {
+      EXPECT_NE(Track(arr_, 0)->si_MixFlags & kTrackMute, 0u) << "track 1 still muted";
+      EXPECT_EQ(Track(arr_, 1)->si_MixFlags & kTrackMute, 0u);
+    } else {
+      EXPECT_EQ(SwitchSurroundPhaseInvert(arr_, Track(arr_, 0), kPhaseQuery), 1) << "track 1 still turned round";
+    }
+    CloseProjectMixerFrame();
+  }
+}
+
+}  // namespace
+}  // namespace rx
