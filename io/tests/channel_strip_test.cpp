@@ -1157,6 +1157,13 @@ class StripSwitchesTest : public ChannelStripTest {
     if (SctrlSlider* s = SctrlAsSlider(c)) return POINT{c->sc_rect.left + s->sc_geom[0], c->sc_rect.top + s->sc_geom[1]};
     return POINT{(c->sc_rect.left + c->sc_rect.right) / 2, (c->sc_rect.top + c->sc_rect.bottom) / 2};
   }
+  // A point of the shipped console where no control lies: left of track
+  // 1's AUX knob.
+  POINT Nothing() {
+    const SctrlControl* aux = Control(m_, 202, 0);
+    EXPECT_NE(aux, nullptr);
+    return aux ? POINT{aux->sc_rect.left - 3, aux->sc_rect.top + 2} : POINT{};
+  }
   void Click(POINT at) {
     ASSERT_TRUE(SctrlHandleMouse(&m_->window, at.x, at.y, SCTRL_EV_LDOWN, 0));
     (void)SctrlHandleMouse(&m_->window, at.x, at.y, SCTRL_EV_LUP, 0);
@@ -1651,8 +1658,7 @@ TEST_F(StripSwitchesTest, TheHotControlIsTheOneUnderThePointer) {
       mute2{301, 2, 0}, none{-1, -1, -1};
   const RECT auxBox = boxOf(aux);
   const POINT inAuxBox{(auxBox.left + auxBox.right) / 2, auxBox.bottom - 1};
-  const SctrlControl* auxKnob = find(aux);
-  const POINT emptyLeft{auxKnob->sc_rect.left - 3, auxKnob->sc_rect.top + 2};
+  const POINT emptyLeft = Nothing();
   ASSERT_TRUE(nothingAt(emptyLeft)) << "no control left of track 1's AUX knob";
   ASSERT_TRUE(SctrlHitTest(find(aux), inAuxBox.x, inAuxBox.y) == false);
   const struct {
@@ -1709,10 +1715,7 @@ TEST_F(StripSwitchesTest, AClickOnNothingEndsTheSelection) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Open(3);
-    const POINT first = Centre(c.id, 0), second = Centre(c.id, 1);
-    // Left of the first strip's AUX knob nothing lies.
-    const SctrlControl* aux = Control(m_, 202, 0);
-    const POINT nothing{aux->sc_rect.left - 3, aux->sc_rect.top + 2};
+    const POINT first = Centre(c.id, 0), second = Centre(c.id, 1), nothing = Nothing();
     Click(second);
     Click(first);
     ASSERT_EQ(Control(m_, c.id, 0)->sc_variant, 1);

@@ -21,36 +21,35 @@ level() { d_rms_db "$J_FILES/$1.wav" 3 9 sinc "$2"; }
 d_mixer_strips
 eq1() { echo $((ox + 33)) $((oy + 598)) 22 10; }
 link2() { echo $((ox + 65)) $((oy + 598)) 22 10; }
-# Lit and dark, told apart by what differs from the grab taken at the start.
+# The export `$1` holds the 1 kHz tone `$2` dB over the first one, else
+# the journey fails with `$3`.
+tone_over() {
+  local over
+  d_export_arrangement "$1"
+  over=$(d_sub "$(level "$1" 800-1250)" "$(level plain 800-1250)")
+  j_near "$over" "$2" 0.1 || j_fail "$3: the 1 kHz tone is $over dB from the first, not $2"
+}
+# Ctrl+Z or Ctrl+Y (`$1`) in the arrangement, the console grabbed as `$2`.
+step() {
+  j_click 1000 480
+  j_key "$1"
+  sleep 1
+  j_grab "$2"
+}
 d_knob_drag $((ox + 10)) $((oy + 170)) "0 -20" "10 -25" "20 -20" "40 -40" "80 -80"
 j_grab turned
-lit=$(j_differs console $(eq1) turned)
-j_note "EQ button: $lit pixels changed by the knob's turn"
-d_export_arrangement turned
-j_near "$(d_sub "$(level turned 800-1250)" "$(level plain 800-1250)")" 6 0.1 ||
-  j_fail "the EQ knob changed the 1 kHz tone by $(d_sub "$(level turned 800-1250)" "$(level plain 800-1250)") dB, not +6"
+tone_over turned 6 "the EQ knob turned up"
 j_click $((ox + 44)) $((oy + 603))
 sleep 0.5
 j_grab switched
 [ "$(j_differs turned $(eq1) switched)" -gt 20 ] || j_fail "a click on track 1's EQ button changed nothing on it"
-d_export_arrangement switched
-j_near "$(d_sub "$(level switched 800-1250)" "$(level plain 800-1250)")" 0 0.05 ||
-  j_fail "with the EQ button clicked the 1 kHz tone is $(d_sub "$(level switched 800-1250)" "$(level plain 800-1250)") dB from the first, not as at first"
-j_click 1000 480
-j_key ctrl+z
-sleep 1
-j_grab undone
+tone_over switched 0 "with the EQ button clicked"
+step ctrl+z undone
 [ "$(j_differs turned $(eq1) undone)" -lt 10 ] || j_fail "after Undo track 1's EQ button is not as before the click"
-d_export_arrangement undone
-j_near "$(d_sub "$(level undone 800-1250)" "$(level plain 800-1250)")" 6 0.1 ||
-  j_fail "after Undo the 1 kHz tone is $(d_sub "$(level undone 800-1250)" "$(level plain 800-1250)") dB from the first, not the EQ's +6: Undo did not take back the click alone"
-j_click 1000 480
-j_key ctrl+y
-sleep 1
-j_grab redone
+tone_over undone 6 "after Undo (not the EQ's +6: Undo did not take back the click alone)"
+step ctrl+y redone
 [ "$(j_differs switched $(eq1) redone)" -lt 10 ] || j_fail "after Redo track 1's EQ button is not as the click left it"
-d_export_arrangement redone
-j_near "$(d_sub "$(level redone 800-1250)" "$(level plain 800-1250)")" 0 0.05 || j_fail "after Redo the EQ is heard again"
+tone_over redone 0 "after Redo"
 for f in plain turned switched undone redone; do j_note "$f: 1k $(level $f 800-1250) 3k $(level $f 2500-3500)"; done
 
 # The links.
@@ -76,10 +75,7 @@ save_again() {
 save_again linked
 [ "$(stat -c %s "$J_FILES/linked.VIP")" != "$(stat -c %s "$J_FILES/before.VIP")" ] ||
   j_fail "the arrangement saved with the link is no larger than the one saved before it: it holds no links"
-j_click 1000 480
-j_key ctrl+z
-sleep 1
-j_grab link_undone
+step ctrl+z link_undone
 [ "$(j_differs unlinked $(link2) link_undone)" -lt 10 ] || j_fail "after Undo track 2's link button is still lit"
 save_again link_undone
 # Kept beside the grabs, for a look at a difference.

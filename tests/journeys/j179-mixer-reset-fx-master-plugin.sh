@@ -22,22 +22,11 @@ master=$((mx + 520))
 SLOT0="$((master + 8)) $((my + 42)) 56 14"
 # Inside the slot's frame, which shows the focus.
 INNER="$((master + 9)) $((my + 43)) 54 12"
-near() {
-  convert "$J_GRABS/$1.png" -crop "$4x$5+$2+$3" +repage -fuzz 8% -fill white -opaque "rgb($6)" \
-    -fill black +opaque white -format "%[fx:int(w*h*mean)]" info:
-}
 LIT=40,112,116
-[ "$(near console $SLOT0 $LIT)" -lt 50 ] || j_fail "the empty first slot is lit"
-j_click $((master + 76)) $((my + 49))
-j_wait_popup || j_fail "the slot's menu button opened no menu"
-sleep 0.3
-j_key Down Down Right
-sleep 0.3
-j_key Return
-j_wait_no_popup 2>/dev/null || sleep 1
-sleep 0.5
+[ "$(d_near console $SLOT0 $LIT)" -lt 50 ] || j_fail "the empty first slot is lit"
+d_plugin_from_slot_menu $((master + 76)) $((my + 49))
 j_grab inserted
-lit=$(near inserted $SLOT0 $LIT)
+lit=$(d_near inserted $SLOT0 $LIT)
 [ "$lit" -gt 300 ] || j_fail "the filled first slot is not lit ($lit pixels)"
 d_export_over_plain doubled 6.02 "with the plug-in on the master"
 # Reset FX, the 28th button of the tail.
@@ -52,14 +41,14 @@ j_wait_no_window '^restorix$' || j_fail "the reset question or a menu stayed (wi
 sleep 0.8
 j_grab reset
 d=$(j_differs console $INNER reset)
-j_note "the first slot after Reset FX: $d pixels differ from the start, $(near reset $SLOT0 $LIT) lit"
+j_note "the first slot after Reset FX: $d pixels differ from the start, $(d_near reset $SLOT0 $LIT) lit"
 [ "$d" -lt 20 ] || j_fail "after Reset FX the first slot is not empty as at the start ($d pixels differ): the plug-in stayed"
 d_export_over_plain reset 0 "after Reset FX"
 j_click 500 480
 j_key ctrl+z
 sleep 1.5
 j_grab undone
-lit=$(near undone $SLOT0 $LIT)
+lit=$(d_near undone $SLOT0 $LIT)
 d=$(j_differs inserted $INNER undone)
 j_note "the first slot after Undo: $lit lit, $d pixels differ from the insert"
 [ "$lit" -gt 300 ] && [ "$d" -lt 20 ] || j_fail "after Undo the first slot does not show the plug-in as before the reset ($lit lit, $d differ)"
