@@ -12,6 +12,7 @@
 #include "engine/mixing/mixer_services.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/periphery/folders.h"
+#include "engine/project/project_io.h"
 #include "engine/project/projects.h"
 #include "engine/project/undo.h"
 #include "engine/project/undo_sharing.h"
@@ -142,7 +143,7 @@ bool MatchesSnapshot(const ProjektInfo* p, const ProjektInfo* s) {
     const SampleInfo* st = ListFirstAs<SampleInfo>(&s->pi_Samples);
     for (const SampleInfo* pt = ListFirstAs<SampleInfo>(&p->pi_Samples); pt && st;
          pt = ListNextAs(pt), st = ListNextAs(st)) {
-      if (!SameMixSettings(pt, st) || !SameCurves(pt, st)) return false;
+      if (!SameMixSettings(pt, st) || !SameCurves(pt, st) || !SameTrackControlTable(pt, st)) return false;
     }
   }
   // Known without reading the objects when none was touched since.
@@ -234,9 +235,12 @@ bool ArrangementEditStep::Begin(ProjektInfo* arrangement) {
     // The state before the first edit, so that undo and a failure can
     // reach it.
     if (MakeSnapshot(arrangement, 0, kUndoForce, 0, 0) == nullptr) return false;
-  } else if (const ProjektInfo* standing = GetUndoSnapshotAt(arrangement, arrangement->pi_UndoPosition);
-             standing != nullptr && !MatchesSnapshot(arrangement, standing)) {
-    if (!RefreshStandingSnapshot(arrangement)) return false;
+  } else {
+    // The console's links as the tracks' tables are compared below.
+    KeepProjektMixerLinks(arrangement);
+    const ProjektInfo* standing = GetUndoSnapshotAt(arrangement, arrangement->pi_UndoPosition);
+    if (standing != nullptr && !MatchesSnapshot(arrangement, standing) && !RefreshStandingSnapshot(arrangement))
+      return false;
   }
   project_ = arrangement;
   HoldUndoSnapshotView(project_, true);
@@ -349,6 +353,16 @@ bool HoldStateBefore(ProjektInfo* project) {
   ArrangementEditStep step;
   if (!step.BeginWithMarkers(project)) return false;
   step.Discard();
+  return true;
+}
+
+bool WithdrawArrangementStep(ProjektInfo* arrangement, const ProjektInfo* step) {
+  if (arrangement == nullptr || step == nullptr || arrangement->pi_UndoPosition != 0 ||
+      arrangement->pi_UndoCount < 2 || GetUndoSnapshotAt(arrangement, 0) != step)
+    return false;
+  // A later step must not merge into the one before by the withdrawn one's key.
+  ClearUndoMergeKey();
+  DeleteUndoProjekt(GetUndoSnapshotAt(arrangement, 0), arrangement, 0);
   return true;
 }
 

@@ -95,6 +95,15 @@ class ArrangementEditStep {
 bool RecordArrangementStep(ProjektInfo* arrangement, ArrStepText text, int32_t mergeKey = 0,
                            uint32_t flags = 0, int32_t key2 = 0);
 
+// The newest step, `step` (as GetUndoSnapshotAt(arrangement, 0) gave it
+// when it was taken), goes again without anything applied: for a gesture
+// that took its step and then put the state back itself (a button pressed
+// and dragged away to be dropped). The arrangement then stands at the step
+// before, which a change left since is taken into by the next command's
+// Begin. false, and nothing changed, when `step` is no longer the newest,
+// a step was undone since, or no step before it is left.
+bool WithdrawArrangementStep(ProjektInfo* arrangement, const ProjektInfo* step);
+
 // For a command whose step another function takes after the change (a
 // marker setter's own snapshot): makes sure the history holds the state
 // before, as Begin does, so that Undo reaches it even in a fresh history;

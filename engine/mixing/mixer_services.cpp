@@ -38,6 +38,26 @@ MixerControlEntry* TrackControlTable(SampleInfo* track, bool create) {
   return table;
 }
 
+bool CopyTrackControlTable(const SampleInfo* from, SampleInfo* to) {
+  if (from == nullptr || to == nullptr || from == to) return true;
+  const MixerControlEntry* source = TrackControlTable(const_cast<SampleInfo*>(from), false);
+  if (source == nullptr) {
+    if (SampleExtension* ext = GetSampleExtension(to, 0)) FreeSampleExtMixData(ext);
+    return true;
+  }
+  MixerControlEntry* target = TrackControlTable(to, true);
+  if (target == nullptr) return false;
+  std::copy_n(source, kTrackControlEntries, target);
+  return true;
+}
+
+bool SameTrackControlTable(const SampleInfo* a, const SampleInfo* b) {
+  const MixerControlEntry* x = TrackControlTable(const_cast<SampleInfo*>(a), false);
+  const MixerControlEntry* y = TrackControlTable(const_cast<SampleInfo*>(b), false);
+  if (x == nullptr || y == nullptr) return x == y;
+  return std::memcmp(x, y, sizeof(MixerControlEntry) * kTrackControlEntries) == 0;
+}
+
 namespace {
 
 // Blocks of the mix that may be reading a list now. A list replaced while

@@ -29,6 +29,13 @@ inline constexpr int32_t kTrackControlEntries = 100;
 // without one or when memory runs out.
 [[nodiscard]] MixerControlEntry* TrackControlTable(SampleInfo* track, bool create);
 
+// The control table as an undo snapshot keeps it: `to` gets a copy of
+// `from`'s table, or loses its own when `from` has none. false (and `to`
+// unchanged) when memory for the copy runs out.
+bool CopyTrackControlTable(const SampleInfo* from, SampleInfo* to);
+// Whether both tracks have no table, or tables with the same entries.
+[[nodiscard]] bool SameTrackControlTable(const SampleInfo* a, const SampleInfo* b);
+
 // Frees the array of mixer control entries that the sample extension may
 // hold and clears its pointer and count.
 void FreeSampleExtMixData(SampleExtension* extension);

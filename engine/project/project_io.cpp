@@ -50,6 +50,13 @@ MixerStripHooks gStripHooks;
 
 void SetMixerStripHooks(MixerStripHooks hooks) { gStripHooks = hooks; }
 
+void KeepProjektMixerLinks(ProjektInfo* project) {
+  if (project != nullptr && gStripHooks.keepLinks != nullptr) gStripHooks.keepLinks(project);
+}
+void RestoreProjektMixerLinks(ProjektInfo* project) {
+  if (project != nullptr && gStripHooks.restoreLinks != nullptr) gStripHooks.restoreLinks(project);
+}
+
 void InitProjektMixer(ProjektInfo* project) {
   if (project != nullptr && gStripHooks.rebuild != nullptr) gStripHooks.rebuild(project);
 }

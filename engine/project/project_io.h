@@ -30,8 +30,15 @@ struct MixerStripHooks {
   void (*takeDown)(ProjektInfo* project) = nullptr;
   void (*rebuild)(ProjektInfo* project) = nullptr;
   void (*refresh)(ProjektInfo* project) = nullptr;
+  // The strips' links written into the tracks' control tables (before an
+  // undo snapshot is made of them), and taken from the tables again (after
+  // one was applied).
+  void (*keepLinks)(ProjektInfo* project) = nullptr;
+  void (*restoreLinks)(ProjektInfo* project) = nullptr;
 };
 void SetMixerStripHooks(MixerStripHooks hooks);
+void KeepProjektMixerLinks(ProjektInfo* project);
+void RestoreProjektMixerLinks(ProjektInfo* project);
 // The mixer strips' mute and solo (bits 0x2 and 0x4 of the strip's flag
 // word, TrackMixSettings.flags) from the track's mute and solo (si_MixFlags
 // 0x1 and 0x4).

@@ -764,6 +764,9 @@ ProjektInfo* CreateUndoProjekt(ProjektInfo* project, int textId, uint32_t flags,
   if (project->pi_Flags & kPiNoUndo) return nullptr;
   if (project->pi_UndoList.first == nullptr) ListInit(&project->pi_UndoList, &project->pi_UndoCount);
   DeleteRedoSnapshots(project, 0);
+  // The console's links are part of the mix a step takes back: the tracks'
+  // tables hold them as the strips have them now.
+  KeepProjektMixerLinks(project);
 
   const int64_t now = gClock();
   if ((flags & kUndoTimeRule) && key != 0) {
@@ -869,7 +872,7 @@ ProjektInfo* CreateUndoProjekt(ProjektInfo* project, int textId, uint32_t flags,
     CopyTrackRouting(pt, st, 0);
     // The sends are part of the mix a step takes back (a console reset
     // frees them): the snapshot keeps its own copy.
-    if (!CopyAuxSends(&pt->si_MixSettings, &st->si_MixSettings)) {
+    if (!CopyAuxSends(&pt->si_MixSettings, &st->si_MixSettings) || !CopyTrackControlTable(pt, st)) {
       DeleteUndoProjekt(s, project, 0);
       return nullptr;
     }

@@ -396,6 +396,9 @@ int ApplyUndoSnapshot(ProjektInfo* project, int towardsNewer) {
        t = ListNextAs(t), st = ListNextAs(st)) {
     CopyTrackEnvelopes(st, t);
     CopyTrackSettings(st, t);
+    // The links of the track's strip as the step left them (a table the
+    // step did not have goes, as the file then has none).
+    (void)CopyTrackControlTable(st, t);
   }
   // The records made above are mixed as soon as the lock is let go: while
   // units play they get, with their settings and objects in place, what
@@ -420,6 +423,9 @@ int ApplyUndoSnapshot(ProjektInfo* project, int towardsNewer) {
 
   if (difference != 0) SelectProjectMixState(project);
   SyncTrackMixFlags(project);
+  // The strips were made again above with the links they had; they take
+  // the step's, now that the tracks' link bits are the step's too.
+  RestoreProjektMixerLinks(project);
   UpdateMixerAll(project);
   // A pane that showed the whole project shows all of it at its new length;
   // a step back past a lengthening would leave the other views showing

@@ -35,6 +35,11 @@ struct MasterPluginHooks {
                                          void** table)>
       takeSlotStored;
   std::function<std::vector<std::string>(const void* table)> slotChunksToWrite;
+
+  // The master's live plug-ins in table order, only to be compared: an
+  // undo snapshot keeps the master's plug-ins as the chunks a save writes
+  // and tells by these whether the master still has the same ones.
+  std::function<std::vector<const void*>(const MasterMixState& state)> livePlugins;
 };
 MasterPluginHooks& GetMasterPluginHooks();
 

@@ -1,13 +1,18 @@
 #include "engine/services/master_undo.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "effects/framework/audio_effect.h"
 #include "engine/core/records.h"
 #include "engine/mixing/effect_slots.h"
+#include "engine/projectfile/master_plugin_hooks.h"
 #include "engine/services/master_bus.h"
 #include "engine/services/mix_state.h"
 
@@ -21,7 +26,7 @@ namespace {
 // bands and switch, mono, the faders' link, the mix into a file, the
 // distortion switch, and the master modules' switches and the values their
 // knobs set.
-constexpr uint32_t kKeptFlags = 0x1 | 0x400000 | 0x10000000 | 0x20000000;
+constexpr uint32_t kKeptFlags = 0x1 | 0x800 | 0x400000 | 0x10000000 | 0x20000000;
 constexpr uint32_t kKeptDynamicsFlags = 0x8;
 constexpr int kKeptModules[4] = {4, 32, 36, 37};
 struct KnobValue {
@@ -45,12 +50,58 @@ struct Section {
   }
 };
 
+// The master's plug-ins: the chunks a save writes of them (the stored
+// DirectX part, one "vstx" per live plug-in, those a load could not make),
+// and what tells whether the master still has them: the live plug-ins and
+// the chunks kept as bytes.
+struct Plugins {
+  std::vector<std::string> chunks;
+  std::vector<const void*> live;
+  std::vector<std::string> stored, missing;
+};
+
 struct Kept {
   uint64_t serial = 0;
   std::array<float, 2> gains{1.0f, 1.0f};
   bool hasSection = false;
   Section section{};
+  bool hasPlugins = false;
+  Plugins plugins;
 };
+
+// Never made, as the section; false without a master state.
+bool CurrentPlugins(const ProjektInfo* project, bool withChunks, Plugins* out) {
+  const MasterMixState* s = GetMasterMixState(const_cast<ProjektInfo*>(project), false);
+  if (s == nullptr) return false;
+  const MasterPluginHooks& hooks = GetMasterPluginHooks();
+  out->live = hooks.livePlugins ? hooks.livePlugins(*s) : std::vector<const void*>{};
+  out->stored = s->pluginChunks;
+  out->missing = s->missingVstChunks;
+  if (withChunks && hooks.chunksToWrite) out->chunks = hooks.chunksToWrite(*s);
+  return true;
+}
+
+bool SamePlugins(const Plugins& a, const Plugins& b) {
+  return a.live == b.live && a.stored == b.stored && a.missing == b.missing;
+}
+
+// The master's plug-ins made again from the kept chunks (the table it has
+// released): the "vstx" chunks become the live table, the rest stays bytes.
+void RestorePlugins(ProjektInfo* project, const Plugins& kept) {
+  MasterMixState* s = GetMasterMixState(project, false);
+  const MasterPluginHooks& hooks = GetMasterPluginHooks();
+  Plugins now;
+  if (s == nullptr || !hooks.takeStored || !CurrentPlugins(project, false, &now) || SamePlugins(now, kept)) return;
+  // Those a load could not make stay bytes without being tried (and told
+  // of) again.
+  s->pluginChunks.clear();
+  for (const std::string& chunk : kept.chunks)
+    if (std::find(kept.missing.begin(), kept.missing.end(), chunk) == kept.missing.end()) s->pluginChunks.push_back(chunk);
+  hooks.takeStored(project, s, std::string());
+  for (const std::string& chunk : kept.missing)
+    if (std::find(s->missingVstChunks.begin(), s->missingVstChunks.end(), chunk) == s->missingVstChunks.end())
+      s->missingVstChunks.push_back(chunk);
+}
 
 CAudioEffect* ChainEffect(ProjektInfo* project, int id) {
   return GetMasterChainEffect(project, id, false, -1, nullptr);
@@ -115,9 +166,12 @@ bool SameBits(const std::array<float, 2>& a, const std::array<float, 2>& b) {
 
 void KeepMasterGainsInSnapshot(const ProjektInfo* project, const ProjektInfo* snapshot) {
   if (project == nullptr || snapshot == nullptr) return;
-  Kept kept{snapshot->pi_Serial, CurrentGains(project)};
+  Kept kept;
+  kept.serial = snapshot->pi_Serial;
+  kept.gains = CurrentGains(project);
   kept.hasSection = CurrentSection(project, &kept.section);
-  KeptGains()[snapshot] = kept;
+  kept.hasPlugins = CurrentPlugins(project, true, &kept.plugins);
+  KeptGains()[snapshot] = std::move(kept);
 }
 
 std::array<float, 2> SnapshotMasterGains(const ProjektInfo* snapshot) {
@@ -134,7 +188,9 @@ bool SameMasterGainsAsSnapshot(const ProjektInfo* project, const ProjektInfo* sn
       !it->second.hasSection)
     return true;
   Section now;
-  return !CurrentSection(project, &now) || now == it->second.section;
+  if (CurrentSection(project, &now) && !(now == it->second.section)) return false;
+  Plugins plugins;
+  return !it->second.hasPlugins || !CurrentPlugins(project, false, &plugins) || SamePlugins(plugins, it->second.plugins);
 }
 
 void RestoreMasterGainsFromSnapshot(ProjektInfo* project, const ProjektInfo* snapshot) {
@@ -143,6 +199,8 @@ void RestoreMasterGainsFromSnapshot(ProjektInfo* project, const ProjektInfo* sna
   const auto it = KeptGains().find(snapshot);
   if (it != KeptGains().end() && it->second.serial == snapshot->pi_Serial && it->second.hasSection)
     RestoreSection(project, it->second.section);
+  if (it != KeptGains().end() && it->second.serial == snapshot->pi_Serial && it->second.hasPlugins)
+    RestorePlugins(project, it->second.plugins);
   if (SameBits(CurrentGains(project), gains)) return;
   if (MasterMixState* s = GetMasterMixState(project, true)) {
     s->volumeFactor[0] = gains[0];

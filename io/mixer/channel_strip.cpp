@@ -12,6 +12,7 @@
 #include "engine/edit/arr_undo.h"
 #include "engine/edit/track_state.h"
 #include "engine/output/play_range.h"
+#include "engine/project/projects.h"
 #include "engine/mixing/effect_slots.h"
 #include "engine/mixing/mixer_services.h"
 #include "engine/mixing/surround_setup.h"
@@ -22,6 +23,7 @@
 #include "io/mixer/master_eq_controls.h"
 #include "io/mixer/master_module_controls.h"
 #include "io/mixer/master_output_controls.h"
+#include "io/mixer/master_plugin_controls.h"
 #include "io/mixer/master_section.h"
 #include "io/mixer/mixer_hooks.h"
 #include "io/mixer/mixer_meters.h"
@@ -134,10 +136,16 @@ void AuxButton(SctrlControl* c, ProjektInfo* p, int track, int column, float val
 }
 
 // The effect buttons: a press switches the slot, a right click opens its
-// dialog (switched on first). Each press is one undo step, but the EQ
-// button's: a drag that begins with its press ends as a drop that puts
-// the press back (EqDropped), and a step of the press would bring back a
+// dialog (switched on first). Each press is one undo step. The EQ
+// button's press that begins a drag is put back by its drop (EqDropped),
+// which then withdraws the press's step: kept, it would bring back a
 // switch the user never saw.
+struct EqPress {
+  const ProjektInfo* project = nullptr;
+  const SctrlControl* button = nullptr;
+  const ProjektInfo* step = nullptr;  // the snapshot the press took
+};
+EqPress g_eqPress;
 int SlotOfButton(int id) {
   switch (id) {
     case 274: return kSlotEq;
@@ -152,8 +160,7 @@ void FxButton(SctrlControl* c, ProjektInfo* p, int track, int, float value) {
   SampleInfo* t = MixerStripTrack(p, track);
   if (!t || !c) return;
   const bool on = value >= 0.5f;
-  const bool step = c->sc_id != 274;
-  if (step) (void)HoldStateBefore(p);
+  (void)HoldStateBefore(p);
   if (c->sc_id == 274) {
     // The EQ runs unless bypassed: the button lit is the EQ heard.
     if (on) t->si_MixSettings.flags &= ~kMixEqBypassed;
@@ -166,7 +173,8 @@ void FxButton(SctrlControl* c, ProjektInfo* p, int track, int, float value) {
     (void)SwitchTrackFx(p, t, SlotOfButton(c->sc_id), on ? kFxOn : kFxOff, nullptr);
   }
   (void)MarkMixModified(p);
-  if (step) (void)RecordArrangementStep(p, ArrStepText{kMixerUndoText, "Switch/Control"});
+  const bool recorded = RecordArrangementStep(p, ArrStepText{kMixerUndoText, "Switch/Control"});
+  if (c->sc_id == 274) g_eqPress = {p, c, recorded ? GetUndoSnapshotAt(p, 0) : nullptr};
 }
 void FxDialog(SctrlControl* c, ProjektInfo* p, int track, int, float) {
   SampleInfo* t = MixerStripTrack(p, track);
@@ -316,13 +324,15 @@ void EqDropped(SctrlControl* c, ProjektInfo* p, int track, int, float) {
   SctrlControl* onto = m ? m->window.sw_hot : nullptr;
   if (!from || !c || !onto || onto == c) return;
   // The press that began the drag switched the source's EQ: a drag is no
-  // press, so the switch goes back, wherever it ends.
+  // press, so the switch goes back, wherever it ends, and so does its step.
   if (SctrlButton* b = SctrlAsButton(c); b && b->sc_variant != b->sc_saved_variant) {
     b->sc_variant = b->sc_saved_variant;
     if (b->sc_variant) from->si_MixSettings.flags &= ~kMixEqBypassed;
     else from->si_MixSettings.flags |= kMixEqBypassed;
     SctrlInvalidate(b);
+    if (g_eqPress.project == p && g_eqPress.button == c) (void)WithdrawArrangementStep(p, g_eqPress.step);
   }
+  g_eqPress = {};
   if (onto->sc_id != 274 && onto->sc_id != 203) return;
   SampleInfo* to = MixerStripTrack(p, onto->sc_track);
   if (!to || to == from || size_t(onto->sc_track) >= m->strips.size()) return;
@@ -552,6 +562,9 @@ int RefreshStripControls(ProjektInfo* p) {
   moved += RefreshMasterEqControls(p);
   moved += RefreshMasterModuleControls(p);
   moved += RefreshMasterOutputControls(p);
+  // The master's slots and plug-ins switch (an undo step, a reset changes
+  // the master's plug-ins); the changed buttons repaint themselves.
+  (void)RefreshMasterPluginControls(p);
   return moved;
 }
 

@@ -39,6 +39,7 @@
 #include "io/sctrl/sctrl_input.h"
 #include "io/sctrl/sctrl_sections.h"
 #include "io/mixer/mixer_geometry.h"
+#include "io/plugins/owner_plugin_slots.h"
 #include "platform/ui/win/winapi.h"
 
 namespace rx {
@@ -403,6 +404,12 @@ int ResetAllMixEffects(ProjektInfo* project) {
   }
   ResetMasterEq(project, master);
   (void)SwitchMasterFx(project, kSlotDistortion, kFxOff, -1);
+  // The master's plug-ins go, with those kept only as bytes (DirectX
+  // chains, plug-ins a load could not make): the undo step keeps them all
+  // as a save writes them and makes them again.
+  for (int n = CountMasterSlotEffects(project); n > 0; --n) (void)MasterSlotEffectOperation(project, n - 1, kSlotOpRemove);
+  master->pluginChunks.clear();
+  master->missingVstChunks.clear();
   (void)SwitchMasterFx(project, kSlotPluginPre, kFxOff, -1);
   master->flags &= ~kMasterResetBits;
   // The master's dynamics at their defaults: no distortion, ratio 1. Its

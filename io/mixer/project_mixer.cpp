@@ -255,6 +255,8 @@ ProjectMixer* CreateProjectMixer(ProjektInfo* project) {
   strips.takeDown = TakeDownMixerStrips;
   strips.rebuild = [](ProjektInfo* p) { (void)BuildMixerStrips(p); };
   strips.refresh = [](ProjektInfo* p) { (void)RefreshMixerFaders(p); };
+  strips.keepLinks = KeepMixerLinksInTracks;
+  strips.restoreLinks = RestoreMixerLinksFromTracks;
   SetMixerStripHooks(strips);
   projectfile::GetProjectFileHooks().beforeSave = KeepMixerLinksInTracks;
   auto m = std::make_unique<ProjectMixer>();
@@ -495,6 +497,24 @@ void KeepMixerLinksInTracks(ProjektInfo* project) {
       }
     }
   }
+}
+
+void RestoreMixerLinksFromTracks(ProjektInfo* project) {
+  ProjectMixer* m = GetProjectMixer(project);
+  if (!m || !IsMixerProjectOpen(m) || !(m->window.sw_options & SCTRL_OPT_STRIPS_BUILT) || !MixerStripsMatchTracks(m))
+    return;
+  size_t i = 0;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t), ++i) {
+    SctrlGroup* strip = m->strips[i].get();
+    // Every linkable control unlinked first: a track without a table has
+    // no link at all.
+    std::vector<LinkStateEntry> none = SaveLinkStates(strip, StripSectionTable, kTrackLinkStates, true);
+    for (LinkStateEntry& e : none) e = LinkStateEntry{e.index, e.id, e.column, 0, 0, 0, 0.0};
+    RestoreLinkStates(strip, none);
+    RestoreLinkStates(strip, LinksOfTable(TrackControlTable(t, false)));
+  }
+  UpdateStereoLinkButtons(project);
+  SctrlInvalidate(&m->window);
 }
 
 bool MixerStripsMatchTracks(const ProjectMixer* m) {

@@ -98,6 +98,10 @@ int BuildMixerStrips(ProjektInfo* project);
 // tables. The window-wide controls' links go the same way into the
 // master's 300-entry table. Installed as the project writer's pre-save step.
 void KeepMixerLinksInTracks(ProjektInfo* project);
+// The other way, after an undo step put back the tracks' tables: each
+// strip's links become its track's table's (none for a track without one)
+// and the link buttons show the tracks' link bits.
+void RestoreMixerLinksFromTracks(ProjektInfo* project);
 
 // Whether the strips stand for the project's tracks, one each in order.
 [[nodiscard]] bool MixerStripsMatchTracks(const ProjectMixer* mixer);

@@ -293,9 +293,10 @@ int GetControlLinkGroup(ProjektInfo* p, int track, int id, int column, bool* inv
   return c->sc_link;
 }
 
-void OnStereoLinkButton(SctrlControl*, ProjektInfo* p, int track, int, float value) {
+void OnStereoLinkButton(SctrlControl* c, ProjektInfo* p, int track, int, float value) {
   SampleInfo* t = IsArrangement(p) ? GetTrackByIndex(p, track) : nullptr;
   if (!t) return;
+
   const bool linked = value != 0.0f;
   const bool single = SingleColumn();
   int T = track, N = -1, GT = -1, GN = -1;
@@ -317,6 +318,10 @@ void OnStereoLinkButton(SctrlControl*, ProjektInfo* p, int track, int, float val
       return;
     }
   }
+  // A click is one undo step that holds the links it changed; a reset
+  // that links the pairs (no button of its own) takes the step of the
+  // whole reset.
+  const bool step = c != nullptr && HoldStateBefore(p);
   if (linked) first->si_MixSettings.flags |= kMixStereoLink;
   else first->si_MixSettings.flags &= ~kMixStereoLink;
   if (linked) {
@@ -341,6 +346,7 @@ void OnStereoLinkButton(SctrlControl*, ProjektInfo* p, int track, int, float val
     UnlinkStripControls(p, T, N);
   }
   (void)MarkMixModified(p);
+  if (step) (void)RecordArrangementStep(p, ArrStepText{kMixerUndoText, "Switch/Control"});
 }
 
 void RelinkStripsFromTracks(ProjektInfo* p) {

@@ -67,12 +67,21 @@ std::vector<std::string> SlotPluginChunksToWrite(const void* table) {
   return VstSlotTableChunks(static_cast<const PluginSlotTable*>(table));
 }
 
+std::vector<const void*> MasterLivePlugins(const MasterMixState& state) {
+  std::vector<const void*> live;
+  if (state.dxChain != nullptr)
+    for (const VSTPlugin* plugin : state.dxChain->slots)
+      if (plugin != nullptr) live.push_back(plugin);
+  return live;
+}
+
 void InstallMasterPluginStore() {
   MasterPluginHooks& hooks = GetMasterPluginHooks();
   hooks.takeStored = &TakeStoredMasterPlugins;
   hooks.chunksToWrite = &MasterPluginChunksToWrite;
   hooks.takeSlotStored = &TakeStoredSlotPlugins;
   hooks.slotChunksToWrite = &SlotPluginChunksToWrite;
+  hooks.livePlugins = &MasterLivePlugins;
 }
 
 }  // namespace rx

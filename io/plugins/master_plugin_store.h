@@ -33,6 +33,9 @@ void TakeStoredMasterPlugins(ProjektInfo* project, MasterMixState* state, const 
 // One "vstx" per plug-in of a track's or an object's live table.
 [[nodiscard]] std::vector<std::string> SlotPluginChunksToWrite(const void* table);
 
+// The plug-ins of the master's live table, in slot order.
+[[nodiscard]] std::vector<const void*> MasterLivePlugins(const MasterMixState& state);
+
 // Installs these into GetMasterPluginHooks (again is harmless).
 void InstallMasterPluginStore();
 

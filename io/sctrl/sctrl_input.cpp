@@ -15,6 +15,12 @@ constexpr double kPi = 3.14159265358979323846;
 int g_repeat = 0;
 bool g_alt = false;
 uint32_t g_keys = 0;  // the key state of the event being handled
+// Whether a slider's value box counts as the slider for an event that no
+// control holds. A box lies outside its slider and may reach over another
+// control: the window first looks for the control whose own rectangle
+// holds the pointer and only then for a value box, so that a box never
+// takes the hover or a click from the control it covers.
+bool g_valueBoxesHit = true;
 
 ProjektInfo* Project(SctrlControl* c) { return c && c->sc_window ? c->sc_window->sw_project : nullptr; }
 
@@ -280,7 +286,7 @@ bool HandleSlider(SctrlSlider* s, int x, int y, int ev, uint32_t keys) {
   SctrlWindow* w = s->sc_window;
   const bool captured = w->sw_capture == s;
   const bool inside = SctrlHitTest(s, x, y);
-  const bool inBox = InValueBox(s, x, y);
+  const bool inBox = (captured || g_valueBoxesHit) && InValueBox(s, x, y);
   if (!(ev == SCTRL_EV_MOVE && !captured)) s->sc_notified_value = s->sc_value;
   if (s->sc_style & SCTRL_STYLE_INACTIVE) return inside;
   if (ev == SCTRL_EV_MOVE && !captured) {
@@ -496,9 +502,22 @@ bool HandleWindow(SctrlWindow* w, int x, int y, int ev, uint32_t keys) {
     if (w->sw_scale_y > 0) y = int(y / w->sw_scale_y);
     used = true;
   }
-  if (ev == SCTRL_EV_MOVE && !w->sw_capture && w->sw_hot) {
-    if (HandleLeaf(w->sw_hot, x, y, ev, keys)) return true;
-    SctrlSetHot(w, nullptr);
+  if (!w->sw_capture) {
+    // Controls by their own rectangles first (the hot one before all),
+    // then the sliders' value boxes.
+    bool hit = false;
+    {
+      struct BoxesAside {
+        BoxesAside() { g_valueBoxesHit = false; }
+        ~BoxesAside() { g_valueBoxesHit = true; }
+      } aside;
+      if (ev == SCTRL_EV_MOVE && w->sw_hot && HandleLeaf(w->sw_hot, x, y, ev, keys)) return true;
+      hit = DispatchChildren(w, x, y, ev, keys);
+    }
+    if (!hit) hit = DispatchChildren(w, x, y, ev, keys);
+    if (!hit && ev == SCTRL_EV_MOVE) SctrlSetHot(w, nullptr);
+    if (!hit && ev != SCTRL_EV_MOVE) SctrlSelectControl(w, nullptr, 0);
+    return hit || used;
   }
   if (SctrlControl* c = w->sw_capture) {
     if (ev == SCTRL_EV_RDOWN) return true;
@@ -528,9 +547,7 @@ bool HandleWindow(SctrlWindow* w, int x, int y, int ev, uint32_t keys) {
     }
     return true;
   }
-  const bool hit = DispatchChildren(w, x, y, ev, keys);
-  if (!hit && ev != SCTRL_EV_MOVE) SctrlSelectControl(w, nullptr, 0);
-  return hit || used;
+  return used;
 }
 
 }  // namespace
@@ -590,7 +607,11 @@ void SctrlSelectControl(SctrlWindow* w, SctrlControl* c, uint32_t keys) {
     return;
   }
   if (!c) {
+    // A click on nothing ends the selection with the focus: left behind,
+    // the next click would join it and pass its value to controls the user
+    // no longer sees chosen (another strip's switch, a slot's menu).
     w->sw_focus = nullptr;
+    ClearSelection(w, nullptr);
     return;
   }
   if (c == focus) {

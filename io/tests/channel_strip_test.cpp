@@ -1157,6 +1157,13 @@ class StripSwitchesTest : public ChannelStripTest {
     if (SctrlSlider* s = SctrlAsSlider(c)) return POINT{c->sc_rect.left + s->sc_geom[0], c->sc_rect.top + s->sc_geom[1]};
     return POINT{(c->sc_rect.left + c->sc_rect.right) / 2, (c->sc_rect.top + c->sc_rect.bottom) / 2};
   }
+  // A point of the shipped console where no control lies: left of track
+  // 1's AUX knob.
+  POINT Nothing() {
+    const SctrlControl* aux = Control(m_, 202, 0);
+    EXPECT_NE(aux, nullptr);
+    return aux ? POINT{aux->sc_rect.left - 3, aux->sc_rect.top + 2} : POINT{};
+  }
   void Click(POINT at) {
     ASSERT_TRUE(SctrlHandleMouse(&m_->window, at.x, at.y, SCTRL_EV_LDOWN, 0));
     (void)SctrlHandleMouse(&m_->window, at.x, at.y, SCTRL_EV_LUP, 0);
@@ -1471,6 +1478,85 @@ TEST_F(StripSwitchesTest, TheEqButtonDroppedOnAnotherStripCopiesTheEq) {
   }
 }
 
+// The EQ button by the mouse: each click the user sees switch is one undo
+// step, which Undo takes back and Redo takes again; a drag away from it,
+// whose drop puts the press back, leaves no step of the press (one step
+// for a drop that copies, none for one that copies nothing), so that Undo
+// and Redo never bring back a switch the user never saw.
+TEST_F(StripSwitchesTest, EachSeenClickOfTheEqButtonIsOneStepADragNone) {
+  enum Gesture { kClick, kTwoClicks, kDropOnEq, kDropOnMute, kDropOnOwnKnob };
+  const struct {
+    const char* what;
+    Gesture gesture;
+    int steps;          // steps the gesture takes
+    bool sourceSwitched;  // track 1's EQ bypass changed
+  } cases[] = {{"a click", kClick, 1, true},
+               {"two clicks", kTwoClicks, 2, false},
+               {"dropped on track 2's EQ button", kDropOnEq, 1, false},
+               {"dropped on track 2's mute", kDropOnMute, 0, false},
+               {"dropped on its own gain knob", kDropOnOwnKnob, 0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Open(3);
+    SampleInfo* from = Track(arr_, 1);
+    EqBand bands[4];
+    for (int b = 0; b < 4; ++b) bands[b] = from->si_MixSettings.eq.bands[b];
+    bands[2].gain = -5.0f;
+    ASSERT_EQ(PublishTrackEq(arr_, from, bands), 1);
+    from->si_MixSettings.flags &= ~0x400000u;
+    Track(arr_, 2)->si_MixSettings.flags |= 0x400000u;
+    (void)RefreshMixerFaders(arr_);
+    ASSERT_EQ(Control(m_, 274, 1)->sc_variant, 1);
+    ASSERT_TRUE(HoldStateBefore(arr_));
+    // An earlier step that Undo must reach only after the gesture's own.
+    Track(arr_, 0)->si_MixSettings.pan = 1000;
+    ASSERT_TRUE(RecordArrangementStep(arr_, ArrStepText{kMixerUndoText, "Switch/Control"}));
+    const int steps = arr_->pi_UndoCount;
+    const auto bypass = [&](int track) { return (Track(arr_, track)->si_MixSettings.flags & 0x400000u) != 0; };
+    const auto gain2 = [&](int track) { return LatestTrackEq(Track(arr_, track)).bands[2].gain; };
+    const float targetGain = gain2(2);
+    const POINT src = Centre(274, 1);
+    switch (c.gesture) {
+      case kClick: Click(src); break;
+      case kTwoClicks:
+        Click(src);
+        Click(src);
+        break;
+      case kDropOnEq: {
+        const POINT dst = Centre(274, 2);
+        Drag(src, {{src.x, src.y + 30}, dst});
+        break;
+      }
+      case kDropOnMute: {
+        const POINT dst = Centre(301, 2);
+        Drag(src, {{src.x, src.y + 30}, dst});
+        break;
+      }
+      case kDropOnOwnKnob: {
+        const POINT dst = Centre(203, 1, 2);
+        Drag(src, {{src.x, src.y + 30}, dst});
+        break;
+      }
+    }
+    EXPECT_EQ(bypass(1), c.sourceSwitched) << "track 1's EQ switch";
+    EXPECT_EQ(Control(m_, 274, 1)->sc_variant, c.sourceSwitched ? 0 : 1) << "its button shows it";
+    EXPECT_EQ(arr_->pi_UndoCount - steps, c.steps);
+    const bool copied = c.gesture == kDropOnEq;
+    EXPECT_EQ(gain2(2), copied ? -5.0f : targetGain);
+    for (int n = 0; n < c.steps; ++n) (void)UndoProjektStep(arr_, 0);
+    EXPECT_FALSE(bypass(1)) << "Undo gives back track 1's EQ in";
+    EXPECT_EQ(gain2(2), targetGain) << "and track 2's EQ";
+    EXPECT_TRUE(bypass(2));
+    EXPECT_EQ(Track(arr_, 0)->si_MixSettings.pan, 1000) << "the step before stays";
+    EXPECT_EQ(Control(m_, 274, 1)->sc_variant, 1);
+    for (int n = 0; n < c.steps; ++n) (void)RedoProjektStep(arr_);
+    EXPECT_EQ(bypass(1), c.sourceSwitched) << "Redo brings back only what the user saw";
+    EXPECT_EQ(gain2(2), copied ? -5.0f : targetGain);
+    EXPECT_EQ(bypass(2), !copied);
+    CloseProjectMixerFrame();
+  }
+}
+
 }  // namespace
 }  // namespace rx
 namespace rx {
@@ -1517,6 +1603,136 @@ TEST_F(ChannelStripTest, EachClickOfAnEffectOrSendButtonIsAnUndoStep) {
     EXPECT_EQ(state(), before) << "Undo gives back the switch";
     (void)RedoProjektStep(arr);
     EXPECT_NE(state(), before) << "Redo switches it again";
+  }
+}
+
+}  // namespace
+}  // namespace rx
+namespace rx {
+namespace {
+
+// The hot control follows the pointer over the shipped console. A knob's
+// value box lies below the knob and reaches over the fader beside it (the
+// EQ knobs') or over the next strip's buttons (the dynamics knob's): a
+// pointer moved there from the knob stands on the fader or button, which
+// becomes hot, and a press there goes to it, not to the knob. Only where
+// no control lies does the value box keep its knob hot; past it nothing is.
+TEST_F(StripSwitchesTest, TheHotControlIsTheOneUnderThePointer) {
+  Open(3);
+  struct Ref {
+    int id, track, column;
+  };
+  const auto find = [&](Ref r) { return Control(m_, r.id, r.track, r.column); };
+  const auto boxOf = [&](Ref r) {
+    const SctrlSlider* s = SctrlAsSlider(find(r));
+    EXPECT_NE(s, nullptr);
+    if (!s) return RECT{};
+    const int l = s->sc_rect.left + s->sc_value_box[0], t = s->sc_rect.top + s->sc_value_box[1];
+    return RECT{l, t, l + s->sc_value_box[2], t + s->sc_value_box[3]};
+  };
+  // A point of the knob's value box inside the other control, if any.
+  const auto overlap = [&](Ref knob, Ref other) {
+    const RECT b = boxOf(knob);
+    const SctrlControl* o = find(other);
+    for (int y = b.top; o && y < b.bottom; ++y)
+      for (int x = b.left; x < b.right; ++x)
+        if (SctrlHitTest(o, x, y)) return POINT{x, y};
+    return POINT{-1, -1};
+  };
+  const auto nothingAt = [&](POINT at) {
+    bool any = false;
+    SctrlWalk(&m_->window, -1, [&](SctrlControl* c) {
+      if (SctrlIsGroup(c) || !(c->sc_state & SCTRL_STATE_VISIBLE)) return false;
+      const SctrlSlider* s = SctrlAsSlider(c);
+      const bool inBox = s && (s->sc_slider_style & SCTRL_SLIDER_VALUE_BOX) &&
+                         at.x >= c->sc_rect.left + s->sc_value_box[0] &&
+                         at.x < c->sc_rect.left + s->sc_value_box[0] + s->sc_value_box[2] &&
+                         at.y >= c->sc_rect.top + s->sc_value_box[1] &&
+                         at.y < c->sc_rect.top + s->sc_value_box[1] + s->sc_value_box[3];
+      any = any || SctrlHitTest(c, at.x, at.y) || inBox;
+      return any;
+    });
+    return !any;
+  };
+  const Ref eqKnob{203, 0, 0}, fader{200, 0, 0}, dynKnob{205, 1, 0}, monitor{285, 0, 0}, aux{202, 0, 0},
+      mute2{301, 2, 0}, none{-1, -1, -1};
+  const RECT auxBox = boxOf(aux);
+  const POINT inAuxBox{(auxBox.left + auxBox.right) / 2, auxBox.bottom - 1};
+  const POINT emptyLeft = Nothing();
+  ASSERT_TRUE(nothingAt(emptyLeft)) << "no control left of track 1's AUX knob";
+  ASSERT_TRUE(SctrlHitTest(find(aux), inAuxBox.x, inAuxBox.y) == false);
+  const struct {
+    const char* what;
+    POINT from, to;
+    Ref hot;  // hot after the move
+  } cases[] = {
+      {"EQ knob onto the fader its value box covers", Centre(203, 0), overlap(eqKnob, fader), fader},
+      {"dynamics knob onto the monitor button its value box covers", Centre(205, 1), overlap(dynKnob, monitor),
+       monitor},
+      {"AUX knob straight to a mute button further right", Centre(202, 0), Centre(301, 2), mute2},
+      {"AUX knob to empty space", Centre(202, 0), emptyLeft, none},
+      {"fader to a knob", Centre(200, 0), Centre(203, 0, 2), Ref{203, 0, 2}},
+      {"AUX knob into its value box where nothing lies", Centre(202, 0), inAuxBox, aux},
+      {"value box to outside", inAuxBox, emptyLeft, none},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_GE(c.to.x, 0) << "the skin lays the value box over that control";
+    (void)SctrlHandleMouse(&m_->window, c.from.x, c.from.y, SCTRL_EV_MOVE, 0);
+    ASSERT_NE(m_->window.sw_hot, nullptr) << "the start of the move is on a control";
+    (void)SctrlHandleMouse(&m_->window, c.to.x, c.to.y, SCTRL_EV_MOVE, 0);
+    if (c.hot.id < 0) {
+      EXPECT_EQ(m_->window.sw_hot, nullptr) << "hot: " << m_->window.sw_hot->sc_id;
+    } else {
+      EXPECT_EQ(m_->window.sw_hot, find(c.hot)) << "hot: " << (m_->window.sw_hot ? m_->window.sw_hot->sc_id : -1);
+    }
+  }
+  // A press where the EQ knob's box covers the fader grabs the fader.
+  const POINT onFader = overlap(eqKnob, fader);
+  const double knobBefore = SctrlAsSlider(find(eqKnob))->sc_value;
+  ASSERT_TRUE(SctrlHandleMouse(&m_->window, onFader.x, onFader.y, SCTRL_EV_LDOWN, 0));
+  EXPECT_EQ(m_->window.sw_focus, find(fader)) << "focus: " << (m_->window.sw_focus ? m_->window.sw_focus->sc_id : -1);
+  (void)SctrlHandleMouse(&m_->window, onFader.x, onFader.y, SCTRL_EV_LUP, 0);
+  EXPECT_EQ(SctrlAsSlider(find(eqKnob))->sc_value, knobBefore) << "the knob's box stepped nothing";
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// A click on the console's empty space ends the selection with the focus:
+// the next click on another strip's switch acts on that switch alone and
+// leaves the one clicked before as it was. The selection stayed behind,
+// the next click joined it, and switching the other strip's button off
+// switched the first one off too.
+TEST_F(StripSwitchesTest, AClickOnNothingEndsTheSelection) {
+  const struct {
+    const char* what;
+    int id;
+  } cases[] = {{"mute", 301}, {"phase", 266}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Open(3);
+    const POINT first = Centre(c.id, 0), second = Centre(c.id, 1), nothing = Nothing();
+    Click(second);
+    Click(first);
+    ASSERT_EQ(Control(m_, c.id, 0)->sc_variant, 1);
+    ASSERT_EQ(Control(m_, c.id, 1)->sc_variant, 1);
+    (void)SctrlHandleMouse(&m_->window, nothing.x, nothing.y, SCTRL_EV_LDOWN, 0);
+    (void)SctrlHandleMouse(&m_->window, nothing.x, nothing.y, SCTRL_EV_LUP, 0);
+    EXPECT_EQ(m_->window.sw_selected_count, 0);
+    Click(second);
+    EXPECT_EQ(Control(m_, c.id, 1)->sc_variant, 0) << "the second strip's switch off";
+    EXPECT_EQ(Control(m_, c.id, 0)->sc_variant, 1) << "the first strip's switch as its click left it";
+    if (c.id == 301) {
+      EXPECT_NE(Track(arr_, 0)->si_MixFlags & kTrackMute, 0u) << "track 1 still muted";
+      EXPECT_EQ(Track(arr_, 1)->si_MixFlags & kTrackMute, 0u);
+    } else {
+      EXPECT_EQ(SwitchSurroundPhaseInvert(arr_, Track(arr_, 0), kPhaseQuery), 1) << "track 1 still turned round";
+    }
+    CloseProjectMixerFrame();
   }
 }
 

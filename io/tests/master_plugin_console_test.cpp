@@ -26,6 +26,10 @@
 #include "effects/simple/register_simple_effects.h"
 #include "effects/tests/test_effects.h"
 #include "engine/core/lists.h"
+#include "io/mixer/head_tail_sections.h"
+#include "engine/services/settings_flags.h"
+#include "engine/project/undo.h"
+#include "engine/edit/arr_undo.h"
 #include "engine/project/objects.h"
 #include "effects/services/project_chains.h"
 #include "engine/mixing/effect_slots.h"
@@ -247,6 +251,77 @@ TEST_F(MasterPluginConsole, TheMasterSlotsInsertBypassSwitchAndRemoveAPlugin) {
   }
   EXPECT_EQ(master->dxChain, nullptr) << "the emptied table is freed";
   EXPECT_NE(a->pi_Modified, 0);
+  EXPECT_EQ(Told(), "");
+}
+
+// Reset FX takes the master's plug-ins out, the live ones and those kept
+// only as bytes, in the one step the reset takes: the slots are empty and
+// the export plain; Undo makes them again as they were (the slot, its
+// bypass, what the export hears, the plug-ins switch, the bytes of one a
+// load could not make) and Redo takes them out again.
+TEST_F(MasterPluginConsole, ResetFxRemovesTheMastersPluginsAndUndoBringsThemBack) {
+  const struct {
+    const char* what;
+    bool live, bypassed, missing;
+    double factor;  // what the export hears with the plug-ins
+  } cases[] = {{"a playing plug-in", true, false, false, 2.0},
+               {"a bypassed plug-in", true, true, false, 1.0},
+               {"a plug-in a load could not make", false, false, true, 1.0},
+               {"both", true, false, true, 2.0}};
+  const uint32_t flags2 = GetSettingsFlags(2);
+  SetSettingsFlagBits(2, kResetQuestionOff, true);
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* a = Arr(("reset" + std::to_string(n++) + ".vip").c_str());
+    ASSERT_NE(a, nullptr);
+    const std::vector<int16_t> plain = Export(a);
+    ProjectMixer* m = Console(a);
+    ASSERT_NE(m, nullptr);
+    MasterMixState* master = GetMasterMixState(a, false);
+    const std::string notMade = WholeChunk("vstx", std::string(600, 'x'));
+    if (c.live) {
+      ASSERT_TRUE(ChooseInMenu({VK_DOWN, VK_DOWN, VK_RIGHT}, [&] { Click(m, kMasterPluginSlotMenu, 0); }));
+      if (c.bypassed) Click(m, kMasterPluginSlot, 0);
+    }
+    if (c.missing) master->missingVstChunks = {notMade};
+    const auto expectPlugins = [&](const char* when) {
+      SCOPED_TRACE(when);
+      master = GetMasterMixState(a, false);
+      ASSERT_NE(master, nullptr);
+      EXPECT_EQ(CountMasterSlotEffects(a), c.live ? 1 : 0);
+      EXPECT_STREQ(Control(m, kMasterPluginSlot, 0)->sc_text, c.live ? "rx_test_gain" : "");
+      if (c.live) {
+        EXPECT_EQ(MasterSlotEffectOperation(a, 0, kSlotOpQuery), c.bypassed ? 1 : 0) << "its bypass";
+      }
+      EXPECT_EQ(master->missingVstChunks, c.missing ? std::vector<std::string>{notMade} : std::vector<std::string>{});
+      EXPECT_NEAR(Factor(Export(a), plain), c.factor, 1e-3);
+    };
+    const auto expectNone = [&](const char* when) {
+      SCOPED_TRACE(when);
+      master = GetMasterMixState(a, false);
+      ASSERT_NE(master, nullptr);
+      EXPECT_EQ(CountMasterSlotEffects(a), 0) << "the plug-ins removed";
+      EXPECT_STREQ(Control(m, kMasterPluginSlot, 0)->sc_text, "");
+      EXPECT_TRUE(master->missingVstChunks.empty()) << "and those kept as bytes";
+      EXPECT_EQ(master->flags & 0x800u, 0u);
+      EXPECT_NEAR(Factor(Export(a), plain), 1.0, 1e-3);
+    };
+    expectPlugins("before");
+    const bool on = (master->flags & 0x800u) != 0;
+    ASSERT_TRUE(HoldStateBefore(a));
+    const int steps = a->pi_UndoCount;
+    Click(m, 404, 0);
+    expectNone("after Reset FX");
+    EXPECT_EQ(a->pi_UndoCount - steps, 1) << "one step";
+    (void)UndoProjektStep(a, 0);
+    expectPlugins("after Undo");
+    EXPECT_EQ((GetMasterMixState(a, false)->flags & 0x800u) != 0, on) << "the plug-ins switch as it was";
+    (void)RedoProjektStep(a);
+    expectNone("after Redo");
+    CloseProjectMixerFrame();
+  }
+  SetSettingsFlags(2, flags2);
   EXPECT_EQ(Told(), "");
 }
 

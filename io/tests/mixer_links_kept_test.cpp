@@ -10,11 +10,14 @@
 
 #include "engine/core/lists.h"
 #include "engine/mixing/mixer_services.h"
+#include "engine/edit/arr_undo.h"
+#include "engine/project/undo.h"
 #include "engine/projectfile/project_binding.h"
 #include "engine/services/mix_state.h"
 #include "engine/tests/project_test_util.h"
 #include "io/mixer/master_section.h"
 #include "io/mixer/project_mixer.h"
+#include "io/mixer/track_switches.h"
 #include "io/sctrl/mixer_layout.h"
 #include "io/sctrl/sctrl_control.h"
 #include "io/sctrl/sctrl_input.h"
@@ -340,6 +343,85 @@ TEST_F(MixerLinksKeptTest, TheMasterLinkSwitchIsWrittenAsItsFadersLinkAndReadBac
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(SctrlFindControl(&again->master, 210, kSctrlNoTrack, 0)->sc_link, 0);
   EXPECT_EQ(SctrlFindControl(&again->master, 210, kSctrlNoTrack, 1)->sc_link, 0);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// A click on a strip's link button is one undo step that holds the links:
+// Undo gives back the strips' links as they were (the linked controls,
+// the link buttons, the tracks' link bits) and the arrangement saved then
+// is byte for byte the one saved before the click; Redo links them again
+// as the click did, and the file is the one saved after it.
+TEST_F(MixerLinksKeptTest, UndoOfALinkClickGivesBackTheLinksAndTheFile) {
+  struct Click {
+    int track;
+    float value;
+  };
+  const struct {
+    const char* what;
+    std::vector<Click> before;  // clicks made first, each its own step
+    Click click;
+    std::vector<int> basesBefore, basesAfter;  // each track's fader group base, -1 none
+  } cases[] = {
+      {"linking 1 and 2", {}, {0, 1.0f}, {-1, -1, -1, -1}, {0, 0, -1, -1}},
+      {"linking 2 and 3 onto 1 and 2", {{0, 1.0f}}, {1, 1.0f}, {0, 0, -1, -1}, {0, 0, 0, -1}},
+      {"unlinking 1 and 2 of a chain of three", {{0, 1.0f}, {1, 1.0f}}, {0, 0.0f}, {0, 0, 0, -1}, {-1, 1, 1, -1}},
+      {"unlinking a pair", {{2, 1.0f}}, {2, 0.0f}, {-1, -1, 2, 2}, {-1, -1, -1, -1}},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* a = Arrangement(("undo" + std::to_string(n)).c_str(), 4);
+    ProjectMixer* m = Mixer(a);
+    ASSERT_NE(m, nullptr);
+    const auto press = [&](Click k) {
+      SctrlControl* b = SctrlFindControl(m->strips[size_t(k.track)].get(), 300, k.track, 0);
+      ASSERT_NE(b, nullptr);
+      SctrlSetValue(b, k.value, SCTRL_SET_NOTIFY | SCTRL_SET_PROPAGATE);
+    };
+    const auto bases = [&] {
+      std::vector<int> out;
+      for (int t = 0; t < 4; ++t) {
+        const int g = GetControlLinkGroup(a, t, 200, 0, nullptr);
+        out.push_back(g < 0 ? -1 : g / 64);
+      }
+      return out;
+    };
+    // Always the same path, which the file holds.
+    const auto file = [&] {
+      const std::string path = Folder() + "undo" + std::to_string(n) + ".VIP";
+      EXPECT_EQ(WriteProjektFile(a, path, false, 0, nullptr), 1);
+      std::ifstream in(path, std::ios::binary);
+      std::ostringstream s;
+      s << in.rdbuf();
+      return s.str();
+    };
+    for (const Click& k : c.before) press(k);
+    ASSERT_EQ(bases(), c.basesBefore);
+    const std::string before = file();
+    ASSERT_TRUE(HoldStateBefore(a));
+    const int steps = a->pi_UndoCount;
+    press(c.click);
+    EXPECT_EQ(bases(), c.basesAfter);
+    EXPECT_EQ(a->pi_UndoCount - steps, 1) << "one step for the click";
+    const std::string after = file();
+    EXPECT_TRUE(after != before) << "the file holds the links";
+    (void)UndoProjektStep(a, 0);
+    EXPECT_EQ(bases(), c.basesBefore) << "Undo gives back the links";
+    // The strips are made again by each step: the button is looked up anew.
+    const auto button = [&] { return SctrlFindControl(m->strips[size_t(c.click.track)].get(), 300, c.click.track, 0); };
+    EXPECT_EQ(button()->sc_variant, c.click.value != 0.0f ? 0 : 1) << "and the link button";
+    EXPECT_TRUE(file() == before) << "the file saved after Undo is the one before the click";
+    (void)RedoProjektStep(a);
+    EXPECT_EQ(bases(), c.basesAfter) << "Redo links as the click did";
+    EXPECT_EQ(button()->sc_variant, c.click.value != 0.0f ? 1 : 0);
+    EXPECT_TRUE(file() == after) << "and after Redo the one after it";
+    ++n;
+  }
 }
 
 }  // namespace

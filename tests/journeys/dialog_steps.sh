@@ -223,16 +223,22 @@ d_mixer_plugin_inserted() {
   d_plugin_from_slot_menu
 }
 # In the open mixer (strip origin ox, oy), the test plug-in from track 1's
-# slot menu button.
+# slot menu button, or from the slot menu button at x y (`$1` `$2`).
 d_plugin_from_slot_menu() {
-  j_click $((ox + 49)) $((oy + 292))
-  j_wait_popup || j_fail "the strip slot's menu button opened no menu"
+  j_click "${1:-$((ox + 49))}" "${2:-$((oy + 292))}"
+  j_wait_popup || j_fail "the slot's menu button opened no menu"
   sleep 0.3
   j_key Down Down Right
   sleep 0.3
   j_key Return
   j_wait_no_popup 2>/dev/null || sleep 1
   sleep 0.5
+}
+# The pixels of the rectangle x y w h (`$2`..`$5`) of the grab `$1` near
+# the colour `$6`.
+d_near() {
+  convert "$J_GRABS/$1.png" -crop "$4x$5+$2+$3" +repage -fuzz 8% -fill white -opaque "rgb($6)" \
+    -fill black +opaque white -format "%[fx:int(w*h*mean)]" info:
 }
 # A right click on track 1's filled plug-in slot opens the plug-in's window
 # captioned "x2 gain - Track 1"; its rectangle in ex ey ew eh.

@@ -5,7 +5,9 @@
 # description in a tooltip below the pointer: a pale yellow box whose
 # place held none before the pointer came; it says the track, "Volume"
 # and the value in dB (read from the grab's dark text pixels inside the
-# box). A click on the handle ends the tip.
+# box). A click on the handle ends the tip. The pointer led from an EQ
+# knob onto the fader's edge that the knob's value box reaches over gets
+# the fader's tip: the control under the pointer is the hot one.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/dialog_steps.sh"
 j_start_x
@@ -40,4 +42,24 @@ sleep 0.6
 j_grab pressed
 left=$(j_count pressed "$bx" "$by" "$bw" "$bh" $TIP)
 [ "$left" -lt 50 ] || j_fail "the tip stayed after a click ($left tip pixels)"
+# Track 1's mid-high EQ knob (left of the fader) has its value box below
+# it, reaching over the fader's left edge. The pointer moved from the
+# knob straight onto that edge stands on the fader: the fader is the hot
+# control and its tip comes below the pointer after the delay. The knob
+# stayed hot by its box, and no tip came there.
+j_move $((mx + 44)) $((my + 561))
+sleep 0.6
+j_move $((mx + 54)) $((my + 144))
+sleep 0.3
+px=$((mx + 66)) py=$((my + 161))
+tx=$px ty=$((py + 8))
+j_move "$px" "$py"
+j_grab on_edge
+before=$(j_count on_edge "$tx" "$ty" "$tw" "$th" $TIP)
+j_wait_pixels edge_tip "$tx" "$ty" "$tw" "$th" $TIP 400 10 ||
+  j_fail "no tooltip came for the fader under the pointer moved there from the EQ knob whose value box reaches over it ($(j_count edge_tip "$tx" "$ty" "$tw" "$th" $TIP) tip pixels)"
+[ "$before" -lt 50 ] || j_fail "the tip's place below the fader's edge held $before tip-coloured pixels before the pointer rested"
+read -r bx by bw bh <<<"$(j_box edge_tip "$tx" "$ty" "$tw" "$th" $TIP)"
+j_note "fader edge tip box at $bx $by $bw x $bh"
+[ "$(j_count edge_tip "$bx" "$by" "$bw" "$bh" 0,0,0)" -gt 60 ] || j_fail "the fader's tip holds no text"
 j_pass
