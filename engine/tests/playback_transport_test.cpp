@@ -824,6 +824,62 @@ TEST_F(Transport, ACursorPreviewNearTheEndStopsAtTheEnd) {
   bridge_->bridge.OnPost(nullptr);
 }
 
+// The space bar (also the console's Play/Stop) plays an arrangement from
+// its cursor up to the arrangement's length and stops there by itself: on
+// through silence past the end of its material when the arrangement is
+// longer (a new one is ten minutes long), from the start when the cursor
+// stands at the very end, and past the end of a marked range, which the
+// press turns into a cursor at its left edge.
+TEST_F(Transport, TheSpaceBarPlaysAnArrangementToItsLengthAndStopsThere) {
+  std::vector<uintptr_t> posted;
+  bridge_->bridge.OnPost([&](uint32_t message, uintptr_t w, intptr_t) {
+    if (message == kWmCommand) posted.push_back(w);
+  });
+  const struct Case {
+    const char* what;
+    int64_t material, length, left, right;
+  } cases[] = {
+      {"cursor at the start, material to the end", 20000, 20000, 0, 0},
+      {"cursor at the start, silence after the material", 5000, 20000, 0, 0},
+      {"cursor in the silence", 5000, 20000, 9000, 9000},
+      {"cursor at the very end", 20000, 20000, 20000, 20000},
+      {"a marked range", 20000, 20000, 2000, 6000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* wave = Project(c.material);
+    ProjektInfo* a = ArrangementOf(wave, c.material);
+    ASSERT_NE(a, nullptr);
+    a->pi_Length = c.length;
+    a->pi_RangeInfo.ri_Left = c.left;
+    a->pi_RangeInfo.ri_Right = c.right;
+    const int64_t from = c.left == c.length ? 0 : c.left;
+    clock_->Advance(0);
+    g_now += 250;
+    MySpace(a);
+    ASSERT_EQ(Playback().playing.load(), 1);
+    EXPECT_EQ(a->pi_RangeInfo.ri_Left, a->pi_RangeInfo.ri_Right) << "the press plays from a cursor";
+    const auto run = [&] {
+      clock_->Advance(4096);
+      DispatchPlaybackMessages();
+      std::vector<uintptr_t> now;
+      now.swap(posted);
+      for (uintptr_t w : now) HandlePlaybackMessage(kWmCommand, w, 0);
+    };
+    // Still playing while the clock has not reached the length.
+    int64_t played = 0;
+    while (played + 4096 < c.length - from) {
+      run();
+      played += 4096;
+      ASSERT_EQ(Playback().playing.load(), 1) << "stopped after " << played << " of " << c.length - from << " frames";
+    }
+    for (int i = 0; i < 8 && Playback().playing.load() != 0; ++i) run();
+    EXPECT_EQ(Playback().playing.load(), 0) << "still playing past the arrangement's length";
+    StopPlayback(0x3);
+  }
+  bridge_->bridge.OnPost(nullptr);
+}
+
 // With "cursor to the stop position" on, a stop moves a cursor that the
 // play ran over: a cursor preview's stop moves the user's cursor as any
 // play's does, while an object preview, which played over the object's

@@ -130,7 +130,7 @@ d_freq() {
 d_new_arrangement() {
   j_open_menu f
   j_key n
-  j_wait_window '^restorix - Project' || j_fail "File > New project made no arrangement (windows: $(j_windows))"
+  j_wait_window "^$J_POPUP_NAME - Project" || j_fail "File > New project made no arrangement (windows: $(j_windows))"
   sleep 0.5
 }
 # Window > Mixer, with the mouse: the console opens; its frame's rectangle
@@ -288,13 +288,14 @@ d_import() {
   # A key given while the last dialog was still going away can be lost.
   j_wait_window '^Load Audio' 15 || { j_note "Ctrl+I again"; j_key ctrl+i; }
   j_file_dialog '^Load Audio' "$1" || j_fail "Ctrl+I showed no open dialog or it stayed"
-  d_dialog '^restorix$'
+  # The question for the project kind is captioned with the program's name.
+  d_dialog "^$J_POPUP_NAME\$"
   d_click 50 72
   # A click the question was not yet ready for is given again.
-  if ! j_wait_no_window '^restorix$' 5; then
-    d_dialog '^restorix$'
+  if ! j_wait_no_window "^$J_POPUP_NAME\$" 5; then
+    d_dialog "^$J_POPUP_NAME\$"
     d_click 50 72
-    j_wait_no_window '^restorix$' || j_fail "the question for the project kind stayed"
+    j_wait_no_window "^$J_POPUP_NAME\$" || j_fail "the question for the project kind stayed"
   fi
   j_wait_window '^Format conversion' || j_fail "no name asked for the copy (windows: $(j_windows))"
   j_answer '^Format conversion' Return || j_fail "the copy's name dialog stayed"
