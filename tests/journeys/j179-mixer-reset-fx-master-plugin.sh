@@ -18,7 +18,7 @@ j_fresh_home
 d_gain_plugin_folder rx_test_gain.so "x2 gain"
 d_tone_arrangement_exported
 d_mixer_strips
-master=$((mx + 520))
+master=$((mx + 40 + mstrips))
 SLOT0="$((master + 8)) $((my + 42)) 56 14"
 # Inside the slot's frame, which shows the focus.
 INNER="$((master + 9)) $((my + 43)) 54 12"
@@ -30,7 +30,7 @@ lit=$(d_near inserted $SLOT0 $LIT)
 [ "$lit" -gt 300 ] || j_fail "the filled first slot is not lit ($lit pixels)"
 d_export_over_plain doubled 6.02 "with the plug-in on the master"
 # Reset FX, the 28th button of the tail.
-j_click $((ox + 680 + 34)) $((oy + 4 + 27 * 16 + 7))
+j_click $((ox + mstrips + 200 + 34)) $((oy + 4 + 27 * 16 + 7))
 d_dialog '^restorix$'
 j_grab question
 d_click 73 109
@@ -44,7 +44,7 @@ d=$(j_differs console $INNER reset)
 j_note "the first slot after Reset FX: $d pixels differ from the start, $(d_near reset $SLOT0 $LIT) lit"
 [ "$d" -lt 20 ] || j_fail "after Reset FX the first slot is not empty as at the start ($d pixels differ): the plug-in stayed"
 d_export_over_plain reset 0 "after Reset FX"
-j_click 500 480
+j_click 1000 480
 j_key ctrl+z
 sleep 1.5
 j_grab undone
@@ -53,7 +53,7 @@ d=$(j_differs inserted $INNER undone)
 j_note "the first slot after Undo: $lit lit, $d pixels differ from the insert"
 [ "$lit" -gt 300 ] && [ "$d" -lt 20 ] || j_fail "after Undo the first slot does not show the plug-in as before the reset ($lit lit, $d differ)"
 d_export_over_plain undone 6.02 "after Undo of Reset FX"
-j_click 500 480
+j_click 1000 480
 j_key ctrl+y
 sleep 1.5
 j_grab redone
