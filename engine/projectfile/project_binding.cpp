@@ -224,8 +224,12 @@ constexpr float kMaxMasterGain = 1000.0f;
 
 void PutMasterGains(const MasterMixState& ms, ProjectInfoChunk* info) {
   for (int c = 0; c < 2; ++c) {
+    // A fader at "off" is written as -0.0: two empty words are what files
+    // that kept no gains hold (read as unity), and both faders off must not
+    // come back at full level.
+    const float gain = ms.volumeFactor[c] == 0.0f ? -0.0f : ms.volumeFactor[c];
     uint32_t bits;
-    std::memcpy(&bits, &ms.volumeFactor[c], sizeof bits);
+    std::memcpy(&bits, &gain, sizeof bits);
     info->SetU32(kMasterGainAt[c], bits);
   }
 }

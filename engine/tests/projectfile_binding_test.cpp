@@ -680,6 +680,18 @@ TEST_F(BindingTest, TheMasterGainsComeBackWithTheArrangementAndItsSetUp) {
   EXPECT_EQ(GetMasterMixState(other, false)->volumeFactor[1], 0.5f);
   Close(other);
 
+  // Both master faders at "off" come back off, not at unity as a file that
+  // kept no gains does.
+  ms->volumeFactor[0] = ms->volumeFactor[1] = 0.0f;
+  const std::string off = TmpPath("gains-off.VIP");
+  ASSERT_EQ(WriteProjektFile(a, off, false, 0, nullptr), 1);
+  ProjektInfo* silent = Track(ReadProjektFile(off, false, nullptr, 0, -1, &opt));
+  ASSERT_NE(silent, nullptr);
+  ASSERT_NE(GetMasterMixState(silent, false), nullptr);
+  EXPECT_EQ(GetMasterMixState(silent, false)->volumeFactor[0], 0.0f);
+  EXPECT_EQ(GetMasterMixState(silent, false)->volumeFactor[1], 0.0f);
+  Close(silent);
+
   // Hand-written words: what holds a gain is taken, the rest plays at unity.
   const struct Case {
     const char* name;
