@@ -5,7 +5,10 @@
 // the same places into a QImage (plain drawImage, and with a 0.5 scale
 // transform). Then the 24-bit rescaler (ScaleDib24) on a 1280 x 720 picture
 // to half and to 1.5 times its size, in output megapixels per second,
-// against QImage::scaled with smooth transformation.
+// against QImage::scaled with smooth transformation from a 24-bit picture
+// like ours. Qt splits a picture this large across its thread pool, so its
+// rate rises with the idle cores of the machine: read the figures with the
+// machine's load.
 // Prints min, p50 and p99 per case and the ratios of the p99s (target:
 // painting <= 2; the rescaler's rate at least Qt's).
 #include <QApplication>

@@ -795,6 +795,73 @@ void BlendRows(const int16_t* top, const int16_t* bottom, int f, uint8_t* out, s
 #endif
   for (; i < n; ++i) out[i] = uint8_t(top[i] + (((bottom[i] - top[i]) * f) >> 16));
 }
+// out = the bytes widened to 16 bits, sixteen at a time.
+void Widen(const uint8_t* in, int16_t* out, size_t n) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(v, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(v, zero));
+  }
+#endif
+  for (; i < n; ++i) out[i] = int16_t(in[i]);
+}
+// out = the 16-bit values 0..255 as bytes, sixteen at a time.
+void Narrow(const int16_t* in, uint8_t* out, size_t n) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 16 <= n; i += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 8));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(a, b));
+  }
+#endif
+  for (; i < n; ++i) out[i] = uint8_t(in[i]);
+}
+// Each target pixel c of a row: p + floor((q - p) x f / 65536) per channel,
+// p the widened source pixel at at[c], q the one at pair[c], f the column's
+// weight in `weights` (four lanes a column; null: every f is 0, p itself).
+// Three values a pixel go out, and the fourth lane of each store spills
+// one value past the pixel, which the next pixel's store (or the row's
+// slack) takes.
+void InterpolateAcross(const int16_t* wide, const uint32_t* at, const uint32_t* pair, const int16_t* weights,
+                       int16_t* out, size_t cols) {
+  size_t c = 0;
+#if defined(__SSE2__)
+  auto load = [&](size_t offset) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(wide + offset)); };
+  if (!weights) {
+    for (; c < cols; ++c) _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 3 * c), load(at[c]));
+    return;
+  }
+  auto blend = [](__m128i p, __m128i q, __m128i f) {
+    const __m128i d = _mm_sub_epi16(q, p);
+    // The signed high product takes a lane's f - 65536; adding d where the
+    // lane is negative gives the unsigned product's high half.
+    return _mm_add_epi16(p, _mm_add_epi16(_mm_mulhi_epi16(d, f), _mm_and_si128(d, _mm_srai_epi16(f, 15))));
+  };
+  for (; c + 2 <= cols; c += 2) {
+    const __m128i p = _mm_unpacklo_epi64(load(at[c]), load(at[c + 1]));
+    const __m128i q = _mm_unpacklo_epi64(load(pair[c]), load(pair[c + 1]));
+    const __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + 4 * c));
+    const __m128i r = blend(p, q, f);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 3 * c), r);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 3 * c + 3), _mm_unpackhi_epi64(r, r));
+  }
+  if (c < cols) {
+    const __m128i f = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(weights + 4 * c));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 3 * c), blend(load(at[c]), load(pair[c]), f));
+  }
+#else
+  for (; c < cols; ++c) {
+    const int16_t* p = wide + at[c];
+    const int16_t* q = wide + pair[c];
+    const int f = weights ? int(uint16_t(weights[4 * c])) : 0;
+    for (int k = 0; k < 3; ++k) out[3 * c + k] = int16_t(p[k] + (((q[k] - p[k]) * f) >> 16));
+  }
+#endif
+}
 // row = (row + other) / 2 byte by byte, truncated: (a & b) + ((a ^ b) >> 1).
 void AverageInto(uint8_t* row, const uint8_t* other, size_t n) {
   size_t i = 0;
@@ -838,51 +905,48 @@ int ScaleDib24(const BITMAPINFOHEADER* sh, const uint8_t* sbits, const BITMAPINF
   // 65536): the same value without the 17-bit complement, so that the
   // source rows can be interpolated once into 16-bit rows and blended
   // many lanes at a time.
-  // The columns' source offsets and weights, the same for every row.
-  thread_local std::vector<uint32_t> columnAt, weight, nextAt;
+  // The columns' source offsets and weights, the same for every row. Each
+  // column's weight fills four 16-bit lanes (three channels and a fourth
+  // lane of 0) so that two target pixels are interpolated in one vector.
+  thread_local std::vector<uint32_t> columnAt, pairAt;
+  thread_local std::vector<int16_t> weights;
   columnAt.resize(size_t(cols));
-  weight.resize(size_t(cols));
-  nextAt.resize(size_t(cols));
+  pairAt.resize(size_t(cols));
+  weights.resize(size_t(cols) * 4);
   bool whole = true;  // every column falls on a source pixel
+  int lastColumn = 0;
   {
     uint32_t hx = 0;
     for (int c = 0; c < cols; ++c, hx += hstep) {
       const int sx = std::min(int(hx >> 16), srcW - 1);
       columnAt[size_t(c)] = uint32_t(sx * 3);
       // The last column pairs with itself.
-      nextAt[size_t(c)] = sx + 1 < srcW ? 3 : 0;
-      weight[size_t(c)] = sx + 1 < srcW ? (hx & 0xffff) : 0;
-      whole = whole && weight[size_t(c)] == 0;
+      pairAt[size_t(c)] = uint32_t(sx + 1 < srcW ? sx * 3 + 3 : sx * 3);
+      // Above 32767 the lane holds f - 65536, which the blend corrects.
+      const int16_t f = int16_t(uint16_t(sx + 1 < srcW ? (hx & 0xffff) : 0));
+      int16_t* lanes = &weights[size_t(c) * 4];
+      lanes[0] = lanes[1] = lanes[2] = f;
+      lanes[3] = 0;
+      whole = whole && f == 0;
+      lastColumn = std::max(lastColumn, int(pairAt[size_t(c)] / 3));
     }
   }
+  // The source values a row reads, widened to 16 bits once per source row;
+  // four lanes past the last pixel read are there for the pixel-wide loads.
+  const size_t wideSpan = size_t(lastColumn + 1) * 3;
+  thread_local std::vector<int16_t> wide;
+  wide.resize(wideSpan + 8);
   // Source rows interpolated across, kept while the next target rows still
-  // read them.
+  // read them (with a lane past the end that each pixel's store spills to).
   const size_t span = size_t(cols) * 3;
   thread_local std::vector<int16_t> rowA, rowB;
-  rowA.resize(span);
-  rowB.resize(span);
+  rowA.resize(span + 4);
+  rowB.resize(span + 4);
   int haveA = -1, haveB = -1;
   auto across = [&](int sourceRow, std::vector<int16_t>& into) {
-    const uint8_t* a = sbits + sStride * size_t(sourceRow);
-    int16_t* o = into.data();
-    if (whole) {
-      for (int c = 0; c < cols; ++c, o += 3) {
-        const uint8_t* p = a + columnAt[size_t(c)];
-        o[0] = p[0], o[1] = p[1], o[2] = p[2];
-      }
-      return;
-    }
-    const uint32_t* at = columnAt.data();
-    const uint32_t* next = nextAt.data();
-    const uint32_t* fraction = weight.data();
-    for (int c = 0; c < cols; ++c, o += 3) {
-      const uint8_t* p = a + at[c];
-      const uint8_t* q = p + next[c];
-      const int f = int(fraction[c]);
-      o[0] = int16_t(p[0] + (((q[0] - p[0]) * f) >> 16));
-      o[1] = int16_t(p[1] + (((q[1] - p[1]) * f) >> 16));
-      o[2] = int16_t(p[2] + (((q[2] - p[2]) * f) >> 16));
-    }
+    Widen(sbits + sStride * size_t(sourceRow), wide.data(), wideSpan);
+    InterpolateAcross(wide.data(), columnAt.data(), pairAt.data(), whole ? nullptr : weights.data(), into.data(),
+                      size_t(cols));
   };
   auto rowOf = [&](int sourceRow) -> const int16_t* {
     if (haveA == sourceRow) return rowA.data();
@@ -911,7 +975,7 @@ int ScaleDib24(const BITMAPINFOHEADER* sh, const uint8_t* sbits, const BITMAPINF
       const int vf = int(acc);
       const int16_t* top = rowOf(srcRow);
       if (vf == 0 || nextRow == srcRow) {
-        for (size_t i = 0; i < span; ++i) out[i] = uint8_t(top[i]);
+        Narrow(top, out, span);
       } else {
         const int16_t* bottom = rowOf(nextRow);  // never puts out the row just read
         BlendRows(top, bottom, vf, out, span);

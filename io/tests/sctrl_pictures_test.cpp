@@ -378,6 +378,7 @@ TEST(SctrlScaleDib24, GivesTheBytesOfTheStepByStepRescaleAtEverySize) {
       {20, 10, 20, 10, 0, 0, 20, 10, true},    // same size: rows copied
       {30, 20, 40, 30, 5, 4, 17, 11, false},   // into a rectangle inside the target
       {30, 20, 12, 9, 6, 3, 10, 8, true},      // a rectangle reaching past the target's edge
+      {45, 7, 67, 11, 0, 0, 67, 11, true},     // a long odd row enlarged: pixel pairs, a last pixel alone
   };
   uint32_t seed = 12345;
   auto next = [&] {
