@@ -8,7 +8,13 @@
   slot with a lighter groove down its middle and a mark every 29 pixels;
 - "mixer_thumb.bmp": the fader's handle once moved (amber), 16 x 24;
 - "mixer_thumb_0db.bmp": the handle while the fader stands at its default
-  of 0 dB (light grey), 16 x 24.
+  of 0 dB (light grey), 16 x 24;
+- "strip_clip_off.bmp", "strip_clip_on.bmp": the clip lamp, dark and lit
+  red, 18 x 12; "strip_slot_lit.bmp": the monitoring and input switches
+  lit red, 22 x 14; "strip_meter_type.bmp": the meter-type button, 14 x 10.
+  A skin button is drawn at its picture's own size, so each face is the
+  size of its box: the strip's 26 x 14 faces would run past these boxes
+  into the next strip.
 
 Every strip's fader sits 22 pixels into its strip and 50 from its top: the
 handle travels 464 - 24 = 440 pixels over the fader's whole range, so that
@@ -34,6 +40,12 @@ SLOT = (20, 22, 26)
 GROOVE = (90, 96, 104)
 MOVED = (240, 160, 40)
 UNITY = (224, 224, 224)
+LAMP_EDGE = (110, 110, 110)
+LAMP_OFF = ((74, 74, 74), (72, 72, 72))    # the inner frame and the face
+LAMP_RED = ((223, 63, 63), (230, 60, 60))
+# The faces made to their boxes: name, size and colours.
+LAMPS = (('strip_clip_off.bmp', 18, 12, LAMP_OFF), ('strip_clip_on.bmp', 18, 12, LAMP_RED),
+         ('strip_slot_lit.bmp', 22, 14, LAMP_RED), ('strip_meter_type.bmp', 14, 10, LAMP_OFF))
 
 
 def background():
@@ -56,6 +68,14 @@ def thumb(colour):
     c = Canvas(THUMB_W, THUMB_H, colour)
     c.frame(0, 0, THUMB_W, THUMB_H, (30, 30, 30))
     c.fill(1, THUMB_H // 2, THUMB_W - 1, THUMB_H // 2 + 1, (30, 30, 30))
+    return c
+
+
+def lamp(width, height, colours):
+    frame, face = colours
+    c = Canvas(width, height, LAMP_EDGE)
+    c.fill(1, 1, width - 1, height - 1, frame)
+    c.fill(2, 2, width - 2, height - 1, face)
     return c
 
 
@@ -130,15 +150,15 @@ STRIP = (
     button('TRACKINFO_BUTTON', 2, 614, 56, 14, ['strip_name.bmp'], 2, 0) +
     section('TRACK_PEAKMETER', [box(4, 410, 6, 104)], 2, 0) +
     section('TRACK_PEAKMETER', [box(12, 410, 6, 104)], 2, 1) +
-    button('CLIP_BUTTON', 40, 420, 18, 12, [OFF, 'strip_mute_on.bmp'], 2) +
+    button('CLIP_BUTTON', 40, 420, 18, 12, ['strip_clip_off.bmp', 'strip_clip_on.bmp'], 2) +
     button('PHASE_BUTTON', 31, 560, 26, 14, [OFF, 'strip_eq_on.bmp'], 2) +
-    button('TRACKMONITORING_BUTTON', 38, 301, 22, 14, ['strip_slot.bmp', 'strip_mute_on.bmp'], 2) +
+    button('TRACKMONITORING_BUTTON', 38, 301, 22, 14, ['strip_slot.bmp', 'strip_slot_lit.bmp'], 2) +
     button('TRACKDEST_BUTTON', 38, 440, 22, 14, ['strip_slot.bmp'], 2) +
     button('TRACKINFO_BUTTON', 38, 456, 22, 14, ['strip_slot.bmp'], 2, 1) +
     button('TRACKFXPAGE_BUTTON', 38, 472, 22, 14, ['strip_slot.bmp', 'strip_slot_on.bmp'], 2) +
-    button('TRACKINPUT_BUTTON', 38, 488, 22, 14, ['strip_slot.bmp', 'strip_mute_on.bmp'], 2) +
+    button('TRACKINPUT_BUTTON', 38, 488, 22, 14, ['strip_slot.bmp', 'strip_slot_lit.bmp'], 2) +
     button('TRACKINPUT2_BUTTON', 38, 504, 22, 14, ['strip_slot.bmp'], 2) +
-    button('TRACK_PEAKMETER_TYPE', 4, 517, 14, 10, ['strip_send_off.bmp'], 2))
+    button('TRACK_PEAKMETER_TYPE', 4, 517, 14, 10, ['strip_meter_type.bmp'], 2))
 
 # The master: its two faders left, the plug-in slots above them, the
 # modules, the EQ and the output rows in the column right of them.
@@ -191,6 +211,8 @@ def main():
     fader_body().write_bmp(os.path.join(folder, 'mixer_fader.bmp'))
     thumb(MOVED).write_bmp(os.path.join(folder, 'mixer_thumb.bmp'))
     thumb(UNITY).write_bmp(os.path.join(folder, 'mixer_thumb_0db.bmp'))
+    for name, width, height, colours in LAMPS:
+        lamp(width, height, colours).write_bmp(os.path.join(folder, name))
     for name, lines in (('mixer.ini', DESCRIPTION), ('vip.ini', ARRANGEMENT)):
         with open(os.path.join(folder, name), 'wb') as f:
             f.write(''.join(line + '\n' for line in lines).encode('cp1252'))

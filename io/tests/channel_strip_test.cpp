@@ -45,6 +45,8 @@
 #include "io/sctrl/mixer_layout.h"
 #include "io/sctrl/sctrl_control.h"
 #include "io/sctrl/sctrl_input.h"
+#include "io/sctrl/sctrl_paint.h"
+#include "io/tests/sctrl_test_util.h"
 #include "engine/services/mix_state.h"
 #include "platform/ui/testing/harness.h"
 #include "platform/ui/win/messages.h"
@@ -1268,6 +1270,49 @@ TEST_F(StripSwitchesTest, TheClipButtonLightsAfterAClipAndAClickResetsTheMeters)
   (void)TickMixerMeters(m_, false, now += 30);
   (void)TickMixerMeters(m_, false, now += 30);
   EXPECT_EQ(Control(m_, 307, 1)->sc_variant, 0);
+}
+
+// A skin button is drawn at its picture's own size: a lamp of the shipped
+// skin lit or put out repaints its own box and nothing beside it (a face
+// wider than the box ran into the next strip).
+TEST_F(StripSwitchesTest, ALampOfTheShippedSkinPaintsOnlyItsOwnBox) {
+  Open(2);
+  const RECT& whole = m_->window.sc_rect;
+  const int width = whole.right - whole.left, height = whole.bottom - whole.top;
+  ASSERT_GT(width, 0);
+  using sctrltest::Canvas;
+  auto paint = [&](Canvas* canvas) {
+    m_->window.sw_redraw_all = 1;
+    SctrlPaintWindow(&m_->window, canvas->dc());
+  };
+  const struct {
+    const char* what;
+    int id, track;
+  } lamps[] = {{"clip", 307, 1}, {"monitoring", 285, 0}, {"input", 279, 1}, {"mute", 301, 0}, {"AUX send", 272, 1}};
+  for (const auto& l : lamps) {
+    SCOPED_TRACE(l.what);
+    SctrlControl* lamp = Control(m_, l.id, l.track);
+    ASSERT_NE(lamp, nullptr);
+    ASSERT_GT(lamp->sc_rect.left, -50) << "placed by the skin";
+    const RECT box = lamp->sc_rect;
+    const int before = lamp->sc_variant;
+    Canvas out(width, height), lit(width, height);
+    lamp->sc_variant = 0;
+    paint(&out);
+    lamp->sc_variant = 1;
+    paint(&lit);
+    lamp->sc_variant = before;
+    int inside = 0, outside = 0;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        if (out.At(x, y) == lit.At(x, y)) continue;
+        const bool in = x >= box.left && x < box.right && y >= box.top && y < box.bottom;
+        ++(in ? inside : outside);
+      }
+    EXPECT_GT(inside, 0) << "the lamp shows its state";
+    EXPECT_EQ(outside, 0) << "pixels changed outside the " << box.right - box.left << " x " << box.bottom - box.top
+                          << " box";
+  }
 }
 
 // A click on a strip's level meter resets the peak holds of every meter
