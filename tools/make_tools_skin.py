@@ -1,9 +1,13 @@
 #!/usr/bin/env python3
 """Makes the button faces of the tools window's skin ("tools.ini").
 
-Every face is a raised grey key (lit: an orange one). Each command group has
-its own small glyph so the rows read apart at a glance: a diamond on the
-wizards, a pointer on the mouse modes, a square on the plain tool buttons.
+Every face is a raised grey key (lit: an orange one). Each button carries
+the glyph of its own command; a group's keys lie side by side in one
+picture ("tools_wizard.bmp", "tools_mode.bmp", "tools_tool.bmp", each key
+28 x 24, the button of column n taking the key at 28 n), which "tools.ini"
+cuts out per button. Every glyph of a group has the same number of marks,
+so that the rows still read apart by their ink: 13 on the wizards, 17 on
+the mouse modes, 16 on the plain tool buttons.
 The captioned tool buttons ("Editor", "Analyzer", "Marker", "Track info")
 carry their text instead and are wide enough for it: a skin button is drawn
 at its picture's own size, so they get wide faces of their own.
@@ -27,12 +31,42 @@ KEY = {"edge": (80, 88, 100), "light": (210, 216, 224), "corner": (88, 96, 108),
        "inner_dark": (146, 156, 171), "glyph": (56, 64, 78)}
 LIT = {"edge": (120, 70, 10), "light": (233, 154, 38), "face": (240, 160, 40), "glyph": (120, 70, 10)}
 
-# Glyphs as rows of '#', centred on the key.
+# Glyphs as rows of '#', centred on the key, by group and column.
 GLYPHS = {
-    "wizard": ["..#..", ".###.", "#####", ".###.", "..#.."],
-    "mode": ["#....", "##...", "###..", "####.", "#####", "##..."],
-    "tool": ["#####", "#...#", "#...#", "#...#", "#####"],
+    # Cleaning, sound, track and CD wizards: a sparkle, a note, track
+    # bars, a disc.
+    "wizard": [
+        ["..#..", ".###.", "#####", ".###.", "..#.."],
+        ["...##", "...#.", "...#.", ".###.", "####.", ".##.."],
+        ["#####", ".....", "####.", ".....", "####."],
+        [".###.", "#...#", "#.#.#", "#...#", ".###."],
+    ],
+    # Move, zoom, cut, delete, resample, draw the volume curve.
+    "mode": [
+        ["#....", "##...", "###..", "####.", "#####", "##..."],
+        [".###...", "#...#..", "#.#.#..", "#...#..", ".###...", "....##.", ".....##"],
+        ["#...#", "#...#", ".#.#.", "..#..", ".#.#.", "##.##", "##.##"],
+        [".###.", "#####", ".#.#.", ".#.#.", ".#.#.", ".###."],
+        [".#...#.", "##...##", "##.#.##", "##...##", ".#...#."],
+        [".....##", "....##.", "...##..", "..##...", ".##....", "#######"],
+    ],
+    # New project, load, save, create CD, external program 2, (captioned),
+    # markers set automatically, spectral cleaning, (captioned), undo, redo.
+    "tool": [
+        ["###..", "#..#.", "#...#", "#...#", "#...#", "#####"],
+        ["##...", "#####", "#...#", "#...#", "#####"],
+        ["####.", "#.#.#", "#...#", "#...#", "#####"],
+        [".###..", "#...#.", "#.#.#.", "#...#.", ".###.#", "....##"],
+        ["####.", "....#", "....#", ".###.", "#....", "#....", "#####"],
+        None, None, None,
+        ["#.#.#", "#.#.#", "#.#.#", "#####", "#...#"],
+        ["....#", "..#.#", "..#.#", "#.#.#", "#.#.#", "#####"],
+        None,
+        ["..#...", ".##...", "######", ".##..#", "..#..#", "....##"],
+        ["...#..", "...##.", "######", "#..##.", "#..#..", "##...."],
+    ],
 }
+MARKS = {"wizard": 13, "mode": 17, "tool": 16}
 
 
 def key(width, height):
@@ -67,12 +101,29 @@ def with_glyph(canvas, glyph, colour):
     return canvas
 
 
+def row_of_keys(face, glyphs, colour):
+    """The group's keys side by side, each with its column's glyph (a
+    captioned column, None, gets a plain key)."""
+    strip = Canvas(SQUARE * len(glyphs), HEIGHT, (0, 0, 0))
+    for column, glyph in enumerate(glyphs):
+        one = face(SQUARE, HEIGHT)
+        if glyph:
+            with_glyph(one, glyph, colour)
+        for y in range(HEIGHT):
+            strip.pixels[y][SQUARE * column:SQUARE * (column + 1)] = one.pixels[y]
+    return strip
+
+
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "data", "bitmaps")
     faces = {"tools_button_wide": key(WIDE, HEIGHT), "tools_button_lit_wide": lit_key(WIDE, HEIGHT)}
-    for group in ("wizard", "mode", "tool"):
-        faces[f"tools_{group}"] = with_glyph(key(SQUARE, HEIGHT), GLYPHS[group], KEY["glyph"])
-        faces[f"tools_{group}_lit"] = with_glyph(lit_key(SQUARE, HEIGHT), GLYPHS[group], LIT["glyph"])
+    for group, glyphs in GLYPHS.items():
+        for glyph in filter(None, glyphs):
+            marks = sum(line.count("#") for line in glyph)
+            assert marks == MARKS[group], (group, glyph, marks)
+        assert len({tuple(g) for g in filter(None, glyphs)}) == len(list(filter(None, glyphs))), group
+        faces[f"tools_{group}"] = row_of_keys(key, glyphs, KEY["glyph"])
+        faces[f"tools_{group}_lit"] = row_of_keys(lit_key, glyphs, LIT["glyph"])
     for name, canvas in faces.items():
         canvas.write_bmp(os.path.join(folder, name + ".bmp"))
 

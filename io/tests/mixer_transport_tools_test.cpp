@@ -18,6 +18,7 @@
 #include "io/mixer/tools_window.h"
 #include "io/sctrl/sctrl_control.h"
 #include "io/sctrl/sctrl_frame.h"
+#include "io/sctrl/sctrl_paint.h"
 #include "io/sctrl/skin_sections.h"
 #include "io/tests/sctrl_test_util.h"
 #include "platform/ui/testing/harness.h"
@@ -266,6 +267,42 @@ TEST_F(ToolsWindowTest, ReservedCaptionsStayEmptyAndToolsIniPlacesTheButtons) {
   EXPECT_EQ(b->sc_width, 30);
   EXPECT_EQ(FindToolsButton(101, 5)->sc_rect.left, 7);
   EXPECT_EQ(FindToolsButton(106, 4)->sc_rect.left, 160) << "the others keep their places";
+}
+
+// Each button of the shipped skin shows its own command's glyph, out and
+// lit: no two buttons of a group paint the same picture.
+TEST_F(ToolsWindowTest, EachButtonOfTheShippedSkinShowsItsOwnGlyph) {
+  ASSERT_TRUE(CreateToolsWindow(std::string(RX_TEST_SOURCE_DIR) + "/data/bitmaps/"));
+  SctrlWindow* w = GetToolsWindow();
+  ASSERT_NE(w, nullptr);
+  const int width = w->sc_rect.right - w->sc_rect.left, height = w->sc_rect.bottom - w->sc_rect.top;
+  ASSERT_GT(width, 0);
+  const struct {
+    int id;
+    std::vector<int> columns;  // those without a caption
+  } groups[] = {{100, {0, 1, 2, 3}}, {101, {0, 1, 2, 3, 4, 5}}, {106, {0, 1, 2, 3, 4, 8, 9, 11, 12}}};
+  for (const int lit : {0, 1}) {
+    for (const auto& g : groups)
+      for (const int column : g.columns) FindToolsButton(g.id, column)->sc_variant = lit;
+    sctrltest::Canvas canvas(width, height);
+    w->sw_redraw_all = 1;
+    SctrlPaintWindow(w, canvas.dc());
+    for (const auto& g : groups) {
+      std::vector<std::vector<COLORREF>> faces;
+      for (const int column : g.columns) {
+        SCOPED_TRACE(testing::Message() << "button " << g.id << " column " << column << (lit ? " lit" : ""));
+        const SctrlControl* b = FindToolsButton(g.id, column);
+        ASSERT_NE(b, nullptr);
+        ASSERT_EQ(b->sc_rect.right - b->sc_rect.left, 28) << "placed by tools.ini";
+        std::vector<COLORREF> face;
+        for (int y = b->sc_rect.top; y < b->sc_rect.bottom; ++y)
+          for (int x = b->sc_rect.left; x < b->sc_rect.right; ++x) face.push_back(canvas.At(x, y));
+        for (size_t other = 0; other < faces.size(); ++other)
+          EXPECT_NE(face, faces[other]) << "the same picture as column " << g.columns[other];
+        faces.push_back(std::move(face));
+      }
+    }
+  }
 }
 
 TEST_F(ToolsWindowTest, ATooltipGivesTheMenuPathTheKeyAndTheDescription) {
