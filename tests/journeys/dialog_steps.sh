@@ -738,6 +738,16 @@ d_tone_console() {
   d_arrangement_of "$src"
   d_mixer_strips
 }
+# The two tones (d_two_tones) on tracks 1 and 2 of a new arrangement in a
+# fresh program, its console opened with d_mixer_strips.
+d_two_tone_console() {
+  j_start_x
+  j_fresh_home
+  d_two_tones
+  j_start
+  d_two_tone_arrangement
+  d_mixer_strips
+}
 # View > "Project window skin...": the list of skins, its place in px py pw
 # ph, grabbed as "skins". "Default Skin" comes first (the program's own
 # folder has its vip.ini), then the skins by name; the rows are 20 pixels

@@ -7,12 +7,7 @@
 # instead of the arrangement taking the keys.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/dialog_steps.sh"
-j_start_x
-j_fresh_home
-d_two_tones
-j_start
-d_two_tone_arrangement
-d_mixer_strips
+d_two_tone_console
 j_click $((ox + 30)) $((oy + 300))
 j_grab clicked
 j_key Prior Prior Prior Prior

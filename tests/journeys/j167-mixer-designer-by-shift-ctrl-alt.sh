@@ -7,12 +7,7 @@
 # designer, and 1 then leaves the caption alone.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/dialog_steps.sh"
-j_start_x
-j_fresh_home
-d_two_tones
-j_start
-d_two_tone_arrangement
-d_mixer_strips
+d_two_tone_console
 j_click $((ox + 30)) $((oy + 300))
 tap() { xdotool keydown "$1"; sleep 0.05; xdotool keyup "$1"; sleep 0.1; }
 sequence() {

@@ -6,12 +6,7 @@
 # the lamp ran into the next strip).
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/dialog_steps.sh"
-j_start_x
-j_fresh_home
-d_two_tones
-j_start
-d_two_tone_arrangement
-d_mixer_strips
+d_two_tone_console
 EDGE=110,110,110 FACE=72,72,72
 # The lamp's left edge: the first column of its edge colour across its
 # middle row, near where the skin puts it (40 into the strip).
