@@ -11,10 +11,13 @@
   of 0 dB (light grey), 16 x 24;
 - "strip_clip_off.bmp", "strip_clip_on.bmp": the clip lamp, dark and lit
   red, 18 x 12; "strip_slot_lit.bmp": the monitoring and input switches
-  lit red, 22 x 14; "strip_meter_type.bmp": the meter-type button, 14 x 10.
+  lit red, 22 x 14; "strip_meter_type.bmp": the meter-type button, 14 x 10;
+  "master_switch_off.bmp", "master_switch_on.bmp": the master's module
+  switches and their edit buttons, 17 x 12; "master_wide_off.bmp",
+  "master_wide_on.bmp": its wide module switches, 35 x 12.
   A skin button is drawn at its picture's own size, so each face is the
   size of its box: the strip's 26 x 14 faces would run past these boxes
-  into the next strip.
+  into the next strip or the control below.
 
 Every strip's fader sits 22 pixels into its strip and 50 from its top: the
 handle travels 464 - 24 = 440 pixels over the fader's whole range, so that
@@ -43,9 +46,15 @@ UNITY = (224, 224, 224)
 LAMP_EDGE = (110, 110, 110)
 LAMP_OFF = ((74, 74, 74), (72, 72, 72))    # the inner frame and the face
 LAMP_RED = ((223, 63, 63), (230, 60, 60))
+LAMP_CYAN = ((44, 194, 194), (40, 200, 200))
 # The faces made to their boxes: name, size and colours.
 LAMPS = (('strip_clip_off.bmp', 18, 12, LAMP_OFF), ('strip_clip_on.bmp', 18, 12, LAMP_RED),
-         ('strip_slot_lit.bmp', 22, 14, LAMP_RED), ('strip_meter_type.bmp', 14, 10, LAMP_OFF))
+         ('strip_slot_lit.bmp', 22, 14, LAMP_RED), ('strip_meter_type.bmp', 14, 10, LAMP_OFF),
+         ('master_switch_off.bmp', 17, 12, LAMP_OFF), ('master_switch_on.bmp', 17, 12, LAMP_CYAN),
+         ('master_wide_off.bmp', 35, 12, LAMP_OFF), ('master_wide_on.bmp', 35, 12, LAMP_CYAN))
+MASTER_SWITCH = ['master_switch_off.bmp', 'master_switch_on.bmp']
+MASTER_WIDE = ['master_wide_off.bmp', 'master_wide_on.bmp']
+MASTER_EDIT = ['master_switch_off.bmp']
 
 
 def background():
@@ -174,17 +183,17 @@ MASTER = (
     button('AUDIOFXPAGE2', 161, 4, 35, 14, ['strip_slot.bmp']) +
     knob('MASTER_COMPRESS_KNOB', 128, 36, '-5,24,+30,+11') +
     knob('MASTER_LIMITER_KNOB', 168, 36, '-3,24,+30,+11') +
-    button('MASTER_COMPRESSOR_BUTTON', 124, 78, 17, 12, [OFF, 'strip_eq_on.bmp']) +
-    button('MASTER_COMPRESSOR_EDIT', 142, 78, 17, 12, ['strip_send_off.bmp']) +
-    button('MASTER_LIMTER_BUTTON', 161, 78, 17, 12, [OFF, 'strip_eq_on.bmp']) +
-    button('MASTER_LIMTER_EDIT', 179, 78, 17, 12, ['strip_send_off.bmp']) +
-    button('MASTER_DISTORTION_BUTTON', 124, 94, 35, 12, [OFF, 'strip_eq_on.bmp']) +
-    button('MASTER_VEVORA_BUTTON', 161, 94, 35, 12, [OFF, 'strip_eq_on.bmp']) +
+    button('MASTER_COMPRESSOR_BUTTON', 124, 78, 17, 12, MASTER_SWITCH) +
+    button('MASTER_COMPRESSOR_EDIT', 142, 78, 17, 12, MASTER_EDIT) +
+    button('MASTER_LIMTER_BUTTON', 161, 78, 17, 12, MASTER_SWITCH) +
+    button('MASTER_LIMTER_EDIT', 179, 78, 17, 12, MASTER_EDIT) +
+    button('MASTER_DISTORTION_BUTTON', 124, 94, 35, 12, MASTER_WIDE) +
+    button('MASTER_VEVORA_BUTTON', 161, 94, 35, 12, MASTER_WIDE) +
     knob('MASTER_FFT_KNOB', 128, 126, '-5,24,+30,+11') +
-    button('MASTER_FFT_BUTTON', 161, 130, 17, 12, [OFF, 'strip_eq_on.bmp']) +
-    button('MASTER_FFT_EDIT', 179, 130, 17, 12, ['strip_send_off.bmp']) +
+    button('MASTER_FFT_BUTTON', 161, 130, 17, 12, MASTER_SWITCH) +
+    button('MASTER_FFT_EDIT', 179, 130, 17, 12, MASTER_EDIT) +
     knob('MASTER_STE_KNOB', 128, 180, '-5,24,+30,+11') +
-    button('MASTER_STE_BUTTON', 161, 184, 35, 12, [OFF, 'strip_eq_on.bmp']) +
+    button('MASTER_STE_BUTTON', 161, 184, 35, 12, MASTER_WIDE) +
     sum((knob('MASTER_EQ_KNOB', 126, y, WIDE_VBOX, None, band) for band, y in ((2, 238), (3, 282), (1, 326), (0, 370))),
         []) +
     sum((knob('MASTER_EQFREQ_KNOB', 166, y, WIDE_VBOX, None, band)

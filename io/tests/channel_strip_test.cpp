@@ -1274,7 +1274,8 @@ TEST_F(StripSwitchesTest, TheClipButtonLightsAfterAClipAndAClickResetsTheMeters)
 
 // A skin button is drawn at its picture's own size: a lamp of the shipped
 // skin lit or put out repaints its own box and nothing beside it (a face
-// wider than the box ran into the next strip).
+// larger than the box ran into the next strip or the control below).
+// Track -1: the master's.
 TEST_F(StripSwitchesTest, ALampOfTheShippedSkinPaintsOnlyItsOwnBox) {
   Open(2);
   const RECT& whole = m_->window.sc_rect;
@@ -1288,7 +1289,9 @@ TEST_F(StripSwitchesTest, ALampOfTheShippedSkinPaintsOnlyItsOwnBox) {
   const struct {
     const char* what;
     int id, track;
-  } lamps[] = {{"clip", 307, 1}, {"monitoring", 285, 0}, {"input", 279, 1}, {"mute", 301, 0}, {"AUX send", 272, 1}};
+  } lamps[] = {{"clip", 307, 1},           {"monitoring", 285, 0},         {"input", 279, 1},
+               {"mute", 301, 0},           {"AUX send", 272, 1},           {"master compressor", 318, -1},
+               {"master distortion", 334, -1}};
   for (const auto& l : lamps) {
     SCOPED_TRACE(l.what);
     SctrlControl* lamp = Control(m_, l.id, l.track);
