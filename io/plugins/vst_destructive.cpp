@@ -47,10 +47,14 @@ int16_t Rounded16(float v) {
 }
 
 // The destructive graph set up for `project` and `channels`, made on
-// first use; its filters stay from one use to the next.
-FilterGraph* GraphFor(const ProjektInfo* project, int32_t channels) {
-  GraphSetup setup = SetupGraphFormat(FilterGraphMode::kDestructive, GraphOwnerKind::kDestructive,
-                                      ProgramGraphSetupInputs(project));
+// first use; its filters stay from one use to the next. `floatBlocks`
+// (-1: the engine's format) is the format of the blocks it renders: a
+// render in float keeps a float project's precision and headroom through
+// the chain, which a 16-bit chain would cut to 16 bits.
+FilterGraph* GraphFor(const ProjektInfo* project, int32_t channels, int floatBlocks = -1) {
+  GraphSetupInputs in = ProgramGraphSetupInputs(project);
+  if (floatBlocks >= 0) in.floatEngine = floatBlocks != 0;
+  GraphSetup setup = SetupGraphFormat(FilterGraphMode::kDestructive, GraphOwnerKind::kDestructive, in);
   setup.format.channels = std::clamp(channels, 1, 2);
   if (!g_destructiveGraph) {
     g_destructiveGraph =
@@ -83,7 +87,9 @@ class VstSlotTableEffect : public CAudioEffect {
     channels_ = (format & 2) != 0 ? 2 : 1;
     const int32_t frameBytes = (isFloat_ ? 4 : 2) * channels_;
     if (bytes < frameBytes) return 0;
-    if (graph_ == nullptr || graph_->Format().channels != channels_) Connect();
+    if (graph_ == nullptr || graph_->Format().channels != channels_ || (graph_->Format().tag == 3) != isFloat_) {
+      Connect();
+    }
     block_ = buffer;
     frames_ = bytes / frameBytes;
     graph_->SetReadSpan(0, frames_);
@@ -98,7 +104,7 @@ class VstSlotTableEffect : public CAudioEffect {
   // The graph for this render, its contexts reading and writing the block
   // in hand (set once: a block only moves the positions).
   void Connect() {
-    graph_ = GraphFor(project_, channels_);
+    graph_ = GraphFor(project_, channels_, isFloat_ ? 1 : 0);
     graph_->SetMode(FilterGraphMode::kDestructive);
     graph_->SetDestructiveChain(&table_);
     graph_->SetPluginsBypassed(false);

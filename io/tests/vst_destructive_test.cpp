@@ -624,6 +624,7 @@ TEST_F(VstDestructive, TheFilterChainRendersTheRangeBeforeItsVstChain) {
     int vsts;       // doubling VST plug-ins after the filter
     double factor;  // of every value, before the 16-bit clip
     int cancelAtPump;
+    int bits = 16;  // of the project
   } cases[] = {
       {"a halving filter", false, 0.5f, 0, 0.5, 0},
       {"a doubling filter and a doubling VST", false, 2.0f, 1, 4.0, 0},
@@ -631,13 +632,23 @@ TEST_F(VstDestructive, TheFilterChainRendersTheRangeBeforeItsVstChain) {
       {"louder than full scale: clipped, not wrapped", false, 2.0f, 2, 8.0, 0},
       {"louder in a float engine", true, 4.0f, 1, 8.0, 0},
       {"cancelled in the middle: the range as it was", false, 2.0f, 0, 1.0, 2},
+      {"a float project in a 16-bit engine: rendered in 16 bits", false, 2.0f, 1, 4.0, 0, 32},
+      {"a float project in a float engine keeps its headroom", true, 2.0f, 1, 4.0, 0, 32},
   };
   InstallWaveRangeUndo();
   const bool keptFloat = ProgramProcessesInFloat();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     SetProgramProcessesInFloat(c.floatEngine);
-    ProjektInfo* p = Tone("tone", c.cancelAtPump ? 441001 : 40000);
+    const int64_t length = c.cancelAtPump ? 441001 : 40000;
+    ProjektInfo* p = c.bits == 16 ? Tone("tone", length) : Wave("tone", length, 44100, 32, kSiRam | kSiMono, 1);
+    ASSERT_NE(p, nullptr);
+    const bool isFloat = c.bits == 32;
+    if (isFloat) {
+      std::vector<double> v(static_cast<size_t>(length));
+      for (size_t i = 0; i < v.size(); ++i) v[i] = 0.5 * std::sin(static_cast<double>(i) * 0.05);
+      WriteValues(GetProjektSample(p, 0), v);
+    }
     p->pi_RangeInfo.ri_Left = 0;
     p->pi_RangeInfo.ri_Right = p->pi_Length;
     FilterGraph* graph = DestructiveFilterGraph(p);
@@ -657,8 +668,15 @@ TEST_F(VstDestructive, TheFilterChainRendersTheRangeBeforeItsVstChain) {
     ASSERT_EQ(after.size(), before.size());
     int wrong = 0;
     for (size_t i = 0; i < after.size(); ++i) {
-      const double expected = c.cancelAtPump ? before[i] : std::clamp(before[i] * c.factor, -32768.0, 32767.0);
-      wrong += std::fabs(after[i] - expected) > 0.5;
+      const double scaled = before[i] * c.factor;
+      // The render's blocks are in the engine's format: a 16-bit engine
+      // takes a float project to 16 bits, saturated at full scale.
+      const double full = isFloat ? 1.0 : 32768.0;
+      const bool clips = !(isFloat && c.floatEngine);
+      const double expected = c.cancelAtPump ? before[i] : clips ? std::clamp(scaled, -full, full - full / 32768.0) : scaled;
+      // (16 bits before the gains of 4: a step of 4 / 32768)
+      const double tolerance = !isFloat ? 0.5 : c.floatEngine ? 1e-5 : 4.0 / 32768.0;
+      wrong += std::fabs(after[i] - expected) > tolerance;
     }
     EXPECT_EQ(wrong, 0) << after[30] << " for " << before[30];
     EXPECT_EQ(p->pi_WaveUndoCount, c.cancelAtPump ? 0 : 1);
