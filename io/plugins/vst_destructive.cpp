@@ -74,7 +74,8 @@ class VstSlotTableEffect : public CAudioEffect {
   VstSlotTableEffect(PluginSlotTable* table, const TAFXStreamInfo* stream, const ProjektInfo* project)
       : CAudioEffect(0, 0x3, stream), table_(table), project_(project) {}
   ~VstSlotTableEffect() override {
-    if (graph_ != nullptr) {
+    // The graph may have gone before the chain that held this effect.
+    if (graph_ != nullptr && graph_ == g_destructiveGraph.get() && graph_->Mode() == FilterGraphMode::kDestructive) {
       graph_->Stop();
       graph_->SetReadContext({});
       graph_->SetWriteContext({});
