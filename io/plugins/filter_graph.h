@@ -238,8 +238,9 @@ class FilterGraph {
   [[nodiscard]] int32_t RenderBlocks() const { return blocks_; }
   [[nodiscard]] int32_t BlockFrames() const { return blockFrames_; }
   // One block read, through the chain, written: 0 delivered; 1 at the end
-  // of the rendering (the counter back to 0), nothing read, or not
-  // running; else the delivery's error.
+  // of the rendering (the counter back to 0), with nothing left to read or
+  // in real-time mode; else the delivery's error. A graph not running, or
+  // bypassed, hands the block straight to its sink.
   int32_t PushProjectBlock();
   // The whole read context through the chain at 8192 frames a block, the
   // graph run and stopped around it. 1 done; 0 when `cancelled` answered
