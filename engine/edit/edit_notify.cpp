@@ -5,6 +5,7 @@
 #include "engine/core/lists.h"
 #include "engine/diskcache/read_ahead_cache.h"
 #include "engine/edit/fx_engine.h"
+#include "engine/mixing/plugin_block.h"
 #include "engine/playback/play_project.h"
 #include "engine/playback/transport.h"
 #include "engine/projectfile/project_binding.h"
@@ -85,6 +86,8 @@ void NotifyRackPlayState(int code) {
 
 void NotifyPlayStateChanged(ProjektInfo* project, int code) {
   if (code != kPlayStateStart && code != kPlayStateStop) return;
+  // The plug-in host's filter chains run from here (user-interface thread).
+  TellHostPlayState(code == kPlayStateStart);
   const EditNotifyHooks& h = GetEditNotifyHooks();
   if (h.timeDisplayPlayMode) h.timeDisplayPlayMode(project, code);
   NotifyRackPlayState(code);

@@ -20,6 +20,7 @@ std::atomic<void (*)(const void*, std::string*)> g_appendShortNames{nullptr};
 std::atomic<void (*)(void*, int, uint32_t)> g_releaseSlotTable{nullptr};
 std::atomic<void* (*)(const void*)> g_duplicateSlotTable{nullptr};
 std::atomic<void (*)(void**)> g_ownerLetsGo{nullptr};
+std::atomic<void (*)(bool)> g_playStateChanged{nullptr};
 
 // Written and read on the mixing thread; atomics only so that a host on
 // another thread never reads a torn word.
@@ -62,11 +63,17 @@ void SetPluginBlockHost(const PluginBlockHost& host) {
   g_releaseSlotTable.store(host.releaseSlotTable);
   g_duplicateSlotTable.store(host.duplicateSlotTable);
   g_ownerLetsGo.store(host.ownerLetsGo);
+  g_playStateChanged.store(host.playStateChanged);
 }
 
 void TellHostOwnerLetsGo(void** owner) {
   auto tell = g_ownerLetsGo.load();
   if (tell != nullptr && owner != nullptr) tell(owner);
+}
+
+void TellHostPlayState(bool playing) {
+  auto tell = g_playStateChanged.load();
+  if (tell != nullptr) tell(playing);
 }
 
 void ReleasePluginSlotTable(void* table, int slot, uint32_t options) {

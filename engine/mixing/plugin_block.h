@@ -43,6 +43,11 @@ struct PluginBlockHost {
   // editor) closes. Called before the table goes, also for an empty field.
   // User-interface thread.
   void (*ownerLetsGo)(void** owner) = nullptr;
+  // Play starts (true) or stopped (false): the host runs and stops its
+  // slots' filter chains here, on the user-interface thread, so that the
+  // mixing thread never starts one. Called before the first block is mixed
+  // and after the last.
+  void (*playStateChanged)(bool playing) = nullptr;
 };
 void SetPluginBlockHost(const PluginBlockHost& host);
 // The host's release of a slot table; nothing without a host. The owner's
@@ -54,6 +59,8 @@ void ReleasePluginSlotTable(void* table, int slot, uint32_t options);
 [[nodiscard]] void* DuplicateSlotTableThroughHost(const void* table);
 // Tells the host that an owner lets go of its table field (see above).
 void TellHostOwnerLetsGo(void** owner);
+// Tells the host that play starts or stopped (see above).
+void TellHostPlayState(bool playing);
 
 // The host's scratch block of one mixing unit. Every unit that mixes owns
 // one (a device unit on the playback thread, a bounce unit on the thread

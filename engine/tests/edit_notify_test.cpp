@@ -10,6 +10,7 @@
 
 #include "engine/core/pools.h"
 #include "engine/edit/edit_notify.h"
+#include "engine/mixing/plugin_block.h"
 #include "engine/services/strings.h"
 #include "engine/tests/project_test_util.h"
 
@@ -38,6 +39,12 @@ TEST_F(NotifyTest, EachNotificationReachesOnlyItsFollowers) {
   h.diskCacheSwitchTo = [&](ProjektInfo*) { seen.push_back("cache"); };
   h.rackPlayState = [&](int code) { seen.push_back("rack " + std::to_string(code)); };
   h.resetPeakMeters = [&](ProjektInfo*) { seen.push_back("meters"); };
+  // The plug-in host hears of play first: its chains run before a block.
+  static std::vector<std::string>* heard = nullptr;
+  heard = &seen;
+  PluginBlockHost host;
+  host.playStateChanged = [](bool playing) { heard->push_back(playing ? "host play" : "host stop"); };
+  SetPluginBlockHost(host);
   ProjektInfo* wave = Wave("n", 100);
   struct Case {
     const char* name;
@@ -53,7 +60,8 @@ TEST_F(NotifyTest, EachNotificationReachesOnlyItsFollowers) {
       {"other object code", [&] { NotifyObjectChanged(wave, &shown, 3); }, {}},
       {"activated", [&] { NotifyProjektActivated(wave, 2); }, {"cache"}},
       {"activated, no open project", [&] { NotifyProjektActivated(&stranger, 2); }, {}},
-      {"stop", [&] { NotifyPlayStateChanged(wave, kPlayStateStop); }, {"rack 7", "meters"}},
+      {"start", [&] { NotifyPlayStateChanged(wave, kPlayStateStart); }, {"host play", "rack 6"}},
+      {"stop", [&] { NotifyPlayStateChanged(wave, kPlayStateStop); }, {"host stop", "rack 7", "meters"}},
       {"unknown play code", [&] { NotifyPlayStateChanged(wave, 3); }, {}},
   };
   for (const Case& c : cases) {
@@ -62,6 +70,7 @@ TEST_F(NotifyTest, EachNotificationReachesOnlyItsFollowers) {
     c.call();
     EXPECT_EQ(seen, c.want);
   }
+  SetPluginBlockHost({});
   EXPECT_EQ(ReturnByteArgument(0x1FF), 0xFF);
 }
 

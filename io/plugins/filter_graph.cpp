@@ -1,10 +1,19 @@
 #include "io/plugins/filter_graph.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <utility>
 
+#include "effects/framework/fill_context.h"
+#include "engine/core/lists.h"
+#include "engine/core/records.h"
+#include "engine/diskcache/cache_settings.h"
+#include "engine/playback/mouse_scrub.h"
+#include "engine/playback/play_speed.h"
+#include "engine/playback/transport.h"
+#include "io/plugins/plugin_slot_processing.h"
 #include "platform/ui/dlg/resources.h"
 
 namespace rx {
@@ -19,6 +28,22 @@ constexpr uint32_t kLeftOnlyBit = 0x2;
 constexpr int64_t kRecordBase = 140;
 constexpr int64_t kRecordPerFilter = 204;
 constexpr UINT kNotQualifiedString = 2447;
+constexpr int32_t kNegativeOptionFrames = 1024;
+constexpr int32_t kRenderBlockFrames = 8192;
+constexpr uint32_t kFlags3PluginsWhileScrubbing = 0x80;
+constexpr float kToUnit = 1.0f / 32768.0f;
+constexpr float kToSixteen = 32768.0f;
+// Pushes a preview output buffer may take before the chain counts as dry
+// (a chain that keeps all it gets must not hold the playback thread).
+constexpr int kPreviewPushLimit = 64;
+
+int16_t Saturated16(float v) {
+  if (!(v == v)) return 0;  // NaN
+  return static_cast<int16_t>(std::clamp(v, -32768.0f, 32767.0f));
+}
+
+int32_t RealtimeBufferBytes(bool isFloat, int32_t frames) { return isFloat ? frames * 16 + 8 : frames * 8 + 4; }
+int32_t DestructiveBufferBytes(bool isFloat) { return isFloat ? 65544 : 32772; }
 
 std::string WithName(const char* pattern, const std::string& name) {
   std::string out;
@@ -60,18 +85,111 @@ class FilterGraph::Link : public SampleReceiver {
   SampleReceiver* next_;
 };
 
-FilterGraph::FilterGraph(FilterGraphMode mode, GraphOwnerKind owner, const GraphFormat& format, int32_t bufferFrames)
-    : mode_(mode), owner_(owner), format_(format), bufferFrames_(std::max(bufferFrames, 1)), sink_(new Sink(this)) {
-  const bool isFloat = format_.tag == 3;
-  if (mode_ == FilterGraphMode::kRealtime) {
-    bufferBytes_ = isFloat ? bufferFrames_ * 16 + 8 : bufferFrames_ * 8 + 4;
+int32_t LimitGraphBufferFrames(int32_t playFrames, int32_t maxOption) {
+  if (maxOption > 0) return std::min(maxOption, playFrames);
+  if (maxOption < 0) return std::min(kNegativeOptionFrames, playFrames);
+  return playFrames;
+}
+
+GraphSetup SetupGraphFormat(FilterGraphMode mode, GraphOwnerKind owner, const GraphSetupInputs& in) {
+  GraphSetup s;
+  s.bufferFrames = std::max(LimitGraphBufferFrames(in.playFrames, in.maxOption), 1);
+  s.format.tag = in.floatEngine ? 3 : 1;
+  s.format.rate = in.rate > 0 ? in.rate : 44100;
+  const int32_t sampleChannels = std::clamp(in.sampleChannels, 1, 2);
+  if (mode == FilterGraphMode::kRealtime) {
+    const bool ownChannels = owner == GraphOwnerKind::kTrack || owner == GraphOwnerKind::kObject;
+    s.format.channels = ownChannels ? sampleChannels : 2;
+    s.bufferBytes = RealtimeBufferBytes(in.floatEngine, s.bufferFrames);
   } else {
-    bufferBytes_ = isFloat ? 65544 : 32772;
+    s.format.channels = in.twoMonos ? 2 : sampleChannels;
+    s.sourceBits = 8 * in.sampleBytes;
+    s.crossWidth = (in.sampleBytes <= 2 && in.floatEngine) || (in.sampleBytes == 4 && !in.floatEngine);
+    s.bufferBytes = DestructiveBufferBytes(in.floatEngine);
   }
+  return s;
+}
+
+GraphSetupInputs ProgramGraphSetupInputs(const ProjektInfo* project) {
+  GraphSetupInputs in;
+  in.playFrames = GetPlayBufferSize();
+  in.maxOption = GetPluginBufferSettings().directXMaxBufferSize;
+  in.floatEngine = ProgramProcessesInFloat();
+  if (project == nullptr) return in;
+  in.rate = project->pi_Rate;
+  const auto* first = ListFirstAs<SampleInfo>(&project->pi_Samples);
+  if (first == nullptr) return in;
+  in.sampleChannels = first->si_Channels;
+  in.sampleBytes = first->si_Width;
+  const auto* second = ListNextAs(first);
+  in.twoMonos = first->si_Channels == 1 && second != nullptr && second->si_Channels == 1;
+  return in;
+}
+
+bool GraphsProcessWhilePlaying() {
+  if ((GetTransportSettings().flags3 & kFlags3PluginsWhileScrubbing) != 0) return true;
+  if (IsScrubActive(2) == 0) return true;
+  const double speed = std::fabs(GetPlaySpeed());
+  return speed > 0.99999 && speed < 1.00001;
+}
+
+namespace {
+
+GraphSetup SetupOf(FilterGraphMode mode, const GraphFormat& format, int32_t bufferFrames) {
+  GraphSetup s;
+  s.format = format;
+  s.bufferFrames = std::max(bufferFrames, 1);
+  const bool isFloat = format.tag == 3;
+  s.bufferBytes = mode == FilterGraphMode::kRealtime ? RealtimeBufferBytes(isFloat, s.bufferFrames)
+                                                     : DestructiveBufferBytes(isFloat);
+  s.sourceBits = format.Bits();
+  return s;
+}
+
+}  // namespace
+
+FilterGraph::FilterGraph(FilterGraphMode mode, GraphOwnerKind owner, const GraphFormat& format, int32_t bufferFrames)
+    : FilterGraph(mode, owner, SetupOf(mode, format, bufferFrames)) {}
+
+FilterGraph::FilterGraph(FilterGraphMode mode, GraphOwnerKind owner, const GraphSetup& setup)
+    : mode_(mode), owner_(owner), format_(setup.format), bufferFrames_(1), bufferBytes_(0), sink_(new Sink(this)) {
+  Reinitialise(setup);
+  connected_ = true;  // the source straight into the sink
+}
+
+void FilterGraph::Reinitialise(const GraphSetup& setup) {
+  setup_ = setup;
+  format_ = setup.format;
+  bufferFrames_ = std::max(setup.bufferFrames, 1);
+  bufferBytes_ = setup.bufferBytes > 0 ? setup.bufferBytes : SetupOf(mode_, format_, bufferFrames_).bufferBytes;
   // Every block is cut to the buffer's length, so one sample always fits.
   sampleBuffer_.assign(2 * static_cast<size_t>(bufferBytes_), 0);
-  hostBytes_ = bufferBytes_;
-  connected_ = true;  // the source straight into the sink
+  // The sink's float block holds every value of the largest sample.
+  sinkBlock_.assign(sampleBuffer_.size() / 2, 0.0f);
+  SetHostBuffer(nullptr, bufferBytes_);
+}
+
+void FilterGraph::CheckFormat(const GraphSetup& setup) {
+  if (setup.format.tag == format_.tag && setup.format.channels == format_.channels &&
+      setup.format.rate == format_.rate && std::max(setup.bufferFrames, 1) == bufferFrames_ &&
+      setup.crossWidth == setup_.crossWidth && setup.sourceBits == setup_.sourceBits) {
+    return;
+  }
+  if (running_) Stop();
+  Reinitialise(setup);
+  (void)Reconnect(false);
+}
+
+void FilterGraph::FollowProgramSetup(const ProjektInfo* project) {
+  followsProgram_ = true;
+  project_ = project;
+  CheckFormat(SetupGraphFormat(mode_, owner_, ProgramGraphSetupInputs(project_)));
+}
+
+void FilterGraph::StartForPlay() {
+  if (held_) return;
+  if (followsProgram_) CheckFormat(SetupGraphFormat(mode_, owner_, ProgramGraphSetupInputs(project_)));
+  if (!running_) (void)Run();
 }
 
 FilterGraph::~FilterGraph() = default;
@@ -102,6 +220,7 @@ int32_t FilterGraph::Hold() {
     Stop();
     wasRunning_ = true;
   }
+  if (followsProgram_) CheckFormat(SetupGraphFormat(mode_, owner_, ProgramGraphSetupInputs(project_)));
   held_ = true;
   return 0;
 }
@@ -110,7 +229,12 @@ int32_t FilterGraph::ReleaseHold() {
   if (!held_) return 1;
   if (wasRunning_) {
     wasRunning_ = false;
-    if (mode_ != FilterGraphMode::kDestructive) (void)Run();
+    if (mode_ != FilterGraphMode::kDestructive) {
+      held_ = false;
+      (void)Run();
+    }
+    // What a preview collected came through the chain as it was.
+    if (mode_ == FilterGraphMode::kPreview) previewFill_ = 0;
   }
   held_ = false;
   return 0;
@@ -119,6 +243,8 @@ int32_t FilterGraph::ReleaseHold() {
 int32_t FilterGraph::Run() {
   if (wasRunning_) return 1;
   running_ = true;
+  streamTime_ = 0;
+  blockCounter_ = 0;
   if (mode_ == FilterGraphMode::kRealtime) {
     checkCounter_ = 0;
     received_ = 0;
@@ -241,7 +367,7 @@ int32_t FilterGraph::PushHostBlock() {
 int32_t FilterGraph::SinkReceive(MediaSample& sample) {
   const int32_t len = sample.actual;
   if (len <= 0) return 0;
-  if (mode_ != FilterGraphMode::kRealtime) return 0;
+  if (mode_ != FilterGraphMode::kRealtime) return SinkDestructive(sample);
   if (sample.end == 0) {
     // The primer on its way out: counted, never heard.
     ReceivedBlock(len);
@@ -290,12 +416,180 @@ void FilterGraph::PushBlockThroughGraph(uint8_t* block, int32_t bytes) {
 
 void FilterGraph::SendBlockToGraph(uint8_t* block, int32_t bytes) {
   if (bytes == 0 || block == nullptr) return;
-  if (running_ || held_) {
-    PushBlockThroughGraph(block, bytes);
-    return;
+  if (!GraphsProcessWhilePlaying()) return;
+  // A graph that did not start at play start passes the block as it is:
+  // running it here would connect and report on the mixing thread.
+  if (running_ || held_) PushBlockThroughGraph(block, bytes);
+}
+
+// ---- destructive modes ------------------------------------------------------------------
+
+void FilterGraph::SetRenderBlocks(int64_t frames, int32_t blockFrames) {
+  blockFrames_ = std::max(blockFrames, 1);
+  const int64_t blocks = std::max<int64_t>(frames, 0) / blockFrames_ + 1;
+  blocks_ = static_cast<int32_t>(std::min<int64_t>(blocks, INT32_MAX));
+}
+
+int32_t FilterGraph::PushProjectBlock() {
+  if (mode_ == FilterGraphMode::kRealtime || !read_.read) return 1;
+  if (mode_ == FilterGraphMode::kDestructive && ++blockCounter_ > blocks_) {
+    blockCounter_ = 0;
+    return 1;  // the end of the rendering
   }
-  // This block passes as it is while the primer goes through.
+  const int32_t channels = std::max(format_.channels, 1);
+  const int32_t capacity = static_cast<int32_t>(sampleBuffer_.size() / (4 * static_cast<size_t>(channels)));
+  const int64_t remaining = read_.end - read_.position;
+  if (remaining <= 0) {
+    blockCounter_ = 0;
+    return 1;
+  }
+  const int32_t wanted = static_cast<int32_t>(std::min<int64_t>({remaining, blockFrames_, capacity}));
+  auto* values = reinterpret_cast<float*>(sampleBuffer_.data());
+  const int32_t count = std::clamp(read_.read(read_.position, values, wanted), 0, wanted);
+  read_.position += count;
+  if (mode_ == FilterGraphMode::kPreview && remaining <= blockFrames_) {
+    read_.position = read_.loopStart;  // the preview loops over the range
+  }
+  const int32_t n = count * channels;
+  if (format_.tag == 3) {
+    if (setup_.crossWidth) {
+      for (int32_t i = 0; i < n; ++i) values[i] *= kToUnit;
+    }
+  } else {
+    // Clipped, not wrapped: a float project louder than full scale.
+    auto* out = reinterpret_cast<int16_t*>(sampleBuffer_.data());
+    const float factor = setup_.crossWidth ? kToSixteen : 1.0f;
+    for (int32_t i = 0; i < n; ++i) out[i] = Saturated16(values[i] * factor);
+  }
+  MediaSample sample;
+  sample.data = sampleBuffer_.data();
+  sample.size = static_cast<int32_t>(sampleBuffer_.size());
+  sample.discontinuity = streamTime_ == 0;
+  const int64_t byteRate = int64_t{format_.Bits()} * channels * format_.rate / 8;
+  const int64_t blockBytes = int64_t{blockFrames_} * format_.BlockAlign();
+  const int64_t ms = byteRate > 0 ? blockBytes * 1000 / byteRate : 0;
+  sample.start = streamTime_;
+  sample.end = streamTime_ + ms * 10000;
+  streamTime_ = sample.end;
+  sample.syncPoint = true;
+  sample.actual = count * format_.BlockAlign();
+  if (!running_ || bypassed_) return sink_->Receive(sample) < 0 ? 1 : 0;
+  const int32_t result = DeliverFromSource(sample);
+  if (result < 0) streamTime_ = 0;
+  return result;
+}
+
+int32_t FilterGraph::SinkDestructive(MediaSample& sample) {
+  if (mode_ == FilterGraphMode::kPreview && preview_.empty()) return 0;
+  const int32_t channels = std::max(format_.channels, 1);
+  const bool sixteen = format_.tag != 3;
+  const int32_t values = std::min<int32_t>(sample.actual / (sixteen ? 2 : 4), static_cast<int32_t>(sinkBlock_.size()));
+  const bool chain = vstChain_ != nullptr && *vstChain_ != nullptr;
+  float before = 1.0f;
+  float after = 1.0f;
+  float* block = sinkBlock_.data();
+  if (sixteen) {
+    if (setup_.crossWidth) {
+      before = kToUnit;
+    } else if (chain) {
+      before = kToUnit;
+      after = kToSixteen;
+    }
+    const auto* in = reinterpret_cast<const int16_t*>(sample.data);
+    for (int32_t i = 0; i < values; ++i) block[i] = static_cast<float>(in[i]);
+  } else {
+    std::memcpy(block, sample.data, static_cast<size_t>(values) * sizeof(float));
+    if (setup_.crossWidth) after = kToSixteen;
+  }
+  if (before < 0.9f) {
+    for (int32_t i = 0; i < values; ++i) block[i] *= before;
+  }
+  const int32_t frames = values / channels;
+  if (chain && !bypassed_ && frames > 0) {
+    const uint32_t mode = channels == 1 ? kSlotProcessMonoFloat : 0u;
+    for (const uint32_t group : {kSlotProcessPreFader, 0u}) {
+      (void)ProcessPluginSlotTable(vstChain_, block, frames, mode | group);
+    }
+  }
+  if (after > 1.1f) {
+    for (int32_t i = 0; i < values; ++i) block[i] *= after;
+  }
+  if (mode_ == FilterGraphMode::kPreview) {
+    AppendPreview(block, frames * channels);
+    return 0;
+  }
+  if (!write_.write) return 0;
+  if (!write_.write(write_.position, block, frames)) {
+    writeFailed_ = true;
+    return 1;  // the block is dropped, the render aborts
+  }
+  write_.position += frames;
+  return 0;
+}
+
+int32_t FilterGraph::RenderRange(const std::function<bool()>& cancelled) {
+  if (mode_ != FilterGraphMode::kDestructive) return 0;
+  SetRenderBlocks(read_.end - read_.position, kRenderBlockFrames);
+  writeFailed_ = false;
   (void)Run();
+  int32_t done = 1;
+  for (;;) {
+    const int32_t result = PushProjectBlock();
+    if (writeFailed_) {
+      done = 0;
+      break;
+    }
+    if (result != 0) break;
+    if (cancelled && cancelled()) {
+      done = 0;
+      break;
+    }
+  }
+  Stop();
+  return done;
+}
+
+void FilterGraph::ReservePreview(int32_t frames) {
+  const size_t channels = static_cast<size_t>(std::max(format_.channels, 1));
+  // Two output buffers and the largest sample the chain can give at once.
+  preview_.assign(2 * static_cast<size_t>(std::max(frames, 1)) * channels + sinkBlock_.size(), 0.0f);
+  previewFill_ = 0;
+}
+
+void FilterGraph::AppendPreview(const float* values, int32_t count) {
+  const int32_t room = static_cast<int32_t>(preview_.size()) - previewFill_;
+  const int32_t n = std::clamp(count, 0, room);
+  std::memcpy(preview_.data() + previewFill_, values, static_cast<size_t>(n) * sizeof(float));
+  previewFill_ += n;
+}
+
+int32_t FilterGraph::RenderPreviewBlock(int16_t* out, int32_t frames) {
+  const int32_t channels = std::max(format_.channels, 1);
+  if (out == nullptr || frames <= 0) return 0;
+  const int32_t wanted = frames * channels;
+  const bool usable = mode_ == FilterGraphMode::kPreview && running_ && !preview_.empty() &&
+                      wanted <= static_cast<int32_t>(preview_.size()) - static_cast<int32_t>(sinkBlock_.size());
+  int32_t result = usable ? 1 : 0;
+  if (usable) {
+    blockFrames_ = frames;
+    for (int pushes = 0; previewFill_ < wanted; ++pushes) {
+      if (pushes >= kPreviewPushLimit || PushProjectBlock() != 0) {
+        result = 0;
+        break;
+      }
+    }
+  }
+  // Out of a running preview what is held is stale: the buffer is silent.
+  if (!usable) previewFill_ = 0;
+  const int32_t n = std::min(previewFill_, wanted);
+  // The project's scale to 16 bits: a float project is at +-1.
+  const float factor = setup_.sourceBits == 32 ? kToSixteen : 1.0f;
+  for (int32_t i = 0; i < n; ++i) out[i] = Saturated16(preview_[static_cast<size_t>(i)] * factor);
+  std::memset(out + n, 0, static_cast<size_t>(wanted - n) * sizeof(int16_t));
+  // The rest waits for the next buffer, in the same preallocated buffer.
+  std::memmove(preview_.data(), preview_.data() + n, static_cast<size_t>(previewFill_ - n) * sizeof(float));
+  previewFill_ -= n;
+  return result;
 }
 
 // ---- the chain ------------------------------------------------------------------------

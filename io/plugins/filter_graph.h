@@ -9,10 +9,19 @@
 // the first short sample right-aligned, the mono fold, the suitability
 // check) and its chain rules (solo, bypass, the type conflict, moves).
 //
+// Besides the real-time push, a graph renders: in destructive mode the
+// source reads blocks of a range and the sink writes what comes back (the
+// destructive plug-in render), in preview mode the source reads the range
+// in a loop and the sink collects into a buffer made before the preview
+// plays, from which each output buffer is taken. In both the sink also
+// runs the destructive VST chain.
+//
 // Threads: the chain is changed on the user-interface thread while it is
 // held (stopped) and under the play lock, which the mix holds while it
-// pushes; PushBlockThroughGraph and SendBlockToGraph run on the mixing
-// thread and neither allocate nor lock.
+// pushes; PushBlockThroughGraph, SendBlockToGraph and RenderPreviewBlock
+// run on the mixing (playback) thread and neither allocate nor lock.
+// Real-time graphs are started at play start on the user-interface thread
+// (StartForPlay): the mixing thread never runs, reconnects or reports.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -20,6 +29,9 @@
 #include <vector>
 
 namespace rx {
+
+struct PluginSlotTable;
+struct ProjektInfo;
 
 enum class FilterGraphMode : int32_t { kRealtime = 1, kDestructive = 2, kPreview = 3 };
 enum class GraphOwnerKind : int32_t { kTrack = 1, kMaster = 2, kDestructive = 4, kObject = 5 };
@@ -73,6 +85,55 @@ class AudioTransform {
 // Makes one instance of a transform (the installed plug-in it stands for).
 using TransformFactory = std::function<std::unique_ptr<AudioTransform>()>;
 
+// The block sizes and format a graph is set up with (from the play buffer,
+// the option "DirectXMaxBufferSize", the engine format and the project).
+struct GraphSetup {
+  GraphFormat format;
+  int32_t bufferFrames = 1024;
+  int32_t bufferBytes = 0;
+  // Destructive modes: the project's values differ in width from the
+  // graph's, so they are rescaled between 2^-15 and 32768 on the way.
+  bool crossWidth = false;
+  int32_t sourceBits = 16;
+};
+
+// What the set-up reads, so that the rule can be given any values.
+struct GraphSetupInputs {
+  int32_t playFrames = 16384;  // the play-buffer length
+  int32_t maxOption = 0;       // "DirectXMaxBufferSize"
+  bool floatEngine = false;
+  int32_t sampleChannels = 2;  // the project's first sample
+  int32_t sampleBytes = 2;     // its bytes per value
+  bool twoMonos = false;       // stereo kept as two mono samples
+  int32_t rate = 44100;
+};
+
+// The frames blocks are cut to: a positive option below the play buffer
+// replaces it, a negative one limits it to 1024, 0 leaves it.
+[[nodiscard]] int32_t LimitGraphBufferFrames(int32_t playFrames, int32_t maxOption);
+// Real time: stereo, or the sample's channels for tracks and objects,
+// frames x 16 + 8 (float) or x 8 + 4 bytes. Destructive modes: the
+// sample's channels (two mono samples: 2), 65544 or 32772 bytes.
+[[nodiscard]] GraphSetup SetupGraphFormat(FilterGraphMode mode, GraphOwnerKind owner, const GraphSetupInputs& in);
+// The same from the program's settings and `project` (null: stereo at
+// 44100). User-interface thread.
+[[nodiscard]] GraphSetupInputs ProgramGraphSetupInputs(const ProjektInfo* project);
+
+// Where a destructive graph reads and writes. Values are in the project's
+// scale: +-32768 for 16-bit source bits, +-1 for 32. Frames interleave the
+// graph's channels. `read` answers the frames it gave (at most `frames`);
+// `write` false when the destination cannot take them (it could not grow).
+struct GraphReadContext {
+  std::function<int32_t(int64_t frame, float* out, int32_t frames)> read;
+  int64_t position = 0;  // frames
+  int64_t end = 0;
+  int64_t loopStart = 0;  // preview: where the loop starts again
+};
+struct GraphWriteContext {
+  std::function<bool(int64_t frame, const float* in, int32_t frames)> write;
+  int64_t position = 0;
+};
+
 struct PInNode {
   std::string name;
   std::unique_ptr<AudioTransform> filter;
@@ -87,6 +148,7 @@ class FilterGraph {
  public:
   // ---- user-interface thread -------------------------------------------------------
   FilterGraph(FilterGraphMode mode, GraphOwnerKind owner, const GraphFormat& format, int32_t bufferFrames);
+  FilterGraph(FilterGraphMode mode, GraphOwnerKind owner, const GraphSetup& setup);
   ~FilterGraph();
   FilterGraph(const FilterGraph&) = delete;
   FilterGraph& operator=(const FilterGraph&) = delete;
@@ -104,6 +166,21 @@ class FilterGraph {
   // The start block's bytes ("DirectXStartBufferSize"); 0 or less: the
   // buffer's frames.
   void SetStartBufferSize(int32_t bytes) { startBufferSize_ = bytes; }
+
+  // A set-up other than the graph's (format, frames or rate) rebuilds it: a
+  // running graph is stopped, the buffers are made anew and the chain is
+  // connected again. Hold does this with the program's set-up once
+  // FollowProgramSetup was called.
+  void CheckFormat(const GraphSetup& setup);
+  void FollowProgramSetup(const ProjektInfo* project);
+  [[nodiscard]] const GraphSetup& Setup() const { return setup_; }
+  void SetMode(FilterGraphMode mode) { mode_ = mode; }
+  [[nodiscard]] FilterGraphMode Mode() const { return mode_; }
+  [[nodiscard]] GraphOwnerKind OwnerKind() const { return owner_; }
+
+  // Play start: the program's set-up checked and the graph run, so that
+  // the primer has gone through before the first block of the mix.
+  void StartForPlay();
 
   // Brackets every change of the chain: a running graph is stopped and
   // runs again at the release (not in destructive mode). 1 when already
@@ -141,10 +218,52 @@ class FilterGraph {
   // persisted length of every filter.
   [[nodiscard]] int64_t EstimatedRecordLength() const { return recordLength_; }
 
-  // ---- mixing thread ---------------------------------------------------------------
+  // ---- destructive modes (user-interface thread) ------------------------------------
+  // The VST chain the sink runs on every block (null: none) and whether
+  // the plug-ins are bypassed (the source then delivers to the sink).
+  void SetDestructiveChain(PluginSlotTable* const* table) { vstChain_ = table; }
+  void SetPluginsBypassed(bool on) { bypassed_ = on; }
+  void SetReadContext(GraphReadContext context) { read_ = std::move(context); }
+  void SetWriteContext(GraphWriteContext context) { write_ = std::move(context); }
+  // Where the next block is read and written, the contexts otherwise kept.
+  void SetReadSpan(int64_t position, int64_t end) {
+    read_.position = position;
+    read_.end = end;
+  }
+  void SetWritePosition(int64_t position) { write_.position = position; }
+  [[nodiscard]] const GraphReadContext& ReadContext() const { return read_; }
+  [[nodiscard]] const GraphWriteContext& WriteContext() const { return write_; }
+  // Blocks of `blockFrames` a render reads: trunc(frames / blockFrames) + 1.
+  void SetRenderBlocks(int64_t frames, int32_t blockFrames);
+  [[nodiscard]] int32_t RenderBlocks() const { return blocks_; }
+  [[nodiscard]] int32_t BlockFrames() const { return blockFrames_; }
+  // One block read, through the chain, written: 0 delivered; 1 at the end
+  // of the rendering (the counter back to 0), with nothing left to read or
+  // in real-time mode; else the delivery's error. A graph not running, or
+  // bypassed, hands the block straight to its sink.
+  int32_t PushProjectBlock();
+  // The whole read context through the chain at 8192 frames a block, the
+  // graph run and stopped around it. 1 done; 0 when `cancelled` answered
+  // true after a block (what was written stays) or the destination could
+  // not take a block.
+  int32_t RenderRange(const std::function<bool()>& cancelled);
+  // Preview: the buffer the sink collects into, made for output buffers of
+  // up to `frames` (any thread but the playback one, before it plays).
+  void ReservePreview(int32_t frames);
+  [[nodiscard]] int32_t PreviewHeld() const { return previewFill_; }
+
+  // ---- mixing (playback) thread -----------------------------------------------------
+  // Preview: `frames` of the looping range through the chain into `out`
+  // (the graph's channels, 16-bit, saturated); what the chain gave beyond
+  // them is kept for the next call. 0 when the graph is not in preview
+  // mode or runs dry (the rest of `out` silent), else 1.
+  int32_t RenderPreviewBlock(int16_t* out, int32_t frames);
+
   // The block through the chain in place, in chunks of the buffer's
-  // length. A graph neither running nor held is started and the block
-  // passes unprocessed. Nothing for 0 bytes.
+  // length. A graph neither running nor held passes the block unprocessed
+  // (it is started at play start). While a scrub or jog plays at another
+  // speed than 1, blocks pass unprocessed too, unless "Flags3" bit 0x80
+  // keeps the plug-ins on. Nothing for 0 bytes.
   void SendBlockToGraph(uint8_t* block, int32_t bytes);
   void PushBlockThroughGraph(uint8_t* block, int32_t bytes);
   // One chunk: 0 delivered, 1 not running, else the delivery's error.
@@ -162,6 +281,9 @@ class FilterGraph {
   class Link;
 
   void SetHostBuffer(uint8_t* block, int32_t bytes);
+  void Reinitialise(const GraphSetup& setup);
+  int32_t SinkDestructive(MediaSample& sample);
+  void AppendPreview(const float* values, int32_t count);
   [[nodiscard]] int64_t DurationOf(int32_t hostBytes) const;
   void ExpectBlock(int32_t bytes);
   void ReceivedBlock(int32_t bytes);
@@ -199,7 +321,26 @@ class FilterGraph {
   int32_t checkCounter_ = 0;
   int32_t received_ = 0;
   int64_t recordLength_ = 140;
+  GraphSetup setup_;
+  bool followsProgram_ = false;
+  const ProjektInfo* project_ = nullptr;
+  // Destructive modes.
+  PluginSlotTable* const* vstChain_ = nullptr;
+  bool bypassed_ = false;
+  GraphReadContext read_;
+  GraphWriteContext write_;
+  int32_t blocks_ = 1;
+  int32_t blockFrames_ = 8192;
+  int32_t blockCounter_ = 0;
+  bool writeFailed_ = false;
+  std::vector<float> sinkBlock_;  // the sink's float block, made with the buffers
+  std::vector<float> preview_;    // made by ReservePreview
+  int32_t previewFill_ = 0;       // values held
 };
+
+// Whether the mix sends blocks through graphs now: not while a scrub or
+// jog plays at another speed than 1, unless "Flags3" bit 0x80 is set.
+[[nodiscard]] bool GraphsProcessWhilePlaying();
 
 // One filter out of a chain into another at position `to` (0 the head):
 // 0, or 1 when a chain or a position is missing.

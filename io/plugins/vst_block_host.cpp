@@ -5,6 +5,7 @@
 #include "engine/mixing/plugin_block.h"
 #include "engine/project/project_io.h"
 #include "engine/services/project_engine.h"
+#include "io/plugins/filter_graph_slots.h"
 #include "io/plugins/master_plugin_store.h"
 #include "io/plugins/plugin_chain_editor.h"
 #include "io/plugins/plugin_slot_processing.h"
@@ -78,6 +79,7 @@ void InstallVstPluginHost() {
   host.releaseSlotTable = &ReleaseVstSlotTableHook;
   host.duplicateSlotTable = &DuplicateVstSlotTableHook;
   host.ownerLetsGo = &ClosePluginChainEditorOf;
+  host.playStateChanged = [](bool playing) { playing ? StartLiveGraphsForPlay() : StopLiveGraphs(); };
   SetPluginBlockHost(host);
   SetPluginInstanceReleaser(&ReleaseVstPluginHook);
   InstallMasterPluginStore();

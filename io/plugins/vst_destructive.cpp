@@ -1,8 +1,10 @@
 #include "io/plugins/vst_destructive.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "effects/framework/audio_effect.h"
@@ -23,6 +25,7 @@
 #include "engine/playback/transport.h"
 #include "engine/storage/cursor.h"
 #include "engine/core/play_lock_within.h"
+#include "io/plugins/filter_graph.h"
 #include "io/plugins/plugin_chain_editor.h"
 #include "io/plugins/plugin_log.h"
 #include "io/plugins/plugin_slot_processing.h"
@@ -34,28 +37,126 @@ namespace rx {
 
 namespace {
 
-// The slot table as one effect of an offline chain.
+std::unique_ptr<FilterGraph> g_destructiveGraph;
+
+// Rounded and saturated: what a chain gives beyond full scale is clipped,
+// never wrapped.
+int16_t Rounded16(float v) {
+  if (!std::isfinite(v)) return 0;
+  return static_cast<int16_t>(std::lrint(std::clamp(v, -32768.0f, 32767.0f)));
+}
+
+// The destructive graph set up for `project` and `channels`, made on
+// first use; its filters stay from one use to the next. `floatBlocks`
+// (-1: the engine's format) is the format of the blocks it renders: a
+// render in float keeps a float project's precision and headroom through
+// the chain, which a 16-bit chain would cut to 16 bits.
+FilterGraph* GraphFor(const ProjektInfo* project, int32_t channels, int floatBlocks = -1) {
+  GraphSetupInputs in = ProgramGraphSetupInputs(project);
+  if (floatBlocks >= 0) in.floatEngine = floatBlocks != 0;
+  GraphSetup setup = SetupGraphFormat(FilterGraphMode::kDestructive, GraphOwnerKind::kDestructive, in);
+  setup.format.channels = std::clamp(channels, 1, 2);
+  if (!g_destructiveGraph) {
+    g_destructiveGraph =
+        std::make_unique<FilterGraph>(FilterGraphMode::kDestructive, GraphOwnerKind::kDestructive, setup);
+  }
+  g_destructiveGraph->CheckFormat(setup);
+  return g_destructiveGraph.get();
+}
+
+bool GraphHasFilters() { return g_destructiveGraph && g_destructiveGraph->FilterCount() > 0; }
+
+// The chain as one effect of an offline chain: each block of the render
+// goes through the destructive graph, read from and written back into the
+// block, and the graph's sink runs the VST table.
 class VstSlotTableEffect : public CAudioEffect {
  public:
-  VstSlotTableEffect(PluginSlotTable* table, const TAFXStreamInfo* stream)
-      : CAudioEffect(0, 0x3, stream), table_(table) {}
+  VstSlotTableEffect(PluginSlotTable* table, const TAFXStreamInfo* stream, const ProjektInfo* project)
+      : CAudioEffect(0, 0x3, stream), table_(table), project_(project) {}
+  ~VstSlotTableEffect() override {
+    // The graph may have gone before the chain that held this effect.
+    if (graph_ != nullptr && graph_ == g_destructiveGraph.get() && graph_->Mode() == FilterGraphMode::kDestructive) {
+      graph_->Stop();
+      graph_->SetReadContext({});
+      graph_->SetWriteContext({});
+      graph_->SetDestructiveChain(nullptr);
+    }
+  }
   int ProcessBlock(uint8_t* buffer, int32_t bytes, EffectWorkBufferSet*) override {
     const uint8_t format = GetProcessingFormat();
-    const bool isFloat = format & 1;
-    const bool stereo = format & 2;
-    const int32_t frameBytes = (isFloat ? 4 : 2) * (stereo ? 2 : 1);
+    isFloat_ = (format & 1) != 0;
+    channels_ = (format & 2) != 0 ? 2 : 1;
+    const int32_t frameBytes = (isFloat_ ? 4 : 2) * channels_;
     if (bytes < frameBytes) return 0;
-    uint32_t mode = 0;
-    if (!isFloat) mode |= kSlotProcess16BitStereo;
-    if (!stereo) mode |= kSlotProcessMonoFloat;
-    for (const uint32_t group : {kSlotProcessPreFader, 0u}) {
-      (void)ProcessPluginSlotTable(&table_, buffer, bytes / frameBytes, mode | group);
+    if (graph_ == nullptr || graph_->Format().channels != channels_ || (graph_->Format().tag == 3) != isFloat_) {
+      Connect();
+    }
+    block_ = buffer;
+    frames_ = bytes / frameBytes;
+    graph_->SetReadSpan(0, frames_);
+    graph_->SetWritePosition(0);
+    graph_->SetRenderBlocks(frames_, 8192);
+    while (graph_->PushProjectBlock() == 0) {
     }
     return 0;
   }
 
  private:
+  // The graph for this render, its contexts reading and writing the block
+  // in hand (set once: a block only moves the positions).
+  void Connect() {
+    graph_ = GraphFor(project_, channels_, isFloat_ ? 1 : 0);
+    graph_->SetMode(FilterGraphMode::kDestructive);
+    graph_->SetDestructiveChain(&table_);
+    graph_->SetPluginsBypassed(false);
+    graph_->SetReadContext({[this](int64_t frame, float* out, int32_t n) { return Read(frame, out, n); }, 0, 0, 0});
+    graph_->SetWriteContext({[this](int64_t frame, const float* in, int32_t n) { return Write(frame, in, n); }, 0});
+    (void)graph_->Run();
+  }
+  // The project's scale of the graph: +-32768 for 16-bit sources, +-1
+  // for float ones; the block's is +-32768 for 16-bit, +-1 for float.
+  float ToProject() const {
+    const bool projectFloat = graph_->Setup().sourceBits == 32;
+    return isFloat_ == projectFloat ? 1.0f : projectFloat ? 1.0f / 32768.0f : 32768.0f;
+  }
+  int32_t Read(int64_t frame, float* out, int32_t n) {
+    n = static_cast<int32_t>(std::clamp<int64_t>(frames_ - frame, 0, n));
+    const int32_t values = n * channels_;
+    const size_t at = static_cast<size_t>(frame) * static_cast<size_t>(channels_);
+    const float f = ToProject();
+    if (isFloat_) {
+      const float* in = reinterpret_cast<const float*>(block_) + at;
+      for (int32_t i = 0; i < values; ++i) out[i] = in[i] * f;
+    } else {
+      const int16_t* in = reinterpret_cast<const int16_t*>(block_) + at;
+      for (int32_t i = 0; i < values; ++i) out[i] = static_cast<float>(in[i]) * f;
+    }
+    return n;
+  }
+  bool Write(int64_t frame, const float* in, int32_t n) {
+    // What a chain gives beyond the block (a filter that gives more than
+    // it took) has nowhere to go in it.
+    n = static_cast<int32_t>(std::clamp<int64_t>(frames_ - frame, 0, n));
+    const int32_t values = n * channels_;
+    const size_t at = static_cast<size_t>(frame) * static_cast<size_t>(channels_);
+    const float f = 1.0f / ToProject();
+    if (isFloat_) {
+      float* out = reinterpret_cast<float*>(block_) + at;
+      for (int32_t i = 0; i < values; ++i) out[i] = in[i] * f;
+    } else {
+      int16_t* out = reinterpret_cast<int16_t*>(block_) + at;
+      for (int32_t i = 0; i < values; ++i) out[i] = Rounded16(in[i] * f);
+    }
+    return true;
+  }
+
   PluginSlotTable* table_;
+  const ProjektInfo* project_;
+  FilterGraph* graph_ = nullptr;
+  uint8_t* block_ = nullptr;
+  int32_t frames_ = 0;
+  int32_t channels_ = 2;
+  bool isFloat_ = false;
 };
 
 // The chain is made as an empty one (id 1) and then replaced by the table's
@@ -73,17 +174,18 @@ int32_t RateOf(const ProjektInfo* project) { return project->pi_Rate > 0 ? proje
 // The cached offline chain whose only effect runs `table`, its plug-ins
 // restarted for `rate`; null when the chain cannot be made. The caller
 // releases the key.
-CAudioEffect** TableChain(PluginSlotTable* table, int32_t rate) {
+CAudioEffect** TableChain(PluginSlotTable* table, const ProjektInfo* project) {
+  const int32_t rate = RateOf(project);
   effects::ReleaseCachedEffectChain(kVstDestructiveChainKey);
   CAudioEffect** slot = effects::GetCachedEffectChainSlot(kVstDestructiveChainKey, true, rate, 1, &kEmptyChainId);
   if (!slot || !*slot) return nullptr;
   TAFXStreamInfo stream;
   stream.sampleRate = rate;
-  auto* effect = new VstSlotTableEffect(table, &stream);
+  auto* effect = new VstSlotTableEffect(table, &stream, project);
   CAudioEffect* made = *slot;
   *slot = effect;
   made->Release();
-  RestartSlotTable(table, 0, rate, 0, 0);
+  if (table != nullptr) RestartSlotTable(table, 0, rate, 0, 0);
   return slot;
 }
 
@@ -173,25 +275,57 @@ struct TestPlay {
 
 TestPlay g_test;
 
-void FreeTest() {
-  // A buffer being filled from the cursors finishes first. One that does
-  // not (a plug-in hung in its processing) may still read them: they are
-  // then left as they are rather than the program hanging with it.
-  PlayLockWithin lock(kPlugInWaitMs);
-  if (!lock.Held()) return;
-  if (g_test.first != nullptr) FreeVPointer(g_test.first, __FILE__, __LINE__);
-  if (g_test.second != nullptr) FreeVPointer(g_test.second, __FILE__, __LINE__);
-  g_test = TestPlay{};
-}
-
-int16_t Saturated(float v) { return static_cast<int16_t>(std::clamp(v, -32768.0f, 32767.0f)); }
-
 // Both cursors to frame `frame` of the range.
 void SeekTest(int64_t frame) {
   const int interleaved = g_test.second == nullptr ? g_test.channels : 1;
   (void)MovePointer(g_test.first, frame * interleaved);
   if (g_test.second != nullptr) (void)MovePointer(g_test.second, frame);
 }
+
+// Frames of the test range for the preview graph: the cursors read where
+// the graph asks (it loops at the range's end), in the graph's scale.
+int32_t ReadTest(int64_t frame, float* out, int32_t n) {
+  TestPlay& t = g_test;
+  if (t.first == nullptr) return 0;
+  if (frame != t.at) {
+    t.at = frame;
+    SeekTest(frame);
+  }
+  n = static_cast<int32_t>(std::clamp<int64_t>(t.end - frame, 0, n));
+  const float f = g_destructiveGraph && g_destructiveGraph->Setup().sourceBits == 32 ? 1.0f / 32768.0f : 1.0f;
+  for (int32_t i = 0; i < n; ++i) {
+    if (t.second != nullptr) {
+      out[2 * i] = ReadVPointerSample16(t.first) * f;
+      out[2 * i + 1] = ReadVPointerSample16(t.second) * f;
+    } else {
+      for (int c = 0; c < t.channels; ++c) out[t.channels * i + c] = ReadVPointerSample16(t.first) * f;
+    }
+  }
+  t.at += n;
+  return n;
+}
+
+// The longest output buffer the preview graph takes in one go (longer
+// ones go in pieces of it).
+int32_t g_previewFrames = 0;
+
+void FreeTest() {
+  // A buffer being filled from the cursors finishes first. One that does
+  // not (a plug-in hung in its processing) may still read them: they are
+  // then left as they are rather than the program hanging with it.
+  PlayLockWithin lock(kPlugInWaitMs);
+  if (!lock.Held()) return;
+  if (g_destructiveGraph && g_destructiveGraph->Mode() == FilterGraphMode::kPreview) {
+    g_destructiveGraph->Stop();
+    g_destructiveGraph->SetReadContext({});
+    g_destructiveGraph->SetDestructiveChain(nullptr);
+    g_destructiveGraph->SetMode(FilterGraphMode::kDestructive);
+  }
+  if (g_test.first != nullptr) FreeVPointer(g_test.first, __FILE__, __LINE__);
+  if (g_test.second != nullptr) FreeVPointer(g_test.second, __FILE__, __LINE__);
+  g_test = TestPlay{};
+}
+
 
 }  // namespace
 
@@ -228,6 +362,23 @@ bool PrepareDestructiveTestPlay(ProjektInfo* project) {
     FreeTest();
     return false;
   }
+  // The preview graph and its buffer are made here, before the play: the
+  // playback thread only pushes and takes.
+  FilterGraph* graph = GraphFor(project, t.channels);
+  g_previewFrames = std::max(GetTransportSettings().realTimeBufferSize, 256);
+  {
+    PlayLockWithin lock(kPlugInWaitMs);
+    if (!lock.Held()) {
+      FreeTest();
+      return false;
+    }
+    graph->SetMode(FilterGraphMode::kPreview);
+    graph->SetDestructiveChain(&g_destructiveTable);
+    graph->SetPluginsBypassed(false);
+    graph->SetReadContext({ReadTest, t.start, t.end, t.start});
+    graph->ReservePreview(g_previewFrames);
+    (void)graph->Run();
+  }
   return true;
 }
 
@@ -236,8 +387,8 @@ namespace {
 // The processor of the plug-in kind: the range through the destructive
 // chain, as the preview renders it.
 int RunDestructiveChainOver(const FxRunArgs& a) {
-  if (g_destructiveTable == nullptr || CountSlotTablePlugins(g_destructiveTable, 0) == 0) return 1;
-  CAudioEffect** chain = TableChain(g_destructiveTable, RateOf(a.source));
+  if (CountSlotTablePlugins(g_destructiveTable, 0) == 0 && !GraphHasFilters()) return 1;
+  CAudioEffect** chain = TableChain(g_destructiveTable, a.source);
   if (chain == nullptr) return 0;
   const int done = effects::RenderRangeThroughChain(a.destination, a.source, *chain, a.start, a.end, a.write, 1.0);
   effects::ReleaseCachedEffectChain(kVstDestructiveChainKey);
@@ -255,8 +406,8 @@ void InstallListening() {
 }  // namespace
 
 int ApplyVstSlotTableToRange(ProjektInfo* project, PluginSlotTable* table) {
-  if (!project || !table || CountSlotTablePlugins(table, 0) == 0) return 0;
-  if (TableChain(table, RateOf(project)) == nullptr) return 0;
+  if (!project || (CountSlotTablePlugins(table, 0) == 0 && !GraphHasFilters())) return 0;
+  if (TableChain(table, project) == nullptr) return 0;
   // The editor's "Create Copy" box is the plug-in kind's bit: an object
   // edit with it clear changes the object's own file.
   SetFxChainOptionKind(kVstDestructiveChainKey, kFxPlugIn);
@@ -277,25 +428,18 @@ int FillDestructiveTestBlock(AudioOutUnit* unit, uint8_t* block, int bytes) {
       t.end <= t.start || unit->channels != t.channels) {
     return 1;
   }
+  FilterGraph* graph = g_destructiveGraph.get();
+  if (graph == nullptr || graph->Mode() != FilterGraphMode::kPreview || graph->Format().channels != t.channels) {
+    return 1;
+  }
   auto* out = reinterpret_cast<int16_t*>(block);
   const int32_t frames = bytes / (2 * t.channels);
-  for (int32_t i = 0; i < frames; ++i) {
-    if (t.at >= t.end) {
-      // The range plays again from its start.
-      t.at = t.start;
-      SeekTest(t.at);
-    }
-    if (t.second != nullptr) {
-      out[2 * i] = Saturated(ReadVPointerSample16(t.first));
-      out[2 * i + 1] = Saturated(ReadVPointerSample16(t.second));
-    } else {
-      for (int c = 0; c < t.channels; ++c) out[t.channels * i + c] = Saturated(ReadVPointerSample16(t.first));
-    }
-    ++t.at;
-  }
-  const uint32_t mode = kSlotProcess16BitStereo | (t.channels == 1 ? kSlotProcessMonoFloat : 0u);
-  for (const uint32_t group : {kSlotProcessPreFader, 0u}) {
-    (void)ProcessPluginSlotTable(&g_destructiveTable, block, frames, mode | group);
+  // The range through the graph, looping at its end; the graph's buffer
+  // was made for buffers of up to g_previewFrames.
+  for (int32_t done = 0; done < frames;) {
+    const int32_t n = std::min(frames - done, g_previewFrames);
+    (void)graph->RenderPreviewBlock(out + static_cast<size_t>(done) * static_cast<size_t>(t.channels), n);
+    done += n;
   }
   unit->renderPosition += frames;
   return 1;
@@ -340,9 +484,18 @@ void StopDestructiveListening() {
 PluginSlotTable** DestructivePluginTable() { return &g_destructiveTable; }
 
 void FreeDestructivePluginTable() {
+  FreeTest();
+  g_destructiveGraph.reset();
   if (g_destructiveTable != nullptr) {
     RemovePluginFromSlotTable(&g_destructiveTable, 0, kSlotRelease | kSlotAll | kSlotFreeTable);
   }
+}
+
+FilterGraph* DestructiveFilterGraph(const ProjektInfo* project) {
+  const auto* first = project != nullptr ? ListFirstAs<SampleInfo>(&project->pi_Samples) : nullptr;
+  const auto* second = first != nullptr ? ListNextAs(first) : nullptr;
+  const int32_t channels = first == nullptr ? 2 : (first->si_Channels == 1 && second != nullptr) ? 2 : first->si_Channels;
+  return GraphFor(project, channels);
 }
 
 int OpenDestructivePluginEditor(ProjektInfo* project) {
@@ -385,15 +538,15 @@ int OpenDestructivePluginEditor(ProjektInfo* project) {
   put(EffectCrossfadeOptionBits(), offline.crossfade);
   LogTextInfo("END OFFLINE DIALOG VIA OK", id);
   LogText("\n");
-  return CountSlotTablePlugins(g_destructiveTable, 0) > 0 ? 1 : 0;
+  return CountSlotTablePlugins(g_destructiveTable, 0) > 0 || GraphHasFilters() ? 1 : 0;
 }
 
 int ApplyDestructivePlugins(ProjektInfo* project) {
-  if (project == nullptr || g_destructiveTable == nullptr) return 0;
+  if (project == nullptr || (g_destructiveTable == nullptr && !GraphHasFilters())) return 0;
   const int done = ApplyVstSlotTableToRange(project, g_destructiveTable);
   // Off until the chain is used again: a kept chain holds no voices or
   // tails of this range into the next.
-  (void)SuspendSlotTable(g_destructiveTable, true, true);
+  if (g_destructiveTable != nullptr) (void)SuspendSlotTable(g_destructiveTable, true, true);
   return done;
 }
 

@@ -28,6 +28,12 @@ int ApplyVstSlotTableToRange(ProjektInfo* project, PluginSlotTable* table);
 // host shuts down.
 [[nodiscard]] PluginSlotTable** DestructivePluginTable();
 void FreeDestructivePluginTable();
+// The filter chain of destructive processing, set up for `project` (its
+// channels, the engine format), made on first use and kept with the VST
+// chain; the render and the test play run through it, its sink running
+// the VST chain. Freed with the VST chain.
+class FilterGraph;
+[[nodiscard]] FilterGraph* DestructiveFilterGraph(const ProjektInfo* project);
 
 // The chain editor, modal, on the destructive chain for `project`. 1 when
 // the user confirmed with OK and the chain holds a plug-in; 0 otherwise.

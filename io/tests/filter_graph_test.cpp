@@ -5,12 +5,21 @@
 // conflict, the mono retry and the moves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "effects/framework/fill_context.h"
+#include "engine/diskcache/cache_settings.h"
+#include "engine/playback/mouse_scrub.h"
+#include "engine/playback/play_speed.h"
+#include "engine/playback/transport.h"
 #include "io/plugins/filter_graph.h"
+#include "io/plugins/filter_graph_slots.h"
+#include "platform/testing/realtime_scope.h"
 
 namespace rx {
 namespace {
@@ -141,7 +150,7 @@ TEST(FilterGraphPush, ThePrimerTheTimesAndWhatComesBack) {
     for (size_t i = 0; i < block.size(); ++i) ASSERT_EQ(block[i], 2 * before[i]) << i;
   }
   {
-    SCOPED_TRACE("a graph that does not run starts on the first block, which passes as it came");
+    SCOPED_TRACE("a graph that does not run passes blocks as they came until play start runs it");
     Rig r;
     ASSERT_EQ(r.graph.AddFilter(-1, Make("gain", {2.0f}), false), 0);
     std::vector<int16_t> block = Stereo16(64, 100, 200);
@@ -149,8 +158,12 @@ TEST(FilterGraphPush, ThePrimerTheTimesAndWhatComesBack) {
     r.graph.SendBlockToGraph(Bytes(block), 0);
     EXPECT_FALSE(r.graph.IsRunning());
     r.graph.SendBlockToGraph(Bytes(block), 256);
-    EXPECT_TRUE(r.graph.IsRunning());
+    // The mixing thread never starts it: that connects and reports.
+    EXPECT_FALSE(r.graph.IsRunning());
     EXPECT_EQ(block, before);
+    r.graph.StartForPlay();
+    EXPECT_TRUE(r.graph.IsRunning());
+    EXPECT_EQ(r.graph.ReceivedSinceRun(), 1);  // the primer went through at the start
     r.graph.SendBlockToGraph(Bytes(block), 256);
     EXPECT_EQ(block[0], 200);
   }
@@ -409,6 +422,306 @@ TEST(FilterGraphChain, AFilterMovedIntoAnotherChain) {
   EXPECT_EQ(MoveFilterBetween(&pre.graph, 0, &post.graph, 5), 1);
   EXPECT_EQ(MoveFilterBetween(&pre.graph, 3, &post.graph, 0), 1);
   EXPECT_EQ(MoveFilterBetween(nullptr, 0, &post.graph, 0), 1);
+}
+
+// ---- the format set-up -----------------------------------------------------------------
+
+TEST(FilterGraphSetup, TheFormatFollowsThePlayBufferTheEngineAndTheProject) {
+  const struct {
+    const char* name;
+    FilterGraphMode mode;
+    GraphOwnerKind owner;
+    GraphSetupInputs in;
+    int32_t channels, tag, frames, bytes;
+    bool crossWidth;
+  } cases[] = {
+      {"real time, the play buffer", FilterGraphMode::kRealtime, GraphOwnerKind::kMaster, {4096, 0, false, 1, 2, false, 48000},
+       2, 1, 4096, 4096 * 8 + 4, false},
+      {"a smaller option replaces it", FilterGraphMode::kRealtime, GraphOwnerKind::kMaster, {4096, 500, true, 2, 2, false, 44100},
+       2, 3, 500, 500 * 16 + 8, false},
+      {"a larger one does not", FilterGraphMode::kRealtime, GraphOwnerKind::kMaster, {4096, 9000, false, 2, 2, false, 44100},
+       2, 1, 4096, 4096 * 8 + 4, false},
+      {"a negative one: 1024", FilterGraphMode::kRealtime, GraphOwnerKind::kMaster, {4096, -1, false, 2, 2, false, 44100},
+       2, 1, 1024, 1024 * 8 + 4, false},
+      {"a negative one and a shorter play buffer", FilterGraphMode::kRealtime, GraphOwnerKind::kMaster, {512, -1, false, 2, 2, false, 44100},
+       2, 1, 512, 512 * 8 + 4, false},
+      {"a track takes its sample's channels", FilterGraphMode::kRealtime, GraphOwnerKind::kTrack, {4096, 0, false, 1, 2, false, 44100},
+       1, 1, 4096, 4096 * 8 + 4, false},
+      {"destructive, 16-bit project, float engine", FilterGraphMode::kDestructive, GraphOwnerKind::kDestructive, {4096, 0, true, 1, 2, false, 44100},
+       1, 3, 4096, 65544, true},
+      {"destructive, float project, 16-bit engine", FilterGraphMode::kDestructive, GraphOwnerKind::kDestructive, {4096, 0, false, 2, 4, false, 44100},
+       2, 1, 4096, 32772, true},
+      {"preview, two mono samples, widths alike", FilterGraphMode::kPreview, GraphOwnerKind::kDestructive, {4096, 0, false, 1, 2, true, 44100},
+       2, 1, 4096, 32772, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const GraphSetup s = SetupGraphFormat(c.mode, c.owner, c.in);
+    EXPECT_EQ(s.format.channels, c.channels);
+    EXPECT_EQ(s.format.tag, c.tag);
+    EXPECT_EQ(s.format.rate, c.in.rate);
+    EXPECT_EQ(s.bufferFrames, c.frames);
+    EXPECT_EQ(s.bufferBytes, c.bytes);
+    EXPECT_EQ(s.crossWidth, c.crossWidth);
+  }
+}
+
+TEST(FilterGraphSetup, AGraphFollowingTheProgramIsRebuiltWhenThePlayBufferChanges) {
+  const int32_t kept = GetPlayBufferSize();
+  const bool keptFloat = ProgramProcessesInFloat();
+  SetProgramProcessesInFloat(false);
+  SetPlayBufferSize(2048);
+  FilterGraph* graph = nullptr;
+  ASSERT_NE(CreateFilterGraph(&graph, nullptr, FilterGraphMode::kRealtime, GraphOwnerKind::kMaster, false), nullptr);
+  Seen seen;
+  ASSERT_EQ(graph->AddFilter(-1, Make("gain", {1.0f}, {}, &seen), false), 0);
+  EXPECT_EQ(graph->BufferBytes(), 2048 * 8 + 4);
+  SetPlayBufferSize(1000);
+  // Any change of the chain checks the set-up first.
+  (void)graph->Hold();
+  (void)graph->ReleaseHold();
+  EXPECT_EQ(graph->BufferBytes(), 1000 * 8 + 4);
+  EXPECT_EQ(graph->FilterCount(), 1);
+  StartLiveGraphsForPlay();
+  ASSERT_TRUE(graph->IsRunning());
+  std::vector<int16_t> block = Stereo16(2500, 1, 2);
+  graph->SendBlockToGraph(Bytes(block), 10000);
+  // The primer and 10000 bytes in chunks of 1000 frames.
+  ASSERT_EQ(seen.samples.size(), 4u);
+  EXPECT_EQ(seen.samples[1].actual, 4000);
+  EXPECT_EQ(seen.samples[3].actual, 2000);
+  StopLiveGraphs();
+  EXPECT_FALSE(graph->IsRunning());
+  EXPECT_TRUE(IsLiveFilterGraph(graph));
+  const void* gone = graph;
+  EXPECT_EQ(DestroyFilterGraph(&graph, true), 1);
+  EXPECT_EQ(graph, nullptr);
+  EXPECT_FALSE(IsLiveFilterGraph(gone));
+  SetPlayBufferSize(kept);
+  SetProgramProcessesInFloat(keptFloat);
+}
+
+// ---- the scrub gate ----------------------------------------------------------------------
+
+TEST(FilterGraphPush, AScrubAtAnotherSpeedPassesBlocksUnlessThePluginsStayOn) {
+  const struct {
+    const char* name;
+    bool scrubbing;
+    double speed;
+    bool keepOn;  // "Flags3" bit 0x80
+    bool processed;
+  } cases[] = {
+      {"no scrub", false, 2.0, false, true},
+      {"a scrub at speed 1", true, 1.000001, false, true},
+      {"a scrub at another speed", true, 0.5, false, false},
+      {"a scrub backwards at speed 1", true, -1.0, false, true},
+      {"a scrub at another speed, the plug-ins kept on", true, 0.5, true, true},
+  };
+  const uint32_t flags3 = GetTransportSettings().flags3;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig r;
+    ASSERT_EQ(r.graph.AddFilter(-1, Make("gain", {2.0f}), false), 0);
+    r.graph.StartForPlay();
+    GetTransportSettings().flags3 = c.keepOn ? (flags3 | 0x80u) : (flags3 & ~0x80u);
+    SetScrubActive(c.scrubbing ? 1 : 0);
+    (void)SetPlaySpeed(c.speed);
+    std::vector<int16_t> block = Stereo16(64, 100, 200);
+    r.graph.SendBlockToGraph(Bytes(block), 256);
+    EXPECT_EQ(block[0], c.processed ? 200 : 100);
+    SetScrubActive(0);
+    (void)SetPlaySpeed(1.0);
+  }
+  GetTransportSettings().flags3 = flags3;
+}
+
+// ---- the destructive modes ----------------------------------------------------------------
+
+// A mono project of values in its own scale, read and written by frames.
+struct Range {
+  std::vector<float> source;
+  std::vector<float> written;
+  int64_t refuseFrom = -1;  // the destination cannot grow past this frame
+  GraphReadContext Reader() {
+    return {[this](int64_t frame, float* out, int32_t n) {
+              n = static_cast<int32_t>(std::min<int64_t>(n, static_cast<int64_t>(source.size()) - frame));
+              std::copy_n(source.begin() + frame, n, out);
+              return n;
+            },
+            0, static_cast<int64_t>(source.size()), 0};
+  }
+  GraphWriteContext Writer() {
+    return {[this](int64_t frame, const float* in, int32_t n) {
+              if (refuseFrom >= 0 && frame + n > refuseFrom) return false;
+              if (written.size() < static_cast<size_t>(frame + n)) written.resize(static_cast<size_t>(frame + n));
+              std::copy_n(in, n, written.begin() + frame);
+              return true;
+            },
+            0};
+  }
+};
+
+TEST(FilterGraphDestructive, ARangeRendersBlockByBlockInTheProjectsScale) {
+  const struct {
+    const char* name;
+    int32_t tag;         // the engine's format
+    int32_t sourceBits;  // the project's
+    float value;         // every value of the range
+    float gain;
+    int64_t frames;
+    int cancelAfter;     // blocks before a cancel, -1 none
+    int64_t refuseFrom;
+    int32_t done;
+    int64_t writtenFrames;
+    float expected;
+  } cases[] = {
+      {"16-bit through 16 bits", 1, 16, 10000.0f, 2.0f, 20000, -1, -1, 1, 20000, 20000.0f},
+      {"16-bit through float", 3, 16, 10000.0f, 2.0f, 20000, -1, -1, 1, 20000, 20000.0f},
+      {"float through float", 3, 32, 0.25f, 2.0f, 9000, -1, -1, 1, 9000, 0.5f},
+      {"a float project over full scale through 16 bits: clipped, not wrapped", 1, 32, 1.5f, 1.0f, 9000, -1, -1, 1,
+       9000, 32767.0f / 32768.0f},
+      {"exactly one block", 1, 16, 300.0f, 1.0f, 8192, -1, -1, 1, 8192, 300.0f},
+      {"cancelled after the first block: what was written stays", 1, 16, 300.0f, 2.0f, 20000, 1, -1, 0, 8192, 600.0f},
+      {"a destination that cannot grow ends the render", 1, 16, 300.0f, 2.0f, 20000, -1, 10000, 0, 8192, 600.0f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GraphSetup setup;
+    setup.format = {c.tag, 1, 44100};
+    setup.bufferBytes = c.tag == 3 ? 65544 : 32772;
+    setup.sourceBits = c.sourceBits;
+    setup.crossWidth = (c.tag == 3) != (c.sourceBits == 32);
+    FilterGraph graph(FilterGraphMode::kDestructive, GraphOwnerKind::kDestructive, setup);
+    Seen seen;
+    ASSERT_EQ(graph.AddFilter(-1, Make("gain", {c.gain}, setup.format, &seen), false), 0);
+    Range range;
+    range.source.assign(static_cast<size_t>(c.frames), c.value);
+    range.refuseFrom = c.refuseFrom;
+    graph.SetReadContext(range.Reader());
+    graph.SetWriteContext(range.Writer());
+    int blocks = 0;
+    EXPECT_EQ(graph.RenderRange([&] { return ++blocks == c.cancelAfter; }), c.done);
+    EXPECT_EQ(graph.RenderBlocks(), c.frames / 8192 + 1);
+    EXPECT_FALSE(graph.IsRunning());
+    ASSERT_EQ(static_cast<int64_t>(range.written.size()), c.writtenFrames);
+    int wrong = 0;
+    for (const float v : range.written) wrong += std::fabs(v - c.expected) > 1e-6f * std::max(1.0f, std::fabs(c.expected));
+    EXPECT_EQ(wrong, 0) << range.written.front();
+    ASSERT_FALSE(seen.samples.empty());
+    EXPECT_TRUE(seen.samples.front().discontinuity);
+    // A block's time is its length in whole milliseconds: 8192 frames of
+    // mono at 44100 Hz are 185 ms.
+    EXPECT_EQ(seen.samples.front().end, 1850000);
+  }
+}
+
+TEST(FilterGraphDestructive, APreviewAtThePlayBufferSizeLoopsTheRangeWithoutAllocating) {
+  const int32_t frames = GetTransportSettings().realTimeBufferSize;
+  ASSERT_GT(frames, 0);
+  const struct {
+    const char* name;
+    int32_t tag;
+    int64_t rangeFrames;  // shorter than a buffer: the range loops inside one
+    int keep;             // samples the transform keeps first (latency)
+  } cases[] = {
+      {"16 bits, a range longer than a buffer", 1, 3 * static_cast<int64_t>(frames) / 2, 0},
+      {"float, a range shorter than a buffer", 3, frames / 3, 0},
+      {"a filter that keeps its first sample", 1, 2 * static_cast<int64_t>(frames), 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GraphSetup setup;
+    setup.format = {c.tag, 2, 44100};
+    setup.bufferBytes = c.tag == 3 ? 65544 : 32772;
+    setup.sourceBits = 16;
+    setup.crossWidth = c.tag == 3;
+    FilterGraph graph(FilterGraphMode::kPreview, GraphOwnerKind::kDestructive, setup);
+    Behaviour b;
+    b.gain = 0.5f;
+    b.keep = c.keep;
+    ASSERT_EQ(graph.AddFilter(-1, Make("half", b, setup.format), false), 0);
+    // Left: the frame number (mod 8000), right its negative.
+    std::vector<float> source(2 * static_cast<size_t>(c.rangeFrames));
+    for (size_t i = 0; i < source.size() / 2; ++i) {
+      source[2 * i] = static_cast<float>(2 * (i % 8000));
+      source[2 * i + 1] = -source[2 * i];
+    }
+    graph.SetReadContext({[&source](int64_t frame, float* out, int32_t n) {
+                            std::copy_n(source.begin() + 2 * frame, 2 * n, out);
+                            return n;
+                          },
+                          0, c.rangeFrames, 0});
+    graph.ReservePreview(frames);
+    ASSERT_EQ(graph.Run(), 0);
+    std::vector<int16_t> out(2 * static_cast<size_t>(frames) * 3);
+    {
+      testing::RealtimeScope rt;
+      for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(graph.RenderPreviewBlock(out.data() + 2 * static_cast<size_t>(frames) * k, frames), 1);
+      }
+      EXPECT_EQ(rt.Violations(), 0u);
+    }
+    // What the kept sample held is never heard: the stream goes on after it.
+    const int64_t skipped = c.keep > 0 ? std::min<int64_t>(frames, c.rangeFrames) : 0;
+    int wrong = 0;
+    for (size_t i = 0; i < out.size() / 2; ++i) {
+      const int64_t frame = (static_cast<int64_t>(i) + skipped) % c.rangeFrames;
+      const auto expected = static_cast<int16_t>(frame % 8000);
+      wrong += out[2 * i] != expected || out[2 * i + 1] != -expected;
+    }
+    EXPECT_EQ(wrong, 0) << out[0] << " " << out[2];
+    EXPECT_LT(graph.PreviewHeld(), 2 * frames);
+    // Out of preview mode the buffer comes out silent.
+    graph.SetMode(FilterGraphMode::kDestructive);
+    EXPECT_EQ(graph.RenderPreviewBlock(out.data(), frames), 0);
+    EXPECT_EQ(out[0], 0);
+  }
+}
+
+// ---- the slots ---------------------------------------------------------------------------------
+
+TEST(FilterGraphSlots, TheRegistryInsertsNamesBypassesAndRemoves) {
+  EXPECT_EQ(FilterRegistryCount(), 1);  // this system installs none
+  EXPECT_EQ(FilterRegistryName(0), "No effect");
+  const int32_t gain = RegisterFilter("Gain", Make("Gain", {2.0f}));
+  const int32_t echo = RegisterFilter("Echo", Make("Echo", {1.0f}));
+  ASSERT_EQ(FilterRegistryCount(), 3);
+  FilterGraph* slot = nullptr;
+  EXPECT_EQ(InsertPluginIntoGraph(nullptr, &slot, GraphOwnerKind::kMaster, 7, 0), 1);
+  EXPECT_EQ(slot, nullptr);
+  std::vector<std::string> messages;
+  ASSERT_EQ(InsertPluginIntoGraph(nullptr, &slot, GraphOwnerKind::kMaster, gain, 0), 0);
+  ASSERT_NE(slot, nullptr);
+  slot->onMessage = [&messages](const std::string& m) { messages.push_back(m); };
+  const struct {
+    int32_t registry, position;
+    const char* names;
+  } inserts[] = {{echo, 0, "Echo\nGain\n"}, {gain, 9, "Echo\nGain\nGain\n"}, {echo, 1, "Echo\nEcho\nGain\nGain\n"}};
+  for (const auto& c : inserts) {
+    ASSERT_EQ(InsertPluginIntoGraph(nullptr, &slot, GraphOwnerKind::kMaster, c.registry, c.position), 0);
+    EXPECT_EQ(ListGraphPluginNames(slot), c.names);
+  }
+  // Each insert opened the new filter's page: there is none.
+  ASSERT_EQ(messages.size(), 3u);
+  EXPECT_EQ(messages[0], "No special property page available!");
+  std::string name;
+  EXPECT_EQ(GetGraphPluginName(2, &name, 2, slot), 1);
+  EXPECT_EQ(name, "Ga");
+  EXPECT_EQ(GetGraphPluginName(9, &name, 64, slot), 0);
+  EXPECT_EQ(name, "No effect");
+  EXPECT_EQ(ToggleGraphFilterBypass(1, slot), 1);
+  EXPECT_TRUE(IsGraphFilterBypassed(1, slot));
+  EXPECT_FALSE(IsGraphFilterBypassed(0, slot));
+  EXPECT_EQ(ToggleGraphFilterBypass(9, slot), 0);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(RemovePluginFromGraph(&slot, 0), 0);
+  EXPECT_EQ(ListGraphPluginNames(slot), "Gain\n");
+  const void* last = slot;
+  EXPECT_EQ(RemovePluginFromGraph(&slot, 0), 0);
+  // The emptied chain goes with its slot.
+  EXPECT_EQ(slot, nullptr);
+  EXPECT_FALSE(IsLiveFilterGraph(last));
+  ClearFilterRegistry();
+  EXPECT_EQ(FilterRegistryCount(), 1);
 }
 
 }  // namespace

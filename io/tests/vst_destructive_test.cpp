@@ -26,6 +26,9 @@
 #include "engine/playback/output_units.h"
 #include "engine/project/tempprojects.h"
 #include "engine/storage/progress.h"
+#include "effects/framework/fill_context.h"
+#include "engine/playback/transport.h"
+#include "io/plugins/filter_graph.h"
 #include "io/plugins/plugin_chain_editor.h"
 #include "io/plugins/plugin_commands.h"
 #include "io/plugins/plugin_host_start.h"
@@ -43,6 +46,7 @@
 #include "platform/ui/testing/harness.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
+#include "platform/testing/realtime_scope.h"
 #include "vst_test_plugins.h"
 
 namespace rx {
@@ -52,6 +56,35 @@ using edittest::ReadValues;
 using edittest::WriteValues;
 using testing::VstHostEnvironmentGuard;
 using testing::VstTestPlugin;
+
+// A filter of the destructive chain: a gain in the chain's format.
+class GainTransform : public AudioTransform {
+ public:
+  GainTransform(float gain, bool isFloat) : gain_(gain), float_(isFloat) {}
+  std::string Name() const override { return "Gain"; }
+  bool TakesInput(const GraphFormat&) const override { return true; }
+  bool GivesOutput(const GraphFormat&) const override { return true; }
+  int32_t Receive(MediaSample& s, SampleReceiver& downstream) override {
+    if (float_) {
+      auto* v = reinterpret_cast<float*>(s.data);
+      for (int32_t i = 0; i < s.actual / 4; ++i) v[i] *= gain_;
+    } else {
+      auto* v = reinterpret_cast<int16_t*>(s.data);
+      for (int32_t i = 0; i < s.actual / 2; ++i) {
+        v[i] = static_cast<int16_t>(std::clamp(static_cast<float>(v[i]) * gain_, -32768.0f, 32767.0f));
+      }
+    }
+    return downstream.Receive(s);
+  }
+
+ private:
+  float gain_;
+  bool float_;
+};
+
+TransformFactory Gain(float gain) {
+  return [gain] { return std::make_unique<GainTransform>(gain, ProgramProcessesInFloat()); };
+}
 
 class VstDestructive : public edittest::EditTest {
  protected:
@@ -577,6 +610,137 @@ TEST_F(VstDestructiveEditor, ThePluginLogTracesEachOpeningAndHowItClosed) {
   std::filesystem::remove(path);
   ASSERT_TRUE(platform::WriteProfileString(platform::kProgramIni, "DirectX", "Logging", ""));
   ResetPluginLogForTests();
+}
+
+// The destructive chain's filters render the range first, its VST chain
+// after them in the chain's sink; the project's 16 bits take the result
+// clipped; one undo step gives the range back; a cancel leaves it as it
+// was; and the test play hears the same at the play buffer's size.
+TEST_F(VstDestructive, TheFilterChainRendersTheRangeBeforeItsVstChain) {
+  const struct {
+    const char* name;
+    bool floatEngine;
+    float filterGain;
+    int vsts;       // doubling VST plug-ins after the filter
+    double factor;  // of every value, before the 16-bit clip
+    int cancelAtPump;
+    int bits = 16;  // of the project
+  } cases[] = {
+      {"a halving filter", false, 0.5f, 0, 0.5, 0},
+      {"a doubling filter and a doubling VST", false, 2.0f, 1, 4.0, 0},
+      {"the same in a float engine", true, 2.0f, 1, 4.0, 0},
+      {"louder than full scale: clipped, not wrapped", false, 2.0f, 2, 8.0, 0},
+      {"louder in a float engine", true, 4.0f, 1, 8.0, 0},
+      {"cancelled in the middle: the range as it was", false, 2.0f, 0, 1.0, 2},
+      {"a float project in a 16-bit engine: rendered in 16 bits", false, 2.0f, 1, 4.0, 0, 32},
+      {"a float project in a float engine keeps its headroom", true, 2.0f, 1, 4.0, 0, 32},
+  };
+  InstallWaveRangeUndo();
+  const bool keptFloat = ProgramProcessesInFloat();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetProgramProcessesInFloat(c.floatEngine);
+    const int64_t length = c.cancelAtPump ? 441001 : 40000;
+    ProjektInfo* p = c.bits == 16 ? Tone("tone", length) : Wave("tone", length, 44100, 32, kSiRam | kSiMono, 1);
+    ASSERT_NE(p, nullptr);
+    const bool isFloat = c.bits == 32;
+    if (isFloat) {
+      std::vector<double> v(static_cast<size_t>(length));
+      for (size_t i = 0; i < v.size(); ++i) v[i] = 0.5 * std::sin(static_cast<double>(i) * 0.05);
+      WriteValues(GetProjektSample(p, 0), v);
+    }
+    p->pi_RangeInfo.ri_Left = 0;
+    p->pi_RangeInfo.ri_Right = p->pi_Length;
+    FilterGraph* graph = DestructiveFilterGraph(p);
+    ASSERT_NE(graph, nullptr);
+    EXPECT_EQ(graph->Format().tag, c.floatEngine ? 3 : 1);
+    ASSERT_EQ(graph->AddFilter(-1, Gain(c.filterGain), false), 0);
+    for (int i = 0; i < c.vsts; ++i) Add("gain", 1.0f);
+    std::swap(*DestructivePluginTable(), table_);
+    CancellingSink sink(c.cancelAtPump);
+    SetFxProgressWindowHooks({[&](int) { sink.windowOpen = true; }, [&] { sink.windowOpen = false; }});
+    ProgressDisplaySink* keptSink = SetProgressDisplaySink(&sink);
+    const std::vector<double> before = ReadValues(GetProjektSample(p, 0));
+    EXPECT_EQ(ApplyDestructivePlugins(p), c.cancelAtPump ? 0 : 1);
+    (void)SetProgressDisplaySink(keptSink);
+    SetFxProgressWindowHooks({});
+    const std::vector<double> after = ReadValues(GetProjektSample(p, 0));
+    ASSERT_EQ(after.size(), before.size());
+    int wrong = 0;
+    for (size_t i = 0; i < after.size(); ++i) {
+      const double scaled = before[i] * c.factor;
+      // The render's blocks are in the engine's format: a 16-bit engine
+      // takes a float project to 16 bits, saturated at full scale.
+      const double full = isFloat ? 1.0 : 32768.0;
+      const bool clips = !(isFloat && c.floatEngine);
+      const double expected = c.cancelAtPump ? before[i] : clips ? std::clamp(scaled, -full, full - full / 32768.0) : scaled;
+      // (16 bits before the gains of 4: a step of 4 / 32768)
+      const double tolerance = !isFloat ? 0.5 : c.floatEngine ? 1e-5 : 4.0 / 32768.0;
+      wrong += std::fabs(after[i] - expected) > tolerance;
+    }
+    EXPECT_EQ(wrong, 0) << after[30] << " for " << before[30];
+    EXPECT_EQ(p->pi_WaveUndoCount, c.cancelAtPump ? 0 : 1);
+    if (!c.cancelAtPump) {
+      EXPECT_EQ(UndoRangeStep(p), 1);
+      EXPECT_EQ(ReadValues(GetProjektSample(p, 0)), before);
+    }
+    FreeDestructivePluginTable();
+    CloseAllProjekte(0);
+  }
+  SetProgramProcessesInFloat(keptFloat);
+  RemoveWaveRangeUndo();
+}
+
+TEST_F(VstDestructive, TheTestPlayRunsTheFilterChainAtThePlayBufferSize) {
+  const int32_t frames = GetTransportSettings().realTimeBufferSize;
+  const struct {
+    const char* name;
+    float filterGain;
+    int vsts;
+    double factor;
+  } cases[] = {
+      {"a doubling filter", 2.0f, 0, 2.0},
+      {"a doubling filter and a doubling VST", 2.0f, 1, 4.0},
+      {"louder than full scale: saturated", 4.0f, 1, 8.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* p = Tone("tone", 3 * static_cast<int64_t>(frames));
+    p->pi_RangeInfo.ri_Left = 1000;
+    p->pi_RangeInfo.ri_Right = 1000 + 2 * static_cast<int64_t>(frames) / 3;
+    const int64_t range = p->pi_RangeInfo.ri_Right - p->pi_RangeInfo.ri_Left;
+    ASSERT_EQ(DestructiveFilterGraph(p)->AddFilter(-1, Gain(c.filterGain), false), 0);
+    for (int i = 0; i < c.vsts; ++i) Add("gain", 1.0f);
+    std::swap(*DestructivePluginTable(), table_);
+    if (*DestructivePluginTable() != nullptr) RestartSlotTable(*DestructivePluginTable(), 0, 44100, 0, 0);
+    const std::vector<double> before = ReadValues(GetProjektSample(p, 0));
+    ASSERT_TRUE(PrepareDestructiveTestPlay(p));
+    AudioOutUnit unit;
+    unit.project = p;
+    unit.channels = 1;
+    std::vector<int16_t> heard;
+    std::vector<int16_t> block(static_cast<size_t>(frames));
+    for (int b = 0; b < 3; ++b) {
+      {
+        // The playback thread's part: no allocation, no wait beyond the
+        // play lock the buffer sender takes.
+        testing::RealtimeScope rt;
+        EXPECT_EQ(FillDestructiveTestBlock(&unit, reinterpret_cast<uint8_t*>(block.data()), 2 * frames), 1);
+        EXPECT_EQ(rt.Allocations(), 0u);
+      }
+      heard.insert(heard.end(), block.begin(), block.end());
+    }
+    int wrong = 0;
+    for (size_t i = 0; i < heard.size(); ++i) {
+      const double expected = std::clamp(before[1000 + i % static_cast<size_t>(range)] * c.factor, -32768.0, 32767.0);
+      wrong += std::fabs(heard[i] - expected) > 1.0;
+    }
+    EXPECT_EQ(wrong, 0) << heard[5] << " for " << before[1005];
+    EXPECT_EQ(ReadValues(GetProjektSample(p, 0)), before);
+    StopDestructiveListening();
+    FreeDestructivePluginTable();
+    CloseAllProjekte(0);
+  }
 }
 
 }  // namespace

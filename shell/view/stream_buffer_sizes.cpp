@@ -1,6 +1,7 @@
 #include "shell/view/stream_buffer_sizes.h"
 
 #include "effects/framework/fill_context.h"
+#include "io/plugins/filter_graph.h"
 #include "shell/services/option_table.h"
 
 namespace rx {
@@ -8,16 +9,12 @@ namespace {
 
 constexpr int kOptionMaxBuffer = 12;
 constexpr int kOptionStartBuffer = 13;
-constexpr int32_t kNegativeOptionFrames = 1024;
 
 }  // namespace
 
 int32_t GetDirectXMaxBufferSize() {
-  const int32_t play = GetPlayBufferSize();
-  const int value = GetOptionValue(kOptionMaxBuffer);
-  if (value > 0) return value < play ? value : play;
-  if (value < 0) return play > kNegativeOptionFrames ? kNegativeOptionFrames : play;
-  return play;
+  // The rule the filter chains cut their blocks by.
+  return LimitGraphBufferFrames(GetPlayBufferSize(), GetOptionValue(kOptionMaxBuffer));
 }
 
 int32_t GetDirectXStartBufferSize() {

@@ -1,0 +1,72 @@
+#pragma once
+// The slots that hold filter chains: a graph made for a slot and torn
+// down with it, the program's list of live graphs, the registry of
+// installed filters the insert menus offer ("No effect" first; this system
+// installs none, so the program's registry holds only that entry), the
+// insert and removal of a filter by its registry place, the names the
+// menus and the state text show, and the bypass switch of one filter.
+//
+// Threads: all on the user-interface thread; a slot's pointer changes
+// under the play lock, which the mix holds while it reads the slot.
+#include <cstdint>
+#include <string>
+
+#include "io/plugins/filter_graph.h"
+
+namespace rx {
+
+struct ProjektInfo;
+
+// ---- the registry of installed filters ----------------------------------------------
+// Entries count from 1; entry 0 is "No effect". Count 1 when none is
+// installed.
+[[nodiscard]] int32_t FilterRegistryCount();
+// Adds an installed filter at the end; its place.
+int32_t RegisterFilter(const std::string& name, TransformFactory make);
+// Every entry but "No effect" gone.
+void ClearFilterRegistry();
+// "No effect" (string 1158) for 0, the filter's name, or "" past the end.
+[[nodiscard]] std::string FilterRegistryName(int32_t position);
+
+// ---- graphs of slots -------------------------------------------------------------------
+// A graph made for `project` (may be null) in `slot`, set up from the
+// program's settings and following them, mono processing when asked; the
+// graph joins the live list. A slot that holds a graph keeps it.
+FilterGraph* CreateFilterGraph(FilterGraph** slot, const ProjektInfo* project, FilterGraphMode mode,
+                               GraphOwnerKind owner, bool mono);
+// The slot's graph stopped, taken out of the live list and freed; the slot
+// null. 0 when the slot held none, else 1.
+int32_t DestroyFilterGraph(FilterGraph** slot, bool closeEditor);
+// A graph without filters destroyed: 1 when it was.
+int32_t DestroyEmptyFilterGraph(FilterGraph** slot);
+[[nodiscard]] bool IsLiveFilterGraph(const void* graph);
+// Play start and stop: every live real-time graph checked against the
+// program's set-up and run (the primer goes through here, not on the
+// mixing thread), and stopped again.
+void StartLiveGraphsForPlay();
+void StopLiveGraphs();
+
+// The registry's filter at `registryPosition` (1 the first installed) into
+// the slot's chain after place `position` - 1 (at most its end); a slot
+// without a graph gets one, the filter at its head. The filter's property
+// page is opened after. 0, 1 (no such filter, no place) or the chain's
+// type conflict.
+int32_t InsertPluginIntoGraph(const ProjektInfo* project, FilterGraph** slot, GraphOwnerKind owner,
+                              int32_t registryPosition, int32_t position);
+// The filter at `position` out of the slot's chain; a chain left empty is
+// destroyed and the slot null. 0, or kNoSuchNode.
+int32_t RemovePluginFromGraph(FilterGraph** slot, int32_t position);
+
+// `out` gets "No effect" first, then the name of the filter at `position`
+// (at most `size` characters): 1 when there is one.
+int32_t GetGraphPluginName(int32_t position, std::string* out, size_t size, const FilterGraph* graph);
+// Every filter's name, each followed by "\n".
+[[nodiscard]] std::string ListGraphPluginNames(const FilterGraph* graph);
+[[nodiscard]] bool IsGraphFilterBypassed(int32_t position, const FilterGraph* graph);
+// 1 when the filter was switched.
+int32_t ToggleGraphFilterBypass(int32_t position, FilterGraph* graph);
+// This system's filters have no property pages of their own: the user is
+// told so through the graph's messages. 0 (no window), kNoSuchNode.
+int32_t OpenGraphPropertyWindow(int32_t position, FilterGraph* graph, bool closeWhenOpen);
+
+}  // namespace rx
