@@ -2383,6 +2383,12 @@ TEST_F(ViewTrackControlsTest, SnapshotButtonsStoreAndRestoreTheViewAndTheTrackSt
   click(5);
   EXPECT_TRUE(HasViewSnapshot(vip, 1)) << "an empty button stores";
   EXPECT_EQ(g->window[4].flags & kViewButtonChecked, 0) << "the mark moves to the last used button";
+  // From either end of the row and back: the used button alone is marked.
+  for (const int slot : {3, 2, 0, 1, 3}) {
+    click(4 + slot);
+    for (int j = 0; j < 4; ++j)
+      EXPECT_EQ((g->window[4 + j].flags & kViewButtonChecked) != 0, j == slot) << "button " << j << " after " << slot;
+  }
 
   // Track states: mute, solo and lock come back; Shift stores anew.
   Settings().StatusStoreFlags = 0x3041;
