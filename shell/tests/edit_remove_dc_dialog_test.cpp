@@ -134,11 +134,8 @@ TEST_F(RemoveDcDialogTest, TheTemplateHoldsTheListedControlsLinedUp) {
       {4094, "check", "Process stereo channels independently"},
       {3878, "msctls_progress32", nullptr},
   };
-  std::string list;
-  for (const std::string& d : template_checks::TemplateDifferences(*t, "Remove DC offset", 287, 172, controls))
-    list += "\n  " + d;
-  for (const std::string& d : template_checks::TemplateLayoutSlips(*t)) list += "\n  " + d;
-  EXPECT_TRUE(list.empty()) << list;
+  const std::string faults = template_checks::TemplateFaults(*t, "Remove DC offset", 287, 172, controls);
+  EXPECT_TRUE(faults.empty()) << faults;
   // The two results read as one column beside their labels.
   const ui::dlg::DialogItem* left = template_checks::TemplateControl(*t, 964);
   const ui::dlg::DialogItem* right = template_checks::TemplateControl(*t, 965);

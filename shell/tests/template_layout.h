@@ -112,4 +112,14 @@ inline std::vector<std::string> TemplateDifferences(const ui::dlg::DialogTemplat
   return out;
 }
 
+// Both of the above in one text for a failure message, empty when `t`
+// matches its description and lines its controls up.
+inline std::string TemplateFaults(const ui::dlg::DialogTemplate& t, const char* caption, short cx, short cy,
+                                  const std::vector<ListedControl>& controls) {
+  std::string list;
+  for (const std::string& d : TemplateDifferences(t, caption, cx, cy, controls)) list += "\n  " + d;
+  for (const std::string& d : TemplateLayoutSlips(t)) list += "\n  " + d;
+  return list;
+}
+
 }  // namespace rx::template_checks

@@ -1120,10 +1120,8 @@ TEST_F(StartDialogTest, TheTemplateHoldsTheListedControlsLinedUp) {
       {4486, "static", nullptr},
       {4995, "frame", nullptr},
   };
-  std::string list;
-  for (const std::string& d : template_checks::TemplateDifferences(*t, nullptr, 0, 0, controls)) list += "\n  " + d;
-  for (const std::string& d : template_checks::TemplateLayoutSlips(*t)) list += "\n  " + d;
-  EXPECT_TRUE(list.empty()) << list;
+  const std::string faults = template_checks::TemplateFaults(*t, nullptr, 0, 0, controls);
+  EXPECT_TRUE(faults.empty()) << faults;
   std::vector<int> column;
   for (int id : {4, 5, 114, 655}) {
     const ui::dlg::DialogItem* b = template_checks::TemplateControl(*t, id);
