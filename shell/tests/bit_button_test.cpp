@@ -127,6 +127,25 @@ TEST_F(BitButtonTest, PictureAndCaptionArePlacedAsTheLayoutSays) {
   }
 }
 
+// A new gap moves the picture: the shown button is painted again at once
+// with the picture after the new gap; the old gap comes back.
+TEST_F(BitButtonTest, ANewGapRepaintsTheButtonWithThePictureMoved) {
+  CBitButton button;
+  Take(button, "Load", kRedIcon);
+  for (const int gap : {9, 4}) {
+    SCOPED_TRACE(gap);
+    ::UpdateWindow(Button());
+    ui::testing::Pump();
+    ::ValidateRect(Button(), nullptr);
+    RECT dirty{};
+    ASSERT_FALSE(::GetUpdateRect(Button(), &dirty, FALSE));
+    (void)button.SetGap(gap);
+    EXPECT_TRUE(::GetUpdateRect(Button(), &dirty, FALSE)) << "the shown button is to be painted again";
+    EXPECT_EQ(ui::testing::InkBox(Shot(), QRect(0, 0, kWidth, kHeight), kRed).left(), gap);
+  }
+  button.UnsubclassWindow();
+}
+
 TEST_F(BitButtonTest, ClicksAndSpaceFlipTheToggleUnlessItIsOff) {
   struct Case {
     UINT flags;

@@ -385,6 +385,19 @@ TEST_F(ShortcutEditorTest, OkFromAnEditorOpenedDirectlyReachesTheMenuBar) {
   }
 }
 
+// "Set standard settings" on the toggle page gives every toggle option
+// its standard key, the multi-tap modifier too, whatever each held.
+TEST_F(ShortcutEditorTest, TheStandardTogglesGiveEveryOptionItsKey) {
+  const std::pair<int, int> standard[] = {{15, 0x4B}, {16, 0x4C}, {17, 0xBE}, {18, 0xBD}, {19, 0x2D}, {20, 0x60},
+                                          {21, 0x5A}, {22, 0xA3}, {25, 0},    {78, 0},    {91, 0x11}};
+  for (const auto& [option, key] : standard) (void)SetOptionValue(option, key == 0 ? 'Q' : 0);
+  Edit([&](HWND h) {
+    Click(h, CEditAccelerators::kTogglePage);
+    Click(h, CEditAccelerators::kStandard);
+  }, IDOK);
+  for (const auto& [option, key] : standard) EXPECT_EQ(GetOptionValue(option), key) << "option " << option;
+}
+
 TEST_F(ShortcutEditorTest, AToggleKeyMovesFromOneOptionToAnother) {
   SetStandardToggleKeys();
   ASSERT_EQ(GetOptionValue(21), 'Z');

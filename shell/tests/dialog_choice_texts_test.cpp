@@ -23,6 +23,7 @@
 #include "shell/services/program_hooks.h"
 #include "shell/tests/engine_run_guard.h"
 #include "shell/tests/project_frame_fixture.h"
+#include "shell/tests/template_layout.h"
 #include "shell/view/vel4_view.h"
 
 namespace rx {
@@ -112,6 +113,18 @@ TEST_F(DialogChoiceTexts, EveryDialogOfTheMenusShowsItsChoicesWhole) {
   std::string list;
   for (const std::string& c : clipped) list += "\n  " + c;
   EXPECT_TRUE(clipped.empty()) << clipped.size() << " clipped choices:" << list;
+
+  // Every template those dialogs registered lines its controls up.
+  std::string slips;
+  int templates = 0;
+  for (UINT t = 1; t < 65536; ++t) {
+    const ui::dlg::DialogTemplate* d = ui::dlg::FindDialogTemplate(t);
+    if (d == nullptr) continue;
+    ++templates;
+    for (const std::string& s : template_checks::TemplateLayoutSlips(*d)) slips += "\n  " + std::to_string(t) + ": " + s;
+  }
+  EXPECT_GE(templates, 50);
+  EXPECT_TRUE(slips.empty()) << "slips of layout:" << slips;
 }
 
 }  // namespace

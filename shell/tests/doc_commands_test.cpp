@@ -6615,6 +6615,20 @@ TEST_F(ProjectDeletionTest, DeletesTheArrangementAndTheTickedWavesOnlyAndNamesSh
           ASSERT_EQ(d.Projects().size(), 2u) << "the own arrangement is not offered";
           EXPECT_EQ(d.Projects()[0].path, arrangement);
           ASSERT_EQ(d.Files().size(), 3u);
+          // Every file is a row of the list the user ticks in, named by its path
+          // and, when shared, its other user.
+          const HWND list = ::GetDlgItem(d.GetSafeHwnd(), kDeleteFileList);
+          ASSERT_EQ(::SendMessage(list, LVM_GETITEMCOUNT, 0, 0), 3);
+          for (int row = 0; row < 3; ++row) {
+            char text[600] = {};
+            LVITEM item{};
+            item.iSubItem = 1;
+            item.pszText = text;
+            item.cchTextMax = sizeof text;
+            (void)::SendMessage(list, LVM_GETITEMTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+            const auto& f = d.Files()[static_cast<size_t>(row)];
+            EXPECT_EQ(std::string(text), f.path + (f.usedBy.empty() ? "" : "   (also used by " + f.usedBy + ")"));
+          }
           EXPECT_EQ(d.Files()[0].path, P("proj/two.wav"));
           EXPECT_EQ(d.Files()[1].path, P("proj/one.wav")) << ".HDP names its wave";
           EXPECT_EQ(d.Files()[2].path, P("other/three.wav"));

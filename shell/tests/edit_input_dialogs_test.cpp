@@ -72,6 +72,29 @@ TEST_F(InputDialogsTest, TheMarkerNameDialogShowsItsBoxOnlyWhenAsked) {
   }
 }
 
+// The suggested name is taken whole by the first key typed, from either
+// end of the name's lengths: one letter, a long one, none.
+TEST_F(InputDialogsTest, TheFirstKeyTypedReplacesTheWholeSuggestedName) {
+  for (const std::string& suggested : {std::string("M"), std::string("Marker 3"), std::string(120, 'x'), std::string()}) {
+    SCOPED_TRACE(suggested.substr(0, 12));
+    CCursorName d(suggested.c_str(), 0);
+    DWORD from = 99, to = 99;
+    EXPECT_EQ(Run(d,
+                  [&](HWND h) {
+                    ui::testing::Pump();
+                    (void)SendDlgItemMessage(h, 101, EM_GETSEL, reinterpret_cast<WPARAM>(&from),
+                                             reinterpret_cast<LPARAM>(&to));
+                    ui::testing::Key('V');
+                    ui::testing::Pump();
+                    SendMessage(h, WM_COMMAND, IDOK, 0);
+                  }),
+              IDOK);
+    EXPECT_EQ(from, 0u);
+    EXPECT_EQ(to, suggested.size()) << "all of the name selected";
+    EXPECT_EQ(d.name, "v") << "the key's letter in place of the name";
+  }
+}
+
 TEST_F(InputDialogsTest, TheNumberIsHeldToOneToOneHundredThousand) {
   struct Case {
     const char* typed;

@@ -18,6 +18,7 @@
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
 #include "shell/editdialogs/remove_dc_dialog.h"
+#include "shell/tests/template_layout.h"
 
 namespace rx {
 namespace {
@@ -105,6 +106,43 @@ TEST_F(RemoveDcDialogTest, ClosingEarlyStopsTheWorker) {
   EXPECT_FALSE(RunRemoveDCDialog(w, 0, 4000000));
   // Returned at once: the worker was stopped, not waited for to the end.
   EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
+}
+
+// The dialog holds the controls its users and its code name, each with its
+// kind and text, in the documented size, and lines them up.
+TEST_F(RemoveDcDialogTest, TheTemplateHoldsTheListedControlsLinedUp) {
+  ProjektInfo* w = Wave("dclayout", 1000);
+  Drive([](HWND) {});
+  EXPECT_FALSE(RunRemoveDCDialog(w, 0, 1000));
+  const ui::dlg::DialogTemplate* t = ui::dlg::FindDialogTemplate(kRemoveDcDialog);
+  ASSERT_NE(t, nullptr);
+  using template_checks::ListedControl;
+  const std::vector<ListedControl> controls = {
+      {IDOK, "push", "&OK"},
+      {IDCANCEL, "push", "&Cancel"},
+      {57670, "push", "&Help"},
+      {971, "frame", nullptr},
+      {972, "frame", nullptr},
+      {970, "static", "Analyze"},
+      {973, "static", "Options"},
+      {4095, "static", "DC offset"},
+      {4092, "static", "Left channel:"},
+      {4093, "static", "Right channel:"},
+      {964, "static", ""},
+      {965, "static", ""},
+      {277, "edit", nullptr},
+      {4094, "check", "Process stereo channels independently"},
+      {3878, "msctls_progress32", nullptr},
+  };
+  const std::string faults = template_checks::TemplateFaults(*t, "Remove DC offset", 287, 172, controls);
+  EXPECT_TRUE(faults.empty()) << faults;
+  // The two results read as one column beside their labels.
+  const ui::dlg::DialogItem* left = template_checks::TemplateControl(*t, 964);
+  const ui::dlg::DialogItem* right = template_checks::TemplateControl(*t, 965);
+  const ui::dlg::DialogItem* label = template_checks::TemplateControl(*t, 4093);
+  ASSERT_TRUE(left != nullptr && right != nullptr && label != nullptr);
+  EXPECT_EQ(left->x, right->x);
+  EXPECT_GE(right->x, label->x + label->cx) << "the result starts after its label";
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "shell/view/markers.h"
 #include "engine/project/overview.h"
 #include "engine/project/projects.h"
+#include "engine/project/ranges.h"
 #include "engine/project/undo.h"
 #include "engine/project/project_shell.h"
 #include "engine/tests/edit_object_util.h"
@@ -150,6 +151,11 @@ TEST_F(SilenceMarkersDialogTest, ATestTakenBackLeavesTheUsersOwnMarkers) {
       ASSERT_NE(SetMarker(p, 2, 50 * 44100), nullptr);
       SetMarkerName(ListFirstAs<MarkerListEntry>(&p->pi_Markers[0]), "Mine");
     }
+    // A beat of the user's own in the other marker list.
+    MarkerRequest beat;
+    beat.start = beat.end = 7 * 44100;
+    beat.name = "Beat";
+    ASSERT_NE(NewCursorEntry(p, beat, 1), nullptr);
     const std::vector<std::string> own = Names(p);
     ASSERT_EQ(own.size(), 2u);
     const auto act = [&](HWND d) {
@@ -169,6 +175,9 @@ TEST_F(SilenceMarkersDialogTest, ATestTakenBackLeavesTheUsersOwnMarkers) {
     const std::vector<std::string> names = Names(p);
     EXPECT_EQ(names.size(), own.size() + c.added);
     for (const std::string& n : own) EXPECT_NE(std::find(names.begin(), names.end(), n), names.end()) << n;
+    const MarkerListEntry* kept = ListFirstAs<MarkerListEntry>(&p->pi_Markers[1]);
+    ASSERT_NE(kept, nullptr) << "the user's beat stays";
+    EXPECT_EQ(kept->ml_Position, 7 * 44100);
   }
 }
 

@@ -3,6 +3,8 @@
 // start, away from the tracks, and a right drag that opens nothing.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -364,6 +366,44 @@ TEST_F(LaneMenusTest, TheRightKeySchemeOpensTheAreaMenuAwayFromTheLanesAndOnWave
     EXPECT_EQ(menusShown_, 1);
   }
   Settings().MouseModeOld = 0;
+}
+
+// The popups built from a stored menu keep its items: a view snapshot's
+// menu drops the track options and leaves no two separators together, a
+// track snapshot's keeps them; the master output menu starts with its
+// own "Inactive" item before the devices.
+TEST_F(LaneMenusTest, BuiltPopupsKeepTheirStoredItemsAndDropOnlyWhatTheyMust) {
+  ProjektInfo* vip = Arrangement("popups", 2, 44100, 441000);
+  (void)ShowWhole(vip, 600, 400);
+  auto shown = [&](const std::function<void()>& open) {
+    menuTexts_.clear();
+    ut::ModalGuard guard([&](HWND) { ut::Key(VK_ESCAPE); });
+    open();
+    ut::Pump();
+    return menuTexts_;
+  };
+  const char* const trackOptions[] = {"Restore &mute and solo", "Restore &record arm", "Restore loc&k"};
+  const struct {
+    const char* what;
+    int kind;
+    bool trackOptions;
+  } snapshots[] = {{"a view snapshot", kPopupKindViewSnapshot, false},
+                   {"a track snapshot", kPopupKindTrackSnapshot, true}};
+  for (const auto& c : snapshots) {
+    SCOPED_TRACE(c.what);
+    const std::vector<std::string> texts = shown([&] { (void)ShowSnapshotPopup(vip, c.kind, 0, nullptr); });
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.front(), "&Load Snapshot");
+    EXPECT_EQ(texts.back(), "&Value range");
+    for (const char* t : trackOptions) EXPECT_EQ(Holds(texts, t), c.trackOptions) << t;
+    for (size_t i = 1; i < texts.size(); ++i)
+      EXPECT_FALSE(texts[i].empty() && texts[i - 1].empty()) << "two separators together at " << i;
+  }
+  const std::vector<std::string> master =
+      shown([&] { (void)TrackMasterOutputPopup(vip, TPM_RIGHTBUTTON, POINT{200, 200}, nullptr); });
+  ASSERT_GE(master.size(), 2u);
+  EXPECT_EQ(master[0], "Inactive");
+  EXPECT_NE(master[1].find("Null output"), std::string::npos) << "the devices follow: " << master[1];
 }
 
 }  // namespace

@@ -4093,6 +4093,45 @@ TEST_F(ProjectWindowTest, ThePaneButtonsFollowTheMouseAndZoomWhenClicked) {
 // last lane's foot, with the strip style 1 inverts under a selected object
 // along it, shows whole, from the time fields at the left to the zoom
 // buttons at the right; the section bar below the row stays free too.
+// Every pane draws its own section bar: two panes showing the same half
+// of the project show the same bar, with its marked stretch, each at its
+// own place.
+TEST_F(ProjectWindowTest, EveryPaneDrawsItsSectionBar) {
+  ProjektInfo* p = Arrangement("bars", 2, 44100, 400000);
+  p->pi_Displays = 2;
+  CVel4View* view = ShowProjectInWindow(p);
+  ASSERT_NE(view, nullptr);
+  for (int pane = 0; pane < 2; ++pane) {
+    ViewMapping* m = GetMasterMapping(p, pane);
+    ASSERT_NE(m, nullptr);
+    m->vm_First = 0;
+    m->vm_Last = 200000;
+  }
+  view->RunLayout();
+  ASSERT_EQ(view->Layout().count, 2);
+  const QImage shot = Shot(view);
+  std::vector<COLORREF> rows[2];
+  for (int pane = 0; pane < 2; ++pane) {
+    const ViewMapping& bar = p->pi_PositionSectionBars[pane];
+    ASSERT_GT(bar.vm_Width, 20);
+    ASSERT_GT(bar.vm_Height, 2);
+    const int y = bar.vm_Y0 + 1;
+    for (int x = bar.vm_X0; x < bar.vm_X0 + bar.vm_Width; ++x) rows[pane].push_back(ui::testing::PixelAt(shot, x, y));
+  }
+  // The marked half at the bar's start and the plain bar at its end, in
+  // the same share of each pane's bar.
+  const COLORREF marked = rows[0][2], plain = rows[0].back();
+  ASSERT_NE(marked, plain) << "the bar and its marked half";
+  for (const COLORREF colour : {marked, plain}) {
+    const auto upper = std::count(rows[0].begin(), rows[0].end(), colour);
+    const auto lower = std::count(rows[1].begin(), rows[1].end(), colour);
+    EXPECT_GT(upper, static_cast<long>(rows[0].size() / 4));
+    EXPECT_NEAR(static_cast<double>(lower) / static_cast<double>(rows[1].size()),
+                static_cast<double>(upper) / static_cast<double>(rows[0].size()), 0.03)
+        << "the lower pane's bar as the upper one's, in its own width";
+  }
+}
+
 TEST_F(ProjectWindowTest, TheButtonRowLeavesTheLastLanesFootAndItsSelectionStripFree) {
   struct Case {
     const char* what;

@@ -36,6 +36,7 @@
 #include "guikit/controls/shell_values.h"
 #include "shell/objecteditor/default_arrangement.h"
 #include "shell/dialogs/tutorial_material.h"
+#include "shell/tests/template_layout.h"
 #include "shell/document/popup_commands.h"
 #include "platform/ui/win/shell.h"
 #include "platform/ui/gdi/gdi.h"
@@ -1100,6 +1101,37 @@ TEST_F(StartDialogTest, ShownOnceWhileAVideoIsInstalled) {
 // Its buttons hand their command to the main window; the video buttons
 // leave the dialog open, the others close it. A recent entry that does not
 // open stays listed.
+// The start dialog holds the controls it is known by, each with its kind
+// and text, and lines them up; the buttons of the right column share it.
+TEST_F(StartDialogTest, TheTemplateHoldsTheListedControlsLinedUp) {
+  ClearTipKeys();
+  (void)WriteIniInt("Tip", "StartUp", 1);
+  EXPECT_FALSE(ShowStartDialog(nullptr));  // not wanted: the template only
+  const ui::dlg::DialogTemplate* t = ui::dlg::FindDialogTemplate(kStartDialog);
+  ASSERT_NE(t, nullptr);
+  const std::vector<template_checks::ListedControl> controls = {
+      {IDCANCEL, "push", "Close"},
+      {653, "check", "Show always on start"},
+      {4, "push", "Play video 1"},
+      {5, "push", "Play video 2"},
+      {114, "push", "Load demo project..."},
+      {4484, "static", "You are starting the program for the first time."},
+      {4485, "static", nullptr},
+      {4486, "static", nullptr},
+      {4995, "frame", nullptr},
+  };
+  const std::string faults = template_checks::TemplateFaults(*t, nullptr, 0, 0, controls);
+  EXPECT_TRUE(faults.empty()) << faults;
+  std::vector<int> column;
+  for (int id : {4, 5, 114, 655}) {
+    const ui::dlg::DialogItem* b = template_checks::TemplateControl(*t, id);
+    ASSERT_NE(b, nullptr) << id;
+    column.push_back(b->x);
+    column.push_back(b->x + b->cx);
+  }
+  for (size_t i = 2; i < column.size(); ++i) EXPECT_EQ(column[i], column[i % 2]) << "the right column's edges";
+}
+
 TEST_F(StartDialogTest, ButtonsHandTheirCommandsToTheMainWindow) {
   std::ofstream(video_) << "video";
   const std::string gone = "/tmp/rx-tipdlg-" + std::to_string(getpid()) + "-gone.wav";

@@ -100,8 +100,10 @@ class ViewTrackControlsTest : public viewtest::ViewMouseTest {
   static SampleInfo* Track(ProjektInfo* p, int i) { return GetTrackByIndex(p, i); }
   // A history one step deep, so that a case counts its own steps (the undo
   // depth would drop old ones); the count to compare with.
+  // A fresh history on a project as just saved: no change is marked.
   static int FreshHistory(ProjektInfo* vip) {
     DeleteAllUndoSnapshots(vip);
+    vip->pi_Modified = 0;
     (void)CreateUndoProjekt(vip, 503, 0, 0, 0);
     return vip->pi_UndoCount;
   }
@@ -176,6 +178,8 @@ void ExpectOneUndoStep(ProjektInfo* vip, const int32_t& value, int32_t before, i
   EXPECT_EQ(value, want);
   EXPECT_EQ(vip->pi_UndoCount, undo + (want != before ? 1 : 0));
   if (want == before) return;
+  // Unmarked, the change would be lost without the question at close.
+  EXPECT_NE(vip->pi_Modified, 0) << "the change marks the project modified";
   // A double click took its first press's step too.
   const int steps = vip->pi_UndoCount - undo;
   for (int n = steps; n > 0; --n) ASSERT_GE(UndoProjektStep(vip, 0), 0);
@@ -1305,6 +1309,7 @@ TEST_F(ViewTrackControlsTest, TheHeaderSlidersStepDragAndResetWithOneUndoStepEac
     int32_t& value = c.pan ? t->si_MixSettings.pan : t->si_MixSettings.volume;
     value = c.before;
     (void)CreateUndoProjekt(vip, 503, 0, 0, 0);
+    vip->pi_Modified = 0;
     const int undo = vip->pi_UndoCount;
     view->RunLayout();
     const ViewButton& s = b[c.pan ? kHbPanSlider : kHbVolumeSlider];
@@ -1420,6 +1425,7 @@ TEST_F(ViewTrackControlsTest, TheValueFieldsChangeTheirDbByTheDragDistance) {
     int32_t& value = c.pan ? t->si_MixSettings.pan : t->si_MixSettings.volume;
     value = c.before;
     (void)CreateUndoProjekt(vip, 503, 0, 0, 0);
+    vip->pi_Modified = 0;
     const int undo = vip->pi_UndoCount;
     view->RunLayout();
     const ViewButton& f = b[c.pan ? kHbPanField : kHbVolumeField];
@@ -1687,6 +1693,7 @@ TEST_F(ViewTrackControlsTest, TheValueEditorTakesTypedDbAndNamesAndEscapeKeepsTh
     t->si_MixSettings.pan = 0;
     std::snprintf(t->si_TrackName, sizeof t->si_TrackName, "%s", "Igitt:  2");
     (void)CreateUndoProjekt(vip, 503, 0, 0, 0);
+    vip->pi_Modified = 0;
     const int undo = vip->pi_UndoCount;
     view->RunLayout();
     const ViewButton& f = b[c.button];
@@ -1717,6 +1724,7 @@ TEST_F(ViewTrackControlsTest, TheValueEditorTakesTypedDbAndNamesAndEscapeKeepsTh
     }
     const bool changed = name || c.after != (c.button == kHbPanField ? 0 : 16384);
     EXPECT_EQ(vip->pi_UndoCount, undo + (changed ? 1 : 0));
+    EXPECT_EQ(vip->pi_Modified != 0, changed) << "a change, and only a change, marks the project modified";
     if (changed) {
       ASSERT_GE(UndoProjektStep(vip, 0), 0);
       EXPECT_EQ(t->si_MixSettings.volume, 16384);
@@ -2271,6 +2279,7 @@ TEST_F(ViewTrackControlsTest, ATypedNameIsKeptWholeOrCutBetweenCharacters) {
     ut::Pump();
     EXPECT_EQ(std::string(t->si_TrackName), c.want);
     EXPECT_EQ(vip->pi_UndoCount, undo + 1);
+    EXPECT_NE(vip->pi_Modified, 0) << "a new name marks the project modified";
     ASSERT_GE(UndoProjektStep(vip, 0), 0);
     EXPECT_STREQ(t->si_TrackName, "Before");
     ASSERT_GE(RedoProjektStep(vip), 0);
@@ -2374,6 +2383,12 @@ TEST_F(ViewTrackControlsTest, SnapshotButtonsStoreAndRestoreTheViewAndTheTrackSt
   click(5);
   EXPECT_TRUE(HasViewSnapshot(vip, 1)) << "an empty button stores";
   EXPECT_EQ(g->window[4].flags & kViewButtonChecked, 0) << "the mark moves to the last used button";
+  // From either end of the row and back: the used button alone is marked.
+  for (const int slot : {3, 2, 0, 1, 3}) {
+    click(4 + slot);
+    for (int j = 0; j < 4; ++j)
+      EXPECT_EQ((g->window[4 + j].flags & kViewButtonChecked) != 0, j == slot) << "button " << j << " after " << slot;
+  }
 
   // Track states: mute, solo and lock come back; Shift stores anew.
   Settings().StatusStoreFlags = 0x3041;

@@ -329,12 +329,15 @@ void MoveSectionRight(ProjektInfo* project, ViewMapping* m, int64_t step) {
     SetSection(m, m->vm_First + step, m->vm_Last + step);
     return;
   }
-  if (!IsWaveLike(project) && !IsProjektLengthFixed(project)) {
+  const bool grows = !IsWaveLike(project) && !IsProjektLengthFixed(project);
+  if (grows) {
     const int64_t end = std::min(m->vm_Last + step, kMaxSectionEnd);
     SetSection(m, end - w, end);
     ExtendProjektLength(project, end);
   }
-  if (m->vm_Last > Length(project)) SetSection(m, std::max<int64_t>(Length(project) - w, 0), Length(project));
+  // A project that cannot grow shows its last width: a step that would
+  // pass the end goes as far as the end, not nowhere.
+  if (!grows || m->vm_Last > Length(project)) SetSection(m, std::max<int64_t>(Length(project) - w, 0), Length(project));
 }
 
 }  // namespace
