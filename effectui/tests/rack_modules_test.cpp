@@ -234,6 +234,34 @@ TEST_F(RackModulesTest, AdvancedLevelMetersStretchTheMiddleTwentyDecibels) {
   EXPECT_EQ(c->Meter(2).Bar(), c->Meter(2).PixelsOf(120));
 }
 
+// The simple compressor's four meters run linearly over their parameters'
+// ranges (the effect's own meters, fed by its processing): the minimum at
+// 0, the middle at 120, the maximum at 240; power off puts all four at 0.
+TEST_F(RackModulesTest, SimpleCompressorMetersRunLinearlyOverTheirRanges) {
+  MakeChain({81});
+  auto* c = Open<CCompressorModule>(kCompressorModule);
+  ASSERT_NE(c, nullptr);
+  CAudioEffect* effect = Effect(81);
+  ASSERT_EQ(c->GetEffect(), effect);
+  ASSERT_EQ(c->Power().GetCheck(), 1);
+  const int32_t parameters[4] = {6, 7, 8, 9};  // left, right level; left, right reduction
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(::testing::Message() << "meter " << i);
+    float lo = 0, hi = 0, def = 0;
+    ASSERT_TRUE(effect->GetParameterRangeById(parameters[i], &lo, &hi, &def));
+    ASSERT_GT(hi, lo);
+    const struct {
+      float value;
+      int position;
+    } steps[] = {{lo, 0}, {lo + (hi - lo) / 2, 120}, {hi, 240}};
+    for (const auto& st : steps) EXPECT_EQ(c->MeterPosition(i, st.value), st.position) << st.value;
+  }
+  for (int i : {-1, 4}) EXPECT_EQ(c->MeterPosition(i, 0.0f), -1) << i;
+  ClickControl(&c->Power());
+  ui::testing::Advance(3000);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(c->Meter(i).Bar(), 0) << i;
+}
+
 TEST_F(RackModulesTest, TheCompressorsResetButtonsAndTheRacksResetApplyTheirPresets) {
   struct Case {
     AudioEffectId effect;
