@@ -658,6 +658,10 @@ TEST_F(FftProcessorDialog, EveryPenGivesItsButtonItsToolModeAndReadoutAndMarksIt
       }
     };
     expectMarks(0, 4);
+    // The pens, the tools, Reset, the scaling options and the separators
+    // at their ids.
+    for (int id : {4926, 4928, 4930, 4932, 4934, 4916, 4918, 4920, 4922, 4924, 352, 380, 4873, 4874})
+      EXPECT_NE(GetDlgItem(dlg, id), nullptr) << id;
     for (int p = 0; p < CDSP9::kPens; ++p) {
       SCOPED_TRACE(::testing::Message() << "pen " << p + 1);
       // A right click: the right button's mode, the read-out left as the
