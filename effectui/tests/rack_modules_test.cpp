@@ -144,6 +144,24 @@ TEST_F(RackModulesTest, ALinkedEqualiserDragPullsTheNeighboursByHalfAndGivesThem
   EXPECT_EQ(eq->Curve().GetValue(2), 30);
 }
 
+// Every preset the equaliser applies shows its name ("User" for one
+// without), after a drag had made the setting the user's own.
+TEST_F(RackModulesTest, EveryEqualiserPresetShowsItsName) {
+  MakeChain({101});
+  CEQModule* eq = Open<CEQModule>(kEQModule);
+  ASSERT_NE(eq, nullptr);
+  CAudioEffect* effect = Effect(101);
+  ASSERT_GT(effect->GetPresetCount(), 1);
+  for (int i = 0; i < effect->GetPresetCount(); ++i) {
+    SCOPED_TRACE(i);
+    MoveFader(eq->Band(2), i % 2 == 0 ? 30 : 200);
+    ASSERT_EQ(eq->PresetName().Text(), "User");
+    eq->ApplyPreset(i);
+    const char* name = effect->GetPresetDisplayNameAt(i);
+    EXPECT_EQ(eq->PresetName().Text(), name != nullptr && *name ? std::string(name) : std::string("User"));
+  }
+}
+
 TEST_F(RackModulesTest, TheEqualiserSwitchesOnForAChangeAndKeepsItsSwitchesOverPowerOff) {
   MakeChain({101});
   CEQModule* eq = Open<CEQModule>(kEQModule);
