@@ -117,6 +117,19 @@ TEST_F(GraphMappingTest, LevelsAndGainsMapIntoThePlot) {
     EXPECT_LE(std::fabs(g.mapping.zeroGainY - computed), 3.0f);
     EXPECT_NEAR(g.GainToY(0.0f), g.mapping.zeroGainY, 1e-4f);
   }
+  // Where a grid row (every 80 px here) lies within 3 px of the top edge,
+  // the 0 dB line moves by that much; else it stays where the range puts it.
+  const struct {
+    int16_t top, bottom;
+    float zero;
+  } snaps[] = {{28, -18, 260.0f}, {35, -24, 260.0f}, {37, -24, 260.0f}, {12, -18, 180.0f}, {18, -18, 220.0f}};
+  for (const auto& c : snaps) {
+    SCOPED_TRACE(::testing::Message() << c.top << " .. " << c.bottom << " dB");
+    g.filterView.Max_Range = c.top;
+    g.filterView.Min_Range = c.bottom;
+    g.ComputeGainAxis(nullptr);
+    EXPECT_FLOAT_EQ(g.mapping.zeroGainY, c.zero);
+  }
   // An empty gain range is no axis.
   g.filterView.Max_Range = g.filterView.Min_Range = 0;
   g.ComputeGainAxis(nullptr);

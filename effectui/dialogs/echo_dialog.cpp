@@ -177,7 +177,6 @@ BOOL CEcho::OnInitDialog() {
     EndDialog(IDCANCEL);
     return FALSE;
   }
-  SetWindowText(kCaption);
   // The caption names where the echo works: the range, or the mixer track.
   rx::SetEffectDialogCaption(d, offline_ ? 1 : 3, trackNumber_, nullptr);
   rx::ProcessRunFlag.store(1);

@@ -96,8 +96,9 @@ rx::ui::dlg::DialogTemplate FftProcessorTemplate() {
   // Pens, then the hidden tool row between its separators.
   for (int p = 0; p < I::kPens; ++p) {
     const std::string text = "Pen " + std::to_string(p + 1);
+    // Three states: the left button's pen checked, the right one's half.
     t.items.push_back(Item("Button", I::kPen1 + 2 * p, "", static_cast<short>(10 + 30 * p), 35, 28, 16,
-                           BS_CHECKBOX | BS_PUSHLIKE | WS_TABSTOP));
+                           BS_3STATE | BS_PUSHLIKE | WS_TABSTOP));
     t.items.back().text = text;
   }
   t.items.push_back(hidden(Item("Static", I::kSeparator1, "", 162, 39, 2, 12, 0), true));

@@ -28,7 +28,7 @@ int ActiveRate() {
 
 // The group's slots through the slot access, reopened by the group.
 int OpenGroup(VisuWindowList& group, CWnd* parent, const void* owner) {
-  VisuWindow::InstallFactory(parent);
+  VisuWindow::InstallFactory(group, parent);
   const int count = SlotCount(group);
   std::vector<VisuSettings> slots(static_cast<size_t>(count));
   for (int n = 1; n <= count; ++n)

@@ -273,6 +273,42 @@ TEST_F(AudioFXPageTest, StripsSwitchTheirEffectsAndBypassAllKeepsTheMixerWrapper
 // equaliser with the graphic one beside it.
 int g_openedFamily = -1;
 std::vector<int> g_openedModules;
+// The equaliser's and the multiband's on/off buttons also stand for their
+// partner effect (the brilliance enhancer 102, the band splitter 400): a
+// button is off only while its own effect and the partner are both out.
+TEST_F(AudioFXPageTest, TheEqualiserAndMultibandButtonsShowOnWhileTheirPartnerIsActive) {
+  ProjektInfo* p = Project();
+  CAudioFXPage* page = ProjectPage(p);
+  ASSERT_NE(page, nullptr);
+  CAudioEffect* chain = Master(p);
+  const struct {
+    AudioEffectId own, partner;
+    UINT button;
+    uint32_t outBits;  // the switch bits that take the own effect out
+  } strips[] = {{101, 102, 40740, 0x3u}, {238, 400, 40667, 0x2u}};
+  for (const auto& st : strips) {
+    CAudioEffect* own = chain->FindEffect(st.own, 8);
+    CAudioEffect* partner = chain->FindEffect(st.partner, 8);
+    ASSERT_NE(own, nullptr) << st.own;
+    ASSERT_NE(page->Button(st.button), nullptr) << st.button;
+    const uint32_t ownBefore = own->GetSwitchFlags();
+    const uint32_t partnerBefore = partner != nullptr ? partner->GetSwitchFlags() : 0;
+    for (uint32_t ownSwitch : {0u, 0x1u, 0x2u}) {
+      for (uint32_t partnerSwitch : {0u, 0x1u, 0x2u}) {
+        SCOPED_TRACE(::testing::Message() << "effect " << st.own << " switch " << ownSwitch << ", partner switch "
+                                          << partnerSwitch);
+        (void)own->SetSwitchFlags((ownBefore & ~0x3u) | ownSwitch, true);
+        if (partner != nullptr) (void)partner->SetSwitchFlags((partnerBefore & ~0x3u) | partnerSwitch, true);
+        page->UpdateFromChain();
+        const bool partnerActive = partner != nullptr && partnerSwitch == 0;
+        EXPECT_EQ(page->Button(st.button)->GetCheck(), (ownSwitch & st.outBits) == 0 || partnerActive ? 1 : 0);
+      }
+    }
+    (void)own->SetSwitchFlags(ownBefore, true);
+    if (partner != nullptr) (void)partner->SetSwitchFlags(partnerBefore, true);
+  }
+}
+
 TEST_F(AudioFXPageTest, EachStripsEditButtonOpensItsOwnEffectInTheRack) {
   ProjektInfo* p = Project();
   CAudioFXPage* page = ProjectPage(p);

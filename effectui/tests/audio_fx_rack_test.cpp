@@ -186,6 +186,37 @@ TEST_F(AudioFXRackTest, ModulesStackTheirStripsAndNeverShareAControlId) {
   EXPECT_EQ(second->resets, std::vector<int>{1});
 }
 
+// A module owns the ids of each kind from its first to its last and no
+// other; one never built owns none, not even id 0 or 1.
+TEST_F(AudioFXRackTest, AModuleOwnsExactlyTheIdsOfItsRanges) {
+  ProbeModule unbuilt(nullptr, nullptr, nullptr, nullptr);
+  for (int kind = 0; kind < ControlIdCounters::kKinds; ++kind)
+    for (UINT id : {0u, 1u, 2u, static_cast<UINT>(ControlIdCounters::kFirst[kind])})
+      EXPECT_FALSE(unbuilt.OwnsId(static_cast<ControlIdCounters::Kind>(kind), id)) << kind << " " << id;
+
+  UseSkin(kSkin);
+  CAudioEffect* chain = chain_;
+  ASSERT_TRUE(ShowAudioFXRack({kBrillianceEnhancerModule, kUnbuiltModule6, kBrillianceEnhancerModule}, &chain));
+  ASSERT_EQ(GetAudioFXRack()->ModuleCount(), 2);
+  // The probe takes three buttons, a fader and a knob.
+  const struct {
+    ControlIdCounters::Kind kind;
+    int count;
+  } kinds[] = {{ControlIdCounters::kButtons, 3}, {ControlIdCounters::kFaders, 1}, {ControlIdCounters::kKnobs, 1}};
+  for (int m = 0; m < 2; ++m) {
+    ProbeModule* module = Probe(m);
+    for (const auto& k : kinds) {
+      SCOPED_TRACE(::testing::Message() << "module " << m << ", kind " << k.kind);
+      const int first = ControlIdCounters::kFirst[k.kind] + m * k.count;
+      const int last = first + k.count - 1;
+      EXPECT_EQ(module->FirstIds().ids[k.kind], first);
+      EXPECT_EQ(module->LastIds().ids[k.kind], last);
+      for (int id = first - 1; id <= last + 1; ++id)
+        EXPECT_EQ(module->OwnsId(k.kind, static_cast<UINT>(id)), id >= first && id <= last) << id;
+    }
+  }
+}
+
 TEST_F(AudioFXRackTest, TheOnStateCacheAndSwitchesFollowTheEffect) {
   UseSkin(kSkin);
   CAudioEffect* chain = chain_;

@@ -144,6 +144,24 @@ TEST_F(RackModulesTest, ALinkedEqualiserDragPullsTheNeighboursByHalfAndGivesThem
   EXPECT_EQ(eq->Curve().GetValue(2), 30);
 }
 
+// Every preset the equaliser applies shows its name ("User" for one
+// without), after a drag had made the setting the user's own.
+TEST_F(RackModulesTest, EveryEqualiserPresetShowsItsName) {
+  MakeChain({101});
+  CEQModule* eq = Open<CEQModule>(kEQModule);
+  ASSERT_NE(eq, nullptr);
+  CAudioEffect* effect = Effect(101);
+  ASSERT_GT(effect->GetPresetCount(), 1);
+  for (int i = 0; i < effect->GetPresetCount(); ++i) {
+    SCOPED_TRACE(i);
+    MoveFader(eq->Band(2), i % 2 == 0 ? 30 : 200);
+    ASSERT_EQ(eq->PresetName().Text(), "User");
+    eq->ApplyPreset(i);
+    const char* name = effect->GetPresetDisplayNameAt(i);
+    EXPECT_EQ(eq->PresetName().Text(), name != nullptr && *name ? std::string(name) : std::string("User"));
+  }
+}
+
 TEST_F(RackModulesTest, TheEqualiserSwitchesOnForAChangeAndKeepsItsSwitchesOverPowerOff) {
   MakeChain({101});
   CEQModule* eq = Open<CEQModule>(kEQModule);
@@ -232,6 +250,34 @@ TEST_F(RackModulesTest, AdvancedLevelMetersStretchTheMiddleTwentyDecibels) {
   ui::testing::Advance(3000);
   EXPECT_EQ(c->Meter(0).Bar(), 0);
   EXPECT_EQ(c->Meter(2).Bar(), c->Meter(2).PixelsOf(120));
+}
+
+// The simple compressor's four meters run linearly over their parameters'
+// ranges (the effect's own meters, fed by its processing): the minimum at
+// 0, the middle at 120, the maximum at 240; power off puts all four at 0.
+TEST_F(RackModulesTest, SimpleCompressorMetersRunLinearlyOverTheirRanges) {
+  MakeChain({81});
+  auto* c = Open<CCompressorModule>(kCompressorModule);
+  ASSERT_NE(c, nullptr);
+  CAudioEffect* effect = Effect(81);
+  ASSERT_EQ(c->GetEffect(), effect);
+  ASSERT_EQ(c->Power().GetCheck(), 1);
+  const int32_t parameters[4] = {6, 7, 8, 9};  // left, right level; left, right reduction
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(::testing::Message() << "meter " << i);
+    float lo = 0, hi = 0, def = 0;
+    ASSERT_TRUE(effect->GetParameterRangeById(parameters[i], &lo, &hi, &def));
+    ASSERT_GT(hi, lo);
+    const struct {
+      float value;
+      int position;
+    } steps[] = {{lo, 0}, {lo + (hi - lo) / 2, 120}, {hi, 240}};
+    for (const auto& st : steps) EXPECT_EQ(c->MeterPosition(i, st.value), st.position) << st.value;
+  }
+  for (int i : {-1, 4}) EXPECT_EQ(c->MeterPosition(i, 0.0f), -1) << i;
+  ClickControl(&c->Power());
+  ui::testing::Advance(3000);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(c->Meter(i).Bar(), 0) << i;
 }
 
 TEST_F(RackModulesTest, TheCompressorsResetButtonsAndTheRacksResetApplyTheirPresets) {

@@ -639,6 +639,50 @@ TEST_F(FftProcessorDialog, TheCurveTravelsAsTextAndIsDrawnWithTheMouse) {
   });
 }
 
+// Every pen on either mouse button: the graph's tool mode of that button,
+// the in-graph value read-out that only the left button's pen sets, and
+// the marks (left 1, checked; right 2, half checked; the left mark wins).
+TEST_F(FftProcessorDialog, EveryPenGivesItsButtonItsToolModeAndReadoutAndMarksIt) {
+  Edit([&](HWND dlg, CDSP9& d) {
+    const struct {
+      int mode;
+      bool readout;
+    } pens[CDSP9::kPens] = {{0, true}, {1, true}, {7, true}, {6, false}, {5, false}};
+    auto expectMarks = [&](int left, int right) {
+      for (int p = 0; p < CDSP9::kPens; ++p) {
+        SCOPED_TRACE(::testing::Message() << "pen " << p + 1);
+        const int state = p == left ? 1 : p == right ? 2 : 0;
+        EXPECT_EQ(d.penState(p), state);
+        EXPECT_EQ(IsDlgButtonChecked(dlg, D::kPen1 + 2 * p),
+                  static_cast<UINT>(state == 1 ? BST_CHECKED : state == 2 ? BST_INDETERMINATE : BST_UNCHECKED));
+      }
+    };
+    expectMarks(0, 4);
+    // The pens, the tools, Reset, the scaling options and the separators
+    // at their ids.
+    for (int id : {4926, 4928, 4930, 4932, 4934, 4916, 4918, 4920, 4922, 4924, 352, 380, 4873, 4874})
+      EXPECT_NE(GetDlgItem(dlg, id), nullptr) << id;
+    for (int p = 0; p < CDSP9::kPens; ++p) {
+      SCOPED_TRACE(::testing::Message() << "pen " << p + 1);
+      // A right click: the right button's mode, the read-out left as the
+      // left pen made it.
+      Click(dlg, D::kPen1);
+      SendMessage(dlg, WM_COMMAND, MAKEWPARAM(D::kPen1 + 2 * p, 2), 0);
+      EXPECT_EQ(d.graph().RightToolMode(), pens[p].mode);
+      EXPECT_EQ(d.graph().LeftToolMode(), 0);
+      EXPECT_TRUE(d.graph().ValueReadout());
+      expectMarks(0, p);
+      // A left click: the left button's mode and read-out; pen 5 takes the
+      // right button too.
+      Click(dlg, D::kPen1 + 2 * p);
+      EXPECT_EQ(d.graph().LeftToolMode(), pens[p].mode);
+      EXPECT_EQ(d.graph().ValueReadout(), pens[p].readout);
+      EXPECT_EQ(d.graph().RightToolMode(), p == 4 ? 5 : pens[p].mode);
+      expectMarks(p, p);
+    }
+  });
+}
+
 // While the pen draws, the tip beside it tells the frequency and the level
 // in their units (the note and its cents on a note axis), not the bare row
 // value of the plot; on the linear axis the gain is told in dB too.

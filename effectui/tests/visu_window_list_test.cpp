@@ -192,6 +192,18 @@ TEST(VisuWindowList, TheRecordGroupIsStoredWhenItClosesWhateverOwnsIt) {
     EXPECT_EQ(g_rec[0].flags & 1, 1) << "stored as open";
     EXPECT_EQ(g_rec[0].type, kVisuPeak);
   }
+  {
+    // The record window parents the record group's dialogs alone: the
+    // playback group's, which outlive it, never take it.
+    Slots slots;
+    ASSERT_EQ(OpenVisualisationWindows(nullptr, 1, 1, 2), 1);
+    ASSERT_EQ(PlaybackVisuGroup().WindowCount(), 1);
+    auto* window = dynamic_cast<VisuWindow*>(PlaybackVisuGroup().WindowByNumber(1));
+    ASSERT_NE(window, nullptr);
+    HWND dialog = window->GetSafeHwnd();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_NE(::GetParent(dialog), owner.GetSafeHwnd());
+  }
   owner.DestroyWindow();
 }
 

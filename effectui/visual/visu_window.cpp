@@ -142,17 +142,20 @@ char VisuWindow::GroupLetter() const { return Group().GroupLetter(); }
 HWND VisuWindow::GetSafeHwnd() const { return dialog_ != nullptr ? dialog_->GetSafeHwnd() : nullptr; }
 
 namespace {
-CWnd*& DialogParent() {
-  static CWnd* parent = nullptr;
-  return parent;
+// The parent of each group's dialogs, as the group's last opening gave it:
+// the record window, which parents the record group's dialogs, is never
+// handed on to the playback group's, which outlive it.
+CWnd*& DialogParent(const VisuWindowList& group) {
+  static CWnd* parents[2] = {nullptr, nullptr};
+  return parents[&group == &RecordVisuGroup() ? 1 : 0];
 }
 }  // namespace
 
-void VisuWindow::InstallFactory(CWnd* parent) {
-  if (parent != nullptr) DialogParent() = parent;
-  auto make = [](VisuWindowList& group, const VisuSettings& settings) -> std::unique_ptr<VisuGroupWindow> {
-    std::unique_ptr<VisuWindow> w(new VisuWindow(settings, group));
-    w->parent_ = DialogParent();
+void VisuWindow::InstallFactory(VisuWindowList& group, CWnd* parent) {
+  DialogParent(group) = parent;
+  auto make = [](VisuWindowList& g, const VisuSettings& settings) -> std::unique_ptr<VisuGroupWindow> {
+    std::unique_ptr<VisuWindow> w(new VisuWindow(settings, g));
+    w->parent_ = DialogParent(g);
     return w;
   };
   PlaybackVisuGroup().SetWindowFactory(make);

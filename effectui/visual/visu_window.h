@@ -46,9 +46,9 @@ class VisuWindow : public VisuGroupWindow {
   static VisuWindow* Open(CWnd* parent, const VisuSettings& settings, VisuWindowList& group,
                           CWnd* owner = nullptr);
   // Lets both groups make their windows (CreateWindow, OpenWindows) as
-  // VisuWindows whose dialogs have `parent` (the main window; null keeps
-  // the parent installed before).
-  static void InstallFactory(CWnd* parent);
+  // VisuWindows; the dialogs of `group` have `parent` from now on (the
+  // main window, the record window for the record group, null none).
+  static void InstallFactory(VisuWindowList& group, CWnd* parent);
   ~VisuWindow() override;
 
   [[nodiscard]] VisuSettings* MutableSettings() { return &Settings(); }

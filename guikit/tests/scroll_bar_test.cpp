@@ -446,6 +446,34 @@ TEST_F(ScrollBarTest, DraggingTheThumbReportsThePositionOnEveryMove) {
   }
 }
 
+// Destroying one kind of sub-control takes that one alone, each in turn;
+// "all" takes what is left.
+TEST_F(ScrollBarTest, EachKindOfSubControlIsDestroyedAloneAndAllTakesTheRest) {
+  Make(QVSB_FLAG_USEQVCONTROLS | QVSB_FLAG_VERTICAL,
+       QVSB_OPT_BUTTONLESS | QVSB_OPT_BUTTONMORE | QVSB_OPT_FADERSCROLL | QVSB_OPT_STATICLESS | QVSB_OPT_STATICMORE);
+  // The bar's sub-controls by kind, 1 to 5.
+  auto sub = [this](int kind) -> CWnd* {
+    switch (kind) {
+      case QVSB_SUB_BUTTONLESS: return bar_.LessButton();
+      case QVSB_SUB_BUTTONMORE: return bar_.MoreButton();
+      case QVSB_SUB_FADER: return bar_.Fader();
+      case QVSB_SUB_STATICLESS: return bar_.LessLabel();
+      default: return bar_.MoreLabel();
+    }
+  };
+  for (int k = QVSB_SUB_BUTTONLESS; k <= QVSB_SUB_STATICMORE; ++k) ASSERT_NE(sub(k), nullptr) << k;
+  for (int gone = QVSB_SUB_BUTTONLESS; gone < QVSB_SUB_STATICMORE; ++gone) {
+    SCOPED_TRACE(gone);
+    const HWND window = sub(gone)->GetSafeHwnd();
+    bar_.DestroySubControls(gone);
+    EXPECT_FALSE(::IsWindow(window));
+    for (int k = QVSB_SUB_BUTTONLESS; k <= QVSB_SUB_STATICMORE; ++k)
+      EXPECT_EQ(sub(k) == nullptr, k <= gone) << k;
+  }
+  bar_.DestroySubControls(QVSB_SUB_ALL);
+  for (int k = QVSB_SUB_BUTTONLESS; k <= QVSB_SUB_STATICMORE; ++k) EXPECT_EQ(sub(k), nullptr) << k;
+}
+
 TEST_F(ScrollBarTest, SubControlsNeedTheSkinAParentAndRoom) {
   // Without the skin flag nothing is made, and the platform bar shows.
   Make(QVSB_FLAG_VERTICAL);

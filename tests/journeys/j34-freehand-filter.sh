@@ -4,7 +4,8 @@
 # effects rack... shows the rack, EDIT of its sound-clone module opens "FFT
 # Filter Realtime", and pen 1 draws the filter curve with the mouse from
 # 0 dB above about 600 Hz down to the graph's floor and along it to the
-# right. The curve shows where it was drawn, Ctrl+wheel zooms it with the
+# right (pen 5, the right button's, shows its own mark until a left click
+# gives it both buttons). The curve shows where it was drawn, Ctrl+wheel zooms it with the
 # slider following; OK, the rack's X and Process >
 # Effects > Apply all real-time effects write the filter into the file:
 # the 9 kHz tone falls by at least 40 dB while the 300 Hz tone keeps its
@@ -34,6 +35,14 @@ j_wait_window '^FFT Filter Realtime' || j_fail "EDIT opened no FFT filter (windo
 sleep 1
 read -r fx fy _ _ <<<"$(j_window_rect '^FFT Filter Realtime')"
 j_grab dialog
+# Pen 1 draws with the left button, pen 5 with the right one: pen 5 shows
+# the right button's mark, down on a light face, and no other pen does.
+pen5="$((fx + 192)) $((fy + 85)) 30 14"
+[ "$(j_count dialog $pen5 255,255,255)" -gt 250 ] || j_fail "pen 5 does not show the right button's mark"
+for x in 24 66 108 150; do
+  [ "$(j_count dialog $((fx + x)) $((fy + 85)) 30 14 255,255,255)" -lt 20 ] ||
+    j_fail "the pen at $x shows the right button's mark"
+done
 # The plot of the curve window in the dialog (its zoom sliders lie right of
 # and below it): 0 dB lies 41 rows below its top, the frequencies run
 # logarithmically from left to right.
@@ -67,6 +76,11 @@ sleep 0.8
 j_grab zoomed
 [ "$(j_differs drawn "$gx" "$gy" "$gw" "$gh" zoomed)" -gt 300 ] || j_fail "Ctrl+wheel did not zoom the graph"
 [ "$(j_differs drawn "$gx" $((gy + gh + 1)) "$gw" 14 zoomed)" -gt 20 ] || j_fail "the frequency slider did not follow the zoom"
+# A left click on pen 5 gives it both buttons: its mark is the left one's.
+j_click $((fx + 207)) $((fy + 91))
+sleep 0.5
+j_grab pen5
+[ "$(j_count pen5 $pen5 255,255,255)" -lt 20 ] || j_fail "pen 5 on both buttons still shows the right button's mark"
 j_click $((fx + 604)) $((fy + 462))  # OK
 j_wait_no_window '^FFT Filter' || j_fail "OK did not close the FFT filter"
 sleep 0.5

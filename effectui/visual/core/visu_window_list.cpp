@@ -116,7 +116,10 @@ int32_t VisuWindowList::Write(bool restart, bool silence, const void* samples, i
     dropped_.fetch_add(1, std::memory_order_relaxed);
     return 0;
   }
-  if (wanted <= INT32_MAX && channels > 0 && (wanted != capacity_ || channels != channels_)) {
+  // A block without channels, or one longer than any ring, has nothing the
+  // ring can take.
+  if (channels <= 0 || wanted > INT32_MAX) return 0;
+  if (wanted != capacity_ || channels != channels_) {
     // Sizing allocates: the user-interface thread does it at its next tick.
     wantedFormat_.store(PackFormat(static_cast<int32_t>(wanted), channels), std::memory_order_release);
     dropped_.fetch_add(1, std::memory_order_relaxed);
@@ -140,7 +143,6 @@ int32_t VisuWindowList::Write(bool restart, bool silence, const void* samples, i
   if (groupId_ == kVisuGroupPlayback && start_ == -1) start_ = position < 0 ? -2 : position + clockOffset;
 
   const int32_t ringChannels = channels_;
-  const int32_t taken = std::min(channels, ringChannels);
   const int64_t ringSamples = static_cast<int64_t>(ring_.size());
   float* ring = ring_.data();
   int64_t w = writeSample_;
@@ -155,9 +157,11 @@ int32_t VisuWindowList::Write(bool restart, bool silence, const void* samples, i
   if (silence) {
     for (int64_t i = 0; i < static_cast<int64_t>(frames) * ringChannels; ++i) store(0.0f);
     result = frames * ringChannels;
-  } else if (channels == ringChannels && (format == kVisuFormatInt16 || format == kVisuFormatInt24 ||
-                                           format == kVisuFormatInt32 || format == kVisuFormatFloat)) {
-    // The block's frames are the ring's: converted in runs up to the wrap.
+  } else if (format == kVisuFormatInt16 || format == kVisuFormatInt24 || format == kVisuFormatInt32 ||
+             format == kVisuFormatFloat) {
+    // The block's frames are the ring's (a block of another channel count
+    // was dropped above until the ring follows it): converted in runs up to
+    // the wrap.
     const auto* bytes = static_cast<const uint8_t*>(samples);
     const int64_t total = static_cast<int64_t>(frames) * ringChannels;
     for (int64_t done = 0; done < total;) {
@@ -177,58 +181,7 @@ int32_t VisuWindowList::Write(bool restart, bool silence, const void* samples, i
       }
     }
   } else {
-    const auto* bytes = static_cast<const uint8_t*>(samples);
-    switch (format) {
-      case kVisuFormatInt16: {
-        for (int32_t f = 0; f < frames; ++f) {
-          for (int32_t c = 0; c < taken; ++c) {
-            int16_t v;
-            std::memcpy(&v, bytes + (static_cast<int64_t>(f) * channels + c) * 2, 2);
-            store(static_cast<float>(v) * kScale15);
-          }
-          for (int32_t c = taken; c < ringChannels; ++c) store(0.0f);
-        }
-        break;
-      }
-      case kVisuFormatInt24: {
-        for (int32_t f = 0; f < frames; ++f) {
-          for (int32_t c = 0; c < taken; ++c) {
-            const uint8_t* p = bytes + (static_cast<int64_t>(f) * channels + c) * 3;
-            // The three bytes are the upper 24 bits of a signed word.
-            const uint32_t word = static_cast<uint32_t>(p[0]) << 8 | static_cast<uint32_t>(p[1]) << 16 |
-                                  static_cast<uint32_t>(p[2]) << 24;
-            store(static_cast<float>(static_cast<int32_t>(word) * kScale31));
-          }
-          for (int32_t c = taken; c < ringChannels; ++c) store(0.0f);
-        }
-        break;
-      }
-      case kVisuFormatInt32: {
-        for (int32_t f = 0; f < frames; ++f) {
-          for (int32_t c = 0; c < taken; ++c) {
-            int32_t v;
-            std::memcpy(&v, bytes + (static_cast<int64_t>(f) * channels + c) * 4, 4);
-            store(static_cast<float>(v * kScale31));
-          }
-          for (int32_t c = taken; c < ringChannels; ++c) store(0.0f);
-        }
-        break;
-      }
-      case kVisuFormatFloat: {
-        for (int32_t f = 0; f < frames; ++f) {
-          for (int32_t c = 0; c < taken; ++c) {
-            float v;
-            std::memcpy(&v, bytes + (static_cast<int64_t>(f) * channels + c) * 4, 4);
-            store(v);
-          }
-          for (int32_t c = taken; c < ringChannels; ++c) store(0.0f);
-        }
-        break;
-      }
-      default:
-        result = 0;  // a format the ring does not know: nothing stored
-        break;
-    }
+    result = 0;  // a format the ring does not know: nothing stored
   }
   writeSample_ = w;
   ++feedCount_;

@@ -221,9 +221,12 @@ void PaintButton(HWND hwnd, HDC dc) {
       DrawText(dc, text.c_str(), -1, &t, DT_LEFT | DT_SINGLELINE);
     }
   } else if (IsPush(type) || (style & BS_PUSHLIKE)) {
-    FillRect(dc, &rc, br ? br : GetSysColorBrush(COLOR_BTNFACE));
+    // A half-checked push-like button is down on a light face, so that it
+    // reads apart from both the checked and the unchecked one.
+    const bool half = s->check == BST_INDETERMINATE && !s->pushed;
+    FillRect(dc, &rc, half ? GetSysColorBrush(COLOR_3DHILIGHT) : br ? br : GetSysColorBrush(COLOR_BTNFACE));
     RECT edge = rc;
-    const bool down = s->pushed || s->check == BST_CHECKED;
+    const bool down = s->pushed || s->check == BST_CHECKED || half;
     if (type == BS_DEFPUSHBUTTON) {
       FrameRect(dc, &edge, GetSysColorBrush(COLOR_WINDOWFRAME));
       edge.left += 1;

@@ -115,6 +115,53 @@ TEST(VisuRing, PackedTwentyFourBitBlocksOfAnyLengthConvertEachSampleExactly) {
   }
 }
 
+// A block of another channel count is dropped until the user interface
+// sizes the ring for it; then each of its frames is kept, every channel
+// exactly, in every format. A block without channels is refused.
+TEST(VisuRing, AChannelChangeResizesTheRingAndTheNextBlockKeepsEveryFrame) {
+  constexpr int32_t kFrames = 4;
+  // Exact in every format: -5/16 .. 9/16, each sample its own.
+  auto value = [](int32_t frame, int32_t channel) { return static_cast<float>(frame * 3 + channel - 5) / 16.0f; };
+  auto encode = [](int32_t format, float x, std::vector<uint8_t>& out) {
+    auto put = [&out](int64_t v, int bytes) {
+      for (int b = 0; b < bytes; ++b) out.push_back(static_cast<uint8_t>(static_cast<uint64_t>(v) >> (8 * b)));
+    };
+    switch (format) {
+      case kVisuFormatInt16: put(static_cast<int64_t>(x * 32768.0f), 2); break;
+      case kVisuFormatInt24: put(static_cast<int64_t>(x * 8388608.0f), 3); break;
+      case kVisuFormatInt32: put(static_cast<int64_t>(static_cast<double>(x) * 2147483648.0), 4); break;
+      default: {
+        uint32_t bits;
+        std::memcpy(&bits, &x, 4);
+        put(bits, 4);
+      }
+    }
+  };
+  for (const int32_t format : {kVisuFormatInt16, kVisuFormatInt24, kVisuFormatInt32, kVisuFormatFloat}) {
+    for (const int32_t channels : {1, 3}) {
+      SCOPED_TRACE(::testing::Message() << "format " << format << ", " << channels << " channels");
+      Fixture f(kVisuGroupRecord, 2);
+      std::vector<uint8_t> bytes;
+      for (int32_t i = 0; i <= kFrames; ++i)
+        for (int32_t c = 0; c < channels; ++c) encode(format, value(i, c), bytes);
+      for (int32_t none : {0, -1})
+        EXPECT_EQ(f.list.Write(false, false, bytes.data(), format, none, 4096, 0, kFrames + 1, 0, 0), 0) << none;
+      EXPECT_EQ(f.list.DroppedBlocks(), 0u) << "refused, not waiting for a ring";
+      EXPECT_FALSE(f.list.ApplyPendingFormat());
+      ASSERT_EQ(f.list.Write(false, false, bytes.data(), format, channels, 4096, 0, kFrames + 1, 0, 0), 0);
+      EXPECT_EQ(f.list.DroppedBlocks(), 1u);
+      ASSERT_TRUE(f.list.ApplyPendingFormat());
+      Reader* r = f.Add(kVisuReadSnapshot, kFrames, channels);
+      // One frame more than read, so that the last one read lies before the target.
+      ASSERT_EQ(f.list.Write(false, false, bytes.data(), format, channels, 4096, 0, kFrames + 1, 0, 0), kFrames + 1);
+      ASSERT_EQ(r->Read(), kFrames);
+      for (int32_t i = 0; i < kFrames; ++i)
+        for (int32_t c = 0; c < channels; ++c)
+          EXPECT_FLOAT_EQ(r->Buffer()[static_cast<size_t>(i * channels + c)], value(i, c)) << i << " " << c;
+    }
+  }
+}
+
 TEST(VisuRing, TheCapacityFollowsTheBlockLengthAndTheUserInterfaceSizesIt) {
   const struct {
     int32_t block;
