@@ -9,6 +9,7 @@
 #include "engine/core/records.h"
 #include "engine/edit/arr_undo.h"
 #include "engine/mixing/effect_slots.h"
+#include "engine/mixing/plugin_release.h"
 #include "engine/mixing/track_eq_edit.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/playback/play_project.h"
@@ -391,9 +392,9 @@ int ResetAllMixEffects(ProjektInfo* project) {
     for (int slot : {kSlotDynamics, kSlotDistortion, kSlotDelayReverb})
       (void)SwitchTrackFx(project, t, slot, kFxClearSettings, nullptr);
     ResetDynamicsValues(&t->si_MixSettings.dynamics);
-    // The plug-ins stay loaded, switched off: the arrangement's undo
-    // carries no track's plug-ins, so a reset that dropped them could not
-    // be taken back.
+    // The plug-ins go (the undo step keeps them as a save writes them and
+    // makes them again), then the track's plug-ins switch is put out.
+    ReleaseOwnedSlotTable(&t->si_MixSettings.dxChain, 14);
     (void)SwitchTrackFx(project, t, kSlotPluginPre, kFxOff, nullptr);
     // The chains go (the undo step keeps copies of them), between two
     // buffers of a running play: the refill walks the track's array.

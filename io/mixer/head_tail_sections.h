@@ -94,7 +94,7 @@ std::vector<TrackResetResult> ResetMixerStereo(ProjektInfo* project, bool mono =
 
 // Every effect of the mix back to where a new arrangement starts: each
 // track's EQ at its default bands and bypassed, its dynamics, distortion
-// and delay off and their settings dropped, its plug-ins switched off; the
+// and delay off and their settings dropped, its plug-ins removed; the
 // master's EQ likewise, its distortion off and its plug-ins removed (an
 // undo step made after it gives them back). The strips and
 // the master follow. 0 (nothing done) for a project without master.
