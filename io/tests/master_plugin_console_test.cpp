@@ -44,6 +44,7 @@
 #include "engine/playback/transport.h"
 #include "engine/projectfile/master_plugin_hooks.h"
 #include "engine/projectfile/project_binding.h"
+#include "engine/projectfile/project_records.h"
 #include "engine/projectfile/riff_bytes.h"
 #include "engine/services/mix_state.h"
 #include "engine/services/project_engine.h"
@@ -374,12 +375,18 @@ TEST_F(MasterPluginConsole, ResetFxRemovesTheTracksPluginsAndUndoBringsThemBack)
     (void)RefreshMixerFaders(a);
     const std::vector<int16_t> withPlugins = Export(a);
     ASSERT_NE(withPlugins, plain) << "the plug-ins are heard";
-    // One path: the file holds its own name.
+    // One path: the file holds its own name. The time of the save (a word
+    // of the project record) is blanked.
     const auto save = [&] {
       const std::string path = (root_ / (name + "-saved.vip")).string();
       EXPECT_EQ(WriteProjektFile(a, path, false, 0, nullptr), 1);
       std::ifstream in(path, std::ios::binary);
-      return std::string((std::istreambuf_iterator<char>(in)), {});
+      std::string bytes((std::istreambuf_iterator<char>(in)), {});
+      const size_t record = bytes.find("PROI");
+      const size_t saved = record + 8 + projectfile::ProjectInfoChunk::kSaved;
+      EXPECT_NE(record, std::string::npos);
+      if (record != std::string::npos && saved + 4 <= bytes.size()) bytes.replace(saved, 4, 4, '\0');
+      return bytes;
     };
     const std::string before = save();
     const auto slotText = [&](int t) {
