@@ -7,6 +7,9 @@
 #include "engine/core/lists.h"
 #include "engine/core/locks.h"
 #include "engine/core/records.h"
+#include "engine/project/project_io.h"
+#include "engine/project/projects.h"
+#include "engine/services/project_engine.h"
 #include "engine/edit/arr_undo.h"
 #include "engine/mixing/effect_slots.h"
 #include "engine/mixing/plugin_release.h"
@@ -500,7 +503,7 @@ int OnMixerTailButton(ProjektInfo* project, int id, int column, bool on) {
     }
     case 400:
       // Play or stop, as the space bar.
-      MySpace(project);
+      PlayOrStopMixerProject(project);
       return 1;
     case 410: {
       if (MixerMeterSet* meters = GetMixerMeterSet(project, false)) ResetAllPeaks(*meters);
@@ -603,6 +606,12 @@ int OnMixerTailButton(ProjektInfo* project, int id, int column, bool on) {
       if (SectionOfHideButton(id) != 0) return OnSectionHideButton(project, id, on);
       return 0;
   }
+}
+
+void PlayOrStopMixerProject(ProjektInfo* project) {
+  if (project != nullptr && !IsPlaybackRunning() && GetActiveProject() != project)
+    (void)ActivateProjektWindow(project, 0);
+  MySpace(project);
 }
 
 int SelectInputAttenuation(int column, double values[4]) {
