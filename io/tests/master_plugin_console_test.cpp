@@ -146,6 +146,20 @@ class MasterPluginConsole : public projecttest::ProjectTest {
   static bool ChooseInMenu(const std::vector<int>& keys, const std::function<void()>& open) {
     return testing::ChooseInMenu(keys, open);
   }
+  // Reset FX clicked in the console, one undo step, then Undo and Redo:
+  // `none` is checked after the reset and the redo, `kept` after the undo.
+  static void ResetFxUndoRedo(ProjektInfo* a, ProjectMixer* m, const std::function<void(const char*)>& kept,
+                              const std::function<void(const char*)>& none) {
+    ASSERT_TRUE(HoldStateBefore(a));
+    const int steps = a->pi_UndoCount;
+    Click(m, 404, 0);
+    none("after Reset FX");
+    EXPECT_EQ(a->pi_UndoCount - steps, 1) << "one step";
+    (void)UndoProjektStep(a, 0);
+    kept("after Undo");
+    (void)RedoProjektStep(a);
+    none("after Redo");
+  }
   std::string Told() const { return testing::ToldText(bridge_->bridge); }
   // The data of every "vstx" chunk of a saved file, in file order.
   static std::vector<std::string> FileVstChunks(const std::string& path) {
@@ -310,16 +324,13 @@ TEST_F(MasterPluginConsole, ResetFxRemovesTheMastersPluginsAndUndoBringsThemBack
     };
     expectPlugins("before");
     const bool on = (master->flags & 0x800u) != 0;
-    ASSERT_TRUE(HoldStateBefore(a));
-    const int steps = a->pi_UndoCount;
-    Click(m, 404, 0);
-    expectNone("after Reset FX");
-    EXPECT_EQ(a->pi_UndoCount - steps, 1) << "one step";
-    (void)UndoProjektStep(a, 0);
-    expectPlugins("after Undo");
-    EXPECT_EQ((GetMasterMixState(a, false)->flags & 0x800u) != 0, on) << "the plug-ins switch as it was";
-    (void)RedoProjektStep(a);
-    expectNone("after Redo");
+    ResetFxUndoRedo(
+        a, m,
+        [&](const char* when) {
+          expectPlugins(when);
+          EXPECT_EQ((GetMasterMixState(a, false)->flags & 0x800u) != 0, on) << "the plug-ins switch as it was";
+        },
+        expectNone);
     CloseProjectMixerFrame();
   }
   SetSettingsFlags(2, flags2);
@@ -418,16 +429,13 @@ TEST_F(MasterPluginConsole, ResetFxRemovesTheTracksPluginsAndUndoBringsThemBack)
       EXPECT_EQ(Export(a), plain);
     };
     expectPlugins("before");
-    ASSERT_TRUE(HoldStateBefore(a));
-    const int steps = a->pi_UndoCount;
-    Click(m, 404, 0);
-    expectNone("after Reset FX");
-    EXPECT_EQ(a->pi_UndoCount - steps, 1) << "one step";
-    (void)UndoProjektStep(a, 0);
-    expectPlugins("after Undo");
-    EXPECT_TRUE(save() == before) << "the arrangement saved after Undo is the one saved before";
-    (void)RedoProjektStep(a);
-    expectNone("after Redo");
+    ResetFxUndoRedo(
+        a, m,
+        [&](const char* when) {
+          expectPlugins(when);
+          EXPECT_TRUE(save() == before) << "the arrangement saved after Undo is the one saved before";
+        },
+        expectNone);
     (void)UndoProjektStep(a, 0);
     expectPlugins("after a second Undo");
     CloseProjectMixerFrame();
