@@ -24,32 +24,22 @@ d=$(j_differs console $SLOT inserted)
 j_note "the slot with the plug-in: $d pixels differ from the empty one"
 [ "$d" -gt 40 ] || j_fail "the slot does not show the inserted plug-in ($d pixels differ)"
 d_export_over_plain doubled 6.02 "with the plug-in on the track"
-# Reset FX, the 28th button of the tail.
-j_click $((ox + mstrips + 200 + 34)) $((oy + 4 + 27 * 16 + 7))
-d_dialog '^restorix$'
-j_grab question
-d_click 73 109
-j_wait_no_window '^restorix$' || j_fail "the reset question or a menu stayed (windows: $(j_windows))"
-sleep 0.8
-j_grab reset
-d=$(j_differs console $SLOT reset)
-j_note "the slot after Reset FX: $d pixels differ from the start"
-[ "$d" -lt 20 ] || j_fail "after Reset FX the track's slot is not empty as at the start ($d pixels differ): the plug-in stayed"
-d_export_over_plain reset 0 "after Reset FX"
-j_click 1000 480
-j_key ctrl+z
-sleep 1.5
-j_grab undone
-d=$(j_differs inserted $SLOT undone)
-j_note "the slot after Undo: $d pixels differ from the insert"
-[ "$d" -lt 20 ] || j_fail "after Undo the track's slot does not show the plug-in as before the reset ($d pixels differ)"
-d_export_over_plain undone 6.02 "after Undo of Reset FX"
-j_click 1000 480
-j_key ctrl+y
-sleep 1.5
-j_grab redone
-d=$(j_differs console $SLOT redone)
-[ "$d" -lt 20 ] || j_fail "after Redo the track's slot is not empty ($d pixels differ)"
-d_export_over_plain redone 0 "after Redo of Reset FX"
+# After Reset FX and Redo the slot is empty as at the start and the export
+# plain; after Undo the slot and the export are as with the plug-in.
+after() {
+  local d
+  if [ "$1" = undone ]; then
+    d=$(j_differs inserted $SLOT undone)
+    j_note "the slot after Undo: $d pixels differ from the insert"
+    [ "$d" -lt 20 ] || j_fail "after Undo the track's slot does not show the plug-in as before the reset ($d pixels differ)"
+    d_export_over_plain undone 6.02 "after Undo of Reset FX"
+    return
+  fi
+  d=$(j_differs console $SLOT "$1")
+  j_note "the slot after $1: $d pixels differ from the start"
+  [ "$d" -lt 20 ] || j_fail "after $1 the track's slot is not empty as at the start ($d pixels differ): the plug-in stayed"
+  d_export_over_plain "$1" 0 "after $1"
+}
+d_reset_fx_undo_redo after
 j_note "took ${SECONDS} s"
 j_pass
