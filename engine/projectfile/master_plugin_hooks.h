@@ -40,6 +40,8 @@ struct MasterPluginHooks {
   // undo snapshot keeps the master's plug-ins as the chunks a save writes
   // and tells by these whether the master still has the same ones.
   std::function<std::vector<const void*>(const MasterMixState& state)> livePlugins;
+  // The same of a track's or an object's live slot table (null: none).
+  std::function<std::vector<const void*>(const void* table)> slotLivePlugins;
 };
 MasterPluginHooks& GetMasterPluginHooks();
 

@@ -10,7 +10,10 @@
 #include <vector>
 
 #include "effects/framework/audio_effect.h"
+#include "engine/core/lists.h"
+#include "engine/core/play_lock_within.h"
 #include "engine/core/records.h"
+#include "engine/mixing/plugin_release.h"
 #include "engine/mixing/effect_slots.h"
 #include "engine/projectfile/master_plugin_hooks.h"
 #include "engine/services/master_bus.h"
@@ -60,6 +63,13 @@ struct Plugins {
   std::vector<std::string> stored, missing;
 };
 
+// A track's plug-ins: the chunks a save writes of its live table and, to
+// tell whether the track still has them, the live plug-ins.
+struct TrackPlugins {
+  std::vector<std::string> chunks;
+  std::vector<const void*> live;
+};
+
 struct Kept {
   uint64_t serial = 0;
   std::array<float, 2> gains{1.0f, 1.0f};
@@ -67,7 +77,67 @@ struct Kept {
   Section section{};
   bool hasPlugins = false;
   Plugins plugins;
+  // One entry per track in the arrangement's order; empty while no host
+  // is installed (the tables then stay as they are).
+  std::vector<TrackPlugins> tracks;
 };
+
+std::vector<const void*> TableLivePlugins(const void* table) {
+  const MasterPluginHooks& hooks = GetMasterPluginHooks();
+  return hooks.slotLivePlugins && table != nullptr ? hooks.slotLivePlugins(table) : std::vector<const void*>{};
+}
+
+std::vector<TrackPlugins> CurrentTrackPlugins(const ProjektInfo* project, bool withChunks) {
+  const MasterPluginHooks& hooks = GetMasterPluginHooks();
+  std::vector<TrackPlugins> out;
+  if (!hooks.slotLivePlugins || !hooks.slotChunksToWrite || !hooks.takeSlotStored) return out;
+  for (const SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t)) {
+    TrackPlugins& kept = out.emplace_back();
+    const void* table = t->si_MixSettings.dxChain;
+    kept.live = TableLivePlugins(table);
+    if (withChunks && table != nullptr) kept.chunks = hooks.slotChunksToWrite(table);
+  }
+  return out;
+}
+
+bool SameTrackPlugins(const ProjektInfo* project, const std::vector<TrackPlugins>& kept) {
+  if (kept.empty()) return true;
+  size_t i = 0;
+  for (const SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t && i < kept.size();
+       t = ListNextAs(t), ++i)
+    if (TableLivePlugins(t->si_MixSettings.dxChain) != kept[i].live) return false;
+  return true;
+}
+
+// Each track whose plug-ins are not the kept ones gets a table made from
+// the kept chunks (none when it kept none); its own goes, the chain editor
+// shown on it with it. The new table is built aside and put in between
+// two blocks. The kept live plug-ins become the made ones, so that the
+// step still tells the track as it left it.
+void RestoreTrackPlugins(ProjektInfo* project, std::vector<TrackPlugins>* kept) {
+  const MasterPluginHooks& hooks = GetMasterPluginHooks();
+  if (kept->empty() || !hooks.takeSlotStored) return;
+  size_t i = 0;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t && i < kept->size(); t = ListNextAs(t), ++i) {
+    TrackPlugins& k = (*kept)[i];
+    void** field = &t->si_MixSettings.dxChain;
+    if (TableLivePlugins(*field) == k.live) continue;
+    void* made = nullptr;
+    if (!k.chunks.empty()) (void)hooks.takeSlotStored(k.chunks, std::string(), &made);
+    ReleaseOwnedSlotTable(field, 14);
+    if (made != nullptr) {
+      const PlayLockWithin lock(kPlugInWaitMs);
+      if (!lock.Held()) {
+        // A hung plug-in keeps the lock: the track plays without plug-ins
+        // rather than with a table put in under a running block.
+        ReleaseOwnedSlotTable(&made, 14);
+        continue;
+      }
+      *field = made;
+    }
+    k.live = TableLivePlugins(*field);
+  }
+}
 
 // Never made, as the section; false without a master state.
 bool CurrentPlugins(const ProjektInfo* project, bool withChunks, Plugins* out) {
@@ -171,6 +241,7 @@ void KeepMasterGainsInSnapshot(const ProjektInfo* project, const ProjektInfo* sn
   kept.gains = CurrentGains(project);
   kept.hasSection = CurrentSection(project, &kept.section);
   kept.hasPlugins = CurrentPlugins(project, true, &kept.plugins);
+  kept.tracks = CurrentTrackPlugins(project, true);
   KeptGains()[snapshot] = std::move(kept);
 }
 
@@ -184,9 +255,9 @@ std::array<float, 2> SnapshotMasterGains(const ProjektInfo* snapshot) {
 bool SameMasterGainsAsSnapshot(const ProjektInfo* project, const ProjektInfo* snapshot) {
   if (!SameBits(CurrentGains(project), SnapshotMasterGains(snapshot))) return false;
   const auto it = KeptGains().find(snapshot);
-  if (it == KeptGains().end() || snapshot == nullptr || it->second.serial != snapshot->pi_Serial ||
-      !it->second.hasSection)
-    return true;
+  if (it == KeptGains().end() || snapshot == nullptr || it->second.serial != snapshot->pi_Serial) return true;
+  if (!SameTrackPlugins(project, it->second.tracks)) return false;
+  if (!it->second.hasSection) return true;
   Section now;
   if (CurrentSection(project, &now) && !(now == it->second.section)) return false;
   Plugins plugins;
@@ -201,6 +272,7 @@ void RestoreMasterGainsFromSnapshot(ProjektInfo* project, const ProjektInfo* sna
     RestoreSection(project, it->second.section);
   if (it != KeptGains().end() && it->second.serial == snapshot->pi_Serial && it->second.hasPlugins)
     RestorePlugins(project, it->second.plugins);
+  if (it != KeptGains().end() && it->second.serial == snapshot->pi_Serial) RestoreTrackPlugins(project, &it->second.tracks);
   if (SameBits(CurrentGains(project), gains)) return;
   if (MasterMixState* s = GetMasterMixState(project, true)) {
     s->volumeFactor[0] = gains[0];

@@ -4,7 +4,9 @@
 // or Redo to a step puts them back, as it puts back the tracks' volumes.
 // With them go what the console's master section edits: the master EQ
 // bands and switch, mono, the faders' link, the mix into a file, the distortion switch, the dynamics record's settings and the master modules'
-// switches and knob values.
+// switches and knob values, the master's plug-ins and every track's
+// (kept as the chunks a save writes, made again when a step puts them
+// back).
 // User-interface thread only (the mix reads the gains as plain words).
 #include <array>
 

@@ -7,8 +7,12 @@
 #include "engine/core/lists.h"
 #include "engine/core/locks.h"
 #include "engine/core/records.h"
+#include "engine/project/project_io.h"
+#include "engine/project/projects.h"
+#include "engine/services/project_engine.h"
 #include "engine/edit/arr_undo.h"
 #include "engine/mixing/effect_slots.h"
+#include "engine/mixing/plugin_release.h"
 #include "engine/mixing/track_eq_edit.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/playback/play_project.h"
@@ -391,9 +395,9 @@ int ResetAllMixEffects(ProjektInfo* project) {
     for (int slot : {kSlotDynamics, kSlotDistortion, kSlotDelayReverb})
       (void)SwitchTrackFx(project, t, slot, kFxClearSettings, nullptr);
     ResetDynamicsValues(&t->si_MixSettings.dynamics);
-    // The plug-ins stay loaded, switched off: the arrangement's undo
-    // carries no track's plug-ins, so a reset that dropped them could not
-    // be taken back.
+    // The plug-ins go (the undo step keeps them as a save writes them and
+    // makes them again), then the track's plug-ins switch is put out.
+    ReleaseOwnedSlotTable(&t->si_MixSettings.dxChain, 14);
     (void)SwitchTrackFx(project, t, kSlotPluginPre, kFxOff, nullptr);
     // The chains go (the undo step keeps copies of them), between two
     // buffers of a running play: the refill walks the track's array.
@@ -499,7 +503,7 @@ int OnMixerTailButton(ProjektInfo* project, int id, int column, bool on) {
     }
     case 400:
       // Play or stop, as the space bar.
-      MySpace(project);
+      PlayOrStopMixerProject(project);
       return 1;
     case 410: {
       if (MixerMeterSet* meters = GetMixerMeterSet(project, false)) ResetAllPeaks(*meters);
@@ -602,6 +606,12 @@ int OnMixerTailButton(ProjektInfo* project, int id, int column, bool on) {
       if (SectionOfHideButton(id) != 0) return OnSectionHideButton(project, id, on);
       return 0;
   }
+}
+
+void PlayOrStopMixerProject(ProjektInfo* project) {
+  if (project != nullptr && !IsPlaybackRunning() && GetActiveProject() != project)
+    (void)ActivateProjektWindow(project, 0);
+  MySpace(project);
 }
 
 int SelectInputAttenuation(int column, double values[4]) {

@@ -94,7 +94,7 @@ std::vector<TrackResetResult> ResetMixerStereo(ProjektInfo* project, bool mono =
 
 // Every effect of the mix back to where a new arrangement starts: each
 // track's EQ at its default bands and bypassed, its dynamics, distortion
-// and delay off and their settings dropped, its plug-ins switched off; the
+// and delay off and their settings dropped, its plug-ins removed; the
 // master's EQ likewise, its distortion off and its plug-ins removed (an
 // undo step made after it gives them back). The strips and
 // the master follow. 0 (nothing done) for a project without master.
@@ -136,6 +136,10 @@ void BuildMixerTailSection(ProjectMixer* mixer);
 // The press of a tail button (id, column; on: the button's new state) as
 // the window hands it on. 1 when the button did something.
 int OnMixerTailButton(ProjektInfo* project, int id, int column, bool on);
+// The console's Play/Stop and space bar: a start plays the arrangement the
+// console shows, whose window comes forward first (a user working in a
+// wave project sees what plays); a stop stops whatever plays.
+void PlayOrStopMixerProject(ProjektInfo* project);
 
 // The input attenuation radio buttons (412): the index chosen (0..3) and
 // each column's value.

@@ -108,7 +108,7 @@ std::string DescribeHovered(SctrlWindowEntry* entry, SctrlControl* control) {
 bool OnKey(HWND, UINT message, WPARAM key, LPARAM) {
   if (message != WM_KEYDOWN || !g_shown || !IsMixerProjectOpen(g_shown)) return false;
   if (key == VK_SPACE) {
-    MySpace(g_shown->project);
+    PlayOrStopMixerProject(g_shown->project);
     return true;
   }
   if (key == VK_F1) {

@@ -67,13 +67,15 @@ std::vector<std::string> SlotPluginChunksToWrite(const void* table) {
   return VstSlotTableChunks(static_cast<const PluginSlotTable*>(table));
 }
 
-std::vector<const void*> MasterLivePlugins(const MasterMixState& state) {
+std::vector<const void*> SlotLivePlugins(const void* table) {
   std::vector<const void*> live;
-  if (state.dxChain != nullptr)
-    for (const VSTPlugin* plugin : state.dxChain->slots)
+  if (const auto* t = static_cast<const PluginSlotTable*>(table))
+    for (const VSTPlugin* plugin : t->slots)
       if (plugin != nullptr) live.push_back(plugin);
   return live;
 }
+
+std::vector<const void*> MasterLivePlugins(const MasterMixState& state) { return SlotLivePlugins(state.dxChain); }
 
 void InstallMasterPluginStore() {
   MasterPluginHooks& hooks = GetMasterPluginHooks();
@@ -82,6 +84,7 @@ void InstallMasterPluginStore() {
   hooks.takeSlotStored = &TakeStoredSlotPlugins;
   hooks.slotChunksToWrite = &SlotPluginChunksToWrite;
   hooks.livePlugins = &MasterLivePlugins;
+  hooks.slotLivePlugins = &SlotLivePlugins;
 }
 
 }  // namespace rx

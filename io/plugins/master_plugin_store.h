@@ -33,8 +33,10 @@ void TakeStoredMasterPlugins(ProjektInfo* project, MasterMixState* state, const 
 // One "vstx" per plug-in of a track's or an object's live table.
 [[nodiscard]] std::vector<std::string> SlotPluginChunksToWrite(const void* table);
 
-// The plug-ins of the master's live table, in slot order.
+// The plug-ins of the master's live table, in slot order; the same of a
+// track's or an object's table (none for null).
 [[nodiscard]] std::vector<const void*> MasterLivePlugins(const MasterMixState& state);
+[[nodiscard]] std::vector<const void*> SlotLivePlugins(const void* table);
 
 // Installs these into GetMasterPluginHooks (again is harmless).
 void InstallMasterPluginStore();

@@ -17,6 +17,9 @@ int g_bufferWidth = 100, g_bufferHeight = 200;
 int g_madeWidth = 0, g_madeHeight = 0;
 constexpr int kBufferCap = 800;
 constexpr double kPi = 3.14159265358979323846;
+// The lit face of a button without pictures: the teal of the default
+// skin's lit slots, under which the window's light text stays readable.
+constexpr COLORREF kBuiltInLitColour = RGB(40, 112, 116);
 
 double ScaleX(const SctrlWindow* w) { return w->sw_zoom_mode == 3 ? SctrlDrawScaleX() : 1.0; }
 double ScaleY(const SctrlWindow* w) { return w->sw_zoom_mode == 3 ? SctrlDrawScaleY() : 1.0; }
@@ -166,6 +169,14 @@ void DrawSunken(SctrlControl* c, const RECT& r, bool lit) {
   Polyline(dc, bottomRight, 3);
 }
 
+// The face of a button that is on (or pressed) but has no picture of its
+// own and no lit part behind it: without it a skin of no pictures (the
+// built-in tail column) drew such a button the same on and off.
+void DrawBuiltInLitFace(SctrlButton* b, const RECT& target) {
+  FillColour(b->sc_window->sw_dc, target, kBuiltInLitColour);
+  DrawSunken(b, target, false);
+}
+
 void PaintButton(SctrlButton* b, const RECT& target) {
   SctrlWindow* w = b->sc_window;
   if (!w->sw_paint_background) return;
@@ -173,26 +184,28 @@ void PaintButton(SctrlButton* b, const RECT& target) {
   const int s = b->sc_variant;
   const bool hot = (b->sc_state & SCTRL_STATE_HOT) != 0;
   const int x = b->sc_rect.left, y = b->sc_rect.top;
+  // Whether a picture or a part of one was drawn.
   auto lit = [&]() {
-    if (b->sc_parent_part_lit || s == 1) {
-      if (!SctrlDrawBackgroundPart(b, 1, false) && Pic(b, 1)) SctrlDrawPicture(Pic(b, 1), dc, x, y, &b->sc_part[1], 0);
-    } else if (Pic(b, 1)) {
-      SctrlDrawPicture(Pic(b, 1), dc, x, y, &b->sc_part[1], 0);
-    }
+    if ((b->sc_parent_part_lit || s == 1) && SctrlDrawBackgroundPart(b, 1, false)) return true;
+    if (!Pic(b, 1)) return false;
+    SctrlDrawPicture(Pic(b, 1), dc, x, y, &b->sc_part[1], 0);
+    return true;
   };
   if (!hot && s == 0) {
     if ((b->sc_style & SCTRL_STYLE_TRANSPARENT) && !Pic(b, 1) && !w->sw_background_done)
       SctrlDrawBackgroundPart(b, 0, false);
     if (Pic(b, 1)) SctrlDrawPicture(Pic(b, 1), dc, x, y, &b->sc_part[1], 0);
   } else if (hot && s == 0) {
+    // Hovering over a button without pictures leaves it as it is: a lit
+    // face there would read as on.
     if (!SctrlDrawBackgroundPart(b, 8, false)) {
       if (Pic(b, 8)) SctrlDrawPicture(Pic(b, 8), dc, x, y, &b->sc_part[8], 0);
-      else lit();
+      else (void)lit();
     }
   } else if (s >= 1 && s <= 8 && Pic(b, s + 1)) {
     SctrlDrawPicture(Pic(b, s + 1), dc, x, y, &b->sc_part[s + 1], 0);
-  } else {
-    lit();
+  } else if (!lit()) {
+    DrawBuiltInLitFace(b, target);
   }
   if (b->sc_colour[1] != 0xFFFFFFFFu) FillColour(dc, target, b->sc_colour[1]);
   if ((b->sc_button_style & SCTRL_BUTTON_SUNKEN) && s != 0) DrawSunken(b, target, true);

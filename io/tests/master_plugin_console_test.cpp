@@ -44,6 +44,7 @@
 #include "engine/playback/transport.h"
 #include "engine/projectfile/master_plugin_hooks.h"
 #include "engine/projectfile/project_binding.h"
+#include "engine/projectfile/project_records.h"
 #include "engine/projectfile/riff_bytes.h"
 #include "engine/services/mix_state.h"
 #include "engine/services/project_engine.h"
@@ -144,6 +145,20 @@ class MasterPluginConsole : public projecttest::ProjectTest {
   }
   static bool ChooseInMenu(const std::vector<int>& keys, const std::function<void()>& open) {
     return testing::ChooseInMenu(keys, open);
+  }
+  // Reset FX clicked in the console, one undo step, then Undo and Redo:
+  // `none` is checked after the reset and the redo, `kept` after the undo.
+  static void ResetFxUndoRedo(ProjektInfo* a, ProjectMixer* m, const std::function<void(const char*)>& kept,
+                              const std::function<void(const char*)>& none) {
+    ASSERT_TRUE(HoldStateBefore(a));
+    const int steps = a->pi_UndoCount;
+    Click(m, 404, 0);
+    none("after Reset FX");
+    EXPECT_EQ(a->pi_UndoCount - steps, 1) << "one step";
+    (void)UndoProjektStep(a, 0);
+    kept("after Undo");
+    (void)RedoProjektStep(a);
+    none("after Redo");
   }
   std::string Told() const { return testing::ToldText(bridge_->bridge); }
   // The data of every "vstx" chunk of a saved file, in file order.
@@ -309,16 +324,120 @@ TEST_F(MasterPluginConsole, ResetFxRemovesTheMastersPluginsAndUndoBringsThemBack
     };
     expectPlugins("before");
     const bool on = (master->flags & 0x800u) != 0;
-    ASSERT_TRUE(HoldStateBefore(a));
-    const int steps = a->pi_UndoCount;
-    Click(m, 404, 0);
-    expectNone("after Reset FX");
-    EXPECT_EQ(a->pi_UndoCount - steps, 1) << "one step";
+    ResetFxUndoRedo(
+        a, m,
+        [&](const char* when) {
+          expectPlugins(when);
+          EXPECT_EQ((GetMasterMixState(a, false)->flags & 0x800u) != 0, on) << "the plug-ins switch as it was";
+        },
+        expectNone);
+    CloseProjectMixerFrame();
+  }
+  SetSettingsFlags(2, flags2);
+  EXPECT_EQ(Told(), "");
+}
+
+// Reset FX takes every track's plug-ins out in its one step: the strips'
+// slots are empty and the export plain. Undo makes them again as they were
+// (each with its state and bypass, heard as before, the file saved after
+// it the same bytes as the one saved before the reset) and Redo takes
+// them out again.
+TEST_F(MasterPluginConsole, ResetFxRemovesTheTracksPluginsAndUndoBringsThemBack) {
+  struct Plugin {
+    float parameter;
+    bool bypassed;
+  };
+  const struct {
+    const char* what;
+    std::vector<Plugin> first, second;  // the two tracks' plug-ins
+  } cases[] = {{"one playing plug-in", {{0.75f, false}}, {}},
+               {"two on a track, one bypassed", {{0.75f, false}, {0.25f, true}}, {}},
+               {"plug-ins on both tracks", {{0.75f, false}}, {{0.25f, false}, {1.0f, false}}}};
+  const uint32_t flags2 = GetSettingsFlags(2);
+  SetSettingsFlagBits(2, kResetQuestionOff, true);
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = "tracks-reset" + std::to_string(n++);
+    ProjektInfo* a = Arrangement((name + ".vip").c_str(), 2, 44100, 30000);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(GetMasterMixState(a, true), nullptr);
+    ASSERT_NE(testing::PlaceQuietSine(a, Wave((name + "-source").c_str(), 20000, 44100, 16, kSiRam, 1)), nullptr);
+    SampleInfo* tracks[2] = {GetTrack(a, 0), GetTrack(a, 1)};
+    ASSERT_TRUE(tracks[0] != nullptr && tracks[1] != nullptr);
+    PlayListEntry* source = ListFirstAs<PlayListEntry>(&tracks[0]->si_Objects);
+    ASSERT_NE(source, nullptr);
+    ASSERT_NE(projecttest::PlaceObject(tracks[1], source->ple_PI, 5000, 25000), nullptr);
+    const std::vector<int16_t> plain = Export(a);
+    ProjectMixer* m = Console(a);
+    ASSERT_NE(m, nullptr);
+    const std::vector<Plugin>* lists[2] = {&c.first, &c.second};
+    for (int t = 0; t < 2; ++t) {
+      for (size_t i = 0; i < lists[t]->size(); ++i) {
+        ASSERT_EQ(InsertPluginByCommand(a, tracks[t], nullptr, kFirstVstMenuCommand, kInsertNoEditor), 1);
+        VSTPlugin* p = TrackSlotPlugin(tracks[t], static_cast<int>(i));
+        ASSERT_NE(p, nullptr);
+        p->SetParameter(0, (*lists[t])[i].parameter);
+        if ((*lists[t])[i].bypassed) {
+          EXPECT_EQ(TrackSlotEffectOperation(a, tracks[t], static_cast<int>(i), kSlotOpBypass), 1);
+        }
+      }
+    }
+    (void)RefreshMixerFaders(a);
+    const std::vector<int16_t> withPlugins = Export(a);
+    ASSERT_NE(withPlugins, plain) << "the plug-ins are heard";
+    // One path: the file holds its own name. The time of the save (a word
+    // of the project record) is blanked.
+    const auto save = [&] {
+      const std::string path = (root_ / (name + "-saved.vip")).string();
+      EXPECT_EQ(WriteProjektFile(a, path, false, 0, nullptr), 1);
+      std::ifstream in(path, std::ios::binary);
+      std::string bytes((std::istreambuf_iterator<char>(in)), {});
+      const size_t record = bytes.find("PROI");
+      const size_t saved = record + 8 + projectfile::ProjectInfoChunk::kSaved;
+      EXPECT_NE(record, std::string::npos);
+      if (record != std::string::npos && saved + 4 <= bytes.size()) bytes.replace(saved, 4, 4, '\0');
+      return bytes;
+    };
+    const std::string before = save();
+    const auto slotText = [&](int t) {
+      SctrlControl* slot = SctrlFindControl(&m->window, kTrackPluginSlot, t, 0);
+      return std::string(slot != nullptr ? slot->sc_text : "(no slot)");
+    };
+    const auto expectPlugins = [&](const char* when) {
+      SCOPED_TRACE(when);
+      for (int t = 0; t < 2; ++t) {
+        for (size_t i = 0; i < lists[t]->size(); ++i) {
+          VSTPlugin* p = TrackSlotPlugin(tracks[t], static_cast<int>(i));
+          ASSERT_NE(p, nullptr) << "track " << t << " plug-in " << i;
+          EXPECT_EQ(p->GetParameter(0), (*lists[t])[i].parameter);
+          EXPECT_EQ(TrackSlotEffectOperation(a, tracks[t], static_cast<int>(i), kSlotOpQuery),
+                    (*lists[t])[i].bypassed ? 1 : 0);
+        }
+        EXPECT_EQ(TrackSlotPlugin(tracks[t], static_cast<int>(lists[t]->size())), nullptr);
+        EXPECT_EQ(slotText(t), lists[t]->empty() ? "" : "rx_test_gain") << "track " << t;
+      }
+      EXPECT_EQ(Export(a), withPlugins);
+    };
+    const auto expectNone = [&](const char* when) {
+      SCOPED_TRACE(when);
+      for (int t = 0; t < 2; ++t) {
+        EXPECT_EQ(TrackSlotPlugin(tracks[t], 0), nullptr) << "track " << t << "'s plug-ins removed";
+        EXPECT_EQ(tracks[t]->si_MixSettings.dxChain, nullptr);
+        EXPECT_EQ(slotText(t), "");
+      }
+      EXPECT_EQ(Export(a), plain);
+    };
+    expectPlugins("before");
+    ResetFxUndoRedo(
+        a, m,
+        [&](const char* when) {
+          expectPlugins(when);
+          EXPECT_TRUE(save() == before) << "the arrangement saved after Undo is the one saved before";
+        },
+        expectNone);
     (void)UndoProjektStep(a, 0);
-    expectPlugins("after Undo");
-    EXPECT_EQ((GetMasterMixState(a, false)->flags & 0x800u) != 0, on) << "the plug-ins switch as it was";
-    (void)RedoProjektStep(a);
-    expectNone("after Redo");
+    expectPlugins("after a second Undo");
     CloseProjectMixerFrame();
   }
   SetSettingsFlags(2, flags2);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "engine/mixing/master_outputs.h"
 #include "engine/playback/playback_globals.h"
 #include "engine/playback/transport.h"
+#include "engine/project/project_io.h"
 #include "engine/project/undo.h"
 #include "engine/services/master_bus.h"
 #include "engine/services/mix_records.h"
@@ -211,6 +213,42 @@ TEST_F(MixerMasterTailTest, TheMasterDeviceIsRefusedWhereItCannotPlay) {
     EXPECT_EQ(GetTransportSettings().outputDevice, c.want ? c.device : before) << c.what;
   }
   EXPECT_EQ(GetMasterMixState(wave, false), nullptr) << "asking made no master";
+}
+
+// The console's Play/Stop and its space bar play the arrangement the
+// console shows: from a wave project that arrangement becomes the active
+// project (its window comes forward) before it plays; a stop changes
+// nothing of what is in front.
+TEST_F(MixerMasterTailTest, PlayFromTheConsoleBringsItsArrangementForward) {
+  ProjectMixer* m = Console(2);
+  ASSERT_NE(m, nullptr);
+  ProjektInfo* arrangement = m->project;
+  ProjektInfo* wave = Wave("in-front", 1000);
+  ASSERT_NE(wave, nullptr);
+  const auto click = [&] { Click(m, Tail(m, 400)); };
+  const auto space = [&] { (void)::SendMessage(GetMixerFrame(), WM_KEYDOWN, VK_SPACE, 0); };
+  const struct {
+    const char* what;
+    std::function<void()> press;
+    ProjektInfo* active;  // before the press
+    bool playing;
+    ProjektInfo* after;
+  } cases[] = {
+      {"Play/Stop from a wave project", click, wave, false, arrangement},
+      {"the space bar from a wave project", space, wave, false, arrangement},
+      {"Play/Stop from the arrangement", click, arrangement, false, arrangement},
+      {"Play/Stop while playing: the stop", click, wave, true, wave},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetActiveProject(c.active);
+    Playback().playing.store(c.playing ? 1 : 0);
+    c.press();
+    EXPECT_EQ(GetActiveProject(), c.after);
+    (void)StopPlayback(0x10);
+    Playback().playing.store(0);
+  }
+  SetActiveProject(nullptr);
 }
 
 TEST_F(MixerMasterTailTest, TheQuestionMarkOpensAndClosesThePlayParameters) {

@@ -229,5 +229,59 @@ TEST_F(SctrlPaintTest, AFadersPicturesAreCutAtItsBlock) {
   }
 }
 
+// A button shows whether it is on: by its pictures when it has them, by a
+// built-in lit face (filled, pressed in) when it has none, so that a skin
+// without pictures still tells on from off. Hovering over it, off, adds
+// no face.
+TEST_F(SctrlPaintTest, AButtonWithoutPicturesShowsALitFaceOnlyWhenOn) {
+  constexpr COLORREF kFace = RGB(40, 112, 116);
+  const COLORREF off = RGB(0, 0, 255), on = RGB(255, 0, 0);
+  const struct {
+    const char* what;
+    bool pictures;  // off look in slot 1, variant 1 in slot 2
+    int variant;
+    bool hot;
+    COLORREF centre;
+  } cases[] = {
+      {"no pictures, off", false, 0, false, kBack},
+      {"no pictures, off and hovered", false, 0, true, kBack},
+      {"no pictures, on", false, 1, false, kFace},
+      {"no pictures, a second state", false, 2, false, kFace},
+      {"no pictures, on and hovered", false, 1, true, kFace},
+      {"pictures, off", true, 0, false, off},
+      {"pictures, on", true, 1, false, on},
+      {"pictures, a state without its own picture", true, 2, false, off},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SctrlControl* b = SctrlCreateControl(window_, SCTRL_BUTTON, 10, 20, 40, 16);
+    ASSERT_NE(b, nullptr);
+    if (c.pictures) {
+      const std::string tag = std::to_string(n++);
+      b->sc_picture[1] = Picture("off" + tag + ".bmp", 40, 16, 0x0000FF);
+      b->sc_picture[2] = Picture("on" + tag + ".bmp", 40, 16, 0xFF0000);
+    }
+    b->sc_variant = c.variant;
+    if (c.hot) b->sc_state |= SCTRL_STATE_HOT;
+    Canvas canvas(120, 160, kBack);
+    Paint(&canvas);
+    EXPECT_EQ(canvas.At(30, 28), c.centre);
+    const Ink face = InkOf(canvas, 120, 160, kFace);
+    if (c.centre == kFace) {
+      // Inside the button, its edges drawn pressed in.
+      EXPECT_GE(face.left, 10);
+      EXPECT_LE(face.right, 49);
+      EXPECT_GE(face.top, 20);
+      EXPECT_LE(face.bottom, 35);
+      EXPECT_GT(face.count, 38 * 14 / 2);
+      EXPECT_NE(canvas.At(10, 28), kFace) << "the left edge";
+    } else {
+      EXPECT_EQ(face.count, 0);
+    }
+    SctrlDestroyControl(b);
+  }
+}
+
 }  // namespace
 }  // namespace rx

@@ -214,6 +214,30 @@ d_export_over_plain() {
   j_note "$1: $level dB"
   j_near "$over" "$2" 0.05 || j_fail "$3: the export is $over dB over the tone, not $2"
 }
+# In the open console (strip origin ox oy, mstrips): the tail's "Reset FX"
+# (its 28th button) clicked and its question answered "Continue", then
+# Ctrl+Z and Ctrl+Y in the arrangement; after each the screen is grabbed as
+# "reset", "undone" and "redone" and `$1` is called with that name.
+d_reset_fx_undo_redo() {
+  j_click $((ox + mstrips + 200 + 34)) $((oy + 4 + 27 * 16 + 7))
+  d_dialog '^restorix$'
+  j_grab question
+  d_click 73 109
+  # No window of that name stays: neither the question nor a menu (a
+  # click of before still in the console's selection popped one up).
+  j_wait_no_window '^restorix$' || j_fail "the reset question or a menu stayed (windows: $(j_windows))"
+  sleep 0.8
+  j_grab reset
+  "$1" reset
+  local key
+  for key in z:undone y:redone; do
+    j_click 1000 480
+    j_key "ctrl+${key%%:*}"
+    sleep 1.5
+    j_grab "${key#*:}"
+    "$1" "${key#*:}"
+  done
+}
 # The console (d_open_mixer) with track 1's strip at ox oy: the slot
 # menu button (49, 292 from there) inserts the first plug-in of the user's
 # folder into track 1's first plug-in slot by the keys.

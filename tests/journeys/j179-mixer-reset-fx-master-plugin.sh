@@ -29,36 +29,24 @@ j_grab inserted
 lit=$(d_near inserted $SLOT0 $LIT)
 [ "$lit" -gt 300 ] || j_fail "the filled first slot is not lit ($lit pixels)"
 d_export_over_plain doubled 6.02 "with the plug-in on the master"
-# Reset FX, the 28th button of the tail.
-j_click $((ox + mstrips + 200 + 34)) $((oy + 4 + 27 * 16 + 7))
-d_dialog '^restorix$'
-j_grab question
-d_click 73 109
-# No window of that name stays: neither the question nor a menu (the
-# slot's insert menu popped up here, the slot's click of before still
-# being in the console's selection after a click on its empty space).
-j_wait_no_window '^restorix$' || j_fail "the reset question or a menu stayed (windows: $(j_windows))"
-sleep 0.8
-j_grab reset
-d=$(j_differs console $INNER reset)
-j_note "the first slot after Reset FX: $d pixels differ from the start, $(d_near reset $SLOT0 $LIT) lit"
-[ "$d" -lt 20 ] || j_fail "after Reset FX the first slot is not empty as at the start ($d pixels differ): the plug-in stayed"
-d_export_over_plain reset 0 "after Reset FX"
-j_click 1000 480
-j_key ctrl+z
-sleep 1.5
-j_grab undone
-lit=$(d_near undone $SLOT0 $LIT)
-d=$(j_differs inserted $INNER undone)
-j_note "the first slot after Undo: $lit lit, $d pixels differ from the insert"
-[ "$lit" -gt 300 ] && [ "$d" -lt 20 ] || j_fail "after Undo the first slot does not show the plug-in as before the reset ($lit lit, $d differ)"
-d_export_over_plain undone 6.02 "after Undo of Reset FX"
-j_click 1000 480
-j_key ctrl+y
-sleep 1.5
-j_grab redone
-d=$(j_differs console $INNER redone)
-[ "$d" -lt 20 ] || j_fail "after Redo the first slot is not empty ($d pixels differ)"
-d_export_over_plain redone 0 "after Redo of Reset FX"
+# After Reset FX and Redo the slot is empty as at the start and the export
+# plain; after Undo the slot shows the plug-in, lit, and the export is
+# doubled again.
+after() {
+  local d lit
+  if [ "$1" = undone ]; then
+    lit=$(d_near undone $SLOT0 $LIT)
+    d=$(j_differs inserted $INNER undone)
+    j_note "the first slot after Undo: $lit lit, $d pixels differ from the insert"
+    [ "$lit" -gt 300 ] && [ "$d" -lt 20 ] || j_fail "after Undo the first slot does not show the plug-in as before the reset ($lit lit, $d differ)"
+    d_export_over_plain undone 6.02 "after Undo of Reset FX"
+    return
+  fi
+  d=$(j_differs console $INNER "$1")
+  j_note "the first slot after $1: $d pixels differ from the start, $(d_near "$1" $SLOT0 $LIT) lit"
+  [ "$d" -lt 20 ] || j_fail "after $1 the first slot is not empty as at the start ($d pixels differ): the plug-in stayed"
+  d_export_over_plain "$1" 0 "after $1"
+}
+d_reset_fx_undo_redo after
 j_note "took ${SECONDS} s"
 j_pass
