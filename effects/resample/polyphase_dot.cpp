@@ -527,52 +527,106 @@ RX_POLYPHASE_AVX512 __attribute__((always_inline)) inline void RowsStep512(const
   }
 }
 
+// 128-bit blocks and lanes within them of two registers (taken with an
+// explicit source, as LowHalf is).
+#define RX_BLOCKS(a, b, imm) _mm512_mask_shuffle_f32x4(_mm512_setzero_ps(), 0xFFFF, a, b, imm)
+#define RX_PICK(a, b, imm) _mm512_mask_shuffle_ps(_mm512_setzero_ps(), 0xFFFF, a, b, imm)
+
+// The sums of up to 16 outputs at once, each given as DotAvx2's
+// (p0 + p1 | p2 + p3): the rest of DotAvx2's tree (lanes l and l + 8, then
+// l and l + 4, l and l + 2, l and l + 1) taken for all of them together,
+// each add combining the same two values an output's own tree would, so
+// that every sum keeps its bits. Output i of v goes to y[i], the first
+// `count` of them.
+template <int kCount>
+RX_POLYPHASE_AVX512 __attribute__((always_inline)) inline void SumSixteen(const __m512 (&v)[kCount], float* y) {
+  static_assert(kCount >= 1 && kCount <= 16);
+  const __m512 zero = _mm512_setzero_ps();
+  // Lanes l and l + 8: outputs 2i and 2i + 1, eight lanes each.
+  __m512 s[8];
+#pragma GCC unroll 8
+  for (int i = 0; i < 8; ++i) {
+    if (2 * i >= kCount) {
+      s[i] = zero;
+      continue;
+    }
+    const __m512 a = v[2 * i], b = 2 * i + 1 < kCount ? v[2 * i + 1] : zero;
+    s[i] = _mm512_add_ps(RX_BLOCKS(a, b, 0x44), RX_BLOCKS(a, b, 0xEE));
+  }
+  // Lanes l and l + 4: outputs 4j .. 4j + 3, a 128-bit block each.
+  __m512 h[4];
+#pragma GCC unroll 4
+  for (int j = 0; j < 4; ++j) {
+    if (4 * j >= kCount) {
+      h[j] = zero;
+      continue;
+    }
+    h[j] = _mm512_add_ps(RX_BLOCKS(s[2 * j], s[2 * j + 1], 0x88), RX_BLOCKS(s[2 * j], s[2 * j + 1], 0xDD));
+  }
+  // Lanes l and l + 2: block m of q[k] holds outputs 8k + m and 8k + 4 + m,
+  // two lanes each.
+  __m512 q[2];
+#pragma GCC unroll 2
+  for (int k = 0; k < 2; ++k)
+    q[k] = _mm512_add_ps(RX_PICK(h[2 * k], h[2 * k + 1], _MM_SHUFFLE(1, 0, 1, 0)),
+                         RX_PICK(h[2 * k], h[2 * k + 1], _MM_SHUFFLE(3, 2, 3, 2)));
+  // Lanes 0 and 1: lane 4m + i holds output m + 4i; put back in order.
+  const __m512 sums = _mm512_add_ps(RX_PICK(q[0], q[1], _MM_SHUFFLE(2, 0, 2, 0)), RX_PICK(q[0], q[1], _MM_SHUFFLE(3, 1, 3, 1)));
+  const __m512i order = _mm512_setr_epi32(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+  _mm512_mask_storeu_ps(y, static_cast<__mmask16>((1u << kCount) - 1),
+                        _mm512_mask_permutexvar_ps(zero, 0xFFFF, order, sums));
+}
+
 template <int R, int W>
 RX_POLYPHASE_AVX512 void DotRowsAvx512(const float* const* k, const int* lead, const float* const* x, int n,
                                        float* y) {
+  // Leads of at most 16 leave the rows unbegun only in the first pass's
+  // first step and unended only past the first row's end, in its step at
+  // n: the second pass runs plain throughout. Both masked steps run
+  // whatever the leads (with nothing to mask they weigh the first values
+  // of every row, and nothing): with no test between them and the plain
+  // loop, the compiler keeps the sums in registers from the first step
+  // to the last.
   __m512 first[R][W];
-  for (int h = 0; h < 2; ++h) {
-    __m512 acc[R][W];
 #pragma GCC unroll 8
-    for (int r = 0; r < R; ++r)
+  for (int r = 0; r < R; ++r)
 #pragma GCC unroll 8
-      for (int e = 0; e < W; ++e) acc[r][e] = _mm512_setzero_ps();
-    // Leads of at most 16 leave the rows unbegun only in the first pass's
-    // first step and unended only past the first row's end, in its step at
-    // n: the second pass runs plain throughout. Both masked steps run
-    // whatever the leads (with nothing to mask they weigh the first values
-    // of every row, and nothing): with no test between them and the plain
-    // loop, the compiler keeps the sums in registers from the first step
-    // to the last.
-    if (h == 0) {
-      RowsStep512<R, W, true>(k, lead, x, 0, n, acc);
-      for (int at = 32; at < n; at += 32) RowsStep512<R, W, false>(k, lead, x, at, n, acc);
-      RowsStep512<R, W, true>(k, lead, x, n, n, acc);
-    } else {
-      for (int at = 16; at < n; at += 32) RowsStep512<R, W, false>(k, lead, x, at, n, acc);
-    }
-    if (h == 0) {
+    for (int e = 0; e < W; ++e) first[r][e] = _mm512_setzero_ps();
+  RowsStep512<R, W, true>(k, lead, x, 0, n, first);
+  for (int at = 32; at < n; at += 32) RowsStep512<R, W, false>(k, lead, x, at, n, first);
+  RowsStep512<R, W, true>(k, lead, x, n, n, first);
+  __m512 acc[R][W];
 #pragma GCC unroll 8
-      for (int r = 0; r < R; ++r)
+  for (int r = 0; r < R; ++r)
 #pragma GCC unroll 8
-        for (int e = 0; e < W; ++e) first[r][e] = acc[r][e];
-    } else {
-      // The two passes' 32 lanes, lane t holding DotAvx2's lane
-      // (t - lead) mod 32, into partials 0 and 2 side by side and 1 and 3
-      // side by side: their sum is (p0 + p1 | p2 + p3).
-      const __m512i evenPartials = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 16, 17, 18, 19, 20, 21, 22, 23);
-      const __m512i lanes = _mm512_set1_epi32(31), eight = _mm512_set1_epi32(8);
-      for (int r = 0; r < R; ++r) {
-        const __m512i toEven = _mm512_and_si512(_mm512_add_epi32(evenPartials, _mm512_set1_epi32(lead[r])), lanes);
-        const __m512i toOdd = _mm512_and_si512(_mm512_add_epi32(toEven, eight), lanes);
-        for (int e = 0; e < W; ++e) {
-          const __m512 s = _mm512_add_ps(_mm512_permutex2var_ps(first[r][e], toEven, acc[r][e]),
-                                         _mm512_permutex2var_ps(first[r][e], toOdd, acc[r][e]));
-          y[r * W + e] = Sum8(_mm256_add_ps(LowHalf(s), HighHalf(s)));
-        }
-      }
+    for (int e = 0; e < W; ++e) acc[r][e] = _mm512_setzero_ps();
+  for (int at = 16; at < n; at += 32) RowsStep512<R, W, false>(k, lead, x, at, n, acc);
+  // The two passes' 32 lanes, lane t holding DotAvx2's lane
+  // (t - lead) mod 32, into partials 0 and 2 side by side and 1 and 3
+  // side by side: their sum is (p0 + p1 | p2 + p3), the first level of
+  // DotAvx2's tree; SumSixteen takes the rest for many outputs at once.
+  const __m512i evenPartials = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 16, 17, 18, 19, 20, 21, 22, 23);
+  const __m512i lanes = _mm512_set1_epi32(31), eight = _mm512_set1_epi32(8);
+  constexpr int kFirst = R * W < 16 ? R * W : 16, kRest = R * W - kFirst;
+  __m512 low[kFirst];
+  __m512 high[kRest > 0 ? kRest : 1];
+#pragma GCC unroll 8
+  for (int r = 0; r < R; ++r) {
+    const __m512i toEven = _mm512_and_si512(_mm512_add_epi32(evenPartials, _mm512_set1_epi32(lead[r])), lanes);
+    const __m512i toOdd = _mm512_and_si512(_mm512_add_epi32(toEven, eight), lanes);
+#pragma GCC unroll 8
+    for (int e = 0; e < W; ++e) {
+      const __m512 s = _mm512_add_ps(_mm512_permutex2var_ps(first[r][e], toEven, acc[r][e]),
+                                     _mm512_permutex2var_ps(first[r][e], toOdd, acc[r][e]));
+      const int o = r * W + e;
+      if (o < kFirst)
+        low[o] = s;
+      else
+        high[o - kFirst] = s;
     }
   }
+  SumSixteen<kFirst>(low, y);
+  if constexpr (kRest > 0) SumSixteen<kRest>(high, y + kFirst);
 }
 
 using DotGroupFunction = void (*)(const float*, const float* const*, int, float*);
