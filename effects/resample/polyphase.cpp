@@ -482,7 +482,10 @@ bool ConvertConsecutiveOutputs(PolyphaseState& s, PolyphaseBuffers& b, int produ
   const int stride = b.table->stride;
   const float gain = static_cast<float>(L);
   const int channels = mono ? 1 : 2;
-  const int perRun = kPolyphaseDotRowsWindows / channels;
+  // Windows for at least two rows a slice: a row alone is a group, whose
+  // loads its sums cannot repay.
+  const int products = PolyphaseDotRowsProductsInUse();
+  const int perRun = std::max(1, std::min(kPolyphaseDotRowsWindows, products / 2) / channels);
   const int columns = std::min(L, produced);
   const float* const ll = b.blockLeft.get();
   const float* const lr = b.blockRight.get();
@@ -502,7 +505,7 @@ bool ConvertConsecutiveOutputs(PolyphaseState& s, PolyphaseBuffers& b, int produ
     // More members than a run holds go in runs of nearly equal size.
     shape.parts = std::max(1, (shape.members + perRun - 1) / perRun);
     const int windows = std::max(1, (shape.members + shape.parts - 1) / shape.parts * channels);
-    shape.rows = std::clamp(kPolyphaseDotRowsProducts / windows, 1, kPolyphaseDotRows);
+    shape.rows = std::clamp(products / windows, 1, kPolyphaseDotRows);
   }
   auto shapeOf = [&](int c) -> const Shape& { return shapes[c < rest ? 0 : 1]; };
   // The groups of columns: of as many members each, beginning within the

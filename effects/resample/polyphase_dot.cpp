@@ -357,6 +357,112 @@ AVX2_FMA void DotPairAvx2(const float* ka, const float* kb, int lead, const floa
   }
 }
 
+// Several rows over the same windows in vectors of eight (the kernel of
+// the 512-bit path below, for the sixteen registers of this path): each
+// window vector is loaded once for every row, each row vector once for
+// every window, 12 products beside the rows' and a window's vectors. Four
+// passes take the eight values 8p .. 8p + 7 of every step of 32; row r
+// meets the window vector at `at` with its own values at - lead[r], so
+// lane j of pass p holds DotAvx2's lane (8p + j - lead) mod 32, one chain
+// from the row's start to its end as there. Each pass's sums go to a
+// stack run twice over, from which DotAvx2's partials are read back in
+// order before its sums. Vectors that reach before a row's start or past
+// its end run masked: those lanes are neither loaded nor added.
+
+// Lanes j of an 8-value vector whose values i + j lie in [0, n).
+AVX2_FMA inline __m256i LaneMask8(int i, int n) {
+  const __m256i at = _mm256_add_epi32(_mm256_set1_epi32(i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+  return _mm256_andnot_si256(_mm256_cmpgt_epi32(_mm256_setzero_si256(), at),
+                             _mm256_cmpgt_epi32(_mm256_set1_epi32(n), at));
+}
+
+template <int R, int W, bool kMasked>
+AVX2_FMA __attribute__((always_inline)) inline void RowsStepAvx2(const float* const* k, const int* lead,
+                                                                 const float* const* x, int at, int n,
+                                                                 __m256 (&acc)[R][W]) {
+  if constexpr (kMasked) {
+    __m256i m[R];
+    __m256i any = _mm256_setzero_si256();
+    __m256 kv[R];
+#pragma GCC unroll 8
+    for (int r = 0; r < R; ++r) {
+      m[r] = LaneMask8(at - lead[r], n);
+      any = _mm256_or_si256(any, m[r]);
+      kv[r] = _mm256_maskload_ps(k[r] + (at - lead[r]), m[r]);
+    }
+#pragma GCC unroll 8
+    for (int e = 0; e < W; ++e) {
+      const __m256 xv = _mm256_maskload_ps(x[e] + at, any);
+#pragma GCC unroll 8
+      for (int r = 0; r < R; ++r)
+        acc[r][e] = _mm256_blendv_ps(acc[r][e], _mm256_fmadd_ps(kv[r], xv, acc[r][e]), _mm256_castsi256_ps(m[r]));
+    }
+  } else {
+    __m256 kv[R];
+#pragma GCC unroll 8
+    for (int r = 0; r < R; ++r) kv[r] = _mm256_loadu_ps(k[r] + (at - lead[r]));
+#pragma GCC unroll 8
+    for (int e = 0; e < W; ++e) {
+      // Kept in its register for every row (the compiler would fold the
+      // load into each product and load it R times).
+      __m256 xv = _mm256_loadu_ps(x[e] + at);
+      __asm__("" : "+x"(xv));
+#pragma GCC unroll 8
+      for (int r = 0; r < R; ++r) acc[r][e] = _mm256_fmadd_ps(kv[r], xv, acc[r][e]);
+    }
+  }
+}
+
+// One pass of DotRowsAvx2: its sums at positions 8p .. 8p + 7 of each
+// output's run of 64 (positions t and t + 32 alike).
+template <int R, int W, int P>
+AVX2_FMA __attribute__((always_inline)) inline void RowsPassAvx2(const float* const* k, const int* lead,
+                                                                 const float* const* x, int n, float* runs) {
+  __m256 acc[R][W];
+#pragma GCC unroll 8
+  for (int r = 0; r < R; ++r)
+#pragma GCC unroll 8
+    for (int e = 0; e < W; ++e) acc[r][e] = _mm256_setzero_ps();
+  // Leads of at most 16 leave rows unbegun only in the first steps of
+  // passes 0 and 1 and unended only in their steps past n; passes 2 and 3
+  // run plain throughout.
+  int at = 8 * P;
+  if constexpr (P < 2) {
+    RowsStepAvx2<R, W, true>(k, lead, x, at, n, acc);
+    at += 32;
+  }
+  for (; at < n; at += 32) RowsStepAvx2<R, W, false>(k, lead, x, at, n, acc);
+  if constexpr (P < 2) RowsStepAvx2<R, W, true>(k, lead, x, at, n, acc);
+#pragma GCC unroll 8
+  for (int r = 0; r < R; ++r)
+#pragma GCC unroll 8
+    for (int e = 0; e < W; ++e) {
+      float* run = runs + 64 * (r * W + e) + 8 * P;
+      _mm256_storeu_ps(run, acc[r][e]);
+      _mm256_storeu_ps(run + 32, acc[r][e]);
+    }
+}
+
+template <int R, int W>
+AVX2_FMA void DotRowsAvx2(const float* const* k, const int* lead, const float* const* x, int n, float* y) {
+  alignas(32) float runs[R * W * 64];
+  RowsPassAvx2<R, W, 0>(k, lead, x, n, runs);
+  RowsPassAvx2<R, W, 1>(k, lead, x, n, runs);
+  RowsPassAvx2<R, W, 2>(k, lead, x, n, runs);
+  RowsPassAvx2<R, W, 3>(k, lead, x, n, runs);
+  // DotAvx2's lane 8q + j of row r lies at position (8q + j + lead) mod 32.
+#pragma GCC unroll 8
+  for (int r = 0; r < R; ++r) {
+    const int l = lead[r] & 31;
+#pragma GCC unroll 8
+    for (int e = 0; e < W; ++e) {
+      const float* run = runs + 64 * (r * W + e) + l;
+      y[r * W + e] = SumPartials8(_mm256_loadu_ps(run), _mm256_loadu_ps(run + 8), _mm256_loadu_ps(run + 16),
+                                  _mm256_loadu_ps(run + 24));
+    }
+  }
+}
+
 // The 512-bit path keeps DotAvx2's four partial sums of eight lanes as the
 // two halves of two registers (partials 0 and 1, 2 and 3) and sums them in
 // DotAvx2's order at the end: every lane sees the same products in the same
@@ -682,6 +788,22 @@ constexpr std::array<std::array<DotRowsFunction, kPolyphaseDotRowsWindows>, size
 }
 // Entry [rows - 1][windows - 1].
 constexpr auto kAvx512Rows = Avx512Rows(std::make_integer_sequence<int, kPolyphaseDotRows>());
+// The same for the AVX2 path, whose slices hold half as many products.
+template <int R, int W>
+constexpr DotRowsFunction Avx2RowsEntry() {
+  if constexpr (R * W <= kPolyphaseDotRowsProductsAvx2) return &DotRowsAvx2<R, W>;
+  return nullptr;
+}
+template <int R, int... W>
+constexpr std::array<DotRowsFunction, sizeof...(W)> Avx2RowsOf(std::integer_sequence<int, W...>) {
+  return {Avx2RowsEntry<R, W + 1>()...};
+}
+template <int... R>
+constexpr std::array<std::array<DotRowsFunction, kPolyphaseDotRowsWindows>, sizeof...(R)> Avx2Rows(
+    std::integer_sequence<int, R...>) {
+  return {Avx2RowsOf<R + 1>(std::make_integer_sequence<int, kPolyphaseDotRowsWindows>())...};
+}
+constexpr auto kAvx2Rows = Avx2Rows(std::make_integer_sequence<int, kPolyphaseDotRows>());
 
 #endif
 
@@ -826,11 +948,14 @@ void PolyphaseDotRows(const float* const* rows, const int* lead, int rowCount, c
   bool leads = true;
   for (int r = 0; r < rowCount; ++r) leads = leads && lead[r] >= 0 && lead[r] <= kPolyphaseDotRowsMaxLead;
 #if defined(RX_POLYPHASE_X86)
-  if (leads && Path() == PolyphaseDotPath::kAvx512) {
-    const int slice = kPolyphaseDotRowsProducts / count < 1 ? 1 : kPolyphaseDotRowsProducts / count;
+  const PolyphaseDotPath path = Path();
+  if (leads && (path == PolyphaseDotPath::kAvx512 || path == PolyphaseDotPath::kAvx2Fma)) {
+    const bool wide = path == PolyphaseDotPath::kAvx512;
+    const int products = wide ? kPolyphaseDotRowsProducts : kPolyphaseDotRowsProductsAvx2;
+    const int slice = products / count < 1 ? 1 : products / count;
     for (int r = 0; r < rowCount; r += slice) {
       const int here = rowCount - r < slice ? rowCount - r : slice;
-      kAvx512Rows[here - 1][count - 1](rows + r, lead + r, x, n, y + r * count);
+      (wide ? kAvx512Rows : kAvx2Rows)[here - 1][count - 1](rows + r, lead + r, x, n, y + r * count);
     }
     return;
   }
@@ -843,7 +968,15 @@ void PolyphaseDotRows(const float* const* rows, const int* lead, int rowCount, c
   }
 }
 
-bool PolyphaseDotRowsFast() { return Path() == PolyphaseDotPath::kAvx512; }
+bool PolyphaseDotRowsFast() {
+  const PolyphaseDotPath path = Path();
+  return path == PolyphaseDotPath::kAvx512 || path == PolyphaseDotPath::kAvx2Fma;
+}
+
+int PolyphaseDotRowsProductsInUse() {
+  const PolyphaseDotPath path = Path();
+  return path == PolyphaseDotPath::kAvx512 ? kPolyphaseDotRowsProducts : kPolyphaseDotRowsProductsAvx2;
+}
 
 double PolyphaseDotBound(PolyphaseDotPath path, int n, double rowAbsSum, double peak) {
   const int lanes = path == PolyphaseDotPath::kAvx2Fma || path == PolyphaseDotPath::kAvx512 ? 8

@@ -96,15 +96,19 @@ void PolyphaseDotPair(const float* ka, const float* kb, int shift, const float* 
 // path. Reads x[e][0 .. n + largest lead).
 inline constexpr int kPolyphaseDotRows = 6;
 inline constexpr int kPolyphaseDotRowsWindows = 8;
-// Rows x windows one slice holds: a register each on the 512-bit path.
+// Rows x windows one slice holds: a register each on the 512-bit path,
+// and on the AVX2 path, whose sixteen registers hold half as many.
 inline constexpr int kPolyphaseDotRowsProducts = 24;
+inline constexpr int kPolyphaseDotRowsProductsAvx2 = 12;
 inline constexpr int kPolyphaseDotRowsMaxLead = 16;
 void PolyphaseDotRows(const float* const* rows, const int* lead, int rowCount, const float* const* x, int count,
                       int n, float* y);
-// True where the path in use has a kernel of its own for PolyphaseDotRows;
-// elsewhere it runs the rows one at a time, and the converter takes
-// PolyphaseDotPair and PolyphaseDotGroup instead.
+// True where the path in use has a kernel of its own for PolyphaseDotRows
+// (the AVX2 and 512-bit paths); elsewhere it runs the rows one at a time,
+// and the converter takes PolyphaseDotPair and PolyphaseDotGroup instead.
 [[nodiscard]] bool PolyphaseDotRowsFast();
+// The products one slice of PolyphaseDotRows holds on the path in use.
+[[nodiscard]] int PolyphaseDotRowsProductsInUse();
 
 // The bound above for path over a row of n values whose absolute sum is
 // rowAbsSum, with history values of magnitude at most peak.
