@@ -244,6 +244,30 @@ void NoteFirstOutputs(const int32_t* plan, int produced, int count, int32_t* fir
   for (int i = 1; i <= count; ++i) firstOf[i] = std::max(firstOf[i], firstOf[i - 1]);
 }
 
+// The walk of PlanOutputs over one stretch of outputs from e (the first
+// one's clock less that of the first input, not below 0): phase and input
+// of `listed` outputs.
+void ListOutputs(int64_t L, int64_t M, int64_t e, int listed, int32_t* plan) {
+  const int64_t wholeInputs = M / L, restPhase = M % L;
+  int64_t input = e / L, phase = e % L;
+  for (int o = 0; o < listed; ++o) {
+    plan[2 * o] = static_cast<int32_t>(phase);
+    plan[2 * o + 1] = static_cast<int32_t>(input);
+    phase += restPhase;
+    const int64_t carry = phase >= L ? 1 : 0;
+    phase -= carry * L;
+    input += wholeInputs + carry;
+  }
+}
+
+// Outputs from e on whose inputs lie before input count (output o follows
+// input (e + o M) / L), at most capacity.
+int OutputsBefore(int64_t L, int64_t M, int64_t e, int count, int capacity) {
+  const int64_t end = static_cast<int64_t>(count) * L;
+  const int64_t outputs = e < end ? (end - e + M - 1) / M : 0;
+  return static_cast<int>(std::min<int64_t>(outputs, capacity));
+}
+
 int PlanOutputs(PolyphaseState& s, int count, int capacity, int32_t* plan, int32_t* firstOf) {
   const int64_t L = s.L, M = s.M;
   // e: the output's clock less that of the first input (inputClock + L).
@@ -256,20 +280,29 @@ int PlanOutputs(PolyphaseState& s, int count, int capacity, int32_t* plan, int32
     plan[2 * produced + 1] = 0;
   }
   if (e >= 0) {
-    const int64_t wholeInputs = M / L, restPhase = M % L;
-    int64_t input = e / L, phase = e % L;
-    for (; input < count && produced < capacity; ++produced) {
-      plan[2 * produced] = static_cast<int32_t>(phase);
-      plan[2 * produced + 1] = static_cast<int32_t>(input);
-      phase += restPhase;
-      const int64_t carry = phase >= L ? 1 : 0;
-      phase -= carry * L;
-      input += wholeInputs + carry;
-    }
+    const int more = OutputsBefore(L, M, e, count, capacity - produced);
+    ListOutputs(L, M, e, more, plan + 2 * produced);
+    produced += more;
   }
   s.inputClock += static_cast<int64_t>(count) * L;
   s.outputClock += static_cast<int64_t>(produced) * M;
   if (firstOf) NoteFirstOutputs(plan, produced, count, firstOf);
+  return produced;
+}
+
+// PlanOutputs for the runs of consecutive outputs, which need only the
+// block's first period: output o + L is of o's phase and follows the input
+// M after o's, so the first min(L, outputs) are listed and the rest only
+// counted. -1, with the clocks left as they were, where the clocks lie
+// behind the inputs (a state set by hand): such a plan does not repeat.
+int PlanFirstPeriod(PolyphaseState& s, int count, int capacity, int32_t* plan) {
+  const int64_t L = s.L, M = s.M;
+  const int64_t e = s.outputClock + M - s.inputClock - L;
+  if (e < 0) return -1;
+  const int produced = OutputsBefore(L, M, e, count, capacity);
+  ListOutputs(L, M, e, static_cast<int>(std::min<int64_t>(produced, L)), plan);
+  s.inputClock += static_cast<int64_t>(count) * L;
+  s.outputClock += static_cast<int64_t>(produced) * M;
   return produced;
 }
 
@@ -471,14 +504,11 @@ void ConvertPlannedOutputs(PolyphaseState& s, PolyphaseBuffers& b, int count, in
 // rows go from the last back to the first every other block, as the
 // planned runs do, so that a design larger than the core's second-level
 // cache begins with the rows the block before ended with. The sums are
-// those of one output at a time. False, with nothing converted, where the
-// plan does not repeat (clocks behind the inputs, set by hand).
-bool ConvertConsecutiveOutputs(PolyphaseState& s, PolyphaseBuffers& b, int produced, bool mono) {
+// those of one output at a time. The plan lists the block's first period
+// (PlanFirstPeriod).
+void ConvertConsecutiveOutputs(PolyphaseState& s, PolyphaseBuffers& b, int produced, bool mono) {
   const int L = s.L, M = s.M;
   const int32_t* plan = b.outputPlan.get();
-  for (int o = L; o < produced; ++o) {
-    if (plan[2 * o] != plan[2 * (o - L)] || plan[2 * o + 1] != plan[2 * (o - L) + 1] + M) return false;
-  }
   const int stride = b.table->stride;
   const float gain = static_cast<float>(L);
   const int channels = mono ? 1 : 2;
@@ -545,7 +575,7 @@ bool ConvertConsecutiveOutputs(PolyphaseState& s, PolyphaseBuffers& b, int produ
       int entries = 0;
       for (int j = from; j < to; ++j) {
         // The window of the output after input i: the taps values up to it.
-        const int first = plan[2 * (g + j * L) + 1] + 1;
+        const int first = plan[2 * g + 1] + j * M + 1;
         windows[entries++] = ll + first;
         if (!mono) windows[entries++] = lr + first;
       }
@@ -569,7 +599,6 @@ bool ConvertConsecutiveOutputs(PolyphaseState& s, PolyphaseBuffers& b, int produ
       }
     }
   }
-  return true;
 }
 
 }  // namespace
@@ -616,9 +645,11 @@ void PolyphaseProcess(PolyphaseState& s, PolyphaseBuffers& b, int count, const f
         if (!mono) lr[h + i] = static_cast<float>(shortInput[at + 1]);
       }
     }
-    // The runs of consecutive outputs need no output per input.
-    const bool consecutive = PolyphaseDotRowsFast();
-    produced = PlanOutputs(s, count, b.outputCapacity, plan, consecutive ? nullptr : b.inputOutputs.get());
+    // The runs of consecutive outputs need only the first period of the
+    // plan, and no output per input.
+    produced = PolyphaseDotRowsFast() ? PlanFirstPeriod(s, count, b.outputCapacity, plan) : -1;
+    const bool consecutive = produced >= 0;
+    if (!consecutive) produced = PlanOutputs(s, count, b.outputCapacity, plan, b.inputOutputs.get());
     // The histories end as if every input had passed through them: the
     // newest h values of the runs, the oldest at the new position.
     b.historyPosition = static_cast<int>((b.historyPosition + static_cast<int64_t>(count)) % h);
@@ -627,10 +658,10 @@ void PolyphaseProcess(PolyphaseState& s, PolyphaseBuffers& b, int count, const f
     // The rows' zero padding reads past the newest input.
     std::fill(ll + h + count, ll + h + count + kPolyphaseRowStep, 0.0f);
     if (!mono) std::fill(lr + h + count, lr + h + count + kPolyphaseRowStep, 0.0f);
-    if (!consecutive || !ConvertConsecutiveOutputs(s, b, produced, mono)) {
-      if (consecutive) NoteFirstOutputs(plan, produced, count, b.inputOutputs.get());
+    if (consecutive)
+      ConvertConsecutiveOutputs(s, b, produced, mono);
+    else
       ConvertPlannedOutputs(s, b, count, produced, mono);
-    }
     s.outputCount = produced;
     return;
   }
