@@ -414,8 +414,9 @@ AVX2_FMA __attribute__((always_inline)) inline void RowsStepAvx2(const float* co
 }
 
 // One pass of DotRowsAvx2: its sums at positions 8p .. 8p + 7 of each
-// output's run of 64 (positions t and t + 32 alike).
-template <int R, int W, int P>
+// output's run of 64 (positions t and t + 32 alike). kEnds: the pass
+// begins and ends with a masked step.
+template <int R, int W, int P, bool kEnds = (P < 2)>
 AVX2_FMA __attribute__((always_inline)) inline void RowsPassAvx2(const float* const* k, const int* lead,
                                                                  const float* const* x, int n, float* runs) {
   __m256 acc[R][W];
@@ -423,16 +424,13 @@ AVX2_FMA __attribute__((always_inline)) inline void RowsPassAvx2(const float* co
   for (int r = 0; r < R; ++r)
 #pragma GCC unroll 8
     for (int e = 0; e < W; ++e) acc[r][e] = _mm256_setzero_ps();
-  // Leads of at most 16 leave rows unbegun only in the first steps of
-  // passes 0 and 1 and unended only in their steps past n; passes 2 and 3
-  // run plain throughout.
   int at = 8 * P;
-  if constexpr (P < 2) {
+  if constexpr (kEnds) {
     RowsStepAvx2<R, W, true>(k, lead, x, at, n, acc);
     at += 32;
   }
   for (; at < n; at += 32) RowsStepAvx2<R, W, false>(k, lead, x, at, n, acc);
-  if constexpr (P < 2) RowsStepAvx2<R, W, true>(k, lead, x, at, n, acc);
+  if constexpr (kEnds) RowsStepAvx2<R, W, true>(k, lead, x, at, n, acc);
 #pragma GCC unroll 8
   for (int r = 0; r < R; ++r)
 #pragma GCC unroll 8
@@ -446,8 +444,18 @@ AVX2_FMA __attribute__((always_inline)) inline void RowsPassAvx2(const float* co
 template <int R, int W>
 AVX2_FMA void DotRowsAvx2(const float* const* k, const int* lead, const float* const* x, int n, float* y) {
   alignas(32) float runs[R * W * 64];
+  // Leads of at most 16 leave rows unbegun only in the first steps of
+  // passes 0 and 1 and unended only in their steps past n; pass 1's only
+  // where a lead exceeds 8 (consecutive outputs seldom lie so far apart),
+  // passes 2 and 3 never.
+  int most = 0;
+#pragma GCC unroll 8
+  for (int r = 0; r < R; ++r) most = lead[r] > most ? lead[r] : most;
   RowsPassAvx2<R, W, 0>(k, lead, x, n, runs);
-  RowsPassAvx2<R, W, 1>(k, lead, x, n, runs);
+  if (most > 8)
+    RowsPassAvx2<R, W, 1>(k, lead, x, n, runs);
+  else
+    RowsPassAvx2<R, W, 1, false>(k, lead, x, n, runs);
   RowsPassAvx2<R, W, 2>(k, lead, x, n, runs);
   RowsPassAvx2<R, W, 3>(k, lead, x, n, runs);
   // DotAvx2's lane 8q + j of row r lies at position (8q + j + lead) mod 32.
