@@ -498,8 +498,10 @@ void ConvertPlannedOutputs(PolyphaseState& s, PolyphaseBuffers& b, int count, in
 // o's phase and follows the input M after o's), and consecutive outputs
 // follow inputs a value or a few apart, so the rows of outputs g, g + 1,
 // ... run together over the windows of output g's members g, g + L, ...,
-// each row weighing them moved by its output's lead (4 rows over 3
-// members of both channels, 3 rows over 4). No search for partners:
+// each row weighing them moved by its output's lead (on the 512-bit path
+// 4 rows over 3 members of both channels, 3 rows over 4; on the AVX2 path,
+// half as many products a slice, 2 rows over 3 members, 3 over 2). No
+// search for partners:
 // the runs are the periods' columns, a few cycles an output. Groups of
 // rows go from the last back to the first every other block, as the
 // planned runs do, so that a design larger than the core's second-level
