@@ -104,6 +104,8 @@ void PolyphaseFree(PolyphaseState& state, PolyphaseBuffers& b) {
   b.converted.reset();
   b.inputOutputs.reset();
   b.runs.reset();
+  b.period.reset();
+  b.periodAt.reset();
   b.table.reset();
   b.floatInput.reset();
   b.floatOutput.reset();
@@ -153,7 +155,9 @@ bool PolyphaseInit(PolyphaseState& s, PolyphaseBuffers& b, bool shortOutput) {
   b.converted = Allocate<uint8_t>(b.outputCapacity);
   b.inputOutputs = Allocate<int32_t>(static_cast<int64_t>(b.inputBlockFrames) + 2);
   b.runs = Allocate<int32_t>(4 * static_cast<int64_t>(b.outputCapacity));
-  if (!b.runs || !b.blockLeft || !b.blockRight || !b.outputPlan || !b.converted || !b.inputOutputs ||
+  b.period = Allocate<int32_t>(4 * kPolyphaseMaxFactor);
+  b.periodAt = Allocate<int32_t>(kPolyphaseMaxFactor);
+  if (!b.runs || !b.period || !b.periodAt || !b.blockLeft || !b.blockRight || !b.outputPlan || !b.converted || !b.inputOutputs ||
       !b.historyLeft || !b.historyRight || (taps > 0 && !b.table) || !b.floatInput ||
       (shortOutput ? !b.shortOutput : !b.floatOutput)) {
     PolyphaseFree(s, b);
@@ -167,7 +171,7 @@ bool PolyphaseRedesign(PolyphaseState& s, PolyphaseBuffers& b, PolyphaseTable& r
   const int taps = s.tapsPerPhase;
   if (s.sourceRate <= 0 || s.targetRate <= 0 || taps < 1 || b.historyLength != taps || !b.historyLeft ||
       !b.historyRight || !b.blockLeft || !b.blockRight || !b.outputPlan || !b.converted ||
-      !b.inputOutputs || !b.runs || !b.floatInput || (!b.floatOutput && !b.shortOutput))
+      !b.inputOutputs || !b.runs || !b.period || !b.periodAt || !b.floatInput || (!b.floatOutput && !b.shortOutput))
     return false;
   const int64_t g = Gcd64(s.sourceRate, s.targetRate);
   const int64_t lcm = static_cast<int64_t>(s.sourceRate) / g * s.targetRate;
@@ -190,7 +194,28 @@ bool PolyphaseRedesign(PolyphaseState& s, PolyphaseBuffers& b, PolyphaseTable& r
   return true;
 }
 
+namespace {
+
+// Output o of a stream whose first output is of phase 0 follows input
+// o M / L at phase o M mod L; each phase comes first at an o below L
+// (L and M share no factor).
+void PlanPeriods(int L, int M, int32_t* period, int32_t* periodAt) {
+  if (L < 1 || L > kPolyphaseMaxFactor || M < 1) return;
+  int64_t phase = 0, input = 0;
+  for (int o = 0; o < 2 * L; ++o) {
+    period[2 * o] = static_cast<int32_t>(phase);
+    period[2 * o + 1] = static_cast<int32_t>(input);
+    if (o < L) periodAt[phase] = o;
+    phase += M;
+    input += phase / L;
+    phase %= L;
+  }
+}
+
+}  // namespace
+
 void PolyphaseRestart(PolyphaseState& s, PolyphaseBuffers& b) {
+  if (b.period && b.periodAt) PlanPeriods(s.L, s.M, b.period.get(), b.periodAt.get());
   // An output at clock c weighs the inputs around upsampled time c - L, and
   // the kernel's centre lies kernelLength / 2 behind that. Users drop the
   // first PolyphaseDelay outputs, D whole frames of that delay; the first
@@ -295,12 +320,21 @@ int PlanOutputs(PolyphaseState& s, int count, int capacity, int32_t* plan, int32
 // M after o's, so the first min(L, outputs) are listed and the rest only
 // counted. -1, with the clocks left as they were, where the clocks lie
 // behind the inputs (a state set by hand): such a plan does not repeat.
-int PlanFirstPeriod(PolyphaseState& s, int count, int capacity, int32_t* plan) {
+int PlanFirstPeriod(PolyphaseState& s, const PolyphaseBuffers& b, int count, int capacity, int32_t* plan) {
   const int64_t L = s.L, M = s.M;
   const int64_t e = s.outputClock + M - s.inputClock - L;
   if (e < 0) return -1;
   const int produced = OutputsBefore(L, M, e, count, capacity);
-  ListOutputs(L, M, e, static_cast<int>(std::min<int64_t>(produced, L)), plan);
+  // The block's first output is of phase e mod L after input e / L: the
+  // stretch of the two periods from where that phase comes first, its
+  // inputs moved to begin there.
+  const int32_t* from = b.period.get() + 2 * b.periodAt[e % L];
+  const int32_t base = static_cast<int32_t>(e / L) - from[1];
+  const int listed = static_cast<int>(std::min<int64_t>(produced, L));
+  for (int o = 0; o < listed; ++o) {
+    plan[2 * o] = from[2 * o];
+    plan[2 * o + 1] = from[2 * o + 1] + base;
+  }
   s.inputClock += static_cast<int64_t>(count) * L;
   s.outputClock += static_cast<int64_t>(produced) * M;
   return produced;
@@ -616,7 +650,7 @@ void PolyphaseProcess(PolyphaseState& s, PolyphaseBuffers& b, int count, const f
     return;
   if (!b.floatOutput && !b.shortOutput) return;
   if (s.L > kPolyphaseMaxFactor || !b.blockLeft || !b.blockRight || !b.outputPlan || !b.converted ||
-      !b.inputOutputs || !b.runs)
+      !b.inputOutputs || !b.runs || !b.period || !b.periodAt)
     return;
   count = std::min(count, b.inputBlockFrames);
   const int channels = mono ? 1 : 2;
@@ -649,7 +683,7 @@ void PolyphaseProcess(PolyphaseState& s, PolyphaseBuffers& b, int count, const f
     }
     // The runs of consecutive outputs need only the first period of the
     // plan, and no output per input.
-    produced = PolyphaseDotRowsFast() ? PlanFirstPeriod(s, count, b.outputCapacity, plan) : -1;
+    produced = PolyphaseDotRowsFast() ? PlanFirstPeriod(s, b, count, b.outputCapacity, plan) : -1;
     const bool consecutive = produced >= 0;
     if (!consecutive) produced = PlanOutputs(s, count, b.outputCapacity, plan, b.inputOutputs.get());
     // The histories end as if every input had passed through them: the
