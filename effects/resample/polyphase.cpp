@@ -618,12 +618,19 @@ void ConvertConsecutiveOutputs(PolyphaseState& s, PolyphaseBuffers& b, int produ
       PolyphaseDotRows(k, lead, rows, windows, entries, stride, sums);
       for (int r = 0; r < rows; ++r) {
         const float* y = sums + r * entries;
-        if (floatOnly) {
-          // The common case written straight, without StoreOutput's tests.
+        if (floatOnly && !mono) {
+          // The common cases written straight, without StoreOutput's tests;
+          // a frame's two values in one go.
           for (int j = from; j < to; ++j) {
-            float* out = floatOut + static_cast<int64_t>(g + r + j * L) * channels;
-            for (int c = 0; c < channels; ++c) out[c] = gain * y[(j - from) * channels + c];
+            float* out = floatOut + 2 * static_cast<int64_t>(g + r + j * L);
+            const float* v = y + 2 * (j - from);
+            out[0] = gain * v[0];
+            out[1] = gain * v[1];
           }
+          continue;
+        }
+        if (floatOnly) {
+          for (int j = from; j < to; ++j) floatOut[g + r + j * L] = gain * y[j - from];
           continue;
         }
         for (int j = from; j < to; ++j) {
