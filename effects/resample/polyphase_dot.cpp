@@ -779,39 +779,30 @@ constexpr auto kAvx2Pairs = Avx2Pairs(std::make_integer_sequence<int, kPolyphase
 constexpr auto kAvx512Groups = Avx512Groups(std::make_integer_sequence<int, kPolyphaseDotGroup>());
 constexpr auto kAvx512Pairs = Avx512Pairs(std::make_integer_sequence<int, kPolyphaseDotPair>());
 using DotRowsFunction = void (*)(const float* const*, const int*, const float* const*, int, float*);
-// The slices of rows x windows that fit the registers; null elsewhere.
-template <int R, int W>
-constexpr DotRowsFunction Avx512RowsEntry() {
-  if constexpr (R * W <= kPolyphaseDotRowsProducts) return &DotRowsAvx512<R, W>;
-  return nullptr;
+// The slices of rows x windows that fit a path's registers (the 512-bit
+// path's, kWide, or the AVX2 path's, half as many); null elsewhere.
+template <bool kWide, int R, int W>
+constexpr DotRowsFunction RowsEntry() {
+  constexpr int products = kWide ? kPolyphaseDotRowsProducts : kPolyphaseDotRowsProductsAvx2;
+  if constexpr (R * W > products)
+    return nullptr;
+  else if constexpr (kWide)
+    return &DotRowsAvx512<R, W>;
+  else
+    return &DotRowsAvx2<R, W>;
 }
-template <int R, int... W>
-constexpr std::array<DotRowsFunction, sizeof...(W)> Avx512RowsOf(std::integer_sequence<int, W...>) {
-  return {Avx512RowsEntry<R, W + 1>()...};
+template <bool kWide, int R, int... W>
+constexpr std::array<DotRowsFunction, sizeof...(W)> RowsOf(std::integer_sequence<int, W...>) {
+  return {RowsEntry<kWide, R, W + 1>()...};
 }
-template <int... R>
-constexpr std::array<std::array<DotRowsFunction, kPolyphaseDotRowsWindows>, sizeof...(R)> Avx512Rows(
+template <bool kWide, int... R>
+constexpr std::array<std::array<DotRowsFunction, kPolyphaseDotRowsWindows>, sizeof...(R)> RowsTable(
     std::integer_sequence<int, R...>) {
-  return {Avx512RowsOf<R + 1>(std::make_integer_sequence<int, kPolyphaseDotRowsWindows>())...};
+  return {RowsOf<kWide, R + 1>(std::make_integer_sequence<int, kPolyphaseDotRowsWindows>())...};
 }
 // Entry [rows - 1][windows - 1].
-constexpr auto kAvx512Rows = Avx512Rows(std::make_integer_sequence<int, kPolyphaseDotRows>());
-// The same for the AVX2 path, whose slices hold half as many products.
-template <int R, int W>
-constexpr DotRowsFunction Avx2RowsEntry() {
-  if constexpr (R * W <= kPolyphaseDotRowsProductsAvx2) return &DotRowsAvx2<R, W>;
-  return nullptr;
-}
-template <int R, int... W>
-constexpr std::array<DotRowsFunction, sizeof...(W)> Avx2RowsOf(std::integer_sequence<int, W...>) {
-  return {Avx2RowsEntry<R, W + 1>()...};
-}
-template <int... R>
-constexpr std::array<std::array<DotRowsFunction, kPolyphaseDotRowsWindows>, sizeof...(R)> Avx2Rows(
-    std::integer_sequence<int, R...>) {
-  return {Avx2RowsOf<R + 1>(std::make_integer_sequence<int, kPolyphaseDotRowsWindows>())...};
-}
-constexpr auto kAvx2Rows = Avx2Rows(std::make_integer_sequence<int, kPolyphaseDotRows>());
+constexpr auto kAvx512Rows = RowsTable<true>(std::make_integer_sequence<int, kPolyphaseDotRows>());
+constexpr auto kAvx2Rows = RowsTable<false>(std::make_integer_sequence<int, kPolyphaseDotRows>());
 
 #endif
 
