@@ -23,7 +23,8 @@
 // every round (the peak on registers only), the converter's own paired inner products
 // measured alone in every round (rows in the first-level cache, and a whole
 // design's rows in turn), the kernel of several rows over shared windows
-// that the 512-bit path converts with measured alone the same way, and
+// that the AVX2 and 512-bit paths convert with measured alone the same way,
+// a hash of each quality-5 path's output (the fused paths give the same), and
 // what the target asks of them.
 // Everything written is deleted.
 #include <algorithm>
