@@ -23,7 +23,8 @@
 // every round (the peak on registers only), the converter's own paired inner products
 // measured alone in every round (rows in the first-level cache, and a whole
 // design's rows in turn), the kernel of several rows over shared windows
-// that the 512-bit path converts with measured alone the same way, and
+// that the AVX2 and 512-bit paths convert with measured alone the same way,
+// a hash of each quality-5 path's output (the fused paths give the same), and
 // what the target asks of them.
 // Everything written is deleted.
 #include <algorithm>
@@ -345,7 +346,18 @@ Quality Measure(const Converter& c, int inRate, int outRate) {
 
 struct Speed {
   double minSeconds = 0, medianSeconds = 0;
+  // FNV-1a over the output's bytes in the first round, and whether every
+  // round gave the same: a change of the inner products' order shows here.
+  uint64_t hash = 0;
+  bool sameEveryRound = true;
 };
+
+uint64_t OutputHash(const Signal& out) {
+  uint64_t hash = 1469598103934665603ull;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(out.data());
+  for (size_t i = 0; i < out.size() * sizeof(float); ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+  return hash;
+}
 
 // The most multiply-adds per second this core gives in the vector width of
 // a path: twelve independent chains of multiply-adds on registers only, no
@@ -526,6 +538,8 @@ std::vector<Speed> MeasureSpeeds(const std::vector<const Converter*>& list, int 
   const Signal in = SpeedInput(inRate);
   *loadBefore = LoadAverage();
   std::vector<std::vector<double>> t(list.size());
+  std::vector<uint64_t> hashes(list.size());
+  std::vector<bool> same(list.size(), true);
   for (int round = 0; round < 5; ++round) {
     for (size_t p = 0; p < std::size(kVectorPaths); ++p)
       ceilings->pathPeaks[p].push_back(MultiplyAddPeak(kVectorPaths[p]));
@@ -543,13 +557,18 @@ std::vector<Speed> MeasureSpeeds(const std::vector<const Converter*>& list, int 
       const Signal out = list[c]->run(in, 2, inRate, outRate);
       t[c].push_back(out.empty() ? -1.0
                                  : std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+      // Hashed outside the clock.
+      const uint64_t hash = OutputHash(out);
+      if (round == 0) hashes[c] = hash;
+      same[c] = same[c] && hash == hashes[c];
     }
   }
   *loadAfter = LoadAverage();
   std::vector<Speed> speeds;
-  for (auto& v : t) {
+  for (size_t c = 0; c < t.size(); ++c) {
+    std::vector<double>& v = t[c];
     std::sort(v.begin(), v.end());
-    speeds.push_back(v.front() < 0 ? Speed{} : Speed{v.front(), v[v.size() / 2]});
+    speeds.push_back(v.front() < 0 ? Speed{} : Speed{v.front(), v[v.size() / 2], hashes[c], same[c]});
   }
   return speeds;
 }
@@ -776,7 +795,8 @@ int main(int argc, char** argv) {
         std::printf("; peak %.1f G/s (median %.1f): %.0f %% (%s)", pathPeak, bench::Median(v), 100 * share,
                     share >= 0.8 ? "met" : "not met");
       }
-      std::printf("\n");
+      std::printf("; output FNV-1a %016llx%s\n", static_cast<unsigned long long>(speeds[o].hash),
+                  speeds[o].sameEveryRound ? "" : " (differed between rounds)");
     }
     const double peak = *std::max_element(peaks.begin(), peaks.end());
     if (peak > 0)

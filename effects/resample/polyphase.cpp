@@ -104,6 +104,8 @@ void PolyphaseFree(PolyphaseState& state, PolyphaseBuffers& b) {
   b.converted.reset();
   b.inputOutputs.reset();
   b.runs.reset();
+  b.period.reset();
+  b.periodAt.reset();
   b.table.reset();
   b.floatInput.reset();
   b.floatOutput.reset();
@@ -153,7 +155,9 @@ bool PolyphaseInit(PolyphaseState& s, PolyphaseBuffers& b, bool shortOutput) {
   b.converted = Allocate<uint8_t>(b.outputCapacity);
   b.inputOutputs = Allocate<int32_t>(static_cast<int64_t>(b.inputBlockFrames) + 2);
   b.runs = Allocate<int32_t>(4 * static_cast<int64_t>(b.outputCapacity));
-  if (!b.runs || !b.blockLeft || !b.blockRight || !b.outputPlan || !b.converted || !b.inputOutputs ||
+  b.period = Allocate<int32_t>(4 * kPolyphaseMaxFactor);
+  b.periodAt = Allocate<int32_t>(kPolyphaseMaxFactor);
+  if (!b.runs || !b.period || !b.periodAt || !b.blockLeft || !b.blockRight || !b.outputPlan || !b.converted || !b.inputOutputs ||
       !b.historyLeft || !b.historyRight || (taps > 0 && !b.table) || !b.floatInput ||
       (shortOutput ? !b.shortOutput : !b.floatOutput)) {
     PolyphaseFree(s, b);
@@ -167,7 +171,7 @@ bool PolyphaseRedesign(PolyphaseState& s, PolyphaseBuffers& b, PolyphaseTable& r
   const int taps = s.tapsPerPhase;
   if (s.sourceRate <= 0 || s.targetRate <= 0 || taps < 1 || b.historyLength != taps || !b.historyLeft ||
       !b.historyRight || !b.blockLeft || !b.blockRight || !b.outputPlan || !b.converted ||
-      !b.inputOutputs || !b.runs || !b.floatInput || (!b.floatOutput && !b.shortOutput))
+      !b.inputOutputs || !b.runs || !b.period || !b.periodAt || !b.floatInput || (!b.floatOutput && !b.shortOutput))
     return false;
   const int64_t g = Gcd64(s.sourceRate, s.targetRate);
   const int64_t lcm = static_cast<int64_t>(s.sourceRate) / g * s.targetRate;
@@ -190,7 +194,28 @@ bool PolyphaseRedesign(PolyphaseState& s, PolyphaseBuffers& b, PolyphaseTable& r
   return true;
 }
 
+namespace {
+
+// Output o of a stream whose first output is of phase 0 follows input
+// o M / L at phase o M mod L; each phase comes first at an o below L
+// (L and M share no factor).
+void PlanPeriods(int L, int M, int32_t* period, int32_t* periodAt) {
+  if (L < 1 || L > kPolyphaseMaxFactor || M < 1) return;
+  int64_t phase = 0, input = 0;
+  for (int o = 0; o < 2 * L; ++o) {
+    period[2 * o] = static_cast<int32_t>(phase);
+    period[2 * o + 1] = static_cast<int32_t>(input);
+    if (o < L) periodAt[phase] = o;
+    phase += M;
+    input += phase / L;
+    phase %= L;
+  }
+}
+
+}  // namespace
+
 void PolyphaseRestart(PolyphaseState& s, PolyphaseBuffers& b) {
+  if (b.period && b.periodAt) PlanPeriods(s.L, s.M, b.period.get(), b.periodAt.get());
   // An output at clock c weighs the inputs around upsampled time c - L, and
   // the kernel's centre lies kernelLength / 2 behind that. Users drop the
   // first PolyphaseDelay outputs, D whole frames of that delay; the first
@@ -244,6 +269,30 @@ void NoteFirstOutputs(const int32_t* plan, int produced, int count, int32_t* fir
   for (int i = 1; i <= count; ++i) firstOf[i] = std::max(firstOf[i], firstOf[i - 1]);
 }
 
+// The walk of PlanOutputs over one stretch of outputs from e (the first
+// one's clock less that of the first input, not below 0): phase and input
+// of `listed` outputs.
+void ListOutputs(int64_t L, int64_t M, int64_t e, int listed, int32_t* plan) {
+  const int64_t wholeInputs = M / L, restPhase = M % L;
+  int64_t input = e / L, phase = e % L;
+  for (int o = 0; o < listed; ++o) {
+    plan[2 * o] = static_cast<int32_t>(phase);
+    plan[2 * o + 1] = static_cast<int32_t>(input);
+    phase += restPhase;
+    const int64_t carry = phase >= L ? 1 : 0;
+    phase -= carry * L;
+    input += wholeInputs + carry;
+  }
+}
+
+// Outputs from e on whose inputs lie before input count (output o follows
+// input (e + o M) / L), at most capacity.
+int OutputsBefore(int64_t L, int64_t M, int64_t e, int count, int capacity) {
+  const int64_t end = static_cast<int64_t>(count) * L;
+  const int64_t outputs = e < end ? (end - e + M - 1) / M : 0;
+  return static_cast<int>(std::min<int64_t>(outputs, capacity));
+}
+
 int PlanOutputs(PolyphaseState& s, int count, int capacity, int32_t* plan, int32_t* firstOf) {
   const int64_t L = s.L, M = s.M;
   // e: the output's clock less that of the first input (inputClock + L).
@@ -256,20 +305,38 @@ int PlanOutputs(PolyphaseState& s, int count, int capacity, int32_t* plan, int32
     plan[2 * produced + 1] = 0;
   }
   if (e >= 0) {
-    const int64_t wholeInputs = M / L, restPhase = M % L;
-    int64_t input = e / L, phase = e % L;
-    for (; input < count && produced < capacity; ++produced) {
-      plan[2 * produced] = static_cast<int32_t>(phase);
-      plan[2 * produced + 1] = static_cast<int32_t>(input);
-      phase += restPhase;
-      const int64_t carry = phase >= L ? 1 : 0;
-      phase -= carry * L;
-      input += wholeInputs + carry;
-    }
+    const int more = OutputsBefore(L, M, e, count, capacity - produced);
+    ListOutputs(L, M, e, more, plan + 2 * produced);
+    produced += more;
   }
   s.inputClock += static_cast<int64_t>(count) * L;
   s.outputClock += static_cast<int64_t>(produced) * M;
   if (firstOf) NoteFirstOutputs(plan, produced, count, firstOf);
+  return produced;
+}
+
+// PlanOutputs for the runs of consecutive outputs, which need only the
+// block's first period: output o + L is of o's phase and follows the input
+// M after o's, so the first min(L, outputs) are listed and the rest only
+// counted. -1, with the clocks left as they were, where the clocks lie
+// behind the inputs (a state set by hand): such a plan does not repeat.
+int PlanFirstPeriod(PolyphaseState& s, const PolyphaseBuffers& b, int count, int capacity, int32_t* plan) {
+  const int64_t L = s.L, M = s.M;
+  const int64_t e = s.outputClock + M - s.inputClock - L;
+  if (e < 0) return -1;
+  const int produced = OutputsBefore(L, M, e, count, capacity);
+  // The block's first output is of phase e mod L after input e / L: the
+  // stretch of the two periods from where that phase comes first, its
+  // inputs moved to begin there.
+  const int32_t* from = b.period.get() + 2 * b.periodAt[e % L];
+  const int32_t base = static_cast<int32_t>(e / L) - from[1];
+  const int listed = static_cast<int>(std::min<int64_t>(produced, L));
+  for (int o = 0; o < listed; ++o) {
+    plan[2 * o] = from[2 * o];
+    plan[2 * o + 1] = from[2 * o + 1] + base;
+  }
+  s.inputClock += static_cast<int64_t>(count) * L;
+  s.outputClock += static_cast<int64_t>(produced) * M;
   return produced;
 }
 
@@ -465,24 +532,26 @@ void ConvertPlannedOutputs(PolyphaseState& s, PolyphaseBuffers& b, int count, in
 // o's phase and follows the input M after o's), and consecutive outputs
 // follow inputs a value or a few apart, so the rows of outputs g, g + 1,
 // ... run together over the windows of output g's members g, g + L, ...,
-// each row weighing them moved by its output's lead (4 rows over 3
-// members of both channels, 3 rows over 4). No search for partners:
+// each row weighing them moved by its output's lead (on the 512-bit path
+// 4 rows over 3 members of both channels, 3 rows over 4; on the AVX2 path,
+// half as many products a slice, 2 rows over 3 members, 3 over 2). No
+// search for partners:
 // the runs are the periods' columns, a few cycles an output. Groups of
 // rows go from the last back to the first every other block, as the
 // planned runs do, so that a design larger than the core's second-level
 // cache begins with the rows the block before ended with. The sums are
-// those of one output at a time. False, with nothing converted, where the
-// plan does not repeat (clocks behind the inputs, set by hand).
-bool ConvertConsecutiveOutputs(PolyphaseState& s, PolyphaseBuffers& b, int produced, bool mono) {
+// those of one output at a time. The plan lists the block's first period
+// (PlanFirstPeriod).
+void ConvertConsecutiveOutputs(PolyphaseState& s, PolyphaseBuffers& b, int produced, bool mono) {
   const int L = s.L, M = s.M;
   const int32_t* plan = b.outputPlan.get();
-  for (int o = L; o < produced; ++o) {
-    if (plan[2 * o] != plan[2 * (o - L)] || plan[2 * o + 1] != plan[2 * (o - L) + 1] + M) return false;
-  }
   const int stride = b.table->stride;
   const float gain = static_cast<float>(L);
   const int channels = mono ? 1 : 2;
-  const int perRun = kPolyphaseDotRowsWindows / channels;
+  // Windows for at least two rows a slice: a row alone is a group, whose
+  // loads its sums cannot repay.
+  const int products = PolyphaseDotRowsProductsInUse();
+  const int perRun = std::max(1, std::min(kPolyphaseDotRowsWindows, products / 2) / channels);
   const int columns = std::min(L, produced);
   const float* const ll = b.blockLeft.get();
   const float* const lr = b.blockRight.get();
@@ -502,7 +571,7 @@ bool ConvertConsecutiveOutputs(PolyphaseState& s, PolyphaseBuffers& b, int produ
     // More members than a run holds go in runs of nearly equal size.
     shape.parts = std::max(1, (shape.members + perRun - 1) / perRun);
     const int windows = std::max(1, (shape.members + shape.parts - 1) / shape.parts * channels);
-    shape.rows = std::clamp(kPolyphaseDotRowsProducts / windows, 1, kPolyphaseDotRows);
+    shape.rows = std::clamp(products / windows, 1, kPolyphaseDotRows);
   }
   auto shapeOf = [&](int c) -> const Shape& { return shapes[c < rest ? 0 : 1]; };
   // The groups of columns: of as many members each, beginning within the
@@ -542,19 +611,26 @@ bool ConvertConsecutiveOutputs(PolyphaseState& s, PolyphaseBuffers& b, int produ
       int entries = 0;
       for (int j = from; j < to; ++j) {
         // The window of the output after input i: the taps values up to it.
-        const int first = plan[2 * (g + j * L) + 1] + 1;
+        const int first = plan[2 * g + 1] + j * M + 1;
         windows[entries++] = ll + first;
         if (!mono) windows[entries++] = lr + first;
       }
       PolyphaseDotRows(k, lead, rows, windows, entries, stride, sums);
       for (int r = 0; r < rows; ++r) {
         const float* y = sums + r * entries;
-        if (floatOnly) {
-          // The common case written straight, without StoreOutput's tests.
+        if (floatOnly && !mono) {
+          // The common cases written straight, without StoreOutput's tests;
+          // a frame's two values in one go.
           for (int j = from; j < to; ++j) {
-            float* out = floatOut + static_cast<int64_t>(g + r + j * L) * channels;
-            for (int c = 0; c < channels; ++c) out[c] = gain * y[(j - from) * channels + c];
+            float* out = floatOut + 2 * static_cast<int64_t>(g + r + j * L);
+            const float* v = y + 2 * (j - from);
+            out[0] = gain * v[0];
+            out[1] = gain * v[1];
           }
+          continue;
+        }
+        if (floatOnly) {
+          for (int j = from; j < to; ++j) floatOut[g + r + j * L] = gain * y[j - from];
           continue;
         }
         for (int j = from; j < to; ++j) {
@@ -566,7 +642,6 @@ bool ConvertConsecutiveOutputs(PolyphaseState& s, PolyphaseBuffers& b, int produ
       }
     }
   }
-  return true;
 }
 
 }  // namespace
@@ -582,7 +657,7 @@ void PolyphaseProcess(PolyphaseState& s, PolyphaseBuffers& b, int count, const f
     return;
   if (!b.floatOutput && !b.shortOutput) return;
   if (s.L > kPolyphaseMaxFactor || !b.blockLeft || !b.blockRight || !b.outputPlan || !b.converted ||
-      !b.inputOutputs || !b.runs)
+      !b.inputOutputs || !b.runs || !b.period || !b.periodAt)
     return;
   count = std::min(count, b.inputBlockFrames);
   const int channels = mono ? 1 : 2;
@@ -613,9 +688,11 @@ void PolyphaseProcess(PolyphaseState& s, PolyphaseBuffers& b, int count, const f
         if (!mono) lr[h + i] = static_cast<float>(shortInput[at + 1]);
       }
     }
-    // The runs of consecutive outputs need no output per input.
-    const bool consecutive = PolyphaseDotRowsFast();
-    produced = PlanOutputs(s, count, b.outputCapacity, plan, consecutive ? nullptr : b.inputOutputs.get());
+    // The runs of consecutive outputs need only the first period of the
+    // plan, and no output per input.
+    produced = PolyphaseDotRowsFast() ? PlanFirstPeriod(s, b, count, b.outputCapacity, plan) : -1;
+    const bool consecutive = produced >= 0;
+    if (!consecutive) produced = PlanOutputs(s, count, b.outputCapacity, plan, b.inputOutputs.get());
     // The histories end as if every input had passed through them: the
     // newest h values of the runs, the oldest at the new position.
     b.historyPosition = static_cast<int>((b.historyPosition + static_cast<int64_t>(count)) % h);
@@ -624,10 +701,10 @@ void PolyphaseProcess(PolyphaseState& s, PolyphaseBuffers& b, int count, const f
     // The rows' zero padding reads past the newest input.
     std::fill(ll + h + count, ll + h + count + kPolyphaseRowStep, 0.0f);
     if (!mono) std::fill(lr + h + count, lr + h + count + kPolyphaseRowStep, 0.0f);
-    if (!consecutive || !ConvertConsecutiveOutputs(s, b, produced, mono)) {
-      if (consecutive) NoteFirstOutputs(plan, produced, count, b.inputOutputs.get());
+    if (consecutive)
+      ConvertConsecutiveOutputs(s, b, produced, mono);
+    else
       ConvertPlannedOutputs(s, b, count, produced, mono);
-    }
     s.outputCount = produced;
     return;
   }

@@ -59,6 +59,12 @@ struct PolyphaseBuffers {
   std::unique_ptr<uint8_t[]> converted;     // per output: converted already
   std::unique_ptr<int32_t[]> inputOutputs;  // per input of the block: its first output
   std::unique_ptr<int32_t[]> runs;          // per run of the kernels: 4 values, at most one per output
+  // The plan of two periods of a stream whose first output is of phase 0
+  // (phase, input it follows, per output) and where in it each phase
+  // comes first: every block's first period is read from it, not walked.
+  // Room for the largest L.
+  std::unique_ptr<int32_t[]> period;
+  std::unique_ptr<int32_t[]> periodAt;
   bool backward = false;                    // the next block's runs go from its last output back
   std::unique_ptr<float[]> floatInput;
   std::unique_ptr<float[]> floatOutput;

@@ -357,6 +357,120 @@ AVX2_FMA void DotPairAvx2(const float* ka, const float* kb, int lead, const floa
   }
 }
 
+// Several rows over the same windows in vectors of eight (the kernel of
+// the 512-bit path below, for the sixteen registers of this path): each
+// window vector is loaded once for every row, each row vector once for
+// every window, 12 products beside the rows' and a window's vectors. Four
+// passes take the eight values 8p .. 8p + 7 of every step of 32; row r
+// meets the window vector at `at` with its own values at - lead[r], so
+// lane j of pass p holds DotAvx2's lane (8p + j - lead) mod 32, one chain
+// from the row's start to its end as there. Each pass's sums go to a
+// stack run twice over, from which DotAvx2's partials are read back in
+// order before its sums. Vectors that reach before a row's start or past
+// its end run masked: those lanes are neither loaded nor added.
+
+// Lanes j of an 8-value vector whose values i + j lie in [0, n).
+AVX2_FMA inline __m256i LaneMask8(int i, int n) {
+  const __m256i at = _mm256_add_epi32(_mm256_set1_epi32(i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+  return _mm256_andnot_si256(_mm256_cmpgt_epi32(_mm256_setzero_si256(), at),
+                             _mm256_cmpgt_epi32(_mm256_set1_epi32(n), at));
+}
+
+template <int R, int W, bool kMasked>
+AVX2_FMA __attribute__((always_inline)) inline void RowsStepAvx2(const float* const* k, const int* lead,
+                                                                 const float* const* x, int at, int n,
+                                                                 __m256 (&acc)[R][W]) {
+  if constexpr (kMasked) {
+    __m256i m[R];
+    __m256i any = _mm256_setzero_si256();
+    __m256 kv[R];
+#pragma GCC unroll 8
+    for (int r = 0; r < R; ++r) {
+      m[r] = LaneMask8(at - lead[r], n);
+      any = _mm256_or_si256(any, m[r]);
+      kv[r] = _mm256_maskload_ps(k[r] + (at - lead[r]), m[r]);
+    }
+#pragma GCC unroll 8
+    for (int e = 0; e < W; ++e) {
+      const __m256 xv = _mm256_maskload_ps(x[e] + at, any);
+#pragma GCC unroll 8
+      for (int r = 0; r < R; ++r)
+        acc[r][e] = _mm256_blendv_ps(acc[r][e], _mm256_fmadd_ps(kv[r], xv, acc[r][e]), _mm256_castsi256_ps(m[r]));
+    }
+  } else {
+    __m256 kv[R];
+#pragma GCC unroll 8
+    for (int r = 0; r < R; ++r) kv[r] = _mm256_loadu_ps(k[r] + (at - lead[r]));
+#pragma GCC unroll 8
+    for (int e = 0; e < W; ++e) {
+      // Kept in its register for every row (the compiler would fold the
+      // load into each product and load it R times).
+      __m256 xv = _mm256_loadu_ps(x[e] + at);
+      __asm__("" : "+x"(xv));
+#pragma GCC unroll 8
+      for (int r = 0; r < R; ++r) acc[r][e] = _mm256_fmadd_ps(kv[r], xv, acc[r][e]);
+    }
+  }
+}
+
+// One pass of DotRowsAvx2: its sums at positions 8p .. 8p + 7 of each
+// output's run of 64 (positions t and t + 32 alike). kEnds: the pass
+// begins and ends with a masked step.
+template <int R, int W, int P, bool kEnds = (P < 2)>
+AVX2_FMA __attribute__((always_inline)) inline void RowsPassAvx2(const float* const* k, const int* lead,
+                                                                 const float* const* x, int n, float* runs) {
+  __m256 acc[R][W];
+#pragma GCC unroll 8
+  for (int r = 0; r < R; ++r)
+#pragma GCC unroll 8
+    for (int e = 0; e < W; ++e) acc[r][e] = _mm256_setzero_ps();
+  int at = 8 * P;
+  if constexpr (kEnds) {
+    RowsStepAvx2<R, W, true>(k, lead, x, at, n, acc);
+    at += 32;
+  }
+  for (; at < n; at += 32) RowsStepAvx2<R, W, false>(k, lead, x, at, n, acc);
+  if constexpr (kEnds) RowsStepAvx2<R, W, true>(k, lead, x, at, n, acc);
+#pragma GCC unroll 8
+  for (int r = 0; r < R; ++r)
+#pragma GCC unroll 8
+    for (int e = 0; e < W; ++e) {
+      float* run = runs + 64 * (r * W + e) + 8 * P;
+      _mm256_storeu_ps(run, acc[r][e]);
+      _mm256_storeu_ps(run + 32, acc[r][e]);
+    }
+}
+
+template <int R, int W>
+AVX2_FMA void DotRowsAvx2(const float* const* k, const int* lead, const float* const* x, int n, float* y) {
+  alignas(32) float runs[R * W * 64];
+  // Leads of at most 16 leave rows unbegun only in the first steps of
+  // passes 0 and 1 and unended only in their steps past n; pass 1's only
+  // where a lead exceeds 8 (consecutive outputs seldom lie so far apart),
+  // passes 2 and 3 never.
+  int most = 0;
+#pragma GCC unroll 8
+  for (int r = 0; r < R; ++r) most = lead[r] > most ? lead[r] : most;
+  RowsPassAvx2<R, W, 0>(k, lead, x, n, runs);
+  if (most > 8)
+    RowsPassAvx2<R, W, 1>(k, lead, x, n, runs);
+  else
+    RowsPassAvx2<R, W, 1, false>(k, lead, x, n, runs);
+  RowsPassAvx2<R, W, 2>(k, lead, x, n, runs);
+  RowsPassAvx2<R, W, 3>(k, lead, x, n, runs);
+  // DotAvx2's lane 8q + j of row r lies at position (8q + j + lead) mod 32.
+#pragma GCC unroll 8
+  for (int r = 0; r < R; ++r) {
+    const int l = lead[r] & 31;
+#pragma GCC unroll 8
+    for (int e = 0; e < W; ++e) {
+      const float* run = runs + 64 * (r * W + e) + l;
+      y[r * W + e] = SumPartials8(_mm256_loadu_ps(run), _mm256_loadu_ps(run + 8), _mm256_loadu_ps(run + 16),
+                                  _mm256_loadu_ps(run + 24));
+    }
+  }
+}
+
 // The 512-bit path keeps DotAvx2's four partial sums of eight lanes as the
 // two halves of two registers (partials 0 and 1, 2 and 3) and sums them in
 // DotAvx2's order at the end: every lane sees the same products in the same
@@ -527,52 +641,106 @@ RX_POLYPHASE_AVX512 __attribute__((always_inline)) inline void RowsStep512(const
   }
 }
 
+// 128-bit blocks and lanes within them of two registers (taken with an
+// explicit source, as LowHalf is).
+#define RX_BLOCKS(a, b, imm) _mm512_mask_shuffle_f32x4(_mm512_setzero_ps(), 0xFFFF, a, b, imm)
+#define RX_PICK(a, b, imm) _mm512_mask_shuffle_ps(_mm512_setzero_ps(), 0xFFFF, a, b, imm)
+
+// The sums of up to 16 outputs at once, each given as DotAvx2's
+// (p0 + p1 | p2 + p3): the rest of DotAvx2's tree (lanes l and l + 8, then
+// l and l + 4, l and l + 2, l and l + 1) taken for all of them together,
+// each add combining the same two values an output's own tree would, so
+// that every sum keeps its bits. Output i of v goes to y[i], the first
+// `count` of them.
+template <int kCount>
+RX_POLYPHASE_AVX512 __attribute__((always_inline)) inline void SumSixteen(const __m512 (&v)[kCount], float* y) {
+  static_assert(kCount >= 1 && kCount <= 16);
+  const __m512 zero = _mm512_setzero_ps();
+  // Lanes l and l + 8: outputs 2i and 2i + 1, eight lanes each.
+  __m512 s[8];
+#pragma GCC unroll 8
+  for (int i = 0; i < 8; ++i) {
+    if (2 * i >= kCount) {
+      s[i] = zero;
+      continue;
+    }
+    const __m512 a = v[2 * i], b = 2 * i + 1 < kCount ? v[2 * i + 1] : zero;
+    s[i] = _mm512_add_ps(RX_BLOCKS(a, b, 0x44), RX_BLOCKS(a, b, 0xEE));
+  }
+  // Lanes l and l + 4: outputs 4j .. 4j + 3, a 128-bit block each.
+  __m512 h[4];
+#pragma GCC unroll 4
+  for (int j = 0; j < 4; ++j) {
+    if (4 * j >= kCount) {
+      h[j] = zero;
+      continue;
+    }
+    h[j] = _mm512_add_ps(RX_BLOCKS(s[2 * j], s[2 * j + 1], 0x88), RX_BLOCKS(s[2 * j], s[2 * j + 1], 0xDD));
+  }
+  // Lanes l and l + 2: block m of q[k] holds outputs 8k + m and 8k + 4 + m,
+  // two lanes each.
+  __m512 q[2];
+#pragma GCC unroll 2
+  for (int k = 0; k < 2; ++k)
+    q[k] = _mm512_add_ps(RX_PICK(h[2 * k], h[2 * k + 1], _MM_SHUFFLE(1, 0, 1, 0)),
+                         RX_PICK(h[2 * k], h[2 * k + 1], _MM_SHUFFLE(3, 2, 3, 2)));
+  // Lanes 0 and 1: lane 4m + i holds output m + 4i; put back in order.
+  const __m512 sums = _mm512_add_ps(RX_PICK(q[0], q[1], _MM_SHUFFLE(2, 0, 2, 0)), RX_PICK(q[0], q[1], _MM_SHUFFLE(3, 1, 3, 1)));
+  const __m512i order = _mm512_setr_epi32(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+  _mm512_mask_storeu_ps(y, static_cast<__mmask16>((1u << kCount) - 1),
+                        _mm512_mask_permutexvar_ps(zero, 0xFFFF, order, sums));
+}
+
 template <int R, int W>
 RX_POLYPHASE_AVX512 void DotRowsAvx512(const float* const* k, const int* lead, const float* const* x, int n,
                                        float* y) {
+  // Leads of at most 16 leave the rows unbegun only in the first pass's
+  // first step and unended only past the first row's end, in its step at
+  // n: the second pass runs plain throughout. Both masked steps run
+  // whatever the leads (with nothing to mask they weigh the first values
+  // of every row, and nothing): with no test between them and the plain
+  // loop, the compiler keeps the sums in registers from the first step
+  // to the last.
   __m512 first[R][W];
-  for (int h = 0; h < 2; ++h) {
-    __m512 acc[R][W];
 #pragma GCC unroll 8
-    for (int r = 0; r < R; ++r)
+  for (int r = 0; r < R; ++r)
 #pragma GCC unroll 8
-      for (int e = 0; e < W; ++e) acc[r][e] = _mm512_setzero_ps();
-    // Leads of at most 16 leave the rows unbegun only in the first pass's
-    // first step and unended only past the first row's end, in its step at
-    // n: the second pass runs plain throughout. Both masked steps run
-    // whatever the leads (with nothing to mask they weigh the first values
-    // of every row, and nothing): with no test between them and the plain
-    // loop, the compiler keeps the sums in registers from the first step
-    // to the last.
-    if (h == 0) {
-      RowsStep512<R, W, true>(k, lead, x, 0, n, acc);
-      for (int at = 32; at < n; at += 32) RowsStep512<R, W, false>(k, lead, x, at, n, acc);
-      RowsStep512<R, W, true>(k, lead, x, n, n, acc);
-    } else {
-      for (int at = 16; at < n; at += 32) RowsStep512<R, W, false>(k, lead, x, at, n, acc);
-    }
-    if (h == 0) {
+    for (int e = 0; e < W; ++e) first[r][e] = _mm512_setzero_ps();
+  RowsStep512<R, W, true>(k, lead, x, 0, n, first);
+  for (int at = 32; at < n; at += 32) RowsStep512<R, W, false>(k, lead, x, at, n, first);
+  RowsStep512<R, W, true>(k, lead, x, n, n, first);
+  __m512 acc[R][W];
 #pragma GCC unroll 8
-      for (int r = 0; r < R; ++r)
+  for (int r = 0; r < R; ++r)
 #pragma GCC unroll 8
-        for (int e = 0; e < W; ++e) first[r][e] = acc[r][e];
-    } else {
-      // The two passes' 32 lanes, lane t holding DotAvx2's lane
-      // (t - lead) mod 32, into partials 0 and 2 side by side and 1 and 3
-      // side by side: their sum is (p0 + p1 | p2 + p3).
-      const __m512i evenPartials = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 16, 17, 18, 19, 20, 21, 22, 23);
-      const __m512i lanes = _mm512_set1_epi32(31), eight = _mm512_set1_epi32(8);
-      for (int r = 0; r < R; ++r) {
-        const __m512i toEven = _mm512_and_si512(_mm512_add_epi32(evenPartials, _mm512_set1_epi32(lead[r])), lanes);
-        const __m512i toOdd = _mm512_and_si512(_mm512_add_epi32(toEven, eight), lanes);
-        for (int e = 0; e < W; ++e) {
-          const __m512 s = _mm512_add_ps(_mm512_permutex2var_ps(first[r][e], toEven, acc[r][e]),
-                                         _mm512_permutex2var_ps(first[r][e], toOdd, acc[r][e]));
-          y[r * W + e] = Sum8(_mm256_add_ps(LowHalf(s), HighHalf(s)));
-        }
-      }
+    for (int e = 0; e < W; ++e) acc[r][e] = _mm512_setzero_ps();
+  for (int at = 16; at < n; at += 32) RowsStep512<R, W, false>(k, lead, x, at, n, acc);
+  // The two passes' 32 lanes, lane t holding DotAvx2's lane
+  // (t - lead) mod 32, into partials 0 and 2 side by side and 1 and 3
+  // side by side: their sum is (p0 + p1 | p2 + p3), the first level of
+  // DotAvx2's tree; SumSixteen takes the rest for many outputs at once.
+  const __m512i evenPartials = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 16, 17, 18, 19, 20, 21, 22, 23);
+  const __m512i lanes = _mm512_set1_epi32(31), eight = _mm512_set1_epi32(8);
+  constexpr int kFirst = R * W < 16 ? R * W : 16, kRest = R * W - kFirst;
+  __m512 low[kFirst];
+  __m512 high[kRest > 0 ? kRest : 1];
+#pragma GCC unroll 8
+  for (int r = 0; r < R; ++r) {
+    const __m512i toEven = _mm512_and_si512(_mm512_add_epi32(evenPartials, _mm512_set1_epi32(lead[r])), lanes);
+    const __m512i toOdd = _mm512_and_si512(_mm512_add_epi32(toEven, eight), lanes);
+#pragma GCC unroll 8
+    for (int e = 0; e < W; ++e) {
+      const __m512 s = _mm512_add_ps(_mm512_permutex2var_ps(first[r][e], toEven, acc[r][e]),
+                                     _mm512_permutex2var_ps(first[r][e], toOdd, acc[r][e]));
+      const int o = r * W + e;
+      if (o < kFirst)
+        low[o] = s;
+      else
+        high[o - kFirst] = s;
     }
   }
+  SumSixteen<kFirst>(low, y);
+  if constexpr (kRest > 0) SumSixteen<kRest>(high, y + kFirst);
 }
 
 using DotGroupFunction = void (*)(const float*, const float* const*, int, float*);
@@ -611,23 +779,30 @@ constexpr auto kAvx2Pairs = Avx2Pairs(std::make_integer_sequence<int, kPolyphase
 constexpr auto kAvx512Groups = Avx512Groups(std::make_integer_sequence<int, kPolyphaseDotGroup>());
 constexpr auto kAvx512Pairs = Avx512Pairs(std::make_integer_sequence<int, kPolyphaseDotPair>());
 using DotRowsFunction = void (*)(const float* const*, const int*, const float* const*, int, float*);
-// The slices of rows x windows that fit the registers; null elsewhere.
-template <int R, int W>
-constexpr DotRowsFunction Avx512RowsEntry() {
-  if constexpr (R * W <= kPolyphaseDotRowsProducts) return &DotRowsAvx512<R, W>;
-  return nullptr;
+// The slices of rows x windows that fit a path's registers (the 512-bit
+// path's, kWide, or the AVX2 path's, half as many); null elsewhere.
+template <bool kWide, int R, int W>
+constexpr DotRowsFunction RowsEntry() {
+  constexpr int products = kWide ? kPolyphaseDotRowsProducts : kPolyphaseDotRowsProductsAvx2;
+  if constexpr (R * W > products)
+    return nullptr;
+  else if constexpr (kWide)
+    return &DotRowsAvx512<R, W>;
+  else
+    return &DotRowsAvx2<R, W>;
 }
-template <int R, int... W>
-constexpr std::array<DotRowsFunction, sizeof...(W)> Avx512RowsOf(std::integer_sequence<int, W...>) {
-  return {Avx512RowsEntry<R, W + 1>()...};
+template <bool kWide, int R, int... W>
+constexpr std::array<DotRowsFunction, sizeof...(W)> RowsOf(std::integer_sequence<int, W...>) {
+  return {RowsEntry<kWide, R, W + 1>()...};
 }
-template <int... R>
-constexpr std::array<std::array<DotRowsFunction, kPolyphaseDotRowsWindows>, sizeof...(R)> Avx512Rows(
+template <bool kWide, int... R>
+constexpr std::array<std::array<DotRowsFunction, kPolyphaseDotRowsWindows>, sizeof...(R)> RowsTable(
     std::integer_sequence<int, R...>) {
-  return {Avx512RowsOf<R + 1>(std::make_integer_sequence<int, kPolyphaseDotRowsWindows>())...};
+  return {RowsOf<kWide, R + 1>(std::make_integer_sequence<int, kPolyphaseDotRowsWindows>())...};
 }
 // Entry [rows - 1][windows - 1].
-constexpr auto kAvx512Rows = Avx512Rows(std::make_integer_sequence<int, kPolyphaseDotRows>());
+constexpr auto kAvx512Rows = RowsTable<true>(std::make_integer_sequence<int, kPolyphaseDotRows>());
+constexpr auto kAvx2Rows = RowsTable<false>(std::make_integer_sequence<int, kPolyphaseDotRows>());
 
 #endif
 
@@ -772,11 +947,14 @@ void PolyphaseDotRows(const float* const* rows, const int* lead, int rowCount, c
   bool leads = true;
   for (int r = 0; r < rowCount; ++r) leads = leads && lead[r] >= 0 && lead[r] <= kPolyphaseDotRowsMaxLead;
 #if defined(RX_POLYPHASE_X86)
-  if (leads && Path() == PolyphaseDotPath::kAvx512) {
-    const int slice = kPolyphaseDotRowsProducts / count < 1 ? 1 : kPolyphaseDotRowsProducts / count;
+  const PolyphaseDotPath path = Path();
+  if (leads && (path == PolyphaseDotPath::kAvx512 || path == PolyphaseDotPath::kAvx2Fma)) {
+    const bool wide = path == PolyphaseDotPath::kAvx512;
+    const int products = wide ? kPolyphaseDotRowsProducts : kPolyphaseDotRowsProductsAvx2;
+    const int slice = products / count < 1 ? 1 : products / count;
     for (int r = 0; r < rowCount; r += slice) {
       const int here = rowCount - r < slice ? rowCount - r : slice;
-      kAvx512Rows[here - 1][count - 1](rows + r, lead + r, x, n, y + r * count);
+      (wide ? kAvx512Rows : kAvx2Rows)[here - 1][count - 1](rows + r, lead + r, x, n, y + r * count);
     }
     return;
   }
@@ -789,7 +967,15 @@ void PolyphaseDotRows(const float* const* rows, const int* lead, int rowCount, c
   }
 }
 
-bool PolyphaseDotRowsFast() { return Path() == PolyphaseDotPath::kAvx512; }
+bool PolyphaseDotRowsFast() {
+  const PolyphaseDotPath path = Path();
+  return path == PolyphaseDotPath::kAvx512 || path == PolyphaseDotPath::kAvx2Fma;
+}
+
+int PolyphaseDotRowsProductsInUse() {
+  const PolyphaseDotPath path = Path();
+  return path == PolyphaseDotPath::kAvx512 ? kPolyphaseDotRowsProducts : kPolyphaseDotRowsProductsAvx2;
+}
 
 double PolyphaseDotBound(PolyphaseDotPath path, int n, double rowAbsSum, double peak) {
   const int lanes = path == PolyphaseDotPath::kAvx2Fma || path == PolyphaseDotPath::kAvx512 ? 8

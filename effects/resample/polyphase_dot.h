@@ -8,13 +8,17 @@
 //  - the SSE2 path (every x86-64 has it) and the AVX2 path (fused
 //    multiply-adds) sum a row in 4 partial sums of 4 or 8 lanes, each a
 //    chain over the whole row, and add them as (p0 + p1) + (p2 + p3) before
-//    the lanes' tree; their group and pair kernels keep that order for
-//    every window;
+//    the lanes' tree; their group and pair kernels, and the AVX2 path's
+//    kernel of several rows over shared windows (PolyphaseDotRows, each
+//    lane rotated by the row's lead and read back in order), keep that
+//    order for every window;
 //  - the AVX-512 path keeps the AVX2 path's 4 partial sums of 8 lanes in
 //    the halves of 512-bit registers and gives its bits; its kernel of
 //    several rows over shared windows (PolyphaseDotRows) keeps each of the
 //    32 lanes in a fixed lane of two registers, rotated by the row's lead,
-//    and puts them back in order before the same sums.
+//    and puts them back in order before the same sums, the last levels of
+//    the lanes' tree taken for sixteen outputs at once, each add of the
+//    same two values.
 // A path's sums thus do not depend on how a block's outputs are grouped,
 // and a stream gives the same bits in any block sizes; all stay within the
 // bound below.
@@ -87,7 +91,8 @@ void PolyphaseDotPair(const float* ka, const float* kb, int shift, const float* 
 // first windows, as the outputs of consecutive phases do (each follows an
 // input a few values after the one before): each history vector is loaded
 // once for all the rows, each row vector once for all the windows, in
-// slices of as many rows as kPolyphaseDotRowsProducts products hold. For
+// slices of as many rows as the path's products hold
+// (PolyphaseDotRowsProductsInUse). For
 // rowCount rows (1..kPolyphaseDotRows), count windows
 // (1..kPolyphaseDotRowsWindows) and leads 0..kPolyphaseDotRowsMaxLead in
 // any order,
@@ -96,15 +101,19 @@ void PolyphaseDotPair(const float* ka, const float* kb, int shift, const float* 
 // path. Reads x[e][0 .. n + largest lead).
 inline constexpr int kPolyphaseDotRows = 6;
 inline constexpr int kPolyphaseDotRowsWindows = 8;
-// Rows x windows one slice holds: a register each on the 512-bit path.
+// Rows x windows one slice holds: a register each on the 512-bit path,
+// and on the AVX2 path, whose sixteen registers hold half as many.
 inline constexpr int kPolyphaseDotRowsProducts = 24;
+inline constexpr int kPolyphaseDotRowsProductsAvx2 = 12;
 inline constexpr int kPolyphaseDotRowsMaxLead = 16;
 void PolyphaseDotRows(const float* const* rows, const int* lead, int rowCount, const float* const* x, int count,
                       int n, float* y);
-// True where the path in use has a kernel of its own for PolyphaseDotRows;
-// elsewhere it runs the rows one at a time, and the converter takes
-// PolyphaseDotPair and PolyphaseDotGroup instead.
+// True where the path in use has a kernel of its own for PolyphaseDotRows
+// (the AVX2 and 512-bit paths); elsewhere it runs the rows one at a time,
+// and the converter takes PolyphaseDotPair and PolyphaseDotGroup instead.
 [[nodiscard]] bool PolyphaseDotRowsFast();
+// The products one slice of PolyphaseDotRows holds on the path in use.
+[[nodiscard]] int PolyphaseDotRowsProductsInUse();
 
 // The bound above for path over a row of n values whose absolute sum is
 // rowAbsSum, with history values of magnitude at most peak.

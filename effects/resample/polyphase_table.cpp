@@ -48,19 +48,27 @@ bool DesignPolyphaseTableInPlace(PolyphaseTable& table, int l, int m, int taps) 
   table.taps = taps;
   // Tap j of the whole kernel is row j mod L, reversed; the sum runs in the
   // kernel's own order so that the scaling matches DesignPolyphaseKernel's.
+  // Row and place are carried from tap to tap (a division per tap cost
+  // more than its sine); the scaling, value by value, goes row by row.
   const int length = l * taps;
   const float cutoff = 1.0f / static_cast<float>(l > m ? l : m);
-  auto at = [&](int j) -> float& {
-    return table.values[static_cast<int64_t>(j % l) * table.stride + (taps - 1 - j / l)];
-  };
   double sum = 0.0;
+  int row = 0, place = taps - 1;
   for (int j = 0; j < length; ++j) {
-    at(j) = PolyphaseKernelTap(j, length, cutoff);
-    sum += at(j);
+    float& at = table.values[static_cast<int64_t>(row) * table.stride + place];
+    at = PolyphaseKernelTap(j, length, cutoff);
+    sum += at;
+    if (++row == l) {
+      row = 0;
+      --place;
+    }
   }
   if (sum != 0.0) {
     const double scale = 0.9999 / sum;
-    for (int j = 0; j < length; ++j) at(j) = static_cast<float>(at(j) * scale);
+    for (int p = 0; p < l; ++p) {
+      float* values = table.values + static_cast<int64_t>(p) * table.stride;
+      for (int i = 0; i < taps; ++i) values[i] = static_cast<float>(values[i] * scale);
+    }
   }
   for (int p = 0; p < l; ++p)
     for (int i = taps; i < table.stride; ++i) table.values[static_cast<int64_t>(p) * table.stride + i] = 0.0f;

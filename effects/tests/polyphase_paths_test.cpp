@@ -698,11 +698,13 @@ long FirstDifferentBits(const std::vector<float>& a, const std::vector<float>& b
 // the same path gives it in one block: blocks of 1 and 7 go output by
 // output, larger ones by phase in groups and pairs, and a run's last block
 // is cut short. The two fused multiply-add paths give each other's bits, so
-// what is pinned of one holds on the other's processors.
+// what is pinned of one holds on the other's processors. Beside the ratios
+// met most, one whose consecutive outputs lie two inputs or more apart (their
+// rows' leads reach past a vector of eight) and one of many phases.
 TEST(PolyphasePathsTest, EveryPathGivesTheSameBitsInAnyBlockSize) {
   const struct {
     int source, target;
-  } ratios[] = {{44100, 48000}, {48000, 44100}};
+  } ratios[] = {{44100, 48000}, {48000, 44100}, {96000, 44100}, {22050, 48000}};
   const int frames = 2 * 4096 + 1234;
   for (const auto& r : ratios) {
     for (int quality : {1, 5}) {
@@ -716,7 +718,7 @@ TEST(PolyphasePathsTest, EveryPathGivesTheSameBitsInAnyBlockSize) {
           SCOPED_TRACE(testing::Message() << PolyphaseDotPathName(path) << " " << r.source << "->" << r.target
                                           << " quality " << quality << " channels " << channels);
           const std::vector<float> whole = RunPath(r.source, r.target, quality, frames, in, frames, channels);
-          ASSERT_GT(whole.size(), static_cast<size_t>(frames) * channels * 9 / 10);
+          ASSERT_GT(whole.size(), static_cast<size_t>(frames) * channels * r.target / r.source * 9 / 10);
           for (int block : {1, 7, 512, 4096}) {
             const std::vector<float> out = RunPath(r.source, r.target, quality, block, in, frames, channels);
             EXPECT_EQ(FirstDifferentBits(out, whole), -1) << "block " << block << " of " << out.size() << " values";
