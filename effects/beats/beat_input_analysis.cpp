@@ -2,47 +2,81 @@
 
 #include <algorithm>
 
+#include "effects/beats/interval_histogram.h"
 #include "effects/beats/onset_tracker.h"
-#include "effects/tempo/tempo_analysis.h"
 
 namespace rx {
 
 namespace {
 
+// The onsets the tempo is read from: the spans of up to 19 onsets that
+// end at the newest.
+constexpr int kRecentOnsets = 20;
+
 struct EngineInputState {
   OnsetTracker tracker;
+  IntervalHistogram histogram;
+  int64_t recent[kRecentOnsets] = {};
+  int recentCount = 0;
+  double beatFrames = 0.0;  // the tempo the onsets keep so far, 0 while none
   int64_t next = -1;  // the stream position the next block should start at
-  int64_t* ring = nullptr;
-  int32_t length = 0;
+  tempo::BeatInputRings* rings = nullptr;
+
+  void Restart() {
+    tracker.Reset();
+    histogram.Clear();
+    recentCount = 0;
+    beatFrames = 0.0;
+  }
 };
 
 thread_local EngineInputState t_input;
 
+// The tempo after one more onset: the spans ending at it counted into the
+// interval histogram, whose cumulative peak gives the beat (the histogram
+// reads frames at 44.1 kHz as its BPM scale; the beat is kept in frames).
+void FollowTempo(EngineInputState* s, int64_t position) {
+  if (s->recentCount == kRecentOnsets) {
+    std::copy(s->recent + 1, s->recent + kRecentOnsets, s->recent);
+    --s->recentCount;
+  }
+  s->recent[s->recentCount++] = position;
+  if (s->recentCount < 5) return;
+  s->histogram.AddSpans(s->recent, s->recentCount, s->recentCount - 1);
+  const float bpm = s->histogram.Estimate();
+  if (bpm > 0.0f) s->beatFrames = 2646000.0 / bpm;
+}
+
 // Appends an onset after the ring's last position, dropping the oldest
-// when no place is left; positions stay ascending with 0 after the last.
+// when no place is left; positions stay ascending with 0 after the last,
+// each strength beside its position.
 void AppendOnset(void* user, const OnsetRecord& onset) {
   auto* s = static_cast<EngineInputState*>(user);
-  if (!s->ring || s->length < 2 || onset.position <= 0) return;
+  if (onset.position <= 0) return;
+  FollowTempo(s, onset.position);
+  tempo::BeatInputRings* r = s->rings;
+  if (!r || !r->positions || r->length < 2) return;
   int32_t n = 0;
-  while (n < s->length && s->ring[n] != 0) ++n;
-  if (n > 0 && s->ring[n - 1] >= onset.position) return;
-  if (n >= s->length - 1) {
-    std::copy(s->ring + 1, s->ring + n, s->ring);
+  while (n < r->length && r->positions[n] != 0) ++n;
+  if (n > 0 && r->positions[n - 1] >= onset.position) return;
+  if (n >= r->length - 1) {
+    std::copy(r->positions + 1, r->positions + n, r->positions);
+    if (r->strengths) std::copy(r->strengths + 1, r->strengths + n, r->strengths);
     --n;
   }
-  s->ring[n] = onset.position;
-  s->ring[n + 1] = 0;
+  r->positions[n] = onset.position;
+  r->positions[n + 1] = 0;
+  if (r->strengths) r->strengths[n] = onset.strength;
 }
 
 }  // namespace
 
 void TrackEngineInput(const float* input, const int16_t* input16, int32_t frames, int64_t blockStart,
-                      int64_t* positionRing, int32_t ringLength) {
+                      tempo::BeatInputRings* rings) {
   if (frames <= 0 || (!input && !input16)) return;
   EngineInputState& s = t_input;
-  if (blockStart != s.next) s.tracker.Reset();
-  s.ring = positionRing;
-  s.length = ringLength;
+  if (blockStart != s.next) s.Restart();
+  s.rings = rings;
   constexpr int32_t kChunk = 1024;
   float chunk[kChunk * 2];
   for (int32_t done = 0; done < frames; done += kChunk) {
@@ -52,6 +86,8 @@ void TrackEngineInput(const float* input, const int16_t* input16, int32_t frames
     s.tracker.Feed(chunk, n, 2, blockStart + done, &AppendOnset, &s);
   }
   s.next = blockStart + frames;
+  if (rings) rings->beatFrames = s.beatFrames;
+  s.rings = nullptr;
 }
 
 void InstallBeatInputAnalysis() { tempo::SetBeatInputAnalysis(&TrackEngineInput); }

@@ -59,6 +59,19 @@ void ReadAheadTo(void* user, int64_t frame) {
   }
 }
 
+// The analysis' onsets not yet looked at filtered to its beat grid (or
+// taken as they are while it has found no beat).
+void UpdateEngineGrid(TempoPitchEngine* e) {
+  UpdateGridPositions(&e->grid, e->positions.data(), e->positionStrengths.data(), kPositionRingLength,
+                      e->analysisBeatFrames, e->sampleRate);
+}
+
+// ReadAheadTo for the stretch that cuts at the grid's onsets.
+void ReadAheadToGrid(void* user, int64_t frame) {
+  ReadAheadTo(user, frame);
+  UpdateEngineGrid(static_cast<TempoPitchEngine*>(user));
+}
+
 // Where the input's data ends (-1: not known), the ring read ahead up to
 // upTo, but never so far past `from` that what is read there is lost.
 int64_t RingDataEnd(void* user, int64_t from, int64_t upTo) {
@@ -229,6 +242,9 @@ bool ResetEngineStreams(TempoPitchEngine* e, const StretchSettings& s) {
   e->inputFailed = false;
   if (!ResetEngineState(e)) return false;
   e->positions.fill(0);
+  e->positionStrengths.fill(0.0f);
+  e->analysisBeatFrames = 0.0;
+  e->grid = GridPositions{};
   e->dataEndSource = -1;
   // The monophone voice's pitch analysis (its input analysis).
   if (e->mode == 3) {
@@ -383,6 +399,9 @@ bool ResetEngineForFreshRun(TempoPitchEngine* e, int32_t ringFrames) {
   e->standard = StandardStretchState{};
   e->multi = MultiProcessState{};
   e->positions.fill(0);
+  e->positionStrengths.fill(0.0f);
+  e->analysisBeatFrames = 0.0;
+  e->grid = GridPositions{};
   for (MarkerStretchState& m : e->markerStates) ResetMarkerStretch(&m);
   e->frameQuality = 2;
   ResetPitchAnalysis(&e->analysis);
@@ -542,13 +561,20 @@ int LayModeGrains(TempoPitchEngine* e, int64_t blockStart, int64_t blockEnd, boo
       if (e->runCode == 2 && e->markers) {
         job.positions = e->markers->beats;
         job.count = e->markers->beatCount;
+      } else if (e->patchedMarkers) {
+        // The onsets that fit the beat grid of the analysis, kept up to
+        // date as the segments read ahead.
+        job.positions = e->grid.ordered.data();
+        job.count = static_cast<int32_t>(e->grid.ordered.size());
+        job.lookAhead = &ReadAheadToGrid;
+        UpdateEngineGrid(e);
       } else {
         job.positions = e->positions.data();
         job.count = static_cast<int32_t>(e->positions.size());
       }
       job.longGrain = std::min(e->grains.longLength, e->slice.maxGrain);
       job.shortGrain = slice.grainLength;
-      job.lookAhead = &ReadAheadTo;
+      if (!job.lookAhead) job.lookAhead = &ReadAheadTo;
       job.user = e;
       // The high-quality code stretches its segments by marker stretching.
       if (e->hq) {

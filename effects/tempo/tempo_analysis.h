@@ -140,11 +140,23 @@ void ResetPitchAnalysis(SpectralAnalysisBlock* block);
 // The marks as the monophone block reads them.
 void PitchMarksForBlock(const SpectralAnalysisBlock& block, MonophoneBlockArgs* args);
 
+// What the beat analysis hands the engine: the onsets in the position ring
+// (ascending source positions, 0 ends them), how strongly each rose
+// (beside its position, where there is room for it), and the beat the
+// onsets keep so far, from which the multi-process code filters them to a
+// grid.
+struct BeatInputRings {
+  int64_t* positions = nullptr;
+  float* strengths = nullptr;  // may be null; else as long as the positions
+  int32_t length = 0;
+  double beatFrames = 0.0;  // source frames per beat; 0 while no tempo was found
+};
+
 // The beat analysis of the beat detection: writes the onsets it finds in a
-// block into the position ring (ascending source positions, 0 ends them).
-// Installed by the beat detection; without it no onsets are found.
+// block into the rings. Installed by the beat detection; without it no
+// onsets are found.
 using BeatInputAnalysis = void (*)(const float* input, const int16_t* input16, int32_t frames, int64_t blockStart,
-                                   int64_t* positionRing, int32_t ringLength);
+                                   BeatInputRings* rings);
 void SetBeatInputAnalysis(BeatInputAnalysis analysis);
 
 // Runs the engine's input analysis over interleaved stereo frames (float
@@ -152,6 +164,9 @@ void SetBeatInputAnalysis(BeatInputAnalysis analysis);
 // engine runs it over every stretch its ring takes in; its monophone mode
 // keeps the pitch analysis ahead of the voices itself (MonophoneModeBlock),
 // so selector 2 serves callers that analyse their own fill.
+void RunInputAnalysis(SpectralAnalysisBlock* block, int32_t selector, const float* input, const int16_t* input16,
+                      int32_t frames, int64_t blockStart, BeatInputRings* rings);
+// The same with the positions alone.
 void RunInputAnalysis(SpectralAnalysisBlock* block, int32_t selector, const float* input, const int16_t* input16,
                       int32_t frames, int64_t blockStart, int64_t* positionRing, int32_t ringLength);
 

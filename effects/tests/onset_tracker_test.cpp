@@ -164,4 +164,38 @@ TEST(OnsetTracker, TheEngineInputAnalysisFillsThePositionRing) {
   }
 }
 
+// Beside the positions the engine gets each onset's rise and the beat the
+// onsets keep: none before enough onsets came, then a click track's own
+// (120 BPM, 22050 frames a beat), and none again once a new stream starts.
+TEST(OnsetTracker, TheEngineInputAnalysisFindsTheBeatOfTheOnsets) {
+  std::vector<int64_t> clicks;
+  for (int64_t k = 0; k < 24; ++k) clicks.push_back(5000 + 22050 * k);
+  const int64_t length = clicks.back() + 20000;
+  const std::vector<float> s = Clicks(clicks, length, 2);
+  int64_t positions[100] = {};
+  float strengths[100] = {};
+  BeatInputRings rings;
+  rings.positions = positions;
+  rings.strengths = strengths;
+  rings.length = 100;
+  rx::InstallBeatInputAnalysis();
+  SpectralAnalysisBlock block;
+  const int64_t origin = 3000000;
+  double early = -1.0;
+  for (int64_t at = 0; at < length; at += 4096) {
+    const int32_t n = static_cast<int32_t>(std::min<int64_t>(4096, length - at));
+    RunInputAnalysis(&block, kBeatInputAnalysis, s.data() + 2 * at, nullptr, n, origin + at, &rings);
+    if (early < 0.0 && at > 3 * 22050) early = rings.beatFrames;
+  }
+  EXPECT_EQ(early, 0.0);
+  EXPECT_NEAR(rings.beatFrames, 22050.0, 22050.0 * 0.005);
+  int found = 0;
+  for (; found < 100 && positions[found] != 0; ++found) EXPECT_GT(strengths[found], 1000.0f) << found;
+  EXPECT_EQ(found, static_cast<int>(clicks.size()));
+  // A stream that does not go on from the last block starts the tempo anew.
+  RunInputAnalysis(&block, kBeatInputAnalysis, s.data(), nullptr, 4096, 0, &rings);
+  SetBeatInputAnalysis(nullptr);
+  EXPECT_EQ(rings.beatFrames, 0.0);
+}
+
 }  // namespace

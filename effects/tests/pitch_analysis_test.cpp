@@ -70,11 +70,11 @@ TEST(SpectralAnalysis, SizesFollowTheRateAndAVersionSwitchesTheGateOn) {
 }
 
 int64_t g_onsetsSeen = 0;
-void FakeBeatAnalysis(const float*, const int16_t*, int32_t frames, int64_t blockStart, int64_t* ring, int32_t length) {
+void FakeBeatAnalysis(const float*, const int16_t*, int32_t frames, int64_t blockStart, BeatInputRings* rings) {
   g_onsetsSeen += frames;
-  if (ring && length > 1) {
-    ring[0] = blockStart + 100;
-    ring[1] = 0;
+  if (rings && rings->positions && rings->length > 1) {
+    rings->positions[0] = blockStart + 100;
+    rings->positions[1] = 0;
   }
 }
 
