@@ -268,6 +268,22 @@ bool ResetEngineState(TempoPitchEngine* e) {
   return AllocEngineBuffers(e);
 }
 
+namespace {
+
+// Makes marker stretch state `index` ready for the engine's mode (its own
+// frame qualities for mode 2, the multi-process code's one for mode 4),
+// unless it is already.
+bool PrepareSegmentSlot(void* user, int32_t index) {
+  auto* e = static_cast<TempoPitchEngine*>(user);
+  if (index < 0 || index >= kProcessSlotCount) return false;
+  const int32_t quality = e->mode == 2 ? -1 : kMultiProcessFrameQuality;
+  MarkerStretchState& m = e->markerStates[static_cast<size_t>(index)];
+  return m.vocoder.maxFrameLength() >= LongestMarkerFrame(quality) ||
+         PrepareMarkerStretch(&m, e->sampleRate, &e->vocoderFfts, &e->markerScratch, quality);
+}
+
+}  // namespace
+
 bool AllocEngineBuffers(TempoPitchEngine* e) {
   if (!e) return false;
   // The mode's grains with their edge fades, and the marker stretch's
@@ -331,15 +347,15 @@ bool AllocEngineBuffers(TempoPitchEngine* e) {
   // Marker stretching plans its transforms here, for slot 0 or for every
   // segment slot of the high-quality multi-process code, whose segments
   // always take frame quality 2: its slots need room for that alone.
+  // Offline a segment slot takes its phases when a segment first runs in
+  // it (PrepareSegmentSlot): most runs never have more than a few segments
+  // going at once, and the phases of twenty would be written for nothing.
   if (e->mode == 2 || (e->mode == 4 && e->hq)) {
     const int32_t count = e->mode == 2 ? 1 : kProcessSlotCount;
-    const int32_t quality = e->mode == 2 ? -1 : kMultiProcessFrameQuality;
-    const int32_t longest = LongestMarkerFrame(quality);
+    const int32_t prepared = e->mode == 4 && !e->realTime ? 0 : count;
     for (int32_t i = 0; i < count; ++i) {
+      if (i < prepared && !PrepareSegmentSlot(e, i)) return false;
       MarkerStretchState& m = e->markerStates[static_cast<size_t>(i)];
-      if (m.vocoder.maxFrameLength() < longest &&
-          !PrepareMarkerStretch(&m, e->sampleRate, &e->vocoderFfts, &e->markerScratch, quality))
-        return false;
       m.sequence = -1;
       m.done = false;
     }
@@ -580,6 +596,7 @@ int LayModeGrains(TempoPitchEngine* e, int64_t blockStart, int64_t blockEnd, boo
       if (e->hq) {
         job.markerStates = e->markerStates.data();
         job.frameQuality = kMultiProcessFrameQuality;
+        if (!e->realTime) job.prepareSlot = &PrepareSegmentSlot;
         // Cut before the analysis' onsets (a user's beat markers of code
         // 2 are where the user put them).
         if (e->runCode != 2) job.onsetLead = kOnsetLeadFrames;
