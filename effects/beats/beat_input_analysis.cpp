@@ -19,7 +19,7 @@ struct EngineInputState {
   int64_t recent[kRecentOnsets] = {};
   int recentCount = 0;
   double beatFrames = 0.0;  // the tempo the onsets keep so far, 0 while none
-  int64_t next = -1;  // the stream position the next block should start at
+  int64_t next = -1;        // the stream position the next block should start at
   tempo::BeatInputRings* rings = nullptr;
 
   void Restart() {

@@ -43,21 +43,6 @@ std::vector<float> TonedClicks(const std::vector<Click>& clicks) {
   return v;
 }
 
-struct Input : SelfDescribedSource<Input> {
-  const std::vector<float>* samples = nullptr;
-  int64_t next = 0;
-  static int Fill(TAFXFillContext* c) {
-    auto* self = *static_cast<Input**>(c->source->data);
-    auto* out = reinterpret_cast<float*>(c->destination);
-    const int64_t frames = c->destinationLength / 8;
-    const int64_t have = static_cast<int64_t>(self->samples->size() / 2);
-    for (int64_t i = 0; i < frames; ++i, ++self->next)
-      for (int ch = 0; ch < 2; ++ch)
-        out[2 * i + ch] = self->next < have ? (*self->samples)[static_cast<size_t>(2 * self->next + ch)] : 0.0f;
-    return 1;
-  }
-};
-
 struct Stretched {
   std::vector<int64_t> onsets;   // what the analysis found
   std::vector<int64_t> cuts;     // the positions the segments were cut at
@@ -69,11 +54,11 @@ struct Stretched {
 // Plays the stretch through, then reads what its engine kept.
 Stretched Stretch(const std::vector<float>& samples, float lengthFactor) {
   rx::InstallBeatInputAnalysis();
-  Input input;
+  OfflineFloatInput input;
   input.samples = &samples;
   const rx::tempo::StretchCodeInfo* row = rx::tempo::FindStretchCode(2048);
   CTempoPitchEff* effect = StartOfflineTempoEffect(static_cast<float>(row->parameter), 1.0f / lengthFactor, 0.0f,
-                                                   0.0f, kRate, kBlockFrames, input.Desc(), &Input::Fill);
+                                                   0.0f, kRate, kBlockFrames, input.Desc(), &OfflineFloatInput::Fill);
   Stretched run;
   if (!effect) {
     rx::tempo::SetBeatInputAnalysis(nullptr);
