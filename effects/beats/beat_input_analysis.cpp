@@ -2,32 +2,16 @@
 
 #include <algorithm>
 
-#include "effects/beats/interval_histogram.h"
 #include "effects/beats/onset_tracker.h"
 
 namespace rx {
 
 namespace {
 
-// The onsets the tempo is read from: the spans of up to 19 onsets that
-// end at the newest.
-constexpr int kRecentOnsets = 20;
-
 struct EngineInputState {
   OnsetTracker tracker;
-  IntervalHistogram histogram;
-  int64_t recent[kRecentOnsets] = {};
-  int recentCount = 0;
-  double beatFrames = 0.0;  // the tempo the onsets keep so far, 0 while none
-  int64_t next = -1;        // the stream position the next block should start at
+  int64_t next = -1;  // the stream position the next block should start at
   tempo::BeatInputRings* rings = nullptr;
-
-  void Restart() {
-    tracker.Reset();
-    histogram.Clear();
-    recentCount = 0;
-    beatFrames = 0.0;
-  }
 };
 
 thread_local EngineInputState t_input;
@@ -35,16 +19,19 @@ thread_local EngineInputState t_input;
 // The tempo after one more onset: the spans ending at it counted into the
 // interval histogram, whose cumulative peak gives the beat (the histogram
 // reads frames at 44.1 kHz as its BPM scale; the beat is kept in frames).
-void FollowTempo(EngineInputState* s, int64_t position) {
-  if (s->recentCount == kRecentOnsets) {
-    std::copy(s->recent + 1, s->recent + kRecentOnsets, s->recent);
-    --s->recentCount;
+void FollowTempo(tempo::BeatInputRings* r, int64_t position) {
+  tempo::OnsetTempoState* t = r->tempo;
+  if (!t) return;
+  constexpr int kRecent = tempo::OnsetTempoState::kRecent;
+  if (t->recentCount == kRecent) {
+    std::copy(t->recent + 1, t->recent + kRecent, t->recent);
+    --t->recentCount;
   }
-  s->recent[s->recentCount++] = position;
-  if (s->recentCount < 5) return;
-  s->histogram.AddSpans(s->recent, s->recentCount, s->recentCount - 1);
-  const float bpm = s->histogram.Estimate();
-  if (bpm > 0.0f) s->beatFrames = 2646000.0 / bpm;
+  t->recent[t->recentCount++] = position;
+  if (t->recentCount < 5) return;
+  t->histogram.AddSpans(t->recent, t->recentCount, t->recentCount - 1);
+  const float bpm = t->histogram.Estimate();
+  if (bpm > 0.0f) r->beatFrames = 2646000.0 / bpm;
 }
 
 // Appends an onset after the ring's last position, dropping the oldest
@@ -52,10 +39,10 @@ void FollowTempo(EngineInputState* s, int64_t position) {
 // each strength beside its position.
 void AppendOnset(void* user, const OnsetRecord& onset) {
   auto* s = static_cast<EngineInputState*>(user);
-  if (onset.position <= 0) return;
-  FollowTempo(s, onset.position);
   tempo::BeatInputRings* r = s->rings;
-  if (!r || !r->positions || r->length < 2) return;
+  if (!r || onset.position <= 0) return;
+  FollowTempo(r, onset.position);
+  if (!r->positions || r->length < 2) return;
   int32_t n = 0;
   while (n < r->length && r->positions[n] != 0) ++n;
   if (n > 0 && r->positions[n - 1] >= onset.position) return;
@@ -75,7 +62,12 @@ void TrackEngineInput(const float* input, const int16_t* input16, int32_t frames
                       tempo::BeatInputRings* rings) {
   if (frames <= 0 || (!input && !input16)) return;
   EngineInputState& s = t_input;
-  if (blockStart != s.next) s.Restart();
+  if (blockStart != s.next) {
+    // A new stream: its onsets and tempo are read afresh.
+    s.tracker.Reset();
+    if (rings && rings->tempo) rings->tempo->Clear();
+    if (rings) rings->beatFrames = 0.0;
+  }
   s.rings = rings;
   constexpr int32_t kChunk = 1024;
   float chunk[kChunk * 2];
@@ -86,7 +78,6 @@ void TrackEngineInput(const float* input, const int16_t* input16, int32_t frames
     s.tracker.Feed(chunk, n, 2, blockStart + done, &AppendOnset, &s);
   }
   s.next = blockStart + frames;
-  if (rings) rings->beatFrames = s.beatFrames;
   s.rings = nullptr;
 }
 

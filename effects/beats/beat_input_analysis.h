@@ -4,8 +4,8 @@
 // onsets found go into the engine's position ring (ascending, 0 ending
 // them), where the beat-marker stretches cut, each with the strength of its
 // rise, and the beat the onsets keep (read from the intervals between
-// them), to which the multi-process stretch filters them. Installed at
-// program start.
+// them, in the engine's tempo state), to which the multi-process stretch
+// filters them. Installed at program start.
 //
 // Runs on whatever thread runs the engine (the playback thread too): each
 // thread keeps its own tracker, nothing is allocated and nothing waits.

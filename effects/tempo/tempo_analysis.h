@@ -10,6 +10,7 @@
 // nothing while the input stays within what the block was made for.
 #include <cstdint>
 
+#include "effects/beats/interval_histogram.h"
 #include "effects/dsp/real_fft_holders.h"
 #include "effects/tempo/mono_voice.h"
 
@@ -145,10 +146,29 @@ void PitchMarksForBlock(const SpectralAnalysisBlock& block, MonophoneBlockArgs* 
 // (beside its position, where there is room for it), and the beat the
 // onsets keep so far, from which the multi-process code filters them to a
 // grid.
+struct BeatInputRings;
+
+// What the beat analysis keeps of a stream's onsets to read its tempo: the
+// newest onsets and the histogram of their intervals. The engine holds it
+// (made with the engine, cleared with its stream), so it is there only
+// while an engine is.
+struct OnsetTempoState {
+  static constexpr int kRecent = 20;  // spans of up to 19 onsets end at the newest
+  IntervalHistogram histogram;
+  int64_t recent[kRecent] = {};
+  int32_t recentCount = 0;
+  void Clear() {
+    histogram.Clear();
+    recentCount = 0;
+  }
+};
+
 struct BeatInputRings {
   int64_t* positions = nullptr;
   float* strengths = nullptr;  // may be null; else as long as the positions
   int32_t length = 0;
+  // Without it no tempo is read (beatFrames stays as it is).
+  OnsetTempoState* tempo = nullptr;
   double beatFrames = 0.0;  // source frames per beat; 0 while no tempo was found
 };
 

@@ -174,10 +174,12 @@ TEST(OnsetTracker, TheEngineInputAnalysisFindsTheBeatOfTheOnsets) {
   const std::vector<float> s = Clicks(clicks, length, 2);
   int64_t positions[100] = {};
   float strengths[100] = {};
+  OnsetTempoState tempoState;
   BeatInputRings rings;
   rings.positions = positions;
   rings.strengths = strengths;
   rings.length = 100;
+  rings.tempo = &tempoState;
   rx::InstallBeatInputAnalysis();
   SpectralAnalysisBlock block;
   const int64_t origin = 3000000;
