@@ -2,27 +2,22 @@
 
 #include <algorithm>
 
-#include "effects/beats/onset_tracker.h"
 
 namespace rx {
 
 namespace {
 
-struct EngineInputState {
-  OnsetTracker tracker;
-  int64_t next = -1;  // the stream position the next block should start at
-  tempo::BeatInputRings* rings = nullptr;
+// What the tracker's hook writes to while a block is analysed.
+struct Analysed {
+  tempo::BeatInputState* state;
+  tempo::BeatInputRings* rings;
 };
-
-thread_local EngineInputState t_input;
 
 // The tempo after one more onset: the spans ending at it counted into the
 // interval histogram, whose cumulative peak gives the beat (the histogram
 // reads frames at 44.1 kHz as its BPM scale; the beat is kept in frames).
-void FollowTempo(tempo::BeatInputRings* r, int64_t position) {
-  tempo::OnsetTempoState* t = r->tempo;
-  if (!t) return;
-  constexpr int kRecent = tempo::OnsetTempoState::kRecent;
+void FollowTempo(tempo::BeatInputState* t, tempo::BeatInputRings* r, int64_t position) {
+  constexpr int kRecent = tempo::BeatInputState::kRecent;
   if (t->recentCount == kRecent) {
     std::copy(t->recent + 1, t->recent + kRecent, t->recent);
     --t->recentCount;
@@ -38,10 +33,10 @@ void FollowTempo(tempo::BeatInputRings* r, int64_t position) {
 // when no place is left; positions stay ascending with 0 after the last,
 // each strength beside its position.
 void AppendOnset(void* user, const OnsetRecord& onset) {
-  auto* s = static_cast<EngineInputState*>(user);
-  tempo::BeatInputRings* r = s->rings;
-  if (!r || onset.position <= 0) return;
-  FollowTempo(r, onset.position);
+  const auto* a = static_cast<const Analysed*>(user);
+  tempo::BeatInputRings* r = a->rings;
+  if (onset.position <= 0) return;
+  FollowTempo(a->state, r, onset.position);
   if (!r->positions || r->length < 2) return;
   int32_t n = 0;
   while (n < r->length && r->positions[n] != 0) ++n;
@@ -60,25 +55,25 @@ void AppendOnset(void* user, const OnsetRecord& onset) {
 
 void TrackEngineInput(const float* input, const int16_t* input16, int32_t frames, int64_t blockStart,
                       tempo::BeatInputRings* rings) {
-  if (frames <= 0 || (!input && !input16)) return;
-  EngineInputState& s = t_input;
+  if (frames <= 0 || (!input && !input16) || !rings || !rings->state) return;
+  tempo::BeatInputState& s = *rings->state;
   if (blockStart != s.next) {
     // A new stream: its onsets and tempo are read afresh.
     s.tracker.Reset();
-    if (rings && rings->tempo) rings->tempo->Clear();
-    if (rings) rings->beatFrames = 0.0;
+    s.histogram.Clear();
+    s.recentCount = 0;
+    rings->beatFrames = 0.0;
   }
-  s.rings = rings;
+  Analysed analysed{&s, rings};
   constexpr int32_t kChunk = 1024;
   float chunk[kChunk * 2];
   for (int32_t done = 0; done < frames; done += kChunk) {
     const int32_t n = std::min(kChunk, frames - done);
     for (int32_t i = 0; i < 2 * n; ++i)
       chunk[i] = input ? input[2 * done + i] : static_cast<float>(input16[2 * done + i]) * (1.0f / 32768.0f);
-    s.tracker.Feed(chunk, n, 2, blockStart + done, &AppendOnset, &s);
+    s.tracker.Feed(chunk, n, 2, blockStart + done, &AppendOnset, &analysed);
   }
   s.next = blockStart + frames;
-  s.rings = nullptr;
 }
 
 void InstallBeatInputAnalysis() { tempo::SetBeatInputAnalysis(&TrackEngineInput); }

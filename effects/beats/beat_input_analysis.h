@@ -4,12 +4,12 @@
 // onsets found go into the engine's position ring (ascending, 0 ending
 // them), where the beat-marker stretches cut, each with the strength of its
 // rise, and the beat the onsets keep (read from the intervals between
-// them, in the engine's tempo state), to which the multi-process stretch
+// them), to which the multi-process stretch
 // filters them. Installed at program start.
 //
-// Runs on whatever thread runs the engine (the playback thread too): each
-// thread keeps its own tracker, nothing is allocated and nothing waits.
-// Input that does not continue the last block restarts the tracker.
+// Runs on whatever thread runs the engine (the playback thread too), in
+// the state the engine hands it: nothing is allocated and nothing waits.
+// Input that does not continue the last block starts the state afresh.
 #include <cstdint>
 
 #include "effects/tempo/tempo_analysis.h"

@@ -243,7 +243,7 @@ bool ResetEngineStreams(TempoPitchEngine* e, const StretchSettings& s) {
   if (!ResetEngineState(e)) return false;
   e->positions.fill(0);
   e->positionStrengths.fill(0.0f);
-  e->onsetTempo.Clear();
+  e->beatInput.next = -1;  // the analysis starts afresh
   e->analysisBeatFrames = 0.0;
   e->grid = GridPositions{};
   e->dataEndSource = -1;
@@ -417,7 +417,7 @@ bool ResetEngineForFreshRun(TempoPitchEngine* e, int32_t ringFrames) {
   e->multi = MultiProcessState{};
   e->positions.fill(0);
   e->positionStrengths.fill(0.0f);
-  e->onsetTempo.Clear();
+  e->beatInput.next = -1;  // the analysis starts afresh
   e->analysisBeatFrames = 0.0;
   e->grid = GridPositions{};
   for (MarkerStretchState& m : e->markerStates) ResetMarkerStretch(&m);

@@ -197,14 +197,6 @@ void PitchMarksForBlock(const SpectralAnalysisBlock& block, MonophoneBlockArgs* 
 }
 
 void RunInputAnalysis(SpectralAnalysisBlock* block, int32_t selector, const float* input, const int16_t* input16,
-                      int32_t frames, int64_t blockStart, int64_t* positionRing, int32_t ringLength) {
-  BeatInputRings rings;
-  rings.positions = positionRing;
-  rings.length = ringLength;
-  RunInputAnalysis(block, selector, input, input16, frames, blockStart, &rings);
-}
-
-void RunInputAnalysis(SpectralAnalysisBlock* block, int32_t selector, const float* input, const int16_t* input16,
                       int32_t frames, int64_t blockStart, BeatInputRings* rings) {
   if (frames <= 0 || (!input && !input16)) return;
   switch (selector) {

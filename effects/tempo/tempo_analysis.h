@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "effects/beats/interval_histogram.h"
+#include "effects/beats/onset_tracker.h"
 #include "effects/dsp/real_fft_holders.h"
 #include "effects/tempo/mono_voice.h"
 
@@ -146,29 +147,26 @@ void PitchMarksForBlock(const SpectralAnalysisBlock& block, MonophoneBlockArgs* 
 // (beside its position, where there is room for it), and the beat the
 // onsets keep so far, from which the multi-process code filters them to a
 // grid.
-struct BeatInputRings;
-
-// What the beat analysis keeps of a stream's onsets to read its tempo: the
+// What the beat analysis keeps of one engine's stream between blocks: the
+// onset tracker, where the stream should go on, and, to read its tempo, the
 // newest onsets and the histogram of their intervals. The engine holds it
-// (made with the engine, cleared with its stream), so it is there only
-// while an engine is.
-struct OnsetTempoState {
+// (made with the engine, started afresh with its stream), so it is there
+// only while an engine is, and not in the storage of every thread.
+struct BeatInputState {
   static constexpr int kRecent = 20;  // spans of up to 19 onsets end at the newest
+  OnsetTracker tracker;
+  int64_t next = -1;  // the stream position the next block should start at; -1 starts afresh
   IntervalHistogram histogram;
   int64_t recent[kRecent] = {};
   int32_t recentCount = 0;
-  void Clear() {
-    histogram.Clear();
-    recentCount = 0;
-  }
 };
 
 struct BeatInputRings {
   int64_t* positions = nullptr;
   float* strengths = nullptr;  // may be null; else as long as the positions
   int32_t length = 0;
-  // Without it no tempo is read (beatFrames stays as it is).
-  OnsetTempoState* tempo = nullptr;
+  // The analysis' own state; without it nothing is analysed.
+  BeatInputState* state = nullptr;
   double beatFrames = 0.0;  // source frames per beat; 0 while no tempo was found
 };
 
@@ -186,9 +184,6 @@ void SetBeatInputAnalysis(BeatInputAnalysis analysis);
 // so selector 2 serves callers that analyse their own fill.
 void RunInputAnalysis(SpectralAnalysisBlock* block, int32_t selector, const float* input, const int16_t* input16,
                       int32_t frames, int64_t blockStart, BeatInputRings* rings);
-// The same with the positions alone.
-void RunInputAnalysis(SpectralAnalysisBlock* block, int32_t selector, const float* input, const int16_t* input16,
-                      int32_t frames, int64_t blockStart, int64_t* positionRing, int32_t ringLength);
 
 // The level control of option bit 4 over mono samples in 16-bit units, in
 // place.

@@ -26,7 +26,7 @@ void AnalyseInput(TempoPitchEngine* e, const void* frames, int32_t n, int64_t so
   rings.positions = e->positions.data();
   rings.strengths = e->positionStrengths.data();
   rings.length = kPositionRingLength;
-  rings.tempo = &e->onsetTempo;
+  rings.state = &e->beatInput;
   rings.beatFrames = e->analysisBeatFrames;
   RunInputAnalysis(&e->analysis, e->analysisSelector, kind16 ? nullptr : static_cast<const float*>(frames),
                    kind16 ? static_cast<const int16_t*>(frames) : nullptr, n, sourcePos, &rings);

@@ -190,7 +190,7 @@ struct TempoPitchEngine {
   // found (frames, 0 while none), and the onsets that fit its grid, which
   // the multi-process codes cut at with the patched-marker flag.
   std::array<float, kPositionRingLength> positionStrengths{};
-  OnsetTempoState onsetTempo;
+  BeatInputState beatInput;
   double analysisBeatFrames = 0.0;
   GridPositions grid;
   // Splice windows of the slicing modes (mono) and their stereo reads.

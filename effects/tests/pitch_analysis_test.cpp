@@ -85,18 +85,21 @@ TEST(SpectralAnalysis, TheSelectorChoosesTheAnalysis) {
   const std::vector<float> tone = SungTone(44100, 220.0, 0.5, 0.0);
   const int32_t frames = static_cast<int32_t>(tone.size() / 2);
   int64_t ring[100] = {};
+  BeatInputRings rings;
+  rings.positions = ring;
+  rings.length = 100;
   // Without a beat analysis installed no onsets are found.
-  RunInputAnalysis(&block, kBeatInputAnalysis, tone.data(), nullptr, frames, 0, ring, 100);
-  RunInputAnalysis(&block, kNoInputAnalysis, tone.data(), nullptr, frames, 0, ring, 100);
+  RunInputAnalysis(&block, kBeatInputAnalysis, tone.data(), nullptr, frames, 0, &rings);
+  RunInputAnalysis(&block, kNoInputAnalysis, tone.data(), nullptr, frames, 0, &rings);
   EXPECT_EQ(ring[0], 0);
   EXPECT_EQ(block.markCount, 0);
   SetBeatInputAnalysis(&FakeBeatAnalysis);
-  RunInputAnalysis(&block, kBeatInputAnalysis, tone.data(), nullptr, frames, 5000, ring, 100);
+  RunInputAnalysis(&block, kBeatInputAnalysis, tone.data(), nullptr, frames, 5000, &rings);
   SetBeatInputAnalysis(nullptr);
   EXPECT_EQ(ring[0], 5100);
   EXPECT_EQ(g_onsetsSeen, frames);
   EXPECT_EQ(block.markCount, 0);
-  RunInputAnalysis(&block, kPitchInputAnalysis, tone.data(), nullptr, frames, 0, ring, 100);
+  RunInputAnalysis(&block, kPitchInputAnalysis, tone.data(), nullptr, frames, 0, &rings);
   EXPECT_GT(block.markCount, 50);
   FreePitchAnalysis(&block);
 }
