@@ -59,6 +59,19 @@ void ReadAheadTo(void* user, int64_t frame) {
   }
 }
 
+// The analysis' onsets not yet looked at filtered to its beat grid (or
+// taken as they are while it has found no beat).
+void UpdateEngineGrid(TempoPitchEngine* e) {
+  UpdateGridPositions(&e->grid, e->positions.data(), e->positionStrengths.data(), kPositionRingLength,
+                      e->analysisBeatFrames, e->sampleRate);
+}
+
+// ReadAheadTo for the stretch that cuts at the grid's onsets.
+void ReadAheadToGrid(void* user, int64_t frame) {
+  ReadAheadTo(user, frame);
+  UpdateEngineGrid(static_cast<TempoPitchEngine*>(user));
+}
+
 // Where the input's data ends (-1: not known), the ring read ahead up to
 // upTo, but never so far past `from` that what is read there is lost.
 int64_t RingDataEnd(void* user, int64_t from, int64_t upTo) {
@@ -229,6 +242,10 @@ bool ResetEngineStreams(TempoPitchEngine* e, const StretchSettings& s) {
   e->inputFailed = false;
   if (!ResetEngineState(e)) return false;
   e->positions.fill(0);
+  e->positionStrengths.fill(0.0f);
+  e->beatInput.next = -1;  // the analysis starts afresh
+  e->analysisBeatFrames = 0.0;
+  e->grid = GridPositions{};
   e->dataEndSource = -1;
   // The monophone voice's pitch analysis (its input analysis).
   if (e->mode == 3) {
@@ -251,6 +268,22 @@ bool ResetEngineState(TempoPitchEngine* e) {
   }
   return AllocEngineBuffers(e);
 }
+
+namespace {
+
+// Makes marker stretch state `index` ready for the engine's mode (its own
+// frame qualities for mode 2, the multi-process code's one for mode 4),
+// unless it is already.
+bool PrepareSegmentSlot(void* user, int32_t index) {
+  auto* e = static_cast<TempoPitchEngine*>(user);
+  if (index < 0 || index >= kProcessSlotCount) return false;
+  const int32_t quality = e->mode == 2 ? -1 : kMultiProcessFrameQuality;
+  MarkerStretchState& m = e->markerStates[static_cast<size_t>(index)];
+  return m.vocoder.maxFrameLength() >= LongestMarkerFrame(quality) ||
+         PrepareMarkerStretch(&m, e->sampleRate, &e->vocoderFfts, &e->markerScratch, quality);
+}
+
+}  // namespace
 
 bool AllocEngineBuffers(TempoPitchEngine* e) {
   if (!e) return false;
@@ -315,15 +348,15 @@ bool AllocEngineBuffers(TempoPitchEngine* e) {
   // Marker stretching plans its transforms here, for slot 0 or for every
   // segment slot of the high-quality multi-process code, whose segments
   // always take frame quality 2: its slots need room for that alone.
+  // Offline a segment slot takes its phases when a segment first runs in
+  // it (PrepareSegmentSlot): most runs never have more than a few segments
+  // going at once, and the phases of twenty would be written for nothing.
   if (e->mode == 2 || (e->mode == 4 && e->hq)) {
     const int32_t count = e->mode == 2 ? 1 : kProcessSlotCount;
-    const int32_t quality = e->mode == 2 ? -1 : kMultiProcessFrameQuality;
-    const int32_t longest = LongestMarkerFrame(quality);
+    const int32_t prepared = e->mode == 4 && !e->realTime ? 0 : count;
     for (int32_t i = 0; i < count; ++i) {
+      if (i < prepared && !PrepareSegmentSlot(e, i)) return false;
       MarkerStretchState& m = e->markerStates[static_cast<size_t>(i)];
-      if (m.vocoder.maxFrameLength() < longest &&
-          !PrepareMarkerStretch(&m, e->sampleRate, &e->vocoderFfts, &e->markerScratch, quality))
-        return false;
       m.sequence = -1;
       m.done = false;
     }
@@ -383,6 +416,10 @@ bool ResetEngineForFreshRun(TempoPitchEngine* e, int32_t ringFrames) {
   e->standard = StandardStretchState{};
   e->multi = MultiProcessState{};
   e->positions.fill(0);
+  e->positionStrengths.fill(0.0f);
+  e->beatInput.next = -1;  // the analysis starts afresh
+  e->analysisBeatFrames = 0.0;
+  e->grid = GridPositions{};
   for (MarkerStretchState& m : e->markerStates) ResetMarkerStretch(&m);
   e->frameQuality = 2;
   ResetPitchAnalysis(&e->analysis);
@@ -542,18 +579,26 @@ int LayModeGrains(TempoPitchEngine* e, int64_t blockStart, int64_t blockEnd, boo
       if (e->runCode == 2 && e->markers) {
         job.positions = e->markers->beats;
         job.count = e->markers->beatCount;
+      } else if (e->patchedMarkers) {
+        // The onsets that fit the beat grid of the analysis, kept up to
+        // date as the segments read ahead.
+        job.positions = e->grid.ordered.data();
+        job.count = static_cast<int32_t>(e->grid.ordered.size());
+        job.lookAhead = &ReadAheadToGrid;
+        UpdateEngineGrid(e);
       } else {
         job.positions = e->positions.data();
         job.count = static_cast<int32_t>(e->positions.size());
       }
       job.longGrain = std::min(e->grains.longLength, e->slice.maxGrain);
       job.shortGrain = slice.grainLength;
-      job.lookAhead = &ReadAheadTo;
+      if (!job.lookAhead) job.lookAhead = &ReadAheadTo;
       job.user = e;
       // The high-quality code stretches its segments by marker stretching.
       if (e->hq) {
         job.markerStates = e->markerStates.data();
         job.frameQuality = kMultiProcessFrameQuality;
+        if (!e->realTime) job.prepareSlot = &PrepareSegmentSlot;
         // Cut before the analysis' onsets (a user's beat markers of code
         // 2 are where the user put them).
         if (e->runCode != 2) job.onsetLead = kOnsetLeadFrames;

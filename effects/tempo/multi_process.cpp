@@ -48,7 +48,9 @@ int RunSegmentSlots(const MultiProcessJob& job, ProcessSlots& slots, int64_t blo
     const int i = order[static_cast<size_t>(k)];
     ProcessSlot& slot = slots.slot(i);
     int r = kGrainAdded;
-    if (job.markerStates) {
+    if (job.markerStates && job.prepareSlot && !job.prepareSlot(job.user, i)) {
+      r = kGrainNoMemory;
+    } else if (job.markerStates) {
       r = MarkerStretchSlot(*job.slice.grains, job.slice.source, job.slice.ratio, blockEnd, job.frameQuality, &slot,
                             &job.markerStates[i]);
     } else {

@@ -48,6 +48,10 @@ struct MultiProcessJob {
   // stretching at this frame quality instead of slicing.
   MarkerStretchState* markerStates = nullptr;
   int32_t frameQuality = kMultiProcessFrameQuality;
+  // With it, a slot's marker stretch is made ready (its phases taken) when
+  // a segment first runs in it, false when memory is missing; without it
+  // every slot was made ready before the run (as real time needs).
+  bool (*prepareSlot)(void* user, int32_t index) = nullptr;
   // Source frames every cut lies before its position (none before the
   // stream's start): the onset analysis places an onset up to a few dozen
   // frames after the attack, and an attack left at the end of the segment

@@ -179,4 +179,38 @@ int FilterBeatGrid(BeatGridRing* ring, const DetectedOnset* onsets, int count, i
   return taken;
 }
 
+void UpdateGridPositions(GridPositions* grid, const int64_t* onsets, const float* strengths, int32_t length,
+                         double beatFrames, int32_t sampleRate) {
+  if (!grid || !onsets || length <= 0) return;
+  DetectedOnset fresh[BeatGridRing::kLength];
+  int count = 0;
+  for (int32_t i = 0; i < length && onsets[i] != 0 && count < BeatGridRing::kLength; ++i) {
+    if (onsets[i] <= grid->takenUpTo) continue;
+    fresh[count++] = DetectedOnset{onsets[i], strengths ? static_cast<double>(strengths[i]) : 0.0, 0.0};
+  }
+  if (count == 0) return;
+  BeatGridRing& ring = grid->accepted;
+  if (beatFrames > 0.0 && sampleRate > 0) {
+    // The filter's beat is 60 x rate / bpm frames.
+    (void)FilterBeatGrid(&ring, fresh, count, grid->takenUpTo, 60.0 * sampleRate / beatFrames, sampleRate,
+                         kUnsetPosition);
+  } else {
+    for (int n = 0; n < count; ++n) {
+      ring.positions[static_cast<size_t>(ring.next)] = fresh[n].position;
+      ring.next = (ring.next + 1) % BeatGridRing::kLength;
+      ring.lastPosition = fresh[n].position;
+      ring.lastStrength = fresh[n].strength;
+      ring.lastWeight = fresh[n].weight;
+    }
+  }
+  grid->takenUpTo = fresh[count - 1].position;
+  // Oldest first: from the next place to write, round the ring.
+  int32_t k = 0;
+  for (int32_t i = 0; i < BeatGridRing::kLength; ++i) {
+    const int64_t p = ring.positions[static_cast<size_t>((ring.next + i) % BeatGridRing::kLength)];
+    if (p != 0) grid->ordered[static_cast<size_t>(k++)] = p;
+  }
+  for (; k < BeatGridRing::kLength; ++k) grid->ordered[static_cast<size_t>(k)] = 0;
+}
+
 }  // namespace rx::tempo

@@ -152,4 +152,21 @@ struct BeatGridRing {
 int FilterBeatGrid(BeatGridRing* ring, const DetectedOnset* onsets, int count, int64_t after, double bpm,
                    int32_t sampleRate, int64_t limit);
 
+// The positions of an onset ring that fit the beat grid, for the stretch
+// that cuts at them: accepted into a wrapping ring as the filter takes
+// them, and laid out as the onset ring is (ascending, 0 ends them).
+struct GridPositions {
+  BeatGridRing accepted;
+  int64_t takenUpTo = 0;  // onsets up to here were looked at
+  std::array<int64_t, BeatGridRing::kLength> ordered{};
+};
+
+// Looks at the onsets of `onsets` (ascending, 0 ends them; `strengths`
+// beside them, or null) after those looked at before: filtered to the
+// grid of a beat of beatFrames source frames, or, while no beat was found
+// (beatFrames 0), taken as they are. `ordered` then holds every accepted
+// position still in the ring, oldest first.
+void UpdateGridPositions(GridPositions* grid, const int64_t* onsets, const float* strengths, int32_t length,
+                         double beatFrames, int32_t sampleRate);
+
 }  // namespace rx::tempo

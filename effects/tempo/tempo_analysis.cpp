@@ -197,12 +197,12 @@ void PitchMarksForBlock(const SpectralAnalysisBlock& block, MonophoneBlockArgs* 
 }
 
 void RunInputAnalysis(SpectralAnalysisBlock* block, int32_t selector, const float* input, const int16_t* input16,
-                      int32_t frames, int64_t blockStart, int64_t* positionRing, int32_t ringLength) {
+                      int32_t frames, int64_t blockStart, BeatInputRings* rings) {
   if (frames <= 0 || (!input && !input16)) return;
   switch (selector) {
     case kBeatInputAnalysis:
-      if (BeatInputAnalysis analysis = g_beatAnalysis.load())
-        analysis(input, input16, frames, blockStart, positionRing, ringLength);
+      if (BeatInputAnalysis analysis = g_beatAnalysis.load(); analysis && rings)
+        analysis(input, input16, frames, blockStart, rings);
       break;
     case kPitchInputAnalysis:
       AnalysePitchMarks(block, input, input16, frames, false, blockStart);

@@ -10,6 +10,8 @@
 // nothing while the input stays within what the block was made for.
 #include <cstdint>
 
+#include "effects/beats/interval_histogram.h"
+#include "effects/beats/onset_tracker.h"
 #include "effects/dsp/real_fft_holders.h"
 #include "effects/tempo/mono_voice.h"
 
@@ -140,11 +142,39 @@ void ResetPitchAnalysis(SpectralAnalysisBlock* block);
 // The marks as the monophone block reads them.
 void PitchMarksForBlock(const SpectralAnalysisBlock& block, MonophoneBlockArgs* args);
 
+// What the beat analysis hands the engine: the onsets in the position ring
+// (ascending source positions, 0 ends them), how strongly each rose
+// (beside its position, where there is room for it), and the beat the
+// onsets keep so far, from which the multi-process code filters them to a
+// grid.
+// What the beat analysis keeps of one engine's stream between blocks: the
+// onset tracker, where the stream should go on, and, to read its tempo, the
+// newest onsets and the histogram of their intervals. The engine holds it
+// (made with the engine, started afresh with its stream), so it is there
+// only while an engine is, and not in the storage of every thread.
+struct BeatInputState {
+  static constexpr int kRecent = 20;  // spans of up to 19 onsets end at the newest
+  OnsetTracker tracker;
+  int64_t next = -1;  // the stream position the next block should start at; -1 starts afresh
+  IntervalHistogram histogram;
+  int64_t recent[kRecent] = {};
+  int32_t recentCount = 0;
+};
+
+struct BeatInputRings {
+  int64_t* positions = nullptr;
+  float* strengths = nullptr;  // may be null; else as long as the positions
+  int32_t length = 0;
+  // The analysis' own state; without it nothing is analysed.
+  BeatInputState* state = nullptr;
+  double beatFrames = 0.0;  // source frames per beat; 0 while no tempo was found
+};
+
 // The beat analysis of the beat detection: writes the onsets it finds in a
-// block into the position ring (ascending source positions, 0 ends them).
-// Installed by the beat detection; without it no onsets are found.
+// block into the rings. Installed by the beat detection; without it no
+// onsets are found.
 using BeatInputAnalysis = void (*)(const float* input, const int16_t* input16, int32_t frames, int64_t blockStart,
-                                   int64_t* positionRing, int32_t ringLength);
+                                   BeatInputRings* rings);
 void SetBeatInputAnalysis(BeatInputAnalysis analysis);
 
 // Runs the engine's input analysis over interleaved stereo frames (float
@@ -153,7 +183,7 @@ void SetBeatInputAnalysis(BeatInputAnalysis analysis);
 // keeps the pitch analysis ahead of the voices itself (MonophoneModeBlock),
 // so selector 2 serves callers that analyse their own fill.
 void RunInputAnalysis(SpectralAnalysisBlock* block, int32_t selector, const float* input, const int16_t* input16,
-                      int32_t frames, int64_t blockStart, int64_t* positionRing, int32_t ringLength);
+                      int32_t frames, int64_t blockStart, BeatInputRings* rings);
 
 // The level control of option bit 4 over mono samples in 16-bit units, in
 // place.

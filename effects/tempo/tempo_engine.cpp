@@ -22,9 +22,15 @@ namespace {
 // The input analysis of the code runs over every stretch the ring takes in.
 void AnalyseInput(TempoPitchEngine* e, const void* frames, int32_t n, int64_t sourcePos, bool kind16) {
   if (e->analysisSelector == kNoInputAnalysis) return;
+  BeatInputRings rings;
+  rings.positions = e->positions.data();
+  rings.strengths = e->positionStrengths.data();
+  rings.length = kPositionRingLength;
+  rings.state = &e->beatInput;
+  rings.beatFrames = e->analysisBeatFrames;
   RunInputAnalysis(&e->analysis, e->analysisSelector, kind16 ? nullptr : static_cast<const float*>(frames),
-                   kind16 ? static_cast<const int16_t*>(frames) : nullptr, n, sourcePos, e->positions.data(),
-                   kPositionRingLength);
+                   kind16 ? static_cast<const int16_t*>(frames) : nullptr, n, sourcePos, &rings);
+  e->analysisBeatFrames = rings.beatFrames;
 }
 
 // The ring's source in play: the effect's own input, frame after frame,

@@ -186,6 +186,13 @@ struct TempoPitchEngine {
   // Source positions that cut the segments (onsets of the input analysis;
   // 0 ends them).
   std::array<int64_t, kPositionRingLength> positions{};
+  // Beside the positions: each onset's strength, the beat the analysis
+  // found (frames, 0 while none), and the onsets that fit its grid, which
+  // the multi-process codes cut at with the patched-marker flag.
+  std::array<float, kPositionRingLength> positionStrengths{};
+  BeatInputState beatInput;
+  double analysisBeatFrames = 0.0;
+  GridPositions grid;
   // Splice windows of the slicing modes (mono) and their stereo reads.
   SliceScratch slice;
   // Marker stretching: slot 0's state for the mode itself, one per process

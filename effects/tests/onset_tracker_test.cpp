@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -138,30 +139,88 @@ namespace {
 
 using namespace rx::tempo;
 
+// The engine's side of its beat input analysis: the rings and the state
+// one engine holds.
+struct EngineRings {
+  int64_t positions[100] = {};
+  float strengths[100] = {};
+  std::unique_ptr<BeatInputState> state = std::make_unique<BeatInputState>();
+  BeatInputRings rings;
+  EngineRings() {
+    rings.positions = positions;
+    rings.strengths = strengths;
+    rings.length = 100;
+    rings.state = state.get();
+  }
+  std::vector<int64_t> Found() const {
+    std::vector<int64_t> v;
+    for (int64_t p : positions)
+      if (p != 0) v.push_back(p);
+    return v;
+  }
+};
+
 // The engine's input analysis: clicks in stereo input handed over in the
 // engine's stretches, float and 16-bit, reach its position ring in order.
+// Two engines run on one thread (two tracks in the mix) each find their
+// own, their blocks handed over in turn.
 TEST(OnsetTracker, TheEngineInputAnalysisFillsThePositionRing) {
   const std::vector<int64_t> clicks{5300, 27350, 49400, 71450};
-  const std::vector<float> s = Clicks(clicks, 100000, 2);
+  const std::vector<int64_t> others{12000, 40000, 83000};
+  const std::vector<float> s = Clicks(clicks, 100000, 2), t = Clicks(others, 100000, 2);
   std::vector<int16_t> s16(s.size());
   for (size_t i = 0; i < s.size(); ++i) s16[i] = static_cast<int16_t>(s[i] * 32767.0f);
+  rx::InstallBeatInputAnalysis();
   for (bool sixteen : {false, true}) {
-    int64_t ring[100] = {};
-    rx::InstallBeatInputAnalysis();
+    SCOPED_TRACE(sixteen ? "16-bit" : "float");
+    EngineRings engine, second;
     SpectralAnalysisBlock block;
     const int64_t origin = 1000000;  // a new stream: the tracker starts again
     for (int32_t at = 0; at < 100000; at += 4410) {
       const int32_t n = std::min(4410, 100000 - at);
       RunInputAnalysis(&block, kBeatInputAnalysis, sixteen ? nullptr : s.data() + 2 * at,
-                       sixteen ? s16.data() + 2 * at : nullptr, n, origin + at, ring, 100);
+                       sixteen ? s16.data() + 2 * at : nullptr, n, origin + at, &engine.rings);
+      RunInputAnalysis(&block, kBeatInputAnalysis, t.data() + 2 * at, nullptr, n, at, &second.rings);
     }
-    SetBeatInputAnalysis(nullptr);
-    ASSERT_EQ(ring[clicks.size()], 0) << sixteen;
+    const std::vector<int64_t> found = engine.Found(), otherFound = second.Found();
+    ASSERT_EQ(found.size(), clicks.size());
     for (size_t i = 0; i < clicks.size(); ++i) {
-      EXPECT_LE(ring[i], origin + clicks[i]) << i;
-      EXPECT_GE(ring[i], origin + clicks[i] - 350) << i;
+      EXPECT_LE(found[i], origin + clicks[i]) << i;
+      EXPECT_GE(found[i], origin + clicks[i] - 350) << i;
     }
+    ASSERT_EQ(otherFound.size(), others.size());
+    for (size_t i = 0; i < others.size(); ++i) EXPECT_NEAR(otherFound[i], others[i], 350) << i;
   }
+  SetBeatInputAnalysis(nullptr);
+}
+
+// Beside the positions the engine gets each onset's rise and the beat the
+// onsets keep: none before enough onsets came, then a click track's own
+// (120 BPM, 22050 frames a beat), and none again once a new stream starts.
+TEST(OnsetTracker, TheEngineInputAnalysisFindsTheBeatOfTheOnsets) {
+  std::vector<int64_t> clicks;
+  for (int64_t k = 0; k < 24; ++k) clicks.push_back(5000 + 22050 * k);
+  const int64_t length = clicks.back() + 20000;
+  const std::vector<float> s = Clicks(clicks, length, 2);
+  EngineRings engine;
+  rx::InstallBeatInputAnalysis();
+  SpectralAnalysisBlock block;
+  const int64_t origin = 3000000;
+  double early = -1.0;
+  for (int64_t at = 0; at < length; at += 4096) {
+    const int32_t n = static_cast<int32_t>(std::min<int64_t>(4096, length - at));
+    RunInputAnalysis(&block, kBeatInputAnalysis, s.data() + 2 * at, nullptr, n, origin + at, &engine.rings);
+    if (early < 0.0 && at > 3 * 22050) early = engine.rings.beatFrames;
+  }
+  EXPECT_EQ(early, 0.0);
+  EXPECT_NEAR(engine.rings.beatFrames, 22050.0, 22050.0 * 0.005);
+  const std::vector<int64_t> found = engine.Found();
+  EXPECT_EQ(found.size(), clicks.size());
+  for (size_t i = 0; i < found.size(); ++i) EXPECT_GT(engine.strengths[i], 1000.0f) << i;
+  // A stream that does not go on from the last block starts the tempo anew.
+  RunInputAnalysis(&block, kBeatInputAnalysis, s.data(), nullptr, 4096, 0, &engine.rings);
+  SetBeatInputAnalysis(nullptr);
+  EXPECT_EQ(engine.rings.beatFrames, 0.0);
 }
 
 }  // namespace

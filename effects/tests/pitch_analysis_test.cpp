@@ -70,11 +70,11 @@ TEST(SpectralAnalysis, SizesFollowTheRateAndAVersionSwitchesTheGateOn) {
 }
 
 int64_t g_onsetsSeen = 0;
-void FakeBeatAnalysis(const float*, const int16_t*, int32_t frames, int64_t blockStart, int64_t* ring, int32_t length) {
+void FakeBeatAnalysis(const float*, const int16_t*, int32_t frames, int64_t blockStart, BeatInputRings* rings) {
   g_onsetsSeen += frames;
-  if (ring && length > 1) {
-    ring[0] = blockStart + 100;
-    ring[1] = 0;
+  if (rings && rings->positions && rings->length > 1) {
+    rings->positions[0] = blockStart + 100;
+    rings->positions[1] = 0;
   }
 }
 
@@ -85,18 +85,21 @@ TEST(SpectralAnalysis, TheSelectorChoosesTheAnalysis) {
   const std::vector<float> tone = SungTone(44100, 220.0, 0.5, 0.0);
   const int32_t frames = static_cast<int32_t>(tone.size() / 2);
   int64_t ring[100] = {};
+  BeatInputRings rings;
+  rings.positions = ring;
+  rings.length = 100;
   // Without a beat analysis installed no onsets are found.
-  RunInputAnalysis(&block, kBeatInputAnalysis, tone.data(), nullptr, frames, 0, ring, 100);
-  RunInputAnalysis(&block, kNoInputAnalysis, tone.data(), nullptr, frames, 0, ring, 100);
+  RunInputAnalysis(&block, kBeatInputAnalysis, tone.data(), nullptr, frames, 0, &rings);
+  RunInputAnalysis(&block, kNoInputAnalysis, tone.data(), nullptr, frames, 0, &rings);
   EXPECT_EQ(ring[0], 0);
   EXPECT_EQ(block.markCount, 0);
   SetBeatInputAnalysis(&FakeBeatAnalysis);
-  RunInputAnalysis(&block, kBeatInputAnalysis, tone.data(), nullptr, frames, 5000, ring, 100);
+  RunInputAnalysis(&block, kBeatInputAnalysis, tone.data(), nullptr, frames, 5000, &rings);
   SetBeatInputAnalysis(nullptr);
   EXPECT_EQ(ring[0], 5100);
   EXPECT_EQ(g_onsetsSeen, frames);
   EXPECT_EQ(block.markCount, 0);
-  RunInputAnalysis(&block, kPitchInputAnalysis, tone.data(), nullptr, frames, 0, ring, 100);
+  RunInputAnalysis(&block, kPitchInputAnalysis, tone.data(), nullptr, frames, 0, &rings);
   EXPECT_GT(block.markCount, 50);
   FreePitchAnalysis(&block);
 }

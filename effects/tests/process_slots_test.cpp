@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
 namespace {
 
 using namespace rx::tempo;
@@ -152,3 +157,73 @@ TEST(BeatGrid, CloseFollowersReplaceOnlyWhenAsStrong) {
 }
 
 }  // namespace
+
+namespace {
+
+// An onset ring as the analysis leaves it: ascending, 0 after the last.
+struct OnsetRing {
+  int64_t positions[100] = {};
+  float strengths[100] = {};
+  void Set(std::initializer_list<std::pair<int64_t, float>> onsets) {
+    int i = 0;
+    for (const auto& [p, s] : onsets) positions[i] = p, strengths[i++] = s;
+    positions[i] = 0;
+  }
+};
+
+std::vector<int64_t> Ordered(const GridPositions& g) {
+  std::vector<int64_t> v;
+  for (int64_t p : g.ordered)
+    if (p != 0) v.push_back(p);
+  return v;
+}
+
+}  // namespace
+
+// The stretch's view of the onsets: filtered to the grid of the analysis'
+// beat as the ring grows, each onset looked at once, or taken as they are
+// while no beat was found.
+TEST(BeatGrid, GridPositionsFollowTheOnsetRingAsItGrows) {
+  struct Case {
+    const char* what;
+    double beatFrames;
+    std::vector<int64_t> kept;
+  };
+  // At 120 BPM (22050 frames a beat) 25000 lies between the marks and is
+  // weak; 44400 follows the beat at 44100 within 4999 frames and is weaker
+  // than it; 66500 is strong off the grid.
+  const Case cases[] = {
+      {"no beat found: every onset as it is", 0.0, {22050, 25000, 44100, 44400, 66500}},
+      {"a beat of 22050 frames", 22050.0, {22050, 44100, 66500}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GridPositions grid;
+    OnsetRing ring;
+    ring.Set({{22050, 500}, {25000, 500}});
+    UpdateGridPositions(&grid, ring.positions, ring.strengths, 100, c.beatFrames, 44100);
+    // The same onsets again and more after them: none is taken twice.
+    ring.Set({{22050, 500}, {25000, 500}, {44100, 900}, {44400, 100}, {66500, 5000}});
+    UpdateGridPositions(&grid, ring.positions, ring.strengths, 100, c.beatFrames, 44100);
+    UpdateGridPositions(&grid, ring.positions, ring.strengths, 100, c.beatFrames, 44100);
+    EXPECT_EQ(Ordered(grid), c.kept);
+  }
+}
+
+TEST(BeatGrid, GridPositionsStayInOrderWhenTheRingsAreFull) {
+  GridPositions grid;
+  OnsetRing ring;
+  // 150 beats, handed over as the analysis' ring keeps them: the newest 99.
+  for (int64_t n = 1; n <= 150; ++n) {
+    const int64_t first = std::max<int64_t>(1, n - 98);
+    for (int64_t k = first; k <= n; ++k) {
+      ring.positions[k - first] = 22050 * k;
+      ring.strengths[k - first] = 500.0f;
+    }
+    ring.positions[n - first + 1] = 0;
+    UpdateGridPositions(&grid, ring.positions, ring.strengths, 100, 22050.0, 44100);
+  }
+  const std::vector<int64_t> kept = Ordered(grid);
+  ASSERT_EQ(kept.size(), 100u);
+  for (size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(kept[i], 22050 * static_cast<int64_t>(51 + i)) << i;
+}

@@ -46,21 +46,6 @@ std::vector<float> Noise() {
   return s;
 }
 
-struct Input : SelfDescribedSource<Input> {
-  const std::vector<float>* samples = nullptr;
-  int64_t next = 0;
-  static int Fill(TAFXFillContext* c) {
-    auto* self = *static_cast<Input**>(c->source->data);
-    auto* out = reinterpret_cast<float*>(c->destination);
-    const int64_t frames = c->destinationLength / 8;
-    const int64_t have = static_cast<int64_t>(self->samples->size() / 2);
-    for (int64_t i = 0; i < frames; ++i, ++self->next)
-      for (int ch = 0; ch < 2; ++ch)
-        out[2 * i + ch] = self->next < have ? (*self->samples)[static_cast<size_t>(2 * self->next + ch)] : 0.0f;
-    return 1;
-  }
-};
-
 uint64_t Fnv(const std::vector<float>& v) {
   uint64_t h = 1469598103934665603ull;
   for (float f : v) {
@@ -78,10 +63,10 @@ uint64_t Fnv(const std::vector<float>& v) {
 uint64_t PlayHash(const std::vector<float>& samples, int32_t code, float length, float pitch, float quality) {
   const rx::tempo::StretchCodeInfo* row = rx::tempo::FindStretchCode(code);
   if (!row) return 0;
-  Input input;
+  OfflineFloatInput input;
   input.samples = &samples;
   CTempoPitchEff* effect = StartOfflineTempoEffect(static_cast<float>(row->parameter), 1.0f / length, pitch, quality,
-                                                   kRate, kBlockFrames, input.Desc(), &Input::Fill);
+                                                   kRate, kBlockFrames, input.Desc(), &OfflineFloatInput::Fill);
   if (!effect) return 0;
   const int64_t frames = static_cast<int64_t>(kInputFrames * length);
   std::vector<float> out(static_cast<size_t>(2 * frames));
