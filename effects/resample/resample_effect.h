@@ -63,6 +63,10 @@ class CResampleEff : public CAudioEffect {
 
  private:
   int ProcessingKind();
+  // Inside a block, once the frames read are used up: the next `bytes`,
+  // or when so many are not there one frame. Null when neither is; `got`
+  // the bytes given.
+  uint8_t* ReadOn(int32_t bytes, int32_t frameBytes, int32_t* got);
 
   std::unique_ptr<rx::dsp::EqBandParams[]> lowCutBands_;
   std::unique_ptr<rx::dsp::EqFilterSection[]> lowCutSections_;
