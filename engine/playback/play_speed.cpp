@@ -157,7 +157,10 @@ class PlaySpeedControl {
     if (ownPosition == highest && target != Current()) {
       current_.store(target, std::memory_order_relaxed);
       if (units->inUse < 2) {
+        // A lone unit needs no history; what is left from when others
+        // played would, walked below, put an older speed back over this one.
         base_ = target;
+        history_.clear();
       } else {
         while (history_.size() > kHistoryLimit - 1) DropOldest();
         history_.push_back({highest, target});
