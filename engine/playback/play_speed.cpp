@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/playback/output_units.h"
+#include "platform/base/published_record.h"
 #include "platform/base/realtime_watch.h"
 
 namespace rx {
@@ -44,20 +45,22 @@ struct Change {
   double speed;
 };
 
+using TableRead = rx::platform::PublishedRecord<UnitTable>::Read;
+
 class PlaySpeedControl {
  public:
   PlaySpeedControl() = default;
   PlaySpeedControl(const PlaySpeedControl&) = delete;
   PlaySpeedControl& operator=(const PlaySpeedControl&) = delete;
-  ~PlaySpeedControl() { FreeTable(table_.exchange(nullptr)); }
+  ~PlaySpeedControl() { FreeEntries(table_.Exchange(nullptr).get()); }
 
   double Current() const { return current_.load(std::memory_order_relaxed); }
 
   // Any thread (the scrub follower sets speeds on the playback thread).
   int Set(double speed) {
     target_.store(speed, std::memory_order_relaxed);
-    TableRead read(this);
-    if (read.Table() == nullptr) {
+    const TableRead read(table_);
+    if (!read) {
       current_.store(speed, std::memory_order_relaxed);
       RequestRestart(speed);
     }
@@ -68,7 +71,7 @@ class PlaySpeedControl {
   int Register(AudioOutUnit* unit) {
     if (unit == nullptr) return 0;
     std::lock_guard lock(writers_);
-    const UnitTable* old = table_.load(std::memory_order_relaxed);
+    const UnitTable* old = table_.Latest();
     if (old != nullptr && Find(old, unit) != nullptr) return 1;
     auto next = std::make_unique<UnitTable>();
     if (old != nullptr) {
@@ -84,48 +87,47 @@ class PlaySpeedControl {
     entry->direction.store(Current() >= 0.0 ? 1 : -1, std::memory_order_relaxed);
     slot = entry.release();
     ++next->inUse;
-    Publish(next.release());
+    (void)table_.Exchange(std::move(next));
     return 1;
   }
 
   int Unregister(AudioOutUnit* unit) {
     std::lock_guard lock(writers_);
-    const UnitTable* old = table_.load(std::memory_order_relaxed);
+    const UnitTable* old = table_.Latest();
     UnitEntry* gone = old != nullptr ? Find(old, unit) : nullptr;
     if (gone == nullptr) return 0;
-    UnitTable* next = nullptr;
+    std::unique_ptr<UnitTable> next;
     if (old->inUse > 1) {
-      next = new UnitTable(*old);
+      next = std::make_unique<UnitTable>(*old);
       *std::find(next->slots.begin(), next->slots.end(), gone) = nullptr;
       --next->inUse;
     }
-    Publish(next);
-    delete gone;  // no reader holds the old table any more
-    if (next == nullptr) PutTargetInForce();
+    const bool last = next == nullptr;
+    (void)table_.Exchange(std::move(next));
+    delete gone;  // no read holds the old table any more
+    if (last) PutTargetInForce();
     return 1;
   }
 
   void Reset() {
     std::lock_guard lock(writers_);
     target_.store(1.0, std::memory_order_relaxed);
-    UnitTable* old = table_.exchange(nullptr);
-    WaitForReaders();
-    FreeTable(old);
+    FreeEntries(table_.Exchange(nullptr).get());
     PutTargetInForce();
   }
 
   // ---- any thread, without a lock ------------------------------------------------
   template <typename Read>
   auto Query(const AudioOutUnit* unit, Read read, decltype(read(UnitEntry{})) none) {
-    TableRead table(this);
-    const UnitEntry* e = table.Table() != nullptr ? Find(table.Table(), unit) : nullptr;
+    const TableRead table(table_);
+    const UnitEntry* e = table ? Find(table.get(), unit) : nullptr;
     return e != nullptr ? read(*e) : none;
   }
 
   double UnitSpeed(const AudioOutUnit* unit) {
     if (unit == nullptr) return 1.0;
-    TableRead table(this);
-    const UnitEntry* e = table.Table() != nullptr ? Find(table.Table(), unit) : nullptr;
+    const TableRead table(table_);
+    const UnitEntry* e = table ? Find(table.get(), unit) : nullptr;
     return e != nullptr ? e->speed.load(std::memory_order_relaxed) : Current();
   }
 
@@ -133,8 +135,8 @@ class PlaySpeedControl {
   int Advance(AudioOutUnit* unit) {
     AdvanceScope advancing(this);
     TakeRestart();
-    TableRead table(this);
-    const UnitTable* units = table.Table();
+    const TableRead table(table_);
+    const UnitTable* units = table.get();
     const double target = target_.load(std::memory_order_relaxed);
     if (units == nullptr) {
       current_.store(target, std::memory_order_relaxed);
@@ -224,25 +226,6 @@ class PlaySpeedControl {
     std::size_t count_ = 0;
   };
 
-  // A read of the published table, from the load of its pointer to the
-  // last look at an entry: while one is open the table and its entries
-  // stay. Never waits nor allocates.
-  class TableRead {
-   public:
-    explicit TableRead(PlaySpeedControl* control) : control_(control) {
-      control_->readers_.fetch_add(1);
-      table_ = control_->table_.load();
-    }
-    ~TableRead() { control_->readers_.fetch_sub(1, std::memory_order_release); }
-    TableRead(const TableRead&) = delete;
-    TableRead& operator=(const TableRead&) = delete;
-    [[nodiscard]] const UnitTable* Table() const { return table_; }
-
-   private:
-    PlaySpeedControl* control_;
-    const UnitTable* table_;
-  };
-
   // The history and the base belong to the advancing thread. The program
   // advances every unit on the playback thread alone; a second thread that
   // advances at the same time (a test, a buffer handed back on the
@@ -263,20 +246,10 @@ class PlaySpeedControl {
     PlaySpeedControl* control_;
   };
 
-  // The table is replaced, the old one freed once no read holds it.
-  void Publish(UnitTable* next) {
-    UnitTable* old = table_.exchange(next);
-    WaitForReaders();
-    delete old;
-  }
-  // A read is a handful of loads: the wait is short, and on this side only.
-  void WaitForReaders() const {
-    while (readers_.load(std::memory_order_acquire) != 0) std::this_thread::yield();
-  }
-  static void FreeTable(UnitTable* table) {
+  // The entries of a table no read holds any more.
+  static void FreeEntries(UnitTable* table) {
     if (table == nullptr) return;
     for (UnitEntry* e : table->slots) delete e;
-    delete table;
   }
   static UnitEntry* Find(const UnitTable* table, const AudioOutUnit* unit) {
     for (UnitEntry* e : table->slots) {
@@ -314,8 +287,7 @@ class PlaySpeedControl {
   std::atomic<double> target_{1.0};
 
   std::mutex writers_;  // registrations among themselves; never on the playback thread
-  std::atomic<UnitTable*> table_{nullptr};
-  std::atomic<int> readers_{0};
+  rx::platform::PublishedRecord<UnitTable> table_;
 
   std::atomic<uint64_t> restartRequests_{0};
   std::atomic<double> restartBase_{1.0};
