@@ -233,13 +233,25 @@ int CResampleEff::DoProcess(uint8_t* buffer, int32_t bytes, void* tempoRecord, E
   return result;
 }
 
-uint8_t* CResampleEff::ReadOn(int32_t bytes, int32_t frameBytes, int32_t* got) {
-  *got = bytes;
-  if (uint8_t* block = GetInputBlock(bytes, false, nullptr)) return block;
-  // The next output needs one frame only: what is held may have it though
-  // a whole block's worth is not there.
-  *got = frameBytes;
-  return GetInputBlock(frameBytes, false, nullptr);
+template <class Sample>
+bool CResampleEff::ReadOn(const Sample** src, const Sample** end, int32_t bytes, int channels, float ratio,
+                          bool* starved) {
+  const int32_t frameBytes = channels * static_cast<int32_t>(sizeof(Sample));
+  int32_t got = bytes;
+  uint8_t* block = GetInputBlock(bytes, false, nullptr);
+  if (block == nullptr) {
+    // The next output needs one frame only: what is held may have it though
+    // a whole block's worth is not there.
+    got = frameBytes;
+    block = GetInputBlock(frameBytes, false, nullptr);
+  }
+  if (block != nullptr) {
+    *src = reinterpret_cast<const Sample*>(block);
+    *end = *src + (got / frameBytes) * channels;
+    return true;
+  }
+  *starved = HoldsWhenStarved(ratio);
+  return *starved;
 }
 
 int CResampleEff::ResampleBlockFloat(void* out, int32_t bytes, float ratio, int channels) {
@@ -259,17 +271,7 @@ int CResampleEff::ResampleBlockFloat(void* out, int32_t bytes, float ratio, int 
       prevLeft_ = src[0];
       if (channels == 2) prevRight_ = src[1];
       src += channels;
-      if (src == end) {
-        int32_t got = 0;
-        src = reinterpret_cast<const float*>(ReadOn(bytes, frameBytes, &got));
-        if (src != nullptr) {
-          end = src + (got / frameBytes) * channels;
-        } else if (HoldsWhenStarved(ratio)) {
-          starved = true;
-        } else {
-          return afx::kNoMemory;
-        }
-      }
+      if (src == end && !ReadOn(&src, &end, bytes, channels, ratio, &starved)) return afx::kNoMemory;
     }
     if (starved) {
       o[0] = prevLeft_;
@@ -302,17 +304,7 @@ int CResampleEff::ResampleBlock16(void* out, int32_t bytes, float ratio, int cha
       prevLeft16_ = src[0];
       if (channels == 2) prevRight16_ = src[1];
       src += channels;
-      if (src == end) {
-        int32_t got = 0;
-        src = reinterpret_cast<const int16_t*>(ReadOn(bytes, frameBytes, &got));
-        if (src != nullptr) {
-          end = src + (got / frameBytes) * channels;
-        } else if (HoldsWhenStarved(ratio)) {
-          starved = true;
-        } else {
-          return afx::kNoMemory;
-        }
-      }
+      if (src == end && !ReadOn(&src, &end, bytes, channels, ratio, &starved)) return afx::kNoMemory;
     }
     if (starved) {
       o[0] = static_cast<int16_t>(prevLeft16_);
