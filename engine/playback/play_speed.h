@@ -42,7 +42,8 @@ int RegisterSpeedUnit(AudioOutUnit* unit);
 int UnregisterSpeedUnit(AudioOutUnit* unit);
 
 // ---- playback thread (or the user-interface thread for its own buffers) ----------------
-// None of these allocates, frees or takes a lock. The unit's speed; the current speed without an entry; 1.0 for no unit.
+// None of these allocates, frees or takes a lock.
+// The unit's speed; the current speed without an entry; 1.0 for no unit.
 [[nodiscard]] double GetUnitSpeed(const AudioOutUnit* unit);
 // Nonzero when the unit's last advance changed its direction / its speed.
 [[nodiscard]] int GetUnitDirectionChanged(const AudioOutUnit* unit);
