@@ -202,6 +202,20 @@ void* CAFXGraphicContextInterface::GetGraphicDataBuffer(int key, int, uint32_t* 
   return tried.handle >= 0 ? RequestBufferLocked(tried.handle, size) : nullptr;
 }
 
+CAFXGraphicContextInterface::GraphicDataWrite::GraphicDataWrite(CAFXGraphicContextInterface* owner, int key) {
+  if (owner == nullptr || owner->userCount_.load() <= 0) return;
+  TriedRequest tried = owner->TryRequestOf(key);
+  if (tried.handle < 0) return;
+  const Request* r = owner->FindRequest(tried.handle);
+  if (r == nullptr || r->state != 2) return;
+  // Held to the scope's end: the block's writes finish before any removal
+  // can free what they write into.
+  registrations_ = std::move(tried.registrations);
+  requests_ = std::move(tried.requests);
+  data_ = static_cast<uint8_t*>(owner->RequestBufferLocked(tried.handle, &size_));
+  if (data_ == nullptr) size_ = 0;
+}
+
 int CAFXGraphicContextInterface::ActivateGraphicRequests() {
   // Most effects offer no graph: their engine starts (a looped object's
   // chain starts again inside a block) take no lock for it.

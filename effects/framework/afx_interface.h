@@ -113,6 +113,26 @@ class CAFXGraphicContextInterface : public CAFXInterface {
   [[nodiscard]] void* GetGraphicDataBuffer(int key, int reserved, uint32_t* size);
   [[nodiscard]] int RegistrationCount();
 
+  // Audio thread: the key's block, active and held for as long as the
+  // block writes into it. A registration or removal meanwhile (which frees
+  // the block) waits on its own thread for the scope to end; while another
+  // thread holds the registrations or requests the scope holds nothing and
+  // Data() is null, and the block leaves the graph alone. Never waits nor
+  // allocates.
+  class GraphicDataWrite {
+   public:
+    GraphicDataWrite(CAFXGraphicContextInterface* owner, int key);
+    GraphicDataWrite(const GraphicDataWrite&) = delete;
+    GraphicDataWrite& operator=(const GraphicDataWrite&) = delete;
+    [[nodiscard]] uint8_t* Data() const { return data_; }
+    [[nodiscard]] uint32_t Size() const { return size_; }
+
+   private:
+    std::unique_lock<std::recursive_mutex> registrations_, requests_;
+    uint8_t* data_ = nullptr;
+    uint32_t size_ = 0;
+  };
+
  private:
   struct Registration {
     int key = 0;

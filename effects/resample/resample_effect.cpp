@@ -31,6 +31,16 @@ SharedLowCut& LowCut() {
   return shared;
 }
 
+// Each output frame lies between the frame read last and the one after it,
+// so a block needs a frame more than it plays. Slower than 1 a play that
+// starts with blocks of a few frames (an in-place chain gives no more than
+// the block) runs short in its first blocks only: the frames it cannot
+// reach then hold the frame read last while the read position moves on,
+// so that from the first block that has its frames on the output is the
+// one a full first block gives. At 1 or faster the input never catches up:
+// that stays a failure.
+bool HoldsWhenStarved(float ratio) { return std::fabs(ratio) < 1.0f; }
+
 }  // namespace
 
 bool IsResampleLowCutDesigned() {
@@ -223,6 +233,27 @@ int CResampleEff::DoProcess(uint8_t* buffer, int32_t bytes, void* tempoRecord, E
   return result;
 }
 
+template <class Sample>
+bool CResampleEff::ReadOn(const Sample** src, const Sample** end, int32_t bytes, int channels, float ratio,
+                          bool* starved) {
+  const int32_t frameBytes = channels * static_cast<int32_t>(sizeof(Sample));
+  int32_t got = bytes;
+  uint8_t* block = GetInputBlock(bytes, false, nullptr);
+  if (block == nullptr) {
+    // The next output needs one frame only: what is held may have it though
+    // a whole block's worth is not there.
+    got = frameBytes;
+    block = GetInputBlock(frameBytes, false, nullptr);
+  }
+  if (block != nullptr) {
+    *src = reinterpret_cast<const Sample*>(block);
+    *end = *src + (got / frameBytes) * channels;
+    return true;
+  }
+  *starved = HoldsWhenStarved(ratio);
+  return *starved;
+}
+
 int CResampleEff::ResampleBlockFloat(void* out, int32_t bytes, float ratio, int channels) {
   if (!out || bytes <= 0) return afx::kBadFormat;
   if (channels != 1 && channels != 2) return afx::kNoMemory;
@@ -232,24 +263,26 @@ int CResampleEff::ResampleBlockFloat(void* out, int32_t bytes, float ratio, int 
   if (!src) return afx::kNoMemory;
   const float* end = src + (bytes / frameBytes) * channels;
   auto* o = static_cast<float*>(out);
+  bool starved = false;  // see HoldsWhenStarved
   for (int32_t k = 0; k < n; ++k) {
     floatPhase_ += ratio;
-    while (floatPhase_ >= 1.0f) {
+    while (!starved && floatPhase_ >= 1.0f) {
       floatPhase_ -= 1.0f;
       prevLeft_ = src[0];
       if (channels == 2) prevRight_ = src[1];
       src += channels;
-      if (src == end) {
-        src = reinterpret_cast<const float*>(GetInputBlock(bytes, false, nullptr));
-        if (!src) return afx::kNoMemory;
-        end = src + (bytes / frameBytes) * channels;
-      }
+      if (src == end && !ReadOn(&src, &end, bytes, channels, ratio, &starved)) return afx::kNoMemory;
     }
-    o[0] = prevLeft_ + floatPhase_ * (src[0] - prevLeft_);
-    if (channels == 2) o[1] = prevRight_ + floatPhase_ * (src[1] - prevRight_);
+    if (starved) {
+      o[0] = prevLeft_;
+      if (channels == 2) o[1] = prevRight_;
+    } else {
+      o[0] = prevLeft_ + floatPhase_ * (src[0] - prevLeft_);
+      if (channels == 2) o[1] = prevRight_ + floatPhase_ * (src[1] - prevRight_);
+    }
     o += channels;
   }
-  if (src < end) WriteFifo(reinterpret_cast<const uint8_t*>(src), static_cast<int32_t>((end - src) * 4));
+  if (!starved && src < end) WriteFifo(reinterpret_cast<const uint8_t*>(src), static_cast<int32_t>((end - src) * 4));
   return 0;
 }
 
@@ -263,26 +296,28 @@ int CResampleEff::ResampleBlock16(void* out, int32_t bytes, float ratio, int cha
   const int16_t* end = src + (bytes / frameBytes) * channels;
   const int32_t step = static_cast<int32_t>(std::fabs(ratio) * 65536.0f);
   auto* o = static_cast<int16_t*>(out);
+  bool starved = false;  // see HoldsWhenStarved
   for (int32_t k = 0; k < n; ++k) {
     fixedPhase_ += step;
-    while (fixedPhase_ >= 0x10000) {
+    while (!starved && fixedPhase_ >= 0x10000) {
       fixedPhase_ -= 0x10000;
       prevLeft16_ = src[0];
       if (channels == 2) prevRight16_ = src[1];
       src += channels;
-      if (src == end) {
-        src = reinterpret_cast<const int16_t*>(GetInputBlock(bytes, false, nullptr));
-        if (!src) return afx::kNoMemory;
-        end = src + (bytes / frameBytes) * channels;
-      }
+      if (src == end && !ReadOn(&src, &end, bytes, channels, ratio, &starved)) return afx::kNoMemory;
     }
-    // The difference of two extremes times the phase needs more than 32 bits.
-    o[0] = static_cast<int16_t>(prevLeft16_ + ((static_cast<int64_t>(src[0] - prevLeft16_) * fixedPhase_) >> 16));
-    if (channels == 2)
-      o[1] = static_cast<int16_t>(prevRight16_ + ((static_cast<int64_t>(src[1] - prevRight16_) * fixedPhase_) >> 16));
+    if (starved) {
+      o[0] = static_cast<int16_t>(prevLeft16_);
+      if (channels == 2) o[1] = static_cast<int16_t>(prevRight16_);
+    } else {
+      // The difference of two extremes times the phase needs more than 32 bits.
+      o[0] = static_cast<int16_t>(prevLeft16_ + ((static_cast<int64_t>(src[0] - prevLeft16_) * fixedPhase_) >> 16));
+      if (channels == 2)
+        o[1] = static_cast<int16_t>(prevRight16_ + ((static_cast<int64_t>(src[1] - prevRight16_) * fixedPhase_) >> 16));
+    }
     o += channels;
   }
-  if (src < end) WriteFifo(reinterpret_cast<const uint8_t*>(src), static_cast<int32_t>((end - src) * 2));
+  if (!starved && src < end) WriteFifo(reinterpret_cast<const uint8_t*>(src), static_cast<int32_t>((end - src) * 2));
   return 0;
 }
 

@@ -63,6 +63,12 @@ class CResampleEff : public CAudioEffect {
 
  private:
   int ProcessingKind();
+  // Inside a block, once the frames read are used up: `src` and `end` move
+  // to the next `bytes`, or when so many are not there to one frame. With
+  // neither, `starved` says whether the block holds its last frame (see
+  // HoldsWhenStarved); false when it fails instead.
+  template <class Sample>
+  bool ReadOn(const Sample** src, const Sample** end, int32_t bytes, int channels, float ratio, bool* starved);
 
   std::unique_ptr<rx::dsp::EqBandParams[]> lowCutBands_;
   std::unique_ptr<rx::dsp::EqFilterSection[]> lowCutSections_;

@@ -178,6 +178,23 @@ int CEnhancer::OnParametersChanged(int32_t) {
 
 StereoEnhancerValues CEnhancer::Values() { return values_.Staged(); }
 
+void CEnhancer::WriteGraph(const uint8_t* block, int32_t frames, bool isFloat) {
+  // Held only while it is written: a registration on another thread, which
+  // frees the graph's block, waits for the write to end.
+  const GraphicDataWrite graph(this, 0);
+  if (graph.Data() == nullptr) return;
+  if (isFloat) {
+    const auto* f = reinterpret_cast<const float*>(block);
+    auto* g = reinterpret_cast<int16_t*>(graph.Data());
+    const int32_t room = static_cast<int32_t>(graph.Size() / 2);
+    const int32_t used = std::min(room, 2 * frames);
+    for (int32_t i = 0; i < used; ++i) g[i] = static_cast<int16_t>(std::clamp(f[i] * 32768.0f, -32768.0f, 32767.0f));
+    std::fill(g + used, g + room, 0);
+  } else {
+    std::memcpy(graph.Data(), block, std::min<size_t>(graph.Size(), static_cast<size_t>(frames) * 4));
+  }
+}
+
 int CEnhancer::ProcessBlock(uint8_t* block, int32_t bytes, EffectWorkBufferSet* buffers) {
   const int check = CheckProcessInput(block, bytes, buffers);
   if (check < 0) return check;
@@ -190,22 +207,12 @@ int CEnhancer::ProcessBlock(uint8_t* block, int32_t bytes, EffectWorkBufferSet* 
   const bool isFloat = kind == 2;
   const int32_t frames = bytes / (2 * (isFloat ? 4 : 2));
   const StereoEnhancerValues& v = values_.ForBlock();
-  uint32_t graphSize = 0;
-  auto* graph = IsGraphicDataActive(0) ? static_cast<uint8_t*>(GetGraphicDataBuffer(0, 0, &graphSize)) : nullptr;
   if (isFloat) {
-    auto* f = reinterpret_cast<float*>(block);
-    EnhanceStereoFloat(f, frames, v);
-    if (graph != nullptr) {
-      auto* g = reinterpret_cast<int16_t*>(graph);
-      const int32_t room = static_cast<int32_t>(graphSize / 2);
-      const int32_t used = std::min(room, 2 * frames);
-      for (int32_t i = 0; i < used; ++i) g[i] = static_cast<int16_t>(std::clamp(f[i] * 32768.0f, -32768.0f, 32767.0f));
-      std::fill(g + used, g + room, 0);
-    }
+    EnhanceStereoFloat(reinterpret_cast<float*>(block), frames, v);
   } else {
     EnhanceStereo16(reinterpret_cast<int16_t*>(block), frames, v);
-    if (graph != nullptr) std::memcpy(graph, block, std::min<size_t>(graphSize, static_cast<size_t>(frames) * 4));
   }
+  WriteGraph(block, frames, isFloat);
   float db[2];
   StereoPeakMeters(block, frames, isFloat, db);
   SetParameterValueById(7, db[0], false, true);

@@ -58,6 +58,10 @@ class CEnhancer : public CAudioEffect {
   static constexpr uint32_t kGraphBytes = 2048;  // 512 stereo frames of 16-bit output
 
  private:
+  // Audio thread: the block's output, as 16-bit frames, into the dialog's
+  // graph when one is open.
+  void WriteGraph(const uint8_t* block, int32_t frames, bool isFloat);
+
   DesignHandover<StereoEnhancerValues> values_;
   uint32_t colour_ = 0x000A0AFF;  // red 255, green 10, blue 10
   int32_t changed_[3] = {-1, -1, -1};

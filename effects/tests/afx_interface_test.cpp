@@ -2,7 +2,13 @@
 // bases.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
 #include "effects/framework/afx_interface.h"
+#include "platform/testing/realtime_scope.h"
 
 namespace {
 
@@ -95,6 +101,69 @@ TEST(GraphRequests, AKindOutsideTheMaskIsNeverActive) {
   EXPECT_EQ(d.ActivateRequest(-1), -2);
   EXPECT_FALSE(d.IsRequestActive(r));
   EXPECT_EQ(d.DrawGraphic(0, nullptr, nullptr, nullptr, 0), -3);
+}
+
+// A dialog re-registers its graph (freeing the old block) while blocks
+// write into it: the registration waits for the write to end, the block
+// never waits and writes only into a live block (the address sanitizer
+// sees any write after the free).
+TEST(GraphRequests, ARegistrationWaitsForTheBlockThatWritesTheGraph) {
+  Drawer d;
+  d.AddUser();
+  d.SetInterfaceMask(4);
+  ASSERT_EQ(d.RegisterGraphicContext(0, 1, 2048), 0);
+  d.ActivateGraphicRequests();
+  {
+    std::atomic<bool> registered{false};
+    std::thread dialog;
+    {
+      rx::testing::RealtimeScope rt;
+      const Drawer::GraphicDataWrite write(&d, 0);
+      ASSERT_NE(write.Data(), nullptr);
+      ASSERT_EQ(write.Size(), 2048u);
+      EXPECT_EQ(rt.Violations(), 0u);
+      dialog = std::thread([&] {
+        EXPECT_EQ(d.RegisterGraphicContext(0, 1, 1024), 0);
+        registered = true;
+      });
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      EXPECT_FALSE(registered.load()) << "the block's graph was freed under it";
+      std::memset(write.Data(), 0x5a, write.Size());
+    }
+    dialog.join();
+    EXPECT_TRUE(registered.load());
+  }
+  // The new registration is inactive until play starts it again; while the
+  // settings side holds the registrations a block gets nothing.
+  EXPECT_EQ(Drawer::GraphicDataWrite(&d, 0).Data(), nullptr);
+  d.ActivateGraphicRequests();
+  EXPECT_EQ(Drawer::GraphicDataWrite(&d, 0).Size(), 1024u);
+
+  std::atomic<bool> stop{false};
+  std::atomic<int> writes{0};
+  uint64_t violations = 0;
+  std::thread block([&] {
+    while (!stop.load()) {
+      rx::testing::RealtimeScope rt;
+      {
+        const Drawer::GraphicDataWrite write(&d, 0);
+        if (write.Data() != nullptr) {
+          std::memset(write.Data(), writes.load() & 0xff, write.Size());
+          ++writes;
+        }
+      }
+      violations += rt.Violations();
+    }
+  });
+  for (int k = 0; k < 2000 || writes.load() < 100; ++k) {
+    ASSERT_EQ(d.RegisterGraphicContext(0, 1, k % 2 ? 512 : 4096), 0);
+    d.ActivateGraphicRequests();
+    if (k > 200000) break;
+  }
+  stop = true;
+  block.join();
+  EXPECT_GE(writes.load(), 100);
+  EXPECT_EQ(violations, 0u);
 }
 
 }  // namespace

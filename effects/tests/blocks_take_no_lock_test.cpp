@@ -234,9 +234,11 @@ TEST_F(BlocksTakeNoLock, WhileTheSettingsThreadEditsTheChain) {
       const AudioEffectId inserted[] = {172, 101, 22, 239, 235, 212, 243};
       for (int k = 0; !stop.load(); ++k) {
         {
-          // A dialog opens on the enhancer, starts its graph, reads it and
-          // closes again.
+          // A dialog opens on the enhancer, registers its graph anew (the
+          // old graph's block is freed while blocks may write into it),
+          // starts it, reads it and closes again.
           GraphUserScope dialog(enhancer);
+          (void)enhancer->RequestGraphicData(nullptr);
           enhancer->ActivateGraphicRequests();
           enhancer->SetParameterValueById(0, static_cast<float>(40 + 20 * (k % 5)));
           uint32_t size = 0;

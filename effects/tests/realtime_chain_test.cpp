@@ -46,6 +46,12 @@ const std::vector<Case>& Cases() {
       {"filter", [] { return CreateAudioEffect(124); }},
       {"reverb", [] { return CreateAudioEffect(22); }},
       {"stereo enhancer", [] { return CreateAudioEffect(171); }},
+      {"slower resample", [] {
+         CAudioEffect* e = CreateAudioEffect(149);
+         if (e != nullptr) e->SetParameterValueById(0, 0.7f);
+         return e;
+       }},
+
       {"declipper", [] { return CreateAudioEffect(193); }},
       {"declick chain", [] {
          auto* chain = new CDeclickDecrackChain(nullptr);
@@ -87,6 +93,52 @@ TEST_F(RealtimeChain, BlocksFromPlayStartNeverAllocateOrWait) {
         ASSERT_EQ(rt.MutexLocks(), 0u) << "block at " << at;
       }
     }
+  }
+}
+
+// A slower resample started with blocks of a few frames (the transport
+// starts with a full play buffer, but a chain may see single frames) needs
+// a frame more than its first blocks hold. No block fails: the first
+// frames hold the frame read last, and every frame after them is the one a
+// full first block gives.
+TEST_F(RealtimeChain, ASlowerResampleStartedWithSmallBlocksPlaysOnAsFromAFullBlock) {
+  struct StartCase {
+    float factor;
+    int32_t frames;
+    int32_t held;  // the frames at the start that differ
+  };
+  // Close to 1 the input catches up slowly; there a block's last frame
+  // once needed more than a whole block's worth held, and failed.
+  const StartCase cases[] = {{0.7f, 1, 3},  {0.7f, 2, 2},     {0.7f, 5, 0},     {0.5f, 1, 1},
+                             {0.25f, 1, 1}, {0.99f, 1, 100}, {0.99f, 64, 64}};
+  const int32_t total = 3000;
+  const std::vector<float> in = NoisyMusic(total, 5);
+  auto resample = [](float factor) {
+    CAudioEffect* e = CreateAudioEffect(149);
+    if (e != nullptr) e->SetParameterValueById(0, factor);
+    return e;
+  };
+  for (const StartCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "factor " << c.factor << ", blocks of " << c.frames);
+    std::vector<float> whole = in;
+    {
+      PlayingChain play(resample(c.factor));
+      ASSERT_TRUE(play.Prepared());
+      ASSERT_GE(play.Block(whole.data(), total), 0);
+    }
+    std::vector<float> pieces = in;
+    PlayingChain play(resample(c.factor));
+    ASSERT_TRUE(play.Prepared());
+    for (int32_t at = 0; at < total; at += c.frames) {
+      RealtimeScope rt;
+      ASSERT_GE(play.Block(pieces.data() + 2 * at, std::min(c.frames, total - at)), 0) << "block at " << at;
+      ASSERT_EQ(rt.Violations(), 0u) << "block at " << at;
+    }
+    int32_t differing = 0;
+    for (int32_t k = 0; k < total; ++k) {
+      if (pieces[2 * k] != whole[2 * k] || pieces[2 * k + 1] != whole[2 * k + 1]) differing = k + 1;
+    }
+    EXPECT_EQ(differing, c.held);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 
 #include "effects/compute/audible_buffer.h"
@@ -19,6 +20,7 @@
 #include "engine/storage/systembase.h"
 #include "engine/project/project_io.h"
 #include "platform/audio/wave.h"
+#include "platform/base/published_record.h"
 
 namespace rx {
 
@@ -174,25 +176,32 @@ void SplitStereoDeviceName(char* name, uint32_t flags) {
 // ---- output counts and bounce units -------------------------------------------------------
 
 namespace {
-std::mutex& CountMutex() {
-  static std::mutex m;
-  return m;
+// Every refill asks (whether all units ended), so the counts other than 1
+// are a record published whole: a buffer reads it without a lock.
+using OutputCounts = std::map<const ProjektInfo*, int>;
+platform::PublishedRecord<OutputCounts>& Counts() {
+  static platform::PublishedRecord<OutputCounts> counts;
+  return counts;
 }
-std::map<const ProjektInfo*, int>& Counts() {
-  static std::map<const ProjektInfo*, int> m;
+std::mutex& CountWriters() {
+  static std::mutex m;
   return m;
 }
 }  // namespace
 
 int GetProjectOutputCount(const ProjektInfo* project) {
-  std::lock_guard lock(CountMutex());
-  const auto it = Counts().find(project);
-  return it != Counts().end() ? it->second : 1;
+  const platform::PublishedRecord<OutputCounts>::Read counts(Counts());
+  if (!counts) return 1;
+  const auto it = counts->find(project);
+  return it != counts->end() ? it->second : 1;
 }
 
 void SetProjectOutputCount(ProjektInfo* project, int count) {
-  std::lock_guard lock(CountMutex());
-  if (count == 1) Counts().erase(project); else Counts()[project] = count;
+  std::lock_guard lock(CountWriters());
+  const OutputCounts* latest = Counts().Latest();
+  auto next = latest != nullptr ? std::make_unique<OutputCounts>(*latest) : std::make_unique<OutputCounts>();
+  if (count == 1) next->erase(project); else (*next)[project] = count;
+  (void)Counts().Exchange(std::move(next));
 }
 
 int PrepareBounceUnits(ProjektInfo* project, int secondMode) {

@@ -53,7 +53,9 @@ void SplitStereoDeviceName(char* name, uint32_t flags);
 int PrepareBounceUnits(ProjektInfo* project, int secondMode);
 void FinishBounceUnits(ProjektInfo* project);
 // The project's output-pair count (1 = one stereo output); the mixer owns it.
+// Any thread, the playback thread's refill included: takes no lock.
 [[nodiscard]] int GetProjectOutputCount(const ProjektInfo* project);
+// Not on the playback thread: allocates, and waits the few loads a read takes.
 void SetProjectOutputCount(ProjektInfo* project, int count);
 
 }  // namespace rx

@@ -6,23 +6,38 @@
 #include <cmath>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "engine/playback/output_units.h"
+#include "platform/base/published_record.h"
+#include "platform/base/realtime_watch.h"
 
 namespace rx {
 namespace {
 
 constexpr std::size_t kHistoryLimit = 10;
+constexpr std::size_t kFirstSlots = 128;
 constexpr double kStanding = 0.001;
 
+// Made and freed by the user-interface thread; after that only the
+// advancing thread writes it, and any thread may read it, so every field
+// is a word of its own.
 struct UnitEntry {
   AudioOutUnit* unit = nullptr;
-  int64_t position = 0;  // frames sent since registration
-  double speed = 1.0;
-  int direction = 1;
-  bool directionChanged = false;
-  bool speedChanged = false;
+  std::atomic<int64_t> position{0};  // frames sent since registration
+  std::atomic<double> speed{1.0};
+  std::atomic<int> direction{1};
+  std::atomic<bool> directionChanged{false};
+  std::atomic<bool> speedChanged{false};
+};
+
+// The registered units as one record that never changes once published: a
+// registration publishes a new one, so that the playback thread reads the
+// entries without a lock and never meets a vector being grown.
+struct UnitTable {
+  std::vector<UnitEntry*> slots;
+  int inUse = 0;
 };
 
 struct Change {
@@ -30,97 +45,134 @@ struct Change {
   double speed;
 };
 
+using TableRead = rx::platform::PublishedRecord<UnitTable>::Read;
+
 class PlaySpeedControl {
  public:
+  PlaySpeedControl() = default;
+  PlaySpeedControl(const PlaySpeedControl&) = delete;
+  PlaySpeedControl& operator=(const PlaySpeedControl&) = delete;
+  ~PlaySpeedControl() { FreeEntries(table_.Exchange(nullptr).get()); }
+
   double Current() const { return current_.load(std::memory_order_relaxed); }
 
+  // Any thread (the scrub follower sets speeds on the playback thread).
   int Set(double speed) {
-    std::lock_guard lock(mutex_);
-    target_ = speed;
-    if (inUse_ == 0) {
+    target_.store(speed, std::memory_order_relaxed);
+    const TableRead read(table_);
+    if (!read) {
       current_.store(speed, std::memory_order_relaxed);
-      base_ = speed;
+      RequestRestart(speed);
     }
     return 1;
   }
 
+  // ---- user-interface thread: may allocate, free and wait for the readers ----
   int Register(AudioOutUnit* unit) {
     if (unit == nullptr) return 0;
-    std::lock_guard lock(mutex_);
-    if (slots_.empty()) slots_.resize(128);
-    std::unique_ptr<UnitEntry>* free = nullptr;
-    for (auto& slot : slots_) {
-      if (slot && slot->unit == unit) return 1;
-      if (!slot && free == nullptr) free = &slot;
+    std::lock_guard lock(writers_);
+    const UnitTable* old = table_.Latest();
+    if (old != nullptr && Find(old, unit) != nullptr) return 1;
+    auto next = std::make_unique<UnitTable>();
+    if (old != nullptr) {
+      *next = *old;
+    } else {
+      next->slots.assign(kFirstSlots, nullptr);
     }
-    if (free == nullptr) free = &slots_.emplace_back();
+    auto free = std::find(next->slots.begin(), next->slots.end(), nullptr);
+    UnitEntry*& slot = free != next->slots.end() ? *free : next->slots.emplace_back(nullptr);
     auto entry = std::make_unique<UnitEntry>();
     entry->unit = unit;
-    entry->speed = Current();
-    entry->direction = Current() >= 0.0 ? 1 : -1;
-    *free = std::move(entry);
-    ++inUse_;
+    entry->speed.store(Current(), std::memory_order_relaxed);
+    entry->direction.store(Current() >= 0.0 ? 1 : -1, std::memory_order_relaxed);
+    slot = entry.release();
+    ++next->inUse;
+    (void)table_.Exchange(std::move(next));
     return 1;
   }
 
   int Unregister(AudioOutUnit* unit) {
-    std::lock_guard lock(mutex_);
-    for (auto& slot : slots_) {
-      if (slot && slot->unit == unit) {
-        slot.reset();
-        if (--inUse_ == 0) ClearLocked();
-        return 1;
-      }
+    std::lock_guard lock(writers_);
+    const UnitTable* old = table_.Latest();
+    UnitEntry* gone = old != nullptr ? Find(old, unit) : nullptr;
+    if (gone == nullptr) return 0;
+    std::unique_ptr<UnitTable> next;
+    if (old->inUse > 1) {
+      next = std::make_unique<UnitTable>(*old);
+      *std::find(next->slots.begin(), next->slots.end(), gone) = nullptr;
+      --next->inUse;
     }
-    return 0;
+    const bool last = next == nullptr;
+    (void)table_.Exchange(std::move(next));
+    delete gone;  // no read holds the old table any more
+    if (last) PutTargetInForce();
+    return 1;
   }
 
+  void Reset() {
+    std::lock_guard lock(writers_);
+    target_.store(1.0, std::memory_order_relaxed);
+    FreeEntries(table_.Exchange(nullptr).get());
+    PutTargetInForce();
+  }
+
+  // ---- any thread, without a lock ------------------------------------------------
   template <typename Read>
   auto Query(const AudioOutUnit* unit, Read read, decltype(read(UnitEntry{})) none) {
-    std::lock_guard lock(mutex_);
-    const UnitEntry* e = Find(unit);
+    const TableRead table(table_);
+    const UnitEntry* e = table ? Find(table.get(), unit) : nullptr;
     return e != nullptr ? read(*e) : none;
   }
 
   double UnitSpeed(const AudioOutUnit* unit) {
     if (unit == nullptr) return 1.0;
-    std::lock_guard lock(mutex_);
-    const UnitEntry* e = Find(unit);
-    return e != nullptr ? e->speed : Current();
+    const TableRead table(table_);
+    const UnitEntry* e = table ? Find(table.get(), unit) : nullptr;
+    return e != nullptr ? e->speed.load(std::memory_order_relaxed) : Current();
   }
 
+  // ---- the thread that returns a unit's buffers ----------------------------------
   int Advance(AudioOutUnit* unit) {
-    std::lock_guard lock(mutex_);
-    if (slots_.empty()) {
-      current_.store(target_, std::memory_order_relaxed);
+    AdvanceScope advancing(this);
+    TakeRestart();
+    const TableRead table(table_);
+    const UnitTable* units = table.get();
+    const double target = target_.load(std::memory_order_relaxed);
+    if (units == nullptr) {
+      current_.store(target, std::memory_order_relaxed);
       return 0;
     }
     int64_t lowest = INT64_MAX, highest = INT64_MIN;
     UnitEntry* own = nullptr;
-    for (auto& slot : slots_) {
-      if (!slot) continue;
-      lowest = std::min(lowest, slot->position);
-      highest = std::max(highest, slot->position);
-      if (slot->unit == unit) own = slot.get();
+    for (UnitEntry* slot : units->slots) {
+      if (slot == nullptr) continue;
+      const int64_t position = slot->position.load(std::memory_order_relaxed);
+      lowest = std::min(lowest, position);
+      highest = std::max(highest, position);
+      if (slot->unit == unit) own = slot;
     }
     if (own == nullptr) return 0;
+    const int64_t ownPosition = own->position.load(std::memory_order_relaxed);
 
     // The most advanced unit takes a new target first; the others follow
     // when they reach the position it took it at.
-    if (own->position == highest && target_ != Current()) {
-      current_.store(target_, std::memory_order_relaxed);
-      if (inUse_ < 2) {
-        base_ = target_;
+    if (ownPosition == highest && target != Current()) {
+      current_.store(target, std::memory_order_relaxed);
+      if (units->inUse < 2) {
+        // A lone unit needs no history; what is left from when others
+        // played would, walked below, put an older speed back over this one.
+        base_ = target;
+        history_.clear();
       } else {
         while (history_.size() > kHistoryLimit - 1) DropOldest();
-        history_.push_back({highest, target_});
+        history_.push_back({highest, target});
       }
     }
 
     double x = base_;
     for (std::size_t i = 0; i < history_.size();) {
       const Change c = history_[i];
-      if (c.position > own->position) break;
+      if (c.position > ownPosition) break;
       x = c.speed;
       if (c.position < lowest) {
         // No unit can need it any more.
@@ -131,32 +183,28 @@ class PlaySpeedControl {
       ++i;
     }
 
-    own->speedChanged = x != own->speed;
-    own->directionChanged = false;
-    if (x < 0.0 && own->direction == 1) {
-      own->direction = -1;
-      own->directionChanged = true;
-    } else if (x > 0.0 && own->direction == -1) {
-      own->direction = 1;
-      own->directionChanged = true;
+    const double was = own->speed.load(std::memory_order_relaxed);
+    const bool speedChanged = x != was;
+    bool directionChanged = false;
+    const int direction = own->direction.load(std::memory_order_relaxed);
+    if (x < 0.0 && direction == 1) {
+      own->direction.store(-1, std::memory_order_relaxed);
+      directionChanged = true;
+    } else if (x > 0.0 && direction == -1) {
+      own->direction.store(1, std::memory_order_relaxed);
+      directionChanged = true;
     }
-    if (own->directionChanged || (own->speedChanged && std::fabs(x) < kStanding)) {
+    own->speedChanged.store(speedChanged, std::memory_order_relaxed);
+    own->directionChanged.store(directionChanged, std::memory_order_relaxed);
+    if (directionChanged || (speedChanged && std::fabs(x) < kStanding)) {
       unit->rendererFlags.fetch_or(kRenderDirectionChanged, std::memory_order_relaxed);
     }
-    if (own->speedChanged && std::fabs(own->speed) < kStanding) {
+    if (speedChanged && std::fabs(was) < kStanding) {
       unit->rendererFlags.fetch_or(kRenderRestart, std::memory_order_relaxed);
     }
-    own->speed = x;
-    own->position += unit->framesPerBuffer;
+    own->speed.store(x, std::memory_order_relaxed);
+    own->position.store(ownPosition + unit->framesPerBuffer, std::memory_order_relaxed);
     return 1;
-  }
-
-  void Reset() {
-    std::lock_guard lock(mutex_);
-    target_ = 1.0;
-    slots_.clear();
-    inUse_ = 0;
-    ClearLocked();
   }
 
  private:
@@ -178,32 +226,77 @@ class PlaySpeedControl {
     std::size_t count_ = 0;
   };
 
+  // The history and the base belong to the advancing thread. The program
+  // advances every unit on the playback thread alone; a second thread that
+  // advances at the same time (a test, a buffer handed back on the
+  // user-interface thread) waits the few instructions of the first, and
+  // says so.
+  class AdvanceScope {
+   public:
+    explicit AdvanceScope(PlaySpeedControl* control) : control_(control) {
+      if (!control_->advancing_.test_and_set(std::memory_order_acquire)) return;
+      rx::platform::NoteLockWait();
+      while (control_->advancing_.test_and_set(std::memory_order_acquire)) std::this_thread::yield();
+    }
+    ~AdvanceScope() { control_->advancing_.clear(std::memory_order_release); }
+    AdvanceScope(const AdvanceScope&) = delete;
+    AdvanceScope& operator=(const AdvanceScope&) = delete;
+
+   private:
+    PlaySpeedControl* control_;
+  };
+
+  // The entries of a table no read holds any more.
+  static void FreeEntries(UnitTable* table) {
+    if (table == nullptr) return;
+    for (UnitEntry* e : table->slots) delete e;
+  }
+  static UnitEntry* Find(const UnitTable* table, const AudioOutUnit* unit) {
+    for (UnitEntry* e : table->slots) {
+      if (e != nullptr && e->unit == unit) return e;
+    }
+    return nullptr;
+  }
+
+  // With no unit left the target holds at once and the history goes.
+  void PutTargetInForce() {
+    const double target = target_.load(std::memory_order_relaxed);
+    current_.store(target, std::memory_order_relaxed);
+    RequestRestart(target);
+  }
+  // The history and base are the advancing thread's: it is asked to start
+  // them afresh at its next advance.
+  void RequestRestart(double base) {
+    restartBase_.store(base, std::memory_order_relaxed);
+    restartRequests_.fetch_add(1, std::memory_order_release);
+  }
+  void TakeRestart() {
+    const uint64_t requests = restartRequests_.load(std::memory_order_acquire);
+    if (requests == restartsTaken_) return;
+    restartsTaken_ = requests;
+    history_.clear();
+    base_ = restartBase_.load(std::memory_order_relaxed);
+  }
+
   void DropOldest() {
     base_ = history_[0].speed;
     history_.erase(0);
   }
 
-  void ClearLocked() {
-    slots_.clear();
-    history_.clear();
-    current_.store(target_, std::memory_order_relaxed);
-    base_ = target_;
-  }
-
-  const UnitEntry* Find(const AudioOutUnit* unit) const {
-    for (const auto& slot : slots_) {
-      if (slot && slot->unit == unit) return slot.get();
-    }
-    return nullptr;
-  }
-
-  std::mutex mutex_;
   std::atomic<double> current_{1.0};
-  double target_ = 1.0;
+  std::atomic<double> target_{1.0};
+
+  std::mutex writers_;  // registrations among themselves; never on the playback thread
+  rx::platform::PublishedRecord<UnitTable> table_;
+
+  std::atomic<uint64_t> restartRequests_{0};
+  std::atomic<double> restartBase_{1.0};
+
+  // The advancing thread's.
+  std::atomic_flag advancing_;
+  uint64_t restartsTaken_ = 0;
   double base_ = 1.0;
   History history_;
-  std::vector<std::unique_ptr<UnitEntry>> slots_;
-  int inUse_ = 0;
 };
 
 PlaySpeedControl& Control() {
@@ -235,11 +328,11 @@ int UnregisterSpeedUnit(AudioOutUnit* unit) { return Control().Unregister(unit);
 double GetUnitSpeed(const AudioOutUnit* unit) { return Control().UnitSpeed(unit); }
 int GetUnitDirectionChanged(const AudioOutUnit* unit) {
   if (unit == nullptr) return 0;
-  return Control().Query(unit, [](const UnitEntry& e) { return e.directionChanged ? 1 : 0; }, 0);
+  return Control().Query(unit, [](const UnitEntry& e) { return e.directionChanged.load(std::memory_order_relaxed) ? 1 : 0; }, 0);
 }
 int GetUnitSpeedChanged(const AudioOutUnit* unit) {
   if (unit == nullptr) return 0;
-  return Control().Query(unit, [](const UnitEntry& e) { return e.speedChanged ? 1 : 0; }, 0);
+  return Control().Query(unit, [](const UnitEntry& e) { return e.speedChanged.load(std::memory_order_relaxed) ? 1 : 0; }, 0);
 }
 int AdvanceSpeedUnit(AudioOutUnit* unit) { return Control().Advance(unit); }
 void ResetPlaySpeedControl() { Control().Reset(); }

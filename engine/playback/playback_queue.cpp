@@ -99,14 +99,53 @@ Mailbox& MainFrameMailbox() {
   return m;
 }
 
-std::mutex& StatusMutex() {
-  static std::mutex m;
-  return m;
-}
+// A pane's text, written by the thread that refills (the playback thread,
+// or the main frame for its own buffers) and read on the user-interface
+// thread, neither taking a lock: a writer that finds another one mid-way
+// leaves its text out (the next buffer posts again); a reader that finds a
+// writer mid-way reads again, and after a few tries keeps what it read.
+template <std::size_t N>
+class StatusText {
+ public:
+  void Store(const char* text) {
+    if (writing_.test_and_set(std::memory_order_acquire)) return;
+    const uint32_t sequence = sequence_.load(std::memory_order_relaxed);
+    sequence_.store(sequence + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    std::size_t i = 0;
+    for (; i + 1 < N && text[i] != 0; ++i) chars_[i].store(text[i], std::memory_order_relaxed);
+    chars_[i].store(0, std::memory_order_relaxed);
+    sequence_.store(sequence + 2, std::memory_order_release);
+    writing_.clear(std::memory_order_release);
+  }
+  // `out` of `size` bytes (at least 1) takes the text.
+  void Load(char* out, std::size_t size) const {
+    for (int tries = 0; tries < 16; ++tries) {
+      const uint32_t sequence = sequence_.load(std::memory_order_acquire);
+      if ((sequence & 1) != 0) {
+        std::this_thread::yield();
+        continue;
+      }
+      std::size_t i = 0;
+      for (; i + 1 < size && i + 1 < N; ++i) {
+        out[i] = chars_[i].load(std::memory_order_relaxed);
+        if (out[i] == 0) break;
+      }
+      out[i] = 0;
+      std::atomic_thread_fence(std::memory_order_acquire);
+      if (sequence_.load(std::memory_order_relaxed) == sequence) return;
+    }
+  }
+
+ private:
+  std::atomic_flag writing_;
+  std::atomic<uint32_t> sequence_{0};
+  std::array<std::atomic<char>, N> chars_{};
+};
 struct StatusTexts {
-  char load[512] = {};
-  char buffers[64] = {};
-  char speed[64] = {};
+  StatusText<512> load;
+  StatusText<64> buffers;
+  StatusText<64> speed;
 };
 StatusTexts& Statuses() {
   static StatusTexts s;
@@ -115,13 +154,15 @@ StatusTexts& Statuses() {
 thread_local char t_statusCopy[512];
 std::atomic<uint32_t> g_lastStatusTime{0};
 
-// Stores the text of a pane and tells the main frame; never allocates.
+// Stores the text of a pane and tells the main frame; never allocates nor
+// takes a lock itself.
 void PostStatus(uintptr_t pane, const char* text) {
-  {
-    std::lock_guard lock(StatusMutex());
-    char* target = pane == kStatusBuffers ? Statuses().buffers : pane == kStatusSpeed ? Statuses().speed : Statuses().load;
-    const std::size_t size = pane == kStatusBuffers || pane == kStatusSpeed ? 64 : 512;
-    std::snprintf(target, size, "%s", text);
+  if (pane == kStatusBuffers) {
+    Statuses().buffers.Store(text);
+  } else if (pane == kStatusSpeed) {
+    Statuses().speed.Store(text);
+  } else {
+    Statuses().load.Store(text);
   }
   if (pane == kStatusLoad) {
     PostStatusText(text);
@@ -382,10 +423,13 @@ void DispatchPlaybackMessages() {
 }
 
 const char* LastStatusText(uintptr_t pane) {
-  std::lock_guard lock(StatusMutex());
-  const char* source = pane == kStatusBuffers ? Statuses().buffers : pane == kStatusSpeed ? Statuses().speed : Statuses().load;
-  std::strncpy(t_statusCopy, source, sizeof t_statusCopy - 1);
-  t_statusCopy[sizeof t_statusCopy - 1] = 0;
+  if (pane == kStatusBuffers) {
+    Statuses().buffers.Load(t_statusCopy, sizeof t_statusCopy);
+  } else if (pane == kStatusSpeed) {
+    Statuses().speed.Load(t_statusCopy, sizeof t_statusCopy);
+  } else {
+    Statuses().load.Load(t_statusCopy, sizeof t_statusCopy);
+  }
   return t_statusCopy;
 }
 

@@ -11,8 +11,8 @@
 // calloc, realloc and aligned allocation (operator new included, and
 // through it every container), in plain and sanitized builds alike; lock
 // waits are what the program's lock primitives note (rx::platform::
-// NoteLockWait), and every time a pthread mutex (std::mutex) was held
-// elsewhere when this thread asked for it. Run a test with RX_TRAP_REALTIME=1 under a debugger to
+// NoteLockWait); mutex locks every blocking lock of a pthread mutex
+// (std::mutex), free or held elsewhere. All three are violations. Run a test with RX_TRAP_REALTIME=1 under a debugger to
 // stop at an allocation inside a scope.
 #include <cstdint>
 
@@ -57,10 +57,10 @@ class RealtimeScope {
   // Not among the violations: kept apart for the tests that ask for it.
   [[nodiscard]] uint64_t Frees() const { return ThreadFrees() - frees_; }
   [[nodiscard]] uint64_t LockWaits() const { return rx::platform::ThreadLockWaits() - waits_; }
-  // Not among the violations either: the program's own lock primitives
-  // take such a mutex when they wait, and the waits count already.
+  // Every blocking take of a pthread mutex: a block takes none, free or
+  // not, since the next time another thread may hold it.
   [[nodiscard]] uint64_t MutexLocks() const { return ThreadMutexLocks() - mutexLocks_; }
-  [[nodiscard]] uint64_t Violations() const { return Allocations() + LockWaits(); }
+  [[nodiscard]] uint64_t Violations() const { return Allocations() + LockWaits() + MutexLocks(); }
 
  private:
   uint64_t allocations_;

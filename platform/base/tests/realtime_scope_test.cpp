@@ -102,7 +102,10 @@ TEST(RealtimeScope, SeesAWaitForAHeldLock) {
   EXPECT_FALSE(event.Wait(0));
   EXPECT_EQ(waits.LockWaits(), 0u);
   EXPECT_FALSE(event.Wait(2));
-  EXPECT_EQ(waits.Violations(), 1u);
+  EXPECT_EQ(waits.LockWaits(), 1u);
+  // Both waits also locked the event's mutex.
+  EXPECT_EQ(waits.MutexLocks(), 2u);
+  EXPECT_EQ(waits.Violations(), 3u);
 }
 
 // A mutex of the standard library is seen whenever it is locked, free or
@@ -131,6 +134,8 @@ TEST(RealtimeScope, SeesEveryLockOfAMutex) {
     c.lock();
     EXPECT_EQ(rt.MutexLocks(), c.locks) << c.what;
     EXPECT_EQ(rt.LockWaits(), 0u) << c.what;
+    // A lock the audio thread takes is a violation even when it was free.
+    EXPECT_EQ(rt.Violations(), c.locks) << c.what;
   }
   std::mutex m;
   std::atomic<bool> held{false}, locking{false};
