@@ -8,12 +8,7 @@
 # the Undo.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/dialog_steps.sh"
-j_start_x
-j_fresh_home
-d_two_tones
-j_start
-d_two_tone_arrangement
-d_mixer_strips
+d_two_tone_console
 # name, the knob's top left in the strip (the shipped skin), the rectangle
 # of its face and value box.
 n=0
