@@ -130,7 +130,10 @@ FADER_PICTURES = ['bitmap0=mixer_fader.bmp', 'bitmap1=mixer_thumb.bmp', 'bitmap2
 # over the strip's top), and the console keeps its height.
 WINDOW = ['[dialog]', 'bitmap0=mixer_back.bmp', 'backgroundmode=tiled', 'mixer_height=660', 'master_width=200',
           'tail_width=95', 'aux_height=0', 'fx_height=0', 'visible_masterdirectxslots=2',
-          'visible_trackpluginslots=1']
+          'visible_trackpluginslots=1',
+          # The designer's save keeps what stands above this line and rewrites
+          # what follows it: the layout keys must stand above it.
+          '[END_OF_HEADER]']
 
 # One strip of a pair (track=2: both strips of every pair), 60 wide.
 STRIP = (

@@ -45,12 +45,23 @@ Values ValuesOf(const SampleInfo* t) {
 const SampleInfo* g_pressedTrack = nullptr;
 Values g_pressed{};
 
-void Pressed(SctrlControl*, ProjektInfo* p, int track, int, float) {
-  SampleInfo* t = MixerStripTrack(p, track);
-  if (!t) return;
+void Begin(ProjektInfo* p, const SampleInfo* t) {
   g_pressedTrack = t;
   g_pressed = ValuesOf(t);
   (void)HoldStateBefore(p);
+}
+void Pressed(SctrlControl*, ProjektInfo* p, int track, int, float) {
+  SampleInfo* t = MixerStripTrack(p, track);
+  if (!t) return;
+  // The press moved the knob first: the gesture began there.
+  if (g_pressedTrack == t) return;
+  Begin(p, t);
+}
+// A move without a press (the wheel, a step key, Home, a typed value, the
+// value box) is a gesture of its own, begun by its change and taken by its
+// release; a linked partner moved meanwhile finds the gesture taken.
+void Changing(ProjektInfo* p, const SampleInfo* t) {
+  if (!g_pressedTrack) Begin(p, t);
 }
 void Released(SctrlControl*, ProjektInfo* p, int track, int, float) {
   SampleInfo* t = MixerStripTrack(p, track);
@@ -76,18 +87,21 @@ void Light(ProjektInfo* p, int track, int id, int slot) {
 void RatioChanged(SctrlControl* c, ProjektInfo* p, int track, int, float value) {
   SampleInfo* t = MixerStripTrack(p, track);
   if (!t) return;
+  Changing(p, t);
   (void)SetTrackDynamicsRatioFromKnob(p, t, SctrlSliderValueOr(c, value));
   Light(p, track, kDynamicsButton, kSlotDynamics);
 }
 void DistortionChanged(SctrlControl* c, ProjektInfo* p, int track, int, float value) {
   SampleInfo* t = MixerStripTrack(p, track);
   if (!t) return;
+  Changing(p, t);
   (void)SetTrackDistortionFromKnob(p, t, SctrlSliderValueOr(c, value));
   Light(p, track, kDistortionButton, kSlotDistortion);
 }
 void DelayChanged(SctrlControl* c, ProjektInfo* p, int track, int, float value) {
   SampleInfo* t = MixerStripTrack(p, track);
   if (!t) return;
+  Changing(p, t);
   (void)SetTrackDelayLevelFromKnob(p, t, SctrlSliderValueOr(c, value));
   Light(p, track, kDelayButton, kSlotDelay);
 }

@@ -71,12 +71,23 @@ bool EditBand(ProjektInfo* p, SampleInfo* t, int band, Edit edit) {
 const SampleInfo* g_pressedTrack = nullptr;
 ChannelEq g_pressedEq{};
 
-void EqPressed(SctrlControl*, ProjektInfo* p, int track, int, float) {
-  SampleInfo* t = MixerStripTrack(p, track);
-  if (!t) return;
+void BeginEqGesture(ProjektInfo* p, const SampleInfo* t) {
   g_pressedTrack = t;
   g_pressedEq = LatestTrackEq(t);
   (void)HoldStateBefore(p);
+}
+void EqPressed(SctrlControl*, ProjektInfo* p, int track, int, float) {
+  SampleInfo* t = MixerStripTrack(p, track);
+  if (!t) return;
+  // The press moved the knob first: the gesture began there.
+  if (g_pressedTrack == t) return;
+  BeginEqGesture(p, t);
+}
+// A move without a press (the wheel, a step key, Home, a typed value, the
+// value box) is a gesture of its own, begun by its change and taken by its
+// release; a linked partner moved meanwhile finds the gesture taken.
+void EqChanging(ProjektInfo* p, const SampleInfo* t) {
+  if (!g_pressedTrack) BeginEqGesture(p, t);
 }
 void EqReleased(SctrlControl*, ProjektInfo* p, int track, int, float) {
   SampleInfo* t = MixerStripTrack(p, track);
@@ -94,18 +105,21 @@ void LightEqButton(ProjektInfo* p, int track, const SampleInfo* t);
 void GainChanged(SctrlControl* c, ProjektInfo* p, int track, int column, float value) {
   SampleInfo* t = MixerStripTrack(p, track);
   if (!t) return;
+  EqChanging(p, t);
   (void)SetTrackEqGainFromKnob(p, t, column, SctrlSliderValueOr(c, value));
   LightEqButton(p, track, t);
 }
 void FrequencyChanged(SctrlControl* c, ProjektInfo* p, int track, int column, float value) {
   SampleInfo* t = MixerStripTrack(p, track);
   if (!t) return;
+  EqChanging(p, t);
   (void)SetTrackEqFrequencyFromKnob(p, t, column, SctrlSliderValueOr(c, value));
   LightEqButton(p, track, t);
 }
 void QChanged(SctrlControl* c, ProjektInfo* p, int track, int column, float value) {
   SampleInfo* t = MixerStripTrack(p, track);
   if (!t) return;
+  EqChanging(p, t);
   (void)SetTrackEqQFromKnob(p, t, column, SctrlSliderValueOr(c, value));
   LightEqButton(p, track, t);
 }

@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <new>
 
 #include "io/sctrl/mixer_layout.h"
@@ -242,9 +240,8 @@ int LoadArrangeSkin(const char* folder, const char* skinName) {
   if (!dir.empty() && dir.back() != '/') dir += '/';
   if (skinName && *skinName) dir += std::string(skinName) + "/";
   SctrlInitPictureList(&g_skin.pictures, dir.c_str());
-  std::ifstream in(dir + "vip.ini", std::ios::binary);
-  if (!in) return 0;
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string text;
+  if (!ReadSkinFileText(dir + "vip.ini", &text)) return 0;
   return ReadArrangeSkinText(&g_skin, text.data(), text.size());
 }
 

@@ -703,6 +703,19 @@ int ReadSkinDescription(SctrlControl* root, const SkinSectionEntry* table, const
   return 1;
 }
 
+bool ReadSkinFileText(const std::string& path, std::string* text) {
+  text->clear();
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  // One byte past the limit tells an oversized file without reading it all.
+  std::string bytes(kSkinDescriptionLimit, '\0');
+  in.read(bytes.data(), std::streamsize(bytes.size()));
+  bytes.resize(size_t(in.gcount()));
+  if (bytes.empty() || bytes.size() >= kSkinDescriptionLimit) return false;
+  *text = std::move(bytes);
+  return true;
+}
+
 int LoadSkinDescription(SctrlControl* window, const char* folder, const char* fileName, const SkinSectionEntry* table,
                         int skinIndex) {
   if (!fileName) return 0;
@@ -714,25 +727,31 @@ int LoadSkinDescription(SctrlControl* window, const char* folder, const char* fi
     dir = folder;
   }
   if (!dir.empty() && dir.back() != '/') dir += '/';
-  std::ifstream in(dir + fileName, std::ios::binary);
-  if (!in) return 0;
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (text.empty() || text.size() >= kSkinDescriptionLimit) return 0;
+  std::string text;
+  if (!ReadSkinFileText(dir + fileName, &text)) return 0;
   return ReadSkinDescription(window, table, text.data(), text.size(), skinIndex);
 }
 
 SkinDescriptionFile::SkinDescriptionFile(const std::string& path, bool* headerMissing) : path_(path) {
   bool missing = true;
-  std::ifstream in(path, std::ios::binary);
-  std::string line;
-  std::string kept;
-  while (in && std::getline(in, line)) {
-    kept += line + "\n";
-    if (line.compare(0, 15, "[END_OF_HEADER]") == 0) {
+  // The header is looked for within the size a description may have, so
+  // that a file that never ends cannot hold the designer's save.
+  std::string old(kSkinDescriptionLimit, '\0');
+  {
+    std::ifstream in(path, std::ios::binary);
+    if (in) in.read(old.data(), std::streamsize(old.size()));
+    old.resize(in ? old.size() : size_t(in.gcount()));
+  }
+  size_t start = 0;
+  while (start < old.size()) {
+    size_t end = old.find('\n', start);
+    end = end == std::string::npos ? old.size() : end;
+    if (old.compare(start, 15, "[END_OF_HEADER]") == 0) {
       missing = false;
-      header_ = kept;
+      header_ = old.substr(0, end) + "\n";
       break;
     }
+    start = end + 1;
   }
   if (headerMissing) *headerMissing = missing;
 }

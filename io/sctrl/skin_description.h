@@ -18,6 +18,12 @@ namespace rx {
 
 inline constexpr size_t kSkinDescriptionLimit = 65535;
 
+// The text of a skin file, read no further than the size limit: false (and
+// `text` empty) when the file cannot be opened, is empty, or holds the
+// limit or more - a file that never ends (a pipe, a device) included, which
+// is read no further than the limit.
+[[nodiscard]] bool ReadSkinFileText(const std::string& path, std::string* text);
+
 // Window mode (window or strip given, with a table): the text applies to
 // its controls. Layout mode (no window, no table): it fills the
 // MixerLayout; `skinIndex` is then 1 for the mixer. The result is 1 when

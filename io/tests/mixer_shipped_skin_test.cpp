@@ -8,6 +8,7 @@
 #include <map>
 #include <vector>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "engine/core/records.h"
@@ -20,6 +21,8 @@
 #include "io/sctrl/sctrl_control.h"
 #include "io/sctrl/sctrl_frame.h"
 #include "io/sctrl/sctrl_gdi.h"
+#include "io/sctrl/skin_description.h"
+#include "io/tests/sctrl_test_util.h"
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/testing/harness.h"
 #include "platform/ui/win/winapi.h"
@@ -322,6 +325,50 @@ TEST_F(MixerShippedSkinTest, ASectionSwitchHidesItsControlsAndMovesNoOther) {
     }
     CloseProjectMixerFrame();
   }
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// The designer's save (Ctrl+Home) of the shipped skin keeps the layout its
+// window section gives: the console read again from the saved file has
+// the same height, section widths and heights and slot counts. The whole
+// file was rewritten from the controls once, and the console came back
+// with the built-in layout (a master of 120 pixels, sections of 95 and 230).
+TEST_F(MixerShippedSkinTest, TheDesignersSaveKeepsTheSkinsLayout) {
+  const std::filesystem::path shipped = std::filesystem::path(RX_TEST_SOURCE_DIR) / "data" / "bitmaps";
+  const std::filesystem::path skin = sctrltest::MakeTempFolder("shipped-skin-save");
+  ASSERT_FALSE(skin.empty());
+  for (const auto& entry : std::filesystem::directory_iterator(shipped))
+    if (entry.is_regular_file() && (entry.path().extension() == ".bmp" || entry.path().filename() == "mixer.ini"))
+      std::filesystem::copy_file(entry.path(), skin / entry.path().filename());
+  ResetMixerLayout();
+  ASSERT_EQ(LoadSkinDescription(nullptr, skin.string().c_str(), "mixer.ini", nullptr, 1), 1);
+  const MixerLayout read = GetMixerLayout();
+
+  ProjektInfo* arr = Arrangement("saved", 2);
+  ASSERT_NE(arr, nullptr);
+  made_.push_back(arr);
+  ASSERT_NE(OpenProjectMixerFrame(arr, skin.string() + "/", nullptr), nullptr);
+  ASSERT_TRUE(SaveMixerLayout(arr, (skin / "mixer.ini").string()));
+  ResetMixerLayout();
+  ASSERT_EQ(LoadSkinDescription(nullptr, skin.string().c_str(), "mixer.ini", nullptr, 1), 1);
+  const MixerLayout& again = GetMixerLayout();
+  const struct {
+    const char* what;
+    int32_t MixerLayout::*field;
+  } fields[] = {{"mixer height", &MixerLayout::mixer_height}, {"master width", &MixerLayout::master_width},
+                {"tail width", &MixerLayout::tail_width},     {"track width", &MixerLayout::track_width},
+                {"master slots", &MixerLayout::visible_master_slots},
+                {"track slots", &MixerLayout::visible_track_slots}};
+  for (const auto& f : fields) EXPECT_EQ(again.*f.field, read.*f.field) << f.what;
+  EXPECT_EQ(read.mixer_height, 660) << "the shipped skin's own height";
+  for (int group : {1, 2}) EXPECT_EQ(again.section_height[group], read.section_height[group]) << "section " << group;
+  std::error_code ec;
+  std::filesystem::remove_all(skin, ec);
 }
 
 }  // namespace

@@ -1109,17 +1109,26 @@ TEST_F(MixerConsoleTest, ASkinOfAbsurdSizesStillOpensAConsoleOfAWindowsSize) {
 
 // The strip's pan and gain knobs, dragged or turned by the wheel: each move
 // is one undo step, and Undo takes back that move and no more.
-TEST_F(MixerConsoleTest, APanOrGainKnobDraggedOrWheeledIsOneUndoStep) {
+// The strip's other knobs too: the dynamics and delay knobs and the
+// equaliser's, whose wheel notches changed the mix without a step.
+TEST_F(MixerConsoleTest, AStripKnobDraggedOrWheeledIsOneUndoStep) {
   sctrltest::WriteFile(skin_ / "mixer.ini",
                        "[dialog]\nbitmap0=back.bmp\nbackgroundmode=tiled\n"
                        "[VOLUME_FADER]\ntrack=2\nbbox=12,30,+16,300\nbitmap0=body.bmp\nbitmap1=thumb.bmp\n"
-                       "[PAN_KNOB]\ntrack=2\nbbox=10,340,+24,24\n[GAIN_FADER]\ntrack=2\nbbox=10,380,+24,24\n");
+                       "[PAN_KNOB]\ntrack=2\nbbox=10,340,+24,24\n[GAIN_FADER]\ntrack=2\nbbox=10,380,+24,24\n"
+                       "[DYN_KNOB]\ntrack=2\nbbox=10,420,+24,24\n"
+                       "[DELAY_KNOB]\ntrack=2\nbbox=10,500,+24,24\n"
+                       "[EQ_KNOB]\ntrack=2\ncolumn=0\nbbox=40,340,+24,24\n"
+                       "[EQFREQ_KNOB]\ntrack=2\ncolumn=0\nbbox=40,380,+24,24\n");
+  // wheel: 0 a drag upwards, else the notch (120 up, -120 down).
   const struct {
     const char* what;
     int id;
-    bool wheel;
-  } cases[] = {{"pan dragged", 201, false}, {"pan wheeled", 201, true}, {"gain dragged", 207, false},
-               {"gain wheeled", 207, true}};
+    int wheel;
+  } cases[] = {{"pan dragged", 201, 0},       {"pan wheeled", 201, 120},    {"gain dragged", 207, 0},
+               {"gain wheeled", 207, 120},    {"dynamics dragged", 205, 0}, {"dynamics wheeled", 205, 120},
+               {"delay wheeled", 204, -120},  {"eq gain dragged", 203, 0},  {"eq gain wheeled", 203, 120},
+               {"eq frequency wheeled", 208, 120}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     ProjektInfo* arr = Arrangement("knobs", 2);
@@ -1130,14 +1139,24 @@ TEST_F(MixerConsoleTest, APanOrGainKnobDraggedOrWheeledIsOneUndoStep) {
     ASSERT_NE(knob, nullptr);
     ASSERT_EQ(knob->sc_width, 24) << "placed by the skin";
     const POINT centre{knob->sc_rect.left + 12, knob->sc_rect.top + 12};
-    auto word = [&] { return c.id == 201 ? Track(arr, 1)->si_MixSettings.pan : Track(arr, 1)->si_MixSettings.gain; };
+    auto word = [&]() -> double {
+      const TrackMixSettings& m = Track(arr, 1)->si_MixSettings;
+      switch (c.id) {
+        case 201: return m.pan;
+        case 207: return m.gain;
+        case 205: return m.dynamics.Ratio;
+        case 204: return m.echo.wet;
+        case 203: return m.eq.bands[0].gain;
+        default: return m.eq.bands[0].frequency;
+      }
+    };
     ui::testing::Advance(1000);
     ui::testing::Click(frame, centre);  // the focus; a press in place moves nothing
-    const int32_t before = word();
+    const double before = word();
     const int stepsBefore = arr->pi_UndoCount;
     ASSERT_EQ(stepsBefore, arr->pi_UndoCount);
     ui::testing::Advance(1000);
-    if (c.wheel) SendMessage(frame, WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(120)), 0);
+    if (c.wheel) SendMessage(frame, WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(int16_t(c.wheel))), 0);
     else ui::testing::Drag(frame, centre, POINT{centre.x, centre.y - 30});
     ui::testing::Pump();
     ASSERT_NE(word(), before) << "the knob did not move";

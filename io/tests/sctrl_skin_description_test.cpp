@@ -2,12 +2,19 @@
 // "track=", offsets and their reset, the layout keys, the size limit and
 // the line length, names leaving the skin folder, and the writer's exact
 // text behind a kept header.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 
+#include "io/sctrl/arrange_skin.h"
 #include "io/sctrl/mixer_layout.h"
 #include "io/sctrl/sctrl_control.h"
 #include "io/sctrl/sctrl_pictures.h"
@@ -178,6 +185,58 @@ TEST_F(SkinDescriptionTest, OversizedFilesAreNotReadAndLongLinesAreCut) {
   WriteFile(folder_ / "empty.ini", "");
   EXPECT_EQ(LoadSkinDescription(window_, nullptr, "empty.ini", StripSectionTable, 0), 0);
   EXPECT_EQ(LoadSkinDescription(window_, nullptr, "absent.ini", StripSectionTable, 0), 0);
+}
+
+// A skin file that never ends (a pipe here; a device the same) is read no
+// further than a description may reach: the window keeps its built-in
+// layout and the reader stops, where it used to read until memory ran out.
+TEST_F(SkinDescriptionTest, AFileThatNeverEndsIsReadOnlyToTheSizeLimit) {
+  std::signal(SIGPIPE, SIG_IGN);
+  struct Case {
+    const char* what;
+    const char* file;
+    std::function<void(const std::string& path)> read;
+  };
+  SctrlControl* f = Fader(window_, kSctrlNoTrack);
+  const Case cases[] = {
+      {"mixer description", "mixer.ini",
+       [&](const std::string&) { EXPECT_EQ(LoadSkinDescription(window_, nullptr, "mixer.ini", StripSectionTable, 0), 0); }},
+      {"arrangement skin", "vip.ini",
+       [&](const std::string&) { EXPECT_EQ(LoadArrangeSkin(folder_.string().c_str(), nullptr), 0); }},
+      {"the designer's save", "tools.ini",
+       [&](const std::string& path) {
+         bool missing = false;
+         SkinDescriptionFile file(path, &missing);
+         EXPECT_TRUE(missing);
+       }},
+  };
+  constexpr size_t kOffered = size_t(16) << 20;
+  for (const Case& c : cases) {
+    const std::string path = (folder_ / c.file).string();
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0) << c.what;
+    // "[VOLUME_FADER]\nbbox=1,2,+3,4\n" and blanks after it, until the
+    // reader closes its end or 16 MiB went.
+    size_t written = 0;
+    std::thread writer([&] {
+      const int fd = open(path.c_str(), O_WRONLY);
+      if (fd < 0) return;
+      std::string chunk = "[VOLUME_FADER]\nbbox=1,2,+3,4\n";
+      chunk.resize(4096, ' ');
+      while (written < kOffered) {
+        const ssize_t n = write(fd, chunk.data(), chunk.size());
+        if (n <= 0) break;
+        written += size_t(n);
+        chunk.assign(4096, ' ');
+      }
+      close(fd);
+    });
+    c.read(path);
+    writer.join();
+    EXPECT_LT(written, size_t(1) << 20) << c.what << ": the reader took " << written << " bytes";
+    std::filesystem::remove(path);
+  }
+  EXPECT_EQ(f->sc_relx, -100) << "the built-in layout stays";
+  UnloadArrangeSkin();
 }
 
 TEST_F(SkinDescriptionTest, PicturesComeFromTheSkinFolderOnly) {

@@ -15,7 +15,7 @@ shipped=$(dirname "$J_PROGRAM")/bitmaps
 skin=$shipped/$name
 trap 'rm -rf "$skin"; j_cleanup' EXIT
 mkdir -p "$skin"
-cp "$shipped"/mixer.ini "$shipped"/mixer_*.bmp "$shipped"/strip_*.bmp "$skin"/
+cp "$shipped"/mixer.ini "$shipped"/*.bmp "$skin"/
 fader_box() { tr -d '\r' <"$skin/mixer.ini" | awk '/^\[VOLUME_FADER\]/ {f = 1; next} /^\[/ {f = 0} f && /^bbox=/ {print; exit}'; }
 before=$(fader_box)
 [ -n "$before" ] || j_fail "the copied skin has no fader box"
