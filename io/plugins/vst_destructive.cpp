@@ -366,6 +366,8 @@ bool PrepareDestructiveTestPlay(ProjektInfo* project) {
   // playback thread only pushes and takes.
   FilterGraph* graph = GraphFor(project, t.channels);
   g_previewFrames = std::max(GetTransportSettings().realTimeBufferSize, 256);
+  // The chain's scratch too: a block is never longer than the play buffer.
+  if (g_destructiveTable != nullptr) (void)ReserveScratchChannelBuffers(g_previewFrames, 2);
   {
     PlayLockWithin lock(kPlugInWaitMs);
     if (!lock.Held()) {
@@ -451,10 +453,7 @@ int ToggleDestructiveTestPlay(ProjektInfo* project, uintptr_t owner) {
   if (StopWhatPlays()) return 0;
   if (!PrepareDestructiveTestPlay(project)) return 0;
   ProjektInfo* wave = g_test.project;
-  if (g_destructiveTable != nullptr) {
-    (void)ReserveScratchChannelBuffers(GetTransportSettings().realTimeBufferSize, 2);
-    RestartSlotTable(g_destructiveTable, 0, RateOf(wave), 0, 0);
-  }
+  if (g_destructiveTable != nullptr) RestartSlotTable(g_destructiveTable, 0, RateOf(wave), 0, 0);
   return StartPreviewPlay(wave, reinterpret_cast<void*>(owner), kDestructiveTestPlayMode, g_test.channels);
 }
 
