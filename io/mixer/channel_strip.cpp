@@ -126,6 +126,10 @@ void FormatGain(SctrlControl* c) {
 double PanToDisplay(SctrlControl*, ProjektInfo*, int, int, float value) { return PanPositionToDisplay(value); }
 double GainToDisplay(SctrlControl*, ProjektInfo*, int, int, float value) { return GainPositionToDb(value); }
 double AuxToDisplay(SctrlControl*, ProjektInfo*, int, int, float value) { return AuxPositionToDb(value); }
+// Typed values are in the units the box shows, not knob positions.
+double PanFromDisplay(SctrlControl*, ProjektInfo*, int, int, float value) { return PanDisplayToPosition(value); }
+double GainFromDisplay(SctrlControl*, ProjektInfo*, int, int, float value) { return GainDbToPosition(value); }
+double AuxFromDisplay(SctrlControl*, ProjektInfo*, int, int, float value) { return AuxDbToPosition(value); }
 
 void FormatAux(SctrlControl* c) {
   auto* s = static_cast<SctrlSlider*>(c);
@@ -362,9 +366,9 @@ SctrlSlider* Knob(SctrlGroup* strip, int id, int index, int column, int group, d
   s->sc_value = value;
   s->sc_default = def;
   s->sc_format_value = format;
-  if (id == 201) s->sc_to_display = PanToDisplay;
-  else if (id == 207) s->sc_to_display = GainToDisplay;
-  else if (id == 202) s->sc_to_display = AuxToDisplay;
+  if (id == 201) s->sc_to_display = PanToDisplay, s->sc_from_display = PanFromDisplay;
+  else if (id == 207) s->sc_to_display = GainToDisplay, s->sc_from_display = GainFromDisplay;
+  else if (id == 202) s->sc_to_display = AuxToDisplay, s->sc_from_display = AuxFromDisplay;
   c->sc_on_change = change;
   SctrlSetValueBox(c, -7, 33, 30, 0xFFFFFFFFu);
   return s;

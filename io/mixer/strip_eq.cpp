@@ -133,6 +133,8 @@ void EqDialog(SctrlControl*, ProjektInfo* p, int track, int, float) {
 
 // The gain knob's value as its description names it.
 double GainToDisplay(SctrlControl*, ProjektInfo*, int, int, float value) { return EqGainPositionToDb(value); }
+// A gain typed into the box is in dB, as the box shows it.
+double GainFromDisplay(SctrlControl*, ProjektInfo*, int, int, float value) { return EqGainDbToPosition(value); }
 
 void FormatGain(SctrlControl* c) {
   auto* s = static_cast<SctrlSlider*>(c);
@@ -174,7 +176,7 @@ SctrlSlider* Knob(SctrlGroup* strip, int id, int index, int column, double value
   s->sc_value = value;
   s->sc_default = def;
   s->sc_format_value = format;
-  if (id == kGainKnob) s->sc_to_display = GainToDisplay;
+  if (id == kGainKnob) s->sc_to_display = GainToDisplay, s->sc_from_display = GainFromDisplay;
   c->sc_on_change = change;
   c->sc_on_press = EqPressed;
   c->sc_on_release = EqReleased;

@@ -29,7 +29,18 @@ void FormatPanValue(double position, char* text, size_t size) {
   else std::snprintf(text, size, "%.1f", std::fabs(d) < 0.05 ? 0.0 : d);
 }
 
+double PanDisplayToPosition(double display) {
+  // The ends show "-90" and "90" for the last step of the knob's travel.
+  if (display <= -90.0) return display < -90.0 ? -1.0 : 0.0;
+  if (display >= 90.0) return display > 90.0 ? 2.0 : 1.0;
+  const double v = display <= 0.0 ? 100.0 * std::pow(10.0, display / 20.0) : 200.0 - 100.0 * std::pow(10.0, -display / 20.0);
+  return v / 200.0;
+}
+
 double GainPositionToDb(double position) { return (position - 0.5) * 24.0; }
+double GainDbToPosition(double db) { return db / 24.0 + 0.5; }
+double AuxDbToPosition(double db) { return std::pow(10.0, db / 20.0) / 2.0; }
+double EqGainDbToPosition(double db) { return (db + 20.0) / 40.0; }
 
 double AuxPositionToLevel(double position) { return std::clamp(position, 0.0, 1.0) * 2.0; }
 

@@ -14,6 +14,13 @@ namespace rx {
 // left, "90" fully right.
 [[nodiscard]] double PanPositionToDisplay(double position);
 void FormatPanValue(double position, char* text, size_t size);
+// The inverses of the displays, for values typed into a knob's box: the
+// position a display value stands for. A value beyond the knob's range
+// gives a position outside 0..1 (or NaN), which the box ignores.
+[[nodiscard]] double PanDisplayToPosition(double display);
+[[nodiscard]] double GainDbToPosition(double db);
+[[nodiscard]] double AuxDbToPosition(double db);
+[[nodiscard]] double EqGainDbToPosition(double db);
 
 // Input gain (207): -12..+12 dB; the gain word as the volume word.
 [[nodiscard]] double GainPositionToDb(double position);

@@ -18,6 +18,7 @@
 #include "io/mixer/mixer_frame.h"
 #include "io/mixer/strip_scrolling.h"
 #include "io/mixer/channel_strip.h"
+#include "io/mixer/strip_values.h"
 #include "io/mixer/mixer_hooks.h"
 #include "engine/playback/playback_globals.h"
 #include "engine/playback/play_project.h"
@@ -1070,6 +1071,47 @@ TEST_F(MixerConsoleTest, AVolumeTypedInDecibelsSetsTheTrack) {
       EXPECT_EQ(arr->pi_UndoCount - stepsBefore, 1);
       (void)UndoProjektStep(arr, 0);
       EXPECT_EQ(Track(arr, 1)->si_MixSettings.volume, before) << "Undo takes back the typed volume";
+    }
+    CloseProjectMixerFrame();
+  }
+}
+
+// A strip knob's edit opens on what its box shows and takes a value in
+// those units (dB, the pan's side level), not a knob position; a value
+// beyond the knob's range or no number leaves the knob as it was.
+TEST_F(MixerConsoleTest, AValueTypedIntoAKnobIsInTheUnitsItsBoxShows) {
+  const struct {
+    int id, column;
+    const char* typed;
+    const char* opened;  // the edit's text on a knob at its default
+    double position;     // afterwards; -1 the knob unchanged
+  } cases[] = {
+      {203, 1, "6", "0.00", 0.65},    {203, 1, "-20", "0.00", 0.0},   {203, 1, "20.5", "0.00", -1},
+      {203, 1, "0.25", "0.00", 0.50625}, {203, 1, "abc", "0.00", -1}, {201, 0, "-6.0206", "0.00", 0.25},
+      {201, 0, "90", "0.00", 1.0},     {201, 0, "91", "0.00", -1},     {207, 0, "-12", "0.00", 0.0},
+      {207, 0, "6", "0.00", 0.75},     {207, 0, "13", "0.00", -1},
+      // (With no bus after the track a send snaps back to 0 in any case.)
+      {202, 0, "7", "-40.00", -1},     {202, 0, "nan", "-40.00", -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.id) + " " + c.typed);
+    ProjektInfo* arr = Arrangement("typedknob", 2);
+    ASSERT_NE(arr, nullptr);
+    HWND frame = Open(arr);
+    ASSERT_NE(frame, nullptr);
+    SctrlSlider* knob = SctrlAsSlider(SctrlFindControl(&GetProjectMixer(arr)->window, c.id, 0, c.column));
+    ASSERT_NE(knob, nullptr);
+    const double before = knob->sc_value;
+    ASSERT_TRUE(BeginInPlaceEdit(knob));
+    char opened[32] = {};
+    GetWindowText(knob->sc_window->sw_edit_hwnd, opened, sizeof opened);
+    EXPECT_STREQ(opened, c.opened);
+    SetWindowText(knob->sc_window->sw_edit_hwnd, c.typed);
+    EndInPlaceEdit(knob, true);
+    ui::testing::Pump();
+    EXPECT_NEAR(knob->sc_value, c.position < 0 ? before : c.position, 1e-5);
+    if (c.id == 201 && c.position >= 0) {
+      EXPECT_NEAR(Track(arr, 0)->si_MixSettings.pan, PanPositionToWord(c.position), 1) << "the track's pan follows";
     }
     CloseProjectMixerFrame();
   }
