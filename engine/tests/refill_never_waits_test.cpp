@@ -22,6 +22,7 @@
 #include "engine/import/sampledata.h"
 #include "engine/mixing/silenced_blocks.h"
 #include "engine/output/play_range.h"
+#include "engine/playback/io_interface.h"
 #include "engine/playback/output_units.h"
 #include "engine/playback/play_speed.h"
 #include "engine/playback/playback_globals.h"
@@ -337,6 +338,55 @@ TEST_F(RefillNeverWaits, EditsOnAnotherThreadNeverMakeARefillWait) {
   EXPECT_GT(mixed, 0);
   // The edits were met (a run that never met one proves nothing).
   EXPECT_GT(SilencedBlocks().refills.load(), silencedBefore);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// The lead unit reads the device's position once a buffer. That read takes
+// no mutex, and while the user-interface thread holds the device lock (an
+// open, reset or close) the refill does not wait for it: the clock counts
+// on by one buffer and the play goes on.
+TEST_F(RefillNeverWaits, TheDevicePositionReadTakesNoLockAndABusyDeviceCountsOnByABuffer) {
+  ProjektInfo* a = DiskArrangement();
+  ASSERT_NE(a, nullptr);
+  ASSERT_EQ(PreLoadPlay(a, 1.0, 1), 1);
+  StartPreLoadedPlay(a, 0);
+  AudioOutUnit& u = OutputUnits()[0];
+  for (int k = 0; k < 4; ++k) {
+    ASSERT_TRUE(WaitDiskCacheIdle(2000));
+    (void)Refill();
+  }
+  {
+    audio::WaveTime t;
+    testing::RealtimeScope rt;
+    ASSERT_EQ(IO_GetOutputPosition(&u, &t), audio::kWaveNoError);
+    EXPECT_EQ(rt.MutexLocks(), 0u);
+    EXPECT_EQ(rt.Violations(), 0u);
+    EXPECT_GT(t.value, 0u);
+  }
+
+  std::atomic<bool> held{false}, release{false};
+  std::thread ui([&] {
+    std::lock_guard lock(DeviceLock());
+    held = true;
+    while (!release.load()) std::this_thread::sleep_for(1ms);
+  });
+  while (!held.load()) std::this_thread::sleep_for(1ms);
+  ASSERT_TRUE(WaitDiskCacheIdle(2000));
+  const int64_t before = Playback().lastDevicePosition.load();
+  const Cost c = Refill();
+  const int64_t after = Playback().lastDevicePosition.load();
+  release = true;
+  ui.join();
+  EXPECT_EQ(c.waits, 0u);
+  EXPECT_EQ(after, before + u.framesPerBuffer);
+  bool silent = true;
+  EXPECT_EQ(WrongFrames(u, u.renderPosition - kBuffer, &silent), 0);
+  EXPECT_FALSE(silent);
 }
 
 }  // namespace
