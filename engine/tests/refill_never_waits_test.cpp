@@ -54,7 +54,7 @@ uint32_t FakeTime() { return g_now.fetch_add(1); }
 int16_t Value(int track, int64_t frame) { return static_cast<int16_t>((frame * 3 + track * 977) % 4000 + 100); }
 
 struct Cost {
-  uint64_t allocations = 0, frees = 0, waits = 0;
+  uint64_t allocations = 0, frees = 0, waits = 0, mutexLocks = 0;
 };
 
 // No playback thread: the device's buffers come back through the main
@@ -145,6 +145,7 @@ class RefillNeverWaits : public projecttest::ProjectTest {
       c.allocations = rt.Allocations();
       c.frees = rt.Frees();
       c.waits = rt.LockWaits();
+      c.mutexLocks = rt.MutexLocks();
     }
     return c;
   }
