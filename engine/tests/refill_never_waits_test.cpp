@@ -135,6 +135,18 @@ class RefillNeverWaits : public projecttest::ProjectTest {
     return a;
   }
 
+  // The disk arrangement preloaded and started from its beginning; null
+  // (and a failure) when it does not start.
+  ProjektInfo* StartDiskPlay() {
+    ProjektInfo* a = DiskArrangement();
+    if (a == nullptr || PreLoadPlay(a, 1.0, 1) != 1) {
+      ADD_FAILURE() << "the arrangement does not preload";
+      return nullptr;
+    }
+    StartPreLoadedPlay(a, 0);
+    return a;
+  }
+
   // Hands the device's next buffer back and refills it on this thread.
   Cost Refill() {
     clock_->Advance(kBuffer);
@@ -237,10 +249,8 @@ namespace {
 // device as silence at once; the play stands where it was and the next
 // buffer after the edit goes on from there.
 TEST_F(RefillNeverWaits, ABufferDuringAnEditIsSilenceAndThePlayGoesOnWhereItStood) {
-  ProjektInfo* a = DiskArrangement();
+  ProjektInfo* a = StartDiskPlay();
   ASSERT_NE(a, nullptr);
-  ASSERT_EQ(PreLoadPlay(a, 1.0, 1), 1);
-  StartPreLoadedPlay(a, 0);
   const AudioOutUnit& u = OutputUnits()[0];
   ASSERT_TRUE(WaitDiskCacheIdle(2000));
   (void)Refill();
@@ -286,10 +296,8 @@ TEST_F(RefillNeverWaits, ABufferDuringAnEditIsSilenceAndThePlayGoesOnWhereItStoo
 // sum, or without a read the cache passed by, or silent while an edit held
 // the lock; and the play goes on where it stood.
 TEST_F(RefillNeverWaits, EditsOnAnotherThreadNeverMakeARefillWait) {
-  ProjektInfo* a = DiskArrangement();
+  ProjektInfo* a = StartDiskPlay();
   ASSERT_NE(a, nullptr);
-  ASSERT_EQ(PreLoadPlay(a, 1.0, 1), 1);
-  StartPreLoadedPlay(a, 0);
   const AudioOutUnit& u = OutputUnits()[0];
   const uint64_t silencedBefore = SilencedBlocks().refills.load();
   std::atomic<bool> stop{false};
@@ -352,10 +360,8 @@ namespace {
 // open, reset or close) the refill does not wait for it: the clock counts
 // on by one buffer and the play goes on.
 TEST_F(RefillNeverWaits, TheDevicePositionReadTakesNoLockAndABusyDeviceCountsOnByABuffer) {
-  ProjektInfo* a = DiskArrangement();
+  ProjektInfo* a = StartDiskPlay();
   ASSERT_NE(a, nullptr);
-  ASSERT_EQ(PreLoadPlay(a, 1.0, 1), 1);
-  StartPreLoadedPlay(a, 0);
   AudioOutUnit& u = OutputUnits()[0];
   for (int k = 0; k < 4; ++k) {
     ASSERT_TRUE(WaitDiskCacheIdle(2000));
