@@ -109,11 +109,13 @@ int IO_GetOutputDevCaps(int deviceId, audio::WaveCaps* caps) { return audio::Wav
 int IO_GetOutputPosition(AudioOutUnit* unit, audio::WaveTime* time) {
   if (NoDevice(unit) || time == nullptr) return audio::kWaveInvalidParam;
   time->type = audio::WaveTimeType::kSamples;
-  int r;
-  {
-    std::lock_guard lock(DeviceLock());
-    r = audio::WaveOutGetPosition(unit->device, time);
-  }
+  // The playback thread asks once a buffer and must not wait: while the
+  // user-interface thread holds the device lock (an open, reset or close)
+  // the answer is "busy", and the caller counts on by a buffer instead.
+  std::unique_lock lock(DeviceLock(), std::try_to_lock);
+  if (!lock.owns_lock()) return audio::kWaveError;
+  const int r = audio::WaveOutGetPosition(unit->device, time);
+  lock.unlock();
   if (r != audio::kWaveNoError) return r;
   auto raw = static_cast<int64_t>(time->value);
   if (time->type == audio::WaveTimeType::kBytes) {

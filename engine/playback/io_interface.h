@@ -44,7 +44,8 @@ void SetExtensibleOpen(bool on);
 int IO_WriteOutput(AudioOutUnit* unit, audio::WaveHeader* header);
 // Frames played: a byte answer is divided by the unit's block align; when
 // the raw count falls back by more than 44100 the difference joins the
-// correction, so the result never runs backwards.
+// correction, so the result never runs backwards. Never waits: while
+// another thread holds the device lock it answers audio::kWaveError.
 int IO_GetOutputPosition(AudioOutUnit* unit, audio::WaveTime* time);
 
 }  // namespace rx

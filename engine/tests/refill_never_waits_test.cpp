@@ -22,6 +22,7 @@
 #include "engine/import/sampledata.h"
 #include "engine/mixing/silenced_blocks.h"
 #include "engine/output/play_range.h"
+#include "engine/playback/io_interface.h"
 #include "engine/playback/output_units.h"
 #include "engine/playback/play_speed.h"
 #include "engine/playback/playback_globals.h"
@@ -53,7 +54,7 @@ uint32_t FakeTime() { return g_now.fetch_add(1); }
 int16_t Value(int track, int64_t frame) { return static_cast<int16_t>((frame * 3 + track * 977) % 4000 + 100); }
 
 struct Cost {
-  uint64_t allocations = 0, frees = 0, waits = 0;
+  uint64_t allocations = 0, frees = 0, waits = 0, mutexLocks = 0;
 };
 
 // No playback thread: the device's buffers come back through the main
@@ -134,6 +135,18 @@ class RefillNeverWaits : public projecttest::ProjectTest {
     return a;
   }
 
+  // The disk arrangement preloaded and started from its beginning; null
+  // (and a failure) when it does not start.
+  ProjektInfo* StartDiskPlay() {
+    ProjektInfo* a = DiskArrangement();
+    if (a == nullptr || PreLoadPlay(a, 1.0, 1) != 1) {
+      ADD_FAILURE() << "the arrangement does not preload";
+      return nullptr;
+    }
+    StartPreLoadedPlay(a, 0);
+    return a;
+  }
+
   // Hands the device's next buffer back and refills it on this thread.
   Cost Refill() {
     clock_->Advance(kBuffer);
@@ -144,6 +157,7 @@ class RefillNeverWaits : public projecttest::ProjectTest {
       c.allocations = rt.Allocations();
       c.frees = rt.Frees();
       c.waits = rt.LockWaits();
+      c.mutexLocks = rt.MutexLocks();
     }
     return c;
   }
@@ -235,10 +249,8 @@ namespace {
 // device as silence at once; the play stands where it was and the next
 // buffer after the edit goes on from there.
 TEST_F(RefillNeverWaits, ABufferDuringAnEditIsSilenceAndThePlayGoesOnWhereItStood) {
-  ProjektInfo* a = DiskArrangement();
+  ProjektInfo* a = StartDiskPlay();
   ASSERT_NE(a, nullptr);
-  ASSERT_EQ(PreLoadPlay(a, 1.0, 1), 1);
-  StartPreLoadedPlay(a, 0);
   const AudioOutUnit& u = OutputUnits()[0];
   ASSERT_TRUE(WaitDiskCacheIdle(2000));
   (void)Refill();
@@ -284,10 +296,8 @@ TEST_F(RefillNeverWaits, ABufferDuringAnEditIsSilenceAndThePlayGoesOnWhereItStoo
 // sum, or without a read the cache passed by, or silent while an edit held
 // the lock; and the play goes on where it stood.
 TEST_F(RefillNeverWaits, EditsOnAnotherThreadNeverMakeARefillWait) {
-  ProjektInfo* a = DiskArrangement();
+  ProjektInfo* a = StartDiskPlay();
   ASSERT_NE(a, nullptr);
-  ASSERT_EQ(PreLoadPlay(a, 1.0, 1), 1);
-  StartPreLoadedPlay(a, 0);
   const AudioOutUnit& u = OutputUnits()[0];
   const uint64_t silencedBefore = SilencedBlocks().refills.load();
   std::atomic<bool> stop{false};
@@ -337,6 +347,53 @@ TEST_F(RefillNeverWaits, EditsOnAnotherThreadNeverMakeARefillWait) {
   EXPECT_GT(mixed, 0);
   // The edits were met (a run that never met one proves nothing).
   EXPECT_GT(SilencedBlocks().refills.load(), silencedBefore);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// The lead unit reads the device's position once a buffer. That read takes
+// no mutex, and while the user-interface thread holds the device lock (an
+// open, reset or close) the refill does not wait for it: the clock counts
+// on by one buffer and the play goes on.
+TEST_F(RefillNeverWaits, TheDevicePositionReadTakesNoLockAndABusyDeviceCountsOnByABuffer) {
+  ProjektInfo* a = StartDiskPlay();
+  ASSERT_NE(a, nullptr);
+  AudioOutUnit& u = OutputUnits()[0];
+  for (int k = 0; k < 4; ++k) {
+    ASSERT_TRUE(WaitDiskCacheIdle(2000));
+    (void)Refill();
+  }
+  {
+    audio::WaveTime t;
+    testing::RealtimeScope rt;
+    ASSERT_EQ(IO_GetOutputPosition(&u, &t), audio::kWaveNoError);
+    EXPECT_EQ(rt.MutexLocks(), 0u);
+    EXPECT_EQ(rt.Violations(), 0u);
+    EXPECT_GT(t.value, 0u);
+  }
+
+  std::atomic<bool> held{false}, release{false};
+  std::thread ui([&] {
+    std::lock_guard lock(DeviceLock());
+    held = true;
+    while (!release.load()) std::this_thread::sleep_for(1ms);
+  });
+  while (!held.load()) std::this_thread::sleep_for(1ms);
+  ASSERT_TRUE(WaitDiskCacheIdle(2000));
+  const int64_t before = Playback().lastDevicePosition.load();
+  const Cost c = Refill();
+  const int64_t after = Playback().lastDevicePosition.load();
+  release = true;
+  ui.join();
+  EXPECT_EQ(c.waits, 0u);
+  EXPECT_EQ(after, before + u.framesPerBuffer);
+  bool silent = true;
+  EXPECT_EQ(WrongFrames(u, u.renderPosition - kBuffer, &silent), 0);
+  EXPECT_FALSE(silent);
 }
 
 }  // namespace

@@ -204,6 +204,16 @@ class DeviceQueue {
 };
 
 // Live handles, so that a stale or foreign pointer is refused instead of used.
+// The playback thread asks on every write and position read, so the check
+// takes no lock: handles sit in a fixed table of atomic slots. Only past
+// its size do further handles go to a set under a mutex, and only then does
+// a check of an unlisted pointer look there.
+constexpr std::size_t kLiveSlots = 256;
+std::atomic<const void*>& LiveSlot(std::size_t i) {
+  static std::atomic<const void*> slots[kLiveSlots] = {};
+  return slots[i];
+}
+std::atomic<int> g_overflowHandles{0};
 std::mutex& HandleMutex() {
   static std::mutex m;
   return m;
@@ -213,16 +223,30 @@ std::set<const void*>& Handles() {
   return s;
 }
 bool IsLive(const void* h) {
+  if (h == nullptr) return false;
+  for (std::size_t i = 0; i < kLiveSlots; ++i) {
+    if (LiveSlot(i).load(std::memory_order_acquire) == h) return true;
+  }
+  if (g_overflowHandles.load(std::memory_order_acquire) == 0) return false;
   std::lock_guard lock(HandleMutex());
-  return h != nullptr && Handles().count(h) != 0;
+  return Handles().count(h) != 0;
 }
 void AddLive(const void* h) {
+  for (std::size_t i = 0; i < kLiveSlots; ++i) {
+    const void* empty = nullptr;
+    if (LiveSlot(i).compare_exchange_strong(empty, h, std::memory_order_acq_rel)) return;
+  }
   std::lock_guard lock(HandleMutex());
   Handles().insert(h);
+  g_overflowHandles.fetch_add(1, std::memory_order_release);
 }
 void RemoveLive(const void* h) {
+  for (std::size_t i = 0; i < kLiveSlots; ++i) {
+    const void* mine = h;
+    if (LiveSlot(i).compare_exchange_strong(mine, nullptr, std::memory_order_acq_rel)) return;
+  }
   std::lock_guard lock(HandleMutex());
-  Handles().erase(h);
+  if (Handles().erase(h) != 0) g_overflowHandles.fetch_sub(1, std::memory_order_release);
 }
 
 uint64_t Answer(WaveTime* time, uint64_t bytes, const WaveFormat& format, const WaveFaults* faults) {
@@ -311,15 +335,15 @@ class WaveOut final : public DeviceQueue, public WaveOutPort {
       std::lock_guard lock(mutex_);
       while (WaveHeader* h = PopQueued()) HandBack(h);
       pending_ = 0;
-      played_ = 0;
+      played_.store(0, std::memory_order_release);
     }
     work_.notify_all();
     WaitDelivered();
   }
 
+  // Lock-free: the playback thread asks once a buffer.
   int Position(WaveTime* time) {
-    std::lock_guard lock(mutex_);
-    Answer(time, played_, format_, faults.get());
+    Answer(time, played_.load(std::memory_order_acquire), format_, faults.get());
     return kWaveNoError;
   }
 
@@ -341,7 +365,7 @@ class WaveOut final : public DeviceQueue, public WaveOutPort {
         }
       }
       pending_ -= taken;
-      played_ += taken;
+      played_.fetch_add(taken, std::memory_order_release);
     }
     if (handed) work_.notify_all();
     return taken;
@@ -370,7 +394,8 @@ class WaveOut final : public DeviceQueue, public WaveOutPort {
   std::unique_ptr<WaveEndpoint> endpoint_;
   bool paused_ = false;
   uint64_t pending_ = 0;
-  uint64_t played_ = 0;  // bytes since open or reset
+  // Bytes since open or reset: written under mutex_, read without it.
+  std::atomic<uint64_t> played_{0};
 };
 
 int WaveOutDeviceCount() { return static_cast<int>(Devices().outputs.size()); }

@@ -92,16 +92,13 @@ void ScriptedUserBridge::SetHasMainWindow(bool v) {
 }
 
 void ScriptedUserBridge::SetUiThreadToCurrent() {
-  std::lock_guard lock(mutex_);
-  uiThreadSet_ = true;
-  uiThreadHash_ = ThisThreadHash();
+  uiThreadHash_.store(ThisThreadHash(), std::memory_order_relaxed);
+  uiThreadSet_.store(true, std::memory_order_release);
 }
 
 void ScriptedUserBridge::SetKeyDown(int virtualKey, bool down) {
-  std::lock_guard lock(mutex_);
-  auto it = std::find(keysDown_.begin(), keysDown_.end(), virtualKey);
-  if (down && it == keysDown_.end()) keysDown_.push_back(virtualKey);
-  if (!down && it != keysDown_.end()) keysDown_.erase(it);
+  if (virtualKey < 0 || virtualKey >= static_cast<int>(keysDown_.size())) return;
+  keysDown_[static_cast<std::size_t>(virtualKey)].store(down, std::memory_order_release);
 }
 
 void ScriptedUserBridge::OnPost(std::function<void(uint32_t, uintptr_t, intptr_t)> handler) {
@@ -120,8 +117,8 @@ void ScriptedUserBridge::ClearQuestions() {
 }
 
 bool ScriptedUserBridge::IsUiThread() const {
-  std::lock_guard lock(mutex_);
-  return !uiThreadSet_ || uiThreadHash_ == ThisThreadHash();
+  return !uiThreadSet_.load(std::memory_order_acquire) ||
+         uiThreadHash_.load(std::memory_order_relaxed) == ThisThreadHash();
 }
 
 bool ScriptedUserBridge::HasMainWindow() const {
@@ -180,8 +177,8 @@ void UserBridge::WaitKeyReleased(int virtualKey, int limitMs) {
 }
 
 bool ScriptedUserBridge::IsKeyDown(int virtualKey) const {
-  std::lock_guard lock(mutex_);
-  return std::find(keysDown_.begin(), keysDown_.end(), virtualKey) != keysDown_.end();
+  if (virtualKey < 0 || virtualKey >= static_cast<int>(keysDown_.size())) return false;
+  return keysDown_[static_cast<std::size_t>(virtualKey)].load(std::memory_order_acquire);
 }
 
 void ScriptedUserBridge::QueuePendingCommand(int command) {

@@ -3,6 +3,8 @@
 // Qt and never open windows: they ask through this bridge. The application
 // installs the Qt implementation (platform/ui); tests install a scripted one
 // (ScriptedUserBridge below) so that nothing ever waits for a person.
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -128,13 +130,15 @@ class ScriptedUserBridge : public UserBridge {
   std::deque<std::pair<int, bool>> requesterAnswers_;
   std::deque<std::vector<std::string>> fileAnswers_;
   std::vector<Asked> asked_;
-  std::vector<int> keysDown_;
+  // The playback thread asks for keys and the thread every refill: neither
+  // takes the lock. Virtual key codes are below 256.
+  std::array<std::atomic<bool>, 256> keysDown_{};
   std::vector<int> pendingCommands_;
   std::vector<int> dispatchedCommands_;
   std::function<void(uint32_t, uintptr_t, intptr_t)> onPost_;
   bool hasMainWindow_ = false;
-  bool uiThreadSet_ = false;
-  std::size_t uiThreadHash_ = 0;
+  std::atomic<bool> uiThreadSet_{false};
+  std::atomic<std::size_t> uiThreadHash_{0};
 };
 
 }  // namespace rx::platform
