@@ -717,4 +717,36 @@ TEST_F(OfflineTest, BacklogShrinksTheNextCall) {
   EXPECT_EQ(OfflineRunState().engineState, -1);
 }
 
+// The morph follows the looping range: it starts again each time the test
+// has read the range's last frame, so its position never runs past one loop.
+TEST_F(OfflineTest, MorphStartsAgainWithEveryLoopOfTheRange) {
+  OfflineSettings().Resolution = 256;
+  OfflineSettings().Filter_Precision = 3;  // the play position leaves the morph alone
+  OfflineSettings().Mode = 2;  // a morph from the start set to the end set
+  OfflineSettings().Morph_Mode = 1;
+  ASSERT_TRUE(AllocOfflineSpectralBuffers());
+  OfflineRunState().engineState = 1;
+  struct Case {
+    int64_t count;
+  };
+  for (const Case c : {Case{1000}, Case{1024}, Case{300}}) {
+    SCOPED_TRACE(c.count);
+    MemoryStream s(Sine(c.count, 0.02, 1000.0f));
+    OfflineBuffers().morphBlock = 1.0f;
+    float highest = 0.0f;
+    int restarts = 0;
+    float previous = OfflineBuffers().morphBlock;
+    for (int call = 0; call < 40; ++call) {
+      ASSERT_EQ(Call(&s, c.count, 256), 1);
+      const float k = OfflineBuffers().morphBlock;
+      if (k < previous) ++restarts;
+      highest = std::max(highest, k);
+      previous = k;
+    }
+    const int32_t hop = OfflineRunState().hop;
+    EXPECT_GT(restarts, 0);
+    EXPECT_LE(highest, static_cast<float>(c.count / hop + 4));
+  }
+}
+
 }  // namespace

@@ -41,6 +41,7 @@
 #include "engine/tests/null_transport_util.h"
 #include "engine/tests/project_test_util.h"
 #include "engine/periphery/waveview.h"
+#include "engine/playback/output_units.h"
 #include "engine/playback/playback_queue.h"
 #include "guikit/tests/recorded_controls.h"
 #include "guikit/tests/recorded_picture.h"
@@ -1084,10 +1085,24 @@ TEST_F(OfflineDialogs, DehisserCommandsOfItsHiddenControls) {
     int16_t zoomx[3] = {};
     int16_t bypassFilter = 0;
     bool resetFlat = false, resetOut = false;
-    int32_t input[3] = {}, channel[3] = {};
-    bool played[3] = {};
     int16_t labels = 0, notesChosen = 0;
   } seen;
+  // Every test button: the input it feeds the test, the channel it keeps
+  // (the play button takes the one chosen before) and the channels played.
+  struct TestButton {
+    int id;
+    int32_t input, channel;
+    int channelsPlayed;
+    int32_t seenInput = -1, seenChannel = -1;
+    int seenChannels = 0;
+    bool played = false;
+  };
+  TestButton buttons[] = {{CDSP9_GL::kTestLeft, 0, 0, 1},
+                          {CDSP9_GL::kTestRight, 0, 1, 1},
+                          {OfflineSpectralDialog::kPlayStop, 2, 1, 2},
+                          {CDSP9_GL::kTestMono, 1, 1, 1},
+                          {CDSP9_GL::kTestLeft, 0, 0, 1},
+                          {OfflineSpectralDialog::kPlayStop, 2, 0, 2}};
   Drive({}, [&](HWND dlg) {
     SendMessage(dlg, WM_COMMAND, CDSP9_GL::kNormal, 0);
     seen.editAfterNormal = OfflineSettings().Edit_Mode;
@@ -1105,14 +1120,13 @@ TEST_F(OfflineDialogs, DehisserCommandsOfItsHiddenControls) {
     const OfflineSpectralBuffers& b = OfflineBuffers();
     seen.resetFlat = std::all_of(b.filterStatic, b.filterStatic + 1024, [](float v) { return v == 1.0f; });
     seen.resetOut = std::equal(b.outStatic, b.outStatic + 1024, b.inStatic);
-    k = 0;
-    for (int id : {CDSP9_GL::kTestLeft, CDSP9_GL::kTestRight, CDSP9_GL::kTestMono}) {
-      SendMessage(dlg, WM_COMMAND, id, 0);
-      seen.played[k] = Playback().playing.load() != 0;
-      seen.input[k] = OfflineTestState().inputChoice;
-      seen.channel[k] = OfflineTestState().testChannel;
-      SendMessage(dlg, WM_COMMAND, id, 0);  // a second press stops it
-      ++k;
+    for (TestButton& t : buttons) {
+      SendMessage(dlg, WM_COMMAND, t.id, 0);
+      t.played = Playback().playing.load() != 0;
+      t.seenInput = OfflineTestState().inputChoice;
+      t.seenChannel = OfflineTestState().testChannel;
+      t.seenChannels = OutputUnits()[0].channels;
+      SendMessage(dlg, WM_COMMAND, t.id, 0);  // a second press stops it
     }
     SendMessage(dlg, WM_COMMAND, CDSP9_GL::kNoteLabels, 0);
     seen.labels = OfflineSettings().Notes_vs_kHz;
@@ -1128,12 +1142,13 @@ TEST_F(OfflineDialogs, DehisserCommandsOfItsHiddenControls) {
   EXPECT_EQ(seen.bypassFilter, 1);
   EXPECT_TRUE(seen.resetFlat);
   EXPECT_TRUE(seen.resetOut);
-  for (int k = 0; k < 3; ++k) EXPECT_TRUE(seen.played[k]) << k;
-  EXPECT_EQ(seen.input[0], 0);
-  EXPECT_EQ(seen.channel[0], 0);
-  EXPECT_EQ(seen.input[1], 0);
-  EXPECT_EQ(seen.channel[1], 1);
-  EXPECT_EQ(seen.input[2], 1);
+  for (const TestButton& t : buttons) {
+    SCOPED_TRACE(::testing::Message() << "button " << t.id << " after " << (&t - buttons) << " presses");
+    EXPECT_TRUE(t.played);
+    EXPECT_EQ(t.seenInput, t.input);
+    EXPECT_EQ(t.seenChannel, t.channel);
+    EXPECT_EQ(t.seenChannels, t.channelsPlayed);
+  }
   EXPECT_EQ(seen.labels, 2);
   EXPECT_EQ(seen.notesChosen, 1);
   EXPECT_EQ(Playback().playing.load(), 0);

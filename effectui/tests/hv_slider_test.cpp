@@ -5,10 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "effectui/curves/hv_freehand.h"
+#include "guikit/framework/skin_data.h"
 #include "guikit/tests/recorded_picture.h"
 #include "platform/ui/testing/fixture.h"
 #include "platform/ui/win/messages.h"
@@ -260,6 +266,35 @@ TEST_F(SliderTest, TheCurveWindowZoomsByItsSlider) {
   graph.ZoomAt(0, 75, true);
   EXPECT_NEAR(s->Start(), graph.Axis(0).lo / 100, 1e-9);
   EXPECT_NEAR(s->End(), graph.Axis(0).hi / 100, 1e-9);
+}
+
+// With both button pictures beside the skin description every zoom button
+// exists, each with its command and its sign.
+TEST_F(SliderTest, ZoomButtonsAreMadeWhenTheirPicturesExist) {
+  const std::filesystem::path dir =
+      std::filesystem::path(::testing::TempDir()) / ("hv-slider-skin-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "hv_slider_buttons_standard.bmp") << "BM";
+  std::ofstream(dir / "hv_slider_buttons_pressed.jpg") << "jpg";
+  rx::SetSkinFolder(dir.string());
+  const bool made = slider_.CreateZoomButtons();
+  rx::SetSkinFolder("");
+  std::filesystem::remove_all(dir);
+  ASSERT_TRUE(made);
+  struct Case {
+    UINT id;
+    const char* text;
+  };
+  const Case cases[] = {{HV_Slider::kZoomPlusH, "+"}, {HV_Slider::kZoomMinusH, "-"},
+                        {HV_Slider::kZoomPlusV, "+"}, {HV_Slider::kZoomMinusV, "-"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    HWND button = GetDlgItem(slider_.GetSafeHwnd(), static_cast<int>(c.id));
+    ASSERT_NE(button, nullptr);
+    char text[8] = {};
+    GetWindowText(button, text, sizeof text);
+    EXPECT_STREQ(text, c.text);
+  }
 }
 
 }  // namespace

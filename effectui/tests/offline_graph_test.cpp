@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -198,6 +199,25 @@ TEST_F(DehissGraph, PartialRepaintTouchesOnlyItsColumns) {
     EXPECT_GT(changedInside, 0) << "the stretch shows the new spectrum";
     EXPECT_GT(changedFirst, 0) << "its first column";
     EXPECT_GT(changedLast, 0) << "its last column";
+  }
+}
+
+// Each opening of the graph makes its pens and brushes; freeing them gives
+// every one back, however often the dialog opens and closes.
+TEST_F(DehissGraph, FreeingTheGraphDeletesEveryObjectItMade) {
+  FreeOfflineGraphObjects();
+  const size_t none = LiveGdiObjectCount();
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    InitDehissGraph(nullptr, nullptr, 2048, RGB(192, 192, 192));
+    const OfflineFilterGraphState& st = OfflineGraph();
+    const size_t made = static_cast<size_t>(std::count_if(std::begin(st.objects), std::end(st.objects),
+                                                          [](HGDIOBJ h) { return h != nullptr; }));
+    EXPECT_GT(made, 0u);
+    EXPECT_GE(LiveGdiObjectCount(), none + made);
+    FreeOfflineGraphObjects();
+    EXPECT_EQ(LiveGdiObjectCount(), none);
+    for (HGDIOBJ h : st.objects) EXPECT_EQ(h, nullptr);
   }
 }
 

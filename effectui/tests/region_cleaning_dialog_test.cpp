@@ -1645,6 +1645,45 @@ TEST_F(SpectralCleaning, ARangeMarkedByMouseShowsInTheView) {
   EXPECT_FALSE(static_cast<bool>(GetEditNotifyHooks().spectralDesignerShowRange));
 }
 
+// Taking the dialog out leaves nothing of it behind: the designer entry
+// counts as cancelled without opening a window, and no notice reaches it;
+// installing it again brings every piece back.
+TEST_F(SpectralCleaning, RemovingTheDialogUnhooksEveryEntry) {
+  ASSERT_NE(Place(), nullptr);
+  struct Piece {
+    const char* what;
+    std::function<bool()> hooked;
+  };
+  EditNotifyHooks& h = GetEditNotifyHooks();
+  const Piece pieces[] = {
+      {"play state", [&] { return static_cast<bool>(h.spectralDesignerPlayState); }},
+      {"cursor", [&] { return static_cast<bool>(h.spectralDesignerFollow); }},
+      {"range", [&] { return static_cast<bool>(h.spectralDesignerShowRange); }},
+  };
+  for (const Piece& p : pieces) EXPECT_TRUE(p.hooked()) << p.what;
+  RemoveSpectralCleaningDialog();
+  for (const Piece& p : pieces) EXPECT_FALSE(p.hooked()) << p.what;
+  int windows = 0;
+  {
+    ui::testing::ModalGuard guard(
+        [&](HWND dlg) {
+          ++windows;
+          SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+        },
+        3000);
+    EXPECT_EQ(RunSpectralDesigner(arr_), 2) << "the designer counts as cancelled";
+  }
+  EXPECT_EQ(windows, 0);
+  InstallSpectralCleaningDialog();
+  for (const Piece& p : pieces) EXPECT_TRUE(p.hooked()) << p.what;
+  ui::testing::ModalGuard guard([&](HWND dlg) {
+    ++windows;
+    SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(RunSpectralDesigner(arr_), IDCANCEL);
+  EXPECT_EQ(windows, 1);
+}
+
 TEST_F(SpectralCleaning, SchemesComeFromTheFolderOrAreTheBuiltInFive) {
   const std::string folder = Folder() + "/schemes/";
   std::filesystem::create_directories(folder);
