@@ -127,7 +127,9 @@ TEST_F(OfflineEntries, TheDenoiserViewOfANoisePrintHearsEveryStream) {
     ASSERT_EQ(w->pi_Mode, c.streams);
     const std::vector<int16_t> first = Tone(8000, 0.25, 8000), second = Tone(8000, 0.0625, 8000);
     ASSERT_TRUE(WriteSampleValues(GetProjektSample(w, 0), 0, first.data(), 16000));
-    if (c.streams == 2) ASSERT_TRUE(WriteSampleValues(GetProjektSample(w, 1), 0, second.data(), 16000));
+    if (c.streams == 2) {
+      ASSERT_TRUE(WriteSampleValues(GetProjektSample(w, 1), 0, second.data(), 16000));
+    }
     w->pi_RangeInfo.ri_Left = 0;
     w->pi_RangeInfo.ri_Right = 8000;
     ASSERT_EQ(AnalyseNoiseSampleForView(w, 0.0f, 44100, false), 1);
