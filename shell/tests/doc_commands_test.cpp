@@ -6885,6 +6885,36 @@ TEST_F(ProjectPropertiesTest, TheInfoPageStoresTheTextsAndTheCommentFile) {
   EXPECT_EQ(shown, "Back");
 }
 
+// "Set Global" keeps every INFO text of the page in the program ini under
+// its chunk id, "Get Global" fills every text from there (a key the ini
+// lacks leaves its text as it is); Cancel afterwards keeps the project's.
+TEST_F(ProjectPropertiesTest, TheGlobalButtonsCarryEveryInfoTextThroughTheIni) {
+  ProjektInfo* p = InFolder(Windowed(Ramp("globals", 1000)), P("proj"));
+  SetInfoText(p, 0, "Own name");
+  constexpr int kMissing = 4;
+  std::vector<std::string> stored(9), fetched(9);
+  (void)RunPages(33019, [&](CVirtualProjectInformation&, HWND h) {
+    for (int i = 0; i < 9; ++i) ::SetDlgItemText(h, kInfoTextControls[i], ("Set " + std::to_string(i)).c_str());
+    Click(h, 499);
+    for (int i = 0; i < 9; ++i) {
+      stored[i] = ReadIniString("Infos", kInfoTextIds[i], "none");
+      const std::string global = "Global " + std::to_string(i);
+      (void)WriteIniString("Infos", kInfoTextIds[i], i == kMissing ? nullptr : global.c_str());
+      ::SetDlgItemText(h, kInfoTextControls[i], "Local");
+    }
+    Click(h, 498);
+    for (int i = 0; i < 9; ++i) fetched[i] = GetDlgItemString(h, kInfoTextControls[i]);
+    ::SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+  });
+  for (int i = 0; i < 9; ++i) {
+    SCOPED_TRACE(kInfoTextIds[i]);
+    EXPECT_EQ(stored[i], "Set " + std::to_string(i));
+    EXPECT_EQ(fetched[i], i == kMissing ? std::string("Local") : "Global " + std::to_string(i));
+    (void)WriteIniString("Infos", kInfoTextIds[i], nullptr);
+  }
+  EXPECT_STREQ(p->pi_InfoTexts[0], "Own name");
+}
+
 // The Status page of an arrangement lists the waves it uses, those in its
 // folder by relative name and the others under the outside header; the
 // report names every wave and, for an arrangement, the objects. A wave

@@ -12,6 +12,7 @@
 
 #include "engine/edit/arr_undo.h"
 #include "engine/playback/object_positions.h"
+#include "engine/project/project_io.h"
 #include "engine/project/ranges.h"
 #include "engine/storage/systembase.h"
 #include "engine/tests/edit_object_util.h"
@@ -278,6 +279,27 @@ TEST_F(TakeManagerTest, StatisticsLayTheTakesOutByTheirOriginalTimes) {
   const int before = SysBase->sb_PLProjektCount;
   EXPECT_EQ(CreateTakeStatistics(arr_, std::vector<TakeRow>(999, TakeRow{t1_, wave_, 0}), false), 999);
   EXPECT_EQ(SysBase->sb_PLProjektCount, before);
+}
+
+// Laying out the takes marks each one in its wave project in turn; the
+// new arrangement's window has the focus, so whatever was active before,
+// the new arrangement is the active project afterwards, not a take's wave.
+TEST_F(TakeManagerTest, StatisticsLeaveTheNewArrangementActive) {
+  ProjektInfo* other = Ramp("other", kSecond);
+  const std::vector<TakeRow> rows = {{t1_, wave_, 0}, {u1_, wave_, 0}};
+  struct Case {
+    const char* name;
+    ProjektInfo* before;
+  };
+  const Case cases[] = {{"the arrangement", arr_}, {"another wave", other}, {"none", nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetActiveProject(c.before);
+    ASSERT_EQ(CreateTakeStatistics(arr_, rows, false), 2);
+    ProjektInfo* made = ListLastAs<ProjektInfo>(&SysBase->sb_PLProjekts);
+    EXPECT_EQ(GetActiveProject(), made);
+  }
+  SetActiveProject(arr_);
 }
 
 // To the original recording position: one undo step; an original time 1 s
