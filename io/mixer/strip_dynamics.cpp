@@ -131,6 +131,17 @@ void FormatDelay(SctrlControl* c) {
   FormatDelayValue(s->sc_value, s->sc_value_text, sizeof s->sc_value_text);
 }
 
+// The boxes show the ratio, the distortion amount and the delay percent;
+// a value typed into one is in those units.
+double RatioToDisplay(SctrlControl*, ProjektInfo*, int, int, float value) { return DynamicsPositionToRatio(value); }
+double RatioFromDisplay(SctrlControl*, ProjektInfo*, int, int, float value) { return DynamicsRatioToPosition(value); }
+double DistortionToDisplay(SctrlControl*, ProjektInfo*, int, int, float value) { return value * 200.0 - 100.0; }
+double DistortionFromDisplay(SctrlControl*, ProjektInfo*, int, int, float value) {
+  return DistortionAmountToPosition(value);
+}
+double DelayToDisplay(SctrlControl*, ProjektInfo*, int, int, float value) { return value * 100.0; }
+double DelayFromDisplay(SctrlControl*, ProjektInfo*, int, int, float value) { return DelayPercentToPosition(value); }
+
 double RatioPosition(const SampleInfo* t) { return std::clamp((t->si_MixSettings.dynamics.Ratio - 1.0) / 10.0, 0.0, 1.0); }
 double DistortionPosition(const SampleInfo* t) {
   return std::clamp((t->si_MixSettings.dynamics.Distortion + 100.0) / 200.0, 0.0, 1.0);
@@ -147,6 +158,13 @@ void Knob(SctrlGroup* strip, int id, int index, double value, double def, SctrlF
   s->sc_value = value;
   s->sc_default = def;
   s->sc_format_value = format;
+  if (id == kRatioKnob || id == kSecondRatioKnob) {
+    s->sc_to_display = RatioToDisplay, s->sc_from_display = RatioFromDisplay;
+  } else if (id == kDistortionKnob) {
+    s->sc_to_display = DistortionToDisplay, s->sc_from_display = DistortionFromDisplay;
+  } else {
+    s->sc_to_display = DelayToDisplay, s->sc_from_display = DelayFromDisplay;
+  }
   c->sc_on_change = change;
   c->sc_on_press = Pressed;
   c->sc_on_release = Released;

@@ -135,6 +135,19 @@ void EqDialog(SctrlControl*, ProjektInfo* p, int track, int, float) {
 double GainToDisplay(SctrlControl*, ProjektInfo*, int, int, float value) { return EqGainPositionToDb(value); }
 // A gain typed into the box is in dB, as the box shows it.
 double GainFromDisplay(SctrlControl*, ProjektInfo*, int, int, float value) { return EqGainDbToPosition(value); }
+// Frequency in Hz and Q as their boxes show them. Below the knob's bottom
+// (10 Hz, Q 0.1) a typed value stands for no position: the inverses give 0
+// there, which would set the bottom instead of ignoring it.
+double FrequencyToDisplay(SctrlControl* c, ProjektInfo*, int, int, float value) {
+  return EqFrequencyPositionToHz(value, RateOf(c));
+}
+double FrequencyFromDisplay(SctrlControl*, ProjektInfo*, int, int, float value) {
+  return value >= 10.0f ? EqFrequencyHzToPosition(value) : -1.0;
+}
+double QToDisplay(SctrlControl*, ProjektInfo*, int, int, float value) { return EqQPositionToQ(value); }
+double QFromDisplay(SctrlControl*, ProjektInfo*, int, int, float value) {
+  return value >= 0.1f ? EqQToPosition(value) : -1.0;
+}
 
 void FormatGain(SctrlControl* c) {
   auto* s = static_cast<SctrlSlider*>(c);
@@ -177,6 +190,8 @@ SctrlSlider* Knob(SctrlGroup* strip, int id, int index, int column, double value
   s->sc_default = def;
   s->sc_format_value = format;
   if (id == kGainKnob) s->sc_to_display = GainToDisplay, s->sc_from_display = GainFromDisplay;
+  else if (id == kFrequencyKnob) s->sc_to_display = FrequencyToDisplay, s->sc_from_display = FrequencyFromDisplay;
+  else if (id == kQKnob) s->sc_to_display = QToDisplay, s->sc_from_display = QFromDisplay;
   c->sc_on_change = change;
   c->sc_on_press = EqPressed;
   c->sc_on_release = EqReleased;

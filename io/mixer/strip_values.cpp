@@ -41,6 +41,9 @@ double GainPositionToDb(double position) { return (position - 0.5) * 24.0; }
 double GainDbToPosition(double db) { return db / 24.0 + 0.5; }
 double AuxDbToPosition(double db) { return std::pow(10.0, db / 20.0) / 2.0; }
 double EqGainDbToPosition(double db) { return (db + 20.0) / 40.0; }
+double DynamicsRatioToPosition(double ratio) { return (ratio - 1.0) / 10.0; }
+double DistortionAmountToPosition(double amount) { return (amount + 100.0) / 200.0; }
+double DelayPercentToPosition(double percent) { return percent / 100.0; }
 
 double AuxPositionToLevel(double position) { return std::clamp(position, 0.0, 1.0) * 2.0; }
 

@@ -21,6 +21,9 @@ void FormatPanValue(double position, char* text, size_t size);
 [[nodiscard]] double GainDbToPosition(double db);
 [[nodiscard]] double AuxDbToPosition(double db);
 [[nodiscard]] double EqGainDbToPosition(double db);
+[[nodiscard]] double DynamicsRatioToPosition(double ratio);
+[[nodiscard]] double DistortionAmountToPosition(double amount);
+[[nodiscard]] double DelayPercentToPosition(double percent);
 
 // Input gain (207): -12..+12 dB; the gain word as the volume word.
 [[nodiscard]] double GainPositionToDb(double position);

@@ -1092,7 +1092,24 @@ TEST_F(MixerConsoleTest, AValueTypedIntoAKnobIsInTheUnitsItsBoxShows) {
       {207, 0, "6", "0.00", 0.75},     {207, 0, "13", "0.00", -1},
       // (With no bus after the track a send snaps back to 0 in any case.)
       {202, 0, "7", "-40.00", -1},     {202, 0, "nan", "-40.00", -1},
+      // EQ frequency in Hz (10 Hz .. 25.1 kHz) and Q (0.1 .. 10).
+      {208, 1, "250", "1000.00", 0.4111588}, {208, 1, "10", "1000.00", 0.0},
+      {208, 1, "25000", "1000.00", 0.9993941}, {208, 1, "9", "1000.00", -1},
+      {208, 1, "26000", "1000.00", -1}, {208, 1, "abc", "1000.00", -1},
+      {209, 1, "2", "1.00", 0.6505150}, {209, 1, "0.1", "1.00", 0.0},  {209, 1, "10", "1.00", 1.0},
+      {209, 1, "0.09", "1.00", -1},     {209, 1, "11", "1.00", -1},    {209, 1, "x", "1.00", -1},
+      // Dynamics ratio (1..11), distortion amount (-100..100), delay percent.
+      {205, 0, "3", "1.00", 0.2},       {205, 0, "11", "1.00", 1.0},   {205, 0, "0.5", "1.00", -1},
+      {205, 0, "12", "1.00", -1},       {205, 0, "off", "1.00", -1},   {197, 0, "50", "0.00", 0.75},
+      {197, 0, "-100", "0.00", 0.0},    {197, 0, "100", "0.00", 1.0},  {197, 0, "-101", "0.00", -1},
+      {197, 0, "101", "0.00", -1},      {204, 0, "25", "100.00", 0.25}, {204, 0, "0", "100.00", 0.0},
+      {204, 0, "-1", "100.00", -1},     {204, 0, "101", "100.00", -1}, {204, 0, "off", "100.00", -1},
   };
+  // The frequency and Q knobs are on the strip only when the skin has them.
+  sctrltest::WriteFile(skin_ / "mixer.ini",
+                       "[dialog]\nbitmap0=back.bmp\nbackgroundmode=tiled\n"
+                       "[VOLUME_FADER]\ntrack=2\nbbox=12,30,+16,300\nbitmap0=body.bmp\nbitmap1=thumb.bmp\n"
+                       "[EQFREQ_KNOB]\nbbox=2,340,+20,20\n[EQQ_KNOB]\nbbox=2,370,+20,20\n");
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.id) + " " + c.typed);
     ProjektInfo* arr = Arrangement("typedknob", 2);
