@@ -1134,6 +1134,18 @@ d_crossfade_ok() {
 # A mixer skin of one strip a column: the shipped skin with "tracks_single"
 # and 60-pixel columns, in the folder `$1` (made, its pictures copied from
 # the skin folder beside it); the caller removes it.
+# A mixer skin of its own named `$1`: the shipped skin's text and every
+# picture copied beside the shipped one, and taken away at exit. Sets
+# `skin` (its folder) and `name`.
+d_copied_mixer_skin() {
+  local shipped
+  shipped=$(dirname "$J_PROGRAM")/bitmaps
+  name=$1
+  skin=$shipped/$name
+  trap 'rm -rf "$skin"; j_cleanup' EXIT
+  mkdir -p "$skin"
+  cp "$shipped"/mixer.ini "$shipped"/*.bmp "$skin"/
+}
 d_single_strip_skin() {
   local shipped f
   shipped=$(dirname "$1")

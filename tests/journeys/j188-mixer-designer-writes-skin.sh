@@ -10,12 +10,7 @@
 # naming the file, and the skin's text stays as the first save left it.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/dialog_steps.sh"
-name="j188-skin-$$"
-shipped=$(dirname "$J_PROGRAM")/bitmaps
-skin=$shipped/$name
-trap 'rm -rf "$skin"; j_cleanup' EXIT
-mkdir -p "$skin"
-cp "$shipped"/mixer.ini "$shipped"/*.bmp "$skin"/
+d_copied_mixer_skin "j188-skin-$$"
 fader_box() { tr -d '\r' <"$skin/mixer.ini" | awk '/^\[VOLUME_FADER\]/ {f = 1; next} /^\[/ {f = 0} f && /^bbox=/ {print; exit}'; }
 before=$(fader_box)
 [ -n "$before" ] || j_fail "the copied skin has no fader box"

@@ -10,12 +10,7 @@
 # console came back with a master of 120 pixels and other heights).
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/dialog_steps.sh"
-name="j197-skin-$$"
-shipped=$(dirname "$J_PROGRAM")/bitmaps
-skin=$shipped/$name
-trap 'rm -rf "$skin"; j_cleanup' EXIT
-mkdir -p "$skin"
-cp "$shipped"/mixer.ini "$shipped"/*.bmp "$skin"/
+d_copied_mixer_skin "j197-skin-$$"
 j_start_x
 j_fresh_home
 j_ini_set "$RESTORIX_HOME/restorix.ini" Skins MixerSkin "$name"
