@@ -140,6 +140,32 @@ class DeviceQueue {
   virtual WaveMessage CloseMessage() const = 0;
   virtual WaveMessage DoneMessage() const = 0;
 
+  // Any thread, without a lock: the playback thread writes every buffer
+  // and must not wait for the device thread's pull. The header goes onto a
+  // stack of new arrivals, which the queue takes in whole under mutex_.
+  void Arrive(WaveHeader* h) {
+    WaveHeader* top = arrivals_.load(std::memory_order_relaxed);
+    do {
+      h->next = top;
+    } while (!arrivals_.compare_exchange_weak(top, h, std::memory_order_release, std::memory_order_relaxed));
+  }
+
+  // Under mutex_: the arrivals join the queue in the order they came.
+  void TakeArrivals() {
+    WaveHeader* stack = arrivals_.exchange(nullptr, std::memory_order_acquire);
+    WaveHeader* ordered = nullptr;
+    while (stack != nullptr) {
+      WaveHeader* h = stack;
+      stack = h->next;
+      h->next = ordered;
+      ordered = h;
+    }
+    while (ordered != nullptr) {
+      WaveHeader* h = ordered;
+      ordered = h->next;
+      Enqueue(h);
+    }
+  }
   // Under mutex_.
   void Enqueue(WaveHeader* h) {
     h->next = nullptr;
@@ -160,12 +186,17 @@ class DeviceQueue {
     if (doneTail_ != nullptr) doneTail_->next = h; else doneHead_ = h;
     doneTail_ = h;
   }
-  bool Busy() const { return head_ != nullptr || doneHead_ != nullptr || delivering_; }
+  bool Busy() const {
+    return head_ != nullptr || arrivals_.load(std::memory_order_acquire) != nullptr || doneHead_ != nullptr ||
+           delivering_;
+  }
 
   std::mutex mutex_;
   std::condition_variable work_;
   WaveHeader* head_ = nullptr;
   WaveHeader* tail_ = nullptr;
+  // Newest first, linked through their `next`.
+  std::atomic<WaveHeader*> arrivals_{nullptr};
 
  private:
   void Run() {
@@ -305,19 +336,20 @@ class WaveOut final : public DeviceQueue, public WaveOutPort {
     return kWaveNoError;
   }
 
+  // The playback thread's call once a buffer: takes no lock. The header is
+  // the writer's until it is queued, so its checks need none either.
   int Write(WaveHeader* h) {
-    {
-      std::lock_guard lock(mutex_);
-      if (const int problem = CheckQueueable(h); problem != kWaveNoError) return problem;
-      if (faults) {
-        int left = faults->writesBeforeFailure.load();
+    if (const int problem = CheckQueueable(h); problem != kWaveNoError) return problem;
+    if (faults) {
+      int left = faults->writesBeforeFailure.load();
+      do {
         if (left == 0) return kWaveError;
-        if (left > 0) faults->writesBeforeFailure.store(left - 1);
-      }
-      h->flags = (h->flags & ~kWhdrDone) | kWhdrInQueue;
-      Enqueue(h);
-      pending_ += h->bufferLength;
+      } while (left > 0 && !faults->writesBeforeFailure.compare_exchange_weak(left, left - 1));
     }
+    h->flags = (h->flags & ~kWhdrDone) | kWhdrInQueue;
+    // Counted before it arrives, so that a pull never takes more than is counted.
+    pending_.fetch_add(h->bufferLength);
+    Arrive(h);
     if (endpoint_) endpoint_->Wake();
     return kWaveNoError;
   }
@@ -333,8 +365,13 @@ class WaveOut final : public DeviceQueue, public WaveOutPort {
   void Reset() {
     {
       std::lock_guard lock(mutex_);
-      while (WaveHeader* h = PopQueued()) HandBack(h);
-      pending_ = 0;
+      TakeArrivals();
+      uint64_t left = 0;
+      while (WaveHeader* h = PopQueued()) {
+        left += h->bufferLength - h->deviceOffset;
+        HandBack(h);
+      }
+      pending_.fetch_sub(left);
       played_.store(0, std::memory_order_release);
     }
     work_.notify_all();
@@ -353,6 +390,7 @@ class WaveOut final : public DeviceQueue, public WaveOutPort {
     {
       std::lock_guard lock(mutex_);
       if (paused_) return 0;
+      TakeArrivals();
       while (taken < bytes && head_ != nullptr) {
         WaveHeader* h = head_;
         const std::size_t n = std::min<std::size_t>(bytes - taken, h->bufferLength - h->deviceOffset);
@@ -364,7 +402,7 @@ class WaveOut final : public DeviceQueue, public WaveOutPort {
           handed = true;
         }
       }
-      pending_ -= taken;
+      pending_.fetch_sub(taken);
       played_.fetch_add(taken, std::memory_order_release);
     }
     if (handed) work_.notify_all();
@@ -373,7 +411,7 @@ class WaveOut final : public DeviceQueue, public WaveOutPort {
 
   std::size_t Pending() override {
     std::lock_guard lock(mutex_);
-    return paused_ ? 0 : pending_;
+    return paused_ ? 0 : static_cast<std::size_t>(pending_.load());
   }
 
   void WaitDelivered() override { DeviceQueue::WaitDelivered(); }
@@ -393,7 +431,8 @@ class WaveOut final : public DeviceQueue, public WaveOutPort {
   void* const instance_;
   std::unique_ptr<WaveEndpoint> endpoint_;
   bool paused_ = false;
-  uint64_t pending_ = 0;
+  // Bytes written and not yet pulled: added by Write without the lock.
+  std::atomic<uint64_t> pending_{0};
   // Bytes since open or reset: written under mutex_, read without it.
   std::atomic<uint64_t> played_{0};
 };
