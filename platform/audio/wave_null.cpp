@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <thread>
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include "platform/audio/wave_device.h"
 #include "platform/audio/wave_file.h"
@@ -39,11 +42,20 @@ constexpr uint64_t kChunkFrames = 4096;
 
 // Runs `step(frames)` at the pace chosen: on a thread of its own in real
 // time or as fast as there is work, or from the manual clock.
+//
+// The playback thread wakes the device's thread after every buffer it
+// writes, so the wake takes no lock: it writes to an event descriptor that
+// the device's thread polls. A condition variable would need its mutex
+// (taken by the waker, or the wake could come between the waiter's look
+// and its sleep and be lost).
 class PacedEndpoint : public WaveEndpoint, public ManualWaveClock::Client {
  public:
   PacedEndpoint(const WaveFormat& format, NullDeviceOptions options)
       : format_(format), options_(std::move(options)) {
     scratch_.resize(kChunkFrames * format_.blockAlign);
+  }
+  ~PacedEndpoint() override {
+    if (wakeFd_ >= 0) ::close(wakeFd_);
   }
 
   // Called by the subclass once it can step.
@@ -52,6 +64,8 @@ class PacedEndpoint : public WaveEndpoint, public ManualWaveClock::Client {
       if (options_.clock) options_.clock->Add(this);
       return;
     }
+    // Without a descriptor the thread still looks for work every 20 ms.
+    wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     thread_ = std::jthread([this](std::stop_token stop) { Run(stop); });
   }
 
@@ -63,17 +77,17 @@ class PacedEndpoint : public WaveEndpoint, public ManualWaveClock::Client {
     }
     if (thread_.joinable()) {
       thread_.request_stop();
-      wake_.notify_all();
+      Wake();
       thread_.join();
     }
   }
 
+  // Any thread; never blocks. A manually paced device has no thread to wake.
   void Wake() override {
-    {
-      std::lock_guard lock(mutex_);
-      woken_ = true;
-    }
-    wake_.notify_all();
+    if (wakeFd_ < 0) return;
+    const uint64_t one = 1;
+    // Full only after 2^64 - 2 wakes nobody took: a wake is never lost.
+    (void)!::write(wakeFd_, &one, sizeof one);
   }
 
   void Step(uint64_t frames) override {
@@ -95,15 +109,35 @@ class PacedEndpoint : public WaveEndpoint, public ManualWaveClock::Client {
   std::vector<uint8_t> scratch_;
 
  private:
+  using Clock = std::chrono::steady_clock;
+
+  // Sleeps until a wake or `wait` has passed, and takes the wakes that came.
+  void Sleep(Clock::duration wait) {
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(wait).count();
+    if (ns <= 0) return;
+    const timespec span{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+    pollfd fd{wakeFd_, POLLIN, 0};
+    if (::ppoll(&fd, wakeFd_ >= 0 ? 1 : 0, &span, nullptr) > 0) {
+      uint64_t wakes = 0;
+      (void)!::read(wakeFd_, &wakes, sizeof wakes);
+    }
+  }
+
+  // A write before the look at HasWork left a wake that ends the sleep at
+  // once; the periodic look-in is for a device without a descriptor.
   void WaitForWork(std::stop_token stop) {
-    std::unique_lock lock(mutex_);
-    // The periodic look-in covers work that came without a wake.
-    wake_.wait_for(lock, stop, std::chrono::milliseconds(20), [this] { return woken_; });
-    woken_ = false;
+    if (!stop.stop_requested()) Sleep(std::chrono::milliseconds(20));
+  }
+
+  // Real time: sleeps to `due` whatever wakes come (End's wake comes with
+  // the stop request, which ends the sleep).
+  void SleepUntil(Clock::time_point due, std::stop_token stop) {
+    for (Clock::time_point now = Clock::now(); now < due && !stop.stop_requested(); now = Clock::now()) {
+      Sleep(due - now);
+    }
   }
 
   void Run(std::stop_token stop) {
-    using Clock = std::chrono::steady_clock;
     const double rate = format_.sampleRate;
     while (!stop.stop_requested()) {
       if (!HasWork()) {
@@ -121,19 +155,14 @@ class PacedEndpoint : public WaveEndpoint, public ManualWaveClock::Client {
       uint64_t done = 0;
       while (!stop.stop_requested() && HasWork()) {
         done += frames;
-        const auto due = start + std::chrono::nanoseconds(static_cast<int64_t>(done * 1e9 / rate));
-        std::unique_lock lock(mutex_);
-        wake_.wait_until(lock, stop, due, [] { return false; });
-        lock.unlock();
+        SleepUntil(start + std::chrono::nanoseconds(static_cast<int64_t>(done * 1e9 / rate)), stop);
         if (stop.stop_requested()) break;
         StepChunk(frames);
       }
     }
   }
 
-  std::mutex mutex_;
-  std::condition_variable_any wake_;
-  bool woken_ = false;
+  int wakeFd_ = -1;
   std::jthread thread_;
 };
 
