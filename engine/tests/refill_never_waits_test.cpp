@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -35,6 +36,7 @@
 #include "engine/storage/systembase.h"
 #include "engine/tests/project_test_util.h"
 #include "platform/audio/wave_device.h"
+#include "platform/audio/wave_file.h"
 #include "platform/testing/realtime_scope.h"
 
 namespace rx {
@@ -394,6 +396,126 @@ TEST_F(RefillNeverWaits, TheDevicePositionReadTakesNoLockAndABusyDeviceCountsOnB
   bool silent = true;
   EXPECT_EQ(WrongFrames(u, u.renderPosition - kBuffer, &silent), 0);
   EXPECT_FALSE(silent);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// Messages of `message` the main frame was posted so far.
+std::size_t Posted(const platform::ScriptedUserBridge& bridge, uint32_t message) {
+  std::size_t n = 0;
+  for (const auto& q : bridge.Questions()) n += q.kind == platform::ScriptedUserBridge::Asked::kPosted && q.message == message;
+  return n;
+}
+
+// A refill takes no mutex, free or not: the next time the thread that holds
+// it may be the user-interface thread mid-edit. That covers the mailbox the
+// buffer comes back through and the device write. The only mutex counted is
+// the test bridge's own, once for each status text the refill posts (the
+// buffers pane, when its count changes).
+TEST_F(RefillNeverWaits, ARefillTakesNoMutexOfItsOwn) {
+  ProjektInfo* a = StartDiskPlay();
+  ASSERT_NE(a, nullptr);
+  const AudioOutUnit& u = OutputUnits()[0];
+  int quiet = 0;
+  for (int k = 0; k < 24 && Playback().playing.load() != 0; ++k) {
+    ASSERT_TRUE(WaitDiskCacheIdle(2000));
+    const std::size_t statusBefore = Posted(bridge_->bridge, kMsgStatusText);
+    const Cost c = Refill();
+    const std::size_t statuses = Posted(bridge_->bridge, kMsgStatusText) - statusBefore;
+    EXPECT_EQ(c.mutexLocks, statuses) << "buffer " << k;
+    EXPECT_EQ(c.allocations + c.frees + c.waits, 0u) << "buffer " << k;
+    quiet += statuses == 0;
+    bool silent = true;
+    EXPECT_EQ(WrongFrames(u, u.renderPosition - kBuffer, &silent), 0) << "buffer " << k;
+    EXPECT_FALSE(silent) << "buffer " << k;
+  }
+  EXPECT_GT(quiet, 20);
+}
+
+// The file device at the sample rate's pace on a thread of its own: it
+// sleeps between its steps and each write wakes it. The refills on this
+// thread take no mutex of their own all through the play (neither the
+// write nor the wake), and the file holds the arrangement's sum.
+TEST_F(RefillNeverWaits, ThePlayIntoTheFileDeviceTakesNoMutexAndWritesTheMix) {
+  const std::string played = folder_ + "/played.wav";
+  audio::NullDeviceOptions o;
+  o.pacing = audio::WavePacing::kRealTime;
+  audio::SetWaveDevices({{audio::MakeFileOutput(played, o)}, {audio::MakeNullInput()}});
+  audio::SetTimeSource(nullptr);
+  ProjektInfo* a = StartDiskPlay();
+  ASSERT_NE(a, nullptr);
+  const AudioOutUnit& u = OutputUnits()[0];
+  const uint64_t cacheReadsBefore = SilencedBlocks().cacheReads.load();
+  Cost total;
+  uint64_t unexplained = 0;
+  int refills = 0;
+  constexpr int kRefills = 20;  // about two seconds
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (refills < kRefills && std::chrono::steady_clock::now() < deadline) {
+    ASSERT_TRUE(WaitDiskCacheIdle(2000));
+    const int64_t at = u.renderPosition;
+    const std::size_t statusBefore = Posted(bridge_->bridge, kMsgStatusText);
+    Cost c;
+    {
+      testing::RealtimeScope rt;
+      (void)HandlePlaybackMessage(kMsgBufferDone, 0, 0);
+      c.allocations = rt.Allocations();
+      c.frees = rt.Frees();
+      c.waits = rt.LockWaits();
+      c.mutexLocks = rt.MutexLocks();
+    }
+    const std::size_t statuses = Posted(bridge_->bridge, kMsgStatusText) - statusBefore;
+    if (u.renderPosition == at) {
+      std::this_thread::sleep_for(1ms);
+      continue;
+    }
+    ++refills;
+    total.allocations += c.allocations;
+    total.frees += c.frees;
+    total.waits += c.waits;
+    if (c.mutexLocks > statuses) unexplained += c.mutexLocks - statuses;
+  }
+  ASSERT_EQ(refills, kRefills);
+  const int64_t rendered = u.renderPosition;
+  StopPlayback(0x3);
+  ResetAllAudioOutUnits(nullptr);
+  CloseAllAudioOutUnits();  // the file is complete once its device closes
+  EXPECT_EQ(unexplained, 0u);
+  EXPECT_EQ(total.allocations, 0u);
+  EXPECT_EQ(total.frees, 0u);
+  EXPECT_EQ(total.waits, 0u);
+
+  // What the device wrote: stereo 16-bit, each frame the sum of the tracks.
+  std::FILE* f = std::fopen(played.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  std::vector<uint8_t> bytes(1 << 22);
+  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+  std::fclose(f);
+  audio::WaveFileLayout layout;
+  ASSERT_TRUE(audio::ParseWaveFileHeader(bytes.data(), bytes.size(), &layout));
+  ASSERT_EQ(layout.format.channels, 2);
+  ASSERT_EQ(layout.format.bitsPerSample, 16);
+  ASSERT_EQ(SilencedBlocks().cacheReads.load(), cacheReadsBefore) << "a read the cache passed by leaves a gap";
+  const int64_t frames = static_cast<int64_t>(layout.dataBytes / 4);
+  // The device played up to the buffers still queued at the stop.
+  ASSERT_GE(frames, rendered - (kUnitRingSize + 1) * kBuffer);
+  ASSERT_LE(frames, rendered);
+  int64_t wrong = 0;
+  // The first buffer fades in.
+  for (int64_t i = kBuffer; i < frames; ++i) {
+    int expected = 0;
+    for (int t = 0; t < kTracks; ++t) expected += Value(t, i);
+    for (int side = 0; side < 2; ++side) {
+      int16_t v;
+      std::memcpy(&v, bytes.data() + layout.dataOffset + 4 * i + 2 * side, 2);
+      wrong += std::abs(v - expected) > kTracks + 1;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
 }
 
 }  // namespace
