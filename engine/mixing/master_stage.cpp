@@ -16,9 +16,12 @@
 #include "engine/mixing/block_drivers.h"
 #include "engine/mixing/mix_job.h"
 #include "engine/mixing/output_routing.h"
+#include "engine/playback/device_refill.h"
 #include "engine/playback/output_units.h"
 #include "engine/playback/play_speed.h"
+#include "engine/playback/playback_queue.h"
 #include "engine/services/mix_state.h"
+#include "platform/base/userbridge.h"
 
 namespace rx {
 
@@ -133,9 +136,32 @@ void PrepareMasterStage(AudioOutUnit* unit, double speed) {
   SetStageSpeed(unit, speed);
 }
 
+namespace {
+// Raised by a refill that changed the speed, lowered by the user-interface
+// thread as it hands the speed to the stages.
+std::atomic<bool> g_stageSpeedPending{false};
+}  // namespace
+
 void SetMasterStageSpeeds(double speed) {
+  if (InDeviceRefill()) {
+    // The scrub follower sets the speed as a buffer comes back: that thread
+    // neither waits for the list's lock nor makes a container, so the
+    // user-interface thread is asked to (once, however many changes come
+    // before it looks). Until then the stages keep the factor they had.
+    if (!g_stageSpeedPending.exchange(true) &&
+        !platform::GetUserBridge().PostToMainWindow(kMsgBufferDone, kStageSpeedChanged, 0)) {
+      g_stageSpeedPending.store(false);  // no main frame to ask: the next change asks again
+    }
+    return;
+  }
   std::lock_guard<std::mutex> lock(StageUnitsLock());
   for (AudioOutUnit* unit : StageUnits()) SetStageSpeed(unit, speed);
+}
+
+void ApplyPendingStageSpeeds() {
+  // The speed now, not the one of the request: a later change (from this
+  // thread or a refill) may have come meanwhile.
+  if (g_stageSpeedPending.exchange(false)) SetMasterStageSpeeds(GetPlaySpeed());
 }
 
 void LeaveMasterStage(AudioOutUnit* unit) {

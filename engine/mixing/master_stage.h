@@ -42,8 +42,18 @@ void ReleaseMasterStageEffect(AudioOutUnit* unit);
 // SetMasterStageSpeeds for every prepared unit whenever the speed is set
 // (installed as the play speed's listener); LeaveMasterStage as the unit's
 // mix is released.
+//
+// A change on the thread that refills a buffer (the scrub follower's) is
+// not made there: SetMasterStageSpeeds only posts the main frame message
+// 957 with wParam kStageSpeedChanged, and ApplyPendingStageSpeeds, run by
+// the main frame's handler, gives the stages the speed then current.
 void PrepareMasterStage(AudioOutUnit* unit, double speed);
 void SetMasterStageSpeeds(double speed);
+void ApplyPendingStageSpeeds();
 void LeaveMasterStage(AudioOutUnit* unit);
+
+// wParam of message 957 (kMsgBufferDone) that hands the stages a speed
+// change of a refill; a returned buffer's message carries its device.
+inline constexpr uintptr_t kStageSpeedChanged = 1;
 
 }  // namespace rx

@@ -18,6 +18,7 @@
 #include "engine/core/failure.h"
 #include "engine/core/locks.h"
 #include "engine/core/records.h"
+#include "engine/mixing/master_stage.h"
 #include "engine/mixing/silenced_blocks.h"
 #include "engine/mixing/surround_hooks.h"
 #include "engine/output/play_range.h"
@@ -461,7 +462,11 @@ int HandlePlaybackMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
     return 1;
   }
   if (message == kMsgBufferDone) {
-    DispatchPlaybackMessages();
+    if (wParam == kStageSpeedChanged) {
+      ApplyPendingStageSpeeds();
+    } else {
+      DispatchPlaybackMessages();
+    }
     return 1;
   }
   if (message == kWmCommand && wParam == kCmdStopPlay) {

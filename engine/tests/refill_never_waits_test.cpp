@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -17,13 +18,17 @@
 #include <thread>
 #include <vector>
 
+#include "effects/framework/effect_factory.h"
+#include "effects/tests/test_effects.h"
 #include "engine/core/locks.h"
 #include "engine/core/records.h"
 #include "engine/diskcache/read_ahead_cache.h"
 #include "engine/import/sampledata.h"
+#include "engine/mixing/master_stage.h"
 #include "engine/mixing/silenced_blocks.h"
 #include "engine/output/play_range.h"
 #include "engine/playback/io_interface.h"
+#include "engine/playback/mouse_scrub.h"
 #include "engine/playback/output_units.h"
 #include "engine/playback/play_speed.h"
 #include "engine/playback/playback_globals.h"
@@ -516,6 +521,81 @@ TEST_F(RefillNeverWaits, ThePlayIntoTheFileDeviceTakesNoMutexAndWritesTheMix) {
     }
   }
   EXPECT_EQ(wrong, 0);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// Scrubbing: the scrub follower sets the play speed as each buffer comes
+// back, on the refilling thread. The stage's resample container is made and
+// given its factor by the user-interface thread, which the refill asks
+// through the main frame; the refill itself takes no mutex and allocates
+// nothing, at the speeds a shuttle gives (2 down to about 1.4).
+TEST_F(RefillNeverWaits, ScrubbingHandsTheStageSpeedToTheUserInterfaceThread) {
+  FactoryBindingsGuard bindings;
+  RegisterAudioEffectConstructor(kResampleContainer, [](AudioEffectId, const TAFXStreamInfo* s) -> CAudioEffect* {
+    auto* e = new CountingEffect(0, 0x3, s);
+    e->SetId(kResampleContainer);
+    return e;
+  });
+  ProjektInfo* a = StartDiskPlay();
+  ASSERT_NE(a, nullptr);
+  AudioOutUnit& u = OutputUnits()[0];
+  // A pane 1000 pixels wide over the arrangement; the mouse at 600 asks
+  // for twice the speed (a quarter of the pane is speed 1) while the play
+  // stands at the start.
+  GetTrack(a, 0)->si_Views[0] = ViewMapping{0, 0, 1000, 99, 32767.0f, -32768.0f, 0, kFrames};
+  GetScrubHooks().mouseInWindow = [](ProjektInfo*, int* x, int* y) {
+    *x = 600;
+    *y = 10;
+    return true;
+  };
+  PublishScrubView(a);
+  MouseScrubState* scrub = GetMouseScrubState(1);
+  scrub->type = 0;
+  scrub->mode = 0;  // shuttle
+  SetScrubActive(1);
+
+  int stageRequests = 0;
+  for (int k = 0; k < 12 && Playback().playing.load() != 0; ++k) {
+    ASSERT_TRUE(WaitDiskCacheIdle(2000));
+    const std::size_t before = bridge_->bridge.Questions().size();
+    const Cost c = Refill();
+    const std::vector<platform::ScriptedUserBridge::Asked> asked = bridge_->bridge.Questions();
+    // Every post the refill made costs the test bridge's lock, and nothing
+    // else does (the device thread posted the returned buffer before).
+    uint64_t refillPosts = 0;
+    bool asksForStage = false;
+    for (std::size_t i = before; i < asked.size(); ++i) {
+      const bool returned = asked[i].message == kMsgBufferDone && asked[i].wParam != kStageSpeedChanged;
+      refillPosts += !returned;
+      asksForStage |= asked[i].message == kMsgBufferDone && asked[i].wParam == kStageSpeedChanged;
+    }
+    EXPECT_EQ(c.mutexLocks, refillPosts) << "buffer " << k;
+    EXPECT_EQ(c.allocations + c.frees + c.waits, 0u) << "buffer " << k;
+    const double speed = GetPlaySpeed();
+    EXPECT_GT(std::fabs(speed - 1.0), 0.3) << "buffer " << k;
+    if (k == 0) {
+      EXPECT_TRUE(asksForStage);
+      EXPECT_EQ(u.beatMarkerEffect, nullptr) << "made on the refilling thread";
+    }
+    if (!asksForStage) continue;
+    ++stageRequests;
+    // The main frame's turn: the stage takes the speed now current.
+    EXPECT_EQ(HandlePlaybackMessage(kMsgBufferDone, kStageSpeedChanged, 0), 1);
+    auto* container = static_cast<CAudioEffect*>(u.beatMarkerEffect);
+    ASSERT_NE(container, nullptr) << "buffer " << k;
+    EXPECT_FLOAT_EQ(container->GetParameterValueById(0), static_cast<float>(std::fabs(speed))) << "buffer " << k;
+  }
+  // A request stands until the main frame takes it: one per buffer at most.
+  EXPECT_GT(stageRequests, 3);
+  SetScrubActive(0);
+  ResetMouseScrub();
+  GetScrubHooks() = ScrubHooks{};
+  SetPlaySpeed(1.0);
 }
 
 }  // namespace
