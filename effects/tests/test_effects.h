@@ -77,6 +77,14 @@ class CountingEffect : public CAudioEffect {
   int engineStops = 0;
 };
 
+// A constructor for the factory: a CountingEffect that carries the id it
+// was made for, standing in for the effect of that id.
+inline CAudioEffect* MakeCountingEffectAs(AudioEffectId id, const TAFXStreamInfo* stream) {
+  auto* e = new CountingEffect(0, 0x3, stream);
+  e->SetId(id);
+  return e;
+}
+
 // Keeps the factory's bindings of every id as they were when it was made and
 // puts them back when it goes, so a test may bind what it needs.
 class FactoryBindingsGuard {

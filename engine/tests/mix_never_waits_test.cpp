@@ -173,11 +173,7 @@ TEST_F(MixNeverWaits, ABufferWhileAnEditHoldsPlayLockPassesTheEffectsByWithoutWa
 // runs without an allocation, a free or a wait, at every buffer size.
 TEST_F(MixNeverWaits, AVarispeedBufferNeverMakesTheStageNorSetsItsFactor) {
   FactoryBindingsGuard bindings;
-  RegisterAudioEffectConstructor(kResampleContainer, [](AudioEffectId, const TAFXStreamInfo* s) -> CAudioEffect* {
-    auto* e = new CountingEffect(0, 0x3, s);
-    e->SetId(kResampleContainer);
-    return e;
-  });
+  RegisterAudioEffectConstructor(kResampleContainer, &MakeCountingEffectAs);
   ProjektInfo* a = Build();
   // The disk cache makes its own state at the first buffer of the run (not
   // what this test looks at): one buffer at speed 1 before.

@@ -536,11 +536,7 @@ namespace {
 // nothing, at the speeds a shuttle gives (2 down to about 1.4).
 TEST_F(RefillNeverWaits, ScrubbingHandsTheStageSpeedToTheUserInterfaceThread) {
   FactoryBindingsGuard bindings;
-  RegisterAudioEffectConstructor(kResampleContainer, [](AudioEffectId, const TAFXStreamInfo* s) -> CAudioEffect* {
-    auto* e = new CountingEffect(0, 0x3, s);
-    e->SetId(kResampleContainer);
-    return e;
-  });
+  RegisterAudioEffectConstructor(kResampleContainer, &MakeCountingEffectAs);
   ProjektInfo* a = StartDiskPlay();
   ASSERT_NE(a, nullptr);
   AudioOutUnit& u = OutputUnits()[0];
