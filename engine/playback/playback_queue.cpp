@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstddef>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -48,60 +47,17 @@ struct Entry {
   audio::WaveHeader* header = nullptr;
 };
 
-// A first-in first-out ring of returned buffers. It holds every buffer
-// that can be in flight (10 per unit), so a returned buffer is never lost.
-class BufferRing {
+// Returned buffers on their way to the thread that refills them. The
+// device threads put them in and the refill takes them out once a buffer,
+// so neither side takes a lock: a bounded first-in first-out ring of
+// cells, each with a sequence number that says whose turn it is (the
+// writer's of lap n, or the reader's). A writer or reader claims a
+// position by moving the shared count on, and publishes the cell by moving
+// its sequence on. It holds every buffer that can be in flight, so a
+// returned buffer is never lost.
+class ReturnedBuffers {
  public:
-  bool Push(Entry e) {
-    if (count_ == items_.size()) return false;
-    items_[(first_ + count_) % items_.size()] = e;
-    ++count_;
-    return true;
-  }
-  bool Pop(Entry* e) {
-    if (count_ == 0) return false;
-    *e = items_[first_];
-    first_ = (first_ + 1) % items_.size();
-    --count_;
-    return true;
-  }
-
- private:
-  std::array<Entry, kOutputUnitCount * kUnitRingSize> items_{};
-  std::size_t first_ = 0;
-  std::size_t count_ = 0;
-};
-
-struct Queue {
-  std::mutex mutex;
-  std::condition_variable work;
-  std::condition_variable idleChanged;
-  BufferRing ring;
-  bool workPending = false;
-  bool idle = true;
-  bool quit = false;
-  std::thread thread;
-  std::atomic<bool> running{false};
-  std::atomic<int> dropped{0};
-  bool overloadReported = false;
-};
-
-Queue& PlaybackQueue() {
-  static Queue q;
-  return q;
-}
-
-// Buffers handed to the main frame (message 957), refilled on the
-// user-interface thread. The device threads put them in and the refill
-// takes them out once a buffer, so neither side takes a lock: a bounded
-// first-in first-out ring of cells, each with a sequence number that says
-// whose turn it is (the writer's of lap n, or the reader's). A writer or
-// reader claims a position by moving the shared count on, and publishes
-// the cell by moving its sequence on. It holds every buffer that can be in
-// flight, so a returned buffer is never lost.
-class Mailbox {
- public:
-  Mailbox() {
+  ReturnedBuffers() {
     for (std::size_t i = 0; i < kCells; ++i) cells_[i].sequence.store(i, std::memory_order_relaxed);
   }
 
@@ -160,8 +116,33 @@ class Mailbox {
   alignas(64) std::atomic<std::size_t> pushed_{0};
   alignas(64) std::atomic<std::size_t> popped_{0};
 };
-Mailbox& MainFrameMailbox() {
-  static Mailbox m;
+// The playback thread's queue. A device callback signals by counting
+// `signals` on and waking the thread through the count itself (a futex:
+// neither side takes a mutex); the thread notes the count it has taken
+// before it empties the ring, so a signal that comes meanwhile runs it
+// once more.
+struct Queue {
+  std::mutex startStop;  // user-interface thread only
+  ReturnedBuffers ring;
+  std::atomic<uint32_t> signals{0};
+  std::atomic<uint32_t> taken{0};
+  std::atomic<bool> idle{true};
+  std::atomic<bool> quit{false};
+  std::thread thread;
+  std::atomic<bool> running{false};
+  std::atomic<int> dropped{0};
+  std::atomic<bool> overloadReported{false};
+};
+
+Queue& PlaybackQueue() {
+  static Queue q;
+  return q;
+}
+
+// Buffers handed to the main frame (message 957), refilled on the
+// user-interface thread.
+ReturnedBuffers& MainFrameMailbox() {
+  static ReturnedBuffers m;
   return m;
 }
 
@@ -245,17 +226,18 @@ std::array<UnitFillRoutine, 256>& FillRoutines() {
 void PlaybackThreadProc() {
   Queue& q = PlaybackQueue();
   SetPlaybackThreadId(std::this_thread::get_id());
-  std::unique_lock lock(q.mutex);
+  // From the count at the start: a buffer that came before the thread ran
+  // is taken at once.
+  uint32_t taken = q.taken.load();
   for (;;) {
-    q.idle = true;
-    q.idleChanged.notify_all();
-    q.work.wait(lock, [&] { return q.workPending || q.quit; });
-    if (q.quit) break;
-    q.workPending = false;
-    q.idle = false;
+    q.taken.store(taken);
+    q.idle.store(true);
+    q.signals.wait(taken);
+    if (q.quit.load()) break;
+    q.idle.store(false);
+    taken = q.signals.load();
     Entry e;
     while (q.ring.Pop(&e)) {
-      lock.unlock();
       if (e.device != nullptr && e.header != nullptr) {
         Playback().busySince.store(audio::TimeGetTime());
         try {
@@ -265,9 +247,10 @@ void PlaybackThreadProc() {
         }
         Playback().busySince.store(0);
       }
-      lock.lock();
     }
   }
+  q.taken.store(q.signals.load());
+  q.idle.store(true);
   SetPlaybackThreadId(std::thread::id());
 }
 
@@ -433,10 +416,11 @@ void MeasureLoad(AudioOutUnit* unit) {
 
 int StartPlaybackThread() {
   Queue& q = PlaybackQueue();
-  std::lock_guard lock(q.mutex);
+  std::lock_guard lock(q.startStop);
   if (q.running.load()) return 1;
-  q.quit = false;
-  q.idle = true;
+  q.quit.store(false);
+  q.idle.store(true);
+  q.taken.store(q.signals.load());
   q.thread = std::thread(PlaybackThreadProc);
   q.running.store(true);
   return 1;
@@ -444,12 +428,11 @@ int StartPlaybackThread() {
 
 void StopPlaybackThread() {
   Queue& q = PlaybackQueue();
-  {
-    std::lock_guard lock(q.mutex);
-    if (!q.running.load()) return;
-    q.quit = true;
-  }
-  q.work.notify_all();
+  std::lock_guard lock(q.startStop);
+  if (!q.running.load()) return;
+  q.quit.store(true);
+  q.signals.fetch_add(1);
+  q.signals.notify_all();
   q.thread.join();
   q.running.store(false);
 }
@@ -481,7 +464,7 @@ int HandlePlaybackMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
 }
 
 void DispatchPlaybackMessages() {
-  Mailbox& m = MainFrameMailbox();
+  ReturnedBuffers& m = MainFrameMailbox();
   for (;;) {
     Entry e;
     if (!m.Pop(&e)) return;
@@ -514,19 +497,15 @@ void WomDone_Velmo35Callback(audio::WaveOut* device, audio::WaveHeader* header, 
   AudioOutUnit* unit = instance != nullptr ? instance->unit : nullptr;
   Queue& q = PlaybackQueue();
   if (IsAudioOutUnit(unit) && unit->mode == kUnitModeProject && q.running.load()) {
-    bool report = false;
-    {
-      std::lock_guard lock(q.mutex);
-      if (!q.ring.Push({device, header})) {
-        q.dropped.fetch_add(1);
-        report = !q.overloadReported;
-        q.overloadReported = true;
-      } else if (!noSignal) {
-        q.workPending = true;
+    if (!q.ring.Push({device, header})) {
+      q.dropped.fetch_add(1);
+      if (!q.overloadReported.exchange(true)) {
+        AppendCrashLog("WomDone_Velmo35Callback: PlaybackThread does not working, Block Overload", 1);
       }
+    } else if (!noSignal) {
+      q.signals.fetch_add(1);
+      q.signals.notify_one();
     }
-    if (report) AppendCrashLog("WomDone_Velmo35Callback: PlaybackThread does not working, Block Overload", 1);
-    if (!noSignal) q.work.notify_one();
     return;
   }
   if (!MainFrameMailbox().Push({device, header})) return;
@@ -749,8 +728,13 @@ int SendOneBuffer(audio::WaveHeader* header, int firstBuffer, bool mix) {
 void WaitPlaybackIdle(int ms) {
   if (IsPlaybackThread()) return;
   Queue& q = PlaybackQueue();
-  std::unique_lock lock(q.mutex);
-  q.idleChanged.wait_for(lock, std::chrono::milliseconds(ms), [&] { return q.idle && !q.workPending; });
+  // Looks every 100 us: the playback thread signals nobody when it is done,
+  // so that it never takes a waiter's lock.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (!(q.idle.load() && q.signals.load() == q.taken.load())) {
+    if (std::chrono::steady_clock::now() >= until) return;
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+  }
 }
 
 int WaitUnitsIdle() {

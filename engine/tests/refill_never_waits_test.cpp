@@ -7,6 +7,7 @@
 // held: silence, counted), never stale or half-written samples.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -24,6 +25,7 @@
 #include "engine/core/records.h"
 #include "engine/diskcache/read_ahead_cache.h"
 #include "engine/import/sampledata.h"
+#include "engine/mixing/block_drivers.h"
 #include "engine/mixing/master_stage.h"
 #include "engine/mixing/silenced_blocks.h"
 #include "engine/output/play_range.h"
@@ -592,6 +594,78 @@ TEST_F(RefillNeverWaits, ScrubbingHandsTheStageSpeedToTheUserInterfaceThread) {
   ResetMouseScrub();
   GetScrubHooks() = ScrubHooks{};
   SetPlaySpeed(1.0);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// What the playback thread had done at each buffer's mix, read where the
+// mix hands its played segments on: the thread's own counts before and
+// after the sink's work, and the posts the main frame had by then.
+struct CycleMark {
+  uint64_t mutexLocksIn = 0, mutexLocksOut = 0, allocationsIn = 0, allocationsOut = 0;
+  std::size_t posts = 0;
+};
+std::array<CycleMark, 64> g_marks;
+std::atomic<int> g_markCount{0};
+platform::ScriptedUserBridge* g_markBridge = nullptr;
+
+void MarkingSink(AudioOutUnit* unit, int64_t start, int64_t length) {
+  CycleMark m;
+  m.mutexLocksIn = testing::ThreadMutexLocks();
+  m.allocationsIn = testing::ThreadAllocations();
+  if (length > 0) RecordPlayPositionEvents(unit, start, static_cast<int>(length));
+  std::size_t posts = 0;
+  for (const auto& q : g_markBridge->Questions()) posts += q.kind == platform::ScriptedUserBridge::Asked::kPosted;
+  m.posts = posts;
+  m.mutexLocksOut = testing::ThreadMutexLocks();
+  m.allocationsOut = testing::ThreadAllocations();
+  const int i = g_markCount.load();
+  if (i < static_cast<int>(g_marks.size())) g_marks[static_cast<std::size_t>(i)] = m;
+  g_markCount.store(i + 1);
+}
+
+// The program's own route: the device's callback hands each buffer to the
+// playback thread, which refills it. From one buffer's mix to the next the
+// thread takes no mutex (neither to take the buffer from its queue nor to
+// sleep until the next one) and allocates nothing; the only mutex counted
+// is the test bridge's, once for each message the thread posts.
+TEST_F(RefillNeverWaits, ThePlaybackThreadGoesFromBufferToBufferWithoutAMutex) {
+  g_markBridge = &bridge_->bridge;
+  g_markCount = 0;
+  SetPlayedSegmentSink(&MarkingSink);
+  ASSERT_EQ(StartPlaybackThread(), 1);
+  struct Stop {
+    ~Stop() {
+      StopPlaybackThread();
+      SetPlayedSegmentSink(nullptr);
+    }
+  } stop;
+  ProjektInfo* a = StartDiskPlay();
+  ASSERT_NE(a, nullptr);
+  const AudioOutUnit& u = OutputUnits()[0];
+  for (int k = 0; k < 24 && Playback().playing.load() != 0; ++k) {
+    ASSERT_TRUE(WaitDiskCacheIdle(2000));
+    const int64_t at = u.renderPosition;
+    clock_->Advance(kBuffer);
+    WaitPlaybackIdle(2000);
+    ASSERT_EQ(u.renderPosition, at + kBuffer) << "buffer " << k;
+  }
+  // The preloaded buffers were mixed on this thread; the rest on the
+  // playback thread, each cycle from one mark's end to the next's start.
+  const int marks = std::min<int>(g_markCount.load(), static_cast<int>(g_marks.size()));
+  int cycles = 0;
+  for (int i = u.bufferCount + 1; i < marks; ++i) {
+    const CycleMark& before = g_marks[static_cast<std::size_t>(i - 1)];
+    const CycleMark& now = g_marks[static_cast<std::size_t>(i)];
+    EXPECT_EQ(now.mutexLocksIn - before.mutexLocksOut, now.posts - before.posts) << "buffer " << i;
+    EXPECT_EQ(now.allocationsIn - before.allocationsOut, 0u) << "buffer " << i;
+    ++cycles;
+  }
+  EXPECT_GE(cycles, 20);
 }
 
 }  // namespace
