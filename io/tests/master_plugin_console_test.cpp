@@ -812,7 +812,8 @@ TEST_F(MasterPluginConsole, ASavedArrangementBringsBackItsTracksAndObjectsPlugin
 // A track plug-in a load could not make (its module missing here) is part
 // of the arrangement as much as the live one beside it: after Reset FX and
 // Undo (and again after Redo and a second Undo) a save writes the missing
-// plug-in's bytes as they came beside the live one made again.
+// plug-in's bytes as they came beside the live one made again; removing
+// the live one's position leaves the missing one's bytes alone.
 TEST_F(MasterPluginConsole, ResetFxAndUndoKeepATracksPluginALoadCouldNotMake) {
   const std::string unknown = [] {
     std::string c = GainChunk(0.5f, false);
@@ -891,6 +892,10 @@ TEST_F(MasterPluginConsole, ResetFxAndUndoKeepATracksPluginALoadCouldNotMake) {
       });
   (void)UndoProjektStep(b, 0);
   EXPECT_EQ(saved(), both) << "after a second Undo";
+  // The live plug-in's position removed: only it leaves the file.
+  EXPECT_EQ(TrackSlotEffectOperation(b, GetTrack(b, 0), 0, kSlotOpRemove), 1);
+  EXPECT_EQ(TrackSlotPlugin(GetTrack(b, 0), 0), nullptr);
+  EXPECT_EQ(saved(), std::vector<std::string>{written[0]}) << "the missing one's bytes stay";
   CloseProjectMixerFrame();
   SetSettingsFlags(2, flags2);
 }
