@@ -161,6 +161,32 @@ class MasterPluginConsole : public projecttest::ProjectTest {
     none("after Redo");
   }
   std::string Told() const { return testing::ToldText(bridge_->bridge); }
+  // A whole chunk put into a saved file before its first "vstx" chunk,
+  // every list round it grown by the chunk.
+  static void InsertBeforeFirstVstChunk(const std::string& path, const std::string& chunk) {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    in.close();
+    const size_t at = bytes.find("vstx");
+    ASSERT_NE(at, std::string::npos);
+    bytes.insert(at, chunk);
+    std::function<void(size_t, size_t)> grow = [&](size_t from, size_t to) {
+      for (size_t head = from; head + 8 <= to;) {
+        auto* w = reinterpret_cast<uint8_t*>(bytes.data()) + head + 4;
+        const uint32_t size = projectfile::GetU32(w);
+        const size_t end = head + 8 + size + (size & 1);
+        const std::string id = bytes.substr(head, 4);
+        if ((id == "RIFF" || id == "LIST") && head < at && at < end) {
+          projectfile::PutU32(w, size + static_cast<uint32_t>(chunk.size()));
+          grow(head + 12, end);
+          return;
+        }
+        head = end;
+      }
+    };
+    grow(0, bytes.size());
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
   // The data of every "vstx" chunk of a saved file, in file order.
   static std::vector<std::string> FileVstChunks(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -751,29 +777,7 @@ TEST_F(MasterPluginConsole, ASavedArrangementBringsBackItsTracksAndObjectsPlugin
     if (c.withUnknown) {
       // The file as another system wrote it: the object's list also holds
       // a plug-in this one lacks.
-      std::ifstream in(path, std::ios::binary);
-      std::string bytes((std::istreambuf_iterator<char>(in)), {});
-      in.close();
-      const size_t at = bytes.find("vstx");
-      ASSERT_NE(at, std::string::npos);
-      bytes.insert(at, unknown);
-      // Every list round it grows by the chunk.
-      std::function<void(size_t, size_t)> grow = [&](size_t from, size_t to) {
-        for (size_t head = from; head + 8 <= to;) {
-          auto* w = reinterpret_cast<uint8_t*>(bytes.data()) + head + 4;
-          const uint32_t size = projectfile::GetU32(w);
-          const size_t end = head + 8 + size + (size & 1);
-          const std::string id = bytes.substr(head, 4);
-          if ((id == "RIFF" || id == "LIST") && head < at && at < end) {
-            projectfile::PutU32(w, size + static_cast<uint32_t>(unknown.size()));
-            grow(head + 12, end);
-            return;
-          }
-          head = end;
-        }
-      };
-      grow(0, bytes.size());
-      std::ofstream(path, std::ios::binary) << bytes;
+      InsertBeforeFirstVstChunk(path, unknown);
     }
     bridge_->bridge.ClearQuestions();
     uint32_t opt = 0;
@@ -831,32 +835,9 @@ TEST_F(MasterPluginConsole, ResetFxAndUndoKeepATracksPluginALoadCouldNotMake) {
   TrackSlotPlugin(track, 0)->SetParameter(0, 0.75f);
   const std::string path = (root_ / "track-missing.vip").string();
   ASSERT_EQ(WriteProjektFile(a, path, false, 0, nullptr), 1);
-  {
-    // The file as another system wrote it: the track's list also holds a
-    // plug-in this one lacks, before its live one.
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), {});
-    in.close();
-    const size_t at = bytes.find("vstx");
-    ASSERT_NE(at, std::string::npos);
-    bytes.insert(at, unknown);
-    std::function<void(size_t, size_t)> grow = [&](size_t from, size_t to) {
-      for (size_t head = from; head + 8 <= to;) {
-        auto* w = reinterpret_cast<uint8_t*>(bytes.data()) + head + 4;
-        const uint32_t size = projectfile::GetU32(w);
-        const size_t end = head + 8 + size + (size & 1);
-        const std::string id = bytes.substr(head, 4);
-        if ((id == "RIFF" || id == "LIST") && head < at && at < end) {
-          projectfile::PutU32(w, size + static_cast<uint32_t>(unknown.size()));
-          grow(head + 12, end);
-          return;
-        }
-        head = end;
-      }
-    };
-    grow(0, bytes.size());
-    std::ofstream(path, std::ios::binary) << bytes;
-  }
+  // The file as another system wrote it: the track's list also holds a
+  // plug-in this one lacks, before its live one.
+  InsertBeforeFirstVstChunk(path, unknown);
   const std::vector<std::string> written = FileVstChunks(path);
   ASSERT_EQ(written.size(), 2u);
   bridge_->bridge.ClearQuestions();

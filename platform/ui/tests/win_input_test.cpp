@@ -37,6 +37,13 @@ class WinInput : public WindowTest {
                             reinterpret_cast<HMENU>(5), nullptr, nullptr);
     Pump();
   }
+  // A window class of the given procedure, for a test's own windows.
+  static void RegisterProc(const char* name, WNDPROC proc) {
+    WNDCLASS wc;
+    wc.lpfnWndProc = proc;
+    wc.lpszClassName = name;
+    RegisterClass(&wc);
+  }
   HWND top_ = nullptr;
   HWND child_ = nullptr;
 };
@@ -120,10 +127,7 @@ LRESULT TransparentProc(HWND h, UINT m, WPARAM w, LPARAM l) {
 }
 
 TEST_F(WinInput, TransparentAndDisabledChildrenLetTheClickThrough) {
-  WNDCLASS wc;
-  wc.lpfnWndProc = &TransparentProc;
-  wc.lpszClassName = "SeeThrough";
-  RegisterClass(&wc);
+  RegisterProc("SeeThrough", &TransparentProc);
   HWND glass = CreateWindowEx(0, "SeeThrough", "", WS_CHILD | WS_VISIBLE, 100, 10, 40, 40, top_,
                               nullptr, nullptr, nullptr);
   HWND under = CreateWindowEx(0, "InputWindow", "", WS_CHILD | WS_VISIBLE, 100, 10, 40, 40, top_,
@@ -236,10 +240,7 @@ LRESULT PassingProc(HWND h, UINT m, WPARAM w, LPARAM l) {
 // quick hand or xdotool does) still carries them where it was posted: the
 // posted key runs before the releases that were queued behind it.
 TEST_F(WinInput, AKeyPostedOnKeepsTheModifiersItWasPressedWith) {
-  WNDCLASS wc;
-  wc.lpfnWndProc = &PassingProc;
-  wc.lpszClassName = "PassingWindow";
-  RegisterClass(&wc);
+  RegisterProc("PassingWindow", &PassingProc);
   HWND target = CreateWindowEx(0, "PassingWindow", "frame", WS_POPUP | WS_VISIBLE, 400, 40, 100, 100,
                                nullptr, nullptr, nullptr, nullptr);
   HWND passer = CreateWindowEx(0, "PassingWindow", "console", WS_POPUP | WS_VISIBLE, 50, 300, 100, 100,
