@@ -1005,7 +1005,7 @@ BOOL CDSP9::OnCommand(WPARAM wParam, LPARAM lParam) {
   if (busy_ > 0 && code == EN_CHANGE) return TRUE;
   if (id >= kPen1 && id < kPen1 + 2 * kPens && (id - kPen1) % 2 == 0) {
     if (code == BN_CLICKED) OnPenLeft((id - kPen1) / 2);
-    else if (code == 2) OnPenRight((id - kPen1) / 2);
+    else if (code == BN_RIGHTCLICKED) OnPenRight((id - kPen1) / 2);
     return TRUE;
   }
   switch (id) {

@@ -136,6 +136,15 @@ class FftProcessorDialog : public rack_test::RackTest {
     ui::testing::Pump();
   }
   static void Click(HWND dlg, int id) { SendMessage(dlg, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+  // A click of the mouse button on the middle of the dialog's control, as
+  // the user gives it.
+  static void MouseClick(HWND dlg, int id, int button) {
+    HWND control = GetDlgItem(dlg, id);
+    ASSERT_NE(control, nullptr) << id;
+    RECT r{};
+    GetClientRect(control, &r);
+    ui::testing::Click(control, POINT{r.right / 2, r.bottom / 2}, button);
+  }
   static void Type(HWND dlg, int id, const char* text) {
     SetDlgItemText(dlg, id, text);
     SendMessage(dlg, WM_COMMAND, MAKEWPARAM(id, EN_CHANGE), reinterpret_cast<LPARAM>(GetDlgItem(dlg, id)));
@@ -633,13 +642,13 @@ TEST_F(FftProcessorDialog, TheCurveTravelsAsTextAndIsDrawnWithTheMouse) {
     Click(dlg, D::kPen1 + 8);
     EXPECT_EQ(d.penState(4), 1);
     EXPECT_EQ(d.graph().RightToolMode(), 5);
-    SendMessage(dlg, WM_COMMAND, MAKEWPARAM(D::kPen1, 2), 0);
+    MouseClick(dlg, D::kPen1, ui::testing::kRight);
     EXPECT_EQ(d.penState(0), 2);
     EXPECT_EQ(d.penState(4), 1);
   });
 }
 
-// Every pen on either mouse button: the graph's tool mode of that button,
+// Every pen clicked with either mouse button: the graph's tool mode of that button,
 // the in-graph value read-out that only the left button's pen sets, and
 // the marks (left 1, checked; right 2, half checked; the left mark wins).
 TEST_F(FftProcessorDialog, EveryPenGivesItsButtonItsToolModeAndReadoutAndMarksIt) {
@@ -666,15 +675,15 @@ TEST_F(FftProcessorDialog, EveryPenGivesItsButtonItsToolModeAndReadoutAndMarksIt
       SCOPED_TRACE(::testing::Message() << "pen " << p + 1);
       // A right click: the right button's mode, the read-out left as the
       // left pen made it.
-      Click(dlg, D::kPen1);
-      SendMessage(dlg, WM_COMMAND, MAKEWPARAM(D::kPen1 + 2 * p, 2), 0);
+      MouseClick(dlg, D::kPen1, ui::testing::kLeft);
+      MouseClick(dlg, D::kPen1 + 2 * p, ui::testing::kRight);
       EXPECT_EQ(d.graph().RightToolMode(), pens[p].mode);
       EXPECT_EQ(d.graph().LeftToolMode(), 0);
       EXPECT_TRUE(d.graph().ValueReadout());
       expectMarks(0, p);
       // A left click: the left button's mode and read-out; pen 5 takes the
       // right button too.
-      Click(dlg, D::kPen1 + 2 * p);
+      MouseClick(dlg, D::kPen1 + 2 * p, ui::testing::kLeft);
       EXPECT_EQ(d.graph().LeftToolMode(), pens[p].mode);
       EXPECT_EQ(d.graph().ValueReadout(), pens[p].readout);
       EXPECT_EQ(d.graph().RightToolMode(), p == 4 ? 5 : pens[p].mode);

@@ -161,6 +161,32 @@ class MasterPluginConsole : public projecttest::ProjectTest {
     none("after Redo");
   }
   std::string Told() const { return testing::ToldText(bridge_->bridge); }
+  // A whole chunk put into a saved file before its first "vstx" chunk,
+  // every list round it grown by the chunk.
+  static void InsertBeforeFirstVstChunk(const std::string& path, const std::string& chunk) {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    in.close();
+    const size_t at = bytes.find("vstx");
+    ASSERT_NE(at, std::string::npos);
+    bytes.insert(at, chunk);
+    std::function<void(size_t, size_t)> grow = [&](size_t from, size_t to) {
+      for (size_t head = from; head + 8 <= to;) {
+        auto* w = reinterpret_cast<uint8_t*>(bytes.data()) + head + 4;
+        const uint32_t size = projectfile::GetU32(w);
+        const size_t end = head + 8 + size + (size & 1);
+        const std::string id = bytes.substr(head, 4);
+        if ((id == "RIFF" || id == "LIST") && head < at && at < end) {
+          projectfile::PutU32(w, size + static_cast<uint32_t>(chunk.size()));
+          grow(head + 12, end);
+          return;
+        }
+        head = end;
+      }
+    };
+    grow(0, bytes.size());
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
   // The data of every "vstx" chunk of a saved file, in file order.
   static std::vector<std::string> FileVstChunks(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -751,29 +777,7 @@ TEST_F(MasterPluginConsole, ASavedArrangementBringsBackItsTracksAndObjectsPlugin
     if (c.withUnknown) {
       // The file as another system wrote it: the object's list also holds
       // a plug-in this one lacks.
-      std::ifstream in(path, std::ios::binary);
-      std::string bytes((std::istreambuf_iterator<char>(in)), {});
-      in.close();
-      const size_t at = bytes.find("vstx");
-      ASSERT_NE(at, std::string::npos);
-      bytes.insert(at, unknown);
-      // Every list round it grows by the chunk.
-      std::function<void(size_t, size_t)> grow = [&](size_t from, size_t to) {
-        for (size_t head = from; head + 8 <= to;) {
-          auto* w = reinterpret_cast<uint8_t*>(bytes.data()) + head + 4;
-          const uint32_t size = projectfile::GetU32(w);
-          const size_t end = head + 8 + size + (size & 1);
-          const std::string id = bytes.substr(head, 4);
-          if ((id == "RIFF" || id == "LIST") && head < at && at < end) {
-            projectfile::PutU32(w, size + static_cast<uint32_t>(unknown.size()));
-            grow(head + 12, end);
-            return;
-          }
-          head = end;
-        }
-      };
-      grow(0, bytes.size());
-      std::ofstream(path, std::ios::binary) << bytes;
+      InsertBeforeFirstVstChunk(path, unknown);
     }
     bridge_->bridge.ClearQuestions();
     uint32_t opt = 0;
@@ -807,6 +811,74 @@ TEST_F(MasterPluginConsole, ASavedArrangementBringsBackItsTracksAndObjectsPlugin
       EXPECT_NE(std::find(kept.begin(), kept.end(), unknown.substr(8)), kept.end());
     }
   }
+}
+
+// A track plug-in a load could not make (its module missing here) is part
+// of the arrangement as much as the live one beside it: after Reset FX and
+// Undo (and again after Redo and a second Undo) a save writes the missing
+// plug-in's bytes as they came beside the live one made again; removing
+// the live one's position leaves the missing one's bytes alone.
+TEST_F(MasterPluginConsole, ResetFxAndUndoKeepATracksPluginALoadCouldNotMake) {
+  const std::string unknown = [] {
+    std::string c = GainChunk(0.5f, false);
+    c[8] = 'X';  // another module's file name
+    return c;
+  }();
+  const uint32_t flags2 = GetSettingsFlags(2);
+  SetSettingsFlagBits(2, kResetQuestionOff, true);
+  ProjektInfo* a = Arr("track-missing.vip");
+  ASSERT_NE(a, nullptr);
+  SampleInfo* track = GetTrack(a, 0);
+  ASSERT_NE(track, nullptr);
+  ASSERT_EQ(InsertPluginByCommand(a, track, nullptr, kFirstVstMenuCommand, kInsertNoEditor), 1);
+  ASSERT_NE(TrackSlotPlugin(track, 0), nullptr);
+  TrackSlotPlugin(track, 0)->SetParameter(0, 0.75f);
+  const std::string path = (root_ / "track-missing.vip").string();
+  ASSERT_EQ(WriteProjektFile(a, path, false, 0, nullptr), 1);
+  // The file as another system wrote it: the track's list also holds a
+  // plug-in this one lacks, before its live one.
+  InsertBeforeFirstVstChunk(path, unknown);
+  const std::vector<std::string> written = FileVstChunks(path);
+  ASSERT_EQ(written.size(), 2u);
+  bridge_->bridge.ClearQuestions();
+  uint32_t opt = 0;
+  ProjektInfo* b = ReadProjektFile(path, false, nullptr, 0, -1, &opt);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(Told(), "Failed to load VST plugin:\n\nrx_test_gain|");
+  ProjectMixer* m = Console(b);
+  ASSERT_NE(m, nullptr);
+  const std::string again = (root_ / "track-missing-again.vip").string();
+  const auto saved = [&] {
+    EXPECT_EQ(WriteProjektFile(b, again, false, 0, nullptr), 1);
+    std::vector<std::string> chunks = FileVstChunks(again);
+    std::sort(chunks.begin(), chunks.end());
+    return chunks;
+  };
+  std::vector<std::string> both = written;
+  std::sort(both.begin(), both.end());
+  ASSERT_EQ(saved(), both) << "saved at once: the live one and the missing one's bytes";
+  ResetFxUndoRedo(
+      b, m,
+      [&](const char* when) {
+        SCOPED_TRACE(when);
+        ASSERT_NE(TrackSlotPlugin(GetTrack(b, 0), 0), nullptr);
+        EXPECT_EQ(TrackSlotPlugin(GetTrack(b, 0), 0)->GetParameter(0), 0.75f);
+        EXPECT_EQ(saved(), both) << "the missing plug-in's bytes are written again";
+      },
+      [&](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(TrackSlotPlugin(GetTrack(b, 0), 0), nullptr);
+        const std::vector<std::string> chunks = saved();
+        EXPECT_EQ(std::find(chunks.begin(), chunks.end(), written[1]), chunks.end()) << "the live plug-in is out";
+      });
+  (void)UndoProjektStep(b, 0);
+  EXPECT_EQ(saved(), both) << "after a second Undo";
+  // The live plug-in's position removed: only it leaves the file.
+  EXPECT_EQ(TrackSlotEffectOperation(b, GetTrack(b, 0), 0, kSlotOpRemove), 1);
+  EXPECT_EQ(TrackSlotPlugin(GetTrack(b, 0), 0), nullptr);
+  EXPECT_EQ(saved(), std::vector<std::string>{written[0]}) << "the missing one's bytes stay";
+  CloseProjectMixerFrame();
+  SetSettingsFlags(2, flags2);
 }
 
 // A mixer set-up carries a track's plug-ins too: read into another

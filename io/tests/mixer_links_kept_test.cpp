@@ -13,6 +13,7 @@
 #include "engine/edit/arr_undo.h"
 #include "engine/project/undo.h"
 #include "engine/projectfile/project_binding.h"
+#include "engine/projectfile/project_records.h"
 #include "engine/services/mix_state.h"
 #include "engine/tests/project_test_util.h"
 #include "io/mixer/master_section.h"
@@ -398,7 +399,14 @@ TEST_F(MixerLinksKeptTest, UndoOfALinkClickGivesBackTheLinksAndTheFile) {
       std::ifstream in(path, std::ios::binary);
       std::ostringstream s;
       s << in.rdbuf();
-      return s.str();
+      // The time of the save (a word of the project record) is blanked:
+      // two saves a second apart are the same arrangement.
+      std::string bytes = s.str();
+      const size_t record = bytes.find("PROI");
+      const size_t saved = record + 8 + projectfile::ProjectInfoChunk::kSaved;
+      EXPECT_NE(record, std::string::npos);
+      if (record != std::string::npos && saved + 4 <= bytes.size()) bytes.replace(saved, 4, 4, '\0');
+      return bytes;
     };
     for (const Click& k : c.before) press(k);
     ASSERT_EQ(bases(), c.basesBefore);

@@ -16,6 +16,7 @@ struct ButtonState {
   bool tracking = false;  // the mouse went down on the button
   bool focus = false;
   bool spaceDown = false;
+  bool rightTracking = false;  // the right button went down on a pen
   HANDLE image = nullptr;
   UINT imageType = IMAGE_BITMAP;
 };
@@ -35,6 +36,12 @@ bool IsRadio(DWORD type) { return type == BS_RADIOBUTTON || type == BS_AUTORADIO
 bool IsCheck(DWORD type) {
   return type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_3STATE ||
          type == BS_AUTO3STATE;
+}
+// A push-like three-state button stands in for a skinned button with a
+// marked state (the pens): it reports right clicks as well.
+bool TakesRightClicks(HWND hwnd) {
+  const DWORD type = TypeOf(hwnd);
+  return (type == BS_3STATE || type == BS_AUTO3STATE) && (GetWindowLongPtr(hwnd, GWL_STYLE) & BS_PUSHLIKE) != 0;
 }
 
 std::string TextOf(HWND hwnd) {
@@ -385,8 +392,23 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (inside) Clicked(hwnd);
       return 0;
     }
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+      if (!TakesRightClicks(hwnd)) break;
+      SetCapture(hwnd);
+      Buttons().Get(hwnd)->rightTracking = true;
+      return 0;
+    case WM_RBUTTONUP: {
+      ButtonState* s = Buttons().Get(hwnd);
+      if (!s->rightTracking) break;
+      s->rightTracking = false;
+      ReleaseCapture();
+      if (InsideClient(hwnd, lParam)) NotifyParent(hwnd, BN_RIGHTCLICKED);
+      return 0;
+    }
     case WM_CAPTURECHANGED: {
       ButtonState* s = Buttons().Get(hwnd);
+      s->rightTracking = false;
       if (s->tracking) {
         s->tracking = false;
         SetPushed(hwnd, s, false);

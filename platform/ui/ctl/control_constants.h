@@ -64,6 +64,10 @@ constexpr UINT BN_UNPUSHED = BN_UNHILITE;
 constexpr UINT BN_DBLCLK = BN_DOUBLECLICKED;
 constexpr UINT BN_SETFOCUS = 6;
 constexpr UINT BN_KILLFOCUS = 7;
+// Our own: a right click on a push-like three-state button (a drawing pen
+// of the filter dialogs picks the tool of the right mouse button so), the
+// code the program's skinned buttons send for one.
+constexpr UINT BN_RIGHTCLICKED = 2;
 
 
 // ---- Static ---------------------------------------------------------------------

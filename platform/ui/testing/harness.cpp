@@ -282,6 +282,19 @@ void PostKey(int vk) {
   QCoreApplication::postEvent(host, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier));
 }
 
+void PostChord(int vk, int mods) {
+  QWidget* host = KeyTarget();
+  if (!host) return;
+  const int key = rx::ui::win::QtKeyFromVirtualKey(vk);
+  const std::pair<int, int> modifiers[] = {{kShift, Qt::Key_Shift}, {kCtrl, Qt::Key_Control}, {kAlt, Qt::Key_Alt}};
+  for (const auto& [bit, qt] : modifiers)
+    if (mods & bit) QCoreApplication::postEvent(host, new QKeyEvent(QEvent::KeyPress, qt, QtMods(mods)));
+  QCoreApplication::postEvent(host, new QKeyEvent(QEvent::KeyPress, key, KeyMods(vk, mods)));
+  for (const auto& [bit, qt] : modifiers)
+    if (mods & bit) QCoreApplication::postEvent(host, new QKeyEvent(QEvent::KeyRelease, qt, Qt::NoModifier));
+  QCoreApplication::postEvent(host, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier));
+}
+
 void KeyUp(int vk, int mods) {
   QWidget* host = KeyTarget();
   if (!host) return;

@@ -79,6 +79,10 @@ void DesktopKey(int qtKey, int mods, const std::string& text);
 // A key pressed and released as the desktop queues it: delivered by the
 // next processing of Qt's events (a long operation's pump, say), not now.
 void PostKey(int vk);
+// A shortcut as a quick hand (or xdotool) gives it, queued in one burst for
+// the next processing of Qt's events: the modifiers of `mods` pressed, the
+// key pressed, the modifiers let go, then the key.
+void PostChord(int vk, int mods);
 // Files dropped at a client point of `hwnd`.
 void DropFiles(HWND hwnd, POINT client, const std::vector<std::string>& files);
 

@@ -37,6 +37,13 @@ class WinInput : public WindowTest {
                             reinterpret_cast<HMENU>(5), nullptr, nullptr);
     Pump();
   }
+  // A window class of the given procedure, for a test's own windows.
+  static void RegisterProc(const char* name, WNDPROC proc) {
+    WNDCLASS wc;
+    wc.lpfnWndProc = proc;
+    wc.lpszClassName = name;
+    RegisterClass(&wc);
+  }
   HWND top_ = nullptr;
   HWND child_ = nullptr;
 };
@@ -120,10 +127,7 @@ LRESULT TransparentProc(HWND h, UINT m, WPARAM w, LPARAM l) {
 }
 
 TEST_F(WinInput, TransparentAndDisabledChildrenLetTheClickThrough) {
-  WNDCLASS wc;
-  wc.lpfnWndProc = &TransparentProc;
-  wc.lpszClassName = "SeeThrough";
-  RegisterClass(&wc);
+  RegisterProc("SeeThrough", &TransparentProc);
   HWND glass = CreateWindowEx(0, "SeeThrough", "", WS_CHILD | WS_VISIBLE, 100, 10, 40, 40, top_,
                               nullptr, nullptr, nullptr);
   HWND under = CreateWindowEx(0, "InputWindow", "", WS_CHILD | WS_VISIBLE, 100, 10, 40, 40, top_,
@@ -213,6 +217,49 @@ TEST_F(WinInput, AClickOnAnInactiveWindowActivatesItFirst) {
   ASSERT_NE(act, nullptr);
   EXPECT_EQ(LOWORD(act->wParam), WA_CLICKACTIVE);
   EXPECT_EQ(GetTopWindow(nullptr), top_);  // raised above the other window
+}
+
+// A window that takes its keys first and posts what it does not use on
+// to another (as the console hands keys to the main frame), and the
+// modifiers the other then reads with each key.
+HWND g_passTo = nullptr;
+std::vector<std::pair<WPARAM, int>> g_passedKeys;  // key, modifiers held as it arrived
+int HeldModifiers() {
+  return (GetKeyState(VK_SHIFT) < 0 ? kShift : 0) | (GetKeyState(VK_CONTROL) < 0 ? kCtrl : 0);
+}
+LRESULT PassingProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_KEYDOWN && g_passTo && h != g_passTo && w != VK_SHIFT && w != VK_CONTROL) {
+    PostMessage(g_passTo, m, w, l);
+    return 0;
+  }
+  if (m == WM_KEYDOWN && h == g_passTo) g_passedKeys.emplace_back(w, HeldModifiers());
+  return DefWindowProc(h, m, w, l);
+}
+
+// A shortcut whose modifiers are let go at once (before the key, as a
+// quick hand or xdotool does) still carries them where it was posted: the
+// posted key runs before the releases that were queued behind it.
+TEST_F(WinInput, AKeyPostedOnKeepsTheModifiersItWasPressedWith) {
+  RegisterProc("PassingWindow", &PassingProc);
+  HWND target = CreateWindowEx(0, "PassingWindow", "frame", WS_POPUP | WS_VISIBLE, 400, 40, 100, 100,
+                               nullptr, nullptr, nullptr, nullptr);
+  HWND passer = CreateWindowEx(0, "PassingWindow", "console", WS_POPUP | WS_VISIBLE, 50, 300, 100, 100,
+                               nullptr, nullptr, nullptr, nullptr);
+  g_passTo = target;
+  SetFocus(passer);
+  Pump();
+  const std::pair<int, int> chords[] = {{'S', kCtrl}, {'M', kCtrl | kShift}, {'Z', kCtrl}, {'N', kNone}};
+  for (const auto& [key, mods] : chords) {
+    SCOPED_TRACE(key);
+    g_passedKeys.clear();
+    PostChord(key, mods);
+    Pump();
+    ASSERT_EQ(g_passedKeys.size(), 1u);
+    EXPECT_EQ(g_passedKeys[0].first, static_cast<WPARAM>(key));
+    EXPECT_EQ(g_passedKeys[0].second, mods);
+    EXPECT_EQ(HeldModifiers(), 0);  // and let go afterwards
+  }
+  g_passTo = nullptr;
 }
 
 }  // namespace

@@ -373,6 +373,7 @@ bool AltReleasedAlone(const MSG& keyUp) {
 
 void DeliverMouse(HostWidget*, int type, QPoint global, int button, int buttons, int modifiers,
                   int wheelDelta, bool horizontal) {
+  RunPostedBeforeInput();
   if (button) g_altAlone = false;
   SetCursorPosition(POINT{global.x(), global.y()});
   SyncModifiers(modifiers);
@@ -527,6 +528,7 @@ int QtKeyFromVirtualKey(int vk) {
 
 void DeliverKey(HostWidget*, bool down, int qtKey, int modifiers, bool autoRepeat,
                 const QString& text, quint32) {
+  RunPostedBeforeInput();
   int vk = VirtualKeyFromQt(qtKey);
   // A character of another layout (an umlaut, an accent) has no key code
   // here: it still types, as a character packet.

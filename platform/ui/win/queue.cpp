@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <utility>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -353,6 +354,34 @@ bool TakenByOperation(const MSG& msg) {
 }
 }  // namespace
 
+namespace {
+// The next PeekMessage takes nothing but posted messages (it clears this):
+// only that look, not the loops a handler then runs, is narrowed.
+bool g_postedOnlyNext = false;
+}  // namespace
+
+// The system reads posted messages before input, and the key state moves
+// only as input is read. A key a window passes on (the console posts what
+// it does not take to the main frame) so meets the frame's accelerators
+// with the modifiers held as they were, not after the releases Qt has
+// delivered since. Only what was queued before this input runs: a message
+// that posts itself again waits for the next pump.
+void RunPostedBeforeInput() {
+  if (!IsUiThread() || g_hold.depth > 0) return;
+  size_t queued;
+  {
+    std::lock_guard<std::mutex> lock(g_queueMutex);
+    queued = g_posted.size();
+  }
+  for (; queued > 0; --queued) {
+    g_postedOnlyNext = true;
+    const Step step = LoopStep();
+    g_postedOnlyNext = false;
+    if (step == Step::kQuit) EndLoopsOnQuit(static_cast<int>(g_stepMsg.wParam));
+    if (step != Step::kTaken) break;
+  }
+}
+
 void DispatchInput(MSG& msg) {
   if (TakenByOperation(msg)) return;
   if (!g_hooks) {
@@ -618,6 +647,7 @@ BOOL InSendMessage() { return g_inSend > 0 ? TRUE : FALSE; }
 
 BOOL PeekMessage(MSG* out, HWND filter, UINT first, UINT last, UINT removeFlags) {
   if (!out || !IsUiThread()) return FALSE;
+  const bool postedOnly = std::exchange(g_postedOnlyNext, false);
   AnswerSent();
   auto matches = [&](const MSG& m) {
     if (filter && m.hwnd != filter && !IsChild(filter, m.hwnd)) return false;
@@ -639,6 +669,7 @@ BOOL PeekMessage(MSG* out, HWND filter, UINT first, UINT last, UINT removeFlags)
       ++it;
     }
   }
+  if (postedOnly) return FALSE;
   if (g_quitPosted && !filter && (first == 0 || (WM_QUIT >= first && WM_QUIT <= last))) {
     *out = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(g_quitCode), 0, Now(), {}};
     if (removeFlags & PM_REMOVE) g_quitPosted = false;

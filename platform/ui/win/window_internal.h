@@ -91,6 +91,9 @@ LRESULT CallProc(WindowObj* w, UINT msg, WPARAM wParam, LPARAM lParam);
 void FilterAndDispatch(MSG& msg);
 // Input from the host: one step of the loop (the pump, the idle phase).
 void DispatchInput(MSG& msg);
+// Before input from the host changes the key and button state: the
+// messages posted until then run first, as the system reads them first.
+void RunPostedBeforeInput();
 void PrepareDispatcher();       // makes the dispatcher (UI thread, before any post)
 void RequestPump();             // wake the dispatcher soon (any thread)
 void ScheduleTimerWake();       // arm the real-time timer for the next due timer
