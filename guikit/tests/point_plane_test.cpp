@@ -271,6 +271,62 @@ TEST(JoystickEvents, KernelEventsSetAxesAndTheFirstButton) {
   EXPECT_EQ(platform::ScaleJoystickAxis(0, 10, 210), 110);
 }
 
+// The background may be any section inside its picture, up to each edge
+// and no further; a refused section leaves no background at all (not the
+// one before). A picture whose pixels name their own place shows which
+// part the field paints at its top left and bottom right.
+TEST_F(PointFieldTest, TheBackgroundSectionReachesEachEdgeOfItsPictureAndNoFurther) {
+  constexpr int kW = 10, kH = 8;
+  CQV_DIB picture;
+  ASSERT_TRUE(picture.Create(kW, kH, 24));
+  auto at = [](int x, int y) { return RGB(20 + x * 20, 20 + y * 20, 77); };
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) picture.FillRect(RECT{x, y, x + 1, y + 1}, at(x, y));
+  struct Case {
+    const char* what;
+    bool whole;  // no section given
+    RECT section;
+    bool taken;
+  } cases[] = {
+      {"no section: the whole picture", true, RECT{}, true},
+      {"the whole picture from 0,0", false, RECT{0, 0, kW, kH}, true},
+      {"one in from the left and top", false, RECT{1, 1, kW, kH}, true},
+      {"one in from the right and bottom", false, RECT{0, 0, kW - 1, kH - 1}, true},
+      {"the last pixel alone", false, RECT{kW - 1, kH - 1, kW, kH}, true},
+      {"the first pixel alone", false, RECT{0, 0, 1, 1}, true},
+      {"one left of the picture", false, RECT{-1, 0, kW, kH}, false},
+      {"one above the picture", false, RECT{0, -1, kW, kH}, false},
+      {"one right of the picture", false, RECT{0, 0, kW + 1, kH}, false},
+      {"one below the picture", false, RECT{0, 0, kW, kH + 1}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PaintableField field(&owner_);
+    QVPointFieldInitData init;
+    init.options = QVPF_OPT_CREATE;
+    init.style = WS_CHILD | WS_VISIBLE;
+    init.rect = RECT{0, 0, 40, 40};
+    ASSERT_TRUE(field.ApplyInitData(&owner_, 402, &init));
+    field.Init(&field, 0, QVPF_INFO_NOINFO, -1);
+    ASSERT_TRUE(field.SetBackgroundImage(&picture, nullptr));  // a background before
+    EXPECT_EQ(field.SetBackgroundImage(&picture, c.whole ? nullptr : &c.section), c.taken ? TRUE : FALSE);
+    guikit_test::MemoryCanvas canvas(40, 40, RGB(9, 9, 9));
+    field.PaintControl(canvas.dc());
+    const RECT s = c.whole ? RECT{0, 0, kW, kH} : c.section;
+    if (c.taken) {
+      EXPECT_EQ(canvas.At(0, 0), at(s.left, s.top));
+      const int w = s.right - s.left, h = s.bottom - s.top;
+      EXPECT_EQ(canvas.At(w - 1, h - 1), at(s.right - 1, s.bottom - 1));
+      EXPECT_EQ(canvas.At(w, h), RGB(0, 0, 0)) << "the fill beyond the section";
+    } else {
+      EXPECT_EQ(canvas.At(0, 0), RGB(0, 0, 0)) << "the old background is gone";
+    }
+    field.DestroyWindow();
+  }
+  CQV_PointField none(&owner_);
+  EXPECT_FALSE(none.SetBackgroundImage(nullptr, nullptr));
+}
+
 TEST_F(PointFieldTest, TranslucentPointsAndLayersComposeThePicture) {
   CQV_DIB white;
   white.Create(8, 8, 24);

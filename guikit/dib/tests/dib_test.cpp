@@ -223,6 +223,58 @@ TEST(CDIBTest, ModifyColoursOnEightBitsChangesOnlyTheTable) {
   EXPECT_EQ(colour.Bits()[3], 0);
 }
 
+// The palette made of a picture carries every entry of its colour table in
+// order, the last one too, with no flags; a picture without a table makes
+// none and says so.
+TEST(CDIBTest, ThePaletteTakesEveryEntryOfTheColourTable) {
+  auto entry = [](int i) { return RGBQUAD{BYTE(i), BYTE(255 - i), BYTE(i ^ 0x55), BYTE(0x7F)}; };
+  std::string three;
+  for (int i = 0; i < 3; ++i) {
+    const RGBQUAD q = entry(i * 40 + 1);
+    three += std::string{char(q.rgbBlue), char(q.rgbGreen), char(q.rgbRed), char(q.rgbReserved)};
+  }
+  CDIB full;  // a new picture: 256 entries
+  for (int i = 0; i < 256; ++i) full.Colours()[i] = entry(i);
+  CDIB small;
+  ASSERT_TRUE(LoadBytes(&small, Bmp40(4, 1, 8, 3, three, std::string(4, char(2)))));
+  struct Case {
+    const char* what;
+    const CDIB* dib;
+    int count;
+    int step;  // entry n of the palette is entry(n * step + first)
+    int first;
+  } cases[] = {{"256 entries", &full, 256, 1, 0}, {"3 entries of a file", &small, 3, 40, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CDIBPal palette;
+    ASSERT_TRUE(palette.Create(c.dib));
+    ASSERT_EQ(palette.GetEntryCount(), UINT(c.count));
+    std::vector<PALETTEENTRY> got(size_t(c.count));
+    ASSERT_EQ(palette.GetPaletteEntries(0, UINT(c.count), got.data()), UINT(c.count));
+    for (int i = 0; i < c.count; ++i) {
+      const RGBQUAD want = entry(i * c.step + c.first);
+      EXPECT_EQ(got[size_t(i)].peRed, want.rgbRed) << i;
+      EXPECT_EQ(got[size_t(i)].peGreen, want.rgbGreen) << i;
+      EXPECT_EQ(got[size_t(i)].peBlue, want.rgbBlue) << i;
+      EXPECT_EQ(got[size_t(i)].peFlags, 0) << i;
+    }
+  }
+  // Made again from another picture, the palette is the new one.
+  CDIBPal palette;
+  ASSERT_TRUE(palette.Create(&full));
+  ASSERT_TRUE(palette.Create(&small));
+  EXPECT_EQ(palette.GetEntryCount(), 3u);
+
+  MessageLog log;
+  CDIB colour;
+  ASSERT_TRUE(colour.Create(2, 2, 3));
+  CDIBPal none;
+  EXPECT_FALSE(none.Create(&colour));
+  EXPECT_FALSE(none.Create(nullptr));
+  ASSERT_EQ(log.texts.size(), 2u);
+  EXPECT_EQ(log.texts[0], "Keine Farbtabelle vorhanden");
+}
+
 class CDIBDrawTest : public ui::testing::WindowTest {};
 
 TEST_F(CDIBDrawTest, KeyedDrawLeavesMagentaAndBlends) {
