@@ -7,6 +7,7 @@
 #include <QImage>
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "guikit/legacy/bitmap_windows.h"
@@ -38,6 +39,12 @@ class OldFaderTest : public ui::testing::WindowTest {
   CWnd owner_;
   CDIB track_, strip_;
 };
+
+// A vertical fader of the same size: 20 x 110, the track from the top.
+void MakeVertical(CWnd* owner, JN_Fader& fader, const CDIB& track, const CDIB& strip, int value) {
+  ASSERT_TRUE(fader.Create("", WS_CHILD | WS_VISIBLE | SS_NOTIFY, RECT{10, 10, 30, 120}, owner, 79));
+  fader.SetupFromPictures(79, 100, 20, value, owner, &track, &strip, 0, 0, 0, 20, 110, 20, 20);
+}
 
 TEST_F(OldFaderTest, ThumbCentreFollowsTheValue) {
   JN_Fader fader;
@@ -134,6 +141,40 @@ TEST_F(OldFaderTest, TwoDoubleClicksReturnToWhereItWas) {
   EXPECT_EQ(fader.GetPos(), 70);
 }
 
+// The double click toggles only on the thumb: its first row and column
+// are on it, the ones after its last are not (the parent hears it either
+// way).
+TEST_F(OldFaderTest, TheDoubleClickTogglesOnlyInsideTheThumbToItsEdges) {
+  struct Case {
+    const char* what;
+    bool horizontal;
+    POINT at;
+    bool toggles;
+  } cases[] = {
+      {"left edge", true, {45, 10}, true},     {"one left of it", true, {44, 10}, false},
+      {"last column", true, {64, 10}, true},   {"one right of it", true, {65, 10}, false},
+      {"top row", true, {55, 0}, true},        {"last row", true, {55, 19}, true},
+      {"top edge", false, {10, 45}, true},     {"one above it", false, {10, 44}, false},
+      {"last row", false, {10, 64}, true},     {"one below it", false, {10, 65}, false},
+      {"first column", false, {0, 55}, true},  {"last column", false, {19, 55}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.horizontal ? "horizontal " : "vertical ") + c.what);
+    JN_Fader fader;
+    if (c.horizontal) Make(fader, JN_Fader::kHorizontal, 50);
+    else MakeVertical(&owner_, fader, track_, strip_, 50);
+    const RECT t = fader.ThumbRect();
+    ASSERT_EQ(c.horizontal ? t.left : t.top, 45);
+    ASSERT_EQ(c.horizontal ? t.right : t.bottom, 65);
+    MessageSpy spy(owner_.GetSafeHwnd());
+    ::SendMessage(fader.GetSafeHwnd(), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(c.at.x, c.at.y));
+    ui::testing::Pump();
+    EXPECT_EQ(fader.GetPos(), c.toggles ? 20 : 50);
+    EXPECT_EQ(spy.Count(WM_LBUTTONDBLCLK), 1);
+    fader.DestroyWindow();
+  }
+}
+
 TEST_F(OldFaderTest, ATrackWithoutTravelStaysAtZero) {
   JN_Fader fader;
   ASSERT_TRUE(fader.Create("", WS_CHILD | WS_VISIBLE | SS_NOTIFY, RECT{10, 10, 30, 30}, &owner_, 78));
@@ -143,11 +184,6 @@ TEST_F(OldFaderTest, ATrackWithoutTravelStaysAtZero) {
   EXPECT_EQ(fader.GetPos(), 0);
 }
 
-// A vertical fader of the same size: 20 x 110, the track from the top.
-void MakeVertical(CWnd* owner, JN_Fader& fader, const CDIB& track, const CDIB& strip, int value) {
-  ASSERT_TRUE(fader.Create("", WS_CHILD | WS_VISIBLE | SS_NOTIFY, RECT{10, 10, 30, 120}, owner, 79));
-  fader.SetupFromPictures(79, 100, 20, value, owner, &track, &strip, 0, 0, 0, 20, 110, 20, 20);
-}
 
 // The strip holds three thumbs one after another: the plain one, the one
 // at the default value and the blinking one. Each is cut from its place

@@ -373,6 +373,48 @@ TEST_F(CDIBDrawTest, KeyedDrawGivesTheSamePixelsEverywhere) {
   }
 }
 
+// The grey draw turns each pixel into the mean of its channels (the index
+// itself at 8 bits), every row and column of it, the first stored row at
+// the bottom; a top-down picture is drawn as it is.
+TEST_F(CDIBDrawTest, TheGreyDrawCoversEveryRowAndColumnUpsideDown) {
+  constexpr int kW = 3, kH = 3;
+  struct Case {
+    const char* what;
+    int bytes;  // per pixel
+    bool topDown;
+  } cases[] = {{"24 bits", 3, false}, {"8 bits", 1, false}, {"24 bits top-down", 3, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CDIB dib;
+    ASSERT_TRUE(dib.Create(kW, kH, c.bytes));
+    // Pixel (col, stored row) has channels 10 * (3 * row + col) + 0, 3, 6.
+    for (int row = 0; row < kH; ++row)
+      for (int col = 0; col < kW; ++col) {
+        uint8_t* p = dib.Bits() + size_t(row) * size_t(dib.GetStride()) + size_t(col * c.bytes);
+        const int v = 10 * (3 * row + col) + 3;
+        if (c.bytes == 3) p[0] = uint8_t(v - 3), p[1] = uint8_t(v), p[2] = uint8_t(v + 3);
+        else p[0] = uint8_t(v);
+      }
+    if (c.topDown) dib.Header()->biHeight = -kH;
+    guikit_test::MemoryCanvas canvas(6, 6, RGB(1, 2, 3));
+    CDC dc;
+    dc.Attach(canvas.dc());
+    dib.DrawGrey(&dc, 1, 2);
+    dc.Detach();
+    for (int row = 0; row < kH; ++row)
+      for (int col = 0; col < kW; ++col) {
+        const int v = 10 * (3 * row + col) + 3;
+        const int y = 2 + (c.topDown ? row : kH - 1 - row);
+        const COLORREF want = c.topDown ? RGB(v + 3, v, v - 3) : RGB(v, v, v);
+        EXPECT_EQ(canvas.At(1 + col, y), want) << "col " << col << " row " << row;
+      }
+    EXPECT_EQ(canvas.At(0, 2), RGB(1, 2, 3));
+    EXPECT_EQ(canvas.At(1 + kW, 2), RGB(1, 2, 3));
+    EXPECT_EQ(canvas.At(1, 1), RGB(1, 2, 3));
+    EXPECT_EQ(canvas.At(1, 2 + kH), RGB(1, 2, 3));
+  }
+}
+
 TEST_F(CDIBDrawTest, JpegLoadsAsTwentyFourBitsBottomUp) {
   guikit_test::TempFolder folder;
   QImage image(3, 2, QImage::Format_RGB32);
