@@ -473,6 +473,62 @@ TEST_F(ToolTipWindowTest, TheCheckTimerHidesTheTipWhenThePointerLeavesTheTool) {
   EXPECT_FALSE(::IsWindowVisible(tip.GetSafeHwnd()));
 }
 
+// The check keeps the tip while the pointer is inside its tool, edges
+// included, and hides it one pixel beyond any edge.
+TEST_F(ToolTipWindowTest, TheCheckTimerKeepsTheTipUpToEachEdgeOfTheTool) {
+  const RECT tool{100, 10, 150, 50};
+  struct Case {
+    POINT pointer;  // in the parent
+    bool stays;
+  } cases[] = {{{100, 10}, true}, {{99, 30}, false}, {{125, 9}, false}, {{150, 50}, true},
+               {{151, 30}, false}, {{125, 51}, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.pointer.x) + "," + std::to_string(c.pointer.y));
+    CQV_ToolTip tip;
+    ASSERT_TRUE(tip.Create(&parent_, 0x1803, nullptr));
+    tip.SetShowDelay(100);
+    ASSERT_TRUE(tip.SetToolText("x", 0, &tool));
+    POINT start{125, 30}, at = c.pointer;
+    ::ClientToScreen(parent_.GetSafeHwnd(), &start);
+    ::ClientToScreen(parent_.GetSafeHwnd(), &at);
+    ui::win::SetCursorPosition(start);
+    const POINT below{start.x - 120, start.y + 200};  // the tip stands clear of the probes
+    ASSERT_TRUE(tip.Show(0, &below, QVTT_SHOW_CHECKTIMER));
+    t::Advance(100);
+    ASSERT_TRUE(tip.Flags() & QVTT_SHOW_VISIBLE);
+    ui::win::SetCursorPosition(at);
+    t::Advance(100);
+    EXPECT_EQ((tip.Flags() & QVTT_SHOW_VISIBLE) != 0, c.stays);
+    EXPECT_EQ(::IsWindowVisible(tip.GetSafeHwnd()) != FALSE, c.stays);
+  }
+}
+
+// A press on the tip stops the check (the tip stays while the button is
+// held) and the release starts it again: then leaving the tool hides the
+// tip as before.
+TEST_F(ToolTipWindowTest, AClickOnTheTipPausesTheCheckAndTheReleaseResumesIt) {
+  CQV_ToolTip tip;
+  ASSERT_TRUE(tip.Create(&parent_, 0x1803, nullptr));
+  tip.SetShowDelay(100);
+  const RECT tool{0, 0, 50, 50};
+  ASSERT_TRUE(tip.SetToolText("over the control", 0, &tool));
+  POINT inside{20, 20}, outside{120, 120};
+  ::ClientToScreen(parent_.GetSafeHwnd(), &inside);
+  ::ClientToScreen(parent_.GetSafeHwnd(), &outside);
+  ui::win::SetCursorPosition(inside);
+  ASSERT_TRUE(tip.Show(0, &inside, QVTT_SHOW_CHECKTIMER));
+  ::SendMessage(tip.GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+  EXPECT_FALSE(tip.Flags() & QVTT_SHOW_CHECKTIMER);
+  ui::win::SetCursorPosition(outside);
+  t::Advance(300);
+  EXPECT_TRUE(tip.Flags() & QVTT_SHOW_VISIBLE) << "no check while the button is down";
+  ::SendMessage(tip.GetSafeHwnd(), WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+  EXPECT_TRUE(tip.Flags() & QVTT_SHOW_CHECKTIMER);
+  t::Advance(100);
+  EXPECT_FALSE(tip.Flags() & QVTT_SHOW_VISIBLE) << "the check runs again after the release";
+  EXPECT_FALSE(::IsWindowVisible(tip.GetSafeHwnd()));
+}
+
 TEST_F(ToolTipWindowTest, OneLineIsFilledWithTheBodyColourAndFramed) {
   folder_.Write("bitmaps/Default/surface.ini",
                 "[PLAIN]\nTT_BR_BGCOLOR=10,200,30\nTT_BORDERCOLOR=200,0,0\nTT_BORDERSIZE=2\nTT_HR_BGCOLOR=0,0,255\n");
