@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "guikit/framework/toolkit_state.h"
+#include "guikit/framework/wheel_message.h"
 #include "guikit/tests/guikit_test_canvas.h"
 #include "platform/base/joystick.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/fixture.h"
+#include "platform/ui/win/environment.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
 
@@ -269,6 +271,125 @@ TEST(JoystickEvents, KernelEventsSetAxesAndTheFirstButton) {
   EXPECT_EQ(platform::ScaleJoystickAxis(raw.axis[0], 10, 210), 210);
   EXPECT_EQ(platform::ScaleJoystickAxis(raw.axis[1], 10, 210), 10);
   EXPECT_EQ(platform::ScaleJoystickAxis(0, 10, 210), 110);
+}
+
+// Hears the right button too.
+class ButtonRecorder : public CQV_PointFieldListener {
+ public:
+  std::vector<int> right, changed;
+  void OnRButtonDown(CQV_Sender*, UINT, int, int, int index) override { right.push_back(index); }
+  void OnPointChanged(CQV_Sender*, int, int, int index) override { changed.push_back(index); }
+};
+
+// Of three points the double click, the right button and the wheel act on
+// the one under the pointer (the last one too) and leave the others; each
+// needs its option, and the owner hears of it.
+TEST_F(PointFieldTest, TheDoubleClickTheRightButtonAndTheWheelActOnThePointUnderThem) {
+  const double at[3][2] = {{30, 170}, {100, 100}, {170, 30}};  // pixels (30,30), (100,100), (170,170)
+  const double home[3][2] = {{11, 12}, {21, 22}, {31, 32}};
+  for (const UINT options : {0u, UINT(QVPF_ENABLE_LEFTDBCLICK | QVPF_ENABLE_RIGHTCLICK)}) {
+    SCOPED_TRACE(options);
+    // A field of its own each round: the points outlive the window.
+    CQV_PointField field(&owner_);
+    QVPointFieldInitData init;
+    init.options = QVPF_OPT_CREATE;
+    init.style = WS_CHILD | WS_VISIBLE;
+    init.rect = RECT{0, 0, 200, 200};
+    ASSERT_TRUE(field.ApplyInitData(&owner_, 403, &init));
+    field.Init(&field, 0, options, -1);
+    field.SetXRange(0, 200, 1, FALSE);
+    field.SetYRange(0, 200, 1, FALSE);
+    ButtonRecorder heard;
+    field.AddListener(&heard, 0);
+    std::vector<int> index;
+    for (int i = 0; i < 3; ++i) {
+      index.push_back(field.AddPoint(1, at[i], 0, kQVPointFieldDefaultZ));
+      field.SetPointDefaultPos(index.back(), home[i]);
+    }
+    const bool on = options != 0;
+    HWND h = field.GetSafeHwnd();
+    for (int i = 0; i < 3; ++i) {
+      SCOPED_TRACE(i);
+      MessageSpy spy(owner_.GetSafeHwnd());
+      heard.changed.clear();
+      heard.right.clear();
+      const POINT px{int(at[i][0]), 200 - int(at[i][1])};
+      ::SendMessage(h, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(px.x, px.y));
+      ::SendMessage(h, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(px.x, px.y));
+      ui::testing::Pump();
+      for (int j = 0; j < 3; ++j) {
+        double pos[2];
+        field.GetPointPos(index[size_t(j)], pos);
+        const bool reset = on && j <= i;  // the earlier ones were reset in their turn
+        EXPECT_EQ(pos[0], reset ? home[j][0] : at[j][0]) << j;
+        EXPECT_EQ(pos[1], reset ? home[j][1] : at[j][1]) << j;
+      }
+      EXPECT_EQ(heard.right, on ? std::vector<int>{i} : std::vector<int>{});
+      EXPECT_EQ(heard.changed, on ? std::vector<int>{i} : std::vector<int>{});
+      const MSG* right = spy.Last(WM_QVPF_RBUTTON);
+      const MSG* changed = spy.Last(WM_QVPF_POINTCHANGED);
+      ASSERT_EQ(right != nullptr, on);
+      ASSERT_EQ(changed != nullptr, on);
+      if (on) {
+        EXPECT_EQ(right->lParam, LPARAM(i));
+        EXPECT_EQ(changed->wParam, WPARAM(i));
+      }
+    }
+    // The wheel turns the point under the pointer, up and down.
+    for (int i = 0; i < 3; ++i) field.SetPointWheelValue(index[size_t(i)], 5);
+    POINT screen{170, 170};
+    ::ClientToScreen(h, &screen);
+    ui::win::SetCursorPosition(screen);
+    heard.changed.clear();
+    ::SendMessage(h, WM_QVGUI_MOUSEWHEEL, WPARAM(120), 0);
+    EXPECT_EQ(field.GetPointWheelValue(index[2]), 125);
+    ::SendMessage(h, WM_QVGUI_MOUSEWHEEL, WPARAM(uint16_t(-240)), 0);
+    EXPECT_EQ(field.GetPointWheelValue(index[2]), -115);
+    EXPECT_EQ(field.GetPointWheelValue(index[0]), 5);
+    EXPECT_EQ(field.GetPointWheelValue(index[1]), 5);
+    EXPECT_EQ(heard.changed, (std::vector<int>{2, 2}));
+    field.RemoveListener(&heard);
+    field.DestroyWindow();
+  }
+}
+
+// Values go to one of the two axes only; a hidden point, one with an
+// excluded flag or a refused grab is not taken.
+TEST_F(PointFieldTest, ValuesHaveTwoAxesAndAGrabNeedsAVisibleAllowedPoint) {
+  Make(0);
+  const int index = Add(40, 50);
+  struct Axis {
+    int axis;
+    bool taken;
+  } axes[] = {{-1, false}, {0, true}, {1, true}, {2, false}};
+  for (const Axis& a : axes) {
+    field_.SetValue(77.0f, index, a.axis);
+    EXPECT_EQ(field_.GetValue(index, a.axis), a.taken ? 77.0f : 0.0f) << a.axis;
+    double pos[2];
+    field_.GetPointPos(index, pos);
+    EXPECT_EQ(pos[0], a.axis >= 0 ? 77 : 40) << a.axis;  // each row keeps what the rows before set
+    EXPECT_EQ(pos[1], a.axis >= 1 ? 77 : 50) << a.axis;
+  }
+  field_.SetPointFlags(index, 0x4000);
+  struct Grab {
+    const char* what;
+    BOOL hidden;
+    UINT excluded;
+    BOOL enable;
+    bool taken;
+  } grabs[] = {{"plain", FALSE, 0, TRUE, true},
+               {"refused", FALSE, 0, FALSE, false},
+               {"hidden", TRUE, 0, TRUE, false},
+               {"an excluded flag", FALSE, 0x4000, TRUE, false},
+               {"another flag excluded", FALSE, 0x8000, TRUE, true}};
+  for (const Grab& g : grabs) {
+    field_.SetPointHidden(index, g.hidden);
+    POINT nowhere{5000, 5000};
+    ASSERT_EQ(field_.HitTest(&nowhere), -1);  // lets go of any point
+    EXPECT_EQ(field_.GrabPoint(index, g.excluded, g.enable), g.taken ? TRUE : FALSE) << g.what;
+    EXPECT_EQ(field_.GrabbedPoint(), g.taken ? index : -1) << g.what;
+  }
+  EXPECT_FALSE(field_.GrabPoint(index + 1, 0, TRUE));
 }
 
 // The background may be any section inside its picture, up to each edge
