@@ -223,6 +223,72 @@ TEST(CDIBTest, ModifyColoursOnEightBitsChangesOnlyTheTable) {
   EXPECT_EQ(colour.Bits()[3], 0);
 }
 
+// A packed picture: the header, its colours, 4 bytes, then the pixels, all
+// inside the block's size. Each colour and pixel byte is taken, the last
+// ones too; a block one byte short, a header of another size or fewer
+// pixel bytes than the rows need leave no picture.
+TEST(CDIBTest, APackedPictureIsTakenWhenItsPartsLieInsideTheBlock) {
+  auto block = [](uint32_t headerSize, uint32_t sizeImage) {
+    std::string b(40, '\0');
+    auto put = [&b](size_t at, uint32_t v, int bytes) {
+      for (int i = 0; i < bytes; ++i) b[at + size_t(i)] = char((v >> (8 * i)) & 0xFF);
+    };
+    put(0, headerSize, 4);
+    put(4, 3, 4);   // width
+    put(8, 2, 4);   // height
+    put(12, 1, 2);  // planes
+    put(14, 8, 2);  // bits
+    put(20, sizeImage, 4);
+    put(32, 2, 4);  // colours used
+    b += std::string{10, 20, 30, 0, 40, 50, 60, 0};  // two colours
+    b += std::string(4, char(0xEE));                 // the 4 bytes before the pixels
+    b += std::string{1, 2, 3, 0, 4, 5, 6, 0};        // two rows of 3, padded to 4
+    return b;
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+    size_t size;
+    bool taken;
+    const char* message;  // nullptr: none
+  } cases[] = {
+      {"exact size", block(40, 8), 60, true, nullptr},
+      {"no image size: the rows", block(40, 0), 60, true, nullptr},
+      {"one byte short", block(40, 8), 59, false, "Fehler beim Lesen der Bildbit's"},
+      {"image size below the rows", block(40, 7), 60, false, "Fehler beim Lesen der Bildbit's"},
+      {"another header size", block(12, 8), 60, false, "Datei hat kein Windows oder PM DIB-Format"},
+      {"shorter than a header", block(40, 8), 39, false, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MessageLog log;
+    CDIB dib;
+    const auto* header = reinterpret_cast<const BITMAPINFOHEADER*>(c.bytes.data());
+    EXPECT_EQ(dib.CreateFromPackedDib(header, c.size), c.taken ? TRUE : FALSE);
+    EXPECT_EQ(dib.HasBitmap(), c.taken);
+    if (c.message) {
+      ASSERT_EQ(log.texts.size(), 1u);
+      EXPECT_EQ(log.texts[0], c.message);
+    } else {
+      EXPECT_TRUE(log.texts.empty());
+    }
+    if (!c.taken) continue;
+    EXPECT_EQ(dib.GetWidth(), 3);
+    EXPECT_EQ(dib.GetHeight(), 2);
+    EXPECT_EQ(dib.GetColourCount(), 2);
+    EXPECT_EQ(dib.Colours()[0].rgbBlue, 10);
+    EXPECT_EQ(dib.Colours()[0].rgbRed, 30);
+    EXPECT_EQ(dib.Colours()[1].rgbBlue, 40);
+    EXPECT_EQ(dib.Colours()[1].rgbGreen, 50);
+    EXPECT_EQ(dib.Colours()[1].rgbRed, 60);
+    ASSERT_EQ(dib.BitsSize(), 8u);
+    const uint8_t want[8] = {1, 2, 3, 0, 4, 5, 6, 0};
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(dib.Bits()[i], want[i]) << i;
+  }
+  CDIB none;
+  EXPECT_FALSE(none.CreateFromPackedDib(nullptr, 100));
+}
+
 // The palette made of a picture carries every entry of its colour table in
 // order, the last one too, with no flags; a picture without a table makes
 // none and says so.
