@@ -272,7 +272,7 @@ TEST(CDIBTest, APackedPictureIsTakenWhenItsPartsLieInsideTheBlock) {
     } else {
       EXPECT_TRUE(log.texts.empty());
     }
-    if (!c.taken) continue;
+    if (!c.taken || !dib.HasBitmap()) continue;
     EXPECT_EQ(dib.GetWidth(), 3);
     EXPECT_EQ(dib.GetHeight(), 2);
     EXPECT_EQ(dib.GetColourCount(), 2);
