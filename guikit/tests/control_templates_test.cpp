@@ -507,6 +507,54 @@ TEST_F(ControlTemplatesTest, ADialogTemplateReadsEachKeyOfEachOptionIntoItsField
   EXPECT_EQ(bare->backgroundDib, a);
 }
 
+// A knob template starts from an all-zero record with the values 100, 0
+// and 50; its options' keys fill only their own fields, and an option
+// without its keys leaves them zero.
+TEST_F(ControlTemplatesTest, AKnobTemplateStartsFromZeroAndReadsOnlyItsOptionsKeys) {
+  WritePictures();
+  CQVControlTemplateCacheEntry* e = Load(
+      "[general]\ndibStandard=a.bmp\n"
+      "[plain]\ncontrolClass=CQV_Knob\nflags=QVK_360DEGREES\nplacement=1,2,3,4\ncolorPen=1,2,3\n"
+      "[bare]\ncontrolClass=CQV_Knob\noptions=QVK_OPT_KNOBCOLOR|QVK_OPT_NEEDLEREDUCTION\n"
+      "[full]\ncontrolClass=CQV_Knob\n"
+      "options=QVK_OPT_INIT|QVK_OPT_KNOBCOLOR|QVK_OPT_NEEDLEREDUCTION\n"
+      "flags=QVK_TRANSPARENT|QVK_MOUSEROTATE\nplacement=1,2,3,4\ncolorPen=1,2,3\ncolorDefault=4,5,6\n"
+      "needleReduction=7\n");
+  ASSERT_NE(e, nullptr);
+  const CQV_DIB* a = e->GetBitmap("dibStandard");
+  struct Case {
+    const char* name;
+    UINT options, flags;
+    LONG right;
+    COLORREF pen, atDefault;
+    int reduction;
+  } cases[] = {
+      {"plain", 0, 0, 0, 0, 0, 0},
+      {"bare", QVK_OPT_KNOBCOLOR | QVK_OPT_NEEDLEREDUCTION, 0, 0, 0, 0, 0},
+      {"full", QVK_OPT_INIT | QVK_OPT_KNOBCOLOR | QVK_OPT_NEEDLEREDUCTION, QVK_TRANSPARENT | QVK_MOUSEROTATE, 3,
+       RGB(1, 2, 3), RGB(4, 5, 6), 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto* k = Record<QVKnobInitData>(e, c.name, "CQV_Knob");
+    ASSERT_NE(k, nullptr);
+    EXPECT_EQ(k->options, c.options);
+    EXPECT_EQ(k->flags, c.flags);
+    EXPECT_EQ(k->xflags, 0u);
+    EXPECT_EQ(k->style, 0u);
+    EXPECT_EQ(k->rect.right, 0);
+    EXPECT_EQ(k->section.right, c.right);
+    EXPECT_EQ(k->section.left, c.right ? 1 : 0);
+    EXPECT_EQ(k->needleColour, c.pen);
+    EXPECT_EQ(k->needleColourAtDefault, c.atDefault);
+    EXPECT_EQ(k->needleReduction, c.reduction);
+    EXPECT_EQ(k->maximum, 100);
+    EXPECT_EQ(k->position, 0);
+    EXPECT_EQ(k->defaultValue, 50);
+    EXPECT_EQ(k->picture, a);
+  }
+}
+
 TEST_F(ControlTemplatesTest, TheRemainingClassesReadTheirKeys) {
   WritePictures();
   CQVControlTemplateCacheEntry* e = Load(
