@@ -65,15 +65,19 @@ class PointFieldTest : public ui::testing::WindowTest {
     ASSERT_TRUE(owner_.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 300, nullptr, nullptr));
   }
   void Make(UINT options) {
+    Prepare(&field_, 400, options);
+    field_.AddListener(&recorder_, 0);
+  }
+  // A 200 x 200 child of the owner whose values are its pixels.
+  void Prepare(CQV_PointField* field, UINT id, UINT options) {
     QVPointFieldInitData init;
     init.options = QVPF_OPT_CREATE;
     init.style = WS_CHILD | WS_VISIBLE;
     init.rect = RECT{0, 0, 200, 200};
-    ASSERT_TRUE(field_.ApplyInitData(&owner_, 400, &init));
-    field_.Init(&field_, 0, options, -1);
-    field_.SetXRange(0, 200, 1, FALSE);
-    field_.SetYRange(0, 200, 1, FALSE);
-    field_.AddListener(&recorder_, 0);
+    ASSERT_TRUE(field->ApplyInitData(&owner_, id, &init));
+    field->Init(field, 0, options, -1);
+    field->SetXRange(0, 200, 1, FALSE);
+    field->SetYRange(0, 200, 1, FALSE);
   }
   int Add(double x, double y, float z = kQVPointFieldDefaultZ) {
     const double pos[2] = {x, y};
@@ -291,14 +295,7 @@ TEST_F(PointFieldTest, TheDoubleClickTheRightButtonAndTheWheelActOnThePointUnder
     SCOPED_TRACE(options);
     // A field of its own each round: the points outlive the window.
     CQV_PointField field(&owner_);
-    QVPointFieldInitData init;
-    init.options = QVPF_OPT_CREATE;
-    init.style = WS_CHILD | WS_VISIBLE;
-    init.rect = RECT{0, 0, 200, 200};
-    ASSERT_TRUE(field.ApplyInitData(&owner_, 403, &init));
-    field.Init(&field, 0, options, -1);
-    field.SetXRange(0, 200, 1, FALSE);
-    field.SetYRange(0, 200, 1, FALSE);
+    Prepare(&field, 403, options);
     ButtonRecorder heard;
     field.AddListener(&heard, 0);
     std::vector<int> index;

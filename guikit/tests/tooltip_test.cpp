@@ -16,6 +16,7 @@
 #include "guikit/tests/recorded_picture.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/fixture.h"
+#include "platform/ui/win/environment.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
 
@@ -323,6 +324,21 @@ class ToolTipWindowTest : public t::WindowTest {
       look(state, t::Snapshot(tip.GetSafeHwnd()), r);
     }
   }
+  // The pointer at a point of the parent.
+  void PointAt(POINT client) {
+    ::ClientToScreen(parent_.GetSafeHwnd(), &client);
+    ui::win::SetCursorPosition(client);
+  }
+  // `tip` made over `tool` of the parent and shown at `shownAt` with its
+  // check every 100 ms, the pointer at `pointer` (parent points).
+  void ShowChecked(CQV_ToolTip* tip, const char* text, const RECT& tool, POINT pointer, POINT shownAt) {
+    ASSERT_TRUE(tip->Create(&parent_, 0x1803, nullptr));
+    tip->SetShowDelay(100);
+    ASSERT_TRUE(tip->SetToolText(text, 0, &tool));
+    PointAt(pointer);
+    ::ClientToScreen(parent_.GetSafeHwnd(), &shownAt);
+    ASSERT_TRUE(tip->Show(0, &shownAt, QVTT_SHOW_CHECKTIMER));
+  }
   guikit_test::TempFolder folder_;
   CWnd parent_;
 };
@@ -448,26 +464,15 @@ TEST_F(ToolTipWindowTest, TheShippedStyleAndLinkPicturesLoad) {
 }  // namespace
 }  // namespace rx
 
-#include "platform/ui/win/environment.h"
-
 namespace rx {
 namespace {
 
 TEST_F(ToolTipWindowTest, TheCheckTimerHidesTheTipWhenThePointerLeavesTheTool) {
   CQV_ToolTip tip;
-  ASSERT_TRUE(tip.Create(&parent_, 0x1803, nullptr));
-  tip.SetShowDelay(100);
-  const RECT tool{0, 0, 50, 50};
-  ASSERT_TRUE(tip.SetToolText("over the control", 0, &tool));
-  POINT inside{20, 20};
-  ::ClientToScreen(parent_.GetSafeHwnd(), &inside);
-  ui::win::SetCursorPosition(inside);
-  ASSERT_TRUE(tip.Show(0, &inside, QVTT_SHOW_CHECKTIMER));
+  ShowChecked(&tip, "over the control", RECT{0, 0, 50, 50}, POINT{20, 20}, POINT{20, 20});
   t::Advance(100);
   EXPECT_TRUE(tip.Flags() & QVTT_SHOW_VISIBLE) << "still over the tool";
-  POINT outside{120, 120};
-  ::ClientToScreen(parent_.GetSafeHwnd(), &outside);
-  ui::win::SetCursorPosition(outside);
+  PointAt(POINT{120, 120});
   t::Advance(100);
   EXPECT_FALSE(tip.Flags() & QVTT_SHOW_VISIBLE);
   EXPECT_FALSE(::IsWindowVisible(tip.GetSafeHwnd()));
@@ -485,18 +490,11 @@ TEST_F(ToolTipWindowTest, TheCheckTimerKeepsTheTipUpToEachEdgeOfTheTool) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.pointer.x) + "," + std::to_string(c.pointer.y));
     CQV_ToolTip tip;
-    ASSERT_TRUE(tip.Create(&parent_, 0x1803, nullptr));
-    tip.SetShowDelay(100);
-    ASSERT_TRUE(tip.SetToolText("x", 0, &tool));
-    POINT start{125, 30}, at = c.pointer;
-    ::ClientToScreen(parent_.GetSafeHwnd(), &start);
-    ::ClientToScreen(parent_.GetSafeHwnd(), &at);
-    ui::win::SetCursorPosition(start);
-    const POINT below{start.x - 120, start.y + 200};  // the tip stands clear of the probes
-    ASSERT_TRUE(tip.Show(0, &below, QVTT_SHOW_CHECKTIMER));
+    // Shown below the tool, the tip stands clear of the probes.
+    ShowChecked(&tip, "x", tool, POINT{125, 30}, POINT{5, 230});
     t::Advance(100);
     ASSERT_TRUE(tip.Flags() & QVTT_SHOW_VISIBLE);
-    ui::win::SetCursorPosition(at);
+    PointAt(c.pointer);
     t::Advance(100);
     EXPECT_EQ((tip.Flags() & QVTT_SHOW_VISIBLE) != 0, c.stays);
     EXPECT_EQ(::IsWindowVisible(tip.GetSafeHwnd()) != FALSE, c.stays);
@@ -508,18 +506,10 @@ TEST_F(ToolTipWindowTest, TheCheckTimerKeepsTheTipUpToEachEdgeOfTheTool) {
 // tip as before.
 TEST_F(ToolTipWindowTest, AClickOnTheTipPausesTheCheckAndTheReleaseResumesIt) {
   CQV_ToolTip tip;
-  ASSERT_TRUE(tip.Create(&parent_, 0x1803, nullptr));
-  tip.SetShowDelay(100);
-  const RECT tool{0, 0, 50, 50};
-  ASSERT_TRUE(tip.SetToolText("over the control", 0, &tool));
-  POINT inside{20, 20}, outside{120, 120};
-  ::ClientToScreen(parent_.GetSafeHwnd(), &inside);
-  ::ClientToScreen(parent_.GetSafeHwnd(), &outside);
-  ui::win::SetCursorPosition(inside);
-  ASSERT_TRUE(tip.Show(0, &inside, QVTT_SHOW_CHECKTIMER));
+  ShowChecked(&tip, "over the control", RECT{0, 0, 50, 50}, POINT{20, 20}, POINT{20, 20});
   ::SendMessage(tip.GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
   EXPECT_FALSE(tip.Flags() & QVTT_SHOW_CHECKTIMER);
-  ui::win::SetCursorPosition(outside);
+  PointAt(POINT{120, 120});
   t::Advance(300);
   EXPECT_TRUE(tip.Flags() & QVTT_SHOW_VISIBLE) << "no check while the button is down";
   ::SendMessage(tip.GetSafeHwnd(), WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
