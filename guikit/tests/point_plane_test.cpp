@@ -68,16 +68,16 @@ class PointFieldTest : public ui::testing::WindowTest {
     Prepare(&field_, 400, options);
     field_.AddListener(&recorder_, 0);
   }
-  // A 200 x 200 child of the owner whose values are its pixels.
-  void Prepare(CQV_PointField* field, UINT id, UINT options) {
+  // A square child of the owner whose values are its pixels.
+  void Prepare(CQV_PointField* field, UINT id, UINT options, int side = 200, int alpha = -1) {
     QVPointFieldInitData init;
     init.options = QVPF_OPT_CREATE;
     init.style = WS_CHILD | WS_VISIBLE;
-    init.rect = RECT{0, 0, 200, 200};
+    init.rect = RECT{0, 0, side, side};
     ASSERT_TRUE(field->ApplyInitData(&owner_, id, &init));
-    field->Init(field, 0, options, -1);
-    field->SetXRange(0, 200, 1, FALSE);
-    field->SetYRange(0, 200, 1, FALSE);
+    field->Init(field, 0, options, alpha);
+    field->SetXRange(0, side, 1, FALSE);
+    field->SetYRange(0, side, 1, FALSE);
   }
   int Add(double x, double y, float z = kQVPointFieldDefaultZ) {
     const double pos[2] = {x, y};
@@ -420,12 +420,7 @@ TEST_F(PointFieldTest, TheBackgroundSectionReachesEachEdgeOfItsPictureAndNoFurth
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     PaintableField field(&owner_);
-    QVPointFieldInitData init;
-    init.options = QVPF_OPT_CREATE;
-    init.style = WS_CHILD | WS_VISIBLE;
-    init.rect = RECT{0, 0, 40, 40};
-    ASSERT_TRUE(field.ApplyInitData(&owner_, 402, &init));
-    field.Init(&field, 0, QVPF_INFO_NOINFO, -1);
+    Prepare(&field, 402, QVPF_INFO_NOINFO, 40);
     ASSERT_TRUE(field.SetBackgroundImage(&picture, nullptr));  // a background before
     EXPECT_EQ(field.SetBackgroundImage(&picture, c.whole ? nullptr : &c.section), c.taken ? TRUE : FALSE);
     guikit_test::MemoryCanvas canvas(40, 40, RGB(9, 9, 9));
@@ -462,14 +457,7 @@ TEST_F(PointFieldTest, TranslucentPointsAndLayersComposeThePicture) {
   };
   for (const Case& c : cases) {
     PaintableField field(&owner_);
-    QVPointFieldInitData init;
-    init.options = QVPF_OPT_CREATE;
-    init.style = WS_CHILD | WS_VISIBLE;
-    init.rect = RECT{0, 0, 100, 100};
-    ASSERT_TRUE(field.ApplyInitData(&owner_, 401, &init));
-    field.Init(&field, 0, c.options | QVPF_INFO_NOINFO, c.alpha);
-    field.SetXRange(0, 100, 1, FALSE);
-    field.SetYRange(0, 100, 1, FALSE);
+    Prepare(&field, 401, c.options | QVPF_INFO_NOINFO, 100, c.alpha);
     ASSERT_TRUE(field.SetPointImages(images, 1));
     const double pos[2] = {70, 30};  // pixel (70, 70)
     field.AddPoint(1, pos, 0, kQVPointFieldDefaultZ);
