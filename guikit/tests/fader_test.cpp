@@ -346,6 +346,34 @@ TEST_F(FaderTest, PictureSectionsReachEachEdgeAndColoursHaveFivePlaces) {
   }
 }
 
+// A fader one pixel thin, across or along, still paints its background.
+TEST_F(FaderTest, AFaderOnePixelThinStillPaints) {
+  CQV_DIB red;
+  ASSERT_TRUE(red.Create(4, 4, 24));
+  red.FillRect(RECT{0, 0, 4, 4}, RGB(220, 0, 0));
+  const RECT whole{0, 0, 4, 4};
+  struct Case {
+    UINT flags;
+    int w, h;
+  } cases[] = {{QVF_HORIZONTAL, 200, 1}, {0, 1, 200}, {0, 1, 1}, {QVF_HORIZONTAL, 2, 2}};
+  for (const Case& c : cases) {
+    CQV_Fader fader;
+    QVFaderInitData init;
+    init.options = QVF_OPT_CREATE | QVF_OPT_INIT;
+    init.style = WS_CHILD | WS_VISIBLE;
+    init.rect = RECT{10, 10, 10 + c.w, 10 + c.h};
+    init.flags = c.flags;
+    init.maximum = 100;
+    ASSERT_TRUE(fader.InitFromData(&owner_, 101, &init));
+    ASSERT_TRUE(fader.SetBitmap(QVF_SLOT_BACKGROUND, &red, &whole));
+    const QImage shot = ui::testing::Snapshot(fader.GetSafeHwnd());
+    ASSERT_EQ(shot.width(), c.w);
+    ASSERT_EQ(shot.height(), c.h);
+    EXPECT_EQ(ui::testing::PixelAt(shot, c.w - 1, c.h - 1), RGB(220, 0, 0)) << c.w << " x " << c.h;
+    fader.DestroyWindow();
+  }
+}
+
 TEST_F(FaderTest, DoubleClickTogglesBetweenDefaultAndTheLastOtherValue) {
   Make(0, 100, 30, 70);
   ui::testing::DoubleClick(fader_.GetSafeHwnd(), Thumb());
