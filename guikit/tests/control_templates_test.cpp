@@ -555,6 +555,41 @@ TEST_F(ControlTemplatesTest, AKnobTemplateStartsFromZeroAndReadsOnlyItsOptionsKe
   }
 }
 
+// A combo box template without keys is the all-zero record with the
+// nine-grid defaults in its background description.
+TEST_F(ControlTemplatesTest, AComboBoxTemplateWithoutKeysIsAllZero) {
+  WritePictures();
+  CQVControlTemplateCacheEntry* e =
+      Load("[general]\ndibStandard=a.bmp\ndibPressed=b.bmp\n[bare]\ncontrolClass=CQV_ComboBox\n");
+  ASSERT_NE(e, nullptr);
+  const auto* c = Record<QVComboBoxInitData>(e, "bare", "CQV_ComboBox");
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->options, 0u);
+  EXPECT_EQ(c->style, 0u);
+  EXPECT_EQ(c->rect.right, 0);
+  EXPECT_EQ(c->flags, 0u);
+  EXPECT_EQ(c->owner, nullptr);
+  EXPECT_EQ(c->boxSection.right, 0);
+  EXPECT_EQ(c->buttonSection.right, 0);
+  EXPECT_EQ(c->buttonId, 0u);
+  EXPECT_EQ(c->buttonFlags, 0u);
+  EXPECT_EQ(c->buttonXflags, 0u);
+  EXPECT_EQ(c->menuColour, 0u);
+  EXPECT_EQ(c->menuSelectedColour, 0u);
+  EXPECT_EQ(c->textColour, 0u);
+  EXPECT_EQ(c->selectedTextColour, 0u);
+  EXPECT_EQ(c->borderColour, 0u);
+  EXPECT_TRUE(c->text.empty());
+  EXPECT_EQ(c->customButton, nullptr);
+  EXPECT_EQ(c->customEdit, nullptr);
+  EXPECT_EQ(c->backgroundDraw.quality, 1u);
+  EXPECT_EQ(c->backgroundDraw.rop, DWORD(SRCCOPY));
+  EXPECT_EQ(c->backgroundDraw.transparency, 0xFF00FFu);
+  EXPECT_EQ(c->backgroundDraw.centerColor, 0xFFFFFFFFu);
+  EXPECT_EQ(c->pictures[0], e->GetBitmap("dibStandard"));
+  EXPECT_EQ(c->pictures[1], e->GetBitmap("dibPressed"));
+}
+
 TEST_F(ControlTemplatesTest, TheRemainingClassesReadTheirKeys) {
   WritePictures();
   CQVControlTemplateCacheEntry* e = Load(

@@ -182,6 +182,53 @@ TEST_F(PeakMeterTest, EveryBarIsPaintedToItsLevelWithItsGapAndPeakMark) {
   }
 }
 
+// The record's groups reach the meter each with its option: the bars (up
+// to the most channels a meter has, and no more) and the scale's knees,
+// which place the levels of the knee scale.
+TEST_F(PeakMeterTest, TheRecordsBarsAndScaleReachTheMeterWithTheirOptions) {
+  struct Case {
+    int bars;
+    int want;  // channels
+  } cases[] = {{1, 1}, {kQVPeakMaxChannels, kQVPeakMaxChannels}, {kQVPeakMaxChannels + 1, 1}, {0, 1}};
+  for (const Case& c : cases) {
+    CQV_PeakMeterCtrl meter;
+    QVPeakMeterInitData init;
+    init.options = QVPM_OPT_CREATE | QVPM_OPT_INIT | QVPM_OPT_SETBARS;
+    init.style = WS_CHILD | WS_VISIBLE;
+    init.rect = RECT{0, 0, 100, 100};
+    init.flags = QVP_HORIZONTAL;
+    init.barCount = c.bars;
+    init.barThickness = 3;
+    init.barDistance = 1;
+    init.barOffset = 2;
+    ASSERT_TRUE(meter.InitFromData(&owner_, 302, &init));
+    EXPECT_EQ(meter.GetChannelCount(), c.want) << c.bars;
+    EXPECT_EQ(meter.GetChannelStart(c.want - 1), c.want == 1 && c.bars != 1 ? 0 : 2 + 4 * (c.want - 1)) << c.bars;
+    meter.DestroyWindow();
+  }
+  // The same level on the knee scale with the record's knees and without.
+  auto position = [&](bool knees) {
+    CQV_PeakMeterCtrl meter;
+    QVPeakMeterInitData init;
+    init.options = QVPM_OPT_CREATE | QVPM_OPT_INIT | (knees ? QVPM_OPT_HIGHLOWPOS : 0u);
+    init.style = WS_CHILD | WS_VISIBLE;
+    init.rect = RECT{0, 0, 100, 20};
+    init.flags = QVP_HORIZONTAL | QVP_VELPEAK;
+    init.range = 60.0f;
+    init.headBuffer = 10;
+    init.highPos = 20;
+    init.lowPos = 80;
+    init.highLevel = -6;
+    init.lowLevel = -40;
+    EXPECT_TRUE(meter.InitFromData(&owner_, 303, &init));
+    const int p = meter.LevelToPosition(54.0f);  // 6 below the top: the upper knee
+    meter.DestroyWindow();
+    return p;
+  };
+  EXPECT_EQ(position(true), 80) << "the upper knee 20 from the end";
+  EXPECT_NE(position(false), 80);
+}
+
 // Paints into a test canvas the way WM_PAINT does.
 struct PaintableMeter : CQV_PeakMeterCtrl {
   using CQV_PeakMeterCtrl::PaintControl;
