@@ -178,6 +178,64 @@ TEST_F(JNButtonTest, ToggleReleasedOutsideKeepsItsState) {
   EXPECT_EQ(plain.GetCheck(), -1);
 }
 
+// The check messages: only 0 and 1 set a toggle's state, a button that is
+// no toggle keeps none, and the state reads back as it was set.
+TEST_F(JNButtonTest, TheCheckMessagesSetOnlyAToggleAndOnlyToZeroOrOne) {
+  struct Case {
+    int flags;
+    WPARAM sent;
+    LRESULT read;
+  } cases[] = {{JN_UniButton::kToggle, 1, 1}, {JN_UniButton::kToggle, 0, 0}, {JN_UniButton::kToggle, 2, 1},
+               {0, 1, 0}};
+  for (const Case& c : cases) {
+    JN_UniButton b;
+    Make(b, c.flags);
+    ::SendMessage(b.GetSafeHwnd(), BM_SETCHECK, 1, 0);
+    ::SendMessage(b.GetSafeHwnd(), BM_SETCHECK, c.sent, 0);
+    EXPECT_EQ(::SendMessage(b.GetSafeHwnd(), BM_GETCHECK, 0, 0), c.read) << c.flags << " " << c.sent;
+    EXPECT_EQ(b.GetCheck(), c.flags ? int(c.read) : -1);
+    EXPECT_EQ(b.IsDown(), c.read == 1) << "a checked toggle stays down";
+    b.DestroyWindow();
+  }
+}
+
+// A double click is a press followed by the double-click code; the fast
+// repeat steps every 30 ms while held and stops with the release.
+TEST_F(JNButtonTest, ADoubleClickTellsItselfAndTheFastRepeatStepsEveryThirtyMs) {
+  JN_UniButton b;
+  Make(b, 0);
+  MessageSpy spy(owner_.GetSafeHwnd());
+  ::SendMessage(b.GetSafeHwnd(), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(5, 5));
+  ::SendMessage(b.GetSafeHwnd(), WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  const std::vector<UINT> codes = Codes(spy);
+  ASSERT_GE(codes.size(), 2u);
+  EXPECT_EQ(codes[0], UINT(JNBN_PUSHED));
+  EXPECT_EQ(codes[1], UINT(BN_DOUBLECLICKED));
+  b.DestroyWindow();
+
+  JN_UniButton fast;
+  Make(fast, JN_UniButton::kFastRepeat);
+  ui::testing::Advance(1000);
+  spy.Clear();
+  ui::testing::MouseDown(fast.GetSafeHwnd(), POINT{5, 5});
+  auto clicks = [&] {
+    int n = 0;
+    for (const UINT code : Codes(spy)) n += code == BN_CLICKED;
+    return n;
+  };
+  const int atPress = clicks();
+  ui::testing::Advance(JN_UniButton::kFastRepeatMs - 1);
+  EXPECT_EQ(clicks(), atPress);
+  ui::testing::Advance(1);
+  EXPECT_EQ(clicks(), atPress + 1);
+  ui::testing::Advance(JN_UniButton::kFastRepeatMs * 3);
+  EXPECT_EQ(clicks(), atPress + 4);
+  ui::testing::MouseUp(fast.GetSafeHwnd(), POINT{5, 5});
+  const int atRelease = clicks();
+  ui::testing::Advance(JN_UniButton::kFastRepeatMs * 5);
+  EXPECT_EQ(clicks(), atRelease);
+}
+
 TEST_F(JNButtonTest, AutoRepeatShortensItsIntervalStepByStep) {
   JN_UniButton b;
   Make(b, JN_UniButton::kAutoRepeat);
