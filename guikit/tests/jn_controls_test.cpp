@@ -183,14 +183,14 @@ TEST_F(JNButtonTest, ToggleReleasedOutsideKeepsItsState) {
 TEST_F(JNButtonTest, TheCheckMessagesSetOnlyAToggleAndOnlyToZeroOrOne) {
   struct Case {
     int flags;
-    WPARAM sent;
+    WPARAM before, sent;
     LRESULT read;
-  } cases[] = {{JN_UniButton::kToggle, 1, 1}, {JN_UniButton::kToggle, 0, 0}, {JN_UniButton::kToggle, 2, 1},
-               {0, 1, 0}};
+  } cases[] = {{JN_UniButton::kToggle, 0, 1, 1}, {JN_UniButton::kToggle, 1, 0, 0},
+               {JN_UniButton::kToggle, 0, 2, 0}, {JN_UniButton::kToggle, 1, 2, 1}, {0, 0, 1, 0}};
   for (const Case& c : cases) {
     JN_UniButton b;
     Make(b, c.flags);
-    ::SendMessage(b.GetSafeHwnd(), BM_SETCHECK, 1, 0);
+    ::SendMessage(b.GetSafeHwnd(), BM_SETCHECK, c.before, 0);
     ::SendMessage(b.GetSafeHwnd(), BM_SETCHECK, c.sent, 0);
     EXPECT_EQ(::SendMessage(b.GetSafeHwnd(), BM_GETCHECK, 0, 0), c.read) << c.flags << " " << c.sent;
     EXPECT_EQ(b.GetCheck(), c.flags ? int(c.read) : -1);
