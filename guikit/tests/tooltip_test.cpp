@@ -519,6 +519,43 @@ TEST_F(ToolTipWindowTest, AClickOnTheTipPausesTheCheckAndTheReleaseResumesIt) {
   EXPECT_FALSE(::IsWindowVisible(tip.GetSafeHwnd()));
 }
 
+// Rectangles and colours of the style file: present keys are read, a
+// missing one reads nothing (a rectangle then is 0, 0, 1, 1); the section's
+// offset moves a rectangle only when asked, and only one with a bottom.
+TEST_F(ToolTipWindowTest, StyleRectanglesAndColoursAreReadWithTheSectionsOffset) {
+  folder_.Write("bitmaps/Default/surface.ini",
+                "[PLACE]\nAREA=1,2,30,40\nFLAT=1,2,30,0\nSectionOffset=5,7\nCOLOUR=1,2,3\n"
+                "[NOOFFSET]\nAREA=1,2,30,40\nSectionOffset=0,0\n");
+  CQV_ToolTip tip;
+  struct Case {
+    const char* section;
+    const char* key;
+    BOOL offset;
+    int read;
+    RECT want;
+  } cases[] = {
+      {"PLACE", "AREA", FALSE, 1, {1, 2, 30, 40}},     {"PLACE", "AREA", TRUE, 1, {6, 9, 35, 47}},
+      {"PLACE", "FLAT", TRUE, 1, {1, 2, 30, 0}},       {"NOOFFSET", "AREA", TRUE, 1, {1, 2, 30, 40}},
+      {"PLACE", "MISSING", TRUE, 0, {0, 0, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.section) + "." + c.key + (c.offset ? " offset" : ""));
+    RECT r{9, 9, 9, 9};
+    EXPECT_EQ(tip.ReadRect(c.section, c.key, &r, 0, c.offset), c.read);
+    EXPECT_EQ(r.left, c.want.left);
+    EXPECT_EQ(r.top, c.want.top);
+    EXPECT_EQ(r.right, c.want.right);
+    EXPECT_EQ(r.bottom, c.want.bottom);
+  }
+  const std::string file = folder_.Path("bitmaps/Default/surface.ini");
+  COLORREF colour = RGB(9, 9, 9);
+  EXPECT_EQ(tip.ReadColor(file.c_str(), "PLACE", "COLOUR", &colour, 0), 1);
+  EXPECT_EQ(colour, RGB(1, 2, 3));
+  colour = RGB(9, 9, 9);
+  EXPECT_EQ(tip.ReadColor(file.c_str(), "PLACE", "NOCOLOUR", &colour, 0), 0);
+  EXPECT_EQ(colour, RGB(9, 9, 9));
+}
+
 TEST_F(ToolTipWindowTest, OneLineIsFilledWithTheBodyColourAndFramed) {
   folder_.Write("bitmaps/Default/surface.ini",
                 "[PLAIN]\nTT_BR_BGCOLOR=10,200,30\nTT_BORDERCOLOR=200,0,0\nTT_BORDERSIZE=2\nTT_HR_BGCOLOR=0,0,255\n");
