@@ -525,7 +525,7 @@ TEST_F(ToolTipWindowTest, AClickOnTheTipPausesTheCheckAndTheReleaseResumesIt) {
 TEST_F(ToolTipWindowTest, StyleRectanglesAndColoursAreReadWithTheSectionsOffset) {
   folder_.Write("bitmaps/Default/surface.ini",
                 "[PLACE]\nAREA=1,2,30,40\nFLAT=1,2,30,0\nSectionOffset=5,7\nCOLOUR=1,2,3\n"
-                "[NOOFFSET]\nAREA=1,2,30,40\nSectionOffset=0,0\n");
+                "[NOOFFSET]\nAREA=1,2,30,40\nSectionOffset=0,0\n[DOWN]\nAREA=1,2,30,40\nSectionOffset=0,7\n");
   CQV_ToolTip tip;
   struct Case {
     const char* section;
@@ -536,7 +536,7 @@ TEST_F(ToolTipWindowTest, StyleRectanglesAndColoursAreReadWithTheSectionsOffset)
   } cases[] = {
       {"PLACE", "AREA", FALSE, 1, {1, 2, 30, 40}},     {"PLACE", "AREA", TRUE, 1, {6, 9, 35, 47}},
       {"PLACE", "FLAT", TRUE, 1, {1, 2, 30, 0}},       {"NOOFFSET", "AREA", TRUE, 1, {1, 2, 30, 40}},
-      {"PLACE", "MISSING", TRUE, 0, {0, 0, 1, 1}},
+      {"DOWN", "AREA", TRUE, 1, {1, 9, 30, 47}},       {"PLACE", "MISSING", TRUE, 0, {0, 0, 1, 1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.section) + "." + c.key + (c.offset ? " offset" : ""));
