@@ -3,8 +3,11 @@
 // tables as the skin writes them, and levels as bars.
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "guikit/legacy/bitmap_windows.h"
 #include "guikit/legacy/old_meter.h"
@@ -14,6 +17,7 @@
 #include "guikit/tests/recorded_picture.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/fixture.h"
+#include "platform/ui/testing/harness.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
 
@@ -296,6 +300,57 @@ TEST_F(LegacyWindowTest, MeterBarsFollowLinearDecibelAndBlockLevels) {
     if (c.blocks > 0) meter.SetBlocks(c.blocks);
     meter.SetLevel(c.level);
     EXPECT_EQ(meter.Bar(), c.bar) << c.flags << " " << c.level;
+  }
+}
+
+// The older meter shows its lit picture over the bar and the unlit one
+// elsewhere: from the left, from the right when reversed, from the middle
+// when centred (across or upwards), from the bottom when upright.
+TEST_F(LegacyWindowTest, TheOlderMeterLightsTheBarFromItsStartEachWay) {
+  const COLORREF dark = RGB(10, 10, 10), bright = RGB(0, 220, 0);
+  auto fill = [](CDIB* p, COLORREF c) {
+    for (int y = 0; y < std::abs(p->GetHeight()); ++y)
+      for (int x = 0; x < p->GetWidth(); ++x) {
+        uint8_t* px = p->Bits() + size_t(y) * size_t(p->GetStride()) + size_t(x) * 3;
+        px[0] = GetBValue(c), px[1] = GetGValue(c), px[2] = GetRValue(c);
+      }
+  };
+  struct Probe {
+    int along;  // pixels from the left (across) or the top (upright)
+    bool lit;
+  };
+  struct Case {
+    const char* what;
+    int flags;
+    std::vector<Probe> probes;  // with a bar of 30 on a length of 100
+  } cases[] = {
+      {"from the left", JN_PeakMeterCtrl::kHorizontal, {{0, true}, {29, true}, {30, false}, {99, false}}},
+      {"reversed", JN_PeakMeterCtrl::kReversed, {{0, false}, {69, false}, {70, true}, {99, true}}},
+      {"centred across", JN_PeakMeterCtrl::kHorizontal | JN_PeakMeterCtrl::kCentred,
+       {{29, false}, {30, true}, {49, true}, {50, false}, {99, false}}},
+      {"upright", 0, {{0, false}, {69, false}, {70, true}, {99, true}}},
+      {"centred upright", JN_PeakMeterCtrl::kCentred, {{49, false}, {50, true}, {69, true}, {70, false}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const bool across = (c.flags & (JN_PeakMeterCtrl::kHorizontal | JN_PeakMeterCtrl::kReversed)) != 0;
+    const int w = across ? 100 : 10, h = across ? 10 : 100;
+    CDIB unlit, lit;
+    ASSERT_TRUE(unlit.Create(w, h, 3));
+    ASSERT_TRUE(lit.Create(w, h, 3));
+    fill(&unlit, dark);
+    fill(&lit, bright);
+    JN_PeakMeterCtrl meter;
+    ASSERT_TRUE(meter.Create("", WS_CHILD | WS_VISIBLE, RECT{0, 0, w, h}, &owner_, 9));
+    meter.Setup(9, 100, &unlit, &lit, c.flags, 0, 0, w, h);
+    meter.SetLevel(30);
+    ASSERT_EQ(meter.Bar(), 30);
+    const QImage shot = ui::testing::Snapshot(meter.GetSafeHwnd());
+    for (const Probe& p : c.probes) {
+      const COLORREF got = across ? ui::testing::PixelAt(shot, p.along, 5) : ui::testing::PixelAt(shot, 5, p.along);
+      EXPECT_EQ(got, p.lit ? bright : dark) << "at " << p.along;
+    }
+    meter.DestroyWindow();
   }
 }
 
