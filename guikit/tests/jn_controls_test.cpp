@@ -94,6 +94,29 @@ TEST_F(JNStaticDrawTest, WideTextsEndInAnEllipsisMultiLineOnesNever) {
   EXPECT_EQ(ui::testing::PixelAt(shot, 40, 10), RGB(0x80, 0x80, 0x80));
 }
 
+// Every line of a multi-line static is written in its own band of the
+// font's height, the last one too, with or without a closing line break.
+TEST_F(JNStaticDrawTest, EveryLineOfAMultiLineStaticIsWritten) {
+  RegisterStandardControls();
+  CWnd owner;
+  ASSERT_TRUE(owner.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr));
+  const COLORREF ink = RGB(250, 250, 250);
+  for (const char* text : {"MMM\nMMM\nMMM", "MMM\nMMM\nMMM\n"}) {
+    SCOPED_TRACE(text);
+    JN_Static label;
+    ASSERT_TRUE(label.Create("", WS_CHILD | WS_VISIBLE, RECT{0, 0, 80, 60}, &owner, 4));
+    label.Setup(4, text, 16, ink, JN_Static::kBlack | JN_Static::kMultiLine, nullptr, 0, 0, 0, 0);
+    const QImage shot = ui::testing::Snapshot(label.GetSafeHwnd());
+    for (int line = 0; line < 4; ++line) {
+      int inked = 0;
+      for (int y = line * 16; y < line * 16 + 16 && y < 60; ++y)
+        for (int x = 0; x < 80; ++x) inked += ui::testing::PixelAt(shot, x, y) == ink;
+      EXPECT_EQ(inked > 0, line < 3) << "line " << line;
+    }
+    label.DestroyWindow();
+  }
+}
+
 // Set up without a text of its own, a static with the window-text flag
 // shows its window's text; given a text, or without the flag, it shows
 // what it was given.
