@@ -46,9 +46,12 @@ struct QVKnobInitData {
   int defaultValue = 0;
   const CQV_DIB* picture = nullptr;
   RECT section{};
-  COLORREF needleColour = RGB(255, 255, 255);
-  COLORREF needleColourAtDefault = RGB(160, 160, 160);
-  int needleReduction = 6;
+  // A new record is all zero: a skin that sets the colour or reduction
+  // option without its keys gets black needles reaching the edge, not the
+  // knob's own look.
+  COLORREF needleColour = 0;
+  COLORREF needleColourAtDefault = 0;
+  int needleReduction = 0;
 };
 
 // The fraction of the knob's travel a pointer offset from the centre stands

@@ -149,6 +149,7 @@ class CQV_Static : public CBaseCtrl,
   void SetFonts(const LOGFONT* font, UINT mask);
   int GetFontInfo(LOGFONT* out, int which) const;
   void SetActive(BOOL active);
+  [[nodiscard]] bool IsActive() const { return active_; }
   void SetDisabledLook(BOOL disabled);
   RECT SetTextOffset(const RECT* offset);
   SIZE SetMinTextExtent(SIZE extent);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "guikit/controls/static.h"
 #include "guikit/tests/edit_level_bar.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/fixture.h"
@@ -247,9 +248,30 @@ TEST_F(CombiFaderTest, GroupSelectsEntryKOnlyWhereItExists) {
     EXPECT_EQ(two->GetCurrentEditId(), c.wantTwo) << c.editId;
     EXPECT_EQ(three->GetCurrentEditId(), c.wantThree) << c.editId;
   }
-  int found = 0;
-  EXPECT_TRUE(group.FindFaderOfEdit(513, &found));
-  EXPECT_EQ(found, 602);
+  // The labels of the group: the one of the entry's index is active, the
+  // last one too.
+  CQV_Static labels[3];
+  const RECT place{0, 0, 10, 10};
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(labels[i].Create("", WS_CHILD, &place, &parent_, UINT(801 + i)));
+    ASSERT_TRUE(group.AddLabel(801 + i));
+  }
+  EXPECT_FALSE(group.AddLabel(601)) << "a fader is no label";
+  for (const int edit : {513, 511, 512}) {
+    group.SelectEdit(602, edit);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(labels[i].IsActive(), edit - 511 == i) << edit << " label " << i;
+  }
+  struct Find {
+    int editId;
+    bool found;
+    int faderId;
+  } finds[] = {{501, true, 601}, {502, true, 601}, {511, true, 602}, {513, true, 602}, {999, false, -1}};
+  for (const Find& f : finds) {
+    int found = -1;
+    EXPECT_EQ(group.FindFaderOfEdit(f.editId, &found), f.found ? TRUE : FALSE) << f.editId;
+    EXPECT_EQ(found, f.faderId) << f.editId;
+  }
+  group.SelectEdit(602, 512);
   // Focus on an edit of one member moves the whole group.
   edits_[1]->SetFocus();
   t::Pump();

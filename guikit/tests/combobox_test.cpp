@@ -155,6 +155,37 @@ TEST_F(ComboBoxTest, ChoosingTheThirdItemSelectsItAndTellsTheOwner) {
   EXPECT_EQ(combo_.GetDropButton()->Text(), "three");
 }
 
+// The menu's commands name the list's items from one above the base to
+// the last; the base itself and below go to the listeners as commands of
+// their own (0, a menu closed without a choice, to nobody), and one beyond
+// the last keeps the selection and tells nobody.
+TEST_F(ComboBoxTest, MenuCommandsNameTheItemsFromTheFirstToTheLastAndNoFurther) {
+  Fill({"one", "two", "three"});
+  struct Case {
+    UINT base, command;
+    int selected;    // after the command, from item 1 selected
+    int selections;  // selection notices
+    std::vector<UINT> commands;
+  } cases[] = {
+      {0, 1, 0, 1, {}},       {0, 3, 2, 1, {}},       {0, 4, 1, 0, {}},       {0, 0, 1, 0, {}},
+      {100, 100, 1, 0, {100}}, {100, 101, 0, 1, {}},  {100, 103, 2, 1, {}},   {100, 104, 1, 0, {}},
+      {100, 7, 1, 0, {7}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.base) + " " + std::to_string(c.command));
+    combo_.SetMenuIdBase(c.base);
+    combo_.SetCurSel(1);
+    commands_.selections = 0;
+    commands_.commands.clear();
+    combo_.OnMenuCommand(c.command);
+    EXPECT_EQ(combo_.GetCurSel(), c.selected);
+    EXPECT_EQ(commands_.selections, c.selections);
+    EXPECT_EQ(commands_.commands, c.commands);
+    const char* const texts[] = {"one", "two", "three"};
+    EXPECT_EQ(combo_.GetDropButton()->Text(), texts[c.selected]);
+  }
+}
+
 TEST_F(ComboBoxTest, TheSeparatorMarkerIsASeparatorOnlyWithItsFlag) {
   Fill({"one", kQVComboSeparatorMarker, "two"});
   for (bool interpret : {false, true}) {

@@ -414,6 +414,182 @@ TEST_F(ControlTemplatesTest, ButtonTextFormatSetsByGroupWithoutTouchingTheBase) 
 
 // The list, spin, rich edit, date-time, colour table and menu templates,
 // each read with its keys from one file.
+// A dialog template with every option reads each of its keys into its own
+// field: the older background keys when no nine-grid key of "background"
+// is there (the quality then 1), the region's nine-grid keys, the corners,
+// the points, the caption's keys and the bar height; with no option only
+// the pictures and the defaults remain.
+TEST_F(ControlTemplatesTest, ADialogTemplateReadsEachKeyOfEachOptionIntoItsField) {
+  WritePictures();
+  CQVControlTemplateCacheEntry* e = Load(
+      "[general]\ndibStandard=a.bmp\ndibPressed=b.bmp\n"
+      "[dlg]\ncontrolClass=CQV_BeautyDialog\nregionDialogDib=dibPressed\n"
+      "options=QVBDLG_OPT_PREINITGENERIC|QVBDLG_OPT_INIT|QVBDLG_OPT_BACKGROUNDDIB|QVBDLG_OPT_CAPTIONFONT|"
+      "QVBDLG_OPT_CAPTIONBARHEIGHT|QVBDLG_OPT_REGIONDIB|QVBDLG_OPT_REGIONCORNERS|QVBDLG_OPT_REGIONPOINTS\n"
+      "flags=QVBDLG_FLG_CUSTOMBKGND|QVBDLG_FLG_MOUSE_REFLECT\nbackgroundColor=1,2,3\n"
+      "generic.Type=QVDIB_IMG_TILEY|QVDIB_IMG_STRETCH\ngeneric.Borders=5,6,7,8\n"
+      "generic.Tile=QVDIB_IMG_TILEX|QVDIB_IMG_SPARE\ngeneric.TileLeft=QVDIB_IMG_STRETCH\ngeneric.TileTop=QVDIB_IMG_TILEX\n"
+      "generic.TileRight=QVDIB_IMG_TILEY\ngeneric.TileBottom=QVDIB_IMG_SPARE\n"
+      "backgroundplacement=14,15,16,17\n"
+      "regionDIB.type=QVDIB_IMG_SPARE|QVDIB_IMG_STRETCH\nregionDIB.source=19,20,21,22\nregionDIB.quality=3\n"
+      "regionDIB.center=QVDIB_IMG_TILEX|QVDIB_IMG_TILEY\n"
+      "regionCorners=24,25\nregionPoints=(1,2,3,4);(5,6,7,8),9\n"
+      "caption.flags=QVBDLG_CFM_SETBACKGROUND\ncaption.path=fonts/cap.fnt\ncaption.fontcolor=26,27,28\n"
+      "caption.inactivecolor=29,30,31\ncaption.background=32,33,34\ncaption.ID=35\ncaption.position=36,37\n"
+      "caption.area=38,39,40,41\ncaption.generic.type=QVDIB_IMG_TILEY|QVDIB_IMG_SPARE\n"
+      "captionbar=43\n"
+      "[modern]\ncontrolClass=CQV_BeautyDialog\noptions=QVBDLG_OPT_PREINITGENERIC\n"
+      "background.type=QVDIB_IMG_SPARE|QVDIB_IMG_TILEY|QVDIB_IMG_TILEX\nbackground.quality=5\n"
+      "generic.Type=QVDIB_IMG_STRETCH\n"
+      "[bare]\ncontrolClass=CQV_BeautyDialog\nflags=QVBDLG_FLG_CUSTOMBKGND\nbackgroundColor=1,2,3\ncaptionbar=43\n");
+  ASSERT_NE(e, nullptr);
+  const CQV_DIB* a = e->GetBitmap("dibStandard");
+  const CQV_DIB* b = e->GetBitmap("dibPressed");
+  ASSERT_TRUE(a && b);
+  const auto* d = Record<QVDialogInitData>(e, "dlg", "CQV_BeautyDialog");
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->options, 0x1FEu);  // every option but moving the window
+  EXPECT_EQ(d->beautyFlags, 0x22u);
+  EXPECT_EQ(d->backgroundColor, RGB(1, 2, 3));
+  EXPECT_EQ(d->backgroundDib, a);
+  EXPECT_EQ(d->regionDib, b);
+  const QVGenericDrawInfo& g = d->genericDrawInfo;
+  EXPECT_EQ(g.type, 5);
+  EXPECT_EQ(g.borders.left, 5);
+  EXPECT_EQ(g.borders.bottom, 8);
+  EXPECT_EQ(g.center, 10);
+  EXPECT_EQ(g.left, 1u);
+  EXPECT_EQ(g.top, 2u);
+  EXPECT_EQ(g.right, 4u);
+  EXPECT_EQ(g.bottom, 8u);
+  EXPECT_EQ(g.quality, 1u);
+  EXPECT_EQ(d->backgroundRect.left, 14);
+  EXPECT_EQ(d->backgroundRect.bottom, 17);
+  EXPECT_EQ(d->regionDrawInfo.type, 9);
+  EXPECT_EQ(d->regionDrawInfo.source.left, 19);
+  EXPECT_EQ(d->regionDrawInfo.source.bottom, 22);
+  EXPECT_EQ(d->regionDrawInfo.quality, 3u);
+  EXPECT_EQ(d->regionDrawInfo.center, 6);
+  EXPECT_EQ(d->regionCorners[0], 24);
+  EXPECT_EQ(d->regionCorners[1], 25);
+  ASSERT_EQ(d->regionPoints.size(), 2u) << "an incomplete last group is dropped";
+  const QVCaptionFontData& c = d->captionFont;
+  EXPECT_EQ(c.mode, 4u);
+  EXPECT_EQ(c.fontDescription.substr(c.fontDescription.size() - std::string("fonts/cap.fnt").size()),
+            "fonts/cap.fnt");
+  EXPECT_EQ(c.fontDescription.find(folder_.Path("")), 0u) << c.fontDescription;
+  EXPECT_EQ(c.activeColor, RGB(26, 27, 28));
+  EXPECT_EQ(c.inactiveColor, RGB(29, 30, 31));
+  EXPECT_EQ(c.backgroundColor, RGB(32, 33, 34));
+  EXPECT_EQ(c.controlId, 35);
+  EXPECT_EQ(c.textX, 36);
+  EXPECT_EQ(c.textY, 37);
+  EXPECT_EQ(c.backgroundRect.left, 38);
+  EXPECT_EQ(c.backgroundRect.bottom, 41);
+  EXPECT_EQ(c.backgroundDrawInfo.type, 12);
+  EXPECT_EQ(c.backgroundDib, a) << "the caption takes the background picture";
+  EXPECT_EQ(d->captionBarHeight, 43);
+
+  // Nine-grid keys of "background" win over the older ones.
+  const auto* modern = Record<QVDialogInitData>(e, "modern", "CQV_BeautyDialog");
+  ASSERT_NE(modern, nullptr);
+  EXPECT_EQ(modern->genericDrawInfo.type, 14);
+  EXPECT_EQ(modern->genericDrawInfo.quality, 5u);
+
+  // Without options no flag, colour or height is read.
+  const auto* bare = Record<QVDialogInitData>(e, "bare", "CQV_BeautyDialog");
+  ASSERT_NE(bare, nullptr);
+  EXPECT_EQ(bare->beautyFlags, 0u);
+  EXPECT_EQ(bare->backgroundColor, 0u);
+  EXPECT_EQ(bare->captionBarHeight, 10);
+  EXPECT_EQ(bare->regionCorners[0], 0);
+  EXPECT_TRUE(bare->regionPoints.empty());
+  EXPECT_EQ(bare->backgroundDib, a);
+}
+
+// A knob template starts from an all-zero record with the values 100, 0
+// and 50; its options' keys fill only their own fields, and an option
+// without its keys leaves them zero.
+TEST_F(ControlTemplatesTest, AKnobTemplateStartsFromZeroAndReadsOnlyItsOptionsKeys) {
+  WritePictures();
+  CQVControlTemplateCacheEntry* e = Load(
+      "[general]\ndibStandard=a.bmp\n"
+      "[plain]\ncontrolClass=CQV_Knob\nflags=QVK_360DEGREES\nplacement=1,2,3,4\ncolorPen=1,2,3\n"
+      "[bare]\ncontrolClass=CQV_Knob\noptions=QVK_OPT_KNOBCOLOR|QVK_OPT_NEEDLEREDUCTION\n"
+      "[full]\ncontrolClass=CQV_Knob\n"
+      "options=QVK_OPT_INIT|QVK_OPT_KNOBCOLOR|QVK_OPT_NEEDLEREDUCTION\n"
+      "flags=QVK_TRANSPARENT|QVK_MOUSEROTATE\nplacement=1,2,3,4\ncolorPen=1,2,3\ncolorDefault=4,5,6\n"
+      "needleReduction=7\n");
+  ASSERT_NE(e, nullptr);
+  const CQV_DIB* a = e->GetBitmap("dibStandard");
+  struct Case {
+    const char* name;
+    UINT options, flags;
+    LONG right;
+    COLORREF pen, atDefault;
+    int reduction;
+  } cases[] = {
+      {"plain", 0, 0, 0, 0, 0, 0},
+      {"bare", QVK_OPT_KNOBCOLOR | QVK_OPT_NEEDLEREDUCTION, 0, 0, 0, 0, 0},
+      {"full", QVK_OPT_INIT | QVK_OPT_KNOBCOLOR | QVK_OPT_NEEDLEREDUCTION, QVK_TRANSPARENT | QVK_MOUSEROTATE, 3,
+       RGB(1, 2, 3), RGB(4, 5, 6), 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto* k = Record<QVKnobInitData>(e, c.name, "CQV_Knob");
+    ASSERT_NE(k, nullptr);
+    EXPECT_EQ(k->options, c.options);
+    EXPECT_EQ(k->flags, c.flags);
+    EXPECT_EQ(k->xflags, 0u);
+    EXPECT_EQ(k->style, 0u);
+    EXPECT_EQ(k->rect.right, 0);
+    EXPECT_EQ(k->section.right, c.right);
+    EXPECT_EQ(k->section.left, c.right ? 1 : 0);
+    EXPECT_EQ(k->needleColour, c.pen);
+    EXPECT_EQ(k->needleColourAtDefault, c.atDefault);
+    EXPECT_EQ(k->needleReduction, c.reduction);
+    EXPECT_EQ(k->maximum, 100);
+    EXPECT_EQ(k->position, 0);
+    EXPECT_EQ(k->defaultValue, 50);
+    EXPECT_EQ(k->picture, a);
+  }
+}
+
+// A combo box template without keys is the all-zero record with the
+// nine-grid defaults in its background description.
+TEST_F(ControlTemplatesTest, AComboBoxTemplateWithoutKeysIsAllZero) {
+  WritePictures();
+  CQVControlTemplateCacheEntry* e =
+      Load("[general]\ndibStandard=a.bmp\ndibPressed=b.bmp\n[bare]\ncontrolClass=CQV_ComboBox\n");
+  ASSERT_NE(e, nullptr);
+  const auto* c = Record<QVComboBoxInitData>(e, "bare", "CQV_ComboBox");
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->options, 0u);
+  EXPECT_EQ(c->style, 0u);
+  EXPECT_EQ(c->rect.right, 0);
+  EXPECT_EQ(c->flags, 0u);
+  EXPECT_EQ(c->owner, nullptr);
+  EXPECT_EQ(c->boxSection.right, 0);
+  EXPECT_EQ(c->buttonSection.right, 0);
+  EXPECT_EQ(c->buttonId, 0u);
+  EXPECT_EQ(c->buttonFlags, 0u);
+  EXPECT_EQ(c->buttonXflags, 0u);
+  EXPECT_EQ(c->menuColour, 0u);
+  EXPECT_EQ(c->menuSelectedColour, 0u);
+  EXPECT_EQ(c->textColour, 0u);
+  EXPECT_EQ(c->selectedTextColour, 0u);
+  EXPECT_EQ(c->borderColour, 0u);
+  EXPECT_TRUE(c->text.empty());
+  EXPECT_EQ(c->customButton, nullptr);
+  EXPECT_EQ(c->customEdit, nullptr);
+  EXPECT_EQ(c->backgroundDraw.quality, 1u);
+  EXPECT_EQ(c->backgroundDraw.rop, DWORD(SRCCOPY));
+  EXPECT_EQ(c->backgroundDraw.transparency, 0xFF00FFu);
+  EXPECT_EQ(c->backgroundDraw.centerColor, 0xFFFFFFFFu);
+  EXPECT_EQ(c->pictures[0], e->GetBitmap("dibStandard"));
+  EXPECT_EQ(c->pictures[1], e->GetBitmap("dibPressed"));
+}
+
 TEST_F(ControlTemplatesTest, TheRemainingClassesReadTheirKeys) {
   WritePictures();
   CQVControlTemplateCacheEntry* e = Load(

@@ -396,6 +396,80 @@ TEST_F(CreateCtrlTest, LooksOfTheVariants) {
   EXPECT_EQ(left.options & QVB_OPT_BORDERSTYLE, 0u);
 }
 
+// Every look of a colour frame with the built-in style: its flags, its
+// options, the frame picture's placement and margins, the interior
+// picture's placement and slice mode, and its colours.
+TEST_F(CreateCtrlTest, EveryColourFrameLookTakesItsPlacementsMarginsAndColours) {
+  WriteAll();
+  CQV_CreateCtrl factory;
+  ASSERT_TRUE(Load(&factory, nullptr));
+  const COLORREF text = RGB(80, 96, 124), active = RGB(6, 13, 39), interior = RGB(5, 7, 12);
+  constexpr UINT G = QVCOLF_FLG_GRAPHIC, S = QVCOLF_FLG_SOLID, L = QVCOLF_FLG_AS_LINE;
+  struct Case {
+    int variant;
+    UINT flags;
+    const char* graphics;  // placement, or nullptr for none
+    const char* margins;
+    const char* interior;  // placement, or nullptr for none
+    unsigned short mode;
+    COLORREF background;  // kNone: none
+    COLORREF text;        // kNone: no font
+    int captionWidth;     // -1: none
+  };
+  constexpr COLORREF kNone = COLORREF(-1);
+  const Case cases[] = {
+      {1, G, "0 421 100 471", "5 20 5 6", nullptr, 0, kNone, text, -1},
+      {2, G | S, "0 576 100 626", "5 20 5 6", nullptr, 0, interior, text, -1},
+      {3, G | S, "0 471 100 501", "2 1 2 2", "50 471 51 501", 3, kNone, kNone, -1},
+      {4, S, nullptr, nullptr, "0 501 100 531", 3, kNone, kNone, -1},
+      {5, 0, nullptr, nullptr, nullptr, 0, kNone, text, 20},
+      {6, 0, nullptr, nullptr, nullptr, 0, kNone, active, 20},
+      {7, G, "0 531 100 536", "2 1 2 1", nullptr, 0, kNone, kNone, -1},
+      {8, G | S, "0 536 100 576", "8 8 8 8", nullptr, 0, interior, kNone, -1},
+      {9, G | S, "75 682 100 707", "5 5 5 5", nullptr, 0, interior, kNone, -1},
+      {10, L, nullptr, nullptr, "68 156 87 158", QVCOLF_GRAPHIC_HTILE, kNone, kNone, -1},
+      {11, L, nullptr, nullptr, "66 156 68 180", QVCOLF_GRAPHIC_VTILE, kNone, kNone, -1},
+  };
+  const CQV_DIB* picture = &factory.StyleBitmap(QVCC_DIB_DEFAULT);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.variant);
+    QVColorFrameInitData r;
+    ASSERT_EQ(factory.FillColorFrameInit(c.variant, &r), 1);
+    EXPECT_TRUE(r.options & QVCOLF_OPT_SETFLAGS);
+    EXPECT_EQ(r.flags, c.flags);
+    EXPECT_EQ((r.options & QVCOLF_OPT_GRAPHICS) != 0, c.graphics != nullptr);
+    if (c.graphics) {
+      EXPECT_EQ(Str(r.graphics.section), c.graphics);
+      EXPECT_EQ(Str(r.margins), c.margins);
+      EXPECT_EQ(r.graphics.picture, picture);
+    }
+    EXPECT_EQ((r.options & QVCOLF_OPT_GRAPHIC) != 0, c.interior != nullptr);
+    if (c.interior) {
+      EXPECT_EQ(Str(r.graphic.section), c.interior);
+      EXPECT_EQ(r.graphicMode, c.mode);
+      EXPECT_EQ(r.graphic.picture, picture);
+    }
+    EXPECT_EQ((r.options & QVCOLF_OPT_BKGCOLOR) != 0, c.background != kNone);
+    if (c.background != kNone) {
+      EXPECT_EQ(r.backgroundColour, c.background);
+    }
+    EXPECT_EQ((r.options & QVCOLF_OPT_SETFONT) != 0, c.text != kNone);
+    if (c.text != kNone) {
+      EXPECT_EQ(r.textColour, c.text);
+      EXPECT_STREQ(r.font.lfFaceName, "Arial");
+      EXPECT_EQ(r.font.lfWeight, 700);
+    }
+    EXPECT_EQ((r.options & QVCOLF_OPT_CAPTIONWIDTH) != 0, c.captionWidth >= 0);
+    if (c.captionWidth >= 0) {
+      EXPECT_EQ(r.captionWidth, c.captionWidth);
+    }
+  }
+  QVColorFrameInitData untouched;
+  EXPECT_EQ(factory.FillColorFrameInit(0, &untouched), 0);
+  EXPECT_EQ(factory.FillColorFrameInit(12, &untouched), 0);
+  EXPECT_EQ(untouched.options, 0u);
+}
+
 TEST_F(CreateCtrlTest, EditFrameAndDialogStyleComeFromTheStyle) {
   WriteAll();
   CQV_CreateCtrl factory;

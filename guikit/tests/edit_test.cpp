@@ -215,6 +215,109 @@ TEST_F(EditTest, CommittingReadsTheTypedTextAndRewritesItUnlessHighPrecision) {
   }
 }
 
+// Enter and Escape mark themselves in the flags and the last action; with
+// the notify flag each tells the parent (and hands the focus to the parent
+// with its flag), without it the parent hears nothing of the key itself
+// and a passed-on Escape types its character.
+TEST_F(EditTest, EnterAndEscapeMarkThemselvesAndNotifyOnlyWithTheirFlag) {
+  struct Case {
+    const char* what;
+    UINT flags;  // beside the float edit
+    int key;
+    UINT pressed, action;
+    int changes;  // -1: at least one (the focus change may add its own)
+    bool parentFocused;
+  } cases[] = {
+      {"enter, notifying", QVE_NOTIFY_ENTER, VK_RETURN, QVE_ENTER_PRESSED, QVE_ACTION_ENTER, 1, false},
+      {"escape, notifying", QVE_NOTIFY_ENTER, VK_ESCAPE, QVE_ESCAPE_PRESSED, QVE_ACTION_ESCAPE, 1, false},
+      {"enter, giving the focus away", QVE_NOTIFY_ENTER | QVE_LOSE_FOCUS_ON_ENTER, VK_RETURN, QVE_ENTER_PRESSED,
+       QVE_ACTION_ENTER, -1, true},
+      {"enter, quiet", 0, VK_RETURN, QVE_ENTER_PRESSED, QVE_ACTION_ENTER, 0, false},
+      {"escape, quiet", 0, VK_ESCAPE, QVE_ESCAPE_PRESSED, QVE_ACTION_TYPED, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (edit_.GetSafeHwnd()) edit_.DestroyWindow();
+    Make(QVE_FLOAT_EDIT | c.flags);
+    edit_.SetValue(42, nullptr, FALSE);
+    parent_.changes = 0;
+    ui::testing::Key(c.key);
+    EXPECT_TRUE(edit_.GetFlags() & c.pressed);
+    EXPECT_FALSE(edit_.GetFlags() & (c.pressed ^ (QVE_ENTER_PRESSED | QVE_ESCAPE_PRESSED)));
+    EXPECT_EQ(edit_.LastAction(), c.action);
+    if (c.changes < 0) {
+      EXPECT_GE(parent_.changes, 1);
+    } else {
+      EXPECT_EQ(parent_.changes, c.changes);
+    }
+    EXPECT_EQ(::GetFocus() == parent_.GetSafeHwnd(), c.parentFocused);
+    EXPECT_DOUBLE_EQ(edit_.GetValue(), 42);
+  }
+}
+
+// Up and down can be left to the plain edit: the field then leaves the
+// number to them while the other keys still step it.
+TEST_F(EditTest, UpAndDownCanBeLeftAloneWhileTheOtherKeysStillStep) {
+  struct Case {
+    UINT flags;
+    int key;
+    const char* want;
+  } cases[] = {
+      {0, VK_UP, "51.00"},
+      {0, VK_DOWN, "49.00"},
+      {QVE_DONT_HANDLE_UP_DOWN, VK_UP, "50"},
+      {QVE_DONT_HANDLE_UP_DOWN, VK_DOWN, "50"},
+      {QVE_DONT_HANDLE_UP_DOWN, VK_PRIOR, "60.00"},
+      {QVE_DONT_HANDLE_UP_DOWN, VK_NEXT, "40.00"},
+  };
+  for (const Case& c : cases) {
+    if (edit_.GetSafeHwnd()) edit_.DestroyWindow();
+    Make(QVE_FLOAT_EDIT | c.flags);
+    Type("50");
+    ui::testing::Key(c.key);
+    EXPECT_EQ(Shown(), c.want) << c.flags << " key " << c.key;
+  }
+}
+
+// A fixed text stands for the value it was set with: read back as that
+// value while it is shown, and not rewritten by a commit; other text is
+// read as a number inside the range, and what is no number gives the last
+// value. A field like a static prints the number while it has the focus.
+TEST_F(EditTest, AFixedTextStandsForItsValueUntilOtherTextIsTyped) {
+  Make(QVE_FLOAT_EDIT);
+  parent_.changes = 0;
+  edit_.SetValue(5, "off", TRUE);
+  EXPECT_EQ(Shown(), "off");
+  EXPECT_EQ(parent_.changes, 1);
+  struct Case {
+    const char* typed;
+    float read;
+  } cases[] = {{"off", 5.0f}, {"7", 7.0f}, {"500", 100.0f}, {"-3", 0.0f}, {"xyz", 5.0f}};
+  for (const Case& c : cases) {
+    Type(c.typed);
+    EXPECT_EQ(edit_.GetValue(0, 0), c.read) << c.typed;
+  }
+  Type("off");
+  ui::testing::Key(VK_RETURN);
+  EXPECT_EQ(Shown(), "off") << "the fixed text is no number to rewrite";
+  EXPECT_DOUBLE_EQ(edit_.GetValue(), 5);
+  parent_.changes = 0;
+  edit_.SetValue(5, "off", TRUE);
+  EXPECT_EQ(parent_.changes, 0) << "the same value again tells nobody";
+  // A fixed text that reads as another number still stands for its value.
+  edit_.SetValue(6, "12", FALSE);
+  EXPECT_EQ(edit_.GetValue(0, 0), 6.0f);
+  ui::testing::Key(VK_RETURN);
+  EXPECT_EQ(Shown(), "12");
+  EXPECT_DOUBLE_EQ(edit_.GetValue(), 6);
+
+  edit_.DestroyWindow();
+  Make(QVE_FLOAT_EDIT | QVE_LIKE_STATIC);
+  ASSERT_EQ(::GetFocus(), edit_.GetSafeHwnd());
+  edit_.SetValue(8, "off", FALSE);
+  EXPECT_EQ(Shown(), "8.00") << "focused: the number";
+}
+
 TEST_F(EditTest, ACommaTypedInAFloatEditIsADecimalPoint) {
   Make(QVE_FLOAT_EDIT);
   Type("");

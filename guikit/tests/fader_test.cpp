@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <algorithm>
 #include <limits>
 #include <string>
@@ -11,6 +13,7 @@
 #include "guikit/framework/beauty_dialog.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/fixture.h"
+#include "platform/ui/testing/harness.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
 
@@ -244,6 +247,130 @@ TEST_F(FaderTest, EveryDirectionOfDragAndWheelOnBothKindsOfFader) {
       ui::testing::MouseUp(h, to);
     }
     EXPECT_EQ(fader_.GetPos(), c.want);
+  }
+}
+
+// The small control is a framed bar 10 high in its five colours: the fill
+// up to the value's pixel (its own colour at the default), the rest after
+// it, a mark of the frame colour at the pixel off the default, and the
+// zero colour for the frame at the start with its flag.
+TEST_F(FaderTest, TheSmallControlPaintsItsBarInItsFiveColours) {
+  const COLORREF fill = RGB(0, 150, 0), atDefault = RGB(0, 0, 150), frame = RGB(60, 60, 60), zero = RGB(230, 0, 0),
+                 rest = RGB(200, 200, 200);
+  struct Case {
+    const char* what;
+    UINT flags;  // beside horizontal and small
+    int pos;
+    int maximum = 100;
+  } cases[] = {{"off the default", 0, 50},
+               {"at the default", 0, 30},
+               {"at zero", 0, 0},
+               {"at zero with the zero colour", QVF_HILITE_ZERO, 0},
+               {"one pixel in with the zero colour", QVF_HILITE_ZERO, 1, 200},
+               {"two pixels in: the frame colour again", QVF_HILITE_ZERO, 2, 200},
+               {"at the maximum", 0, 100}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (fader_.GetSafeHwnd()) fader_.DestroyWindow();
+    Make(QVF_HORIZONTAL | QVF_SMALLCONTROL | c.flags, c.maximum, c.pos, 30);
+    const COLORREF colours[] = {fill, atDefault, frame, zero, rest};
+    for (int i = 0; i < 5; ++i) fader_.SetColor(i, colours[i]);
+    RECT client{};
+    fader_.GetClientRect(&client);
+    ASSERT_EQ(client.bottom, 10) << "a small control is 10 high";
+    ASSERT_EQ(client.right, 200);
+    fader_.CalcTrack();
+    const int px = fader_.ValueToPixel(c.pos);
+    fader_.Invalidate(TRUE);
+    const QImage shot = ui::testing::Snapshot(fader_.GetSafeHwnd());
+    auto at = [&](int x, int y) { return ui::testing::PixelAt(shot, x, y); };
+    ASSERT_EQ(px, c.pos * 200 / c.maximum);
+    const COLORREF border = (c.flags & QVF_HILITE_ZERO) && px <= 1 ? zero : frame;
+    EXPECT_EQ(at(0, 5), border);
+    EXPECT_EQ(at(199, 5), border);
+    EXPECT_EQ(at(100, 0), border);
+    EXPECT_EQ(at(100, 9), border);
+    const COLORREF bar = c.pos == 30 ? atDefault : fill;
+    const int end = std::clamp(px, 1, 199);  // the bar stays inside the frame
+    if (end > 1) {
+      EXPECT_EQ(at(1, 5), bar);
+      EXPECT_EQ(at(end - 1, 5), bar);
+    }
+    if (px > 0 && px < 198) {
+      EXPECT_EQ(at(px, 5), c.pos == 30 ? rest : frame) << "the mark at " << px;
+      EXPECT_EQ(at(px + 1, 5), rest);
+      EXPECT_EQ(at(198, 5), rest);
+    }
+    if (px == 0) {
+      EXPECT_EQ(at(1, 5), rest);
+    }
+  }
+}
+
+// A picture's section may reach each edge of its source and no further;
+// a refused one keeps the slot as it was. Colours have five places.
+TEST_F(FaderTest, PictureSectionsReachEachEdgeAndColoursHaveFivePlaces) {
+  Make(0);
+  CQV_DIB source;
+  ASSERT_TRUE(source.Create(12, 8, 24));
+  source.FillRect(RECT{0, 0, 12, 8}, RGB(1, 2, 3));
+  struct Case {
+    RECT section;
+    bool taken;
+  } cases[] = {{{0, 0, 12, 8}, true},  {{-1, 0, 12, 8}, false}, {{0, -1, 12, 8}, false},
+               {{0, 0, 13, 8}, false}, {{0, 0, 12, 9}, false},  {{11, 7, 12, 8}, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.section.left) + "," + std::to_string(c.section.top) + "," +
+                 std::to_string(c.section.right) + "," + std::to_string(c.section.bottom));
+    const RECT first{2, 2, 6, 5};
+    ASSERT_TRUE(fader_.SetBitmap(QVF_SLOT_BACKGROUND, &source, &first));
+    EXPECT_EQ(fader_.SetBitmap(QVF_SLOT_BACKGROUND, &source, &c.section), c.taken ? TRUE : FALSE);
+    const CQV_DIB* got = fader_.Bitmap(QVF_SLOT_BACKGROUND);
+    ASSERT_NE(got, nullptr);
+    const RECT want = c.taken ? c.section : first;
+    EXPECT_EQ(got->Width(), want.right - want.left);
+    EXPECT_EQ(got->Height(), want.bottom - want.top);
+  }
+  EXPECT_FALSE(fader_.SetBitmap(QVF_SLOT_COUNT, &source, &cases[0].section));
+  EXPECT_FALSE(fader_.SetBitmap(-1, &source, &cases[0].section));
+  EXPECT_EQ(fader_.Bitmap(QVF_SLOT_COUNT), nullptr);
+  EXPECT_NE(fader_.Bitmap(QVF_SLOT_COUNT - 1), nullptr);
+  struct Colour {
+    int index;
+    bool kept;
+  } colours[] = {{-1, false}, {0, true}, {4, true}, {5, false}};
+  for (const Colour& c : colours) {
+    const COLORREF before = fader_.SetColor(c.index, RGB(7, 8, 9));
+    EXPECT_EQ(before == COLORREF(-1), !c.kept) << c.index;
+    EXPECT_EQ(fader_.SetColor(c.index, COLORREF(-1)), c.kept ? RGB(7, 8, 9) : COLORREF(-1)) << c.index;
+  }
+}
+
+// A fader one pixel thin, across or along, still paints its background.
+TEST_F(FaderTest, AFaderOnePixelThinStillPaints) {
+  CQV_DIB red;
+  ASSERT_TRUE(red.Create(4, 4, 24));
+  red.FillRect(RECT{0, 0, 4, 4}, RGB(220, 0, 0));
+  const RECT whole{0, 0, 4, 4};
+  struct Case {
+    UINT flags;
+    int w, h;
+  } cases[] = {{QVF_HORIZONTAL, 200, 1}, {0, 1, 200}, {0, 1, 1}, {QVF_HORIZONTAL, 2, 2}};
+  for (const Case& c : cases) {
+    CQV_Fader fader;
+    QVFaderInitData init;
+    init.options = QVF_OPT_CREATE | QVF_OPT_INIT;
+    init.style = WS_CHILD | WS_VISIBLE;
+    init.rect = RECT{10, 10, 10 + c.w, 10 + c.h};
+    init.flags = c.flags;
+    init.maximum = 100;
+    ASSERT_TRUE(fader.InitFromData(&owner_, 101, &init));
+    ASSERT_TRUE(fader.SetBitmap(QVF_SLOT_BACKGROUND, &red, &whole));
+    const QImage shot = ui::testing::Snapshot(fader.GetSafeHwnd());
+    ASSERT_EQ(shot.width(), c.w);
+    ASSERT_EQ(shot.height(), c.h);
+    EXPECT_EQ(ui::testing::PixelAt(shot, c.w - 1, c.h - 1), RGB(220, 0, 0)) << c.w << " x " << c.h;
+    fader.DestroyWindow();
   }
 }
 

@@ -95,6 +95,34 @@ TEST_F(GuiAnimationTest, FadeOutFrom200ReachesZeroAt393AndFinishes) {
   EXPECT_FALSE(a.restartPending);
 }
 
+// The star shows only in the top quarter of the level, from 193 on, its
+// radius growing by 15 over the last 64 levels; below it each frame is the
+// saved picture. It ends only when fading out below 5.
+TEST_F(GuiAnimationTest, TheStarShowsOnlyInTheTopQuarterOfTheLevel) {
+  struct Case {
+    int level;
+    bool drawn;
+  } cases[] = {{0, false}, {192, false}, {193, false}, {196, false}, {197, true}, {255, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.level);
+    Buffers b(40, 40);
+    CStarAnimation a;
+    b.Start(a, 500);
+    a.x = 20;
+    a.y = 20;
+    a.lastMove = ::GetTickCount();
+    std::fill(b.saved.begin(), b.saved.end(), BYTE(10));
+    EXPECT_FALSE(a.Render(c.level, 0));
+    EXPECT_EQ(b.work != b.saved, c.drawn);
+  }
+  Buffers b(8, 8);
+  CStarAnimation a;
+  b.Start(a, 500);
+  a.FadeOut();
+  EXPECT_FALSE(a.Render(5, 0));
+  EXPECT_TRUE(a.Render(4, 0));
+}
+
 TEST_F(GuiAnimationTest, KindsAndTheirPictures) {
   {  // blit mode 2: done at once, work untouched
     Buffers b(5, 3);

@@ -94,6 +94,29 @@ TEST_F(JNStaticDrawTest, WideTextsEndInAnEllipsisMultiLineOnesNever) {
   EXPECT_EQ(ui::testing::PixelAt(shot, 40, 10), RGB(0x80, 0x80, 0x80));
 }
 
+// Every line of a multi-line static is written in its own band of the
+// font's height, the last one too, with or without a closing line break.
+TEST_F(JNStaticDrawTest, EveryLineOfAMultiLineStaticIsWritten) {
+  RegisterStandardControls();
+  CWnd owner;
+  ASSERT_TRUE(owner.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr));
+  const COLORREF ink = RGB(250, 250, 250);
+  for (const char* text : {"MMM\nMMM\nMMM", "MMM\nMMM\nMMM\n"}) {
+    SCOPED_TRACE(text);
+    JN_Static label;
+    ASSERT_TRUE(label.Create("", WS_CHILD | WS_VISIBLE, RECT{0, 0, 80, 60}, &owner, 4));
+    label.Setup(4, text, 16, ink, JN_Static::kBlack | JN_Static::kMultiLine, nullptr, 0, 0, 0, 0);
+    const QImage shot = ui::testing::Snapshot(label.GetSafeHwnd());
+    for (int line = 0; line < 4; ++line) {
+      int inked = 0;
+      for (int y = line * 16; y < line * 16 + 16 && y < 60; ++y)
+        for (int x = 0; x < 80; ++x) inked += ui::testing::PixelAt(shot, x, y) == ink;
+      EXPECT_EQ(inked > 0, line < 3) << "line " << line;
+    }
+    label.DestroyWindow();
+  }
+}
+
 // Set up without a text of its own, a static with the window-text flag
 // shows its window's text; given a text, or without the flag, it shows
 // what it was given.
@@ -176,6 +199,64 @@ TEST_F(JNButtonTest, ToggleReleasedOutsideKeepsItsState) {
   JN_UniButton plain;
   Make(plain, 0, 100);
   EXPECT_EQ(plain.GetCheck(), -1);
+}
+
+// The check messages: only 0 and 1 set a toggle's state, a button that is
+// no toggle keeps none, and the state reads back as it was set.
+TEST_F(JNButtonTest, TheCheckMessagesSetOnlyAToggleAndOnlyToZeroOrOne) {
+  struct Case {
+    int flags;
+    WPARAM before, sent;
+    LRESULT read;
+  } cases[] = {{JN_UniButton::kToggle, 0, 1, 1}, {JN_UniButton::kToggle, 1, 0, 0},
+               {JN_UniButton::kToggle, 0, 2, 0}, {JN_UniButton::kToggle, 1, 2, 1}, {0, 0, 1, 0}};
+  for (const Case& c : cases) {
+    JN_UniButton b;
+    Make(b, c.flags);
+    ::SendMessage(b.GetSafeHwnd(), BM_SETCHECK, c.before, 0);
+    ::SendMessage(b.GetSafeHwnd(), BM_SETCHECK, c.sent, 0);
+    EXPECT_EQ(::SendMessage(b.GetSafeHwnd(), BM_GETCHECK, 0, 0), c.read) << c.flags << " " << c.sent;
+    EXPECT_EQ(b.GetCheck(), c.flags ? int(c.read) : -1);
+    EXPECT_EQ(b.IsDown(), c.read == 1) << "a checked toggle stays down";
+    b.DestroyWindow();
+  }
+}
+
+// A double click is a press followed by the double-click code; the fast
+// repeat steps every 30 ms while held and stops with the release.
+TEST_F(JNButtonTest, ADoubleClickTellsItselfAndTheFastRepeatStepsEveryThirtyMs) {
+  JN_UniButton b;
+  Make(b, 0);
+  MessageSpy spy(owner_.GetSafeHwnd());
+  ::SendMessage(b.GetSafeHwnd(), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(5, 5));
+  ::SendMessage(b.GetSafeHwnd(), WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  const std::vector<UINT> codes = Codes(spy);
+  ASSERT_GE(codes.size(), 2u);
+  EXPECT_EQ(codes[0], UINT(JNBN_PUSHED));
+  EXPECT_EQ(codes[1], UINT(BN_DOUBLECLICKED));
+  b.DestroyWindow();
+
+  JN_UniButton fast;
+  Make(fast, JN_UniButton::kFastRepeat);
+  ui::testing::Advance(1000);
+  spy.Clear();
+  ui::testing::MouseDown(fast.GetSafeHwnd(), POINT{5, 5});
+  auto clicks = [&] {
+    int n = 0;
+    for (const UINT code : Codes(spy)) n += code == BN_CLICKED;
+    return n;
+  };
+  const int atPress = clicks();
+  ui::testing::Advance(JN_UniButton::kFastRepeatMs - 1);
+  EXPECT_EQ(clicks(), atPress);
+  ui::testing::Advance(1);
+  EXPECT_EQ(clicks(), atPress + 1);
+  ui::testing::Advance(JN_UniButton::kFastRepeatMs * 3);
+  EXPECT_EQ(clicks(), atPress + 4);
+  ui::testing::MouseUp(fast.GetSafeHwnd(), POINT{5, 5});
+  const int atRelease = clicks();
+  ui::testing::Advance(JN_UniButton::kFastRepeatMs * 5);
+  EXPECT_EQ(clicks(), atRelease);
 }
 
 TEST_F(JNButtonTest, AutoRepeatShortensItsIntervalStepByStep) {

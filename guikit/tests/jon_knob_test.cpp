@@ -168,6 +168,86 @@ TEST_F(JonKnobTest, EveryDirectionOfDragAndWheelMovesTheValueItsWay) {
   }
 }
 
+// With arrow zones the lower corners of a 40 x 40 knob step it: the left
+// one down, the right one up, once at the press and then again and again
+// (after 400 ms, then every 100 ms) until the release. The zones are the
+// triangles below the diagonals 18 pixels up from the corners.
+TEST_F(JonKnobTest, TheArrowZonesStepAndRepeatUntilTheRelease) {
+  struct Case {
+    const char* what;
+    POINT press;
+    int step;  // 0: a drag begins instead
+  } cases[] = {
+      {"left zone", {5, 28}, -1},         {"above the left zone", {5, 27}, 0},
+      {"right zone", {35, 28}, 1},        {"above the right zone", {35, 27}, 0},
+      {"left corner", {0, 39}, -1},       {"right corner", {39, 39}, 1},
+      {"between the zones", {20, 39}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CJonKnob knob;
+    ASSERT_TRUE(knob.Create("", WS_CHILD | WS_VISIBLE | SS_NOTIFY, RECT{10, 10, 50, 50}, &owner_, 6));
+    knob.Setup(6, 100, 20, 0, 50, &owner_, CJonKnob::kArrowZones);
+    MessageSpy spy(owner_.GetSafeHwnd());
+    ui::testing::MouseDown(knob.GetSafeHwnd(), c.press);
+    EXPECT_EQ(knob.GetPos(), 50 + c.step) << "at the press";
+    ui::testing::Advance(399);
+    EXPECT_EQ(knob.GetPos(), 50 + c.step) << "before the first repeat";
+    ui::testing::Advance(1);
+    EXPECT_EQ(knob.GetPos(), 50 + 2 * c.step) << "the first repeat";
+    ui::testing::Advance(100);
+    EXPECT_EQ(knob.GetPos(), 50 + 3 * c.step) << "the next";
+    ui::testing::Advance(300);
+    EXPECT_EQ(knob.GetPos(), 50 + 6 * c.step) << "every 100 ms";
+    ui::testing::MouseUp(knob.GetSafeHwnd(), c.press);
+    ui::testing::Advance(500);
+    EXPECT_EQ(knob.GetPos(), 50 + 6 * c.step) << "none after the release";
+    if (c.step != 0) {
+      const MSG* m = spy.Last(WM_JONKNOB_CHANGED);
+      ASSERT_NE(m, nullptr);
+      EXPECT_EQ(m->wParam, WPARAM(6));
+      EXPECT_EQ(int(m->lParam), 50 + 6 * c.step);
+    }
+    knob.DestroyWindow();
+  }
+  // Without the flag the corners drag like the rest.
+  CJonKnob plain;
+  ASSERT_TRUE(plain.Create("", WS_CHILD | WS_VISIBLE | SS_NOTIFY, RECT{10, 10, 50, 50}, &owner_, 6));
+  plain.Setup(6, 100, 20, 0, 50, &owner_, 0);
+  ui::testing::MouseDown(plain.GetSafeHwnd(), POINT{0, 39});
+  ui::testing::Advance(500);
+  EXPECT_EQ(plain.GetPos(), 50);
+  ui::testing::MouseUp(plain.GetSafeHwnd(), POINT{0, 39});
+}
+
+// A double click in the middle half toggles between the default and the
+// value before; in the outer quarters it is a press. The right button tells
+// the parent the id and the value.
+TEST_F(JonKnobTest, TheDoubleClickTogglesInTheMiddleHalfAndTheRightButtonTellsTheParent) {
+  struct Case {
+    int x;
+    bool toggles;
+  } cases[] = {{9, false}, {10, true}, {30, true}, {31, false}};
+  for (const Case& c : cases) {
+    CJonKnob knob;
+    ASSERT_TRUE(knob.Create("", WS_CHILD | WS_VISIBLE | SS_NOTIFY, RECT{10, 10, 50, 50}, &owner_, 7));
+    knob.Setup(7, 100, 20, 0, 50, &owner_, 0);
+    MessageSpy spy(owner_.GetSafeHwnd());
+    ::SendMessage(knob.GetSafeHwnd(), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(c.x, 20));
+    ui::testing::Pump();
+    EXPECT_EQ(knob.GetPos(), c.toggles ? 20 : 50) << c.x;
+    EXPECT_EQ(spy.Count(WM_LBUTTONDBLCLK), c.toggles ? 1 : 0) << c.x;
+    ::SendMessage(knob.GetSafeHwnd(), WM_LBUTTONUP, 0, MAKELPARAM(c.x, 20));
+    spy.Clear();
+    ui::testing::Click(knob.GetSafeHwnd(), POINT{20, 20}, ui::testing::kRight);
+    const MSG* right = spy.Last(WM_JONKNOB_RBUTTONUP);
+    ASSERT_NE(right, nullptr) << c.x;
+    EXPECT_EQ(right->wParam, WPARAM(7));
+    EXPECT_EQ(int(right->lParam), c.toggles ? 20 : 50);
+    knob.DestroyWindow();
+  }
+}
+
 TEST_F(JonKnobTest, SkinColoursOnlyInRange) {
   guikit_test::TempFolder folder;
   folder.Write("Surface.ini", "[Rack]\r\nGainColor=10,20,30\r\nGainColorDefPos=300,0,0\r\n");

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include "guikit/controls/shell_values.h"
 #include "guikit/framework/beauty_dialog.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/fixture.h"
+#include "platform/ui/testing/harness.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
 
@@ -195,6 +198,85 @@ TEST_F(KnobTest, AtMaximumZeroTheNeedleRestsAtTheStart) {
   // 30 degrees clockwise from straight down: lower left of the centre.
   EXPECT_LT(tip.x, 20);
   EXPECT_GT(tip.y, 20);
+}
+
+// The init record's colour and reduction options reach the needle: its
+// colour off and at the default, and how far its tip stays inside the
+// knob's edge; the picture's section reaches each edge of its source and
+// no further, and with the size flag the knob takes the section's size.
+TEST_F(KnobTest, TheRecordsColoursReductionAndPictureReachTheKnob) {
+  CQV_DIB picture;
+  ASSERT_TRUE(picture.Create(60, 50, 24));
+  picture.FillRect(RECT{0, 0, 60, 50}, RGB(0, 0, 90));
+  struct Case {
+    const char* what;
+    int pos;
+    int reduction;
+    COLORREF needle;
+  } cases[] = {{"off the default", 50, 0, RGB(250, 0, 0)},
+               {"at the default", 20, 0, RGB(0, 250, 0)},
+               {"reduced by 6", 50, 6, RGB(250, 0, 0)},
+               {"reduced by 12", 50, 12, RGB(250, 0, 0)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CQV_Knob knob;
+    QVKnobInitData init;
+    init.options = QVK_OPT_CREATE | QVK_OPT_INIT | QVK_OPT_KNOBCOLOR | QVK_OPT_NEEDLEREDUCTION;
+    init.style = WS_CHILD | WS_VISIBLE;
+    init.rect = RECT{10, 10, 50, 50};
+    init.maximum = 100;
+    init.position = c.pos;
+    init.defaultValue = 20;
+    init.picture = &picture;
+    init.section = RECT{0, 0, 40, 40};
+    init.needleColour = RGB(250, 0, 0);
+    init.needleColourAtDefault = RGB(0, 250, 0);
+    init.needleReduction = c.reduction;
+    ASSERT_TRUE(knob.InitFromData(&owner_, 8, &init));
+    // Half way: straight up, the tip reduction pixels below the top edge.
+    const POINT tip = knob.NeedleTip();
+    const POINT want{20, 20 - (20 - c.reduction)};
+    if (c.pos == 50) {
+      EXPECT_EQ(tip.x, want.x);
+      EXPECT_EQ(tip.y, want.y);
+    }
+    const QImage shot = ui::testing::Snapshot(knob.GetSafeHwnd());
+    EXPECT_EQ(ui::testing::PixelAt(shot, 20, 30), RGB(0, 0, 90)) << "the picture below the centre";
+    if (c.pos == 50) {
+      EXPECT_EQ(ui::testing::PixelAt(shot, 20, tip.y + 2), c.needle) << "the needle near its tip";
+      if (c.reduction > 2) {
+        EXPECT_EQ(ui::testing::PixelAt(shot, 20, tip.y - 2), RGB(0, 0, 90)) << "beyond the tip";
+      }
+    } else {
+      bool found = false;
+      for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x) found = found || ui::testing::PixelAt(shot, x, y) == c.needle;
+      EXPECT_TRUE(found) << "the needle at the default";
+    }
+    knob.DestroyWindow();
+  }
+  struct Section {
+    RECT rect;
+    bool taken;
+  } sections[] = {{{0, 0, 60, 50}, true},  {{-1, 0, 60, 50}, false}, {{0, -1, 60, 50}, false},
+                  {{0, 0, 61, 50}, false}, {{0, 0, 60, 51}, false},  {{20, 10, 60, 50}, true}};
+  for (const Section& c : sections) {
+    CQV_Knob knob;
+    QVKnobInitData init;
+    init.options = QVK_OPT_CREATE | QVK_OPT_INIT;
+    init.style = WS_CHILD | WS_VISIBLE;
+    init.rect = RECT{10, 10, 20, 20};
+    init.flags = QVK_BITMAPSIZE;
+    init.maximum = 100;
+    init.picture = &picture;
+    init.section = c.rect;
+    ASSERT_TRUE(knob.InitFromData(&owner_, 9, &init));
+    RECT client{};
+    knob.GetClientRect(&client);
+    EXPECT_EQ(client.right, c.taken ? c.rect.right - c.rect.left : 10) << c.rect.left << "," << c.rect.right;
+    EXPECT_EQ(client.bottom, c.taken ? c.rect.bottom - c.rect.top : 10) << c.rect.top << "," << c.rect.bottom;
+    knob.DestroyWindow();
+  }
 }
 
 }  // namespace

@@ -3,6 +3,12 @@
 // tables as the skin writes them, and levels as bars.
 #include <gtest/gtest.h>
 
+#include <QImage>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 #include "guikit/legacy/bitmap_windows.h"
 #include "guikit/legacy/old_meter.h"
 #include "guikit/framework/skin_data.h"
@@ -11,6 +17,7 @@
 #include "guikit/tests/recorded_picture.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/fixture.h"
+#include "platform/ui/testing/harness.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
 
@@ -195,6 +202,73 @@ TEST_F(LegacyWindowTest, DualRingBlendsOnlyPicturesThatHoldTheArea) {
   EXPECT_EQ(ring.Display().Bits()[1], 10);
 }
 
+// The shown rectangle (away from the pictures' corner) is the base
+// cross-faded toward the overlay by X, every pixel of every row; Y then
+// scales the red channel, or in the second mode lifts the blue one from
+// half up.
+TEST_F(LegacyWindowTest, DualRingBlendsEveryPixelOfTheShownRectangle) {
+  constexpr int kW = 20, kH = 10;
+  CDIB base, overlay;
+  ASSERT_TRUE(base.Create(kW, kH, 3));
+  ASSERT_TRUE(overlay.Create(kW, kH, 3));
+  // Picture row y (from the top) is stored row kH - 1 - y.
+  auto baseAt = [](int x, int y, int c) { return (x * 7 + y * 13 + c * 50) & 0xFF; };
+  auto overlayAt = [](int x, int y, int c) { return (x * 11 + y * 3 + c * 90 + 17) & 0xFF; };
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x)
+      for (int c = 0; c < 3; ++c) {
+        base.Bits()[size_t(kH - 1 - y) * size_t(base.GetStride()) + size_t(x * 3 + c)] = uint8_t(baseAt(x, y, c));
+        overlay.Bits()[size_t(kH - 1 - y) * size_t(overlay.GetStride()) + size_t(x * 3 + c)] =
+            uint8_t(overlayAt(x, y, c));
+      }
+  const RECT shown{5, 2, 15, 8};
+  const int w = shown.right - shown.left, h = shown.bottom - shown.top;
+  for (const int mode : {0, 1}) {
+    SCOPED_TRACE(mode);
+    CDualRingCtrl ring;
+    ASSERT_TRUE(ring.CreateEx(0, nullptr, "", WS_CHILD | WS_VISIBLE, 0, 0, w, h, owner_.GetSafeHwnd(), nullptr));
+    ring.SetXRange(0, 10, 5);    // half way to the overlay
+    ring.SetYRange(0, 100, 25);  // a quarter
+    ring.Setup(&base, &overlay, shown.left, shown.top, shown.right, shown.bottom, RGB(0, 255, 0), mode);
+    const CDIB& d = ring.Display();
+    ASSERT_EQ(d.GetWidth(), w);
+    ASSERT_EQ(d.GetHeight(), h);
+    int wrong = 0;
+    for (int r = 0; r < h; ++r)
+      for (int col = 0; col < w; ++col) {
+        const int x = shown.left + col, y = shown.top + r;
+        int want[3];
+        for (int c = 0; c < 3; ++c) want[c] = (baseAt(x, y, c) + overlayAt(x, y, c) / 2 - baseAt(x, y, c) / 2) & 0xFF;
+        if (mode == 0) want[2] = want[2] / 2;                       // Y a quarter: half the red
+        else want[0] = std::min(255, want[0] * 5 / 4);              // a quarter from half up: 5/8, doubled
+        const uint8_t* got = d.Bits() + size_t(h - 1 - r) * size_t(d.GetStride()) + size_t(col * 3);
+        for (int c = 0; c < 3; ++c)
+          if (got[c] != want[c] && ++wrong <= 3)
+            ADD_FAILURE() << "pixel " << col << "," << r << " channel " << c << ": " << int(got[c]) << " not "
+                          << want[c];
+      }
+    EXPECT_EQ(wrong, 0);
+    ring.DestroyWindow();
+  }
+}
+
+// Set values stay inside their range, whichever way round it is given.
+TEST_F(LegacyWindowTest, DualRingValuesStayInsideTheirRangeOnBothSides) {
+  CDualRingCtrl ring;
+  struct Case {
+    int minimum, maximum, value, want;
+  } cases[] = {{0, 100, -1, 0}, {0, 100, 0, 0}, {0, 100, 100, 100}, {0, 100, 101, 100},
+               {10, 0, 11, 10}, {10, 0, -1, 0},  {10, 0, 4, 4}};
+  for (const Case& c : cases) {
+    ring.SetXRange(c.minimum, c.maximum, 5);
+    ring.SetYRange(c.minimum, c.maximum, 5);
+    ring.SetXValue(c.value);
+    ring.SetYValue(c.value);
+    EXPECT_EQ(ring.GetXValue(), c.want) << c.minimum << ".." << c.maximum << " " << c.value;
+    EXPECT_EQ(ring.GetYValue(), c.want) << c.minimum << ".." << c.maximum << " " << c.value;
+  }
+}
+
 TEST_F(LegacyWindowTest, MeterBarsFollowLinearDecibelAndBlockLevels) {
   struct Case {
     int flags;
@@ -226,6 +300,57 @@ TEST_F(LegacyWindowTest, MeterBarsFollowLinearDecibelAndBlockLevels) {
     if (c.blocks > 0) meter.SetBlocks(c.blocks);
     meter.SetLevel(c.level);
     EXPECT_EQ(meter.Bar(), c.bar) << c.flags << " " << c.level;
+  }
+}
+
+// The older meter shows its lit picture over the bar and the unlit one
+// elsewhere: from the left, from the right when reversed, from the middle
+// when centred (across or upwards), from the bottom when upright.
+TEST_F(LegacyWindowTest, TheOlderMeterLightsTheBarFromItsStartEachWay) {
+  const COLORREF dark = RGB(10, 10, 10), bright = RGB(0, 220, 0);
+  auto fill = [](CDIB* p, COLORREF c) {
+    for (int y = 0; y < std::abs(p->GetHeight()); ++y)
+      for (int x = 0; x < p->GetWidth(); ++x) {
+        uint8_t* px = p->Bits() + size_t(y) * size_t(p->GetStride()) + size_t(x) * 3;
+        px[0] = GetBValue(c), px[1] = GetGValue(c), px[2] = GetRValue(c);
+      }
+  };
+  struct Probe {
+    int along;  // pixels from the left (across) or the top (upright)
+    bool lit;
+  };
+  struct Case {
+    const char* what;
+    int flags;
+    std::vector<Probe> probes;  // with a bar of 30 on a length of 100
+  } cases[] = {
+      {"from the left", JN_PeakMeterCtrl::kHorizontal, {{0, true}, {29, true}, {30, false}, {99, false}}},
+      {"reversed", JN_PeakMeterCtrl::kReversed, {{0, false}, {69, false}, {70, true}, {99, true}}},
+      {"centred across", JN_PeakMeterCtrl::kHorizontal | JN_PeakMeterCtrl::kCentred,
+       {{29, false}, {30, true}, {49, true}, {50, false}, {99, false}}},
+      {"upright", 0, {{0, false}, {69, false}, {70, true}, {99, true}}},
+      {"centred upright", JN_PeakMeterCtrl::kCentred, {{49, false}, {50, true}, {69, true}, {70, false}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const bool across = (c.flags & (JN_PeakMeterCtrl::kHorizontal | JN_PeakMeterCtrl::kReversed)) != 0;
+    const int w = across ? 100 : 10, h = across ? 10 : 100;
+    CDIB unlit, lit;
+    ASSERT_TRUE(unlit.Create(w, h, 3));
+    ASSERT_TRUE(lit.Create(w, h, 3));
+    fill(&unlit, dark);
+    fill(&lit, bright);
+    JN_PeakMeterCtrl meter;
+    ASSERT_TRUE(meter.Create("", WS_CHILD | WS_VISIBLE, RECT{0, 0, w, h}, &owner_, 9));
+    meter.Setup(9, 100, &unlit, &lit, c.flags, 0, 0, w, h);
+    meter.SetLevel(30);
+    ASSERT_EQ(meter.Bar(), 30);
+    const QImage shot = ui::testing::Snapshot(meter.GetSafeHwnd());
+    for (const Probe& p : c.probes) {
+      const COLORREF got = across ? ui::testing::PixelAt(shot, p.along, 5) : ui::testing::PixelAt(shot, 5, p.along);
+      EXPECT_EQ(got, p.lit ? bright : dark) << "at " << p.along;
+    }
+    meter.DestroyWindow();
   }
 }
 

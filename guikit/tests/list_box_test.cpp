@@ -63,6 +63,70 @@ TEST_F(ListBoxTest, TheVerticalBarFollowsCountPageAndTopIndex) {
   }
 }
 
+// The bars stand beside the list: the vertical one at its right edge, as
+// wide as its record says (15 without a width), the horizontal one 15 high
+// under it; the horizontal bar spans the widest text with the list's width
+// as its page and keeps its position.
+TEST_F(ListBoxTest, BothBarsStandBesideTheListAndTheHorizontalOneSpansTheWidestText) {
+  struct Case {
+    int vWidth;  // of the vertical bar's record; 0: none given
+    int wantWidth;
+  } cases[] = {{0, kQVListBoxBarWidth}, {9, 9}};
+  int id = 470;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.vWidth);
+    CQV_ListBox list;
+    QVListBoxInitData init;
+    init.options = QVL_OPT_CREATE | QVL_OPT_INIT | QVL_OPT_QVSCROLLBARS;
+    init.style = WS_CHILD | WS_VISIBLE | LBS_NOINTEGRALHEIGHT;
+    init.rect = RECT{10, 20, 110, 90};
+    init.flags = QVL_FLG_QV_VSCROLLBAR | QVL_FLG_QV_HSCROLLBAR;
+    init.vScrollBar.rect = RECT{0, 0, c.vWidth, 0};
+    ASSERT_TRUE(list.InitFromData(&dialog_, UINT(++id), &init));
+    ASSERT_NE(list.VerticalBar(), nullptr);
+    ASSERT_NE(list.HorizontalBar(), nullptr);
+    auto place = [&](CWnd* w) {
+      RECT r{};
+      ::GetWindowRect(w->GetSafeHwnd(), &r);
+      ::ScreenToClient(dialog_.GetSafeHwnd(), reinterpret_cast<POINT*>(&r.left));
+      ::ScreenToClient(dialog_.GetSafeHwnd(), reinterpret_cast<POINT*>(&r.right));
+      return r;
+    };
+    const RECT v = place(list.VerticalBar()), h = place(list.HorizontalBar());
+    EXPECT_EQ(v.left, 110);
+    EXPECT_EQ(v.right, 110 + c.wantWidth);
+    EXPECT_EQ(v.top, 20);
+    EXPECT_EQ(v.bottom, 90);
+    EXPECT_EQ(h.left, 10);
+    EXPECT_EQ(h.right, 110);
+    EXPECT_EQ(h.top, 90);
+    EXPECT_EQ(h.bottom, 105);
+    EXPECT_NE(list.VerticalBar()->GetDlgCtrlID(), list.HorizontalBar()->GetDlgCtrlID());
+    for (const char* text : {"a", "a much longer entry than the list is wide, and more", "b"})
+      list.AddString(text);
+    SCROLLINFO pos{};
+    pos.cbSize = sizeof pos;
+    pos.fMask = SIF_POS | SIF_RANGE | SIF_PAGE;
+    pos.nMax = 1000;
+    pos.nPage = 10;
+    pos.nPos = 7;
+    list.HorizontalBar()->SetScrollInfo(&pos, FALSE);
+    list.UpdateScrollBars();
+    SCROLLINFO si{};
+    si.cbSize = sizeof si;
+    ASSERT_TRUE(list.HorizontalBar()->GetScrollInfo(&si, SIF_ALL));
+    RECT client{};
+    list.GetClientRect(&client);
+    EXPECT_EQ(si.nMax, list.GetWidestText());
+    EXPECT_GT(si.nMax, 100);
+    EXPECT_EQ(si.nPage, UINT(client.right));
+    EXPECT_EQ(si.nPos, 7) << "the position stays";
+    list.VerticalBar()->DestroyWindow();
+    list.HorizontalBar()->DestroyWindow();
+    list.DestroyWindow();
+  }
+}
+
 TEST_F(ListBoxTest, NoRecordIsNoFailureAndABarNeedsItsFlag) {
   CQV_ListBox list;
   EXPECT_TRUE(list.InitFromData(nullptr, 1, nullptr));

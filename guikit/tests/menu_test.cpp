@@ -96,6 +96,89 @@ TEST_F(MenuTest, ACheckedEntryShowsTheSevenBarTick) {
   ::DestroyMenu(menu.Detach());
 }
 
+// Each kind of entry is painted in its own colours: plain, selected (drawn
+// whole or on the change of the selection), the menu's default entry (the
+// last one here, so every entry before it is looked at first), a title with
+// its rule and the separators, plain or etched.
+TEST_F(MenuTest, EveryKindOfEntryIsPaintedInItsOwnColours) {
+  const COLORREF text = RGB(200, 0, 0), selectedText = RGB(0, 0, 200), back = RGB(250, 250, 250),
+                 selectedBack = RGB(0, 90, 0), titleBack = RGB(30, 30, 90), titleText = RGB(255, 255, 0),
+                 rule = RGB(0, 255, 255), defaultText = RGB(150, 0, 150), defaultSelected = RGB(255, 128, 0);
+  struct Case {
+    const char* what;
+    UINT menuFlags;
+    int position;  // 0 plain, 1 title, 2 ruled title, 3 separator, 4 default entry
+    UINT action, state;
+    COLORREF fill;  // at the entry's corner
+    COLORREF ink;   // some pixel of the text or line has it
+    COLORREF notInk;
+  } cases[] = {
+      {"plain", QVM_OWNERDRAW, 0, ODA_DRAWENTIRE, 0, back, text, selectedText},
+      {"plain selected", QVM_OWNERDRAW, 0, ODA_DRAWENTIRE, ODS_SELECTED, selectedBack, selectedText, text},
+      {"selection arrives", QVM_OWNERDRAW, 0, ODA_SELECT, ODS_SELECTED, selectedBack, selectedText, text},
+      {"selection leaves", QVM_OWNERDRAW, 0, ODA_SELECT, 0, back, text, selectedText},
+      {"title", QVM_OWNERDRAW, 1, ODA_DRAWENTIRE, 0, titleBack, titleText, rule},
+      {"ruled title", QVM_OWNERDRAW, 2, ODA_DRAWENTIRE, 0, titleBack, rule, text},
+      {"separator", QVM_OWNERDRAW, 3, ODA_DRAWENTIRE, 0, back, text, RGB(128, 128, 128)},
+      {"etched separator", QVM_OWNERDRAW | QVM_ETCHED_SEPARATORS, 3, ODA_DRAWENTIRE, 0, back, RGB(128, 128, 128),
+       text},
+      {"default entry", QVM_OWNERDRAW, 4, ODA_DRAWENTIRE, 0, back, defaultText, text},
+      {"default entry selected", QVM_OWNERDRAW, 4, ODA_DRAWENTIRE, ODS_SELECTED, selectedBack, defaultSelected,
+       selectedText},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CQV_Menu menu(nullptr, c.menuFlags);
+    menu.SetTextColors(text, selectedText);
+    menu.SetBackColors(back, selectedBack);
+    menu.SetTitleColors(titleBack, titleText, rule);
+    LOGFONT font = menu.Style().font;
+    menu.SetDefaultItemStyle(font, defaultText, defaultSelected);
+    ASSERT_TRUE(menu.Append(0, 1, "MMMM WWWW"));
+    ASSERT_TRUE(menu.Append(0, 2, "MMMM WWWW"));
+    ASSERT_TRUE(menu.Append(0, 3, "MMMM WWWW"));
+    ASSERT_TRUE(menu.Append(MF_SEPARATOR, 0, ""));
+    ASSERT_TRUE(menu.Append(0, 5, "MMMM WWWW"));
+    ASSERT_TRUE(menu.AddItemStyle(1, 2));
+    ASSERT_TRUE(menu.AddItemStyle(2, 4));
+    ASSERT_TRUE(SetMenuDefaultItem(menu.GetSafeHmenu(), 4, TRUE));
+    HDC display = ::GetDC(nullptr);
+    HDC dc = ::CreateCompatibleDC(display);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(display, 120, 20);
+    ::ReleaseDC(nullptr, display);
+    HGDIOBJ old = ::SelectObject(dc, bitmap);
+    const RECT all{0, 0, 120, 20};
+    HBRUSH grey = ::CreateSolidBrush(RGB(1, 2, 3));
+    ::FillRect(dc, &all, grey);
+    ::DeleteObject(grey);
+    DRAWITEMSTRUCT d{};
+    d.CtlType = ODT_MENU;
+    d.itemID = c.position == 3 ? 0 : UINT(c.position + 1);
+    d.itemAction = c.action;
+    d.itemState = c.state;
+    d.hDC = dc;
+    d.rcItem = all;
+    d.itemData = reinterpret_cast<uintptr_t>(menu.GetItemData(UINT(c.position), TRUE));
+    ASSERT_NE(d.itemData, 0u);
+    menu.DrawItem(&d);
+    EXPECT_EQ(::GetPixel(dc, 0, 0), c.fill);
+    EXPECT_EQ(::GetPixel(dc, 119, 19), c.fill);
+    bool ink = false, notInk = false;
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 120; ++x) {
+        const COLORREF p = ::GetPixel(dc, x, y);
+        ink = ink || p == c.ink;
+        notInk = notInk || p == c.notInk;
+      }
+    EXPECT_TRUE(ink);
+    EXPECT_FALSE(notInk);
+    ::SelectObject(dc, old);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(dc);
+    ::DestroyMenu(menu.Detach());
+  }
+}
+
 TEST_F(MenuTest, RemoveAllFreesTheEntriesOfARefilledMenu) {
   CQV_Menu menu;
   HMENU sub = ::CreatePopupMenu();

@@ -4,9 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 #include "guikit/legacy/bitmap_windows.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/fixture.h"
+#include "platform/ui/testing/harness.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
 
@@ -32,6 +39,12 @@ class OldFaderTest : public ui::testing::WindowTest {
   CWnd owner_;
   CDIB track_, strip_;
 };
+
+// A vertical fader of the same size: 20 x 110, the track from the top.
+void MakeVertical(CWnd* owner, JN_Fader& fader, const CDIB& track, const CDIB& strip, int value) {
+  ASSERT_TRUE(fader.Create("", WS_CHILD | WS_VISIBLE | SS_NOTIFY, RECT{10, 10, 30, 120}, owner, 79));
+  fader.SetupFromPictures(79, 100, 20, value, owner, &track, &strip, 0, 0, 0, 20, 110, 20, 20);
+}
 
 TEST_F(OldFaderTest, ThumbCentreFollowsTheValue) {
   JN_Fader fader;
@@ -128,6 +141,40 @@ TEST_F(OldFaderTest, TwoDoubleClicksReturnToWhereItWas) {
   EXPECT_EQ(fader.GetPos(), 70);
 }
 
+// The double click toggles only on the thumb: its first row and column
+// are on it, the ones after its last are not (the parent hears it either
+// way).
+TEST_F(OldFaderTest, TheDoubleClickTogglesOnlyInsideTheThumbToItsEdges) {
+  struct Case {
+    const char* what;
+    bool horizontal;
+    POINT at;
+    bool toggles;
+  } cases[] = {
+      {"left edge", true, {45, 10}, true},     {"one left of it", true, {44, 10}, false},
+      {"last column", true, {64, 10}, true},   {"one right of it", true, {65, 10}, false},
+      {"top row", true, {55, 0}, true},        {"last row", true, {55, 19}, true},
+      {"top edge", false, {10, 45}, true},     {"one above it", false, {10, 44}, false},
+      {"last row", false, {10, 64}, true},     {"one below it", false, {10, 65}, false},
+      {"first column", false, {0, 55}, true},  {"last column", false, {19, 55}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.horizontal ? "horizontal " : "vertical ") + c.what);
+    JN_Fader fader;
+    if (c.horizontal) Make(fader, JN_Fader::kHorizontal, 50);
+    else MakeVertical(&owner_, fader, track_, strip_, 50);
+    const RECT t = fader.ThumbRect();
+    ASSERT_EQ(c.horizontal ? t.left : t.top, 45);
+    ASSERT_EQ(c.horizontal ? t.right : t.bottom, 65);
+    MessageSpy spy(owner_.GetSafeHwnd());
+    ::SendMessage(fader.GetSafeHwnd(), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(c.at.x, c.at.y));
+    ui::testing::Pump();
+    EXPECT_EQ(fader.GetPos(), c.toggles ? 20 : 50);
+    EXPECT_EQ(spy.Count(WM_LBUTTONDBLCLK), 1);
+    fader.DestroyWindow();
+  }
+}
+
 TEST_F(OldFaderTest, ATrackWithoutTravelStaysAtZero) {
   JN_Fader fader;
   ASSERT_TRUE(fader.Create("", WS_CHILD | WS_VISIBLE | SS_NOTIFY, RECT{10, 10, 30, 30}, &owner_, 78));
@@ -135,6 +182,234 @@ TEST_F(OldFaderTest, ATrackWithoutTravelStaysAtZero) {
   fader.SetupFromPictures(78, 100, 0, 0, &owner_, &track_, &strip_, JN_Fader::kHorizontal, 0, 0, 20, 20, 40, 20);
   ui::testing::Drag(fader.GetSafeHwnd(), POINT{10, 10}, POINT{15, 10});
   EXPECT_EQ(fader.GetPos(), 0);
+}
+
+
+// The strip holds three thumbs one after another: the plain one, the one
+// at the default value and the blinking one. Each is cut from its place
+// along the strip (across for a horizontal fader, down for a vertical one)
+// and painted when its state says.
+TEST_F(OldFaderTest, EachThumbOfTheStripShowsInItsState) {
+  const COLORREF plain = RGB(200, 0, 0), atDefault = RGB(0, 200, 0), blinking = RGB(0, 0, 200);
+  const COLORREF track = RGB(90, 90, 90);
+  for (const bool horizontal : {true, false}) {
+    SCOPED_TRACE(horizontal ? "horizontal" : "vertical");
+    CDIB trackPicture, strip;
+    ASSERT_TRUE(trackPicture.Create(horizontal ? 110 : 20, horizontal ? 20 : 110, 3));
+    ASSERT_TRUE(strip.Create(horizontal ? 60 : 20, horizontal ? 20 : 60, 3));
+    for (int y = 0; y < std::abs(trackPicture.GetHeight()); ++y)
+      for (int x = 0; x < trackPicture.GetWidth(); ++x) {
+        uint8_t* px = trackPicture.Bits() + size_t(y) * size_t(trackPicture.GetStride()) + size_t(x) * 3;
+        px[0] = GetBValue(track), px[1] = GetGValue(track), px[2] = GetRValue(track);
+      }
+    const COLORREF cuts[] = {plain, atDefault, blinking};
+    for (int y = 0; y < std::abs(strip.GetHeight()); ++y)
+      for (int x = 0; x < strip.GetWidth(); ++x) {
+        // Rows are stored from the bottom: the first thumb of a vertical
+        // strip is at its top.
+        const int along = horizontal ? x : std::abs(strip.GetHeight()) - 1 - y;
+        const COLORREF c = cuts[along / 20];
+        uint8_t* px = strip.Bits() + size_t(y) * size_t(strip.GetStride()) + size_t(x) * 3;
+        px[0] = GetBValue(c), px[1] = GetGValue(c), px[2] = GetRValue(c);
+      }
+    JN_Fader fader;
+    if (horizontal) {
+      ASSERT_TRUE(fader.Create("", WS_CHILD | WS_VISIBLE | SS_NOTIFY, RECT{10, 10, 120, 30}, &owner_, 77));
+      fader.SetupFromPictures(77, 100, 20, 50, &owner_, &trackPicture, &strip, JN_Fader::kHorizontal, 0, 0, 110, 20,
+                              20, 20);
+    } else {
+      MakeVertical(&owner_, fader, trackPicture, strip, 50);
+    }
+    auto thumbColour = [&] {
+      const RECT t = fader.ThumbRect();
+      const QImage shot = ui::testing::Snapshot(fader.GetSafeHwnd());
+      return ui::testing::PixelAt(shot, (t.left + t.right) / 2, (t.top + t.bottom) / 2);
+    };
+    auto awayColour = [&] {
+      const QImage shot = ui::testing::Snapshot(fader.GetSafeHwnd());
+      return horizontal ? ui::testing::PixelAt(shot, 105, 10) : ui::testing::PixelAt(shot, 10, 5);
+    };
+    EXPECT_EQ(thumbColour(), plain) << "off the default";
+    EXPECT_EQ(awayColour(), track);
+    fader.SetPosQuiet(20);
+    EXPECT_EQ(thumbColour(), atDefault) << "at the default";
+    ::SendMessage(fader.GetSafeHwnd(), WM_TIMER, 1, 0);
+    EXPECT_EQ(thumbColour(), blinking) << "the blink";
+    ::SendMessage(fader.GetSafeHwnd(), WM_TIMER, 1, 0);
+    EXPECT_EQ(thumbColour(), atDefault) << "the blink over";
+  }
+}
+
+// A thin horizontal track without pictures is a framed bar: the fill colour
+// up to the thumb's place (another colour at the default), light grey after
+// it, a black mark where it stands, a red frame at the left end with its
+// flag and a red marker four pixels to each side with the other.
+TEST_F(OldFaderTest, AThinTrackPaintsItsBarFrameAndMarker) {
+  const COLORREF fill = RGB(0, 200, 0), fillAtDefault = RGB(0, 0, 200), frame = RGB(0x32, 0x32, 0x32);
+  const COLORREF rest = RGB(0xBE, 0xBE, 0xBE), red = RGB(0xF0, 0x0D, 0x0D), marker = RGB(255, 0, 0);
+  struct Probe {
+    int x;
+    COLORREF colour;
+  };
+  struct Case {
+    const char* what;
+    int flags;  // beside kHorizontal | kThinTrack
+    int value;  // the thumb stands at pixel `value`: no thumb, 110 wide, maximum 110
+    COLORREF atDefault;
+    std::vector<Probe> probes;  // along the middle row
+  } cases[] = {
+      {"off the default", 0, 60, fillAtDefault,
+       {{0, frame}, {1, fill}, {59, fill}, {60, RGB(0, 0, 0)}, {61, rest}, {108, rest}, {109, frame}}},
+      {"at the default: its own colour, no mark", 0, 30, fillAtDefault,
+       {{1, fillAtDefault}, {29, fillAtDefault}, {30, rest}}},
+      {"at the default without its own colour", 0, 30, COLORREF(-1), {{1, fill}, {29, fill}, {30, rest}}},
+      {"red left end at 0", JN_Fader::kRedAtLeft, 0, fillAtDefault, {{0, red}, {1, rest}, {109, red}}},
+      {"red left end at 1", JN_Fader::kRedAtLeft, 1, fillAtDefault, {{0, red}, {1, RGB(0, 0, 0)}, {2, rest}}},
+      {"no red left end at 2", JN_Fader::kRedAtLeft, 2, fillAtDefault, {{0, frame}, {1, fill}, {2, RGB(0, 0, 0)}}},
+      {"no red without the flag", 0, 1, fillAtDefault, {{0, frame}}},
+      {"red marker", JN_Fader::kRedMarker, 60, fillAtDefault,
+       {{56, fill}, {57, marker}, {60, marker}, {63, marker}, {64, rest}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    JN_Fader fader;
+    ASSERT_TRUE(fader.Create("", WS_CHILD | WS_VISIBLE | SS_NOTIFY, RECT{10, 10, 120, 40}, &owner_, 80));
+    fader.Setup(80, 110, 30, fill, c.value, &owner_, 0, 0, 0, JN_Fader::kHorizontal | JN_Fader::kThinTrack | c.flags,
+                0, c.atDefault);
+    RECT client{};
+    fader.GetClientRect(&client);
+    EXPECT_EQ(client.bottom, 10) << "a thin track is 10 high";
+    EXPECT_EQ(fader.ThumbCentre(), c.value);
+    const QImage shot = ui::testing::Snapshot(fader.GetSafeHwnd());
+    EXPECT_EQ(ui::testing::PixelAt(shot, 50, 0), c.flags & JN_Fader::kRedAtLeft && c.value <= 1 ? red : frame);
+    for (const Probe& p : c.probes) EXPECT_EQ(ui::testing::PixelAt(shot, p.x, 5), p.colour) << "at x " << p.x;
+    fader.DestroyWindow();
+  }
+}
+
+// Without pictures the thumb takes its size from the orientation.
+TEST_F(OldFaderTest, ASetupWithoutPicturesSizesTheThumbByOrientation) {
+  struct Case {
+    int flags;
+    int width, height;
+  } cases[] = {{JN_Fader::kHorizontal, 30, 18}, {0, 18, 40}, {JN_Fader::kHorizontal | JN_Fader::kThinTrack, 0, 0}};
+  for (const Case& c : cases) {
+    JN_Fader fader;
+    ASSERT_TRUE(fader.Create("", WS_CHILD | WS_VISIBLE | SS_NOTIFY, RECT{10, 10, 120, 120}, &owner_, 81));
+    fader.Setup(81, 100, 0, RGB(0, 255, 0), 40, &owner_, 0, 0, 0, c.flags, 0, COLORREF(-1));
+    const RECT t = fader.ThumbRect();
+    EXPECT_EQ(t.right - t.left, c.width) << c.flags;
+    EXPECT_EQ(t.bottom - t.top, c.height) << c.flags;
+    EXPECT_EQ(fader.GetPos(), 40) << c.flags;
+    fader.DestroyWindow();
+  }
+}
+
+// A press beside the thumb pages by ten toward its side, outside a dead
+// zone of half the thumb around its centre; up is more on a vertical fader.
+// Dragging the thumb moves it the same way as the pointer goes.
+TEST_F(OldFaderTest, PressesBesideTheThumbPageAndDragsFollowTheirDirection) {
+  struct Case {
+    const char* what;
+    bool horizontal;
+    POINT press;
+    int value;
+  } cases[] = {
+      {"right, in the dead zone", true, {65, 10}, 50},  {"right, one beyond it", true, {66, 10}, 60},
+      {"left, one beyond it", true, {44, 10}, 40},      {"far left", true, {2, 10}, 40},
+      {"below, in the dead zone", false, {10, 65}, 50}, {"below, one beyond it", false, {10, 66}, 40},
+      {"above, one beyond it", false, {10, 44}, 60},    {"on the thumb", false, {10, 55}, 50},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    JN_Fader fader;
+    if (c.horizontal) Make(fader, JN_Fader::kHorizontal, 50);
+    else MakeVertical(&owner_, fader, track_, strip_, 50);
+    ASSERT_EQ(fader.ThumbCentre(), 55);
+    ui::testing::Click(fader.GetSafeHwnd(), c.press);
+    EXPECT_EQ(fader.GetPos(), c.value);
+    fader.DestroyWindow();
+  }
+  struct Drag {
+    const char* what;
+    POINT to;
+    int value;
+    int code;
+  } drags[] = {
+      {"up past the top", {10, -300}, 100, JN_Fader::kAtMaximumEnd},
+      {"down past the bottom", {10, 400}, 0, JN_Fader::kAtMinimumEnd},
+      {"up by 9 pixels", {10, 46}, 60, 0},
+      {"down by 9 pixels", {10, 64}, 40, 0},
+  };
+  for (const Drag& d : drags) {
+    SCOPED_TRACE(d.what);
+    JN_Fader fader;
+    MakeVertical(&owner_, fader, track_, strip_, 50);
+    MessageSpy spy(owner_.GetSafeHwnd());
+    ui::testing::MouseDown(fader.GetSafeHwnd(), POINT{10, 55});
+    ui::testing::MouseMove(fader.GetSafeHwnd(), d.to, ui::testing::kLeft);
+    EXPECT_EQ(fader.GetPos(), d.value);
+    const MSG* moved = spy.Last(WM_VSCROLL);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(LOWORD(moved->wParam), d.code);
+    EXPECT_EQ(HIWORD(moved->wParam), d.value);
+    const MSG* changed = spy.Last(WM_JNFADER_VCHANGED);
+    ASSERT_NE(changed, nullptr);
+    EXPECT_EQ(changed->wParam, WPARAM(79));
+    EXPECT_EQ(changed->lParam, LPARAM(d.value));
+    EXPECT_EQ(spy.Count(WM_HSCROLL), 0);
+    ui::testing::MouseUp(fader.GetSafeHwnd(), d.to);
+    fader.DestroyWindow();
+  }
+}
+
+// With snapping a dragged value within the tolerance of a multiple of the
+// step lands on it; one further it stays where it is.
+TEST_F(OldFaderTest, SnappingTakesValuesWithinTheToleranceOnly) {
+  // From value 50 at pixel 55: pixel c gives (c - 10) * 100 / 90.
+  struct Case {
+    bool snap;
+    int to;
+    int value;
+  } cases[] = {{true, 29, 21}, {true, 30, 25}, {true, 36, 25}, {true, 37, 30}, {false, 30, 22}, {true, 100, 100}};
+  for (const Case& c : cases) {
+    JN_Fader fader;
+    Make(fader, JN_Fader::kHorizontal, 50);
+    fader.SetSnap(c.snap ? TRUE : FALSE, 25, 3);
+    ui::testing::MouseDown(fader.GetSafeHwnd(), POINT{55, 10});
+    ui::testing::MouseMove(fader.GetSafeHwnd(), POINT{c.to, 10}, ui::testing::kLeft);
+    ui::testing::MouseUp(fader.GetSafeHwnd(), POINT{c.to, 10});
+    EXPECT_EQ(fader.GetPos(), c.value) << c.to << (c.snap ? " snapped" : "");
+    fader.DestroyWindow();
+  }
+}
+
+// Keys go on to the parent (a held key's repeats not), the right button
+// tells it the id and value, and the vertical-messages flag turns a
+// horizontal fader's reports into the vertical ones.
+TEST_F(OldFaderTest, KeysTheRightButtonAndTheMessagesKindReachTheParent) {
+  JN_Fader fader;
+  Make(fader, JN_Fader::kHorizontal | JN_Fader::kVerticalMessages, 50);
+  MessageSpy spy(owner_.GetSafeHwnd());
+  HWND h = fader.GetSafeHwnd();
+  ::SendMessage(h, WM_KEYDOWN, 'A', 1);
+  ::SendMessage(h, WM_KEYDOWN, 'A', 1 | (1 << 30));  // a repeat
+  ::SendMessage(h, WM_KEYUP, 'A', 1 | (3u << 30));
+  EXPECT_EQ(spy.Only({WM_KEYDOWN, WM_KEYUP}), (std::vector<UINT>{WM_KEYDOWN, WM_KEYUP}));
+  ui::testing::Click(h, POINT{100, 10}, ui::testing::kRight);
+  const MSG* right = spy.Last(WM_SKINCTRL_RBUTTONUP);
+  ASSERT_NE(right, nullptr);
+  EXPECT_EQ(right->wParam, WPARAM(77));
+  EXPECT_EQ(right->lParam, LPARAM(50));
+  spy.Clear();
+  ::SendMessage(h, WM_QVGUI_MOUSEWHEEL, WPARAM(120), 0);
+  EXPECT_EQ(fader.GetPos(), 60);
+  EXPECT_EQ(spy.Count(WM_VSCROLL), 1);
+  EXPECT_EQ(spy.Count(WM_JNFADER_VCHANGED), 1);
+  EXPECT_EQ(spy.Count(WM_HSCROLL), 0);
+  EXPECT_EQ(spy.Count(WM_JNFADER_HCHANGED), 0);
+  ::SendMessage(h, WM_QVGUI_MOUSEWHEEL, WPARAM(-120), 0);
+  EXPECT_EQ(fader.GetPos(), 50);
 }
 
 }  // namespace

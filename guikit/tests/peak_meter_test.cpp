@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <cmath>
 #include <limits>
 
 #include "guikit/tests/guikit_test_canvas.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/fixture.h"
+#include "platform/ui/testing/harness.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
 
@@ -133,6 +136,97 @@ TEST_F(PeakMeterTest, BarsAndZones) {
   EXPECT_EQ(meter_.ZoneColour(70), yellow);
   EXPECT_EQ(meter_.ZoneColour(50), green);
   EXPECT_EQ(meter_.ZoneColour(90), red);
+}
+
+// Each of three bars is lit from its end up to its level, the last one
+// too, across or upwards and from the other end reversed; the gaps after
+// them take the separation colour and the peak mark the colour of its zone.
+TEST_F(PeakMeterTest, EveryBarIsPaintedToItsLevelWithItsGapAndPeakMark) {
+  const COLORREF unlit = RGB(0x20, 0x20, 0x20), lit = RGB(0, 0xC0, 0), gap = RGB(0, 0, 200), mark = RGB(255, 0, 0);
+  const int levels[3] = {25, 50, 75};  // exact in binary
+  for (const UINT flags : {UINT(QVP_HORIZONTAL), UINT(QVP_HORIZONTAL | QVP_REVERSE), 0u}) {
+    SCOPED_TRACE(flags);
+    const bool across = (flags & QVP_HORIZONTAL) != 0, reverse = (flags & QVP_REVERSE) != 0;
+    CQV_PeakMeterCtrl meter;
+    QVPeakMeterInitData init;
+    init.options = QVPM_OPT_CREATE | QVPM_OPT_INIT;
+    init.style = WS_CHILD | WS_VISIBLE;
+    init.rect = across ? RECT{0, 0, 100, 20} : RECT{0, 0, 20, 100};
+    init.flags = flags | QVP_DRAWSEPARATION | QVP_DRAWPEAKMAX;
+    init.range = 1.0f;
+    ASSERT_TRUE(meter.InitFromData(&owner_, 301, &init));
+    meter.SetBars(3, 4, 2, 1, gap);
+    meter.SetFirstZone(mark, 5, 1);
+    for (int i = 0; i < 3; ++i) meter.SetLevel(float(levels[i]) / 100.0f, TRUE, i, TRUE);
+    const QImage shot = ui::testing::Snapshot(meter.GetSafeHwnd());
+    // Along the bar from its start (0) to its end (99); across it from 0.
+    auto at = [&](int along, int side) {
+      const int a = reverse ? 99 - along : along;
+      return across ? ui::testing::PixelAt(shot, a, side) : ui::testing::PixelAt(shot, side, 99 - a);
+    };
+    for (int i = 0; i < 3; ++i) {
+      SCOPED_TRACE(i);
+      const int start = 1 + 6 * i, level = levels[i];
+      EXPECT_EQ(meter.GetChannelPosition(i), level);
+      EXPECT_EQ(at(0, start), lit) << "the start";
+      EXPECT_EQ(at(level - 10, start + 3), lit) << "the bar's last row";
+      EXPECT_EQ(at(level + 1, start), unlit) << "beyond the level";
+      EXPECT_EQ(at(level - 10, start + 4), gap) << "the gap after the bar";
+      EXPECT_EQ(at(level - 10, start + 5), gap);
+      if (!reverse) {
+        EXPECT_EQ(at(level - 3, start + 1), mark) << "the peak mark";
+      }
+    }
+    EXPECT_EQ(at(5, 19), gap) << "after the last bar to the edge";
+    meter.DestroyWindow();
+  }
+}
+
+// The record's groups reach the meter each with its option: the bars (up
+// to the most channels a meter has, and no more) and the scale's knees,
+// which place the levels of the knee scale.
+TEST_F(PeakMeterTest, TheRecordsBarsAndScaleReachTheMeterWithTheirOptions) {
+  struct Case {
+    int bars;
+    int want;  // channels
+  } cases[] = {{1, 1}, {kQVPeakMaxChannels, kQVPeakMaxChannels}, {kQVPeakMaxChannels + 1, 1}, {0, 1}};
+  for (const Case& c : cases) {
+    CQV_PeakMeterCtrl meter;
+    QVPeakMeterInitData init;
+    init.options = QVPM_OPT_CREATE | QVPM_OPT_INIT | QVPM_OPT_SETBARS;
+    init.style = WS_CHILD | WS_VISIBLE;
+    init.rect = RECT{0, 0, 100, 100};
+    init.flags = QVP_HORIZONTAL;
+    init.barCount = c.bars;
+    init.barThickness = 3;
+    init.barDistance = 1;
+    init.barOffset = 2;
+    ASSERT_TRUE(meter.InitFromData(&owner_, 302, &init));
+    EXPECT_EQ(meter.GetChannelCount(), c.want) << c.bars;
+    EXPECT_EQ(meter.GetChannelStart(c.want - 1), c.want == 1 && c.bars != 1 ? 0 : 2 + 4 * (c.want - 1)) << c.bars;
+    meter.DestroyWindow();
+  }
+  // The same level on the knee scale with the record's knees and without.
+  auto position = [&](bool knees) {
+    CQV_PeakMeterCtrl meter;
+    QVPeakMeterInitData init;
+    init.options = QVPM_OPT_CREATE | QVPM_OPT_INIT | (knees ? QVPM_OPT_HIGHLOWPOS : 0u);
+    init.style = WS_CHILD | WS_VISIBLE;
+    init.rect = RECT{0, 0, 100, 20};
+    init.flags = QVP_HORIZONTAL | QVP_VELPEAK;
+    init.range = 60.0f;
+    init.headBuffer = 10;
+    init.highPos = 20;
+    init.lowPos = 80;
+    init.highLevel = -6;
+    init.lowLevel = -40;
+    EXPECT_TRUE(meter.InitFromData(&owner_, 303, &init));
+    const int p = meter.LevelToPosition(54.0f);  // 6 below the top: the upper knee
+    meter.DestroyWindow();
+    return p;
+  };
+  EXPECT_EQ(position(true), 80) << "the upper knee 20 from the end";
+  EXPECT_NE(position(false), 80);
 }
 
 // Paints into a test canvas the way WM_PAINT does.

@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "guikit/framework/toolkit_state.h"
+#include "guikit/framework/wheel_message.h"
 #include "guikit/tests/guikit_test_canvas.h"
 #include "platform/base/joystick.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/fixture.h"
+#include "platform/ui/win/environment.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
 
@@ -63,15 +65,19 @@ class PointFieldTest : public ui::testing::WindowTest {
     ASSERT_TRUE(owner_.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 300, nullptr, nullptr));
   }
   void Make(UINT options) {
+    Prepare(&field_, 400, options);
+    field_.AddListener(&recorder_, 0);
+  }
+  // A square child of the owner whose values are its pixels.
+  void Prepare(CQV_PointField* field, UINT id, UINT options, int side = 200, int alpha = -1) {
     QVPointFieldInitData init;
     init.options = QVPF_OPT_CREATE;
     init.style = WS_CHILD | WS_VISIBLE;
-    init.rect = RECT{0, 0, 200, 200};
-    ASSERT_TRUE(field_.ApplyInitData(&owner_, 400, &init));
-    field_.Init(&field_, 0, options, -1);
-    field_.SetXRange(0, 200, 1, FALSE);
-    field_.SetYRange(0, 200, 1, FALSE);
-    field_.AddListener(&recorder_, 0);
+    init.rect = RECT{0, 0, side, side};
+    ASSERT_TRUE(field->ApplyInitData(&owner_, id, &init));
+    field->Init(field, 0, options, alpha);
+    field->SetXRange(0, side, 1, FALSE);
+    field->SetYRange(0, side, 1, FALSE);
   }
   int Add(double x, double y, float z = kQVPointFieldDefaultZ) {
     const double pos[2] = {x, y};
@@ -271,6 +277,169 @@ TEST(JoystickEvents, KernelEventsSetAxesAndTheFirstButton) {
   EXPECT_EQ(platform::ScaleJoystickAxis(0, 10, 210), 110);
 }
 
+// Hears the right button too.
+class ButtonRecorder : public CQV_PointFieldListener {
+ public:
+  std::vector<int> right, changed;
+  void OnRButtonDown(CQV_Sender*, UINT, int, int, int index) override { right.push_back(index); }
+  void OnPointChanged(CQV_Sender*, int, int, int index) override { changed.push_back(index); }
+};
+
+// Of three points the double click, the right button and the wheel act on
+// the one under the pointer (the last one too) and leave the others; each
+// needs its option, and the owner hears of it.
+TEST_F(PointFieldTest, TheDoubleClickTheRightButtonAndTheWheelActOnThePointUnderThem) {
+  const double at[3][2] = {{30, 170}, {100, 100}, {170, 30}};  // pixels (30,30), (100,100), (170,170)
+  const double home[3][2] = {{11, 12}, {21, 22}, {31, 32}};
+  for (const UINT options : {0u, UINT(QVPF_ENABLE_LEFTDBCLICK | QVPF_ENABLE_RIGHTCLICK)}) {
+    SCOPED_TRACE(options);
+    // A field of its own each round: the points outlive the window.
+    CQV_PointField field(&owner_);
+    Prepare(&field, 403, options);
+    ButtonRecorder heard;
+    field.AddListener(&heard, 0);
+    std::vector<int> index;
+    for (int i = 0; i < 3; ++i) {
+      index.push_back(field.AddPoint(1, at[i], 0, kQVPointFieldDefaultZ));
+      field.SetPointDefaultPos(index.back(), home[i]);
+    }
+    const bool on = options != 0;
+    HWND h = field.GetSafeHwnd();
+    for (int i = 0; i < 3; ++i) {
+      SCOPED_TRACE(i);
+      MessageSpy spy(owner_.GetSafeHwnd());
+      heard.changed.clear();
+      heard.right.clear();
+      const POINT px{int(at[i][0]), 200 - int(at[i][1])};
+      ::SendMessage(h, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(px.x, px.y));
+      ::SendMessage(h, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(px.x, px.y));
+      ui::testing::Pump();
+      for (int j = 0; j < 3; ++j) {
+        double pos[2];
+        field.GetPointPos(index[size_t(j)], pos);
+        const bool reset = on && j <= i;  // the earlier ones were reset in their turn
+        EXPECT_EQ(pos[0], reset ? home[j][0] : at[j][0]) << j;
+        EXPECT_EQ(pos[1], reset ? home[j][1] : at[j][1]) << j;
+      }
+      EXPECT_EQ(heard.right, on ? std::vector<int>{i} : std::vector<int>{});
+      EXPECT_EQ(heard.changed, on ? std::vector<int>{i} : std::vector<int>{});
+      const MSG* right = spy.Last(WM_QVPF_RBUTTON);
+      const MSG* changed = spy.Last(WM_QVPF_POINTCHANGED);
+      ASSERT_EQ(right != nullptr, on);
+      ASSERT_EQ(changed != nullptr, on);
+      if (on) {
+        EXPECT_EQ(right->lParam, LPARAM(i));
+        EXPECT_EQ(changed->wParam, WPARAM(i));
+      }
+    }
+    // The wheel turns the point under the pointer, up and down.
+    for (int i = 0; i < 3; ++i) field.SetPointWheelValue(index[size_t(i)], 5);
+    POINT screen{170, 170};
+    ::ClientToScreen(h, &screen);
+    ui::win::SetCursorPosition(screen);
+    heard.changed.clear();
+    ::SendMessage(h, WM_QVGUI_MOUSEWHEEL, WPARAM(120), 0);
+    EXPECT_EQ(field.GetPointWheelValue(index[2]), 125);
+    ::SendMessage(h, WM_QVGUI_MOUSEWHEEL, WPARAM(uint16_t(-240)), 0);
+    EXPECT_EQ(field.GetPointWheelValue(index[2]), -115);
+    EXPECT_EQ(field.GetPointWheelValue(index[0]), 5);
+    EXPECT_EQ(field.GetPointWheelValue(index[1]), 5);
+    EXPECT_EQ(heard.changed, (std::vector<int>{2, 2}));
+    field.RemoveListener(&heard);
+    field.DestroyWindow();
+  }
+}
+
+// Values go to one of the two axes only; a hidden point, one with an
+// excluded flag or a refused grab is not taken.
+TEST_F(PointFieldTest, ValuesHaveTwoAxesAndAGrabNeedsAVisibleAllowedPoint) {
+  Make(0);
+  const int index = Add(40, 50);
+  struct Axis {
+    int axis;
+    bool taken;
+  } axes[] = {{-1, false}, {0, true}, {1, true}, {2, false}};
+  for (const Axis& a : axes) {
+    field_.SetValue(77.0f, index, a.axis);
+    EXPECT_EQ(field_.GetValue(index, a.axis), a.taken ? 77.0f : 0.0f) << a.axis;
+    double pos[2];
+    field_.GetPointPos(index, pos);
+    EXPECT_EQ(pos[0], a.axis >= 0 ? 77 : 40) << a.axis;  // each row keeps what the rows before set
+    EXPECT_EQ(pos[1], a.axis >= 1 ? 77 : 50) << a.axis;
+  }
+  field_.SetPointFlags(index, 0x4000);
+  struct Grab {
+    const char* what;
+    BOOL hidden;
+    UINT excluded;
+    BOOL enable;
+    bool taken;
+  } grabs[] = {{"plain", FALSE, 0, TRUE, true},
+               {"refused", FALSE, 0, FALSE, false},
+               {"hidden", TRUE, 0, TRUE, false},
+               {"an excluded flag", FALSE, 0x4000, TRUE, false},
+               {"another flag excluded", FALSE, 0x8000, TRUE, true}};
+  for (const Grab& g : grabs) {
+    field_.SetPointHidden(index, g.hidden);
+    POINT nowhere{5000, 5000};
+    ASSERT_EQ(field_.HitTest(&nowhere), -1);  // lets go of any point
+    EXPECT_EQ(field_.GrabPoint(index, g.excluded, g.enable), g.taken ? TRUE : FALSE) << g.what;
+    EXPECT_EQ(field_.GrabbedPoint(), g.taken ? index : -1) << g.what;
+  }
+  EXPECT_FALSE(field_.GrabPoint(index + 1, 0, TRUE));
+}
+
+// The background may be any section inside its picture, up to each edge
+// and no further; a refused section leaves no background at all (not the
+// one before). A picture whose pixels name their own place shows which
+// part the field paints at its top left and bottom right.
+TEST_F(PointFieldTest, TheBackgroundSectionReachesEachEdgeOfItsPictureAndNoFurther) {
+  constexpr int kW = 10, kH = 8;
+  CQV_DIB picture;
+  ASSERT_TRUE(picture.Create(kW, kH, 24));
+  auto at = [](int x, int y) { return RGB(20 + x * 20, 20 + y * 20, 77); };
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) picture.FillRect(RECT{x, y, x + 1, y + 1}, at(x, y));
+  struct Case {
+    const char* what;
+    bool whole;  // no section given
+    RECT section;
+    bool taken;
+  } cases[] = {
+      {"no section: the whole picture", true, RECT{}, true},
+      {"the whole picture from 0,0", false, RECT{0, 0, kW, kH}, true},
+      {"one in from the left and top", false, RECT{1, 1, kW, kH}, true},
+      {"one in from the right and bottom", false, RECT{0, 0, kW - 1, kH - 1}, true},
+      {"the last pixel alone", false, RECT{kW - 1, kH - 1, kW, kH}, true},
+      {"the first pixel alone", false, RECT{0, 0, 1, 1}, true},
+      {"one left of the picture", false, RECT{-1, 0, kW, kH}, false},
+      {"one above the picture", false, RECT{0, -1, kW, kH}, false},
+      {"one right of the picture", false, RECT{0, 0, kW + 1, kH}, false},
+      {"one below the picture", false, RECT{0, 0, kW, kH + 1}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PaintableField field(&owner_);
+    Prepare(&field, 402, QVPF_INFO_NOINFO, 40);
+    ASSERT_TRUE(field.SetBackgroundImage(&picture, nullptr));  // a background before
+    EXPECT_EQ(field.SetBackgroundImage(&picture, c.whole ? nullptr : &c.section), c.taken ? TRUE : FALSE);
+    guikit_test::MemoryCanvas canvas(40, 40, RGB(9, 9, 9));
+    field.PaintControl(canvas.dc());
+    const RECT s = c.whole ? RECT{0, 0, kW, kH} : c.section;
+    if (c.taken) {
+      EXPECT_EQ(canvas.At(0, 0), at(s.left, s.top));
+      const int w = s.right - s.left, h = s.bottom - s.top;
+      EXPECT_EQ(canvas.At(w - 1, h - 1), at(s.right - 1, s.bottom - 1));
+      EXPECT_EQ(canvas.At(w, h), RGB(0, 0, 0)) << "the fill beyond the section";
+    } else {
+      EXPECT_EQ(canvas.At(0, 0), RGB(0, 0, 0)) << "the old background is gone";
+    }
+    field.DestroyWindow();
+  }
+  CQV_PointField none(&owner_);
+  EXPECT_FALSE(none.SetBackgroundImage(nullptr, nullptr));
+}
+
 TEST_F(PointFieldTest, TranslucentPointsAndLayersComposeThePicture) {
   CQV_DIB white;
   white.Create(8, 8, 24);
@@ -288,14 +457,7 @@ TEST_F(PointFieldTest, TranslucentPointsAndLayersComposeThePicture) {
   };
   for (const Case& c : cases) {
     PaintableField field(&owner_);
-    QVPointFieldInitData init;
-    init.options = QVPF_OPT_CREATE;
-    init.style = WS_CHILD | WS_VISIBLE;
-    init.rect = RECT{0, 0, 100, 100};
-    ASSERT_TRUE(field.ApplyInitData(&owner_, 401, &init));
-    field.Init(&field, 0, c.options | QVPF_INFO_NOINFO, c.alpha);
-    field.SetXRange(0, 100, 1, FALSE);
-    field.SetYRange(0, 100, 1, FALSE);
+    Prepare(&field, 401, c.options | QVPF_INFO_NOINFO, 100, c.alpha);
     ASSERT_TRUE(field.SetPointImages(images, 1));
     const double pos[2] = {70, 30};  // pixel (70, 70)
     field.AddPoint(1, pos, 0, kQVPointFieldDefaultZ);

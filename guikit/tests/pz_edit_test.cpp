@@ -95,6 +95,54 @@ TEST_F(PZEditTest, DraggingStepsEveryTenPixels) {
   }
 }
 
+// Every key the field takes, each way and at both ends of 0..10: up and
+// down step by one (a tenth with Shift, ten with Ctrl), the page keys by
+// ten, Ctrl with Home and End jump to the ends, and Enter and Escape mark
+// themselves and, with their flag, tell the parent at once.
+TEST_F(PZEditTest, EveryKeyMovesTheValueItsWayAndStopsAtTheEnds) {
+  using ui::testing::kCtrl;
+  using ui::testing::kNone;
+  using ui::testing::kShift;
+  struct Case {
+    const char* what;
+    int flags;
+    float from;
+    int key, mods;
+    float value;
+    int changes;  // a new text tells the parent too, then the field's own notice
+    int marked;  // flag bits the key sets
+  } cases[] = {
+      {"up", 0, 5, VK_UP, kNone, 6, 2, 0},
+      {"down", 0, 5, VK_DOWN, kNone, 4, 2, 0},
+      {"up with Shift", 0, 5, VK_UP, kShift, 5.1f, 2, 0},
+      {"down with Shift", 0, 5, VK_DOWN, kShift, 4.9f, 2, 0},
+      {"up with Ctrl past the top", 0, 5, VK_UP, kCtrl, 10, 2, 0},
+      {"down with Ctrl past the bottom", 0, 5, VK_DOWN, kCtrl, 0, 2, 0},
+      {"up at the top", 0, 10, VK_UP, kNone, 10, 2, 0},
+      {"down at the bottom", 0, 0, VK_DOWN, kNone, 0, 2, 0},
+      {"page up", 0, 0, VK_PRIOR, kNone, 10, 2, 0},
+      {"page down", 0, 10, VK_NEXT, kNone, 0, 2, 0},
+      {"Ctrl Home", 0, 5, VK_HOME, kCtrl, 10, 2, 0},
+      {"Ctrl End", 0, 5, VK_END, kCtrl, 0, 2, 0},
+      {"Home alone", 0, 5, VK_HOME, kNone, 5, 0, 0},
+      {"Enter, notifying", PZEdit::kEnterEscNotify, 5, VK_RETURN, kNone, 5, 1, PZEdit::kEnterPressed},
+      {"Escape, notifying", PZEdit::kEnterEscNotify, 5, VK_ESCAPE, kNone, 5, 1, PZEdit::kEscPressed},
+      {"Enter, quiet", 0, 5, VK_RETURN, kNone, 5, 0, PZEdit::kEnterPressed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    edit_.Setup(1.0f, 10.0f, 0.0f, c.flags);
+    edit_.SetValue(c.from, nullptr);
+    edit_.SetFocus();
+    ui::testing::Pump();
+    MessageSpy spy(owner_.GetSafeHwnd());
+    ui::testing::Key(c.key, c.mods);
+    EXPECT_FLOAT_EQ(edit_.GetValue(), c.value);
+    EXPECT_EQ(Changes(spy), c.changes);
+    EXPECT_EQ(edit_.Flags() & (PZEdit::kEnterPressed | PZEdit::kEscPressed), c.marked);
+  }
+}
+
 TEST_F(PZEditTest, LeavingTheFieldClampsTypedValues) {
   edit_.Setup(1.0f, 10.0f, 0.0f, 0);
   edit_.SetValue(5.0f, nullptr);

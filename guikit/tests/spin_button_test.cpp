@@ -90,6 +90,30 @@ TEST_F(SpinButtonTest, HoverSwitchesAtTheNextTickAndLeavingStopsTheTimer) {
   EXPECT_EQ(spin.State() & 0x3u, 0u);
 }
 
+// Each half on its own: the pointer arriving over it marks it hovered and
+// starts the hover timer, a press marks it pressed, the release clears
+// the press and nothing else.
+TEST_F(SpinButtonTest, EachHalfIsHoveredAndPressedOnItsOwn) {
+  struct Case {
+    POINT at;
+    UINT hover, pressed;
+  } cases[] = {{{10, 5}, 0x4, 0x1}, {{10, 19}, 0x4, 0x1}, {{10, 20}, 0x8, 0x2}, {{10, 35}, 0x8, 0x2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.at.y);
+    CQV_SpinButtonCtrl spin;
+    Make(spin, QVSP_FLAG_OWNERDRAWN);
+    PointAt(spin, c.at);
+    ::SendMessage(spin.GetSafeHwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(c.at.x, c.at.y));
+    EXPECT_EQ(spin.State(), c.hover);
+    EXPECT_NE(spin.HoverTimer(), 0u);
+    ::SendMessage(spin.GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(c.at.x, c.at.y));
+    EXPECT_EQ(spin.State(), c.hover | c.pressed);
+    ::SendMessage(spin.GetSafeHwnd(), WM_LBUTTONUP, 0, MAKELPARAM(c.at.x, c.at.y));
+    EXPECT_EQ(spin.State(), c.hover);
+    spin.DestroyWindow();
+  }
+}
+
 TEST_F(SpinButtonTest, SetImageBeyondItsPictureFailsAndKeepsTheOldOne) {
   CQV_SpinButtonCtrl spin;
   Make(spin, QVSP_FLAG_OWNERDRAWN);

@@ -16,6 +16,7 @@
 #include "guikit/tests/recorded_picture.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/fixture.h"
+#include "platform/ui/win/environment.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
 
@@ -323,6 +324,21 @@ class ToolTipWindowTest : public t::WindowTest {
       look(state, t::Snapshot(tip.GetSafeHwnd()), r);
     }
   }
+  // The pointer at a point of the parent.
+  void PointAt(POINT client) {
+    ::ClientToScreen(parent_.GetSafeHwnd(), &client);
+    ui::win::SetCursorPosition(client);
+  }
+  // `tip` made over `tool` of the parent and shown at `shownAt` with its
+  // check every 100 ms, the pointer at `pointer` (parent points).
+  void ShowChecked(CQV_ToolTip* tip, const char* text, const RECT& tool, POINT pointer, POINT shownAt) {
+    ASSERT_TRUE(tip->Create(&parent_, 0x1803, nullptr));
+    tip->SetShowDelay(100);
+    ASSERT_TRUE(tip->SetToolText(text, 0, &tool));
+    PointAt(pointer);
+    ::ClientToScreen(parent_.GetSafeHwnd(), &shownAt);
+    ASSERT_TRUE(tip->Show(0, &shownAt, QVTT_SHOW_CHECKTIMER));
+  }
   guikit_test::TempFolder folder_;
   CWnd parent_;
 };
@@ -448,29 +464,96 @@ TEST_F(ToolTipWindowTest, TheShippedStyleAndLinkPicturesLoad) {
 }  // namespace
 }  // namespace rx
 
-#include "platform/ui/win/environment.h"
-
 namespace rx {
 namespace {
 
 TEST_F(ToolTipWindowTest, TheCheckTimerHidesTheTipWhenThePointerLeavesTheTool) {
   CQV_ToolTip tip;
-  ASSERT_TRUE(tip.Create(&parent_, 0x1803, nullptr));
-  tip.SetShowDelay(100);
-  const RECT tool{0, 0, 50, 50};
-  ASSERT_TRUE(tip.SetToolText("over the control", 0, &tool));
-  POINT inside{20, 20};
-  ::ClientToScreen(parent_.GetSafeHwnd(), &inside);
-  ui::win::SetCursorPosition(inside);
-  ASSERT_TRUE(tip.Show(0, &inside, QVTT_SHOW_CHECKTIMER));
+  ShowChecked(&tip, "over the control", RECT{0, 0, 50, 50}, POINT{20, 20}, POINT{20, 20});
   t::Advance(100);
   EXPECT_TRUE(tip.Flags() & QVTT_SHOW_VISIBLE) << "still over the tool";
-  POINT outside{120, 120};
-  ::ClientToScreen(parent_.GetSafeHwnd(), &outside);
-  ui::win::SetCursorPosition(outside);
+  PointAt(POINT{120, 120});
   t::Advance(100);
   EXPECT_FALSE(tip.Flags() & QVTT_SHOW_VISIBLE);
   EXPECT_FALSE(::IsWindowVisible(tip.GetSafeHwnd()));
+}
+
+// The check keeps the tip while the pointer is inside its tool, edges
+// included, and hides it one pixel beyond any edge.
+TEST_F(ToolTipWindowTest, TheCheckTimerKeepsTheTipUpToEachEdgeOfTheTool) {
+  const RECT tool{100, 10, 150, 50};
+  struct Case {
+    POINT pointer;  // in the parent
+    bool stays;
+  } cases[] = {{{100, 10}, true}, {{99, 30}, false}, {{125, 9}, false}, {{150, 50}, true},
+               {{151, 30}, false}, {{125, 51}, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.pointer.x) + "," + std::to_string(c.pointer.y));
+    CQV_ToolTip tip;
+    // Shown below the tool, the tip stands clear of the probes.
+    ShowChecked(&tip, "x", tool, POINT{125, 30}, POINT{5, 230});
+    t::Advance(100);
+    ASSERT_TRUE(tip.Flags() & QVTT_SHOW_VISIBLE);
+    PointAt(c.pointer);
+    t::Advance(100);
+    EXPECT_EQ((tip.Flags() & QVTT_SHOW_VISIBLE) != 0, c.stays);
+    EXPECT_EQ(::IsWindowVisible(tip.GetSafeHwnd()) != FALSE, c.stays);
+  }
+}
+
+// A press on the tip stops the check (the tip stays while the button is
+// held) and the release starts it again: then leaving the tool hides the
+// tip as before.
+TEST_F(ToolTipWindowTest, AClickOnTheTipPausesTheCheckAndTheReleaseResumesIt) {
+  CQV_ToolTip tip;
+  ShowChecked(&tip, "over the control", RECT{0, 0, 50, 50}, POINT{20, 20}, POINT{20, 20});
+  ::SendMessage(tip.GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+  EXPECT_FALSE(tip.Flags() & QVTT_SHOW_CHECKTIMER);
+  PointAt(POINT{120, 120});
+  t::Advance(300);
+  EXPECT_TRUE(tip.Flags() & QVTT_SHOW_VISIBLE) << "no check while the button is down";
+  ::SendMessage(tip.GetSafeHwnd(), WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+  EXPECT_TRUE(tip.Flags() & QVTT_SHOW_CHECKTIMER);
+  t::Advance(100);
+  EXPECT_FALSE(tip.Flags() & QVTT_SHOW_VISIBLE) << "the check runs again after the release";
+  EXPECT_FALSE(::IsWindowVisible(tip.GetSafeHwnd()));
+}
+
+// Rectangles and colours of the style file: present keys are read, a
+// missing one reads nothing (a rectangle then is 0, 0, 1, 1); the section's
+// offset moves a rectangle only when asked, and only one with a bottom.
+TEST_F(ToolTipWindowTest, StyleRectanglesAndColoursAreReadWithTheSectionsOffset) {
+  folder_.Write("bitmaps/Default/surface.ini",
+                "[PLACE]\nAREA=1,2,30,40\nFLAT=1,2,30,0\nSectionOffset=5,7\nCOLOUR=1,2,3\n"
+                "[NOOFFSET]\nAREA=1,2,30,40\nSectionOffset=0,0\n[DOWN]\nAREA=1,2,30,40\nSectionOffset=0,7\n");
+  CQV_ToolTip tip;
+  struct Case {
+    const char* section;
+    const char* key;
+    BOOL offset;
+    int read;
+    RECT want;
+  } cases[] = {
+      {"PLACE", "AREA", FALSE, 1, {1, 2, 30, 40}},     {"PLACE", "AREA", TRUE, 1, {6, 9, 35, 47}},
+      {"PLACE", "FLAT", TRUE, 1, {1, 2, 30, 0}},       {"NOOFFSET", "AREA", TRUE, 1, {1, 2, 30, 40}},
+      {"DOWN", "AREA", TRUE, 1, {1, 9, 30, 47}},       {"PLACE", "MISSING", TRUE, 0, {0, 0, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.section) + "." + c.key + (c.offset ? " offset" : ""));
+    RECT r{9, 9, 9, 9};
+    EXPECT_EQ(tip.ReadRect(c.section, c.key, &r, 0, c.offset), c.read);
+    EXPECT_EQ(r.left, c.want.left);
+    EXPECT_EQ(r.top, c.want.top);
+    EXPECT_EQ(r.right, c.want.right);
+    EXPECT_EQ(r.bottom, c.want.bottom);
+  }
+  const std::string file = folder_.Path("bitmaps/Default/surface.ini");
+  COLORREF colour = RGB(9, 9, 9);
+  EXPECT_EQ(tip.ReadColor(file.c_str(), "PLACE", "COLOUR", &colour, 0), 1);
+  EXPECT_EQ(colour, RGB(1, 2, 3));
+  colour = RGB(9, 9, 9);
+  EXPECT_EQ(tip.ReadColor(file.c_str(), "PLACE", "NOCOLOUR", &colour, 0), 0);
+  EXPECT_EQ(colour, RGB(9, 9, 9));
 }
 
 TEST_F(ToolTipWindowTest, OneLineIsFilledWithTheBodyColourAndFramed) {

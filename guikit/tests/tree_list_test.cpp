@@ -25,6 +25,8 @@ class Owner : public CWnd {
  public:
   std::vector<std::pair<UINT, HTLITEM>> told;
   std::vector<LPARAM> zones;
+  std::vector<UINT> keyFlags;  // of every kTlnKey
+  LRESULT keyAnswer = 0;
   int height = 20;
 
  protected:
@@ -41,6 +43,10 @@ class Owner : public CWnd {
     }
     if (wParam == kTlnDrawItem || wParam == kTlnEraseBackground || wParam == kTlnMouseMove) return 0;
     told.emplace_back(static_cast<UINT>(wParam), n->item);
+    if (wParam == kTlnKey) {
+      keyFlags.push_back(n->keyFlags);
+      return keyAnswer;
+    }
     return 0;
   }
 };
@@ -62,7 +68,8 @@ class TreeListTest : public t::WindowTest {
     for (const char* name : {"Restore", "Master"}) {
       HTLITEM category = tree_->InsertItem(name, nullptr);
       categories_.push_back(category);
-      for (int i = 0; i < 8; ++i) (void)tree_->InsertItem((std::string(name) + std::to_string(i)).c_str(), category);
+      for (int i = 0; i < 8; ++i)
+        topics_.push_back(tree_->InsertItem((std::string(name) + std::to_string(i)).c_str(), category));
     }
     t::Pump();
   }
@@ -76,6 +83,7 @@ class TreeListTest : public t::WindowTest {
   Owner owner_;
   CQVTreeListCtrl* tree_ = nullptr;
   std::vector<HTLITEM> categories_;
+  std::vector<HTLITEM> topics_;  // Restore0..7, Master0..7
 };
 
 TEST_F(TreeListTest, ExpansionIsToldOnlyWhenItChangesAndHidesWhatItCloses) {
@@ -138,6 +146,70 @@ TEST_F(TreeListTest, AClickOpensOrADoubleClickDependingOnTheStyleAndTheIconExpan
     }
     EXPECT_EQ(codes, c.codes);
   }
+}
+
+// The keys walk the rows and stop at both ends: down with nothing selected
+// takes the first row, up at the first and down at the last stay; right
+// and plus open a category, left and minus close it. The owner hears every
+// key first with the entry it finds selected, and a move after it.
+TEST_F(TreeListTest, TheKeysWalkTheRowsStopAtBothEndsAndOpenAndClose) {
+  ASSERT_TRUE(tree_->Expand(categories_[0], kTlExpand));  // Restore, Restore0..7, Master
+  HTLITEM restore = categories_[0], master = categories_[1];
+  HTLITEM first = topics_[0], last = topics_[7];
+  ASSERT_EQ(tree_->GetItemText(last), "Restore7");
+  ::SetFocus(hwnd());
+  owner_.told.clear();
+  using Told = std::vector<std::pair<UINT, HTLITEM>>;
+  struct Step {
+    const char* what;
+    HTLITEM from;  // selected before the key
+    int vk;
+    HTLITEM to;  // selected after it
+    Told moved;  // what the owner hears after the key itself
+  } steps[] = {
+      {"down from nothing: the first row", nullptr, VK_DOWN, restore, {{kTlnSelectionMoved, restore}}},
+      {"up at the first row stays", restore, VK_UP, restore, {{kTlnSelectionMoved, restore}}},
+      {"down from the first row", restore, VK_DOWN, first, {{kTlnSelectionMoved, first}}},
+      {"up from the second row", first, VK_UP, restore, {{kTlnSelectionMoved, restore}}},
+      {"down from the last topic: the next category", last, VK_DOWN, master, {{kTlnSelectionMoved, master}}},
+      {"down at the last row stays", master, VK_DOWN, master, {{kTlnSelectionMoved, master}}},
+      {"up from the last row", master, VK_UP, last, {{kTlnSelectionMoved, last}}},
+      {"right opens", master, VK_RIGHT, master, {{kTlnExpanded, master}}},
+      {"right again: already open", master, VK_RIGHT, master, {}},
+      {"left closes", master, VK_LEFT, master, {{kTlnCollapsed, master}}},
+      {"plus opens", master, VK_ADD, master, {{kTlnExpanded, master}}},
+      {"minus closes", master, VK_SUBTRACT, master, {{kTlnCollapsed, master}}},
+      {"right on a topic without children", first, VK_RIGHT, first, {}},
+      {"left with nothing selected", nullptr, VK_LEFT, nullptr, {}},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    ASSERT_TRUE(tree_->SelectItem(s.from));
+    owner_.told.clear();
+    owner_.keyFlags.clear();
+    t::Key(s.vk);
+    EXPECT_EQ(tree_->GetSelectedItem(), s.to);
+    Told want{{kTlnKey, s.from}};
+    want.insert(want.end(), s.moved.begin(), s.moved.end());
+    EXPECT_EQ(owner_.told, want);
+    EXPECT_EQ(owner_.keyFlags, std::vector<UINT>{kTlKeyPressed});
+  }
+  // An owner that answers the key takes it: nothing moves.
+  ASSERT_TRUE(tree_->SelectItem(first));
+  owner_.keyAnswer = 1;
+  owner_.told.clear();
+  t::Key(VK_DOWN);
+  EXPECT_EQ(tree_->GetSelectedItem(), first);
+  EXPECT_EQ(owner_.told, (Told{{kTlnKey, first}}));
+  owner_.keyAnswer = 0;
+  // With Alt the key is only told.
+  owner_.told.clear();
+  owner_.keyFlags.clear();
+  t::Key(VK_DOWN, t::kAlt);
+  EXPECT_EQ(tree_->GetSelectedItem(), first);
+  ASSERT_FALSE(owner_.keyFlags.empty());
+  EXPECT_EQ(owner_.keyFlags[0], kTlSystemKeyPressed);
+  for (const auto& [code, item] : owner_.told) EXPECT_EQ(code, kTlnKey);
 }
 
 // Nine rows do not fit the 100 pixels: the bands at the inner area's edges

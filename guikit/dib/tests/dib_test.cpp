@@ -223,6 +223,124 @@ TEST(CDIBTest, ModifyColoursOnEightBitsChangesOnlyTheTable) {
   EXPECT_EQ(colour.Bits()[3], 0);
 }
 
+// A packed picture: the header, its colours, 4 bytes, then the pixels, all
+// inside the block's size. Each colour and pixel byte is taken, the last
+// ones too; a block one byte short, a header of another size or fewer
+// pixel bytes than the rows need leave no picture.
+TEST(CDIBTest, APackedPictureIsTakenWhenItsPartsLieInsideTheBlock) {
+  auto block = [](uint32_t headerSize, uint32_t sizeImage) {
+    std::string b(40, '\0');
+    auto put = [&b](size_t at, uint32_t v, int bytes) {
+      for (int i = 0; i < bytes; ++i) b[at + size_t(i)] = char((v >> (8 * i)) & 0xFF);
+    };
+    put(0, headerSize, 4);
+    put(4, 3, 4);   // width
+    put(8, 2, 4);   // height
+    put(12, 1, 2);  // planes
+    put(14, 8, 2);  // bits
+    put(20, sizeImage, 4);
+    put(32, 2, 4);  // colours used
+    b += std::string{10, 20, 30, 0, 40, 50, 60, 0};  // two colours
+    b += std::string(4, char(0xEE));                 // the 4 bytes before the pixels
+    b += std::string{1, 2, 3, 0, 4, 5, 6, 0};        // two rows of 3, padded to 4
+    return b;
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+    size_t size;
+    bool taken;
+    const char* message;  // nullptr: none
+  } cases[] = {
+      {"exact size", block(40, 8), 60, true, nullptr},
+      {"no image size: the rows", block(40, 0), 60, true, nullptr},
+      {"one byte short", block(40, 8), 59, false, "Fehler beim Lesen der Bildbit's"},
+      {"image size below the rows", block(40, 7), 60, false, "Fehler beim Lesen der Bildbit's"},
+      {"another header size", block(12, 8), 60, false, "Datei hat kein Windows oder PM DIB-Format"},
+      {"shorter than a header", block(40, 8), 39, false, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MessageLog log;
+    CDIB dib;
+    const auto* header = reinterpret_cast<const BITMAPINFOHEADER*>(c.bytes.data());
+    EXPECT_EQ(dib.CreateFromPackedDib(header, c.size), c.taken ? TRUE : FALSE);
+    EXPECT_EQ(dib.HasBitmap(), c.taken);
+    if (c.message) {
+      ASSERT_EQ(log.texts.size(), 1u);
+      EXPECT_EQ(log.texts[0], c.message);
+    } else {
+      EXPECT_TRUE(log.texts.empty());
+    }
+    if (!c.taken || !dib.HasBitmap()) continue;
+    EXPECT_EQ(dib.GetWidth(), 3);
+    EXPECT_EQ(dib.GetHeight(), 2);
+    EXPECT_EQ(dib.GetColourCount(), 2);
+    EXPECT_EQ(dib.Colours()[0].rgbBlue, 10);
+    EXPECT_EQ(dib.Colours()[0].rgbRed, 30);
+    EXPECT_EQ(dib.Colours()[1].rgbBlue, 40);
+    EXPECT_EQ(dib.Colours()[1].rgbGreen, 50);
+    EXPECT_EQ(dib.Colours()[1].rgbRed, 60);
+    ASSERT_EQ(dib.BitsSize(), 8u);
+    const uint8_t want[8] = {1, 2, 3, 0, 4, 5, 6, 0};
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(dib.Bits()[i], want[i]) << i;
+  }
+  CDIB none;
+  EXPECT_FALSE(none.CreateFromPackedDib(nullptr, 100));
+}
+
+// The palette made of a picture carries every entry of its colour table in
+// order, the last one too, with no flags; a picture without a table makes
+// none and says so.
+TEST(CDIBTest, ThePaletteTakesEveryEntryOfTheColourTable) {
+  auto entry = [](int i) { return RGBQUAD{BYTE(i), BYTE(255 - i), BYTE(i ^ 0x55), BYTE(0x7F)}; };
+  std::string three;
+  for (int i = 0; i < 3; ++i) {
+    const RGBQUAD q = entry(i * 40 + 1);
+    three += std::string{char(q.rgbBlue), char(q.rgbGreen), char(q.rgbRed), char(q.rgbReserved)};
+  }
+  CDIB full;  // a new picture: 256 entries
+  for (int i = 0; i < 256; ++i) full.Colours()[i] = entry(i);
+  CDIB small;
+  ASSERT_TRUE(LoadBytes(&small, Bmp40(4, 1, 8, 3, three, std::string(4, char(2)))));
+  struct Case {
+    const char* what;
+    const CDIB* dib;
+    int count;
+    int step;  // entry n of the palette is entry(n * step + first)
+    int first;
+  } cases[] = {{"256 entries", &full, 256, 1, 0}, {"3 entries of a file", &small, 3, 40, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CDIBPal palette;
+    ASSERT_TRUE(palette.Create(c.dib));
+    ASSERT_EQ(palette.GetEntryCount(), UINT(c.count));
+    std::vector<PALETTEENTRY> got(size_t(c.count));
+    ASSERT_EQ(palette.GetPaletteEntries(0, UINT(c.count), got.data()), UINT(c.count));
+    for (int i = 0; i < c.count; ++i) {
+      const RGBQUAD want = entry(i * c.step + c.first);
+      EXPECT_EQ(got[size_t(i)].peRed, want.rgbRed) << i;
+      EXPECT_EQ(got[size_t(i)].peGreen, want.rgbGreen) << i;
+      EXPECT_EQ(got[size_t(i)].peBlue, want.rgbBlue) << i;
+      EXPECT_EQ(got[size_t(i)].peFlags, 0) << i;
+    }
+  }
+  // Made again from another picture, the palette is the new one.
+  CDIBPal palette;
+  ASSERT_TRUE(palette.Create(&full));
+  ASSERT_TRUE(palette.Create(&small));
+  EXPECT_EQ(palette.GetEntryCount(), 3u);
+
+  MessageLog log;
+  CDIB colour;
+  ASSERT_TRUE(colour.Create(2, 2, 3));
+  CDIBPal none;
+  EXPECT_FALSE(none.Create(&colour));
+  EXPECT_FALSE(none.Create(nullptr));
+  ASSERT_EQ(log.texts.size(), 2u);
+  EXPECT_EQ(log.texts[0], "Keine Farbtabelle vorhanden");
+}
+
 class CDIBDrawTest : public ui::testing::WindowTest {};
 
 TEST_F(CDIBDrawTest, KeyedDrawLeavesMagentaAndBlends) {
@@ -318,6 +436,48 @@ TEST_F(CDIBDrawTest, KeyedDrawGivesTheSamePixelsEverywhere) {
       DeleteObject(mono);
     }
     EXPECT_EQ(sum, c.sum) << "alpha " << c.alpha << " at " << c.x << "," << c.y << " mode " << c.mode;
+  }
+}
+
+// The grey draw turns each pixel into the mean of its channels (the index
+// itself at 8 bits), every row and column of it, the first stored row at
+// the bottom; a top-down picture is drawn as it is.
+TEST_F(CDIBDrawTest, TheGreyDrawCoversEveryRowAndColumnUpsideDown) {
+  constexpr int kW = 3, kH = 3;
+  struct Case {
+    const char* what;
+    int bytes;  // per pixel
+    bool topDown;
+  } cases[] = {{"24 bits", 3, false}, {"8 bits", 1, false}, {"24 bits top-down", 3, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CDIB dib;
+    ASSERT_TRUE(dib.Create(kW, kH, c.bytes));
+    // Pixel (col, stored row) has channels 10 * (3 * row + col) + 0, 3, 6.
+    for (int row = 0; row < kH; ++row)
+      for (int col = 0; col < kW; ++col) {
+        uint8_t* p = dib.Bits() + size_t(row) * size_t(dib.GetStride()) + size_t(col * c.bytes);
+        const int v = 10 * (3 * row + col) + 3;
+        if (c.bytes == 3) p[0] = uint8_t(v - 3), p[1] = uint8_t(v), p[2] = uint8_t(v + 3);
+        else p[0] = uint8_t(v);
+      }
+    if (c.topDown) dib.Header()->biHeight = -kH;
+    guikit_test::MemoryCanvas canvas(6, 6, RGB(1, 2, 3));
+    CDC dc;
+    dc.Attach(canvas.dc());
+    dib.DrawGrey(&dc, 1, 2);
+    dc.Detach();
+    for (int row = 0; row < kH; ++row)
+      for (int col = 0; col < kW; ++col) {
+        const int v = 10 * (3 * row + col) + 3;
+        const int y = 2 + (c.topDown ? row : kH - 1 - row);
+        const COLORREF want = c.topDown ? RGB(v + 3, v, v - 3) : RGB(v, v, v);
+        EXPECT_EQ(canvas.At(1 + col, y), want) << "col " << col << " row " << row;
+      }
+    EXPECT_EQ(canvas.At(0, 2), RGB(1, 2, 3));
+    EXPECT_EQ(canvas.At(1 + kW, 2), RGB(1, 2, 3));
+    EXPECT_EQ(canvas.At(1, 1), RGB(1, 2, 3));
+    EXPECT_EQ(canvas.At(1, 2 + kH), RGB(1, 2, 3));
   }
 }
 
