@@ -572,6 +572,7 @@ TEST_F(EchoDialog, TheTracksEchoSlotEditsTheTracksEcho) {
   TrackMixSettings* tms = GetTrackMixSettings(nullptr, track, nullptr);
   ASSERT_NE(tms, nullptr);
   const EchoSettings before = tms->echo;
+  ASSERT_EQ(before.flags & 0x100, 0u) << "a fresh track's echo has no time unit yet";
   struct Case {
     const char* name;
     int closeWith;
@@ -590,6 +591,8 @@ TEST_F(EchoDialog, TheTracksEchoSlotEditsTheTracksEcho) {
       EXPECT_STREQ(first, "Parameters of the Mixer or of the object-Editor");
       Type(d, CEcho::kTempo, "120");
       EXPECT_FLOAT_EQ(tms->echo.delayMs, 500.0f) << "the edit is heard at once";
+      // The time field shows the delay in samples, and the echo says so.
+      EXPECT_NE(tms->echo.flags & 0x100, 0u);
       Click(d, c.closeWith);
     });
     OpenTrackFxDialog(a, track, 39, 0, nullptr);
@@ -599,6 +602,7 @@ TEST_F(EchoDialog, TheTracksEchoSlotEditsTheTracksEcho) {
     // The settings mark of an edit that was kept; Cancel gives the flags back too.
     if (c.closeWith == IDOK) {
       EXPECT_NE(tms->echo.flags & 0x40, 0u);
+      EXPECT_NE(tms->echo.flags & 0x100, 0u);
     } else {
       EXPECT_EQ(tms->echo.flags, before.flags);
     }
