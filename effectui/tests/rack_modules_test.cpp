@@ -469,6 +469,65 @@ TEST_F(RackModulesTest, TheReverbAndEchoRingsFollowTheirOwnKnobsBothWays) {
   }
 }
 
+// The other way round: a click into a part's rings moves both graph
+// points of its own effect (toward either corner), the part's knobs
+// follow, the preset name says "User" where the part shows one, and the
+// other part stays. The reverb is the kind the mixer's chains hold (the
+// plain real-time reverb has no graph points).
+TEST_F(RackModulesTest, AClickIntoARingsMovesBothGraphPointsOfItsOwnEffect) {
+  for (AudioEffectId echoId : {AudioEffectId{50}, AudioEffectId{46}}) {
+    MakeChain({24, echoId});
+    auto* m = Open<CReverbEchoModule>(kReverbEchoModule);
+    ASSERT_NE(m, nullptr);
+    ASSERT_NE(m->Echo(), nullptr);
+    ASSERT_EQ(m->Echo()->GetEffectId(), echoId);
+    struct Part {
+      const char* what;
+      int knobs;
+      std::function<CJonKnob&(int)> knob;
+      CDualRingCtrl& rings;
+      CDualRingCtrl& other;
+      CAudioEffect* effect;
+      JN_Static& presetName;
+      bool saysUser;
+    } parts[] = {{"reverb", 4, [&](int i) -> CJonKnob& { return m->ReverbKnob(i); }, m->ReverbRings(),
+                  m->EchoRings(), m->Reverb(), m->ReverbPresetName(), true},
+                 {"echo", 3, [&](int i) -> CJonKnob& { return m->EchoKnob(i); }, m->EchoRings(), m->ReverbRings(),
+                  m->Echo(), m->EchoPresetName(), echoId == 46}};
+    for (const Part& p : parts) {
+      ASSERT_NE(p.effect, nullptr) << p.what;
+      RECT area{};
+      p.rings.GetClientRect(&area);
+      ASSERT_GT(area.right, 8);
+      ASSERT_GT(area.bottom, 8);
+      const POINT at[] = {{2, area.bottom - 3}, {area.right - 3, 2}, {area.right / 4, area.bottom / 4}};
+      int lastX = -1, lastY = -1;
+      for (const POINT& pt : at) {
+        SCOPED_TRACE(::testing::Message() << p.what << " (echo " << echoId << ") at " << pt.x << "," << pt.y);
+        p.presetName.SetText("before");
+        const int otherX = p.other.GetXValue(), otherY = p.other.GetYValue();
+        p.rings.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
+        p.rings.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
+        ui::testing::Pump();
+        EXPECT_NE(p.rings.GetXValue(), lastX);
+        EXPECT_NE(p.rings.GetYValue(), lastY);
+        lastX = p.rings.GetXValue(), lastY = p.rings.GetYValue();
+        EXPECT_EQ(GetGraphPointSliderPosition(p.effect, 0), p.rings.GetXValue());
+        EXPECT_EQ(GetGraphPointSliderPosition(p.effect, 1), p.rings.GetYValue());
+        for (int k = 0; k < p.knobs; ++k)
+          EXPECT_EQ(p.knob(k).GetPos(), std::max(0, GetParameterSliderPosition(p.effect, k))) << "knob " << k;
+        EXPECT_EQ(p.presetName.Text(), p.saysUser ? "User" : "before");
+        EXPECT_EQ(p.other.GetXValue(), otherX);
+        EXPECT_EQ(p.other.GetYValue(), otherY);
+      }
+    }
+    CloseAudioFXRack();
+    ui::testing::Pump();
+    chain_->Release();
+    chain_ = nullptr;
+  }
+}
+
 // Each part's A/B button swaps that part's own two settings, there and
 // back, knobs and effect alike; the other part keeps its values.
 TEST_F(RackModulesTest, EachPartsABButtonSwapsItsOwnSettingsAndLeavesTheOther) {
