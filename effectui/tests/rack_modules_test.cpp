@@ -440,7 +440,7 @@ TEST_F(RackModulesTest, AReverbKnobUndoesTheReverbsBypassAndLeavesTheEcho) {
 // Each part's rings follow both graph points of its own effect whichever of
 // its knobs turns, toward either end; the other part's rings stay.
 TEST_F(RackModulesTest, TheReverbAndEchoRingsFollowTheirOwnKnobsBothWays) {
-  MakeChain({22, 50});
+  MakeChain({24, 50});  // a reverb with graph points, as the mixer's chains hold
   auto* m = Open<CReverbEchoModule>(kReverbEchoModule);
   ASSERT_NE(m, nullptr);
   struct Part {
