@@ -302,6 +302,9 @@ TEST_F(GeneratorDialogs, OkMakesTheProjectOfTheChosenFormatWithTheEnginesSignal)
     EXPECT_EQ(t->si_Width, c.width);
     EXPECT_EQ((t->si_Flags & kSiDisk) != 0, c.disk);
     EXPECT_EQ(std::filesystem::exists(path), c.disk);
+    // Without a command project: type 1, one display pane.
+    EXPECT_EQ(made->pi_ProjectType, 1);
+    EXPECT_EQ(made->pi_Displays, 1);
     // The same settings through the engine's own project.
     const std::string reference = Folder() + "reference/";
     std::filesystem::create_directories(reference);
@@ -438,6 +441,7 @@ TEST_F(GeneratorDialogs, FromAnArrangementTheProjectBecomesAnObjectAtItsRange) {
   arrangement->pi_RangeInfo.ri_Right = 192000;
   arrangement->pi_RangeInfo.ri_StartChannel = 1;
   arrangement->pi_RangeInfo.ri_EndChannel = 1;
+  arrangement->pi_ProjectType = 3;  // taken over by the new project
   SetActiveProject(arrangement);
   const int undoBefore = arrangement->pi_UndoCount;
   std::string rateShown;
@@ -456,6 +460,14 @@ TEST_F(GeneratorDialogs, FromAnArrangementTheProjectBecomesAnObjectAtItsRange) {
   EXPECT_EQ(made->pi_Rate, 48000);
   EXPECT_EQ(projecttest::ObjectSpans(arrangement), std::vector<std::string>{"1:96000-100800@0"});
   EXPECT_EQ(arrangement->pi_UndoCount, undoBefore + 1);
+  // One display pane, pane 0 active, the arrangement's project type, and
+  // its range the whole of it as the dropped project.
+  EXPECT_EQ(made->pi_Displays, 1);
+  EXPECT_EQ(made->pi_ActiveDisplay, 0);
+  EXPECT_EQ(made->pi_ProjectType, 3);
+  EXPECT_EQ(made->pi_Length, 4800);
+  EXPECT_EQ(made->pi_RangeInfo.ri_Left, 0);
+  EXPECT_EQ(made->pi_RangeInfo.ri_Right, made->pi_Length);
 }
 
 // The format of the playing-or-active wave project can be taken over: the
