@@ -714,11 +714,28 @@ TEST_F(RackModulesTest, TheBrillianceBypassIsCheckedWhileTheEffectDoesNotRun) {
   EXPECT_FLOAT_EQ(effect->GetParameterValueById(2), 2.5f);
   EXPECT_EQ(b->StrengthText().Text(), "25 %");
   EXPECT_EQ(b->PresetName().Text(), "User");
-  // The switches write their parameters.
-  ClickControl(&b->HighQuality());
-  EXPECT_EQ(effect->GetParameterValueById(7), b->HighQuality().GetCheck() ? 19.0f : 18.0f);
-  ClickControl(&b->Soft());
-  EXPECT_EQ(effect->GetParameterValueById(4), b->Soft().GetCheck() ? 1.0f : 0.0f);
+  // The switches write their parameters, each both ways, and the module
+  // read again from the effect shows what they wrote.
+  struct Switch {
+    const char* what;
+    JN_UniButton& button;
+    int32_t parameter;
+    float on, off;
+  };
+  for (const Switch& sw : {Switch{"high quality", b->HighQuality(), 7, 19.0f, 18.0f},
+                           Switch{"soft", b->Soft(), 4, 1.0f, 0.0f}}) {
+    SCOPED_TRACE(sw.what);
+    for (int click = 0; click < 2; ++click) {
+      const int before = sw.button.GetCheck();
+      ClickControl(&sw.button);
+      ASSERT_NE(sw.button.GetCheck(), before);
+      EXPECT_EQ(effect->GetParameterValueById(sw.parameter), sw.button.GetCheck() ? sw.on : sw.off);
+      const int shown = sw.button.GetCheck();
+      sw.button.SetCheck(1 - shown);
+      b->UpdateFromEffect();
+      EXPECT_EQ(sw.button.GetCheck(), shown);
+    }
+  }
   // The rack's Reset applies preset 0.
   ClickControl(GetAudioFXRack()->FrameButton(CAudioFXRack::kResetBtn));
   EXPECT_EQ(effect->GetMatchingPresetIndex(), 0);
