@@ -671,6 +671,59 @@ TEST_F(RackModulesTest, DeclipperMaximaShowOneDecimalAboveMinusTenAndNoneAtTheir
   EXPECT_EQ(effect->GetParameterValueById(6), 0.0f);
 }
 
+// The declipper's switches write their parameters both ways (and the
+// 0 dB limit is read back from the effect); the maxima reset takes all four
+// maxima to their floor and clears both read-outs; power off clears every
+// text and meter.
+TEST_F(RackModulesTest, TheDeclipperSwitchesAndTheMaximaReset) {
+  MakeChain({193});
+  auto* d = Open<CDeclipperModule>(kDeclipperModule);
+  ASSERT_NE(d, nullptr);
+  CAudioEffect* effect = Effect(193);
+  struct Switch {
+    const char* what;
+    JN_UniButton& button;
+    int32_t parameter;
+  };
+  for (const Switch& sw : {Switch{"0 dB limit", d->Limit(), 3}, Switch{"inverse hearing", d->InverseHearing(), 6}}) {
+    SCOPED_TRACE(sw.what);
+    for (int click = 0; click < 2; ++click) {
+      const int before = sw.button.GetCheck();
+      ClickControl(&sw.button);
+      ASSERT_NE(sw.button.GetCheck(), before);
+      EXPECT_EQ(effect->GetParameterValueById(sw.parameter), sw.button.GetCheck() ? 1.0f : 0.0f);
+    }
+  }
+  for (float limit : {1.0f, 0.0f}) {
+    effect->SetParameterValueById(3, limit);
+    d->UpdateFromEffect();
+    EXPECT_EQ(d->Limit().GetCheck(), limit > 0.5f ? 1 : 0);
+  }
+
+  for (int32_t p : {10, 11, 12, 13}) effect->SetParameterValueById(p, -3.0f);
+  UpdateAudioFXRackMeters();
+  ASSERT_NE(d->InputMaximum().Text(), "");
+  ASSERT_NE(d->OutputMaximum().Text(), "");
+  ClickControl(&d->MaximaReset());
+  for (int32_t p : {10, 11, 12, 13}) {
+    float lo = 0, hi = 0, def = 0;
+    ASSERT_TRUE(effect->GetParameterRangeById(p, &lo, &hi, &def)) << p;
+    EXPECT_LT(lo, -3.0f) << p;
+    EXPECT_EQ(effect->GetParameterValueById(p), lo) << p;
+  }
+  EXPECT_EQ(d->InputMaximum().Text(), "");
+  EXPECT_EQ(d->OutputMaximum().Text(), "");
+
+  for (int32_t p : {11, 13}) effect->SetParameterValueById(p, -3.0f);
+  UpdateAudioFXRackMeters();
+  ASSERT_NE(d->OutputMaximum().Text(), "");
+  ClickControl(&d->Power());
+  ASSERT_EQ(d->Power().GetCheck(), 0);
+  EXPECT_NE(effect->GetSwitchFlags() & 0x2u, 0u);
+  EXPECT_EQ(d->InputMaximum().Text(), "");
+  EXPECT_EQ(d->OutputMaximum().Text(), "");
+}
+
 TEST_F(RackModulesTest, TheModalRacksOkTakesTheTypedDeclipperLevels) {
   MakeChain({193});
   OnModalLoop([&](HWND) {
