@@ -144,6 +144,33 @@ TEST_F(RackModulesTest, ALinkedEqualiserDragPullsTheNeighboursByHalfAndGivesThem
   EXPECT_EQ(eq->Curve().GetValue(2), 30);
 }
 
+// Every one of the ten bands, unlinked: its fader moves its own parameter
+// and curve point and no other, and the effect changed from outside shows
+// on every fader and curve point, the last band too.
+TEST_F(RackModulesTest, EachEqualiserBandMovesAloneAndEveryBandReadsBack) {
+  MakeChain({101});
+  CEQModule* eq = Open<CEQModule>(kEQModule);
+  ASSERT_NE(eq, nullptr);
+  CAudioEffect* effect = Effect(101);
+  ASSERT_EQ(eq->Link().GetCheck(), 0);
+  for (int b = 0; b < CEQModule::kBands; ++b) {
+    SCOPED_TRACE(::testing::Message() << "band " << b);
+    const int to = 10 + 20 * b;
+    MoveFader(eq->Band(b), to);
+    for (int k = 0; k < CEQModule::kBands; ++k) {
+      const int want = k <= b ? 10 + 20 * k : 120;
+      EXPECT_EQ(GetParameterSliderPosition(effect, k), want) << k;
+      EXPECT_EQ(eq->Curve().GetValue(k), want) << k;
+    }
+  }
+  for (int k = 0; k < CEQModule::kBands; ++k) SetParameterFromSliderPosition(effect, k, 230 - 20 * k, true, true);
+  eq->UpdateFromEffect();
+  for (int k = 0; k < CEQModule::kBands; ++k) {
+    EXPECT_EQ(eq->Band(k).GetPos(), 230 - 20 * k) << k;
+    EXPECT_EQ(eq->Curve().GetValue(k), 230 - 20 * k) << k;
+  }
+}
+
 // Every preset the equaliser applies shows its name ("User" for one
 // without), after a drag had made the setting the user's own.
 TEST_F(RackModulesTest, EveryEqualiserPresetShowsItsName) {
