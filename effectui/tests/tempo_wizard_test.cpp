@@ -26,6 +26,7 @@
 #include "effects/beats/wizard_analysis.h"
 #include "effects/resample/resample_effect.h"
 #include "effects/tempo/object_tempo.h"
+#include "engine/services/strings.h"
 #include "effects/tempo/tempo_container.h"
 #include "effects/tests/wave_layouts.h"
 #include "effectui/beatwizard/beat_grid.h"
@@ -596,6 +597,58 @@ TEST_F(TempoWizard, TheCursorMovesByButtonsAndKeysAndThePlayRunsToTheEnd) {
     SendMessage(dlg, WM_TIMER, kTimerRefresh, 0);
     EXPECT_FALSE(w->Playing());
     EXPECT_EQ(PreviewPlayState(), 0) << "the next dialog's Play starts its own preview";
+    Click(dlg, D::kCancel);
+  });
+  EXPECT_EQ(RunEffectDialogCommand(view, 39871), 0);
+}
+
+// Each page's phase: its title, the buttons it shows (Yes and No on the
+// analysis page, the start page's own Yes, the three actions and Apply on
+// the last page) and Back from the second page on. Phase 2 has no page:
+// asking for it leaves the page shown.
+TEST_F(TempoWizard, EachPageShowsItsPhasesTitleAndButtons) {
+  ProjektInfo* wave = Clicks("phases.rap", 20 * 44100, 44100, 22050);
+  ASSERT_NE(wave, nullptr);
+  ProjektInfo* view = periphery::BuildVipFromWaveProjekt(wave, false);
+  ASSERT_NE(view, nullptr);
+  struct Phase {
+    int code;
+    const char* title;  // null: not checked here
+    bool yesNo, startYes, actions, back;
+  };
+  const Phase phases[] = {
+      {5, nullptr, false, true, false, false},
+      {0, "Phase 1 - Automatic analysis", true, false, false, true},
+      {1, "Phase 1 - Tempo & off beat correction", false, false, false, true},
+      {3, "Phase 2 - Set bar start", false, false, false, true},
+      {4, "Phase 3 - Manipulations", false, false, true, true},
+  };
+  Drive([&](HWND dlg) {
+    D* w = Wizard(dlg);
+    ASSERT_NE(w, nullptr);
+    for (int round = 0; round < 2; ++round) {
+      for (const Phase& ph : phases) {
+        SCOPED_TRACE(::testing::Message() << "phase " << ph.code << " round " << round);
+        w->ShowWizardPhase(ph.code);
+        ui::testing::Pump();
+        ASSERT_EQ(w->GetWizardPhase(), ph.code);
+        if (ph.title != nullptr) {
+          EXPECT_EQ(Text(dlg, D::kGroupPhase), ph.title);
+        }
+        EXPECT_EQ(Visible(GetDlgItem(dlg, D::kYes)), ph.yesNo);
+        EXPECT_EQ(Visible(GetDlgItem(dlg, D::kNo)), ph.yesNo);
+        EXPECT_EQ(Visible(GetDlgItem(dlg, D::kYes2)), ph.startYes);
+        for (int id : {int(D::kCreateRemix), int(D::kAdaptTempo), int(D::kInfoOnly)})
+          EXPECT_EQ(Visible(GetDlgItem(dlg, id)), ph.actions) << id;
+        EXPECT_EQ(Visible(GetDlgItem(dlg, D::kHintsForPhase)), !ph.actions);
+        EXPECT_EQ(Text(dlg, D::kNextOk), ph.actions ? ResString(1620, "Apply") : ResString(21247, "Next") + " >>");
+        EXPECT_EQ(Enabled(dlg, D::kBack), ph.back);
+      }
+      w->ShowWizardPhase(2);
+      EXPECT_EQ(w->GetWizardPhase(), 4);
+      // Back again from the end: each page in turn, in reverse.
+      w->ShowWizardPhase(5);
+    }
     Click(dlg, D::kCancel);
   });
   EXPECT_EQ(RunEffectDialogCommand(view, 39871), 0);
