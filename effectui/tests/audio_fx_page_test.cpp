@@ -346,6 +346,24 @@ TEST_F(AudioFXPageTest, EveryStripsButtonAndFaderWorkOnItsOwnEffect) {
       if (st.slot != kStripDenoiser && page->Button(st.preset) != nullptr) {
         EXPECT_EQ(page->Button(st.preset)->Text(), st.saysUser ? std::string("User") : presetBefore);
       }
+
+      // The effect changed from outside: the page's refresh shows it on
+      // this strip (the equaliser's and the multiband's buttons also stand
+      // for a partner, so only their faders tell).
+      const bool partnered = st.slot == kStripEqualiser || st.slot == kStripMultiband;
+      for (bool out : {true, false}) {
+        (void)e->SetSwitchFlags(out ? (e->GetSwitchFlags() | 0x2u) : (e->GetSwitchFlags() & ~0x3u), true);
+        page->UpdateFromChain();
+        if (!partnered) {
+          EXPECT_EQ(button->GetCheck(), out ? 0 : 1);
+        }
+        EXPECT_EQ(fader->IsWindowEnabled() != FALSE, !out);
+      }
+      SetParameterFromSliderPosition(e, parameter, 70, true, true);
+      const int shown = GetParameterSliderPosition(e, parameter);
+      page->UpdateFromChain();
+      EXPECT_EQ(fader->GetPos(), shown);
+      EXPECT_NE(shown, at);
     }
     // The project page has no reverb; the object page has it.
     EXPECT_EQ(tried, index == 0 ? 11 : 12);
