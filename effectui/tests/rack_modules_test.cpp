@@ -29,6 +29,7 @@
 #include "engine/mixing/mix_chains.h"
 #include "engine/services/mix_state.h"
 #include "engine/project/project_io.h"
+#include "engine/services/strings.h"
 #include "effectui/tests/rack_fixture.h"
 #include "engine/tests/core_test_util.h"
 #include "platform/testing/realtime_scope.h"
@@ -407,6 +408,37 @@ TEST_F(RackModulesTest, TheRacksResetGivesTheReverbPresetOneItsOwnResetPresetZer
     EXPECT_EQ(m->Echo()->GetEffectId(), c.echoNone ? 46 : 50);
     EXPECT_EQ(m->Echo(), chain_->FindEffect(40, 8));
     EXPECT_EQ(m->EchoPresetName().Text(), c.echoNone ? "User" : "Normal");
+  }
+}
+
+// Every item of the echo-type menu, the last too, puts its own echo type
+// into the chain in place of the echo there, and the module names it (the
+// string-table text, the English name as the fallback; "None" only as a
+// reset echo shows its name).
+TEST_F(RackModulesTest, EveryEchoTypeOfTheMenuTakesItsOwnEffect) {
+  MakeChain({24, 50});
+  auto* m = Open<CReverbEchoModule>(kReverbEchoModule);
+  ASSERT_NE(m, nullptr);
+  const struct {
+    AudioEffectId id;
+    int text;
+    const char* name;
+  } types[] = {{46, 40255, "None"},         {49, 40256, "Delay 1/2"},   {48, 40257, "Delay 1/4"},
+               {47, 40258, "Delay 1/8"},    {50, 40259, "Normal"},      {51, 40260, "Metall"},
+               {53, 40261, "Single Delay"}, {55, 40262, "Multi Delay"}, {43, 40263, "Robotize"},
+               {44, 40264, "Medium"},       {45, 40265, "Long"}};
+  ASSERT_EQ(std::size(types), size_t(CReverbEchoModule::kEchoTypes));
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < CReverbEchoModule::kEchoTypes; ++i) {
+      SCOPED_TRACE(::testing::Message() << "menu item " << i);
+      GetAudioFXRack()->SendMessage(WM_COMMAND, m->EchoTypeCommand(i), 0);
+      ASSERT_NE(m->Echo(), nullptr);
+      EXPECT_EQ(m->Echo()->GetEffectId(), types[i].id);
+      EXPECT_EQ(m->Echo(), chain_->FindEffect(40, 8));
+      if (i >= 1) {
+        EXPECT_EQ(m->EchoPresetName().Text(), ResString(types[i].text, types[i].name));
+      }
+    }
   }
 }
 
