@@ -407,6 +407,43 @@ TEST_F(StereoEnhancerDialog, SetupsWithAndWithoutShift) {
   });
 }
 
+// A setup keeps every value of its own: each parameter a setup holds,
+// set in setup 1 and then otherwise in setup 2, comes back when the user
+// switches between them.
+TEST_F(StereoEnhancerDialog, EverySetupValueComesBackWithItsSetup) {
+  using namespace enhancer_ids;
+  const int ids[] = {kFreq1,   kFreq2,     kSlope,    kVolume,    kQuality,   kSolo,     kSoloBand, kMultiband,
+                     kDirPan,  kStereo1,   kStereo1 + 1, kStereo1 + 2, kPan1, kPan1 + 1, kPan1 + 2, kGain1,
+                     kGain1 + 1, kGain1 + 2};
+  // Two settings apart within each range, whole numbers where the
+  // parameter is counted.
+  auto value = [&](int id, double at) {
+    float lo = 0, hi = 0, def = 0;
+    EXPECT_TRUE(effect_->GetParameterRangeById(id, &lo, &hi, &def)) << id;
+    return static_cast<float>(std::round(lo + (hi - lo) * at));
+  };
+  Open([&](HWND d) {
+    ASSERT_TRUE(Checked(d, D::kSetup1));
+    std::map<int, float> first, second;
+    for (int id : ids) {
+      first[id] = value(id, 0.25);
+      second[id] = value(id, id == kSolo || id == kMultiband || id == kDirPan ? 0.0 : 0.75);
+      if (id == kSolo || id == kMultiband || id == kDirPan) first[id] = value(id, 1.0);
+      ASSERT_NE(first[id], second[id]) << id;
+    }
+    for (int id : ids) effect_->SetParameterValueById(id, first[id]);
+    Click(d, D::kSetup2);
+    for (int id : ids) effect_->SetParameterValueById(id, second[id]);
+    for (int round = 0; round < 2; ++round) {
+      Click(d, D::kSetup1);
+      for (int id : ids) EXPECT_EQ(P(id), first[id]) << "setup 1, parameter " << id;
+      Click(d, D::kSetup2);
+      for (int id : ids) EXPECT_EQ(P(id), second[id]) << "setup 2, parameter " << id;
+    }
+    Click(d, IDCANCEL);
+  });
+}
+
 // The three setup buttons stand in one row, each starting where the one
 // before it ends, their tops level.
 TEST_F(StereoEnhancerDialog, TheSetupButtonsStandInOneRow) {
