@@ -578,7 +578,8 @@ TEST_F(StereoEnhancerDialog, TheMixerEntryGivesBackEveryOpeningValueOfEveryBand)
   Preset("All.ste",
          "[StereoEnhancer]\nPan1=30.000000\nPan2=150.000000\nPan3=170.000000\nStereo1=20.000000\n"
          "Stereo2=60.000000\nStereo3=190.000000\nGain1=4.000000\nGain2=-4.000000\nGain3=1.000000\n"
-         "Freq_1=700\nFreq_2=6000\nQuality=3\nMuteFlag=1\nMuteChannel=3\nTwoChannelFlag=0\nEnhance=-7\n");
+         "Freq_1=700\nFreq_2=6000\nQuality=3\nMuteFlag=1\nMuteChannel=3\nTwoChannelFlag=0\nEnhance=-7\n"
+         "EnhancerFlag=0\n");
   const std::pair<int, float> opening[] = {{1, 400}, {2, 8000}, {3, 2},   {7, 1},   {8, -2},  {9, 1},
                                            {10, 0},  {11, 1},   {12, 40}, {13, 130}, {14, 170}, {15, 60},
                                            {16, 80}, {17, 140}, {20, -5}, {21, 0},   {22, 5}};
@@ -592,7 +593,7 @@ TEST_F(StereoEnhancerDialog, TheMixerEntryGivesBackEveryOpeningValueOfEveryBand)
     for (auto [id, v] : opening) back.emplace_back(id, P(id));
     Click(d, IDCANCEL);
   });
-  EXPECT_GE(changed.size(), 14u) << "the preset changes nearly every value";
+  EXPECT_GE(changed.size(), 15u) << "the preset changes nearly every value";
   ASSERT_EQ(back.size(), std::size(opening));
   for (size_t i = 0; i < back.size(); ++i) EXPECT_EQ(back[i].second, opening[i].second) << "id " << opening[i].first;
 }
