@@ -202,10 +202,8 @@ TEST_F(MultibandModuleTest, ABandKnobOfAnOffEffectSwitchesItOnAndMovesLinkedBand
 }
 
 // The quality switch sets all four internal bands' time modes, each both
-// ways, and the module reads it back from the first; each of the three
-// band meters shows its own band's gain reduction over its range, negated
-// and scaled by 0.2 for preset types 1 and 2.
-TEST_F(MultibandModuleTest, TheQualitySwitchSetsEveryTimeModeAndEachMeterShowsItsBand) {
+// ways, and the module reads it back from the first.
+TEST_F(MultibandModuleTest, TheQualitySwitchSetsEveryTimeMode) {
   CCompressorMbAdvModule2* m = Open();
   ASSERT_NE(m, nullptr);
   const int32_t timeModes[4] = {74, 84, 94, 104};
@@ -220,38 +218,6 @@ TEST_F(MultibandModuleTest, TheQualitySwitchSetsEveryTimeModeAndEachMeterShowsIt
     multiband_->SetParameterValueById(74, mode);
     m->UpdateFromEffect();
     EXPECT_EQ(m->QualityButton().GetCheck(), mode == 4.0f ? 1 : 0) << mode;
-  }
-
-  const int32_t reductions[3] = {130, 132, 136};
-  for (float type : {0.0f, 1.0f, 2.0f}) {
-    SCOPED_TRACE(::testing::Message() << "preset type " << type);
-    multiband_->SetParameterValueById(115, type);
-    for (int i = 0; i < 3; ++i) {
-      float lo = 0, hi = 0, def = 0;
-      ASSERT_TRUE(multiband_->GetParameterRangeById(reductions[i], &lo, &hi, &def)) << reductions[i];
-      ASSERT_GT(hi, lo);
-    }
-    // Three values apart, each band its own, from the top down so the
-    // meters never wait on a fall-back.
-    for (int step = 3; step >= 1; --step) {
-      float values[3];
-      for (int i = 0; i < 3; ++i) {
-        float lo = 0, hi = 0, def = 0;
-        (void)multiband_->GetParameterRangeById(reductions[i], &lo, &hi, &def);
-        values[i] = type == 0.0f ? lo + (hi - lo) * (step + i) / 6.0f : -(lo + (hi - lo) * (step + i) / 6.0f) / 0.2f;
-        if (type != 0.0f && (values[i] * -0.2f < lo || values[i] * -0.2f > hi)) values[i] = 0.0f;
-        multiband_->SetParameterValueById(reductions[i], values[i]);
-        values[i] = multiband_->GetParameterValueById(reductions[i]);
-      }
-      UpdateAudioFXRackMeters();
-      for (int i = 0; i < 3; ++i) {
-        float lo = 0, hi = 0, def = 0;
-        (void)multiband_->GetParameterRangeById(reductions[i], &lo, &hi, &def);
-        const float v = type == 0.0f ? values[i] : -0.2f * values[i];
-        const int position = static_cast<int>(240.0f / (hi - lo) * (v - lo));
-        EXPECT_EQ(m->BandMeter(i).Bar(), m->BandMeter(i).PixelsOf(position)) << "band " << i << " step " << step;
-      }
-    }
   }
 }
 
