@@ -654,6 +654,54 @@ TEST_F(TempoWizard, EachPageShowsItsPhasesTitleAndButtons) {
   EXPECT_EQ(RunEffectDialogCommand(view, 39871), 0);
 }
 
+// Every setting of the manipulations page sets its own option bit when
+// checked and clears it when not, whichever action shows it, and no other
+// bit moves.
+TEST_F(TempoWizard, EverySettingOfTheManipulationsPageSetsItsOwnOption) {
+  ProjektInfo* wave = Clicks("options.rap", 20 * 44100, 44100, 22050);
+  ASSERT_NE(wave, nullptr);
+  ProjektInfo* view = periphery::BuildVipFromWaveProjekt(wave, false);
+  ASSERT_NE(view, nullptr);
+  const struct {
+    int id;
+    uint32_t bit;
+  } settings[] = {
+      {2261, 0x100},     {2263, 0x200},     {2264, 0x400},     {2265, 0x800},    {2275, 0x1000},
+      {2276, 0x2000},    {2266, 0x4000},    {2267, 0x8000},    {2268, 0x10000},  {2269, 0x20000},
+      {2270, 0x40000},   {4342, 0x100000},  {4343, 0x200000},  {2277, 0x400000}, {2278, 0x800000},
+      {2273, 0x1000000}, {4345, kWizardBarMarkers}, {4346, kWizardQuarterMarkers},
+  };
+  Drive([&](HWND dlg) {
+    D* w = Wizard(dlg);
+    ASSERT_NE(w, nullptr);
+    BeatWizardState& s = GetBeatWizardState();
+    w->ShowWizardPhase(4);
+    ui::testing::Pump();
+    ASSERT_EQ(w->GetWizardPhase(), 4);
+    StackedPageEntry* e = w->GetActivePage();
+    ASSERT_TRUE(e != nullptr && e->page != nullptr);
+    const HWND page = e->page->GetSafeHwnd();
+    // Each action shows other settings; every one is read whatever shows.
+    for (int action : {int(D::kCreateRemix), int(D::kAdaptTempo), int(D::kInfoOnly)}) {
+      Click(dlg, action);
+      for (const auto& st : settings) {
+        SCOPED_TRACE(::testing::Message() << "action " << action << ", setting " << st.id);
+        HWND box = GetDlgItem(page, st.id);
+        ASSERT_NE(box, nullptr);
+        for (bool on : {true, false}) {
+          SendMessage(box, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
+          const uint32_t others = s.options & ~st.bit;
+          SendMessage(page, WM_COMMAND, MAKEWPARAM(st.id, BN_CLICKED), reinterpret_cast<LPARAM>(box));
+          EXPECT_EQ((s.options & st.bit) != 0, on);
+          EXPECT_EQ(s.options & ~st.bit, others);
+        }
+      }
+    }
+    Click(dlg, D::kCancel);
+  });
+  EXPECT_EQ(RunEffectDialogCommand(view, 39871), 0);
+}
+
 // Key 0 on the bar-start page makes the beat under the cursor (the first
 // grid beat at or after it) start a bar: each of the first four beats, and
 // one from a later bar, which starts the bar at its place in the bar.
