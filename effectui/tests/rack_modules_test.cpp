@@ -520,6 +520,13 @@ TEST_F(RackModulesTest, TheReverbAndEchoRingsFollowTheirOwnKnobsBothWays) {
         SCOPED_TRACE(::testing::Message() << p.what << " knob " << k << " to " << position);
         const int otherX = p.other.GetXValue(), otherY = p.other.GetYValue();
         TurnKnob(p.knob(k), position);
+        // The reverb's knobs make its setting the user's own; the "Normal"
+        // echo keeps its name (only the "None" echo says "User").
+        if (p.effect == m->Reverb()) {
+          EXPECT_EQ(m->ReverbPresetName().Text(), "User");
+        } else {
+          EXPECT_EQ(m->EchoPresetName().Text(), ResString(40259, "Normal"));
+        }
         EXPECT_EQ(p.rings.GetXValue(), GetGraphPointSliderPosition(p.effect, 0));
         EXPECT_EQ(p.rings.GetYValue(), GetGraphPointSliderPosition(p.effect, 1));
         EXPECT_EQ(p.other.GetXValue(), otherX);
