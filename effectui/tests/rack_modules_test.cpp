@@ -888,6 +888,48 @@ TEST_F(RackModulesTest, TheBrillianceSpectraAreRedrawnAtMostEvery100Ms) {
 
 // The five modules in one rack, as a user sees them: strips one below the
 // other above the frame, every control inside its own strip.
+// In a rack of five modules every kind of message reaches the module it
+// belongs to, also one after the first: a fader of the second, a knob of
+// the fourth, a click into the third's rings, a switch of the fifth, a
+// typed field of the fourth.
+TEST_F(RackModulesTest, EachMessageReachesItsOwnModuleAmongFive) {
+  MakeChain({101, 239, 24, 50, 193, 237});
+  ASSERT_TRUE(ShowAudioFXRack({kEQModule, kBrillianceEnhancerModule, kReverbEchoModule, kDeclipperModule,
+                               kCompressorAdvancedModule},
+                              &slot_));
+  CAudioFXRack* rack = GetAudioFXRack();
+  ASSERT_EQ(rack->ModuleCount(), 5);
+  auto* brilliance = dynamic_cast<CBrillianceEnhancerModule*>(rack->ModuleAt(1));
+  auto* reverb = dynamic_cast<CReverbEchoModule*>(rack->ModuleAt(2));
+  auto* declipper = dynamic_cast<CDeclipperModule*>(rack->ModuleAt(3));
+  auto* compressor = dynamic_cast<CCompressorModule*>(rack->ModuleAt(4));
+  ASSERT_TRUE(brilliance && reverb && declipper && compressor);
+
+  MoveFader(brilliance->Strength(), 60);
+  EXPECT_FLOAT_EQ(Effect(239)->GetParameterValueById(2), 2.5f);
+
+  TurnKnob(declipper->ClipKnob(), 240);
+  EXPECT_EQ(GetParameterSliderPosition(Effect(193), 2), 240);
+
+  RECT area{};
+  reverb->ReverbRings().GetClientRect(&area);
+  reverb->ReverbRings().SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, area.bottom - 3));
+  reverb->ReverbRings().SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(2, area.bottom - 3));
+  ui::testing::Pump();
+  EXPECT_EQ(GetGraphPointSliderPosition(reverb->Reverb(), 0), reverb->ReverbRings().GetXValue());
+  EXPECT_LT(GetGraphPointSliderPosition(reverb->Reverb(), 0), 60);
+
+  ASSERT_EQ(compressor->Power().GetCheck(), 1);
+  ClickControl(&compressor->Power());
+  EXPECT_NE(Effect(237)->GetSwitchFlags() & 0x2u, 0u);
+
+  declipper->OutField().SetFocus();
+  declipper->OutField().SetWindowText("-7");
+  declipper->Power().SetFocus();
+  ui::testing::Pump();
+  EXPECT_FLOAT_EQ(Effect(193)->GetParameterValueById(1), -7.0f);
+}
+
 TEST_F(RackModulesTest, FiveModulesStackAboveTheFrameStrip) {
   MakeChain({101, 239, 22, 50, 193, 237});
   ASSERT_TRUE(ShowAudioFXRack({kEQModule, kBrillianceEnhancerModule, kReverbEchoModule, kDeclipperModule,
