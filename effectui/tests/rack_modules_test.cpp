@@ -928,6 +928,17 @@ TEST_F(RackModulesTest, EachMessageReachesItsOwnModuleAmongFive) {
   declipper->Power().SetFocus();
   ui::testing::Pump();
   EXPECT_FLOAT_EQ(Effect(193)->GetParameterValueById(1), -7.0f);
+
+  // A menu command of the third: its last echo type.
+  rack->SendMessage(WM_COMMAND, reverb->EchoTypeCommand(CReverbEchoModule::kEchoTypes - 1), 0);
+  ASSERT_NE(reverb->Echo(), nullptr);
+  EXPECT_EQ(reverb->Echo()->GetEffectId(), 45);
+
+  // The rack's Reset reaches the last module too.
+  ASSERT_GT(Effect(237)->GetPresetCount(), 2);
+  Effect(237)->ApplyPreset(2);
+  ClickControl(rack->FrameButton(CAudioFXRack::kResetBtn));
+  EXPECT_EQ(Effect(237)->GetMatchingPresetIndex(), 0);
 }
 
 TEST_F(RackModulesTest, FiveModulesStackAboveTheFrameStrip) {
