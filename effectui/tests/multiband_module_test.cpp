@@ -202,10 +202,17 @@ TEST_F(MultibandModuleTest, ABandKnobOfAnOffEffectSwitchesItOnAndMovesLinkedBand
 }
 
 // The quality switch sets all four internal bands' time modes, each both
-// ways, and the module reads it back from the first.
+// ways, and the module reads it back from the first; the link switch sets
+// the link flag both ways.
 TEST_F(MultibandModuleTest, TheQualitySwitchSetsEveryTimeMode) {
   CCompressorMbAdvModule2* m = Open();
   ASSERT_NE(m, nullptr);
+  for (int click = 0; click < 2; ++click) {
+    const int before = m->LinkButton().GetCheck();
+    ClickControl(&m->LinkButton());
+    ASSERT_NE(m->LinkButton().GetCheck(), before);
+    EXPECT_FLOAT_EQ(multiband_->GetParameterValueById(13), m->LinkButton().GetCheck() ? 1.0f : 0.0f);
+  }
   const int32_t timeModes[4] = {74, 84, 94, 104};
   for (int click = 0; click < 2; ++click) {
     const int before = m->QualityButton().GetCheck();
