@@ -145,6 +145,28 @@ TEST_F(MultibandModuleTest, PowerOffKeepsTheLinkFlagAndTheLimiterFollowsItsButto
   EXPECT_EQ(limiter_->GetSwitchFlags() & 0x3, 0u);
 }
 
+// Power off hides every band meter, disables the three switches and
+// empties the preset name; power on brings each back.
+TEST_F(MultibandModuleTest, PowerHidesAndShowsEveryBandMeterAndSwitch) {
+  CCompressorMbAdvModule2* m = Open();
+  ASSERT_NE(m, nullptr);
+  for (int round = 0; round < 2; ++round) {
+    for (bool on : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << (on ? "on" : "off") << " round " << round);
+      ClickControl(&m->PowerButton());
+      ASSERT_EQ(m->PowerButton().GetCheck(), on ? 1 : 0);
+      for (int band = 0; band < 3; ++band) EXPECT_EQ(m->BandMeter(band).IsWindowVisible() != FALSE, on) << band;
+      for (JN_UniButton* b : {&m->LinkButton(), &m->LimiterButton(), &m->QualityButton()})
+        EXPECT_EQ(b->IsWindowEnabled() != FALSE, on) << b->GetDlgCtrlID();
+      if (on) {
+        EXPECT_NE(m->PresetLabel().Text(), "");
+      } else {
+        EXPECT_EQ(m->PresetLabel().Text(), "");
+      }
+    }
+  }
+}
+
 // A preset of the popup, and the module's reset, apply the multiband
 // preset and the limiter's row of it: the limiter gets its own preset
 // "Limiter" and is bypassed where the row says so; its button follows.
