@@ -73,6 +73,24 @@ class ParEQModuleTest : public rack_test::RackTest {
     EXPECT_NE(m, nullptr);
     return m;
   }
+  // The four points apart, in the middle height (300, 1500, 6000 and
+  // 15000 Hz), drawn.
+  static void SpreadPoints(CParEQModule* m) {
+    CQV_PointField* f = m->PointField();
+    const double at[4] = {300, 1500, 6000, 15000};
+    for (int i = 0; i < 4; ++i) {
+      const double pos[2] = {ParEQPointX(m->CurveScale(), at[i]), 200.0};
+      f->SetPointPos(i, pos);
+    }
+    f->Invalidate(TRUE);
+    ui::testing::Pump();
+  }
+  // Where point i of the field is drawn.
+  static POINT PointPixel(CQV_PointField* f, int i) {
+    double p[2] = {};
+    f->GetPointPos(i, p);
+    return f->ValueToPixel(p[0], p[1]);
+  }
   static std::string Text(CWnd& w) {
     char text[64] = {};
     w.GetWindowText(text, sizeof text);
@@ -306,15 +324,7 @@ TEST_F(ParEQModuleTest, TheBandPointsShowTheSkinsPicturesOrDrawnOnes) {
     ASSERT_NE(m, nullptr);
     CQV_PointField* f = m->PointField();
     ASSERT_NE(f, nullptr);
-    // Apart, in the middle height: the four points at 300, 1500, 6000 and
-    // 15000 Hz.
-    const double at[4] = {300, 1500, 6000, 15000};
-    for (int i = 0; i < 4; ++i) {
-      const double pos[2] = {ParEQPointX(m->CurveScale(), at[i]), 200.0};
-      f->SetPointPos(i, pos);
-    }
-    f->Invalidate(TRUE);
-    ui::testing::Pump();
+    SpreadPoints(m);
     HDC dc = ::GetDC(f->GetSafeHwnd());
     ASSERT_NE(dc, nullptr);
     for (int i = 0; i < 4; ++i) {
@@ -348,19 +358,11 @@ TEST_F(ParEQModuleTest, ADrawnPointIsADiscWithARimInItsElevenPixelBox) {
   ASSERT_NE(m, nullptr);
   CQV_PointField* f = m->PointField();
   ASSERT_NE(f, nullptr);
-  const double at[4] = {300, 1500, 6000, 15000};
-  for (int i = 0; i < 4; ++i) {
-    const double pos[2] = {ParEQPointX(m->CurveScale(), at[i]), 200.0};
-    f->SetPointPos(i, pos);
-  }
-  f->Invalidate(TRUE);
-  ui::testing::Pump();
+  SpreadPoints(m);
   HDC dc = ::GetDC(f->GetSafeHwnd());
   ASSERT_NE(dc, nullptr);
   for (int i = 0; i < 4; ++i) {
-    double p[2] = {};
-    f->GetPointPos(i, p);
-    const POINT c = f->ValueToPixel(p[0], p[1]);
+    const POINT c = PointPixel(f, i);
     const COLORREF point = ::GetPixel(dc, c.x, c.y), rim = ::GetPixel(dc, c.x + 5, c.y);
     // Green, and a rim lighter than it in every part.
     EXPECT_GT(GetGValue(point), GetRValue(point) + 60) << std::hex << point;

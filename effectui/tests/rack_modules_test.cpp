@@ -496,24 +496,31 @@ TEST_F(RackModulesTest, AReverbKnobUndoesTheReverbsBypassAndLeavesTheEcho) {
   EXPECT_FALSE(m->Echo()->GetSwitchFlags() & 0x2u);
 }
 
+// The reverb module's two parts, each with its knobs, rings, effect and
+// preset name, and the other part's rings.
+struct ReverbPart {
+  const char* what;
+  int knobs;
+  std::function<CJonKnob&(int)> knob;
+  CDualRingCtrl& rings;
+  CDualRingCtrl& other;
+  CAudioEffect* effect;
+  JN_Static& presetName;
+};
+std::vector<ReverbPart> ReverbParts(CReverbEchoModule* m) {
+  return {{"reverb", 4, [m](int i) -> CJonKnob& { return m->ReverbKnob(i); }, m->ReverbRings(), m->EchoRings(),
+           m->Reverb(), m->ReverbPresetName()},
+          {"echo", 3, [m](int i) -> CJonKnob& { return m->EchoKnob(i); }, m->EchoRings(), m->ReverbRings(), m->Echo(),
+           m->EchoPresetName()}};
+}
+
 // Each part's rings follow both graph points of its own effect whichever of
 // its knobs turns, toward either end; the other part's rings stay.
 TEST_F(RackModulesTest, TheReverbAndEchoRingsFollowTheirOwnKnobsBothWays) {
   MakeChain({24, 50});  // a reverb with graph points, as the mixer's chains hold
   auto* m = Open<CReverbEchoModule>(kReverbEchoModule);
   ASSERT_NE(m, nullptr);
-  struct Part {
-    const char* what;
-    int knobs;
-    std::function<CJonKnob&(int)> knob;
-    CDualRingCtrl& rings;
-    CDualRingCtrl& other;
-    CAudioEffect* effect;
-  } parts[] = {{"reverb", 4, [&](int i) -> CJonKnob& { return m->ReverbKnob(i); }, m->ReverbRings(), m->EchoRings(),
-                m->Reverb()},
-               {"echo", 3, [&](int i) -> CJonKnob& { return m->EchoKnob(i); }, m->EchoRings(), m->ReverbRings(),
-                m->Echo()}};
-  for (const Part& p : parts) {
+  for (const ReverbPart& p : ReverbParts(m)) {
     ASSERT_NE(p.effect, nullptr) << p.what;
     for (int k = 0; k < p.knobs; ++k)
       for (int position : {230, 10, 120}) {
@@ -522,11 +529,7 @@ TEST_F(RackModulesTest, TheReverbAndEchoRingsFollowTheirOwnKnobsBothWays) {
         TurnKnob(p.knob(k), position);
         // The reverb's knobs make its setting the user's own; the "Normal"
         // echo keeps its name (only the "None" echo says "User").
-        if (p.effect == m->Reverb()) {
-          EXPECT_EQ(m->ReverbPresetName().Text(), "User");
-        } else {
-          EXPECT_EQ(m->EchoPresetName().Text(), ResString(40259, "Normal"));
-        }
+        EXPECT_EQ(p.presetName.Text(), p.effect == m->Reverb() ? std::string("User") : ResString(40259, "Normal"));
         EXPECT_EQ(p.rings.GetXValue(), GetGraphPointSliderPosition(p.effect, 0));
         EXPECT_EQ(p.rings.GetYValue(), GetGraphPointSliderPosition(p.effect, 1));
         EXPECT_EQ(p.other.GetXValue(), otherX);
@@ -547,20 +550,8 @@ TEST_F(RackModulesTest, AClickIntoARingsMovesBothGraphPointsOfItsOwnEffect) {
     ASSERT_NE(m, nullptr);
     ASSERT_NE(m->Echo(), nullptr);
     ASSERT_EQ(m->Echo()->GetEffectId(), echoId);
-    struct Part {
-      const char* what;
-      int knobs;
-      std::function<CJonKnob&(int)> knob;
-      CDualRingCtrl& rings;
-      CDualRingCtrl& other;
-      CAudioEffect* effect;
-      JN_Static& presetName;
-      bool saysUser;
-    } parts[] = {{"reverb", 4, [&](int i) -> CJonKnob& { return m->ReverbKnob(i); }, m->ReverbRings(),
-                  m->EchoRings(), m->Reverb(), m->ReverbPresetName(), true},
-                 {"echo", 3, [&](int i) -> CJonKnob& { return m->EchoKnob(i); }, m->EchoRings(), m->ReverbRings(),
-                  m->Echo(), m->EchoPresetName(), echoId == 46}};
-    for (const Part& p : parts) {
+    for (const ReverbPart& p : ReverbParts(m)) {
+      const bool saysUser = p.effect == m->Reverb() || echoId == 46;
       ASSERT_NE(p.effect, nullptr) << p.what;
       RECT area{};
       p.rings.GetClientRect(&area);
@@ -582,7 +573,7 @@ TEST_F(RackModulesTest, AClickIntoARingsMovesBothGraphPointsOfItsOwnEffect) {
         EXPECT_EQ(GetGraphPointSliderPosition(p.effect, 1), p.rings.GetYValue());
         for (int k = 0; k < p.knobs; ++k)
           EXPECT_EQ(p.knob(k).GetPos(), std::max(0, GetParameterSliderPosition(p.effect, k))) << "knob " << k;
-        EXPECT_EQ(p.presetName.Text(), p.saysUser ? "User" : "before");
+        EXPECT_EQ(p.presetName.Text(), saysUser ? "User" : "before");
         EXPECT_EQ(p.other.GetXValue(), otherX);
         EXPECT_EQ(p.other.GetYValue(), otherY);
       }

@@ -128,6 +128,16 @@ class TempoWizard : public wavetest::RangeRunTest {
     return e && e->page ? GetDlgItem(e->page->GetSafeHwnd(), id) : nullptr;
   }
   void Drive(std::function<void(HWND)> act) { guard_ = std::make_unique<ui::testing::ModalGuard>(act, 20000); }
+  // The menu's command on a view of a 20 s click track at 120 BPM, `act`
+  // driving the wizard; it leaves with Cancel, which `act` clicks.
+  void RunOnClicks(const char* name, std::function<void(HWND)> act) {
+    ProjektInfo* wave = Clicks(name, 20 * 44100, 44100, 22050);
+    ASSERT_NE(wave, nullptr);
+    ProjektInfo* view = periphery::BuildVipFromWaveProjekt(wave, false);
+    ASSERT_NE(view, nullptr);
+    Drive(std::move(act));
+    EXPECT_EQ(RunEffectDialogCommand(view, 39871), 0);
+  }
   std::unique_ptr<ui::testing::ModalGuard> guard_;
 };
 
@@ -607,10 +617,6 @@ TEST_F(TempoWizard, TheCursorMovesByButtonsAndKeysAndThePlayRunsToTheEnd) {
 // the last page) and Back from the second page on. Phase 2 has no page:
 // asking for it leaves the page shown.
 TEST_F(TempoWizard, EachPageShowsItsPhasesTitleAndButtons) {
-  ProjektInfo* wave = Clicks("phases.rap", 20 * 44100, 44100, 22050);
-  ASSERT_NE(wave, nullptr);
-  ProjektInfo* view = periphery::BuildVipFromWaveProjekt(wave, false);
-  ASSERT_NE(view, nullptr);
   struct Phase {
     int code;
     const char* title;  // null: not checked here
@@ -623,7 +629,7 @@ TEST_F(TempoWizard, EachPageShowsItsPhasesTitleAndButtons) {
       {3, "Phase 2 - Set bar start", false, false, false, true},
       {4, "Phase 3 - Manipulations", false, false, true, true},
   };
-  Drive([&](HWND dlg) {
+  RunOnClicks("phases.rap", [&](HWND dlg) {
     D* w = Wizard(dlg);
     ASSERT_NE(w, nullptr);
     for (int round = 0; round < 2; ++round) {
@@ -646,22 +652,17 @@ TEST_F(TempoWizard, EachPageShowsItsPhasesTitleAndButtons) {
       }
       w->ShowWizardPhase(2);
       EXPECT_EQ(w->GetWizardPhase(), 4);
-      // Back again from the end: each page in turn, in reverse.
+      // The second round from the start page again.
       w->ShowWizardPhase(5);
     }
     Click(dlg, D::kCancel);
   });
-  EXPECT_EQ(RunEffectDialogCommand(view, 39871), 0);
 }
 
 // Every setting of the manipulations page sets its own option bit when
 // checked and clears it when not, whichever action shows it, and no other
 // bit moves.
 TEST_F(TempoWizard, EverySettingOfTheManipulationsPageSetsItsOwnOption) {
-  ProjektInfo* wave = Clicks("options.rap", 20 * 44100, 44100, 22050);
-  ASSERT_NE(wave, nullptr);
-  ProjektInfo* view = periphery::BuildVipFromWaveProjekt(wave, false);
-  ASSERT_NE(view, nullptr);
   const struct {
     int id;
     uint32_t bit;
@@ -671,7 +672,7 @@ TEST_F(TempoWizard, EverySettingOfTheManipulationsPageSetsItsOwnOption) {
       {2270, 0x40000},   {4342, 0x100000},  {4343, 0x200000},  {2277, 0x400000}, {2278, 0x800000},
       {2273, 0x1000000}, {4345, kWizardBarMarkers}, {4346, kWizardQuarterMarkers},
   };
-  Drive([&](HWND dlg) {
+  RunOnClicks("options.rap", [&](HWND dlg) {
     D* w = Wizard(dlg);
     ASSERT_NE(w, nullptr);
     BeatWizardState& s = GetBeatWizardState();
@@ -699,7 +700,6 @@ TEST_F(TempoWizard, EverySettingOfTheManipulationsPageSetsItsOwnOption) {
     }
     Click(dlg, D::kCancel);
   });
-  EXPECT_EQ(RunEffectDialogCommand(view, 39871), 0);
 }
 
 // Key 0 on the bar-start page makes the beat under the cursor (the first
