@@ -47,6 +47,9 @@ class CDeclipperModule : public CAudioFXModule {
 
   JN_UniButton& Power() { return power_; }
   JN_UniButton& FindLevel() { return findLevel_; }
+  JN_UniButton& Limit() { return limit_; }
+  JN_UniButton& InverseHearing() { return inverse_; }
+  JN_UniButton& MaximaReset() { return maxReset_; }
   CEdit& ClipField() { return clipEdit_; }
   CEdit& OutField() { return outEdit_; }
   JN_Static& InputMaximum() { return inMax_; }

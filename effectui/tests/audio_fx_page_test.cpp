@@ -269,6 +269,107 @@ TEST_F(AudioFXPageTest, StripsSwitchTheirEffectsAndBypassAllKeepsTheMixerWrapper
   EXPECT_EQ(object_->ple_Flags & kObjectBypassAllMark, 0u);
 }
 
+// Every strip of both pages, each through its own controls: the on/off
+// button takes its own effect out and back with the button and the fader
+// following, and the fader, on an effect that is out, switches it on and
+// moves the strip's own parameter; the strips that say "User" after a
+// move say it, the others keep their preset text. A row that names a
+// neighbour's control, effect or parameter, or a lookup that stops early,
+// shows at that strip.
+TEST_F(AudioFXPageTest, EveryStripsButtonAndFaderWorkOnItsOwnEffect) {
+  struct Strip {
+    const char* what;
+    int slot;
+    AudioEffectId effect;
+    int onOff, fader, preset;
+    int32_t parameter;  // -1: the three linked bands
+    bool saysUser;
+  };
+  const Strip strips[] = {
+      {"declicker", kStripDeclicker, 211, 40717, 40718, 40719, 0, true},
+      {"decrackler", kStripDecrackler, 221, 40721, 40722, 40723, 0, true},
+      {"declipper", kStripDeclipper, 193, 40663, 40664, 40665, 2, true},
+      {"denoiser", kStripDenoiser, 350, 40725, 40726, 40727, 1, false},
+      {"dehisser", kStripDehisser, 201, 40730, 40731, 40732, 1, true},
+      {"stereo enhancer", kStripStereoEnhancer, 235, 40735, 40736, 40737, 13, true},
+      {"equaliser", kStripEqualiser, 101, 40740, 40741, 40742, 10, false},
+      {"dynamics", kStripDynamics, 80, 40745, 40746, 40747, 0, true},
+      {"multi-band maximiser", kStripMultiband, 238, 40667, 40670, 40668, -1, true},
+      {"brilliance", kStripBrilliance, 239, 40671, 40674, 40672, 2, false},
+      {"sound cloner", kStripSoundCloner, 362, 40675, 40678, 40676, 1, false},
+      {"reverb", kStripReverb, 21, 40622, 40623, 40624, 2, false},
+  };
+  ProjektInfo* p = Project();
+  ASSERT_NE(ProjectPage(p), nullptr);
+  ShowAudioFXPage(p, object_, 1, 0, -1);
+  for (int index : {0, 1}) {
+    CAudioFXPage* page = GetAudioFXPage(index);
+    ASSERT_NE(page, nullptr);
+    int tried = 0;
+    for (const Strip& st : strips) {
+      SCOPED_TRACE(testing::Message() << st.what << (index == 1 ? " on the object page" : ""));
+      CAudioEffect* e = page->StripEffect(st.slot);
+      int32_t parameter = st.parameter >= 0 ? st.parameter : 111;
+      AudioEffectId want = st.effect;
+      // A chain without a compressor gives the strip the advanced
+      // dynamics, by its own ratio.
+      if (st.slot == kStripDynamics && e == nullptr) {
+        e = page->StripEffect(kStripAdvancedDynamics);
+        parameter = 22;
+        want = 237;
+      }
+      if (e == nullptr || page->Button(st.onOff) == nullptr) continue;  // no such strip on this page
+      ++tried;
+      ASSERT_EQ(GetEffectFamilyKind(e->GetEffectId()), GetEffectFamilyKind(want));
+      JN_UniButton* button = page->Button(st.onOff);
+      JN_Fader* fader = page->Fader(st.fader);
+      ASSERT_NE(fader, nullptr);
+      (void)e->SetSwitchFlags(e->GetSwitchFlags() & ~0x3u, true);
+      page->UpdateFromChain();
+      ASSERT_EQ(button->GetCheck(), 1);
+      for (bool out : {true, false}) {
+        button->SetCheck(out ? 0 : 1);
+        page->SendMessage(WM_COMMAND, MAKEWPARAM(st.onOff, BN_CLICKED), 0);
+        EXPECT_EQ((e->GetSwitchFlags() & 0x2u) != 0, out);
+        EXPECT_EQ(button->GetCheck(), out ? 0 : 1);
+        EXPECT_EQ(fader->IsWindowEnabled() != FALSE, !out);
+      }
+
+      (void)e->SetSwitchFlags(e->GetSwitchFlags() | 0x2u, true);
+      page->UpdateFromChain();
+      const std::string presetBefore = page->Button(st.preset) != nullptr ? page->Button(st.preset)->Text() : "";
+      const int at = GetParameterSliderPosition(e, parameter) == 40 ? 60 : 40;
+      page->SendMessage(WM_FADER_MOVED, st.fader, at);
+      EXPECT_EQ(e->GetSwitchFlags() & 0x2u, 0u) << "the fader switches its effect on";
+      EXPECT_EQ(button->GetCheck(), 1);
+      EXPECT_EQ(GetParameterSliderPosition(e, parameter), at);
+      if (st.slot != kStripDenoiser && page->Button(st.preset) != nullptr) {
+        EXPECT_EQ(page->Button(st.preset)->Text(), st.saysUser ? std::string("User") : presetBefore);
+      }
+
+      // The effect changed from outside: the page's refresh shows it on
+      // this strip (the equaliser's and the multiband's buttons also stand
+      // for a partner, so only their faders tell).
+      const bool partnered = st.slot == kStripEqualiser || st.slot == kStripMultiband;
+      for (bool out : {true, false}) {
+        (void)e->SetSwitchFlags(out ? (e->GetSwitchFlags() | 0x2u) : (e->GetSwitchFlags() & ~0x3u), true);
+        page->UpdateFromChain();
+        if (!partnered) {
+          EXPECT_EQ(button->GetCheck(), out ? 0 : 1);
+        }
+        EXPECT_EQ(fader->IsWindowEnabled() != FALSE, !out);
+      }
+      SetParameterFromSliderPosition(e, parameter, 70, true, true);
+      const int shown = GetParameterSliderPosition(e, parameter);
+      page->UpdateFromChain();
+      EXPECT_EQ(fader->GetPos(), shown);
+      EXPECT_NE(shown, at);
+    }
+    // The project page has no reverb; the object page has it.
+    EXPECT_EQ(tried, index == 0 ? 11 : 12);
+  }
+}
+
 // Every strip's Edit button opens its own effect in the rack, the
 // equaliser with the graphic one beside it.
 int g_openedFamily = -1;

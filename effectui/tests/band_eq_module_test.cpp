@@ -73,6 +73,24 @@ class ParEQModuleTest : public rack_test::RackTest {
     EXPECT_NE(m, nullptr);
     return m;
   }
+  // The four points apart, in the middle height (300, 1500, 6000 and
+  // 15000 Hz), drawn.
+  static void SpreadPoints(CParEQModule* m) {
+    CQV_PointField* f = m->PointField();
+    const double at[4] = {300, 1500, 6000, 15000};
+    for (int i = 0; i < 4; ++i) {
+      const double pos[2] = {ParEQPointX(m->CurveScale(), at[i]), 200.0};
+      f->SetPointPos(i, pos);
+    }
+    f->Invalidate(TRUE);
+    ui::testing::Pump();
+  }
+  // Where point i of the field is drawn.
+  static POINT PointPixel(CQV_PointField* f, int i) {
+    double p[2] = {};
+    f->GetPointPos(i, p);
+    return f->ValueToPixel(p[0], p[1]);
+  }
   static std::string Text(CWnd& w) {
     char text[64] = {};
     w.GetWindowText(text, sizeof text);
@@ -306,15 +324,7 @@ TEST_F(ParEQModuleTest, TheBandPointsShowTheSkinsPicturesOrDrawnOnes) {
     ASSERT_NE(m, nullptr);
     CQV_PointField* f = m->PointField();
     ASSERT_NE(f, nullptr);
-    // Apart, in the middle height: the four points at 300, 1500, 6000 and
-    // 15000 Hz.
-    const double at[4] = {300, 1500, 6000, 15000};
-    for (int i = 0; i < 4; ++i) {
-      const double pos[2] = {ParEQPointX(m->CurveScale(), at[i]), 200.0};
-      f->SetPointPos(i, pos);
-    }
-    f->Invalidate(TRUE);
-    ui::testing::Pump();
+    SpreadPoints(m);
     HDC dc = ::GetDC(f->GetSafeHwnd());
     ASSERT_NE(dc, nullptr);
     for (int i = 0; i < 4; ++i) {
@@ -337,6 +347,48 @@ TEST_F(ParEQModuleTest, TheBandPointsShowTheSkinsPicturesOrDrawnOnes) {
     CloseAudioFXRack();
     ui::testing::Pump();
   }
+}
+
+// A point drawn where the skin has none is an 11-pixel disc about the
+// point's place: the point colour out to 3 pixels, the light rim at 4 and
+// 5, nothing of it at 6 or in the corners of its box. The field blends its
+// points into the background, so the two colours are told by their shade.
+TEST_F(ParEQModuleTest, ADrawnPointIsADiscWithARimInItsElevenPixelBox) {
+  CParEQModule* m = Open();
+  ASSERT_NE(m, nullptr);
+  CQV_PointField* f = m->PointField();
+  ASSERT_NE(f, nullptr);
+  SpreadPoints(m);
+  HDC dc = ::GetDC(f->GetSafeHwnd());
+  ASSERT_NE(dc, nullptr);
+  for (int i = 0; i < 4; ++i) {
+    const POINT c = PointPixel(f, i);
+    const COLORREF point = ::GetPixel(dc, c.x, c.y), rim = ::GetPixel(dc, c.x + 5, c.y);
+    // Green, and a rim lighter than it in every part.
+    EXPECT_GT(GetGValue(point), GetRValue(point) + 60) << std::hex << point;
+    EXPECT_GT(GetRValue(rim), GetRValue(point) + 60) << std::hex << rim;
+    EXPECT_GT(GetGValue(rim), GetGValue(point) + 30) << std::hex << rim;
+    const struct {
+      int dx, dy;
+      int part;  // 0 point colour, 1 rim, 2 neither
+    } samples[] = {{0, 0, 0},  {3, 0, 0},  {-3, 0, 0}, {0, 3, 0},  {0, -3, 0}, {2, 2, 0},  {-2, -2, 0},
+                   {4, 0, 1},  {-4, 0, 1}, {0, 4, 1},  {0, -4, 1}, {5, 0, 1},  {-5, 0, 1}, {0, 5, 1},
+                   {0, -5, 1}, {3, 3, 1},  {-3, 3, 1}, {6, 0, 2},  {-6, 0, 2}, {0, 6, 2},  {0, -6, 2},
+                   {5, 5, 2},  {-5, -5, 2}, {5, -5, 2}, {-5, 5, 2}, {4, 4, 2}};
+    for (const auto& sm : samples) {
+      SCOPED_TRACE(::testing::Message() << "point " << i << " at " << sm.dx << "," << sm.dy);
+      const COLORREF got = ::GetPixel(dc, c.x + sm.dx, c.y + sm.dy);
+      if (sm.part == 0) {
+        EXPECT_EQ(got, point) << std::hex << got;
+      } else if (sm.part == 1) {
+        EXPECT_EQ(got, rim) << std::hex << got;
+      } else {
+        EXPECT_NE(got, point) << std::hex << got;
+        EXPECT_NE(got, rim) << std::hex << got;
+      }
+    }
+  }
+  ::ReleaseDC(f->GetSafeHwnd(), dc);
 }
 
 TEST_F(ParEQModuleTest, SwitchingOffBypassesAndTheDetailFaceComesBack) {

@@ -327,6 +327,41 @@ TEST_F(ConvolutionDialog, PresetButtonsAndFadersSetTheValues) {
   }
 }
 
+// Every preset button sets all seven values of its row in the edits, and
+// each one but the sixth row's is the only button marked; going back to
+// the first row from the last shows its values again.
+TEST_F(ConvolutionDialog, EveryPresetButtonSetsAllSevenValuesOfItsRow) {
+  ProjektInfo* p = Tone("rows.rap");
+  ASSERT_NE(p, nullptr);
+  const struct {
+    int button;
+    const char* values[7];  // gain, dry share, the five room values
+    bool marked;
+  } rows[] = {
+      {316, {"-5", "60", "40", "80", "80", "10", "10"}, true},
+      {317, {"-5", "55", "10", "95", "20", "0", "30"}, true},
+      {318, {"0", "0", "95", "80", "90", "50", "0"}, true},
+      {325, {"-5", "50", "100", "100", "100", "0", "0"}, true},
+      {327, {"-8", "70", "90", "50", "100", "0", "0"}, false},
+      {328, {"-5", "65", "95", "30", "100", "10", "10"}, true},
+      {316, {"-5", "60", "40", "80", "80", "10", "10"}, true},
+  };
+  const int edits[7] = {I::kGainEdit, I::kDryEdit, I::kRoom0Edit, I::kRoom1Edit,
+                        I::kRoom2Edit, I::kRoom3Edit, I::kRoom4Edit};
+  Drive([&](HWND dlg) {
+    for (const auto& r : rows) {
+      SCOPED_TRACE(r.button);
+      Click(dlg, r.button);
+      for (int k = 0; k < 7; ++k) EXPECT_EQ(Text(dlg, edits[k]), r.values[k]) << "value " << k;
+      for (int b : I::kPresetButtons)
+        EXPECT_EQ(IsDlgButtonChecked(dlg, b) == BST_CHECKED, r.marked && b == r.button) << "button " << b;
+    }
+    SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(RunConvolutionDialog(p), nullptr);
+  guard_.reset();
+}
+
 // The response list: the blank entry first while the remembered response
 // is not open, then every other open wave project but the one processed
 // and the previews; the remembered one first once it is open.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "effectui/tests/rack_fixture.h"
 #include "engine/project/objects.h"
 #include "engine/project/undo.h"
+#include "engine/output/play_range.h"
 #include "engine/services/edit_markers.h"
 #include "engine/tests/project_test_util.h"
 #include "engine/project/project_io.h"
@@ -270,6 +272,60 @@ TEST_F(DeclickMarkerTest, FoundClicksReplaceTheMarkersInOneUndoStep) {
   EXPECT_EQ(ClickMarkers(), std::vector<int64_t>{1234});
   (void)UndoProjektStep(arr_, 0);
   EXPECT_EQ(Messages(), std::vector<std::string>{"Undo is not possible anymore!"});
+}
+
+// The master rack's delete button takes the click marker at the cursor,
+// one at a time; only when the last one has gone does the declicker stop
+// using markers. Delete-all asks, and "No" keeps everything.
+TEST_F(DeclickMarkerTest, DeletingTheLastClickMarkerStopsTheUseOfMarkers) {
+  ASSERT_NE(Place(0), nullptr);
+  CAudioEffect* master = MasterDeclicker();
+  ASSERT_NE(master, nullptr);
+  struct Step {
+    const char* what;
+    int64_t cursor;  // -1: delete all, answering "Yes" (0) or "No" (1)
+    int answer;
+    std::vector<int64_t> left;
+    float useFlag;
+  };
+  const Step oneByOne[] = {
+      {"the middle one", 2000, 0, {1000, 3000}, 1.0f},
+      {"beside any marker", 2500, 0, {1000, 3000}, 1.0f},
+      {"the last one", 3000, 0, {1000}, 1.0f},
+      {"the only one left", 1000, 0, {}, 0.0f},
+  };
+  const Step all[] = {
+      {"all, answered No", -1, 1, {1000, 2000, 3000}, 1.0f},
+      {"all, answered Yes", -1, 0, {}, 0.0f},
+  };
+  for (const auto& steps : {std::vector<Step>(std::begin(oneByOne), std::end(oneByOne)),
+                            std::vector<Step>(std::begin(all), std::end(all))}) {
+    for (int64_t at : {1000, 2000, 3000}) ASSERT_NE(AddNamedMarker(arr_, kClickMarkerName, at), nullptr);
+    master->SetOn(true);
+    master->SetParameterValueById(1, 1.0f);
+    ASSERT_TRUE(ShowAudioFXRack({kDeclickerDecracklerModule}, effects::GetMasterFxChain(arr_, true)));
+    CDeclickerDecracklerModule* m = DeclickModule();
+    ASSERT_NE(m, nullptr);
+    ASSERT_TRUE(m->IsMasterModule());
+    for (const Step& s : steps) {
+      SCOPED_TRACE(s.what);
+      bridge_->bridge.ClearQuestions();
+      if (s.cursor >= 0) {
+        (void)SetCursorPosition(arr_, s.cursor, 0, 0);
+        ClickControl(&m->DeleteMarkerButton());
+        EXPECT_TRUE(Messages().empty());
+      } else {
+        bridge_->bridge.QueueRequesterAnswer(s.answer);
+        ClickControl(&m->DeleteAllButton());
+        EXPECT_EQ(Messages().size(), 1u);
+      }
+      EXPECT_EQ(ClickMarkers(), s.left);
+      EXPECT_FLOAT_EQ(master->GetParameterValueById(1), s.useFlag);
+      EXPECT_EQ(m->UseMarkersButton().GetCheck(), s.useFlag != 0.0f ? 1 : 0);
+    }
+    CloseAudioFXRack();
+    ui::testing::Pump();
+  }
 }
 
 TEST_F(DeclickMarkerTest, AnObjectRackAsksBeforeTheMasterStopsUsingMarkers) {

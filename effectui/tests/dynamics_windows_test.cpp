@@ -193,6 +193,9 @@ TEST_F(DynamicsDialogs, ModesAndTheOfflineEntryLoadTheirValues) {
       {"Limiter", false, 5, "-0.2", "10.00", "2.0", "6.0", "-100", true, false},
       {"Expander", false, 2, "-10.0", "4.00", "20.0", "100.0", "-100", true, true},
       {"Limiter 100", false, 4, "-12.0", "10.00", "20.0", "100.0", "-100", true, false},
+      {"Compressor", false, 1, "-20.0", "2.00", "20.0", "100.0", "-100", true, true},
+      {"Compr. Max", false, 0, "-6.0", "2.00", "20.0", "100.0", "-100", true, true},
+      {"Gate", false, 3, "0.0", "1.00", "50.0", "50.0", "-40", false, false},
       {kOffline, true, 0, "-6.0", "2.00", "20.0", "100.0", "-100", true, true},
   };
   struct Seen {

@@ -572,6 +572,7 @@ TEST_F(EchoDialog, TheTracksEchoSlotEditsTheTracksEcho) {
   TrackMixSettings* tms = GetTrackMixSettings(nullptr, track, nullptr);
   ASSERT_NE(tms, nullptr);
   const EchoSettings before = tms->echo;
+  ASSERT_EQ(before.flags & 0x100, 0u) << "a fresh track's echo has no time unit yet";
   struct Case {
     const char* name;
     int closeWith;
@@ -581,6 +582,7 @@ TEST_F(EchoDialog, TheTracksEchoSlotEditsTheTracksEcho) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     bool editing = false;
+    int dryShown = -1;
     Drive([&](HWND d) {
       editing = (tms->echo.flags & 0x1) != 0;
       EXPECT_EQ(GetWindowString(d), "Echo / Delay / Reverb - Mixer Track 1");
@@ -590,6 +592,13 @@ TEST_F(EchoDialog, TheTracksEchoSlotEditsTheTracksEcho) {
       EXPECT_STREQ(first, "Parameters of the Mixer or of the object-Editor");
       Type(d, CEcho::kTempo, "120");
       EXPECT_FLOAT_EQ(tms->echo.delayMs, 500.0f) << "the edit is heard at once";
+      // The time field shows the delay in samples, and the echo says so.
+      EXPECT_NE(tms->echo.flags & 0x100, 0u);
+      if (c.closeWith == IDOK) {
+        Type(d, CEcho::kSizeField, "45");
+        Type(d, CEcho::kWetField, "70");
+        dryShown = std::atoi(GetDlgItemString(d, CEcho::kDryField).c_str());
+      }
       Click(d, c.closeWith);
     });
     OpenTrackFxDialog(a, track, 39, 0, nullptr);
@@ -599,6 +608,13 @@ TEST_F(EchoDialog, TheTracksEchoSlotEditsTheTracksEcho) {
     // The settings mark of an edit that was kept; Cancel gives the flags back too.
     if (c.closeWith == IDOK) {
       EXPECT_NE(tms->echo.flags & 0x40, 0u);
+      EXPECT_NE(tms->echo.flags & 0x100, 0u);
+      // The decay and the two levels as the echo counts them: percent of
+      // 32767, rounded.
+      EXPECT_EQ(tms->echo.feedback, 14745);
+      EXPECT_EQ(tms->echo.wet, 22937);
+      ASSERT_GE(dryShown, 0);
+      EXPECT_EQ(tms->echo.dry, static_cast<int32_t>(dryShown * 32767.0 * 0.01 + 0.5));
     } else {
       EXPECT_EQ(tms->echo.flags, before.flags);
     }

@@ -407,6 +407,43 @@ TEST_F(StereoEnhancerDialog, SetupsWithAndWithoutShift) {
   });
 }
 
+// A setup keeps every value of its own: each parameter a setup holds,
+// set in setup 1 and then otherwise in setup 2, comes back when the user
+// switches between them.
+TEST_F(StereoEnhancerDialog, EverySetupValueComesBackWithItsSetup) {
+  using namespace enhancer_ids;
+  const int ids[] = {kFreq1,   kFreq2,     kSlope,    kVolume,    kQuality,   kSolo,     kSoloBand, kMultiband,
+                     kDirPan,  kStereo1,   kStereo1 + 1, kStereo1 + 2, kPan1, kPan1 + 1, kPan1 + 2, kGain1,
+                     kGain1 + 1, kGain1 + 2};
+  // Two settings apart within each range, whole numbers where the
+  // parameter is counted.
+  auto value = [&](int id, double at) {
+    float lo = 0, hi = 0, def = 0;
+    EXPECT_TRUE(effect_->GetParameterRangeById(id, &lo, &hi, &def)) << id;
+    return static_cast<float>(std::round(lo + (hi - lo) * at));
+  };
+  Open([&](HWND d) {
+    ASSERT_TRUE(Checked(d, D::kSetup1));
+    std::map<int, float> first, second;
+    for (int id : ids) {
+      first[id] = value(id, 0.25);
+      second[id] = value(id, id == kSolo || id == kMultiband || id == kDirPan ? 0.0 : 0.75);
+      if (id == kSolo || id == kMultiband || id == kDirPan) first[id] = value(id, 1.0);
+      ASSERT_NE(first[id], second[id]) << id;
+    }
+    for (int id : ids) effect_->SetParameterValueById(id, first[id]);
+    Click(d, D::kSetup2);
+    for (int id : ids) effect_->SetParameterValueById(id, second[id]);
+    for (int round = 0; round < 2; ++round) {
+      Click(d, D::kSetup1);
+      for (int id : ids) EXPECT_EQ(P(id), first[id]) << "setup 1, parameter " << id;
+      Click(d, D::kSetup2);
+      for (int id : ids) EXPECT_EQ(P(id), second[id]) << "setup 2, parameter " << id;
+    }
+    Click(d, IDCANCEL);
+  });
+}
+
 // The three setup buttons stand in one row, each starting where the one
 // before it ends, their tops level.
 TEST_F(StereoEnhancerDialog, TheSetupButtonsStandInOneRow) {
@@ -541,7 +578,8 @@ TEST_F(StereoEnhancerDialog, TheMixerEntryGivesBackEveryOpeningValueOfEveryBand)
   Preset("All.ste",
          "[StereoEnhancer]\nPan1=30.000000\nPan2=150.000000\nPan3=170.000000\nStereo1=20.000000\n"
          "Stereo2=60.000000\nStereo3=190.000000\nGain1=4.000000\nGain2=-4.000000\nGain3=1.000000\n"
-         "Freq_1=700\nFreq_2=6000\nQuality=3\nMuteFlag=1\nMuteChannel=3\nTwoChannelFlag=0\nEnhance=-7\n");
+         "Freq_1=700\nFreq_2=6000\nQuality=3\nMuteFlag=1\nMuteChannel=3\nTwoChannelFlag=0\nEnhance=-7\n"
+         "EnhancerFlag=0\n");
   const std::pair<int, float> opening[] = {{1, 400}, {2, 8000}, {3, 2},   {7, 1},   {8, -2},  {9, 1},
                                            {10, 0},  {11, 1},   {12, 40}, {13, 130}, {14, 170}, {15, 60},
                                            {16, 80}, {17, 140}, {20, -5}, {21, 0},   {22, 5}};
@@ -555,7 +593,7 @@ TEST_F(StereoEnhancerDialog, TheMixerEntryGivesBackEveryOpeningValueOfEveryBand)
     for (auto [id, v] : opening) back.emplace_back(id, P(id));
     Click(d, IDCANCEL);
   });
-  EXPECT_GE(changed.size(), 14u) << "the preset changes nearly every value";
+  EXPECT_GE(changed.size(), 15u) << "the preset changes nearly every value";
   ASSERT_EQ(back.size(), std::size(opening));
   for (size_t i = 0; i < back.size(); ++i) EXPECT_EQ(back[i].second, opening[i].second) << "id " << opening[i].first;
 }

@@ -302,6 +302,9 @@ TEST_F(GeneratorDialogs, OkMakesTheProjectOfTheChosenFormatWithTheEnginesSignal)
     EXPECT_EQ(t->si_Width, c.width);
     EXPECT_EQ((t->si_Flags & kSiDisk) != 0, c.disk);
     EXPECT_EQ(std::filesystem::exists(path), c.disk);
+    // Without a command project: type 1, one display pane.
+    EXPECT_EQ(made->pi_ProjectType, 1);
+    EXPECT_EQ(made->pi_Displays, 1);
     // The same settings through the engine's own project.
     const std::string reference = Folder() + "reference/";
     std::filesystem::create_directories(reference);
@@ -438,6 +441,7 @@ TEST_F(GeneratorDialogs, FromAnArrangementTheProjectBecomesAnObjectAtItsRange) {
   arrangement->pi_RangeInfo.ri_Right = 192000;
   arrangement->pi_RangeInfo.ri_StartChannel = 1;
   arrangement->pi_RangeInfo.ri_EndChannel = 1;
+  arrangement->pi_ProjectType = 3;  // taken over by the new project
   SetActiveProject(arrangement);
   const int undoBefore = arrangement->pi_UndoCount;
   std::string rateShown;
@@ -456,6 +460,14 @@ TEST_F(GeneratorDialogs, FromAnArrangementTheProjectBecomesAnObjectAtItsRange) {
   EXPECT_EQ(made->pi_Rate, 48000);
   EXPECT_EQ(projecttest::ObjectSpans(arrangement), std::vector<std::string>{"1:96000-100800@0"});
   EXPECT_EQ(arrangement->pi_UndoCount, undoBefore + 1);
+  // One display pane, pane 0 active, the arrangement's project type, and
+  // its range the whole of it as the dropped project.
+  EXPECT_EQ(made->pi_Displays, 1);
+  EXPECT_EQ(made->pi_ActiveDisplay, 0);
+  EXPECT_EQ(made->pi_ProjectType, 3);
+  EXPECT_EQ(made->pi_Length, 4800);
+  EXPECT_EQ(made->pi_RangeInfo.ri_Left, 0);
+  EXPECT_EQ(made->pi_RangeInfo.ri_Right, made->pi_Length);
 }
 
 // The format of the playing-or-active wave project can be taken over: the
@@ -681,6 +693,76 @@ TEST_F(GeneratorDialogs, TheSmpteDialogsRatesAndLengths) {
       EXPECT_EQ(GetSmpteGeneratorSettings().rate, 44100);
     }
   }
+}
+
+// Each rate button of the SMPTE dialog sets its own rate and is the only
+// one checked; a typed rate that is one of theirs checks its button.
+TEST_F(GeneratorDialogs, EachSmpteRateButtonSetsItsRateAndAloneIsChecked) {
+  const struct {
+    int id;
+    const char* rate;
+  } buttons[] = {{S::k44100, "44100"}, {S::k48000, "48000"}, {S::k96000, "96000"}};
+  std::vector<std::string> rates;
+  std::vector<std::vector<bool>> checked;
+  auto checks = [&](HWND dlg) {
+    std::vector<bool> c;
+    for (const auto& b : buttons) c.push_back(Checked(dlg, b.id));
+    checked.push_back(c);
+  };
+  Drive([&](HWND dlg) {
+    for (int round = 0; round < 2; ++round)
+      for (const auto& b : buttons) {
+        Click(dlg, b.id);
+        rates.push_back(Text(dlg, S::kRate));
+        checks(dlg);
+      }
+    for (const auto& b : buttons) {
+      Type(dlg, S::kRate, b.rate);
+      checks(dlg);
+    }
+    Type(dlg, S::kRate, "22050");
+    checks(dlg);
+    Click(dlg, IDOK);
+  });
+  CGeneratorSMPTE dialog(nullptr);
+  ASSERT_EQ(dialog.DoModal(), IDOK);
+  ASSERT_EQ(rates.size(), 6u);
+  ASSERT_EQ(checked.size(), 10u);
+  for (size_t i = 0; i < 9; ++i) {
+    SCOPED_TRACE(i);
+    if (i < 6) {
+      EXPECT_EQ(rates[i], buttons[i % 3].rate);
+    }
+    for (size_t b = 0; b < 3; ++b) EXPECT_EQ(checked[i][b], b == i % 3) << "button " << b;
+  }
+  EXPECT_EQ(checked[9], (std::vector<bool>{false, false, false})) << "22050 has no button";
+  EXPECT_EQ(GetSmpteGeneratorSettings().rate, 22050);
+  GetSmpteGeneratorSettings() = SmpteGeneratorSettings{};
+}
+
+// OK pressed from within a start field (Enter) takes what it holds, for
+// each of the four fields.
+TEST_F(GeneratorDialogs, OkTakesTheStartFieldTypedLastWhicheverItIs) {
+  const struct {
+    int id;
+    int32_t rx::gen::SmpteTime::*field;
+  } fields[] = {{S::kHours, &rx::gen::SmpteTime::hours},
+                {S::kMinutes, &rx::gen::SmpteTime::minutes},
+                {S::kSeconds, &rx::gen::SmpteTime::seconds},
+                {S::kFrames, &rx::gen::SmpteTime::frames}};
+  for (const auto& f : fields) {
+    SCOPED_TRACE(f.id);
+    GetSmpteGeneratorSettings() = SmpteGeneratorSettings{};
+    Drive([&](HWND dlg) {
+      Click(dlg, S::k25);
+      SetDlgItemText(dlg, f.id, "7");
+      Click(dlg, IDOK);
+    });
+    CGeneratorSMPTE dialog(nullptr);
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(GetSmpteGeneratorSettings().start.*f.field, 7);
+  }
+  GetSmpteGeneratorSettings() = SmpteGeneratorSettings{};
 }
 
 // OK through the SMPTE command: a mono 16-bit hard-disk project at the

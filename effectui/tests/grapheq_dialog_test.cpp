@@ -337,6 +337,17 @@ TEST_F(GraphEqDialog, PresetsWithinTheLimits) {
          EXPECT_EQ(Dialog(d)->Thumb(CGraphEQ::kBarIds[0]), 8);
          EXPECT_EQ(Text(d, CGraphEQ::kFrequencyIds[1]), "300.0");
        }},
+      // Every key missing: each band at its own frequency, quality 1, 0 dB.
+      {"no keys", "[Graf-EQ]\n",
+       [](HWND d) {
+         const char* frequencies[5] = {"100.0", "300.0", "1000.0", "3000.0", "10000.0"};
+         for (int b = 0; b < 5; ++b) {
+           EXPECT_EQ(Text(d, CGraphEQ::kFrequencyIds[b]), frequencies[b]) << b;
+           EXPECT_EQ(Text(d, CGraphEQ::kQualityIds[b]), "1.00") << b;
+           EXPECT_EQ(Text(d, CGraphEQ::kGainIds[b]), "0.0") << b;
+         }
+         EXPECT_EQ(Text(d, CGraphEQ::kVolume), "0");
+       }},
       {"values no edit gives", "[Graf-EQ]\nQ_2=0\nFreq_3=-40\nLevel_4=-99\nVolume=50\n",
        [](HWND d) {
          EXPECT_EQ(Text(d, CGraphEQ::kQualityIds[1]), "0.10");

@@ -76,6 +76,36 @@ TEST_F(HissModuleTest, RemovedHissTogglesFromTheParameterWhateverTheButtonShows)
   EXPECT_FLOAT_EQ(dehisser_->GetParameterValueById(11), 0.0f);
 }
 
+// Power off empties every read-out and disables the two switches; power on
+// names the audio type and quality again and enables them, each time.
+TEST_F(HissModuleTest, PowerEmptiesEveryReadOutAndOnBringsThemBack) {
+  dehisser_->SetParameterValueById(35, 3.0f);
+  dehisser_->SetParameterValueById(34, 1.0f);
+  CDehisserModule* m = Open();
+  ASSERT_NE(m, nullptr);
+  ASSERT_EQ(m->PowerButton().GetCheck(), 1);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    ClickControl(&m->PowerButton());
+    ASSERT_EQ(m->PowerButton().GetCheck(), 0);
+    EXPECT_NE(dehisser_->GetSwitchFlags() & 0x2u, 0u);
+    for (JN_Static* t : {&m->PresetLabel(), &m->NoiseLevelText(), &m->NoiseLevelOffsetText(), &m->AudioTypeTxt(),
+                         &m->QualityTxt(), &m->NoiseReductionText()})
+      EXPECT_EQ(t->Text(), "") << t->GetDlgCtrlID();
+    EXPECT_FALSE(m->RemovedHissButton().IsWindowEnabled());
+    EXPECT_FALSE(m->AdaptiveButton().IsWindowEnabled());
+    ClickControl(&m->PowerButton());
+    ASSERT_EQ(m->PowerButton().GetCheck(), 1);
+    EXPECT_EQ(dehisser_->GetSwitchFlags() & 0x2u, 0u);
+    EXPECT_EQ(m->AudioTypeTxt().Text(), "Pop");
+    EXPECT_EQ(m->QualityTxt().Text(), "High");
+    EXPECT_NE(m->PresetLabel().Text(), "");
+    EXPECT_TRUE(m->RemovedHissButton().IsWindowEnabled());
+    EXPECT_TRUE(m->AdaptiveButton().IsWindowEnabled());
+  }
+  Close();
+}
+
 TEST_F(HissModuleTest, AKnobSwitchesABypassedDehisserOnAndAdaptiveModeShowsTheOffset) {
   dehisser_->SetSwitchFlags(0x1, true);
   dehisser_->SetParameterValueById(39, 1.5f);

@@ -145,6 +145,28 @@ TEST_F(MultibandModuleTest, PowerOffKeepsTheLinkFlagAndTheLimiterFollowsItsButto
   EXPECT_EQ(limiter_->GetSwitchFlags() & 0x3, 0u);
 }
 
+// Power off hides every band meter, disables the three switches and
+// empties the preset name; power on brings each back.
+TEST_F(MultibandModuleTest, PowerHidesAndShowsEveryBandMeterAndSwitch) {
+  CCompressorMbAdvModule2* m = Open();
+  ASSERT_NE(m, nullptr);
+  for (int round = 0; round < 2; ++round) {
+    for (bool on : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << (on ? "on" : "off") << " round " << round);
+      ClickControl(&m->PowerButton());
+      ASSERT_EQ(m->PowerButton().GetCheck(), on ? 1 : 0);
+      for (int band = 0; band < 3; ++band) EXPECT_EQ(m->BandMeter(band).IsWindowVisible() != FALSE, on) << band;
+      for (JN_UniButton* b : {&m->LinkButton(), &m->LimiterButton(), &m->QualityButton()})
+        EXPECT_EQ(b->IsWindowEnabled() != FALSE, on) << b->GetDlgCtrlID();
+      if (on) {
+        EXPECT_NE(m->PresetLabel().Text(), "");
+      } else {
+        EXPECT_EQ(m->PresetLabel().Text(), "");
+      }
+    }
+  }
+}
+
 // A preset of the popup, and the module's reset, apply the multiband
 // preset and the limiter's row of it: the limiter gets its own preset
 // "Limiter" and is bypassed where the row says so; its button follows.
@@ -199,6 +221,33 @@ TEST_F(MultibandModuleTest, ABandKnobOfAnOffEffectSwitchesItOnAndMovesLinkedBand
   EXPECT_EQ(m->PowerButton().GetCheck(), 1);
   EXPECT_EQ(m->BandKnob(1).GetPos(), mid + 24);
   EXPECT_EQ(m->BandKnob(2).GetPos(), high + 24);
+}
+
+// The quality switch sets all four internal bands' time modes, each both
+// ways, and the module reads it back from the first; the link switch sets
+// the link flag both ways.
+TEST_F(MultibandModuleTest, TheQualitySwitchSetsEveryTimeMode) {
+  CCompressorMbAdvModule2* m = Open();
+  ASSERT_NE(m, nullptr);
+  for (int click = 0; click < 2; ++click) {
+    const int before = m->LinkButton().GetCheck();
+    ClickControl(&m->LinkButton());
+    ASSERT_NE(m->LinkButton().GetCheck(), before);
+    EXPECT_FLOAT_EQ(multiband_->GetParameterValueById(13), m->LinkButton().GetCheck() ? 1.0f : 0.0f);
+  }
+  const int32_t timeModes[4] = {74, 84, 94, 104};
+  for (int click = 0; click < 2; ++click) {
+    const int before = m->QualityButton().GetCheck();
+    ClickControl(&m->QualityButton());
+    ASSERT_NE(m->QualityButton().GetCheck(), before);
+    const float want = m->QualityButton().GetCheck() ? 4.0f : 6.0f;
+    for (int32_t p : timeModes) EXPECT_FLOAT_EQ(multiband_->GetParameterValueById(p), want) << p;
+  }
+  for (float mode : {4.0f, 6.0f}) {
+    multiband_->SetParameterValueById(74, mode);
+    m->UpdateFromEffect();
+    EXPECT_EQ(m->QualityButton().GetCheck(), mode == 4.0f ? 1 : 0) << mode;
+  }
 }
 
 }  // namespace

@@ -248,6 +248,37 @@ TEST_F(DenoiserModuleTest, TheSmallLevelTextCarriesTheAdaptiveStrengthWithItsSig
   EXPECT_EQ(shown(), "");
 }
 
+// Power off empties every read-out of the module, the length field too;
+// power on names the audio type and quality and shows the reduction again.
+TEST_F(DenoiserModuleTest, PowerOffEmptiesEveryReadOut) {
+  denoiser_->SetParameterValueById(35, 3.0f);
+  denoiser_->SetParameterValueById(34, 1.0f);
+  CDenoiserModule* m = Open();
+  ASSERT_NE(m, nullptr);
+  ASSERT_NE(m->ButtonAt(B::kPowerBtn).GetCheck(), 0);
+  ASSERT_EQ(m->TextAt(T::kQualityTxt).Text(), "High");
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    ClickControl(&m->ButtonAt(B::kPowerBtn));
+    ASSERT_EQ(m->ButtonAt(B::kPowerBtn).GetCheck(), 0);
+    for (T t : {T::kPresetTxt, T::kNoiseLevelTxt, T::kNoiseLevelSmallTxt, T::kNoiseReductionTxt, T::kAudioTypeTxt,
+                T::kQualityTxt, T::kNoiseSampleTxt})
+      EXPECT_EQ(m->TextAt(t).Text(), "") << "text " << int(t);
+    if (m->LengthEdit().GetSafeHwnd() != nullptr) {
+      char text[32] = {};
+      m->LengthEdit().GetWindowText(text, sizeof text);
+      EXPECT_STREQ(text, "");
+    }
+    ClickControl(&m->ButtonAt(B::kPowerBtn));
+    ASSERT_NE(m->ButtonAt(B::kPowerBtn).GetCheck(), 0);
+    EXPECT_EQ(m->TextAt(T::kAudioTypeTxt).Text(), "Pop");
+    EXPECT_EQ(m->TextAt(T::kQualityTxt).Text(), "High");
+    EXPECT_NE(m->TextAt(T::kNoiseReductionTxt).Text(), "");
+  }
+  CloseAudioFXRack();
+  ui::testing::Pump();
+}
+
 // The audio type and quality texts name the entry the effect holds, from
 // the first entry of each list to the last: chosen from the button's
 // popup, at the opening, and after the module was switched off and on.

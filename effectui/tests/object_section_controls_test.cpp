@@ -194,6 +194,43 @@ TEST_F(ObjectSection, TheStripsControlsSetTheFactorTheUserChose) {
   EXPECT_EQ(std::string(text), "48  kHz   / 44.1");
 }
 
+// Every row of the factor table as the list of factors gives it: its
+// string id, text and factor, the entry its own factor matches, and its
+// place in the menu (separators after "110%", "78 / 45" and "48 kHz / 44.1"),
+// checked only when it is the current factor.
+TEST_F(ObjectSection, EveryResampleFactorRowAndItsMenuItem) {
+  const struct {
+    const char* text;
+    double factor;
+  } rows[kResampleFactorCount] = {
+      {"None", 1.0},          {"90%", 0.9},          {"110%", 1.1},
+      {"33 / 45", 0.73333335}, {"33 / 78", 0.42307693}, {"45 / 33", 1.3636364},
+      {"45 / 78", 0.5769231}, {"78 / 33", 2.3636363}, {"78 / 45", 1.7333333},
+      {"44. 1 kHz / 22", 2.0}, {"44.1 kHz / 32", 1.378125}, {"44.1 kHz / 48", 0.91875},
+      {"48  kHz   / 44.1", 1.0884354}, {"16 / 33", 0.4848485}, {"33 / 16", 2.0625},
+  };
+  for (int i = 0; i < kResampleFactorCount; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(ResampleFactorAt(i).stringId, 40330 + i);
+    EXPECT_STREQ(ResampleFactorAt(i).text, rows[i].text);
+    EXPECT_DOUBLE_EQ(ResampleFactorAt(i).factor, rows[i].factor);
+    EXPECT_DOUBLE_EQ(ResampleFactorOfIndex(i), rows[i].factor);
+    EXPECT_EQ(MatchResampleFactor(rows[i].factor), i);
+    CDynMenu menu;
+    FillResampleFactorMenu(&menu, rows[i].factor);
+    ASSERT_EQ(menu.ItemCount(), 18u);
+    const int separatorsBefore = (i > 2) + (i > 8) + (i > 12);
+    EXPECT_EQ(menu.GetMenuItemID(i + separatorsBefore), kFirstResampleFactorItem + UINT(i));
+    char text[64] = {};
+    menu.GetMenuString(kFirstResampleFactorItem + i, text, sizeof text, MF_BYCOMMAND);
+    EXPECT_EQ(std::string(text), rows[i].text);
+    for (int k = 0; k < kResampleFactorCount; ++k)
+      EXPECT_EQ(GetMenuState(menu.m_hMenu, kFirstResampleFactorItem + k, MF_BYCOMMAND) & MF_CHECKED,
+                k == i ? UINT(MF_CHECKED) : 0u)
+          << "item " << k;
+  }
+}
+
 // The "None" button's popup as the page shows it: as wide as its widest
 // factor, every row with its text drawn, and the row clicked sets that
 // factor (the menu posts its command to the page).

@@ -29,6 +29,7 @@
 #include "engine/mixing/mix_chains.h"
 #include "engine/services/mix_state.h"
 #include "engine/project/project_io.h"
+#include "engine/services/strings.h"
 #include "effectui/tests/rack_fixture.h"
 #include "engine/tests/core_test_util.h"
 #include "platform/testing/realtime_scope.h"
@@ -142,6 +143,33 @@ TEST_F(RackModulesTest, ALinkedEqualiserDragPullsTheNeighboursByHalfAndGivesThem
   EXPECT_EQ(eq->Band(1).GetPos(), before);
   EXPECT_EQ(GetParameterSliderPosition(effect, 2), 30);
   EXPECT_EQ(eq->Curve().GetValue(2), 30);
+}
+
+// Every one of the ten bands, unlinked: its fader moves its own parameter
+// and curve point and no other, and the effect changed from outside shows
+// on every fader and curve point, the last band too.
+TEST_F(RackModulesTest, EachEqualiserBandMovesAloneAndEveryBandReadsBack) {
+  MakeChain({101});
+  CEQModule* eq = Open<CEQModule>(kEQModule);
+  ASSERT_NE(eq, nullptr);
+  CAudioEffect* effect = Effect(101);
+  ASSERT_EQ(eq->Link().GetCheck(), 0);
+  for (int b = 0; b < CEQModule::kBands; ++b) {
+    SCOPED_TRACE(::testing::Message() << "band " << b);
+    const int to = 10 + 20 * b;
+    MoveFader(eq->Band(b), to);
+    for (int k = 0; k < CEQModule::kBands; ++k) {
+      const int want = k <= b ? 10 + 20 * k : 120;
+      EXPECT_EQ(GetParameterSliderPosition(effect, k), want) << k;
+      EXPECT_EQ(eq->Curve().GetValue(k), want) << k;
+    }
+  }
+  for (int k = 0; k < CEQModule::kBands; ++k) SetParameterFromSliderPosition(effect, k, 230 - 20 * k, true, true);
+  eq->UpdateFromEffect();
+  for (int k = 0; k < CEQModule::kBands; ++k) {
+    EXPECT_EQ(eq->Band(k).GetPos(), 230 - 20 * k) << k;
+    EXPECT_EQ(eq->Curve().GetValue(k), 230 - 20 * k) << k;
+  }
 }
 
 // Every preset the equaliser applies shows its name ("User" for one
@@ -383,6 +411,37 @@ TEST_F(RackModulesTest, TheRacksResetGivesTheReverbPresetOneItsOwnResetPresetZer
   }
 }
 
+// Every item of the echo-type menu, the last too, puts its own echo type
+// into the chain in place of the echo there, and the module names it (the
+// string-table text, the English name as the fallback; "None" only as a
+// reset echo shows its name).
+TEST_F(RackModulesTest, EveryEchoTypeOfTheMenuTakesItsOwnEffect) {
+  MakeChain({24, 50});
+  auto* m = Open<CReverbEchoModule>(kReverbEchoModule);
+  ASSERT_NE(m, nullptr);
+  const struct {
+    AudioEffectId id;
+    int text;
+    const char* name;
+  } types[] = {{46, 40255, "None"},         {49, 40256, "Delay 1/2"},   {48, 40257, "Delay 1/4"},
+               {47, 40258, "Delay 1/8"},    {50, 40259, "Normal"},      {51, 40260, "Metall"},
+               {53, 40261, "Single Delay"}, {55, 40262, "Multi Delay"}, {43, 40263, "Robotize"},
+               {44, 40264, "Medium"},       {45, 40265, "Long"}};
+  ASSERT_EQ(std::size(types), size_t(CReverbEchoModule::kEchoTypes));
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < CReverbEchoModule::kEchoTypes; ++i) {
+      SCOPED_TRACE(::testing::Message() << "menu item " << i);
+      GetAudioFXRack()->SendMessage(WM_COMMAND, m->EchoTypeCommand(i), 0);
+      ASSERT_NE(m->Echo(), nullptr);
+      EXPECT_EQ(m->Echo()->GetEffectId(), types[i].id);
+      EXPECT_EQ(m->Echo(), chain_->FindEffect(40, 8));
+      if (i >= 1) {
+        EXPECT_EQ(m->EchoPresetName().Text(), ResString(types[i].text, types[i].name));
+      }
+    }
+  }
+}
+
 TEST_F(RackModulesTest, TempoEchoesMeasureTheBeatAtTheEchosRate) {
   ProjektInfo project{};
   project.pi_Tempo = 120.0;
@@ -437,35 +496,92 @@ TEST_F(RackModulesTest, AReverbKnobUndoesTheReverbsBypassAndLeavesTheEcho) {
   EXPECT_FALSE(m->Echo()->GetSwitchFlags() & 0x2u);
 }
 
+// The reverb module's two parts, each with its knobs, rings, effect and
+// preset name, and the other part's rings.
+struct ReverbPart {
+  const char* what;
+  int knobs;
+  std::function<CJonKnob&(int)> knob;
+  CDualRingCtrl& rings;
+  CDualRingCtrl& other;
+  CAudioEffect* effect;
+  JN_Static& presetName;
+};
+std::vector<ReverbPart> ReverbParts(CReverbEchoModule* m) {
+  return {{"reverb", 4, [m](int i) -> CJonKnob& { return m->ReverbKnob(i); }, m->ReverbRings(), m->EchoRings(),
+           m->Reverb(), m->ReverbPresetName()},
+          {"echo", 3, [m](int i) -> CJonKnob& { return m->EchoKnob(i); }, m->EchoRings(), m->ReverbRings(), m->Echo(),
+           m->EchoPresetName()}};
+}
+
 // Each part's rings follow both graph points of its own effect whichever of
 // its knobs turns, toward either end; the other part's rings stay.
 TEST_F(RackModulesTest, TheReverbAndEchoRingsFollowTheirOwnKnobsBothWays) {
-  MakeChain({22, 50});
+  MakeChain({24, 50});  // a reverb with graph points, as the mixer's chains hold
   auto* m = Open<CReverbEchoModule>(kReverbEchoModule);
   ASSERT_NE(m, nullptr);
-  struct Part {
-    const char* what;
-    int knobs;
-    std::function<CJonKnob&(int)> knob;
-    CDualRingCtrl& rings;
-    CDualRingCtrl& other;
-    CAudioEffect* effect;
-  } parts[] = {{"reverb", 4, [&](int i) -> CJonKnob& { return m->ReverbKnob(i); }, m->ReverbRings(), m->EchoRings(),
-                m->Reverb()},
-               {"echo", 3, [&](int i) -> CJonKnob& { return m->EchoKnob(i); }, m->EchoRings(), m->ReverbRings(),
-                m->Echo()}};
-  for (const Part& p : parts) {
+  for (const ReverbPart& p : ReverbParts(m)) {
     ASSERT_NE(p.effect, nullptr) << p.what;
     for (int k = 0; k < p.knobs; ++k)
       for (int position : {230, 10, 120}) {
         SCOPED_TRACE(::testing::Message() << p.what << " knob " << k << " to " << position);
         const int otherX = p.other.GetXValue(), otherY = p.other.GetYValue();
         TurnKnob(p.knob(k), position);
+        // The reverb's knobs make its setting the user's own; the "Normal"
+        // echo keeps its name (only the "None" echo says "User").
+        EXPECT_EQ(p.presetName.Text(), p.effect == m->Reverb() ? std::string("User") : ResString(40259, "Normal"));
         EXPECT_EQ(p.rings.GetXValue(), GetGraphPointSliderPosition(p.effect, 0));
         EXPECT_EQ(p.rings.GetYValue(), GetGraphPointSliderPosition(p.effect, 1));
         EXPECT_EQ(p.other.GetXValue(), otherX);
         EXPECT_EQ(p.other.GetYValue(), otherY);
       }
+  }
+}
+
+// The other way round: a click into a part's rings moves both graph
+// points of its own effect (toward either corner), the part's knobs
+// follow, the preset name says "User" where the part shows one, and the
+// other part stays. The reverb is the kind the mixer's chains hold (the
+// plain real-time reverb has no graph points).
+TEST_F(RackModulesTest, AClickIntoARingsMovesBothGraphPointsOfItsOwnEffect) {
+  for (AudioEffectId echoId : {AudioEffectId{50}, AudioEffectId{46}}) {
+    MakeChain({24, echoId});
+    auto* m = Open<CReverbEchoModule>(kReverbEchoModule);
+    ASSERT_NE(m, nullptr);
+    ASSERT_NE(m->Echo(), nullptr);
+    ASSERT_EQ(m->Echo()->GetEffectId(), echoId);
+    for (const ReverbPart& p : ReverbParts(m)) {
+      const bool saysUser = p.effect == m->Reverb() || echoId == 46;
+      ASSERT_NE(p.effect, nullptr) << p.what;
+      RECT area{};
+      p.rings.GetClientRect(&area);
+      ASSERT_GT(area.right, 8);
+      ASSERT_GT(area.bottom, 8);
+      const POINT at[] = {{2, area.bottom - 3}, {area.right - 3, 2}, {area.right / 4, area.bottom / 4}};
+      int lastX = -1, lastY = -1;
+      for (const POINT& pt : at) {
+        SCOPED_TRACE(::testing::Message() << p.what << " (echo " << echoId << ") at " << pt.x << "," << pt.y);
+        p.presetName.SetText("before");
+        const int otherX = p.other.GetXValue(), otherY = p.other.GetYValue();
+        p.rings.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
+        p.rings.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
+        ui::testing::Pump();
+        EXPECT_NE(p.rings.GetXValue(), lastX);
+        EXPECT_NE(p.rings.GetYValue(), lastY);
+        lastX = p.rings.GetXValue(), lastY = p.rings.GetYValue();
+        EXPECT_EQ(GetGraphPointSliderPosition(p.effect, 0), p.rings.GetXValue());
+        EXPECT_EQ(GetGraphPointSliderPosition(p.effect, 1), p.rings.GetYValue());
+        for (int k = 0; k < p.knobs; ++k)
+          EXPECT_EQ(p.knob(k).GetPos(), std::max(0, GetParameterSliderPosition(p.effect, k))) << "knob " << k;
+        EXPECT_EQ(p.presetName.Text(), saysUser ? "User" : "before");
+        EXPECT_EQ(p.other.GetXValue(), otherX);
+        EXPECT_EQ(p.other.GetYValue(), otherY);
+      }
+    }
+    CloseAudioFXRack();
+    ui::testing::Pump();
+    chain_->Release();
+    chain_ = nullptr;
   }
 }
 
@@ -612,6 +728,59 @@ TEST_F(RackModulesTest, DeclipperMaximaShowOneDecimalAboveMinusTenAndNoneAtTheir
   EXPECT_EQ(effect->GetParameterValueById(6), 0.0f);
 }
 
+// The declipper's switches write their parameters both ways (and the
+// 0 dB limit is read back from the effect); the maxima reset takes all four
+// maxima to their floor and clears both read-outs; power off clears every
+// text and meter.
+TEST_F(RackModulesTest, TheDeclipperSwitchesAndTheMaximaReset) {
+  MakeChain({193});
+  auto* d = Open<CDeclipperModule>(kDeclipperModule);
+  ASSERT_NE(d, nullptr);
+  CAudioEffect* effect = Effect(193);
+  struct Switch {
+    const char* what;
+    JN_UniButton& button;
+    int32_t parameter;
+  };
+  for (const Switch& sw : {Switch{"0 dB limit", d->Limit(), 3}, Switch{"inverse hearing", d->InverseHearing(), 6}}) {
+    SCOPED_TRACE(sw.what);
+    for (int click = 0; click < 2; ++click) {
+      const int before = sw.button.GetCheck();
+      ClickControl(&sw.button);
+      ASSERT_NE(sw.button.GetCheck(), before);
+      EXPECT_EQ(effect->GetParameterValueById(sw.parameter), sw.button.GetCheck() ? 1.0f : 0.0f);
+    }
+  }
+  for (float limit : {1.0f, 0.0f}) {
+    effect->SetParameterValueById(3, limit);
+    d->UpdateFromEffect();
+    EXPECT_EQ(d->Limit().GetCheck(), limit > 0.5f ? 1 : 0);
+  }
+
+  for (int32_t p : {10, 11, 12, 13}) effect->SetParameterValueById(p, -3.0f);
+  UpdateAudioFXRackMeters();
+  ASSERT_NE(d->InputMaximum().Text(), "");
+  ASSERT_NE(d->OutputMaximum().Text(), "");
+  ClickControl(&d->MaximaReset());
+  for (int32_t p : {10, 11, 12, 13}) {
+    float lo = 0, hi = 0, def = 0;
+    ASSERT_TRUE(effect->GetParameterRangeById(p, &lo, &hi, &def)) << p;
+    EXPECT_LT(lo, -3.0f) << p;
+    EXPECT_EQ(effect->GetParameterValueById(p), lo) << p;
+  }
+  EXPECT_EQ(d->InputMaximum().Text(), "");
+  EXPECT_EQ(d->OutputMaximum().Text(), "");
+
+  for (int32_t p : {11, 13}) effect->SetParameterValueById(p, -3.0f);
+  UpdateAudioFXRackMeters();
+  ASSERT_NE(d->OutputMaximum().Text(), "");
+  ClickControl(&d->Power());
+  ASSERT_EQ(d->Power().GetCheck(), 0);
+  EXPECT_NE(effect->GetSwitchFlags() & 0x2u, 0u);
+  EXPECT_EQ(d->InputMaximum().Text(), "");
+  EXPECT_EQ(d->OutputMaximum().Text(), "");
+}
+
 TEST_F(RackModulesTest, TheModalRacksOkTakesTheTypedDeclipperLevels) {
   MakeChain({193});
   OnModalLoop([&](HWND) {
@@ -655,11 +824,28 @@ TEST_F(RackModulesTest, TheBrillianceBypassIsCheckedWhileTheEffectDoesNotRun) {
   EXPECT_FLOAT_EQ(effect->GetParameterValueById(2), 2.5f);
   EXPECT_EQ(b->StrengthText().Text(), "25 %");
   EXPECT_EQ(b->PresetName().Text(), "User");
-  // The switches write their parameters.
-  ClickControl(&b->HighQuality());
-  EXPECT_EQ(effect->GetParameterValueById(7), b->HighQuality().GetCheck() ? 19.0f : 18.0f);
-  ClickControl(&b->Soft());
-  EXPECT_EQ(effect->GetParameterValueById(4), b->Soft().GetCheck() ? 1.0f : 0.0f);
+  // The switches write their parameters, each both ways, and the module
+  // read again from the effect shows what they wrote.
+  struct Switch {
+    const char* what;
+    JN_UniButton& button;
+    int32_t parameter;
+    float on, off;
+  };
+  for (const Switch& sw : {Switch{"high quality", b->HighQuality(), 7, 19.0f, 18.0f},
+                           Switch{"soft", b->Soft(), 4, 1.0f, 0.0f}}) {
+    SCOPED_TRACE(sw.what);
+    for (int click = 0; click < 2; ++click) {
+      const int before = sw.button.GetCheck();
+      ClickControl(&sw.button);
+      ASSERT_NE(sw.button.GetCheck(), before);
+      EXPECT_EQ(effect->GetParameterValueById(sw.parameter), sw.button.GetCheck() ? sw.on : sw.off);
+      const int shown = sw.button.GetCheck();
+      sw.button.SetCheck(1 - shown);
+      b->UpdateFromEffect();
+      EXPECT_EQ(sw.button.GetCheck(), shown);
+    }
+  }
   // The rack's Reset applies preset 0.
   ClickControl(GetAudioFXRack()->FrameButton(CAudioFXRack::kResetBtn));
   EXPECT_EQ(effect->GetMatchingPresetIndex(), 0);
@@ -693,6 +879,59 @@ TEST_F(RackModulesTest, TheBrillianceSpectraAreRedrawnAtMostEvery100Ms) {
 
 // The five modules in one rack, as a user sees them: strips one below the
 // other above the frame, every control inside its own strip.
+// In a rack of five modules every kind of message reaches the module it
+// belongs to, also one after the first: a fader of the second, a knob of
+// the fourth, a click into the third's rings, a switch of the fifth, a
+// typed field of the fourth.
+TEST_F(RackModulesTest, EachMessageReachesItsOwnModuleAmongFive) {
+  MakeChain({101, 239, 24, 50, 193, 237});
+  ASSERT_TRUE(ShowAudioFXRack({kEQModule, kBrillianceEnhancerModule, kReverbEchoModule, kDeclipperModule,
+                               kCompressorAdvancedModule},
+                              &slot_));
+  CAudioFXRack* rack = GetAudioFXRack();
+  ASSERT_EQ(rack->ModuleCount(), 5);
+  auto* brilliance = dynamic_cast<CBrillianceEnhancerModule*>(rack->ModuleAt(1));
+  auto* reverb = dynamic_cast<CReverbEchoModule*>(rack->ModuleAt(2));
+  auto* declipper = dynamic_cast<CDeclipperModule*>(rack->ModuleAt(3));
+  auto* compressor = dynamic_cast<CCompressorModule*>(rack->ModuleAt(4));
+  ASSERT_TRUE(brilliance && reverb && declipper && compressor);
+
+  MoveFader(brilliance->Strength(), 60);
+  EXPECT_FLOAT_EQ(Effect(239)->GetParameterValueById(2), 2.5f);
+
+  TurnKnob(declipper->ClipKnob(), 240);
+  EXPECT_EQ(GetParameterSliderPosition(Effect(193), 2), 240);
+
+  RECT area{};
+  reverb->ReverbRings().GetClientRect(&area);
+  reverb->ReverbRings().SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, area.bottom - 3));
+  reverb->ReverbRings().SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(2, area.bottom - 3));
+  ui::testing::Pump();
+  EXPECT_EQ(GetGraphPointSliderPosition(reverb->Reverb(), 0), reverb->ReverbRings().GetXValue());
+  EXPECT_LT(GetGraphPointSliderPosition(reverb->Reverb(), 0), 60);
+
+  ASSERT_EQ(compressor->Power().GetCheck(), 1);
+  ClickControl(&compressor->Power());
+  EXPECT_NE(Effect(237)->GetSwitchFlags() & 0x2u, 0u);
+
+  declipper->OutField().SetFocus();
+  declipper->OutField().SetWindowText("-7");
+  declipper->Power().SetFocus();
+  ui::testing::Pump();
+  EXPECT_FLOAT_EQ(Effect(193)->GetParameterValueById(1), -7.0f);
+
+  // A menu command of the third: its last echo type.
+  rack->SendMessage(WM_COMMAND, reverb->EchoTypeCommand(CReverbEchoModule::kEchoTypes - 1), 0);
+  ASSERT_NE(reverb->Echo(), nullptr);
+  EXPECT_EQ(reverb->Echo()->GetEffectId(), 45);
+
+  // The rack's Reset reaches the last module too.
+  ASSERT_GT(Effect(237)->GetPresetCount(), 2);
+  Effect(237)->ApplyPreset(2);
+  ClickControl(rack->FrameButton(CAudioFXRack::kResetBtn));
+  EXPECT_EQ(Effect(237)->GetMatchingPresetIndex(), 0);
+}
+
 TEST_F(RackModulesTest, FiveModulesStackAboveTheFrameStrip) {
   MakeChain({101, 239, 22, 50, 193, 237});
   ASSERT_TRUE(ShowAudioFXRack({kEQModule, kBrillianceEnhancerModule, kReverbEchoModule, kDeclipperModule,

@@ -182,6 +182,42 @@ TEST_F(RackChainFileTest, CleaningAndMasteringFilesTouchTheirOwnMembers) {
 
 // The save forces the kind's extension on a typed name; a menu name is
 // taken inside the preset folder only.
+// Every file kind's row as the list of kinds gives it, and no row for the
+// types around them.
+TEST(ChainFileKinds, EveryTypeHasItsFolderExtensionFilterAndTitles) {
+  const char* cleaning = "Cleaning FX Files (*.cfx)|*.cfx;|All  Files (*.*)|*.*||";
+  const char* mastering = "Mastering FX Files (*.mfx,*.ofx)|*.mfx;*.ofx|All Files (*.*)|*.*||";
+  const ChainFileKind rows[] = {
+      {1, "DazavuzaVI", "cfx", 20037, cleaning, 20046, "Save Project Cleaning FX", 20042, "Load Project Cleaning FX"},
+      {2, "MasteringFX", "mfx", 20038, mastering, 20044, "Save Project Mastering FX", 20040,
+       "Load Project Mastering FX"},
+      {17, "DazavuzaVI", "cfx", 20037, cleaning, 20045, "Save Object Cleaning FX", 20041, "Load Object Cleaning FX"},
+      {18, "MasteringFX", "ofx", 20038, mastering, 20043, "Save Object Mastering FX", 20039,
+       "Load Object Mastering FX"},
+  };
+  for (int type = -1; type <= 20; ++type) {
+    SCOPED_TRACE(type);
+    const ChainFileKind* want = nullptr;
+    for (const ChainFileKind& r : rows)
+      if (r.type == type) want = &r;
+    const ChainFileKind* k = FindChainFileKind(type);
+    if (want == nullptr) {
+      EXPECT_EQ(k, nullptr);
+      continue;
+    }
+    ASSERT_NE(k, nullptr);
+    EXPECT_EQ(k->type, type);
+    EXPECT_STREQ(k->subFolder, want->subFolder);
+    EXPECT_STREQ(k->extension, want->extension);
+    EXPECT_EQ(k->filterId, want->filterId);
+    EXPECT_STREQ(k->filter, want->filter);
+    EXPECT_EQ(k->saveTitleId, want->saveTitleId);
+    EXPECT_STREQ(k->saveTitle, want->saveTitle);
+    EXPECT_EQ(k->loadTitleId, want->loadTitleId);
+    EXPECT_STREQ(k->loadTitle, want->loadTitle);
+  }
+}
+
 TEST_F(RackChainFileTest, TheSaveForcesTheExtensionAndMenuNamesStayInThePresetFolder) {
   ProjektInfo* p = Project("ext");
   const std::string folder = Folder("DazavuzaVI");

@@ -273,6 +273,40 @@ TEST_F(TransportArea, TheButtonsCallPlaybackAndTheMainWindow) {
   EXPECT_EQ(ForwardedCommandOfControl(40705, false, false), 0u);
 }
 
+// Every forwarded button's command, written out from the list of the
+// page's buttons, for every id from below the first to beyond the last:
+// a row naming a neighbour's command, or a case label one id off, shows at
+// the id it moves.
+TEST(TransportForwarding, EveryForwardedButtonPostsItsOwnCommandAndNoOtherIdDoes) {
+  struct Row {
+    int id;
+    UINT command, withShift, secondary;
+  };
+  const Row rows[] = {
+      {40700, 32983, 32983, 32983}, {40701, 32903, 32903, 32903}, {40633, 32903, 32903, 32903},
+      {40702, 33236, 33236, 33236}, {40697, 42329, 42329, 42329}, {40704, 42041, 42041, 42041},
+      {40687, 39825, 39825, 39825}, {40691, 39823, 39823, 39823}, {40692, 34477, 34477, 34477},
+      {40612, 33204, 33204, 33204}, {40657, 33013, 33013, 33013}, {40658, 33578, 33578, 33578},
+      {40659, 33302, 33302, 33302}, {40660, 33758, 33758, 33758}, {40661, 33740, 33740, 33740},
+      {40662, 33137, 33137, 33137}, {40646, 32796, 32796, 32796}, {40647, 32947, 32947, 32947},
+      {40648, 33796, 33796, 33536}, {40649, 33823, 33823, 33823}, {40600, 33938, 33938, 33938},
+      {40601, 33939, 33939, 33939}, {40602, 33940, 33940, 33940}, {40604, 33759, 33759, 33759},
+      {40605, 33760, 33760, 33760}, {40606, 33761, 33761, 33761}, {40607, 33762, 33761, 33762},
+      {40688, 33762, 33762, 33762}, {40689, 33762, 33762, 33762}, {40690, 33762, 33762, 33762},
+      {40611, 57664, 57664, 57664}, {40656, 42024, 42024, 42024}, {40631, 33924, 33924, 33924},
+      {40614, 33275, 33275, 33275}, {40696, 42237, 42237, 42237}, {40695, 42342, 42342, 42342},
+  };
+  for (int id = 40590; id <= 40770; ++id) {
+    SCOPED_TRACE(id);
+    Row want{id, 0, 0, 0};
+    for (const Row& r : rows)
+      if (r.id == id) want = r;
+    EXPECT_EQ(ForwardedCommandOfControl(id, false, false), want.command);
+    EXPECT_EQ(ForwardedCommandOfControl(id, true, false), want.withShift);
+    EXPECT_EQ(ForwardedCommandOfControl(id, false, true), want.secondary);
+  }
+}
+
 TEST_F(TransportArea, TheToggleStatesFollowPlaybackAndTheScrubFaderReturns) {
   Area* a = Make(Area::kEffectSection);
   struct Row {

@@ -316,6 +316,34 @@ TEST_F(RoomSimDialog, WithoutAnyResponseTheListSaysNoneIsFound) {
 // Cancel, at the first opening and after an OK, leaves the values and the
 // preset lists as they were before the dialog: a room or parameter preset
 // chosen and values typed are not there at the next opening.
+// Every preset button sets all seven values of its row in the edits;
+// going back to the first row from the last shows its values again.
+TEST_F(RoomSimDialog, EveryPresetButtonSetsAllSevenValuesOfItsRow) {
+  ProjektInfo* p = Tone("rows.rap", 2000);
+  ASSERT_NE(p, nullptr);
+  const struct {
+    int button;
+    const char* values[7];  // gain, dry share, diffuse, high, low, length, first reflections
+  } rows[] = {
+      {316, {"-5", "50", "40", "100", "100", "40", "80"}},  {317, {"5", "50", "0", "75", "75", "5", "100"}},
+      {318, {"15", "0", "40", "75", "75", "90", "70"}},     {325, {"0", "50", "100", "100", "100", "100", "100"}},
+      {327, {"-8", "50", "90", "0", "0", "100", "50"}},     {328, {"-5", "50", "45", "100", "100", "100", "90"}},
+      {316, {"-5", "50", "40", "100", "100", "40", "80"}},
+  };
+  const int edits[7] = {I::kGainEdit, I::kDryEdit,    I::kDiffuseEdit,    I::kHighEdit,
+                        I::kLowEdit,  I::kLengthEdit, I::kReflectionsEdit};
+  Drive([&](HWND dlg) {
+    for (const auto& r : rows) {
+      SCOPED_TRACE(r.button);
+      Click(dlg, r.button);
+      for (int k = 0; k < 7; ++k) EXPECT_EQ(Text(dlg, edits[k]), r.values[k]) << "value " << k;
+    }
+    SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(RunRoomSimDialog(p), nullptr);
+  guard_.reset();
+}
+
 TEST_F(RoomSimDialog, CancelLeavesTheValuesAndThePresetChoice) {
   ProjektInfo* p = Tone("tone.rap", 2000);
   ProjektInfo* r = Response("rev_hall.rap");

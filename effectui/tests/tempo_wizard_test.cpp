@@ -26,6 +26,7 @@
 #include "effects/beats/wizard_analysis.h"
 #include "effects/resample/resample_effect.h"
 #include "effects/tempo/object_tempo.h"
+#include "engine/services/strings.h"
 #include "effects/tempo/tempo_container.h"
 #include "effects/tests/wave_layouts.h"
 #include "effectui/beatwizard/beat_grid.h"
@@ -127,6 +128,16 @@ class TempoWizard : public wavetest::RangeRunTest {
     return e && e->page ? GetDlgItem(e->page->GetSafeHwnd(), id) : nullptr;
   }
   void Drive(std::function<void(HWND)> act) { guard_ = std::make_unique<ui::testing::ModalGuard>(act, 20000); }
+  // The menu's command on a view of a 20 s click track at 120 BPM, `act`
+  // driving the wizard; it leaves with Cancel, which `act` clicks.
+  void RunOnClicks(const char* name, std::function<void(HWND)> act) {
+    ProjektInfo* wave = Clicks(name, 20 * 44100, 44100, 22050);
+    ASSERT_NE(wave, nullptr);
+    ProjektInfo* view = periphery::BuildVipFromWaveProjekt(wave, false);
+    ASSERT_NE(view, nullptr);
+    Drive(std::move(act));
+    EXPECT_EQ(RunEffectDialogCommand(view, 39871), 0);
+  }
   std::unique_ptr<ui::testing::ModalGuard> guard_;
 };
 
@@ -599,6 +610,96 @@ TEST_F(TempoWizard, TheCursorMovesByButtonsAndKeysAndThePlayRunsToTheEnd) {
     Click(dlg, D::kCancel);
   });
   EXPECT_EQ(RunEffectDialogCommand(view, 39871), 0);
+}
+
+// Each page's phase: its title, the buttons it shows (Yes and No on the
+// analysis page, the start page's own Yes, the three actions and Apply on
+// the last page) and Back from the second page on. Phase 2 has no page:
+// asking for it leaves the page shown.
+TEST_F(TempoWizard, EachPageShowsItsPhasesTitleAndButtons) {
+  struct Phase {
+    int code;
+    const char* title;  // null: not checked here
+    bool yesNo, startYes, actions, back;
+  };
+  const Phase phases[] = {
+      {5, nullptr, false, true, false, false},
+      {0, "Phase 1 - Automatic analysis", true, false, false, true},
+      {1, "Phase 1 - Tempo & off beat correction", false, false, false, true},
+      {3, "Phase 2 - Set bar start", false, false, false, true},
+      {4, "Phase 3 - Manipulations", false, false, true, true},
+  };
+  RunOnClicks("phases.rap", [&](HWND dlg) {
+    D* w = Wizard(dlg);
+    ASSERT_NE(w, nullptr);
+    for (int round = 0; round < 2; ++round) {
+      for (const Phase& ph : phases) {
+        SCOPED_TRACE(::testing::Message() << "phase " << ph.code << " round " << round);
+        w->ShowWizardPhase(ph.code);
+        ui::testing::Pump();
+        ASSERT_EQ(w->GetWizardPhase(), ph.code);
+        if (ph.title != nullptr) {
+          EXPECT_EQ(Text(dlg, D::kGroupPhase), ph.title);
+        }
+        EXPECT_EQ(Visible(GetDlgItem(dlg, D::kYes)), ph.yesNo);
+        EXPECT_EQ(Visible(GetDlgItem(dlg, D::kNo)), ph.yesNo);
+        EXPECT_EQ(Visible(GetDlgItem(dlg, D::kYes2)), ph.startYes);
+        for (int id : {int(D::kCreateRemix), int(D::kAdaptTempo), int(D::kInfoOnly)})
+          EXPECT_EQ(Visible(GetDlgItem(dlg, id)), ph.actions) << id;
+        EXPECT_EQ(Visible(GetDlgItem(dlg, D::kHintsForPhase)), !ph.actions);
+        EXPECT_EQ(Text(dlg, D::kNextOk), ph.actions ? ResString(1620, "Apply") : ResString(21247, "Next") + " >>");
+        EXPECT_EQ(Enabled(dlg, D::kBack), ph.back);
+      }
+      w->ShowWizardPhase(2);
+      EXPECT_EQ(w->GetWizardPhase(), 4);
+      // The second round from the start page again.
+      w->ShowWizardPhase(5);
+    }
+    Click(dlg, D::kCancel);
+  });
+}
+
+// Every setting of the manipulations page sets its own option bit when
+// checked and clears it when not, whichever action shows it, and no other
+// bit moves.
+TEST_F(TempoWizard, EverySettingOfTheManipulationsPageSetsItsOwnOption) {
+  const struct {
+    int id;
+    uint32_t bit;
+  } settings[] = {
+      {2261, 0x100},     {2263, 0x200},     {2264, 0x400},     {2265, 0x800},    {2275, 0x1000},
+      {2276, 0x2000},    {2266, 0x4000},    {2267, 0x8000},    {2268, 0x10000},  {2269, 0x20000},
+      {2270, 0x40000},   {4342, 0x100000},  {4343, 0x200000},  {2277, 0x400000}, {2278, 0x800000},
+      {2273, 0x1000000}, {4345, kWizardBarMarkers}, {4346, kWizardQuarterMarkers},
+  };
+  RunOnClicks("options.rap", [&](HWND dlg) {
+    D* w = Wizard(dlg);
+    ASSERT_NE(w, nullptr);
+    BeatWizardState& s = GetBeatWizardState();
+    w->ShowWizardPhase(4);
+    ui::testing::Pump();
+    ASSERT_EQ(w->GetWizardPhase(), 4);
+    StackedPageEntry* e = w->GetActivePage();
+    ASSERT_TRUE(e != nullptr && e->page != nullptr);
+    const HWND page = e->page->GetSafeHwnd();
+    // Each action shows other settings; every one is read whatever shows.
+    for (int action : {int(D::kCreateRemix), int(D::kAdaptTempo), int(D::kInfoOnly)}) {
+      Click(dlg, action);
+      for (const auto& st : settings) {
+        SCOPED_TRACE(::testing::Message() << "action " << action << ", setting " << st.id);
+        HWND box = GetDlgItem(page, st.id);
+        ASSERT_NE(box, nullptr);
+        for (bool on : {true, false}) {
+          SendMessage(box, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
+          const uint32_t others = s.options & ~st.bit;
+          SendMessage(page, WM_COMMAND, MAKEWPARAM(st.id, BN_CLICKED), reinterpret_cast<LPARAM>(box));
+          EXPECT_EQ((s.options & st.bit) != 0, on);
+          EXPECT_EQ(s.options & ~st.bit, others);
+        }
+      }
+    }
+    Click(dlg, D::kCancel);
+  });
 }
 
 // Key 0 on the bar-start page makes the beat under the cursor (the first
