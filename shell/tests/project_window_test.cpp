@@ -4313,6 +4313,64 @@ TEST_F(ProjectWindowTest, AViewButtonIsDrawnInTheStateOfItsFlagsAndTheProject) {
   EXPECT_FALSE(IsTrackHeaderShown(p, 0));
 }
 
+// A mouse mode that is one of the tool modes checks its button in every
+// open window, waves and arrangements alike, the last opened too; a project
+// without a window keeps its buttons, and a mode without a button of its
+// own (or the one already shown) leaves every window as it was.
+TEST_F(ProjectWindowTest, AToolModeChecksItsButtonInEveryWindow) {
+  ProjektInfo* waves[] = {Wave("tools-w1", 4000), Wave("tools-w2", 4000), Wave("tools-w3", 4000)};
+  ProjektInfo* arrangements[] = {Arrangement("tools-a1", 1, 44100, 4000), Arrangement("tools-a2", 1, 44100, 4000)};
+  ProjektInfo* unshown = Wave("tools-unshown", 4000);
+  std::vector<ProjektInfo*> shown;
+  for (ProjektInfo* p : waves) shown.push_back(p);
+  for (ProjektInfo* p : arrangements) shown.push_back(p);
+  for (ProjektInfo* p : shown) ASSERT_NE(ShowProjectInWindow(p), nullptr) << p->pi_Name;
+  ASSERT_EQ(GetProjectViewWindow(unshown), nullptr);
+  const auto checkedTool = [](ProjektInfo* p) {
+    const ViewButtonGroups* g = GetViewButtons(p);
+    int tool = -1;
+    for (int i = 0; i < 6; ++i) {
+      if ((g->window[9 + i].flags & kViewButtonChecked) != 0) {
+        if (tool >= 0) return -2;  // two buttons checked at once
+        tool = i;
+      }
+    }
+    return tool;
+  };
+  const int savedTool = GetToolModeIndex();
+  const int savedMode = Settings().MouseMode;
+  SetToolModeIndex(0);
+  for (ProjektInfo* p : shown) DrawToolModeButtons(p, nullptr);
+  const struct {
+    const char* what;
+    int mode;
+    int tool;  // the button checked afterwards everywhere
+  } cases[] = {
+      {"zoom", kModeZoom, 1},
+      {"cut", kModeCut, 2},
+      {"delete, with other bits", kModeDelete | kModeCurveObject, 3},
+      {"stretch, with other bits", kModeStretch | kModeCurveObject, 4},
+      {"volume drawing", kModeVolumeDraw, 5},
+      {"object mode", kModeCurveObject, 0},
+      {"no button of its own keeps the last", kModeRange, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetMouseMode(c.mode);
+    EXPECT_EQ(Settings().MouseMode, c.mode);
+    EXPECT_EQ(GetToolModeIndex(), c.tool);
+    for (ProjektInfo* p : shown) EXPECT_EQ(checkedTool(p), c.tool) << p->pi_Name;
+    EXPECT_EQ(checkedTool(unshown), -1) << "a project without a window";
+  }
+  // The mode whose button is already shown draws nothing: a button checked
+  // by hand stays as it is.
+  GetViewButtons(waves[2])->window[9 + 4].flags |= kViewButtonChecked;
+  SetMouseMode(kModeCurveObject);
+  EXPECT_EQ(checkedTool(waves[2]), -2);
+  SetToolModeIndex(savedTool);
+  Settings().MouseMode = savedMode;
+}
+
 }  // namespace
 }  // namespace rx
 
