@@ -242,5 +242,86 @@ TEST_F(ShortcutListsTest, MenuLabelsCarryTheKeysOfTheTable) {
   DestroyMenu(bar);
 }
 
+// The lists go four levels below the bar: a popup at the fourth is listed,
+// the items inside it are not.
+TEST_F(ShortcutListsTest, TheListsGoFourLevelsBelowTheBar) {
+  using ui::dlg::MenuCommand;
+  using ui::dlg::MenuPopup;
+  const ui::dlg::MenuResource deep = {MenuPopup(
+      "&A", {MenuPopup("&B", {MenuPopup("&C", {MenuPopup("&D", {MenuCommand(57637, "&Paste"),
+                                                                 MenuPopup("&E", {MenuCommand(57637, "&Deep")})})})})})};
+  EXPECT_EQ(ShortcutListText(kCmdShortcutMenuCsv, deep),
+            "Menu item;;;;;Shortcut\r\n\r\nA\r\n;B\r\n;;C\r\n;;;D\r\n;;;;Paste;Ctrl+Shift+V\r\n;;;;E\r\n");
+  // Four tabs and "Paste" are 9 characters; with 8 a level they fill to 80.
+  const std::string paste = "\t\t\t\tPaste" + std::string(80 - 32 - 9, '_') + "\tCtrl+Shift+V\r\n";
+  EXPECT_EQ(ShortcutListText(kCmdShortcutListLines, deep).substr(ShortcutListText(kCmdShortcutListLines, {}).size()),
+            "A\r\n\tB\r\n\t\tC\r\n\t\t\tD\r\n" + paste + "\t\t\t\tE\r\n");
+}
+
+// Every popup of the bar is relabelled, the last as the first, and inside
+// each the items of three levels: the popup's, its submenus' and theirs;
+// a fourth level keeps its labels, as do the bar's own items. A relabelled
+// item keeps its check mark and its greying.
+TEST_F(ShortcutListsTest, EveryPopupOfTheBarIsRelabelledThreeLevelsDeep) {
+  using ui::dlg::MenuCommand;
+  using ui::dlg::MenuPopup;
+  const ui::dlg::MenuResource bar = {
+      MenuPopup("&File", {MenuCommand(57665, "E&xit")}),
+      MenuPopup("&Edit", {MenuCommand(57635, "Cu&t")}),
+      MenuPopup("&Window",
+                {MenuCommand(57637, "&Paste"),
+                 MenuPopup("&Two", {MenuCommand(57634, "Copy &2"),
+                                    MenuPopup("&Three", {MenuCommand(57634, "Copy &3"),
+                                                         MenuPopup("&Four", {MenuCommand(57634, "Copy &4")})})}),
+                 MenuCommand(57634, "&Copy")}),
+  };
+  const auto label = [](HMENU menu, int position) {
+    char text[128] = {};
+    (void)GetMenuString(menu, static_cast<UINT>(position), text, sizeof text, MF_BYPOSITION);
+    return std::string(text);
+  };
+  for (const bool popupOnly : {false, true}) {
+    SCOPED_TRACE(popupOnly ? "a popup alone" : "the bar");
+    HMENU menu = ui::dlg::MenuFromResource(bar, false);
+    ASSERT_NE(menu, nullptr);
+    HMENU window = GetSubMenu(menu, 2);
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(CheckMenuItem(window, 2, MF_BYPOSITION | MF_CHECKED), static_cast<DWORD>(-1));
+    ASSERT_NE(EnableMenuItem(window, 0, MF_BYPOSITION | MF_GRAYED), -1);
+    if (popupOnly) {
+      UpdatePopupShortcuts(window);
+    } else {
+      UpdateMenuShortcuts(menu);
+    }
+    HMENU two = GetSubMenu(window, 1);
+    HMENU three = GetSubMenu(two, 1);
+    HMENU four = GetSubMenu(three, 1);
+    ASSERT_NE(four, nullptr);
+    const struct {
+      HMENU menu;
+      int position;
+      std::string text;
+    } cases[] = {
+        {menu, 0, "&File"},
+        {menu, 2, "&Window"},
+        {GetSubMenu(menu, 0), 0, popupOnly ? "E&xit" : "E&xit\tAlt+" + KeyName(VK_F4)},
+        {GetSubMenu(menu, 1), 0, "Cu&t"},
+        {window, 0, "&Paste\tCtrl+Shift+V"},
+        {window, 1, "&Two"},
+        {window, 2, "&Copy\tCtrl+C, C"},
+        {two, 0, "Copy &2\tCtrl+C, C"},
+        {three, 0, "Copy &3\tCtrl+C, C"},
+        {four, 0, "Copy &4"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(label(c.menu, c.position), c.text);
+    EXPECT_NE(GetMenuState(window, 2, MF_BYPOSITION) & MF_CHECKED, 0u);
+    EXPECT_EQ(GetMenuState(window, 2, MF_BYPOSITION) & MF_GRAYED, 0u);
+    EXPECT_NE(GetMenuState(window, 0, MF_BYPOSITION) & MF_GRAYED, 0u);
+    EXPECT_EQ(GetMenuState(window, 0, MF_BYPOSITION) & MF_CHECKED, 0u);
+    EXPECT_EQ(GetMenuItemID(window, 2), 57634u);
+    DestroyMenu(menu);
+  }
+}
+
 }  // namespace
 }  // namespace rx
