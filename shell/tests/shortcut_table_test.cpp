@@ -97,6 +97,32 @@ TEST_F(ShortcutTableTest, AKeyIsNamedByTheCharacterItTypesOrAsUnknown) {
   }
 }
 
+// Every named key by its default name, and the ranges that stand for
+// themselves or count up, each at both ends and one beyond.
+TEST_F(ShortcutTableTest, EveryNamedKeyAndTheEndsOfTheRanges) {
+  const struct Case {
+    int key;
+    const char* name;
+  } cases[] = {
+      {0x08, "Back"},       {0x09, "Tab"},         {0x0C, "Clear/Num5"}, {0x0D, "Return"},
+      {0x10, "Shift"},      {0x11, "Ctrl"},        {0x12, "Alt"},        {0x13, "Pause"},
+      {0x14, "Capital"},    {0x1B, "Escape"},      {0x20, "Space"},      {0x21, "Page Up"},
+      {0x22, "Page Down"},  {0x23, "End"},         {0x24, "Home"},       {0x25, "Cursor Left"},
+      {0x26, "Cursor Up"},  {0x27, "Cursor Right"}, {0x28, "Cursor Down"}, {0x29, "Select"},
+      {0x2A, "Print"},      {0x2B, "Execute"},     {0x2C, "Snapshot"},   {0x2D, "Insert"},
+      {0x2E, "Delete"},     {0x6A, "NumPad *"},    {0x6B, "NumPad +"},   {0x6C, "Separator"},
+      {0x6D, "NumPad -"},   {0x6E, "NumPad ,"},    {0x6F, "NumPad /"},   {0x91, "Scroll"},
+      {0xA2, "Ctrl left"},  {0xA3, "Ctrl right"},
+      // The digits and letters stand for themselves, nothing either side.
+      {0x2F, "Unknown"},    {'0', "0"},            {'9', "9"},           {0x3A, "Unknown"},
+      {0x40, "Unknown"},    {'A', "A"},            {'Z', "Z"},
+      // The number block and the function keys count from their first.
+      {0x5F, "Unknown"},    {0x60, "NumPad 0"},    {0x69, "NumPad 9"},   {0x70, "F 1"},
+      {0x7B, "F 12"},       {0x7C, "Unknown"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(KeyName(c.key), c.name) << std::hex << c.key;
+}
+
 TEST_F(ShortcutTableTest, TheStoredForm) {
   std::filesystem::remove(file_);
   platform::ClearProfileCache();
