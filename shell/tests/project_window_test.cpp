@@ -3409,6 +3409,23 @@ TEST_F(ProjectWindowTest, TrackZoomAndJumpsThroughTheWindow) {
   EXPECT_EQ(vip->pi_RangeInfo.ri_Right, 12000);
   EXPECT_EQ(vip->pi_RangeInfo.ri_StartChannel, 0);
   EXPECT_EQ(vip->pi_RangeInfo.ri_EndChannel, 1);
+  // Every jump from a cursor at 5500: the first set moves the cursor, the
+  // second moves the end on the jump's side.
+  const struct {
+    UINT command;
+    int64_t left, right;
+  } jumps[] = {
+      {kCmdObjectEdgeLeft, 5000, 5000},        {kCmdObjectEdgeRight, 6000, 6000},
+      {kCmdMarkerLeft, 3000, 3000},            {kCmdMarkerRight, 12000, 12000},
+      {kCmdExtendObjectEdgeLeft, 5000, 5500},  {kCmdExtendObjectEdgeLeft + 1, 5500, 6000},
+      {kCmdExtendObjectEdgeLeft + 2, 3000, 5500}, {kCmdExtendMarkerRight, 5500, 12000},
+  };
+  for (const auto& j : jumps) {
+    SetRangeBounds(vip, 5500, 5500);
+    send(j.command);
+    EXPECT_EQ(vip->pi_RangeInfo.ri_Left, j.left) << j.command;
+    EXPECT_EQ(vip->pi_RangeInfo.ri_Right, j.right) << j.command;
+  }
   // A marker outside the section brings it into view.
   ZoomSection(vip, GetMasterMapping(vip, 0), 2000, 0, -1);
   ApplyPaneSection(vip, 0, 0, 0);
