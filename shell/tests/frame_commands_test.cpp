@@ -640,6 +640,63 @@ TEST_F(FrameCommandsTest, TheOptionsMenuHoldsTheFontAndDefaultColourItems) {
   Settings() = saved;
 }
 
+// The fonts chosen: the view font goes to the settings with its height,
+// sizes above 11 points come down to 11, every project is redrawn and the
+// next dialog starts from it; the time display's font name keeps at most
+// 29 characters.
+TEST_F(FrameCommandsTest, TheChosenFontsReachTheSettings) {
+  const ProgramSettings saved = Settings();
+  std::string face;
+  int tenths = 0;
+  std::vector<std::string> asked;
+  ui::SetDialogAnswerer([&](const ui::DialogQuestion& q) -> std::optional<int> {
+    if (q.kind != ui::DialogQuestion::Kind::kFont) return 1;
+    asked.push_back(q.fontFace);
+    q.fontFace = face;
+    q.fontPointSize = tenths;
+    return 1;
+  });
+  ProjektInfo* wave = Wave("font-wave", 4410);
+  ProjektInfo* arrangement = Arrangement("font-arrangement", 1);
+  ASSERT_NE(wave, nullptr);
+  ASSERT_NE(arrangement, nullptr);
+  std::map<ProjektInfo*, int> redrawn;
+  GetShellHooks().refreshWindow = [&](ProjektInfo* p, int) { ++redrawn[p]; };
+  const auto choose = [&](const char* name, int pointTenths) {
+    face = name;
+    tenths = pointTenths;
+    redrawn.clear();
+    Command(32950);
+    return Settings().ViewFontHeight;
+  };
+  const int32_t eleven = choose("DejaVu Sans", 110);
+  EXPECT_EQ(Settings().ViewFontName, "DejaVu Sans");
+  EXPECT_LT(eleven, 0) << "a character height";
+  EXPECT_EQ(redrawn[wave], 1);
+  EXPECT_EQ(redrawn[arrangement], 1);
+  const int32_t ten = choose("Liberation Serif", 100);
+  EXPECT_EQ(Settings().ViewFontName, "Liberation Serif");
+  EXPECT_GT(ten, eleven) << "ten points are smaller";
+  EXPECT_EQ(choose("DejaVu Sans", 120), eleven) << "12 points come down to 11";
+  EXPECT_EQ(asked.back(), "Liberation Serif") << "the dialog starts from the font chosen last";
+  GetShellHooks().refreshWindow = nullptr;
+
+  const struct {
+    std::string chosen, kept;
+  } names[] = {
+      {std::string(29, 'a'), std::string(29, 'a')},
+      {std::string(29, 'b') + "c", std::string(29, 'b')},
+      {"Mono", "Mono"},
+  };
+  for (const auto& n : names) {
+    face = n.chosen;
+    tenths = 120;
+    Command(33141);
+    EXPECT_EQ(Settings().TimeWindowFontName, n.kept);
+  }
+  Settings() = saved;
+}
+
 // Menus made again (the shortcut editor's OK, a hidden command) go to every
 // open project window and onto the main window while one is active; the
 // menu they replace is destroyed; with no project window left the main
