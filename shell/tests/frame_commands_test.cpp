@@ -1503,10 +1503,19 @@ TEST_F(FrameCommandsTest, OpenersActOrRefuseWithoutAProject) {
   const struct {
     unsigned id;
     const char* area;
-  } refused[] = {{33975, "Batch processing"}, {33060, "The synchronisation settings"},
-                 {42342, "The voice-over dialog"}, {33945, "The automatic parameter analysis"},
+  } refused[] = {{33975, "Batch processing"},
+                 {33060, "The synchronisation settings"},
+                 {33228, "The pre-roll dialog"},
                  {33158, "The transport console"},
-                 {33759, "This wizard"}, {34271, "Online services"}};
+                 {42342, "The voice-over dialog"},
+                 {33140, "The big time display"},
+                 {39721, "The track-bouncing quality dialog"},
+                 {33942, "The automatic parameter analysis"},
+                 {33944, "The automatic parameter analysis"},
+                 {33945, "The automatic parameter analysis"},
+                 {ID_APP_ABOUT, "The about dialog"},
+                 {33759, "This wizard"},
+                 {34271, "Online services"}};
   const int before = Count(&SysBase->sb_PLProjekts) + Count(&SysBase->sb_Projekts);
   for (const auto& c : refused) {
     shown_.clear();
