@@ -344,10 +344,7 @@ TEST_F(ViewMouseTest, RangesFollowClicksDragsAndShift) {
 
 TEST_F(ViewMouseTest, TrackSpansFollowTheDragAndTheCommandSteps) {
   ProjektInfo* vip = Arrangement("spans", 2, 44100, 441000);
-  for (int i = 0; i < 4; ++i) AddTrack(vip);
-  vip->pi_VisibleStartChannels[0] = 0;
-  vip->pi_VisibleEndChannels[0] = 6;
-  CVel4View* view = Show(vip);
+  CVel4View* view = ShowSixTracks(vip);
   const HWND w = view->m_hWnd;
   ut::MouseDown(w, POINT{200, LaneY(vip, 2)});
   for (int t : {3, 4, 5, 4, 3}) {
@@ -375,10 +372,7 @@ TEST_F(ViewMouseTest, TrackSpansFollowTheDragAndTheCommandSteps) {
 // press starts from its own track.
 TEST_F(ViewMouseTest, APressInsideTheRangeHoldsItsTracksOnlyStrictlyInsideItsValues) {
   ProjektInfo* vip = Arrangement("inside", 2, 44100, 441000);
-  for (int i = 0; i < 4; ++i) AddTrack(vip);
-  vip->pi_VisibleStartChannels[0] = 0;
-  vip->pi_VisibleEndChannels[0] = 6;
-  CVel4View* view = Show(vip);
+  CVel4View* view = ShowSixTracks(vip);
   const HWND w = view->m_hWnd;
   const int x = 200, y = LaneY(vip, 2);
   const ViewMapping* lane = FindPaneMappingAt(vip, x, y);
