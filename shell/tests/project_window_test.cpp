@@ -2922,6 +2922,30 @@ TEST_F(ProjectWindowTest, MarkersAndRangesOfTheView) {
   }
   EXPECT_EQ(p->pi_RangeCount, rangesBefore + 1) << "one entry named Chorus";
   EXPECT_EQ(FindRangeByName(p, "F12"), nullptr);
+
+  // The asked-for names are 11 to 19 exactly: 10 and 20 are stored as
+  // "F10" and "F20" without a question.
+  const struct {
+    int n;
+    bool asks;
+    const char* name;
+  } numbers[] = {{10, false, "F10"}, {11, true, "Verse 11"}, {19, true, "Verse 19"}, {20, false, "F20"}};
+  for (const auto& c : numbers) {
+    SCOPED_TRACE(c.n);
+    p->pi_RangeInfo = RangeInfo{500 + c.n, 600 + c.n, 0, 0, -1, -1};
+    int asked = 0;
+    ui::win::SetModalLoopHook([&](HWND h) {
+      ++asked;
+      ::SetDlgItemText(h, kMarkerNameField, c.name);
+      ::SendMessage(h, WM_COMMAND, IDOK, 0);
+    });
+    MarkerListEntry* e = StoreRange(p, c.n);
+    ui::win::SetModalLoopHook({});
+    EXPECT_EQ(asked, c.asks ? 1 : 0);
+    ASSERT_NE(e, nullptr);
+    EXPECT_STREQ(e->ml_Name, c.name);
+    EXPECT_EQ(e->ml_Position, 500 + c.n);
+  }
 }
 
 }  // namespace
@@ -4328,6 +4352,49 @@ TEST_F(ProjectWindowTest, AViewButtonIsDrawnInTheStateOfItsFlagsAndTheProject) {
   // No headers in a wave window.
   EXPECT_FALSE(IsHeaderPane(p, 0));
   EXPECT_FALSE(IsTrackHeaderShown(p, 0));
+}
+
+// The vertical operations of a wave window change the values the active
+// pane shows, never the other pane's section: two panes of different
+// widths keep them through every one.
+TEST_F(ProjectWindowTest, VerticalOperationsLeaveTheOtherPanesSectionAlone) {
+  ProjektInfo* p = Wave("vertical-panes", 80000);
+  CVel4View* view = ShowProjectInWindow(p);
+  ASSERT_NE(view, nullptr);
+  p->pi_Displays = 2;
+  view->RunLayout();
+  const auto section = [&](int pane, int64_t from, int64_t to) {
+    ViewMapping* m = GetMasterMapping(p, pane);
+    m->vm_First = from;
+    m->vm_Last = to;
+    ApplyPaneSection(p, pane, 0, 0);
+  };
+  const struct {
+    const char* what;
+    std::function<void()> run;
+  } cases[] = {
+      {"zoom in", [&] { ZoomInVertical(p); }},
+      {"zoom out", [&] { ZoomOutVertical(p); }},
+      {"half up", [&] { ScrollValuesHalfUp(p); }},
+      {"page up", [&] { ScrollValuesPageUp(p, 1); }},
+      {"to the top", [&] { ValuesToTop(p); }},
+      {"one pixel a value", [&] { ZoomOnePixelPerValue(p); }},
+      {"the default values", [&] { ZoomValuesDefault(p, true); }},
+      {"the range as the values", [&] {
+         p->pi_RangeInfo = RangeInfo{100, 200, 20000, -20000, -1, -1};
+         RangeAsVerticalSection(p);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    section(0, 0, 10000);
+    section(1, 20000, 60000);
+    p->pi_ActiveDisplay = 0;
+    c.run();
+    EXPECT_EQ(GetMasterMapping(p, 0)->vm_Last - GetMasterMapping(p, 0)->vm_First, 10000);
+    EXPECT_EQ(GetMasterMapping(p, 1)->vm_First, 20000);
+    EXPECT_EQ(GetMasterMapping(p, 1)->vm_Last, 60000);
+  }
 }
 
 // A mouse mode that is one of the tool modes checks its button in every
