@@ -1836,6 +1836,15 @@ bool StoredSampleData(ProjektInfo* p, std::string* out, std::string* error) {
   return ok;
 }
 
+// A wave project's window snapshots, RAM and hard-disk alike: the loader
+// brings both back, so a writer that left them out would lose them.
+void PutWaveViews(ProjektInfo* p, ProjectFileDocument* d) {
+  std::vector<StoredView> views = StoreProjektViews(p);
+  if (views.empty()) return;
+  d->views = std::move(views);
+  d->viewSpans = StoreProjektViewSpans(p);
+}
+
 }  // namespace
 
 bool BuildRamProjectDocument(ProjektInfo* p, ProjectFileDocument* out, std::string* error) {
@@ -1889,6 +1898,7 @@ bool BuildRamProjectDocument(ProjektInfo* p, ProjectFileDocument* out, std::stri
       d.markers[list].push_back(std::move(sm));
     }
   }
+  PutWaveViews(p, &d);
   d.hasInfo = true;
   d.info.ApplyReadRules();
   StoreInfo(p, &d.info);
@@ -1993,11 +2003,7 @@ bool BuildHdProjectDocument(ProjektInfo* p, const std::string& path, ProjectFile
       d.markers[list].push_back(std::move(sm));
     }
   }
-  std::vector<StoredView> views = StoreProjektViews(p);
-  if (!views.empty()) {
-    d.views = std::move(views);
-    d.viewSpans = StoreProjektViewSpans(p);
-  }
+  PutWaveViews(p, &d);
   if (!d.hasInfo) {
     d.hasInfo = true;
     d.info = ProjectInfoChunk{};

@@ -124,8 +124,9 @@ bool BuildVipDocument(ProjektInfo* project, uint32_t option2, const std::string&
 
 // The document a save of a RAM wave project writes: its header, the
 // "imrk" key when the project has one, every track's samples in "data"
-// (masked with that key), ranges, markers and project info. False with a
-// message when a track's samples could not all be read.
+// (masked with that key), ranges, markers, the window's view memories and
+// project info. False with a message when a track's samples could not all
+// be read.
 bool BuildRamProjectDocument(ProjektInfo* project, ProjectFileDocument* doc, std::string* error);
 
 // The project file of a wave project: its folder and name with the

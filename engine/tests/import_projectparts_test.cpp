@@ -16,6 +16,7 @@
 #include "engine/import/sampledata.h"
 #include "engine/import/scramblekey.h"
 #include "engine/import/viewmemory.h"
+#include "engine/projectfile/project_binding.h"
 #include "engine/projectfile/project_file.h"
 #include "engine/storage/projectpaths.h"
 #include "engine/tests/import_test_util.h"
@@ -307,6 +308,43 @@ TEST_F(ProjectPartsTest, RamProjectKeepsItsKeyWhenItsInfoNamesAnotherCreationTim
   ASSERT_TRUE(ReadSampleValues(GetProjektSample(p, 0), 0, back.data(),
                                static_cast<int64_t>(back.size() * 2)));
   EXPECT_EQ(back, values);
+}
+
+// A RAM wave project's view memories go into its file as the hard-disk
+// project's do, and a load gives them back: pane 0's first slot and pane
+// 2's last, each part in its words.
+TEST_F(ProjectPartsTest, RamProjectKeepsItsViewMemories) {
+  ProjektInfo* p = Wave("memories", 600);
+  ASSERT_NE(p, nullptr);
+  ProjektViewMemories mem;
+  mem.slots[0][0].view = ViewMemoryPart{{7000, -7000}, 10, 500, 1, {0, 0}, 0};
+  mem.slots[0][0].zoom = ViewMemoryPart{{300, -300}, 20, 400, 1, {0, 0}, 0};
+  mem.slots[2][3].view = ViewMemoryPart{{90, -90}, 30, 300, 0, {0, 0}, 0};
+  SetProjektViewMemories(p, mem);
+  ProjectFileDocument doc;
+  std::string error;
+  ASSERT_TRUE(projectfile::BuildRamProjectDocument(p, &doc, &error)) << error;
+  ASSERT_FALSE(doc.views.empty()) << "the memories are written";
+  ASSERT_TRUE(projectfile::SaveProjectFile(dir_ + "memories.rap", doc));
+  CloseProjekt(p, 0);
+
+  ProjektInfo* back = Load(dir_ + "memories.rap", 1);
+  ASSERT_NE(back, nullptr);
+  ProjektViewMemories read;
+  ASSERT_TRUE(GetProjektViewMemories(back, &read));
+  for (const auto& [pane, slot] : {std::pair{0, 0}, std::pair{2, 3}}) {
+    SCOPED_TRACE(pane * 10 + slot);
+    const ViewMemorySlot& want = mem.slots[pane][slot];
+    const ViewMemorySlot& got = read.slots[pane][slot];
+    EXPECT_EQ(std::vector<int64_t>({got.view.words[0], got.view.words[1], got.view.start, got.view.end, got.view.used}),
+              std::vector<int64_t>({want.view.words[0], want.view.words[1], want.view.start, want.view.end,
+                                    want.view.used}));
+    EXPECT_EQ(std::vector<int64_t>({got.zoom.words[0], got.zoom.words[1], got.zoom.start, got.zoom.end, got.zoom.used}),
+              std::vector<int64_t>({want.zoom.words[0], want.zoom.words[1], want.zoom.start, want.zoom.end,
+                                    want.zoom.used}));
+  }
+  EXPECT_EQ(read.viewButtons, 1u);
+  EXPECT_EQ(read.zoomButtons, 1u);
 }
 
 // ---- the mirror folder --------------------------------------------------------------

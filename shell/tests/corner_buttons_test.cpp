@@ -22,6 +22,7 @@
 #include "engine/project/undo.h"
 #include "engine/project/viewmap.h"
 #include "engine/projectfile/project_binding.h"
+#include "engine/projectfile/riff_bytes.h"
 #include "engine/tests/import_test_util.h"
 #include "guikit/skin/skin_elements.h"
 #include "platform/audio/wave_device.h"
@@ -35,6 +36,7 @@
 #include "shell/services/track_cursor.h"
 #include "shell/settings/program_settings.h"
 #include "shell/tests/project_frame_fixture.h"
+#include "shell/tests/wave_project_mode.h"
 #include "shell/view/button_tips.h"
 #include "shell/view/envelope_edit.h"
 #include "shell/view/header_buttons.h"
@@ -489,6 +491,88 @@ TEST_F(WindowButtons, SnapshotsGoIntoTheFileAndComeBackOnTheButtons) {
   EXPECT_EQ(GetMasterMapping(back, 0)->vm_Last, 5500000000LL);
   EXPECT_EQ(GetMasterMapping(back, 1)->vm_Last, 200000);
   ::unlink(path.c_str());
+}
+
+// What a track-state snapshot puts into the file's "stve" record of its
+// pane and slot: an arrangement's visible tracks in words 8 and 12 and its
+// value range in 64 and 68, a wave's value range in 8 and 12; the section
+// in 16 and 20 and the used flag (pane 0 only) in 24. The loaded project
+// shows it on its button again.
+TEST_F(WindowButtons, ASnapshotsTracksAndValueRangeStandInTheirWordsOfTheFile) {
+  const auto record = [](const std::string& bytes, int pane, int slot) -> std::string {
+    for (size_t at = bytes.find("stve"); at != std::string::npos; at = bytes.find("stve", at + 4)) {
+      if (at + 8 + 72 > bytes.size()) break;
+      const std::string body = bytes.substr(at + 8, 72);
+      if (projectfile::GetU32(reinterpret_cast<const uint8_t*>(body.data())) == static_cast<uint32_t>(pane) &&
+          projectfile::GetU32(reinterpret_cast<const uint8_t*>(body.data()) + 4) == static_cast<uint32_t>(slot)) {
+        return body;
+      }
+    }
+    return {};
+  };
+  const auto word = [](const std::string& body, size_t offset) {
+    return static_cast<int32_t>(projectfile::GetU32(reinterpret_cast<const uint8_t*>(body.data()) + offset));
+  };
+  struct Case {
+    const char* what;
+    bool arrangement;
+    int32_t at8, at12, at64, at68;
+  };
+  const Case cases[] = {
+      {"arrangement", true, 1, 3, 70, -30},
+      {"wave", false, 70, -30, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = importtest::TempPath(c.arrangement ? "words.VIP" : "words.RAP");
+    ProjektInfo* p = c.arrangement ? Arrangement("words", 4, 44100, 400000) : Wave("words", 400000);
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(Show(p, 700, 420), nullptr);
+    if (c.arrangement) {
+      p->pi_VisibleStartChannels[0] = 1;
+      p->pi_VisibleEndChannels[0] = 3;
+    }
+    ViewMapping* m = GetMasterMapping(p, 0);
+    m->vm_First = 1000;
+    m->vm_Last = 250000;
+    m->vm_ValueTop = 70;
+    m->vm_ValueBottom = -30;
+    TrackSnapshotCommand(p, 2, 1);
+    ASSERT_EQ(projectfile::WriteProjektFile(p, path, false, 0, nullptr), 1);
+    std::string bytes;
+    {
+      std::FILE* f = std::fopen(path.c_str(), "rb");
+      ASSERT_NE(f, nullptr);
+      char buffer[4096];
+      for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) bytes.append(buffer, n);
+      std::fclose(f);
+    }
+    const std::string stored = record(bytes, 0, 2);
+    ASSERT_EQ(stored.size(), 72u);
+    EXPECT_EQ(word(stored, 8), c.at8);
+    EXPECT_EQ(word(stored, 12), c.at12);
+    EXPECT_EQ(word(stored, 16), 1000);
+    EXPECT_EQ(word(stored, 20), 250000);
+    EXPECT_EQ(word(stored, 24), 1);
+    EXPECT_EQ(word(stored, 64), c.at64);
+    EXPECT_EQ(word(stored, 68), c.at68);
+    const std::string empty = record(bytes, 0, 1);
+    ASSERT_EQ(empty.size(), 72u);
+    EXPECT_EQ(word(empty, 24), 0) << "a slot without a snapshot";
+    CloseProjekt(p, 0);
+    ut::Pump();
+    // The loaded project has the snapshot on its button again (a wave in a
+    // window of its own, not in a view).
+    WaveProjectMode waveWindows;
+    ProjektInfo* back = OpenFileByType(path, 0, 1, nullptr, nullptr, 0);
+    ASSERT_NE(back, nullptr);
+    ASSERT_NE(Show(back, 700, 420), nullptr);
+    EXPECT_TRUE(HasTrackSnapshot(back, 2));
+    EXPECT_FALSE(HasTrackSnapshot(back, 1));
+    CloseProjekt(back, 0);
+    ut::Pump();
+    ::unlink(path.c_str());
+  }
 }
 
 // Presses `keys` in the menu the action opens, then Enter (none: Escape);

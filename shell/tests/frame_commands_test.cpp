@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <functional>
 #include <optional>
 #include <string>
@@ -639,6 +640,63 @@ TEST_F(FrameCommandsTest, TheOptionsMenuHoldsTheFontAndDefaultColourItems) {
   Settings() = saved;
 }
 
+// The fonts chosen: the view font goes to the settings with its height,
+// sizes above 11 points come down to 11, every project is redrawn and the
+// next dialog starts from it; the time display's font name keeps at most
+// 29 characters.
+TEST_F(FrameCommandsTest, TheChosenFontsReachTheSettings) {
+  const ProgramSettings saved = Settings();
+  std::string face;
+  int tenths = 0;
+  std::vector<std::string> asked;
+  ui::SetDialogAnswerer([&](const ui::DialogQuestion& q) -> std::optional<int> {
+    if (q.kind != ui::DialogQuestion::Kind::kFont) return 1;
+    asked.push_back(q.fontFace);
+    q.fontFace = face;
+    q.fontPointSize = tenths;
+    return 1;
+  });
+  ProjektInfo* wave = Wave("font-wave", 4410);
+  ProjektInfo* arrangement = Arrangement("font-arrangement", 1);
+  ASSERT_NE(wave, nullptr);
+  ASSERT_NE(arrangement, nullptr);
+  std::map<ProjektInfo*, int> redrawn;
+  GetShellHooks().refreshWindow = [&](ProjektInfo* p, int) { ++redrawn[p]; };
+  const auto choose = [&](const char* name, int pointTenths) {
+    face = name;
+    tenths = pointTenths;
+    redrawn.clear();
+    Command(32950);
+    return Settings().ViewFontHeight;
+  };
+  const int32_t eleven = choose("DejaVu Sans", 110);
+  EXPECT_EQ(Settings().ViewFontName, "DejaVu Sans");
+  EXPECT_LT(eleven, 0) << "a character height";
+  EXPECT_EQ(redrawn[wave], 1);
+  EXPECT_EQ(redrawn[arrangement], 1);
+  const int32_t ten = choose("Liberation Serif", 100);
+  EXPECT_EQ(Settings().ViewFontName, "Liberation Serif");
+  EXPECT_GT(ten, eleven) << "ten points are smaller";
+  EXPECT_EQ(choose("DejaVu Sans", 120), eleven) << "12 points come down to 11";
+  EXPECT_EQ(asked.back(), "Liberation Serif") << "the dialog starts from the font chosen last";
+  GetShellHooks().refreshWindow = nullptr;
+
+  const struct {
+    std::string chosen, kept;
+  } names[] = {
+      {std::string(29, 'a'), std::string(29, 'a')},
+      {std::string(29, 'b') + "c", std::string(29, 'b')},
+      {"Mono", "Mono"},
+  };
+  for (const auto& n : names) {
+    face = n.chosen;
+    tenths = 120;
+    Command(33141);
+    EXPECT_EQ(Settings().TimeWindowFontName, n.kept);
+  }
+  Settings() = saved;
+}
+
 // Menus made again (the shortcut editor's OK, a hidden command) go to every
 // open project window and onto the main window while one is active; the
 // menu they replace is destroyed; with no project window left the main
@@ -1224,13 +1282,17 @@ TEST_F(AnalyserCommandsTest, ColourItemsStoreTheChosenColour) {
     q.color = 0x123456;
     return answer;
   });
-  record_.type = 2;
+  // Each on an analyser type that offers it.
   const struct {
     unsigned id;
     uint32_t VisuSettings::*member;
-  } analyser[] = {{32995, &VisuSettings::gridColor}, {33856, &VisuSettings::peakColor2},
-                  {33858, &VisuSettings::peakColor0}, {33894, &VisuSettings::rmsColor}};
+    int type;
+  } analyser[] = {{32995, &VisuSettings::gridColor, 2},  {32996, &VisuSettings::backColor, 2},
+                  {32997, &VisuSettings::waveColor, 0},  {33856, &VisuSettings::peakColor2, 2},
+                  {33857, &VisuSettings::peakColor1, 4}, {33858, &VisuSettings::peakColor0, 2},
+                  {33894, &VisuSettings::rmsColor, 2}};
   for (const auto& c : analyser) {
+    record_.type = c.type;
     record_.*c.member = 0xABCDEF;
     applied_.clear();
     answer = 0;
@@ -1243,21 +1305,57 @@ TEST_F(AnalyserCommandsTest, ColourItemsStoreTheChosenColour) {
     EXPECT_EQ(record_.*c.member, 0x123456u) << c.id;
     EXPECT_EQ(applied_, std::vector<int>{0}) << c.id;
   }
+  // Every view colour, and the windows it redraws when it changed: the
+  // arrangements' own colours only the arrangements', the others every
+  // project's of both lists.
+  ProjektInfo* projects[] = {Wave("colour-wave", 4410), Arrangement("colour-first", 1),
+                             Arrangement("colour-second", 1)};
+  for (ProjektInfo* p : projects) ASSERT_NE(p, nullptr);
+  std::map<ProjektInfo*, int> redrawn;
+  GetShellHooks().refreshWindow = [&](ProjektInfo* p, int) { ++redrawn[p]; };
   const struct {
     unsigned id;
     uint32_t ColourSet::*member;
-  } view[] = {{32930, &ColourSet::ForeGround},     {32965, &ColourSet::Grid},
-              {33233, &ColourSet::PanoramaRubberBands}, {33142, &ColourSet::TimeWindowBack},
-              {33594, &ColourSet::VipBackgroundCrossFade}, {33595, &ColourSet::VipBackgroundTransparent},
-              {33721, &ColourSet::BackGround2},    {33722, &ColourSet::SelectedObjectColor},
-              {33723, &ColourSet::SelectedObjectColor2}, {33741, &ColourSet::HighlightCrossFadeBackGround},
-              {33742, &ColourSet::RulerTextColor}};
+    bool arrangementsOnly;
+  } view[] = {{32930, &ColourSet::ForeGround, false},
+              {32931, &ColourSet::BackGround, false},
+              {33707, &ColourSet::Envelopes, false},
+              {33002, &ColourSet::Window, false},
+              {32965, &ColourSet::Grid, false},
+              {33591, &ColourSet::VipBackground, true},
+              {33720, &ColourSet::VipBackground2, true},
+              {33594, &ColourSet::VipBackgroundCrossFade, true},
+              {33595, &ColourSet::VipBackgroundTransparent, true},
+              {33721, &ColourSet::BackGround2, false},
+              {33722, &ColourSet::SelectedObjectColor, false},
+              {33723, &ColourSet::SelectedObjectColor2, false},
+              {33741, &ColourSet::HighlightCrossFadeBackGround, false},
+              {33742, &ColourSet::RulerTextColor, false},
+              {32992, &ColourSet::RubberBands, false},
+              {33233, &ColourSet::PanoramaRubberBands, false},
+              {33143, &ColourSet::TimeWindowFont, false},
+              {33142, &ColourSet::TimeWindowBack, false}};
   for (const auto& c : view) {
+    SCOPED_TRACE(c.id);
     Settings().Colours.*c.member = 0x0000FF;
+    redrawn.clear();
+    answer = 0;
     Command(c.id);
-    EXPECT_EQ(proposed, 0x0000FFu) << c.id;
-    EXPECT_EQ(Settings().Colours.*c.member, 0x123456u) << c.id;
+    EXPECT_EQ(Settings().Colours.*c.member, 0x0000FFu) << "cancelled";
+    EXPECT_TRUE(redrawn.empty()) << "cancelled";
+    answer = 1;
+    Command(c.id);
+    EXPECT_EQ(proposed, 0x0000FFu);
+    EXPECT_EQ(Settings().Colours.*c.member, 0x123456u);
+    EXPECT_EQ(redrawn[projects[0]], c.arrangementsOnly ? 0 : 1) << "the wave";
+    EXPECT_EQ(redrawn[projects[1]], 1) << "the first arrangement";
+    EXPECT_EQ(redrawn[projects[2]], 1) << "the last arrangement";
+    // The same colour chosen again changes nothing to redraw.
+    redrawn.clear();
+    Command(c.id);
+    EXPECT_TRUE(redrawn.empty()) << "unchanged";
   }
+  GetShellHooks().refreshWindow = nullptr;
   Settings().Colours = savedColours;
 }
 
@@ -1405,10 +1503,19 @@ TEST_F(FrameCommandsTest, OpenersActOrRefuseWithoutAProject) {
   const struct {
     unsigned id;
     const char* area;
-  } refused[] = {{33975, "Batch processing"}, {33060, "The synchronisation settings"},
-                 {42342, "The voice-over dialog"}, {33945, "The automatic parameter analysis"},
+  } refused[] = {{33975, "Batch processing"},
+                 {33060, "The synchronisation settings"},
+                 {33228, "The pre-roll dialog"},
                  {33158, "The transport console"},
-                 {33759, "This wizard"}, {34271, "Online services"}};
+                 {42342, "The voice-over dialog"},
+                 {33140, "The big time display"},
+                 {39721, "The track-bouncing quality dialog"},
+                 {33942, "The automatic parameter analysis"},
+                 {33944, "The automatic parameter analysis"},
+                 {33945, "The automatic parameter analysis"},
+                 {ID_APP_ABOUT, "The about dialog"},
+                 {33759, "This wizard"},
+                 {34271, "Online services"}};
   const int before = Count(&SysBase->sb_PLProjekts) + Count(&SysBase->sb_Projekts);
   for (const auto& c : refused) {
     shown_.clear();

@@ -359,6 +359,18 @@ TEST_F(HelpWizardPanelTest, ItDrawsIconsBackgroundsAndLinesFromTheLayout) {
   EXPECT_LE(grey.bottom(), master.top + 2);
   const RECT restore = Row(0);
   EXPECT_TRUE(ui::testing::InkBox(shot, QRect(right - 40, restore.top, 40, restore.bottom - restore.top), kBlue).isEmpty());
+  // The titles, right of every icon, in the text colour of their kind and
+  // state (the defaults): the topics at rest, the category under the mouse.
+  const auto inked = [&](int index, COLORREF colour) {
+    const RECT r = Row(index);
+    return !ui::testing::InkBox(shot, QRect(45, r.top, right - 45, r.bottom - r.top), colour).isEmpty();
+  };
+  const COLORREF topicText = RGB(35, 51, 213), hotText = RGB(0, 0, 255);
+  EXPECT_TRUE(inked(1, topicText));
+  EXPECT_TRUE(inked(2, topicText));
+  EXPECT_FALSE(inked(1, hotText));
+  EXPECT_TRUE(inked(3, hotText));
+  EXPECT_FALSE(inked(3, topicText));
 }
 
 TEST_F(HelpWizardPanelTest, AnIconBarThatCannotBeReadLeavesTheBarEmpty) {

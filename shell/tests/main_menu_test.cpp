@@ -24,6 +24,7 @@
 #include "shell/app/vel4_app.h"
 #include "shell/document/doc_command_table.h"
 #include "shell/document/doc_commands.h"
+#include "guikit/skin/main_window_skin.h"
 #include "shell/frame/caption_bar.h"
 #include "shell/menus/main_menu.h"
 #include "shell/menus/menu_commands.h"
@@ -175,6 +176,50 @@ TEST_F(MainMenuTest, TheMouseMovedOntoAnotherEntryOpensItsMenu) {
   ::ClientToScreen(bar.m_hWnd, &fileAt);
   ::ClientToScreen(bar.m_hWnd, &editAt);
   EXPECT_EQ(opened, (std::vector<LONG>{fileAt.x, editAt.x}));
+}
+
+// The bar's entries are written in the menu bar's text colour, the first,
+// the last and those after the one whose menu is open as well; the open
+// one stands on the menu's face.
+TEST_F(MainMenuTest, TheEntriesAreWrittenInTheBarsTextColour) {
+  frame_->MoveWindow(0, 0, 1000, 600);  // room for every entry
+  ui::testing::Pump();
+  CSkinCaptionBar& bar = frame_->CaptionBar();
+  const int last = static_cast<int>(bar.Mnemonics().size()) - 1;
+  ASSERT_GT(last, 1);
+  RECT client{};
+  bar.GetClientRect(&client);
+  ASSERT_LE(bar.MenuEntryRect(last).right, client.right);
+  const auto check = [&](const QImage& shot, int open) {
+    for (int entry : {0, 1, last}) {
+      SCOPED_TRACE(entry);
+      const RECT r = bar.MenuEntryRect(entry);
+      const QRect inside(r.left + 2, r.top + 2, r.right - r.left - 4, r.bottom - r.top - 4);
+      if (entry == open) {
+        EXPECT_EQ(ui::testing::PixelAt(shot, r.left + 2, r.top + 2), ::GetSysColor(COLOR_MENU));
+        EXPECT_FALSE(ui::testing::InkBox(shot, inside, ::GetSysColor(COLOR_MENUTEXT)).isEmpty());
+        continue;
+      }
+      EXPECT_FALSE(ui::testing::InkBox(shot, inside, kSkinMenuBarText).isEmpty()) << "written in the bar's colour";
+      EXPECT_TRUE(ui::testing::InkBox(shot, inside, kSkinCaptionText).isEmpty()) << "not in the caption's";
+    }
+  };
+  ::InvalidateRect(bar.m_hWnd, nullptr, TRUE);
+  ::UpdateWindow(bar.m_hWnd);
+  ui::testing::Pump();
+  check(ui::testing::Snapshot(bar.m_hWnd), -1);
+  bool looked = false;
+  ui::testing::ModalGuard user([&](HWND) {
+    ::InvalidateRect(bar.m_hWnd, nullptr, TRUE);
+    ::UpdateWindow(bar.m_hWnd);
+    check(ui::testing::Snapshot(bar.m_hWnd), 1);
+    looked = true;
+    ui::testing::Key(VK_ESCAPE);
+  });
+  bar.OpenMenuBarPopup(1);
+  ui::testing::Pump();
+  EXPECT_EQ(user.watchdogFired(), 0);
+  EXPECT_TRUE(looked);
 }
 
 // Right and Left in an open menu of the bar open the neighbouring entries'

@@ -2922,6 +2922,30 @@ TEST_F(ProjectWindowTest, MarkersAndRangesOfTheView) {
   }
   EXPECT_EQ(p->pi_RangeCount, rangesBefore + 1) << "one entry named Chorus";
   EXPECT_EQ(FindRangeByName(p, "F12"), nullptr);
+
+  // The asked-for names are 11 to 19 exactly: 10 and 20 are stored as
+  // "F10" and "F20" without a question.
+  const struct {
+    int n;
+    bool asks;
+    const char* name;
+  } numbers[] = {{10, false, "F10"}, {11, true, "Verse 11"}, {19, true, "Verse 19"}, {20, false, "F20"}};
+  for (const auto& c : numbers) {
+    SCOPED_TRACE(c.n);
+    p->pi_RangeInfo = RangeInfo{500 + c.n, 600 + c.n, 0, 0, -1, -1};
+    int asked = 0;
+    ui::win::SetModalLoopHook([&](HWND h) {
+      ++asked;
+      ::SetDlgItemText(h, kMarkerNameField, c.name);
+      ::SendMessage(h, WM_COMMAND, IDOK, 0);
+    });
+    MarkerListEntry* e = StoreRange(p, c.n);
+    ui::win::SetModalLoopHook({});
+    EXPECT_EQ(asked, c.asks ? 1 : 0);
+    ASSERT_NE(e, nullptr);
+    EXPECT_STREQ(e->ml_Name, c.name);
+    EXPECT_EQ(e->ml_Position, 500 + c.n);
+  }
 }
 
 }  // namespace
@@ -3409,6 +3433,23 @@ TEST_F(ProjectWindowTest, TrackZoomAndJumpsThroughTheWindow) {
   EXPECT_EQ(vip->pi_RangeInfo.ri_Right, 12000);
   EXPECT_EQ(vip->pi_RangeInfo.ri_StartChannel, 0);
   EXPECT_EQ(vip->pi_RangeInfo.ri_EndChannel, 1);
+  // Every jump from a cursor at 5500: the first set moves the cursor, the
+  // second moves the end on the jump's side.
+  const struct {
+    UINT command;
+    int64_t left, right;
+  } jumps[] = {
+      {kCmdObjectEdgeLeft, 5000, 5000},        {kCmdObjectEdgeRight, 6000, 6000},
+      {kCmdMarkerLeft, 3000, 3000},            {kCmdMarkerRight, 12000, 12000},
+      {kCmdExtendObjectEdgeLeft, 5000, 5500},  {kCmdExtendObjectEdgeLeft + 1, 5500, 6000},
+      {kCmdExtendObjectEdgeLeft + 2, 3000, 5500}, {kCmdExtendMarkerRight, 5500, 12000},
+  };
+  for (const auto& j : jumps) {
+    SetRangeBounds(vip, 5500, 5500);
+    send(j.command);
+    EXPECT_EQ(vip->pi_RangeInfo.ri_Left, j.left) << j.command;
+    EXPECT_EQ(vip->pi_RangeInfo.ri_Right, j.right) << j.command;
+  }
   // A marker outside the section brings it into view.
   ZoomSection(vip, GetMasterMapping(vip, 0), 2000, 0, -1);
   ApplyPaneSection(vip, 0, 0, 0);
@@ -4311,6 +4352,107 @@ TEST_F(ProjectWindowTest, AViewButtonIsDrawnInTheStateOfItsFlagsAndTheProject) {
   // No headers in a wave window.
   EXPECT_FALSE(IsHeaderPane(p, 0));
   EXPECT_FALSE(IsTrackHeaderShown(p, 0));
+}
+
+// The vertical operations of a wave window change the values the active
+// pane shows, never the other pane's section: two panes of different
+// widths keep them through every one.
+TEST_F(ProjectWindowTest, VerticalOperationsLeaveTheOtherPanesSectionAlone) {
+  ProjektInfo* p = Wave("vertical-panes", 80000);
+  CVel4View* view = ShowProjectInWindow(p);
+  ASSERT_NE(view, nullptr);
+  p->pi_Displays = 2;
+  view->RunLayout();
+  const auto section = [&](int pane, int64_t from, int64_t to) {
+    ViewMapping* m = GetMasterMapping(p, pane);
+    m->vm_First = from;
+    m->vm_Last = to;
+    ApplyPaneSection(p, pane, 0, 0);
+  };
+  const struct {
+    const char* what;
+    std::function<void()> run;
+  } cases[] = {
+      {"zoom in", [&] { ZoomInVertical(p); }},
+      {"zoom out", [&] { ZoomOutVertical(p); }},
+      {"half up", [&] { ScrollValuesHalfUp(p); }},
+      {"page up", [&] { ScrollValuesPageUp(p, 1); }},
+      {"to the top", [&] { ValuesToTop(p); }},
+      {"one pixel a value", [&] { ZoomOnePixelPerValue(p); }},
+      {"the default values", [&] { ZoomValuesDefault(p, true); }},
+      {"the range as the values", [&] {
+         p->pi_RangeInfo = RangeInfo{100, 200, 20000, -20000, -1, -1};
+         RangeAsVerticalSection(p);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    section(0, 0, 10000);
+    section(1, 20000, 60000);
+    p->pi_ActiveDisplay = 0;
+    c.run();
+    EXPECT_EQ(GetMasterMapping(p, 0)->vm_Last - GetMasterMapping(p, 0)->vm_First, 10000);
+    EXPECT_EQ(GetMasterMapping(p, 1)->vm_First, 20000);
+    EXPECT_EQ(GetMasterMapping(p, 1)->vm_Last, 60000);
+  }
+}
+
+// A mouse mode that is one of the tool modes checks its button in every
+// open window, waves and arrangements alike, the last opened too; a project
+// without a window keeps its buttons, and a mode without a button of its
+// own (or the one already shown) leaves every window as it was.
+TEST_F(ProjectWindowTest, AToolModeChecksItsButtonInEveryWindow) {
+  ProjektInfo* waves[] = {Wave("tools-w1", 4000), Wave("tools-w2", 4000), Wave("tools-w3", 4000)};
+  ProjektInfo* arrangements[] = {Arrangement("tools-a1", 1, 44100, 4000), Arrangement("tools-a2", 1, 44100, 4000)};
+  ProjektInfo* unshown = Wave("tools-unshown", 4000);
+  std::vector<ProjektInfo*> shown;
+  for (ProjektInfo* p : waves) shown.push_back(p);
+  for (ProjektInfo* p : arrangements) shown.push_back(p);
+  for (ProjektInfo* p : shown) ASSERT_NE(ShowProjectInWindow(p), nullptr) << p->pi_Name;
+  ASSERT_EQ(GetProjectViewWindow(unshown), nullptr);
+  const auto checkedTool = [](ProjektInfo* p) {
+    const ViewButtonGroups* g = GetViewButtons(p);
+    int tool = -1;
+    for (int i = 0; i < 6; ++i) {
+      if ((g->window[9 + i].flags & kViewButtonChecked) != 0) {
+        if (tool >= 0) return -2;  // two buttons checked at once
+        tool = i;
+      }
+    }
+    return tool;
+  };
+  const int savedTool = GetToolModeIndex();
+  const int savedMode = Settings().MouseMode;
+  SetToolModeIndex(0);
+  for (ProjektInfo* p : shown) DrawToolModeButtons(p, nullptr);
+  const struct {
+    const char* what;
+    int mode;
+    int tool;  // the button checked afterwards everywhere
+  } cases[] = {
+      {"zoom", kModeZoom, 1},
+      {"cut", kModeCut, 2},
+      {"delete, with other bits", kModeDelete | kModeCurveObject, 3},
+      {"stretch, with other bits", kModeStretch | kModeCurveObject, 4},
+      {"volume drawing", kModeVolumeDraw, 5},
+      {"object mode", kModeCurveObject, 0},
+      {"no button of its own keeps the last", kModeRange, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetMouseMode(c.mode);
+    EXPECT_EQ(Settings().MouseMode, c.mode);
+    EXPECT_EQ(GetToolModeIndex(), c.tool);
+    for (ProjektInfo* p : shown) EXPECT_EQ(checkedTool(p), c.tool) << p->pi_Name;
+    EXPECT_EQ(checkedTool(unshown), -1) << "a project without a window";
+  }
+  // The mode whose button is already shown draws nothing: a button checked
+  // by hand stays as it is.
+  GetViewButtons(waves[2])->window[9 + 4].flags |= kViewButtonChecked;
+  SetMouseMode(kModeCurveObject);
+  EXPECT_EQ(checkedTool(waves[2]), -2);
+  SetToolModeIndex(savedTool);
+  Settings().MouseMode = savedMode;
 }
 
 }  // namespace

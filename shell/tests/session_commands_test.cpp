@@ -189,6 +189,53 @@ TEST_F(SessionCommandsTest, SavedSessionBringsBackTheProjectWindowsWhereTheyWere
   EXPECT_EQ(Settings().TimeWindowBottom, 99);
 }
 
+// Every tool-window key of a session comes back on loading it: the mixer's
+// and the time display's rectangles, each of the ten playback and five
+// record analyser slots, the last as the first; the time display's rows
+// only when the file says it was open.
+TEST_F(SessionCommandsTest, EveryToolWindowKeyComesBack) {
+  ProgramSettings& s = Settings();
+  int32_t* const rectangle[] = {&s.SmallMixerWindowLeft, &s.SmallMixerWindowRight, &s.SmallMixerWindowTop,
+                                &s.SmallMixerWindowBottom, &s.TimeWindowLeft,        &s.TimeWindowRight,
+                                &s.TimeWindowTop,          &s.TimeWindowBottom};
+  const char* const keys[] = {"MixerLeft", "MixerRight", "MixerTop", "MixerBottom",
+                              "TimeLeft",  "TimeRight",  "TimeTop",  "TimeBottom"};
+  for (int i = 0; i < 8; ++i) *rectangle[i] = 101 + i;
+  for (int k = 0; k < kPlaybackVisSlots; ++k) s.PlaybackVis[k].gridColor = 0x010101u * static_cast<uint32_t>(k + 1);
+  for (int k = 0; k < kRecordVisSlots; ++k) s.RecordVis[k].gridColor = 0x020202u * static_cast<uint32_t>(k + 1);
+  s.TimeDisplays.count[0] = 1;
+  s.TimeDisplays.count[3] = 5;
+  s.TimeDisplays.rows[3][4] = 23;
+  const ProgramSettings written = s;
+
+  chosen_ = dir_ + "tools.vel";
+  Command(32986);
+  const std::string text = ReadAll(chosen_);
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_NE(text.find("\r\n" + std::string(keys[i]) + "=" + std::to_string(101 + i) + "\r\n"), std::string::npos)
+        << keys[i] << "\n" << text;
+  }
+
+  for (int32_t* r : rectangle) *r = 0;
+  for (VisuSettings& v : s.PlaybackVis) v.gridColor = 0;
+  for (VisuSettings& v : s.RecordVis) v.gridColor = 0;
+  s.TimeDisplays = TimeDisplayRows{};
+  Command(32985);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(*rectangle[i], 101 + i) << keys[i];
+  for (int k = 0; k < kPlaybackVisSlots; ++k) EXPECT_EQ(s.PlaybackVis[k].gridColor, written.PlaybackVis[k].gridColor) << k;
+  for (int k = 0; k < kRecordVisSlots; ++k) EXPECT_EQ(s.RecordVis[k].gridColor, written.RecordVis[k].gridColor) << k;
+  EXPECT_EQ(s.TimeDisplays, TimeDisplayRows{}) << "the time display was not open";
+
+  // The same file saying the time display was open brings its rows.
+  std::string open = text;
+  const size_t at = open.find("\r\nTimeEnabled=0\r\n");
+  ASSERT_NE(at, std::string::npos);
+  open.replace(at + 2, 13, "TimeEnabled=1");
+  std::ofstream(chosen_, std::ios::binary | std::ios::trunc) << open;
+  Command(32985);
+  EXPECT_EQ(s.TimeDisplays, written.TimeDisplays);
+}
+
 // Cancel in either dialog writes, reads and lists nothing.
 TEST_F(SessionCommandsTest, CancelDoesNothing) {
   for (unsigned id : {32986u, 32985u}) {

@@ -97,6 +97,32 @@ TEST_F(ShortcutTableTest, AKeyIsNamedByTheCharacterItTypesOrAsUnknown) {
   }
 }
 
+// Every named key by its default name, and the ranges that stand for
+// themselves or count up, each at both ends and one beyond.
+TEST_F(ShortcutTableTest, EveryNamedKeyAndTheEndsOfTheRanges) {
+  const struct Case {
+    int key;
+    const char* name;
+  } cases[] = {
+      {0x08, "Back"},       {0x09, "Tab"},         {0x0C, "Clear/Num5"}, {0x0D, "Return"},
+      {0x10, "Shift"},      {0x11, "Ctrl"},        {0x12, "Alt"},        {0x13, "Pause"},
+      {0x14, "Capital"},    {0x1B, "Escape"},      {0x20, "Space"},      {0x21, "Page Up"},
+      {0x22, "Page Down"},  {0x23, "End"},         {0x24, "Home"},       {0x25, "Cursor Left"},
+      {0x26, "Cursor Up"},  {0x27, "Cursor Right"}, {0x28, "Cursor Down"}, {0x29, "Select"},
+      {0x2A, "Print"},      {0x2B, "Execute"},     {0x2C, "Snapshot"},   {0x2D, "Insert"},
+      {0x2E, "Delete"},     {0x6A, "NumPad *"},    {0x6B, "NumPad +"},   {0x6C, "Separator"},
+      {0x6D, "NumPad -"},   {0x6E, "NumPad ,"},    {0x6F, "NumPad /"},   {0x91, "Scroll"},
+      {0xA2, "Ctrl left"},  {0xA3, "Ctrl right"},
+      // The digits and letters stand for themselves, nothing either side.
+      {0x2F, "Unknown"},    {'0', "0"},            {'9', "9"},           {0x3A, "Unknown"},
+      {0x40, "Unknown"},    {'A', "A"},            {'Z', "Z"},
+      // The number block and the function keys count from their first.
+      {0x5F, "Unknown"},    {0x60, "NumPad 0"},    {0x69, "NumPad 9"},   {0x70, "F 1"},
+      {0x7B, "F 12"},       {0x7C, "Unknown"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(KeyName(c.key), c.name) << std::hex << c.key;
+}
+
 TEST_F(ShortcutTableTest, TheStoredForm) {
   std::filesystem::remove(file_);
   platform::ClearProfileCache();
@@ -240,6 +266,87 @@ TEST_F(ShortcutListsTest, MenuLabelsCarryTheKeysOfTheTable) {
   ASSERT_GT(GetMenuString(bar, 0, text, sizeof text, MF_BYPOSITION), 0);
   EXPECT_STREQ(text, "&Edit");
   DestroyMenu(bar);
+}
+
+// The lists go four levels below the bar: a popup at the fourth is listed,
+// the items inside it are not.
+TEST_F(ShortcutListsTest, TheListsGoFourLevelsBelowTheBar) {
+  using ui::dlg::MenuCommand;
+  using ui::dlg::MenuPopup;
+  const ui::dlg::MenuResource deep = {MenuPopup(
+      "&A", {MenuPopup("&B", {MenuPopup("&C", {MenuPopup("&D", {MenuCommand(57637, "&Paste"),
+                                                                 MenuPopup("&E", {MenuCommand(57637, "&Deep")})})})})})};
+  EXPECT_EQ(ShortcutListText(kCmdShortcutMenuCsv, deep),
+            "Menu item;;;;;Shortcut\r\n\r\nA\r\n;B\r\n;;C\r\n;;;D\r\n;;;;Paste;Ctrl+Shift+V\r\n;;;;E\r\n");
+  // Four tabs and "Paste" are 9 characters; with 8 a level they fill to 80.
+  const std::string paste = "\t\t\t\tPaste" + std::string(80 - 32 - 9, '_') + "\tCtrl+Shift+V\r\n";
+  EXPECT_EQ(ShortcutListText(kCmdShortcutListLines, deep).substr(ShortcutListText(kCmdShortcutListLines, {}).size()),
+            "A\r\n\tB\r\n\t\tC\r\n\t\t\tD\r\n" + paste + "\t\t\t\tE\r\n");
+}
+
+// Every popup of the bar is relabelled, the last as the first, and inside
+// each the items of three levels: the popup's, its submenus' and theirs;
+// a fourth level keeps its labels, as do the bar's own items. A relabelled
+// item keeps its check mark and its greying.
+TEST_F(ShortcutListsTest, EveryPopupOfTheBarIsRelabelledThreeLevelsDeep) {
+  using ui::dlg::MenuCommand;
+  using ui::dlg::MenuPopup;
+  const ui::dlg::MenuResource bar = {
+      MenuPopup("&File", {MenuCommand(57665, "E&xit")}),
+      MenuPopup("&Edit", {MenuCommand(57635, "Cu&t")}),
+      MenuPopup("&Window",
+                {MenuCommand(57637, "&Paste"),
+                 MenuPopup("&Two", {MenuCommand(57634, "Copy &2"),
+                                    MenuPopup("&Three", {MenuCommand(57634, "Copy &3"),
+                                                         MenuPopup("&Four", {MenuCommand(57634, "Copy &4")})})}),
+                 MenuCommand(57634, "&Copy")}),
+  };
+  const auto label = [](HMENU menu, int position) {
+    char text[128] = {};
+    (void)GetMenuString(menu, static_cast<UINT>(position), text, sizeof text, MF_BYPOSITION);
+    return std::string(text);
+  };
+  for (const bool popupOnly : {false, true}) {
+    SCOPED_TRACE(popupOnly ? "a popup alone" : "the bar");
+    HMENU menu = ui::dlg::MenuFromResource(bar, false);
+    ASSERT_NE(menu, nullptr);
+    HMENU window = GetSubMenu(menu, 2);
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(CheckMenuItem(window, 2, MF_BYPOSITION | MF_CHECKED), static_cast<DWORD>(-1));
+    ASSERT_NE(EnableMenuItem(window, 0, MF_BYPOSITION | MF_GRAYED), -1);
+    if (popupOnly) {
+      UpdatePopupShortcuts(window);
+    } else {
+      UpdateMenuShortcuts(menu);
+    }
+    HMENU two = GetSubMenu(window, 1);
+    HMENU three = GetSubMenu(two, 1);
+    HMENU four = GetSubMenu(three, 1);
+    ASSERT_NE(four, nullptr);
+    const struct {
+      HMENU menu;
+      int position;
+      std::string text;
+    } cases[] = {
+        {menu, 0, "&File"},
+        {menu, 2, "&Window"},
+        {GetSubMenu(menu, 0), 0, popupOnly ? "E&xit" : "E&xit\tAlt+" + KeyName(VK_F4)},
+        {GetSubMenu(menu, 1), 0, "Cu&t"},
+        {window, 0, "&Paste\tCtrl+Shift+V"},
+        {window, 1, "&Two"},
+        {window, 2, "&Copy\tCtrl+C, C"},
+        {two, 0, "Copy &2\tCtrl+C, C"},
+        {three, 0, "Copy &3\tCtrl+C, C"},
+        {four, 0, "Copy &4"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(label(c.menu, c.position), c.text);
+    EXPECT_NE(GetMenuState(window, 2, MF_BYPOSITION) & MF_CHECKED, 0u);
+    EXPECT_EQ(GetMenuState(window, 2, MF_BYPOSITION) & MF_GRAYED, 0u);
+    EXPECT_NE(GetMenuState(window, 0, MF_BYPOSITION) & MF_GRAYED, 0u);
+    EXPECT_EQ(GetMenuState(window, 0, MF_BYPOSITION) & MF_CHECKED, 0u);
+    EXPECT_EQ(GetMenuItemID(window, 2), 57634u);
+    DestroyMenu(menu);
+  }
 }
 
 }  // namespace

@@ -997,6 +997,10 @@ TEST_F(TutorialMaterialTest, TheNumberedVideoCommandsPlayTheInstallationsList) {
        "Installation CD"},
       {"from the tip's video list", "[Tutorial]\nVideoPath_3=D:\\Videos\\intro.avi\n", 58, 34602,
        {{"xdg-open", intro}}, nullptr},
+      {"the last by number", "[Tutorial]\nVideoPath_5=D:\\Videos\\intro.avi\n", 0, 34404,
+       {{"xdg-open", intro}}, nullptr},
+      {"the last of the tip's list", "[Tutorial]\nVideoPath_20=D:\\Videos\\intro.avi\n", 58, 34619,
+       {{"xdg-open", intro}}, nullptr},
   };
   roots_ = {disc_};
   for (const auto& c : cases) {

@@ -138,6 +138,13 @@ class ViewMouseTest : public projecttest::ProjectTest {
     ListAddTail(&a->pi_Samples, &t->node, &a->pi_Mode, -1);
     return t;
   }
+  // A new arrangement grown to six tracks, all of them in its window.
+  CVel4View* ShowSixTracks(ProjektInfo* vip) {
+    for (int i = 0; i < 4; ++i) AddTrack(vip);
+    vip->pi_VisibleStartChannels[0] = 0;
+    vip->pi_VisibleEndChannels[0] = 6;
+    return Show(vip);
+  }
 
   static void Tick(uint32_t ms) {
     ut::Advance(ms);

@@ -344,10 +344,7 @@ TEST_F(ViewMouseTest, RangesFollowClicksDragsAndShift) {
 
 TEST_F(ViewMouseTest, TrackSpansFollowTheDragAndTheCommandSteps) {
   ProjektInfo* vip = Arrangement("spans", 2, 44100, 441000);
-  for (int i = 0; i < 4; ++i) AddTrack(vip);
-  vip->pi_VisibleStartChannels[0] = 0;
-  vip->pi_VisibleEndChannels[0] = 6;
-  CVel4View* view = Show(vip);
+  CVel4View* view = ShowSixTracks(vip);
   const HWND w = view->m_hWnd;
   ut::MouseDown(w, POINT{200, LaneY(vip, 2)});
   for (int t : {3, 4, 5, 4, 3}) {
@@ -366,6 +363,47 @@ TEST_F(ViewMouseTest, TrackSpansFollowTheDragAndTheCommandSteps) {
     ::SendMessage(frame_->m_hWnd, WM_COMMAND, kCmdRangeOverAll, 0);
     EXPECT_EQ(vip->pi_RangeInfo.ri_StartChannel, s[0]);
     EXPECT_EQ(vip->pi_RangeInfo.ri_EndChannel, s[1]);
+  }
+}
+
+// A press inside an arrangement's range holds its track span for the drag
+// only while the value pressed lies strictly inside the range's value
+// span; on either edge of it, or outside the time span or the tracks, the
+// press starts from its own track.
+TEST_F(ViewMouseTest, APressInsideTheRangeHoldsItsTracksOnlyStrictlyInsideItsValues) {
+  ProjektInfo* vip = Arrangement("inside", 2, 44100, 441000);
+  CVel4View* view = ShowSixTracks(vip);
+  const HWND w = view->m_hWnd;
+  const int x = 200, y = LaneY(vip, 2);
+  const ViewMapping* lane = FindPaneMappingAt(vip, x, y);
+  ASSERT_NE(lane, nullptr);
+  const int32_t v = static_cast<int32_t>(PixelYToValue(lane, y));
+  const ViewMapping* m = GetMasterMapping(vip, 0);
+  const int64_t at = PixelToPosition(m, x);
+  const struct {
+    const char* what;
+    int64_t left, right;
+    int32_t top, bottom;
+    int startTrack, endTrack;
+    int inside, anchorTrack, spanTrack;
+  } cases[] = {
+      {"strictly inside", at - 1000, at + 1000, v + 1, v - 1, 1, 4, 1, 1, 4},
+      {"on the bottom edge", at - 1000, at + 1000, v + 1, v, 1, 4, 1, 2, 2},
+      {"on the top edge", at - 1000, at + 1000, v, v - 1, 1, 4, 1, 2, 2},
+      {"the track the span's last", at - 1000, at + 1000, v + 1, v - 1, 0, 2, 1, 0, 2},
+      {"the track after the span", at - 1000, at + 1000, v + 1, v - 1, 0, 1, 0, 2, 2},
+      {"at the range's start", at, at + 1000, v + 1, v - 1, 1, 4, 0, 2, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ut::Advance(1000);
+    vip->pi_RangeInfo = RangeInfo{c.left, c.right, c.top, c.bottom, c.startTrack, c.endTrack};
+    ut::MouseDown(w, POINT{x, y});
+    const MouseDragState& s = GetMouseDragState();
+    EXPECT_EQ(s.md_InsideRange, c.inside);
+    EXPECT_EQ(s.md_AnchorTrack, c.anchorTrack);
+    EXPECT_EQ(s.md_SpanTrack, c.spanTrack);
+    ut::MouseUp(w, POINT{x, y});
   }
 }
 

@@ -328,6 +328,26 @@ TEST_F(ViewTrackControlsTest, TheCurveOperationsReachEveryShownCurveOfEveryTrack
       EXPECT_EQ(HitEnvelopeLine(vip, track, m, x, y, true), 1);
     }
   }
+  // A line is hit less than a handle's height above or below it, and
+  // between its ends only.
+  {
+    const ViewMapping* m = &Track(vip, 0)->si_Views[0];
+    const int x = X(vip, 0, 150000), y = EnvelopeValueToY(m, 0.5f);
+    const struct {
+      int dx, dy, hit;
+    } near[] = {{0, 0, 1},
+                {0, kEnvelopeHandleHeight - 1, 1},
+                {0, -(kEnvelopeHandleHeight - 1), 1},
+                {0, kEnvelopeHandleHeight, 0},
+                {0, -kEnvelopeHandleHeight, 0},
+                {0, kEnvelopeHandleHeight + 1, 0}};
+    for (const auto& c : near) {
+      EXPECT_EQ(HitEnvelopeSegment(vip, 0, m, 100000, 0.5f, 200000, 0.5f, x + c.dx, y + c.dy, kEnvVolume, true), c.hit)
+          << c.dy;
+    }
+    EXPECT_EQ(HitEnvelopeSegment(vip, 0, m, 160000, 0.5f, 200000, 0.5f, x, y, kEnvVolume, true), 0) << "before it";
+    EXPECT_EQ(HitEnvelopeSegment(vip, 0, m, 100000, 0.5f, 140000, 0.5f, x, y, kEnvVolume, true), 0) << "after it";
+  }
   ClearEnvelopeSelection(vip, kPointSelected);
   each([](int track, const Curve& c, RubberListEntry* p) {
     EXPECT_EQ(p->pointFlags & kPointSelected, 0u) << "track " << track << " curve " << c.n << " still selected";
