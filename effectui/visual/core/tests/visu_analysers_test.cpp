@@ -134,6 +134,58 @@ TEST(VisuAnalysers, TheSideSignalIsHalfTheDifferenceOfTheChannels) {
   }
 }
 
+// A tick shows the mean spectrum of every whole block that came since the
+// last one, and nothing while no whole block came; a mean whose DC bin is
+// above 10 is a fault upstream and is not shown, whether one block or the
+// mean of several carries it. (The newest frame written is not read yet:
+// each case writes at least one frame after its blocks.)
+TEST(VisuAnalysers, ATickShowsTheMeanOfItsWholeBlocksUnlessItsDcIsAboveTen) {
+  constexpr int32_t n = 256;
+  const struct {
+    std::vector<float> blocks;  // the constant of each block written
+    int32_t extra;              // frames written after them
+    bool shown;
+    float dc;
+  } cases[] = {
+      {{}, n / 2, false, 0},               // no whole block yet
+      {{}, n, false, 0},                   // all but the newest frame: short by one
+      {{}, n + 1, true, 1.0f},             // a whole block of the extra frames
+      {{0.5f}, 1, true, 0.5f},             // one block: its own level
+      {{0.5f}, n - 1, true, 0.5f},         // and a partial one, which waits
+      {{0.2f, 0.6f}, 1, true, 0.4f},       // two: their mean
+      {{0.2f, 0.4f, 0.9f}, 1, true, 0.5f}, // three: the last counts too
+      {{10.0f}, 1, true, 10.0f},           // at the limit: still shown
+      {{10.25f}, 1, false, 0},             // one block above it
+      {{0.5f, 20.0f}, 1, false, 0},        // a mean of 10.25
+      {{0.5f, 19.0f}, 1, true, 9.75f},     // a mean of 9.75
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.blocks.size() << " blocks, first " << (c.blocks.empty() ? 0 : c.blocks[0]));
+    Group<VisuAnalFft> g;
+    ASSERT_TRUE(g.analyser->Configure(kVisuReadStreaming, n, 0, 0));
+    std::vector<float> stereo;
+    for (float level : c.blocks) stereo.insert(stereo.end(), 2 * n, level);
+    stereo.insert(stereo.end(), 2 * static_cast<size_t>(c.extra), 1.0f);
+    g.Write(stereo);
+    VisuSettings settings;
+    settings.flags = 0;
+    std::vector<float> spectrum(n / 2 + 1, -1.0f);
+    VisuResult result{};
+    result.kind = kVisuResultSpectrum;
+    result.settings = &settings;
+    result.spectrum = spectrum.data();
+    result.spectrumLength = n / 2 + 1;
+    EXPECT_EQ(g.list.Analyse(g.id, result), c.shown);
+    EXPECT_EQ(g.analyser->LastSpectrum() != nullptr, c.shown);
+    if (c.shown) {
+      EXPECT_NEAR(spectrum[0], c.dc, 1e-5);
+      EXPECT_NEAR(spectrum[n / 2], 0.0f, 1e-5);  // a constant has no other bin
+    } else {
+      EXPECT_EQ(spectrum[0], -1.0f);  // what the window showed stays
+    }
+  }
+}
+
 TEST(VisuAnalysers, LowBandsThatShareOneBinShareAColumn) {
   constexpr int32_t n = 2048, bands = 64;
   std::vector<float> edges(bands);
