@@ -22,13 +22,15 @@ constexpr double kBin = kRate / kEdgeToneFrames;  // Hz per bin of the analysis 
 struct Tone {
   double hz, amplitude, phase;
   double decay = 0;  // level ratio lost per half frame (0: steady)
+  double glide = 0;  // Hz per second
 };
 
 double ValueAt(const std::vector<Tone>& tones, int64_t t) {
   double v = 0;
   for (const Tone& s : tones) {
     const double a = s.decay > 0 ? s.amplitude * std::pow(s.decay, -static_cast<double>(t) / (kEdgeToneFrames / 2)) : s.amplitude;
-    v += a * std::cos(2 * kPi * s.hz * static_cast<double>(t) / kRate + s.phase);
+    const double seconds = static_cast<double>(t) / kRate;
+    v += a * std::cos(2 * kPi * (s.hz + 0.5 * s.glide * seconds) * seconds + s.phase);
   }
   return v;
 }
@@ -71,6 +73,7 @@ TEST_F(EdgeContinuationTest, SteadyTonesGoOnAtTheirFrequencyLevelAndPhase) {
   } cases[] = {
       {"mains hum on a bin", {{37 * kBin, 0.3, 0.4}}},
       {"a tone between bins", {{1000.3, 0.2, -2.0}}},
+      {"the lowest and the highest bin searched", {{3 * kBin, 0.2, 0.5}, {(kEdgeToneFrames / 2 - 2) * kBin, 0.1, 1.5}}},
       {"hum and two harmonics", {{50.0, 0.3, 0.0}, {150.0, 0.1, 1.0}, {2503.7, 0.05, 2.5}}},
   };
   for (const auto& c : cases) {
@@ -99,6 +102,9 @@ TEST_F(EdgeContinuationTest, SilenceNoiseAndUnsteadyPeaksAreNoTones) {
       {"a tone lost in the noise", {{440.0, 0.0003, 0.0}}, 0.1, 0},
       {"a tone falling 1.5 dB a half frame", {{440.0, 0.3, 0.0, 1.19}}, 0, 1},
       {"a tone falling 6 dB a half frame", {{440.0, 0.3, 0.0, 2.0}}, 0, 0},
+      // Between the frames' centres (half a frame) the pitch moves by:
+      {"a tone gliding a tenth of a bin", {{440.0, 0.3, 0.0, 0, 0.1 * kBin * kRate / (kEdgeToneFrames / 2)}}, 0, 1},
+      {"a tone gliding two bins", {{440.0, 0.3, 0.0, 0, 2 * kBin * kRate / (kEdgeToneFrames / 2)}}, 0, 0},
       {"a tone 70 dB under the strongest", {{440.0, 0.5, 0.0}, {3000.0, 0.5 * std::pow(10, -3.5), 0.0}}, 0, 2},
       {"a tone 90 dB under the strongest", {{440.0, 0.5, 0.0}, {3000.0, 0.5 * std::pow(10, -4.5), 0.0}}, 0, 1},
   };
