@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -503,6 +504,135 @@ TEST(FreehandModel, SkinKeys) {
     EXPECT_EQ(axes[1].strips[1].size, 5);
     EXPECT_EQ(axes[0].strips[0].cursor, 4);
     EXPECT_TRUE(look.longLegend);
+  }
+}
+
+// Each key lands in its own field (every colour differs), a component is
+// taken from 0 to 255 and refused one beyond either end, the pen width is
+// cut at 2, and a slider shows only for a rectangle that is not empty.
+TEST(FreehandModel, EverySkinKeyLandsInItsFieldWithinItsRange) {
+  std::map<std::string, std::vector<int>> keys;
+  int next = 1;
+  auto own = [&](const std::string& key) { keys[key] = {next, next + 1, next + 2}, next += 3; };
+  for (const char* k : {"colFreeHandLine", "colFreeHandLine1", "colFreeHandLine2", "colFreeHandLine3",
+                        "colFreeHandLine4", "colFreeHandBack", "colFreeHandHelp"})
+    own(k);
+  for (const char* axis : {"X", "Y"})
+    for (const char* kind : {"colFreeHandScale", "colFreeHandGrid"}) {
+      own(std::string(kind) + axis);
+      own(std::string(kind) + axis + "0");
+    }
+  keys["scaleFreeHandBorders"] = {40, 5, 30, 20};
+  keys["widthFreeHandPen"] = {2};
+  keys["legendFreeHandLong"] = {0};
+  keys["scaleFreeHandSliderX"] = {0, 0, 10, 10};
+  keys["scaleFreeHandSliderY"] = {0, 0, 10, 10};
+  auto rgb = [&](const std::string& key) {
+    const std::vector<int>& v = keys.at(key);
+    return RGB(v[0], v[1], v[2]);
+  };
+  struct Result {
+    bool all;
+    FreehandCurve curves[5];
+    FreehandAxis axes[2];
+    FreehandLook look;
+  };
+  auto load = [](const std::map<std::string, std::vector<int>>& m, bool sliders) {
+    auto r = std::make_unique<Result>();
+    r->look.curves = r->curves;
+    r->look.axes = r->axes;
+    r->look.longLegend = true;
+    r->look.sliderExists[0] = r->look.sliderExists[1] = sliders;
+    auto lookup = [&](const char* key, int v[4]) {
+      auto it = m.find(key);
+      if (it == m.end()) return 0;
+      for (int i = 0; i < 4; ++i) v[i] = i < static_cast<int>(it->second.size()) ? it->second[static_cast<size_t>(i)] : 0;
+      return 1;
+    };
+    r->all = LoadFreehandStyle(lookup, &r->look);
+    return r;
+  };
+  {
+    const auto r = load(keys, true);
+    EXPECT_TRUE(r->all);
+    EXPECT_EQ(r->curves[0].colour, rgb("colFreeHandLine"));
+    for (int c = 1; c < 5; ++c) EXPECT_EQ(r->curves[c].colour, rgb("colFreeHandLine" + std::to_string(c))) << c;
+    EXPECT_EQ(r->look.background, rgb("colFreeHandBack"));
+    EXPECT_EQ(r->look.help, rgb("colFreeHandHelp"));
+    for (int a = 0; a < 2; ++a) {
+      const std::string n = a == 0 ? "X" : "Y";
+      EXPECT_EQ(r->axes[a].scale, rgb("colFreeHandScale" + n)) << n;
+      EXPECT_EQ(r->axes[a].scale0, rgb("colFreeHandScale" + n + "0")) << n;
+      EXPECT_EQ(r->axes[a].grid, rgb("colFreeHandGrid" + n)) << n;
+      EXPECT_EQ(r->axes[a].grid0, rgb("colFreeHandGrid" + n + "0")) << n;
+      EXPECT_TRUE(r->look.sliderKeyRead[a]) << n;
+      EXPECT_TRUE(r->look.sliderVisible[a]) << n;
+    }
+    // left, top, right, bottom: x takes left and right, y bottom and top.
+    EXPECT_EQ(r->axes[0].strips[0].size, 40);
+    EXPECT_EQ(r->axes[0].strips[1].size, 30);
+    EXPECT_EQ(r->axes[1].strips[0].size, 20);
+    EXPECT_EQ(r->axes[1].strips[1].size, 5);
+    for (const FreehandAxis& axis : r->axes)
+      for (const FreehandStrip& strip : axis.strips) EXPECT_EQ(strip.cursor, 4);
+    EXPECT_EQ(r->curves[0].penWidth, 2);
+    EXPECT_FALSE(r->look.longLegend);
+  }
+  const struct {
+    std::vector<int> colour;
+    bool taken;
+  } colours[] = {
+      {{0, 0, 0}, true},     {{255, 255, 255}, true}, {{254, 1, 128}, true},  {{256, 0, 0}, false},
+      {{0, 256, 0}, false},  {{0, 0, 256}, false},    {{-1, 0, 0}, false},    {{0, -1, 0}, false},
+      {{0, 0, -1}, false},   {{1, 2, 3, 0}, true},    {{1, 2, 3, -1}, false},
+  };
+  for (const auto& c : colours) {
+    SCOPED_TRACE(::testing::PrintToString(c.colour));
+    for (const char* key : {"colFreeHandLine", "colFreeHandHelp"}) {
+      auto m = keys;
+      m[key] = c.colour;
+      const auto r = load(m, true);
+      const COLORREF got = std::string(key) == "colFreeHandLine" ? r->curves[0].colour : r->look.help;
+      const COLORREF before = std::string(key) == "colFreeHandLine" ? FreehandCurve{}.colour : FreehandLook{}.help;
+      EXPECT_EQ(got, c.taken ? RGB(c.colour[0], c.colour[1], c.colour[2]) : before) << key;
+      EXPECT_TRUE(r->all) << key;  // found, though not taken
+    }
+  }
+  const struct {
+    int width, want;
+  } pens[] = {{0, 0}, {1, 1}, {2, 2}, {3, 2}, {9, 2}};
+  for (const auto& p : pens) {
+    auto m = keys;
+    m["widthFreeHandPen"] = {p.width};
+    EXPECT_EQ(load(m, true)->curves[0].penWidth, p.want) << p.width;
+  }
+  const struct {
+    std::vector<int> box;  // left, top, right, bottom
+    bool visible;
+  } sliders[] = {{{0, 0, 1, 1}, true}, {{5, 5, 5, 9}, false}, {{5, 5, 9, 5}, false}, {{5, 5, 4, 9}, false}, {{0, 0, 0, 0}, false}};
+  for (const auto& s : sliders) {
+    SCOPED_TRACE(::testing::PrintToString(s.box));
+    auto m = keys;
+    m["scaleFreeHandSliderX"] = m["scaleFreeHandSliderY"] = s.box;
+    const auto r = load(m, true);
+    EXPECT_EQ(r->look.sliderVisible[0], s.visible);
+    EXPECT_EQ(r->look.sliderVisible[1], s.visible);
+  }
+  // Without sliders their keys are not asked for: missing ones cost nothing.
+  auto m = keys;
+  m.erase("scaleFreeHandSliderX");
+  m.erase("scaleFreeHandSliderY");
+  const auto none = load(m, false);
+  EXPECT_TRUE(none->all);
+  EXPECT_FALSE(none->look.sliderKeyRead[0]);
+  EXPECT_FALSE(none->look.sliderKeyRead[1]);
+  EXPECT_FALSE(load(m, true)->all);
+  // Each key missing on its own makes the load incomplete.
+  for (const auto& [key, value] : keys) {
+    auto less = keys;
+    less.erase(key);
+    if (key == "colFreeHandLine") less["colFreeHandLine0"] = value;  // the fallback stands in
+    EXPECT_EQ(load(less, true)->all, key == "colFreeHandLine") << key;
   }
 }
 
