@@ -377,6 +377,93 @@ TEST(VisuAnalysers, ThePeakMeterCountsOversAndAPermanentHoldNeverFalls) {
   SetVisuClock(nullptr);
 }
 
+// The shared meter update over three channels of levels s, 2s and 3s, one
+// tick after another: the falling level decays from where it stood, the
+// held peak stays for the hold time (300 ms), then falls and is cleared once
+// two 500 ms periods passed without signal; each period hands over its
+// maximum and mean RMS.
+TEST(VisuAnalysers, MeterStatesFallHoldAndCloseTheirPeriodsOnTime) {
+  SetVisuClock(&TestClock);
+  VisuSettings settings;
+  settings.peakDecay = 100;
+  settings.peakHold = 300;
+  settings.peakHoldDownDecay = 200;
+  const double e = std::exp(1.0);
+  const struct {
+    double now;
+    double level;                             // |extreme| of this tick, times s
+    double fall, hold, held, periodMax, rms;  // words 15, 18, 17, 8, 10, times s
+  } ticks[] = {
+      {1000, 1, 1, 1, 1, 1, 1},                                   // the first tick closes a period at once
+      {1100, 0, 1 / e, 1, 1, 1, 1},                               // falls after 100 ms by 1/e; held
+      {1300, 0, std::pow(e, -3), 1, 1, 1, 1},                     // the hold time itself: still held
+      {1400, 0, std::pow(e, -4), std::pow(e, -0.5), 1, 1, 1},     // then falling by its own speed
+      {1499, 0, std::pow(e, -4.99), std::pow(e, -0.995), 1, 1, 1},
+      {1500, 0, std::pow(e, -5), std::pow(e, -1), 1, 0, 0.8},     // period over: no level in it, RMS 4s over 5 ticks
+      {1600, 0, std::pow(e, -6), 0, 0, 0, 0.8},                   // two silent periods: the hold is cleared
+      {1700, 0.5, 0.5, 0.5, 0.5, 0, 0.8},                         // a new level stands at once
+  };
+  constexpr int kChannels = 3;
+  MeterState states[kChannels];
+  for (const auto& t : ticks) {
+    SCOPED_TRACE(t.now);
+    g_now = t.now;
+    for (int c = 0; c < kChannels; ++c) {
+      const double s = 0.25 * (c + 1);
+      double* w = states[c].w;
+      w[1] = 0.5 * s * t.level;  // the read's extremes: the lower one is larger
+      w[3] = -s * t.level;
+      w[2] = std::max(w[2], w[1]);
+      w[4] = std::min(w[4], w[3]);
+      w[7] = t.now < 1500 ? s * s : 0;  // the RMS is s until the period ends, then 0
+    }
+    UpdateMeterStates(settings, states, kChannels, true);
+    for (int c = 0; c < kChannels; ++c) {
+      SCOPED_TRACE(c);
+      const double s = 0.25 * (c + 1);
+      const double* w = states[c].w;
+      EXPECT_DOUBLE_EQ(w[5], s * t.level);
+      EXPECT_DOUBLE_EQ(w[6], s);  // the overall peak
+      EXPECT_NEAR(w[15], s * t.fall, 1e-9);
+      EXPECT_NEAR(w[18], s * t.hold, 1e-9);
+      EXPECT_NEAR(w[17], s * t.held, 1e-9);
+      EXPECT_NEAR(w[8], s * t.periodMax, 1e-9);
+      EXPECT_NEAR(w[10], s * t.rms, 1e-9);
+      EXPECT_EQ(w[13], t.now < 1500 ? 1500 : 2000);
+    }
+  }
+  // A hold of -1 never falls; without fromExtremes the level set stands.
+  settings.peakHold = -1;
+  MeterState forever;
+  forever.w[5] = 0.8;
+  g_now = 5000;
+  UpdateMeterStates(settings, &forever, 1, false);
+  forever.w[5] = 0;
+  g_now = 900000;
+  UpdateMeterStates(settings, &forever, 1, false);
+  EXPECT_DOUBLE_EQ(forever.w[18], 0.8);
+  EXPECT_DOUBLE_EQ(forever.w[17], 0.8);
+  EXPECT_LT(forever.w[15], 1e-6);
+  SetVisuClock(nullptr);
+}
+
+// Smoothing per sample for a time constant: rate and time of 0 or below
+// stand for 44100 Hz and 5 s.
+TEST(VisuAnalysers, TheSmoothingCoefficientOfRateAndTime) {
+  const struct {
+    double rate, ms, want;
+  } cases[] = {
+      {44100, 2500, 1 - std::exp(-2.2 * 2000 / (44100.0 * 2500))},
+      {48000, 100, 1 - std::exp(-2.2 * 2000 / (48000.0 * 100))},
+      {0, 2500, 1 - std::exp(-2.2 * 2000 / (44100.0 * 2500))},
+      {-1, 2500, 1 - std::exp(-2.2 * 2000 / (44100.0 * 2500))},
+      {44100, 0, 1 - std::exp(-2.2 * 2000 / (44100.0 * 5000))},
+      {44100, -5, 1 - std::exp(-2.2 * 2000 / (44100.0 * 5000))},
+      {1, 1, 1 - std::exp(-4400.0)},
+  };
+  for (const auto& c : cases) EXPECT_NEAR(SmoothingCoefficient(c.rate, c.ms), c.want, 1e-9) << c.rate << " " << c.ms;
+}
+
 TEST(VisuAnalysers, TheOscilloscopeHandsOverTheLastSnapshot) {
   Group<VisuAnalOsci> g;
   (void)g.analyser->Configure(kVisuReadSnapshot, 800, 2, 0);
