@@ -268,6 +268,39 @@ TEST_F(SliderTest, TheCurveWindowZoomsByItsSlider) {
   EXPECT_NEAR(s->End(), graph.Axis(0).hi / 100, 1e-9);
 }
 
+// Each axis gets its own slider under the lowest free id, and destroying
+// them removes both windows and frees both ids for the next ones.
+TEST_F(SliderTest, TheCurveWindowMakesAndDestroysTheSliderOfEachAxis) {
+  HV_Freehand graph;
+  ASSERT_TRUE(graph.Create("", WS_CHILD | WS_VISIBLE, RECT{0, 40, 300, 240}, &parent_, 7));
+  graph.SetRanges(nullptr, 0, 0, 100, 0, 100);
+  for (const int axis : {-1, 2}) EXPECT_FALSE(graph.CreateSlider(axis, true)) << axis;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(graph.CreateOrientedSlider(0, true));
+    ASSERT_TRUE(graph.CreateOrientedSlider(1, false));
+    EXPECT_EQ(graph.Axis(0).sliderId, 1);
+    EXPECT_EQ(graph.Axis(1).sliderId, 2);
+    EXPECT_TRUE(graph.Axis(0).sliderVisible);
+    EXPECT_FALSE(graph.Axis(1).sliderVisible);
+    HWND windows[2] = {};
+    for (int axis = 0; axis < 2; ++axis) {
+      HV_Slider* s = graph.Slider(axis);
+      ASSERT_NE(s, nullptr) << axis;
+      windows[axis] = s->GetSafeHwnd();
+      EXPECT_TRUE(::IsWindow(windows[axis])) << axis;
+      EXPECT_EQ(::GetDlgItem(graph.GetSafeHwnd(), axis + 1), windows[axis]) << axis;
+    }
+    EXPECT_NE(windows[0], windows[1]);
+    graph.DestroySliders();
+    for (int axis = 0; axis < 2; ++axis) {
+      EXPECT_EQ(graph.Axis(axis).sliderId, 0) << axis;
+      EXPECT_EQ(graph.Slider(axis), nullptr) << axis;
+      EXPECT_FALSE(::IsWindow(windows[axis])) << axis;
+    }
+  }
+}
+
 // With both button pictures beside the skin description every zoom button
 // exists, each with its command and its sign.
 TEST_F(SliderTest, ZoomButtonsAreMadeWhenTheirPicturesExist) {
