@@ -444,6 +444,59 @@ TEST(FreehandModel, PeakFollowerHoldsThenFallsAndPassesAfterAPause) {
   EXPECT_FLOAT_EQ(three[2], 0.3f);
 }
 
+// Three bins at once, each on its own course: one rising, two held for the
+// hold count and then falling by the factor of the time since the last
+// call (10 ms: 0.022 / ln 1.5); a pause of more than 200 ms (not 200 ms
+// itself) lets every value through.
+TEST(FreehandModel, PeakFollowerTreatsEveryBinOnItsOwn) {
+  FreehandPeakFollower f;
+  int64_t now = 0;
+  f.SetCounter([&now] { return now; }, 1000);  // milliseconds
+  f.Init(0, 3, -100);
+  f.SetHold(0, 2, false);
+  const float fall = static_cast<float>(0.022 / std::log(1.5));
+  const float rise = static_cast<float>(0.022 / std::log(1.001));
+  const float first = 1 - 0.5f * fall;            // the second bin's first fall
+  const float second = first + (0.5f - first) * fall;
+  const float longFall = static_cast<float>(0.44 / std::log(1.5));  // 200 ms: h = 0.44
+  const struct {
+    int64_t step;
+    std::vector<float> in, out;
+  } calls[] = {
+      {0, {1, 1, 1}, {1, 1, 1}},
+      {10, {2, 0.5f, 1.5f}, {2, 1, 1.5f}},             // a rise passes; held once
+      {10, {2, 0.5f, 0.5f}, {2, 1, 1.5f}},             // held (the last bin once)
+      {10, {3, 0.5f, 0.5f}, {3, first, 1.5f}},         // the hold count is over
+      {10, {3, 0.5f, 0.5f}, {3, second, 1.5f - fall}}, // on from where it stood
+      // 200 ms is no pause: the held bin stays, the others fall by the
+      // factor of 200 ms, the last one past 0, which ends there.
+      {200, {0.1f, 0.1f, 0.1f}, {3, second + (0.1f - second) * longFall, 0}},
+      {201, {0.1f, 0.2f, 0.3f}, {0.1f, 0.2f, 0.3f}},  // a pause: all pass
+  };
+  int row = 0;
+  for (const auto& c : calls) {
+    SCOPED_TRACE(row++);
+    now += c.step;
+    std::vector<float> v = c.in;
+    f.Process(v.data(), 3);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(v[i], c.out[i], 1e-6) << i;
+  }
+  // A rise after the hold moves by the rise factor of 10 ms (above 1: at
+  // once past the value), a fall to nearly nothing ends at 0.
+  FreehandPeakFollower g;
+  now = 0;
+  g.SetCounter([&now] { return now; }, 1000);
+  g.Init(0, 2, -100);
+  g.SetHold(0, 0, false);
+  std::vector<float> v{0.5f, 5e-9f};
+  g.Process(v.data(), 2);
+  now += 10;
+  v = {-0.75f, 0.0f};  // |-0.75| above the previous 0.5: a rise by the factor
+  g.Process(v.data(), 2);
+  EXPECT_FLOAT_EQ(v[0], 0.5f + 0.25f * rise);
+  EXPECT_EQ(v[1], 0.0f);
+}
+
 TEST(FreehandModel, SkinKeys) {
   struct Case {
     const char* what;
