@@ -719,6 +719,42 @@ TEST_F(ResampleDialogs, TheRateDialogsRowsAndTypedRatesAtTheirEnds) {
 
 // "DSP 4": halftones, lengths and tempi give the factor; OK makes the new
 // project.
+// The algorithm kept from the last OK comes back checked, with the list on
+// the same choice; a kept 0 (none chosen) opens as the standard one.
+TEST_F(ResampleDialogs, TheKeptAlgorithmOpensCheckedAndNoneAsTheStandardOne) {
+  using I = CResam;
+  ProjektInfo* w = Tone(44100, 1000, 1100);
+  // The first opening sets its own start values.
+  Drive([](HWND dlg) { SendMessage(dlg, WM_COMMAND, IDCANCEL, 0); });
+  EXPECT_EQ(RunResampleDialog(w), 0);
+  guard_.reset();
+  const struct {
+    int kept, radio;
+    LRESULT entry;
+  } cases[] = {{0, I::kStandard, 1},   {1, I::kStandard, 1},   {2, I::kSmoothed, 2},
+               {3, I::kDrumLoop, 3},   {5, I::kBeatStretch, 4}, {4, I::kMonophone, 5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kept);
+    ResampleSettings.mode = 3;
+    ResampleSettings.algorithm = c.kept;
+    std::vector<int> checked;
+    LRESULT entry = -1;
+    bool okEnabled = false;
+    Drive([&](HWND dlg) {
+      for (int id : {I::kStandard, I::kSmoothed, I::kDrumLoop, I::kMonophone, I::kBeatStretch})
+        if (IsDlgButtonChecked(dlg, id) == BST_CHECKED) checked.push_back(id);
+      entry = SendDlgItemMessage(dlg, I::kAlgorithmList, CB_GETCURSEL, 0, 0);
+      okEnabled = IsWindowEnabled(GetDlgItem(dlg, IDOK)) != 0;
+      SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(RunResampleDialog(w), 0);
+    guard_.reset();
+    EXPECT_EQ(checked, std::vector<int>{c.radio});
+    EXPECT_EQ(entry, c.entry);
+    EXPECT_TRUE(okEnabled);
+  }
+}
+
 TEST_F(ResampleDialogs, TheDsp4DialogDerivesItsFactor) {
   using I = CDSP4;
   ProjektInfo* w = Tone(44100, 0, 0);
