@@ -793,6 +793,46 @@ TEST_F(ResampleDialogs, TheDsp4DialogDerivesItsFactor) {
   EXPECT_EQ(std::string(made->pi_Name).rfind("RESAMPLE", 0), 0u);
 }
 
+// Each mode with a typed factor shows every derived value: the new length
+// (kept in the mode that keeps it), rate, duration and tempo.
+TEST_F(ResampleDialogs, TheDsp4DialogShowsEveryDerivedValueOfEachMode) {
+  using I = CDSP4;
+  ProjektInfo* w = Tone(44100, 0, 0);  // one second at 44100 Hz
+  const struct {
+    int mode;
+    const char* factor;
+    const char *length, *rate, *duration, *bpm;
+  } cases[] = {
+      {I::kMode0, "1.5", "66150", "66150", "1000", "80.000"},
+      {I::kMode1, "1.5", "66150", "44100", "1500", "80.000"},
+      {I::kMode2, "1.5", "44100", "44100", "1000", "80.000"},
+      {I::kMode3, "0.5", "22050", "44100", "500", "240.000"},
+      {I::kMode0, "2", "88200", "88200", "1000", "60.000"},
+  };
+  struct Seen {
+    std::string length, rate, duration, bpm;
+  };
+  std::vector<Seen> seen;
+  Drive([&](HWND dlg) {
+    Type(dlg, I::kBpmOld, "120");
+    for (const auto& c : cases) {
+      Click(dlg, c.mode);
+      Type(dlg, I::kFactor, c.factor);
+      seen.push_back({Text(dlg, I::kNewLength), Text(dlg, I::kNewRate), Text(dlg, I::kNewDuration), Text(dlg, I::kBpmNew)});
+    }
+    SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+  });
+  (void)OpenDSP4Dialog(w);
+  ASSERT_EQ(seen.size(), std::size(cases));
+  for (size_t i = 0; i < seen.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(seen[i].length, cases[i].length);
+    EXPECT_EQ(seen[i].rate, cases[i].rate);
+    EXPECT_EQ(seen[i].duration, cases[i].duration);
+    EXPECT_EQ(seen[i].bpm, cases[i].bpm);
+  }
+}
+
 // The "DSP 4" dialog's typed fields at their bounds, one beyond each, as
 // zero, as no number and as a long text, each typed and confirmed with
 // Enter: OK closes for values in range (and the next opening shows the
