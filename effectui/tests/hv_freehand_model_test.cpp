@@ -14,6 +14,7 @@
 #include "effectui/curves/hv_freehand_edit.h"
 #include "effectui/curves/hv_freehand_exchange.h"
 #include "effectui/curves/hv_freehand_layout.h"
+#include "effectui/curves/hv_freehand_mapping.h"
 #include "effectui/curves/hv_freehand_style.h"
 
 namespace {
@@ -495,6 +496,39 @@ TEST(FreehandModel, PeakFollowerTreatsEveryBinOnItsOwn) {
   g.Process(v.data(), 2);
   EXPECT_FLOAT_EQ(v[0], 0.5f + 0.25f * rise);
   EXPECT_EQ(v[1], 0.0f);
+}
+
+// The grid lines a row snaps to: the nearest line's value and row, the
+// first of two equally near, the last line too, and a list that grew past
+// its first size keeps every line.
+TEST(FreehandModel, TheGridListAnswersTheNearestLine) {
+  FreehandGridList empty;
+  int row = -7;
+  EXPECT_EQ(empty.Nearest(5, &row), 0.0f);
+  EXPECT_EQ(row, -7);
+  FreehandGridList list(2);
+  list.Push(10, 1.0f);
+  list.Push(30, 2.0f);
+  list.Push(50, 3.0f);
+  EXPECT_EQ(list.Count(), 3);
+  const struct {
+    int at, row;
+    float value;
+  } cases[] = {{-100, 10, 1.0f}, {10, 10, 1.0f}, {19, 10, 1.0f}, {20, 10, 1.0f}, {21, 30, 2.0f},
+               {40, 30, 2.0f},   {41, 50, 3.0f}, {50, 50, 3.0f}, {500, 50, 3.0f}};
+  for (const auto& c : cases) {
+    row = -1;
+    EXPECT_EQ(list.Nearest(c.at, &row), c.value) << c.at;
+    EXPECT_EQ(row, c.row) << c.at;
+  }
+  FreehandGridList many(1);
+  for (int i = 0; i < 100; ++i) many.Push(3 * i, static_cast<float>(i));
+  EXPECT_EQ(many.Count(), 100);
+  EXPECT_GT(many.Capacity(), 100);
+  EXPECT_EQ(many.Nearest(297), 99.0f);
+  EXPECT_EQ(many.Nearest(0), 0.0f);
+  many.Clear();
+  EXPECT_EQ(many.Nearest(297), 0.0f);
 }
 
 TEST(FreehandModel, SkinKeys) {
