@@ -117,6 +117,17 @@ class SpectralCleaning : public projecttest::ProjectTest {
     }
     return e;
   }
+  // The largest change of the preview from the untouched audio over the
+  // project frames from .. to, first channel.
+  static double LargestChange(const SpectralSampleWindow& w, int64_t from, int64_t to) {
+    double most = 0;
+    for (int64_t i = from; i < to; ++i) {
+      const int64_t k = ProjectToBufferIndex(w, i) * w.channels;
+      if (k >= 0 && k < static_cast<int64_t>(w.working.size()))
+        most = std::max<double>(most, std::fabs(w.working[k] - w.untouched[k]));
+    }
+    return most;
+  }
   // Drags the drawing tool over the click, 1 kHz to the top.
   static void DrawOverClick(CDSP16* d) { DrawOver(d, kClick); }
   // The same over `at`, within 100 ms after the click.
@@ -471,13 +482,7 @@ TEST_F(SpectralCleaning, ARegionDraggedOntoTheClickRepairsItAndGivesItsOldPlaceB
         const auto look = [&](const char* what) {
           Step s;
           s.click = ClickEnergy(d->section());
-          const SpectralSampleWindow& w = d->section();
-          s.oldPlace = 0;
-          for (int64_t i = kClick + kAway - 3000; i < kClick + kAway + 3600; ++i) {
-            const int64_t k = ProjectToBufferIndex(w, i) * w.channels;
-            if (k >= 0 && k < static_cast<int64_t>(w.working.size()))
-              s.oldPlace = std::max<double>(s.oldPlace, std::fabs(w.working[k] - w.untouched[k]));
-          }
+          s.oldPlace = LargestChange(d->section(), kClick + kAway - 3000, kClick + kAway + 3600);
           const SpectrIntContainer list = GetSpectrIntContainer(d->effect());
           s.records = InUse(list);
           for (int32_t i = 0; i < list.count; ++i) {
@@ -547,15 +552,6 @@ TEST_F(SpectralCleaning, ARegionDraggedOntoTheClickRepairsItAndGivesItsOldPlaceB
 TEST_F(SpectralCleaning, ARegionNarrowedFromEitherSideGivesThePartItLeftBack) {
   PlayListEntry* o = Place();
   ASSERT_NE(o, nullptr);
-  const auto change = [](const SpectralSampleWindow& w, int64_t from, int64_t to) {
-    double most = 0;
-    for (int64_t i = from; i < to; ++i) {
-      const int64_t k = ProjectToBufferIndex(w, i) * w.channels;
-      if (k >= 0 && k < static_cast<int64_t>(w.working.size()))
-        most = std::max<double>(most, std::fabs(w.working[k] - w.untouched[k]));
-    }
-    return most;
-  };
   // Each case on a stretch of the clean tone of its own, clear of the click
   // and of the other case's region (regions stay across openings).
   const struct {
@@ -580,7 +576,7 @@ TEST_F(SpectralCleaning, ARegionNarrowedFromEitherSideGivesThePartItLeftBack) {
           ui::testing::Drag(view, POINT{v.TimeToX(c.at - 1500), top}, POINT{v.TimeToX(c.at + 1500), bottom});
           const auto profile = [&] {
             std::vector<double> p;
-            for (int64_t at = c.at - 6000; at < c.at + 6000; at += 300) p.push_back(change(d->section(), at, at + 300));
+            for (int64_t at = c.at - 6000; at < c.at + 6000; at += 300) p.push_back(LargestChange(d->section(), at, at + 300));
             return p;
           };
           drawn = profile();
