@@ -866,7 +866,7 @@ TEST_F(SliceViewPainting, TheViewHandsOverEveryRegionWithEachOfItsFields) {
     int64_t left, right;
     double low, high;
     float strength;
-  } drawn[] = {{1000, 5000, 200.0, 4000.0}, {30000, 20000, 9000.0, 500.0, 0.25f}, {60000, 61000, 100.0, 30000.0, 2.0f}};
+  } drawn[] = {{1000, 5000, 200.0, 4000.0, -1.0f}, {30000, 20000, 9000.0, 500.0, 0.25f}, {60000, 61000, 100.0, 30000.0, 2.0f}};
   std::vector<int32_t> ids;
   for (const auto& d : drawn) ids.push_back(view_.AddRegion(d.left, d.right, d.low, d.high, d.strength, false));
   view_.SetRegionFftSize(2048);
