@@ -380,7 +380,11 @@ void NoiseReanalysisNeeded() {
 
 void TakeOfflineViewSnapshot() {
   OfflineDenoiserViewState& v = OfflineDenoiserView();
+  // The analysed length is kept only while a curve set is chosen: with
+  // mode 0 the one of the last such paint stays.
+  const int16_t analysedFrames = v.snapshot.Anal_Frames;
   v.snapshot = OfflineViewSettings();
+  if (v.snapshot.Mode == 0) v.snapshot.Anal_Frames = analysedFrames;
   v.snapshot.Scrollx = std::trunc(v.snapshot.Scrollx);
   v.snapshot.Scrolly = std::trunc(v.snapshot.Scrolly);
   v.snapshotSmooth = OfflineDenoiseDynamics().smooth;
@@ -400,7 +404,7 @@ bool OfflineViewChanged() {
          s.Notes_vs_kHz != o.Notes_vs_kHz || s.Threshold != o.Threshold || s.Edit_Mode != o.Edit_Mode ||
          s.Max_Range != o.Max_Range || s.Min_Range != o.Min_Range || s.Channels != o.Channels ||
          s.Gitter != o.Gitter || s.Number_Figures != o.Number_Figures || s.Filter_Precision != o.Filter_Precision ||
-         s.Analyse_Accuracy != o.Analyse_Accuracy || (s.Mode != 0 && s.Anal_Frames != o.Anal_Frames) ||
+         s.Analyse_Accuracy != o.Analyse_Accuracy || s.Anal_Frames != o.Anal_Frames ||
          s.Mode != o.Mode || s.Morph_Mode != o.Morph_Mode || OfflineDenoiseDynamics().smooth != v.snapshotSmooth ||
          OfflineDenoise().noiseScale != v.snapshotScale;
 }

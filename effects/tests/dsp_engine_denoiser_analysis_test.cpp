@@ -154,6 +154,39 @@ TEST(EngineNoiseSpectra, TheMeanAndItsCopyCoverHalfTheFrameAndAClearOnlyThatHalf
   engine.ClearAnalysisBuffer(nullptr);  // nothing to clear
 }
 
+// A mean made for a shorter frame (the frame grew since) is not copied: it
+// must cover the half frame the channels read, and it is cut to that half.
+TEST(EngineNoiseSpectra, AMeanShorterThanHalfTheFrameIsNotCopiedToTheChannels) {
+  constexpr int32_t n = 16;
+  const struct {
+    size_t length;
+    bool copied;
+  } cases[] = {{0, false}, {n / 2 - 2, false}, {n / 2 - 1, false}, {n / 2, true}, {n / 2 + 1, true}, {n + 2, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.length);
+    CDSPEngine engine(2, 1, 0, n);
+    ASSERT_TRUE(engine.PrepareRestoration());
+    float* a = engine.GetOwnBuffer(11, n + 2, nullptr);
+    float* b = engine.GetOwnBuffer(12, n + 2, nullptr);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    std::fill(a, a + n + 2, -1.0f);
+    std::fill(b, b + n + 2, -2.0f);
+    std::vector<float>& mean = engine.DenoiseAnalysis().meanSpectrum;
+    mean.assign(c.length, 0.0f);
+    for (size_t i = 0; i < c.length; ++i) mean[i] = static_cast<float>(i + 1);
+    engine.CopyMeanToChannels();
+    for (int32_t i = 0; i < n / 2; ++i) {
+      EXPECT_EQ(a[i], c.copied ? static_cast<float>(i + 1) : -1.0f) << i;
+      EXPECT_EQ(b[i], c.copied ? static_cast<float>(i + 1) : -2.0f) << i;
+    }
+    for (int32_t i = n / 2; i < n + 2; ++i) {
+      EXPECT_EQ(a[i], -1.0f) << i;
+      EXPECT_EQ(b[i], -2.0f) << i;
+    }
+  }
+}
+
 TEST(EngineNoiseSpectra, TheNextAnalysisIsSkippedOnlyWhenEveryInputIsThatOfTheLast) {
   struct Case {
     const char* what;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <vector>
 
 #include "effects/dsp/graph_mapping.h"
@@ -57,6 +58,42 @@ TEST(EngineAnalysis, ChannelPasses) {
     for (const AnalysisPass& p : AnalysisPassesOf(c.m, c.kind)) flat.insert(flat.end(), {p.sample, p.channel, p.stride});
     EXPECT_EQ(flat, c.flat) << c.m.channels << " channels, " << c.m.tracks << " tracks";
   }
+}
+
+// Every value of the offline run's fixed settings, in the order the
+// analysis reads them.
+std::vector<int64_t> ValuesOf(const OfflineAnalysisSettings& s) {
+  std::vector<int64_t> v{s.analysis.fftLength};
+  v.insert(v.end(), std::begin(s.analysis.leadWords), std::end(s.analysis.leadWords));
+  for (float f : s.analysis.scales) v.push_back(static_cast<int64_t>(f * 1000));
+  v.push_back(s.analysis.reserved);
+  v.insert(v.end(), std::begin(s.analysis.midWords), std::end(s.analysis.midWords));
+  v.push_back(s.analysis.mode);
+  v.insert(v.end(), std::begin(s.analysis.tailWords), std::end(s.analysis.tailWords));
+  v.insert(v.end(), std::begin(s.spectralOutput.lengths), std::end(s.spectralOutput.lengths));
+  v.insert(v.end(), std::begin(s.spectralOutput.flags), std::end(s.spectralOutput.flags));
+  v.push_back(s.spectralOutput.mode);
+  v.insert(v.end(), std::begin(s.spectralOutput.runGroup), std::end(s.spectralOutput.runGroup));
+  v.push_back(s.spectralOutput.state);
+  v.insert(v.end(), std::begin(s.fftStage.words), std::end(s.fftStage.words));
+  v.insert(v.end(), std::begin(s.fftStage.counters), std::end(s.fftStage.counters));
+  v.push_back(s.workBuffer.runWord);
+  v.push_back(s.workBuffer.spectrogramWord);
+  v.push_back(s.analysisStage.sampleRate);
+  v.insert(v.end(), std::begin(s.analysisStage.cleared), std::end(s.analysisStage.cleared));
+  return v;
+}
+
+// Before any run (and without an engine) the settings hold nothing: every
+// value 0, no analysis running.
+TEST(EngineAnalysis, BeforeARunTheOfflineSettingsAreAllZero) {
+  const OfflineAnalysisSettings fresh;
+  const std::vector<int64_t> zeros(ValuesOf(fresh).size(), 0);
+  EXPECT_EQ(ValuesOf(fresh), zeros);
+  EXPECT_FALSE(fresh.AnalysisRunning());
+  CEngineAnalysis a(nullptr, 2048);
+  EXPECT_EQ(ValuesOf(a.Settings()), zeros);
+  EXPECT_FALSE(a.Settings().AnalysisRunning());
 }
 
 struct Seen {

@@ -140,6 +140,75 @@ TEST_F(GraphMappingTest, LevelsAndGainsMapIntoThePlot) {
   EXPECT_FALSE(g.mapping.valid);
 }
 
+// The level read back at the pixel a level is drawn at is that level in
+// dB below full scale (-120 for 1.0), on either level scale; the analysis
+// label's level never goes below -120, and on the dB scale not below the
+// level 1.0001.
+TEST_F(GraphMappingTest, TheLevelAtAPixelIsTheLevelDrawnThere) {
+  for (const int16_t scale : {1, 2}) {
+    SCOPED_TRACE(scale == 1 ? "linear" : "dB");
+    g.filterView.dB_lin_vs_log = scale;
+    g.filterView.Zoomy = 490;
+    g.ComputeGraphMapping(nullptr);
+    for (const float level : {1e-5f, 0.001f, 0.25f, 0.5f, 1.0f}) {
+      const float y = g.LevelToY(level, false);
+      EXPECT_NEAR(g.LevelDbAtY(y), 20.0f * std::log10(level) - 120.0f, 0.01f) << level;
+    }
+  }
+  g.filterView.dB_lin_vs_log = 1;
+  g.ComputeGraphMapping(nullptr);
+  const float bottom = static_cast<float>(g.layout.workingRect.bottom);
+  EXPECT_EQ(AnalysisLevelDb(g, bottom + 1000.0f), -120.0f) << "below the plot";
+  EXPECT_NEAR(AnalysisLevelDb(g, g.LevelToY(1000.0f, false)), -60.0f, 0.01f);
+  g.filterView.dB_lin_vs_log = 2;
+  g.ComputeGraphMapping(nullptr);
+  EXPECT_NEAR(AnalysisLevelDb(g, bottom + 1000.0f), 1.0001f - 120.0f, 1e-4f);
+  EXPECT_NEAR(AnalysisLevelDb(g, g.LevelToY(1000.0f, false)), -60.0f, 0.01f);
+  // Without a level scale there is no level: the floor.
+  g.mapping.levelScalePx = 0.0f;
+  EXPECT_EQ(g.LevelDbAtY(100.0f), -120.0f);
+}
+
+// Each label at its switch between decimals and whole numbers, one either
+// side, and with its sign.
+TEST(GraphLabels, EachLabelAroundItsSwitchAndWithItsSign) {
+  char text[32];
+  const struct {
+    void (*format)(float, char*, int32_t);
+    const char* name;
+    float value;
+    const char* want;
+  } cases[] = {
+      {FormatLevelLabel, "level", -99.9f, "-99.9"},  {FormatLevelLabel, "level", -100.0f, "-100"},
+      {FormatLevelLabel, "level", -100.6f, "-100"},  {FormatLevelLabel, "level", -12.3f, "-12.3"},
+      {FormatLevelLabel, "level", 6.1f, "6.1"},      {FormatGainLabel, "gain", -10.0f, "-10"},
+      {FormatGainLabel, "gain", -9.9f, "-9.9"},      {FormatGainLabel, "gain", -10.7f, "-10"},
+      {FormatGainLabel, "gain", 9.9f, "9.9"},        {FormatGainLabel, "gain", 10.0f, "10"},
+      {FormatGainLabel, "gain", 10.7f, "10"},        {FormatGainLabel, "gain", -0.4f, "-0.4"},
+      {FormatGainLabel, "gain", 0.0f, "0.0"},        {FormatAnalysisLevelLabel, "analysis", -10.0f, "-10"},
+      {FormatAnalysisLevelLabel, "analysis", -9.9f, "-9.9"}, {FormatAnalysisLevelLabel, "analysis", -10.6f, "-10"},
+      {FormatAnalysisLevelLabel, "analysis", -118.0f, "-118"}, {FormatAnalysisLevelLabel, "analysis", 3.0f, "3.0"},
+  };
+  for (const auto& c : cases) {
+    c.format(c.value, text, sizeof text);
+    EXPECT_STREQ(text, c.want) << c.name << " " << c.value;
+  }
+  const struct {
+    void (*format)(double, char*, int32_t);
+    const char* name;
+    double hz;
+    const char* want;
+  } hz[] = {
+      {FormatHzLabel, "Hz", 999.9, "999.9"},    {FormatHzLabel, "Hz", 1000.4, "1000"},   {FormatHzLabel, "Hz", 0.5, "0.5"},
+      {FormatKHzLabel, "kHz", 999.9, "1.00"},   {FormatKHzLabel, "kHz", 1000.0, "1.0"},  {FormatKHzLabel, "kHz", 440.0, "0.44"},
+      {FormatKHzLabel, "kHz", 22050.0, "22.1"}, {FormatKHzLabel, "kHz", 0.0, "0"},
+  };
+  for (const auto& c : hz) {
+    c.format(c.hz, text, sizeof text);
+    EXPECT_STREQ(text, c.want) << c.name << " " << c.hz;
+  }
+}
+
 TEST(GraphLabels, NotesAndNumbers) {
   char text[32];
   const struct {

@@ -6,8 +6,10 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "effects/dsp/offline_fft_modes.h"
@@ -230,6 +232,99 @@ TEST_F(OfflineFiles, ValuesReadAreChecked) {
   std::ofstream(At("nan.ffx"), std::ios::binary) << std::string(12, '\xff');
   EXPECT_TRUE(ReadSpectralFilterCurves(At("nan.ffx"), PresetCurves::kFilterCurves));
   EXPECT_EQ(OfflineBuffers().filterStatic[0], 1.0f);
+}
+
+// Every key of a settings file reaches its own field: each written off its
+// default, and each read again at both ends of its range and one beyond.
+TEST_F(OfflineFiles, EveryKeyReadReachesItsFieldWithinItsRange) {
+  using S = OfflineSpectralSettings;
+  const struct {
+    const char* key;
+    std::function<double(const S&)> field;
+    const char* text;
+    double want;
+  } keys[] = {
+      {"Resolution", [](const S& s) { return s.Resolution; }, "8192", 8192},
+      {"Mode", [](const S& s) { return s.Mode; }, "3", 3},
+      {"Analyse_Precision", [](const S& s) { return s.Analyse_Precision; }, "2", 2},
+      {"Morph_Mode", [](const S& s) { return s.Morph_Mode; }, "4", 4},
+      {"Drawmode", [](const S& s) { return s.Drawmode; }, "2", 2},
+      {"Notes_vs_kHz", [](const S& s) { return s.Notes_vs_kHz; }, "2", 2},
+      {"Threshold", [](const S& s) { return s.Threshold; }, "-80", -80},
+      {"Freq_lin_vs_log", [](const S& s) { return s.Freq_lin_vs_log; }, "1", 1},
+      {"dB_lin_vs_log", [](const S& s) { return s.dB_lin_vs_log; }, "1", 1},
+      {"Edit_Mode", [](const S& s) { return s.Edit_Mode; }, "3", 3},
+      {"Max_Range", [](const S& s) { return s.Max_Range; }, "12", 12},
+      {"Min_Range", [](const S& s) { return s.Min_Range; }, "-60", -60},
+      {"Channels", [](const S& s) { return s.Channels; }, "1", 1},
+      {"Gitter", [](const S& s) { return s.Gitter; }, "1", 1},
+      {"Number_Figures", [](const S& s) { return s.Number_Figures; }, "3", 3},
+      {"Filter_Precision", [](const S& s) { return s.Filter_Precision; }, "4", 4},
+      {"Analyse_Accuracy", [](const S& s) { return s.Analyse_Accuracy; }, "2", 2},
+      {"Scrollx", [](const S& s) { return s.Scrollx; }, "250", 250},
+      {"Scrolly", [](const S& s) { return s.Scrolly; }, "-300", -300},
+      {"Zoomx", [](const S& s) { return s.Zoomx; }, "77", 77},
+      {"Zoomy", [](const S& s) { return s.Zoomy; }, "450", 450},
+      {"Zoomy_Filter", [](const S& s) { return s.Zoomy_Filter; }, "321", 321},
+      {"Anal_Frames", [](const S& s) { return s.Anal_Frames; }, "12", 12},
+      {"Vol", [](const S& s) { return s.Vol; }, "-6.5", -6.5},
+  };
+  std::string text = "[Spektral-Filter-Parameter]\r\n";
+  for (const auto& k : keys) text += std::string(k.key) + "=" + k.text + "\r\n";
+  text += "Volold=0.5\r\n";
+  WriteText(At("all.fff"), text);
+  float level = 0.0f;
+  EXPECT_EQ(ReadSpectralFilterSettings(At("all.fff"), &OfflineSettings(), &level), 8192);
+  for (const auto& k : keys) EXPECT_DOUBLE_EQ(k.field(OfflineSettings()), k.want) << k.key;
+  EXPECT_FLOAT_EQ(level, 0.5f);
+
+  // Each bounded key at its ends and one beyond: the ends are kept, beyond
+  // them the nearer end is taken.
+  const struct {
+    const char* key;
+    int lo, hi;
+    std::function<double(const S&)> field;
+  } ranges[] = {
+      {"Mode", 1, 3, [](const S& s) { return s.Mode; }},
+      {"Analyse_Precision", 0, 2, [](const S& s) { return s.Analyse_Precision; }},
+      {"Morph_Mode", 1, 4, [](const S& s) { return s.Morph_Mode; }},
+      {"Drawmode", 1, 2, [](const S& s) { return s.Drawmode; }},
+      {"Notes_vs_kHz", 1, 2, [](const S& s) { return s.Notes_vs_kHz; }},
+      {"Threshold", -200, 100, [](const S& s) { return s.Threshold; }},
+      {"Freq_lin_vs_log", 1, 2, [](const S& s) { return s.Freq_lin_vs_log; }},
+      {"dB_lin_vs_log", 1, 2, [](const S& s) { return s.dB_lin_vs_log; }},
+      {"Edit_Mode", 1, 3, [](const S& s) { return s.Edit_Mode; }},
+      {"Max_Range", -50, 200, [](const S& s) { return s.Max_Range; }},
+      {"Min_Range", -200, 0, [](const S& s) { return s.Min_Range; }},
+      {"Channels", 1, 3, [](const S& s) { return s.Channels; }},
+      {"Gitter", 1, 2, [](const S& s) { return s.Gitter; }},
+      {"Number_Figures", 1, 3, [](const S& s) { return s.Number_Figures; }},
+      {"Analyse_Accuracy", 1, 2, [](const S& s) { return s.Analyse_Accuracy; }},
+      {"Zoomx", 0, 1000, [](const S& s) { return s.Zoomx; }},
+      {"Zoomy", 0, 1000, [](const S& s) { return s.Zoomy; }},
+      {"Zoomy_Filter", 0, 1000, [](const S& s) { return s.Zoomy_Filter; }},
+      {"Scrollx", 0, 1000, [](const S& s) { return s.Scrollx; }},
+      {"Scrolly", -32768, 32767, [](const S& s) { return s.Scrolly; }},
+      {"Anal_Frames", 1, 60, [](const S& s) { return s.Anal_Frames; }},
+      {"Vol", -40, 20, [](const S& s) { return s.Vol; }},
+  };
+  for (const auto& r : ranges) {
+    for (const auto& [value, want] : {std::pair{r.lo, r.lo}, std::pair{r.hi, r.hi}, std::pair{r.lo - 1, r.lo},
+                                      std::pair{r.hi + 1, r.hi}}) {
+      WriteText(At("one.fff"), "[Spektral-Filter-Parameter]\r\n" + std::string(r.key) + "=" + std::to_string(value) + "\r\n");
+      OfflineSettings() = OfflineSpectralSettings{};
+      (void)ReadSpectralFilterSettings(At("one.fff"), &OfflineSettings(), &level);
+      EXPECT_DOUBLE_EQ(r.field(OfflineSettings()), want) << r.key << "=" << value;
+    }
+  }
+  // The frame sizes a run takes, from 256 to 131072, and none else.
+  for (const auto& [value, taken] : {std::pair{256, true}, std::pair{131072, true}, std::pair{128, false},
+                                     std::pair{262144, false}, std::pair{3000, false}}) {
+    WriteText(At("one.fff"), "[Spektral-Filter-Parameter]\r\nResolution=" + std::to_string(value) + "\r\n");
+    OfflineSettings() = OfflineSpectralSettings{};
+    EXPECT_EQ(ReadSpectralFilterSettings(At("one.fff"), &OfflineSettings(), &level), value);
+    EXPECT_EQ(OfflineSettings().Resolution, taken ? value : 2048) << value;
+  }
 }
 
 TEST_F(OfflineFiles, SpectralSimulationPresetsAreRefused) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "effectui/curves/hv_freehand_edit.h"
 #include "effectui/curves/hv_freehand_exchange.h"
 #include "effectui/curves/hv_freehand_layout.h"
+#include "effectui/curves/hv_freehand_mapping.h"
 #include "effectui/curves/hv_freehand_style.h"
 
 namespace {
@@ -443,6 +445,92 @@ TEST(FreehandModel, PeakFollowerHoldsThenFallsAndPassesAfterAPause) {
   EXPECT_FLOAT_EQ(three[2], 0.3f);
 }
 
+// Three bins at once, each on its own course: one rising, two held for the
+// hold count and then falling by the factor of the time since the last
+// call (10 ms: 0.022 / ln 1.5); a pause of more than 200 ms (not 200 ms
+// itself) lets every value through.
+TEST(FreehandModel, PeakFollowerTreatsEveryBinOnItsOwn) {
+  FreehandPeakFollower f;
+  int64_t now = 0;
+  f.SetCounter([&now] { return now; }, 1000);  // milliseconds
+  f.Init(0, 3, -100);
+  f.SetHold(0, 2, false);
+  const float fall = static_cast<float>(0.022 / std::log(1.5));
+  const float rise = static_cast<float>(0.022 / std::log(1.001));
+  const float first = 1 - 0.5f * fall;            // the second bin's first fall
+  const float second = first + (0.5f - first) * fall;
+  const float longFall = static_cast<float>(0.44 / std::log(1.5));  // 200 ms: h = 0.44
+  const struct {
+    int64_t step;
+    std::vector<float> in, out;
+  } calls[] = {
+      {0, {1, 1, 1}, {1, 1, 1}},
+      {10, {2, 0.5f, 1.5f}, {2, 1, 1.5f}},             // a rise passes; held once
+      {10, {2, 0.5f, 0.5f}, {2, 1, 1.5f}},             // held (the last bin once)
+      {10, {3, 0.5f, 0.5f}, {3, first, 1.5f}},         // the hold count is over
+      {10, {3, 0.5f, 0.5f}, {3, second, 1.5f - fall}}, // on from where it stood
+      // 200 ms is no pause: the held bin stays, the others fall by the
+      // factor of 200 ms, the last one past 0, which ends there.
+      {200, {0.1f, 0.1f, 0.1f}, {3, second + (0.1f - second) * longFall, 0}},
+      {201, {0.1f, 0.2f, 0.3f}, {0.1f, 0.2f, 0.3f}},  // a pause: all pass
+  };
+  int row = 0;
+  for (const auto& c : calls) {
+    SCOPED_TRACE(row++);
+    now += c.step;
+    std::vector<float> v = c.in;
+    f.Process(v.data(), 3);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(v[i], c.out[i], 1e-6) << i;
+  }
+  // A rise after the hold moves by the rise factor of 10 ms (above 1: at
+  // once past the value), a fall to nearly nothing ends at 0.
+  FreehandPeakFollower g;
+  now = 0;
+  g.SetCounter([&now] { return now; }, 1000);
+  g.Init(0, 2, -100);
+  g.SetHold(0, 0, false);
+  std::vector<float> v{0.5f, 5e-9f};
+  g.Process(v.data(), 2);
+  now += 10;
+  v = {-0.75f, 0.0f};  // |-0.75| above the previous 0.5: a rise by the factor
+  g.Process(v.data(), 2);
+  EXPECT_FLOAT_EQ(v[0], 0.5f + 0.25f * rise);
+  EXPECT_EQ(v[1], 0.0f);
+}
+
+// The grid lines a row snaps to: the nearest line's value and row, the
+// first of two equally near, the last line too, and a list that grew past
+// its first size keeps every line.
+TEST(FreehandModel, TheGridListAnswersTheNearestLine) {
+  FreehandGridList empty;
+  int row = -7;
+  EXPECT_EQ(empty.Nearest(5, &row), 0.0f);
+  EXPECT_EQ(row, -7);
+  FreehandGridList list(2);
+  list.Push(10, 1.0f);
+  list.Push(30, 2.0f);
+  list.Push(50, 3.0f);
+  EXPECT_EQ(list.Count(), 3);
+  const struct {
+    int at, row;
+    float value;
+  } cases[] = {{-100, 10, 1.0f}, {10, 10, 1.0f}, {19, 10, 1.0f}, {20, 10, 1.0f}, {21, 30, 2.0f},
+               {40, 30, 2.0f},   {41, 50, 3.0f}, {50, 50, 3.0f}, {500, 50, 3.0f}};
+  for (const auto& c : cases) {
+    row = -1;
+    EXPECT_EQ(list.Nearest(c.at, &row), c.value) << c.at;
+    EXPECT_EQ(row, c.row) << c.at;
+  }
+  FreehandGridList many(1);
+  for (int i = 0; i < 100; ++i) many.Push(3 * i, static_cast<float>(i));
+  EXPECT_EQ(many.Count(), 100);
+  EXPECT_GT(many.Capacity(), 100);
+  EXPECT_EQ(many.Nearest(297), 99.0f);
+  EXPECT_EQ(many.Nearest(0), 0.0f);
+  many.Clear();
+  EXPECT_EQ(many.Nearest(297), 0.0f);
+}
+
 TEST(FreehandModel, SkinKeys) {
   struct Case {
     const char* what;
@@ -503,6 +591,135 @@ TEST(FreehandModel, SkinKeys) {
     EXPECT_EQ(axes[1].strips[1].size, 5);
     EXPECT_EQ(axes[0].strips[0].cursor, 4);
     EXPECT_TRUE(look.longLegend);
+  }
+}
+
+// Each key lands in its own field (every colour differs), a component is
+// taken from 0 to 255 and refused one beyond either end, the pen width is
+// cut at 2, and a slider shows only for a rectangle that is not empty.
+TEST(FreehandModel, EverySkinKeyLandsInItsFieldWithinItsRange) {
+  std::map<std::string, std::vector<int>> keys;
+  int next = 1;
+  auto own = [&](const std::string& key) { keys[key] = {next, next + 1, next + 2}, next += 3; };
+  for (const char* k : {"colFreeHandLine", "colFreeHandLine1", "colFreeHandLine2", "colFreeHandLine3",
+                        "colFreeHandLine4", "colFreeHandBack", "colFreeHandHelp"})
+    own(k);
+  for (const char* axis : {"X", "Y"})
+    for (const char* kind : {"colFreeHandScale", "colFreeHandGrid"}) {
+      own(std::string(kind) + axis);
+      own(std::string(kind) + axis + "0");
+    }
+  keys["scaleFreeHandBorders"] = {40, 5, 30, 20};
+  keys["widthFreeHandPen"] = {2};
+  keys["legendFreeHandLong"] = {0};
+  keys["scaleFreeHandSliderX"] = {0, 0, 10, 10};
+  keys["scaleFreeHandSliderY"] = {0, 0, 10, 10};
+  auto rgb = [&](const std::string& key) {
+    const std::vector<int>& v = keys.at(key);
+    return RGB(v[0], v[1], v[2]);
+  };
+  struct Result {
+    bool all;
+    FreehandCurve curves[5];
+    FreehandAxis axes[2];
+    FreehandLook look;
+  };
+  auto load = [](const std::map<std::string, std::vector<int>>& m, bool sliders) {
+    auto r = std::make_unique<Result>();
+    r->look.curves = r->curves;
+    r->look.axes = r->axes;
+    r->look.longLegend = true;
+    r->look.sliderExists[0] = r->look.sliderExists[1] = sliders;
+    auto lookup = [&](const char* key, int v[4]) {
+      auto it = m.find(key);
+      if (it == m.end()) return 0;
+      for (int i = 0; i < 4; ++i) v[i] = i < static_cast<int>(it->second.size()) ? it->second[static_cast<size_t>(i)] : 0;
+      return 1;
+    };
+    r->all = LoadFreehandStyle(lookup, &r->look);
+    return r;
+  };
+  {
+    const auto r = load(keys, true);
+    EXPECT_TRUE(r->all);
+    EXPECT_EQ(r->curves[0].colour, rgb("colFreeHandLine"));
+    for (int c = 1; c < 5; ++c) EXPECT_EQ(r->curves[c].colour, rgb("colFreeHandLine" + std::to_string(c))) << c;
+    EXPECT_EQ(r->look.background, rgb("colFreeHandBack"));
+    EXPECT_EQ(r->look.help, rgb("colFreeHandHelp"));
+    for (int a = 0; a < 2; ++a) {
+      const std::string n = a == 0 ? "X" : "Y";
+      EXPECT_EQ(r->axes[a].scale, rgb("colFreeHandScale" + n)) << n;
+      EXPECT_EQ(r->axes[a].scale0, rgb("colFreeHandScale" + n + "0")) << n;
+      EXPECT_EQ(r->axes[a].grid, rgb("colFreeHandGrid" + n)) << n;
+      EXPECT_EQ(r->axes[a].grid0, rgb("colFreeHandGrid" + n + "0")) << n;
+      EXPECT_TRUE(r->look.sliderKeyRead[a]) << n;
+      EXPECT_TRUE(r->look.sliderVisible[a]) << n;
+    }
+    // left, top, right, bottom: x takes left and right, y bottom and top.
+    EXPECT_EQ(r->axes[0].strips[0].size, 40);
+    EXPECT_EQ(r->axes[0].strips[1].size, 30);
+    EXPECT_EQ(r->axes[1].strips[0].size, 20);
+    EXPECT_EQ(r->axes[1].strips[1].size, 5);
+    for (const FreehandAxis& axis : r->axes)
+      for (const FreehandStrip& strip : axis.strips) EXPECT_EQ(strip.cursor, 4);
+    EXPECT_EQ(r->curves[0].penWidth, 2);
+    EXPECT_FALSE(r->look.longLegend);
+  }
+  const struct {
+    std::vector<int> colour;
+    bool taken;
+  } colours[] = {
+      {{0, 0, 0}, true},     {{255, 255, 255}, true}, {{254, 1, 128}, true},  {{256, 0, 0}, false},
+      {{0, 256, 0}, false},  {{0, 0, 256}, false},    {{-1, 0, 0}, false},    {{0, -1, 0}, false},
+      {{0, 0, -1}, false},   {{1, 2, 3, 0}, true},    {{1, 2, 3, -1}, false},
+  };
+  for (const auto& c : colours) {
+    SCOPED_TRACE(::testing::PrintToString(c.colour));
+    for (const char* key : {"colFreeHandLine", "colFreeHandHelp"}) {
+      auto m = keys;
+      m[key] = c.colour;
+      const auto r = load(m, true);
+      const COLORREF got = std::string(key) == "colFreeHandLine" ? r->curves[0].colour : r->look.help;
+      const COLORREF before = std::string(key) == "colFreeHandLine" ? FreehandCurve{}.colour : FreehandLook{}.help;
+      EXPECT_EQ(got, c.taken ? RGB(c.colour[0], c.colour[1], c.colour[2]) : before) << key;
+      EXPECT_TRUE(r->all) << key;  // found, though not taken
+    }
+  }
+  const struct {
+    int width, want;
+  } pens[] = {{0, 0}, {1, 1}, {2, 2}, {3, 2}, {9, 2}};
+  for (const auto& p : pens) {
+    auto m = keys;
+    m["widthFreeHandPen"] = {p.width};
+    EXPECT_EQ(load(m, true)->curves[0].penWidth, p.want) << p.width;
+  }
+  const struct {
+    std::vector<int> box;  // left, top, right, bottom
+    bool visible;
+  } sliders[] = {{{0, 0, 1, 1}, true}, {{5, 5, 5, 9}, false}, {{5, 5, 9, 5}, false}, {{5, 5, 4, 9}, false}, {{0, 0, 0, 0}, false}};
+  for (const auto& s : sliders) {
+    SCOPED_TRACE(::testing::PrintToString(s.box));
+    auto m = keys;
+    m["scaleFreeHandSliderX"] = m["scaleFreeHandSliderY"] = s.box;
+    const auto r = load(m, true);
+    EXPECT_EQ(r->look.sliderVisible[0], s.visible);
+    EXPECT_EQ(r->look.sliderVisible[1], s.visible);
+  }
+  // Without sliders their keys are not asked for: missing ones cost nothing.
+  auto m = keys;
+  m.erase("scaleFreeHandSliderX");
+  m.erase("scaleFreeHandSliderY");
+  const auto none = load(m, false);
+  EXPECT_TRUE(none->all);
+  EXPECT_FALSE(none->look.sliderKeyRead[0]);
+  EXPECT_FALSE(none->look.sliderKeyRead[1]);
+  EXPECT_FALSE(load(m, true)->all);
+  // Each key missing on its own makes the load incomplete.
+  for (const auto& [key, value] : keys) {
+    auto less = keys;
+    less.erase(key);
+    if (key == "colFreeHandLine") less["colFreeHandLine0"] = value;  // the fallback stands in
+    EXPECT_EQ(load(less, true)->all, key == "colFreeHandLine") << key;
   }
 }
 

@@ -373,6 +373,34 @@ TEST_F(FreehandPaint, CaptionsNumbersAndTheHighestColumnsMarker) {
   EXPECT_GE(body, 8);
 }
 
+// A number format is taken only with exactly one conversion of f, g or e
+// (flags, width and precision allowed, "%%" as text); any other would read
+// arguments that are not there, and the axis is left without numbers.
+TEST_F(FreehandPaint, OnlyAFormatOfOneRealConversionNumbersTheAxis) {
+  const struct {
+    const char* format;
+    const char* first;  // the first number, null: none drawn
+  } cases[] = {
+      {"%.1f", "0.0"},        {"%+.2f", "+0.00"},     {"%5.0f", "0"},       {"%g Hz", "0 Hz"},
+      {"%.1e", "0.0e+00"},    {"%%%.0f", "%0"},       {"%-#3.1F", "0.0"},    {"%E", "0.000000E+00"},
+      {"%d", nullptr},        {"%s", nullptr},        {"%f %f", nullptr},    {"", nullptr},
+      {"%", nullptr},         {"%.1f%n", nullptr},    {"plain", nullptr},    {"%5", nullptr},
+      {"%ld", nullptr},       {"%.f%%", "0%"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.format);
+    graph_.SetAxisFormat(0, c.format);
+    (void)Snapshot(graph_.GetSafeHwnd());
+    const std::vector<std::string> xs = graph_.AxisNumbers(0);
+    if (c.first != nullptr) {
+      ASSERT_FALSE(xs.empty());
+      EXPECT_EQ(xs.front(), c.first);
+    } else {
+      EXPECT_TRUE(xs.empty()) << xs.front();
+    }
+  }
+}
+
 TEST_F(FreehandPaint, ThePositionLineIsDrawnOncePerColumn) {
   struct Step {
     double value;

@@ -268,6 +268,77 @@ TEST_F(SliderTest, TheCurveWindowZoomsByItsSlider) {
   EXPECT_NEAR(s->End(), graph.Axis(0).hi / 100, 1e-9);
 }
 
+// Each axis gets its own slider under the lowest free id, and destroying
+// them removes both windows and frees both ids for the next ones.
+TEST_F(SliderTest, TheCurveWindowMakesAndDestroysTheSliderOfEachAxis) {
+  HV_Freehand graph;
+  ASSERT_TRUE(graph.Create("", WS_CHILD | WS_VISIBLE, RECT{0, 40, 300, 240}, &parent_, 7));
+  graph.SetRanges(nullptr, 0, 0, 100, 0, 100);
+  for (const int axis : {-1, 2}) EXPECT_FALSE(graph.CreateSlider(axis, true)) << axis;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(graph.CreateOrientedSlider(0, true));
+    ASSERT_TRUE(graph.CreateOrientedSlider(1, false));
+    EXPECT_EQ(graph.Axis(0).sliderId, 1);
+    EXPECT_EQ(graph.Axis(1).sliderId, 2);
+    EXPECT_TRUE(graph.Axis(0).sliderVisible);
+    EXPECT_FALSE(graph.Axis(1).sliderVisible);
+    HWND windows[2] = {};
+    for (int axis = 0; axis < 2; ++axis) {
+      HV_Slider* s = graph.Slider(axis);
+      ASSERT_NE(s, nullptr) << axis;
+      windows[axis] = s->GetSafeHwnd();
+      EXPECT_TRUE(::IsWindow(windows[axis])) << axis;
+      EXPECT_EQ(::GetDlgItem(graph.GetSafeHwnd(), axis + 1), windows[axis]) << axis;
+    }
+    EXPECT_NE(windows[0], windows[1]);
+    graph.DestroySliders();
+    for (int axis = 0; axis < 2; ++axis) {
+      EXPECT_EQ(graph.Axis(axis).sliderId, 0) << axis;
+      EXPECT_EQ(graph.Slider(axis), nullptr) << axis;
+      EXPECT_FALSE(::IsWindow(windows[axis])) << axis;
+    }
+  }
+}
+
+// A slider window narrower than the deepest zoom (10000) allows, or of no
+// width, is refused: the slider goes back to the visible range, which
+// stays; up to that zoom the window is the visible range.
+TEST_F(SliderTest, TheCurveWindowRefusesASliderWindowBeyondItsDeepestZoom) {
+  HV_Freehand graph;
+  ASSERT_TRUE(graph.Create("", WS_CHILD | WS_VISIBLE, RECT{0, 40, 300, 240}, &parent_, 7));
+  graph.SetRanges(nullptr, 0, 0, 100, 0, 100);
+  ASSERT_TRUE(graph.CreateOrientedSlider(0, true));
+  ASSERT_TRUE(graph.Layout());
+  HV_Slider* s = graph.Slider(0);
+  ASSERT_NE(s, nullptr);
+  const struct {
+    double start, end;
+    bool taken;
+  } cases[] = {
+      {0.0, 1.0, true}, {0.0, 2e-4, true}, {0.0, 1e-4, false}, {0.0, 0.5e-4, false}, {0.25, 0.25, false}, {0.5, 1.0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.start << " .. " << c.end);
+    graph.SetVisibleRange(0, 0, 100, false, false);
+    ASSERT_DOUBLE_EQ(s->Start(), 0);
+    ASSERT_DOUBLE_EQ(s->End(), 1);
+    s->SetWindow(c.start, c.end);
+    ::SendMessage(graph.GetSafeHwnd(), HV_Slider::RangeChangedMessage(), HV_Slider::kBothMoved,
+                  reinterpret_cast<LPARAM>(s->GetSafeHwnd()));
+    if (c.taken) {
+      EXPECT_NEAR(graph.Axis(0).lo, 100 * c.start, 1e-9);
+      EXPECT_NEAR(graph.Axis(0).hi, 100 * c.end, 1e-9);
+      EXPECT_NEAR(graph.Axis(0).zoom, 1 / (c.end - c.start), 1e-6);
+    } else {
+      EXPECT_DOUBLE_EQ(graph.Axis(0).lo, 0);
+      EXPECT_DOUBLE_EQ(graph.Axis(0).hi, 100);
+      EXPECT_DOUBLE_EQ(s->Start(), 0) << "the slider shows the range again";
+      EXPECT_DOUBLE_EQ(s->End(), 1);
+    }
+  }
+}
+
 // With both button pictures beside the skin description every zoom button
 // exists, each with its command and its sign.
 TEST_F(SliderTest, ZoomButtonsAreMadeWhenTheirPicturesExist) {

@@ -117,6 +117,17 @@ class SpectralCleaning : public projecttest::ProjectTest {
     }
     return e;
   }
+  // The largest change of the preview from the untouched audio over the
+  // project frames from .. to, first channel.
+  static double LargestChange(const SpectralSampleWindow& w, int64_t from, int64_t to) {
+    double most = 0;
+    for (int64_t i = from; i < to; ++i) {
+      const int64_t k = ProjectToBufferIndex(w, i) * w.channels;
+      if (k >= 0 && k < static_cast<int64_t>(w.working.size()))
+        most = std::max<double>(most, std::fabs(w.working[k] - w.untouched[k]));
+    }
+    return most;
+  }
   // Drags the drawing tool over the click, 1 kHz to the top.
   static void DrawOverClick(CDSP16* d) { DrawOver(d, kClick); }
   // The same over `at`, within 100 ms after the click.
@@ -471,13 +482,7 @@ TEST_F(SpectralCleaning, ARegionDraggedOntoTheClickRepairsItAndGivesItsOldPlaceB
         const auto look = [&](const char* what) {
           Step s;
           s.click = ClickEnergy(d->section());
-          const SpectralSampleWindow& w = d->section();
-          s.oldPlace = 0;
-          for (int64_t i = kClick + kAway - 3000; i < kClick + kAway + 3600; ++i) {
-            const int64_t k = ProjectToBufferIndex(w, i) * w.channels;
-            if (k >= 0 && k < static_cast<int64_t>(w.working.size()))
-              s.oldPlace = std::max<double>(s.oldPlace, std::fabs(w.working[k] - w.untouched[k]));
-          }
+          s.oldPlace = LargestChange(d->section(), kClick + kAway - 3000, kClick + kAway + 3600);
           const SpectrIntContainer list = GetSpectrIntContainer(d->effect());
           s.records = InUse(list);
           for (int32_t i = 0; i < list.count; ++i) {
@@ -538,6 +543,69 @@ TEST_F(SpectralCleaning, ARegionDraggedOntoTheClickRepairsItAndGivesItsOldPlaceB
     EXPECT_NEAR(static_cast<double>(s.recordStart), static_cast<double>(e.recordStart), 120.0);
   }
   EXPECT_EQ(InUse(List(o)), 1);
+}
+
+// A region narrowed from either side by a drag of that edge gives the part
+// it left back: every stretch of 300 frames farther than 600 frames from
+// the new edge (the reach of a repair) hears the untouched audio again,
+// and the part the region keeps stays repaired.
+TEST_F(SpectralCleaning, ARegionNarrowedFromEitherSideGivesThePartItLeftBack) {
+  PlayListEntry* o = Place();
+  ASSERT_NE(o, nullptr);
+  // Each case on a stretch of the clean tone of its own, clear of the click
+  // and of the other case's region (regions stay across openings).
+  const struct {
+    const char* edge;
+    bool right;
+    int64_t at;
+  } cases[] = {{"right edge", true, kClick + 20000}, {"left edge", false, kClick + 50000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.edge);
+    const int64_t inner = c.right ? c.at - 600 : c.at + 600;  // where the edge is dragged
+    std::vector<double> drawn, narrowed;
+    ui::testing::ModalGuard guard(
+        [&](HWND dlg) {
+          CDSP16* d = DialogWithEffect(dlg);
+          if (d == nullptr) return;
+          SD_Freehand& v = d->view();
+          HWND view = v.GetSafeHwnd();
+          v.ShowTime(c.at - 6000, c.at + 6000);
+          ::SetFocus(view);
+          ui::testing::Key('2', ui::testing::kCtrl);
+          const int top = v.FreqToY(v.FreqMax() - 10), bottom = v.FreqToY(1000.0);
+          ui::testing::Drag(view, POINT{v.TimeToX(c.at - 1500), top}, POINT{v.TimeToX(c.at + 1500), bottom});
+          const auto profile = [&] {
+            std::vector<double> p;
+            for (int64_t at = c.at - 6000; at < c.at + 6000; at += 300) p.push_back(LargestChange(d->section(), at, at + 300));
+            return p;
+          };
+          drawn = profile();
+          const int y = (top + bottom) / 2;
+          ui::testing::Drag(view, POINT{v.TimeToX(c.right ? c.at + 1500 : c.at - 1500), y}, POINT{v.TimeToX(inner), y});
+          narrowed = profile();
+          SendMessage(dlg, WM_COMMAND, IDOK, 0);
+        },
+        8000);
+    EXPECT_EQ(RunSpectralDesigner(arr_), IDOK);
+    ASSERT_EQ(drawn.size(), 40u);
+    int givenBack = 0, kept = 0;
+    for (size_t i = 0; i < drawn.size(); ++i) {
+      const int64_t from = c.at - 6000 + 300 * static_cast<int64_t>(i), to = from + 300;
+      SCOPED_TRACE(from - c.at);
+      const bool left = c.right ? from >= inner + 600 : to <= inner - 600;
+      const bool keeps = c.right ? from >= c.at - 1500 && to <= inner : from >= inner && to <= c.at + 1500;
+      if (left) {
+        EXPECT_EQ(narrowed[i], 0.0);
+        givenBack += drawn[i] > 0;
+      }
+      if (keeps) {
+        EXPECT_GT(narrowed[i], 0.0);
+        ++kept;
+      }
+    }
+    EXPECT_GE(givenBack, 5) << "the part left was repaired before";
+    EXPECT_GE(kept, 2);
+  }
 }
 
 // A mono object offers no channel choice: "Left" and "Right" are hidden,

@@ -719,6 +719,42 @@ TEST_F(ResampleDialogs, TheRateDialogsRowsAndTypedRatesAtTheirEnds) {
 
 // "DSP 4": halftones, lengths and tempi give the factor; OK makes the new
 // project.
+// The algorithm kept from the last OK comes back checked, with the list on
+// the same choice; a kept 0 (none chosen) opens as the standard one.
+TEST_F(ResampleDialogs, TheKeptAlgorithmOpensCheckedAndNoneAsTheStandardOne) {
+  using I = CResam;
+  ProjektInfo* w = Tone(44100, 1000, 1100);
+  // The first opening sets its own start values.
+  Drive([](HWND dlg) { SendMessage(dlg, WM_COMMAND, IDCANCEL, 0); });
+  EXPECT_EQ(RunResampleDialog(w), 0);
+  guard_.reset();
+  const struct {
+    int kept, radio;
+    LRESULT entry;
+  } cases[] = {{0, I::kStandard, 1},   {1, I::kStandard, 1},   {2, I::kSmoothed, 2},
+               {3, I::kDrumLoop, 3},   {5, I::kBeatStretch, 4}, {4, I::kMonophone, 5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kept);
+    ResampleSettings.mode = 3;
+    ResampleSettings.algorithm = c.kept;
+    std::vector<int> checked;
+    LRESULT entry = -1;
+    bool okEnabled = false;
+    Drive([&](HWND dlg) {
+      for (int id : {I::kStandard, I::kSmoothed, I::kDrumLoop, I::kMonophone, I::kBeatStretch})
+        if (IsDlgButtonChecked(dlg, id) == BST_CHECKED) checked.push_back(id);
+      entry = SendDlgItemMessage(dlg, I::kAlgorithmList, CB_GETCURSEL, 0, 0);
+      okEnabled = IsWindowEnabled(GetDlgItem(dlg, IDOK)) != 0;
+      SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(RunResampleDialog(w), 0);
+    guard_.reset();
+    EXPECT_EQ(checked, std::vector<int>{c.radio});
+    EXPECT_EQ(entry, c.entry);
+    EXPECT_TRUE(okEnabled);
+  }
+}
+
 TEST_F(ResampleDialogs, TheDsp4DialogDerivesItsFactor) {
   using I = CDSP4;
   ProjektInfo* w = Tone(44100, 0, 0);
@@ -755,6 +791,46 @@ TEST_F(ResampleDialogs, TheDsp4DialogDerivesItsFactor) {
   EXPECT_EQ(made->pi_Length, 88200);
   EXPECT_EQ(ResampleMode, 3);
   EXPECT_EQ(std::string(made->pi_Name).rfind("RESAMPLE", 0), 0u);
+}
+
+// Each mode with a typed factor shows every derived value: the new length
+// (kept in the mode that keeps it), rate, duration and tempo.
+TEST_F(ResampleDialogs, TheDsp4DialogShowsEveryDerivedValueOfEachMode) {
+  using I = CDSP4;
+  ProjektInfo* w = Tone(44100, 0, 0);  // one second at 44100 Hz
+  const struct {
+    int mode;
+    const char* factor;
+    const char *length, *rate, *duration, *bpm;
+  } cases[] = {
+      {I::kMode0, "1.5", "66150", "66150", "1000", "80.000"},
+      {I::kMode1, "1.5", "66150", "44100", "1500", "80.000"},
+      {I::kMode2, "1.5", "44100", "44100", "1000", "80.000"},
+      {I::kMode3, "0.5", "22050", "44100", "500", "240.000"},
+      {I::kMode0, "2", "88200", "88200", "1000", "60.000"},
+  };
+  struct Seen {
+    std::string length, rate, duration, bpm;
+  };
+  std::vector<Seen> seen;
+  Drive([&](HWND dlg) {
+    Type(dlg, I::kBpmOld, "120");
+    for (const auto& c : cases) {
+      Click(dlg, c.mode);
+      Type(dlg, I::kFactor, c.factor);
+      seen.push_back({Text(dlg, I::kNewLength), Text(dlg, I::kNewRate), Text(dlg, I::kNewDuration), Text(dlg, I::kBpmNew)});
+    }
+    SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+  });
+  (void)OpenDSP4Dialog(w);
+  ASSERT_EQ(seen.size(), std::size(cases));
+  for (size_t i = 0; i < seen.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(seen[i].length, cases[i].length);
+    EXPECT_EQ(seen[i].rate, cases[i].rate);
+    EXPECT_EQ(seen[i].duration, cases[i].duration);
+    EXPECT_EQ(seen[i].bpm, cases[i].bpm);
+  }
 }
 
 // The "DSP 4" dialog's typed fields at their bounds, one beyond each, as

@@ -855,3 +855,63 @@ TEST_F(SliceViewPainting, TheRegionsAreTheViewsSlicesAndKeepTheRecordsExactFrequ
 }
 
 }  // namespace
+
+namespace {
+
+// The regions the view hands its owner: every field of each of three
+// regions (the last drawn too) in the order they were drawn, each of the
+// switches both ways, and the settled place once they are written.
+TEST_F(SliceViewPainting, TheViewHandsOverEveryRegionWithEachOfItsFields) {
+  const struct {
+    int64_t left, right;
+    double low, high;
+    float strength;
+  } drawn[] = {{1000, 5000, 200.0, 4000.0, -1.0f}, {30000, 20000, 9000.0, 500.0, 0.25f}, {60000, 61000, 100.0, 30000.0, 2.0f}};
+  std::vector<int32_t> ids;
+  for (const auto& d : drawn) ids.push_back(view_.AddRegion(d.left, d.right, d.low, d.high, d.strength, false));
+  view_.SetRegionFftSize(2048);
+  std::vector<RepairRegion> r = view_.Regions();
+  ASSERT_EQ(r.size(), 3u);
+  const struct {
+    int64_t left, right;
+    double bottom, top;  // cut to the view's 0 .. 22050 Hz
+    float strength;      // cut to 0 .. 1
+  } want[] = {{1000, 5000, 200.0, 4000.0, 0.0f}, {20000, 30000, 500.0, 9000.0, 0.25f}, {60000, 61000, 100.0, 22050.0, 1.0f}};
+  for (size_t i = 0; i < r.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(r[i].id, ids[i]);
+    EXPECT_EQ(r[i].left, want[i].left);
+    EXPECT_EQ(r[i].right, want[i].right);
+    EXPECT_NEAR(r[i].bottomHz, want[i].bottom, 1e-3);
+    EXPECT_NEAR(r[i].topHz, want[i].top, 1e-3);
+    // Nothing of a new region is in the audio: its old place is its place.
+    EXPECT_EQ(r[i].previousLeft, want[i].left);
+    EXPECT_EQ(r[i].previousRight, want[i].right);
+    EXPECT_NEAR(r[i].previousBottomHz, want[i].bottom, 1e-3);
+    EXPECT_NEAR(r[i].previousTopHz, want[i].top, 1e-3);
+    EXPECT_FLOAT_EQ(r[i].strength, want[i].strength);
+    EXPECT_EQ(r[i].fftSize, 2048);
+    EXPECT_EQ(r[i].flags, kRegionNeedsRepair);
+  }
+  // Each switch set on the last region alone, and cleared again.
+  for (const uint32_t flag : {kRegionSelected, kRegionNeedsRepair, kRegionCalculated, kRegionShowSource, kRegionBypass}) {
+    SCOPED_TRACE(flag);
+    ASSERT_TRUE(view_.SetRegionFlags(ids[2], flag));
+    r = view_.Regions();
+    EXPECT_EQ(r[2].flags, flag);
+    EXPECT_EQ(r[0].flags, kRegionNeedsRepair);
+    ASSERT_TRUE(view_.SetRegionFlags(ids[2], 0));
+    EXPECT_EQ(view_.Regions()[2].flags, 0u);
+  }
+  EXPECT_FALSE(view_.SetRegionFlags(-5, kRegionBypass));
+  ASSERT_TRUE(view_.SetRegionStrength(ids[2], 0.5f));
+  EXPECT_FLOAT_EQ(view_.Regions()[2].strength, 0.5f);
+  EXPECT_FALSE(view_.SetRegionStrength(-5, 0.5f));
+  // Written: no region waits for a repair any more, each settled where it is.
+  view_.RegionsWritten();
+  for (const RepairRegion& g : view_.Regions()) EXPECT_EQ(g.flags & kRegionNeedsRepair, 0u) << g.id;
+  view_.MarkAllChanged();
+  for (const RepairRegion& g : view_.Regions()) EXPECT_NE(g.flags & kRegionNeedsRepair, 0u) << g.id;
+}
+
+}  // namespace

@@ -134,6 +134,58 @@ TEST(VisuAnalysers, TheSideSignalIsHalfTheDifferenceOfTheChannels) {
   }
 }
 
+// A tick shows the mean spectrum of every whole block that came since the
+// last one, and nothing while no whole block came; a mean whose DC bin is
+// above 10 is a fault upstream and is not shown, whether one block or the
+// mean of several carries it. (The newest frame written is not read yet:
+// each case writes at least one frame after its blocks.)
+TEST(VisuAnalysers, ATickShowsTheMeanOfItsWholeBlocksUnlessItsDcIsAboveTen) {
+  constexpr int32_t n = 256;
+  const struct {
+    std::vector<float> blocks;  // the constant of each block written
+    int32_t extra;              // frames written after them
+    bool shown;
+    float dc;
+  } cases[] = {
+      {{}, n / 2, false, 0},               // no whole block yet
+      {{}, n, false, 0},                   // all but the newest frame: short by one
+      {{}, n + 1, true, 1.0f},             // a whole block of the extra frames
+      {{0.5f}, 1, true, 0.5f},             // one block: its own level
+      {{0.5f}, n - 1, true, 0.5f},         // and a partial one, which waits
+      {{0.2f, 0.6f}, 1, true, 0.4f},       // two: their mean
+      {{0.2f, 0.4f, 0.9f}, 1, true, 0.5f}, // three: the last counts too
+      {{10.0f}, 1, true, 10.0f},           // at the limit: still shown
+      {{10.25f}, 1, false, 0},             // one block above it
+      {{0.5f, 20.0f}, 1, false, 0},        // a mean of 10.25
+      {{0.5f, 19.0f}, 1, true, 9.75f},     // a mean of 9.75
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.blocks.size() << " blocks, first " << (c.blocks.empty() ? 0 : c.blocks[0]));
+    Group<VisuAnalFft> g;
+    ASSERT_TRUE(g.analyser->Configure(kVisuReadStreaming, n, 0, 0));
+    std::vector<float> stereo;
+    for (float level : c.blocks) stereo.insert(stereo.end(), 2 * n, level);
+    stereo.insert(stereo.end(), 2 * static_cast<size_t>(c.extra), 1.0f);
+    g.Write(stereo);
+    VisuSettings settings;
+    settings.flags = 0;
+    std::vector<float> spectrum(n / 2 + 1, -1.0f);
+    VisuResult result{};
+    result.kind = kVisuResultSpectrum;
+    result.settings = &settings;
+    result.spectrum = spectrum.data();
+    result.spectrumLength = n / 2 + 1;
+    EXPECT_EQ(g.list.Analyse(g.id, result), c.shown);
+    EXPECT_EQ(g.analyser->LastSpectrum() != nullptr, c.shown);
+    if (c.shown) {
+      EXPECT_NEAR(spectrum[0], c.dc, 1e-5);
+      EXPECT_NEAR(spectrum[n / 2], 0.0f, 1e-5);  // a constant has no other bin
+    } else {
+      EXPECT_EQ(spectrum[0], -1.0f);  // what the window showed stays
+    }
+  }
+}
+
 TEST(VisuAnalysers, LowBandsThatShareOneBinShareAColumn) {
   constexpr int32_t n = 2048, bands = 64;
   std::vector<float> edges(bands);
@@ -323,6 +375,93 @@ TEST(VisuAnalysers, ThePeakMeterCountsOversAndAPermanentHoldNeverFalls) {
   EXPECT_FLOAT_EQ(records[0].w[2], 1.0f);
   EXPECT_LT(records[0].w[0], 0.01f);
   SetVisuClock(nullptr);
+}
+
+// The shared meter update over three channels of levels s, 2s and 3s, one
+// tick after another: the falling level decays from where it stood, the
+// held peak stays for the hold time (300 ms), then falls and is cleared once
+// two 500 ms periods passed without signal; each period hands over its
+// maximum and mean RMS.
+TEST(VisuAnalysers, MeterStatesFallHoldAndCloseTheirPeriodsOnTime) {
+  SetVisuClock(&TestClock);
+  VisuSettings settings;
+  settings.peakDecay = 100;
+  settings.peakHold = 300;
+  settings.peakHoldDownDecay = 200;
+  const double e = std::exp(1.0);
+  const struct {
+    double now;
+    double level;                             // |extreme| of this tick, times s
+    double fall, hold, held, periodMax, rms;  // words 15, 18, 17, 8, 10, times s
+  } ticks[] = {
+      {1000, 1, 1, 1, 1, 1, 1},                                   // the first tick closes a period at once
+      {1100, 0, 1 / e, 1, 1, 1, 1},                               // falls after 100 ms by 1/e; held
+      {1300, 0, std::pow(e, -3), 1, 1, 1, 1},                     // the hold time itself: still held
+      {1400, 0, std::pow(e, -4), std::pow(e, -0.5), 1, 1, 1},     // then falling by its own speed
+      {1499, 0, std::pow(e, -4.99), std::pow(e, -0.995), 1, 1, 1},
+      {1500, 0, std::pow(e, -5), std::pow(e, -1), 1, 0, 0.8},     // period over: no level in it, RMS 4s over 5 ticks
+      {1600, 0, std::pow(e, -6), 0, 0, 0, 0.8},                   // two silent periods: the hold is cleared
+      {1700, 0.5, 0.5, 0.5, 0.5, 0, 0.8},                         // a new level stands at once
+  };
+  constexpr int kChannels = 3;
+  MeterState states[kChannels];
+  for (const auto& t : ticks) {
+    SCOPED_TRACE(t.now);
+    g_now = t.now;
+    for (int c = 0; c < kChannels; ++c) {
+      const double s = 0.25 * (c + 1);
+      double* w = states[c].w;
+      w[1] = 0.5 * s * t.level;  // the read's extremes: the lower one is larger
+      w[3] = -s * t.level;
+      w[2] = std::max(w[2], w[1]);
+      w[4] = std::min(w[4], w[3]);
+      w[7] = t.now < 1500 ? s * s : 0;  // the RMS is s until the period ends, then 0
+    }
+    UpdateMeterStates(settings, states, kChannels, true);
+    for (int c = 0; c < kChannels; ++c) {
+      SCOPED_TRACE(c);
+      const double s = 0.25 * (c + 1);
+      const double* w = states[c].w;
+      EXPECT_DOUBLE_EQ(w[5], s * t.level);
+      EXPECT_DOUBLE_EQ(w[6], s);  // the overall peak
+      EXPECT_NEAR(w[15], s * t.fall, 1e-9);
+      EXPECT_NEAR(w[18], s * t.hold, 1e-9);
+      EXPECT_NEAR(w[17], s * t.held, 1e-9);
+      EXPECT_NEAR(w[8], s * t.periodMax, 1e-9);
+      EXPECT_NEAR(w[10], s * t.rms, 1e-9);
+      EXPECT_EQ(w[13], t.now < 1500 ? 1500 : 2000);
+    }
+  }
+  // A hold of -1 never falls; without fromExtremes the level set stands.
+  settings.peakHold = -1;
+  MeterState forever;
+  forever.w[5] = 0.8;
+  g_now = 5000;
+  UpdateMeterStates(settings, &forever, 1, false);
+  forever.w[5] = 0;
+  g_now = 900000;
+  UpdateMeterStates(settings, &forever, 1, false);
+  EXPECT_DOUBLE_EQ(forever.w[18], 0.8);
+  EXPECT_DOUBLE_EQ(forever.w[17], 0.8);
+  EXPECT_LT(forever.w[15], 1e-6);
+  SetVisuClock(nullptr);
+}
+
+// Smoothing per sample for a time constant: rate and time of 0 or below
+// stand for 44100 Hz and 5 s.
+TEST(VisuAnalysers, TheSmoothingCoefficientOfRateAndTime) {
+  const struct {
+    double rate, ms, want;
+  } cases[] = {
+      {44100, 2500, 1 - std::exp(-2.2 * 2000 / (44100.0 * 2500))},
+      {48000, 100, 1 - std::exp(-2.2 * 2000 / (48000.0 * 100))},
+      {0, 2500, 1 - std::exp(-2.2 * 2000 / (44100.0 * 2500))},
+      {-1, 2500, 1 - std::exp(-2.2 * 2000 / (44100.0 * 2500))},
+      {44100, 0, 1 - std::exp(-2.2 * 2000 / (44100.0 * 5000))},
+      {44100, -5, 1 - std::exp(-2.2 * 2000 / (44100.0 * 5000))},
+      {1, 1, 1 - std::exp(-4400.0)},
+  };
+  for (const auto& c : cases) EXPECT_NEAR(SmoothingCoefficient(c.rate, c.ms), c.want, 1e-9) << c.rate << " " << c.ms;
 }
 
 TEST(VisuAnalysers, TheOscilloscopeHandsOverTheLastSnapshot) {

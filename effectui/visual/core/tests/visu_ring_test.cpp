@@ -193,6 +193,37 @@ TEST(VisuRing, BlocksThatDoNotFitAreRefused) {
   EXPECT_EQ(f.list.Written(), 0);
 }
 
+// A refused block changes nothing: not even a restart or a new clock
+// offset it carries resets the frames the ring holds.
+TEST(VisuRing, ARefusedBlockLeavesTheRingAsItWas) {
+  const struct {
+    const char* what;
+    bool restart;
+    bool nullSamples;
+    int32_t offset, frames, clockOffset;
+  } cases[] = {
+      {"no frames, a new clock offset", false, false, 0, 0, 7},
+      {"no frames, a restart", true, false, 0, 0, 0},
+      {"fewer than no frames", true, false, 0, -1, 7},
+      {"a negative offset", false, false, -1, 4, 7},
+      {"one frame past the block", false, false, 4093, 4, 7},
+      {"no samples", true, true, 0, 4, 7},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fixture f;
+    float block[64] = {};
+    ASSERT_EQ(f.list.Write(false, false, block, kVisuFormatFloat, 2, 4096, 0, 32, 0, 100), 32);
+    EXPECT_EQ(f.list.Write(c.restart, false, c.nullSamples ? nullptr : block, kVisuFormatFloat, 2, 4096, c.offset,
+                           c.frames, c.clockOffset, 0),
+              0);
+    EXPECT_EQ(f.list.Written(), 32);
+    // The block at the edge itself is taken.
+    EXPECT_EQ(f.list.Write(false, false, block, kVisuFormatFloat, 2, 4096, 4092, 4, 0, 132), 4);
+    EXPECT_EQ(f.list.Written(), 36);
+  }
+}
+
 TEST(VisuRing, ASnapshotEndsAtTheTargetAndAStreamingReaderOverlaps) {
   {
     Fixture f;

@@ -1,0 +1,147 @@
+// The offline denoiser view's own state: its paint snapshot (every setting,
+// the smoothing and the noise scale), the noise scale of strength and fine
+// strength both ways, and when the noise sample is to be analysed again.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "effects/dsp/denoise_pass.h"
+#include "effects/dsp/offline_denoise_view.h"
+
+namespace {
+
+class DenoiseViewState : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    savedView_ = OfflineViewSettings();
+    savedParams_ = OfflineDenoise();
+    savedDynamics_ = OfflineDenoiseDynamics();
+  }
+  void TearDown() override {
+    OfflineViewSettings() = savedView_;
+    OfflineDenoise() = savedParams_;
+    OfflineDenoiseDynamics() = savedDynamics_;
+  }
+  OfflineSpectralSettings savedView_;
+  OfflineDenoiseParams savedParams_;
+  DenoiseDynamics savedDynamics_;
+};
+
+TEST_F(DenoiseViewState, EverySettingOfTheSnapshotCountsAsAChange) {
+  OfflineSpectralSettings& s = OfflineViewSettings();
+  const struct {
+    const char* name;
+    std::function<void()> move;
+  } fields[] = {
+      {"Resolution", [&] { s.Resolution *= 2; }},
+      {"Analyse_Precision", [&] { s.Analyse_Precision += 1; }},
+      {"Drawmode", [&] { s.Drawmode += 1; }},
+      {"Freq_lin_vs_log", [&] { s.Freq_lin_vs_log -= 1; }},
+      {"dB_lin_vs_log", [&] { s.dB_lin_vs_log -= 1; }},
+      {"Scrollx", [&] { s.Scrollx += 1; }},
+      {"Scrolly", [&] { s.Scrolly -= 1; }},
+      {"Zoomy_Filter", [&] { s.Zoomy_Filter += 0.5f; }},
+      {"Zoomx", [&] { s.Zoomx += 1; }},
+      {"Zoomy", [&] { s.Zoomy -= 1; }},
+      {"Notes_vs_kHz", [&] { s.Notes_vs_kHz += 1; }},
+      {"Threshold", [&] { s.Threshold += 1; }},
+      {"Edit_Mode", [&] { s.Edit_Mode -= 1; }},
+      {"Max_Range", [&] { s.Max_Range += 1; }},
+      {"Min_Range", [&] { s.Min_Range -= 1; }},
+      {"Channels", [&] { s.Channels -= 1; }},
+      {"Gitter", [&] { s.Gitter -= 1; }},
+      {"Number_Figures", [&] { s.Number_Figures -= 1; }},
+      {"Filter_Precision", [&] { s.Filter_Precision += 1; }},
+      {"Analyse_Accuracy", [&] { s.Analyse_Accuracy += 1; }},
+      {"Anal_Frames", [&] { s.Anal_Frames += 1; }},
+      {"Mode", [&] { s.Mode += 1; }},
+      {"Morph_Mode", [&] { s.Morph_Mode += 1; }},
+      {"smooth", [] { OfflineDenoiseDynamics().smooth += 1; }},
+      {"noiseScale", [] { OfflineDenoise().noiseScale += 0.125f; }},
+  };
+  for (const auto& f : fields) {
+    SCOPED_TRACE(f.name);
+    s.Scrollx = 12.0f;
+    s.Scrolly = -40.0f;
+    TakeOfflineViewSnapshot();
+    EXPECT_FALSE(OfflineViewChanged());
+    f.move();
+    EXPECT_TRUE(OfflineViewChanged());
+    TakeOfflineViewSnapshot();
+    EXPECT_FALSE(OfflineViewChanged());
+  }
+  // The scroll positions are kept whole: a fraction of one is no change.
+  s.Scrollx = 12.75f;
+  s.Scrolly = -40.5f;
+  EXPECT_FALSE(OfflineViewChanged());
+  s.Scrollx = 13.0f;
+  EXPECT_TRUE(OfflineViewChanged());
+  // With mode 0 the analysed length of the last paint with a set stays.
+  TakeOfflineViewSnapshot();
+  const int16_t frames = s.Anal_Frames;
+  s.Mode = 0;
+  s.Anal_Frames = static_cast<int16_t>(frames + 3);
+  TakeOfflineViewSnapshot();
+  EXPECT_TRUE(OfflineViewChanged());
+  s.Anal_Frames = frames;
+  EXPECT_FALSE(OfflineViewChanged());
+}
+
+// noiseScale = strength + fine x 0.15015015 (fine >= 0) or x 0.081103005
+// (fine < 0); a typed scale gives the fine strength back, truncated, by
+// 6.66 above the strength and 12.33 below it.
+TEST_F(DenoiseViewState, TheNoiseScaleOfStrengthAndFineStrengthBothWays) {
+  const struct {
+    int strength, fine;
+    float scale;
+  } scales[] = {
+      {4, 0, 4.0f},   {4, 1, 4.15015015f},   {4, -1, 3.918897f},     {4, 20, 7.003003f},
+      {4, -20, 2.37794f}, {2, 7, 3.051051f}, {9, -3, 8.756691f},     {2, -20, 0.37794f},
+  };
+  for (const auto& c : scales) {
+    EXPECT_NEAR(NoiseScaleFor(c.strength, c.fine), c.scale, 1e-5) << c.strength << " " << c.fine;
+    OfflineDenoise().strength = static_cast<int16_t>(c.strength);
+    OfflineDenoise().strengthFine = static_cast<int16_t>(c.fine);
+    UpdateNoiseScale();
+    EXPECT_NEAR(OfflineDenoise().noiseScale, c.scale, 1e-5) << c.strength << " " << c.fine;
+  }
+  const struct {
+    float scale;
+    int strength, fine;
+  } typed[] = {
+      {4.0f, 4, 0},  {4.5f, 4, 3},    {4.1f, 4, 0},  {4.16f, 4, 1},   {3.9f, 4, -1},
+      {3.95f, 4, 0}, {2.5f, 4, -18}, {12.0f, 9, 19}, {0.46f, 2, -18}, {4.0f, 2, 13},
+  };
+  for (const auto& c : typed)
+    EXPECT_EQ(StrengthFineFromScale(c.scale, c.strength), c.fine) << c.scale << " over " << c.strength;
+}
+
+TEST_F(DenoiseViewState, TheNoiseSampleIsAnalysedAgainWhenAnyOfItsInputsChanged) {
+  OfflineSpectralSettings& s = OfflineViewSettings();
+  OfflineDenoiseParams& p = OfflineDenoise();
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    int16_t again;
+  } cases[] = {
+      {"nothing", [] {}, 0},
+      {"the precision", [&] { s.Filter_Precision += 1; }, 1},
+      {"the frame size", [&] { s.Resolution *= 2; }, 1},
+      {"the sample", [&] { p.noiseSampleIndex += 1; }, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    s.Filter_Precision = 3;
+    s.Resolution = 4096;
+    p.noiseSampleIndex = 2;
+    p.analysedPrecision[0] = 3;
+    p.analysedFftSize = 4096;
+    p.analysedSampleIndex = 2;
+    p.reanalyse = 7;
+    c.change();
+    NoiseReanalysisNeeded();
+    EXPECT_EQ(p.reanalyse, c.again);
+  }
+}
+
+}  // namespace
