@@ -5496,6 +5496,37 @@ TEST_F(DocCommandsTest, NextAndPreviousObjectStepAlongTheCurrentTrack) {
   EXPECT_EQ(selected(), (std::vector<int64_t>{5000})) << "a track without objects";
 }
 
+// With no object selected the step starts at the cursor: the object under
+// it (its end is no longer under it), else the first after it or the last
+// before it, over three objects so that the far ones are looked at too.
+TEST_F(DocCommandsTest, AStepWithoutASelectionStartsAtTheCursor) {
+  ProjektInfo* wave = Ramp("cursorsrc", 2000);
+  ProjektInfo* vip = Windowed(Arrangement("cursorstep", 1, 44100, 20000));
+  for (int64_t at : {1000, 5000, 10000}) ASSERT_NE(edittest::PlaceObject(vip, wave, 0, at, 0, 2000, false), nullptr);
+  vip->pi_CurrentTrack = 0;
+  const struct Case {
+    uint32_t id;
+    int64_t cursor;
+    std::vector<int64_t> want;
+  } cases[] = {
+      {33955, 500, {}},       {33955, 3000, {1000}},  {33955, 3000 - 1, {1000}}, {33955, 8000, {5000}},
+      {33955, 12000, {10000}}, {33955, 5000, {5000}},  {33955, 7000, {5000}},     {33954, 500, {1000}},
+      {33954, 3000, {5000}},  {33954, 7000, {10000}}, {33954, 8000, {10000}},    {33954, 12000, {}},
+      {33954, 10000, {10000}}, {33954, 6999, {5000}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.id) + " from " + std::to_string(c.cursor));
+    for (PlayListEntry* o : edittest::TrackObjects(vip)) o->ple_Flags &= ~kObjectSelected;
+    Range(vip, c.cursor, c.cursor);
+    Send(c.id);
+    std::vector<int64_t> selected;
+    for (PlayListEntry* o : edittest::TrackObjects(vip)) {
+      if (o->ple_Flags & kObjectSelected) selected.push_back(o->ple_StartZeit);
+    }
+    EXPECT_EQ(selected, c.want);
+  }
+}
+
 // Splitting at the project's markers: the plain markers (33640, while the
 // automatic crossfade is on) or the CD track starts (33755); a part of
 // 10000 samples or less after a marker is not split off; the parts take
@@ -6913,6 +6944,118 @@ TEST_F(ProjectPropertiesTest, TheGlobalButtonsCarryEveryInfoTextThroughTheIni) {
     (void)WriteIniString("Infos", kInfoTextIds[i], nullptr);
   }
   EXPECT_STREQ(p->pi_InfoTexts[0], "Own name");
+}
+
+// The Options page shows every switch of the project and its bar, and OK
+// stores each of them back, in both directions.
+TEST_F(ProjectPropertiesTest, TheOptionsPageShowsAndStoresEverySwitchAndTheBar) {
+  ProjektInfo* p = InFolder(Windowed(Ramp("switches", 1000)), P("proj"));
+  // Each box with its project flag; "group after multi-record" is shown
+  // ticked where its flag is clear.
+  const struct Box {
+    int id;
+    uint32_t flag;
+    bool inverted;
+  } boxes[] = {{280, 0x40, false}, {284, 0x80, false}, {285, 0x2000000, true}, {331, 0x8000, false},
+               {261, 0x8, false}};
+  const struct Case {
+    const char* what;
+    bool on;  // the boxes as the page opens; OK stores them turned round
+    int bar[3], newBar[3];
+  } cases[] = {
+      {"all ticked", true, {3, 8, 480}, {7, 16, 960}},
+      {"none ticked", false, {7, 16, 960}, {99, 64, 32767}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const Box& b : boxes) p->pi_Flags = c.on != b.inverted ? (p->pi_Flags | b.flag) : (p->pi_Flags & ~b.flag);
+    p->pi_TimeSigNum = c.bar[0];
+    p->pi_TimeSigDen = c.bar[1];
+    p->pi_TicksPerQuarter = c.bar[2];
+    std::vector<bool> ticked;
+    std::vector<std::string> bar;
+    (void)RunPages(33927, [&](CVirtualProjectInformation&, HWND h) {
+      for (const Box& b : boxes) {
+        ticked.push_back(::SendDlgItemMessage(h, b.id, BM_GETCHECK, 0, 0) == BST_CHECKED);
+        ::SendDlgItemMessage(h, b.id, BM_SETCHECK, c.on ? BST_UNCHECKED : BST_CHECKED, 0);
+      }
+      const int fields[3] = {102, 161, 162};
+      for (int i = 0; i < 3; ++i) {
+        bar.push_back(GetDlgItemString(h, fields[i]));
+        ::SetDlgItemText(h, fields[i], std::to_string(c.newBar[i]).c_str());
+      }
+      ::SendMessage(h, WM_COMMAND, IDOK, 0);
+    });
+    ASSERT_EQ(ticked.size(), std::size(boxes));
+    for (size_t i = 0; i < std::size(boxes); ++i) {
+      EXPECT_EQ(ticked[i], c.on) << "box " << boxes[i].id << " as the page opened";
+      EXPECT_EQ((p->pi_Flags & boxes[i].flag) != 0, c.on == boxes[i].inverted) << "box " << boxes[i].id << " stored";
+    }
+    EXPECT_EQ(bar, (std::vector<std::string>{std::to_string(c.bar[0]), std::to_string(c.bar[1]),
+                                             std::to_string(c.bar[2])}));
+    EXPECT_EQ(p->pi_TimeSigNum, c.newBar[0]);
+    EXPECT_EQ(p->pi_TimeSigDen, c.newBar[1]);
+    EXPECT_EQ(p->pi_TicksPerQuarter, c.newBar[2]);
+  }
+}
+
+// Each number of the bar is taken within its range only: a text without a
+// number, or one outside 1..99 (beats), 1..64 (note value) or 1..32767
+// (ticks) leaves the project's value.
+TEST_F(ProjectPropertiesTest, TheBarNumbersAreTakenWithinTheirRangesOnly) {
+  ProjektInfo* p = InFolder(Windowed(Ramp("barnumbers", 1000)), P("proj"));
+  const struct Field {
+    int id;
+    int ProjektInfo::*value;
+    int most;
+  } fields[] = {{102, &ProjektInfo::pi_TimeSigNum, 99},
+                {161, &ProjektInfo::pi_TimeSigDen, 64},
+                {162, &ProjektInfo::pi_TicksPerQuarter, 32767}};
+  for (const Field& f : fields) {
+    const struct Case {
+      std::string text;
+      int want;  // 0: the value stays
+    } cases[] = {
+        {"1", 1},       {std::to_string(f.most), f.most}, {std::to_string(f.most - 1), f.most - 1},
+        {"0", 0},       {std::to_string(f.most + 1), 0},   {"-1", 0},
+        {"", 0},        {"abc", 0},                        {"2x", 2},
+        {" 3", 3},      {std::string(40, '9'), 0},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(f.id) + " = \"" + c.text + "\"");
+      p->pi_TimeSigNum = 5;
+      p->pi_TimeSigDen = 5;
+      p->pi_TicksPerQuarter = 5;
+      (void)RunPages(33927, [&](CVirtualProjectInformation&, HWND h) {
+        ::SetDlgItemText(h, f.id, c.text.c_str());
+        ::SendMessage(h, WM_COMMAND, IDOK, 0);
+      });
+      for (const Field& g : fields) EXPECT_EQ(p->*g.value, &g == &f && c.want != 0 ? c.want : 5) << g.id;
+    }
+  }
+}
+
+// The Info page's read-only box shows the project's flag, locks the
+// comment while ticked and is stored at OK.
+TEST_F(ProjectPropertiesTest, TheReadOnlyBoxOfTheInfoPageLocksTheComment) {
+  ProjektInfo* p = InFolder(Windowed(Ramp("readonly", 1000)), P("proj"));
+  for (const bool on : {true, false}) {
+    SCOPED_TRACE(on ? "read only" : "writable");
+    p->pi_Flags = on ? (p->pi_Flags | 0x4u) : (p->pi_Flags & ~0x4u);
+    bool ticked = !on, locked = !on, lockedAfter = on;
+    (void)RunPages(33019, [&](CVirtualProjectInformation&, HWND h) {
+      ticked = ::SendDlgItemMessage(h, 262, BM_GETCHECK, 0, 0) == BST_CHECKED;
+      locked = (::GetWindowLong(::GetDlgItem(h, kCommentEdit), GWL_STYLE) & ES_READONLY) != 0;
+      ::SendDlgItemMessage(h, 262, BM_SETCHECK, on ? BST_UNCHECKED : BST_CHECKED, 0);
+      ::SendMessage(h, WM_COMMAND, MAKEWPARAM(262, BN_CLICKED), 0);
+      lockedAfter = (::GetWindowLong(::GetDlgItem(h, kCommentEdit), GWL_STYLE) & ES_READONLY) != 0;
+      ::SendMessage(h, WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_EQ(ticked, on);
+    EXPECT_EQ(locked, on);
+    EXPECT_EQ(lockedAfter, !on);
+    EXPECT_EQ((p->pi_Flags & 0x4u) != 0, !on) << "stored at OK";
+  }
 }
 
 // The Status page of an arrangement lists the waves it uses, those in its
