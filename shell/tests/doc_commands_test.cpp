@@ -5496,6 +5496,37 @@ TEST_F(DocCommandsTest, NextAndPreviousObjectStepAlongTheCurrentTrack) {
   EXPECT_EQ(selected(), (std::vector<int64_t>{5000})) << "a track without objects";
 }
 
+// "Field over all", "Cursor to start" and "Cursor to end" are checked
+// where the range is just that, not one sample off at either side; the
+// section items where the window shows that many sections.
+TEST_F(DocCommandsTest, ThePositionAndSectionItemsAreCheckedForTheirStateOnly) {
+  ProjektInfo* p = Windowed(Ramp("checks", 1000));
+  const struct Case {
+    int64_t left, right;
+    bool all, start, end;
+  } ranges[] = {
+      {0, 1000, true, false, false},   {0, 0, false, true, false},     {1000, 1000, false, false, true},
+      {0, 999, false, false, false},   {1, 1000, false, false, false}, {0, 1, false, false, false},
+      {1, 1, false, false, false},     {999, 1000, false, false, false}, {999, 999, false, false, false},
+      {0, 1001, false, false, false},
+  };
+  for (const Case& c : ranges) {
+    SCOPED_TRACE(std::to_string(c.left) + ".." + std::to_string(c.right));
+    Range(p, c.left, c.right);
+    EXPECT_EQ(Checked(32781), c.all);
+    EXPECT_EQ(Checked(32782), c.start);
+    EXPECT_EQ(Checked(32783), c.end);
+  }
+  const int32_t shown = p->pi_Displays;
+  for (int32_t sections = 1; sections <= 3; ++sections) {
+    p->pi_Displays = sections;
+    for (uint32_t id : {32787u, 32788u, 32789u}) {
+      EXPECT_EQ(Checked(id), id == 32786u + static_cast<uint32_t>(sections)) << sections << " sections, item " << id;
+    }
+  }
+  p->pi_Displays = shown;
+}
+
 // With no object selected the step starts at the cursor: the object under
 // it (its end is no longer under it), else the first after it or the last
 // before it, over three objects so that the far ones are looked at too.
