@@ -4211,6 +4211,35 @@ TEST_F(DocCommandsTest, TimeUnitsReachTheWaveProjectsThatShowedTheOldUnit) {
   }
 }
 
+// Every time-unit command with the unit it sets (the SMPTE ones ask for
+// code 3, which counts in 25 frames), and for each unit the commands that
+// show it checked: the SMPTE ones for all of 12 to 16, each other for its
+// own unit only.
+TEST_F(DocCommandsTest, EveryTimeUnitCommandSetsItsUnitAndIsCheckedForItAlone) {
+  ProjektInfo* p = Windowed(Ramp("everyunit", 1000));
+  const struct Command {
+    uint32_t id;
+    int unit, checkedFrom, checkedTo;
+  } commands[] = {
+      {32884, 1, 1, 1},     {32885, 2, 2, 2},     {32886, 13, 12, 16}, {32887, 13, 12, 16},
+      {32888, 13, 12, 16},  {32889, 6, 6, 6},     {33152, 7, 7, 7},    {33505, 9, 9, 9},
+      {33586, 10, 10, 10},  {33587, 11, 11, 11},  {33673, 17, 17, 17},
+  };
+  for (const Command& c : commands) {
+    SCOPED_TRACE(c.id);
+    p->pi_TimeUnit = c.unit == 1 ? 2 : 1;
+    ASSERT_TRUE(Enabled(c.id));
+    Send(c.id);
+    EXPECT_EQ(p->pi_TimeUnit, c.unit);
+  }
+  for (int unit = 0; unit <= 19; ++unit) {
+    p->pi_TimeUnit = unit;
+    for (const Command& c : commands) {
+      EXPECT_EQ(Checked(c.id), c.checkedFrom <= unit && unit <= c.checkedTo) << "unit " << unit << ", item " << c.id;
+    }
+  }
+}
+
 // The list commands of the current track's routing, on an arrangement with
 // a submix bus, three output devices and two inputs: a bus of the bus list
 // sets the bus flag, an output device clears it; an index past its list and

@@ -7,6 +7,7 @@
 #include "engine/playback/object_limits.h"
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -382,6 +383,51 @@ TEST_F(PlacingDialogs, TheLockOptionsWriteTheirFlags) {
   EXPECT_TRUE(SettingsFlag(8, 0x80));
   EXPECT_TRUE(SettingsFlag(4, 0x20));
   EXPECT_TRUE(SettingsFlag(4, 0x1000));
+  SetSettingsFlags(1, words[0]);
+  SetSettingsFlags(4, words[1]);
+  SetSettingsFlags(8, words[2]);
+}
+
+// Every check of the lock options with the flag it stands for, as the
+// settings know them; each check the dialog shows opens as its flag is and
+// writes it back turned either way, an inverted one the other way round.
+TEST_F(PlacingDialogs, EveryLockCheckStandsForItsFlagBothWays) {
+  const LockOption kWanted[] = {
+      {277, 1, 0x8000, false}, {278, 1, 0x10000, false}, {280, 1, 0x20000, false},
+      {281, 1, 0x40000, false}, {285, 8, 0x4000, false},  {279, 4, 0x20, false},
+      {284, 8, 0x80, false},   {282, 4, 0x2000, true},   {283, 4, 0x1000, true},
+  };
+  int count = 0;
+  const LockOption* table = LockOptions(&count);
+  ASSERT_EQ(count, static_cast<int>(std::size(kWanted)));
+  for (int i = 0; i < count; ++i) {
+    SCOPED_TRACE(kWanted[i].control);
+    EXPECT_EQ(table[i].control, kWanted[i].control);
+    EXPECT_EQ(table[i].word, kWanted[i].word);
+    EXPECT_EQ(table[i].bit, kWanted[i].bit);
+    EXPECT_EQ(table[i].inverted, kWanted[i].inverted);
+  }
+  const uint32_t words[] = {GetSettingsFlags(1), GetSettingsFlags(4), GetSettingsFlags(8)};
+  const int shown[] = {277, 278, 280, 281, 284};
+  for (const bool on : {true, false}) {
+    SCOPED_TRACE(on ? "flags set" : "flags clear");
+    for (const LockOption& o : kWanted) SetSettingsFlagBits(o.word, o.bit, on);
+    std::vector<int> opened;
+    ui::win::SetModalLoopHook([&](HWND h) {
+      for (int id : shown) {
+        opened.push_back(::IsDlgButtonChecked(h, id) == BST_CHECKED ? 1 : 0);
+        ::CheckDlgButton(h, id, on ? BST_UNCHECKED : BST_CHECKED);
+      }
+      ::SendMessage(h, WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_TRUE(EditLockOptions());
+    ui::win::SetModalLoopHook({});
+    EXPECT_EQ(opened, std::vector<int>(std::size(shown), on ? 1 : 0));
+    for (const LockOption& o : kWanted) {
+      const bool isShown = std::find(std::begin(shown), std::end(shown), o.control) != std::end(shown);
+      EXPECT_EQ(SettingsFlag(o.word, o.bit), isShown ? !on : on) << "check " << o.control;
+    }
+  }
   SetSettingsFlags(1, words[0]);
   SetSettingsFlags(4, words[1]);
   SetSettingsFlags(8, words[2]);
