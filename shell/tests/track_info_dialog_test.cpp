@@ -558,6 +558,29 @@ TEST_F(TrackInfoTest, RenameGivesEverySelectedObjectTheNameInOneUndoStep) {
 }
 
 
+// An object without a name is offered "Object"; a name longer than the
+// field holds is cut to 127 characters on every selected object, and the
+// rename counts as a change of the project.
+TEST_F(TrackInfoTest, RenameOffersObjectForNoNameAndCutsALongName) {
+  PlayListEntry* a = edittest::PlaceObject(arr_, source_, 0, 0, 0, 10000, true);
+  PlayListEntry* b = edittest::PlaceObject(arr_, source_, 0, 20000, 0, 10000, true);
+  PlayListEntry* c = edittest::PlaceObject(arr_, source_, 1, 0, 0, 10000, true);
+  ASSERT_TRUE(a && b && c);
+  SetObjectName(a, "");
+  const std::string typed(200, 'x');
+  std::string offered;
+  const int32_t changes = arr_->pi_ChangeCount;
+  ASSERT_TRUE(SendAnswered(kCmdRenameObjects, [&](HWND h) {
+    offered = GetDlgItemString(h, kNameEdit);
+    ::SetDlgItemText(h, kNameEdit, typed.c_str());
+    Click(h, IDOK);
+  }));
+  EXPECT_EQ(offered, "Object");
+  for (PlayListEntry* o : edittest::TrackObjects(arr_)) EXPECT_EQ(std::string(o->ple_Name), typed.substr(0, 127));
+  EXPECT_EQ(edittest::TrackObjects(arr_).size(), 3u);
+  EXPECT_EQ(arr_->pi_ChangeCount, changes + 1);
+}
+
 // The record name, the RAM switch and the record folder reach the track
 // as they are typed; each of them alone still makes OK a change of the
 // project (the save question on exit asks for it) with an undo step that
