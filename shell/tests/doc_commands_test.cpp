@@ -8651,6 +8651,36 @@ TEST_F(DocTransportTest, ARecordingAfterTheChannelAndTakeChangeTakesBoth) {
   std::filesystem::remove_all(folder, ec);
 }
 
+// "Surround mode" needs a second track and "Track surround" a current one:
+// without it the command does nothing and says so; with it the switch
+// marks the arrangement modified.
+TEST_F(DocCommandsTest, TheSurroundSwitchesNeedTheirTrackAndMarkTheChange) {
+  const struct Case {
+    uint32_t id;
+    int tracks;
+    int done;
+  } cases[] = {{33796, 1, 0}, {33796, 2, 1}, {42332, 1, 1}, {33796, 3, 1}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.id) + " with " + std::to_string(c.tracks) + " tracks");
+    ProjektInfo* vip = Windowed(Arrangement(("surroundneed" + std::to_string(++n)).c_str(), c.tracks, 44100, 20000));
+    vip->pi_Modified = 0;
+    const DocCommandRow* row = FindDocCommand(c.id);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(RunDocCommand(vip, *row, c.id), c.done);
+    EXPECT_EQ(vip->pi_Modified, c.done);
+    SampleInfo* track = c.id == 33796 ? GetTrackByIndex(vip, 1) : GetTrackByIndex(vip, GetCurrentTrack(vip));
+    if (track != nullptr) {
+      EXPECT_NE(track->si_MixFlags & kTrackSurround, 0u);
+    }
+    for (SampleInfo* t = ListFirstAs<SampleInfo>(&vip->pi_Samples); t; t = ListNextAs(t)) {
+      if (t != track) {
+        EXPECT_EQ(t->si_MixFlags & kTrackSurround, 0u) << "no other track";
+      }
+    }
+  }
+}
+
 // "Track surround" routes the current track through the surround panner
 // and back, its live block made before the mix can see the routing, the
 // item checked while it is on; "Surround mode" does so for the second

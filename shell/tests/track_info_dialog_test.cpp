@@ -98,6 +98,48 @@ TEST_F(TrackInfoTest, TheStepButtonsOfferOnlyTheNeighboursThereAre) {
   }
 }
 
+// The walk through the tracks answers whether it ended with OK: Cancel on
+// any dialog of it, however many came before, is no change; OK is one,
+// also after stepping on or switching the layout. Each dialog shows the
+// track it stepped to.
+TEST_F(TrackInfoTest, TheWalkAnswersWhetherItEndedWithOk) {
+  const struct Case {
+    const char* what;
+    int start;
+    std::vector<int> buttons;  // one per dialog
+    int done;
+    std::vector<std::string> shown;
+  } cases[] = {
+      {"cancelled", 0, {IDCANCEL}, 0, {"T0"}},
+      {"ok", 0, {IDOK}, 1, {"T0"}},
+      {"next, then cancelled", 0, {kNext, IDCANCEL}, 0, {"T0", "T1"}},
+      {"next twice, then ok", 0, {kNext, kNext, IDOK}, 1, {"T0", "T1", "T2"}},
+      {"previous, then cancelled", 2, {535, IDCANCEL}, 0, {"T2", "T1"}},
+      {"short layout, then ok", 1, {3961, IDOK}, 1, {"T1", "T1"}},
+      {"standard layout, then cancelled", 1, {3959, IDCANCEL}, 0, {"T1", "T1"}},
+  };
+  for (int i = 0; i < 3; ++i) std::snprintf(Track(i)->si_TrackName, sizeof Track(i)->si_TrackName, "T%d", i);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> shown;
+    size_t dialog = 0;
+    ui::testing::ModalGuard guard(
+        [&](HWND h) {
+          shown.push_back(GetDlgItemString(h, kName));
+          const int button = dialog < c.buttons.size() ? c.buttons[dialog] : IDCANCEL;
+          ++dialog;
+          if (button == IDOK || button == IDCANCEL) {
+            SendMessage(h, WM_COMMAND, button, 0);
+          } else {
+            Click(h, button);
+          }
+        },
+        5000);
+    EXPECT_EQ(ShowTrackInfoDialog(arr_, c.start), c.done);
+    EXPECT_EQ(shown, c.shown);
+  }
+}
+
 // OK takes the name, the stereo link (on the partner too) and the record
 // channel in one undo step, which Undo takes back; Cancel keeps the track
 // as it was.
