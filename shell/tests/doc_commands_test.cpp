@@ -6976,6 +6976,61 @@ TEST_F(ProjectPropertiesTest, TheInfoPageStoresTheTextsAndTheCommentFile) {
   EXPECT_EQ(shown, "Back");
 }
 
+// The Info page shows each of the nine INFO texts in its own field under
+// its caption; OK with one text changed keeps the eight others, Cancel
+// keeps all nine.
+TEST_F(ProjectPropertiesTest, TheInfoPageShowsEveryTextAndOkKeepsTheOthers) {
+  ProjektInfo* p = InFolder(Windowed(Ramp("alltexts", 1000)), P("proj"));
+  for (int i = 0; i < 9; ++i) SetInfoText(p, i, ("Text " + std::to_string(i)).c_str());
+  const auto texts = [p] {
+    std::vector<std::string> out;
+    for (int i = 0; i < 9; ++i) out.emplace_back(p->pi_InfoTexts[i] != nullptr ? p->pi_InfoTexts[i] : "(none)");
+    return out;
+  };
+  const std::vector<std::string> before = texts();
+  for (const bool ok : {false, true}) {
+    SCOPED_TRACE(ok ? "OK" : "Cancel");
+    std::vector<std::string> shown, captions;
+    (void)RunPages(33019, [&](CVirtualProjectInformation&, HWND h) {
+      for (int i = 0; i < 9; ++i) {
+        shown.push_back(GetDlgItemString(h, kInfoTextControls[i]));
+        captions.push_back(GetDlgItemString(h, 4800 + i));
+      }
+      ::SetDlgItemText(h, kInfoTextControls[7], "Changed");
+      ::SendMessage(h, WM_COMMAND, ok ? IDOK : IDCANCEL, 0);
+    });
+    EXPECT_EQ(shown, before);
+    EXPECT_EQ(captions, (std::vector<std::string>{"Name", "Comment", "Subject", "Keywords", "Software", "Engineer",
+                                                  "Technician", "Copyright", "Artist"}));
+    std::vector<std::string> want = before;
+    if (ok) want[7] = "Changed";
+    EXPECT_EQ(texts(), want);
+  }
+}
+
+// The Status page shows each of the project's figures in its own field.
+TEST_F(ProjectPropertiesTest, TheStatusPageShowsEachFigure) {
+  ProjektInfo* p = InFolder(Windowed(Ramp("figures", 1000)), P("proj"));
+  p->pi_RangeCount = 3;
+  p->pi_MarkerCount[0] = 5;
+  p->pi_Created = 1'600'000'000;
+  p->pi_Modified = 1'700'000'000;
+  std::vector<std::string> shown;
+  (void)RunPages(33928, [&](CVirtualProjectInformation&, HWND h) {
+    for (int id = 252; id <= 258; ++id) shown.push_back(GetDlgItemString(h, id));
+    ::SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+  });
+  ASSERT_EQ(shown.size(), 7u);
+  EXPECT_EQ(shown[0], p->pi_Name);
+  EXPECT_EQ(shown[1], p->pi_Folder);
+  EXPECT_EQ(shown[2], "3");
+  EXPECT_EQ(shown[3], "5");
+  EXPECT_FALSE(shown[4].empty());
+  EXPECT_FALSE(shown[5].empty());
+  EXPECT_NE(shown[4], shown[5]) << "the creation and the last edit each of its own";
+  EXPECT_EQ(shown[6], "0") << "a wave project has no objects";
+}
+
 // "Set Global" keeps every INFO text of the page in the program ini under
 // its chunk id, "Get Global" fills every text from there (a key the ini
 // lacks leaves its text as it is); Cancel afterwards keeps the project's.
