@@ -7008,6 +7008,25 @@ TEST_F(ProjectPropertiesTest, TheInfoPageShowsEveryTextAndOkKeepsTheOthers) {
   }
 }
 
+// "Set Global" keeps each field under the key of its INFO text.
+TEST_F(ProjectPropertiesTest, SetGlobalKeepsEachFieldUnderItsOwnKey) {
+  (void)InFolder(Windowed(Ramp("globalkeys", 1000)), P("proj"));
+  const struct Field {
+    int control;
+    const char* key;
+  } fields[] = {{308, "INAM"}, {304, "ICMT"}, {305, "ISBJ"}, {311, "IKEY"}, {312, "ISFT"},
+                {307, "IENG"}, {310, "ITCH"}, {313, "ICOP"}, {306, "IART"}};
+  (void)RunPages(33019, [&](CVirtualProjectInformation&, HWND h) {
+    for (const Field& f : fields) ::SetDlgItemText(h, f.control, ("Field " + std::to_string(f.control)).c_str());
+    Click(h, 499);
+    ::SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+  });
+  for (const Field& f : fields) {
+    EXPECT_EQ(ReadIniString("Infos", f.key, "none"), "Field " + std::to_string(f.control)) << f.key;
+    (void)WriteIniString("Infos", f.key, nullptr);
+  }
+}
+
 // The Status page shows each of the project's figures in its own field.
 TEST_F(ProjectPropertiesTest, TheStatusPageShowsEachFigure) {
   ProjektInfo* p = InFolder(Windowed(Ramp("figures", 1000)), P("proj"));
