@@ -355,6 +355,49 @@ TEST_F(PlacingDialogs, TheEvenArrangementLaysTheSelectedObjectsOutWithTheGap) {
   EXPECT_EQ(offered, "500");
 }
 
+// Every track lays out its own row, the last object included; a locked
+// object that may not move keeps its place and the row goes on behind it;
+// every moved object gets the automatic crossfade of an overlap; a row
+// that runs past the end makes the arrangement longer.
+TEST_F(PlacingDialogs, EveryTrackLaysOutItsRowAroundALockedObject) {
+  const uint32_t flags1 = GetSettingsFlags(1);
+  SetSettingsFlagBits(1, 0x8000, true);  // locked objects are not moved
+  GetProjectSettings().autoCrossfade = true;
+  std::vector<PlayListEntry*> row0, row1;
+  for (int64_t s : {0, 3, 7, 12}) row0.push_back(Place(0, s * kSecond, kSecond));
+  for (int64_t s : {8, 11, 19}) row1.push_back(Place(1, s * kSecond, kSecond));
+  row0[2]->ple_Flags |= kObjectLocked;
+  const int32_t changes = vip_->pi_ChangeCount;
+  Run(kCmdArrangeWithGaps, [&](HWND h) {
+    Type(h, kPauseMs, "-250");
+    return true;
+  });
+  // A quarter second of overlap: each object starts 0.75 s after the one before.
+  const int64_t step = kSecond * 3 / 4;
+  EXPECT_EQ(Starts(0), (std::vector<int64_t>{0, step, 7 * kSecond, 7 * kSecond + step}));
+  EXPECT_EQ(Starts(1), (std::vector<int64_t>{8 * kSecond, 8 * kSecond + step, 8 * kSecond + 2 * step}));
+  const std::vector<PlayListEntry*> moved0 = edittest::TrackObjects(vip_, 0), moved1 = edittest::TrackObjects(vip_, 1);
+  for (size_t i : {1u, 3u}) EXPECT_NE(moved0[i]->ple_Flags & kObjectAutoCrossfade, 0u) << "track 0, object " << i;
+  EXPECT_EQ(moved0[2]->ple_Flags & kObjectAutoCrossfade, 0u) << "the locked object did not move";
+  for (size_t i : {1u, 2u}) EXPECT_NE(moved1[i]->ple_Flags & kObjectAutoCrossfade, 0u) << "track 1, object " << i;
+  EXPECT_EQ(vip_->pi_ChangeCount, changes + 1);
+  Send(kUndo);
+  EXPECT_EQ(Starts(1), (std::vector<int64_t>{8 * kSecond, 11 * kSecond, 19 * kSecond}));
+  Clear();
+  // A row that ends past the arrangement's end makes it longer, by a
+  // second beyond the last object's end.
+  ASSERT_EQ(vip_->pi_Length, 20 * kSecond);
+  Place(0, 0, kSecond);
+  Place(0, 10 * kSecond, 3 * kSecond);
+  Run(kCmdArrangeWithGaps, [&](HWND h) {
+    Type(h, kPauseMs, "19000");
+    return true;
+  });
+  EXPECT_EQ(Starts(0), (std::vector<int64_t>{0, 20 * kSecond}));
+  EXPECT_EQ(vip_->pi_Length, 24 * kSecond);
+  SetSettingsFlags(1, flags1);
+}
+
 // The lock options show the flags and write back each check the dialog
 // shows; a flag without a check there keeps its state.
 TEST_F(PlacingDialogs, TheLockOptionsWriteTheirFlags) {
