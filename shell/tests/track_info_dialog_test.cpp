@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -529,6 +530,52 @@ TEST_F(TrackInfoTest, NextOutputHandsTheDeviceOnAndContinuesWithTheNextTrack) {
   Send(kCmdTrackInfo);
   EXPECT_EQ(passes, 2);
   EXPECT_EQ(Track(1)->si_OutputNumber, 1);
+}
+
+// The layout buttons show the layout in use: both standard buttons in the
+// standard layout, the short one in the short layout. The dialog opens
+// where the user left it last, whether he ended it with OK or Cancel.
+TEST_F(TrackInfoTest, TheLayoutInUseIsShownAndTheDialogOpensWhereItWasLeft) {
+  const struct Layout {
+    int mode;
+    std::vector<bool> checked;  // 3959, 3960, 3961
+  } layouts[] = {{static_cast<int>(kTrackInfoStandard), {true, true, false}},
+                 {static_cast<int>(kTrackInfoShort), {false, false, true}}};
+  for (const Layout& l : layouts) {
+    SCOPED_TRACE(l.mode);
+    Settings().TrackinfoDlgMode = l.mode;
+    std::vector<bool> checked;
+    ASSERT_TRUE(OpenFor(0, [&](HWND h) {
+      for (int id : {3959, 3960, 3961}) checked.push_back(::IsDlgButtonChecked(h, id) == BST_CHECKED);
+      if (const char* grab = std::getenv("RX_DIALOG_GRAB")) {  // a look under Xvfb
+        for (int i = 0; i < 20; ++i) ui::testing::Pump();
+        EXPECT_EQ(std::system((std::string("import -window root '") + grab + "-layout" + std::to_string(l.mode) +
+                               ".png'").c_str()),
+                  0);
+      }
+      Click(h, IDCANCEL);
+    }));
+    EXPECT_EQ(checked, l.checked);
+  }
+  const struct Place {
+    int button, left, top;
+  } places[] = {{IDOK, 140, 90}, {IDCANCEL, 60, 130}, {IDOK, 200, 40}};
+  POINT opened{-1, -1};
+  for (const Place& p : places) {
+    SCOPED_TRACE(std::to_string(p.button) + " at " + std::to_string(p.left));
+    ASSERT_TRUE(OpenFor(0, [&](HWND h) {
+      ::SetWindowPos(h, nullptr, p.left, p.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+      Click(h, p.button);
+    }));
+    ASSERT_TRUE(OpenFor(0, [&](HWND h) {
+      RECT r{};
+      ::GetWindowRect(h, &r);
+      opened = {r.left, r.top};
+      Click(h, IDCANCEL);
+    }));
+    EXPECT_EQ(opened.x, p.left);
+    EXPECT_EQ(opened.y, p.top);
+  }
 }
 
 // The layout buttons: "Short" opens the same track again in the short
