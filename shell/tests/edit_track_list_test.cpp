@@ -90,6 +90,58 @@ TEST_F(TrackListTest, ListsTrackStartsAndTakesNamesAndIsrcs) {
   ui::testing::SaveSnapshot(ui::testing::Snapshot(h), "track-list-window");
 }
 
+// Every command of the apply menu reaches every track start, the last one
+// too: the ISRC numbered on by its step or copied, each state set (and
+// cleared) by its box, and the three states together.
+TEST_F(TrackListTest, EveryApplyCommandReachesEveryTrackStart) {
+  ProjektInfo* p = WithTracks({0, 10, 20});
+  HWND h = Open(p);
+  ASSERT_NE(h, nullptr);
+  const uint32_t kStates = kMarkerPreEmphasis | kMarkerCopyProtection | kMarkerSecondGeneration;
+  const struct Case {
+    int command;
+    bool boxes;  // the three boxes ticked (else cleared) before the command
+    std::vector<std::string> isrcs;
+    uint32_t states;  // on every track start afterwards
+  } cases[] = {
+      {39766, false, {"DEABC0500001", "DEABC0500002", "DEABC0500003"}, 0},
+      {39773, false, {"DEABC0500001", "DEABC0500011", "DEABC0500021"}, 0},
+      {39774, false, {"DEABC0500001", "DEABC0500101", "DEABC0500201"}, 0},
+      {39775, false, {"DEABC0500001", "DEABC0501001", "DEABC0502001"}, 0},
+      {39767, false, {"DEABC0500001", "DEABC0500001", "DEABC0500001"}, 0},
+      {39768, true, {"DEABC0500001", "", ""}, kMarkerPreEmphasis},
+      {39769, true, {"DEABC0500001", "", ""}, kMarkerCopyProtection},
+      {39770, true, {"DEABC0500001", "", ""}, kMarkerSecondGeneration},
+      {5, true, {"DEABC0500001", "", ""}, kStates},
+      {5, false, {"DEABC0500001", "", ""}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.command) + (c.boxes ? " ticked" : " cleared"));
+    for (MarkerListEntry* m : CdTrackStarts(p)) {
+      m->ml_Isrc[0] = '\0';
+      m->ml_TypeBits = c.boxes ? m->ml_TypeBits & ~kStates : m->ml_TypeBits | kStates;
+    }
+    Select(h, 0);
+    Type(h, 104, "DEABC0500001", true);
+    for (int id : {485, 484, 486}) CheckDlgButton(h, id, c.boxes ? BST_CHECKED : BST_UNCHECKED);
+    SendMessage(h, WM_COMMAND, c.command, 0);
+    std::vector<std::string> isrcs;
+    for (MarkerListEntry* m : CdTrackStarts(p)) isrcs.emplace_back(m->ml_Isrc);
+    EXPECT_EQ(isrcs, c.isrcs);
+    // A state command sets its own bit from its box; the others stay as they were.
+    const uint32_t touched = c.command == 39768 ? kMarkerPreEmphasis
+                             : c.command == 39769 ? kMarkerCopyProtection
+                             : c.command == 39770 ? kMarkerSecondGeneration
+                             : c.command == 5     ? kStates
+                                                  : 0;
+    const uint32_t untouched = c.boxes ? 0 : kStates;
+    int track = 0;
+    for (MarkerListEntry* m : CdTrackStarts(p)) {
+      EXPECT_EQ(m->ml_TypeBits & kStates, (c.states & touched) | (untouched & ~touched)) << "track " << ++track;
+    }
+  }
+}
+
 TEST_F(TrackListTest, NewTrackAndARefusedStart) {
   ProjektInfo* p = WithTracks({10});
   p->pi_RangeInfo.ri_Left = p->pi_RangeInfo.ri_Right = 11 * 44100;
