@@ -142,6 +142,41 @@ TEST_F(TrackListTest, EveryApplyCommandReachesEveryTrackStart) {
   }
 }
 
+// Each kind box cleared alone is the only one cleared when the window
+// opens again (each has a bit of its own in the filter word), and ticked
+// again it is shown ticked.
+TEST_F(TrackListTest, EachKindBoxKeepsItsOwnStateAcrossOpenings) {
+  ProjektInfo* p = WithTracks({0, 10, 20});
+  const int boxes[] = {3986, 3991, 3987, 3988, 3989, 3990};
+  const auto reopen = [&] {
+    if (CCursorMan* w = MarkerManagerWindow()) w->DestroyWindow();
+    return Open(p);
+  };
+  const auto shown = [&](HWND h) {
+    std::vector<bool> out;
+    for (int id : boxes) out.push_back(IsDlgButtonChecked(h, id) == BST_CHECKED);
+    return out;
+  };
+  HWND h = reopen();
+  ASSERT_NE(h, nullptr);
+  ASSERT_EQ(shown(h), std::vector<bool>(6, true));
+  for (size_t i = 0; i < std::size(boxes); ++i) {
+    SCOPED_TRACE(boxes[i]);
+    CheckDlgButton(h, boxes[i], BST_UNCHECKED);
+    Command(h, boxes[i]);
+    h = reopen();
+    ASSERT_NE(h, nullptr);
+    std::vector<bool> want(6, true);
+    want[i] = false;
+    EXPECT_EQ(shown(h), want);
+    CheckDlgButton(h, boxes[i], BST_CHECKED);
+    Command(h, boxes[i]);
+    h = reopen();
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(shown(h), std::vector<bool>(6, true));
+  }
+}
+
 TEST_F(TrackListTest, NewTrackAndARefusedStart) {
   ProjektInfo* p = WithTracks({10});
   p->pi_RangeInfo.ri_Left = p->pi_RangeInfo.ri_Right = 11 * 44100;
