@@ -4,6 +4,7 @@
 // export of the list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -92,7 +93,8 @@ TEST_F(TrackListTest, ListsTrackStartsAndTakesNamesAndIsrcs) {
 
 // Every command of the apply menu reaches every track start, the last one
 // too: the ISRC numbered on by its step or copied, each state set (and
-// cleared) by its box, and the three states together.
+// cleared) by its box, and the three states together; sent as a command
+// and chosen from the menu under the button.
 TEST_F(TrackListTest, EveryApplyCommandReachesEveryTrackStart) {
   ProjektInfo* p = WithTracks({0, 10, 20});
   HWND h = Open(p);
@@ -115,8 +117,11 @@ TEST_F(TrackListTest, EveryApplyCommandReachesEveryTrackStart) {
       {5, true, {"DEABC0500001", "", ""}, kStates},
       {5, false, {"DEABC0500001", "", ""}, 0},
   };
+  // The items of the apply menu, top down.
+  const int menu[] = {39766, 39773, 39774, 39775, 39767, 39768, 39769, 39770, 5};
+  for (const bool fromMenu : {false, true})
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.command) + (c.boxes ? " ticked" : " cleared"));
+    SCOPED_TRACE(std::to_string(c.command) + (c.boxes ? " ticked" : " cleared") + (fromMenu ? ", from the menu" : ""));
     for (MarkerListEntry* m : CdTrackStarts(p)) {
       m->ml_Isrc[0] = '\0';
       m->ml_TypeBits = c.boxes ? m->ml_TypeBits & ~kStates : m->ml_TypeBits | kStates;
@@ -124,7 +129,18 @@ TEST_F(TrackListTest, EveryApplyCommandReachesEveryTrackStart) {
     Select(h, 0);
     Type(h, 104, "DEABC0500001", true);
     for (int id : {485, 484, 486}) CheckDlgButton(h, id, c.boxes ? BST_CHECKED : BST_UNCHECKED);
-    SendMessage(h, WM_COMMAND, c.command, 0);
+    if (fromMenu) {
+      // The button's menu, its item reached with the arrow keys.
+      const int item = static_cast<int>(std::find(std::begin(menu), std::end(menu), c.command) - std::begin(menu));
+      ui::testing::ModalGuard user([&](HWND) {
+        for (int i = 0; i <= item; ++i) ui::testing::Key(VK_DOWN);
+        ui::testing::Key(VK_RETURN);
+      });
+      Command(h, 169);
+      EXPECT_EQ(user.loopsStarted(), 1);
+    } else {
+      SendMessage(h, WM_COMMAND, c.command, 0);
+    }
     std::vector<std::string> isrcs;
     for (MarkerListEntry* m : CdTrackStarts(p)) isrcs.emplace_back(m->ml_Isrc);
     EXPECT_EQ(isrcs, c.isrcs);
