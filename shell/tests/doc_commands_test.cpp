@@ -5556,6 +5556,33 @@ TEST_F(DocCommandsTest, ThePositionAndSectionItemsAreCheckedForTheirStateOnly) {
   p->pi_Displays = shown;
 }
 
+// After a save the window's title is the file the user's work copy went
+// into, else the project's name; a source path cleared to an empty text
+// (what was behind its first byte left as it was) is no file.
+TEST_F(DocCommandsTest, ASavedProjectIsTitledByItsSourceFileOrItsName) {
+  const struct Case {
+    const char* what;
+    std::string source;  // the bytes of the source path
+    std::string title;   // empty: the project's name
+  } cases[] = {
+      {"no source file", std::string(4, '\0'), ""},
+      {"a source path cleared", std::string("\0old/path.wav", 13), ""},
+      {"a source file", "/music/takes/user take.wav", "user take.wav"},
+      {"a source file of one letter", "a", "a"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* p = Windowed(Ramp(("titled" + std::to_string(++n)).c_str(), 1000, true));
+    std::memset(p->pi_SourceFile, 0, sizeof p->pi_SourceFile);
+    std::memcpy(p->pi_SourceFile, c.source.data(), c.source.size());
+    ASSERT_EQ(SaveProjekt(p, 0, 0, 0), 1);
+    CDocument* doc = static_cast<CFrameWnd*>(p->pi_Window)->GetActiveDocument();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(std::string(doc->GetTitle().GetString()), c.title.empty() ? std::string(p->pi_Name) : c.title);
+  }
+}
+
 // With no object selected the step starts at the cursor: the object under
 // it (its end is no longer under it), else the first after it or the last
 // before it, over three objects so that the far ones are looked at too.
