@@ -6274,6 +6274,7 @@ TEST_F(DocCommandsTest, TheEdlConverterGetsItsArgumentsWithoutAShell) {
   EXPECT_EQ(args[0], "-f2");
   EXPECT_TRUE(std::filesystem::exists(args[1])) << args[1];
   EXPECT_EQ(std::filesystem::path(args[1]).stem(), "convvip") << "the list is the arrangement's own";
+  EXPECT_EQ(std::filesystem::path(args[1]).extension(), ".EDL") << "a list the converter knows by its name";
   EXPECT_FALSE(std::filesystem::exists("pwned"));
   EXPECT_FALSE(std::filesystem::exists(folder + "pwned"));
   (void)WriteIniString("Setup", "EDLconvertPath", nullptr);
