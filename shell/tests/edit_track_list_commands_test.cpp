@@ -15,6 +15,7 @@
 #include "engine/core/lists.h"
 #include "engine/edit/cd_text.h"
 #include "engine/edit/cd_tracks.h"
+#include "engine/edit/edit_notify.h"
 #include "engine/project/projects.h"
 #include "engine/services/cd_markers.h"
 #include "io/cd/cd_layout.h"
@@ -219,6 +220,23 @@ TEST_F(TrackListCommandsTest, TheMarkerListInputNamesCommitsAndCancelsOnlyThePen
   }
   EXPECT_EQ(markers, (std::vector<std::pair<std::string, int64_t>>{{"Take01", 5 * 44100}, {"Take02", 10 * 44100}}));
   EXPECT_EQ(atFailed, 60 * 44100);
+}
+
+// The list follows the play position: the row of the track playing, the
+// last one as well as the first, and it stays on its row inside a track.
+TEST_F(TrackListCommandsTest, TheListFollowsThePlayPositionToEveryTrack) {
+  ProjektInfo* p = WithTracks("tfollow", {0, 10, 20});
+  HWND h = OpenList();
+  ASSERT_NE(h, nullptr);
+  const struct Case {
+    double seconds;
+    int row;
+  } cases[] = {{25, 2}, {15, 1}, {0, 0}, {20, 2}, {19.9, 1}, {10, 1}, {59, 2}, {5, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.seconds);
+    NotifyPlayPositionChanged(p, static_cast<int64_t>(c.seconds * 44100), 0);
+    EXPECT_EQ(SendDlgItemMessage(h, 112, LB_GETCURSEL, 0, 0), c.row);
+  }
 }
 
 TEST_F(TrackListCommandsTest, TheCdTextEditorOpensOnTheTrackStoresPagesAndSavesItsFile) {
