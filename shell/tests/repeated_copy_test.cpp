@@ -355,6 +355,22 @@ TEST_F(PlacingDialogs, TheEvenArrangementLaysTheSelectedObjectsOutWithTheGap) {
   EXPECT_EQ(offered, "500");
 }
 
+// The gap dialog names its question in its caption and over its fields,
+// in place of the pause dialog's own.
+TEST_F(PlacingDialogs, TheGapDialogNamesItsQuestion) {
+  Place(0, 0, kSecond);
+  std::string caption, frame;
+  Run(kCmdArrangeWithGaps, [&](HWND h) {
+    char text[128] = {};
+    ::GetWindowText(h, text, sizeof text);
+    caption = text;
+    frame = ::GetDlgItemString(h, 606);
+    return false;
+  });
+  EXPECT_EQ(caption, "Sets the Length of the pause between loaded Wave Projects");
+  EXPECT_EQ(frame, caption);
+}
+
 // Every track lays out its own row, the last object included; a locked
 // object that may not move keeps its place and the row goes on behind it;
 // every moved object gets the automatic crossfade of an overlap; a row
