@@ -139,8 +139,9 @@ TEST_F(LogOnTest, NotOfferedWhereItIsNotNeeded) {
   }
 }
 
-// Only the switch itself skips the step: documents named on the command
-// line whose paths hold "/L" do not.
+// Only the switch itself skips the step, wherever it stands among the
+// arguments: documents named on the command line whose paths hold "/L" do
+// not.
 TEST_F(LogOnTest, OnlyTheSwitchOfItsOwnSkipsIt) {
   const struct {
     std::vector<std::string> args;
@@ -150,6 +151,7 @@ TEST_F(LogOnTest, OnlyTheSwitchOfItsOwnSkipsIt) {
       {{"/home/Lena/take.wav"}, LogOnOutcome::kContinue},
       {{"/Library/a.vip", "-e"}, LogOnOutcome::kContinue},
       {{"/LX"}, LogOnOutcome::kContinue},
+      {{"/home/Lena/take.wav", "-e", "/L"}, LogOnOutcome::kSkipped},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.front());
