@@ -171,9 +171,14 @@ void RegisterLayout(UINT id, bool full) {
   Push(t, kNextOutput, "Next output", 130, static_cast<short>(y + 4), 60, 13);
   Push(t, kNextInput, "Next input", 194, static_cast<short>(y + 4), 60, 13);
   Push(t, kNextBoth, "Next both", 258, static_cast<short>(y + 4), 60, 13);
-  Push(t, kLayoutStandard, "Standard", 10, static_cast<short>(y + 18), 56, 13);
-  Push(t, kLayoutStandard2, "Full", 70, static_cast<short>(y + 18), 56, 13);
-  Push(t, kLayoutShort, "Short", 130, static_cast<short>(y + 18), 60, 13);
+  // The layout buttons stay down for the layout in use.
+  const auto layoutButton = [&t, y](int id, const char* text, short x, short cx) {
+    t.items.push_back({"Button", id, text, x, static_cast<short>(y + 18), cx, 13,
+                       BS_PUSHBUTTON | BS_PUSHLIKE | WS_VISIBLE | WS_TABSTOP});
+  };
+  layoutButton(kLayoutStandard, "Standard", 10, 56);
+  layoutButton(kLayoutStandard2, "Full", 70, 56);
+  layoutButton(kLayoutShort, "Short", 130, 60);
   Push(t, kHidden, "", 300, static_cast<short>(y + 18), 10, 13);
   const short buttons = static_cast<short>(y + 40);
   Push(t, IDOK, "OK", 160, buttons, 50);

@@ -126,6 +126,46 @@ TEST_F(CrossFadeEditorTest, TypedLengthAndShapesMakeTheCrossfadeThatOkKeeps) {
   EXPECT_EQ(StateOf(late_), before);
 }
 
+// Every preset button of both sides: its shape in the side's edit, the
+// cosine box of that side, and after OK the shape and the cosine switch on
+// the object's side of the crossfade.
+TEST_F(CrossFadeEditorTest, EveryPresetButtonGivesItsSideItsShape) {
+  const struct Preset {
+    int button;
+    bool fadeIn;
+    int16_t shape;
+    bool cosine;
+  } presets[] = {
+      {141, true, 100, false},  {142, true, 0, false},  {145, true, -100, false},
+      {155, true, 100, true},   {154, true, -100, true},
+      {147, false, 100, false}, {148, false, 0, false}, {151, false, -100, false},
+      {153, false, 100, true},  {152, false, -100, true},
+  };
+  for (const Preset& p : presets) {
+    SCOPED_TRACE(p.button);
+    std::string edit;
+    bool box = !p.cosine;
+    ASSERT_TRUE(Edit([&](HWND h) {
+      // Start from the other shape of that side, so that the button changes it.
+      Click(h, p.fadeIn ? (p.shape == 0 ? 141 : 142) : (p.shape == 0 ? 147 : 148));
+      Click(h, p.button);
+      edit = Field(h, p.fadeIn ? kInEdit : 149);
+      box = ::IsDlgButtonChecked(h, p.fadeIn ? kInCosineBox : 470) == BST_CHECKED;
+      Click(h, IDOK);
+    }));
+    Refind();
+    EXPECT_EQ(edit, std::to_string(p.shape));
+    EXPECT_EQ(box, p.cosine);
+    if (p.fadeIn) {
+      EXPECT_EQ(late_->ple_FadeShape[0], p.shape);
+      EXPECT_EQ((late_->ple_Flags & kObjCosineFadeIn) != 0, p.cosine);
+    } else {
+      EXPECT_EQ(early_->ple_FadeShape[1], p.shape);
+      EXPECT_EQ((early_->ple_Flags & kObjCosineFadeOut) != 0, p.cosine);
+    }
+  }
+}
+
 // Cancel after every kind of change - length, shapes, cosine, asymmetric,
 // offsets, the crossfade switched off - gives both objects back exactly,
 // takes no undo step and leaves the arrangement unchanged.

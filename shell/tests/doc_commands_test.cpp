@@ -4211,6 +4211,35 @@ TEST_F(DocCommandsTest, TimeUnitsReachTheWaveProjectsThatShowedTheOldUnit) {
   }
 }
 
+// Every time-unit command with the unit it sets (the SMPTE ones ask for
+// code 3, which counts in 25 frames), and for each unit the commands that
+// show it checked: the SMPTE ones for all of 12 to 16, each other for its
+// own unit only.
+TEST_F(DocCommandsTest, EveryTimeUnitCommandSetsItsUnitAndIsCheckedForItAlone) {
+  ProjektInfo* p = Windowed(Ramp("everyunit", 1000));
+  const struct Command {
+    uint32_t id;
+    int unit, checkedFrom, checkedTo;
+  } commands[] = {
+      {32884, 1, 1, 1},     {32885, 2, 2, 2},     {32886, 13, 12, 16}, {32887, 13, 12, 16},
+      {32888, 13, 12, 16},  {32889, 6, 6, 6},     {33152, 7, 7, 7},    {33505, 9, 9, 9},
+      {33586, 10, 10, 10},  {33587, 11, 11, 11},  {33673, 17, 17, 17},
+  };
+  for (const Command& c : commands) {
+    SCOPED_TRACE(c.id);
+    p->pi_TimeUnit = c.unit == 1 ? 2 : 1;
+    ASSERT_TRUE(Enabled(c.id));
+    Send(c.id);
+    EXPECT_EQ(p->pi_TimeUnit, c.unit);
+  }
+  for (int unit = 0; unit <= 19; ++unit) {
+    p->pi_TimeUnit = unit;
+    for (const Command& c : commands) {
+      EXPECT_EQ(Checked(c.id), c.checkedFrom <= unit && unit <= c.checkedTo) << "unit " << unit << ", item " << c.id;
+    }
+  }
+}
+
 // The list commands of the current track's routing, on an arrangement with
 // a submix bus, three output devices and two inputs: a bus of the bus list
 // sets the bus flag, an output device clears it; an index past its list and
@@ -5496,6 +5525,95 @@ TEST_F(DocCommandsTest, NextAndPreviousObjectStepAlongTheCurrentTrack) {
   EXPECT_EQ(selected(), (std::vector<int64_t>{5000})) << "a track without objects";
 }
 
+// "Field over all", "Cursor to start" and "Cursor to end" are checked
+// where the range is just that, not one sample off at either side; the
+// section items where the window shows that many sections.
+TEST_F(DocCommandsTest, ThePositionAndSectionItemsAreCheckedForTheirStateOnly) {
+  ProjektInfo* p = Windowed(Ramp("checks", 1000));
+  const struct Case {
+    int64_t left, right;
+    bool all, start, end;
+  } ranges[] = {
+      {0, 1000, true, false, false},   {0, 0, false, true, false},     {1000, 1000, false, false, true},
+      {0, 999, false, false, false},   {1, 1000, false, false, false}, {0, 1, false, false, false},
+      {1, 1, false, false, false},     {999, 1000, false, false, false}, {999, 999, false, false, false},
+      {0, 1001, false, false, false},
+  };
+  for (const Case& c : ranges) {
+    SCOPED_TRACE(std::to_string(c.left) + ".." + std::to_string(c.right));
+    Range(p, c.left, c.right);
+    EXPECT_EQ(Checked(32781), c.all);
+    EXPECT_EQ(Checked(32782), c.start);
+    EXPECT_EQ(Checked(32783), c.end);
+  }
+  const int32_t shown = p->pi_Displays;
+  for (int32_t sections = 1; sections <= 3; ++sections) {
+    p->pi_Displays = sections;
+    for (uint32_t id : {32787u, 32788u, 32789u}) {
+      EXPECT_EQ(Checked(id), id == 32786u + static_cast<uint32_t>(sections)) << sections << " sections, item " << id;
+    }
+  }
+  p->pi_Displays = shown;
+}
+
+// After a save the window's title is the file the user's work copy went
+// into, else the project's name; a source path cleared to an empty text
+// (what was behind its first byte left as it was) is no file.
+TEST_F(DocCommandsTest, ASavedProjectIsTitledByItsSourceFileOrItsName) {
+  const struct Case {
+    const char* what;
+    std::string source;  // the bytes of the source path
+    std::string title;   // empty: the project's name
+  } cases[] = {
+      {"no source file", std::string(4, '\0'), ""},
+      {"a source path cleared", std::string("\0old/path.wav", 13), ""},
+      {"a source file", "/music/takes/user take.wav", "user take.wav"},
+      {"a source file of one letter", "a", "a"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* p = Windowed(Ramp(("titled" + std::to_string(++n)).c_str(), 1000, true));
+    std::memset(p->pi_SourceFile, 0, sizeof p->pi_SourceFile);
+    std::memcpy(p->pi_SourceFile, c.source.data(), c.source.size());
+    ASSERT_EQ(SaveProjekt(p, 0, 0, 0), 1);
+    CDocument* doc = static_cast<CFrameWnd*>(p->pi_Window)->GetActiveDocument();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(std::string(doc->GetTitle().GetString()), c.title.empty() ? std::string(p->pi_Name) : c.title);
+  }
+}
+
+// With no object selected the step starts at the cursor: the object under
+// it (its end is no longer under it), else the first after it or the last
+// before it, over three objects so that the far ones are looked at too.
+TEST_F(DocCommandsTest, AStepWithoutASelectionStartsAtTheCursor) {
+  ProjektInfo* wave = Ramp("cursorsrc", 2000);
+  ProjektInfo* vip = Windowed(Arrangement("cursorstep", 1, 44100, 20000));
+  for (int64_t at : {1000, 5000, 10000}) ASSERT_NE(edittest::PlaceObject(vip, wave, 0, at, 0, 2000, false), nullptr);
+  vip->pi_CurrentTrack = 0;
+  const struct Case {
+    uint32_t id;
+    int64_t cursor;
+    std::vector<int64_t> want;
+  } cases[] = {
+      {33955, 500, {}},       {33955, 3000, {1000}},  {33955, 3000 - 1, {1000}}, {33955, 8000, {5000}},
+      {33955, 12000, {10000}}, {33955, 5000, {5000}},  {33955, 7000, {5000}},     {33954, 500, {1000}},
+      {33954, 3000, {5000}},  {33954, 7000, {10000}}, {33954, 8000, {10000}},    {33954, 12000, {}},
+      {33954, 10000, {10000}}, {33954, 6999, {5000}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.id) + " from " + std::to_string(c.cursor));
+    for (PlayListEntry* o : edittest::TrackObjects(vip)) o->ple_Flags &= ~kObjectSelected;
+    Range(vip, c.cursor, c.cursor);
+    Send(c.id);
+    std::vector<int64_t> selected;
+    for (PlayListEntry* o : edittest::TrackObjects(vip)) {
+      if (o->ple_Flags & kObjectSelected) selected.push_back(o->ple_StartZeit);
+    }
+    EXPECT_EQ(selected, c.want);
+  }
+}
+
 // Splitting at the project's markers: the plain markers (33640, while the
 // automatic crossfade is on) or the CD track starts (33755); a part of
 // 10000 samples or less after a marker is not split off; the parts take
@@ -6156,6 +6274,7 @@ TEST_F(DocCommandsTest, TheEdlConverterGetsItsArgumentsWithoutAShell) {
   EXPECT_EQ(args[0], "-f2");
   EXPECT_TRUE(std::filesystem::exists(args[1])) << args[1];
   EXPECT_EQ(std::filesystem::path(args[1]).stem(), "convvip") << "the list is the arrangement's own";
+  EXPECT_EQ(std::filesystem::path(args[1]).extension(), ".EDL") << "a list the converter knows by its name";
   EXPECT_FALSE(std::filesystem::exists("pwned"));
   EXPECT_FALSE(std::filesystem::exists(folder + "pwned"));
   (void)WriteIniString("Setup", "EDLconvertPath", nullptr);
@@ -6885,6 +7004,80 @@ TEST_F(ProjectPropertiesTest, TheInfoPageStoresTheTextsAndTheCommentFile) {
   EXPECT_EQ(shown, "Back");
 }
 
+// The Info page shows each of the nine INFO texts in its own field under
+// its caption; OK with one text changed keeps the eight others, Cancel
+// keeps all nine.
+TEST_F(ProjectPropertiesTest, TheInfoPageShowsEveryTextAndOkKeepsTheOthers) {
+  ProjektInfo* p = InFolder(Windowed(Ramp("alltexts", 1000)), P("proj"));
+  for (int i = 0; i < 9; ++i) SetInfoText(p, i, ("Text " + std::to_string(i)).c_str());
+  const auto texts = [p] {
+    std::vector<std::string> out;
+    for (int i = 0; i < 9; ++i) out.emplace_back(p->pi_InfoTexts[i] != nullptr ? p->pi_InfoTexts[i] : "(none)");
+    return out;
+  };
+  const std::vector<std::string> before = texts();
+  for (const bool ok : {false, true}) {
+    SCOPED_TRACE(ok ? "OK" : "Cancel");
+    std::vector<std::string> shown, captions;
+    (void)RunPages(33019, [&](CVirtualProjectInformation&, HWND h) {
+      for (int i = 0; i < 9; ++i) {
+        shown.push_back(GetDlgItemString(h, kInfoTextControls[i]));
+        captions.push_back(GetDlgItemString(h, 4800 + i));
+      }
+      ::SetDlgItemText(h, kInfoTextControls[7], "Changed");
+      ::SendMessage(h, WM_COMMAND, ok ? IDOK : IDCANCEL, 0);
+    });
+    EXPECT_EQ(shown, before);
+    EXPECT_EQ(captions, (std::vector<std::string>{"Name", "Comment", "Subject", "Keywords", "Software", "Engineer",
+                                                  "Technician", "Copyright", "Artist"}));
+    std::vector<std::string> want = before;
+    if (ok) want[7] = "Changed";
+    EXPECT_EQ(texts(), want);
+  }
+}
+
+// "Set Global" keeps each field under the key of its INFO text.
+TEST_F(ProjectPropertiesTest, SetGlobalKeepsEachFieldUnderItsOwnKey) {
+  (void)InFolder(Windowed(Ramp("globalkeys", 1000)), P("proj"));
+  const struct Field {
+    int control;
+    const char* key;
+  } fields[] = {{308, "INAM"}, {304, "ICMT"}, {305, "ISBJ"}, {311, "IKEY"}, {312, "ISFT"},
+                {307, "IENG"}, {310, "ITCH"}, {313, "ICOP"}, {306, "IART"}};
+  (void)RunPages(33019, [&](CVirtualProjectInformation&, HWND h) {
+    for (const Field& f : fields) ::SetDlgItemText(h, f.control, ("Field " + std::to_string(f.control)).c_str());
+    Click(h, 499);
+    ::SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+  });
+  for (const Field& f : fields) {
+    EXPECT_EQ(ReadIniString("Infos", f.key, "none"), "Field " + std::to_string(f.control)) << f.key;
+    (void)WriteIniString("Infos", f.key, nullptr);
+  }
+}
+
+// The Status page shows each of the project's figures in its own field.
+TEST_F(ProjectPropertiesTest, TheStatusPageShowsEachFigure) {
+  ProjektInfo* p = InFolder(Windowed(Ramp("figures", 1000)), P("proj"));
+  p->pi_RangeCount = 3;
+  p->pi_MarkerCount[0] = 5;
+  p->pi_Created = 1'600'000'000;
+  p->pi_Modified = 1'700'000'000;
+  std::vector<std::string> shown;
+  (void)RunPages(33928, [&](CVirtualProjectInformation&, HWND h) {
+    for (int id = 252; id <= 258; ++id) shown.push_back(GetDlgItemString(h, id));
+    ::SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+  });
+  ASSERT_EQ(shown.size(), 7u);
+  EXPECT_EQ(shown[0], p->pi_Name);
+  EXPECT_EQ(shown[1], p->pi_Folder);
+  EXPECT_EQ(shown[2], "3");
+  EXPECT_EQ(shown[3], "5");
+  EXPECT_FALSE(shown[4].empty());
+  EXPECT_FALSE(shown[5].empty());
+  EXPECT_NE(shown[4], shown[5]) << "the creation and the last edit each of its own";
+  EXPECT_EQ(shown[6], "0") << "a wave project has no objects";
+}
+
 // "Set Global" keeps every INFO text of the page in the program ini under
 // its chunk id, "Get Global" fills every text from there (a key the ini
 // lacks leaves its text as it is); Cancel afterwards keeps the project's.
@@ -6913,6 +7106,118 @@ TEST_F(ProjectPropertiesTest, TheGlobalButtonsCarryEveryInfoTextThroughTheIni) {
     (void)WriteIniString("Infos", kInfoTextIds[i], nullptr);
   }
   EXPECT_STREQ(p->pi_InfoTexts[0], "Own name");
+}
+
+// The Options page shows every switch of the project and its bar, and OK
+// stores each of them back, in both directions.
+TEST_F(ProjectPropertiesTest, TheOptionsPageShowsAndStoresEverySwitchAndTheBar) {
+  ProjektInfo* p = InFolder(Windowed(Ramp("switches", 1000)), P("proj"));
+  // Each box with its project flag; "group after multi-record" is shown
+  // ticked where its flag is clear.
+  const struct Box {
+    int id;
+    uint32_t flag;
+    bool inverted;
+  } boxes[] = {{280, 0x40, false}, {284, 0x80, false}, {285, 0x2000000, true}, {331, 0x8000, false},
+               {261, 0x8, false}};
+  const struct Case {
+    const char* what;
+    bool on;  // the boxes as the page opens; OK stores them turned round
+    int bar[3], newBar[3];
+  } cases[] = {
+      {"all ticked", true, {3, 8, 480}, {7, 16, 960}},
+      {"none ticked", false, {7, 16, 960}, {99, 64, 32767}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const Box& b : boxes) p->pi_Flags = c.on != b.inverted ? (p->pi_Flags | b.flag) : (p->pi_Flags & ~b.flag);
+    p->pi_TimeSigNum = c.bar[0];
+    p->pi_TimeSigDen = c.bar[1];
+    p->pi_TicksPerQuarter = c.bar[2];
+    std::vector<bool> ticked;
+    std::vector<std::string> bar;
+    (void)RunPages(33927, [&](CVirtualProjectInformation&, HWND h) {
+      for (const Box& b : boxes) {
+        ticked.push_back(::SendDlgItemMessage(h, b.id, BM_GETCHECK, 0, 0) == BST_CHECKED);
+        ::SendDlgItemMessage(h, b.id, BM_SETCHECK, c.on ? BST_UNCHECKED : BST_CHECKED, 0);
+      }
+      const int fields[3] = {102, 161, 162};
+      for (int i = 0; i < 3; ++i) {
+        bar.push_back(GetDlgItemString(h, fields[i]));
+        ::SetDlgItemText(h, fields[i], std::to_string(c.newBar[i]).c_str());
+      }
+      ::SendMessage(h, WM_COMMAND, IDOK, 0);
+    });
+    ASSERT_EQ(ticked.size(), std::size(boxes));
+    for (size_t i = 0; i < std::size(boxes); ++i) {
+      EXPECT_EQ(ticked[i], c.on) << "box " << boxes[i].id << " as the page opened";
+      EXPECT_EQ((p->pi_Flags & boxes[i].flag) != 0, c.on == boxes[i].inverted) << "box " << boxes[i].id << " stored";
+    }
+    EXPECT_EQ(bar, (std::vector<std::string>{std::to_string(c.bar[0]), std::to_string(c.bar[1]),
+                                             std::to_string(c.bar[2])}));
+    EXPECT_EQ(p->pi_TimeSigNum, c.newBar[0]);
+    EXPECT_EQ(p->pi_TimeSigDen, c.newBar[1]);
+    EXPECT_EQ(p->pi_TicksPerQuarter, c.newBar[2]);
+  }
+}
+
+// Each number of the bar is taken within its range only: a text without a
+// number, or one outside 1..99 (beats), 1..64 (note value) or 1..32767
+// (ticks) leaves the project's value.
+TEST_F(ProjectPropertiesTest, TheBarNumbersAreTakenWithinTheirRangesOnly) {
+  ProjektInfo* p = InFolder(Windowed(Ramp("barnumbers", 1000)), P("proj"));
+  const struct Field {
+    int id;
+    int ProjektInfo::*value;
+    int most;
+  } fields[] = {{102, &ProjektInfo::pi_TimeSigNum, 99},
+                {161, &ProjektInfo::pi_TimeSigDen, 64},
+                {162, &ProjektInfo::pi_TicksPerQuarter, 32767}};
+  for (const Field& f : fields) {
+    const struct Case {
+      std::string text;
+      int want;  // 0: the value stays
+    } cases[] = {
+        {"1", 1},       {std::to_string(f.most), f.most}, {std::to_string(f.most - 1), f.most - 1},
+        {"0", 0},       {std::to_string(f.most + 1), 0},   {"-1", 0},
+        {"", 0},        {"abc", 0},                        {"2x", 2},
+        {" 3", 3},      {std::string(40, '9'), 0},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(f.id) + " = \"" + c.text + "\"");
+      p->pi_TimeSigNum = 5;
+      p->pi_TimeSigDen = 5;
+      p->pi_TicksPerQuarter = 5;
+      (void)RunPages(33927, [&](CVirtualProjectInformation&, HWND h) {
+        ::SetDlgItemText(h, f.id, c.text.c_str());
+        ::SendMessage(h, WM_COMMAND, IDOK, 0);
+      });
+      for (const Field& g : fields) EXPECT_EQ(p->*g.value, &g == &f && c.want != 0 ? c.want : 5) << g.id;
+    }
+  }
+}
+
+// The Info page's read-only box shows the project's flag, locks the
+// comment while ticked and is stored at OK.
+TEST_F(ProjectPropertiesTest, TheReadOnlyBoxOfTheInfoPageLocksTheComment) {
+  ProjektInfo* p = InFolder(Windowed(Ramp("readonly", 1000)), P("proj"));
+  for (const bool on : {true, false}) {
+    SCOPED_TRACE(on ? "read only" : "writable");
+    p->pi_Flags = on ? (p->pi_Flags | 0x4u) : (p->pi_Flags & ~0x4u);
+    bool ticked = !on, locked = !on, lockedAfter = on;
+    (void)RunPages(33019, [&](CVirtualProjectInformation&, HWND h) {
+      ticked = ::SendDlgItemMessage(h, 262, BM_GETCHECK, 0, 0) == BST_CHECKED;
+      locked = (::GetWindowLong(::GetDlgItem(h, kCommentEdit), GWL_STYLE) & ES_READONLY) != 0;
+      ::SendDlgItemMessage(h, 262, BM_SETCHECK, on ? BST_UNCHECKED : BST_CHECKED, 0);
+      ::SendMessage(h, WM_COMMAND, MAKEWPARAM(262, BN_CLICKED), 0);
+      lockedAfter = (::GetWindowLong(::GetDlgItem(h, kCommentEdit), GWL_STYLE) & ES_READONLY) != 0;
+      ::SendMessage(h, WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_EQ(ticked, on);
+    EXPECT_EQ(locked, on);
+    EXPECT_EQ(lockedAfter, !on);
+    EXPECT_EQ((p->pi_Flags & 0x4u) != 0, !on) << "stored at OK";
+  }
 }
 
 // The Status page of an arrangement lists the waves it uses, those in its
@@ -8446,6 +8751,36 @@ TEST_F(DocTransportTest, ARecordingAfterTheChannelAndTakeChangeTakesBoth) {
   GetRecordTransportSettings() = RecordTransportSettings{};
   std::error_code ec;
   std::filesystem::remove_all(folder, ec);
+}
+
+// "Surround mode" needs a second track and "Track surround" a current one:
+// without it the command does nothing and says so; with it the switch
+// marks the arrangement modified.
+TEST_F(DocCommandsTest, TheSurroundSwitchesNeedTheirTrackAndMarkTheChange) {
+  const struct Case {
+    uint32_t id;
+    int tracks;
+    int done;
+  } cases[] = {{33796, 1, 0}, {33796, 2, 1}, {42332, 1, 1}, {33796, 3, 1}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.id) + " with " + std::to_string(c.tracks) + " tracks");
+    ProjektInfo* vip = Windowed(Arrangement(("surroundneed" + std::to_string(++n)).c_str(), c.tracks, 44100, 20000));
+    vip->pi_Modified = 0;
+    const DocCommandRow* row = FindDocCommand(c.id);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(RunDocCommand(vip, *row, c.id), c.done);
+    EXPECT_EQ(vip->pi_Modified, c.done);
+    SampleInfo* track = c.id == 33796 ? GetTrackByIndex(vip, 1) : GetTrackByIndex(vip, GetCurrentTrack(vip));
+    if (track != nullptr) {
+      EXPECT_NE(track->si_MixFlags & kTrackSurround, 0u);
+    }
+    for (SampleInfo* t = ListFirstAs<SampleInfo>(&vip->pi_Samples); t; t = ListNextAs(t)) {
+      if (t != track) {
+        EXPECT_EQ(t->si_MixFlags & kTrackSurround, 0u) << "no other track";
+      }
+    }
+  }
 }
 
 // "Track surround" routes the current track through the surround panner

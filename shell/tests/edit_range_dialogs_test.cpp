@@ -324,6 +324,51 @@ TEST_F(RangeDialogsTest, TheFilterDialogTakesItsValuesAndFiltersTheRangeWithUndo
   EXPECT_EQ(Messages().back(), "This function needs a marked Field!");
 }
 
+// Each frequency typed moves its own bar (the top is the highest) and no
+// other; each bar moved writes its own field; OK keeps every value and
+// every box, each in its own setting.
+TEST_F(RangeDialogsTest, EachFilterFieldMovesItsOwnBarAndOkKeepsEveryValue) {
+  ProjektInfo* p = Windowed(Ramp("fltbars", 20000));
+  SetRange(p, 5000, 15000);
+  const struct Pair {
+    int edit, bar;
+    const char* typed;
+  } pairs[] = {{211, 212, "1500"}, {210, 207, "2500"}, {208, 209, "3500"}};
+  for (size_t moved = 0; moved < std::size(pairs); ++moved) {
+    SCOPED_TRACE(pairs[moved].edit);
+    GetFilterSettings() = FilterSettings{};
+    std::vector<int> before, typed;
+    std::vector<std::string> fields, scrolled;
+    ASSERT_TRUE(SendAnswered(kCmdFilterRange, [&](HWND h) {
+      for (const Pair& q : pairs) fields.push_back(GetDlgItemString(h, q.edit));
+      for (const Pair& q : pairs) before.push_back(GetScrollPos(GetDlgItem(h, q.bar), SB_CTL));
+      Type(h, pairs[moved].edit, pairs[moved].typed);
+      for (const Pair& q : pairs) typed.push_back(GetScrollPos(GetDlgItem(h, q.bar), SB_CTL));
+      SendMessage(h, WM_VSCROLL, SB_LINEDOWN, reinterpret_cast<LPARAM>(GetDlgItem(h, pairs[moved].bar)));
+      for (const Pair& q : pairs) scrolled.push_back(GetDlgItemString(h, q.edit));
+      Type(h, 213, "77");
+      for (int box : {215, 214, 216}) CheckDlgButton(h, box, BST_CHECKED);
+      SendMessage(h, WM_COMMAND, IDOK, 0);
+    }));
+    ASSERT_EQ(typed.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(before[i], 20000 - std::atoi(fields[i].c_str())) << "bar " << pairs[i].bar << " as the dialog opened";
+      const int want = i == moved ? 20000 - std::atoi(pairs[moved].typed) : before[i];
+      EXPECT_EQ(typed[i], want) << "bar " << pairs[i].bar;
+      // A step down the bar is one lower.
+      const std::string wantText =
+          i == moved ? std::to_string(std::atoi(pairs[moved].typed) - 1) : fields[i];
+      EXPECT_EQ(scrolled[i], wantText) << "field " << pairs[i].edit;
+    }
+    const FilterSettings& f = GetFilterSettings();
+    const int values[] = {f.bandPassCenter, f.highPassCenter, f.lowPassCenter};
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(std::to_string(values[i]), scrolled[i]) << "field " << pairs[i].edit;
+    EXPECT_EQ(f.bandPassWidth, 77);
+    EXPECT_EQ(f.passSelect, kPassBand | kPassHigh | kPassLow);
+    Send(32968);
+  }
+}
+
 // The report of an arrangement with three track starts from its menu
 // command: details cut a long title, the choice is kept in the settings,
 // and Save writes a rich-text file beside the project and opens it.

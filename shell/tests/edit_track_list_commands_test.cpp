@@ -15,6 +15,7 @@
 #include "engine/core/lists.h"
 #include "engine/edit/cd_text.h"
 #include "engine/edit/cd_tracks.h"
+#include "engine/edit/edit_notify.h"
 #include "engine/project/projects.h"
 #include "engine/services/cd_markers.h"
 #include "io/cd/cd_layout.h"
@@ -221,6 +222,23 @@ TEST_F(TrackListCommandsTest, TheMarkerListInputNamesCommitsAndCancelsOnlyThePen
   EXPECT_EQ(atFailed, 60 * 44100);
 }
 
+// The list follows the play position: the row of the track playing, the
+// last one as well as the first, and it stays on its row inside a track.
+TEST_F(TrackListCommandsTest, TheListFollowsThePlayPositionToEveryTrack) {
+  ProjektInfo* p = WithTracks("tfollow", {0, 10, 20});
+  HWND h = OpenList();
+  ASSERT_NE(h, nullptr);
+  const struct Case {
+    double seconds;
+    int row;
+  } cases[] = {{25, 2}, {15, 1}, {0, 0}, {20, 2}, {19.9, 1}, {10, 1}, {59, 2}, {5, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.seconds);
+    NotifyPlayPositionChanged(p, static_cast<int64_t>(c.seconds * 44100), 0);
+    EXPECT_EQ(SendDlgItemMessage(h, 112, LB_GETCURSEL, 0, 0), c.row);
+  }
+}
+
 TEST_F(TrackListCommandsTest, TheCdTextEditorOpensOnTheTrackStoresPagesAndSavesItsFile) {
   const std::string folder = "/tmp/rx-cdtext-" + std::to_string(getpid());
   std::filesystem::create_directories(folder);
@@ -277,6 +295,113 @@ TEST_F(TrackListCommandsTest, TheCdTextEditorOpensOnTheTrackStoresPagesAndSavesI
   ASSERT_NE(CdTrackStarts(p)[1]->ml_CdExt, nullptr);
   EXPECT_STREQ(CdTrackStarts(p)[1]->ml_CdExt->artist, "Ann");
   std::filesystem::remove_all(folder);
+}
+
+// Every field of a track page and of the disc page is kept when the user
+// pages away, shown again when he comes back and stored in its own record
+// field at OK; the disc's own fields are open on the disc page only, and
+// the paging buttons stop at both ends.
+TEST_F(TrackListCommandsTest, EveryFieldOfTheCdTextPagesIsKeptShownAndStored) {
+  ProjektInfo* p = WithTracks("tcdf", {0, 10, 20});
+  HWND h = OpenList();
+  ASSERT_NE(h, nullptr);
+  Select(h, 0);
+  // The text fields of both pages, and those of the disc alone.
+  const int common[] = {629, 930, 103, 104, 105, 106, 110, 111};
+  const int discOnly[] = {107, 108};
+  const auto textOf = [](int id, const char* page) { return std::string(page) + " " + std::to_string(id); };
+  std::vector<std::string> trackShown, discShown, emptyTrackShown;
+  std::vector<bool> enabledOnTrack, enabledOnDisc;
+  std::vector<std::string> headings;
+  bool previousAtDisc = true, nextAtLast = true;
+  LRESULT discGenre = -1, trackId3 = -1, discId3 = -1;
+  uint16_t discGenreCode = 0;
+  ui::testing::ModalGuard guard(
+      [&](HWND d) {
+        const auto enabled = [d](int id) { return ::IsWindowEnabled(::GetDlgItem(d, id)) != FALSE; };
+        const auto pick = [d](int id, int item) {
+          ::SendDlgItemMessage(d, id, CB_SETCURSEL, static_cast<WPARAM>(item), 0);
+          ::SendMessage(d, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(::GetDlgItem(d, id)));
+        };
+        headings.push_back(GetDlgItemString(d, 631));
+        for (int id : common) Type(d, id, textOf(id, "Track").c_str());
+        pick(487, 5);
+        for (int id : {107, 108, 483}) enabledOnTrack.push_back(enabled(id));
+        Click(d, 114);  // the disc
+        headings.push_back(GetDlgItemString(d, 631));
+        previousAtDisc = enabled(114);
+        for (int id : {107, 108, 483}) enabledOnDisc.push_back(enabled(id));
+        for (int id : common) Type(d, id, textOf(id, "Disc").c_str());
+        for (int id : discOnly) Type(d, id, textOf(id, "Disc").c_str());
+        pick(483, 2);
+        discGenreCode = static_cast<uint16_t>(::SendDlgItemMessage(d, 483, CB_GETITEMDATA, 2, 0));
+        pick(487, 7);
+        Click(d, 630);  // back on track 1
+        headings.push_back(GetDlgItemString(d, 631));
+        for (int id : common) trackShown.push_back(GetDlgItemString(d, id));
+        for (int id : discOnly) trackShown.push_back(GetDlgItemString(d, id));
+        trackId3 = ::SendDlgItemMessage(d, 487, CB_GETCURSEL, 0, 0);
+        Click(d, 630);  // track 2, never filled in
+        headings.push_back(GetDlgItemString(d, 631));
+        for (int id : common) emptyTrackShown.push_back(GetDlgItemString(d, id));
+        Click(d, 630);  // track 3, the last page
+        headings.push_back(GetDlgItemString(d, 631));
+        nextAtLast = enabled(630);
+        for (int i = 0; i < 3; ++i) Click(d, 114);
+        headings.push_back(GetDlgItemString(d, 631));
+        for (int id : common) discShown.push_back(GetDlgItemString(d, id));
+        for (int id : discOnly) discShown.push_back(GetDlgItemString(d, id));
+        discGenre = ::SendDlgItemMessage(d, 483, CB_GETCURSEL, 0, 0);
+        discId3 = ::SendDlgItemMessage(d, 487, CB_GETCURSEL, 0, 0);
+        SendMessage(d, WM_COMMAND, IDOK, 0);
+      },
+      5000);
+  Click(h, 175);
+  EXPECT_EQ(headings, (std::vector<std::string>{"Track 1", "Disc / Album", "Track 1", "Track 2", "Track 3",
+                                                "Disc / Album"}));
+  EXPECT_FALSE(previousAtDisc);
+  EXPECT_FALSE(nextAtLast);
+  EXPECT_EQ(enabledOnTrack, (std::vector<bool>{false, false, false}));
+  EXPECT_EQ(enabledOnDisc, (std::vector<bool>{true, true, true}));
+  std::vector<std::string> wantTrack, wantDisc;
+  for (int id : common) wantTrack.push_back(textOf(id, "Track"));
+  for (int id : common) wantDisc.push_back(textOf(id, "Disc"));
+  for (int id : discOnly) wantDisc.push_back(textOf(id, "Disc"));
+  wantTrack.insert(wantTrack.end(), {"", ""});
+  EXPECT_EQ(trackShown, wantTrack);
+  EXPECT_EQ(discShown, wantDisc);
+  EXPECT_EQ(emptyTrackShown, std::vector<std::string>(std::size(common)));
+  EXPECT_EQ(trackId3, 5);
+  EXPECT_EQ(discId3, 7);
+  EXPECT_EQ(discGenre, 2);
+
+  // Each field in its record: the track's title is the marker's name.
+  const std::vector<MarkerListEntry*> tracks = CdTrackStarts(p);
+  ASSERT_EQ(tracks.size(), 3u);
+  EXPECT_STREQ(tracks[0]->ml_Name, "Track 629");
+  const MarkerCdExtension* t = tracks[0]->ml_CdExt;
+  ASSERT_NE(t, nullptr);
+  const std::vector<std::string> trackRecord{t->title,   t->artist,  t->songwriter, t->composer, t->arranger,
+                                             t->message, t->year,    t->upcEan,     t->discId,   t->suppGenre};
+  EXPECT_EQ(trackRecord, (std::vector<std::string>{"", "Track 930", "Track 103", "Track 104", "Track 105",
+                                                   "Track 106", "Track 110", "Track 111", "", ""}));
+  EXPECT_EQ(t->genreNumber, 5);
+  EXPECT_EQ(t->trackNumber, 1);
+  EXPECT_EQ(tracks[1]->ml_CdExt, nullptr) << "an empty page makes no record";
+  EXPECT_EQ(tracks[2]->ml_CdExt, nullptr);
+  EXPECT_EQ(GetProjectCdTitle(p), "Disc 629");
+  const MarkerCdExtension* disc = p->pi_DiscCdText;
+  ASSERT_NE(disc, nullptr);
+  const std::vector<std::string> discRecord{disc->artist,  disc->songwriter, disc->composer, disc->arranger,
+                                            disc->message, disc->year,       disc->upcEan,   disc->discId,
+                                            disc->suppGenre};
+  EXPECT_EQ(discRecord, (std::vector<std::string>{"Disc 930", "Disc 103", "Disc 104", "Disc 105", "Disc 106",
+                                                  "Disc 110", "Disc 111", "Disc 107", "Disc 108"}));
+  EXPECT_EQ(disc->genreNumber, 7);
+  EXPECT_EQ(disc->genreCode, discGenreCode);
+  EXPECT_NE(discGenreCode, 0);
+  EXPECT_EQ(disc->trackNumber, 0);
+  EXPECT_NE(p->pi_Flags & kPiCdText, 0u);
 }
 
 // "Other tracks..." asks before writing over another track's CD-Text only

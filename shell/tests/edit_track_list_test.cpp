@@ -4,6 +4,7 @@
 // export of the list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -88,6 +89,108 @@ TEST_F(TrackListTest, ListsTrackStartsAndTakesNamesAndIsrcs) {
   EXPECT_EQ(isrcs, (std::vector<std::string>{"DEABC0500001", "DEABC0500101", "DEABC0500201"}));
 
   ui::testing::SaveSnapshot(ui::testing::Snapshot(h), "track-list-window");
+}
+
+// Every command of the apply menu reaches every track start, the last one
+// too: the ISRC numbered on by its step or copied, each state set (and
+// cleared) by its box, and the three states together; sent as a command
+// and chosen from the menu under the button.
+TEST_F(TrackListTest, EveryApplyCommandReachesEveryTrackStart) {
+  ProjektInfo* p = WithTracks({0, 10, 20});
+  HWND h = Open(p);
+  ASSERT_NE(h, nullptr);
+  const uint32_t kStates = kMarkerPreEmphasis | kMarkerCopyProtection | kMarkerSecondGeneration;
+  const struct Case {
+    int command;
+    bool boxes;  // the three boxes ticked (else cleared) before the command
+    std::vector<std::string> isrcs;
+    uint32_t states;  // on every track start afterwards
+  } cases[] = {
+      {39766, false, {"DEABC0500001", "DEABC0500002", "DEABC0500003"}, 0},
+      {39773, false, {"DEABC0500001", "DEABC0500011", "DEABC0500021"}, 0},
+      {39774, false, {"DEABC0500001", "DEABC0500101", "DEABC0500201"}, 0},
+      {39775, false, {"DEABC0500001", "DEABC0501001", "DEABC0502001"}, 0},
+      {39767, false, {"DEABC0500001", "DEABC0500001", "DEABC0500001"}, 0},
+      {39768, true, {"DEABC0500001", "", ""}, kMarkerPreEmphasis},
+      {39769, true, {"DEABC0500001", "", ""}, kMarkerCopyProtection},
+      {39770, true, {"DEABC0500001", "", ""}, kMarkerSecondGeneration},
+      {5, true, {"DEABC0500001", "", ""}, kStates},
+      {5, false, {"DEABC0500001", "", ""}, 0},
+  };
+  // The items of the apply menu, top down.
+  const int menu[] = {39766, 39773, 39774, 39775, 39767, 39768, 39769, 39770, 5};
+  for (const bool fromMenu : {false, true})
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.command) + (c.boxes ? " ticked" : " cleared") + (fromMenu ? ", from the menu" : ""));
+    for (MarkerListEntry* m : CdTrackStarts(p)) {
+      m->ml_Isrc[0] = '\0';
+      m->ml_TypeBits = c.boxes ? m->ml_TypeBits & ~kStates : m->ml_TypeBits | kStates;
+    }
+    Select(h, 0);
+    Type(h, 104, "DEABC0500001", true);
+    for (int id : {485, 484, 486}) CheckDlgButton(h, id, c.boxes ? BST_CHECKED : BST_UNCHECKED);
+    if (fromMenu) {
+      // The button's menu, its item reached with the arrow keys.
+      const int item = static_cast<int>(std::find(std::begin(menu), std::end(menu), c.command) - std::begin(menu));
+      ui::testing::ModalGuard user([&](HWND) {
+        for (int i = 0; i <= item; ++i) ui::testing::Key(VK_DOWN);
+        ui::testing::Key(VK_RETURN);
+      });
+      Command(h, 169);
+      EXPECT_EQ(user.loopsStarted(), 1);
+    } else {
+      SendMessage(h, WM_COMMAND, c.command, 0);
+    }
+    std::vector<std::string> isrcs;
+    for (MarkerListEntry* m : CdTrackStarts(p)) isrcs.emplace_back(m->ml_Isrc);
+    EXPECT_EQ(isrcs, c.isrcs);
+    // A state command sets its own bit from its box; the others stay as they were.
+    const uint32_t touched = c.command == 39768 ? kMarkerPreEmphasis
+                             : c.command == 39769 ? kMarkerCopyProtection
+                             : c.command == 39770 ? kMarkerSecondGeneration
+                             : c.command == 5     ? kStates
+                                                  : 0;
+    const uint32_t untouched = c.boxes ? 0 : kStates;
+    int track = 0;
+    for (MarkerListEntry* m : CdTrackStarts(p)) {
+      EXPECT_EQ(m->ml_TypeBits & kStates, (c.states & touched) | (untouched & ~touched)) << "track " << ++track;
+    }
+  }
+}
+
+// Each kind box cleared alone is the only one cleared when the window
+// opens again (each has a bit of its own in the filter word), and ticked
+// again it is shown ticked.
+TEST_F(TrackListTest, EachKindBoxKeepsItsOwnStateAcrossOpenings) {
+  ProjektInfo* p = WithTracks({0, 10, 20});
+  const int boxes[] = {3986, 3991, 3987, 3988, 3989, 3990};
+  const auto reopen = [&] {
+    if (CCursorMan* w = MarkerManagerWindow()) w->DestroyWindow();
+    return Open(p);
+  };
+  const auto shown = [&](HWND h) {
+    std::vector<bool> out;
+    for (int id : boxes) out.push_back(IsDlgButtonChecked(h, id) == BST_CHECKED);
+    return out;
+  };
+  HWND h = reopen();
+  ASSERT_NE(h, nullptr);
+  ASSERT_EQ(shown(h), std::vector<bool>(6, true));
+  for (size_t i = 0; i < std::size(boxes); ++i) {
+    SCOPED_TRACE(boxes[i]);
+    CheckDlgButton(h, boxes[i], BST_UNCHECKED);
+    Command(h, boxes[i]);
+    h = reopen();
+    ASSERT_NE(h, nullptr);
+    std::vector<bool> want(6, true);
+    want[i] = false;
+    EXPECT_EQ(shown(h), want);
+    CheckDlgButton(h, boxes[i], BST_CHECKED);
+    Command(h, boxes[i]);
+    h = reopen();
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(shown(h), std::vector<bool>(6, true));
+  }
 }
 
 TEST_F(TrackListTest, NewTrackAndARefusedStart) {

@@ -158,6 +158,27 @@ TEST(KeyTests, IdleMessagesAndKeyClasses) {
   EXPECT_FALSE(IsEditWindow(nullptr));
 }
 
+// Each of the three edit classes is an edit, whatever the case of its
+// name; a window of another class is not.
+TEST_F(KeyStateTest, EveryEditClassIsAnEdit) {
+  const struct Case {
+    const char* registered;
+    bool edit;
+  } cases[] = {{"rxtest.Plain", false}, {"RichEdit", true}, {"MIXEREDIT", true}, {"Edit", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.registered);
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = c.registered;
+    const bool made = RegisterClass(&wc) != 0;  // the standard edit's class is there already
+    HWND w = CreateWindow(c.registered, "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(IsEditWindow(w) != FALSE, c.edit);
+    DestroyWindow(w);
+    if (made) (void)UnregisterClass(c.registered, nullptr);
+  }
+}
+
 // Tap sequences: the sequence key tapped, then a key, within 1500 ms of the
 // first tap; Shift, Ctrl, Alt in turn, then a key; slow taps start again;
 // option 0 switches sequences off.

@@ -190,6 +190,24 @@ TEST_F(ObjectManagerTest, ExportWritesTheGoldenListAndOpensIt) {
   EXPECT_EQ(ReadFile(path), golden);
 }
 
+// Names shorter than seven letters get a second tab before the file, so
+// that the file column stays apart from the name column; seven and more
+// do not. Every name of a track is padded to its longest.
+TEST_F(ObjectManagerTest, ShortNamesGetASecondTabBeforeTheFile) {
+  const struct Case {
+    const char* longest;
+    bool secondTab;
+  } cases[] = {{"Sixsix", true}, {"Seven77", false}, {"Eight888", false}, {"Five5", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.longest);
+    SetObjectName(bass_, c.longest);
+    const std::string list = FormatObjectList(arr_);
+    const std::string line = FormatTimeCode(arr_, 132300, false) + " \t" + c.longest + " \t" +
+                             (c.secondTab ? "\t" : "") + "\"" + GetObjectFileName(bass_) + "\"\r\n";
+    EXPECT_NE(list.find(line), std::string::npos) << list;
+  }
+}
+
 // An export the disk cannot take (full, or a folder where the list's file
 // would go) is told with the file's name and nothing half-written is handed
 // to the desktop.

@@ -83,6 +83,46 @@ TEST(ObjectPanTexts, EachModeShowsItsSidesAsTheUserReadsThem) {
   EXPECT_EQ(GetObjectPanState(nullptr), 0);
 }
 
+// The smallest step beside each threshold: one step off a side's end is a
+// level, not "off", and one step off the centre is that side, with its sign.
+TEST(ObjectPanTexts, OneStepBesideEachThresholdShowsItsSide) {
+  struct Case {
+    const char* name;
+    uint32_t flags, flags1;
+    int32_t pan;
+    float width;
+    const char* left;
+    double leftValue;
+    const char* right;
+  };
+  const double step = 20.0 * std::log10(1.0 / 32768.0);  // one pan step from the end, in dB
+  const double nearCentre = 20.0 * std::log10(1.0 - 1.0 / 32768.0);
+  const Case cases[] = {
+      {"balance, one step from right off", 0, 0, -32767, 0.0f, "R -90.3", step, "Stereo"},
+      {"balance, one step from left off", 0, 0, 32767, 0.0f, "L -90.3", -step, "Stereo"},
+      {"balance, one step right of the centre", 0, 0, -1, 0.0f, "R -0.0", nearCentre, "Stereo"},
+      {"balance, one step left of the centre", 0, 0, 1, 0.0f, "L -0.0", -nearCentre, "Stereo"},
+      {"-4.5 dB, one step from right off", kPanModePan45, 0, -32767, 0.0f, "R -94.8", step - 4.5, "Stereo"},
+      {"-4.5 dB, one step from left off", kPanModePan45, 0, 32767, 0.0f, "L -94.8", 4.5 - step, "Stereo"},
+      {"volume, one step from left off", 0, kPanModeVolume, -32767, 0.0f, "L -90.3dB", step, "Vol R"},
+      {"volume, right nearly off", 0, kPanModeVolume, 0, -0.99999f, "Vol L", 0.0, "R -100.0dB"},
+      {"volume, right off", 0, kPanModeVolume, 0, -1.0f, "Vol L", 0.0, "R off"},
+      {"balance, nearly mono", 0, 0, 0, -0.99f, "Pan", 0.0, "1"},
+      {"balance, nearly widest", 0, 0, 0, 0.99f, "Pan", 0.0, "199"},
+      {"panorama, right channel off", kPanModePanorama, 0, 0, -1.0f, "Pan", -4.5, "R off"},
+      {"panorama, right channel at the left", kPanModePanorama, 0, 0, 1.0f, "Pan", -4.5, "L off"},
+      {"panorama, right channel nearly left", kPanModePanorama, 0, 0, 0.5f, "Pan", -4.5, "L -10.5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PlayListEntry o = Placed(c.flags, c.flags1, c.pan, c.width);
+    const ObjectPanTexts t = FormatObjectPanTexts(&o);
+    EXPECT_EQ(t.left, c.left);
+    EXPECT_NEAR(t.leftValue, c.leftValue, 1e-3);
+    EXPECT_EQ(t.right, c.right);
+  }
+}
+
 // Typed numbers by mode, and the knobs: the typed path scales the pan by
 // 32768 and truncates toward zero, the knob path scales by 32767.
 TEST(ObjectPanTexts, TypedNumbersAndKnobsStoreTheValuesOfTheirMode) {

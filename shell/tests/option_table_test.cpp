@@ -29,17 +29,34 @@ struct Row {
   bool saved;
 };
 
-// Every row with its section, key and built-in default, and whether the
-// exit writes it back once the run set it.
+// Every row of the table (id 70 has none) with its section, key and
+// built-in default, and whether the exit writes it back once the run set it.
 constexpr Row kRows[] = {
+    {0, "Factors", "DisableZoomOutAfterCDImport", 0, false},
+    {1, "Factors", "DisableMouseZoomOnGrid", 0, true},
+    {2, "Setup", "PunchModeFlashingType", 1, false},
+    {3, "Setup", "NoMuteSoloFades", 0, false},
+    {4, "Setup", "NoZLMMonitoringForPlaybackWhileRecording", 0, false},
+    {5, "Factors", "DisableDoubleClickZoom", 1, true},
+    {6, "Factors", "CFEditorRememberLastStepWidth", 0, true},
     {7, "Setup", "NoScrubbingFades", 0, false},
     {8, "Setup", "NoPlayStartStopFades", 0, false},
+    {9, "Factors", "JoggingScrubbToCursor", 0, false},
     {10, "Factors", "VSTMaxBufferSize", 0, true},
     {11, "Factors", "VSTAutoBufferSize", 256, true},
     {12, "Factors", "DirectXMaxBufferSize", 0, true},
     {13, "Factors", "DirectXStartBufferSize", 0, true},
+    {14, "Factors", "CutWithOverlapZeroLikeVelmora", 0, false},
+    {15, "Factors", "ToggleKeyForLinkOneTrack", 75, true},
+    {16, "Factors", "ToggleKeyForLinkAllTracks", 76, true},
+    {17, "Factors", "ToggleKeyForObjectMode", 190, true},
+    {18, "Factors", "ToggleKeyForRubberMode", 189, true},
     {19, "Factors", "ToggleKeyForScrubbMode1", 45, true},
     {20, "Factors", "ToggleKeyForScrubbMode2", 96, true},
+    {21, "Factors", "ToggleKeyForZoomMode", 90, true},
+    {22, "Factors", "ToggleKeyForChangeContent", 163, true},
+    {23, "Factors", "EnableOldStyleSymmetricZoombars", 0, false},
+    {24, "Factors", "EnableNewCrossFadeMouseHandling", 0, false},
     {25, "Factors", "MouseWheelScrubbModeToggleKey", 0, true},
     {26, "Factors", "MouseWheelScrubbPlaySpeed", 250, false},
     {27, "Factors", "MouseWheelScrubbMaxPlaySpeed", 1000, false},
@@ -53,10 +70,69 @@ constexpr Row kRows[] = {
     {35, "Factors", "MouseWheelScrubbDeltaMin", 10, false},
     {36, "Factors", "HWControllerScrubbDelta", 50, false},
     {37, "Factors", "HWControllerScrubbDeltaMin", 10, false},
+    {38, "TrackBouncing", "FreezeWithoutObjectVolume", 0, true},
+    {39, "TrackBouncing", "FreezeMonoToMono", 0, true},
+    {40, "TrackBouncing", "FreezeWithHandleLength", 0, true},
+    {41, "TrackBouncing", "ObjectAddSamples", 0, true},
+    {42, "TrackBouncing", "FreezeFormat", 0, true},
+    {43, "Setup", "NoVevOra", 0, false},
+    {44, "Factors", "EnableRippleForChangeEnd", 0, false},
+    {45, "Factors", "EnableRippleForDeleteObject", 1, false},
+    {46, "Setup", "IndirectMidiThru", 1, false},
     {47, "Factors", "DisableSetCursorBeforeRecordStart", 0, false},
+    {48, "Setup", "NoMuteDuringZezozozozoDiskOverload", 0, false},
     {49, "Setup", "HighZezozozozoPriority", 0, false},
+    {50, "Setup", "UseDirectShowForAVI", 0, false},
+    {51, "Setup", "UseTOCPrinter", 0, false},
+    {52, "Setup", "IgnoreDataChunkSize", 0, false},
+    {53, "Setup", "SecondMMCPlayDontStop", 0, false},
+    {54, "Setup", "MMCLocateDuringPlay", 0, false},
+    {55, "Setup", "WriteProjectXML", 0, false},
+    {56, "Setup", "DisableDroppedASIOBufferHWDetection", 0, false},
+    {57, "Setup", "NoRewire", 0, false},
+    {58, "Setup", "DisableAsymmetricWaveform", 0, false},
+    {59, "Factors", "EnableOldTrackSpacing", 1, false},
+    {60, "Factors", "NoControlSpacePlaySelected", 0, true},
+    {61, "Factors", "UseHomeEndForSDSpecialMode", 0, false},
+    {62, "Factors", "NoSplitWithoutSelectedObjects", 0, false},
+    {63, "Factors", "OldShiftClickBehaviourInMixer", 0, true},
+    {64, "Factors", "EnableTessaroCFEditorForVirtualWaveEditing", 0, false},
     {65, "Setup", "SaveSurroundTransitions", 0, false},
+    {66, "Setup", "DisableIntelFFTforEQ", 1, false},
+    {67, "Setup", "Old24BitLargeWaveLoading", 0, false},
+    {68, "Setup", "EnableCMPosition", 0, false},
+    {69, "Setup", "OldFeetAndFramesMeasurement", 0, false},
+    {71, "Factors", "ToggleKeyForZoomModeWithoutShift", 0, true},
+    {72, "Setup", "UseMIDITimeStampForSync", 0, false},
+    {73, "Setup", "NoPunchMarkerOnRange", 0, false},
     {74, "Setup", "OldZezozozozoFileOpen", 0, false},
+    {75, "Setup", "NoVideoFrameAlignedDrawing", 0, false},
+    {76, "Setup", "ManagerNoColoredItems", 0, false},
+    {77, "Factors", "VstAutomationYResolution", 0, false},
+    {78, "Factors", "ToggleKeyForSnapMode", 0, true},
+    {79, "Factors", "SoloVSTiFeedingMidiTracks", 1, false},
+    {80, "Factors", "DisableMixerFollowArranger", 0, false},
+    {81, "Setup", "NoAudioSyncForMTCOutput", 0, false},
+    {82, "Factors", "VolumeAutomationWYSIWYG", 0, false},
+    {83, "Setup", "MTC_OUT_Log_FrameStep", 25, false},
+    {84, "Setup", "AsioDirectMonitoringChannelRemapping", 1, false},
+    {85, "Setup", "ShowAlwaysAudioMarkerInSource", 0, false},
+    {86, "Setup", "MidiInDontReopenDevices", 0, false},
+    {87, "Setup", "MidiInDontUseSysex", 0, false},
+    {88, "Factors", "MixerMousewheelWithoutClick", 0, false},
+    {89, "Setup", "VstMultichannel", 1, false},
+    {90, "Setup", "AsioForce2ndDriverStart", 0, false},
+    {91, "Factors", "MultiTapSequenceKey", 17, false},
+    {92, "Factors", "ExtendedClipStoreRipple", 1, false},
+    {93, "Setup", "HideFileManager", 0, false},
+    {94, "Setup", "NoASIOBoost", 0, true},
+    {95, "Setup", "ShortASIODriverReset", 0, false},
+    {96, "Setup", "AsioDirectMonitoringPanningLaw", -6, false},
+    {97, "Setup", "AsioEnableOldStyleFXMonitoring", -1, false},
+    {98, "Setup", "AsioPeriodicBufferSizeCheck", -1, false},
+    {99, "Setup", "AsioEnableOldStyleVSTiMonitoring", 1, false},
+    {100, "Setup", "AsioQuickExclusivePunchinMonitoring", 0, false},
+    {101, "Setup", "AsioForceThreadOn2ndCPU", 1, false},
 };
 
 class OptionTable : public ::testing::Test {
@@ -215,6 +291,37 @@ TEST_F(OptionTable, TheEngineRecordsFollowTheTable) {
   EXPECT_EQ(platform::GetProfileInt(ini, "Factors", "VSTAutoBufferSize", -1), 512);
   EXPECT_EQ(platform::GetProfileInt(ini, "Factors", "VSTMaxBufferSize", -1), 0);
   EXPECT_EQ(platform::GetProfileInt(ini, "Factors", "MouseWheelScrubbPlaySpeed", -1), 300) << "as the user wrote it";
+}
+
+// The cache dialog's OK hands back all four plug-in buffer sizes, each to
+// its own option and its own key at exit, whichever of them it changed.
+TEST_F(OptionTable, EachPluginBufferSizeComesBackFromTheEngine) {
+  const struct Buffer {
+    int id;
+    const char* key;
+    int PluginBufferSettings::*field;
+  } buffers[] = {
+      {10, "VSTMaxBufferSize", &PluginBufferSettings::vstMaxBufferSize},
+      {11, "VSTAutoBufferSize", &PluginBufferSettings::vstAutoBufferSize},
+      {12, "DirectXMaxBufferSize", &PluginBufferSettings::directXMaxBufferSize},
+      {13, "DirectXStartBufferSize", &PluginBufferSettings::directXStartBufferSize},
+  };
+  for (const Buffer& changed : buffers) {
+    SCOPED_TRACE(changed.key);
+    const std::string ini = Ini("[Factors]\nVSTMaxBufferSize=1\nVSTAutoBufferSize=2\nDirectXMaxBufferSize=3\n"
+                                "DirectXStartBufferSize=4\n");
+    ReadOptionTable(ini);
+    PluginBufferSettings& record = GetPluginBufferSettings();
+    for (const Buffer& b : buffers) EXPECT_EQ(record.*b.field, b.id - 9) << b.key << " read into the engine";
+    record.*changed.field = 4096;
+    TakePluginBufferOptions();
+    for (const Buffer& b : buffers) EXPECT_EQ(GetOptionValue(b.id), &b == &changed ? 4096 : b.id - 9) << b.key;
+    WriteOptionTable(ini);
+    platform::ClearProfileCache();
+    for (const Buffer& b : buffers) {
+      EXPECT_EQ(platform::GetProfileInt(ini, "Factors", b.key, -1), &b == &changed ? 4096 : b.id - 9) << b.key;
+    }
+  }
 }
 
 // Every key holds a text without a number: each option reads its default.

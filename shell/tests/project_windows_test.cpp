@@ -64,6 +64,7 @@
 #include "shell/menus/shortcut_table.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "shell/services/main_frame.h"
+#include "shell/settings/ini_access.h"
 #include "engine/project/project_shell.h"
 #include "engine/core/runtime.h"
 
@@ -1021,6 +1022,41 @@ TEST_F(EffectSectionInFrame, TheSaveButtonWritesTheShownProjectInTheRememberedKi
     EXPECT_FALSE(IsNameUsedByOpenProject((out / c.file).string())) << "no project left open on it";
     std::filesystem::remove_all(out);
     std::filesystem::create_directories(out);
+  }
+  WriteProgramIniInt("Factors", kRememberedExportKindKey, kAudioKindWave);
+}
+
+// The kind of the file the user chose becomes the remembered export kind;
+// a file of the remembered kind writes no key, so that an ini without one
+// keeps following the program's default.
+TEST_F(EffectSectionInFrame, TheSaveButtonRemembersOnlyAnotherChosenKind) {
+  InstallAudioExporters();
+  ProjektInfo* wave = Ramp("kinds", 1000);
+  ASSERT_NE(wave, nullptr);
+  const std::filesystem::path out = home_ / "kinds";
+  const struct Case {
+    const char* file;
+    int stored;  // -1: no key
+  } cases[] = {{"same.wav", -1}, {"other.ogg", kAudioKindOggVorbis}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::filesystem::create_directories(out);
+    (void)WriteIniString("Factors", kRememberedExportKindKey, nullptr);
+    ASSERT_EQ(ReadProgramIniInt("Factors", kRememberedExportKindKey, -1), -1);
+    CAudioFXPage* page = Section(2);
+    ASSERT_NE(page, nullptr);
+    ShowAudioFXPage(wave, nullptr, 1, 0, -1);
+    ASSERT_NE(page->Button(40703), nullptr);
+    platform::ScriptedUserBridge user;
+    user.SetUiThreadToCurrent();
+    user.SetHasMainWindow(true);
+    user.QueueFileDialogAnswer({(out / c.file).string()});
+    platform::UserBridge* kept = platform::SetUserBridge(&user);
+    ClickControl(page->Button(40703));
+    platform::SetUserBridge(kept);
+    EXPECT_TRUE(std::filesystem::exists(out / c.file));
+    EXPECT_EQ(ReadProgramIniInt("Factors", kRememberedExportKindKey, -1), c.stored);
+    std::filesystem::remove_all(out);
   }
   WriteProgramIniInt("Factors", kRememberedExportKindKey, kAudioKindWave);
 }

@@ -7,6 +7,7 @@
 #include "engine/playback/object_limits.h"
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -354,6 +355,65 @@ TEST_F(PlacingDialogs, TheEvenArrangementLaysTheSelectedObjectsOutWithTheGap) {
   EXPECT_EQ(offered, "500");
 }
 
+// The gap dialog names its question in its caption and over its fields,
+// in place of the pause dialog's own.
+TEST_F(PlacingDialogs, TheGapDialogNamesItsQuestion) {
+  Place(0, 0, kSecond);
+  std::string caption, frame;
+  Run(kCmdArrangeWithGaps, [&](HWND h) {
+    char text[128] = {};
+    ::GetWindowText(h, text, sizeof text);
+    caption = text;
+    frame = ::GetDlgItemString(h, 606);
+    return false;
+  });
+  EXPECT_EQ(caption, "Sets the Length of the pause between loaded Wave Projects");
+  EXPECT_EQ(frame, caption);
+}
+
+// Every track lays out its own row, the last object included; a locked
+// object that may not move keeps its place and the row goes on behind it;
+// every moved object gets the automatic crossfade of an overlap; a row
+// that runs past the end makes the arrangement longer.
+TEST_F(PlacingDialogs, EveryTrackLaysOutItsRowAroundALockedObject) {
+  const uint32_t flags1 = GetSettingsFlags(1);
+  SetSettingsFlagBits(1, 0x8000, true);  // locked objects are not moved
+  GetProjectSettings().autoCrossfade = true;
+  std::vector<PlayListEntry*> row0, row1;
+  for (int64_t s : {0, 3, 7, 12}) row0.push_back(Place(0, s * kSecond, kSecond));
+  for (int64_t s : {8, 11, 19}) row1.push_back(Place(1, s * kSecond, kSecond));
+  row0[2]->ple_Flags |= kObjectLocked;
+  const int32_t changes = vip_->pi_ChangeCount;
+  Run(kCmdArrangeWithGaps, [&](HWND h) {
+    Type(h, kPauseMs, "-250");
+    return true;
+  });
+  // A quarter second of overlap: each object starts 0.75 s after the one before.
+  const int64_t step = kSecond * 3 / 4;
+  EXPECT_EQ(Starts(0), (std::vector<int64_t>{0, step, 7 * kSecond, 7 * kSecond + step}));
+  EXPECT_EQ(Starts(1), (std::vector<int64_t>{8 * kSecond, 8 * kSecond + step, 8 * kSecond + 2 * step}));
+  const std::vector<PlayListEntry*> moved0 = edittest::TrackObjects(vip_, 0), moved1 = edittest::TrackObjects(vip_, 1);
+  for (size_t i : {1u, 3u}) EXPECT_NE(moved0[i]->ple_Flags & kObjectAutoCrossfade, 0u) << "track 0, object " << i;
+  EXPECT_EQ(moved0[2]->ple_Flags & kObjectAutoCrossfade, 0u) << "the locked object did not move";
+  for (size_t i : {1u, 2u}) EXPECT_NE(moved1[i]->ple_Flags & kObjectAutoCrossfade, 0u) << "track 1, object " << i;
+  EXPECT_EQ(vip_->pi_ChangeCount, changes + 1);
+  Send(kUndo);
+  EXPECT_EQ(Starts(1), (std::vector<int64_t>{8 * kSecond, 11 * kSecond, 19 * kSecond}));
+  Clear();
+  // A row that ends past the arrangement's end makes it longer, by a
+  // second beyond the last object's end.
+  ASSERT_EQ(vip_->pi_Length, 20 * kSecond);
+  Place(0, 0, kSecond);
+  Place(0, 10 * kSecond, 3 * kSecond);
+  Run(kCmdArrangeWithGaps, [&](HWND h) {
+    Type(h, kPauseMs, "19000");
+    return true;
+  });
+  EXPECT_EQ(Starts(0), (std::vector<int64_t>{0, 20 * kSecond}));
+  EXPECT_EQ(vip_->pi_Length, 24 * kSecond);
+  SetSettingsFlags(1, flags1);
+}
+
 // The lock options show the flags and write back each check the dialog
 // shows; a flag without a check there keeps its state.
 TEST_F(PlacingDialogs, TheLockOptionsWriteTheirFlags) {
@@ -382,6 +442,51 @@ TEST_F(PlacingDialogs, TheLockOptionsWriteTheirFlags) {
   EXPECT_TRUE(SettingsFlag(8, 0x80));
   EXPECT_TRUE(SettingsFlag(4, 0x20));
   EXPECT_TRUE(SettingsFlag(4, 0x1000));
+  SetSettingsFlags(1, words[0]);
+  SetSettingsFlags(4, words[1]);
+  SetSettingsFlags(8, words[2]);
+}
+
+// Every check of the lock options with the flag it stands for, as the
+// settings know them; each check the dialog shows opens as its flag is and
+// writes it back turned either way, an inverted one the other way round.
+TEST_F(PlacingDialogs, EveryLockCheckStandsForItsFlagBothWays) {
+  const LockOption kWanted[] = {
+      {277, 1, 0x8000, false}, {278, 1, 0x10000, false}, {280, 1, 0x20000, false},
+      {281, 1, 0x40000, false}, {285, 8, 0x4000, false},  {279, 4, 0x20, false},
+      {284, 8, 0x80, false},   {282, 4, 0x2000, true},   {283, 4, 0x1000, true},
+  };
+  int count = 0;
+  const LockOption* table = LockOptions(&count);
+  ASSERT_EQ(count, static_cast<int>(std::size(kWanted)));
+  for (int i = 0; i < count; ++i) {
+    SCOPED_TRACE(kWanted[i].control);
+    EXPECT_EQ(table[i].control, kWanted[i].control);
+    EXPECT_EQ(table[i].word, kWanted[i].word);
+    EXPECT_EQ(table[i].bit, kWanted[i].bit);
+    EXPECT_EQ(table[i].inverted, kWanted[i].inverted);
+  }
+  const uint32_t words[] = {GetSettingsFlags(1), GetSettingsFlags(4), GetSettingsFlags(8)};
+  const int shown[] = {277, 278, 280, 281, 284};
+  for (const bool on : {true, false}) {
+    SCOPED_TRACE(on ? "flags set" : "flags clear");
+    for (const LockOption& o : kWanted) SetSettingsFlagBits(o.word, o.bit, on);
+    std::vector<int> opened;
+    ui::win::SetModalLoopHook([&](HWND h) {
+      for (int id : shown) {
+        opened.push_back(::IsDlgButtonChecked(h, id) == BST_CHECKED ? 1 : 0);
+        ::CheckDlgButton(h, id, on ? BST_UNCHECKED : BST_CHECKED);
+      }
+      ::SendMessage(h, WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_TRUE(EditLockOptions());
+    ui::win::SetModalLoopHook({});
+    EXPECT_EQ(opened, std::vector<int>(std::size(shown), on ? 1 : 0));
+    for (const LockOption& o : kWanted) {
+      const bool isShown = std::find(std::begin(shown), std::end(shown), o.control) != std::end(shown);
+      EXPECT_EQ(SettingsFlag(o.word, o.bit), isShown ? !on : on) << "check " << o.control;
+    }
+  }
   SetSettingsFlags(1, words[0]);
   SetSettingsFlags(4, words[1]);
   SetSettingsFlags(8, words[2]);

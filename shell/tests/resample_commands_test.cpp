@@ -172,6 +172,43 @@ TEST_F(ResampleCommands, TheObjectsSourceGetsAnotherRateAndUndoPutsItBack) {
   EXPECT_EQ(now->ple_SourceOffset, 2000);
 }
 
+// The object converted is the first selected one in track order, however
+// many come before it: here the third object, on the second track. It
+// keeps its track, place, duration, name and gain and plays the same
+// stretch of the copy (offset and end at the new rate); the others stay.
+TEST_F(ResampleCommands, TheFirstSelectedObjectOnAnyTrackIsTheOneConverted) {
+  ProjektInfo* source = Ramp("far", 44100);
+  ProjektInfo* arr = Arrangement("fararr", 2, 44100, 88200);
+  PlayListEntry* a = edittest::PlaceObject(arr, source, 0, 0, 0, 10000, false);
+  PlayListEntry* b = edittest::PlaceObject(arr, source, 1, 0, 0, 10000, false);
+  PlayListEntry* c = edittest::PlaceObject(arr, source, 1, 30000, 2000, 22000, true);
+  PlayListEntry* d = edittest::PlaceObject(arr, source, 1, 60000, 0, 5000, true);
+  ASSERT_TRUE(a && b && c && d);
+  SetObjectName(c, "chosen");
+  c->ple_Gain = 0x8000;
+  ASSERT_NE(CreateUndoProjekt(arr, 0, kUndoForce, 0, 0), nullptr);
+  Windowed(arr);
+  bridge_->bridge.QueueFileDialogAnswer({Folder() + "far_88KHz.HDP"});
+  AnswerRate("88200", CDSP8::kQuality3);
+  Send(33310);
+  guard_.reset();
+  const std::vector<PlayListEntry*> first = edittest::TrackObjects(arr, 0), second = edittest::TrackObjects(arr, 1);
+  ASSERT_EQ(first.size(), 1u);
+  ASSERT_EQ(second.size(), 3u);
+  EXPECT_EQ(first[0]->ple_PI, source);
+  EXPECT_EQ(second[0]->ple_PI, source);
+  EXPECT_EQ(second[2]->ple_PI, source) << "only the first selected object";
+  const PlayListEntry* now = second[1];
+  ASSERT_NE(now->ple_PI, nullptr);
+  EXPECT_EQ(now->ple_PI->pi_Rate, 88200);
+  EXPECT_EQ(now->ple_StartZeit, 30000);
+  EXPECT_EQ(now->ple_EndZeit, 50000);
+  EXPECT_EQ(now->ple_SourceOffset, 4000);
+  EXPECT_EQ(now->ple_SourceEnd, 44000);
+  EXPECT_STREQ(now->ple_Name, "chosen");
+  EXPECT_EQ(now->ple_Gain, 0x8000u);
+}
+
 // 33310 while the arrangement plays: the object of the converted copy goes
 // into the track's list before it is filled in, and the old object leaves
 // it after. A mix thread refilling as the device does (it tries the lock

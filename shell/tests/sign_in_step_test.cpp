@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/tests/project_test_util.h"
+#include "platform/base/strings.h"
 #include "platform/base/tests/test_files_util.h"
 #include "platform/ui/bridge/qt_user_bridge.h"
 #include "platform/ui/ctl/control_constants.h"
@@ -138,8 +139,9 @@ TEST_F(LogOnTest, NotOfferedWhereItIsNotNeeded) {
   }
 }
 
-// Only the switch itself skips the step: documents named on the command
-// line whose paths hold "/L" do not.
+// Only the switch itself skips the step, wherever it stands among the
+// arguments: documents named on the command line whose paths hold "/L" do
+// not.
 TEST_F(LogOnTest, OnlyTheSwitchOfItsOwnSkipsIt) {
   const struct {
     std::vector<std::string> args;
@@ -149,6 +151,7 @@ TEST_F(LogOnTest, OnlyTheSwitchOfItsOwnSkipsIt) {
       {{"/home/Lena/take.wav"}, LogOnOutcome::kContinue},
       {{"/Library/a.vip", "-e"}, LogOnOutcome::kContinue},
       {{"/LX"}, LogOnOutcome::kContinue},
+      {{"/home/Lena/take.wav", "-e", "/L"}, LogOnOutcome::kSkipped},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.front());
@@ -215,6 +218,72 @@ TEST_F(LogOnTest, CancelKeepsThisStartAndStoresTheDialogsChoices) {
   EXPECT_EQ(ReadIniString("WinLogIn", "Domain", ""), "STUDIO");
   EXPECT_EQ(ReadIniInt("WinLogIn", "UseDomain", 0), 1);
   EXPECT_EQ(ReadIniString("WinLogIn", "User", "(none)"), "(none)");
+}
+
+// The dialog shows each field its caller filled in (a name longer than the
+// fields is cut), the product name in its lines, and the domain edit only
+// with the domain radio; OK and Cancel hand every field back.
+TEST_F(LogOnTest, TheDialogShowsEveryFieldAndHandsItBack) {
+  const std::string longName(200, 'n');
+  const struct Case {
+    const char* what;
+    std::string user, domain;
+    bool useDomain, remember, hide;
+    int button;
+  } cases[] = {
+      {"all on", "bob", "STUDIO", true, true, true, IDOK},
+      {"all off", "", "", false, false, false, IDCANCEL},
+      {"only hide", "eve", "LAB", false, false, true, IDCANCEL},
+      {"only remember", longName, "HALL", false, true, false, IDOK},
+      {"only the domain", "ann", longName, true, false, false, IDOK},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    struct Shown {
+      std::string user, domain, line1, line2, rememberText;
+      bool local = false, useDomain = false, remember = false, hide = false, domainEnabled = false;
+    } shown;
+    ui::testing::ModalGuard look([&](HWND h) {
+      const auto checked = [h](int id) { return ::SendDlgItemMessage(h, id, BM_GETCHECK, 0, 0) == BST_CHECKED; };
+      shown.user = GetDlgItemString(h, CLogIn::kUser);
+      shown.domain = GetDlgItemString(h, CLogIn::kDomain);
+      shown.line1 = GetDlgItemString(h, 4495);
+      shown.line2 = GetDlgItemString(h, 4496);
+      shown.rememberText = GetDlgItemString(h, CLogIn::kRemember);
+      shown.local = checked(CLogIn::kLocal);
+      shown.useDomain = checked(CLogIn::kUseDomain);
+      shown.remember = checked(CLogIn::kRemember);
+      shown.hide = checked(CLogIn::kHide);
+      shown.domainEnabled = ::IsWindowEnabled(::GetDlgItem(h, CLogIn::kDomain)) != FALSE;
+      ::SetDlgItemText(h, CLogIn::kPassword, "pw");
+      ::PostMessage(h, WM_COMMAND, c.button, 0);
+    });
+    CLogIn dialog;
+    dialog.user = c.user;
+    dialog.domain = c.domain;
+    dialog.useDomain = c.useDomain;
+    dialog.remember = c.remember;
+    dialog.hide = c.hide;
+    EXPECT_EQ(dialog.DoModal(), c.button);
+    EXPECT_EQ(shown.user, c.user.substr(0, 128));
+    EXPECT_EQ(shown.domain, c.domain.substr(0, 128));
+    EXPECT_EQ(shown.useDomain, c.useDomain);
+    EXPECT_EQ(shown.local, !c.useDomain);
+    EXPECT_EQ(shown.domainEnabled, c.useDomain);
+    EXPECT_EQ(shown.remember, c.remember);
+    EXPECT_EQ(shown.hide, c.hide);
+    for (const std::string& line : {shown.line1, shown.line2, shown.rememberText}) {
+      EXPECT_EQ(line.find("%s"), std::string::npos) << line;
+      EXPECT_NE(line.find(platform::ProgramName()), std::string::npos) << line;
+    }
+    // Handed back as shown, whichever button ended it.
+    EXPECT_EQ(dialog.user, c.user.substr(0, 128));
+    EXPECT_EQ(dialog.domain, c.domain.substr(0, 128));
+    EXPECT_EQ(dialog.password, "pw");
+    EXPECT_EQ(dialog.useDomain, c.useDomain);
+    EXPECT_EQ(dialog.remember, c.remember);
+    EXPECT_EQ(dialog.hide, c.hide);
+  }
 }
 
 }  // namespace

@@ -161,6 +161,85 @@ TEST_F(TakeManagerTest, FiltersListTheTakesThatFitTheObject) {
   EXPECT_EQ(static_cast<uint32_t>(Settings().ObjectReplaceFlags), kTakeOnlySameTracks | kTakeOnlySameTime);
 }
 
+// Each filter box opens as its flag is; a click on any column's title
+// sorts by it and marks that title alone; every row shows a text in each
+// column; OK keeps the sort and the column widths the user left, which the
+// next opening shows.
+TEST_F(TakeManagerTest, TheBoxesColumnsAndWidthsShowAndKeepTheirState) {
+  int32_t keptWidths[5];
+  std::copy(std::begin(Settings().ObjectReplaceColumns), std::begin(Settings().ObjectReplaceColumns) + 5, keptWidths);
+  const struct Filter {
+    uint32_t flag;
+    std::vector<bool> boxes;  // 497 same files, 498 same tracks, 499 same time
+  } filters[] = {{kTakeOnlySameFiles, {true, false, false}},
+                 {kTakeOnlySameTracks, {false, true, false}},
+                 {kTakeOnlySameTime, {false, false, true}},
+                 {0, {false, false, false}}};
+  for (const Filter& f : filters) {
+    SCOPED_TRACE(f.flag);
+    Settings().ObjectReplaceFlags = static_cast<int32_t>(f.flag);
+    std::vector<bool> boxes;
+    ASSERT_TRUE(SendAnswered(kCmdTakeManager, [&](HWND h) {
+      for (int id : {497, 498, 499}) boxes.push_back(IsDlgButtonChecked(h, id) == BST_CHECKED);
+      Click(h, IDCANCEL);
+    }));
+    EXPECT_EQ(boxes, f.boxes);
+  }
+  const auto title = [](HWND h, int column) {
+    char text[64] = {};
+    LVCOLUMN col{};
+    col.mask = LVCF_TEXT;
+    col.pszText = text;
+    col.cchTextMax = sizeof text;
+    SendDlgItemMessage(h, kList, LVM_GETCOLUMN, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&col));
+    return std::string(text);
+  };
+  const uint32_t sortBits[] = {kTakeSortName, kTakeSortPosition, kTakeSortLength, kTakeSortFile, kTakeSortRecorded};
+  const char* const names[] = {"Name", "Position", "Length", "File", "Recorded"};
+  for (int sorted = 0; sorted < 5; ++sorted) {
+    SCOPED_TRACE(names[sorted]);
+    Settings().ObjectReplaceFlags = static_cast<int32_t>(kTakeOnlySameTracks);
+    std::vector<std::string> titles;
+    std::vector<std::string> cells;
+    ASSERT_TRUE(SendAnswered(kCmdTakeManager, [&](HWND h) {
+      NMLISTVIEW click{};
+      click.hdr.hwndFrom = GetDlgItem(h, kList);
+      click.hdr.idFrom = kList;
+      click.hdr.code = LVN_COLUMNCLICK;
+      click.iSubItem = sorted;
+      SendMessage(h, WM_NOTIFY, kList, reinterpret_cast<LPARAM>(&click));
+      for (int c = 0; c < 5; ++c) titles.push_back(title(h, c));
+      for (int row = 0; row < Rows(h); ++row) {
+        for (int c = 0; c < 5; ++c) {
+          char text[128] = {};
+          LVITEM item{};
+          item.iSubItem = c;
+          item.pszText = text;
+          item.cchTextMax = sizeof text;
+          SendDlgItemMessage(h, kList, LVM_GETITEMTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+          cells.emplace_back(text);
+        }
+      }
+      for (int c = 0; c < 5; ++c) SendDlgItemMessage(h, kList, LVM_SETCOLUMNWIDTH, c, 40 + 10 * c + sorted);
+      Click(h, IDOK);
+    }));
+    for (int c = 0; c < 5; ++c) {
+      EXPECT_EQ(titles[static_cast<size_t>(c)], (c == sorted ? std::string("\xC2\xAB") : " ") + names[c]);
+    }
+    ASSERT_EQ(cells.size(), 10u) << "two takes of the object's record track";
+    for (size_t i = 0; i < cells.size(); ++i) EXPECT_FALSE(cells[i].empty()) << "row " << i / 5 << ", column " << i % 5;
+    EXPECT_EQ(static_cast<uint32_t>(Settings().ObjectReplaceFlags), kTakeOnlySameTracks | sortBits[sorted]);
+    for (int c = 0; c < 5; ++c) EXPECT_EQ(Settings().ObjectReplaceColumns[c], 40 + 10 * c + sorted) << "column " << c;
+  }
+  std::vector<int> widths;
+  ASSERT_TRUE(SendAnswered(kCmdTakeManager, [&](HWND h) {
+    for (int c = 0; c < 5; ++c) widths.push_back(static_cast<int>(SendDlgItemMessage(h, kList, LVM_GETCOLUMNWIDTH, c, 0)));
+    Click(h, IDCANCEL);
+  }));
+  EXPECT_EQ(widths, (std::vector<int>{44, 54, 64, 74, 84}));
+  std::copy(std::begin(keptWidths), std::end(keptWidths), std::begin(Settings().ObjectReplaceColumns));
+}
+
 // Sorted by length a new take goes after the items of equal length; by
 // recorded time before the items of the same time; without a sort column
 // at the end.

@@ -456,6 +456,33 @@ TEST_F(TipDialogTest, WithoutRecentFilesTheInstalledDemoIsOffered) {
   EXPECT_EQ(RecentPaths(), std::vector<std::string>{demo});
 }
 
+// With both demos installed both are offered, the first demo on top.
+TEST_F(TipDialogTest, WithoutRecentFilesEveryInstalledDemoIsOfferedInItsOrder) {
+  install_.Write("tips.txt", kTips);
+  const std::string first = install_.folder() + "Audio/velmora demo 2004";
+  const std::string second = install_.folder() + "Audio/demo_9_tsr_pro";
+  std::error_code ec;
+  const bool madeAudio = !std::filesystem::exists(install_.folder() + "Audio", ec);
+  std::filesystem::create_directories(first, ec);
+  std::filesystem::create_directories(second, ec);
+  std::ofstream(first + "/velmora demo 2004.vip") << "demo";
+  std::ofstream(second + "/9demo.vip") << "demo";
+  Recent({});
+  std::vector<std::pair<std::string, int>> rows;
+  ui::testing::ModalGuard user([&](HWND h) {
+    rows = Rows(h);
+    ::PostMessage(h, WM_COMMAND, IDCANCEL, 0);
+  });
+  Send(kTipCommand);
+  std::filesystem::remove(first + "/velmora demo 2004.vip", ec);
+  std::filesystem::remove(second + "/9demo.vip", ec);
+  if (madeAudio) std::filesystem::remove_all(install_.folder() + "Audio", ec);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_NE(rows[0].first.find("velmora demo 2004.vip"), std::string::npos) << rows[0].first;
+  EXPECT_NE(rows[1].first.find("9demo.vip"), std::string::npos) << rows[1].first;
+  EXPECT_EQ(RecentPaths(), (std::vector<std::string>{first + "/velmora demo 2004.vip", second + "/9demo.vip"}));
+}
+
 // The buttons of the user's first steps close the dialog as Close does and
 // hand their command to the main window, which carries it out.
 TEST_F(TipDialogTest, WorkButtonsCloseAndHandTheirCommandToTheMainWindow) {

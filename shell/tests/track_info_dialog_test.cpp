@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -95,6 +96,48 @@ TEST_F(TrackInfoTest, TheStepButtonsOfferOnlyTheNeighboursThereAre) {
       EXPECT_TRUE(ui::win::IsInModalLoop(h));
       SendMessage(h, WM_COMMAND, IDCANCEL, 0);
     }));
+  }
+}
+
+// The walk through the tracks answers whether it ended with OK: Cancel on
+// any dialog of it, however many came before, is no change; OK is one,
+// also after stepping on or switching the layout. Each dialog shows the
+// track it stepped to.
+TEST_F(TrackInfoTest, TheWalkAnswersWhetherItEndedWithOk) {
+  const struct Case {
+    const char* what;
+    int start;
+    std::vector<int> buttons;  // one per dialog
+    int done;
+    std::vector<std::string> shown;
+  } cases[] = {
+      {"cancelled", 0, {IDCANCEL}, 0, {"T0"}},
+      {"ok", 0, {IDOK}, 1, {"T0"}},
+      {"next, then cancelled", 0, {kNext, IDCANCEL}, 0, {"T0", "T1"}},
+      {"next twice, then ok", 0, {kNext, kNext, IDOK}, 1, {"T0", "T1", "T2"}},
+      {"previous, then cancelled", 2, {535, IDCANCEL}, 0, {"T2", "T1"}},
+      {"short layout, then ok", 1, {3961, IDOK}, 1, {"T1", "T1"}},
+      {"standard layout, then cancelled", 1, {3959, IDCANCEL}, 0, {"T1", "T1"}},
+  };
+  for (int i = 0; i < 3; ++i) std::snprintf(Track(i)->si_TrackName, sizeof Track(i)->si_TrackName, "T%d", i);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> shown;
+    size_t dialog = 0;
+    ui::testing::ModalGuard guard(
+        [&](HWND h) {
+          shown.push_back(GetDlgItemString(h, kName));
+          const int button = dialog < c.buttons.size() ? c.buttons[dialog] : IDCANCEL;
+          ++dialog;
+          if (button == IDOK || button == IDCANCEL) {
+            SendMessage(h, WM_COMMAND, button, 0);
+          } else {
+            Click(h, button);
+          }
+        },
+        5000);
+    EXPECT_EQ(ShowTrackInfoDialog(arr_, c.start), c.done);
+    EXPECT_EQ(shown, c.shown);
   }
 }
 
@@ -489,6 +532,52 @@ TEST_F(TrackInfoTest, NextOutputHandsTheDeviceOnAndContinuesWithTheNextTrack) {
   EXPECT_EQ(Track(1)->si_OutputNumber, 1);
 }
 
+// The layout buttons show the layout in use: both standard buttons in the
+// standard layout, the short one in the short layout. The dialog opens
+// where the user left it last, whether he ended it with OK or Cancel.
+TEST_F(TrackInfoTest, TheLayoutInUseIsShownAndTheDialogOpensWhereItWasLeft) {
+  const struct Layout {
+    int mode;
+    std::vector<bool> checked;  // 3959, 3960, 3961
+  } layouts[] = {{static_cast<int>(kTrackInfoStandard), {true, true, false}},
+                 {static_cast<int>(kTrackInfoShort), {false, false, true}}};
+  for (const Layout& l : layouts) {
+    SCOPED_TRACE(l.mode);
+    Settings().TrackinfoDlgMode = l.mode;
+    std::vector<bool> checked;
+    ASSERT_TRUE(OpenFor(0, [&](HWND h) {
+      for (int id : {3959, 3960, 3961}) checked.push_back(::IsDlgButtonChecked(h, id) == BST_CHECKED);
+      if (const char* grab = std::getenv("RX_DIALOG_GRAB")) {  // a look under Xvfb
+        for (int i = 0; i < 20; ++i) ui::testing::Pump();
+        EXPECT_EQ(std::system((std::string("import -window root '") + grab + "-layout" + std::to_string(l.mode) +
+                               ".png'").c_str()),
+                  0);
+      }
+      Click(h, IDCANCEL);
+    }));
+    EXPECT_EQ(checked, l.checked);
+  }
+  const struct Place {
+    int button, left, top;
+  } places[] = {{IDOK, 140, 90}, {IDCANCEL, 60, 130}, {IDOK, 200, 40}};
+  POINT opened{-1, -1};
+  for (const Place& p : places) {
+    SCOPED_TRACE(std::to_string(p.button) + " at " + std::to_string(p.left));
+    ASSERT_TRUE(OpenFor(0, [&](HWND h) {
+      ::SetWindowPos(h, nullptr, p.left, p.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+      Click(h, p.button);
+    }));
+    ASSERT_TRUE(OpenFor(0, [&](HWND h) {
+      RECT r{};
+      ::GetWindowRect(h, &r);
+      opened = {r.left, r.top};
+      Click(h, IDCANCEL);
+    }));
+    EXPECT_EQ(opened.x, p.left);
+    EXPECT_EQ(opened.y, p.top);
+  }
+}
+
 // The layout buttons: "Short" opens the same track again in the short
 // layout (no record file fields) and the next opening remembers it;
 // "Standard" brings the full one back. Surround mode switched on in the
@@ -557,6 +646,29 @@ TEST_F(TrackInfoTest, RenameGivesEverySelectedObjectTheNameInOneUndoStep) {
   EXPECT_EQ(names(), (std::vector<std::string>{"first", "second", "kept"}));
 }
 
+
+// An object without a name is offered "Object"; a name longer than the
+// field holds is cut to 127 characters on every selected object, and the
+// rename counts as a change of the project.
+TEST_F(TrackInfoTest, RenameOffersObjectForNoNameAndCutsALongName) {
+  PlayListEntry* a = edittest::PlaceObject(arr_, source_, 0, 0, 0, 10000, true);
+  PlayListEntry* b = edittest::PlaceObject(arr_, source_, 0, 20000, 0, 10000, true);
+  PlayListEntry* c = edittest::PlaceObject(arr_, source_, 1, 0, 0, 10000, true);
+  ASSERT_TRUE(a && b && c);
+  SetObjectName(a, "");
+  const std::string typed(200, 'x');
+  std::string offered;
+  const int32_t changes = arr_->pi_ChangeCount;
+  ASSERT_TRUE(SendAnswered(kCmdRenameObjects, [&](HWND h) {
+    offered = GetDlgItemString(h, kNameEdit);
+    ::SetDlgItemText(h, kNameEdit, typed.c_str());
+    Click(h, IDOK);
+  }));
+  EXPECT_EQ(offered, "Object");
+  for (PlayListEntry* o : edittest::TrackObjects(arr_)) EXPECT_EQ(std::string(o->ple_Name), typed.substr(0, 127));
+  EXPECT_EQ(edittest::TrackObjects(arr_).size(), 3u);
+  EXPECT_EQ(arr_->pi_ChangeCount, changes + 1);
+}
 
 // The record name, the RAM switch and the record folder reach the track
 // as they are typed; each of them alone still makes OK a change of the

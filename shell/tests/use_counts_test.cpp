@@ -138,6 +138,68 @@ TEST_F(UseCounts, StartsAndExitsMergeIntoThePackedStatistics) {
   EXPECT_FALSE(two.GetString("SYSTEM", "Betriebssystem", "").empty());
 }
 
+// Every counter under its own section and key, each counted a different
+// number of times so that no two can stand in for each other, and every
+// kind of event name in the list its extension picks.
+TEST_F(UseCounts, EveryCounterAndEveryEventListHasItsOwnKey) {
+  const struct Key {
+    const char* section;
+    const char* key;
+  } counters[] = {
+      {"MODULES", "Recording"},           {"MODULES", "TimeStretch&Pitch"},
+      {"MODULES", "CDDBRegister"},        {"MODULES", "CDDBCalls"},
+      {"MODULES", "SurroundActivated"},   {"MODULES", "SurroundReverbActivated"},
+      {"MODULES", "SurroundUsedForExport"}, {"MODULES", "SurroundUsedForCDBurn"},
+      {"MODULES", "SmartAssistentClicks"}, {"MODULES", "ImportFileOpened"},
+      {"MODULES", "ImportFileOpenedFromTab"}, {"MODULES", "ExportTo_Glimmora_DVD"},
+      {"MODULES", "ExportFileOpened"},    {"MODULES", "ExportFileOpenedFromTab"},
+      {"CD", "CDImport"},                 {"CD", "CDBurnSucceeded"},
+      {"CD", "CDBurnFailed"},             {"CD", "CDBurnCompareFailed"},
+      {"CD", "DiscGauge"},                {"CD", "CDBurnOpened"},
+      {"CD", "CDBurnOpenedFromTab"},      {"CD", "CallQVCDR"},
+      {"WIZARDS", "CleaningWizardStarted"}, {"WIZARDS", "CleaningWizardCompleted"},
+      {"WIZARDS", "AutoCleaningWizardStarted"}, {"WIZARDS", "AutoCleaningWizardCompleted"},
+      {"WIZARDS", "MasteringWizardStarted"}, {"WIZARDS", "MasteringWizardCompleted"},
+      {"WIZARDS", "TrackWizardStarted"},  {"WIZARDS", "TrackWizardCompleted"},
+      {"WIZARDS", "CDWizardStarted"},     {"WIZARDS", "CDWizardCompleted"},
+      {"AUTOUPDATE", "RunAutoUpdate"},    {"NEWSFEED", "NFCSaleClicked"},
+      {"NEWSFEED", "NFCSaleReceived"},    {"NEWSFEED", "NFCUpdateClicked"},
+      {"NEWSFEED", "NFCUpdateReceived"},  {"NEWSFEED", "NFCWorkshopClicked"},
+      {"NEWSFEED", "NFCWorkshopReceived"},
+  };
+  ASSERT_EQ(std::size(counters), static_cast<size_t>(rx::UsageCounter::kCount));
+  const struct Event {
+    const char* name;
+    const char* section;
+    const char* key;
+  } events[] = {
+      {"Eq Opened.AFX", "AFX", "Eq Opened"},
+      {"Batch.fct", "Functions", "Batch"},
+      {"Gate.trackeffectplugins", "Plugins", "Gate"},
+      {"module.crh", "CRASH_MODUL", "module"},
+      {"8x.bs", "BURN_SPEED", "8x"},
+      {"24 bit.rec", "RECORD_FORMAT", "24 bit"},
+      {"take.flac", "IMPORT_TYPES", ".FLAC"},
+      {".ogg", "EXPORT_TYPES", ".OGG"},
+  };
+  Start(kStart);
+  for (size_t i = 0; i < std::size(counters); ++i) {
+    rx::CountUsage(static_cast<rx::UsageCounter>(i));
+    rx::AddUsageCount(static_cast<rx::UsageCounter>(i), static_cast<int64_t>(i));
+  }
+  for (const Event& e : events) rx::RecordUsageEvent(e.name);
+  Exit(kStart + 10);
+  IniFile stored = Stored();
+  for (size_t i = 0; i < std::size(counters); ++i) {
+    EXPECT_EQ(stored.GetString(counters[i].section, counters[i].key, "none"), std::to_string(i + 1))
+        << counters[i].section << " " << counters[i].key;
+  }
+  for (const Event& e : events) {
+    EXPECT_EQ(stored.GetString(e.section, e.key, "none"), "1") << e.name;
+    EXPECT_EQ(stored.Keys(e.section).size(), 1u) << e.name;
+  }
+}
+
 // An archive that is not one is replaced by fresh statistics; one that
 // holds more than the statistics (here another settings file and a name
 // climbing out of the folder) gives only its statistics, and nothing of it
