@@ -5,7 +5,6 @@
 #include <QEventLoop>
 #include <QSocketNotifier>
 #include <QTimer>
-#include <array>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -22,6 +21,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include "platform/base/bounded_ring.h"
 #include "platform/ui/menu/menu_constants.h"
 #include "platform/ui/win/window_internal.h"
 
@@ -60,63 +60,13 @@ int g_inSend = 0;  // depth of cross-thread sends being answered
 // Messages posted by the other threads (the audio threads' buffer and
 // status news, many a second) wait here rather than in g_posted: a post
 // takes no lock and allocates nothing, so a thread that may not wait can
-// post. The UI thread moves them into g_posted, under its lock, before it
-// looks at the posted messages and before any post that goes to g_posted
+// post. They move into g_posted, under its lock, before the UI thread looks
+// at the posted messages and before any post that goes to g_posted
 // directly, so that they keep their order against every other post. A full
 // ring sends its poster the locked way, after what the ring holds.
-class PostRing {
- public:
-  static constexpr size_t kCells = 1024;  // a power of two
+rx::platform::BoundedRing<MSG, 1024> g_postRing;
 
-  PostRing() {
-    for (size_t i = 0; i < kCells; ++i) cells_[i].sequence.store(i, std::memory_order_relaxed);
-  }
-
-  // False when the ring is full.
-  bool Push(const MSG& m) {
-    size_t pos = tail_.load(std::memory_order_relaxed);
-    for (;;) {
-      Cell& c = cells_[pos & (kCells - 1)];
-      const size_t seq = c.sequence.load(std::memory_order_acquire);
-      const auto diff = static_cast<std::ptrdiff_t>(seq) - static_cast<std::ptrdiff_t>(pos);
-      if (diff == 0) {
-        if (tail_.compare_exchange_weak(pos, pos + 1, std::memory_order_relaxed)) {
-          c.msg = m;
-          c.sequence.store(pos + 1, std::memory_order_release);
-          return true;
-        }
-      } else if (diff < 0) {
-        return false;
-      } else {
-        pos = tail_.load(std::memory_order_relaxed);
-      }
-    }
-  }
-
-  // One taker at a time (under g_queueMutex). False when the oldest post is
-  // not there, or not yet complete.
-  bool Pop(MSG* out) {
-    Cell& c = cells_[head_ & (kCells - 1)];
-    if (c.sequence.load(std::memory_order_acquire) != head_ + 1) return false;
-    *out = c.msg;
-    c.sequence.store(head_ + kCells, std::memory_order_release);
-    ++head_;
-    return true;
-  }
-
- private:
-  struct Cell {
-    std::atomic<size_t> sequence{0};
-    MSG msg{};
-  };
-  std::array<Cell, kCells> cells_;
-  alignas(64) std::atomic<size_t> tail_{0};
-  alignas(64) size_t head_ = 0;
-};
-
-PostRing g_postRing;
-
-// Under g_queueMutex.
+// Under g_queueMutex, so that one taker moves them at a time.
 void TakeRingPosts() {
   MSG m;
   while (g_postRing.Pop(&m)) g_posted.push_back(m);
