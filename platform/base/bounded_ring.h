@@ -30,7 +30,7 @@ class BoundedRing {
   BoundedRing& operator=(const BoundedRing&) = delete;
 
   // Any thread. false: full.
-  bool Push(const T& value) {
+  [[nodiscard]] bool Push(const T& value) {
     std::size_t at = pushed_.load(std::memory_order_relaxed);
     for (;;) {
       Cell& c = cells_[at % Cells];
@@ -52,7 +52,7 @@ class BoundedRing {
 
   // Any thread. false: empty, or the oldest still being written (its writer
   // is between claiming and publishing it).
-  bool Pop(T* out) {
+  [[nodiscard]] bool Pop(T* out) {
     std::size_t at = popped_.load(std::memory_order_relaxed);
     for (;;) {
       Cell& c = cells_[at % Cells];
