@@ -34,6 +34,7 @@
 #include "engine/recording/record_units.h"
 #include "engine/services/strings.h"
 #include "engine/playback/effects_playback_thread.h"
+#include "platform/base/bounded_ring.h"
 #include "platform/base/userbridge.h"
 #include "engine/core/runtime.h"
 
@@ -49,73 +50,11 @@ struct Entry {
 
 // Returned buffers on their way to the thread that refills them. The
 // device threads put them in and the refill takes them out once a buffer,
-// so neither side takes a lock: a bounded first-in first-out ring of
-// cells, each with a sequence number that says whose turn it is (the
-// writer's of lap n, or the reader's). A writer or reader claims a
-// position by moving the shared count on, and publishes the cell by moving
-// its sequence on. It holds every buffer that can be in flight, so a
+// so neither side takes a lock. It holds every buffer of every unit, so a
 // returned buffer is never lost.
-class ReturnedBuffers {
- public:
-  ReturnedBuffers() {
-    for (std::size_t i = 0; i < kCells; ++i) cells_[i].sequence.store(i, std::memory_order_relaxed);
-  }
+using ReturnedBuffers =
+    platform::BoundedRing<Entry, std::bit_ceil(static_cast<std::size_t>(kOutputUnitCount * kUnitRingSize))>;
 
-  // Any thread. false: full.
-  bool Push(Entry e) {
-    std::size_t at = pushed_.load(std::memory_order_relaxed);
-    for (;;) {
-      Cell& c = cells_[at % kCells];
-      const std::size_t sequence = c.sequence.load(std::memory_order_acquire);
-      const auto lead = static_cast<std::ptrdiff_t>(sequence - at);
-      if (lead == 0) {
-        if (pushed_.compare_exchange_weak(at, at + 1, std::memory_order_relaxed)) {
-          c.entry = e;
-          c.sequence.store(at + 1, std::memory_order_release);
-          return true;
-        }
-      } else if (lead < 0) {
-        return false;  // the reader of the lap before has not taken this cell
-      } else {
-        at = pushed_.load(std::memory_order_relaxed);
-      }
-    }
-  }
-
-  // Any thread. false: empty, or the oldest still being written (its
-  // writer posts the main frame once it is in).
-  bool Pop(Entry* e) {
-    std::size_t at = popped_.load(std::memory_order_relaxed);
-    for (;;) {
-      Cell& c = cells_[at % kCells];
-      const std::size_t sequence = c.sequence.load(std::memory_order_acquire);
-      const auto lead = static_cast<std::ptrdiff_t>(sequence - (at + 1));
-      if (lead == 0) {
-        if (popped_.compare_exchange_weak(at, at + 1, std::memory_order_relaxed)) {
-          *e = c.entry;
-          c.sequence.store(at + kCells, std::memory_order_release);
-          return true;
-        }
-      } else if (lead < 0) {
-        return false;
-      } else {
-        at = popped_.load(std::memory_order_relaxed);
-      }
-    }
-  }
-
- private:
-  // Every buffer of every unit, rounded up to a power of two so that the
-  // counts wrap without a jump in the cell they name.
-  static constexpr std::size_t kCells = std::bit_ceil(static_cast<std::size_t>(kOutputUnitCount * kUnitRingSize));
-  struct Cell {
-    std::atomic<std::size_t> sequence{0};
-    Entry entry;
-  };
-  std::array<Cell, kCells> cells_;
-  alignas(64) std::atomic<std::size_t> pushed_{0};
-  alignas(64) std::atomic<std::size_t> popped_{0};
-};
 // The playback thread's queue. A device callback signals by counting
 // `signals` on and waking the thread through the count itself (a futex:
 // neither side takes a mutex); the thread notes the count it has taken

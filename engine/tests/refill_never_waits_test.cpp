@@ -73,12 +73,10 @@ class RefillNeverWaits : public projecttest::ProjectTest {
  protected:
   void SetUp() override {
     ProjectTest::SetUp();
+    // The scripted bridge records every message posted to the main frame
+    // into room it holds from the start, as the window layer's own posts
+    // from another thread do: a post costs no lock and no allocation.
     bridge_->bridge.SetHasMainWindow(true);
-    // The scripted bridge records every message posted to the main frame;
-    // its record is grown here, so that its growth is not counted against
-    // the refill that posts.
-    for (int i = 0; i < 4096; ++i) bridge_->bridge.PostToMainWindow(0, 0, 0);
-    bridge_->bridge.ClearQuestions();
     audio::NullDeviceOptions o;
     o.pacing = audio::WavePacing::kManual;
     o.clock = clock_;
@@ -420,9 +418,8 @@ std::size_t Posted(const platform::ScriptedUserBridge& bridge, uint32_t message)
 
 // A refill takes no mutex, free or not: the next time the thread that holds
 // it may be the user-interface thread mid-edit. That covers the mailbox the
-// buffer comes back through and the device write. The only mutex counted is
-// the test bridge's own, once for each status text the refill posts (the
-// buffers pane, when its count changes).
+// buffer comes back through, the device write and the status text the
+// refill posts to the main frame (the buffers pane, when its count changes).
 TEST_F(RefillNeverWaits, ARefillTakesNoMutexOfItsOwn) {
   ProjektInfo* a = StartDiskPlay();
   ASSERT_NE(a, nullptr);
@@ -433,7 +430,7 @@ TEST_F(RefillNeverWaits, ARefillTakesNoMutexOfItsOwn) {
     const std::size_t statusBefore = Posted(bridge_->bridge, kMsgStatusText);
     const Cost c = Refill();
     const std::size_t statuses = Posted(bridge_->bridge, kMsgStatusText) - statusBefore;
-    EXPECT_EQ(c.mutexLocks, statuses) << "buffer " << k;
+    EXPECT_EQ(c.mutexLocks, 0u) << "buffer " << k << ", posts " << statuses;
     EXPECT_EQ(c.allocations + c.frees + c.waits, 0u) << "buffer " << k;
     quiet += statuses == 0;
     bool silent = true;
@@ -458,7 +455,7 @@ TEST_F(RefillNeverWaits, ThePlayIntoTheFileDeviceTakesNoMutexAndWritesTheMix) {
   const AudioOutUnit& u = OutputUnits()[0];
   const uint64_t cacheReadsBefore = SilencedBlocks().cacheReads.load();
   Cost total;
-  uint64_t unexplained = 0;
+  std::size_t posts = 0;
   int refills = 0;
   constexpr int kRefills = 20;  // about two seconds
   const auto deadline = std::chrono::steady_clock::now() + 20s;
@@ -484,14 +481,15 @@ TEST_F(RefillNeverWaits, ThePlayIntoTheFileDeviceTakesNoMutexAndWritesTheMix) {
     total.allocations += c.allocations;
     total.frees += c.frees;
     total.waits += c.waits;
-    if (c.mutexLocks > statuses) unexplained += c.mutexLocks - statuses;
+    total.mutexLocks += c.mutexLocks;
+    posts += statuses;
   }
   ASSERT_EQ(refills, kRefills);
   const int64_t rendered = u.renderPosition;
   StopPlayback(0x3);
   ResetAllAudioOutUnits(nullptr);
   CloseAllAudioOutUnits();  // the file is complete once its device closes
-  EXPECT_EQ(unexplained, 0u);
+  EXPECT_EQ(total.mutexLocks, 0u) << "with " << posts << " posts";
   EXPECT_EQ(total.allocations, 0u);
   EXPECT_EQ(total.frees, 0u);
   EXPECT_EQ(total.waits, 0u);
@@ -563,8 +561,9 @@ TEST_F(RefillNeverWaits, ScrubbingHandsTheStageSpeedToTheUserInterfaceThread) {
     const std::size_t before = bridge_->bridge.Questions().size();
     const Cost c = Refill();
     const std::vector<platform::ScriptedUserBridge::Asked> asked = bridge_->bridge.Questions();
-    // Every post the refill made costs the test bridge's lock, and nothing
-    // else does (the device thread posted the returned buffer before).
+    // The refill posts (the speed text at every buffer, the stage
+    // request) and takes no mutex for it; the returned buffer was posted
+    // by the device thread before.
     uint64_t refillPosts = 0;
     bool asksForStage = false;
     for (std::size_t i = before; i < asked.size(); ++i) {
@@ -572,7 +571,8 @@ TEST_F(RefillNeverWaits, ScrubbingHandsTheStageSpeedToTheUserInterfaceThread) {
       refillPosts += !returned;
       asksForStage |= asked[i].message == kMsgBufferDone && asked[i].wParam == kStageSpeedChanged;
     }
-    EXPECT_EQ(c.mutexLocks, refillPosts) << "buffer " << k;
+    EXPECT_GE(refillPosts, 1u) << "buffer " << k;
+    EXPECT_EQ(c.mutexLocks, 0u) << "buffer " << k;
     EXPECT_EQ(c.allocations + c.frees + c.waits, 0u) << "buffer " << k;
     const double speed = GetPlaySpeed();
     EXPECT_GT(std::fabs(speed - 1.0), 0.3) << "buffer " << k;
@@ -631,8 +631,8 @@ void MarkingSink(AudioOutUnit* unit, int64_t start, int64_t length) {
 // The program's own route: the device's callback hands each buffer to the
 // playback thread, which refills it. From one buffer's mix to the next the
 // thread takes no mutex (neither to take the buffer from its queue nor to
-// sleep until the next one) and allocates nothing; the only mutex counted
-// is the test bridge's, once for each message the thread posts.
+// sleep until the next one, nor for the messages it posts to the main
+// frame) and allocates nothing.
 TEST_F(RefillNeverWaits, ThePlaybackThreadGoesFromBufferToBufferWithoutAMutex) {
   g_markBridge = &bridge_->bridge;
   g_markCount = 0;
@@ -661,7 +661,7 @@ TEST_F(RefillNeverWaits, ThePlaybackThreadGoesFromBufferToBufferWithoutAMutex) {
   for (int i = u.bufferCount + 1; i < marks; ++i) {
     const CycleMark& before = g_marks[static_cast<std::size_t>(i - 1)];
     const CycleMark& now = g_marks[static_cast<std::size_t>(i)];
-    EXPECT_EQ(now.mutexLocksIn - before.mutexLocksOut, now.posts - before.posts) << "buffer " << i;
+    EXPECT_EQ(now.mutexLocksIn - before.mutexLocksOut, 0u) << "buffer " << i << ", posts " << now.posts - before.posts;
     EXPECT_EQ(now.allocationsIn - before.allocationsOut, 0u) << "buffer " << i;
     ++cycles;
   }

@@ -101,19 +101,43 @@ void ScriptedUserBridge::SetKeyDown(int virtualKey, bool down) {
   keysDown_[static_cast<std::size_t>(virtualKey)].store(down, std::memory_order_release);
 }
 
+ScriptedUserBridge::ScriptedUserBridge() : posts_(std::make_unique<PostRecord[]>(kPostRecords)) {}
+
+ScriptedUserBridge::~ScriptedUserBridge() = default;
+
 void ScriptedUserBridge::OnPost(std::function<void(uint32_t, uintptr_t, intptr_t)> handler) {
   std::lock_guard lock(mutex_);
-  onPost_ = std::move(handler);
+  const PostHandler* fresh = nullptr;
+  if (handler) {
+    postHandlers_.push_back(std::make_unique<const PostHandler>(std::move(handler)));
+    fresh = postHandlers_.back().get();
+  }
+  onPost_.store(fresh, std::memory_order_release);
 }
 
 std::vector<ScriptedUserBridge::Asked> ScriptedUserBridge::Questions() const {
   std::lock_guard lock(mutex_);
-  return asked_;
+  std::vector<std::pair<uint64_t, Asked>> all;
+  for (std::size_t i = 0; i < asked_.size(); ++i) all.emplace_back(askedOrder_[i], asked_[i]);
+  const std::size_t posts = std::min(nextPost_.load(std::memory_order_acquire), kPostRecords);
+  for (std::size_t i = 0; i < posts; ++i) {
+    const PostRecord& r = posts_[i];
+    const uint64_t order = r.order.load(std::memory_order_acquire);
+    if (order == 0 || order < clearedBefore_) continue;  // still being written, or cleared
+    all.emplace_back(order, Asked{Asked::kPosted, {}, 0, 0, r.message, r.wParam, r.lParam});
+  }
+  std::sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<Asked> out;
+  out.reserve(all.size());
+  for (auto& [order, a] : all) out.push_back(std::move(a));
+  return out;
 }
 
 void ScriptedUserBridge::ClearQuestions() {
   std::lock_guard lock(mutex_);
   asked_.clear();
+  askedOrder_.clear();
+  clearedBefore_ = nextOrder_.load(std::memory_order_relaxed);
 }
 
 bool ScriptedUserBridge::IsUiThread() const {
@@ -121,27 +145,30 @@ bool ScriptedUserBridge::IsUiThread() const {
          uiThreadHash_.load(std::memory_order_relaxed) == ThisThreadHash();
 }
 
-bool ScriptedUserBridge::HasMainWindow() const {
-  std::lock_guard lock(mutex_);
-  return hasMainWindow_;
-}
+bool ScriptedUserBridge::HasMainWindow() const { return hasMainWindow_.load(std::memory_order_acquire); }
 
 bool ScriptedUserBridge::PostToMainWindow(uint32_t message, uintptr_t wParam, intptr_t lParam) {
-  std::function<void(uint32_t, uintptr_t, intptr_t)> handler;
-  {
+  if (!hasMainWindow_.load(std::memory_order_acquire)) return false;
+  const std::size_t slot = nextPost_.fetch_add(1, std::memory_order_acq_rel);
+  if (slot < kPostRecords) {
+    PostRecord& r = posts_[slot];
+    r.message = message;
+    r.wParam = wParam;
+    r.lParam = lParam;
+    r.order.store(NextOrder(), std::memory_order_release);
+  } else {
     std::lock_guard lock(mutex_);
-    if (!hasMainWindow_) return false;
-    Asked a{Asked::kPosted, {}, 0, 0, message, wParam, lParam};
-    asked_.push_back(a);
-    handler = onPost_;
+    asked_.push_back(Asked{Asked::kPosted, {}, 0, 0, message, wParam, lParam});
+    askedOrder_.push_back(NextOrder());
   }
-  if (handler) handler(message, wParam, lParam);
+  if (const PostHandler* handler = onPost_.load(std::memory_order_acquire)) (*handler)(message, wParam, lParam);
   return true;
 }
 
 int ScriptedUserBridge::MessageBox(const std::string& text, const std::string&, uint32_t flags) {
   std::lock_guard lock(mutex_);
   asked_.push_back({Asked::kMessageBox, text, flags, 0, 0, 0, 0});
+  askedOrder_.push_back(NextOrder());
   if (boxAnswers_.empty()) return 1;
   int a = boxAnswers_.front();
   boxAnswers_.pop_front();
@@ -151,6 +178,7 @@ int ScriptedUserBridge::MessageBox(const std::string& text, const std::string&, 
 int ScriptedUserBridge::Requester(RequesterRequest& request) {
   std::lock_guard lock(mutex_);
   asked_.push_back({Asked::kRequester, request.text, request.flags, request.buttons, 0, 0, 0});
+  askedOrder_.push_back(NextOrder());
   if (requesterAnswers_.empty()) {
     request.showAgainChecked = false;
     return 0;
@@ -164,6 +192,7 @@ int ScriptedUserBridge::Requester(RequesterRequest& request) {
 bool ScriptedUserBridge::FileDialog(FileDialogRequest& request) {
   std::lock_guard lock(mutex_);
   asked_.push_back({Asked::kFileDialog, request.title, 0, 0, 0, 0, 0});
+  askedOrder_.push_back(NextOrder());
   if (fileAnswers_.empty()) return false;
   request.paths = std::move(fileAnswers_.front());
   fileAnswers_.pop_front();

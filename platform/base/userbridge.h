@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -112,6 +113,11 @@ class ScriptedUserBridge : public UserBridge {
   // Called with each posted message (after recording it), outside the lock.
   void OnPost(std::function<void(uint32_t, uintptr_t, intptr_t)> handler);
 
+  ScriptedUserBridge();
+  ~ScriptedUserBridge() override;
+  ScriptedUserBridge(const ScriptedUserBridge&) = delete;
+  ScriptedUserBridge& operator=(const ScriptedUserBridge&) = delete;
+
   std::vector<Asked> Questions() const;
   void ClearQuestions();
 
@@ -130,13 +136,33 @@ class ScriptedUserBridge : public UserBridge {
   std::deque<std::pair<int, bool>> requesterAnswers_;
   std::deque<std::vector<std::string>> fileAnswers_;
   std::vector<Asked> asked_;
+  std::vector<uint64_t> askedOrder_;  // each question's place among the posts
+  // A post, as a thread that may not wait makes it (the refill posts its
+  // news), takes no lock and allocates nothing: it goes into a fixed record
+  // of its own, and only a full one falls back to the locked list.
+  struct PostRecord {
+    std::atomic<uint64_t> order{0};  // 0 until the record is complete
+    uint32_t message = 0;
+    uintptr_t wParam = 0;
+    intptr_t lParam = 0;
+  };
+  static constexpr std::size_t kPostRecords = 1u << 15;
+  std::unique_ptr<PostRecord[]> posts_;
+  std::atomic<std::size_t> nextPost_{0};
+  std::atomic<uint64_t> nextOrder_{1};
+  uint64_t clearedBefore_ = 0;  // under mutex_: questions before it are gone
+  uint64_t NextOrder() { return nextOrder_.fetch_add(1, std::memory_order_relaxed); }
   // The playback thread asks for keys and the thread every refill: neither
   // takes the lock. Virtual key codes are below 256.
   std::array<std::atomic<bool>, 256> keysDown_{};
   std::vector<int> pendingCommands_;
   std::vector<int> dispatchedCommands_;
-  std::function<void(uint32_t, uintptr_t, intptr_t)> onPost_;
-  bool hasMainWindow_ = false;
+  // Published without a lock for the posting threads; a replaced handler
+  // stays until the bridge goes, as a post may still be running it.
+  using PostHandler = std::function<void(uint32_t, uintptr_t, intptr_t)>;
+  std::atomic<const PostHandler*> onPost_{nullptr};
+  std::vector<std::unique_ptr<const PostHandler>> postHandlers_;
+  std::atomic<bool> hasMainWindow_{false};
   std::atomic<bool> uiThreadSet_{false};
   std::atomic<std::size_t> uiThreadHash_{0};
 };

@@ -3,8 +3,11 @@
 #include <QApplication>
 #include <QWidget>
 #include <QTimer>
+#include <atomic>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
+#include <vector>
 
 #include "platform/ui/bridge/dialog_layout.h"
 #include "platform/ui/bridge/msgbox_flags.h"
@@ -21,13 +24,14 @@ using rx::platform::FileDialogRequest;
 using rx::platform::RequesterRequest;
 
 std::mutex g_hooksMutex;
-MainWindowPoster g_poster;
 DialogAnswerer g_answerer;
 
-MainWindowPoster CurrentPoster() {
-  std::lock_guard lock(g_hooksMutex);
-  return g_poster;
-}
+// The poster is read by threads that may not wait (the audio threads post
+// their news): it is published through an atomic pointer. One replaced stays
+// until the end of the program, as a post may still be running it; the main
+// window registers one a handful of times in a run.
+std::atomic<const MainWindowPoster*> g_poster{nullptr};
+std::vector<std::unique_ptr<const MainWindowPoster>> g_retiredPosters;  // under g_hooksMutex
 
 DialogAnswerer CurrentAnswerer() {
   std::lock_guard lock(g_hooksMutex);
@@ -84,11 +88,11 @@ QtUserBridge::~QtUserBridge() = default;
 
 bool QtUserBridge::IsUiThread() const { return rx::ui::IsUiThread(); }
 
-bool QtUserBridge::HasMainWindow() const { return static_cast<bool>(CurrentPoster()); }
+bool QtUserBridge::HasMainWindow() const { return g_poster.load(std::memory_order_acquire) != nullptr; }
 
 bool QtUserBridge::PostToMainWindow(uint32_t message, uintptr_t wParam, intptr_t lParam) {
-  MainWindowPoster poster = CurrentPoster();
-  return poster && poster(message, wParam, lParam);
+  const MainWindowPoster* poster = g_poster.load(std::memory_order_acquire);
+  return poster != nullptr && (*poster)(message, wParam, lParam);
 }
 
 int QtUserBridge::MessageBox(const std::string& text, const std::string& title, uint32_t flags) {
@@ -206,8 +210,11 @@ void InstallQtUserBridge() {
 }
 
 void SetMainWindowPoster(MainWindowPoster poster) {
+  std::unique_ptr<const MainWindowPoster> fresh;
+  if (poster) fresh = std::make_unique<const MainWindowPoster>(std::move(poster));
   std::lock_guard lock(g_hooksMutex);
-  g_poster = std::move(poster);
+  const MainWindowPoster* old = g_poster.exchange(fresh.release(), std::memory_order_acq_rel);
+  if (old != nullptr) g_retiredPosters.emplace_back(old);
 }
 
 void SetDialogAnswerer(DialogAnswerer answerer) {

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "bridge_test_util.h"
+#include "platform/testing/realtime_scope.h"
 #include "platform/ui/bridge/msgbox_flags.h"
 #include "platform/ui/bridge/qt_user_bridge.h"
 #include "platform/ui/ctl/controls.h"
@@ -196,6 +197,44 @@ TEST_F(BridgeDialogs, MainWindowOnlyWhileAPosterIsRegistered) {
   EXPECT_FALSE(bridge_.PostToMainWindow(1144, 0, 0));
   SetMainWindowPoster({});
   EXPECT_FALSE(bridge_.HasMainWindow());
+}
+
+// The refill posts its news to the main window from a thread that may not
+// wait: through the bridge and the window layer that post takes no lock and
+// allocates nothing, and it reaches the window.
+TEST_F(BridgeDialogs, AThreadPostsToTheMainWindowWithoutALockOrAnAllocation) {
+  static std::vector<WPARAM> received;
+  received.clear();
+  WNDCLASS wc{};
+  wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+    if (m == WM_USER + 20) received.push_back(w);
+    return DefWindowProc(h, m, w, l);
+  };
+  wc.lpszClassName = "BridgePostTarget";
+  RegisterClass(&wc);
+  HWND frame = CreateWindowEx(0, "BridgePostTarget", "frame", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr, nullptr,
+                              nullptr);
+  ASSERT_TRUE(IsWindow(frame));
+  SetMainWindowPoster([frame](uint32_t m, uintptr_t w, intptr_t l) { return ::PostMessage(frame, m, w, l) != FALSE; });
+  uint64_t locks = 99, allocations = 99;
+  bool posted = true;
+  std::thread worker([&] {
+    posted = bridge_.PostToMainWindow(WM_USER + 20, 1, 0);  // the thread's own set-up
+    rx::testing::RealtimeScope rt;
+    for (WPARAM i = 2; i <= 20; ++i) posted = bridge_.PostToMainWindow(WM_USER + 20, i, 0) && posted;
+    locks = rt.MutexLocks();
+    allocations = rt.Allocations();
+  });
+  worker.join();
+  EXPECT_TRUE(posted);
+  EXPECT_EQ(locks, 0u);
+  EXPECT_EQ(allocations, 0u);
+  EXPECT_TRUE(PumpUntil([] { return received.size() >= 20; }));
+  std::vector<WPARAM> expected;
+  for (WPARAM i = 1; i <= 20; ++i) expected.push_back(i);
+  EXPECT_EQ(received, expected);
+  SetMainWindowPoster({});
+  DestroyWindow(frame);
 }
 
 std::vector<UINT>* g_commands = nullptr;

@@ -7,6 +7,10 @@
 #include <thread>
 #include <vector>
 
+#include <QCoreApplication>
+#include <QEventLoop>
+
+#include "platform/testing/realtime_scope.h"
 #include "platform/ui/testing/fixture.h"
 #include "platform/ui/win/winapi.h"
 
@@ -17,11 +21,12 @@ using namespace rx::ui::testing;
 struct Logged {
   HWND hwnd;
   UINT msg;
+  WPARAM wParam = 0;
 };
 std::vector<Logged> g_log;
 
 LRESULT LoggingProc(HWND h, UINT m, WPARAM w, LPARAM l) {
-  g_log.push_back({h, m});
+  g_log.push_back({h, m, w});
   if (m == WM_USER + 7) return static_cast<LRESULT>(w * 2);
   return DefWindowProc(h, m, w, l);
 }
@@ -43,6 +48,13 @@ class WinMessages : public WindowTest {
     for (const Logged& l : g_log)
       if (l.hwnd == h && std::find(only.begin(), only.end(), l.msg) != only.end())
         out.push_back(l.msg);
+    return out;
+  }
+  // The wParams of the messages `msg` that `h` received, in order.
+  std::vector<WPARAM> ParamsOf(HWND h, UINT msg) {
+    std::vector<WPARAM> out;
+    for (const Logged& l : g_log)
+      if (l.hwnd == h && l.msg == msg) out.push_back(l.wParam);
     return out;
   }
   HWND MakeTop(DWORD style = WS_POPUP) {
@@ -219,6 +231,74 @@ TEST_F(WinMessages, SendFromAnotherThreadIsAnsweredOnTheUiThread) {
   Pump();
   EXPECT_EQ(LogOf(h, {WM_USER + 7, WM_USER + 8}),
             (std::vector<UINT>{WM_USER + 7, WM_USER + 8}));
+}
+
+// The audio threads post their news many times a second and may not wait:
+// a post from another thread takes no lock and allocates nothing, wakes the
+// user-interface thread's own loop (no pump called by hand), and arrives in
+// posting order among the user-interface thread's posts.
+TEST_F(WinMessages, APostFromAnotherThreadTakesNoLockWakesTheLoopAndKeepsItsPlace) {
+  HWND h = MakeTop();
+  constexpr int kPosts = 200;
+  PostMessage(h, WM_USER + 10, 1000, 0);
+  uint64_t locks = 99, allocations = 99;
+  bool allPosted = true;
+  std::thread worker([&] {
+    (void)PostMessage(h, WM_USER + 10, 2000, 0);  // the thread's first call sets up its own state
+    rx::testing::RealtimeScope rt;
+    for (int i = 0; i < kPosts; ++i) allPosted = PostMessage(h, WM_USER + 10, static_cast<WPARAM>(i), 0) && allPosted;
+    locks = rt.MutexLocks();
+    allocations = rt.Allocations();
+  });
+  worker.join();
+  PostMessage(h, WM_USER + 10, 3000, 0);
+  EXPECT_TRUE(allPosted);
+  EXPECT_EQ(locks, 0u);
+  EXPECT_EQ(allocations, 0u);
+  std::vector<WPARAM> expected = {1000, 2000};
+  for (int i = 0; i < kPosts; ++i) expected.push_back(static_cast<WPARAM>(i));
+  expected.push_back(3000);
+  EXPECT_EQ(ParamsOf(h, WM_USER + 10), std::vector<WPARAM>{});  // nothing runs inside a post
+  // The thread's wake alone brings the loop round: only Qt's events are run.
+  const auto start = std::chrono::steady_clock::now();
+  while (ParamsOf(h, WM_USER + 10).size() < expected.size() &&
+         std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_EQ(ParamsOf(h, WM_USER + 10), expected);
+}
+
+// More posts than the lock-free way holds before the user-interface thread
+// takes them go the locked way, after the ones waiting: none is lost or
+// comes out of turn. A window on its way out takes no more.
+TEST_F(WinMessages, PostsBeyondTheLockFreeRoomAreKeptInOrderAndADeadWindowRefusesThem) {
+  HWND h = MakeTop();
+  constexpr int kPosts = 5000;
+  PostMessage(h, WM_USER + 11, 100000, 0);
+  int refused = 0;
+  std::thread worker([&] {
+    for (int i = 0; i < kPosts; ++i) refused += PostMessage(h, WM_USER + 11, static_cast<WPARAM>(i), 0) ? 0 : 1;
+  });
+  worker.join();
+  PostMessage(h, WM_USER + 11, 200000, 0);
+  Pump();
+  EXPECT_EQ(refused, 0);
+  std::vector<WPARAM> expected = {100000};
+  for (int i = 0; i < kPosts; ++i) expected.push_back(static_cast<WPARAM>(i));
+  expected.push_back(200000);
+  EXPECT_EQ(ParamsOf(h, WM_USER + 11), expected);
+
+  // Posted by the thread, then the window goes before its turn: dropped.
+  std::thread([&] { EXPECT_TRUE(PostMessage(h, WM_USER + 12, 0, 0)); }).join();
+  DestroyWindow(h);
+  Pump();
+  EXPECT_TRUE(ParamsOf(h, WM_USER + 12).empty());
+  BOOL late = TRUE;
+  std::thread([&] { late = PostMessage(h, WM_USER + 12, 1, 0); }).join();
+  EXPECT_FALSE(late);
+  HWND reused = MakeTop();  // the slot again, under another handle
+  std::thread([&] { late = PostMessage(h, WM_USER + 12, 2, 0); }).join();
+  EXPECT_FALSE(late);
+  DestroyWindow(reused);
 }
 
 TEST_F(WinMessages, SendFromAnotherThreadTimesOutWhenTheUiThreadDoesNotAnswer) {

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <atomic>
 #include <chrono>
@@ -18,6 +19,10 @@
 #include <string>
 #include <mutex>
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include "platform/base/bounded_ring.h"
 #include "platform/ui/menu/menu_constants.h"
 #include "platform/ui/win/window_internal.h"
 
@@ -53,22 +58,65 @@ std::atomic<bool> g_wakePending{false};
 std::atomic<unsigned> g_sendTimeoutMs{5000};
 int g_inSend = 0;  // depth of cross-thread sends being answered
 
+// Messages posted by the other threads (the audio threads' buffer and
+// status news, many a second) wait here rather than in g_posted: a post
+// takes no lock and allocates nothing, so a thread that may not wait can
+// post. They move into g_posted, under its lock, before the UI thread looks
+// at the posted messages and before any post that goes to g_posted
+// directly, so that they keep their order against every other post. A full
+// ring sends its poster the locked way, after what the ring holds.
+rx::platform::BoundedRing<MSG, 1024> g_postRing;
+
+// Under g_queueMutex, so that one taker moves them at a time.
+void TakeRingPosts() {
+  MSG m;
+  while (g_postRing.Pop(&m)) g_posted.push_back(m);
+}
+
 const QEvent::Type kWakeEvent = static_cast<QEvent::Type>(QEvent::User + 0x4E1);
 
+// The other threads wake the UI thread through an event descriptor: a
+// posted Qt event would allocate and lock Qt's queue on the posting thread.
 class Dispatcher : public QObject {
  public:
-  Dispatcher() : timer_(new QTimer(this)) {
+  Dispatcher() : timer_(new QTimer(this)), wakeFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
     timer_->setSingleShot(true);
     timer_->setTimerType(Qt::PreciseTimer);
     QObject::connect(timer_, &QTimer::timeout, [] { ProcessAllPending(); });
+    if (wakeFd_ >= 0) {
+      wakeNotifier_ = new QSocketNotifier(wakeFd_, QSocketNotifier::Read, this);
+      QObject::connect(wakeNotifier_, &QSocketNotifier::activated, [this] {
+        uint64_t count = 0;
+        (void)!::read(wakeFd_, &count, sizeof count);
+        g_wakePending = false;
+        ProcessAllPending();
+      });
+    }
   }
+  ~Dispatcher() override {
+    delete wakeNotifier_;
+    if (wakeFd_ >= 0) ::close(wakeFd_);
+  }
+  Dispatcher(const Dispatcher&) = delete;
+  Dispatcher& operator=(const Dispatcher&) = delete;
   void customEvent(QEvent* e) override {
     if (e->type() == kWakeEvent) {
       g_wakePending = false;
       ProcessAllPending();
     }
   }
+  // From a thread other than the UI thread; false when there is no
+  // descriptor to wake through.
+  bool WakeFromOtherThread() const {
+    if (wakeFd_ < 0) return false;
+    const uint64_t one = 1;
+    return ::write(wakeFd_, &one, sizeof one) == static_cast<ssize_t>(sizeof one);
+  }
   QTimer* timer_;
+
+ private:
+  int wakeFd_;
+  QSocketNotifier* wakeNotifier_ = nullptr;
 };
 
 std::atomic<Dispatcher*> g_dispatcher{nullptr};
@@ -203,6 +251,7 @@ void PrepareDispatcher() { GetDispatcher(); }
 void RequestPump() {
   if (g_wakePending.exchange(true)) return;
   if (Dispatcher* d = GetDispatcher()) {
+    if (!IsUiThread() && d->WakeFromOtherThread()) return;
     QCoreApplication::postEvent(d, new QEvent(kWakeEvent));
   } else {
     g_wakePending = false;
@@ -625,12 +674,20 @@ BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (Hooks().remoteBroadcast) Hooks().remoteBroadcast(msg, wParam, lParam, false);
     return TRUE;
   }
-  if (hwnd && !IsLiveHandle(hwnd)) return FALSE;
-  if (hwnd && IsUiThread() && Hooks().remotePost && Hooks().remotePost(hwnd, msg, wParam, lParam)) return TRUE;
+  const bool uiThread = IsUiThread();
+  if (!uiThread) {
+    // The other threads' way takes no lock: whether the window still lives
+    // is asked without one, and asked again when the message is taken.
+    if (hwnd && !IsLiveHandleNow(hwnd)) return FALSE;
+  } else if (hwnd && !IsLiveHandle(hwnd)) {
+    return FALSE;
+  }
+  if (hwnd && uiThread && Hooks().remotePost && Hooks().remotePost(hwnd, msg, wParam, lParam)) return TRUE;
   MSG m{hwnd, msg, wParam, lParam, Now(), {}};
   GetCursorPos(&m.pt);
-  {
+  if (uiThread || !g_postRing.Push(m)) {
     std::lock_guard<std::mutex> lock(g_queueMutex);
+    TakeRingPosts();
     g_posted.push_back(m);
   }
   RequestPump();
@@ -656,6 +713,7 @@ BOOL PeekMessage(MSG* out, HWND filter, UINT first, UINT last, UINT removeFlags)
   };
   {
     std::lock_guard<std::mutex> lock(g_queueMutex);
+    TakeRingPosts();
     for (auto it = g_posted.begin(); it != g_posted.end();) {
       if (it->hwnd && !IsLiveHandle(it->hwnd)) {  // the window died meanwhile
         it = g_posted.erase(it);

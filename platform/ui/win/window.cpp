@@ -4,6 +4,8 @@
 #include <QGuiApplication>
 #include <QThread>
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 
@@ -26,6 +28,9 @@ struct Slot {
 };
 
 std::mutex g_tableMutex;  // guards slot validity for other threads
+// Each slot's handle while its window lives and is not being destroyed, 0
+// otherwise: what the other threads' posts ask without the table lock.
+std::array<std::atomic<uint32_t>, kMaxSlots> g_liveHandles{};
 std::vector<Slot> g_slots;
 std::vector<size_t> g_freeSlots;
 std::vector<HWND> g_topLevels;
@@ -101,10 +106,20 @@ void InsertTopLevel(HWND h, bool topmost) {
 
 void DestroyRecursive(WindowObj* w);
 
+uint32_t HandleBits(HWND h) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(h)); }
+
+void MarkDestroying(WindowObj* w) {
+  w->destroying = true;
+  size_t slot;
+  uint32_t gen;
+  if (Decode(w->hwnd, &slot, &gen)) g_liveHandles[slot].store(0, std::memory_order_release);
+}
+
 void FreeSlot(HWND h) {
   size_t slot;
   uint32_t gen;
   if (!Decode(h, &slot, &gen)) return;
+  g_liveHandles[slot].store(0, std::memory_order_release);
   std::unique_ptr<WindowObj> dead;
   {
     std::lock_guard<std::mutex> lock(g_tableMutex);
@@ -163,6 +178,13 @@ bool IsLiveHandle(HWND hwnd) {
   std::lock_guard<std::mutex> lock(g_tableMutex);
   if (slot >= g_slots.size() || g_slots[slot].generation != gen || !g_slots[slot].obj) return false;
   return !g_slots[slot].obj->destroying;
+}
+
+bool IsLiveHandleNow(HWND hwnd) {
+  size_t slot;
+  uint32_t gen;
+  if (!Decode(hwnd, &slot, &gen) || slot >= kMaxSlots) return false;
+  return g_liveHandles[slot].load(std::memory_order_acquire) == HandleBits(hwnd);
 }
 
 std::vector<HWND>& TopLevels() { return g_topLevels; }
@@ -292,6 +314,7 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName
     }
     h = Encode(slot, g_slots[slot].generation);
     g_slots[slot].obj = std::move(obj);
+    g_liveHandles[slot].store(HandleBits(h), std::memory_order_release);
   }
   w->hwnd = h;
   w->cls = cls;
@@ -409,7 +432,7 @@ void SendDestroyTree(WindowObj* w) {
   std::vector<HWND> kids = w->children;
   for (HWND k : kids) {
     if (WindowObj* kw = Find(k)) {
-      kw->destroying = true;
+      MarkDestroying(kw);
       SendDestroyTree(kw);
     }
   }
@@ -438,9 +461,9 @@ void FinishTree(HWND h) {
 
 void DestroyRecursive(WindowObj* w) {
   HWND h = w->hwnd;
-  w->destroying = true;
+  MarkDestroying(w);
   std::function<void(WindowObj*)> mark = [&](WindowObj* o) {
-    o->destroying = true;
+    MarkDestroying(o);
     for (HWND c : o->children)
       if (WindowObj* co = Find(c)) mark(co);
   };

@@ -75,6 +75,9 @@ struct WindowObj {
 // Registry (UI thread unless noted).
 WindowObj* Find(HWND hwnd);       // null for invalid handles
 bool IsLiveHandle(HWND hwnd);     // any thread
+// The same without a lock (any thread), for a post from a thread that may
+// not wait: a window on its way out answers false from its destroy on.
+bool IsLiveHandleNow(HWND hwnd);
 std::vector<HWND>& TopLevels();   // front is the top of the z-order
 HWND TopLevelOf(HWND hwnd);       // the root of the parent chain
 QPoint ScreenOrigin(const WindowObj* w);  // window origin in screen coordinates
