@@ -57,8 +57,10 @@ j_key i
 j_key Down Down Down Return
 j_file_dialog '^Load Audio file' "$tone" || j_fail "Import sample showed no open dialog ($(j_windows))"
 j_wait_dialog || j_fail "no question of the project type ($(j_windows))"
-# "Which project type?": the hard-disk project left, the RAM project right.
-j_dialog_click 130 72
+# "Which project type?": the hard-disk project first, the RAM project second;
+# Tab takes the focus to it and Space presses it.
+j_grab project-type
+j_key Tab space
 j_wait_window 'restorix - tone\.rap$' || j_fail "no RAM wave project tone.rap opened ($(j_windows))"
 j_wait_pixels opened $LANE "$J_WAVE_RGB" 20000 || j_fail "the RAM wave project shows no waveform"
 

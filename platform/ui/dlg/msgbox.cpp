@@ -98,7 +98,16 @@ INT_PTR BoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 DialogTemplate BoxTemplate(const std::string& text, const std::string& title, bool icon, bool wide,
                            const std::vector<std::pair<int, std::string>>& buttons, int defaultId,
                            const std::string& checkText) {
-  const short rowW = static_cast<short>(buttons.size() * kButtonW + (buttons.size() - 1) * kGap);
+  // One width for the row, wide enough for its longest caption (a mnemonic's
+  // '&' takes no room): a requester's captions are whole phrases at times.
+  short buttonW = kButtonW;
+  for (const auto& button : buttons) {
+    std::string shown;
+    for (char c : button.second)
+      if (c != '&') shown += c;
+    buttonW = std::max<short>(buttonW, static_cast<short>(MeasureText(shown, 0, 320).cx + 12));
+  }
+  const short rowW = static_cast<short>(buttons.size() * buttonW + (buttons.size() - 1) * kGap);
   const short iconW = icon ? 28 : 0;
   const TextBlock tb = MeasureText(text, wide ? 260 : 60, wide ? 320 : 240);
   const short contentW = std::max<short>(static_cast<short>(iconW + tb.cx), rowW);
@@ -122,8 +131,8 @@ DialogTemplate BoxTemplate(const std::string& text, const std::string& title, bo
     DWORD style = (id == defaultId ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | WS_VISIBLE | WS_TABSTOP;
     if (first) style |= WS_GROUP;
     first = false;
-    t.items.push_back({"Button", id, caption, x, y, kButtonW, kButtonH, style});
-    x = static_cast<short>(x + kButtonW + kGap);
+    t.items.push_back({"Button", id, caption, x, y, buttonW, kButtonH, style});
+    x = static_cast<short>(x + buttonW + kGap);
   }
   t.cy = static_cast<short>(y + kButtonH + kMargin);
   return t;

@@ -1046,6 +1046,65 @@ TEST_F(DialogTest, MessageBoxIsALayerDialogWithTheFlagsButtons) {
   EXPECT_EQ(rx::ui::dlg::LayerMessageBox(nullptr, "Go on?", "", MB_OKCANCEL), IDCANCEL);
 }
 
+// A requester's captions can be whole phrases ("RAM-Wave-project"): every
+// button of the row is wide enough for its caption in the box's own font,
+// short captions keep the standard width, and the row stays inside the box.
+TEST_F(DialogTest, RequesterButtonsAreWideEnoughForTheirCaptions) {
+  struct Case {
+    std::vector<std::string> captions;
+    bool standardWidth;
+  };
+  const Case cases[] = {
+      {{"ZU-Veru-project", "RAM-Wave-project"}, false},
+      {{"Yes", "No"}, true},
+      {{"Install later!", "No Plug-Ins needed!"}, false},
+      {{"Replace", "Cancel", "&Rename all the files"}, false},
+      {{"OK", "Cancel"}, true},
+  };
+  int standard = 0;
+  std::vector<int> wide;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.captions.front());
+    rx::platform::RequesterRequest r;
+    r.buttons = static_cast<int>(c.captions.size());
+    r.text = "Which project type?";
+    r.captions = c.captions;
+    std::vector<int> widths;
+    OnModalLoop([&](HWND h) {
+      RECT box{};
+      GetClientRect(h, &box);
+      HDC dc = GetDC(h);
+      HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessage(h, WM_GETFONT, 0, 0)));
+      for (int i = 0; i < r.buttons; ++i) {
+        const RECT b = ChildRect(h, rx::ui::dlg::kRequesterButtonBase + i);
+        std::string shown;
+        for (char ch : c.captions[static_cast<size_t>(i)])
+          if (ch != '&') shown += ch;
+        SIZE s{};
+        GetTextExtentPoint32(dc, shown.c_str(), static_cast<int>(shown.size()), &s);
+        EXPECT_LE(s.cx + 6, b.right - b.left) << shown;
+        EXPECT_GE(b.left, box.left);
+        EXPECT_LE(b.right, box.right);
+        widths.push_back(b.right - b.left);
+      }
+      SelectObject(dc, old);
+      ReleaseDC(h, dc);
+      Key(VK_RETURN);
+    });
+    EXPECT_EQ(rx::ui::dlg::LayerRequester(nullptr, r), 0);
+    ASSERT_EQ(widths.size(), c.captions.size());
+    for (int w : widths) EXPECT_EQ(w, widths.front()) << "one width for the row";
+    if (c.standardWidth) {
+      if (standard == 0) standard = widths.front();
+      EXPECT_EQ(widths.front(), standard) << "short captions keep the standard width";
+    } else {
+      wide.push_back(widths.front());
+    }
+  }
+  ASSERT_GT(standard, 0);
+  for (int w : wide) EXPECT_GT(w, standard);
+}
+
 TEST_F(DialogTest, RequesterReportsTheCaptionIndexAndTheTick) {
   rx::platform::RequesterRequest r;
   r.buttons = 3;
