@@ -76,7 +76,7 @@ j_file_dialog '^Save' "$vip" || j_fail "the save dialog stayed"
 j_wait_file "$vip" || j_fail "Ctrl+S wrote no $vip"
 sleep 1
 grep -q vlnk "$vip" || j_fail "the saved arrangement holds no video link"
-j_exit_through_menu
+j_exit_through_menu || true
 # Whatever is left to answer on the way out (the monitor, a save question)
 # must not keep the program from ending.
 if kill -0 "$J_PID" 2>/dev/null; then

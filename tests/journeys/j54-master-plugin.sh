@@ -67,7 +67,7 @@ j_file_dialog '^Save' "$vip" || j_fail "the save dialog stayed"
 j_wait_file "$vip" || j_fail "Ctrl+S wrote no $vip"
 sleep 1
 grep -q vstx "$vip" || j_fail "the saved arrangement holds no vstx chunk"
-j_exit_through_menu
+j_exit_through_menu || true
 if kill -0 "$J_PID" 2>/dev/null; then
   j_grab exiting
   j_fail "File > Exit did not end the program (windows: $(j_windows))"

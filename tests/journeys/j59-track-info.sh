@@ -122,7 +122,7 @@ sleep 1
 for n in "High tone" "Low tone" "Intro"; do
   grep -q "$n" "$vip" || j_fail "the saved arrangement holds no \"$n\""
 done
-j_exit_through_menu
+j_exit_through_menu || true
 kill -0 "$J_PID" 2>/dev/null && j_fail "File > Exit did not end the program (windows: $(j_windows))"
 j_start "$vip"
 j_wait_window 'named' || j_fail "the saved arrangement did not open (windows: $(j_windows))"

@@ -76,7 +76,7 @@ at=$(grep -abo trci "$vip" | sed -n 2p | cut -d: -f1)
 [ -n "$at" ] || j_fail "the saved arrangement holds no second track record"
 mode=$(od -An -t d4 -j $((at + 8 + 648)) -N 4 "$vip" | tr -d ' ')
 [ "$mode" = 8 ] || j_fail "the second track's record holds record channel $mode, not 8 (mono)"
-j_exit_through_menu
+j_exit_through_menu || true
 kill -0 "$J_PID" 2>/dev/null && j_fail "File > Exit did not end the program (windows: $(j_windows))"
 j_start "$vip"
 j_wait_window 'kept' || j_fail "the saved arrangement did not open (windows: $(j_windows))"

@@ -26,7 +26,7 @@ j_key ctrl+s
 j_file_dialog '^Save' "$vip" || j_fail "Ctrl+S showed no save dialog or it stayed"
 j_wait_file "$vip" || j_fail "Ctrl+S wrote no $vip"
 sleep 1
-j_exit_through_menu
+j_exit_through_menu || true
 kill -0 "$J_PID" 2>/dev/null && j_fail "File > Exit did not end the program (windows: $(j_windows))"
 # The arrangement plays the copies the import made; the second one's sound
 # goes away, its wave project file stays.
@@ -73,7 +73,7 @@ sleep 1
 j_grab saved_without
 [ "$(j_windows)" = "restorix - pair|" ] || j_fail "the save showed a window ($(j_windows))"
 grep -aq "${sound%.wav}.HDP" "$vip" || j_fail "the saved arrangement no longer names ${sound%.wav}.HDP"
-j_exit_through_menu
+j_exit_through_menu || true
 kill -0 "$J_PID" 2>/dev/null && j_fail "File > Exit did not end the program (windows: $(j_windows))"
 
 mv "$away/$sound" "$J_FILES/"

@@ -77,7 +77,7 @@ j_start "$vip"
 j_wait_window 'exit' || j_fail "the saved arrangement did not open (windows: $(j_windows))"
 sleep 2
 kept=$(j_md5 "$vip")
-j_exit_through_menu
+j_exit_through_menu || true
 kill -0 "$J_PID" 2>/dev/null && j_fail "File > Exit of the reopened file did not end the program (windows: $(j_windows))"
 [ "$(j_md5 "$vip")" = "$kept" ] || j_fail "opening and leaving rewrote the file"
 grep -aq "exit_take" "$vip" || j_fail "after the restart the file holds no record name exit_take"

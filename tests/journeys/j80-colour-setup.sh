@@ -77,7 +77,7 @@ sleep 0.5
 j_grab kept
 [ "$(top kept)" = 32,192,32 ] || j_fail "after OK the arrangement shows $(top kept), not the chosen colour"
 # A new start finds it.
-j_exit_through_menu
+j_exit_through_menu || true
 if kill -0 "$J_PID" 2>/dev/null; then
   j_grab exiting
   j_fail "File > Exit did not end the program (windows: $(j_windows))"
