@@ -476,6 +476,14 @@ j_answer() {
   [ -n "$x" ] || return 1
   j_move $((x + w / 2)) $((y + h / 2))
   j_key "$key"
+  j_wait_no_window "$pattern" 15 && return 0
+  # On a loaded machine the key can reach the window before it takes keys;
+  # it is still there, so the key is given once more.
+  j_note "the window stayed; its key given again"
+  read -r x y w h <<<"$(j_window_rect "$pattern")"
+  [ -n "$x" ] || return 0
+  j_move $((x + w / 2)) $((y + h / 2))
+  j_key "$key"
   j_wait_no_window "$pattern"
 }
 # The wave colour of the project windows' lanes (both names are used).
