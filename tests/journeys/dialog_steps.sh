@@ -141,7 +141,15 @@ d_open_mixer() {
   j_click 641 229
   j_wait_window '^Mixer$' || j_fail "Window > Mixer opened no mixer (windows: $(j_windows))"
   sleep 0.8
-  read -r mx my mw mh <<<"$(j_window_rect '^Mixer$')"
+  # The console can be between its first showing and its sized one for a
+  # moment on a loaded machine: its rectangle is read once it is there.
+  local i
+  for i in $(seq 50); do
+    read -r mx my mw mh <<<"$(j_window_rect '^Mixer$')"
+    [ -n "$mw" ] && break
+    sleep 0.2
+  done
+  [ -n "$mw" ] || j_fail "the mixer's window has no rectangle (windows: $(j_windows))"
   # The strip columns' width: the console holds the columns its strips
   # fill, between the 40-pixel head and the 200-pixel master and 95-pixel
   # tail, inside 8 pixels of frame.
