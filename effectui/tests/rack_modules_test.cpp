@@ -877,8 +877,6 @@ TEST_F(RackModulesTest, TheBrillianceSpectraAreRedrawnAtMostEvery100Ms) {
   EXPECT_EQ(b->Spectrum().LastCount(), 2048);
 }
 
-// The five modules in one rack, as a user sees them: strips one below the
-// other above the frame, every control inside its own strip.
 // In a rack of five modules every kind of message reaches the module it
 // belongs to, also one after the first: a fader of the second, a knob of
 // the fourth, a click into the third's rings, a switch of the fifth, a
@@ -932,6 +930,8 @@ TEST_F(RackModulesTest, EachMessageReachesItsOwnModuleAmongFive) {
   EXPECT_EQ(Effect(237)->GetMatchingPresetIndex(), 0);
 }
 
+// The five modules in one rack, as a user sees them: strips one below the
+// other above the frame, every control inside its own strip.
 TEST_F(RackModulesTest, FiveModulesStackAboveTheFrameStrip) {
   MakeChain({101, 239, 22, 50, 193, 237});
   ASSERT_TRUE(ShowAudioFXRack({kEQModule, kBrillianceEnhancerModule, kReverbEchoModule, kDeclipperModule,

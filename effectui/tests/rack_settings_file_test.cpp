@@ -180,8 +180,6 @@ TEST_F(RackChainFileTest, CleaningAndMasteringFilesTouchTheirOwnMembers) {
   }
 }
 
-// The save forces the kind's extension on a typed name; a menu name is
-// taken inside the preset folder only.
 // Every file kind's row as the list of kinds gives it, and no row for the
 // types around them.
 TEST(ChainFileKinds, EveryTypeHasItsFolderExtensionFilterAndTitles) {
@@ -218,6 +216,8 @@ TEST(ChainFileKinds, EveryTypeHasItsFolderExtensionFilterAndTitles) {
   }
 }
 
+// The save forces the kind's extension on a typed name; a menu name is
+// taken inside the preset folder only.
 TEST_F(RackChainFileTest, TheSaveForcesTheExtensionAndMenuNamesStayInThePresetFolder) {
   ProjektInfo* p = Project("ext");
   const std::string folder = Folder("DazavuzaVI");

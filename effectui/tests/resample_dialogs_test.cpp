@@ -717,8 +717,6 @@ TEST_F(ResampleDialogs, TheRateDialogsRowsAndTypedRatesAtTheirEnds) {
   }
 }
 
-// "DSP 4": halftones, lengths and tempi give the factor; OK makes the new
-// project.
 // The algorithm kept from the last OK comes back checked, with the list on
 // the same choice; a kept 0 (none chosen) opens as the standard one.
 TEST_F(ResampleDialogs, TheKeptAlgorithmOpensCheckedAndNoneAsTheStandardOne) {
@@ -755,6 +753,8 @@ TEST_F(ResampleDialogs, TheKeptAlgorithmOpensCheckedAndNoneAsTheStandardOne) {
   }
 }
 
+// "DSP 4": halftones, lengths and tempi give the factor; OK makes the new
+// project.
 TEST_F(ResampleDialogs, TheDsp4DialogDerivesItsFactor) {
   using I = CDSP4;
   ProjektInfo* w = Tone(44100, 0, 0);

@@ -313,9 +313,6 @@ TEST_F(RoomSimDialog, WithoutAnyResponseTheListSaysNoneIsFound) {
   EXPECT_EQ(CanUndoRangeStep(p), 0);
 }
 
-// Cancel, at the first opening and after an OK, leaves the values and the
-// preset lists as they were before the dialog: a room or parameter preset
-// chosen and values typed are not there at the next opening.
 // Every preset button sets all seven values of its row in the edits;
 // going back to the first row from the last shows its values again.
 TEST_F(RoomSimDialog, EveryPresetButtonSetsAllSevenValuesOfItsRow) {
@@ -344,6 +341,9 @@ TEST_F(RoomSimDialog, EveryPresetButtonSetsAllSevenValuesOfItsRow) {
   guard_.reset();
 }
 
+// Cancel, at the first opening and after an OK, leaves the values and the
+// preset lists as they were before the dialog: a room or parameter preset
+// chosen and values typed are not there at the next opening.
 TEST_F(RoomSimDialog, CancelLeavesTheValuesAndThePresetChoice) {
   ProjektInfo* p = Tone("tone.rap", 2000);
   ProjektInfo* r = Response("rev_hall.rap");

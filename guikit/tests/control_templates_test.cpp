@@ -412,8 +412,6 @@ TEST_F(ControlTemplatesTest, ButtonTextFormatSetsByGroupWithoutTouchingTheBase) 
   EXPECT_EQ(Record<QVButtonInitData>(e, "plain", "CQV_UniButton")->formats, nullptr);
 }
 
-// The list, spin, rich edit, date-time, colour table and menu templates,
-// each read with its keys from one file.
 // A dialog template with every option reads each of its keys into its own
 // field: the older background keys when no nine-grid key of "background"
 // is there (the quality then 1), the region's nine-grid keys, the corners,
@@ -590,6 +588,8 @@ TEST_F(ControlTemplatesTest, AComboBoxTemplateWithoutKeysIsAllZero) {
   EXPECT_EQ(c->pictures[1], e->GetBitmap("dibPressed"));
 }
 
+// The list, spin, rich edit, date-time, colour table and menu templates,
+// each read with its keys from one file.
 TEST_F(ControlTemplatesTest, TheRemainingClassesReadTheirKeys) {
   WritePictures();
   CQVControlTemplateCacheEntry* e = Load(

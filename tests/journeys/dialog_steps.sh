@@ -1139,9 +1139,6 @@ d_crossfade_ok() {
   sleep 0.5
 }
 
-# A mixer skin of one strip a column: the shipped skin with "tracks_single"
-# and 60-pixel columns, in the folder `$1` (made, its pictures copied from
-# the skin folder beside it); the caller removes it.
 # A mixer skin of its own named `$1`: the shipped skin's text and every
 # picture copied beside the shipped one, and taken away at exit. Sets
 # `skin` (its folder) and `name`.
@@ -1154,6 +1151,9 @@ d_copied_mixer_skin() {
   mkdir -p "$skin"
   cp "$shipped"/mixer.ini "$shipped"/*.bmp "$skin"/
 }
+# A mixer skin of one strip a column: the shipped skin with "tracks_single"
+# and 60-pixel columns, in the folder `$1` (made, its pictures copied from
+# the skin folder beside it); the caller removes it.
 d_single_strip_skin() {
   local shipped f
   shipped=$(dirname "$1")
