@@ -56,8 +56,12 @@ TEST(NoiseCurveSlotsTest, TheReaderGetsEachCopyCutToTheSlot) {
       EXPECT_EQ(got, nullptr);
     } else {
       ASSERT_NE(got, nullptr);
-      EXPECT_EQ(got[0], curve[0]);
-      EXPECT_EQ(got[c.seen - 1], curve[static_cast<size_t>(c.seen - 1)]);  // the last value too
+      // Every value up to the last: a copy cut short or shifted by one
+      // shows at the value it misses.
+      int wrong = 0;
+      for (int32_t i = 0; i < c.seen; ++i)
+        if (got[i] != curve[static_cast<size_t>(i)] && ++wrong <= 3)
+          ADD_FAILURE() << "value " << i << ": " << got[i] << " not " << curve[static_cast<size_t>(i)];
     }
     from += 1000.0f;  // each copy its own values
   }

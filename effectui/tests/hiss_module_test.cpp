@@ -84,6 +84,9 @@ TEST_F(HissModuleTest, PowerEmptiesEveryReadOutAndOnBringsThemBack) {
   CDehisserModule* m = Open();
   ASSERT_NE(m, nullptr);
   ASSERT_EQ(m->PowerButton().GetCheck(), 1);
+  // Power on gives back the very preset name shown at the opening.
+  const std::string preset = m->PresetLabel().Text();
+  ASSERT_NE(preset, "");
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
     ClickControl(&m->PowerButton());
@@ -99,7 +102,7 @@ TEST_F(HissModuleTest, PowerEmptiesEveryReadOutAndOnBringsThemBack) {
     EXPECT_EQ(dehisser_->GetSwitchFlags() & 0x2u, 0u);
     EXPECT_EQ(m->AudioTypeTxt().Text(), "Pop");
     EXPECT_EQ(m->QualityTxt().Text(), "High");
-    EXPECT_NE(m->PresetLabel().Text(), "");
+    EXPECT_EQ(m->PresetLabel().Text(), preset);
     EXPECT_TRUE(m->RemovedHissButton().IsWindowEnabled());
     EXPECT_TRUE(m->AdaptiveButton().IsWindowEnabled());
   }

@@ -150,6 +150,9 @@ TEST_F(MultibandModuleTest, PowerOffKeepsTheLinkFlagAndTheLimiterFollowsItsButto
 TEST_F(MultibandModuleTest, PowerHidesAndShowsEveryBandMeterAndSwitch) {
   CCompressorMbAdvModule2* m = Open();
   ASSERT_NE(m, nullptr);
+  // Power on gives back the very preset name shown at the opening.
+  const std::string preset = m->PresetLabel().Text();
+  ASSERT_NE(preset, "");
   for (int round = 0; round < 2; ++round) {
     for (bool on : {false, true}) {
       SCOPED_TRACE(::testing::Message() << (on ? "on" : "off") << " round " << round);
@@ -158,11 +161,7 @@ TEST_F(MultibandModuleTest, PowerHidesAndShowsEveryBandMeterAndSwitch) {
       for (int band = 0; band < 3; ++band) EXPECT_EQ(m->BandMeter(band).IsWindowVisible() != FALSE, on) << band;
       for (JN_UniButton* b : {&m->LinkButton(), &m->LimiterButton(), &m->QualityButton()})
         EXPECT_EQ(b->IsWindowEnabled() != FALSE, on) << b->GetDlgCtrlID();
-      if (on) {
-        EXPECT_NE(m->PresetLabel().Text(), "");
-      } else {
-        EXPECT_EQ(m->PresetLabel().Text(), "");
-      }
+      EXPECT_EQ(m->PresetLabel().Text(), on ? preset : std::string());
     }
   }
 }

@@ -257,6 +257,13 @@ TEST_F(DenoiserModuleTest, PowerOffEmptiesEveryReadOut) {
   ASSERT_NE(m, nullptr);
   ASSERT_NE(m->ButtonAt(B::kPowerBtn).GetCheck(), 0);
   ASSERT_EQ(m->TextAt(T::kQualityTxt).Text(), "High");
+  // The test skin has the length field: its text is checked, not skipped.
+  ASSERT_NE(m->LengthEdit().GetSafeHwnd(), nullptr);
+  // Power on shows again the very reduction and length the opening showed.
+  const std::string reduction = m->TextAt(T::kNoiseReductionTxt).Text();
+  const std::string length = EditText(m->LengthEdit());
+  ASSERT_NE(reduction, "");
+  ASSERT_NE(length, "");
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
     ClickControl(&m->ButtonAt(B::kPowerBtn));
@@ -264,16 +271,13 @@ TEST_F(DenoiserModuleTest, PowerOffEmptiesEveryReadOut) {
     for (T t : {T::kPresetTxt, T::kNoiseLevelTxt, T::kNoiseLevelSmallTxt, T::kNoiseReductionTxt, T::kAudioTypeTxt,
                 T::kQualityTxt, T::kNoiseSampleTxt})
       EXPECT_EQ(m->TextAt(t).Text(), "") << "text " << int(t);
-    if (m->LengthEdit().GetSafeHwnd() != nullptr) {
-      char text[32] = {};
-      m->LengthEdit().GetWindowText(text, sizeof text);
-      EXPECT_STREQ(text, "");
-    }
+    EXPECT_EQ(EditText(m->LengthEdit()), "");
     ClickControl(&m->ButtonAt(B::kPowerBtn));
     ASSERT_NE(m->ButtonAt(B::kPowerBtn).GetCheck(), 0);
     EXPECT_EQ(m->TextAt(T::kAudioTypeTxt).Text(), "Pop");
     EXPECT_EQ(m->TextAt(T::kQualityTxt).Text(), "High");
-    EXPECT_NE(m->TextAt(T::kNoiseReductionTxt).Text(), "");
+    EXPECT_EQ(m->TextAt(T::kNoiseReductionTxt).Text(), reduction);
+    EXPECT_EQ(EditText(m->LengthEdit()), length);
   }
   CloseAudioFXRack();
   ui::testing::Pump();
