@@ -18,7 +18,8 @@ d_fft_filter_realtime
 read -r fx fy _ _ <<<"$(j_window_rect '^FFT Filter Realtime')"
 j_grab dialog
 WHITE=255,255,255
-# The inside of a pen button (pen 1 to 5, 41 pixels apart from x 18).
+# The inside of a pen button: pens 1 to 4 42 pixels apart from x 20 of the
+# window, pen 5 4 pixels further.
 pen() { echo $((fx + 20 + 42 * ($1 - 1) + ($1 == 5 ? 4 : 0))) $((fy + 83)) 32 17; }
 white() { j_count "$1" $(pen "$2") "$WHITE"; }
 j_note "white before: pen 2 $(white dialog 2), pen 5 $(white dialog 5)"
@@ -27,15 +28,20 @@ j_note "white before: pen 2 $(white dialog 2), pen 5 $(white dialog 5)"
 read -r px py _ _ <<<"$(pen 2)"
 j_click $((px + 16)) $((py + 8)) 3
 j_move $((fx + 400)) $((fy + 450))
-sleep 0.5
-j_grab right_clicked
+# A loaded machine repaints late: the mark is waited for, not slept for.
+j_wait_pixels right_clicked $(pen 2) "$WHITE" 301 ||
+  j_fail "a right click on pen 2 did not mark it as the right button's pen ($(white right_clicked 2) white pixels)"
 j_note "white after the right click: pen 2 $(white right_clicked 2), pen 5 $(white right_clicked 5)"
 [ "$(white right_clicked 2)" -gt 300 ] || j_fail "a right click on pen 2 did not mark it as the right button's pen"
 [ "$(white right_clicked 5)" -lt 50 ] || j_fail "pen 5 kept the right button's mark after the right click on pen 2"
 # The graph: the curve lies at 0 dB, 41 rows below the plot's top.
 gx=$((fx + 16)) gy=$((fy + 114)) gw=522 gh=269
 RED=255,0,0
-before=$(j_count right_clicked $((gx + gw * 70 / 100)) $((gy + gh / 2)) $((gw * 25 / 100)) $((gh / 2 - 10)) "$RED")
+lower_right="$((gx + gw * 70 / 100)) $((gy + gh / 2)) $((gw * 25 / 100)) $((gh / 2 - 10))"
+before=$(j_count right_clicked $lower_right "$RED")
+# The flat curve keeps out of the lower right: a line found there after the
+# drag is the one the drag drew.
+[ "$before" -lt 10 ] || j_fail "the curve lies in the lower right of the graph before the drag ($before pixels)"
 xdotool mousemove $((gx + gw * 40 / 100)) $((gy + 41)) mousedown 3
 sleep 0.2
 for p in $(seq 45 5 95); do
@@ -45,9 +51,8 @@ done
 sleep 0.2
 xdotool mouseup 3
 j_move $((fx + 400)) $((fy + 450))
-sleep 0.5
-j_grab drawn
-after=$(j_count drawn $((gx + gw * 70 / 100)) $((gy + gh / 2)) $((gw * 25 / 100)) $((gh / 2 - 10)) "$RED")
+j_wait_pixels drawn $lower_right "$RED" 41 || true  # the count below says what was drawn
+after=$(j_count drawn $lower_right "$RED")
 j_note "curve pixels in the lower right of the graph: $before before the drag, $after after"
 [ "$after" -gt 40 ] || j_fail "the right button's drag drew no line down through the graph ($after curve pixels below)"
 j_note "took ${SECONDS} s"

@@ -24,27 +24,41 @@ dark_edge() {
   j_count "$1" $((dx + $2)) $((dy + $3)) "$4" 4 "64,64,64"
 }
 pressed() { [ "$(dark_edge "$@")" -gt 20 ]; }
+# The standard layout's buttons in grab `$1`: "Standard" and "Full"
+# pressed, "Short" raised.
+standard_buttons() {
+  pressed "$1" 22 307 60 || j_fail "\"Standard\" does not stand pressed in the standard layout ($1)"
+  pressed "$1" 112 307 60 || j_fail "\"Full\" does not stand pressed in the standard layout ($1)"
+  pressed "$1" 205 307 60 && j_fail "\"Short\" stands pressed in the standard layout ($1)"
+  return 0
+}
+# A layout button at x y of the dialog: the dialog opens again in that
+# layout, found anew and grabbed as `$3` with the pointer out of the way.
+# The layouts differ in size: the old dialog is gone once the rectangle
+# under its name is another one.
+relayout() {
+  local old=$D_RECT i
+  d_click "$1" "$2"
+  for i in $(seq 50); do
+    [ "$(j_window_rect '^Track Information for track')" != "$old" ] && break
+    sleep 0.2
+  done
+  d_dialog '^Track Information for track'
+  j_move 1100 700
+  j_grab "$3"
+  j_note "$3 layout at $D_RECT"
+}
 track_dialog
 j_move 1100 700
 j_grab standard
 j_note "standard layout at $D_RECT"
-pressed standard 22 307 60 || j_fail "\"Standard\" does not stand pressed in the standard layout"
-pressed standard 112 307 60 || j_fail "\"Full\" does not stand pressed in the standard layout"
-pressed standard 205 307 60 && j_fail "\"Short\" stands pressed in the standard layout"
-d_click 242 316
-sleep 1
-d_dialog '^Track Information for track'
-j_move 1100 700
-j_grab short
-j_note "short layout at $D_RECT"
+standard_buttons standard
+relayout 242 316 short
 pressed short 205 177 60 || j_fail "\"Short\" does not stand pressed in the short layout"
 pressed short 22 177 60 && j_fail "\"Standard\" stands pressed in the short layout"
-d_click 59 186
-sleep 1
-d_dialog '^Track Information for track'
-j_move 1100 700
-j_grab standard_again
-pressed standard_again 22 307 60 || j_fail "\"Standard\" does not stand pressed after going back"
+pressed short 112 177 60 && j_fail "\"Full\" stands pressed in the short layout"
+relayout 59 186 standard_again
+standard_buttons standard_again
 j_key Escape
 j_wait_no_window '^Track Information' || j_fail "Escape did not close the track dialog"
 j_note "took ${SECONDS} s"
