@@ -40,7 +40,10 @@ PlayListEntry Placed(uint32_t flags, uint32_t flags1, int32_t pan, float width) 
   return o;
 }
 
-// What each mode shows: the text of each side and the number behind it.
+// What each mode shows: the text of each side and the number behind it,
+// and the smallest step beside each threshold: one step off a side's end is
+// a level, not "off", and one step off the centre is that side, with its
+// sign.
 TEST(ObjectPanTexts, EachModeShowsItsSidesAsTheUserReadsThem) {
   struct Case {
     const char* name;
@@ -52,6 +55,8 @@ TEST(ObjectPanTexts, EachModeShowsItsSidesAsTheUserReadsThem) {
     const char* right;
     double rightValue;
   };
+  const double step = 20.0 * std::log10(1.0 / 32768.0);  // one pan step from the end, in dB
+  const double nearCentre = 20.0 * std::log10(1.0 - 1.0 / 32768.0);
   const Case cases[] = {
       {"balance, right side down", 0, 0, -16384, 0.0f, "R -6.0", -6.0206, "Stereo", 100},
       {"balance, left side down", 0, 0, 16384, 0.5f, "L -6.0", 6.0206, "150", 150},
@@ -67,6 +72,21 @@ TEST(ObjectPanTexts, EachModeShowsItsSidesAsTheUserReadsThem) {
       {"volume, left off", 0, kPanModeVolume, -32768, 0.0f, "L off", -90, "Vol R", 0},
       {"volume, left at 0 dB, right half", 0, kPanModeVolume, 0, -0.5f, "Vol L", 0, "R -6.0dB", -6.0206},
       {"volume, left raised", 0, kPanModeVolume, 16384, 0.0f, "L 3.5dB", 3.5218, "Vol R", 0},
+      // One step beside each threshold.
+      {"balance, one step from right off", 0, 0, -32767, 0.0f, "R -90.3", step, "Stereo", 100},
+      {"balance, one step from left off", 0, 0, 32767, 0.0f, "L -90.3", -step, "Stereo", 100},
+      {"balance, one step right of the centre", 0, 0, -1, 0.0f, "R -0.0", nearCentre, "Stereo", 100},
+      {"balance, one step left of the centre", 0, 0, 1, 0.0f, "L -0.0", -nearCentre, "Stereo", 100},
+      {"-4.5 dB, one step from right off", kPanModePan45, 0, -32767, 0.0f, "R -94.8", step - 4.5, "Stereo", 100},
+      {"-4.5 dB, one step from left off", kPanModePan45, 0, 32767, 0.0f, "L -94.8", 4.5 - step, "Stereo", 100},
+      {"volume, one step from left off", 0, kPanModeVolume, -32767, 0.0f, "L -90.3dB", step, "Vol R", 0},
+      {"volume, right nearly off", 0, kPanModeVolume, 0, -0.99999f, "Vol L", 0.0, "R -100.0dB", 20.0 * std::log10(1.0 - double{0.99999f})},
+      {"volume, right off", 0, kPanModeVolume, 0, -1.0f, "Vol L", 0.0, "R off", -90},
+      {"balance, nearly mono", 0, 0, 0, -0.99f, "Pan", 0.0, "1", 1},
+      {"balance, nearly widest", 0, 0, 0, 0.99f, "Pan", 0.0, "199", 199},
+      {"panorama, right channel off", kPanModePanorama, 0, 0, -1.0f, "Pan", -4.5, "R off", -50},
+      {"panorama, right channel at the left", kPanModePanorama, 0, 0, 1.0f, "Pan", -4.5, "L off", 50},
+      {"panorama, right channel nearly left", kPanModePanorama, 0, 0, 0.5f, "Pan", -4.5, "L -10.5", 10.5206},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -81,46 +101,6 @@ TEST(ObjectPanTexts, EachModeShowsItsSidesAsTheUserReadsThem) {
   const PlayListEntry mono = Placed(0, 0, 0, -1.0f);
   EXPECT_EQ(GetObjectPanState(&mono), -1);
   EXPECT_EQ(GetObjectPanState(nullptr), 0);
-}
-
-// The smallest step beside each threshold: one step off a side's end is a
-// level, not "off", and one step off the centre is that side, with its sign.
-TEST(ObjectPanTexts, OneStepBesideEachThresholdShowsItsSide) {
-  struct Case {
-    const char* name;
-    uint32_t flags, flags1;
-    int32_t pan;
-    float width;
-    const char* left;
-    double leftValue;
-    const char* right;
-  };
-  const double step = 20.0 * std::log10(1.0 / 32768.0);  // one pan step from the end, in dB
-  const double nearCentre = 20.0 * std::log10(1.0 - 1.0 / 32768.0);
-  const Case cases[] = {
-      {"balance, one step from right off", 0, 0, -32767, 0.0f, "R -90.3", step, "Stereo"},
-      {"balance, one step from left off", 0, 0, 32767, 0.0f, "L -90.3", -step, "Stereo"},
-      {"balance, one step right of the centre", 0, 0, -1, 0.0f, "R -0.0", nearCentre, "Stereo"},
-      {"balance, one step left of the centre", 0, 0, 1, 0.0f, "L -0.0", -nearCentre, "Stereo"},
-      {"-4.5 dB, one step from right off", kPanModePan45, 0, -32767, 0.0f, "R -94.8", step - 4.5, "Stereo"},
-      {"-4.5 dB, one step from left off", kPanModePan45, 0, 32767, 0.0f, "L -94.8", 4.5 - step, "Stereo"},
-      {"volume, one step from left off", 0, kPanModeVolume, -32767, 0.0f, "L -90.3dB", step, "Vol R"},
-      {"volume, right nearly off", 0, kPanModeVolume, 0, -0.99999f, "Vol L", 0.0, "R -100.0dB"},
-      {"volume, right off", 0, kPanModeVolume, 0, -1.0f, "Vol L", 0.0, "R off"},
-      {"balance, nearly mono", 0, 0, 0, -0.99f, "Pan", 0.0, "1"},
-      {"balance, nearly widest", 0, 0, 0, 0.99f, "Pan", 0.0, "199"},
-      {"panorama, right channel off", kPanModePanorama, 0, 0, -1.0f, "Pan", -4.5, "R off"},
-      {"panorama, right channel at the left", kPanModePanorama, 0, 0, 1.0f, "Pan", -4.5, "L off"},
-      {"panorama, right channel nearly left", kPanModePanorama, 0, 0, 0.5f, "Pan", -4.5, "L -10.5"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const PlayListEntry o = Placed(c.flags, c.flags1, c.pan, c.width);
-    const ObjectPanTexts t = FormatObjectPanTexts(&o);
-    EXPECT_EQ(t.left, c.left);
-    EXPECT_NEAR(t.leftValue, c.leftValue, 1e-3);
-    EXPECT_EQ(t.right, c.right);
-  }
 }
 
 // Typed numbers by mode, and the knobs: the typed path scales the pan by

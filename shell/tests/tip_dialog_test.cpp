@@ -433,54 +433,52 @@ TEST_F(TipDialogTest, AFailedRecentEntryTakesNoOtherEntryWithIt) {
 }
 
 // With no recent file yet, the demo projects that are installed are
-// offered in the list (and so become recent files); missing ones are not.
-TEST_F(TipDialogTest, WithoutRecentFilesTheInstalledDemoIsOffered) {
-  install_.Write("tips.txt", kTips);
-  const std::string folder = install_.folder() + "Audio/demo_9_tsr_pro";
-  std::error_code ec;
-  const bool made = std::filesystem::create_directories(folder, ec);
-  const std::string demo = folder + "/9demo.vip";
-  std::ofstream(demo) << "demo";
-  Recent({});
-  std::vector<std::pair<std::string, int>> rows;
-  ui::testing::ModalGuard user([&](HWND h) {
-    rows = Rows(h);
-    ::PostMessage(h, WM_COMMAND, IDCANCEL, 0);
-  });
-  Send(kTipCommand);
-  std::filesystem::remove(demo, ec);
-  if (made) std::filesystem::remove_all(install_.folder() + "Audio/demo_9_tsr_pro", ec);
-  ASSERT_EQ(rows.size(), 1u);
-  EXPECT_NE(rows[0].first.find("9demo.vip"), std::string::npos) << rows[0].first;
-  EXPECT_EQ(rows[0].second, 0);
-  EXPECT_EQ(RecentPaths(), std::vector<std::string>{demo});
-}
-
-// With both demos installed both are offered, the first demo on top.
+// offered in the list (and so become recent files), the first demo on top;
+// missing ones are not.
 TEST_F(TipDialogTest, WithoutRecentFilesEveryInstalledDemoIsOfferedInItsOrder) {
   install_.Write("tips.txt", kTips);
-  const std::string first = install_.folder() + "Audio/velmora demo 2004";
-  const std::string second = install_.folder() + "Audio/demo_9_tsr_pro";
-  std::error_code ec;
-  const bool madeAudio = !std::filesystem::exists(install_.folder() + "Audio", ec);
-  std::filesystem::create_directories(first, ec);
-  std::filesystem::create_directories(second, ec);
-  std::ofstream(first + "/velmora demo 2004.vip") << "demo";
-  std::ofstream(second + "/9demo.vip") << "demo";
-  Recent({});
-  std::vector<std::pair<std::string, int>> rows;
-  ui::testing::ModalGuard user([&](HWND h) {
-    rows = Rows(h);
-    ::PostMessage(h, WM_COMMAND, IDCANCEL, 0);
-  });
-  Send(kTipCommand);
-  std::filesystem::remove(first + "/velmora demo 2004.vip", ec);
-  std::filesystem::remove(second + "/9demo.vip", ec);
-  if (madeAudio) std::filesystem::remove_all(install_.folder() + "Audio", ec);
-  ASSERT_EQ(rows.size(), 2u);
-  EXPECT_NE(rows[0].first.find("velmora demo 2004.vip"), std::string::npos) << rows[0].first;
-  EXPECT_NE(rows[1].first.find("9demo.vip"), std::string::npos) << rows[1].first;
-  EXPECT_EQ(RecentPaths(), (std::vector<std::string>{first + "/velmora demo 2004.vip", second + "/9demo.vip"}));
+  struct Demo {
+    const char* folder;
+    const char* file;
+  };
+  const Demo first{"velmora demo 2004", "velmora demo 2004.vip"}, second{"demo_9_tsr_pro", "9demo.vip"};
+  const struct Case {
+    const char* what;
+    std::vector<Demo> installed;  // in the order they are offered
+  } cases[] = {
+      {"the second demo alone", {second}},
+      {"the first demo alone", {first}},
+      {"both demos", {first, second}},
+  };
+  const std::string audio = install_.folder() + "Audio";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::error_code ec;
+    const bool madeAudio = !std::filesystem::exists(audio, ec);
+    std::vector<std::string> made, demos;
+    for (const Demo& d : c.installed) {
+      const std::string folder = audio + "/" + d.folder;
+      if (std::filesystem::create_directories(folder, ec)) made.push_back(folder);
+      demos.push_back(folder + "/" + d.file);
+      std::ofstream(demos.back()) << "demo";
+    }
+    Recent({});
+    std::vector<std::pair<std::string, int>> rows;
+    ui::testing::ModalGuard user([&](HWND h) {
+      rows = Rows(h);
+      ::PostMessage(h, WM_COMMAND, IDCANCEL, 0);
+    });
+    Send(kTipCommand);
+    for (const std::string& demo : demos) std::filesystem::remove(demo, ec);
+    for (const std::string& folder : made) std::filesystem::remove_all(folder, ec);
+    if (madeAudio) std::filesystem::remove_all(audio, ec);
+    ASSERT_EQ(rows.size(), c.installed.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+      EXPECT_NE(rows[i].first.find(c.installed[i].file), std::string::npos) << rows[i].first;
+      EXPECT_EQ(rows[i].second, static_cast<int>(i)) << "its place among the recent files: " << rows[i].first;
+    }
+    EXPECT_EQ(RecentPaths(), demos);
+  }
 }
 
 // The buttons of the user's first steps close the dialog as Close does and
