@@ -8772,8 +8772,13 @@ TEST_F(DocCommandsTest, TheSurroundSwitchesNeedTheirTrackAndMarkTheChange) {
     EXPECT_EQ(RunDocCommand(vip, *row, c.id), c.done);
     EXPECT_EQ(vip->pi_Modified, c.done);
     SampleInfo* track = c.id == 33796 ? GetTrackByIndex(vip, 1) : GetTrackByIndex(vip, GetCurrentTrack(vip));
-    if (track != nullptr) {
+    // Only the arrangement without a second track has none to route: every
+    // command that was done routed its track.
+    if (c.done) {
+      ASSERT_NE(track, nullptr);
       EXPECT_NE(track->si_MixFlags & kTrackSurround, 0u);
+    } else {
+      EXPECT_EQ(track, nullptr);
     }
     for (SampleInfo* t = ListFirstAs<SampleInfo>(&vip->pi_Samples); t; t = ListNextAs(t)) {
       if (t != track) {

@@ -1036,8 +1036,9 @@ TEST_F(EffectSectionInFrame, TheSaveButtonRemembersOnlyAnotherChosenKind) {
   const std::filesystem::path out = home_ / "kinds";
   const struct Case {
     const char* file;
-    int stored;  // -1: no key
-  } cases[] = {{"same.wav", -1}, {"other.ogg", kAudioKindOggVorbis}};
+    int stored;         // -1: no key
+    const char* magic;  // how a file of the kind chosen begins
+  } cases[] = {{"same.wav", -1, "RIFF"}, {"other.ogg", kAudioKindOggVorbis, "OggS"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     std::filesystem::create_directories(out);
@@ -1054,7 +1055,10 @@ TEST_F(EffectSectionInFrame, TheSaveButtonRemembersOnlyAnotherChosenKind) {
     platform::UserBridge* kept = platform::SetUserBridge(&user);
     ClickControl(page->Button(40703));
     platform::SetUserBridge(kept);
-    EXPECT_TRUE(std::filesystem::exists(out / c.file));
+    // Written in the kind the name chose, not only under its name.
+    std::string head(4, '\0');
+    std::ifstream(out / c.file, std::ios::binary).read(head.data(), 4);
+    EXPECT_EQ(head, c.magic);
     EXPECT_EQ(ReadProgramIniInt("Factors", kRememberedExportKindKey, -1), c.stored);
     std::filesystem::remove_all(out);
   }
