@@ -162,7 +162,7 @@ TEST_F(TakeManagerTest, FiltersListTheTakesThatFitTheObject) {
 }
 
 // Each filter box opens as its flag is; a click on any column's title
-// sorts by it and marks that title alone; every row shows a text in each
+// sorts by it and marks that title alone; every row shows its text in each
 // column; OK keeps the sort and the column widths the user left, which the
 // next opening shows.
 TEST_F(TakeManagerTest, TheBoxesColumnsAndWidthsShowAndKeepTheirState) {
@@ -228,6 +228,18 @@ TEST_F(TakeManagerTest, TheBoxesColumnsAndWidthsShowAndKeepTheirState) {
     }
     ASSERT_EQ(cells.size(), 10u) << "two takes of the object's record track";
     for (size_t i = 0; i < cells.size(); ++i) EXPECT_FALSE(cells[i].empty()) << "row " << i / 5 << ", column " << i % 5;
+    // The two takes share their original time, length and file and differ
+    // in name and creation: a position sort takes a later take before an
+    // equal one, the other sorts after it; every row shows its values.
+    const char* const top = sorted == 1 ? "Take 2" : "TAKE 1";
+    const char* const second = sorted == 1 ? "TAKE 1" : "Take 2";
+    EXPECT_EQ(cells[0], top);
+    EXPECT_EQ(cells[5], second);
+    for (size_t row = 0; row < 2; ++row) {
+      EXPECT_EQ(cells[row * 5 + 1], "00:00:10:00") << "row " << row << ": the original time";
+      EXPECT_EQ(cells[row * 5 + 2], "00:00:10:00") << "row " << row << ": the length";
+      EXPECT_EQ(cells[row * 5 + 3], "takes") << "row " << row << ": the file";
+    }
     EXPECT_EQ(static_cast<uint32_t>(Settings().ObjectReplaceFlags), kTakeOnlySameTracks | sortBits[sorted]);
     for (int c = 0; c < 5; ++c) EXPECT_EQ(Settings().ObjectReplaceColumns[c], 40 + 10 * c + sorted) << "column " << c;
   }
