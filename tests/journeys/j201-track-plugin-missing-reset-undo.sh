@@ -59,7 +59,8 @@ old=$(j_md5 "$saved")
 j_move 1000 480
 j_key ctrl+s
 j_wait_md5_change "$saved" "$old" || j_fail "Ctrl+S did not save the arrangement again"
-sleep 1
+# The file changes as the save begins: it is read once it has stopped growing.
+j_wait_file "$saved" || j_fail "the arrangement saved again never settled"
 after=$(vst_chunks "$saved")
 [ "$after" = "$before" ] ||
   j_fail "the saved arrangement lost the stored plug-in's state ($(echo "$after" | grep -c .) chunks, $(echo "$before" | grep -c .) before)"
