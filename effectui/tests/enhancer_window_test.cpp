@@ -593,7 +593,13 @@ TEST_F(StereoEnhancerDialog, TheMixerEntryGivesBackEveryOpeningValueOfEveryBand)
     for (auto [id, v] : opening) back.emplace_back(id, P(id));
     Click(d, IDCANCEL);
   });
-  EXPECT_GE(changed.size(), 15u) << "the preset changes nearly every value";
+  // Every key of the preset lands on its own parameter: the two crossovers,
+  // the quality, the two-channel flag, the enhancement and its flag, the
+  // mute flag and channel, then each band's width, pan and gain.
+  const std::vector<std::pair<int, float>> fromPreset = {
+      {1, 700},  {2, 6000}, {3, 3},    {7, 0},    {8, -7},   {9, 0},   {10, 1}, {11, 3}, {12, 20},
+      {13, 60},  {14, 190}, {15, 30},  {16, 150}, {17, 170}, {20, 4},  {21, -4}, {22, 1}};
+  EXPECT_EQ(changed, fromPreset);
   ASSERT_EQ(back.size(), std::size(opening));
   for (size_t i = 0; i < back.size(); ++i) EXPECT_EQ(back[i].second, opening[i].second) << "id " << opening[i].first;
 }
