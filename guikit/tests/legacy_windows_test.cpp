@@ -14,6 +14,7 @@
 #include "guikit/framework/skin_data.h"
 #include "guikit/legacy/scale.h"
 #include "guikit/tests/guikit_test_files.h"
+#include "guikit/tests/dib_paint.h"
 #include "guikit/tests/recorded_picture.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/fixture.h"
@@ -308,13 +309,6 @@ TEST_F(LegacyWindowTest, MeterBarsFollowLinearDecibelAndBlockLevels) {
 // when centred (across or upwards), from the bottom when upright.
 TEST_F(LegacyWindowTest, TheOlderMeterLightsTheBarFromItsStartEachWay) {
   const COLORREF dark = RGB(10, 10, 10), bright = RGB(0, 220, 0);
-  auto fill = [](CDIB* p, COLORREF c) {
-    for (int y = 0; y < std::abs(p->GetHeight()); ++y)
-      for (int x = 0; x < p->GetWidth(); ++x) {
-        uint8_t* px = p->Bits() + size_t(y) * size_t(p->GetStride()) + size_t(x) * 3;
-        px[0] = GetBValue(c), px[1] = GetGValue(c), px[2] = GetRValue(c);
-      }
-  };
   struct Probe {
     int along;  // pixels from the left (across) or the top (upright)
     bool lit;
@@ -338,8 +332,8 @@ TEST_F(LegacyWindowTest, TheOlderMeterLightsTheBarFromItsStartEachWay) {
     CDIB unlit, lit;
     ASSERT_TRUE(unlit.Create(w, h, 3));
     ASSERT_TRUE(lit.Create(w, h, 3));
-    fill(&unlit, dark);
-    fill(&lit, bright);
+    guikit_test::FillDib(&unlit, dark);
+    guikit_test::FillDib(&lit, bright);
     JN_PeakMeterCtrl meter;
     ASSERT_TRUE(meter.Create("", WS_CHILD | WS_VISIBLE, RECT{0, 0, w, h}, &owner_, 9));
     meter.Setup(9, 100, &unlit, &lit, c.flags, 0, 0, w, h);

@@ -6,11 +6,11 @@
 
 #include <QImage>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "guikit/legacy/bitmap_windows.h"
+#include "guikit/tests/dib_paint.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/fixture.h"
 #include "platform/ui/testing/harness.h"
@@ -197,21 +197,10 @@ TEST_F(OldFaderTest, EachThumbOfTheStripShowsInItsState) {
     CDIB trackPicture, strip;
     ASSERT_TRUE(trackPicture.Create(horizontal ? 110 : 20, horizontal ? 20 : 110, 3));
     ASSERT_TRUE(strip.Create(horizontal ? 60 : 20, horizontal ? 20 : 60, 3));
-    for (int y = 0; y < std::abs(trackPicture.GetHeight()); ++y)
-      for (int x = 0; x < trackPicture.GetWidth(); ++x) {
-        uint8_t* px = trackPicture.Bits() + size_t(y) * size_t(trackPicture.GetStride()) + size_t(x) * 3;
-        px[0] = GetBValue(track), px[1] = GetGValue(track), px[2] = GetRValue(track);
-      }
+    guikit_test::FillDib(&trackPicture, track);
+    // The first thumb of a vertical strip is at its top.
     const COLORREF cuts[] = {plain, atDefault, blinking};
-    for (int y = 0; y < std::abs(strip.GetHeight()); ++y)
-      for (int x = 0; x < strip.GetWidth(); ++x) {
-        // Rows are stored from the bottom: the first thumb of a vertical
-        // strip is at its top.
-        const int along = horizontal ? x : std::abs(strip.GetHeight()) - 1 - y;
-        const COLORREF c = cuts[along / 20];
-        uint8_t* px = strip.Bits() + size_t(y) * size_t(strip.GetStride()) + size_t(x) * 3;
-        px[0] = GetBValue(c), px[1] = GetGValue(c), px[2] = GetRValue(c);
-      }
+    guikit_test::PaintDib(&strip, [&](int x, int fromTop) { return cuts[(horizontal ? x : fromTop) / 20]; });
     JN_Fader fader;
     if (horizontal) {
       ASSERT_TRUE(fader.Create("", WS_CHILD | WS_VISIBLE | SS_NOTIFY, RECT{10, 10, 120, 30}, &owner_, 77));
