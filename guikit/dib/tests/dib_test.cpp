@@ -339,6 +339,7 @@ TEST(CDIBTest, ThePaletteTakesEveryEntryOfTheColourTable) {
   EXPECT_FALSE(none.Create(nullptr));
   ASSERT_EQ(log.texts.size(), 2u);
   EXPECT_EQ(log.texts[0], "Keine Farbtabelle vorhanden");
+  EXPECT_EQ(log.texts[1], "Keine Farbtabelle vorhanden") << "no picture has no colour table either";
 }
 
 class CDIBDrawTest : public ui::testing::WindowTest {};
