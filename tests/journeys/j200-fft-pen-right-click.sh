@@ -12,8 +12,7 @@ j_start_x
 j_fresh_home
 src=$J_FILES/tone.wav
 sox -n -r 44100 -c 2 -b 16 "$src" synth 6 sine 3000 vol 0.2
-j_start "$src"
-j_wait_pixels opened 10 130 930 440 "$J_WAVE_RGB" 20000 || j_fail "the file shows no waveform"
+d_open "$src"
 d_fft_filter_realtime
 read -r fx fy _ _ <<<"$(j_window_rect '^FFT Filter Realtime')"
 j_grab dialog
