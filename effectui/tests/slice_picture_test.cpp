@@ -589,10 +589,6 @@ TEST_F(SliceViewPainting, ShowSourceAndBypassStandBelowDeleteAndSwitchTheRegion)
   }
 }
 
-}  // namespace
-
-namespace {
-
 // The marked range lies over everything else drawn: a selected region's
 // frame and handles inside the band are tinted white as the spectrogram
 // is, at the band's alpha; outside it they keep their colours.
@@ -853,10 +849,6 @@ TEST_F(SliceViewPainting, TheRegionsAreTheViewsSlicesAndKeepTheRecordsExactFrequ
     }
   }
 }
-
-}  // namespace
-
-namespace {
 
 // The regions the view hands its owner: every field of each of three
 // regions (the last drawn too) in the order they were drawn, each of the

@@ -246,12 +246,6 @@ TEST_F(RefillNeverWaits, EveryBufferFromTheFirstStreamsWithoutAllocatingFreeingO
   EXPECT_EQ(SilencedBlocks().refills.load(), refillsBefore);
 }
 
-}  // namespace
-}  // namespace rx
-
-namespace rx {
-namespace {
-
 // A buffer handed back while an edit holds the refill lock goes to the
 // device as silence at once; the play stands where it was and the next
 // buffer after the edit goes on from there.
@@ -356,12 +350,6 @@ TEST_F(RefillNeverWaits, EditsOnAnotherThreadNeverMakeARefillWait) {
   EXPECT_GT(SilencedBlocks().refills.load(), silencedBefore);
 }
 
-}  // namespace
-}  // namespace rx
-
-namespace rx {
-namespace {
-
 // The lead unit reads the device's position once a buffer. That read takes
 // no mutex, and while the user-interface thread holds the device lock (an
 // open, reset or close) the refill does not wait for it: the clock counts
@@ -402,12 +390,6 @@ TEST_F(RefillNeverWaits, TheDevicePositionReadTakesNoLockAndABusyDeviceCountsOnB
   EXPECT_EQ(WrongFrames(u, u.renderPosition - kBuffer, &silent), 0);
   EXPECT_FALSE(silent);
 }
-
-}  // namespace
-}  // namespace rx
-
-namespace rx {
-namespace {
 
 // Messages of `message` the main frame was posted so far.
 std::size_t Posted(const platform::ScriptedUserBridge& bridge, uint32_t message) {
@@ -523,12 +505,6 @@ TEST_F(RefillNeverWaits, ThePlayIntoTheFileDeviceTakesNoMutexAndWritesTheMix) {
   EXPECT_EQ(wrong, 0);
 }
 
-}  // namespace
-}  // namespace rx
-
-namespace rx {
-namespace {
-
 // Scrubbing: the scrub follower sets the play speed as each buffer comes
 // back, on the refilling thread. The stage's resample container is made and
 // given its factor by the user-interface thread, which the refill asks
@@ -595,12 +571,6 @@ TEST_F(RefillNeverWaits, ScrubbingHandsTheStageSpeedToTheUserInterfaceThread) {
   GetScrubHooks() = ScrubHooks{};
   SetPlaySpeed(1.0);
 }
-
-}  // namespace
-}  // namespace rx
-
-namespace rx {
-namespace {
 
 // What the playback thread had done at each buffer's mix, read where the
 // mix hands its played segments on: the thread's own counts before and
