@@ -4369,28 +4369,42 @@ TEST_F(ProjectWindowTest, VerticalOperationsLeaveTheOtherPanesSectionAlone) {
     m->vm_Last = to;
     ApplyPaneSection(p, pane, 0, 0);
   };
+  // From the values 8000 .. -12000 (off every default and edge), what
+  // each shows; one pixel a value keeps the bottom and takes the lane's
+  // height in values above it.
+  constexpr int32_t kLaneHeight = -1;
   const struct {
     const char* what;
     std::function<void()> run;
+    int32_t top, bottom;
   } cases[] = {
-      {"zoom in", [&] { ZoomInVertical(p); }},
-      {"zoom out", [&] { ZoomOutVertical(p); }},
-      {"half up", [&] { ScrollValuesHalfUp(p); }},
-      {"page up", [&] { ScrollValuesPageUp(p, 1); }},
-      {"to the top", [&] { ValuesToTop(p); }},
-      {"one pixel a value", [&] { ZoomOnePixelPerValue(p); }},
-      {"the default values", [&] { ZoomValuesDefault(p, true); }},
+      {"zoom in", [&] { ZoomInVertical(p); }, 3000, -7000},
+      {"zoom out", [&] { ZoomOutVertical(p); }, 18000, -22000},
+      {"half up", [&] { ScrollValuesHalfUp(p); }, 18000, -2000},
+      {"page up", [&] { ScrollValuesPageUp(p, 1); }, 28000, 8000},
+      {"to the top", [&] { ValuesToTop(p); }, 32767, 12767},
+      {"one pixel a value", [&] { ZoomOnePixelPerValue(p); }, kLaneHeight, -12000},
+      {"the default values", [&] { ZoomValuesDefault(p, true); }, 32767, -32768},
       {"the range as the values", [&] {
          p->pi_RangeInfo = RangeInfo{100, 200, 20000, -20000, -1, -1};
          RangeAsVerticalSection(p);
-       }},
+       }, 20000, -20000},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     section(0, 0, 10000);
     section(1, 20000, 60000);
     p->pi_ActiveDisplay = 0;
+    ViewMapping* active = GetMasterMapping(p, 0);
+    active->vm_ValueTop = 8000;
+    active->vm_ValueBottom = -12000;
     c.run();
+    if (c.top == kLaneHeight) {
+      EXPECT_EQ(active->vm_ValueTop - active->vm_ValueBottom, static_cast<float>(active->vm_Height));
+    } else {
+      EXPECT_EQ(active->vm_ValueTop, c.top);
+    }
+    EXPECT_EQ(active->vm_ValueBottom, c.bottom);
     EXPECT_EQ(GetMasterMapping(p, 0)->vm_Last - GetMasterMapping(p, 0)->vm_First, 10000);
     EXPECT_EQ(GetMasterMapping(p, 1)->vm_First, 20000);
     EXPECT_EQ(GetMasterMapping(p, 1)->vm_Last, 60000);
