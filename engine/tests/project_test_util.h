@@ -182,4 +182,12 @@ class ProjectTest : public ::testing::Test {
   int32_t offlineBlockLength_ = kDefaultOfflineBlockLength;
 };
 
+// Removes a file a test made and what the program keeps beside a file it
+// opened: its peak files (.H0, .HA0) and its project files (.HDP, .HAP).
+inline void RemoveWithCompanions(const std::string& path) {
+  std::remove(path.c_str());
+  for (const char* companion : {".H0", ".HA0", ".HDP", ".HAP"})
+    std::remove(std::filesystem::path(path).replace_extension(companion).c_str());
+}
+
 }  // namespace rx::projecttest

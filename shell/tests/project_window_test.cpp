@@ -179,7 +179,7 @@ class ProjectWindowTest : public projecttest::ProjectTest {
     ui::testing::Pump();
     delete app_;
     ui::SetDialogAnswerer({});
-    for (const std::string& f : files_) std::remove(f.c_str());
+    for (const std::string& f : files_) projecttest::RemoveWithCompanions(f);
     ProjectTest::TearDown();
   }
 

@@ -68,11 +68,7 @@ class TipDialogTest : public ProjectFrameTest {
   }
   void TearDown() override {
     CloseAll();
-    for (const std::string& f : temp_) {
-      std::remove(f.c_str());
-      // A file the program opened leaves its peak file beside it.
-      std::remove(std::filesystem::path(f).replace_extension(".H0").c_str());
-    }
+    for (const std::string& f : temp_) projecttest::RemoveWithCompanions(f);
     ClearTipKeys();
     ui::SetDialogAnswerer({});
     ProjectFrameTest::TearDown();
