@@ -183,9 +183,11 @@ class ProjectTest : public ::testing::Test {
 };
 
 // Removes a file a test made and what the program keeps beside a file it
-// opened: its peak files (.H0, .HA0) and its project files (.HDP, .HAP).
+// opened: its peak files (.H0, .HA0), its project files (.HDP, .HAP) and,
+// for a settings file, the lock file the programs share it by.
 inline void RemoveWithCompanions(const std::string& path) {
   std::remove(path.c_str());
+  std::remove((path + ".lock").c_str());
   for (const char* companion : {".H0", ".HA0", ".HDP", ".HAP"})
     std::remove(std::filesystem::path(path).replace_extension(companion).c_str());
 }

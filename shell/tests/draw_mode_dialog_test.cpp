@@ -72,7 +72,7 @@ class DisplayOptionsTest : public projecttest::ProjectTest {
     ui::testing::Pump();
     delete app_;
     ui::SetDialogAnswerer({});
-    for (const std::string& f : files_) std::remove(f.c_str());
+    for (const std::string& f : files_) projecttest::RemoveWithCompanions(f);
     for (int i = 0; i < 4; ++i) {
       PutViewOptionSet(i, savedSets_[i]);
       ViewHandleWidths()[i] = savedHandles_[i].first;

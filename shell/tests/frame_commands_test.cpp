@@ -128,7 +128,7 @@ class FrameCommandsTest : public projecttest::ProjectTest {
     Settings().MouseModeOld = savedOld_;
     Settings().MouseModeP = savedDraw_;
     SetSettingsFlags(2, savedFlags2_);
-    for (const std::string& f : files_) std::remove(f.c_str());
+    for (const std::string& f : files_) projecttest::RemoveWithCompanions(f);
     ProjectTest::TearDown();
   }
 
