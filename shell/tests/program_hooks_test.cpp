@@ -124,6 +124,7 @@ TEST_F(ProgramHooks, StartShowsDeclipCountsAndDrawsMeterBars) {
   SetOfflineDeclipSettings(OfflineDeclipSettings{});
   SetMeterBarPainter(nullptr);
   std::remove(ini.c_str());
+  std::remove((ini + ".lock").c_str());
   unsetenv("RX_AUDIO");
 }
 
@@ -156,6 +157,7 @@ TEST_F(ProgramHooks, TheStartMakesNoSharedTransformAndAnEngineItsOwnOrders) {
   }
   EXPECT_TRUE(rx::StopEngine(ini));
   std::remove(ini.c_str());
+  std::remove((ini + ".lock").c_str());
   unsetenv("RX_AUDIO");
 }
 
@@ -203,6 +205,7 @@ TEST_F(ProgramHooks, OptionTableAndShiftReachTheMix) {
     EXPECT_EQ(rx::platform::GetProfileInt(ini, "Setup", "SaveSurroundTransitions", -1), 7);
   }
   std::remove(ini.c_str());
+  std::remove((ini + ".lock").c_str());
   unsetenv("RX_AUDIO");
 }
 
@@ -236,6 +239,7 @@ TEST_F(ProgramHooks, AWritePastTheFileSizeLimitFailsInsteadOfEndingTheProgram) {
   EXPECT_TRUE(rx::StopEngine(ini));
   ::sigaction(SIGXFSZ, &before, nullptr);
   std::remove(ini.c_str());
+  std::remove((ini + ".lock").c_str());
   std::remove(file.c_str());
   unsetenv("RX_AUDIO");
   EXPECT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
@@ -265,6 +269,7 @@ TEST_F(ProgramHooks, AnExitThatCannotWriteTheSettingsSaysSoAndKeepsTheFile) {
   EXPECT_TRUE(rx::StopEngine(ini));
   EXPECT_EQ(rx::platform::GetProfileInt(ini, "Factors", "IniFileVersion", 0), 9001);
   std::remove(ini.c_str());
+  std::remove((ini + ".lock").c_str());
   unsetenv("RX_AUDIO");
 }
 
@@ -282,6 +287,7 @@ TEST_F(ProgramHooks, TheStartGivesTheArrangementEditsTheirWindowServices) {
   EXPECT_TRUE(h.redraw && h.drawSelection && h.snapPosition && h.centreOn && h.chooseColour);
   EXPECT_TRUE(rx::StopEngine(ini));
   std::remove(ini.c_str());
+  std::remove((ini + ".lock").c_str());
   unsetenv("RX_AUDIO");
 }
 
@@ -310,6 +316,7 @@ TEST_F(ProgramHooks, ARunsUsesReachTheStoredCountsAtItsExit) {
   EXPECT_EQ(counts.GetString("SESSIONS", "EndCount", ""), "1");
   std::filesystem::remove_all(out);
   std::remove(ini.c_str());
+  std::remove((ini + ".lock").c_str());
   unsetenv("RX_AUDIO");
 }
 
@@ -347,6 +354,7 @@ TEST_F(ProgramHooks, TheStartInstallsTheHeaderSaveOfDestructiveEdits) {
   std::remove(header.c_str());
   std::remove(("/tmp/" + r.name).c_str());
   std::remove(ini.c_str());
+  std::remove((ini + ".lock").c_str());
   unsetenv("RX_AUDIO");
 }
 
@@ -416,6 +424,7 @@ TEST_F(ProgramHooks, TheStartGivesTheAnalysisEnginesTheCleaningsAnalysis) {
   rx::CloseProjekt(w, 1);
   EXPECT_TRUE(rx::StopEngine(ini));
   std::remove(ini.c_str());
+  std::remove((ini + ".lock").c_str());
   unsetenv("RX_AUDIO");
 }
 
@@ -484,5 +493,6 @@ TEST_F(ProgramHooks, LongDestructiveRunsGetTheCancelableProgressWindow) {
   }
   EXPECT_TRUE(rx::StopEngine(ini));
   std::remove(ini.c_str());
+  std::remove((ini + ".lock").c_str());
   unsetenv("RX_AUDIO");
 }

@@ -23,6 +23,7 @@ class ShortcutTableTest : public ::testing::Test {
   void TearDown() override {
     ShortcutTable() = DefaultShortcutTable();
     std::filesystem::remove(file_);
+    std::filesystem::remove(file_ + ".lock");  // the lock the settings writer leaves beside it
   }
   const std::string file_ = "/tmp/rx-shortcuts-" + std::to_string(::getpid()) + ".ssc";
 };
