@@ -399,7 +399,9 @@ TEST_F(TrackListCommandsTest, EveryFieldOfTheCdTextPagesIsKeptShownAndStored) {
                                                   "Disc 110", "Disc 111", "Disc 107", "Disc 108"}));
   EXPECT_EQ(disc->genreNumber, 7);
   EXPECT_EQ(disc->genreCode, discGenreCode);
-  EXPECT_NE(discGenreCode, 0);
+  // The list starts at the table's entry 1 ("Not defined"): its third item is
+  // entry 3, "Alternative Rock", code 3.
+  EXPECT_EQ(discGenreCode, 3);
   EXPECT_EQ(disc->trackNumber, 0);
   EXPECT_NE(p->pi_Flags & kPiCdText, 0u);
 }
