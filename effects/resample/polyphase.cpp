@@ -600,11 +600,9 @@ void ConvertConsecutiveOutputs(PolyphaseState& s, PolyphaseBuffers& b, int produ
   for (int q = 0; q < groups; ++q) {
     const int at = backward ? groups - 1 - q : q;
     const int g = groupStart[at], rows = groupStart[at + 1] - g;
-    // The next group's rows toward the core while this one runs.
-    const int next = backward ? at - 1 : at + 1;
-    if (next >= 0 && next < groups) {
-      for (int c = groupStart[next]; c < groupStart[next + 1]; ++c) StartRowFetch(b.table->Row(plan[2 * c]));
-    }
+    // No fetch of the next group's rows ahead: the kernel reads its rows
+    // in order from start to end, which the processor's own fetching
+    // follows, and the fetch instructions cost more than they saved.
     for (int r = 0; r < rows; ++r) {
       k[r] = b.table->Row(plan[2 * (g + r)]);
       lead[r] = plan[2 * (g + r) + 1] - plan[2 * g + 1];
