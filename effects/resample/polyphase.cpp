@@ -234,8 +234,9 @@ void PolyphaseRestart(PolyphaseState& s, PolyphaseBuffers& b) {
 
 namespace {
 
-// Blocks of fewer inputs than this convert output by output from the
-// history ring: gathering a block's windows would cost more than it saves.
+// Blocks of fewer inputs than this convert output by output, each input
+// appended to the history in turn: planning a block's runs would cost more
+// than it saves.
 constexpr int kGroupedBlockFrames = 32;
 
 void StoreOutput(PolyphaseBuffers& b, int64_t o, bool mono, float yl, float yr) {
