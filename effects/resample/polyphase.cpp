@@ -98,8 +98,6 @@ void DesignPolyphaseKernel(float* buffer, int length, float cutoff) {
 void PolyphaseFree(PolyphaseState& state, PolyphaseBuffers& b) {
   b.historyLeft.reset();
   b.historyRight.reset();
-  b.blockLeft.reset();
-  b.blockRight.reset();
   b.outputPlan.reset();
   b.converted.reset();
   b.inputOutputs.reset();
@@ -111,7 +109,7 @@ void PolyphaseFree(PolyphaseState& state, PolyphaseBuffers& b) {
   b.floatOutput.reset();
   b.shortOutput.reset();
   b.inputCapacity = b.outputCapacity = 0;
-  b.historyLength = b.historyPosition = 0;
+  b.historyLength = b.historyPosition = b.historyCapacity = 0;
   state.kernelLengthAtAllocation = 0;
 }
 
@@ -136,8 +134,11 @@ bool PolyphaseInit(PolyphaseState& s, PolyphaseBuffers& b, bool shortOutput) {
   b.outputBlockFrames = static_cast<int>(b.inputBlockFrames * s.ratio);
   const int taps = s.tapsPerPhase;
   b.historyLength = std::max(taps, 1);
-  b.historyLeft = Allocate<float>(2 * b.historyLength + kPolyphaseRowStep);
-  b.historyRight = Allocate<float>(2 * b.historyLength + kPolyphaseRowStep);
+  // Room for the history and two blocks behind it: the newest values move
+  // back to the start once every two blocks or more.
+  b.historyCapacity = 2 * (b.historyLength + b.inputBlockFrames) + kPolyphaseRowStep;
+  b.historyLeft = Allocate<float>(b.historyCapacity);
+  b.historyRight = Allocate<float>(b.historyCapacity);
   if (taps > 0) b.table = SharedPolyphaseTable(s.L, s.M, taps);
   b.inputCapacity = 2 * b.inputBlockFrames;
   b.floatInput = Allocate<float>(b.inputCapacity);
@@ -148,16 +149,13 @@ bool PolyphaseInit(PolyphaseState& s, PolyphaseBuffers& b, bool shortOutput) {
   } else {
     b.floatOutput = Allocate<float>(2 * static_cast<int64_t>(b.outputCapacity));
   }
-  const int64_t run = static_cast<int64_t>(b.historyLength) + b.inputBlockFrames + kPolyphaseRowStep;
-  b.blockLeft = Allocate<float>(run);
-  b.blockRight = Allocate<float>(run);
   b.outputPlan = Allocate<int32_t>(2 * static_cast<int64_t>(b.outputCapacity));
   b.converted = Allocate<uint8_t>(b.outputCapacity);
   b.inputOutputs = Allocate<int32_t>(static_cast<int64_t>(b.inputBlockFrames) + 2);
   b.runs = Allocate<int32_t>(4 * static_cast<int64_t>(b.outputCapacity));
   b.period = Allocate<int32_t>(4 * kPolyphaseMaxFactor);
   b.periodAt = Allocate<int32_t>(kPolyphaseMaxFactor);
-  if (!b.runs || !b.period || !b.periodAt || !b.blockLeft || !b.blockRight || !b.outputPlan || !b.converted || !b.inputOutputs ||
+  if (!b.runs || !b.period || !b.periodAt || !b.outputPlan || !b.converted || !b.inputOutputs ||
       !b.historyLeft || !b.historyRight || (taps > 0 && !b.table) || !b.floatInput ||
       (shortOutput ? !b.shortOutput : !b.floatOutput)) {
     PolyphaseFree(s, b);
@@ -170,7 +168,7 @@ bool PolyphaseInit(PolyphaseState& s, PolyphaseBuffers& b, bool shortOutput) {
 bool PolyphaseRedesign(PolyphaseState& s, PolyphaseBuffers& b, PolyphaseTable& room) {
   const int taps = s.tapsPerPhase;
   if (s.sourceRate <= 0 || s.targetRate <= 0 || taps < 1 || b.historyLength != taps || !b.historyLeft ||
-      !b.historyRight || !b.blockLeft || !b.blockRight || !b.outputPlan || !b.converted ||
+      !b.historyRight || !b.outputPlan || !b.converted ||
       !b.inputOutputs || !b.runs || !b.period || !b.periodAt || !b.floatInput || (!b.floatOutput && !b.shortOutput))
     return false;
   const int64_t g = Gcd64(s.sourceRate, s.targetRate);
@@ -231,13 +229,14 @@ void PolyphaseRestart(PolyphaseState& s, PolyphaseBuffers& b) {
   b.historyPosition = 0;
   b.backward = false;
   for (float* history : {b.historyLeft.get(), b.historyRight.get()})
-    if (history) std::fill(history, history + 2 * b.historyLength + kPolyphaseRowStep, 0.0f);
+    if (history) std::fill(history, history + b.historyCapacity, 0.0f);
 }
 
 namespace {
 
-// Blocks of fewer inputs than this convert output by output from the
-// history ring: gathering a block's windows would cost more than it saves.
+// Blocks of fewer inputs than this convert output by output, each input
+// appended to the history in turn: planning a block's runs would cost more
+// than it saves.
 constexpr int kGroupedBlockFrames = 32;
 
 void StoreOutput(PolyphaseBuffers& b, int64_t o, bool mono, float yl, float yr) {
@@ -359,12 +358,18 @@ void SplitStereo(const float* in, int frames, float* left, float* right) {
   }
 }
 
-// A history of h values kept twice in a row (ring[x] == ring[x + h]) whose
-// oldest value is at position, filled from the h values at newest.
-void RefillHistory(float* ring, const float* newest, int h, int position) {
-  std::copy(newest, newest + h, ring + position);
-  std::copy(newest + (h - position), newest + h, ring);
-  std::copy(newest, newest + (h - position), ring + position + h);
+// Room behind the newest history values for count inputs and the rows'
+// padding: where the run has none left, the newest values move back to its
+// start.
+void MakeHistoryRoom(PolyphaseBuffers& b, int count) {
+  const int h = b.historyLength;
+  if (b.historyPosition + h + count + kPolyphaseRowStep <= b.historyCapacity) return;
+  const size_t bytes = static_cast<size_t>(h) * sizeof(float);
+  std::memmove(b.historyLeft.get(), b.historyLeft.get() + b.historyPosition, bytes);
+  // Both channels, so that a stream that turns stereo finds the right
+  // channel's history where the left one's is.
+  std::memmove(b.historyRight.get(), b.historyRight.get() + b.historyPosition, bytes);
+  b.historyPosition = 0;
 }
 
 // The first 512 bytes of a row towards the core.
@@ -473,8 +478,8 @@ void ConvertPlannedOutputs(PolyphaseState& s, PolyphaseBuffers& b, int count, in
       push(earliest(o, 0, members), -1, members, 0);
     }
   }
-  const float* const ll = b.blockLeft.get();
-  const float* const lr = b.blockRight.get();
+  const float* const ll = b.historyLeft.get() + b.historyPosition;
+  const float* const lr = b.historyRight.get() + b.historyPosition;
   const float* windows[kPolyphaseDotGroup];
   float sums[kPolyphaseDotGroup];
   float partnerSums[kPolyphaseDotPair];
@@ -553,8 +558,8 @@ void ConvertConsecutiveOutputs(PolyphaseState& s, PolyphaseBuffers& b, int produ
   const int products = PolyphaseDotRowsProductsInUse();
   const int perRun = std::max(1, std::min(kPolyphaseDotRowsWindows, products / 2) / channels);
   const int columns = std::min(L, produced);
-  const float* const ll = b.blockLeft.get();
-  const float* const lr = b.blockRight.get();
+  const float* const ll = b.historyLeft.get() + b.historyPosition;
+  const float* const lr = b.historyRight.get() + b.historyPosition;
   const bool backward = b.backward;
   b.backward = !b.backward;
   // Members of column c: the first columns have one more than the last
@@ -596,11 +601,9 @@ void ConvertConsecutiveOutputs(PolyphaseState& s, PolyphaseBuffers& b, int produ
   for (int q = 0; q < groups; ++q) {
     const int at = backward ? groups - 1 - q : q;
     const int g = groupStart[at], rows = groupStart[at + 1] - g;
-    // The next group's rows toward the core while this one runs.
-    const int next = backward ? at - 1 : at + 1;
-    if (next >= 0 && next < groups) {
-      for (int c = groupStart[next]; c < groupStart[next + 1]; ++c) StartRowFetch(b.table->Row(plan[2 * c]));
-    }
+    // No fetch of the next group's rows ahead: the kernel reads its rows
+    // in order from start to end, which the processor's own fetching
+    // follows, and the fetch instructions cost more than they saved.
     for (int r = 0; r < rows; ++r) {
       k[r] = b.table->Row(plan[2 * (g + r)]);
       lead[r] = plan[2 * (g + r) + 1] - plan[2 * g + 1];
@@ -656,7 +659,8 @@ void PolyphaseProcess(PolyphaseState& s, PolyphaseBuffers& b, int count, const f
       (!floatInput && !shortInput) || count <= 0)
     return;
   if (!b.floatOutput && !b.shortOutput) return;
-  if (s.L > kPolyphaseMaxFactor || !b.blockLeft || !b.blockRight || !b.outputPlan || !b.converted ||
+  if (s.L > kPolyphaseMaxFactor || b.historyCapacity < b.historyLength + b.inputBlockFrames + kPolyphaseRowStep ||
+      !b.outputPlan || !b.converted ||
       !b.inputOutputs || !b.runs || !b.period || !b.periodAt)
     return;
   count = std::min(count, b.inputBlockFrames);
@@ -664,18 +668,32 @@ void PolyphaseProcess(PolyphaseState& s, PolyphaseBuffers& b, int count, const f
   const int h = b.historyLength;
   const int stride = taps > 0 ? b.table->stride : 0;
   const float gain = static_cast<float>(s.L);
+  MakeHistoryRoom(b, count);
   float* const hl = b.historyLeft.get();
   float* const hr = b.historyRight.get();
-  // Larger blocks gather their windows: the history before the block, then
-  // its inputs, in one run per channel.
+  // Larger blocks convert from their windows in one run per channel: the
+  // history before the block, then its inputs, written behind it.
   const bool grouped = taps > 0 && count >= kGroupedBlockFrames;
-  float* const ll = b.blockLeft.get();
-  float* const lr = b.blockRight.get();
+  float* const ll = hl + b.historyPosition;
+  float* const lr = hr + b.historyPosition;
   int32_t* const plan = b.outputPlan.get();
   int produced = 0;
   if (grouped) {
-    std::copy(hl + b.historyPosition, hl + b.historyPosition + h, ll);
-    if (!mono) std::copy(hr + b.historyPosition, hr + b.historyPosition + h, lr);
+    // The block's inputs are asked for at once, and the plan made while
+    // they come in: a block's inputs seldom lie in the core's caches (the
+    // block before was read thousands of cycles ago), and read in turn
+    // they wait for memory one line after another.
+    {
+      const char* from = floatInput ? reinterpret_cast<const char*>(floatInput)
+                                    : reinterpret_cast<const char*>(shortInput);
+      const size_t bytes = static_cast<size_t>(count) * channels * (floatInput ? sizeof(float) : sizeof(int16_t));
+      for (size_t at = 0; at < bytes; at += 64) __builtin_prefetch(from + at);
+    }
+    // The runs of consecutive outputs need only the first period of the
+    // plan, and no output per input.
+    produced = PolyphaseDotRowsFast() ? PlanFirstPeriod(s, b, count, b.outputCapacity, plan) : -1;
+    const bool consecutive = produced >= 0;
+    if (!consecutive) produced = PlanOutputs(s, count, b.outputCapacity, plan, b.inputOutputs.get());
     // One loop per input form, so that each runs as plain vector moves.
     if (floatInput && mono) {
       std::copy(floatInput, floatInput + count, ll + h);
@@ -688,16 +706,6 @@ void PolyphaseProcess(PolyphaseState& s, PolyphaseBuffers& b, int count, const f
         if (!mono) lr[h + i] = static_cast<float>(shortInput[at + 1]);
       }
     }
-    // The runs of consecutive outputs need only the first period of the
-    // plan, and no output per input.
-    produced = PolyphaseDotRowsFast() ? PlanFirstPeriod(s, b, count, b.outputCapacity, plan) : -1;
-    const bool consecutive = produced >= 0;
-    if (!consecutive) produced = PlanOutputs(s, count, b.outputCapacity, plan, b.inputOutputs.get());
-    // The histories end as if every input had passed through them: the
-    // newest h values of the runs, the oldest at the new position.
-    b.historyPosition = static_cast<int>((b.historyPosition + static_cast<int64_t>(count)) % h);
-    RefillHistory(hl, ll + count, h, b.historyPosition);
-    if (!mono) RefillHistory(hr, lr + count, h, b.historyPosition);
     // The rows' zero padding reads past the newest input.
     std::fill(ll + h + count, ll + h + count + kPolyphaseRowStep, 0.0f);
     if (!mono) std::fill(lr + h + count, lr + h + count + kPolyphaseRowStep, 0.0f);
@@ -705,6 +713,8 @@ void PolyphaseProcess(PolyphaseState& s, PolyphaseBuffers& b, int count, const f
       ConvertConsecutiveOutputs(s, b, produced, mono);
     else
       ConvertPlannedOutputs(s, b, count, produced, mono);
+    // The newest h values, those the next block's windows begin with.
+    b.historyPosition += count;
     s.outputCount = produced;
     return;
   }
@@ -712,12 +722,9 @@ void PolyphaseProcess(PolyphaseState& s, PolyphaseBuffers& b, int count, const f
     s.inputClock += s.L;
     const int64_t at = static_cast<int64_t>(i) * channels;
     const float left = floatInput ? floatInput[at] : static_cast<float>(shortInput[at]);
-    hl[b.historyPosition] = hl[b.historyPosition + h] = left;
-    if (!mono) {
-      const float right = floatInput ? floatInput[at + 1] : static_cast<float>(shortInput[at + 1]);
-      hr[b.historyPosition] = hr[b.historyPosition + h] = right;
-    }
-    if (++b.historyPosition == h) b.historyPosition = 0;
+    hl[b.historyPosition + h] = left;
+    if (!mono) hr[b.historyPosition + h] = floatInput ? floatInput[at + 1] : static_cast<float>(shortInput[at + 1]);
+    ++b.historyPosition;
     while (s.outputClock + s.M < s.inputClock + s.L && produced < b.outputCapacity) {
       s.outputClock += s.M;
       const int64_t phase = std::clamp<int64_t>(s.outputClock - s.inputClock, 0, s.L - 1);

@@ -41,20 +41,21 @@ struct PolyphaseState {
 struct PolyphaseBuffers {
   int inputBlockFrames = 512;
   int outputBlockFrames = 0;
-  // Histories of taps values, each kept twice in a row so that the newest
-  // taps values are always one contiguous run, and a zero tail for the
-  // rows' padding to read.
+  // Per channel one run of historyCapacity values: the newest taps values
+  // (historyLength) begin at historyPosition, and a block's inputs go in
+  // right behind them, so that its windows are one contiguous run without
+  // a copy of the history. The position moves on by the block; only when
+  // the run has no room left for a block and the rows' padding behind it
+  // do the newest values move back to its start (every few blocks).
   std::unique_ptr<float[]> historyLeft;
   std::unique_ptr<float[]> historyRight;
   int historyPosition = 0;
   int historyLength = 0;
+  int historyCapacity = 0;
   // The kernel per phase, shared with every converter of the same design.
   std::shared_ptr<const PolyphaseTable> table;
-  // A block's windows in one run per channel (the history before it, then
-  // its inputs), and the outputs it makes, converted several of one phase
-  // at a time, so that a row is read once for all of them.
-  std::unique_ptr<float[]> blockLeft;
-  std::unique_ptr<float[]> blockRight;
+  // The outputs a block makes, converted several of one phase at a time,
+  // so that a row is read once for all of them.
   std::unique_ptr<int32_t[]> outputPlan;    // per output: phase, input it follows
   std::unique_ptr<uint8_t[]> converted;     // per output: converted already
   std::unique_ptr<int32_t[]> inputOutputs;  // per input of the block: its first output

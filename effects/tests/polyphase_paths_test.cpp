@@ -723,6 +723,15 @@ TEST(PolyphasePathsTest, EveryPathGivesTheSameBitsInAnyBlockSize) {
             const std::vector<float> out = RunPath(r.source, r.target, quality, block, in, frames, channels);
             EXPECT_EQ(FirstDifferentBits(out, whole), -1) << "block " << block << " of " << out.size() << " values";
           }
+          // Blocks of every size on one stream: the history moves back to
+          // the start of its run now after a short block, now after a long
+          // one, and the blocks converted output by output read it there.
+          for (const std::vector<int>& blocks : {std::vector<int>{1, 33, 7, 512, 2, 100, 31, 1500},
+                                                 std::vector<int>{4096, 31, 4096, 32, 1, 4000}}) {
+            const std::vector<float> out = RunMixedBlocks(r.source, r.target, quality, blocks, in, frames, channels);
+            EXPECT_EQ(FirstDifferentBits(out, whole), -1)
+                << "mixed blocks from " << blocks.front() << " of " << out.size() << " values";
+          }
           if (path == PolyphaseDotPath::kAvx2Fma) fused[0] = whole;
           if (path == PolyphaseDotPath::kAvx512) fused[1] = whole;
         }
