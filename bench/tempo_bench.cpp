@@ -647,6 +647,7 @@ int main(int argc, char** argv) {
   struct Baseline {
     long kb = 0;
     long anonymousKb = -1;  // -1 when it could not be sampled
+    long anonymousLeastKb = -1, anonymousMostKb = -1;  // its spread over the runs
   };
   auto baseline = [&](const std::string& cmd) {
     std::vector<double> kb, anonymous;
@@ -658,7 +659,11 @@ int main(int argc, char** argv) {
     }
     Baseline b;
     if (!kb.empty()) b.kb = std::lround(bench::Median(kb));
-    if (!anonymous.empty()) b.anonymousKb = std::lround(bench::Median(anonymous));
+    if (!anonymous.empty()) {
+      b.anonymousKb = std::lround(bench::Median(anonymous));
+      b.anonymousLeastKb = std::lround(bench::Min(anonymous));
+      b.anonymousMostKb = std::lround(*std::max_element(anonymous.begin(), anonymous.end()));
+    }
     return b;
   };
   const Baseline oursIdle = baseline(Quoted(g_self) + " --idle");
@@ -667,8 +672,13 @@ int main(int argc, char** argv) {
   const long oursIdleKb = oursIdle.kb, rubberbandIdleKb = rubberbandIdle.kb, soxIdleKb = soxIdle.kb;
   std::printf("resident size with no work: ours %.1f MB, rubberband %.1f MB, sox %.1f MB\n", oursIdleKb / 1024.0,
               rubberbandIdleKb / 1024.0, soxIdleKb / 1024.0);
-  std::printf("private (anonymous) resident size with no work: ours %.2f MB, rubberband %.2f MB, sox %.2f MB\n",
-              oursIdle.anonymousKb / 1024.0, rubberbandIdle.anonymousKb / 1024.0, soxIdle.anonymousKb / 1024.0);
+  // The spread beside each: the growths below are reckoned from the median.
+  std::printf("private (anonymous) resident size with no work (median, least..most of the runs): ours %.2f MB "
+              "(%.2f..%.2f), rubberband %.2f MB (%.2f..%.2f), sox %.2f MB (%.2f..%.2f)\n",
+              oursIdle.anonymousKb / 1024.0, oursIdle.anonymousLeastKb / 1024.0, oursIdle.anonymousMostKb / 1024.0,
+              rubberbandIdle.anonymousKb / 1024.0, rubberbandIdle.anonymousLeastKb / 1024.0,
+              rubberbandIdle.anonymousMostKb / 1024.0, soxIdle.anonymousKb / 1024.0, soxIdle.anonymousLeastKb / 1024.0,
+              soxIdle.anonymousMostKb / 1024.0);
   const std::string wisdom = (dir / "fft_wisdom").string();
   const Result planning = RunTool(Quoted(g_self) + " --plan " + Quoted(wisdom));
   std::printf("FFT planning of every size (kept for the runs below, as the program keeps it between starts): "

@@ -19,6 +19,10 @@ namespace rx::audio {
 struct WaveFaults;
 
 // ---- ports: called by the back end's own thread -------------------------------------
+// That thread may be a sound card's audio callback: Pull, Pending, Push and
+// Ready take no lock, never wait and allocate nothing (while a reset or
+// stop of the handle runs they move nothing). WaitDelivered waits, and is
+// for the manual clock's settling only.
 class WaveOutPort {
  public:
   virtual ~WaveOutPort() = default;
