@@ -33,11 +33,12 @@
 // system when the effect stops, before that peak.
 // So beside it the private (anonymous) memory is measured for every
 // method alike: the measuring process reads the command's RssAnon every
-// millisecond from its exec to its exit (the kernel keeps no peak of it),
+// 50 us from its exec to its exit, and at the exit (the kernel keeps no
+// peak of it),
 // and the peak's median over the runs less the same for the program with
 // no work is the growth ("+anon", a/R2 against the same target). It counts
 // the heap, stacks and written copies of data pages, no code; a peak
-// shorter than a millisecond can fall between two readings.
+// shorter than 50 us can fall between two readings.
 // Part of that growth is not the stretch's: FFTW costs any process that
 // plans at all about 2 MB (its planner and the code pages it touches; the
 // rubberband tool here brings an FFT of its own). Each run of ours goes
@@ -83,7 +84,7 @@
 #include <random>
 #include <string>
 #include <fcntl.h>
-#include <poll.h>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -470,50 +471,56 @@ long AnonymousKb(int statusFd) {
 // across exec, so the child must come from a small process: the --measure
 // mode of this program, freshly started, is one.
 // The private (anonymous) memory has no kernel peak of its own, so this
-// process samples the child's every millisecond from its exec on (the
-// forked copy of this one before it is not the command's) to its exit: the
-// same sampler, outside the measured process, for every command. The shell
-// execs the command in its own place, so the pid sampled is the command's.
+// process samples the child's every 50 us from its exec on to its exit,
+// the same sampler, outside the measured process, for every command. A
+// program that starts and ends with no work lives about 3 ms, and its
+// private memory grows until it ends: readings a millisecond apart, begun
+// whenever this process was next scheduled, caught that in some runs and
+// missed all of it in others (0.4 to 1.5 MB, or nothing, for ours). So the
+// child runs traced: it stops at its exec until the sampler is ready, and
+// at its exit, where the last reading is taken with everything it still
+// holds (the kernel reports the exit before it tears the memory down).
+// The shell execs the command in its own place, so the pid sampled is the
+// command's.
+constexpr timespec kSampleEvery{0, 50'000};
+
 int MeasureCommand(const std::string& cmd, int fd) {
   const std::string line = "exec " + cmd + " >/dev/null 2>&1";
-  int started[2];
-  if (pipe2(started, O_CLOEXEC) != 0) return 1;
   const auto t0 = std::chrono::steady_clock::now();
   const pid_t child = fork();
   if (child == 0) {
-    close(started[0]);
+    // Stops with SIGTRAP once the shell is exec'd.
+    if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(126);
     execl("/bin/sh", "sh", "-c", line.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
-  close(started[1]);
-  if (child < 0) {
-    close(started[0]);
-    return 1;
-  }
-  // The write end closes at the exec (or at a failed one's _exit).
-  char none;
-  while (read(started[0], &none, 1) < 0 && errno == EINTR) {
-  }
-  close(started[0]);
+  if (child < 0) return 1;
+  int status = 0;
+  if (waitpid(child, &status, 0) != child || !WIFSTOPPED(status)) return 1;
   const std::string statusPath = "/proc/" + std::to_string(child) + "/status";
   const int statusFd = open(statusPath.c_str(), O_RDONLY | O_CLOEXEC);
-  const int exitFd = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
+  ptrace(PTRACE_SETOPTIONS, child, nullptr, reinterpret_cast<void*>(PTRACE_O_TRACEEXIT | PTRACE_O_TRACEEXEC));
+  ptrace(PTRACE_CONT, child, nullptr, nullptr);
   long anonymousPeak = -1;
-  if (statusFd >= 0 && exitFd >= 0) {
-    // The pidfd turns readable at the exit, so the wait ends with it and
-    // the time is the one a blocking wait would take.
-    for (;;) {
-      anonymousPeak = std::max(anonymousPeak, AnonymousKb(statusFd));
-      pollfd exited{exitFd, POLLIN, 0};
-      const int ready = poll(&exited, 1, 1);
-      if (ready > 0 || (ready < 0 && errno != EINTR)) break;
+  rusage usage{};
+  for (;;) {
+    if (statusFd >= 0) anonymousPeak = std::max(anonymousPeak, AnonymousKb(statusFd));
+    const pid_t got = wait4(child, &status, WNOHANG, &usage);
+    if (got < 0 && errno != EINTR) return 1;
+    if (got == child && (WIFEXITED(status) || WIFSIGNALED(status))) break;
+    if (got == child && WIFSTOPPED(status)) {
+      const int event = status >> 16;
+      // A signal stop hands the signal on; the exec and exit stops none.
+      const int signal = event == 0 && WSTOPSIG(status) != SIGTRAP ? WSTOPSIG(status) : 0;
+      if (event == PTRACE_EVENT_EXIT && statusFd >= 0)
+        anonymousPeak = std::max(anonymousPeak, AnonymousKb(statusFd));
+      ptrace(PTRACE_CONT, child, nullptr, reinterpret_cast<void*>(static_cast<long>(signal)));
+      continue;
     }
+    nanosleep(&kSampleEvery, nullptr);
   }
   if (statusFd >= 0) close(statusFd);
-  if (exitFd >= 0) close(exitFd);
-  int status = 0;
-  rusage usage{};
-  if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return 1;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return 1;
   char text[96];
   const int n = std::snprintf(text, sizeof text, "%.6f %ld %ld", Seconds(t0), usage.ru_maxrss, anonymousPeak);
   return write(fd, text, static_cast<size_t>(n)) == n ? 0 : 1;
@@ -640,6 +647,7 @@ int main(int argc, char** argv) {
   struct Baseline {
     long kb = 0;
     long anonymousKb = -1;  // -1 when it could not be sampled
+    long anonymousLeastKb = -1, anonymousMostKb = -1;  // its spread over the runs
   };
   auto baseline = [&](const std::string& cmd) {
     std::vector<double> kb, anonymous;
@@ -651,7 +659,11 @@ int main(int argc, char** argv) {
     }
     Baseline b;
     if (!kb.empty()) b.kb = std::lround(bench::Median(kb));
-    if (!anonymous.empty()) b.anonymousKb = std::lround(bench::Median(anonymous));
+    if (!anonymous.empty()) {
+      b.anonymousKb = std::lround(bench::Median(anonymous));
+      b.anonymousLeastKb = std::lround(bench::Min(anonymous));
+      b.anonymousMostKb = std::lround(*std::max_element(anonymous.begin(), anonymous.end()));
+    }
     return b;
   };
   const Baseline oursIdle = baseline(Quoted(g_self) + " --idle");
@@ -660,8 +672,13 @@ int main(int argc, char** argv) {
   const long oursIdleKb = oursIdle.kb, rubberbandIdleKb = rubberbandIdle.kb, soxIdleKb = soxIdle.kb;
   std::printf("resident size with no work: ours %.1f MB, rubberband %.1f MB, sox %.1f MB\n", oursIdleKb / 1024.0,
               rubberbandIdleKb / 1024.0, soxIdleKb / 1024.0);
-  std::printf("private (anonymous) resident size with no work: ours %.2f MB, rubberband %.2f MB, sox %.2f MB\n",
-              oursIdle.anonymousKb / 1024.0, rubberbandIdle.anonymousKb / 1024.0, soxIdle.anonymousKb / 1024.0);
+  // The spread beside each: the growths below are reckoned from the median.
+  std::printf("private (anonymous) resident size with no work (median, least..most of the runs): ours %.2f MB "
+              "(%.2f..%.2f), rubberband %.2f MB (%.2f..%.2f), sox %.2f MB (%.2f..%.2f)\n",
+              oursIdle.anonymousKb / 1024.0, oursIdle.anonymousLeastKb / 1024.0, oursIdle.anonymousMostKb / 1024.0,
+              rubberbandIdle.anonymousKb / 1024.0, rubberbandIdle.anonymousLeastKb / 1024.0,
+              rubberbandIdle.anonymousMostKb / 1024.0, soxIdle.anonymousKb / 1024.0, soxIdle.anonymousLeastKb / 1024.0,
+              soxIdle.anonymousMostKb / 1024.0);
   const std::string wisdom = (dir / "fft_wisdom").string();
   const Result planning = RunTool(Quoted(g_self) + " --plan " + Quoted(wisdom));
   std::printf("FFT planning of every size (kept for the runs below, as the program keeps it between starts): "
@@ -722,8 +739,8 @@ int main(int argc, char** argv) {
               "(median of the runs), m/R2 its ratio to R2's; +MB = the peak above the program's size with no\n"
               "work (the stretch's own), g/R2 its ratio to R2's; +eng = ours above the program after its start of its FFTs (the engine's own);\n"
               "+anon = the peak of private (anonymous) resident memory above the program's with no work, a/R2 its\n"
-              "ratio to R2's (median of the runs' peaks, +a min the least; RssAnon sampled every 1 ms from\n"
-              "outside the process);\n"
+              "ratio to R2's (median of the runs' peaks, +a min the least; RssAnon sampled every 50 us and\n"
+              "at the exit from outside the process);\n"
               "LSD in dB (lower is closer); vs ss = this LSD / soundstretch's (at most 1 is\n"
               "as close or closer); level = output RMS against the reference's, dB. Targets of code 2048:\n"
               "t/sox <= 1.5, t/R2 <= 0.5, g/R2 <= 2, a/R2 <= 2.\n"

@@ -9,6 +9,7 @@
 
 #include "effects/framework/audio_effect.h"
 #include "effects/framework/fill_context.h"
+#include "effects/framework/sample_fifo.h"
 #include "effects/tempo/engine_run.h"
 #include "effects/tempo/fill_engine.h"
 #include "effects/tempo/tempo_pitch_effect.h"
@@ -87,6 +88,8 @@ int32_t ReadEffectInput(void* user, void* destination, int32_t frames, int64_t s
   // after it, though they are there. They are read in pieces each FIFO can
   // give.
   const bool inPlace = InPlaceStream(e->effect) != nullptr;
+  const auto* tempoEffect = dynamic_cast<const CTempoPitchEff*>(e->effect);
+  const bool lettingGo = !inPlace && tempoEffect && tempoEffect->BlockLetsGoOfReadInput();
   const int32_t blockBytes = e->effect->GetStreamInfo().blockLength;
   const int32_t lookAheadBytes = e->effect->GetStreamInfo().lookAheadLength;
   int32_t done = 0, taken = 0;
@@ -117,6 +120,13 @@ int32_t ReadEffectInput(void* user, void* destination, int32_t frames, int64_t s
     }
     uint8_t* at = static_cast<uint8_t*>(destination) + static_cast<size_t>(done) * frameBytes;
     std::memcpy(at, input, static_cast<size_t>(bytes));
+    // The ring holds its own copy now. Pulled a block at a time, the FIFO
+    // would otherwise keep every piece of the block behind its read
+    // position until the block ends (the first block reads ahead by half
+    // the ring: some 260 KB of touched memory, held for nothing).
+    if (lettingGo) {
+      if (TAFXSampleFifo* fifo = e->effect->GetSampleFifo(false)) fifo->Advance(-1, nullptr, 1);
+    }
     AnalyseInput(e, at, piece, sourcePos + silent + done, kind16);
     if (TAFXFillContext* c = e->context; c && c->markerListReady) {
       for (auto* m = ListFirstAs<MarkerListEntry>(&c->markers.list);

@@ -463,7 +463,12 @@ int CTempoPitchEff::DoProcess(uint8_t* buffer, int32_t bytes, void* tempoRecord,
   context->formant = job.formant;
   if (job.switches & rx::tempo::kJobAutomation) HandOverLaneRoom(rx::tempo::GetTempoPitchEngine(context));
   const rx::tempo::TempoPitchEngine* ran = rx::tempo::GetTempoPitchEngine(context);
+  // As Process decides after the block: a scaled or flagged record lets go
+  // of all the FIFO holds behind its read position.
+  const auto* record = static_cast<const TAFXTempoRecord*>(tempoRecord);
+  blockLetsGoOfInput_ = record && (std::fabs(record->ratio - 1.0f) >= 1e-6f || record->flag);
   const int32_t values = rx::tempo::ProcessTempoPitchBlock(context, this, job, buffer, bytes, rangeHandOver_.get());
+  blockLetsGoOfInput_ = false;
   ++blockCount_;
   // An engine remade in play (a longer ring) reads further ahead; the
   // value only grows within a run. The stream played in place takes the

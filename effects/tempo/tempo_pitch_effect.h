@@ -51,6 +51,11 @@ class CTempoPitchEff : public CAudioEffect {
   // engine made off the audio thread too.
   int SetProperty(int key, int32_t value) override;
   int DoProcess(uint8_t* buffer, int32_t bytes, void* tempoRecord, EffectWorkBufferSet* buffers) override;
+  // The block thread, inside DoProcess: whether the block's end lets go of
+  // every input byte the block read from the effect's FIFO (a tempo other
+  // than 1, or automation). The engine then lets each piece go as soon as
+  // its ring has copied it, instead of holding all the block read.
+  [[nodiscard]] bool BlockLetsGoOfReadInput() const { return blockLetsGoOfInput_; }
   int OpenDialog(EffectDialogContext*) override { return 4; }
   int OnParametersChanged(int32_t id) override;
   // The framework's pending-change step and its hook before each fill end in
@@ -120,6 +125,7 @@ class CTempoPitchEff : public CAudioEffect {
 
   bool ratioCheck_ = false;
   int32_t blockCount_ = 0;
+  bool blockLetsGoOfInput_ = false;  // within DoProcess only
   // The job values of the last block, kept while the owning chain restarts.
   float heldTempo_ = 1.0f;
   float heldPitch_ = 0.0f;

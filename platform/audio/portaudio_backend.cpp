@@ -142,7 +142,8 @@ class PortAudioStream final : public AudioStream {
     return stream_ != nullptr && Pa_IsStreamActive(stream_) == 1;
   }
 
- private:
+  // The library's audio thread, once a buffer: the callback only (no lock
+  // of this stream's, which guards its control calls).
   static int Trampoline(const void* input, void* output, unsigned long frames, const PaStreamCallbackTimeInfo*,
                         PaStreamCallbackFlags, void* self) {
     try {
@@ -152,6 +153,7 @@ class PortAudioStream final : public AudioStream {
     }
   }
 
+ private:
   std::shared_ptr<void> library_;
   AudioCallback callback_;
   mutable std::mutex mutex_;
@@ -159,6 +161,23 @@ class PortAudioStream final : public AudioStream {
 };
 
 }  // namespace
+
+std::unique_ptr<AudioStream> MakeDevicelessPortAudioStream(AudioCallback callback) {
+  return std::make_unique<PortAudioStream>(nullptr, std::move(callback));
+}
+
+LibraryResult CallAsTheLibrary(AudioStream& stream, const void* input, void* output, unsigned long frames) {
+  auto* s = dynamic_cast<PortAudioStream*>(&stream);
+  if (s == nullptr) return LibraryResult::kAbort;
+  switch (PortAudioStream::Trampoline(input, output, frames, nullptr, 0, s)) {
+    case paContinue:
+      return LibraryResult::kGoOn;
+    case paComplete:
+      return LibraryResult::kComplete;
+    default:
+      return LibraryResult::kAbort;
+  }
+}
 
 std::unique_ptr<PortAudioBackend> PortAudioBackend::Create(std::string* error) {
   std::shared_ptr<void> library = AcquireLibrary(error);

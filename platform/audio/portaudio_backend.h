@@ -29,4 +29,16 @@ class PortAudioBackend final : public AudioBackend {
   std::shared_ptr<void> library_;
 };
 
+// ---- tests: the callback path without sound hardware ---------------------------------
+// A stream as Open makes it, but on no device: it never starts, and the
+// library is not asked for. CallAsTheLibrary enters it the way the
+// library's audio thread does once a buffer; its result is what the
+// library is told (kGoOn, kComplete or kAbort).
+[[nodiscard]] std::unique_ptr<AudioStream> MakeDevicelessPortAudioStream(AudioCallback callback);
+enum class LibraryResult { kGoOn, kComplete, kAbort };
+// The audio thread's side: the callback's own cost, no more. kAbort for a
+// stream that is not one of MakeDevicelessPortAudioStream's.
+[[nodiscard]] LibraryResult CallAsTheLibrary(AudioStream& stream, const void* input, void* output,
+                                             unsigned long frames);
+
 }  // namespace rx::audio

@@ -10,6 +10,8 @@
 #include <thread>
 
 #include "platform/audio/wave_device.h"
+#include "platform/base/realtime_watch.h"
+#include "platform/base/wake_event.h"
 
 namespace rx::audio {
 
@@ -102,9 +104,40 @@ void SetWaveDevices(WaveDeviceList list) {
 
 namespace {
 
+// A stack of headers linked through their own `next`, which any thread
+// pushes onto without a lock; its taker takes it whole.
+void PushHeader(std::atomic<WaveHeader*>& stack, WaveHeader* h) {
+  WaveHeader* top = stack.load(std::memory_order_relaxed);
+  do {
+    h->next = top;
+  } while (!stack.compare_exchange_weak(top, h, std::memory_order_release, std::memory_order_relaxed));
+}
+
+// The whole stack, oldest first.
+WaveHeader* TakeHeaders(std::atomic<WaveHeader*>& stack) {
+  WaveHeader* h = stack.exchange(nullptr, std::memory_order_acquire);
+  WaveHeader* ordered = nullptr;
+  while (h != nullptr) {
+    WaveHeader* next = h->next;
+    h->next = ordered;
+    ordered = h;
+    h = next;
+  }
+  return ordered;
+}
+
 // The headers given to a device, the ones it is done with, and the thread
 // that calls the owner back. Headers are linked through their own `next`,
 // so queueing never allocates.
+//
+// The device side (a sound card's callback, a null or file device's
+// thread) moves bytes through the queue once a buffer and may not wait, so
+// nothing it touches takes a lock: new headers come to it on a lock-free
+// stack, it owns the queue they join, and it hands the used ones back on
+// another such stack and wakes the handle's thread through an event
+// descriptor. Only a reset or stop, from the owner's side, takes the queue
+// away from it for a moment (QueueControl); the device side then moves
+// nothing that buffer instead of waiting (QueueClaim).
 class DeviceQueue {
  public:
   virtual ~DeviceQueue() = default;
@@ -116,20 +149,19 @@ class DeviceQueue {
   // Ends the device thread after it called back what is done; the
   // closing message is its last call.
   void StopThread() {
-    {
-      std::lock_guard lock(mutex_);
-      quitting_ = true;
-    }
-    work_.notify_all();
+    quitting_.store(true, std::memory_order_release);
+    wake_.Wake();
     if (thread_.joinable()) thread_.join();
   }
 
   bool OnDeviceThread() const { return std::this_thread::get_id() == threadId_.load(); }
 
+  // Not on the device side: waits for the handle's thread.
   void WaitDelivered() {
     if (OnDeviceThread()) return;
-    std::unique_lock lock(mutex_);
-    delivered_.wait(lock, [this] { return doneHead_ == nullptr && !delivering_; });
+    const uint64_t handed = handed_.load(std::memory_order_acquire);
+    std::unique_lock lock(deliveredMutex_);
+    deliveredChanged_.wait(lock, [&] { return delivered_ >= handed; });
   }
 
   std::shared_ptr<WaveFaults> faults;
@@ -140,33 +172,63 @@ class DeviceQueue {
   virtual WaveMessage CloseMessage() const = 0;
   virtual WaveMessage DoneMessage() const = 0;
 
-  // Any thread, without a lock: the playback thread writes every buffer
-  // and must not wait for the device thread's pull. The header goes onto a
-  // stack of new arrivals, which the queue takes in whole under mutex_.
+  // The device side's hold on the queue for one buffer; false (and no
+  // hold) while a QueueControl has it.
+  class QueueClaim {
+   public:
+    explicit QueueClaim(DeviceQueue& q) : q_(q) {
+      q_.claimed_.store(true, std::memory_order_seq_cst);
+      held_ = !q_.controlled_.load(std::memory_order_seq_cst);
+      if (!held_) q_.claimed_.store(false, std::memory_order_release);
+    }
+    ~QueueClaim() {
+      if (held_) q_.claimed_.store(false, std::memory_order_release);
+    }
+    QueueClaim(const QueueClaim&) = delete;
+    QueueClaim& operator=(const QueueClaim&) = delete;
+    explicit operator bool() const { return held_; }
+
+   private:
+    DeviceQueue& q_;
+    bool held_;
+  };
+
+  // The owner's side (not the device side): the queue for a reset or stop,
+  // once the device side's buffer in progress is done.
+  class QueueControl {
+   public:
+    explicit QueueControl(DeviceQueue& q) : q_(q), one_(q.control_) {
+      q_.controlled_.store(true, std::memory_order_seq_cst);
+      if (q_.claimed_.load(std::memory_order_seq_cst)) {
+        rx::platform::NoteLockWait();
+        while (q_.claimed_.load(std::memory_order_seq_cst)) std::this_thread::yield();
+      }
+    }
+    ~QueueControl() { q_.controlled_.store(false, std::memory_order_release); }
+    QueueControl(const QueueControl&) = delete;
+    QueueControl& operator=(const QueueControl&) = delete;
+
+   private:
+    DeviceQueue& q_;
+    std::lock_guard<std::mutex> one_;  // one control at a time
+  };
+
+  // Any thread, without a lock: the header counts as the handle's from now
+  // until its DONE/DATA callback returns.
   void Arrive(WaveHeader* h) {
-    WaveHeader* top = arrivals_.load(std::memory_order_relaxed);
-    do {
-      h->next = top;
-    } while (!arrivals_.compare_exchange_weak(top, h, std::memory_order_release, std::memory_order_relaxed));
+    live_.fetch_add(1, std::memory_order_acq_rel);
+    PushHeader(arrivals_, h);
   }
 
-  // Under mutex_: the arrivals join the queue in the order they came.
+  // The queue's holder: the arrivals join the queue in the order they came.
   void TakeArrivals() {
-    WaveHeader* stack = arrivals_.exchange(nullptr, std::memory_order_acquire);
-    WaveHeader* ordered = nullptr;
-    while (stack != nullptr) {
-      WaveHeader* h = stack;
-      stack = h->next;
-      h->next = ordered;
-      ordered = h;
-    }
+    WaveHeader* ordered = TakeHeaders(arrivals_);
     while (ordered != nullptr) {
       WaveHeader* h = ordered;
       ordered = h->next;
       Enqueue(h);
     }
   }
-  // Under mutex_.
   void Enqueue(WaveHeader* h) {
     h->next = nullptr;
     h->deviceOffset = 0;
@@ -181,55 +243,70 @@ class DeviceQueue {
     h->next = nullptr;
     return h;
   }
+  // The queue's holder: the header goes to the handle's thread, which
+  // WakeDeviceThread then wakes.
   void HandBack(WaveHeader* h) {
-    h->next = nullptr;
-    if (doneTail_ != nullptr) doneTail_->next = h; else doneHead_ = h;
-    doneTail_ = h;
+    handed_.fetch_add(1, std::memory_order_acq_rel);
+    PushHeader(done_, h);
   }
-  bool Busy() const {
-    return head_ != nullptr || arrivals_.load(std::memory_order_acquire) != nullptr || doneHead_ != nullptr ||
-           delivering_;
-  }
+  // Any thread; never blocks.
+  void WakeDeviceThread() { wake_.Wake(); }
+  // Headers written or added whose callback has not returned yet.
+  bool Busy() const { return live_.load(std::memory_order_acquire) != 0; }
 
-  std::mutex mutex_;
-  std::condition_variable work_;
+  // Owned by whoever holds the queue: the device side under a QueueClaim,
+  // a reset or stop under a QueueControl.
   WaveHeader* head_ = nullptr;
   WaveHeader* tail_ = nullptr;
-  // Newest first, linked through their `next`.
-  std::atomic<WaveHeader*> arrivals_{nullptr};
 
  private:
   void Run() {
     threadId_.store(std::this_thread::get_id());
     Call(OpenMessage(), nullptr);
-    std::unique_lock lock(mutex_);
     for (;;) {
-      work_.wait(lock, [this] { return doneHead_ != nullptr || quitting_; });
-      if (doneHead_ == nullptr) break;
-      WaveHeader* h = doneHead_;
-      doneHead_ = h->next;
-      if (doneHead_ == nullptr) doneTail_ = nullptr;
-      h->next = nullptr;
-      delivering_ = true;
-      lock.unlock();
-      if (faults && faults->lateDoneMs.load() > 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(faults->lateDoneMs.load()));
+      WaveHeader* h = TakeHeaders(done_);
+      if (h == nullptr) {
+        // StopThread comes after the last hand-back: what is left was
+        // handed before it.
+        if (quitting_.load(std::memory_order_acquire) && (h = TakeHeaders(done_)) == nullptr) break;
+        if (h == nullptr) {
+          wake_.Sleep(rx::platform::WakeEvent::kNoLimit);
+          continue;
+        }
       }
-      h->flags = (h->flags | kWhdrDone) & ~kWhdrInQueue;
-      Call(DoneMessage(), h);
-      lock.lock();
-      delivering_ = false;
-      delivered_.notify_all();
+      while (h != nullptr) {
+        WaveHeader* next = h->next;
+        h->next = nullptr;
+        if (faults && faults->lateDoneMs.load() > 0) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(faults->lateDoneMs.load()));
+        }
+        h->flags = (h->flags | kWhdrDone) & ~kWhdrInQueue;
+        Call(DoneMessage(), h);
+        live_.fetch_sub(1, std::memory_order_acq_rel);
+        {
+          std::lock_guard lock(deliveredMutex_);
+          ++delivered_;
+        }
+        deliveredChanged_.notify_all();
+        h = next;
+      }
     }
-    lock.unlock();
     Call(CloseMessage(), nullptr);
   }
 
-  std::condition_variable delivered_;
-  WaveHeader* doneHead_ = nullptr;
-  WaveHeader* doneTail_ = nullptr;
-  bool delivering_ = false;
-  bool quitting_ = false;
+  // Newest first, linked through their `next`.
+  std::atomic<WaveHeader*> arrivals_{nullptr};
+  std::atomic<WaveHeader*> done_{nullptr};
+  std::atomic<int64_t> live_{0};
+  std::atomic<uint64_t> handed_{0};
+  std::atomic<bool> claimed_{false};
+  std::atomic<bool> controlled_{false};
+  std::mutex control_;
+  rx::platform::WakeEvent wake_;
+  std::mutex deliveredMutex_;
+  std::condition_variable deliveredChanged_;
+  uint64_t delivered_ = 0;  // callbacks returned, under deliveredMutex_
+  std::atomic<bool> quitting_{false};
   std::thread thread_;
   std::atomic<std::thread::id> threadId_{};
 };
@@ -327,10 +404,7 @@ class WaveOut final : public DeviceQueue, public WaveOutPort {
 
   int Close() {
     if (OnDeviceThread()) return kWaveError;
-    {
-      std::lock_guard lock(mutex_);
-      if (Busy()) return kWaveStillPlaying;
-    }
+    if (Busy()) return kWaveStillPlaying;
     endpoint_.reset();
     StopThread();
     return kWaveNoError;
@@ -355,16 +429,13 @@ class WaveOut final : public DeviceQueue, public WaveOutPort {
   }
 
   void SetPaused(bool paused) {
-    {
-      std::lock_guard lock(mutex_);
-      paused_ = paused;
-    }
+    paused_.store(paused, std::memory_order_release);
     if (!paused && endpoint_) endpoint_->Wake();
   }
 
   void Reset() {
     {
-      std::lock_guard lock(mutex_);
+      QueueControl control(*this);
       TakeArrivals();
       uint64_t left = 0;
       while (WaveHeader* h = PopQueued()) {
@@ -374,7 +445,7 @@ class WaveOut final : public DeviceQueue, public WaveOutPort {
       pending_.fetch_sub(left);
       played_.store(0, std::memory_order_release);
     }
-    work_.notify_all();
+    WakeDeviceThread();
     WaitDelivered();
   }
 
@@ -384,12 +455,13 @@ class WaveOut final : public DeviceQueue, public WaveOutPort {
     return kWaveNoError;
   }
 
+  // The device side, once a buffer: takes no lock, allocates nothing.
   std::size_t Pull(uint8_t* dst, std::size_t bytes) override {
     std::size_t taken = 0;
     bool handed = false;
     {
-      std::lock_guard lock(mutex_);
-      if (paused_) return 0;
+      QueueClaim claim(*this);
+      if (!claim || paused_.load(std::memory_order_acquire)) return 0;
       TakeArrivals();
       while (taken < bytes && head_ != nullptr) {
         WaveHeader* h = head_;
@@ -405,13 +477,12 @@ class WaveOut final : public DeviceQueue, public WaveOutPort {
       pending_.fetch_sub(taken);
       played_.fetch_add(taken, std::memory_order_release);
     }
-    if (handed) work_.notify_all();
+    if (handed) WakeDeviceThread();
     return taken;
   }
 
   std::size_t Pending() override {
-    std::lock_guard lock(mutex_);
-    return paused_ ? 0 : static_cast<std::size_t>(pending_.load());
+    return paused_.load(std::memory_order_acquire) ? 0 : static_cast<std::size_t>(pending_.load());
   }
 
   void WaitDelivered() override { DeviceQueue::WaitDelivered(); }
@@ -430,10 +501,10 @@ class WaveOut final : public DeviceQueue, public WaveOutPort {
   const WaveOutProc proc_;
   void* const instance_;
   std::unique_ptr<WaveEndpoint> endpoint_;
-  bool paused_ = false;
-  // Bytes written and not yet pulled: added by Write without the lock.
+  std::atomic<bool> paused_{false};
+  // Bytes written and not yet pulled: added by Write, taken by the queue's holder.
   std::atomic<uint64_t> pending_{0};
-  // Bytes since open or reset: written under mutex_, read without it.
+  // Bytes since open or reset: written by the queue's holder, read by any thread.
   std::atomic<uint64_t> played_{0};
 };
 
@@ -531,65 +602,61 @@ class WaveIn final : public DeviceQueue, public WaveInPort {
 
   int Close() {
     if (OnDeviceThread()) return kWaveError;
-    {
-      std::lock_guard lock(mutex_);
-      if (Busy()) return kWaveStillPlaying;
-      started_ = false;
-    }
+    if (Busy()) return kWaveStillPlaying;
+    started_.store(false, std::memory_order_release);
     endpoint_.reset();
     StopThread();
     return kWaveNoError;
   }
 
+  // The recording's call once a buffer (often from its DATA callback):
+  // takes no lock. The header is the adder's until it is queued.
   int Add(WaveHeader* h) {
-    {
-      std::lock_guard lock(mutex_);
-      if (const int problem = CheckQueueable(h); problem != kWaveNoError) return problem;
-      h->flags = (h->flags & ~kWhdrDone) | kWhdrInQueue;
-      h->bytesRecorded = 0;
-      Enqueue(h);
-    }
+    if (const int problem = CheckQueueable(h); problem != kWaveNoError) return problem;
+    h->flags = (h->flags & ~kWhdrDone) | kWhdrInQueue;
+    h->bytesRecorded = 0;
+    Arrive(h);
     if (endpoint_) endpoint_->Wake();
     return kWaveNoError;
   }
 
   void Start() {
-    {
-      std::lock_guard lock(mutex_);
-      started_ = true;
-    }
+    started_.store(true, std::memory_order_release);
     if (endpoint_) endpoint_->Wake();
   }
 
   // Stop gives back the partly filled header only; reset gives back all.
   void Stop(bool reset) {
     {
-      std::lock_guard lock(mutex_);
-      started_ = false;
+      QueueControl control(*this);
+      started_.store(false, std::memory_order_release);
+      TakeArrivals();
       while (head_ != nullptr && (reset || head_->deviceOffset > 0)) {
         WaveHeader* h = PopQueued();
         h->bytesRecorded = h->deviceOffset;
         HandBack(h);
         if (!reset) break;
       }
-      if (reset) captured_ = 0;
+      if (reset) captured_.store(0, std::memory_order_release);
     }
-    work_.notify_all();
+    WakeDeviceThread();
     WaitDelivered();
   }
 
+  // Lock-free: the recording asks once a buffer.
   int Position(WaveTime* time) {
-    std::lock_guard lock(mutex_);
-    Answer(time, captured_, format_, faults.get());
+    Answer(time, captured_.load(std::memory_order_acquire), format_, faults.get());
     return kWaveNoError;
   }
 
+  // The device side, once a buffer: takes no lock, allocates nothing.
   std::size_t Push(const uint8_t* src, std::size_t bytes) override {
     std::size_t stored = 0;
     bool handed = false;
     {
-      std::lock_guard lock(mutex_);
-      if (!started_) return 0;
+      QueueClaim claim(*this);
+      if (!claim || !started_.load(std::memory_order_acquire)) return 0;
+      TakeArrivals();
       while (stored < bytes && head_ != nullptr) {
         WaveHeader* h = head_;
         const std::size_t n = std::min<std::size_t>(bytes - stored, h->bufferLength - h->deviceOffset);
@@ -602,15 +669,18 @@ class WaveIn final : public DeviceQueue, public WaveInPort {
           handed = true;
         }
       }
-      captured_ += bytes;
+      captured_.fetch_add(bytes, std::memory_order_release);
     }
-    if (handed) work_.notify_all();
+    if (handed) WakeDeviceThread();
     return stored;
   }
 
   bool Ready() override {
-    std::lock_guard lock(mutex_);
-    return started_ && head_ != nullptr;
+    if (!started_.load(std::memory_order_acquire)) return false;
+    QueueClaim claim(*this);
+    if (!claim) return false;
+    TakeArrivals();
+    return head_ != nullptr;
   }
 
   void WaitDelivered() override { DeviceQueue::WaitDelivered(); }
@@ -629,8 +699,9 @@ class WaveIn final : public DeviceQueue, public WaveInPort {
   const WaveInProc proc_;
   void* const instance_;
   std::unique_ptr<WaveEndpoint> endpoint_;
-  bool started_ = false;
-  uint64_t captured_ = 0;  // bytes since open or reset
+  std::atomic<bool> started_{false};
+  // Bytes since open or reset: written by the queue's holder, read by any thread.
+  std::atomic<uint64_t> captured_{0};
 };
 
 int WaveInDeviceCount() { return static_cast<int>(Devices().inputs.size()); }

@@ -119,7 +119,7 @@ struct WaveCaps {
 // kWaveStillPlaying while the header is queued.
 [[nodiscard]] int WaveOutUnprepareHeader(WaveOut* handle, WaveHeader* header);
 // kWaveUnprepared for a header that was not prepared. Any thread, the
-// playback thread included: takes only the handle's short queue lock.
+// playback thread included: takes no lock and allocates nothing.
 [[nodiscard]] int WaveOutWrite(WaveOut* handle, WaveHeader* header);
 [[nodiscard]] int WaveOutPause(WaveOut* handle);
 [[nodiscard]] int WaveOutRestart(WaveOut* handle);
@@ -142,6 +142,8 @@ struct WaveCaps {
 [[nodiscard]] int WaveInClose(WaveIn* handle);
 [[nodiscard]] int WaveInPrepareHeader(WaveIn* handle, WaveHeader* header);
 [[nodiscard]] int WaveInUnprepareHeader(WaveIn* handle, WaveHeader* header);
+// Any thread, the recording's DATA callback included: takes no lock and
+// allocates nothing, as WaveInGetPosition.
 [[nodiscard]] int WaveInAddBuffer(WaveIn* handle, WaveHeader* header);
 [[nodiscard]] int WaveInStart(WaveIn* handle);
 // Stops filling; the partly filled header comes back with what it holds.

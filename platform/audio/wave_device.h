@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio/audio.h"
 #include "platform/audio/wave.h"
 
 namespace rx::audio {
@@ -18,6 +19,10 @@ namespace rx::audio {
 struct WaveFaults;
 
 // ---- ports: called by the back end's own thread -------------------------------------
+// That thread may be a sound card's audio callback: Pull, Pending, Push and
+// Ready take no lock, never wait and allocate nothing (while a reset or
+// stop of the handle runs they move nothing). WaitDelivered waits, and is
+// for the manual clock's settling only.
 class WaveOutPort {
  public:
   virtual ~WaveOutPort() = default;
@@ -75,6 +80,14 @@ class WaveInDevice {
   virtual int CheckFormat(const WaveFormat& format) = 0;
   virtual int Open(const WaveFormat& format, WaveInPort* port, std::unique_ptr<WaveEndpoint>* endpoint) = 0;
 };
+
+// ---- sound cards -----------------------------------------------------------------
+// What a sound card's stream runs on the library's audio thread once a
+// buffer: playback pulls the queued bytes (what the queue lacks plays as
+// silence), recording pushes the captured ones. `blockAlign` is the bytes
+// of one frame. Neither locks, waits or allocates.
+AudioCallback CardPlayCallback(WaveOutPort* port, std::size_t blockAlign);
+AudioCallback CardRecordCallback(WaveInPort* port, std::size_t blockAlign);
 
 // ---- faults ----------------------------------------------------------------------
 // Faults a test can switch on at any time for the devices wrapped with them.

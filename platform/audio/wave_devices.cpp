@@ -64,15 +64,7 @@ class CardOutput final : public WaveOutDevice {
     p.outputChannels = format.channels;
     p.sampleRate = format.sampleRate;
     p.framesPerBuffer = PeriodFrames(format.sampleRate);
-    const std::size_t align = format.blockAlign;
-    p.callback = [port, align](const void*, void* output, unsigned long frames) {
-      const std::size_t want = frames * align;
-      auto* out = static_cast<uint8_t*>(output);
-      const std::size_t got = port->Pull(out, want);
-      // What the queue lacks plays as silence (an underrun).
-      if (got < want) std::memset(out + got, 0, want - got);
-      return true;
-    };
+    p.callback = CardPlayCallback(port, format.blockAlign);
     OpenResult r = backend_->Open(p);
     if (!r || !r.stream->Start()) return kWaveError;
     *endpoint = std::make_unique<StreamEndpoint>(std::move(r.stream));
@@ -99,11 +91,7 @@ class CardInput final : public WaveInDevice {
     p.inputChannels = format.channels;
     p.sampleRate = format.sampleRate;
     p.framesPerBuffer = PeriodFrames(format.sampleRate);
-    const std::size_t align = format.blockAlign;
-    p.callback = [port, align](const void* input, void*, unsigned long frames) {
-      if (input != nullptr) port->Push(static_cast<const uint8_t*>(input), frames * align);
-      return true;
-    };
+    p.callback = CardRecordCallback(port, format.blockAlign);
     OpenResult r = backend_->Open(p);
     if (!r || !r.stream->Start()) return kWaveError;
     *endpoint = std::make_unique<StreamEndpoint>(std::move(r.stream));
@@ -146,6 +134,24 @@ bool OnlyNullWanted() {
 }
 
 }  // namespace
+
+AudioCallback CardPlayCallback(WaveOutPort* port, std::size_t blockAlign) {
+  return [port, blockAlign](const void*, void* output, unsigned long frames) {
+    const std::size_t want = frames * blockAlign;
+    auto* out = static_cast<uint8_t*>(output);
+    const std::size_t got = port->Pull(out, want);
+    // What the queue lacks plays as silence (an underrun).
+    if (got < want) std::memset(out + got, 0, want - got);
+    return true;
+  };
+}
+
+AudioCallback CardRecordCallback(WaveInPort* port, std::size_t blockAlign) {
+  return [port, blockAlign](const void* input, void*, unsigned long frames) {
+    if (input != nullptr) port->Push(static_cast<const uint8_t*>(input), frames * blockAlign);
+    return true;
+  };
+}
 
 std::shared_ptr<WaveOutDevice> WithFaults(std::shared_ptr<WaveOutDevice> device, std::shared_ptr<WaveFaults> faults) {
   return std::make_shared<Faulty<WaveOutDevice, WaveOutPort>>(std::move(device), std::move(faults));

@@ -6,14 +6,12 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <thread>
-
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
 
 #include "platform/audio/wave_device.h"
 #include "platform/audio/wave_file.h"
+#include "platform/base/wake_event.h"
 
 namespace rx::audio {
 
@@ -44,18 +42,12 @@ constexpr uint64_t kChunkFrames = 4096;
 // time or as fast as there is work, or from the manual clock.
 //
 // The playback thread wakes the device's thread after every buffer it
-// writes, so the wake takes no lock: it writes to an event descriptor that
-// the device's thread polls. A condition variable would need its mutex
-// (taken by the waker, or the wake could come between the waiter's look
-// and its sleep and be lost).
+// writes, so the wake takes no lock (a WakeEvent).
 class PacedEndpoint : public WaveEndpoint, public ManualWaveClock::Client {
  public:
   PacedEndpoint(const WaveFormat& format, NullDeviceOptions options)
       : format_(format), options_(std::move(options)) {
     scratch_.resize(kChunkFrames * format_.blockAlign);
-  }
-  ~PacedEndpoint() override {
-    if (wakeFd_ >= 0) ::close(wakeFd_);
   }
 
   // Called by the subclass once it can step.
@@ -65,7 +57,7 @@ class PacedEndpoint : public WaveEndpoint, public ManualWaveClock::Client {
       return;
     }
     // Without a descriptor the thread still looks for work every 20 ms.
-    wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    wake_.emplace();
     thread_ = std::jthread([this](std::stop_token stop) { Run(stop); });
   }
 
@@ -84,10 +76,7 @@ class PacedEndpoint : public WaveEndpoint, public ManualWaveClock::Client {
 
   // Any thread; never blocks. A manually paced device has no thread to wake.
   void Wake() override {
-    if (wakeFd_ < 0) return;
-    const uint64_t one = 1;
-    // Full only after 2^64 - 2 wakes nobody took: a wake is never lost.
-    (void)!::write(wakeFd_, &one, sizeof one);
+    if (wake_) wake_->Wake();
   }
 
   void Step(uint64_t frames) override {
@@ -113,14 +102,7 @@ class PacedEndpoint : public WaveEndpoint, public ManualWaveClock::Client {
 
   // Sleeps until a wake or `wait` has passed, and takes the wakes that came.
   void Sleep(Clock::duration wait) {
-    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(wait).count();
-    if (ns <= 0) return;
-    const timespec span{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
-    pollfd fd{wakeFd_, POLLIN, 0};
-    if (::ppoll(&fd, wakeFd_ >= 0 ? 1 : 0, &span, nullptr) > 0) {
-      uint64_t wakes = 0;
-      (void)!::read(wakeFd_, &wakes, sizeof wakes);
-    }
+    if (wait > Clock::duration::zero()) wake_->Sleep(std::chrono::duration_cast<std::chrono::nanoseconds>(wait));
   }
 
   // A write before the look at HasWork left a wake that ends the sleep at
@@ -162,7 +144,7 @@ class PacedEndpoint : public WaveEndpoint, public ManualWaveClock::Client {
     }
   }
 
-  int wakeFd_ = -1;
+  std::optional<platform::WakeEvent> wake_;  // threaded pacing only
   std::jthread thread_;
 };
 
