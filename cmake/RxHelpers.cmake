@@ -7,6 +7,98 @@
 # QT marks a library that may use Qt (AUTOMOC on); the engine and the effects
 # never set it. EXCLUDE_DIRS leaves out subfolders that make a library of
 # their own (a Qt-free part below a Qt folder).
+# The standard library's headers are most of what a test file parses (three
+# quarters of its lines; Qt's and the test framework's most of the rest), so
+# the tests parse them once, into a header precompiled by one small target of
+# each kind that every test binary of that kind reuses (a header per binary
+# took 5 GB of the tree). Only outside headers go in: a file of ours must
+# still name what it includes. The libraries are left without: GCC 12 loses
+# its silence on warnings inside the standard headers when they come from a
+# precompiled header, and at -O2 a few string concatenations then warn.
+option(RX_PCH "Precompile the standard, Qt and test framework headers for the tests" ON)
+set(RX_PCH_HEADERS
+  <algorithm> <array> <atomic> <bit> <cctype> <cerrno> <chrono> <climits> <cmath>
+  <condition_variable> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring> <ctime>
+  <deque> <filesystem> <fstream> <functional> <initializer_list> <iterator> <limits>
+  <list> <map> <memory> <mutex> <new> <numeric> <optional> <random> <set> <span>
+  <sstream> <string> <string_view> <system_error> <thread> <tuple> <unordered_map>
+  <utility> <variant> <vector> <gtest/gtest.h> <gmock/gmock.h>)
+# Qt's headers bring X11's names (Display, Window) with them: only the tests
+# of Qt targets get them.
+set(RX_PCH_QT_HEADERS <QApplication> <QImage> <QPainter> <QTimer> <QWidget>)
+
+# A test's own code is checks and set-ups; what it exercises is the
+# libraries', built at the tree's level. Its files optimised for debugging
+# and with line tables only (what a sanitizer's or a crash's stack names)
+# take half the compile time and a fifth of the objects' size, which the
+# links of the many test binaries feel too.
+function(rx_test_compile_options target)
+  if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
+    target_compile_options(${target} PRIVATE -Og -g1)
+  endif()
+  if(RX_PCH)
+    # ccache's preprocessor mode needs the precompiled header named in its
+    # output. Some libraries' flags bring -pthread and others not; every test
+    # takes it, so that the shared header's predefined macros fit them all.
+    target_compile_options(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:-fpch-preprocess;-pthread>")
+  endif()
+endfunction()
+
+# Qt's lower-case keywords would turn our own names (a control's picture
+# "slots", a message's "signals") into macros in every test file of a Qt
+# target once the shared header shows Qt to all of them.
+function(rx_test_pch_definitions target kind)
+  if(kind STREQUAL "qt")
+    target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS)
+  endif()
+endfunction()
+
+# The owners of the two precompiled headers: built as a test binary is, so
+# that the header fits every one of them.
+if(RX_BUILD_TESTS AND RX_PCH)
+  foreach(kind plain qt)
+    set(owner rx_test_pch_${kind})
+    add_executable(${owner} ${CMAKE_CURRENT_LIST_DIR}/test_pch_owner.cpp)
+    target_link_libraries(${owner} PRIVATE GTest::gtest GTest::gmock Threads::Threads)
+    set(headers)
+    set(list ${RX_PCH_HEADERS})
+    if(kind STREQUAL "qt")
+      target_link_libraries(${owner} PRIVATE Qt6::Widgets)
+      list(APPEND list ${RX_PCH_QT_HEADERS})
+    endif()
+    rx_test_pch_definitions(${owner} ${kind})
+    # C sources keep parsing their own few headers.
+    foreach(h ${list})
+      list(APPEND headers "$<$<COMPILE_LANGUAGE:CXX>:${h}>")
+    endforeach()
+    target_precompile_headers(${owner} PRIVATE ${headers})
+    rx_test_compile_options(${owner})
+  endforeach()
+endif()
+
+function(rx_test_precompile target kind)
+  if(NOT RX_PCH)
+    return()
+  endif()
+  target_precompile_headers(${target} REUSE_FROM rx_test_pch_${kind})
+  rx_test_pch_definitions(${target} ${kind})
+  # A file built with options of its own cannot use the shared header; those
+  # are set once the folder's list file has run (the deferred call reads its
+  # arguments when it runs: the name is put in now).
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL rx_pch_skip_own_options ${target})")
+endfunction()
+
+function(rx_pch_skip_own_options target)
+  get_target_property(srcs ${target} SOURCES)
+  foreach(src ${srcs})
+    get_source_file_property(opts ${src} COMPILE_OPTIONS)
+    get_source_file_property(flags ${src} COMPILE_FLAGS)
+    if(opts OR flags)
+      set_source_files_properties(${src} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
+  endforeach()
+endfunction()
+
 function(rx_add_library target)
   cmake_parse_arguments(ARG "QT" "" "DEPS;EXCLUDE_DIRS" ${ARGN})
   # Relative paths, so that the folder the checkout lies in never matters.
@@ -60,9 +152,12 @@ function(rx_add_tests library)
   if(ARG_QT)
     set_target_properties(${t} PROPERTIES AUTOMOC ON)
     target_link_libraries(${t} PRIVATE ${library} ${ARG_DEPS} rx_testmain_qt GTest::gtest GTest::gmock)
+    rx_test_precompile(${t} qt)
   else()
     target_link_libraries(${t} PRIVATE ${library} ${ARG_DEPS} rx_testmain GTest::gtest GTest::gmock)
+    rx_test_precompile(${t} plain)
   endif()
+  rx_test_compile_options(${t})
   # Each build tree's tests keep their scratch files apart: tests name their
   # folders by test, so two trees tested at once (a normal and a sanitized
   # build) would otherwise write into each other's.
