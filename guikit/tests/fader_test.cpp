@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "guikit/framework/beauty_dialog.h"
+#include "guikit/tests/timer_ticks.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/fixture.h"
 #include "platform/ui/testing/harness.h"
@@ -394,6 +395,18 @@ TEST_F(FaderTest, AnInertFaderArrivesAndFallsSilent) {
   MessageSpy spy(owner_.GetSafeHwnd());
   ui::testing::Advance(30 * 10);
   EXPECT_EQ(spy.Count(WM_VSCROLL), 0) << "no notifications once it has arrived";
+}
+
+
+// The inert fader moves on timer 1639 every 30 ms; set up again without the
+// flag, it stops it.
+TEST_F(FaderTest, TheInertFaderTicksOnItsOwnTimerAndStopsWithoutTheFlag) {
+  Make(QVF_INERT_FADER, 100, 50, 0);
+  guikit_test::ExpectTicksEvery(fader_.GetSafeHwnd(), 1639, 30);
+  fader_.Setup(100, 100, 0, 50, &owner_, 0, 0);
+  MessageSpy spy(fader_.GetSafeHwnd());
+  ui::testing::Advance(100);
+  EXPECT_EQ(spy.Count(WM_TIMER), 0);
 }
 
 
