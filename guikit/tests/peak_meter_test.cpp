@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "guikit/tests/guikit_test_canvas.h"
+#include "guikit/tests/timer_ticks.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/fixture.h"
 #include "platform/ui/testing/harness.h"
@@ -85,6 +86,22 @@ TEST_F(PeakMeterTest, DegenerateScalesStayOnTheBar) {
       EXPECT_LE(p, c.length) << c.flags << " " << level;
     }
   }
+}
+
+// The recoil runs on timer 71478: every 80 ms for the bars, every 50 ms for
+// the needle.
+TEST_F(PeakMeterTest, TheRecoilTimerTicksAtEachKindsPeriod) {
+  Make(QVP_TIMED_RECOIL);
+  guikit_test::ExpectTicksEvery(meter_.GetSafeHwnd(), 71478, 80);
+  CQV_PeakMeterCtrl needle;
+  QVPeakMeterInitData init;
+  init.options = QVPM_OPT_CREATE | QVPM_OPT_INIT;
+  init.style = WS_CHILD | WS_VISIBLE;
+  init.rect = RECT{0, 30, 100, 50};
+  init.flags = QVP_VOLTMETER;
+  init.range = 32768.0f;
+  ASSERT_TRUE(needle.InitFromData(&owner_, 301, &init));
+  guikit_test::ExpectTicksEvery(needle.GetSafeHwnd(), 71478, 50);
 }
 
 TEST_F(PeakMeterTest, TimedRecoilFallsFivePercentEveryEightyMilliseconds) {

@@ -1,7 +1,8 @@
 #pragma once
 // Window timers seen from outside: the ticks of one timer id that a window
 // received, and the check that a timer started just now ticks first after
-// exactly its period, again after as long, and never under another id.
+// exactly its period, again after as long (or, killed at its first tick,
+// never again), and never under another id.
 #include <gtest/gtest.h>
 
 #include "platform/ui/testing/harness.h"
@@ -27,6 +28,18 @@ inline void ExpectTicksEvery(HWND hwnd, UINT_PTR id, UINT periodMs) {
   ui::testing::Advance(periodMs);
   EXPECT_EQ(TimerTicks(spy, id), 2) << "timer " << id << " after twice " << periodMs << " ms";
   EXPECT_EQ(spy.Count(WM_TIMER), 2) << "no tick under another id";
+}
+
+// The same for a timer that is killed at its first tick.
+inline void ExpectOneTickAfter(HWND hwnd, UINT_PTR id, UINT delayMs) {
+  ui::testing::MessageSpy spy(hwnd);
+  ui::testing::Advance(delayMs - 1);
+  EXPECT_EQ(TimerTicks(spy, id), 0) << "timer " << id << " before its delay of " << delayMs << " ms";
+  ui::testing::Advance(1);
+  EXPECT_EQ(TimerTicks(spy, id), 1) << "timer " << id << " after " << delayMs << " ms";
+  ui::testing::Advance(3 * delayMs);
+  EXPECT_EQ(TimerTicks(spy, id), 1) << "timer " << id << " once only";
+  EXPECT_EQ(spy.Count(WM_TIMER), 1) << "no tick under another id";
 }
 
 }  // namespace rx::guikit_test
