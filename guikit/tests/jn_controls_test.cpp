@@ -247,15 +247,15 @@ TEST_F(JNButtonTest, ADoubleClickTellsItselfAndTheFastRepeatStepsEveryThirtyMs) 
     return n;
   };
   const int atPress = clicks();
-  ui::testing::Advance(JN_UniButton::kFastRepeatMs - 1);
+  ui::testing::Advance(30 - 1);
   EXPECT_EQ(clicks(), atPress);
   ui::testing::Advance(1);
   EXPECT_EQ(clicks(), atPress + 1);
-  ui::testing::Advance(JN_UniButton::kFastRepeatMs * 3);
+  ui::testing::Advance(30 * 3);
   EXPECT_EQ(clicks(), atPress + 4);
   ui::testing::MouseUp(fast.GetSafeHwnd(), POINT{5, 5});
   const int atRelease = clicks();
-  ui::testing::Advance(JN_UniButton::kFastRepeatMs * 5);
+  ui::testing::Advance(30 * 5);
   EXPECT_EQ(clicks(), atRelease);
 }
 
