@@ -68,6 +68,42 @@ TEST(ToolTipMarkupTest, TranslationOfEntitiesTagsAndMarkers) {
   EXPECT_EQ(QVToolTipTranslateMarkup("a<TL INI=\"L\">b</TL>c", &failing), "ac");
 }
 
+// A style that no file touched, band by band, and a link's colours by state.
+TEST(ToolTipMarkupTest, AStyleStartsFromTheTemplatesDefaults) {
+  const QVToolTipStyle s;
+  EXPECT_EQ(s.styleFlags, 0u);
+  EXPECT_EQ(s.borderColour, RGB(0, 0, 0));
+  EXPECT_EQ(s.borderSize, 2);
+  const int spacing[4] = {s.spacing.left, s.spacing.top, s.spacing.right, s.spacing.bottom};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(spacing[i], 3) << "side " << i;
+  EXPECT_EQ(s.rounding.cx, 11);
+  EXPECT_EQ(s.rounding.cy, 11);
+  EXPECT_EQ(s.forcedWidth, -1);
+  const struct {
+    const char* name;
+    const QVToolTipBand& band;
+    COLORREF background;
+  } bands[] = {{"header", s.header, RGB(240, 240, 255)},
+               {"body", s.body, RGB(255, 255, 225)},
+               {"footer", s.footer, RGB(240, 240, 255)}};
+  for (const auto& b : bands) {
+    SCOPED_TRACE(b.name);
+    EXPECT_EQ(b.band.background, b.background);
+    EXPECT_EQ(b.band.foreground, RGB(0, 0, 0));
+    EXPECT_EQ(b.band.borderColour, RGB(0, 0, 0));
+    EXPECT_EQ(b.band.borderSize, 0);
+    EXPECT_EQ(b.band.alignment, 6);
+    EXPECT_EQ(b.band.lines, 0);
+    const int inner[4] = {b.band.spacing.left, b.band.spacing.top, b.band.spacing.right, b.band.spacing.bottom};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(inner[i], 3) << "side " << i;
+  }
+  const QVToolTipLink link;
+  EXPECT_EQ(link.plainColour, RGB(40, 40, 200));
+  EXPECT_EQ(link.pressedColour, RGB(50, 50, 50));
+  EXPECT_EQ(link.hoverColour, RGB(100, 100, 100));
+  EXPECT_EQ(link.state, 1) << "plain";
+}
+
 TEST(ToolTipMarkupTest, StyleKeysReadColoursAndNumbersStrictly) {
   CQVIniFileReader ini;
   const char text[] =
