@@ -14,6 +14,7 @@
 #include "guikit/framework/skin_data.h"
 #include "guikit/tests/guikit_test_files.h"
 #include "guikit/tests/recorded_picture.h"
+#include "guikit/tests/timer_ticks.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/fixture.h"
 #include "platform/ui/win/environment.h"
@@ -502,6 +503,27 @@ TEST_F(ToolTipWindowTest, TheShippedStyleAndLinkPicturesLoad) {
 
 namespace rx {
 namespace {
+
+// The check runs on timer 739314, every 600 ms unless told otherwise, and
+// only for a tip shown with it.
+TEST_F(ToolTipWindowTest, TheCheckRunsOnItsOwnTimerAtItsInterval) {
+  CQV_ToolTip tip;
+  ASSERT_TRUE(tip.Create(&parent_, 0x1803, nullptr));
+  const RECT tool{0, 0, 50, 50};
+  ASSERT_TRUE(tip.SetToolText("over the control", 0, &tool));
+  PointAt(POINT{20, 20});
+  POINT at{20, 20};
+  ::ClientToScreen(parent_.GetSafeHwnd(), &at);
+  ASSERT_TRUE(tip.Show(0, &at, QVTT_SHOW_CHECKTIMER));
+  guikit_test::ExpectTicksEvery(tip.GetSafeHwnd(), 739314, 600);
+  tip.SetShowDelay(100);
+  ASSERT_TRUE(tip.Show(0, &at, QVTT_SHOW_CHECKTIMER));
+  guikit_test::ExpectTicksEvery(tip.GetSafeHwnd(), 739314, 100);
+  ASSERT_TRUE(tip.Show(0, &at, 0));
+  t::MessageSpy spy(tip.GetSafeHwnd());
+  t::Advance(700);
+  EXPECT_EQ(guikit_test::TimerTicks(spy, 739314), 0) << "shown without the check";
+}
 
 TEST_F(ToolTipWindowTest, TheCheckTimerHidesTheTipWhenThePointerLeavesTheTool) {
   CQV_ToolTip tip;
