@@ -15,6 +15,7 @@
 #include "guikit/legacy/scale.h"
 #include "guikit/tests/guikit_test_files.h"
 #include "guikit/tests/recorded_picture.h"
+#include "guikit/tests/timer_ticks.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/fixture.h"
 #include "platform/ui/testing/harness.h"
@@ -352,6 +353,17 @@ TEST_F(LegacyWindowTest, TheOlderMeterLightsTheBarFromItsStartEachWay) {
     }
     meter.DestroyWindow();
   }
+}
+
+// The falloff runs on the meter's timer 1 every 80 ms.
+TEST_F(LegacyWindowTest, TheFalloffTimerIsTimerOneEveryEightyMilliseconds) {
+  CDIB unlit, lit;
+  ASSERT_TRUE(unlit.Create(100, 10, 3));
+  ASSERT_TRUE(lit.Create(100, 10, 3));
+  JN_PeakMeterCtrl meter;
+  ASSERT_TRUE(meter.Create("", WS_CHILD | WS_VISIBLE, RECT{0, 0, 100, 10}, &owner_, 9));
+  meter.Setup(9, 100, &unlit, &lit, JN_PeakMeterCtrl::kHorizontal | JN_PeakMeterCtrl::kFalloff, 0, 0, 100, 10);
+  guikit_test::ExpectTicksEvery(meter.GetSafeHwnd(), 1, 80);
 }
 
 TEST_F(LegacyWindowTest, FalloffLowersTheBarOnlyThroughItsTimer) {
