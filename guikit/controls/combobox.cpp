@@ -117,9 +117,12 @@ BOOL CQV_ComboBox::InitFromData(CWnd* dialog, UINT id, const QVComboBoxInitData*
     SetWindowPos(nullptr, init->rect.left, init->rect.top, init->rect.right - init->rect.left,
                  init->rect.bottom - init->rect.top, SWP_NOZORDER | SWP_NOACTIVATE);
   look_ = *init;
+  if (o & QVCB_OPT_LEFTPIXELS) (void)SetLeftPixels(init->leftPixels);
   if (o & QVCB_OPT_INIT)
     SetStyle(init->owner ? init->owner : dialog, init->pictures[0], init->pictures[1], &init->boxSection,
              &init->buttonSection, init->buttonId, init->flags, init->buttonFlags, init->buttonXflags);
+  if (o & QVCB_OPT_MENUALIGN) (void)SetMenuAlign(init->menuAlign);
+  if (o & QVCB_OPT_MENUPOPUPFLAGS) SetMenuPopupFlags(init->menuPopupFlagsToAdd, init->menuPopupFlagsToRemove);
   if ((o & QVCB_OPT_BORDERSTYLE) && button_) button_->SetBorderStyle(init->borderStyle, init->borderColour);
   if ((o & QVCB_OPT_CUSTOMCOMBO) && GetSafeHwnd()) {
     SetCustomCombo(init->customButton, init->customEdit);
@@ -479,6 +482,10 @@ void CQV_ComboBox::OnMenuCommand(UINT command) {
   }
 }
 
+UINT CQV_ComboBox::SetMenuAlign(UINT align) { return std::exchange(menuAlign_, align); }
+
+int CQV_ComboBox::SetLeftPixels(int pixels) { return std::exchange(leftPixels_, pixels); }
+
 void CQV_ComboBox::ShowMenu() {
   if (!button_ || !owner_) return;
   CQV_Sender sender = OwnSender();
@@ -486,8 +493,11 @@ void CQV_ComboBox::ShowMenu() {
   CQV_Menu* menu = BuildMenu();
   RECT r{};
   button_->GetWindowRect(&r);
-  const UINT command = UINT(::TrackPopupMenu(menu->GetSafeHmenu(), popupFlags_, r.right - arrowWidth_, r.top, 0,
-                                             owner_->GetSafeHwnd(), nullptr));
+  POINT at{r.right - arrowWidth_, r.top};
+  if (menuAlign_ == QVCB_MENUALIGN_BUTTONBOTTOMRIGHT) at = POINT{r.right, r.bottom};
+  else if (menuAlign_ == QVCB_MENUALIGN_BOTTOMLEFT) at = POINT{r.left, r.bottom};
+  const UINT command =
+      UINT(::TrackPopupMenu(menu->GetSafeHmenu(), popupFlags_, at.x, at.y, 0, owner_->GetSafeHwnd(), nullptr));
   OnMenuCommand(command);
   menu->RemoveAll();
 }

@@ -14,6 +14,7 @@
 #include "guikit/tests/recorded_picture.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/ctl/controls.h"
+#include "platform/ui/menu/menu.h"
 #include "platform/ui/testing/fixture.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
@@ -71,6 +72,72 @@ class ComboBoxTest : public ui::testing::WindowTest {
   CQV_ComboBox combo_;
   Commands commands_;
 };
+
+// The popup opens at the point its alignment names beside the drop button:
+// by default right-aligned at the arrow's left edge on the button's top,
+// bottom-right below the button's right end, bottom-left below its left end;
+// the record's popup flags are added and removed, and its left pixels come
+// before the look is built.
+TEST_F(ComboBoxTest, ThePopupOpensWhereItsAlignmentAndFlagsPutIt) {
+  owner_.SetWindowPos(nullptr, 300, 200, 300, 300, SWP_NOZORDER | SWP_NOACTIVATE);
+  struct Case {
+    const char* what;
+    UINT options;  // beside create and init
+    UINT align, add, remove;
+    int leftPixels;
+    bool leftEdge;  // the popup's left edge at the point, else its right edge
+    bool below;     // at the button's bottom, else its top
+    int x;          // 0 the button's left, 1 its right, 2 its right less the arrow
+  } cases[] = {
+      {"no alignment given", 0, QVCB_MENUALIGN_BOTTOMLEFT, 0, 0, 9, false, false, 2},
+      {"top left", QVCB_OPT_MENUALIGN, QVCB_MENUALIGN_BUTTONTOPLEFT, 0, 0, 9, false, false, 2},
+      {"bottom right", QVCB_OPT_MENUALIGN, QVCB_MENUALIGN_BUTTONBOTTOMRIGHT, 0, 0, 9, false, true, 1},
+      {"bottom left, left-aligned", QVCB_OPT_MENUALIGN | QVCB_OPT_MENUPOPUPFLAGS, QVCB_MENUALIGN_BOTTOMLEFT, 0,
+       TPM_RIGHTALIGN, 9, true, true, 0},
+      {"flags added", QVCB_OPT_MENUPOPUPFLAGS | QVCB_OPT_LEFTPIXELS, 0, TPM_RIGHTBUTTON, 0, 7, false, false, 2},
+  };
+  int id = 700;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CQV_ComboBox box;
+    QVComboBoxInitData init;
+    init.options = QVCB_OPT_CREATE | QVCB_OPT_INIT | c.options;
+    init.style = WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST;
+    init.rect = RECT{100, 100, 200, 121};
+    init.flags = QVCB_STYLE_OTHER;
+    init.buttonId = UINT(id + 1);
+    init.buttonSection = RECT{0, 0, 12, 21};
+    init.menuAlign = c.align;
+    init.menuPopupFlagsToAdd = c.add;
+    init.menuPopupFlagsToRemove = c.remove;
+    init.leftPixels = c.leftPixels;
+    ASSERT_TRUE(box.InitFromData(&owner_, UINT(id), &init));
+    id += 2;
+    EXPECT_EQ(box.GetMenuAlign(), (c.options & QVCB_OPT_MENUALIGN) ? c.align : 0u);
+    EXPECT_EQ(box.GetMenuPopupFlags(), (0x188u | c.add) & ~c.remove);
+    EXPECT_EQ(box.SetLeftPixels(3), (c.options & QVCB_OPT_LEFTPIXELS) ? c.leftPixels : 6);
+    box.AddString("one");
+    box.AddString("two");
+    CQV_UniButton* button = box.GetDropButton();
+    ASSERT_NE(button, nullptr);
+    RECT b{};
+    button->GetWindowRect(&b);
+    RECT popup{};
+    int opened = 0;
+    OnModalLoop([&](HWND) {
+      if (HWND menu = GetTrackingMenuWindow()) {
+        ++opened;
+        ::GetWindowRect(menu, &popup);
+      }
+      EndMenu();
+    });
+    ui::testing::Click(button->GetSafeHwnd(), POINT{5, 5});
+    ASSERT_EQ(opened, 1);
+    const int x = c.x == 0 ? b.left : c.x == 1 ? b.right : b.right - 12;
+    EXPECT_EQ(c.leftEdge ? popup.left : popup.right, x);
+    EXPECT_EQ(popup.top, c.below ? b.bottom : b.top);
+  }
+}
 
 // In the button look the user sees only the drop button: showing or hiding
 // the box through the toolkit's window call moves the button and keeps the
