@@ -123,7 +123,21 @@ BOOL CQV_ComboBox::InitFromData(CWnd* dialog, UINT id, const QVComboBoxInitData*
              &init->buttonSection, init->buttonId, init->flags, init->buttonFlags, init->buttonXflags);
   if (o & QVCB_OPT_MENUALIGN) (void)SetMenuAlign(init->menuAlign);
   if (o & QVCB_OPT_MENUPOPUPFLAGS) SetMenuPopupFlags(init->menuPopupFlagsToAdd, init->menuPopupFlagsToRemove);
-  if ((o & QVCB_OPT_BORDERSTYLE) && button_) button_->SetBorderStyle(init->borderStyle, init->borderColour);
+  if (button_) {
+    // The drop button's own looks, only once the button look made it.
+    if (o & QVCB_OPT_SETDISABLED)
+      (void)button_->SetImage(QVB_DIB_DISABLED, init->disabledPicture, &init->disabledSection);
+    if (o & QVCB_OPT_MOUSEOVERSTATE) (void)button_->SetMouseOverImage(init->hilitePicture, &init->mouseOverSection);
+    if (o & QVCB_OPT_BORDERSTYLE) button_->SetBorderStyle(init->borderStyle, init->borderColour);
+    if (o & QVCB_OPT_BUTTONTEXTCOLOR) {
+      const COLORREF* c = init->buttonTextColours;  // normal, pressed, mouse over, highlighted, disabled
+      button_->SetTextColorsEx(c[0], c[1], c[2], c[3], c[4], FALSE);
+    }
+    if (o & QVCB_OPT_BUTTONTEXTOFFSET) {
+      const RECT& t = init->buttonTextOffset;
+      button_->SetTextOffset(t.left, t.top, t.right, t.bottom);
+    }
+  }
   if ((o & QVCB_OPT_CUSTOMCOMBO) && GetSafeHwnd()) {
     SetCustomCombo(init->customButton, init->customEdit);
     if (init->background) SetBackgroundDib(init->background, &init->backgroundDraw);

@@ -139,6 +139,57 @@ TEST_F(ComboBoxTest, ThePopupOpensWhereItsAlignmentAndFlagsPutIt) {
   }
 }
 
+// Each of the drop button's looks in the record reaches the button with its
+// own option, and only with it.
+TEST_F(ComboBoxTest, EachButtonOptionGivesTheDropButtonItsLookAndOnlyThat) {
+  CQV_DIB pictures;
+  ASSERT_TRUE(pictures.Create(40, 10, 24));
+  pictures.FillRect(RECT{0, 0, 20, 10}, RGB(200, 0, 0));
+  pictures.FillRect(RECT{20, 0, 40, 10}, RGB(0, 0, 200));
+  const UINT all[] = {0, QVCB_OPT_SETDISABLED, QVCB_OPT_MOUSEOVERSTATE, QVCB_OPT_BUTTONTEXTCOLOR,
+                      QVCB_OPT_BUTTONTEXTOFFSET};
+  int id = 800;
+  for (const UINT option : all) {
+    SCOPED_TRACE(option);
+    CQV_ComboBox box;
+    QVComboBoxInitData init;
+    init.options = QVCB_OPT_CREATE | QVCB_OPT_INIT | option;
+    init.style = WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST;
+    init.rect = RECT{10, 60, 110, 81};
+    init.flags = QVCB_STYLE_OTHER;
+    init.buttonId = UINT(id + 1);
+    init.disabledPicture = &pictures;
+    init.disabledSection = RECT{0, 0, 20, 10};
+    init.hilitePicture = &pictures;
+    init.mouseOverSection = RECT{20, 0, 40, 10};
+    const COLORREF colours[5] = {RGB(1, 0, 0), RGB(2, 0, 0), RGB(3, 0, 0), RGB(4, 0, 0), RGB(5, 0, 0)};
+    std::copy(colours, colours + 5, init.buttonTextColours);
+    init.buttonTextOffset = RECT{3, 4, 5, 6};
+    ASSERT_TRUE(box.InitFromData(&owner_, UINT(id), &init));
+    id += 2;
+    const CQV_UniButton* button = box.GetDropButton();
+    ASSERT_NE(button, nullptr);
+    const CQV_DIB* disabled = button->GetImage(QVB_DIB_DISABLED);
+    if (option == QVCB_OPT_SETDISABLED) {
+      ASSERT_NE(disabled, nullptr);
+      EXPECT_EQ(disabled->GetPixel(5, 5), RGB(200, 0, 0));
+    } else {
+      EXPECT_TRUE(disabled == nullptr || disabled->GetPixel(5, 5) != RGB(200, 0, 0));
+    }
+    const CQV_DIB* over = button->GetImage(QVB_DIB_MOUSEOVER);
+    const bool overGiven = over && over->Width() == 20 && over->GetPixel(5, 5) == RGB(0, 0, 200);
+    EXPECT_EQ(overGiven, option == QVCB_OPT_MOUSEOVERSTATE);
+    // Normal, pressed (held), mouse over, highlighted (pushed), disabled.
+    const UINT masks[5] = {0x01, 0x08, 0x10, 0x02, 0x04};
+    for (int i = 0; i < 5; ++i) {
+      EXPECT_EQ(button->GetColor(masks[i]) == colours[i], option == QVCB_OPT_BUTTONTEXTCOLOR) << "colour " << i;
+    }
+    const RECT offset = button->TextOffset();
+    const bool offsetGiven = offset.left == 3 && offset.top == 4 && offset.right == 5 && offset.bottom == 6;
+    EXPECT_EQ(offsetGiven, option == QVCB_OPT_BUTTONTEXTOFFSET);
+  }
+}
+
 // In the button look the user sees only the drop button: showing or hiding
 // the box through the toolkit's window call moves the button and keeps the
 // box itself hidden; a plain box is shown and hidden itself.
