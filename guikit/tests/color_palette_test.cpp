@@ -124,6 +124,39 @@ TEST(ColorDialog, PaletteMenuLoadsAndSavesAndRunsTheChooserAgain) {
   std::filesystem::remove_all(PaletteFolder());
 }
 
+// A save the user names writes the chooser's sixteen custom colours, each
+// as its three keys, and the chooser runs again with them unchanged.
+TEST(ColorDialog, AnAcceptedSaveWritesEverySavedColourAndRunsTheChooserAgain) {
+  std::filesystem::remove_all(PaletteFolder());
+  COLORREF* custom = CColorDialog::GetSavedCustomColors();
+  for (int i = 0; i < kPaletteColours; ++i) custom[i] = RGB(i, 100 + i, 255 - i);
+  int asked = 0;
+  SetLegacyFileDialogHook([&](int, std::string*, std::string* name, int, UINT) {
+    ++asked;
+    *name = "cool";
+    return TRUE;
+  });
+  ScriptedColorDialog dialog;
+  dialog.commands = {kPaletteSaveCommand, 0};
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  SetLegacyFileDialogHook({});
+  EXPECT_EQ(dialog.runs, 2);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(dialog.PendingAction(), CPZColorDialog::kNone);
+  std::string bytes;
+  ASSERT_TRUE(platform::ReadWholeFile(PaletteFolder() + "cool.BAL16", bytes));
+  EXPECT_NE(bytes.find("[Colors]"), std::string::npos);
+  for (int i = 0; i < kPaletteColours; ++i) {
+    SCOPED_TRACE(i);
+    const std::string key = "Color" + std::to_string(i);
+    EXPECT_NE(bytes.find(key + "_R=" + std::to_string(i) + "\r\n"), std::string::npos);
+    EXPECT_NE(bytes.find(key + "_G=" + std::to_string(100 + i) + "\r\n"), std::string::npos);
+    EXPECT_NE(bytes.find(key + "_B=" + std::to_string(255 - i) + "\r\n"), std::string::npos);
+    EXPECT_EQ(custom[i], RGB(i, 100 + i, 255 - i));
+  }
+  std::filesystem::remove_all(PaletteFolder());
+}
+
 class ColorDialogWindow : public ui::testing::WindowTest {};
 
 // The real chooser: a right click opens the palette menu, choosing the
