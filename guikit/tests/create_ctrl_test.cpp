@@ -194,6 +194,22 @@ TEST_F(CreateCtrlTest, WithoutAStyleFileEveryValueIsItsBuiltInDefault) {
   EXPECT_EQ(factory.StyleBitmap(QVCC_DIB_DEFAULT).Width(), 100);
 }
 
+// A factory loaded again reads only what the new load names: without a
+// style file the built-in values, with the system profile the file as it
+// is now, never the reader of the earlier load.
+TEST_F(CreateCtrlTest, ALoadAgainNeverReadsThroughTheEarlierLoadsReader) {
+  WriteAll();
+  CQV_CreateCtrl factory;
+  ASSERT_TRUE(Load(&factory, "[Vel-Dynamics]\ndialog_bkgcolor=1 2 3\n"));
+  ASSERT_EQ(factory.Values().dialog_bkgcolor, RGB(1, 2, 3));
+  ASSERT_TRUE(Load(&factory, nullptr));
+  EXPECT_EQ(factory.Values().dialog_bkgcolor, RGB(222, 225, 230)) << "no style file: the built-in value";
+  ASSERT_TRUE(Load(&factory, "[Vel-Dynamics]\ndialog_bkgcolor=4 5 6\n"));
+  ASSERT_EQ(factory.Values().dialog_bkgcolor, RGB(4, 5, 6));
+  ASSERT_TRUE(Load(&factory, "[Vel-Dynamics]\ndialog_bkgcolor=7 8 9\n", 0x04 | QVCC_SYSTEM_PROFILE));
+  EXPECT_EQ(factory.Values().dialog_bkgcolor, RGB(7, 8, 9)) << "the file as it is now";
+}
+
 TEST_F(CreateCtrlTest, RequiredPicturesFailWithTheirTestNameAndOptionalOnesDoNot) {
   struct Case {
     const char* what;
