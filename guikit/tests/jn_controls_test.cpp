@@ -117,6 +117,45 @@ TEST_F(JNStaticDrawTest, EveryLineOfAMultiLineStaticIsWritten) {
   }
 }
 
+// The shadow is a white copy one pixel right of and below the text, on one
+// line and on each of several; without the flag no white is drawn.
+TEST_F(JNStaticDrawTest, TheShadowIsAWhiteCopyOnePixelRightAndBelowOnEveryLine) {
+  RegisterStandardControls();
+  CWnd owner;
+  ASSERT_TRUE(owner.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr));
+  const COLORREF ink = RGB(250, 0, 0), white = RGB(255, 255, 255);
+  struct Case {
+    const char* text;
+    int flags;
+    int lines;
+  } cases[] = {{"MMM", JN_Static::kShadow, 1},
+               {"MMM", 0, 1},
+               {"MMM\nMMM\nMMM", JN_Static::kShadow | JN_Static::kMultiLine, 3},
+               {"MMM\nMMM\nMMM", JN_Static::kMultiLine, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.text << " flags " << c.flags);
+    JN_Static label;
+    ASSERT_TRUE(label.Create("", WS_CHILD | WS_VISIBLE, RECT{0, 0, 80, 60}, &owner, 5));
+    label.Setup(5, c.text, 16, ink, JN_Static::kBlack | c.flags, nullptr, 0, 0, 0, 0);
+    const QImage shot = ui::testing::Snapshot(label.GetSafeHwnd());
+    const int band = c.lines == 1 ? 60 : 16;
+    for (int line = 0; line < c.lines; ++line) {
+      SCOPED_TRACE(line);
+      const QRect area(0, line * band, 80, band);
+      const QRect red = ui::testing::InkBox(shot, area, ink), shade = ui::testing::InkBox(shot, area, white);
+      ASSERT_FALSE(red.isEmpty());
+      if (!(c.flags & JN_Static::kShadow)) {
+        EXPECT_TRUE(shade.isEmpty());
+        continue;
+      }
+      ASSERT_FALSE(shade.isEmpty());
+      EXPECT_EQ(shade.right(), red.right() + 1);
+      EXPECT_EQ(shade.bottom(), red.bottom() + 1);
+    }
+    label.DestroyWindow();
+  }
+}
+
 // Set up without a text of its own, a static with the window-text flag
 // shows its window's text; given a text, or without the flag, it shows
 // what it was given.
