@@ -347,6 +347,28 @@ TEST_F(FaderTest, PictureSectionsReachEachEdgeAndColoursHaveFivePlaces) {
   }
 }
 
+// A new fader's five bar colours, read without a change, its generic
+// drawing and the numbers of the generic modes.
+TEST_F(FaderTest, ANewFaderHasItsFiveBarColours) {
+  CQV_Fader fresh;
+  const COLORREF want[5] = {RGB(13, 13, 128), RGB(50, 50, 50), RGB(50, 50, 50), RGB(240, 13, 13),
+                            RGB(190, 190, 190)};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(fresh.SetColor(i, COLORREF(-1)), want[i]) << "colour " << i;
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(fresh.SetColor(i, COLORREF(-1)), want[i]) << "unchanged " << i;
+  // The background's generic drawing starts horizontal with 10-pixel ends.
+  EXPECT_EQ(fresh.GenericMode(), 3);
+  const RECT& m = fresh.GenericMargins();
+  EXPECT_EQ(m.left, 10);
+  EXPECT_EQ(m.top, 0);
+  EXPECT_EQ(m.right, 10);
+  EXPECT_EQ(m.bottom, 0);
+  const struct {
+    int value, number;
+  } modes[] = {{QVF_GENERIC_NONE, 0},     {QVF_GENERIC_VERTICAL, 1}, {QVF_GENERIC_VDEFAULT, 2},
+               {QVF_GENERIC_HORIZONTAL, 3}, {QVF_GENERIC_GENERATE, 4}, {QVF_GENERIC_GENERATETILED, 5}};
+  for (const auto& g : modes) EXPECT_EQ(g.value, g.number);
+}
+
 // A fader one pixel thin, across or along, still paints its background.
 TEST_F(FaderTest, AFaderOnePixelThinStillPaints) {
   CQV_DIB red;
