@@ -53,8 +53,8 @@ TEST(ColorPalette, SavingWritesTheKeysAndACancelWritesNothing) {
   EXPECT_FALSE(SavePaletteAs(colours));
   EXPECT_TRUE(platform::FindFiles(PaletteFolder(), "*.*").empty());
   SetLegacyFileDialogHook([](int title, std::string* folder, std::string* name, int filter, UINT) {
-    EXPECT_EQ(title, kPaletteSaveTitleId);
-    EXPECT_EQ(filter, kPaletteSaveFilterId);
+    EXPECT_EQ(title, 425);
+    EXPECT_EQ(filter, 424);
     EXPECT_EQ(*name, "Setup.BAL16");
     *name = "warm";
     (void)folder;
@@ -108,10 +108,10 @@ TEST(ColorDialog, PaletteMenuLoadsAndSavesAndRunsTheChooserAgain) {
   char text[128] = {};
   GetMenuString(menu, 0, text, sizeof text, MF_BYPOSITION);
   EXPECT_STREQ(text, "Color palettes");
-  EXPECT_EQ(GetMenuItemID(menu, 1), kPaletteMenuFirst);
+  EXPECT_EQ(GetMenuItemID(menu, 1), 34600u);
   GetMenuString(menu, 3, text, sizeof text, MF_BYPOSITION);
   EXPECT_STREQ(text, "Save current user colors as...");
-  EXPECT_EQ(GetMenuItemID(menu, 3), kPaletteSaveCommand);
+  EXPECT_EQ(GetMenuItemID(menu, 3), 42164u);
   DestroyMenu(menu);
 
   // Load the palette, then ask to save (cancelled: nothing written), then OK.

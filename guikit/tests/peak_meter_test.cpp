@@ -206,7 +206,7 @@ TEST_F(PeakMeterTest, TheRecordsBarsAndScaleReachTheMeterWithTheirOptions) {
   struct Case {
     int bars;
     int want;  // channels
-  } cases[] = {{1, 1}, {kQVPeakMaxChannels, kQVPeakMaxChannels}, {kQVPeakMaxChannels + 1, 1}, {0, 1}};
+  } cases[] = {{1, 1}, {14, 14}, {15, 1}, {0, 1}};
   for (const Case& c : cases) {
     CQV_PeakMeterCtrl meter;
     QVPeakMeterInitData init;

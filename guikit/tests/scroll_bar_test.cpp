@@ -216,13 +216,13 @@ TEST_F(ScrollBarTest, GadgetThumbKeepsItsShareWithinLimits) {
   struct Case {
     float percent;
     float stored;
-    int returned, length;
+    int returned, length;  // the length at least 10 pixels
   } cases[] = {
       {50.0f, 50.0f, 84, 84},  // 168-pixel track
-      {1.0f, 1.0f, 1, kQVFaderMinGadgetThumb},
+      {1.0f, 1.0f, 1, 10},
       {150.0f, 100.0f, 168, 168},
-      {-20.0f, 0.0f, 0, kQVFaderMinGadgetThumb},
-      {std::numeric_limits<float>::quiet_NaN(), 0.0f, 0, kQVFaderMinGadgetThumb},
+      {-20.0f, 0.0f, 0, 10},
+      {std::numeric_limits<float>::quiet_NaN(), 0.0f, 0, 10},
   };
   Make(QVSB_FLAG_USEQVCONTROLS | QVSB_FLAG_VERTICAL);
   CQV_Fader* f = bar_.Fader();
