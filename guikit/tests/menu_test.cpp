@@ -74,7 +74,7 @@ TEST_F(MenuTest, EntriesTakeTheWidestCaptionAndNeverShrink) {
     UINT width, height;
   } cases[] = {{1, UINT(widest.cx + 3), UINT(widest.cy + 2)},
                {3, UINT(widest.cx + 3), UINT(widest.cy + 2)},
-               {0, UINT(widest.cx + 3), UINT(kQVMenuSeparatorHeight)}};
+               {0, UINT(widest.cx + 3), 10u}};
   for (const Case& c : cases) {
     const MEASUREITEMSTRUCT m = Measure(menu, c.id);
     EXPECT_EQ(m.itemWidth, c.width) << c.id;

@@ -132,8 +132,7 @@ TEST(ToolTipMarkupTest, AColourValueCountsUpToTheLongestAKeyMayHold) {
   const struct Case {
     size_t length;
     bool read;
-  } cases[] = {{5, true}, {size_t(kQVTTMaxKeyValue) - 1, true}, {size_t(kQVTTMaxKeyValue), true},
-               {size_t(kQVTTMaxKeyValue) + 1, false}, {size_t(kQVTTMaxKeyValue) + 20, false}};
+  } cases[] = {{5, true}, {126, true}, {127, true}, {128, false}, {147, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.length);
     const std::string value = "1," + std::string(c.length - 5, ' ') + "2,3";
