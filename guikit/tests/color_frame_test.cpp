@@ -47,19 +47,15 @@ class ColorFrameTest : public ui::testing::WindowTest {
 // background 11, transparency 12.
 TEST_F(ColorFrameTest, EachColourNumberHoldsItsDefaultAndTheRecordsColour) {
   CQV_ColorFrame fresh;
-  const COLORREF want[13] = {RGB(0, 0, 0),
-                             RGB(128, 128, 128),
-                             RGB(192, 192, 192),
-                             RGB(255, 255, 255),
-                             RGB(1, 1, 1),
-                             ::GetSysColor(COLOR_BTNFACE),
-                             ::GetSysColor(COLOR_3DLIGHT),
-                             ::GetSysColor(COLOR_BTNHIGHLIGHT),
-                             ::GetSysColor(COLOR_BTNSHADOW),
-                             ::GetSysColor(COLOR_3DDKSHADOW),
-                             RGB(0, 0, 0),
-                             RGB(255, 255, 255),
-                             RGB(0, 0, 0)};
+  COLORREF want[13] = {};
+  const struct {
+    int number;
+    COLORREF colour;
+  } fixed[] = {{0, RGB(0, 0, 0)},  {1, RGB(128, 128, 128)}, {2, RGB(192, 192, 192)}, {3, RGB(255, 255, 255)},
+               {4, RGB(1, 1, 1)},  {10, RGB(0, 0, 0)},      {11, RGB(255, 255, 255)}, {12, RGB(0, 0, 0)}};
+  for (const auto& f : fixed) want[f.number] = f.colour;
+  const int system[5] = {COLOR_BTNFACE, COLOR_3DLIGHT, COLOR_BTNHIGHLIGHT, COLOR_BTNSHADOW, COLOR_3DDKSHADOW};
+  for (int i = 0; i < 5; ++i) want[5 + i] = ::GetSysColor(system[i]);
   for (int i = 0; i < 13; ++i) EXPECT_EQ(fresh.GetColor(i), want[i]) << "colour " << i;
   QVColorFrameInitData init;
   init.options = QVCOLF_OPT_CREATE | QVCOLF_OPT_FRAMECOLOR | QVCOLF_OPT_BKGCOLOR | QVCOLF_OPT_TRANSPARENCY |

@@ -355,17 +355,6 @@ TEST_F(LegacyWindowTest, TheOlderMeterLightsTheBarFromItsStartEachWay) {
   }
 }
 
-// The falloff runs on the meter's timer 1 every 80 ms.
-TEST_F(LegacyWindowTest, TheFalloffTimerIsTimerOneEveryEightyMilliseconds) {
-  CDIB unlit, lit;
-  ASSERT_TRUE(unlit.Create(100, 10, 3));
-  ASSERT_TRUE(lit.Create(100, 10, 3));
-  JN_PeakMeterCtrl meter;
-  ASSERT_TRUE(meter.Create("", WS_CHILD | WS_VISIBLE, RECT{0, 0, 100, 10}, &owner_, 9));
-  meter.Setup(9, 100, &unlit, &lit, JN_PeakMeterCtrl::kHorizontal | JN_PeakMeterCtrl::kFalloff, 0, 0, 100, 10);
-  guikit_test::ExpectTicksEvery(meter.GetSafeHwnd(), 1, 80);
-}
-
 TEST_F(LegacyWindowTest, FalloffLowersTheBarOnlyThroughItsTimer) {
   CDIB unlit, lit;
   ASSERT_TRUE(unlit.Create(100, 10, 3));
@@ -373,6 +362,8 @@ TEST_F(LegacyWindowTest, FalloffLowersTheBarOnlyThroughItsTimer) {
   JN_PeakMeterCtrl meter;
   ASSERT_TRUE(meter.Create("", WS_CHILD | WS_VISIBLE, RECT{0, 0, 100, 10}, &owner_, 9));
   meter.Setup(9, 100, &unlit, &lit, JN_PeakMeterCtrl::kHorizontal | JN_PeakMeterCtrl::kFalloff, 0, 0, 100, 10);
+  // Its timer is timer 1, every 80 ms.
+  guikit_test::ExpectTicksEvery(meter.GetSafeHwnd(), 1, 80);
   meter.SetLevel(80);
   meter.SetLevel(10);
   EXPECT_EQ(meter.Bar(), 80);

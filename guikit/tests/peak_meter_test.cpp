@@ -35,6 +35,16 @@ class PeakMeterTest : public ui::testing::WindowTest {
     init.range = fullScale;
     ASSERT_TRUE(meter_.InitFromData(&owner_, 300, &init));
   }
+  // A voltmeter 100 x 20 at the top, full scale 32768.
+  static void MakeVoltmeter(CWnd* owner, CQV_PeakMeterCtrl* meter) {
+    QVPeakMeterInitData init;
+    init.options = QVPM_OPT_CREATE | QVPM_OPT_INIT;
+    init.style = WS_CHILD | WS_VISIBLE;
+    init.rect = RECT{0, 0, 100, 20};
+    init.flags = QVP_VOLTMETER;
+    init.range = 32768.0f;
+    ASSERT_TRUE(meter->InitFromData(owner, 301, &init));
+  }
   CWnd owner_;
   CQV_PeakMeterCtrl meter_;
 };
@@ -94,13 +104,7 @@ TEST_F(PeakMeterTest, TheRecoilTimerTicksAtEachKindsPeriod) {
   Make(QVP_TIMED_RECOIL);
   guikit_test::ExpectTicksEvery(meter_.GetSafeHwnd(), 71478, 80);
   CQV_PeakMeterCtrl needle;
-  QVPeakMeterInitData init;
-  init.options = QVPM_OPT_CREATE | QVPM_OPT_INIT;
-  init.style = WS_CHILD | WS_VISIBLE;
-  init.rect = RECT{0, 30, 100, 50};
-  init.flags = QVP_VOLTMETER;
-  init.range = 32768.0f;
-  ASSERT_TRUE(needle.InitFromData(&owner_, 301, &init));
+  MakeVoltmeter(&owner_, &needle);
   guikit_test::ExpectTicksEvery(needle.GetSafeHwnd(), 71478, 50);
 }
 
@@ -264,13 +268,7 @@ TEST_F(PeakMeterTest, TheVoltmeterNeedleSwingsOnADecibelScaleAndFallsBack) {
       {std::numeric_limits<float>::quiet_NaN(), 0},
   };
   PaintableMeter meter;
-  QVPeakMeterInitData init;
-  init.options = QVPM_OPT_CREATE | QVPM_OPT_INIT;
-  init.style = WS_CHILD | WS_VISIBLE;
-  init.rect = RECT{0, 0, 100, 20};
-  init.flags = QVP_VOLTMETER;
-  init.range = 32768.0f;
-  ASSERT_TRUE(meter.InitFromData(&owner_, 301, &init));
+  MakeVoltmeter(&owner_, &meter);
   for (const Case& c : cases) EXPECT_EQ(meter.LevelToNeedle(c.level), c.step) << c.level;
 
   // The default swing: a pivot below the bottom middle, symmetric ends.
