@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "guikit/controls/menu.h"
+#include "guikit/framework/window_helpers.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/menu/menu.h"
 #include "platform/ui/win/messages.h"
@@ -118,9 +119,11 @@ BOOL CQV_ComboBox::InitFromData(CWnd* dialog, UINT id, const QVComboBoxInitData*
                  init->rect.bottom - init->rect.top, SWP_NOZORDER | SWP_NOACTIVATE);
   look_ = *init;
   if (o & QVCB_OPT_LEFTPIXELS) (void)SetLeftPixels(init->leftPixels);
+  UINT buttonId = init->buttonId;
+  if (o & QVCB_OPT_GETBUTTONID) buttonId = UINT(QVGUIFindFreeCtrlID(dialog->GetSafeHwnd()));
   if (o & QVCB_OPT_INIT)
     SetStyle(init->owner ? init->owner : dialog, init->pictures[0], init->pictures[1], &init->boxSection,
-             &init->buttonSection, init->buttonId, init->flags, init->buttonFlags, init->buttonXflags);
+             &init->buttonSection, buttonId, init->flags, init->buttonFlags, init->buttonXflags);
   if (o & QVCB_OPT_MENUALIGN) (void)SetMenuAlign(init->menuAlign);
   if (o & QVCB_OPT_MENUPOPUPFLAGS) SetMenuPopupFlags(init->menuPopupFlagsToAdd, init->menuPopupFlagsToRemove);
   if (button_) {

@@ -139,6 +139,33 @@ TEST_F(ComboBoxTest, ThePopupOpensWhereItsAlignmentAndFlagsPutIt) {
   }
 }
 
+// Asked to find its button's id, the box takes the dialog's first free id
+// from 101 up instead of the record's.
+TEST_F(ComboBoxTest, TheButtonIdIsTheRecordsOrTheFirstFreeOne) {
+  CWnd taken;
+  ASSERT_TRUE(taken.CreateEx(0, "Static", "", WS_CHILD, 0, 0, 5, 5, owner_.GetSafeHwnd(),
+                             reinterpret_cast<HMENU>(101)));
+  const struct {
+    UINT options;
+    UINT want;
+  } cases[] = {{0, 650}, {QVCB_OPT_GETBUTTONID, 102}};
+  int id = 640;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
+    CQV_ComboBox box;
+    QVComboBoxInitData init;
+    init.options = QVCB_OPT_CREATE | QVCB_OPT_INIT | c.options;
+    init.style = WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST;
+    init.rect = RECT{10, 120, 110, 141};
+    init.flags = QVCB_STYLE_OTHER;
+    init.buttonId = 650;
+    ASSERT_TRUE(box.InitFromData(&owner_, UINT(id++), &init));
+    ASSERT_NE(box.GetDropButton(), nullptr);
+    EXPECT_EQ(box.GetButtonId(), c.want);
+    EXPECT_EQ(UINT(box.GetDropButton()->GetDlgCtrlID()), c.want);
+  }
+}
+
 // Each of the drop button's looks in the record reaches the button with its
 // own option, and only with it.
 TEST_F(ComboBoxTest, EachButtonOptionGivesTheDropButtonItsLookAndOnlyThat) {
