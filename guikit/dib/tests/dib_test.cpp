@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -221,6 +222,47 @@ TEST(CDIBTest, ModifyColoursOnEightBitsChangesOnlyTheTable) {
   EXPECT_EQ(colour.Bits()[0], 7);
   EXPECT_EQ(colour.Bits()[2], 9);
   EXPECT_EQ(colour.Bits()[3], 0);
+}
+
+// Each mode on a 24-bit picture, every pixel of every row looked at (the
+// last one matches too) and the row padding left alone: 1 grey, 2 halves
+// and then replaces, 3 replaces, any other mode nothing.
+TEST(CDIBTest, ModifyColoursOnTwentyFourBitsTouchesEveryPixelByItsMode) {
+  using Px = std::array<int, 3>;  // blue, green, red
+  const Px given[6] = {{0xC0, 0xC0, 0xC0}, {10, 20, 30}, {0xC0, 0xC0, 0xC0},
+                       {1, 2, 3},          {200, 100, 50}, {0xC0, 0xC0, 0xC0}};
+  const Px swapped{7, 8, 9};  // RGB(9, 8, 7)
+  struct Case {
+    int mode;
+    COLORREF from;
+    Px want[6];
+  } cases[] = {
+      {1, 0xC0C0C0, {{0xC0, 0xC0, 0xC0}, {20, 20, 20}, {0xC0, 0xC0, 0xC0}, {2, 2, 2}, {116, 116, 116},
+                     {0xC0, 0xC0, 0xC0}}},
+      {2, 0x606060, {swapped, {5, 10, 15}, swapped, {0, 1, 1}, {100, 50, 25}, swapped}},
+      {3, 0xC0C0C0, {swapped, {10, 20, 30}, swapped, {1, 2, 3}, {200, 100, 50}, swapped}},
+      {4, 0xC0C0C0, {given[0], given[1], given[2], given[3], given[4], given[5]}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    CDIB dib;
+    ASSERT_TRUE(dib.Create(3, 2, 3));
+    ASSERT_EQ(dib.GetStride(), 12);
+    uint8_t* bits = dib.Bits();
+    for (int row = 0; row < 2; ++row) {
+      for (int col = 0; col < 3; ++col)
+        for (int b = 0; b < 3; ++b) bits[row * 12 + col * 3 + b] = uint8_t(given[row * 3 + col][size_t(b)]);
+      for (int pad = 9; pad < 12; ++pad) bits[row * 12 + pad] = 0xEE;
+    }
+    dib.ModifyColours(c.mode, c.from, RGB(9, 8, 7));
+    for (int k = 0; k < 6; ++k) {
+      const int at = (k / 3) * 12 + (k % 3) * 3;
+      const Px got{bits[at], bits[at + 1], bits[at + 2]};
+      EXPECT_EQ(got, c.want[k]) << "pixel " << k;
+    }
+    for (int row = 0; row < 2; ++row)
+      for (int pad = 9; pad < 12; ++pad) EXPECT_EQ(bits[row * 12 + pad], 0xEE) << "padding of row " << row;
+  }
 }
 
 // A packed picture: the header, its colours, 4 bytes, then the pixels, all
