@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -384,6 +385,55 @@ TEST(CDIBTest, ThePaletteTakesEveryEntryOfTheColourTable) {
 }
 
 class CDIBDrawTest : public ui::testing::WindowTest {};
+
+// The plain draws of a 4 x 1 picture of four colours, each destination
+// pixel looked at: 1:1, a section, the whole picture stretched into a
+// section, stretched coordinates, and the erasing section, which keeps the
+// picture only where the canvas was black.
+TEST_F(CDIBDrawTest, EachPlainDrawPutsThePicturesPixelsWhereItsCoordinatesSay) {
+  CDIB dib;
+  ASSERT_TRUE(dib.Create(4, 1, 3));
+  const COLORREF p[4] = {RGB(200, 0, 0), RGB(0, 200, 0), RGB(0, 0, 200), RGB(200, 200, 0)};
+  for (int i = 0; i < 4; ++i) {
+    dib.Bits()[3 * i] = GetBValue(p[i]);
+    dib.Bits()[3 * i + 1] = GetGValue(p[i]);
+    dib.Bits()[3 * i + 2] = GetRValue(p[i]);
+  }
+  const COLORREF white = RGB(255, 255, 255), black = RGB(0, 0, 0);
+  struct Case {
+    const char* what;
+    COLORREF canvas;
+    std::function<int(CDIB&, CDC*)> draw;
+    std::vector<COLORREF> row;  // canvas row 0 after the draw, from x = 0
+  } cases[] = {
+      {"1:1 at x 2", white, [](CDIB& d, CDC* dc) { return d.Draw(dc, 2, 0); },
+       {white, white, p[0], p[1], p[2], p[3], white, white}},
+      {"a section from x 1", white, [](CDIB& d, CDC* dc) { return d.DrawSection(dc, 0, 0, 2, 1, 1, 0, FALSE); },
+       {p[1], p[2], white, white, white, white, white, white}},
+      {"the whole picture into 8", white,
+       [](CDIB& d, CDC* dc) { return d.DrawSection(dc, 0, 0, 8, 1, 0, 0, TRUE); },
+       {p[0], p[0], p[1], p[1], p[2], p[2], p[3], p[3]}},
+      {"stretched from x 2", white,
+       [](CDIB& d, CDC* dc) { return d.DrawStretched(dc, 1, 0, 4, 1, 2, 0, 2, 1); },
+       {white, p[2], p[2], p[3], p[3], white, white, white}},
+      {"erasing on black", black,
+       [](CDIB& d, CDC* dc) { return d.DrawSectionErase(dc, 0, 0, 2, 1, 2, 0, FALSE); },
+       {p[2], p[3], black, black, black, black, black, black}},
+      {"erasing on white", white,
+       [](CDIB& d, CDC* dc) { return d.DrawSectionErase(dc, 0, 0, 2, 1, 2, 0, FALSE); },
+       {black, black, white, white, white, white, white, white}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    guikit_test::MemoryCanvas canvas(8, 1, c.canvas);
+    CDC dc;
+    dc.Attach(canvas.dc());
+    EXPECT_NE(c.draw(dib, &dc), 0);
+    dc.Detach();
+    for (int x = 0; x < 8; ++x) EXPECT_EQ(canvas.At(x, 0), c.row[size_t(x)]) << "x " << x;
+    EXPECT_EQ(c.draw(dib, nullptr), 0) << "no device context";
+  }
+}
 
 TEST_F(CDIBDrawTest, KeyedDrawLeavesMagentaAndBlends) {
   CDIB dib;
