@@ -70,6 +70,46 @@ TEST(CDIBTest, NewPictureIsSixteenSquareGreyEightBits) {
   EXPECT_EQ(colour.GetStride(), 12);
 }
 
+// Every depth Create takes: the header's fields, the rows padded to four
+// bytes, zero pixels and the grey ramp to its last entry; a depth beside
+// them or an empty side leaves no picture.
+TEST(CDIBTest, CreateWritesEveryHeaderFieldForEachDepth) {
+  for (int bytes = 1; bytes <= 4; ++bytes) {
+    SCOPED_TRACE(bytes);
+    CDIB dib;
+    ASSERT_TRUE(dib.Create(3, 2, bytes));
+    const BITMAPINFOHEADER* h = dib.Header();
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->biSize, 40u);
+    EXPECT_EQ(h->biWidth, 3);
+    EXPECT_EQ(h->biHeight, 2);
+    EXPECT_EQ(h->biPlanes, 1);
+    EXPECT_EQ(h->biBitCount, 8 * bytes);
+    EXPECT_EQ(h->biCompression, 0u);
+    EXPECT_EQ(h->biSizeImage + h->biClrUsed + h->biClrImportant, 0u);
+    EXPECT_EQ(h->biXPelsPerMeter + h->biYPelsPerMeter, 0);
+    const size_t stride = size_t((3 * bytes + 3) & ~3);
+    ASSERT_EQ(dib.BitsSize(), stride * 2);
+    for (size_t i = 0; i < dib.BitsSize(); ++i) ASSERT_EQ(dib.Bits()[i], 0) << i;
+    for (const int i : {0, 1, 254, 255}) {
+      const RGBQUAD q = dib.Colours()[i];
+      EXPECT_EQ(q.rgbRed, i);
+      EXPECT_EQ(q.rgbGreen, i);
+      EXPECT_EQ(q.rgbBlue, i);
+      EXPECT_EQ(q.rgbReserved, 0);
+    }
+  }
+  MessageLog log;
+  const struct {
+    int width, height, bytes;
+  } refused[] = {{3, 2, 0}, {3, 2, 5}, {0, 2, 1}, {3, 0, 1}};
+  for (const auto& r : refused) {
+    CDIB dib;
+    EXPECT_FALSE(dib.Create(r.width, r.height, r.bytes)) << r.width << " x " << r.height << " x " << r.bytes;
+    EXPECT_FALSE(dib.HasBitmap());
+  }
+}
+
 // The file's colour count and pixel size decide what the reader allocates
 // and reads, so both are checked against the depth and the rows.
 TEST(CDIBTest, ReaderChecksColourCountAndPixelSize) {
