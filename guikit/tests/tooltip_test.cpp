@@ -987,6 +987,80 @@ TEST_F(ToolTipWindowTest, APictureLinkShowsThePictureOfEachState) {
 namespace rx {
 namespace {
 
+// A stretched picture link keeps its caps' magenta transparent and every
+// other colour, blue too, as it is: the left cap from the link's left
+// edge, the right cap up to its right edge.
+TEST_F(ToolTipWindowTest, AStretchedLinksCapsLeaveOnlyMagentaOut) {
+  const COLORREF magenta = RGB(255, 0, 255), blue = RGB(0, 0, 255), green = RGB(0, 160, 0);
+  auto column = [&](int x) { return x == 0 || x == 15 ? magenta : (x < 4 || x >= 12) ? blue : green; };
+  std::string rows;
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 16; ++x) {
+      const COLORREF c = column(x);
+      rows += {char(GetBValue(c)), char(GetGValue(c)), char(GetRValue(c))};
+    }
+  folder_.Write("caps.bmp", guikit_test::Bmp40(16, 10, 24, 0, "", rows));
+  folder_.Write("bitmaps/Default/surface.ini",
+                "[PLAIN]\nTT_BR_BGCOLOR=250,250,250\n"
+                "[CAPS]\nLNK_ACTIONFLAG=0\nLNK_TEXT=go\nLNK_PLACEMENT=0,0,16,10\nLNK_STRETCH=4,4\n"
+                "LNK_DIBPlain=caps.bmp\n");
+  CQV_ToolTip tip;
+  ASSERT_TRUE(tip.Create(&parent_, 0x1803, "PLAIN"));
+  const POINT at{20, 20};
+  ASSERT_TRUE(tip.ShowText("see <GL INI=\"CAPS\"></GL> here", &at, 0));
+  t::Pump();
+  ASSERT_EQ(tip.Tool(0)->links.size(), 1u);
+  const RECT r = tip.Tool(0)->links[0].rect;
+  ASSERT_GT(r.right - r.left, 8);
+  const QImage shot = t::Snapshot(tip.GetSafeHwnd());
+  const COLORREF paper = RGB(250, 250, 250);
+  const int y = r.top + 1;
+  const struct {
+    const char* what;
+    int x;
+    COLORREF want;
+  } probes[] = {{"left cap, magenta", r.left, paper},
+                {"left cap, blue", r.left + 1, blue},
+                {"left cap, last column", r.left + 3, blue},
+                {"right cap, first column", r.right - 4, blue},
+                {"right cap, blue", r.right - 2, blue},
+                {"right cap, magenta", r.right - 1, paper}};
+  for (const auto& p : probes) EXPECT_EQ(t::PixelAt(shot, p.x, y), p.want) << p.what;
+}
+
+// A balloon's window is its body and the tail's triangle (from the corner
+// to two points on the middle line), nothing beside them.
+TEST_F(ToolTipWindowTest, ABalloonsWindowIsItsBodyAndTheTailsTriangle) {
+  folder_.Write("bitmaps/Default/surface.ini", "[BALLOON]\nTT_DWSTYLE=2\nTT_BR_BGCOLOR=250,250,250\n");
+  CQV_ToolTip tip;
+  ASSERT_TRUE(tip.Create(&parent_, 0x1803, "BALLOON"));
+  const POINT at{20, 20};
+  ASSERT_TRUE(tip.ShowText("a balloon with some words in it", &at, 0));
+  t::Pump();
+  const QVToolTipPlacement& pl = tip.LastPlacement();
+  ASSERT_TRUE(pl.hasTail);
+  ASSERT_TRUE(pl.tailTop);
+  HRGN region = ::CreateRectRgn(0, 0, 0, 0);
+  ASSERT_NE(::GetWindowRgn(tip.GetSafeHwnd(), region), 0);
+  const POINT a = pl.tail[0], b = pl.tail[1], c = pl.tail[2];
+  const int top = pl.body.top;
+  ASSERT_GT(b.y, top) << "the tail reaches into the body";
+  const struct {
+    const char* what;
+    POINT p;
+    bool in;
+  } probes[] = {
+      {"inside the triangle", POINT{(a.x + b.x + c.x) / 3, (a.y + b.y + c.y) / 3}, true},
+      {"inside the body", POINT{(pl.body.left + pl.body.right) / 2, (top + pl.body.bottom) / 2}, true},
+      {"above the body, left of the tail", POINT{a.x + 1, top - 1}, false},
+      {"above the body, right of the tail", POINT{c.x + 4, top / 2}, false},
+      {"above the body at its right end", POINT{pl.body.right - 2, 1}, false},
+  };
+  for (const auto& p : probes)
+    EXPECT_EQ(::PtInRegion(region, p.p.x, p.p.y) != FALSE, p.in) << p.what << " " << p.p.x << "," << p.p.y;
+  ::DeleteObject(region);
+}
+
 // A tip asks its owner's class before it shows, with the reason of a show
 // (1); a refusal keeps it hidden.
 TEST_F(ToolTipWindowTest, AShowAsksFirstWithItsReasonAndARefusalKeepsTheTipHidden) {
