@@ -1028,6 +1028,35 @@ TEST_F(ToolTipWindowTest, AStretchedLinksCapsLeaveOnlyMagentaOut) {
   for (const auto& p : probes) EXPECT_EQ(t::PixelAt(shot, p.x, y), p.want) << p.what;
 }
 
+// A plain tip's window is its whole rectangle; a rounded one loses its
+// corners but keeps the middles of its edges.
+TEST_F(ToolTipWindowTest, APlainTipsWindowIsItsRectangleAndARoundedOneLosesItsCorners) {
+  folder_.Write("bitmaps/Default/surface.ini",
+                "[PLAIN]\nTT_BR_BGCOLOR=250,250,250\n[ROUND]\nTT_DWSTYLE=1\nTT_ROUNDED=12,12\n");
+  for (const bool rounded : {false, true}) {
+    SCOPED_TRACE(rounded ? "rounded" : "plain");
+    CQV_ToolTip tip;
+    ASSERT_TRUE(tip.Create(&parent_, 0x1803, rounded ? "ROUND" : "PLAIN"));
+    const POINT at{20, 20};
+    ASSERT_TRUE(tip.ShowText("a tip with some words in it", &at, 0));
+    t::Pump();
+    const RECT body = tip.LastPlacement().body;
+    const int w = body.right, h = body.bottom;
+    HRGN region = ::CreateRectRgn(0, 0, 0, 0);
+    ASSERT_NE(::GetWindowRgn(tip.GetSafeHwnd(), region), 0);
+    const struct {
+      POINT p;
+      bool plain, round;
+    } probes[] = {{{0, 0}, true, false},          {{w - 1, 0}, true, false},     {{0, h - 1}, true, false},
+                  {{w - 1, h - 1}, true, false},  {{w / 2, 0}, true, true},      {{0, h / 2}, true, true},
+                  {{w - 1, h / 2}, true, true},   {{w / 2, h - 1}, true, true},  {{1, 1}, true, false},
+                  {{w / 2, h / 2}, true, true}};
+    for (const auto& p : probes)
+      EXPECT_EQ(::PtInRegion(region, p.p.x, p.p.y) != FALSE, rounded ? p.round : p.plain) << p.p.x << "," << p.p.y;
+    ::DeleteObject(region);
+  }
+}
+
 // A balloon's window is its body and the tail's triangle (from the corner
 // to two points on the middle line), nothing beside them.
 TEST_F(ToolTipWindowTest, ABalloonsWindowIsItsBodyAndTheTailsTriangle) {
