@@ -200,6 +200,49 @@ TEST_F(KnobTest, AtMaximumZeroTheNeedleRestsAtTheStart) {
   EXPECT_GT(tip.y, 20);
 }
 
+// Without the colour and reduction options a knob keeps its own needle:
+// white, light grey at the default, its tip 6 pixels inside the edge.
+TEST_F(KnobTest, WithoutTheOptionsTheNeedleKeepsItsOwnLook) {
+  CQV_DIB picture;
+  ASSERT_TRUE(picture.Create(40, 40, 24));
+  picture.FillRect(RECT{0, 0, 40, 40}, RGB(0, 0, 90));
+  const struct {
+    const char* what;
+    int pos;
+    COLORREF needle;
+  } cases[] = {{"off the default", 50, RGB(255, 255, 255)}, {"at the default", 20, RGB(160, 160, 160)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CQV_Knob knob;
+    QVKnobInitData init;
+    init.options = QVK_OPT_CREATE | QVK_OPT_INIT;
+    init.style = WS_CHILD | WS_VISIBLE;
+    init.rect = RECT{10, 10, 50, 50};
+    init.maximum = 100;
+    init.position = c.pos;
+    init.defaultValue = 20;
+    init.picture = &picture;
+    init.section = RECT{0, 0, 40, 40};
+    init.needleColour = RGB(250, 0, 0);  // not asked for: not taken
+    init.needleReduction = 12;
+    ASSERT_TRUE(knob.InitFromData(&owner_, 8, &init));
+    const QImage shot = ui::testing::Snapshot(knob.GetSafeHwnd());
+    const POINT tip = knob.NeedleTip();
+    if (c.pos == 50) {
+      EXPECT_EQ(tip.x, 20);
+      EXPECT_EQ(tip.y, 6);
+      EXPECT_EQ(ui::testing::PixelAt(shot, 20, tip.y + 2), c.needle);
+      EXPECT_EQ(ui::testing::PixelAt(shot, 20, tip.y - 2), RGB(0, 0, 90)) << "beyond the tip";
+    } else {
+      bool found = false;
+      for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x) found = found || ui::testing::PixelAt(shot, x, y) == c.needle;
+      EXPECT_TRUE(found) << "the needle at the default";
+    }
+    knob.DestroyWindow();
+  }
+}
+
 // The init record's colour and reduction options reach the needle: its
 // colour off and at the default, and how far its tip stays inside the
 // knob's edge; the picture's section reaches each edge of its source and
