@@ -13,6 +13,7 @@
 #include "guikit/legacy/old_meter.h"
 #include "guikit/framework/skin_data.h"
 #include "guikit/legacy/scale.h"
+#include "guikit/tests/guikit_test_canvas.h"
 #include "guikit/tests/guikit_test_files.h"
 #include "guikit/tests/recorded_picture.h"
 #include "guikit/tests/timer_ticks.h"
@@ -107,6 +108,49 @@ TEST_F(LegacyWindowTest, SkinRectanglesAreMovedByTheFrameAndCaption) {
   child.GetWindowRect(&r);
   owner_.ScreenToClient(&r);
   EXPECT_EQ(r.top, 27);
+}
+
+// The skinned frame is drawn in six strips, each from its own part of the
+// picture: the top edge, the caption band at the left and at the right, the
+// bottom edge and the left and right edges below the caption.
+TEST_F(LegacyWindowTest, TheSkinnedFrameDrawsEachStripFromItsOwnPartOfThePicture) {
+  const int pw = 40, ph = 60, b = 3, g = 19;
+  const COLORREF top = RGB(200, 0, 0), captionLeft = RGB(0, 200, 0), captionRight = RGB(0, 0, 200),
+                 bottom = RGB(200, 200, 0), left = RGB(0, 200, 200), right = RGB(200, 0, 200),
+                 inside = RGB(90, 90, 90);
+  auto zone = [&](int x, int y) {  // y counted from the picture's top
+    if (y < b) return top;
+    if (y < b + g) return x < b ? captionLeft : x >= pw - b ? captionRight : inside;
+    if (x < b) return left;
+    if (x >= pw - b) return right;
+    return y >= ph - b ? bottom : inside;
+  };
+  CDIB picture;
+  ASSERT_TRUE(picture.Create(pw, ph, 3));
+  for (int y = 0; y < ph; ++y)
+    for (int x = 0; x < pw; ++x) {
+      uint8_t* p = picture.Bits() + size_t(ph - 1 - y) * size_t(picture.GetStride()) + size_t(x) * 3;
+      const COLORREF c = zone(x, y);
+      p[0] = GetBValue(c), p[1] = GetGValue(c), p[2] = GetRValue(c);
+    }
+  const int w = 100, h = 120, f = 3, k = 24;
+  const COLORREF paper = RGB(255, 255, 255);
+  guikit_test::MemoryCanvas canvas(w, h, paper);
+  PaintSkinFrame(canvas.dc(), picture, w, h, f, k, b, g);
+  const struct {
+    const char* strip;
+    int x, y;
+    COLORREF want;
+  } probes[] = {{"top edge", w / 2, 1, top},
+                {"top edge, right end", w - 1, 1, top},
+                {"caption band, left", 1, f + k / 2, captionLeft},
+                {"caption band, right", w - 2, f + k / 2, captionRight},
+                {"bottom edge", w / 2, h - 2, bottom},
+                {"left edge", 1, h / 2, left},
+                {"right edge", w - 2, h / 2, right},
+                {"left edge, bottom end", 1, h - 2, left},
+                {"the inside is left alone", w / 2, h / 2, paper}};
+  for (const auto& p : probes) EXPECT_EQ(canvas.At(p.x, p.y), p.want) << p.strip;
 }
 
 TEST_F(LegacyWindowTest, DraggableBitmapWindowsFollowTheMouse) {
