@@ -153,6 +153,30 @@ TEST_F(LegacyWindowTest, TheSkinnedFrameDrawsEachStripFromItsOwnPartOfThePicture
   for (const auto& p : probes) EXPECT_EQ(canvas.At(p.x, p.y), p.want) << p.strip;
 }
 
+// A bitmap window's background is its whole picture stretched over the
+// client area: each quarter of a four-colour picture lands on its quarter.
+TEST_F(LegacyWindowTest, ABitmapWindowStretchesItsWholePictureOverItsClient) {
+  const COLORREF quarters[4] = {RGB(200, 0, 0), RGB(0, 200, 0), RGB(0, 0, 200), RGB(200, 200, 0)};
+  CDIB picture;
+  ASSERT_TRUE(picture.Create(2, 2, 3));
+  for (int q = 0; q < 4; ++q) {  // top left, top right, bottom left, bottom right
+    const int x = q % 2, yTop = q / 2;
+    uint8_t* p = picture.Bits() + size_t(1 - yTop) * size_t(picture.GetStride()) + size_t(x) * 3;
+    p[0] = GetBValue(quarters[q]), p[1] = GetGValue(quarters[q]), p[2] = GetRValue(quarters[q]);
+  }
+  CBitmapWnd window;
+  ASSERT_TRUE(window.Create("", RECT{0, 0, 40, 20}, &owner_, SW_SHOW, WS_CHILD | WS_VISIBLE));
+  window.SetPictures(&picture, nullptr, CBitmapWnd::kNoFrame);
+  window.Invalidate(TRUE);
+  const QImage shot = ui::testing::Snapshot(window.GetSafeHwnd());
+  RECT c{};
+  window.GetClientRect(&c);
+  ASSERT_GT(c.right, 8);
+  ASSERT_GT(c.bottom, 8);
+  const POINT at[4] = {{2, 2}, {c.right - 3, 2}, {2, c.bottom - 3}, {c.right - 3, c.bottom - 3}};
+  for (int q = 0; q < 4; ++q) EXPECT_EQ(ui::testing::PixelAt(shot, at[q].x, at[q].y), quarters[q]) << "quarter " << q;
+}
+
 TEST_F(LegacyWindowTest, DraggableBitmapWindowsFollowTheMouse) {
   CDIB picture;
   ASSERT_TRUE(picture.Create(50, 40, 3));
