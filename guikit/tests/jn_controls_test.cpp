@@ -480,6 +480,42 @@ TEST_F(JNButtonPictureTest, DirectModeAnchorsThePicture) {
   }
 }
 
+// The flag bits 0x10 to 0x400 name the font heights 8 to 14, the highest
+// set winning, none 14; while down with the down-colour flag the text takes
+// black, white or green by its bits, the last of them winning.
+TEST_F(JNButtonPictureTest, FlagsNameTheFontHeightAndTheDownTextColour) {
+  const struct {
+    int flags;
+    int height;
+  } heights[] = {{0, 14},     {0x10, 8},   {0x20, 9},   {0x40, 10},  {0x80, 11},
+                 {0x100, 12}, {0x200, 13}, {0x400, 14}, {0x30, 9},   {0x90, 11}};
+  for (const auto& h : heights) {
+    JN_UniButton* b = Button(7001, 7003, h.flags, "W");
+    EXPECT_EQ(b->SetFontHeight(14), h.height) << "flags " << h.flags;
+  }
+  const struct {
+    int flags;
+    COLORREF ink;
+  } colours[] = {{JN_UniButton::kDownTextColour | 0x80000, RGB(0, 0, 0)},
+                 {JN_UniButton::kDownTextColour | 0x100000, RGB(255, 255, 255)},
+                 {JN_UniButton::kDownTextColour | 0x200000, RGB(0, 255, 0)},
+                 {JN_UniButton::kDownTextColour | 0x100000 | 0x200000, RGB(0, 255, 0)},
+                 {JN_UniButton::kDownTextColour, RGB(0, 0, 0)}};
+  const QRect all(0, 0, 40, 20);
+  for (const auto& c : colours) {
+    SCOPED_TRACE(c.flags);
+    JN_UniButton* b = Button(7001, 7003, JN_UniButton::kToggle | c.flags, "WWW");
+    b->SetTextColor(RGB(0, 0, 255));
+    b->SetCheck(1);
+    ASSERT_TRUE(b->IsDown());
+    const QImage down = ui::testing::Snapshot(b->GetSafeHwnd());
+    EXPECT_FALSE(ui::testing::InkBox(down, all, c.ink).isEmpty()) << "the down text colour";
+    EXPECT_TRUE(ui::testing::InkBox(down, all, RGB(0, 0, 255)).isEmpty()) << "not the text colour";
+    b->SetCheck(0);
+    EXPECT_FALSE(ui::testing::InkBox(ui::testing::Snapshot(b->GetSafeHwnd()), all, RGB(0, 0, 255)).isEmpty()) << "up: the text colour";
+  }
+}
+
 // Focus marks: white corner brackets 1 pixel inside while focused, arms a
 // sixth of the side; none without the focus.
 TEST_F(JNButtonPictureTest, FocusMarksFollowTheFocus) {
