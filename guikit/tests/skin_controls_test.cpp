@@ -117,7 +117,7 @@ class SkinButtonsAndKnobsTest : public SkinControlsTest {};
 
 // A button's text colour takes the key's three numbers only when each lies
 // in 0..255, its height only in 1..99; a prefix of 250 characters or more
-// sets no colour, one longer than 247 no height.
+// sets no colour, one longer than 247 no height; a static's style alike.
 TEST_F(SkinButtonsAndKnobsTest, TheTextKeysCountOnlyInsideTheirRanges) {
   const std::string p249(249, 'c'), p250(250, 'c'), p247(247, 'h'), p248(248, 'h');
   folder_.Write("Surface.ini", "[T]\r\nZeroColor=0,0,0\r\nTopColor=255,255,255\r\nRedColor=256,0,0\r\n"
@@ -145,6 +145,13 @@ TEST_F(SkinButtonsAndKnobsTest, TheTextKeysCountOnlyInsideTheirRanges) {
     ApplySkinButtonText(&button, "T", c.prefix.c_str(), fallback, 30);
     EXPECT_EQ(button.SetTextColor(0), c.colour);
     EXPECT_EQ(button.SetFontHeight(5), c.height);
+    // A static's text style reads the same keys, keeping the caller's
+    // values where a key does not count.
+    COLORREF colour = fallback;
+    int height = 20;
+    ReadSkinTextStyle("T", c.prefix.c_str(), &colour, &height);
+    EXPECT_EQ(colour, c.colour == untouched ? fallback : c.colour);
+    EXPECT_EQ(height, c.height == 30 ? 20 : c.height);
   }
 }
 
