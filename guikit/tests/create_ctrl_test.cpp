@@ -415,6 +415,51 @@ TEST_F(CreateCtrlTest, LooksOfTheVariants) {
 // Every look of a colour frame with the built-in style: its flags, its
 // options, the frame picture's placement and margins, the interior
 // picture's placement and slice mode, and its colours.
+// The four static looks: each its height, text, background and active
+// colours and font, from the style's keys; every look, known or not, keeps
+// the window text out.
+TEST_F(CreateCtrlTest, EachStaticLookTakesItsHeightColoursAndFont) {
+  WriteAll();
+  CQV_CreateCtrl factory;
+  ASSERT_TRUE(Load(&factory,
+                   "[Vel-Dynamics]\nstatic_default_textcolor=1 0 0\nstatic_defaultsmall_textcolor=2 0 0\n"
+                   "static_default_activetextcolor=3 0 0\nbutton_graph_textcolor=4 0 0\n"
+                   "button_subline_downtextcolor=5 0 0\ndialog_bkgcolor=6 0 0\nframe_graph_interiorcolor=7 0 0\n"));
+  const QVStyleValues& v = factory.Values();
+  const struct {
+    int variant;
+    int height;
+    COLORREF text, background, active;
+    const LOGFONT* font;
+  } looks[] = {{1, 11, RGB(1, 0, 0), RGB(6, 0, 0), RGB(3, 0, 0), &v.static_default},
+               {2, 10, RGB(2, 0, 0), RGB(6, 0, 0), RGB(3, 0, 0), &v.static_defaultsmall},
+               {3, 11, RGB(4, 0, 0), RGB(7, 0, 0), RGB(5, 0, 0), &v.static_default},
+               {4, 10, RGB(4, 0, 0), RGB(7, 0, 0), RGB(5, 0, 0), &v.static_defaultsmall}};
+  ASSERT_NE(std::string(v.static_default.lfFaceName) + std::to_string(v.static_default.lfHeight),
+            std::string(v.static_defaultsmall.lfFaceName) + std::to_string(v.static_defaultsmall.lfHeight));
+  for (const auto& l : looks) {
+    SCOPED_TRACE(l.variant);
+    QVStaticInitData init;
+    init.options = 0;
+    ASSERT_EQ(factory.FillStaticInit(l.variant, &init), 1);
+    EXPECT_EQ(init.options, UINT(QVS_OPT_INIT | QVS_OPT_BKGCOLOR | QVS_OPT_SETFONT | QVS_OPT_ACTIVECOLOR));
+    EXPECT_EQ(init.flags & QVS_DONT_SET_HWND_TEXT, UINT(QVS_DONT_SET_HWND_TEXT));
+    EXPECT_EQ(init.fontHeight, l.height);
+    EXPECT_EQ(init.colour, l.text);
+    EXPECT_EQ(init.backgroundColour, l.background);
+    EXPECT_EQ(init.activeColour, l.active);
+    EXPECT_STREQ(init.font.lfFaceName, l.font->lfFaceName);
+    EXPECT_EQ(init.font.lfHeight, l.font->lfHeight);
+  }
+  for (const int unknown : {0, 5}) {
+    QVStaticInitData init;
+    init.options = 0;
+    EXPECT_EQ(factory.FillStaticInit(unknown, &init), 0) << unknown;
+    EXPECT_EQ(init.options, 0u);
+    EXPECT_EQ(init.flags, UINT(QVS_DONT_SET_HWND_TEXT));
+  }
+}
+
 TEST_F(CreateCtrlTest, EveryColourFrameLookTakesItsPlacementsMarginsAndColours) {
   WriteAll();
   CQV_CreateCtrl factory;
