@@ -415,6 +415,72 @@ TEST_F(CreateCtrlTest, LooksOfTheVariants) {
 // Every look of a colour frame with the built-in style: its flags, its
 // options, the frame picture's placement and margins, the interior
 // picture's placement and slice mode, and its colours.
+// The eighteen button looks, each row as the style table gives it: the
+// placement, the flags (the window-text bit toggled for the picture
+// buttons), the extended flags, and which of margins, font and colours,
+// text offset and focus frame (with its colour) it sets.
+TEST_F(CreateCtrlTest, EachButtonLookSetsItsRowOfTheTable) {
+  WriteAll();
+  CQV_CreateCtrl factory;
+  ASSERT_TRUE(Load(&factory, "[Vel-Dynamics]\nbutton_subline_focuscolor=1 0 0\nbutton_default_focuscolor=2 0 0\n"
+                             "button_graph_focuscolor=3 0 0\n"));
+  const QVStyleValues& v = factory.Values();
+  constexpr UINT kG = QVB_GENERIC_GRAPHICS, kCheck = QVB_STATUS | QVB_TEXT_LEFT | QVB_GENERIC_GRAPHICS;
+  constexpr UINT kIcon = QVB_GETTEXT | QVB_BITMAP_SIZE, kNc = QVB_XFLG_NCBORDER;
+  const COLORREF sub = RGB(1, 0, 0), def = RGB(2, 0, 0), gra = RGB(3, 0, 0);
+  const struct {
+    int variant;
+    const RECT* placement;
+    UINT flags, xflags;
+    bool margins, font, offset, focus;
+    COLORREF focusColour;
+  } rows[] = {
+      {1, &v.button_subline_placement, kG, 0, true, true, false, true, sub},
+      {2, &v.button_default_placement, kG, kNc, true, true, false, true, def},
+      {3, &v.button_defaultsmall_placement, kG, kNc, true, true, false, true, def},
+      {4, &v.button_reset_placement, kG, kNc, true, true, false, true, def},
+      {5, &v.button_graph_placement, kG, kNc, true, true, false, true, gra},
+      {6, &v.checkbox_blue_placement, kCheck, 0, true, true, true, true, def},
+      {7, &v.checkbox_red_placement, kCheck, 0, true, true, true, true, def},
+      {8, &v.checkbox_graph_placement, kCheck, 0, true, true, true, true, gra},
+      {9, &v.checkbox_subline_placement, kCheck, 0, true, true, true, true, sub},
+      {10, &v.radio_blue_placement, kCheck, 0, true, true, true, true, def},
+      {11, &v.radio_graph_placement, kCheck, 0, true, true, true, true, gra},
+      {12, &v.button_setupa_placement, QVB_STATUS, 0, false, true, false, true, def},
+      {13, &v.button_setupb_placement, QVB_STATUS, 0, false, true, false, true, def},
+      {14, &v.button_setupc_placement, QVB_STATUS, 0, false, true, false, true, def},
+      {15, &v.button_copy_placement, kIcon, kNc, false, false, false, true, def},
+      {16, &v.button_paste_placement, kIcon, kNc, false, false, false, true, def},
+      {17, &v.button_graphleft_placement, kIcon | QVB_PRESS_BUTTON | QVB_NO_FOCUSFRAME, 0, false, false, false,
+       false, 0},
+      {18, &v.button_graphright_placement, kIcon | QVB_PRESS_BUTTON | QVB_NO_FOCUSFRAME, 0, false, false, false,
+       false, 0},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.variant);
+    QVButtonInitData init;
+    init.options = 0;
+    init.flags = 0;
+    init.xflags = 0;
+    ASSERT_EQ(factory.FillUniButtonInit(r.variant, &init), 1);
+    EXPECT_EQ(Str(init.section), Str(*r.placement));
+    EXPECT_EQ(init.flags, r.flags);
+    EXPECT_EQ(init.xflags, r.xflags);
+    EXPECT_TRUE(init.options & QVB_OPT_INIT);
+    EXPECT_EQ((init.options & QVB_OPT_PREGENERIC) != 0, r.margins);
+    EXPECT_EQ((init.options & QVB_OPT_SETFONT) != 0, r.font);
+    EXPECT_EQ((init.options & QVB_OPT_TEXTCOLOR) != 0, r.font) << "font and colours come together";
+    EXPECT_EQ((init.options & QVB_OPT_TEXTOFFSET) != 0, r.offset);
+    EXPECT_EQ((init.options & QVB_OPT_BORDERSTYLE) != 0, r.focus);
+    if (r.focus) {
+      EXPECT_EQ(init.borderColour, r.focusColour);
+    }
+  }
+  QVButtonInitData none;
+  EXPECT_EQ(factory.FillUniButtonInit(0, &none), 0);
+  EXPECT_EQ(factory.FillUniButtonInit(19, &none), 0);
+}
+
 // The four static looks: each its height, text, background and active
 // colours and font, from the style's keys; every look, known or not, keeps
 // the window text out.
