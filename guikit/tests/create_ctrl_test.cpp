@@ -481,6 +481,62 @@ TEST_F(CreateCtrlTest, EachButtonLookSetsItsRowOfTheTable) {
   EXPECT_EQ(factory.FillUniButtonInit(19, &none), 0);
 }
 
+// The five fader looks, each row as the style table gives it: flags, the
+// generic mode and margins (kept when the record has its own mode), the four
+// pictures' placements, and the graph faders' thumb margins.
+TEST_F(CreateCtrlTest, EachFaderLookSetsItsRowOfTheTable) {
+  WriteAll();
+  CQV_CreateCtrl factory;
+  ASSERT_TRUE(Load(&factory, nullptr));
+  const QVStyleValues& v = factory.Values();
+  const struct {
+    int variant;
+    UINT flags;
+    int mode;
+    const RECT *margins, *background, *thumb, *atDefault, *disabled;
+    bool thumbMargins;
+  } rows[] = {
+      {1, 0, 1, &v.fader_big_margins, &v.fader_big_bkgplacement, &v.fader_big_thbplacement, &v.fader_big_defplacement,
+       &v.fader_big_displacement, false},
+      {2, QVF_HORIZONTAL, 3, &v.fader_hsmall_margins, &v.fader_hsmall_bkgplacement, &v.fader_hsmall_thbplacement,
+       &v.fader_hsmall_defplacement, &v.fader_hsmall_displacement, false},
+      {3, 0, 1, &v.fader_small_margins, &v.fader_small_bkgplacement, &v.fader_small_thbplacement,
+       &v.fader_small_defplacement, &v.fader_small_displacement, false},
+      {4, QVF_HORIZONTAL, 3, &v.fader_hgraph_margins, &v.fader_hgraph_bkgplacement, &v.fader_hgraph_thbplacement,
+       &v.fader_hgraph_thbplacement, &v.fader_hgraph_thbplacement, true},
+      {5, 0, 1, &v.fader_vgraph_margins, &v.fader_vgraph_bkgplacement, &v.fader_vgraph_thbplacement,
+       &v.fader_vgraph_thbplacement, &v.fader_vgraph_thbplacement, true},
+  };
+  const UINT pictures = QVF_OPT_BKGDIB | QVF_OPT_THUMBDIB | QVF_OPT_THUMBDEF | QVF_OPT_THUMBDIS;
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.variant);
+    QVFaderInitData init;
+    ASSERT_EQ(factory.FillFaderInit(r.variant, &init), 1);
+    EXPECT_EQ(init.flags, r.flags);
+    EXPECT_EQ(init.genericMode, r.mode);
+    EXPECT_EQ(Str(init.genericMargins), Str(*r.margins));
+    EXPECT_EQ(init.options & (QVF_OPT_PREGENERIC | QVF_OPT_INIT | pictures),
+              UINT(QVF_OPT_PREGENERIC | QVF_OPT_INIT | pictures));
+    EXPECT_EQ(Str(init.background.section), Str(*r.background));
+    EXPECT_EQ(Str(init.thumb.section), Str(*r.thumb));
+    EXPECT_EQ(Str(init.thumbAtDefault.section), Str(*r.atDefault));
+    EXPECT_EQ(Str(init.thumbDisabled.section), Str(*r.disabled));
+    EXPECT_EQ((init.options & QVF_OPT_THUMBMARGINS) != 0, r.thumbMargins);
+    if (r.thumbMargins) {
+      EXPECT_EQ(Str(init.thumbMargins), Str(v.fader_graph_thumbmargins));
+    }
+    QVFaderInitData own;
+    own.genericMode = 5;
+    own.genericMargins = RECT{1, 2, 3, 4};
+    ASSERT_EQ(factory.FillFaderInit(r.variant, &own), 1);
+    EXPECT_EQ(own.genericMode, 5);
+    EXPECT_EQ(Str(own.genericMargins), "1 2 3 4");
+  }
+  QVFaderInitData none;
+  EXPECT_EQ(factory.FillFaderInit(0, &none), 0);
+  EXPECT_EQ(factory.FillFaderInit(6, &none), 0);
+}
+
 // The four static looks: each its height, text, background and active
 // colours and font, from the style's keys; every look, known or not, keeps
 // the window text out.
