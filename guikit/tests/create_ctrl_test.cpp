@@ -537,6 +537,50 @@ TEST_F(CreateCtrlTest, EachFaderLookSetsItsRowOfTheTable) {
   EXPECT_EQ(factory.FillFaderInit(6, &none), 0);
 }
 
+// The two edit looks: both take the colours, the owner-drawn border, the
+// active border (its edge the first two numbers) and the font from their
+// keys; the second adds the float input and the level bar with its keys.
+TEST_F(CreateCtrlTest, EachEditLookTakesItsColoursBorderAndLevelBar) {
+  WriteAll();
+  CQV_CreateCtrl factory;
+  ASSERT_TRUE(Load(&factory, "[Vel-Dynamics]\nedit_default_bkgcolor=1 0 0\nedit_default_textcolor=2 0 0\n"
+                             "dialog_bkgcolor=3 0 0\nedit_default_activeborderindent=1 2 3 4\n"
+                             "edit_default_activeborderedge=5 6 7 8\nedit_default_activeborderwidth=9\n"
+                             "edit_default_activebordercolor=4 0 0\nedit_default_levelcolor=5 0 0\n"
+                             "edit_default_levelbkgcolor=6 0 0\nedit_default_leveloffset=11\n"
+                             "edit_default_levelwidth=12\n"));
+  const UINT both = QVE_OPT_INIT | QVE_OPT_CUSTOMCOLORS | QVE_OPT_COLORFRAME | QVE_OPT_ACTIVEBORDER |
+                    QVE_OPT_FONTINDIRECT;
+  for (const int variant : {1, 2}) {
+    SCOPED_TRACE(variant);
+    QVEditInitData init;
+    init.options = 0;
+    init.flags = 0;
+    ASSERT_EQ(factory.FillEditInit(variant, &init), 1);
+    const bool level = variant == 2;
+    EXPECT_EQ(init.options, both | (level ? UINT(QVE_OPT_LEVELDISPLAY) : 0u));
+    EXPECT_EQ(init.flags, UINT(QVE_BORDER_OWNERDRAWN) | (level ? UINT(QVE_FLOAT_EDIT | QVE_LEVELDISPLAY) : 0u));
+    EXPECT_EQ(init.backgroundColour, RGB(1, 0, 0));
+    EXPECT_EQ(init.textColour, RGB(2, 0, 0));
+    EXPECT_EQ(init.surroundColour, RGB(3, 0, 0));
+    EXPECT_EQ(Str(init.activeBorder.indent), "1 2 3 4");
+    EXPECT_EQ(init.activeBorder.edgeX, 5);
+    EXPECT_EQ(init.activeBorder.edgeY, 6);
+    EXPECT_EQ(init.activeBorder.width, 9);
+    EXPECT_EQ(init.activeBorder.colour, RGB(4, 0, 0));
+    EXPECT_STREQ(init.font.lfFaceName, factory.Values().edit_default.lfFaceName);
+    if (level) {
+      EXPECT_EQ(init.level.colour, RGB(5, 0, 0));
+      EXPECT_EQ(init.level.background, RGB(6, 0, 0));
+      EXPECT_EQ(init.level.offset, 11);
+      EXPECT_EQ(init.level.width, 12);
+    }
+  }
+  QVEditInitData none;
+  EXPECT_EQ(factory.FillEditInit(0, &none), 0);
+  EXPECT_EQ(factory.FillEditInit(3, &none), 0);
+}
+
 // The four static looks: each its height, text, background and active
 // colours and font, from the style's keys; every look, known or not, keeps
 // the window text out.
