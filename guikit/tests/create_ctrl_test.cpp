@@ -581,6 +581,46 @@ TEST_F(CreateCtrlTest, EachEditLookTakesItsColoursBorderAndLevelBar) {
   EXPECT_EQ(factory.FillEditInit(3, &none), 0);
 }
 
+// The two combo looks: each its box and button placements, both the
+// button look with the drop button's flags, the menu and text colours, the
+// font and the buttons' focus frame.
+TEST_F(CreateCtrlTest, EachComboLookTakesItsPlacementsColoursAndFrame) {
+  WriteAll();
+  CQV_CreateCtrl factory;
+  ASSERT_TRUE(Load(&factory, "[Vel-Dynamics]\ncombo_default_menucolor=1 0 0\ncombo_default_menuselcolor=2 0 0\n"
+                             "combo_default_textcolor=3 0 0\ncombo_default_seltextcolor=4 0 0\n"
+                             "button_default_focuscolor=5 0 0\ncombo_default_placement=1 1 2 2\n"
+                             "combo_default_buttonplacement=3 3 4 4\ncombo_preset_placement=5 5 6 6\n"
+                             "combo_preset_buttonplacement=7 7 8 8\n"));
+  const struct {
+    int variant;
+    const char *box, *button;
+  } rows[] = {{1, "1 1 2 2", "3 3 4 4"}, {2, "5 5 6 6", "7 7 8 8"}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.variant);
+    QVComboBoxInitData init;
+    ASSERT_EQ(factory.FillComboBoxInit(r.variant, &init), 1);
+    EXPECT_EQ(init.options, UINT(QVCB_OPT_INIT | QVCB_OPT_MENUCOLOR | QVCB_OPT_TEXTCOLOR | QVCB_OPT_CHANGEFONT |
+                                 QVCB_OPT_BORDERSTYLE));
+    EXPECT_EQ(Str(init.boxSection), r.box);
+    EXPECT_EQ(Str(init.buttonSection), r.button);
+    EXPECT_EQ(init.flags, UINT(QVCB_STYLE_OTHER));
+    EXPECT_EQ(init.buttonFlags, 0xE8100008u);
+    EXPECT_EQ(init.buttonXflags, 0x3u);
+    EXPECT_EQ(init.menuColour, RGB(1, 0, 0));
+    EXPECT_EQ(init.menuSelectedColour, RGB(2, 0, 0));
+    EXPECT_EQ(init.textColour, RGB(3, 0, 0));
+    EXPECT_EQ(init.selectedTextColour, RGB(4, 0, 0));
+    EXPECT_EQ(init.borderColour, RGB(5, 0, 0));
+    EXPECT_NE(init.pictures[0], nullptr);
+    EXPECT_NE(init.pictures[1], nullptr);
+    EXPECT_NE(init.pictures[0], init.pictures[1]);
+  }
+  QVComboBoxInitData none;
+  EXPECT_EQ(factory.FillComboBoxInit(0, &none), 0);
+  EXPECT_EQ(factory.FillComboBoxInit(3, &none), 0);
+}
+
 // The four static looks: each its height, text, background and active
 // colours and font, from the style's keys; every look, known or not, keeps
 // the window text out.
