@@ -59,6 +59,16 @@ class ComboBoxTest : public ui::testing::WindowTest {
     ASSERT_TRUE(combo_.InitFromData(&owner_, 600, &init));
     combo_.AddListener(&commands_, 0);
   }
+  // A button-look box's record: created at `r`, its drop button `buttonId`.
+  static QVComboBoxInitData ButtonLook(RECT r, UINT buttonId, UINT options) {
+    QVComboBoxInitData init;
+    init.options = QVCB_OPT_CREATE | QVCB_OPT_INIT | options;
+    init.style = WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST;
+    init.rect = r;
+    init.flags = QVCB_STYLE_OTHER;
+    init.buttonId = buttonId;
+    return init;
+  }
   void Fill(std::initializer_list<const char*> texts) {
     for (const char* t : texts) combo_.AddString(t);
   }
@@ -100,12 +110,7 @@ TEST_F(ComboBoxTest, ThePopupOpensWhereItsAlignmentAndFlagsPutIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     CQV_ComboBox box;
-    QVComboBoxInitData init;
-    init.options = QVCB_OPT_CREATE | QVCB_OPT_INIT | c.options;
-    init.style = WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST;
-    init.rect = RECT{100, 100, 200, 121};
-    init.flags = QVCB_STYLE_OTHER;
-    init.buttonId = UINT(id + 1);
+    QVComboBoxInitData init = ButtonLook(RECT{100, 100, 200, 121}, UINT(id + 1), c.options);
     init.buttonSection = RECT{0, 0, 12, 21};
     init.menuAlign = c.align;
     init.menuPopupFlagsToAdd = c.add;
@@ -153,12 +158,7 @@ TEST_F(ComboBoxTest, TheButtonIdIsTheRecordsOrTheFirstFreeOne) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.options);
     CQV_ComboBox box;
-    QVComboBoxInitData init;
-    init.options = QVCB_OPT_CREATE | QVCB_OPT_INIT | c.options;
-    init.style = WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST;
-    init.rect = RECT{10, 120, 110, 141};
-    init.flags = QVCB_STYLE_OTHER;
-    init.buttonId = 650;
+    const QVComboBoxInitData init = ButtonLook(RECT{10, 120, 110, 141}, 650, c.options);
     ASSERT_TRUE(box.InitFromData(&owner_, UINT(id++), &init));
     ASSERT_NE(box.GetDropButton(), nullptr);
     EXPECT_EQ(box.GetButtonId(), c.want);
@@ -179,12 +179,7 @@ TEST_F(ComboBoxTest, EachButtonOptionGivesTheDropButtonItsLookAndOnlyThat) {
   for (const UINT option : all) {
     SCOPED_TRACE(option);
     CQV_ComboBox box;
-    QVComboBoxInitData init;
-    init.options = QVCB_OPT_CREATE | QVCB_OPT_INIT | option;
-    init.style = WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST;
-    init.rect = RECT{10, 60, 110, 81};
-    init.flags = QVCB_STYLE_OTHER;
-    init.buttonId = UINT(id + 1);
+    QVComboBoxInitData init = ButtonLook(RECT{10, 60, 110, 81}, UINT(id + 1), option);
     init.disabledPicture = &pictures;
     init.disabledSection = RECT{0, 0, 20, 10};
     init.hilitePicture = &pictures;

@@ -200,52 +200,9 @@ TEST_F(KnobTest, AtMaximumZeroTheNeedleRestsAtTheStart) {
   EXPECT_GT(tip.y, 20);
 }
 
-// Without the colour and reduction options a knob keeps its own needle:
-// white, light grey at the default, its tip 6 pixels inside the edge.
-TEST_F(KnobTest, WithoutTheOptionsTheNeedleKeepsItsOwnLook) {
-  CQV_DIB picture;
-  ASSERT_TRUE(picture.Create(40, 40, 24));
-  picture.FillRect(RECT{0, 0, 40, 40}, RGB(0, 0, 90));
-  const struct {
-    const char* what;
-    int pos;
-    COLORREF needle;
-  } cases[] = {{"off the default", 50, RGB(255, 255, 255)}, {"at the default", 20, RGB(160, 160, 160)}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    CQV_Knob knob;
-    QVKnobInitData init;
-    init.options = QVK_OPT_CREATE | QVK_OPT_INIT;
-    init.style = WS_CHILD | WS_VISIBLE;
-    init.rect = RECT{10, 10, 50, 50};
-    init.maximum = 100;
-    init.position = c.pos;
-    init.defaultValue = 20;
-    init.picture = &picture;
-    init.section = RECT{0, 0, 40, 40};
-    init.needleColour = RGB(250, 0, 0);  // not asked for: not taken
-    init.needleReduction = 12;
-    ASSERT_TRUE(knob.InitFromData(&owner_, 8, &init));
-    const QImage shot = ui::testing::Snapshot(knob.GetSafeHwnd());
-    const POINT tip = knob.NeedleTip();
-    if (c.pos == 50) {
-      EXPECT_EQ(tip.x, 20);
-      EXPECT_EQ(tip.y, 6);
-      EXPECT_EQ(ui::testing::PixelAt(shot, 20, tip.y + 2), c.needle);
-      EXPECT_EQ(ui::testing::PixelAt(shot, 20, tip.y - 2), RGB(0, 0, 90)) << "beyond the tip";
-    } else {
-      bool found = false;
-      for (int y = 0; y < 40; ++y)
-        for (int x = 0; x < 40; ++x) found = found || ui::testing::PixelAt(shot, x, y) == c.needle;
-      EXPECT_TRUE(found) << "the needle at the default";
-    }
-    knob.DestroyWindow();
-  }
-}
-
 // The init record's colour and reduction options reach the needle: its
 // colour off and at the default, and how far its tip stays inside the
-// knob's edge; the picture's section reaches each edge of its source and
+// knob's edge (without them the knob's own); the picture's section reaches each edge of its source and
 // no further, and with the size flag the knob takes the section's size.
 TEST_F(KnobTest, TheRecordsColoursReductionAndPictureReachTheKnob) {
   CQV_DIB picture;
@@ -256,15 +213,18 @@ TEST_F(KnobTest, TheRecordsColoursReductionAndPictureReachTheKnob) {
     int pos;
     int reduction;
     COLORREF needle;
+    bool own = false;  // without the options: the knob's white and grey needle, 6 pixels in
   } cases[] = {{"off the default", 50, 0, RGB(250, 0, 0)},
                {"at the default", 20, 0, RGB(0, 250, 0)},
                {"reduced by 6", 50, 6, RGB(250, 0, 0)},
-               {"reduced by 12", 50, 12, RGB(250, 0, 0)}};
+               {"reduced by 12", 50, 12, RGB(250, 0, 0)},
+               {"its own look off the default", 50, 6, RGB(255, 255, 255), true},
+               {"its own look at the default", 20, 6, RGB(160, 160, 160), true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     CQV_Knob knob;
     QVKnobInitData init;
-    init.options = QVK_OPT_CREATE | QVK_OPT_INIT | QVK_OPT_KNOBCOLOR | QVK_OPT_NEEDLEREDUCTION;
+    init.options = QVK_OPT_CREATE | QVK_OPT_INIT | (c.own ? 0u : UINT(QVK_OPT_KNOBCOLOR | QVK_OPT_NEEDLEREDUCTION));
     init.style = WS_CHILD | WS_VISIBLE;
     init.rect = RECT{10, 10, 50, 50};
     init.maximum = 100;
@@ -274,7 +234,7 @@ TEST_F(KnobTest, TheRecordsColoursReductionAndPictureReachTheKnob) {
     init.section = RECT{0, 0, 40, 40};
     init.needleColour = RGB(250, 0, 0);
     init.needleColourAtDefault = RGB(0, 250, 0);
-    init.needleReduction = c.reduction;
+    init.needleReduction = c.own ? 12 : c.reduction;  // not asked for: not taken
     ASSERT_TRUE(knob.InitFromData(&owner_, 8, &init));
     // Half way: straight up, the tip reduction pixels below the top edge.
     const POINT tip = knob.NeedleTip();
