@@ -621,6 +621,51 @@ TEST_F(CreateCtrlTest, EachComboLookTakesItsPlacementsColoursAndFrame) {
   EXPECT_EQ(factory.FillComboBoxInit(3, &none), 0);
 }
 
+// The meter and knob looks take every value from its key: the meter its
+// range, placement, bars, scale, peak mark and both zone colours, the knob
+// its placement; each has its one variant.
+TEST_F(CreateCtrlTest, TheMeterAndKnobLooksTakeEachValueFromItsKey) {
+  WriteAll();
+  CQV_CreateCtrl factory;
+  ASSERT_TRUE(Load(&factory, "[Vel-Dynamics]\npeak_default_range=-48\npeak_default_placement=1 2 3 4\n"
+                             "peak_default_count=2\npeak_default_thickness=5\npeak_default_distance=6\n"
+                             "peak_default_offset=7\npeak_default_headbuffer=8\npeak_default_highpos=9\n"
+                             "peak_default_lowpos=10\npeak_default_highlevel=-11\npeak_default_lowlevel=-12\n"
+                             "peak_default_maxcolor=13 0 0\npeak_default_maxthickness=14\npeak_default_maxgap=15\n"
+                             "knob_default_placement=16 17 18 19\n"));
+  QVPeakMeterInitData m;
+  m.options = 0;
+  ASSERT_EQ(factory.FillPeakMeterInit(1, &m), 1);
+  EXPECT_EQ(m.options,
+            UINT(QVPM_OPT_INIT | QVPM_OPT_SETBARS | QVPM_OPT_HIGHLOWPOS | QVPM_OPT_MAXCOLOR | QVPM_OPT_MAXCOLORS));
+  const struct {
+    const char* what;
+    long got, want;
+  } fields[] = {{"range", long(m.range), -48},          {"count", m.barCount, 2},
+                {"thickness", m.barThickness, 5},       {"distance", m.barDistance, 6},
+                {"offset", m.barOffset, 7},             {"head buffer", m.headBuffer, 8},
+                {"high position", m.highPos, 9},        {"low position", m.lowPos, 10},
+                {"high level", m.highLevel, -11},       {"low level", m.lowLevel, -12},
+                {"mark colour", long(m.maxColour), long(RGB(13, 0, 0))},
+                {"mark thickness", m.maxThickness, 14}, {"mark gap", m.maxGap, 15},
+                {"zone colours", m.maxColourCount, 2}};
+  for (const auto& f : fields) EXPECT_EQ(f.got, f.want) << f.what;
+  EXPECT_EQ(Str(m.section), "1 2 3 4");
+  EXPECT_EQ(m.maxColours, factory.Values().peakMaxColours);
+  EXPECT_NE(m.off, m.lit);
+  QVKnobInitData k;
+  ASSERT_EQ(factory.FillKnobInit(1, &k), 1);
+  EXPECT_EQ(k.options, UINT(QVK_OPT_INIT));
+  EXPECT_EQ(Str(k.section), "16 17 18 19");
+  EXPECT_NE(k.picture, nullptr);
+  for (const int other : {0, 2}) {
+    QVPeakMeterInitData none;
+    QVKnobInitData noKnob;
+    EXPECT_EQ(factory.FillPeakMeterInit(other, &none), 0) << other;
+    EXPECT_EQ(factory.FillKnobInit(other, &noKnob), 0) << other;
+  }
+}
+
 // The four static looks: each its height, text, background and active
 // colours and font, from the style's keys; every look, known or not, keeps
 // the window text out.
