@@ -9,6 +9,8 @@
 #include "guikit/controls/base_ctrl.h"
 #include "guikit/framework/listener.h"
 #include "guikit/framework/dib.h"
+#include "platform/ui/win/messages.h"
+#include "platform/ui/win/winapi.h"
 
 namespace rx {
 
@@ -153,9 +155,19 @@ class CQV_ColorFrame : public CBaseCtrl, public CQV_ColorFrameListenerAccu {
   RECT margins_{};
   QVColorFramePicture graphic_;
   unsigned short graphicMode_ = 0;
-  COLORREF colours_[kColourCount] = {RGB(0, 0, 0),       RGB(128, 128, 128), RGB(192, 192, 192), RGB(255, 255, 255),
-                                     RGB(1, 1, 1),       0xC0C0C0,           0xE0E0E0,           0xFFFFFF,
-                                     0x808080,           0x404040,           RGB(0, 0, 0),       RGB(255, 255, 255),
+  // 5 to 9 are the system's edge colours, read when the frame is made.
+  COLORREF colours_[kColourCount] = {RGB(0, 0, 0),
+                                     RGB(128, 128, 128),
+                                     RGB(192, 192, 192),
+                                     RGB(255, 255, 255),
+                                     RGB(1, 1, 1),
+                                     ::GetSysColor(COLOR_BTNFACE),
+                                     ::GetSysColor(COLOR_3DLIGHT),
+                                     ::GetSysColor(COLOR_BTNHIGHLIGHT),
+                                     ::GetSysColor(COLOR_BTNSHADOW),
+                                     ::GetSysColor(COLOR_3DDKSHADOW),
+                                     RGB(0, 0, 0),
+                                     RGB(255, 255, 255),
                                      RGB(0, 0, 0)};
   RECT textOffset_{};
   int captionWidth_ = 0;

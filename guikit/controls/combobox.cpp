@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "guikit/controls/menu.h"
+#include "guikit/framework/window_helpers.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/menu/menu.h"
 #include "platform/ui/win/messages.h"
@@ -117,10 +118,29 @@ BOOL CQV_ComboBox::InitFromData(CWnd* dialog, UINT id, const QVComboBoxInitData*
     SetWindowPos(nullptr, init->rect.left, init->rect.top, init->rect.right - init->rect.left,
                  init->rect.bottom - init->rect.top, SWP_NOZORDER | SWP_NOACTIVATE);
   look_ = *init;
+  if (o & QVCB_OPT_LEFTPIXELS) (void)SetLeftPixels(init->leftPixels);
+  UINT buttonId = init->buttonId;
+  if (o & QVCB_OPT_GETBUTTONID) buttonId = UINT(QVGUIFindFreeCtrlID(dialog->GetSafeHwnd()));
   if (o & QVCB_OPT_INIT)
     SetStyle(init->owner ? init->owner : dialog, init->pictures[0], init->pictures[1], &init->boxSection,
-             &init->buttonSection, init->buttonId, init->flags, init->buttonFlags, init->buttonXflags);
-  if ((o & QVCB_OPT_BORDERSTYLE) && button_) button_->SetBorderStyle(init->borderStyle, init->borderColour);
+             &init->buttonSection, buttonId, init->flags, init->buttonFlags, init->buttonXflags);
+  if (o & QVCB_OPT_MENUALIGN) (void)SetMenuAlign(init->menuAlign);
+  if (o & QVCB_OPT_MENUPOPUPFLAGS) SetMenuPopupFlags(init->menuPopupFlagsToAdd, init->menuPopupFlagsToRemove);
+  if (button_) {
+    // The drop button's own looks, only once the button look made it.
+    if (o & QVCB_OPT_SETDISABLED)
+      (void)button_->SetImage(QVB_DIB_DISABLED, init->disabledPicture, &init->disabledSection);
+    if (o & QVCB_OPT_MOUSEOVERSTATE) (void)button_->SetMouseOverImage(init->hilitePicture, &init->mouseOverSection);
+    if (o & QVCB_OPT_BORDERSTYLE) button_->SetBorderStyle(init->borderStyle, init->borderColour);
+    if (o & QVCB_OPT_BUTTONTEXTCOLOR) {
+      const COLORREF* c = init->buttonTextColours;  // normal, pressed, mouse over, highlighted, disabled
+      button_->SetTextColorsEx(c[0], c[1], c[2], c[3], c[4], FALSE);
+    }
+    if (o & QVCB_OPT_BUTTONTEXTOFFSET) {
+      const RECT& t = init->buttonTextOffset;
+      button_->SetTextOffset(t.left, t.top, t.right, t.bottom);
+    }
+  }
   if ((o & QVCB_OPT_CUSTOMCOMBO) && GetSafeHwnd()) {
     SetCustomCombo(init->customButton, init->customEdit);
     if (init->background) SetBackgroundDib(init->background, &init->backgroundDraw);
@@ -479,6 +499,10 @@ void CQV_ComboBox::OnMenuCommand(UINT command) {
   }
 }
 
+UINT CQV_ComboBox::SetMenuAlign(UINT align) { return std::exchange(menuAlign_, align); }
+
+int CQV_ComboBox::SetLeftPixels(int pixels) { return std::exchange(leftPixels_, pixels); }
+
 void CQV_ComboBox::ShowMenu() {
   if (!button_ || !owner_) return;
   CQV_Sender sender = OwnSender();
@@ -486,8 +510,11 @@ void CQV_ComboBox::ShowMenu() {
   CQV_Menu* menu = BuildMenu();
   RECT r{};
   button_->GetWindowRect(&r);
-  const UINT command = UINT(::TrackPopupMenu(menu->GetSafeHmenu(), popupFlags_, r.right - arrowWidth_, r.top, 0,
-                                             owner_->GetSafeHwnd(), nullptr));
+  POINT at{r.right - arrowWidth_, r.top};
+  if (menuAlign_ == QVCB_MENUALIGN_BUTTONBOTTOMRIGHT) at = POINT{r.right, r.bottom};
+  else if (menuAlign_ == QVCB_MENUALIGN_BOTTOMLEFT) at = POINT{r.left, r.bottom};
+  const UINT command =
+      UINT(::TrackPopupMenu(menu->GetSafeHmenu(), popupFlags_, at.x, at.y, 0, owner_->GetSafeHwnd(), nullptr));
   OnMenuCommand(command);
   menu->RemoveAll();
 }

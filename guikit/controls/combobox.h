@@ -166,6 +166,17 @@ class CQV_ComboBox : public CQVGUIAllocer<CComboBox, 7>,
   // button look (QVCB_STYLE_OTHER) its drop button, the box staying hidden.
   void ShowControl(int show);
   void SetMenuIdBase(UINT base) { menuBase_ = base; }
+  // Where the popup opens beside the drop button (QVCB_MENUALIGN_*); the
+  // previous value.
+  UINT SetMenuAlign(UINT align);
+  [[nodiscard]] UINT GetMenuAlign() const { return menuAlign_; }
+  // The popup's TrackPopupMenu flags: `add` set, then `remove` cleared.
+  void SetMenuPopupFlags(UINT add, UINT remove) { popupFlags_ = (popupFlags_ | add) & ~remove; }
+  [[nodiscard]] UINT GetMenuPopupFlags() const { return popupFlags_; }
+  // The width of the left end of the button images; the previous value.
+  // Takes effect with the next SetStyle.
+  int SetLeftPixels(int pixels);
+  [[nodiscard]] UINT GetButtonId() const { return buttonId_; }
   void SetMenuBreakMarker(const char* marker) { menuBreak_ = marker ? marker : ""; }
   // A menu whose commands follow the list items in the popup.
   void AttachMenu(CMenu* menu, BOOL firstSubmenu);
@@ -231,6 +242,7 @@ class CQV_ComboBox : public CQVGUIAllocer<CComboBox, 7>,
   CMenu* attached_ = nullptr;
   bool attachedFirstSub_ = false;
   UINT menuBase_ = 0;
+  UINT menuAlign_ = QVCB_MENUALIGN_BUTTONTOPLEFT;
   UINT popupFlags_ = 0x188;
   std::string menuBreak_;
   std::string separator_ = kQVComboSeparatorMarker;

@@ -293,6 +293,7 @@ class CQV_UniButton : public CBaseCtrl,
   void SetTextColorsEx(COLORREF normal, COLORREF held, COLORREF over, COLORREF pushed, COLORREF disabled,
                        BOOL tracking);
   void SetTextOffset(int l, int t, int r, int b);
+  [[nodiscard]] RECT TextOffset() const { return textOffset_; }
   UINT SetDrawTextFormat(UINT format);
   BOOL SetFonts(const LOGFONT* font, UINT mask, BOOL redraw);
   [[nodiscard]] CFont* GetFont(UINT mask);

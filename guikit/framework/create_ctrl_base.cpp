@@ -35,10 +35,9 @@ std::string Text(const char* s) { return s ? s : ""; }
 
 CQV_CreateCtrlBase::CQV_CreateCtrlBase() = default;
 
-CQV_CreateCtrlBase::~CQV_CreateCtrlBase() {
-  ReleaseStyleBitmaps();
-  SetIniReader(nullptr);
-}
+// The reader goes with the object; the identification's own destructor
+// never reads through it.
+CQV_CreateCtrlBase::~CQV_CreateCtrlBase() { ReleaseStyleBitmaps(); }
 
 void CQV_CreateCtrlBase::MakeSectionName(std::string* out, const char* name) {
   if (out) *out = Text(name);

@@ -42,6 +42,41 @@ class ColorFrameTest : public ui::testing::WindowTest {
   Probe frame_;
 };
 
+// The thirteen colours of a new frame by their numbers (5 to 9 the
+// system's), and the numbers the record's colours go to: frame 0, text 10,
+// background 11, transparency 12.
+TEST_F(ColorFrameTest, EachColourNumberHoldsItsDefaultAndTheRecordsColour) {
+  CQV_ColorFrame fresh;
+  COLORREF want[13] = {};
+  const struct {
+    int number;
+    COLORREF colour;
+  } fixed[] = {{0, RGB(0, 0, 0)},  {1, RGB(128, 128, 128)}, {2, RGB(192, 192, 192)}, {3, RGB(255, 255, 255)},
+               {4, RGB(1, 1, 1)},  {10, RGB(0, 0, 0)},      {11, RGB(255, 255, 255)}, {12, RGB(0, 0, 0)}};
+  for (const auto& f : fixed) want[f.number] = f.colour;
+  const int system[5] = {COLOR_BTNFACE, COLOR_3DLIGHT, COLOR_BTNHIGHLIGHT, COLOR_BTNSHADOW, COLOR_3DDKSHADOW};
+  for (int i = 0; i < 5; ++i) want[5 + i] = ::GetSysColor(system[i]);
+  for (int i = 0; i < 13; ++i) EXPECT_EQ(fresh.GetColor(i), want[i]) << "colour " << i;
+  QVColorFrameInitData init;
+  init.options = QVCOLF_OPT_CREATE | QVCOLF_OPT_FRAMECOLOR | QVCOLF_OPT_BKGCOLOR | QVCOLF_OPT_TRANSPARENCY |
+                 QVCOLF_OPT_SETFONT;
+  init.style = WS_CHILD | WS_VISIBLE;
+  init.rect = RECT{0, 0, 40, 20};
+  init.frameColour = RGB(10, 0, 0);
+  init.textColour = RGB(20, 0, 0);
+  init.backgroundColour = RGB(30, 0, 0);
+  init.transparencyColour = RGB(40, 0, 0);
+  CQV_ColorFrame made;
+  ASSERT_TRUE(made.CreateFromInit(&owner_, 901, &init));
+  const struct {
+    int number;
+    COLORREF colour;
+  } given[] = {{0, RGB(10, 0, 0)}, {10, RGB(20, 0, 0)}, {11, RGB(30, 0, 0)}, {12, RGB(40, 0, 0)}};
+  for (const auto& g : given) EXPECT_EQ(made.GetColor(g.number), g.colour) << "colour " << g.number;
+  EXPECT_EQ(made.TextColour(), RGB(20, 0, 0));
+  for (int i = 1; i < 10; ++i) EXPECT_EQ(made.GetColor(i), want[i]) << "untouched " << i;
+}
+
 TEST_F(ColorFrameTest, ColourIndexesOutsideTheTableAreIgnored) {
   Make(0, RECT{0, 0, 20, 20});
   frame_.SetColor(11, RGB(1, 2, 3), FALSE);

@@ -53,8 +53,8 @@ TEST(ColorPalette, SavingWritesTheKeysAndACancelWritesNothing) {
   EXPECT_FALSE(SavePaletteAs(colours));
   EXPECT_TRUE(platform::FindFiles(PaletteFolder(), "*.*").empty());
   SetLegacyFileDialogHook([](int title, std::string* folder, std::string* name, int filter, UINT) {
-    EXPECT_EQ(title, kPaletteSaveTitleId);
-    EXPECT_EQ(filter, kPaletteSaveFilterId);
+    EXPECT_EQ(title, 425);
+    EXPECT_EQ(filter, 424);
     EXPECT_EQ(*name, "Setup.BAL16");
     *name = "warm";
     (void)folder;
@@ -108,10 +108,10 @@ TEST(ColorDialog, PaletteMenuLoadsAndSavesAndRunsTheChooserAgain) {
   char text[128] = {};
   GetMenuString(menu, 0, text, sizeof text, MF_BYPOSITION);
   EXPECT_STREQ(text, "Color palettes");
-  EXPECT_EQ(GetMenuItemID(menu, 1), kPaletteMenuFirst);
+  EXPECT_EQ(GetMenuItemID(menu, 1), 34600u);
   GetMenuString(menu, 3, text, sizeof text, MF_BYPOSITION);
   EXPECT_STREQ(text, "Save current user colors as...");
-  EXPECT_EQ(GetMenuItemID(menu, 3), kPaletteSaveCommand);
+  EXPECT_EQ(GetMenuItemID(menu, 3), 42164u);
   DestroyMenu(menu);
 
   // Load the palette, then ask to save (cancelled: nothing written), then OK.
@@ -121,6 +121,39 @@ TEST(ColorDialog, PaletteMenuLoadsAndSavesAndRunsTheChooserAgain) {
   EXPECT_EQ(CColorDialog::GetSavedCustomColors()[0], RGB(200, 100, 50));
   EXPECT_EQ(platform::FindFiles(PaletteFolder(), "*.*").size(), 1u);
   EXPECT_FALSE(dialog.OnPaletteCommand(kPaletteMenuFirst + 5));
+  std::filesystem::remove_all(PaletteFolder());
+}
+
+// A save the user names writes the chooser's sixteen custom colours, each
+// as its three keys, and the chooser runs again with them unchanged.
+TEST(ColorDialog, AnAcceptedSaveWritesEverySavedColourAndRunsTheChooserAgain) {
+  std::filesystem::remove_all(PaletteFolder());
+  COLORREF* custom = CColorDialog::GetSavedCustomColors();
+  for (int i = 0; i < kPaletteColours; ++i) custom[i] = RGB(i, 100 + i, 255 - i);
+  int asked = 0;
+  SetLegacyFileDialogHook([&](int, std::string*, std::string* name, int, UINT) {
+    ++asked;
+    *name = "cool";
+    return TRUE;
+  });
+  ScriptedColorDialog dialog;
+  dialog.commands = {kPaletteSaveCommand, 0};
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  SetLegacyFileDialogHook({});
+  EXPECT_EQ(dialog.runs, 2);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(dialog.PendingAction(), CPZColorDialog::kNone);
+  std::string bytes;
+  ASSERT_TRUE(platform::ReadWholeFile(PaletteFolder() + "cool.BAL16", bytes));
+  EXPECT_NE(bytes.find("[Colors]"), std::string::npos);
+  for (int i = 0; i < kPaletteColours; ++i) {
+    SCOPED_TRACE(i);
+    const std::string key = "Color" + std::to_string(i);
+    EXPECT_NE(bytes.find(key + "_R=" + std::to_string(i) + "\r\n"), std::string::npos);
+    EXPECT_NE(bytes.find(key + "_G=" + std::to_string(100 + i) + "\r\n"), std::string::npos);
+    EXPECT_NE(bytes.find(key + "_B=" + std::to_string(255 - i) + "\r\n"), std::string::npos);
+    EXPECT_EQ(custom[i], RGB(i, 100 + i, 255 - i));
+  }
   std::filesystem::remove_all(PaletteFolder());
 }
 

@@ -14,6 +14,7 @@
 #include "guikit/tests/recorded_picture.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/ctl/controls.h"
+#include "platform/ui/menu/menu.h"
 #include "platform/ui/testing/fixture.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
@@ -58,6 +59,16 @@ class ComboBoxTest : public ui::testing::WindowTest {
     ASSERT_TRUE(combo_.InitFromData(&owner_, 600, &init));
     combo_.AddListener(&commands_, 0);
   }
+  // A button-look box's record: created at `r`, its drop button `buttonId`.
+  static QVComboBoxInitData ButtonLook(RECT r, UINT buttonId, UINT options) {
+    QVComboBoxInitData init;
+    init.options = QVCB_OPT_CREATE | QVCB_OPT_INIT | options;
+    init.style = WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST;
+    init.rect = r;
+    init.flags = QVCB_STYLE_OTHER;
+    init.buttonId = buttonId;
+    return init;
+  }
   void Fill(std::initializer_list<const char*> texts) {
     for (const char* t : texts) combo_.AddString(t);
   }
@@ -71,6 +82,135 @@ class ComboBoxTest : public ui::testing::WindowTest {
   CQV_ComboBox combo_;
   Commands commands_;
 };
+
+// The popup opens at the point its alignment names beside the drop button:
+// by default right-aligned at the arrow's left edge on the button's top,
+// bottom-right below the button's right end, bottom-left below its left end;
+// the record's popup flags are added and removed, and its left pixels come
+// before the look is built.
+TEST_F(ComboBoxTest, ThePopupOpensWhereItsAlignmentAndFlagsPutIt) {
+  owner_.SetWindowPos(nullptr, 300, 200, 300, 300, SWP_NOZORDER | SWP_NOACTIVATE);
+  struct Case {
+    const char* what;
+    UINT options;  // beside create and init
+    UINT align, add, remove;
+    int leftPixels;
+    bool leftEdge;  // the popup's left edge at the point, else its right edge
+    bool below;     // at the button's bottom, else its top
+    int x;          // 0 the button's left, 1 its right, 2 its right less the arrow
+  } cases[] = {
+      {"no alignment given", 0, QVCB_MENUALIGN_BOTTOMLEFT, 0, 0, 9, false, false, 2},
+      {"top left", QVCB_OPT_MENUALIGN, QVCB_MENUALIGN_BUTTONTOPLEFT, 0, 0, 9, false, false, 2},
+      {"bottom right", QVCB_OPT_MENUALIGN, QVCB_MENUALIGN_BUTTONBOTTOMRIGHT, 0, 0, 9, false, true, 1},
+      {"bottom left, left-aligned", QVCB_OPT_MENUALIGN | QVCB_OPT_MENUPOPUPFLAGS, QVCB_MENUALIGN_BOTTOMLEFT, 0,
+       TPM_RIGHTALIGN, 9, true, true, 0},
+      {"flags added", QVCB_OPT_MENUPOPUPFLAGS | QVCB_OPT_LEFTPIXELS, 0, TPM_RIGHTBUTTON, 0, 7, false, false, 2},
+  };
+  int id = 700;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CQV_ComboBox box;
+    QVComboBoxInitData init = ButtonLook(RECT{100, 100, 200, 121}, UINT(id + 1), c.options);
+    init.buttonSection = RECT{0, 0, 12, 21};
+    init.menuAlign = c.align;
+    init.menuPopupFlagsToAdd = c.add;
+    init.menuPopupFlagsToRemove = c.remove;
+    init.leftPixels = c.leftPixels;
+    ASSERT_TRUE(box.InitFromData(&owner_, UINT(id), &init));
+    id += 2;
+    EXPECT_EQ(box.GetMenuAlign(), (c.options & QVCB_OPT_MENUALIGN) ? c.align : 0u);
+    EXPECT_EQ(box.GetMenuPopupFlags(), (0x188u | c.add) & ~c.remove);
+    EXPECT_EQ(box.SetLeftPixels(3), (c.options & QVCB_OPT_LEFTPIXELS) ? c.leftPixels : 6);
+    box.AddString("one");
+    box.AddString("two");
+    CQV_UniButton* button = box.GetDropButton();
+    ASSERT_NE(button, nullptr);
+    RECT b{};
+    button->GetWindowRect(&b);
+    RECT popup{};
+    int opened = 0;
+    OnModalLoop([&](HWND) {
+      if (HWND menu = GetTrackingMenuWindow()) {
+        ++opened;
+        ::GetWindowRect(menu, &popup);
+      }
+      EndMenu();
+    });
+    ui::testing::Click(button->GetSafeHwnd(), POINT{5, 5});
+    ASSERT_EQ(opened, 1);
+    const int x = c.x == 0 ? b.left : c.x == 1 ? b.right : b.right - 12;
+    EXPECT_EQ(c.leftEdge ? popup.left : popup.right, x);
+    EXPECT_EQ(popup.top, c.below ? b.bottom : b.top);
+  }
+}
+
+// Asked to find its button's id, the box takes the dialog's first free id
+// from 101 up instead of the record's.
+TEST_F(ComboBoxTest, TheButtonIdIsTheRecordsOrTheFirstFreeOne) {
+  CWnd taken;
+  ASSERT_TRUE(taken.CreateEx(0, "Static", "", WS_CHILD, 0, 0, 5, 5, owner_.GetSafeHwnd(),
+                             reinterpret_cast<HMENU>(101)));
+  const struct {
+    UINT options;
+    UINT want;
+  } cases[] = {{0, 650}, {QVCB_OPT_GETBUTTONID, 102}};
+  int id = 640;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
+    CQV_ComboBox box;
+    const QVComboBoxInitData init = ButtonLook(RECT{10, 120, 110, 141}, 650, c.options);
+    ASSERT_TRUE(box.InitFromData(&owner_, UINT(id++), &init));
+    ASSERT_NE(box.GetDropButton(), nullptr);
+    EXPECT_EQ(box.GetButtonId(), c.want);
+    EXPECT_EQ(UINT(box.GetDropButton()->GetDlgCtrlID()), c.want);
+  }
+}
+
+// Each of the drop button's looks in the record reaches the button with its
+// own option, and only with it.
+TEST_F(ComboBoxTest, EachButtonOptionGivesTheDropButtonItsLookAndOnlyThat) {
+  CQV_DIB pictures;
+  ASSERT_TRUE(pictures.Create(40, 10, 24));
+  pictures.FillRect(RECT{0, 0, 20, 10}, RGB(200, 0, 0));
+  pictures.FillRect(RECT{20, 0, 40, 10}, RGB(0, 0, 200));
+  const UINT all[] = {0, QVCB_OPT_SETDISABLED, QVCB_OPT_MOUSEOVERSTATE, QVCB_OPT_BUTTONTEXTCOLOR,
+                      QVCB_OPT_BUTTONTEXTOFFSET};
+  int id = 800;
+  for (const UINT option : all) {
+    SCOPED_TRACE(option);
+    CQV_ComboBox box;
+    QVComboBoxInitData init = ButtonLook(RECT{10, 60, 110, 81}, UINT(id + 1), option);
+    init.disabledPicture = &pictures;
+    init.disabledSection = RECT{0, 0, 20, 10};
+    init.hilitePicture = &pictures;
+    init.mouseOverSection = RECT{20, 0, 40, 10};
+    const COLORREF colours[5] = {RGB(1, 0, 0), RGB(2, 0, 0), RGB(3, 0, 0), RGB(4, 0, 0), RGB(5, 0, 0)};
+    std::copy(colours, colours + 5, init.buttonTextColours);
+    init.buttonTextOffset = RECT{3, 4, 5, 6};
+    ASSERT_TRUE(box.InitFromData(&owner_, UINT(id), &init));
+    id += 2;
+    const CQV_UniButton* button = box.GetDropButton();
+    ASSERT_NE(button, nullptr);
+    const CQV_DIB* disabled = button->GetImage(QVB_DIB_DISABLED);
+    if (option == QVCB_OPT_SETDISABLED) {
+      ASSERT_NE(disabled, nullptr);
+      EXPECT_EQ(disabled->GetPixel(5, 5), RGB(200, 0, 0));
+    } else {
+      EXPECT_TRUE(disabled == nullptr || disabled->GetPixel(5, 5) != RGB(200, 0, 0));
+    }
+    const CQV_DIB* over = button->GetImage(QVB_DIB_MOUSEOVER);
+    const bool overGiven = over && over->Width() == 20 && over->GetPixel(5, 5) == RGB(0, 0, 200);
+    EXPECT_EQ(overGiven, option == QVCB_OPT_MOUSEOVERSTATE);
+    // Normal, pressed (held), mouse over, highlighted (pushed), disabled.
+    const UINT masks[5] = {0x01, 0x08, 0x10, 0x02, 0x04};
+    for (int i = 0; i < 5; ++i) {
+      EXPECT_EQ(button->GetColor(masks[i]) == colours[i], option == QVCB_OPT_BUTTONTEXTCOLOR) << "colour " << i;
+    }
+    const RECT offset = button->TextOffset();
+    const bool offsetGiven = offset.left == 3 && offset.top == 4 && offset.right == 5 && offset.bottom == 6;
+    EXPECT_EQ(offsetGiven, option == QVCB_OPT_BUTTONTEXTOFFSET);
+  }
+}
 
 // In the button look the user sees only the drop button: showing or hiding
 // the box through the toolkit's window call moves the button and keeps the

@@ -194,6 +194,22 @@ TEST_F(CreateCtrlTest, WithoutAStyleFileEveryValueIsItsBuiltInDefault) {
   EXPECT_EQ(factory.StyleBitmap(QVCC_DIB_DEFAULT).Width(), 100);
 }
 
+// A factory loaded again reads only what the new load names: without a
+// style file the built-in values, with the system profile the file as it
+// is now, never the reader of the earlier load.
+TEST_F(CreateCtrlTest, ALoadAgainNeverReadsThroughTheEarlierLoadsReader) {
+  WriteAll();
+  CQV_CreateCtrl factory;
+  ASSERT_TRUE(Load(&factory, "[Vel-Dynamics]\ndialog_bkgcolor=1 2 3\n"));
+  ASSERT_EQ(factory.Values().dialog_bkgcolor, RGB(1, 2, 3));
+  ASSERT_TRUE(Load(&factory, nullptr));
+  EXPECT_EQ(factory.Values().dialog_bkgcolor, RGB(222, 225, 230)) << "no style file: the built-in value";
+  ASSERT_TRUE(Load(&factory, "[Vel-Dynamics]\ndialog_bkgcolor=4 5 6\n"));
+  ASSERT_EQ(factory.Values().dialog_bkgcolor, RGB(4, 5, 6));
+  ASSERT_TRUE(Load(&factory, "[Vel-Dynamics]\ndialog_bkgcolor=7 8 9\n", 0x04 | QVCC_SYSTEM_PROFILE));
+  EXPECT_EQ(factory.Values().dialog_bkgcolor, RGB(7, 8, 9)) << "the file as it is now";
+}
+
 TEST_F(CreateCtrlTest, RequiredPicturesFailWithTheirTestNameAndOptionalOnesDoNot) {
   struct Case {
     const char* what;
@@ -399,6 +415,302 @@ TEST_F(CreateCtrlTest, LooksOfTheVariants) {
 // Every look of a colour frame with the built-in style: its flags, its
 // options, the frame picture's placement and margins, the interior
 // picture's placement and slice mode, and its colours.
+// The eighteen button looks, each row as the style table gives it: the
+// placement, the flags (the window-text bit toggled for the picture
+// buttons), the extended flags, and which of margins, font and colours,
+// text offset and focus frame (with its colour) it sets.
+TEST_F(CreateCtrlTest, EachButtonLookSetsItsRowOfTheTable) {
+  WriteAll();
+  CQV_CreateCtrl factory;
+  ASSERT_TRUE(Load(&factory, "[Vel-Dynamics]\nbutton_subline_focuscolor=1 0 0\nbutton_default_focuscolor=2 0 0\n"
+                             "button_graph_focuscolor=3 0 0\n"));
+  const QVStyleValues& v = factory.Values();
+  constexpr UINT kG = QVB_GENERIC_GRAPHICS, kCheck = QVB_STATUS | QVB_TEXT_LEFT | QVB_GENERIC_GRAPHICS;
+  constexpr UINT kIcon = QVB_GETTEXT | QVB_BITMAP_SIZE, kNc = QVB_XFLG_NCBORDER;
+  const COLORREF sub = RGB(1, 0, 0), def = RGB(2, 0, 0), gra = RGB(3, 0, 0);
+  const struct {
+    int variant;
+    const RECT* placement;
+    UINT flags, xflags;
+    bool margins, font, offset, focus;
+    COLORREF focusColour;
+  } rows[] = {
+      {1, &v.button_subline_placement, kG, 0, true, true, false, true, sub},
+      {2, &v.button_default_placement, kG, kNc, true, true, false, true, def},
+      {3, &v.button_defaultsmall_placement, kG, kNc, true, true, false, true, def},
+      {4, &v.button_reset_placement, kG, kNc, true, true, false, true, def},
+      {5, &v.button_graph_placement, kG, kNc, true, true, false, true, gra},
+      {6, &v.checkbox_blue_placement, kCheck, 0, true, true, true, true, def},
+      {7, &v.checkbox_red_placement, kCheck, 0, true, true, true, true, def},
+      {8, &v.checkbox_graph_placement, kCheck, 0, true, true, true, true, gra},
+      {9, &v.checkbox_subline_placement, kCheck, 0, true, true, true, true, sub},
+      {10, &v.radio_blue_placement, kCheck, 0, true, true, true, true, def},
+      {11, &v.radio_graph_placement, kCheck, 0, true, true, true, true, gra},
+      {12, &v.button_setupa_placement, QVB_STATUS, 0, false, true, false, true, def},
+      {13, &v.button_setupb_placement, QVB_STATUS, 0, false, true, false, true, def},
+      {14, &v.button_setupc_placement, QVB_STATUS, 0, false, true, false, true, def},
+      {15, &v.button_copy_placement, kIcon, kNc, false, false, false, true, def},
+      {16, &v.button_paste_placement, kIcon, kNc, false, false, false, true, def},
+      {17, &v.button_graphleft_placement, kIcon | QVB_PRESS_BUTTON | QVB_NO_FOCUSFRAME, 0, false, false, false,
+       false, 0},
+      {18, &v.button_graphright_placement, kIcon | QVB_PRESS_BUTTON | QVB_NO_FOCUSFRAME, 0, false, false, false,
+       false, 0},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.variant);
+    QVButtonInitData init;
+    init.options = 0;
+    init.flags = 0;
+    init.xflags = 0;
+    ASSERT_EQ(factory.FillUniButtonInit(r.variant, &init), 1);
+    EXPECT_EQ(Str(init.section), Str(*r.placement));
+    EXPECT_EQ(init.flags, r.flags);
+    EXPECT_EQ(init.xflags, r.xflags);
+    EXPECT_TRUE(init.options & QVB_OPT_INIT);
+    EXPECT_EQ((init.options & QVB_OPT_PREGENERIC) != 0, r.margins);
+    EXPECT_EQ((init.options & QVB_OPT_SETFONT) != 0, r.font);
+    EXPECT_EQ((init.options & QVB_OPT_TEXTCOLOR) != 0, r.font) << "font and colours come together";
+    EXPECT_EQ((init.options & QVB_OPT_TEXTOFFSET) != 0, r.offset);
+    EXPECT_EQ((init.options & QVB_OPT_BORDERSTYLE) != 0, r.focus);
+    if (r.focus) {
+      EXPECT_EQ(init.borderColour, r.focusColour);
+    }
+  }
+  QVButtonInitData none;
+  EXPECT_EQ(factory.FillUniButtonInit(0, &none), 0);
+  EXPECT_EQ(factory.FillUniButtonInit(19, &none), 0);
+}
+
+// The five fader looks, each row as the style table gives it: flags, the
+// generic mode and margins (kept when the record has its own mode), the four
+// pictures' placements, and the graph faders' thumb margins.
+TEST_F(CreateCtrlTest, EachFaderLookSetsItsRowOfTheTable) {
+  WriteAll();
+  CQV_CreateCtrl factory;
+  ASSERT_TRUE(Load(&factory, nullptr));
+  const QVStyleValues& v = factory.Values();
+  const struct {
+    int variant;
+    UINT flags;
+    int mode;
+    const RECT *margins, *background, *thumb, *atDefault, *disabled;
+    bool thumbMargins;
+  } rows[] = {
+      {1, 0, 1, &v.fader_big_margins, &v.fader_big_bkgplacement, &v.fader_big_thbplacement, &v.fader_big_defplacement,
+       &v.fader_big_displacement, false},
+      {2, QVF_HORIZONTAL, 3, &v.fader_hsmall_margins, &v.fader_hsmall_bkgplacement, &v.fader_hsmall_thbplacement,
+       &v.fader_hsmall_defplacement, &v.fader_hsmall_displacement, false},
+      {3, 0, 1, &v.fader_small_margins, &v.fader_small_bkgplacement, &v.fader_small_thbplacement,
+       &v.fader_small_defplacement, &v.fader_small_displacement, false},
+      {4, QVF_HORIZONTAL, 3, &v.fader_hgraph_margins, &v.fader_hgraph_bkgplacement, &v.fader_hgraph_thbplacement,
+       &v.fader_hgraph_thbplacement, &v.fader_hgraph_thbplacement, true},
+      {5, 0, 1, &v.fader_vgraph_margins, &v.fader_vgraph_bkgplacement, &v.fader_vgraph_thbplacement,
+       &v.fader_vgraph_thbplacement, &v.fader_vgraph_thbplacement, true},
+  };
+  const UINT pictures = QVF_OPT_BKGDIB | QVF_OPT_THUMBDIB | QVF_OPT_THUMBDEF | QVF_OPT_THUMBDIS;
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.variant);
+    QVFaderInitData init;
+    ASSERT_EQ(factory.FillFaderInit(r.variant, &init), 1);
+    EXPECT_EQ(init.flags, r.flags);
+    EXPECT_EQ(init.genericMode, r.mode);
+    EXPECT_EQ(Str(init.genericMargins), Str(*r.margins));
+    EXPECT_EQ(init.options & (QVF_OPT_PREGENERIC | QVF_OPT_INIT | pictures),
+              UINT(QVF_OPT_PREGENERIC | QVF_OPT_INIT | pictures));
+    EXPECT_EQ(Str(init.background.section), Str(*r.background));
+    EXPECT_EQ(Str(init.thumb.section), Str(*r.thumb));
+    EXPECT_EQ(Str(init.thumbAtDefault.section), Str(*r.atDefault));
+    EXPECT_EQ(Str(init.thumbDisabled.section), Str(*r.disabled));
+    EXPECT_EQ((init.options & QVF_OPT_THUMBMARGINS) != 0, r.thumbMargins);
+    if (r.thumbMargins) {
+      EXPECT_EQ(Str(init.thumbMargins), Str(v.fader_graph_thumbmargins));
+    }
+    QVFaderInitData own;
+    own.genericMode = 5;
+    own.genericMargins = RECT{1, 2, 3, 4};
+    ASSERT_EQ(factory.FillFaderInit(r.variant, &own), 1);
+    EXPECT_EQ(own.genericMode, 5);
+    EXPECT_EQ(Str(own.genericMargins), "1 2 3 4");
+  }
+  QVFaderInitData none;
+  EXPECT_EQ(factory.FillFaderInit(0, &none), 0);
+  EXPECT_EQ(factory.FillFaderInit(6, &none), 0);
+}
+
+// The two edit looks: both take the colours, the owner-drawn border, the
+// active border (its edge the first two numbers) and the font from their
+// keys; the second adds the float input and the level bar with its keys.
+TEST_F(CreateCtrlTest, EachEditLookTakesItsColoursBorderAndLevelBar) {
+  WriteAll();
+  CQV_CreateCtrl factory;
+  ASSERT_TRUE(Load(&factory, "[Vel-Dynamics]\nedit_default_bkgcolor=1 0 0\nedit_default_textcolor=2 0 0\n"
+                             "dialog_bkgcolor=3 0 0\nedit_default_activeborderindent=1 2 3 4\n"
+                             "edit_default_activeborderedge=5 6 7 8\nedit_default_activeborderwidth=9\n"
+                             "edit_default_activebordercolor=4 0 0\nedit_default_levelcolor=5 0 0\n"
+                             "edit_default_levelbkgcolor=6 0 0\nedit_default_leveloffset=11\n"
+                             "edit_default_levelwidth=12\n"));
+  const UINT both = QVE_OPT_INIT | QVE_OPT_CUSTOMCOLORS | QVE_OPT_COLORFRAME | QVE_OPT_ACTIVEBORDER |
+                    QVE_OPT_FONTINDIRECT;
+  for (const int variant : {1, 2}) {
+    SCOPED_TRACE(variant);
+    QVEditInitData init;
+    init.options = 0;
+    init.flags = 0;
+    ASSERT_EQ(factory.FillEditInit(variant, &init), 1);
+    const bool level = variant == 2;
+    EXPECT_EQ(init.options, both | (level ? UINT(QVE_OPT_LEVELDISPLAY) : 0u));
+    EXPECT_EQ(init.flags, UINT(QVE_BORDER_OWNERDRAWN) | (level ? UINT(QVE_FLOAT_EDIT | QVE_LEVELDISPLAY) : 0u));
+    EXPECT_EQ(init.backgroundColour, RGB(1, 0, 0));
+    EXPECT_EQ(init.textColour, RGB(2, 0, 0));
+    EXPECT_EQ(init.surroundColour, RGB(3, 0, 0));
+    EXPECT_EQ(Str(init.activeBorder.indent), "1 2 3 4");
+    EXPECT_EQ(init.activeBorder.edgeX, 5);
+    EXPECT_EQ(init.activeBorder.edgeY, 6);
+    EXPECT_EQ(init.activeBorder.width, 9);
+    EXPECT_EQ(init.activeBorder.colour, RGB(4, 0, 0));
+    EXPECT_STREQ(init.font.lfFaceName, factory.Values().edit_default.lfFaceName);
+    if (level) {
+      EXPECT_EQ(init.level.colour, RGB(5, 0, 0));
+      EXPECT_EQ(init.level.background, RGB(6, 0, 0));
+      EXPECT_EQ(init.level.offset, 11);
+      EXPECT_EQ(init.level.width, 12);
+    }
+  }
+  QVEditInitData none;
+  EXPECT_EQ(factory.FillEditInit(0, &none), 0);
+  EXPECT_EQ(factory.FillEditInit(3, &none), 0);
+}
+
+// The two combo looks: each its box and button placements, both the
+// button look with the drop button's flags, the menu and text colours, the
+// font and the buttons' focus frame.
+TEST_F(CreateCtrlTest, EachComboLookTakesItsPlacementsColoursAndFrame) {
+  WriteAll();
+  CQV_CreateCtrl factory;
+  ASSERT_TRUE(Load(&factory, "[Vel-Dynamics]\ncombo_default_menucolor=1 0 0\ncombo_default_menuselcolor=2 0 0\n"
+                             "combo_default_textcolor=3 0 0\ncombo_default_seltextcolor=4 0 0\n"
+                             "button_default_focuscolor=5 0 0\ncombo_default_placement=1 1 2 2\n"
+                             "combo_default_buttonplacement=3 3 4 4\ncombo_preset_placement=5 5 6 6\n"
+                             "combo_preset_buttonplacement=7 7 8 8\n"));
+  const struct {
+    int variant;
+    const char *box, *button;
+  } rows[] = {{1, "1 1 2 2", "3 3 4 4"}, {2, "5 5 6 6", "7 7 8 8"}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.variant);
+    QVComboBoxInitData init;
+    ASSERT_EQ(factory.FillComboBoxInit(r.variant, &init), 1);
+    EXPECT_EQ(init.options, UINT(QVCB_OPT_INIT | QVCB_OPT_MENUCOLOR | QVCB_OPT_TEXTCOLOR | QVCB_OPT_CHANGEFONT |
+                                 QVCB_OPT_BORDERSTYLE));
+    EXPECT_EQ(Str(init.boxSection), r.box);
+    EXPECT_EQ(Str(init.buttonSection), r.button);
+    EXPECT_EQ(init.flags, UINT(QVCB_STYLE_OTHER));
+    EXPECT_EQ(init.buttonFlags, 0xE8100008u);
+    EXPECT_EQ(init.buttonXflags, 0x3u);
+    EXPECT_EQ(init.menuColour, RGB(1, 0, 0));
+    EXPECT_EQ(init.menuSelectedColour, RGB(2, 0, 0));
+    EXPECT_EQ(init.textColour, RGB(3, 0, 0));
+    EXPECT_EQ(init.selectedTextColour, RGB(4, 0, 0));
+    EXPECT_EQ(init.borderColour, RGB(5, 0, 0));
+    EXPECT_NE(init.pictures[0], nullptr);
+    EXPECT_NE(init.pictures[1], nullptr);
+    EXPECT_NE(init.pictures[0], init.pictures[1]);
+  }
+  QVComboBoxInitData none;
+  EXPECT_EQ(factory.FillComboBoxInit(0, &none), 0);
+  EXPECT_EQ(factory.FillComboBoxInit(3, &none), 0);
+}
+
+// The meter and knob looks take every value from its key: the meter its
+// range, placement, bars, scale, peak mark and both zone colours, the knob
+// its placement; each has its one variant.
+TEST_F(CreateCtrlTest, TheMeterAndKnobLooksTakeEachValueFromItsKey) {
+  WriteAll();
+  CQV_CreateCtrl factory;
+  ASSERT_TRUE(Load(&factory, "[Vel-Dynamics]\npeak_default_range=-48\npeak_default_placement=1 2 3 4\n"
+                             "peak_default_count=2\npeak_default_thickness=5\npeak_default_distance=6\n"
+                             "peak_default_offset=7\npeak_default_headbuffer=8\npeak_default_highpos=9\n"
+                             "peak_default_lowpos=10\npeak_default_highlevel=-11\npeak_default_lowlevel=-12\n"
+                             "peak_default_maxcolor=13 0 0\npeak_default_maxthickness=14\npeak_default_maxgap=15\n"
+                             "knob_default_placement=16 17 18 19\n"));
+  QVPeakMeterInitData m;
+  m.options = 0;
+  ASSERT_EQ(factory.FillPeakMeterInit(1, &m), 1);
+  EXPECT_EQ(m.options,
+            UINT(QVPM_OPT_INIT | QVPM_OPT_SETBARS | QVPM_OPT_HIGHLOWPOS | QVPM_OPT_MAXCOLOR | QVPM_OPT_MAXCOLORS));
+  const struct {
+    const char* what;
+    long got, want;
+  } fields[] = {{"range", long(m.range), -48},          {"count", m.barCount, 2},
+                {"thickness", m.barThickness, 5},       {"distance", m.barDistance, 6},
+                {"offset", m.barOffset, 7},             {"head buffer", m.headBuffer, 8},
+                {"high position", m.highPos, 9},        {"low position", m.lowPos, 10},
+                {"high level", m.highLevel, -11},       {"low level", m.lowLevel, -12},
+                {"mark colour", long(m.maxColour), long(RGB(13, 0, 0))},
+                {"mark thickness", m.maxThickness, 14}, {"mark gap", m.maxGap, 15},
+                {"zone colours", m.maxColourCount, 2}};
+  for (const auto& f : fields) EXPECT_EQ(f.got, f.want) << f.what;
+  EXPECT_EQ(Str(m.section), "1 2 3 4");
+  EXPECT_EQ(m.maxColours, factory.Values().peakMaxColours);
+  EXPECT_NE(m.off, m.lit);
+  QVKnobInitData k;
+  ASSERT_EQ(factory.FillKnobInit(1, &k), 1);
+  EXPECT_EQ(k.options, UINT(QVK_OPT_INIT));
+  EXPECT_EQ(Str(k.section), "16 17 18 19");
+  EXPECT_NE(k.picture, nullptr);
+  for (const int other : {0, 2}) {
+    QVPeakMeterInitData none;
+    QVKnobInitData noKnob;
+    EXPECT_EQ(factory.FillPeakMeterInit(other, &none), 0) << other;
+    EXPECT_EQ(factory.FillKnobInit(other, &noKnob), 0) << other;
+  }
+}
+
+// The four static looks: each its height, text, background and active
+// colours and font, from the style's keys; every look, known or not, keeps
+// the window text out.
+TEST_F(CreateCtrlTest, EachStaticLookTakesItsHeightColoursAndFont) {
+  WriteAll();
+  CQV_CreateCtrl factory;
+  ASSERT_TRUE(Load(&factory,
+                   "[Vel-Dynamics]\nstatic_default_textcolor=1 0 0\nstatic_defaultsmall_textcolor=2 0 0\n"
+                   "static_default_activetextcolor=3 0 0\nbutton_graph_textcolor=4 0 0\n"
+                   "button_subline_downtextcolor=5 0 0\ndialog_bkgcolor=6 0 0\nframe_graph_interiorcolor=7 0 0\n"));
+  const QVStyleValues& v = factory.Values();
+  const struct {
+    int variant;
+    int height;
+    COLORREF text, background, active;
+    const LOGFONT* font;
+  } looks[] = {{1, 11, RGB(1, 0, 0), RGB(6, 0, 0), RGB(3, 0, 0), &v.static_default},
+               {2, 10, RGB(2, 0, 0), RGB(6, 0, 0), RGB(3, 0, 0), &v.static_defaultsmall},
+               {3, 11, RGB(4, 0, 0), RGB(7, 0, 0), RGB(5, 0, 0), &v.static_default},
+               {4, 10, RGB(4, 0, 0), RGB(7, 0, 0), RGB(5, 0, 0), &v.static_defaultsmall}};
+  ASSERT_NE(std::string(v.static_default.lfFaceName) + std::to_string(v.static_default.lfHeight),
+            std::string(v.static_defaultsmall.lfFaceName) + std::to_string(v.static_defaultsmall.lfHeight));
+  for (const auto& l : looks) {
+    SCOPED_TRACE(l.variant);
+    QVStaticInitData init;
+    init.options = 0;
+    ASSERT_EQ(factory.FillStaticInit(l.variant, &init), 1);
+    EXPECT_EQ(init.options, UINT(QVS_OPT_INIT | QVS_OPT_BKGCOLOR | QVS_OPT_SETFONT | QVS_OPT_ACTIVECOLOR));
+    EXPECT_EQ(init.flags & QVS_DONT_SET_HWND_TEXT, UINT(QVS_DONT_SET_HWND_TEXT));
+    EXPECT_EQ(init.fontHeight, l.height);
+    EXPECT_EQ(init.colour, l.text);
+    EXPECT_EQ(init.backgroundColour, l.background);
+    EXPECT_EQ(init.activeColour, l.active);
+    EXPECT_STREQ(init.font.lfFaceName, l.font->lfFaceName);
+    EXPECT_EQ(init.font.lfHeight, l.font->lfHeight);
+  }
+  for (const int unknown : {0, 5}) {
+    QVStaticInitData init;
+    init.options = 0;
+    EXPECT_EQ(factory.FillStaticInit(unknown, &init), 0) << unknown;
+    EXPECT_EQ(init.options, 0u);
+    EXPECT_EQ(init.flags, UINT(QVS_DONT_SET_HWND_TEXT));
+  }
+}
+
 TEST_F(CreateCtrlTest, EveryColourFrameLookTakesItsPlacementsMarginsAndColours) {
   WriteAll();
   CQV_CreateCtrl factory;

@@ -177,6 +177,48 @@ TEST_F(DesignerTest, TemplateSetsAndCaptionsFollowTheLayout) {
   EXPECT_EQ(::GetWindowTextLength(Record("IDC_TEXT").hwnd), 2047);
 }
 
+// Each class takes as much of a layout's text as its field holds: a
+// label 2047 characters, a colour frame 255, a button (whose own text holds
+// no more) 255; an edit field takes none of it.
+TEST_F(DesignerTest, EachClassTakesAsMuchOfTheTextAsItsFieldHolds) {
+  Write("fields.ini", "[Btn]\ncontrolClass = CQV_UniButton\noptions = QVB_OPT_INIT\n"
+                      "[Txt]\ncontrolClass = CQV_Static\n[Frm]\ncontrolClass = CQV_ColorFrame\n"
+                      "[Ed]\ncontrolClass = CQV_Edit\n");
+  const std::string longText(3000, 'x');
+  std::string layout = "[dialog]\ncontrolTemplateFile = fields.ini\n";
+  const struct {
+    const char* name;
+    const char* type;
+    const char* look;
+    int length;  // -1: not the layout's text
+  } rows[] = {{"B", "CQV_UniButton", "Btn", 255},
+              {"T", "CQV_Static", "Txt", 2047},
+              {"F", "CQV_ColorFrame", "Frm", 255},
+              {"E", "CQV_Edit", "Ed", -1}};
+  int y = 0;
+  for (const auto& r : rows) {
+    layout += std::string("[") + r.name + "]\ncreate = create\ntype = " + r.type + "\ntemplate = " + r.look +
+              "\nposition = 5 " + std::to_string(y) + " 60 " + std::to_string(y + 15) +
+              "\nstyle = WS_CHILD | WS_VISIBLE\ntext = " + longText + "\n";
+    y += 20;
+  }
+  Write("fields_layout.ini", layout);
+  ASSERT_TRUE(Load("fields_layout.ini"));
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.type);
+    const HWND h = Record(r.name).hwnd;
+    ASSERT_NE(h, nullptr);
+    // The button keeps its text to itself.
+    const auto* button = dynamic_cast<const CQV_UniButton*>(Record(r.name).wnd);
+    const int length = button ? int(button->Text().size()) : ::GetWindowTextLength(h);
+    if (r.length >= 0) {
+      EXPECT_EQ(length, r.length);
+    } else {
+      EXPECT_LT(length, 255);
+    }
+  }
+}
+
 // A layout with two template sets finds a control's template in the
 // dialog set as well as in the control set: the button is made from its
 // template there (the listener sees it made, in its place).

@@ -31,6 +31,19 @@ CQV_DIB Grid(int w = 3, int h = 3) {
 
 // Strips grow by pictures put below them: rows and palette stay, and a
 // picture of another width or depth is refused without a change.
+// A drawing description no template touched: quality 1, a plain copy, the
+// key colour as transparency and no centre fill.
+TEST(Dib, ADrawingDescriptionStartsFromTheToolkitsDefaults) {
+  const QVGenericDrawInfo info;
+  EXPECT_EQ(info.quality, 1u);
+  EXPECT_EQ(info.rop, DWORD(SRCCOPY));
+  EXPECT_EQ(info.transparency, COLORREF(0xFF00FF));
+  EXPECT_EQ(info.centerColor, COLORREF(0xFFFFFFFF));
+  EXPECT_EQ(info.flags, 0u);
+  EXPECT_EQ(info.center, 0);
+  EXPECT_EQ(info.left + info.top + info.right + info.bottom, 0u);
+}
+
 TEST(Dib, AppendBelowKeepsRowsAndPalette) {
   CQV_DIB paletted;
   const std::string core = CoreBmp();

@@ -7,6 +7,7 @@
 #include "guikit/controls/unibutton.h"
 #include "guikit/framework/beauty_dialog.h"
 #include "guikit/tests/guikit_test_files.h"
+#include "guikit/tests/timer_ticks.h"
 #include "platform/ui/dlg/resources.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/fixture.h"
@@ -85,6 +86,29 @@ TEST_F(DropDownTest, ThePanelFadesInOverTwoHundredMilliseconds) {
   container_.SetFlags(QVDD_OPAQUE);
   container_.ShowPanel(TRUE);
   EXPECT_EQ(panel->Alpha(), 255);
+}
+
+// The fade runs on the panel's timer 1 every 40 ms and adds 255 / 200 of
+// the full alpha per millisecond that passed; hiding the panel stops it.
+TEST_F(DropDownTest, TheFadeStepsOnTimerOneByTheTimeThatPassed) {
+  CQV_DropDownDialog* panel = container_.GetContentWnd();
+  if (!panel->IsLayered()) GTEST_SKIP() << "no layered windows here";
+  container_.SetFlags(QVDD_FADE_IN);
+  ui::testing::MessageSpy spy(panel->GetSafeHwnd());
+  container_.ShowPanel(TRUE);
+  const struct {
+    DWORD ms;
+    int ticks, alpha;
+  } steps[] = {{39, 0, 0}, {1, 1, 51}, {40, 2, 102}, {40, 3, 153}, {40, 4, 204}, {40, 5, 255}};
+  for (const auto& st : steps) {
+    ui::testing::Advance(st.ms);
+    EXPECT_EQ(guikit_test::TimerTicks(spy, 1), st.ticks);
+    EXPECT_EQ(panel->Alpha(), st.alpha) << "after " << st.ticks << " ticks";
+  }
+  container_.ShowPanel(FALSE);
+  spy.Clear();
+  ui::testing::Advance(200);
+  EXPECT_EQ(guikit_test::TimerTicks(spy, 1), 0);
 }
 
 TEST_F(DropDownTest, RegisteredCommandsNotifyAndTheLatestRegistrationWins) {

@@ -13,6 +13,7 @@
 #include "guikit/tests/edit_level_bar.h"
 #include "guikit/tests/guikit_test_canvas.h"
 #include "guikit/tests/recorded_picture.h"
+#include "guikit/tests/timer_ticks.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/fixture.h"
@@ -376,6 +377,15 @@ TEST_F(EditTest, ADelayedNotificationArrivesForEveryEditAndStops) {
   EXPECT_EQ(parent_.changes, 1);
   ui::testing::Advance(500);
   EXPECT_EQ(parent_.changes, 1);
+}
+
+// The delayed notice is timer 61291, 50 ms after the last change.
+TEST_F(EditTest, TheDelayedNoticeIsItsOwnTimerFiftyMillisecondsAfterTheLastChange) {
+  Make(QVE_USE_TIMER_FOR_UPDATES);
+  edit_.SetValue(5, nullptr, TRUE);
+  ui::testing::Advance(30);
+  edit_.SetValue(6, nullptr, TRUE);
+  guikit_test::ExpectOneTickAfter(edit_.GetSafeHwnd(), 61291, 50);
 }
 
 TEST_F(EditTest, FormatsFromOutsideAreCheckedBeforePrintfSeesThem) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "guikit/framework/beauty_dialog.h"
+#include "guikit/tests/timer_ticks.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/fixture.h"
 #include "platform/ui/testing/harness.h"
@@ -346,6 +347,28 @@ TEST_F(FaderTest, PictureSectionsReachEachEdgeAndColoursHaveFivePlaces) {
   }
 }
 
+// A new fader's five bar colours, read without a change, its generic
+// drawing and the numbers of the generic modes.
+TEST_F(FaderTest, ANewFaderHasItsFiveBarColours) {
+  CQV_Fader fresh;
+  const COLORREF want[5] = {RGB(13, 13, 128), RGB(50, 50, 50), RGB(50, 50, 50), RGB(240, 13, 13),
+                            RGB(190, 190, 190)};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(fresh.SetColor(i, COLORREF(-1)), want[i]) << "colour " << i;
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(fresh.SetColor(i, COLORREF(-1)), want[i]) << "unchanged " << i;
+  // The background's generic drawing starts horizontal with 10-pixel ends.
+  EXPECT_EQ(fresh.GenericMode(), 3);
+  const RECT& m = fresh.GenericMargins();
+  EXPECT_EQ(m.left, 10);
+  EXPECT_EQ(m.top, 0);
+  EXPECT_EQ(m.right, 10);
+  EXPECT_EQ(m.bottom, 0);
+  const struct {
+    int value, number;
+  } modes[] = {{QVF_GENERIC_NONE, 0},     {QVF_GENERIC_VERTICAL, 1}, {QVF_GENERIC_VDEFAULT, 2},
+               {QVF_GENERIC_HORIZONTAL, 3}, {QVF_GENERIC_GENERATE, 4}, {QVF_GENERIC_GENERATETILED, 5}};
+  for (const auto& g : modes) EXPECT_EQ(g.value, g.number);
+}
+
 // A fader one pixel thin, across or along, still paints its background.
 TEST_F(FaderTest, AFaderOnePixelThinStillPaints) {
   CQV_DIB red;
@@ -394,6 +417,18 @@ TEST_F(FaderTest, AnInertFaderArrivesAndFallsSilent) {
   MessageSpy spy(owner_.GetSafeHwnd());
   ui::testing::Advance(30 * 10);
   EXPECT_EQ(spy.Count(WM_VSCROLL), 0) << "no notifications once it has arrived";
+}
+
+
+// The inert fader moves on timer 1639 every 30 ms; set up again without the
+// flag, it stops it.
+TEST_F(FaderTest, TheInertFaderTicksOnItsOwnTimerAndStopsWithoutTheFlag) {
+  Make(QVF_INERT_FADER, 100, 50, 0);
+  guikit_test::ExpectTicksEvery(fader_.GetSafeHwnd(), 1639, 30);
+  fader_.Setup(100, 100, 0, 50, &owner_, 0, 0);
+  MessageSpy spy(fader_.GetSafeHwnd());
+  ui::testing::Advance(100);
+  EXPECT_EQ(spy.Count(WM_TIMER), 0);
 }
 
 
@@ -456,6 +491,102 @@ TEST_F(FaderTest, ListenersHearWhatTheirMasksAdmitAndTheFirstRefusalEndsAPageQue
     EXPECT_NE(std::find(all.heard.begin(), all.heard.end(), what), all.heard.end()) << what;
   for (Ear& ear : ears) fader_.RemoveListener(&ear);  // the fader outlives them
   fader_.RemoveListener(&all);
+}
+
+
+// The picture options of the init record fill the slots numbered 0, 1, 2,
+// 3 and 5 (4 is left spare), and each number selects what is painted: the
+// background from 0, the mark at the default from 1, the thumb from 2, the
+// thumb at the default from 3, the disabled thumb from 5. A caller that
+// sets a slot by its number sees that picture in that place.
+TEST_F(FaderTest, EachPictureSlotNumberHoldsAndPaintsItsOwnPicture) {
+  const COLORREF colours[6] = {RGB(200, 0, 0),   RGB(0, 200, 0),   RGB(0, 0, 200),
+                               RGB(200, 200, 0), RGB(0, 200, 200), RGB(90, 40, 140)};
+  CQV_DIB source;
+  ASSERT_TRUE(source.Create(60, 10, 24));
+  for (int i = 0; i < 6; ++i) source.FillRect(RECT{10 * i, 0, 10 * i + 10, 10}, colours[i]);
+  auto part = [&](int i) { return QVFaderPicture{&source, RECT{10 * i, 0, 10 * i + 10, 10}}; };
+
+  QVFaderInitData init;
+  init.options = QVF_OPT_CREATE | QVF_OPT_INIT | QVF_OPT_BKGDIB | QVF_OPT_BKGDEF | QVF_OPT_THUMBDIB |
+                 QVF_OPT_THUMBDEF | QVF_OPT_THUMBDIS;
+  init.style = WS_CHILD | WS_VISIBLE;
+  init.rect = RECT{10, 10, 30, 210};
+  init.maximum = 100;
+  init.defaultValue = 50;
+  init.position = 20;
+  init.background = part(0);
+  init.defaultMark = part(1);
+  init.thumb = part(2);
+  init.thumbAtDefault = part(3);
+  init.thumbDisabled = part(5);
+  ASSERT_TRUE(fader_.InitFromData(&owner_, 100, &init));
+
+  struct Slot {
+    int number;  // as the init steps name it
+    int picture;  // the part of the source it holds, -1 none
+  } held[] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, -1}, {5, 5}};
+  for (const Slot& s : held) {
+    SCOPED_TRACE("slot " + std::to_string(s.number));
+    const CQV_DIB* got = fader_.Bitmap(s.number);
+    ASSERT_NE(got, nullptr);
+    if (s.picture < 0) {
+      EXPECT_TRUE(got->IsEmpty());
+      continue;
+    }
+    ASSERT_EQ(got->Width(), 10);
+    EXPECT_EQ(got->GetPixel(5, 5), colours[s.picture]);
+  }
+  struct Named {
+    int value, number;
+  } named[] = {{QVF_SLOT_BACKGROUND, 0}, {QVF_SLOT_DEFAULTMARK, 1}, {QVF_SLOT_THUMB, 2},
+               {QVF_SLOT_THUMBDEF, 3},   {QVF_SLOT_SPARE, 4},       {QVF_SLOT_THUMBDIS, 5},
+               {QVF_SLOT_COUNT, 6}};
+  for (const Named& n : named) EXPECT_EQ(n.value, n.number);
+
+  auto paint = [&](int pos, bool enabled) {
+    fader_.SetPosition(pos);
+    fader_.EnableUserInput(enabled ? TRUE : FALSE, FALSE);
+    fader_.Invalidate(TRUE);
+    return ui::testing::Snapshot(fader_.GetSafeHwnd());
+  };
+  fader_.CalcTrack();
+  const int atThumb = fader_.ValueToPixel(20), atDefault = fader_.ValueToPixel(50);
+  ASSERT_GT(atDefault - atThumb > 0 ? atDefault - atThumb : atThumb - atDefault, 12) << "mark and thumb apart";
+  struct Shown {
+    const char* what;
+    int pos;
+    bool enabled;
+    int thumb;  // the part painted on the thumb's centre
+  } shown[] = {{"off the default", 20, true, 2},
+               {"at the default", 50, true, 3},
+               {"disabled off the default", 20, false, 5},
+               {"disabled at the default", 50, false, 5}};
+  for (const Shown& s : shown) {
+    SCOPED_TRACE(s.what);
+    const QImage shot = paint(s.pos, s.enabled);
+    EXPECT_EQ(ui::testing::PixelAt(shot, 10, fader_.ValueToPixel(s.pos)), colours[s.thumb]);
+    EXPECT_EQ(ui::testing::PixelAt(shot, 1, 100), colours[0]) << "the background";
+    EXPECT_EQ(ui::testing::PixelAt(shot, 1, 5), colours[0]) << "the background";
+    if (s.pos != 50) {
+      EXPECT_EQ(ui::testing::PixelAt(shot, 10, atDefault), colours[1]) << "the mark";
+    }
+  }
+
+  // Set by number, the thumb at the default takes the new picture; the
+  // spare slot changes nothing that is painted.
+  CQV_DIB other;
+  ASSERT_TRUE(other.Create(10, 10, 24));
+  other.FillRect(RECT{0, 0, 10, 10}, RGB(250, 120, 20));
+  const RECT whole{0, 0, 10, 10};
+  ASSERT_TRUE(fader_.SetBitmap(4, &other, &whole));
+  EXPECT_EQ(ui::testing::PixelAt(paint(50, true), 10, atDefault), colours[3]);
+  EXPECT_EQ(ui::testing::PixelAt(paint(20, true), 10, atThumb), colours[2]);
+  ASSERT_TRUE(fader_.SetBitmap(3, &other, &whole));
+  EXPECT_EQ(ui::testing::PixelAt(paint(50, true), 10, atDefault), RGB(250, 120, 20));
+  EXPECT_EQ(ui::testing::PixelAt(paint(20, true), 10, atThumb), colours[2]);
+  ASSERT_TRUE(fader_.SetBitmap(5, &other, &whole));
+  EXPECT_EQ(ui::testing::PixelAt(paint(20, false), 10, atThumb), RGB(250, 120, 20));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "guikit/controls/fader.h"
 #include "guikit/tests/guikit_test_canvas.h"
 #include "guikit/tests/recorded_picture.h"
+#include "guikit/tests/timer_ticks.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/fixture.h"
 #include "platform/ui/testing/harness.h"
@@ -272,6 +273,23 @@ TEST_F(ShuttleFaderTest, PullingASideStripRunsTheValueAndShowsThePopup) {
   const int after = fader.GetPos();
   fader.SendMessage(WM_TIMER, kQVFaderShuttleTimer, 0);
   EXPECT_EQ(fader.GetPos(), after);
+}
+
+// A press on a side strip runs the shuttle on the fader's timer 1638 every
+// 40 ms; the release stops it.
+TEST_F(ShuttleFaderTest, TheShuttleTicksOnTheFadersTimerFromPressToRelease) {
+  fader.SetPosEx(500, TRUE, FALSE);
+  ASSERT_NE(fader.ValuePopup(), nullptr);
+  fader.CalcTrack();
+  const RECT thumb = fader.CalcThumbRect();
+  HWND hwnd = fader.GetSafeHwnd();
+  t::MouseDown(hwnd, POINT{thumb.left + 17, 10});
+  ASSERT_TRUE(fader.ValuePopup()->active);
+  guikit_test::ExpectTicksEvery(hwnd, 1638, 40);
+  t::MouseUp(hwnd, POINT{thumb.left + 17, 10});
+  t::MessageSpy spy(hwnd);
+  t::Advance(200);
+  EXPECT_EQ(spy.Count(WM_TIMER), 0);
 }
 
 TEST_F(ShuttleFaderTest, TheFaderPaintsThePopupAndLeavesOutItsSlice) {

@@ -36,6 +36,39 @@ struct Buffers {
 // The window layer's manual clock drives every animation.
 class GuiAnimationTest : public t::WindowTest {};
 
+// Each kind number makes its class, 2 and the unknown ones the fisheye;
+// a new animation lasts 500 ms, is fully shown, and pulses down to 180, the
+// sparkles and the contour down to 0.
+TEST(GuiAnimationKinds, EachKindNumberMakesItsClassWithItsDefaults) {
+  const struct {
+    int kind;
+    const char* name;
+    int minimum;
+  } kinds[] = {{0, "fisheye", 180},  {1, "channels", 180}, {2, "fisheye", 180},  {3, "sparkle", 0},
+               {4, "sparkle", 0},    {5, "sparkle", 0},    {6, "contour", 0},    {7, "hue and saturation", 180},
+               {8, "star", 180},     {9, "lightness and saturation", 180},       {10, "lightness and hue", 180},
+               {11, "blit", 180},    {12, "fisheye", 180}};
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.kind);
+    const std::unique_ptr<CGUIAnimation> a = QVCreateGuiAnimation(k.kind);
+    ASSERT_NE(a, nullptr);
+    const std::string name = dynamic_cast<CFisheyeAnimation*>(a.get())          ? "fisheye"
+                             : dynamic_cast<CFCAnimation*>(a.get())             ? "channels"
+                             : dynamic_cast<CSparkleAnimation*>(a.get())        ? "sparkle"
+                             : dynamic_cast<CContourAnimation*>(a.get())        ? "contour"
+                             : dynamic_cast<CHueSatAnimation*>(a.get())         ? "hue and saturation"
+                             : dynamic_cast<CStarAnimation*>(a.get())           ? "star"
+                             : dynamic_cast<CLightSatAnimation*>(a.get())       ? "lightness and saturation"
+                             : dynamic_cast<CLightHueAnimation*>(a.get())       ? "lightness and hue"
+                             : dynamic_cast<CBlitAnimation*>(a.get())           ? "blit"
+                                                                                : "other";
+    EXPECT_EQ(name, k.name);
+    EXPECT_EQ(a->minimumLevel, k.minimum);
+    EXPECT_EQ(a->duration, 500u);
+    EXPECT_TRUE(a->IsFullyShown());
+  }
+}
+
 TEST_F(GuiAnimationTest, LevelFadesInThenPulsesBetween255AndTheMinimum) {
   Buffers b(6, 4);
   CFCAnimation a;

@@ -4,6 +4,7 @@
 
 #include "guikit/controls/base_ctrl.h"
 #include "guikit/tests/guikit_test_canvas.h"
+#include "guikit/tests/timer_ticks.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/gdi/cdc.h"
 #include "platform/ui/testing/fixture.h"
@@ -42,7 +43,7 @@ TEST_F(AnimatedIconTest, LoopCountStopsOnTheLastFrame) {
   a.loops = 2;
   EXPECT_TRUE(host_.SetIconAnimation(&a));
   const int timer = host_.StartIconAnimation();
-  EXPECT_EQ(timer, int(CQVAnimatedIcon::kTimerId));
+  EXPECT_EQ(timer, 6238);
   EXPECT_EQ(host_.StartIconAnimation(), timer);  // already running
   std::vector<int> shown{host_.GetIconIndex()};
   for (int i = 0; i < 6; ++i) {
@@ -59,6 +60,20 @@ TEST_F(AnimatedIconTest, LoopCountStopsOnTheLastFrame) {
   bad.first = 0;
   bad.last = 4;
   EXPECT_FALSE(host_.SetIconAnimation(&bad));
+}
+
+// A new animation runs endlessly over frame 0 every 30 ms, on the host's
+// timer 6238; another period is the timer's.
+TEST_F(AnimatedIconTest, TheAnimationTicksOnTheHostsTimerAtItsPeriod) {
+  const QVIconAnimation fresh;
+  EXPECT_EQ(fresh.first, 0);
+  EXPECT_EQ(fresh.last, 0);
+  EXPECT_EQ(fresh.loops, 0);
+  EXPECT_EQ(fresh.noWrap, 0);
+  EXPECT_EQ(fresh.periodMs, 30);
+  ASSERT_TRUE(host_.SetIconAnimation(&fresh));
+  ASSERT_NE(host_.StartIconAnimation(), 0);
+  guikit_test::ExpectTicksEvery(host_.GetSafeHwnd(), 6238, 30);
 }
 
 TEST_F(AnimatedIconTest, NoWrapRunsPastTheFramesAndFramesAreTruncated) {

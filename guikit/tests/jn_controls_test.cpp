@@ -117,6 +117,45 @@ TEST_F(JNStaticDrawTest, EveryLineOfAMultiLineStaticIsWritten) {
   }
 }
 
+// The shadow is a white copy one pixel right of and below the text, on one
+// line and on each of several; without the flag no white is drawn.
+TEST_F(JNStaticDrawTest, TheShadowIsAWhiteCopyOnePixelRightAndBelowOnEveryLine) {
+  RegisterStandardControls();
+  CWnd owner;
+  ASSERT_TRUE(owner.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr));
+  const COLORREF ink = RGB(250, 0, 0), white = RGB(255, 255, 255);
+  struct Case {
+    const char* text;
+    int flags;
+    int lines;
+  } cases[] = {{"MMM", JN_Static::kShadow, 1},
+               {"MMM", 0, 1},
+               {"MMM\nMMM\nMMM", JN_Static::kShadow | JN_Static::kMultiLine, 3},
+               {"MMM\nMMM\nMMM", JN_Static::kMultiLine, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.text << " flags " << c.flags);
+    JN_Static label;
+    ASSERT_TRUE(label.Create("", WS_CHILD | WS_VISIBLE, RECT{0, 0, 80, 60}, &owner, 5));
+    label.Setup(5, c.text, 16, ink, JN_Static::kBlack | c.flags, nullptr, 0, 0, 0, 0);
+    const QImage shot = ui::testing::Snapshot(label.GetSafeHwnd());
+    const int band = c.lines == 1 ? 60 : 16;
+    for (int line = 0; line < c.lines; ++line) {
+      SCOPED_TRACE(line);
+      const QRect area(0, line * band, 80, band);
+      const QRect red = ui::testing::InkBox(shot, area, ink), shade = ui::testing::InkBox(shot, area, white);
+      ASSERT_FALSE(red.isEmpty());
+      if (!(c.flags & JN_Static::kShadow)) {
+        EXPECT_TRUE(shade.isEmpty());
+        continue;
+      }
+      ASSERT_FALSE(shade.isEmpty());
+      EXPECT_EQ(shade.right(), red.right() + 1);
+      EXPECT_EQ(shade.bottom(), red.bottom() + 1);
+    }
+    label.DestroyWindow();
+  }
+}
+
 // Set up without a text of its own, a static with the window-text flag
 // shows its window's text; given a text, or without the flag, it shows
 // what it was given.
@@ -247,15 +286,15 @@ TEST_F(JNButtonTest, ADoubleClickTellsItselfAndTheFastRepeatStepsEveryThirtyMs) 
     return n;
   };
   const int atPress = clicks();
-  ui::testing::Advance(JN_UniButton::kFastRepeatMs - 1);
+  ui::testing::Advance(30 - 1);
   EXPECT_EQ(clicks(), atPress);
   ui::testing::Advance(1);
   EXPECT_EQ(clicks(), atPress + 1);
-  ui::testing::Advance(JN_UniButton::kFastRepeatMs * 3);
+  ui::testing::Advance(30 * 3);
   EXPECT_EQ(clicks(), atPress + 4);
   ui::testing::MouseUp(fast.GetSafeHwnd(), POINT{5, 5});
   const int atRelease = clicks();
-  ui::testing::Advance(JN_UniButton::kFastRepeatMs * 5);
+  ui::testing::Advance(30 * 5);
   EXPECT_EQ(clicks(), atRelease);
 }
 
@@ -438,6 +477,42 @@ TEST_F(JNButtonPictureTest, DirectModeAnchorsThePicture) {
     JN_UniButton* b = Button(7002, 7001, JN_UniButton::kDirect | c.flags);
     EXPECT_EQ(ui::testing::InkBox(Shot(b), QRect(0, 0, 40, 20), kBlue), c.box) << c.flags;
     b->DestroyWindow();
+  }
+}
+
+// The flag bits 0x10 to 0x400 name the font heights 8 to 14, the highest
+// set winning, none 14; while down with the down-colour flag the text takes
+// black, white or green by its bits, the last of them winning.
+TEST_F(JNButtonPictureTest, FlagsNameTheFontHeightAndTheDownTextColour) {
+  const struct {
+    int flags;
+    int height;
+  } heights[] = {{0, 14},     {0x10, 8},   {0x20, 9},   {0x40, 10},  {0x80, 11},
+                 {0x100, 12}, {0x200, 13}, {0x400, 14}, {0x30, 9},   {0x90, 11}};
+  for (const auto& h : heights) {
+    JN_UniButton* b = Button(7001, 7003, h.flags, "W");
+    EXPECT_EQ(b->SetFontHeight(14), h.height) << "flags " << h.flags;
+  }
+  const struct {
+    int flags;
+    COLORREF ink;
+  } colours[] = {{JN_UniButton::kDownTextColour | 0x80000, RGB(0, 0, 0)},
+                 {JN_UniButton::kDownTextColour | 0x100000, RGB(255, 255, 255)},
+                 {JN_UniButton::kDownTextColour | 0x200000, RGB(0, 255, 0)},
+                 {JN_UniButton::kDownTextColour | 0x100000 | 0x200000, RGB(0, 255, 0)},
+                 {JN_UniButton::kDownTextColour, RGB(0, 0, 0)}};
+  const QRect all(0, 0, 40, 20);
+  for (const auto& c : colours) {
+    SCOPED_TRACE(c.flags);
+    JN_UniButton* b = Button(7001, 7003, JN_UniButton::kToggle | c.flags, "WWW");
+    b->SetTextColor(RGB(0, 0, 255));
+    b->SetCheck(1);
+    ASSERT_TRUE(b->IsDown());
+    const QImage down = ui::testing::Snapshot(b->GetSafeHwnd());
+    EXPECT_FALSE(ui::testing::InkBox(down, all, c.ink).isEmpty()) << "the down text colour";
+    EXPECT_TRUE(ui::testing::InkBox(down, all, RGB(0, 0, 255)).isEmpty()) << "not the text colour";
+    b->SetCheck(0);
+    EXPECT_FALSE(ui::testing::InkBox(ui::testing::Snapshot(b->GetSafeHwnd()), all, RGB(0, 0, 255)).isEmpty()) << "up: the text colour";
   }
 }
 

@@ -64,6 +64,26 @@ TEST_F(JonKnobTest, PointerAnglesAndSteps) {
   }
 }
 
+// The pointer's length by the flags 0x20, 0x40 and 0x80, the highest set
+// winning: radius - 6, - 3, the whole radius; none: radius - 11. Straight
+// up on a 40-pixel knob, drawn white, its tip lies that far above the
+// centre.
+TEST_F(JonKnobTest, ThePointerLengthFollowsTheHighestLengthFlag) {
+  const struct {
+    int flags;
+    int length;  // of the radius 20
+  } cases[] = {{0, 9}, {0x20, 14}, {0x40, 17}, {0x80, 20}, {0x20 | 0x40, 17}, {0x20 | 0x80, 20}, {0xE0, 20}};
+  auto tipTop = [&](int flags) {
+    CJonKnob knob;
+    EXPECT_TRUE(knob.Create("", WS_CHILD | WS_VISIBLE | SS_NOTIFY, RECT{10, 10, 50, 50}, &owner_, 9));
+    knob.Setup(9, 100, 0, 0, 50, &owner_, flags);
+    const QImage shot = ui::testing::Snapshot(knob.GetSafeHwnd());
+    return ui::testing::InkBox(shot, QRect(0, 0, 40, 40), RGB(255, 255, 255)).top();
+  };
+  // The 2-pixel pen reaches one pixel beyond the tip; the window clips at 0.
+  for (const auto& c : cases) EXPECT_EQ(tipTop(c.flags), std::max(0, 20 - c.length - 1)) << "flags " << c.flags;
+}
+
 TEST_F(JonKnobTest, FilmStripAtTheMaximumShowsTheLastFrame) {
   guikit_test::TempFolder folder;
   // A 10 x 10 strip of 2 x 2 frames; frame f is red f.

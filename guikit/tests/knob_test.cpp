@@ -162,8 +162,8 @@ TEST_F(KnobTest, EveryDirectionOfLinearDragAndWheelMovesThePositionItsWay) {
       {"rotary knob, down", QVK_MOUSEROTATE, {30, 20}, {30, 30}, 0, kNone, 50, 41},
       {"right past the top", 0, {30, 20}, {45, 20}, 0, kNone, 95, 100},
       {"down past the bottom", 0, {10, 20}, {10, 35}, 0, kNone, 5, 0},
-      {"wheel up", 0, {0, 0}, {0, 0}, 120, kNone, 50, 50 + kQVKnobWheelStep},
-      {"wheel down", 0, {0, 0}, {0, 0}, -120, kNone, 50, 50 - kQVKnobWheelStep},
+      {"wheel up", 0, {0, 0}, {0, 0}, 120, kNone, 50, 60},
+      {"wheel down", 0, {0, 0}, {0, 0}, -120, kNone, 50, 40},
       {"wheel up with Shift", 0, {0, 0}, {0, 0}, 120, kShift, 50, 51},
       {"wheel down with Shift", 0, {0, 0}, {0, 0}, -120, kShift, 50, 49},
       {"wheel down at the bottom", 0, {0, 0}, {0, 0}, -120, kNone, 0, 0},
@@ -202,7 +202,7 @@ TEST_F(KnobTest, AtMaximumZeroTheNeedleRestsAtTheStart) {
 
 // The init record's colour and reduction options reach the needle: its
 // colour off and at the default, and how far its tip stays inside the
-// knob's edge; the picture's section reaches each edge of its source and
+// knob's edge (without them the knob's own); the picture's section reaches each edge of its source and
 // no further, and with the size flag the knob takes the section's size.
 TEST_F(KnobTest, TheRecordsColoursReductionAndPictureReachTheKnob) {
   CQV_DIB picture;
@@ -213,15 +213,18 @@ TEST_F(KnobTest, TheRecordsColoursReductionAndPictureReachTheKnob) {
     int pos;
     int reduction;
     COLORREF needle;
+    bool own = false;  // without the options: the knob's white and grey needle, 6 pixels in
   } cases[] = {{"off the default", 50, 0, RGB(250, 0, 0)},
                {"at the default", 20, 0, RGB(0, 250, 0)},
                {"reduced by 6", 50, 6, RGB(250, 0, 0)},
-               {"reduced by 12", 50, 12, RGB(250, 0, 0)}};
+               {"reduced by 12", 50, 12, RGB(250, 0, 0)},
+               {"its own look off the default", 50, 6, RGB(255, 255, 255), true},
+               {"its own look at the default", 20, 6, RGB(160, 160, 160), true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     CQV_Knob knob;
     QVKnobInitData init;
-    init.options = QVK_OPT_CREATE | QVK_OPT_INIT | QVK_OPT_KNOBCOLOR | QVK_OPT_NEEDLEREDUCTION;
+    init.options = QVK_OPT_CREATE | QVK_OPT_INIT | (c.own ? 0u : UINT(QVK_OPT_KNOBCOLOR | QVK_OPT_NEEDLEREDUCTION));
     init.style = WS_CHILD | WS_VISIBLE;
     init.rect = RECT{10, 10, 50, 50};
     init.maximum = 100;
@@ -231,7 +234,7 @@ TEST_F(KnobTest, TheRecordsColoursReductionAndPictureReachTheKnob) {
     init.section = RECT{0, 0, 40, 40};
     init.needleColour = RGB(250, 0, 0);
     init.needleColourAtDefault = RGB(0, 250, 0);
-    init.needleReduction = c.reduction;
+    init.needleReduction = c.own ? 12 : c.reduction;  // not asked for: not taken
     ASSERT_TRUE(knob.InitFromData(&owner_, 8, &init));
     // Half way: straight up, the tip reduction pixels below the top edge.
     const POINT tip = knob.NeedleTip();

@@ -13,9 +13,11 @@
 #include "guikit/legacy/old_meter.h"
 #include "guikit/framework/skin_data.h"
 #include "guikit/legacy/scale.h"
+#include "guikit/tests/guikit_test_canvas.h"
 #include "guikit/tests/guikit_test_files.h"
 #include "guikit/tests/dib_paint.h"
 #include "guikit/tests/recorded_picture.h"
+#include "guikit/tests/timer_ticks.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/fixture.h"
 #include "platform/ui/testing/harness.h"
@@ -107,6 +109,73 @@ TEST_F(LegacyWindowTest, SkinRectanglesAreMovedByTheFrameAndCaption) {
   child.GetWindowRect(&r);
   owner_.ScreenToClient(&r);
   EXPECT_EQ(r.top, 27);
+}
+
+// The skinned frame is drawn in six strips, each from its own part of the
+// picture: the top edge, the caption band at the left and at the right, the
+// bottom edge and the left and right edges below the caption.
+TEST_F(LegacyWindowTest, TheSkinnedFrameDrawsEachStripFromItsOwnPartOfThePicture) {
+  const int pw = 40, ph = 60, b = 3, g = 19;
+  const COLORREF top = RGB(200, 0, 0), captionLeft = RGB(0, 200, 0), captionRight = RGB(0, 0, 200),
+                 bottom = RGB(200, 200, 0), left = RGB(0, 200, 200), right = RGB(200, 0, 200),
+                 inside = RGB(90, 90, 90);
+  auto zone = [&](int x, int y) {  // y counted from the picture's top
+    if (y < b) return top;
+    if (y < b + g) return x < b ? captionLeft : x >= pw - b ? captionRight : inside;
+    if (x < b) return left;
+    if (x >= pw - b) return right;
+    return y >= ph - b ? bottom : inside;
+  };
+  CDIB picture;
+  ASSERT_TRUE(picture.Create(pw, ph, 3));
+  for (int y = 0; y < ph; ++y)
+    for (int x = 0; x < pw; ++x) {
+      uint8_t* p = picture.Bits() + size_t(ph - 1 - y) * size_t(picture.GetStride()) + size_t(x) * 3;
+      const COLORREF c = zone(x, y);
+      p[0] = GetBValue(c), p[1] = GetGValue(c), p[2] = GetRValue(c);
+    }
+  const int w = 100, h = 120, f = 3, k = 24;
+  const COLORREF paper = RGB(255, 255, 255);
+  guikit_test::MemoryCanvas canvas(w, h, paper);
+  PaintSkinFrame(canvas.dc(), picture, w, h, f, k, b, g);
+  const struct {
+    const char* strip;
+    int x, y;
+    COLORREF want;
+  } probes[] = {{"top edge", w / 2, 1, top},
+                {"top edge, right end", w - 1, 1, top},
+                {"caption band, left", 1, f + k / 2, captionLeft},
+                {"caption band, right", w - 2, f + k / 2, captionRight},
+                {"bottom edge", w / 2, h - 2, bottom},
+                {"left edge", 1, h / 2, left},
+                {"right edge", w - 2, h / 2, right},
+                {"left edge, bottom end", 1, h - 2, left},
+                {"the inside is left alone", w / 2, h / 2, paper}};
+  for (const auto& p : probes) EXPECT_EQ(canvas.At(p.x, p.y), p.want) << p.strip;
+}
+
+// A bitmap window's background is its whole picture stretched over the
+// client area: each quarter of a four-colour picture lands on its quarter.
+TEST_F(LegacyWindowTest, ABitmapWindowStretchesItsWholePictureOverItsClient) {
+  const COLORREF quarters[4] = {RGB(200, 0, 0), RGB(0, 200, 0), RGB(0, 0, 200), RGB(200, 200, 0)};
+  CDIB picture;
+  ASSERT_TRUE(picture.Create(2, 2, 3));
+  for (int q = 0; q < 4; ++q) {  // top left, top right, bottom left, bottom right
+    const int x = q % 2, yTop = q / 2;
+    uint8_t* p = picture.Bits() + size_t(1 - yTop) * size_t(picture.GetStride()) + size_t(x) * 3;
+    p[0] = GetBValue(quarters[q]), p[1] = GetGValue(quarters[q]), p[2] = GetRValue(quarters[q]);
+  }
+  CBitmapWnd window;
+  ASSERT_TRUE(window.Create("", RECT{0, 0, 40, 20}, &owner_, SW_SHOW, WS_CHILD | WS_VISIBLE));
+  window.SetPictures(&picture, nullptr, CBitmapWnd::kNoFrame);
+  window.Invalidate(TRUE);
+  const QImage shot = ui::testing::Snapshot(window.GetSafeHwnd());
+  RECT c{};
+  window.GetClientRect(&c);
+  ASSERT_GT(c.right, 8);
+  ASSERT_GT(c.bottom, 8);
+  const POINT at[4] = {{2, 2}, {c.right - 3, 2}, {2, c.bottom - 3}, {c.right - 3, c.bottom - 3}};
+  for (int q = 0; q < 4; ++q) EXPECT_EQ(ui::testing::PixelAt(shot, at[q].x, at[q].y), quarters[q]) << "quarter " << q;
 }
 
 TEST_F(LegacyWindowTest, DraggableBitmapWindowsFollowTheMouse) {
@@ -355,6 +424,8 @@ TEST_F(LegacyWindowTest, FalloffLowersTheBarOnlyThroughItsTimer) {
   JN_PeakMeterCtrl meter;
   ASSERT_TRUE(meter.Create("", WS_CHILD | WS_VISIBLE, RECT{0, 0, 100, 10}, &owner_, 9));
   meter.Setup(9, 100, &unlit, &lit, JN_PeakMeterCtrl::kHorizontal | JN_PeakMeterCtrl::kFalloff, 0, 0, 100, 10);
+  // Its timer is timer 1, every 80 ms.
+  guikit_test::ExpectTicksEvery(meter.GetSafeHwnd(), 1, 80);
   meter.SetLevel(80);
   meter.SetLevel(10);
   EXPECT_EQ(meter.Bar(), 80);

@@ -71,7 +71,7 @@ TEST_F(ListBoxTest, BothBarsStandBesideTheListAndTheHorizontalOneSpansTheWidestT
   struct Case {
     int vWidth;  // of the vertical bar's record; 0: none given
     int wantWidth;
-  } cases[] = {{0, kQVListBoxBarWidth}, {9, 9}};
+  } cases[] = {{0, 15}, {9, 9}};
   int id = 470;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.vWidth);

@@ -37,6 +37,31 @@ class MenuTest : public ui::testing::WindowTest {
   }
 };
 
+// The built-in style, field by field.
+TEST(MenuStyleTest, TheBuiltInStyleHasItsOwnSizesAndColours) {
+  const MenuStyle m;
+  const struct {
+    const char* name;
+    long got, want;
+  } fields[] = {{"item width", m.itemWidth, 5},
+                {"item height", m.itemHeight, 10},
+                {"font height", m.fontHeight, 11},
+                {"selected font height", m.selectedFontHeight, 11},
+                {"text", long(m.text), 0x000000},
+                {"selected text", long(m.selectedText), 0x000000},
+                {"disabled text", long(m.disabledText), 0x808080},
+                {"selected background", long(m.selectedBackground), 0x003000},
+                {"background", long(m.background), 0x003000},
+                {"title background", long(m.titleBackground), 0x003000},
+                {"title text", long(m.titleText), 0x000000},
+                {"title rule", long(m.titleRule), 0x000000},
+                {"default text", long(m.defaultText), 0x000000},
+                {"default selected text", long(m.defaultSelectedText), 0x000000},
+                {"font height", m.font.lfHeight, 0},
+                {"mask", m.mask, 0}};
+  for (const auto& f : fields) EXPECT_EQ(f.got, f.want) << f.name;
+}
+
 TEST_F(MenuTest, EntriesTakeTheWidestCaptionAndNeverShrink) {
   CQV_Menu menu;
   menu.Append(0, 1, "A");
@@ -49,7 +74,7 @@ TEST_F(MenuTest, EntriesTakeTheWidestCaptionAndNeverShrink) {
     UINT width, height;
   } cases[] = {{1, UINT(widest.cx + 3), UINT(widest.cy + 2)},
                {3, UINT(widest.cx + 3), UINT(widest.cy + 2)},
-               {0, UINT(widest.cx + 3), UINT(kQVMenuSeparatorHeight)}};
+               {0, UINT(widest.cx + 3), 10u}};
   for (const Case& c : cases) {
     const MEASUREITEMSTRUCT m = Measure(menu, c.id);
     EXPECT_EQ(m.itemWidth, c.width) << c.id;

@@ -77,7 +77,7 @@ TEST_F(OldFaderTest, DraggingPastAnEndHoldsItAndSaysWhichEnd) {
   for (const MSG& m : spy.messages())
     if (m.message == WM_HSCROLL && LOWORD(m.wParam) != 4) last = &m;
   ASSERT_NE(last, nullptr);
-  EXPECT_EQ(LOWORD(last->wParam), JN_Fader::kAtMaximumEnd);
+  EXPECT_EQ(LOWORD(last->wParam), 6) << "held at the maximum end";
   EXPECT_EQ(HIWORD(last->wParam), 100);
   EXPECT_GT(spy.Count(WM_JNFADER_HCHANGED), 0);
   // The release reports the thumb position (code 4) and the release code.
@@ -91,7 +91,7 @@ TEST_F(OldFaderTest, DraggingPastAnEndHoldsItAndSaysWhichEnd) {
   for (const MSG& m : spy.messages())
     if (m.message == WM_HSCROLL && LOWORD(m.wParam) != 4) last = &m;
   ASSERT_NE(last, nullptr);
-  EXPECT_EQ(LOWORD(last->wParam), JN_Fader::kAtMinimumEnd);
+  EXPECT_EQ(LOWORD(last->wParam), 7) << "held at the minimum end";
 }
 
 TEST_F(OldFaderTest, SpringFaderJumpsAndReturnsWithPressAndReleaseCodes) {
@@ -323,10 +323,10 @@ TEST_F(OldFaderTest, PressesBesideTheThumbPageAndDragsFollowTheirDirection) {
     const char* what;
     POINT to;
     int value;
-    int code;
+    int code;  // 6 held at the maximum end, 7 at the minimum end, else 0
   } drags[] = {
-      {"up past the top", {10, -300}, 100, JN_Fader::kAtMaximumEnd},
-      {"down past the bottom", {10, 400}, 0, JN_Fader::kAtMinimumEnd},
+      {"up past the top", {10, -300}, 100, 6},
+      {"down past the bottom", {10, 400}, 0, 7},
       {"up by 9 pixels", {10, 46}, 60, 0},
       {"down by 9 pixels", {10, 64}, 40, 0},
   };

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "guikit/tests/guikit_test_canvas.h"
+#include "guikit/tests/timer_ticks.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/fixture.h"
 #include "platform/ui/testing/harness.h"
@@ -33,6 +34,16 @@ class PeakMeterTest : public ui::testing::WindowTest {
     init.flags = QVP_HORIZONTAL | flags;
     init.range = fullScale;
     ASSERT_TRUE(meter_.InitFromData(&owner_, 300, &init));
+  }
+  // A voltmeter 100 x 20 at the top, full scale 32768.
+  static void MakeVoltmeter(CWnd* owner, CQV_PeakMeterCtrl* meter) {
+    QVPeakMeterInitData init;
+    init.options = QVPM_OPT_CREATE | QVPM_OPT_INIT;
+    init.style = WS_CHILD | WS_VISIBLE;
+    init.rect = RECT{0, 0, 100, 20};
+    init.flags = QVP_VOLTMETER;
+    init.range = 32768.0f;
+    ASSERT_TRUE(meter->InitFromData(owner, 301, &init));
   }
   CWnd owner_;
   CQV_PeakMeterCtrl meter_;
@@ -85,6 +96,16 @@ TEST_F(PeakMeterTest, DegenerateScalesStayOnTheBar) {
       EXPECT_LE(p, c.length) << c.flags << " " << level;
     }
   }
+}
+
+// The recoil runs on timer 71478: every 80 ms for the bars, every 50 ms for
+// the needle.
+TEST_F(PeakMeterTest, TheRecoilTimerTicksAtEachKindsPeriod) {
+  Make(QVP_TIMED_RECOIL);
+  guikit_test::ExpectTicksEvery(meter_.GetSafeHwnd(), 71478, 80);
+  CQV_PeakMeterCtrl needle;
+  MakeVoltmeter(&owner_, &needle);
+  guikit_test::ExpectTicksEvery(needle.GetSafeHwnd(), 71478, 50);
 }
 
 TEST_F(PeakMeterTest, TimedRecoilFallsFivePercentEveryEightyMilliseconds) {
@@ -189,7 +210,7 @@ TEST_F(PeakMeterTest, TheRecordsBarsAndScaleReachTheMeterWithTheirOptions) {
   struct Case {
     int bars;
     int want;  // channels
-  } cases[] = {{1, 1}, {kQVPeakMaxChannels, kQVPeakMaxChannels}, {kQVPeakMaxChannels + 1, 1}, {0, 1}};
+  } cases[] = {{1, 1}, {14, 14}, {15, 1}, {0, 1}};
   for (const Case& c : cases) {
     CQV_PeakMeterCtrl meter;
     QVPeakMeterInitData init;
@@ -247,13 +268,7 @@ TEST_F(PeakMeterTest, TheVoltmeterNeedleSwingsOnADecibelScaleAndFallsBack) {
       {std::numeric_limits<float>::quiet_NaN(), 0},
   };
   PaintableMeter meter;
-  QVPeakMeterInitData init;
-  init.options = QVPM_OPT_CREATE | QVPM_OPT_INIT;
-  init.style = WS_CHILD | WS_VISIBLE;
-  init.rect = RECT{0, 0, 100, 20};
-  init.flags = QVP_VOLTMETER;
-  init.range = 32768.0f;
-  ASSERT_TRUE(meter.InitFromData(&owner_, 301, &init));
+  MakeVoltmeter(&owner_, &meter);
   for (const Case& c : cases) EXPECT_EQ(meter.LevelToNeedle(c.level), c.step) << c.level;
 
   // The default swing: a pivot below the bottom middle, symmetric ends.

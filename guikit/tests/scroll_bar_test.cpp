@@ -216,13 +216,13 @@ TEST_F(ScrollBarTest, GadgetThumbKeepsItsShareWithinLimits) {
   struct Case {
     float percent;
     float stored;
-    int returned, length;
+    int returned, length;  // the length at least 10 pixels
   } cases[] = {
       {50.0f, 50.0f, 84, 84},  // 168-pixel track
-      {1.0f, 1.0f, 1, kQVFaderMinGadgetThumb},
+      {1.0f, 1.0f, 1, 10},
       {150.0f, 100.0f, 168, 168},
-      {-20.0f, 0.0f, 0, kQVFaderMinGadgetThumb},
-      {std::numeric_limits<float>::quiet_NaN(), 0.0f, 0, kQVFaderMinGadgetThumb},
+      {-20.0f, 0.0f, 0, 10},
+      {std::numeric_limits<float>::quiet_NaN(), 0.0f, 0, 10},
   };
   Make(QVSB_FLAG_USEQVCONTROLS | QVSB_FLAG_VERTICAL);
   CQV_Fader* f = bar_.Fader();
@@ -472,6 +472,40 @@ TEST_F(ScrollBarTest, EachKindOfSubControlIsDestroyedAloneAndAllTakesTheRest) {
   }
   bar_.DestroySubControls(QVSB_SUB_ALL);
   for (int k = QVSB_SUB_BUTTONLESS; k <= QVSB_SUB_STATICMORE; ++k) EXPECT_EQ(sub(k), nullptr) << k;
+}
+
+// The sub-control numbers: 1 less button, 2 more button, 3 fader, 4 less
+// label, 5 more label; 0 and 6 name none. Each number also picks its
+// description in the init record and the one that destroying takes.
+TEST_F(ScrollBarTest, EachSubControlNumberNamesItsOwnControl) {
+  Make(QVSB_FLAG_USEQVCONTROLS | QVSB_FLAG_VERTICAL,
+       QVSB_OPT_BUTTONLESS | QVSB_OPT_BUTTONMORE | QVSB_OPT_FADERSCROLL | QVSB_OPT_STATICLESS | QVSB_OPT_STATICMORE);
+  const struct {
+    int number;
+    CWnd* control;
+    int height;  // from the record's description at number - 1
+  } subs[] = {{1, bar_.LessButton(), 16}, {2, bar_.MoreButton(), 16}, {3, bar_.Fader(), -1},
+              {4, bar_.LessLabel(), 12}, {5, bar_.MoreLabel(), 12}};
+  for (const auto& sc : subs) {
+    SCOPED_TRACE(sc.number);
+    ASSERT_NE(sc.control, nullptr);
+    EXPECT_EQ(bar_.GetSubControl(sc.number, FALSE), sc.control);
+    if (sc.height > 0) {
+      const RECT r = InParent(sc.control);
+      EXPECT_EQ(r.bottom - r.top, sc.height);
+    }
+  }
+  EXPECT_EQ(bar_.GetSubControl(0, FALSE), nullptr);
+  EXPECT_EQ(bar_.GetSubControl(6, FALSE), nullptr);
+  const struct {
+    int value, number;
+  } named[] = {{QVSB_SUB_ALL, 0},      {QVSB_SUB_BUTTONLESS, 1},  {QVSB_SUB_BUTTONMORE, 2},
+               {QVSB_SUB_FADER, 3},    {QVSB_SUB_STATICLESS, 4},  {QVSB_SUB_STATICMORE, 5}};
+  for (const auto& n : named) EXPECT_EQ(n.value, n.number);
+  bar_.DestroySubControls(3);
+  EXPECT_EQ(bar_.Fader(), nullptr);
+  EXPECT_NE(bar_.LessButton(), nullptr);
+  EXPECT_NE(bar_.MoreLabel(), nullptr);
 }
 
 TEST_F(ScrollBarTest, SubControlsNeedTheSkinAParentAndRoom) {

@@ -115,6 +115,46 @@ namespace {
 
 class SkinButtonsAndKnobsTest : public SkinControlsTest {};
 
+// A button's text colour takes the key's three numbers only when each lies
+// in 0..255, its height only in 1..99; a prefix of 250 characters or more
+// sets no colour, one longer than 247 no height; a static's style alike.
+TEST_F(SkinButtonsAndKnobsTest, TheTextKeysCountOnlyInsideTheirRanges) {
+  const std::string p249(249, 'c'), p250(250, 'c'), p247(247, 'h'), p248(248, 'h');
+  folder_.Write("Surface.ini", "[T]\r\nZeroColor=0,0,0\r\nTopColor=255,255,255\r\nRedColor=256,0,0\r\n"
+                               "GreenColor=0,256,0\r\nBlueColor=0,0,256\r\nLowColor=-1,0,0\r\n"
+                               "LowGColor=0,-1,0\r\nLowBColor=0,0,-1\r\nOneHeight=1\r\nTopHeight=99\r\n"
+                               "NoneHeight=0\r\nHighHeight=100\r\n" +
+                                   p249 + "Color=9,9,9\r\n" + p250 + "Color=9,9,9\r\n" + p247 + "Height=7\r\n" +
+                                   p248 + "Height=7\r\n");
+  SetSkinFolder(folder_.Path(""));
+  const COLORREF fallback = RGB(1, 2, 3), untouched = RGB(4, 5, 6);
+  const struct {
+    std::string prefix;
+    COLORREF colour;
+    int height;  // 30: the default; 20: untouched
+  } cases[] = {{"Zero", RGB(0, 0, 0), 20},       {"Top", RGB(255, 255, 255), 99}, {"Red", fallback, 20},
+               {"Green", fallback, 20},          {"Blue", fallback, 20},          {"Low", fallback, 20},
+               {"LowG", fallback, 20},           {"LowB", fallback, 20},          {"One", fallback, 1},
+               {"None", fallback, 30},           {"High", fallback, 30},          {p249, RGB(9, 9, 9), 20},
+               {p250, untouched, 20},            {p247, fallback, 7},             {p248, fallback, 20}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.prefix.substr(0, 12) + " (" + std::to_string(c.prefix.size()) + ")");
+    JN_UniButton button;
+    (void)button.SetTextColor(untouched);
+    (void)button.SetFontHeight(20);
+    ApplySkinButtonText(&button, "T", c.prefix.c_str(), fallback, 30);
+    EXPECT_EQ(button.SetTextColor(0), c.colour);
+    EXPECT_EQ(button.SetFontHeight(5), c.height);
+    // A static's text style reads the same keys, keeping the caller's
+    // values where a key does not count.
+    COLORREF colour = fallback;
+    int height = 20;
+    ReadSkinTextStyle("T", c.prefix.c_str(), &colour, &height);
+    EXPECT_EQ(colour, c.colour == untouched ? fallback : c.colour);
+    EXPECT_EQ(height, c.height == 30 ? 20 : c.height);
+  }
+}
+
 TEST_F(SkinButtonsAndKnobsTest, ButtonsAndKnobsComeFromTheirKeys) {
   folder_.Write("Surface.ini",
                 "[Deck]\r\nPlay=50,60,90,80\r\nPlayColor=10,20,30\r\nPlayHeight=200\r\nVol=100,100,140,140\r\n"

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
+#include "guikit/tests/timer_ticks.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/fixture.h"
+#include "platform/ui/testing/harness.h"
 #include "platform/ui/win/environment.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
@@ -177,6 +181,73 @@ TEST_F(SpinButtonTest, TheHalvesEndAtTheirEdgesAndACorrectionMovesEachSideApart)
     const POINT lastUp{0, half - 1}, firstDown{0, half};
     EXPECT_EQ(other.HitTest(&lastUp), 1);
     EXPECT_EQ(other.HitTest(&firstDown), 2);
+  }
+}
+
+// The six slots by number: 0 up, 1 down, 2 up pressed, 3 down pressed, 4 up
+// hovered, 5 down hovered; each state paints its two halves from them.
+// Hovering runs timer 8134 every 40 ms.
+TEST_F(SpinButtonTest, EachStatePaintsItsHalvesFromTheSlotsItsNumbersName) {
+  const COLORREF colours[6] = {RGB(200, 0, 0),   RGB(0, 200, 0),   RGB(0, 0, 200),
+                               RGB(200, 200, 0), RGB(0, 200, 200), RGB(90, 40, 140)};
+  CQV_DIB source;
+  ASSERT_TRUE(source.Create(20, 120, 24));
+  for (int i = 0; i < 6; ++i) source.FillRect(RECT{0, 20 * i, 20, 20 * i + 20}, colours[i]);
+  CQV_SpinButtonCtrl spin;
+  QVSpinInitData init;
+  init.options = QVSP_OPT_CREATE | QVSP_OPT_INIT | QVSP_OPT_SETDIBS;
+  init.style = WS_CHILD | WS_VISIBLE;
+  init.rect = RECT{10, 10, 30, 50};
+  init.flags = QVSP_FLAG_OWNERDRAWN;
+  for (int i = 0; i < 6; ++i) {
+    init.pictures[i] = &source;
+    init.sources[i] = RECT{0, 20 * i, 20, 20 * i + 20};
+  }
+  ASSERT_TRUE(spin.InitFromData(&dialog_, 300, &init));
+  for (int i = 0; i < 6; ++i) {
+    ASSERT_NE(spin.Picture(i), nullptr) << i;
+    EXPECT_EQ(spin.Picture(i)->GetPixel(10, 10), colours[i]) << "slot " << i;
+  }
+  const struct {
+    int value, number;
+  } named[] = {{QVSP_UP, 0},         {QVSP_DOWN, 1},       {QVSP_UP_PRESSED, 2}, {QVSP_DOWN_PRESSED, 3},
+               {QVSP_UP_HOVER, 4},   {QVSP_DOWN_HOVER, 5}, {QVSP_SLOTS, 6}};
+  for (const auto& n : named) EXPECT_EQ(n.value, n.number);
+
+  HWND hwnd = spin.GetSafeHwnd();
+  auto shown = [&](int* up, int* down) {
+    spin.Invalidate(TRUE);
+    const QImage shot = t::Snapshot(hwnd);
+    *up = *down = -1;
+    for (int i = 0; i < 6; ++i) {
+      if (t::PixelAt(shot, 10, 10) == colours[i]) *up = i;
+      if (t::PixelAt(shot, 10, 30) == colours[i]) *down = i;
+    }
+  };
+  struct Case {
+    const char* what;
+    POINT at;  // where the pointer rests, outside: {100, 100}
+    bool press;
+    int up, down;
+  } cases[] = {{"neither", {100, 100}, false, 0, 1},
+               {"over up", {10, 5}, false, 4, 1},
+               {"up pressed", {10, 5}, true, 2, 1},
+               {"over down", {10, 30}, false, 0, 5},
+               {"down pressed", {10, 30}, true, 0, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PointAt(spin, c.at);
+    ::SendMessage(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(c.at.x, c.at.y));
+    if (c.at.x < 100) guikit_test::ExpectTicksEvery(hwnd, 8134, 40);
+    if (c.press) ::SendMessage(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(c.at.x, c.at.y));
+    int up = 0, down = 0;
+    shown(&up, &down);
+    EXPECT_EQ(up, c.up);
+    EXPECT_EQ(down, c.down);
+    if (c.press) ::SendMessage(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(c.at.x, c.at.y));
+    PointAt(spin, POINT{100, 100});
+    t::Advance(40);
+    ASSERT_EQ(spin.State(), 0u);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "guikit/framework/designer.h"
+#include "guikit/tests/timer_ticks.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/fixture.h"
 #include "platform/ui/win/messages.h"
@@ -96,6 +97,15 @@ TEST_F(StaticTest, ScrollsAfterTwoSecondsOnePixelPerThirtyMs) {
   EXPECT_EQ(s.ScrollOffset(), 1);
   ui::testing::Advance(300);
   EXPECT_EQ(s.ScrollOffset(), 11);
+}
+
+// The scroll runs on a timer named by the control's id, every 30 ms.
+TEST_F(StaticTest, TheScrollTimerIsNamedByTheControlsId) {
+  CQV_Static s;
+  Make(&s, 40, "short", QVS_SCROLL_STRING);
+  s.SetText("a text much wider than forty pixels");
+  ASSERT_TRUE(s.IsScrolling());
+  guikit_test::ExpectTicksEvery(s.GetSafeHwnd(), 1000, 30);
 }
 
 TEST_F(StaticTest, ListenersShadowsAndWindowText) {

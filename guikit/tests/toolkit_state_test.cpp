@@ -217,7 +217,7 @@ TEST_F(IdentificationTest, FontsFromFaceAndStyle) {
 
 TEST_F(IdentificationTest, NamesAreBounded) {
   id_.SetIdentName(std::string(400, 'n').c_str());
-  EXPECT_EQ(id_.IdentName().size(), CIQV_ControlIdentification::kTextLimit);
+  EXPECT_EQ(id_.IdentName().size(), 259u);
   char out[8];
   EXPECT_EQ(id_.GetIdentName(out, sizeof out), 260);
   EXPECT_EQ(std::string(out), "nnnnnnn");

@@ -14,6 +14,7 @@
 #include "guikit/framework/skin_data.h"
 #include "guikit/tests/guikit_test_files.h"
 #include "guikit/tests/recorded_picture.h"
+#include "guikit/tests/timer_ticks.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/fixture.h"
 #include "platform/ui/win/environment.h"
@@ -68,6 +69,42 @@ TEST(ToolTipMarkupTest, TranslationOfEntitiesTagsAndMarkers) {
   EXPECT_EQ(QVToolTipTranslateMarkup("a<TL INI=\"L\">b</TL>c", &failing), "ac");
 }
 
+// A style that no file touched, band by band, and a link's colours by state.
+TEST(ToolTipMarkupTest, AStyleStartsFromTheTemplatesDefaults) {
+  const QVToolTipStyle s;
+  EXPECT_EQ(s.styleFlags, 0u);
+  EXPECT_EQ(s.borderColour, RGB(0, 0, 0));
+  EXPECT_EQ(s.borderSize, 2);
+  const int spacing[4] = {s.spacing.left, s.spacing.top, s.spacing.right, s.spacing.bottom};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(spacing[i], 3) << "side " << i;
+  EXPECT_EQ(s.rounding.cx, 11);
+  EXPECT_EQ(s.rounding.cy, 11);
+  EXPECT_EQ(s.forcedWidth, -1);
+  const struct {
+    const char* name;
+    const QVToolTipBand& band;
+    COLORREF background;
+  } bands[] = {{"header", s.header, RGB(240, 240, 255)},
+               {"body", s.body, RGB(255, 255, 225)},
+               {"footer", s.footer, RGB(240, 240, 255)}};
+  for (const auto& b : bands) {
+    SCOPED_TRACE(b.name);
+    EXPECT_EQ(b.band.background, b.background);
+    EXPECT_EQ(b.band.foreground, RGB(0, 0, 0));
+    EXPECT_EQ(b.band.borderColour, RGB(0, 0, 0));
+    EXPECT_EQ(b.band.borderSize, 0);
+    EXPECT_EQ(b.band.alignment, 6);
+    EXPECT_EQ(b.band.lines, 0);
+    const int inner[4] = {b.band.spacing.left, b.band.spacing.top, b.band.spacing.right, b.band.spacing.bottom};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(inner[i], 3) << "side " << i;
+  }
+  const QVToolTipLink link;
+  EXPECT_EQ(link.plainColour, RGB(40, 40, 200));
+  EXPECT_EQ(link.pressedColour, RGB(50, 50, 50));
+  EXPECT_EQ(link.hoverColour, RGB(100, 100, 100));
+  EXPECT_EQ(link.state, 1) << "plain";
+}
+
 TEST(ToolTipMarkupTest, StyleKeysReadColoursAndNumbersStrictly) {
   CQVIniFileReader ini;
   const char text[] =
@@ -95,8 +132,7 @@ TEST(ToolTipMarkupTest, AColourValueCountsUpToTheLongestAKeyMayHold) {
   const struct Case {
     size_t length;
     bool read;
-  } cases[] = {{5, true}, {size_t(kQVTTMaxKeyValue) - 1, true}, {size_t(kQVTTMaxKeyValue), true},
-               {size_t(kQVTTMaxKeyValue) + 1, false}, {size_t(kQVTTMaxKeyValue) + 20, false}};
+  } cases[] = {{5, true}, {126, true}, {127, true}, {128, false}, {147, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.length);
     const std::string value = "1," + std::string(c.length - 5, ' ') + "2,3";
@@ -466,6 +502,27 @@ TEST_F(ToolTipWindowTest, TheShippedStyleAndLinkPicturesLoad) {
 
 namespace rx {
 namespace {
+
+// The check runs on timer 739314, every 600 ms unless told otherwise, and
+// only for a tip shown with it.
+TEST_F(ToolTipWindowTest, TheCheckRunsOnItsOwnTimerAtItsInterval) {
+  CQV_ToolTip tip;
+  ASSERT_TRUE(tip.Create(&parent_, 0x1803, nullptr));
+  const RECT tool{0, 0, 50, 50};
+  ASSERT_TRUE(tip.SetToolText("over the control", 0, &tool));
+  PointAt(POINT{20, 20});
+  POINT at{20, 20};
+  ::ClientToScreen(parent_.GetSafeHwnd(), &at);
+  ASSERT_TRUE(tip.Show(0, &at, QVTT_SHOW_CHECKTIMER));
+  guikit_test::ExpectTicksEvery(tip.GetSafeHwnd(), 739314, 600);
+  tip.SetShowDelay(100);
+  ASSERT_TRUE(tip.Show(0, &at, QVTT_SHOW_CHECKTIMER));
+  guikit_test::ExpectTicksEvery(tip.GetSafeHwnd(), 739314, 100);
+  ASSERT_TRUE(tip.Show(0, &at, 0));
+  t::MessageSpy spy(tip.GetSafeHwnd());
+  t::Advance(700);
+  EXPECT_EQ(guikit_test::TimerTicks(spy, 739314), 0) << "shown without the check";
+}
 
 TEST_F(ToolTipWindowTest, TheCheckTimerHidesTheTipWhenThePointerLeavesTheTool) {
   CQV_ToolTip tip;
@@ -929,6 +986,109 @@ TEST_F(ToolTipWindowTest, APictureLinkShowsThePictureOfEachState) {
 
 namespace rx {
 namespace {
+
+// A stretched picture link keeps its caps' magenta transparent and every
+// other colour, blue too, as it is: the left cap from the link's left
+// edge, the right cap up to its right edge.
+TEST_F(ToolTipWindowTest, AStretchedLinksCapsLeaveOnlyMagentaOut) {
+  const COLORREF magenta = RGB(255, 0, 255), blue = RGB(0, 0, 255), green = RGB(0, 160, 0);
+  auto column = [&](int x) { return x == 0 || x == 15 ? magenta : (x < 4 || x >= 12) ? blue : green; };
+  std::string rows;
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 16; ++x) {
+      const COLORREF c = column(x);
+      rows += {char(GetBValue(c)), char(GetGValue(c)), char(GetRValue(c))};
+    }
+  folder_.Write("caps.bmp", guikit_test::Bmp40(16, 10, 24, 0, "", rows));
+  folder_.Write("bitmaps/Default/surface.ini",
+                "[PLAIN]\nTT_BR_BGCOLOR=250,250,250\n"
+                "[CAPS]\nLNK_ACTIONFLAG=0\nLNK_TEXT=go\nLNK_PLACEMENT=0,0,16,10\nLNK_STRETCH=4,4\n"
+                "LNK_DIBPlain=caps.bmp\n");
+  CQV_ToolTip tip;
+  ASSERT_TRUE(tip.Create(&parent_, 0x1803, "PLAIN"));
+  const POINT at{20, 20};
+  ASSERT_TRUE(tip.ShowText("see <GL INI=\"CAPS\"></GL> here", &at, 0));
+  t::Pump();
+  ASSERT_EQ(tip.Tool(0)->links.size(), 1u);
+  const RECT r = tip.Tool(0)->links[0].rect;
+  ASSERT_GT(r.right - r.left, 8);
+  const QImage shot = t::Snapshot(tip.GetSafeHwnd());
+  const COLORREF paper = RGB(250, 250, 250);
+  const int y = r.top + 1;
+  const struct {
+    const char* what;
+    int x;
+    COLORREF want;
+  } probes[] = {{"left cap, magenta", r.left, paper},
+                {"left cap, blue", r.left + 1, blue},
+                {"left cap, last column", r.left + 3, blue},
+                {"right cap, first column", r.right - 4, blue},
+                {"right cap, blue", r.right - 2, blue},
+                {"right cap, magenta", r.right - 1, paper}};
+  for (const auto& p : probes) EXPECT_EQ(t::PixelAt(shot, p.x, y), p.want) << p.what;
+}
+
+// A plain tip's window is its whole rectangle; a rounded one loses its
+// corners but keeps the middles of its edges.
+TEST_F(ToolTipWindowTest, APlainTipsWindowIsItsRectangleAndARoundedOneLosesItsCorners) {
+  folder_.Write("bitmaps/Default/surface.ini",
+                "[PLAIN]\nTT_BR_BGCOLOR=250,250,250\n[ROUND]\nTT_DWSTYLE=1\nTT_ROUNDED=12,12\n");
+  for (const bool rounded : {false, true}) {
+    SCOPED_TRACE(rounded ? "rounded" : "plain");
+    CQV_ToolTip tip;
+    ASSERT_TRUE(tip.Create(&parent_, 0x1803, rounded ? "ROUND" : "PLAIN"));
+    const POINT at{20, 20};
+    ASSERT_TRUE(tip.ShowText("a tip with some words in it", &at, 0));
+    t::Pump();
+    const RECT body = tip.LastPlacement().body;
+    const int w = body.right, h = body.bottom;
+    HRGN region = ::CreateRectRgn(0, 0, 0, 0);
+    ASSERT_NE(::GetWindowRgn(tip.GetSafeHwnd(), region), 0);
+    const struct {
+      POINT p;
+      bool plain, round;
+    } probes[] = {{{0, 0}, true, false},          {{w - 1, 0}, true, false},     {{0, h - 1}, true, false},
+                  {{w - 1, h - 1}, true, false},  {{w / 2, 0}, true, true},      {{0, h / 2}, true, true},
+                  {{w - 1, h / 2}, true, true},   {{w / 2, h - 1}, true, true},  {{1, 1}, true, false},
+                  {{w / 2, h / 2}, true, true}};
+    for (const auto& p : probes)
+      EXPECT_EQ(::PtInRegion(region, p.p.x, p.p.y) != FALSE, rounded ? p.round : p.plain) << p.p.x << "," << p.p.y;
+    ::DeleteObject(region);
+  }
+}
+
+// A balloon's window is its body and the tail's triangle (from the corner
+// to two points on the middle line), nothing beside them.
+TEST_F(ToolTipWindowTest, ABalloonsWindowIsItsBodyAndTheTailsTriangle) {
+  folder_.Write("bitmaps/Default/surface.ini", "[BALLOON]\nTT_DWSTYLE=2\nTT_BR_BGCOLOR=250,250,250\n");
+  CQV_ToolTip tip;
+  ASSERT_TRUE(tip.Create(&parent_, 0x1803, "BALLOON"));
+  const POINT at{20, 20};
+  ASSERT_TRUE(tip.ShowText("a balloon with some words in it", &at, 0));
+  t::Pump();
+  const QVToolTipPlacement& pl = tip.LastPlacement();
+  ASSERT_TRUE(pl.hasTail);
+  ASSERT_TRUE(pl.tailTop);
+  HRGN region = ::CreateRectRgn(0, 0, 0, 0);
+  ASSERT_NE(::GetWindowRgn(tip.GetSafeHwnd(), region), 0);
+  const POINT a = pl.tail[0], b = pl.tail[1], c = pl.tail[2];
+  const int top = pl.body.top;
+  ASSERT_GT(b.y, top) << "the tail reaches into the body";
+  const struct {
+    const char* what;
+    POINT p;
+    bool in;
+  } probes[] = {
+      {"inside the triangle", POINT{(a.x + b.x + c.x) / 3, (a.y + b.y + c.y) / 3}, true},
+      {"inside the body", POINT{(pl.body.left + pl.body.right) / 2, (top + pl.body.bottom) / 2}, true},
+      {"above the body, left of the tail", POINT{a.x + 1, top - 1}, false},
+      {"above the body, right of the tail", POINT{c.x + 4, top / 2}, false},
+      {"above the body at its right end", POINT{pl.body.right - 2, 1}, false},
+  };
+  for (const auto& p : probes)
+    EXPECT_EQ(::PtInRegion(region, p.p.x, p.p.y) != FALSE, p.in) << p.what << " " << p.p.x << "," << p.p.y;
+  ::DeleteObject(region);
+}
 
 // A tip asks its owner's class before it shows, with the reason of a show
 // (1); a refusal keeps it hidden.

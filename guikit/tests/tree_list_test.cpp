@@ -86,6 +86,34 @@ class TreeListTest : public t::WindowTest {
   std::vector<HTLITEM> topics_;  // Restore0..7, Master0..7
 };
 
+// The numbers the panel that hosts the control answers to: notification
+// codes, expand codes, the next-sibling code and the hover zones.
+TEST(TreeListCodes, EachCodeHasThePanelsNumber) {
+  const struct {
+    const char* name;
+    long long value, number;
+  } codes[] = {{"double click", kTlnDoubleClick, 2},
+               {"click", kTlnClick, 4},
+               {"collapsed", kTlnCollapsed, 8},
+               {"expanded", kTlnExpanded, 9},
+               {"selection moved", kTlnSelectionMoved, 11},
+               {"erase background", kTlnEraseBackground, 18},
+               {"draw item", kTlnDrawItem, 19},
+               {"mouse move", kTlnMouseMove, 22},
+               {"key", kTlnKey, 26},
+               {"measure item", kTlnMeasureItem, 28},
+               {"hover zone", kTlnHoverZone, 32},
+               {"collapse", kTlCollapse, 1},
+               {"expand", kTlExpand, 2},
+               {"toggle", kTlToggle, 3},
+               {"next sibling", kTlNextSibling, 1},
+               {"zone up", kTlZoneUp, 2},
+               {"zone down", kTlZoneDown, 4},
+               {"system key pressed", kTlSystemKeyPressed, 2},
+               {"system key released", kTlSystemKeyReleased, 4}};
+  for (const auto& c : codes) EXPECT_EQ(c.value, c.number) << c.name;
+}
+
 TEST_F(TreeListTest, ExpansionIsToldOnlyWhenItChangesAndHidesWhatItCloses) {
   HTLITEM restore = categories_[0];
   HTLITEM child = tree_->GetNextItem(restore, kTlNextSibling);

@@ -6,8 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "guikit/tests/timer_ticks.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/fixture.h"
+#include "platform/ui/testing/harness.h"
+#include "platform/ui/win/environment.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
 
@@ -152,6 +155,45 @@ TEST_F(UniButtonTest, AutoRepeatSlowsDownToItsFloor) {
   EXPECT_EQ(b.RepeatInterval(), kQVRepeatFloorMs);  // never 0 ms
   ui::testing::MouseUp(b.GetSafeHwnd(), POINT{5, 5});
   EXPECT_EQ(b.RepeatInterval(), kQVRepeatFirstMs);
+}
+
+// Auto-repeat runs on timer 64, first 160 ms after the press, then 159;
+// the pointer over a tracking button runs timer 48 every 40 ms until it
+// leaves.
+TEST_F(UniButtonTest, RepeatAndHoverRunOnTheirOwnTimersAtTheirPeriods) {
+  CQV_UniButton b;
+  Make(&b, 200, QVB_PRESS_BUTTON);
+  HWND hwnd = b.GetSafeHwnd();
+  MessageSpy spy(hwnd);
+  ui::testing::MouseDown(hwnd, POINT{5, 5});
+  const struct {
+    DWORD ms;
+    int ticks;
+  } steps[] = {{159, 0}, {1, 1}, {158, 1}, {1, 2}, {157, 2}, {1, 3}};
+  for (const auto& st : steps) {
+    ui::testing::Advance(st.ms);
+    EXPECT_EQ(guikit_test::TimerTicks(spy, 64), st.ticks) << "after " << st.ms;
+  }
+  EXPECT_EQ(spy.Count(WM_TIMER), 3);
+  ui::testing::MouseUp(hwnd, POINT{5, 5});
+  spy.Clear();
+  ui::testing::Advance(500);
+  EXPECT_EQ(spy.Count(WM_TIMER), 0) << "the release stops the repeat";
+
+  CQV_UniButton over;
+  Make(&over, 201, 0, 100);
+  over.SetTextColors(RGB(0, 0, 0), RGB(0, 0, 0), RGB(200, 0, 0), TRUE);
+  POINT inside{5, 5};
+  ::ClientToScreen(over.GetSafeHwnd(), &inside);
+  ui::win::SetCursorPosition(inside);
+  ui::testing::MouseMove(over.GetSafeHwnd(), POINT{5, 5});
+  guikit_test::ExpectTicksEvery(over.GetSafeHwnd(), 48, 40);
+  POINT outside{0, 0};
+  ui::win::SetCursorPosition(outside);
+  ui::testing::Advance(40);
+  MessageSpy after(over.GetSafeHwnd());
+  ui::testing::Advance(200);
+  EXPECT_EQ(after.Count(WM_TIMER), 0) << "leaving stops the hover timer";
 }
 
 TEST_F(UniButtonTest, RadioButtonsUncheckTheirGroupEvenWithoutGroupStyle) {

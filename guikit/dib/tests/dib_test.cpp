@@ -6,8 +6,10 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -66,6 +68,46 @@ TEST(CDIBTest, NewPictureIsSixteenSquareGreyEightBits) {
   ASSERT_TRUE(colour.Create(3, 2, 3));
   EXPECT_EQ(colour.GetColourCount(), 0);
   EXPECT_EQ(colour.GetStride(), 12);
+}
+
+// Every depth Create takes: the header's fields, the rows padded to four
+// bytes, zero pixels and the grey ramp to its last entry; a depth beside
+// them or an empty side leaves no picture.
+TEST(CDIBTest, CreateWritesEveryHeaderFieldForEachDepth) {
+  for (int bytes = 1; bytes <= 4; ++bytes) {
+    SCOPED_TRACE(bytes);
+    CDIB dib;
+    ASSERT_TRUE(dib.Create(3, 2, bytes));
+    const BITMAPINFOHEADER* h = dib.Header();
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->biSize, 40u);
+    EXPECT_EQ(h->biWidth, 3);
+    EXPECT_EQ(h->biHeight, 2);
+    EXPECT_EQ(h->biPlanes, 1);
+    EXPECT_EQ(h->biBitCount, 8 * bytes);
+    EXPECT_EQ(h->biCompression, 0u);
+    EXPECT_EQ(h->biSizeImage + h->biClrUsed + h->biClrImportant, 0u);
+    EXPECT_EQ(h->biXPelsPerMeter + h->biYPelsPerMeter, 0);
+    const size_t stride = size_t((3 * bytes + 3) & ~3);
+    ASSERT_EQ(dib.BitsSize(), stride * 2);
+    for (size_t i = 0; i < dib.BitsSize(); ++i) ASSERT_EQ(dib.Bits()[i], 0) << i;
+    for (const int i : {0, 1, 254, 255}) {
+      const RGBQUAD q = dib.Colours()[i];
+      EXPECT_EQ(q.rgbRed, i);
+      EXPECT_EQ(q.rgbGreen, i);
+      EXPECT_EQ(q.rgbBlue, i);
+      EXPECT_EQ(q.rgbReserved, 0);
+    }
+  }
+  MessageLog log;
+  const struct {
+    int width, height, bytes;
+  } refused[] = {{3, 2, 0}, {3, 2, 5}, {0, 2, 1}, {3, 0, 1}};
+  for (const auto& r : refused) {
+    CDIB dib;
+    EXPECT_FALSE(dib.Create(r.width, r.height, r.bytes)) << r.width << " x " << r.height << " x " << r.bytes;
+    EXPECT_FALSE(dib.HasBitmap());
+  }
 }
 
 // The file's colour count and pixel size decide what the reader allocates
@@ -223,6 +265,47 @@ TEST(CDIBTest, ModifyColoursOnEightBitsChangesOnlyTheTable) {
   EXPECT_EQ(colour.Bits()[3], 0);
 }
 
+// Each mode on a 24-bit picture, every pixel of every row looked at (the
+// last one matches too) and the row padding left alone: 1 grey, 2 halves
+// and then replaces, 3 replaces, any other mode nothing.
+TEST(CDIBTest, ModifyColoursOnTwentyFourBitsTouchesEveryPixelByItsMode) {
+  using Px = std::array<int, 3>;  // blue, green, red
+  const Px given[6] = {{0xC0, 0xC0, 0xC0}, {10, 20, 30}, {0xC0, 0xC0, 0xC0},
+                       {1, 2, 3},          {200, 100, 50}, {0xC0, 0xC0, 0xC0}};
+  const Px swapped{7, 8, 9};  // RGB(9, 8, 7)
+  struct Case {
+    int mode;
+    COLORREF from;
+    Px want[6];
+  } cases[] = {
+      {1, 0xC0C0C0, {{0xC0, 0xC0, 0xC0}, {20, 20, 20}, {0xC0, 0xC0, 0xC0}, {2, 2, 2}, {116, 116, 116},
+                     {0xC0, 0xC0, 0xC0}}},
+      {2, 0x606060, {swapped, {5, 10, 15}, swapped, {0, 1, 1}, {100, 50, 25}, swapped}},
+      {3, 0xC0C0C0, {swapped, {10, 20, 30}, swapped, {1, 2, 3}, {200, 100, 50}, swapped}},
+      {4, 0xC0C0C0, {given[0], given[1], given[2], given[3], given[4], given[5]}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    CDIB dib;
+    ASSERT_TRUE(dib.Create(3, 2, 3));
+    ASSERT_EQ(dib.GetStride(), 12);
+    uint8_t* bits = dib.Bits();
+    for (int row = 0; row < 2; ++row) {
+      for (int col = 0; col < 3; ++col)
+        for (int b = 0; b < 3; ++b) bits[row * 12 + col * 3 + b] = uint8_t(given[row * 3 + col][size_t(b)]);
+      for (int pad = 9; pad < 12; ++pad) bits[row * 12 + pad] = 0xEE;
+    }
+    dib.ModifyColours(c.mode, c.from, RGB(9, 8, 7));
+    for (int k = 0; k < 6; ++k) {
+      const int at = (k / 3) * 12 + (k % 3) * 3;
+      const Px got{bits[at], bits[at + 1], bits[at + 2]};
+      EXPECT_EQ(got, c.want[k]) << "pixel " << k;
+    }
+    for (int row = 0; row < 2; ++row)
+      for (int pad = 9; pad < 12; ++pad) EXPECT_EQ(bits[row * 12 + pad], 0xEE) << "padding of row " << row;
+  }
+}
+
 // A packed picture: the header, its colours, 4 bytes, then the pixels, all
 // inside the block's size. Each colour and pixel byte is taken, the last
 // ones too; a block one byte short, a header of another size or fewer
@@ -343,6 +426,55 @@ TEST(CDIBTest, ThePaletteTakesEveryEntryOfTheColourTable) {
 }
 
 class CDIBDrawTest : public ui::testing::WindowTest {};
+
+// The plain draws of a 4 x 1 picture of four colours, each destination
+// pixel looked at: 1:1, a section, the whole picture stretched into a
+// section, stretched coordinates, and the erasing section, which keeps the
+// picture only where the canvas was black.
+TEST_F(CDIBDrawTest, EachPlainDrawPutsThePicturesPixelsWhereItsCoordinatesSay) {
+  CDIB dib;
+  ASSERT_TRUE(dib.Create(4, 1, 3));
+  const COLORREF p[4] = {RGB(200, 0, 0), RGB(0, 200, 0), RGB(0, 0, 200), RGB(200, 200, 0)};
+  for (int i = 0; i < 4; ++i) {
+    dib.Bits()[3 * i] = GetBValue(p[i]);
+    dib.Bits()[3 * i + 1] = GetGValue(p[i]);
+    dib.Bits()[3 * i + 2] = GetRValue(p[i]);
+  }
+  const COLORREF white = RGB(255, 255, 255), black = RGB(0, 0, 0);
+  struct Case {
+    const char* what;
+    COLORREF canvas;
+    std::function<int(CDIB&, CDC*)> draw;
+    std::vector<COLORREF> row;  // canvas row 0 after the draw, from x = 0
+  } cases[] = {
+      {"1:1 at x 2", white, [](CDIB& d, CDC* dc) { return d.Draw(dc, 2, 0); },
+       {white, white, p[0], p[1], p[2], p[3], white, white}},
+      {"a section from x 1", white, [](CDIB& d, CDC* dc) { return d.DrawSection(dc, 0, 0, 2, 1, 1, 0, FALSE); },
+       {p[1], p[2], white, white, white, white, white, white}},
+      {"the whole picture into 8", white,
+       [](CDIB& d, CDC* dc) { return d.DrawSection(dc, 0, 0, 8, 1, 0, 0, TRUE); },
+       {p[0], p[0], p[1], p[1], p[2], p[2], p[3], p[3]}},
+      {"stretched from x 2", white,
+       [](CDIB& d, CDC* dc) { return d.DrawStretched(dc, 1, 0, 4, 1, 2, 0, 2, 1); },
+       {white, p[2], p[2], p[3], p[3], white, white, white}},
+      {"erasing on black", black,
+       [](CDIB& d, CDC* dc) { return d.DrawSectionErase(dc, 0, 0, 2, 1, 2, 0, FALSE); },
+       {p[2], p[3], black, black, black, black, black, black}},
+      {"erasing on white", white,
+       [](CDIB& d, CDC* dc) { return d.DrawSectionErase(dc, 0, 0, 2, 1, 2, 0, FALSE); },
+       {black, black, white, white, white, white, white, white}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    guikit_test::MemoryCanvas canvas(8, 1, c.canvas);
+    CDC dc;
+    dc.Attach(canvas.dc());
+    EXPECT_NE(c.draw(dib, &dc), 0);
+    dc.Detach();
+    for (int x = 0; x < 8; ++x) EXPECT_EQ(canvas.At(x, 0), c.row[size_t(x)]) << "x " << x;
+    EXPECT_EQ(c.draw(dib, nullptr), 0) << "no device context";
+  }
+}
 
 TEST_F(CDIBDrawTest, KeyedDrawLeavesMagentaAndBlends) {
   CDIB dib;
