@@ -393,6 +393,40 @@ TEST_F(DisplayOptionsTest, EachChoiceShowsAndStoresItsBits) {
   }
 }
 
+// Every page button ends the page as OK does (what was set is kept) and
+// leaves its page's command for the main window, which gets it once the
+// dialog is gone; this page's own button leaves the dialog open.
+TEST_F(DisplayOptionsTest, EachPageButtonKeepsThePageAndPostsItsCommand) {
+  const struct {
+    int button;
+    unsigned posted;  // 0: none, the dialog stays
+  } cases[] = {{661, 33815}, {658, 33816}, {657, 33879}, {663, 33880},
+               {660, 32808}, {659, 33521}, {664, 39820}, {662, 0}};
+  uint32_t* words = ViewOptionWords();
+  ProjektInfo* p = OpenTone("pages");
+  ASSERT_NE(p, nullptr);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button);
+    words[0] = 0x1 | 0x40;
+    p->pi_ViewOptionSet = 0;
+    bool stayed = false;
+    ui::testing::ModalGuard guard([&](HWND h) {
+      if (::GetDlgItem(h, kDrawModeSetSelector) == nullptr) return;
+      ::CheckDlgButton(h, 128, BST_CHECKED);
+      ::SendMessage(h, WM_COMMAND, MAKEWPARAM(c.button, BN_CLICKED), 0);
+      stayed = ::IsWindow(h) && ui::win::IsInModalLoop(h);
+      if (stayed) ::SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+    });
+    frame_->SendMessage(WM_COMMAND, kCmdDisplayOptions, 0);
+    std::vector<unsigned> posted;
+    MSG m{};
+    while (::PeekMessage(&m, frame_->m_hWnd, WM_COMMAND, WM_COMMAND, PM_REMOVE)) posted.push_back(LOWORD(m.wParam));
+    EXPECT_EQ(posted, c.posted == 0 ? std::vector<unsigned>{} : std::vector<unsigned>{c.posted});
+    EXPECT_EQ(stayed, c.posted == 0);
+    EXPECT_EQ((words[0] & 0x8) != 0, c.posted != 0) << "kept as with OK, else taken back";
+  }
+}
+
 // The wave views' sets follow the user's sets on OK, and large handles
 // make larger handle boxes.
 TEST_F(DisplayOptionsTest, OkDerivesTheWaveViewSetsAndTheHandleSizes) {
