@@ -10,10 +10,15 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/base/tests/test_files_util.h"
+#include "platform/base/userbridge.h"
 #include "shell/app/crash_guard.h"
 #include "engine/core/runtime.h"
 
@@ -100,6 +105,15 @@ TEST_F(CrashGuardTest, AFaultWritesTheReportAndEndsTheProcess) {
   }
 }
 
+// The local date and time as the report's header gives them.
+std::string HeaderStamp(std::time_t at) {
+  std::tm local{};
+  localtime_r(&at, &local);
+  char text[64];
+  std::strftime(text, sizeof text, "%d.%m.%Y  %H:%M", &local);
+  return text;
+}
+
 TEST_F(CrashGuardTest, AnEscapedExceptionIsLoggedAndTheGuardedLoopGoesOn) {
   EXPECT_EQ(CrashGuardFilter(0xE06D7363, "std::bad_alloc"), kCrashExecuteHandler);
   EXPECT_EQ(CrashGuardFilter(0xE06D7363, nullptr), kCrashExecuteHandler);
@@ -111,6 +125,60 @@ TEST_F(CrashGuardTest, AnEscapedExceptionIsLoggedAndTheGuardedLoopGoesOn) {
   for (size_t at = log.find(std::string(70, '-')); at != std::string::npos; at = log.find(std::string(70, '-'), at + 70))
     ++headers;
   EXPECT_EQ(headers, 4u);
+}
+
+// Three threads besides the main one have names in the reports, the last
+// as well as the first; a fourth stays "Unknown", and a new thread of a
+// name already known takes that name's place. In a child process: the
+// names are the process's for good.
+TEST_F(CrashGuardTest, EachNamedThreadIsNamedInItsReport) {
+  const struct {
+    const char* name;
+    const char* reported;
+  } threads[] = {
+      {"Playback", "Playback"}, {"Cache", "Cache"}, {"Record", "Record"}, {"Fourth", "Unknown"},
+      {"Cache", "Cache"},  // once more, from a new thread
+  };
+  std::filesystem::remove(CrashLogPath());
+  const std::time_t before = std::time(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::alarm(10);
+    platform::ScriptedUserBridge bridge;
+    bridge.SetUiThreadToCurrent();
+    (void)platform::SetUserBridge(&bridge);
+    InstallCrashGuard();
+    for (const auto& t : threads) {
+      std::thread worker([&] {
+        NameCrashGuardThread(t.name);
+        (void)CrashGuardFilter(0xE06D7363, t.name);
+      });
+      worker.join();
+    }
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  const std::string log = Slurp(CrashLogPath());
+  // The header: two empty lines, the rule, the title, three blanks, the
+  // local date and time, the rule again; then the thread's line.
+  const std::string rule(70, '-');
+  const std::string start = "\r\n\r\n" + rule + "\r\n" + ProgramTitle() + "   ";
+  ASSERT_EQ(log.rfind(start, 0), 0u) << log;
+  const std::string stamp = log.substr(start.size(), 17);
+  EXPECT_TRUE(stamp == HeaderStamp(before) || stamp == HeaderStamp(std::time(nullptr))) << stamp;
+  EXPECT_EQ(log.compare(start.size() + 17, rule.size() + 4, "\r\n" + rule + "\r\n"), 0) << log;
+  size_t at = 0;
+  for (const auto& t : threads) {
+    SCOPED_TRACE(t.name);
+    at = log.find(std::string(t.reported) + " Thread   (ThreadID: ", at);
+    ASSERT_NE(at, std::string::npos) << log;
+    const size_t exception = log.find("Exception 0xe06d7363 \"", at);
+    ASSERT_NE(exception, std::string::npos);
+    EXPECT_EQ(log.compare(exception + 22, std::strlen(t.name) + 1, std::string(t.name) + "\""), 0) << log;
+    at = exception;
+  }
 }
 
 }  // namespace
