@@ -41,6 +41,27 @@ namespace {
 
 using platform::testutil::Slurp;
 
+// The local date and time as the report's header gives them.
+std::string HeaderStamp(std::time_t at) {
+  std::tm local{};
+  localtime_r(&at, &local);
+  char text[64];
+  std::strftime(text, sizeof text, "%d.%m.%Y  %H:%M", &local);
+  return text;
+}
+
+// The header a report starts with: two empty lines, the rule, the title,
+// three blanks, the local date and time (of `before` or of now), the rule
+// again.
+void ExpectHeader(const std::string& log, std::time_t before) {
+  const std::string rule(70, '-');
+  const std::string start = "\r\n\r\n" + rule + "\r\n" + ProgramTitle() + "   ";
+  ASSERT_EQ(log.rfind(start, 0), 0u) << log;
+  const std::string stamp = log.substr(start.size(), 17);
+  EXPECT_TRUE(stamp == HeaderStamp(before) || stamp == HeaderStamp(std::time(nullptr))) << stamp;
+  EXPECT_EQ(log.compare(start.size() + 17, rule.size() + 4, "\r\n" + rule + "\r\n"), 0) << log;
+}
+
 class CrashGuardTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -77,6 +98,7 @@ TEST_F(CrashGuardTest, AFaultWritesTheReportAndEndsTheProcess) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove(CrashLogPath());
+    const std::time_t before = std::time(nullptr);
     const pid_t pid = ::fork();
     if (pid == 0) {
       ::alarm(10);
@@ -91,8 +113,7 @@ TEST_F(CrashGuardTest, AFaultWritesTheReportAndEndsTheProcess) {
     const std::string log = Slurp(CrashLogPath());
     ASSERT_FALSE(log.empty());
     // The header block: two empty lines, a rule of 70, the title and date.
-    const std::string rule(70, '-');
-    EXPECT_EQ(log.rfind("\r\n\r\n" + rule + "\r\n" + ProgramTitle() + "   ", 0), 0u) << log;
+    ExpectHeader(log, before);
     EXPECT_NE(log.find("Exception 0xc0000005 \"ACCESS_VIOLATION\""), std::string::npos) << log;
     EXPECT_NE(log.find(std::string("Failure in module \"") + c.module + "\" at address 0x"), std::string::npos)
         << log;
@@ -105,14 +126,6 @@ TEST_F(CrashGuardTest, AFaultWritesTheReportAndEndsTheProcess) {
   }
 }
 
-// The local date and time as the report's header gives them.
-std::string HeaderStamp(std::time_t at) {
-  std::tm local{};
-  localtime_r(&at, &local);
-  char text[64];
-  std::strftime(text, sizeof text, "%d.%m.%Y  %H:%M", &local);
-  return text;
-}
 
 TEST_F(CrashGuardTest, AnEscapedExceptionIsLoggedAndTheGuardedLoopGoesOn) {
   EXPECT_EQ(CrashGuardFilter(0xE06D7363, "std::bad_alloc"), kCrashExecuteHandler);
@@ -161,14 +174,7 @@ TEST_F(CrashGuardTest, EachNamedThreadIsNamedInItsReport) {
   ::waitpid(pid, &status, 0);
   ASSERT_TRUE(WIFEXITED(status));
   const std::string log = Slurp(CrashLogPath());
-  // The header: two empty lines, the rule, the title, three blanks, the
-  // local date and time, the rule again; then the thread's line.
-  const std::string rule(70, '-');
-  const std::string start = "\r\n\r\n" + rule + "\r\n" + ProgramTitle() + "   ";
-  ASSERT_EQ(log.rfind(start, 0), 0u) << log;
-  const std::string stamp = log.substr(start.size(), 17);
-  EXPECT_TRUE(stamp == HeaderStamp(before) || stamp == HeaderStamp(std::time(nullptr))) << stamp;
-  EXPECT_EQ(log.compare(start.size() + 17, rule.size() + 4, "\r\n" + rule + "\r\n"), 0) << log;
+  ExpectHeader(log, before);
   size_t at = 0;
   for (const auto& t : threads) {
     SCOPED_TRACE(t.name);
