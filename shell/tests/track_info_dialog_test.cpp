@@ -593,6 +593,94 @@ TEST_F(TrackInfoTest, TheOutputListOffersEveryBusAfterTheTrackAndRoutesToTheOneC
   }
 }
 
+// The routing the dialog changes at once, before OK: the record device
+// chosen (the linked partner with it), every track's output or record
+// device from "all tracks", the last track as well as the first; each one
+// undo step that Undo takes back whole. "all tracks" of a track that plays
+// into a submix does nothing.
+TEST_F(TrackInfoTest, EachImmediateRoutingChangeReachesEveryTrackItNamesInOneUndoStep) {
+  constexpr int kInput = 447, kAllOutput = 462, kAllInput = 463;
+  struct Routing {
+    int output[3], input[3];
+    bool toSubmix[3];
+    bool operator==(const Routing& o) const {
+      for (int i = 0; i < 3; ++i) {
+        if (output[i] != o.output[i] || input[i] != o.input[i] || toSubmix[i] != o.toSubmix[i]) return false;
+      }
+      return true;
+    }
+  };
+  const auto now = [&] {
+    Routing r{};
+    for (int i = 0; i < 3; ++i) {
+      r.output[i] = Track(i)->si_OutputNumber;
+      r.input[i] = Track(i)->si_InputDevice;
+      r.toSubmix[i] = (Track(i)->si_TrackFlags & kBusToSubmix) != 0;
+    }
+    return r;
+  };
+  const struct Case {
+    const char* what;
+    int track;
+    int inputs[3];  // the record devices before
+    std::function<void(HWND)> act;
+    Routing after;
+    bool step;
+  } cases[] = {
+      {"a record device, the partner with it", 1, {0, 0, 0},
+       [](HWND h) {
+         ::SendDlgItemMessage(h, kInput, CB_SETCURSEL, 1, 0);
+         ::SendMessage(h, WM_COMMAND, MAKEWPARAM(kInput, CBN_SELCHANGE), reinterpret_cast<LPARAM>(::GetDlgItem(h, kInput)));
+       },
+       {{0, 1, 2}, {0, 1, 1}, {false, false, true}}, true},
+      {"every track this output", 1, {0, 0, 1}, [](HWND h) { Click(h, kAllOutput); },
+       {{1, 1, 1}, {0, 0, 1}, {false, false, false}}, true},
+      {"every track this record device", 0, {1, 0, 0}, [](HWND h) { Click(h, kAllInput); },
+       {{0, 1, 2}, {1, 1, 1}, {false, false, true}}, true},
+      {"all outputs from a track into a submix", 2, {0, 0, 1}, [](HWND h) { Click(h, kAllOutput); },
+       {{0, 1, 2}, {0, 0, 1}, {false, false, true}}, false},
+  };
+  Track(1)->si_Flags |= kSiLeftTrack;
+  Track(2)->si_Flags |= kSiRightTrack;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int i = 0; i < 3; ++i) {
+      Track(i)->si_OutputNumber = i;
+      Track(i)->si_InputDevice = c.inputs[i];
+      Track(i)->si_TrackFlags &= ~kBusToSubmix;
+    }
+    Track(2)->si_TrackFlags |= kBusToSubmix;
+    const Routing before = now();
+    const int32_t steps = arr_->pi_UndoCount, changes = arr_->pi_ChangeCount;
+    ASSERT_TRUE(OpenFor(c.track, [&](HWND h) {
+      c.act(h);
+      EXPECT_TRUE(now() == c.after) << "at once, before OK";
+      Click(h, IDCANCEL);
+    }));
+    EXPECT_TRUE(now() == c.after) << "Cancel keeps what was changed at once";
+    if (c.step) {
+      EXPECT_GT(arr_->pi_ChangeCount, changes);
+      Send(kCmdUndo);
+      // Every value the change made is back as it was.
+      const Routing r = now();
+      for (int i = 0; i < 3; ++i) {
+        if (c.after.output[i] != before.output[i]) {
+          EXPECT_EQ(r.output[i], before.output[i]) << i;
+        }
+        if (c.after.input[i] != before.input[i]) {
+          EXPECT_EQ(r.input[i], before.input[i]) << i;
+        }
+        if (c.after.toSubmix[i] != before.toSubmix[i]) {
+          EXPECT_EQ(r.toSubmix[i], before.toSubmix[i]) << i;
+        }
+      }
+    } else {
+      EXPECT_EQ(arr_->pi_ChangeCount, changes);
+      EXPECT_EQ(arr_->pi_UndoCount, steps);
+    }
+  }
+}
+
 // The layout buttons show the layout in use: both standard buttons in the
 // standard layout, the short one in the short layout. The dialog opens
 // where the user left it last, whether he ended it with OK or Cancel.
