@@ -1981,6 +1981,42 @@ TEST_F(DocCommandsTest, TheUndoOptionsDialogWritesItsSwitchesAndDepths) {
   EXPECT_EQ(GetWaveUndoSettings().physicalUndoLevels, 25);
 }
 
+// Both undo depths at their bounds and one beyond: 1 and 100 are taken,
+// 0 and 101 (and text that is no number) keep the dialog open with the
+// range message; the other depth keeps its value.
+TEST_F(DocCommandsTest, BothUndoDepthsAreTakenFromOneToOneHundred) {
+  const struct Case {
+    int field;
+    const char* typed;
+    bool taken;
+  } cases[] = {{177, "1", true},    {177, "100", true},  {177, "0", false}, {177, "101", false},
+               {177, "many", false}, {178, "1", true},   {178, "100", true}, {178, "0", false},
+               {178, "101", false}, {178, "-5", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.field << " " << c.typed);
+    GetWaveUndoSettings().physicalUndoLevels = 10;
+    GetProgramDefaults().undoLevels = 20;
+    bool refused = false;
+    int step = 0;
+    ui::win::SetModalLoopHook([&](HWND h) {
+      if (step++ > 0) {  // the range message
+        refused = true;
+        ::SendMessage(h, WM_COMMAND, IDOK, 0);
+        return;
+      }
+      ::SetDlgItemText(h, c.field, c.typed);
+      ::SendMessage(h, WM_COMMAND, IDOK, 0);
+      if (::IsWindow(h) && ui::win::IsInModalLoop(h)) ::SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(ShowUndoOptions(), c.taken ? IDOK : IDCANCEL);
+    ui::win::SetModalLoopHook({});
+    EXPECT_EQ(refused, !c.taken);
+    const int want = c.taken ? std::atoi(c.typed) : 0;
+    EXPECT_EQ(GetProgramDefaults().undoLevels, c.field == 177 && c.taken ? want : 20);
+    EXPECT_EQ(GetWaveUndoSettings().physicalUndoLevels, c.field == 178 && c.taken ? want : 10);
+  }
+}
+
 }  // namespace
 }  // namespace rx
 
