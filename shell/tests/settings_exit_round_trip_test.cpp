@@ -310,6 +310,7 @@ TEST_F(SettingsExitRoundTrip, EveryKeyOutsideTheBlockListsComesBackAtTheNextStar
     s.TimeWindowBottom = 234;
     s.ObjectDef1 = 0x10000401u;
     s.ObjectDef2 = 0x30000403u;
+    s.MouseModeP = 5;
     s.NormFaktor = 87.5f;
     s.NormFaktorHotKey = 66.25f;
     s.RecordBufferNumber = 9;
@@ -364,6 +365,10 @@ TEST_F(SettingsExitRoundTrip, EveryKeyOutsideTheBlockListsComesBackAtTheNextStar
   EXPECT_EQ(got.TimeWindowBottom, wanted.TimeWindowBottom);
   EXPECT_EQ(got.ObjectDef1, wanted.ObjectDef1);
   EXPECT_EQ(got.ObjectDef2, wanted.ObjectDef2);
+  // The pen's mode is written when the run changed it, and every start
+  // begins with 1 again without reading it.
+  EXPECT_NE(Section(file, "Special").find("MouseModeP=5"), std::string::npos);
+  EXPECT_EQ(got.MouseModeP, 1);
   EXPECT_FLOAT_EQ(got.NormFaktor, wanted.NormFaktor);
   EXPECT_FLOAT_EQ(got.NormFaktorHotKey, wanted.NormFaktorHotKey);
   EXPECT_EQ(got.RecordBufferNumber, wanted.RecordBufferNumber);
