@@ -334,6 +334,30 @@ TEST_F(ColourChunkFile, TheChunkNamesTheIntervalAtEveryRate) {
   }
 }
 
+// A sample without a rate of its own goes by the project's rate, both where
+// the chunk is read (the frames per colour) and where it is written (the
+// interval it names, not the interval of the moment).
+TEST_F(ColourChunkFile, ASampleWithoutARateGoesByTheProjectsRate) {
+  const int32_t interval = ColourIntervalMs();
+  for (const auto& [rate, frames] : {std::pair{22050, 1102}, std::pair{96000, 4800}}) {
+    SCOPED_TRACE(rate);
+    ProjektInfo* p = Ramp("norate", 5000);
+    ASSERT_NE(p, nullptr);
+    p->pi_Rate = rate;
+    SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples);
+    s->si_Rate = 0;
+    Give(p);
+    const SampleColourData* d = GetSampleColourData(s);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->framesPerColour, frames);
+    SetColourIntervalMs(80);
+    const std::vector<uint8_t> chunk = BuildColourChunk(p, 0);
+    SetColourIntervalMs(interval);
+    EXPECT_EQ(std::string(chunk.begin(), chunk.end()), Body()) << "the 50 ms the colours were made with";
+    ASSERT_EQ(CloseProjekt(p, 0), 1);
+  }
+}
+
 TEST_F(ColourChunkFile, ARamSaveWritesTheColoursToo) {
   ProjektInfo* p = Ramp("ram", 5000);
   ASSERT_NE(p, nullptr);
