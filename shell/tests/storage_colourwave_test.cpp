@@ -1,6 +1,7 @@
 // The colour-coded waveform data our analyser makes for a wave project.
 #include "shell/services/storage_colourwave.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -220,6 +221,47 @@ TEST_F(ColourWave, TheOnePassMarksTheProjectChangedAndIncompleteDataIsMadeAgain)
   EXPECT_EQ(EnsureColourData(p), 0);
   EXPECT_FALSE(IsColourDataIncomplete(s));
   EXPECT_EQ(saves, 2);
+  hooks.quickSaveHdProjekt = oldSave;
+  FreeColourData(s);
+}
+
+// Data is made anew only where both of its last two entries still hold
+// the foreground colour (a feed cut off before them); one of them fed is
+// data made to its end, whichever of the two it is.
+TEST_F(ColourWave, OnlyDataWhoseLastTwoEntriesWereNeverFedIsMadeAgain) {
+  ProjektInfo* p = Wave("lasttwo", 10000, 44100, 16, kSiRam, 1);
+  ASSERT_NE(p, nullptr);
+  SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples);
+  auto& hooks = GetShellHooks();
+  const auto oldSave = hooks.quickSaveHdProjekt;
+  int saves = 0;
+  hooks.quickSaveHdProjekt = [&saves](ProjektInfo*) { return ++saves, 1; };
+  // 10000 frames in intervals of 2205: five entries, the last one short.
+  const struct Case {
+    const char* what;
+    std::vector<int> fed;  // the intervals fed
+    bool kept;
+  } cases[] = {
+      {"only the last", {4}, true},
+      {"all but the last", {0, 1, 2, 3}, true},
+      {"only the one before the last", {3}, true},
+      {"neither of the last two", {0, 1, 2}, false},
+  };
+  const std::vector<int16_t> silence(2205, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FreeColourData(s);
+    PrepareColourData(s);
+    for (int i : c.fed) {
+      const int64_t at = int64_t{i} * 2205;
+      FeedColourBlock(s, silence.data(), at, std::min<int64_t>(2205, 10000 - at));
+    }
+    FinishColourData(s);
+    EXPECT_EQ(IsColourDataIncomplete(s), !c.kept);
+    saves = 0;
+    EXPECT_EQ(EnsureColourData(p), c.kept ? 1 : 0);
+    EXPECT_EQ(saves, c.kept ? 0 : 1);
+  }
   hooks.quickSaveHdProjekt = oldSave;
   FreeColourData(s);
 }
