@@ -117,6 +117,25 @@ class DisplayOptionsTest : public projecttest::ProjectTest {
     return shown;
   }
 
+  // Command 32948 from the main window: `act` answers the display options
+  // page, which `end` then closes when it is still open; a page a button
+  // chose is cancelled unseen. How often the display options opened.
+  int Options(const std::function<void(HWND)>& act, int end = IDOK) {
+    int opened = 0;
+    ui::testing::ModalGuard guard([&](HWND h) {
+      if (::GetDlgItem(h, kDrawModeSetSelector) == nullptr) {
+        ::PostMessage(h, WM_COMMAND, IDCANCEL, 0);
+        return;
+      }
+      ++opened;
+      act(h);
+      if (::IsWindow(h) && ui::win::IsInModalLoop(h)) ::SendMessage(h, WM_COMMAND, end, 0);
+    });
+    frame_->SendMessage(WM_COMMAND, kCmdDisplayOptions, 0);
+    for (int i = 0; i < 5; ++i) ui::testing::Pump();
+    return opened;
+  }
+
   CWinApp* app_ = nullptr;
   CMainFrame* frame_ = nullptr;
   CVelMultiDocTemplate* tmpl_ = nullptr;
@@ -251,20 +270,7 @@ TEST_F(DisplayOptionsTest, TheOptionBoxesStoreTheirBitsIntoTheEditedSets) {
     words[0] = words[1] = kViewTrackHeaders | kViewMeters | 0x1 | 0x2;
     second[0] = second[1] = 0;
     p->pi_ViewOptionSet = 0;
-    int opened = 0;
-    ui::testing::ModalGuard guard([&](HWND h) {
-      // The page a button chose is not looked at here.
-      if (::GetDlgItem(h, kDrawModeSetSelector) == nullptr) {
-        ::PostMessage(h, WM_COMMAND, IDCANCEL, 0);
-        return;
-      }
-      ++opened;
-      c.act(h);
-      if (::IsWindow(h) && ui::win::IsInModalLoop(h)) ::SendMessage(h, WM_COMMAND, IDOK, 0);
-    });
-    frame_->SendMessage(WM_COMMAND, kCmdDisplayOptions, 0);
-    for (int i = 0; i < 5; ++i) ui::testing::Pump();
-    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(Options(c.act), 1);
     EXPECT_EQ(words[0] & c.set0On, c.set0On);
     EXPECT_EQ(words[0] & c.set0Off, 0u);
     EXPECT_EQ(words[1] & c.set1On, c.set1On);
@@ -309,21 +315,12 @@ TEST_F(DisplayOptionsTest, EveryOptionBoxShowsItsBitAndTurnsOnlyItRound) {
       words[0] = object;
       second[0] = more;
       p->pi_ViewOptionSet = 0;
-      int opened = 0;
-      ui::testing::ModalGuard guard([&](HWND h) {
-        if (::GetDlgItem(h, kDrawModeSetSelector) == nullptr) {
-          ::PostMessage(h, WM_COMMAND, IDCANCEL, 0);
-          return;
-        }
-        ++opened;
-        const bool ticked = ::IsDlgButtonChecked(h, b.id) == BST_CHECKED;
-        EXPECT_EQ(ticked, on != b.inverted);
-        ::CheckDlgButton(h, b.id, ticked ? BST_UNCHECKED : BST_CHECKED);
-        ::SendMessage(h, WM_COMMAND, IDOK, 0);
-      });
-      frame_->SendMessage(WM_COMMAND, kCmdDisplayOptions, 0);
-      for (int i = 0; i < 5; ++i) ui::testing::Pump();
-      ASSERT_EQ(opened, 1);
+      ASSERT_EQ(Options([&](HWND h) {
+                  const bool ticked = ::IsDlgButtonChecked(h, b.id) == BST_CHECKED;
+                  EXPECT_EQ(ticked, on != b.inverted);
+                  ::CheckDlgButton(h, b.id, ticked ? BST_UNCHECKED : BST_CHECKED);
+                }),
+                1);
       (b.secondWord ? more : object) ^= b.bit;
       // The bit that the track controls take with them.
       if (b.bit == 0x40 && !b.secondWord) object &= ~0x200u;
@@ -364,15 +361,14 @@ TEST_F(DisplayOptionsTest, EachChoiceShowsAndStoresItsBits) {
     second[0] = c.secondBits;
     p->pi_ViewOptionSet = 0;
     std::vector<int> ticked;
-    ui::testing::ModalGuard shown([&](HWND h) {
-      if (::GetDlgItem(h, kDrawModeSetSelector) == nullptr) return;
-      for (int id : c.group) {
-        if (::IsDlgButtonChecked(h, id) == BST_CHECKED) ticked.push_back(id);
-      }
-      ::PostMessage(h, WM_COMMAND, IDCANCEL, 0);
-    });
-    frame_->SendMessage(WM_COMMAND, kCmdDisplayOptions, 0);
-    for (int i = 0; i < 5; ++i) ui::testing::Pump();
+    EXPECT_EQ(Options(
+                  [&](HWND h) {
+                    for (int id : c.group) {
+                      if (::IsDlgButtonChecked(h, id) == BST_CHECKED) ticked.push_back(id);
+                    }
+                  },
+                  IDCANCEL),
+              1);
     EXPECT_EQ(ticked, std::vector<int>{c.id});
     // Stored: chosen over another choice of its group.
     const int other = c.group[c.id == c.group[1] ? 2 : 1];
@@ -381,13 +377,10 @@ TEST_F(DisplayOptionsTest, EachChoiceShowsAndStoresItsBits) {
     ASSERT_NE(was, nullptr);
     words[0] = base | was->bits;
     second[0] = was->secondBits;
-    ui::testing::ModalGuard chosen([&](HWND h) {
-      if (::GetDlgItem(h, kDrawModeSetSelector) == nullptr) return;
-      for (int id : c.group) ::CheckDlgButton(h, id, id == c.id ? BST_CHECKED : BST_UNCHECKED);
-      ::PostMessage(h, WM_COMMAND, IDOK, 0);
-    });
-    frame_->SendMessage(WM_COMMAND, kCmdDisplayOptions, 0);
-    for (int i = 0; i < 5; ++i) ui::testing::Pump();
+    EXPECT_EQ(Options([&](HWND h) {
+                for (int id : c.group) ::CheckDlgButton(h, id, id == c.id ? BST_CHECKED : BST_UNCHECKED);
+              }),
+              1);
     EXPECT_EQ(words[0], base | c.bits);
     EXPECT_EQ(second[0], c.secondBits);
   }

@@ -19,9 +19,13 @@
 #include "platform/ui/win/environment.h"
 #include "platform/ui/win/winapi.h"
 #include "shell/editdialogs/fade_window.h"
+#include "shell/tests/modal_dialog_drive.h"
 
 namespace rx {
 namespace {
+
+using dialogtest::Drive;
+using dialogtest::Type;
 
 class FadeDialogTest : public ::testing::Test {
  protected:
@@ -35,16 +39,6 @@ class FadeDialogTest : public ::testing::Test {
     GetFadeParameters() = savedParameters_;
   }
   // Runs `act` in the dialog's modal loop; cancels what is still open.
-  static void Drive(std::function<void(HWND)> act) {
-    ui::win::SetModalLoopHook([act](HWND h) {
-      act(h);
-      if (IsWindow(h) && ui::win::IsInModalLoop(h)) SendMessage(h, WM_COMMAND, IDCANCEL, 0);
-    });
-  }
-  static void Type(HWND h, int id, const char* text) {
-    SetDlgItemText(h, id, text);
-    SendMessage(h, WM_COMMAND, MAKEWPARAM(id, EN_CHANGE), reinterpret_cast<LPARAM>(GetDlgItem(h, id)));
-  }
   static void Click(HWND h, int id) {
     SendMessage(h, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(h, id)));
   }

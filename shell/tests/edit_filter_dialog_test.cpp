@@ -13,9 +13,13 @@
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
 #include "shell/editdialogs/filter_dialog.h"
+#include "shell/tests/modal_dialog_drive.h"
 
 namespace rx {
 namespace {
+
+using dialogtest::Drive;
+using dialogtest::Type;
 
 enum : int {
   kBandwidth = 213, kBandEdit = 211, kBandBar = 212, kHighEdit = 210, kHighBar = 207,
@@ -36,16 +40,6 @@ class FilterDialogTest : public ::testing::Test {
   void TearDown() override {
     ui::win::SetModalLoopHook({});
     GetFilterSettings() = saved_;
-  }
-  static void Drive(std::function<void(HWND)> act) {
-    ui::win::SetModalLoopHook([act](HWND h) {
-      act(h);
-      if (IsWindow(h) && ui::win::IsInModalLoop(h)) SendMessage(h, WM_COMMAND, IDCANCEL, 0);
-    });
-  }
-  static void Type(HWND h, int id, const char* text) {
-    SetDlgItemText(h, id, text);
-    SendMessage(h, WM_COMMAND, MAKEWPARAM(id, EN_CHANGE), reinterpret_cast<LPARAM>(GetDlgItem(h, id)));
   }
   static int Pos(HWND h, int bar) { return GetScrollPos(GetDlgItem(h, bar), SB_CTL); }
   FilterSettings saved_;

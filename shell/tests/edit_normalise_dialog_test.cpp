@@ -15,9 +15,13 @@
 #include "platform/ui/win/winapi.h"
 #include "shell/editdialogs/edit_dialogs.h"
 #include "shell/editdialogs/normalise_window.h"
+#include "shell/tests/modal_dialog_drive.h"
 
 namespace rx {
 namespace {
+
+using dialogtest::Drive;
+using dialogtest::Type;
 
 class NormaliseDialogTest : public projecttest::ProjectTest {
  protected:
@@ -30,16 +34,6 @@ class NormaliseDialogTest : public projecttest::ProjectTest {
     GetNormaliseSettings() = saved_;
     RemoveEditDialogs();
     ProjectTest::TearDown();
-  }
-  static void Drive(std::function<void(HWND)> act) {
-    ui::win::SetModalLoopHook([act](HWND h) {
-      act(h);
-      if (IsWindow(h) && ui::win::IsInModalLoop(h)) SendMessage(h, WM_COMMAND, IDCANCEL, 0);
-    });
-  }
-  static void Type(HWND h, int id, const char* text) {
-    SetDlgItemText(h, id, text);
-    SendMessage(h, WM_COMMAND, MAKEWPARAM(id, EN_CHANGE), reinterpret_cast<LPARAM>(GetDlgItem(h, id)));
   }
   static std::string Texts(HWND h) {
     return GetDlgItemString(h, 127) + "|" + GetDlgItemString(h, 466) + "|" + GetDlgItemString(h, 249) + "|" +

@@ -19,9 +19,12 @@
 #include "platform/ui/win/winapi.h"
 #include "shell/editdialogs/strip_silence_dialog.h"
 #include "shell/settings/ini_access.h"
+#include "shell/tests/modal_dialog_drive.h"
 
 namespace rx {
 namespace {
+
+using dialogtest::Drive;
 
 class StripSilenceDialogTest : public projecttest::ProjectTest {
  protected:
@@ -29,12 +32,6 @@ class StripSilenceDialogTest : public projecttest::ProjectTest {
     ui::win::SetModalLoopHook({});
     GetStripSilenceSettings() = StripSilenceSettings{};
     ProjectTest::TearDown();
-  }
-  static void Drive(std::function<void(HWND)> act) {
-    ui::win::SetModalLoopHook([act](HWND h) {
-      act(h);
-      if (IsWindow(h) && ui::win::IsInModalLoop(h)) SendMessage(h, WM_COMMAND, IDCANCEL, 0);
-    });
   }
 };
 
