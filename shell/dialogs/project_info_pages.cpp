@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <string>
+#include <tuple>
 
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
@@ -351,8 +354,35 @@ std::string CVirtualProjectInformation::WriteProjektFileList() {
   return path;
 }
 
+namespace {
+
+// The time signature's bounds: a bar of 1 to 64 beats, of 1 to 16 parts.
+constexpr int kNumeratorMost = 64, kDenominatorMost = 16;
+
+// The whole number a signature field holds, held to 1 .. most; false when
+// it holds no number.
+bool SignatureValue(const std::string& text, int most, int* value) {
+  char* end = nullptr;
+  const long v = std::strtol(text.c_str(), &end, 10);
+  if (end == text.c_str()) return false;
+  *value = static_cast<int>(std::clamp<long>(v, 1, most));
+  return true;
+}
+
+}  // namespace
+
+void CVirtualProjectInformation::SignatureFieldLeft(int id) {
+  int value = 0;
+  if (SignatureValue(Text(id, 32), id == 102 ? kNumeratorMost : kDenominatorMost, &value))
+    SetText(id, std::to_string(value));
+}
+
 BOOL CVirtualProjectInformation::OnCommand(WPARAM wParam, LPARAM lParam) {
   const int id = LOWORD(wParam);
+  if (HIWORD(wParam) == EN_KILLFOCUS && (id == 102 || id == 161)) {
+    SignatureFieldLeft(id);
+    return TRUE;
+  }
   if (HIWORD(wParam) != BN_CLICKED) return CBeautyDialog::OnCommand(wParam, lParam);
   for (int i = 0; i < 5; ++i) {
     if (id != kPageButtons[i]) continue;
@@ -413,8 +443,12 @@ void CVirtualProjectInformation::OnOK() {
     // Not a number or out of range: the value stays.
     if (end != text.c_str() && v >= least && v <= most) *value = static_cast<int>(v);
   };
-  number(102, &numerator, 1, 99);
-  number(161, &denominator, 1, 64);
+  // The signature as leaving its fields holds it, also when OK comes while
+  // one of them has the focus.
+  for (const auto& [id, value, most] : {std::tuple{102, &numerator, kNumeratorMost},
+                                        std::tuple{161, &denominator, kDenominatorMost}}) {
+    if (::GetDlgItem(d, id) != nullptr) (void)SignatureValue(Text(id, 32), most, value);
+  }
   number(162, &ppq, 1, 32767);
   CBeautyDialog::OnOK();
 }

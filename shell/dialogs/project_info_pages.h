@@ -53,6 +53,9 @@ class CVirtualProjectInformation : public CBeautyDialog {
   void ShowStatus();
   void ArrangeProjectPageButtons();
   void UpdateProjectInfoPageButtons();
+  // 102 or 161 lost the focus: the whole number it holds, within the
+  // signature's bounds, is shown there.
+  void SignatureFieldLeft(int id);
   void SetText(int id, const std::string& text);
   [[nodiscard]] std::string Text(int id, size_t most = 4096) const;
   void SetCheck(int id, int value);

@@ -294,6 +294,9 @@ TEST_F(ColourSetupTest, TabButtonsCloseAsOkAndPostTheirPage) {
       {"drawing options", CColorSetup::kDrawingPage, 32948},
       {"system settings", 660, 32808},
       {"a page the template may offer", 658, 33816},
+      {"the page of 657", 657, 33879},
+      {"the page of 663", 663, 33880},
+      {"MIDI options", 659, 33521},
       {"the last of them", 664, 39820},
       {"this page", CColorSetup::kThisPage, 0},
   };

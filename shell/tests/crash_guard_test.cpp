@@ -10,10 +10,15 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/base/tests/test_files_util.h"
+#include "platform/base/userbridge.h"
 #include "shell/app/crash_guard.h"
 #include "engine/core/runtime.h"
 
@@ -35,6 +40,27 @@ namespace rx {
 namespace {
 
 using platform::testutil::Slurp;
+
+// The local date and time as the report's header gives them.
+std::string HeaderStamp(std::time_t at) {
+  std::tm local{};
+  localtime_r(&at, &local);
+  char text[64];
+  std::strftime(text, sizeof text, "%d.%m.%Y  %H:%M", &local);
+  return text;
+}
+
+// The header a report starts with: two empty lines, the rule, the title,
+// three blanks, the local date and time (of `before` or of now), the rule
+// again.
+void ExpectHeader(const std::string& log, std::time_t before) {
+  const std::string rule(70, '-');
+  const std::string start = "\r\n\r\n" + rule + "\r\n" + ProgramTitle() + "   ";
+  ASSERT_EQ(log.rfind(start, 0), 0u) << log;
+  const std::string stamp = log.substr(start.size(), 17);
+  EXPECT_TRUE(stamp == HeaderStamp(before) || stamp == HeaderStamp(std::time(nullptr))) << stamp;
+  EXPECT_EQ(log.compare(start.size() + 17, rule.size() + 4, "\r\n" + rule + "\r\n"), 0) << log;
+}
 
 class CrashGuardTest : public ::testing::Test {
  protected:
@@ -72,6 +98,7 @@ TEST_F(CrashGuardTest, AFaultWritesTheReportAndEndsTheProcess) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove(CrashLogPath());
+    const std::time_t before = std::time(nullptr);
     const pid_t pid = ::fork();
     if (pid == 0) {
       ::alarm(10);
@@ -86,8 +113,7 @@ TEST_F(CrashGuardTest, AFaultWritesTheReportAndEndsTheProcess) {
     const std::string log = Slurp(CrashLogPath());
     ASSERT_FALSE(log.empty());
     // The header block: two empty lines, a rule of 70, the title and date.
-    const std::string rule(70, '-');
-    EXPECT_EQ(log.rfind("\r\n\r\n" + rule + "\r\n" + ProgramTitle() + "   ", 0), 0u) << log;
+    ExpectHeader(log, before);
     EXPECT_NE(log.find("Exception 0xc0000005 \"ACCESS_VIOLATION\""), std::string::npos) << log;
     EXPECT_NE(log.find(std::string("Failure in module \"") + c.module + "\" at address 0x"), std::string::npos)
         << log;
@@ -100,6 +126,7 @@ TEST_F(CrashGuardTest, AFaultWritesTheReportAndEndsTheProcess) {
   }
 }
 
+
 TEST_F(CrashGuardTest, AnEscapedExceptionIsLoggedAndTheGuardedLoopGoesOn) {
   EXPECT_EQ(CrashGuardFilter(0xE06D7363, "std::bad_alloc"), kCrashExecuteHandler);
   EXPECT_EQ(CrashGuardFilter(0xE06D7363, nullptr), kCrashExecuteHandler);
@@ -111,6 +138,53 @@ TEST_F(CrashGuardTest, AnEscapedExceptionIsLoggedAndTheGuardedLoopGoesOn) {
   for (size_t at = log.find(std::string(70, '-')); at != std::string::npos; at = log.find(std::string(70, '-'), at + 70))
     ++headers;
   EXPECT_EQ(headers, 4u);
+}
+
+// Three threads besides the main one have names in the reports, the last
+// as well as the first; a fourth stays "Unknown", and a new thread of a
+// name already known takes that name's place. In a child process: the
+// names are the process's for good.
+TEST_F(CrashGuardTest, EachNamedThreadIsNamedInItsReport) {
+  const struct {
+    const char* name;
+    const char* reported;
+  } threads[] = {
+      {"Playback", "Playback"}, {"Cache", "Cache"}, {"Record", "Record"}, {"Fourth", "Unknown"},
+      {"Cache", "Cache"},  // once more, from a new thread
+  };
+  std::filesystem::remove(CrashLogPath());
+  const std::time_t before = std::time(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::alarm(10);
+    platform::ScriptedUserBridge bridge;
+    bridge.SetUiThreadToCurrent();
+    (void)platform::SetUserBridge(&bridge);
+    InstallCrashGuard();
+    for (const auto& t : threads) {
+      std::thread worker([&] {
+        NameCrashGuardThread(t.name);
+        (void)CrashGuardFilter(0xE06D7363, t.name);
+      });
+      worker.join();
+    }
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  const std::string log = Slurp(CrashLogPath());
+  ExpectHeader(log, before);
+  size_t at = 0;
+  for (const auto& t : threads) {
+    SCOPED_TRACE(t.name);
+    at = log.find(std::string(t.reported) + " Thread   (ThreadID: ", at);
+    ASSERT_NE(at, std::string::npos) << log;
+    const size_t exception = log.find("Exception 0xe06d7363 \"", at);
+    ASSERT_NE(exception, std::string::npos);
+    EXPECT_EQ(log.compare(exception + 22, std::strlen(t.name) + 1, std::string(t.name) + "\""), 0) << log;
+    at = exception;
+  }
 }
 
 }  // namespace

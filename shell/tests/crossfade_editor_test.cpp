@@ -195,6 +195,43 @@ TEST_F(CrossFadeEditorTest, CancelGivesBackEveryObject) {
   EXPECT_EQ(arr_->pi_ChangeCount, changes);
 }
 
+// "Cross-fade off" makes the two objects meet in the middle of the
+// crossfade the editor opened with: the later one starts there (its source
+// along), the earlier one ends there, neither fades, the later one's
+// crossfade flag goes; OK keeps it so.
+TEST_F(CrossFadeEditorTest, CrossfadeOffMakesTheObjectsMeetInItsMiddle) {
+  for (const int32_t fade : {4000, 9000}) {
+    SCOPED_TRACE(fade);
+    Refind();
+    // [0, 40000) and [20000, 60000) again, the later one fading in.
+    late_->ple_StartZeit = 20000;
+    late_->ple_SourceOffset = 0;
+    early_->ple_EndZeit = 40000;
+    early_->ple_SourceEnd = 40000;
+    late_->ple_Flags |= kObjectAutoCrossfade;
+    late_->ple_FadeIn = fade;
+    UpdateTrackObjectFades(arr_, ListFirstAs<SampleInfo>(&arr_->pi_Samples));
+    const int64_t lateStart = late_->ple_StartZeit, lateSource = late_->ple_SourceOffset;
+    const int64_t earlyEnd = early_->ple_EndZeit, earlySource = early_->ple_SourceEnd;
+    std::string shown;
+    ASSERT_TRUE(Edit([&](HWND h) {
+      Click(h, kOff);
+      shown = Field(h, kSamples);
+      Click(h, IDOK);
+    }));
+    Refind();
+    const int64_t meet = lateStart + fade / 2;
+    EXPECT_EQ(late_->ple_StartZeit, meet);
+    EXPECT_EQ(late_->ple_SourceOffset, lateSource + (meet - lateStart));
+    EXPECT_EQ(early_->ple_EndZeit, meet);
+    EXPECT_EQ(early_->ple_SourceEnd, earlySource + (meet - earlyEnd));
+    EXPECT_EQ(late_->ple_FadeIn, 0);
+    EXPECT_EQ(early_->ple_FadeOut, 0);
+    EXPECT_EQ(late_->ple_Flags & kObjectAutoCrossfade, 0u);
+    EXPECT_EQ(shown, "0");
+  }
+}
+
 // The Escape that leaves the editor is the editor's: its key messages still
 // queued for the arrangement when the editor goes are dropped (the
 // arrangement would stop or drop its selection on them), while any other

@@ -1,11 +1,15 @@
 // The document's command table as the lookups use it: FindDocCommand halves
 // it by first id, so its rows must be sorted ranges that share no id, and
 // every id must find the row that holds it; the object step commands are
-// two ids an operation, none shared with another operation.
+// two ids an operation, none shared with another operation; and the ids
+// and prompts are those of the program, line by line of a data file.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
 #include <set>
+#include <sstream>
+#include <string>
 
 #include "shell/document/doc_command_table.h"
 
@@ -65,6 +69,51 @@ TEST(DocCommandTable, EveryObjectStepOperationHasTwoIdsOfItsOwnAndTheirRows) {
   int variant = -1;
   EXPECT_FALSE(FindObjectStepCommand(33383, &operation, &variant));
   EXPECT_FALSE(FindObjectStepCommand(33924, &operation, &variant));
+}
+
+// The escapes of the data file: \n a new line, \t a tab, \\ one backslash.
+std::string Unescaped(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size()) {
+      ++i;
+      out += text[i] == 'n' ? '\n' : text[i] == 't' ? '\t' : text[i];
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+// Every handler the document has, its first and last id and the prompt its
+// status line shows, and no other: an id moved by one, a range cut or
+// grown, a prompt on the wrong id all show.
+TEST(DocCommandTable, EveryRowHasTheIdsAndThePromptOfTheProgram) {
+  std::ifstream in(std::string(RX_SOURCE_DIR) + "/shell/tests/data/document_commands.tsv");
+  ASSERT_TRUE(in.good());
+  int lines = 0, prompts = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    ++lines;
+    std::istringstream fields(line);
+    uint32_t first = 0, last = 0;
+    std::string prompt;
+    fields >> first >> last;
+    std::getline(fields >> std::ws, prompt);
+    SCOPED_TRACE(line);
+    const DocCommandRow* row = FindDocCommand(first);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->first, first);
+    EXPECT_EQ(row->last, last);
+    if (prompt == "*") continue;
+    ASSERT_GE(prompt.size(), 2u);
+    ++prompts;
+    EXPECT_EQ(row->prompt, Unescaped(prompt.substr(1, prompt.size() - 2)));
+  }
+  int count = 0;
+  (void)DocCommandRows(&count);
+  EXPECT_EQ(count, lines) << "a handler the program does not have, or one missing";
+  EXPECT_GT(prompts, 450);
 }
 
 }  // namespace

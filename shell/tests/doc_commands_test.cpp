@@ -1981,6 +1981,42 @@ TEST_F(DocCommandsTest, TheUndoOptionsDialogWritesItsSwitchesAndDepths) {
   EXPECT_EQ(GetWaveUndoSettings().physicalUndoLevels, 25);
 }
 
+// Both undo depths at their bounds and one beyond: 1 and 100 are taken,
+// 0 and 101 (and text that is no number) keep the dialog open with the
+// range message; the other depth keeps its value.
+TEST_F(DocCommandsTest, BothUndoDepthsAreTakenFromOneToOneHundred) {
+  const struct Case {
+    int field;
+    const char* typed;
+    bool taken;
+  } cases[] = {{177, "1", true},    {177, "100", true},  {177, "0", false}, {177, "101", false},
+               {177, "many", false}, {178, "1", true},   {178, "100", true}, {178, "0", false},
+               {178, "101", false}, {178, "-5", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.field << " " << c.typed);
+    GetWaveUndoSettings().physicalUndoLevels = 10;
+    GetProgramDefaults().undoLevels = 20;
+    bool refused = false;
+    int step = 0;
+    ui::win::SetModalLoopHook([&](HWND h) {
+      if (step++ > 0) {  // the range message
+        refused = true;
+        ::SendMessage(h, WM_COMMAND, IDOK, 0);
+        return;
+      }
+      ::SetDlgItemText(h, c.field, c.typed);
+      ::SendMessage(h, WM_COMMAND, IDOK, 0);
+      if (::IsWindow(h) && ui::win::IsInModalLoop(h)) ::SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(ShowUndoOptions(), c.taken ? IDOK : IDCANCEL);
+    ui::win::SetModalLoopHook({});
+    EXPECT_EQ(refused, !c.taken);
+    const int want = c.taken ? std::atoi(c.typed) : 0;
+    EXPECT_EQ(GetProgramDefaults().undoLevels, c.field == 177 && c.taken ? want : 20);
+    EXPECT_EQ(GetWaveUndoSettings().physicalUndoLevels, c.field == 178 && c.taken ? want : 10);
+  }
+}
+
 }  // namespace
 }  // namespace rx
 
@@ -7055,6 +7091,85 @@ TEST_F(ProjectPropertiesTest, SetGlobalKeepsEachFieldUnderItsOwnKey) {
   }
 }
 
+// Each switch of the pages against its project flag: a set flag shows its
+// box ticked (the grouping box stands for a clear flag), a clear one the
+// other way; the box turned round on OK turns round that flag and no other.
+TEST_F(ProjectPropertiesTest, EachSwitchShowsItsProjectFlagAndOkTurnsOnlyItRound) {
+  ProjektInfo* p = InFolder(Windowed(Arrangement("switches", 2)), P("proj"));
+  const struct Switch {
+    uint32_t command;
+    int box;
+    uint32_t flag;
+    bool ticksClear;
+  } switches[] = {
+      {33927, 280, 0x40, false},  {33927, 284, 0x80, false},     {33927, 285, 0x2000000, true},
+      {33927, 331, 0x8000, false}, {33927, 261, 0x8, false},     {33019, 262, 0x4, false},
+  };
+  const uint32_t all = 0x40 | 0x80 | 0x2000000 | 0x8000 | 0x8 | 0x4;
+  for (const Switch& w : switches) {
+    for (const bool set : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "box " << w.box << (set ? " with its flag set" : " with its flag clear"));
+      // The other flags the other way, so that a box that stores another's
+      // flag shows.
+      p->pi_Flags = (p->pi_Flags & ~all) | (set ? w.flag : all & ~w.flag);
+      const uint32_t before = p->pi_Flags;
+      bool ticked = false;
+      (void)RunPages(w.command, [&](CVirtualProjectInformation&, HWND h) {
+        ticked = ::IsDlgButtonChecked(h, w.box) == BST_CHECKED;
+        ::CheckDlgButton(h, w.box, ticked ? BST_UNCHECKED : BST_CHECKED);
+        ::SendMessage(h, WM_COMMAND, IDOK, 0);
+      });
+      EXPECT_EQ(ticked, set != w.ticksClear);
+      EXPECT_EQ(p->pi_Flags, before ^ w.flag);
+    }
+  }
+}
+
+// The time signature and the PPQ typed on the Options page: the bar holds
+// 1 to 64 beats and 1 to 16 parts, so a number beyond is held to the bound
+// as the field is left (and at OK while it has the focus); the PPQ takes 1
+// to 32767 and keeps its value for anything else; text that is no number
+// keeps the value.
+TEST_F(ProjectPropertiesTest, TheSignatureAndThePpqAtTheirBoundsAndBeyond) {
+  ProjektInfo* p = InFolder(Windowed(Arrangement("signature", 2)), P("proj"));
+  const struct Case {
+    int field;
+    const char* typed;
+    const char* shownAfterLeaving;  // null: the field is not left before OK
+    int stored;
+  } cases[] = {
+      {102, "64", "64", 64},   {102, "65", "64", 64},  {102, "100", "64", 64}, {102, "1", "1", 1},
+      {102, "0", "1", 1},      {102, "-3", "1", 1},    {102, "beat", "beat", 3}, {102, "80", nullptr, 64},
+      {161, "16", "16", 16},   {161, "17", "16", 16},  {161, "32", "16", 16},  {161, "1", "1", 1},
+      {161, "0", "1", 1},      {161, "x", "x", 8},     {161, "20", nullptr, 16},
+      {162, "32767", nullptr, 32767}, {162, "32768", nullptr, 96}, {162, "1", nullptr, 1},
+      {162, "0", nullptr, 96},        {162, "q", nullptr, 96},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.field << " " << c.typed);
+    p->pi_TimeSigNum = 3;
+    p->pi_TimeSigDen = 8;
+    p->pi_TicksPerQuarter = 96;
+    std::string shown;
+    (void)RunPages(33927, [&](CVirtualProjectInformation&, HWND h) {
+      ::SetDlgItemText(h, c.field, c.typed);
+      if (c.shownAfterLeaving != nullptr) {
+        ::SendMessage(h, WM_COMMAND, MAKEWPARAM(c.field, EN_KILLFOCUS), reinterpret_cast<LPARAM>(::GetDlgItem(h, c.field)));
+        shown = GetDlgItemString(h, c.field);
+      }
+      ::SendMessage(h, WM_COMMAND, IDOK, 0);
+    });
+    if (c.shownAfterLeaving != nullptr) {
+      EXPECT_EQ(shown, c.shownAfterLeaving);
+    }
+    const int32_t stored = c.field == 102 ? p->pi_TimeSigNum : c.field == 161 ? p->pi_TimeSigDen : p->pi_TicksPerQuarter;
+    EXPECT_EQ(stored, c.stored);
+    EXPECT_EQ(p->pi_TimeSigNum, c.field == 102 ? c.stored : 3);
+    EXPECT_EQ(p->pi_TimeSigDen, c.field == 161 ? c.stored : 8);
+    EXPECT_EQ(p->pi_TicksPerQuarter, c.field == 162 ? c.stored : 96);
+  }
+}
+
 // The Status page shows each of the project's figures in its own field.
 TEST_F(ProjectPropertiesTest, TheStatusPageShowsEachFigure) {
   ProjektInfo* p = InFolder(Windowed(Ramp("figures", 1000)), P("proj"));
@@ -7126,7 +7241,7 @@ TEST_F(ProjectPropertiesTest, TheOptionsPageShowsAndStoresEverySwitchAndTheBar) 
     int bar[3], newBar[3];
   } cases[] = {
       {"all ticked", true, {3, 8, 480}, {7, 16, 960}},
-      {"none ticked", false, {7, 16, 960}, {99, 64, 32767}},
+      {"none ticked", false, {7, 16, 960}, {64, 16, 32767}},  // the largest bar there is
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -7162,26 +7277,29 @@ TEST_F(ProjectPropertiesTest, TheOptionsPageShowsAndStoresEverySwitchAndTheBar) 
 }
 
 // Each number of the bar is taken within its range only: a text without a
-// number, or one outside 1..99 (beats), 1..64 (note value) or 1..32767
-// (ticks) leaves the project's value.
+// number leaves the project's value; a number outside 1..64 (beats) or
+// 1..16 (note value) is held to the nearer bound, one outside 1..32767
+// (ticks) leaves the value.
 TEST_F(ProjectPropertiesTest, TheBarNumbersAreTakenWithinTheirRangesOnly) {
   ProjektInfo* p = InFolder(Windowed(Ramp("barnumbers", 1000)), P("proj"));
   const struct Field {
     int id;
     int ProjektInfo::*value;
     int most;
-  } fields[] = {{102, &ProjektInfo::pi_TimeSigNum, 99},
-                {161, &ProjektInfo::pi_TimeSigDen, 64},
-                {162, &ProjektInfo::pi_TicksPerQuarter, 32767}};
+    bool held;  // beyond the range: the bound, else the value stays
+  } fields[] = {{102, &ProjektInfo::pi_TimeSigNum, 64, true},
+                {161, &ProjektInfo::pi_TimeSigDen, 16, true},
+                {162, &ProjektInfo::pi_TicksPerQuarter, 32767, false}};
   for (const Field& f : fields) {
+    const int low = f.held ? 1 : 0, high = f.held ? f.most : 0;
     const struct Case {
       std::string text;
       int want;  // 0: the value stays
     } cases[] = {
         {"1", 1},       {std::to_string(f.most), f.most}, {std::to_string(f.most - 1), f.most - 1},
-        {"0", 0},       {std::to_string(f.most + 1), 0},   {"-1", 0},
+        {"0", low},     {std::to_string(f.most + 1), high}, {"-1", low},
         {"", 0},        {"abc", 0},                        {"2x", 2},
-        {" 3", 3},      {std::string(40, '9'), 0},
+        {" 3", 3},      {std::string(40, '9'), high},
     };
     for (const Case& c : cases) {
       SCOPED_TRACE(std::to_string(f.id) + " = \"" + c.text + "\"");

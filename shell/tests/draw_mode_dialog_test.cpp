@@ -117,6 +117,25 @@ class DisplayOptionsTest : public projecttest::ProjectTest {
     return shown;
   }
 
+  // Command 32948 from the main window: `act` answers the display options
+  // page, which `end` then closes when it is still open; a page a button
+  // chose is cancelled unseen. How often the display options opened.
+  int Options(const std::function<void(HWND)>& act, int end = IDOK) {
+    int opened = 0;
+    ui::testing::ModalGuard guard([&](HWND h) {
+      if (::GetDlgItem(h, kDrawModeSetSelector) == nullptr) {
+        ::PostMessage(h, WM_COMMAND, IDCANCEL, 0);
+        return;
+      }
+      ++opened;
+      act(h);
+      if (::IsWindow(h) && ui::win::IsInModalLoop(h)) ::SendMessage(h, WM_COMMAND, end, 0);
+    });
+    frame_->SendMessage(WM_COMMAND, kCmdDisplayOptions, 0);
+    for (int i = 0; i < 5; ++i) ui::testing::Pump();
+    return opened;
+  }
+
   CWinApp* app_ = nullptr;
   CMainFrame* frame_ = nullptr;
   CVelMultiDocTemplate* tmpl_ = nullptr;
@@ -251,25 +270,153 @@ TEST_F(DisplayOptionsTest, TheOptionBoxesStoreTheirBitsIntoTheEditedSets) {
     words[0] = words[1] = kViewTrackHeaders | kViewMeters | 0x1 | 0x2;
     second[0] = second[1] = 0;
     p->pi_ViewOptionSet = 0;
-    int opened = 0;
-    ui::testing::ModalGuard guard([&](HWND h) {
-      // The page a button chose is not looked at here.
-      if (::GetDlgItem(h, kDrawModeSetSelector) == nullptr) {
-        ::PostMessage(h, WM_COMMAND, IDCANCEL, 0);
-        return;
-      }
-      ++opened;
-      c.act(h);
-      if (::IsWindow(h) && ui::win::IsInModalLoop(h)) ::SendMessage(h, WM_COMMAND, IDOK, 0);
-    });
-    frame_->SendMessage(WM_COMMAND, kCmdDisplayOptions, 0);
-    for (int i = 0; i < 5; ++i) ui::testing::Pump();
-    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(Options(c.act), 1);
     EXPECT_EQ(words[0] & c.set0On, c.set0On);
     EXPECT_EQ(words[0] & c.set0Off, 0u);
     EXPECT_EQ(words[1] & c.set1On, c.set1On);
     EXPECT_EQ(words[1] & c.set1Off, 0u);
     EXPECT_EQ(second[0] & 0x20, c.second0On);
+  }
+}
+
+// Every option box against its bit: a set bit shows the box ticked (or
+// clear, for the boxes that stand for a cleared bit), a clear one the
+// other way, and the box turned round on OK turns round that bit and no
+// other of either word.
+TEST_F(DisplayOptionsTest, EveryOptionBoxShowsItsBitAndTurnsOnlyItRound) {
+  uint32_t* words = ViewOptionWords();
+  uint32_t* second = ViewOptionWords2();
+  const struct Box {
+    int id;
+    uint32_t bit;
+    bool inverted, secondWord;
+  } boxes[] = {
+      {125, 0x1, false, false},        {126, 0x2, false, false},        {127, 0x4, false, false},
+      {128, 0x8, false, false},        {136, 0x10, false, false},       {148, 0x20, false, false},
+      {138, 0x40, false, false},       {242, 0x80, false, false},       {298, 0x200, false, false},
+      {244, 0x400, false, false},      {246, 0x800, false, false},      {248, 0x1000, false, false},
+      {250, 0x2000, false, false},     {139, 0x4000, true, false},      {252, 0x8000, true, false},
+      {141, 0x20000, false, false},    {499, 0x40000, false, false},    {143, 0x80000, false, false},
+      {257, 0x800000, true, false},    {258, 0x4000000, false, false},  {262, 0x8000000, false, false},
+      {254, 0x20000000, false, false}, {268, 0x40000000, true, false},  {270, 0x80000000u, true, false},
+      {145, 0x1, false, true},         {274, 0x2, false, true},         {4119, 0x4, false, true},
+      {639, 0x8, false, true},         {147, 0x10, false, true},
+  };
+  // The wave shape drawn and the track controls on, so that every box that
+  // depends on them is enabled; the bits 0x100 and 0x10000 are no box's.
+  const uint32_t base = 0x1 | 0x40 | 0x100 | 0x10000;
+  ProjektInfo* p = OpenTone("boxes");
+  ASSERT_NE(p, nullptr);
+  for (const Box& b : boxes) {
+    for (const bool on : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "box " << b.id << (on ? " with its bit set" : " with its bit clear"));
+      uint32_t object = b.secondWord ? base : (on ? base | b.bit : base & ~b.bit);
+      uint32_t more = b.secondWord && on ? b.bit : 0;
+      words[0] = object;
+      second[0] = more;
+      p->pi_ViewOptionSet = 0;
+      ASSERT_EQ(Options([&](HWND h) {
+                  const bool ticked = ::IsDlgButtonChecked(h, b.id) == BST_CHECKED;
+                  EXPECT_EQ(ticked, on != b.inverted);
+                  ::CheckDlgButton(h, b.id, ticked ? BST_UNCHECKED : BST_CHECKED);
+                }),
+                1);
+      (b.secondWord ? more : object) ^= b.bit;
+      // The bit that the track controls take with them.
+      if (b.bit == 0x40 && !b.secondWord) object &= ~0x200u;
+      EXPECT_EQ(words[0], object);
+      EXPECT_EQ(second[0], more);
+    }
+  }
+}
+
+// Each wave shape and each colour choice against its bits: the choice the
+// words hold is the one shown, and the one chosen is stored, in the object
+// word or, for the track colours, the second word.
+TEST_F(DisplayOptionsTest, EachChoiceShowsAndStoresItsBits) {
+  uint32_t* words = ViewOptionWords();
+  uint32_t* second = ViewOptionWords2();
+  const struct Choice {
+    int id;
+    uint32_t bits, secondBits;
+    std::vector<int> group;
+  } choices[] = {
+      {3856, 0, 0, {3856, 3857, 3858, 3859}},
+      {3857, 0x200000, 0, {3856, 3857, 3858, 3859}},
+      {3858, 0x100000, 0, {3856, 3857, 3858, 3859}},
+      {3859, 0x1000000, 0, {3856, 3857, 3858, 3859}},
+      {256, 0, 0, {256, 266, 264, 272, 276}},
+      {266, 0x400000, 0, {256, 266, 264, 272, 276}},
+      {264, 0x10000000, 0, {256, 266, 264, 272, 276}},
+      {272, 0x2000000, 0, {256, 266, 264, 272, 276}},
+      {276, 0, 0x20, {256, 266, 264, 272, 276}},
+  };
+  const uint32_t base = 0x1 | 0x40;
+  ProjektInfo* p = OpenTone("choices");
+  ASSERT_NE(p, nullptr);
+  for (const Choice& c : choices) {
+    SCOPED_TRACE(c.id);
+    // Shown: the words hold this choice.
+    words[0] = base | c.bits;
+    second[0] = c.secondBits;
+    p->pi_ViewOptionSet = 0;
+    std::vector<int> ticked;
+    EXPECT_EQ(Options(
+                  [&](HWND h) {
+                    for (int id : c.group) {
+                      if (::IsDlgButtonChecked(h, id) == BST_CHECKED) ticked.push_back(id);
+                    }
+                  },
+                  IDCANCEL),
+              1);
+    EXPECT_EQ(ticked, std::vector<int>{c.id});
+    // Stored: chosen over another choice of its group.
+    const int other = c.group[c.id == c.group[1] ? 2 : 1];
+    const Choice* was = nullptr;
+    for (const Choice& o : choices) was = o.id == other ? &o : was;
+    ASSERT_NE(was, nullptr);
+    words[0] = base | was->bits;
+    second[0] = was->secondBits;
+    EXPECT_EQ(Options([&](HWND h) {
+                for (int id : c.group) ::CheckDlgButton(h, id, id == c.id ? BST_CHECKED : BST_UNCHECKED);
+              }),
+              1);
+    EXPECT_EQ(words[0], base | c.bits);
+    EXPECT_EQ(second[0], c.secondBits);
+  }
+}
+
+// Every page button ends the page as OK does (what was set is kept) and
+// leaves its page's command for the main window, which gets it once the
+// dialog is gone; this page's own button leaves the dialog open.
+TEST_F(DisplayOptionsTest, EachPageButtonKeepsThePageAndPostsItsCommand) {
+  const struct {
+    int button;
+    unsigned posted;  // 0: none, the dialog stays
+  } cases[] = {{661, 33815}, {658, 33816}, {657, 33879}, {663, 33880},
+               {660, 32808}, {659, 33521}, {664, 39820}, {662, 0}};
+  uint32_t* words = ViewOptionWords();
+  ProjektInfo* p = OpenTone("pages");
+  ASSERT_NE(p, nullptr);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button);
+    words[0] = 0x1 | 0x40;
+    p->pi_ViewOptionSet = 0;
+    bool stayed = false;
+    ui::testing::ModalGuard guard([&](HWND h) {
+      if (::GetDlgItem(h, kDrawModeSetSelector) == nullptr) return;
+      ::CheckDlgButton(h, 128, BST_CHECKED);
+      ::SendMessage(h, WM_COMMAND, MAKEWPARAM(c.button, BN_CLICKED), 0);
+      stayed = ::IsWindow(h) && ui::win::IsInModalLoop(h);
+      if (stayed) ::SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+    });
+    frame_->SendMessage(WM_COMMAND, kCmdDisplayOptions, 0);
+    std::vector<unsigned> posted;
+    MSG m{};
+    while (::PeekMessage(&m, frame_->m_hWnd, WM_COMMAND, WM_COMMAND, PM_REMOVE)) posted.push_back(LOWORD(m.wParam));
+    EXPECT_EQ(posted, c.posted == 0 ? std::vector<unsigned>{} : std::vector<unsigned>{c.posted});
+    EXPECT_EQ(stayed, c.posted == 0);
+    EXPECT_EQ((words[0] & 0x8) != 0, c.posted != 0) << "kept as with OK, else taken back";
   }
 }
 

@@ -19,9 +19,13 @@
 #include "platform/ui/win/environment.h"
 #include "platform/ui/win/winapi.h"
 #include "shell/editdialogs/fade_window.h"
+#include "shell/tests/modal_dialog_drive.h"
 
 namespace rx {
 namespace {
+
+using dialogtest::Drive;
+using dialogtest::Type;
 
 class FadeDialogTest : public ::testing::Test {
  protected:
@@ -35,16 +39,6 @@ class FadeDialogTest : public ::testing::Test {
     GetFadeParameters() = savedParameters_;
   }
   // Runs `act` in the dialog's modal loop; cancels what is still open.
-  static void Drive(std::function<void(HWND)> act) {
-    ui::win::SetModalLoopHook([act](HWND h) {
-      act(h);
-      if (IsWindow(h) && ui::win::IsInModalLoop(h)) SendMessage(h, WM_COMMAND, IDCANCEL, 0);
-    });
-  }
-  static void Type(HWND h, int id, const char* text) {
-    SetDlgItemText(h, id, text);
-    SendMessage(h, WM_COMMAND, MAKEWPARAM(id, EN_CHANGE), reinterpret_cast<LPARAM>(GetDlgItem(h, id)));
-  }
   static void Click(HWND h, int id) {
     SendMessage(h, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(h, id)));
   }
@@ -67,6 +61,108 @@ TEST_F(FadeDialogTest, TypedValuesAreClampedWhereTheyAreTyped) {
     });
     EXPECT_EQ(RunFadeDialog(), IDCANCEL);
     EXPECT_EQ(shown, c.shown) << c.edit << " " << c.typed;
+  }
+}
+
+// Each preset button writes its value into its own entry and no other, and
+// the entry's fader follows (its top is 200; the curve's fader holds the
+// curve + 100). Fade-In and Fade-Out write both levels.
+TEST_F(FadeDialogTest, EveryPresetButtonSetsItsEntryAndItsFader) {
+  const struct Case {
+    int button;
+    const char* texts;  // start/end/curve afterwards, from 80/90/0
+    int startPos, endPos, curvePos;
+  } cases[] = {
+      {135, "100/90/0", 100, 110, 100},   {136, "50/90/0", 150, 110, 100},   {138, "0/90/0", 200, 110, 100},
+      {129, "80/100/0", 120, 100, 100},   {130, "80/50/0", 120, 150, 100},   {139, "80/0/0", 120, 200, 100},
+      {141, "80/90/100", 120, 110, 0},    {142, "80/90/0", 120, 110, 100},   {145, "80/90/-100", 120, 110, 200},
+      {3, "0/100/0", 200, 100, 100},      {4, "100/0/0", 100, 200, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    GetFadeLevels() = FadeLevels{80, 90};
+    std::string texts;
+    int start = -1, end = -1, curve = -1;
+    Drive([&](HWND h) {
+      if (c.button == 142) {
+        Click(h, 141);  // away from linear first
+      }
+      Click(h, c.button);
+      texts = GetDlgItemString(h, 134) + "/" + GetDlgItemString(h, 131) + "/" + GetDlgItemString(h, 143);
+      start = GetScrollPos(GetDlgItem(h, 137), SB_CTL);
+      end = GetScrollPos(GetDlgItem(h, 128), SB_CTL);
+      curve = GetScrollPos(GetDlgItem(h, 140), SB_CTL);
+    });
+    EXPECT_EQ(RunFadeDialog(), IDCANCEL);
+    EXPECT_EQ(texts, c.texts);
+    EXPECT_EQ(start, c.startPos);
+    EXPECT_EQ(end, c.endPos);
+    EXPECT_EQ(curve, c.curvePos);
+  }
+}
+
+// The levels at their bounds and one beyond, and the curve's: what is
+// typed within them stays as typed, beyond them the bound is shown; the
+// faders run 0 .. 200.
+TEST_F(FadeDialogTest, TypedValuesAtTheirBoundsAndOneBeyond) {
+  const struct Case {
+    int edit;
+    const char* typed;
+    const char* shown;
+    int bar, pos;
+  } cases[] = {
+      {134, "200", "200", 137, 0},   {134, "201", "200", 137, 0},   {134, "0", "0", 137, 200},
+      {134, "-1", "0", 137, 200},    {134, "x", "0", 137, 200},     {131, "200", "200", 128, 0},
+      {131, "201", "200", 128, 0},   {131, "0", "0", 128, 200},     {131, "-1", "0", 128, 200},
+      {143, "100", "100", 140, 0},   {143, "101", "100", 140, 0},   {143, "-100", "-100", 140, 200},
+      {143, "-101", "-100", 140, 200}, {143, "0", "0", 140, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.edit << " " << c.typed);
+    GetFadeLevels() = FadeLevels{80, 90};
+    std::string shown;
+    int pos = -1, low = -1, high = -1;
+    Drive([&](HWND h) {
+      Type(h, c.edit, c.typed);
+      shown = GetDlgItemString(h, c.edit);
+      pos = GetScrollPos(GetDlgItem(h, c.bar), SB_CTL);
+      GetScrollRange(GetDlgItem(h, c.bar), SB_CTL, &low, &high);
+    });
+    EXPECT_EQ(RunFadeDialog(), IDCANCEL);
+    // A text that is no number reads as 0 and stays as typed.
+    EXPECT_EQ(shown, std::string(c.typed) == "x" ? "x" : c.shown);
+    EXPECT_EQ(pos, c.pos);
+    EXPECT_EQ(low, 0);
+    EXPECT_EQ(high, 200);
+  }
+}
+
+// The faders as the user moves them: a line up raises by one, a page by
+// ten, the top and bottom give 200 and 0 (the curve's -100 .. 100), and the
+// entry shows the new value.
+TEST_F(FadeDialogTest, EachFaderMovesItsEntryInEveryDirection) {
+  const struct Case {
+    int bar, edit;
+    unsigned code;
+    const char* shown;  // from 80/90/0
+  } cases[] = {
+      {137, 134, SB_LINEUP, "81"},    {137, 134, SB_LINEDOWN, "79"}, {137, 134, SB_PAGEUP, "90"},
+      {137, 134, SB_PAGEDOWN, "70"},  {137, 134, SB_TOP, "200"},     {137, 134, SB_BOTTOM, "0"},
+      {128, 131, SB_LINEUP, "91"},    {128, 131, SB_PAGEDOWN, "80"}, {128, 131, SB_TOP, "200"},
+      {140, 143, SB_LINEUP, "1"},     {140, 143, SB_PAGEDOWN, "-10"}, {140, 143, SB_TOP, "100"},
+      {140, 143, SB_BOTTOM, "-100"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.bar << " " << c.code);
+    GetFadeLevels() = FadeLevels{80, 90};
+    std::string shown;
+    Drive([&](HWND h) {
+      HWND bar = GetDlgItem(h, c.bar);
+      SendMessage(h, WM_VSCROLL, MAKEWPARAM(c.code, 0), reinterpret_cast<LPARAM>(bar));
+      shown = GetDlgItemString(h, c.edit);
+    });
+    EXPECT_EQ(RunFadeDialog(), IDCANCEL);
+    EXPECT_EQ(shown, c.shown);
   }
 }
 

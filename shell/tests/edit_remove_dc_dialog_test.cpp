@@ -19,9 +19,12 @@
 #include "platform/ui/win/winapi.h"
 #include "shell/editdialogs/remove_dc_dialog.h"
 #include "shell/tests/template_layout.h"
+#include "shell/tests/modal_dialog_drive.h"
 
 namespace rx {
 namespace {
+
+using dialogtest::Drive;
 
 class RemoveDcDialogTest : public projecttest::ProjectTest {
  protected:
@@ -33,12 +36,6 @@ class RemoveDcDialogTest : public projecttest::ProjectTest {
     ui::win::SetModalLoopHook({});
     GetDcOffsetSettings() = saved_;
     ProjectTest::TearDown();
-  }
-  static void Drive(std::function<void(HWND)> act) {
-    ui::win::SetModalLoopHook([act](HWND h) {
-      act(h);
-      if (IsWindow(h) && ui::win::IsInModalLoop(h)) SendMessage(h, WM_COMMAND, IDCANCEL, 0);
-    });
   }
   // Timer steps until the results are shown (the worker runs meanwhile).
   static void WaitForResults(HWND h) {

@@ -11,21 +11,18 @@
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
 #include "shell/editdialogs/remove_silence_dialog.h"
+#include "shell/tests/modal_dialog_drive.h"
 
 namespace rx {
 namespace {
+
+using dialogtest::Drive;
 
 class RemoveSilenceDialogTest : public projecttest::ProjectTest {
  protected:
   void TearDown() override {
     ui::win::SetModalLoopHook({});
     ProjectTest::TearDown();
-  }
-  static void Drive(std::function<void(HWND)> act) {
-    ui::win::SetModalLoopHook([act](HWND h) {
-      act(h);
-      if (IsWindow(h) && ui::win::IsInModalLoop(h)) SendMessage(h, WM_COMMAND, IDCANCEL, 0);
-    });
   }
   static int Markers(ProjektInfo* p) { return p->pi_MarkerCount[0]; }
 };

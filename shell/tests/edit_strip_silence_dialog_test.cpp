@@ -3,6 +3,7 @@
 // dialog goes, and the command cutting a quiet middle out of an object.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,9 +19,12 @@
 #include "platform/ui/win/winapi.h"
 #include "shell/editdialogs/strip_silence_dialog.h"
 #include "shell/settings/ini_access.h"
+#include "shell/tests/modal_dialog_drive.h"
 
 namespace rx {
 namespace {
+
+using dialogtest::Drive;
 
 class StripSilenceDialogTest : public projecttest::ProjectTest {
  protected:
@@ -28,12 +32,6 @@ class StripSilenceDialogTest : public projecttest::ProjectTest {
     ui::win::SetModalLoopHook({});
     GetStripSilenceSettings() = StripSilenceSettings{};
     ProjectTest::TearDown();
-  }
-  static void Drive(std::function<void(HWND)> act) {
-    ui::win::SetModalLoopHook([act](HWND h) {
-      act(h);
-      if (IsWindow(h) && ui::win::IsInModalLoop(h)) SendMessage(h, WM_COMMAND, IDCANCEL, 0);
-    });
   }
 };
 
@@ -61,6 +59,42 @@ TEST_F(StripSilenceDialogTest, ThresholdsAreTakenInOrderAndStoredWhenTheDialogGo
   EXPECT_EQ(RunStripSilenceCommand(vip), 0);
   EXPECT_DOUBLE_EQ(ReadIniDouble("StripSilence", "SilenceThreshold", 0), -60.0);  // Cancel takes nothing
   EXPECT_EQ(ReadIniInt("StripSilence", "MinLengthMillis", 0), 100);
+}
+
+// What OK takes is written as the dialog goes, and the next opening shows
+// it: both thresholds, the silence one the higher of the two allowed.
+TEST_F(StripSilenceDialogTest, WhatOkTakesIsWrittenAndShownAtTheNextOpening) {
+  WriteIniDouble("StripSilence", "SilenceThreshold", -60.0);
+  WriteIniDouble("StripSilence", "SignalThreshold", -50.0);
+  ProjektInfo* vip = Arrangement("strip-ok.VIP", 1);
+  const struct Case {
+    const char* silence;
+    const char* signal;
+    double storedSilence, storedSignal;
+  } cases[] = {{"-45", "-40", -45.0, -40.0}, {"-70", "-30", -70.0, -30.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.silence);
+    Drive([&](HWND h) {
+      SetDlgItemText(h, 277, c.silence);
+      SetDlgItemText(h, 278, c.signal);
+      SendMessage(h, WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_EQ(RunStripSilenceCommand(vip), 0);
+    EXPECT_DOUBLE_EQ(ReadIniDouble("StripSilence", "SilenceThreshold", 0), c.storedSilence);
+    EXPECT_DOUBLE_EQ(ReadIniDouble("StripSilence", "SignalThreshold", 0), c.storedSignal);
+    std::string shownSilence, shownSignal;
+    Drive([&](HWND h) {
+      shownSilence = GetDlgItemString(h, 277);
+      shownSignal = GetDlgItemString(h, 278);
+      SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(RunStripSilenceCommand(vip), 0);
+    char silence[32], signal[32];
+    std::snprintf(silence, sizeof silence, "%.1f", c.storedSilence);
+    std::snprintf(signal, sizeof signal, "%.1f", c.storedSignal);
+    EXPECT_EQ(shownSilence, silence);
+    EXPECT_EQ(shownSignal, signal);
+  }
 }
 
 TEST_F(StripSilenceDialogTest, TheCommandCutsTheQuietMiddleOutOfAnObject) {

@@ -865,6 +865,56 @@ TEST_F(AnalyserCommandsTest, MeterTimesKeepTheFallAboveTheResponse) {
   }
 }
 
+// Each preset item of the meter times and bounds is checked exactly while
+// the record holds its value, and the group's "User defined..." item
+// exactly while it holds none of them; one beside a preset value checks
+// only the user item.
+TEST_F(AnalyserCommandsTest, EachPresetItemIsCheckedForItsValueAndTheUserItemForAnyOther) {
+  struct Probe : ::CCmdUI {
+    int check = -1;
+    void SetCheck(int c) override { check = c; }
+  };
+  const auto checked = [&](unsigned id) {
+    Probe p;
+    p.m_nID = id;
+    (void)p.DoUpdate(frame_, FALSE);
+    return p.check == 1;
+  };
+  const struct Group {
+    const char* what;
+    int32_t VisuSettings::*field;
+    std::vector<std::pair<unsigned, int32_t>> presets;
+    unsigned user;  // 0: none
+  } groups[] = {
+      {"response", &VisuSettings::peakDecay, {{33732, 100}, {33733, 333}, {33734, 1000}}, 33862},
+      {"fall", &VisuSettings::peakHoldDownDecay, {{33850, 434}, {33851, 868}, {33854, 1736}}, 33853},
+      {"hold", &VisuSettings::peakHold, {{33841, 500}, {33840, 10000}, {33848, -1}}, 33843},
+      {"minimum", &VisuSettings::peakMin, {{33884, -10}, {33715, -30}, {33716, -60}, {33717, -90}}, 0},
+      {"maximum", &VisuSettings::peakMax, {{33931, -6}, {33718, 0}, {33714, 6}}, 0},
+  };
+  record_.type = 2;
+  for (const Group& g : groups) {
+    std::vector<int32_t> values;
+    for (const auto& [id, value] : g.presets) {
+      values.push_back(value);
+      values.push_back(value + 1);
+      values.push_back(value - 1);
+    }
+    for (const int32_t value : values) {
+      SCOPED_TRACE(testing::Message() << g.what << " " << value);
+      record_.*g.field = value;
+      bool anyPreset = false;
+      for (const auto& [id, preset] : g.presets) {
+        EXPECT_EQ(checked(id), value == preset) << id;
+        anyPreset = anyPreset || value == preset;
+      }
+      if (g.user != 0) {
+        EXPECT_EQ(checked(g.user), !anyPreset);
+      }
+    }
+  }
+}
+
 TEST_F(AnalyserCommandsTest, UserFallTimeIsScaledPer10dB) {
   record_.type = 2;
   record_.peakDecay = 10;

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QImage>
 
+#include <cstring>
 #include <string>
 
 #include "platform/ui/ctl/controls.h"
@@ -66,6 +67,23 @@ TEST(MessageTexts, StringIdsJoinTheirRunAndAreCutToTheBuffer) {
             "Unable to load (code 126) library module 'C:\\...\\2007\\Live\\take01.wav'!\n\nPlease verify the "
             "existence of the named module and, if necessary, re-install .");
   EXPECT_EQ(n, static_cast<int>(std::string(out).size()));
+  // A run joins every id of it, the last as well, into one text; an id the
+  // table lacks adds nothing; only the first text carries a header.
+  const struct {
+    int first, count;
+    const char* want;
+  } runs[] = {
+      {3004, 5, "NoticeWarningERRORFATAL ERRORPlease confirm"},
+      {3005, 2, "WarningERROR"},
+      {3007, 3, "FATAL ERRORPlease confirm"},  // 3009 is no text
+      {3000, 5, "Notice"},  // its header's only entry is a name: nothing; 3001 to 3003 are no texts
+      {3006, 1, "ERROR"},
+  };
+  for (const auto& r : runs) {
+    EXPECT_EQ(FormatStringId(out, sizeof out, r.first, r.count, {"x"}), static_cast<int>(std::strlen(r.want)))
+        << r.first << " " << r.count;
+    EXPECT_EQ(std::string(out), r.want) << r.first << " " << r.count;
+  }
   char small[10];
   EXPECT_EQ(FormatStringId(small, sizeof small, 8006, 1, {"boom"}), 9);
   EXPECT_EQ(std::string(small), "Internal ");

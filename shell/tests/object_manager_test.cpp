@@ -16,6 +16,7 @@
 #include "engine/edit/relink.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/playback/object_positions.h"
+#include "engine/playback/transport.h"
 #include "engine/projectfile/project_binding.h"
 #include "engine/tests/core_test_util.h"
 #include "engine/tests/edit_object_util.h"
@@ -74,6 +75,7 @@ class ObjectManagerTest : public MenuDialogTest {
     SetObjectName(o, name);
     return o;
   }
+  PlayListEntry* Obj(int i) const { return std::vector<PlayListEntry*>{intro_, introTake_, verse_, bass_}.at(static_cast<size_t>(i)); }
   static bool Selected(const PlayListEntry* o) { return (o->ple_Flags & kObjectSelected) != 0; }
   static bool Sel(HWND h, int row) { return SendDlgItemMessage(h, kList, LB_GETSEL, row, 0) > 0; }
   bool Open(std::function<void(HWND)> act) { return SendAnswered(kCmdObjectManager, std::move(act)); }
@@ -152,6 +154,85 @@ TEST_F(ObjectManagerTest, SearchSelectsTheObjectsWhoseRowHoldsTheText) {
     Click(h, IDOK);
   }));
   EXPECT_EQ(CurrentObjectManager(), nullptr);
+}
+
+// Play over the selected objects of every track: the range starts at the
+// earliest start, wherever in the track lists it lies, on all channels,
+// and the arrangement plays its objects in sequence; the play start, as
+// the space bar's, leaves the cursor at the range's start.
+TEST_F(ObjectManagerTest, PlayRangesTheSelectedObjectsOfEveryTrackOnAllChannels) {
+  // Objects by their place: 0 Intro, 1 INTRO TAKE, 2 Verse (track 2), 3 Bas (track 3).
+  const struct Case {
+    const char* what;
+    std::vector<int> selected;
+    int first;
+  } cases[] = {
+      {"one object", {2}, 2},
+      {"the first and the last of a track", {0, 2}, 0},
+      {"across two tracks", {1, 3}, 1},
+      {"the last track only", {3}, 3},
+      {"every object", {0, 1, 2, 3}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int i = 0; i < 4; ++i) Obj(i)->ple_Flags &= ~kObjectSelected;
+    for (int i : c.selected) Obj(i)->ple_Flags |= kObjectSelected;
+    SetRange(arr_, 77, 99);
+    arr_->pi_RangeInfo.ri_StartChannel = 0;
+    arr_->pi_RangeInfo.ri_EndChannel = 1;
+    arr_->pi_PlayMode = 0;
+    ASSERT_TRUE(Open([&](HWND h) {
+      Click(h, kPlay);
+      EXPECT_EQ(arr_->pi_RangeInfo.ri_Left, Obj(c.first)->ple_StartZeit);
+      EXPECT_EQ(arr_->pi_RangeInfo.ri_Right, Obj(c.first)->ple_StartZeit);
+      EXPECT_EQ(arr_->pi_RangeInfo.ri_StartChannel, -1);
+      EXPECT_EQ(arr_->pi_RangeInfo.ri_EndChannel, -1);
+      EXPECT_EQ(arr_->pi_PlayMode & 0xFFu, 8u);
+      (void)StopPlayback(0);
+      Click(h, IDOK);
+    }));
+  }
+}
+
+// Playback steps the list on: the row with the caret loses its selection
+// and the row after it gets it, and the objects follow; the last row has
+// none after it and leaves nothing selected.
+TEST_F(ObjectManagerTest, TheListStepsOnFromTheCaretRow) {
+  const struct Case {
+    int caret;
+    int before, after;  // objects by their place; after -1: nothing selected
+  } cases[] = {{2, 0, 1}, {3, 1, 2}, {7, 3, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.caret);
+    ASSERT_TRUE(Open([&](HWND h) {
+      HWND list = GetDlgItem(h, kList);
+      SendMessage(list, LB_SETSEL, FALSE, -1);
+      SendMessage(list, LB_SETSEL, TRUE, c.caret);
+      SendMessage(list, LB_SETCARETINDEX, c.caret, FALSE);
+      SendMessage(h, WM_COMMAND, MAKEWPARAM(kList, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+      ASSERT_TRUE(Selected(Obj(c.before)));
+      AdvanceObjectManagerSelection();
+      EXPECT_FALSE(Sel(h, c.caret));
+      for (int i = 0; i < 4; ++i) EXPECT_EQ(Selected(Obj(i)), i == c.after) << i;
+      if (c.after >= 0) {
+        EXPECT_TRUE(Sel(h, c.caret + 1));
+      }
+      EXPECT_EQ(IsWindowEnabled(GetDlgItem(h, kPlay)) != FALSE, c.after >= 0);
+      Click(h, IDOK);
+    }));
+  }
+  // Without an open manager nothing is stepped.
+  verse_->ple_Flags |= kObjectSelected;
+  AdvanceObjectManagerSelection();
+  EXPECT_TRUE(Selected(verse_));
+}
+
+// The search field takes at most 260 characters.
+TEST_F(ObjectManagerTest, TheSearchTextHoldsAtMost260Characters) {
+  ASSERT_TRUE(Open([&](HWND h) {
+    EXPECT_EQ(SendDlgItemMessage(h, kSearchText, EM_GETLIMITTEXT, 0, 0), 260);
+    Click(h, IDOK);
+  }));
 }
 
 // Go to: the cursor at the first selected object's start.

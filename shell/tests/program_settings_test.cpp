@@ -411,6 +411,33 @@ TEST_F(ProgramSettingsTest, IniPrimitivesKeepLineBreaksAndReadColours) {
   EXPECT_EQ(ReadIniString("T", "New", "gone", ini), "gone");
 }
 
+// The fade times of record 0: 35 without the key, the fade-out time the
+// fade time without its key, and a text that is no number gives the word
+// of a fresh record (0), not what an earlier reading left there.
+TEST_F(ProgramSettingsTest, TheCrossfadeTimesWithoutTheirKeysOrWithoutNumbers) {
+  const struct Case {
+    const char* section;
+    int32_t time, outTime;
+  } cases[] = {
+      {"", 35, 35},
+      {"CrossFadeTime=50\r\n", 50, 50},
+      {"CrossFadeTime=50\r\nCrossFadeOutTime=60\r\n", 50, 60},
+      {"CrossFadeTime=abc\r\nCrossFadeOutTime=xyz\r\n", 0, 0},
+      {"CrossFadeTime=abc\r\n", 0, 0},
+      {"CrossFadeTime=70\r\nCrossFadeOutTime=--\r\n", 70, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.section);
+    const std::string ini = Ini(std::string("[CrossFade]\r\n") + c.section + "TrackOffset=1\r\n");
+    Settings().CrossFade.time = Settings().CrossFade.outTime = 777;
+    ReadProgramSettings(ini, SettingsMachine{});
+    EXPECT_EQ(CrossfadePresets()[0].time, c.time);
+    EXPECT_EQ(CrossfadePresets()[0].outTime, c.outTime);
+    EXPECT_EQ(CrossfadePresets()[1].time, 2 * c.time);
+    EXPECT_EQ(CrossfadePresets()[2].outTime, 2 * c.outTime);
+  }
+}
+
 // Crossfade record 0 comes from section "CrossFade" as written by hand,
 // damaged values included; the six presets are made from it; the exit
 // writes only the key the run changed and leaves the damaged text as it is.

@@ -310,9 +310,14 @@ TEST_F(SettingsExitRoundTrip, EveryKeyOutsideTheBlockListsComesBackAtTheNextStar
     s.TimeWindowBottom = 234;
     s.ObjectDef1 = 0x10000401u;
     s.ObjectDef2 = 0x30000403u;
+    s.MouseModeP = 5;
     s.NormFaktor = 87.5f;
     s.NormFaktorHotKey = 66.25f;
     s.RecordBufferNumber = 9;
+    s.RamBuffer = 8192;
+    s.TestBuffer = 2048;
+    s.StudioBuffer = 6144;
+    s.RealTimeBufferSize = 16384;
     for (int n = 0; n < 5; ++n) s.ObjectReplaceColumns[n] = 140 + 10 * n;
     for (int n = 0; n < 10; ++n) s.ObjectMoveTimeInSamples[n] = 3000 + n;
     // The last function of each table and "none".
@@ -364,9 +369,17 @@ TEST_F(SettingsExitRoundTrip, EveryKeyOutsideTheBlockListsComesBackAtTheNextStar
   EXPECT_EQ(got.TimeWindowBottom, wanted.TimeWindowBottom);
   EXPECT_EQ(got.ObjectDef1, wanted.ObjectDef1);
   EXPECT_EQ(got.ObjectDef2, wanted.ObjectDef2);
+  // The pen's mode is written when the run changed it, and every start
+  // begins with 1 again without reading it.
+  EXPECT_NE(Section(file, "Special").find("MouseModeP=5"), std::string::npos);
+  EXPECT_EQ(got.MouseModeP, 1);
   EXPECT_FLOAT_EQ(got.NormFaktor, wanted.NormFaktor);
   EXPECT_FLOAT_EQ(got.NormFaktorHotKey, wanted.NormFaktorHotKey);
   EXPECT_EQ(got.RecordBufferNumber, wanted.RecordBufferNumber);
+  EXPECT_EQ(got.RamBuffer, 8192);
+  EXPECT_EQ(got.TestBuffer, 2048);
+  EXPECT_EQ(got.StudioBuffer, 6144);
+  EXPECT_EQ(got.RealTimeBufferSize, 16384);
   for (int n = 0; n < 5; ++n) EXPECT_EQ(got.ObjectReplaceColumns[n], wanted.ObjectReplaceColumns[n]) << n;
   for (int n = 0; n < 10; ++n) {
     SCOPED_TRACE(n);

@@ -1,6 +1,7 @@
 // The colour-coded waveform data our analyser makes for a wave project.
 #include "shell/services/storage_colourwave.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -224,6 +225,47 @@ TEST_F(ColourWave, TheOnePassMarksTheProjectChangedAndIncompleteDataIsMadeAgain)
   FreeColourData(s);
 }
 
+// Data is made anew only where both of its last two entries still hold
+// the foreground colour (a feed cut off before them); one of them fed is
+// data made to its end, whichever of the two it is.
+TEST_F(ColourWave, OnlyDataWhoseLastTwoEntriesWereNeverFedIsMadeAgain) {
+  ProjektInfo* p = Wave("lasttwo", 10000, 44100, 16, kSiRam, 1);
+  ASSERT_NE(p, nullptr);
+  SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples);
+  auto& hooks = GetShellHooks();
+  const auto oldSave = hooks.quickSaveHdProjekt;
+  int saves = 0;
+  hooks.quickSaveHdProjekt = [&saves](ProjektInfo*) { return ++saves, 1; };
+  // 10000 frames in intervals of 2205: five entries, the last one short.
+  const struct Case {
+    const char* what;
+    std::vector<int> fed;  // the intervals fed
+    bool kept;
+  } cases[] = {
+      {"only the last", {4}, true},
+      {"all but the last", {0, 1, 2, 3}, true},
+      {"only the one before the last", {3}, true},
+      {"neither of the last two", {0, 1, 2}, false},
+  };
+  const std::vector<int16_t> silence(2205, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FreeColourData(s);
+    PrepareColourData(s);
+    for (int i : c.fed) {
+      const int64_t at = int64_t{i} * 2205;
+      FeedColourBlock(s, silence.data(), at, std::min<int64_t>(2205, 10000 - at));
+    }
+    FinishColourData(s);
+    EXPECT_EQ(IsColourDataIncomplete(s), !c.kept);
+    saves = 0;
+    EXPECT_EQ(EnsureColourData(p), c.kept ? 1 : 0);
+    EXPECT_EQ(saves, c.kept ? 0 : 1);
+  }
+  hooks.quickSaveHdProjekt = oldSave;
+  FreeColourData(s);
+}
+
 TEST_F(ColourWave, FirstTrackObjectsCarryTheirColours) {
   ProjektInfo* wave = Wave("c", 10000, 44100, 16, kSiRam, 1);
   ProjektInfo* arr = Arrangement("a", 2, 44100, 50000);
@@ -330,6 +372,30 @@ TEST_F(ColourChunkFile, TheChunkNamesTheIntervalAtEveryRate) {
     const std::vector<uint8_t> chunk = BuildColourChunk(p, 0);
     EXPECT_EQ(std::string(chunk.begin(), chunk.end()), Body());
     EXPECT_TRUE(ReadColourChunk(p, chunk.data(), chunk.size())) << "its own save is read back";
+    ASSERT_EQ(CloseProjekt(p, 0), 1);
+  }
+}
+
+// A sample without a rate of its own goes by the project's rate, both where
+// the chunk is read (the frames per colour) and where it is written (the
+// interval it names, not the interval of the moment).
+TEST_F(ColourChunkFile, ASampleWithoutARateGoesByTheProjectsRate) {
+  const int32_t interval = ColourIntervalMs();
+  for (const auto& [rate, frames] : {std::pair{22050, 1102}, std::pair{96000, 4800}}) {
+    SCOPED_TRACE(rate);
+    ProjektInfo* p = Ramp("norate", 5000);
+    ASSERT_NE(p, nullptr);
+    p->pi_Rate = rate;
+    SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples);
+    s->si_Rate = 0;
+    Give(p);
+    const SampleColourData* d = GetSampleColourData(s);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->framesPerColour, frames);
+    SetColourIntervalMs(80);
+    const std::vector<uint8_t> chunk = BuildColourChunk(p, 0);
+    SetColourIntervalMs(interval);
+    EXPECT_EQ(std::string(chunk.begin(), chunk.end()), Body()) << "the 50 ms the colours were made with";
     ASSERT_EQ(CloseProjekt(p, 0), 1);
   }
 }

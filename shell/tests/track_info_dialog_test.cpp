@@ -40,6 +40,14 @@ enum : int {
 };
 
 bool IsEnabled(HWND h, int id) { return ::IsWindowEnabled(::GetDlgItem(h, id)) != FALSE; }
+std::string ComboText(HWND h, int id, int row) {
+  const LRESULT n = SendDlgItemMessage(h, id, CB_GETLBTEXTLEN, static_cast<WPARAM>(row), 0);
+  if (n < 0) return "<none>";
+  std::string text(static_cast<size_t>(n) + 1, '\0');
+  SendDlgItemMessage(h, id, CB_GETLBTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(text.data()));
+  text.resize(static_cast<size_t>(n));
+  return text;
+}
 
 class TrackInfoTest : public MenuDialogTest {
  protected:
@@ -530,6 +538,147 @@ TEST_F(TrackInfoTest, NextOutputHandsTheDeviceOnAndContinuesWithTheNextTrack) {
   Send(kCmdTrackInfo);
   EXPECT_EQ(passes, 2);
   EXPECT_EQ(Track(1)->si_OutputNumber, 1);
+}
+
+// The output list: the three devices, then every submix bus after the
+// track in order (a bus before it would never hear it, a plain track is no
+// bus), with its name or without; the track's own bus is selected. Each
+// entry chosen routes the track and its linked partner at once, the last
+// bus as well as the first, and a device takes the route to a bus away.
+TEST_F(TrackInfoTest, TheOutputListOffersEveryBusAfterTheTrackAndRoutesToTheOneChosen) {
+  constexpr int kOutput = 446, kAllOutput = 462;
+  arr_ = Windowed(Arrangement("ti-buses", 6, 44100, 100000));
+  Track(0)->si_TrackFlags = kBusSubmix;  // before: not offered
+  Track(1)->si_Flags |= kSiLeftTrack;
+  Track(2)->si_Flags |= kSiRightTrack;
+  for (int i : {3, 4, 5}) Track(i)->si_TrackFlags = kBusSubmix;
+  std::snprintf(Track(3)->si_TrackName, sizeof Track(3)->si_TrackName, "Drums");
+  Track(4)->si_TrackName[0] = 0;
+  std::snprintf(Track(5)->si_TrackName, sizeof Track(5)->si_TrackName, "Vox");
+  Track(1)->si_OutputNumber = 5;
+  Track(1)->si_TrackFlags = kBusToSubmix;
+  const std::vector<std::string> buses = {"Submix: Drums (Track  4)", "Submix (Track  5)", "Submix: Vox (Track  6)"};
+  const struct Choice {
+    int entry;
+    int output;
+    bool toSubmix;
+  } choices[] = {{3, 3, true}, {5, 5, true}, {4, 4, true}, {2, 2, false}, {0, 0, false}};
+  ASSERT_TRUE(OpenFor(1, [&](HWND h) {
+    ASSERT_EQ(SendDlgItemMessage(h, kOutput, CB_GETCOUNT, 0, 0), 6);
+    for (size_t i = 0; i < buses.size(); ++i) EXPECT_EQ(ComboText(h, kOutput, static_cast<int>(i) + 3), buses[i]);
+    EXPECT_EQ(SendDlgItemMessage(h, kOutput, CB_GETCURSEL, 0, 0), 5);
+    EXPECT_FALSE(IsEnabled(h, kAllOutput));
+    for (const Choice& c : choices) {
+      SCOPED_TRACE(c.entry);
+      SendDlgItemMessage(h, kOutput, CB_SETCURSEL, static_cast<WPARAM>(c.entry), 0);
+      SendMessage(h, WM_COMMAND, MAKEWPARAM(kOutput, CBN_SELCHANGE), reinterpret_cast<LPARAM>(GetDlgItem(h, kOutput)));
+      for (int t : {1, 2}) {
+        EXPECT_EQ(Track(t)->si_OutputNumber, c.output) << t;
+        EXPECT_EQ((Track(t)->si_TrackFlags & kBusToSubmix) != 0, c.toSubmix) << t;
+      }
+      EXPECT_EQ(IsEnabled(h, kAllOutput), !c.toSubmix);
+    }
+    Click(h, IDOK);
+  }));
+  // A track after every bus is offered none; the one between them the later ones.
+  for (const auto& [track, count] : {std::pair{5, 3}, std::pair{3, 5}}) {
+    SCOPED_TRACE(track);
+    ASSERT_TRUE(OpenFor(track, [&](HWND h) {
+      EXPECT_EQ(SendDlgItemMessage(h, kOutput, CB_GETCOUNT, 0, 0), count);
+      if (count == 5) {
+        EXPECT_EQ(ComboText(h, kOutput, 4), buses[2]);
+      }
+      Click(h, IDCANCEL);
+    }));
+  }
+}
+
+// The routing the dialog changes at once, before OK: the record device
+// chosen (the linked partner with it), every track's output or record
+// device from "all tracks", the last track as well as the first; each one
+// undo step that Undo takes back whole. "all tracks" of a track that plays
+// into a submix does nothing.
+TEST_F(TrackInfoTest, EachImmediateRoutingChangeReachesEveryTrackItNamesInOneUndoStep) {
+  constexpr int kInput = 447, kAllOutput = 462, kAllInput = 463;
+  struct Routing {
+    int output[3], input[3];
+    bool toSubmix[3];
+    bool operator==(const Routing& o) const {
+      for (int i = 0; i < 3; ++i) {
+        if (output[i] != o.output[i] || input[i] != o.input[i] || toSubmix[i] != o.toSubmix[i]) return false;
+      }
+      return true;
+    }
+  };
+  const auto now = [&] {
+    Routing r{};
+    for (int i = 0; i < 3; ++i) {
+      r.output[i] = Track(i)->si_OutputNumber;
+      r.input[i] = Track(i)->si_InputDevice;
+      r.toSubmix[i] = (Track(i)->si_TrackFlags & kBusToSubmix) != 0;
+    }
+    return r;
+  };
+  const struct Case {
+    const char* what;
+    int track;
+    int inputs[3];  // the record devices before
+    std::function<void(HWND)> act;
+    Routing after;
+    bool step;
+  } cases[] = {
+      {"a record device, the partner with it", 1, {0, 0, 0},
+       [](HWND h) {
+         ::SendDlgItemMessage(h, kInput, CB_SETCURSEL, 1, 0);
+         ::SendMessage(h, WM_COMMAND, MAKEWPARAM(kInput, CBN_SELCHANGE), reinterpret_cast<LPARAM>(::GetDlgItem(h, kInput)));
+       },
+       {{0, 1, 2}, {0, 1, 1}, {false, false, true}}, true},
+      {"every track this output", 1, {0, 0, 1}, [](HWND h) { Click(h, kAllOutput); },
+       {{1, 1, 1}, {0, 0, 1}, {false, false, false}}, true},
+      {"every track this record device", 0, {1, 0, 0}, [](HWND h) { Click(h, kAllInput); },
+       {{0, 1, 2}, {1, 1, 1}, {false, false, true}}, true},
+      {"all outputs from a track into a submix", 2, {0, 0, 1}, [](HWND h) { Click(h, kAllOutput); },
+       {{0, 1, 2}, {0, 0, 1}, {false, false, true}}, false},
+  };
+  Track(1)->si_Flags |= kSiLeftTrack;
+  Track(2)->si_Flags |= kSiRightTrack;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int i = 0; i < 3; ++i) {
+      Track(i)->si_OutputNumber = i;
+      Track(i)->si_InputDevice = c.inputs[i];
+      Track(i)->si_TrackFlags &= ~kBusToSubmix;
+    }
+    Track(2)->si_TrackFlags |= kBusToSubmix;
+    const Routing before = now();
+    const int32_t steps = arr_->pi_UndoCount, changes = arr_->pi_ChangeCount;
+    ASSERT_TRUE(OpenFor(c.track, [&](HWND h) {
+      c.act(h);
+      EXPECT_TRUE(now() == c.after) << "at once, before OK";
+      Click(h, IDCANCEL);
+    }));
+    EXPECT_TRUE(now() == c.after) << "Cancel keeps what was changed at once";
+    if (c.step) {
+      EXPECT_GT(arr_->pi_ChangeCount, changes);
+      Send(kCmdUndo);
+      // Every value the change made is back as it was.
+      const Routing r = now();
+      for (int i = 0; i < 3; ++i) {
+        if (c.after.output[i] != before.output[i]) {
+          EXPECT_EQ(r.output[i], before.output[i]) << i;
+        }
+        if (c.after.input[i] != before.input[i]) {
+          EXPECT_EQ(r.input[i], before.input[i]) << i;
+        }
+        if (c.after.toSubmix[i] != before.toSubmix[i]) {
+          EXPECT_EQ(r.toSubmix[i], before.toSubmix[i]) << i;
+        }
+      }
+    } else {
+      EXPECT_EQ(arr_->pi_ChangeCount, changes);
+      EXPECT_EQ(arr_->pi_UndoCount, steps);
+    }
+  }
 }
 
 // The layout buttons show the layout in use: both standard buttons in the
