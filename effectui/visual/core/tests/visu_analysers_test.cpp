@@ -186,6 +186,69 @@ TEST(VisuAnalysers, ATickShowsTheMeanOfItsWholeBlocksUnlessItsDcIsAboveTen) {
   }
 }
 
+// A snapshot that got fewer frames than the FFT size stands for a whole
+// block: every frame it got is scaled up by N / frames, tapered by a
+// triangle over its own length with window 0 and by nothing with the other
+// windows, and the rest is silence. Checked against a direct transform of
+// that input in double, over short blocks of one, two, three and many
+// frames, so that the last frame of each counts.
+TEST(VisuAnalysers, AShortSnapshotIsScaledUpAndTaperedOnlyByItsOwnTriangle) {
+  constexpr int32_t n = 64;
+  const struct {
+    int32_t window;
+    int32_t frames;  // frames the snapshot gets
+  } cases[] = {
+      {kVisuWindowRectangle, 1}, {kVisuWindowRectangle, 2}, {kVisuWindowRectangle, 3},
+      {kVisuWindowRectangle, 40}, {kVisuWindowTriangular, 2}, {kVisuWindowTriangular, 3},
+      {kVisuWindowTriangular, 7}, {kVisuWindowTriangular, 40}, {kVisuWindowHann, 3},
+      {kVisuWindowHann, 40}, {kVisuWindowBlackman, 5}, {kVisuWindowHamming, 63},
+  };
+  auto left = [](int i) { return 0.05 * (i + 1); };
+  auto right = [](int i) { return i % 2 == 0 ? 0.3 : -0.1 * i; };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "window " << c.window << ", " << c.frames << " frames");
+    Group<VisuAnalFft> g;
+    ASSERT_TRUE(g.analyser->Configure(kVisuReadSnapshot, n, 0, 0));
+    g.analyser->SetWindowId(c.window);
+    // The newest frame written is not read yet: one more than the block.
+    std::vector<float> stereo;
+    for (int i = 0; i <= c.frames; ++i) {
+      stereo.push_back(static_cast<float>(left(i)));
+      stereo.push_back(static_cast<float>(right(i)));
+    }
+    g.Write(stereo);
+    VisuSettings settings;
+    settings.flags = 0;
+    settings.fftSmoothingId = c.window;
+    std::vector<float> spectrum(n / 2 + 1, -1.0f);
+    VisuResult result{};
+    result.kind = kVisuResultSpectrum;
+    result.settings = &settings;
+    result.spectrum = spectrum.data();
+    result.spectrumLength = n / 2 + 1;
+    ASSERT_TRUE(g.list.Analyse(g.id, result));
+    const int m = c.frames, h = m / 2;
+    std::vector<double> x(n, 0.0);
+    for (int i = 0; i < m; ++i) {
+      double t = 1;
+      if (c.window == kVisuWindowTriangular && h > 0) {
+        if (i < h) t = 1 - static_cast<double>(h - i) / h;
+        else if (i > m - h) t = 1 - static_cast<double>(i + h - m) / h;
+      }
+      x[i] = (left(i) + right(i)) / 2 * n / m * t;
+    }
+    for (int k = 0; k <= n / 2; ++k) {
+      double re = 0, im = 0;
+      for (int i = 0; i < n; ++i) {
+        re += x[i] * std::cos(2 * kPi * k * i / n);
+        im -= x[i] * std::sin(2 * kPi * k * i / n);
+      }
+      const double want = std::hypot(re, im) / n;
+      EXPECT_NEAR(spectrum[k], want, 1e-5 + want * 1e-4) << "bin " << k;
+    }
+  }
+}
+
 TEST(VisuAnalysers, LowBandsThatShareOneBinShareAColumn) {
   constexpr int32_t n = 2048, bands = 64;
   std::vector<float> edges(bands);
