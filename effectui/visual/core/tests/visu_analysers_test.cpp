@@ -249,6 +249,48 @@ TEST(VisuAnalysers, AShortSnapshotIsScaledUpAndTaperedOnlyByItsOwnTriangle) {
   }
 }
 
+// The window tables of the five ids over N + 1 points, by their formulas
+// (2 pi as the single-precision 6.283185); an unknown id leaves the table.
+TEST(VisuAnalysers, EachWindowIdFillsItsTableByItsFormula) {
+  const double twoPi = static_cast<double>(6.283185f);
+  for (const int32_t n : {1, 2, 3, 8, 15}) {
+    const int h = n / 2;
+    const struct {
+      int32_t id;
+      double (*f)(int i, int n, int h, double twoPi);
+    } windows[] = {
+        {kVisuWindowRectangle, [](int, int, int, double) { return 1.0; }},
+        {kVisuWindowTriangular,
+         [](int i, int n, int h, double) {
+           if (h > 0 && i < h) return 1.0 - static_cast<double>(h - i) / h;
+           if (h > 0 && i > n - h) return 1.0 - static_cast<double>(i + h - n) / h;
+           return 1.0;
+         }},
+        {kVisuWindowBlackman,
+         [](int i, int n, int, double tp) {
+           return 0.42 - 0.5 * std::cos(tp * i / n) + 0.08 * std::cos(2 * tp * i / n);
+         }},
+        {kVisuWindowHann, [](int i, int n, int, double tp) { return 0.5 * (1 - std::cos(tp * i / n)); }},
+        {kVisuWindowHamming, [](int i, int n, int, double tp) { return 0.54 - 0.46 * std::cos(tp * i / n); }},
+    };
+    for (const auto& w : windows) {
+      SCOPED_TRACE(::testing::Message() << "id " << w.id << ", N " << n);
+      std::vector<float> table;
+      ASSERT_TRUE(FillVisuWindow(table, w.id, n));
+      ASSERT_EQ(table.size(), static_cast<size_t>(n) + 1);
+      for (int i = 0; i <= n; ++i) EXPECT_NEAR(table[i], w.f(i, n, h, twoPi), 2e-6) << "point " << i;
+    }
+  }
+  for (const int32_t id : {-2, 4}) {
+    std::vector<float> table = {0.25f, 0.5f};
+    EXPECT_FALSE(FillVisuWindow(table, id, 8)) << id;
+    EXPECT_EQ(table, (std::vector<float>{0.25f, 0.5f})) << id;
+  }
+  std::vector<float> table = {0.25f};
+  EXPECT_FALSE(FillVisuWindow(table, kVisuWindowHann, 0));
+  EXPECT_EQ(table, std::vector<float>{0.25f});
+}
+
 TEST(VisuAnalysers, LowBandsThatShareOneBinShareAColumn) {
   constexpr int32_t n = 2048, bands = 64;
   std::vector<float> edges(bands);
@@ -525,6 +567,74 @@ TEST(VisuAnalysers, TheSmoothingCoefficientOfRateAndTime) {
       {1, 1, 1 - std::exp(-4400.0)},
   };
   for (const auto& c : cases) EXPECT_NEAR(SmoothingCoefficient(c.rate, c.ms), c.want, 1e-9) << c.rate << " " << c.ms;
+}
+
+// What a reset leaves in every word of every channel's or band's state: a
+// partial reset starts the next read's extremes and level; a full one also
+// the overall extremes and every running sum and time. The words a reset
+// does not name keep what they held. Three states each, so that the last
+// one counts.
+TEST(VisuAnalysers, AResetSetsEachWordOfEveryStateAsItsMeterSays) {
+  constexpr double kDirty = 7;
+  constexpr double kNone = kDirty;  // a word the reset leaves
+  // Per word: after a partial reset, after a full one.
+  struct Word {
+    double partial, full;
+  };
+  auto table = [](bool spectrum) {
+    std::vector<Word> w(26, Word{kNone, 0});
+    w[0] = {kNone, kNone};  // the band's column is the mapping's, never the reset's
+    const double extreme = spectrum ? -1 : 0, low = spectrum ? 1 : 0;
+    w[1] = {extreme, extreme};
+    w[2] = {kNone, extreme};
+    w[3] = {low, low};
+    w[4] = {kNone, low};
+    w[5] = {0.00001, 0.00001};
+    w[6] = {kNone, 0.00001};
+    return w;
+  };
+  auto dirty = [](const MeterState* s) {
+    for (double& v : const_cast<MeterState*>(s)->w) v = kDirty;
+  };
+  constexpr int32_t kStates = 3;
+  for (const bool full : {false, true}) {
+    SCOPED_TRACE(full ? "full" : "partial");
+    {
+      SCOPED_TRACE("peak meter");
+      VisuAnalPeak peak(nullptr);
+      ASSERT_TRUE(peak.SetUpStates(kStates));
+      for (int32_t c = 0; c < kStates; ++c) dirty(peak.State(c));
+      peak.Reset(full);
+      const std::vector<Word> want = table(false);
+      for (int32_t c = 0; c < kStates; ++c)
+        for (int i = 0; i < 26; ++i) {
+          const Word& wd = want[static_cast<size_t>(i)];
+          EXPECT_DOUBLE_EQ(peak.State(c)->w[i], full ? wd.full : wd.partial) << "channel " << c << " word " << i;
+        }
+      EXPECT_EQ(peak.State(kStates), nullptr);
+    }
+    {
+      SCOPED_TRACE("spectrum");
+      VisuAnalFft fft(nullptr);
+      ASSERT_TRUE(fft.Configure(kVisuReadStreaming, 256, kStates, 0));
+      for (int32_t b = 0; b < kStates; ++b) dirty(fft.BandState(b));
+      fft.Reset(full);
+      const std::vector<Word> want = table(true);
+      for (int32_t b = 0; b < kStates; ++b)
+        for (int i = 0; i < 26; ++i) {
+          const Word& wd = want[static_cast<size_t>(i)];
+          EXPECT_DOUBLE_EQ(fft.BandState(b)->w[i], full ? wd.full : wd.partial) << "band " << b << " word " << i;
+        }
+      EXPECT_EQ(fft.BandState(kStates), nullptr);
+      EXPECT_EQ(fft.BandState(-1), nullptr);
+    }
+  }
+  // A new configuration starts the bands as a full reset does.
+  VisuAnalFft fft(nullptr);
+  ASSERT_TRUE(fft.Configure(kVisuReadStreaming, 256, kStates, 0));
+  const std::vector<Word> want = table(true);
+  for (int32_t b = 0; b < kStates; ++b)
+    for (int i = 1; i < 26; ++i) EXPECT_DOUBLE_EQ(fft.BandState(b)->w[i], want[static_cast<size_t>(i)].full) << b << " " << i;
 }
 
 TEST(VisuAnalysers, TheOscilloscopeHandsOverTheLastSnapshot) {
