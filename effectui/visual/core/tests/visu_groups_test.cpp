@@ -152,6 +152,34 @@ TEST(VisuGroups, AGroupOpenedWithoutStoredSlotsGetsTheDefaultKind) {
   std::remove(profile.c_str());
 }
 
+// The default kind walks 3, 2, 1, 0, 4, 6, 7 and takes the first the open
+// windows lack, to the last of them; with all seven open, or none, slot 1's.
+TEST(VisuGroups, TheDefaultKindIsTheFirstOfItsOrderTheGroupLacks) {
+  const struct {
+    std::vector<int32_t> open;
+    int32_t slotOne, want;
+  } cases[] = {
+      {{}, kVisuOsci, kVisuOsci},
+      {{}, -1, -1},
+      {{kVisuPeak}, kVisuOsci, kVisuFft1},
+      {{kVisuFft1}, kVisuOsci, kVisuPeak},
+      {{kVisuFft1, kVisuPeak}, kVisuOsci, kVisuPhase},
+      {{kVisuFft1, kVisuPeak, kVisuPhase}, kVisuFft2, kVisuOsci},
+      {{kVisuOsci, kVisuPhase, kVisuPeak, kVisuFft1}, kVisuOsci, kVisuFft2},
+      {{kVisuOsci, kVisuPhase, kVisuPeak, kVisuFft1, kVisuFft2}, kVisuOsci, kVisuCorr},
+      {{kVisuOsci, kVisuPhase, kVisuPeak, kVisuFft1, kVisuFft2, kVisuCorr}, kVisuOsci, kVisuDir},
+      {{kVisuDir, kVisuCorr, kVisuFft2, kVisuOsci, kVisuPhase, kVisuPeak, kVisuFft1}, kVisuPhase, kVisuPhase},
+      {{kVisuDir, kVisuCorr, kVisuFft2, kVisuOsci, kVisuPhase, kVisuPeak, kVisuFft1, kVisuBit}, -1, -1},
+      {{kVisuBit}, kVisuOsci, kVisuFft1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.open.size() << " open, slot 1 kind " << c.slotOne);
+    Group g(kVisuGroupPlayback);
+    for (int32_t kind : c.open) ASSERT_NE(g.Open(kind), nullptr) << kind;
+    EXPECT_EQ(g.list.PickDefaultKind(c.slotOne), c.want);
+  }
+}
+
 TEST(VisuGroups, TheMostRecentWindowAndClosingAll) {
   Group g(kVisuGroupPlayback);
   PlainWindow* a = g.Open(kVisuOsci);
