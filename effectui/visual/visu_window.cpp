@@ -980,18 +980,7 @@ void VisuWindow::DrawMeterValues(HDC dc) {
       if (e.cx <= r - l) Text(dc, l + (r - l - e.cx) / 2, t - 11, text, kVisuTextColour);
     }
   } else if (rms || reference != 0) {
-    std::vector<std::string> lines;
-    if (rms) {
-      lines.push_back("RMS");
-      for (float v : rmsValues) lines.push_back(MeterRmsText(v));
-      if (reference != 0) lines.push_back("");
-    }
-    if (reference != 0) {
-      char ref[32];
-      std::snprintf(ref, sizeof ref, "%+3.1f]", static_cast<double>(reference));
-      lines.push_back("[Ref.");
-      lines.push_back(ref);
-    }
+    const std::vector<std::string> lines = UprightMeterBoxLines(rmsValues, rms, reference);
     const int height = static_cast<int>(lines.size()) * line.cy;
     if (height <= b - t) {
       Fill(dc, l - 23, t, l, b, kVisuBoxColour);
