@@ -1341,6 +1341,29 @@ TEST_F(FftProcessorDialog, PensAndToolsExplainThemselvesInTheSkinnedTooltip) {
 namespace rx {
 namespace {
 
+// The pens' tip is checked every tenth of a second, not at the tooltip's
+// usual 600 ms: it comes with the dialog's hover (half a second), and once
+// the pointer left the pen it goes at the first check after it came.
+TEST_F(FftProcessorDialog, APensTipGoesATenthOfASecondAfterItCameOnceThePointerLeft) {
+  Edit([&](HWND dlg, CDSP9& d) {
+    ASSERT_NE(d.tooltip(), nullptr);
+    auto visible = [&] { return (d.tooltip()->Flags() & QVTT_SHOW_VISIBLE) != 0; };
+    ui::testing::MouseMove(dlg, POINT{2, 2});
+    ui::testing::Advance(700);
+    d.tooltip()->Hide();
+    ui::testing::MouseMove(GetDlgItem(dlg, D::kPen1 + 4), POINT{4, 4});
+    ui::testing::Advance(499);
+    EXPECT_FALSE(visible());
+    ui::testing::Advance(1);
+    ASSERT_TRUE(visible()) << "the hover's half second";
+    ui::testing::MouseMove(dlg, POINT{2, 2});
+    ui::testing::Advance(99);
+    EXPECT_TRUE(visible()) << "not checked yet";
+    ui::testing::Advance(1);
+    EXPECT_FALSE(visible()) << "the check a tenth of a second after it came";
+  });
+}
+
 // Each pen and each tool lies against the right edge of the one before it;
 // the first pen draws with the left button, the last with the right one,
 // and the analysis runs when the dialog opens, however it was left.
