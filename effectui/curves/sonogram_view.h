@@ -213,6 +213,7 @@ class SD_Freehand : public HV_Freehand {
   static void FormatReadout(char* text, size_t size, double time, double frequency);
   // The cursor line (project position); no line when negative.
   void SetCursor(int64_t position) { cursor_ = position; Repaint(); }
+  [[nodiscard]] int64_t Cursor() const { return cursor_; }
 
   // The regions as the owner repairs and writes them, made from the
   // slices (the one list) at each call: oldest first, those the records

@@ -1315,6 +1315,7 @@ TEST_F(SpectralCleaning, TheProgramsPlayPositionAndDeletionNoticesReachTheDialog
   struct {
     bool open = false;
     std::vector<std::pair<int, int64_t>> after;
+    std::vector<int64_t> lines;  // where the view draws its cursor line
     int64_t opening = 0, stopped = 0;
     bool stillOpen = false;
   } seen;
@@ -1337,6 +1338,7 @@ TEST_F(SpectralCleaning, TheProgramsPlayPositionAndDeletionNoticesReachTheDialog
         for (const Step& s : steps) {
           s.notice();
           seen.after.emplace_back(d->transportState(), d->cursor());
+          seen.lines.push_back(d->view().Cursor());
         }
         // Deleting another project keeps the dialog; its own ends it.
         ProjektInfo* other = Wave("other", 100);
@@ -1357,6 +1359,7 @@ TEST_F(SpectralCleaning, TheProgramsPlayPositionAndDeletionNoticesReachTheDialog
     const int64_t c = steps[i].cursor;
     EXPECT_EQ(seen.after[i].second, c == kOpening ? seen.opening : c == kStopped ? seen.stopped : c)
         << steps[i].what;
+    EXPECT_EQ(seen.lines[i], seen.after[i].second) << steps[i].what << ": the line stands at the cursor";
   }
   EXPECT_TRUE(seen.stillOpen);
   EXPECT_EQ(SpectralDesignerHooks::OpenDialog(), nullptr);
