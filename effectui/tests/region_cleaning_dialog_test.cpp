@@ -928,6 +928,7 @@ TEST_F(SpectralCleaning, MemoriesScrollingAndToolKeys) {
     bool stored1 = true, stored3 = false, recalled3 = false, untouchedBy4 = false, whole = false;
     int right = -1, left = -1;
     std::vector<int64_t> steps;
+    int lineAway = 0;  // steps after which the cursor line stood elsewhere
     int64_t afterRelease = 0;
     int64_t rangeLeft = -1, rangeRight = -1;
   } seen;
@@ -963,6 +964,7 @@ TEST_F(SpectralCleaning, MemoriesScrollingAndToolKeys) {
           const int64_t before = d->cursor();
           ui::testing::KeyDown(VK_RIGHT, ui::testing::kNone);
           seen.steps.push_back(d->cursor() - before);
+          if (d->view().Cursor() != d->cursor()) ++seen.lineAway;
         }
         ui::testing::KeyUp(VK_RIGHT, ui::testing::kNone);
         const int64_t before = d->cursor();
@@ -984,6 +986,7 @@ TEST_F(SpectralCleaning, MemoriesScrollingAndToolKeys) {
   EXPECT_EQ(seen.right, 7);
   EXPECT_EQ(seen.left, 1);  // the drawing tool stays on the left
   ASSERT_EQ(seen.steps.size(), 42u);
+  EXPECT_EQ(seen.lineAway, 0) << "the view's cursor line goes with every step";
   for (size_t i = 0; i < 40; ++i) EXPECT_EQ(seen.steps[i], 1000) << "repeat " << i + 1;
   EXPECT_EQ(seen.steps[40], 2500);
   EXPECT_EQ(seen.steps[41], 2500);
@@ -1023,7 +1026,7 @@ TEST_F(SpectralCleaning, MarkersJumpToggleCopyAndPlayBeforeARegion) {
         << c.from << " " << c.direction << " " << c.onlyClick;
 
   struct {
-    int64_t afterNext = -1, afterCtrlNext = -1, playFrom = -1;
+    int64_t afterNext = -1, afterCtrlNext = -1, playFrom = -1, lineAfterNext = -1, lineAfterCtrlNext = -1;
     bool set = false, removed = false;
     size_t regionsAfterCopy = 99, messages = 0;
     std::string message;
@@ -1035,8 +1038,10 @@ TEST_F(SpectralCleaning, MarkersJumpToggleCopyAndPlayBeforeARegion) {
         ::SetFocus(d->view().GetSafeHwnd());
         ui::testing::Click(GetDlgItem(dlg, CDSP16::kNextMarker), POINT{4, 4});
         seen.afterNext = GetCursorPosition(arr_);
+        seen.lineAfterNext = d->view().Cursor();
         ui::testing::Key(0xBB, ui::testing::kCtrl);  // "=" with Ctrl: click markers only
         seen.afterCtrlNext = GetCursorPosition(arr_);
+        seen.lineAfterCtrlNext = d->view().Cursor();
         // The marker button at a free place sets "C", again removes it.
         SetCursorPosition(arr_, kClick + 9000, 0, 0);
         ui::testing::Click(GetDlgItem(dlg, CDSP16::kToggleMarker), POINT{4, 4});
@@ -1062,6 +1067,8 @@ TEST_F(SpectralCleaning, MarkersJumpToggleCopyAndPlayBeforeARegion) {
   EXPECT_EQ(RunSpectralDesigner(arr_), IDCANCEL);
   EXPECT_EQ(seen.afterNext, kClick + 3000);
   EXPECT_EQ(seen.afterCtrlNext, kClick + 6000);
+  EXPECT_EQ(seen.lineAfterNext, kClick + 3000) << "the view's cursor line goes with the jump";
+  EXPECT_EQ(seen.lineAfterCtrlNext, kClick + 6000);
   EXPECT_TRUE(seen.set);
   EXPECT_TRUE(seen.removed);
   EXPECT_EQ(seen.regionsAfterCopy, 0u);
@@ -1389,7 +1396,7 @@ TEST_F(SpectralCleaning, ShiftArrowsMarkFromTheCursor) {
       {"Shift+Right from the cursor moved so", VK_RIGHT, -1, 0},
   };
   struct Seen {
-    int64_t left, right, cursor;
+    int64_t left, right, cursor, line;
   };
   std::vector<Seen> seen;
   bool open = false;
@@ -1409,7 +1416,7 @@ TEST_F(SpectralCleaning, ShiftArrowsMarkFromTheCursor) {
           ui::testing::KeyDown(p.key, ui::testing::kShift);
           ui::testing::KeyUp(p.key, ui::testing::kShift);
           ui::testing::KeyUp(VK_SHIFT, ui::testing::kNone);
-          seen.push_back({arr_->pi_RangeInfo.ri_Left, arr_->pi_RangeInfo.ri_Right, d->cursor()});
+          seen.push_back({arr_->pi_RangeInfo.ri_Left, arr_->pi_RangeInfo.ri_Right, d->cursor(), d->view().Cursor()});
         }
         SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
       },
@@ -1422,6 +1429,7 @@ TEST_F(SpectralCleaning, ShiftArrowsMarkFromTheCursor) {
     EXPECT_EQ(seen[i].left, kPlayed + 200 * presses[i].left);
     EXPECT_EQ(seen[i].right, kPlayed + 200 * presses[i].right);
     EXPECT_EQ(seen[i].cursor, kPlayed + 200 * std::min<int64_t>(presses[i].left, 0));
+    EXPECT_EQ(seen[i].line, seen[i].cursor) << "the view's cursor line";
   }
 }
 
