@@ -129,6 +129,7 @@ class SD_Freehand : public HV_Freehand {
   void SetRegionFftSize(int32_t size);
   [[nodiscard]] int32_t RegionFftSize() const { return regionFftSize_; }
   void SetGrid(bool on) { grid_ = on; Repaint(); }
+  [[nodiscard]] bool Grid() const { return grid_; }
   void SetTools(int32_t left, int32_t right) { leftTool_ = left; rightTool_ = right; }
   // The curve window's mouse mode of a tool (band, band with new items,
   // zoom, pan).

@@ -872,6 +872,44 @@ TEST_F(SpectralCleaning, CtrlDigitsPickTheTool) {
   for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], cases[i].tool) << "key " << char(cases[i].key);
 }
 
+// The grid box and the "/" key each show and hide the view's grid, the box
+// showing what the view draws, both ways and back.
+TEST_F(SpectralCleaning, TheGridBoxAndTheSlashKeyShowAndHideTheViewsGrid) {
+  ASSERT_NE(Place(), nullptr);
+  struct Seen {
+    bool box, grid;
+  };
+  std::vector<Seen> seen;
+  ui::testing::ModalGuard guard(
+      [&](HWND dlg) {
+        CDSP16* d = DialogOf(dlg);
+        if (d != nullptr) {
+          auto look = [&] {
+            seen.push_back({IsDlgButtonChecked(dlg, CDSP16::kGrid) == BST_CHECKED, d->view().Grid()});
+          };
+          look();
+          for (int i = 0; i < 2; ++i) {
+            ui::testing::Click(GetDlgItem(dlg, CDSP16::kGrid), POINT{4, 4});
+            look();
+          }
+          for (int i = 0; i < 2; ++i) {
+            ::SetFocus(d->view().GetSafeHwnd());
+            ui::testing::Key(0xBF);
+            look();
+          }
+        }
+        SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+      },
+      8000);
+  EXPECT_EQ(RunSpectralDesigner(arr_), IDCANCEL);
+  ASSERT_EQ(seen.size(), 5u);
+  const bool shown[] = {true, false, true, false, true};
+  for (size_t i = 0; i < seen.size(); ++i) {
+    EXPECT_EQ(seen[i].box, shown[i]) << "step " << i;
+    EXPECT_EQ(seen[i].grid, shown[i]) << "step " << i;
+  }
+}
+
 std::vector<int64_t>& NumberedAt() {
   static std::vector<int64_t> at;
   return at;
