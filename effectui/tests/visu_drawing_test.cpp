@@ -21,7 +21,9 @@
 #include "effectui/analysers/visu_fft_params_dlg.h"
 #include "effectui/services/visualisation_target.h"
 #include "effectui/services/visualisation_windows.h"
+#include "effectui/visual/core/visu_bit_analyser.h"
 #include "effectui/visual/core/visu_feed.h"
+#include "effectui/visual/core/visu_stereo_analysers.h"
 #include "effectui/visual/core/visu_kinds.h"
 #include "effectui/visual/core/visu_window_list.h"
 #include "effectui/visual/visu_window.h"
@@ -828,6 +830,78 @@ TEST(VisuDrawing, TheBandsFollowTheMixersRate) {
   SelectProjectMixState(nullptr);
   EXPECT_FALSE(o.window->UpdateSampleRate()) << "no mixer project: the rate stays";
   EXPECT_EQ(o.window->SampleRate(), 96000);
+}
+
+// The correlation, direction and bit meters keep their time constants at
+// the window's rate: as made, and after a reset of all windows once the
+// mixer's rate changed, each meter moves as one timed by the window's
+// values at that rate (correlation 1400 and 80000 ms, direction 300 and
+// 150 ms, a bit hold of 400 ms).
+TEST(VisuDrawing, TheStereoAndBitMetersAreTimedAtTheWindowsRate) {
+  // Stereo frames whose channels drift apart, then silence.
+  std::vector<float> frames;
+  for (int i = 0; i < 6000; ++i) {
+    const double x = std::sin(0.01 * i), y = std::sin(0.01 * i + 0.0005 * i);
+    frames.push_back(static_cast<float>(i < 4000 ? 0.5 * x : 0.0));
+    frames.push_back(static_cast<float>(i < 4000 ? 0.5 * y : 0.0));
+  }
+  std::vector<float> bits(44100, 0.0f);
+  bits[0] = 12345.0f / 32768.0f;
+  SelectProjectMixState(nullptr);
+  for (const int32_t kind : {kVisuCorr, kVisuDir, kVisuBit}) {
+    SCOPED_TRACE(kind);
+    VisuSettings s;
+    ASSERT_TRUE(SetVisualisationDefaults(s, kind, kVisModePlayback | kVisDefaultsBuiltInOnly));
+    Opened o;
+    o.window = VisuWindow::Open(nullptr, s, PlaybackVisuGroup());
+    ASSERT_NE(o.window, nullptr);
+    auto project = std::make_unique<ProjektInfo>();
+    project->pi_Rate = 96000;
+    for (const int32_t rate : {44100, 96000}) {
+      SCOPED_TRACE(rate);
+      if (rate == 96000) {
+        SelectProjectMixState(project.get());
+        ASSERT_TRUE(o.window->UpdateSampleRate());
+        (void)PlaybackVisuGroup().ResetAllWindows(true, false, false);
+      }
+      VisuRegistration* reg = PlaybackVisuGroup().FindRegistrationById(o.window->Registration());
+      ASSERT_TRUE(reg != nullptr && reg->analyzer != nullptr);
+      if (kind == kVisuBit) {
+        auto* meter = dynamic_cast<VisuAnalBit*>(reg->analyzer.get());
+        ASSERT_NE(meter, nullptr);
+        VisuAnalBit want(nullptr);
+        want.SetTiming(true, rate, 400);
+        // Step by step through the hold: the count falls where the reference's does.
+        for (size_t at = 0; at < bits.size(); at += 100) {
+          const int32_t n = static_cast<int32_t>(std::min<size_t>(100, bits.size() - at));
+          meter->Process(bits.data() + at, n);
+          want.Process(bits.data() + at, n);
+          ASSERT_EQ(meter->State().currentBits, want.State().currentBits) << "after " << at + n << " samples";
+        }
+        continue;
+      }
+      auto* meter = dynamic_cast<VisuStereoMeter*>(reg->analyzer.get());
+      ASSERT_NE(meter, nullptr);
+      std::unique_ptr<VisuStereoMeter> want;
+      if (kind == kVisuCorr) {
+        auto c = std::make_unique<VisuAnalCorr>(nullptr);
+        c->SetTiming(true, rate, 1400, 80000);
+        want = std::move(c);
+      } else {
+        auto d = std::make_unique<VisuAnalDir>(nullptr);
+        d->SetTiming(true, rate, 300, 150);
+        want = std::move(d);
+      }
+      for (size_t at = 0; at < frames.size() / 2; at += 500) {
+        meter->Process(frames.data() + 2 * at, 500);
+        want->Process(frames.data() + 2 * at, 500);
+        ASSERT_EQ(std::vector<float>(meter->Triple(), meter->Triple() + 3),
+                  std::vector<float>(want->Triple(), want->Triple() + 3))
+            << "after " << at + 500 << " frames";
+      }
+    }
+    SelectProjectMixState(nullptr);
+  }
 }
 
 }  // namespace
