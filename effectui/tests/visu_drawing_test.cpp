@@ -832,6 +832,44 @@ TEST(VisuDrawing, TheBandsFollowTheMixersRate) {
   EXPECT_EQ(o.window->SampleRate(), 96000);
 }
 
+// A display reset starts every channel's level and edge again, the last
+// channel's too, and keeps what else its record holds; with clearing the
+// whole record goes, but for the channel's own index.
+TEST(VisuDrawing, AResetStartsEveryChannelsRecordAgain) {
+  VisuSettings s;
+  ASSERT_TRUE(SetVisualisationDefaults(s, kVisuPeak, kVisModePlayback | kVisDefaultsBuiltInOnly));
+  Playback playback(2);
+  (void)PlaybackVisuGroup().SetRingFormat(kVisuMinRingFrames, 2);
+  Opened o;
+  o.window = VisuWindow::Open(nullptr, s, PlaybackVisuGroup());
+  ASSERT_NE(o.window, nullptr);
+  SizePlotArea(o.window, 200, 100);
+  for (int tick = 0; tick < 4; ++tick) {
+    (void)playback.Float(4096, [](int i, int c) { return static_cast<float>((c + 1) * 0.3 * std::sin(0.05 * i)); });
+    (void)o.window->Tick();
+  }
+  const std::vector<MeterBand> before = o.window->Records();
+  ASSERT_EQ(before.size(), 2u);
+  for (const MeterBand& b : before) {
+    ASSERT_GT(b.w[0], 0.0f);
+    ASSERT_GT(b.w[7], 0.0f);
+  }
+  o.window->ResetDisplay(false, false);
+  for (size_t c = 0; c < 2; ++c) {
+    SCOPED_TRACE(c);
+    const MeterBand& b = o.window->Records()[c];
+    EXPECT_EQ(b.w[0], 0.0f);
+    EXPECT_EQ(b.w[1], 0.0f);
+    for (int word = 2; word < 10; ++word) EXPECT_EQ(b.w[word], before[c].w[word]) << "word " << word;
+  }
+  o.window->ResetDisplay(true, false);
+  for (size_t c = 0; c < 2; ++c) {
+    SCOPED_TRACE(c);
+    const MeterBand& b = o.window->Records()[c];
+    for (int word = 0; word < 10; ++word) EXPECT_EQ(b.w[word], word == 5 ? static_cast<float>(c) : 0.0f) << word;
+  }
+}
+
 // The correlation, direction and bit meters keep their time constants at
 // the window's rate: as made, and after a reset of all windows once the
 // mixer's rate changed, each meter moves as one timed by the window's
