@@ -39,6 +39,14 @@ std::map<int, DialogItem> ById(const DialogTemplate& t) {
   return items;
 }
 
+// The template's controls by id, once its caption and size are checked.
+std::map<int, DialogItem> ItemsOf(const DialogTemplate& t, const char* caption, short cx, short cy) {
+  EXPECT_EQ(t.caption, caption);
+  EXPECT_EQ(t.cx, cx);
+  EXPECT_EQ(t.cy, cy);
+  return ById(t);
+}
+
 // The rectangle a control takes when it is closed: a drop-down list counts
 // with its edit field only.
 Rect Closed(const DialogItem& it) {
@@ -77,11 +85,7 @@ void ExpectFramesHold(const std::map<int, DialogItem>& items, const std::vector<
 }
 
 TEST(FftProcessorTemplate, TheRegionsLieWhereTheTemplateTableSays) {
-  const DialogTemplate t = D::Template();
-  EXPECT_EQ(t.caption, "FFT Filter Realtime");
-  EXPECT_EQ(t.cx, 525);
-  EXPECT_EQ(t.cy, 282);
-  const std::map<int, DialogItem> items = ById(t);
+  const std::map<int, DialogItem> items = ItemsOf(D::Template(), "FFT Filter Realtime", 525, 282);
   const struct {
     int id;
     const char* text;
@@ -266,11 +270,7 @@ TEST(FftProcessorTemplate, EightPiecesFrameTheGraphTwoUnitsWide) {
 }
 
 TEST(ScaleOptionsTemplate, EveryControlOfTheTableWithItsKindAndCaption) {
-  const DialogTemplate t = S::Template();
-  EXPECT_EQ(t.caption, "Scaling options");
-  EXPECT_EQ(t.cx, 172);
-  EXPECT_EQ(t.cy, 207);
-  const std::map<int, DialogItem> items = ById(t);
+  const std::map<int, DialogItem> items = ItemsOf(S::Template(), "Scaling options", 172, 207);
   enum Kind { kStatic, kChoice, kToggle, kFrame, kEdit };
   const struct {
     int id;

@@ -95,6 +95,18 @@ struct Opened {
   ~Opened() { delete window; }
 };
 
+// A playback window of the kind's built-in defaults over a stereo ring, its
+// plot w x h.
+bool OpenStereoWindow(Opened& o, int32_t kind, int w, int h) {
+  VisuSettings s;
+  if (!SetVisualisationDefaults(s, kind, kVisModePlayback | kVisDefaultsBuiltInOnly)) return false;
+  (void)PlaybackVisuGroup().SetRingFormat(kVisuMinRingFrames, 2);
+  o.window = VisuWindow::Open(nullptr, s, PlaybackVisuGroup());
+  if (o.window == nullptr) return false;
+  SizePlotArea(o.window, w, h);
+  return true;
+}
+
 TEST(VisuDrawing, PlotsOfEachKind) {
   struct Case {
     const char* what;
@@ -362,14 +374,9 @@ TEST(VisuDrawing, PlotsOfEachKind) {
 // The bit meter's FLOAT badges come and go with each half's own state as
 // the material changes between floats and 16-bit values, tick by tick.
 TEST(VisuDrawing, EachHalfOfTheBitMeterShowsItsOwnFloatBadge) {
-  VisuSettings s;
-  ASSERT_TRUE(SetVisualisationDefaults(s, kVisuBit, kVisModePlayback | kVisDefaultsBuiltInOnly));
   Playback playback(2);
-  (void)PlaybackVisuGroup().SetRingFormat(kVisuMinRingFrames, 2);
   Opened o;
-  o.window = VisuWindow::Open(nullptr, s, PlaybackVisuGroup());
-  ASSERT_NE(o.window, nullptr);
-  SizePlotArea(o.window, 200, 80);
+  ASSERT_TRUE(OpenStereoWindow(o, kVisuBit, 200, 80));
   ASSERT_TRUE(o.window->LayoutValid());
   const auto floats = [](Playback& p) {
     for (int b = 0; b < 4; ++b)
@@ -836,14 +843,9 @@ TEST(VisuDrawing, TheBandsFollowTheMixersRate) {
 // channel's too, and keeps what else its record holds; with clearing the
 // whole record goes, but for the channel's own index.
 TEST(VisuDrawing, AResetStartsEveryChannelsRecordAgain) {
-  VisuSettings s;
-  ASSERT_TRUE(SetVisualisationDefaults(s, kVisuPeak, kVisModePlayback | kVisDefaultsBuiltInOnly));
   Playback playback(2);
-  (void)PlaybackVisuGroup().SetRingFormat(kVisuMinRingFrames, 2);
   Opened o;
-  o.window = VisuWindow::Open(nullptr, s, PlaybackVisuGroup());
-  ASSERT_NE(o.window, nullptr);
-  SizePlotArea(o.window, 200, 100);
+  ASSERT_TRUE(OpenStereoWindow(o, kVisuPeak, 200, 100));
   for (int tick = 0; tick < 4; ++tick) {
     (void)playback.Float(4096, [](int i, int c) { return static_cast<float>((c + 1) * 0.3 * std::sin(0.05 * i)); });
     (void)o.window->Tick();

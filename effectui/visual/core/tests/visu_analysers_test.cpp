@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <numbers>
@@ -60,6 +61,16 @@ std::vector<float> Stereo(int32_t frames, double (*left)(int), double (*right)(i
     v[2 * i + 1] = static_cast<float>(right(i));
   }
   return v;
+}
+
+// A spectrum request of the settings into the whole of `spectrum`.
+VisuResult SpectrumResult(const VisuSettings& settings, std::vector<float>& spectrum) {
+  VisuResult result{};
+  result.kind = kVisuResultSpectrum;
+  result.settings = &settings;
+  result.spectrum = spectrum.data();
+  result.spectrumLength = static_cast<int32_t>(spectrum.size());
+  return result;
 }
 
 double Sine(int i) { return 0.5 * std::sin(2 * kPi * 441.0 * i / 44100.0); }
@@ -170,11 +181,7 @@ TEST(VisuAnalysers, ATickShowsTheMeanOfItsWholeBlocksUnlessItsDcIsAboveTen) {
     VisuSettings settings;
     settings.flags = 0;
     std::vector<float> spectrum(n / 2 + 1, -1.0f);
-    VisuResult result{};
-    result.kind = kVisuResultSpectrum;
-    result.settings = &settings;
-    result.spectrum = spectrum.data();
-    result.spectrumLength = n / 2 + 1;
+    VisuResult result = SpectrumResult(settings, spectrum);
     EXPECT_EQ(g.list.Analyse(g.id, result), c.shown);
     EXPECT_EQ(g.analyser->LastSpectrum() != nullptr, c.shown);
     if (c.shown) {
@@ -221,11 +228,7 @@ TEST(VisuAnalysers, AShortSnapshotIsScaledUpAndTaperedOnlyByItsOwnTriangle) {
     settings.flags = 0;
     settings.fftSmoothingId = c.window;
     std::vector<float> spectrum(n / 2 + 1, -1.0f);
-    VisuResult result{};
-    result.kind = kVisuResultSpectrum;
-    result.settings = &settings;
-    result.spectrum = spectrum.data();
-    result.spectrumLength = n / 2 + 1;
+    VisuResult result = SpectrumResult(settings, spectrum);
     ASSERT_TRUE(g.list.Analyse(g.id, result));
     const int m = c.frames, h = m / 2;
     std::vector<double> x(n, 0.0);
@@ -645,36 +648,33 @@ TEST(VisuAnalysers, AResetSetsEachWordOfEveryStateAsItsMeterSays) {
     for (double& v : const_cast<MeterState*>(s)->w) v = kDirty;
   };
   constexpr int32_t kStates = 3;
+  // Dirties every word of each state, resets, and compares word by word.
+  auto check = [&](const std::function<const MeterState*(int32_t)>& state, const std::function<void()>& reset,
+                   bool spectrum, bool full) {
+    for (int32_t i = 0; i < kStates; ++i) dirty(state(i));
+    reset();
+    const std::vector<Word> want = table(spectrum);
+    for (int32_t i = 0; i < kStates; ++i)
+      for (int w = 0; w < 26; ++w) {
+        const Word& wd = want[static_cast<size_t>(w)];
+        EXPECT_DOUBLE_EQ(state(i)->w[w], full ? wd.full : wd.partial) << "state " << i << " word " << w;
+      }
+    EXPECT_EQ(state(kStates), nullptr);
+    EXPECT_EQ(state(-1), nullptr);
+  };
   for (const bool full : {false, true}) {
     SCOPED_TRACE(full ? "full" : "partial");
+    VisuAnalPeak peak(nullptr);
+    ASSERT_TRUE(peak.SetUpStates(kStates));
     {
       SCOPED_TRACE("peak meter");
-      VisuAnalPeak peak(nullptr);
-      ASSERT_TRUE(peak.SetUpStates(kStates));
-      for (int32_t c = 0; c < kStates; ++c) dirty(peak.State(c));
-      peak.Reset(full);
-      const std::vector<Word> want = table(false);
-      for (int32_t c = 0; c < kStates; ++c)
-        for (int i = 0; i < 26; ++i) {
-          const Word& wd = want[static_cast<size_t>(i)];
-          EXPECT_DOUBLE_EQ(peak.State(c)->w[i], full ? wd.full : wd.partial) << "channel " << c << " word " << i;
-        }
-      EXPECT_EQ(peak.State(kStates), nullptr);
+      check([&](int32_t c) { return peak.State(c); }, [&] { peak.Reset(full); }, false, full);
     }
+    VisuAnalFft fft(nullptr);
+    ASSERT_TRUE(fft.Configure(kVisuReadStreaming, 256, kStates, 0));
     {
       SCOPED_TRACE("spectrum");
-      VisuAnalFft fft(nullptr);
-      ASSERT_TRUE(fft.Configure(kVisuReadStreaming, 256, kStates, 0));
-      for (int32_t b = 0; b < kStates; ++b) dirty(fft.BandState(b));
-      fft.Reset(full);
-      const std::vector<Word> want = table(true);
-      for (int32_t b = 0; b < kStates; ++b)
-        for (int i = 0; i < 26; ++i) {
-          const Word& wd = want[static_cast<size_t>(i)];
-          EXPECT_DOUBLE_EQ(fft.BandState(b)->w[i], full ? wd.full : wd.partial) << "band " << b << " word " << i;
-        }
-      EXPECT_EQ(fft.BandState(kStates), nullptr);
-      EXPECT_EQ(fft.BandState(-1), nullptr);
+      check([&](int32_t b) { return fft.BandState(b); }, [&] { fft.Reset(full); }, true, full);
     }
   }
   // A new configuration starts the bands as a full reset does.
