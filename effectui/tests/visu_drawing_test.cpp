@@ -97,9 +97,10 @@ struct Opened {
 
 // A playback window of the kind's built-in defaults over a stereo ring, its
 // plot w x h.
-bool OpenStereoWindow(Opened& o, int32_t kind, int w, int h) {
+bool OpenStereoWindow(Opened& o, int32_t kind, int w, int h, const std::function<void(VisuSettings&)>& set = {}) {
   VisuSettings s;
   if (!SetVisualisationDefaults(s, kind, kVisModePlayback | kVisDefaultsBuiltInOnly)) return false;
+  if (set) set(s);
   (void)PlaybackVisuGroup().SetRingFormat(kVisuMinRingFrames, 2);
   o.window = VisuWindow::Open(nullptr, s, PlaybackVisuGroup());
   if (o.window == nullptr) return false;
@@ -837,6 +838,40 @@ TEST(VisuDrawing, TheBandsFollowTheMixersRate) {
   SelectProjectMixState(nullptr);
   EXPECT_FALSE(o.window->UpdateSampleRate()) << "no mixer project: the rate stays";
   EXPECT_EQ(o.window->SampleRate(), 96000);
+}
+
+// A bold oscillograph draws its trace twice, the second line a pixel lower,
+// and takes both lines away before the next trace.
+TEST(VisuDrawing, ABoldTraceIsTwoLinesAndBothGoBeforeTheNext) {
+  constexpr int kWidth = 200;
+  std::vector<int> counts[2];  // trace pixels after each tick, plain and bold
+  for (const bool bold : {false, true}) {
+    SCOPED_TRACE(bold ? "bold" : "plain");
+    Playback playback(2);
+    Opened o;
+    ASSERT_TRUE(OpenStereoWindow(o, kVisuOsci, kWidth, 120, [&](VisuSettings& s) {
+      s.flags &= ~0x2;
+      s.flags = bold ? s.flags | 0x4 : s.flags & ~0x4;
+    }));
+    const COLORREF trace = o.window->Settings().waveColor & 0xFFFFFF;
+    // A tone, then a lower one whose trace lies elsewhere.
+    for (const double hz : {441.0, 441.0, 300.0, 300.0}) {
+      (void)playback.Float(4096, [hz](int i, int) {
+        return static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * hz * i / 44100));
+      });
+      (void)o.window->Tick();
+      counts[bold].push_back(Count(o.window, o.window->PlotRect(), trace));
+    }
+  }
+  ASSERT_EQ(counts[0].size(), counts[1].size());
+  for (size_t tick = 0; tick < counts[0].size(); ++tick) {
+    SCOPED_TRACE(tick);
+    ASSERT_GT(counts[0][tick], 0);
+    // The lower line adds at most a pixel to each column, and nothing of
+    // the trace before stays.
+    EXPECT_GE(counts[1][tick] - counts[0][tick], kWidth * 3 / 4);
+    EXPECT_LE(counts[1][tick] - counts[0][tick], kWidth);
+  }
 }
 
 // A display reset starts every channel's level and edge again, the last
