@@ -840,6 +840,25 @@ TEST(VisuDrawing, TheBandsFollowTheMixersRate) {
   EXPECT_EQ(o.window->SampleRate(), 96000);
 }
 
+// A window the group opens to be shown stands on the screen; one it opens
+// hidden has its dialog made but not shown.
+TEST(VisuDrawing, AWindowOpenedHiddenHasItsDialogButShowsNothing) {
+  VisuWindow::InstallFactory(PlaybackVisuGroup(), nullptr);
+  for (const bool show : {true, false}) {
+    SCOPED_TRACE(show ? "shown" : "hidden");
+    VisuSettings s;
+    ASSERT_TRUE(SetVisualisationDefaults(s, kVisuPeak, kVisModePlayback | kVisDefaultsBuiltInOnly));
+    Opened o;
+    o.window = static_cast<VisuWindow*>(PlaybackVisuGroup().CreateWindow(&s, 44100, show));
+    ASSERT_NE(o.window, nullptr);
+    ASSERT_NE(o.window->GetSafeHwnd(), nullptr);
+    EXPECT_EQ(::IsWindowVisible(o.window->GetSafeHwnd()) != FALSE, show);
+  }
+  // As the other tests found them: no group makes windows of its own.
+  PlaybackVisuGroup().SetWindowFactory(nullptr);
+  RecordVisuGroup().SetWindowFactory(nullptr);
+}
+
 // A bold oscillograph draws its trace twice, the second line a pixel lower,
 // and takes both lines away before the next trace.
 TEST(VisuDrawing, ABoldTraceIsTwoLinesAndBothGoBeforeTheNext) {
