@@ -600,6 +600,62 @@ TEST_F(FftProcessorDialog, TheScaleOptionsWriteTheDisplayParametersAtOnce) {
   });
 }
 
+// Every choice of the scale options, each pair both ways: the display
+// parameters 20 to 23 it writes, the axes of the graph it sets and which
+// button of its pair it shows pressed; the four magnifications, the last
+// one too, each pressed alone.
+TEST_F(FftProcessorDialog, EveryScaleChoiceWritesItsParameterAndAxisBothWays) {
+  using S = CDSP9_ScaleOptions;
+  filter_->SetParameterValueById(20, 1.0f);
+  filter_->SetParameterValueById(21, 1.0f);
+  filter_->SetParameterValueById(22, 1.0f);
+  filter_->SetParameterValueById(23, 1.0f);
+  const int kLin = HV_Freehand::kAxisLinear, kLog = HV_Freehand::kAxisLog, kNotes = HV_Freehand::kAxisNotes,
+            kDb = HV_Freehand::kAxisDb;
+  const struct {
+    int button, other;          // clicked, and the other of its pair
+    float p20, p21, p22, p23;   // the parameters afterwards
+    int frequencyAxis, levelAxis;
+  } steps[] = {
+      {S::kBarsMode, S::kCurvesMode, 2, 1, 1, 1, kLin, kDb},
+      {S::kCurvesMode, S::kBarsMode, 1, 1, 1, 1, kLin, kDb},
+      {S::kFreqLog, S::kFreqLinear, 1, 1, 2, 1, kLog, kDb},
+      {S::kNotes, S::kHz, 1, 2, 2, 1, kNotes, kDb},
+      {S::kHz, S::kNotes, 1, 1, 2, 1, kLog, kDb},
+      {S::kFreqLinear, S::kFreqLog, 1, 1, 1, 1, kLin, kDb},
+      {S::kLevelLinear, S::kLevelLog, 1, 1, 1, 2, kLin, kLin},
+      {S::kLevelLog, S::kLevelLinear, 1, 1, 1, 1, kLin, kDb},
+  };
+  Edit([&](HWND dlg, CDSP9& d) {
+    Click(dlg, D::kScaleOptions);
+    ASSERT_NE(d.scaleOptions(), nullptr);
+    HWND o = d.scaleOptions()->GetSafeHwnd();
+    for (const auto& s : steps) {
+      SCOPED_TRACE(s.button);
+      Click(o, s.button);
+      EXPECT_FLOAT_EQ(P(20), s.p20);
+      EXPECT_FLOAT_EQ(P(21), s.p21);
+      EXPECT_FLOAT_EQ(P(22), s.p22);
+      EXPECT_FLOAT_EQ(P(23), s.p23);
+      EXPECT_EQ(d.graph().AxisMode(0), s.frequencyAxis);
+      EXPECT_EQ(d.graph().AxisMode(1), s.levelAxis);
+      EXPECT_EQ(IsDlgButtonChecked(o, s.button), BST_CHECKED);
+      EXPECT_EQ(IsDlgButtonChecked(o, s.other), BST_UNCHECKED);
+    }
+    const struct {
+      int button;
+      float scale;
+    } zooms[] = {{S::kZoom5, 5.0f}, {S::kZoom10, 10.0f}, {S::kZoom20, 20.0f}, {S::kZoom1, 1.0f}};
+    for (const auto& z : zooms) {
+      SCOPED_TRACE(z.button);
+      Click(o, z.button);
+      EXPECT_FLOAT_EQ(d.GetCurveScale(), z.scale);
+      for (int b = S::kZoom1; b <= S::kZoom20; ++b)
+        EXPECT_EQ(IsDlgButtonChecked(o, b) == BST_CHECKED, b == z.button) << b;
+    }
+  });
+}
+
 TEST_F(FftProcessorDialog, TheCurveTravelsAsTextAndIsDrawnWithTheMouse) {
   filter_->SetParameterValueById(22, 1.0f);  // bins spread linearly over the width
   Edit([&](HWND dlg, CDSP9& d) {
