@@ -27,6 +27,43 @@ class DenoiseViewState : public ::testing::Test {
   DenoiseDynamics savedDynamics_;
 };
 
+// The view settings of the first opening in a program run, field by field
+// as the view's table gives them, whatever the record held before.
+TEST_F(DenoiseViewState, TheFirstOpeningSetsEveryViewField) {
+  const OfflineDenoiserViewState savedState = OfflineDenoiserView();
+  OfflineSpectralSettings& v = OfflineViewSettings();
+  v.Resolution = 777;
+  for (int16_t* f : {&v.Analyse_Precision, &v.Drawmode, &v.Freq_lin_vs_log, &v.dB_lin_vs_log, &v.Zoomx, &v.Zoomy,
+                     &v.Notes_vs_kHz, &v.Threshold, &v.Edit_Mode, &v.Max_Range, &v.Min_Range, &v.Channels,
+                     &v.Gitter, &v.Number_Figures, &v.Analyse_Accuracy, &v.Anal_Frames, &v.Mode, &v.Morph_Mode})
+    *f = 77;
+  v.Filter_Precision = 77;
+  v.Scrollx = v.Scrolly = v.Zoomy_Filter = 77.0f;
+  OfflineDenoiserView().fftSizeIndex = 77;
+  SetOfflineDenoiserFirstOpenValues();
+  const OfflineSpectralSettings& s = OfflineViewSettings();
+  const struct {
+    const char* field;
+    double value, want;
+  } fields[] = {
+      {"Resolution", double(s.Resolution), 4096},        {"Analyse_Precision", double(s.Analyse_Precision), 0},
+      {"Drawmode", double(s.Drawmode), 1},               {"Freq_lin_vs_log", double(s.Freq_lin_vs_log), 1},
+      {"dB_lin_vs_log", double(s.dB_lin_vs_log), 2},     {"Scrollx", double(s.Scrollx), 1.0},
+      {"Scrolly", double(s.Scrolly), 50},                {"Zoomy_Filter", double(s.Zoomy_Filter), 0},
+      {"Zoomx", double(s.Zoomx), 0},                     {"Zoomy", double(s.Zoomy), 50},
+      {"Notes_vs_kHz", double(s.Notes_vs_kHz), 1},       {"Threshold", double(s.Threshold), -120},
+      {"Edit_Mode", double(s.Edit_Mode), 3},             {"Max_Range", double(s.Max_Range), 6},
+      {"Min_Range", double(s.Min_Range), -152},          {"Channels", double(s.Channels), 3},
+      {"Gitter", double(s.Gitter), 2},                   {"Number_Figures", double(s.Number_Figures), 3},
+      {"Filter_Precision", double(s.Filter_Precision), 3}, {"Analyse_Accuracy", double(s.Analyse_Accuracy), 1},
+      {"Anal_Frames", double(s.Anal_Frames), 1},         {"Mode", double(s.Mode), 1},
+      {"Morph_Mode", double(s.Morph_Mode), 2},
+      {"FFT-size index of the sub-dialog", double(OfflineDenoiserView().fftSizeIndex), 2},
+  };
+  for (const auto& f : fields) EXPECT_EQ(f.value, f.want) << f.field;
+  OfflineDenoiserView() = savedState;
+}
+
 TEST_F(DenoiseViewState, EverySettingOfTheSnapshotCountsAsAChange) {
   OfflineSpectralSettings& s = OfflineViewSettings();
   const struct {

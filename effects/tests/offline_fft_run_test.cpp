@@ -697,6 +697,86 @@ TEST_F(OfflineTest, SoundLagsTwoWindowsAndShortRangesLoop) {
   EXPECT_GT(std::fabs(heard[first + 200]), 5000.0f);
 }
 
+// The test plays what its input choice takes of a stereo range, from an
+// interleaved stream and from two streams alike: both channels, their mix,
+// or the left or the right alone, each frame of the range in turn (the
+// range loops), two windows late.
+TEST_F(OfflineTest, EachInputChoiceTakesItsChannelsFromEitherStereoLayout) {
+  constexpr int64_t kFrames = 100;  // the range, looping
+  using Signal = double (*)(int64_t);
+  const Signal left = [](int64_t i) { return 8000.0 * std::sin(2 * 3.14159265358979 * 3 * i / 100); };
+  const Signal right = [](int64_t i) { return 6000.0 * std::sin(2 * 3.14159265358979 * 7 * i / 100 + 1); };
+  const Signal mix = [](int64_t i) {
+    return (8000.0 * std::sin(2 * 3.14159265358979 * 3 * i / 100) +
+            6000.0 * std::sin(2 * 3.14159265358979 * 7 * i / 100 + 1)) * 0.5;
+  };
+  std::vector<float> interleaved, a, b;
+  for (int64_t i = 0; i < kFrames; ++i) {
+    interleaved.push_back(static_cast<float>(left(i)));
+    interleaved.push_back(static_cast<float>(right(i)));
+    a.push_back(static_cast<float>(left(i)));
+    b.push_back(static_cast<float>(right(i)));
+  }
+  const struct {
+    int32_t choice, channel;
+    int channels;   // values per output frame
+    Signal first;   // what the first value of a frame carries
+    Signal second;  // and the second
+  } choices[] = {
+      {2, 0, 2, left, right},
+      {1, 0, 1, mix, nullptr},
+      {0, 0, 1, left, nullptr},
+      {0, 1, 1, right, nullptr},
+  };
+  for (const int32_t layout : {2, 1}) {
+    for (const auto& c : choices) {
+      SCOPED_TRACE(::testing::Message() << "layout " << layout << ", choice " << c.choice << ", channel " << c.channel);
+      FreeOfflineSpectralBuffers();
+      OfflineTestState() = SpectralTestState{};
+      OfflineRunState() = SpectralRunState{};
+      OfflineSettings().Resolution = 256;
+      OfflineSettings().Edit_Mode = 1;
+      FlatFilter(1.0f);
+      OfflineRunState().engineState = 1;
+      OfflineTestState().inputChoice = c.choice;
+      OfflineTestState().testChannel = c.channel;
+      MemoryStream one(interleaved), l(a), r(b);
+      std::vector<float> heard;
+      for (int call = 0; call < 16; ++call) {
+        OfflineTestState().testFlag = 1;
+        OfflineTestState().valuesPerBuffer = 256;
+        SpectralRunRequest q;
+        q.layout = layout;
+        q.streamA = layout == 2 ? &one : &l;
+        q.streamB = layout == 2 ? nullptr : &r;
+        q.progressB = 2;
+        q.count = kFrames;
+        q.totalLength = kFrames;
+        ASSERT_EQ(OfflineFFTRun(q), 1);
+        heard.insert(heard.end(), OfflineBuffers().staging, OfflineBuffers().staging + 256);
+      }
+      // The lag that fits best, then every frame of two loops at it.
+      const int64_t frames = static_cast<int64_t>(heard.size()) / c.channels;
+      const int64_t from = frames - 2 * kFrames;
+      auto error = [&](int64_t lag) {
+        double e = 0;
+        for (int64_t j = from; j < frames; ++j) {
+          const int64_t at = ((j - lag) % kFrames + kFrames) % kFrames;
+          e = std::max(e, std::fabs(heard[static_cast<size_t>(j * c.channels)] - c.first(at)));
+          if (c.second != nullptr)
+            e = std::max(e, std::fabs(heard[static_cast<size_t>(j * c.channels + 1)] - c.second(at)));
+        }
+        return e;
+      };
+      int64_t best = 0;
+      for (int64_t lag = 0; lag < kFrames; ++lag)
+        if (error(lag) < error(best)) best = lag;
+      EXPECT_LT(error(best), 40.0) << "at a lag of " << best << " frames modulo the loop";
+      EXPECT_EQ(best, (2 * 256) % kFrames) << "two windows late";
+    }
+  }
+}
+
 TEST_F(OfflineTest, BacklogShrinksTheNextCall) {
   OfflineSettings().Resolution = 256;
   ASSERT_TRUE(AllocOfflineSpectralBuffers());

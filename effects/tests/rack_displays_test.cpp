@@ -22,6 +22,24 @@ std::string WriteFile(const std::string& name, const std::string& text) {
 
 uint32_t Rgb(int r, int g, int b) { return uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16; }
 
+// Each module's display says for itself whether it is shown; the engine
+// feeds the displays while any one of the three is.
+TEST(RackDisplays, EachKindIsShownOnItsOwnAndAnyOneOfThemCounts) {
+  const RackDisplayKind kinds[] = {kRackBrillianceDisplay, kRackDenoiserDisplay, kRackSpectrumDisplay};
+  for (RackDisplayKind shown : kinds) {
+    SCOPED_TRACE(static_cast<int>(shown));
+    SetRackDisplayShown(shown, true);
+    SetRackDisplayShown(static_cast<RackDisplayKind>(3), true);  // no such display: ignored
+    SetRackDisplayShown(static_cast<RackDisplayKind>(-1), true);
+    EXPECT_EQ(IsRackBrillianceDisplayShown(), shown == kRackBrillianceDisplay);
+    EXPECT_EQ(IsRackDenoiserDisplayShown(), shown == kRackDenoiserDisplay);
+    EXPECT_EQ(IsRackSpectrumDisplayShown(), shown == kRackSpectrumDisplay);
+    EXPECT_TRUE(IsAnyRackDisplayShown());
+    SetRackDisplayShown(shown, false);
+    EXPECT_FALSE(IsAnyRackDisplayShown());
+  }
+}
+
 TEST(ColourMapFile, OutsideValuesAreClampedAndOnly256LinesCount) {
   struct Case {
     const char* what;

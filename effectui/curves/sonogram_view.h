@@ -129,6 +129,7 @@ class SD_Freehand : public HV_Freehand {
   void SetRegionFftSize(int32_t size);
   [[nodiscard]] int32_t RegionFftSize() const { return regionFftSize_; }
   void SetGrid(bool on) { grid_ = on; Repaint(); }
+  [[nodiscard]] bool Grid() const { return grid_; }
   void SetTools(int32_t left, int32_t right) { leftTool_ = left; rightTool_ = right; }
   // The curve window's mouse mode of a tool (band, band with new items,
   // zoom, pan).
@@ -213,6 +214,7 @@ class SD_Freehand : public HV_Freehand {
   static void FormatReadout(char* text, size_t size, double time, double frequency);
   // The cursor line (project position); no line when negative.
   void SetCursor(int64_t position) { cursor_ = position; Repaint(); }
+  [[nodiscard]] int64_t Cursor() const { return cursor_; }
 
   // The regions as the owner repairs and writes them, made from the
   // slices (the one list) at each call: oldest first, those the records

@@ -706,10 +706,10 @@ void CDSP9_GL::OnSmoothOption(bool checked) {
 
 void CDSP9_GL::RemapFrequencyAxis() {
   if (!OfflineBuffers().allocated) return;
+  // The frequency bar keeps its place: the mapping leaves Scrollx as it is,
+  // and the controls' refresh around each caller sets the bar from it.
   ComputeOfflineGraphMapping();
   ComputeOfflineFilterScale();
-  xScrollPos_ = static_cast<int>((1000.0f - OfflineSettings().Scrollx) * 10.0f);
-  rx::SetScrollPosInverted(Bar(kXScroll), 10000, xScrollPos_);
 }
 
 CScrollBar* CDSP9_GL::Bar(int id) {

@@ -64,6 +64,8 @@ CDSP9_ScaleOptions::~CDSP9_ScaleOptions() {
   if (GetSafeHwnd() != nullptr) DestroyWindow();
 }
 
+rx::ui::dlg::DialogTemplate CDSP9_ScaleOptions::Template() { return ScaleOptionsTemplate(); }
+
 BOOL CDSP9_ScaleOptions::Create(UINT, CWnd* parent) { return CreateIndirect(ScaleOptionsTemplate(), parent); }
 
 CDSPParamBridge* CDSP9_ScaleOptions::Bridge() const { return engine_ != nullptr ? engine_->Bridge() : nullptr; }

@@ -23,6 +23,9 @@ class CDSP9_ScaleOptions : public rx::CBeautyDialog {
   };
   CDSP9_ScaleOptions(CDSPEngine* engine, HV_Freehand* graph, CWnd* parent);
   ~CDSP9_ScaleOptions() override;
+  // Template 1817 as the window is made from it, before its layout file
+  // moves the controls.
+  [[nodiscard]] static rx::ui::dlg::DialogTemplate Template();
   // Modeless, from the window's own layout.
   BOOL Create(UINT templateId, CWnd* parent) override;
   void UpdateControls();

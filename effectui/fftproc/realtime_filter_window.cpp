@@ -156,6 +156,8 @@ CDSP9::CDSP9(CDSPEngine* engine) : rx::CBeautyDialog(kTemplateId, nullptr, rx::B
 
 CDSP9::~CDSP9() { FreeGraphObjects(&graphTools_); }
 
+rx::ui::dlg::DialogTemplate CDSP9::Template() { return FftProcessorTemplate(); }
+
 void CDSP9::SetOpening(ProjektInfo* project, int contextKind, int contextIndex) {
   project_ = project;
   contextKind_ = contextKind;

@@ -59,6 +59,9 @@ class CDSP9 : public rx::CBeautyDialog {
 
   explicit CDSP9(CDSPEngine* engine);
   ~CDSP9() override;
+  // Template 2157 as the dialog is made from it, before the skin takes its
+  // controls over.
+  [[nodiscard]] static rx::ui::dlg::DialogTemplate Template();
 
   void SetOpening(rx::ProjektInfo* project, int contextKind, int contextIndex);
   void SetEffect(CAudioEffect* effect) { effect_ = effect; }

@@ -232,6 +232,7 @@ bool DrawDehissGraphInto(HDC dc, int left, int right, int fftSize, int repeat) {
     IntersectClipRect(dc, left, r.top, right + 1, r.bottom + 1);
   }
   SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  // Texts and dashed lines over the plot, for every pass below.
   SetBkMode(dc, TRANSPARENT);
   Select(dc, o[OfflineFilterGraphState::kGrid]);
   ComputeOfflineGraphMapping();
@@ -249,17 +250,14 @@ bool DrawDehissGraphInto(HDC dc, int left, int right, int fftSize, int repeat) {
     DrawDehissLevelAxis(dc);
     if (spectrum) {
       Select(dc, o[OfflineFilterGraphState::kSpectrum1 + slot - 1]);
-      SetBkMode(dc, TRANSPARENT);
       DrawOfflineSpectrumCurve(dc, c.spectrum, left, right, fftSize);
     }
     if (result) {
       Select(dc, o[OfflineFilterGraphState::kResult1 + slot - 1]);
-      SetBkMode(dc, TRANSPARENT);
       DrawOfflineSpectrumCurve(dc, c.result, left, right, fftSize);
     }
     if (threshold) {
       Select(dc, o[OfflineFilterGraphState::kThreshold]);
-      SetBkMode(dc, TRANSPARENT);
       DrawDehissThresholdCurve(dc, c.threshold, left, right, fftSize);
     }
   }

@@ -1159,6 +1159,35 @@ TEST_F(OfflineDialogs, DehisserCommandsOfItsHiddenControls) {
 // user zooms or scrolls, the scroll bars write their settings through the
 // inverted positions, and note names exist on the logarithmic axis only,
 // coming back there when they were chosen.
+// The frequency bar stands where the view's scroll value puts it once the
+// dialog painted after each command that moves the view or changes its
+// axis (a range preset takes effect at the paint).
+TEST_F(OfflineDialogs, DehisserFrequencyBarFollowsTheViewAfterEachCommand) {
+  ProjektInfo* w = Material();
+  std::vector<std::string> wrong;
+  Drive({}, [&](HWND dlg) {
+    HWND bar = GetDlgItem(dlg, CDSP9_GL::kXScroll);
+    ASSERT_NE(bar, nullptr);
+    const struct {
+      const char* what;
+      int command;
+    } steps[] = {{"bass range", CDSP9_GL::kRangeBass}, {"zoom in", CDSP9_GL::kZoomIn},
+                 {"zoom in again", CDSP9_GL::kZoomIn}, {"linear axis", CDSP9_GL::kFreqLin},
+                 {"zoom out", CDSP9_GL::kZoomOut},     {"logarithmic axis", CDSP9_GL::kFreqLog}};
+    for (const auto& step : steps) {
+      SendMessage(dlg, WM_COMMAND, step.command, 0);
+      SendMessage(dlg, WM_PAINT, 0, 0);
+      const int want = 10000 - static_cast<int>((1000.0f - OfflineSettings().Scrollx) * 10.0f);
+      const int shown = GetScrollPos(bar, SB_CTL);
+      if (shown != want)
+        wrong.push_back(std::string(step.what) + ": " + std::to_string(shown) + ", not " + std::to_string(want));
+    }
+    SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(RunOfflineDehisserDialog(w), 0);
+  EXPECT_TRUE(wrong.empty()) << ::testing::PrintToString(wrong);
+}
+
 TEST_F(OfflineDialogs, DehisserSmoothOptionRangeZoomAndScrollBars) {
   ProjektInfo* w = Material();
   struct SmoothCase {

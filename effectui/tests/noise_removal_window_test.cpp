@@ -815,6 +815,89 @@ TEST_F(OfflineDenoiser, TheSpectrumPaneGrowsTheCurvesWithTheViewAndKeepsItsSetUp
   EXPECT_EQ(seen.maxRangeLoaded, 12);
   EXPECT_TRUE(std::filesystem::exists(eff + "x"));
 }
+// The spectrum pane's typed fields as the user may type them: a number with
+// and without its sign, zero, the ends of the 16-bit fields and one beyond,
+// no number, a long text (only its first ten characters count); the frame
+// count is one at least. Its two lists at both ends.
+TEST_F(OfflineDenoiser, TheSpectrumPanesFieldsAndListsAtTheirEnds) {
+  ProjektInfo* w = Material();
+  NoiseSample();
+  using S = CFFTFILTERSUBCLASSNR_GL;
+  using Field = int16_t OfflineSpectralSettings::*;
+  const struct {
+    int id;
+    Field field;
+  } fields[] = {
+      {S::kThreshold, &OfflineSpectralSettings::Threshold},
+      {S::kHopEdit, &OfflineSpectralSettings::Analyse_Precision},
+      {S::kMaxRange, &OfflineSpectralSettings::Max_Range},
+      {S::kMinRange, &OfflineSpectralSettings::Min_Range},
+      {S::kFramesEdit, &OfflineSpectralSettings::Anal_Frames},
+  };
+  const struct {
+    const char* typed;
+    int16_t value, frames;  // what a field takes, what the frame count takes
+  } typed[] = {
+      {"12", 12, 12},          {"-7", -7, 1},           {"0", 0, 1},
+      {"1", 1, 1},             {"32767", 32767, 32767}, {"32768", 32767, 32767},
+      {"-32768", -32768, 1},   {"-32769", -32768, 1},   {"abc", 0, 1},
+      {"123456789012", 32767, 32767}, {"-12345678901", -32768, 1},
+  };
+  std::vector<std::string> wrong;
+  struct Lists {
+    int sizes = 0, frames = 0;
+    std::vector<std::string> sizeEnds, frameEnds;
+    std::vector<int32_t> resolutions;
+    std::vector<int16_t> sizeIndexes, frameCounts;
+  } seen;
+  Drive([&](HWND dlg) {
+    auto* d = static_cast<D*>(CWnd::FromHandle(dlg));
+    SendMessage(dlg, WM_COMMAND, D::kSubDialog, 0);
+    ASSERT_NE(d->subDialog(), nullptr);
+    HWND pane = d->subDialog()->GetSafeHwnd();
+    for (const auto& f : fields)
+      for (const auto& t : typed) {
+        SetWindowText(GetDlgItem(pane, f.id), t.typed);
+        SendMessage(pane, WM_COMMAND, MAKEWPARAM(f.id, EN_CHANGE), 0);
+        const int16_t want = f.id == S::kFramesEdit ? t.frames : t.value;
+        const int16_t got = OfflineViewSettings().*f.field;
+        if (got != want)
+          wrong.push_back(std::to_string(f.id) + " typed " + t.typed + ": " + std::to_string(got) + ", not " +
+                          std::to_string(want));
+      }
+    auto text = [&](int id, int at) {
+      char entry[16] = {};
+      SendMessage(GetDlgItem(pane, id), CB_GETLBTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(entry));
+      return std::string(entry);
+    };
+    seen.sizes = static_cast<int>(SendMessage(GetDlgItem(pane, S::kFftSize), CB_GETCOUNT, 0, 0));
+    seen.frames = static_cast<int>(SendMessage(GetDlgItem(pane, S::kFrames), CB_GETCOUNT, 0, 0));
+    for (int at : {0, 1, 3}) {
+      seen.sizeEnds.push_back(text(S::kFftSize, at));
+      Select(pane, S::kFftSize, at);
+      seen.resolutions.push_back(OfflineViewSettings().Resolution);
+      seen.sizeIndexes.push_back(OfflineDenoiserView().fftSizeIndex);
+    }
+    for (int at : {0, 1, 19}) {
+      seen.frameEnds.push_back(text(S::kFrames, at));
+      Select(pane, S::kFrames, at);
+      seen.frameCounts.push_back(OfflineViewSettings().Anal_Frames);
+    }
+    SendMessage(pane, WM_COMMAND, IDCANCEL, 0);
+    ui::testing::Pump();
+    SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+  });
+  (void)ApplyEffectDestructive(w, kFxDenoiser, 0, 0, 0, nullptr);
+  EXPECT_TRUE(wrong.empty()) << ::testing::PrintToString(wrong);
+  EXPECT_EQ(seen.sizes, 4);
+  EXPECT_EQ(seen.sizeEnds, (std::vector<std::string>{"1024", "2048", "8192"}));
+  EXPECT_EQ(seen.resolutions, (std::vector<int32_t>{1024, 2048, 8192}));
+  EXPECT_EQ(seen.sizeIndexes, (std::vector<int16_t>{0, 1, 3}));
+  EXPECT_EQ(seen.frames, 20);
+  EXPECT_EQ(seen.frameEnds, (std::vector<std::string>{"1", "2", "20"}));
+  EXPECT_EQ(seen.frameCounts, (std::vector<int16_t>{1, 2, 20}));
+}
+
 // Each choice of the spectrum pane clicked, the pane closed and opened again:
 // the reopened pane shows that choice checked and no other of its group,
 // each group ending where it began.

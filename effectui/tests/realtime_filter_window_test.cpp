@@ -600,6 +600,62 @@ TEST_F(FftProcessorDialog, TheScaleOptionsWriteTheDisplayParametersAtOnce) {
   });
 }
 
+// Every choice of the scale options, each pair both ways: the display
+// parameters 20 to 23 it writes, the axes of the graph it sets and which
+// button of its pair it shows pressed; the four magnifications, the last
+// one too, each pressed alone.
+TEST_F(FftProcessorDialog, EveryScaleChoiceWritesItsParameterAndAxisBothWays) {
+  using S = CDSP9_ScaleOptions;
+  filter_->SetParameterValueById(20, 1.0f);
+  filter_->SetParameterValueById(21, 1.0f);
+  filter_->SetParameterValueById(22, 1.0f);
+  filter_->SetParameterValueById(23, 1.0f);
+  const int kLin = HV_Freehand::kAxisLinear, kLog = HV_Freehand::kAxisLog, kNotes = HV_Freehand::kAxisNotes,
+            kDb = HV_Freehand::kAxisDb;
+  const struct {
+    int button, other;          // clicked, and the other of its pair
+    float p20, p21, p22, p23;   // the parameters afterwards
+    int frequencyAxis, levelAxis;
+  } steps[] = {
+      {S::kBarsMode, S::kCurvesMode, 2, 1, 1, 1, kLin, kDb},
+      {S::kCurvesMode, S::kBarsMode, 1, 1, 1, 1, kLin, kDb},
+      {S::kFreqLog, S::kFreqLinear, 1, 1, 2, 1, kLog, kDb},
+      {S::kNotes, S::kHz, 1, 2, 2, 1, kNotes, kDb},
+      {S::kHz, S::kNotes, 1, 1, 2, 1, kLog, kDb},
+      {S::kFreqLinear, S::kFreqLog, 1, 1, 1, 1, kLin, kDb},
+      {S::kLevelLinear, S::kLevelLog, 1, 1, 1, 2, kLin, kLin},
+      {S::kLevelLog, S::kLevelLinear, 1, 1, 1, 1, kLin, kDb},
+  };
+  Edit([&](HWND dlg, CDSP9& d) {
+    Click(dlg, D::kScaleOptions);
+    ASSERT_NE(d.scaleOptions(), nullptr);
+    HWND o = d.scaleOptions()->GetSafeHwnd();
+    for (const auto& s : steps) {
+      SCOPED_TRACE(s.button);
+      Click(o, s.button);
+      EXPECT_FLOAT_EQ(P(20), s.p20);
+      EXPECT_FLOAT_EQ(P(21), s.p21);
+      EXPECT_FLOAT_EQ(P(22), s.p22);
+      EXPECT_FLOAT_EQ(P(23), s.p23);
+      EXPECT_EQ(d.graph().AxisMode(0), s.frequencyAxis);
+      EXPECT_EQ(d.graph().AxisMode(1), s.levelAxis);
+      EXPECT_EQ(IsDlgButtonChecked(o, s.button), BST_CHECKED);
+      EXPECT_EQ(IsDlgButtonChecked(o, s.other), BST_UNCHECKED);
+    }
+    const struct {
+      int button;
+      float scale;
+    } zooms[] = {{S::kZoom5, 5.0f}, {S::kZoom10, 10.0f}, {S::kZoom20, 20.0f}, {S::kZoom1, 1.0f}};
+    for (const auto& z : zooms) {
+      SCOPED_TRACE(z.button);
+      Click(o, z.button);
+      EXPECT_FLOAT_EQ(d.GetCurveScale(), z.scale);
+      for (int b = S::kZoom1; b <= S::kZoom20; ++b)
+        EXPECT_EQ(IsDlgButtonChecked(o, b) == BST_CHECKED, b == z.button) << b;
+    }
+  });
+}
+
 TEST_F(FftProcessorDialog, TheCurveTravelsAsTextAndIsDrawnWithTheMouse) {
   filter_->SetParameterValueById(22, 1.0f);  // bins spread linearly over the width
   Edit([&](HWND dlg, CDSP9& d) {
@@ -1340,6 +1396,29 @@ TEST_F(FftProcessorDialog, PensAndToolsExplainThemselvesInTheSkinnedTooltip) {
 
 namespace rx {
 namespace {
+
+// The pens' tip is checked every tenth of a second, not at the tooltip's
+// usual 600 ms: it comes with the dialog's hover (half a second), and once
+// the pointer left the pen it goes at the first check after it came.
+TEST_F(FftProcessorDialog, APensTipGoesATenthOfASecondAfterItCameOnceThePointerLeft) {
+  Edit([&](HWND dlg, CDSP9& d) {
+    ASSERT_NE(d.tooltip(), nullptr);
+    auto visible = [&] { return (d.tooltip()->Flags() & QVTT_SHOW_VISIBLE) != 0; };
+    ui::testing::MouseMove(dlg, POINT{2, 2});
+    ui::testing::Advance(700);
+    d.tooltip()->Hide();
+    ui::testing::MouseMove(GetDlgItem(dlg, D::kPen1 + 4), POINT{4, 4});
+    ui::testing::Advance(499);
+    EXPECT_FALSE(visible());
+    ui::testing::Advance(1);
+    ASSERT_TRUE(visible()) << "the hover's half second";
+    ui::testing::MouseMove(dlg, POINT{2, 2});
+    ui::testing::Advance(99);
+    EXPECT_TRUE(visible()) << "not checked yet";
+    ui::testing::Advance(1);
+    EXPECT_FALSE(visible()) << "the check a tenth of a second after it came";
+  });
+}
 
 // Each pen and each tool lies against the right edge of the one before it;
 // the first pen draws with the left button, the last with the right one,

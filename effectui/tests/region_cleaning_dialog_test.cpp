@@ -872,6 +872,44 @@ TEST_F(SpectralCleaning, CtrlDigitsPickTheTool) {
   for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], cases[i].tool) << "key " << char(cases[i].key);
 }
 
+// The grid box and the "/" key each show and hide the view's grid, the box
+// showing what the view draws, both ways and back.
+TEST_F(SpectralCleaning, TheGridBoxAndTheSlashKeyShowAndHideTheViewsGrid) {
+  ASSERT_NE(Place(), nullptr);
+  struct Seen {
+    bool box, grid;
+  };
+  std::vector<Seen> seen;
+  ui::testing::ModalGuard guard(
+      [&](HWND dlg) {
+        CDSP16* d = DialogOf(dlg);
+        if (d != nullptr) {
+          auto look = [&] {
+            seen.push_back({IsDlgButtonChecked(dlg, CDSP16::kGrid) == BST_CHECKED, d->view().Grid()});
+          };
+          look();
+          for (int i = 0; i < 2; ++i) {
+            ui::testing::Click(GetDlgItem(dlg, CDSP16::kGrid), POINT{4, 4});
+            look();
+          }
+          for (int i = 0; i < 2; ++i) {
+            ::SetFocus(d->view().GetSafeHwnd());
+            ui::testing::Key(0xBF);
+            look();
+          }
+        }
+        SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+      },
+      8000);
+  EXPECT_EQ(RunSpectralDesigner(arr_), IDCANCEL);
+  ASSERT_EQ(seen.size(), 5u);
+  const bool shown[] = {true, false, true, false, true};
+  for (size_t i = 0; i < seen.size(); ++i) {
+    EXPECT_EQ(seen[i].box, shown[i]) << "step " << i;
+    EXPECT_EQ(seen[i].grid, shown[i]) << "step " << i;
+  }
+}
+
 std::vector<int64_t>& NumberedAt() {
   static std::vector<int64_t> at;
   return at;
@@ -928,6 +966,7 @@ TEST_F(SpectralCleaning, MemoriesScrollingAndToolKeys) {
     bool stored1 = true, stored3 = false, recalled3 = false, untouchedBy4 = false, whole = false;
     int right = -1, left = -1;
     std::vector<int64_t> steps;
+    int lineAway = 0;  // steps after which the cursor line stood elsewhere
     int64_t afterRelease = 0;
     int64_t rangeLeft = -1, rangeRight = -1;
   } seen;
@@ -963,6 +1002,7 @@ TEST_F(SpectralCleaning, MemoriesScrollingAndToolKeys) {
           const int64_t before = d->cursor();
           ui::testing::KeyDown(VK_RIGHT, ui::testing::kNone);
           seen.steps.push_back(d->cursor() - before);
+          if (d->view().Cursor() != d->cursor()) ++seen.lineAway;
         }
         ui::testing::KeyUp(VK_RIGHT, ui::testing::kNone);
         const int64_t before = d->cursor();
@@ -984,6 +1024,7 @@ TEST_F(SpectralCleaning, MemoriesScrollingAndToolKeys) {
   EXPECT_EQ(seen.right, 7);
   EXPECT_EQ(seen.left, 1);  // the drawing tool stays on the left
   ASSERT_EQ(seen.steps.size(), 42u);
+  EXPECT_EQ(seen.lineAway, 0) << "the view's cursor line goes with every step";
   for (size_t i = 0; i < 40; ++i) EXPECT_EQ(seen.steps[i], 1000) << "repeat " << i + 1;
   EXPECT_EQ(seen.steps[40], 2500);
   EXPECT_EQ(seen.steps[41], 2500);
@@ -1023,7 +1064,7 @@ TEST_F(SpectralCleaning, MarkersJumpToggleCopyAndPlayBeforeARegion) {
         << c.from << " " << c.direction << " " << c.onlyClick;
 
   struct {
-    int64_t afterNext = -1, afterCtrlNext = -1, playFrom = -1;
+    int64_t afterNext = -1, afterCtrlNext = -1, playFrom = -1, lineAfterNext = -1, lineAfterCtrlNext = -1;
     bool set = false, removed = false;
     size_t regionsAfterCopy = 99, messages = 0;
     std::string message;
@@ -1035,8 +1076,10 @@ TEST_F(SpectralCleaning, MarkersJumpToggleCopyAndPlayBeforeARegion) {
         ::SetFocus(d->view().GetSafeHwnd());
         ui::testing::Click(GetDlgItem(dlg, CDSP16::kNextMarker), POINT{4, 4});
         seen.afterNext = GetCursorPosition(arr_);
+        seen.lineAfterNext = d->view().Cursor();
         ui::testing::Key(0xBB, ui::testing::kCtrl);  // "=" with Ctrl: click markers only
         seen.afterCtrlNext = GetCursorPosition(arr_);
+        seen.lineAfterCtrlNext = d->view().Cursor();
         // The marker button at a free place sets "C", again removes it.
         SetCursorPosition(arr_, kClick + 9000, 0, 0);
         ui::testing::Click(GetDlgItem(dlg, CDSP16::kToggleMarker), POINT{4, 4});
@@ -1062,6 +1105,8 @@ TEST_F(SpectralCleaning, MarkersJumpToggleCopyAndPlayBeforeARegion) {
   EXPECT_EQ(RunSpectralDesigner(arr_), IDCANCEL);
   EXPECT_EQ(seen.afterNext, kClick + 3000);
   EXPECT_EQ(seen.afterCtrlNext, kClick + 6000);
+  EXPECT_EQ(seen.lineAfterNext, kClick + 3000) << "the view's cursor line goes with the jump";
+  EXPECT_EQ(seen.lineAfterCtrlNext, kClick + 6000);
   EXPECT_TRUE(seen.set);
   EXPECT_TRUE(seen.removed);
   EXPECT_EQ(seen.regionsAfterCopy, 0u);
@@ -1315,6 +1360,7 @@ TEST_F(SpectralCleaning, TheProgramsPlayPositionAndDeletionNoticesReachTheDialog
   struct {
     bool open = false;
     std::vector<std::pair<int, int64_t>> after;
+    std::vector<int64_t> lines;  // where the view draws its cursor line
     int64_t opening = 0, stopped = 0;
     bool stillOpen = false;
   } seen;
@@ -1337,6 +1383,7 @@ TEST_F(SpectralCleaning, TheProgramsPlayPositionAndDeletionNoticesReachTheDialog
         for (const Step& s : steps) {
           s.notice();
           seen.after.emplace_back(d->transportState(), d->cursor());
+          seen.lines.push_back(d->view().Cursor());
         }
         // Deleting another project keeps the dialog; its own ends it.
         ProjektInfo* other = Wave("other", 100);
@@ -1357,6 +1404,7 @@ TEST_F(SpectralCleaning, TheProgramsPlayPositionAndDeletionNoticesReachTheDialog
     const int64_t c = steps[i].cursor;
     EXPECT_EQ(seen.after[i].second, c == kOpening ? seen.opening : c == kStopped ? seen.stopped : c)
         << steps[i].what;
+    EXPECT_EQ(seen.lines[i], seen.after[i].second) << steps[i].what << ": the line stands at the cursor";
   }
   EXPECT_TRUE(seen.stillOpen);
   EXPECT_EQ(SpectralDesignerHooks::OpenDialog(), nullptr);
@@ -1386,7 +1434,7 @@ TEST_F(SpectralCleaning, ShiftArrowsMarkFromTheCursor) {
       {"Shift+Right from the cursor moved so", VK_RIGHT, -1, 0},
   };
   struct Seen {
-    int64_t left, right, cursor;
+    int64_t left, right, cursor, line;
   };
   std::vector<Seen> seen;
   bool open = false;
@@ -1406,7 +1454,7 @@ TEST_F(SpectralCleaning, ShiftArrowsMarkFromTheCursor) {
           ui::testing::KeyDown(p.key, ui::testing::kShift);
           ui::testing::KeyUp(p.key, ui::testing::kShift);
           ui::testing::KeyUp(VK_SHIFT, ui::testing::kNone);
-          seen.push_back({arr_->pi_RangeInfo.ri_Left, arr_->pi_RangeInfo.ri_Right, d->cursor()});
+          seen.push_back({arr_->pi_RangeInfo.ri_Left, arr_->pi_RangeInfo.ri_Right, d->cursor(), d->view().Cursor()});
         }
         SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
       },
@@ -1419,6 +1467,7 @@ TEST_F(SpectralCleaning, ShiftArrowsMarkFromTheCursor) {
     EXPECT_EQ(seen[i].left, kPlayed + 200 * presses[i].left);
     EXPECT_EQ(seen[i].right, kPlayed + 200 * presses[i].right);
     EXPECT_EQ(seen[i].cursor, kPlayed + 200 * std::min<int64_t>(presses[i].left, 0));
+    EXPECT_EQ(seen[i].line, seen[i].cursor) << "the view's cursor line";
   }
 }
 

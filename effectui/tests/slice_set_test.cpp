@@ -232,6 +232,54 @@ TEST(SliceSet, TheCurrentKindTakesEverySliceButThoseOfKind7) {
   EXPECT_EQ(set.NewSlice(6, 0), nullptr);
 }
 
+// Each kind from 0 to 5 gives its slices to the current kind, the last one
+// too; kind 7's stay. A strength and a resolution set reach every slice of
+// every kind, each marked changed.
+TEST(SliceSet, EveryKindUpToFiveMovesAndSettingsReachEverySlice) {
+  for (int from = 0; from <= 5; ++from) {
+    SCOPED_TRACE(from);
+    SliceSet set;
+    const int current = from == 3 ? 4 : 3;
+    for (int kind : {from, 7}) {
+      Slice* s = set.NewSlice(kind, 0);
+      ASSERT_NE(s, nullptr);
+      s->corners[1] = {1.0, 1.0f, 0};
+      s->cornerCount = 2;
+    }
+    EXPECT_TRUE(set.SetCurrentKind(current));
+    ASSERT_NE(set.FindKind(current), nullptr);
+    EXPECT_EQ(set.FindKind(current)->slices.size(), 1u);
+    EXPECT_TRUE(set.FindKind(from) == nullptr || set.FindKind(from)->slices.empty());
+    EXPECT_EQ(set.FindKind(7)->slices.size(), 1u);
+  }
+  SliceSet set;
+  int notices = 0;
+  set.SetNotify([&](int code, bool) { notices += code == 1; });
+  for (int kind : {0, 1, 1}) {
+    Slice* s = set.NewSlice(kind, 0);
+    ASSERT_NE(s, nullptr);
+    s->flags = 0;
+  }
+  set.SetIntensity(0.25f);
+  int count = 0;
+  for (const SliceKind& k : set.Kinds())
+    for (const Slice& s : k.slices) {
+      ++count;
+      EXPECT_EQ(s.intensity, 0.25f) << s.id;
+      EXPECT_NE(s.flags & SliceSet::kChanged, 0) << s.id;
+    }
+  EXPECT_EQ(count, 3);
+  for (SliceKind& k : set.MutableKinds())
+    for (Slice& s : k.slices) s.flags = 0;
+  set.SetResolution(4096);
+  for (const SliceKind& k : set.Kinds())
+    for (const Slice& s : k.slices) {
+      EXPECT_EQ(s.resolution, 4096) << s.id;
+      EXPECT_NE(s.flags & SliceSet::kChanged, 0) << s.id;
+    }
+  EXPECT_EQ(notices, 1) << "the resolution tells the view once";
+}
+
 // Records as the effect keeps them: id, start, end, processing kind.
 std::vector<uint8_t> Records(std::vector<std::array<int, 4>> rows) {
   std::vector<uint8_t> bytes(rows.size() * kSpectrIntRegionBytes);

@@ -21,7 +21,9 @@
 #include "effectui/analysers/visu_fft_params_dlg.h"
 #include "effectui/services/visualisation_target.h"
 #include "effectui/services/visualisation_windows.h"
+#include "effectui/visual/core/visu_bit_analyser.h"
 #include "effectui/visual/core/visu_feed.h"
+#include "effectui/visual/core/visu_stereo_analysers.h"
 #include "effectui/visual/core/visu_kinds.h"
 #include "effectui/visual/core/visu_window_list.h"
 #include "effectui/visual/visu_window.h"
@@ -92,6 +94,19 @@ struct Opened {
   VisuWindow* window = nullptr;
   ~Opened() { delete window; }
 };
+
+// A playback window of the kind's built-in defaults over a stereo ring, its
+// plot w x h.
+bool OpenStereoWindow(Opened& o, int32_t kind, int w, int h, const std::function<void(VisuSettings&)>& set = {}) {
+  VisuSettings s;
+  if (!SetVisualisationDefaults(s, kind, kVisModePlayback | kVisDefaultsBuiltInOnly)) return false;
+  if (set) set(s);
+  (void)PlaybackVisuGroup().SetRingFormat(kVisuMinRingFrames, 2);
+  o.window = VisuWindow::Open(nullptr, s, PlaybackVisuGroup());
+  if (o.window == nullptr) return false;
+  SizePlotArea(o.window, w, h);
+  return true;
+}
 
 TEST(VisuDrawing, PlotsOfEachKind) {
   struct Case {
@@ -360,14 +375,9 @@ TEST(VisuDrawing, PlotsOfEachKind) {
 // The bit meter's FLOAT badges come and go with each half's own state as
 // the material changes between floats and 16-bit values, tick by tick.
 TEST(VisuDrawing, EachHalfOfTheBitMeterShowsItsOwnFloatBadge) {
-  VisuSettings s;
-  ASSERT_TRUE(SetVisualisationDefaults(s, kVisuBit, kVisModePlayback | kVisDefaultsBuiltInOnly));
   Playback playback(2);
-  (void)PlaybackVisuGroup().SetRingFormat(kVisuMinRingFrames, 2);
   Opened o;
-  o.window = VisuWindow::Open(nullptr, s, PlaybackVisuGroup());
-  ASSERT_NE(o.window, nullptr);
-  SizePlotArea(o.window, 200, 80);
+  ASSERT_TRUE(OpenStereoWindow(o, kVisuBit, 200, 80));
   ASSERT_TRUE(o.window->LayoutValid());
   const auto floats = [](Playback& p) {
     for (int b = 0; b < 4; ++b)
@@ -828,6 +838,164 @@ TEST(VisuDrawing, TheBandsFollowTheMixersRate) {
   SelectProjectMixState(nullptr);
   EXPECT_FALSE(o.window->UpdateSampleRate()) << "no mixer project: the rate stays";
   EXPECT_EQ(o.window->SampleRate(), 96000);
+}
+
+// A window the group opens to be shown stands on the screen; one it opens
+// hidden has its dialog made but not shown.
+TEST(VisuDrawing, AWindowOpenedHiddenHasItsDialogButShowsNothing) {
+  VisuWindow::InstallFactory(PlaybackVisuGroup(), nullptr);
+  for (const bool show : {true, false}) {
+    SCOPED_TRACE(show ? "shown" : "hidden");
+    VisuSettings s;
+    ASSERT_TRUE(SetVisualisationDefaults(s, kVisuPeak, kVisModePlayback | kVisDefaultsBuiltInOnly));
+    Opened o;
+    o.window = static_cast<VisuWindow*>(PlaybackVisuGroup().CreateWindow(&s, 44100, show));
+    ASSERT_NE(o.window, nullptr);
+    ASSERT_NE(o.window->GetSafeHwnd(), nullptr);
+    EXPECT_EQ(::IsWindowVisible(o.window->GetSafeHwnd()) != FALSE, show);
+  }
+  // As the other tests found them: no group makes windows of its own.
+  PlaybackVisuGroup().SetWindowFactory(nullptr);
+  RecordVisuGroup().SetWindowFactory(nullptr);
+}
+
+// A bold oscillograph draws its trace twice, the second line a pixel lower,
+// and takes both lines away before the next trace.
+TEST(VisuDrawing, ABoldTraceIsTwoLinesAndBothGoBeforeTheNext) {
+  constexpr int kWidth = 200;
+  std::vector<int> counts[2];  // trace pixels after each tick, plain and bold
+  for (const bool bold : {false, true}) {
+    SCOPED_TRACE(bold ? "bold" : "plain");
+    Playback playback(2);
+    Opened o;
+    ASSERT_TRUE(OpenStereoWindow(o, kVisuOsci, kWidth, 120, [&](VisuSettings& s) {
+      s.flags &= ~0x2;
+      s.flags = bold ? s.flags | 0x4 : s.flags & ~0x4;
+    }));
+    const COLORREF trace = o.window->Settings().waveColor & 0xFFFFFF;
+    // A tone, then a lower one whose trace lies elsewhere.
+    for (const double hz : {441.0, 441.0, 300.0, 300.0}) {
+      (void)playback.Float(4096, [hz](int i, int) {
+        return static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * hz * i / 44100));
+      });
+      (void)o.window->Tick();
+      counts[bold].push_back(Count(o.window, o.window->PlotRect(), trace));
+    }
+  }
+  ASSERT_EQ(counts[0].size(), counts[1].size());
+  for (size_t tick = 0; tick < counts[0].size(); ++tick) {
+    SCOPED_TRACE(tick);
+    ASSERT_GT(counts[0][tick], 0);
+    // The lower line adds at most a pixel to each column, and nothing of
+    // the trace before stays.
+    EXPECT_GE(counts[1][tick] - counts[0][tick], kWidth * 3 / 4);
+    EXPECT_LE(counts[1][tick] - counts[0][tick], kWidth);
+  }
+}
+
+// A display reset starts every channel's level and edge again, the last
+// channel's too, and keeps what else its record holds; with clearing the
+// whole record goes, but for the channel's own index.
+TEST(VisuDrawing, AResetStartsEveryChannelsRecordAgain) {
+  Playback playback(2);
+  Opened o;
+  ASSERT_TRUE(OpenStereoWindow(o, kVisuPeak, 200, 100));
+  for (int tick = 0; tick < 4; ++tick) {
+    (void)playback.Float(4096, [](int i, int c) { return static_cast<float>((c + 1) * 0.3 * std::sin(0.05 * i)); });
+    (void)o.window->Tick();
+  }
+  const std::vector<MeterBand> before = o.window->Records();
+  ASSERT_EQ(before.size(), 2u);
+  for (const MeterBand& b : before) {
+    ASSERT_GT(b.w[0], 0.0f);
+    ASSERT_GT(b.w[7], 0.0f);
+  }
+  o.window->ResetDisplay(false, false);
+  for (size_t c = 0; c < 2; ++c) {
+    SCOPED_TRACE(c);
+    const MeterBand& b = o.window->Records()[c];
+    EXPECT_EQ(b.w[0], 0.0f);
+    EXPECT_EQ(b.w[1], 0.0f);
+    for (int word = 2; word < 10; ++word) EXPECT_EQ(b.w[word], before[c].w[word]) << "word " << word;
+  }
+  o.window->ResetDisplay(true, false);
+  for (size_t c = 0; c < 2; ++c) {
+    SCOPED_TRACE(c);
+    const MeterBand& b = o.window->Records()[c];
+    for (int word = 0; word < 10; ++word) EXPECT_EQ(b.w[word], word == 5 ? static_cast<float>(c) : 0.0f) << word;
+  }
+}
+
+// The correlation, direction and bit meters keep their time constants at
+// the window's rate: as made, and after a reset of all windows once the
+// mixer's rate changed, each meter moves as one timed by the window's
+// values at that rate (correlation 1400 and 80000 ms, direction 300 and
+// 150 ms, a bit hold of 400 ms).
+TEST(VisuDrawing, TheStereoAndBitMetersAreTimedAtTheWindowsRate) {
+  // Stereo frames whose channels drift apart, then silence.
+  std::vector<float> frames;
+  for (int i = 0; i < 6000; ++i) {
+    const double x = std::sin(0.01 * i), y = std::sin(0.01 * i + 0.0005 * i);
+    frames.push_back(static_cast<float>(i < 4000 ? 0.5 * x : 0.0));
+    frames.push_back(static_cast<float>(i < 4000 ? 0.5 * y : 0.0));
+  }
+  std::vector<float> bits(44100, 0.0f);
+  bits[0] = 12345.0f / 32768.0f;
+  SelectProjectMixState(nullptr);
+  for (const int32_t kind : {kVisuCorr, kVisuDir, kVisuBit}) {
+    SCOPED_TRACE(kind);
+    VisuSettings s;
+    ASSERT_TRUE(SetVisualisationDefaults(s, kind, kVisModePlayback | kVisDefaultsBuiltInOnly));
+    Opened o;
+    o.window = VisuWindow::Open(nullptr, s, PlaybackVisuGroup());
+    ASSERT_NE(o.window, nullptr);
+    auto project = std::make_unique<ProjektInfo>();
+    project->pi_Rate = 96000;
+    for (const int32_t rate : {44100, 96000}) {
+      SCOPED_TRACE(rate);
+      if (rate == 96000) {
+        SelectProjectMixState(project.get());
+        ASSERT_TRUE(o.window->UpdateSampleRate());
+        (void)PlaybackVisuGroup().ResetAllWindows(true, false, false);
+      }
+      VisuRegistration* reg = PlaybackVisuGroup().FindRegistrationById(o.window->Registration());
+      ASSERT_TRUE(reg != nullptr && reg->analyzer != nullptr);
+      if (kind == kVisuBit) {
+        auto* meter = dynamic_cast<VisuAnalBit*>(reg->analyzer.get());
+        ASSERT_NE(meter, nullptr);
+        VisuAnalBit want(nullptr);
+        want.SetTiming(true, rate, 400);
+        // Step by step through the hold: the count falls where the reference's does.
+        for (size_t at = 0; at < bits.size(); at += 100) {
+          const int32_t n = static_cast<int32_t>(std::min<size_t>(100, bits.size() - at));
+          meter->Process(bits.data() + at, n);
+          want.Process(bits.data() + at, n);
+          ASSERT_EQ(meter->State().currentBits, want.State().currentBits) << "after " << at + n << " samples";
+        }
+        continue;
+      }
+      auto* meter = dynamic_cast<VisuStereoMeter*>(reg->analyzer.get());
+      ASSERT_NE(meter, nullptr);
+      std::unique_ptr<VisuStereoMeter> want;
+      if (kind == kVisuCorr) {
+        auto c = std::make_unique<VisuAnalCorr>(nullptr);
+        c->SetTiming(true, rate, 1400, 80000);
+        want = std::move(c);
+      } else {
+        auto d = std::make_unique<VisuAnalDir>(nullptr);
+        d->SetTiming(true, rate, 300, 150);
+        want = std::move(d);
+      }
+      for (size_t at = 0; at < frames.size() / 2; at += 500) {
+        meter->Process(frames.data() + 2 * at, 500);
+        want->Process(frames.data() + 2 * at, 500);
+        ASSERT_EQ(std::vector<float>(meter->Triple(), meter->Triple() + 3),
+                  std::vector<float>(want->Triple(), want->Triple() + 3))
+            << "after " << at + 500 << " frames";
+      }
+    }
+    SelectProjectMixState(nullptr);
+  }
 }
 
 }  // namespace

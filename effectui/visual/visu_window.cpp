@@ -274,7 +274,7 @@ bool VisuWindow::CreateAnalyser() {
     case kVisuCorr: {
       auto a = std::make_unique<VisuAnalCorr>(&Group());
       (void)a->Configure(kVisuReadStreaming, 800, 2, 0);
-      a->SetTiming(true, sampleRate_, 1400, 80000);
+      ResetAnalyser(*a);
       result_.kind = kVisuResultCorr;
       analyser = std::move(a);
       break;
@@ -282,7 +282,7 @@ bool VisuWindow::CreateAnalyser() {
     case kVisuDir: {
       auto a = std::make_unique<VisuAnalDir>(&Group());
       (void)a->Configure(kVisuReadStreaming, 800, 2, 0);
-      a->SetTiming(true, sampleRate_, 300, 150);
+      ResetAnalyser(*a);
       result_.kind = kVisuResultDir;
       result_.triple[0] = result_.triple[1] = result_.triple[2] = 0.5f;
       analyser = std::move(a);
@@ -291,7 +291,7 @@ bool VisuWindow::CreateAnalyser() {
     case kVisuBit: {
       auto a = std::make_unique<VisuAnalBit>(&Group());
       (void)a->Configure(kVisuReadStreaming, 800, 2, 0);
-      a->SetTiming(true, sampleRate_, 400);
+      ResetAnalyser(*a);
       result_.kind = kVisuResultBits;
       analyser = std::move(a);
       break;
@@ -303,6 +303,19 @@ bool VisuWindow::CreateAnalyser() {
   result_.sampleRate = sampleRate_;
   SetRegistration(Group().Register(std::move(analyser), overlap));
   return Registration() != 0;
+}
+
+void VisuWindow::ResetAnalyser(VisuAnalyzer& analyser) const {
+  // The time constants follow the rate: a reset after the mixer's rate
+  // changed times the meters anew.
+  if (auto* corr = dynamic_cast<VisuAnalCorr*>(&analyser))
+    corr->SetTiming(true, sampleRate_, 1400, 80000);
+  else if (auto* dir = dynamic_cast<VisuAnalDir*>(&analyser))
+    dir->SetTiming(true, sampleRate_, 300, 150);
+  else if (auto* bits = dynamic_cast<VisuAnalBit*>(&analyser))
+    bits->SetTiming(true, sampleRate_, 400);
+  else
+    analyser.Reset(true);
 }
 
 void VisuWindow::ComputeBandEdges() {
@@ -482,7 +495,7 @@ void VisuWindow::ResetDisplay(bool clear, bool fullReset) {
     else result_.triple[0] = result_.triple[1] = result_.triple[2] = 0.0f;
     result_.bits = VisuBitState{};
     if (VisuRegistration* reg = Group().FindRegistrationById(Registration()); reg != nullptr && reg->analyzer != nullptr)
-      reg->analyzer->Reset(true);
+      ResetAnalyser(*reg->analyzer);
   }
   for (size_t i = 0; i < records_.size(); ++i) {
     MeterBand& b = records_[i];
@@ -980,18 +993,7 @@ void VisuWindow::DrawMeterValues(HDC dc) {
       if (e.cx <= r - l) Text(dc, l + (r - l - e.cx) / 2, t - 11, text, kVisuTextColour);
     }
   } else if (rms || reference != 0) {
-    std::vector<std::string> lines;
-    if (rms) {
-      lines.push_back("RMS");
-      for (float v : rmsValues) lines.push_back(MeterRmsText(v));
-      if (reference != 0) lines.push_back("");
-    }
-    if (reference != 0) {
-      char ref[32];
-      std::snprintf(ref, sizeof ref, "%+3.1f]", static_cast<double>(reference));
-      lines.push_back("[Ref.");
-      lines.push_back(ref);
-    }
+    const std::vector<std::string> lines = UprightMeterBoxLines(rmsValues, rms, reference);
     const int height = static_cast<int>(lines.size()) * line.cy;
     if (height <= b - t) {
       Fill(dc, l - 23, t, l, b, kVisuBoxColour);

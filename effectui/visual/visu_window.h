@@ -146,6 +146,9 @@ class VisuWindow : public VisuGroupWindow {
  private:
   VisuWindow(const VisuSettings& settings, VisuWindowList& group);
   bool CreateAnalyser();
+  // Resets the analyser whole; the correlation, direction and bit meters
+  // with their time constants at the window's present rate.
+  void ResetAnalyser(VisuAnalyzer& analyser) const;
   void ComputeBandEdges();
   void BuildColourTable();
   void EnsurePicture(int w, int h);

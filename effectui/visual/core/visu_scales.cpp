@@ -117,6 +117,20 @@ std::string ReferenceText(float referenceDb, bool afterRms) {
   return Format(afterRms ? "      [Ref.: %+3.1f dB]" : "[Ref.: %+3.1f dB]", referenceDb);
 }
 
+std::vector<std::string> UprightMeterBoxLines(const std::vector<float>& rms, bool showRms, float referenceDb) {
+  std::vector<std::string> lines;
+  if (showRms) {
+    lines.push_back("RMS");
+    for (float v : rms) lines.push_back(MeterRmsText(v));
+    if (referenceDb != 0) lines.push_back("");
+  }
+  if (referenceDb != 0) {
+    lines.push_back("[Ref.");
+    lines.push_back(Format("%+3.1f]", referenceDb));
+  }
+  return lines;
+}
+
 std::string RmsLine(const std::vector<float>& rms, float referenceDb) {
   std::string line = "RMS: ";
   for (size_t i = 0; i < rms.size(); ++i) {

@@ -64,6 +64,12 @@ class VisuDbScale {
 // The RMS line of a horizontal meter: "RMS: " and the band texts joined by
 // ", ", with the reference text when one is set.
 [[nodiscard]] std::string RmsLine(const std::vector<float>& rms, float referenceDb);
+// The text lines of an upright meter's box left of its bars: with RMS shown
+// "RMS" and each band's RMS text; with a reference level "[Ref." and
+// "%+3.1f]", after an empty line when the RMS lines come first. None when
+// neither is shown.
+[[nodiscard]] std::vector<std::string> UprightMeterBoxLines(const std::vector<float>& rms, bool showRms,
+                                                            float referenceDb);
 
 // The centre frequencies of n logarithmic bands from 40 Hz (flags: the
 // exact spacing 0x100000, bands no narrower than a bin 0x200000). rate is

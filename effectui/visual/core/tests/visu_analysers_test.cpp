@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <numbers>
@@ -60,6 +61,16 @@ std::vector<float> Stereo(int32_t frames, double (*left)(int), double (*right)(i
     v[2 * i + 1] = static_cast<float>(right(i));
   }
   return v;
+}
+
+// A spectrum request of the settings into the whole of `spectrum`.
+VisuResult SpectrumResult(const VisuSettings& settings, std::vector<float>& spectrum) {
+  VisuResult result{};
+  result.kind = kVisuResultSpectrum;
+  result.settings = &settings;
+  result.spectrum = spectrum.data();
+  result.spectrumLength = static_cast<int32_t>(spectrum.size());
+  return result;
 }
 
 double Sine(int i) { return 0.5 * std::sin(2 * kPi * 441.0 * i / 44100.0); }
@@ -170,11 +181,7 @@ TEST(VisuAnalysers, ATickShowsTheMeanOfItsWholeBlocksUnlessItsDcIsAboveTen) {
     VisuSettings settings;
     settings.flags = 0;
     std::vector<float> spectrum(n / 2 + 1, -1.0f);
-    VisuResult result{};
-    result.kind = kVisuResultSpectrum;
-    result.settings = &settings;
-    result.spectrum = spectrum.data();
-    result.spectrumLength = n / 2 + 1;
+    VisuResult result = SpectrumResult(settings, spectrum);
     EXPECT_EQ(g.list.Analyse(g.id, result), c.shown);
     EXPECT_EQ(g.analyser->LastSpectrum() != nullptr, c.shown);
     if (c.shown) {
@@ -184,6 +191,107 @@ TEST(VisuAnalysers, ATickShowsTheMeanOfItsWholeBlocksUnlessItsDcIsAboveTen) {
       EXPECT_EQ(spectrum[0], -1.0f);  // what the window showed stays
     }
   }
+}
+
+// A snapshot that got fewer frames than the FFT size stands for a whole
+// block: every frame it got is scaled up by N / frames, tapered by a
+// triangle over its own length with window 0 and by nothing with the other
+// windows, and the rest is silence. Checked against a direct transform of
+// that input in double, over short blocks of one, two, three and many
+// frames, so that the last frame of each counts.
+TEST(VisuAnalysers, AShortSnapshotIsScaledUpAndTaperedOnlyByItsOwnTriangle) {
+  constexpr int32_t n = 64;
+  const struct {
+    int32_t window;
+    int32_t frames;  // frames the snapshot gets
+  } cases[] = {
+      {kVisuWindowRectangle, 1}, {kVisuWindowRectangle, 2}, {kVisuWindowRectangle, 3},
+      {kVisuWindowRectangle, 40}, {kVisuWindowTriangular, 2}, {kVisuWindowTriangular, 3},
+      {kVisuWindowTriangular, 7}, {kVisuWindowTriangular, 40}, {kVisuWindowHann, 3},
+      {kVisuWindowHann, 40}, {kVisuWindowBlackman, 5}, {kVisuWindowHamming, 63},
+  };
+  auto left = [](int i) { return 0.05 * (i + 1); };
+  auto right = [](int i) { return i % 2 == 0 ? 0.3 : -0.1 * i; };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "window " << c.window << ", " << c.frames << " frames");
+    Group<VisuAnalFft> g;
+    ASSERT_TRUE(g.analyser->Configure(kVisuReadSnapshot, n, 0, 0));
+    g.analyser->SetWindowId(c.window);
+    // The newest frame written is not read yet: one more than the block.
+    std::vector<float> stereo;
+    for (int i = 0; i <= c.frames; ++i) {
+      stereo.push_back(static_cast<float>(left(i)));
+      stereo.push_back(static_cast<float>(right(i)));
+    }
+    g.Write(stereo);
+    VisuSettings settings;
+    settings.flags = 0;
+    settings.fftSmoothingId = c.window;
+    std::vector<float> spectrum(n / 2 + 1, -1.0f);
+    VisuResult result = SpectrumResult(settings, spectrum);
+    ASSERT_TRUE(g.list.Analyse(g.id, result));
+    const int m = c.frames, h = m / 2;
+    std::vector<double> x(n, 0.0);
+    for (int i = 0; i < m; ++i) {
+      double t = 1;
+      if (c.window == kVisuWindowTriangular && h > 0) {
+        if (i < h) t = 1 - static_cast<double>(h - i) / h;
+        else if (i > m - h) t = 1 - static_cast<double>(i + h - m) / h;
+      }
+      x[i] = (left(i) + right(i)) / 2 * n / m * t;
+    }
+    for (int k = 0; k <= n / 2; ++k) {
+      double re = 0, im = 0;
+      for (int i = 0; i < n; ++i) {
+        re += x[i] * std::cos(2 * kPi * k * i / n);
+        im -= x[i] * std::sin(2 * kPi * k * i / n);
+      }
+      const double want = std::hypot(re, im) / n;
+      EXPECT_NEAR(spectrum[k], want, 1e-5 + want * 1e-4) << "bin " << k;
+    }
+  }
+}
+
+// The window tables of the five ids over N + 1 points, by their formulas
+// (2 pi as the single-precision 6.283185); an unknown id leaves the table.
+TEST(VisuAnalysers, EachWindowIdFillsItsTableByItsFormula) {
+  const double twoPi = static_cast<double>(6.283185f);
+  for (const int32_t n : {1, 2, 3, 8, 15}) {
+    const int h = n / 2;
+    const struct {
+      int32_t id;
+      double (*f)(int i, int n, int h, double twoPi);
+    } windows[] = {
+        {kVisuWindowRectangle, [](int, int, int, double) { return 1.0; }},
+        {kVisuWindowTriangular,
+         [](int i, int n, int h, double) {
+           if (h > 0 && i < h) return 1.0 - static_cast<double>(h - i) / h;
+           if (h > 0 && i > n - h) return 1.0 - static_cast<double>(i + h - n) / h;
+           return 1.0;
+         }},
+        {kVisuWindowBlackman,
+         [](int i, int n, int, double tp) {
+           return 0.42 - 0.5 * std::cos(tp * i / n) + 0.08 * std::cos(2 * tp * i / n);
+         }},
+        {kVisuWindowHann, [](int i, int n, int, double tp) { return 0.5 * (1 - std::cos(tp * i / n)); }},
+        {kVisuWindowHamming, [](int i, int n, int, double tp) { return 0.54 - 0.46 * std::cos(tp * i / n); }},
+    };
+    for (const auto& w : windows) {
+      SCOPED_TRACE(::testing::Message() << "id " << w.id << ", N " << n);
+      std::vector<float> table;
+      ASSERT_TRUE(FillVisuWindow(table, w.id, n));
+      ASSERT_EQ(table.size(), static_cast<size_t>(n) + 1);
+      for (int i = 0; i <= n; ++i) EXPECT_NEAR(table[i], w.f(i, n, h, twoPi), 2e-6) << "point " << i;
+    }
+  }
+  for (const int32_t id : {-2, 4}) {
+    std::vector<float> table = {0.25f, 0.5f};
+    EXPECT_FALSE(FillVisuWindow(table, id, 8)) << id;
+    EXPECT_EQ(table, (std::vector<float>{0.25f, 0.5f})) << id;
+  }
+  std::vector<float> table = {0.25f};
+  EXPECT_FALSE(FillVisuWindow(table, kVisuWindowHann, 0));
+  EXPECT_EQ(table, std::vector<float>{0.25f});
 }
 
 TEST(VisuAnalysers, LowBandsThatShareOneBinShareAColumn) {
@@ -377,6 +485,54 @@ TEST(VisuAnalysers, ThePeakMeterCountsOversAndAPermanentHoldNeverFalls) {
   SetVisuClock(nullptr);
 }
 
+// Every channel of a three-channel peak meter fills each word of its record
+// from its own samples: the falling level, the hold, the 500 ms maximum and
+// the overall peak all the larger of its two extremes after the first
+// tick, the RMS and its mean the smoothed mean square's root, no overs.
+TEST(VisuAnalysers, EachChannelOfThePeakMeterFillsEveryWordOfItsRecord) {
+  SetVisuClock(&TestClock);
+  g_now = 1000;
+  constexpr int32_t kChannels = 3, kFrames = 64;
+  const double high[kChannels] = {0.1, 0.25, 0.5}, low[kChannels] = {-0.2, -0.15, -0.4};
+  VisuWindowList list(kVisuGroupRecord);
+  (void)list.SetRingFormat(kVisuMinRingFrames, kChannels);
+  auto owned = std::make_unique<VisuAnalPeak>(&list);
+  VisuAnalPeak* meter = owned.get();
+  (void)meter->Configure(kVisuReadStreaming, 8, kChannels, 0);
+  ASSERT_TRUE(meter->SetUpStates(kChannels));
+  const uint32_t id = list.Register(std::move(owned), 0);
+  std::vector<float> block;
+  for (int f = 0; f <= kFrames; ++f)  // the newest frame is not read yet
+    for (int c = 0; c < kChannels; ++c) block.push_back(static_cast<float>(f % 2 == 0 ? high[c] : low[c]));
+  ASSERT_EQ(list.Write(false, false, block.data(), kVisuFormatFloat, kChannels, 4096, 0, kFrames + 1, 0, 0),
+            kFrames + 1);
+  VisuSettings settings;
+  settings.peakDecay = 333;
+  settings.peakHold = 1000;
+  settings.peakHoldDownDecay = 100;
+  MeterBand records[kChannels];
+  VisuResult result;
+  result.kind = kVisuResultPeak;
+  result.settings = &settings;
+  result.records = records;
+  result.recordCount = kChannels;
+  ASSERT_TRUE(list.Analyse(id, result));
+  const double k = 1 - std::exp(-2.2 * 2000 / (44100.0 * 2500));
+  for (int c = 0; c < kChannels; ++c) {
+    SCOPED_TRACE(c);
+    double meanSquare = 0;
+    for (int f = 0; f < kFrames; ++f) {
+      const double d = static_cast<float>(f % 2 == 0 ? high[c] : low[c]);
+      meanSquare = k * d * d + (1 - k) * meanSquare;
+    }
+    const float level = static_cast<float>(std::max(std::fabs(high[c]), std::fabs(low[c])));
+    const float rms = static_cast<float>(std::sqrt(meanSquare));
+    const float want[10] = {level, 0, level, rms, 0, 0, level, level, rms, 0};
+    for (int word : {0, 2, 3, 6, 7, 8, 9}) EXPECT_NEAR(records[c].w[word], want[word], 1e-6f) << "word " << word;
+  }
+  SetVisuClock(nullptr);
+}
+
 // The shared meter update over three channels of levels s, 2s and 3s, one
 // tick after another: the falling level decays from where it stood, the
 // held peak stays for the hold time (300 ms), then falls and is cleared once
@@ -462,6 +618,71 @@ TEST(VisuAnalysers, TheSmoothingCoefficientOfRateAndTime) {
       {1, 1, 1 - std::exp(-4400.0)},
   };
   for (const auto& c : cases) EXPECT_NEAR(SmoothingCoefficient(c.rate, c.ms), c.want, 1e-9) << c.rate << " " << c.ms;
+}
+
+// What a reset leaves in every word of every channel's or band's state: a
+// partial reset starts the next read's extremes and level; a full one also
+// the overall extremes and every running sum and time. The words a reset
+// does not name keep what they held. Three states each, so that the last
+// one counts.
+TEST(VisuAnalysers, AResetSetsEachWordOfEveryStateAsItsMeterSays) {
+  constexpr double kDirty = 7;
+  constexpr double kNone = kDirty;  // a word the reset leaves
+  // Per word: after a partial reset, after a full one.
+  struct Word {
+    double partial, full;
+  };
+  auto table = [](bool spectrum) {
+    std::vector<Word> w(26, Word{kNone, 0});
+    w[0] = {kNone, kNone};  // the band's column is the mapping's, never the reset's
+    const double extreme = spectrum ? -1 : 0, low = spectrum ? 1 : 0;
+    w[1] = {extreme, extreme};
+    w[2] = {kNone, extreme};
+    w[3] = {low, low};
+    w[4] = {kNone, low};
+    w[5] = {0.00001, 0.00001};
+    w[6] = {kNone, 0.00001};
+    return w;
+  };
+  auto dirty = [](const MeterState* s) {
+    for (double& v : const_cast<MeterState*>(s)->w) v = kDirty;
+  };
+  constexpr int32_t kStates = 3;
+  // Dirties every word of each state, resets, and compares word by word.
+  auto check = [&](const std::function<const MeterState*(int32_t)>& state, const std::function<void()>& reset,
+                   bool spectrum, bool full) {
+    for (int32_t i = 0; i < kStates; ++i) dirty(state(i));
+    reset();
+    const std::vector<Word> want = table(spectrum);
+    for (int32_t i = 0; i < kStates; ++i)
+      for (int w = 0; w < 26; ++w) {
+        const Word& wd = want[static_cast<size_t>(w)];
+        EXPECT_DOUBLE_EQ(state(i)->w[w], full ? wd.full : wd.partial) << "state " << i << " word " << w;
+      }
+    EXPECT_EQ(state(kStates), nullptr);
+    EXPECT_EQ(state(-1), nullptr);
+  };
+  for (const bool full : {false, true}) {
+    SCOPED_TRACE(full ? "full" : "partial");
+    VisuAnalPeak peak(nullptr);
+    ASSERT_TRUE(peak.SetUpStates(kStates));
+    {
+      SCOPED_TRACE("peak meter");
+      check([&](int32_t c) { return peak.State(c); }, [&] { peak.Reset(full); }, false, full);
+    }
+    VisuAnalFft fft(nullptr);
+    ASSERT_TRUE(fft.Configure(kVisuReadStreaming, 256, kStates, 0));
+    {
+      SCOPED_TRACE("spectrum");
+      check([&](int32_t b) { return fft.BandState(b); }, [&] { fft.Reset(full); }, true, full);
+    }
+  }
+  // A new configuration starts the bands as a full reset does.
+  VisuAnalFft fft(nullptr);
+  ASSERT_TRUE(fft.Configure(kVisuReadStreaming, 256, kStates, 0));
+  const std::vector<Word> want = table(true);
+  for (int32_t b = 0; b < kStates; ++b)
+    for (int i = 1; i < 26; ++i) EXPECT_DOUBLE_EQ(fft.BandState(b)->w[i], want[static_cast<size_t>(i)].full) << b << " " << i;
 }
 
 TEST(VisuAnalysers, TheOscilloscopeHandsOverTheLastSnapshot) {

@@ -40,10 +40,17 @@ class PlainWindow : public VisuGroupWindow {
     }
   }
   void TakePlacement() override { Settings().left = 10 * Number(); }
-  void ResetDisplay(bool, bool) override { ++resets; }
+  void ResetDisplay(bool clear, bool hold) override {
+    ++resets;
+    cleared = clear;
+    heldReset = hold;
+  }
   void Update() override { ++updates; }
+  void RebuildCaption() override { ++captions; }
+  void Redraw() override { ++redraws; }
   bool leavesOnClose = true;
-  int resets = 0, updates = 0;
+  int resets = 0, updates = 0, captions = 0, redraws = 0;
+  bool cleared = false, heldReset = false;
 
  private:
   std::vector<std::string>* log_;
@@ -152,6 +159,34 @@ TEST(VisuGroups, AGroupOpenedWithoutStoredSlotsGetsTheDefaultKind) {
   std::remove(profile.c_str());
 }
 
+// The default kind walks 3, 2, 1, 0, 4, 6, 7 and takes the first the open
+// windows lack, to the last of them; with all seven open, or none, slot 1's.
+TEST(VisuGroups, TheDefaultKindIsTheFirstOfItsOrderTheGroupLacks) {
+  const struct {
+    std::vector<int32_t> open;
+    int32_t slotOne, want;
+  } cases[] = {
+      {{}, kVisuOsci, kVisuOsci},
+      {{}, -1, -1},
+      {{kVisuPeak}, kVisuOsci, kVisuFft1},
+      {{kVisuFft1}, kVisuOsci, kVisuPeak},
+      {{kVisuFft1, kVisuPeak}, kVisuOsci, kVisuPhase},
+      {{kVisuFft1, kVisuPeak, kVisuPhase}, kVisuFft2, kVisuOsci},
+      {{kVisuOsci, kVisuPhase, kVisuPeak, kVisuFft1}, kVisuOsci, kVisuFft2},
+      {{kVisuOsci, kVisuPhase, kVisuPeak, kVisuFft1, kVisuFft2}, kVisuOsci, kVisuCorr},
+      {{kVisuOsci, kVisuPhase, kVisuPeak, kVisuFft1, kVisuFft2, kVisuCorr}, kVisuOsci, kVisuDir},
+      {{kVisuDir, kVisuCorr, kVisuFft2, kVisuOsci, kVisuPhase, kVisuPeak, kVisuFft1}, kVisuPhase, kVisuPhase},
+      {{kVisuDir, kVisuCorr, kVisuFft2, kVisuOsci, kVisuPhase, kVisuPeak, kVisuFft1, kVisuBit}, -1, -1},
+      {{kVisuBit}, kVisuOsci, kVisuFft1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.open.size() << " open, slot 1 kind " << c.slotOne);
+    Group g(kVisuGroupPlayback);
+    for (int32_t kind : c.open) ASSERT_NE(g.Open(kind), nullptr) << kind;
+    EXPECT_EQ(g.list.PickDefaultKind(c.slotOne), c.want);
+  }
+}
+
 TEST(VisuGroups, TheMostRecentWindowAndClosingAll) {
   Group g(kVisuGroupPlayback);
   PlainWindow* a = g.Open(kVisuOsci);
@@ -251,6 +286,48 @@ TEST(VisuGroups, TheChosenSourceResetsTheRingAndTheDisplays) {
       (void)g.list.SelectProjectSource(s.project, s.track, s.force);
     EXPECT_EQ(w->resets - before, s.resets);
     EXPECT_EQ(g.list.GetSourceFor(&project), s.shown);
+  }
+}
+
+// A reset of all windows reaches each of three (the last one too) with the
+// caller's clear and hold, rebuilds its caption and redraws it; the
+// spectrogramme is left out when asked. Closing a kind closes its first
+// window, or every one of it; a renumbering numbers every window anew.
+TEST(VisuGroups, GroupCommandsReachEveryWindowTheyName) {
+  for (const bool skip : {false, true}) {
+    for (const bool clear : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << "skip " << skip << ", clear " << clear);
+      Group g(kVisuGroupPlayback);
+      PlainWindow* w[] = {g.Open(kVisuOsci), g.Open(kVisuPeak), g.Open(kVisuFft2)};
+      ASSERT_TRUE(w[0] && w[1] && w[2]);
+      for (PlainWindow* x : w) x->captions = x->redraws = x->resets = 0;
+      EXPECT_EQ(g.list.ResetAllWindows(clear, skip, !clear), 3);
+      for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const int once = skip && i == 2 ? 0 : 1;
+        EXPECT_EQ(w[i]->resets, once);
+        EXPECT_EQ(w[i]->captions, once);
+        EXPECT_EQ(w[i]->redraws, once);
+        if (once == 1) {
+          EXPECT_EQ(w[i]->cleared, clear);
+          EXPECT_EQ(w[i]->heldReset, !clear);
+        }
+      }
+    }
+  }
+  for (const bool all : {false, true}) {
+    SCOPED_TRACE(all ? "all" : "first");
+    Group g(kVisuGroupPlayback);
+    ASSERT_NE(g.Open(kVisuPeak), nullptr);
+    for (int i = 0; i < 3; ++i) ASSERT_NE(g.Open(kVisuOsci), nullptr);
+    g.log.clear();
+    g.list.CloseWindowsOfKind(kVisuOsci, all);
+    // Each close renumbers the rest: the next of the kind is number 2 again.
+    EXPECT_EQ(g.log, std::vector<std::string>(all ? 3 : 1, "close 2"));
+    ASSERT_EQ(g.list.WindowCount(), all ? 1 : 3);
+    EXPECT_EQ(g.list.WindowByNumber(1)->Kind(), kVisuPeak);
+    // What stays is numbered from 1, each caption rebuilt.
+    for (int n = 1; n <= g.list.WindowCount(); ++n) EXPECT_EQ(g.list.WindowByNumber(n)->Number(), n);
   }
 }
 

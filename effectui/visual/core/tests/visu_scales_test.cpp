@@ -105,6 +105,33 @@ TEST(VisuScales, ValueBoxTexts) {
   EXPECT_EQ(RmsLine({1.0f}, 3.0f), "RMS:  0.0      [Ref.: +3.0 dB]");
 }
 
+// The upright meter's box: "RMS" and one line per band (the last band's
+// too), then after an empty line the reference in two lines with its sign;
+// band count + 4 lines with both, band count + 1 with RMS alone, 2 with the
+// reference alone.
+TEST(VisuScales, TheUprightMetersBoxLinesCarryEachBandAndTheSignedReference) {
+  using Lines = std::vector<std::string>;
+  const struct {
+    std::vector<float> rms;
+    bool showRms;
+    float reference;
+    Lines lines;
+  } cases[] = {
+      {{0.1f}, true, 0.0f, Lines{"RMS", "-20.0"}},
+      {{0.1f, 1.0f, 0.0f}, true, 0.0f, Lines{"RMS", "-20.0", " 0.0", "  ---  "}},
+      {{0.1f, 0.01f}, true, 3.0f, Lines{"RMS", "-20.0", "-40.0", "", "[Ref.", "+3.0]"}},
+      {{0.1f, 0.01f}, true, -1.5f, Lines{"RMS", "-20.0", "-40.0", "", "[Ref.", "-1.5]"}},
+      {{0.1f, 0.01f}, false, 3.0f, Lines{"[Ref.", "+3.0]"}},
+      {{0.1f}, false, -12.5f, Lines{"[Ref.", "-12.5]"}},
+      {{0.1f}, false, 0.5f, Lines{"[Ref.", "+0.5]"}},
+      {{0.1f}, false, 0.0f, Lines{}},
+      {{}, true, 0.0f, Lines{"RMS"}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(UprightMeterBoxLines(c.rms, c.showRms, c.reference), c.lines)
+        << c.rms.size() << " bands, RMS " << c.showRms << ", reference " << c.reference;
+}
+
 TEST(VisuScales, BandFrequencies) {
   // Exact spacing: a geometric series from 40 Hz, one step short of Nyquist.
   const std::vector<float> exact = ComputeBandFrequencies(32, 0x100000, 48000, 44100, 2048);
