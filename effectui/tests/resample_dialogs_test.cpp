@@ -671,6 +671,7 @@ TEST_F(ResampleDialogs, TheRateDialogsRowsAndTypedRatesAtTheirEnds) {
       {"the longest exact ratio", {I::kQuality4}, "128000", -3, 128000, 4, true},
       {"one step past it", {I::kQuality4}, "564921", -3, 564921, 2, false},
       {"past it from the fast quality", {I::kQuality1}, "564921", -3, 564921, 1, false},
+      {"past it from the best quality", {I::kQuality5}, "564921", -3, 564921, 2, false},
       {"the first quality button", {I::kQuality1}, nullptr, 3, 44100, 1, true},
       {"the last quality button", {I::kQuality5}, nullptr, 3, 44100, 5, true},
       {"a rate as no number", {}, "fast", -3, 0, 3, true},
@@ -680,12 +681,16 @@ TEST_F(ResampleDialogs, TheRateDialogsRowsAndTypedRatesAtTheirEnds) {
     SCOPED_TRACE(c.what);
     ResetSampleRateDialogRun();
     ProgramPolyphaseState().sourceRate = 44100;
-    bool highQualities = false;
+    // Each of the three slow qualities, the last too, enabled or not, and
+    // the one quality checked while the dialog is still open.
+    std::vector<bool> highQualities;
+    std::vector<int> checkedOpen;
     Drive([&](HWND dlg) {
       for (int id : c.clicks) Click(dlg, id);
       if (c.typed != nullptr) SetDlgItemText(dlg, I::kRateEdit, c.typed);
-      highQualities = IsWindowEnabled(GetDlgItem(dlg, I::kQuality3)) != 0 &&
-                      IsWindowEnabled(GetDlgItem(dlg, I::kQuality5)) != 0;
+      for (int i = 2; i < 5; ++i) highQualities.push_back(IsWindowEnabled(GetDlgItem(dlg, qualityIds[i])) != 0);
+      for (int i = 0; i < 5; ++i)
+        if (IsDlgButtonChecked(dlg, qualityIds[i]) == BST_CHECKED) checkedOpen.push_back(i + 1);
       SendMessage(dlg, WM_COMMAND, IDOK, 0);
     });
     {
@@ -696,7 +701,8 @@ TEST_F(ResampleDialogs, TheRateDialogsRowsAndTypedRatesAtTheirEnds) {
     EXPECT_EQ(s.preset, c.preset);
     EXPECT_EQ(s.targetRate, c.rate);
     EXPECT_EQ(s.quality, c.quality);
-    EXPECT_EQ(highQualities, c.highQualities);
+    EXPECT_EQ(highQualities, std::vector<bool>(3, c.highQualities));
+    EXPECT_EQ(checkedOpen, std::vector<int>{c.quality});
     std::vector<int> ratesChecked, qualitiesChecked;
     std::string shown;
     Drive([&](HWND dlg) {
