@@ -267,6 +267,18 @@ TEST_F(AudioFXPageTest, StripsSwitchTheirEffectsAndBypassAllKeepsTheMixerWrapper
   page->SendMessage(WM_COMMAND, MAKEWPARAM(kBypassAllButtonId, BN_CLICKED), 0);
   EXPECT_EQ(chain->FindEffect(235, 8)->GetSwitchFlags() & 0x2u, 0u) << "the enhancer is back on";
   EXPECT_EQ(object_->ple_Flags & kObjectBypassAllMark, 0u);
+
+  // A refresh of the page shows the master's bypass-all state, whatever
+  // the button showed before.
+  for (bool bypassed : {true, false}) {
+    SCOPED_TRACE(bypassed ? "bypassed" : "not bypassed");
+    MasterMixState* m = GetMasterMixState(p, false);
+    ASSERT_NE(m, nullptr);
+    m->flags = bypassed ? (m->flags | kMasterBypassAllBit) : (m->flags & ~kMasterBypassAllBit);
+    page->Button(kBypassAllButtonId)->SetCheck(bypassed ? 0 : 1);
+    page->UpdateFromChain();
+    EXPECT_EQ(page->Button(kBypassAllButtonId)->GetCheck(), bypassed ? 1 : 0);
+  }
 }
 
 // Every strip of both pages, each through its own controls: the on/off

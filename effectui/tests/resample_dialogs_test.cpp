@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "effects/beats/beat_markers.h"
+#include "effectui/resample/wave_patcher.h"
 #include "effects/resample/resample_projects.h"
 #include "effects/services/project_beats.h"
 #include "effects/resample/resample_settings.h"
@@ -363,6 +364,36 @@ TEST_F(ResampleDialogs, OkProcessesTheRangeAndUndoTakesItBack) {
     EXPECT_EQ(w->pi_Length, 60000);
     EXPECT_EQ(Values(w), in_);
     guard_.reset();
+    CloseProjekt(w, 0);
+  }
+}
+
+// OK leaves the patcher the code of the chosen algorithm (1 -> 2, 2 -> 3,
+// 3 -> 1, 4 -> 4, 5 -> 5), each algorithm its own, the last one too; the
+// beat-marker ones on a range that has its beat markers already.
+TEST_F(ResampleDialogs, OkLeavesThePatchCodeOfEachAlgorithm) {
+  using I = CResam;
+  const struct {
+    int radio, algorithm, code;
+  } cases[] = {{I::kStandard, 1, 2},
+               {I::kSmoothed, 2, 3},
+               {I::kDrumLoop, 3, 1},
+               {I::kMonophone, 4, 4},
+               {I::kBeatStretch, 5, 5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.algorithm);
+    ProjektInfo* w = Tone(44100, 1000, 40000);
+    for (int64_t at : {5000, 15000, 25000, 35000}) ASSERT_NE(AddBeatMarker(w, at), nullptr);
+    GetWavePatcherState().lastPatchCode = -1;
+    Drive([&](HWND dlg) {
+      Click(dlg, I::kModeStretch);
+      Click(dlg, c.radio);
+      SendMessage(dlg, WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_NE(RunResampleDialog(w), 0);
+    guard_.reset();
+    EXPECT_EQ(ResampleSettings.algorithm, c.algorithm);
+    EXPECT_EQ(GetWavePatcherState().lastPatchCode, c.code);
     CloseProjekt(w, 0);
   }
 }

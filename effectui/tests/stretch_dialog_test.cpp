@@ -295,6 +295,44 @@ TEST_F(StretchDialog, EachAlgorithmOpensAsRecorded) {
   }
 }
 
+// The algorithm list's tooltip: 400 pixels wide at most, up for 32767 ms,
+// and after each choice it tells the chosen algorithm's role.
+TEST_F(StretchDialog, TheListsTooltipTellsTheChosenAlgorithm) {
+  Arrange();
+  const struct {
+    int data;
+    const char* says;
+  } cases[] = {{kStandard, "standard"},   {kResample, "resample"},    {kSmoothed, "smooth"},
+               {kSlicing, "slic"},        {kBeatStretch, "beat marker stretching"},  {6, "monophone"}};
+  Open(2, vip_, [&](HWND d) {
+    HWND tip = nullptr;
+    for (HWND h = GetTopWindow(nullptr); h != nullptr && tip == nullptr; h = GetWindow(h, GW_HWNDNEXT)) {
+      char cls[64] = {};
+      GetClassName(h, cls, sizeof cls);
+      if (std::string(cls) == kTooltipClass && GetParent(h) == d) tip = h;
+    }
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(SendMessage(tip, TTM_GETMAXTIPWIDTH, 0, 0), 400);
+    EXPECT_EQ(SendMessage(tip, TTM_GETDELAYTIME, TTDT_AUTOPOP, 0), 32767);
+    HWND list = GetDlgItem(d, D::kAlgorithmList);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.data);
+      Choose(d, c.data);
+      char text[256] = {};
+      TOOLINFO ti;
+      ti.uFlags = TTF_IDISHWND;
+      ti.hwnd = d;
+      ti.uId = reinterpret_cast<UINT_PTR>(list);
+      ti.lpszText = text;
+      SendMessage(tip, TTM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(&ti));
+      std::string lower = text;
+      for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      EXPECT_NE(lower.find(c.says), std::string::npos) << text;
+    }
+    Click(d, IDCANCEL);
+  });
+}
+
 // The formant controls belong to "Monophone voice": its fader gives the
 // formant shift in tenths of a semitone around 120 (parameter 8) and the
 // edit shows it; "Formant Factor Correction" is parameter 9. Resampling
