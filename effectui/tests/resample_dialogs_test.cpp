@@ -716,9 +716,11 @@ TEST_F(ResampleDialogs, TheRateDialogsRowsAndTypedRatesAtTheirEnds) {
     // the one quality checked while the dialog is still open.
     std::vector<bool> highQualities;
     std::vector<int> checkedOpen;
+    std::string shownOpen;
     Drive([&](HWND dlg) {
       for (int id : c.clicks) Click(dlg, id);
       if (c.typed != nullptr) SetDlgItemText(dlg, I::kRateEdit, c.typed);
+      shownOpen = Text(dlg, I::kRateEdit);
       for (int i = 2; i < 5; ++i) highQualities.push_back(IsWindowEnabled(GetDlgItem(dlg, qualityIds[i])) != 0);
       for (int i = 0; i < 5; ++i)
         if (IsDlgButtonChecked(dlg, qualityIds[i]) == BST_CHECKED) checkedOpen.push_back(i + 1);
@@ -734,6 +736,8 @@ TEST_F(ResampleDialogs, TheRateDialogsRowsAndTypedRatesAtTheirEnds) {
     EXPECT_EQ(s.quality, c.quality);
     EXPECT_EQ(highQualities, std::vector<bool>(3, c.highQualities));
     EXPECT_EQ(checkedOpen, std::vector<int>{c.quality});
+    // A rate button writes its rate into the edit at once.
+    EXPECT_EQ(shownOpen, c.typed != nullptr ? std::string(c.typed) : std::to_string(c.rate));
     std::vector<int> ratesChecked, qualitiesChecked;
     std::string shown;
     Drive([&](HWND dlg) {
@@ -806,6 +810,13 @@ TEST_F(ResampleDialogs, TheDsp4DialogDerivesItsFactor) {
       {{I::kMode0}, I::kHalftones, "12", I::kFactor, "2.000000"},
       {{I::kMode1}, I::kHalftones, "12", I::kFactor, "0.500000"},
       {{I::kMode3}, I::kNewLength, "88200", I::kFactor, "2.000000"},
+      // A length, rate or duration of 0 or less says nothing: the factor stays.
+      {{}, I::kNewLength, "0", I::kFactor, "2.000000"},
+      {{}, I::kNewRate, "0", I::kFactor, "2.000000"},
+      {{}, I::kNewDuration, "0", I::kFactor, "2.000000"},
+      {{}, I::kNewLength, "-44100", I::kFactor, "2.000000"},
+      {{}, I::kNewLength, "22050", I::kFactor, "0.500000"},
+      {{}, I::kNewLength, "88200", I::kFactor, "2.000000"},
       {{}, I::kBpmNew, "0", I::kBpmNew, "120.000000"},
   };
   std::vector<std::string> seen;
