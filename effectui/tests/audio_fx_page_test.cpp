@@ -760,6 +760,25 @@ class PageProgramHooks : public AudioFXPageTest {
   std::vector<Call> log_;
 };
 
+// The page's own timers: timer 1 refreshes the areas and tells the
+// program's timer hook, timer 2 only the object section, any other id
+// neither.
+TEST_F(PageProgramHooks, OnlyTheFirstTimerReachesTheProgramsTimerHook) {
+  CAudioFXPage* page = ProjectPage(Project());
+  ASSERT_NE(page, nullptr);
+  GetAudioFXPageAreaHooks().timer = [](CAudioFXPage*) { g_log->push_back({"timer", 0, 0}); };
+  const struct {
+    WPARAM id;
+    size_t calls;
+  } cases[] = {{1, 1}, {2, 0}, {3, 0}, {0, 0}, {4001, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    log_.clear();
+    page->SendMessage(WM_TIMER, c.id, 0);
+    EXPECT_EQ(log_.size(), c.calls);
+  }
+}
+
 TEST_F(PageProgramHooks, TheFirstChangeOfAProjectAsksForItsCaptionOnce) {
   for (const bool installed : {false, true}) {
     SCOPED_TRACE(installed);

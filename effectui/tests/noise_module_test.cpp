@@ -279,6 +279,33 @@ TEST_F(DenoiserModuleTest, PowerOffEmptiesEveryReadOut) {
   ui::testing::Pump();
 }
 
+// OK of a modal rack leaves the switch word as the power button says: on
+// clears the off bit, off sets it and clears a bypass, both from every
+// state the effect may open in.
+TEST_F(DenoiserModuleTest, OkLeavesTheSwitchWordAsThePowerButtonSays) {
+  const struct {
+    const char* name;
+    uint32_t opening;
+    bool click;
+    uint32_t after;
+  } cases[] = {{"on, kept", 0x0, false, 0x0},  {"on, switched off", 0x0, true, 0x2},
+               {"off, switched on", 0x2, true, 0x0}, {"bypassed, kept off", 0x1, false, 0x2},
+               {"bypassed and off", 0x3, false, 0x2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    denoiser_->SetSwitchFlags((denoiser_->GetSwitchFlags() & ~0x3u) | c.opening, true);
+    OnModalLoop([&](HWND) {
+      auto* m = dynamic_cast<CDenoiserModule*>(GetAudioFXRackModule(kDenoiserModule));
+      ASSERT_NE(m, nullptr);
+      if (c.click) ClickControl(&m->ButtonAt(B::kPowerBtn));
+      ClickControl(GetAudioFXRack()->FrameButton(CAudioFXRack::kOKBtn));
+    });
+    CAudioEffect* chain = chain_;
+    EXPECT_EQ(RunAudioFXRack({kDenoiserModule}, &chain), IDOK);
+    EXPECT_EQ(denoiser_->GetSwitchFlags() & 0x3u, c.after);
+  }
+}
+
 // The audio type and quality texts name the entry the effect holds, from
 // the first entry of each list to the last: chosen from the button's
 // popup, at the opening, and after the module was switched off and on.

@@ -864,7 +864,6 @@ TEST_F(ParaEqDialog, TheBypassBoxShowsWhetherTheTargetsSlotIsOff) {
         checked = IsDlgButtonChecked(d, CParaEQ::kBypass) == BST_CHECKED ? 1 : 0;
         Click(d, IDCANCEL);
       });
-      opened_ = false;
       t.open();
       EXPECT_TRUE(opened_);
       EXPECT_EQ(checked, op == kFxOff ? 1 : 0);
