@@ -248,6 +248,40 @@ TEST_F(DenoiserModuleTest, TheSmallLevelTextCarriesTheAdaptiveStrengthWithItsSig
   EXPECT_EQ(shown(), "");
 }
 
+// The big level text: the strength (parameter 0) in the fixed mode, with
+// dashes in the small text; the current output (38) in the adaptive mode;
+// one decimal each.
+TEST_F(DenoiserModuleTest, TheLevelTextShowsTheStrengthOrTheCurrentOutputByMode) {
+  denoiser_->SetParameterValueById(31, 0.0f);
+  CDenoiserModule* m = Open();
+  ASSERT_NE(m, nullptr);
+  auto oneDecimal = [](float v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", v);
+    return std::string(text);
+  };
+  struct Case {
+    const char* what;
+    float adaptive;
+    int32_t parameter;
+    float fraction;  // of the parameter's range
+  };
+  const Case cases[] = {{"fixed", 0.0f, 0, 0.37f}, {"adaptive", 1.0f, 38, 0.63f}, {"fixed again", 0.0f, 0, 0.81f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    float lo = 0, hi = 0, def = 0;
+    ASSERT_TRUE(denoiser_->GetParameterRangeById(c.parameter, &lo, &hi, &def));
+    denoiser_->SetParameterValueById(33, c.adaptive);
+    denoiser_->SetParameterValueById(c.parameter, lo + (hi - lo) * c.fraction);
+    m->UpdateFromEffect();
+    m->UpdateMeters();
+    EXPECT_EQ(m->TextAt(T::kNoiseLevelTxt).Text(), oneDecimal(denoiser_->GetParameterValueById(c.parameter)));
+    if (c.adaptive < 0.5f) {
+      EXPECT_EQ(m->TextAt(T::kNoiseLevelSmallTxt).Text(), "-----");
+    }
+  }
+}
+
 // Power off empties every read-out of the module, the length field too;
 // power on names the audio type and quality and shows the reduction again.
 TEST_F(DenoiserModuleTest, PowerOffEmptiesEveryReadOut) {

@@ -989,7 +989,8 @@ TEST_F(RoomSimDialog, ARoomPresetBringsItsResponseAndNotSavedBringsTheLastOk) {
 
 // Before any OK "Not saved parameters" brings the values an OK has not yet
 // changed: gain 0, dry share 50, the five room parameters 100, linear level
-// display and normal quality, each one, whatever the settings held.
+// display and normal quality, each one, whatever the settings held or the
+// user typed.
 TEST_F(RoomSimDialog, NotSavedBeforeAnyOkBringsTheFirstValues) {
   ProjektInfo* p = Tone("first.rap", 2000);
   ASSERT_NE(p, nullptr);
@@ -1021,6 +1022,9 @@ TEST_F(RoomSimDialog, NotSavedBeforeAnyOkBringsTheFirstValues) {
   std::vector<std::string> shown;
   RoomSimSettings after;
   Drive([&](HWND dlg) {
+    // Values typed in the dialog go too.
+    const char* typed[] = {"-7", "20", "30", "40", "60", "70", "80"};
+    for (size_t i = 0; i < std::size(rows); ++i) Type(dlg, rows[i].edit, typed[i]);
     Choose(dlg, I::kRoomTypes, "Not saved parameters");
     for (const Row& r : rows) shown.push_back(Text(dlg, r.edit));
     after = GetRoomSimSettings();
