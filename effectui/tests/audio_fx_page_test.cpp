@@ -267,6 +267,18 @@ TEST_F(AudioFXPageTest, StripsSwitchTheirEffectsAndBypassAllKeepsTheMixerWrapper
   page->SendMessage(WM_COMMAND, MAKEWPARAM(kBypassAllButtonId, BN_CLICKED), 0);
   EXPECT_EQ(chain->FindEffect(235, 8)->GetSwitchFlags() & 0x2u, 0u) << "the enhancer is back on";
   EXPECT_EQ(object_->ple_Flags & kObjectBypassAllMark, 0u);
+
+  // A refresh of the page shows the master's bypass-all state, whatever
+  // the button showed before.
+  for (bool bypassed : {true, false}) {
+    SCOPED_TRACE(bypassed ? "bypassed" : "not bypassed");
+    MasterMixState* m = GetMasterMixState(p, false);
+    ASSERT_NE(m, nullptr);
+    m->flags = bypassed ? (m->flags | kMasterBypassAllBit) : (m->flags & ~kMasterBypassAllBit);
+    page->Button(kBypassAllButtonId)->SetCheck(bypassed ? 0 : 1);
+    page->UpdateFromChain();
+    EXPECT_EQ(page->Button(kBypassAllButtonId)->GetCheck(), bypassed ? 1 : 0);
+  }
 }
 
 // Every strip of both pages, each through its own controls: the on/off
@@ -747,6 +759,25 @@ class PageProgramHooks : public AudioFXPageTest {
   static inline WNDPROC g_pageProc = nullptr;
   std::vector<Call> log_;
 };
+
+// The page's own timers: timer 1 refreshes the areas and tells the
+// program's timer hook, timer 2 only the object section, any other id
+// neither.
+TEST_F(PageProgramHooks, OnlyTheFirstTimerReachesTheProgramsTimerHook) {
+  CAudioFXPage* page = ProjectPage(Project());
+  ASSERT_NE(page, nullptr);
+  GetAudioFXPageAreaHooks().timer = [](CAudioFXPage*) { g_log->push_back({"timer", 0, 0}); };
+  const struct {
+    WPARAM id;
+    size_t calls;
+  } cases[] = {{1, 1}, {2, 0}, {3, 0}, {0, 0}, {4001, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    log_.clear();
+    page->SendMessage(WM_TIMER, c.id, 0);
+    EXPECT_EQ(log_.size(), c.calls);
+  }
+}
 
 TEST_F(PageProgramHooks, TheFirstChangeOfAProjectAsksForItsCaptionOnce) {
   for (const bool installed : {false, true}) {

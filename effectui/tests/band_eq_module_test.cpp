@@ -253,6 +253,77 @@ TEST_F(ParEQModuleTest, BandPointsFollowTheirBandsAndAClampedQIsWrittenBack) {
   EXPECT_DOUBLE_EQ(pos[1], 260.0);
 }
 
+// What the field's creation gives each of the four points (picture, name,
+// axis texts, joystick, value) and the field's ranges, then every point
+// following its own band's values, the last band too.
+TEST_F(ParEQModuleTest, EachPointGetsItsPictureNameTextsAndBandValues) {
+  CParEQModule* m = Open();
+  ASSERT_NE(m, nullptr);
+  CQV_PointField* field = m->PointField();
+  ASSERT_NE(field, nullptr);
+  struct Row {
+    int image;
+    const char* name;
+    const char* frequency;  // value text at the band's default
+    int32_t gainParameter, frequencyParameter;
+    float gain;
+    const char* gainText;
+  };
+  const Row rows[] = {
+      {1, "EQ Low", "100.0", 10, 11, -3.0f, "-3.0"},
+      {2, "EQ LM", "1000.0", 30, 31, 4.5f, "4.5"},
+      {3, "EQ High", "5000.0", 40, 41, -12.0f, "-12.0"},
+      {4, "EQ MidH", "10000.0", 20, 21, 7.5f, "7.5"},
+  };
+  ASSERT_EQ(field->Point(4), nullptr);
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(rows[i].name);
+    const QVPointFieldPoint* p = field->Point(i);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->image, rows[i].image);
+    EXPECT_STREQ(p->name, rows[i].name);
+    EXPECT_STREQ(p->label2, "Freq: ");
+    EXPECT_STREQ(p->label3, "Gain: ");
+    EXPECT_NE(p->flags & QVPF_POINT_JOYSTICK, 0u);
+    EXPECT_EQ(p->wheel, 1200);
+    EXPECT_STREQ(p->value1, rows[i].frequency);
+    EXPECT_STREQ(p->value2, "0.0");
+  }
+  // The ranges: 0..W across, 0..400 up.
+  const double beyond[2] = {1e6, 1e6}, below[2] = {-5.0, -5.0};
+  double at[2] = {};
+  field->SetPointPos(3, beyond);
+  field->GetPointPos(3, at);
+  EXPECT_DOUBLE_EQ(at[0], m->CurveScale().width);
+  EXPECT_DOUBLE_EQ(at[1], 400.0);
+  field->SetPointPos(3, below);
+  field->GetPointPos(3, at);
+  EXPECT_DOUBLE_EQ(at[0], 0.0);
+  EXPECT_DOUBLE_EQ(at[1], 0.0);
+
+  // Each band its own gain, frequency and Q: each point follows its own.
+  const float frequencies[4] = {200.0f, 800.0f, 3000.0f, 12000.0f};
+  const float qualities[4] = {0.5f, 2.0f, 4.0f, 8.0f};
+  for (int i = 0; i < 4; ++i) {
+    eq_->SetParameterValueById(rows[i].gainParameter, rows[i].gain, true, true);
+    eq_->SetParameterValueById(rows[i].frequencyParameter, frequencies[i], true, true);
+    eq_->SetParameterValueById(rows[i].gainParameter + 2, qualities[i], true, true);
+  }
+  m->UpdateFromEffect();
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(rows[i].name);
+    const QVPointFieldPoint* p = field->Point(i);
+    EXPECT_STREQ(p->value2, rows[i].gainText);
+    char frequency[32];
+    std::snprintf(frequency, sizeof frequency, "%.1f", frequencies[i]);
+    EXPECT_STREQ(p->value1, frequency);
+    field->GetPointPos(i, at);
+    EXPECT_NEAR(at[0], ParEQPointX(m->CurveScale(), frequencies[i]), 1e-6);
+    EXPECT_DOUBLE_EQ(at[1], ParEQPointY(m->CurveScale(), rows[i].gain, 0.0));
+    EXPECT_EQ(p->wheel, ParEQPointValue(qualities[i]));
+  }
+}
+
 // The point field fills the skin's rectangle less its frame (4 wide, 5
 // high), and a rectangle too small for the frame still gets one pixel.
 TEST_F(ParEQModuleTest, ThePointFieldIsTheSkinsRectangleLessItsFrame) {

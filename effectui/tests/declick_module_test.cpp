@@ -13,6 +13,7 @@
 
 #include "effects/automation/effect_automation.h"
 #include "effects/chains/chain_core.h"
+#include "effects/declick/declick_chain.h"
 #include "effects/restoration/cleaning_records.h"
 #include "effects/services/project_chains.h"
 #include "effects/framework/effect_factory.h"
@@ -167,6 +168,48 @@ TEST_F(DeclickModuleTest, TheTestListensWhileAHalfIsOnAndEndsWithOk) {
   CAudioEffect* chain = chain_;
   EXPECT_EQ(RunAudioFXRack({kDeclickerDecracklerModule}, &chain), IDOK);
   EXPECT_FLOAT_EQ(pair_->GetParameterValueById(16386), 0.0f);
+}
+
+// Closing the rack ends the test on every half the chain holds, each with
+// its own engine (not one shared compound), and leaves the peak read-outs
+// at "none" on the one the module reads them from.
+class DeclickClosingTest : public rack_test::RackTest {};
+
+TEST_F(DeclickClosingTest, EndsTheTestOnEachHalfAndClearsThePeaks) {
+  UseSkin(kSkin, 320, 300);
+  struct Case {
+    const char* name;
+    bool declicker, decrackler;
+  };
+  const Case cases[] = {{"both halves", true, true}, {"declicker only", true, false}, {"decrackler only", false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CAudioEffChain* chain = CreateAudioEffectChain(nullptr);
+    ASSERT_NE(chain, nullptr);
+    CAudioEffect* declicker = c.declicker ? new CDeclicker() : nullptr;
+    CAudioEffect* decrackler = c.decrackler ? new CDecrackler() : nullptr;
+    for (CAudioEffect* e : {declicker, decrackler}) {
+      if (e == nullptr) continue;
+      for (int32_t id : {16386, 16642, 16643}) ASSERT_EQ(e->AddCommonParameter(id, 0x1), 0);
+      e->SetSwitchFlags(0, true);
+      ASSERT_EQ(chain->AppendEffect(e), 0);
+      e->SetParameterValueById(16386, 1.0f, true, true);
+    }
+    CAudioEffect* whole = chain;
+    ASSERT_TRUE(ShowAudioFXRack({kDeclickerDecracklerModule}, &whole));
+    ASSERT_NE(DeclickModule(), nullptr);
+    EXPECT_EQ(DeclickModule()->TestButton().GetCheck(), 1);
+    CloseAudioFXRack();
+    ui::testing::Pump();
+    for (CAudioEffect* e : {declicker, decrackler}) {
+      if (e == nullptr) continue;
+      EXPECT_FLOAT_EQ(e->GetParameterValueById(16386), 0.0f) << e->GetEffectName();
+    }
+    CAudioEffect* reads = declicker != nullptr ? declicker : decrackler;
+    EXPECT_FLOAT_EQ(reads->GetParameterValueById(16642), -1.0f);
+    EXPECT_FLOAT_EQ(reads->GetParameterValueById(16643), -1.0f);
+    chain->Release();
+  }
 }
 
 // ---- click markers ----------------------------------------------------------------------

@@ -25,6 +25,7 @@
 #include "effects/dsp/declip_offline.h"
 #include "effectui/dynamics/declip_dialog.h"
 #include "effectui/dynamics/distortion_window.h"
+#include "effectui/dynamics/dialog_fields.h"
 #include "effectui/dynamics/dynamics_window.h"
 #include "effectui/dynamics/dynamics_openers.h"
 #include "effectui/dynamics/transfer_curves.h"
@@ -337,6 +338,36 @@ TEST_F(DynamicsDialogs, EditsAreHeldToTheirRangesAndFadersToTheirScales) {
   EXPECT_FLOAT_EQ(liveThreshold, -20.0f);
   EXPECT_FLOAT_EQ(liveGain, -20.0f);
   EXPECT_EQ(typing, "33");
+}
+
+// A value typed into an edit moves its own fader to the value's place on
+// the fader's scale, at both ends and inside, the last fader too.
+TEST_F(DynamicsDialogs, ATypedValueMovesItsOwnFader) {
+  using I = CCOMPR;
+  ProjektInfo* w = Tone();
+  const struct {
+    int edit;
+    const char* typed;
+    int fader, position;
+  } steps[] = {
+      {I::kGainEdit, "0", I::kGainFader, 200},           {I::kGainEdit, "20", I::kGainFader, 400},
+      {I::kThresholdEdit, "-20", I::kThresholdFader, 400}, {I::kThresholdEdit, "-60", I::kThresholdFader, 0},
+      {I::kAttackEdit, "10", I::kAttackFader, 200},       {I::kReleaseEdit, "100", I::kReleaseFader, 300},
+      {I::kRatioEdit, "10", I::kRatioFader, 90},          {I::kRatioEdit, "1", I::kRatioFader, 0},
+      {I::kGateEdit, "-40", I::kGateFader, 60},           {I::kGateEdit, "0", I::kGateFader, 100},
+      {I::kGateEdit, "-100", I::kGateFader, 0},
+  };
+  std::vector<int> at;
+  Drive([&](HWND dlg) {
+    for (const auto& s : steps) {
+      Type(dlg, s.edit, s.typed);
+      at.push_back(dialog_fields::FaderPosition(dlg, s.fader));
+    }
+    Click(dlg, IDCANCEL);
+  });
+  (void)OpenDynamicsDialog(w, &slot_, nullptr, 3, 0, nullptr);
+  ASSERT_EQ(at.size(), std::size(steps));
+  for (size_t i = 0; i < at.size(); ++i) EXPECT_EQ(at[i], steps[i].position) << steps[i].edit << " " << steps[i].typed;
 }
 
 // Cancel gives the slot its dynamics back but keeps the distortion it has

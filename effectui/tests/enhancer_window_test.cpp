@@ -355,6 +355,31 @@ TEST_F(StereoEnhancerDialog, QualitySoloAndAxisButtons) {
   });
 }
 
+// The bypass timer's tick shows whether the effect is switched off, either
+// way round, and answers 0 as a handled timer does.
+TEST_F(StereoEnhancerDialog, TheBypassTimerShowsWhetherTheEffectIsOut) {
+  const struct {
+    const char* name;
+    float bypass;
+    bool on;
+    bool checked;
+  } cases[] = {{"in", 0.0f, true, false},
+               {"switched off", 0.0f, false, true},
+               {"in again", 0.0f, true, false}};
+  Open([&](HWND d) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      effect_->SetParameterValueById(18, c.bypass);
+      effect_->SetOn(c.on);
+      CheckDlgButton(d, D::kBypass, c.checked ? BST_UNCHECKED : BST_CHECKED);
+      EXPECT_EQ(SendMessage(d, WM_TIMER, D::kBypassTimer, 0), 0);
+      EXPECT_EQ(Checked(d, D::kBypass), c.checked);
+    }
+    effect_->SetOn(true);
+    Click(d, IDCANCEL);
+  });
+}
+
 // OK with multiband and solo on asks; Cancel keeps the dialog, Continue
 // closes it.
 TEST_F(StereoEnhancerDialog, OkWithSoloAsksFirst) {

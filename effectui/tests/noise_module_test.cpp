@@ -248,6 +248,40 @@ TEST_F(DenoiserModuleTest, TheSmallLevelTextCarriesTheAdaptiveStrengthWithItsSig
   EXPECT_EQ(shown(), "");
 }
 
+// The big level text: the strength (parameter 0) in the fixed mode, with
+// dashes in the small text; the current output (38) in the adaptive mode;
+// one decimal each.
+TEST_F(DenoiserModuleTest, TheLevelTextShowsTheStrengthOrTheCurrentOutputByMode) {
+  denoiser_->SetParameterValueById(31, 0.0f);
+  CDenoiserModule* m = Open();
+  ASSERT_NE(m, nullptr);
+  auto oneDecimal = [](float v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", v);
+    return std::string(text);
+  };
+  struct Case {
+    const char* what;
+    float adaptive;
+    int32_t parameter;
+    float fraction;  // of the parameter's range
+  };
+  const Case cases[] = {{"fixed", 0.0f, 0, 0.37f}, {"adaptive", 1.0f, 38, 0.63f}, {"fixed again", 0.0f, 0, 0.81f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    float lo = 0, hi = 0, def = 0;
+    ASSERT_TRUE(denoiser_->GetParameterRangeById(c.parameter, &lo, &hi, &def));
+    denoiser_->SetParameterValueById(33, c.adaptive);
+    denoiser_->SetParameterValueById(c.parameter, lo + (hi - lo) * c.fraction);
+    m->UpdateFromEffect();
+    m->UpdateMeters();
+    EXPECT_EQ(m->TextAt(T::kNoiseLevelTxt).Text(), oneDecimal(denoiser_->GetParameterValueById(c.parameter)));
+    if (c.adaptive < 0.5f) {
+      EXPECT_EQ(m->TextAt(T::kNoiseLevelSmallTxt).Text(), "-----");
+    }
+  }
+}
+
 // Power off empties every read-out of the module, the length field too;
 // power on names the audio type and quality and shows the reduction again.
 TEST_F(DenoiserModuleTest, PowerOffEmptiesEveryReadOut) {
@@ -281,6 +315,33 @@ TEST_F(DenoiserModuleTest, PowerOffEmptiesEveryReadOut) {
   }
   CloseAudioFXRack();
   ui::testing::Pump();
+}
+
+// OK of a modal rack leaves the switch word as the power button says: on
+// clears the off bit, off sets it and clears a bypass, both from every
+// state the effect may open in.
+TEST_F(DenoiserModuleTest, OkLeavesTheSwitchWordAsThePowerButtonSays) {
+  const struct {
+    const char* name;
+    uint32_t opening;
+    bool click;
+    uint32_t after;
+  } cases[] = {{"on, kept", 0x0, false, 0x0},  {"on, switched off", 0x0, true, 0x2},
+               {"off, switched on", 0x2, true, 0x0}, {"bypassed, kept off", 0x1, false, 0x2},
+               {"bypassed and off", 0x3, false, 0x2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    denoiser_->SetSwitchFlags((denoiser_->GetSwitchFlags() & ~0x3u) | c.opening, true);
+    OnModalLoop([&](HWND) {
+      auto* m = dynamic_cast<CDenoiserModule*>(GetAudioFXRackModule(kDenoiserModule));
+      ASSERT_NE(m, nullptr);
+      if (c.click) ClickControl(&m->ButtonAt(B::kPowerBtn));
+      ClickControl(GetAudioFXRack()->FrameButton(CAudioFXRack::kOKBtn));
+    });
+    CAudioEffect* chain = chain_;
+    EXPECT_EQ(RunAudioFXRack({kDenoiserModule}, &chain), IDOK);
+    EXPECT_EQ(denoiser_->GetSwitchFlags() & 0x3u, c.after);
+  }
 }
 
 // The audio type and quality texts name the entry the effect holds, from

@@ -831,6 +831,48 @@ TEST_F(ParaEqDialog, TrackAndMasterSlotsEditTheirRecords) {
   CloseProjekt(a, 0);
 }
 
+// The bypass box opens checked exactly when the EQ slot of the dialog's
+// target (a track, the master, an object) is off: each target its own
+// query, both ways.
+TEST_F(ParaEqDialog, TheBypassBoxShowsWhetherTheTargetsSlotIsOff) {
+  ProjektInfo* w = SineWave("bypass source");
+  ProjektInfo* a = Arrangement("bypass", 1, 44100, kFrames);
+  ASSERT_NE(a, nullptr);
+  PlayListEntry* o = edittest::PlaceObject(a, w, 0, 0, 0, kFrames, true);
+  ASSERT_NE(o, nullptr);
+  SampleInfo* track = GetTrackByIndex(a, 0);
+  ASSERT_NE(GetMasterMixState(a, true), nullptr);
+  const auto openObject = GetEffectSlotHooks().openObjectEq;
+  ASSERT_NE(openObject, nullptr);
+  struct Target {
+    const char* name;
+    std::function<void(int op)> set;
+    std::function<void()> open;
+  };
+  const Target targets[] = {
+      {"track", [&](int op) { (void)SwitchTrackFx(a, track, 2, op, nullptr); },
+       [&] { OpenTrackFxDialog(a, track, 2, 0, nullptr); }},
+      {"master", [&](int op) { (void)SwitchMasterFx(a, 2, op, -1); }, [&] { OpenMasterFxDialog(a, 2, -1, 0); }},
+      {"object", [&](int op) { (void)SwitchObjectFx(a, o, 2, op); }, [&] { (void)openObject(a, o); }},
+  };
+  for (const Target& t : targets) {
+    for (int op : {kFxOff, kFxOn, kFxOff}) {
+      SCOPED_TRACE(testing::Message() << t.name << (op == kFxOff ? " off" : " on"));
+      t.set(op);
+      int checked = -1;
+      Drive([&](HWND d) {
+        checked = IsDlgButtonChecked(d, CParaEQ::kBypass) == BST_CHECKED ? 1 : 0;
+        Click(d, IDCANCEL);
+      });
+      t.open();
+      EXPECT_TRUE(opened_);
+      EXPECT_EQ(checked, op == kFxOff ? 1 : 0);
+    }
+  }
+  CloseProjekt(a, 0);
+  CloseProjekt(w, 0);
+}
+
 // An object's EQ slot opens the dialog on the object's record, made on
 // demand: a change is designed into it at once; OK keeps it, Cancel gives
 // the record back, and a record left neutral goes again.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "effects/beats/beat_markers.h"
+#include "effectui/resample/wave_patcher.h"
 #include "effects/resample/resample_projects.h"
 #include "effects/services/project_beats.h"
 #include "effects/resample/resample_settings.h"
@@ -367,6 +368,36 @@ TEST_F(ResampleDialogs, OkProcessesTheRangeAndUndoTakesItBack) {
   }
 }
 
+// OK leaves the patcher the code of the chosen algorithm (1 -> 2, 2 -> 3,
+// 3 -> 1, 4 -> 4, 5 -> 5), each algorithm its own, the last one too; the
+// beat-marker ones on a range that has its beat markers already.
+TEST_F(ResampleDialogs, OkLeavesThePatchCodeOfEachAlgorithm) {
+  using I = CResam;
+  const struct {
+    int radio, algorithm, code;
+  } cases[] = {{I::kStandard, 1, 2},
+               {I::kSmoothed, 2, 3},
+               {I::kDrumLoop, 3, 1},
+               {I::kMonophone, 4, 4},
+               {I::kBeatStretch, 5, 5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.algorithm);
+    ProjektInfo* w = Tone(44100, 1000, 40000);
+    for (int64_t at : {5000, 15000, 25000, 35000}) ASSERT_NE(AddBeatMarker(w, at), nullptr);
+    GetWavePatcherState().lastPatchCode = -1;
+    Drive([&](HWND dlg) {
+      Click(dlg, I::kModeStretch);
+      Click(dlg, c.radio);
+      SendMessage(dlg, WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_NE(RunResampleDialog(w), 0);
+    guard_.reset();
+    EXPECT_EQ(ResampleSettings.algorithm, c.algorithm);
+    EXPECT_EQ(GetWavePatcherState().lastPatchCode, c.code);
+    CloseProjekt(w, 0);
+  }
+}
+
 // Where the output's clicks begin: the first loud sample after a quiet
 // stretch of a fifth of a beat.
 std::vector<int64_t> ClickStarts(const std::vector<int16_t>& v) {
@@ -671,6 +702,7 @@ TEST_F(ResampleDialogs, TheRateDialogsRowsAndTypedRatesAtTheirEnds) {
       {"the longest exact ratio", {I::kQuality4}, "128000", -3, 128000, 4, true},
       {"one step past it", {I::kQuality4}, "564921", -3, 564921, 2, false},
       {"past it from the fast quality", {I::kQuality1}, "564921", -3, 564921, 1, false},
+      {"past it from the best quality", {I::kQuality5}, "564921", -3, 564921, 2, false},
       {"the first quality button", {I::kQuality1}, nullptr, 3, 44100, 1, true},
       {"the last quality button", {I::kQuality5}, nullptr, 3, 44100, 5, true},
       {"a rate as no number", {}, "fast", -3, 0, 3, true},
@@ -680,12 +712,18 @@ TEST_F(ResampleDialogs, TheRateDialogsRowsAndTypedRatesAtTheirEnds) {
     SCOPED_TRACE(c.what);
     ResetSampleRateDialogRun();
     ProgramPolyphaseState().sourceRate = 44100;
-    bool highQualities = false;
+    // Each of the three slow qualities, the last too, enabled or not, and
+    // the one quality checked while the dialog is still open.
+    std::vector<bool> highQualities;
+    std::vector<int> checkedOpen;
+    std::string shownOpen;
     Drive([&](HWND dlg) {
       for (int id : c.clicks) Click(dlg, id);
       if (c.typed != nullptr) SetDlgItemText(dlg, I::kRateEdit, c.typed);
-      highQualities = IsWindowEnabled(GetDlgItem(dlg, I::kQuality3)) != 0 &&
-                      IsWindowEnabled(GetDlgItem(dlg, I::kQuality5)) != 0;
+      shownOpen = Text(dlg, I::kRateEdit);
+      for (int i = 2; i < 5; ++i) highQualities.push_back(IsWindowEnabled(GetDlgItem(dlg, qualityIds[i])) != 0);
+      for (int i = 0; i < 5; ++i)
+        if (IsDlgButtonChecked(dlg, qualityIds[i]) == BST_CHECKED) checkedOpen.push_back(i + 1);
       SendMessage(dlg, WM_COMMAND, IDOK, 0);
     });
     {
@@ -696,7 +734,10 @@ TEST_F(ResampleDialogs, TheRateDialogsRowsAndTypedRatesAtTheirEnds) {
     EXPECT_EQ(s.preset, c.preset);
     EXPECT_EQ(s.targetRate, c.rate);
     EXPECT_EQ(s.quality, c.quality);
-    EXPECT_EQ(highQualities, c.highQualities);
+    EXPECT_EQ(highQualities, std::vector<bool>(3, c.highQualities));
+    EXPECT_EQ(checkedOpen, std::vector<int>{c.quality});
+    // A rate button writes its rate into the edit at once.
+    EXPECT_EQ(shownOpen, c.typed != nullptr ? std::string(c.typed) : std::to_string(c.rate));
     std::vector<int> ratesChecked, qualitiesChecked;
     std::string shown;
     Drive([&](HWND dlg) {
@@ -769,6 +810,13 @@ TEST_F(ResampleDialogs, TheDsp4DialogDerivesItsFactor) {
       {{I::kMode0}, I::kHalftones, "12", I::kFactor, "2.000000"},
       {{I::kMode1}, I::kHalftones, "12", I::kFactor, "0.500000"},
       {{I::kMode3}, I::kNewLength, "88200", I::kFactor, "2.000000"},
+      // A length, rate or duration of 0 or less says nothing: the factor stays.
+      {{}, I::kNewLength, "0", I::kFactor, "2.000000"},
+      {{}, I::kNewRate, "0", I::kFactor, "2.000000"},
+      {{}, I::kNewDuration, "0", I::kFactor, "2.000000"},
+      {{}, I::kNewLength, "-44100", I::kFactor, "2.000000"},
+      {{}, I::kNewLength, "22050", I::kFactor, "0.500000"},
+      {{}, I::kNewLength, "88200", I::kFactor, "2.000000"},
       {{}, I::kBpmNew, "0", I::kBpmNew, "120.000000"},
   };
   std::vector<std::string> seen;

@@ -434,6 +434,44 @@ TEST_F(RoomSimDialog, AnOkWithTheFirstValuesLoadsNoPresetAtTheNextOpening) {
   EXPECT_FALSE(deleteParameters);
 }
 
+// An OK with the first values (no preset loaded) counts as no change of
+// the parameter preset: the next opening loads "Not saved parameters"
+// again, so each of the seven values comes back as that OK left it, even
+// when the settings were changed in between.
+TEST_F(RoomSimDialog, AnOkWithTheFirstValuesBringsThemBackAtTheNextOpening) {
+  ProjektInfo* p = Tone("tone.rap", 2000);
+  ProjektInfo* r = Response("rev_first.rap");
+  ASSERT_TRUE(p && r);
+  Drive([&](HWND dlg) {
+    Choose(dlg, I::kResponseList, r->pi_Name);
+    SendMessage(dlg, WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_EQ(RunRoomSimDialog(p), r);
+  guard_.reset();
+  RoomSimSettings& s = GetRoomSimSettings();
+  s.gain = -7;
+  s.dryShare = 20;
+  s.diffuseDamping = 30;
+  s.highDamping = 40;
+  s.lowDamping = 60;
+  s.length = 70;
+  s.firstReflections = 80;
+  const struct {
+    int edit;
+    const char* shown;
+  } rows[] = {{I::kGainEdit, "0"},   {I::kDryEdit, "50"},     {I::kDiffuseEdit, "100"},     {I::kHighEdit, "100"},
+              {I::kLowEdit, "100"},  {I::kLengthEdit, "100"}, {I::kReflectionsEdit, "100"}};
+  std::vector<std::string> shown;
+  Drive([&](HWND dlg) {
+    for (const auto& row : rows) shown.push_back(Text(dlg, row.edit));
+    SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(RunRoomSimDialog(p), nullptr);
+  guard_.reset();
+  ASSERT_EQ(shown.size(), std::size(rows));
+  for (size_t i = 0; i < std::size(rows); ++i) EXPECT_EQ(shown[i], rows[i].shown) << rows[i].edit;
+}
+
 // A response is named surround by its file title's end in any case; the
 // boxes are offered only when such a response meets an arrangement.
 TEST_F(RoomSimDialog, SurroundBoxesOnlyForASurroundResponseOfAnArrangement) {
@@ -947,6 +985,61 @@ TEST_F(RoomSimDialog, ARoomPresetBringsItsResponseAndNotSavedBringsTheLastOk) {
   EXPECT_EQ(afterCellar, "rev_b.rap");
   EXPECT_EQ(back, "-3/45");
   EXPECT_EQ(backResponse, "rev_b.rap");
+}
+
+// Before any OK "Not saved parameters" brings the values an OK has not yet
+// changed: gain 0, dry share 50, the five room parameters 100, linear level
+// display and normal quality, each one, whatever the settings held or the
+// user typed.
+TEST_F(RoomSimDialog, NotSavedBeforeAnyOkBringsTheFirstValues) {
+  ProjektInfo* p = Tone("first.rap", 2000);
+  ASSERT_NE(p, nullptr);
+  RoomSimSettings& s = GetRoomSimSettings();
+  s.gain = -7;
+  s.dryShare = 20;
+  s.diffuseDamping = 30;
+  s.highDamping = 40;
+  s.lowDamping = 60;
+  s.length = 70;
+  s.firstReflections = 80;
+  s.levelDisplay = 2;
+  s.quality = 2;
+  struct Row {
+    int edit;
+    const char* shown;
+    int32_t (*kept)(const RoomSimSettings&);
+    int32_t value;
+  };
+  const Row rows[] = {
+      {I::kGainEdit, "0", [](const RoomSimSettings& r) { return int32_t{r.gain}; }, 0},
+      {I::kDryEdit, "50", [](const RoomSimSettings& r) { return r.dryShare; }, 50},
+      {I::kDiffuseEdit, "100", [](const RoomSimSettings& r) { return r.diffuseDamping; }, 100},
+      {I::kHighEdit, "100", [](const RoomSimSettings& r) { return r.highDamping; }, 100},
+      {I::kLowEdit, "100", [](const RoomSimSettings& r) { return r.lowDamping; }, 100},
+      {I::kLengthEdit, "100", [](const RoomSimSettings& r) { return r.length; }, 100},
+      {I::kReflectionsEdit, "100", [](const RoomSimSettings& r) { return r.firstReflections; }, 100},
+  };
+  std::vector<std::string> shown;
+  RoomSimSettings after;
+  Drive([&](HWND dlg) {
+    // Values typed in the dialog go too.
+    const char* typed[] = {"-7", "20", "30", "40", "60", "70", "80"};
+    for (size_t i = 0; i < std::size(rows); ++i) Type(dlg, rows[i].edit, typed[i]);
+    Choose(dlg, I::kRoomTypes, "Not saved parameters");
+    for (const Row& r : rows) shown.push_back(Text(dlg, r.edit));
+    after = GetRoomSimSettings();
+    SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(RunRoomSimDialog(p), nullptr);
+  guard_.reset();
+  ASSERT_EQ(shown.size(), std::size(rows));
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    SCOPED_TRACE(rows[i].edit);
+    EXPECT_EQ(shown[i], rows[i].shown);
+    EXPECT_EQ(rows[i].kept(after), rows[i].value);
+  }
+  EXPECT_EQ(after.levelDisplay, 1);
+  EXPECT_EQ(after.quality, 1);
 }
 
 // A room preset whose response has moved asks for it; the file chosen then

@@ -119,6 +119,40 @@ TEST_F(StereoWidthModuleTest, LinkedVolumesMoveByTheSameStepAndStopAtTheRange) {
   }
 }
 
+// Each toggle clicked both ways writes its own parameter (multiband 7,
+// volume link 44) and leaves the other; only multiband makes the preset
+// text "User".
+TEST_F(StereoWidthModuleTest, EachSwitchWritesItsOwnParameterBothWays) {
+  struct Switch {
+    const char* name;
+    JN_UniButton& (CStereoEnhancerModule::*button)();
+    int32_t parameter, other;
+    bool user;
+  };
+  const Switch switches[] = {
+      {"multiband", &CStereoEnhancerModule::MultibandButton, 7, 44, true},
+      {"volume link", &CStereoEnhancerModule::LinkButton, 44, 7, false},
+  };
+  for (const Switch& sw : switches) {
+    SCOPED_TRACE(sw.name);
+    enhancer_->SetParameterValueById(7, 0.0f);
+    enhancer_->SetParameterValueById(44, 0.0f);
+    CStereoEnhancerModule* m = Open();
+    ASSERT_NE(m, nullptr);
+    JN_UniButton& b = (m->*sw.button)();
+    ASSERT_EQ(b.GetCheck(), 0);
+    for (int expected : {1, 0, 1}) {
+      const std::string before = m->PresetLabel().Text();
+      ClickControl(&b);
+      ASSERT_EQ(b.GetCheck(), expected);
+      EXPECT_FLOAT_EQ(enhancer_->GetParameterValueById(sw.parameter), static_cast<float>(expected));
+      EXPECT_FLOAT_EQ(enhancer_->GetParameterValueById(sw.other), 0.0f);
+      EXPECT_EQ(m->PresetLabel().Text(), sw.user ? std::string("User") : before);
+    }
+    Close();
+  }
+}
+
 TEST_F(StereoWidthModuleTest, VolumeReadOutsAndPowerOff) {
   enhancer_->SetParameterValueById(27, -100.0f);
   enhancer_->SetParameterValueById(30, -12.34f);

@@ -42,6 +42,7 @@
 #include "engine/playback/play_project.h"
 #include "engine/project/projects.h"
 #include "engine/tests/null_transport_util.h"
+#include "guikit/controls/color_controls.h"
 #include "guikit/tests/recorded_controls.h"
 #include "guikit/tests/recorded_picture.h"
 #include "platform/base/writefault.h"
@@ -293,6 +294,106 @@ TEST_F(StretchDialog, EachAlgorithmOpensAsRecorded) {
       Click(d, IDCANCEL);
     });
   }
+}
+
+// Every frame of the dialog takes its colour index's look (1 group frames
+// etched, 2 separators, 4 the outer frames raised) and every button of the
+// list is a colour button, the last of each list too.
+TEST_F(StretchDialog, EveryFrameAndButtonTakesItsLook) {
+  Arrange();
+  const struct {
+    int id;
+    UINT style;
+  } frames[] = {{885, kFrameEtched},    {887, kFrameEtched},    {894, kFrameEtched},   {903, kFrameEtched},
+                {891, kFrameEtched},    {893, kFrameEtched},    {898, kFrameSeparator}, {899, kFrameSeparator},
+                {904, kFrameSeparator}, {844, kFrameRaised},    {1146, kFrameRaised},  {1147, kFrameRaised}};
+  const int buttons[] = {114, 115, 579, 1840, 189, 465, IDOK, IDCANCEL, 57670};
+  Open(2, vip_, [&](HWND d) {
+    int present = 0;
+    for (const auto& f : frames) {
+      SCOPED_TRACE(f.id);
+      HWND w = GetDlgItem(d, f.id);
+      if (w == nullptr) continue;
+      ++present;
+      auto* frame = dynamic_cast<CColoredFrame*>(CWnd::FromHandlePermanent(w));
+      ASSERT_NE(frame, nullptr);
+      EXPECT_EQ(frame->frameStyle, f.style);
+    }
+    EXPECT_GE(present, 5);  // the group frames and the outer one of the layout
+    for (int id : buttons) {
+      SCOPED_TRACE(id);
+      HWND w = GetDlgItem(d, id);
+      ASSERT_NE(w, nullptr);
+      EXPECT_NE(dynamic_cast<CColorButton*>(CWnd::FromHandlePermanent(w)), nullptr);
+    }
+    Click(d, IDCANCEL);
+  });
+}
+
+// The list opens on the effect's algorithm: 1 standard, 2 slicing, 3 beat
+// marker stretching, 4 monophone voice, 5 smoothed, an algorithm of 0 as
+// the standard one, and the resampler as "Resample".
+TEST_F(StretchDialog, TheListOpensOnTheEffectsAlgorithm) {
+  Arrange();
+  const struct {
+    bool resample;
+    float algorithm;
+    int data;
+  } cases[] = {{false, 1, kStandard},    {false, 2, kSlicing}, {false, 3, kBeatStretch}, {false, 4, 6},
+               {false, 5, kSmoothed},    {false, 0, kStandard}, {true, 1, kResample}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.algorithm << (c.resample ? " resampler" : ""));
+    access_.SelectTempoPitch();
+    access_.SetEffectParameter(0, 3, c.algorithm, 1);
+    if (c.resample) access_.SelectResample();
+    int data = -2;
+    Open(2, vip_, [&](HWND d) {
+      HWND list = GetDlgItem(d, D::kAlgorithmList);
+      const LRESULT at = SendMessage(list, CB_GETCURSEL, 0, 0);
+      data = at < 0 ? -1
+                    : static_cast<int>(SendMessage(list, CB_GETITEMDATA, at, 0)) & ~static_cast<int>(kPZCB_ItemEnabled);
+      Click(d, IDCANCEL);
+    });
+    EXPECT_EQ(data, c.data);
+  }
+}
+
+// The algorithm list's tooltip: 400 pixels wide at most, up for 32767 ms,
+// and after each choice it tells the chosen algorithm's role.
+TEST_F(StretchDialog, TheListsTooltipTellsTheChosenAlgorithm) {
+  Arrange();
+  const struct {
+    int data;
+    const char* says;
+  } cases[] = {{kStandard, "standard"},   {kResample, "resample"},    {kSmoothed, "smooth"},
+               {kSlicing, "slic"},        {kBeatStretch, "beat marker stretching"},  {6, "monophone"}};
+  Open(2, vip_, [&](HWND d) {
+    HWND tip = nullptr;
+    for (HWND h = GetTopWindow(nullptr); h != nullptr && tip == nullptr; h = GetWindow(h, GW_HWNDNEXT)) {
+      char cls[64] = {};
+      GetClassName(h, cls, sizeof cls);
+      if (std::string(cls) == kTooltipClass && GetParent(h) == d) tip = h;
+    }
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(SendMessage(tip, TTM_GETMAXTIPWIDTH, 0, 0), 400);
+    EXPECT_EQ(SendMessage(tip, TTM_GETDELAYTIME, TTDT_AUTOPOP, 0), 32767);
+    HWND list = GetDlgItem(d, D::kAlgorithmList);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.data);
+      Choose(d, c.data);
+      char text[256] = {};
+      TOOLINFO ti;
+      ti.uFlags = TTF_IDISHWND;
+      ti.hwnd = d;
+      ti.uId = reinterpret_cast<UINT_PTR>(list);
+      ti.lpszText = text;
+      SendMessage(tip, TTM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(&ti));
+      std::string lower = text;
+      for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      EXPECT_NE(lower.find(c.says), std::string::npos) << text;
+    }
+    Click(d, IDCANCEL);
+  });
 }
 
 // The formant controls belong to "Monophone voice": its fader gives the
