@@ -156,6 +156,57 @@ TEST_F(HelpWizardPanelTest, TheOutlineReachesTheTreeListInFileOrder) {
   EXPECT_TRUE(panel_->HasIconBar());
 }
 
+// Setting up the tree list: its style bits by the panel's kind, the
+// notification message, the focus, and the topic block's indent, height,
+// default text colour and selected background with the icon bar's icon
+// size; the category block's values are never taken for them.
+TEST_F(HelpWizardPanelTest, TheTreeListIsSetUpFromTheTopicLayoutAndTheIconBar) {
+  const std::string bar2 = Scratch("bar2.bmp");
+  WriteIconBar(bar2, {kRed, kGreen}, 9);
+  struct Case {
+    const char* what;
+    int style;
+    std::string layout;
+    DWORD treeStyle;
+    int indent, height;
+    COLORREF text, selected;
+    SIZE icon;
+  };
+  const Case cases[] = {
+      {"popup, the fixture's layout", kHelpStylePopup | kHelpStyleGrowUp, "", 0x19046, 30, 18, RGB(35, 51, 213),
+       RGB(228, 227, 232), SIZE{6, 6}},
+      {"plain, its own topic values", 0,
+       "[Layout]\nTIndent=12\nTHeight=25\nTDTextcolor=1 2 3\nTSelected=4 5 6\nCIndent=7\nCHeight=33\n"
+       "CDTextcolor=9 9 9\nCSelected=8 8 8\nTHighlite=10 10 10\nTDefault=11 11 11\nIconbar=" + bar2 + " 2\n",
+       0x1914E, 12, 25, RGB(1, 2, 3), RGB(4, 5, 6), SIZE{9, 9}},
+      {"grow up alone is not the popup", kHelpStyleGrowUp, "[Layout]\nTHeight=1\n", 0x1914E, 30, 1,
+       RGB(35, 51, 213), RGB(228, 227, 232), SIZE{0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!c.layout.empty()) {
+      FrameHelpNews().helpPanel = nullptr;
+      panel_.reset();
+      std::ofstream(ini_) << "ID=0\nLevel=0\nTitle=Restore\nID=21\nLevel=1\nTitle=Remove clicks\n" << c.layout;
+      panel_ = std::make_unique<CHelpWizardCtrl>(ini_, c.style);
+      ASSERT_TRUE(panel_->CreatePanel(frame_));
+      ASSERT_NE(panel_->Control(), nullptr);
+      FrameHelpNews().helpPanel = panel_.get();
+    }
+    const CQVTreeListCtrl* tree = panel_->Control();
+    EXPECT_EQ(tree->GetStyle(), c.treeStyle);
+    EXPECT_EQ(tree->NotifyMessage(), 1177u);
+    EXPECT_EQ(::GetFocus(), Tree());
+    EXPECT_EQ(tree->Indent(), c.indent);
+    EXPECT_EQ(tree->ItemHeight(), c.height);
+    EXPECT_EQ(tree->TextColor(), c.text);
+    EXPECT_EQ(tree->SelectedBkColor(), c.selected);
+    EXPECT_EQ(tree->IconSize().cx, c.icon.cx);
+    EXPECT_EQ(tree->IconSize().cy, c.icon.cy);
+  }
+  std::remove(bar2.c_str());
+}
+
 // Where "Tasks" opens the panel, and how opening a category moves it: with
 // room below it hangs from the point and grows down, else it stands on the
 // point and grows up; opening one category closes the other.

@@ -4,6 +4,7 @@
 // outlines and crossfade hatching; the window's strips and headers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 
 #include <atomic>
@@ -1703,4 +1704,68 @@ TEST_F(ViewLanes, AColourColumnTakesTheColourOfItsPlaceInTheTracksData) {
 }
 
 }  // namespace
+// An empty lane says "EMPTY" in red with the fitted text at half the lane's
+// width less 16 and half its height less 2, no wider than the lane: the
+// very pixels the primitive draws there, in lanes of several places and
+// sizes (a narrow one cuts the word). An overview's lane, being drawn for
+// its sample, says nothing of its own.
+TEST_F(ViewLanes, AnEmptyLaneSaysSoInRedNearItsMiddle) {
+  ProjektInfo* arr = Arrangement("empty-arr", 1, 44100, 1000);
+  ProjektInfo* silent = Arrangement("empty-len", 1, 44100, 0);
+  ASSERT_NE(arr, nullptr);
+  ASSERT_NE(silent, nullptr);
+  SampleInfo* track = ListFirstAs<SampleInfo>(&silent->pi_Samples);
+  ASSERT_NE(track, nullptr);
+  struct Case {
+    const char* what;
+    ProjektInfo* project;
+    SampleInfo* sample;
+    int x, y, width, height;
+  };
+  const Case cases[] = {
+      {"no sample, at the origin", arr, nullptr, 0, 0, 200, 60},
+      {"no sample, moved and odd", arr, nullptr, 37, 11, 121, 45},
+      {"a track, no length", silent, track, 9, 23, 150, 31},
+      {"narrower than the word", arr, nullptr, 60, 40, 24, 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScopedViewOptions options(c.project, 0, 0);
+    ViewMapping m{c.x, c.y, c.width, c.height, 32767.0f, -32768.0f, 0, 1000};
+    LaneDrawContext q;
+    q.sample = c.sample;
+    q.mapping = &m;
+    q.backColour = static_cast<COLORREF>(-1);
+    Canvas lane(260, 120), expected(260, 120);
+    DrawLaneContents(lane.dc, c.project, q);
+    DrawFittedText(c.project, expected.dc, c.x + c.width / 2 - 16, c.y + c.height / 2 - 2, "EMPTY", c.width, 0,
+                   RGB(255, 0, 0), 0, -1);
+    EXPECT_NE(expected.Hash(), Canvas(260, 120).Hash()) << "the word shows";
+    EXPECT_EQ(lane.Hash(), expected.Hash());
+    // Every mark it made is red and starts at the place.
+    int left = 260, top = 120;
+    for (int y = 0; y < 120; ++y) {
+      for (int x = 0; x < 260; ++x) {
+        const COLORREF p = ::GetPixel(lane.dc, x, y);
+        if (p == 0xFFFFFF) continue;
+        ASSERT_EQ(p, RGB(255, 0, 0)) << x << "," << y;
+        left = std::min(left, x), top = std::min(top, y);
+      }
+    }
+    EXPECT_GE(left, c.x + c.width / 2 - 16);
+    EXPECT_GE(top, c.y + c.height / 2 - 2);
+  }
+  // An overview of no length: nothing.
+  SampleInfo overview{};
+  overview.si_Level = 1;
+  ViewMapping m{0, 0, 200, 60, 32767.0f, -32768.0f, 0, 1000};
+  LaneDrawContext q;
+  q.sample = &overview;
+  q.mapping = &m;
+  q.backColour = static_cast<COLORREF>(-1);
+  Canvas lane(260, 120);
+  DrawLaneContents(lane.dc, arr, q);
+  EXPECT_EQ(lane.Hash(), Canvas(260, 120).Hash());
+}
+
 }  // namespace rx
