@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/tests/project_test_util.h"
@@ -490,6 +491,120 @@ TEST(HelpWizardLayout, TheFilesValuesWithTheirDefaultsAndLimits) {
   EXPECT_DOUBLE_EQ(read.topic.state[kHelpStateHighlight].size, 8.0);
   EXPECT_EQ(read.topic.defIcons[0], 7);
   EXPECT_TRUE(read.iconBar.empty()) << "no icons in the bar";
+}
+
+// Every value of the layout: with no file each is its documented default;
+// a file that gives every key its own value reaches each field (a field
+// left at its default or taken from a neighbour's key shows).
+TEST(HelpWizardLayout, EveryKeyHasItsDefaultAndReachesItsOwnField) {
+  struct Font {
+    const char* face;
+    double size;
+    int weight;
+    bool italic, underline;
+    COLORREF text, background;
+  };
+  struct Kind {
+    int indexing, height, leading, indent, spacer, cutter;
+    COLORREF colour;
+    int icons, def0, def1;
+    Font state[3];
+  };
+  struct Case {
+    const char* what;
+    std::string file;  // the Layout section's lines, empty: no file
+    RECT margins;
+    COLORREF background, foreground, shades;
+    int line;
+    const char* header;
+    int headerHeight;
+    COLORREF headerColour;
+    const char* iconBar;
+    int iconCount;
+    Kind category, topic;
+  };
+  const COLORREF grey = RGB(228, 227, 232);
+  const Case cases[] = {
+      {"no file", "", RECT{0, 10, 0, 10}, grey, RGB(150, 148, 162), RGB(0, 0, 255), 2, "Hilfeassistent", 0,
+       RGB(0, 0, 128), "", 0,
+       Kind{1, 40, 10, 10, 5, 5, grey, 1, 0, 1,
+            {Font{"Face", 8.5, 400, false, false, RGB(34, 45, 160), grey},
+             Font{"Face", 8.5, 400, false, false, RGB(0, 0, 255), grey},
+             Font{"Face", 8.5, 400, false, false, RGB(0, 0, 255), grey}}},
+       Kind{0, 20, 10, 30, 5, 5, grey, 1, 2, -1,
+            {Font{"Face", 8.0, 400, false, false, RGB(35, 51, 213), grey},
+             Font{"Face", 8.0, 400, false, true, RGB(0, 0, 255), grey},
+             Font{"Face", 8.0, 400, false, true, RGB(0, 0, 255), grey}}}},
+      {"every key",
+       "Margins=1 2 3 4\nBackground=5 6 7\nForeground=8 9 10\nShades=11 12 13\nLine=3\nnokey=14\n"
+       "Iconbar=icons.bmp 7\n"
+       "CIndexing=0\nCHeight=41\nCLeading=11\nCIndent=12\nCSpacer=6\nCCutter=7\nCategory=15 16 17\nCIcons=0\n"
+       "CDefIcons=3 4\nCDFont=CD\nCDFontstyle=9 500 1 0\nCDTextcolor=18 19 20\nCDefault=21 22 23\n"
+       "CHFont=CH\nCHFontstyle=9.5 600 0 1\nCHTextcolor=24 25 26\nCHighlite=27 28 29\n"
+       "CSFont=CS\nCSFontstyle=10 700 1 1\nCSTextcolor=30 31 32\nCSelected=33 34 35\n"
+       "TIndexing=1\nTHeight=21\nTLeading=13\nTIndent=31\nTSpacer=8\nTCutter=9\nTopic=36 37 38\nTIcons=0\n"
+       "TDefIcons=5 6\nTDFont=TD\nTDFontstyle=11 300 1 0\nTDTextcolor=39 40 41\nTDefault=42 43 44\n"
+       "THFont=TH\nTHFontstyle=12 200 0 0\nTHTextcolor=45 46 47\nTHighlite=48 49 50\n"
+       "TSFont=TS\nTSFontstyle=13 100 0 0\nTSTextcolor=51 52 53\nTSelected=54 55 56\n",
+       RECT{1, 2, 3, 4}, RGB(5, 6, 7), RGB(8, 9, 10), RGB(11, 12, 13), 3, "14", 14, 0 /* unchecked: "14" is no colour */,
+       "icons.bmp", 7,
+       Kind{0, 41, 11, 12, 6, 7, RGB(15, 16, 17), 0, 3, 4,
+            {Font{"CD", 9.0, 500, true, false, RGB(18, 19, 20), RGB(21, 22, 23)},
+             Font{"CH", 9.5, 600, false, true, RGB(24, 25, 26), RGB(27, 28, 29)},
+             Font{"CS", 10.0, 700, true, true, RGB(30, 31, 32), RGB(33, 34, 35)}}},
+       Kind{1, 21, 13, 31, 8, 9, RGB(36, 37, 38), 0, 5, 6,
+            {Font{"TD", 11.0, 300, true, false, RGB(39, 40, 41), RGB(42, 43, 44)},
+             Font{"TH", 12.0, 200, false, false, RGB(45, 46, 47), RGB(48, 49, 50)},
+             Font{"TS", 13.0, 100, false, false, RGB(51, 52, 53), RGB(54, 55, 56)}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string ini = c.file.empty() ? "/nonexistent/helpwizard.ini" : Scratch("every.ini");
+    if (!c.file.empty()) std::ofstream(ini) << "[Layout]\n" << c.file;
+    const HelpWizardLayout l = ReadHelpWizardLayout(ini, "Face");
+    if (!c.file.empty()) std::remove(ini.c_str());
+    EXPECT_EQ(l.margins.left, c.margins.left);
+    EXPECT_EQ(l.margins.top, c.margins.top);
+    EXPECT_EQ(l.margins.right, c.margins.right);
+    EXPECT_EQ(l.margins.bottom, c.margins.bottom);
+    EXPECT_EQ(l.background, c.background);
+    EXPECT_EQ(l.foreground, c.foreground);
+    EXPECT_EQ(l.shades, c.shades);
+    EXPECT_EQ(l.line, c.line);
+    EXPECT_EQ(l.header, c.header);
+    EXPECT_EQ(l.headerHeight, c.headerHeight);
+    EXPECT_EQ(l.iconBar, c.iconBar);
+    EXPECT_EQ(l.iconCount, c.iconCount);
+    if (c.file.empty()) {
+      EXPECT_EQ(l.headerColour, c.headerColour);
+    }
+    const std::pair<const HelpWizardKind*, const Kind*> kinds[] = {{&l.category, &c.category}, {&l.topic, &c.topic}};
+    for (const auto& [got, want] : kinds) {
+      SCOPED_TRACE(got == &l.category ? "category" : "topic");
+      EXPECT_EQ(got->indexing, want->indexing);
+      EXPECT_EQ(got->height, want->height);
+      EXPECT_EQ(got->leading, want->leading);
+      EXPECT_EQ(got->indent, want->indent);
+      EXPECT_EQ(got->spacer, want->spacer);
+      EXPECT_EQ(got->cutter, want->cutter);
+      EXPECT_EQ(got->colour, want->colour);
+      EXPECT_EQ(got->icons, want->icons);
+      EXPECT_EQ(got->defIcons[0], want->def0);
+      EXPECT_EQ(got->defIcons[1], want->def1);
+      for (int s = 0; s < 3; ++s) {
+        SCOPED_TRACE(s);
+        const HelpWizardFont& f = got->state[s];
+        const Font& w = want->state[s];
+        EXPECT_EQ(f.face, w.face);
+        EXPECT_DOUBLE_EQ(f.size, w.size);
+        EXPECT_EQ(f.weight, w.weight);
+        EXPECT_EQ(f.italic, w.italic);
+        EXPECT_EQ(f.underline, w.underline);
+        EXPECT_EQ(f.text, w.text);
+        EXPECT_EQ(f.background, w.background);
+      }
+    }
+  }
 }
 
 TEST(HelpWizardIcons, TheStatesOpenFormComesFirstThenTheDefaults) {
