@@ -9,6 +9,8 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <iterator>
+#include <map>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -29,6 +31,9 @@
 #include "engine/mixing/surround_setup.h"
 #include "engine/core/runtime.h"
 #include "shell/menus/main_menu.h"
+#include "shell/menus/shortcut_table.h"
+#include "platform/audio/wave.h"
+#include "engine/services/strings.h"
 #include "shell/dialogs/time_field_values.h"
 #include "engine/core/time_units.h"
 #include "platform/ui/menu/cmdui.h"
@@ -3690,6 +3695,98 @@ TEST_F(ViewTrackControlsTest, TheTipShowsTheTextOfTheButtonUnderTheMouseAndNothi
   (void)SetPlayingFlag(0);
   EXPECT_EQ(GetViewToolTip(vip)->ShownText(), "");
   EXPECT_EQ(ViewButtonToolText(nullptr, vip, 644, 0), "") << "a type without a text";
+}
+
+// Every kind of header, snapshot and time-field tool says its own text
+// with the track's number and the keys of its own commands, each key
+// before the first line break; the command buttons' tools are exactly the
+// listed commands (their neighbours say nothing).
+TEST_F(ViewTrackControlsTest, EachToolTypeSaysItsTextWithTheKeysOfItsOwnCommands) {
+  AddMainMenuResources();
+  ProjektInfo* vip = Arrangement("tool texts", 2, 44100, 400000);
+  ASSERT_NE(vip, nullptr);
+  const std::vector<ACCEL> kept = ShortcutTable();
+  struct Restore {
+    const std::vector<ACCEL>& table;
+    ~Restore() { ShortcutTable() = table; }
+  } restore{kept};
+  // One key of its own for every command a tool names: Ctrl with a letter,
+  // then Alt with one.
+  const unsigned keyed[] = {33352, 33820, 33827, 33818, 33823, 33822, 33819, 33901, 33821, 39696,
+                            33611, 33614, 33615, 33618, 32772, 32774, 32794, 32796, 32947, 32949,
+                            33011, 33137, 33195, 33302, 33578, 33740, 33758, 33796, 33834, 33835,
+                            33895, 33896};
+  ShortcutTable().clear();
+  std::map<unsigned, std::string> key;
+  for (size_t i = 0; i < std::size(keyed); ++i) {
+    const bool alt = i >= 26;
+    const WORD letter = static_cast<WORD>('A' + (alt ? i - 26 : i));
+    ShortcutTable().push_back(ACCEL{static_cast<BYTE>(FVIRTKEY | (alt ? FALT : FCONTROL)), letter,
+                                    static_cast<WORD>(keyed[i])});
+    key[keyed[i]] = std::string(" [") + (alt ? "Alt+" : "Ctrl+") + static_cast<char>(letter) + "]";
+  }
+  const SampleInfo* second = Track(vip, 1);
+  ASSERT_NE(second, nullptr);
+  const auto device = [](bool input, int number) {
+    audio::WaveCaps caps;
+    const int ok = input ? audio::WaveInGetCaps(number, &caps) : audio::WaveOutGetCaps(number, &caps);
+    return ok == 0 ? std::string(caps.name) : std::string();
+  };
+  const std::string hint = ResString(39696, "");
+  const std::string track =
+      "Track state snapshot\n\nLeft click restores it (the first click or Shift+click stores it), right click "
+      "opens its menu";
+  const std::string view =
+      "View snapshot\n\nLeft click restores it (the first click or Shift+click stores it), right click opens its "
+      "menu";
+  const auto keyBefore = [](const std::string& text, const std::string& k) {
+    const size_t at = text.find('\n');
+    return text.substr(0, at) + k + text.substr(at);
+  };
+  struct Case {
+    int type;
+    std::string text;
+  };
+  const Case cases[] = {
+      {635, "Track Information for track 2" + key[33352]},
+      {636, "Solo switch of track 2" + key[33820] + key[33827]},
+      {637, "Set the object in track 2" + key[33818]},
+      {638, "Volume curve track 2" + key[33823]},
+      {639, "Panorama curve" + key[33822]},
+      {640, "Mute track 2" + key[33819] + key[33901]},
+      {641, "Recording track 2 recording-Device: " + device(true, second->si_InputDevice) + key[33821]},
+      {645, "Panorama control track 2"},
+      {644, ""},
+      {41970, hint.empty() ? "Input switch of track 2" + key[39696]
+                           : keyBefore("Input switch of track 2\n\n" + hint, key[39696])},
+      {33618, ""},
+      {33619, keyBefore(track, key[33611])},
+      {33622, keyBefore(track, key[33614])},
+      {33623, keyBefore(view, key[33615])},
+      {33626, keyBefore(view, key[33618])},
+      {33627, ""},
+      {33799, ""},
+      {33800, "Time field\n\nDouble click: type a new time. Right click: the time menu"},
+      {33804, "Time field\n\nDouble click: type a new time. Right click: the time menu"},
+      {33805, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    EXPECT_EQ(ViewButtonToolText(nullptr, vip, c.type, 1), c.text);
+  }
+  // The command buttons' tools: each listed command says something with
+  // its key, the ids beside them nothing.
+  const unsigned commands[] = {32772, 32774, 32794, 32796, 32947, 32949, 33011, 33137, 33195, 33302,
+                               33578, 33740, 33758, 33796, 33823, 33834, 33835, 33895, 33896};
+  for (unsigned id : commands) {
+    SCOPED_TRACE(id);
+    const std::string text = ViewButtonToolText(nullptr, vip, static_cast<int>(id), 0);
+    EXPECT_NE(text.find(key[id]), std::string::npos) << text;
+    for (unsigned beside : {id - 1, id + 1}) {
+      if (std::find(std::begin(commands), std::end(commands), beside) != std::end(commands)) continue;
+      EXPECT_EQ(ViewButtonToolText(nullptr, vip, static_cast<int>(beside), 0), "") << beside;
+    }
+  }
 }
 
 // The window's command buttons explain their command in the tip: the
