@@ -3789,6 +3789,94 @@ TEST_F(ViewTrackControlsTest, EachToolTypeSaysItsTextWithTheKeysOfItsOwnCommands
   }
 }
 
+// Every placed button of the window gets its tool at its own rectangle:
+// the header buttons of every track with the track's index, the snapshot,
+// tool-mode and corner buttons, the time fields, and the buttons of every
+// pane; a wave window's channel buttons too.
+TEST_F(ViewTrackControlsTest, EveryPlacedButtonOfEveryTrackAndPaneHasItsTool) {
+  AddMainMenuResources();
+  Settings().TimeDisplays.count[0] = Settings().TimeDisplays.count[1] = Settings().TimeDisplays.count[2] = 3;
+  struct Row {
+    const ViewButton* button;
+    int textId, type;
+    intptr_t extra;
+  };
+  const auto check = [](ProjektInfo* p, const std::vector<Row>& rows) {
+    const CToolTip* tip = GetViewToolTip(p);
+    int placed = 0;
+    for (const Row& r : rows) {
+      if (r.button->height <= 0) continue;
+      ++placed;
+      SCOPED_TRACE(testing::Message() << "type " << r.type << " text " << r.textId << " extra " << r.extra);
+      bool found = false;
+      for (int i = 0; i < tip->ToolCount(); ++i) {
+        const CToolTip::Tool& t = tip->ToolAt(i);
+        if (t.rect.left != r.button->x || t.rect.top != r.button->y || t.type != r.type || t.textId != r.textId)
+          continue;
+        found = true;
+        EXPECT_EQ(t.rect.right, r.button->x + r.button->width);
+        EXPECT_EQ(t.rect.bottom, r.button->y + r.button->height);
+        EXPECT_EQ(t.extra, r.extra);
+      }
+      EXPECT_TRUE(found);
+    }
+    return placed;
+  };
+  ProjektInfo* vip = Arrangement("all tools", 3, 44100, 400000);
+  ASSERT_NE(vip, nullptr);
+  CVel4View* view = ShowArrangement(vip, 3, 1000);  // room for three time fields
+  ASSERT_NE(view, nullptr);
+  ::SendMessage(view->m_hWnd, WM_COMMAND, 32789, 0);  // three panes
+  ut::Pump();
+  view->RunLayout();
+  ASSERT_EQ(vip->pi_Displays, 3);
+  ViewButtonGroups* g = GetViewButtons(vip);
+  std::vector<Row> rows;
+  for (int i = 0; i < 3; ++i) {
+    const ViewButton* b = GetTrackHeaderButtons(vip, Track(vip, i));
+    ASSERT_NE(b, nullptr);
+    const std::pair<int, int> own[] = {{kHbTrackInfo, 635}, {kHbMute, 640},      {kHbSolo, 636},
+                                       {kHbRecord, 641},    {kHbLock, 637},      {kHbInputSwitch, 41970},
+                                       {kHbPanEnvelope, 639}, {kHbVolumeEnvelope, 638}, {kHbVolumeSlider, 644},
+                                       {kHbPanSlider, 645}};
+    for (const auto& [button, type] : own) rows.push_back({&b[button], type, type, i});
+    rows.push_back({&b[kHbOutput], 1083, 0, i});
+    rows.push_back({&b[kHbTrackType], 1081, 0, i});
+    rows.push_back({&b[kHbRecordDevice], 1082, 0, i});
+    rows.push_back({&b[kHbVolumeField], 0, 33895, 0});
+    rows.push_back({&b[kHbPanField], 0, 33896, 0});
+  }
+  for (int i = 0; i < 4; ++i) {
+    rows.push_back({&g->window[i], 0, 33619 + i, 0});
+    rows.push_back({&g->window[4 + i], 0, 33623 + i, 0});
+  }
+  const int tools[] = {33011, 33302, 33578, 33758, 33740, 33137};
+  for (int i = 0; i < 6; ++i) rows.push_back({&g->window[9 + i], 0, tools[i], 0});
+  rows.push_back({&g->window[16], 0, 32947, 0});
+  rows.push_back({&g->window[17], 0, 33796, 0});
+  rows.push_back({&g->window[18], 0, 33823, 0});
+  rows.push_back({&g->headerRow[11], 0, 33195, 0});
+  rows.push_back({&g->headerRow[2], 588, 0, 0});
+  rows.push_back({&g->headerRow[3], 589, 0, 0});
+  for (int pane = 0; pane < 3; ++pane) {
+    for (int k = 0; k < 3; ++k) rows.push_back({&g->timeField[pane][k], 0, 33800 + k, 0});
+    const int kinds[] = {32794, 32796, 32772, 32774};
+    for (int kind = 0; kind < 4; ++kind) rows.push_back({&g->pane[kind][pane], 0, kinds[kind], 0});
+  }
+  const int placed = check(vip, rows);
+  // All three tracks' headers, and the buttons of the last pane, are among them.
+  EXPECT_GT(Track(vip, 2) != nullptr ? GetTrackHeaderButtons(vip, Track(vip, 2))[kHbMute].height : 0, 0);
+  EXPECT_GT(g->timeField[0][2].height, 0) << "the group's last field";
+  EXPECT_GT(g->pane[3][2].height, 0);
+  EXPECT_GE(placed, 3 * 10 + 8 + 9);
+
+  ProjektInfo* wave = Wave("channel tools", 100000, 44100, 16, kSiRam | kSiStereo, 2);
+  ASSERT_NE(wave, nullptr);
+  (void)Show(wave, 800);
+  ViewButtonGroups* w = GetViewButtons(wave);
+  EXPECT_EQ(check(wave, {{&w->headerRow[7], 0, 33834, 0}, {&w->headerRow[8], 0, 33835, 0}}), 2);
+}
+
 // The window's command buttons explain their command in the tip: the
 // command's prompt with its shortcut key; a wave window's channel buttons
 // too. A button the skin leaves out gets no tool.
