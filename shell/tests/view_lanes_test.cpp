@@ -1346,6 +1346,52 @@ TEST_F(ViewLanes, FittedTextsDrawTheirPassesInTheChosenColours) {
   EXPECT_EQ(narrow.Hash(), blank);
 }
 
+// Both fitted-text primitives give the DC back as they found it, whatever
+// they drew: background mode and colour, raster operation, text colour,
+// alignment and font.
+TEST_F(ViewLanes, FittedTextsGiveBackEveryStateOfTheDc) {
+  HFONT own = ::CreateFont(-11, 0, 0, 0, 700, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+  ASSERT_NE(own, nullptr);
+  struct Case {
+    const char* what;
+    bool plain;  // DrawFittedText, else DrawFittedTextEx
+    int options;
+    int maxWidth;
+  };
+  const Case cases[] = {
+      {"two passes", false, 0, 100},           {"opaque", false, kFitOpaque, 100},
+      {"boxed", false, kFitBoxed, 100},        {"right", false, kFitAlignRight, 100},
+      {"centred", false, kFitCentre, 100},     {"first pass", false, kFitFirstPassOnly, 100},
+      {"nothing fits", false, 0, 2},           {"one pass", true, 0, 100},
+      {"one pass, boxed", true, kFitBoxCentred, 100}, {"one pass, right", true, kFitAlignRight, 100},
+      {"one pass, cut", true, kFitEllipsis, 30},  {"one pass, nothing fits", true, 0, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Canvas canvas(160, 40);
+    ::SetBkMode(canvas.dc, OPAQUE);
+    ::SetBkColor(canvas.dc, 0x123456);
+    ::SetROP2(canvas.dc, R2_XORPEN);
+    ::SetTextColor(canvas.dc, 0x654321);
+    ::SetTextAlign(canvas.dc, TA_CENTER | TA_BOTTOM);
+    HGDIOBJ before = ::SelectObject(canvas.dc, own);
+    if (c.plain) {
+      (void)DrawFittedText(nullptr, canvas.dc, 60, 20, "Wide text", c.maxWidth, 16, 0x0000C0, c.options, -1);
+    } else {
+      (void)DrawFittedTextEx(nullptr, canvas.dc, 60, 20, "Wide text", c.maxWidth, 16, 0x0000C0, c.options, 0x00FF00,
+                             -1);
+    }
+    EXPECT_EQ(::GetBkMode(canvas.dc), OPAQUE);
+    EXPECT_EQ(::GetBkColor(canvas.dc), 0x123456u);
+    EXPECT_EQ(::GetROP2(canvas.dc), R2_XORPEN);
+    EXPECT_EQ(::GetTextColor(canvas.dc), 0x654321u);
+    EXPECT_EQ(::GetTextAlign(canvas.dc), static_cast<UINT>(TA_CENTER | TA_BOTTOM));
+    EXPECT_EQ(::GetCurrentObject(canvas.dc, OBJ_FONT), reinterpret_cast<HGDIOBJ>(own));
+    ::SelectObject(canvas.dc, before);
+  }
+  ::DeleteObject(own);
+}
+
 // Columns and inverted rectangles: the dotted and dashed patterns end below
 // their end row, and the inverted view rectangle includes its right and
 // bottom edges.
