@@ -45,6 +45,8 @@
 #include "io/sctrl/arrange_skin.h"
 #include "io/tests/sctrl_test_util.h"
 #include "engine/services/edit_markers.h"
+#include "engine/services/cd_markers.h"
+#include "engine/recording/punch_markers.h"
 #include "shell/view/view_draw.h"
 #include "engine/playback/object_positions.h"
 #include "engine/tests/edit_object_util.h"
@@ -1750,6 +1752,54 @@ TEST_F(ViewLanes, AColourColumnTakesTheColourOfItsPlaceInTheTracksData) {
 }
 
 }  // namespace
+// The CD track names on the first lane: each on its light bar from two
+// pixels right of its marker, 20 rows below the lane's top (one higher with
+// track separators), the bar ending a pixel before the next track start of
+// its kind (punch markers count apart), else at the section's end; a
+// marker without a name, or outside the section, draws nothing.
+TEST_F(ViewLanes, CdTrackNamesStandOnBarsUpToTheNextTrackOfTheirKind) {
+  ProjektInfo* arr = Arrangement("cd-names", 1, 44100, 40000);
+  ASSERT_NE(arr, nullptr);
+  const std::string longName(60, 'W');
+  MarkerListEntry* one = AddCdMarker(arr, 10000, 0, longName.c_str());
+  MarkerListEntry* two = AddCdMarker(arr, 20000, 0, longName.c_str());
+  MarkerListEntry* punched = AddCdMarker(arr, 30000, 0, longName.c_str());
+  MarkerListEntry* unnamed = AddCdMarker(arr, 35000, 0, "");
+  MarkerListEntry* outside = AddCdMarker(arr, 39000, 0, longName.c_str());
+  ASSERT_NE(one, nullptr);
+  ASSERT_NE(two, nullptr);
+  ASSERT_NE(punched, nullptr);
+  ASSERT_NE(unnamed, nullptr);
+  ASSERT_NE(outside, nullptr);
+  punched->ml_TypeBits |= kMarkerPunchIn;
+  const ViewMapping m{0, 30, 400, 60, 32767.0f, -32768.0f, 0, 38000};
+  const int x1 = PositionToPixel(&m, 10000), x2 = PositionToPixel(&m, 20000), x3 = PositionToPixel(&m, 30000);
+  const int end = m.vm_X0 + m.vm_Width;
+  ASSERT_LT(x1, x2);
+  ASSERT_LT(x2, x3);
+  for (const bool separators : {false, true}) {
+    SCOPED_TRACE(separators ? "with separators" : "without");
+    ScopedViewOptions options(arr, separators ? kViewOptTrackSeparators : 0, 0);
+    Canvas canvas(420, 120);
+    DrawCdNameBar(arr, canvas.dc, &m);
+    const int barTop = m.vm_Y0 + 20 - (separators ? 1 : 0);
+    // The bars' first row: the runs of the bar's colour along it.
+    std::vector<std::pair<int, int>> runs;
+    for (int x = 0; x < 420; ++x) {
+      const bool bar = ::GetPixel(canvas.dc, x, barTop) == kCdNameBarColour;
+      if (bar && (runs.empty() || runs.back().second != x)) {
+        runs.emplace_back(x, x + 1);
+      } else if (bar) {
+        runs.back().second = x + 1;
+      }
+      EXPECT_NE(::GetPixel(canvas.dc, x, barTop - 1), kCdNameBarColour) << "nothing above the bar, x " << x;
+    }
+    // The second bar runs on under the third (a punch marker's), to the end.
+    const std::vector<std::pair<int, int>> want{{x1 + 2, x2 - 1}, {x2 + 2, end}};
+    EXPECT_EQ(runs, want);
+  }
+}
+
 // An empty lane says "EMPTY" in red with the fitted text at half the lane's
 // width less 16 and half its height less 2, no wider than the lane: the
 // very pixels the primitive draws there, in lanes of several places and
