@@ -1241,6 +1241,21 @@ TEST_F(ProjectWindowTest, LanesReadTheSamplesUpToWidthTimes128Frames) {
   EXPECT_EQ(LaneDataLevel(s, 100 * 128, 100), 0);
   EXPECT_EQ(LaneDataLevel(s, 100 * 128 + 1, 100), 1);
   EXPECT_EQ(LaneDataLevel(s, 10, 100), 0);
+  // The overview's overview once even the overview holds more than 128
+  // values a pixel: from (width x 128 + 1) x 128 frames.
+  ASSERT_NE(s->si_Peak->si_Peak, nullptr);
+  ASSERT_GT(s->si_Peak->si_Peak->si_Size, 0);
+  struct Case {
+    int64_t frames;
+    int32_t width;
+    int level;
+  };
+  for (const Case& c : {Case{128 * 128, 1, 1}, Case{129 * 128 - 1, 1, 1}, Case{129 * 128, 1, 2},
+                        Case{3 * 128 * 128, 3, 1}, Case{(3 * 128 + 1) * 128, 3, 2}, Case{129, 1, 1},
+                        Case{128, 1, 0}, Case{1000000, 0, 0}}) {
+    EXPECT_EQ(LaneDataLevel(s, c.frames, c.width), c.level) << c.frames << " frames over " << c.width;
+  }
+  EXPECT_EQ(LaneDataLevel(nullptr, 1000000, 1), 0);
 }
 
 TEST_F(ProjectWindowTest, ZoomedInFramesAreBarsWithGaps) {
