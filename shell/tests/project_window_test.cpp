@@ -555,6 +555,26 @@ TEST_F(ProjectWindowTest, TheRulerCursorGlyphsMoveAndGiveTheRulerBack) {
   DrawPlayCursors(p, nullptr, -1, -1, kCursorsAll);
   EXPECT_EQ(::GetPixel(dc, xEdit, y), kEditCursorColour);
   ::ReleaseDC(view->m_hWnd, dc);
+  // A glyph shows for a position within the pane's section, both ends
+  // included, and for none beyond them.
+  ViewMapping* section = GetMasterMapping(p, 0);
+  const ViewMapping kept = *section;
+  section->vm_First = p->pi_Length / 4;
+  section->vm_Last = p->pi_Length / 2;
+  struct Case {
+    int64_t position;
+    bool shown;
+  };
+  for (const Case& c : {Case{section->vm_First - 1, false}, Case{section->vm_First, true},
+                        Case{section->vm_Last, true}, Case{section->vm_Last + 1, false}}) {
+    SCOPED_TRACE(c.position);
+    SetRangeBounds(p, c.position, -1);
+    DrawPlayCursors(p, nullptr, -1, c.position, kCursorsShowPlay);
+    const int at = c.shown ? PositionToPixel(section, c.position) : -1;
+    EXPECT_EQ(EditCursorGlyphX(p, 0), at);
+    EXPECT_EQ(PlayCursorGlyphX(p, 0), at);
+  }
+  *section = kept;
 }
 
 // The inverted marks over a window's lanes, as editing draws them: a
