@@ -578,9 +578,10 @@ TEST_F(ProjectWindowTest, TheRulerCursorGlyphsMoveAndGiveTheRulerBack) {
 }
 
 // The inverted marks over a window's lanes, as editing draws them: a
-// tick's two strokes; lines through the lanes of the pane's visible
-// tracks, none for a position outside the section; every mark drawn twice
-// leaves the window as it was.
+// tick's two strokes; lines at both positions through the lanes of the
+// pane's visible tracks, none for a position outside the section; the
+// range's ticks at both its ends; every mark drawn twice leaves the window
+// as it was.
 TEST_F(ProjectWindowTest, PositionMarksDrawnTwiceLeaveTheWindowAsItWas) {
   ProjektInfo* vip = Arrangement("marks", 2, 44100, 40000);
   while (vip->pi_Mode < 3) ASSERT_NE(CreateTrackLike(vip, ListFirstAs<SampleInfo>(&vip->pi_Samples)), nullptr);
@@ -636,8 +637,36 @@ TEST_F(ProjectWindowTest, PositionMarksDrawnTwiceLeaveTheWindowAsItWas) {
     EXPECT_EQ(column(before, x + 1, m.vm_Y0, m.vm_Y0 + m.vm_Height - 1), std::string(static_cast<size_t>(m.vm_Height), '.')) << t;
   }
   InvertPositionLines(vip, at, lane.vm_Last + 1000);
-  InvertRangeTicks(vip, at, 30000);
-  InvertRangeTicks(vip, at, 30000);
+  EXPECT_EQ(pixels(), before);
+  // Both positions inside: a line at each, from the lane's top row through
+  // the row under its last one.
+  const int64_t other = 30000;
+  ASSERT_LE(other, lane.vm_Last);
+  const int x2 = PositionToPixel(&lane, other);
+  ASSERT_GT(x2, x + 1);
+  InvertPositionLines(vip, at, other);
+  for (const int lineX : {x, x2}) {
+    SCOPED_TRACE(lineX);
+    for (int t = 1; t < 3; ++t) {
+      const ViewMapping& m = tracks[t]->si_Views[0];
+      EXPECT_EQ(column(before, lineX, m.vm_Y0, m.vm_Y0 + m.vm_Height - 1),
+                std::string(static_cast<size_t>(m.vm_Height), '#')) << t;
+    }
+    const ViewMapping& last = tracks[2]->si_Views[0];
+    EXPECT_EQ(column(before, lineX, last.vm_Y0 + last.vm_Height, last.vm_Y0 + last.vm_Height + 1), "#.");
+    EXPECT_EQ(column(before, lineX, lane.vm_Y0 - 1, lane.vm_Y0 - 1), ".") << "nothing above the first lane";
+  }
+  InvertPositionLines(vip, at, other);
+  EXPECT_EQ(pixels(), before);
+  // The range's ticks: one at each end, two rows above the first shown lane.
+  InvertRangeTicks(vip, at, other);
+  const int tickY = lane.vm_Y0 - 2;
+  for (const int tickX : {x, x2}) {
+    SCOPED_TRACE(tickX);
+    EXPECT_EQ(column(before, tickX, tickY - 11, tickY), ".#########..");
+    EXPECT_EQ(column(before, tickX - 1, tickY - 11, tickY), ".#####......");
+  }
+  InvertRangeTicks(vip, at, other);
   EXPECT_EQ(pixels(), before);
   ::ReleaseDC(view->m_hWnd, dc);
 }
