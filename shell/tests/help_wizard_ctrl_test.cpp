@@ -208,6 +208,68 @@ TEST_F(HelpWizardPanelTest, TheTreeListIsSetUpFromTheTopicLayoutAndTheIconBar) {
   std::remove(bar2.c_str());
 }
 
+// Every size change lays the tree list out: its client area, the inner
+// area inside the margins (grown by the overshoot and one more where a
+// margin would push it past the corner), the header band's height, and,
+// for a plain panel only, the empty scroll areas at the inner area's right
+// edge; a plain panel smaller than 50 by 150 is laid out at that size.
+TEST_F(HelpWizardPanelTest, EverySizeLaysOutTheAreasOfTheTreeList) {
+  struct Case {
+    const char* what;
+    int style;
+    std::string layout;  // empty: the fixture's panel
+    int width, height;
+    RECT client, inner;
+    int header;
+  };
+  const Case cases[] = {
+      {"popup", kHelpStylePopup | kHelpStyleGrowUp, "", 200, 120, {0, 0, 200, 120}, {0, 10, 200, 110}, 0},
+      {"popup, small", kHelpStylePopup, "[Layout]\nMargins=5 6 7 8\nnokey=12\n", 40, 100, {0, 0, 40, 100},
+       {5, 6, 33, 92}, 12},
+      {"plain", 0, "[Layout]\nMargins=5 6 7 8\nnokey=12\n", 300, 400, {0, 0, 300, 400}, {5, 6, 293, 392}, 12},
+      {"plain, too narrow and low", 0, "[Layout]\nMargins=5 6 7 8\n", 40, 100, {0, 0, 50, 150}, {5, 6, 43, 142}, 0},
+      {"plain, at the least size", 0, "[Layout]\nMargins=5 6 7 8\n", 50, 150, {0, 0, 50, 150}, {5, 6, 43, 142}, 0},
+      {"plain, margins before the corner", 0, "[Layout]\nMargins=-3 -4 0 0\n", 300, 400, {0, 0, 300, 400},
+       {-3, -4, 304, 405}, 0},
+  };
+  const auto same = [](const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+  };
+  const auto text = [](const RECT& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+           std::to_string(r.bottom);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!c.layout.empty()) {
+      FrameHelpNews().helpPanel = nullptr;
+      panel_.reset();
+      std::ofstream(ini_) << "ID=0\nLevel=0\nTitle=Restore\nID=21\nLevel=1\nTitle=Remove clicks\n" << c.layout;
+      panel_ = std::make_unique<CHelpWizardCtrl>(ini_, c.style);
+      ASSERT_TRUE(panel_->CreatePanel(frame_));
+      ASSERT_NE(panel_->Control(), nullptr);
+      FrameHelpNews().helpPanel = panel_.get();
+    }
+    panel_->MoveWindow(10, 10, c.width, c.height);
+    Pump();
+    RECT own{};
+    panel_->GetClientRect(&own);
+    ASSERT_EQ(own.right - own.left, c.width);
+    ASSERT_EQ(own.bottom - own.top, c.height);
+    const CQVTreeListCtrl* tree = panel_->Control();
+    EXPECT_PRED2(same, tree->AreaRect(kTreeListAreaClient), c.client) << text(tree->AreaRect(kTreeListAreaClient));
+    EXPECT_PRED2(same, tree->AreaRect(kTreeListAreaInner), c.inner) << text(tree->AreaRect(kTreeListAreaInner));
+    const RECT band{c.client.left, c.client.top, c.client.right, c.client.top + c.header};
+    EXPECT_PRED2(same, tree->AreaRect(kTreeListAreaHeader), band) << text(tree->AreaRect(kTreeListAreaHeader));
+    const bool plain = (c.style & kHelpStylePopup) == 0;
+    const RECT top = plain ? RECT{c.inner.right, c.inner.top, c.inner.right, c.inner.top} : RECT{};
+    const RECT bottom = plain ? RECT{c.inner.right, c.inner.bottom, c.inner.right, c.inner.bottom} : RECT{};
+    EXPECT_PRED2(same, tree->AreaRect(kTreeListAreaThumb), top) << text(tree->AreaRect(kTreeListAreaThumb));
+    EXPECT_PRED2(same, tree->AreaRect(kTreeListAreaUp), top) << text(tree->AreaRect(kTreeListAreaUp));
+    EXPECT_PRED2(same, tree->AreaRect(kTreeListAreaDown), bottom) << text(tree->AreaRect(kTreeListAreaDown));
+  }
+}
+
 // Where "Tasks" opens the panel, and how opening a category moves it: with
 // room below it hangs from the point and grows down, else it stands on the
 // point and grows up; opening one category closes the other.
