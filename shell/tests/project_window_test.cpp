@@ -2068,6 +2068,53 @@ TEST_F(ProjectWindowTest, AZoomAboutAPointKeepsItsPlaceInTheSection) {
   }
 }
 
+// Without a point to keep, a zoom centres on the cursor or on the range's
+// left end when they lie in the section (both ends included), except on a
+// range wholly inside that starts at the section's start; otherwise on the
+// section's middle. An end to keep comes first while the width fits before
+// it, and the new section is held inside the project.
+TEST_F(ProjectWindowTest, AZoomWithoutAPointCentresOnTheCursorOrTheRangesLeftEnd) {
+  ProjektInfo* p = Wave("centre", 20000);
+  (void)LayoutProjectWindow(p, RECT{0, 0, 400, 200});
+  ViewMapping* m = GetMasterMapping(p, 0);
+  struct Case {
+    const char* what;
+    int64_t first, last;  // the section before
+    int64_t left, right;  // the range
+    int64_t pivot, endAt;
+    int64_t wantFirst, wantLast;
+  };
+  const Case cases[] = {
+      {"a cursor inside", 8000, 12000, 9000, 9000, -1, -1, 8000, 10000},
+      {"a cursor at the start", 8000, 12000, 8000, 8000, -1, -1, 7000, 9000},
+      {"a cursor at the end", 8000, 12000, 12000, 12000, -1, -1, 11000, 13000},
+      {"a cursor before", 8000, 12000, 7999, 7999, -1, -1, 9000, 11000},
+      {"a cursor after", 8000, 12000, 12001, 12001, -1, -1, 9000, 11000},
+      {"a range from the start on past the end", 8000, 12000, 8000, 15000, -1, -1, 7000, 9000},
+      {"a range from inside past the end", 8000, 12000, 9000, 15000, -1, -1, 8000, 10000},
+      {"a range inside", 8000, 12000, 9000, 11000, -1, -1, 8000, 10000},
+      {"a range inside from the start", 8000, 12000, 8000, 11000, -1, -1, 9000, 11000},
+      {"a range from the end on", 8000, 12000, 12000, 15000, -1, -1, 11000, 13000},
+      {"a range from before", 8000, 12000, 7999, 11000, -1, -1, 9000, 11000},
+      {"a range from after", 8000, 12000, 12001, 15000, -1, -1, 9000, 11000},
+      {"a point outside counts as none", 8000, 12000, 9000, 9000, 7000, -1, 8000, 10000},
+      {"an end to keep", 8000, 12000, 9000, 9000, 10500, 5000, 3000, 5000},
+      {"an end the width just fits before", 8000, 12000, 9000, 9000, -1, 2000, 0, 2000},
+      {"an end too near the start", 8000, 12000, 9000, 9000, -1, 1999, 8000, 10000},
+      {"past the project's end", 18000, 20000, 19900, 19900, -1, -1, 18000, 20000},
+      {"before its start", 0, 4000, 100, 100, -1, -1, 0, 2000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m->vm_First = c.first;
+    m->vm_Last = c.last;
+    p->pi_RangeInfo = RangeInfo{c.left, c.right, 0, 0, -1, -1};
+    ASSERT_NE(ZoomSection(p, m, 2000, c.pivot, c.endAt), nullptr);
+    EXPECT_EQ(m->vm_First, c.wantFirst);
+    EXPECT_EQ(m->vm_Last, c.wantLast);
+  }
+}
+
 TEST_F(ProjectWindowTest, SectionLimits) {
   ProjektInfo* p = Wave("sect", 20000);
   (void)LayoutProjectWindow(p, RECT{0, 0, 400, 200});
