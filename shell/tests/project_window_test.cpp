@@ -6994,6 +6994,21 @@ TEST_F(ObjectMarksTest, AHeldControlWritesItsValueAndKeepsTheCurveAfterIt) {
        {{0, 1000}, {5000, 5000}, {10000, 5000}, {200000, 1000}}},
       {"back at half speed writes nothing", false, 1000, 50000, 10000, 0, 0.5, 0, flat},
       {"back from outside the pass writes nothing", false, 1000, 200000, 10000, 0, 1.0, 0, flat},
+      // Each limit and one beyond it: the least step (half an interval),
+      // two intervals, the last envelope, the play speed, the pass's ends.
+      {"exactly the least step writes nothing", false, 1000, 10000, 12205, 0, 1.0, 0, flat},
+      {"one more than the least step", false, 1000, 10000, 12206, 0, 1.0, 1,
+       {{0, 1000}, {12206, 5000}, {56306, 1000}, {200000, 1000}}},
+      {"one short of two intervals", false, 1000, 10000, 18819, 0, 1.0, 1,
+       {{0, 1000}, {18819, 5000}, {62919, 1000}, {200000, 1000}}},
+      {"envelope 3, not the volume", false, 1000, 10000, 14410, 3, 1.0, 1, flat},
+      {"no envelope -1", false, 1000, 10000, 14410, -1, 1.0, 0, flat},
+      {"back a little above half speed", false, 1000, 50000, 10000, 0, 0.51, 2,
+       {{0, 1000}, {5000, 5000}, {10000, 5000}, {200000, 1000}}},
+      {"back from an interval past the pass's end", false, 1000, 104410, 10000, 0, 1.0, 2,
+       {{0, 1000}, {5000, 5000}, {10000, 5000}, {200000, 1000}}},
+      {"back from one more past it", false, 1000, 104411, 10000, 0, 1.0, 0, flat},
+      {"back to before the pass", false, 1000, 50000, 4999, 0, 1.0, 0, flat},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
