@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/project/undo.h"
+#include "engine/services/cd_markers.h"
 #include "engine/core/lists.h"
 #include "engine/core/pools.h"
 #include "engine/edit/arr_objects.h"
@@ -3156,13 +3158,26 @@ TEST_F(ProjectWindowTest, WavesDroppedOnATrackAreAppendedAsCdTracks) {
   ui::testing::DropFiles(view->m_hWnd, POINT{lanes[0].left + 20, lanes[0].top + 20}, files);
   const std::vector<PlayListEntry*> objects = edittest::TrackObjects(vip, 0);
   ASSERT_EQ(objects.size(), 3u);
-  EXPECT_EQ(objects[0]->ple_StartZeit, 0);
-  EXPECT_EQ(objects[1]->ple_StartZeit, 22050);
-  EXPECT_EQ(objects[2]->ple_StartZeit, 22050 + 11025);
-  std::vector<std::string> names;
-  for (auto* m = ListFirstAs<MarkerListEntry>(&vip->pi_Markers[0]); m; m = ListNextAs(m)) names.push_back(m->ml_Name);
-  ASSERT_EQ(names.size(), 3u);
-  EXPECT_NE(names[1].find("drop2"), std::string::npos);
+  // Each after the one before and the CD start pause (two seconds); each
+  // in the drop's grey, a CD track marker named after its file at its start.
+  const int64_t pause = CdStartPauseTime();
+  ASSERT_EQ(pause, 88200);
+  const int64_t starts[] = {0, 22050 + pause, 22050 + pause + 11025 + pause};
+  const char* stems[] = {"drop1", "drop2", "drop3"};
+  std::vector<const MarkerListEntry*> markers;
+  for (auto* m = ListFirstAs<MarkerListEntry>(&vip->pi_Markers[0]); m; m = ListNextAs(m)) markers.push_back(m);
+  ASSERT_EQ(markers.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(stems[i]);
+    EXPECT_EQ(objects[i]->ple_StartZeit, starts[i]);
+    EXPECT_EQ(objects[i]->ple_Colour, 0xC0C0C0u);
+    EXPECT_EQ(markers[i]->ml_Position, starts[i]);
+    EXPECT_NE(markers[i]->ml_TypeBits & kMarkerCdTrack, 0u);
+    EXPECT_NE(std::string(markers[i]->ml_Name).find(stems[i]), std::string::npos) << markers[i]->ml_Name;
+  }
+  // The whole arrangement is in view.
+  EXPECT_EQ(GetMasterMapping(vip, 0)->vm_First, 0);
+  EXPECT_GE(GetMasterMapping(vip, 0)->vm_Last, objects[2]->ple_EndZeit);
   // The dropped waves became objects: none was shown in a window of its own
   // (a loaded project's window stays minimised).
   for (PlayListEntry* o : objects) {
@@ -3172,6 +3187,16 @@ TEST_F(ProjectWindowTest, WavesDroppedOnATrackAreAppendedAsCdTracks) {
   // A project among the drop is opened alone (here: one that is not there).
   EXPECT_EQ(DropFilesOnProject(vip, 0, {files[0], "/nonexistent/x.vip"}), 0);
   EXPECT_EQ(edittest::TrackObjects(vip, 0).size(), 3u);
+  // Notes and texts dropped with a wave are passed over.
+  const std::string folder = projecttest::ProjectTest::Folder();
+  for (const char* name : {"notes.txt", "letter.rtf", "base.dbe"}) std::ofstream(folder + name) << "not audio\n";
+  EXPECT_EQ(DropFilesOnProject(vip, 0, {folder + "notes.txt", files[1], folder + "letter.rtf", folder + "base.dbe"}), 1);
+  EXPECT_EQ(edittest::TrackObjects(vip, 0).size(), 4u);
+  // Each file dropped is one undo step.
+  (void)UndoProjektStep(vip, 1);
+  EXPECT_EQ(edittest::TrackObjects(vip, 0).size(), 3u);
+  (void)UndoProjektStep(vip, 1);
+  EXPECT_EQ(edittest::TrackObjects(vip, 0).size(), 2u);
   shown_.clear();
 }
 
