@@ -5520,6 +5520,38 @@ TEST_F(ProjectWindowTest, TheRememberedRangesTellPositionsFromACopiedRange) {
   ZoomOut(w, 0);
   GetRememberedRange(w, &a, 0, false);
   EXPECT_EQ(a.ri_Left, -1);
+  // The range as the section: the old section in A, the new one in B; a
+  // cursor only centres the section on itself when not inside it, and keeps
+  // the slots.
+  struct Case {
+    const char* what;
+    int64_t left, right;
+    int64_t first, last;      // the section afterwards
+    int64_t aLeft, aRight;    // slot A afterwards
+    int64_t bLeft, bRight;    // slot B afterwards
+  };
+  const Case cases[] = {
+      {"a range", 300, 500, 300, 500, 100, 900, 300, 500},
+      {"a range of one sample", 700, 701, 700, 701, 100, 900, 700, 701},
+      {"a cursor inside", 500, 500, 100, 900, -1, -1, -1, -1},
+      {"a cursor at the end", 900, 900, 200, 1000, -1, -1, -1, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GetRememberedRange(w, &a, 0, true);
+    m->vm_First = 100;
+    m->vm_Last = 900;
+    w->pi_RangeInfo = RangeInfo{c.left, c.right, 0, 0, -1, -1};
+    RangeAsSection(w);
+    EXPECT_EQ(m->vm_First, c.first);
+    EXPECT_EQ(m->vm_Last, c.last);
+    GetRememberedRange(w, &a, 0, false);
+    GetRememberedRange(w, &b, 1, false);
+    EXPECT_EQ(a.ri_Left, c.aLeft);
+    EXPECT_EQ(a.ri_Right, c.aRight);
+    EXPECT_EQ(b.ri_Left, c.bLeft);
+    EXPECT_EQ(b.ri_Right, c.bRight);
+  }
 }
 
 // An arrangement plays through one output device: tracks above the lowest
