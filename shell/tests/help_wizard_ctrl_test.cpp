@@ -110,6 +110,17 @@ class HelpWizardPanelTest : public projecttest::ProjectTest {
     ProjectTest::TearDown();
   }
 
+  // The panel made again from a file of two items and the layout lines;
+  // false when it or its tree list could not be made.
+  bool Remake(const std::string& layout, int style) {
+    FrameHelpNews().helpPanel = nullptr;
+    panel_.reset();
+    std::ofstream(ini_) << "ID=0\nLevel=0\nTitle=Restore\nID=21\nLevel=1\nTitle=Remove clicks\n" << layout;
+    panel_ = std::make_unique<CHelpWizardCtrl>(ini_, style);
+    if (!panel_->CreatePanel(frame_) || panel_->Control() == nullptr) return false;
+    FrameHelpNews().helpPanel = panel_.get();
+    return true;
+  }
   HTLITEM Entry(int index) const { return static_cast<HTLITEM>(panel_->EntryOf(index)); }
   HWND Tree() const { return panel_->Control()->GetSafeHwnd(); }
   RECT Place() const {
@@ -186,13 +197,7 @@ TEST_F(HelpWizardPanelTest, TheTreeListIsSetUpFromTheTopicLayoutAndTheIconBar) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     if (!c.layout.empty()) {
-      FrameHelpNews().helpPanel = nullptr;
-      panel_.reset();
-      std::ofstream(ini_) << "ID=0\nLevel=0\nTitle=Restore\nID=21\nLevel=1\nTitle=Remove clicks\n" << c.layout;
-      panel_ = std::make_unique<CHelpWizardCtrl>(ini_, c.style);
-      ASSERT_TRUE(panel_->CreatePanel(frame_));
-      ASSERT_NE(panel_->Control(), nullptr);
-      FrameHelpNews().helpPanel = panel_.get();
+      ASSERT_TRUE(Remake(c.layout, c.style));
     }
     const CQVTreeListCtrl* tree = panel_->Control();
     EXPECT_EQ(tree->GetStyle(), c.treeStyle);
@@ -242,13 +247,7 @@ TEST_F(HelpWizardPanelTest, EverySizeLaysOutTheAreasOfTheTreeList) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     if (!c.layout.empty()) {
-      FrameHelpNews().helpPanel = nullptr;
-      panel_.reset();
-      std::ofstream(ini_) << "ID=0\nLevel=0\nTitle=Restore\nID=21\nLevel=1\nTitle=Remove clicks\n" << c.layout;
-      panel_ = std::make_unique<CHelpWizardCtrl>(ini_, c.style);
-      ASSERT_TRUE(panel_->CreatePanel(frame_));
-      ASSERT_NE(panel_->Control(), nullptr);
-      FrameHelpNews().helpPanel = panel_.get();
+      ASSERT_TRUE(Remake(c.layout, c.style));
     }
     panel_->MoveWindow(10, 10, c.width, c.height);
     Pump();
