@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -23,6 +25,7 @@
 #include "shell/frame/help_news.h"
 #include "shell/help/help_wizard_ctrl.h"
 #include "shell/services/main_frame.h"
+#include "shell/tests/program_folder_files.h"
 
 namespace rx {
 namespace {
@@ -666,6 +669,41 @@ TEST(HelpWizardLayout, EveryKeyHasItsDefaultAndReachesItsOwnField) {
       }
     }
   }
+}
+
+// A file name is looked up in the program's folder, then in its "Bitmaps"
+// folder; the first found is read, none gives no items and no path.
+TEST(HelpWizardFile, TheProgramFolderComesBeforeItsBitmapsFolder) {
+  ProgramFolderFiles files;
+  const std::string bitmaps = files.folder() + "Bitmaps";
+  std::error_code ec;
+  const bool made = !std::filesystem::exists(bitmaps, ec);
+  std::filesystem::create_directories(bitmaps, ec);
+  const std::string name = "helpwizard-lookup.ini";
+  struct Case {
+    const char* what;
+    bool inFolder, inBitmaps;
+    std::string path;  // empty: none found
+    size_t items;
+  };
+  const Case cases[] = {
+      {"in the Bitmaps folder only", false, true, bitmaps + "/" + name, 1},
+      {"in both", true, true, files.folder() + name, 2},
+      {"in the program folder only", true, false, files.folder() + name, 2},
+      {"nowhere", false, false, "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    files.Write(name, c.inFolder ? "ID=1\nLevel=0\nTitle=One\nID=2\nLevel=0\nTitle=Two\n" : "");
+    files.Write("Bitmaps/" + name, c.inBitmaps ? "ID=3\nLevel=0\nTitle=Three\n" : "");
+    CHelpWizardCtrl panel(name, kHelpStylePopup);
+    std::string path;
+    EXPECT_EQ(panel.GetHelpWizardIniPath(&path), !c.path.empty());
+    EXPECT_EQ(std::filesystem::path(path).lexically_normal(), std::filesystem::path(c.path).lexically_normal());
+    EXPECT_EQ(panel.Items().size(), c.items);
+  }
+  files.Clear();
+  if (made) std::filesystem::remove(bitmaps, ec);
 }
 
 TEST(HelpWizardIcons, TheStatesOpenFormComesFirstThenTheDefaults) {

@@ -90,14 +90,20 @@ TEST_F(MediaLinkDialogTest, WhatTheDialogShows) {
     std::snprintf(p_->pi_MediaPath, sizeof p_->pi_MediaPath, "%s", c.path.c_str());
     std::string shown;
     bool strip = false;
+    std::vector<int> enabled;  // of the video options
     OnModalLoop([&](HWND h) {
       shown = GetDlgItemString(h, 123);
       strip = ::IsWindowEnabled(::GetDlgItem(h, 191)) != FALSE;
+      for (int id : {192, 194, 195, 191, 185, 190, 4053})
+        if (::IsWindowEnabled(::GetDlgItem(h, id))) enabled.push_back(id);
       ::EndDialog(h, IDCANCEL);
     });
     EXPECT_EQ(RunMediaLinkDialog(p_.get()), IDCANCEL);
     EXPECT_EQ(shown, c.shown);
     EXPECT_EQ(strip, c.videoOptions);
+    if (!c.videoOptions) {
+      EXPECT_EQ(enabled, std::vector<int>{}) << "every video option off";
+    }
   }
 }
 
