@@ -103,6 +103,9 @@ TEST_F(MediaLinkDialogTest, WhatTheDialogShows) {
     EXPECT_EQ(strip, c.videoOptions);
     if (!c.videoOptions) {
       EXPECT_EQ(enabled, std::vector<int>{}) << "every video option off";
+    } else {
+      // A video shows its strip and frames, and may keep them stored.
+      for (int id : {195, 191, 4053}) EXPECT_NE(std::find(enabled.begin(), enabled.end(), id), enabled.end()) << id;
     }
   }
 }
