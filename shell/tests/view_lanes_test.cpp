@@ -1348,25 +1348,26 @@ TEST_F(ViewLanes, FittedTextsDrawTheirPassesInTheChosenColours) {
   EXPECT_EQ(narrow.Hash(), blank);
 }
 
-// Both fitted-text primitives give the DC back as they found it, whatever
-// they drew: background mode and colour, raster operation, text colour,
+// The text primitives give the DC back as they found it, whatever they
+// drew: background mode and colour, raster operation, text colour,
 // alignment and font.
-TEST_F(ViewLanes, FittedTextsGiveBackEveryStateOfTheDc) {
+TEST_F(ViewLanes, TextsGiveBackEveryStateOfTheDc) {
   HFONT own = ::CreateFont(-11, 0, 0, 0, 700, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
   ASSERT_NE(own, nullptr);
   struct Case {
     const char* what;
-    bool plain;  // DrawFittedText, else DrawFittedTextEx
+    int kind;  // 0 DrawFittedTextEx, 1 DrawFittedText, 2 DrawPlainViewText (options: bold)
     int options;
     int maxWidth;
   };
   const Case cases[] = {
-      {"two passes", false, 0, 100},           {"opaque", false, kFitOpaque, 100},
-      {"boxed", false, kFitBoxed, 100},        {"right", false, kFitAlignRight, 100},
-      {"centred", false, kFitCentre, 100},     {"first pass", false, kFitFirstPassOnly, 100},
-      {"nothing fits", false, 0, 2},           {"one pass", true, 0, 100},
-      {"one pass, boxed", true, kFitBoxCentred, 100}, {"one pass, right", true, kFitAlignRight, 100},
-      {"one pass, cut", true, kFitEllipsis, 30},  {"one pass, nothing fits", true, 0, 2},
+      {"two passes", 0, 0, 100},           {"opaque", 0, kFitOpaque, 100},
+      {"boxed", 0, kFitBoxed, 100},        {"right", 0, kFitAlignRight, 100},
+      {"centred", 0, kFitCentre, 100},     {"first pass", 0, kFitFirstPassOnly, 100},
+      {"nothing fits", 0, 0, 2},           {"one pass", 1, 0, 100},
+      {"one pass, boxed", 1, kFitBoxCentred, 100}, {"one pass, right", 1, kFitAlignRight, 100},
+      {"one pass, cut", 1, kFitEllipsis, 30},  {"one pass, nothing fits", 1, 0, 2},
+      {"plain text", 2, 0, 0},             {"plain bold text", 2, -1, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -1377,7 +1378,9 @@ TEST_F(ViewLanes, FittedTextsGiveBackEveryStateOfTheDc) {
     ::SetTextColor(canvas.dc, 0x654321);
     ::SetTextAlign(canvas.dc, TA_CENTER | TA_BOTTOM);
     HGDIOBJ before = ::SelectObject(canvas.dc, own);
-    if (c.plain) {
+    if (c.kind == 2) {
+      DrawPlainViewText(nullptr, canvas.dc, 60, 20, "Wide text", c.options, 0x0000C0);
+    } else if (c.kind == 1) {
       (void)DrawFittedText(nullptr, canvas.dc, 60, 20, "Wide text", c.maxWidth, 16, 0x0000C0, c.options, -1);
     } else {
       (void)DrawFittedTextEx(nullptr, canvas.dc, 60, 20, "Wide text", c.maxWidth, 16, 0x0000C0, c.options, 0x00FF00,
