@@ -1543,6 +1543,7 @@ TEST_F(ViewTrackControlsTest, TheHeaderSwitchesLockCurvesAndLinkWithTheirUndoSte
     bool shift, pair;
     // What the tracks hold after the click.
     State after[3];
+    bool twice = false;  // a double click: no more than its first press
   };
   const Case cases[] = {
       {"lock one track", 1, kHbLock, false, false, {{0, 0, 0}, {kTrackStateLocked, 0, 0}, {0, 0, 0}}},
@@ -1552,6 +1553,13 @@ TEST_F(ViewTrackControlsTest, TheHeaderSwitchesLockCurvesAndLinkWithTheirUndoSte
       // The pair's second half takes the first one's mute and lock.
       {"link a pair", 0, kHbStereoLink, false, true,
        {{kTrackStateLocked, 0x1, kTrackStereoLinked}, {kTrackStateLocked, 0x1, kTrackStereoLinked}, {0, 0, 0}}},
+      {"a double click locks once", 1, kHbLock, false, false, {{0, 0, 0}, {kTrackStateLocked, 0, 0}, {0, 0, 0}},
+       true},
+      {"a double click switches the pan curve once", 0, kHbPanEnvelope, false, false,
+       {{0, 0x40000, 0}, {0, 0, 0}, {0, 0, 0}}, true},
+      {"a double click links a pair once", 0, kHbStereoLink, false, true,
+       {{kTrackStateLocked, 0x1, kTrackStereoLinked}, {kTrackStateLocked, 0x1, kTrackStereoLinked}, {0, 0, 0}},
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -1576,7 +1584,11 @@ TEST_F(ViewTrackControlsTest, TheHeaderSwitchesLockCurvesAndLinkWithTheirUndoSte
     const ViewButton& b = GetTrackHeaderButtons(vip, Track(vip, c.track))[c.button];
     ASSERT_GT(b.height, 0);
     ut::Advance(1000);
-    ut::Click(w, POINT{b.x + 2, b.y + 2}, ut::kLeft, c.shift ? ut::kShift : ut::kNone);
+    if (c.twice) {
+      ut::DoubleClick(w, POINT{b.x + 2, b.y + 2}, ut::kLeft, c.shift ? ut::kShift : ut::kNone);
+    } else {
+      ut::Click(w, POINT{b.x + 2, b.y + 2}, ut::kLeft, c.shift ? ut::kShift : ut::kNone);
+    }
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(same(state(i), c.after[i])) << i;
     EXPECT_EQ(vip->pi_UndoCount, undo + 1);
     ASSERT_GE(UndoProjektStep(vip, 0), 0);
