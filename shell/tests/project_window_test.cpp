@@ -492,6 +492,35 @@ TEST_F(ProjectWindowTest, EveryPaneOfASplitWindowHasItsOwnCursorGlyphs) {
   ::SendMessage(frame_->m_hWnd, WM_COMMAND, 32787, 0);  // back to one pane
 }
 
+// A marker is caught in the ruler of every pane of a split window, at its
+// place in that pane's section, and not beyond its reach.
+TEST_F(ProjectWindowTest, AMarkerIsCaughtInTheRulerOfEveryPane) {
+  ProjektInfo* p = OpenFileByType(SoxWave("markerpanes", 1, 16, 1.0), 0, 1, nullptr, nullptr, 0);
+  ASSERT_NE(p, nullptr);
+  CVel4View* view = GetProjectView(p);
+  ASSERT_NE(view, nullptr);
+  ::SendMessage(frame_->m_hWnd, WM_COMMAND, 32789, 0);  // three panes
+  ASSERT_EQ(p->pi_Displays, 3);
+  (void)Shot(view);
+  ASSERT_EQ(view->Layout().count, 3);
+  MarkerListEntry* marker = AddNamedMarker(p, "Here", p->pi_Length / 2);
+  ASSERT_NE(marker, nullptr);
+  for (int pane = 0; pane < 3; ++pane) {
+    SCOPED_TRACE(pane);
+    const ViewMapping* m = GetMasterMapping(p, pane);
+    ASSERT_NE(m, nullptr);
+    ASSERT_TRUE(IsMarkerVisible(m, marker->ml_Position));
+    const int x = PositionToPixel(m, marker->ml_Position);
+    const int y = view->Layout().panes[pane].top - 5;
+    int list = -1;
+    EXPECT_EQ(MarkerAt(p, x, y, &list), marker);
+    EXPECT_EQ(list, 0);
+    EXPECT_EQ(MarkerAt(p, x + 40, y, &list), nullptr) << "beyond its reach";
+    EXPECT_EQ(MarkerAt(p, x, view->Layout().panes[pane].top + 5, &list), nullptr) << "in the lanes";
+  }
+  ::SendMessage(frame_->m_hWnd, WM_COMMAND, 32787, 0);  // back to one pane
+}
+
 // The cursor glyphs on the ruler: after a paint the edit glyph stands at
 // the range's start and no play glyph while nothing plays; mode 2 shows
 // the play glyph at a position, or at the range's start without one;
