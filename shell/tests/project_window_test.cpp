@@ -196,6 +196,21 @@ class ProjectWindowTest : public projecttest::ProjectTest {
   }
 
   // The view's client pixels as the user would see them (its border cut off).
+  // A one-second wave of its own opened in a window split in three panes;
+  // null (with the failure noted) when that did not come about.
+  ProjektInfo* WaveInThreePanes(const char* name) {
+    ProjektInfo* p = OpenFileByType(SoxWave(name, 1, 16, 1.0), 0, 1, nullptr, nullptr, 0);
+    if (p == nullptr || GetProjectView(p) == nullptr) {
+      ADD_FAILURE() << name << " did not open in a window";
+      return nullptr;
+    }
+    ::SendMessage(frame_->m_hWnd, WM_COMMAND, 32789, 0);  // three panes
+    if (p->pi_Displays != 3) {
+      ADD_FAILURE() << name << " is not in three panes";
+      return nullptr;
+    }
+    return p;
+  }
   QImage Shot(CVel4View* view) {
     ::InvalidateRect(view->m_hWnd, nullptr, TRUE);
     ::UpdateWindow(view->m_hWnd);
@@ -455,12 +470,9 @@ TEST_F(ProjectWindowTest, TheRangeIsInvertedAndTheCursorIsOneLine) {
 // sets the edit glyph in every pane, the play glyph shown goes to every
 // pane, and a pane named alone moves only its own.
 TEST_F(ProjectWindowTest, EveryPaneOfASplitWindowHasItsOwnCursorGlyphs) {
-  ProjektInfo* p = OpenFileByType(SoxWave("glyphpanes", 1, 16, 1.0), 0, 1, nullptr, nullptr, 0);
+  ProjektInfo* p = WaveInThreePanes("glyphpanes");
   ASSERT_NE(p, nullptr);
   CVel4View* view = GetProjectView(p);
-  ASSERT_NE(view, nullptr);
-  ::SendMessage(frame_->m_hWnd, WM_COMMAND, 32789, 0);  // three panes
-  ASSERT_EQ(p->pi_Displays, 3);
   const int64_t length = p->pi_Length;
   SetRangeBounds(p, length / 4, length / 2);
   (void)Shot(view);
@@ -495,12 +507,9 @@ TEST_F(ProjectWindowTest, EveryPaneOfASplitWindowHasItsOwnCursorGlyphs) {
 // A marker is caught in the ruler of every pane of a split window, at its
 // place in that pane's section, and not beyond its reach.
 TEST_F(ProjectWindowTest, AMarkerIsCaughtInTheRulerOfEveryPane) {
-  ProjektInfo* p = OpenFileByType(SoxWave("markerpanes", 1, 16, 1.0), 0, 1, nullptr, nullptr, 0);
+  ProjektInfo* p = WaveInThreePanes("markerpanes");
   ASSERT_NE(p, nullptr);
   CVel4View* view = GetProjectView(p);
-  ASSERT_NE(view, nullptr);
-  ::SendMessage(frame_->m_hWnd, WM_COMMAND, 32789, 0);  // three panes
-  ASSERT_EQ(p->pi_Displays, 3);
   (void)Shot(view);
   ASSERT_EQ(view->Layout().count, 3);
   MarkerListEntry* marker = AddNamedMarker(p, "Here", p->pi_Length / 2);
