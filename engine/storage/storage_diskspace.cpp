@@ -23,17 +23,22 @@ std::string FormatGroupedNumber64(int64_t value) {
 }
 
 std::string FormatByteSize(int64_t bytes) {
-  char buf[64];
-  const double b = static_cast<double>(bytes);
-  if (bytes < 1024) {
-    std::snprintf(buf, sizeof buf, "%lld Bytes", static_cast<long long>(bytes));
-  } else if (bytes < 1024LL * 1024) {
-    std::snprintf(buf, sizeof buf, "%.1f KB", b / 1024.0);
-  } else if (bytes < 1024LL * 1024 * 1024) {
-    std::snprintf(buf, sizeof buf, "%.1f MB", b / (1024.0 * 1024.0));
+  if (bytes == -1) return "???";
+  const uint64_t magnitude = bytes < 0 ? 0 - static_cast<uint64_t>(bytes) : static_cast<uint64_t>(bytes);
+  // MB and GB count whole units of the one below.
+  double value = 0;
+  const char* unit = "KB";
+  if (magnitude < 0x200000u) {
+    value = static_cast<double>(magnitude) / 1024.0;
+  } else if (magnitude < 0x80000000u) {
+    value = static_cast<double>(magnitude / 1024) / 1024.0;
+    unit = "MB";
   } else {
-    std::snprintf(buf, sizeof buf, "%.2f GB", b / (1024.0 * 1024.0 * 1024.0));
+    value = static_cast<double>(magnitude / 1048576) / 1024.0;
+    unit = "GB";
   }
+  char buf[64];
+  std::snprintf(buf, sizeof buf, value < 10 ? "%s%.1f %s" : "%s%.0f %s", bytes < 0 ? "-" : "", value, unit);
   return buf;
 }
 

@@ -124,6 +124,13 @@ class CQVTreeListCtrl : public CWnd {
   void SetNotifyMessage(UINT message, LPARAM extra);
   [[nodiscard]] int ScrollPosition() const { return scroll_; }
   [[nodiscard]] int ContentHeight() const;
+  // What the owner set, read back.
+  [[nodiscard]] int Indent() const { return indent_; }
+  [[nodiscard]] int ItemHeight() const { return defaultHeight_; }
+  [[nodiscard]] COLORREF TextColor() const { return textColour_; }
+  [[nodiscard]] COLORREF SelectedBkColor() const { return selectedBackground_; }
+  [[nodiscard]] SIZE IconSize() const { return SIZE{iconWidth_, iconHeight_}; }
+  [[nodiscard]] UINT NotifyMessage() const { return notifyMessage_; }
 
  protected:
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;

@@ -5,8 +5,11 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "engine/tests/project_test_util.h"
@@ -22,6 +25,7 @@
 #include "shell/frame/help_news.h"
 #include "shell/help/help_wizard_ctrl.h"
 #include "shell/services/main_frame.h"
+#include "shell/tests/program_folder_files.h"
 
 namespace rx {
 namespace {
@@ -109,6 +113,17 @@ class HelpWizardPanelTest : public projecttest::ProjectTest {
     ProjectTest::TearDown();
   }
 
+  // The panel made again from a file of two items and the layout lines;
+  // false when it or its tree list could not be made.
+  bool Remake(const std::string& layout, int style) {
+    FrameHelpNews().helpPanel = nullptr;
+    panel_.reset();
+    std::ofstream(ini_) << "ID=0\nLevel=0\nTitle=Restore\nID=21\nLevel=1\nTitle=Remove clicks\n" << layout;
+    panel_ = std::make_unique<CHelpWizardCtrl>(ini_, style);
+    if (!panel_->CreatePanel(frame_) || panel_->Control() == nullptr) return false;
+    FrameHelpNews().helpPanel = panel_.get();
+    return true;
+  }
   HTLITEM Entry(int index) const { return static_cast<HTLITEM>(panel_->EntryOf(index)); }
   HWND Tree() const { return panel_->Control()->GetSafeHwnd(); }
   RECT Place() const {
@@ -154,6 +169,107 @@ TEST_F(HelpWizardPanelTest, TheOutlineReachesTheTreeListInFileOrder) {
   EXPECT_TRUE(panel_->GetHelpWizardIniPath(&path));
   EXPECT_EQ(path, ini_);
   EXPECT_TRUE(panel_->HasIconBar());
+}
+
+// Setting up the tree list: its style bits by the panel's kind, the
+// notification message, the focus, and the topic block's indent, height,
+// default text colour and selected background with the icon bar's icon
+// size; the category block's values are never taken for them.
+TEST_F(HelpWizardPanelTest, TheTreeListIsSetUpFromTheTopicLayoutAndTheIconBar) {
+  const std::string bar2 = Scratch("bar2.bmp");
+  WriteIconBar(bar2, {kRed, kGreen}, 9);
+  struct Case {
+    const char* what;
+    int style;
+    std::string layout;
+    DWORD treeStyle;
+    int indent, height;
+    COLORREF text, selected;
+    SIZE icon;
+  };
+  const Case cases[] = {
+      {"popup, the fixture's layout", kHelpStylePopup | kHelpStyleGrowUp, "", 0x19046, 30, 18, RGB(35, 51, 213),
+       RGB(228, 227, 232), SIZE{6, 6}},
+      {"plain, its own topic values", 0,
+       "[Layout]\nTIndent=12\nTHeight=25\nTDTextcolor=1 2 3\nTSelected=4 5 6\nCIndent=7\nCHeight=33\n"
+       "CDTextcolor=9 9 9\nCSelected=8 8 8\nTHighlite=10 10 10\nTDefault=11 11 11\nIconbar=" + bar2 + " 2\n",
+       0x1914E, 12, 25, RGB(1, 2, 3), RGB(4, 5, 6), SIZE{9, 9}},
+      {"grow up alone is not the popup", kHelpStyleGrowUp, "[Layout]\nTHeight=1\n", 0x1914E, 30, 1,
+       RGB(35, 51, 213), RGB(228, 227, 232), SIZE{0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!c.layout.empty()) {
+      ASSERT_TRUE(Remake(c.layout, c.style));
+    }
+    const CQVTreeListCtrl* tree = panel_->Control();
+    EXPECT_EQ(tree->GetStyle(), c.treeStyle);
+    EXPECT_EQ(tree->NotifyMessage(), 1177u);
+    EXPECT_EQ(::GetFocus(), Tree());
+    EXPECT_EQ(tree->Indent(), c.indent);
+    EXPECT_EQ(tree->ItemHeight(), c.height);
+    EXPECT_EQ(tree->TextColor(), c.text);
+    EXPECT_EQ(tree->SelectedBkColor(), c.selected);
+    EXPECT_EQ(tree->IconSize().cx, c.icon.cx);
+    EXPECT_EQ(tree->IconSize().cy, c.icon.cy);
+  }
+  std::remove(bar2.c_str());
+}
+
+// Every size change lays the tree list out: its client area, the inner
+// area inside the margins (grown by the overshoot and one more where a
+// margin would push it past the corner), the header band's height, and,
+// for a plain panel only, the empty scroll areas at the inner area's right
+// edge; a plain panel smaller than 50 by 150 is laid out at that size.
+TEST_F(HelpWizardPanelTest, EverySizeLaysOutTheAreasOfTheTreeList) {
+  struct Case {
+    const char* what;
+    int style;
+    std::string layout;  // empty: the fixture's panel
+    int width, height;
+    RECT client, inner;
+    int header;
+  };
+  const Case cases[] = {
+      {"popup", kHelpStylePopup | kHelpStyleGrowUp, "", 200, 120, {0, 0, 200, 120}, {0, 10, 200, 110}, 0},
+      {"popup, small", kHelpStylePopup, "[Layout]\nMargins=5 6 7 8\nnokey=12\n", 40, 100, {0, 0, 40, 100},
+       {5, 6, 33, 92}, 12},
+      {"plain", 0, "[Layout]\nMargins=5 6 7 8\nnokey=12\n", 300, 400, {0, 0, 300, 400}, {5, 6, 293, 392}, 12},
+      {"plain, too narrow and low", 0, "[Layout]\nMargins=5 6 7 8\n", 40, 100, {0, 0, 50, 150}, {5, 6, 43, 142}, 0},
+      {"plain, at the least size", 0, "[Layout]\nMargins=5 6 7 8\n", 50, 150, {0, 0, 50, 150}, {5, 6, 43, 142}, 0},
+      {"plain, margins before the corner", 0, "[Layout]\nMargins=-3 -4 0 0\n", 300, 400, {0, 0, 300, 400},
+       {-3, -4, 304, 405}, 0},
+  };
+  const auto same = [](const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+  };
+  const auto text = [](const RECT& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+           std::to_string(r.bottom);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!c.layout.empty()) {
+      ASSERT_TRUE(Remake(c.layout, c.style));
+    }
+    panel_->MoveWindow(10, 10, c.width, c.height);
+    Pump();
+    RECT own{};
+    panel_->GetClientRect(&own);
+    ASSERT_EQ(own.right - own.left, c.width);
+    ASSERT_EQ(own.bottom - own.top, c.height);
+    const CQVTreeListCtrl* tree = panel_->Control();
+    EXPECT_PRED2(same, tree->AreaRect(kTreeListAreaClient), c.client) << text(tree->AreaRect(kTreeListAreaClient));
+    EXPECT_PRED2(same, tree->AreaRect(kTreeListAreaInner), c.inner) << text(tree->AreaRect(kTreeListAreaInner));
+    const RECT band{c.client.left, c.client.top, c.client.right, c.client.top + c.header};
+    EXPECT_PRED2(same, tree->AreaRect(kTreeListAreaHeader), band) << text(tree->AreaRect(kTreeListAreaHeader));
+    const bool plain = (c.style & kHelpStylePopup) == 0;
+    const RECT top = plain ? RECT{c.inner.right, c.inner.top, c.inner.right, c.inner.top} : RECT{};
+    const RECT bottom = plain ? RECT{c.inner.right, c.inner.bottom, c.inner.right, c.inner.bottom} : RECT{};
+    EXPECT_PRED2(same, tree->AreaRect(kTreeListAreaThumb), top) << text(tree->AreaRect(kTreeListAreaThumb));
+    EXPECT_PRED2(same, tree->AreaRect(kTreeListAreaUp), top) << text(tree->AreaRect(kTreeListAreaUp));
+    EXPECT_PRED2(same, tree->AreaRect(kTreeListAreaDown), bottom) << text(tree->AreaRect(kTreeListAreaDown));
+  }
 }
 
 // Where "Tasks" opens the panel, and how opening a category moves it: with
@@ -439,6 +555,155 @@ TEST(HelpWizardLayout, TheFilesValuesWithTheirDefaultsAndLimits) {
   EXPECT_DOUBLE_EQ(read.topic.state[kHelpStateHighlight].size, 8.0);
   EXPECT_EQ(read.topic.defIcons[0], 7);
   EXPECT_TRUE(read.iconBar.empty()) << "no icons in the bar";
+}
+
+// Every value of the layout: with no file each is its documented default;
+// a file that gives every key its own value reaches each field (a field
+// left at its default or taken from a neighbour's key shows).
+TEST(HelpWizardLayout, EveryKeyHasItsDefaultAndReachesItsOwnField) {
+  struct Font {
+    const char* face;
+    double size;
+    int weight;
+    bool italic, underline;
+    COLORREF text, background;
+  };
+  struct Kind {
+    int indexing, height, leading, indent, spacer, cutter;
+    COLORREF colour;
+    int icons, def0, def1;
+    Font state[3];
+  };
+  struct Case {
+    const char* what;
+    std::string file;  // the Layout section's lines, empty: no file
+    RECT margins;
+    COLORREF background, foreground, shades;
+    int line;
+    const char* header;
+    int headerHeight;
+    COLORREF headerColour;
+    const char* iconBar;
+    int iconCount;
+    Kind category, topic;
+  };
+  const COLORREF grey = RGB(228, 227, 232);
+  const Case cases[] = {
+      {"no file", "", RECT{0, 10, 0, 10}, grey, RGB(150, 148, 162), RGB(0, 0, 255), 2, "Hilfeassistent", 0,
+       RGB(0, 0, 128), "", 0,
+       Kind{1, 40, 10, 10, 5, 5, grey, 1, 0, 1,
+            {Font{"Face", 8.5, 400, false, false, RGB(34, 45, 160), grey},
+             Font{"Face", 8.5, 400, false, false, RGB(0, 0, 255), grey},
+             Font{"Face", 8.5, 400, false, false, RGB(0, 0, 255), grey}}},
+       Kind{0, 20, 10, 30, 5, 5, grey, 1, 2, -1,
+            {Font{"Face", 8.0, 400, false, false, RGB(35, 51, 213), grey},
+             Font{"Face", 8.0, 400, false, true, RGB(0, 0, 255), grey},
+             Font{"Face", 8.0, 400, false, true, RGB(0, 0, 255), grey}}}},
+      {"every key",
+       "Margins=1 2 3 4\nBackground=5 6 7\nForeground=8 9 10\nShades=11 12 13\nLine=3\nnokey=14\n"
+       "Iconbar=icons.bmp 7\n"
+       "CIndexing=0\nCHeight=41\nCLeading=11\nCIndent=12\nCSpacer=6\nCCutter=7\nCategory=15 16 17\nCIcons=0\n"
+       "CDefIcons=3 4\nCDFont=CD\nCDFontstyle=9 500 1 0\nCDTextcolor=18 19 20\nCDefault=21 22 23\n"
+       "CHFont=CH\nCHFontstyle=9.5 600 0 1\nCHTextcolor=24 25 26\nCHighlite=27 28 29\n"
+       "CSFont=CS\nCSFontstyle=10 700 1 1\nCSTextcolor=30 31 32\nCSelected=33 34 35\n"
+       "TIndexing=1\nTHeight=21\nTLeading=13\nTIndent=31\nTSpacer=8\nTCutter=9\nTopic=36 37 38\nTIcons=0\n"
+       "TDefIcons=5 6\nTDFont=TD\nTDFontstyle=11 300 1 0\nTDTextcolor=39 40 41\nTDefault=42 43 44\n"
+       "THFont=TH\nTHFontstyle=12 200 0 0\nTHTextcolor=45 46 47\nTHighlite=48 49 50\n"
+       "TSFont=TS\nTSFontstyle=13 100 0 0\nTSTextcolor=51 52 53\nTSelected=54 55 56\n",
+       RECT{1, 2, 3, 4}, RGB(5, 6, 7), RGB(8, 9, 10), RGB(11, 12, 13), 3, "14", 14, 0 /* unchecked: "14" is no colour */,
+       "icons.bmp", 7,
+       Kind{0, 41, 11, 12, 6, 7, RGB(15, 16, 17), 0, 3, 4,
+            {Font{"CD", 9.0, 500, true, false, RGB(18, 19, 20), RGB(21, 22, 23)},
+             Font{"CH", 9.5, 600, false, true, RGB(24, 25, 26), RGB(27, 28, 29)},
+             Font{"CS", 10.0, 700, true, true, RGB(30, 31, 32), RGB(33, 34, 35)}}},
+       Kind{1, 21, 13, 31, 8, 9, RGB(36, 37, 38), 0, 5, 6,
+            {Font{"TD", 11.0, 300, true, false, RGB(39, 40, 41), RGB(42, 43, 44)},
+             Font{"TH", 12.0, 200, false, false, RGB(45, 46, 47), RGB(48, 49, 50)},
+             Font{"TS", 13.0, 100, false, false, RGB(51, 52, 53), RGB(54, 55, 56)}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string ini = c.file.empty() ? "/nonexistent/helpwizard.ini" : Scratch("every.ini");
+    if (!c.file.empty()) std::ofstream(ini) << "[Layout]\n" << c.file;
+    const HelpWizardLayout l = ReadHelpWizardLayout(ini, "Face");
+    if (!c.file.empty()) std::remove(ini.c_str());
+    EXPECT_EQ(l.margins.left, c.margins.left);
+    EXPECT_EQ(l.margins.top, c.margins.top);
+    EXPECT_EQ(l.margins.right, c.margins.right);
+    EXPECT_EQ(l.margins.bottom, c.margins.bottom);
+    EXPECT_EQ(l.background, c.background);
+    EXPECT_EQ(l.foreground, c.foreground);
+    EXPECT_EQ(l.shades, c.shades);
+    EXPECT_EQ(l.line, c.line);
+    EXPECT_EQ(l.header, c.header);
+    EXPECT_EQ(l.headerHeight, c.headerHeight);
+    EXPECT_EQ(l.iconBar, c.iconBar);
+    EXPECT_EQ(l.iconCount, c.iconCount);
+    if (c.file.empty()) {
+      EXPECT_EQ(l.headerColour, c.headerColour);
+    }
+    const std::pair<const HelpWizardKind*, const Kind*> kinds[] = {{&l.category, &c.category}, {&l.topic, &c.topic}};
+    for (const auto& [got, want] : kinds) {
+      SCOPED_TRACE(got == &l.category ? "category" : "topic");
+      EXPECT_EQ(got->indexing, want->indexing);
+      EXPECT_EQ(got->height, want->height);
+      EXPECT_EQ(got->leading, want->leading);
+      EXPECT_EQ(got->indent, want->indent);
+      EXPECT_EQ(got->spacer, want->spacer);
+      EXPECT_EQ(got->cutter, want->cutter);
+      EXPECT_EQ(got->colour, want->colour);
+      EXPECT_EQ(got->icons, want->icons);
+      EXPECT_EQ(got->defIcons[0], want->def0);
+      EXPECT_EQ(got->defIcons[1], want->def1);
+      for (int s = 0; s < 3; ++s) {
+        SCOPED_TRACE(s);
+        const HelpWizardFont& f = got->state[s];
+        const Font& w = want->state[s];
+        EXPECT_EQ(f.face, w.face);
+        EXPECT_DOUBLE_EQ(f.size, w.size);
+        EXPECT_EQ(f.weight, w.weight);
+        EXPECT_EQ(f.italic, w.italic);
+        EXPECT_EQ(f.underline, w.underline);
+        EXPECT_EQ(f.text, w.text);
+        EXPECT_EQ(f.background, w.background);
+      }
+    }
+  }
+}
+
+// A file name is looked up in the program's folder, then in its "Bitmaps"
+// folder; the first found is read, none gives no items and no path.
+TEST(HelpWizardFile, TheProgramFolderComesBeforeItsBitmapsFolder) {
+  ProgramFolderFiles files;
+  const std::string bitmaps = files.folder() + "Bitmaps";
+  std::error_code ec;
+  const bool made = !std::filesystem::exists(bitmaps, ec);
+  std::filesystem::create_directories(bitmaps, ec);
+  const std::string name = "helpwizard-lookup.ini";
+  struct Case {
+    const char* what;
+    bool inFolder, inBitmaps;
+    std::string path;  // empty: none found
+    size_t items;
+  };
+  const Case cases[] = {
+      {"in the Bitmaps folder only", false, true, bitmaps + "/" + name, 1},
+      {"in both", true, true, files.folder() + name, 2},
+      {"in the program folder only", true, false, files.folder() + name, 2},
+      {"nowhere", false, false, "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    files.Write(name, c.inFolder ? "ID=1\nLevel=0\nTitle=One\nID=2\nLevel=0\nTitle=Two\n" : "");
+    files.Write("Bitmaps/" + name, c.inBitmaps ? "ID=3\nLevel=0\nTitle=Three\n" : "");
+    CHelpWizardCtrl panel(name, kHelpStylePopup);
+    std::string path;
+    EXPECT_EQ(panel.GetHelpWizardIniPath(&path), !c.path.empty());
+    EXPECT_EQ(std::filesystem::path(path).lexically_normal(), std::filesystem::path(c.path).lexically_normal());
+    EXPECT_EQ(panel.Items().size(), c.items);
+  }
+  files.Clear();
+  if (made) std::filesystem::remove(bitmaps, ec);
 }
 
 TEST(HelpWizardIcons, TheStatesOpenFormComesFirstThenTheDefaults) {

@@ -9,10 +9,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "engine/core/time_units.h"
@@ -88,14 +90,23 @@ TEST_F(MediaLinkDialogTest, WhatTheDialogShows) {
     std::snprintf(p_->pi_MediaPath, sizeof p_->pi_MediaPath, "%s", c.path.c_str());
     std::string shown;
     bool strip = false;
+    std::vector<int> enabled;  // of the video options
     OnModalLoop([&](HWND h) {
       shown = GetDlgItemString(h, 123);
       strip = ::IsWindowEnabled(::GetDlgItem(h, 191)) != FALSE;
+      for (int id : {192, 194, 195, 191, 185, 190, 4053})
+        if (::IsWindowEnabled(::GetDlgItem(h, id))) enabled.push_back(id);
       ::EndDialog(h, IDCANCEL);
     });
     EXPECT_EQ(RunMediaLinkDialog(p_.get()), IDCANCEL);
     EXPECT_EQ(shown, c.shown);
     EXPECT_EQ(strip, c.videoOptions);
+    if (!c.videoOptions) {
+      EXPECT_EQ(enabled, std::vector<int>{}) << "every video option off";
+    } else {
+      // A video shows its strip and frames, and may keep them stored.
+      for (int id : {195, 191, 4053}) EXPECT_NE(std::find(enabled.begin(), enabled.end(), id), enabled.end()) << id;
+    }
   }
 }
 
@@ -178,6 +189,198 @@ TEST_F(MediaLinkDialogTest, OkWithoutChangesChangesNothing) {
   EXPECT_EQ(RunMediaLinkDialog(p_.get()), IDOK);
   EXPECT_EQ(p_->pi_ChangeCount, before);
   EXPECT_FALSE(CVideoWindow::Instance().Exists());
+}
+
+// The settings words the dialog shows and stores, kept for each test.
+class ScopedSettingsWords {
+ public:
+  ScopedSettingsWords() {
+    for (int n : {4, 6, 7, 8}) kept_.emplace_back(n, GetSettingsFlags(n));
+  }
+  ~ScopedSettingsWords() {
+    for (const auto& [n, word] : kept_) SetSettingsFlags(n, word);
+  }
+
+ private:
+  std::vector<std::pair<int, uint32_t>> kept_;
+};
+
+// Every check box the dialog starts with, each from its own link flag or
+// settings bit (4864 shows the bit inverted): one bit at a time, the one
+// box checked and every other clear. Without a file "Play always" is
+// cleared with the empty file name.
+TEST_F(MediaLinkDialogTest, EachCheckBoxStartsFromItsOwnFlag) {
+  ScopedSettingsWords words;
+  const int boxes[] = {184, 187, 190, 185, 191, 195, 291, 4053, 3932, 4627, 107, 4864};
+  struct Case {
+    const char* what;
+    uint32_t link;
+    int settingsWord;  // 0: none
+    uint32_t settingsBit;
+    int checked;  // 0: none
+    bool file = false;  // a linked file (a sequence: no video boxes)
+  };
+  const Case cases[] = {
+      {"nothing", 0, 0, 0, 0},
+      {"play always", 0x1, 0, 0, 184, true},
+      {"play always without a file", 0x1, 0, 0, 0},
+      {"load each time", 0x2, 0, 0, 187},
+      {"in the main window", 0x8, 0, 0, 190},
+      {"without sound", 0x10, 0, 0, 185},
+      {"the strip", 0x20, 0, 0, 191},
+      {"the frames", 0x40, 0, 0, 195},
+      {"synchronous", 0x100, 0, 0, 291},
+      {"stored", 0x2000, 0, 0, 4053},
+      {"prioritised", 0, 4, 0x10000, 3932},
+      {"overlay", 0, 7, 0x20, 4627},
+      {"option 1", 0, 8, 0x10, 107},
+  };
+  const std::string midi = Made("dialog_tune.mid", "-f lavfi -i sine=duration=0.1 -f wav");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetSettingsFlagBits(4, 0x10000, false);
+    SetSettingsFlagBits(7, 0x20, false);
+    SetSettingsFlagBits(8, 0x10, false);
+    SetSettingsFlagBits(8, 0x100, true);  // 4864 clear
+    if (c.settingsWord != 0) SetSettingsFlagBits(c.settingsWord, c.settingsBit, true);
+    p_->pi_LinkFlags = c.link;
+    std::snprintf(p_->pi_MediaPath, sizeof p_->pi_MediaPath, "%s", c.file ? midi.c_str() : "");
+    std::vector<int> shown;
+    OnModalLoop([&](HWND h) {
+      for (int id : boxes)
+        if (::IsDlgButtonChecked(h, id) == BST_CHECKED) shown.push_back(id);
+      ::EndDialog(h, IDCANCEL);
+    });
+    EXPECT_EQ(RunMediaLinkDialog(p_.get()), IDCANCEL);
+    EXPECT_EQ(shown, c.checked == 0 ? std::vector<int>{} : std::vector<int>{c.checked});
+  }
+  // Option 2 is the one shown inverted: checked while its bit is clear.
+  SetSettingsFlagBits(8, 0x100, false);
+  p_->pi_LinkFlags = 0;
+  p_->pi_MediaPath[0] = 0;
+  bool inverted = false;
+  OnModalLoop([&](HWND h) {
+    inverted = ::IsDlgButtonChecked(h, 4864) == BST_CHECKED;
+    ::EndDialog(h, IDCANCEL);
+  });
+  (void)RunMediaLinkDialog(p_.get());
+  EXPECT_TRUE(inverted);
+}
+
+// The boxes that act at once set and clear their own bit alone, before the
+// dialog closes (Cancel keeps what they did); the others wait for OK.
+TEST_F(MediaLinkDialogTest, TheBoxesThatActAtOnceSwitchOnlyTheirOwnBit) {
+  ScopedSettingsWords words;
+  struct Case {
+    int id;
+    uint32_t link;  // the link flag it switches, or 0 for the settings bit below
+    int word;
+    uint32_t bit;
+  };
+  const Case cases[] = {{184, 0x1, 0, 0}, {187, 0x2, 0, 0}, {185, 0x10, 0, 0}, {190, 0x8, 0, 0},
+                        {107, 0, 8, 0x10}, {291, 0, 0, 0},   {3932, 0, 0, 0},  {191, 0, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    SetSettingsFlagBits(4, 0x10000, false);
+    SetSettingsFlagBits(8, 0x10, false);
+    p_->pi_LinkFlags = 0x200;  // a bit no box shows stays
+    const uint32_t settings4 = GetSettingsFlags(4), settings8 = GetSettingsFlags(8);
+    uint32_t linkOn = 0, linkOff = 0, wordOn = 0, wordOff = 0;
+    OnModalLoop([&](HWND h) {
+      const auto click = [&](bool on) {
+        ::CheckDlgButton(h, c.id, on ? BST_CHECKED : BST_UNCHECKED);
+        ::SendMessage(h, WM_COMMAND, MAKEWPARAM(c.id, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(h, c.id)));
+      };
+      click(true);
+      linkOn = p_->pi_LinkFlags;
+      wordOn = c.word != 0 ? GetSettingsFlags(c.word) : 0;
+      click(false);
+      linkOff = p_->pi_LinkFlags;
+      wordOff = c.word != 0 ? GetSettingsFlags(c.word) : 0;
+      click(true);
+      ::EndDialog(h, IDCANCEL);
+    });
+    EXPECT_EQ(RunMediaLinkDialog(p_.get()), IDCANCEL);
+    EXPECT_EQ(linkOn, 0x200u | c.link);
+    EXPECT_EQ(linkOff, 0x200u);
+    EXPECT_EQ(p_->pi_LinkFlags, 0x200u | c.link) << "Cancel keeps what a box did";
+    if (c.word != 0) {
+      const uint32_t before = c.word == 8 ? settings8 : settings4;
+      EXPECT_EQ(wordOn, before | c.bit);
+      EXPECT_EQ(wordOff, before & ~c.bit);
+    }
+    EXPECT_EQ(GetSettingsFlags(4), settings4) << "prioritising waits for OK";
+  }
+}
+
+// OK stores the boxes that wait for it, each into its own bit, both ways:
+// synchronous into the link, prioritising, the overlay and the two options
+// into the settings; the stored-link bit goes.
+TEST_F(MediaLinkDialogTest, OkStoresEachWaitingBoxIntoItsOwnBit) {
+  ScopedSettingsWords words;
+  struct Case {
+    int id;
+    bool on;
+    uint32_t link;  // the link bit it sets, or 0
+    int word;
+    uint32_t bit;
+    bool inverted;
+  };
+  const Case cases[] = {
+      {291, true, 0x100, 0, 0, false},    {291, false, 0x100, 0, 0, false},  {3932, true, 0, 4, 0x10000, false},
+      {3932, false, 0, 4, 0x10000, false}, {4627, true, 0, 7, 0x20, false},  {4627, false, 0, 7, 0x20, false},
+      {107, true, 0, 8, 0x10, false},     {107, false, 0, 8, 0x10, false},   {4864, true, 0, 8, 0x100, true},
+      {4864, false, 0, 8, 0x100, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.id << (c.on ? " on" : " off"));
+    // Every bit the other way round at the start.
+    SetSettingsFlagBits(4, 0x10000, !c.on);
+    SetSettingsFlagBits(7, 0x20, !c.on);
+    SetSettingsFlagBits(8, 0x10, !c.on);
+    SetSettingsFlagBits(8, 0x100, c.on);
+    p_->pi_LinkFlags = (c.on ? 0u : 0x100u) | 0x2000u;
+    const uint32_t before[] = {0, 0, 0, 0, GetSettingsFlags(4), 0, 0, GetSettingsFlags(7), GetSettingsFlags(8)};
+    OnModalLoop([&](HWND h) {
+      ::CheckDlgButton(h, c.id, c.on ? BST_CHECKED : BST_UNCHECKED);
+      ::SendMessage(h, WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_EQ(RunMediaLinkDialog(p_.get()), IDOK);
+    EXPECT_EQ(p_->pi_LinkFlags & 0x2000u, 0u);
+    if (c.link != 0) {
+      EXPECT_EQ((p_->pi_LinkFlags & c.link) != 0, c.on);
+    } else {
+      EXPECT_EQ((p_->pi_LinkFlags & 0x100u) != 0, !c.on) << "synchronous stays as shown";
+      const bool set = c.inverted ? !c.on : c.on;
+      EXPECT_EQ(GetSettingsFlags(c.word), set ? (before[c.word] | c.bit) : (before[c.word] & ~c.bit));
+    }
+  }
+}
+
+// The information text ends with the linked file's size in KB below 2 MB,
+// in MB below 2 GB, else in GB, one decimal below 10 and none above.
+TEST_F(MediaLinkDialogTest, TheInformationTextGivesTheFileSizeInItsUnit) {
+  struct Case {
+    int64_t bytes;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {1023, "1.0 KB"},       {10239, "10.0 KB"},     {10240, "10 KB"},        {2097151, "2048 KB"},
+      {2097152, "2.0 MB"},    {10485759, "10.0 MB"},  {2147483647, "2048 MB"}, {2147483648, "2.0 GB"},
+      {0, "0.0 KB"},
+  };
+  const std::string path = videotest::TestVideoFolder() + "/sized.bin";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    {
+      std::ofstream(path, std::ios::binary | std::ios::trunc);
+    }
+    std::filesystem::resize_file(path, static_cast<uintmax_t>(c.bytes));  // sparse: no room taken
+    std::snprintf(p_->pi_MediaPath, sizeof p_->pi_MediaPath, "%s", path.c_str());
+    EXPECT_EQ(BuildVideoInfoText(p_.get()), std::string("Filesize: ") + c.shown);
+  }
+  std::remove(path.c_str());
+  p_->pi_MediaPath[0] = 0;
 }
 
 // Real projects with tracks and panes, for what OK does to their view.

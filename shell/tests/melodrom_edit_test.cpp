@@ -9,6 +9,8 @@
 #include "engine/tests/edit_object_util.h"
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QElapsedTimer>
 #include <signal.h>
 #include <sys/wait.h>
@@ -197,6 +199,39 @@ std::vector<uint8_t> OverviewOf(SampleInfo* s) {
 // file's, not those of the file the program held open, and the overview
 // is measured from them, not read from the peak file written before the
 // hand-over.
+// melodrom names the file it is done with as it writes paths: any
+// separator, doubled ones, another extension. Only that file's object is
+// given back; another file's name, however alike, leaves it with melodrom.
+TEST_F(MelodromEdit, OnlyTheFileMelodromNamesIsTakenBack) {
+  Place();
+  Melodrom();
+  Send(33195);
+  ASSERT_TRUE(Marked());
+  const std::string file = SourceFile();
+  const size_t slash = file.find_last_of('/');
+  ASSERT_NE(slash, std::string::npos);
+  const std::string folder = file.substr(0, slash), name = file.substr(slash + 1);
+  const std::string stem = name.substr(0, name.rfind('.'));
+  std::string backslashed = folder + "//" + stem + ".wav";
+  std::replace(backslashed.begin(), backslashed.end(), '/', '\\');
+  struct Case {
+    const char* what;
+    std::string path;
+    bool takenBack;
+  };
+  const Case cases[] = {
+      {"another name", folder + "/" + stem + "x.HDP", false},
+      {"another folder", folder + "x/" + name, false},
+      {"the folder alone", folder, false},
+      {"its own, written another way", backslashed, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CmSyncReceived(0, CM_EDIT_CLOSED, c.path);
+    EXPECT_EQ(Marked(), !c.takenBack) << c.path;
+  }
+}
+
 TEST_F(MelodromEdit, TheSourceTakenBackHoldsAndShowsWhatMelodromSaved) {
   for (const int code : {CM_EDIT_SAVED, CM_EDIT_CLOSED}) {
     SCOPED_TRACE(code);

@@ -5,14 +5,18 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/base/profile.h"
 #include "platform/ui/menu/menu_constants.h"
 #include "shell/menus/main_menu.h"
 #include "shell/menus/menu_commands.h"
+#include "shell/siblings/melodrom_edit.h"
 #include "shell/tests/program_folder_files.h"
 #include "shell/tests/scratch_home.h"
 
@@ -97,6 +101,40 @@ TEST(MenuCommands, RemovedAndEditableCommands) {
   for (const Case& c : cases) {
     EXPECT_EQ(IsCommandRemoved(c.id), c.removed) << c.id;
     EXPECT_EQ(IsCommandEditable(c.id), c.editable) << c.id;
+  }
+}
+
+// Every command of the table the program never offers is removed, and the
+// ids beside them (not in the table themselves) are kept: a table entry
+// off by one would remove a command the user needs and keep one he cannot use.
+TEST(MenuCommands, EveryCommandOfTheRemovedTableAndNoNeighbourIsRemoved) {
+  const std::vector<uint32_t> removed = {
+      39630, 34454, 39706, 39631, 33992, 39633, 39638, 33982, 34450, 39748, 39750, 39749, 39754, 39755, 39753,
+      39758, 39751, 39752, 33971, 33984, 33556, 33592, 33593, 33681, 19401, 33563, 33564, 33645, 33542, 33541,
+      33646, 33540, 33543, 33910, 33906, 33907, 33911, 33908, 33909, 33567, 33566, 39745, 39746, 33649, 33650,
+      39730, 42202, 33569, 33549, 33568, 33663, 33664, 33666, 33665, 33641, 33644, 33682, 33705, 33929, 33685,
+      33973, 33688, 33689, 33690, 33692, 33691, 33693, 33694, 33697, 33695, 33659, 33660, 33661, 33657, 33658,
+      33662, 33679, 33667, 33668, 33669, 39778, 33599, 39759, 42260, 33963, 42337, 33993, 19397, 33514, 33524,
+      39698, 42324, 39823, 33744, 39805, 33832, 33830, 34406, 34459, 33886, 33881, 34409, 42204, 33952, 39836,
+      39830, 39831, 39833, 39897, 39756, 34455, 39932, 42233, 42234, 39922, 39921, 34476, 34423, 39728, 33888,
+      39732, 33991, 5009,  42183, 42191, 33699, 33700, 33701, 33703, 33904, 33905, 33702, 33810, 33789, 33790,
+      33811, 33791, 33792, 34494, 39898, 39899, 39839, 39788, 42061, 42062, 39801, 39790, 42061, 42062, 19412,
+      42241, 42242, 33600, 42323, 33269, 33809, 42059, 42193, 39887, 34485, 34486, 34417, 40508, 39889, 39890,
+      34408, 42197, 42264, 42224, 42265, 33754, 33974, 33757, 39864, 33054, 42338};
+  ASSERT_EQ(removed.size(), 176u);
+  // The ids the other rules decide.
+  const std::vector<uint32_t> ruled = {33783, 33784, 39828, 34485, 39694, 39806, 39807, 39810,
+                                       39811, 39812, 42222, 42298, 42299, 42300, 42301, 57668};
+  const auto in = [](const std::vector<uint32_t>& ids, uint32_t id) {
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+  };
+  for (uint32_t id : removed) {
+    EXPECT_TRUE(IsCommandRemoved(id)) << id;
+    EXPECT_FALSE(IsCommandEditable(id)) << id;
+    for (uint32_t beside : {id - 1, id + 1}) {
+      if (in(removed, beside) || in(ruled, beside) || beside == kCmdEditInMelodrom) continue;
+      EXPECT_FALSE(IsCommandRemoved(beside)) << beside << " beside " << id;
+    }
   }
 }
 

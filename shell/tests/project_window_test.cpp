@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/project/undo.h"
+#include "engine/services/cd_markers.h"
 #include "engine/core/lists.h"
 #include "engine/core/pools.h"
 #include "engine/edit/arr_objects.h"
@@ -194,6 +196,21 @@ class ProjectWindowTest : public projecttest::ProjectTest {
   }
 
   // The view's client pixels as the user would see them (its border cut off).
+  // A one-second wave of its own opened in a window split in three panes;
+  // null (with the failure noted) when that did not come about.
+  ProjektInfo* WaveInThreePanes(const char* name) {
+    ProjektInfo* p = OpenFileByType(SoxWave(name, 1, 16, 1.0), 0, 1, nullptr, nullptr, 0);
+    if (p == nullptr || GetProjectView(p) == nullptr) {
+      ADD_FAILURE() << name << " did not open in a window";
+      return nullptr;
+    }
+    ::SendMessage(frame_->m_hWnd, WM_COMMAND, 32789, 0);  // three panes
+    if (p->pi_Displays != 3) {
+      ADD_FAILURE() << name << " is not in three panes";
+      return nullptr;
+    }
+    return p;
+  }
   QImage Shot(CVel4View* view) {
     ::InvalidateRect(view->m_hWnd, nullptr, TRUE);
     ::UpdateWindow(view->m_hWnd);
@@ -453,12 +470,9 @@ TEST_F(ProjectWindowTest, TheRangeIsInvertedAndTheCursorIsOneLine) {
 // sets the edit glyph in every pane, the play glyph shown goes to every
 // pane, and a pane named alone moves only its own.
 TEST_F(ProjectWindowTest, EveryPaneOfASplitWindowHasItsOwnCursorGlyphs) {
-  ProjektInfo* p = OpenFileByType(SoxWave("glyphpanes", 1, 16, 1.0), 0, 1, nullptr, nullptr, 0);
+  ProjektInfo* p = WaveInThreePanes("glyphpanes");
   ASSERT_NE(p, nullptr);
   CVel4View* view = GetProjectView(p);
-  ASSERT_NE(view, nullptr);
-  ::SendMessage(frame_->m_hWnd, WM_COMMAND, 32789, 0);  // three panes
-  ASSERT_EQ(p->pi_Displays, 3);
   const int64_t length = p->pi_Length;
   SetRangeBounds(p, length / 4, length / 2);
   (void)Shot(view);
@@ -487,6 +501,32 @@ TEST_F(ProjectWindowTest, EveryPaneOfASplitWindowHasItsOwnCursorGlyphs) {
     EXPECT_EQ(PlayCursorGlyphX(p, 1), x(1, 3 * length / 4)) << "a pane not named keeps its glyph";
   }
   ::ReleaseDC(view->m_hWnd, dc);
+  ::SendMessage(frame_->m_hWnd, WM_COMMAND, 32787, 0);  // back to one pane
+}
+
+// A marker is caught in the ruler of every pane of a split window, at its
+// place in that pane's section, and not beyond its reach.
+TEST_F(ProjectWindowTest, AMarkerIsCaughtInTheRulerOfEveryPane) {
+  ProjektInfo* p = WaveInThreePanes("markerpanes");
+  ASSERT_NE(p, nullptr);
+  CVel4View* view = GetProjectView(p);
+  (void)Shot(view);
+  ASSERT_EQ(view->Layout().count, 3);
+  MarkerListEntry* marker = AddNamedMarker(p, "Here", p->pi_Length / 2);
+  ASSERT_NE(marker, nullptr);
+  for (int pane = 0; pane < 3; ++pane) {
+    SCOPED_TRACE(pane);
+    const ViewMapping* m = GetMasterMapping(p, pane);
+    ASSERT_NE(m, nullptr);
+    ASSERT_TRUE(IsMarkerVisible(m, marker->ml_Position));
+    const int x = PositionToPixel(m, marker->ml_Position);
+    const int y = view->Layout().panes[pane].top - 5;
+    int list = -1;
+    EXPECT_EQ(MarkerAt(p, x, y, &list), marker);
+    EXPECT_EQ(list, 0);
+    EXPECT_EQ(MarkerAt(p, x + 40, y, &list), nullptr) << "beyond its reach";
+    EXPECT_EQ(MarkerAt(p, x, view->Layout().panes[pane].top + 5, &list), nullptr) << "in the lanes";
+  }
   ::SendMessage(frame_->m_hWnd, WM_COMMAND, 32787, 0);  // back to one pane
 }
 
@@ -555,12 +595,33 @@ TEST_F(ProjectWindowTest, TheRulerCursorGlyphsMoveAndGiveTheRulerBack) {
   DrawPlayCursors(p, nullptr, -1, -1, kCursorsAll);
   EXPECT_EQ(::GetPixel(dc, xEdit, y), kEditCursorColour);
   ::ReleaseDC(view->m_hWnd, dc);
+  // A glyph shows for a position within the pane's section, both ends
+  // included, and for none beyond them.
+  ViewMapping* section = GetMasterMapping(p, 0);
+  const ViewMapping kept = *section;
+  section->vm_First = p->pi_Length / 4;
+  section->vm_Last = p->pi_Length / 2;
+  struct Case {
+    int64_t position;
+    bool shown;
+  };
+  for (const Case& c : {Case{section->vm_First - 1, false}, Case{section->vm_First, true},
+                        Case{section->vm_Last, true}, Case{section->vm_Last + 1, false}}) {
+    SCOPED_TRACE(c.position);
+    SetRangeBounds(p, c.position, -1);
+    DrawPlayCursors(p, nullptr, -1, c.position, kCursorsShowPlay);
+    const int at = c.shown ? PositionToPixel(section, c.position) : -1;
+    EXPECT_EQ(EditCursorGlyphX(p, 0), at);
+    EXPECT_EQ(PlayCursorGlyphX(p, 0), at);
+  }
+  *section = kept;
 }
 
 // The inverted marks over a window's lanes, as editing draws them: a
-// tick's two strokes; lines through the lanes of the pane's visible
-// tracks, none for a position outside the section; every mark drawn twice
-// leaves the window as it was.
+// tick's two strokes; lines at both positions through the lanes of the
+// pane's visible tracks, none for a position outside the section; the
+// range's ticks at both its ends; every mark drawn twice leaves the window
+// as it was.
 TEST_F(ProjectWindowTest, PositionMarksDrawnTwiceLeaveTheWindowAsItWas) {
   ProjektInfo* vip = Arrangement("marks", 2, 44100, 40000);
   while (vip->pi_Mode < 3) ASSERT_NE(CreateTrackLike(vip, ListFirstAs<SampleInfo>(&vip->pi_Samples)), nullptr);
@@ -616,8 +677,36 @@ TEST_F(ProjectWindowTest, PositionMarksDrawnTwiceLeaveTheWindowAsItWas) {
     EXPECT_EQ(column(before, x + 1, m.vm_Y0, m.vm_Y0 + m.vm_Height - 1), std::string(static_cast<size_t>(m.vm_Height), '.')) << t;
   }
   InvertPositionLines(vip, at, lane.vm_Last + 1000);
-  InvertRangeTicks(vip, at, 30000);
-  InvertRangeTicks(vip, at, 30000);
+  EXPECT_EQ(pixels(), before);
+  // Both positions inside: a line at each, from the lane's top row through
+  // the row under its last one.
+  const int64_t other = 30000;
+  ASSERT_LE(other, lane.vm_Last);
+  const int x2 = PositionToPixel(&lane, other);
+  ASSERT_GT(x2, x + 1);
+  InvertPositionLines(vip, at, other);
+  for (const int lineX : {x, x2}) {
+    SCOPED_TRACE(lineX);
+    for (int t = 1; t < 3; ++t) {
+      const ViewMapping& m = tracks[t]->si_Views[0];
+      EXPECT_EQ(column(before, lineX, m.vm_Y0, m.vm_Y0 + m.vm_Height - 1),
+                std::string(static_cast<size_t>(m.vm_Height), '#')) << t;
+    }
+    const ViewMapping& last = tracks[2]->si_Views[0];
+    EXPECT_EQ(column(before, lineX, last.vm_Y0 + last.vm_Height, last.vm_Y0 + last.vm_Height + 1), "#.");
+    EXPECT_EQ(column(before, lineX, lane.vm_Y0 - 1, lane.vm_Y0 - 1), ".") << "nothing above the first lane";
+  }
+  InvertPositionLines(vip, at, other);
+  EXPECT_EQ(pixels(), before);
+  // The range's ticks: one at each end, two rows above the first shown lane.
+  InvertRangeTicks(vip, at, other);
+  const int tickY = lane.vm_Y0 - 2;
+  for (const int tickX : {x, x2}) {
+    SCOPED_TRACE(tickX);
+    EXPECT_EQ(column(before, tickX, tickY - 11, tickY), ".#########..");
+    EXPECT_EQ(column(before, tickX - 1, tickY - 11, tickY), ".#####......");
+  }
+  InvertRangeTicks(vip, at, other);
   EXPECT_EQ(pixels(), before);
   ::ReleaseDC(view->m_hWnd, dc);
 }
@@ -1241,6 +1330,21 @@ TEST_F(ProjectWindowTest, LanesReadTheSamplesUpToWidthTimes128Frames) {
   EXPECT_EQ(LaneDataLevel(s, 100 * 128, 100), 0);
   EXPECT_EQ(LaneDataLevel(s, 100 * 128 + 1, 100), 1);
   EXPECT_EQ(LaneDataLevel(s, 10, 100), 0);
+  // The overview's overview once even the overview holds more than 128
+  // values a pixel: from (width x 128 + 1) x 128 frames.
+  ASSERT_NE(s->si_Peak->si_Peak, nullptr);
+  ASSERT_GT(s->si_Peak->si_Peak->si_Size, 0);
+  struct Case {
+    int64_t frames;
+    int32_t width;
+    int level;
+  };
+  for (const Case& c : {Case{128 * 128, 1, 1}, Case{129 * 128 - 1, 1, 1}, Case{129 * 128, 1, 2},
+                        Case{3 * 128 * 128, 3, 1}, Case{(3 * 128 + 1) * 128, 3, 2}, Case{129, 1, 1},
+                        Case{128, 1, 0}, Case{1000000, 0, 0}}) {
+    EXPECT_EQ(LaneDataLevel(s, c.frames, c.width), c.level) << c.frames << " frames over " << c.width;
+  }
+  EXPECT_EQ(LaneDataLevel(nullptr, 1000000, 1), 0);
 }
 
 TEST_F(ProjectWindowTest, ZoomedInFramesAreBarsWithGaps) {
@@ -1999,6 +2103,53 @@ TEST_F(ProjectWindowTest, AZoomAboutAPointKeepsItsPlaceInTheSection) {
     m->vm_First = c.first;
     m->vm_Last = c.last;
     ASSERT_NE(ZoomSection(p, m, 2000, c.pivot, -1), nullptr);
+    EXPECT_EQ(m->vm_First, c.wantFirst);
+    EXPECT_EQ(m->vm_Last, c.wantLast);
+  }
+}
+
+// Without a point to keep, a zoom centres on the cursor or on the range's
+// left end when they lie in the section (both ends included), except on a
+// range wholly inside that starts at the section's start; otherwise on the
+// section's middle. An end to keep comes first while the width fits before
+// it, and the new section is held inside the project.
+TEST_F(ProjectWindowTest, AZoomWithoutAPointCentresOnTheCursorOrTheRangesLeftEnd) {
+  ProjektInfo* p = Wave("centre", 20000);
+  (void)LayoutProjectWindow(p, RECT{0, 0, 400, 200});
+  ViewMapping* m = GetMasterMapping(p, 0);
+  struct Case {
+    const char* what;
+    int64_t first, last;  // the section before
+    int64_t left, right;  // the range
+    int64_t pivot, endAt;
+    int64_t wantFirst, wantLast;
+  };
+  const Case cases[] = {
+      {"a cursor inside", 8000, 12000, 9000, 9000, -1, -1, 8000, 10000},
+      {"a cursor at the start", 8000, 12000, 8000, 8000, -1, -1, 7000, 9000},
+      {"a cursor at the end", 8000, 12000, 12000, 12000, -1, -1, 11000, 13000},
+      {"a cursor before", 8000, 12000, 7999, 7999, -1, -1, 9000, 11000},
+      {"a cursor after", 8000, 12000, 12001, 12001, -1, -1, 9000, 11000},
+      {"a range from the start on past the end", 8000, 12000, 8000, 15000, -1, -1, 7000, 9000},
+      {"a range from inside past the end", 8000, 12000, 9000, 15000, -1, -1, 8000, 10000},
+      {"a range inside", 8000, 12000, 9000, 11000, -1, -1, 8000, 10000},
+      {"a range inside from the start", 8000, 12000, 8000, 11000, -1, -1, 9000, 11000},
+      {"a range from the end on", 8000, 12000, 12000, 15000, -1, -1, 11000, 13000},
+      {"a range from before", 8000, 12000, 7999, 11000, -1, -1, 9000, 11000},
+      {"a range from after", 8000, 12000, 12001, 15000, -1, -1, 9000, 11000},
+      {"a point outside counts as none", 8000, 12000, 9000, 9000, 7000, -1, 8000, 10000},
+      {"an end to keep", 8000, 12000, 9000, 9000, 10500, 5000, 3000, 5000},
+      {"an end the width just fits before", 8000, 12000, 9000, 9000, -1, 2000, 0, 2000},
+      {"an end too near the start", 8000, 12000, 9000, 9000, -1, 1999, 8000, 10000},
+      {"past the project's end", 18000, 20000, 19900, 19900, -1, -1, 18000, 20000},
+      {"before its start", 0, 4000, 100, 100, -1, -1, 0, 2000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m->vm_First = c.first;
+    m->vm_Last = c.last;
+    p->pi_RangeInfo = RangeInfo{c.left, c.right, 0, 0, -1, -1};
+    ASSERT_NE(ZoomSection(p, m, 2000, c.pivot, c.endAt), nullptr);
     EXPECT_EQ(m->vm_First, c.wantFirst);
     EXPECT_EQ(m->vm_Last, c.wantLast);
   }
@@ -3045,13 +3196,26 @@ TEST_F(ProjectWindowTest, WavesDroppedOnATrackAreAppendedAsCdTracks) {
   ui::testing::DropFiles(view->m_hWnd, POINT{lanes[0].left + 20, lanes[0].top + 20}, files);
   const std::vector<PlayListEntry*> objects = edittest::TrackObjects(vip, 0);
   ASSERT_EQ(objects.size(), 3u);
-  EXPECT_EQ(objects[0]->ple_StartZeit, 0);
-  EXPECT_EQ(objects[1]->ple_StartZeit, 22050);
-  EXPECT_EQ(objects[2]->ple_StartZeit, 22050 + 11025);
-  std::vector<std::string> names;
-  for (auto* m = ListFirstAs<MarkerListEntry>(&vip->pi_Markers[0]); m; m = ListNextAs(m)) names.push_back(m->ml_Name);
-  ASSERT_EQ(names.size(), 3u);
-  EXPECT_NE(names[1].find("drop2"), std::string::npos);
+  // Each after the one before and the CD start pause (two seconds); each
+  // in the drop's grey, a CD track marker named after its file at its start.
+  const int64_t pause = CdStartPauseTime();
+  ASSERT_EQ(pause, 88200);
+  const int64_t starts[] = {0, 22050 + pause, 22050 + pause + 11025 + pause};
+  const char* stems[] = {"drop1", "drop2", "drop3"};
+  std::vector<const MarkerListEntry*> markers;
+  for (auto* m = ListFirstAs<MarkerListEntry>(&vip->pi_Markers[0]); m; m = ListNextAs(m)) markers.push_back(m);
+  ASSERT_EQ(markers.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(stems[i]);
+    EXPECT_EQ(objects[i]->ple_StartZeit, starts[i]);
+    EXPECT_EQ(objects[i]->ple_Colour, 0xC0C0C0u);
+    EXPECT_EQ(markers[i]->ml_Position, starts[i]);
+    EXPECT_NE(markers[i]->ml_TypeBits & kMarkerCdTrack, 0u);
+    EXPECT_NE(std::string(markers[i]->ml_Name).find(stems[i]), std::string::npos) << markers[i]->ml_Name;
+  }
+  // The whole arrangement is in view.
+  EXPECT_EQ(GetMasterMapping(vip, 0)->vm_First, 0);
+  EXPECT_GE(GetMasterMapping(vip, 0)->vm_Last, objects[2]->ple_EndZeit);
   // The dropped waves became objects: none was shown in a window of its own
   // (a loaded project's window stays minimised).
   for (PlayListEntry* o : objects) {
@@ -3061,6 +3225,16 @@ TEST_F(ProjectWindowTest, WavesDroppedOnATrackAreAppendedAsCdTracks) {
   // A project among the drop is opened alone (here: one that is not there).
   EXPECT_EQ(DropFilesOnProject(vip, 0, {files[0], "/nonexistent/x.vip"}), 0);
   EXPECT_EQ(edittest::TrackObjects(vip, 0).size(), 3u);
+  // Notes and texts dropped with a wave are passed over.
+  const std::string folder = projecttest::ProjectTest::Folder();
+  for (const char* name : {"notes.txt", "letter.rtf", "base.dbe"}) std::ofstream(folder + name) << "not audio\n";
+  EXPECT_EQ(DropFilesOnProject(vip, 0, {folder + "notes.txt", files[1], folder + "letter.rtf", folder + "base.dbe"}), 1);
+  EXPECT_EQ(edittest::TrackObjects(vip, 0).size(), 4u);
+  // Each file dropped is one undo step.
+  (void)UndoProjektStep(vip, 1);
+  EXPECT_EQ(edittest::TrackObjects(vip, 0).size(), 3u);
+  (void)UndoProjektStep(vip, 1);
+  EXPECT_EQ(edittest::TrackObjects(vip, 0).size(), 2u);
   shown_.clear();
 }
 
@@ -5398,6 +5572,38 @@ TEST_F(ProjectWindowTest, TheRememberedRangesTellPositionsFromACopiedRange) {
   ZoomOut(w, 0);
   GetRememberedRange(w, &a, 0, false);
   EXPECT_EQ(a.ri_Left, -1);
+  // The range as the section: the old section in A, the new one in B; a
+  // cursor only centres the section on itself when not inside it, and keeps
+  // the slots.
+  struct Case {
+    const char* what;
+    int64_t left, right;
+    int64_t first, last;      // the section afterwards
+    int64_t aLeft, aRight;    // slot A afterwards
+    int64_t bLeft, bRight;    // slot B afterwards
+  };
+  const Case cases[] = {
+      {"a range", 300, 500, 300, 500, 100, 900, 300, 500},
+      {"a range of one sample", 700, 701, 700, 701, 100, 900, 700, 701},
+      {"a cursor inside", 500, 500, 100, 900, -1, -1, -1, -1},
+      {"a cursor at the end", 900, 900, 200, 1000, -1, -1, -1, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GetRememberedRange(w, &a, 0, true);
+    m->vm_First = 100;
+    m->vm_Last = 900;
+    w->pi_RangeInfo = RangeInfo{c.left, c.right, 0, 0, -1, -1};
+    RangeAsSection(w);
+    EXPECT_EQ(m->vm_First, c.first);
+    EXPECT_EQ(m->vm_Last, c.last);
+    GetRememberedRange(w, &a, 0, false);
+    GetRememberedRange(w, &b, 1, false);
+    EXPECT_EQ(a.ri_Left, c.aLeft);
+    EXPECT_EQ(a.ri_Right, c.aRight);
+    EXPECT_EQ(b.ri_Left, c.bLeft);
+    EXPECT_EQ(b.ri_Right, c.bRight);
+  }
 }
 
 // An arrangement plays through one output device: tracks above the lowest
@@ -6897,6 +7103,21 @@ TEST_F(ObjectMarksTest, AHeldControlWritesItsValueAndKeepsTheCurveAfterIt) {
        {{0, 1000}, {5000, 5000}, {10000, 5000}, {200000, 1000}}},
       {"back at half speed writes nothing", false, 1000, 50000, 10000, 0, 0.5, 0, flat},
       {"back from outside the pass writes nothing", false, 1000, 200000, 10000, 0, 1.0, 0, flat},
+      // Each limit and one beyond it: the least step (half an interval),
+      // two intervals, the last envelope, the play speed, the pass's ends.
+      {"exactly the least step writes nothing", false, 1000, 10000, 12205, 0, 1.0, 0, flat},
+      {"one more than the least step", false, 1000, 10000, 12206, 0, 1.0, 1,
+       {{0, 1000}, {12206, 5000}, {56306, 1000}, {200000, 1000}}},
+      {"one short of two intervals", false, 1000, 10000, 18819, 0, 1.0, 1,
+       {{0, 1000}, {18819, 5000}, {62919, 1000}, {200000, 1000}}},
+      {"envelope 3, not the volume", false, 1000, 10000, 14410, 3, 1.0, 1, flat},
+      {"no envelope -1", false, 1000, 10000, 14410, -1, 1.0, 0, flat},
+      {"back a little above half speed", false, 1000, 50000, 10000, 0, 0.51, 2,
+       {{0, 1000}, {5000, 5000}, {10000, 5000}, {200000, 1000}}},
+      {"back from an interval past the pass's end", false, 1000, 104410, 10000, 0, 1.0, 2,
+       {{0, 1000}, {5000, 5000}, {10000, 5000}, {200000, 1000}}},
+      {"back from one more past it", false, 1000, 104411, 10000, 0, 1.0, 0, flat},
+      {"back to before the pass", false, 1000, 50000, 4999, 0, 1.0, 0, flat},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

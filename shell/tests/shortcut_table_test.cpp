@@ -6,7 +6,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "platform/base/profile.h"
 #include "shell/frame/uni_toolbar.h"
@@ -57,6 +59,62 @@ TEST_F(ShortcutTableTest, TheBuiltInTableAndItsTexts) {
   EXPECT_EQ(FindCommandForShortcut({FVIRTKEY | FCONTROL, 'Z', 0}), 32968u);
   EXPECT_EQ(FindCommandForShortcut({FVIRTKEY | FCONTROL | FNOINVERT, 'S', 0}), 57603u);
   EXPECT_EQ(FindCommandForShortcut({FVIRTKEY | FALT, 'S', 0}), 0u);
+}
+
+// The built-in table, entry by entry in its order: each key as the lists
+// name it, its command, whether it is a character entry (no virtual key),
+// and FNOINVERT on every one.
+TEST_F(ShortcutTableTest, EveryBuiltInEntryInItsOrder) {
+  struct Row {
+    const char* key;
+    unsigned command;
+    bool character;
+  };
+  const Row rows[] = {
+      {"+", 32772, true}, {",", 33590, true}, {"-", 32774, true},
+      {"0", 33146, false}, {"Shift+0", 33148, false}, {"1", 33145, false},
+      {"Ctrl+1", 33938, false}, {"Shift+1", 32884, false}, {"2", 32796, false},
+      {"Ctrl+2", 33939, false}, {"Shift+2", 32885, false}, {"Ctrl+3", 33940, false},
+      {"Shift+3", 33673, false}, {"4", 33948, false}, {"Shift+4", 33152, false},
+      {"6", 33147, false}, {"A", 32775, false}, {"Shift+A", 39690, false},
+      {"B", 33183, false}, {"C", 57634, false}, {"Ctrl+C", 57634, false},
+      {"Alt+C", 33297, false}, {"Shift+C", 33077, false}, {"D", 33236, false},
+      {"Ctrl+D", 42024, false}, {"E", 32907, false}, {"Shift+E", 39689, false},
+      {"F", 33975, false}, {"G", 39687, false}, {"H", 33578, false},
+      {"I", 33019, false}, {"Ctrl+I", 32803, false}, {"Ctrl+Shift+I", 32975, false},
+      {"J", 39686, false}, {"K", 33003, false}, {"L", 33382, false},
+      {"Shift+L", 32898, false}, {"M", 33150, false}, {"Ctrl+M", 39693, false},
+      {"Alt+M", 33562, false}, {"Shift+M", 33160, false}, {"Ctrl+Shift+M", 33156, false},
+      {"N", 32873, false}, {"Shift+N", 39691, false}, {"O", 32899, false},
+      {"Ctrl+O", 32973, false}, {"P", 32954, false}, {"Q", 33195, false},
+      {"R", 32903, false}, {"Ctrl+R", 33048, false}, {"S", 57603, false},
+      {"Ctrl+S", 57603, false}, {"Shift+S", 57604, false}, {"T", 32942, false},
+      {"Ctrl+T", 33755, false}, {"Shift+T", 33158, false}, {"U", 42223, false},
+      {"V", 33013, false}, {"Ctrl+V", 32814, false}, {"Alt+V", 32929, false},
+      {"NumPad +", 32772, false}, {"Back", 33037, false}, {"Alt+Back", 32968, false},
+      {"Delete", 32804, false}, {"Ctrl+Delete", 33585, false}, {"Shift+Delete", 32811, false},
+      {"Cursor Down", 33590, false}, {"Ctrl+Cursor Down", 33182, false}, {"End", 32783, false},
+      {"Shift+F 1", 57669, false}, {"Home", 32782, false}, {"Insert", 32929, false},
+      {"Ctrl+Insert", 57634, false}, {"Shift+Insert", 57637, false}, {"Cursor Left", 33067, false},
+      {"Ctrl+Cursor Left", 32772, false}, {"Alt+Cursor Left", 32978, false}, {"Shift+Cursor Left", 32784, false},
+      {"Alt+Shift+Cursor Left", 32976, false}, {"Cursor Right", 33068, false}, {"Ctrl+Cursor Right", 32774, false},
+      {"Alt+Cursor Right", 32979, false}, {"Shift+Cursor Right", 32785, false}, {"Alt+Shift+Cursor Right", 32977, false},
+      {"Shift+Space", 33014, false}, {"NumPad -", 32774, false}, {"Tab", 32947, false},
+      {"Ctrl+Cursor Up", 33181, false}, {"W", 32983, false}, {"X", 33368, false},
+      {"Ctrl+X", 32811, false}, {"Y", 33275, false}, {"Ctrl+Y", 32969, false},
+      {"Z", 33302, false}, {"Ctrl+Z", 32968, false}, {"\xC3\xB6", 33758, true},
+  };
+  const std::vector<ACCEL>& t = DefaultShortcutTable();
+  ASSERT_EQ(t.size(), std::size(rows));
+  for (size_t i = 0; i < t.size(); ++i) {
+    SCOPED_TRACE(testing::Message() << "entry " << i << " " << rows[i].key);
+    std::string key;
+    AppendShortcutDescription(&key, t[i]);
+    EXPECT_EQ(key, rows[i].key);
+    EXPECT_EQ(t[i].cmd, rows[i].command);
+    EXPECT_EQ((t[i].fVirt & FVIRTKEY) == 0, rows[i].character);
+    EXPECT_NE(t[i].fVirt & FNOINVERT, 0);
+  }
 }
 
 // Keys outside the named ones go by the character they type, so every name

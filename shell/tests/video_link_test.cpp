@@ -396,6 +396,26 @@ TEST_F(AviEngineTest, StreamsTakenAndWhatTheUserIsTold) {
   }
 }
 
+// The video's length, however short, makes room for itself: one frame of a
+// millisecond is 44 samples at 44100 Hz (rounded), and an arrangement
+// already that long, or longer, keeps its length.
+TEST_F(AviEngineTest, EvenAMillisecondOfVideoMakesRoomForItself) {
+  const std::string frame = Made("engine_1ms.avi", "-f lavfi -i testsrc=size=32x32:rate=1000 -frames:v 1");
+  struct Case {
+    int64_t before, after;
+  };
+  int n = 0;
+  for (const Case& c : {Case{10, 44}, Case{43, 44}, Case{44, 44}, Case{45, 45}}) {
+    SCOPED_TRACE(c.before);
+    ProjektInfo* p = Arrangement(("ms" + std::to_string(n++)).c_str(), 2, 44100, c.before);
+    ASSERT_NE(p, nullptr);
+    opened_.push_back(p);
+    ASSERT_EQ(p->pi_Length, c.before);
+    EXPECT_TRUE(OpenAviForProject(p, frame));
+    EXPECT_EQ(p->pi_Length, c.after);
+  }
+}
+
 // A file cut after its header still gives the frames it holds.
 TEST_F(AviEngineTest, ATruncatedFileKeepsTheFramesItHolds) {
   const std::string whole = Made("engine_whole.avi", "-f lavfi -i testsrc=size=320x240:rate=25:duration=4 -c:v mpeg4");

@@ -39,6 +39,15 @@ TEST(VideoClock, PeriodAndCaption) {
       {0.0, 100, "clip.avi"},  // no internal decoder: 10 frames a second
       {75.0, 40, "clip.avi  [75 fps]"},
       {150.0, 40, "clip.avi"},
+      // The rate's limits: from 0.1 and up to 60 as it is, a caption
+      // below 100 only.
+      {0.1, 10000, "clip.avi  [0.10 fps]"},
+      {0.05, 100, "clip.avi  [0.05 fps]"},
+      {60.0, 16, "clip.avi  [60 fps]"},
+      {60.5, 40, "clip.avi  [60.50 fps]"},
+      {99.5, 40, "clip.avi  [99.50 fps]"},
+      {100.0, 40, "clip.avi"},
+      {-1.0, 100, "clip.avi"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fps);
@@ -57,6 +66,11 @@ TEST(VideoClock, CorrectionFromTheAudio) {
       {1120, 1000, 1118, false}, {1090, 1000, 1089, false}, {1080, 1000, 1080, false},
       {880, 1000, 882, false},   {910, 1000, 911, false},   {1151, 1000, 1000, true},
       {849, 1000, 1000, true},
+      // Each limit itself and one beyond it.
+      {1150, 1000, 1148, false}, {850, 1000, 852, false},  {1110, 1000, 1109, false},
+      {1111, 1000, 1109, false}, {890, 1000, 891, false},  {889, 1000, 891, false},
+      {1081, 1000, 1080, false}, {920, 1000, 920, false},  {919, 1000, 920, false},
+      {1000, 1000, 1000, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.video);
@@ -90,6 +104,17 @@ TEST(VideoClock, PrioritisedPlaySkipsTicks) {
     }
   }
   EXPECT_EQ(drawn, 30);
+  // The tick skips when the frame drawn last plus the drawing time in
+  // frames reaches the next frame, the limit included.
+  struct Case {
+    int last, next, drawMs;
+    double fps;
+    bool skip;
+  };
+  for (const Case& c : {Case{0, 1, 40, 25.0, true}, Case{0, 1, 39, 25.0, false}, Case{3, 5, 80, 25.0, true},
+                        Case{3, 6, 80, 25.0, false}, Case{10, 11, 20, 50.0, true}, Case{-1, 0, 0, 25.0, false}}) {
+    EXPECT_EQ(SkipTick(c.last, c.next, c.drawMs, c.fps), c.skip) << c.last << " " << c.next << " " << c.drawMs;
+  }
 }
 
 std::string Clip(const char* name, const char* size) {

@@ -4,6 +4,7 @@
 // outlines and crossfade hatching; the window's strips and headers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 
 #include <atomic>
@@ -44,6 +45,8 @@
 #include "io/sctrl/arrange_skin.h"
 #include "io/tests/sctrl_test_util.h"
 #include "engine/services/edit_markers.h"
+#include "engine/services/cd_markers.h"
+#include "engine/recording/punch_markers.h"
 #include "shell/view/view_draw.h"
 #include "engine/playback/object_positions.h"
 #include "engine/tests/edit_object_util.h"
@@ -1345,6 +1348,55 @@ TEST_F(ViewLanes, FittedTextsDrawTheirPassesInTheChosenColours) {
   EXPECT_EQ(narrow.Hash(), blank);
 }
 
+// The text primitives give the DC back as they found it, whatever they
+// drew: background mode and colour, raster operation, text colour,
+// alignment and font.
+TEST_F(ViewLanes, TextsGiveBackEveryStateOfTheDc) {
+  HFONT own = ::CreateFont(-11, 0, 0, 0, 700, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+  ASSERT_NE(own, nullptr);
+  struct Case {
+    const char* what;
+    int kind;  // 0 DrawFittedTextEx, 1 DrawFittedText, 2 DrawPlainViewText (options: bold)
+    int options;
+    int maxWidth;
+  };
+  const Case cases[] = {
+      {"two passes", 0, 0, 100},           {"opaque", 0, kFitOpaque, 100},
+      {"boxed", 0, kFitBoxed, 100},        {"right", 0, kFitAlignRight, 100},
+      {"centred", 0, kFitCentre, 100},     {"first pass", 0, kFitFirstPassOnly, 100},
+      {"nothing fits", 0, 0, 2},           {"one pass", 1, 0, 100},
+      {"one pass, boxed", 1, kFitBoxCentred, 100}, {"one pass, right", 1, kFitAlignRight, 100},
+      {"one pass, cut", 1, kFitEllipsis, 30},  {"one pass, nothing fits", 1, 0, 2},
+      {"plain text", 2, 0, 0},             {"plain bold text", 2, -1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Canvas canvas(160, 40);
+    ::SetBkMode(canvas.dc, OPAQUE);
+    ::SetBkColor(canvas.dc, 0x123456);
+    ::SetROP2(canvas.dc, R2_XORPEN);
+    ::SetTextColor(canvas.dc, 0x654321);
+    ::SetTextAlign(canvas.dc, TA_CENTER | TA_BOTTOM);
+    HGDIOBJ before = ::SelectObject(canvas.dc, own);
+    if (c.kind == 2) {
+      DrawPlainViewText(nullptr, canvas.dc, 60, 20, "Wide text", c.options, 0x0000C0);
+    } else if (c.kind == 1) {
+      (void)DrawFittedText(nullptr, canvas.dc, 60, 20, "Wide text", c.maxWidth, 16, 0x0000C0, c.options, -1);
+    } else {
+      (void)DrawFittedTextEx(nullptr, canvas.dc, 60, 20, "Wide text", c.maxWidth, 16, 0x0000C0, c.options, 0x00FF00,
+                             -1);
+    }
+    EXPECT_EQ(::GetBkMode(canvas.dc), OPAQUE);
+    EXPECT_EQ(::GetBkColor(canvas.dc), 0x123456u);
+    EXPECT_EQ(::GetROP2(canvas.dc), R2_XORPEN);
+    EXPECT_EQ(::GetTextColor(canvas.dc), 0x654321u);
+    EXPECT_EQ(::GetTextAlign(canvas.dc), static_cast<UINT>(TA_CENTER | TA_BOTTOM));
+    EXPECT_EQ(::GetCurrentObject(canvas.dc, OBJ_FONT), reinterpret_cast<HGDIOBJ>(own));
+    ::SelectObject(canvas.dc, before);
+  }
+  ::DeleteObject(own);
+}
+
 // Columns and inverted rectangles: the dotted and dashed patterns end below
 // their end row, and the inverted view rectangle includes its right and
 // bottom edges.
@@ -1703,4 +1755,116 @@ TEST_F(ViewLanes, AColourColumnTakesTheColourOfItsPlaceInTheTracksData) {
 }
 
 }  // namespace
+// The CD track names on the first lane: each on its light bar from two
+// pixels right of its marker, 20 rows below the lane's top (one higher with
+// track separators), the bar ending a pixel before the next track start of
+// its kind (punch markers count apart), else at the section's end; a
+// marker without a name, or outside the section, draws nothing.
+TEST_F(ViewLanes, CdTrackNamesStandOnBarsUpToTheNextTrackOfTheirKind) {
+  ProjektInfo* arr = Arrangement("cd-names", 1, 44100, 40000);
+  ASSERT_NE(arr, nullptr);
+  const std::string longName(60, 'W');
+  MarkerListEntry* one = AddCdMarker(arr, 10000, 0, longName.c_str());
+  MarkerListEntry* two = AddCdMarker(arr, 20000, 0, longName.c_str());
+  MarkerListEntry* punched = AddCdMarker(arr, 30000, 0, longName.c_str());
+  MarkerListEntry* unnamed = AddCdMarker(arr, 35000, 0, "");
+  MarkerListEntry* outside = AddCdMarker(arr, 39000, 0, longName.c_str());
+  ASSERT_NE(one, nullptr);
+  ASSERT_NE(two, nullptr);
+  ASSERT_NE(punched, nullptr);
+  ASSERT_NE(unnamed, nullptr);
+  ASSERT_NE(outside, nullptr);
+  punched->ml_TypeBits |= kMarkerPunchIn;
+  const ViewMapping m{0, 30, 400, 60, 32767.0f, -32768.0f, 0, 38000};
+  const int x1 = PositionToPixel(&m, 10000), x2 = PositionToPixel(&m, 20000), x3 = PositionToPixel(&m, 30000);
+  const int end = m.vm_X0 + m.vm_Width;
+  ASSERT_LT(x1, x2);
+  ASSERT_LT(x2, x3);
+  for (const bool separators : {false, true}) {
+    SCOPED_TRACE(separators ? "with separators" : "without");
+    ScopedViewOptions options(arr, separators ? kViewOptTrackSeparators : 0, 0);
+    Canvas canvas(420, 120);
+    DrawCdNameBar(arr, canvas.dc, &m);
+    const int barTop = m.vm_Y0 + 20 - (separators ? 1 : 0);
+    // The bars' first row: the runs of the bar's colour along it.
+    std::vector<std::pair<int, int>> runs;
+    for (int x = 0; x < 420; ++x) {
+      const bool bar = ::GetPixel(canvas.dc, x, barTop) == kCdNameBarColour;
+      if (bar && (runs.empty() || runs.back().second != x)) {
+        runs.emplace_back(x, x + 1);
+      } else if (bar) {
+        runs.back().second = x + 1;
+      }
+      EXPECT_NE(::GetPixel(canvas.dc, x, barTop - 1), kCdNameBarColour) << "nothing above the bar, x " << x;
+    }
+    // The second bar runs on under the third (a punch marker's), to the end.
+    const std::vector<std::pair<int, int>> want{{x1 + 2, x2 - 1}, {x2 + 2, end}};
+    EXPECT_EQ(runs, want);
+  }
+}
+
+// An empty lane says "EMPTY" in red with the fitted text at half the lane's
+// width less 16 and half its height less 2, no wider than the lane: the
+// very pixels the primitive draws there, in lanes of several places and
+// sizes (a narrow one cuts the word). An overview's lane, being drawn for
+// its sample, says nothing of its own.
+TEST_F(ViewLanes, AnEmptyLaneSaysSoInRedNearItsMiddle) {
+  ProjektInfo* arr = Arrangement("empty-arr", 1, 44100, 1000);
+  ProjektInfo* silent = Arrangement("empty-len", 1, 44100, 0);
+  ASSERT_NE(arr, nullptr);
+  ASSERT_NE(silent, nullptr);
+  SampleInfo* track = ListFirstAs<SampleInfo>(&silent->pi_Samples);
+  ASSERT_NE(track, nullptr);
+  struct Case {
+    const char* what;
+    ProjektInfo* project;
+    SampleInfo* sample;
+    int x, y, width, height;
+  };
+  const Case cases[] = {
+      {"no sample, at the origin", arr, nullptr, 0, 0, 200, 60},
+      {"no sample, moved and odd", arr, nullptr, 37, 11, 121, 45},
+      {"a track, no length", silent, track, 9, 23, 150, 31},
+      {"narrower than the word", arr, nullptr, 60, 40, 24, 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScopedViewOptions options(c.project, 0, 0);
+    ViewMapping m{c.x, c.y, c.width, c.height, 32767.0f, -32768.0f, 0, 1000};
+    LaneDrawContext q;
+    q.sample = c.sample;
+    q.mapping = &m;
+    q.backColour = static_cast<COLORREF>(-1);
+    Canvas lane(260, 120), expected(260, 120);
+    DrawLaneContents(lane.dc, c.project, q);
+    DrawFittedText(c.project, expected.dc, c.x + c.width / 2 - 16, c.y + c.height / 2 - 2, "EMPTY", c.width, 0,
+                   RGB(255, 0, 0), 0, -1);
+    EXPECT_NE(expected.Hash(), Canvas(260, 120).Hash()) << "the word shows";
+    EXPECT_EQ(lane.Hash(), expected.Hash());
+    // Every mark it made is red and starts at the place.
+    int left = 260, top = 120;
+    for (int y = 0; y < 120; ++y) {
+      for (int x = 0; x < 260; ++x) {
+        const COLORREF p = ::GetPixel(lane.dc, x, y);
+        if (p == 0xFFFFFF) continue;
+        ASSERT_EQ(p, RGB(255, 0, 0)) << x << "," << y;
+        left = std::min(left, x), top = std::min(top, y);
+      }
+    }
+    EXPECT_GE(left, c.x + c.width / 2 - 16);
+    EXPECT_GE(top, c.y + c.height / 2 - 2);
+  }
+  // An overview of no length: nothing.
+  SampleInfo overview{};
+  overview.si_Level = 1;
+  ViewMapping m{0, 0, 200, 60, 32767.0f, -32768.0f, 0, 1000};
+  LaneDrawContext q;
+  q.sample = &overview;
+  q.mapping = &m;
+  q.backColour = static_cast<COLORREF>(-1);
+  Canvas lane(260, 120);
+  DrawLaneContents(lane.dc, arr, q);
+  EXPECT_EQ(lane.Hash(), Canvas(260, 120).Hash());
+}
+
 }  // namespace rx

@@ -9,6 +9,8 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <iterator>
+#include <map>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -29,6 +31,9 @@
 #include "engine/mixing/surround_setup.h"
 #include "engine/core/runtime.h"
 #include "shell/menus/main_menu.h"
+#include "shell/menus/shortcut_table.h"
+#include "platform/audio/wave.h"
+#include "engine/services/strings.h"
 #include "shell/dialogs/time_field_values.h"
 #include "engine/core/time_units.h"
 #include "platform/ui/menu/cmdui.h"
@@ -1538,6 +1543,7 @@ TEST_F(ViewTrackControlsTest, TheHeaderSwitchesLockCurvesAndLinkWithTheirUndoSte
     bool shift, pair;
     // What the tracks hold after the click.
     State after[3];
+    bool twice = false;  // a double click: no more than its first press
   };
   const Case cases[] = {
       {"lock one track", 1, kHbLock, false, false, {{0, 0, 0}, {kTrackStateLocked, 0, 0}, {0, 0, 0}}},
@@ -1547,6 +1553,13 @@ TEST_F(ViewTrackControlsTest, TheHeaderSwitchesLockCurvesAndLinkWithTheirUndoSte
       // The pair's second half takes the first one's mute and lock.
       {"link a pair", 0, kHbStereoLink, false, true,
        {{kTrackStateLocked, 0x1, kTrackStereoLinked}, {kTrackStateLocked, 0x1, kTrackStereoLinked}, {0, 0, 0}}},
+      {"a double click locks once", 1, kHbLock, false, false, {{0, 0, 0}, {kTrackStateLocked, 0, 0}, {0, 0, 0}},
+       true},
+      {"a double click switches the pan curve once", 0, kHbPanEnvelope, false, false,
+       {{0, 0x40000, 0}, {0, 0, 0}, {0, 0, 0}}, true},
+      {"a double click links a pair once", 0, kHbStereoLink, false, true,
+       {{kTrackStateLocked, 0x1, kTrackStereoLinked}, {kTrackStateLocked, 0x1, kTrackStereoLinked}, {0, 0, 0}},
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -1571,7 +1584,11 @@ TEST_F(ViewTrackControlsTest, TheHeaderSwitchesLockCurvesAndLinkWithTheirUndoSte
     const ViewButton& b = GetTrackHeaderButtons(vip, Track(vip, c.track))[c.button];
     ASSERT_GT(b.height, 0);
     ut::Advance(1000);
-    ut::Click(w, POINT{b.x + 2, b.y + 2}, ut::kLeft, c.shift ? ut::kShift : ut::kNone);
+    if (c.twice) {
+      ut::DoubleClick(w, POINT{b.x + 2, b.y + 2}, ut::kLeft, c.shift ? ut::kShift : ut::kNone);
+    } else {
+      ut::Click(w, POINT{b.x + 2, b.y + 2}, ut::kLeft, c.shift ? ut::kShift : ut::kNone);
+    }
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(same(state(i), c.after[i])) << i;
     EXPECT_EQ(vip->pi_UndoCount, undo + 1);
     ASSERT_GE(UndoProjektStep(vip, 0), 0);
@@ -3690,6 +3707,186 @@ TEST_F(ViewTrackControlsTest, TheTipShowsTheTextOfTheButtonUnderTheMouseAndNothi
   (void)SetPlayingFlag(0);
   EXPECT_EQ(GetViewToolTip(vip)->ShownText(), "");
   EXPECT_EQ(ViewButtonToolText(nullptr, vip, 644, 0), "") << "a type without a text";
+}
+
+// Every kind of header, snapshot and time-field tool says its own text
+// with the track's number and the keys of its own commands, each key
+// before the first line break; the command buttons' tools are exactly the
+// listed commands (their neighbours say nothing).
+TEST_F(ViewTrackControlsTest, EachToolTypeSaysItsTextWithTheKeysOfItsOwnCommands) {
+  AddMainMenuResources();
+  ProjektInfo* vip = Arrangement("tool texts", 2, 44100, 400000);
+  ASSERT_NE(vip, nullptr);
+  const std::vector<ACCEL> kept = ShortcutTable();
+  struct Restore {
+    const std::vector<ACCEL>& table;
+    ~Restore() { ShortcutTable() = table; }
+  } restore{kept};
+  // One key of its own for every command a tool names: Ctrl with a letter,
+  // then Alt with one.
+  const unsigned keyed[] = {33352, 33820, 33827, 33818, 33823, 33822, 33819, 33901, 33821, 39696,
+                            33611, 33614, 33615, 33618, 32772, 32774, 32794, 32796, 32947, 32949,
+                            33011, 33137, 33195, 33302, 33578, 33740, 33758, 33796, 33834, 33835,
+                            33895, 33896};
+  ShortcutTable().clear();
+  std::map<unsigned, std::string> key;
+  for (size_t i = 0; i < std::size(keyed); ++i) {
+    const bool alt = i >= 26;
+    const WORD letter = static_cast<WORD>('A' + (alt ? i - 26 : i));
+    ShortcutTable().push_back(ACCEL{static_cast<BYTE>(FVIRTKEY | (alt ? FALT : FCONTROL)), letter,
+                                    static_cast<WORD>(keyed[i])});
+    key[keyed[i]] = std::string(" [") + (alt ? "Alt+" : "Ctrl+") + static_cast<char>(letter) + "]";
+  }
+  const SampleInfo* second = Track(vip, 1);
+  ASSERT_NE(second, nullptr);
+  const auto device = [](bool input, int number) {
+    audio::WaveCaps caps;
+    const int ok = input ? audio::WaveInGetCaps(number, &caps) : audio::WaveOutGetCaps(number, &caps);
+    return ok == 0 ? std::string(caps.name) : std::string();
+  };
+  const std::string hint = ResString(39696, "");
+  const std::string track =
+      "Track state snapshot\n\nLeft click restores it (the first click or Shift+click stores it), right click "
+      "opens its menu";
+  const std::string view =
+      "View snapshot\n\nLeft click restores it (the first click or Shift+click stores it), right click opens its "
+      "menu";
+  const auto keyBefore = [](const std::string& text, const std::string& k) {
+    const size_t at = text.find('\n');
+    return text.substr(0, at) + k + text.substr(at);
+  };
+  struct Case {
+    int type;
+    std::string text;
+  };
+  const Case cases[] = {
+      {635, "Track Information for track 2" + key[33352]},
+      {636, "Solo switch of track 2" + key[33820] + key[33827]},
+      {637, "Set the object in track 2" + key[33818]},
+      {638, "Volume curve track 2" + key[33823]},
+      {639, "Panorama curve" + key[33822]},
+      {640, "Mute track 2" + key[33819] + key[33901]},
+      {641, "Recording track 2 recording-Device: " + device(true, second->si_InputDevice) + key[33821]},
+      {645, "Panorama control track 2"},
+      {644, ""},
+      {41970, hint.empty() ? "Input switch of track 2" + key[39696]
+                           : keyBefore("Input switch of track 2\n\n" + hint, key[39696])},
+      {33618, ""},
+      {33619, keyBefore(track, key[33611])},
+      {33622, keyBefore(track, key[33614])},
+      {33623, keyBefore(view, key[33615])},
+      {33626, keyBefore(view, key[33618])},
+      {33627, ""},
+      {33799, ""},
+      {33800, "Time field\n\nDouble click: type a new time. Right click: the time menu"},
+      {33804, "Time field\n\nDouble click: type a new time. Right click: the time menu"},
+      {33805, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    EXPECT_EQ(ViewButtonToolText(nullptr, vip, c.type, 1), c.text);
+  }
+  // The command buttons' tools: each listed command says something with
+  // its key, the ids beside them nothing.
+  const unsigned commands[] = {32772, 32774, 32794, 32796, 32947, 32949, 33011, 33137, 33195, 33302,
+                               33578, 33740, 33758, 33796, 33823, 33834, 33835, 33895, 33896};
+  for (unsigned id : commands) {
+    SCOPED_TRACE(id);
+    const std::string text = ViewButtonToolText(nullptr, vip, static_cast<int>(id), 0);
+    EXPECT_NE(text.find(key[id]), std::string::npos) << text;
+    for (unsigned beside : {id - 1, id + 1}) {
+      if (std::find(std::begin(commands), std::end(commands), beside) != std::end(commands)) continue;
+      EXPECT_EQ(ViewButtonToolText(nullptr, vip, static_cast<int>(beside), 0), "") << beside;
+    }
+  }
+}
+
+// Every placed button of the window gets its tool at its own rectangle:
+// the header buttons of every track with the track's index, the snapshot,
+// tool-mode and corner buttons, the time fields, and the buttons of every
+// pane; a wave window's channel buttons too.
+TEST_F(ViewTrackControlsTest, EveryPlacedButtonOfEveryTrackAndPaneHasItsTool) {
+  AddMainMenuResources();
+  Settings().TimeDisplays.count[0] = Settings().TimeDisplays.count[1] = Settings().TimeDisplays.count[2] = 3;
+  struct Row {
+    const ViewButton* button;
+    int textId, type;
+    intptr_t extra;
+  };
+  const auto check = [](ProjektInfo* p, const std::vector<Row>& rows) {
+    const CToolTip* tip = GetViewToolTip(p);
+    int placed = 0;
+    for (const Row& r : rows) {
+      if (r.button->height <= 0) continue;
+      ++placed;
+      SCOPED_TRACE(testing::Message() << "type " << r.type << " text " << r.textId << " extra " << r.extra);
+      bool found = false;
+      for (int i = 0; i < tip->ToolCount(); ++i) {
+        const CToolTip::Tool& t = tip->ToolAt(i);
+        if (t.rect.left != r.button->x || t.rect.top != r.button->y || t.type != r.type || t.textId != r.textId)
+          continue;
+        found = true;
+        EXPECT_EQ(t.rect.right, r.button->x + r.button->width);
+        EXPECT_EQ(t.rect.bottom, r.button->y + r.button->height);
+        EXPECT_EQ(t.extra, r.extra);
+      }
+      EXPECT_TRUE(found);
+    }
+    return placed;
+  };
+  ProjektInfo* vip = Arrangement("all tools", 3, 44100, 400000);
+  ASSERT_NE(vip, nullptr);
+  CVel4View* view = ShowArrangement(vip, 3, 1000);  // room for three time fields
+  ASSERT_NE(view, nullptr);
+  ::SendMessage(view->m_hWnd, WM_COMMAND, 32789, 0);  // three panes
+  ut::Pump();
+  view->RunLayout();
+  ASSERT_EQ(vip->pi_Displays, 3);
+  ViewButtonGroups* g = GetViewButtons(vip);
+  std::vector<Row> rows;
+  for (int i = 0; i < 3; ++i) {
+    const ViewButton* b = GetTrackHeaderButtons(vip, Track(vip, i));
+    ASSERT_NE(b, nullptr);
+    const std::pair<int, int> own[] = {{kHbTrackInfo, 635}, {kHbMute, 640},      {kHbSolo, 636},
+                                       {kHbRecord, 641},    {kHbLock, 637},      {kHbInputSwitch, 41970},
+                                       {kHbPanEnvelope, 639}, {kHbVolumeEnvelope, 638}, {kHbVolumeSlider, 644},
+                                       {kHbPanSlider, 645}};
+    for (const auto& [button, type] : own) rows.push_back({&b[button], type, type, i});
+    rows.push_back({&b[kHbOutput], 1083, 0, i});
+    rows.push_back({&b[kHbTrackType], 1081, 0, i});
+    rows.push_back({&b[kHbRecordDevice], 1082, 0, i});
+    rows.push_back({&b[kHbVolumeField], 0, 33895, 0});
+    rows.push_back({&b[kHbPanField], 0, 33896, 0});
+  }
+  for (int i = 0; i < 4; ++i) {
+    rows.push_back({&g->window[i], 0, 33619 + i, 0});
+    rows.push_back({&g->window[4 + i], 0, 33623 + i, 0});
+  }
+  const int tools[] = {33011, 33302, 33578, 33758, 33740, 33137};
+  for (int i = 0; i < 6; ++i) rows.push_back({&g->window[9 + i], 0, tools[i], 0});
+  rows.push_back({&g->window[16], 0, 32947, 0});
+  rows.push_back({&g->window[17], 0, 33796, 0});
+  rows.push_back({&g->window[18], 0, 33823, 0});
+  rows.push_back({&g->headerRow[11], 0, 33195, 0});
+  rows.push_back({&g->headerRow[2], 588, 0, 0});
+  rows.push_back({&g->headerRow[3], 589, 0, 0});
+  for (int pane = 0; pane < 3; ++pane) {
+    for (int k = 0; k < 3; ++k) rows.push_back({&g->timeField[pane][k], 0, 33800 + k, 0});
+    const int kinds[] = {32794, 32796, 32772, 32774};
+    for (int kind = 0; kind < 4; ++kind) rows.push_back({&g->pane[kind][pane], 0, kinds[kind], 0});
+  }
+  const int placed = check(vip, rows);
+  // All three tracks' headers, and the buttons of the last pane, are among them.
+  EXPECT_GT(Track(vip, 2) != nullptr ? GetTrackHeaderButtons(vip, Track(vip, 2))[kHbMute].height : 0, 0);
+  EXPECT_GT(g->timeField[0][2].height, 0) << "the group's last field";
+  EXPECT_GT(g->pane[3][2].height, 0);
+  EXPECT_GE(placed, 3 * 10 + 8 + 9);
+
+  ProjektInfo* wave = Wave("channel tools", 100000, 44100, 16, kSiRam | kSiStereo, 2);
+  ASSERT_NE(wave, nullptr);
+  (void)Show(wave, 800);
+  ViewButtonGroups* w = GetViewButtons(wave);
+  EXPECT_EQ(check(wave, {{&w->headerRow[7], 0, 33834, 0}, {&w->headerRow[8], 0, 33835, 0}}), 2);
 }
 
 // The window's command buttons explain their command in the tip: the

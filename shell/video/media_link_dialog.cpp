@@ -17,6 +17,7 @@
 #include "platform/base/userbridge.h"
 #include "platform/ui/dlg/dialog.h"
 #include "platform/ui/dlg/filedialog.h"
+#include "engine/storage/storage_diskspace.h"
 #include "platform/ui/dlg/msgbox.h"
 #include "platform/ui/win/app.h"
 #include "platform/ui/win/messages.h"
@@ -106,18 +107,6 @@ void RegisterTemplate() {
   Register(kMediaLinkDialog, std::move(t));
 }
 
-std::string FormatSize(int64_t bytes) {
-  char text[48];
-  if (bytes >= (int64_t{1} << 30)) {
-    std::snprintf(text, sizeof text, "%.2f GB", static_cast<double>(bytes) / (1 << 30));
-  } else if (bytes >= (1 << 20)) {
-    std::snprintf(text, sizeof text, "%.2f MB", static_cast<double>(bytes) / (1 << 20));
-  } else {
-    std::snprintf(text, sizeof text, "%.1f KB", static_cast<double>(bytes) / 1024);
-  }
-  return text;
-}
-
 std::string FormatTimeCode(int64_t ms) {
   char text[32];
   std::snprintf(text, sizeof text, "%02" PRId64 ":%02" PRId64 ":%02" PRId64 ".%03" PRId64, ms / 3600000,
@@ -162,7 +151,7 @@ std::string BuildVideoInfoText(const ProjektInfo* p) {
     text += "Length: " + FormatTimeCode(std::max<int64_t>(d->DurationMs(), 0)) + "   ";
   }
   if (p != nullptr && p->pi_MediaPath[0] && platform::FileExists(p->pi_MediaPath)) {
-    text += "Filesize: " + FormatSize(platform::FileSize(p->pi_MediaPath));
+    text += "Filesize: " + FormatByteSize(platform::FileSize(p->pi_MediaPath));
   }
   return text;
 }

@@ -3,10 +3,12 @@
 #include <algorithm>
 
 #include "engine/core/lists.h"
+#include "engine/edit/object_queries.h"
 #include "engine/periphery/waveview.h"
 #include "engine/project/objects.h"
 #include "engine/project/projects.h"
 #include "engine/project/viewmap.h"
+#include "engine/services/cd_markers.h"
 #include "engine/services/strings.h"
 #include "engine/storage/systembase.h"
 #include "engine/project/project_io.h"
@@ -124,6 +126,13 @@ int CompleteRangeDragOut(ProjektInfo* source, int rightButton) {
   }
   if (target == nullptr || (!IsValidVip(target) && !IsValidPhysicalPI(target))) return 0;
   target->pi_CurrentRangeEntry = nullptr;
+  // A CD layout takes the range as its next track: after its last object
+  // and the CD start pause, on the track it was dropped on.
+  if (UsesCdStartPause(target, 0) && GetTrack(target, s.md_DropTrack) != nullptr) {
+    target->pi_CurrentTrack = s.md_DropTrack;
+    const int64_t end = GetVipEndPosition(target, 0);
+    s.md_DropPosition = end > 0 ? end + CdStartPauseTime() : end;
+  }
   SetActiveProject(source);
   PlayListEntry* o = InsertNewObject(target, s.md_DropPosition, s.md_DropTrack, 0, 0, 0, source->pi_Name, 1, nullptr,
                                      kFadeDefaults, 1);

@@ -168,9 +168,8 @@ int GetTrackDragSource(const ProjektInfo* project) {
 }
 
 void InstallViewHeartbeat() {
-  static int handle = -1;
-  if (handle >= 0) return;
-  handle = AddHeartbeatHandler([](uint32_t now) {
+  // One handler serves every window: added by the first call alone.
+  [[maybe_unused]] static const int handle = AddHeartbeatHandler([](uint32_t now) {
     ScrollRepeatTick(now);
     DragAutoScroll(now);
     ReleaseHeldViewButtons(now);

@@ -131,8 +131,10 @@ int DropFilesOnProject(ProjektInfo* project, int track, const std::vector<std::s
     ++opened;
     if (!insert || wave->pi_Kind != kProjektWave) continue;
     // Appended as the next CD track: a marker named after the file where the
-    // objects end, the whole wave as an object there.
-    const int64_t at = GetVipEndPosition(project, 0);
+    // objects end (after the CD start pause, once something is there), the
+    // whole wave as an object there.
+    const int64_t end = GetVipEndPosition(project, 0);
+    const int64_t at = end > 0 ? end + CdStartPauseTime() : end;
     (void)AddCdMarker(project, at, 0, BaseNameOf(f).c_str());
     SetActiveProject(wave);
     wave->pi_RangeInfo.ri_Left = 0;
