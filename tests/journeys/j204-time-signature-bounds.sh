@@ -2,7 +2,8 @@
 # View > Display > "Raster- und Gitter-Einstellungen..." opens the project's
 # Options page. Its time signature is held to its bounds as a user leaves
 # a field: 100 beats per bar typed and Tab pressed shows 64, a beat unit of
-# 32 shows 16 (each compared with the field showing 64 and 16 as typed).
+# 32 shows 16 (each compared with the field showing 64 and 16 as typed,
+# after 5 and 3 typed in between).
 # After OK, File > Save writes the arrangement; its "PROI" record holds 64
 # beats per bar and a beat unit of 16 (read with python). The Options page
 # opened again, and once more after File > Exit and a start on the saved
@@ -71,6 +72,15 @@ field typed "$DEN_FIELD" den-16
 [ "$(fields_differ num-four num-64)" -gt 20 ] || j_fail "the beats per bar field shows 64 typed as it showed 4"
 [ "$(fields_differ den-four den-16)" -gt 20 ] || j_fail "the beat unit field shows 16 typed as it showed 4"
 [ "$(fields_differ num-64 den-16)" -gt 20 ] || j_fail "64 and 16 look alike in the fields"
+# Other values in range first, so that a field keeping what it held before
+# cannot pass for one held to its bound.
+type_into "$NUM_FIELD" 5
+type_into "$DEN_FIELD" 3
+j_grab in-range
+field in-range "$NUM_FIELD" num-5
+field in-range "$DEN_FIELD" den-3
+[ "$(fields_differ num-5 num-64)" -gt 20 ] || j_fail "the beats per bar field shows 5 typed as it showed 64"
+[ "$(fields_differ den-3 den-16)" -gt 20 ] || j_fail "the beat unit field shows 3 typed as it showed 16"
 # Past the bounds: each field shows its bound once the focus leaves it.
 type_into "$NUM_FIELD" 100
 shows num-left "$NUM_FIELD" num-64 "100 beats per bar, Tab: the field does not show 64"
