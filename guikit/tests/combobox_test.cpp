@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 #include <vector>
@@ -145,18 +146,26 @@ TEST_F(ComboBoxTest, ThePopupOpensWhereItsAlignmentAndFlagsPutIt) {
 }
 
 // Asked to find its button's id, the box takes the dialog's first free id
-// from 101 up instead of the record's.
+// from 101 up instead of the record's: 101 itself when it is free, and a
+// gap between taken ids before the ids above it.
 TEST_F(ComboBoxTest, TheButtonIdIsTheRecordsOrTheFirstFreeOne) {
-  CWnd taken;
-  ASSERT_TRUE(taken.CreateEx(0, "Static", "", WS_CHILD, 0, 0, 5, 5, owner_.GetSafeHwnd(),
-                             reinterpret_cast<HMENU>(101)));
   const struct {
+    std::vector<int> taken;  // ids of the dialog's other children
     UINT options;
     UINT want;
-  } cases[] = {{0, 650}, {QVCB_OPT_GETBUTTONID, 102}};
+  } cases[] = {{{101}, 0, 650},
+               {{}, QVCB_OPT_GETBUTTONID, 101},
+               {{101}, QVCB_OPT_GETBUTTONID, 102},
+               {{101, 102, 104}, QVCB_OPT_GETBUTTONID, 103}};
   int id = 640;
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.options);
+    SCOPED_TRACE(::testing::Message() << c.options << ", " << c.taken.size() << " taken");
+    std::vector<std::unique_ptr<CWnd>> others;
+    for (int t : c.taken) {
+      others.push_back(std::make_unique<CWnd>());
+      ASSERT_TRUE(others.back()->CreateEx(0, "Static", "", WS_CHILD, 0, 0, 5, 5, owner_.GetSafeHwnd(),
+                                          reinterpret_cast<HMENU>(static_cast<UINT_PTR>(t))));
+    }
     CQV_ComboBox box;
     const QVComboBoxInitData init = ButtonLook(RECT{10, 120, 110, 141}, 650, c.options);
     ASSERT_TRUE(box.InitFromData(&owner_, UINT(id++), &init));

@@ -423,7 +423,12 @@ TEST_F(CreateCtrlTest, EachButtonLookSetsItsRowOfTheTable) {
   WriteAll();
   CQV_CreateCtrl factory;
   ASSERT_TRUE(Load(&factory, "[Vel-Dynamics]\nbutton_subline_focuscolor=1 0 0\nbutton_default_focuscolor=2 0 0\n"
-                             "button_graph_focuscolor=3 0 0\n"));
+                             "button_graph_focuscolor=3 0 0\nbutton_defaultsmall_fontstyle=9 400 0 0\n"
+                             "button_subline_textcolor=11 0 0\nbutton_subline_downtextcolor=12 0 0\n"
+                             "button_subline_distextcolor=13 0 0\nbutton_default_textcolor=21 0 0\n"
+                             "button_default_downtextcolor=22 0 0\nbutton_default_distextcolor=23 0 0\n"
+                             "button_graph_textcolor=31 0 0\nbutton_graph_downtextcolor=32 0 0\n"
+                             "button_graph_distextcolor=33 0 0\nbutton_default_focusborder=4 3 2 1\n"));
   const QVStyleValues& v = factory.Values();
   constexpr UINT kG = QVB_GENERIC_GRAPHICS, kCheck = QVB_STATUS | QVB_TEXT_LEFT | QVB_GENERIC_GRAPHICS;
   constexpr UINT kIcon = QVB_GETTEXT | QVB_BITMAP_SIZE, kNc = QVB_XFLG_NCBORDER;
@@ -475,6 +480,36 @@ TEST_F(CreateCtrlTest, EachButtonLookSetsItsRowOfTheTable) {
     if (r.focus) {
       EXPECT_EQ(init.borderColour, r.focusColour);
     }
+  }
+  // Which font, which prefix's colours (the check boxes and radios in the
+  // plain set: the text colour also when pressed) and whether the focus
+  // frame has the default focus border or none.
+  const struct {
+    int variant;
+    int fontHeight;  // 0: no font
+    int set;         // the red of the prefix's text colour: 11 sub-line, 21 default, 31 graph; 0 none
+    bool plain, focusBorder;
+  } looks[] = {
+      {1, 14, 11, false, false}, {2, 14, 21, false, true},  {3, 9, 21, false, true},   {4, 9, 21, false, true},
+      {5, 14, 31, false, true},  {6, 14, 21, true, false},  {7, 14, 21, true, false},  {8, 14, 31, true, false},
+      {9, 14, 11, true, false},  {10, 14, 21, true, true},  {11, 14, 31, true, false}, {12, 14, 21, false, false},
+      {13, 14, 21, false, false}, {14, 14, 21, false, false}, {15, 0, 0, false, true},  {16, 0, 0, false, true},
+  };
+  for (const auto& l : looks) {
+    SCOPED_TRACE(l.variant);
+    QVButtonInitData init;
+    init.options = 0;
+    ASSERT_EQ(factory.FillUniButtonInit(l.variant, &init), 1);
+    if (l.fontHeight != 0) {
+      EXPECT_EQ(init.font.lfHeight, l.fontHeight);
+    }
+    if (l.set != 0) {
+      const COLORREF text = RGB(l.set, 0, 0), down = RGB(l.set + 1, 0, 0), dis = RGB(l.set + 2, 0, 0);
+      const COLORREF want[5] = {text, l.plain ? text : down, text, text, dis};
+      for (int i = 0; i < 5; ++i) EXPECT_EQ(init.textColours[i], want[i]) << "colour " << i;
+    }
+    const RECT border = l.focusBorder ? RECT{4, 3, 2, 1} : RECT{};
+    EXPECT_EQ(Str(init.borderStyle.margins), Str(border));
   }
   QVButtonInitData none;
   EXPECT_EQ(factory.FillUniButtonInit(0, &none), 0);

@@ -47,7 +47,8 @@ class FilterDialogTest : public ::testing::Test {
 
 // The stored values in their entries, the faders at 20000 - value; each
 // entry typed is stored on OK in its own setting, its fader following,
-// at 0, at 20000 and beyond (no range check: any integer is taken).
+// at 0, at 20000 and beyond (no range check: any integer is taken), and a
+// long text by its whole number.
 TEST_F(FilterDialogTest, EachEntryShowsItsSettingAndOkStoresWhatIsTyped) {
   std::string shown;
   int band = -1, high = -1, low = -1, rangeLow = -1, rangeHigh = -1;
@@ -76,6 +77,8 @@ TEST_F(FilterDialogTest, EachEntryShowsItsSettingAndOkStoresWhatIsTyped) {
       {kHighEdit, kHighBar, "20000", 20000, 0},  {kHighEdit, kHighBar, "80", 80, 19920},
       {kLowEdit, kLowBar, "1", 1, 19999},        {kLowEdit, kLowBar, "19999", 19999, 1},
       {kBandwidth, 0, "25", 25, -1},             {kBandwidth, 0, "20001", 20001, -1},
+      // OK takes each entry's whole number, however long its text.
+      {kBandwidth, 0, "000000004217", 4217, -1}, {kLowEdit, 0, "0000000001999", 1999, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.edit << " " << c.typed);
