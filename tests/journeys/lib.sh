@@ -133,7 +133,7 @@ j_start() {
   done
   [ -n "$(j_window_id '^restorix')" ] || { j_stacks; j_fail "no main window"; }
   J_STARTED_AT=$(date +%s.%N)
-  sleep 0.5
+  j_settle 0.2 10
 }
 
 # The mapped top-level windows, one a line: "id<TAB>x y w h<TAB>name". The
@@ -163,18 +163,18 @@ j_windows() { j_mapped_windows | awk -F'\t' '{printf "%s|", $3}'; }
 # True once a window whose name matches the pattern is mapped.
 j_wait_window() {
   local pattern=$1 limit=${2:-$J_WAIT} i
-  for i in $(seq $((limit * 5))); do
+  for i in $(seq $((limit * 10))); do
     [ -n "$(j_window_id "$pattern")" ] && return 0
     [ -n "$J_PID" ] && { kill -0 "$J_PID" 2>/dev/null || return 1; }
-    sleep 0.2
+    sleep 0.1
   done
   return 1
 }
 j_wait_no_window() {
   local pattern=$1 limit=${2:-$J_WAIT} i
-  for i in $(seq $((limit * 5))); do
+  for i in $(seq $((limit * 10))); do
     [ -z "$(j_window_id "$pattern")" ] && return 0
-    sleep 0.2
+    sleep 0.1
   done
   return 1
 }
@@ -194,23 +194,86 @@ j_wait_exit() {
   return 1
 }
 
+# The CPU time (ns) the program and the X server have used so far, in
+# J_CPU_NS, and in J_RUNNING how many of their threads are running or wait
+# for a processor; read with builtins only, as it is read many times a
+# second.
+j_cpu_sample() {
+  local f line state
+  J_CPU_NS=0 J_RUNNING=0
+  for f in /proc/$J_PID/task/*/schedstat /proc/$J_XPID/task/*/schedstat; do
+    read -r line _ <"$f" 2>/dev/null && J_CPU_NS=$((J_CPU_NS + line))
+  done
+  for f in /proc/$J_PID/task/*/stat /proc/$J_XPID/task/*/stat; do
+    read -r line <"$f" 2>/dev/null || continue
+    state=${line##*) }
+    [ "${state%% *}" = R ] && J_RUNNING=$((J_RUNNING + 1))
+  done
+  return 0
+}
+# Waits until the program and its X server have finished what the last
+# input gave them: at least `least` seconds, then until two samples in a
+# row find no thread running and under a millisecond of CPU time used,
+# at most `most` seconds (the program's own timers keep using a little).
+# Fixed pauses were too long on an idle machine and too short on a loaded
+# one; this waits as long as the work takes.
+J_SETTLE_STEP=0.02
+j_settle() {
+  local least=${1:-0.1} most=${2:-5} quiet=0 last start now
+  [ -n "$J_PID" ] && [ -d "/proc/$J_PID" ] || { sleep "$least"; return 0; }
+  start=${EPOCHREALTIME/./}
+  sleep "$least"
+  j_cpu_sample
+  last=$J_CPU_NS
+  while :; do
+    now=${EPOCHREALTIME/./}
+    [ $((now - start)) -ge $((${most%.*} * 1000000)) ] && return 0
+    sleep "$J_SETTLE_STEP"
+    j_cpu_sample
+    if [ "$J_RUNNING" -eq 0 ] && [ $((J_CPU_NS - last)) -lt 1000000 ]; then
+      quiet=$((quiet + 1))
+      [ "$quiet" -ge 2 ] && return 0
+    else
+      quiet=0
+    fi
+    last=$J_CPU_NS
+  done
+}
+
 # Input as a user gives it. Keys go to the window under the pointer (no
-# window manager), so the pointer is moved into the window first.
-j_key() { xdotool key --delay 60 "$@"; sleep 0.3; }
-j_type() { xdotool type --delay 30 -- "$1"; sleep 0.3; }
-j_click() { xdotool mousemove "$1" "$2" click "${3:-1}"; sleep 0.4; }
-j_move() { xdotool mousemove "$1" "$2"; sleep 0.1; }
+# window manager), so the pointer is moved into the window first. After
+# each the program is given the time it takes to handle it (j_settle).
+j_key() { xdotool key --delay 20 "$@"; j_settle 0.1; }
+j_type() { xdotool type --delay 15 -- "$1"; j_settle 0.1; }
+# Two clicks of the program's double-click time (500 ms) at one place make a
+# double click; two j_clicks never do (a double click is asked for as such,
+# with xdotool's --repeat).
+J_LAST_CLICK=
+j_click() {
+  local x=$1 y=$2 button=${3:-1} lx ly lb lt wait
+  if [ -n "$J_LAST_CLICK" ]; then
+    read -r lx ly lb lt <<<"$J_LAST_CLICK"
+    if [ "$lb" = "$button" ] && [ $(((x - lx) * (x - lx) + (y - ly) * (y - ly))) -le 64 ]; then
+      wait=$((lt + 600000 - ${EPOCHREALTIME/./}))
+      [ "$wait" -gt 0 ] && sleep "$(printf '0.%06d' "$wait")"
+    fi
+  fi
+  xdotool mousemove "$x" "$y" click "$button"
+  J_LAST_CLICK="$x $y $button ${EPOCHREALTIME/./}"
+  j_settle 0.15
+}
+j_move() { xdotool mousemove "$1" "$2"; j_settle 0.03 2; }
 j_drag() {
   local x0=$1 y0=$2 x1=$3 y1=$4 k steps=8
   xdotool mousemove "$x0" "$y0" mousedown 1
-  sleep 0.2
+  j_settle 0.1
   for k in $(seq $steps); do
     xdotool mousemove $((x0 + (x1 - x0) * k / steps)) $((y0 + (y1 - y0) * k / steps))
-    sleep 0.05
+    j_settle 0.03 2
   done
-  sleep 0.2
+  j_settle 0.1
   xdotool mouseup 1
-  sleep 0.4
+  j_settle 0.15
 }
 
 # Grabs of the whole screen, kept for a look.
@@ -289,17 +352,17 @@ j_popup_rect() {
 j_popup_count() { j_mapped_windows | awk -F'\t' -v p="$J_POPUP_NAME" '{name[NR] = $3} END {n = 0; for (i = 1; i < NR; i++) if (name[i] == p) n++; print n}'; }
 j_wait_popup() {
   local limit=${1:-$J_WAIT} i
-  for i in $(seq $((limit * 5))); do
+  for i in $(seq $((limit * 10))); do
     [ -n "$(j_popup_rect)" ] && return 0
-    sleep 0.2
+    sleep 0.1
   done
   return 1
 }
 j_wait_no_popup() {
   local limit=${1:-$J_WAIT} i
-  for i in $(seq $((limit * 5))); do
+  for i in $(seq $((limit * 10))); do
     [ -z "$(j_popup_rect)" ] && return 0
-    sleep 0.2
+    sleep 0.1
   done
   return 1
 }
@@ -379,23 +442,23 @@ j_main_id() {
 j_wait_dialog() {
   local limit=${1:-$J_WAIT} i main
   main=$(j_main_id)
-  for i in $(seq $((limit * 5))); do
+  for i in $(seq $((limit * 10))); do
     J_DIALOG=$(j_mapped_windows | awk -F'\t' -v m="$main" \
       '$1 != m {split($2, r, " "); if (r[3] > 50 && r[4] > 50) {print $2; exit}}')
     [ -n "$J_DIALOG" ] && return 0
     [ -n "$J_PID" ] && { kill -0 "$J_PID" 2>/dev/null || return 1; }
-    sleep 0.2
+    sleep 0.1
   done
   return 1
 }
 # Waits until no window besides the main one is left.
 j_wait_no_dialog() {
   local limit=${1:-$J_WAIT} i main
-  for i in $(seq $((limit * 5))); do
+  for i in $(seq $((limit * 10))); do
     main=$(j_main_id)
     [ -z "$(j_mapped_windows | awk -F'\t' -v m="$main" \
       '$1 != m {split($2, r, " "); if (r[3] > 50 && r[4] > 50) print $1}')" ] && return 0
-    sleep 0.2
+    sleep 0.1
   done
   return 1
 }
@@ -421,7 +484,7 @@ j_type_file_name() {
   local dx dy dw dh
   read -r dx dy dw dh <<<"$1"
   j_move $((dx + dw / 2)) $((dy + 150))
-  sleep 0.3
+  j_settle 0.2
   xdotool key ctrl+a
   j_type "$2"
   j_key Return
@@ -431,9 +494,9 @@ j_file_dialog_name() { j_type_file_name "$J_DIALOG" "$1"; }
 # Waits until the file's md5 is no longer the given one.
 j_wait_md5_change() {
   local file=$1 old=$2 limit=${3:-$J_WAIT} i
-  for i in $(seq $((limit * 5))); do
+  for i in $(seq $((limit * 10))); do
     [ -f "$file" ] && [ "$(j_md5 "$file")" != "$old" ] && return 0
-    sleep 0.2
+    sleep 0.1
   done
   return 1
 }
@@ -459,7 +522,7 @@ J_WAVE_RGB="129,128,255"
 j_file_dialog() {
   local pattern=$1 path=$2
   j_wait_window "$pattern" || return 1
-  sleep 0.3
+  j_settle 0.2
   j_type_file_name "$(j_window_rect "$pattern")" "$path"
   j_wait_no_window "$pattern" 15 && return 0
   # On a loaded machine the keys can reach the dialog before it takes them;
