@@ -393,6 +393,7 @@ TEST_F(VisibilityMaskTest, AMaskWithoutAPictureHasNoSize) {
 
 #include "guikit/framework/skin_data.h"
 #include "guikit/tests/guikit_test_files.h"
+#include "platform/ui/testing/source_dir.h"
 
 namespace rx {
 namespace {
@@ -400,7 +401,7 @@ namespace {
 // The sparkles come from the program's own pictures whatever folder the
 // program was started in.
 TEST_F(GuiAnimationTest, SparklePicturesComeFromTheProgramsFolder) {
-  SetSkinFolder(std::string(RX_SOURCE_DIR) + "/data/bitmaps");
+  SetSkinFolder(RX_SOURCE_DIR + "/data/bitmaps");
   guikit_test::TempFolder elsewhere;
   char here[4096];
   ASSERT_NE(getcwd(here, sizeof here), nullptr);

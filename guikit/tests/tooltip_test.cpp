@@ -17,6 +17,7 @@
 #include "guikit/tests/timer_ticks.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/fixture.h"
+#include "platform/ui/testing/source_dir.h"
 #include "platform/ui/win/environment.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
@@ -461,7 +462,7 @@ namespace {
 // nor makes a window of a hundred thousand pixels.
 TEST_F(ToolTipWindowTest, HugeLinkStretchMarginsStayBounded) {
   for (const char* name : {"LnkU.bmp", "LnkH.bmp", "LnkD.bmp"}) {
-    std::ifstream in(std::string(RX_SOURCE_DIR) + "/data/bitmaps/" + name, std::ios::binary);
+    std::ifstream in(RX_SOURCE_DIR + "/data/bitmaps/" + name, std::ios::binary);
     folder_.Write(std::string("bitmaps/") + name, std::string(std::istreambuf_iterator<char>(in), {}));
   }
   folder_.Write("bitmaps/Default/surface.ini",
@@ -480,7 +481,7 @@ TEST_F(ToolTipWindowTest, HugeLinkStretchMarginsStayBounded) {
 
 // The style file and link pictures the program ships.
 TEST_F(ToolTipWindowTest, TheShippedStyleAndLinkPicturesLoad) {
-  SetSkinFolder(std::string(RX_SOURCE_DIR) + "/data/bitmaps");
+  SetSkinFolder(RX_SOURCE_DIR + "/data/bitmaps");
   CQV_ToolTip tip;
   ASSERT_TRUE(tip.Create(&parent_, 0x1803, "TT_DEFAULT_STYLE"));
   const QVToolTipStyle& s = tip.Tool(0)->style;
@@ -723,7 +724,7 @@ namespace {
 // is drawn, found as the pixels it changes, moves from cell to cell by the
 // offsets the cells give.
 TEST_F(ToolTipWindowTest, AStaticPictureStandsInEachOfTheNineCellsOfTheTip) {
-  std::ifstream in(std::string(RX_SOURCE_DIR) + "/data/bitmaps/LnkU.bmp", std::ios::binary);
+  std::ifstream in(RX_SOURCE_DIR + "/data/bitmaps/LnkU.bmp", std::ios::binary);
   folder_.Write("bitmaps/LnkU.bmp", std::string(std::istreambuf_iterator<char>(in), {}));
   const char* text = "a line of text long enough\nfor a picture\nto move about in\nits window";
   struct Box {
@@ -925,7 +926,7 @@ namespace {
 // Every static picture of a tip is drawn, the last as the first: one in
 // the top left cell and one in the bottom right both change their corner.
 TEST_F(ToolTipWindowTest, EveryStaticPictureOfATipIsDrawn) {
-  std::ifstream in(std::string(RX_SOURCE_DIR) + "/data/bitmaps/LnkU.bmp", std::ios::binary);
+  std::ifstream in(RX_SOURCE_DIR + "/data/bitmaps/LnkU.bmp", std::ios::binary);
   folder_.Write("bitmaps/LnkU.bmp", std::string(std::istreambuf_iterator<char>(in), {}));
   folder_.Write("bitmaps/Default/surface.ini",
                 "[PLAIN]\nTT_BR_BGCOLOR=250,250,250\nTT_BORDERSIZE=1\n"
