@@ -30,6 +30,10 @@ d_export_arrangement plain
 d_mixer_strips
 # The link button of the pair stands on the second strip.
 j_click $((ox + 60 + 16)) $((oy + 603))
+# A press on the knob within the double-click time of this click would be
+# the console's double click (the knob toggles to its other value and no
+# drag starts): the user lets that time pass first.
+sleep 0.4
 # Track 1's mid-low gain knob, turned as in j82: 0.65 of its travel.
 d_knob_drag $((ox + 10)) $((oy + 170)) "0 -20" "10 -25" "20 -20" "40 -40" "80 -80"
 j_grab linked
