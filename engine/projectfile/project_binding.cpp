@@ -691,6 +691,8 @@ void ApplyInfo(ProjektInfo* p, const ProjectInfoChunk& r) {
   p->pi_Tempo = r.F32(ProjectInfoChunk::kTempo);
   p->pi_TicksPerQuarter = r.I32(ProjectInfoChunk::kTicks);
   p->pi_TimeUnit = r.I32(ProjectInfoChunk::kTimeUnit);
+  p->pi_GridFactor = r.I16(ProjectInfoChunk::kGridPartitions);
+  p->pi_SnapFlags = static_cast<uint16_t>(r.I16(ProjectInfoChunk::kSnapFlags));
   const uint32_t stored = r.U32(ProjectInfoChunk::kFlags) & ~0x30u;
   p->pi_Flags = ((stored | (p->pi_Flags & 0x20000030u)) & 0xFBF9FFFFu);
   const double zoom = r.F64(ProjectInfoChunk::kZoom);
@@ -728,6 +730,10 @@ void StoreInfo(const ProjektInfo* p, ProjectInfoChunk* r) {
   r->SetI32(ProjectInfoChunk::kTicks, p->pi_TicksPerQuarter);
   const int32_t unit = p->pi_TimeUnit;
   r->SetI32(ProjectInfoChunk::kTimeUnit, unit >= 12 && unit <= 16 ? 3 : unit);
+  // The page that edits the partitions keeps them within four digits.
+  r->SetI16(ProjectInfoChunk::kGridPartitions,
+            static_cast<int16_t>(std::clamp<int32_t>(p->pi_GridFactor, INT16_MIN, INT16_MAX)));
+  r->SetI16(ProjectInfoChunk::kSnapFlags, static_cast<int16_t>(p->pi_SnapFlags & 0xFFFFu));
   r->SetU32(ProjectInfoChunk::kFlags, p->pi_Flags & ~0x20000u);
   r->SetF64(ProjectInfoChunk::kZoom, p->pi_Zoom);
   r->SetI32(ProjectInfoChunk::kCreated, static_cast<int32_t>(p->pi_Created));

@@ -314,6 +314,56 @@ TEST_F(BindingTest, ThePanesVisibleSectionIsStoredAndComesBackOnEveryTrack) {
   }
 }
 
+// The grid's partitions and the snap flags that carry their sign are two
+// shorts of the "PROI" record, at 48 and 50 of its body, little-endian;
+// an open gives them back. A file with zeros there (as files written
+// before they were kept) opens without a division and without snap.
+TEST_F(BindingTest, TheGridPartitionsAndSnapFlagsAreKeptInTheInfoRecord) {
+  const struct Case {
+    int32_t factor;
+    uint32_t flags;
+    uint8_t bytes[4];  // at 48 of the record's body
+  } cases[] = {
+      {16, 0x1, {0x10, 0x00, 0x01, 0x00}},
+      {2, 0x5, {0x02, 0x00, 0x05, 0x00}},
+      {1234, 0x4, {0xD2, 0x04, 0x04, 0x00}},
+      {9999, 0x7, {0x0F, 0x27, 0x07, 0x00}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.factor);
+    ProjektInfo* a = MakeArrangement();
+    a->pi_GridFactor = c.factor;
+    a->pi_SnapFlags = c.flags;
+    const std::string path = TmpPath("grid.VIP");
+    ASSERT_EQ(WriteProjektFile(a, path, false, 0, nullptr), 1);
+    std::string bytes = Slurp(path);
+    const size_t info = bytes.find("PROI");
+    ASSERT_NE(info, std::string::npos);
+    const size_t at = info + 8 + 48;
+    EXPECT_EQ(bytes.substr(at, 4), std::string(reinterpret_cast<const char*>(c.bytes), 4));
+    uint32_t opt = 0;
+    ProjektInfo* b = Track(ReadProjektFile(path, false, nullptr, 0, -1, &opt));
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->pi_GridFactor, c.factor);
+    EXPECT_EQ(b->pi_SnapFlags, c.flags);
+    Close(b);
+
+    bytes.replace(at, 4, std::string(4, '\0'));
+    const std::string older = TmpPath("older.VIP");
+    {
+      std::ofstream f(older, std::ios::binary);
+      f << bytes;
+    }
+    ProjektInfo* o = Track(ReadProjektFile(older, false, nullptr, 0, -1, &opt));
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->pi_GridFactor, 0);
+    EXPECT_EQ(o->pi_SnapFlags, 0u);
+    Close(o);
+    Close(a);
+    if (IsValidPhysicalPI(wave_)) CloseProjekt(wave_, 0);
+  }
+}
+
 // A track's switches (mute, solo, record arm, the curves shown) are the
 // user's work: a save writes them into the track record's flag word and an
 // open gives them back; a merged mixer set-up brings only mute, solo and
