@@ -115,7 +115,7 @@ bool ReadOldProjectSettings(Cursor& c, ProjectFileDocument& d) {
   if (!c.Record(kSettingsBlockSize, &r)) return false;
   ProjectInfoChunk& i = d.info;
   d.hasInfo = true;
-  for (size_t off : {0, 4, 8, 12, 16, 20, 24, 28, 32, 36, 52, 56}) i.SetI32(off, W32(r, off));
+  for (size_t off : {0, 4, 8, 12, 16, 20, 24, 28, 32, 36, 40, 44, 52, 56}) i.SetI32(off, W32(r, off));
   i.SetI16(ProjectInfoChunk::kGridPartitions, W16(r, 48));
   i.SetI16(ProjectInfoChunk::kSnapFlags, W16(r, 50));
   i.SetI32(ProjectInfoChunk::kFlags, W32(r, 200));
