@@ -43,7 +43,7 @@ constexpr uint32_t kFlagShowOnStart = 0x8, kFlagReadOnlyComment = 0x4, kFlagMono
 constexpr int kPageButtons[5] = {3817, 3836, 3819, 3820, 3821};
 constexpr UINT kPageCommands[5] = {kCmdProjectOptions, kCmdProjectStatus, kCmdMixerSetupPage, kCmdMediaLinkPage,
                                    kCmdProjectInfo};
-constexpr int kPartitionsCombo = 176;
+constexpr int kPartitionsCombo = 176, kPartitionEntries = 13;
 constexpr const char* kPartitionCaptions[kPartitionEntries] = {
     "4 bars", "2 bars", "1 bar", "2 beats", "1 beat", "1/2 beat", "1/3 beat",
     "1/4 beat", "1/5 beat", "1/6 beat", "1/7 beat", "1/8 beat", "1/16 beat"};
@@ -377,6 +377,23 @@ bool SignatureValue(const std::string& text, int most, int* value) {
   return true;
 }
 
+// The grid partitions of combo 176's entries, by index (0 to 12): 0 to 2
+// span four, two and one bars of the signature (as negative beat counts),
+// then two beats, one beat and the divisions 2 to 8 and 16.
+int PartitionEntryValue(int index, int numerator, int denominator) {
+  // Quarter notes in a bar of the signature.
+  const double quarters = static_cast<double>(numerator) / (std::max(1, denominator) * 0.25);
+  switch (index) {
+    case 0: return static_cast<int>(-4.0 * quarters);
+    case 1: return static_cast<int>(-2.0 * quarters);
+    case 2: return static_cast<int>(-quarters);
+    case 3: return -2;
+    case 4: return 1;
+    case 12: return 16;
+    default: return index >= 5 && index <= 11 ? index - 3 : 1;
+  }
+}
+
 }  // namespace
 
 void CVirtualProjectInformation::SignatureFieldLeft(int id) {
@@ -387,20 +404,6 @@ void CVirtualProjectInformation::SignatureFieldLeft(int id) {
   }
   // The bar entries span bars of the new signature.
   ApplyPartitionChoice();
-}
-
-int PartitionEntryValue(int index, int numerator, int denominator) {
-  // Quarter notes in a bar of the signature.
-  const double quarters = static_cast<double>(numerator) / (denominator * 0.25);
-  switch (index) {
-    case 0: return static_cast<int>(-4.0 * quarters);
-    case 1: return static_cast<int>(-2.0 * quarters);
-    case 2: return static_cast<int>(-quarters);
-    case 3: return -2;
-    case 4: return 1;
-    case 12: return 16;
-    default: return index >= 5 && index <= 11 ? index - 3 : 1;
-  }
 }
 
 void CVirtualProjectInformation::ShowPartitions() {

@@ -80,11 +80,4 @@ class CVirtualProjectInformation : public CBeautyDialog {
 // nothing.
 void ShowProjektInformation(ProjektInfo* project, int command, int flags = 0);
 
-// The grid partitions of combo 176's entries, by index (0 to 12): 0 to 2
-// span four, two and one bars of the signature `numerator`/`denominator`
-// (as negative beat counts), then two beats, one beat and the divisions 2
-// to 8 and 16.
-inline constexpr int kPartitionEntries = 13;
-[[nodiscard]] int PartitionEntryValue(int index, int numerator, int denominator);
-
 }  // namespace rx
