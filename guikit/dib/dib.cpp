@@ -455,7 +455,7 @@ void CDIB::DrawGrey(CDC* dc, int x, int y) {
 void CDIB::DrawTransparent(CDC* dc, int x, int y, int alpha) {
   if (!dc || alpha < 1 || !HasBitmap()) return;
   if (GetBitCount() == 24) {
-    DrawDib24Keyed(dc->GetSafeHdc(), x, y, Info(), Bits(), nullptr, 0xFF00FF, std::min(alpha, 255));
+    DrawDib24Keyed(dc->GetSafeHdc(), x, y, Info(), Bits(), nullptr, 0xFF00FF, alpha);
   } else {
     Draw(dc, x, y);
   }
