@@ -178,6 +178,37 @@ TEST_F(LegacyWindowTest, ABitmapWindowStretchesItsWholePictureOverItsClient) {
   for (int q = 0; q < 4; ++q) EXPECT_EQ(ui::testing::PixelAt(shot, at[q].x, at[q].y), quarters[q]) << "quarter " << q;
 }
 
+// The page takes the show command it is created with, whatever its style
+// says, and keeps the given rectangle as its normal placement.
+TEST_F(LegacyWindowTest, ABitmapWindowIsShownAsItsShowCommandSays) {
+  struct Case {
+    DWORD style;
+    int show;
+    bool visible;
+    UINT placement;  // the show state its placement reports (a hidden window is a normal one)
+  } cases[] = {
+      {WS_CHILD, SW_SHOW, true, SW_SHOWNORMAL},
+      {WS_CHILD | WS_VISIBLE, SW_HIDE, false, SW_SHOWNORMAL},
+      {WS_CHILD, SW_SHOWMINIMIZED, true, SW_SHOWMINIMIZED},
+      {WS_CHILD | WS_VISIBLE, SW_SHOWNORMAL, true, SW_SHOWNORMAL},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.show) + (c.style & WS_VISIBLE ? " visible" : " hidden"));
+    CBitmapWnd page;
+    ASSERT_TRUE(page.Create("page", RECT{12, 14, 62, 54}, &owner_, c.show, c.style));
+    EXPECT_EQ(page.IsWindowVisible() != FALSE, c.visible);
+    WINDOWPLACEMENT wp{};
+    wp.length = sizeof wp;
+    ASSERT_TRUE(page.GetWindowPlacement(&wp));
+    EXPECT_EQ(wp.showCmd, c.placement);
+    EXPECT_EQ(wp.rcNormalPosition.left, 12);
+    EXPECT_EQ(wp.rcNormalPosition.top, 14);
+    EXPECT_EQ(wp.rcNormalPosition.right, 62);
+    EXPECT_EQ(wp.rcNormalPosition.bottom, 54);
+    page.DestroyWindow();
+  }
+}
+
 TEST_F(LegacyWindowTest, DraggableBitmapWindowsFollowTheMouse) {
   CDIB picture;
   ASSERT_TRUE(picture.Create(50, 40, 3));
