@@ -47,6 +47,11 @@ TEST(CScaleTest, SkinPointsMapPositionsAndValuesBothWays) {
       {{100, 0}, {-60, 0}, 0, 100, 25, -15.0f, -70.0f, 100},
       {{100, 100, 0}, {5, 0, -60}, 0, 100, 100, 5.0f, -30.0f, 50},   // a repeated position divides by nothing
       {{50}, {7}, 0, 100, 10, 7.0f, 3.0f, 50},                       // one point
+      {{100, 0}, {0, -60}, 50, 50, 80, -30.0f, -10.0f, 83},          // a range of one position pins to it
+      {{100, 0}, {0, -60}, 150, 150, 90, 30.0f, 99.0f, 150},         // the one position beyond the points
+      {{100, 0}, {0, -60}, 50, 51, 80, -29.4f, -10.0f, 51},          // a range of two positions
+      {{200, 100, 0}, {0, -20, -60}, 100, 200, 150, -10.0f, -30.0f, 75},  // a range end on an inner point
+      {{200, 100, 0}, {0, -20, -60}, 0, 100, 50, -40.0f, -10.0f, 150},    // moves no point
   };
   for (const Case& c : cases) {
     CScale scale;
