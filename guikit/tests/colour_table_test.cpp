@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
+#include <algorithm>
+
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/fixture.h"
+#include "platform/ui/testing/harness.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
 
@@ -118,6 +123,37 @@ TEST_F(ColourTableTest, SetValuesPutTheCrosshairAtTheirPlace) {
     EXPECT_EQ(table_.GetYValue(), c.y);
     EXPECT_EQ(table_.Crosshair().x, c.crossX);
     EXPECT_EQ(table_.Crosshair().y, c.crossY);
+  }
+}
+
+// The painted control, every pixel: the chart unscaled from the corner and
+// the small black cross at the crosshair, its arms cut at the area's edges,
+// in the middle and at both far corners (the far one kept inside).
+TEST_F(ColourTableTest, ThePaintShowsTheChartFromTheCornerAndTheCrossWithinTheArea) {
+  auto chartColour = [](int x, int y) { return RGB(x * 6 + 3, y * 8 + 5, 90); };
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x) picture_.FillRect(RECT{x, y, x + 1, y + 1}, chartColour(x, y));
+  Make();
+  struct Case {
+    int x, y;  // the values
+    int cx, cy;  // the cross's centre inside the area
+  };
+  for (const Case& c : {Case{50, 50, 20, 15}, Case{0, 100, 0, 0}, Case{100, 0, 39, 29}}) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+    table_.SetValues(c.x, c.y);
+    const QImage shot = t::Snapshot(hwnd());
+    ASSERT_GE(shot.width(), 40);
+    ASSERT_GE(shot.height(), 30);
+    int wrong = 0;
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 40; ++x) {
+        // Arms from two before the centre up to, not including, two after.
+        const bool across = y == c.cy && x >= std::max(0, c.cx - 2) && x < std::min(c.cx + 2, 39);
+        const bool down = x == c.cx && y >= std::max(0, c.cy - 2) && y < std::min(c.cy + 2, 29);
+        const COLORREF want = across || down ? RGB(0, 0, 0) : chartColour(x, y);
+        if (t::PixelAt(shot, x, y) != want && ++wrong <= 5) ADD_FAILURE() << "pixel " << x << "," << y;
+      }
+    EXPECT_EQ(wrong, 0);
   }
 }
 
