@@ -103,6 +103,32 @@ TEST_F(GuiAnimationTest, BlitPulseLowPointOutsideALevelIsHeldTo0To255) {
   }
 }
 
+// The fisheye and the fading blit hold the whole effect from the end of
+// their duration on, not a millisecond before, and not while fading out:
+// each frame against the frames at the full and at the asked level.
+TEST_F(GuiAnimationTest, FadeInKindsHoldTheFullEffectFromTheirDurationOn) {
+  constexpr UINT kT = 500;
+  for (int kind : {2, 11}) {
+    SCOPED_TRACE(kind);
+    Buffers b(16, 12);
+    for (size_t i = 0; i < b.effect.size(); ++i) b.effect[i] = BYTE(250 - i * 3);
+    std::unique_ptr<CGUIAnimation> a = QVCreateGuiAnimation(kind);
+    b.Start(*a, kT);
+    auto frame = [&](int level, UINT elapsed) {
+      a->Render(level, elapsed);
+      return b.work;
+    };
+    const std::vector<BYTE> full = frame(255, 0), part = frame(100, 0);
+    ASSERT_NE(full, part) << "the two levels give different frames";
+    EXPECT_EQ(frame(100, kT - 1), part) << "before the end of the duration";
+    EXPECT_EQ(frame(100, kT), full) << "at the end of the duration";
+    EXPECT_EQ(frame(100, kT + 1), full) << "after it";
+    EXPECT_EQ(frame(100, 10 * kT), full) << "long after it";
+    a->FadeOut();
+    EXPECT_EQ(frame(100, kT + 1), part) << "fading out";
+  }
+}
+
 TEST_F(GuiAnimationTest, FadeOutFrom200ReachesZeroAt393AndFinishes) {
   Buffers b(6, 4);
   CFCAnimation a;
@@ -542,6 +568,9 @@ TEST(BlendBlitTest, EveryPixelComesFromThePlaceTheCornerGivesIt) {
       {0, 0, 0, 0, 255, 0},  {1, 2, 0, 0, 255, 0},   {-1, 0, 0, 0, 255, 0}, {0, -1, 0, 0, 255, 0},
       {-2, -2, 0, 0, 255, 0}, {4, 3, 0, 0, 255, 0},  {1, 1, 1, 1, 255, 0},  {5, 4, 0, 0, 255, 0},
       {-1, -1, 0, 0, 128, 128}, {2, 1, 0, 0, 64, 200},
+      // Copied only above 250 and below 10: each bound and one beyond.
+      {0, 0, 0, 0, 250, 0},  {0, 0, 0, 0, 251, 0},   {0, 0, 0, 0, 251, 9},  {0, 0, 0, 0, 251, 10},
+      {0, 0, 0, 0, 251, 11}, {0, 0, 0, 0, 255, 10},  {0, 0, 0, 0, 249, 9},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.left) + "," + std::to_string(c.top) + " from " + std::to_string(c.srcX) + "," +
