@@ -530,24 +530,34 @@ TEST_F(GuiAnimationTest, AStartTakesTheSizeAndNothingBelowZero) {
 TEST(EffectMapsTest, EveryEntryBetweenTheGridPointsIsFilledIn) {
   const struct Case {
     int width, height, stepX, stepY;
-  } cases[] = {{11, 8, 3, 3}, {11, 8, 1, 1}, {10, 7, 4, 2}, {5, 9, 10, 10}, {12, 12, 5, 1}, {1, 1, 3, 3}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " steps " + std::to_string(c.stepX) +
-                 "," + std::to_string(c.stepY));
-    CQV_IplEffectMaps maps;
-    maps.stepX = c.stepX;
-    maps.stepY = c.stepY;
-    maps.BuildMaps(c.width, c.height, 1);
-    ASSERT_NE(maps.XTable(), nullptr);
-    int wrong = 0;
-    for (int y = 0; y < c.height; ++y)
-      for (int x = 0; x < c.width; ++x) {
-        const size_t i = size_t(y) * c.width + x;
-        if (std::fabs(maps.XTable()[i] - float(x)) > 1e-4f || std::fabs(maps.YTable()[i] - float(y)) > 1e-4f) {
-          if (++wrong <= 3) ADD_FAILURE() << "at " << x << "," << y << ": " << maps.XTable()[i] << "," << maps.YTable()[i];
+  } cases[] = {{11, 8, 3, 3},   {11, 8, 1, 1}, {10, 7, 4, 2}, {5, 9, 10, 10},
+               {12, 12, 5, 1}, {12, 5, 3, 3}, {7, 5, 2, 2},  {1, 1, 3, 3}};
+  // Each size on fresh tables, then all of them in turn on the same ones
+  // (same width with another height, another width with the same height).
+  CQV_IplEffectMaps reused;
+  for (const bool again : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " steps " + std::to_string(c.stepX) +
+                   "," + std::to_string(c.stepY) + (again ? " reused" : ""));
+      CQV_IplEffectMaps fresh;
+      CQV_IplEffectMaps& maps = again ? reused : fresh;
+      maps.stepX = c.stepX;
+      maps.stepY = c.stepY;
+      maps.BuildMaps(c.width, c.height, 1);
+      ASSERT_NE(maps.XTable(), nullptr);
+      EXPECT_EQ(maps.width, c.width);
+      EXPECT_EQ(maps.height, c.height);
+      int wrong = 0;
+      for (int y = 0; y < c.height; ++y)
+        for (int x = 0; x < c.width; ++x) {
+          const size_t i = size_t(y) * c.width + x;
+          if (std::fabs(maps.XTable()[i] - float(x)) > 1e-4f || std::fabs(maps.YTable()[i] - float(y)) > 1e-4f) {
+            if (++wrong <= 3)
+              ADD_FAILURE() << "at " << x << "," << y << ": " << maps.XTable()[i] << "," << maps.YTable()[i];
+          }
         }
-      }
-    EXPECT_EQ(wrong, 0);
+      EXPECT_EQ(wrong, 0);
+    }
   }
 }
 
