@@ -527,6 +527,20 @@ TEST_F(GuiAnimationTest, AStartTakesTheSizeAndNothingBelowZero) {
 // The tables between the grid points are filled in along the rows and then
 // the columns: of a mapping that changes nothing every entry is its own
 // place, whatever the steps, the grid's last row and column included.
+// New tables: nothing built, grid steps of 10, clamped.
+TEST(EffectMapsTest, NewTablesHoldNothingYet) {
+  CQV_IplEffectMaps maps;
+  EXPECT_EQ(maps.XTable(), nullptr);
+  EXPECT_EQ(maps.YTable(), nullptr);
+  EXPECT_EQ(maps.width, 0);
+  EXPECT_EQ(maps.height, 0);
+  EXPECT_EQ(maps.strength, 0u);
+  EXPECT_EQ(maps.stepX, 10);
+  EXPECT_EQ(maps.stepY, 10);
+  EXPECT_EQ(maps.clamp, TRUE);
+  EXPECT_EQ(maps.Builds(), 0);
+}
+
 TEST(EffectMapsTest, EveryEntryBetweenTheGridPointsIsFilledIn) {
   const struct Case {
     int width, height, stepX, stepY;

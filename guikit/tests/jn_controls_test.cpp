@@ -44,6 +44,12 @@ TEST(JNStaticText, NumbersAndBuffers) {
   EXPECT_STREQ(buffer, "abc");
   EXPECT_EQ(s.GetText(nullptr, 4), 0);
   EXPECT_EQ(s.GetText(buffer, 0), 0);
+  // Room for the end mark only: an empty text, the buffer ended.
+  EXPECT_EQ(s.GetText(buffer, 1), 0);
+  EXPECT_EQ(buffer[0], '\0');
+  buffer[0] = 'x';
+  EXPECT_EQ(s.GetText(buffer, 2), 1);
+  EXPECT_STREQ(buffer, "a");
   s.SetText(std::string(300, 'y').c_str());
   EXPECT_EQ(s.Text().size(), 255u);
   // Texts are UTF-8: a cut never ends inside a character.

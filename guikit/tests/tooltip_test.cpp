@@ -414,6 +414,28 @@ TEST_F(ToolTipWindowTest, ShownTipSitsBelowThePointerAndHides) {
 
 // The text posted with a link must outlive the tool's next text: the
 // receiver gets a copy of its own.
+// A link read from its section has no place until the tip is painted:
+// its rectangle starts as (-1, -1, -1, -1), plain, in the default font, so
+// no point of the tip presses it before then.
+TEST_F(ToolTipWindowTest, ALinkStartsWithoutAPlacePlainInTheDefaultFont) {
+  CQV_ToolTip tip;
+  ASSERT_TRUE(tip.Create(&parent_, 0x1803, nullptr));
+  const RECT area{0, 0, 50, 50};
+  const int id = tip.AddTool("a tool", &area);
+  ASSERT_GT(id, 0);
+  ASSERT_TRUE(tip.AddTextLink("TEXT", "link", id - 1, nullptr));
+  const QVToolTipTool* tool = tip.Tool(id - 1);
+  ASSERT_NE(tool, nullptr);
+  ASSERT_EQ(tool->links.size(), 1u);
+  const QVToolTipLink& link = tool->links[0];
+  EXPECT_EQ(link.rect.left, -1);
+  EXPECT_EQ(link.rect.top, -1);
+  EXPECT_EQ(link.rect.right, -1);
+  EXPECT_EQ(link.rect.bottom, -1);
+  EXPECT_EQ(link.state, 1);
+  EXPECT_EQ(link.font, 0);
+}
+
 TEST_F(ToolTipWindowTest, LinksPostTheirNumberOrAnOwnedCopyOfTheirText) {
   struct Case {
     const char* section;
