@@ -157,6 +157,35 @@ TEST_F(ColourTableTest, ThePaintShowsTheChartFromTheCornerAndTheCrossWithinTheAr
   }
 }
 
+// New ranges move the crosshair of the values it holds at once, each
+// range's own ends counting; a double click then goes to the new defaults.
+TEST_F(ColourTableTest, NewRangesMoveTheCrosshairAndBringTheirDefaults) {
+  Make();
+  table_.SetValues(50, 50);
+  struct Case {
+    int xMin, xMax, xDef, yMin, yMax, yDef;
+    LONG crossX, crossY;  // of the values 50, 50
+    LONG defX, defY;      // of the defaults
+  } cases[] = {
+      {0, 200, 100, 0, 200, 150, 10, 23, 20, 8},
+      {-100, 100, 0, 50, 150, 150, 30, 30, 20, 0},
+      {0, 100, 25, 0, 100, 75, 20, 15, 10, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.xMin << ".." << c.xMax << " " << c.yMin << ".." << c.yMax);
+    table_.SetValues(50, 50);
+    table_.SetRanges(c.xMin, c.xMax, c.xDef, c.yMin, c.yMax, c.yDef);
+    EXPECT_EQ(table_.Crosshair().x, c.crossX);
+    EXPECT_EQ(table_.Crosshair().y, c.crossY);
+    t::Advance(1000);
+    t::DoubleClick(hwnd(), POINT{3, 3});
+    EXPECT_EQ(table_.GetXValue(), c.xDef);
+    EXPECT_EQ(table_.GetYValue(), c.yDef);
+    EXPECT_EQ(table_.Crosshair().x, c.defX);
+    EXPECT_EQ(table_.Crosshair().y, c.defY);
+  }
+}
+
 TEST_F(ColourTableTest, OnlyChangesPostButADoubleClickAlwaysDoes) {
   Make();
   MessageSpy spy(owner_.GetSafeHwnd());

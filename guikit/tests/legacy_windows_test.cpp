@@ -221,7 +221,14 @@ TEST_F(LegacyWindowTest, DraggableBitmapWindowsFollowTheMouse) {
     CBitmapWnd page;
     ASSERT_TRUE(page.Create("page", RECT{10, 10, 60, 50}, &owner_, SW_SHOW, WS_CHILD | WS_VISIBLE));
     page.SetPictures(&picture, nullptr, flags);
+    const bool draggable = (flags & CBitmapWnd::kDraggable) != 0;
+    // The press holds the mouse for the drag, the release lets it go.
+    ui::testing::MouseDown(page.GetSafeHwnd(), POINT{5, 5});
+    EXPECT_EQ(::GetCapture(), draggable ? page.GetSafeHwnd() : nullptr) << flags;
+    ui::testing::MouseUp(page.GetSafeHwnd(), POINT{5, 5});
+    EXPECT_EQ(::GetCapture(), nullptr) << flags;
     ui::testing::Drag(page.GetSafeHwnd(), POINT{5, 5}, POINT{25, 5});
+    EXPECT_EQ(::GetCapture(), nullptr) << flags;
     RECT r{};
     page.GetWindowRect(&r);
     owner_.ScreenToClient(&r);
