@@ -76,7 +76,7 @@ std::vector<uint8_t> GreyHeaderBlock() {
 // of the image, not picture data.
 bool JpegIsComplete(const QByteArray& bytes) {
   const qsizetype scan = bytes.lastIndexOf(QByteArray("\xFF\xDA", 2));
-  return scan >= 0 && bytes.indexOf(QByteArray("\xFF\xD9", 2), scan + 2) >= 0;
+  return scan != -1 && bytes.indexOf(QByteArray("\xFF\xD9", 2), scan + 2) != -1;
 }
 
 }  // namespace
