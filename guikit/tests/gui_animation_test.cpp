@@ -310,6 +310,32 @@ TEST(GuiFunctionTest, CurvesOutsideZeroToOne) {
 // falling line of kind 2 with its knee anywhere from the start to the end,
 // the three straight pieces of kind 4, the cubic of kind 1 inside, and an
 // unknown kind that gives nothing.
+// The two-dimensional curve inside 0..1: its y where its x is the argument,
+// against the same curve solved by halving, for the default fall and a
+// lopsided rise, near both ends and through the middle.
+TEST(GuiFunctionTest, TheCurveOfFourPointsIsReadWhereItsXIsTheArgument) {
+  const std::vector<std::vector<float>> curves = {{1.0f, 0.2f, 1.0f, 0.8f, 0.0f, 0.0f},
+                                                  {0.0f, 0.05f, 0.9f, 0.3f, 1.0f, 0.6f}};
+  for (const std::vector<float>& p : curves) {
+    QVCurveDefinition d;
+    d.kind = 3;
+    std::fill(std::begin(d.p), std::end(d.p), 0.0f);
+    std::copy(p.begin(), p.end(), d.p);
+    CGuiFunction f;
+    f.SetDefinition(&d);
+    auto bx = [&](double t) { return 3 * t * (1 - t) * (1 - t) * p[1] + 3 * t * t * (1 - t) * p[3] + t * t * t; };
+    auto by = [&](double t) {
+      return (1 - t) * (1 - t) * (1 - t) * p[0] + 3 * t * (1 - t) * (1 - t) * p[2] + 3 * t * t * (1 - t) * p[4] +
+             t * t * t * p[5];
+    };
+    for (float x : {0.02f, 0.1f, 0.3f, 0.5f, 0.7f, 0.9f, 0.98f}) {
+      double lo = 0, hi = 1;
+      for (int i = 0; i < 60; ++i) (bx((lo + hi) / 2) < x ? lo : hi) = (lo + hi) / 2;
+      EXPECT_NEAR(f.Evaluate(x), by(lo), 0.01) << "curve from " << p[0] << " at " << x;
+    }
+  }
+}
+
 TEST(GuiFunctionTest, EveryKindAtItsEndsAndBreakPoints) {
   struct Case {
     UINT kind;

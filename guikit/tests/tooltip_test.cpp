@@ -58,6 +58,11 @@ TEST(ToolTipMarkupTest, TranslationOfEntitiesTagsAndMarkers) {
       {"the caller's marker bytes are dropped", "a\x01" "b\x02" "c", "abc", {}},
       {"an unclosed element stays text", "a<TL INI=\"L\">b", "a<TL INI=\"L\">b", {}},
       {"a tag without end stays text", "a<b", "a<b", {}},
+      // A semicolon after a tag closes no entity: only an ampersand opens one.
+      {"a link before a semicolon", "x<TL INI=\"L1\">go</TL>;y", "x\x02;y", {"text L1 go"}},
+      {"an element before a semicolon", "a<B>kept</B>;c", "akept;c", {}},
+      {"an entity after a tag", "<B>k</B>&<;", "k<", {}},
+      {"two entities", "&<;&>;", "<>", {}},
   };
   for (const Case& c : cases) {
     Recorder r;
