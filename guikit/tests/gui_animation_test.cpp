@@ -690,6 +690,31 @@ namespace {
 // The colour turn of the plain kind: each pixel's three bytes turned round
 // one place, every pixel of every row, the padding at the rows' ends never
 // written.
+// Every kind keeps to the rows of its pictures: a guard row after each of
+// the three is never written, from the start through fading in, pulsing
+// and fading out.
+TEST_F(GuiAnimationTest, EveryKindKeepsToTheRowsOfItsPictures) {
+  constexpr int kW = 7, kH = 5;
+  const size_t stride = (kW * 3 + 3) & ~3, size = stride * kH;
+  for (int kind = 1; kind <= 11; ++kind) {
+    SCOPED_TRACE(kind);
+    std::vector<BYTE> work(size + stride, 0xA5), effect(size + stride, 0xA5), saved(size + stride, 0xA5);
+    for (size_t i = 0; i < size; ++i) work[i] = BYTE(i * 13 + 1), effect[i] = BYTE(i * 5 + 7);
+    std::unique_ptr<CGUIAnimation> a = QVCreateGuiAnimation(kind);
+    a->Start(work.data(), effect.data(), saved.data(), kW, kH, 200, 0, 0);
+    for (int tick = 0; tick < 8; ++tick) {
+      t::Advance(70);
+      if (tick == 5) a->FadeOut();
+      a->Step();
+    }
+    for (const std::vector<BYTE>* v : {&work, &effect, &saved}) {
+      int written = 0;
+      for (size_t i = size; i < v->size(); ++i) written += (*v)[i] != 0xA5;
+      EXPECT_EQ(written, 0) << "bytes written past the last row";
+    }
+  }
+}
+
 TEST_F(GuiAnimationTest, TheColourTurnTakesEveryPixelAndLeavesThePadding) {
   Buffers b(5, 3);
   ASSERT_GT(b.stride, 5 * 3);
