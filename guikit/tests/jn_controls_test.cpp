@@ -542,6 +542,37 @@ TEST_F(JNButtonPictureTest, FocusMarksFollowTheFocus) {
   EXPECT_TRUE(ui::testing::InkBox(Shot(b), QRect(0, 0, 40, 20), kWhite).isEmpty());
 }
 
+// The text is written in the text colour at a point and into a rectangle,
+// and in the down colour while down. The white shadow shows beside the
+// text at a point; in a rectangle it lies under the text, showing only when
+// the shift while down moves the text off it.
+TEST_F(JNButtonPictureTest, TheTextTakesItsColourAndItsShadowEitherWay) {
+  const QRect all(0, 0, 40, 20);
+  const struct {
+    int flags;
+    bool shadowUp, shadowDown;
+  } cases[] = {{0, false, false},
+               {JN_UniButton::kShadow, true, true},
+               {JN_UniButton::kTextRect, false, false},
+               {JN_UniButton::kTextRect | JN_UniButton::kShadow, false, false},
+               {JN_UniButton::kTextRect | JN_UniButton::kShadow | JN_UniButton::kTextShift, false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.flags);
+    JN_UniButton* b =
+        Button(7003, 7003, JN_UniButton::kToggle | JN_UniButton::kDownTextColour | 0x200000 | c.flags, "WW");
+    b->SetTextColor(RGB(0, 0, 255));
+    const QImage up = ui::testing::Snapshot(b->GetSafeHwnd());
+    EXPECT_FALSE(ui::testing::InkBox(up, all, RGB(0, 0, 255)).isEmpty()) << "the text colour";
+    EXPECT_EQ(ui::testing::InkBox(up, all, kWhite).isEmpty(), !c.shadowUp) << "the shadow";
+    b->SetCheck(1);
+    const QImage down = ui::testing::Snapshot(b->GetSafeHwnd());
+    EXPECT_FALSE(ui::testing::InkBox(down, all, RGB(0, 255, 0)).isEmpty()) << "the down colour";
+    EXPECT_TRUE(ui::testing::InkBox(down, all, RGB(0, 0, 255)).isEmpty()) << "not the text colour while down";
+    EXPECT_EQ(ui::testing::InkBox(down, all, kWhite).isEmpty(), !c.shadowDown) << "the shadow while down";
+    b->DestroyWindow();
+  }
+}
+
 // Rectangle text: the lines of a text below each other, pushed down 2
 // pixels while the button is down with the text shift; at a point a text
 // stays on one line.
