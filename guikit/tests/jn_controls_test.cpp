@@ -547,7 +547,7 @@ TEST_F(JNButtonPictureTest, FocusMarksFollowTheFocus) {
 // text at a point; in a rectangle it lies under the text, showing only when
 // the shift while down moves the text off it.
 TEST_F(JNButtonPictureTest, TheTextTakesItsColourAndItsShadowEitherWay) {
-  const QRect all(0, 0, 40, 20);
+  const QRect all(0, 0, 40, 40);
   const struct {
     int flags;
     bool shadowUp, shadowDown;
@@ -559,7 +559,7 @@ TEST_F(JNButtonPictureTest, TheTextTakesItsColourAndItsShadowEitherWay) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.flags);
     JN_UniButton* b =
-        Button(7003, 7003, JN_UniButton::kToggle | JN_UniButton::kDownTextColour | 0x200000 | c.flags, "WW");
+        Button(7003, 7003, JN_UniButton::kToggle | JN_UniButton::kDownTextColour | 0x200000 | c.flags, "WW", 40);
     b->SetTextColor(RGB(0, 0, 255));
     const QImage up = ui::testing::Snapshot(b->GetSafeHwnd());
     EXPECT_FALSE(ui::testing::InkBox(up, all, RGB(0, 0, 255)).isEmpty()) << "the text colour";
