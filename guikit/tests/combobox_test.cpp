@@ -73,6 +73,14 @@ class ComboBoxTest : public ui::testing::WindowTest {
   void Fill(std::initializer_list<const char*> texts) {
     for (const char* t : texts) combo_.AddString(t);
   }
+  // A key as the drop button passes it on before the dialog sees it.
+  BOOL PressOnButton(WPARAM vk) {
+    MSG key{};
+    key.hwnd = combo_.GetSafeHwnd();
+    key.message = WM_KEYDOWN;
+    key.wParam = vk;
+    return combo_.OnPreTranslateMessage(nullptr, &key);
+  }
   std::vector<UINT> OwnerCodes(const MessageSpy& spy) {
     std::vector<UINT> codes;
     for (const MSG& m : spy.messages())
@@ -283,11 +291,7 @@ TEST_F(ComboBoxTest, TheKeysAtTheFirstAndLastEntriesAndTenAtATime) {
     SCOPED_TRACE(std::to_string(c.from) + " key " + std::to_string(c.key));
     combo_.SetCurSel(c.from);
     MessageSpy spy(owner_.GetSafeHwnd());
-    MSG key{};
-    key.hwnd = combo_.GetSafeHwnd();
-    key.message = WM_KEYDOWN;
-    key.wParam = c.key;
-    EXPECT_TRUE(combo_.OnPreTranslateMessage(nullptr, &key)) << "the key is taken";
+    EXPECT_TRUE(PressOnButton(c.key)) << "the key is taken";
     EXPECT_EQ(combo_.GetCurSel(), c.want);
     const std::vector<UINT> codes = OwnerCodes(spy);
     EXPECT_EQ(std::find(codes.begin(), codes.end(), UINT(CBN_SELCHANGE)) != codes.end(), c.told);
@@ -336,11 +340,7 @@ TEST_F(ComboBoxTest, TheSelectionKeysOnEmptySingleAndShortLists) {
     if (c.from >= 0) combo_.SetCurSel(c.from);
     commands_.selections = 0;
     MessageSpy spy(owner_.GetSafeHwnd());
-    MSG key{};
-    key.hwnd = combo_.GetSafeHwnd();
-    key.message = WM_KEYDOWN;
-    key.wParam = c.key;
-    EXPECT_TRUE(combo_.OnPreTranslateMessage(nullptr, &key)) << "the key is taken";
+    EXPECT_TRUE(PressOnButton(c.key)) << "the key is taken";
     EXPECT_EQ(combo_.GetCurSel(), c.want);
     EXPECT_EQ(combo_.GetDropButton()->Text(), c.button);
     const std::vector<UINT> codes = OwnerCodes(spy);
