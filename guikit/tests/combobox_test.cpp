@@ -74,10 +74,10 @@ class ComboBoxTest : public ui::testing::WindowTest {
     for (const char* t : texts) combo_.AddString(t);
   }
   // A key as the drop button passes it on before the dialog sees it.
-  BOOL PressOnButton(WPARAM vk) {
+  BOOL PressOnButton(WPARAM vk, UINT message = WM_KEYDOWN) {
     MSG key{};
     key.hwnd = combo_.GetSafeHwnd();
-    key.message = WM_KEYDOWN;
+    key.message = message;
     key.wParam = vk;
     return combo_.OnPreTranslateMessage(nullptr, &key);
   }
@@ -348,9 +348,15 @@ TEST_F(ComboBoxTest, TheSelectionKeysOnEmptySingleAndShortLists) {
     EXPECT_EQ(codes, c.told ? told : std::vector<UINT>());
     EXPECT_EQ(commands_.selections, c.told ? 1 : 0);
   }
+  // Opened by Alt+Down and closed, the menu of an empty list changes
+  // nothing; a choice beyond its items selects nothing and tells no one.
   combo_.ResetContent();
   combo_.SetWindowText("Pick");
   MessageSpy spy(owner_.GetSafeHwnd());
+  OnModalLoop([](HWND) { EndMenu(); });
+  EXPECT_TRUE(PressOnButton(VK_DOWN, WM_SYSKEYDOWN));
+  EXPECT_EQ(combo_.GetCurSel(), -1);
+  EXPECT_EQ(combo_.GetDropButton()->Text(), "Pick");
   combo_.OnMenuCommand(1);
   EXPECT_EQ(combo_.GetCurSel(), -1) << "a menu choice in an empty list";
   EXPECT_TRUE(OwnerCodes(spy).empty());
