@@ -216,6 +216,13 @@ TEST_F(JNButtonTest, ClicksReportPushReleaseAndClick) {
   ui::testing::Click(b.GetSafeHwnd(), POINT{5, 5});
   EXPECT_EQ(Codes(spy), (std::vector<UINT>{JNBN_PUSHED, JNBN_RELEASED, BN_CLICKED}));
   EXPECT_FALSE(b.IsDown());
+  // The press holds the mouse, so a release anywhere comes back to it.
+  ui::testing::MouseDown(b.GetSafeHwnd(), POINT{5, 5});
+  EXPECT_TRUE(b.IsDown());
+  EXPECT_EQ(::GetCapture(), b.GetSafeHwnd());
+  ui::testing::MouseUp(b.GetSafeHwnd(), POINT{5, 5});
+  EXPECT_EQ(::GetCapture(), nullptr);
+  EXPECT_FALSE(b.IsDown());
 }
 
 TEST_F(JNButtonTest, PassiveButtonsIgnoreLeftClicksButRightClick) {
