@@ -182,9 +182,14 @@ TEST_F(IniCacheTest, EveryTemplateFileIsFoundAgainAndKeepsItsFileWhileUsed) {
   ASSERT_NE(OpenSharedIniReader(folder_.Path("other.ini").c_str(), false, false), nullptr);
   (void)TrimIniCache(0);
   EXPECT_EQ(GetIniCacheCount(), 3) << "the files of the templates in use stay";
-  for (CQVControlTemplateCacheEntry* e : held) {
-    EXPECT_TRUE(ReleaseControlTemplate(e));
-    EXPECT_TRUE(ReleaseControlTemplate(e));
+  // Let go of from the last opened on, so each is found behind the others.
+  for (size_t i = held.size(); i-- > 0;) {
+    SCOPED_TRACE(names[i]);
+    EXPECT_TRUE(ReleaseControlTemplate(held[i]));
+    EXPECT_EQ(GetControlTemplateCount(), int(i) + 1) << "still used once";
+    EXPECT_TRUE(ReleaseControlTemplate(held[i]));
+    EXPECT_EQ(GetControlTemplateCount(), int(i));
+    EXPECT_FALSE(ReleaseControlTemplate(held[i])) << "gone";
   }
   EXPECT_EQ(GetControlTemplateCount(), 0);
   ASSERT_NE(OpenSharedIniReader(folder_.Path("other.ini").c_str(), false, false), nullptr);

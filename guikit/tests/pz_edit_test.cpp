@@ -114,6 +114,7 @@ TEST_F(PZEditTest, TheLastChangeNamesTheDragTheReleaseAndTheWheel) {
   edit_.SetValue(0.0f, nullptr);
   EXPECT_EQ(edit_.LastChange(), 0);
   ui::testing::MouseDown(edit_.GetSafeHwnd(), POINT{50, 15});
+  EXPECT_EQ(::GetCapture(), edit_.GetSafeHwnd()) << "the press holds the mouse";
   ui::testing::MouseMove(edit_.GetSafeHwnd(), POINT{50, 5}, ui::testing::kLeft);
   ui::testing::MouseMove(edit_.GetSafeHwnd(), POINT{50, -6}, ui::testing::kLeft);
   EXPECT_FLOAT_EQ(edit_.GetValue(), 2.0f);
@@ -178,10 +179,14 @@ TEST_F(PZEditTest, LeavingTheFieldClampsTypedValues) {
   edit_.SetValue(5.0f, nullptr);
   ::SetFocus(edit_.GetSafeHwnd());
   ::SetWindowText(edit_.GetSafeHwnd(), "12");
+  edit_.SetSel(0, -1);
   ::SetFocus(owner_.GetSafeHwnd());
   char text[32] = {};
   ::GetWindowText(edit_.GetSafeHwnd(), text, sizeof text);
   EXPECT_STREQ(text, "10.00");
+  int start = -2, end = -2;
+  edit_.GetSel(start, end);
+  EXPECT_EQ(start, end) << "the limit is shown without a selection";
   EXPECT_FLOAT_EQ(edit_.GetValue(), 10.0f);
   ::SetFocus(edit_.GetSafeHwnd());
   ::SetWindowText(edit_.GetSafeHwnd(), "abc");
@@ -189,6 +194,13 @@ TEST_F(PZEditTest, LeavingTheFieldClampsTypedValues) {
   ::GetWindowText(edit_.GetSafeHwnd(), text, sizeof text);
   EXPECT_STREQ(text, "abc");
   EXPECT_FLOAT_EQ(edit_.GetValue(), 10.0f);
+  // A typed value inside the limits is taken as it is.
+  ::SetFocus(edit_.GetSafeHwnd());
+  ::SetWindowText(edit_.GetSafeHwnd(), "7.5");
+  ::SetFocus(owner_.GetSafeHwnd());
+  ::GetWindowText(edit_.GetSafeHwnd(), text, sizeof text);
+  EXPECT_STREQ(text, "7.5");
+  EXPECT_FLOAT_EQ(edit_.GetValue(), 7.5f);
 }
 
 TEST_F(PZEditTest, DelayedNotificationComesOnceAfterABurst) {
