@@ -137,6 +137,31 @@ TEST_F(DesignerTest, EachRecordHoldsThePlaceItsWindowTookAndTheLayoutWritesIt) {
   }
 }
 
+// A layout's extended style reaches the window of the control, made or
+// taken over; a control without one keeps its own.
+TEST_F(DesignerTest, TheExtendedStyleOfTheLayoutReachesEachWindow) {
+  Write("ex.ini", std::string(kHead) +
+                      "[IDC_TEXT]\ncreate = subclass\ntype = CQV_Static\ntemplate = Txt\n"
+                      "styleEx = WS_EX_TRANSPARENT\n"
+                      "[NewA]\ncreate = create\ntype = CQV_Static\ntemplate = Txt\nposition = 5,70,45,90\n"
+                      "style = WS_CHILD | WS_VISIBLE\nstyleEx = WS_EX_TRANSPARENT | WS_EX_WINDOWEDGE\n"
+                      "[NewB]\ncreate = create\ntype = CQV_Static\ntemplate = Txt\nposition = 50,70,90,90\n"
+                      "style = WS_CHILD | WS_VISIBLE\n");
+  CQV_Static text;
+  ASSERT_TRUE(dialog_.RegisterControl("IDC_TEXT", kText, &text, nullptr));
+  ASSERT_TRUE(Load("ex.ini"));
+  struct Case {
+    const char* name;
+    DWORD styleEx;
+  } cases[] = {{"IDC_TEXT", WS_EX_TRANSPARENT}, {"NewA", WS_EX_TRANSPARENT | WS_EX_WINDOWEDGE}, {"NewB", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const DesignerControlRecord& r = Record(c.name);
+    ASSERT_NE(r.hwnd, nullptr);
+    EXPECT_EQ(DWORD(::GetWindowLong(r.hwnd, GWL_EXSTYLE)) & (WS_EX_TRANSPARENT | WS_EX_WINDOWEDGE), c.styleEx);
+  }
+}
+
 TEST_F(DesignerTest, CreatedControlsGetFreeIdsAndRegisteredOnesAreTakenOver) {
   CQV_Static own;
   ASSERT_TRUE(dialog_.RegisterControl("IDC_TEXT", kText, &own, nullptr));
