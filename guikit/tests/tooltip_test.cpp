@@ -59,6 +59,11 @@ TEST(ToolTipMarkupTest, TranslationOfEntitiesTagsAndMarkers) {
       {"the caller's marker bytes are dropped", "a\x01" "b\x02" "c", "abc", {}},
       {"an unclosed element stays text", "a<TL INI=\"L\">b", "a<TL INI=\"L\">b", {}},
       {"a tag without end stays text", "a<b", "a<b", {}},
+      // A semicolon after a tag closes no entity: only an ampersand opens one.
+      {"a link before a semicolon", "x<TL INI=\"L1\">go</TL>;y", "x\x02;y", {"text L1 go"}},
+      {"an element before a semicolon", "a<B>kept</B>;c", "akept;c", {}},
+      {"an entity after a tag", "<B>k</B>&<;", "k<", {}},
+      {"two entities", "&<;&>;", "<>", {}},
   };
   for (const Case& c : cases) {
     Recorder r;
@@ -415,6 +420,28 @@ TEST_F(ToolTipWindowTest, ShownTipSitsBelowThePointerAndHides) {
 
 // The text posted with a link must outlive the tool's next text: the
 // receiver gets a copy of its own.
+// A link read from its section has no place until the tip is painted:
+// its rectangle starts as (-1, -1, -1, -1), plain, in the default font, so
+// no point of the tip presses it before then.
+TEST_F(ToolTipWindowTest, ALinkStartsWithoutAPlacePlainInTheDefaultFont) {
+  CQV_ToolTip tip;
+  ASSERT_TRUE(tip.Create(&parent_, 0x1803, nullptr));
+  const RECT area{0, 0, 50, 50};
+  const int id = tip.AddTool("a tool", &area);
+  ASSERT_GT(id, 0);
+  ASSERT_TRUE(tip.AddTextLink("TEXT", "link", id - 1, nullptr));
+  const QVToolTipTool* tool = tip.Tool(id - 1);
+  ASSERT_NE(tool, nullptr);
+  ASSERT_EQ(tool->links.size(), 1u);
+  const QVToolTipLink& link = tool->links[0];
+  EXPECT_EQ(link.rect.left, -1);
+  EXPECT_EQ(link.rect.top, -1);
+  EXPECT_EQ(link.rect.right, -1);
+  EXPECT_EQ(link.rect.bottom, -1);
+  EXPECT_EQ(link.state, 1);
+  EXPECT_EQ(link.font, 0);
+}
+
 TEST_F(ToolTipWindowTest, LinksPostTheirNumberOrAnOwnedCopyOfTheirText) {
   struct Case {
     const char* section;
