@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 #include <cstdio>
 #include <string>
@@ -32,6 +33,8 @@ namespace ut = ui::testing;
 
 // The texts of the first menu the frame is told about while it is up.
 std::vector<std::string>* g_shown = nullptr;
+// Its command items by id, each with its check mark.
+std::map<UINT, bool>* g_checked = nullptr;
 WNDPROC g_frameProc = nullptr;
 
 LRESULT RecordingFrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -41,6 +44,9 @@ LRESULT RecordingFrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       char text[256] = {};
       (void)::GetMenuString(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
       g_shown->push_back(text);
+      const UINT id = ::GetMenuItemID(menu, i);
+      if (g_checked != nullptr && id != 0 && id != UINT(-1))
+        (*g_checked)[id] = (::GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_CHECKED) != 0;
       // A submenu's items follow its own, marked "> ".
       if (HMENU sub = ::GetSubMenu(menu, i)) {
         for (int k = 0; k < ::GetMenuItemCount(sub); ++k) {
@@ -65,6 +71,7 @@ class LaneMenusTest : public viewtest::ViewMouseTest {
   void TearDown() override {
     (void)::SetWindowLongPtr(frame_->m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_frameProc));
     g_shown = nullptr;
+    g_checked = nullptr;
     viewtest::ViewMouseTest::TearDown();
   }
   // A right press at `down` and its release at `up`; the texts of the menu
@@ -404,6 +411,61 @@ TEST_F(LaneMenusTest, BuiltPopupsKeepTheirStoredItemsAndDropOnlyWhatTheyMust) {
   ASSERT_GE(master.size(), 2u);
   EXPECT_EQ(master[0], "Inactive");
   EXPECT_NE(master[1].find("Null output"), std::string::npos) << "the devices follow: " << master[1];
+}
+
+// Each option of a snapshot's menu shows its own bit of that kind's option
+// word: alone it is the only item checked, and with every other bit set
+// it is the only one left unchecked. A view snapshot's menu has no track
+// options at all.
+TEST_F(LaneMenusTest, EachSnapshotOptionIsCheckedByItsOwnBit) {
+  ProjektInfo* vip = Arrangement("snapshot-bits", 2, 44100, 441000);
+  (void)ShowWhole(vip, 600, 400);
+  struct Option {
+    UINT id;
+    uint32_t bit;
+    bool trackOnly;
+  };
+  const Option options[] = {{39733, 0x1, true},     {39735, 0x20, true},    {39736, 0x40, true},
+                            {39737, 0x2000, false}, {39738, 0x1000, false}, {39739, 0x8000, false},
+                            {39740, 0x4000, false}, {42328, 0x10000, false}};
+  uint32_t all = 0;
+  for (const Option& o : options) all |= o.bit;
+  std::map<UINT, bool> checked;
+  g_checked = &checked;
+  auto open = [&](int kind, uint32_t word) {
+    SnapshotOptionWord(kind) = word;
+    checked.clear();
+    menuTexts_.clear();
+    ut::ModalGuard guard([&](HWND) { ut::Key(VK_ESCAPE); });
+    (void)ShowSnapshotPopup(vip, kind, 0, nullptr);
+    ut::Pump();
+  };
+  const struct {
+    const char* what;
+    int kind;
+    bool trackOptions;
+  } kinds[] = {{"a track snapshot", kPopupKindTrackSnapshot, true}, {"a view snapshot", kPopupKindViewSnapshot, false}};
+  for (const auto& k : kinds) {
+    const uint32_t saved = SnapshotOptionWord(k.kind);
+    for (const Option& o : options) {
+      if (o.trackOnly && !k.trackOptions) continue;
+      for (const bool alone : {true, false}) {
+        SCOPED_TRACE(std::string(k.what) + ", item " + std::to_string(o.id) + (alone ? " alone" : " cleared"));
+        open(k.kind, alone ? o.bit : all & ~o.bit);
+        for (const Option& other : options) {
+          const auto it = checked.find(other.id);
+          if (other.trackOnly && !k.trackOptions) {
+            EXPECT_EQ(it, checked.end()) << other.id << " is a track option";
+            continue;
+          }
+          ASSERT_NE(it, checked.end()) << other.id << " is in the menu";
+          EXPECT_EQ(it->second, (other.id == o.id) == alone) << other.id;
+        }
+      }
+    }
+    SnapshotOptionWord(k.kind) = saved;
+  }
+  g_checked = nullptr;
 }
 
 }  // namespace

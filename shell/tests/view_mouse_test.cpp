@@ -748,6 +748,85 @@ TEST_F(ViewMouseTest, ThePreviewEndDraggedInTheRulerSetsThePreviewLength) {
   SetPreRollMillis(2000);
 }
 
+// Every press the ruler takes keeps the section it found, so that a move
+// up or down zooms from it: on the ruler itself, with Alt (the hand), on a
+// marker, and on the end of the playing preview. The zoom keeps the press
+// point (the cursor, the hand's or the preview end's position) where it
+// was on screen; the release stores the section at the press and the
+// zoomed one for the zoom out, or with Ctrl gives the press's length back.
+TEST_F(ViewMouseTest, EveryRulerPressZoomsFromTheSectionItFound) {
+  ProjektInfo* p = WaveWindow(500000);
+  CVel4View* view = Show(p, 500, 300);
+  const HWND w = view->m_hWnd;
+  const int ry = view->Layout().panes[0].top - 12;
+  const uint32_t mode = p->pi_PlayMode;
+  const int64_t base = 100000;
+  const auto zoomed = static_cast<int64_t>(base * std::exp(0.4));
+  enum Press { kPlain, kHand, kMarker, kPreviewEnd };
+  struct Case {
+    const char* what;
+    Press press;
+    bool ctrlUp;
+  };
+  const Case cases[] = {
+      {"on the ruler", kPlain, false},      {"on the ruler, Ctrl up", kPlain, true},
+      {"with the hand", kHand, false},      {"with the hand, Ctrl up", kHand, true},
+      {"on a marker", kMarker, false},      {"on a marker, Ctrl up", kMarker, true},
+      {"on the preview end", kPreviewEnd, false}, {"on the preview end, Ctrl up", kPreviewEnd, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    while (MarkerListEntry* e = ListFirstAs<MarkerListEntry>(&p->pi_Markers[0])) DeleteMarker(p, e, 0);
+    ViewMapping* m = ShowSection(p, 100000, 200000);
+    SetRememberedRange(p, 0, 0, 0);
+    SetRememberedRange(p, 0, 0, 1);
+    (void)SetCursorPosition(p, 110000, 0, 0);
+    int x = PositionToPixel(m, 170000);
+    int64_t anchor = PixelToPosition(m, x);
+    if (c.press == kMarker) {
+      ASSERT_NE(SetMarker(p, 1, 170000), nullptr);
+      anchor = 170000;
+      x += 2;
+    } else if (c.press == kPreviewEnd) {
+      p->pi_PlayMode = kPlayPreviewLoop;
+      SetPreviewPlayRange(120000, 170000);
+      (void)SetPlayingFlag(1);
+      x += 2;
+      anchor = PixelToPosition(m, x);
+    }
+    ut::Advance(1000);
+    if (c.press == kHand) ut::KeyDown(VK_MENU);
+    ut::MouseDown(w, POINT{x, ry});
+    ut::MouseMove(w, POINT{x, ry - 28}, ut::kLeft);
+    EXPECT_EQ(m->vm_Last - m->vm_First, zoomed) << "up by 28 pixels: two steps out";
+    const double share = static_cast<double>(anchor - 100000) / static_cast<double>(base);
+    EXPECT_NEAR(static_cast<double>(anchor - m->vm_First), share * static_cast<double>(zoomed), 2.0)
+        << "the press point keeps its place";
+    ut::MouseUp(w, POINT{x, ry - 28}, ut::kLeft, c.ctrlUp ? ut::kCtrl : ut::kNone);
+    if (c.press == kHand) {
+      ut::KeyUp(VK_MENU);
+      ut::KeyDown(VK_MENU, ut::kAlt);
+      ut::KeyUp(VK_MENU);
+    }
+    (void)SetPlayingFlag(0);
+    p->pi_PlayMode = mode;
+    RangeInfo a{}, b{};
+    GetRememberedRange(p, &a, 0, false);
+    GetRememberedRange(p, &b, 1, false);
+    if (c.ctrlUp) {
+      EXPECT_EQ(m->vm_Last - m->vm_First, base) << "Ctrl gives the press's length back";
+      EXPECT_EQ(a.ri_Right - a.ri_Left, 0) << "nothing remembered";
+    } else {
+      EXPECT_EQ(m->vm_Last - m->vm_First, zoomed);
+      EXPECT_EQ(a.ri_Left, 100000);
+      EXPECT_EQ(a.ri_Right, 200000);
+      EXPECT_EQ(b.ri_Left, m->vm_First);
+      EXPECT_EQ(b.ri_Right, m->vm_Last);
+    }
+  }
+  SetPreRollMillis(2000);
+}
+
 // Markers dragged in the ruler: held long enough they move (Ctrl takes
 // the later ones along), locked ones stay, locked projects need Alt; the
 // release takes one undo step.

@@ -640,6 +640,86 @@ TEST_F(ViewTrackControlsTest, SelectedPointsAtTheEndsOfTheRangeKeepTheirDistance
   }
 }
 
+// A move of the selected points, limited or not, through every kind of
+// neighbour: a fixed point after or before them, no point after the last
+// one (the project's end), no point before the first (position 0), and on
+// two tracks the tighter of both. Limited, a point may end exactly on its
+// neighbour or the end, never past it; unlimited, the fixed points in the
+// way go and the project grows to hold the last point.
+TEST_F(ViewTrackControlsTest, AMoveOfSelectedPointsStopsAtTheTightestNeighbourOrEnd) {
+  ProjektInfo* vip = Arrangement("gaps", 2, 44100, 400000);
+  Settings().MouseMode = kModeCurve;
+  (void)ShowArrangement(vip, 2);
+  using Positions = std::vector<int64_t>;
+  struct Case {
+    const char* what;
+    int limitMode;
+    std::vector<size_t> selected0, selected1;  // indexes of the selected points per track
+    int64_t delta;                             // old minus new: negative moves right
+    int64_t wantDelta;
+    Positions want0, want1;
+  };
+  // Track 0 holds points at 100000, 200000, 300000; track 1 at 50000, 350000.
+  const Case cases[] = {
+      {"limited, a middle point right onto its next", 1, {1}, {}, -150000, -100000, {100000, 300000, 300000},
+       {50000, 350000}},
+      {"limited, a middle point left onto its previous", 1, {1}, {}, 150000, 100000, {100000, 100000, 300000},
+       {50000, 350000}},
+      {"limited, the first point left onto 0", 1, {0}, {}, 150000, 100000, {0, 200000, 300000}, {50000, 350000}},
+      {"limited, the last point right onto the end", 1, {2}, {}, -150000, -100000, {100000, 200000, 400000},
+       {50000, 350000}},
+      {"limited, the last point exactly to the end", 1, {2}, {}, -100000, -100000, {100000, 200000, 400000},
+       {50000, 350000}},
+      {"limited, the last point one short of the end", 1, {2}, {}, -99999, -99999, {100000, 200000, 399999},
+       {50000, 350000}},
+      {"limited, the last point one past the end", 1, {2}, {}, -100001, -100000, {100000, 200000, 400000},
+       {50000, 350000}},
+      {"limited, the second track's last point is the tighter", 1, {2}, {1}, -150000, -50000,
+       {100000, 200000, 350000}, {50000, 400000}},
+      {"limited, the second track's first point is the tighter", 1, {1}, {0}, 200000, 50000,
+       {100000, 150000, 300000}, {0, 350000}},
+      {"unlimited, a middle point right takes the place of its next", 0, {1}, {}, -150000, -150000,
+       {100000, 350000}, {50000, 350000}},
+      {"unlimited, a point left takes the place of its previous", 0, {2}, {}, 150000, 150000, {100000, 150000},
+       {50000, 350000}},
+      {"unlimited, the last point right past the end", 0, {2}, {}, -150000, -150000, {100000, 200000, 450000},
+       {50000, 350000}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    vip->pi_Length = 400000;
+    const Positions at[] = {{100000, 200000, 300000}, {50000, 350000}};
+    const std::vector<size_t>* selected[] = {&c.selected0, &c.selected1};
+    for (int track : {0, 1}) {
+      SampleInfo* t = Track(vip, track);
+      t->si_MixFlags |= kTrackVolumeEnvelopeShown;
+      RubberBand* e = &t->si_Envelopes[kEnvVolume];
+      while (auto* p = ListFirstAs<RubberListEntry>(&e->points)) RemoveEnvelopePoint(e, p);
+      for (size_t i = 0; i < at[track].size(); ++i) {
+        RubberListEntry* p = AddTrackEnvelopePoint(t, at[track][i], 0, 0, kEnvVolume, true);
+        ASSERT_NE(p, nullptr);
+        const auto& s = *selected[track];
+        if (std::find(s.begin(), s.end(), i) != s.end()) p->pointFlags |= kPointSelected;
+      }
+    }
+    EXPECT_EQ(MoveSelectedEnvelopePoints(vip, c.delta, 0, c.limitMode, 0, 0), c.wantDelta);
+    const Positions* want[] = {&c.want0, &c.want1};
+    int64_t last = 0;
+    for (int track : {0, 1}) {
+      Positions got;
+      for (const auto& [position, value] : Points(Track(vip, track), kEnvVolume)) got.push_back(position);
+      EXPECT_EQ(got, *want[track]) << "track " << track;
+      if (!got.empty()) last = std::max(last, got.back());
+    }
+    if (c.limitMode != 0) {
+      EXPECT_EQ(vip->pi_Length, 400000) << "a limited move never lengthens the project";
+    } else {
+      EXPECT_GT(vip->pi_Length, std::max<int64_t>(last, 399999)) << "the project holds its last point";
+    }
+  }
+  vip->pi_Length = 400000;
+}
+
 // The curve is drawn in its colour over the lane, clipped at the section;
 // a lane 2 pixels high shows none.
 TEST_F(ViewTrackControlsTest, CurvesAreDrawnOverTheLanesButNotIntoTinyOnes) {
