@@ -16,6 +16,8 @@
 #include "engine/project/viewmap.h"
 #include "engine/services/edit_presetmenu.h"
 #include "engine/tests/edit_object_util.h"
+#include "platform/audio/wave.h"
+#include "platform/audio/wave_device.h"
 #include "platform/base/files.h"
 #include "platform/ui/menu/menu.h"
 #include "shell/document/popup_commands.h"
@@ -33,8 +35,13 @@ namespace ut = ui::testing;
 
 // The texts of the first menu the frame is told about while it is up.
 std::vector<std::string>* g_shown = nullptr;
-// Its command items by id, each with its check mark.
-std::map<UINT, bool>* g_checked = nullptr;
+// Its items as shown: id, text and state flags (check mark, column break).
+struct ShownItem {
+  UINT id;
+  std::string text;
+  UINT state;
+};
+std::vector<ShownItem>* g_items = nullptr;
 WNDPROC g_frameProc = nullptr;
 
 LRESULT RecordingFrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -44,9 +51,8 @@ LRESULT RecordingFrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       char text[256] = {};
       (void)::GetMenuString(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
       g_shown->push_back(text);
-      const UINT id = ::GetMenuItemID(menu, i);
-      if (g_checked != nullptr && id != 0 && id != UINT(-1))
-        (*g_checked)[id] = (::GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_CHECKED) != 0;
+      if (g_items != nullptr)
+        g_items->push_back({::GetMenuItemID(menu, i), text, ::GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION)});
       // A submenu's items follow its own, marked "> ".
       if (HMENU sub = ::GetSubMenu(menu, i)) {
         for (int k = 0; k < ::GetMenuItemCount(sub); ++k) {
@@ -71,7 +77,8 @@ class LaneMenusTest : public viewtest::ViewMouseTest {
   void TearDown() override {
     (void)::SetWindowLongPtr(frame_->m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_frameProc));
     g_shown = nullptr;
-    g_checked = nullptr;
+    g_items = nullptr;
+    audio::SetWaveDevices({});
     viewtest::ViewMouseTest::TearDown();
   }
   // A right press at `down` and its release at `up`; the texts of the menu
@@ -95,6 +102,19 @@ class LaneMenusTest : public viewtest::ViewMouseTest {
     ut::Pump();
     if (!menuUp) menuTexts_.clear();
     return menuTexts_;
+  }
+  // The items of the menu `open` shows (closed again with Escape).
+  std::vector<ShownItem> Shown(const std::function<void()>& open) {
+    std::vector<ShownItem> items;
+    g_items = &items;
+    menuTexts_.clear();
+    {
+      ut::ModalGuard guard([&](HWND) { ut::Key(VK_ESCAPE); });
+      open();
+      ut::Pump();
+    }
+    g_items = nullptr;
+    return items;
   }
   std::vector<std::string> menuTexts_;
   int menusShown_ = 0;  // the menus the last right click opened
@@ -431,14 +451,11 @@ TEST_F(LaneMenusTest, EachSnapshotOptionIsCheckedByItsOwnBit) {
   uint32_t all = 0;
   for (const Option& o : options) all |= o.bit;
   std::map<UINT, bool> checked;
-  g_checked = &checked;
   auto open = [&](int kind, uint32_t word) {
     SnapshotOptionWord(kind) = word;
     checked.clear();
-    menuTexts_.clear();
-    ut::ModalGuard guard([&](HWND) { ut::Key(VK_ESCAPE); });
-    (void)ShowSnapshotPopup(vip, kind, 0, nullptr);
-    ut::Pump();
+    for (const ShownItem& item : Shown([&] { (void)ShowSnapshotPopup(vip, kind, 0, nullptr); }))
+      if (item.id != 0 && item.id != UINT(-1)) checked[item.id] = (item.state & MF_CHECKED) != 0;
   };
   const struct {
     const char* what;
@@ -465,7 +482,78 @@ TEST_F(LaneMenusTest, EachSnapshotOptionIsCheckedByItsOwnBit) {
     }
     SnapshotOptionWord(k.kind) = saved;
   }
-  g_checked = nullptr;
+}
+
+// A track's record popup: the input switch items only when asked for, one
+// item per input device numbered from 1 (ids from 34130, a new column every
+// 40 items, at most 128), a separator and the record formats; asked for as
+// the record kind, the popup names its track for the commands.
+TEST_F(LaneMenusTest, TheRecordPopupListsEveryInputDeviceAfterItsOwnItems) {
+  ProjektInfo* vip = Arrangement("record-popup", 2, 44100, 441000);
+  (void)ShowWhole(vip, 600, 400);
+  auto devices = [](int n) {
+    audio::WaveDeviceList list;
+    list.outputs.push_back(audio::MakeNullOutput());
+    for (int i = 0; i < n; ++i) list.inputs.push_back(audio::MakeNullInput());
+    audio::SetWaveDevices(std::move(list));
+  };
+  // "id text" per item, "-" per separator, "|" before an item that starts a column.
+  auto items = [&](uint32_t flags) {
+    std::vector<std::string> out;
+    for (const ShownItem& item :
+         Shown([&] { (void)ShowRecordPopup(vip, 1, TPM_RIGHTBUTTON, POINT{200, 200}, nullptr, flags); })) {
+      const std::string column = (item.state & MF_MENUBARBREAK) != 0 ? "|" : "";
+      out.push_back((item.state & MF_SEPARATOR) != 0 ? "-" : column + std::to_string(item.id) + " " + item.text);
+    }
+    return out;
+  };
+  const std::vector<std::string> formats = {"33370 Stereo", "33369 Mono", "33371 Left", "33372 Right"};
+  const std::vector<std::string> three = {"34130  1.  Null input", "34131  2.  Null input", "34132  3.  Null input"};
+  struct Case {
+    const char* what;
+    uint32_t flags;
+    bool inputItems;
+    int wantKind;  // -1: the kind as it was
+  };
+  const Case cases[] = {
+      {"no flags", 0, false, -1},
+      {"the input items", kRecordPopupInputItems, true, -1},
+      {"the record kind", kRecordPopupKindFlag, false, 56},
+      {"both", kRecordPopupInputItems | kRecordPopupKindFlag, true, 56},
+  };
+  devices(3);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetPopupCommandKind(3, 7);
+    const std::vector<std::string> got = items(c.flags);
+    ASSERT_GE(got.size(), 8u);
+    std::vector<std::string> want;
+    size_t devicesAt = 0;
+    if (c.inputItems) {
+      EXPECT_EQ(got[0].substr(0, 6), "39696 ");
+      EXPECT_EQ(got[1].substr(0, 6), "42245 ");
+      devicesAt = 2;
+    }
+    want.insert(want.end(), got.begin(), got.begin() + static_cast<std::ptrdiff_t>(devicesAt));
+    want.insert(want.end(), three.begin(), three.end());
+    want.push_back("-");
+    want.insert(want.end(), formats.begin(), formats.end());
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(PopupCommandKind(), c.wantKind < 0 ? 3 : c.wantKind);
+    EXPECT_EQ(PopupCommandArgument(), c.wantKind < 0 ? 7 : 1);
+  }
+  // 130 devices: 128 items in columns of 40, the last one numbered 128.
+  devices(130);
+  const std::vector<std::string> got = items(0);
+  ASSERT_EQ(got.size(), 128u + 1u + formats.size());
+  for (size_t i = 0; i < 128; ++i) {
+    SCOPED_TRACE(i);
+    char text[64];
+    std::snprintf(text, sizeof text, "%s%u %2zu.  Null input", i > 0 && i % 40 == 0 ? "|" : "", 34130u + unsigned(i),
+                  i + 1);
+    EXPECT_EQ(got[i], text);
+  }
+  EXPECT_EQ(got[128], "-");
 }
 
 }  // namespace
