@@ -503,6 +503,58 @@ TEST_F(ShortcutEditorTest, TheMousePagePutsFunctionsInTheSlotsOfTheCheckedModifi
 }
 
 
+// The mouse page lists every slot that holds the selected function, the
+// last slots (AltGr, Ctrl + AltGr) too, with the combination's name and its
+// index as the row's data; the tree's entry names them all after the
+// function, two blanks apart.
+TEST_F(ShortcutEditorTest, TheMousePageListsEverySlotOfAFunctionUpToTheLast) {
+  int32_t* wheel = Settings().MouseWheelActionTable;
+  int32_t* button = Settings().MouseButtonActionTable;
+  const std::vector<int32_t> keptWheel(wheel, wheel + 10), keptButton(button, button + 10);
+  const int32_t wheelTable[10] = {1, 2, 3, 4, 5, 6, 7, 1, 2, 7};
+  const int32_t buttonTable[10] = {100, 101, 0, 0, 100, 0, 0, 0, 0, 101};
+  std::copy(std::begin(wheelTable), std::end(wheelTable), wheel);
+  std::copy(std::begin(buttonTable), std::end(buttonTable), button);
+  struct Case {
+    unsigned function;
+    std::vector<std::pair<std::string, LRESULT>> rows;  // text, combination
+  };
+  const Case cases[] = {
+      {1, {{"MouseWheel", 0}, {"Shift + Ctrl + Alt + MouseWheel", 7}}},
+      {2, {{"Shift + MouseWheel", 1}, {"AltGr + MouseWheel", 8}}},
+      {3, {{"Ctrl + MouseWheel", 2}}},
+      {4, {{"Shift + Ctrl + MouseWheel", 3}}},
+      {5, {{"Alt + MouseWheel", 4}}},
+      {6, {{"Shift + Alt + MouseWheel", 5}}},
+      {7, {{"Ctrl + Alt + MouseWheel", 6}, {"Ctrl + AltGr + MouseWheel", 9}}},
+      {100, {{"MouseMiddleButton", 0}, {"Alt + MouseMiddleButton", 4}}},
+      {101, {{"Shift + MouseMiddleButton", 1}, {"Ctrl + AltGr + MouseMiddleButton", 9}}},
+  };
+  Edit([&](HWND h) {
+    Click(h, CEditAccelerators::kMousePage);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.function);
+      Select(h, c.function);
+      std::vector<std::pair<std::string, LRESULT>> rows;
+      const int n = static_cast<int>(::SendDlgItemMessage(h, CEditAccelerators::kKeys, LB_GETCOUNT, 0, 0));
+      for (int i = 0; i < n; ++i) {
+        char text[128] = {};
+        ::SendDlgItemMessage(h, CEditAccelerators::kKeys, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+        rows.emplace_back(text, ::SendDlgItemMessage(h, CEditAccelerators::kKeys, LB_GETITEMDATA, static_cast<WPARAM>(i), 0));
+      }
+      EXPECT_EQ(rows, c.rows);
+      std::string all;
+      for (const auto& [text, combination] : c.rows) all += (all.empty() ? "" : "  ") + text;
+      const std::string entry = TextOf(h, c.function);
+      ASSERT_GE(entry.size(), all.size()) << entry;
+      EXPECT_EQ(entry.substr(entry.size() - all.size()), all) << entry;
+    }
+  }, IDCANCEL);
+  std::copy(keptWheel.begin(), keptWheel.end(), wheel);
+  std::copy(keptButton.begin(), keptButton.end(), button);
+  ApplyMouseActionTables();
+}
+
 // The marks the tree opens with come from the hidden list: a submenu whose
 // every row is hidden is marked, one with a row shown is not;
 // the commands the editor does not offer have no rows.
