@@ -1776,6 +1776,60 @@ TEST_F(ViewTrackControlsTest, TheRecordDeviceButtonNamesTheInputAndItsChannel) {
 // undo step), Escape puts the value back, a press elsewhere applies. "0"
 // is 0 dB (32767), "41" is beyond the loudest volume and changes nothing,
 // a text that is no number counts as 0.
+// Where each kind of value editor opens: over its field, 20 pixels wider
+// and 10 higher; with its field hidden, over the lowest 20 rows of the
+// shown title, 20 wider; with the title hidden as well, nowhere.
+TEST_F(ViewTrackControlsTest, EachValueEditorOpensOverItsFieldOrTheTitle) {
+  ProjektInfo* vip = Arrangement("editor-place", 2, 44100, 400000);
+  CVel4View* view = ShowArrangement(vip, 2);
+  SampleInfo* t = Track(vip, 1);
+  struct Case {
+    const char* what;
+    int kind, field;
+    bool fieldHidden, titleHidden;
+  };
+  const Case cases[] = {
+      {"volume", kValueEditVolume, kHbVolumeField, false, false},
+      {"pan", kValueEditPan, kHbPanField, false, false},
+      {"name", kValueEditName, kHbTrackInfo, false, false},
+      {"volume, its field hidden", kValueEditVolume, kHbVolumeField, true, false},
+      {"pan, its field hidden", kValueEditPan, kHbPanField, true, false},
+      {"volume, field and title hidden", kValueEditVolume, kHbVolumeField, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    view->RunLayout();
+    ViewButton* b = GetTrackHeaderButtons(vip, t);
+    ASSERT_NE(b, nullptr);
+    const ViewButton f = b[c.field], title = b[kHbTrackInfo];
+    ASSERT_GT(f.height, 0);
+    ASSERT_GT(title.height, 0);
+    if (c.fieldHidden) b[c.field].height = 0;
+    if (c.titleHidden) b[kHbTrackInfo].height = 0;
+    const int opened = OpenTrackValueEditor(view, 1, c.kind);
+    b[c.field] = f;
+    b[kHbTrackInfo] = title;
+    if (c.titleHidden) {
+      EXPECT_EQ(opened, 0);
+      EXPECT_EQ(GetValueEditorWindow(view), nullptr);
+      continue;
+    }
+    ASSERT_EQ(opened, 1);
+    const HWND edit = GetValueEditorWindow(view);
+    ASSERT_NE(edit, nullptr);
+    RECT r{};
+    ::GetWindowRect(edit, &r);
+    ::MapWindowPoints(nullptr, view->m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+    const RECT want = c.fieldHidden ? RECT{title.x, title.y + title.height - 20, title.x + title.width + 20,
+                                           title.y + title.height}
+                                    : RECT{f.x, f.y, f.x + f.width + 20, f.y + f.height + 10};
+    EXPECT_EQ(std::vector<LONG>({r.left, r.top, r.right, r.bottom}),
+              std::vector<LONG>({want.left, want.top, want.right, want.bottom}));
+    CloseTrackValueEditor(view, 0);
+    EXPECT_EQ(GetValueEditorWindow(view), nullptr);
+  }
+}
+
 TEST_F(ViewTrackControlsTest, TheValueEditorTakesTypedDbAndNamesAndEscapeKeepsTheValue) {
   ProjektInfo* vip = Arrangement("editor", 2, 44100, 400000);
   CVel4View* view = ShowArrangement(vip, 2);
