@@ -2984,6 +2984,44 @@ TEST_F(ProjectWindowTest, ObjectEdgesPullPositionsCloserThanTenPixels) {
   }
 }
 
+// A numbered marker by its name ("n" exactly, then "n" followed by no
+// digit; CD markers only exactly unless they are asked for), or, in mode 2,
+// the n-th CD track start, counted over the whole list up to its last one.
+TEST_F(ProjectWindowTest, NumberedMarkersAreFoundByNameOrAsTheNthCdTrackStart) {
+  ProjektInfo* p = Wave("numbered", 100000);
+  const struct {
+    int64_t at;
+    const char* name;
+    uint32_t type;
+  } markers[] = {{1000, "Intro", kMarkerCdTrackStart}, {2000, "1", 0},
+                 {3000, "Verse", kMarkerCdSubIndex},    {4000, "2", kMarkerCdTrackStart},
+                 {5000, "Chorus", kMarkerCdTrackStart}, {6000, "3 Outro", 0},
+                 {7000, "4 Bridge", kMarkerCdTrackStart}};
+  for (const auto& m : markers) {
+    MarkerRequest r;
+    r.start = r.end = m.at;
+    r.mode = kMarkerRequestNew;
+    r.name = m.name;
+    MarkerListEntry* e = NewCursorEntry(p, r, 0);
+    ASSERT_NE(e, nullptr) << m.name;
+    e->ml_TypeBits |= m.type;
+  }
+  struct Case {
+    int n, mode;
+    int64_t want;  // -1: none
+  };
+  const Case cases[] = {
+      {1, 2, 1000}, {2, 2, 4000}, {3, 2, 5000}, {4, 2, 7000}, {5, 2, -1}, {0, 2, -1},
+      {1, 0, 2000}, {2, 0, 4000}, {3, 0, 6000}, {4, 0, -1},  {5, 0, -1},
+      {1, 1, 2000}, {3, 1, 6000}, {4, 1, 7000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.n) + " in mode " + std::to_string(c.mode));
+    const MarkerListEntry* m = FindNumberedMarker(p, c.n, c.mode);
+    EXPECT_EQ(m != nullptr ? m->ml_Position : -1, c.want);
+  }
+}
+
 TEST_F(ProjectWindowTest, MarkersAndRangesOfTheView) {
   ProjektInfo* p = Wave("marks", 100000);
   MarkerRequest r;
