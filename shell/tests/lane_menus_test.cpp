@@ -3,6 +3,7 @@
 // start, away from the tracks, and a right drag that opens nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -43,8 +44,9 @@ struct ShownItem {
 };
 std::vector<ShownItem>* g_items = nullptr;
 WNDPROC g_frameProc = nullptr;
+WNDPROC g_viewProc = nullptr;  // of a window a popup names as its owner
 
-LRESULT RecordingFrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+void RecordMenu(UINT msg, WPARAM wParam) {
   if (msg == WM_INITMENUPOPUP && g_shown != nullptr && g_shown->empty()) {
     HMENU menu = reinterpret_cast<HMENU>(wParam);
     for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
@@ -63,7 +65,16 @@ LRESULT RecordingFrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       }
     }
   }
+}
+
+LRESULT RecordingFrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  RecordMenu(msg, wParam);
   return ::CallWindowProc(g_frameProc, hwnd, msg, wParam, lParam);
+}
+
+LRESULT RecordingViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  RecordMenu(msg, wParam);
+  return ::CallWindowProc(g_viewProc, hwnd, msg, wParam, lParam);
 }
 
 class LaneMenusTest : public viewtest::ViewMouseTest {
@@ -103,16 +114,21 @@ class LaneMenusTest : public viewtest::ViewMouseTest {
     if (!menuUp) menuTexts_.clear();
     return menuTexts_;
   }
-  // The items of the menu `open` shows (closed again with Escape).
-  std::vector<ShownItem> Shown(const std::function<void()>& open) {
+  // The items of the menu `open` shows (closed again with Escape), told to
+  // the frame or to `owner`.
+  std::vector<ShownItem> Shown(const std::function<void()>& open, HWND owner = nullptr) {
     std::vector<ShownItem> items;
     g_items = &items;
     menuTexts_.clear();
+    if (owner != nullptr)
+      g_viewProc = reinterpret_cast<WNDPROC>(
+          ::SetWindowLongPtr(owner, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RecordingViewProc)));
     {
       ut::ModalGuard guard([&](HWND) { ut::Key(VK_ESCAPE); });
       open();
       ut::Pump();
     }
+    if (owner != nullptr) (void)::SetWindowLongPtr(owner, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_viewProc));
     g_items = nullptr;
     return items;
   }
@@ -554,6 +570,80 @@ TEST_F(LaneMenusTest, TheRecordPopupListsEveryInputDeviceAfterItsOwnItems) {
     EXPECT_EQ(got[i], text);
   }
   EXPECT_EQ(got[128], "-");
+}
+
+// The zoom popup of a pane's bars and buttons: codes 0 to 2 make that pane
+// active and show the vertical menu, codes 3 to 5 pane code - 3 and the
+// horizontal one of the project's kind; other codes show nothing.
+TEST_F(LaneMenusTest, ThePaneZoomPopupActivatesItsPaneAndShowsItsAxissMenu) {
+  ProjektInfo* vip = Arrangement("zoom-popup", 2, 44100, 441000);
+  ProjektInfo* wave = Wave("zoom-popup-wave", 441000);
+  for (ProjektInfo* p : {vip, wave}) p->pi_Displays = 3;
+  const HWND view = ShowWhole(vip, 600, 400)->m_hWnd;
+  struct Case {
+    ProjektInfo* project;
+    int code;
+    int wantPane;         // -1: no popup
+    UINT wantFirstItem;   // the first command of the menu shown
+  };
+  const Case cases[] = {
+      {vip, 0, 0, 32794},   {vip, 1, 1, 32794},   {vip, 2, 2, 32794},  {vip, 3, 0, 32978},
+      {vip, 4, 1, 32978},   {vip, 5, 2, 32978},   {wave, 3, 0, 32775}, {wave, 5, 2, 32775},
+      {wave, 2, 2, 32794},  {vip, -1, -1, 0},     {vip, 6, -1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.project == vip ? "arrangement" : "wave") + ", code " + std::to_string(c.code));
+    SetActivePane(c.project, c.wantPane == 1 ? 2 : 1);
+    const int before = c.project->pi_ActiveDisplay;
+    BOOL shown = FALSE;
+    const std::vector<ShownItem> items = Shown([&] { shown = ShowPaneZoomPopup(c.project, POINT{100, 100}, c.code); }, c.project == vip ? view : nullptr);
+    if (c.wantPane < 0) {
+      EXPECT_FALSE(shown);
+      EXPECT_TRUE(items.empty());
+      EXPECT_EQ(c.project->pi_ActiveDisplay, before);
+      continue;
+    }
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(c.project->pi_ActiveDisplay, c.wantPane);
+    ASSERT_FALSE(items.empty());
+    EXPECT_EQ(items.front().id, c.wantFirstItem);
+  }
+}
+
+// The track-type popup names the current track for its commands (kind 38)
+// and keeps the items of its window: in an arrangement (kind 0 or 7) the
+// fold and size items, in the mixer the mixer's items, never both.
+TEST_F(LaneMenusTest, TheTrackTypePopupKeepsTheItemsOfItsWindow) {
+  ProjektInfo* vip = Arrangement("track-type", 2, 44100, 441000);
+  (void)ShowWhole(vip, 600, 400);
+  vip->pi_CurrentTrack = 1;
+  const UINT arrangementItems[] = {34405, 33748, 33750, 33751};
+  const UINT mixerItems[] = {34407};  // 34408 goes with the commands this program leaves out
+  struct Case {
+    const char* what;
+    int windowKind;
+    bool arrangement;
+  };
+  const Case cases[] = {{"arrangement", kTrackTypeInArrangement, true},
+                        {"kind 7", 7, true},
+                        {"mixer", kTrackTypeInMixer, false},
+                        {"another kind", 2, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetPopupCommandKind(3, 0);
+    std::vector<UINT> ids;
+    const std::vector<ShownItem> items =
+        Shown([&] { (void)ShowTrackTypePopup(vip, TPM_RIGHTBUTTON, nullptr, c.windowKind); });
+    ASSERT_FALSE(items.empty());
+    for (const ShownItem& item : items) ids.push_back(item.id);
+    const auto holds = [&](UINT id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); };
+    for (UINT id : arrangementItems) EXPECT_EQ(holds(id), c.arrangement) << id;
+    for (UINT id : mixerItems) EXPECT_EQ(holds(id), !c.arrangement) << id;
+    EXPECT_EQ(items.front().state & MF_SEPARATOR, 0u) << "no separator opens the menu";
+    EXPECT_EQ(items.back().state & MF_SEPARATOR, 0u) << "none closes it";
+    EXPECT_EQ(PopupCommandKind(), 38);
+    EXPECT_EQ(PopupCommandArgument(), 1);
+  }
 }
 
 }  // namespace
