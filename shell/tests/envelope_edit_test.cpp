@@ -131,5 +131,35 @@ TEST_F(EnvelopeEditTest, ACopyTakesEveryPointAndTheLanesFlagsAndName) {
   EXPECT_EQ(CopyEnvelope(nullptr, source), 0);
 }
 
+// Without points each curve reads its own default everywhere: the track's
+// volume, minus its pan, 11119 for surround, 0 for the curve never shown.
+// With points a curve is flat before the first and after the last.
+TEST_F(EnvelopeEditTest, EachCurveReadsItsDefaultWithoutPointsAndItsEndsBeyondThem) {
+  ProjektInfo* vip = Arrangement("envelope-defaults", 2, 44100, 10000);
+  ASSERT_NE(vip, nullptr);
+  SampleInfo* t = ListNextAs(ListFirstAs<SampleInfo>(&vip->pi_Samples));
+  t->si_MixSettings.volume = 12345;
+  t->si_MixSettings.pan = -3000;
+  const struct {
+    int n;
+    int32_t want;
+  } defaults[] = {{kEnvVolume, 12345}, {kEnvPan, 3000}, {2, 0}, {kEnvSurround, 11119}};
+  for (const auto& c : defaults) {
+    SCOPED_TRACE(c.n);
+    for (int64_t at : {int64_t{0}, int64_t{5000}, int64_t{9999}})
+      EXPECT_EQ(GetTrackEnvelopeValue(vip, t, at, c.n, nullptr, nullptr), c.want) << at;
+  }
+  for (int n : kCurves) {
+    SCOPED_TRACE(n);
+    ASSERT_NE(AddTrackEnvelopePoint(t, 2000, -1000, 0, n, true), nullptr);
+    ASSERT_NE(AddTrackEnvelopePoint(t, 4000, 3000, 0, n, true), nullptr);
+    const struct {
+      int64_t at;
+      int32_t want;
+    } values[] = {{0, -1000}, {2000, -1000}, {3000, 1000}, {4000, 3000}, {9999, 3000}};
+    for (const auto& v : values) EXPECT_EQ(GetTrackEnvelopeValue(vip, t, v.at, n, nullptr, nullptr), v.want) << v.at;
+  }
+}
+
 }  // namespace
 }  // namespace rx
