@@ -2594,6 +2594,92 @@ TEST_F(ViewTrackControlsTest, SnapshotButtonsStoreAndRestoreTheViewAndTheTrackSt
   Settings().ZoomStatusStoreFlags = 0x1000;
 }
 
+// A view snapshot restored by each of its options alone (and by none, and
+// by both track options), on each of two panes: the section by width,
+// position or both, the visible tracks, the value range; what an option
+// does not name stays as shown.
+TEST_F(ViewTrackControlsTest, EachViewSnapshotOptionRestoresOnlyWhatItNamesInEveryPane) {
+  ProjektInfo* vip = Arrangement("snap-options", 4, 44100, 400000);
+  CVel4View* view = ShowArrangement(vip, 4);
+  const HWND w = view->m_hWnd;
+  ViewButtonGroups* g = GetViewButtons(vip);
+  vip->pi_Displays = 2;
+  struct Pane {
+    int64_t first, last;
+    int tracksFrom, tracksTo;
+    float top, bottom;
+  };
+  const Pane stored[2] = {{100000, 150000, 1, 3, 16000.0f, -16000.0f}, {50000, 60000, 2, 4, 8000.0f, -4000.0f}};
+  const Pane shown[2] = {{200000, 300000, 0, 4, 32767.0f, -32768.0f}, {300000, 380000, 0, 4, 32767.0f, -32768.0f}};
+  auto put = [&](const Pane (&panes)[2]) {
+    for (int i = 0; i < 2; ++i) {
+      ViewMapping* m = GetMasterMapping(vip, i);
+      m->vm_First = panes[i].first;
+      m->vm_Last = panes[i].last;
+      m->vm_ValueTop = panes[i].top;
+      m->vm_ValueBottom = panes[i].bottom;
+      vip->pi_VisibleStartChannels[i] = panes[i].tracksFrom;
+      vip->pi_VisibleEndChannels[i] = panes[i].tracksTo;
+      ApplyPaneSection(vip, i, 0, 0);
+    }
+  };
+  auto click = [&](int mods) {
+    view->RunLayout();
+    ut::Advance(1000);
+    ut::Click(w, POINT{g->window[4].x + 3, g->window[4].y + 3}, ut::kLeft, mods);
+    ut::Pump();
+  };
+  enum Section { kKept, kWidth, kStart, kBoth };
+  struct Case {
+    uint32_t options;
+    Section section;
+    bool tracks, values;
+  };
+  const Case cases[] = {
+      {0, kKept, false, false},         {0x1000, kWidth, false, false}, {0x2000, kStart, false, false},
+      {0x3000, kBoth, false, false},    {0x4000, kKept, true, false},   {0x8000, kKept, true, false},
+      {0xC000, kKept, true, false},     {0x10000, kKept, false, true},  {0x13000 | 0xC000, kBoth, true, true},
+  };
+  const uint32_t kept = static_cast<uint32_t>(Settings().ZoomStatusStoreFlags);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    put(stored);
+    click(ut::kShift);  // stores anew
+    ASSERT_TRUE(HasViewSnapshot(vip, 0));
+    put(shown);
+    Settings().ZoomStatusStoreFlags = static_cast<int32_t>(c.options);
+    click(ut::kNone);
+    EXPECT_EQ(vip->pi_Displays, 2);
+    for (int i = 0; i < 2; ++i) {
+      SCOPED_TRACE(i);
+      const ViewMapping* m = GetMasterMapping(vip, i);
+      const int64_t storedWidth = stored[i].last - stored[i].first, shownWidth = shown[i].last - shown[i].first;
+      switch (c.section) {
+        case kKept:
+          EXPECT_EQ(m->vm_First, shown[i].first);
+          EXPECT_EQ(m->vm_Last, shown[i].last);
+          break;
+        case kWidth: EXPECT_EQ(m->vm_Last - m->vm_First, storedWidth); break;
+        case kStart:
+          EXPECT_EQ(m->vm_First, stored[i].first);
+          EXPECT_EQ(m->vm_Last, stored[i].first + shownWidth);
+          break;
+        case kBoth:
+          EXPECT_EQ(m->vm_First, stored[i].first);
+          EXPECT_EQ(m->vm_Last, stored[i].last);
+          break;
+      }
+      const Pane& tracks = c.tracks ? stored[i] : shown[i];
+      EXPECT_EQ(vip->pi_VisibleStartChannels[i], tracks.tracksFrom);
+      EXPECT_EQ(vip->pi_VisibleEndChannels[i], tracks.tracksTo);
+      const Pane& values = c.values ? stored[i] : shown[i];
+      EXPECT_EQ(m->vm_ValueTop, values.top);
+      EXPECT_EQ(m->vm_ValueBottom, values.bottom);
+    }
+  }
+  Settings().ZoomStatusStoreFlags = static_cast<int32_t>(kept);
+}
+
 // A track-state restore goes through the switches: the record arm as its
 // switch allows (nothing while recording runs), "number of visible tracks"
 // alone keeps the pane's first track, and one undo step takes the restore
