@@ -1880,6 +1880,18 @@ TEST_F(ProjectWindowTest, PressesFindTheStripsRangesAndHeaderBorders) {
       {mid, p1.top - 1, 2, 2},
       {mid, p1.top - kRulerHeight / 2 - 1, 0, 2},
       {static_cast<int32_t>(p1.right) + 1, p1.top - 1, 0, 0},
+      // Both ends of each strip across: one pixel left of the pane (pane 0
+      // from the client's edge, under the header column) and its right edge.
+      {static_cast<int32_t>(p1.right), p1.top - 1, 2, 2},
+      {static_cast<int32_t>(p1.left) - 1, p1.top - 1, 2, 2},
+      {static_cast<int32_t>(p1.left) - 2, p1.top - 1, 0, 0},
+      {static_cast<int32_t>(p0.right), p0.top - 1, 1, 1},
+      {static_cast<int32_t>(p0.right) + 1, p0.top - 1, 0, 0},
+      {static_cast<int32_t>(view->Layout().client.left), p0.top - 1, 1, 1},
+      {static_cast<int32_t>(view->Layout().client.left) - 1, p0.top - 1, 1, 1},
+      {static_cast<int32_t>(view->Layout().client.left) - 2, p0.top - 1, 0, 0},
+      {mid, p1.top - kRulerHeight, 0, 2},
+      {mid, p1.top - kRulerHeight - 1, 0, 0},
   };
   for (const Point& pt : points) {
     SCOPED_TRACE(testing::Message() << pt.x << "," << pt.y);
