@@ -4805,6 +4805,68 @@ TEST_F(ProjectWindowTest, ADialogPreviewDrawsTheTracksIntoItsPlaceholder) {
   dialog.DestroyWindow();
 }
 
+// Every visible track of a stereo wave gets its lane in the preview, one
+// under the other, and its mapping in the dialog's coordinates afterwards;
+// the analysis dialog's marks come once per lane, the first lane marked.
+TEST_F(ProjectWindowTest, ADialogPreviewGivesEveryVisibleTrackItsLane) {
+  ProjektInfo* p = Arrangement("preview-tracks", 3, 44100, 88200);
+  ASSERT_NE(p, nullptr);
+  ASSERT_EQ(p->pi_Mode, 3);
+  ui::dlg::DialogTemplate t;
+  t.caption = "Preview";
+  t.cx = 220;
+  t.cy = 140;
+  t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | WS_VISIBLE;
+  t.fontFace = "MS Sans Serif";
+  t.pointSize = 8;
+  t.items.push_back({"Static", kPreviewControl, "", 10, 20, 200, 80, 0, 0});
+  ::RegisterStandardControls();
+  CDialog dialog;
+  ASSERT_TRUE(dialog.CreateIndirect(t, frame_));
+  ui::testing::Pump();
+  RECT r{};
+  dialog.GetDlgItem(kPreviewControl)->GetWindowRect(&r);
+  dialog.ScreenToClient(&r);
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  const int e = (h - 2) / 3 + 2;
+  struct Case {
+    const char* what;
+    int from, to;  // the visible tracks of pane 0
+    std::vector<int> drawn;
+  };
+  const Case cases[] = {
+      {"all three", 0, 3, {0, 1, 2}}, {"the last two", 1, 3, {1, 2}}, {"the first two", 0, 2, {0, 1}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    p->pi_VisibleStartChannels[0] = c.from;
+    p->pi_VisibleEndChannels[0] = c.to;
+    for (int i = 0; i < 3; ++i) {
+      ViewMapping& m = GetTrack(p, i)->si_Views[0];
+      m.vm_X0 = m.vm_Y0 = -7;
+      m.vm_Width = m.vm_Height = 3;
+    }
+    FakeBeatDialog beats;
+    SetBeatAnalysisDialog(&beats);
+    WaveDrawOptions options;
+    EXPECT_EQ(DrawProjectPreview(p, &dialog, nullptr, &options), 1);
+    SetBeatAnalysisDialog(nullptr);
+    EXPECT_EQ(beats.calls, static_cast<int>(c.drawn.size()));
+    EXPECT_EQ(beats.firstLanes, 1);
+    for (int i = 0; i < 3; ++i) {
+      SCOPED_TRACE(i);
+      const ViewMapping& m = GetTrack(p, i)->si_Views[0];
+      const bool drawn = std::find(c.drawn.begin(), c.drawn.end(), i) != c.drawn.end();
+      const std::vector<int> got = {m.vm_X0, m.vm_Y0, m.vm_Width, m.vm_Height};
+      const std::vector<int> want = drawn ? std::vector<int>{static_cast<int>(r.left), static_cast<int>(r.top) + i * (e + 5), w, e}
+                                          : std::vector<int>{-7, -7, 3, 3};
+      EXPECT_EQ(got, want);
+    }
+  }
+  p->pi_VisibleStartChannels[0] = 0;
+  p->pi_VisibleEndChannels[0] = 3;
+  dialog.DestroyWindow();
+}
+
 // The analysis dialog's ruler over the preview shows the project's markers
 // of the section, as the window's ruler does; markers outside it leave the
 // strip as it was. The lanes are noted as drawn at their section.
