@@ -827,6 +827,92 @@ TEST_F(ViewMouseTest, EveryRulerPressZoomsFromTheSectionItFound) {
   SetPreRollMillis(2000);
 }
 
+// The jumps to the nearest marker or object edge on either side, through
+// the commands: from the cursor, or from the section's middle while a range
+// is marked; with Shift (or the extending commands) from the range's own
+// end, which alone moves. No marker or edge beyond: nothing moves.
+TEST_F(ViewMouseTest, JumpsGoToTheNearestMarkerOrObjectEdgeOnEitherSide) {
+  ProjektInfo* vip = Arrangement("jumps", 2, 44100, 500000);
+  ProjektInfo* src = Wave("jump-src", 200000);
+  // Edges at 50000 and 150000 on the first track, 300000 and 450000 on the second.
+  ASSERT_NE(edittest::PlaceObject(vip, src, 0, 50000, 0, 100000), nullptr);
+  ASSERT_NE(edittest::PlaceObject(vip, src, 1, 300000, 0, 150000), nullptr);
+  for (const auto& [n, at] : {std::pair{1, int64_t{100000}}, std::pair{2, int64_t{250000}}, std::pair{3, int64_t{400000}}})
+    ASSERT_NE(SetMarker(vip, n, at), nullptr);
+  (void)ShowWhole(vip, 600, 400);
+  struct Case {
+    const char* what;
+    UINT command;
+    bool shift;
+    int64_t left, right;          // the range before
+    int64_t wantLeft, wantRight;  // after
+  };
+  const Case cases[] = {
+      {"marker left of the cursor", 32978, false, 250000, 250000, 100000, 100000},
+      {"marker right of the cursor", 32979, false, 250000, 250000, 400000, 400000},
+      {"a marker just left", 32978, false, 100001, 100001, 100000, 100000},
+      {"none left of the first", 32978, false, 100000, 100000, 100000, 100000},
+      {"none right of the last", 32979, false, 400000, 400000, 400000, 400000},
+      {"a range: from the section's middle", 32978, false, 120000, 380000, 100000, 100000},
+      {"Shift: the range's start moves", 32978, true, 120000, 380000, 100000, 380000},
+      {"Shift: the range's end moves", 32979, true, 120000, 380000, 120000, 400000},
+      {"extending marker left", 33807, false, 120000, 380000, 100000, 380000},
+      {"extending marker right", 33808, false, 120000, 380000, 120000, 400000},
+      {"edge left of the cursor", 32976, false, 250000, 250000, 150000, 150000},
+      {"edge right of the cursor", 32977, false, 250000, 250000, 300000, 300000},
+      {"the second track's last edge", 32977, false, 400000, 400000, 450000, 450000},
+      {"none left of the first edge", 32976, false, 50000, 50000, 50000, 50000},
+      {"none right of the last edge", 32977, false, 450000, 450000, 450000, 450000},
+      {"extending edge left", 33805, false, 120000, 380000, 50000, 380000},
+      {"extending edge right", 33806, false, 120000, 380000, 120000, 450000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ShowSection(vip, 0, 500000);
+    vip->pi_RangeInfo.ri_Left = c.left;
+    vip->pi_RangeInfo.ri_Right = c.right;
+    if (c.shift) ut::KeyDown(VK_SHIFT, ut::kShift);
+    ::SendMessage(frame_->m_hWnd, WM_COMMAND, c.command, 0);
+    ut::Pump();
+    if (c.shift) ut::KeyUp(VK_SHIFT);
+    EXPECT_EQ(vip->pi_RangeInfo.ri_Left, c.wantLeft);
+    EXPECT_EQ(vip->pi_RangeInfo.ri_Right, c.wantRight);
+  }
+}
+
+// The value window of a wave moved by the vertical commands: against the
+// top, against the bottom, half up and half down, each stopping at the
+// end of the 16-bit scale with its height kept.
+TEST_F(ViewMouseTest, TheVerticalCommandsMoveTheValueWindowToItsEnds) {
+  ProjektInfo* p = WaveWindow(44100);
+  (void)Show(p, 500, 300);
+  ViewMapping* m = GetMasterMapping(p, 0);
+  struct Case {
+    const char* what;
+    UINT command;
+    float top, bottom;          // before
+    float wantTop, wantBottom;  // after
+  };
+  const Case cases[] = {
+      {"to the top", 32790, 16383.0f, -16384.0f, 32767.0f, 0.0f},
+      {"to the bottom", 32800, 16383.0f, -16384.0f, -1.0f, -32768.0f},
+      {"half up", 32792, 16383.0f, -16384.0f, 32766.0f, -1.0f},
+      {"half up against the top", 32792, 32766.0f, -1.0f, 32767.0f, 0.0f},
+      {"half down", 32798, 16383.0f, -16384.0f, -0.5f, -32767.5f},
+      {"half down against the bottom", 32798, -0.5f, -32767.5f, -1.0f, -32768.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m->vm_ValueTop = c.top;
+    m->vm_ValueBottom = c.bottom;
+    ApplyPaneSection(p, 0, 0, 0);
+    ::SendMessage(frame_->m_hWnd, WM_COMMAND, c.command, 0);
+    ut::Pump();
+    EXPECT_FLOAT_EQ(m->vm_ValueTop, c.wantTop);
+    EXPECT_FLOAT_EQ(m->vm_ValueBottom, c.wantBottom);
+  }
+}
+
 // Markers dragged in the ruler: held long enough they move (Ctrl takes
 // the later ones along), locked ones stay, locked projects need Alt; the
 // release takes one undo step.
