@@ -2167,6 +2167,53 @@ TEST_F(ProjectWindowTest, AZoomWithoutAPointCentresOnTheCursorOrTheRangesLeftEnd
   }
 }
 
+// "Zoom In" halves the section around what the user looks at: a cursor
+// inside the section (its ends included), the range's end when only that
+// lies inside, the range's start when that lies inside, else the
+// section's middle; never before 0 nor past the project's end. "Zoom Out"
+// doubles it around its middle within the same ends.
+TEST_F(ProjectWindowTest, ZoomInCentresOnTheCursorOrTheRangeAndZoomOutWidensWithinTheProject) {
+  ProjektInfo* p = Wave("zoom-centres", 20000);
+  (void)LayoutProjectWindow(p, RECT{0, 0, 400, 200});
+  ViewMapping* m = GetMasterMapping(p, 0);
+  struct Case {
+    const char* what;
+    bool in;
+    int64_t first, last, left, right;
+    int64_t wantFirst, wantLast;
+  };
+  const Case cases[] = {
+      {"a cursor inside", true, 1000, 9000, 8000, 8000, 6000, 10000},
+      {"a cursor on the start", true, 1000, 9000, 1000, 1000, 0, 4000},
+      {"a cursor on the end", true, 1000, 9000, 9000, 9000, 7000, 11000},
+      {"a cursor before the section", true, 1000, 9000, 500, 500, 3000, 7000},
+      {"a cursor after the section", true, 1000, 9000, 12000, 12000, 3000, 7000},
+      {"only the range's end inside", true, 1000, 9000, 500, 6000, 4000, 8000},
+      {"the range's end on the section's end", true, 1000, 9000, 500, 9000, 3000, 7000},
+      {"the range's start inside", true, 1000, 9000, 5000, 15000, 3000, 7000},
+      {"the range's start near the section's start", true, 1000, 9000, 2000, 15000, 0, 4000},
+      {"the range's start on the section's end", true, 1000, 9000, 9000, 12000, 3000, 7000},
+      {"a cursor near the project's end", true, 12000, 20000, 19000, 19000, 16000, 20000},
+      {"out in the middle", false, 8000, 12000, 10000, 10000, 6000, 14000},
+      {"out near the start", false, 1000, 9000, 5000, 5000, 0, 13000},
+      {"out near the end", false, 12000, 20000, 15000, 15000, 8000, 20000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m->vm_First = c.first;
+    m->vm_Last = c.last;
+    p->pi_RangeInfo = RangeInfo{c.left, c.right, 0, 0, -1, -1};
+    if (c.in) {
+      ZoomIn(p, 0);
+    } else {
+      ZoomOut(p, 0);
+    }
+    EXPECT_EQ(m->vm_First, c.wantFirst);
+    EXPECT_EQ(m->vm_Last, c.wantLast);
+    EXPECT_EQ(p->pi_Length, 20000) << "a wave never grows";
+  }
+}
+
 TEST_F(ProjectWindowTest, SectionLimits) {
   ProjektInfo* p = Wave("sect", 20000);
   (void)LayoutProjectWindow(p, RECT{0, 0, 400, 200});
