@@ -3249,6 +3249,34 @@ TEST_F(ProjectWindowTest, TheLayoutFileListsWavesThenArrangementsThenEnd) {
   EXPECT_EQ(again[2].path, bare + "/" + loose->pi_Name) << text;
 }
 
+// Each of the ten numbers of a placement in its own place, written and
+// read: minimized x and y, maximized x and y, the normal rectangle's left,
+// right, top and bottom (right before top), the flags and the show command.
+TEST(LayoutText, EveryNumberOfAPlacementHasItsOwnPlace) {
+  WINDOWPLACEMENT wp{};
+  wp.ptMinPosition = {-11, -12};
+  wp.ptMaxPosition = {13, 14};
+  wp.rcNormalPosition = {15, 17, 16, 18};  // left, top, right, bottom
+  wp.flags = 2;
+  wp.showCmd = 3;
+  EXPECT_EQ(FormatPlacement(wp), "-11 -12 13 14 15 16 17 18 2 3");
+  const std::vector<LayoutLine> lines =
+      ParseLayoutText("MainWindow " + FormatPlacement(wp) + "\r\n\"/tmp/p q.HDP\" " + FormatPlacement(wp) + "\r\n");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_TRUE(lines[0].mainWindow);
+  EXPECT_TRUE(lines[1].placed);
+  for (const LayoutLine& line : lines) {
+    SCOPED_TRACE(line.mainWindow ? "the main window" : "a project");
+    const WINDOWPLACEMENT& got = line.placement;
+    const std::vector<long> fields = {got.ptMinPosition.x,          got.ptMinPosition.y,
+                                      got.ptMaxPosition.x,          got.ptMaxPosition.y,
+                                      got.rcNormalPosition.left,    got.rcNormalPosition.right,
+                                      got.rcNormalPosition.top,     got.rcNormalPosition.bottom,
+                                      static_cast<long>(got.flags), static_cast<long>(got.showCmd)};
+    EXPECT_EQ(fields, (std::vector<long>{-11, -12, 13, 14, 15, 16, 17, 18, 2, 3}));
+  }
+}
+
 TEST(LayoutText, TheReaderTakesEveryFormOfLine) {
   const std::string text =
       "MAINWINDOW 1 2 3 4 10 110 20 220 0 1\r\n"
