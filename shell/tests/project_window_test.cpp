@@ -4788,6 +4788,30 @@ class FakeBeatDialog : public BeatAnalysisDialog {
   int32_t unitSeen = -1;
 };
 
+// A dialog `cy` units high over the frame holding the preview's placeholder
+// (`height` units high) and nothing else; the placeholder's rectangle in
+// the dialog. The placeholder itself is never seen: the preview takes its
+// place.
+RECT OpenPreviewDialog(CDialog* dialog, CWnd* parent, short cy, short height) {
+  ui::dlg::DialogTemplate t;
+  t.caption = "Preview";
+  t.cx = 220;
+  t.cy = cy;
+  t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | WS_VISIBLE;
+  t.fontFace = "MS Sans Serif";
+  t.pointSize = 8;
+  t.items.push_back({"Static", kPreviewControl, "", 10, 20, 200, height, 0, 0});
+  ::RegisterStandardControls();
+  RECT r{};
+  EXPECT_TRUE(dialog->CreateIndirect(t, parent));
+  ui::testing::Pump();
+  if (CWnd* place = dialog->GetDlgItem(kPreviewControl)) {
+    place->GetWindowRect(&r);
+    dialog->ScreenToClient(&r);
+  }
+  return r;
+}
+
 // The preview drawn into a real dialog's placeholder, its lanes left in the
 // dialog's coordinates, the analysis dialog's ruler and marks.
 TEST_F(ProjectWindowTest, ADialogPreviewDrawsTheTracksIntoItsPlaceholder) {
@@ -4796,22 +4820,9 @@ TEST_F(ProjectWindowTest, ADialogPreviewDrawsTheTracksIntoItsPlaceholder) {
   ProjektInfo* p = OpenFileByType(path, 0, 1, nullptr, nullptr, 0);
   ASSERT_NE(p, nullptr);
   ASSERT_EQ(p->pi_Mode, 1);
-  ui::dlg::DialogTemplate t;
-  t.caption = "Preview";
-  t.cx = 220;
-  t.cy = 120;
-  t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | WS_VISIBLE;
-  t.fontFace = "MS Sans Serif";
-  t.pointSize = 8;
-  // The placeholder itself is never seen: the preview takes its place.
-  t.items.push_back({"Static", kPreviewControl, "", 10, 20, 200, 60, 0, 0});
-  ::RegisterStandardControls();
   CDialog dialog;
-  ASSERT_TRUE(dialog.CreateIndirect(t, frame_));
-  ui::testing::Pump();
-  RECT r{};
-  dialog.GetDlgItem(kPreviewControl)->GetWindowRect(&r);
-  dialog.ScreenToClient(&r);
+  const RECT r = OpenPreviewDialog(&dialog, frame_, 120, 60);
+  ASSERT_NE(dialog.GetDlgItem(kPreviewControl), nullptr);
   const int w = r.right - r.left, h = r.bottom - r.top;
   SampleInfo* track = GetTrack(p, 0);
   const int64_t first = track->si_Views[0].vm_First, last = track->si_Views[0].vm_Last;
@@ -4887,21 +4898,9 @@ TEST_F(ProjectWindowTest, ADialogPreviewGivesEveryVisibleTrackItsLane) {
   ProjektInfo* p = Arrangement("preview-tracks", 3, 44100, 88200);
   ASSERT_NE(p, nullptr);
   ASSERT_EQ(p->pi_Mode, 3);
-  ui::dlg::DialogTemplate t;
-  t.caption = "Preview";
-  t.cx = 220;
-  t.cy = 140;
-  t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | WS_VISIBLE;
-  t.fontFace = "MS Sans Serif";
-  t.pointSize = 8;
-  t.items.push_back({"Static", kPreviewControl, "", 10, 20, 200, 80, 0, 0});
-  ::RegisterStandardControls();
   CDialog dialog;
-  ASSERT_TRUE(dialog.CreateIndirect(t, frame_));
-  ui::testing::Pump();
-  RECT r{};
-  dialog.GetDlgItem(kPreviewControl)->GetWindowRect(&r);
-  dialog.ScreenToClient(&r);
+  const RECT r = OpenPreviewDialog(&dialog, frame_, 140, 80);
+  ASSERT_NE(dialog.GetDlgItem(kPreviewControl), nullptr);
   const int w = r.right - r.left, h = r.bottom - r.top;
   const int e = (h - 2) / 3 + 2;
   struct Case {
@@ -4949,21 +4948,9 @@ TEST_F(ProjectWindowTest, ThePreviewRulerShowsTheMarkersOfTheSection) {
   const std::string path = SoxWave("preview-markers", 1, 16, 10.0);
   ProjektInfo* p = OpenFileByType(path, 0, 1, nullptr, nullptr, 0);
   ASSERT_NE(p, nullptr);
-  ui::dlg::DialogTemplate t;
-  t.caption = "Preview";
-  t.cx = 220;
-  t.cy = 120;
-  t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | WS_VISIBLE;
-  t.fontFace = "MS Sans Serif";
-  t.pointSize = 8;
-  t.items.push_back({"Static", kPreviewControl, "", 10, 20, 200, 60, 0, 0});
-  ::RegisterStandardControls();
   CDialog dialog;
-  ASSERT_TRUE(dialog.CreateIndirect(t, frame_));
-  ui::testing::Pump();
-  RECT r{};
-  dialog.GetDlgItem(kPreviewControl)->GetWindowRect(&r);
-  dialog.ScreenToClient(&r);
+  const RECT r = OpenPreviewDialog(&dialog, frame_, 120, 60);
+  ASSERT_NE(dialog.GetDlgItem(kPreviewControl), nullptr);
   const int w = r.right - r.left;
   SampleInfo* track = GetTrack(p, 0);
   constexpr int64_t kFirst = 44100, kLast = 396900;
