@@ -500,6 +500,20 @@ TEST_F(ProjectWindowTest, EveryPaneOfASplitWindowHasItsOwnCursorGlyphs) {
     EXPECT_EQ(PlayCursorGlyphX(p, named), x(named, position));
     EXPECT_EQ(PlayCursorGlyphX(p, 1), x(1, 3 * length / 4)) << "a pane not named keeps its glyph";
   }
+  // Painted over, the glyphs of every pane are forgotten, and the next
+  // paint puts each pane's edit glyph on anew.
+  ForgetPlayCursors(p);
+  for (int pane = 0; pane < 3; ++pane) {
+    SCOPED_TRACE(pane);
+    EXPECT_EQ(EditCursorGlyphX(p, pane), -1);
+    EXPECT_EQ(PlayCursorGlyphX(p, pane), -1);
+  }
+  (void)Shot(view);
+  for (int pane = 0; pane < 3; ++pane) {
+    SCOPED_TRACE(pane);
+    EXPECT_EQ(EditCursorGlyphX(p, pane), x(pane, length / 4));
+    EXPECT_EQ(::GetPixel(dc, x(pane, length / 4), top(pane)), kEditCursorColour);
+  }
   ::ReleaseDC(view->m_hWnd, dc);
   ::SendMessage(frame_->m_hWnd, WM_COMMAND, 32787, 0);  // back to one pane
 }
