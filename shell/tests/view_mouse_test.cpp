@@ -68,6 +68,36 @@ using viewtest::ViewMouseTest;
 using viewtest::LaneY;
 namespace ut = ui::testing;
 
+// The drag record at program start: the hand's last x, the section bar
+// and the hovered track start at -1 ("none"), everything a gesture arms
+// or measures at 0 or empty.
+TEST(MouseDragRecord, StartsWithNoGestureUnderWay) {
+  ResetMouseDragState();
+  const MouseDragState& s = GetMouseDragState();
+  EXPECT_EQ(s.md_HandLastX, -1);
+  EXPECT_EQ(s.md_BarIndex, -1);
+  EXPECT_EQ(s.md_HoverTrack, -1);
+  const std::vector<int64_t> zero = {s.md_DownX,          s.md_DownY,           s.md_DownTime,
+                                     s.md_RulerFlags,     s.md_SectionLengthAtDown, s.md_RulerDownY,
+                                     s.md_SectionAtDown[0], s.md_SectionAtDown[1], s.md_MarkerPosAtDown,
+                                     s.md_CdTrackEndAtDown, s.md_MarkerMoved,    s.md_PaneDividerDrag,
+                                     s.md_RangeActive,    s.md_RangeArmed,      s.md_InsideRange,
+                                     s.md_Anchor,         s.md_Extending,       s.md_ExtendLeft,
+                                     s.md_RangeChange,    s.md_ShiftSeen,       s.md_DropPosition,
+                                     s.md_DropReady,      s.md_DropMismatch,    s.md_AutoScroll,
+                                     s.md_AutoScrollKeys, s.md_HoverClock,      s.md_ScrubDrag,
+                                     s.md_ScrubInRange,   s.md_ScrubOffsetX,    s.md_BarArmed,
+                                     s.md_BarGrip,        s.md_BarLastX,        s.md_HeaderHit,
+                                     s.md_DrawActive,     s.md_ZoomPressHandled};
+  EXPECT_EQ(zero, std::vector<int64_t>(zero.size(), 0));
+  const std::vector<const void*> none = {s.md_RulerMapping, s.md_MarkerMapping, s.md_MarkerGrabbed,
+                                         s.md_RangeMapping, s.md_DragSource,    s.md_DropTarget,
+                                         s.md_DropMapping,  s.md_AutoScrollProject, s.md_AutoScrollMapping,
+                                         s.md_AutoScrollWindow, s.md_DrawMapping, s.md_RenderedWave,
+                                         s.md_RenderedObject};
+  EXPECT_EQ(none, std::vector<const void*>(none.size(), nullptr));
+}
+
 // The pane divider, the delete mode, double clicks, a mode key released
 // during a drag, and the wheel table.
 TEST_F(ViewMouseTest, PressesGoToTheDividerMarkersObjectsAndTheRange) {
