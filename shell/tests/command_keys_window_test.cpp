@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/services/strings.h"
 #include "engine/tests/project_test_util.h"
 #include "platform/ui/bridge/qt_user_bridge.h"
 #include "platform/ui/ctl/control_constants.h"
@@ -506,7 +507,8 @@ TEST_F(ShortcutEditorTest, TheMousePagePutsFunctionsInTheSlotsOfTheCheckedModifi
 // The mouse page lists every slot that holds the selected function, the
 // last slots (AltGr, Ctrl + AltGr) too, with the combination's name and its
 // index as the row's data; the tree's entry names them all after the
-// function, two blanks apart.
+// function, two blanks apart; the selection shows the function's
+// description and its name after the menu label.
 TEST_F(ShortcutEditorTest, TheMousePageListsEverySlotOfAFunctionUpToTheLast) {
   int32_t* wheel = Settings().MouseWheelActionTable;
   int32_t* button = Settings().MouseButtonActionTable;
@@ -517,24 +519,41 @@ TEST_F(ShortcutEditorTest, TheMousePageListsEverySlotOfAFunctionUpToTheLast) {
   std::copy(std::begin(buttonTable), std::end(buttonTable), button);
   struct Case {
     unsigned function;
+    int nameId, descriptionId;
     std::vector<std::pair<std::string, LRESULT>> rows;  // text, combination
   };
   const Case cases[] = {
-      {1, {{"MouseWheel", 0}, {"Shift + Ctrl + Alt + MouseWheel", 7}}},
-      {2, {{"Shift + MouseWheel", 1}, {"AltGr + MouseWheel", 8}}},
-      {3, {{"Ctrl + MouseWheel", 2}}},
-      {4, {{"Shift + Ctrl + MouseWheel", 3}}},
-      {5, {{"Alt + MouseWheel", 4}}},
-      {6, {{"Shift + Alt + MouseWheel", 5}}},
-      {7, {{"Ctrl + Alt + MouseWheel", 6}, {"Ctrl + AltGr + MouseWheel", 9}}},
-      {100, {{"MouseMiddleButton", 0}, {"Alt + MouseMiddleButton", 4}}},
-      {101, {{"Shift + MouseMiddleButton", 1}, {"Ctrl + AltGr + MouseMiddleButton", 9}}},
+      {1, 42116, 42127, {{"MouseWheel", 0}, {"Shift + Ctrl + Alt + MouseWheel", 7}}},
+      {2, 42117, 42128, {{"Shift + MouseWheel", 1}, {"AltGr + MouseWheel", 8}}},
+      {3, 42118, 42129, {{"Ctrl + MouseWheel", 2}}},
+      {4, 42119, 42130, {{"Shift + Ctrl + MouseWheel", 3}}},
+      {5, 42120, 42131, {{"Alt + MouseWheel", 4}}},
+      {6, 42121, 42132, {{"Shift + Alt + MouseWheel", 5}}},
+      {7, 42120, 42131, {{"Ctrl + Alt + MouseWheel", 6}, {"Ctrl + AltGr + MouseWheel", 9}}},
+      {100, 42122, 42133, {{"MouseMiddleButton", 0}, {"Alt + MouseMiddleButton", 4}}},
+      {101, 42123, 42134, {{"Shift + MouseMiddleButton", 1}, {"Ctrl + AltGr + MouseMiddleButton", 9}}},
+  };
+  const auto field = [](HWND h, int id) {
+    char text[512] = {};
+    ::GetDlgItemText(h, id, text, sizeof text);
+    return std::string(text);
   };
   Edit([&](HWND h) {
     Click(h, CEditAccelerators::kMousePage);
     for (const Case& c : cases) {
       SCOPED_TRACE(c.function);
+      // What the last selection wrote must not stay.
+      ::SetDlgItemText(h, CEditAccelerators::kDescription, "stale");
+      ::SetDlgItemText(h, CEditAccelerators::kPath, "stale");
       Select(h, c.function);
+      EXPECT_EQ(field(h, CEditAccelerators::kDescription), ResString(c.descriptionId, ""));
+      // The name as the tree's entry shows it, before its padding.
+      const std::string entryText = TextOf(h, c.function);
+      const std::string name = entryText.substr(0, entryText.find("  "));
+      EXPECT_FALSE(name.empty());
+      if (const std::string own = ResString(c.nameId, ""); !own.empty())
+        EXPECT_EQ(name, own + (c.function == 7 ? " 1" : ""));
+      EXPECT_EQ(field(h, CEditAccelerators::kPath), ResString(42112, "Menu: ") + name);
       std::vector<std::pair<std::string, LRESULT>> rows;
       const int n = static_cast<int>(::SendDlgItemMessage(h, CEditAccelerators::kKeys, LB_GETCOUNT, 0, 0));
       for (int i = 0; i < n; ++i) {
