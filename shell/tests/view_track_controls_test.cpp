@@ -1704,6 +1704,31 @@ TEST_F(ViewTrackControlsTest, ATrackDraggedByItsTitleMovesToTheLaneItIsDroppedOn
   EXPECT_EQ(vip->pi_UndoCount, undo + 1);
 }
 
+// Dropped on any lane, the first and the last too, a dragged track takes
+// that lane's place with one undo step; dropped on its own lane it stays.
+TEST_F(ViewTrackControlsTest, ATrackDraggedByItsTitleReachesEveryLaneButItsOwn) {
+  ProjektInfo* vip = Arrangement("order-ends", 3, 44100, 400000);
+  CVel4View* view = ShowArrangement(vip, 3);
+  const HWND w = view->m_hWnd;
+  struct Case {
+    int dragged, droppedOn;
+    std::vector<int> order;  // the tracks by their first places afterwards
+  };
+  const Case cases[] = {
+      {2, 0, {2, 0, 1}}, {0, 2, {1, 2, 0}}, {1, 0, {1, 0, 2}}, {1, 2, {0, 2, 1}}, {1, 1, {0, 1, 2}}, {0, 0, {0, 1, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.dragged) + " onto " + std::to_string(c.droppedOn));
+    const std::vector<SampleInfo*> before = {Track(vip, 0), Track(vip, 1), Track(vip, 2)};
+    const int undo = FreshHistory(vip);
+    DragTrackTitle(w, vip, c.dragged, c.droppedOn);
+    std::vector<SampleInfo*> want;
+    for (int i : c.order) want.push_back(before[static_cast<size_t>(i)]);
+    EXPECT_EQ((std::vector<SampleInfo*>{Track(vip, 0), Track(vip, 1), Track(vip, 2)}), want);
+    EXPECT_EQ(vip->pi_UndoCount, undo + (c.dragged != c.droppedOn ? 1 : 0));
+  }
+}
+
 // A track moved by its title takes the routes with it: a source keeps
 // feeding its submix bus wherever the bus now stands. Undo puts the
 // order and the route back.
