@@ -3005,6 +3005,51 @@ TEST_F(ViewTrackControlsTest, AViewRestoreTakesAStoredWidthAndAWavesValueRange) 
   }
 }
 
+// Every one of the sixteen snapshot commands reaches its own kind and slot:
+// each slot stores its own section, and each restore brings back that
+// slot's section, whichever slot was used last.
+TEST_F(ViewTrackControlsTest, EachSnapshotCommandReachesItsOwnKindAndSlot) {
+  ProjektInfo* vip = Arrangement("snapcmds", 2, 44100, 400000);
+  CVel4View* view = ShowArrangement(vip, 2);
+  const HWND w = view->m_hWnd;
+  auto send = [&](UINT id) {
+    ::SendMessage(w, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+    ut::Pump();
+  };
+  const int32_t keptTrack = Settings().StatusStoreFlags, keptView = Settings().ZoomStatusStoreFlags;
+  Settings().StatusStoreFlags = 0x3000;
+  Settings().ZoomStatusStoreFlags = 0x3000;
+  ViewMapping* m = GetMasterMapping(vip, 0);
+  auto section = [&](int64_t first) {
+    m->vm_First = first;
+    m->vm_Last = first + 10000;
+    ApplyPaneSection(vip, 0, 0, 0);
+  };
+  // Track-state slot k holds [1000 k, ...), view slot k [100000 + 1000 k, ...).
+  for (int slot = 0; slot < 4; ++slot) {
+    SCOPED_TRACE(slot);
+    section(1000 * slot);
+    send(33611 + slot);
+    section(100000 + 1000 * slot);
+    send(33615 + slot);
+    for (int k = 0; k < 4; ++k) {
+      EXPECT_EQ(HasTrackSnapshot(vip, k), k <= slot) << k;
+      EXPECT_EQ(HasViewSnapshot(vip, k), k <= slot) << k;
+    }
+  }
+  for (const int slot : {3, 0, 2, 1}) {
+    SCOPED_TRACE(slot);
+    section(300000);
+    send(33619 + slot);
+    EXPECT_EQ(m->vm_First, 1000 * slot) << "the track-state snapshot";
+    section(300000);
+    send(33623 + slot);
+    EXPECT_EQ(m->vm_First, 100000 + 1000 * slot) << "the view snapshot";
+  }
+  Settings().StatusStoreFlags = keptTrack;
+  Settings().ZoomStatusStoreFlags = keptView;
+}
+
 // The snapshot commands a menu or a key sends to the window: 33611..33618
 // store track-state and view snapshots 1..4, 33619..33626 restore them.
 TEST_F(ViewTrackControlsTest, TheSnapshotCommandsStoreAndRestoreThroughTheWindow) {
