@@ -910,6 +910,34 @@ TEST_F(ViewMouseTest, JumpsGoToTheNearestMarkerOrObjectEdgeOnEitherSide) {
   }
 }
 
+// Each of the ten store commands keeps the range under its own name, F1 to
+// F10, and each of the nine recall commands brings back its own, F2 to F10.
+TEST_F(ViewMouseTest, EachStoredRangeCommandKeepsAndRecallsItsOwnRange) {
+  ProjektInfo* p = WaveWindow(200000);
+  (void)Show(p, 500, 300);
+  auto range = [&](int64_t left, int64_t right) {
+    p->pi_RangeInfo.ri_Left = left;
+    p->pi_RangeInfo.ri_Right = right;
+  };
+  for (int n = 1; n <= 10; ++n) {
+    SCOPED_TRACE(n);
+    range(1000 * n, 1000 * n + 500);
+    ::SendMessage(frame_->m_hWnd, WM_COMMAND, 32819 + n, 0);
+    ut::Pump();
+    const MarkerListEntry* e = FindRangeByName(p, ("F" + std::to_string(n)).c_str());
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->ml_Position, 1000 * n);
+  }
+  for (const int n : {10, 2, 7, 3, 9, 4, 8, 5, 6}) {
+    SCOPED_TRACE(n);
+    range(150000, 160000);
+    ::SendMessage(frame_->m_hWnd, WM_COMMAND, 32830 + n, 0);
+    ut::Pump();
+    EXPECT_EQ(p->pi_RangeInfo.ri_Left, 1000 * n);
+    EXPECT_EQ(p->pi_RangeInfo.ri_Right, 1000 * n + 500);
+  }
+}
+
 // The value window of a wave moved by the vertical commands: against the
 // top, against the bottom, half up and half down, each stopping at the
 // end of the 16-bit scale with its height kept.
