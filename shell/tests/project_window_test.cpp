@@ -5114,9 +5114,15 @@ TEST_F(ProjectWindowTest, TheSimilarAudioSearchMarksTheClipsPassages) {
     ::SendMessage(h, WM_VSCROLL, MAKEWPARAM(code, 0),
                   reinterpret_cast<LPARAM>(::GetDlgItem(h, kSimilarSensitivityBar)));
   };
+  // The controls by the template's own numbers: the percentage 586, the
+  // result line 599, the sensitivity bar 596.
+  std::string byNumber;
+  bool barThere = false;
   ui::win::SetModalLoopHook([&](HWND h) {
     percent = text(h, kSimilarPercentText);
     found = text(h, kSimilarResultText);
+    byNumber = text(h, 599) + " " + text(h, 586);
+    barThere = ::GetDlgItem(h, 596) != nullptr;
     ui::testing::SaveSnapshot(ui::testing::Snapshot(h), "similar-audio");
     for (auto* m = ListFirstAs<MarkerListEntry>(&p->pi_Markers[0]); m; m = ListNextAs(m)) {
       if (std::string(m->ml_Name) == "Match") matches.push_back(m->ml_Position);
@@ -5130,6 +5136,8 @@ TEST_F(ProjectWindowTest, TheSimilarAudioSearchMarksTheClipsPassages) {
   EXPECT_TRUE(RunDocumentCommand(p, kCmdSimilarAudioSearch));
   EXPECT_EQ(percent, "20 %");
   EXPECT_EQ(found, "4 matches found");
+  EXPECT_EQ(byNumber, "4 matches found 20 %");
+  EXPECT_TRUE(barThere);
   EXPECT_EQ(matches, (std::vector<int64_t>{0, 5 * kUnit, 10 * kUnit, 15 * kUnit}));
   EXPECT_EQ(atBottom, "0 matches found 0 %");
   EXPECT_EQ(atTop, "4 matches found 100 %");
