@@ -14,6 +14,7 @@
 #include "engine/core/lists.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/playback/object_positions.h"
+#include "engine/playback/transport.h"
 #include "engine/project/viewmap.h"
 #include "engine/services/edit_presetmenu.h"
 #include "engine/tests/edit_object_util.h"
@@ -644,6 +645,33 @@ TEST_F(LaneMenusTest, TheTrackTypePopupKeepsTheItemsOfItsWindow) {
     EXPECT_EQ(PopupCommandKind(), 38);
     EXPECT_EQ(PopupCommandArgument(), 1);
   }
+}
+
+// The master's output menu lists every output device and checks the one
+// the master plays through, the last one too.
+TEST_F(LaneMenusTest, TheMasterOutputMenuChecksTheMastersDeviceAmongAll) {
+  ProjektInfo* vip = Arrangement("master-menu", 2, 44100, 441000);
+  (void)ShowWhole(vip, 600, 400);
+  audio::WaveDeviceList list;
+  for (int i = 0; i < 3; ++i) list.outputs.push_back(audio::MakeNullOutput());
+  list.inputs.push_back(audio::MakeNullInput());
+  audio::SetWaveDevices(std::move(list));
+  const int kept = GetTransportSettings().outputDevice;
+  for (int current = 0; current < 3; ++current) {
+    SCOPED_TRACE(current);
+    GetTransportSettings().outputDevice = current;
+    const std::vector<ShownItem> items =
+        Shown([&] { (void)TrackMasterOutputPopup(vip, TPM_RIGHTBUTTON, POINT{200, 200}, nullptr); });
+    std::vector<UINT> checked, devices;
+    for (const ShownItem& item : items) {
+      if (item.id < 34000 || item.id >= 34000 + 3) continue;
+      devices.push_back(item.id);
+      if ((item.state & MF_CHECKED) != 0) checked.push_back(item.id);
+    }
+    EXPECT_EQ(devices, (std::vector<UINT>{34000, 34001, 34002}));
+    EXPECT_EQ(checked, std::vector<UINT>{34000 + static_cast<UINT>(current)});
+  }
+  GetTransportSettings().outputDevice = kept;
 }
 
 }  // namespace
