@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/services/strings.h"
 #include "engine/tests/project_test_util.h"
 #include "platform/ui/bridge/qt_user_bridge.h"
 #include "platform/ui/ctl/control_constants.h"
@@ -502,6 +503,76 @@ TEST_F(ShortcutEditorTest, TheMousePagePutsFunctionsInTheSlotsOfTheCheckedModifi
   ApplyMouseActionTables();
 }
 
+
+// The mouse page lists every slot that holds the selected function, the
+// last slots (AltGr, Ctrl + AltGr) too, with the combination's name and its
+// index as the row's data; the tree's entry names them all after the
+// function, two blanks apart; the selection shows the function's
+// description and its name after the menu label.
+TEST_F(ShortcutEditorTest, TheMousePageListsEverySlotOfAFunctionUpToTheLast) {
+  int32_t* wheel = Settings().MouseWheelActionTable;
+  int32_t* button = Settings().MouseButtonActionTable;
+  const std::vector<int32_t> keptWheel(wheel, wheel + 10), keptButton(button, button + 10);
+  const int32_t wheelTable[10] = {1, 2, 3, 4, 5, 6, 7, 1, 2, 7};
+  const int32_t buttonTable[10] = {100, 101, 0, 0, 100, 0, 0, 0, 0, 101};
+  std::copy(std::begin(wheelTable), std::end(wheelTable), wheel);
+  std::copy(std::begin(buttonTable), std::end(buttonTable), button);
+  struct Case {
+    unsigned function;
+    int nameId, descriptionId;
+    std::vector<std::pair<std::string, LRESULT>> rows;  // text, combination
+  };
+  const Case cases[] = {
+      {1, 42116, 42127, {{"MouseWheel", 0}, {"Shift + Ctrl + Alt + MouseWheel", 7}}},
+      {2, 42117, 42128, {{"Shift + MouseWheel", 1}, {"AltGr + MouseWheel", 8}}},
+      {3, 42118, 42129, {{"Ctrl + MouseWheel", 2}}},
+      {4, 42119, 42130, {{"Shift + Ctrl + MouseWheel", 3}}},
+      {5, 42120, 42131, {{"Alt + MouseWheel", 4}}},
+      {6, 42121, 42132, {{"Shift + Alt + MouseWheel", 5}}},
+      {7, 42120, 42131, {{"Ctrl + Alt + MouseWheel", 6}, {"Ctrl + AltGr + MouseWheel", 9}}},
+      {100, 42122, 42133, {{"MouseMiddleButton", 0}, {"Alt + MouseMiddleButton", 4}}},
+      {101, 42123, 42134, {{"Shift + MouseMiddleButton", 1}, {"Ctrl + AltGr + MouseMiddleButton", 9}}},
+  };
+  const auto field = [](HWND h, int id) {
+    char text[512] = {};
+    ::GetDlgItemText(h, id, text, sizeof text);
+    return std::string(text);
+  };
+  Edit([&](HWND h) {
+    Click(h, CEditAccelerators::kMousePage);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.function);
+      // What the last selection wrote must not stay.
+      ::SetDlgItemText(h, CEditAccelerators::kDescription, "stale");
+      ::SetDlgItemText(h, CEditAccelerators::kPath, "stale");
+      Select(h, c.function);
+      EXPECT_EQ(field(h, CEditAccelerators::kDescription), ResString(c.descriptionId, ""));
+      // The name as the tree's entry shows it, before its padding.
+      const std::string entryText = TextOf(h, c.function);
+      const std::string name = entryText.substr(0, entryText.find("  "));
+      EXPECT_FALSE(name.empty());
+      if (const std::string own = ResString(c.nameId, ""); !own.empty())
+        EXPECT_EQ(name, own + (c.function == 7 ? " 1" : ""));
+      EXPECT_EQ(field(h, CEditAccelerators::kPath), ResString(42112, "Menu: ") + name);
+      std::vector<std::pair<std::string, LRESULT>> rows;
+      const int n = static_cast<int>(::SendDlgItemMessage(h, CEditAccelerators::kKeys, LB_GETCOUNT, 0, 0));
+      for (int i = 0; i < n; ++i) {
+        char text[128] = {};
+        ::SendDlgItemMessage(h, CEditAccelerators::kKeys, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+        rows.emplace_back(text, ::SendDlgItemMessage(h, CEditAccelerators::kKeys, LB_GETITEMDATA, static_cast<WPARAM>(i), 0));
+      }
+      EXPECT_EQ(rows, c.rows);
+      std::string all;
+      for (const auto& [text, combination] : c.rows) all += (all.empty() ? "" : "  ") + text;
+      const std::string entry = TextOf(h, c.function);
+      ASSERT_GE(entry.size(), all.size()) << entry;
+      EXPECT_EQ(entry.substr(entry.size() - all.size()), all) << entry;
+    }
+  }, IDCANCEL);
+  std::copy(keptWheel.begin(), keptWheel.end(), wheel);
+  std::copy(keptButton.begin(), keptButton.end(), button);
+  ApplyMouseActionTables();
+}
 
 // The marks the tree opens with come from the hidden list: a submenu whose
 // every row is hidden is marked, one with a row shown is not;

@@ -603,6 +603,36 @@ std::vector<std::string> MenuTexts(HMENU menu) {
   return texts;
 }
 
+// The marker bar's menu lists at most 100 markers, ids from 34300 on, the
+// last one listed the hundredth, columns every 40 items of the menu; a
+// punch-out marker names its kind without a name.
+TEST_F(WindowButtons, TheMarkerBarListsAtMostAHundredMarkersInColumns) {
+  ProjektInfo* vip = Arrangement("many markers", 2, 44100, 400000);
+  ASSERT_NE(Show(vip, 760, 420), nullptr);
+  for (int n = 0; n < 101; ++n) {
+    MarkerListEntry* e = SetMarker(vip, n + 1, false, false, 1000 + 100 * n, false);
+    ASSERT_NE(e, nullptr) << n;
+    if (n == 99) e->ml_TypeBits |= kMarkerPunchOut;
+  }
+  HMENU menu = MakeLocatorPopup(vip);
+  ASSERT_NE(menu, nullptr);
+  const std::vector<std::string> texts = MenuTexts(menu);
+  const int items = ::GetMenuItemCount(menu);
+  const int first = items - 100;  // the first marker item
+  ASSERT_GT(first, 0);
+  EXPECT_NE(::GetMenuState(menu, static_cast<UINT>(first - 1), MF_BYPOSITION) & MF_SEPARATOR, 0u);
+  for (int i = 0; i < 100; ++i) {
+    SCOPED_TRACE(i);
+    const int at = first + i;
+    EXPECT_EQ(::GetMenuItemID(menu, at), kFirstMarkerItem + static_cast<UINT>(i));
+    EXPECT_EQ((::GetMenuState(menu, static_cast<UINT>(at), MF_BYPOSITION) & MF_MENUBARBREAK) != 0, at % 40 == 0);
+  }
+  EXPECT_EQ(texts[static_cast<size_t>(items - 1)], FormatPositionInProjektUnit(vip, 1000 + 100 * 99) + "  Punch Out Marker");
+  EXPECT_EQ(texts[static_cast<size_t>(items - 2)].substr(0, texts[static_cast<size_t>(items - 2)].find("  ")),
+            FormatPositionInProjektUnit(vip, 1000 + 100 * 98));
+  ::DestroyMenu(menu);
+}
+
 // Under the header column: the marker bar's menu lists every kind of
 // marker by its position and jumps to the one chosen; the grid's menu
 // switches snapping; the lock holds the markers. Each through a click on

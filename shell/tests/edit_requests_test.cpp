@@ -7,7 +7,10 @@
 // Before any Qt header: the engine's records use names Qt defines as macros.
 #include "engine/tests/edit_object_util.h"
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -22,6 +25,7 @@
 #include "shell/siblings/edit_requests.h"
 #include "shell/siblings/melodrom_edit.h"
 #include "shell/tests/project_frame_fixture.h"
+#include "shell/tests/wave_project_mode.h"
 #include "shell/view/section.h"
 
 namespace rx {
@@ -171,6 +175,43 @@ TEST_F(PeerEditRequests, APeersRangeAndSectionGoToTheActiveProject) {
   ApplyHandedRegion(wave, 44090, 5);
   EXPECT_EQ(wave->pi_RangeInfo.ri_Left, 0);
   EXPECT_EQ(wave->pi_RangeInfo.ri_Right, 44100);
+}
+
+// A start's command line of two files with their switches: both open, the
+// region reaches the first and the section the second, each file a switch
+// named is handed over, and a file named without switches is not.
+TEST_F(PeerEditRequests, TheCommandLineOpensEveryFileWithItsOwnSwitches) {
+  const std::string folder = "/tmp/rx-cmdline-" + std::to_string(getpid()) + "-";
+  const std::string a = folder + "a.wav", b = folder + "b.wav", c = folder + "c.wav";
+  for (const std::string& path : {a, b, c})
+    ASSERT_EQ(std::system(("sox -n -r 44100 -c 1 -b 16 " + path + " synth 0.5 sine 440 2>/dev/null").c_str()), 0);
+  WaveProjectMode waveWindows;  // each file in a window of its own
+  const int opened = RunEditCommandLine({a, "/REGION:100,200", b, "/ZOOM:1000,3000", c}, nullptr);
+  EXPECT_EQ(opened, 3);
+  // The project opened from a file: its path without the extension.
+  auto find = [](const std::string& path) -> ProjektInfo* {
+    const std::string stem = path.substr(0, path.rfind('.'));
+    for (ProjektInfo* p = ListFirstAs<ProjektInfo>(&SysBase->sb_Projekts); p; p = ListNextAs(p))
+      if (JoinPath(p->pi_Folder, p->pi_Name).rfind(stem, 0) == 0) return p;
+    return nullptr;
+  };
+  ProjektInfo* first = find(a);
+  ProjektInfo* second = find(b);
+  ProjektInfo* third = find(c);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  ASSERT_NE(third, nullptr);
+  EXPECT_EQ(first->pi_RangeInfo.ri_Left, 100);
+  EXPECT_EQ(first->pi_RangeInfo.ri_Right, 300);
+  const ViewMapping* section = GetMasterMapping(second, second->pi_ActiveDisplay);
+  ASSERT_NE(section, nullptr);
+  EXPECT_EQ(section->vm_First, 1000);
+  EXPECT_EQ(section->vm_Last, 3000);
+  EXPECT_NE(second->pi_RangeInfo.ri_Right, 300) << "the region is the first file's";
+  EXPECT_TRUE(IsHandedOver(first));
+  EXPECT_TRUE(IsHandedOver(second));
+  EXPECT_FALSE(IsHandedOver(third));
+  for (const std::string& path : {a, b, c}) std::remove(path.c_str());
 }
 
 // The peer that handed the file over hears of its saves (304, the header

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -487,6 +488,90 @@ TEST_F(HelpWizardPanelTest, ItDrawsIconsBackgroundsAndLinesFromTheLayout) {
   EXPECT_FALSE(inked(1, hotText));
   EXPECT_TRUE(inked(3, hotText));
   EXPECT_FALSE(inked(3, topicText));
+}
+
+// Where an entry's icon and a category's lines lie, row by row, with a line
+// one pixel wide: a popup panel draws Foreground across the top of every
+// category but the first and Shades across the last row of a closed one; a
+// plain panel one Foreground line 6 rows above the bottom, under the text
+// only (from the text's start to the cutter). Topics get no lines.
+TEST_F(HelpWizardPanelTest, ACategorysLinesLieOnTheRowsOfItsKindOfPanel) {
+  constexpr COLORREF kFore = RGB(0, 150, 0), kShade = RGB(200, 0, 0);
+  const std::string layout = "ID=30\nLevel=0\nTitle=Master\nID=31\nLevel=1\nTitle=Normalise\n"
+                             "[Layout]\nLine=1\nForeground=0 150 0\nShades=200 0 0\nCIndent=12\nCSpacer=4\n"
+                             "CCutter=9\nIconbar=" + bar_ + " 3\n";
+  // The rows and columns of `colour` in an entry, relative to the entry; empty when none.
+  struct Ink {
+    int top, bottom, left, right;
+    bool operator==(const Ink&) const = default;
+  };
+  const auto ink = [&](const QImage& shot, int index, COLORREF colour) -> std::optional<Ink> {
+    RECT r{};
+    EXPECT_TRUE(panel_->Control()->GetItemRect(Entry(index), &r, FALSE)) << index;
+    const QRect box = ui::testing::InkBox(shot, QRect(r.left, r.top, r.right - r.left, r.bottom - r.top), colour);
+    if (box.isEmpty()) return std::nullopt;
+    return Ink{box.top() - r.top, box.bottom() - r.top, box.left() - r.left, box.right() - r.left};
+  };
+  const auto entry = [&](int index) {
+    RECT r{};
+    EXPECT_TRUE(panel_->Control()->GetItemRect(Entry(index), &r, FALSE)) << index;
+    return r;
+  };
+  for (const bool popup : {true, false}) {
+    SCOPED_TRACE(popup ? "popup" : "plain");
+    ASSERT_TRUE(Remake(layout, popup ? kHelpStylePopup | kHelpStyleGrowUp : 0));
+    if (popup) {
+      Show(350);
+    } else {
+      panel_->MoveWindow(10, 10, 300, 400);
+      panel_->ShowWindow(SW_SHOW);
+      Pump();
+    }
+    // Restore open, Master closed: a popup opens with a click, a plain panel with a double click.
+    if (popup) {
+      ui::testing::Click(Tree(), On(0));
+    } else {
+      ui::testing::DoubleClick(Tree(), On(0));
+    }
+    ui::testing::MouseMove(Tree(), POINT{1, 1000});  // nothing hot
+    Pump();
+    const QImage shot = ui::testing::Snapshot(panel_->GetSafeHwnd());
+    ui::testing::SaveSnapshot(shot, popup ? "help-wizard-lines-popup" : "help-wizard-lines-plain");
+    // Entries: 0 Restore (category, open), 1 Remove clicks, 2 Master (category, closed).
+    for (const int index : {0, 2}) {
+      SCOPED_TRACE(index);
+      const RECT r = entry(index);
+      const int h = r.bottom - r.top, w = r.right - r.left;
+      const std::optional<Ink> fore = ink(shot, index, kFore), shade = ink(shot, index, kShade);
+      if (popup) {
+        if (index == 0) {
+          EXPECT_FALSE(fore.has_value()) << "the first item has no line above it";
+          EXPECT_FALSE(shade.has_value()) << "open: no shade";
+        } else {
+          EXPECT_EQ(fore, (Ink{0, 0, 0, w - 1}));
+          EXPECT_EQ(shade, (Ink{h - 1, h - 1, 0, w - 1})) << "closed: the shade on its last row";
+        }
+      } else {
+        EXPECT_EQ(fore, (Ink{h - 6, h - 6, 12 + 6 + 4, w - 9 - 1})) << "under the text";
+        EXPECT_FALSE(shade.has_value());
+      }
+    }
+    EXPECT_FALSE(ink(shot, 1, kFore).has_value()) << "a topic";
+    EXPECT_FALSE(ink(shot, 1, kShade).has_value()) << "a topic";
+    // The icons of the bar (6 by 6) at their kind's indent, centred with
+    // the odd row below: the open category's, the topic's, the closed one's.
+    const struct {
+      int index;
+      COLORREF icon;
+      int indent;
+    } icons[] = {{0, kGreen, 12}, {1, kBlue, 30}, {2, kRed, 12}};
+    for (const auto& c : icons) {
+      SCOPED_TRACE(c.index);
+      const int h = entry(c.index).bottom - entry(c.index).top;
+      const int top = (h - 6 + 1) / 2;
+      EXPECT_EQ(ink(shot, c.index, c.icon), (Ink{top, top + 5, c.indent, c.indent + 5}));
+    }
+  }
 }
 
 TEST_F(HelpWizardPanelTest, AnIconBarThatCannotBeReadLeavesTheBarEmpty) {

@@ -3,7 +3,9 @@
 // start, away from the tracks, and a right drag that opens nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 
 #include <cstdio>
 #include <string>
@@ -12,9 +14,12 @@
 #include "engine/core/lists.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/playback/object_positions.h"
+#include "engine/playback/transport.h"
 #include "engine/project/viewmap.h"
 #include "engine/services/edit_presetmenu.h"
 #include "engine/tests/edit_object_util.h"
+#include "platform/audio/wave.h"
+#include "platform/audio/wave_device.h"
 #include "platform/base/files.h"
 #include "platform/ui/menu/menu.h"
 #include "shell/document/popup_commands.h"
@@ -32,15 +37,25 @@ namespace ut = ui::testing;
 
 // The texts of the first menu the frame is told about while it is up.
 std::vector<std::string>* g_shown = nullptr;
+// Its items as shown: id, text and state flags (check mark, column break).
+struct ShownItem {
+  UINT id;
+  std::string text;
+  UINT state;
+};
+std::vector<ShownItem>* g_items = nullptr;
 WNDPROC g_frameProc = nullptr;
+WNDPROC g_viewProc = nullptr;  // of a window a popup names as its owner
 
-LRESULT RecordingFrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+void RecordMenu(UINT msg, WPARAM wParam) {
   if (msg == WM_INITMENUPOPUP && g_shown != nullptr && g_shown->empty()) {
     HMENU menu = reinterpret_cast<HMENU>(wParam);
     for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
       char text[256] = {};
       (void)::GetMenuString(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
       g_shown->push_back(text);
+      if (g_items != nullptr)
+        g_items->push_back({::GetMenuItemID(menu, i), text, ::GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION)});
       // A submenu's items follow its own, marked "> ".
       if (HMENU sub = ::GetSubMenu(menu, i)) {
         for (int k = 0; k < ::GetMenuItemCount(sub); ++k) {
@@ -51,7 +66,16 @@ LRESULT RecordingFrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       }
     }
   }
+}
+
+LRESULT RecordingFrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  RecordMenu(msg, wParam);
   return ::CallWindowProc(g_frameProc, hwnd, msg, wParam, lParam);
+}
+
+LRESULT RecordingViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  RecordMenu(msg, wParam);
+  return ::CallWindowProc(g_viewProc, hwnd, msg, wParam, lParam);
 }
 
 class LaneMenusTest : public viewtest::ViewMouseTest {
@@ -65,6 +89,8 @@ class LaneMenusTest : public viewtest::ViewMouseTest {
   void TearDown() override {
     (void)::SetWindowLongPtr(frame_->m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_frameProc));
     g_shown = nullptr;
+    g_items = nullptr;
+    audio::SetWaveDevices({});
     viewtest::ViewMouseTest::TearDown();
   }
   // A right press at `down` and its release at `up`; the texts of the menu
@@ -88,6 +114,24 @@ class LaneMenusTest : public viewtest::ViewMouseTest {
     ut::Pump();
     if (!menuUp) menuTexts_.clear();
     return menuTexts_;
+  }
+  // The items of the menu `open` shows (closed again with Escape), told to
+  // the frame or to `owner`.
+  std::vector<ShownItem> Shown(const std::function<void()>& open, HWND owner = nullptr) {
+    std::vector<ShownItem> items;
+    g_items = &items;
+    menuTexts_.clear();
+    if (owner != nullptr)
+      g_viewProc = reinterpret_cast<WNDPROC>(
+          ::SetWindowLongPtr(owner, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RecordingViewProc)));
+    {
+      ut::ModalGuard guard([&](HWND) { ut::Key(VK_ESCAPE); });
+      open();
+      ut::Pump();
+    }
+    if (owner != nullptr) (void)::SetWindowLongPtr(owner, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_viewProc));
+    g_items = nullptr;
+    return items;
   }
   std::vector<std::string> menuTexts_;
   int menusShown_ = 0;  // the menus the last right click opened
@@ -404,6 +448,230 @@ TEST_F(LaneMenusTest, BuiltPopupsKeepTheirStoredItemsAndDropOnlyWhatTheyMust) {
   ASSERT_GE(master.size(), 2u);
   EXPECT_EQ(master[0], "Inactive");
   EXPECT_NE(master[1].find("Null output"), std::string::npos) << "the devices follow: " << master[1];
+}
+
+// Each option of a snapshot's menu shows its own bit of that kind's option
+// word: alone it is the only item checked, and with every other bit set
+// it is the only one left unchecked. A view snapshot's menu has no track
+// options at all.
+TEST_F(LaneMenusTest, EachSnapshotOptionIsCheckedByItsOwnBit) {
+  ProjektInfo* vip = Arrangement("snapshot-bits", 2, 44100, 441000);
+  (void)ShowWhole(vip, 600, 400);
+  struct Option {
+    UINT id;
+    uint32_t bit;
+    bool trackOnly;
+  };
+  const Option options[] = {{39733, 0x1, true},     {39735, 0x20, true},    {39736, 0x40, true},
+                            {39737, 0x2000, false}, {39738, 0x1000, false}, {39739, 0x8000, false},
+                            {39740, 0x4000, false}, {42328, 0x10000, false}};
+  uint32_t all = 0;
+  for (const Option& o : options) all |= o.bit;
+  std::map<UINT, bool> checked;
+  auto open = [&](int kind, uint32_t word) {
+    SnapshotOptionWord(kind) = word;
+    checked.clear();
+    for (const ShownItem& item : Shown([&] { (void)ShowSnapshotPopup(vip, kind, 0, nullptr); }))
+      if (item.id != 0 && item.id != UINT(-1)) checked[item.id] = (item.state & MF_CHECKED) != 0;
+  };
+  const struct {
+    const char* what;
+    int kind;
+    bool trackOptions;
+  } kinds[] = {{"a track snapshot", kPopupKindTrackSnapshot, true}, {"a view snapshot", kPopupKindViewSnapshot, false}};
+  for (const auto& k : kinds) {
+    const uint32_t saved = SnapshotOptionWord(k.kind);
+    for (const Option& o : options) {
+      if (o.trackOnly && !k.trackOptions) continue;
+      for (const bool alone : {true, false}) {
+        SCOPED_TRACE(std::string(k.what) + ", item " + std::to_string(o.id) + (alone ? " alone" : " cleared"));
+        open(k.kind, alone ? o.bit : all & ~o.bit);
+        for (const Option& other : options) {
+          const auto it = checked.find(other.id);
+          if (other.trackOnly && !k.trackOptions) {
+            EXPECT_EQ(it, checked.end()) << other.id << " is a track option";
+            continue;
+          }
+          ASSERT_NE(it, checked.end()) << other.id << " is in the menu";
+          EXPECT_EQ(it->second, (other.id == o.id) == alone) << other.id;
+        }
+      }
+    }
+    SnapshotOptionWord(k.kind) = saved;
+  }
+}
+
+// A track's record popup: the input switch items only when asked for, one
+// item per input device numbered from 1 (ids from 34130, a new column every
+// 40 items, at most 128), a separator and the record formats; asked for as
+// the record kind, the popup names its track for the commands.
+TEST_F(LaneMenusTest, TheRecordPopupListsEveryInputDeviceAfterItsOwnItems) {
+  ProjektInfo* vip = Arrangement("record-popup", 2, 44100, 441000);
+  (void)ShowWhole(vip, 600, 400);
+  auto devices = [](int n) {
+    audio::WaveDeviceList list;
+    list.outputs.push_back(audio::MakeNullOutput());
+    for (int i = 0; i < n; ++i) list.inputs.push_back(audio::MakeNullInput());
+    audio::SetWaveDevices(std::move(list));
+  };
+  // "id text" per item, "-" per separator, "|" before an item that starts a column.
+  auto items = [&](uint32_t flags) {
+    std::vector<std::string> out;
+    for (const ShownItem& item :
+         Shown([&] { (void)ShowRecordPopup(vip, 1, TPM_RIGHTBUTTON, POINT{200, 200}, nullptr, flags); })) {
+      const std::string column = (item.state & MF_MENUBARBREAK) != 0 ? "|" : "";
+      out.push_back((item.state & MF_SEPARATOR) != 0 ? "-" : column + std::to_string(item.id) + " " + item.text);
+    }
+    return out;
+  };
+  const std::vector<std::string> formats = {"33370 Stereo", "33369 Mono", "33371 Left", "33372 Right"};
+  const std::vector<std::string> three = {"34130  1.  Null input", "34131  2.  Null input", "34132  3.  Null input"};
+  struct Case {
+    const char* what;
+    uint32_t flags;
+    bool inputItems;
+    int wantKind;  // -1: the kind as it was
+  };
+  const Case cases[] = {
+      {"no flags", 0, false, -1},
+      {"the input items", kRecordPopupInputItems, true, -1},
+      {"the record kind", kRecordPopupKindFlag, false, 56},
+      {"both", kRecordPopupInputItems | kRecordPopupKindFlag, true, 56},
+  };
+  devices(3);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetPopupCommandKind(3, 7);
+    const std::vector<std::string> got = items(c.flags);
+    ASSERT_GE(got.size(), 8u);
+    std::vector<std::string> want;
+    size_t devicesAt = 0;
+    if (c.inputItems) {
+      EXPECT_EQ(got[0].substr(0, 6), "39696 ");
+      EXPECT_EQ(got[1].substr(0, 6), "42245 ");
+      devicesAt = 2;
+    }
+    want.insert(want.end(), got.begin(), got.begin() + static_cast<std::ptrdiff_t>(devicesAt));
+    want.insert(want.end(), three.begin(), three.end());
+    want.push_back("-");
+    want.insert(want.end(), formats.begin(), formats.end());
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(PopupCommandKind(), c.wantKind < 0 ? 3 : c.wantKind);
+    EXPECT_EQ(PopupCommandArgument(), c.wantKind < 0 ? 7 : 1);
+  }
+  // 130 devices: 128 items in columns of 40, the last one numbered 128.
+  devices(130);
+  const std::vector<std::string> got = items(0);
+  ASSERT_EQ(got.size(), 128u + 1u + formats.size());
+  for (size_t i = 0; i < 128; ++i) {
+    SCOPED_TRACE(i);
+    char text[64];
+    std::snprintf(text, sizeof text, "%s%u %2zu.  Null input", i > 0 && i % 40 == 0 ? "|" : "", 34130u + unsigned(i),
+                  i + 1);
+    EXPECT_EQ(got[i], text);
+  }
+  EXPECT_EQ(got[128], "-");
+}
+
+// The zoom popup of a pane's bars and buttons: codes 0 to 2 make that pane
+// active and show the vertical menu, codes 3 to 5 pane code - 3 and the
+// horizontal one of the project's kind; other codes show nothing.
+TEST_F(LaneMenusTest, ThePaneZoomPopupActivatesItsPaneAndShowsItsAxissMenu) {
+  ProjektInfo* vip = Arrangement("zoom-popup", 2, 44100, 441000);
+  ProjektInfo* wave = Wave("zoom-popup-wave", 441000);
+  for (ProjektInfo* p : {vip, wave}) p->pi_Displays = 3;
+  const HWND view = ShowWhole(vip, 600, 400)->m_hWnd;
+  struct Case {
+    ProjektInfo* project;
+    int code;
+    int wantPane;         // -1: no popup
+    UINT wantFirstItem;   // the first command of the menu shown
+  };
+  const Case cases[] = {
+      {vip, 0, 0, 32794},   {vip, 1, 1, 32794},   {vip, 2, 2, 32794},  {vip, 3, 0, 32978},
+      {vip, 4, 1, 32978},   {vip, 5, 2, 32978},   {wave, 3, 0, 32775}, {wave, 5, 2, 32775},
+      {wave, 2, 2, 32794},  {vip, -1, -1, 0},     {vip, 6, -1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.project == vip ? "arrangement" : "wave") + ", code " + std::to_string(c.code));
+    SetActivePane(c.project, c.wantPane == 1 ? 2 : 1);
+    const int before = c.project->pi_ActiveDisplay;
+    BOOL shown = FALSE;
+    const std::vector<ShownItem> items = Shown([&] { shown = ShowPaneZoomPopup(c.project, POINT{100, 100}, c.code); }, c.project == vip ? view : nullptr);
+    if (c.wantPane < 0) {
+      EXPECT_FALSE(shown);
+      EXPECT_TRUE(items.empty());
+      EXPECT_EQ(c.project->pi_ActiveDisplay, before);
+      continue;
+    }
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(c.project->pi_ActiveDisplay, c.wantPane);
+    ASSERT_FALSE(items.empty());
+    EXPECT_EQ(items.front().id, c.wantFirstItem);
+  }
+}
+
+// The track-type popup names the current track for its commands (kind 38)
+// and keeps the items of its window: in an arrangement (kind 0 or 7) the
+// fold and size items, in the mixer the mixer's items, never both.
+TEST_F(LaneMenusTest, TheTrackTypePopupKeepsTheItemsOfItsWindow) {
+  ProjektInfo* vip = Arrangement("track-type", 2, 44100, 441000);
+  (void)ShowWhole(vip, 600, 400);
+  vip->pi_CurrentTrack = 1;
+  const UINT arrangementItems[] = {34405, 33748, 33750, 33751};
+  const UINT mixerItems[] = {34407};  // 34408 goes with the commands this program leaves out
+  struct Case {
+    const char* what;
+    int windowKind;
+    bool arrangement;
+  };
+  const Case cases[] = {{"arrangement", kTrackTypeInArrangement, true},
+                        {"kind 7", 7, true},
+                        {"mixer", kTrackTypeInMixer, false},
+                        {"another kind", 2, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetPopupCommandKind(3, 0);
+    std::vector<UINT> ids;
+    const std::vector<ShownItem> items =
+        Shown([&] { (void)ShowTrackTypePopup(vip, TPM_RIGHTBUTTON, nullptr, c.windowKind); });
+    ASSERT_FALSE(items.empty());
+    for (const ShownItem& item : items) ids.push_back(item.id);
+    const auto holds = [&](UINT id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); };
+    for (UINT id : arrangementItems) EXPECT_EQ(holds(id), c.arrangement) << id;
+    for (UINT id : mixerItems) EXPECT_EQ(holds(id), !c.arrangement) << id;
+    EXPECT_EQ(items.front().state & MF_SEPARATOR, 0u) << "no separator opens the menu";
+    EXPECT_EQ(items.back().state & MF_SEPARATOR, 0u) << "none closes it";
+    EXPECT_EQ(PopupCommandKind(), 38);
+    EXPECT_EQ(PopupCommandArgument(), 1);
+  }
+}
+
+// The master's output menu lists every output device and checks the one
+// the master plays through, the last one too.
+TEST_F(LaneMenusTest, TheMasterOutputMenuChecksTheMastersDeviceAmongAll) {
+  ProjektInfo* vip = Arrangement("master-menu", 2, 44100, 441000);
+  (void)ShowWhole(vip, 600, 400);
+  audio::WaveDeviceList list;
+  for (int i = 0; i < 3; ++i) list.outputs.push_back(audio::MakeNullOutput());
+  list.inputs.push_back(audio::MakeNullInput());
+  audio::SetWaveDevices(std::move(list));
+  const int kept = GetTransportSettings().outputDevice;
+  for (int current = 0; current < 3; ++current) {
+    SCOPED_TRACE(current);
+    GetTransportSettings().outputDevice = current;
+    const std::vector<ShownItem> items =
+        Shown([&] { (void)TrackMasterOutputPopup(vip, TPM_RIGHTBUTTON, POINT{200, 200}, nullptr); });
+    std::vector<UINT> checked, devices;
+    for (const ShownItem& item : items) {
+      if (item.id < 34000 || item.id >= 34000 + 3) continue;
+      devices.push_back(item.id);
+      if ((item.state & MF_CHECKED) != 0) checked.push_back(item.id);
+    }
+    EXPECT_EQ(devices, (std::vector<UINT>{34000, 34001, 34002}));
+    EXPECT_EQ(checked, std::vector<UINT>{34000 + static_cast<UINT>(current)});
+  }
+  GetTransportSettings().outputDevice = kept;
 }
 
 }  // namespace

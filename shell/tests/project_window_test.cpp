@@ -500,6 +500,20 @@ TEST_F(ProjectWindowTest, EveryPaneOfASplitWindowHasItsOwnCursorGlyphs) {
     EXPECT_EQ(PlayCursorGlyphX(p, named), x(named, position));
     EXPECT_EQ(PlayCursorGlyphX(p, 1), x(1, 3 * length / 4)) << "a pane not named keeps its glyph";
   }
+  // Painted over, the glyphs of every pane are forgotten, and the next
+  // paint puts each pane's edit glyph on anew.
+  ForgetPlayCursors(p);
+  for (int pane = 0; pane < 3; ++pane) {
+    SCOPED_TRACE(pane);
+    EXPECT_EQ(EditCursorGlyphX(p, pane), -1);
+    EXPECT_EQ(PlayCursorGlyphX(p, pane), -1);
+  }
+  (void)Shot(view);
+  for (int pane = 0; pane < 3; ++pane) {
+    SCOPED_TRACE(pane);
+    EXPECT_EQ(EditCursorGlyphX(p, pane), x(pane, length / 4));
+    EXPECT_EQ(::GetPixel(dc, x(pane, length / 4), top(pane)), kEditCursorColour);
+  }
   ::ReleaseDC(view->m_hWnd, dc);
   ::SendMessage(frame_->m_hWnd, WM_COMMAND, 32787, 0);  // back to one pane
 }
@@ -1880,6 +1894,18 @@ TEST_F(ProjectWindowTest, PressesFindTheStripsRangesAndHeaderBorders) {
       {mid, p1.top - 1, 2, 2},
       {mid, p1.top - kRulerHeight / 2 - 1, 0, 2},
       {static_cast<int32_t>(p1.right) + 1, p1.top - 1, 0, 0},
+      // Both ends of each strip across: one pixel left of the pane (pane 0
+      // from the client's edge, under the header column) and its right edge.
+      {static_cast<int32_t>(p1.right), p1.top - 1, 2, 2},
+      {static_cast<int32_t>(p1.left) - 1, p1.top - 1, 2, 2},
+      {static_cast<int32_t>(p1.left) - 2, p1.top - 1, 0, 0},
+      {static_cast<int32_t>(p0.right), p0.top - 1, 1, 1},
+      {static_cast<int32_t>(p0.right) + 1, p0.top - 1, 0, 0},
+      {static_cast<int32_t>(view->Layout().client.left), p0.top - 1, 1, 1},
+      {static_cast<int32_t>(view->Layout().client.left) - 1, p0.top - 1, 1, 1},
+      {static_cast<int32_t>(view->Layout().client.left) - 2, p0.top - 1, 0, 0},
+      {mid, p1.top - kRulerHeight, 0, 2},
+      {mid, p1.top - kRulerHeight - 1, 0, 0},
   };
   for (const Point& pt : points) {
     SCOPED_TRACE(testing::Message() << pt.x << "," << pt.y);
@@ -2152,6 +2178,53 @@ TEST_F(ProjectWindowTest, AZoomWithoutAPointCentresOnTheCursorOrTheRangesLeftEnd
     ASSERT_NE(ZoomSection(p, m, 2000, c.pivot, c.endAt), nullptr);
     EXPECT_EQ(m->vm_First, c.wantFirst);
     EXPECT_EQ(m->vm_Last, c.wantLast);
+  }
+}
+
+// "Zoom In" halves the section around what the user looks at: a cursor
+// inside the section (its ends included), the range's end when only that
+// lies inside, the range's start when that lies inside, else the
+// section's middle; never before 0 nor past the project's end. "Zoom Out"
+// doubles it around its middle within the same ends.
+TEST_F(ProjectWindowTest, ZoomInCentresOnTheCursorOrTheRangeAndZoomOutWidensWithinTheProject) {
+  ProjektInfo* p = Wave("zoom-centres", 20000);
+  (void)LayoutProjectWindow(p, RECT{0, 0, 400, 200});
+  ViewMapping* m = GetMasterMapping(p, 0);
+  struct Case {
+    const char* what;
+    bool in;
+    int64_t first, last, left, right;
+    int64_t wantFirst, wantLast;
+  };
+  const Case cases[] = {
+      {"a cursor inside", true, 1000, 9000, 8000, 8000, 6000, 10000},
+      {"a cursor on the start", true, 1000, 9000, 1000, 1000, 0, 4000},
+      {"a cursor on the end", true, 1000, 9000, 9000, 9000, 7000, 11000},
+      {"a cursor before the section", true, 1000, 9000, 500, 500, 3000, 7000},
+      {"a cursor after the section", true, 1000, 9000, 12000, 12000, 3000, 7000},
+      {"only the range's end inside", true, 1000, 9000, 500, 6000, 4000, 8000},
+      {"the range's end on the section's end", true, 1000, 9000, 500, 9000, 3000, 7000},
+      {"the range's start inside", true, 1000, 9000, 5000, 15000, 3000, 7000},
+      {"the range's start near the section's start", true, 1000, 9000, 2000, 15000, 0, 4000},
+      {"the range's start on the section's end", true, 1000, 9000, 9000, 12000, 3000, 7000},
+      {"a cursor near the project's end", true, 12000, 20000, 19000, 19000, 16000, 20000},
+      {"out in the middle", false, 8000, 12000, 10000, 10000, 6000, 14000},
+      {"out near the start", false, 1000, 9000, 5000, 5000, 0, 13000},
+      {"out near the end", false, 12000, 20000, 15000, 15000, 8000, 20000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m->vm_First = c.first;
+    m->vm_Last = c.last;
+    p->pi_RangeInfo = RangeInfo{c.left, c.right, 0, 0, -1, -1};
+    if (c.in) {
+      ZoomIn(p, 0);
+    } else {
+      ZoomOut(p, 0);
+    }
+    EXPECT_EQ(m->vm_First, c.wantFirst);
+    EXPECT_EQ(m->vm_Last, c.wantLast);
+    EXPECT_EQ(p->pi_Length, 20000) << "a wave never grows";
   }
 }
 
@@ -2984,6 +3057,44 @@ TEST_F(ProjectWindowTest, ObjectEdgesPullPositionsCloserThanTenPixels) {
   }
 }
 
+// A numbered marker by its name ("n" exactly, then "n" followed by no
+// digit; CD markers only exactly unless they are asked for), or, in mode 2,
+// the n-th CD track start, counted over the whole list up to its last one.
+TEST_F(ProjectWindowTest, NumberedMarkersAreFoundByNameOrAsTheNthCdTrackStart) {
+  ProjektInfo* p = Wave("numbered", 100000);
+  const struct {
+    int64_t at;
+    const char* name;
+    uint32_t type;
+  } markers[] = {{1000, "Intro", kMarkerCdTrackStart}, {2000, "1", 0},
+                 {3000, "Verse", kMarkerCdSubIndex},    {4000, "2", kMarkerCdTrackStart},
+                 {5000, "Chorus", kMarkerCdTrackStart}, {6000, "3 Outro", 0},
+                 {7000, "4 Bridge", kMarkerCdTrackStart}};
+  for (const auto& m : markers) {
+    MarkerRequest r;
+    r.start = r.end = m.at;
+    r.mode = kMarkerRequestNew;
+    r.name = m.name;
+    MarkerListEntry* e = NewCursorEntry(p, r, 0);
+    ASSERT_NE(e, nullptr) << m.name;
+    e->ml_TypeBits |= m.type;
+  }
+  struct Case {
+    int n, mode;
+    int64_t want;  // -1: none
+  };
+  const Case cases[] = {
+      {1, 2, 1000}, {2, 2, 4000}, {3, 2, 5000}, {4, 2, 7000}, {5, 2, -1}, {0, 2, -1},
+      {1, 0, 2000}, {2, 0, 4000}, {3, 0, 6000}, {4, 0, -1},  {5, 0, -1},
+      {1, 1, 2000}, {3, 1, 6000}, {4, 1, 7000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.n) + " in mode " + std::to_string(c.mode));
+    const MarkerListEntry* m = FindNumberedMarker(p, c.n, c.mode);
+    EXPECT_EQ(m != nullptr ? m->ml_Position : -1, c.want);
+  }
+}
+
 TEST_F(ProjectWindowTest, MarkersAndRangesOfTheView) {
   ProjektInfo* p = Wave("marks", 100000);
   MarkerRequest r;
@@ -3150,6 +3261,34 @@ TEST_F(ProjectWindowTest, TheLayoutFileListsWavesThenArrangementsThenEnd) {
   const std::vector<LayoutLine> again = ParseLayoutText(text);
   ASSERT_EQ(again.size(), 4u) << text;
   EXPECT_EQ(again[2].path, bare + "/" + loose->pi_Name) << text;
+}
+
+// Each of the ten numbers of a placement in its own place, written and
+// read: minimized x and y, maximized x and y, the normal rectangle's left,
+// right, top and bottom (right before top), the flags and the show command.
+TEST(LayoutText, EveryNumberOfAPlacementHasItsOwnPlace) {
+  WINDOWPLACEMENT wp{};
+  wp.ptMinPosition = {-11, -12};
+  wp.ptMaxPosition = {13, 14};
+  wp.rcNormalPosition = {15, 17, 16, 18};  // left, top, right, bottom
+  wp.flags = 2;
+  wp.showCmd = 3;
+  EXPECT_EQ(FormatPlacement(wp), "-11 -12 13 14 15 16 17 18 2 3");
+  const std::vector<LayoutLine> lines =
+      ParseLayoutText("MainWindow " + FormatPlacement(wp) + "\r\n\"/tmp/p q.HDP\" " + FormatPlacement(wp) + "\r\n");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_TRUE(lines[0].mainWindow);
+  EXPECT_TRUE(lines[1].placed);
+  for (const LayoutLine& line : lines) {
+    SCOPED_TRACE(line.mainWindow ? "the main window" : "a project");
+    const WINDOWPLACEMENT& got = line.placement;
+    const std::vector<long> fields = {got.ptMinPosition.x,          got.ptMinPosition.y,
+                                      got.ptMaxPosition.x,          got.ptMaxPosition.y,
+                                      got.rcNormalPosition.left,    got.rcNormalPosition.right,
+                                      got.rcNormalPosition.top,     got.rcNormalPosition.bottom,
+                                      static_cast<long>(got.flags), static_cast<long>(got.showCmd)};
+    EXPECT_EQ(fields, (std::vector<long>{-11, -12, 13, 14, 15, 16, 17, 18, 2, 3}));
+  }
 }
 
 TEST(LayoutText, TheReaderTakesEveryFormOfLine) {
@@ -4663,6 +4802,30 @@ class FakeBeatDialog : public BeatAnalysisDialog {
   int32_t unitSeen = -1;
 };
 
+// A dialog `cy` units high over the frame holding the preview's placeholder
+// (`height` units high) and nothing else; the placeholder's rectangle in
+// the dialog. The placeholder itself is never seen: the preview takes its
+// place.
+RECT OpenPreviewDialog(CDialog* dialog, CWnd* parent, short cy, short height) {
+  ui::dlg::DialogTemplate t;
+  t.caption = "Preview";
+  t.cx = 220;
+  t.cy = cy;
+  t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | WS_VISIBLE;
+  t.fontFace = "MS Sans Serif";
+  t.pointSize = 8;
+  t.items.push_back({"Static", kPreviewControl, "", 10, 20, 200, height, 0, 0});
+  ::RegisterStandardControls();
+  RECT r{};
+  EXPECT_TRUE(dialog->CreateIndirect(t, parent));
+  ui::testing::Pump();
+  if (CWnd* place = dialog->GetDlgItem(kPreviewControl)) {
+    place->GetWindowRect(&r);
+    dialog->ScreenToClient(&r);
+  }
+  return r;
+}
+
 // The preview drawn into a real dialog's placeholder, its lanes left in the
 // dialog's coordinates, the analysis dialog's ruler and marks.
 TEST_F(ProjectWindowTest, ADialogPreviewDrawsTheTracksIntoItsPlaceholder) {
@@ -4671,22 +4834,9 @@ TEST_F(ProjectWindowTest, ADialogPreviewDrawsTheTracksIntoItsPlaceholder) {
   ProjektInfo* p = OpenFileByType(path, 0, 1, nullptr, nullptr, 0);
   ASSERT_NE(p, nullptr);
   ASSERT_EQ(p->pi_Mode, 1);
-  ui::dlg::DialogTemplate t;
-  t.caption = "Preview";
-  t.cx = 220;
-  t.cy = 120;
-  t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | WS_VISIBLE;
-  t.fontFace = "MS Sans Serif";
-  t.pointSize = 8;
-  // The placeholder itself is never seen: the preview takes its place.
-  t.items.push_back({"Static", kPreviewControl, "", 10, 20, 200, 60, 0, 0});
-  ::RegisterStandardControls();
   CDialog dialog;
-  ASSERT_TRUE(dialog.CreateIndirect(t, frame_));
-  ui::testing::Pump();
-  RECT r{};
-  dialog.GetDlgItem(kPreviewControl)->GetWindowRect(&r);
-  dialog.ScreenToClient(&r);
+  const RECT r = OpenPreviewDialog(&dialog, frame_, 120, 60);
+  ASSERT_NE(dialog.GetDlgItem(kPreviewControl), nullptr);
   const int w = r.right - r.left, h = r.bottom - r.top;
   SampleInfo* track = GetTrack(p, 0);
   const int64_t first = track->si_Views[0].vm_First, last = track->si_Views[0].vm_Last;
@@ -4755,6 +4905,56 @@ TEST_F(ProjectWindowTest, ADialogPreviewDrawsTheTracksIntoItsPlaceholder) {
   dialog.DestroyWindow();
 }
 
+// Every visible track of a stereo wave gets its lane in the preview, one
+// under the other, and its mapping in the dialog's coordinates afterwards;
+// the analysis dialog's marks come once per lane, the first lane marked.
+TEST_F(ProjectWindowTest, ADialogPreviewGivesEveryVisibleTrackItsLane) {
+  ProjektInfo* p = Arrangement("preview-tracks", 3, 44100, 88200);
+  ASSERT_NE(p, nullptr);
+  ASSERT_EQ(p->pi_Mode, 3);
+  CDialog dialog;
+  const RECT r = OpenPreviewDialog(&dialog, frame_, 140, 80);
+  ASSERT_NE(dialog.GetDlgItem(kPreviewControl), nullptr);
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  const int e = (h - 2) / 3 + 2;
+  struct Case {
+    const char* what;
+    int from, to;  // the visible tracks of pane 0
+    std::vector<int> drawn;
+  };
+  const Case cases[] = {
+      {"all three", 0, 3, {0, 1, 2}}, {"the last two", 1, 3, {1, 2}}, {"the first two", 0, 2, {0, 1}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    p->pi_VisibleStartChannels[0] = c.from;
+    p->pi_VisibleEndChannels[0] = c.to;
+    for (int i = 0; i < 3; ++i) {
+      ViewMapping& m = GetTrack(p, i)->si_Views[0];
+      m.vm_X0 = m.vm_Y0 = -7;
+      m.vm_Width = m.vm_Height = 3;
+    }
+    FakeBeatDialog beats;
+    SetBeatAnalysisDialog(&beats);
+    WaveDrawOptions options;
+    EXPECT_EQ(DrawProjectPreview(p, &dialog, nullptr, &options), 1);
+    SetBeatAnalysisDialog(nullptr);
+    EXPECT_EQ(beats.calls, static_cast<int>(c.drawn.size()));
+    EXPECT_EQ(beats.firstLanes, 1);
+    for (int i = 0; i < 3; ++i) {
+      SCOPED_TRACE(i);
+      const ViewMapping& m = GetTrack(p, i)->si_Views[0];
+      const bool drawn = std::find(c.drawn.begin(), c.drawn.end(), i) != c.drawn.end();
+      const std::vector<int> got = {m.vm_X0, m.vm_Y0, m.vm_Width, m.vm_Height};
+      const std::vector<int> want = drawn ? std::vector<int>{static_cast<int>(r.left), static_cast<int>(r.top) + i * (e + 5), w, e}
+                                          : std::vector<int>{-7, -7, 3, 3};
+      EXPECT_EQ(got, want);
+    }
+  }
+  p->pi_VisibleStartChannels[0] = 0;
+  p->pi_VisibleEndChannels[0] = 3;
+  dialog.DestroyWindow();
+}
+
 // The analysis dialog's ruler over the preview shows the project's markers
 // of the section, as the window's ruler does; markers outside it leave the
 // strip as it was. The lanes are noted as drawn at their section.
@@ -4762,21 +4962,9 @@ TEST_F(ProjectWindowTest, ThePreviewRulerShowsTheMarkersOfTheSection) {
   const std::string path = SoxWave("preview-markers", 1, 16, 10.0);
   ProjektInfo* p = OpenFileByType(path, 0, 1, nullptr, nullptr, 0);
   ASSERT_NE(p, nullptr);
-  ui::dlg::DialogTemplate t;
-  t.caption = "Preview";
-  t.cx = 220;
-  t.cy = 120;
-  t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | WS_VISIBLE;
-  t.fontFace = "MS Sans Serif";
-  t.pointSize = 8;
-  t.items.push_back({"Static", kPreviewControl, "", 10, 20, 200, 60, 0, 0});
-  ::RegisterStandardControls();
   CDialog dialog;
-  ASSERT_TRUE(dialog.CreateIndirect(t, frame_));
-  ui::testing::Pump();
-  RECT r{};
-  dialog.GetDlgItem(kPreviewControl)->GetWindowRect(&r);
-  dialog.ScreenToClient(&r);
+  const RECT r = OpenPreviewDialog(&dialog, frame_, 120, 60);
+  ASSERT_NE(dialog.GetDlgItem(kPreviewControl), nullptr);
   const int w = r.right - r.left;
   SampleInfo* track = GetTrack(p, 0);
   constexpr int64_t kFirst = 44100, kLast = 396900;
@@ -4926,9 +5114,15 @@ TEST_F(ProjectWindowTest, TheSimilarAudioSearchMarksTheClipsPassages) {
     ::SendMessage(h, WM_VSCROLL, MAKEWPARAM(code, 0),
                   reinterpret_cast<LPARAM>(::GetDlgItem(h, kSimilarSensitivityBar)));
   };
+  // The controls by the template's own numbers: the percentage 586, the
+  // result line 599, the sensitivity bar 596.
+  std::string byNumber;
+  bool barThere = false;
   ui::win::SetModalLoopHook([&](HWND h) {
     percent = text(h, kSimilarPercentText);
     found = text(h, kSimilarResultText);
+    byNumber = text(h, 599) + " " + text(h, 586);
+    barThere = ::GetDlgItem(h, 596) != nullptr;
     ui::testing::SaveSnapshot(ui::testing::Snapshot(h), "similar-audio");
     for (auto* m = ListFirstAs<MarkerListEntry>(&p->pi_Markers[0]); m; m = ListNextAs(m)) {
       if (std::string(m->ml_Name) == "Match") matches.push_back(m->ml_Position);
@@ -4942,6 +5136,8 @@ TEST_F(ProjectWindowTest, TheSimilarAudioSearchMarksTheClipsPassages) {
   EXPECT_TRUE(RunDocumentCommand(p, kCmdSimilarAudioSearch));
   EXPECT_EQ(percent, "20 %");
   EXPECT_EQ(found, "4 matches found");
+  EXPECT_EQ(byNumber, "4 matches found 20 %");
+  EXPECT_TRUE(barThere);
   EXPECT_EQ(matches, (std::vector<int64_t>{0, 5 * kUnit, 10 * kUnit, 15 * kUnit}));
   EXPECT_EQ(atBottom, "0 matches found 0 %");
   EXPECT_EQ(atTop, "4 matches found 100 %");

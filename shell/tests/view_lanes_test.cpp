@@ -343,6 +343,36 @@ TEST_F(ViewLanes, BackgroundsAreGradientsUnlessInLineMode) {
   }
 }
 
+// Every row of a lane's gradient has its own colour, the last one too; in
+// the transposed layout the rows are the device's columns, filled one by one.
+TEST_F(ViewLanes, EveryRowOfTheGradientIsPaintedInBothLayouts) {
+  ProjektInfo* wave = Signal("bg-rows", 1000, 1);
+  ASSERT_NE(wave, nullptr);
+  const COLORREF greyTop = 0x969696, greyBottom = 0xB9B9B9;
+  for (const uint32_t words : {0u, kViewOptTransposed}) {
+    SCOPED_TRACE(words);
+    ScopedViewOptions options(wave, words, 0);
+    Canvas canvas(100, 100);
+    ViewMapping m{0, 0, 100, 40, 32767.0f, -32768.0f, 0, 0};
+    LaneDrawContext q;
+    q.sample = ListFirstAs<SampleInfo>(&wave->pi_Samples);
+    q.mapping = &m;
+    q.waveColour = 0;
+    q.backColour = 0xFFFFFF;
+    DrawLaneContents(canvas.dc, wave, q);
+    for (int y = 0; y < 40; ++y) {
+      const COLORREF want = GradientColour(greyTop, greyBottom, y / 40.0, false);
+      for (const int x : {0, 50, 99}) {
+        const int dx = words != 0 ? y : x, dy = words != 0 ? x : y;
+        EXPECT_EQ(::GetPixel(canvas.dc, dx, dy), want) << "row " << y << " at " << x;
+      }
+    }
+    // Beyond the lane nothing is painted.
+    const int dx = words != 0 ? 40 : 50, dy = words != 0 ? 50 : 40;
+    EXPECT_NE(::GetPixel(canvas.dc, dx, dy), GradientColour(greyTop, greyBottom, 1.0, false));
+  }
+}
+
 // An arrangement lane whose value window reaches beyond full scale shades
 // what lies above 32768; with automatic scaling, or within full scale, not.
 TEST_F(ViewLanes, ValuesAboveFullScaleAreShaded) {

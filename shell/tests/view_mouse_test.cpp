@@ -68,6 +68,36 @@ using viewtest::ViewMouseTest;
 using viewtest::LaneY;
 namespace ut = ui::testing;
 
+// The drag record at program start: the hand's last x, the section bar
+// and the hovered track start at -1 ("none"), everything a gesture arms
+// or measures at 0 or empty.
+TEST(MouseDragRecord, StartsWithNoGestureUnderWay) {
+  ResetMouseDragState();
+  const MouseDragState& s = GetMouseDragState();
+  EXPECT_EQ(s.md_HandLastX, -1);
+  EXPECT_EQ(s.md_BarIndex, -1);
+  EXPECT_EQ(s.md_HoverTrack, -1);
+  const std::vector<int64_t> zero = {s.md_DownX,          s.md_DownY,           s.md_DownTime,
+                                     s.md_RulerFlags,     s.md_SectionLengthAtDown, s.md_RulerDownY,
+                                     s.md_SectionAtDown[0], s.md_SectionAtDown[1], s.md_MarkerPosAtDown,
+                                     s.md_CdTrackEndAtDown, s.md_MarkerMoved,    s.md_PaneDividerDrag,
+                                     s.md_RangeActive,    s.md_RangeArmed,      s.md_InsideRange,
+                                     s.md_Anchor,         s.md_Extending,       s.md_ExtendLeft,
+                                     s.md_RangeChange,    s.md_ShiftSeen,       s.md_DropPosition,
+                                     s.md_DropReady,      s.md_DropMismatch,    s.md_AutoScroll,
+                                     s.md_AutoScrollKeys, s.md_HoverClock,      s.md_ScrubDrag,
+                                     s.md_ScrubInRange,   s.md_ScrubOffsetX,    s.md_BarArmed,
+                                     s.md_BarGrip,        s.md_BarLastX,        s.md_HeaderHit,
+                                     s.md_DrawActive,     s.md_ZoomPressHandled};
+  EXPECT_EQ(zero, std::vector<int64_t>(zero.size(), 0));
+  const std::vector<const void*> none = {s.md_RulerMapping, s.md_MarkerMapping, s.md_MarkerGrabbed,
+                                         s.md_RangeMapping, s.md_DragSource,    s.md_DropTarget,
+                                         s.md_DropMapping,  s.md_AutoScrollProject, s.md_AutoScrollMapping,
+                                         s.md_AutoScrollWindow, s.md_DrawMapping, s.md_RenderedWave,
+                                         s.md_RenderedObject};
+  EXPECT_EQ(none, std::vector<const void*>(none.size(), nullptr));
+}
+
 // The pane divider, the delete mode, double clicks, a mode key released
 // during a drag, and the wheel table.
 TEST_F(ViewMouseTest, PressesGoToTheDividerMarkersObjectsAndTheRange) {
@@ -746,6 +776,199 @@ TEST_F(ViewMouseTest, ThePreviewEndDraggedInTheRulerSetsThePreviewLength) {
   EXPECT_EQ(p->pi_RangeInfo.ri_Left, PixelToPosition(m, x + 40));
   p->pi_PlayMode = mode;
   SetPreRollMillis(2000);
+}
+
+// Every press the ruler takes keeps the section it found, so that a move
+// up or down zooms from it: on the ruler itself, with Alt (the hand), on a
+// marker, and on the end of the playing preview. The zoom keeps the press
+// point (the cursor, the hand's or the preview end's position) where it
+// was on screen; the release stores the section at the press and the
+// zoomed one for the zoom out, or with Ctrl gives the press's length back.
+TEST_F(ViewMouseTest, EveryRulerPressZoomsFromTheSectionItFound) {
+  ProjektInfo* p = WaveWindow(500000);
+  CVel4View* view = Show(p, 500, 300);
+  const HWND w = view->m_hWnd;
+  const int ry = view->Layout().panes[0].top - 12;
+  const uint32_t mode = p->pi_PlayMode;
+  const int64_t base = 100000;
+  const auto zoomed = static_cast<int64_t>(base * std::exp(0.4));
+  enum Press { kPlain, kHand, kMarker, kPreviewEnd };
+  struct Case {
+    const char* what;
+    Press press;
+    bool ctrlUp;
+  };
+  const Case cases[] = {
+      {"on the ruler", kPlain, false},      {"on the ruler, Ctrl up", kPlain, true},
+      {"with the hand", kHand, false},      {"with the hand, Ctrl up", kHand, true},
+      {"on a marker", kMarker, false},      {"on a marker, Ctrl up", kMarker, true},
+      {"on the preview end", kPreviewEnd, false}, {"on the preview end, Ctrl up", kPreviewEnd, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    while (MarkerListEntry* e = ListFirstAs<MarkerListEntry>(&p->pi_Markers[0])) DeleteMarker(p, e, 0);
+    ViewMapping* m = ShowSection(p, 100000, 200000);
+    SetRememberedRange(p, 0, 0, 0);
+    SetRememberedRange(p, 0, 0, 1);
+    (void)SetCursorPosition(p, 110000, 0, 0);
+    int x = PositionToPixel(m, 170000);
+    int64_t anchor = PixelToPosition(m, x);
+    if (c.press == kMarker) {
+      ASSERT_NE(SetMarker(p, 1, 170000), nullptr);
+      anchor = 170000;
+      x += 2;
+    } else if (c.press == kPreviewEnd) {
+      p->pi_PlayMode = kPlayPreviewLoop;
+      SetPreviewPlayRange(120000, 170000);
+      (void)SetPlayingFlag(1);
+      x += 2;
+      anchor = PixelToPosition(m, x);
+    }
+    ut::Advance(1000);
+    if (c.press == kHand) ut::KeyDown(VK_MENU);
+    ut::MouseDown(w, POINT{x, ry});
+    ut::MouseMove(w, POINT{x, ry - 28}, ut::kLeft);
+    EXPECT_EQ(m->vm_Last - m->vm_First, zoomed) << "up by 28 pixels: two steps out";
+    const double share = static_cast<double>(anchor - 100000) / static_cast<double>(base);
+    EXPECT_NEAR(static_cast<double>(anchor - m->vm_First), share * static_cast<double>(zoomed), 2.0)
+        << "the press point keeps its place";
+    ut::MouseUp(w, POINT{x, ry - 28}, ut::kLeft, c.ctrlUp ? ut::kCtrl : ut::kNone);
+    if (c.press == kHand) {
+      ut::KeyUp(VK_MENU);
+      ut::KeyDown(VK_MENU, ut::kAlt);
+      ut::KeyUp(VK_MENU);
+    }
+    (void)SetPlayingFlag(0);
+    p->pi_PlayMode = mode;
+    RangeInfo a{}, b{};
+    GetRememberedRange(p, &a, 0, false);
+    GetRememberedRange(p, &b, 1, false);
+    if (c.ctrlUp) {
+      EXPECT_EQ(m->vm_Last - m->vm_First, base) << "Ctrl gives the press's length back";
+      EXPECT_EQ(a.ri_Right - a.ri_Left, 0) << "nothing remembered";
+    } else {
+      EXPECT_EQ(m->vm_Last - m->vm_First, zoomed);
+      EXPECT_EQ(a.ri_Left, 100000);
+      EXPECT_EQ(a.ri_Right, 200000);
+      EXPECT_EQ(b.ri_Left, m->vm_First);
+      EXPECT_EQ(b.ri_Right, m->vm_Last);
+    }
+  }
+  SetPreRollMillis(2000);
+}
+
+// The jumps to the nearest marker or object edge on either side, through
+// the commands: from the cursor, or from the section's middle while a range
+// is marked; with Shift (or the extending commands) from the range's own
+// end, which alone moves. No marker or edge beyond: nothing moves.
+TEST_F(ViewMouseTest, JumpsGoToTheNearestMarkerOrObjectEdgeOnEitherSide) {
+  ProjektInfo* vip = Arrangement("jumps", 2, 44100, 500000);
+  ProjektInfo* src = Wave("jump-src", 200000);
+  // Edges at 50000 and 150000 on the first track, 300000 and 450000 on the second.
+  ASSERT_NE(edittest::PlaceObject(vip, src, 0, 50000, 0, 100000), nullptr);
+  ASSERT_NE(edittest::PlaceObject(vip, src, 1, 300000, 0, 150000), nullptr);
+  for (const auto& [n, at] : {std::pair{1, int64_t{100000}}, std::pair{2, int64_t{250000}}, std::pair{3, int64_t{400000}}})
+    ASSERT_NE(SetMarker(vip, n, at), nullptr);
+  (void)ShowWhole(vip, 600, 400);
+  struct Case {
+    const char* what;
+    UINT command;
+    bool shift;
+    int64_t left, right;          // the range before
+    int64_t wantLeft, wantRight;  // after
+  };
+  const Case cases[] = {
+      {"marker left of the cursor", 32978, false, 250000, 250000, 100000, 100000},
+      {"marker right of the cursor", 32979, false, 250000, 250000, 400000, 400000},
+      {"a marker just left", 32978, false, 100001, 100001, 100000, 100000},
+      {"none left of the first", 32978, false, 100000, 100000, 100000, 100000},
+      {"none right of the last", 32979, false, 400000, 400000, 400000, 400000},
+      {"a range: from the section's middle", 32978, false, 120000, 380000, 100000, 100000},
+      {"Shift: the range's start moves", 32978, true, 120000, 380000, 100000, 380000},
+      {"Shift: the range's end moves", 32979, true, 120000, 380000, 120000, 400000},
+      {"extending marker left", 33807, false, 120000, 380000, 100000, 380000},
+      {"extending marker right", 33808, false, 120000, 380000, 120000, 400000},
+      {"edge left of the cursor", 32976, false, 250000, 250000, 150000, 150000},
+      {"edge right of the cursor", 32977, false, 250000, 250000, 300000, 300000},
+      {"the second track's last edge", 32977, false, 400000, 400000, 450000, 450000},
+      {"none left of the first edge", 32976, false, 50000, 50000, 50000, 50000},
+      {"none right of the last edge", 32977, false, 450000, 450000, 450000, 450000},
+      {"extending edge left", 33805, false, 120000, 380000, 50000, 380000},
+      {"extending edge right", 33806, false, 120000, 380000, 120000, 450000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ShowSection(vip, 0, 500000);
+    vip->pi_RangeInfo.ri_Left = c.left;
+    vip->pi_RangeInfo.ri_Right = c.right;
+    if (c.shift) ut::KeyDown(VK_SHIFT, ut::kShift);
+    ::SendMessage(frame_->m_hWnd, WM_COMMAND, c.command, 0);
+    ut::Pump();
+    if (c.shift) ut::KeyUp(VK_SHIFT);
+    EXPECT_EQ(vip->pi_RangeInfo.ri_Left, c.wantLeft);
+    EXPECT_EQ(vip->pi_RangeInfo.ri_Right, c.wantRight);
+  }
+}
+
+// Each of the ten store commands keeps the range under its own name, F1 to
+// F10, and each of the nine recall commands brings back its own, F2 to F10.
+TEST_F(ViewMouseTest, EachStoredRangeCommandKeepsAndRecallsItsOwnRange) {
+  ProjektInfo* p = WaveWindow(200000);
+  (void)Show(p, 500, 300);
+  auto range = [&](int64_t left, int64_t right) {
+    p->pi_RangeInfo.ri_Left = left;
+    p->pi_RangeInfo.ri_Right = right;
+  };
+  for (int n = 1; n <= 10; ++n) {
+    SCOPED_TRACE(n);
+    range(1000 * n, 1000 * n + 500);
+    ::SendMessage(frame_->m_hWnd, WM_COMMAND, 32819 + n, 0);
+    ut::Pump();
+    const MarkerListEntry* e = FindRangeByName(p, ("F" + std::to_string(n)).c_str());
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->ml_Position, 1000 * n);
+  }
+  for (const int n : {10, 2, 7, 3, 9, 4, 8, 5, 6}) {
+    SCOPED_TRACE(n);
+    range(150000, 160000);
+    ::SendMessage(frame_->m_hWnd, WM_COMMAND, 32830 + n, 0);
+    ut::Pump();
+    EXPECT_EQ(p->pi_RangeInfo.ri_Left, 1000 * n);
+    EXPECT_EQ(p->pi_RangeInfo.ri_Right, 1000 * n + 500);
+  }
+}
+
+// The value window of a wave moved by the vertical commands: against the
+// top, against the bottom, half up and half down, each stopping at the
+// end of the 16-bit scale with its height kept.
+TEST_F(ViewMouseTest, TheVerticalCommandsMoveTheValueWindowToItsEnds) {
+  ProjektInfo* p = WaveWindow(44100);
+  (void)Show(p, 500, 300);
+  ViewMapping* m = GetMasterMapping(p, 0);
+  struct Case {
+    const char* what;
+    UINT command;
+    float top, bottom;          // before
+    float wantTop, wantBottom;  // after
+  };
+  const Case cases[] = {
+      {"to the top", 32790, 16383.0f, -16384.0f, 32767.0f, 0.0f},
+      {"to the bottom", 32800, 16383.0f, -16384.0f, -1.0f, -32768.0f},
+      {"half up", 32792, 16383.0f, -16384.0f, 32766.0f, -1.0f},
+      {"half up against the top", 32792, 32766.0f, -1.0f, 32767.0f, 0.0f},
+      {"half down", 32798, 16383.0f, -16384.0f, -0.5f, -32767.5f},
+      {"half down against the bottom", 32798, -0.5f, -32767.5f, -1.0f, -32768.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m->vm_ValueTop = c.top;
+    m->vm_ValueBottom = c.bottom;
+    ApplyPaneSection(p, 0, 0, 0);
+    ::SendMessage(frame_->m_hWnd, WM_COMMAND, c.command, 0);
+    ut::Pump();
+    EXPECT_FLOAT_EQ(m->vm_ValueTop, c.wantTop);
+    EXPECT_FLOAT_EQ(m->vm_ValueBottom, c.wantBottom);
+  }
 }
 
 // Markers dragged in the ruler: held long enough they move (Ctrl takes

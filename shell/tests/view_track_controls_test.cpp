@@ -640,6 +640,86 @@ TEST_F(ViewTrackControlsTest, SelectedPointsAtTheEndsOfTheRangeKeepTheirDistance
   }
 }
 
+// A move of the selected points, limited or not, through every kind of
+// neighbour: a fixed point after or before them, no point after the last
+// one (the project's end), no point before the first (position 0), and on
+// two tracks the tighter of both. Limited, a point may end exactly on its
+// neighbour or the end, never past it; unlimited, the fixed points in the
+// way go and the project grows to hold the last point.
+TEST_F(ViewTrackControlsTest, AMoveOfSelectedPointsStopsAtTheTightestNeighbourOrEnd) {
+  ProjektInfo* vip = Arrangement("gaps", 2, 44100, 400000);
+  Settings().MouseMode = kModeCurve;
+  (void)ShowArrangement(vip, 2);
+  using Positions = std::vector<int64_t>;
+  struct Case {
+    const char* what;
+    int limitMode;
+    std::vector<size_t> selected0, selected1;  // indexes of the selected points per track
+    int64_t delta;                             // old minus new: negative moves right
+    int64_t wantDelta;
+    Positions want0, want1;
+  };
+  // Track 0 holds points at 100000, 200000, 300000; track 1 at 50000, 350000.
+  const Case cases[] = {
+      {"limited, a middle point right onto its next", 1, {1}, {}, -150000, -100000, {100000, 300000, 300000},
+       {50000, 350000}},
+      {"limited, a middle point left onto its previous", 1, {1}, {}, 150000, 100000, {100000, 100000, 300000},
+       {50000, 350000}},
+      {"limited, the first point left onto 0", 1, {0}, {}, 150000, 100000, {0, 200000, 300000}, {50000, 350000}},
+      {"limited, the last point right onto the end", 1, {2}, {}, -150000, -100000, {100000, 200000, 400000},
+       {50000, 350000}},
+      {"limited, the last point exactly to the end", 1, {2}, {}, -100000, -100000, {100000, 200000, 400000},
+       {50000, 350000}},
+      {"limited, the last point one short of the end", 1, {2}, {}, -99999, -99999, {100000, 200000, 399999},
+       {50000, 350000}},
+      {"limited, the last point one past the end", 1, {2}, {}, -100001, -100000, {100000, 200000, 400000},
+       {50000, 350000}},
+      {"limited, the second track's last point is the tighter", 1, {2}, {1}, -150000, -50000,
+       {100000, 200000, 350000}, {50000, 400000}},
+      {"limited, the second track's first point is the tighter", 1, {1}, {0}, 200000, 50000,
+       {100000, 150000, 300000}, {0, 350000}},
+      {"unlimited, a middle point right takes the place of its next", 0, {1}, {}, -150000, -150000,
+       {100000, 350000}, {50000, 350000}},
+      {"unlimited, a point left takes the place of its previous", 0, {2}, {}, 150000, 150000, {100000, 150000},
+       {50000, 350000}},
+      {"unlimited, the last point right past the end", 0, {2}, {}, -150000, -150000, {100000, 200000, 450000},
+       {50000, 350000}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    vip->pi_Length = 400000;
+    const Positions at[] = {{100000, 200000, 300000}, {50000, 350000}};
+    const std::vector<size_t>* selected[] = {&c.selected0, &c.selected1};
+    for (int track : {0, 1}) {
+      SampleInfo* t = Track(vip, track);
+      t->si_MixFlags |= kTrackVolumeEnvelopeShown;
+      RubberBand* e = &t->si_Envelopes[kEnvVolume];
+      while (auto* p = ListFirstAs<RubberListEntry>(&e->points)) RemoveEnvelopePoint(e, p);
+      for (size_t i = 0; i < at[track].size(); ++i) {
+        RubberListEntry* p = AddTrackEnvelopePoint(t, at[track][i], 0, 0, kEnvVolume, true);
+        ASSERT_NE(p, nullptr);
+        const auto& s = *selected[track];
+        if (std::find(s.begin(), s.end(), i) != s.end()) p->pointFlags |= kPointSelected;
+      }
+    }
+    EXPECT_EQ(MoveSelectedEnvelopePoints(vip, c.delta, 0, c.limitMode, 0, 0), c.wantDelta);
+    const Positions* want[] = {&c.want0, &c.want1};
+    int64_t last = 0;
+    for (int track : {0, 1}) {
+      Positions got;
+      for (const auto& [position, value] : Points(Track(vip, track), kEnvVolume)) got.push_back(position);
+      EXPECT_EQ(got, *want[track]) << "track " << track;
+      if (!got.empty()) last = std::max(last, got.back());
+    }
+    if (c.limitMode != 0) {
+      EXPECT_EQ(vip->pi_Length, 400000) << "a limited move never lengthens the project";
+    } else {
+      EXPECT_GT(vip->pi_Length, std::max<int64_t>(last, 399999)) << "the project holds its last point";
+    }
+  }
+  vip->pi_Length = 400000;
+}
+
 // The curve is drawn in its colour over the lane, clipped at the section;
 // a lane 2 pixels high shows none.
 TEST_F(ViewTrackControlsTest, CurvesAreDrawnOverTheLanesButNotIntoTinyOnes) {
@@ -1624,6 +1704,31 @@ TEST_F(ViewTrackControlsTest, ATrackDraggedByItsTitleMovesToTheLaneItIsDroppedOn
   EXPECT_EQ(vip->pi_UndoCount, undo + 1);
 }
 
+// Dropped on any lane, the first and the last too, a dragged track takes
+// that lane's place with one undo step; dropped on its own lane it stays.
+TEST_F(ViewTrackControlsTest, ATrackDraggedByItsTitleReachesEveryLaneButItsOwn) {
+  ProjektInfo* vip = Arrangement("order-ends", 3, 44100, 400000);
+  CVel4View* view = ShowArrangement(vip, 3);
+  const HWND w = view->m_hWnd;
+  struct Case {
+    int dragged, droppedOn;
+    std::vector<int> order;  // the tracks by their first places afterwards
+  };
+  const Case cases[] = {
+      {2, 0, {2, 0, 1}}, {0, 2, {1, 2, 0}}, {1, 0, {1, 0, 2}}, {1, 2, {0, 2, 1}}, {1, 1, {0, 1, 2}}, {0, 0, {0, 1, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.dragged) + " onto " + std::to_string(c.droppedOn));
+    const std::vector<SampleInfo*> before = {Track(vip, 0), Track(vip, 1), Track(vip, 2)};
+    const int undo = FreshHistory(vip);
+    DragTrackTitle(w, vip, c.dragged, c.droppedOn);
+    std::vector<SampleInfo*> want;
+    for (int i : c.order) want.push_back(before[static_cast<size_t>(i)]);
+    EXPECT_EQ((std::vector<SampleInfo*>{Track(vip, 0), Track(vip, 1), Track(vip, 2)}), want);
+    EXPECT_EQ(vip->pi_UndoCount, undo + (c.dragged != c.droppedOn ? 1 : 0));
+  }
+}
+
 // A track moved by its title takes the routes with it: a source keeps
 // feeding its submix bus wherever the bus now stands. Undo puts the
 // order and the route back.
@@ -1696,6 +1801,60 @@ TEST_F(ViewTrackControlsTest, TheRecordDeviceButtonNamesTheInputAndItsChannel) {
 // undo step), Escape puts the value back, a press elsewhere applies. "0"
 // is 0 dB (32767), "41" is beyond the loudest volume and changes nothing,
 // a text that is no number counts as 0.
+// Where each kind of value editor opens: over its field, 20 pixels wider
+// and 10 higher; with its field hidden, over the lowest 20 rows of the
+// shown title, 20 wider; with the title hidden as well, nowhere.
+TEST_F(ViewTrackControlsTest, EachValueEditorOpensOverItsFieldOrTheTitle) {
+  ProjektInfo* vip = Arrangement("editor-place", 2, 44100, 400000);
+  CVel4View* view = ShowArrangement(vip, 2);
+  SampleInfo* t = Track(vip, 1);
+  struct Case {
+    const char* what;
+    int kind, field;
+    bool fieldHidden, titleHidden;
+  };
+  const Case cases[] = {
+      {"volume", kValueEditVolume, kHbVolumeField, false, false},
+      {"pan", kValueEditPan, kHbPanField, false, false},
+      {"name", kValueEditName, kHbTrackInfo, false, false},
+      {"volume, its field hidden", kValueEditVolume, kHbVolumeField, true, false},
+      {"pan, its field hidden", kValueEditPan, kHbPanField, true, false},
+      {"volume, field and title hidden", kValueEditVolume, kHbVolumeField, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    view->RunLayout();
+    ViewButton* b = GetTrackHeaderButtons(vip, t);
+    ASSERT_NE(b, nullptr);
+    const ViewButton f = b[c.field], title = b[kHbTrackInfo];
+    ASSERT_GT(f.height, 0);
+    ASSERT_GT(title.height, 0);
+    if (c.fieldHidden) b[c.field].height = 0;
+    if (c.titleHidden) b[kHbTrackInfo].height = 0;
+    const int opened = OpenTrackValueEditor(view, 1, c.kind);
+    b[c.field] = f;
+    b[kHbTrackInfo] = title;
+    if (c.titleHidden) {
+      EXPECT_EQ(opened, 0);
+      EXPECT_EQ(GetValueEditorWindow(view), nullptr);
+      continue;
+    }
+    ASSERT_EQ(opened, 1);
+    const HWND edit = GetValueEditorWindow(view);
+    ASSERT_NE(edit, nullptr);
+    RECT r{};
+    ::GetWindowRect(edit, &r);
+    ::MapWindowPoints(nullptr, view->m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+    const RECT want = c.fieldHidden ? RECT{title.x, title.y + title.height - 20, title.x + title.width + 20,
+                                           title.y + title.height}
+                                    : RECT{f.x, f.y, f.x + f.width + 20, f.y + f.height + 10};
+    EXPECT_EQ(std::vector<LONG>({r.left, r.top, r.right, r.bottom}),
+              std::vector<LONG>({want.left, want.top, want.right, want.bottom}));
+    CloseTrackValueEditor(view, 0);
+    EXPECT_EQ(GetValueEditorWindow(view), nullptr);
+  }
+}
+
 TEST_F(ViewTrackControlsTest, TheValueEditorTakesTypedDbAndNamesAndEscapeKeepsTheValue) {
   ProjektInfo* vip = Arrangement("editor", 2, 44100, 400000);
   CVel4View* view = ShowArrangement(vip, 2);
@@ -2460,6 +2619,92 @@ TEST_F(ViewTrackControlsTest, SnapshotButtonsStoreAndRestoreTheViewAndTheTrackSt
   Settings().ZoomStatusStoreFlags = 0x1000;
 }
 
+// A view snapshot restored by each of its options alone (and by none, and
+// by both track options), on each of two panes: the section by width,
+// position or both, the visible tracks, the value range; what an option
+// does not name stays as shown.
+TEST_F(ViewTrackControlsTest, EachViewSnapshotOptionRestoresOnlyWhatItNamesInEveryPane) {
+  ProjektInfo* vip = Arrangement("snap-options", 4, 44100, 400000);
+  CVel4View* view = ShowArrangement(vip, 4);
+  const HWND w = view->m_hWnd;
+  ViewButtonGroups* g = GetViewButtons(vip);
+  vip->pi_Displays = 2;
+  struct Pane {
+    int64_t first, last;
+    int tracksFrom, tracksTo;
+    float top, bottom;
+  };
+  const Pane stored[2] = {{100000, 150000, 1, 3, 16000.0f, -16000.0f}, {50000, 60000, 2, 4, 8000.0f, -4000.0f}};
+  const Pane shown[2] = {{200000, 300000, 0, 4, 32767.0f, -32768.0f}, {300000, 380000, 0, 4, 32767.0f, -32768.0f}};
+  auto put = [&](const Pane (&panes)[2]) {
+    for (int i = 0; i < 2; ++i) {
+      ViewMapping* m = GetMasterMapping(vip, i);
+      m->vm_First = panes[i].first;
+      m->vm_Last = panes[i].last;
+      m->vm_ValueTop = panes[i].top;
+      m->vm_ValueBottom = panes[i].bottom;
+      vip->pi_VisibleStartChannels[i] = panes[i].tracksFrom;
+      vip->pi_VisibleEndChannels[i] = panes[i].tracksTo;
+      ApplyPaneSection(vip, i, 0, 0);
+    }
+  };
+  auto click = [&](int mods) {
+    view->RunLayout();
+    ut::Advance(1000);
+    ut::Click(w, POINT{g->window[4].x + 3, g->window[4].y + 3}, ut::kLeft, mods);
+    ut::Pump();
+  };
+  enum Section { kKept, kWidth, kStart, kBoth };
+  struct Case {
+    uint32_t options;
+    Section section;
+    bool tracks, values;
+  };
+  const Case cases[] = {
+      {0, kKept, false, false},         {0x1000, kWidth, false, false}, {0x2000, kStart, false, false},
+      {0x3000, kBoth, false, false},    {0x4000, kKept, true, false},   {0x8000, kKept, true, false},
+      {0xC000, kKept, true, false},     {0x10000, kKept, false, true},  {0x13000 | 0xC000, kBoth, true, true},
+  };
+  const uint32_t kept = static_cast<uint32_t>(Settings().ZoomStatusStoreFlags);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    put(stored);
+    click(ut::kShift);  // stores anew
+    ASSERT_TRUE(HasViewSnapshot(vip, 0));
+    put(shown);
+    Settings().ZoomStatusStoreFlags = static_cast<int32_t>(c.options);
+    click(ut::kNone);
+    EXPECT_EQ(vip->pi_Displays, 2);
+    for (int i = 0; i < 2; ++i) {
+      SCOPED_TRACE(i);
+      const ViewMapping* m = GetMasterMapping(vip, i);
+      const int64_t storedWidth = stored[i].last - stored[i].first, shownWidth = shown[i].last - shown[i].first;
+      switch (c.section) {
+        case kKept:
+          EXPECT_EQ(m->vm_First, shown[i].first);
+          EXPECT_EQ(m->vm_Last, shown[i].last);
+          break;
+        case kWidth: EXPECT_EQ(m->vm_Last - m->vm_First, storedWidth); break;
+        case kStart:
+          EXPECT_EQ(m->vm_First, stored[i].first);
+          EXPECT_EQ(m->vm_Last, stored[i].first + shownWidth);
+          break;
+        case kBoth:
+          EXPECT_EQ(m->vm_First, stored[i].first);
+          EXPECT_EQ(m->vm_Last, stored[i].last);
+          break;
+      }
+      const Pane& tracks = c.tracks ? stored[i] : shown[i];
+      EXPECT_EQ(vip->pi_VisibleStartChannels[i], tracks.tracksFrom);
+      EXPECT_EQ(vip->pi_VisibleEndChannels[i], tracks.tracksTo);
+      const Pane& values = c.values ? stored[i] : shown[i];
+      EXPECT_EQ(m->vm_ValueTop, values.top);
+      EXPECT_EQ(m->vm_ValueBottom, values.bottom);
+    }
+  }
+  Settings().ZoomStatusStoreFlags = static_cast<int32_t>(kept);
+}
+
 // A track-state restore goes through the switches: the record arm as its
 // switch allows (nothing while recording runs), "number of visible tracks"
 // alone keeps the pane's first track, and one undo step takes the restore
@@ -2758,6 +3003,51 @@ TEST_F(ViewTrackControlsTest, AViewRestoreTakesAStoredWidthAndAWavesValueRange) 
     EXPECT_EQ(m->vm_ValueTop, c.top);
     EXPECT_EQ(m->vm_ValueBottom, c.bottom);
   }
+}
+
+// Every one of the sixteen snapshot commands reaches its own kind and slot:
+// each slot stores its own section, and each restore brings back that
+// slot's section, whichever slot was used last.
+TEST_F(ViewTrackControlsTest, EachSnapshotCommandReachesItsOwnKindAndSlot) {
+  ProjektInfo* vip = Arrangement("snapcmds", 2, 44100, 400000);
+  CVel4View* view = ShowArrangement(vip, 2);
+  const HWND w = view->m_hWnd;
+  auto send = [&](UINT id) {
+    ::SendMessage(w, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+    ut::Pump();
+  };
+  const int32_t keptTrack = Settings().StatusStoreFlags, keptView = Settings().ZoomStatusStoreFlags;
+  Settings().StatusStoreFlags = 0x3000;
+  Settings().ZoomStatusStoreFlags = 0x3000;
+  ViewMapping* m = GetMasterMapping(vip, 0);
+  auto section = [&](int64_t first) {
+    m->vm_First = first;
+    m->vm_Last = first + 10000;
+    ApplyPaneSection(vip, 0, 0, 0);
+  };
+  // Track-state slot k holds [1000 k, ...), view slot k [100000 + 1000 k, ...).
+  for (int slot = 0; slot < 4; ++slot) {
+    SCOPED_TRACE(slot);
+    section(1000 * slot);
+    send(33611 + slot);
+    section(100000 + 1000 * slot);
+    send(33615 + slot);
+    for (int k = 0; k < 4; ++k) {
+      EXPECT_EQ(HasTrackSnapshot(vip, k), k <= slot) << k;
+      EXPECT_EQ(HasViewSnapshot(vip, k), k <= slot) << k;
+    }
+  }
+  for (const int slot : {3, 0, 2, 1}) {
+    SCOPED_TRACE(slot);
+    section(300000);
+    send(33619 + slot);
+    EXPECT_EQ(m->vm_First, 1000 * slot) << "the track-state snapshot";
+    section(300000);
+    send(33623 + slot);
+    EXPECT_EQ(m->vm_First, 100000 + 1000 * slot) << "the view snapshot";
+  }
+  Settings().StatusStoreFlags = keptTrack;
+  Settings().ZoomStatusStoreFlags = keptView;
 }
 
 // The snapshot commands a menu or a key sends to the window: 33611..33618
