@@ -551,8 +551,9 @@ TEST_F(ShortcutEditorTest, TheMousePageListsEverySlotOfAFunctionUpToTheLast) {
       const std::string entryText = TextOf(h, c.function);
       const std::string name = entryText.substr(0, entryText.find("  "));
       EXPECT_FALSE(name.empty());
-      if (const std::string own = ResString(c.nameId, ""); !own.empty())
+      if (const std::string own = ResString(c.nameId, ""); !own.empty()) {
         EXPECT_EQ(name, own + (c.function == 7 ? " 1" : ""));
+      }
       EXPECT_EQ(field(h, CEditAccelerators::kPath), ResString(42112, "Menu: ") + name);
       std::vector<std::pair<std::string, LRESULT>> rows;
       const int n = static_cast<int>(::SendDlgItemMessage(h, CEditAccelerators::kKeys, LB_GETCOUNT, 0, 0));
