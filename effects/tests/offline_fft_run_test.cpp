@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <numeric>
 #include <vector>
 
@@ -603,6 +604,38 @@ TEST_F(OfflineRun, SizeChangesResampleTheCurves) {
   EXPECT_FALSE(AllocOfflineSpectralBuffers());
   OfflineSettings().Resolution = 3000;  // no power of two
   EXPECT_FALSE(AllocOfflineSpectralBuffers());
+}
+
+// Runs one after the other at two sizes and again at the same size: each
+// halves the tone as a lone run of its size does, sample for sample, and
+// holds the buffers of its own size only.
+TEST_F(OfflineRun, RunsOfTwoSizesAndRerunsGiveWhatALoneRunGives) {
+  const std::vector<float> in = Sine(12000, 0.013, 8000.0f);
+  const int64_t before = rx::MemTypeTotal(kMemWorkBuffer);
+  struct Lone {
+    std::vector<float> out;
+    int64_t held;
+  };
+  std::map<int32_t, Lone> lone;
+  for (const int32_t n : {512, 1024}) {
+    FreeOfflineSpectralBuffers();
+    OfflineSettings().Resolution = n;
+    FlatFilter(0.5f);
+    MemoryStream s(in, true);
+    ASSERT_EQ(Run(&s, 2000, 8000), 1);
+    lone[n] = {s.values(), rx::MemTypeTotal(kMemWorkBuffer) - before};
+  }
+  FreeOfflineSpectralBuffers();
+  for (const int32_t n : {512, 1024, 1024, 512, 512}) {
+    SCOPED_TRACE(n);
+    OfflineSettings().Resolution = n;
+    FlatFilter(0.5f);
+    MemoryStream s(in, true);
+    ASSERT_EQ(Run(&s, 2000, 8000), 1);
+    EXPECT_EQ(MaxError(s.values(), lone[n].out, 0, 12000), 0.0);
+    EXPECT_NEAR(Rms(s.values(), 4000, 8000) / Rms(in, 4000, 8000), 0.5, 0.01);
+    EXPECT_EQ(rx::MemTypeTotal(kMemWorkBuffer) - before, lone[n].held);
+  }
 }
 
 TEST_F(OfflineRun, InvertLimitAndVolume) {

@@ -288,6 +288,37 @@ TEST_F(CombBankDialog, PreviewPlaysAndStops) {
   transport.TearDown();
 }
 
+// A preview stopped by its second press is over: OK and Cancel then leave
+// alone a playback that the transport started meanwhile.
+TEST_F(CombBankDialog, ClosingAfterAStoppedPreviewLeavesOtherPlaybackAlone) {
+  playtest::NullTransport transport;
+  transport.SetUp();
+  ProjektInfo* p = Noise("p.rap");
+  ASSERT_NE(p, nullptr);
+  p->pi_RangeInfo.ri_Left = 100;
+  p->pi_RangeInfo.ri_Right = 4000;
+  for (const int button : {IDOK, IDCANCEL}) {
+    SCOPED_TRACE(button);
+    bool played = false, stopped = false;
+    Drive([&](HWND dlg) {
+      Type(dlg, I::kBaseLength, "120");
+      Click(dlg, I::kPreview);
+      played = Playback().playing.load() != 0;
+      Click(dlg, I::kPreview);
+      stopped = Playback().playing.load() == 0;
+      Playback().playing.store(1);
+      SendMessage(dlg, WM_COMMAND, button, 0);
+    });
+    (void)RunEffectDialogCommand(p, 1562);
+    guard_.reset();
+    EXPECT_TRUE(played);
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(Playback().playing.load(), 1) << "the dialog stopped a playback not its own";
+    Playback().playing.store(0);
+  }
+  transport.TearDown();
+}
+
 // The view of a file (the way a file opens): OK filters its marked range
 // through a render of its own, with the same samples as the bank makes in
 // the wave project itself (the frames before the range feed the filters
