@@ -659,6 +659,46 @@ TEST_F(TempoWizard, EachPageShowsItsPhasesTitleAndButtons) {
   });
 }
 
+// The hints button opens the hints panel (the dialog grows to its full
+// height, the caption says how to close it) and closes it again (the
+// dialog ends at the top of the hints frame); Hide closes it, and a second
+// Hide leaves it closed.
+TEST_F(TempoWizard, TheHintsButtonsOpenAndCloseThePanel) {
+  struct Seen {
+    std::string caption;
+    int height;
+  };
+  std::vector<Seen> seen;
+  int full = 0, frameTop = 0, top = 0;
+  RunOnClicks("hints.rap", [&](HWND dlg) {
+    RECT w{}, frame{};
+    auto look = [&] {
+      GetWindowRect(dlg, &w);
+      seen.push_back({Text(dlg, D::kShowHints), static_cast<int>(w.bottom - w.top)});
+    };
+    look();
+    GetWindowRect(GetDlgItem(dlg, D::kHintsFrame), &frame);
+    frameTop = frame.top;
+    top = w.top;
+    for (int id : {int(D::kShowHints), int(D::kShowHints), int(D::kShowHints), int(D::kHideHints),
+                   int(D::kHideHints)}) {
+      Click(dlg, id);
+      look();
+    }
+    full = seen[1].height;
+    Click(dlg, D::kCancel);
+  });
+  ASSERT_EQ(seen.size(), 6u);
+  const int shortHeight = frameTop - top;
+  EXPECT_GT(full, shortHeight);
+  const Seen want[] = {{"Tipps >>", shortHeight}, {"Tipps<<", full},       {"Tipps >>", shortHeight},
+                       {"Tipps<<", full},         {"Tipps >>", shortHeight}, {"Tipps >>", shortHeight}};
+  for (size_t i = 0; i < seen.size(); ++i) {
+    EXPECT_EQ(seen[i].caption, want[i].caption) << i;
+    EXPECT_EQ(seen[i].height, want[i].height) << i;
+  }
+}
+
 // Every setting of the manipulations page sets its own option bit when
 // checked and clears it when not, whichever action shows it, and no other
 // bit moves.
