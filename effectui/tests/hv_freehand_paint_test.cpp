@@ -373,6 +373,32 @@ TEST_F(FreehandPaint, CaptionsNumbersAndTheHighestColumnsMarker) {
   EXPECT_GE(body, 8);
 }
 
+// An axis's numbers stand inside the plot only while the other axis has no
+// label strip on either side: a strip of one pixel or more on either side
+// takes them out of the plot.
+TEST_F(FreehandPaint, NumbersStandInThePlotOnlyWithoutTheOtherAxissStrips) {
+  graph_.SetAxisFormat(0, "%2.0f");
+  graph_.SetAxisFormat(1, "%2.0f");
+  const struct {
+    int stripAxis, first, second;
+    bool xInPlot, yInPlot;
+  } cases[] = {
+      {0, 0, 0, true, true},  {0, 1, 0, true, false}, {0, 0, 1, true, false}, {0, 2, 0, true, false},
+      {1, 1, 0, false, true}, {1, 0, 1, false, true}, {1, 0, 2, false, true}, {1, 0, 0, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "strips of axis " << c.stripAxis << ": " << c.first << ", " << c.second);
+    graph_.SetScaleStrips(0, 0, 0, "", "", 0);
+    graph_.SetScaleStrips(1, 0, 0, "", "", 0);
+    graph_.SetScaleStrips(c.stripAxis, c.first, c.second, "", "", 0);
+    ASSERT_TRUE(graph_.Layout());
+    graph_.RedrawAll();
+    (void)Snapshot(graph_.GetSafeHwnd());
+    EXPECT_EQ(!graph_.AxisNumbers(0).empty(), c.xInPlot);
+    EXPECT_EQ(!graph_.AxisNumbers(1).empty(), c.yInPlot);
+  }
+}
+
 // A number format is taken only with exactly one conversion of f, g or e
 // (flags, width and precision allowed, "%%" as text); any other would read
 // arguments that are not there, and the axis is left without numbers.
