@@ -534,6 +534,50 @@ TEST(DehissKernel, IdentityAndBypassThroughTheTransform) {
   rx::dsp::RealFFTSpecFree(fft);
 }
 
+// A block of a loud tone (far above the threshold) and a quiet one (far
+// below): every bin's magnitude is handed back, and each bin is scaled by
+// its own gain, so the loud tone keeps depth + floor of itself less a
+// little and the quiet one only the floor.
+TEST(DehissKernel, EachBinIsScaledByTheGainOfItsOwnMagnitude) {
+  constexpr int32_t n = 256;
+  rx::dsp::RealFFTSpec* fft = nullptr;
+  ASSERT_EQ(rx::dsp::RealFFTSpecCreate(&fft, 8, true), 0);
+  OfflineSpectralSettings s;
+  s.absorption = 40.0f;
+  s.mix = 30.0f;
+  const DehissKernelGains g = MakeDehissKernelGains(s);
+  ASSERT_GT(g.threshold, 0.0f);
+  // A sine of amplitude A at bin k has the magnitude A n / 2.
+  const int loudBin = 20, quietBin = 90;
+  const double loud = 50.0 * g.threshold * 2 / n, quiet = 0.02 * g.threshold * 2 / n;
+  std::vector<float> in(n);
+  for (int32_t i = 0; i < n; ++i)
+    in[i] = static_cast<float>(loud * std::sin(2 * M_PI * loudBin * i / n) + quiet * std::sin(2 * M_PI * quietBin * i / n));
+  std::vector<float> block(n + 2), mags(n / 2, -1.0f);
+  std::copy(in.begin(), in.end(), block.begin());
+  DehissSpectrumBlock(block.data(), n, mags.data(), g, fft);
+  // The tones' magnitudes, and every other bin about nothing.
+  EXPECT_NEAR(mags[loudBin], 50.0f * g.threshold, 0.01f * 50.0f * g.threshold);
+  EXPECT_NEAR(mags[quietBin], 0.02f * g.threshold, 0.05f * 0.02f * g.threshold);
+  for (int32_t k = 0; k < n / 2; ++k) {
+    if (k == loudBin || k == quietBin) continue;
+    EXPECT_GE(mags[k], 0.0f) << k;
+    EXPECT_LT(mags[k], 0.001f * g.threshold) << k;
+  }
+  // What is left of each tone: its correlation with the sine of its bin.
+  auto amplitude = [&](int bin) {
+    double c = 0;
+    for (int32_t i = 0; i < n; ++i) c += block[i] * std::sin(2 * M_PI * bin * i / n);
+    return c * 2 / n;
+  };
+  const double loudGain = DehissBinGain(g, mags[loudBin]), quietGain = DehissBinGain(g, mags[quietBin]);
+  EXPECT_NEAR(quietGain, g.floor, 1e-6);
+  EXPECT_GT(loudGain, 0.9 * (g.depth + g.floor));
+  EXPECT_NEAR(amplitude(loudBin), loud * loudGain, 0.01 * loud);
+  EXPECT_NEAR(amplitude(quietBin), quiet * quietGain, 0.05 * quiet);
+  rx::dsp::RealFFTSpecFree(fft);
+}
+
 TEST_F(OfflineRun, DehisserCurvesCoverEveryBinUpToTheTop) {
   // The expected result, the threshold line and the level figure's filter
   // reach all N/2 bins at every size, the highest bin included.
