@@ -700,6 +700,24 @@ TEST_F(StretchDialog, ThePlaybackThreadReadsAWholeFactor) {
 // The beat-marker controls: "Patched" needs three beat markers, unchecking
 // it ends the search, the density fader's end keeps a density of 1, and
 // the reset without a range clears the whole project.
+// Reset on an object's dialog of an arrangement: the arrangement's beats
+// in the range and every beat of the object's file go.
+TEST_F(StretchDialog, ResetOnAnObjectClearsTheBeatsOfItsFileToo) {
+  Arrange();
+  for (int64_t p : {0, 1000, 3000}) ASSERT_NE(AddBeatMarker(wave_, p), nullptr);
+  access_.SelectTempoPitch();
+  bool beforeReset = false, waveAfter = true;
+  Open(2, vip_, [&](HWND d) {
+    Choose(d, kBeatStretch);
+    beforeReset = HasBeatMarkersInRange(wave_, 1, 0, 0, wave_->pi_Length) != 0;
+    Click(d, D::kResetBeats);
+    waveAfter = HasBeatMarkersInRange(wave_, 1, 0, 0, wave_->pi_Length) != 0;
+    Click(d, IDCANCEL);
+  });
+  EXPECT_TRUE(beforeReset);
+  EXPECT_FALSE(waveAfter);
+}
+
 TEST_F(StretchDialog, BeatMarkerControls) {
   Arrange();
   // The dialog on the wave itself shows the beat controls.
