@@ -425,6 +425,33 @@ TEST_F(DeclickMarkerTest, DeletingTheLastClickMarkerStopsTheUseOfMarkers) {
   }
 }
 
+// In the master's rack, using the markers while the declicker is off
+// switches it on through its own power button: the button shows on, the
+// off bit goes and the strength reads out again.
+TEST_F(DeclickMarkerTest, UsingMarkersInTheMastersRackSwitchesTheDeclickerOn) {
+  ASSERT_NE(Place(0), nullptr);
+  CAudioEffect* master = MasterDeclicker();
+  ASSERT_NE(master, nullptr);
+  ASSERT_NE(AddNamedMarker(arr_, kClickMarkerName, 1000), nullptr);
+  master->SetParameterValueById(1, 0.0f);
+  (void)master->SetSwitchFlags(master->GetSwitchFlags() | 0x2u, true);
+  ASSERT_FALSE(master->IsOn());
+  ASSERT_TRUE(ShowAudioFXRack({kDeclickerDecracklerModule}, effects::GetMasterFxChain(arr_, true)));
+  CDeclickerDecracklerModule* m = DeclickModule();
+  ASSERT_NE(m, nullptr);
+  ASSERT_TRUE(m->IsMasterModule());
+  ASSERT_EQ(m->DeclickerPower().GetCheck(), 0);
+  EXPECT_EQ(m->DeclickerText().Text(), "");
+  ClickControl(&m->UseMarkersButton());
+  EXPECT_EQ(m->UseMarkersButton().GetCheck(), 1);
+  EXPECT_FLOAT_EQ(master->GetParameterValueById(1), 1.0f);
+  EXPECT_TRUE(master->IsOn());
+  EXPECT_EQ(master->GetSwitchFlags() & 0x2u, 0u);
+  EXPECT_EQ(m->DeclickerPower().GetCheck(), 1);
+  EXPECT_NE(m->DeclickerText().Text(), "");
+  EXPECT_NE(m->DeclickerPresetText().Text(), "");
+}
+
 TEST_F(DeclickMarkerTest, AnObjectRackAsksBeforeTheMasterStopsUsingMarkers) {
   PlayListEntry* o = Place(0);
   ASSERT_NE(o, nullptr);
