@@ -712,6 +712,35 @@ TEST_F(OfflineRun, InvertLimitAndVolume) {
   EXPECT_NEAR(b.filterStatic[9], 1.0f, 1e-6f);
 }
 
+// The output volume goes into the filter curve of every set, each bin up
+// to the last, and each output follows its filter; a second volume takes
+// the first back out before it goes in.
+TEST_F(OfflineRun, TheVolumeReachesEveryBinOfEverySet) {
+  OfflineSettings().Resolution = 1024;
+  ASSERT_TRUE(AllocOfflineSpectralBuffers());
+  OfflineSpectralBuffers& b = OfflineBuffers();
+  float* in[3] = {b.inStatic, b.inStart, b.inEnd};
+  float* filter[3] = {b.filterStatic, b.filterStart, b.filterEnd};
+  float* out[3] = {b.outStatic, b.outStart, b.outEnd};
+  for (int set = 0; set < 3; ++set)
+    for (int32_t k = 0; k < 512; ++k) {
+      in[set][k] = 1.0f + set;
+      filter[set][k] = 0.5f * (set + 1);
+    }
+  for (const float db : {6.0f, -12.0f, 0.0f}) {
+    SCOPED_TRACE(db);
+    OfflineSettings().Vol = db;
+    OfflineApplyFilterVolume();
+    const float g = std::pow(10.0f, db * 0.05f);
+    for (int set = 0; set < 3; ++set)
+      for (int32_t k : {0, 255, 511}) {
+        EXPECT_NEAR(filter[set][k], 0.5f * (set + 1) * g, 1e-4f) << set << " " << k;
+        EXPECT_NEAR(out[set][k], (1.0f + set) * 0.5f * (set + 1) * g, 1e-4f) << set << " " << k;
+      }
+    EXPECT_NEAR(b.appliedLevel, g, 1e-6f);
+  }
+}
+
 TEST_F(OfflineRun, ReleasesFreeEverythingOnce) {
   const int64_t before = rx::MemTypeTotal(kMemWorkBuffer);
   OfflineSettings().Resolution = 1024;
