@@ -741,6 +741,25 @@ TEST_F(OfflineRun, TheVolumeReachesEveryBinOfEverySet) {
   }
 }
 
+// Match turns each set's filter curve into the ratio of what it held to the
+// set's own analysis, scaled to a mean of 1: a filter that is its analysis
+// times a set's own factor becomes flat, in every set.
+TEST_F(OfflineRun, MatchMakesEverySetsFilterTheRatioToItsAnalysis) {
+  OfflineSettings().Resolution = 1024;
+  ASSERT_TRUE(AllocOfflineSpectralBuffers());
+  OfflineSpectralBuffers& b = OfflineBuffers();
+  float* in[3] = {b.inStatic, b.inStart, b.inEnd};
+  float* filter[3] = {b.filterStatic, b.filterStart, b.filterEnd};
+  for (int set = 0; set < 3; ++set)
+    for (int32_t k = 0; k < 512; ++k) {
+      in[set][k] = 100.0f + 50.0f * std::sin(0.05f * k) + 10.0f * set;
+      filter[set][k] = in[set][k] * (2.0f + set);
+    }
+  OfflineMatchAllSets();
+  for (int set = 0; set < 3; ++set)
+    for (int32_t k : {1, 100, 255, 300}) EXPECT_NEAR(filter[set][k], 1.0f, 0.02f) << set << " " << k;
+}
+
 TEST_F(OfflineRun, ReleasesFreeEverythingOnce) {
   const int64_t before = rx::MemTypeTotal(kMemWorkBuffer);
   OfflineSettings().Resolution = 1024;
