@@ -57,6 +57,15 @@ class CombBankDialog : public wavetest::RangeRunTest {
     RangeRunTest::TearDown();
     RemoveWaveRangeUndo();
   }
+  // The noise of the preview tests, its range 100 .. 4000.
+  ProjektInfo* PreviewNoise() {
+    ProjektInfo* p = Noise("p.rap");
+    if (p != nullptr) {
+      p->pi_RangeInfo.ri_Left = 100;
+      p->pi_RangeInfo.ri_Right = 4000;
+    }
+    return p;
+  }
   ProjektInfo* Noise(const std::string& name, int layout = 2, int bits = 16) {
     return wavetest::MakeLayout(Folder(), name, layout, 12000, bits, wavetest::Units::kSixteenBit, [](int c, int64_t i) {
       return 9000.0 * std::sin(0.07 * static_cast<double>(i) * (c + 1)) + ((i * 7919 + c * 31) % 2001) - 1000;
@@ -259,10 +268,8 @@ TEST_F(CombBankDialog, TheCommandRefusesBeforeTheDialog) {
 TEST_F(CombBankDialog, PreviewPlaysAndStops) {
   playtest::NullTransport transport;
   transport.SetUp();
-  ProjektInfo* p = Noise("p.rap");
+  ProjektInfo* p = PreviewNoise();
   ASSERT_NE(p, nullptr);
-  p->pi_RangeInfo.ri_Left = 100;
-  p->pi_RangeInfo.ri_Right = 4000;
   bool refusedPlayed = true, played = false, stopped = false, playedAgain = false;
   Drive([&](HWND dlg) {
     Type(dlg, I::kBaseLength, "0");
@@ -293,10 +300,8 @@ TEST_F(CombBankDialog, PreviewPlaysAndStops) {
 TEST_F(CombBankDialog, ClosingAfterAStoppedPreviewLeavesOtherPlaybackAlone) {
   playtest::NullTransport transport;
   transport.SetUp();
-  ProjektInfo* p = Noise("p.rap");
+  ProjektInfo* p = PreviewNoise();
   ASSERT_NE(p, nullptr);
-  p->pi_RangeInfo.ri_Left = 100;
-  p->pi_RangeInfo.ri_Right = 4000;
   for (const int button : {IDOK, IDCANCEL}) {
     SCOPED_TRACE(button);
     bool played = false, stopped = false;
