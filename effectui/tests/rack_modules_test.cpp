@@ -496,6 +496,33 @@ TEST_F(RackModulesTest, TempoEchoesMeasureTheBeatAtTheEchosRate) {
   SetActiveProject(nullptr);
 }
 
+// Each of the three knobs of each half sets its own parameter of its own
+// effect, the last knob too, and no other.
+TEST_F(RackModulesTest, EachReverbAndEchoKnobSetsItsOwnParameter) {
+  MakeChain({22, 50});
+  auto* m = Open<CReverbEchoModule>(kReverbEchoModule);
+  ASSERT_NE(m, nullptr);
+  for (int half = 0; half < 2; ++half) {
+    for (int k = 0; k < 3; ++k) {
+      SCOPED_TRACE(::testing::Message() << (half == 0 ? "reverb" : "echo") << " knob " << k);
+      CAudioEffect* e = half == 0 ? m->Reverb() : m->Echo();
+      CAudioEffect* other = half == 0 ? m->Echo() : m->Reverb();
+      ASSERT_NE(e, nullptr);
+      int before[3], otherBefore[3];
+      for (int j = 0; j < 3; ++j) {
+        before[j] = GetParameterSliderPosition(e, j);
+        otherBefore[j] = GetParameterSliderPosition(other, j);
+      }
+      const int to = before[k] == 120 ? 60 : 120;
+      TurnKnob(half == 0 ? m->ReverbKnob(k) : m->EchoKnob(k), to);
+      for (int j = 0; j < 3; ++j) {
+        EXPECT_EQ(GetParameterSliderPosition(e, j), j == k ? to : before[j]) << j;
+        EXPECT_EQ(GetParameterSliderPosition(other, j), otherBefore[j]) << j;
+      }
+    }
+  }
+}
+
 TEST_F(RackModulesTest, AReverbKnobUndoesTheReverbsBypassAndLeavesTheEcho) {
   MakeChain({22, 50});
   auto* m = Open<CReverbEchoModule>(kReverbEchoModule);
