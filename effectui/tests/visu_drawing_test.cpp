@@ -855,6 +855,34 @@ namespace rx {
 namespace {
 
 // The spectra's bands follow the rate of the mixer's project.
+// Both band analysers, the scrolling one too, take new band edges when the
+// mixer's rate changes: the same as a window opened at that rate.
+TEST(VisuDrawing, EachBandAnalysersEdgesFollowTheMixersRate) {
+  for (const int32_t kind : {kVisuFft1, kVisuFft2}) {
+    SCOPED_TRACE(kind);
+    VisuSettings s;
+    ASSERT_TRUE(SetVisualisationDefaults(s, kind, kVisModePlayback | kVisDefaultsBuiltInOnly));
+    SelectProjectMixState(nullptr);
+    Opened o;
+    o.window = VisuWindow::Open(nullptr, s, PlaybackVisuGroup());
+    ASSERT_NE(o.window, nullptr);
+    ASSERT_EQ(o.window->SampleRate(), 44100);
+    const std::vector<float> at44 = o.window->BandEdges();
+    ASSERT_FALSE(at44.empty());
+    auto project = std::make_unique<ProjektInfo>();
+    project->pi_Rate = 96000;
+    SelectProjectMixState(project.get());
+    EXPECT_TRUE(o.window->UpdateSampleRate());
+    Opened fresh;
+    fresh.window = VisuWindow::Open(nullptr, s, PlaybackVisuGroup());
+    ASSERT_NE(fresh.window, nullptr);
+    ASSERT_EQ(fresh.window->SampleRate(), 96000);
+    EXPECT_NE(fresh.window->BandEdges(), at44);
+    EXPECT_EQ(o.window->BandEdges(), fresh.window->BandEdges());
+    SelectProjectMixState(nullptr);
+  }
+}
+
 TEST(VisuDrawing, TheBandsFollowTheMixersRate) {
   VisuSettings s;
   ASSERT_TRUE(SetVisualisationDefaults(s, kVisuFft1, kVisModePlayback | kVisDefaultsBuiltInOnly));
