@@ -861,6 +861,29 @@ TEST_F(DynamicsDialogs, TheDeclipperShowsItsFaceInTheDialogColour) {
 
 // The mixer's slot editors open these dialogs on the track's own settings,
 // and what OK leaves is what the track's mix runs.
+// The dynamics slot of each track, the last too, names its own track in
+// the dialog's caption.
+TEST_F(DynamicsDialogs, EachTracksDynamicsNamesItsTrack) {
+  ProjektInfo* a = Arrangement("mix", 3);
+  ASSERT_NE(a, nullptr);
+  std::vector<std::string> captions;
+  for (int index = 0; index < 3; ++index) {
+    SampleInfo* track = GetTrackByIndex(a, index);
+    ASSERT_NE(track, nullptr);
+    Drive([&](HWND dlg) {
+      char text[256] = {};
+      GetWindowText(dlg, text, sizeof text);
+      captions.push_back(text);
+      Click(dlg, IDCANCEL);
+    });
+    (void)OpenTrackFxDialog(a, track, 4, 0, nullptr);
+    guard_.reset();
+  }
+  ASSERT_EQ(captions.size(), 3u);
+  for (int index = 0; index < 3; ++index)
+    EXPECT_EQ(captions[index], "Compressor / Expander / Noise Gate / Limiter - Mixer Track " + std::to_string(index + 1));
+}
+
 TEST_F(DynamicsDialogs, TheTrackSlotsOpenTheirDialogsOnTheTracksSettings) {
   ProjektInfo* a = Arrangement("mix", 2);
   ASSERT_NE(a, nullptr);
