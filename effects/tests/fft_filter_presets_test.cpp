@@ -62,6 +62,65 @@ struct PresetRig {
   }
 };
 
+// The filter's command 3 gives its engine the view's first-use values,
+// the spectrum range, the graph's colours and its tick counts, whatever
+// the view held before; the output volume stays the effect's.
+TEST(FftFilterPresets, TheViewDefaultsCommandSetsEveryField) {
+  PresetRig rig;
+  ASSERT_NE(rig.f, nullptr);
+  void* engineObject = nullptr;
+  ASSERT_EQ(rig.f->ExecuteCommand(2, &engineObject), 0);
+  auto* dsp = static_cast<CAECFFTInterface*>(engineObject);
+  ASSERT_NE(dsp, nullptr);
+  CDSPEngine* e = dsp->Engine();
+  ASSERT_NE(e, nullptr);
+  SpectrumGraph& g = e->Graph();
+  SpectrumViewSettings& v = g.filterView;
+  for (int16_t* f : {&v.Analyse_Precision, &v.Drawmode, &v.Freq_lin_vs_log, &v.dB_lin_vs_log, &v.Zoomx, &v.Zoomy,
+                     &v.Notes_vs_kHz, &v.Threshold, &v.Edit_Mode, &v.Max_Range, &v.Min_Range, &v.Channels,
+                     &v.Gitter, &v.Number_Figures, &v.Analyse_Accuracy, &v.Anal_Frames, &v.Mode, &v.Morph_Mode})
+    *f = 77;
+  v.Scrollx = v.Scrolly = v.Zoomy_Filter = 77.0f;
+  v.Vol = -7.0f;
+  ASSERT_EQ(rig.f->ExecuteCommand(3, nullptr), 0);
+  const struct {
+    const char* field;
+    double value, want;
+  } fields[] = {
+      {"Resolution", double(v.Resolution), 2048},        {"Analyse_Precision", double(v.Analyse_Precision), 0},
+      {"Drawmode", double(v.Drawmode), 1},               {"Freq_lin_vs_log", double(v.Freq_lin_vs_log), 2},
+      {"dB_lin_vs_log", double(v.dB_lin_vs_log), 2},     {"Scrollx", double(v.Scrollx), 1.0},
+      {"Scrolly", double(v.Scrolly), 600},               {"Zoomy_Filter", double(v.Zoomy_Filter), 600},
+      {"Zoomx", double(v.Zoomx), 0},                     {"Zoomy", double(v.Zoomy), 600},
+      {"Notes_vs_kHz", double(v.Notes_vs_kHz), 1},       {"Threshold", double(v.Threshold), -120},
+      {"Edit_Mode", double(v.Edit_Mode), 2},             {"Max_Range", double(v.Max_Range), 32},
+      {"Min_Range", double(v.Min_Range), -150},          {"Channels", double(v.Channels), 3},
+      {"Gitter", double(v.Gitter), 2},                   {"Number_Figures", double(v.Number_Figures), 3},
+      {"Filter_Precision", double(v.Filter_Precision), 3}, {"Analyse_Accuracy", double(v.Analyse_Accuracy), 1},
+      {"Anal_Frames", double(v.Anal_Frames), 1},         {"Mode", double(v.Mode), 1},
+      {"Morph_Mode", double(v.Morph_Mode), 2},           {"Vol", double(v.Vol), -7},
+      {"SpektrMin", double(e->SpectrumRange()[0]), 2500}, {"SpektrMax", double(e->SpectrumRange()[1]), 9200000},
+      {"analysis FFT size", double(g.info.analysisFftSize), 2048}, {"FFT size", double(g.info.fftSize), 2048},
+      {"switch 1", double(g.info.stageSwitches[0]), 1},  {"switch 2", double(g.info.stageSwitches[1]), 0},
+      {"switch 3", double(g.info.stageSwitches[2]), 1},  {"switch 4", double(g.info.stageSwitches[3]), 1},
+      {"resolution index", double(g.info.resolutionIndex), 3},
+      {"applied volume gain", double(g.info.appliedVolumeGain), 1.0},
+      {"zoom level", double(g.mapping.zoomLevel), 0},    {"saved zoom level", double(g.mapping.savedZoomLevel), 0},
+      {"level scale", double(g.info.levelScale), double(1.1f)},
+      {"Hz ticks", double(g.layout.hzTicks), 6},         {"note ticks", double(g.layout.noteTicks), 12},
+      {"level divisions", double(g.layout.levelDivisions), 6}, {"gain divisions", double(g.layout.gainDivisions), 5},
+      {"background", double(g.layout.colours[kGraphBackground]), double(47 | 104 << 8 | 144 << 16)},
+      {"grid", double(g.layout.colours[kGraphGrid]), double(94 | 136 << 8 | 165 << 16)},
+  };
+  for (const auto& f : fields) EXPECT_EQ(f.value, f.want) << f.field;
+  // The pens of all three sets: output cyan, filter red, analysis yellow.
+  for (int set = 0; set < 3; ++set) {
+    EXPECT_EQ(g.layout.colours[kGraphOut1 + 3 * set], 0xFFFF00u) << set;
+    EXPECT_EQ(g.layout.colours[kGraphFilter1 + 3 * set], 0x0000FFu) << set;
+    EXPECT_EQ(g.layout.colours[kGraphIn1 + 3 * set], 0x00FFFFu) << set;
+  }
+}
+
 TEST(FftFilterPresets, KeysAreAppliedAndTheCurveIsBroughtOntoTheBins) {
   PresetRig rig;
   ASSERT_NE(rig.f, nullptr);

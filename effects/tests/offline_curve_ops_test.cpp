@@ -254,4 +254,31 @@ TEST(CurveSets, EverySnapshotSettingCountsAsAChange) {
   s = saved;
 }
 
+// An engine's arrays: each of the eight is made with `size` values, the
+// three filters flat at 1 through the last value, the others at 0; no size
+// makes none.
+TEST(CurveSets, TheEnginesArraysAreMadeWholeWithFlatFilters) {
+  EXPECT_EQ(MakeFilterCurveArrays(0), nullptr);
+  EXPECT_EQ(MakeFilterCurveArrays(-4), nullptr);
+  constexpr int32_t size = 1024;
+  FilterCurveStore* store = MakeFilterCurveArrays(size);
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(store->size, size);
+  const struct {
+    const char* name;
+    const float* values;
+    float want;
+  } arrays[] = {
+      {"outStatic", store->outStatic, 0.0f}, {"inStart", store->inStart, 0.0f},
+      {"filterStart", store->filterStart, 1.0f}, {"outStart", store->outStart, 0.0f},
+      {"inEnd", store->inEnd, 0.0f},           {"filterEnd", store->filterEnd, 1.0f},
+      {"outEnd", store->outEnd, 0.0f},         {"ownFilter", store->ownFilter, 1.0f},
+  };
+  for (const auto& a : arrays) {
+    ASSERT_NE(a.values, nullptr) << a.name;
+    for (int32_t i : {0, size / 2, size - 1}) EXPECT_EQ(a.values[i], a.want) << a.name << " " << i;
+  }
+  ReleaseFilterCurveArrays(store);
+}
+
 }  // namespace

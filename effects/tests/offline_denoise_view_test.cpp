@@ -3,9 +3,12 @@
 // strength both ways, and when the noise sample is to be analysed again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "effects/dsp/denoise_pass.h"
+#include "effects/dsp/offline_fft_buffers.h"
+#include "effects/dsp/offline_fft_modes.h"
 #include "effects/dsp/offline_denoise_view.h"
 
 namespace {
@@ -182,3 +185,90 @@ TEST_F(DenoiseViewState, TheNoiseSampleIsAnalysedAgainWhenAnyOfItsInputsChanged)
 }
 
 }  // namespace
+
+namespace {
+
+// The three curve sets (1 static, 2 start, 3 end) of a 512-point block, the
+// last bin of each unlike the others, bin 7 of no analysis, and set 3's
+// analysis one bin smaller than the others'.
+class MorphScaling : public DenoiseViewState {
+ protected:
+  void SetUp() override {
+    DenoiseViewState::SetUp();
+    FreeOfflineSpectralBuffers();
+    OfflineSettings().Resolution = 512;
+    OfflineViewSettings().Resolution = 512;
+    ASSERT_TRUE(AllocOfflineSpectralBuffers());
+  }
+  void TearDown() override {
+    FreeOfflineSpectralBuffers();
+    DenoiseViewState::TearDown();
+  }
+  // Every curve of every set filled: analysis `in`, output `out`, filter 9.
+  static void Fill(float in, float inLast, float out, float outLast) {
+    OfflineSpectralBuffers& b = OfflineBuffers();
+    for (float* c : {b.inStatic, b.inStart, b.inEnd}) {
+      std::fill(c, c + kBins, in);
+      c[kBins - 1] = inLast;
+      c[7] = 0.0f;
+    }
+    b.inEnd[kBins - 2] = 0.0f;
+    for (float* c : {b.outStatic, b.outStart, b.outEnd}) {
+      std::fill(c, c + kBins, out);
+      c[kBins - 1] = outLast;
+    }
+    for (float* c : {b.filterStatic, b.filterStart, b.filterEnd}) std::fill(c, c + kBins, 9.0f);
+  }
+  static constexpr int kBins = 256;
+};
+
+}  // namespace
+
+// The output of the Mode's set is scaled by min(sum of set 1's analysis,
+// sum of set 3's) / its own sum when that is below 1, and its filter becomes
+// output / analysis (a bin of no analysis keeps its filter); the other sets
+// stay. At a factor of 1 or more nothing changes.
+TEST_F(MorphScaling, TheModesOutputIsScaledToTheSmallerAnalysisSum) {
+  const struct Case {
+    int16_t mode;
+    float in, inLast, out, outLast;
+    bool scaled;
+  } cases[] = {
+      {1, 0.5f, 40.0f, 1.0f, 300.0f, true},
+      {2, 0.5f, 40.0f, 1.0f, 300.0f, true},
+      {3, 0.5f, 40.0f, 1.0f, 300.0f, true},
+      // Set 3's analysis sums to 254: an output of 254 is left, 255 scaled.
+      {1, 1.0f, 1.0f, 0.9921875f, 0.9921875f, false},
+      {2, 1.0f, 1.0f, 0.9921875f, 1.9921875f, true},
+      {3, 1.0f, 1.0f, 0.25f, 0.25f, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << " out " << c.out << " last " << c.outLast);
+    OfflineViewSettings().Mode = c.mode;
+    Fill(c.in, c.inLast, c.out, c.outLast);
+    OfflineSpectralBuffers& b = OfflineBuffers();
+    const double smaller = double(c.in) * (kBins - 3) + c.inLast;
+    const double output = double(c.out) * (kBins - 1) + c.outLast;
+    const double factor = smaller / output;
+    ASSERT_EQ(factor < 1.0, c.scaled);
+    ScaleMorphCurves();
+    float* sets[3][3] = {{b.inStatic, b.filterStatic, b.outStatic},
+                         {b.inStart, b.filterStart, b.outStart},
+                         {b.inEnd, b.filterEnd, b.outEnd}};
+    for (int set = 1; set <= 3; ++set) {
+      const float* in = sets[set - 1][0];
+      const float* filter = sets[set - 1][1];
+      const float* out = sets[set - 1][2];
+      const bool own = set == c.mode && c.scaled;
+      for (int k : {0, 7, kBins - 2, kBins - 1}) {
+        SCOPED_TRACE(testing::Message() << "set " << set << " bin " << k);
+        const double was = k == kBins - 1 ? c.outLast : c.out;
+        EXPECT_NEAR(out[k], own ? was * factor : was, 1e-5 * was);
+        if (own && in[k] != 0.0f)
+          EXPECT_NEAR(filter[k], out[k] / in[k], 1e-5 * filter[k]);
+        else
+          EXPECT_EQ(filter[k], 9.0f);
+      }
+    }
+  }
+}

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -144,6 +145,42 @@ TEST_F(OfflineFiles, CompanionFollowsEditMode) {
   float v = 0;
   f.read(reinterpret_cast<char*>(&v), 4);
   EXPECT_EQ(v, 9.0f);
+}
+
+// A curve file read back fills each of the three sets from its own third
+// of the file, up to each set's last bin: the filters, or by Edit_Mode 3
+// the outputs.
+TEST_F(OfflineFiles, ACurveFileFillsEverySetFromItsOwnPart) {
+  OfflineSettings().Resolution = 1024;
+  ASSERT_TRUE(AllocOfflineSpectralBuffers());
+  constexpr int32_t half = 512;
+  std::string bytes;
+  for (int set = 0; set < 3; ++set)
+    for (int32_t k = 0; k < half; ++k) {
+      const float v = 1000.0f * (set + 1) + static_cast<float>(k);
+      uint32_t u = 0;
+      std::memcpy(&u, &v, 4);
+      for (int b = 0; b < 4; ++b) bytes.push_back(static_cast<char>(u >> (8 * b)));
+    }
+  const std::string path = At("sets.ffx");
+  std::ofstream(path, std::ios::binary) << bytes;
+  OfflineSpectralBuffers& b = OfflineBuffers();
+  const struct {
+    const char* what;
+    int16_t edit;
+    PresetCurves which;
+    float* sets[3];
+  } cases[] = {
+      {"filters", 2, PresetCurves::kFilterCurves, {b.filterStatic, b.filterStart, b.filterEnd}},
+      {"outputs by Edit_Mode 3", 3, PresetCurves::kByEditMode, {b.outStatic, b.outStart, b.outEnd}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    OfflineSettings().Edit_Mode = c.edit;
+    ASSERT_TRUE(ReadSpectralFilterCurves(path, c.which));
+    for (int set = 0; set < 3; ++set)
+      for (int32_t k : {0, half / 2, half - 1}) EXPECT_EQ(c.sets[set][k], 1000.0f * (set + 1) + k) << set << " " << k;
+  }
 }
 
 TEST_F(OfflineFiles, PairIsWrittenTogether) {

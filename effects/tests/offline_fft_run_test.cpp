@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <numeric>
 #include <vector>
 
@@ -533,6 +534,50 @@ TEST(DehissKernel, IdentityAndBypassThroughTheTransform) {
   rx::dsp::RealFFTSpecFree(fft);
 }
 
+// A block of a loud tone (far above the threshold) and a quiet one (far
+// below): every bin's magnitude is handed back, and each bin is scaled by
+// its own gain, so the loud tone keeps depth + floor of itself less a
+// little and the quiet one only the floor.
+TEST(DehissKernel, EachBinIsScaledByTheGainOfItsOwnMagnitude) {
+  constexpr int32_t n = 256;
+  rx::dsp::RealFFTSpec* fft = nullptr;
+  ASSERT_EQ(rx::dsp::RealFFTSpecCreate(&fft, 8, true), 0);
+  OfflineSpectralSettings s;
+  s.absorption = 40.0f;
+  s.mix = 30.0f;
+  const DehissKernelGains g = MakeDehissKernelGains(s);
+  ASSERT_GT(g.threshold, 0.0f);
+  // A sine of amplitude A at bin k has the magnitude A n / 2.
+  const int loudBin = 20, quietBin = 90;
+  const double loud = 50.0 * g.threshold * 2 / n, quiet = 0.02 * g.threshold * 2 / n;
+  std::vector<float> in(n);
+  for (int32_t i = 0; i < n; ++i)
+    in[i] = static_cast<float>(loud * std::sin(2 * M_PI * loudBin * i / n) + quiet * std::sin(2 * M_PI * quietBin * i / n));
+  std::vector<float> block(n + 2), mags(n / 2, -1.0f);
+  std::copy(in.begin(), in.end(), block.begin());
+  DehissSpectrumBlock(block.data(), n, mags.data(), g, fft);
+  // The tones' magnitudes, and every other bin about nothing.
+  EXPECT_NEAR(mags[loudBin], 50.0f * g.threshold, 0.01f * 50.0f * g.threshold);
+  EXPECT_NEAR(mags[quietBin], 0.02f * g.threshold, 0.05f * 0.02f * g.threshold);
+  for (int32_t k = 0; k < n / 2; ++k) {
+    if (k == loudBin || k == quietBin) continue;
+    EXPECT_GE(mags[k], 0.0f) << k;
+    EXPECT_LT(mags[k], 0.001f * g.threshold) << k;
+  }
+  // What is left of each tone: its correlation with the sine of its bin.
+  auto amplitude = [&](int bin) {
+    double c = 0;
+    for (int32_t i = 0; i < n; ++i) c += block[i] * std::sin(2 * M_PI * bin * i / n);
+    return c * 2 / n;
+  };
+  const double loudGain = DehissBinGain(g, mags[loudBin]), quietGain = DehissBinGain(g, mags[quietBin]);
+  EXPECT_NEAR(quietGain, g.floor, 1e-6);
+  EXPECT_GT(loudGain, 0.9 * (g.depth + g.floor));
+  EXPECT_NEAR(amplitude(loudBin), loud * loudGain, 0.01 * loud);
+  EXPECT_NEAR(amplitude(quietBin), quiet * quietGain, 0.05 * quiet);
+  rx::dsp::RealFFTSpecFree(fft);
+}
+
 TEST_F(OfflineRun, DehisserCurvesCoverEveryBinUpToTheTop) {
   // The expected result, the threshold line and the level figure's filter
   // reach all N/2 bins at every size, the highest bin included.
@@ -605,6 +650,38 @@ TEST_F(OfflineRun, SizeChangesResampleTheCurves) {
   EXPECT_FALSE(AllocOfflineSpectralBuffers());
 }
 
+// Runs one after the other at two sizes and again at the same size: each
+// halves the tone as a lone run of its size does, sample for sample, and
+// holds the buffers of its own size only.
+TEST_F(OfflineRun, RunsOfTwoSizesAndRerunsGiveWhatALoneRunGives) {
+  const std::vector<float> in = Sine(12000, 0.013, 8000.0f);
+  const int64_t before = rx::MemTypeTotal(kMemWorkBuffer);
+  struct Lone {
+    std::vector<float> out;
+    int64_t held;
+  };
+  std::map<int32_t, Lone> lone;
+  for (const int32_t n : {512, 1024}) {
+    FreeOfflineSpectralBuffers();
+    OfflineSettings().Resolution = n;
+    FlatFilter(0.5f);
+    MemoryStream s(in, true);
+    ASSERT_EQ(Run(&s, 2000, 8000), 1);
+    lone[n] = {s.values(), rx::MemTypeTotal(kMemWorkBuffer) - before};
+  }
+  FreeOfflineSpectralBuffers();
+  for (const int32_t n : {512, 1024, 1024, 512, 512}) {
+    SCOPED_TRACE(n);
+    OfflineSettings().Resolution = n;
+    FlatFilter(0.5f);
+    MemoryStream s(in, true);
+    ASSERT_EQ(Run(&s, 2000, 8000), 1);
+    EXPECT_EQ(MaxError(s.values(), lone[n].out, 0, 12000), 0.0);
+    EXPECT_NEAR(Rms(s.values(), 4000, 8000) / Rms(in, 4000, 8000), 0.5, 0.01);
+    EXPECT_EQ(rx::MemTypeTotal(kMemWorkBuffer) - before, lone[n].held);
+  }
+}
+
 TEST_F(OfflineRun, InvertLimitAndVolume) {
   OfflineSettings().Resolution = 1024;
   OfflineSettings().Mode = 2;
@@ -633,6 +710,54 @@ TEST_F(OfflineRun, InvertLimitAndVolume) {
   OfflineApplyFilterVolume();
   EXPECT_NEAR(b.filterStart[0], 2.0f, 1e-5f);
   EXPECT_NEAR(b.filterStatic[9], 1.0f, 1e-6f);
+}
+
+// The output volume goes into the filter curve of every set, each bin up
+// to the last, and each output follows its filter; a second volume takes
+// the first back out before it goes in.
+TEST_F(OfflineRun, TheVolumeReachesEveryBinOfEverySet) {
+  OfflineSettings().Resolution = 1024;
+  ASSERT_TRUE(AllocOfflineSpectralBuffers());
+  OfflineSpectralBuffers& b = OfflineBuffers();
+  float* in[3] = {b.inStatic, b.inStart, b.inEnd};
+  float* filter[3] = {b.filterStatic, b.filterStart, b.filterEnd};
+  float* out[3] = {b.outStatic, b.outStart, b.outEnd};
+  for (int set = 0; set < 3; ++set)
+    for (int32_t k = 0; k < 512; ++k) {
+      in[set][k] = 1.0f + set;
+      filter[set][k] = 0.5f * (set + 1);
+    }
+  for (const float db : {6.0f, -12.0f, 0.0f}) {
+    SCOPED_TRACE(db);
+    OfflineSettings().Vol = db;
+    OfflineApplyFilterVolume();
+    const float g = std::pow(10.0f, db * 0.05f);
+    for (int set = 0; set < 3; ++set)
+      for (int32_t k : {0, 255, 511}) {
+        EXPECT_NEAR(filter[set][k], 0.5f * (set + 1) * g, 1e-4f) << set << " " << k;
+        EXPECT_NEAR(out[set][k], (1.0f + set) * 0.5f * (set + 1) * g, 1e-4f) << set << " " << k;
+      }
+    EXPECT_NEAR(b.appliedLevel, g, 1e-6f);
+  }
+}
+
+// Match turns each set's filter curve into the ratio of what it held to the
+// set's own analysis, scaled to a mean of 1: a filter that is its analysis
+// times a set's own factor becomes flat, in every set.
+TEST_F(OfflineRun, MatchMakesEverySetsFilterTheRatioToItsAnalysis) {
+  OfflineSettings().Resolution = 1024;
+  ASSERT_TRUE(AllocOfflineSpectralBuffers());
+  OfflineSpectralBuffers& b = OfflineBuffers();
+  float* in[3] = {b.inStatic, b.inStart, b.inEnd};
+  float* filter[3] = {b.filterStatic, b.filterStart, b.filterEnd};
+  for (int set = 0; set < 3; ++set)
+    for (int32_t k = 0; k < 512; ++k) {
+      in[set][k] = 100.0f + 50.0f * std::sin(0.05f * k) + 10.0f * set;
+      filter[set][k] = in[set][k] * (2.0f + set);
+    }
+  OfflineMatchAllSets();
+  for (int set = 0; set < 3; ++set)
+    for (int32_t k : {1, 100, 255, 300}) EXPECT_NEAR(filter[set][k], 1.0f, 0.02f) << set << " " << k;
 }
 
 TEST_F(OfflineRun, ReleasesFreeEverythingOnce) {

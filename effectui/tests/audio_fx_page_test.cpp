@@ -558,6 +558,68 @@ TEST_F(AudioFXPageTest, TheResetCommandGivesEachPageANewChainAndTheObjectItsLeng
   }
 }
 
+// The menu's save and load of each family, on the project's page and on the
+// object's: the save asks under its own title and writes the file with the
+// kind's extension; the load reads it back into the page's chain (members
+// switched off since then come back on).
+TEST_F(AudioFXPageTest, EachPagesSaveAndLoadCommandsWriteAndReadItsChainFile) {
+  ProjektInfo* p = Project();
+  ASSERT_NE(ProjectPage(p), nullptr);
+  ShowAudioFXPage(p, object_, 1, 0, -1);
+  ASSERT_NE(GetAudioFXPage(1), nullptr);
+  GetAudioFXRackState().project = p;
+  const struct Case {
+    const char* what;
+    int menuPage, save, load;
+    const char* title;
+    const char* extension;
+  } cases[] = {
+      {"project cleaning", 0, 33774, 33773, "Save Project Cleaning FX", ".cfx"},
+      {"project mastering", 0, 33947, 33946, "Save Project Mastering FX", ".mfx"},
+      {"object cleaning", 1, 33774, 33773, "Save Object Cleaning FX", ".cfx"},
+      {"object mastering", 1, 33947, 33946, "Save Object Mastering FX", ".ofx"},
+  };
+  auto offBits = [](CAudioEffect* chain) {
+    std::vector<uint32_t> v;
+    auto* c = dynamic_cast<CAudioEffChain*>(chain);
+    for (int i = 0; c != nullptr && i < c->GetMemberCount(); ++i) v.push_back(c->MemberAt(i)->GetSwitchFlags() & 0x2);
+    return v;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GetAudioFXRackState().menuPage = c.menuPage;
+    CAudioEffect* chain = c.menuPage == 1 ? ObjectChain() : Master(p);
+    ASSERT_NE(chain, nullptr);
+    auto* members = dynamic_cast<CAudioEffChain*>(chain);
+    ASSERT_NE(members, nullptr);
+    auto switchAll = [&](bool on) {
+      for (int i = 0; i < members->GetMemberCount(); ++i) {
+        CAudioEffect* m = members->MemberAt(i);
+        (void)m->SetSwitchFlags(on ? m->GetSwitchFlags() & ~0x2u : m->GetSwitchFlags() | 0x2u, true);
+      }
+    };
+    switchAll(true);
+    const std::string stem = home_ + "/" + std::to_string(c.save) + "-" + std::to_string(c.menuPage);
+    bridge_->bridge.ClearQuestions();
+    bridge_->bridge.QueueFileDialogAnswer({stem});
+    EXPECT_EQ(RunRackCommand(p, c.save), 1);
+    const auto asked = bridge_->bridge.Questions();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].kind, platform::ScriptedUserBridge::Asked::kFileDialog);
+    EXPECT_EQ(asked[0].text, c.title);
+    ASSERT_TRUE(fs::exists(stem + c.extension));
+    EXPECT_GT(fs::file_size(stem + c.extension), 0u);
+    switchAll(false);
+    bridge_->bridge.QueueFileDialogAnswer({stem + c.extension});
+    EXPECT_EQ(RunRackCommand(p, c.load), 1);
+    ui::testing::Pump();
+    const std::vector<uint32_t> now = offBits(c.menuPage == 1 ? ObjectChain() : Master(p));
+    int restored = 0;
+    for (uint32_t bit : now) restored += bit == 0;
+    EXPECT_GT(restored, 0) << "no member came back on";
+  }
+}
+
 // The menu look and the object page's region as the skin section gives
 // them: colours only with all three components in range, heights in 6..100,
 // a region only from four corners on.

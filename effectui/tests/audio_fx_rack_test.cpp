@@ -541,6 +541,26 @@ TEST_F(AudioFXRackTest, APresetDemonstrationWaitsForTheRackThenOpensTheMenuAndAp
   StartRackPresetDemo(0, 0);
 }
 
+// Every effect id of the module table maps to the module type's number
+// (the number the rack and its stored lists know the module by), and the
+// seven control-id counters start at their own values.
+TEST(EffectIdsToModules, EveryEffectOfTheTableMapsToItsModulesNumber) {
+  const struct {
+    int module;
+    std::vector<AudioEffectId> effects;
+  } rows[] = {
+      {1, {101}},           {2, {102}},           {3, {21, 24, 40, 46}}, {4, {80, 81, 84, 85}},
+      {6, {62, 122}},       {9, {235}},           {10, {201, 351, 361}}, {11, {200, 350, 360}},
+      {12, {238}},          {13, {239}},          {15, {202, 352, 362}}, {16, {211, 221}},
+      {17, {237}},          {20, {193}},
+  };
+  for (const auto& r : rows)
+    for (AudioEffectId id : r.effects) EXPECT_EQ(static_cast<int>(EffectIdToModuleId(id)), r.module) << id;
+  const int32_t firsts[] = {41500, 40900, 41000, 41100, 41200, 41300, 41400};
+  for (int k = 0; k < ControlIdCounters::kKinds; ++k) EXPECT_EQ(ControlIdCounters::kFirst[k], firsts[k]) << k;
+  EXPECT_EQ(ControlIdCounters::kKinds, 7);
+}
+
 TEST(EffectIdsToModules, FamiliesMapToTheirModule) {
   struct Case {
     AudioEffectId id;

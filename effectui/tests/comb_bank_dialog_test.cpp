@@ -57,6 +57,15 @@ class CombBankDialog : public wavetest::RangeRunTest {
     RangeRunTest::TearDown();
     RemoveWaveRangeUndo();
   }
+  // The noise of the preview tests, its range 100 .. 4000.
+  ProjektInfo* PreviewNoise() {
+    ProjektInfo* p = Noise("p.rap");
+    if (p != nullptr) {
+      p->pi_RangeInfo.ri_Left = 100;
+      p->pi_RangeInfo.ri_Right = 4000;
+    }
+    return p;
+  }
   ProjektInfo* Noise(const std::string& name, int layout = 2, int bits = 16) {
     return wavetest::MakeLayout(Folder(), name, layout, 12000, bits, wavetest::Units::kSixteenBit, [](int c, int64_t i) {
       return 9000.0 * std::sin(0.07 * static_cast<double>(i) * (c + 1)) + ((i * 7919 + c * 31) % 2001) - 1000;
@@ -259,10 +268,8 @@ TEST_F(CombBankDialog, TheCommandRefusesBeforeTheDialog) {
 TEST_F(CombBankDialog, PreviewPlaysAndStops) {
   playtest::NullTransport transport;
   transport.SetUp();
-  ProjektInfo* p = Noise("p.rap");
+  ProjektInfo* p = PreviewNoise();
   ASSERT_NE(p, nullptr);
-  p->pi_RangeInfo.ri_Left = 100;
-  p->pi_RangeInfo.ri_Right = 4000;
   bool refusedPlayed = true, played = false, stopped = false, playedAgain = false;
   Drive([&](HWND dlg) {
     Type(dlg, I::kBaseLength, "0");
@@ -285,6 +292,35 @@ TEST_F(CombBankDialog, PreviewPlaysAndStops) {
   EXPECT_TRUE(stopped);
   EXPECT_TRUE(playedAgain);
   EXPECT_EQ(Playback().playing.load(), 0) << "still playing after the dialog";
+  transport.TearDown();
+}
+
+// A preview stopped by its second press is over: OK and Cancel then leave
+// alone a playback that the transport started meanwhile.
+TEST_F(CombBankDialog, ClosingAfterAStoppedPreviewLeavesOtherPlaybackAlone) {
+  playtest::NullTransport transport;
+  transport.SetUp();
+  ProjektInfo* p = PreviewNoise();
+  ASSERT_NE(p, nullptr);
+  for (const int button : {IDOK, IDCANCEL}) {
+    SCOPED_TRACE(button);
+    bool played = false, stopped = false;
+    Drive([&](HWND dlg) {
+      Type(dlg, I::kBaseLength, "120");
+      Click(dlg, I::kPreview);
+      played = Playback().playing.load() != 0;
+      Click(dlg, I::kPreview);
+      stopped = Playback().playing.load() == 0;
+      Playback().playing.store(1);
+      SendMessage(dlg, WM_COMMAND, button, 0);
+    });
+    (void)RunEffectDialogCommand(p, 1562);
+    guard_.reset();
+    EXPECT_TRUE(played);
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(Playback().playing.load(), 1) << "the dialog stopped a playback not its own";
+    Playback().playing.store(0);
+  }
   transport.TearDown();
 }
 

@@ -121,6 +121,60 @@ TEST_F(DeclickModuleTest, StrengthFaderReadsOutAndSwitchesOnlyTheOffBit) {
   }
 }
 
+// Each half's power button: off sets only its off bit and empties its
+// strength and preset texts; on again clears the bit and shows its strength
+// and the name of the preset it matches back. The other half keeps what it
+// shows.
+TEST_F(DeclickModuleTest, EachPowerButtonEmptiesAndRestoresItsOwnTexts) {
+  // Strengths set by the faders; the module opened again shows the preset
+  // each strength matches (the decrackler's is its "Medium" preset).
+  CDeclickerDecracklerModule* m = Open();
+  ASSERT_NE(m, nullptr);
+  m->DeclickerFader().SetPos(60, TRUE);
+  m->DecracklerFader().SetPos(180, TRUE);
+  CloseAudioFXRack();
+  ui::testing::Pump();
+  m = Open();
+  ASSERT_NE(m, nullptr);
+  struct Half {
+    const char* name;
+    CAudioEffect* effect;
+    JN_UniButton& power;
+    JN_Static& text;
+    JN_Static& preset;
+    const char* strength;
+    const char* named;
+  };
+  Half halves[] = {
+      {"declicker", declicker_, m->DeclickerPower(), m->DeclickerText(), m->DeclickerPresetText(), "25", "User"},
+      {"decrackler", decrackler_, m->DecracklerPower(), m->DecracklerText(), m->DecracklerPresetText(), "75",
+       "Medium"},
+  };
+  for (int h = 0; h < 2; ++h) {
+    SCOPED_TRACE(halves[h].name);
+    Half& self = halves[h];
+    Half& other = halves[1 - h];
+    ASSERT_EQ(self.power.GetCheck(), 1);
+    EXPECT_EQ(self.text.Text(), self.strength);
+    EXPECT_EQ(self.preset.Text(), self.named);
+    ClickControl(&self.power);
+    EXPECT_EQ(self.power.GetCheck(), 0);
+    EXPECT_EQ(self.effect->GetSwitchFlags() & 0x3, 0x2u);
+    EXPECT_EQ(self.text.Text(), "");
+    EXPECT_EQ(self.preset.Text(), "");
+    EXPECT_EQ(other.effect->GetSwitchFlags() & 0x3, 0x0u);
+    EXPECT_EQ(other.text.Text(), other.strength);
+    EXPECT_EQ(other.preset.Text(), other.named);
+    ClickControl(&self.power);
+    EXPECT_EQ(self.power.GetCheck(), 1);
+    EXPECT_EQ(self.effect->GetSwitchFlags() & 0x3, 0x0u);
+    EXPECT_EQ(self.text.Text(), self.strength);
+    EXPECT_EQ(self.preset.Text(), self.named);
+    EXPECT_EQ(other.text.Text(), other.strength);
+    EXPECT_EQ(other.preset.Text(), other.named);
+  }
+}
+
 TEST_F(DeclickModuleTest, PeakDifferenceMeterIsThreePositionsADecibelFromMinus80) {
   CDeclickerDecracklerModule* m = Open();
   ASSERT_NE(m, nullptr);
@@ -369,6 +423,33 @@ TEST_F(DeclickMarkerTest, DeletingTheLastClickMarkerStopsTheUseOfMarkers) {
     CloseAudioFXRack();
     ui::testing::Pump();
   }
+}
+
+// In the master's rack, using the markers while the declicker is off
+// switches it on through its own power button: the button shows on, the
+// off bit goes and the strength reads out again.
+TEST_F(DeclickMarkerTest, UsingMarkersInTheMastersRackSwitchesTheDeclickerOn) {
+  ASSERT_NE(Place(0), nullptr);
+  CAudioEffect* master = MasterDeclicker();
+  ASSERT_NE(master, nullptr);
+  ASSERT_NE(AddNamedMarker(arr_, kClickMarkerName, 1000), nullptr);
+  master->SetParameterValueById(1, 0.0f);
+  (void)master->SetSwitchFlags(master->GetSwitchFlags() | 0x2u, true);
+  ASSERT_FALSE(master->IsOn());
+  ASSERT_TRUE(ShowAudioFXRack({kDeclickerDecracklerModule}, effects::GetMasterFxChain(arr_, true)));
+  CDeclickerDecracklerModule* m = DeclickModule();
+  ASSERT_NE(m, nullptr);
+  ASSERT_TRUE(m->IsMasterModule());
+  ASSERT_EQ(m->DeclickerPower().GetCheck(), 0);
+  EXPECT_EQ(m->DeclickerText().Text(), "");
+  ClickControl(&m->UseMarkersButton());
+  EXPECT_EQ(m->UseMarkersButton().GetCheck(), 1);
+  EXPECT_FLOAT_EQ(master->GetParameterValueById(1), 1.0f);
+  EXPECT_TRUE(master->IsOn());
+  EXPECT_EQ(master->GetSwitchFlags() & 0x2u, 0u);
+  EXPECT_EQ(m->DeclickerPower().GetCheck(), 1);
+  EXPECT_NE(m->DeclickerText().Text(), "");
+  EXPECT_NE(m->DeclickerPresetText().Text(), "");
 }
 
 TEST_F(DeclickMarkerTest, AnObjectRackAsksBeforeTheMasterStopsUsingMarkers) {

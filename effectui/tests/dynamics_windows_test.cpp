@@ -340,6 +340,45 @@ TEST_F(DynamicsDialogs, EditsAreHeldToTheirRangesAndFadersToTheirScales) {
   EXPECT_EQ(typing, "33");
 }
 
+// Each edit counts the characters of its limit (19 for attack and release,
+// 10 for the others): a text of exactly the limit is read whole, one
+// character more is cut before it is read. The padding zeros make the cut
+// digit change the value.
+TEST_F(DynamicsDialogs, EachEditReadsUpToItsLengthLimit) {
+  using I = CCOMPR;
+  ProjektInfo* w = Tone();
+  const struct Case {
+    int id;
+    const char* typed;
+    float DynamicsState::*field;
+    float value;
+  } cases[] = {
+      {I::kThresholdEdit, "-000000025", &DynamicsState::Threshold, -25.0f},
+      {I::kThresholdEdit, "-0000000025", &DynamicsState::Threshold, -2.0f},
+      {I::kGainEdit, "0000000015", &DynamicsState::Gain, 15.0f},
+      {I::kGainEdit, "00000000015", &DynamicsState::Gain, 1.0f},
+      {I::kRatioEdit, "0000000005", &DynamicsState::Ratio, 5.0f},
+      {I::kRatioEdit, "00000000055", &DynamicsState::Ratio, 5.0f},
+      {I::kGateEdit, "-000000050", &DynamicsState::Gate, -50.0f},
+      {I::kGateEdit, "-0000000050", &DynamicsState::Gate, -5.0f},
+      {I::kAttackEdit, "0000000000000000050", &DynamicsState::Attack, 50.0f},
+      {I::kAttackEdit, "00000000000000000500", &DynamicsState::Attack, 50.0f},
+      {I::kReleaseEdit, "0000000000000000700", &DynamicsState::Release, 700.0f},
+      {I::kReleaseEdit, "00000000000000000070", &DynamicsState::Release, 7.0f},
+  };
+  std::vector<float> live;
+  Drive([&](HWND dlg) {
+    for (const Case& c : cases) {
+      Type(dlg, c.id, c.typed);
+      live.push_back(slot_.*c.field);
+    }
+    Click(dlg, IDCANCEL);
+  });
+  (void)OpenDynamicsDialog(w, &slot_, nullptr, 3, 0, nullptr);
+  ASSERT_EQ(live.size(), std::size(cases));
+  for (size_t i = 0; i < live.size(); ++i) EXPECT_FLOAT_EQ(live[i], cases[i].value) << cases[i].typed;
+}
+
 // A value typed into an edit moves its own fader to the value's place on
 // the fader's scale, at both ends and inside, the last fader too.
 TEST_F(DynamicsDialogs, ATypedValueMovesItsOwnFader) {
@@ -822,6 +861,29 @@ TEST_F(DynamicsDialogs, TheDeclipperShowsItsFaceInTheDialogColour) {
 
 // The mixer's slot editors open these dialogs on the track's own settings,
 // and what OK leaves is what the track's mix runs.
+// The dynamics slot of each track, the last too, names its own track in
+// the dialog's caption.
+TEST_F(DynamicsDialogs, EachTracksDynamicsNamesItsTrack) {
+  ProjektInfo* a = Arrangement("mix", 3);
+  ASSERT_NE(a, nullptr);
+  std::vector<std::string> captions;
+  for (int index = 0; index < 3; ++index) {
+    SampleInfo* track = GetTrackByIndex(a, index);
+    ASSERT_NE(track, nullptr);
+    Drive([&](HWND dlg) {
+      char text[256] = {};
+      GetWindowText(dlg, text, sizeof text);
+      captions.push_back(text);
+      Click(dlg, IDCANCEL);
+    });
+    (void)OpenTrackFxDialog(a, track, 4, 0, nullptr);
+    guard_.reset();
+  }
+  ASSERT_EQ(captions.size(), 3u);
+  for (int index = 0; index < 3; ++index)
+    EXPECT_EQ(captions[index], "Compressor / Expander / Noise Gate / Limiter - Mixer Track " + std::to_string(index + 1));
+}
+
 TEST_F(DynamicsDialogs, TheTrackSlotsOpenTheirDialogsOnTheTracksSettings) {
   ProjektInfo* a = Arrangement("mix", 2);
   ASSERT_NE(a, nullptr);

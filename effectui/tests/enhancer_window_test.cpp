@@ -469,6 +469,29 @@ TEST_F(StereoEnhancerDialog, EverySetupValueComesBackWithItsSetup) {
   });
 }
 
+// The switches show on only for a value above one half: at 0.5 exactly
+// the solo, multi-band and direction boxes are clear.
+TEST_F(StereoEnhancerDialog, EachSwitchShowsOnOnlyAboveOneHalf) {
+  using namespace enhancer_ids;
+  const struct {
+    int param, box;
+  } switches[] = {{kSolo, D::kSolo}, {kMultiband, D::kMultiband}, {kDirPan, D::kDirPan}};
+  for (const auto& sw : switches) {
+    for (const float v : {0.0f, 0.5f, 0.51f, 1.0f}) {
+      SCOPED_TRACE(testing::Message() << "parameter " << sw.param << " at " << v);
+      for (const auto& other : switches) effect_->SetParameterValueById(other.param, 0.0f);
+      effect_->SetParameterValueById(sw.param, v);
+      if (P(sw.param) != v) continue;  // a value the parameter cannot hold
+      bool checked = !(v > 0.5f);
+      Open([&](HWND d) {
+        checked = Checked(d, sw.box);
+        Click(d, IDCANCEL);
+      });
+      EXPECT_EQ(checked, v > 0.5f);
+    }
+  }
+}
+
 // The three setup buttons stand in one row, each starting where the one
 // before it ends, their tops level.
 TEST_F(StereoEnhancerDialog, TheSetupButtonsStandInOneRow) {

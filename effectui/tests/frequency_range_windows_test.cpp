@@ -1542,6 +1542,8 @@ TEST_F(OfflineDialogs, DehisserTypedFieldsAtAndBeyondTheirBounds) {
       {kMix, "-1", 0, "0"},         {kMix, "15", 15, "15"},        {kMix, "loud", 0, "0"},
       {kMix, "000000000000000030", 0, "0"},
       {kAbsorption, "100", 100, "100"}, {kAbsorption, "101", 100, "100"}, {kAbsorption, "1", 1, "1"},
+      // Nine characters are read: the tenth is cut.
+      {kAbsorption, "000000050", 50, "50"}, {kAbsorption, "0000000050", 5, "5"},
       {kCorner, "20", 20, "20"},    {kCorner, "19", 20, "20"},     {kCorner, "2000", 2000, "2000"},
       {kCorner, "2001", 2000, "2000"}, {kCorner, "0", 20, "20"},   {kCorner, "Hz", 20, "20"},
       {kCorner, "0000000001500", 20, "20"}, {kCorner, "000001500", 1500, "1500"},

@@ -460,6 +460,9 @@ TEST_F(GeneratorDialogs, FromAnArrangementTheProjectBecomesAnObjectAtItsRange) {
   EXPECT_EQ(made->pi_Rate, 48000);
   EXPECT_EQ(projecttest::ObjectSpans(arrangement), std::vector<std::string>{"1:96000-100800@0"});
   EXPECT_EQ(arrangement->pi_UndoCount, undoBefore + 1);
+  const ProjektInfo* step = ListFirstAs<ProjektInfo>(&arrangement->pi_UndoList);
+  ASSERT_NE(step, nullptr);
+  EXPECT_EQ(std::string(step->pi_UndoName).substr(0, 34), "Creating new object by Drag & Drop") << step->pi_UndoName;
   // One display pane, pane 0 active, the arrangement's project type, and
   // its range the whole of it as the dropped project.
   EXPECT_EQ(made->pi_Displays, 1);

@@ -4,6 +4,8 @@
 // compared with its picture in the tests folder.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QImage>
 #include <algorithm>
 #include <cstdint>
@@ -372,6 +374,65 @@ TEST_F(FreehandPaint, CaptionsNumbersAndTheHighestColumnsMarker) {
   for (int y = at.y - 5; y < at.y; ++y)
     for (int x = at.x - 3; x <= at.x + 3; ++x) body += PixelAt(shot, x, y) == kCurve1;
   EXPECT_GE(body, 8);
+}
+
+// An axis's numbers stand inside the plot only while the other axis has no
+// label strip on either side: a strip of one pixel or more on either side
+// takes them out of the plot.
+TEST_F(FreehandPaint, NumbersStandInThePlotOnlyWithoutTheOtherAxissStrips) {
+  graph_.SetAxisFormat(0, "%2.0f");
+  graph_.SetAxisFormat(1, "%2.0f");
+  const struct {
+    int stripAxis, first, second;
+    bool xInPlot, yInPlot;
+  } cases[] = {
+      {0, 0, 0, true, true},  {0, 1, 0, true, false}, {0, 0, 1, true, false}, {0, 2, 0, true, false},
+      {1, 1, 0, false, true}, {1, 0, 1, false, true}, {1, 0, 2, false, true}, {1, 0, 0, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "strips of axis " << c.stripAxis << ": " << c.first << ", " << c.second);
+    graph_.SetScaleStrips(0, 0, 0, "", "", 0);
+    graph_.SetScaleStrips(1, 0, 0, "", "", 0);
+    graph_.SetScaleStrips(c.stripAxis, c.first, c.second, "", "", 0);
+    ASSERT_TRUE(graph_.Layout());
+    graph_.RedrawAll();
+    (void)Snapshot(graph_.GetSafeHwnd());
+    EXPECT_EQ(!graph_.AxisNumbers(0).empty(), c.xInPlot);
+    EXPECT_EQ(!graph_.AxisNumbers(1).empty(), c.yInPlot);
+  }
+}
+
+// Each axis setter takes axis 0 (x) and axis 1 (y), each only its own, and
+// refuses any other number without touching either axis.
+TEST_F(FreehandPaint, EachAxisSetterSetsOnlyTheAxisItNames) {
+  const struct {
+    const char* name;
+    std::function<void(HV_Freehand&, int)> set;
+    std::function<bool(const FreehandAxis&)> took;
+  } setters[] = {
+      {"auto scale", [](HV_Freehand& g, int a) { g.SetAxisAutoScale(a, 3, 9, RGB(1, 2, 3), RGB(4, 5, 6), 0); },
+       [](const FreehandAxis& x) { return x.autoStep && x.minDivisions == 3 && x.maxDivisions == 9; }},
+      {"scale", [](HV_Freehand& g, int a) { g.SetAxisScale(a, 37, RGB(1, 2, 3), RGB(4, 5, 6), 0); },
+       [](const FreehandAxis& x) { return !x.autoStep && x.step == 37.0f && x.scale == RGB(1, 2, 3); }},
+      {"scale with grid colours",
+       [](HV_Freehand& g, int a) { g.SetAxisScaleEx(a, 41, RGB(7, 8, 9), RGB(1, 1, 1), RGB(2, 2, 2), RGB(3, 3, 3), 0); },
+       [](const FreehandAxis& x) { return x.step == 41.0f && x.grid == RGB(7, 8, 9) && x.scale0 == RGB(3, 3, 3); }},
+      {"number format", [](HV_Freehand& g, int a) { g.SetAxisNumberFormat(a, "%.3f", 5, 6, 7); },
+       [](const FreehandAxis& x) { return x.format == "%.3f" && x.labelMargin == 7; }},
+      {"grid lines", [](HV_Freehand& g, int a) { g.SetAxisGridLines(a, false); },
+       [](const FreehandAxis& x) { return !x.gridLines; }},
+  };
+  for (const auto& s : setters) {
+    for (int axis : {-1, 0, 1, 2}) {
+      SCOPED_TRACE(testing::Message() << s.name << " on axis " << axis);
+      HV_Freehand fresh;
+      ASSERT_TRUE(fresh.Create("", WS_CHILD, RECT{0, 0, 100, 80}, &owner_, 101));
+      s.set(fresh, axis);
+      EXPECT_EQ(s.took(fresh.Axis(0)), axis == 0);
+      EXPECT_EQ(s.took(fresh.Axis(1)), axis == 1);
+      fresh.DestroyWindow();
+    }
+  }
 }
 
 // A number format is taken only with exactly one conversion of f, g or e

@@ -301,6 +301,42 @@ TEST_F(SliderTest, TheCurveWindowMakesAndDestroysTheSliderOfEachAxis) {
   }
 }
 
+// A window set on either axis's slider zooms that axis alone: the
+// horizontal one x, the vertical one y, and the other axis keeps its range.
+TEST_F(SliderTest, EachSliderZoomsItsOwnAxis) {
+  HV_Freehand graph;
+  ASSERT_TRUE(graph.Create("", WS_CHILD | WS_VISIBLE, RECT{0, 40, 300, 240}, &parent_, 7));
+  graph.SetRanges(nullptr, 0, 0, 100, 0, 100);
+  ASSERT_TRUE(graph.CreateOrientedSlider(0, true));
+  ASSERT_TRUE(graph.CreateOrientedSlider(1, true));
+  ASSERT_TRUE(graph.Layout());
+  const struct {
+    double start, end;
+  } windows[] = {{0.25, 0.75}, {0.0, 0.5}, {0.5, 1.0}};
+  for (int axis = 0; axis < 2; ++axis) {
+    for (const auto& w : windows) {
+      SCOPED_TRACE(testing::Message() << "axis " << axis << " " << w.start << " .. " << w.end);
+      for (int other = 0; other < 2; ++other) graph.SetVisibleRange(other, 0, 100, false, false);
+      HV_Slider* s = graph.Slider(axis);
+      ASSERT_NE(s, nullptr);
+      s->SetWindow(w.start, w.end);
+      ::SendMessage(graph.GetSafeHwnd(), HV_Slider::RangeChangedMessage(), HV_Slider::kBothMoved,
+                    reinterpret_cast<LPARAM>(s->GetSafeHwnd()));
+      const FreehandAxis& moved = graph.Axis(axis);
+      const FreehandAxis& kept = graph.Axis(1 - axis);
+      EXPECT_NEAR(moved.hi - moved.lo, 50, 1e-9);
+      EXPECT_NEAR(moved.zoom, 2, 1e-9);
+      // The middle window is the middle half whichever way the slider runs.
+      if (w.start == 0.25) {
+        EXPECT_NEAR(moved.lo, 25, 1e-9);
+        EXPECT_NEAR(moved.hi, 75, 1e-9);
+      }
+      EXPECT_DOUBLE_EQ(kept.lo, 0);
+      EXPECT_DOUBLE_EQ(kept.hi, 100);
+    }
+  }
+}
+
 // A slider window narrower than the deepest zoom (10000) allows, or of no
 // width, is refused: the slider goes back to the visible range, which
 // stays; up to that zoom the window is the visible range.

@@ -17,6 +17,7 @@
 #include "effects/dsp/offline_fft_modes.h"
 #include "effectui/graphs/analysis_graph.h"
 #include "effectui/graphs/offline_graph.h"
+#include "engine/core/records.h"
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/gdi/surface.h"
 
@@ -119,6 +120,30 @@ TEST_F(DehissGraph, FrequencyLabelsReadKilohertz) {
   ASSERT_TRUE(DrawDehissGraphInto(dc, kRect.left, kRect.right, 2048, 1));
   KHzTick ticks[8];
   EXPECT_EQ(KHzAxisTicks(OfflineGraph().graph, 0, OfflineGraph().graph.filterView.Notes_vs_kHz, ticks, 8), 0);
+}
+
+// The graph takes the sample rate of the dialog's project, 44100 without a
+// project or with a project of no rate, and an FFT size of at least 2.
+TEST_F(DehissGraph, InitTakesTheProjectsRateAndTheFFTSize) {
+  rx::ProjektInfo project{};
+  const struct Case {
+    rx::ProjektInfo* project;
+    int rate, fftSize, wantRate, wantFFT;
+  } cases[] = {
+      {nullptr, 0, 2048, 44100, 2048},  {&project, 0, 4096, 44100, 4096}, {&project, 48000, 1, 48000, 2},
+      {&project, 22050, 2, 22050, 2},   {&project, -1, 0, 44100, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.rate << " " << c.fftSize);
+    project.pi_Rate = c.rate;
+    InitDehissGraph(nullptr, c.project, c.fftSize, RGB(192, 192, 192));
+    const SpectrumGraph& g = OfflineGraph().graph;
+    EXPECT_EQ(g.mapping.sampleRate, c.wantRate);
+    EXPECT_EQ(g.info.fftSize, c.wantFFT);
+    EXPECT_EQ(g.layout.hzTicks, 6);
+    EXPECT_EQ(g.layout.levelDivisions, 6);
+    EXPECT_EQ(g.mapping.zoomLevel, 0);
+  }
 }
 
 // Grid 2 draws divisions + 1 lines each way; another grid value none.

@@ -379,6 +379,28 @@ TEST_F(RackModulesTest, ResetModesApplyTheFirstPresetOnlyByTheirRule) {
 
 // The reverb's presets, then the echo types, as the rack's Reset and the
 // module's two reset buttons apply them.
+// Every reverb preset of the menu, the first and the last too, sets its
+// values and marks the reverb's parameters changed, so the playing chain
+// takes them up.
+TEST_F(RackModulesTest, EachReverbPresetOfTheMenuMarksItsParametersChanged) {
+  MakeChain({22, 50});
+  auto* m = Open<CReverbEchoModule>(kReverbEchoModule);
+  ASSERT_NE(m, nullptr);
+  CAudioEffect* reverb = m->Reverb();
+  ASSERT_NE(reverb, nullptr);
+  const int presets = reverb->GetPresetCount();
+  ASSERT_GT(presets, 2);
+  // Menu item i is preset i + 1: the popup lists the presets from 1 (preset
+  // 0 resets), so its last item is the last preset.
+  for (int item : {0, 1, presets - 2}) {
+    SCOPED_TRACE(item);
+    reverb->ClearFlags(EFFECT_PARAMS_CHANGED);
+    GetAudioFXRack()->SendMessage(WM_COMMAND, m->FirstPresetCommand() + item, 0);
+    EXPECT_TRUE(reverb->HasFlag(EFFECT_PARAMS_CHANGED));
+    EXPECT_EQ(reverb->GetMatchingPresetIndex(), item + 1);
+  }
+}
+
 TEST_F(RackModulesTest, TheRacksResetGivesTheReverbPresetOneItsOwnResetPresetZero) {
   MakeChain({22, 50});
   auto* m = Open<CReverbEchoModule>(kReverbEchoModule);
@@ -472,6 +494,33 @@ TEST_F(RackModulesTest, TempoEchoesMeasureTheBeatAtTheEchosRate) {
     chain_ = nullptr;
   }
   SetActiveProject(nullptr);
+}
+
+// Each of the three knobs of each half sets its own parameter of its own
+// effect, the last knob too, and no other.
+TEST_F(RackModulesTest, EachReverbAndEchoKnobSetsItsOwnParameter) {
+  MakeChain({22, 50});
+  auto* m = Open<CReverbEchoModule>(kReverbEchoModule);
+  ASSERT_NE(m, nullptr);
+  for (int half = 0; half < 2; ++half) {
+    for (int k = 0; k < 3; ++k) {
+      SCOPED_TRACE(::testing::Message() << (half == 0 ? "reverb" : "echo") << " knob " << k);
+      CAudioEffect* e = half == 0 ? m->Reverb() : m->Echo();
+      CAudioEffect* other = half == 0 ? m->Echo() : m->Reverb();
+      ASSERT_NE(e, nullptr);
+      int before[3], otherBefore[3];
+      for (int j = 0; j < 3; ++j) {
+        before[j] = GetParameterSliderPosition(e, j);
+        otherBefore[j] = GetParameterSliderPosition(other, j);
+      }
+      const int to = before[k] == 120 ? 60 : 120;
+      TurnKnob(half == 0 ? m->ReverbKnob(k) : m->EchoKnob(k), to);
+      for (int j = 0; j < 3; ++j) {
+        EXPECT_EQ(GetParameterSliderPosition(e, j), j == k ? to : before[j]) << j;
+        EXPECT_EQ(GetParameterSliderPosition(other, j), otherBefore[j]) << j;
+      }
+    }
+  }
 }
 
 TEST_F(RackModulesTest, AReverbKnobUndoesTheReverbsBypassAndLeavesTheEcho) {

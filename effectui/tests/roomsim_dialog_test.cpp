@@ -32,11 +32,13 @@
 #include "engine/edit/fx_kinds.h"
 #include "engine/edit/fx_preview.h"
 #include "engine/edit/wave_undo.h"
+#include "engine/playback/object_positions.h"
 #include "engine/playback/playback_globals.h"
 #include "engine/project/projects.h"
 #include "engine/projectfile/project_binding.h"
 #include "engine/project/tempprojects.h"
 #include "engine/tests/null_transport_util.h"
+#include "engine/tests/project_test_util.h"
 #include "guikit/tests/recorded_controls.h"
 #include "guikit/tests/recorded_picture.h"
 #include "platform/base/profile.h"
@@ -630,6 +632,37 @@ TEST_F(RoomSimDialog, PreviewIsProcessedOnceWhileNothingChanges) {
 // Play response plays the response chosen, Play original the processed
 // project; each press of another of the listening buttons starts afresh,
 // a second press of the same one stops.
+// From an arrangement, Play Original plays the selected object's file over
+// the part of it under the arrangement's range.
+TEST_F(RoomSimDialog, PlayOriginalInAnArrangementPlaysTheObjectsPartOfItsFile) {
+  playtest::NullTransport transport;
+  transport.SetUp();
+  ProjektInfo* wave = Tone("tone.rap");
+  ProjektInfo* arrangement = Arrangement("mix.VIP");
+  ASSERT_TRUE(wave && arrangement);
+  // The object at 4000 .. 12000 plays the file from its frame 1000.
+  PlayListEntry* o = projecttest::PlaceObject(ListFirstAs<SampleInfo>(&arrangement->pi_Samples), wave, 4000, 12000, 1000);
+  ASSERT_NE(o, nullptr);
+  o->ple_Flags |= kObjectSelected;
+  arrangement->pi_Length = std::max<int64_t>(arrangement->pi_Length, 12000);
+  arrangement->pi_RangeInfo.ri_Left = 6000;
+  arrangement->pi_RangeInfo.ri_Right = 9000;
+  ProjektInfo* played = nullptr;
+  RangeInfo range{};
+  Drive([&](HWND dlg) {
+    Click(dlg, I::kPlayOriginal);
+    played = Playback().playing.load() != 0 ? Playback().playProject.load() : nullptr;
+    range = wave->pi_RangeInfo;
+    SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+  });
+  (void)RunRoomSimDialog(arrangement);
+  guard_.reset();
+  EXPECT_EQ(played, wave);
+  EXPECT_EQ(range.ri_Left, 3000);
+  EXPECT_EQ(range.ri_Right, 6000);
+  transport.TearDown();
+}
+
 TEST_F(RoomSimDialog, TheListeningButtonsPlayTheResponseAndTheOriginal) {
   playtest::NullTransport transport;
   transport.SetUp();

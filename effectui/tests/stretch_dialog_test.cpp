@@ -510,6 +510,44 @@ TEST_F(StretchDialog, HighQualityResamplingShowsAndSelectsItsMember) {
   EXPECT_EQ(offMember, kResamplerId);
 }
 
+// The resampling entry chosen from the list: the plain resampler, or the
+// tempo/pitch member at its resampling algorithm when the high quality box
+// is ticked or automation runs (automation stays on), each parameter read
+// back from the member the dialog hands it to.
+TEST_F(StretchDialog, TheResamplingEntryHandsEachMemberItsParameters) {
+  Arrange();
+  object_->ple_Flags2 |= 0x80;
+  const struct Case {
+    const char* name;
+    bool highQuality, automation;
+    int member;
+    float algorithm, automationParam;
+  } cases[] = {
+      {"plain", false, false, kResamplerId, 1.0f, 0.0f},
+      {"high quality", true, false, kTempoPitchId, 7.0f, 0.0f},
+      {"automation", false, true, kTempoPitchId, 7.0f, 1.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    access_.SelectTempoPitch();
+    access_.SetEffectParameter(0, 3, 1.0f, 1);
+    access_.SetEffectParameter(0, 17, c.automation ? 1.0f : 0.0f, 1);
+    int member = 0;
+    float algorithm = -1, automation = -1;
+    Open(2, vip_, [&](HWND d) {
+      CheckDlgButton(d, D::kHighQuality, c.highQuality ? BST_CHECKED : BST_UNCHECKED);
+      Choose(d, kResample);
+      member = access_.GetActiveEffect()->GetEffectId();
+      algorithm = access_.GetEffectParameter(0, 3);
+      automation = access_.GetEffectParameter(0, 17);
+      Click(d, IDCANCEL);
+    });
+    EXPECT_EQ(member, c.member);
+    EXPECT_EQ(algorithm, c.algorithm);
+    EXPECT_EQ(automation, c.automationParam);
+  }
+}
+
 // How the dialog opens: on the request's own project for kind 6, not at
 // all on an empty project, marked for automation, and with the time
 // controls held while automation plays.
@@ -662,6 +700,24 @@ TEST_F(StretchDialog, ThePlaybackThreadReadsAWholeFactor) {
 // The beat-marker controls: "Patched" needs three beat markers, unchecking
 // it ends the search, the density fader's end keeps a density of 1, and
 // the reset without a range clears the whole project.
+// Reset on an object's dialog of an arrangement: the arrangement's beats
+// in the range and every beat of the object's file go.
+TEST_F(StretchDialog, ResetOnAnObjectClearsTheBeatsOfItsFileToo) {
+  Arrange();
+  for (int64_t p : {0, 1000, 3000}) ASSERT_NE(AddBeatMarker(wave_, p), nullptr);
+  access_.SelectTempoPitch();
+  bool beforeReset = false, waveAfter = true;
+  Open(2, vip_, [&](HWND d) {
+    Choose(d, kBeatStretch);
+    beforeReset = HasBeatMarkersInRange(wave_, 1, 0, 0, wave_->pi_Length) != 0;
+    Click(d, D::kResetBeats);
+    waveAfter = HasBeatMarkersInRange(wave_, 1, 0, 0, wave_->pi_Length) != 0;
+    Click(d, IDCANCEL);
+  });
+  EXPECT_TRUE(beforeReset);
+  EXPECT_FALSE(waveAfter);
+}
+
 TEST_F(StretchDialog, BeatMarkerControls) {
   Arrange();
   // The dialog on the wave itself shows the beat controls.

@@ -202,6 +202,57 @@ TEST_F(TempoWizard, TheCommandRefusesAndLeavesTheProjectAsItWas) {
   }
 }
 
+// The arrangement's range start inside the object: the wizard asks whether
+// to start the analysis there. Yes starts "S" at that place in the source,
+// No at the source's start, Cancel opens no wizard at all; a range start
+// at the object's start or outside it asks nothing.
+TEST_F(TempoWizard, ARangeStartInsideTheObjectIsOfferedAsTheStart) {
+  const struct Case {
+    const char* what;
+    int64_t left;  // the arrangement's range start, in frames from the object's start
+    int answer;    // the requester's button: 0 Yes, 1 Cancel, 2 No; -1 not asked
+    int64_t start; // "S" in the source; -1: no wizard
+  } cases[] = {
+      {"yes", 2 * 4000, 0, 2 * 4000},
+      {"cancel", 2 * 4000, 1, -1},
+      {"no", 2 * 4000, 2, 0},
+      {"at the object's start", 0, -1, 0},
+      {"one frame inside", 1, 0, 1},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    bridge_.ClearQuestions();
+    ProjektInfo* wave = Clicks("r" + std::to_string(++n) + ".rap", 20 * 4000, 4000, 2000);
+    ASSERT_NE(wave, nullptr);
+    ProjektInfo* view = periphery::BuildVipFromWaveProjekt(wave, false);
+    ASSERT_NE(view, nullptr);
+    SampleInfo* track = ListFirstAs<SampleInfo>(&view->pi_Samples);
+    ASSERT_NE(track, nullptr);
+    PlayListEntry* object = ListFirstAs<PlayListEntry>(&track->si_Objects);
+    ASSERT_NE(object, nullptr);
+    view->pi_RangeInfo.ri_Left = object->ple_StartZeit + c.left;
+    if (c.answer >= 0) bridge_.QueueRequesterAnswer(c.answer);
+    int opened = 0;
+    std::vector<int64_t> s;
+    Drive([&](HWND dlg) {
+      ++opened;
+      s = Named(wave, "S");
+      Click(dlg, D::kCancel);
+    });
+    EXPECT_EQ(RunEffectDialogCommand(view, 39871), 0);
+    guard_.reset();
+    size_t asked = 0;
+    for (const auto& q : bridge_.Questions())
+      asked += q.text.find("use the start marker as start for analysing") != std::string::npos;
+    EXPECT_EQ(asked, c.answer >= 0 ? 1u : 0u);
+    EXPECT_EQ(opened, c.start >= 0 ? 1 : 0);
+    if (c.start >= 0) {
+      EXPECT_EQ(s, std::vector<int64_t>{c.start + object->ple_SourceOffset});
+    }
+  }
+}
+
 // Through the pages on 20 s of clicks at 120 BPM: the analysis finds
 // 120, Esc while playing only stops, Esc and Cancel's key while stopped do
 // not close, taps half a second apart keep 120; the manipulations page
@@ -658,6 +709,46 @@ TEST_F(TempoWizard, EachPageShowsItsPhasesTitleAndButtons) {
     }
     Click(dlg, D::kCancel);
   });
+}
+
+// The hints button opens the hints panel (the dialog grows to its full
+// height, the caption says how to close it) and closes it again (the
+// dialog ends at the top of the hints frame); Hide closes it, and a second
+// Hide leaves it closed.
+TEST_F(TempoWizard, TheHintsButtonsOpenAndCloseThePanel) {
+  struct Seen {
+    std::string caption;
+    int height;
+  };
+  std::vector<Seen> seen;
+  int full = 0, frameTop = 0, top = 0;
+  RunOnClicks("hints.rap", [&](HWND dlg) {
+    RECT w{}, frame{};
+    auto look = [&] {
+      GetWindowRect(dlg, &w);
+      seen.push_back({Text(dlg, D::kShowHints), static_cast<int>(w.bottom - w.top)});
+    };
+    look();
+    GetWindowRect(GetDlgItem(dlg, D::kHintsFrame), &frame);
+    frameTop = frame.top;
+    top = w.top;
+    for (int id : {int(D::kShowHints), int(D::kShowHints), int(D::kShowHints), int(D::kHideHints),
+                   int(D::kHideHints)}) {
+      Click(dlg, id);
+      look();
+    }
+    full = seen[1].height;
+    Click(dlg, D::kCancel);
+  });
+  ASSERT_EQ(seen.size(), 6u);
+  const int shortHeight = frameTop - top;
+  EXPECT_GT(full, shortHeight);
+  const Seen want[] = {{"Tipps >>", shortHeight}, {"Tipps<<", full},       {"Tipps >>", shortHeight},
+                       {"Tipps<<", full},         {"Tipps >>", shortHeight}, {"Tipps >>", shortHeight}};
+  for (size_t i = 0; i < seen.size(); ++i) {
+    EXPECT_EQ(seen[i].caption, want[i].caption) << i;
+    EXPECT_EQ(seen[i].height, want[i].height) << i;
+  }
 }
 
 // Every setting of the manipulations page sets its own option bit when

@@ -372,6 +372,46 @@ TEST(VisuDrawing, PlotsOfEachKind) {
   }
 }
 
+// The phase scope keeps its last five frames: at each new frame the one of
+// five frames ago is erased and the four younger ones fade a fifth of the
+// way to the background each, the youngest least. A mono source at a
+// steady level draws each frame as one point of the centre column, a
+// level higher each frame.
+TEST(VisuDrawing, ThePhaseScopeFadesItsLastFourFramesAndErasesTheFifth) {
+  VisuSettings s;
+  ASSERT_TRUE(SetVisualisationDefaults(s, kVisuPhase, kVisModePlayback | kVisDefaultsBuiltInOnly));
+  s.flags &= ~0x2;
+  Playback playback(1);
+  (void)PlaybackVisuGroup().SetRingFormat(kVisuMinRingFrames, 2);
+  Opened o;
+  o.window = VisuWindow::Open(nullptr, s, PlaybackVisuGroup());
+  ASSERT_NE(o.window, nullptr);
+  SizePlotArea(o.window, 200, 120);
+  const int frames = 7;
+  for (int f = 1; f <= frames; ++f) {
+    (void)playback.Float(4096, [&](int, int) { return 0.05f * f; });
+    (void)o.window->Tick();
+  }
+  const RECT p = o.window->PlotRect();
+  const COLORREF trace = o.window->Settings().waveColor & 0xFFFFFF;
+  const COLORREF back = o.window->Settings().backColor & 0xFFFFFF;
+  const auto faded = [&](int k) {
+    const auto channel = [&](int shift) {
+      const int tc = (trace >> shift) & 0xFF, bc = (back >> shift) & 0xFF;
+      return static_cast<COLORREF>(static_cast<int>(tc - 0.2 * k * (tc - bc))) & 0xFF;
+    };
+    return channel(0) | channel(8) << 8 | channel(16) << 16;
+  };
+  // The centre column from the top: the newest frame stands highest.
+  const int cx = p.left + (p.right - p.left) / 2;
+  std::vector<COLORREF> shown;
+  for (int y = p.top; y < p.bottom; ++y)
+    if (const COLORREF c = o.window->PixelAt(cx, y); c != back) shown.push_back(c);
+  const std::vector<COLORREF> want = {trace, faded(1), faded(2), faded(3), faded(4)};
+  EXPECT_EQ(shown, want);
+  EXPECT_EQ(Count(o.window, RECT{p.left, p.top, cx, p.bottom}, trace), 0);
+}
+
 // The bit meter's FLOAT badges come and go with each half's own state as
 // the material changes between floats and 16-bit values, tick by tick.
 TEST(VisuDrawing, EachHalfOfTheBitMeterShowsItsOwnFloatBadge) {
@@ -815,6 +855,34 @@ namespace rx {
 namespace {
 
 // The spectra's bands follow the rate of the mixer's project.
+// Both band analysers, the scrolling one too, take new band edges when the
+// mixer's rate changes: the same as a window opened at that rate.
+TEST(VisuDrawing, EachBandAnalysersEdgesFollowTheMixersRate) {
+  for (const int32_t kind : {kVisuFft1, kVisuFft2}) {
+    SCOPED_TRACE(kind);
+    VisuSettings s;
+    ASSERT_TRUE(SetVisualisationDefaults(s, kind, kVisModePlayback | kVisDefaultsBuiltInOnly));
+    SelectProjectMixState(nullptr);
+    Opened o;
+    o.window = VisuWindow::Open(nullptr, s, PlaybackVisuGroup());
+    ASSERT_NE(o.window, nullptr);
+    ASSERT_EQ(o.window->SampleRate(), 44100);
+    const std::vector<float> at44 = o.window->BandEdges();
+    ASSERT_FALSE(at44.empty());
+    auto project = std::make_unique<ProjektInfo>();
+    project->pi_Rate = 96000;
+    SelectProjectMixState(project.get());
+    EXPECT_TRUE(o.window->UpdateSampleRate());
+    Opened fresh;
+    fresh.window = VisuWindow::Open(nullptr, s, PlaybackVisuGroup());
+    ASSERT_NE(fresh.window, nullptr);
+    ASSERT_EQ(fresh.window->SampleRate(), 96000);
+    EXPECT_NE(fresh.window->BandEdges(), at44);
+    EXPECT_EQ(o.window->BandEdges(), fresh.window->BandEdges());
+    SelectProjectMixState(nullptr);
+  }
+}
+
 TEST(VisuDrawing, TheBandsFollowTheMixersRate) {
   VisuSettings s;
   ASSERT_TRUE(SetVisualisationDefaults(s, kVisuFft1, kVisModePlayback | kVisDefaultsBuiltInOnly));
