@@ -230,6 +230,60 @@ TEST_F(FrameCommandsTest, TemporaryMouseModesReturnToTheModeBefore) {
   EXPECT_TRUE(shown_.empty());
 }
 
+// What each mouse-mode command leaves behind, all three settings at once:
+// the mode, the older right-button scheme ("MouseModeOld") that 33009 and
+// 33353 switch on and the other mode commands switch off, and the wave
+// draw mode that the temporary modes set back to the range.
+TEST_F(FrameCommandsTest, EachMouseModeCommandLeavesItsModeSchemeAndDrawMode) {
+  const struct {
+    const char* what;
+    unsigned command;
+    bool arrangement;
+    int mode, old, draw;               // before
+    int wantMode, wantOld, wantDraw;  // after
+  } cases[] = {
+      {"right key", 33009, false, 2054, 0, 8, 0, 1, 8},
+      {"field without a project", 33010, false, 2, 1, 8, 6, 1, 1},
+      {"field in an arrangement", 33010, true, 2, 1, 8, 1, 0, 8},
+      {"object", 33011, false, 0, 1, 8, 2, 0, 8},
+      {"volume", 33012, false, 0, 1, 8, 4, 0, 8},
+      {"object/volume", 33013, false, 0, 1, 8, 6, 0, 8},
+      {"universal", 33351, false, 0, 1, 8, 2054, 0, 8},
+      {"mark objects", 33307, false, 2, 1, 8, 256, 0, 8},
+      {"old scheme off", 33353, false, 0, 1, 8, 2054, 0, 8},
+      {"old scheme on", 33353, false, 2054, 0, 8, 0, 1, 8},
+      {"cut", 33578, false, 2, 1, 8, 4096, 1, 8},
+      {"zoom", 33302, false, 2, 1, 8, 512, 1, 1},
+      {"scrubbing", 33198, false, 2, 1, 8, 128, 1, 1},
+      {"delete", 33758, false, 2, 1, 8, 0x4000, 1, 1},
+      {"stretch", 33740, false, 2, 1, 8, 8198, 1, 1},
+      {"volume curve", 33137, false, 2, 1, 8, 32, 1, 1},
+      {"pan curve", 33139, false, 2, 1, 8, 64, 1, 1},
+      {"draw wave on", 33135, false, 2 | 0x280, 1, 1, 2, 0, 8},
+      {"draw wave off", 33135, false, 2, 1, 8, 2, 0, 1},
+      {"wave volume", 33136, false, 2, 1, 1, 2, 0, 16},
+      {"wave field", 33138, false, 2, 1, 16, 2, 1, 1},
+  };
+  ProjektInfo* arrangement = Arrangement("modes", 1);
+  ASSERT_NE(arrangement, nullptr);
+  ASSERT_NE(ShowProjectInWindow(arrangement), nullptr);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetActiveProject(c.arrangement ? arrangement : nullptr);
+    ui::testing::Pump();
+    ASSERT_EQ(GetActiveProject() != nullptr, c.arrangement);
+    ResetFrameModeState();
+    SetMouseMode(c.mode);
+    Settings().MouseModeOld = c.old;
+    Settings().MouseModeP = c.draw;
+    Command(c.command);
+    EXPECT_EQ(Settings().MouseMode, c.wantMode);
+    EXPECT_EQ(Settings().MouseModeOld, c.wantOld);
+    EXPECT_EQ(Settings().MouseModeP, c.wantDraw);
+  }
+  EXPECT_TRUE(shown_.empty());
+}
+
 TEST_F(FrameCommandsTest, ModeItemsAreCheckedByTheEffectiveMode) {
   SetMouseMode(4096);
   EXPECT_TRUE(ui::win::IsCommandEnabled(frame_, 33578));

@@ -1204,6 +1204,30 @@ TEST_F(EffectSectionInFrame, TheObjectPageBlinksTheObjectsEditorMarkInItsLane) {
   EXPECT_EQ(blink.substr(6), "###") << blink << ": and is left lit";
   EXPECT_EQ(marks()[1], '.') << "the other object never blinks";
 
+  // Each beat the page asks for has the arrangement's window redrawn once
+  // (flag 1, the lanes), so the user sees the mark the lane now draws.
+  const auto keptRefresh = GetShellHooks().refreshWindow;
+  std::vector<std::pair<ProjektInfo*, int>> redraws;
+  GetShellHooks().refreshWindow = [&](ProjektInfo* p, int flags) { redraws.emplace_back(p, flags); };
+  const struct {
+    int state;
+    char mark;
+  } beats[] = {{0, '.'}, {1, '#'}, {0, '.'}, {-1, '#'}};
+  for (const auto& b : beats) {
+    SCOPED_TRACE(b.state);
+    redraws.clear();
+    GetObjectSectionHooks().drawEditorMark(project_, first, b.state);
+    EXPECT_EQ(marks()[0], b.mark);
+    EXPECT_EQ(redraws.size(), 1u);
+    if (redraws.size() != 1) continue;
+    EXPECT_EQ(redraws[0].first, project_);
+    EXPECT_EQ(redraws[0].second, 1);
+  }
+  redraws.clear();
+  GetObjectSectionHooks().drawEditorMark(nullptr, first, -1);
+  EXPECT_TRUE(redraws.empty()) << "without a project there is no window to redraw";
+  GetShellHooks().refreshWindow = keptRefresh;
+
   ShowAudioFXPage(project_, second, 1, 0, -1);
   ut::Pump();
   EXPECT_EQ(marks(), ".#");
