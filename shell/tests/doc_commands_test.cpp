@@ -5703,21 +5703,30 @@ TEST_F(DocCommandsTest, ObjectsSplitAtMarkersKeepShortTailsWhole) {
   GetProjectSettings().autoCrossfade = crossfade;
   // The source's markers at 1000 ("S1") and 3000 split an object that plays
   // the source from 0 at 20000; a marker outside the played part does not.
+  // A second selected object, playing the source from 2000 on another
+  // track, is split at 3000 and 7000 too; an unselected one stays whole.
   ProjektInfo* src = Ramp("srcmarks", 8000);
   MarkerListEntry* s1 = SetMarker(src, 1, 1000);
   ASSERT_NE(s1, nullptr);
   SetMarkerName(s1, "S1");
   ASSERT_NE(SetMarker(src, 2, 3000), nullptr);
   ASSERT_NE(SetMarker(src, 3, 7000), nullptr);
-  ProjektInfo* vip2 = Windowed(Arrangement("srcsplit", 1, 44100, 60000));
+  ProjektInfo* vip2 = Windowed(Arrangement("srcsplit", 2, 44100, 60000));
   ASSERT_NE(edittest::PlaceObject(vip2, src, 0, 20000, 0, 4000, true), nullptr);
+  ASSERT_NE(edittest::PlaceObject(vip2, src, 1, 40000, 2000, 8000, true), nullptr);
+  ASSERT_NE(edittest::PlaceObject(vip2, src, 1, 50000, 0, 4000, false), nullptr);
   Send(33682);
-  std::vector<int64_t> starts;
-  for (const ObjectSpan& s : Spans(vip2)) starts.push_back(s.start);
-  EXPECT_EQ(starts, (std::vector<int64_t>{20000, 21000, 23000}));
-  EXPECT_EQ(Spans(vip2)[1].name, "S1");
+  const auto starts = [vip2](int track) {
+    std::vector<int64_t> out;
+    for (const ObjectSpan& s : Spans(vip2, track)) out.push_back(s.start);
+    return out;
+  };
+  EXPECT_EQ(starts(0), (std::vector<int64_t>{20000, 21000, 23000}));
+  EXPECT_EQ(starts(1), (std::vector<int64_t>{40000, 41000, 45000, 50000}));
+  EXPECT_EQ(Spans(vip2, 0)[1].name, "S1");
   Send(32968);
-  EXPECT_EQ(Spans(vip2).size(), 1u);
+  EXPECT_EQ(Spans(vip2, 0).size(), 1u);
+  EXPECT_EQ(Spans(vip2, 1).size(), 2u) << "one undo step takes back both objects' parts";
 }
 
 }  // namespace
