@@ -2767,6 +2767,46 @@ TEST_F(DocCommandsTest, PopupSubjectCommandsNeedTheirPopup) {
   EXPECT_EQ(Messages().size(), messages) << "a load menu's file item loads nothing without a page, quietly";
 }
 
+// The snapshot options of the two snapshot popups (kinds 19 and 20): each
+// item toggles its own bit of that kind's option word and shows it checked
+// while set; three of them belong to kind 19 only, and no other popup
+// offers any. The other kind's word is never touched.
+TEST_F(DocCommandsTest, EachSnapshotOptionTogglesItsBitOfItsKindsWord) {
+  ProjektInfo* vip = Windowed(Arrangement("snapopts", 1, 44100, 100000));
+  ASSERT_NE(vip, nullptr);
+  const struct {
+    uint32_t id, bit;
+    bool onlyFirstKind;
+  } options[] = {{39733, 0x1, true},     {39735, 0x20, true},    {39736, 0x40, true},
+                 {39737, 0x2000, false}, {39738, 0x1000, false}, {39739, 0x8000, false},
+                 {39740, 0x4000, false}, {42328, 0x10000, false}};
+  const uint32_t kept19 = SnapshotOptionWord(19), kept20 = SnapshotOptionWord(20);
+  for (const int kind : {19, 20, 24}) {
+    for (const auto& o : options) {
+      SCOPED_TRACE(testing::Message() << "kind " << kind << " item " << o.id);
+      SetPopupCommandKind(kind, 0);
+      const bool offered = kind == 19 || (kind == 20 && !o.onlyFirstKind);
+      EXPECT_EQ(Enabled(o.id), offered);
+      if (!offered) continue;
+      const int other = kind == 19 ? 20 : 19;
+      SnapshotOptionWord(kind) = 0;
+      SnapshotOptionWord(other) = 0;
+      EXPECT_FALSE(Checked(o.id));
+      Send(o.id);
+      EXPECT_EQ(SnapshotOptionWord(kind), o.bit);
+      EXPECT_TRUE(Checked(o.id));
+      SnapshotOptionWord(kind) = ~0u;
+      Send(o.id);
+      EXPECT_EQ(SnapshotOptionWord(kind), ~o.bit) << "only its own bit goes";
+      EXPECT_FALSE(Checked(o.id));
+      EXPECT_EQ(SnapshotOptionWord(other), 0u);
+    }
+  }
+  SnapshotOptionWord(19) = kept19;
+  SnapshotOptionWord(20) = kept20;
+  SetPopupCommandKind(kPopupNone);
+}
+
 // The popup lists of preset files and choices, each item through the
 // document: an item of the list acts, one past it does nothing and says
 // nothing; the choices whose area is missing tell the user and change
