@@ -309,6 +309,81 @@ TEST_F(FrameCommandsTest, ModeItemsAreCheckedByTheEffectiveMode) {
   }
 }
 
+// Every mouse-mode item's check and enabling on each side of its rule,
+// without a project, in an arrangement and in a wave project (where the
+// arrangement's modes are not offered and the wave draw modes decide).
+// Most items check the effective mode, which with the older scheme on is
+// 0 whatever mode is stored.
+TEST_F(FrameCommandsTest, EveryMouseModeItemIsCheckedAndEnabledByItsRule) {
+  struct Probe : ::CCmdUI {
+    int check = -1;
+    BOOL enabled = TRUE;
+    void SetCheck(int c) override { check = c; }
+    void Enable(BOOL on) override { enabled = on; }
+  };
+  enum Where { kNone, kArrangement, kWave };
+  const struct {
+    Where where;
+    unsigned id;
+    int mode, draw, old;
+    bool enabled;
+    int check;  // -1: not looked at
+  } cases[] = {
+      {kNone, 33009, 0, 1, 0, true, 1},         {kNone, 33009, 2, 1, 0, true, 0},
+      {kNone, 33010, 1, 1, 0, true, 1},         {kNone, 33010, 2, 1, 0, true, 0},
+      {kNone, 33011, 2, 1, 0, true, 1},         {kNone, 33011, 4, 1, 0, true, 0},
+      {kArrangement, 33011, 2, 1, 0, true, 1},  {kWave, 33011, 2, 1, 0, false, -1},
+      {kNone, 33012, 4, 1, 0, true, 1},         {kNone, 33012, 6, 1, 0, true, 0},
+      {kWave, 33012, 4, 1, 0, false, -1},       {kNone, 33013, 6, 1, 0, true, 1},
+      {kNone, 33013, 4, 1, 0, true, 0},         {kWave, 33013, 6, 1, 0, false, -1},
+      {kNone, 33351, 2054, 1, 0, true, 1},      {kNone, 33351, 6, 1, 0, true, 0},
+      {kWave, 33351, 2054, 1, 0, false, -1},    {kNone, 33578, 4096, 1, 0, true, 1},
+      {kNone, 33578, 2, 1, 0, true, 0},         {kWave, 33578, 4096, 1, 0, false, -1},
+      {kNone, 33302, 512, 1, 0, true, 1},       {kNone, 33302, 2, 1, 0, true, 0},
+      {kNone, 33198, 128 | 2, 1, 0, true, 1},   {kNone, 33198, 2, 1, 0, true, 0},
+      {kNone, 33758, 0x4000, 1, 0, true, 1},    {kNone, 33758, 2, 1, 0, true, 0},
+      {kNone, 33740, 0x2000 | 6, 1, 0, true, 1}, {kNone, 33740, 6, 1, 0, true, 0},
+      {kWave, 33740, 0x2000 | 6, 1, 0, false, -1},
+      {kNone, 33137, 32, 1, 0, true, 1},        {kNone, 33137, 2, 1, 0, true, 0},
+      {kWave, 33137, 2, 16, 0, true, 1},        {kWave, 33137, 0x80 | 2, 16, 0, true, 0},
+      {kWave, 33137, 2, 1, 0, true, 0},
+      {kNone, 33139, 64, 1, 0, true, 1},        {kNone, 33139, 2, 1, 0, true, 0},
+      {kWave, 33139, 64, 1, 0, false, 0},
+      {kNone, 33307, 256, 1, 0, true, 1},       {kNone, 33307, 2, 1, 0, true, 0},
+      {kNone, 33353, 0, 1, 1, true, 1},         {kNone, 33353, 0, 1, 0, true, 0},
+      {kNone, 33353, 2, 1, 1, true, 1},  // the older scheme reports mode 0 whatever is stored
+      {kWave, 33353, 0, 1, 1, false, -1},
+      {kArrangement, 33135, 2, 8, 0, false, 0}, {kNone, 33135, 2, 8, 0, true, 1},
+      {kNone, 33135, 0x200 | 2, 8, 0, true, 0}, {kNone, 33135, 2, 1, 0, true, 0},
+      {kWave, 33135, 2, 8, 0, true, 1},
+      {kNone, 33136, 2, 16, 0, true, 1},        {kNone, 33136, 0x80 | 2, 16, 0, true, 0},
+      {kNone, 33136, 2, 1, 0, true, 0},
+      {kNone, 33138, 2, 1, 0, true, 1},         {kNone, 33138, 2, 8, 0, true, 0},
+      {kNone, 33138, 0x200 | 2, 1, 0, true, 0},
+  };
+  ProjektInfo* arrangement = Arrangement("items", 1);
+  ProjektInfo* wave = Wave("items-wave", 1000);
+  ASSERT_NE(arrangement, nullptr);
+  ASSERT_NE(wave, nullptr);
+  ASSERT_NE(ShowProjectInWindow(arrangement), nullptr);
+  ASSERT_NE(ShowProjectInWindow(wave), nullptr);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "item " << c.id << " mode " << c.mode << " draw " << c.draw << " old "
+                                    << c.old << " in " << (c.where == kNone ? "none" : c.where == kWave ? "wave" : "arrangement"));
+    SetActiveProject(c.where == kNone ? nullptr : c.where == kWave ? wave : arrangement);
+    ASSERT_EQ(GetActiveProject(), c.where == kNone ? nullptr : c.where == kWave ? wave : arrangement);
+    SetMouseMode(c.mode);
+    Settings().MouseModeP = c.draw;
+    Settings().MouseModeOld = c.old;
+    Probe probe;
+    probe.m_nID = c.id;
+    (void)probe.DoUpdate(frame_, FALSE);
+    EXPECT_EQ(probe.enabled != FALSE, c.enabled);
+    if (c.check >= 0) EXPECT_EQ(probe.check, c.check);
+  }
+  SetActiveProject(nullptr);
+}
+
 // The bar commands need the new toolbar style; in the classic one each
 // says so and leaves the bars as they are.
 TEST_F(FrameCommandsTest, BarCommandsNeedTheNewToolbarStyle) {
