@@ -926,6 +926,27 @@ TEST_F(DocCommandsTest, TheTemporaryFolderChooserShowsTheFreeSpaceWhereItStarts)
   EXPECT_EQ(status.front(), ' ');
   EXPECT_NE(status.find(unit + " free    "), std::string::npos) << status;
 }
+
+// The status line is the free space of the very folder the chooser starts
+// in (a folder that is full shows none), followed by the caller's text.
+TEST_F(DocCommandsTest, TheFolderChoosersStatusIsTheStartFoldersFreeSpaceAndTheCallersText) {
+  std::string folder = Folder();
+  ui::SetDialogAnswerer({});
+  std::string status;
+  ui::testing::ModalGuard guard([&](HWND dlg) {
+    char text[256] = {};
+    GetWindowText(GetDlgItem(dlg, kFolderStatusId), text, sizeof text);
+    status = text;
+    SendMessage(dlg, BFFM_RX_PRESS, IDCANCEL, 0);
+  });
+  {
+    platform::ScopedFullFolder full(Folder());
+    EXPECT_FALSE(BrowseForFolder(1101, &folder, "needs 12 MB", nullptr));
+  }
+  EXPECT_EQ(guard.watchdogFired(), 0);
+  EXPECT_EQ(status, " " + FormatByteSize(0) + " free    needs 12 MB");
+}
+
 // The bytes of a track's first overview level.
 std::vector<uint8_t> OverviewBytes(SampleInfo* s) {
   SampleInfo* peak = s->si_Peak;
