@@ -2103,6 +2103,60 @@ TEST_F(DocCommandsTest, TheUndoHistoryShowsTheStepsAndCancelGoesBack) {
   EXPECT_EQ(UndoStepMenuItems(vip, 1).size(), 1u);
 }
 
+// The Undo and Redo buttons' lists of an arrangement: the undo list names
+// every step that can still be undone, newest first, down to the oldest;
+// its item k goes back k + 1 steps. The redo list then names the undone
+// steps, the nearest first, and its last item comes forward to the newest.
+TEST_F(DocCommandsTest, TheArrangementsStepListsNameEveryStepAndGoWhereTheItemSays) {
+  ProjektInfo* wave = Ramp("listsrc", 44100);
+  ProjektInfo* vip = Windowed(Arrangement("steplists", 1, 44100, 44100));
+  std::vector<PlayListEntry*> objects;
+  for (int i = 0; i < 3; ++i) objects.push_back(edittest::PlaceObject(vip, wave, 0, i * 10000, 0, 5000, false));
+  for (PlayListEntry* o : objects) {
+    for (PlayListEntry* other : edittest::TrackObjects(vip)) other->ple_Flags &= ~kObjectSelected;
+    o->ple_Flags |= kObjectSelected;
+    ASSERT_TRUE(Enabled(32819));
+    Send(32819);
+  }
+  ASSERT_EQ(ObjectCount(vip), 0);
+  ASSERT_EQ(vip->pi_UndoPosition, 0);
+  const int n = vip->pi_UndoCount;
+  ASSERT_GE(n, 4);
+  // Each snapshot named after its place, to see which one an item shows.
+  for (int i = 0; i < n; ++i) {
+    ProjektInfo* step = GetUndoSnapshotAt(vip, i);
+    ASSERT_NE(step, nullptr);
+    std::snprintf(step->pi_UndoName, sizeof step->pi_UndoName, "step %d", i);
+  }
+  std::vector<std::string> undo;
+  for (int i = 0; i <= n - 2; ++i) undo.push_back("step " + std::to_string(i));
+  EXPECT_EQ(UndoStepMenuItems(vip, 0), undo);
+  EXPECT_TRUE(UndoStepMenuItems(vip, 1).empty()) << "nothing undone yet";
+  CMenu undoMenu;
+  ASSERT_TRUE(undoMenu.CreatePopupMenu());
+  ASSERT_TRUE(BuildUndoStepMenu(vip, 0, &undoMenu));
+  ASSERT_EQ(undoMenu.GetMenuItemCount(), static_cast<UINT>(n - 1));
+  for (UINT k = 0; k < undoMenu.GetMenuItemCount(); ++k)
+    EXPECT_EQ(undoMenu.GetMenuItemID(static_cast<int>(k)), kPopupCommandFirst + 1 + k) << k;
+  // The second item: two steps back.
+  Send(kPopupCommandFirst + 2);
+  EXPECT_EQ(vip->pi_UndoPosition, 2);
+  EXPECT_EQ(ObjectCount(vip), 2);
+  EXPECT_EQ(UndoStepMenuItems(vip, 1), (std::vector<std::string>{"step 1", "step 0"}));
+  std::vector<std::string> rest;
+  for (int i = 2; i <= n - 2; ++i) rest.push_back("step " + std::to_string(i));
+  EXPECT_EQ(UndoStepMenuItems(vip, 0), rest);
+  CMenu redoMenu;
+  ASSERT_TRUE(redoMenu.CreatePopupMenu());
+  ASSERT_TRUE(BuildUndoStepMenu(vip, 1, &redoMenu));
+  ASSERT_EQ(redoMenu.GetMenuItemCount(), 2u);
+  EXPECT_EQ(redoMenu.GetMenuItemID(0), kPopupCommandFirst + 1);
+  EXPECT_EQ(redoMenu.GetMenuItemID(1), kPopupCommandFirst + 0);
+  Send(kPopupCommandFirst + 0);
+  EXPECT_EQ(vip->pi_UndoPosition, 0);
+  EXPECT_EQ(ObjectCount(vip), 0) << "forward to the newest state";
+}
+
 // Each line of the history shows the step's name and, in a column of its
 // own, its time, also for a name longer than the old single tab stop (the
 // time was pushed out of the list): the row's ink spans both, a gap lies
