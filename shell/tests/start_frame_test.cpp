@@ -7,6 +7,8 @@
 #include "engine/recording/record_units.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <sys/wait.h>
@@ -281,6 +283,49 @@ TEST_F(StartFrameTest, AStepButtonPostsItsCommand) {
   const MSG* command = spy.Last(WM_COMMAND);
   ASSERT_NE(command, nullptr);
   EXPECT_EQ(command->wParam, kCmdStepCleaning);
+}
+
+// Every caption element a user clicks: each step button posts its own
+// command, the window buttons lie right of them, each answers its own hit
+// (the step buttons 104 to 106, the close 79, minimise 78 and maximise 98
+// buttons), and the minimise button takes the window down.
+TEST_F(StartFrameTest, EachCaptionElementIsHitAndDoesItsOwnThing) {
+  frame_->ShowWindow(SW_SHOW);
+  frame_->MoveWindow(0, 0, 1000, 600);
+  frame_->RecalcLayout();
+  CSkinCaptionBar& caption = frame_->CaptionBar();
+  RECT rc;
+  ::GetClientRect(caption.m_hWnd, &rc);
+  const auto middle = [](const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; };
+  const unsigned commands[3] = {33938, 33939, 33940};
+  int rightmostStep = 0;
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const RECT b = caption.StepButtonRect(i, rc.right);
+    EXPECT_EQ(caption.HitTestCaption(middle(b), rc.right), 104 + i);
+    rightmostStep = std::max(rightmostStep, static_cast<int>(b.right));
+    ui::testing::MessageSpy spy(frame_->m_hWnd);
+    ::SendMessage(caption.m_hWnd, WM_LBUTTONDOWN, 0, MAKELPARAM(middle(b).x, middle(b).y));
+    ui::testing::Pump();
+    const MSG* command = spy.Last(WM_COMMAND);
+    ASSERT_NE(command, nullptr);
+    EXPECT_EQ(command->wParam, commands[i]);
+  }
+  for (const int e : {kCaptionClose, kCaptionMinimise, kCaptionMaximise}) {
+    SCOPED_TRACE(e);
+    const RECT b = caption.WindowButtonRect(e, rc.right);
+    EXPECT_GT(b.right - b.left, 0);
+    EXPECT_GE(b.left, rightmostStep) << "right of the step buttons";
+    EXPECT_LE(b.bottom, caption.CaptionHeight());
+    EXPECT_EQ(caption.HitTestCaption(middle(b), rc.right), e);
+  }
+  EXPECT_EQ(caption.HitTestCaption(POINT{5, 2}, rc.right), 0) << "the title";
+  const RECT minimise = caption.WindowButtonRect(kCaptionMinimise, rc.right);
+  ::SendMessage(caption.m_hWnd, WM_LBUTTONDOWN, 0, MAKELPARAM(middle(minimise).x, middle(minimise).y));
+  ui::testing::Pump();
+  EXPECT_TRUE(::IsIconic(frame_->m_hWnd));
+  frame_->ShowWindow(SW_RESTORE);
+  ui::testing::Pump();
 }
 
 // A project that refuses to close keeps the frame; the bar layout and the
