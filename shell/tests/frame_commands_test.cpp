@@ -264,6 +264,12 @@ TEST_F(FrameCommandsTest, EachMouseModeCommandLeavesItsModeSchemeAndDrawMode) {
       {"wave volume", 33136, false, 2, 1, 1, 2, 0, 16},
       {"wave field", 33138, false, 2, 1, 16, 2, 1, 1},
   };
+  // In a wave project the volume curve item is the wave volume drawing:
+  // the draw mode toggles between 16 and 1 and the scrub and zoom bits go.
+  const struct {
+    int mode, draw;
+    int wantMode, wantDraw;
+  } waveCases[] = {{2 | 0x280, 1, 2, 16}, {2, 16, 2, 1}};
   ProjektInfo* arrangement = Arrangement("modes", 1);
   ASSERT_NE(arrangement, nullptr);
   ASSERT_NE(ShowProjectInWindow(arrangement), nullptr);
@@ -281,6 +287,22 @@ TEST_F(FrameCommandsTest, EachMouseModeCommandLeavesItsModeSchemeAndDrawMode) {
     EXPECT_EQ(Settings().MouseModeOld, c.wantOld);
     EXPECT_EQ(Settings().MouseModeP, c.wantDraw);
   }
+  ProjektInfo* wave = Wave("modes-wave", 1000);
+  ASSERT_NE(wave, nullptr);
+  ASSERT_NE(ShowProjectInWindow(wave), nullptr);
+  for (const auto& c : waveCases) {
+    SCOPED_TRACE(testing::Message() << "wave project, mode " << c.mode << " draw " << c.draw);
+    SetActiveProject(wave);
+    ResetFrameModeState();
+    SetMouseMode(c.mode);
+    Settings().MouseModeOld = 1;
+    Settings().MouseModeP = c.draw;
+    Command(33137);
+    EXPECT_EQ(Settings().MouseMode, c.wantMode);
+    EXPECT_EQ(Settings().MouseModeP, c.wantDraw);
+    EXPECT_EQ(Settings().MouseModeOld, 1);
+  }
+  SetActiveProject(nullptr);
   EXPECT_TRUE(shown_.empty());
 }
 
