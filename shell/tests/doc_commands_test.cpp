@@ -302,6 +302,17 @@ class DocCommandsTest : public edittest::EditTest {
     ui::testing::Pump();
   }
   bool Enabled(uint32_t id) { return ui::win::IsCommandEnabled(frame_, id) != FALSE; }
+  // Deletes the objects one by one, each selected alone and deleted in a
+  // step of its own; false when the delete was not offered.
+  bool DeleteEachInAStepOfItsOwn(ProjektInfo* vip, const std::vector<PlayListEntry*>& objects) {
+    for (PlayListEntry* o : objects) {
+      for (PlayListEntry* other : edittest::TrackObjects(vip)) other->ple_Flags &= ~kObjectSelected;
+      o->ple_Flags |= kObjectSelected;
+      if (!Enabled(32819)) return false;
+      Send(32819);
+    }
+    return true;
+  }
   // Whether the menu item of `id` shows checked.
   bool Checked(uint32_t id) {
     RuleCheck probe;
@@ -2112,12 +2123,7 @@ TEST_F(DocCommandsTest, TheArrangementsStepListsNameEveryStepAndGoWhereTheItemSa
   ProjektInfo* vip = Windowed(Arrangement("steplists", 1, 44100, 44100));
   std::vector<PlayListEntry*> objects;
   for (int i = 0; i < 3; ++i) objects.push_back(edittest::PlaceObject(vip, wave, 0, i * 10000, 0, 5000, false));
-  for (PlayListEntry* o : objects) {
-    for (PlayListEntry* other : edittest::TrackObjects(vip)) other->ple_Flags &= ~kObjectSelected;
-    o->ple_Flags |= kObjectSelected;
-    ASSERT_TRUE(Enabled(32819));
-    Send(32819);
-  }
+  ASSERT_TRUE(DeleteEachInAStepOfItsOwn(vip, objects));
   ASSERT_EQ(ObjectCount(vip), 0);
   ASSERT_EQ(vip->pi_UndoPosition, 0);
   const int n = vip->pi_UndoCount;
