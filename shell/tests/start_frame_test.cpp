@@ -447,6 +447,40 @@ TEST_F(StartFrameTest, ToolbarPicturesComeFromTheirStrip) {
   bar.DestroyWindow();
 }
 
+// A bar whose strip picture is missing still shows every button: each one
+// gets a coloured square of its own, the last as well as the first, each
+// inside a darker rim, neighbours in different colours.
+TEST_F(StartFrameTest, WithoutItsStripEveryButtonOfABarGetsASquareOfItsOwn) {
+  const std::string before = GetBitmapsFolder();
+  SetSkinFolder(folder_);  // no pictures there
+  CUniToolBar bar;
+  const BOOL made = bar.CreateBar(frame_, 0x5001, 2);
+  SetSkinFolder(before);
+  ASSERT_TRUE(made);
+  HBITMAP strip = bar.StripPicture();
+  ASSERT_NE(strip, nullptr);
+  BITMAP info{};
+  ASSERT_NE(::GetObject(strip, sizeof info, &info), 0);
+  ASSERT_EQ(info.bmHeight, 15);
+  const int buttons = info.bmWidth / 16;
+  ASSERT_GE(buttons, 3);
+  HDC dc = ::CreateCompatibleDC(nullptr);
+  HGDIOBJ old = ::SelectObject(dc, strip);
+  std::vector<COLORREF> faces;
+  for (int i = 0; i < buttons; ++i) {
+    SCOPED_TRACE(i);
+    const COLORREF face = ::GetPixel(dc, i * 16 + 8, 7), rim = ::GetPixel(dc, i * 16 + 1, 7);
+    EXPECT_NE(face, RGB(0, 0, 0)) << "a square";
+    EXPECT_NE(rim, face) << "inside its rim";
+    EXPECT_EQ(::GetPixel(dc, i * 16, 7), RGB(0, 0, 0)) << "a gap between the squares";
+    if (i > 0) EXPECT_NE(face, faces.back()) << "not its neighbour's colour";
+    faces.push_back(face);
+  }
+  ::SelectObject(dc, old);
+  ::DeleteDC(dc);
+  bar.DestroyWindow();
+}
+
 // The program's own maximised mode lays the frame over the work area and
 // gives its placement back when it ends; on a screen below 778 pixels it is
 // never entered. The system's maximise command reaches it as well.
