@@ -7041,6 +7041,7 @@ TEST(ArrangementAudioFiles, OnlyPlainAbsoluteStoredPathsAreTrusted) {
 #include "engine/edit/wave_chunks.h"
 #include "platform/ui/win/shell.h"
 #include "shell/dialogs/project_info_pages.h"
+#include "shell/tests/template_layout.h"
 
 namespace rx {
 namespace {
@@ -7119,6 +7120,53 @@ TEST_F(ProjectPropertiesTest, EachCommandOpensItsPageAndThePageButtonsWalkOn) {
   });
   EXPECT_EQ(pages, (std::vector<UINT>{kProjectOptionsPage, kProjectInfoPage}));
   EXPECT_NE(p->pi_Flags & 0x40u, 0u) << "the Options page's values were kept before the Info page opened";
+}
+
+// Every page holds the five page buttons down its left edge, from the
+// top Options, Mixer, Media, Info and Status; a wave project has no mixer
+// page, so its button is hidden and the three below it move up a place.
+TEST_F(ProjectPropertiesTest, EveryPageHoldsThePageButtonsInTheirOrder) {
+  ProjektInfo* p = InFolder(Windowed(Ramp("buttons", 1000)), P("proj"));
+  ASSERT_NE(p, nullptr);
+  const struct {
+    int id;
+    const char* text;
+    int place;  // from the top
+  } buttons[] = {{3817, "Options", 0}, {3819, "Mixer", 1}, {3820, "Media", 2}, {3821, "Info", 3}, {3836, "Status", 4}};
+  std::vector<int> shownTops(5, -1);
+  bool mixerShown = true;
+  (void)RunPages(33927, [&](CVirtualProjectInformation&, HWND h) {
+    for (size_t i = 0; i < std::size(buttons); ++i) {
+      HWND b = ::GetDlgItem(h, buttons[i].id);
+      if (b == nullptr) continue;
+      RECT r{};
+      ::GetWindowRect(b, &r);
+      POINT top{r.left, r.top};
+      ::ScreenToClient(h, &top);
+      shownTops[i] = top.y;
+    }
+    mixerShown = ::IsWindowVisible(::GetDlgItem(h, 3819)) != FALSE;
+    ::SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+  });
+  for (const UINT page : {kProjectInfoPage, kProjectStatusPage, kProjectOptionsPage}) {
+    const ui::dlg::DialogTemplate* t = ui::dlg::FindDialogTemplate(page);
+    ASSERT_NE(t, nullptr) << page;
+    for (const auto& b : buttons) {
+      SCOPED_TRACE(testing::Message() << "page " << page << " button " << b.text);
+      const ui::dlg::DialogItem* item = template_checks::TemplateControl(*t, b.id);
+      ASSERT_NE(item, nullptr);
+      EXPECT_EQ(item->text, b.text);
+      EXPECT_EQ(item->x, 4);
+      EXPECT_EQ(item->y, 6 + b.place * 18);
+    }
+  }
+  EXPECT_FALSE(mixerShown) << "a wave project has no mixer page";
+  // Options stays, Media, Info and Status move up one place each.
+  EXPECT_GE(shownTops[0], 0);
+  EXPECT_LT(shownTops[0], shownTops[2]);
+  EXPECT_EQ(shownTops[2], shownTops[1]) << "Media where the mixer's button was";
+  EXPECT_LT(shownTops[2], shownTops[3]);
+  EXPECT_LT(shownTops[3], shownTops[4]);
 }
 
 // The Info page: OK replaces the INFO texts and writes the text comment
