@@ -1,8 +1,10 @@
-// The cursor placed at the play position of an arrangement: while it plays,
-// the cursor goes there over every track, the window and the range are
-// drawn again and the arrangement's undo snapshot keeps the view and the
-// range it now shows; without playback only the range history's newest
-// entry takes the range.
+// The cursor of a project view. Placed at the play position of an
+// arrangement: while it plays, the cursor goes there over every track, the
+// window and the range are drawn again and the arrangement's undo snapshot
+// keeps the view and the range it now shows; without playback only the
+// range history's newest entry takes the range. Moved by the range
+// commands: the view follows a cursor that leaves it, a twelfth of its
+// width inside, but for the jump to the start.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -105,6 +107,49 @@ TEST_F(PlayCursorTest, WhilePlayingTheCursorAndTheViewReachTheWindowAndTheUndoSn
     }
     EXPECT_EQ(vip->pi_RangeHistory[0].ri_Left, r.ri_Left) << "the history's newest entry takes the range";
     EXPECT_EQ(vip->pi_RangeHistory[0].ri_Right, r.ri_Right);
+  }
+}
+
+// The section is [50000, 62000) of 100000 frames: a margin is 1000. A
+// cursor past a margin gets one: after the section's end it stands a
+// margin inside the new section's start, before its start a margin inside
+// the new end.
+TEST_F(PlayCursorTest, TheViewFollowsAMovedCursorWithAMarginButForTheJumpToTheStart) {
+  const struct {
+    const char* what;
+    bool right;
+    int kind;
+    int64_t delta;
+    int64_t cursor, first;
+  } cases[] = {
+      {"cursor to a place before the section", false, 9, 30000, 30000, 19000},
+      {"range shifted left out of the section", false, 0, -20000, 30000, 19000},
+      {"cursor stepped right past the section", true, 8, 20000, 70000, 69000},
+      {"cursor right at the end's margin: the view stays", true, 8, 11000, 61000, 50000},
+      {"cursor one past the end's margin", true, 8, 11001, 61001, 60001},
+      {"cursor right at the start's margin: the view stays", false, 9, 51000, 51000, 50000},
+      {"cursor inside the margin", false, 9, 50500, 50500, 39500},
+      {"cursor well inside: the view stays", false, 9, 55000, 55000, 50000},
+      {"to the start: no margin", false, 6, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* w = Wave("margins", 100000);
+    ASSERT_NE(w, nullptr);
+    SampleInfo* t = ListFirstAs<SampleInfo>(&w->pi_Samples);
+    ASSERT_NE(t, nullptr);
+    w->pi_ActiveDisplay = 0;
+    t->si_Views[0].vm_First = 50000;
+    t->si_Views[0].vm_Last = 62000;
+    w->pi_RangeInfo = RangeInfo{50000, 50000, 0, 0, 0, 0};
+    if (c.right) {
+      MoveRangeRight(w, c.kind, c.delta, 0);
+    } else {
+      MoveRangeLeft(w, c.kind, c.delta, 0);
+    }
+    EXPECT_EQ(w->pi_RangeInfo.ri_Left, c.cursor);
+    EXPECT_EQ(t->si_Views[0].vm_First, c.first);
+    EXPECT_EQ(t->si_Views[0].vm_Last - t->si_Views[0].vm_First, 12000) << "the width stays";
   }
 }
 
