@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -70,6 +71,65 @@ TEST(DocCommandTable, EveryObjectStepOperationHasTwoIdsOfItsOwnAndTheirRows) {
   int variant = -1;
   EXPECT_FALSE(FindObjectStepCommand(33383, &operation, &variant));
   EXPECT_FALSE(FindObjectStepCommand(33924, &operation, &variant));
+}
+
+// The two ids of every object step operation and its menu text, as the
+// program's menus name them: a variant moved by one, two pairs swapped or
+// a text on the wrong pair all show.
+TEST(DocCommandTable, TheObjectStepPairsAreTheProgramsIdsAndTexts) {
+  const struct {
+    uint32_t variant0, variant1;
+    const char* text;
+  } want[] = {
+      {33384, 33402, "Move Object End Left"},
+      {33385, 33403, "Move Object End Right"},
+      {33386, 33405, "Move Object Start Offset Right"},
+      {33387, 33404, "Move Object Start Offset Left"},
+      {33388, 33406, "Move Object End Offset Left"},
+      {33389, 33407, "Move Object End Offset Right"},
+      {33390, 33408, "Move Object Left"},
+      {33391, 33409, "Move Object Right"},
+      {33392, 33400, "Move Object Start Left"},
+      {33393, 33401, "Move Object Start Right"},
+      {33411, 33413, "Move right Object Left"},
+      {33412, 33414, "Move right Object Right"},
+      {33415, 33417, "Move Crossfade Left"},
+      {33416, 33418, "Move Crossfade Right"},
+      {33419, 33423, "Increase Left Volume"},
+      {33420, 33424, "Decrease Left Volume"},
+      {33421, 33425, "Increase Right Volume"},
+      {33422, 33426, "Decrease Right Volume"},
+      {33427, 33431, "Move Object Content Left"},
+      {33428, 33432, "Move Object Content Right"},
+      {33429, 33433, "Move right Object Content Left"},
+      {33430, 33434, "Move right Object Content Right "},
+      {33912, 33916, "Move Object(s) Left"},
+      {33913, 33917, "Move Object(s) Right"},
+      {33914, 33918, "Move Object(s) Content Left"},
+      {33915, 33919, "Move Object(s) Content Right"},
+      {33920, 33923, "Increase Volume"},
+      {33921, 33922, "Decrease Volume"},
+  };
+  int count = 0;
+  const ObjectStepCommand* steps = ObjectStepCommands(&count);
+  ASSERT_EQ(count, static_cast<int>(std::size(want)));
+  for (int i = 0; i < count; ++i) {
+    SCOPED_TRACE(want[i].text);
+    EXPECT_EQ(steps[i].variant0, want[i].variant0);
+    EXPECT_EQ(steps[i].variant1, want[i].variant1);
+    EXPECT_STREQ(steps[i].text, want[i].text);
+    for (const uint32_t id : {want[i].variant0, want[i].variant1}) {
+      uint32_t operation = 0;
+      int variant = -1;
+      ASSERT_TRUE(FindObjectStepCommand(id, &operation, &variant)) << id;
+      EXPECT_EQ(operation, want[i].variant0) << id;
+      EXPECT_EQ(variant, id == want[i].variant0 ? 0 : 1) << id;
+    }
+  }
+  // The ids around the pairs that no operation has.
+  for (const uint32_t id : {33383u, 33394u, 33399u, 33410u, 33435u, 33911u, 33924u}) {
+    EXPECT_FALSE(FindObjectStepCommand(id, nullptr, nullptr)) << id;
+  }
 }
 
 // The escapes of the data file: \n a new line, \t a tab, \\ one backslash.

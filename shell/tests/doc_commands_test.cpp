@@ -302,6 +302,17 @@ class DocCommandsTest : public edittest::EditTest {
     ui::testing::Pump();
   }
   bool Enabled(uint32_t id) { return ui::win::IsCommandEnabled(frame_, id) != FALSE; }
+  // Deletes the objects one by one, each selected alone and deleted in a
+  // step of its own; false when the delete was not offered.
+  bool DeleteEachInAStepOfItsOwn(ProjektInfo* vip, const std::vector<PlayListEntry*>& objects) {
+    for (PlayListEntry* o : objects) {
+      for (PlayListEntry* other : edittest::TrackObjects(vip)) other->ple_Flags &= ~kObjectSelected;
+      o->ple_Flags |= kObjectSelected;
+      if (!Enabled(32819)) return false;
+      Send(32819);
+    }
+    return true;
+  }
   // Whether the menu item of `id` shows checked.
   bool Checked(uint32_t id) {
     RuleCheck probe;
@@ -926,6 +937,27 @@ TEST_F(DocCommandsTest, TheTemporaryFolderChooserShowsTheFreeSpaceWhereItStarts)
   EXPECT_EQ(status.front(), ' ');
   EXPECT_NE(status.find(unit + " free    "), std::string::npos) << status;
 }
+
+// The status line is the free space of the very folder the chooser starts
+// in (a folder that is full shows none), followed by the caller's text.
+TEST_F(DocCommandsTest, TheFolderChoosersStatusIsTheStartFoldersFreeSpaceAndTheCallersText) {
+  std::string folder = Folder();
+  ui::SetDialogAnswerer({});
+  std::string status;
+  ui::testing::ModalGuard guard([&](HWND dlg) {
+    char text[256] = {};
+    GetWindowText(GetDlgItem(dlg, kFolderStatusId), text, sizeof text);
+    status = text;
+    SendMessage(dlg, BFFM_RX_PRESS, IDCANCEL, 0);
+  });
+  {
+    platform::ScopedFullFolder full(Folder());
+    EXPECT_FALSE(BrowseForFolder(1101, &folder, "needs 12 MB", nullptr));
+  }
+  EXPECT_EQ(guard.watchdogFired(), 0);
+  EXPECT_EQ(status, " " + FormatByteSize(0) + " free    needs 12 MB");
+}
+
 // The bytes of a track's first overview level.
 std::vector<uint8_t> OverviewBytes(SampleInfo* s) {
   SampleInfo* peak = s->si_Peak;
@@ -2082,6 +2114,55 @@ TEST_F(DocCommandsTest, TheUndoHistoryShowsTheStepsAndCancelGoesBack) {
   EXPECT_EQ(UndoStepMenuItems(vip, 1).size(), 1u);
 }
 
+// The Undo and Redo buttons' lists of an arrangement: the undo list names
+// every step that can still be undone, newest first, down to the oldest;
+// its item k goes back k + 1 steps. The redo list then names the undone
+// steps, the nearest first, and its last item comes forward to the newest.
+TEST_F(DocCommandsTest, TheArrangementsStepListsNameEveryStepAndGoWhereTheItemSays) {
+  ProjektInfo* wave = Ramp("listsrc", 44100);
+  ProjektInfo* vip = Windowed(Arrangement("steplists", 1, 44100, 44100));
+  std::vector<PlayListEntry*> objects;
+  for (int i = 0; i < 3; ++i) objects.push_back(edittest::PlaceObject(vip, wave, 0, i * 10000, 0, 5000, false));
+  ASSERT_TRUE(DeleteEachInAStepOfItsOwn(vip, objects));
+  ASSERT_EQ(ObjectCount(vip), 0);
+  ASSERT_EQ(vip->pi_UndoPosition, 0);
+  const int n = vip->pi_UndoCount;
+  ASSERT_GE(n, 4);
+  // Each snapshot named after its place, to see which one an item shows.
+  for (int i = 0; i < n; ++i) {
+    ProjektInfo* step = GetUndoSnapshotAt(vip, i);
+    ASSERT_NE(step, nullptr);
+    std::snprintf(step->pi_UndoName, sizeof step->pi_UndoName, "step %d", i);
+  }
+  std::vector<std::string> undo;
+  for (int i = 0; i <= n - 2; ++i) undo.push_back("step " + std::to_string(i));
+  EXPECT_EQ(UndoStepMenuItems(vip, 0), undo);
+  EXPECT_TRUE(UndoStepMenuItems(vip, 1).empty()) << "nothing undone yet";
+  CMenu undoMenu;
+  ASSERT_TRUE(undoMenu.CreatePopupMenu());
+  ASSERT_TRUE(BuildUndoStepMenu(vip, 0, &undoMenu));
+  ASSERT_EQ(undoMenu.GetMenuItemCount(), static_cast<UINT>(n - 1));
+  for (UINT k = 0; k < undoMenu.GetMenuItemCount(); ++k)
+    EXPECT_EQ(undoMenu.GetMenuItemID(static_cast<int>(k)), kPopupCommandFirst + 1 + k) << k;
+  // The second item: two steps back.
+  Send(kPopupCommandFirst + 2);
+  EXPECT_EQ(vip->pi_UndoPosition, 2);
+  EXPECT_EQ(ObjectCount(vip), 2);
+  EXPECT_EQ(UndoStepMenuItems(vip, 1), (std::vector<std::string>{"step 1", "step 0"}));
+  std::vector<std::string> rest;
+  for (int i = 2; i <= n - 2; ++i) rest.push_back("step " + std::to_string(i));
+  EXPECT_EQ(UndoStepMenuItems(vip, 0), rest);
+  CMenu redoMenu;
+  ASSERT_TRUE(redoMenu.CreatePopupMenu());
+  ASSERT_TRUE(BuildUndoStepMenu(vip, 1, &redoMenu));
+  ASSERT_EQ(redoMenu.GetMenuItemCount(), 2u);
+  EXPECT_EQ(redoMenu.GetMenuItemID(0), kPopupCommandFirst + 1);
+  EXPECT_EQ(redoMenu.GetMenuItemID(1), kPopupCommandFirst + 0);
+  Send(kPopupCommandFirst + 0);
+  EXPECT_EQ(vip->pi_UndoPosition, 0);
+  EXPECT_EQ(ObjectCount(vip), 0) << "forward to the newest state";
+}
+
 // Each line of the history shows the step's name and, in a column of its
 // own, its time, also for a name longer than the old single tab stop (the
 // time was pushed out of the list): the row's ink spans both, a gap lies
@@ -2765,6 +2846,46 @@ TEST_F(DocCommandsTest, PopupSubjectCommandsNeedTheirPopup) {
   const size_t messages = Messages().size();
   Send(kPopupCommandFirst + 1);
   EXPECT_EQ(Messages().size(), messages) << "a load menu's file item loads nothing without a page, quietly";
+}
+
+// The snapshot options of the two snapshot popups (kinds 19 and 20): each
+// item toggles its own bit of that kind's option word and shows it checked
+// while set; three of them belong to kind 19 only, and no other popup
+// offers any. The other kind's word is never touched.
+TEST_F(DocCommandsTest, EachSnapshotOptionTogglesItsBitOfItsKindsWord) {
+  ProjektInfo* vip = Windowed(Arrangement("snapopts", 1, 44100, 100000));
+  ASSERT_NE(vip, nullptr);
+  const struct {
+    uint32_t id, bit;
+    bool onlyFirstKind;
+  } options[] = {{39733, 0x1, true},     {39735, 0x20, true},    {39736, 0x40, true},
+                 {39737, 0x2000, false}, {39738, 0x1000, false}, {39739, 0x8000, false},
+                 {39740, 0x4000, false}, {42328, 0x10000, false}};
+  const uint32_t kept19 = SnapshotOptionWord(19), kept20 = SnapshotOptionWord(20);
+  for (const int kind : {19, 20, 24}) {
+    for (const auto& o : options) {
+      SCOPED_TRACE(testing::Message() << "kind " << kind << " item " << o.id);
+      SetPopupCommandKind(kind, 0);
+      const bool offered = kind == 19 || (kind == 20 && !o.onlyFirstKind);
+      EXPECT_EQ(Enabled(o.id), offered);
+      if (!offered) continue;
+      const int other = kind == 19 ? 20 : 19;
+      SnapshotOptionWord(kind) = 0;
+      SnapshotOptionWord(other) = 0;
+      EXPECT_FALSE(Checked(o.id));
+      Send(o.id);
+      EXPECT_EQ(SnapshotOptionWord(kind), o.bit);
+      EXPECT_TRUE(Checked(o.id));
+      SnapshotOptionWord(kind) = ~0u;
+      Send(o.id);
+      EXPECT_EQ(SnapshotOptionWord(kind), ~o.bit) << "only its own bit goes";
+      EXPECT_FALSE(Checked(o.id));
+      EXPECT_EQ(SnapshotOptionWord(other), 0u);
+    }
+  }
+  SnapshotOptionWord(19) = kept19;
+  SnapshotOptionWord(20) = kept20;
+  SetPopupCommandKind(kPopupNone);
 }
 
 // The popup lists of preset files and choices, each item through the
@@ -5703,21 +5824,30 @@ TEST_F(DocCommandsTest, ObjectsSplitAtMarkersKeepShortTailsWhole) {
   GetProjectSettings().autoCrossfade = crossfade;
   // The source's markers at 1000 ("S1") and 3000 split an object that plays
   // the source from 0 at 20000; a marker outside the played part does not.
+  // A second selected object, playing the source from 2000 on another
+  // track, is split at 3000 and 7000 too; an unselected one stays whole.
   ProjektInfo* src = Ramp("srcmarks", 8000);
   MarkerListEntry* s1 = SetMarker(src, 1, 1000);
   ASSERT_NE(s1, nullptr);
   SetMarkerName(s1, "S1");
   ASSERT_NE(SetMarker(src, 2, 3000), nullptr);
   ASSERT_NE(SetMarker(src, 3, 7000), nullptr);
-  ProjektInfo* vip2 = Windowed(Arrangement("srcsplit", 1, 44100, 60000));
+  ProjektInfo* vip2 = Windowed(Arrangement("srcsplit", 2, 44100, 60000));
   ASSERT_NE(edittest::PlaceObject(vip2, src, 0, 20000, 0, 4000, true), nullptr);
+  ASSERT_NE(edittest::PlaceObject(vip2, src, 1, 40000, 2000, 8000, true), nullptr);
+  ASSERT_NE(edittest::PlaceObject(vip2, src, 1, 50000, 0, 4000, false), nullptr);
   Send(33682);
-  std::vector<int64_t> starts;
-  for (const ObjectSpan& s : Spans(vip2)) starts.push_back(s.start);
-  EXPECT_EQ(starts, (std::vector<int64_t>{20000, 21000, 23000}));
-  EXPECT_EQ(Spans(vip2)[1].name, "S1");
+  const auto starts = [vip2](int track) {
+    std::vector<int64_t> out;
+    for (const ObjectSpan& s : Spans(vip2, track)) out.push_back(s.start);
+    return out;
+  };
+  EXPECT_EQ(starts(0), (std::vector<int64_t>{20000, 21000, 23000}));
+  EXPECT_EQ(starts(1), (std::vector<int64_t>{40000, 41000, 45000, 50000}));
+  EXPECT_EQ(Spans(vip2, 0)[1].name, "S1");
   Send(32968);
-  EXPECT_EQ(Spans(vip2).size(), 1u);
+  EXPECT_EQ(Spans(vip2, 0).size(), 1u);
+  EXPECT_EQ(Spans(vip2, 1).size(), 2u) << "one undo step takes back both objects' parts";
 }
 
 }  // namespace
@@ -6911,6 +7041,7 @@ TEST(ArrangementAudioFiles, OnlyPlainAbsoluteStoredPathsAreTrusted) {
 #include "engine/edit/wave_chunks.h"
 #include "platform/ui/win/shell.h"
 #include "shell/dialogs/project_info_pages.h"
+#include "shell/tests/template_layout.h"
 
 namespace rx {
 namespace {
@@ -6989,6 +7120,53 @@ TEST_F(ProjectPropertiesTest, EachCommandOpensItsPageAndThePageButtonsWalkOn) {
   });
   EXPECT_EQ(pages, (std::vector<UINT>{kProjectOptionsPage, kProjectInfoPage}));
   EXPECT_NE(p->pi_Flags & 0x40u, 0u) << "the Options page's values were kept before the Info page opened";
+}
+
+// Every page holds the five page buttons down its left edge, from the
+// top Options, Mixer, Media, Info and Status; a wave project has no mixer
+// page, so its button is hidden and the three below it move up a place.
+TEST_F(ProjectPropertiesTest, EveryPageHoldsThePageButtonsInTheirOrder) {
+  ProjektInfo* p = InFolder(Windowed(Ramp("buttons", 1000)), P("proj"));
+  ASSERT_NE(p, nullptr);
+  const struct {
+    int id;
+    const char* text;
+    int place;  // from the top
+  } buttons[] = {{3817, "Options", 0}, {3819, "Mixer", 1}, {3820, "Media", 2}, {3821, "Info", 3}, {3836, "Status", 4}};
+  std::vector<int> shownTops(5, -1);
+  bool mixerShown = true;
+  (void)RunPages(33927, [&](CVirtualProjectInformation&, HWND h) {
+    for (size_t i = 0; i < std::size(buttons); ++i) {
+      HWND b = ::GetDlgItem(h, buttons[i].id);
+      if (b == nullptr) continue;
+      RECT r{};
+      ::GetWindowRect(b, &r);
+      POINT top{r.left, r.top};
+      ::ScreenToClient(h, &top);
+      shownTops[i] = top.y;
+    }
+    mixerShown = ::IsWindowVisible(::GetDlgItem(h, 3819)) != FALSE;
+    ::SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+  });
+  for (const UINT page : {kProjectInfoPage, kProjectStatusPage, kProjectOptionsPage}) {
+    const ui::dlg::DialogTemplate* t = ui::dlg::FindDialogTemplate(page);
+    ASSERT_NE(t, nullptr) << page;
+    for (const auto& b : buttons) {
+      SCOPED_TRACE(testing::Message() << "page " << page << " button " << b.text);
+      const ui::dlg::DialogItem* item = template_checks::TemplateControl(*t, b.id);
+      ASSERT_NE(item, nullptr);
+      EXPECT_EQ(item->text, b.text);
+      EXPECT_EQ(item->x, 4);
+      EXPECT_EQ(item->y, 6 + b.place * 18);
+    }
+  }
+  EXPECT_FALSE(mixerShown) << "a wave project has no mixer page";
+  // Options stays, Media, Info and Status move up one place each.
+  EXPECT_GE(shownTops[0], 0);
+  EXPECT_LT(shownTops[0], shownTops[2]);
+  EXPECT_EQ(shownTops[2], shownTops[1]) << "Media where the mixer's button was";
+  EXPECT_LT(shownTops[2], shownTops[3]);
+  EXPECT_LT(shownTops[3], shownTops[4]);
 }
 
 // The Info page: OK replaces the INFO texts and writes the text comment

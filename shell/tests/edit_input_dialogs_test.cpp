@@ -5,8 +5,11 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/lists.h"
+#include "engine/project/project_shell.h"
 #include "engine/tests/edit_test_util.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/dlg/dialog.h"
@@ -149,12 +152,20 @@ TEST_F(InputDialogsTest, AShiftMovesTheMarkerASecondEarlierAndNeverBeforeTheStar
   MarkerListEntry* late = SetMarker(p, 2, 3 * 44100);
   ASSERT_NE(early, nullptr);
   ASSERT_NE(late, nullptr);
+  late->ml_End = 4 * 44100;  // a marked region keeps its length
+  // Each shift draws the window's lanes again (flag 1) once.
+  const auto kept = GetShellHooks().refreshWindow;
+  std::vector<std::pair<ProjektInfo*, int>> refreshed;
+  GetShellHooks().refreshWindow = [&](ProjektInfo* q, int flags) { refreshed.emplace_back(q, flags); };
   int64_t total = 0;
   ShiftMarkerEarlier(p, late, &total);
   EXPECT_EQ(late->ml_Position, 2 * 44100);
+  EXPECT_EQ(late->ml_End, 3 * 44100);
   ShiftMarkerEarlier(p, early, &total);
+  GetShellHooks().refreshWindow = kept;
   EXPECT_EQ(early->ml_Position, 0);
   EXPECT_EQ(total, 2 * 44100);
+  EXPECT_EQ(refreshed, (std::vector<std::pair<ProjektInfo*, int>>{{p, 1}, {p, 1}}));
   // The list stays in position order.
   EXPECT_EQ(ListFirstAs<MarkerListEntry>(&p->pi_Markers[0]), early);
 }

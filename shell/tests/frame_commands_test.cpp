@@ -230,6 +230,82 @@ TEST_F(FrameCommandsTest, TemporaryMouseModesReturnToTheModeBefore) {
   EXPECT_TRUE(shown_.empty());
 }
 
+// What each mouse-mode command leaves behind, all three settings at once:
+// the mode, the older right-button scheme ("MouseModeOld") that 33009 and
+// 33353 switch on and the other mode commands switch off, and the wave
+// draw mode that the temporary modes set back to the range.
+TEST_F(FrameCommandsTest, EachMouseModeCommandLeavesItsModeSchemeAndDrawMode) {
+  const struct {
+    const char* what;
+    unsigned command;
+    bool arrangement;
+    int mode, old, draw;               // before
+    int wantMode, wantOld, wantDraw;  // after
+  } cases[] = {
+      {"right key", 33009, false, 2054, 0, 8, 0, 1, 8},
+      {"field without a project", 33010, false, 2, 1, 8, 6, 1, 1},
+      {"field in an arrangement", 33010, true, 2, 1, 8, 1, 0, 8},
+      {"object", 33011, false, 0, 1, 8, 2, 0, 8},
+      {"volume", 33012, false, 0, 1, 8, 4, 0, 8},
+      {"object/volume", 33013, false, 0, 1, 8, 6, 0, 8},
+      {"universal", 33351, false, 0, 1, 8, 2054, 0, 8},
+      {"mark objects", 33307, false, 2, 1, 8, 256, 0, 8},
+      {"old scheme off", 33353, false, 0, 1, 8, 2054, 0, 8},
+      {"old scheme on", 33353, false, 2054, 0, 8, 0, 1, 8},
+      {"cut", 33578, false, 2, 1, 8, 4096, 1, 8},
+      {"zoom", 33302, false, 2, 1, 8, 512, 1, 1},
+      {"scrubbing", 33198, false, 2, 1, 8, 128, 1, 1},
+      {"delete", 33758, false, 2, 1, 8, 0x4000, 1, 1},
+      {"stretch", 33740, false, 2, 1, 8, 8198, 1, 1},
+      {"volume curve", 33137, false, 2, 1, 8, 32, 1, 1},
+      {"pan curve", 33139, false, 2, 1, 8, 64, 1, 1},
+      {"draw wave on", 33135, false, 2 | 0x280, 1, 1, 2, 0, 8},
+      {"draw wave off", 33135, false, 2, 1, 8, 2, 0, 1},
+      {"wave volume", 33136, false, 2, 1, 1, 2, 0, 16},
+      {"wave field", 33138, false, 2, 1, 16, 2, 1, 1},
+  };
+  // In a wave project the volume curve item is the wave volume drawing:
+  // the draw mode toggles between 16 and 1 and the scrub and zoom bits go.
+  const struct {
+    int mode, draw;
+    int wantMode, wantDraw;
+  } waveCases[] = {{2 | 0x280, 1, 2, 16}, {2, 16, 2, 1}};
+  ProjektInfo* arrangement = Arrangement("modes", 1);
+  ASSERT_NE(arrangement, nullptr);
+  ASSERT_NE(ShowProjectInWindow(arrangement), nullptr);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetActiveProject(c.arrangement ? arrangement : nullptr);
+    ui::testing::Pump();
+    ASSERT_EQ(GetActiveProject() != nullptr, c.arrangement);
+    ResetFrameModeState();
+    SetMouseMode(c.mode);
+    Settings().MouseModeOld = c.old;
+    Settings().MouseModeP = c.draw;
+    Command(c.command);
+    EXPECT_EQ(Settings().MouseMode, c.wantMode);
+    EXPECT_EQ(Settings().MouseModeOld, c.wantOld);
+    EXPECT_EQ(Settings().MouseModeP, c.wantDraw);
+  }
+  ProjektInfo* wave = Wave("modes-wave", 1000);
+  ASSERT_NE(wave, nullptr);
+  ASSERT_NE(ShowProjectInWindow(wave), nullptr);
+  for (const auto& c : waveCases) {
+    SCOPED_TRACE(testing::Message() << "wave project, mode " << c.mode << " draw " << c.draw);
+    SetActiveProject(wave);
+    ResetFrameModeState();
+    SetMouseMode(c.mode);
+    Settings().MouseModeOld = 1;
+    Settings().MouseModeP = c.draw;
+    Command(33137);
+    EXPECT_EQ(Settings().MouseMode, c.wantMode);
+    EXPECT_EQ(Settings().MouseModeP, c.wantDraw);
+    EXPECT_EQ(Settings().MouseModeOld, 1);
+  }
+  SetActiveProject(nullptr);
+  EXPECT_TRUE(shown_.empty());
+}
+
 TEST_F(FrameCommandsTest, ModeItemsAreCheckedByTheEffectiveMode) {
   SetMouseMode(4096);
   EXPECT_TRUE(ui::win::IsCommandEnabled(frame_, 33578));
@@ -253,6 +329,81 @@ TEST_F(FrameCommandsTest, ModeItemsAreCheckedByTheEffectiveMode) {
     EXPECT_EQ(probe.check, c.check) << "mode " << c.mode << " item " << c.id;
     EXPECT_TRUE(probe.enabled);
   }
+}
+
+// Every mouse-mode item's check and enabling on each side of its rule,
+// without a project, in an arrangement and in a wave project (where the
+// arrangement's modes are not offered and the wave draw modes decide).
+// Most items check the effective mode, which with the older scheme on is
+// 0 whatever mode is stored.
+TEST_F(FrameCommandsTest, EveryMouseModeItemIsCheckedAndEnabledByItsRule) {
+  struct Probe : ::CCmdUI {
+    int check = -1;
+    BOOL enabled = TRUE;
+    void SetCheck(int c) override { check = c; }
+    void Enable(BOOL on) override { enabled = on; }
+  };
+  enum Where { kNone, kArrangement, kWave };
+  const struct {
+    Where where;
+    unsigned id;
+    int mode, draw, old;
+    bool enabled;
+    int check;  // -1: not looked at
+  } cases[] = {
+      {kNone, 33009, 0, 1, 0, true, 1},         {kNone, 33009, 2, 1, 0, true, 0},
+      {kNone, 33010, 1, 1, 0, true, 1},         {kNone, 33010, 2, 1, 0, true, 0},
+      {kNone, 33011, 2, 1, 0, true, 1},         {kNone, 33011, 4, 1, 0, true, 0},
+      {kArrangement, 33011, 2, 1, 0, true, 1},  {kWave, 33011, 2, 1, 0, false, -1},
+      {kNone, 33012, 4, 1, 0, true, 1},         {kNone, 33012, 6, 1, 0, true, 0},
+      {kWave, 33012, 4, 1, 0, false, -1},       {kNone, 33013, 6, 1, 0, true, 1},
+      {kNone, 33013, 4, 1, 0, true, 0},         {kWave, 33013, 6, 1, 0, false, -1},
+      {kNone, 33351, 2054, 1, 0, true, 1},      {kNone, 33351, 6, 1, 0, true, 0},
+      {kWave, 33351, 2054, 1, 0, false, -1},    {kNone, 33578, 4096, 1, 0, true, 1},
+      {kNone, 33578, 2, 1, 0, true, 0},         {kWave, 33578, 4096, 1, 0, false, -1},
+      {kNone, 33302, 512, 1, 0, true, 1},       {kNone, 33302, 2, 1, 0, true, 0},
+      {kNone, 33198, 128 | 2, 1, 0, true, 1},   {kNone, 33198, 2, 1, 0, true, 0},
+      {kNone, 33758, 0x4000, 1, 0, true, 1},    {kNone, 33758, 2, 1, 0, true, 0},
+      {kNone, 33740, 0x2000 | 6, 1, 0, true, 1}, {kNone, 33740, 6, 1, 0, true, 0},
+      {kWave, 33740, 0x2000 | 6, 1, 0, false, -1},
+      {kNone, 33137, 32, 1, 0, true, 1},        {kNone, 33137, 2, 1, 0, true, 0},
+      {kWave, 33137, 2, 16, 0, true, 1},        {kWave, 33137, 0x80 | 2, 16, 0, true, 0},
+      {kWave, 33137, 2, 1, 0, true, 0},
+      {kNone, 33139, 64, 1, 0, true, 1},        {kNone, 33139, 2, 1, 0, true, 0},
+      {kWave, 33139, 64, 1, 0, false, 0},
+      {kNone, 33307, 256, 1, 0, true, 1},       {kNone, 33307, 2, 1, 0, true, 0},
+      {kNone, 33353, 0, 1, 1, true, 1},         {kNone, 33353, 0, 1, 0, true, 0},
+      {kNone, 33353, 2, 1, 1, true, 1},  // the older scheme reports mode 0 whatever is stored
+      {kWave, 33353, 0, 1, 1, false, -1},
+      {kArrangement, 33135, 2, 8, 0, false, 0}, {kNone, 33135, 2, 8, 0, true, 1},
+      {kNone, 33135, 0x200 | 2, 8, 0, true, 0}, {kNone, 33135, 2, 1, 0, true, 0},
+      {kWave, 33135, 2, 8, 0, true, 1},
+      {kNone, 33136, 2, 16, 0, true, 1},        {kNone, 33136, 0x80 | 2, 16, 0, true, 0},
+      {kNone, 33136, 2, 1, 0, true, 0},
+      {kNone, 33138, 2, 1, 0, true, 1},         {kNone, 33138, 2, 8, 0, true, 0},
+      {kNone, 33138, 0x200 | 2, 1, 0, true, 0},
+  };
+  ProjektInfo* arrangement = Arrangement("items", 1);
+  ProjektInfo* wave = Wave("items-wave", 1000);
+  ASSERT_NE(arrangement, nullptr);
+  ASSERT_NE(wave, nullptr);
+  ASSERT_NE(ShowProjectInWindow(arrangement), nullptr);
+  ASSERT_NE(ShowProjectInWindow(wave), nullptr);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "item " << c.id << " mode " << c.mode << " draw " << c.draw << " old "
+                                    << c.old << " in " << (c.where == kNone ? "none" : c.where == kWave ? "wave" : "arrangement"));
+    SetActiveProject(c.where == kNone ? nullptr : c.where == kWave ? wave : arrangement);
+    ASSERT_EQ(GetActiveProject(), c.where == kNone ? nullptr : c.where == kWave ? wave : arrangement);
+    SetMouseMode(c.mode);
+    Settings().MouseModeP = c.draw;
+    Settings().MouseModeOld = c.old;
+    Probe probe;
+    probe.m_nID = c.id;
+    (void)probe.DoUpdate(frame_, FALSE);
+    EXPECT_EQ(probe.enabled != FALSE, c.enabled);
+    if (c.check >= 0) EXPECT_EQ(probe.check, c.check);
+  }
+  SetActiveProject(nullptr);
 }
 
 // The bar commands need the new toolbar style; in the classic one each

@@ -288,6 +288,45 @@ TEST_F(ObjectPanDialogTest, AFieldWithoutANumberKeepsItsValue) {
   EXPECT_EQ(object_->ple_Width, 0.5f);
 }
 
+// Each knob shows a grey ring and a black mark at its centre, and its
+// pointer in the knob colour (dark blue), or in grey while it stands at
+// the centre: an object panned to the right has a blue pointer on the left
+// knob and a grey one on the width knob left at its centre.
+TEST_F(ObjectPanDialogTest, TheKnobsShowTheirCentreAndAPointerColouredByWhereItStands) {
+  object_->ple_Pan = -16384;
+  const auto count = [](const QImage& image, COLORREF colour) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) n += ui::testing::PixelAt(image, x, y) == colour ? 1 : 0;
+    return n;
+  };
+  struct Seen {
+    int ring = 0, mark = 0, pointer = 0, atCentre = 0;
+  } left, right;
+  ASSERT_TRUE(SendAnswered(kCmdObjectPanSettings, [&](HWND h) {
+    ui::testing::Pump();
+    for (auto [id, seen] : {std::pair{CObjectPanSettings::kLeftKnob, &left}, std::pair{CObjectPanSettings::kRightKnob, &right}}) {
+      HWND knob = GetDlgItem(h, id);
+      ASSERT_NE(knob, nullptr);
+      const QImage image = ui::testing::Snapshot(knob);
+      ui::testing::SaveSnapshot(image, "object-pan-knob-" + std::to_string(id));
+      seen->ring = count(image, RGB(0x80, 0x80, 0x80));
+      seen->mark = count(image, RGB(0, 0, 0));
+      seen->pointer = count(image, 0x800000);
+      seen->atCentre = count(image, 0x646464);
+    }
+    Click(h, IDCANCEL);
+  }));
+  for (const Seen* s : {&left, &right}) {
+    EXPECT_GT(s->ring, 20) << "the ring";
+    EXPECT_GT(s->mark, 3) << "the centre mark";
+  }
+  EXPECT_GT(left.pointer, 3) << "away from its centre: the knob colour";
+  EXPECT_EQ(left.atCentre, 0);
+  EXPECT_GT(right.atCentre, 3) << "at its centre: grey";
+  EXPECT_EQ(right.pointer, 0);
+}
+
 // Cancel after every kind of change - the panorama mode with its start
 // values, the knobs, typed values, the swap box, Reset - gives the object
 // back exactly (flag words, pan, width) and takes no undo step.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "effects/framework/denoiser_presets.h"
+#include "engine/diskcache/read_ahead_cache.h"
 #include "engine/edit/fx_kinds.h"
 #include "engine/output/play_range.h"
 #include "engine/playback/dither.h"
@@ -200,6 +201,181 @@ TEST_F(ProgramSettingsTest, EveryListedKeyOfAnEmptyIniHasItsDocumentedDefault) {
   EXPECT_EQ(gotTexts, texts);
 }
 
+// The keys the block reads by hand (not through its key lists) start at
+// their documented values: the window of the big time display, the object
+// display words, the buffers (and their older sizes), the object columns
+// and move steps, the mouse functions and the devices.
+TEST_F(ProgramSettingsTest, TheHandReadKeysOfAnEmptyIniHaveTheirDocumentedDefaults) {
+  struct Default {
+    const char* what;
+    int32_t value;
+  };
+  const auto defaults = [](const ProgramSettings& s) {
+    std::vector<Default> out = {
+        {"TimeWindowTop", s.TimeWindowTop},
+        {"TimeWindowBottom", s.TimeWindowBottom},
+        {"ObjectDef2", static_cast<int32_t>(s.ObjectDef2)},
+        {"MaxBlockNumber", s.MaxBlockNumber},
+        {"MouseModeP", s.MouseModeP},
+        {"RamBuffer", s.RamBuffer},
+        {"TestBuffer", s.TestBuffer},
+        {"StudioBuffer", s.StudioBuffer},
+        {"RealTimeBufferSize", s.RealTimeBufferSize},
+        {"CursorActivePreset", s.CursorActivePreset},
+        {"RecordDevice", s.RecordDevice},
+        {"PlayDevice", s.PlayDevice},
+        {"AuxDevice1", s.AuxDevice1},
+        {"AuxDevice2", s.AuxDevice2},
+        {"8Bit", s.Bit8},
+        {"NewsFeed Settings", s.NewsFeedSettings},
+    };
+    for (int n = 0; n < 5; ++n) out.push_back({"ObjectReplaceColumns", s.ObjectReplaceColumns[n]});
+    for (int n = 0; n < 10; ++n) out.push_back({"ssb_ObjectMoveTimeInSamples", s.ObjectMoveTimeInSamples[n]});
+    for (int n = 0; n < 10; ++n) out.push_back({"MouseWheelAction", s.MouseWheelActionTable[n]});
+    for (int n = 0; n < 10; ++n) out.push_back({"MouseWheelButtonAction", s.MouseButtonActionTable[n]});
+    for (int n = 0; n < 2; ++n) out.push_back({"DialogsWithFaderGroup_LastFocus", s.DialogsWithFaderGroupLastFocus[n]});
+    return out;
+  };
+  const std::vector<int32_t> want = {
+      22, 86, static_cast<int32_t>(0x20047451u | 0x400u), 15, 1, 4096, 1024, 4096, 8192, 0, 0, 0, 0, 0, 0, 0,
+      100, 100, 100, 100, 200,
+      4410, 8820, 22050, 44100, 44, 88, 441, 882, 1000, 2000,
+      1, 4, 2, 5, 0, 0, 0, 0, 0, 0,
+      100, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+      0, 0,
+  };
+  ReadProgramSettings(Ini(""), SettingsMachine{});
+  std::vector<Default> got = defaults(Settings());
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(got[i].value, want[i]) << got[i].what << " (row " << i << ")";
+  EXPECT_FLOAT_EQ(Settings().NormFaktor, 100.0f);
+  EXPECT_FLOAT_EQ(Settings().NormFaktorHotKey, 100.0f);
+  EXPECT_TRUE(Settings().NewsFeedItems.empty());
+  // The older buffer alignment has its own four sizes.
+  ReadProgramSettings(Ini("[Setup]\nOldVIPBufferAlignment=1\n"), SettingsMachine{});
+  EXPECT_EQ(Settings().RamBuffer, 4000);
+  EXPECT_EQ(Settings().TestBuffer, 1000);
+  EXPECT_EQ(Settings().StudioBuffer, 4000);
+  EXPECT_EQ(Settings().RealTimeBufferSize, 8000);
+}
+
+// Every hand-read key the user changed in a run is written at the exit in
+// its section, as its number, and the next start reads it back: each of
+// the numbered keys (the last index included), each device and each track
+// recognition set. "MouseModeP" is written but never read: the next start
+// is in the range draw mode again.
+TEST_F(ProgramSettingsTest, EveryHandReadKeyChangedInTheRunIsWrittenAndReadBack) {
+  SettingsMachine machine;
+  machine.waveOutDevices = 3;
+  machine.waveInDevices = 2;
+  machine.midiInDevices = 2;
+  machine.midiOutDevices = 2;
+  const std::string ini = Ini("");
+  ReadProgramSettings(ini, machine);
+  ProgramSettings& s = Settings();
+  struct Row {
+    const char* section;
+    std::string key;
+    int32_t* member;
+    int32_t value;
+  };
+  std::vector<Row> rows = {
+      {"Factors", "TimeWindowLeft", &s.TimeWindowLeft, 101},
+      {"Factors", "TimeWindowTop", &s.TimeWindowTop, 102},
+      {"Factors", "TimeWindowRight", &s.TimeWindowRight, 303},
+      {"Factors", "TimeWindowBottom", &s.TimeWindowBottom, 204},
+      {"Factors", "RamBuffer", &s.RamBuffer, 2048},
+      {"Factors", "TestBuffer", &s.TestBuffer, 512},
+      {"Factors", "StudioBuffer", &s.StudioBuffer, 3072},
+      {"Factors", "RealTimeBufferSize", &s.RealTimeBufferSize, 16384},
+      {"Factors", "BufferNumber", &s.BufferNumber, 6},
+      {"Factors", "RecordBufferNumber", &s.RecordBufferNumber, 3},
+      {"Factors", "ObjectMode", &s.ObjectMode, 8},
+      {"Factors", "PreRollMillis", &s.PreRollMillis, 1500},
+      {"Factors", "PostRollMillis", &s.PostRollMillis, 700},
+      {"Special", "RecordDevice", &s.RecordDevice, 1},
+      {"Special", "PlayDevice", &s.PlayDevice, 2},
+      {"Special", "AuxDevice1", &s.AuxDevice1, 1},
+      {"Special", "AuxDevice2", &s.AuxDevice2, 2},
+      {"Record", "8Bit", &s.Bit8, 1},
+      {"Sync", "SyncMidiIn", &s.SyncMidiIn, 1},
+      {"Sync", "SyncMidiOut", &s.SyncMidiOut, 1},
+      {"Sync", "SyncSMPTEIn", &s.SyncSMPTEIn, 1},
+      {"Sync", "SyncSMPTEOut", &s.SyncSMPTEOut, 1},
+      {"Sync", "SyncMediaIn", &s.SyncMediaIn, 1},
+      {"Factors", "CursorActivePreset", &s.CursorActivePreset, 2},
+  };
+  const int32_t wheel[10] = {2, 3, 4, 6, 1, 7, 3, 5, 6, 7};
+  const int32_t buttons[10] = {101, 102, 103, 100, 101, 102, 103, 100, 101, 102};
+  for (int n = 0; n < 5; ++n)
+    rows.push_back({"Factors", "ObjectReplaceColumns" + std::to_string(n), &s.ObjectReplaceColumns[n], 11 + n});
+  for (int n = 0; n < 10; ++n) {
+    const std::string i = std::to_string(n);
+    rows.push_back({"Factors", "ssb_ObjectMoveTimeInSamples" + i, &s.ObjectMoveTimeInSamples[n], 101 + n});
+    rows.push_back({"Factors", "MouseWheelAction" + i, &s.MouseWheelActionTable[n], wheel[n]});
+    rows.push_back({"Factors", "MouseWheelButtonAction" + i, &s.MouseButtonActionTable[n], buttons[n]});
+  }
+  for (int n = 0; n < 2; ++n)
+    rows.push_back({"Special", "DialogsWithFaderGroup" + std::to_string(n) + "_LastFocus",
+                    &s.DialogsWithFaderGroupLastFocus[n], 5 + n});
+  TrackRecognitionSettings& t = s.TrackRecognition;
+  for (int n = 0; n < kTrackRecognitionSources; ++n) {
+    const std::string i = std::to_string(n);
+    rows.push_back({"Factors", "CursorMinPauseLengthInMilliSeconds" + i, &t.minPauseMs[n], 1000 + n});
+    rows.push_back({"Factors", "CursorMinTrackLengthInMilliSeconds" + i, &t.minTrackMs[n], 30000 + n});
+    rows.push_back({"Factors", "CursorMinSideLengthInMilliSeconds" + i, &t.minSideMs[n], 600000 + n});
+    rows.push_back({"Factors", "CursorMinTresholdInDB" + i, &t.maxBreakLevelDb[n], -20 - n});
+    rows.push_back({"Factors", "CursorMaxTresholdInDB" + i, &t.minBreakLevelDb[n], -60 - n});
+    rows.push_back({"Factors", "CursorDetectVinylOrCassetteSideChange" + i, &t.recogniseSides[n], n < 2 ? 0 : 1});
+    t.thresholdFactor[n] = 3.5f + static_cast<float>(n);
+  }
+  for (const Row& r : rows) {
+    ASSERT_NE(*r.member, r.value) << r.key << ": the value must be a change";
+    *r.member = r.value;
+  }
+  s.ObjectDef1 = 0x20045451u | 0x400u | 0x2u;
+  s.ObjectDef2 = 0x20047451u | 0x400u | 0x8u;
+  s.MouseModeP = 8;
+  s.NormFaktor = 90.5f;
+  s.NormFaktorHotKey = 95.25f;
+  s.RecordAutoMixerPresetInline = "Live mix";
+  s.NewsFeedItems = {"first", "second", "third"};
+  s.NewsFeedSettings = 9;
+  ASSERT_TRUE(WriteProgramSettings(ini));
+
+  platform::IniFile file;
+  ASSERT_TRUE(file.Load(ini));
+  for (const Row& r : rows)
+    EXPECT_EQ(file.GetString(r.section, r.key.c_str(), "(none)"), std::to_string(r.value)) << r.section << " " << r.key;
+  EXPECT_EQ(file.GetString("Special", "ObjectDef1", ""), std::to_string(0x20045451 | 0x400 | 0x2));
+  EXPECT_EQ(file.GetString("Special", "ObjectDef2", ""), std::to_string(0x20047451 | 0x400 | 0x8));
+  EXPECT_EQ(file.GetString("Special", "MouseModeP", ""), "8");
+  EXPECT_EQ(file.GetString("Factors", "NormFaktor", ""), "90.500000");
+  EXPECT_EQ(file.GetString("Factors", "NormFaktorHotKey", ""), "95.250000");
+  for (int n = 0; n < kTrackRecognitionSources; ++n)
+    EXPECT_EQ(file.GetString("Factors", ("CursorThresholdFactor" + std::to_string(n)).c_str(), ""),
+              std::to_string(3.5 + n));
+  EXPECT_EQ(file.GetString("Record", "RecordAutoMixerPresetInline", ""), "Live mix");
+  EXPECT_EQ(file.GetString("NewsFeedControl", "ItemCount", ""), "3");
+  EXPECT_EQ(file.GetString("NewsFeedControl", "Item_0", ""), "first");
+  EXPECT_EQ(file.GetString("NewsFeedControl", "Item_2", ""), "third");
+  EXPECT_EQ(file.GetString("NewsFeedControl", "Settings", ""), "9");
+
+  // The next start.
+  ReadProgramSettings(ini, machine);
+  for (const Row& r : rows) EXPECT_EQ(*r.member, r.value) << "read back: " << r.key;
+  EXPECT_EQ(s.ObjectDef1, 0x20045451u | 0x400u | 0x2u);
+  EXPECT_EQ(s.ObjectDef2, 0x20047451u | 0x400u | 0x8u);
+  EXPECT_EQ(s.MouseModeP, 1);
+  EXPECT_FLOAT_EQ(s.NormFaktor, 90.5f);
+  EXPECT_FLOAT_EQ(s.NormFaktorHotKey, 95.25f);
+  for (int n = 0; n < kTrackRecognitionSources; ++n)
+    EXPECT_FLOAT_EQ(t.thresholdFactor[n], 3.5f + static_cast<float>(n)) << n;
+  EXPECT_EQ(s.RecordAutoMixerPresetInline, "Live mix");
+  EXPECT_EQ(s.NewsFeedItems, (std::vector<std::string>{"first", "second", "third"}));
+  EXPECT_EQ(s.NewsFeedSettings, 9);
+}
+
 // The undo and dither keys have one owner, the settings block: it hands them
 // to the wave undo and the dither at start ("DitherBits" limited to 0..16, an
 // unknown "DitherFlags" type keeps the default) and takes back at exit what a
@@ -294,6 +470,79 @@ TEST_F(ProgramSettingsTest, StoredNumbersAreKeptInRange) {
     SCOPED_TRACE(c.ini);
     ReadProgramSettings(Ini(c.ini), machine);
     EXPECT_EQ(Settings().*c.member, c.expected);
+  }
+}
+
+// The limits on stored numbers at their edges: the last value kept, the
+// first one past it, and the mouse functions and the disk cache's times
+// that a hand-edited file may carry out of their range.
+TEST_F(ProgramSettingsTest, StoredNumbersAtTheEdgesOfTheirRanges) {
+  using Get = int32_t (*)();
+  const Get wheel9 = [] { return Settings().MouseWheelActionTable[9]; };
+  const Get wheel0 = [] { return Settings().MouseWheelActionTable[0]; };
+  const Get button9 = [] { return Settings().MouseButtonActionTable[9]; };
+  const Get button0 = [] { return Settings().MouseButtonActionTable[0]; };
+  const Get caching = [] { return GetDiskCacheSettings().cachingTime; };
+  const Get preloading = [] { return GetDiskCacheSettings().preloadingTime; };
+  const Get reserve = [] { return GetDiskCacheSettings().readPageReserve; };
+  const struct Case {
+    const char* ini;
+    Get get;
+    int32_t expected;
+  } cases[] = {
+      {"[Factors]\nBufferNumber=10\n", [] { return Settings().BufferNumber; }, 10},
+      {"[Factors]\nBufferNumber=11\n", [] { return Settings().BufferNumber; }, 10},
+      {"[Factors]\nBufferNumber=0\n", [] { return Settings().BufferNumber; }, 0},
+      {"[Factors]\nRecordBufferNumber=10\n", [] { return Settings().RecordBufferNumber; }, 10},
+      {"[Factors]\nRecordBufferNumber=-1\n", [] { return Settings().RecordBufferNumber; }, 10},
+      {"[Factors]\nCursorActivePreset=3\n", [] { return Settings().CursorActivePreset; }, 3},
+      {"[Factors]\nCursorActivePreset=0\n", [] { return Settings().CursorActivePreset; }, 0},
+      {"[Special]\nRecordDevice=2\n", [] { return Settings().RecordDevice; }, 1},
+      {"[Special]\nRecordDevice=1\n", [] { return Settings().RecordDevice; }, 1},
+      {"[Special]\nPlayDevice=3\n", [] { return Settings().PlayDevice; }, 2},
+      {"[Special]\nAuxDevice1=3\n", [] { return Settings().AuxDevice1; }, 2},
+      {"[Special]\nAuxDevice1=1\n", [] { return Settings().AuxDevice1; }, 1},
+      {"[Sync]\nSyncMidiIn=2\n", [] { return Settings().SyncMidiIn; }, 0},
+      {"[Sync]\nSyncSMPTEIn=2\n", [] { return Settings().SyncSMPTEIn; }, 0},
+      {"[Sync]\nSyncSMPTEIn=1\n", [] { return Settings().SyncSMPTEIn; }, 1},
+      {"[Sync]\nSyncMediaIn=2\n", [] { return Settings().SyncMediaIn; }, 0},
+      {"[Sync]\nSyncMediaIn=1\n", [] { return Settings().SyncMediaIn; }, 1},
+      {"[Sync]\nSyncMidiOut=3\n", [] { return Settings().SyncMidiOut; }, 0},
+      {"[Sync]\nSyncMidiOut=2\n", [] { return Settings().SyncMidiOut; }, 2},
+      {"[Sync]\nSyncSMPTEOut=3\n", [] { return Settings().SyncSMPTEOut; }, 0},
+      {"[Sync]\nSyncSMPTEOut=2\n", [] { return Settings().SyncSMPTEOut; }, 2},
+      {"[Factors]\nMouseWheelAction9=7\n", wheel9, 7},
+      {"[Factors]\nMouseWheelAction9=8\n", wheel9, 0},
+      {"[Factors]\nMouseWheelAction0=0\n", wheel0, 0},
+      {"[Factors]\nMouseWheelAction0=-1\n", wheel0, 1},
+      {"[Factors]\nMouseWheelButtonAction9=100\n", button9, 100},
+      {"[Factors]\nMouseWheelButtonAction9=103\n", button9, 103},
+      {"[Factors]\nMouseWheelButtonAction9=104\n", button9, 0},
+      {"[Factors]\nMouseWheelButtonAction9=99\n", button9, 0},
+      {"[Factors]\nMouseWheelButtonAction0=0\n", button0, 0},
+      {"[Factors]\nMouseWheelButtonAction0=1\n", button0, 100},
+      {"[Factors]\nCachingTime=0\n", caching, 1},
+      {"[Factors]\nCachingTime=1\n", caching, 1},
+      {"[Factors]\nCachingTime=60\n", caching, 60},
+      {"[Factors]\nCachingTime=61\n", caching, 60},
+      {"[Factors]\nPreloadingTime=-2\n", preloading, -1},
+      {"[Factors]\nPreloadingTime=-1\n", preloading, -1},
+      {"[Factors]\nPreloadingTime=100\n", preloading, 100},
+      {"[Factors]\nPreloadingTime=101\n", preloading, 100},
+      {"[Factors]\nCacheReadPageReserve=-1\n", reserve, 0},
+      {"[Factors]\nCacheReadPageReserve=0\n", reserve, 0},
+      {"[Factors]\nCacheReadPageReserve=100\n", reserve, 100},
+      {"[Factors]\nCacheReadPageReserve=101\n", reserve, 100},
+  };
+  SettingsMachine machine;
+  machine.waveOutDevices = 3;
+  machine.waveInDevices = 2;
+  machine.midiInDevices = 2;
+  machine.midiOutDevices = 3;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ini);
+    ReadProgramSettings(Ini(c.ini), machine);
+    EXPECT_EQ(c.get(), c.expected);
   }
 }
 

@@ -30,6 +30,7 @@
 #include "effectui/rack/page_help_texts.h"
 #include "effectui/services/rack_transport.h"
 #include "engine/edit/arr_objects.h"
+#include "engine/mixing/effect_slots.h"
 #include "engine/core/lists.h"
 #include "engine/tests/project_test_util.h"
 #include "engine/playback/play_project.h"
@@ -1154,6 +1155,72 @@ TEST_F(EffectSectionInFrame, TheCdMeterMeasuresTheShownProjectFromTheStart) {
 // The object page's blink lights and darkens the editor mark of the object
 // it shows in that object's lane for three seconds, every half second, and
 // then leaves it lit; the page showing another object moves the mark there.
+// The effect the help assistant names opens in the rack on the page's
+// chain; what the rack's OK keeps is what the page then shows (its strip's
+// fader follows the value the rack left) and the chain no longer counts as
+// untouched.
+AudioEffectId g_assistantEffect = 0;
+int32_t g_assistantParameter = 0;
+float g_assistantValue = 0.0f;
+TEST_F(EffectSectionInFrame, TheAssistantsEffectEditorLeavesThePageOnTheEditedChain) {
+  // The strips with a fader: the effect, the value its fader shows, the fader.
+  const struct {
+    AudioEffectId effect;
+    int32_t parameter;
+    int fader;
+  } strips[] = {{193, 2, 40664}, {235, 13, 40736}, {101, 10, 40741}, {239, 2, 40674},
+                {80, 0, 40746},  {238, 111, 40670}, {21, 2, 40623}};
+  // The section whose page shows a strip of an effect its chain holds.
+  CAudioFXPage* page = nullptr;
+  JN_Fader* fader = nullptr;
+  g_assistantEffect = 0;
+  for (int section = 0; section < 3 && page == nullptr; ++section) {
+    CAudioFXPage* p = Section(section);
+    if (p == nullptr || p->ChainHolder() == nullptr || *p->ChainHolder() == nullptr) continue;
+    for (const auto& s : strips) {
+      if ((*p->ChainHolder())->FindEffect(s.effect, 8) == nullptr || p->Fader(s.fader) == nullptr) continue;
+      page = p;
+      fader = p->Fader(s.fader);
+      g_assistantEffect = s.effect;
+      g_assistantParameter = s.parameter;
+      break;
+    }
+  }
+  ASSERT_NE(page, nullptr) << "a section page with a strip of its chain's effects";
+  page->UpdateFromChain();
+  const int before = fader->GetPos();
+  EffectSlotHooks& hooks = GetEffectSlotHooks();
+  const EffectSlotHooks saved = hooks;
+  hooks.rackModuleOf = [](int family) { return 1000 + family; };
+  // The rack as a user leaves it with OK: the strip's value moved to the
+  // other end of its range.
+  hooks.openRack = [](const int*, int, CAudioEffect** slot, bool) {
+    CAudioEffect* e = slot != nullptr && *slot != nullptr ? (*slot)->FindEffect(g_assistantEffect, 8) : nullptr;
+    if (e == nullptr) return 0;
+    const int index = e->FindParameterIndex(g_assistantParameter);
+    const CAudioParameter* parameter = index >= 0 ? e->ParameterAt(index) : nullptr;
+    if (parameter == nullptr) return 0;
+    const float now = e->GetParameterValueById(g_assistantParameter);
+    float lowest = 0.0f, highest = 0.0f, def = 0.0f;
+    parameter->GetRange(&lowest, &highest, &def);
+    e->SetParameterValueById(g_assistantParameter, now - lowest > highest - now ? lowest : highest);
+    g_assistantValue = e->GetParameterValueById(g_assistantParameter);
+    return 1;
+  };
+  page->SetChainUntouched(true);
+  ASSERT_TRUE(GetHelpAssistantHooks().openEffectEditor);
+  GetHelpAssistantHooks().openEffectEditor(g_assistantEffect);
+  hooks = saved;
+  CAudioEffect* edited = *page->ChainHolder();
+  ASSERT_NE(edited, nullptr);
+  ASSERT_NE(edited->FindEffect(g_assistantEffect, 8), nullptr);
+  EXPECT_FLOAT_EQ(edited->FindEffect(g_assistantEffect, 8)->GetParameterValueById(g_assistantParameter),
+                  g_assistantValue)
+      << "the rack's OK kept the change";
+  EXPECT_NE(fader->GetPos(), before) << "the strip shows the value the rack left";
+  EXPECT_FALSE(page->ChainUntouched());
+}
+
 TEST_F(EffectSectionInFrame, TheObjectPageBlinksTheObjectsEditorMarkInItsLane) {
   ProjektInfo* source = Ramp("src", 50000);
   ASSERT_NE(source, nullptr);
@@ -1204,6 +1271,30 @@ TEST_F(EffectSectionInFrame, TheObjectPageBlinksTheObjectsEditorMarkInItsLane) {
   EXPECT_GE(flips, 4) << blink << ": the mark blinks for three seconds";
   EXPECT_EQ(blink.substr(6), "###") << blink << ": and is left lit";
   EXPECT_EQ(marks()[1], '.') << "the other object never blinks";
+
+  // Each beat the page asks for has the arrangement's window redrawn once
+  // (flag 1, the lanes), so the user sees the mark the lane now draws.
+  const auto keptRefresh = GetShellHooks().refreshWindow;
+  std::vector<std::pair<ProjektInfo*, int>> redraws;
+  GetShellHooks().refreshWindow = [&](ProjektInfo* p, int flags) { redraws.emplace_back(p, flags); };
+  const struct {
+    int state;
+    char mark;
+  } beats[] = {{0, '.'}, {1, '#'}, {0, '.'}, {-1, '#'}};
+  for (const auto& b : beats) {
+    SCOPED_TRACE(b.state);
+    redraws.clear();
+    GetObjectSectionHooks().drawEditorMark(project_, first, b.state);
+    EXPECT_EQ(marks()[0], b.mark);
+    EXPECT_EQ(redraws.size(), 1u);
+    if (redraws.size() != 1) continue;
+    EXPECT_EQ(redraws[0].first, project_);
+    EXPECT_EQ(redraws[0].second, 1);
+  }
+  redraws.clear();
+  GetObjectSectionHooks().drawEditorMark(nullptr, first, -1);
+  EXPECT_TRUE(redraws.empty()) << "without a project there is no window to redraw";
+  GetShellHooks().refreshWindow = keptRefresh;
 
   ShowAudioFXPage(project_, second, 1, 0, -1);
   ut::Pump();

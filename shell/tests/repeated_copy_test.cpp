@@ -306,7 +306,8 @@ TEST_F(PlacingDialogs, TheEvenArrangementLaysTheSelectedObjectsOutWithTheGap) {
     const char* gap;  // typed in milliseconds
     bool autoCrossfade;
     int grouping;     // 1: objects 2 and 3 of track 0 and the one of track 1 form a group;
-                      // 2: objects 0 and 1 of track 0 do (the group leads the row)
+                      // 2: objects 0 and 1 of track 0 do (the group leads the row);
+                    // 3: objects 1 and 2 of track 0 do (a group inside the row)
     std::vector<int64_t> starts0, starts1;
   };
   // Track 0: one-second objects at 0, 3 s, 7 s and 12 s; track 1: one at 8 s.
@@ -322,6 +323,9 @@ TEST_F(PlacingDialogs, TheEvenArrangementLaysTheSelectedObjectsOutWithTheGap) {
       // behind its last member.
       {"a group leads the row without a gap", "0", false, 2, {0, 3 * kSecond, 176400, 220500}, {8 * kSecond}},
       {"a group leads the row", "500", false, 2, {0, 3 * kSecond, 198450, 264600}, {8 * kSecond}},
+      // The group moves whole behind the first object; the next object
+      // follows the group's last member on the track, not its first.
+      {"a group inside the row", "500", false, 3, {0, 66150, 242550, 308700}, {8 * kSecond}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -332,6 +336,7 @@ TEST_F(PlacingDialogs, TheEvenArrangementLaysTheSelectedObjectsOutWithTheGap) {
     if (c.grouping == 1) row[2]->ple_Group = row[3]->ple_Group = other->ple_Group = 9;
     if (c.grouping == 1) row[3]->ple_Flags &= ~kObjectSelected;
     if (c.grouping == 2) row[0]->ple_Group = row[1]->ple_Group = 7;
+    if (c.grouping == 3) row[1]->ple_Group = row[2]->ple_Group = 5;
     Run(kCmdArrangeWithGaps, [&](HWND h) {
       Type(h, kPauseMs, c.gap);
       return true;

@@ -7,6 +7,8 @@
 #include "engine/recording/record_units.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <sys/wait.h>
@@ -284,6 +286,49 @@ TEST_F(StartFrameTest, AStepButtonPostsItsCommand) {
   EXPECT_EQ(command->wParam, kCmdStepCleaning);
 }
 
+// Every caption element a user clicks: each step button posts its own
+// command, the window buttons lie right of them, each answers its own hit
+// (the step buttons 104 to 106, the close 79, minimise 78 and maximise 98
+// buttons), and the minimise button takes the window down.
+TEST_F(StartFrameTest, EachCaptionElementIsHitAndDoesItsOwnThing) {
+  frame_->ShowWindow(SW_SHOW);
+  frame_->MoveWindow(0, 0, 1000, 600);
+  frame_->RecalcLayout();
+  CSkinCaptionBar& caption = frame_->CaptionBar();
+  RECT rc;
+  ::GetClientRect(caption.m_hWnd, &rc);
+  const auto middle = [](const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; };
+  const unsigned commands[3] = {33938, 33939, 33940};
+  int rightmostStep = 0;
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const RECT b = caption.StepButtonRect(i, rc.right);
+    EXPECT_EQ(caption.HitTestCaption(middle(b), rc.right), 104 + i);
+    rightmostStep = std::max(rightmostStep, static_cast<int>(b.right));
+    ui::testing::MessageSpy spy(frame_->m_hWnd);
+    ::SendMessage(caption.m_hWnd, WM_LBUTTONDOWN, 0, MAKELPARAM(middle(b).x, middle(b).y));
+    ui::testing::Pump();
+    const MSG* command = spy.Last(WM_COMMAND);
+    ASSERT_NE(command, nullptr);
+    EXPECT_EQ(command->wParam, commands[i]);
+  }
+  for (const int e : {kCaptionClose, kCaptionMinimise, kCaptionMaximise}) {
+    SCOPED_TRACE(e);
+    const RECT b = caption.WindowButtonRect(e, rc.right);
+    EXPECT_GT(b.right - b.left, 0);
+    EXPECT_GE(b.left, rightmostStep) << "right of the step buttons";
+    EXPECT_LE(b.bottom, caption.CaptionHeight());
+    EXPECT_EQ(caption.HitTestCaption(middle(b), rc.right), e);
+  }
+  EXPECT_EQ(caption.HitTestCaption(POINT{5, 2}, rc.right), 0) << "the title";
+  const RECT minimise = caption.WindowButtonRect(kCaptionMinimise, rc.right);
+  ::SendMessage(caption.m_hWnd, WM_LBUTTONDOWN, 0, MAKELPARAM(middle(minimise).x, middle(minimise).y));
+  ui::testing::Pump();
+  EXPECT_TRUE(::IsIconic(frame_->m_hWnd));
+  frame_->ShowWindow(SW_RESTORE);
+  ui::testing::Pump();
+}
+
 // A project that refuses to close keeps the frame; the bar layout and the
 // placement are stored either way.
 TEST_F(StartFrameTest, AProjectRefusingToCloseKeepsTheProgramRunning) {
@@ -398,6 +443,40 @@ TEST_F(StartFrameTest, ToolbarPicturesComeFromTheirStrip) {
   EXPECT_EQ(::GetPixel(dc, 3, 1), RGB(0, 0, 0));          // its edge
   EXPECT_EQ(::GetPixel(dc, 0, 0), ::GetSysColor(COLOR_BTNFACE));
   EXPECT_EQ(::GetPixel(dc, 8 * 16 + 7, 7), RGB(200, 30, 30));  // the record button
+  ::SelectObject(dc, old);
+  ::DeleteDC(dc);
+  bar.DestroyWindow();
+}
+
+// A bar whose strip picture is missing still shows every button: each one
+// gets a coloured square of its own, the last as well as the first, each
+// inside a darker rim, neighbours in different colours.
+TEST_F(StartFrameTest, WithoutItsStripEveryButtonOfABarGetsASquareOfItsOwn) {
+  const std::string before = GetBitmapsFolder();
+  SetSkinFolder(folder_);  // no pictures there
+  CUniToolBar bar;
+  const BOOL made = bar.CreateBar(frame_, 0x5001, 2);
+  SetSkinFolder(before);
+  ASSERT_TRUE(made);
+  HBITMAP strip = bar.StripPicture();
+  ASSERT_NE(strip, nullptr);
+  BITMAP info{};
+  ASSERT_NE(::GetObject(strip, sizeof info, &info), 0);
+  ASSERT_EQ(info.bmHeight, 15);
+  const int buttons = info.bmWidth / 16;
+  ASSERT_GE(buttons, 3);
+  HDC dc = ::CreateCompatibleDC(nullptr);
+  HGDIOBJ old = ::SelectObject(dc, strip);
+  std::vector<COLORREF> faces;
+  for (int i = 0; i < buttons; ++i) {
+    SCOPED_TRACE(i);
+    const COLORREF face = ::GetPixel(dc, i * 16 + 8, 7), rim = ::GetPixel(dc, i * 16 + 1, 7);
+    EXPECT_NE(face, RGB(0, 0, 0)) << "a square";
+    EXPECT_NE(rim, face) << "inside its rim";
+    EXPECT_EQ(::GetPixel(dc, i * 16, 7), RGB(0, 0, 0)) << "a gap between the squares";
+    if (i > 0) EXPECT_NE(face, faces.back()) << "not its neighbour's colour";
+    faces.push_back(face);
+  }
   ::SelectObject(dc, old);
   ::DeleteDC(dc);
   bar.DestroyWindow();

@@ -477,6 +477,37 @@ TEST_F(TrackInfoTest, TrackNamesComeFromTheFirstObjects) {
   EXPECT_STREQ(Track(2)->si_TrackName, "empty");
 }
 
+// OK on an armed track settles its record device with the other armed
+// tracks: one that records the same channel from the same device gives
+// way (is disarmed); the other side of a left/right pair, a track on
+// another device, and any track when the dialog's own track is not armed
+// stay armed.
+TEST_F(TrackInfoTest, OkOnAnArmedTrackDisarmsTheOthersThatRecordTheSameChannelOfItsDevice) {
+  const struct {
+    const char* what;
+    bool armed;
+    int otherMode, otherDevice;
+    bool otherStaysArmed;
+  } cases[] = {
+      {"same channel, same device", true, kInputLeft, 0, false},
+      {"the pair's other side", true, kInputRight, 0, true},
+      {"another device", true, kInputLeft, 1, true},
+      {"the track itself not armed", false, kInputLeft, 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Track(0)->si_MixFlags |= kTrackRecordArmed;
+    Track(0)->si_InputMode = c.otherMode;
+    Track(0)->si_InputDevice = c.otherDevice;
+    Track(1)->si_MixFlags = c.armed ? Track(1)->si_MixFlags | kTrackRecordArmed : Track(1)->si_MixFlags & ~0x300u;
+    Track(1)->si_InputMode = kInputLeft;
+    Track(1)->si_InputDevice = 0;
+    ASSERT_TRUE(OpenFor(1, [&](HWND h) { Click(h, IDOK); }));
+    EXPECT_EQ((Track(0)->si_MixFlags & kTrackRecordArmed) != 0, c.otherStaysArmed);
+    EXPECT_EQ((Track(1)->si_MixFlags & kTrackRecordArmed) != 0, c.armed) << "the dialog's own track";
+  }
+}
+
 // The devices the step buttons hand the next track, never past the last
 // device (three outputs, two inputs here).
 TEST(TrackInfoDevices, TheNextTrackGetsTheNextDeviceWithinTheList) {
