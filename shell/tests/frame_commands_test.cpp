@@ -401,7 +401,9 @@ TEST_F(FrameCommandsTest, EveryMouseModeItemIsCheckedAndEnabledByItsRule) {
     probe.m_nID = c.id;
     (void)probe.DoUpdate(frame_, FALSE);
     EXPECT_EQ(probe.enabled != FALSE, c.enabled);
-    if (c.check >= 0) EXPECT_EQ(probe.check, c.check);
+    if (c.check >= 0) {
+      EXPECT_EQ(probe.check, c.check);
+    }
   }
   SetActiveProject(nullptr);
 }

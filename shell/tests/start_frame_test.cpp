@@ -474,7 +474,9 @@ TEST_F(StartFrameTest, WithoutItsStripEveryButtonOfABarGetsASquareOfItsOwn) {
     EXPECT_NE(face, RGB(0, 0, 0)) << "a square";
     EXPECT_NE(rim, face) << "inside its rim";
     EXPECT_EQ(::GetPixel(dc, i * 16, 7), RGB(0, 0, 0)) << "a gap between the squares";
-    if (i > 0) EXPECT_NE(face, faces.back()) << "not its neighbour's colour";
+    if (i > 0) {
+      EXPECT_NE(face, faces.back()) << "not its neighbour's colour";
+    }
     faces.push_back(face);
   }
   ::SelectObject(dc, old);
