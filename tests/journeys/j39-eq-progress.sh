@@ -21,9 +21,9 @@ equalise() {
   d_dialog '^Parametric Equalizer'
   # The preset list's second entry is the preset file.
   d_click 167 429
-  sleep 0.5
+  j_settle 0.1
   d_click 120 464
-  sleep 0.5
+  j_settle 0.1
   d_click 523 484
 }
 equalise
@@ -34,7 +34,7 @@ j_grab progress
 # Cancel sits in the middle of the window's bottom row.
 j_click $((px + pw / 2)) $((py + ph - 14))
 j_wait_no_window '^Please wait' 60 || j_fail "Cancel did not end the run"
-sleep 0.5
+j_settle 0.1
 j_grab cancelled
 d_export "$J_FILES/cancelled.wav"
 [ "$(d_samples_md5 "$J_FILES/cancelled.wav")" = "$(d_samples_md5 "$src")" ] ||
@@ -44,7 +44,7 @@ rm -f "$J_FILES/cancelled.wav"
 equalise
 j_wait_window '^Please wait' 60 || j_fail "the second OK ran no progress window"
 j_wait_no_window '^Please wait' 120 || j_fail "the run did not end"
-sleep 0.5
+j_settle 0.1
 out=$J_FILES/equalised.wav
 d_export "$out"
 before=$(d_rms_db "$src" 1 5 sinc 800-1250)
