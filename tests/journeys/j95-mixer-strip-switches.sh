@@ -38,7 +38,7 @@ j_grab linked
 [ "$(j_differs console $((ox + 60)) $((oy + 160)) 24 36 linked)" -gt 10 ] || j_fail "the linked track 2's EQ knob did not turn"
 d_export_arrangement linked
 j_click $((ox + 31 + 13)) $((oy + 567))
-sleep 0.5
+j_settle 0.1
 j_grab phased
 [ "$(j_differs linked $((ox + 31)) $((oy + 560)) 26 14 phased)" -gt 10 ] || j_fail "track 1's Phase button did not light"
 d_export_arrangement phased
@@ -64,7 +64,7 @@ clip2() { echo $((ox + 60 + 42)) $((oy + 422)) 14 8; }
 meters1() { echo $((ox + 4)) $((oy + 410)) 14 104; }
 [ "$(j_differs phased $(meters1) clipped)" -gt 50 ] || j_fail "track 1's level meters did not move while it played"
 j_click $((ox + 60 + 49)) $((oy + 426))
-sleep 0.5
+j_settle 0.1
 j_grab reset
 [ "$(j_differs phased $(clip2) reset)" -eq 0 ] || j_fail "a click on the clip button did not put its light out"
 j_click 400 88
