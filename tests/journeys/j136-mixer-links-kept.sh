@@ -35,7 +35,7 @@ read -r r1x r1y _ _ <<<"$(handle console 40 $GREY)"
 read -r r2x r2y _ _ <<<"$(handle console 100 $GREY)"
 [ "$r1y" = "$h1y" ] && [ "$r2y" = "$h2y" ] || j_fail "the reopened console's handles are not at 0 dB ($r1y, $r2y; were $h1y, $h2y)"
 j_drag $((r1x + 7)) $((r1y + 11)) $((r1x + 7)) $((r1y + 11 + 112))
-sleep 0.5
+j_settle 0.1
 j_grab dragged
 read -r a1x a1y _ _ <<<"$(handle dragged 40 $AMBER)"
 read -r a2x a2y _ _ <<<"$(handle dragged 100 $AMBER)"
