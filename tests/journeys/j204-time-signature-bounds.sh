@@ -88,7 +88,7 @@ type_into "$DEN_FIELD" 32
 shows den-left "$DEN_FIELD" den-16 "a beat unit of 32, Tab: the field does not show 16"
 d_click 440 407
 j_wait_no_window '^Project Options' || j_fail "OK left the Options page open"
-sleep 0.5
+j_settle 0.1
 
 # File > Save names the new arrangement's file.
 j_open_menu f
@@ -96,7 +96,7 @@ j_key s
 j_wait_window '^Save' || j_fail "File > Save asked for no file name (windows: $(j_windows))"
 j_file_dialog '^Save' "$vip" || j_fail "the save dialog stayed"
 j_wait_file "$vip" || j_fail "File > Save wrote no $vip"
-sleep 1
+j_settle 0.2
 # The arrangement file is RIFF: the "PROI" record (inside the lists) holds
 # beats per bar at 24 and the beat unit at 28 of its body, 32-bit
 # little-endian.
@@ -127,14 +127,14 @@ shows reopened-num "$NUM_FIELD" num-64 "the Options page opened again shows no 6
 shows reopened-den "$DEN_FIELD" den-16 "the Options page opened again shows no beat unit of 16"
 d_click 505 407
 j_wait_no_window '^Project Options' || j_fail "Cancel left the Options page open"
-sleep 0.5
+j_settle 0.1
 
 # And from the saved file after a new start.
 j_exit_through_menu
 if kill -0 "$J_PID" 2>/dev/null; then j_fail "File > Exit did not end the program (windows: $(j_windows))"; fi
 j_start "$vip"
 j_wait_window 'signature' || j_fail "the saved arrangement did not open (windows: $(j_windows))"
-sleep 2
+j_settle 0.3
 options_page
 shows loaded-num "$NUM_FIELD" num-64 "the Options page of the saved arrangement shows no 64 beats per bar"
 shows loaded-den "$DEN_FIELD" den-16 "the Options page of the saved arrangement shows no beat unit of 16"
