@@ -39,7 +39,7 @@ j_click 400 92
 j_move 400 250
 j_normalise
 j_key ctrl+s
-j_settle 0.2
+d_settle_melodrom 0.2
 j_grab melodrom-saved
 # File > Exit of melodrom's menu bar.
 j_click 37 38

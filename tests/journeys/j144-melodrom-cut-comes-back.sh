@@ -25,10 +25,10 @@ j_wait_pixels handed 10 130 700 230 "$J_WAVE_RGB" 2000 || j_fail "melodrom shows
 j_click 400 92
 d_mark 0.5 1.0
 j_key Delete
-j_settle 0.2
+d_settle_melodrom 0.2
 j_grab melodrom-cut
 j_key ctrl+s
-j_settle 0.2
+d_settle_melodrom 0.2
 j_grab melodrom-saved
 j_click 37 38
 j_key Up Return
