@@ -61,7 +61,7 @@ sleep 0.5
 during=$(j_mapped_windows | wc -l)
 j_grab dragging
 xdotool mouseup 1
-j_settle 0.15
+sleep 0.5  # the tip hides on its own timer
 j_note "windows during the drag: $(j_windows)"
 [ "$during" -gt 2 ] || j_fail "no tip showed the range while its edge was dragged"
 [ "$(j_mapped_windows | wc -l)" -eq 2 ] || j_fail "a window stayed after the drag in the strip: $(j_windows)"
