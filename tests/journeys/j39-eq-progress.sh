@@ -24,7 +24,12 @@ equalise() {
   j_settle 0.1
   d_click 120 464
   j_settle 0.1
-  d_click 523 484
+  # OK, without the wait for the program to be idle that j_click gives:
+  # the run keeps it busy, and a short run would be over before the
+  # progress window is looked for.
+  local dx dy
+  read -r dx dy _ _ <<<"$D_RECT"
+  xdotool mousemove $((dx + 523)) $((dy + 484)) click 1
 }
 equalise
 j_wait_window '^Please wait' 60 || j_fail "OK ran no progress window (windows: $(j_windows))"
