@@ -172,12 +172,12 @@ d_start_melodrom() {
   [ -x "$D_MELODROM" ] || j_fail "no melodrom beside restorix ($D_MELODROM)"
   [ -f "$RESTORIX_HOME/melodrom/melodrom.ini" ] || d_melodrom_settings_without_tools
   trap d_melodrom_cleanup EXIT
-  local was=$M_PID
   "$D_MELODROM" "$@" >"$J_GRABS/melodrom.log" 2>&1 &
   M_PID=$!
-  # With no restorix of the journey's own running, the waits after each
-  # key and click watch melodrom, which handles them.
-  if [ -z "$J_PID" ] || [ "$J_PID" = "$was" ]; then J_PID=$M_PID; fi
+  # With no restorix of the journey's own running (none started, or it or
+  # an earlier melodrom has ended), the waits after each key and click
+  # watch melodrom, which handles them.
+  if [ -z "$J_PID" ] || ! kill -0 "$J_PID" 2>/dev/null; then J_PID=$M_PID; fi
   d_as_melodrom
   j_wait_window '^melodrom' || j_fail "melodrom showed no main window ($(tail -3 "$J_GRABS/melodrom.log"))"
   d_settle_melodrom 0.2
