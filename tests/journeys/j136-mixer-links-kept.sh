@@ -24,6 +24,10 @@ read -r h1x h1y _ _ <<<"$(handle console 40 $GREY)"
 read -r h2x h2y _ _ <<<"$(handle console 100 $GREY)"
 [ -n "$h1x" ] && [ -n "$h2x" ] || j_fail "the console shows no two grey 0 dB handles"
 j_click $((h1x + 7)) $((h1y + 11))
+# A Shift-click on the second handle within a few tenths of a second of
+# the first click (the program idle in between) sent both faders to the
+# bottom: a user's pause is kept.
+sleep 0.4
 xdotool keydown Shift_L mousemove $((h2x + 7)) $((h2y + 11)) click 1 keyup Shift_L
 sleep 0.4
 j_key g

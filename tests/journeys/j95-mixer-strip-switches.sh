@@ -30,6 +30,9 @@ d_export_arrangement plain
 d_mixer_strips
 # The link button of the pair stands on the second strip.
 j_click $((ox + 60 + 16)) $((oy + 603))
+# A knob pressed within a few tenths of a second of the click did not turn
+# both strips (the program idle in between): a user's pause is kept.
+sleep 0.4
 # Track 1's mid-low gain knob, turned as in j82: 0.65 of its travel.
 d_knob_drag $((ox + 10)) $((oy + 170)) "0 -20" "10 -25" "20 -20" "40 -40" "80 -80"
 j_grab linked
