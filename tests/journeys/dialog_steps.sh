@@ -1032,7 +1032,9 @@ d_destructive_chain_inserted() {
 # the wait, space again.
 d_play_for() {
   j_click 1000 480
-  j_key space
+  # Not j_key: a program that plays is never idle, and its wait for that
+  # would lengthen the play by up to its limit.
+  xdotool key space
   sleep "$1"
   j_key space
 }

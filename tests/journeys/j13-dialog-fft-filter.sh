@@ -34,7 +34,10 @@ pane=$J_GRABS/pane.png
   j_fail "no Resolution list shows inside the pane's Filter Parameters frame"
 # The Resolution list opened by a click, its last entry taken by the keys.
 j_click $((px + 330)) $((py + 64))
-j_key End Return
+# Each key once the list has handled the one before: a Return given while
+# the list still drew its End was lost on a loaded machine.
+j_key End
+j_key Return
 sleep 2
 j_grab resolution
 j_click $((px + 352)) $((py + 245))
