@@ -1210,7 +1210,7 @@ d_narrow_scroll_mute_play() {
   j_grab muted
   rm -f "$home/played.wav"
   j_move $((ox + 200)) $((oy + 100))
-  j_key space
+  xdotool key space  # no wait for an idle program: a playing one never is
   sleep 3
   j_key space
   j_settle 0.2

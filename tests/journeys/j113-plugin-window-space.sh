@@ -19,7 +19,7 @@ TIME="340 925 120 40"
 j_click $((ex + 300)) $((ey + eh - 12))
 j_settle 0.1
 j_grab still
-j_key space
+xdotool key space  # no wait for an idle program: a playing one never is
 sleep 2
 j_grab playing
 d=$(j_differs still $TIME playing)

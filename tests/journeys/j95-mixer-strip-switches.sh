@@ -56,7 +56,7 @@ d_ge "$(d_sub "$(level phased)" "$(level linked)")" 20 ||
 # visible edge) plays it from the start, as in j45.
 j_click 400 88
 j_move 820 300
-j_key space
+xdotool key space  # no wait for an idle program: a playing one never is
 sleep 1.5
 j_grab clipped
 # Inside the clip buttons' edges, where the frame of a clicked control
