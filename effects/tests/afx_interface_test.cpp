@@ -155,10 +155,17 @@ TEST(GraphRequests, ARegistrationWaitsForTheBlockThatWritesTheGraph) {
       violations += rt.Violations();
     }
   });
+  // On a loaded machine the block's thread may not run at all for a while:
+  // past the first 2000 rounds each round gives it the processor, and only a
+  // block that never gets a write in 20 s counts as a failure.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   for (int k = 0; k < 2000 || writes.load() < 100; ++k) {
     ASSERT_EQ(d.RegisterGraphicContext(0, 1, k % 2 ? 512 : 4096), 0);
     d.ActivateGraphicRequests();
-    if (k > 200000) break;
+    if (k >= 2000) {
+      std::this_thread::yield();
+      if (std::chrono::steady_clock::now() > deadline) break;
+    }
   }
   stop = true;
   block.join();

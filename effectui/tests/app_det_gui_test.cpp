@@ -16,6 +16,7 @@
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/fixture.h"
+#include "platform/ui/testing/source_dir.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
 
@@ -67,7 +68,7 @@ class AppDetGuiTest : public rx::ui::testing::WindowTest {
   void SetUp() override {
     WindowTest::SetUp();
     RegisterStandardControls();
-    rx::SetSkinFolder(RX_SOURCE_DIR "/data/bitmaps");
+    rx::SetSkinFolder(RX_SOURCE_DIR + "/data/bitmaps");
     ASSERT_TRUE(detector.CollectColours());
   }
   void TearDown() override {

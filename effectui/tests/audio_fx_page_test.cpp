@@ -35,13 +35,14 @@
 #include "engine/edit/arr_undo.h"
 #include "engine/project/undo.h"
 #include "guikit/tests/recorded_controls.h"
+#include "platform/ui/testing/source_dir.h"
 
 namespace rx {
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kSkin = std::string(RX_SOURCE_DIR) + "/data/bitmaps/";
+const std::string kSkin = RX_SOURCE_DIR + "/data/bitmaps/";
 
 class AudioFXPageTest : public projecttest::ProjectTest {
  protected:

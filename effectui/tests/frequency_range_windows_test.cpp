@@ -54,6 +54,7 @@
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
 #include "engine/edit/wave_undo.h"
+#include "platform/ui/testing/source_dir.h"
 
 namespace {
 
@@ -629,7 +630,7 @@ TEST_F(OfflineDialogs, DehisserOpensWithItsDefaultsAndDehisses) {
 TEST_F(OfflineDialogs, DehisserOnFilesOfOtherToolsAndItsUndo) {
   auto open = [&](const char* name) -> ProjektInfo* {
     const std::string copy = Folder() + "/" + name;
-    std::filesystem::copy_file(std::string(RX_SOURCE_DIR) + "/effects/tests/data/" + name, copy,
+    std::filesystem::copy_file(RX_SOURCE_DIR + "/effects/tests/data/" + name, copy,
                                std::filesystem::copy_options::overwrite_existing);
     return OpenAudioFile(nullptr, copy, 0, 0, kOpenCheck);
   };

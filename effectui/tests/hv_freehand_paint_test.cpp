@@ -15,6 +15,7 @@
 #include "effectui/curves/hv_freehand_grid.h"
 #include "guikit/tests/recorded_picture.h"
 #include "platform/ui/testing/fixture.h"
+#include "platform/ui/testing/source_dir.h"
 #include "platform/ui/win/winapi.h"
 
 namespace {
@@ -519,7 +520,7 @@ TEST_F(FreehandPaint, StraightLinesSnapToTheGridLinesDrawnLast) {
 TEST_F(FreehandPaint, TheWindowMatchesItsPicture) {
   // Without strips there are no labels, so the picture depends on no font.
   QImage shot = Snapshot(graph_.GetSafeHwnd()).convertToFormat(QImage::Format_RGB32);
-  const std::string path = std::string(RX_SOURCE_DIR) + "/effectui/tests/golden/freehand-300x200.png";
+  const std::string path = RX_SOURCE_DIR + "/effectui/tests/golden/freehand-300x200.png";
   QImage golden(QString::fromStdString(path));
   ASSERT_FALSE(golden.isNull()) << path;
   golden = golden.convertToFormat(QImage::Format_RGB32);

@@ -58,6 +58,7 @@
 #include "platform/ui/win/environment.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
+#include "platform/ui/testing/source_dir.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ class ParaEqDialog : public effectdialogtest::EffectDialogTest {
     ui::testing::ResetEnvironment();
     ProjectTest::SetUp();
     RegisterStandardControls();
-    SetBitmapsFolder(std::string(RX_SOURCE_DIR) + "/data/bitmaps/");
+    SetBitmapsFolder(RX_SOURCE_DIR + "/data/bitmaps/");
     GetWaveUndoSettings() = WaveUndoSettings{};
     GetWaveUndoSettings().undoFlags |= 0x1;
     InstallWaveRangeUndo();

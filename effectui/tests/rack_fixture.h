@@ -11,6 +11,7 @@
 #include "guikit/tests/guikit_test_files.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/fixture.h"
+#include "platform/ui/testing/source_dir.h"
 
 namespace rx::rack_test {
 
@@ -52,7 +53,7 @@ class RackTest : public ui::testing::WindowTest {
     folder_.Write("Surface.ini", ini);
     SetSkinFolder(folder_.Path(""));
   }
-  void UseShippedSkin() { SetSkinFolder(RX_SOURCE_DIR "/data/bitmaps/"); }
+  void UseShippedSkin() { SetSkinFolder(RX_SOURCE_DIR + "/data/bitmaps/"); }
 
   guikit_test::TempFolder folder_;
 };

@@ -51,6 +51,7 @@
 #include "platform/ui/testing/harness.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
+#include "platform/ui/testing/source_dir.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ class TempoWizard : public wavetest::RangeRunTest {
     RegisterStandardControls();
     RegisterResampleEffects();
     RegisterTempoPitchEffects();
-    SetSkinFolder(RX_SOURCE_DIR "/data/bitmaps");
+    SetSkinFolder(RX_SOURCE_DIR + "/data/bitmaps");
     SetWizardClock(&TestClock);
     g_now = 0;
   }

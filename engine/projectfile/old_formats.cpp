@@ -115,9 +115,9 @@ bool ReadOldProjectSettings(Cursor& c, ProjectFileDocument& d) {
   if (!c.Record(kSettingsBlockSize, &r)) return false;
   ProjectInfoChunk& i = d.info;
   d.hasInfo = true;
-  for (size_t off : {0, 4, 8, 12, 16, 20, 24, 28, 32, 36, 52, 56}) i.SetI32(off, W32(r, off));
-  i.SetI16(48, W16(r, 48));
-  i.SetI16(50, W16(r, 50));
+  for (size_t off : {0, 4, 8, 12, 16, 20, 24, 28, 32, 36, 40, 44, 52, 56}) i.SetI32(off, W32(r, off));
+  i.SetI16(ProjectInfoChunk::kGridPartitions, W16(r, 48));
+  i.SetI16(ProjectInfoChunk::kSnapFlags, W16(r, 50));
   i.SetI32(ProjectInfoChunk::kFlags, W32(r, 200));
   i.SetText(ProjectInfoChunk::kBoundFile, 260, Txt(r, 212, 124));
   i.SetI32(ProjectInfoChunk::kOptionFlags, W32(r, 332));

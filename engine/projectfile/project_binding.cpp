@@ -691,6 +691,13 @@ void ApplyInfo(ProjektInfo* p, const ProjectInfoChunk& r) {
   p->pi_Tempo = r.F32(ProjectInfoChunk::kTempo);
   p->pi_TicksPerQuarter = r.I32(ProjectInfoChunk::kTicks);
   p->pi_TimeUnit = r.I32(ProjectInfoChunk::kTimeUnit);
+  const double gridLength = r.F64(ProjectInfoChunk::kGridLength);
+  p->pi_GridLength = std::isfinite(gridLength) && gridLength > 0.0 ? gridLength
+                                                                   : std::max(0, r.I32(ProjectInfoChunk::kGridLength32));
+  p->pi_GridOrigin = r.I32(ProjectInfoChunk::kGridOrigin);
+  p->pi_GridFactor = r.I16(ProjectInfoChunk::kGridPartitions);
+  p->pi_SnapFlags = static_cast<uint16_t>(r.I16(ProjectInfoChunk::kSnapFlags));
+  p->pi_SnapMode = r.I32(ProjectInfoChunk::kSnapMode);
   const uint32_t stored = r.U32(ProjectInfoChunk::kFlags) & ~0x30u;
   p->pi_Flags = ((stored | (p->pi_Flags & 0x20000030u)) & 0xFBF9FFFFu);
   const double zoom = r.F64(ProjectInfoChunk::kZoom);
@@ -728,6 +735,17 @@ void StoreInfo(const ProjektInfo* p, ProjectInfoChunk* r) {
   r->SetI32(ProjectInfoChunk::kTicks, p->pi_TicksPerQuarter);
   const int32_t unit = p->pi_TimeUnit;
   r->SetI32(ProjectInfoChunk::kTimeUnit, unit >= 12 && unit <= 16 ? 3 : unit);
+  const double gridLength = std::isfinite(p->pi_GridLength) ? std::clamp(p->pi_GridLength, 0.0, 2147483647.0) : 0.0;
+  r->SetF64(ProjectInfoChunk::kGridLength, gridLength);
+  r->SetI32(ProjectInfoChunk::kGridLength32, static_cast<int32_t>(gridLength));
+  // The grid's lines start within its first step, which 32 bits hold.
+  r->SetI32(ProjectInfoChunk::kGridOrigin,
+            static_cast<int32_t>(std::clamp<int64_t>(p->pi_GridOrigin, INT32_MIN, INT32_MAX)));
+  // The page that edits the partitions keeps them within four digits.
+  r->SetI16(ProjectInfoChunk::kGridPartitions,
+            static_cast<int16_t>(std::clamp<int32_t>(p->pi_GridFactor, INT16_MIN, INT16_MAX)));
+  r->SetI16(ProjectInfoChunk::kSnapFlags, static_cast<int16_t>(p->pi_SnapFlags & 0xFFFFu));
+  r->SetI32(ProjectInfoChunk::kSnapMode, p->pi_SnapMode);
   r->SetU32(ProjectInfoChunk::kFlags, p->pi_Flags & ~0x20000u);
   r->SetF64(ProjectInfoChunk::kZoom, p->pi_Zoom);
   r->SetI32(ProjectInfoChunk::kCreated, static_cast<int32_t>(p->pi_Created));

@@ -103,9 +103,16 @@ struct FileEntryChunk : FixedRecord<520> {
 };
 
 // "PROI". The text at 780 is the arrangement's own record folder, empty
-// when its takes go into its folder.
+// when its takes go into its folder. The snap grid: its length in samples
+// (the double at 1096, its whole part at 40 for readers of 32-bit words),
+// where its lines start (44, 32 bits), the grid's partitions (their
+// absolute value, 1 and up) and the snap flags, whose bit 2 gives their
+// sign (the shorts at 48 and 50), and the snap mode (52). Older files hold
+// zeros there, which read as no grid, no division and no snap.
 struct ProjectInfoChunk : FixedRecord<1504> {
   enum : size_t { kPanes = 0, kRate = 20, kBeatsPerBar = 24, kBeatUnit = 28, kTempo = 32, kTicks = 36,
+                  kGridLength32 = 40, kGridOrigin = 44, kGridPartitions = 48, kSnapFlags = 50, kSnapMode = 52,
+                  kGridLength = 1096,
                   kTimeUnit = 56, kPaneViews = 88, kFlags = 188, kBoundFile = 200, kOptionFlags = 460, kZoom = 472, kCreated = 480,
                   kSaved = 484, kSelector = 488, kOutputMode = 492, kSwitch = 496, kMasterMixFlags = 500,
                   kDiscNumber = 536, kDiscText = 540, kAlbumTitle = 556, kDialogFolder = 780,

@@ -314,6 +314,85 @@ TEST_F(BindingTest, ThePanesVisibleSectionIsStoredAndComesBackOnEveryTrack) {
   }
 }
 
+// The snap grid is kept in the "PROI" record: its length as a double at
+// 1096 of the body and its whole part at 40, its origin at 44 and the snap
+// mode at 52 (32 bits), the partitions and the snap flags that carry their
+// sign as two shorts at 48 and 50, all little-endian; an open gives them
+// back. A file with zeros there (as files written before they were kept)
+// opens without a grid, a division or snap; one with only the 32-bit
+// length takes that.
+TEST_F(BindingTest, TheSnapGridIsKeptInTheInfoRecord) {
+  const struct Case {
+    int32_t factor;
+    uint32_t flags;
+    int32_t mode;
+    int64_t origin;
+    double length;
+    uint8_t bytes[16];  // at 40 of the record's body
+  } cases[] = {
+      {16, 0x1, 3, 0, 22050.0, {0x22, 0x56, 0, 0, 0, 0, 0, 0, 0x10, 0x00, 0x01, 0x00, 3, 0, 0, 0}},
+      {2, 0x5, 2, 1000, 44100.5, {0x44, 0xAC, 0, 0, 0xE8, 0x03, 0, 0, 0x02, 0x00, 0x05, 0x00, 2, 0, 0, 0}},
+      {1234, 0x4, 8, -7, 0.0, {0, 0, 0, 0, 0xF9, 0xFF, 0xFF, 0xFF, 0xD2, 0x04, 0x04, 0x00, 8, 0, 0, 0}},
+      {9999, 0x7, 1, 70000, 1.0e6, {0x40, 0x42, 0x0F, 0, 0x70, 0x11, 0x01, 0, 0x0F, 0x27, 0x07, 0x00, 1, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.factor);
+    ProjektInfo* a = MakeArrangement();
+    a->pi_GridFactor = c.factor;
+    a->pi_SnapFlags = c.flags;
+    a->pi_SnapMode = c.mode;
+    a->pi_GridOrigin = c.origin;
+    a->pi_GridLength = c.length;
+    const std::string path = TmpPath("grid.VIP");
+    ASSERT_EQ(WriteProjektFile(a, path, false, 0, nullptr), 1);
+    std::string bytes = Slurp(path);
+    const size_t info = bytes.find("PROI");
+    ASSERT_NE(info, std::string::npos);
+    const size_t body = info + 8;
+    EXPECT_EQ(bytes.substr(body + 40, 16), std::string(reinterpret_cast<const char*>(c.bytes), 16));
+    double length = -1;
+    std::memcpy(&length, bytes.data() + body + 1096, 8);
+    EXPECT_EQ(length, c.length);
+    uint32_t opt = 0;
+    ProjektInfo* b = Track(ReadProjektFile(path, false, nullptr, 0, -1, &opt));
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->pi_GridFactor, c.factor);
+    EXPECT_EQ(b->pi_SnapFlags, c.flags);
+    EXPECT_EQ(b->pi_SnapMode, c.mode);
+    EXPECT_EQ(b->pi_GridOrigin, c.origin);
+    EXPECT_EQ(b->pi_GridLength, c.length);
+    Close(b);
+
+    const std::string older = TmpPath("older.VIP");
+    const auto patched = [&](size_t at, size_t count) {
+      std::string copy = bytes;
+      copy.replace(body + at, count, std::string(count, '\0'));
+      std::ofstream(older, std::ios::binary) << copy;
+      return Track(ReadProjektFile(older, false, nullptr, 0, -1, &opt));
+    };
+    std::string zeros = bytes;
+    zeros.replace(body + 40, 16, std::string(16, '\0'));
+    zeros.replace(body + 1096, 8, std::string(8, '\0'));
+    {
+      std::ofstream(older, std::ios::binary) << zeros;
+    }
+    ProjektInfo* o = Track(ReadProjektFile(older, false, nullptr, 0, -1, &opt));
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->pi_GridFactor, 0);
+    EXPECT_EQ(o->pi_SnapFlags, 0u);
+    EXPECT_EQ(o->pi_SnapMode, 0);
+    EXPECT_EQ(o->pi_GridOrigin, 0);
+    EXPECT_EQ(o->pi_GridLength, 0.0);
+    Close(o);
+    ProjektInfo* only32 = patched(1096, 8);
+    ASSERT_NE(only32, nullptr);
+    EXPECT_EQ(only32->pi_GridLength, static_cast<double>(static_cast<int32_t>(c.length)));
+    Close(only32);
+    Close(a);
+    if (IsValidPhysicalPI(wave_)) CloseProjekt(wave_, 0);
+  }
+}
+
 // A track's switches (mute, solo, record arm, the curves shown) are the
 // user's work: a save writes them into the track record's flag word and an
 // open gives them back; a merged mixer set-up brings only mute, solo and

@@ -76,7 +76,7 @@ std::vector<uint8_t> GreyHeaderBlock() {
 // of the image, not picture data.
 bool JpegIsComplete(const QByteArray& bytes) {
   const qsizetype scan = bytes.lastIndexOf(QByteArray("\xFF\xDA", 2));
-  return scan >= 0 && bytes.indexOf(QByteArray("\xFF\xD9", 2), scan + 2) >= 0;
+  return scan != -1 && bytes.indexOf(QByteArray("\xFF\xD9", 2), scan + 2) != -1;
 }
 
 }  // namespace
@@ -455,7 +455,7 @@ void CDIB::DrawGrey(CDC* dc, int x, int y) {
 void CDIB::DrawTransparent(CDC* dc, int x, int y, int alpha) {
   if (!dc || alpha < 1 || !HasBitmap()) return;
   if (GetBitCount() == 24) {
-    DrawDib24Keyed(dc->GetSafeHdc(), x, y, Info(), Bits(), nullptr, 0xFF00FF, std::min(alpha, 255));
+    DrawDib24Keyed(dc->GetSafeHdc(), x, y, Info(), Bits(), nullptr, 0xFF00FF, alpha);
   } else {
     Draw(dc, x, y);
   }

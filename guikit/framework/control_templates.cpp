@@ -82,18 +82,6 @@ constexpr const char* kClasses[] = {
     "CQV_FarbTafelCtrl", "CQV_Knob",        "CQV_Menu",           "CQV_BeautyDialog",
 };
 
-bool SameNoCase(const std::string& a, const char* b) {
-  const size_t n = std::strlen(b);
-  if (a.size() != n) return false;
-  for (size_t i = 0; i < n; ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 TemplateRecord MakeRecord(const std::string& className) {
   TemplateRecord r;
   if (className == "CQV_UniButton") r.data = QVButtonInitData{};
@@ -904,7 +892,7 @@ bool CQVControlTemplateCacheEntry::ReadTemplates() {
   for (const char* name = names.data(); name < end && *name != '\0';
        name += strnlen(name, size_t(end - name)) + 1) {
     const std::string section = name;
-    if (SameNoCase(section, "general")) continue;
+    if (QVIniSameNoCase(section, "general")) continue;
     std::vector<char> buffer(kValue);
     const int n = reader_->GetString(name, "controlClass", "", buffer.data(), kValue);
     if (n <= 0) continue;
@@ -913,12 +901,12 @@ bool CQVControlTemplateCacheEntry::ReadTemplates() {
     slot->name = section;
     slot->className = asRead;
     for (const char* known : kClasses) {
-      if (SameNoCase(asRead, known)) {
+      if (QVIniSameNoCase(asRead, known)) {
         slot->className = known;
         break;
       }
     }
-    if (SameNoCase(asRead, "unknown")) slot->className = "unknown";
+    if (QVIniSameNoCase(asRead, "unknown")) slot->className = "unknown";
     slot->record = MakeRecord(slot->className);
     Slot& made = *slot;
     // Kept sorted as it grows: a later section of an equal name goes after

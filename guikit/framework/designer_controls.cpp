@@ -1,6 +1,5 @@
 // Turning the control records of a layout file into live controls: the
 // object by its type, then its window and look from its template.
-#include <cstring>
 #include <functional>
 
 #include "guikit/controls/color_frame.h"
@@ -21,6 +20,7 @@
 #include "guikit/controls/unibutton.h"
 #include "guikit/framework/control_templates.h"
 #include "guikit/framework/designer.h"
+#include "guikit/framework/ini_reader.h"
 #include "guikit/framework/toolkit_state.h"
 #include "platform/ui/win/cwnd.h"
 
@@ -29,15 +29,6 @@ namespace rx {
 bool PlaceableRect(const RECT& r);
 
 namespace {
-
-bool SameNoCase(const std::string& a, const char* b) {
-  const size_t n = std::strlen(b);
-  if (a.size() != n) return false;
-  for (size_t i = 0; i < n; ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
 
 // The eighteen classes the designer makes by name.
 struct DesignerClass {
@@ -73,7 +64,7 @@ const std::vector<DesignerClass>& Classes() {
 
 const DesignerClass* FindClass(const std::string& type) {
   for (const DesignerClass& c : Classes())
-    if (SameNoCase(type, c.name)) return &c;
+    if (QVIniSameNoCase(type, c.name)) return &c;
   return nullptr;
 }
 

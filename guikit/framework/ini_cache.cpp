@@ -13,17 +13,6 @@
 namespace rx {
 namespace {
 
-bool SameNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 struct ReaderEntry {
   std::string path;
   std::unique_ptr<CQVIniFileReader> reader;
@@ -103,7 +92,7 @@ CQVIniFileReader* OpenSharedIniReader(const char* path, bool forceReload, bool n
   SharedFiles& f = Files();
   if (!f.open_) return nullptr;
   for (size_t i = 0; i < f.readers_.size(); ++i) {
-    if (!SameNoCase(f.readers_[i].path, path)) continue;
+    if (!QVIniSameNoCase(f.readers_[i].path, path)) continue;
     if (!forceReload) {
       f.readers_[i].lastUse = f.Tick();
       return f.readers_[i].reader.get();
@@ -192,7 +181,7 @@ CQVControlTemplateCacheEntry* GetControlTemplate(const char* folder, const char*
   if (folder == nullptr || fileName == nullptr) return nullptr;
   SharedFiles& f = Files();
   for (TemplateEntry& e : f.templates_) {
-    if (SameNoCase(e.fileName, fileName) && SameNoCase(e.folder, folder)) {
+    if (QVIniSameNoCase(e.fileName, fileName) && QVIniSameNoCase(e.folder, folder)) {
       ++e.uses;
       return e.entry.get();
     }

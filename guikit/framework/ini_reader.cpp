@@ -15,16 +15,7 @@ constexpr int kHeaderLimit = CQVIniFileReader::kLineBuffer - 2;  // 10238
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
-int CompareNoCase(std::string_view a, std::string_view b) {
-  const size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    const unsigned char x = Lower(a[i]), y = Lower(b[i]);
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
-bool LessNoCase(std::string_view a, std::string_view b) { return CompareNoCase(a, b) < 0; }
+bool LessNoCase(std::string_view a, std::string_view b) { return QVIniCompareNoCase(a, b) < 0; }
 
 // A header's name: up to the first ']' or line feed, every '[' left out.
 std::string HeaderName(std::string_view line) {
@@ -87,7 +78,7 @@ bool IncludeName(const std::string& line, std::string* name) {
   for (char c : line)
     if (c != ' ' && c != '\t' && c != '\r' && c != '\n') packed += c;
   static constexpr std::string_view kTag = "$include<";
-  if (packed.size() <= kTag.size() || CompareNoCase(std::string_view(packed).substr(0, kTag.size()), kTag) != 0)
+  if (packed.size() <= kTag.size() || QVIniCompareNoCase(std::string_view(packed).substr(0, kTag.size()), kTag) != 0)
     return false;
   const size_t close = packed.find('>', kTag.size());
   if (close == std::string::npos) return false;
@@ -152,6 +143,15 @@ class Expander {
 };
 
 }  // namespace
+
+int QVIniCompareNoCase(std::string_view a, std::string_view b) {
+  const size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    const unsigned char x = Lower(a[i]), y = Lower(b[i]);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
 
 CQVIniFileReader::CQVIniFileReader() { sections_.reserve(20); }
 
@@ -279,7 +279,7 @@ void CQVIniFileReader::SortAll() {
 int CQVIniFileReader::FindSection(std::string_view name) const {
   auto it = std::lower_bound(sections_.begin(), sections_.end(), name,
                              [](const QVIniSection& s, std::string_view n) { return LessNoCase(s.name, n); });
-  if (it == sections_.end() || CompareNoCase(it->name, name) != 0) return -1;
+  if (it == sections_.end() || QVIniCompareNoCase(it->name, name) != 0) return -1;
   return int(it - sections_.begin());
 }
 
@@ -297,7 +297,7 @@ bool CQVIniFileReader::Lookup(const char* section, const char* key, std::string_
   const std::string_view k(key);
   auto it = std::lower_bound(keys.begin(), keys.end(), k,
                              [](const QVIniKey& e, std::string_view n) { return LessNoCase(e.key, n); });
-  if (it == keys.end() || CompareNoCase(it->key, k) != 0) return false;
+  if (it == keys.end() || QVIniCompareNoCase(it->key, k) != 0) return false;
   *value = Unquote(it->value);
   return true;
 }
@@ -367,7 +367,7 @@ int CQVIniFileReader::WriteString(const char* section, const char* key, const ch
     return 1;
   }
   auto it = std::find_if(s.keys.begin(), s.keys.end(),
-                         [&](const QVIniKey& k) { return CompareNoCase(k.key, key) == 0; });
+                         [&](const QVIniKey& k) { return QVIniCompareNoCase(k.key, key) == 0; });
   if (it != s.keys.end()) {
     if (value) {
       it->value = value;

@@ -14,6 +14,14 @@
 
 namespace rx {
 
+// Names in the toolkit's files (sections, keys, classes, paths) compare with
+// ASCII letters folded to lower case and every other byte as it is; <0, 0
+// or >0 as the first differing byte or the shorter name decides.
+[[nodiscard]] int QVIniCompareNoCase(std::string_view a, std::string_view b);
+[[nodiscard]] inline bool QVIniSameNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && QVIniCompareNoCase(a, b) == 0;
+}
+
 struct QVIniKey {
   std::string key;
   std::string value;  // as read, double quotes included

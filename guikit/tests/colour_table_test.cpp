@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
+#include <algorithm>
+
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/fixture.h"
+#include "platform/ui/testing/harness.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
 
@@ -118,6 +123,66 @@ TEST_F(ColourTableTest, SetValuesPutTheCrosshairAtTheirPlace) {
     EXPECT_EQ(table_.GetYValue(), c.y);
     EXPECT_EQ(table_.Crosshair().x, c.crossX);
     EXPECT_EQ(table_.Crosshair().y, c.crossY);
+  }
+}
+
+// The painted control, every pixel: the chart unscaled from the corner and
+// the small black cross at the crosshair, its arms cut at the area's edges,
+// in the middle and at both far corners (the far one kept inside).
+TEST_F(ColourTableTest, ThePaintShowsTheChartFromTheCornerAndTheCrossWithinTheArea) {
+  auto chartColour = [](int x, int y) { return RGB(x * 6 + 3, y * 8 + 5, 90); };
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x) picture_.FillRect(RECT{x, y, x + 1, y + 1}, chartColour(x, y));
+  Make();
+  struct Case {
+    int x, y;  // the values
+    int cx, cy;  // the cross's centre inside the area
+  };
+  for (const Case& c : {Case{50, 50, 20, 15}, Case{0, 100, 0, 0}, Case{100, 0, 39, 29}}) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+    table_.SetValues(c.x, c.y);
+    const QImage shot = t::Snapshot(hwnd());
+    ASSERT_GE(shot.width(), 40);
+    ASSERT_GE(shot.height(), 30);
+    int wrong = 0;
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 40; ++x) {
+        // Arms from two before the centre up to, not including, two after.
+        const bool across = y == c.cy && x >= std::max(0, c.cx - 2) && x < std::min(c.cx + 2, 39);
+        const bool down = x == c.cx && y >= std::max(0, c.cy - 2) && y < std::min(c.cy + 2, 29);
+        const COLORREF want = across || down ? RGB(0, 0, 0) : chartColour(x, y);
+        if (t::PixelAt(shot, x, y) != want && ++wrong <= 5) ADD_FAILURE() << "pixel " << x << "," << y;
+      }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
+// New ranges move the crosshair of the values it holds at once, each
+// range's own ends counting; a double click then goes to the new defaults.
+TEST_F(ColourTableTest, NewRangesMoveTheCrosshairAndBringTheirDefaults) {
+  Make();
+  table_.SetValues(50, 50);
+  struct Case {
+    int xMin, xMax, xDef, yMin, yMax, yDef;
+    LONG crossX, crossY;  // of the values 50, 50
+    LONG defX, defY;      // of the defaults
+  } cases[] = {
+      {0, 200, 100, 0, 200, 150, 10, 23, 20, 8},
+      {-100, 100, 0, 50, 150, 150, 30, 30, 20, 0},
+      {0, 100, 25, 0, 100, 75, 20, 15, 10, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.xMin << ".." << c.xMax << " " << c.yMin << ".." << c.yMax);
+    table_.SetValues(50, 50);
+    table_.SetRanges(c.xMin, c.xMax, c.xDef, c.yMin, c.yMax, c.yDef);
+    EXPECT_EQ(table_.Crosshair().x, c.crossX);
+    EXPECT_EQ(table_.Crosshair().y, c.crossY);
+    t::Advance(1000);
+    t::DoubleClick(hwnd(), POINT{3, 3});
+    EXPECT_EQ(table_.GetXValue(), c.xDef);
+    EXPECT_EQ(table_.GetYValue(), c.yDef);
+    EXPECT_EQ(table_.Crosshair().x, c.defX);
+    EXPECT_EQ(table_.Crosshair().y, c.defY);
   }
 }
 

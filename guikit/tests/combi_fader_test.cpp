@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -78,6 +79,32 @@ class CombiFaderTest : public t::WindowTest {
   std::vector<std::unique_ptr<CQV_Edit>> edits_;
   std::vector<std::unique_ptr<CQV_CombiFader>> faders_;
 };
+
+// An edit's text into buffers from just too small to roomy: as much as fits
+// before the end mark, ended always; an unknown edit or no room gives none.
+TEST_F(CombiFaderTest, AnEditsTextFillsTheBufferUpToItsEndMark) {
+  CQV_Edit* edit = MakeEdit(401, 0, 10);
+  CQV_CombiFader* fader = MakeFader(402);
+  ASSERT_TRUE(fader->AddEdit(401, 0, 100, 0, nullptr));
+  Type(edit, "12.5");
+  struct Case {
+    int editId, length;
+    int count;
+    const char* text;
+  } cases[] = {{401, 6, 4, "12.5"}, {401, 5, 4, "12.5"}, {401, 4, 3, "12."}, {401, 2, 1, "1"},
+               {401, 1, 0, ""},     {999, 6, 0, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.editId) + " into " + std::to_string(c.length));
+    char buffer[8];
+    std::memset(buffer, 'x', sizeof buffer);
+    EXPECT_EQ(fader->GetEditText(c.editId, buffer, c.length), c.count);
+    EXPECT_STREQ(buffer, c.text);
+    EXPECT_EQ(buffer[c.length], 'x') << "nothing written beyond the buffer";
+  }
+  char untouched = 'x';
+  EXPECT_EQ(fader->GetEditText(401, &untouched, 0), 0);
+  EXPECT_EQ(untouched, 'x');
+}
 
 TEST_F(CombiFaderTest, EditToFaderClampsToTheFaderEndsAndKeepsTheText) {
   struct Case {

@@ -73,6 +73,14 @@ class ComboBoxTest : public ui::testing::WindowTest {
   void Fill(std::initializer_list<const char*> texts) {
     for (const char* t : texts) combo_.AddString(t);
   }
+  // A key as the drop button passes it on before the dialog sees it.
+  BOOL PressOnButton(WPARAM vk, UINT message = WM_KEYDOWN) {
+    MSG key{};
+    key.hwnd = combo_.GetSafeHwnd();
+    key.message = message;
+    key.wParam = vk;
+    return combo_.OnPreTranslateMessage(nullptr, &key);
+  }
   std::vector<UINT> OwnerCodes(const MessageSpy& spy) {
     std::vector<UINT> codes;
     for (const MSG& m : spy.messages())
@@ -283,15 +291,75 @@ TEST_F(ComboBoxTest, TheKeysAtTheFirstAndLastEntriesAndTenAtATime) {
     SCOPED_TRACE(std::to_string(c.from) + " key " + std::to_string(c.key));
     combo_.SetCurSel(c.from);
     MessageSpy spy(owner_.GetSafeHwnd());
-    MSG key{};
-    key.hwnd = combo_.GetSafeHwnd();
-    key.message = WM_KEYDOWN;
-    key.wParam = c.key;
-    EXPECT_TRUE(combo_.OnPreTranslateMessage(nullptr, &key)) << "the key is taken";
+    EXPECT_TRUE(PressOnButton(c.key)) << "the key is taken";
     EXPECT_EQ(combo_.GetCurSel(), c.want);
     const std::vector<UINT> codes = OwnerCodes(spy);
     EXPECT_EQ(std::find(codes.begin(), codes.end(), UINT(CBN_SELCHANGE)) != codes.end(), c.told);
   }
+}
+
+// Every selection key on lists of no, one and three entries, from no
+// selection and from each end: an empty list ignores them all (the button
+// keeps the text it was given, the owner hears nothing); a single entry is
+// taken quietly when nothing was selected and then stays; a menu choice in
+// an empty list selects nothing.
+TEST_F(ComboBoxTest, TheSelectionKeysOnEmptySingleAndShortLists) {
+  struct Case {
+    std::vector<const char*> items;
+    int from;  // -1: nothing selected
+    WPARAM key;
+    int want;
+    const char* button;  // the button's text afterwards
+    bool told;
+  };
+  const Case cases[] = {
+      {{}, -1, VK_DOWN, -1, "Pick", false},
+      {{}, -1, VK_UP, -1, "Pick", false},
+      {{}, -1, VK_NEXT, -1, "Pick", false},
+      {{}, -1, VK_PRIOR, -1, "Pick", false},
+      {{"only"}, -1, VK_DOWN, 0, "only", false},
+      {{"only"}, -1, VK_PRIOR, 0, "only", false},
+      {{"only"}, 0, VK_DOWN, 0, "only", false},
+      {{"only"}, 0, VK_UP, 0, "only", false},
+      {{"only"}, 0, VK_NEXT, 0, "only", false},
+      {{"only"}, 0, VK_PRIOR, 0, "only", false},
+      {{"a", "b", "c"}, -1, VK_UP, 0, "a", false},
+      {{"a", "b", "c"}, 0, VK_DOWN, 1, "b", true},
+      {{"a", "b", "c"}, 1, VK_DOWN, 2, "c", true},
+      {{"a", "b", "c"}, 2, VK_DOWN, 2, "c", false},
+      {{"a", "b", "c"}, 2, VK_UP, 1, "b", true},
+      {{"a", "b", "c"}, 0, VK_NEXT, 2, "c", true},
+      {{"a", "b", "c"}, 2, VK_PRIOR, 0, "a", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.items.size()) + " items from " + std::to_string(c.from) + " key " +
+                 std::to_string(c.key));
+    combo_.ResetContent();
+    for (const char* t : c.items) combo_.AddString(t);
+    combo_.SetWindowText("Pick");
+    if (c.from >= 0) combo_.SetCurSel(c.from);
+    commands_.selections = 0;
+    MessageSpy spy(owner_.GetSafeHwnd());
+    EXPECT_TRUE(PressOnButton(c.key)) << "the key is taken";
+    EXPECT_EQ(combo_.GetCurSel(), c.want);
+    EXPECT_EQ(combo_.GetDropButton()->Text(), c.button);
+    const std::vector<UINT> codes = OwnerCodes(spy);
+    const std::vector<UINT> told{CBN_SELENDOK, CBN_SELCHANGE};
+    EXPECT_EQ(codes, c.told ? told : std::vector<UINT>());
+    EXPECT_EQ(commands_.selections, c.told ? 1 : 0);
+  }
+  // Opened by Alt+Down and closed, the menu of an empty list changes
+  // nothing; a choice beyond its items selects nothing and tells no one.
+  combo_.ResetContent();
+  combo_.SetWindowText("Pick");
+  MessageSpy spy(owner_.GetSafeHwnd());
+  OnModalLoop([](HWND) { EndMenu(); });
+  EXPECT_TRUE(PressOnButton(VK_DOWN, WM_SYSKEYDOWN));
+  EXPECT_EQ(combo_.GetCurSel(), -1);
+  EXPECT_EQ(combo_.GetDropButton()->Text(), "Pick");
+  combo_.OnMenuCommand(1);
+  EXPECT_EQ(combo_.GetCurSel(), -1) << "a menu choice in an empty list";
+  EXPECT_TRUE(OwnerCodes(spy).empty());
 }
 
 TEST_F(ComboBoxTest, ChoosingTheThirdItemSelectsItAndTellsTheOwner) {

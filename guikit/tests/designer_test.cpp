@@ -93,6 +93,75 @@ class DesignerTest : public ui::testing::WindowTest {
 
 constexpr const char* kHead = "[dialog]\ncontrolTemplateFile = looks.ini\ntemplate = Dlg\n";
 
+// After its set-up a control's record holds where its window really is:
+// a dialog item taken over without a position keeps the item's place, one
+// with a position the new one, a created control the one it was made at;
+// the saved layout writes those places.
+TEST_F(DesignerTest, EachRecordHoldsThePlaceItsWindowTookAndTheLayoutWritesIt) {
+  Write("places.ini", std::string(kHead) +
+                          "[IDC_TEXT]\ncreate = subclass\ntype = CQV_Static\ntemplate = Txt\n"
+                          "[IDC_GO]\ncreate = subclass\ntype = CQV_UniButton\ntemplate = Btn\n"
+                          "position = 20,40,120,60\n"
+                          "[NewA]\ncreate = create\ntype = CQV_Static\ntemplate = Txt\nposition = 5,70,45,90\n"
+                          "style = WS_CHILD | WS_VISIBLE\n");
+  const RECT item = ChildRect(dialog_.GetDlgItem(kText)->GetSafeHwnd());
+  CQV_Static text;
+  CQV_UniButton go;
+  ASSERT_TRUE(dialog_.RegisterControl("IDC_TEXT", kText, &text, nullptr));
+  ASSERT_TRUE(dialog_.RegisterControl("IDC_GO", kGo, &go, nullptr));
+  ASSERT_TRUE(Load("places.ini"));
+  struct Case {
+    const char* name;
+    RECT want;
+  } cases[] = {{"IDC_TEXT", item}, {"IDC_GO", {20, 40, 120, 60}}, {"NewA", {5, 70, 45, 90}}};
+  ASSERT_TRUE(dialog_.WriteLayoutIni(nullptr, nullptr));
+  const std::string written = Read("places.ini");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const DesignerControlRecord& r = Record(c.name);
+    ASSERT_NE(r.hwnd, nullptr);
+    EXPECT_EQ(ChildRect(r.hwnd).left, c.want.left);
+    EXPECT_EQ(ChildRect(r.hwnd).bottom, c.want.bottom);
+    EXPECT_EQ(r.position.left, c.want.left);
+    EXPECT_EQ(r.position.top, c.want.top);
+    EXPECT_EQ(r.position.right, c.want.right);
+    EXPECT_EQ(r.position.bottom, c.want.bottom);
+    const size_t section = written.find(std::string("[") + c.name + "]");
+    ASSERT_NE(section, std::string::npos);
+    const size_t line = written.find("position        =", section);
+    ASSERT_NE(line, std::string::npos);
+    const std::string place = std::to_string(c.want.left) + ", " + std::to_string(c.want.top) + ", " +
+                              std::to_string(c.want.right) + ", " + std::to_string(c.want.bottom);
+    const std::string row = written.substr(line, written.find('\n', line) - line);
+    EXPECT_EQ(row.substr(row.size() - std::min(row.size(), place.size())), place) << row;
+  }
+}
+
+// A layout's extended style reaches the window of the control, made or
+// taken over; a control without one keeps its own.
+TEST_F(DesignerTest, TheExtendedStyleOfTheLayoutReachesEachWindow) {
+  Write("ex.ini", std::string(kHead) +
+                      "[IDC_TEXT]\ncreate = subclass\ntype = CQV_Static\ntemplate = Txt\n"
+                      "styleEx = WS_EX_TRANSPARENT\n"
+                      "[NewA]\ncreate = create\ntype = CQV_Static\ntemplate = Txt\nposition = 5,70,45,90\n"
+                      "style = WS_CHILD | WS_VISIBLE\nstyleEx = WS_EX_TRANSPARENT | WS_EX_WINDOWEDGE\n"
+                      "[NewB]\ncreate = create\ntype = CQV_Static\ntemplate = Txt\nposition = 50,70,90,90\n"
+                      "style = WS_CHILD | WS_VISIBLE\n");
+  CQV_Static text;
+  ASSERT_TRUE(dialog_.RegisterControl("IDC_TEXT", kText, &text, nullptr));
+  ASSERT_TRUE(Load("ex.ini"));
+  struct Case {
+    const char* name;
+    DWORD styleEx;
+  } cases[] = {{"IDC_TEXT", WS_EX_TRANSPARENT}, {"NewA", WS_EX_TRANSPARENT | WS_EX_WINDOWEDGE}, {"NewB", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const DesignerControlRecord& r = Record(c.name);
+    ASSERT_NE(r.hwnd, nullptr);
+    EXPECT_EQ(DWORD(::GetWindowLong(r.hwnd, GWL_EXSTYLE)) & (WS_EX_TRANSPARENT | WS_EX_WINDOWEDGE), c.styleEx);
+  }
+}
+
 TEST_F(DesignerTest, CreatedControlsGetFreeIdsAndRegisteredOnesAreTakenOver) {
   CQV_Static own;
   ASSERT_TRUE(dialog_.RegisterControl("IDC_TEXT", kText, &own, nullptr));

@@ -103,6 +103,32 @@ TEST_F(GuiAnimationTest, BlitPulseLowPointOutsideALevelIsHeldTo0To255) {
   }
 }
 
+// The fisheye and the fading blit hold the whole effect from the end of
+// their duration on, not a millisecond before, and not while fading out:
+// each frame against the frames at the full and at the asked level.
+TEST_F(GuiAnimationTest, FadeInKindsHoldTheFullEffectFromTheirDurationOn) {
+  constexpr UINT kT = 500;
+  for (int kind : {2, 11}) {
+    SCOPED_TRACE(kind);
+    Buffers b(16, 12);
+    for (size_t i = 0; i < b.effect.size(); ++i) b.effect[i] = BYTE(250 - i * 3);
+    std::unique_ptr<CGUIAnimation> a = QVCreateGuiAnimation(kind);
+    b.Start(*a, kT);
+    auto frame = [&](int level, UINT elapsed) {
+      a->Render(level, elapsed);
+      return b.work;
+    };
+    const std::vector<BYTE> full = frame(255, 0), part = frame(100, 0);
+    ASSERT_NE(full, part) << "the two levels give different frames";
+    EXPECT_EQ(frame(100, kT - 1), part) << "before the end of the duration";
+    EXPECT_EQ(frame(100, kT), full) << "at the end of the duration";
+    EXPECT_EQ(frame(100, kT + 1), full) << "after it";
+    EXPECT_EQ(frame(100, 10 * kT), full) << "long after it";
+    a->FadeOut();
+    EXPECT_EQ(frame(100, kT + 1), part) << "fading out";
+  }
+}
+
 TEST_F(GuiAnimationTest, FadeOutFrom200ReachesZeroAt393AndFinishes) {
   Buffers b(6, 4);
   CFCAnimation a;
@@ -284,6 +310,32 @@ TEST(GuiFunctionTest, CurvesOutsideZeroToOne) {
 // falling line of kind 2 with its knee anywhere from the start to the end,
 // the three straight pieces of kind 4, the cubic of kind 1 inside, and an
 // unknown kind that gives nothing.
+// The two-dimensional curve inside 0..1: its y where its x is the argument,
+// against the same curve solved by halving, for the default fall and a
+// lopsided rise, near both ends and through the middle.
+TEST(GuiFunctionTest, TheCurveOfFourPointsIsReadWhereItsXIsTheArgument) {
+  const std::vector<std::vector<float>> curves = {{1.0f, 0.2f, 1.0f, 0.8f, 0.0f, 0.0f},
+                                                  {0.0f, 0.05f, 0.9f, 0.3f, 1.0f, 0.6f}};
+  for (const std::vector<float>& p : curves) {
+    QVCurveDefinition d;
+    d.kind = 3;
+    std::fill(std::begin(d.p), std::end(d.p), 0.0f);
+    std::copy(p.begin(), p.end(), d.p);
+    CGuiFunction f;
+    f.SetDefinition(&d);
+    auto bx = [&](double t) { return 3 * t * (1 - t) * (1 - t) * p[1] + 3 * t * t * (1 - t) * p[3] + t * t * t; };
+    auto by = [&](double t) {
+      return (1 - t) * (1 - t) * (1 - t) * p[0] + 3 * t * (1 - t) * (1 - t) * p[2] + 3 * t * t * (1 - t) * p[4] +
+             t * t * t * p[5];
+    };
+    for (float x : {0.02f, 0.1f, 0.3f, 0.5f, 0.7f, 0.9f, 0.98f}) {
+      double lo = 0, hi = 1;
+      for (int i = 0; i < 60; ++i) (bx((lo + hi) / 2) < x ? lo : hi) = (lo + hi) / 2;
+      EXPECT_NEAR(f.Evaluate(x), by(lo), 0.01) << "curve from " << p[0] << " at " << x;
+    }
+  }
+}
+
 TEST(GuiFunctionTest, EveryKindAtItsEndsAndBreakPoints) {
   struct Case {
     UINT kind;
@@ -393,6 +445,7 @@ TEST_F(VisibilityMaskTest, AMaskWithoutAPictureHasNoSize) {
 
 #include "guikit/framework/skin_data.h"
 #include "guikit/tests/guikit_test_files.h"
+#include "platform/ui/testing/source_dir.h"
 
 namespace rx {
 namespace {
@@ -400,7 +453,7 @@ namespace {
 // The sparkles come from the program's own pictures whatever folder the
 // program was started in.
 TEST_F(GuiAnimationTest, SparklePicturesComeFromTheProgramsFolder) {
-  SetSkinFolder(std::string(RX_SOURCE_DIR) + "/data/bitmaps");
+  SetSkinFolder(RX_SOURCE_DIR + "/data/bitmaps");
   guikit_test::TempFolder elsewhere;
   char here[4096];
   ASSERT_NE(getcwd(here, sizeof here), nullptr);
@@ -501,27 +554,51 @@ TEST_F(GuiAnimationTest, AStartTakesTheSizeAndNothingBelowZero) {
 // The tables between the grid points are filled in along the rows and then
 // the columns: of a mapping that changes nothing every entry is its own
 // place, whatever the steps, the grid's last row and column included.
+// New tables: nothing built, grid steps of 10, clamped.
+TEST(EffectMapsTest, NewTablesHoldNothingYet) {
+  CQV_IplEffectMaps maps;
+  EXPECT_EQ(maps.XTable(), nullptr);
+  EXPECT_EQ(maps.YTable(), nullptr);
+  EXPECT_EQ(maps.width, 0);
+  EXPECT_EQ(maps.height, 0);
+  EXPECT_EQ(maps.strength, 0u);
+  EXPECT_EQ(maps.stepX, 10);
+  EXPECT_EQ(maps.stepY, 10);
+  EXPECT_EQ(maps.clamp, TRUE);
+  EXPECT_EQ(maps.Builds(), 0);
+}
+
 TEST(EffectMapsTest, EveryEntryBetweenTheGridPointsIsFilledIn) {
   const struct Case {
     int width, height, stepX, stepY;
-  } cases[] = {{11, 8, 3, 3}, {11, 8, 1, 1}, {10, 7, 4, 2}, {5, 9, 10, 10}, {12, 12, 5, 1}, {1, 1, 3, 3}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " steps " + std::to_string(c.stepX) +
-                 "," + std::to_string(c.stepY));
-    CQV_IplEffectMaps maps;
-    maps.stepX = c.stepX;
-    maps.stepY = c.stepY;
-    maps.BuildMaps(c.width, c.height, 1);
-    ASSERT_NE(maps.XTable(), nullptr);
-    int wrong = 0;
-    for (int y = 0; y < c.height; ++y)
-      for (int x = 0; x < c.width; ++x) {
-        const size_t i = size_t(y) * c.width + x;
-        if (std::fabs(maps.XTable()[i] - float(x)) > 1e-4f || std::fabs(maps.YTable()[i] - float(y)) > 1e-4f) {
-          if (++wrong <= 3) ADD_FAILURE() << "at " << x << "," << y << ": " << maps.XTable()[i] << "," << maps.YTable()[i];
+  } cases[] = {{11, 8, 3, 3},   {11, 8, 1, 1}, {10, 7, 4, 2}, {5, 9, 10, 10},
+               {12, 12, 5, 1}, {12, 5, 3, 3}, {7, 5, 2, 2},  {1, 1, 3, 3}};
+  // Each size on fresh tables, then all of them in turn on the same ones
+  // (same width with another height, another width with the same height).
+  CQV_IplEffectMaps reused;
+  for (const bool again : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " steps " + std::to_string(c.stepX) +
+                   "," + std::to_string(c.stepY) + (again ? " reused" : ""));
+      CQV_IplEffectMaps fresh;
+      CQV_IplEffectMaps& maps = again ? reused : fresh;
+      maps.stepX = c.stepX;
+      maps.stepY = c.stepY;
+      maps.BuildMaps(c.width, c.height, 1);
+      ASSERT_NE(maps.XTable(), nullptr);
+      EXPECT_EQ(maps.width, c.width);
+      EXPECT_EQ(maps.height, c.height);
+      int wrong = 0;
+      for (int y = 0; y < c.height; ++y)
+        for (int x = 0; x < c.width; ++x) {
+          const size_t i = size_t(y) * c.width + x;
+          if (std::fabs(maps.XTable()[i] - float(x)) > 1e-4f || std::fabs(maps.YTable()[i] - float(y)) > 1e-4f) {
+            if (++wrong <= 3)
+              ADD_FAILURE() << "at " << x << "," << y << ": " << maps.XTable()[i] << "," << maps.YTable()[i];
+          }
         }
-      }
-    EXPECT_EQ(wrong, 0);
+      EXPECT_EQ(wrong, 0);
+    }
   }
 }
 
@@ -542,6 +619,9 @@ TEST(BlendBlitTest, EveryPixelComesFromThePlaceTheCornerGivesIt) {
       {0, 0, 0, 0, 255, 0},  {1, 2, 0, 0, 255, 0},   {-1, 0, 0, 0, 255, 0}, {0, -1, 0, 0, 255, 0},
       {-2, -2, 0, 0, 255, 0}, {4, 3, 0, 0, 255, 0},  {1, 1, 1, 1, 255, 0},  {5, 4, 0, 0, 255, 0},
       {-1, -1, 0, 0, 128, 128}, {2, 1, 0, 0, 64, 200},
+      // Copied only above 250 and below 10: each bound and one beyond.
+      {0, 0, 0, 0, 250, 0},  {0, 0, 0, 0, 251, 0},   {0, 0, 0, 0, 251, 9},  {0, 0, 0, 0, 251, 10},
+      {0, 0, 0, 0, 251, 11}, {0, 0, 0, 0, 255, 10},  {0, 0, 0, 0, 249, 9},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.left) + "," + std::to_string(c.top) + " from " + std::to_string(c.srcX) + "," +
@@ -611,6 +691,31 @@ namespace {
 // The colour turn of the plain kind: each pixel's three bytes turned round
 // one place, every pixel of every row, the padding at the rows' ends never
 // written.
+// Every kind keeps to the rows of its pictures: a guard row after each of
+// the three is never written, from the start through fading in, pulsing
+// and fading out.
+TEST_F(GuiAnimationTest, EveryKindKeepsToTheRowsOfItsPictures) {
+  constexpr int kW = 7, kH = 5;
+  const size_t stride = (kW * 3 + 3) & ~3, size = stride * kH;
+  for (int kind = 1; kind <= 11; ++kind) {
+    SCOPED_TRACE(kind);
+    std::vector<BYTE> work(size + stride, 0xA5), effect(size + stride, 0xA5), saved(size + stride, 0xA5);
+    for (size_t i = 0; i < size; ++i) work[i] = BYTE(i * 13 + 1), effect[i] = BYTE(i * 5 + 7);
+    std::unique_ptr<CGUIAnimation> a = QVCreateGuiAnimation(kind);
+    a->Start(work.data(), effect.data(), saved.data(), kW, kH, 200, 0, 0);
+    for (int tick = 0; tick < 8; ++tick) {
+      t::Advance(70);
+      if (tick == 5) a->FadeOut();
+      a->Step();
+    }
+    for (const std::vector<BYTE>* v : {&work, &effect, &saved}) {
+      int written = 0;
+      for (size_t i = size; i < v->size(); ++i) written += (*v)[i] != 0xA5;
+      EXPECT_EQ(written, 0) << "bytes written past the last row";
+    }
+  }
+}
+
 TEST_F(GuiAnimationTest, TheColourTurnTakesEveryPixelAndLeavesThePadding) {
   Buffers b(5, 3);
   ASSERT_GT(b.stride, 5 * 3);

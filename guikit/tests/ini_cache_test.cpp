@@ -72,6 +72,35 @@ TEST_F(IniCacheTest, AForcedReloadKeepsAReaderAnotherUserStillReads) {
   EXPECT_FALSE(SetIniReaderPinned(held, false));  // gone at its last unpin
 }
 
+// Three readers reloaded away while their users held them: each is found
+// again among the others for a pin and an unpin, the last one first, and
+// each goes at its own last unpin only, leaving the others readable.
+TEST_F(IniCacheTest, EveryReaderReloadedAwayLivesUntilItsOwnLastUnpin) {
+  folder_.Write("Layout.ini", "[dialog]\nname=old\n");
+  const std::string path = folder_.Path("Layout.ini");
+  std::vector<CQVIniFileReader*> held;
+  for (int i = 0; i < 3; ++i) {
+    CQVIniFileReader* r = OpenSharedIniReader(path.c_str(), i > 0, false);
+    ASSERT_NE(r, nullptr);
+    ASSERT_TRUE(SetIniReaderPinned(r, true));
+    held.push_back(r);
+  }
+  ASSERT_NE(OpenSharedIniReader(path.c_str(), true, false), held[2]) << "the third one reloaded away too";
+  auto reads = [](CQVIniFileReader* r) {
+    char value[16] = {};
+    return r->GetString("dialog", "name", "", value, sizeof value) == 3 && std::string(value) == "old";
+  };
+  for (int i = 2; i >= 0; --i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(SetIniReaderPinned(held[size_t(i)], true)) << "pinned a second time";
+    EXPECT_TRUE(SetIniReaderPinned(held[size_t(i)], false));
+    for (int k = 0; k <= i; ++k) EXPECT_TRUE(reads(held[size_t(k)])) << "reader " << k;
+    EXPECT_TRUE(SetIniReaderPinned(held[size_t(i)], false)) << "the last unpin";
+    EXPECT_FALSE(SetIniReaderPinned(held[size_t(i)], false)) << "gone";
+    for (int k = 0; k < i; ++k) EXPECT_TRUE(reads(held[size_t(k)])) << "reader " << k << " still there";
+  }
+}
+
 TEST_F(IniCacheTest, TheThirdBigReaderTrimsTheOldestUnpinnedOne) {
   struct Case {
     bool pinFirst;
@@ -153,9 +182,14 @@ TEST_F(IniCacheTest, EveryTemplateFileIsFoundAgainAndKeepsItsFileWhileUsed) {
   ASSERT_NE(OpenSharedIniReader(folder_.Path("other.ini").c_str(), false, false), nullptr);
   (void)TrimIniCache(0);
   EXPECT_EQ(GetIniCacheCount(), 3) << "the files of the templates in use stay";
-  for (CQVControlTemplateCacheEntry* e : held) {
-    EXPECT_TRUE(ReleaseControlTemplate(e));
-    EXPECT_TRUE(ReleaseControlTemplate(e));
+  // Let go of from the last opened on, so each is found behind the others.
+  for (size_t i = held.size(); i-- > 0;) {
+    SCOPED_TRACE(names[i]);
+    EXPECT_TRUE(ReleaseControlTemplate(held[i]));
+    EXPECT_EQ(GetControlTemplateCount(), int(i) + 1) << "still used once";
+    EXPECT_TRUE(ReleaseControlTemplate(held[i]));
+    EXPECT_EQ(GetControlTemplateCount(), int(i));
+    EXPECT_FALSE(ReleaseControlTemplate(held[i])) << "gone";
   }
   EXPECT_EQ(GetControlTemplateCount(), 0);
   ASSERT_NE(OpenSharedIniReader(folder_.Path("other.ini").c_str(), false, false), nullptr);

@@ -53,6 +53,30 @@ TEST_F(IniReaderTest, GetIntReadsALeadingDecimalNumber) {
   EXPECT_EQ(closed.GetInt("n", "b", 3), 3);
 }
 
+// Names compare with A..Z folded onto a..z and nothing else: the bytes
+// just outside both ranges ('@' and '[' beside the capitals, '`' and '{'
+// beside the small letters) stay themselves; the first differing byte or
+// else the shorter name decides the order.
+TEST(IniNameCompareTest, OnlyAsciiLettersFoldAndTheFirstDifferenceOrders) {
+  struct Case {
+    const char *a, *b;
+    int sign;
+  } cases[] = {
+      {"A", "a", 0},   {"Z", "z", 0},   {"M", "m", 0},    {"@", "`", -1},  {"[", "{", -1},
+      {"@", "a", -1},  {"[", "z", -1},  {"`", "A", -1},   {"{", "Z", 1},   {"Z", "[", 1},
+      {"abc", "ABD", -1}, {"ab", "ABC", -1}, {"ABC", "ab", 1}, {"", "", 0}, {"\xC4", "\xE4", -1},
+      {"general", "GENERAL", 0}, {"CQV_Knob", "cqv_knob", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+    const int got = QVIniCompareNoCase(c.a, c.b);
+    EXPECT_EQ((got > 0) - (got < 0), c.sign);
+    const int back = QVIniCompareNoCase(c.b, c.a);
+    EXPECT_EQ((back > 0) - (back < 0), -c.sign);
+    EXPECT_EQ(QVIniSameNoCase(c.a, c.b), c.sign == 0);
+  }
+}
+
 TEST_F(IniReaderTest, SectionsAndKeysAreFoundWithoutRegardToCase) {
   Text("[A]\nx=1\n[B]\ny=2\n[A]\nz=3\n[ Main ]\nw=4\n");
   EXPECT_EQ(Get("a", "X"), "1");

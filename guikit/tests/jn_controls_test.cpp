@@ -44,6 +44,12 @@ TEST(JNStaticText, NumbersAndBuffers) {
   EXPECT_STREQ(buffer, "abc");
   EXPECT_EQ(s.GetText(nullptr, 4), 0);
   EXPECT_EQ(s.GetText(buffer, 0), 0);
+  // Room for the end mark only: an empty text, the buffer ended.
+  EXPECT_EQ(s.GetText(buffer, 1), 0);
+  EXPECT_EQ(buffer[0], '\0');
+  buffer[0] = 'x';
+  EXPECT_EQ(s.GetText(buffer, 2), 1);
+  EXPECT_STREQ(buffer, "a");
   s.SetText(std::string(300, 'y').c_str());
   EXPECT_EQ(s.Text().size(), 255u);
   // Texts are UTF-8: a cut never ends inside a character.
@@ -209,6 +215,13 @@ TEST_F(JNButtonTest, ClicksReportPushReleaseAndClick) {
   MessageSpy spy(owner_.GetSafeHwnd());
   ui::testing::Click(b.GetSafeHwnd(), POINT{5, 5});
   EXPECT_EQ(Codes(spy), (std::vector<UINT>{JNBN_PUSHED, JNBN_RELEASED, BN_CLICKED}));
+  EXPECT_FALSE(b.IsDown());
+  // The press holds the mouse, so a release anywhere comes back to it.
+  ui::testing::MouseDown(b.GetSafeHwnd(), POINT{5, 5});
+  EXPECT_TRUE(b.IsDown());
+  EXPECT_EQ(::GetCapture(), b.GetSafeHwnd());
+  ui::testing::MouseUp(b.GetSafeHwnd(), POINT{5, 5});
+  EXPECT_EQ(::GetCapture(), nullptr);
   EXPECT_FALSE(b.IsDown());
 }
 
@@ -534,6 +547,37 @@ TEST_F(JNButtonPictureTest, FocusMarksFollowTheFocus) {
   EXPECT_EQ(ui::testing::PixelAt(focused, 20, 10), kRed);
   owner_.SetFocus();
   EXPECT_TRUE(ui::testing::InkBox(Shot(b), QRect(0, 0, 40, 20), kWhite).isEmpty());
+}
+
+// The text is written in the text colour at a point and into a rectangle,
+// and in the down colour while down. The white shadow shows beside the
+// text at a point; in a rectangle it lies under the text, showing only when
+// the shift while down moves the text off it.
+TEST_F(JNButtonPictureTest, TheTextTakesItsColourAndItsShadowEitherWay) {
+  const QRect all(0, 0, 40, 40);
+  const struct {
+    int flags;
+    bool shadowUp, shadowDown;
+  } cases[] = {{0, false, false},
+               {JN_UniButton::kShadow, true, true},
+               {JN_UniButton::kTextRect, false, false},
+               {JN_UniButton::kTextRect | JN_UniButton::kShadow, false, false},
+               {JN_UniButton::kTextRect | JN_UniButton::kShadow | JN_UniButton::kTextShift, false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.flags);
+    JN_UniButton* b =
+        Button(7003, 7003, JN_UniButton::kToggle | JN_UniButton::kDownTextColour | 0x200000 | c.flags, "WW", 40);
+    b->SetTextColor(RGB(0, 0, 255));
+    const QImage up = ui::testing::Snapshot(b->GetSafeHwnd());
+    EXPECT_FALSE(ui::testing::InkBox(up, all, RGB(0, 0, 255)).isEmpty()) << "the text colour";
+    EXPECT_EQ(ui::testing::InkBox(up, all, kWhite).isEmpty(), !c.shadowUp) << "the shadow";
+    b->SetCheck(1);
+    const QImage down = ui::testing::Snapshot(b->GetSafeHwnd());
+    EXPECT_FALSE(ui::testing::InkBox(down, all, RGB(0, 255, 0)).isEmpty()) << "the down colour";
+    EXPECT_TRUE(ui::testing::InkBox(down, all, RGB(0, 0, 255)).isEmpty()) << "not the text colour while down";
+    EXPECT_EQ(ui::testing::InkBox(down, all, kWhite).isEmpty(), !c.shadowDown) << "the shadow while down";
+    b->DestroyWindow();
+  }
 }
 
 // Rectangle text: the lines of a text below each other, pushed down 2

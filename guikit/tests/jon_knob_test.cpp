@@ -48,16 +48,25 @@ TEST_F(JonKnobTest, PointerAnglesAndSteps) {
     knob.Setup(1, short(c.maximum), 0, 0, short(c.value), &owner_, c.flags);
     EXPECT_DOUBLE_EQ(knob.PointerDegrees(), c.degrees) << c.flags << " " << c.value;
   }
+  // Endless knobs wrap past either end but land on both ends themselves;
+  // without a range above 0 there is nothing to wrap round.
   struct StepCase {
-    int flags, from, delta, to;
+    int flags, maximum, from, delta, to;
   };
-  for (const StepCase& s : {StepCase{CJonKnob::kEndless, 99, 10, 9}, StepCase{CJonKnob::kEndless, 3, -10, 93},
-                            StepCase{0, 95, 10, 100}, StepCase{0, 5, -10, 0}}) {
+  const StepCase steps[] = {
+      {CJonKnob::kEndless, 100, 99, 10, 9}, {CJonKnob::kEndless, 100, 3, -10, 93},
+      {CJonKnob::kEndless, 100, 90, 10, 100}, {CJonKnob::kEndless, 100, 10, -10, 0},
+      {CJonKnob::kEndless, 100, 90, 11, 1},  {CJonKnob::kEndless, 100, 10, -11, 99},
+      {CJonKnob::kEndless, 0, 0, 5, 0},      {CJonKnob::kEndless, 0, 0, -5, 0},
+      {CJonKnob::kEndless, 1, 1, 1, 1},      {0, 100, 95, 10, 100},
+      {0, 100, 5, -10, 0},
+  };
+  for (const StepCase& s : steps) {
     CJonKnob knob;
-    knob.Setup(1, 100, 0, 0, short(s.from), &owner_, s.flags);
+    knob.Setup(1, short(s.maximum), 0, 0, short(s.from), &owner_, s.flags);
     MessageSpy spy(owner_.GetSafeHwnd());
     knob.Step(s.delta);
-    EXPECT_EQ(knob.GetPos(), s.to) << s.from << " " << s.delta;
+    EXPECT_EQ(knob.GetPos(), s.to) << s.flags << " max " << s.maximum << " from " << s.from << " by " << s.delta;
     const MSG* m = spy.Last(WM_JONKNOB_CHANGED);
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(int(m->lParam), s.to);

@@ -47,6 +47,11 @@ TEST(CScaleTest, SkinPointsMapPositionsAndValuesBothWays) {
       {{100, 0}, {-60, 0}, 0, 100, 25, -15.0f, -70.0f, 100},
       {{100, 100, 0}, {5, 0, -60}, 0, 100, 100, 5.0f, -30.0f, 50},   // a repeated position divides by nothing
       {{50}, {7}, 0, 100, 10, 7.0f, 3.0f, 50},                       // one point
+      {{100, 0}, {0, -60}, 50, 50, 80, -30.0f, -10.0f, 83},          // a range of one position pins to it
+      {{100, 0}, {0, -60}, 150, 150, 90, 30.0f, 99.0f, 150},         // the one position beyond the points
+      {{100, 0}, {0, -60}, 50, 51, 80, -29.4f, -10.0f, 51},          // a range of two positions
+      {{200, 100, 0}, {0, -20, -60}, 100, 200, 150, -10.0f, -30.0f, 75},  // a range end on an inner point
+      {{200, 100, 0}, {0, -20, -60}, 0, 100, 50, -40.0f, -10.0f, 150},    // moves no point
   };
   for (const Case& c : cases) {
     CScale scale;
@@ -178,6 +183,37 @@ TEST_F(LegacyWindowTest, ABitmapWindowStretchesItsWholePictureOverItsClient) {
   for (int q = 0; q < 4; ++q) EXPECT_EQ(ui::testing::PixelAt(shot, at[q].x, at[q].y), quarters[q]) << "quarter " << q;
 }
 
+// The page takes the show command it is created with, whatever its style
+// says, and keeps the given rectangle as its normal placement.
+TEST_F(LegacyWindowTest, ABitmapWindowIsShownAsItsShowCommandSays) {
+  struct Case {
+    DWORD style;
+    int show;
+    bool visible;
+    UINT placement;  // the show state its placement reports (a hidden window is a normal one)
+  } cases[] = {
+      {WS_CHILD, SW_SHOW, true, SW_SHOWNORMAL},
+      {WS_CHILD | WS_VISIBLE, SW_HIDE, false, SW_SHOWNORMAL},
+      {WS_CHILD, SW_SHOWMINIMIZED, true, SW_SHOWMINIMIZED},
+      {WS_CHILD | WS_VISIBLE, SW_SHOWNORMAL, true, SW_SHOWNORMAL},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.show) + (c.style & WS_VISIBLE ? " visible" : " hidden"));
+    CBitmapWnd page;
+    ASSERT_TRUE(page.Create("page", RECT{12, 14, 62, 54}, &owner_, c.show, c.style));
+    EXPECT_EQ(page.IsWindowVisible() != FALSE, c.visible);
+    WINDOWPLACEMENT wp{};
+    wp.length = sizeof wp;
+    ASSERT_TRUE(page.GetWindowPlacement(&wp));
+    EXPECT_EQ(wp.showCmd, c.placement);
+    EXPECT_EQ(wp.rcNormalPosition.left, 12);
+    EXPECT_EQ(wp.rcNormalPosition.top, 14);
+    EXPECT_EQ(wp.rcNormalPosition.right, 62);
+    EXPECT_EQ(wp.rcNormalPosition.bottom, 54);
+    page.DestroyWindow();
+  }
+}
+
 TEST_F(LegacyWindowTest, DraggableBitmapWindowsFollowTheMouse) {
   CDIB picture;
   ASSERT_TRUE(picture.Create(50, 40, 3));
@@ -185,7 +221,14 @@ TEST_F(LegacyWindowTest, DraggableBitmapWindowsFollowTheMouse) {
     CBitmapWnd page;
     ASSERT_TRUE(page.Create("page", RECT{10, 10, 60, 50}, &owner_, SW_SHOW, WS_CHILD | WS_VISIBLE));
     page.SetPictures(&picture, nullptr, flags);
+    const bool draggable = (flags & CBitmapWnd::kDraggable) != 0;
+    // The press holds the mouse for the drag, the release lets it go.
+    ui::testing::MouseDown(page.GetSafeHwnd(), POINT{5, 5});
+    EXPECT_EQ(::GetCapture(), draggable ? page.GetSafeHwnd() : nullptr) << flags;
+    ui::testing::MouseUp(page.GetSafeHwnd(), POINT{5, 5});
+    EXPECT_EQ(::GetCapture(), nullptr) << flags;
     ui::testing::Drag(page.GetSafeHwnd(), POINT{5, 5}, POINT{25, 5});
+    EXPECT_EQ(::GetCapture(), nullptr) << flags;
     RECT r{};
     page.GetWindowRect(&r);
     owner_.ScreenToClient(&r);

@@ -79,20 +79,51 @@ TEST_F(PZEditTest, HoverIsTrackedWithoutTheCapture) {
   EXPECT_FALSE(plain.IsHot());
 }
 
+// Each step of a drag shows the new value and tells the parent (beside
+// the notice the edit itself gives when its text is set: two a step); a
+// drag shorter than a step changes and tells nothing.
 TEST_F(PZEditTest, DraggingStepsEveryTenPixels) {
   edit_.Setup(0.5f, PZEdit::kNoLimit, PZEdit::kNoLimit, 0);
   struct Case {
     int dy;
     int mods;
     float value;
+    int changes;  // change notices the parent hears
   };
-  const Case cases[] = {{-25, 0, 1.0f}, {-25, ui::testing::kCtrl, 10.0f}, {-9, 0, 0.0f}, {25, 0, -1.0f}};
+  const Case cases[] = {{-25, 0, 1.0f, 4}, {-25, ui::testing::kCtrl, 10.0f, 4}, {-9, 0, 0.0f, 0}, {25, 0, -1.0f, 4}};
   for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.dy) + " " + std::to_string(c.mods));
     edit_.SetValue(0.0f, nullptr);
+    CString shown;
+    edit_.GetWindowText(shown);
+    const std::string before = shown.GetString();
     ui::testing::Advance(1000);
+    MessageSpy spy(owner_.GetSafeHwnd());
     ui::testing::Drag(edit_.GetSafeHwnd(), POINT{50, 10}, POINT{50, 10 + c.dy}, 3, ui::testing::kLeft, c.mods);
-    EXPECT_FLOAT_EQ(edit_.GetValue(), c.value) << c.dy << " " << c.mods;
+    EXPECT_FLOAT_EQ(edit_.GetValue(), c.value);
+    EXPECT_EQ(Changes(spy), c.changes);
+    edit_.GetWindowText(shown);
+    EXPECT_EQ(std::string(shown.GetString()) == before, c.changes == 0) << shown.GetString();
   }
+}
+
+// The field remembers what last changed its value: a drag's step while the
+// button is down, nothing once it is released, a wheel turn after it.
+TEST_F(PZEditTest, TheLastChangeNamesTheDragTheReleaseAndTheWheel) {
+  edit_.Setup(1.0f, PZEdit::kNoLimit, PZEdit::kNoLimit, 0);
+  edit_.SetValue(0.0f, nullptr);
+  EXPECT_EQ(edit_.LastChange(), 0);
+  ui::testing::MouseDown(edit_.GetSafeHwnd(), POINT{50, 15});
+  EXPECT_EQ(::GetCapture(), edit_.GetSafeHwnd()) << "the press holds the mouse";
+  ui::testing::MouseMove(edit_.GetSafeHwnd(), POINT{50, 5}, ui::testing::kLeft);
+  ui::testing::MouseMove(edit_.GetSafeHwnd(), POINT{50, -6}, ui::testing::kLeft);
+  EXPECT_FLOAT_EQ(edit_.GetValue(), 2.0f);
+  EXPECT_EQ(edit_.LastChange(), 2) << "a drag";
+  ui::testing::MouseUp(edit_.GetSafeHwnd(), POINT{50, -6});
+  EXPECT_EQ(edit_.LastChange(), 0) << "released";
+  ui::testing::Wheel(edit_.GetSafeHwnd(), POINT{50, 10}, 120);
+  EXPECT_FLOAT_EQ(edit_.GetValue(), 3.0f);
+  EXPECT_EQ(edit_.LastChange(), 32) << "the wheel";
 }
 
 // Every key the field takes, each way and at both ends of 0..10: up and
@@ -148,10 +179,14 @@ TEST_F(PZEditTest, LeavingTheFieldClampsTypedValues) {
   edit_.SetValue(5.0f, nullptr);
   ::SetFocus(edit_.GetSafeHwnd());
   ::SetWindowText(edit_.GetSafeHwnd(), "12");
+  edit_.SetSel(0, -1);
   ::SetFocus(owner_.GetSafeHwnd());
   char text[32] = {};
   ::GetWindowText(edit_.GetSafeHwnd(), text, sizeof text);
   EXPECT_STREQ(text, "10.00");
+  int start = -2, end = -2;
+  edit_.GetSel(start, end);
+  EXPECT_EQ(start, end) << "the limit is shown without a selection";
   EXPECT_FLOAT_EQ(edit_.GetValue(), 10.0f);
   ::SetFocus(edit_.GetSafeHwnd());
   ::SetWindowText(edit_.GetSafeHwnd(), "abc");
@@ -159,6 +194,13 @@ TEST_F(PZEditTest, LeavingTheFieldClampsTypedValues) {
   ::GetWindowText(edit_.GetSafeHwnd(), text, sizeof text);
   EXPECT_STREQ(text, "abc");
   EXPECT_FLOAT_EQ(edit_.GetValue(), 10.0f);
+  // A typed value inside the limits is taken as it is.
+  ::SetFocus(edit_.GetSafeHwnd());
+  ::SetWindowText(edit_.GetSafeHwnd(), "7.5");
+  ::SetFocus(owner_.GetSafeHwnd());
+  ::GetWindowText(edit_.GetSafeHwnd(), text, sizeof text);
+  EXPECT_STREQ(text, "7.5");
+  EXPECT_FLOAT_EQ(edit_.GetValue(), 7.5f);
 }
 
 TEST_F(PZEditTest, DelayedNotificationComesOnceAfterABurst) {

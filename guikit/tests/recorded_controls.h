@@ -29,6 +29,7 @@
 #include "guikit/tests/recorded_picture.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/ctl/controls.h"
+#include "platform/ui/testing/source_dir.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/scrollbar.h"
 #include "platform/ui/win/winapi.h"
@@ -114,7 +115,7 @@ inline void ExpectRecordedLines(const std::vector<std::string>& lines, const std
   const std::string name = recordedpicture::RecordedPictureFile("controls " + listing);
   std::string seen;
   for (const std::string& l : lines) seen += l + "\n";
-  const std::string path = std::string(RX_SOURCE_DIR) + "/" + folder + "/data/" + name + ".txt";
+  const std::string path = RX_SOURCE_DIR + "/" + folder + "/data/" + name + ".txt";
   const char* record = std::getenv("RX_RECORD_PICTURES");
   const bool rewrite = record != nullptr && std::string(record) == "1";
   if (rewrite || !std::filesystem::exists(path)) {

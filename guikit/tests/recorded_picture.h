@@ -19,6 +19,7 @@
 #include <string>
 
 #include "platform/ui/testing/harness.h"
+#include "platform/ui/testing/source_dir.h"
 #include "platform/ui/win/winapi.h"
 
 namespace rx::recordedpicture {
@@ -46,7 +47,7 @@ inline void ExpectRecordedImage(const QImage& image, const std::string& folder, 
   const std::string name = RecordedPictureFile(picture);
   const QImage shot = image.convertToFormat(QImage::Format_ARGB32);
   ASSERT_FALSE(shot.isNull()) << name;
-  const std::string path = std::string(RX_SOURCE_DIR) + "/" + folder + "/golden/" + name + ".png";
+  const std::string path = RX_SOURCE_DIR + "/" + folder + "/golden/" + name + ".png";
   const char* record = std::getenv("RX_RECORD_PICTURES");
   if (record != nullptr && std::string(record) == "1") {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());

@@ -10,6 +10,7 @@
 #include "guikit/legacy/skin_description.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/fixture.h"
+#include "platform/ui/testing/source_dir.h"
 
 namespace rx {
 namespace {
@@ -19,7 +20,7 @@ class ShippedSkinTest : public ui::testing::WindowTest {
   void SetUp() override {
     WindowTest::SetUp();
     RegisterStandardControls();
-    SetSkinFolder(RX_SOURCE_DIR "/data/bitmaps");
+    SetSkinFolder(RX_SOURCE_DIR + "/data/bitmaps");
   }
   void TearDown() override {
     SetSkinFolder("");

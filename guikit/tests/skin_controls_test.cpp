@@ -159,7 +159,7 @@ TEST_F(SkinButtonsAndKnobsTest, ButtonsAndKnobsComeFromTheirKeys) {
   folder_.Write("Surface.ini",
                 "[Deck]\r\nPlay=50,60,90,80\r\nPlayColor=10,20,30\r\nPlayHeight=200\r\nVol=100,100,140,140\r\n"
                 "VolColor=300,0,0\r\n[Film]\r\nBitmapName=none_there\r\nrcPlacement=10,10,50,50\r\n"
-                "NumFramesXY=4,4\r\n");
+                "NumFramesXY=4,4\r\n[Single]\r\nBitmapName=none_there\r\nrcPlacement=10,10,50,50\r\n");
   SetSkinFolder(folder_.Path(""));
   JN_UniButton play;
   EXPECT_EQ(CreateSkinUniButtonWithText(&play, "Play", 40, 0, RGB(1, 1, 1), 11, nullptr, &owner_, "Deck", &module_,
@@ -178,6 +178,15 @@ TEST_F(SkinButtonsAndKnobsTest, ButtonsAndKnobsComeFromTheirKeys) {
   CJonKnob film;
   CreateSkinKnobEx(&film, "Film", 43, 0, &owner_, "Deck", &module_, CJonKnob::kFilmstrip, nullptr, 0);
   EXPECT_EQ(PlacedRect(film).left, 7);
+  // A strip whose element names no frame counts is one frame: the top
+  // value shows the first frame too.
+  CJonKnob single;
+  CreateSkinKnobEx(&single, "Single", 44, 240, &owner_, "Deck", &module_, CJonKnob::kFilmstrip, nullptr, 0);
+  EXPECT_EQ(single.GetPos(), 240);
+  EXPECT_EQ(single.FilmFrame(), 0);
+  EXPECT_EQ(film.FilmFrame(), 0);
+  film.SetPos(240);
+  EXPECT_EQ(film.FilmFrame(), 15) << "the last of four by four";
 }
 
 }  // namespace

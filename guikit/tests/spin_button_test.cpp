@@ -110,10 +110,18 @@ TEST_F(SpinButtonTest, EachHalfIsHoveredAndPressedOnItsOwn) {
     ::SendMessage(spin.GetSafeHwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(c.at.x, c.at.y));
     EXPECT_EQ(spin.State(), c.hover);
     EXPECT_NE(spin.HoverTimer(), 0u);
+    ::UpdateWindow(spin.GetSafeHwnd());
+    RECT dirty{};
+    ASSERT_FALSE(::GetUpdateRect(spin.GetSafeHwnd(), &dirty, FALSE)) << "painted before the press";
     ::SendMessage(spin.GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(c.at.x, c.at.y));
     EXPECT_EQ(spin.State(), c.hover | c.pressed);
+    EXPECT_EQ(::GetCapture(), spin.GetSafeHwnd()) << "the press keeps the mouse";
+    EXPECT_TRUE(::GetUpdateRect(spin.GetSafeHwnd(), &dirty, FALSE)) << "the press repaints";
+    ::UpdateWindow(spin.GetSafeHwnd());
     ::SendMessage(spin.GetSafeHwnd(), WM_LBUTTONUP, 0, MAKELPARAM(c.at.x, c.at.y));
     EXPECT_EQ(spin.State(), c.hover);
+    EXPECT_EQ(::GetCapture(), nullptr) << "the release lets the mouse go";
+    EXPECT_TRUE(::GetUpdateRect(spin.GetSafeHwnd(), &dirty, FALSE)) << "the release repaints";
     spin.DestroyWindow();
   }
 }

@@ -21,6 +21,13 @@ TEST_F(SubFormsTest, FormsGoWithTheCollection) {
   {
     CSubFormCollection forms;
     EXPECT_EQ(forms.current, -1);
+    // The owner's four numbers and its flag start cleared.
+    EXPECT_EQ(forms.value1, 0);
+    EXPECT_EQ(forms.value2, 0);
+    EXPECT_EQ(forms.value3, 0);
+    EXPECT_EQ(forms.value4, 0);
+    EXPECT_FALSE(forms.flag);
+    EXPECT_EQ(forms.Count(), 0);
     EXPECT_EQ(forms.Add(std::make_unique<CountedDialog>(&deleted)), 0);
     EXPECT_EQ(forms.Add(std::make_unique<CountedDialog>(&deleted)), 1);
     EXPECT_NE(forms.At(1), nullptr);

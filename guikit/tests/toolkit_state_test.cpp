@@ -13,6 +13,7 @@
 #include "platform/base/folders.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/fixture.h"
+#include "platform/ui/testing/source_dir.h"
 #include "platform/ui/win/winapi.h"
 
 namespace rx {
@@ -232,10 +233,10 @@ namespace {
 // The style file the programs ship reads as the toolkit's settings.
 TEST(ToolkitState, ShippedStyleFileHasTheLibrarySection) {
   CQVIniFileReader reader;
-  ASSERT_TRUE(reader.Open(RX_SOURCE_DIR "/data/bitmaps/v8_style.ini"));
+  ASSERT_TRUE(reader.Open((RX_SOURCE_DIR + "/data/bitmaps/v8_style.ini").c_str()));
   EXPECT_EQ(reader.GetInt("library", "forcefont", -7), 0);
   EXPECT_EQ(reader.GetInt("library", "useJoystick", -7), 0);
-  EXPECT_TRUE(QVGUIUtils().LoadLibrarySettings(RX_SOURCE_DIR "/data/bitmaps/", "v8_style.ini"));
+  EXPECT_TRUE(QVGUIUtils().LoadLibrarySettings((RX_SOURCE_DIR + "/data/bitmaps/").c_str(), "v8_style.ini"));
   EXPECT_FALSE(QVGUIUtils().GetUseJoystick());
 }
 

@@ -17,6 +17,7 @@
 #include "guikit/tests/timer_ticks.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/fixture.h"
+#include "platform/ui/testing/source_dir.h"
 #include "platform/ui/win/environment.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
@@ -58,6 +59,11 @@ TEST(ToolTipMarkupTest, TranslationOfEntitiesTagsAndMarkers) {
       {"the caller's marker bytes are dropped", "a\x01" "b\x02" "c", "abc", {}},
       {"an unclosed element stays text", "a<TL INI=\"L\">b", "a<TL INI=\"L\">b", {}},
       {"a tag without end stays text", "a<b", "a<b", {}},
+      // A semicolon after a tag closes no entity: only an ampersand opens one.
+      {"a link before a semicolon", "x<TL INI=\"L1\">go</TL>;y", "x\x02;y", {"text L1 go"}},
+      {"an element before a semicolon", "a<B>kept</B>;c", "akept;c", {}},
+      {"an entity after a tag", "<B>k</B>&<;", "k<", {}},
+      {"two entities", "&<;&>;", "<>", {}},
   };
   for (const Case& c : cases) {
     Recorder r;
@@ -414,6 +420,28 @@ TEST_F(ToolTipWindowTest, ShownTipSitsBelowThePointerAndHides) {
 
 // The text posted with a link must outlive the tool's next text: the
 // receiver gets a copy of its own.
+// A link read from its section has no place until the tip is painted:
+// its rectangle starts as (-1, -1, -1, -1), plain, in the default font, so
+// no point of the tip presses it before then.
+TEST_F(ToolTipWindowTest, ALinkStartsWithoutAPlacePlainInTheDefaultFont) {
+  CQV_ToolTip tip;
+  ASSERT_TRUE(tip.Create(&parent_, 0x1803, nullptr));
+  const RECT area{0, 0, 50, 50};
+  const int id = tip.AddTool("a tool", &area);
+  ASSERT_GT(id, 0);
+  ASSERT_TRUE(tip.AddTextLink("TEXT", "link", id - 1, nullptr));
+  const QVToolTipTool* tool = tip.Tool(id - 1);
+  ASSERT_NE(tool, nullptr);
+  ASSERT_EQ(tool->links.size(), 1u);
+  const QVToolTipLink& link = tool->links[0];
+  EXPECT_EQ(link.rect.left, -1);
+  EXPECT_EQ(link.rect.top, -1);
+  EXPECT_EQ(link.rect.right, -1);
+  EXPECT_EQ(link.rect.bottom, -1);
+  EXPECT_EQ(link.state, 1);
+  EXPECT_EQ(link.font, 0);
+}
+
 TEST_F(ToolTipWindowTest, LinksPostTheirNumberOrAnOwnedCopyOfTheirText) {
   struct Case {
     const char* section;
@@ -461,7 +489,7 @@ namespace {
 // nor makes a window of a hundred thousand pixels.
 TEST_F(ToolTipWindowTest, HugeLinkStretchMarginsStayBounded) {
   for (const char* name : {"LnkU.bmp", "LnkH.bmp", "LnkD.bmp"}) {
-    std::ifstream in(std::string(RX_SOURCE_DIR) + "/data/bitmaps/" + name, std::ios::binary);
+    std::ifstream in(RX_SOURCE_DIR + "/data/bitmaps/" + name, std::ios::binary);
     folder_.Write(std::string("bitmaps/") + name, std::string(std::istreambuf_iterator<char>(in), {}));
   }
   folder_.Write("bitmaps/Default/surface.ini",
@@ -480,7 +508,7 @@ TEST_F(ToolTipWindowTest, HugeLinkStretchMarginsStayBounded) {
 
 // The style file and link pictures the program ships.
 TEST_F(ToolTipWindowTest, TheShippedStyleAndLinkPicturesLoad) {
-  SetSkinFolder(std::string(RX_SOURCE_DIR) + "/data/bitmaps");
+  SetSkinFolder(RX_SOURCE_DIR + "/data/bitmaps");
   CQV_ToolTip tip;
   ASSERT_TRUE(tip.Create(&parent_, 0x1803, "TT_DEFAULT_STYLE"));
   const QVToolTipStyle& s = tip.Tool(0)->style;
@@ -723,7 +751,7 @@ namespace {
 // is drawn, found as the pixels it changes, moves from cell to cell by the
 // offsets the cells give.
 TEST_F(ToolTipWindowTest, AStaticPictureStandsInEachOfTheNineCellsOfTheTip) {
-  std::ifstream in(std::string(RX_SOURCE_DIR) + "/data/bitmaps/LnkU.bmp", std::ios::binary);
+  std::ifstream in(RX_SOURCE_DIR + "/data/bitmaps/LnkU.bmp", std::ios::binary);
   folder_.Write("bitmaps/LnkU.bmp", std::string(std::istreambuf_iterator<char>(in), {}));
   const char* text = "a line of text long enough\nfor a picture\nto move about in\nits window";
   struct Box {
@@ -925,7 +953,7 @@ namespace {
 // Every static picture of a tip is drawn, the last as the first: one in
 // the top left cell and one in the bottom right both change their corner.
 TEST_F(ToolTipWindowTest, EveryStaticPictureOfATipIsDrawn) {
-  std::ifstream in(std::string(RX_SOURCE_DIR) + "/data/bitmaps/LnkU.bmp", std::ios::binary);
+  std::ifstream in(RX_SOURCE_DIR + "/data/bitmaps/LnkU.bmp", std::ios::binary);
   folder_.Write("bitmaps/LnkU.bmp", std::string(std::istreambuf_iterator<char>(in), {}));
   folder_.Write("bitmaps/Default/surface.ini",
                 "[PLAIN]\nTT_BR_BGCOLOR=250,250,250\nTT_BORDERSIZE=1\n"

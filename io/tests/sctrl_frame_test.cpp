@@ -1,5 +1,6 @@
 // The skinned frame window driven by real input of the window layer: a
-// fader dragged with the mouse, the key sequence of the designer within
+// fader dragged with the mouse, a second press on another fader within
+// and after the double-click time, the key sequence of the designer within
 // and after its 1.5 s, Home toggling a fader, the in-place edit refusing a
 // value outside the range, and a caption kept on the desktop.
 #include <gtest/gtest.h>
@@ -94,6 +95,35 @@ TEST_F(SctrlFrameTest, APressAfterARestartIsNoDoubleClick) {
   Advance(100);
   Click(frame_, POINT{20, 70});
   EXPECT_DOUBLE_EQ(fader_->sc_value, 1.0) << "a real double click still toggles";
+}
+
+// The window's double click is a matter of time alone: a Shift-click on a
+// second fader 30 pixels from the first one, sooner than the double-click
+// time after the click on the first, is a double click (the pair, now
+// selected, toggles from the default to its saved value 0); at the
+// double-click time or later it is a press that only joins the selection.
+TEST_F(SctrlFrameTest, ASecondPressOnAnotherFaderIsADoubleClickOnlyWithinTheTime) {
+  SctrlSlider* second = SctrlAsSlider(SctrlCreateControl(window_, SCTRL_FADER, 40, 10, 20, 130));
+  ASSERT_NE(second, nullptr);
+  SctrlLoadPictures(second, "body.bmp", "thumb.bmp", nullptr);
+  struct Case {
+    DWORD gap;
+    double after;  // both faders' value afterwards
+  };
+  for (const Case c : {Case{270, 0.0}, Case{499, 0.0}, Case{500, 1.0}, Case{700, 1.0}}) {
+    SCOPED_TRACE(c.gap);
+    SctrlSelectControl(window_, nullptr, 0);
+    fader_->sc_value = second->sc_value = 1.0;  // at the default: thumbs from y 10 to 40
+    fader_->sc_toggle_value = second->sc_toggle_value = 0.0;
+    Advance(2000);
+    Click(frame_, POINT{20, 25});
+    Advance(c.gap);
+    Click(frame_, POINT{50, 25}, kLeft, kShift);
+    EXPECT_DOUBLE_EQ(fader_->sc_value, c.after);
+    EXPECT_DOUBLE_EQ(second->sc_value, c.after);
+    EXPECT_TRUE(fader_->sc_style & SCTRL_STYLE_SELECTED);
+    EXPECT_TRUE(second->sc_style & SCTRL_STYLE_SELECTED);
+  }
 }
 
 TEST_F(SctrlFrameTest, CtrlTwiceThenMWithinTheWindowTogglesTheDesigner) {

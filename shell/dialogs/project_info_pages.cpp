@@ -12,6 +12,7 @@
 #include "engine/core/records.h"
 #include "engine/edit/wave_chunks.h"
 #include "engine/project/tempprojects.h"
+#include "engine/project/view_snap.h"
 #include "engine/projectfile/project_binding.h"
 #include "engine/recording/record_state.h"
 #include "engine/services/effproc_playglobals.h"
@@ -42,6 +43,10 @@ constexpr uint32_t kFlagShowOnStart = 0x8, kFlagReadOnlyComment = 0x4, kFlagMono
 constexpr int kPageButtons[5] = {3817, 3836, 3819, 3820, 3821};
 constexpr UINT kPageCommands[5] = {kCmdProjectOptions, kCmdProjectStatus, kCmdMixerSetupPage, kCmdMediaLinkPage,
                                    kCmdProjectInfo};
+constexpr int kPartitionsCombo = 176, kPartitionEntries = 13;
+constexpr const char* kPartitionCaptions[kPartitionEntries] = {
+    "4 bars", "2 bars", "1 bar", "2 beats", "1 beat", "1/2 beat", "1/3 beat",
+    "1/4 beat", "1/5 beat", "1/6 beat", "1/7 beat", "1/8 beat", "1/16 beat"};
 constexpr const char* kInfoCaptions[9] = {"Name",     "Comment",    "Subject",   "Keywords", "Software",
                                           "Engineer", "Technician", "Copyright", "Artist"};
 
@@ -114,6 +119,8 @@ void RegisterTemplates() {
     Edit(t, 161, 130, 102, 40);
     Static(t, 4842, "Ticks per quarter:", 56, 122, 70);
     Edit(t, 162, 130, 120, 40);
+    Static(t, 4843, "Grid partitions:", 56, 140, 70);
+    Combo(t, kPartitionsCombo, 130, 138, 70, true, 150);
     OkCancel(t, 230);
     Register(kProjectOptionsPage, std::move(t));
   }
@@ -216,6 +223,7 @@ BOOL CVirtualProjectInformation::OnInitDialog() {
   SetText(102, std::to_string(numerator));
   SetText(161, std::to_string(denominator));
   SetText(162, std::to_string(ppq));
+  ShowPartitions();
   if (HWND edit = ::GetDlgItem(d, kCommentEdit)) {
     const bool locked = readOnly != 0 || (project->pi_Flags & kFlagWriteProtected) != 0;
     ::SendMessage(edit, EM_SETREADONLY, locked ? TRUE : FALSE, 0);
@@ -369,18 +377,100 @@ bool SignatureValue(const std::string& text, int most, int* value) {
   return true;
 }
 
+// The grid partitions of combo 176's entries, by index (0 to 12): 0 to 2
+// span four, two and one bars of the signature (as negative beat counts),
+// then two beats, one beat and the divisions 2 to 8 and 16.
+int PartitionEntryValue(int index, int numerator, int denominator) {
+  // Quarter notes in a bar of the signature.
+  const double quarters = static_cast<double>(numerator) / (std::max(1, denominator) * 0.25);
+  switch (index) {
+    case 0: return static_cast<int>(-4.0 * quarters);
+    case 1: return static_cast<int>(-2.0 * quarters);
+    case 2: return static_cast<int>(-quarters);
+    case 3: return -2;
+    case 4: return 1;
+    case 12: return 16;
+    default: return index >= 5 && index <= 11 ? index - 3 : 1;
+  }
+}
+
 }  // namespace
 
 void CVirtualProjectInformation::SignatureFieldLeft(int id) {
   int value = 0;
-  if (SignatureValue(Text(id, 32), id == 102 ? kNumeratorMost : kDenominatorMost, &value))
+  if (SignatureValue(Text(id, 32), id == 102 ? kNumeratorMost : kDenominatorMost, &value)) {
     SetText(id, std::to_string(value));
+    (id == 102 ? numerator : denominator) = value;
+  }
+  // The bar entries span bars of the new signature.
+  ApplyPartitionChoice();
+}
+
+void CVirtualProjectInformation::ShowPartitions() {
+  HWND combo = ::GetDlgItem(GetSafeHwnd(), kPartitionsCombo);
+  if (combo == nullptr) return;
+  ::SendMessage(combo, CB_RESETCONTENT, 0, 0);
+  for (const char* caption : kPartitionCaptions) {
+    ::SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(caption));
+  }
+  int entry = -1;
+  for (int i = 0; i < 3 && entry < 0; ++i) {
+    if (partitions == PartitionEntryValue(i, numerator, denominator)) entry = i;
+  }
+  if (entry < 0) {
+    if (partitions >= 2 && partitions <= 8) entry = partitions + 3;
+    else if (partitions == 16) entry = 12;
+    else if (partitions == -2) entry = 3;
+    else if (partitions == 1 || partitions == -1) {
+      entry = 4;
+      partitions = 1;
+    }
+  }
+  if (entry >= 0) {
+    partitionChoice_ = entry;
+    ::SendMessage(combo, CB_SETCURSEL, static_cast<WPARAM>(entry), 0);
+    return;
+  }
+  // A value no entry has: the one-beat entry, showing the number itself,
+  // which a change of the signature leaves as it is.
+  partitionChoice_ = -1;
+  ::SendMessage(combo, CB_SETCURSEL, 4, 0);
+  ::SetWindowText(combo, std::to_string(partitions).c_str());
+}
+
+void CVirtualProjectInformation::ApplyPartitionChoice() {
+  if (partitionChoice_ >= 0) partitions = PartitionEntryValue(partitionChoice_, numerator, denominator);
+}
+
+void CVirtualProjectInformation::PartitionsTyped() {
+  const std::string text = Text(kPartitionsCombo, 32);
+  // At most four characters: digits, after one '-' at most.
+  if (text.size() > 4) return;
+  const size_t digits = text.starts_with('-') ? 1 : 0;
+  if (text.size() == digits) return;
+  for (size_t i = digits; i < text.size(); ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(text[i]))) return;
+  }
+  partitions = std::atoi(text.c_str());
+  partitionChoice_ = -1;
 }
 
 BOOL CVirtualProjectInformation::OnCommand(WPARAM wParam, LPARAM lParam) {
   const int id = LOWORD(wParam);
   if (HIWORD(wParam) == EN_KILLFOCUS && (id == 102 || id == 161)) {
     SignatureFieldLeft(id);
+    return TRUE;
+  }
+  if (id == kPartitionsCombo && HIWORD(wParam) == CBN_SELCHANGE) {
+    const LRESULT entry = ::SendDlgItemMessage(GetSafeHwnd(), kPartitionsCombo, CB_GETCURSEL, 0, 0);
+    if (entry >= 0 && entry < kPartitionEntries) {
+      partitionChoice_ = static_cast<int>(entry);
+      ApplyPartitionChoice();
+    }
+    return TRUE;
+  }
+  if (id == kPartitionsCombo && HIWORD(wParam) == CBN_EDITCHANGE) {
+    PartitionsTyped();
     return TRUE;
   }
   if (HIWORD(wParam) != BN_CLICKED) return CBeautyDialog::OnCommand(wParam, lParam);
@@ -480,6 +570,9 @@ void ShowProjektInformation(ProjektInfo* project, int command, int /*flags*/) {
   dialog.numerator = project->pi_TimeSigNum;
   dialog.denominator = project->pi_TimeSigDen;
   dialog.ppq = project->pi_TicksPerQuarter;
+  // The sign of the partitions is kept as a snap flag.
+  dialog.partitions = std::max(1, project->pi_GridFactor);
+  if ((project->pi_SnapFlags & kSnapGridMultiplies) != 0) dialog.partitions = -dialog.partitions;
   INT_PTR result = IDCANCEL;
   {
     ModalGuard guard(-1);
@@ -510,6 +603,14 @@ void ShowProjektInformation(ProjektInfo* project, int command, int /*flags*/) {
   project->pi_TimeSigNum = dialog.numerator;
   project->pi_TimeSigDen = dialog.denominator;
   project->pi_TicksPerQuarter = dialog.ppq;
+  int partitions = dialog.partitions;
+  if (partitions < 0) {
+    project->pi_SnapFlags |= kSnapGridMultiplies;
+    partitions = -partitions;
+  } else {
+    project->pi_SnapFlags &= ~kSnapGridMultiplies;
+  }
+  project->pi_GridFactor = partitions < 2 ? 1 : partitions;
   // An existing comment file is rewritten even when emptied; an empty
   // comment makes no new one. The zero byte ends the text in the file.
   if (platform::FileExists(commentPath) || !dialog.comment.empty()) {

@@ -37,6 +37,9 @@ class CVirtualProjectInformation : public CBeautyDialog {
   int mono = 0, lockRecorded = 0, groupAfterMultirecord = 0, cdArrangementMode = 0;
   int showOnStart = 0, readOnly = 0;
   int numerator = 4, denominator = 4, ppq = 384;
+  // The grid's partitions as the page edits them: a division of the beat,
+  // or (negative) a number of beats a grid step spans.
+  int partitions = 1;
 
   // The used-wave list as shown (header lines included) and its total in KB.
   [[nodiscard]] const std::vector<std::string>& WaveLines() const { return waveLines_; }
@@ -56,12 +59,19 @@ class CVirtualProjectInformation : public CBeautyDialog {
   // 102 or 161 lost the focus: the whole number it holds, within the
   // signature's bounds, is shown there.
   void SignatureFieldLeft(int id);
+  // Combo 176: fills its entries and selects the one of `partitions`.
+  void ShowPartitions();
+  // A choice from the list (or the choice again after the signature
+  // changed): the entry's value; -1 leaves the value as typed.
+  void ApplyPartitionChoice();
+  void PartitionsTyped();
   void SetText(int id, const std::string& text);
   [[nodiscard]] std::string Text(int id, size_t most = 4096) const;
   void SetCheck(int id, int value);
   [[nodiscard]] int Check(int id) const;
 
   std::vector<std::string> waveLines_;
+  int partitionChoice_ = -1;  // the entry of combo 176 chosen, -1 typed
   CColorButton buttons_[12];
 };
 

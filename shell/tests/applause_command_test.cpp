@@ -27,6 +27,7 @@
 #include "engine/core/runtime.h"
 #include "engine/services/settings_flags.h"
 #include "shell/services/storage_colourwave.h"
+#include "platform/ui/testing/source_dir.h"
 
 namespace rx {
 namespace {
@@ -46,7 +47,7 @@ class ApplauseCommand : public ui::testing::WindowTest {
     WindowTest::SetUp();
     projects_.SetUp();
     RegisterStandardControls();
-    SetSkinFolder(RX_SOURCE_DIR "/data/bitmaps");
+    SetSkinFolder(RX_SOURCE_DIR + "/data/bitmaps");
   }
   void TearDown() override {
     SetSkinFolder("");

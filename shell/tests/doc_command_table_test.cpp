@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/ui/testing/source_dir.h"
 #include "shell/document/doc_command_table.h"
 
 namespace rx {
@@ -89,7 +90,7 @@ std::string Unescaped(const std::string& text) {
 // status line shows, and no other: an id moved by one, a range cut or
 // grown, a prompt on the wrong id all show.
 TEST(DocCommandTable, EveryRowHasTheIdsAndThePromptOfTheProgram) {
-  std::ifstream in(std::string(RX_SOURCE_DIR) + "/shell/tests/data/document_commands.tsv");
+  std::ifstream in(RX_SOURCE_DIR + "/shell/tests/data/document_commands.tsv");
   ASSERT_TRUE(in.good());
   int lines = 0, prompts = 0;
   for (std::string line; std::getline(in, line);) {

@@ -7315,6 +7315,171 @@ TEST_F(ProjectPropertiesTest, TheBarNumbersAreTakenWithinTheirRangesOnly) {
   }
 }
 
+// Combo 176 of the Options page: its 13 entries give the grid partitions;
+// the first three span four, two and one bars of the signature (integer
+// part of -4, -2 and -1 times numerator / (denominator x 0.25)). OK keeps
+// the absolute value and the sign as snap flag bit 2; bit 0 stays.
+TEST_F(ProjectPropertiesTest, EachPartitionEntryStoresItsValueForTheSignature) {
+  ProjektInfo* p = InFolder(Windowed(Ramp("partitions", 1000)), P("proj"));
+  const struct Signature {
+    int numerator, denominator;
+    int bars[3];  // the values of entries 0 to 2
+  } signatures[] = {{4, 4, {-16, -8, -4}}, {3, 4, {-12, -6, -3}}, {6, 8, {-12, -6, -3}}, {7, 16, {-7, -3, -1}}};
+  const int fixed[10] = {-2, 1, 2, 3, 4, 5, 6, 7, 8, 16};  // entries 3 to 12
+  for (const Signature& s : signatures) {
+    for (int entry = 0; entry < 13; ++entry) {
+      const int value = entry < 3 ? s.bars[entry] : fixed[entry - 3];
+      SCOPED_TRACE(testing::Message() << s.numerator << "/" << s.denominator << " entry " << entry);
+      p->pi_TimeSigNum = s.numerator;
+      p->pi_TimeSigDen = s.denominator;
+      p->pi_GridFactor = 5;
+      p->pi_SnapFlags = value < 0 ? 0x1u : 0x5u;  // the opposite sign, snapping on
+      LRESULT count = 0;
+      (void)RunPages(33927, [&](CVirtualProjectInformation&, HWND h) {
+        count = ::SendDlgItemMessage(h, 176, CB_GETCOUNT, 0, 0);
+        ::SendDlgItemMessage(h, 176, CB_SETCURSEL, static_cast<WPARAM>(entry), 0);
+        ::SendMessage(h, WM_COMMAND, MAKEWPARAM(176, CBN_SELCHANGE), reinterpret_cast<LPARAM>(::GetDlgItem(h, 176)));
+        ::SendMessage(h, WM_COMMAND, IDOK, 0);
+      });
+      EXPECT_EQ(count, 13);
+      EXPECT_EQ(p->pi_GridFactor, std::max(1, std::abs(value)));
+      EXPECT_EQ(p->pi_SnapFlags, value < 0 ? 0x5u : 0x1u);
+    }
+  }
+}
+
+// Typing into the combo: up to four characters of digits, after one '-' at
+// most, become the partitions; anything else leaves the value. OK stores
+// -2 as 2 with bit 2, 0 and 1 as 1; Cancel stores nothing.
+TEST_F(ProjectPropertiesTest, TypedPartitionsAreTakenByTheirRulesAndStoredAtOk) {
+  ProjektInfo* p = InFolder(Windowed(Ramp("typed", 1000)), P("proj"));
+  const struct Case {
+    const char* typed;
+    int32_t factor;  // stored at OK
+    bool negative;   // snap flag bit 2
+  } cases[] = {
+      {"12345", 5, false}, {"-3", 3, true},   {"-", 5, false},   {"1234", 1234, false}, {"-12", 12, true},
+      {"", 5, false},      {"a1", 5, false},  {"1a", 5, false},  {"-123", 123, true},   {"-1234", 5, false},
+      {"--1", 5, false},   {"-2", 2, true},   {"0", 1, false},   {"1", 1, false},       {"-1", 1, true},
+      {"16", 16, false},   {" 7", 5, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "\"" << c.typed << "\"");
+    p->pi_TimeSigNum = 4;
+    p->pi_TimeSigDen = 4;
+    p->pi_GridFactor = 5;
+    p->pi_SnapFlags = 0x1;
+    (void)RunPages(33927, [&](CVirtualProjectInformation&, HWND h) {
+      ::SetDlgItemText(h, 176, c.typed);
+      ::SendMessage(h, WM_COMMAND, MAKEWPARAM(176, CBN_EDITCHANGE), reinterpret_cast<LPARAM>(::GetDlgItem(h, 176)));
+      ::SendMessage(h, WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_EQ(p->pi_GridFactor, c.factor);
+    EXPECT_EQ(p->pi_SnapFlags, c.negative ? 0x5u : 0x1u);
+  }
+  // Cancel after a choice and a typed value keeps the stored ones.
+  p->pi_GridFactor = 3;
+  p->pi_SnapFlags = 0x4;
+  (void)RunPages(33927, [&](CVirtualProjectInformation&, HWND h) {
+    ::SendDlgItemMessage(h, 176, CB_SETCURSEL, 12, 0);
+    ::SendMessage(h, WM_COMMAND, MAKEWPARAM(176, CBN_SELCHANGE), reinterpret_cast<LPARAM>(::GetDlgItem(h, 176)));
+    ::SetDlgItemText(h, 176, "77");
+    ::SendMessage(h, WM_COMMAND, MAKEWPARAM(176, CBN_EDITCHANGE), reinterpret_cast<LPARAM>(::GetDlgItem(h, 176)));
+    ::SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(p->pi_GridFactor, 3);
+  EXPECT_EQ(p->pi_SnapFlags, 0x4u);
+}
+
+// As the page opens the stored partitions (their sign from bit 2) select
+// their entry: the bar entries of the signature first, then 2 to 8 and 16,
+// -2, and 1 or -1 (which becomes 1); any other value selects the one-beat
+// entry and shows the number itself, and OK keeps it.
+TEST_F(ProjectPropertiesTest, TheStoredPartitionsSelectTheirEntryAsThePageOpens) {
+  ProjektInfo* p = InFolder(Windowed(Ramp("start", 1000)), P("proj"));
+  const struct Case {
+    int numerator, denominator;
+    int32_t factor;
+    bool negative;
+    int entry;
+    const char* shown;  // the combo's text
+    int32_t storedFactor;
+    bool storedNegative;
+  } cases[] = {
+      {4, 4, 16, true, 0, "4 bars", 16, true},    {4, 4, 8, true, 1, "2 bars", 8, true},
+      {4, 4, 4, true, 2, "1 bar", 4, true},       {4, 4, 2, true, 3, "2 beats", 2, true},
+      {4, 4, 1, false, 4, "1 beat", 1, false},    {4, 4, 1, true, 4, "1 beat", 1, false},
+      {4, 4, 0, false, 4, "1 beat", 1, false},    {4, 4, 0, true, 4, "1 beat", 1, false},
+      {4, 4, 2, false, 5, "1/2 beat", 2, false},  {4, 4, 5, false, 8, "1/5 beat", 5, false},
+      {4, 4, 8, false, 11, "1/8 beat", 8, false}, {4, 4, 16, false, 12, "1/16 beat", 16, false},
+      {4, 4, 12, false, 4, "12", 12, false},      {4, 4, 12, true, 4, "-12", 12, true},
+      {4, 4, 9, false, 4, "9", 9, false},         {4, 4, 9999, true, 4, "-9999", 9999, true},
+      {3, 4, 12, true, 0, "4 bars", 12, true},    {6, 8, 6, true, 1, "2 bars", 6, true},
+      {7, 16, 1, true, 2, "1 bar", 1, true},      {7, 16, 7, true, 0, "4 bars", 7, true},
+      {3, 4, 16, true, 4, "-16", 16, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.numerator << "/" << c.denominator << " " << (c.negative ? "-" : "")
+                                    << c.factor);
+    p->pi_TimeSigNum = c.numerator;
+    p->pi_TimeSigDen = c.denominator;
+    p->pi_GridFactor = c.factor;
+    p->pi_SnapFlags = c.negative ? 0x4u : 0u;
+    LRESULT entry = -1;
+    std::string shown;
+    (void)RunPages(33927, [&](CVirtualProjectInformation&, HWND h) {
+      entry = ::SendDlgItemMessage(h, 176, CB_GETCURSEL, 0, 0);
+      shown = GetDlgItemString(h, 176);
+      ::SendMessage(h, WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_EQ(entry, c.entry);
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(p->pi_GridFactor, c.storedFactor);
+    EXPECT_EQ(p->pi_SnapFlags, c.storedNegative ? 0x4u : 0u);
+  }
+}
+
+// Leaving a signature field applies the partition choice again: a bar
+// entry then spans bars of the new signature (held to its bounds); a
+// division, or a value typed, stays as it is.
+TEST_F(ProjectPropertiesTest, LeavingASignatureFieldAppliesThePartitionChoiceAgain) {
+  ProjektInfo* p = InFolder(Windowed(Ramp("reapply", 1000)), P("proj"));
+  const struct Case {
+    int entry;          // chosen, -1: "typed" typed instead
+    const char* typed;
+    int field;
+    const char* value;  // typed into the field, then the focus leaves
+    int32_t factor;
+    bool negative;
+  } cases[] = {
+      {0, nullptr, 102, "3", 12, true},    {1, nullptr, 161, "8", 4, true},  {2, nullptr, 161, "16", 1, true},
+      {0, nullptr, 102, "100", 256, true}, {2, nullptr, 161, "0", 16, true}, {5, nullptr, 102, "7", 2, false},
+      {3, nullptr, 161, "2", 2, true},     {-1, "12", 102, "3", 12, false},  {-1, "-5", 161, "8", 5, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "entry " << c.entry << ", " << c.field << " = " << c.value);
+    p->pi_TimeSigNum = 4;
+    p->pi_TimeSigDen = 4;
+    p->pi_GridFactor = 1;
+    p->pi_SnapFlags = 0;
+    (void)RunPages(33927, [&](CVirtualProjectInformation&, HWND h) {
+      HWND combo = ::GetDlgItem(h, 176);
+      if (c.entry >= 0) {
+        ::SendMessage(combo, CB_SETCURSEL, static_cast<WPARAM>(c.entry), 0);
+        ::SendMessage(h, WM_COMMAND, MAKEWPARAM(176, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+      } else {
+        ::SetWindowText(combo, c.typed);
+        ::SendMessage(h, WM_COMMAND, MAKEWPARAM(176, CBN_EDITCHANGE), reinterpret_cast<LPARAM>(combo));
+      }
+      ::SetDlgItemText(h, c.field, c.value);
+      ::SendMessage(h, WM_COMMAND, MAKEWPARAM(c.field, EN_KILLFOCUS), reinterpret_cast<LPARAM>(::GetDlgItem(h, c.field)));
+      ::SendMessage(h, WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_EQ(p->pi_GridFactor, c.factor);
+    EXPECT_EQ(p->pi_SnapFlags, c.negative ? 0x4u : 0u);
+  }
+}
+
 // The Info page's read-only box shows the project's flag, locks the
 // comment while ticked and is stored at OK.
 TEST_F(ProjectPropertiesTest, TheReadOnlyBoxOfTheInfoPageLocksTheComment) {

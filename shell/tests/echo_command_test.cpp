@@ -13,6 +13,7 @@
 #include "engine/import/sampledata.h"
 #include "guikit/skin/skin_pictures.h"
 #include "shell/tests/menu_dialog_fixture.h"
+#include "platform/ui/testing/source_dir.h"
 
 namespace rx {
 namespace {
@@ -23,7 +24,7 @@ class EchoCommandTest : public MenuDialogTest {
  protected:
   void SetUp() override {
     MenuDialogTest::SetUp();
-    SetBitmapsFolder(std::string(RX_SOURCE_DIR) + "/data/bitmaps/");
+    SetBitmapsFolder(RX_SOURCE_DIR + "/data/bitmaps/");
     GetWaveUndoSettings().undoFlags |= 0x1;
     echo::OfflineEchoBlock& o = echo::GetOfflineEcho();
     FreeEchoBuffers(&o.echo, &o.hall);

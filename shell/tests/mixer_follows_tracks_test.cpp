@@ -22,6 +22,7 @@
 #include "io/sctrl/sctrl_control.h"
 #include "io/sctrl/sctrl_frame.h"
 #include "io/sctrl/sctrl_input.h"
+#include "platform/ui/testing/source_dir.h"
 #include "shell/document/vel4_doc.h"
 #include "shell/frame/mixer_window_command.h"
 #include "shell/tests/arrangement_command_fixture.h"
@@ -45,7 +46,7 @@ class MixerFollowsTracks : public ArrangementCommandTest {
   void SetUp() override {
     ArrangementCommandTest::SetUp();
     if (HasFatalFailure()) return;
-    SetSkinFolder(RX_SOURCE_DIR "/data/bitmaps");
+    SetSkinFolder(RX_SOURCE_DIR + "/data/bitmaps");
   }
   void TearDown() override {
     CloseProjectMixerFrame();

@@ -30,6 +30,7 @@
 #include "platform/ui/win/messages.h"
 #include "shell/document/doc_commands.h"
 #include "shell/services/main_frame.h"
+#include "platform/ui/testing/source_dir.h"
 
 namespace rx {
 namespace {
@@ -48,7 +49,7 @@ class MixerWindowCommandTest : public projecttest::ProjectTest {
       shown_.push_back(q.text);
       return 1;
     });
-    SetSkinFolder(RX_SOURCE_DIR "/data/bitmaps");
+    SetSkinFolder(RX_SOURCE_DIR + "/data/bitmaps");
     ui::dlg::ProgramModule().AddMenu(kFrameRes, {ui::dlg::MenuPopup("&File", {ui::dlg::MenuCommand(ID_APP_EXIT, "E&xit")})});
     frame_ = new CMainFrame;
     ASSERT_TRUE(frame_->LoadFrame(kFrameRes));

@@ -20,6 +20,7 @@
 #include "engine/projectfile/project_binding.h"
 #include "engine/tests/core_test_util.h"
 #include "engine/tests/edit_object_util.h"
+#include "platform/ui/testing/source_dir.h"
 #include "platform/ui/win/shell.h"
 #include "shell/objecteditor/object_manager.h"
 #include "shell/tests/menu_dialog_fixture.h"
@@ -259,7 +260,7 @@ TEST_F(ObjectManagerTest, ExportWritesTheGoldenListAndOpensIt) {
   ASSERT_EQ(opened_[0].size(), 2u);
   EXPECT_EQ(opened_[0][0], "xdg-open");
   path = opened_[0][1];
-  std::string golden = ReadFile(std::string(RX_SOURCE_DIR) + "/shell/tests/data/object_list.txt");
+  std::string golden = ReadFile(RX_SOURCE_DIR + "/shell/tests/data/object_list.txt");
   ASSERT_FALSE(golden.empty());
   const auto put = [&](const std::string& mark, const std::string& text) {
     for (size_t at = golden.find(mark); at != std::string::npos; at = golden.find(mark, at + text.size())) {

@@ -11,6 +11,7 @@
 #include "engine/tests/edit_object_util.h"
 #include "guikit/framework/skin_data.h"
 #include "platform/ui/ctl/controls.h"
+#include "platform/ui/testing/source_dir.h"
 #include "shell/app/key_state.h"
 #include "shell/app/vel4_app.h"
 #include "shell/tests/view_mouse_fixture.h"
@@ -120,7 +121,7 @@ TEST_F(ProgramKeyLayerTest, APlayRestartDeferredToTheKeyReleaseStartsAtTheReleas
 // and only then does Escape reach the windows again.
 TEST_F(ProgramKeyLayerTest, EscapeWhileTheRackWindowIsOpenClosesTheRack) {
   RegisterStandardControls();
-  SetSkinFolder(RX_SOURCE_DIR "/data/bitmaps/");
+  SetSkinFolder(RX_SOURCE_DIR + "/data/bitmaps/");
   CVel4View* view = Show(WaveWindow(1000));
   CAudioEffect* chain = nullptr;
   ASSERT_TRUE(ShowAudioFXRack({}, &chain));

@@ -67,6 +67,7 @@
 #include "shell/settings/ini_access.h"
 #include "engine/project/project_shell.h"
 #include "engine/core/runtime.h"
+#include "platform/ui/testing/source_dir.h"
 
 namespace rx {
 namespace {
@@ -268,7 +269,7 @@ namespace {
 // begins, a project window lies above it, and a section switch docks the
 // new page in the same place.
 TEST_F(ProjectWindows, TheEffectSectionWindowSitsUnderTheProjectWindows) {
-  SetSkinFolder(std::string(RX_SOURCE_DIR) + "/data/bitmaps/");
+  SetSkinFolder(RX_SOURCE_DIR + "/data/bitmaps/");
   frame_->MoveWindow(0, 0, 1000, 700, TRUE);
   NewProjectRequest r = Request("Arrangement 1");
   PendingChildFrameRect = {0, 0, 600, 300};
@@ -318,7 +319,7 @@ namespace {
 // display the play position; the object page shows the object's factor and
 // takes a factor from its menu.
 TEST_F(ProjectWindows, TheDockedEffectSectionCarriesItsTransportVolumeAndObjectPage) {
-  SetSkinFolder(std::string(RX_SOURCE_DIR) + "/data/bitmaps/");
+  SetSkinFolder(RX_SOURCE_DIR + "/data/bitmaps/");
   frame_->MoveWindow(0, 0, 1000, 700, TRUE);
   NewProjectRequest r = Request("Arrangement 1");
   PendingChildFrameRect = {0, 0, 600, 300};
@@ -458,7 +459,7 @@ class EffectSectionInFrame : public ProjectWindows {
     keptHome_ = kept != nullptr ? kept : "";
     hadHome_ = kept != nullptr;
     setenv("RESTORIX_HOME", home_.c_str(), 1);
-    SetSkinFolder(std::string(RX_SOURCE_DIR) + "/data/bitmaps/");
+    SetSkinFolder(RX_SOURCE_DIR + "/data/bitmaps/");
     frame_->MoveWindow(0, 0, 1000, 700, TRUE);
     NewProjectRequest r = Request("Arrangement 1");
     PendingChildFrameRect = {0, 0, 600, 300};

@@ -46,6 +46,7 @@
 #include "engine/core/runtime.h"
 #include "engine/services/settings_flags.h"
 #include "shell/settings/ini_access.h"
+#include "platform/ui/testing/source_dir.h"
 
 namespace rx {
 namespace {
@@ -380,7 +381,7 @@ TEST_F(StartFrameTest, ShowTipsSwitchesTheBarsTipsOffAndOn) {
 // "New" page is white inside, the strip's key colour became the face colour.
 TEST_F(StartFrameTest, ToolbarPicturesComeFromTheirStrip) {
   const std::string before = GetBitmapsFolder();
-  SetSkinFolder(std::string(RX_SOURCE_DIR) + "/data/bitmaps");
+  SetSkinFolder(RX_SOURCE_DIR + "/data/bitmaps");
   CUniToolBar bar;
   const BOOL made = bar.CreateBar(frame_, 0x5001, 2);
   SetSkinFolder(before);

@@ -15,6 +15,7 @@
 #include "platform/ui/menu/cmdui.h"
 #include "platform/ui/testing/harness.h"
 #include "platform/ui/testing/menu_item_probe.h"
+#include "platform/ui/testing/source_dir.h"
 #include "platform/ui/win/app.h"
 #include "platform/ui/win/messages.h"
 #include "shell/services/main_frame.h"
@@ -34,7 +35,7 @@ class ToolsWindowCommandTest : public projecttest::ProjectTest {
     held_ = Settings();
     ui::testing::ResetEnvironment();
     ui::InstallQtUserBridge();
-    SetSkinFolder(RX_SOURCE_DIR "/data/bitmaps");
+    SetSkinFolder(RX_SOURCE_DIR + "/data/bitmaps");
     ui::dlg::ProgramModule().AddMenu(kFrameRes, {ui::dlg::MenuPopup("&File", {ui::dlg::MenuCommand(ID_APP_EXIT, "E&xit")})});
     // The program's main window is the one the first placement goes by.
     app_ = new CWinApp("restorix-test");

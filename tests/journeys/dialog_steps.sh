@@ -1224,3 +1224,85 @@ d_narrow_scroll_mute_play() {
   d_ge "$(d_sub "$(band 800-1250)" "$(band 2500-3500)")" 30 ||
     j_fail "track 2's 3 kHz is heard ($(band 2500-3500) dB): the mute of the strip scrolled into view did not mute it"
 }
+
+# The project's Options page through View > Display > "Raster- und
+# Gitter-Einstellungen..."; its rectangle in D_RECT.
+d_options_page() {
+  j_move 640 700
+  d_menu v d s
+  d_dialog '^Project Options'
+  j_move 640 900
+  sleep 0.3
+}
+# d_crop GRAB "x y w h" NAME: that rectangle of the dialog found last (from
+# its top left corner) cut from a grab, kept as NAME.png.
+d_crop() {
+  local dx dy x y w h
+  read -r dx dy _ _ <<<"$D_RECT"
+  read -r x y w h <<<"$2"
+  convert "$J_GRABS/$1.png" -crop "${w}x${h}+$((dx + x))+$((dy + y))" +repage "$J_GRABS/$3.png"
+}
+# How many pixels two kept cuts differ in.
+d_cuts_differ() { compare -metric AE "$J_GRABS/$1.png" "$J_GRABS/$2.png" null: 2>&1 | awk '{print int($1)}' || true; }
+# d_shows GRAB "x y w h" REFERENCE WHY: grabs until that rectangle of the
+# dialog is the reference cut (a loaded machine redraws late), else fails
+# with WHY.
+d_shows() {
+  local i d=0
+  for i in $(seq $((J_WAIT * 2))); do
+    j_grab "$1"
+    d_crop "$1" "$2" "$1-cut"
+    d=$(d_cuts_differ "$1-cut" "$3")
+    [ "$d" -eq 0 ] && return 0
+    sleep 0.5
+  done
+  j_fail "$4 ($d pixels differ from $3)"
+}
+# d_save_new FILE: File > Save of a project that has no file yet, named
+# FILE in the save dialog; waits until it is written.
+d_save_new() {
+  j_open_menu f
+  j_key s
+  j_wait_window '^Save' || j_fail "File > Save asked for no file name (windows: $(j_windows))"
+  j_file_dialog '^Save' "$1" || j_fail "the save dialog stayed"
+  j_wait_file "$1" || j_fail "File > Save wrote no $1"
+  sleep 1
+}
+# d_proi FILE OFFSET FORMAT: the values (python struct FORMAT, blank
+# between) at OFFSET of the body of the "PROI" record of the RIFF project
+# FILE, found inside its lists; "none" without one.
+d_proi() {
+  python3 - "$@" <<'PY'
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+offset, form = int(sys.argv[2]), sys.argv[3]
+def walk(start, end):
+    at = start
+    while at + 8 <= end:
+        cid, size = data[at:at + 4], struct.unpack_from("<I", data, at + 4)[0]
+        body = at + 8
+        if cid in (b"RIFF", b"LIST"):
+            found = walk(body + 4, min(end, body + size))
+            if found: return found
+        elif cid == b"PROI":
+            return " ".join(str(v) for v in struct.unpack_from(form, data, body + offset))
+        at = body + size + (size & 1)
+    return None
+print(walk(0, len(data)) or "none")
+PY
+}
+# Cancel on the Options page found last; it closes.
+d_options_cancel() {
+  d_click 505 407
+  j_wait_no_window '^Project Options' || j_fail "Cancel left the Options page open"
+  sleep 0.5
+}
+# d_restart_with FILE CAPTION: File > Exit ends the program, a new start
+# opens FILE; waits for its window, whose caption holds CAPTION.
+d_restart_with() {
+  j_exit_through_menu
+  if kill -0 "$J_PID" 2>/dev/null; then j_fail "File > Exit did not end the program (windows: $(j_windows))"; fi
+  j_start "$1"
+  j_wait_window "$2" || j_fail "the saved project did not open (windows: $(j_windows))"
+  sleep 2
+}

@@ -24,9 +24,9 @@ read -r h1x h1y _ _ <<<"$(handle console 40 $GREY)"
 read -r h2x h2y _ _ <<<"$(handle console 100 $GREY)"
 [ -n "$h1x" ] && [ -n "$h2x" ] || j_fail "the console shows no two grey 0 dB handles"
 j_click $((h1x + 7)) $((h1y + 11))
-# A Shift-click on the second handle within a few tenths of a second of
-# the first click (the program idle in between) sent both faders to the
-# bottom: a user's pause is kept.
+# The console takes any second left press within the double-click time
+# (500 ms), on whichever of its controls, as a double click: the user
+# lets that time pass before the Shift-click on the other handle.
 sleep 0.4
 xdotool keydown Shift_L mousemove $((h2x + 7)) $((h2y + 11)) click 1 keyup Shift_L
 sleep 0.4
@@ -39,7 +39,7 @@ read -r r1x r1y _ _ <<<"$(handle console 40 $GREY)"
 read -r r2x r2y _ _ <<<"$(handle console 100 $GREY)"
 [ "$r1y" = "$h1y" ] && [ "$r2y" = "$h2y" ] || j_fail "the reopened console's handles are not at 0 dB ($r1y, $r2y; were $h1y, $h2y)"
 j_drag $((r1x + 7)) $((r1y + 11)) $((r1x + 7)) $((r1y + 11 + 112))
-j_settle 0.1
+sleep 0.5
 j_grab dragged
 read -r a1x a1y _ _ <<<"$(handle dragged 40 $AMBER)"
 read -r a2x a2y _ _ <<<"$(handle dragged 100 $AMBER)"

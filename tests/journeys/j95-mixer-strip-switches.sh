@@ -30,8 +30,9 @@ d_export_arrangement plain
 d_mixer_strips
 # The link button of the pair stands on the second strip.
 j_click $((ox + 60 + 16)) $((oy + 603))
-# A knob pressed within a few tenths of a second of the click did not turn
-# both strips (the program idle in between): a user's pause is kept.
+# A press on the knob within the double-click time of this click would be
+# the console's double click (the knob toggles to its other value and no
+# drag starts): the user lets that time pass first.
 sleep 0.4
 # Track 1's mid-low gain knob, turned as in j82: 0.65 of its travel.
 d_knob_drag $((ox + 10)) $((oy + 170)) "0 -20" "10 -25" "20 -20" "40 -40" "80 -80"
@@ -41,7 +42,7 @@ j_grab linked
 [ "$(j_differs console $((ox + 60)) $((oy + 160)) 24 36 linked)" -gt 10 ] || j_fail "the linked track 2's EQ knob did not turn"
 d_export_arrangement linked
 j_click $((ox + 31 + 13)) $((oy + 567))
-j_settle 0.1
+sleep 0.5
 j_grab phased
 [ "$(j_differs linked $((ox + 31)) $((oy + 560)) 26 14 phased)" -gt 10 ] || j_fail "track 1's Phase button did not light"
 d_export_arrangement phased
@@ -56,7 +57,7 @@ d_ge "$(d_sub "$(level phased)" "$(level linked)")" 20 ||
 # visible edge) plays it from the start, as in j45.
 j_click 400 88
 j_move 820 300
-xdotool key space  # no wait for an idle program: a playing one never is
+j_key space
 sleep 1.5
 j_grab clipped
 # Inside the clip buttons' edges, where the frame of a clicked control
@@ -67,7 +68,7 @@ clip2() { echo $((ox + 60 + 42)) $((oy + 422)) 14 8; }
 meters1() { echo $((ox + 4)) $((oy + 410)) 14 104; }
 [ "$(j_differs phased $(meters1) clipped)" -gt 50 ] || j_fail "track 1's level meters did not move while it played"
 j_click $((ox + 60 + 49)) $((oy + 426))
-j_settle 0.1
+sleep 0.5
 j_grab reset
 [ "$(j_differs phased $(clip2) reset)" -eq 0 ] || j_fail "a click on the clip button did not put its light out"
 j_click 400 88

@@ -133,7 +133,7 @@ j_start() {
   done
   [ -n "$(j_window_id '^restorix')" ] || { j_stacks; j_fail "no main window"; }
   J_STARTED_AT=$(date +%s.%N)
-  j_settle 0.2 10
+  j_settle 0.2 0.5
 }
 
 # The mapped top-level windows, one a line: "id<TAB>x y w h<TAB>name". The
@@ -216,18 +216,22 @@ j_cpu_sample() {
 # row find no thread running and under a millisecond of CPU time used,
 # at most `most` seconds (the program's own timers keep using a little).
 # Fixed pauses were too long on an idle machine and too short on a loaded
-# one; this waits as long as the work takes.
+# one. It waits no longer than the fixed pause did (`most`), so that what
+# shows only while the program works (a progress window, a playing
+# transport) is still there for the step after the input, as before; what
+# a step needs to see, it waits for by itself (j_wait_window...).
 J_SETTLE_STEP=0.02
 j_settle() {
-  local least=${1:-0.1} most=${2:-5} quiet=0 last start now
+  local least=${1:-0.1} most=${2:-1} quiet=0 last start now most_us
   [ -n "$J_PID" ] && [ -d "/proc/$J_PID" ] || { sleep "$least"; return 0; }
+  most_us=$(awk -v s="$most" 'BEGIN {printf "%d", s * 1000000}')
   start=${EPOCHREALTIME/./}
   sleep "$least"
   j_cpu_sample
   last=$J_CPU_NS
   while :; do
     now=${EPOCHREALTIME/./}
-    [ $((now - start)) -ge $((${most%.*} * 1000000)) ] && return 0
+    [ $((now - start)) -ge "$most_us" ] && return 0
     sleep "$J_SETTLE_STEP"
     j_cpu_sample
     if [ "$J_RUNNING" -eq 0 ] && [ $((J_CPU_NS - last)) -lt 1000000 ]; then
@@ -243,8 +247,8 @@ j_settle() {
 # Input as a user gives it. Keys go to the window under the pointer (no
 # window manager), so the pointer is moved into the window first. After
 # each the program is given the time it takes to handle it (j_settle).
-j_key() { xdotool key --delay 20 "$@"; j_settle 0.1; }
-j_type() { xdotool type --delay 15 -- "$1"; j_settle 0.1; }
+j_key() { xdotool key --delay 20 "$@"; j_settle 0.1 0.3; }
+j_type() { xdotool type --delay 15 -- "$1"; j_settle 0.1 0.3; }
 # Two clicks of the program's double-click time (500 ms) at one place make a
 # double click; two j_clicks never do (a double click is asked for as such,
 # with xdotool's --repeat).
@@ -260,20 +264,20 @@ j_click() {
   fi
   xdotool mousemove "$x" "$y" click "$button"
   J_LAST_CLICK="$x $y $button ${EPOCHREALTIME/./}"
-  j_settle 0.15
+  j_settle 0.15 0.4
 }
-j_move() { xdotool mousemove "$1" "$2"; j_settle 0.03 2; }
+j_move() { xdotool mousemove "$1" "$2"; j_settle 0.03 0.1; }
 j_drag() {
   local x0=$1 y0=$2 x1=$3 y1=$4 k steps=8
   xdotool mousemove "$x0" "$y0" mousedown 1
-  j_settle 0.1
+  j_settle 0.1 0.2
   for k in $(seq $steps); do
     xdotool mousemove $((x0 + (x1 - x0) * k / steps)) $((y0 + (y1 - y0) * k / steps))
-    j_settle 0.03 2
+    j_settle 0.03 0.05
   done
-  j_settle 0.1
+  j_settle 0.1 0.2
   xdotool mouseup 1
-  j_settle 0.15
+  j_settle 0.15 0.4
 }
 
 # Grabs of the whole screen, kept for a look.
@@ -484,7 +488,7 @@ j_type_file_name() {
   local dx dy dw dh
   read -r dx dy dw dh <<<"$1"
   j_move $((dx + dw / 2)) $((dy + 150))
-  j_settle 0.2
+  j_settle 0.15 0.3
   xdotool key ctrl+a
   j_type "$2"
   j_key Return
@@ -522,7 +526,7 @@ J_WAVE_RGB="129,128,255"
 j_file_dialog() {
   local pattern=$1 path=$2
   j_wait_window "$pattern" || return 1
-  j_settle 0.2
+  j_settle 0.15 0.3
   j_type_file_name "$(j_window_rect "$pattern")" "$path"
   j_wait_no_window "$pattern" 15 && return 0
   # On a loaded machine the keys can reach the dialog before it takes them;

@@ -503,6 +503,52 @@ TEST_F(CDIBDrawTest, KeyedDrawLeavesMagentaAndBlends) {
   }
 }
 
+// Each channel of each non-key pixel against the blend's own formula, at
+// the alpha bounds and one beyond each: below 1 nothing is drawn, 255 and
+// above copy the picture, in between (s x a + d x (255 - a)) >> 8; the key
+// pixel keeps the device's colour. Both the picture's own draw and the
+// plain call are asked, the latter also without a section.
+TEST_F(CDIBDrawTest, TheKeyedBlendAtEveryAlphaBoundGivesEachChannelByTheFormula) {
+  constexpr int kW = 4;
+  CDIB dib;
+  ASSERT_TRUE(dib.Create(kW, 1, 3));
+  // Stored blue, green, red; pixel 2 is the key.
+  const uint8_t picture[kW][3] = {{10, 200, 250}, {255, 1, 0}, {255, 0, 255}, {77, 128, 3}};
+  for (int x = 0; x < kW; ++x)
+    for (int c = 0; c < 3; ++c) dib.Bits()[3 * x + c] = picture[x][c];
+  const COLORREF under[kW] = {RGB(240, 30, 5), RGB(1, 254, 100), RGB(9, 8, 7), RGB(200, 60, 180)};
+  const int alphas[] = {-1, 0, 1, 2, 127, 128, 254, 255, 256, 300, 100000};
+  for (int way = 0; way < 3; ++way) {
+    for (int alpha : alphas) {
+      SCOPED_TRACE("alpha " + std::to_string(alpha) + " way " + std::to_string(way));
+      guikit_test::MemoryCanvas canvas(kW + 2, 1, RGB(0, 0, 0));
+      for (int x = 0; x < kW; ++x) SetPixel(canvas.dc(), x + 1, 0, under[x]);
+      if (way == 0) {
+        CDC dc;
+        dc.Attach(canvas.dc());
+        dib.DrawTransparent(&dc, 1, 0, alpha);
+        dc.Detach();
+      } else {
+        const RECT whole{0, 0, kW, 1};
+        DrawDib24Keyed(canvas.dc(), 1, 0, dib.Info(), dib.Bits(), way == 1 ? &whole : nullptr, 0xFF00FF, alpha);
+      }
+      for (int x = 0; x < kW; ++x) {
+        const uint8_t s[3] = {picture[x][2], picture[x][1], picture[x][0]};  // red, green, blue
+        const uint8_t d[3] = {GetRValue(under[x]), GetGValue(under[x]), GetBValue(under[x])};
+        uint8_t want[3];
+        for (int c = 0; c < 3; ++c) {
+          if (alpha < 1 || x == 2) want[c] = d[c];
+          else if (alpha >= 255) want[c] = s[c];
+          else want[c] = uint8_t((s[c] * alpha + d[c] * (255 - alpha)) >> 8);
+        }
+        EXPECT_EQ(canvas.At(x + 1, 0), RGB(want[0], want[1], want[2])) << "pixel " << x;
+      }
+      EXPECT_EQ(canvas.At(0, 0), RGB(0, 0, 0)) << "left of the picture";
+      EXPECT_EQ(canvas.At(kW + 1, 0), RGB(0, 0, 0)) << "right of the picture";
+    }
+  }
+}
+
 // The keyed draw over a patterned device: partly outside the surface, in a
 // clip region, moved by the viewport origin, as a section, and over a
 // monochrome bitmap. The expected sums are those of the draw made of

@@ -916,6 +916,11 @@ LRESULT ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     Combos().Drop(hwnd);
     return DefWindowProc(hwnd, msg, wParam, lParam);
   }
+  // A combo's scroll bar is its dropped list's: the field itself shows none.
+  if (msg == WM_NCCREATE) {
+    SetWindowLongPtr(hwnd, GWL_STYLE, static_cast<LONG_PTR>(StyleOf(hwnd) & ~(WS_VSCROLL | WS_HSCROLL)));
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+  }
   ComboState* s = Combos().Get(hwnd);
   const DWORD style = StyleOf(hwnd);
   if (UINT lm = ListMessage(msg); lm && s->list) {

@@ -191,6 +191,21 @@ TEST_F(CtlList, OwnerDrawnComboSpeaksForItsListToTheParent) {
   EXPECT_TRUE(field.state & ODS_COMBOBOXEDIT);
 }
 
+// Dialog templates give combos WS_VSCROLL for their dropped list; the
+// field keeps its whole width for the text and the arrow.
+TEST_F(CtlList, AComboMadeWithAScrollBarStyleShowsNoneOnItsField) {
+  for (const DWORD type : {DWORD{CBS_DROPDOWN}, DWORD{CBS_DROPDOWNLIST}}) {
+    SCOPED_TRACE(type);
+    HWND combo = MakeChild(parent_, "ComboBox", "", type | WS_VSCROLL, RECT{10, 10, 160, 120}, kComboId);
+    RECT client{}, frame{};
+    GetClientRect(combo, &client);
+    GetWindowRect(combo, &frame);
+    EXPECT_EQ(client.right - client.left, frame.right - frame.left);
+    EXPECT_EQ(GetWindowLongPtr(combo, GWL_STYLE) & WS_VSCROLL, 0);
+    DestroyWindow(combo);
+  }
+}
+
 TEST_F(CtlList, EditableComboReportsEditsOfItsField) {
   HWND combo = MakeChild(parent_, "ComboBox", "", CBS_DROPDOWN, RECT{10, 10, 160, 120}, kComboId);
   SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("alpha"));
