@@ -1032,9 +1032,7 @@ d_destructive_chain_inserted() {
 # the wait, space again.
 d_play_for() {
   j_click 1000 480
-  # Not j_key: a program that plays is never idle, and its wait for that
-  # would lengthen the play by up to its limit.
-  xdotool key space
+  j_key space
   sleep "$1"
   j_key space
 }
@@ -1210,7 +1208,7 @@ d_narrow_scroll_mute_play() {
   j_grab muted
   rm -f "$home/played.wav"
   j_move $((ox + 200)) $((oy + 100))
-  xdotool key space  # no wait for an idle program: a playing one never is
+  j_key space
   sleep 3
   j_key space
   j_settle 0.2 1

@@ -33,7 +33,7 @@ j_move 700 200  # keys go to the window under the pointer
 sleep 0.5
 j_grab before
 
-xdotool key space  # no wait for an idle program: a playing one never is
+j_key space
 sleep 1
 j_grab playing1
 sleep 1
@@ -78,7 +78,7 @@ j_wait_no_window '^Play parameters' || j_fail "OK did not close the play paramet
 played=$RESTORIX_HOME/played.wav
 [ ! -e "$played" ] || j_fail "the file output wrote $played before any play on it"
 j_move 700 200
-xdotool key space  # no wait for an idle program: a playing one never is
+j_key space
 sleep 3
 j_key space
 j_wait_file "$played" || j_fail "the play on the file output left no $played"

@@ -33,7 +33,7 @@ sleep 1
 j_grab idle
 kill -0 "$J_PID" 2>/dev/null || j_fail "the program ended at its first paint: $(tail -3 "$J_GRABS/program.log")"
 j_move 700 200
-xdotool key space  # no wait for an idle program: a playing one never is
+j_key space
 sleep 2
 # The two bars' middle rows, a quarter and three quarters down the plot.
 for bar in $((wy + wh * 2 / 5)) $((wy + wh * 13 / 20)); do

@@ -19,7 +19,7 @@ TIME="340 925 120 40"
 j_click $((ex + 300)) $((ey + eh - 12))
 j_settle 0.1 0.5
 j_grab still
-xdotool key space  # no wait for an idle program: a playing one never is
+j_key space
 sleep 2
 j_grab playing
 d=$(j_differs still $TIME playing)

@@ -96,7 +96,7 @@ j_key Return
 rm -f "$RESTORIX_HOME/played.wav"
 takes_before=$(ls "$takes" | wc -l)
 j_click 1000 480
-xdotool key space  # no wait for an idle program: a playing one never is
+j_key space
 sleep 4
 j_grab live
 j_key space

@@ -26,7 +26,7 @@ j_note "plain peaks: L $(pk "$J_FILES/plain.wav" 1) R $(pk "$J_FILES/plain.wav" 
 j_near "$(pk "$J_FILES/plain.wav" 1)" -6.02 0.1 && j_near "$(pk "$J_FILES/plain.wav" 2)" -3.01 0.1 ||
   j_fail "the plain export does not hold the tone's -6 / -3 dB peaks"
 j_click 1000 480
-xdotool key space  # no wait for an idle program: a playing one never is
+j_key space
 sleep 2
 j_key space
 sleep 1

@@ -75,7 +75,7 @@ j_settle 0.1 0.5
 j_grab cursor_home
 d=$(j_differs cursor_moved 862 140 90 100 cursor_home)
 [ "$d" -gt 20 ] || j_fail "Home left the cursor where it was ($d pixels changed)"
-xdotool key space  # no wait for an idle program: a playing one never is
+j_key space
 sleep 3.5
 j_grab playing
 j_key space

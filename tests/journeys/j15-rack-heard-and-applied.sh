@@ -57,7 +57,7 @@ all_removed() { click_peaks "$1" | awk -v m="$music" '$1 > m + 0.001 {bad = 1} E
 played=$RESTORIX_HOME/played.wav
 play_3s() {
   j_move 700 200  # keys go to the window under the pointer, beside the rack
-  xdotool key space  # no wait for an idle program: a playing one never is
+  j_key space
   sleep 2.7
   j_key space
   j_wait_file "$played" || j_fail "the play on the file output left no $played"

@@ -60,7 +60,7 @@ j_settle 0.2 1
 j_grab undone
 [ "$(j_differs before_switch $(switch) undone)" -eq 0 ] || j_fail "after Ctrl+Z \"Mix in file...\" is still lit"
 before=$(ls "$J_FILES" | wc -l)
-xdotool key space  # no wait for an idle program: a playing one never is
+j_key space
 sleep 2
 j_key space
 sleep 2

@@ -30,7 +30,7 @@ j_wait_no_popup || j_fail "Escape left the switch's menu open"
 rm -f "$RESTORIX_HOME/played.wav"
 # The pointer over the console: Space goes to the focused console.
 j_move $((ox + 200)) $((oy + 100))
-xdotool key space  # no wait for an idle program: a playing one never is
+j_key space
 sleep 3
 j_grab playing
 j_key space

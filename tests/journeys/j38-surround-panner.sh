@@ -122,7 +122,7 @@ fi
 # one and held there is recorded: after OK the export starts on the left
 # and ends on the right alone.
 j_click $((px + 40)) $((py + 361))
-xdotool key space  # no wait for an idle program: a playing one never is
+j_key space
 sleep 1
 j_grab recording
 xdotool mousemove $((dx + dw / 2)) $((dy + dh / 2)) mousedown 1

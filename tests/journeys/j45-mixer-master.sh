@@ -36,7 +36,7 @@ j_note "handles at $h1x,$h1y and $h2x,$h2y"
 # visible edge) plays it from the start.
 j_click 400 88
 j_move 820 300
-xdotool key space  # no wait for an idle program: a playing one never is
+j_key space
 sleep 1.5
 j_grab playing
 sleep 0.5

@@ -52,7 +52,7 @@ bars=$(near linked "$vx" "$vy" "$vw" "$vh" 255,255,0)
 
 # Play: the frames in the monitor change while the tone plays.
 j_move $ARR_X $ARR_Y
-xdotool key space  # no wait for an idle program: a playing one never is
+j_key space
 sleep 1
 j_grab playing-1
 sleep 1

@@ -30,7 +30,7 @@ d_import "$J_FILES/high.wav"
 # The pointer rests where the copy's name was answered, over the main
 # window; the grab shows the cursor and the lane's start field.
 j_grab before_play
-xdotool key space  # no wait for an idle program: a playing one never is
+j_key space
 sleep 3
 j_grab playing
 j_key space

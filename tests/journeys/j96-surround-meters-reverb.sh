@@ -22,7 +22,7 @@ d_export "$dry"
 # Space in the arrangement plays it from its start; the mixer opens while
 # it plays.
 j_click 129 480
-xdotool key space  # no wait for an idle program: a playing one never is
+j_key space
 sleep 0.3
 d_open_mixer
 ox=$((mx + 3 + 40)) oy=$((my + 23))
