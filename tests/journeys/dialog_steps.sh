@@ -35,7 +35,7 @@ d_menu() {
 # Waits for a dialog window by its caption; "x y w h" in D_RECT.
 d_dialog() {
   j_wait_window "$1" || j_fail "no window \"$1\" opened (windows: $(j_windows))"
-  sleep 0.5
+  j_settle 0.1 0.5
   # A window centred over its owner may still be moving into place on a
   # loaded machine: its place is taken once two looks agree.
   local seen="" i
@@ -76,11 +76,11 @@ d_export() {
     j_key k
     j_wait_window "$caption" || j_fail "K asked for no file name (windows: $(j_windows))"
   fi
-  sleep 0.3
+  j_settle 0.1 0.3
   j_type_file_name "$(j_window_rect "$caption")" "$1"
   j_wait_file "$1" || j_fail "K wrote no file $1"
   j_wait_no_window "$caption" || j_fail "the file dialog stayed"
-  sleep 0.3
+  j_settle 0.1 0.3
 }
 # Clicks row y (pixels from the popup's top) of the open popup menu.
 d_menu_row() {
@@ -96,7 +96,7 @@ d_undo_check() {
   local original=$1
   j_move 400 300
   j_key ctrl+z
-  sleep 0.5
+  j_settle 0.1 0.5
   d_export "$J_FILES/undone.wav"
   [ "$(j_rate "$J_FILES/undone.wav")" = "$(j_rate "$original")" ] || j_fail "after Undo the rate is $(j_rate "$J_FILES/undone.wav")"
   [ "$(d_samples_md5 "$J_FILES/undone.wav")" = "$(d_samples_md5 "$original")" ] ||
@@ -131,7 +131,7 @@ d_new_arrangement() {
   j_open_menu f
   j_key n
   j_wait_window "^$J_POPUP_NAME - Project" || j_fail "File > New project made no arrangement (windows: $(j_windows))"
-  sleep 0.5
+  j_settle 0.1 0.5
 }
 # Window > Mixer, with the mouse: the console opens; its frame's rectangle
 # in mx my mw mh.
@@ -140,7 +140,7 @@ d_open_mixer() {
   j_wait_popup || j_fail "the Window menu did not open"
   j_click 641 229
   j_wait_window '^Mixer$' || j_fail "Window > Mixer opened no mixer (windows: $(j_windows))"
-  sleep 0.8
+  j_settle 0.1 0.8
   # The console can be between its first showing and its sized one for a
   # moment on a loaded machine: its rectangle is read once it is there.
   local i
@@ -174,11 +174,18 @@ d_start_melodrom() {
   trap d_melodrom_cleanup EXIT
   "$D_MELODROM" "$@" >"$J_GRABS/melodrom.log" 2>&1 &
   M_PID=$!
+  # With no restorix of the journey's own running (none started, or it or
+  # an earlier melodrom has ended), the waits after each key and click
+  # watch melodrom, which handles them.
+  if [ -z "$J_PID" ] || ! kill -0 "$J_PID" 2>/dev/null; then J_PID=$M_PID; fi
   d_as_melodrom
   j_wait_window '^melodrom' || j_fail "melodrom showed no main window ($(tail -3 "$J_GRABS/melodrom.log"))"
-  sleep 1
+  d_settle_melodrom 0.2 1
 }
 d_as_melodrom() { J_POPUP_NAME=melodrom; }
+# Waits as j_settle does, watching melodrom (a melodrom that restorix
+# started handles the input while J_PID is restorix).
+d_settle_melodrom() { local J_PID=${M_PID:-$J_PID}; j_settle "$@"; }
 d_as_restorix() { J_POPUP_NAME=restorix; }
 # Waits for a melodrom that restorix (J_PID) started: its process, a child
 # of that restorix, in M_PID.
@@ -187,7 +194,7 @@ d_wait_melodrom_started() {
   j_wait_window '^melodrom' || j_fail "no melodrom window came up (windows: $(j_windows))"
   M_PID=$(pgrep -P "$J_PID" melodrom | head -1 || true)
   [ -n "$M_PID" ] && trap d_melodrom_cleanup EXIT
-  sleep 1
+  d_settle_melodrom 0.2 1
 }
 # melodrom's settings as a start without the tools window (before restorix
 # starts it).
@@ -234,14 +241,14 @@ d_reset_fx_undo_redo() {
   # No window of that name stays: neither the question nor a menu (a
   # click of before still in the console's selection popped one up).
   j_wait_no_window '^restorix$' || j_fail "the reset question or a menu stayed (windows: $(j_windows))"
-  sleep 0.8
+  j_settle 0.2 0.8
   j_grab reset
   "$1" reset
   local key
   for key in z:undone y:redone; do
     j_click 1000 480
     j_key "ctrl+${key%%:*}"
-    sleep 1.5
+    j_settle 0.2 1.5
     j_grab "${key#*:}"
     "$1" "${key#*:}"
   done
@@ -259,12 +266,12 @@ d_mixer_plugin_inserted() {
 d_plugin_from_slot_menu() {
   j_click "${1:-$((ox + 49))}" "${2:-$((oy + 292))}"
   j_wait_popup || j_fail "the slot's menu button opened no menu"
-  sleep 0.3
+  j_settle 0.1 0.3
   j_key Down Down Right
-  sleep 0.3
+  j_settle 0.1 0.3
   j_key Return
   j_wait_no_popup 2>/dev/null || sleep 1
-  sleep 0.5
+  j_settle 0.1 0.5
 }
 # The pixels of the rectangle x y w h (`$2`..`$5`) of the grab `$1` near
 # the colour `$6`.
@@ -278,7 +285,7 @@ d_plugin_window() {
   j_click $((ox + 49)) $((oy + 277)) 3
   j_wait_window '^x2 gain - Track 1' ||
     j_fail "a right click on the filled slot opened no plug-in window (windows: $(j_windows))"
-  sleep 1
+  j_settle 0.1 1
   read -r ex ey ew eh <<<"$(j_window_rect '^x2 gain - Track 1')"
   j_note "plug-in window at $ex $ey $ew $eh"
 }
@@ -288,7 +295,7 @@ d_plugin_window() {
 d_chain_editor() {
   j_click $((ox + 49)) $((oy + 277)) 3
   j_wait_window '^Plug-ins - Track 1' || j_fail "a right click on the empty slot opened no chain editor (windows: $(j_windows))"
-  sleep 0.8
+  j_settle 0.1 0.8
   read -r cx cy cw ch <<<"$(j_window_rect '^Plug-ins - Track 1')"
   j_note "chain editor at $cx $cy $cw $ch"
 }
@@ -302,7 +309,7 @@ d_master_chain_editor() {
   j_click $((master + 21)) $((my + 34)) 3
   j_wait_window "$caption" ||
     j_fail "a right click on the master's plug-in switch opened no chain editor (windows: $(j_windows))"
-  sleep 0.8
+  j_settle 0.1 0.8
   read -r cx cy cw ch <<<"$(j_window_rect "$caption")"
   j_note "chain editor at $cx $cy $cw $ch"
 }
@@ -310,7 +317,7 @@ d_master_chain_editor() {
 d_chain_editor_ok() {
   d_chain_at $1
   j_wait_no_window "$caption" || j_fail "OK left the chain editor open"
-  sleep 0.5
+  j_settle 0.1 0.5
 }
 # Ctrl+I imports a file at the start of the range on the range's track; the
 # program asks for the kind of project (the first answer, a hard-disk
@@ -331,7 +338,7 @@ d_import() {
   fi
   j_wait_window '^Format conversion' || j_fail "no name asked for the copy (windows: $(j_windows))"
   j_answer '^Format conversion' Return || j_fail "the copy's name dialog stayed"
-  sleep 1
+  j_settle 0.1 1
 }
 # Edit > Mouse mode > Field mode, and a range dragged in the second track's
 # lane of a new arrangement from its start: the next import goes there.
@@ -339,7 +346,7 @@ d_range_on_second_track() {
   j_click 111 39
   j_wait_popup || j_fail "the Edit menu did not open"
   j_click 130 491
-  sleep 0.4
+  j_settle 0.1 0.4
   j_click 374 635
   j_drag 128 480 400 480
 }
@@ -428,7 +435,7 @@ d_save_exit() {
   j_wait_window '^Save' || j_fail "Ctrl+S asked for no file name (windows: $(j_windows))"
   j_file_dialog '^Save' "$1" || j_fail "the save dialog stayed"
   j_wait_file "$1" || j_fail "Ctrl+S wrote no $1"
-  sleep 1
+  j_settle 0.1 1
   j_exit_through_menu
   if kill -0 "$J_PID" 2>/dev/null; then
     j_grab exiting
@@ -441,7 +448,7 @@ d_save_exit_reopen() {
   d_save_exit "$1"
   j_start "$1"
   j_wait_window "$2" || j_fail "the saved arrangement did not open (windows: $(j_windows))"
-  sleep 2
+  j_settle 0.3 2
 }
 # The arrangement window clicked (the console may have the keys) and its
 # mix exported with K as "$J_FILES/$1.wav".
@@ -457,7 +464,7 @@ d_arrangement_of() {
   d_import "$1"
   j_move 500 250
   j_key a
-  sleep 0.5
+  j_settle 0.1 0.5
 }
 # Edit > Objects > Takes, and the item of row y (of the screen) of that
 # list: the pointer goes along the Takes row into it. The screen before
@@ -465,28 +472,28 @@ d_arrangement_of() {
 d_takes_item() {
   j_open_menu e
   j_key b
-  sleep 0.3
+  j_settle 0.1 0.3
   j_move 396 993
-  sleep 0.6
+  j_settle 0.1 0.6
   j_move 640 993
   j_move 690 "$1"
-  sleep 0.3
+  j_settle 0.1 0.3
   j_grab "$2"
   j_click 690 "$1"
   j_wait_no_popup || j_fail "the Takes list stayed open"
-  sleep 0.5
+  j_settle 0.1 0.5
 }
 # Edit > Objects > "Move to a position...": `$1` ms typed, OK.
 d_move_objects_to_ms() {
   j_open_menu e
   j_key b
-  sleep 0.3
+  j_settle 0.1 0.3
   j_click 394 795
   d_dialog '^Shift objects to'
   d_field 143 60 "$1"
   d_click 249 101
   j_wait_no_window '^Shift objects to' || j_fail "OK did not close the move-to dialog"
-  sleep 0.5
+  j_settle 0.1 0.5
 }
 # Record > Record... by the menu's keys, the device list's last entry (the
 # file input) chosen, and with `$1` a timed length typed: the window's
@@ -501,7 +508,7 @@ d_record_window_file_input() {
   j_grab opened
   j_click $((x + 173)) $((y + 220))
   j_key End Return
-  sleep 0.5
+  j_settle 0.1 0.5
   if [ -n "${1:-}" ]; then
     j_click $((x + 23)) $((y + 377))
     j_click $((x + 188)) $((y + 377))
@@ -519,14 +526,14 @@ off() { d_ge -60 "$(rms "$@")"; }
 d_copy_several() {
   j_open_menu e
   j_key b
-  sleep 0.3
+  j_settle 0.1 0.3
   j_click 396 654
   d_dialog '^Objects multiple Copy'
   d_field 152 184 "$1"
   [ "${2:-}" = ungrouped ] && d_click 202 183
   d_click 248 231
   j_wait_no_window '^Objects multiple Copy' || j_fail "OK did not close the repeated copy"
-  sleep 0.5
+  j_settle 0.1 0.5
 }
 # Window > Surround > the item at screen height $1 (345 "Surround mode",
 # 326 "Surround Editor"), with the mouse.
@@ -537,9 +544,9 @@ d_window_surround_item() {
   j_wait_popup 3 || j_click 640 39
   j_wait_popup || j_fail "the Window menu did not open"
   j_click 650 324
-  sleep 0.6
+  j_settle 0.1 0.6
   j_click 850 "$1"
-  sleep 0.5
+  j_settle 0.1 0.5
 }
 
 # Restoration > Effect section > Open mastering effects rack..., then EDIT
@@ -550,11 +557,11 @@ d_fft_filter_realtime() {
   j_key t
   j_key Down Return
   j_wait_window '^Effect rack' || j_fail "the menu opened no rack (windows: $(j_windows))"
-  sleep 1
+  j_settle 0.2 1
   read -r RACK_X RACK_Y _ _ <<<"$(j_window_rect '^Effect rack')"
   j_click $((RACK_X + 90)) $((RACK_Y + 481))
   j_wait_window '^FFT Filter Realtime' || j_fail "EDIT opened no FFT filter (windows: $(j_windows))"
-  sleep 1
+  j_settle 0.2 1
 }
 
 # A 30-second 440 Hz tone at 0.3 of full scale with a 4 ms click of white
@@ -574,13 +581,13 @@ d_import_sample() {
   j_open_menu f
   j_key i Down Down Down Return
   j_file_dialog '^Load Audio file' "$1" || j_fail "Import sample into the project... asked for no file (windows: $(j_windows))"
-  sleep 1
+  j_settle 0.2 1
   j_key Return
   j_wait_window '^Format conversion' || j_fail "no name was asked for the converted file (windows: $(j_windows))"
-  sleep 0.5
+  j_settle 0.1 0.5
   j_key Return
   j_wait_no_window '^Format conversion' || j_fail "the conversion's file dialog stayed"
-  sleep 1
+  j_settle 0.2 1
 }
 # The program started on the tone with clicks (d_clicks_on_tone) made as
 # `$1` (in src), imported into the start's arrangement (d_import_sample,
@@ -599,7 +606,7 @@ d_clicks_on_tone_imported() {
 # cleaning" there. The dialog's rectangle in dx dy dw dh.
 d_spectral_cleaning() {
   j_click 140 200
-  sleep 0.5
+  j_settle 0.1 0.5
   j_key ctrl+d
   d_dialog '^Spectral cleaning'
   read -r dx dy dw dh <<<"$D_RECT"
@@ -652,7 +659,7 @@ d_slice_button_face() { j_count "$1" $((dx + $2)) $((dy + $3)) "$4" "$5" 34,52,7
 d_spectral_close() {
   d_click "$1" 559
   j_wait_no_window '^Spectral cleaning' || j_fail "$2 did not close the dialog"
-  sleep 1
+  j_settle 0.1 1
 }
 # d_export_whole FILE WHEN: the arrangement exported with K as FILE, as
 # many frames long as $original (WHEN names the moment in the failure).
@@ -709,21 +716,21 @@ d_tempo_wizard() {
 # markers" 299) and Apply, which closes the wizard.
 d_tempo_wizard_apply_markers() {
   d_click 442 442
-  sleep 1
+  j_settle 0.1 1
   j_grab manipulations
   local y
   for y in "$@"; do d_click 27 "$y"; done
   j_grab chosen
   d_click 442 442
   j_wait_no_window '^Tempo and bar wizard' || j_fail "Apply did not close the wizard"
-  sleep 0.5
+  j_settle 0.1 0.5
   j_grab applied
 }
 # From the wizard's tempo correction: Next to the bar start, then
 # "Quarter markers" applied (d_tempo_wizard_apply_markers).
 d_tempo_wizard_quarter_markers() {
   d_click 442 442
-  sleep 1
+  j_settle 0.1 1
   j_grab bar
   d_tempo_wizard_apply_markers 299
 }
@@ -733,7 +740,7 @@ d_tempo_wizard_quarter_markers() {
 d_save_read_markers() {
   j_move 400 300
   j_key ctrl+s
-  sleep 1.5
+  j_settle 0.3 1.5
   j_grab "$2"
   python3 "$(dirname "${BASH_SOURCE[0]}")/wav_markers.py" "$1" >"$J_FILES/$3"
   cp "$J_FILES/$3" "$J_GRABS/"
@@ -748,12 +755,12 @@ d_apply_realtime_effects() {
   j_key Up
   j_key Return
   j_wait_window '^restorix$' || j_fail "the apply asked nothing"
-  sleep 0.3
+  j_settle 0.1 0.3
   local qx qy qw qh
   read -r qx qy qw qh <<<"$(j_window_rect '^restorix$')"
   j_click $((qx + qw * 2 / 5)) $((qy + qh - 28))  # Continue, left of Cancel
   j_wait_no_window '^restorix$' || j_fail "Continue did not close the question"
-  sleep 1.5
+  j_settle 0.3 1.5
 }
 
 # Window > Mixer, and the strips' client origin in ox oy: inside the
@@ -787,7 +794,7 @@ d_two_tone_console() {
 d_skins_popup() {
   j_open_menu v
   j_key j
-  sleep 0.5
+  j_settle 0.1 0.5
   j_wait_popup || j_fail "View > Project window skin... lists no skins"
   read -r px py pw ph < <(j_popup_rect)
   j_grab skins
@@ -804,14 +811,14 @@ d_knob_drag() {
   local kx=$1 ky=$2 p ox_ oy_
   shift 2
   xdotool mousemove "$kx" "$ky" mousedown 1
-  sleep 0.2
+  j_settle 0.1 0.2
   for p in "$@"; do
     read -r ox_ oy_ <<<"$p"
     xdotool mousemove $((kx + ox_)) $((ky + oy_))
-    sleep 0.1
+    j_settle 0.03 0.1
   done
   xdotool mouseup 1
-  sleep 0.5
+  j_settle 0.15 0.5
 }
 
 # The user's record folder `$1`, made and kept in the settings (before
@@ -841,7 +848,7 @@ d_record_take() {
 d_fft_rectangle() {
   j_open_menu v
   j_key a
-  sleep 0.3
+  j_settle 0.1 0.3
   j_key Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down
   j_grab analyser-menu
   j_key Return
@@ -927,7 +934,7 @@ d_panner_source_to_left_front() {
   read -r sx sy sw sh <<<"$(j_box panner "$fx" "$fy" "$fw" "$fh" "${RED:-230,30,30}")"
   [ -n "$sx" ] || j_fail "the field shows no red source point"
   j_drag $((sx + sw / 2)) $((sy + sh / 2)) 2 $((fy - 40))
-  sleep 0.5
+  j_settle 0.1 0.5
 }
 
 # The largest difference between the exports "$original" and "$applied"
@@ -972,14 +979,14 @@ d_second_track_aux_bus() {
   j_click 640 39
   j_wait_popup || j_fail "the Window menu did not open"
   j_move 660 324
-  sleep 0.8
+  j_settle 0.1 0.8
   j_move 835 324
   j_click 835 496
   j_wait_no_popup || j_fail "the Surround menu stayed"
   j_click 640 39
   j_wait_popup || j_fail "the Window menu did not open"
   j_move 660 324
-  sleep 0.8
+  j_settle 0.1 0.8
   j_grab aux_checked
   j_key Escape
   j_key Escape
@@ -1010,12 +1017,12 @@ d_destructive_chain_inserted() {
   j_key Up Up
   j_key Return
   j_wait_window "$1" || j_fail "Process > Effects > DirectX plug-Ins... opened no chain editor (windows: $(j_windows))"
-  sleep 0.8
+  j_settle 0.1 0.8
   read -r cx cy cw ch <<<"$(j_window_rect "$1")"
   j_note "chain editor at $cx $cy $cw $ch"
   j_grab chain-editor
   d_chain_at $D_CHAIN_INSERT
-  sleep 0.5
+  j_settle 0.1 0.5
   j_grab chain-inserted
   local d
   d=$(j_differs chain-editor $((cx + 20)) $((cy + 40)) 200 60 chain-inserted)
@@ -1050,14 +1057,14 @@ d_save_setup() {
   d_tail_button 16
   j_wait_window '^Memory Mixer' || j_fail "Save Set-up asked for no file name (windows: $(j_windows))"
   j_file_dialog '^Memory Mixer' "$1" || j_fail "the set-up's file dialog stayed"
-  sleep 1
+  j_settle 0.1 1
 }
 d_close_mixer() {
   j_click 640 39
   j_wait_popup || j_fail "the Window menu did not open"
   j_click 641 229
   j_wait_no_window '^Mixer$' || j_fail "Window > Mixer did not close the console (windows: $(j_windows))"
-  sleep 0.5
+  j_settle 0.1 0.5
 }
 
 # The columns of row 388 of the spectral cleaning dialog that the grab `$2`
@@ -1085,7 +1092,7 @@ d_two_tones_overlapping() {
   j_grab start
   j_key ctrl+i
   j_file_dialog '^Load Audio file' "$a" || j_fail "Ctrl+I asked for no file (windows: $(j_windows))"
-  sleep 1
+  j_settle 0.2 1
   j_grab first
   d_imported_as_hard_disk_project
   j_move 400 200
@@ -1095,7 +1102,7 @@ d_two_tones_overlapping() {
   j_wait_pixels first_placed 200 170 400 80 "$J_WAVE_RGB" 4000 || j_fail "the first tone shows no object"
   # One second in on the first track's lane.
   j_click 420 120
-  sleep 0.5
+  j_settle 0.1 0.5
   j_grab cursor
   j_key ctrl+i
   j_file_dialog '^Load Audio file' "$b" || j_fail "Ctrl+I asked for no file (windows: $(j_windows))"
@@ -1111,9 +1118,9 @@ d_imported_as_hard_disk_project() {
   j_move $((qx + qw / 2)) $((qy + qh / 2))
   j_key Return
   j_wait_window '^Format conversion' || j_fail "no name asked for the converted file (windows: $(j_windows))"
-  sleep 0.3
+  j_settle 0.1 0.3
   j_answer '^Format conversion' || j_fail "the name of the converted file was not taken"
-  sleep 1
+  j_settle 0.2 1
 }
 # The later tone selected by a click, Objects > Curves and crossfades >
 # Crossfade editor...; the editor's rectangle in D_RECT, its corner in dx dy.
@@ -1130,13 +1137,13 @@ d_crossfade_500_exp() {
   d_field 148 64 500
   d_click 128 162
   d_click 293 162
-  sleep 0.5
+  j_settle 0.1 0.5
 }
 # The crossfade editor closed with OK.
 d_crossfade_ok() {
   d_click 431 403
   j_wait_no_window '^Crossfade-Editor' || j_fail "OK did not close the editor"
-  sleep 0.5
+  j_settle 0.1 0.5
 }
 
 # A mixer skin of its own named `$1`: the shipped skin's text and every
@@ -1177,13 +1184,13 @@ d_narrow_scroll_mute_play() {
   # The right border, dragged left in steps as a hand does.
   bx=$((mx + mw - 2)) by=$((my + 300))
   xdotool mousemove "$bx" "$by" mousedown 1
-  sleep 0.3
+  j_settle 0.1 0.3
   for x in $(seq $((bx - 40)) -40 $((mx + 400))); do
     xdotool mousemove "$x" "$by"
     sleep 0.05
   done
   xdotool mouseup 1
-  sleep 1
+  j_settle 0.2 1
   j_grab narrow
   read -r nx ny nw nh <<<"$(j_window_rect '^Mixer$')"
   j_note "narrowed to $nx $ny $nw $nh"
@@ -1193,18 +1200,18 @@ d_narrow_scroll_mute_play() {
   row() { echo $((ox)) $((oy + 642)) 60 14; }
   [ "$(j_differs wide $(row) narrow)" -gt 100 ] || j_fail "no scroll row appeared below the strip"
   j_click $((ox + 53)) $((oy + 649))
-  sleep 0.8
+  j_settle 0.1 0.8
   j_grab scrolled
   [ "$(j_differs narrow $((ox)) $((oy + 610)) 60 50 scrolled)" -gt 20 ] || j_fail "the right arrow brought no other strip into view"
   j_click $((ox + 16)) $((oy + 585))
-  sleep 0.5
+  j_settle 0.1 0.5
   j_grab muted
   rm -f "$home/played.wav"
   j_move $((ox + 200)) $((oy + 100))
   j_key space
   sleep 3
   j_key space
-  sleep 1
+  j_settle 0.2 1
   j_wait_file "$home/played.wav" || j_fail "Space in the console played no $home/played.wav"
   sleep 1
   p=$J_GRABS/scrolled.wav

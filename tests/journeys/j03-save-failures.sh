@@ -27,7 +27,7 @@ caption_row() { j_grab "$1"; convert "$J_GRABS/$1.png" -crop 700x16+8+84 +repage
 J_CD_METER="4 926 46 16"
 j_drag 240 300 480 300
 j_key Delete
-sleep 1
+j_settle 0.2 1
 j_grab edited
 edited=$(caption_row edited-caption)
 j_key ctrl+s
@@ -41,7 +41,7 @@ for i in 1 2 3; do
   read -r x y w h <<<"$J_DIALOG"
   j_move $((x + w / 2)) $((y + h / 2))
   j_key Return
-  sleep 0.5
+  j_settle 0.1 0.5
 done
 j_wait_no_dialog 5 || j_fail "the messages of the failed save do not close"
 [ "$(j_md5 "$wav")" = "$original" ] || j_fail "the failed save changed the file"
@@ -53,11 +53,11 @@ kill -0 "$J_PID" 2>/dev/null || j_fail "the program ended at the failed save"
 # The history is whole: Undo and Redo as before.
 j_move 400 300
 j_key ctrl+z
-sleep 1
+j_settle 0.2 1
 j_grab undone
 [ "$(caption_row undone-caption)" != "$edited" ] || j_fail "Undo after the failed save changed nothing on the screen"
 j_key ctrl+y
-sleep 1
+j_settle 0.2 1
 [ "$(caption_row redone)" = "$edited" ] || j_fail "Redo after the failed save did not bring the edit back"
 
 # Room again: the same Ctrl+S saves the edit.

@@ -23,7 +23,7 @@ for c in $cases; do
   j_wait_pixels "$name-opened" 10 130 930 440 "$J_WAVE_RGB" 8000 || j_fail "$name: the waveform never showed"
   j_drag 240 300 480 300
   j_key Delete
-  sleep 0.5
+  j_settle 0.1 0.5
   j_key ctrl+s
   j_wait_md5_change "$wav" "$original" || j_fail "$name: Ctrl+S did not write the file"
   j_wait_file "$wav" || j_fail "$name: the saved file never settled"

@@ -22,7 +22,7 @@ j_normalise
 [ "$(j_md5 "$wav")" = "$original" ] || j_fail "normalising wrote into the file"
 j_drag 240 300 480 300
 j_key Delete
-sleep 1
+j_settle 0.2 1
 j_grab edited
 [ "$(j_md5 "$wav")" = "$original" ] || j_fail "the delete wrote into the file"
 
@@ -30,7 +30,7 @@ j_grab edited
 j_key ctrl+s
 j_wait_md5_change "$wav" "$original" || j_fail "Ctrl+S did not write the file"
 j_wait_file "$wav" || j_fail "the saved file never settled"
-sleep 1
+j_settle 0.2 1
 j_grab saved
 peak=$(j_peak_db "$wav")
 j_near "$peak" 0 0.1 || j_fail "the saved file peaks at $peak dBFS, not at full scale"
@@ -61,7 +61,7 @@ j_wait_pixels reopened 10 130 930 440 "$J_WAVE_RGB" 20000 || j_fail "the saved f
 # asks; Cancel keeps it and writes nothing.
 j_drag 300 300 400 300
 j_key Delete
-sleep 1
+j_settle 0.2 1
 j_grab changed
 right=$(j_child_right changed)
 [ -n "$right" ] || j_fail "no project window's edge found on the screen"

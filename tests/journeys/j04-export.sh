@@ -53,7 +53,7 @@ j_near "$peak" 0 0.1 || j_fail "the normalised export peaks at $peak dBFS"
 # file sample for sample.
 j_move 400 300
 j_key ctrl+z
-sleep 1
+j_settle 0.2 1
 j_key k
 j_wait_dialog || j_fail "K asked for no file name after the undo"
 j_file_dialog_name "$J_FILES/undone.wav"

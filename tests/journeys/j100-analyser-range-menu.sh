@@ -17,7 +17,7 @@ ini=$RESTORIX_HOME/restorix.ini
 range_item() {
   j_open_menu v
   j_key a
-  sleep 0.3
+  j_settle 0.1 0.3
   j_key Down Down Down Down Down Down Down Down Down Down Down Down Down Right
   [ "$1" -gt 0 ] && j_key $(printf 'Down %.0s' $(seq "$1"))
   j_grab "range-$1"

@@ -28,7 +28,7 @@ for f in billions bins garbage empty; do
   # of a set-up is 17 entries further.
   j_open_menu v
   j_key a
-  sleep 0.3
+  j_settle 0.1 0.3
   j_key Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Return
   j_file_dialog "^Load Visualization Setup" "$J_FILES/$f.vis" || j_fail "no set-up dialog for $f.vis: $(j_windows)"
   sleep 2

@@ -46,7 +46,7 @@ j_key o
 j_wait_window '^Load Audio file' || j_fail "File > Open showed no open dialog"
 j_file_dialog '^Load Audio file' "$int" || j_fail "the open dialog did not close"
 j_wait_window 'int.wav' || j_fail "the 32-bit integer file got no window ($(j_windows))"
-sleep 1
+j_settle 0.2 1
 j_grab int-opened
 # The caption's text, from its left edge to the end of its last character.
 caption_width() {
@@ -59,7 +59,7 @@ intWidth=$(caption_width int-opened)
 j_click 500 560
 j_key ctrl+s
 j_wait_window '^Save project as' || j_fail "Ctrl+S asked for no name (windows: $(j_windows))"
-sleep 0.3
+j_settle 0.1 0.3
 j_type_file_name "$(j_window_rect '^Save project as')" "$J_FILES/int-saved.wav"
 j_wait_file "$J_FILES/int-saved.wav" || j_fail "Ctrl+S wrote no file"
 j_wait_no_window '^Save project as' || j_fail "the save dialog stayed"
@@ -79,7 +79,7 @@ j_key o
 j_wait_window '^Load Audio file' || j_fail "File > Open showed no open dialog"
 j_file_dialog '^Load Audio file' "$flt" || j_fail "the open dialog did not close"
 j_wait_window 'flt.wav' || j_fail "the float file got no window ($(j_windows))"
-sleep 1
+j_settle 0.2 1
 j_grab flt-opened
 fltWidth=$(caption_width flt-opened)
 j_note "caption text widths: integers $intWidth, float $fltWidth"

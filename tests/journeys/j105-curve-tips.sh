@@ -39,7 +39,7 @@ click_changed() { j_differs "$1" $((dx + $(sec_x 16) - 3)) $((dy + top + 6)) 7 $
 d_click 88 19
 for at in 11 16; do
   j_drag $((dx + $(sec_x "$at") - 9)) $((dy + top)) $((dx + $(sec_x "$at") + 9)) $((dy + bottom))
-  sleep 1
+  j_settle 0.2 1
 done
 j_move $((dx + 500)) $((dy + 500))
 sleep 1
@@ -78,13 +78,13 @@ j_move 5 5
 sleep 1
 j_grab before_keys
 xdotool key --delay 40 $(for k in $(seq 10); do echo Right; done)
-sleep 0.8
+j_settle 0.1 0.8
 j_grab cursor_moved
 line=$(d_first_changed before_keys cursor_moved $((dx + 10)) $((dy + 60)) 900 440 200)
 j_note "the cursor line stands at dialog x $((line - dx))"
 [ "$line" -gt $((dx + 40)) ] || j_fail "Right did not move the cursor line (at dialog x $((line - dx)))"
 xdotool key --delay 40 $(for k in $(seq 20); do echo shift+Right; done)
-sleep 0.8
+j_settle 0.1 0.8
 j_grab marked
 start=$(d_first_changed cursor_moved marked $((dx + 10)) $((dy + 60)) 900 440 200)
 j_note "the marked band starts at dialog x $((start - dx))"
@@ -92,11 +92,11 @@ j_note "the marked band starts at dialog x $((start - dx))"
   j_fail "the range Shift+Right marked starts at dialog x $((start - dx)), not at the cursor line ($((line - dx)))"
 [ "$(j_differs cursor_moved "$start" $((dy + 60)) 30 440 marked)" -gt 3000 ] ||
   j_fail "no light band from the cursor line on"
-sleep 1
+j_settle 0.1 1
 # Calculate.
 d_click 755 559
 j_wait_no_window '^Spectral cleaning' || j_fail "Calculate did not close the dialog"
-sleep 1
+j_settle 0.2 1
 applied=$J_FILES/applied.wav
 d_export "$applied"
 at11=$(d_diff_peak 10.9 11.1 "sinc 5000-11000")
@@ -115,7 +115,7 @@ for p in 41 42 43 44 45; do xdotool mousemove $((gx + gw * p / 100)) $((gy + 60)
 sleep 0.8
 j_grab tip
 xdotool mouseup 1
-sleep 0.5
+j_settle 0.15 0.5
 # The tip's light yellow face near the pen.
 read -r tx ty tw th <<<"$(j_box tip $((gx + gw * 45 / 100 - 40)) $((gy + 20)) 320 140 255,255,225)"
 j_note "the tip's face covers ${tw:-0} x ${th:-0} pixels at ${tx:-?}, ${ty:-?}"
@@ -128,7 +128,7 @@ convert "$J_GRABS/tip.png" -crop 320x140+$((gx + gw * 45 / 100 - 40))+$((gy + 20
 j_move $((gx + gw / 2)) $((gy + 100))
 j_key z
 j_wait_window '^Freehand Curve Editor' || j_fail "Z opened no curve editor (windows: $(j_windows))"
-sleep 1
+j_settle 0.2 1
 read -r ex ey _ _ <<<"$(j_window_rect '^Freehand Curve Editor')"
 j_grab editor
 px=$((ex + 8)) pt=$((ey + 30)) pw=413 ph=249

@@ -23,7 +23,7 @@ open_panner() {
   j_click 500 480
   d_window_surround_item 326
   j_wait_window "$PANNER" || j_fail "Surround Editor opened no panner (windows: $(j_windows))"
-  sleep 0.8
+  j_settle 0.2 0.8
   read -r px py pw ph <<<"$(j_window_rect "$PANNER")"
 }
 ok_panner() {
@@ -54,7 +54,7 @@ read -r sx sy sw sh <<<"$(j_box panner "$fx" "$fy" "$fw" "$fh" $RED)"
 [ -n "$sx" ] || j_fail "the field shows no red source point"
 # Dragged past the field's left front corner: it stops 12 pixels inside.
 j_drag $((sx + sw / 2)) $((sy + sh / 2)) 2 $((fy - 40))
-sleep 0.5
+j_settle 0.1 0.5
 j_grab narrow
 ok_panner
 narrow=$J_FILES/narrow.wav
@@ -67,7 +67,7 @@ open_panner
 j_grab reopened
 for k in 1 2 3 4 5; do
   j_click $((px + bar_x)) $((py + above))
-  sleep 0.2
+  j_settle 0.1 0.2
 done
 sleep 0.5
 j_grab wide
@@ -81,7 +81,7 @@ d_export "$wide"
 open_panner
 for k in 1 2 3 4 5 6 7; do
   j_click $((px + bar_x)) $((py + below))
-  sleep 0.2
+  j_settle 0.1 0.2
 done
 sleep 0.5
 j_grab closed_in

@@ -32,7 +32,7 @@ d_window_surround_item 345
 PANNER='^Surround Editor'
 d_window_surround_item 326
 j_wait_window "$PANNER" || j_fail "Surround Editor opened no panner (windows: $(j_windows))"
-sleep 0.8
+j_settle 0.2 0.8
 read -r px py pw ph <<<"$(j_window_rect "$PANNER")"
 FIELD=18,26,44 RED=230,30,30
 d_panner_source_to_left_front
@@ -43,24 +43,24 @@ j_click $((px + 433)) $((py + 387))
 j_wait_no_window "$PANNER" || j_fail "OK left the panner open"
 # The tone's object selected; the simulator with the rear response.
 j_click 300 200
-sleep 0.5
+j_settle 0.1 0.5
 d_menu p e s
 d_dialog '^Acoustics simulator'
 d_click 350 70
 j_file_dialog '^Open$' "$ir" || j_fail "File... asked for no response"
-sleep 1
+j_settle 0.2 1
 j_grab response
 d_click 580 242
 d_click 580 219
-sleep 0.3
+j_settle 0.1 0.3
 j_grab switches
 d_click 616 70
 j_wait_no_window '^Acoustics simulator' || j_fail "OK did not close the simulator"
-sleep 2
+j_settle 0.3 2
 j_grab simulated
 d_window_surround_item 326
 j_wait_window "$PANNER" || j_fail "Surround Editor did not open the panner again (windows: $(j_windows))"
-sleep 0.8
+j_settle 0.2 0.8
 read -r px py pw ph <<<"$(j_window_rect "$PANNER")"
 j_grab placed
 read -r fx fy fw fh <<<"$(j_box placed "$px" "$py" "$pw" "$ph" $FIELD)"

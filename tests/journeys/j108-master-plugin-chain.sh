@@ -28,13 +28,13 @@ INSERT="270 62" DELETE="270 91" OK="406 299" ROW2="120 84"
 open_chain_editor
 j_grab chain_editor
 at $INSERT
-sleep 0.5
+j_settle 0.1 0.5
 j_grab inserted
 d=$(j_differs chain_editor $((cx + 20)) $((cy + 78)) 200 14 inserted)
 [ "$d" -gt 20 ] || j_fail "Insert put no row under the VST header ($d pixels changed)"
 at $OK
 j_wait_no_window "$caption" || j_fail "OK left the chain editor open"
-sleep 0.5
+j_settle 0.1 0.5
 j_grab filled
 d=$(j_differs console $SLOT0 filled)
 [ "$d" -gt 20 ] || j_fail "the master's first slot shows no plug-in after the chain editor ($d pixels changed)"
@@ -42,10 +42,10 @@ d_export_over_plain doubled 6.02 "with the plug-in inserted in the master's chai
 open_chain_editor
 at $ROW2
 at $DELETE
-sleep 0.5
+j_settle 0.1 0.5
 at $OK
 j_wait_no_window "$caption" || j_fail "OK left the chain editor open"
-sleep 0.5
+j_settle 0.1 0.5
 j_grab emptied
 d=$(j_differs console $SLOT0 emptied)
 [ "$d" -lt 20 ] || j_fail "after Delete the master's first slot is not empty as at first ($d pixels differ)"

@@ -29,42 +29,42 @@ PRESETS="175 327" DELETE_PRESET="324 328"
 open_chain_editor
 j_grab chain_editor
 at $INSERT
-sleep 0.5
+j_settle 0.1 0.5
 at $SAVE
 dialog='^Name for Effect Set-up file'
 j_file_dialog "$dialog" Loud || j_fail "Save... asked for no file name (windows: $(j_windows))"
 preset=$RESTORIX_HOME/fx-preset/Loud.plg
 j_wait_file "$preset" || j_fail "Save... wrote no $preset (fx-preset: $(ls "$RESTORIX_HOME/fx-preset" 2>&1))"
-sleep 0.5
+j_settle 0.2 0.5
 j_grab saved
 d=$(j_differs chain_editor $((cx + 60)) $((cy + 318)) 220 18 saved)
 [ "$d" -gt 20 ] || j_fail "the preset box does not show the saved preset ($d pixels changed)"
 at $ROW2
 at $DELETE
-sleep 0.5
+j_settle 0.1 0.5
 j_grab deleted
 d=$(j_differs chain_editor $((cx + 20)) $((cy + 78)) 200 14 deleted)
 [ "$d" -lt 20 ] || j_fail "after Delete the list is not empty as at first ($d pixels differ)"
 # The box: up to the unsaved entry, then down to the preset.
 at $PRESETS
-sleep 0.4
+j_settle 0.1 0.4
 j_key Up Return
-sleep 0.4
+j_settle 0.1 0.4
 at $PRESETS
-sleep 0.4
+j_settle 0.1 0.4
 j_key Down Return
-sleep 0.8
+j_settle 0.2 0.8
 j_grab chosen
 d=$(j_differs chain_editor $((cx + 20)) $((cy + 78)) 200 14 chosen)
 [ "$d" -gt 20 ] || j_fail "choosing the preset put no row under the VST header ($d pixels changed)"
 # The preset's Delete asks first; OK removes the file, and the box falls
 # back to the unsaved entry, which leaves the chain as it is.
 at $DELETE_PRESET
-sleep 1
+j_settle 0.2 1
 
 j_grab question
 j_key Return
-sleep 0.8
+j_settle 0.2 0.8
 [ ! -e "$preset" ] || j_fail "the preset's Delete left $preset"
 at $OK
 j_wait_no_window '^Plug-ins - Track 1' || j_fail "OK left the chain editor open"

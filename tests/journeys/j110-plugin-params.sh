@@ -32,7 +32,7 @@ j_grab params
 fx=$((ex + 315)) fy=$((ey + 74)) tx=$((ex + 372)) ty=$((ey + 64))
 j_click "$fx" "$fy"
 j_key Home Next Next Right Right Right Right Right Right Right Right Right Right
-sleep 0.5
+j_settle 0.1 0.5
 j_grab moved
 d=$(j_differs params "$tx" "$ty" 120 20 moved)
 [ "$d" -gt 20 ] || j_fail "the Gain's value text did not change with its fader ($d pixels)"
@@ -41,7 +41,7 @@ d=$(j_differs params $((ex + 190)) "$ty" 250 20 moved)
 # Plugin > Save patch.
 j_click $((ex + 25)) $((ey + 31))
 j_wait_popup || j_fail "Plugin opened no menu"
-sleep 0.3
+j_settle 0.1 0.3
 j_grab menu
 d_menu_row 121
 fxp=$J_FILES/quarter.fxp
@@ -63,13 +63,13 @@ foreign=$J_FILES/foreign.fxp
 { head -c 16 "$fxp"; printf 'ABCD'; tail -c +21 "$fxp" | head -c 36; printf '\x3f\x40\x00\x00'; tail -c +61 "$fxp"; } >"$foreign"
 j_click $((ex + 25)) $((ey + 31))
 j_wait_popup || j_fail "Plugin opened no menu"
-sleep 0.3
+j_settle 0.1 0.3
 d_menu_row 102
 j_file_dialog '^Load patch' "$foreign" || j_fail "Load patch asked for no file (windows: $(j_windows))"
 j_wait_window '^restorix$' 5 || j_fail "another plug-in's patch was taken without a word (windows: $(j_windows))"
 j_grab refused
 j_answer '^restorix$' || j_fail "the message about the foreign patch did not close (windows: $(j_windows))"
-sleep 0.5
+j_settle 0.1 0.5
 j_grab kept
 d=$(j_differs moved "$tx" "$ty" 120 20 kept)
 [ "$d" -lt 20 ] || j_fail "the foreign patch changed the Gain's value text ($d pixels)"

@@ -23,13 +23,13 @@ flag() { j_count "$1" $((dx + $2 - 4)) $((dy + strip_y)) 22 24 "255,215,0"; }
 # Draw: a slice from 5.8 to 6.2 s over 2 to 16 kHz, selected once drawn.
 d_click 88 19
 j_drag $((dx + $(d_plot_x 5.8))) $((dy + $(d_plot_y 16000))) $((dx + $(d_plot_x 6.2))) $((dy + $(d_plot_y 2000)))
-sleep 1
+j_settle 0.2 1
 # A click in the strip at 11 s puts the cursor there; the Marker button
 # sets a click marker at the cursor, its flag in the strip.
 j_click $((dx + $(d_plot_x 11))) $((dy + strip_y + 12))
-sleep 0.5
+j_settle 0.1 0.5
 d_click 675 30
-sleep 1
+j_settle 0.2 1
 j_move 5 5
 sleep 0.5
 j_grab marker
@@ -37,7 +37,7 @@ j_grab marker
 [ "$(flag marker "$(d_plot_x 16)")" -eq 0 ] || j_fail "a marker flag at 16 s before the drag"
 # The flag dragged along the strip from 11 to 16 s.
 j_drag $((dx + $(d_plot_x 11) + 1)) $((dy + strip_y + 12)) $((dx + $(d_plot_x 16) + 1)) $((dy + strip_y + 12))
-sleep 1
+j_settle 0.2 1
 j_move 5 5
 sleep 0.5
 j_grab dragged
@@ -46,7 +46,7 @@ j_grab dragged
 # The slice copied to the click marker, where the drag left it; Calculate
 # applies both.
 d_click 675 14
-sleep 1
+j_settle 0.2 1
 j_grab copied
 d_spectral_close 755 Calculate
 applied=$J_FILES/applied.wav

@@ -21,7 +21,7 @@ INSERT="270 62" OK="406 299"
 # The chain editor captioned `$1`: its rectangle in cx cy cw ch.
 chain_editor() {
   j_wait_window "$1" || j_fail "$2 opened no chain editor (windows: $(j_windows))"
-  sleep 0.8
+  j_settle 0.2 0.8
   read -r cx cy cw ch <<<"$(j_window_rect "$1")"
   j_note "chain editor at $cx $cy $cw $ch"
 }
@@ -29,14 +29,14 @@ chain_editor() {
 insert_and_ok() {
   j_grab "$1-editor"
   d_chain_at $INSERT
-  sleep 0.5
+  j_settle 0.1 0.5
   j_grab "$1-inserted"
   local d
   d=$(j_differs "$1-editor" $((cx + 20)) $((cy + 40)) 200 60 "$1-inserted")
   [ "$d" -gt 20 ] || j_fail "Insert put no row into the $1 chain ($d pixels changed)"
   d_chain_at $OK
   j_wait_no_window "$3" || j_fail "OK left the $1 chain editor open"
-  sleep 1
+  j_settle 0.2 1
 }
 
 # ---- the plug-in on an object's slot ---------------------------------------------
@@ -44,15 +44,15 @@ d_tone_arrangement_exported
 # All of the arrangement in view (A), the object clicked.
 j_move 500 250
 j_key a
-sleep 0.5
+j_settle 0.1 0.5
 j_click 300 250
-sleep 0.5
+j_settle 0.1 0.5
 # Window > Object effects (below Track effects): the submenu opens on its
 # first entry; the fourth is the object's plug-in chain.
 j_click 640 39
 j_wait_popup || j_fail "the Window menu did not open"
 j_click 650 305
-sleep 0.6
+j_settle 0.2 0.6
 j_grab object-effects
 j_key Down Down Down Return
 caption='^tone'

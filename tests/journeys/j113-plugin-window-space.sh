@@ -17,7 +17,7 @@ d_plugin_window
 # The transport's time display at the bottom of the main window.
 TIME="340 925 120 40"
 j_click $((ex + 300)) $((ey + eh - 12))
-sleep 0.5
+j_settle 0.1 0.5
 j_grab still
 j_key space
 sleep 2

@@ -30,7 +30,7 @@ ticked() {
 }
 d_window_surround_item 326
 j_wait_window "$PANNER" || j_fail "Surround Editor opened no panner (windows: $(j_windows))"
-sleep 0.8
+j_settle 0.2 0.8
 read -r px py pw ph <<<"$(j_window_rect "$PANNER")"
 j_note "panner at $px $py $pw $ph"
 d_panner_source_to_left_front
@@ -47,7 +47,7 @@ for k in 1 2 3 4 5 6 7 8; do
   sleep 0.05
 done
 xdotool mouseup 1
-sleep 0.2
+j_settle 0.15 0.2
 xdotool keyup x
 sleep 0.5
 j_grab across
@@ -59,7 +59,7 @@ j_near $((fx + fw - ax - aw / 2)) 12 2 || j_fail "with X held the source stands 
 # "2" down, then the switch ticked.
 j_click "$(choice_x "$px" 2)" $((py + CHOICE_DY))
 j_click $((px + SWITCH_DX)) $((py + SWITCH_DY))
-sleep 0.3
+j_settle 0.1 0.3
 j_grab buttons
 for b in 1 2 3; do
   changed=$(j_differs across "$(($(choice_x "$px" "$b") - 9))" $((py + CHOICE_DY - 9)) 18 18 buttons)
@@ -84,7 +84,7 @@ d_open_mixer
 ox=$((mx + 3 + 40)) oy=$((my + 23))
 j_click $((ox + 30)) $((oy + 19)) 3
 j_wait_window "$PANNER" || j_fail "a right click on track 1's pan knob opened no panner (windows: $(j_windows))"
-sleep 0.8
+j_settle 0.2 0.8
 read -r qx qy _ _ <<<"$(panner_rects | head -1)"
 j_note "track 1's panner at $qx $qy"
 j_grab first
@@ -92,7 +92,7 @@ d_ge "$(ticked first "$qx" "$qy")" 6 || j_fail "track 1's panner does not show g
 j_click $((qx + SWITCH_DX)) $((qy + SWITCH_DY))
 # Track 2's panner again, in front of it.
 d_window_surround_item 326
-sleep 0.8
+j_settle 0.2 0.8
 [ "$(panner_rects | wc -l)" -eq 2 ] || j_fail "two panners are not open ($(panner_rects | tr '\n' '|'))"
 read -r px py _ _ <<<"$(panner_rects | head -1)"
 [ "$px $py" != "$qx $qy" ] || j_fail "track 2's panner did not open beside track 1's"
@@ -104,7 +104,7 @@ j_near "$((bx + bw / 2))" "$((ax + aw / 2))" 2 && j_near "$((by + bh / 2))" "$((
 [ "$(ticked second "$px" "$py")" -lt 6 ] || j_fail "track 2's panner still shows global speaker settings ticked"
 # Track 1's panner clicked to the front by its caption.
 j_click $((qx + 200)) $((qy + 8))
-sleep 0.6
+j_settle 0.2 0.6
 j_grab first_again
 changed=$(j_differs second "$qx" $((qy + 300)) 300 150 first_again)
 d_ge "$changed" 100 || j_fail "track 1's panner did not come to the front ($changed pixels changed)"

@@ -35,7 +35,7 @@ delete_and_save() {
   before=$(j_md5 "$file")
   j_drag 240 300 480 300
   j_key Delete
-  sleep 0.5
+  j_settle 0.1 0.5
   j_key ctrl+s
   if ! j_wait_md5_change "$file" "$before" 20; then
     j_grab "$2-not-saved"
@@ -51,7 +51,7 @@ delete_and_save() {
 save_over() {
   local file=$1 i
   j_wait_window '^Save project as' || j_fail "no Save As dialog ($(j_windows))"
-  sleep 0.3
+  j_settle 0.1 0.3
   j_type_file_name "$(j_window_rect '^Save project as')" "$file"
   for i in $(seq 20); do
     [ "$(j_mapped_windows | awk -F'\t' '$3 ~ /^Save project as/' | wc -l)" = 2 ] && break
@@ -77,12 +77,12 @@ frames=$(j_frames "$int")
 before=$(j_md5 "$int")
 j_drag 240 300 480 300
 j_key Delete
-sleep 0.5
+j_settle 0.1 0.5
 j_key ctrl+s
 save_over "$int"
 j_wait_md5_change "$int" "$before" || j_fail "Save onto the file did not write it"
 j_wait_file "$int" || j_fail "the saved file never settled"
-sleep 1
+j_settle 0.2 1
 j_grab int-saved
 [ "$(kind "$int")" = "32:Signed Integer PCM:1:48000" ] || j_fail "Ctrl+S wrote $(kind "$int"), not the file's 32-bit integers"
 no_warning "$int"
@@ -100,7 +100,7 @@ j_open_menu f
 j_key o
 j_file_dialog '^Load Audio file' "$six" || j_fail "File > Open showed no open dialog"
 j_wait_window '^Format conversion in Wave-file' || j_fail "the six-channel file asked nothing ($(j_windows))"
-sleep 0.5
+j_settle 0.1 0.5
 j_type_file_name "$(j_window_rect '^Format conversion in Wave-file')" "$J_FILES/tracks.wav"
 j_wait_file "$J_FILES/tracks06.wav" || j_fail "no file of the sixth channel ($(ls "$J_FILES" | tr '\n' ' '))"
 sleep 1

@@ -30,7 +30,7 @@ open_menu() {
   shift
   "$@"
   j_wait_popup || j_fail "$why opened no menu"
-  sleep 0.4
+  j_settle 0.1 0.4
   j_grab "$menu"
   read -r px py _ _ <<<"$(j_popup_rect)"
 }
@@ -66,24 +66,24 @@ menu=mute_menu; open_menu "a right click on track 1's mute button" mute_right
 expect_checked 2 "the mute button's routing menu" 1
 j_key Down Return
 # Both tracks on one device again: nothing to tell.
-sleep 0.8
+j_settle 0.2 0.8
 j_wait_no_popup || j_fail "the mute button's menu stayed, or a message came"
 menu=mute_menu_again; open_menu "a right click on track 1's mute button" mute_right
 expect_checked 1 "after the null output was chosen from the mute button's menu" 2
 j_key Escape
 j_wait_no_popup || j_fail "Escape left the mute button's menu open"
-sleep 0.3
+j_settle 0.1 0.3
 j_grab after_menus
 [ "$(j_count after_menus $(mute1) $GREY)" -gt 200 ] || j_fail "the right clicks switched track 1's mute"
 d_export_arrangement routed
 # A click on the mute button still mutes; a second one brings the tone back.
 j_click $((ox + 16)) $((oy + 585))
-sleep 0.5
+j_settle 0.1 0.5
 j_grab muted
 [ "$(j_count muted $(mute1) $RED)" -gt 200 ] || j_fail "a click on track 1's mute button did not light it"
 d_export_arrangement muted
 j_click $((ox + 16)) $((oy + 585))
-sleep 0.5
+j_settle 0.1 0.5
 # Track 1's plug-in slot gets the gain plug-in from its menu button below it.
 slot() { echo $((ox + 38 + $1 * 60)) $((oy + 270)) 22 14; }
 j_grab before_plugin
@@ -99,7 +99,7 @@ for x in 55 70 90 105 109; do
   sleep 0.1
 done
 xdotool mouseup 1
-sleep 0.8
+j_settle 0.15 0.8
 j_grab dropped
 [ "$(j_differs plugin $(slot 1) dropped)" -gt 20 ] || j_fail "track 2's slot shows no plug-in after the drop"
 # Track 1's slot stays lit (its frame may show the focus).

@@ -27,7 +27,7 @@ j_grab mixer
 read -r h1x h1y _ _ <<<"$(handle mixer 40 $GREY)"
 [ -n "$h1x" ] || j_fail "the mixer shows no grey 0 dB handle on track 1"
 j_drag $((h1x + 8)) $((h1y + 12)) $((h1x + 8)) $((h1y + 12 + 112))
-sleep 0.5
+j_settle 0.1 0.5
 j_grab dragged
 read -r a1x a1y _ _ <<<"$(handle dragged 40 $AMBER)"
 [ "$a1y" = "$((h1y + 112))" ] || j_fail "track 1's dragged handle stands at '$a1y', not $((h1y + 112))"
@@ -47,14 +47,14 @@ low_w=$(level wheeled 800-1250)
 d_ge "$(d_sub "$low_w" "$low0")" -7.5 || j_fail "after the wheel track 1's tone is $(d_sub "$low_w" "$low0") dB, not above -8"
 # Ctrl+Z in the arrangement: one notch, then the other two.
 j_key ctrl+z
-sleep 1
+j_settle 0.2 1
 j_grab undone_one
 read -r _ o1y _ _ <<<"$(handle undone_one 40 $AMBER)"
 [ -n "$o1y" ] && [ "$o1y" -gt "$w1y" ] && [ "$o1y" -lt "$a1y" ] ||
   j_fail "one Undo left track 1's handle at '$o1y', not a notch below $w1y (dragged to $a1y)"
 j_key ctrl+z
 j_key ctrl+z
-sleep 1
+j_settle 0.2 1
 j_grab undone
 read -r _ u1y _ _ <<<"$(handle undone 40 $AMBER)"
 # The fader shows the volume word the step kept, which lies within a pixel

@@ -33,7 +33,7 @@ d_menu p n
 d_dialog '^Normalization'
 j_key Return
 j_wait_no_window '^Normalization' || j_fail "Return did not close the normalise dialog"
-sleep 0.5
+j_settle 0.1 0.5
 j_move 400 300
 j_key ctrl+s
 j_wait_md5_change "$wav" "$original" || j_fail "Ctrl+S in melodrom did not write the file"

@@ -17,7 +17,7 @@ j_start
 d_arrangement_of "$tone"
 # The object selected by a click on it.
 j_click 300 250
-sleep 0.5
+j_settle 0.1 0.5
 j_grab selected
 # The object's pixels in the first lane (blue as drawn, red selected).
 object_pixels() {
@@ -39,7 +39,7 @@ j_click 400 92
 j_move 400 250
 j_normalise
 j_key ctrl+s
-sleep 1
+d_settle_melodrom 0.2 1
 j_grab melodrom-saved
 # File > Exit of melodrom's menu bar.
 j_click 37 38

@@ -18,7 +18,7 @@ tap Control_L
 tap Control_L
 tap m
 j_key 1
-sleep 0.5
+j_settle 0.1 0.5
 j_grab design
 title=$(j_windows)
 j_note "windows: $title"

@@ -47,7 +47,7 @@ in_menu 2 Down Down Return
 in_menu 2 Up Return
 j_grab before_mon
 j_click $(mon 2)
-sleep 0.5
+j_settle 0.1 0.5
 j_grab monitored
 [ "$(j_differs armed $((ox + 60 + 38)) $((oy + 301)) 22 14 monitored)" -gt 10 ] || j_fail "track 2's Mon button did not light"
 [ "$(j_differs armed $((ox + 38)) $((oy + 301)) 22 14 monitored)" -le 10 ] || j_fail "track 1's Mon button lit"
@@ -56,7 +56,7 @@ j_grab monitored
 j_click 400 88
 j_open_menu c
 for i in $(seq 16); do xdotool key Down; sleep 0.1; done
-sleep 0.3
+j_settle 0.1 0.3
 j_grab along_item
 j_key Return
 j_open_menu c
@@ -90,7 +90,7 @@ in_menu 2 Up Up Up Up Return
 j_click 400 88
 j_open_menu c
 for i in $(seq 15); do xdotool key Down; sleep 0.1; done
-sleep 0.3
+j_settle 0.1 0.3
 j_grab live_item
 j_key Return
 rm -f "$RESTORIX_HOME/played.wav"

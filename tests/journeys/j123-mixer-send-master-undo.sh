@@ -27,7 +27,7 @@ send1() { echo $((ox + 33)) $((oy + 541)) 20 12; }
 # The master's Link (right of "Norm") clicked off first: the stereo
 # arrangement starts with the master faders linked.
 j_click $((mx + 3 + 40 + mstrips + 36 + 13)) $((my + 23 + 616 + 7))
-sleep 0.5
+j_settle 0.1 0.5
 # The master group follows the head (40) and the strip columns (mstrips); its
 # left fader's handle is grey at 0 dB, amber once moved.
 master=$((mx + 40 + mstrips))
@@ -41,7 +41,7 @@ j_grab sent
 d_export_arrangement sent
 # The left master fader 112 pixels down (-8 dB).
 j_drag $((h1x + 8)) $((h1y + 12)) $((h1x + 8)) $((h1y + 12 + 112))
-sleep 0.5
+j_settle 0.1 0.5
 j_grab mastered
 read -r _ d1y _ _ <<<"$(handle mastered 240,160,40)"
 [ "$d1y" = "$((h1y + 112))" ] || j_fail "the left master handle stands at '$d1y', not $((h1y + 112))"
@@ -49,7 +49,7 @@ d_export_arrangement mastered
 # Ctrl+Z in the arrangement: the master fader's move alone.
 j_click 1000 480
 j_key ctrl+z
-sleep 1
+j_settle 0.2 1
 j_grab undone_master
 read -r _ u1y _ _ <<<"$(handle undone_master 224,224,224)"
 [ "$u1y" = "$h1y" ] || j_fail "after one Undo the left master handle stands at '$u1y', not at 0 dB ($h1y)"
@@ -58,7 +58,7 @@ d_export_arrangement undone_master
 # A second Ctrl+Z: the send.
 j_click 1000 480
 j_key ctrl+z
-sleep 1
+j_settle 0.2 1
 j_grab undone_send
 [ "$(j_count undone_send $(send1) $GREY)" -gt 100 ] || j_fail "after the second Undo track 1's send button is not dark again"
 d_export_arrangement undone_send

@@ -61,7 +61,7 @@ sleep 0.5
 during=$(j_mapped_windows | wc -l)
 j_grab dragging
 xdotool mouseup 1
-sleep 0.5
+sleep 0.5  # the tip hides on its own timer
 j_note "windows during the drag: $(j_windows)"
 [ "$during" -gt 2 ] || j_fail "no tip showed the range while its edge was dragged"
 [ "$(j_mapped_windows | wc -l)" -eq 2 ] || j_fail "a window stayed after the drag in the strip: $(j_windows)"
@@ -73,7 +73,7 @@ j_note "with its right edge dragged the band spans x $first to $last"
 [ "$first" != none ] && [ "$first" -lt 20 ] && [ $((last - $(d_plot_x 6.4))) -ge -2 ] && [ $((last - $(d_plot_x 6.4))) -le 2 ] ||
   j_fail "the band spans x $first to $last after its right edge was dragged to 6.4 s"
 j_drag $((dx + first)) $in_strip $((dx + $(d_plot_x 5.6))) $in_strip
-sleep 0.5
+j_settle 0.1 0.5
 j_move 5 5
 sleep 0.5
 j_grab left_dragged
@@ -95,7 +95,7 @@ framed left_dragged && j_fail "a slice frame at 5.6 s before the double click"
 framed sliced || j_fail "the double click in the strip made no slice over the range"
 # A click marker at the cursor by the Marker button, its flag in the strip.
 d_click 675 30
-sleep 1
+j_settle 0.2 1
 j_move 5 5
 sleep 0.5
 j_grab marker
@@ -106,7 +106,7 @@ marker_x=$(d_plot_x 5.6)
   j_fail "the Marker button set no flag in the strip at 5.6 s"
 xdotool mousemove $((dx + marker_x)) $in_strip click 3
 j_wait_popup 5 || j_fail "a right click on the marker's flag opened no menu"
-sleep 0.5
+j_settle 0.1 0.5
 j_grab menu
 read -r px py pw ph <<<"$(j_popup_rect)"
 j_note "the menu at $px $py $pw $ph"

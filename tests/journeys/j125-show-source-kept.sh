@@ -23,7 +23,7 @@ j_note "before the slice the click shows $(click opened) bright pixels"
 # Draw: a slice from 10.8 to 11.2 s over 4 to 12 kHz.
 d_click 88 19
 j_drag $((dx + x0)) $((dy + top)) $((dx + x1)) $((dy + bottom))
-sleep 1
+j_settle 0.2 1
 # A selected slice is filled, which hides the click: Select, and a click
 # beside it leaves it unselected; a click on it selects it again.
 deselect() { j_click $((dx + $(d_plot_x 3))) $((dy + (top + bottom) / 2)); j_move 5 5; sleep 1; }

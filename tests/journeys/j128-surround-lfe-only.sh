@@ -17,7 +17,7 @@ d_tone_on_second_track
 PANNER='^Surround Editor'
 d_window_surround_item 326
 j_wait_window "$PANNER" || j_fail "Surround Editor opened no panner (windows: $(j_windows))"
-sleep 0.8
+j_settle 0.2 0.8
 title=$(j_mapped_windows | awk -F'\t' '$3 ~ /^Surround Editor/ {print $3; exit}')
 j_note "panner title: $title"
 case "$title" in
@@ -35,13 +35,13 @@ j_grab opened
 # Not in surround, the track's LFE field and "LFE only" stand; ticked, the
 # button goes down.
 j_click "$(at_x 28)" "$(at_y 258)"
-sleep 0.5
+j_settle 0.1 0.5
 j_grab lfe_only
 changed=$(j_differs opened "$(($(at_x 28) - 25))" "$(($(at_y 258) - 8))" 50 16 lfe_only)
 d_ge "$changed" 20 || j_fail "the LFE only button did not go down ($changed pixels changed)"
 # "Surround active": its box at the left of the check.
 j_click "$(at_x 204)" "$(at_y 195)"
-sleep 0.5
+j_settle 0.1 0.5
 j_grab surround
 changed=$(j_differs lfe_only "$px" "$py" "$pw" "$ph" surround)
 d_ge "$changed" 100 || j_fail "ticking Surround active changed nothing in the panner ($changed pixels)"
@@ -56,7 +56,7 @@ d_ge -80 "$lr" || j_fail "with LFE only the right channel still carries $lr dB"
 # export put the main window over it).
 front() {
   d_window_surround_item 326
-  sleep 0.8
+  j_settle 0.2 0.8
   [ "$(j_window_rect "$PANNER")" = "$px $py $pw $ph" ] || j_fail "the panner came back elsewhere: $(j_window_rect "$PANNER")"
 }
 # Cancel puts the set-up back as the panner found it.

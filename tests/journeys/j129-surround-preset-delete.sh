@@ -19,7 +19,7 @@ FIELD=18,26,44 RED=230,30,30
 open_panner() {
   d_window_surround_item 326
   j_wait_window "$PANNER" || j_fail "Surround Editor opened no panner (windows: $(j_windows))"
-  sleep 0.8
+  j_settle 0.2 0.8
   read -r px py pw ph <<<"$(j_window_rect "$PANNER")"
   j_note "panner at $px $py $pw $ph"
 }
@@ -36,11 +36,11 @@ ok() {
 choose_preset() {
   j_click "$(at_x 78)" "$(at_y 225)"
   j_wait_popup 3 || sleep 0.5
-  sleep 0.4
+  j_settle 0.1 0.4
   j_grab list_$1
   # The entries stand one text line (12 pixels) apart under the box.
   j_click "$(at_x 60)" $(($(at_y 230) + 12 * $1))
-  sleep 0.8
+  j_settle 0.2 0.8
 }
 # The name of a window mapped since the names `$1` (j_windows) were taken.
 new_window() {
@@ -63,7 +63,7 @@ j_note "the save dialog: $dialog"
 [ -n "$dialog" ] || j_fail "Save... asked for no file (windows: $(j_windows))"
 j_type_file_name "$(j_window_rect "^$dialog\$")" leftfront
 j_wait_no_window "^$dialog\$" || j_fail "the save dialog stayed"
-sleep 0.5
+j_settle 0.1 0.5
 preset=$(find "$J_HOME" -name leftfront.sur 2>/dev/null | head -1)
 [ -n "$preset" ] || j_fail "Save... wrote no leftfront.sur under $J_HOME"
 j_note "preset saved as $preset"
@@ -72,7 +72,7 @@ j_grab saved
 read -r sx sy sw sh <<<"$(j_box saved "$fx" "$fy" "$fw" "$fh" $RED)"
 [ -n "$sx" ] || j_fail "the source is not in the field after the save"
 j_drag $((sx + sw / 2)) $((sy + sh / 2)) $((fx + fw + 40)) $((fy - 40))
-sleep 0.5
+j_settle 0.1 0.5
 ok
 main_window
 right=$J_FILES/right.wav
@@ -100,7 +100,7 @@ question=$(new_window "$names")
 j_note "asked in: $question"
 [ -n "$question" ] || j_fail "Delete asked nothing (windows: $(j_windows))"
 j_answer "^$question\$" || j_fail "the question stayed"
-sleep 0.5
+j_settle 0.1 0.5
 [ ! -e "$preset" ] || j_fail "Delete left $preset in the folder"
 j_grab deleted
 changed=$(j_differs chosen "$(($(at_x 70) - 25))" "$(($(at_y 258) - 8))" 50 16 deleted)

@@ -42,7 +42,7 @@ d_click 60 46   # the page of track 1
 j_grab track
 d_click 375 405  # Save...
 j_wait_window '^Save project as' || j_fail "Save... asked for no file name"
-sleep 0.5
+j_settle 0.1 0.5
 read -r fx fy fw fh <<<"$(j_window_rect '^Save project as')"
 j_click $((fx + fw / 2)) $((fy + fh - 86))  # the proposed name disc.cdt
 j_key End Return
@@ -62,7 +62,7 @@ d_undo_check "$J_FILES/original.wav"
 j_key ctrl+y
 j_move 400 300
 j_key ctrl+s
-sleep 1
+j_settle 0.2 1
 j_exit_through_menu
 # The project file beside the WAV: the record after the chunk's id and
 # length; the title at 4, the performer at 132.

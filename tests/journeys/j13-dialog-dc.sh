@@ -14,7 +14,7 @@ d_open "$src"
 d_mark 0.2 0.8
 d_menu p o
 d_dialog '^Remove DC offset'
-sleep 1
+j_settle 0.2 1
 j_grab dialog
 # The measured offsets stand right of "Left channel:" and "Right channel:".
 read -r dx dy _ _ <<<"$D_RECT"

@@ -22,7 +22,7 @@ j_grab dialog
 # Settings ...: the pane's labels, radios and lists show inside its frames.
 d_click 350 385
 j_wait_window '^Advanced Settings' || j_fail "Settings ... opened no pane"
-sleep 0.5
+j_settle 0.1 0.5
 read -r px py pw ph <<<"$(j_window_rect '^Advanced Settings')"
 j_grab pane
 pane=$J_GRABS/pane.png
@@ -34,7 +34,10 @@ pane=$J_GRABS/pane.png
   j_fail "no Resolution list shows inside the pane's Filter Parameters frame"
 # The Resolution list opened by a click, its last entry taken by the keys.
 j_click $((px + 330)) $((py + 64))
-j_key End Return
+# Each key once the list has handled the one before: a Return given while
+# the list still drew its End was lost on a loaded machine.
+j_key End
+j_key Return
 sleep 2
 j_grab resolution
 j_click $((px + 352)) $((py + 245))
@@ -45,7 +48,7 @@ xdotool mousemove $((dx + 440)) $((dy + 250)) mousedown 1
 sleep 0.2
 for x in $(seq 450 10 600); do xdotool mousemove $((dx + x)) $((dy + 250)); sleep 0.03; done
 xdotool mouseup 1
-sleep 0.5
+j_settle 0.15 0.5
 j_grab drawn
 d_click 614 508
 j_wait_no_window '^FFT Filter' || j_fail "OK did not close the FFT filter"

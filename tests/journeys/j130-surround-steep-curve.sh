@@ -20,7 +20,7 @@ PANNER='^Surround Editor'
 SETTINGS='^Surround Pannings Settings'
 d_window_surround_item 326
 j_wait_window "$PANNER" || j_fail "Surround Editor opened no panner (windows: $(j_windows))"
-sleep 0.8
+j_settle 0.2 0.8
 read -r px py pw ph <<<"$(j_window_rect "$PANNER")"
 j_note "panner at $px $py $pw $ph"
 main_window() { j_click 750 92; sleep 0.3; }
@@ -29,7 +29,7 @@ at_x() { echo $(($1 + 8 + ($2 * 1521 + 500) / 1000)); }
 at_y() { echo $(($1 + ${3:-36} + ($2 * 1594 + 500) / 1000)); }
 j_click "$(at_x "$px" 153)" "$(at_y "$py" 209)"
 j_wait_window "$SETTINGS" || j_fail "Pan settings... opened no dialog (windows: $(j_windows))"
-sleep 0.8
+j_settle 0.2 0.8
 read -r qx qy qw qh <<<"$(j_window_rect "$SETTINGS")"
 j_note "pan settings at $qx $qy $qw $qh"
 j_grab settings
@@ -46,7 +46,7 @@ type_into 14 -20
 j_grab typed
 j_click "$(at_x "$qx" 215)" "$(at_y "$qy" 179 22)"
 j_wait_no_window "$SETTINGS" || j_fail "OK left the pan settings open"
-sleep 0.5
+j_settle 0.1 0.5
 j_grab steep
 j_click $((px + 433)) $((py + 387))
 j_wait_no_window "$PANNER" || j_fail "OK left the panner open"

@@ -15,7 +15,7 @@ d_window_surround_item 345
 PANNER='^Surround Editor'
 d_window_surround_item 326
 j_wait_window "$PANNER" || j_fail "Surround Editor opened no panner (windows: $(j_windows))"
-sleep 0.8
+j_settle 0.2 0.8
 read -r px py pw ph <<<"$(j_window_rect "$PANNER")"
 j_note "panner at $px $py $pw $ph"
 # Where a point of the panner's layout (dialog units) stands on screen:
@@ -37,7 +37,7 @@ for caption in "dB 164 9" "deg 202 12" "% 242 6" "Pan 321 12" "Width 350 19"; do
 done
 # "Bass..." is greyed out: a click on it opens nothing.
 j_click "$(at_x 204)" "$(at_y 209)"
-sleep 2
+j_settle 0.3 2
 j_grab bass_clicked
 if j_windows | tr '|' '\n' | grep -q '^Bass management'; then
   j_fail "Bass... opened the bass management for a track encoded into two channels"
@@ -45,7 +45,7 @@ fi
 # "Pan settings..." beside it opens its dialog.
 j_click "$(at_x 153)" "$(at_y 209)"
 j_wait_window '^Surround Pannings Settings Track' || j_fail "Pan settings... opened no dialog (windows: $(j_windows))"
-sleep 0.5
+j_settle 0.1 0.5
 j_grab pan_settings
 j_key Escape
 j_wait_no_window '^Surround Pannings Settings Track' || j_fail "Escape left the pan settings open"

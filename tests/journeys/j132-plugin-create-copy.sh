@@ -37,7 +37,7 @@ lane_red() {
 }
 j_move 500 250
 j_key a
-sleep 0.8
+j_settle 0.2 0.8
 j_grab plain-lane
 plain_red=$(lane_red plain-lane)
 j_note "the plain object's waveform: $plain_red pixels"
@@ -49,29 +49,29 @@ j_note "the plain object's waveform: $plain_red pixels"
 render() {
   j_move 500 250
   j_key a
-  sleep 0.5
+  j_settle 0.1 0.5
   j_click 300 250
-  sleep 0.5
+  j_settle 0.1 0.5
   j_open_menu p
   j_key e
   j_key Up Up
   j_key Return
   j_wait_window '^DirectX / VST Plug-Ins' || j_fail "$1: no chain editor (windows: $(j_windows))"
-  sleep 0.8
+  j_settle 0.2 0.8
   read -r cx cy _ _ <<<"$(j_window_rect '^DirectX / VST Plug-Ins')"
 }
 
 # ---- Create Copy ticked ------------------------------------------------------------
 render ticked
 d_chain_at $INSERT
-sleep 0.5
+j_settle 0.1 0.5
 j_grab copy-editor
 # The box comes ticked: the option word of plug-in renders starts with
 # every function's copy on, as the processing reads it.
 [ "$(copy_ticks copy-editor)" -gt 8 ] || j_fail "the chain editor offers Create Copy clear ($(copy_ticks copy-editor) pixels)"
 d_chain_at $OK
 j_wait_no_window '^DirectX / VST Plug-Ins' || j_fail "OK left the chain editor open"
-sleep 1.5
+j_settle 0.3 1.5
 j_grab copy-rendered
 # On screen the object now plays the copy: its waveform twice as tall.
 copy_red=$(lane_red copy-rendered)
@@ -85,7 +85,7 @@ over=$(d_sub "$(d_rms_db "$fx" 1 5)" "$(d_rms_db "$material" 1 5)")
 j_near "$over" 6.02 0.05 || j_fail "the copy is $over dB over the object's file, not 6.02"
 d_export_over_plain copy 6.02 "the object playing its copy"
 j_key ctrl+z
-sleep 1.5
+j_settle 0.3 1.5
 d_export_over_plain undone 0 "Undo after the copy"
 
 # ---- Create Copy cleared -----------------------------------------------------------
@@ -94,12 +94,12 @@ render cleared
 j_grab again-editor
 [ "$(copy_ticks again-editor)" -gt 8 ] || j_fail "the editor forgot the ticked Create Copy"
 d_chain_at $COPY
-sleep 0.4
+j_settle 0.1 0.4
 j_grab again-cleared
 [ "$(copy_ticks again-cleared)" -lt 3 ] || j_fail "a click left Create Copy ticked ($(copy_ticks again-cleared) pixels)"
 d_chain_at $OK
 j_wait_no_window '^DirectX / VST Plug-Ins' || j_fail "OK left the chain editor open"
-sleep 1.5
+j_settle 0.3 1.5
 j_grab in-place
 [ -z "$(fx_files)" ] || j_fail "with Create Copy cleared an effect file was made: $(fx_files)"
 over=$(d_sub "$(d_rms_db "$material" 1 5)" "$(d_rms_db "$J_FILES/tone.wav" 1 5)")

@@ -38,7 +38,7 @@ handle() { j_box "$1" $((master + 5)) "$mtop" 60 520 "$2"; }
 read -r h0x h0y _ _ <<<"$(handle console 224,224,224)"
 [ -n "$h0y" ] || j_fail "the master shows no grey 0 dB fader handle"
 j_click $((master + 4 + 15)) $((mtop + 616 + 7))
-sleep 0.7
+j_settle 0.2 0.7
 j_grab normed
 read -r _ n0y _ _ <<<"$(handle normed 240,160,40)"
 j_note "master handle at $h0y before Norm, the moved handle at '$n0y' after"
@@ -51,7 +51,7 @@ j_near "$pr" -0.09 0.05 || j_fail "after Norm the right side peaks at $pr dB, no
 j_near "$pl" -3.10 0.05 || j_fail "after Norm the left side peaks at $pl dB, not raised with the right (linked) to -3.10"
 j_click 1000 480
 j_key ctrl+z
-sleep 1
+j_settle 0.2 1
 d_export_arrangement undone
 j_near "$(pk "$J_FILES/undone.wav" 1)" -6.02 0.1 && j_near "$(pk "$J_FILES/undone.wav" 2)" -3.01 0.1 ||
   j_fail "after Ctrl+Z the export peaks at $(pk "$J_FILES/undone.wav" 1) / $(pk "$J_FILES/undone.wav" 2) dB, not as at first"

@@ -31,7 +31,7 @@ bottom=$(d_plot_y 4000)
 clean_at() {
   j_click "$1" 118
   j_click "$1" 200
-  sleep 0.5
+  j_settle 0.1 0.5
   j_key ctrl+d
   d_dialog '^Spectral cleaning'
   read -r dx dy dw dh <<<"$D_RECT"
@@ -40,7 +40,7 @@ clean_at() {
   j_grab "opened_$1"
   d_click 88 19
   j_drag $((dx + $2)) $((dy + top)) $((dx + $3)) $((dy + bottom))
-  sleep 1
+  j_settle 0.2 1
   j_move 5 5
   sleep 0.5
   j_grab "drawn_$1"

@@ -22,7 +22,7 @@ sleep 1.5
 j_grab opened
 pressed=$(d_plot_x 10.9)
 j_click $((dx + pressed)) $in_strip
-sleep 0.5
+j_settle 0.1 0.5
 j_move 5 5
 for k in $(seq 20); do j_key shift+Right; done
 sleep 1

@@ -52,11 +52,11 @@ limited $(($(stat -c %s "$src") / 1024 + 60))
 d_open "$src"
 d_mark 0.2 0.6
 j_key ctrl+c
-sleep 0.5
+j_settle 0.1 0.5
 j_click $((D_LANE_X + D_LANE_W * 9 / 10)) "$D_LANE_Y"
 j_move 700 200
 j_key ctrl+v
-sleep 1
+j_settle 0.2 1
 j_grab pasted
 j_key ctrl+s
 message_then_on save-past-limit

@@ -18,14 +18,14 @@ j_move 400 300
 j_key shift+e
 j_wait_window '^Effect rack' || j_fail "Shift+E in the Cleaning step opened no rack (windows: $(j_windows))"
 read -r rx ry rw rh <<<"$(j_window_rect '^Effect rack')"
-sleep 0.5
+j_settle 0.1 0.5
 j_grab rack
 
 # A click into the main window right of the rack: the rack stays on top.
 lx=$((rx + rw + 40))
 [ "$lx" -lt $((mx + mw - 20)) ] || j_fail "the rack leaves no part of the main window to click"
 j_click "$lx" 200
-sleep 0.5
+j_settle 0.1 0.5
 j_grab clicked
 top=$(xwininfo -root -children | sed -n 's/^ *\(0x[0-9a-f]*\) "\([^"]*\)".*/\2/p' | grep -E '^(Effect rack|restorix - )' | head -n 1)
 [ "$top" = "Effect rack" ] || j_fail "after a click into the main window the rack lies below it (top: $top)"

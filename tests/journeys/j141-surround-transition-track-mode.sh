@@ -47,11 +47,11 @@ j_grab before
 j_move 440 200
 xdotool click 3
 j_wait_popup || j_fail "a right click on the crossfade opened no menu"
-sleep 0.3
+j_settle 0.1 0.3
 j_key Up Right
-sleep 0.3
+j_settle 0.1 0.3
 j_key Down Down Down
-sleep 0.3
+j_settle 0.1 0.3
 j_grab submenu
 xdotool keydown shift
 sleep 0.2
@@ -59,7 +59,7 @@ xdotool key Return
 sleep 0.2
 xdotool keyup shift
 j_wait_no_popup || j_fail "the menu stayed open"
-sleep 1
+j_settle 0.2 1
 kill -0 "$J_PID" 2>/dev/null || j_fail "the program ended after the transition"
 j_grab applied
 # Both tracks' "V" switches are lit: their curves are shown to be reshaped.

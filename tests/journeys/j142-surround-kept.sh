@@ -19,7 +19,7 @@ FIELD=18,26,44 RED=230,30,30
 open_panner() {
   d_window_surround_item 326
   j_wait_window "$PANNER" || j_fail "Surround Editor opened no panner (windows: $(j_windows))"
-  sleep 0.8
+  j_settle 0.2 0.8
   read -r px py pw ph <<<"$(j_window_rect "$PANNER")"
   j_note "panner at $px $py $pw $ph"
 }

@@ -27,15 +27,15 @@ truncate -s 1T "$folder/Huge.sut"
 j_move 440 200
 xdotool click 3
 j_wait_popup || j_fail "a right click on the crossfade opened no menu"
-sleep 0.3
+j_settle 0.1 0.3
 j_grab menu
 j_key Up Right
-sleep 0.3
+j_settle 0.1 0.3
 j_key Down Down Down
-sleep 0.3
+j_settle 0.1 0.3
 j_grab submenu
 j_key Return
-sleep 0.5
+j_settle 0.1 0.5
 # The message box: wider than high, unlike the menus it replaces.
 told=
 for i in $(seq 50); do
@@ -50,7 +50,7 @@ j_grab told
 [ -n "$told" ] || j_fail "choosing the huge transition file told the user nothing (windows: $(j_windows); last $J_DIALOG)"
 j_note "message box $J_DIALOG"
 j_key Return
-sleep 0.5
+j_settle 0.1 0.5
 kill -0 "$J_PID" 2>/dev/null || j_fail "the program ended after the huge transition file"
 after=$J_FILES/after.wav
 j_click 580 200

@@ -14,7 +14,7 @@ sox -R -n -r 44100 -b 16 -c 1 "$tone" synth 6 sine 1000 vol 0.25
 j_start
 d_arrangement_of "$tone"
 j_click 300 250
-sleep 0.5
+j_settle 0.1 0.5
 plain=$J_FILES/plain.wav
 d_export "$plain"
 j_note "plain export: $(j_frames "$plain") frames"
@@ -25,10 +25,10 @@ j_wait_pixels handed 10 130 700 230 "$J_WAVE_RGB" 2000 || j_fail "melodrom shows
 j_click 400 92
 d_mark 0.5 1.0
 j_key Delete
-sleep 1
+d_settle_melodrom 0.2 1
 j_grab melodrom-cut
 j_key ctrl+s
-sleep 1
+d_settle_melodrom 0.2 1
 j_grab melodrom-saved
 j_click 37 38
 j_key Up Return

@@ -61,7 +61,7 @@ j_grab drawing
 [ "$(frame drawing)" -gt $(((bottom - top) / 2)) ] || j_fail "the slice being drawn is not framed in the selected slice colour ($(frame drawing) pixels)"
 tinted drawing
 xdotool mouseup 1
-sleep 0.5
+j_settle 0.15 0.5
 j_move $((dx + 500)) $((dy + 600))
 sleep 1
 j_grab drawn

@@ -24,12 +24,12 @@ d_chain_editor
 # One editor per chain: the same right click again brings the open one to
 # the front instead of a second editor on the same chain.
 j_click $((ox + 49)) $((oy + 277)) 3
-sleep 1.5
+j_settle 0.3 1.5
 editors=$(j_mapped_windows | awk -F'\t' '$3 ~ /^Plug-ins - Track 1/' | wc -l)
 j_note "$editors chain editor(s) of track 1 after the second right click"
 [ "$editors" -eq 1 ] || j_fail "a second right click opened $editors chain editors on track 1's chain"
 j_drag $((cx + 200)) $((cy + 8)) $((cx + 760)) $((cy + 8))
-sleep 0.8
+j_settle 0.2 0.8
 read -r cx cy cw ch <<<"$(j_window_rect '^Plug-ins - Track 1')"
 j_note "chain editor dragged to $cx $cy"
 # Right of the strips: the console's columns end 40 + mstrips pixels in.
@@ -46,13 +46,13 @@ read -r sx sy _ _ <<<"$(j_window_rect '^Plug-ins - Track 2')"
 j_click $((sx + ${D_CHAIN_CANCEL% *})) $((sy + ${D_CHAIN_CANCEL#* }))
 j_wait_no_window '^Plug-ins - Track 2' || j_fail "Cancel left track 2's chain editor open"
 j_wait_window '^Plug-ins - Track 1' 2 || j_fail "track 2's Cancel closed track 1's chain editor too"
-sleep 0.5
+j_settle 0.1 0.5
 j_grab editor_open
 
 # The arrangement, beside the editor: a click in track 1's lane, above the
 # editor, moves its cursor there.
 j_click 905 200
-sleep 0.8
+j_settle 0.2 0.8
 j_grab cursor_moved
 d=$(j_differs editor_open 862 140 90 100 cursor_moved)
 j_note "the click changed $d pixels of the arrangement"
@@ -60,7 +60,7 @@ j_note "the click changed $d pixels of the arrangement"
 
 # An edit in the editor, still open.
 d_chain_at $D_CHAIN_INSERT
-sleep 0.5
+j_settle 0.1 0.5
 j_grab inserted
 d=$(j_differs cursor_moved $((cx + 20)) $((cy + 78)) 200 14 inserted)
 [ "$d" -gt 20 ] || j_fail "Insert put no row under the VST header ($d pixels changed)"
@@ -71,7 +71,7 @@ played=$RESTORIX_HOME/played.wav
 rm -f "$played"
 j_click 905 200
 j_key Home
-sleep 0.5
+j_settle 0.1 0.5
 j_grab cursor_home
 d=$(j_differs cursor_moved 862 140 90 100 cursor_home)
 [ "$d" -gt 20 ] || j_fail "Home left the cursor where it was ($d pixels changed)"
@@ -106,7 +106,7 @@ j_grab exported
 # it: the table it edited is gone.
 j_click 905 200
 d_menu f c
-sleep 1
+j_settle 0.2 1
 j_grab closing
 # The question over the screen's middle: "Do not save".
 j_click 639 554

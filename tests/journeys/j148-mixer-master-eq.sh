@@ -38,18 +38,18 @@ d_dialog '^Parametric Equalizer - Mixer Master$' || j_fail "a right click on the
 j_note "equaliser at $D_RECT"
 j_grab eq
 d_field 216 323 6
-sleep 0.5
+j_settle 0.1 0.5
 j_grab eq_raised
 d_click 523 484
 j_wait_no_window '^Parametric Equalizer' || j_fail "OK did not close the master equaliser"
-sleep 0.5
+j_settle 0.1 0.5
 j_grab raised
 [ "$(j_differs console $(knob) raised)" -gt 10 ] || j_fail "the master's mid-low gain knob did not follow the dialog"
 [ "$(j_differs console $(lamp) raised)" -gt 100 ] || j_fail "the master EQ switch did not light"
 d_export_arrangement raised
 j_click 1000 480
 j_key ctrl+z
-sleep 1
+j_settle 0.2 1
 j_grab undone
 [ "$(j_differs console $(value) undone)" -eq 0 ] || j_fail "after Undo the master's mid-low knob is not back at its centre"
 [ "$(j_differs console $(lamp) undone)" -eq 0 ] || j_fail "after Undo the flat master EQ's switch is still lit"
@@ -60,7 +60,7 @@ j_grab turned
 d_export_arrangement turned
 j_click 1000 480
 j_key ctrl+z
-sleep 1
+j_settle 0.2 1
 d_export_arrangement turned_undone
 for f in plain raised undone turned turned_undone; do j_note "$f: 1k $(level $f 800-1250) 3k $(level $f 2500-3500)"; done
 low=$(level plain 800-1250) high=$(level plain 2500-3500)

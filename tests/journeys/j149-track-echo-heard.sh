@@ -31,14 +31,14 @@ j_click $((ox + 11)) $((oy + 381)) 3
 d_dialog '^Echo / Delay / Reverb - Mixer Track 1$'
 j_grab echo
 d_field 107 272 120
-sleep 0.5
+j_settle 0.1 0.5
 j_grab tempo
 d_click 507 431
 j_wait_no_window '^Echo / Delay' || j_fail "OK did not close the track's echo dialog"
 d_export_arrangement dialog
 j_click 1000 480
 j_key ctrl+z
-sleep 1
+j_settle 0.2 1
 d_export_arrangement undone
 for f in plain knob dialog undone; do
   j_note "$f: burst $(burst $f) at 250 ms $(at250 $f) at 500 ms $(at500 $f) 3k $(d_tone_level $f 2500-3500)"

@@ -88,7 +88,7 @@ j_move 400 300
 j_key shift+e
 j_wait_window '^Effect rack' || j_fail "Shift+E in the Cleaning step opened no rack (windows: $(j_windows))"
 read -r rx ry rw rh <<<"$(j_window_rect '^Effect rack')"
-sleep 0.5
+j_settle 0.1 0.5
 j_grab rack
 # A button's face is light (it shades from top to bottom), the strip dark.
 light() {
@@ -103,7 +103,7 @@ ok=$(light rack $((rx + 517)) $((frame_y - 1)) 73 20)
 
 # On: the same play without the clicks.
 j_click $((rx + 33)) $((ry + 136))  # DECLICK, the declicker module's power
-sleep 0.5
+j_settle 0.1 0.5
 j_grab declicker-on
 play_3s
 j_wait_md5_change "$played" "$off_sum" || j_fail "the second play wrote no new $played"
@@ -120,12 +120,12 @@ j_grab apply-menu
 j_key Return
 # Its question (the effects go into a new audio file), answered Continue.
 j_wait_window '^restorix$' || j_fail "the apply asked nothing"
-sleep 0.3
+j_settle 0.1 0.3
 j_grab question
 read -r qx qy qw qh <<<"$(j_window_rect '^restorix$')"
 j_click $((qx + qw * 2 / 5)) $((qy + qh - 28))  # Continue, left of Cancel
 j_wait_no_window '^restorix$' || j_fail "Continue did not close the question"
-sleep 1.5
+j_settle 0.3 1.5
 j_grab applied
 # The lane above the rack: the clicks' strokes are gone.
 LANE="8 130 740 100"
@@ -161,7 +161,7 @@ j_near "$most" 0 0.0001 || j_fail "the applied export differs from the played fi
 
 # Undo gives the original samples back.
 j_key ctrl+z
-sleep 1
+j_settle 0.2 1
 j_grab undone
 d=$(j_differs opened $LANE undone)
 [ "$d" -lt 20 ] || j_fail "after Undo the lane differs from the opened file's in $d pixels"

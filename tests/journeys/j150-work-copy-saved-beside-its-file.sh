@@ -17,10 +17,10 @@ j_start "$wav"
 j_wait_pixels opened 10 130 930 440 "$J_WAVE_RGB" 20000 || j_fail "the 32-bit file shows no waveform"
 j_drag 240 300 480 300
 j_key Delete
-sleep 0.5
+j_settle 0.1 0.5
 j_key ctrl+s
 j_wait_window '^Save project as' || j_fail "Ctrl+S asked for no name ($(j_windows))"
-sleep 0.5
+j_settle 0.1 0.5
 j_grab name-asked
 before=$(ls "$J_FILES")
 j_key Return

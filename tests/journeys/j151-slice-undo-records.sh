@@ -24,9 +24,9 @@ b1=$(d_plot_x 16.2)
 # Draw: the two slices.
 d_click 88 19
 j_drag $((dx + a0)) $((dy + top)) $((dx + a1)) $((dy + bottom))
-sleep 1
+j_settle 0.2 1
 j_drag $((dx + b0)) $((dy + top)) $((dx + b1)) $((dy + bottom))
-sleep 1
+j_settle 0.2 1
 away
 j_grab two
 framed two "$a0" || j_fail "the slice over the 11 s click shows no frame"
@@ -67,7 +67,7 @@ done
 # left edge. The band tints the frame as it tints the picture: none of the
 # frame's own colour is left inside the band, while its right edge keeps it.
 j_click $((dx + a0 - 12)) $((dy + 64))
-sleep 0.5
+j_settle 0.1 0.5
 away
 j_grab cursor_set
 framed cursor_set "$a0" || j_fail "the press in the ruler strip took the first slice away"

@@ -29,14 +29,14 @@ switch() { echo $((master + 127)) $((mtop + 471)) 66 8; }
 mixed=$J_FILES/mixed.wav
 j_click $((master + 160)) $((mtop + 491))
 j_wait_window '^Name for the project to be recorded' || j_fail "\"set filename\" asked for no file name (windows: $(j_windows))"
-sleep 0.3
+j_settle 0.1 0.3
 j_grab named_dialog
 j_type_file_name "$(j_window_rect '^Name for the project to be recorded')" "$mixed"
 j_wait_no_window '^Name for the project to be recorded' || j_fail "the file dialog stayed"
-sleep 0.3
+j_settle 0.1 0.3
 j_grab before_switch
 j_click $((master + 160)) $((mtop + 475))
-sleep 0.5
+j_settle 0.1 0.5
 j_grab switched
 [ "$(j_differs before_switch $(switch) switched)" -gt 50 ] || j_fail "\"Mix in file...\" did not light"
 [ -e "$mixed" ] && j_fail "a file was made before anything played"
@@ -56,7 +56,7 @@ for side in 1 2; do
 done
 j_click 1000 480
 j_key ctrl+z
-sleep 1
+j_settle 0.2 1
 j_grab undone
 [ "$(j_differs before_switch $(switch) undone)" -eq 0 ] || j_fail "after Ctrl+Z \"Mix in file...\" is still lit"
 before=$(ls "$J_FILES" | wc -l)

@@ -30,13 +30,13 @@ j_note "question at $D_RECT"
 j_grab question
 d_click 73 109
 j_wait_no_window '^restorix$' || j_fail "the reset question stayed"
-sleep 0.8
+j_settle 0.2 0.8
 j_grab reset
 [ "$(j_differs console $(knob) reset)" -eq 0 ] || j_fail "after Reset FX track 1's EQ knob is not at its centre"
 d_export_arrangement reset
 j_click 1000 480
 j_key ctrl+z
-sleep 1
+j_settle 0.2 1
 d_export_arrangement undone
 for f in plain turned reset undone; do j_note "$f: 1k $(level $f 800-1250) 3k $(level $f 2500-3500)"; done
 low=$(level plain 800-1250) high=$(level plain 2500-3500)

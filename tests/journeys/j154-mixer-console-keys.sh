@@ -17,11 +17,11 @@ d_file_output
 d_mixer_strips
 mute1() { echo $((ox + 16)) $((oy + 585)); }
 j_click $(mute1)
-sleep 0.5
+j_settle 0.1 0.5
 j_grab muted
 j_key End
 j_wait_popup || j_fail "End on the focused mute switch opened no menu (windows: $(j_windows))"
-sleep 0.4
+j_settle 0.1 0.4
 j_grab end_menu
 read -r px py pw ph <<<"$(j_popup_rect)"
 j_note "menu at $px,$py ${pw}x$ph"

@@ -18,7 +18,7 @@ j_start
 j_move 700 200
 j_key p
 j_wait_window '^Play parameters' || j_fail "P opened no play parameters"
-sleep 0.5
+j_settle 0.1 0.5
 j_grab parameters_before
 read -r dx dy _ _ <<<"$(j_window_rect '^Play parameters')"
 j_click $((dx + 321)) $((dy + 361))  # OK
@@ -33,7 +33,7 @@ master=$((mx + 3 + 40 + mstrips)) mtop=$((my + 23))
 label() { echo $((master + 126)) $((mtop + 502)) 68 10; }
 j_click $((master + 160)) $((mtop + 507))
 j_wait_popup || j_fail "the master's output button opened no popup (windows: $(j_windows))"
-sleep 0.3
+j_settle 0.1 0.3
 read -r px py pw ph <<<"$(j_popup_rect)"
 j_note "popup at $px $py $pw $ph"
 j_grab popup
@@ -41,7 +41,7 @@ j_grab popup
 [ "$ph" -ge 50 ] || j_fail "the popup is $ph pixels high: no device list under its own items"
 j_click $((px + 60)) $((py + 49))
 j_wait_no_popup || j_fail "the popup stayed open"
-sleep 0.5
+j_settle 0.1 0.5
 j_grab chosen
 changed=$(j_differs console $(label) chosen)
 j_note "the button's text changed in $changed pixels"
@@ -62,7 +62,7 @@ j_near "$(d_freq "$J_GRABS/played.wav" 0.5 1.5)" 1000 5 || j_fail "the played fi
 j_move 700 200
 j_key p
 j_wait_window '^Play parameters' || j_fail "P opened no play parameters"
-sleep 0.5
+j_settle 0.1 0.5
 read -r ex ey _ _ <<<"$(j_window_rect '^Play parameters')"
 j_grab parameters_after
 [ "$ex $ey" = "$dx $dy" ] || j_fail "the play parameters opened elsewhere ($ex $ey, before $dx $dy)"

@@ -29,7 +29,7 @@ wait_width() {
 
 j_click $((tail + 40)) "$(row 1)"
 j_wait_window '^Play parameters' || j_fail "the tail's ? opened no play parameters (windows: $(j_windows))"
-sleep 0.5
+j_settle 0.1 0.5
 j_grab play_parameters
 j_click $((tail + 40)) "$(row 1)"
 j_wait_no_window '^Play parameters' || j_fail "a second click of ? did not close the play parameters"

@@ -21,7 +21,7 @@ master=$((mx + 3 + 40 + mstrips)) mtop=$((my + 23))
 fft() { echo $((master + 163)) $((mtop + 132)) 13 8; }
 fx() { echo $((master + 126)) $((mtop + 6)) 31 10; }
 j_click $((master + 169)) $((mtop + 136))
-sleep 0.8
+j_settle 0.2 0.8
 j_grab switched
 [ "$(j_differs console $(fft) switched)" -gt 50 ] || j_fail "the FFT filter switch did not light"
 [ "$(j_differs console $(fx) switched)" -gt 50 ] || j_fail "the master's FX lamp did not light"
@@ -30,7 +30,7 @@ d_dialog '^restorix$'
 j_grab question
 d_click 73 109
 j_wait_no_window '^restorix$' || j_fail "the reset question stayed"
-sleep 0.8
+j_settle 0.2 0.8
 j_grab reset
 j_note "FFT lamp: switched $(j_differs console $(fft) switched), reset $(j_differs console $(fft) reset)"
 [ "$(j_differs console $(fft) reset)" -lt 10 ] || j_fail "after Reset FX the master's FFT filter is still on"

@@ -34,9 +34,9 @@ INSERT="270 62" MUTE="270 120" SOLO="270 252" OK="406 299" ROW2="120 84" ROW3="1
 row2() { echo "$((cx + 17)) $((cy + 81)) 150 7"; }
 open_chain_editor
 at $INSERT
-sleep 0.5
+j_settle 0.1 0.5
 at $INSERT
-sleep 0.5
+j_settle 0.1 0.5
 j_grab both_on
 close_chain_editor
 d_export_over_plain both 12.04 "with the plug-in twice in the master's chain"
@@ -44,7 +44,7 @@ d_export_over_plain both 12.04 "with the plug-in twice in the master's chain"
 open_chain_editor
 at $ROW3
 at $SOLO
-sleep 0.5
+j_settle 0.1 0.5
 j_grab solo
 d=$(j_differs both_on $(row2) solo)
 j_note "Solo changed $d pixels of the first plug-in's row"
@@ -54,10 +54,10 @@ d_export_over_plain solo 6.02 "with the second plug-in solo"
 
 open_chain_editor
 at $ROW2
-sleep 0.3
+j_settle 0.1 0.3
 j_grab before_mute
 at $MUTE
-sleep 0.5
+j_settle 0.1 0.5
 j_grab muted_while_solo
 d=$(j_differs before_mute $(row2) muted_while_solo)
 [ "$d" -lt 20 ] || j_fail "Mute on a plug-in while another is solo changed its row ($d pixels)"
@@ -67,7 +67,7 @@ d_export_over_plain muted_while_solo 6.02 "after Mute on the first plug-in while
 open_chain_editor
 at $ROW3
 at $SOLO
-sleep 0.5
+j_settle 0.1 0.5
 j_grab solo_ended
 d=$(j_differs both_on $(row2) solo_ended)
 [ "$d" -lt 20 ] || j_fail "with solo ended the first plug-in's row does not show it on ($d pixels differ)"

@@ -75,30 +75,30 @@ mono_box() { echo "$((cx + 369)) $((cy + 322)) 12 12"; }
 open_chain_editor
 j_grab vst_list
 at $DIRECTX
-sleep 0.5
+j_settle 0.1 0.5
 j_grab directx_list
 d=$(j_differs vst_list $(installed) directx_list)
 j_note "DirectX changed $d pixels of the installed list's first line"
 [ "$d" -gt 20 ] || j_fail "DirectX left the VST plug-in in the installed list ($d pixels changed)"
 at $INSERT
-sleep 0.5
+j_settle 0.1 0.5
 j_grab directx_insert
 d=$(j_differs directx_list $(active) directx_insert)
 [ "$d" -lt 20 ] || j_fail "Insert from the empty DirectX list changed the chain's rows ($d pixels)"
 at $VST
-sleep 0.5
+j_settle 0.1 0.5
 j_grab vst_again
 d=$(j_differs vst_list $(installed) vst_again)
 [ "$d" -lt 20 ] || j_fail "VST did not bring the installed list back as at first ($d pixels differ)"
 at $INSERT
-sleep 0.5
+j_settle 0.1 0.5
 close_chain_editor
 heard inserted 6.02 silent "with the plug-in in the master's chain"
 
 open_chain_editor
 j_grab mono_off
 at $MONO
-sleep 0.5
+j_settle 0.1 0.5
 j_grab mono_checked
 d=$(j_differs mono_off $(mono_box) mono_checked)
 [ "$d" -gt 5 ] || j_fail "a click on Force Mono Processing did not check it ($d pixels changed)"
@@ -110,7 +110,7 @@ j_grab mono_reopened
 d=$(j_differs mono_checked $(mono_box) mono_reopened)
 [ "$d" -lt 5 ] || j_fail "the editor opened again does not show Force Mono checked ($d pixels differ)"
 at $MONO
-sleep 0.5
+j_settle 0.1 0.5
 close_chain_editor
 heard stereo_again 6.02 silent "with Force Mono Processing unchecked"
 j_note "took ${SECONDS} s"

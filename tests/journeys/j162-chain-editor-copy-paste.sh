@@ -30,7 +30,7 @@ open_track_editor() {
   j_click $((ox + 49 + 57 * $1)) $((oy + 277)) 3
   local caption="^Plug-ins - Track $(($1 + 1))"
   j_wait_window "$caption" || j_fail "a right click on track $(($1 + 1))'s empty slot opened no chain editor (windows: $(j_windows))"
-  sleep 0.8
+  j_settle 0.2 0.8
   read -r cx cy cw ch <<<"$(j_window_rect "$caption")"
   j_note "track $(($1 + 1))'s chain editor at $cx $cy"
 }
@@ -42,22 +42,22 @@ j_note "Paste's caption before a copy: $black black pixels"
 [ "$black" -lt 5 ] || j_fail "Paste is enabled before anything was copied ($black black pixels)"
 at $D_CHAIN_CANCEL
 j_wait_no_window '^Plug-ins - Track 2' || j_fail "Cancel left track 2's chain editor open"
-sleep 0.5
+j_settle 0.1 0.5
 
 d_master_chain_editor
 at $INSERT
-sleep 0.5
+j_settle 0.1 0.5
 at $COPY
-sleep 0.5
+j_settle 0.1 0.5
 j_grab master_copied
 black=$(paste_caption master_copied)
 [ "$black" -gt 5 ] || j_fail "Copy did not enable Paste in its own editor ($black black pixels)"
 at $ROW2
 at $DELETE
-sleep 0.5
+j_settle 0.1 0.5
 at $OK
 j_wait_no_window "$caption" || j_fail "OK left the master's chain editor open"
-sleep 0.5
+j_settle 0.1 0.5
 
 open_track_editor 0
 j_grab copied
@@ -65,14 +65,14 @@ black=$(paste_caption copied)
 j_note "Paste's caption after the copy: $black black pixels"
 [ "$black" -gt 5 ] || j_fail "Paste is disabled in track 1's editor after Copy ($black black pixels)"
 at $PASTE
-sleep 0.5
+j_settle 0.1 0.5
 j_grab pasted
 d=$(j_differs copied $((cx + 17)) $((cy + 78)) 200 40 pasted)
 j_note "Paste changed $d pixels of the active list"
 [ "$d" -gt 20 ] || j_fail "Paste put no row into track 1's chain ($d pixels changed)"
 at $OK
 j_wait_no_window '^Plug-ins - Track 1' || j_fail "OK left track 1's chain editor open"
-sleep 0.5
+j_settle 0.1 0.5
 
 d_export_arrangement pasted
 low_now=$(d_tone_level pasted 800-1250) high_now=$(d_tone_level pasted 2500-3500)

@@ -36,12 +36,12 @@ sys.exit(1)
 PY
 j_start "$vip"
 j_wait_window 'damaged' || j_fail "the damaged arrangement did not open (windows: $(j_windows))"
-sleep 2
+j_settle 0.3 2
 j_click 640 39
 j_wait_popup || j_fail "the Window menu did not open"
 j_click 641 229
 j_wait_window '^Mixer$' 20 || j_fail "Window > Mixer opened no console on the damaged place (windows: $(j_windows))"
-sleep 1.5
+j_settle 0.3 1.5
 kill -0 "$J_PID" 2>/dev/null || j_fail "the program ended when the console opened ($(tail -3 "$J_GRABS/program.log"))"
 read -r mx my mw mh <<<"$(j_window_rect '^Mixer$')"
 j_note "console at $mx $my $mw $mh"

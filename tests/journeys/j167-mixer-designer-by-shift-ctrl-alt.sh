@@ -18,7 +18,7 @@ sequence() {
 }
 sequence
 j_key 1
-sleep 0.5
+j_settle 0.1 0.5
 j_grab design
 title=$(j_windows)
 j_note "windows: $title"
@@ -30,7 +30,7 @@ esac
 # (in the designer 1 again would make it "Move:9").
 sequence
 j_key 1
-sleep 0.5
+j_settle 0.1 0.5
 j_grab left
 title=$(j_windows)
 case "$title" in

@@ -24,12 +24,12 @@ read -r h1x h1y _ _ <<<"$(handle mixer 40 $GREY)"
 [ -n "$h1x" ] || j_fail "the mixer shows no grey 0 dB handle on track 1"
 j_click $((h1x + 8)) $((h1y + 12))
 j_key Return
-sleep 0.3
+j_settle 0.1 0.3
 j_grab editing
 xdotool key --delay 60 ctrl+a
 j_type "-6"
 j_key Return
-sleep 0.5
+j_settle 0.1 0.5
 j_grab typed
 [ "$(j_differs mixer $((mx + 40)) "$my" 60 "$mh" typed)" -gt 100 ] || j_fail "track 1's strip did not change for the typed -6"
 after=$J_FILES/after.wav
@@ -44,7 +44,7 @@ d_ge "$low_before" -30 && d_ge "$high_before" -30 || j_fail "the first export la
 j_near "$(d_sub "$low_after" "$low_before")" -6 0.1 || j_fail "track 1's tone changed by $(d_sub "$low_after" "$low_before") dB, not -6"
 j_near "$(d_sub "$high_after" "$high_before")" 0 0.05 || j_fail "track 2's tone changed by $(d_sub "$high_after" "$high_before") dB"
 j_key ctrl+z
-sleep 1
+j_settle 0.2 1
 j_grab undone
 undone=$J_FILES/undone.wav
 d_export "$undone"

@@ -19,17 +19,17 @@ sox "$J_FILES/silence.wav" "$J_FILES/chord9.wav" "$src"
 d_open "$src"
 d_mark 0.02 0.09  # digital silence
 d_menu r n        # Take a noise print
-sleep 1
+j_settle 0.2 1
 d_mark 0.2 0.8
 d_menu r i        # Denoiser...
 d_dialog '^Noise Reduction'
 j_grab dialog
 d_click 710 91    # the noise samples
 j_wait_popup || j_fail "the list of noise samples did not open"
-sleep 0.3
+j_settle 0.1 0.3
 j_grab samples
 d_click 600 134   # the print just taken
-sleep 1
+j_settle 0.2 1
 j_grab chosen
 d_click 628 484
 j_wait_no_window '^Noise Reduction' || j_fail "OK did not close the denoiser (windows: $(j_windows))"

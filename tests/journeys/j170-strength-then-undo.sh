@@ -17,7 +17,7 @@ x1=$(d_plot_x 11.2)
 # Draw: the slice over the 11 s click.
 d_click 88 19
 j_drag $((dx + x0)) $((dy + top)) $((dx + x1)) $((dy + bottom))
-sleep 1
+j_settle 0.2 1
 j_move $((dx + 500)) $((dy + 600))
 sleep 1
 j_grab drawn

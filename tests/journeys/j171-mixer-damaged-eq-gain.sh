@@ -46,7 +46,7 @@ open(path, "wb").write(data)
 PY
 j_start "$vip"
 j_wait_window 'damaged' || j_fail "the damaged arrangement did not open (windows: $(j_windows))"
-sleep 2
+j_settle 0.3 2
 d_export_arrangement damaged
 peak=$(d_peak_db "$J_FILES/damaged.wav" 0 10)
 low0=$(d_tone_level plain 800-1250) high0=$(d_tone_level plain 2500-3500)

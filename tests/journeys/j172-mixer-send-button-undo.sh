@@ -25,13 +25,13 @@ j_grab sent
 [ "$(j_count sent $(send1) $BLUE)" -gt 100 ] || j_fail "track 1's send button did not light when the send found the bus"
 d_export_arrangement sent
 j_click $((ox + 33 + 10)) $((oy + 541 + 6))
-sleep 0.5
+j_settle 0.1 0.5
 j_grab switched_off
 [ "$(j_count switched_off $(send1) $GREY)" -gt 100 ] || j_fail "a click on the lit send button did not put it out"
 d_export_arrangement switched_off
 j_click 1000 480
 j_key ctrl+z
-sleep 1
+j_settle 0.2 1
 j_grab undone
 [ "$(j_count undone $(send1) $BLUE)" -gt 100 ] || j_fail "after Undo track 1's send button is not lit again"
 d_export_arrangement undone

@@ -41,7 +41,7 @@ j_wait_pixels skinned $glyph "224,16,16" 80 ||
 # The marker saved with the file; at exit the choice goes into the
 # settings, and the next start draws in the chosen skin from the first.
 j_key ctrl+s
-sleep 1
+j_settle 0.2 1
 j_exit_through_menu || j_fail "the program did not end"
 grep -q "^VIPSkin=$(basename "$skin")"$'\r'"\?$" "$RESTORIX_HOME/restorix.ini" ||
   j_fail "the settings keep no arrangement skin: $(grep -a VIPSkin "$RESTORIX_HOME/restorix.ini")"

@@ -27,7 +27,7 @@ for y in $(seq $((bottom - 30)) -30 $((my + mh / 2))); do
   sleep 0.05
 done
 xdotool mouseup 1
-sleep 1
+j_settle 0.15 1
 j_grab zoomed
 read -r zx zy zw zh <<<"$(j_window_rect '^Mixer$')"
 j_note "zoomed to $zx $zy $zw $zh (from $mx $my $mw $mh)"
@@ -44,7 +44,7 @@ at() { awk -v o="$1" -v v="$2" -v s="$scale" 'BEGIN { printf "%d", o + v * s }';
 cx=$((mx + 3)) cy=$((my + 23))
 mute2() { echo "$(at $cx 103)" "$(at $cy 578)" "$(at 0 26)" "$(at 0 14)"; }
 j_click "$(at $cx 116)" "$(at $cy 585)"
-sleep 0.5
+j_settle 0.1 0.5
 j_grab muted
 # Drawn scaled, the button's colours are blends: it is found by its change.
 [ "$(j_differs zoomed $(mute2) muted)" -gt 20 ] || j_fail "the click on the zoomed mute button did not change it"

@@ -24,12 +24,12 @@ d_tone_arrangement_exported
 object_page() {
   j_move 500 250
   j_key a
-  sleep 0.5
+  j_settle 0.1 0.5
   j_click 300 250
-  sleep 0.5
+  j_settle 0.1 0.5
   j_key ctrl+o
   j_wait_window '^Audio FX' || j_fail "Ctrl+O opened no object page (windows: $(j_windows))"
-  sleep 1
+  j_settle 0.2 1
   read -r px py pw _ <<<"$(j_window_rect '^Audio FX')"
   j_note "object page at $px $py, $pw wide"
 }
@@ -40,7 +40,7 @@ NAME_X=884 NAME_Y=58
 insert_menu_choice() {
   j_click $((px + NAME_X)) $((py + NAME_Y))
   j_wait_popup || j_fail "the plug-in slot's name button opened no insert menu"
-  sleep 0.4
+  j_settle 0.1 0.4
   j_grab "$3"
   local k
   for ((k = 0; k < $1; ++k)); do j_key Down; done
@@ -48,14 +48,14 @@ insert_menu_choice() {
   sleep 0.3
   j_key Return
   j_wait_no_popup 2>/dev/null || sleep 1
-  sleep 0.8
+  j_settle 0.2 0.8
 }
 # Pixels of the name button (and its text) that differ between two grabs.
 name_differs() { j_differs "$1" $((px + NAME_X - 26)) $((py + NAME_Y - 8)) 52 16 "$2"; }
 close_page() {
   j_click $((px + 640)) $((py + 110))  # OK
   j_wait_no_window '^Audio FX' || j_fail "OK did not close the object page"
-  sleep 0.5
+  j_settle 0.1 0.5
 }
 
 object_page

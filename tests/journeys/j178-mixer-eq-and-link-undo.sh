@@ -33,14 +33,14 @@ tone_over() {
 step() {
   j_click 1000 480
   j_key "$1"
-  sleep 1
+  j_settle 0.2 1
   j_grab "$2"
 }
 d_knob_drag $((ox + 10)) $((oy + 170)) "0 -20" "10 -25" "20 -20" "40 -40" "80 -80"
 j_grab turned
 tone_over turned 6 "the EQ knob turned up"
 j_click $((ox + 44)) $((oy + 603))
-sleep 0.5
+j_settle 0.1 0.5
 j_grab switched
 [ "$(j_differs turned $(eq1) switched)" -gt 20 ] || j_fail "a click on track 1's EQ button changed nothing on it"
 tone_over switched 0 "with the EQ button clicked"
@@ -59,17 +59,17 @@ j_key ctrl+s
 j_wait_window '^Save' || j_fail "Ctrl+S asked for no file name (windows: $(j_windows))"
 j_file_dialog '^Save' "$vip" || j_fail "the save dialog stayed"
 j_wait_file "$vip" || j_fail "Ctrl+S wrote no $vip"
-sleep 1
+j_settle 0.2 1
 cp "$vip" "$J_FILES/before.VIP"
 j_grab unlinked
 j_click $((ox + 76)) $((oy + 603))
-sleep 0.5
+j_settle 0.1 0.5
 j_grab linked
 [ "$(j_differs unlinked $(link2) linked)" -gt 20 ] || j_fail "a click on track 2's link button did not light it"
 save_again() {
   j_click 1000 480
   j_key ctrl+s
-  sleep 1.5
+  j_settle 0.3 1.5
   cp "$vip" "$J_FILES/$1.VIP"
 }
 save_again linked

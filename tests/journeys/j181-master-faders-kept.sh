@@ -23,7 +23,7 @@ handle() { j_box "$1" $((master + $2)) "$my" 30 500 "$3"; }
 read -r h1x h1y _ _ <<<"$(handle console 5 224,224,224)"
 [ -n "$h1x" ] || j_fail "the master group shows no grey 0 dB fader handle"
 j_drag $((h1x + 8)) $((h1y + 12)) $((h1x + 8)) $((h1y + 12 + 112))
-sleep 0.5
+j_settle 0.1 0.5
 j_grab dragged
 read -r _ d1y _ _ <<<"$(handle dragged 5 240,160,40)"
 read -r _ d2y _ _ <<<"$(handle dragged 36 240,160,40)"

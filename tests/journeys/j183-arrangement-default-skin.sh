@@ -39,7 +39,7 @@ j_click 300 250
 j_key alt+m
 j_wait_pixels red $glyph "224,16,16" 80 || j_fail "the marker is not drawn in the skin the settings chose"
 j_key ctrl+s
-sleep 1
+j_settle 0.2 1
 
 d_skins_popup
 # "Default Skin" is the first entry.

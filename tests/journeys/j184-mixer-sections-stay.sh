@@ -61,7 +61,7 @@ master=$((tail - 200))
 
 # AUX hidden: the strip above its row stays as it was.
 j_click $((tail + 40)) "$(row 5)"
-sleep 1
+j_settle 0.2 1
 j_grab aux_hidden
 read -r _ _ _ h <<<"$(mixer_rect)"
 [ "$h" = "$mh" ] || j_fail "hiding AUX made the console $h high, not $mh"

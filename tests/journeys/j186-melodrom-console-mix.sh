@@ -34,10 +34,10 @@ handle() { j_box "$1" $((mx + 40)) "$my" 60 "$mh" "$2"; }
 read -r h1x h1y _ _ <<<"$(handle console $GREY)"
 [ -n "$h1x" ] || j_fail "melodrom's console shows no grey 0 dB handle on track 1"
 j_drag $((h1x + 8)) $((h1y + 12)) $((h1x + 8)) $((h1y + 12 + 112))
-sleep 0.5
+j_settle 0.1 0.5
 # The pan knob heads the strip; dragged left of its centre it points left.
 j_drag $((ox + 30)) $((oy + 14)) $((ox + 30 - 50)) $((oy + 14))
-sleep 0.5
+j_settle 0.1 0.5
 # The mute and solo switches of a strip stand side by side below its
 # Phase button; the second strip 60 pixels on.
 mute2() { j_click $((ox + 60 + 16)) $((oy + 585)); sleep 0.5; }
@@ -74,7 +74,7 @@ for _ in $(seq $((J_WAIT * 5))); do kill -0 "$M_PID" 2>/dev/null || break; sleep
 M_PID=
 d_start_melodrom "$vip"
 j_wait_window '^melodrom - console' || j_fail "the saved arrangement did not open in melodrom (windows: $(j_windows))"
-sleep 2
+j_settle 0.3 2
 d_export_arrangement reopened
 for f in plain muted soloed reopened; do j_note "$f: 1 kHz $(low $f) dB, 3 kHz $(high $f) dB"; done
 for f in plain muted reopened; do j_note "$f: 1 kHz left $(side $f 1) dB, right $(side $f 2) dB"; done

@@ -28,9 +28,9 @@ tap Control_L
 tap m
 sleep 0.3
 j_key ctrl+Right
-sleep 0.3
+j_settle 0.1 0.3
 j_key ctrl+Home
-sleep 1
+j_settle 0.2 1
 after=$(fader_box)
 j_note "fader box $before -> $after"
 left() { echo "$1" | sed 's/^bbox= *//' | cut -d, -f1 | tr -d ' '; }
@@ -40,7 +40,7 @@ saved=$(cat "$skin/mixer.ini")
 
 mkdir "$skin/mixer.ini.new"
 j_key ctrl+Right
-sleep 0.3
+j_settle 0.1 0.3
 j_key ctrl+Home
 j_wait_window '^restorix$' || j_fail "a skin that cannot be written was not told (windows: $(j_windows))"
 j_grab refused

@@ -21,7 +21,7 @@ j_click 300 250
 j_key alt+m
 j_grab marker-set
 j_key ctrl+s
-sleep 1
+j_settle 0.2 1
 j_grab saved
 [ "$(cues "$wav")" -ge 1 ] || j_fail "the saved file has no cue chunk"
 [ "$(sound "$wav")" = "$ff" ] || j_fail "ffmpeg reads another sound after the save"

@@ -30,15 +30,15 @@ expect() {
 }
 expect console "as opened" off on off
 press $MUTE_FX
-sleep 0.5
+j_settle 0.1 0.5
 j_grab muted
 expect muted "Mute FX clicked" on on off
 press $DB6
-sleep 0.5
+j_settle 0.1 0.5
 j_grab minus6
 expect minus6 "-6 dB clicked" on off on
 press $MUTE_FX
-sleep 0.5
+j_settle 0.1 0.5
 j_grab unmuted
 expect unmuted "Mute FX clicked again" off off on
 j_note "took ${SECONDS} s"

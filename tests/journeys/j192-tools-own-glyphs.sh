@@ -10,7 +10,7 @@ rm -f "$RESTORIX_HOME/restorix.ini"
 LIT=240,160,40
 j_start
 j_wait_window '^Tools Window$' || j_fail "a first start shows no tools window (windows: $(j_windows))"
-sleep 1
+j_settle 0.2 1
 read -r tx ty tw th <<<"$(j_window_rect '^Tools Window$')"
 [ "$tw" = 544 ] && [ "$th" = 64 ] || j_fail "the tools window is $tw x $th, not the 544 x 64 of its skin"
 j_grab out

@@ -19,7 +19,7 @@ for knob in "equaliser-hi 0 60" "dynamics 0 270"; do
   # Without the focus frame the click gives it, as after the Undo.
   j_grab "plain$n"
   j_click $((ox + kx + 11)) $((oy + ky + 11))
-  sleep 0.5
+  j_settle 0.1 0.5
   j_grab "before$n"
   xdotool mousemove $((ox + kx + 11)) $((oy + ky + 11))
   for i in 1 2 3; do xdotool click 4; sleep 0.3; done

@@ -26,7 +26,7 @@ tap Control_L
 tap m
 sleep 0.3
 j_key ctrl+Home
-sleep 1
+j_settle 0.2 1
 grep -q '^mixer_height=660' <(tr -d '\r' <"$skin/mixer.ini") || j_note "the saved skin has no mixer height of its own"
 d_close_mixer
 d_save_exit_reopen "$J_FILES/designed.VIP" 'designed'

@@ -20,14 +20,14 @@ d_mixer_strips
 box() { echo $((ox - 8)) $((oy + 180)) 40 16; }
 type_gain() {
   j_click $((ox + 10)) $((oy + 170))
-  sleep 0.3
+  j_settle 0.1 0.3
   j_key Return
-  sleep 0.3
+  j_settle 0.1 0.3
   j_grab "edit$2"
   xdotool key --delay 60 ctrl+a
   j_type "$1"
   j_key Return
-  sleep 0.5
+  j_settle 0.1 0.5
   j_grab "typed$2"
   j_click 1000 480
 }
@@ -37,7 +37,7 @@ type_gain 25 2
 d_export_arrangement beyond
 j_click 1000 480
 j_key ctrl+z
-sleep 1
+j_settle 0.2 1
 j_grab undone
 d_export_arrangement undone
 for f in plain up beyond undone; do j_note "$f: 1 kHz $(low $f) dB, 3 kHz $(high $f) dB"; done

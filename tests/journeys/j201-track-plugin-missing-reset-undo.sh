@@ -43,7 +43,7 @@ d_dialog '^restorix$'
 j_grab missing
 j_key Return
 j_wait_no_window '^restorix$' || j_fail "the load's message stayed (windows: $(j_windows))"
-sleep 1
+j_settle 0.2 1
 d_mixer_strips
 # The tail's Reset FX, answered with Continue.
 j_click $((ox + mstrips + 200 + 34)) $((oy + 4 + 27 * 16 + 7))
@@ -51,10 +51,10 @@ d_dialog '^restorix$'
 j_grab question
 d_click 73 109
 j_wait_no_window '^restorix$' || j_fail "the reset question stayed (windows: $(j_windows))"
-sleep 0.8
+j_settle 0.2 0.8
 j_click 1000 480
 j_key ctrl+z
-sleep 1.5
+j_settle 0.3 1.5
 old=$(j_md5 "$saved")
 j_move 1000 480
 j_key ctrl+s

@@ -44,7 +44,7 @@ snapshot_item() {
   for ((i = 0; i < $1; i++)); do downs+=(Down); done
   j_key "${downs[@]}" Return
   j_wait_no_popup || j_fail "the Snapshots menu stayed open"
-  sleep 0.5
+  j_settle 0.1 0.5
 }
 
 j_start

@@ -25,7 +25,7 @@ j_move 400 300
 j_normalise
 j_key shift+s
 j_wait_window '^Save project as' || j_fail "Shift+S showed no Save As dialog ($(j_windows))"
-sleep 0.3
+j_settle 0.1 0.3
 j_grab save-as-dialog
 j_file_dialog '^Save project as' "$copy" || j_fail "the Save As dialog did not close"
 j_wait_file "$copy" || j_fail "Save As wrote no file"
@@ -40,7 +40,7 @@ j_near "$peak" 0 0.1 || j_fail "the new file peaks at $peak dBFS, not at full sc
 saved=$(j_md5 "$copy")
 j_drag 240 300 480 300
 j_key Delete
-sleep 1
+j_settle 0.2 1
 j_key ctrl+s
 j_wait_md5_change "$copy" "$saved" || j_fail "Ctrl+S after Save As did not write the new file"
 j_wait_file "$copy" || j_fail "the new file never settled"
@@ -57,7 +57,7 @@ sox -n -r 22050 -c 1 -b 16 "$other" synth 2 sine 440 vol 0.3
 other_md5=$(j_md5 "$other")
 j_key shift+s
 j_wait_window '^Save project as' || j_fail "Shift+S showed no Save As dialog ($(j_windows))"
-sleep 0.3
+j_settle 0.1 0.3
 dialog=$(j_window_rect '^Save project as')
 read -r dx dy dw dh <<<"$dialog"
 # The windows named as the dialog: the dialog and its questions.
@@ -98,7 +98,7 @@ check_question() {
   # question, and this one stays on top.
   j_click $((dx + 60)) $((dy + 200))
   j_click $((dx + dw - 60)) $((dy + dh - 90))
-  sleep 0.5
+  j_settle 0.1 0.5
   [ "$(save_windows)" = 2 ] || j_fail "$1: a click on the dialog stacked another question or closed one ($(j_windows))"
   j_wait_pixels "$1-clicked" "$qx" "$qy" "$qw" "$qh" "$J_FRAME_RGB" $((qw * qh / 2)) ||
     j_fail "$1: a click on the dialog put it over the question"
@@ -123,7 +123,7 @@ return_in_dialog
 check_question replace-asked-yes
 j_move $((qx + qw / 2)) $((qy + qh / 2))
 j_key Return
-sleep 2
+j_settle 0.3 2
 j_wait_window '^restorix$' || j_fail "Yes to the replace question did not go on to the program's overwrite question ($(j_windows))"
 [ "$(save_windows)" = 0 ] || j_fail "Yes to the replace question left the file dialog or the question up ($(j_windows))"
 j_grab overwrite-asked

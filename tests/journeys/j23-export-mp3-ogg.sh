@@ -31,7 +31,7 @@ j_wait_window '^Export project' || j_fail "K asked for no file name ($(j_windows
 j_grab mp3-dialog
 j_file_dialog '^Export project' "$J_FILES/song.mp3" || j_fail "the export dialog did not close"
 j_wait_file "$J_FILES/song.mp3" || j_fail "no MP3 file was written ($(ls "$J_FILES"))"
-sleep 0.5
+j_settle 0.2 0.5
 read -r codec rate channels <<<"$(stream "$J_FILES/song.mp3")"
 [ "$codec $rate $channels" = "mp3 44100 2" ] || j_fail "the MP3 file holds \"$codec $rate $channels\""
 # 1152 frames a Layer III frame; the encoder's and the decoder's delay
@@ -54,7 +54,7 @@ xdotool key ctrl+a
 # the name field's folder completion leaves alone (a typed path opens its
 # list over "Files of type" on a slow machine).
 j_type "mix"
-sleep 1
+j_settle 0.2 1
 j_grab save-dialog
 # "Files of type" lies under the name field; its list holds WAV, MP3, Ogg.
 j_click $((dx + 280)) $((dy + 360))
@@ -64,7 +64,7 @@ j_grab ogg-chosen
 j_key Return
 j_wait_file "$J_FILES/mix.ogg" || j_fail "no Ogg file was written ($(ls "$J_FILES"))"
 j_wait_no_dialog || j_fail "a dialog stayed after the export"
-sleep 0.5
+j_settle 0.1 0.5
 read -r codec rate channels <<<"$(stream "$J_FILES/mix.ogg")"
 [ "$codec $rate $channels" = "vorbis 44100 2" ] || j_fail "the Ogg file holds \"$codec $rate $channels\""
 # An Ogg stream's last page says the exact length.

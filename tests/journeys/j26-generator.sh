@@ -60,7 +60,7 @@ d_menu p g Return
 d_dialog '^Wave generator'
 d_click 293 327
 j_wait_no_window '^Wave generator' || j_fail "Break did not close the dialog"
-sleep 1
+j_settle 0.2 1
 [ -z "$(j_window_id '^File name')" ] || j_fail "Break asked for a file"
 [ "$(ls "$J_FILES" | wc -l)" = "$files" ] || j_fail "Break left files: $(ls "$J_FILES")"
 j_wait_window '^restorix - tone440' 2 || j_fail "Break changed the windows: $(j_windows)"

@@ -35,18 +35,18 @@ red_at() { j_count "$1" $((dx + $2 - 3)) $((dy + 160)) 7 31 255,23,23; }
 # Hall: the graph shows the reverb's decay as a red area over the plot
 # box; back to Feedback the single lines come back.
 d_click 584 176
-sleep 0.5
+j_settle 0.1 0.5
 j_grab hall
 [ "$(j_count hall $((dx + 48)) $((dy + 60)) 150 120 255,23,23)" -gt 800 ] ||
   j_fail "the hall shows no decay area in the graph"
 d_click 584 93
-sleep 0.5
+j_settle 0.1 0.5
 j_grab feedback
 [ "$(j_count feedback $((dx + 48)) $((dy + 60)) 150 120 255,23,23)" -lt 200 ] ||
   j_fail "back in Feedback the graph still shows the hall"
 # The tempo field: 120 BPM is 500 ms, and the graph follows.
 d_field 107 272 120
-sleep 0.5
+j_settle 0.1 0.5
 j_grab tempo
 [ "$(red_at tempo 56)" -eq 0 ] || j_fail "after 120 BPM the graph still shows an echo at 250 ms"
 [ "$(red_at tempo 66)" -gt 10 ] || j_fail "after 120 BPM the graph shows no echo at 500 ms"

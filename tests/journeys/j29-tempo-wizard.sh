@@ -73,7 +73,7 @@ j_note "gold in the ruler after Apply: $applied"
 [ "$applied" -gt 200 ] || j_fail "the ruler shows no markers after Apply"
 j_move 400 300
 j_key ctrl+z
-sleep 0.5
+j_settle 0.1 0.5
 j_grab undone
 [ "$(flags undone)" -lt 20 ] || j_fail "after Undo the ruler still shows $(flags undone) gold pixels of markers"
 # Undo takes the file tempo back with the markers: saved then, the file
@@ -84,7 +84,7 @@ j_near "${tempo:-0}" 0 0.001 || j_fail "after Undo the file's tempo is still $te
 ! grep -qE '^(Bar|Quar) ' "$J_FILES/undone.txt" || j_fail "after Undo the file holds bar or quarter markers"
 j_move 400 300
 j_key ctrl+y
-sleep 0.5
+j_settle 0.1 0.5
 j_grab redone
 [ "$(flags redone)" -gt 200 ] || j_fail "Redo did not bring the markers back"
 # Saved with Ctrl+S, the file holds them and the tempo, the sound as it was.

@@ -26,13 +26,13 @@ j_open_menu r
 j_key t
 j_key Down Return
 j_wait_window '^Effect rack' || j_fail "the menu opened no rack (windows: $(j_windows))"
-sleep 1
+j_settle 0.2 1
 read -r rx ry _ _ <<<"$(j_window_rect '^Effect rack')"
 j_grab rack
 # EDIT of the sound-clone module.
 j_click $((rx + 90)) $((ry + 481))
 j_wait_window '^FFT Filter Realtime' || j_fail "EDIT opened no FFT filter (windows: $(j_windows))"
-sleep 1
+j_settle 0.2 1
 read -r fx fy _ _ <<<"$(j_window_rect '^FFT Filter Realtime')"
 j_grab dialog
 # Pen 1 draws with the left button, pen 5 with the right one: pen 5 shows
@@ -57,7 +57,7 @@ for p in 58 61 64 67 70; do
 done
 for p in $(seq 72 2 99); do xdotool mousemove $((gx + gw * p / 100)) $((gy + gh - 6)); sleep 0.03; done
 xdotool mouseup 1
-sleep 0.5
+j_settle 0.15 0.5
 j_grab drawn
 # Left of the stroke the curve stays at 0 dB; right of it it lies along the
 # floor, and nothing of it is left at 0 dB there.
@@ -78,12 +78,12 @@ j_grab zoomed
 [ "$(j_differs drawn "$gx" $((gy + gh + 1)) "$gw" 14 zoomed)" -gt 20 ] || j_fail "the frequency slider did not follow the zoom"
 # A left click on pen 5 gives it both buttons: its mark is the left one's.
 j_click $((fx + 207)) $((fy + 91))
-sleep 0.5
+j_settle 0.1 0.5
 j_grab pen5
 [ "$(j_count pen5 $pen5 255,255,255)" -lt 20 ] || j_fail "pen 5 on both buttons still shows the right button's mark"
 j_click $((fx + 604)) $((fy + 462))  # OK
 j_wait_no_window '^FFT Filter' || j_fail "OK did not close the FFT filter"
-sleep 0.5
+j_settle 0.1 0.5
 j_grab after-ok
 j_click $((rx + 613)) $((ry + 764))  # the rack's X
 j_wait_no_window '^Effect rack' || j_fail "X did not close the rack"

@@ -31,7 +31,7 @@ j_grab shaped
 [ "$(green shaped 196 16)" -eq 0 ] || j_fail "the preview still shows a curve at half height"
 d_click 431 403
 j_wait_no_window '^Crossfade-Editor' || j_fail "OK did not close the editor"
-sleep 0.5
+j_settle 0.1 0.5
 j_grab applied
 out=$J_FILES/crossfaded.wav
 d_export "$out"
@@ -69,7 +69,7 @@ j_near "$after" 0 0.01 || j_fail "the earlier tone still plays at $after after t
 # the later one starts, which plays at once at its full level.
 j_move 400 200
 j_key ctrl+z
-sleep 1
+j_settle 0.2 1
 undone=$J_FILES/undone.wav
 d_export "$undone"
 at=$(awk -v s=$start -v f=$fade 'BEGIN {printf "%.5f", (s + 0.25 * f) / 44100 - 0.005}')

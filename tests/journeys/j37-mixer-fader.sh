@@ -44,7 +44,7 @@ j_note "handles at $h1x,$h1y ${h1w}x$h1h and $h2x,$h2y"
 [ "$(handle mixer 40 $AMBER)" = "" ] || j_fail "an amber handle before any drag"
 # Track 1's handle 112 pixels down.
 j_drag $((h1x + 8)) $((h1y + 12)) $((h1x + 8)) $((h1y + 12 + 112))
-sleep 0.5
+j_settle 0.1 0.5
 j_grab dragged
 read -r a1x a1y _ _ <<<"$(handle dragged 40 $AMBER)"
 [ -n "$a1x" ] || j_fail "track 1's dragged handle is not amber"
@@ -54,13 +54,13 @@ read -r a1x a1y _ _ <<<"$(handle dragged 40 $AMBER)"
 # The item is checked while the mixer is open (the mark left of its text).
 j_click 640 39
 j_wait_popup || j_fail "the Window menu did not open over the mixer"
-sleep 0.3
+j_settle 0.1 0.3
 j_grab menu_open
 j_click 641 229
 j_wait_no_window '^Mixer$' || j_fail "Window > Mixer did not close the mixer"
 j_click 640 39
 j_wait_popup || j_fail "the Window menu did not open"
-sleep 0.3
+j_settle 0.1 0.3
 j_grab menu_closed
 j_key Escape
 [ "$(j_differs menu_open 606 222 22 14 menu_closed)" -gt 8 ] || j_fail "the Mixer item shows no check while the mixer is open"
@@ -84,7 +84,7 @@ j_near "$(d_sub "$low_after" "$low_before")" -8 0.1 || j_fail "track 1's tone ch
 j_near "$(d_sub "$high_after" "$high_before")" 0 0.05 || j_fail "track 2's tone changed by $(d_sub "$high_after" "$high_before") dB"
 # Ctrl+Z takes the fader's step back.
 j_key ctrl+z
-sleep 1
+j_settle 0.2 1
 j_grab undone
 [ "$(handle undone 40 $GREY | cut -d' ' -f2)" = "$h1y" ] || j_fail "after Undo track 1's handle is not back at 0 dB"
 undone=$J_FILES/undone.wav

@@ -24,7 +24,7 @@ j_click 500 480
 d_export "$plain"
 j_click 640 39
 j_wait_popup || j_fail "the Window menu did not open"
-sleep 0.3
+j_settle 0.1 0.3
 # Window > Surround > "Surround mode": the second track plays through the panner.
 surround_item() { d_window_surround_item "$1"; }
 surround_item 345
@@ -33,7 +33,7 @@ j_note "surround mode chosen (windows: $(j_windows))"
 PANNER='^Surround Editor'
 surround_item 326
 j_wait_window "$PANNER" || j_fail "Surround Editor opened no panner (windows: $(j_windows))"
-sleep 0.8
+j_settle 0.2 0.8
 read -r px py pw ph <<<"$(j_window_rect "$PANNER")"
 j_note "panner at $px $py $pw $ph"
 j_grab panner
@@ -53,7 +53,7 @@ j_near $((sx + sw / 2 - fx)) $((fw / 2)) 3 || j_fail "the source stands at x $((
 j_near $((sy + sh / 2 - fy)) $((fh * 533 / 666)) 3 || j_fail "the source stands at y $((sy + sh / 2 - fy)) of $fh, not at 533 of 666"
 # Dragged past the field's left front corner: it stops 12 pixels inside.
 j_drag $((sx + sw / 2)) $((sy + sh / 2)) 2 $((fy - 40))
-sleep 0.5
+j_settle 0.1 0.5
 j_grab dragged
 read -r dx dy dw dh <<<"$(j_box dragged "$fx" "$fy" "$fw" "$fh" $RED)"
 [ -n "$dx" ] || j_fail "the dragged source is not in the field"
@@ -78,13 +78,13 @@ d_ge "$(d_sub "$ll" "$lr")" 40 || j_fail "with the source at the left front the 
 # corner and cancelled: nothing changed.
 surround_item 326
 j_wait_window "$PANNER" || j_fail "Surround Editor did not open the panner again"
-sleep 0.8
+j_settle 0.2 0.8
 read -r px py pw ph <<<"$(j_window_rect "$PANNER")"
 j_grab reopened
 read -r rx ry rw rh <<<"$(j_box reopened "$fx" "$fy" "$fw" "$fh" $RED)"
 [ "$rx $ry" = "$dx $dy" ] || j_fail "the reopened panner shows the source at $rx,$ry, not $dx,$dy"
 j_drag $((rx + rw / 2)) $((ry + rh / 2)) $((fx + fw + 40)) $((fy - 40))
-sleep 0.5
+j_settle 0.1 0.5
 j_grab moved_right
 read -r mx _ _ _ <<<"$(j_box moved_right "$fx" "$fy" "$fw" "$fh" $RED)"
 d_ge "$mx" $((fx + fw / 2)) || j_fail "the source did not follow the drag to the right ($mx)"
@@ -101,18 +101,18 @@ awk -v d="$(j_diff_rms "$cancelled" "$left")" 'BEGIN {exit !(d < 0.0001)}' ||
 j_click 129 480
 surround_item 326
 j_wait_window "$PANNER" || j_fail "Surround Editor did not open the panner a third time"
-sleep 0.8
+j_settle 0.2 0.8
 read -r px py pw ph <<<"$(j_window_rect "$PANNER")"
 j_click $((px + 230)) $((py + 361))
 j_wait_window '^Surround Pannings Settings Track' || j_fail "Pan settings... opened no dialog (windows: $(j_windows))"
-sleep 0.5
+j_settle 0.1 0.5
 j_grab pan_settings
 j_key Escape
 j_wait_no_window '^Surround Pannings Settings Track' || j_fail "Escape left the pan settings open"
 # The bass management belongs to a project that plays through the speaker
 # layout: for a track encoded into two channels "Bass..." is greyed out.
 j_click $((px + 307)) $((py + 361))
-sleep 1
+j_settle 0.2 1
 j_grab bass
 if j_windows | tr '|' '\n' | grep -q '^Bass management'; then
   j_fail "Bass... opened the bass management for a track encoded into two channels"

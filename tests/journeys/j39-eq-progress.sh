@@ -21,10 +21,15 @@ equalise() {
   d_dialog '^Parametric Equalizer'
   # The preset list's second entry is the preset file.
   d_click 167 429
-  sleep 0.5
+  j_settle 0.1 0.5
   d_click 120 464
-  sleep 0.5
-  d_click 523 484
+  j_settle 0.1
+  # OK, without the wait for the program to be idle that j_click gives:
+  # the run keeps it busy, and a short run would be over before the
+  # progress window is looked for.
+  local dx dy
+  read -r dx dy _ _ <<<"$D_RECT"
+  xdotool mousemove $((dx + 523)) $((dy + 484)) click 1
 }
 equalise
 j_wait_window '^Please wait' 60 || j_fail "OK ran no progress window (windows: $(j_windows))"
@@ -34,7 +39,7 @@ j_grab progress
 # Cancel sits in the middle of the window's bottom row.
 j_click $((px + pw / 2)) $((py + ph - 14))
 j_wait_no_window '^Please wait' 60 || j_fail "Cancel did not end the run"
-sleep 0.5
+j_settle 0.1 0.5
 j_grab cancelled
 d_export "$J_FILES/cancelled.wav"
 [ "$(d_samples_md5 "$J_FILES/cancelled.wav")" = "$(d_samples_md5 "$src")" ] ||
@@ -44,7 +49,7 @@ rm -f "$J_FILES/cancelled.wav"
 equalise
 j_wait_window '^Please wait' 60 || j_fail "the second OK ran no progress window"
 j_wait_no_window '^Please wait' 120 || j_fail "the run did not end"
-sleep 0.5
+j_settle 0.1 0.5
 out=$J_FILES/equalised.wav
 d_export "$out"
 before=$(d_rms_db "$src" 1 5 sinc 800-1250)

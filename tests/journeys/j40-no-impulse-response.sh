@@ -16,7 +16,7 @@ d_mark 0.2 0.8
 d_menu p e s
 d_dialog '^Acoustics simulator'
 j_note "dialog at $D_RECT"
-sleep 0.5
+j_settle 0.1 0.5
 j_grab dialog
 read -r dx dy _ _ <<<"$D_RECT"
 # The response box, right of its label, below its dark top edge: its text
@@ -28,7 +28,7 @@ j_note "$ink pixels of text in the response box"
 # Preview: the message, no playing, the dialog stays.
 told() {
   j_wait_popup 10 || j_fail "$1 told nothing (windows: $(j_windows))"
-  sleep 0.3
+  j_settle 0.1 0.3
   j_grab "$2"
   j_key Return
   j_wait_no_popup 10 || j_fail "the message after $1 stayed"
@@ -39,7 +39,7 @@ j_wait_window '^Acoustics simulator' 5 || j_fail "Preview closed the dialog"
 d_click 618 70
 told OK ok-told
 j_wait_no_window '^Acoustics simulator' || j_fail "OK did not close the simulator"
-sleep 0.5
+j_settle 0.1 0.5
 j_grab after
 out=$J_FILES/after.wav
 d_export "$out"

@@ -49,7 +49,7 @@ d_click 88 19
 x0=$(d_plot_x 9.9)
 x1=$(d_plot_x 10.3)
 j_drag $((dx + x0)) $((dy + 90)) $((dx + x1)) $((dy + 490))
-sleep 1
+j_settle 0.2 1
 j_grab drawn
 d_framed drawn $((x0 - 2)) 90 400 ||
   j_fail "the drawn region shows no frame at its left edge"
@@ -59,17 +59,17 @@ d_framed drawn $((x0 - 2)) 90 400 ||
 d_click 37 19
 xm=$(d_plot_x 10.1)
 j_drag $((dx + xm)) $((dy + 300)) $((dx + xm + 41)) $((dy + 300))
-sleep 1
+j_settle 0.2 1
 j_grab moved
 [ "$(d_bright moved $(($(d_plot_x 11) - 3)) 100 7 350)" -lt 20 ] || j_fail "the region moved over the 11 s click did not clean it"
 [ "$(d_bright moved $(($(d_plot_x 6) - 3)) 100 7 350)" -gt 100 ] || j_fail "the 6 s click went with the 11 s one"
 j_move $((dx + 500)) $((dy + 300))
 j_key ctrl+z
-sleep 1
+j_settle 0.2 1
 j_grab undone
 [ "$(d_bright undone $(($(d_plot_x 11) - 3)) 100 7 350)" -gt 100 ] || j_fail "Ctrl+Z did not take the move back"
 j_key ctrl+y
-sleep 1
+j_settle 0.2 1
 j_grab redone
 [ "$(d_bright redone $(($(d_plot_x 11) - 3)) 100 7 350)" -lt 20 ] || j_fail "Ctrl+Y did not move the region again"
 # Calculate keeps the region in the object's effect.
@@ -119,7 +119,7 @@ j_near "$most" 0 0.05 || j_fail "the tone under the region before the click diff
 # window hears the click again, Ctrl+Y gives the repair back.
 j_click 400 400
 j_key ctrl+z
-sleep 1
+j_settle 0.2 1
 undone=$J_FILES/undone.wav
 d_export "$undone"
 undone_rms=$(band_residual_rms "$undone")
@@ -127,7 +127,7 @@ awk -v u="$undone_rms" -v c="$click_rms" 'BEGIN {exit !(u > 0.8 * c)}' ||
   j_fail "after Ctrl+Z the click at 11 s stays cleaned (RMS beyond the tone $undone_rms, was $click_rms)"
 [ "$(j_frames "$undone")" = "$(j_frames "$original")" ] || j_fail "Ctrl+Z took more than the cleaning: $(j_frames "$undone") frames"
 j_key ctrl+y
-sleep 1
+j_settle 0.2 1
 redone=$J_FILES/redone.wav
 d_export "$redone"
 redone_rms=$(band_residual_rms "$redone")

@@ -36,14 +36,14 @@ j_grab plugin-menu
 j_key Return
 caption='^DirectX / VST Plug-Ins tone'
 j_wait_window "$caption" || j_fail "DirectX plug-Ins... opened no chain editor (windows: $(j_windows))"
-sleep 0.8
+j_settle 0.2 0.8
 read -r cx cy _ _ <<<"$(j_window_rect "$caption")"
 j_grab chain-editor
 d_chain_at 270 62
-sleep 0.5
+j_settle 0.1 0.5
 d_chain_at 406 299
 j_wait_no_window "$caption" || j_fail "OK left the chain editor open"
-sleep 1.5
+j_settle 0.3 1.5
 j_grab processed
 LANE="8 130 740 100"
 d=$(j_differs opened $LANE processed)
@@ -70,7 +70,7 @@ ratio=$(awk -v a="$(sox "$processed" -n stat 2>&1 | awk '/RMS +amplitude/ {print
 j_near "$ratio" 2 0.01 || j_fail "the export's level is $ratio times the tone's, not 2"
 
 j_key ctrl+z
-sleep 1
+j_settle 0.2 1
 j_grab undone
 d=$(j_differs opened $LANE undone)
 [ "$d" -lt 20 ] || j_fail "after Undo the lane differs from the opened file's in $d pixels"

@@ -34,7 +34,7 @@ send1() { echo $((ox + 33)) $((oy + 541)) 20 12; }
 # pan knob, dragged left of its centre, points left: a fifth of its travel,
 # the right side 8 dB down (40 % of the level).
 j_drag $((ox + 30)) $((oy + 14)) $((ox + 30 - 50)) $((oy + 14))
-sleep 0.5
+j_settle 0.1 0.5
 j_grab panned
 [ "$(j_differs console $((ox + 19)) $((oy + 4)) 22 22 panned)" -gt 4 ] || j_fail "track 1's pan knob did not turn"
 d_export_arrangement panned
@@ -46,14 +46,14 @@ j_grab sent
 d_export_arrangement sent
 # Track 2's mute button.
 j_click $((ox + 60 + 16)) $((oy + 585))
-sleep 0.5
+j_settle 0.1 0.5
 j_grab muted
 [ "$(j_count muted $(mute2) $RED)" -gt 200 ] || j_fail "track 2's mute button did not light red"
 d_export_arrangement muted
 # Ctrl+Z in the arrangement takes the mute back.
 j_click 1000 480
 j_key ctrl+z
-sleep 1
+j_settle 0.2 1
 j_grab unmuted
 [ "$(j_count unmuted $(mute2) $GREY)" -gt 200 ] || j_fail "after Undo track 2's mute button is not dark again"
 d_export_arrangement unmuted

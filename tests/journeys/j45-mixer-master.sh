@@ -57,7 +57,7 @@ j_click 500 480
 d_export "$up"
 # The left master fader 112 pixels down; linked, the right one follows.
 j_drag $((h1x + 8)) $((h1y + 12)) $((h1x + 8)) $((h1y + 12 + 112))
-sleep 0.5
+j_settle 0.1 0.5
 j_grab dragged
 read -r _ d1y _ _ <<<"$(handle dragged 5 240,160,40)"
 [ "$d1y" = "$((h1y + 112))" ] || j_fail "the left master handle stands at '$d1y', not $((h1y + 112))"

@@ -28,7 +28,7 @@ link_dialog() {
   j_key p
   j_key Down Down Down Return
   j_wait_window '^Media link' || j_fail "File > Project > Media link... opened no dialog (windows: $(j_windows))"
-  sleep 0.5
+  j_settle 0.1 0.5
   j_grab "dialog-$1"
 }
 # Keys and clicks go to the file's window.
@@ -36,13 +36,13 @@ ARR_X=300 ARR_Y=300
 j_click $ARR_X $ARR_Y
 link_dialog first
 j_type "$clip"
-sleep 0.5
+j_settle 0.1 0.5
 j_grab dialog-typed
 # Return in the file name is OK, the dialog's default button.
 j_key Return
 j_wait_no_window '^Media link' || j_fail "OK did not close the media link dialog"
 j_wait_window '^clip.avi' || j_fail "no video monitor opened (windows: $(j_windows))"
-sleep 1
+j_settle 0.2 1
 j_grab linked
 read -r vx vy vw vh <<<"$(j_window_rect '^clip.avi')"
 j_note "video monitor at $vx $vy $vw $vh"

@@ -63,7 +63,7 @@ d_field 130 70 1.25
 j_grab typed
 d_click 444 316
 j_wait_no_window '^Resampling / Time' || j_fail "OK did not close the dialog"
-sleep 1
+j_settle 0.2 1
 j_grab stretched
 # The beat markers as flags along the ruler.
 flags=$(j_count stretched 8 100 740 40 255,215,0)
@@ -86,7 +86,7 @@ d_undo_check "$J_FILES/original.wav"
 # the file holds a "Beat" cue point at each click and at its ends.
 j_move 400 300
 j_key ctrl+s
-sleep 1.5
+j_settle 0.3 1.5
 j_grab saved
 beat_cues "$src" >"$J_FILES/beats.txt"
 cp "$J_FILES/beats.txt" "$J_GRABS/" 2>/dev/null || true

@@ -23,7 +23,7 @@ LIT=240,160,40
 CLOSE=200,60,60
 j_start
 j_wait_window '^Tools Window$' || j_fail "a first start shows no tools window (windows: $(j_windows))"
-sleep 1
+j_settle 0.2 1
 read -r tx ty tw th <<<"$(j_window_rect '^Tools Window$')"
 j_note "tools window at $tx $ty ($tw x $th)"
 [ "$tw" = 544 ] && [ "$th" = 64 ] || j_fail "the tools window is $tw x $th, not the 544 x 64 of its skin"
@@ -122,7 +122,7 @@ j_ini_set "$INI" Factors ToolsWindowRight 1144
 j_ini_set "$INI" Factors ToolsWindowBottom 564
 j_start
 j_wait_window '^Tools Window$' || j_fail "the start after an exit with it open shows no tools window"
-sleep 1
+j_settle 0.2 1
 read -r tx ty _ _ <<<"$(j_window_rect '^Tools Window$')"
 [ "$tx $ty" = "600 500" ] || j_fail "the tools window opened at $tx $ty, not at the stored 600 500"
 j_grab again

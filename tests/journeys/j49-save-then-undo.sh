@@ -31,7 +31,7 @@ d_field 130 70 1.25
 j_grab typed
 d_click 444 316
 j_wait_no_window '^Resampling / Time' || j_fail "OK did not close the dialog"
-sleep 1
+j_settle 0.2 1
 j_grab stretched
 stretched=$J_FILES/stretched.wav
 d_export "$stretched"
@@ -42,7 +42,7 @@ j_near "$frames" 220500 2 || j_fail "the stretched file has $frames frames, not 
 d_undo_check "$J_FILES/original.wav"
 j_move 400 300
 j_key ctrl+y
-sleep 0.5
+j_settle 0.1 0.5
 d_export "$J_FILES/redone.wav"
 [ "$(same "$J_FILES/redone.wav" "$stretched")" = 0.000000 ] ||
   j_fail "after Redo the export differs from the stretch ($(same "$J_FILES/redone.wav" "$stretched"))"
@@ -52,7 +52,7 @@ undo_grey() { j_count "$1" 80 52 18 16 128,128,128; }
 [ "$(undo_grey stretched)" = 0 ] || j_fail "the Undo button is greyed after the stretch"
 j_move 400 300
 j_key ctrl+s
-sleep 1.5
+j_settle 0.3 1.5
 j_grab saved
 [ "$(same "$src" "$stretched")" = 0.000000 ] || j_fail "the saved file is not the stretch ($(same "$src" "$stretched"))"
 saved_md5=$(md5sum <"$src")
@@ -63,7 +63,7 @@ d_export "$J_FILES/saved-view.wav"
 # Ctrl+Z after the save: nothing to go back to, nothing asked.
 j_move 400 300
 j_key ctrl+z
-sleep 1
+j_settle 0.2 1
 j_grab undo-after-save
 [ "$(j_windows)" = "restorix - take.wav|" ] || j_fail "Ctrl+Z after the save opened a window ($(j_windows))"
 d_export "$J_FILES/after.wav"

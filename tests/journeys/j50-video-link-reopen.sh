@@ -20,7 +20,7 @@ j_start
 j_open_menu f
 j_key n
 j_wait_window '^restorix - Project' || j_fail "File > New project made no arrangement (windows: $(j_windows))"
-sleep 0.5
+j_settle 0.1 0.5
 j_move 500 250
 j_key ctrl+i
 j_file_dialog '^Load Audio' "$J_FILES/tone.wav" || j_fail "Ctrl+I showed no open dialog or it stayed"
@@ -29,7 +29,7 @@ d_click 50 72
 j_wait_no_window '^restorix$' || j_fail "the question for the project kind stayed"
 j_wait_window '^Format conversion' || j_fail "no name asked for the copy (windows: $(j_windows))"
 j_answer '^Format conversion' Return || j_fail "the copy's name dialog stayed"
-sleep 1
+j_settle 0.2 1
 j_grab imported
 
 # The testsrc frame's yellow bar, a shade off in a scaled thumbnail.
@@ -52,12 +52,12 @@ j_grab dialog
 j_type "$clip"
 # Leaving the name field takes the file: strip and frames checked.
 j_key Tab
-sleep 0.5
+j_settle 0.1 0.5
 j_grab dialog-typed
 # OK, with the mouse: Return would press the button Tab went to.
 d_click 320 380
 j_wait_no_window '^Media link' || j_fail "OK did not close the media link dialog"
-sleep 1.5
+j_settle 0.3 1.5
 j_grab linked
 strip=$(near linked 0 100 1280 400 255,255,0)
 j_note "yellow above the tracks: $bare before the link, $strip after"
@@ -74,7 +74,7 @@ caption=$(j_windows)
 j_note "save dialog: $caption"
 j_file_dialog '^Save' "$vip" || j_fail "the save dialog stayed"
 j_wait_file "$vip" || j_fail "Ctrl+S wrote no $vip"
-sleep 1
+j_settle 0.2 1
 grep -q vlnk "$vip" || j_fail "the saved arrangement holds no video link"
 j_exit_through_menu || true
 # Whatever is left to answer on the way out (the monitor, a save question)
@@ -87,7 +87,7 @@ fi
 # Started again on the saved file: the strip is back.
 j_start "$vip"
 j_wait_window 'linked' || j_fail "the saved arrangement did not open (windows: $(j_windows))"
-sleep 2
+j_settle 0.3 2
 j_grab reopened
 again=$(near reopened 0 100 1280 400 255,255,0)
 j_note "yellow above the tracks after reopening: $again"

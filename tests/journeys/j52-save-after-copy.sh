@@ -21,10 +21,10 @@ same() {
 d_open "$src"
 d_mark 0.5 0.7
 j_key ctrl+c
-sleep 0.5
+j_settle 0.1 0.5
 d_mark 0.05 0.2
 j_key Delete
-sleep 1
+j_settle 0.2 1
 j_grab edited
 edited=$J_FILES/edited.wav
 d_export "$edited"
@@ -36,14 +36,14 @@ j_move 400 300
 j_key ctrl+s
 j_wait_md5_change "$src" "$original_md5" || { j_grab refused; j_fail "Ctrl+S did not write the file (windows: $(j_windows))"; }
 j_wait_file "$src" || j_fail "the saved file never settled"
-sleep 1
+j_settle 0.2 1
 j_grab saved
 [ "$(j_windows)" = "restorix - take.wav|" ] || j_fail "the save showed a window ($(j_windows))"
 [ "$(same "$src" "$edited")" = 0.000000 ] || j_fail "the saved file is not the export ($(same "$src" "$edited"))"
 
 j_move 400 300
 j_key ctrl+v
-sleep 1
+j_settle 0.2 1
 j_grab pasted
 pasted=$J_FILES/pasted.wav
 d_export "$pasted"

@@ -34,7 +34,7 @@ j_note "question at $D_RECT"
 j_grab question
 d_click 73 109
 j_wait_no_window '^restorix$' || j_fail "the reset question stayed"
-sleep 0.8
+j_settle 0.2 0.8
 j_grab reset
 d_export_arrangement reset
 j_note "reset: 1k L $(level reset 1 800-1250) R $(level reset 2 800-1250), 3k L $(level reset 1 2500-3500) R $(level reset 2 2500-3500)"
@@ -42,7 +42,7 @@ j_note "reset: 1k L $(level reset 1 800-1250) R $(level reset 2 800-1250), 3k L 
 # Ctrl+Z in the arrangement takes the reset back.
 j_click 1000 480
 j_key ctrl+z
-sleep 1
+j_settle 0.2 1
 d_export_arrangement undone
 for f in centred reset undone; do
   j_note "$f: 1k L $(level $f 1 800-1250) R $(level $f 2 800-1250), 3k L $(level $f 1 2500-3500) R $(level $f 2 2500-3500)"

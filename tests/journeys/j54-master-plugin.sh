@@ -42,15 +42,15 @@ LIT=40,112,116
 [ "$(near console $SLOT0 $LIT)" -lt 50 ] || j_fail "the empty first slot is lit"
 j_click $((master + 76)) $((my + 49))
 j_wait_popup || j_fail "the slot's menu button opened no menu"
-sleep 0.3
+j_settle 0.1 0.3
 j_grab menu
 # "No effect", then "VST FX": its sub-menu holds the plug-in.
 j_key Down Down Right
-sleep 0.3
+j_settle 0.1 0.3
 j_grab submenu
 j_key Return
 j_wait_no_popup 2>/dev/null || sleep 1
-sleep 0.5
+j_settle 0.1 0.5
 j_grab inserted
 d=$(j_differs console $SLOT0 inserted)
 [ "$d" -gt 20 ] || j_fail "the first slot shows no plug-in name after the insert ($d pixels changed)"
@@ -65,7 +65,7 @@ j_key ctrl+s
 j_wait_window '^Save' || j_fail "Ctrl+S asked for no file name (windows: $(j_windows))"
 j_file_dialog '^Save' "$vip" || j_fail "the save dialog stayed"
 j_wait_file "$vip" || j_fail "Ctrl+S wrote no $vip"
-sleep 1
+j_settle 0.2 1
 grep -q vstx "$vip" || j_fail "the saved arrangement holds no vstx chunk"
 j_exit_through_menu || true
 if kill -0 "$J_PID" 2>/dev/null; then
@@ -75,7 +75,7 @@ fi
 
 j_start "$vip"
 j_wait_window 'master' || j_fail "the saved arrangement did not open (windows: $(j_windows))"
-sleep 2
+j_settle 0.3 2
 j_grab reopened
 d_export_over_plain again 6.02 "the reopened arrangement"
 
@@ -89,7 +89,7 @@ d=$(j_differs inserted $SLOT0 console-again)
 [ "$d" -lt 20 ] || j_fail "after the reopening the first slot looks other than after the insert ($d pixels differ)"
 # The filled slot pressed: its plug-in is bypassed and the export is plain.
 j_click $((master + 36)) $((my + 49))
-sleep 0.5
+j_settle 0.1 0.5
 j_grab bypassed
 lit=$(near bypassed $SLOT0 $LIT)
 [ "$lit" -lt 50 ] || j_fail "the bypassed slot is still lit ($lit pixels)"
@@ -100,12 +100,12 @@ d_export_over_plain off 0 "with the plug-in bypassed"
 # behind the console keeps its object). Taking a plug-in off is no undo
 # step either.
 j_click $((master + 36)) $((my + 49))
-sleep 0.5
+j_settle 0.1 0.5
 j_grab resumed
 lit=$(near resumed $SLOT0 $LIT)
 [ "$lit" -gt 300 ] || j_fail "the slot pressed again is not lit ($lit pixels)"
 j_key Delete
-sleep 0.5
+j_settle 0.1 0.5
 j_grab deleted
 # Inside its frame (the frame shows the focus) the slot is as at the start.
 d=$(j_differs console $((master + 9)) $((my + 43)) 54 12 deleted)

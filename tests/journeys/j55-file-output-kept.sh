@@ -18,7 +18,7 @@ open_play_parameters() {
   j_move 700 300
   j_key p
   j_wait_window '^Play parameters' || j_fail "P opened no play parameters"
-  sleep 1
+  j_settle 0.2 1
 }
 j_start
 open_play_parameters

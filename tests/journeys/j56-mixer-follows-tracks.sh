@@ -62,7 +62,7 @@ d=$(j_wait_differs again $(strip2) added more 800) || j_fail "no second strip ap
 j_note "added: $d pixels of the second place changed"
 # Strip 1's pan knob, dragged left of its centre, points left.
 j_drag $((ox + 30)) $((oy + 14)) $((ox + 30 - 50)) $((oy + 14))
-sleep 0.5
+j_settle 0.1 0.5
 j_grab panned
 d_export_arrangement panned
 for f in plain deleted undone panned; do

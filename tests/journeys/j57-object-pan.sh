@@ -46,7 +46,7 @@ set_pan() {
   xdotool key ctrl+a
   j_type "-6"
   j_key Tab
-  sleep 0.5
+  j_settle 0.1 0.5
   j_grab "$1-typed"
   # The left field (x 165..257, y 108..132 of the dialog) now reads "R -6.0".
   local dx dy d
@@ -55,14 +55,14 @@ set_pan() {
   [ "$d" -gt 30 ] || j_fail "the left field does not show the typed value ($d pixels changed)"
   j_key Return
   j_wait_no_window '^Object Editor - Pan Settings' || j_fail "OK did not close the pan settings"
-  sleep 0.5
+  j_settle 0.1 0.5
 }
 set_pan dialog
 j_grab panned
 export_now panned
 j_move 400 300
 j_key ctrl+z
-sleep 1
+j_settle 0.2 1
 # The label's "Pan" tag after the name (x 186..236, y 346..362) goes with it.
 d=$(j_wait_differs panned 186 346 50 16 undone more 20) || j_fail "the object's label kept its pan tag after Ctrl+Z ($d pixels)"
 export_now undone

@@ -47,7 +47,7 @@ EXPORT_X=135 EXPORT_Y=387 OK_X=440 OK_Y=387
 # The search text, then "Search...".
 d_field "$SEARCH_X" "$SEARCH_Y" intro
 d_click "$SEARCH_BUTTON_X" "$SEARCH_BUTTON_Y"
-sleep 0.5
+j_settle 0.1 0.5
 j_grab searched
 # On screen the Intro row (the second of the list) is selected, the verse
 # row (the fifth) is not; the rows are 13 pixels apart from y 48.
@@ -84,7 +84,7 @@ grep -qP '^[0-9:]{11} \tverse01 \t".*/verse01\.wav"$' "$J_FILES/list.txt" ||
 # OK closes the manager.
 d_click "$OK_X" "$OK_Y"
 j_wait_no_window '^Object Manager' || j_fail "OK did not close the object manager"
-sleep 0.5
+j_settle 0.1 0.5
 j_grab closed
 # Edit > Objects > Takes > Set as the original recording position: the
 # time of the selected Intro object, 3 s typed.
@@ -101,7 +101,7 @@ j_wait_no_window 'Intro' || j_fail "the time input stayed"
 # Takes > To the original recording position.
 j_open_menu e
 j_key b t Down Return
-sleep 1
+j_settle 0.2 1
 j_grab moved
 out=$J_FILES/moved.wav
 d_export "$out"

@@ -19,7 +19,7 @@ d_two_tone_arrangement
 vip=$J_FILES/named.VIP
 j_move 600 250
 j_key a
-sleep 1
+j_settle 0.2 1
 # The object mouse mode; both objects selected (a click, a Shift+click).
 j_open_menu e
 j_key m o
@@ -61,12 +61,12 @@ d=$(j_differs before $(title2) renamed)
 [ "$d" -gt 30 ] || j_fail "the second track's header shows no new name ($d pixels changed)"
 [ "$(j_differs before $(title1) renamed)" -lt 5 ] || j_fail "the first track's header changed with the second's name"
 j_key ctrl+z
-sleep 0.5
+j_settle 0.1 0.5
 j_grab name_undone
 d=$(j_differs before $(title2) name_undone)
 [ "$d" -lt 5 ] || j_fail "after Ctrl+Z the second track's header keeps the new name ($d pixels)"
 j_key ctrl+y
-sleep 0.5
+j_settle 0.1 0.5
 j_grab name_redone
 [ "$(j_differs renamed $(title2) name_redone)" -lt 5 ] || j_fail "Ctrl+Y did not bring the track's name back"
 # Again, and "<< Previous": the first track's dialog, its name typed, OK.
@@ -105,12 +105,12 @@ labels() {
 }
 labels both_named objects_named new "the object's label shows no new name"
 j_key ctrl+z
-sleep 0.5
+j_settle 0.1 0.5
 j_grab objects_undone
 labels both_named objects_undone same "after Ctrl+Z the label keeps the new name"
 [ "$(j_differs both_named $(title1) objects_undone)" -lt 5 ] || j_fail "Ctrl+Z of the object names took a track's name too"
 j_key ctrl+y
-sleep 0.5
+j_settle 0.1 0.5
 j_grab objects_redone
 labels objects_named objects_redone same "Ctrl+Y did not bring the object name back"
 # Saved, left, opened again.
@@ -118,7 +118,7 @@ j_key ctrl+s
 j_wait_window '^Save' || j_fail "Ctrl+S asked for no file name (windows: $(j_windows))"
 j_file_dialog '^Save' "$vip" || j_fail "the save dialog stayed"
 j_wait_file "$vip" || j_fail "Ctrl+S wrote no $vip"
-sleep 1
+j_settle 0.2 1
 for n in "High tone" "Low tone" "Intro"; do
   grep -q "$n" "$vip" || j_fail "the saved arrangement holds no \"$n\""
 done
@@ -126,10 +126,10 @@ j_exit_through_menu || true
 kill -0 "$J_PID" 2>/dev/null && j_fail "File > Exit did not end the program (windows: $(j_windows))"
 j_start "$vip"
 j_wait_window 'named' || j_fail "the saved arrangement did not open (windows: $(j_windows))"
-sleep 2
+j_settle 0.3 2
 j_move 600 250
 j_key a
-sleep 1
+j_settle 0.2 1
 j_move 1100 700
 sleep 0.5
 j_grab reopened

@@ -20,7 +20,7 @@ j_start
 d_arrangement_of "$tone"
 j_grab imported
 j_click 300 250
-sleep 0.5
+j_settle 0.1 0.5
 j_grab selected
 # The object's tip (light yellow, where the pointer rests) is up; the menu
 # opening over the arrangement takes it down.
@@ -28,7 +28,7 @@ tip() { j_count "$1" 300 265 165 85 255,255,225; }
 [ "$(tip selected)" -gt 3000 ] || j_fail "no tip over the object before the menu ($(tip selected) pixels)"
 j_open_menu e
 j_key b
-sleep 0.5
+j_settle 0.1 0.5
 j_grab objects_menu
 [ "$(tip objects_menu)" -lt 100 ] || j_fail "the object's tip stays up over the open menu ($(tip objects_menu) pixels)"
 j_click 396 654
@@ -40,12 +40,12 @@ d_field 152 184 3
 j_grab count_typed
 d_click 248 231
 j_wait_no_window '^Objects multiple Copy' || j_fail "OK did not close the repeated copy"
-sleep 0.5
+j_settle 0.1 0.5
 # The whole arrangement in view (A): four objects side by side on the first
 # track, all selected (red) as the new group, each a quarter of the lane.
 j_move 500 250
 j_key a
-sleep 0.5
+j_settle 0.1 0.5
 j_grab copied
 for x in 140 335 530 725; do
   red=$(j_count copied "$x" 200 170 90 255,0,0)
@@ -59,14 +59,14 @@ off "$J_FILES/copied.wav" 4.1 6 || j_fail "the copy export holds a tone after fo
 # The copies join without a gap: the tone does not stop at the seams.
 on "$J_FILES/copied.wav" 0.95 1.05 || j_fail "the tone pauses between the source and the first copy"
 j_key ctrl+z
-sleep 0.5
+j_settle 0.1 0.5
 j_grab undone
 d_export "$J_FILES/undone.wav"
 on "$J_FILES/undone.wav" 0.1 0.9 || j_fail "after Ctrl+Z the tone is gone"
 off "$J_FILES/undone.wav" 1.1 4 || j_fail "after Ctrl+Z the copies are still there ($(rms "$J_FILES/undone.wav" 1.1 4) dB)"
 # Edit > Objects > "Move to a position...": 2000 ms typed, OK.
 j_click 300 250
-sleep 0.3
+j_settle 0.1 0.3
 d_move_objects_to_ms 2000
 j_grab moved
 # On screen the object now fills the third quarter of the lane alone.
@@ -79,7 +79,7 @@ off "$J_FILES/moved.wav" 3.1 5 || j_fail "the moved tone plays on after three se
 # CD > "Set auto pause length...": the pause between CD tracks, 3000 ms
 # typed, is in the settings file at once.
 j_open_menu d
-sleep 0.5
+j_settle 0.1 0.5
 j_grab cd_menu
 j_click 541 343
 d_dialog '^Set length of pause'
@@ -99,24 +99,24 @@ grep -aq '^CDPauseInSamples=132300' "$RESTORIX_HOME/restorix.ini" ||
 # "Arrange evenly..." with a pause of 500 ms: the copy starts half a
 # second after the tone's end.
 j_click 600 250
-sleep 0.3
+j_settle 0.1 0.3
 d_copy_several 1 ungrouped
 j_move 500 250
 j_key a
-sleep 0.5
+j_settle 0.1 0.5
 j_click 800 250
-sleep 0.3
+j_settle 0.1 0.3
 j_grab copy_selected
 j_open_menu e
 j_key b
-sleep 0.3
+j_settle 0.1 0.3
 j_click 387 833
 d_dialog '^Sets the Length of the pause'
 j_grab gap_dialog
 d_field 144 72 500
 d_click 248 113
 j_wait_no_window '^Sets the Length of the pause' || j_fail "OK did not close the gap dialog"
-sleep 0.5
+j_settle 0.1 0.5
 j_grab arranged
 d_export "$J_FILES/arranged.wav"
 a=$J_FILES/arranged.wav

@@ -18,7 +18,7 @@ sox -R -n -r 44100 -b 16 -c 1 "$tone" synth 1 sine 1000 vol 0.5
 j_start
 d_arrangement_of "$tone"
 j_click 300 250
-sleep 0.5
+j_settle 0.1 0.5
 j_grab selected
 d_takes_item 993 takes_set
 j_wait_window '^Original recording position of "tone01"' || j_fail "no question for the original position (windows: $(j_windows))"
@@ -26,7 +26,7 @@ j_grab original_question
 j_type "00:00:00.500"
 j_key Return
 j_wait_no_window '^Original recording position' || j_fail "Return did not close the original position question"
-sleep 0.3
+j_settle 0.1 0.3
 # Edit > Objects > "Move to a position...": 2000 ms.
 d_move_objects_to_ms 2000
 j_grab moved
@@ -37,12 +37,12 @@ on "$J_FILES/moved.wav" 2.1 2.9 || j_fail "the moved tone does not play two seco
 d_save_exit_reopen "$vip" 'positions'
 j_move 500 250
 j_key a
-sleep 0.5
+j_settle 0.1 0.5
 j_grab reopened
 # The object comes back selected (red), A shows it whole.
 [ "$(j_count reopened 530 200 170 90 255,0,0)" -gt 5000 ] || j_fail "the reopened object does not show selected"
 j_click 530 250
-sleep 0.5
+j_settle 0.1 0.5
 j_grab reopened_selected
 d_takes_item 974 takes_back
 j_grab back

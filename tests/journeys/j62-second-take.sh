@@ -28,7 +28,7 @@ j_start
 d_new_arrangement
 # Track 1 armed: its R button.
 j_click 56 155
-sleep 0.5
+j_settle 0.1 0.5
 # The file input, a timed length of 2 s.
 d_record_window_file_input "00:00:02.000"
 read -r rx ry _ _ <<<"$D_RECT"
@@ -48,7 +48,7 @@ j_click $((rx + 549)) $((ry + 47))
 j_wait_no_window '^Record$' || j_fail "Close left the record window up"
 j_move 500 250
 j_key a
-sleep 0.5
+j_settle 0.1 0.5
 j_grab recorded
 # The two takes side by side on track 1, each half of the lane (the wave's
 # blue, each take in a shade of its own).
@@ -68,9 +68,9 @@ near_freq "$t" 2.2 1.6 880 || j_fail "the second take does not follow the first 
 d_save_exit_reopen "$vip" 'takes'
 j_move 500 250
 j_key a
-sleep 0.5
+j_settle 0.1 0.5
 j_click 300 250
-sleep 0.5
+j_settle 0.1 0.5
 # Edit > Objects > Takes > "Takes...".
 d_takes_item 956 takes_menu
 j_wait_window '^Take-Manager' || j_fail "Takes... opened no take manager (windows: $(j_windows))"
@@ -79,20 +79,20 @@ j_note "take manager at $mx $my"
 j_grab manager
 # "only same time" cleared: the list holds both takes (a second row of text).
 j_click $((mx + 298)) $((my + 288))
-sleep 0.5
+j_settle 0.1 0.5
 j_grab all_takes
 row() { j_count "$1" $((mx + 10)) $((my + $2)) 560 12 0,0,0; }
 [ "$(row all_takes 50)" -gt 20 ] || j_fail "the take manager lists no first take"
 [ "$(row all_takes 67)" -gt 20 ] || j_fail "the take manager lists no second take after the reopen"
 j_click $((mx + 180)) $((my + 72))
-sleep 0.3
+j_settle 0.1 0.3
 j_grab second_chosen
 j_click $((mx + 66)) $((my + 357))
-sleep 1
+j_settle 0.2 1
 j_grab replaced
 j_click $((mx + 474)) $((my + 357))
 j_wait_no_window '^Take-Manager' || j_fail "OK did not close the take manager"
-sleep 0.5
+j_settle 0.1 0.5
 j_grab after
 d_export "$J_FILES/replaced.wav"
 r=$J_FILES/replaced.wav

@@ -17,7 +17,7 @@ d_export "$J_FILES/centred.wav"
 j_grab centred
 # The header's second slider is the pan: dragged 15 pixels to the right.
 j_drag 45 204 60 204
-sleep 0.5
+j_settle 0.1 0.5
 j_grab panned
 d_export "$J_FILES/panned.wav"
 d_save_exit_reopen "$vip" 'trackpan'

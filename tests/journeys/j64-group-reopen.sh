@@ -16,17 +16,17 @@ sox -R -n -r 44100 -b 16 -c 1 "$tone" synth 1 sine 1000 vol 0.5
 j_start
 d_arrangement_of "$tone"
 j_click 300 250
-sleep 0.3
+j_settle 0.1 0.3
 d_copy_several 1
 d_save_exit_reopen "$vip" 'grouped'
 j_move 500 250
 j_key a
-sleep 0.5
+j_settle 0.1 0.5
 j_grab reopened
 # Edit > Objects > Select > "Select none", then the first object clicked.
 j_open_menu e
 j_key b
-sleep 0.3
+j_settle 0.1 0.3
 j_move 396 898
 sleep 0.6
 j_move 600 898
@@ -35,10 +35,10 @@ sleep 0.3
 j_grab select_menu
 j_click 660 955
 j_wait_no_popup || j_fail "the Select list stayed open"
-sleep 0.3
+j_settle 0.1 0.3
 j_grab none_selected
 j_click 300 250
-sleep 0.5
+j_settle 0.1 0.5
 j_grab first_clicked
 d_move_objects_to_ms 3000
 j_grab moved

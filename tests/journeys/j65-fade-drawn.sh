@@ -13,7 +13,7 @@ j_start
 d_arrangement_of "$tone"
 j_grab before
 j_drag 130 132 330 132
-sleep 1
+j_settle 0.2 1
 j_grab faded
 d_export "$J_FILES/faded.wav"
 f=$J_FILES/faded.wav

@@ -16,10 +16,10 @@ d_arrangement_of "$tone"
 d_save_exit_reopen "$vip" 'stereo'
 j_move 500 250
 j_key a
-sleep 0.5
+j_settle 0.1 0.5
 j_grab reopened
 j_drag 300 250 500 250
-sleep 1
+j_settle 0.2 1
 j_grab dragged
 # A refusal would stand as a message window of the program's own title.
 [ -z "$(j_window_id '^restorix$')" ] || j_fail "the drag was refused with a message (windows: $(j_windows))"

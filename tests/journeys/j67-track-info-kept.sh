@@ -19,7 +19,7 @@ takes=$J_FILES/takes
 mkdir -p "$takes"
 j_move 600 250
 j_key a
-sleep 1
+j_settle 0.2 1
 # Edit > Tracks > the last item, by its place: the track dialog.
 track_dialog() {
   j_open_menu e
@@ -67,7 +67,7 @@ j_key ctrl+s
 j_wait_window '^Save' || j_fail "Ctrl+S asked for no file name (windows: $(j_windows))"
 j_file_dialog '^Save' "$vip" || j_fail "the save dialog stayed"
 j_wait_file "$vip" || j_fail "Ctrl+S wrote no $vip"
-sleep 1
+j_settle 0.2 1
 grep -aq "vocal_take" "$vip" || j_fail "the saved arrangement holds no record name \"vocal_take\""
 grep -aqF "$takes/" "$vip" || j_fail "the saved arrangement holds no record folder $takes/"
 # The second track's record keeps its record channel in its word at 648:
@@ -80,7 +80,7 @@ j_exit_through_menu || true
 kill -0 "$J_PID" 2>/dev/null && j_fail "File > Exit did not end the program (windows: $(j_windows))"
 j_start "$vip"
 j_wait_window 'kept' || j_fail "the saved arrangement did not open (windows: $(j_windows))"
-sleep 2
+j_settle 0.3 2
 j_move 600 250
 track_dialog
 # "Next >>" from the first track's dialog: the second track's.

@@ -28,7 +28,7 @@ xdotool click 1
 sleep 0.3
 xdotool mouseup 3
 j_wait_window '^restorix$' || j_fail "the gesture told nothing (windows: $(j_windows))"
-sleep 0.5
+j_settle 0.1 0.5
 j_grab no_objects
 read -r bx by bw bh <<<"$(j_window_rect '^restorix$')"
 # A message box: small, with its caption strip, active or not (a popup
@@ -40,20 +40,20 @@ caption=$(($(j_count no_objects "$bx" "$by" "$bw" 20 10,36,106) + $(j_count no_o
 [ -z "$(j_window_id '^Audio FX')" ] || j_fail "a page opened without a selected object"
 j_key Return
 j_wait_no_window '^restorix$' || j_fail "Return did not close the message"
-sleep 0.3
+j_settle 0.1 0.3
 j_key Escape
-sleep 0.3
+j_settle 0.1 0.3
 
 # The object clicked, then Edit > Objects > "Object editor...".
 j_click 300 250
-sleep 0.5
+j_settle 0.1 0.5
 j_grab selected
 j_open_menu e
 j_key b
-sleep 0.3
+j_settle 0.1 0.3
 j_click 394 738
 j_wait_window '^Audio FX' || j_fail "the menu item opened no page (windows: $(j_windows))"
-sleep 1
+j_settle 0.2 1
 j_grab page_from_menu
 # The page's rack stands where the import section stood.
 d=$(j_differs selected 0 866 856 150 page_from_menu)
@@ -61,34 +61,34 @@ d=$(j_differs selected 0 866 856 150 page_from_menu)
 read -r px py _ _ <<<"$(j_window_rect '^Audio FX')"
 j_click $((px + 696)) $((py + 110))
 j_wait_no_window '^Audio FX' || j_fail "Cancel did not close the page"
-sleep 0.5
+j_settle 0.1 0.5
 
 # Ctrl+O over the arrangement: the page again, for the selected object.
 j_move 500 250
 j_key ctrl+o
 j_wait_window '^Audio FX' || j_fail "Ctrl+O opened no page (windows: $(j_windows))"
-sleep 1
+j_settle 0.2 1
 j_grab page_from_key
 read -r px py _ _ <<<"$(j_window_rect '^Audio FX')"
 # The object's volume fader: its thumb a little under the top, pulled down.
 j_drag $((px + 14)) $((py + 72)) $((px + 14)) $((py + 92))
-sleep 0.5
+j_settle 0.1 0.5
 j_grab fader_down
 d=$(j_differs page_from_key $((px + 5)) $((py + 50)) 20 80 fader_down)
 [ "$d" -gt 30 ] || j_fail "the volume fader did not move ($d pixels changed)"
 j_click $((px + 640)) $((py + 110))
 j_wait_no_window '^Audio FX' || j_fail "OK did not close the page"
-sleep 0.5
+j_settle 0.1 0.5
 d_export "$J_FILES/lower.wav"
 j_move 500 250
 j_key ctrl+z
-sleep 1
+j_settle 0.2 1
 d_export "$J_FILES/undone.wav"
 # A double click on the object opens its page too.
 [ -z "$(j_window_id '^Audio FX')" ] || j_fail "the page is still open before the double click"
 xdotool mousemove 400 250 click --repeat 2 --delay 80 1
 j_wait_window '^Audio FX' || j_fail "a double click on the object opened no page (windows: $(j_windows))"
-sleep 0.5
+j_settle 0.1 0.5
 j_grab page_from_double_click
 for f in original lower undone; do j_note "$f: $(level $f) dB"; done
 drop=$(d_sub "$(level original)" "$(level lower)")

@@ -20,7 +20,7 @@ sox -R -n -r 44100 -b 16 -c 1 "$tone" synth 1 sine 1000 vol 0.5
 j_start
 d_arrangement_of "$tone"
 j_click 300 250
-sleep 0.5
+j_settle 0.1 0.5
 level() { d_peak_db "$J_FILES/$1.wav" 0.1 0.9; }
 d_export "$J_FILES/before.wav"
 # The handle: the middle of the object's body, in the band under its top.
@@ -32,7 +32,7 @@ previous=$(level before)
 for dy in 10 28 80; do
   j_click 300 250
   j_drag "$hx" "$hy" "$hx" $((hy + dy))
-  sleep 0.5
+  j_settle 0.1 0.5
   j_grab "down$dy"
   d_export "$J_FILES/down$dy.wav"
   j_note "$dy px down: $(level down$dy) dB (before $(level before) dB)"
@@ -41,7 +41,7 @@ for dy in 10 28 80; do
   previous=$(level down$dy)
   j_move 400 300
   j_key ctrl+z
-  sleep 0.5
+  j_settle 0.1 0.5
 done
 d_ge 3 "$(d_sub "$(level before)" "$(level down10)")" ||
   j_fail "a drag of 10 px down took the level $(d_sub "$(level before)" "$(level down10)") dB down"
@@ -53,9 +53,9 @@ j_near "$(level undone)" "$(level before)" 0.05 || j_fail "after Ctrl+Z the leve
 group_menu() {
   j_open_menu e
   j_key b
-  sleep 0.3
+  j_settle 0.1 0.3
   j_key g
-  sleep 0.5
+  j_settle 0.1 0.5
   j_grab "$1"
 }
 close_menus() {
@@ -67,7 +67,7 @@ history() {
   j_open_menu e
   j_key h
   j_wait_window '^Undo List' || j_fail "Edit > Undo history opened nothing (windows: $(j_windows))"
-  sleep 0.5
+  j_settle 0.1 0.5
   j_grab "$1"
   read -r ux uy _ _ <<<"$(j_window_rect '^Undo List')"
   j_key Escape
@@ -77,12 +77,12 @@ history() {
 # List's top row.
 check_rect="586 920 22 16"
 j_click 300 250
-sleep 0.5
+j_settle 0.1 0.5
 history history_before
 group_menu group_before
 j_click 680 928
 j_wait_no_popup || j_fail "the Group and lock menu stayed open"
-sleep 0.5
+j_settle 0.1 0.5
 group_menu group_bypassed
 close_menus
 d=$(j_differs group_before $check_rect group_bypassed)
@@ -92,7 +92,7 @@ d=$(j_differs history_before $((ux + 16)) $((uy + 48)) 290 16 history_bypassed)
 [ "$d" -gt 30 ] || j_fail "the Undo history shows no new step after the bypass ($d pixels changed)"
 j_move 400 300
 j_key ctrl+z
-sleep 0.5
+j_settle 0.1 0.5
 group_menu group_undone
 close_menus
 d=$(j_differs group_before $check_rect group_undone)
@@ -108,7 +108,7 @@ pan_settings() {
   j_key p
   j_wait_no_popup || j_fail "the object's menu stayed"
   d_dialog '^Object Editor - Pan Settings'
-  sleep 0.5
+  j_settle 0.1 0.5
   j_grab "$1"
 }
 # Black pixels of a rectangle of a grab (j_count cannot count black).
@@ -130,7 +130,7 @@ j_type "-6"
 j_key Tab
 j_key Return
 j_wait_no_window '^Object Editor - Pan Settings' || j_fail "OK did not close the pan settings"
-sleep 0.5
+j_settle 0.1 0.5
 pan_settings pan_again
 read -r left right <<<"$(centre_marks pan_again)"
 [ "$left" -ge 6 ] && [ "$right" -ge 6 ] || j_fail "the dials come back without their centre marks ($left and $right pixels)"

@@ -25,7 +25,7 @@ j_move 500 250
 j_key ctrl+s
 j_file_dialog '^Save' "$vip" || j_fail "Ctrl+S showed no save dialog or it stayed"
 j_wait_file "$vip" || j_fail "Ctrl+S wrote no $vip"
-sleep 1
+j_settle 0.2 1
 j_exit_through_menu || true
 kill -0 "$J_PID" 2>/dev/null && j_fail "File > Exit did not end the program (windows: $(j_windows))"
 # The arrangement plays the copies the import made; the second one's sound
@@ -37,7 +37,7 @@ saved_md5=$(j_md5 "$vip")
 
 j_start "$vip"
 j_wait_dialog || j_fail "the arrangement opened without a word about $sound (windows: $(j_windows))"
-sleep 0.5
+j_settle 0.1 0.5
 j_grab question
 # The question about the sound is the one with three buttons in a row
 # ("Search", "Skip", "Skip all"; a message about a file that cannot be read
@@ -52,10 +52,10 @@ j_note "question ${qw}x${qh}, $edges dark edges along its buttons"
 j_click $((qx + qw / 2)) $((qy + qh - 28))
 j_wait_no_dialog 10 || j_fail "\"Skip\" did not close the question"
 j_wait_window '^restorix - pair' || j_fail "the arrangement did not open after Skip (windows: $(j_windows))"
-sleep 1
+j_settle 0.2 1
 j_move 500 250
 j_key a
-sleep 0.5
+j_settle 0.1 0.5
 j_grab skipped
 # The second track's lane, all of the arrangement in view (A): the object
 # whose sound is away shows no waveform now, and it shows one once the
@@ -69,7 +69,7 @@ j_move 500 250
 j_key ctrl+s
 j_wait_md5_change "$vip" "$saved_md5" || { j_grab not_saved; j_fail "Ctrl+S did not save the arrangement (windows: $(j_windows))"; }
 j_wait_file "$vip"
-sleep 1
+j_settle 0.2 1
 j_grab saved_without
 [ "$(j_windows)" = "restorix - pair|" ] || j_fail "the save showed a window ($(j_windows))"
 grep -aq "${sound%.wav}.HDP" "$vip" || j_fail "the saved arrangement no longer names ${sound%.wav}.HDP"
@@ -79,11 +79,11 @@ kill -0 "$J_PID" 2>/dev/null && j_fail "File > Exit did not end the program (win
 mv "$away/$sound" "$J_FILES/"
 j_start "$vip"
 j_wait_window '^restorix - pair' || j_fail "the arrangement did not open again (windows: $(j_windows))"
-sleep 2
+j_settle 0.3 2
 j_wait_no_dialog 3 || j_fail "with the sound back the open still asked ($(j_windows))"
 j_move 500 250
 j_key a
-sleep 0.5
+j_settle 0.1 0.5
 # shellcheck disable=SC2086
 j_wait_pixels back $lane2 "$J_WAVE" 5000 || j_fail "the second object shows no waveform with its sound back"
 # shellcheck disable=SC2086

@@ -24,12 +24,12 @@ open_through_menu() {
   local name
   name=$(basename "$1")
   j_wait_window "^restorix - ${name%.*}\\." || j_fail "$name did not come to the front (windows: $(j_windows))"
-  sleep 1
+  j_settle 0.2 1
 }
 # The project files beside the sounds: each sound opened and saved.
 j_start "$alpha"
 j_wait_window '^restorix - alpha' || j_fail "alpha.wav opened no window (windows: $(j_windows))"
-sleep 1
+j_settle 0.2 1
 j_move 400 300
 j_key ctrl+s
 j_wait_file "$J_FILES/alpha.HDP" || j_fail "Ctrl+S wrote no alpha.HDP ($(ls "$J_FILES"))"
@@ -37,7 +37,7 @@ open_through_menu "$beta"
 j_move 400 300
 j_key ctrl+s
 j_wait_file "$J_FILES/beta.HDP" || j_fail "Ctrl+S wrote no beta.HDP ($(ls "$J_FILES"))"
-sleep 1
+j_settle 0.2 1
 j_exit_through_menu || j_fail "File > Exit did not end the program"
 alpha_md5=$(j_md5 "$alpha")
 beta_md5=$(j_md5 "$beta")
@@ -51,7 +51,7 @@ j_grab both_open
 # The Window menu by the mouse; its last three rows list the windows.
 j_click 640 39
 j_wait_popup || j_fail "the Window menu did not open"
-sleep 0.3
+j_settle 0.1 0.3
 j_grab window_menu
 read -r mx my mw mh <<<"$(j_popup_rect)"
 j_note "menu at $mx $my $mw $mh"
@@ -76,11 +76,11 @@ j_note "name widths $(text_width 1) $(text_width 2) $(text_width 3)"
 j_click $((mx + 60)) $(($(row_top 2) + 9))
 j_wait_no_popup || j_fail "the Window menu stayed open"
 j_wait_window '^restorix - alpha.HDP' || j_fail "Window > alpha.HDP did not bring it to the front (windows: $(j_windows))"
-sleep 0.5
+j_settle 0.1 0.5
 # The menu opened again marks alpha.HDP's row as the window in front.
 j_click 640 39
 j_wait_popup || j_fail "the Window menu did not open again"
-sleep 0.3
+j_settle 0.1 0.3
 j_grab window_menu_again
 mark() {
   convert "$J_GRABS/window_menu_again.png" -crop "14x13+$((mx + 4))+$(($(row_top "$1") + 3))" +repage -colorspace gray \
@@ -93,10 +93,10 @@ j_wait_no_popup || j_fail "Escape left the Window menu open"
 j_grab alpha_front
 j_move 400 300
 j_normalise
-sleep 1
+j_settle 0.2 1
 j_key ctrl+s
 j_wait_md5_change "$alpha" "$alpha_md5" || j_fail "Ctrl+S did not write the normalised alpha.wav"
-sleep 1
+j_settle 0.2 1
 j_exit_through_menu || j_fail "File > Exit did not end the program"
 j_note "alpha peak $(j_peak_db "$alpha") dB, beta peak $(j_peak_db "$beta") dB"
 d_ge "$(j_peak_db "$alpha")" -1 || j_fail "alpha.wav is not normalised (peak $(j_peak_db "$alpha") dB)"

@@ -17,7 +17,7 @@ sox -R -n -r 44100 -b 16 -c 2 "$tone" synth 2 sine 1000 sine 3000 vol 0.25
 j_start
 d_arrangement_of "$tone"
 j_click 300 250
-sleep 0.5
+j_settle 0.1 0.5
 # The frequency (Hz) of seconds 0.2..1.8 of one channel of an export.
 channel_freq() {
   sox "$J_FILES/$1.wav" "$J_FILES/$1-ch$2.wav" remix "$2"
@@ -32,9 +32,9 @@ d_export "$J_FILES/before.wav"
 group_menu() {
   j_open_menu e
   j_key b
-  sleep 0.3
+  j_settle 0.1 0.3
   j_key g
-  sleep 0.5
+  j_settle 0.1 0.5
   j_grab "$1"
 }
 close_menus() {
@@ -47,7 +47,7 @@ check_rect="586 920 22 16"
 group_menu group_before
 j_click 680 928
 j_wait_no_popup || j_fail "the Group and lock menu stayed open"
-sleep 0.5
+j_settle 0.1 0.5
 group_menu group_bypassed
 close_menus
 d=$(j_differs group_before $check_rect group_bypassed)
@@ -65,7 +65,7 @@ near_hz "$left" 1000 && near_hz "$right" 3000 ||
 group_menu group_left
 j_click 680 974
 j_wait_no_popup || j_fail "the Group and lock menu stayed open"
-sleep 0.5
+j_settle 0.1 0.5
 d_export "$J_FILES/left.wav"
 j_grab left_only
 [ "$(d_rms_db "$J_FILES/left.wav" 0.2 1.8 remix 2)" = -999 ] ||
@@ -77,9 +77,9 @@ sox "$J_FILES/left.wav" "$J_FILES/left-left.wav" remix 1
 
 j_move 400 300
 j_key ctrl+z
-sleep 0.5
+j_settle 0.1 0.5
 j_key ctrl+z
-sleep 0.5
+j_settle 0.1 0.5
 group_menu group_undone
 close_menus
 d=$(j_differs group_before $check_rect group_undone)

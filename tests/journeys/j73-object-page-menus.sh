@@ -19,25 +19,25 @@ sox -R -n -r 44100 -b 16 -c 1 "$tone" synth 1 sine 1000 vol 0.5
 j_start
 d_arrangement_of "$tone"
 j_click 300 250
-sleep 0.5
+j_settle 0.1 0.5
 d_takes_item 993 takes_set
 j_wait_window '^Original recording position of "tone01"' || j_fail "no question for the original position (windows: $(j_windows))"
 j_type "00:00:00.500"
 j_key Return
 j_wait_no_window '^Original recording position' || j_fail "Return did not close the original position question"
-sleep 0.3
+j_settle 0.1 0.3
 j_click 300 250
-sleep 0.5
+j_settle 0.1 0.5
 d_takes_item 974 takes_back
 
 # The page, then an export while it is open.
 j_move 500 250
 j_key ctrl+o
 j_wait_window '^Audio FX' || j_fail "Ctrl+O opened no page (windows: $(j_windows))"
-sleep 1
+j_settle 0.2 1
 j_grab page
 d_export "$J_FILES/before.wav"
-sleep 1
+j_settle 0.2 1
 j_grab after_export
 [ -n "$(j_window_id '^Audio FX')" ] || j_fail "the export closed the object page (windows: $(j_windows))"
 
@@ -45,7 +45,7 @@ j_grab after_export
 read -r px py _ _ <<<"$(j_window_rect '^Audio FX')"
 j_click $((px + 828)) $((py + 58))
 j_wait_popup || j_fail "the None button opened no menu"
-sleep 0.5
+j_settle 0.1 0.5
 j_grab factor_menu
 read -r mx my mw mh <<<"$(j_popup_rect)"
 j_note "factor menu $mx $my $mw x $mh"
@@ -62,11 +62,11 @@ done
 for i in 1 2 3 4; do j_key Down; sleep 0.1; done
 j_key Return
 j_wait_no_popup || j_fail "Return left the factor menu open"
-sleep 0.5
+j_settle 0.1 0.5
 j_grab factor_chosen
 j_click $((px + 640)) $((py + 110))
 j_wait_no_window '^Audio FX' || j_fail "OK did not close the page"
-sleep 0.5
+j_settle 0.1 0.5
 d_export "$J_FILES/resampled.wav"
 f0=$(d_freq "$J_FILES/before.wav" 0.6 1.4)
 len=$(awk -v d="$(j_duration "$J_FILES/resampled.wav")" 'BEGIN {print d - 0.5}')
@@ -81,7 +81,7 @@ j_near "$len" "$(awk 'BEGIN {print 33 / 45}')" 0.02 || j_near "$len" "$(awk 'BEG
 j_open_menu e
 j_key h
 j_wait_window '^Undo List' || j_fail "Edit > Undo history opened nothing (windows: $(j_windows))"
-sleep 0.5
+j_settle 0.1 0.5
 j_grab history
 read -r ux uy uw uh <<<"$(j_window_rect '^Undo List')"
 j_note "Undo List $ux $uy $uw x $uh"

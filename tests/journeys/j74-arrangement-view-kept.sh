@@ -18,7 +18,7 @@ sox -R -n -r 44100 -b 16 -c 1 "$tone" synth 3 sine 1000 vol 0.5
 j_start
 d_arrangement_of "$tone"
 j_click 300 250
-sleep 0.5
+j_settle 0.1 0.5
 j_grab zoomed
 # The object's pixels in the first lane (blue as drawn, red selected).
 object_pixels() {
@@ -36,7 +36,7 @@ j_open_menu f
 j_key o
 j_file_dialog '^Load' "$vip" || j_fail "File > Open showed no file dialog or it stayed (windows: $(j_windows))"
 j_wait_window '^restorix - view' || j_fail "view.VIP did not come to the front (windows: $(j_windows))"
-sleep 2
+j_settle 0.3 2
 j_grab reopened
 after=$(object_pixels reopened)
 j_note "object pixels after the reopen $after"
@@ -45,7 +45,7 @@ j_note "object pixels after the reopen $after"
 
 # A change: the object moved to half a second.
 j_click 300 250
-sleep 0.3
+j_settle 0.1 0.3
 d_move_objects_to_ms 500
 # The pointer off the lanes, where no tip covers the object.
 j_move 1100 700

@@ -16,12 +16,12 @@ d_two_tone_arrangement
 vip=$J_FILES/exit.VIP
 j_move 600 250
 j_key a
-sleep 1
+j_settle 0.2 1
 j_key ctrl+s
 j_wait_window '^Save' || j_fail "Ctrl+S asked for no file name (windows: $(j_windows))"
 j_file_dialog '^Save' "$vip" || j_fail "the save dialog stayed"
 j_wait_file "$vip" || j_fail "Ctrl+S wrote no $vip"
-sleep 1
+j_settle 0.2 1
 grep -aq "exit_take" "$vip" && j_fail "the first save already holds the record name"
 saved=$(j_md5 "$vip")
 
@@ -75,7 +75,7 @@ name=$(dd if="$vip" bs=1 skip=$((at + 8 + 358)) count=64 status=none | tr -d '\0
 # the file keeps the name.
 j_start "$vip"
 j_wait_window 'exit' || j_fail "the saved arrangement did not open (windows: $(j_windows))"
-sleep 2
+j_settle 0.3 2
 kept=$(j_md5 "$vip")
 j_exit_through_menu || true
 kill -0 "$J_PID" 2>/dev/null && j_fail "File > Exit of the reopened file did not end the program (windows: $(j_windows))"

@@ -16,7 +16,7 @@ vip=$J_FILES/typed.VIP
 name='Take_1 (b): x!?'
 j_move 600 250
 j_key a
-sleep 1
+j_settle 0.2 1
 # The object mouse mode; both objects selected (a click, a Shift+click).
 j_open_menu e
 j_key m o
@@ -42,7 +42,7 @@ j_key ctrl+s
 j_wait_window '^Save' || j_fail "Ctrl+S asked for no file name (windows: $(j_windows))"
 j_file_dialog '^Save' "$vip" || j_fail "the save dialog stayed"
 j_wait_file "$vip" || j_fail "Ctrl+S wrote no $vip"
-sleep 1
+j_settle 0.2 1
 grep -qF -- "$name" "$vip" ||
   j_fail "the saved arrangement holds no \"$name\" (names in it: $(strings "$vip" | grep -i take | head -n 3 | tr '\n' '|'))"
 j_note "took ${SECONDS} s"

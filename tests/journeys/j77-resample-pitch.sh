@@ -15,24 +15,24 @@ j_start
 d_arrangement_of "$tone"
 j_grab arrangement
 j_click 300 250
-sleep 0.5
+j_settle 0.1 0.5
 j_move 500 250
 j_key ctrl+o
 j_wait_window '^Audio FX' || j_fail "Ctrl+O opened no page (windows: $(j_windows))"
-sleep 1
+j_settle 0.2 1
 j_grab page
 read -r px py _ _ <<<"$(j_window_rect '^Audio FX')"
 j_click $((px + 828)) $((py + 58))
 j_wait_popup || j_fail "the None button opened no menu"
-sleep 0.5
+j_settle 0.1 0.5
 for i in 1 2 3 4; do j_key Down; sleep 0.1; done
 j_key Return
 j_wait_no_popup || j_fail "Return left the factor menu open"
-sleep 0.5
+j_settle 0.1 0.5
 j_grab factor_chosen
 j_click $((px + 640)) $((py + 110))
 j_wait_no_window '^Audio FX' || j_fail "OK did not close the page"
-sleep 0.5
+j_settle 0.1 0.5
 d_export "$J_FILES/resampled.wav"
 out=$J_FILES/resampled.wav
 # Where the tone is: the first and last frame louder than a tenth of it.

@@ -15,22 +15,22 @@ j_start
 d_arrangement_of "$tone"
 j_grab imported
 j_click 300 250
-sleep 0.5
+j_settle 0.1 0.5
 j_grab selected
 # Edit > Objects > "Move by step" (fifth from the end of the list), its
 # item "Move Object(s) Right" (fifth from its end).
 step_right() {
   j_open_menu e
   j_key b
-  sleep 0.3
+  j_settle 0.1 0.3
   j_key Up Up Up Up Up Right
-  sleep 0.3
+  j_settle 0.1 0.3
   j_key Up Up Up Up Up
-  sleep 0.3
+  j_settle 0.1 0.3
   j_grab "$1"
   j_key Return
   j_wait_no_popup || j_fail "the step menu stayed open"
-  sleep 0.5
+  j_settle 0.1 0.5
 }
 step_right step_menu
 step_right step_menu_again
@@ -42,23 +42,23 @@ off "$s" 1.25 1.5 || j_fail "the stepped tone plays on after 1.2 s"
 # Both steps are one undo step: one Ctrl+Z and the tone starts at 0 again.
 j_move 500 250
 j_key ctrl+z
-sleep 0.5
+j_settle 0.1 0.5
 d_export "$J_FILES/undone.wav"
 u=$J_FILES/undone.wav
 on "$u" 0.02 0.09 || j_fail "one Ctrl+Z did not bring the tone back to the start ($(rms "$u" 0.02 0.09) dB)"
 off "$u" 1.05 1.5 || j_fail "after one Ctrl+Z the tone still plays after one second"
 # Locked (Edit > Objects > Group and lock > Lock), the object stays put.
 j_click 300 250
-sleep 0.5
+j_settle 0.1 0.5
 j_open_menu e
 j_key b
-sleep 0.3
+j_settle 0.1 0.3
 j_key g
-sleep 0.5
+j_settle 0.1 0.5
 j_grab group_menu
 j_click 680 814
 j_wait_no_popup || j_fail "the Group and lock menu stayed open"
-sleep 0.5
+j_settle 0.1 0.5
 step_right step_locked
 d_export "$J_FILES/locked.wav"
 l=$J_FILES/locked.wav

@@ -21,7 +21,7 @@ top() { j_pixel "$1" 300 129; }
 # The colour page, and the slot's colour chosen in the chooser.
 colour_page() {
   j_open_menu o
-  sleep 0.3
+  j_settle 0.1 0.3
   j_click 604 183
   d_dialog '^Color settings'
   j_move 640 700
@@ -31,14 +31,14 @@ colour_page() {
 choose_green() {
   d_click 496 57
   j_wait_window '^Color$' || j_fail "the slot opened no colour chooser (windows: $(j_windows))"
-  sleep 0.5
+  j_settle 0.1 0.5
   j_key alt+h
   xdotool key ctrl+a
   j_type "#20c020"
   j_grab chooser
   j_key Return
   j_wait_no_window '^Color$' || j_fail "Return left the colour chooser open"
-  sleep 0.5
+  j_settle 0.1 0.5
   j_move 640 700
   sleep 0.3
 }
@@ -49,19 +49,19 @@ j_grab chosen
 [ "$(top chosen)" = 32,192,32 ] || j_fail "the chosen colour does not show in the arrangement ($(top chosen))"
 # Save: the name "mine" becomes mine.col.
 d_click 386 397
-sleep 1
+j_settle 0.2 1
 j_note "windows after Save: $(j_windows)"
 saver=$(j_mapped_windows | awk -F'\t' '$3 !~ /^(restorix|Color settings)/ {print $3; exit}')
 [ -n "$saver" ] || j_fail "Save asked for no file name (windows: $(j_windows))"
 j_file_dialog "^$saver" "mine" || j_fail "the colour file dialog stayed"
-sleep 0.5
+j_settle 0.1 0.5
 col=$(find "$J_HOME" -name 'mine.col' | head -1)
 [ -n "$col" ] || j_fail "Save with the name mine wrote no mine.col ($(find "$J_HOME" -name '*.col'))"
 j_note "saved $col"
 # Cancel: the arrangement and all 22 slots as before.
 d_click 500 449
 j_wait_no_window '^Color settings' || j_fail "Cancel did not close the colour page"
-sleep 0.5
+j_settle 0.1 0.5
 j_grab cancelled
 [ "$(top cancelled)" = "$(top before)" ] || j_fail "after Cancel the arrangement shows $(top cancelled), not $(top before)"
 d=$(j_differs before $lane cancelled)
@@ -73,7 +73,7 @@ d=$(j_differs page_before "$dx" "$dy" "$dw" "$dh" page_again)
 choose_green
 d_click 443 449
 j_wait_no_window '^Color settings' || j_fail "OK did not close the colour page"
-sleep 0.5
+j_settle 0.1 0.5
 j_grab kept
 [ "$(top kept)" = 32,192,32 ] || j_fail "after OK the arrangement shows $(top kept), not the chosen colour"
 # A new start finds it.

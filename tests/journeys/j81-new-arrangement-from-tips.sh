@@ -9,16 +9,16 @@
 j_start_x
 j_fresh_home
 j_start
-sleep 1
+j_settle 0.2 1
 j_open_menu h
 j_key d
 j_wait_window '^Tip' || j_fail "Help > Tip of the day opened nothing (windows: $(j_windows))"
-sleep 0.5
+j_settle 0.1 0.5
 j_grab tips
 j_key alt+g
 j_wait_no_window '^Tip' || j_fail "the tips stayed open"
 j_wait_window '^restorix - NEW' || j_fail "\"New arrangement\" made no arrangement NEW (windows: $(j_windows))"
-sleep 1
+j_settle 0.2 1
 j_grab arrangement
 # Two track headers one above the other, alike but for their numbers: the
 # second track's header below the first, its buttons and faders where the
@@ -41,7 +41,7 @@ if ! j_file_dialog '^Save' "$vip"; then
   j_wait_no_window '^Save' || j_fail "the save dialog stayed"
 fi
 j_wait_file "$vip" || j_fail "Ctrl+S wrote no $vip"
-sleep 1
+j_settle 0.2 1
 tracks=$(grep -abo trci "$vip" | wc -l)
 [ "$tracks" -eq 2 ] || j_fail "the saved arrangement holds $tracks track records, not 2"
 j_note "took ${SECONDS} s"

@@ -31,7 +31,7 @@ j_grab turned
 d_export_arrangement turned
 j_click 1000 480
 j_key ctrl+z
-sleep 1
+j_settle 0.2 1
 j_grab undone
 [ "$(j_differs console $(knob) undone)" -eq 0 ] || j_fail "after Undo track 1's EQ knob is not back at its centre"
 d_export_arrangement undone

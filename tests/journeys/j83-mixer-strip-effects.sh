@@ -29,7 +29,7 @@ j_grab turned
 d_export_arrangement turned
 j_click 1000 480
 j_key ctrl+z
-sleep 1
+j_settle 0.2 1
 j_grab undone
 [ "$(j_differs console $(knob) undone)" -eq 0 ] || j_fail "after Undo track 1's distortion knob is not back at its centre"
 d_export_arrangement undone
@@ -46,13 +46,13 @@ slot() { echo $((ox + 38)) $((oy + 270)) 22 14; }
 j_grab before_plugin
 j_click $((ox + 49)) $((oy + 292))
 j_wait_popup || j_fail "the strip slot's menu button opened no menu"
-sleep 0.3
+j_settle 0.1 0.3
 j_key Down Down Right
-sleep 0.3
+j_settle 0.1 0.3
 j_grab submenu
 j_key Return
 j_wait_no_popup 2>/dev/null || sleep 1
-sleep 0.5
+j_settle 0.1 0.5
 j_grab plugin
 [ "$(j_differs before_plugin $(slot) plugin)" -gt 20 ] || j_fail "track 1's slot shows no plug-in after the insert"
 [ "$(j_differs before_plugin $((ox + 98)) $((oy + 270)) 22 14 plugin)" -eq 0 ] || j_fail "track 2's slot changed"

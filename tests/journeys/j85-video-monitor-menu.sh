@@ -25,7 +25,7 @@ link_dialog() {
   j_key p
   j_key Down Down Down Return
   j_wait_window '^Media link' || j_fail "File > Project > Media link... opened no dialog (windows: $(j_windows))"
-  sleep 0.5
+  j_settle 0.1 0.5
   j_grab "dialog-$1"
 }
 j_click 300 300
@@ -34,7 +34,7 @@ j_type "$clip"
 j_key Return
 j_wait_no_window '^Media link' || j_fail "OK did not close the media link dialog"
 j_wait_window '^pal.avi' || j_fail "no video monitor opened (windows: $(j_windows))"
-sleep 1
+j_settle 0.2 1
 j_grab linked
 read -r vx vy w0 h0 <<<"$(j_window_rect '^pal.avi')"
 j_note "video monitor at $vx $vy, $w0 x $h0"
@@ -47,13 +47,13 @@ choose_size() {
   read -r x y w h <<<"$(j_window_rect '^pal.avi')"
   j_click $((x + w / 2)) $((y + h / 2)) 3
   j_wait_popup || j_fail "a right click into the video monitor opened no menu"
-  sleep 0.3
+  j_settle 0.1 0.3
   j_grab "menu-$2"
   local k
   for k in $(seq "$1"); do j_key Down; done
   j_key Return
   j_wait_no_popup || j_fail "the monitor's menu stayed open"
-  sleep 1
+  j_settle 0.2 1
   j_grab "sized-$2"
 }
 expect_size() {
@@ -84,7 +84,7 @@ d_dialog '^Media link'
 d_click 200 380
 j_wait_no_window '^Media link' || j_fail "the \"Status\" page button did not close the media link dialog"
 j_wait_window '^Project Status' || j_fail "the \"Status\" page button opened no status page (windows: $(j_windows))"
-sleep 0.5
+j_settle 0.1 0.5
 j_grab status
 j_answer '^Project Status' Escape || j_fail "the status page stayed"
 j_pass

@@ -20,14 +20,14 @@ j_click 300 300
 
 j_open_menu f
 j_key e
-sleep 0.3
+j_settle 0.1 0.3
 j_grab export-menu
 # "Compressed WAV file..." is the tenth entry of File > Export.
 j_key Down Down Down Down Down Down Down Down Down
 j_grab export-entry
 j_key Return
 j_wait_window '^Export project' || j_fail "Compressed WAV file... asked for no file name (windows: $(j_windows))"
-sleep 0.3
+j_settle 0.1 0.3
 j_type_file_name "$(j_window_rect '^Export project')" "$out"
 d_dialog '^Choice of Audio compressor'
 j_grab compressor-dialog
@@ -35,7 +35,7 @@ j_grab compressor-dialog
 # three down to "ADPCM Microsoft"; Return is OK.
 d_click 130 55
 j_key Home Down Down Down
-sleep 0.3
+j_settle 0.1 0.3
 j_grab compressor-chosen
 j_key Return
 j_wait_no_window '^Choice of Audio compressor' || j_fail "OK did not close the compressor dialog"
@@ -46,7 +46,7 @@ j_grab settings-dialog
 j_key Return
 j_wait_no_window '^Compression settings' || j_fail "OK did not close the compression settings"
 j_wait_file "$out" || j_fail "no file $out was written"
-sleep 0.5
+j_settle 0.2 0.5
 got=$(ffprobe -v error -select_streams a -show_entries stream=codec_name,sample_rate,channels -of csv=p=0 "$out")
 [ "$got" = "adpcm_ms,44100,2" ] || j_fail "ffprobe reads the export as '$got', not ADPCM Microsoft at 44100 Hz stereo"
 seconds=$(j_duration "$out")

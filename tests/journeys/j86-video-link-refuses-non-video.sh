@@ -25,7 +25,7 @@ d_dialog '^Media link'
 j_grab empty
 j_type "$fake"
 j_key Return
-sleep 1
+j_settle 0.2 1
 j_grab refused
 j_wait_window '^Media link' 3 || j_fail "Return closed the dialog on a file that is no video, without a word"
 read -r mx my mw mh <<<"$(j_window_rect '^Media link')"
@@ -34,7 +34,7 @@ count=$(j_mapped_windows | awk -F'\t' '{split($2, r, " "); if (r[3] > 50 && r[4]
 j_note "windows: $(j_windows) ($count large)"
 [ "$count" -ge 3 ] || j_fail "no message about the refused file (windows: $(j_windows))"
 j_key Return
-sleep 0.7
+j_settle 0.2 0.7
 j_wait_window '^Media link' 3 || j_fail "the dialog closed with the refusal"
 # One refusal: no second message box waits behind the first.
 count=$(j_mapped_windows | awk -F'\t' '{split($2, r, " "); if (r[3] > 50 && r[4] > 50) n++} END {print n + 0}')

@@ -24,7 +24,7 @@ j_click 44 99
 j_wait_window '^Load Audio file' || j_fail "File > Open showed no open dialog"
 j_file_dialog '^Load Audio file' "$m4a" || j_fail "the open dialog did not close"
 j_wait_window '^Format conversion in Wave-file' || j_fail "opening the .m4a asked for no WAV name (windows: $(j_windows))"
-sleep 0.3
+j_settle 0.1 0.3
 j_grab asked
 j_type_file_name "$(j_window_rect '^Format conversion in Wave-file')" "$wave"
 j_wait_window 'song-decoded' || j_fail "the decoded file got no window ($(j_windows))"

@@ -27,7 +27,7 @@ j_type "$clip"
 j_key Return
 j_wait_no_window '^Media link' || j_fail "OK did not close the media link dialog"
 j_wait_window '^clip.avi' || j_fail "no video monitor opened (windows: $(j_windows))"
-sleep 1
+j_settle 0.2 1
 read -r vx vy vw vh <<<"$(j_window_rect '^clip.avi')"
 j_note "video monitor at $vx $vy $vw $vh"
 
@@ -53,7 +53,7 @@ j_note "after the link: frame $first_frame ($first_rmse)"
 # Clicks into the ruler of the wave window: about 5.3 s and 7.9 s in.
 RULER_Y=122
 j_click 400 $RULER_Y
-sleep 1.5
+j_settle 0.3 1.5
 j_grab moved-1
 read -r f1 d1 <<<"$(shown_frame moved-1)"
 j_note "after the click at x 400: frame $f1 ($d1)"
@@ -61,7 +61,7 @@ awk -v d="$d1" 'BEGIN {exit !(d < 0.03)}' || j_fail "the monitor shows no frame 
 [ "$f1" -ge 120 ] && [ "$f1" -le 145 ] ||
   j_fail "after a click at about 5.3 s the monitor shows frame $f1, not one near 132 (it showed $first_frame before)"
 j_click 600 $RULER_Y
-sleep 1.5
+j_settle 0.3 1.5
 j_grab moved-2
 read -r f2 d2 <<<"$(shown_frame moved-2)"
 j_note "after the click at x 600: frame $f2 ($d2)"

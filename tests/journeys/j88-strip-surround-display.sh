@@ -36,7 +36,7 @@ d_ge $((sy - dy0)) $((dh / 2)) || j_fail "the display's source stands at y $((sy
 PANNER='^Surround Editor'
 j_click $((dx0 + dw / 2)) $((dy0 + dh / 2)) 3
 j_wait_window "$PANNER" || j_fail "a right click on the surround display opened no panner (windows: $(j_windows))"
-sleep 0.8
+j_settle 0.2 0.8
 read -r px py pw ph <<<"$(j_window_rect "$PANNER")"
 j_grab panner
 read -r fx fy fw fh <<<"$(j_box panner "$px" "$py" "$pw" "$ph" 18,26,44)"
@@ -44,10 +44,10 @@ read -r fx fy fw fh <<<"$(j_box panner "$px" "$py" "$pw" "$ph" 18,26,44)"
 read -r rx ry rw rh <<<"$(j_box panner "$fx" "$fy" "$fw" "$fh" $RED)"
 [ -n "$rx" ] || j_fail "the field shows no red source point"
 j_drag $((rx + rw / 2)) $((ry + rh / 2)) 2 $((fy - 40))
-sleep 0.5
+j_settle 0.1 0.5
 j_click $((px + 433)) $((py + 387))
 j_wait_no_window "$PANNER" || j_fail "OK left the panner open"
-sleep 1.5
+j_settle 0.3 1.5
 j_grab moved
 read -r mx2 my2 _ _ <<<"$(j_box moved "$dx0" "$dy0" "$dw" "$dh" $DOT)"
 [ -n "$mx2" ] || j_fail "after the drag the display shows no source"

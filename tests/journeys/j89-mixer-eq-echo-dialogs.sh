@@ -30,7 +30,7 @@ d_dialog '^Parametric Equalizer - Mixer Track 1$'
 j_grab eq
 # Band 2's gain field.
 d_field 216 323 6
-sleep 0.5
+j_settle 0.1 0.5
 j_grab eq_raised
 d_click 523 484
 j_wait_no_window '^Parametric Equalizer' || j_fail "OK did not close the track's equaliser"
@@ -43,7 +43,7 @@ j_wait_no_window '^Echo / Delay' || j_fail "Escape did not close the echo dialog
 d_export_arrangement after_echo
 j_click 1000 480
 j_key ctrl+z
-sleep 1
+j_settle 0.2 1
 d_export_arrangement undone
 for f in plain raised after_echo undone; do j_note "$f: 1k $(level $f 800-1250) 3k $(level $f 2500-3500)"; done
 low=$(level plain 800-1250) high=$(level plain 2500-3500)

@@ -43,7 +43,7 @@ for p in $(seq 86 1 99); do xdotool mousemove $((gx + gw * p / 100)) $((gy + gh 
 sleep 0.5
 j_grab tip
 xdotool mouseup 1
-sleep 0.5
+j_settle 0.15 0.5
 j_grab drawn
 tx=$((gx + gw * 90 / 100)) ty=$((gy + gh - 66))
 tip=$(j_differs tip "$tx" "$ty" 160 120 drawn)
@@ -68,7 +68,7 @@ j_grab wheel-zoomed
 # on the floor on the right.
 j_key z
 j_wait_window '^Freehand Curve Editor' || j_fail "Z opened no curve editor (windows: $(j_windows))"
-sleep 1
+j_settle 0.2 1
 read -r ex ey _ _ <<<"$(j_window_rect '^Freehand Curve Editor')"
 j_grab editor
 px=$((ex + 8)) pt=$((ey + 30)) pw=413 ph=249
@@ -91,14 +91,14 @@ for p in 45 46 47 48; do
   sleep 0.03
 done
 xdotool mouseup 1
-sleep 0.5
+j_settle 0.15 0.5
 j_grab editor-drawn
 [ "$(j_count editor-drawn $((px + pw * 28 / 100)) $((floor - 8)) $((pw * 12 / 100)) 12 255,0,0)" -gt 30 ] ||
   j_fail "the stroke in the editor does not show along the floor"
 # Close: the small graph shows the dip drawn in the editor.
 j_click $((ex + 389)) $((ey + 295))
 j_wait_no_window '^Freehand Curve Editor' || j_fail "Close did not close the editor"
-sleep 1
+j_settle 0.2 1
 j_grab closed
 [ "$(j_count closed $((gx + gw * 28 / 100)) $((gy + gh - 14)) $((gw * 12 / 100)) 14 255,0,0)" -gt 30 ] ||
   j_fail "the small graph does not show the dip drawn in the editor"
@@ -106,7 +106,7 @@ j_grab closed
   j_fail "left of the dip the small graph's curve left 0 dB"
 j_click $((fx + 604)) $((fy + 462))  # OK
 j_wait_no_window '^FFT Filter' || j_fail "OK did not close the FFT filter"
-sleep 0.5
+j_settle 0.1 0.5
 j_click $((RACK_X + 613)) $((RACK_Y + 764))  # the rack's X
 j_wait_no_window '^Effect rack' || j_fail "X did not close the rack"
 

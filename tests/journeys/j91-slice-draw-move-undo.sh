@@ -22,7 +22,7 @@ d_click 88 19
 x0=$(d_plot_x 10.8)
 x1=$(d_plot_x 11.2)
 j_drag $((dx + x0)) $((dy + top)) $((dx + x1)) $((dy + bottom))
-sleep 1
+j_settle 0.2 1
 j_move $((dx + 500)) $((dy + 500))
 sleep 0.5
 j_grab drawn
@@ -41,12 +41,12 @@ j_grab moved
 framed moved "$((x0 + 23))" || j_fail "the moved slice shows no frame 0.5 s to the right"
 framed moved "$x0" && j_fail "a frame stays where the slice was before the move"
 j_key ctrl+z
-sleep 1
+j_settle 0.2 1
 j_grab move_undone
 framed move_undone "$x0" || j_fail "Ctrl+Z did not put the slice back"
 framed move_undone "$((x0 + 23))" && j_fail "after Ctrl+Z a frame stays where the slice was moved to"
 j_key ctrl+z
-sleep 1
+j_settle 0.2 1
 j_grab slice_undone
 framed slice_undone "$x0" && j_fail "a second Ctrl+Z did not take the slice away"
 [ "$(d_bright slice_undone "$(click_x 11)" 100 7 350)" -gt 100 ] || j_fail "with the slice undone the 11 s click is not bright"
@@ -54,7 +54,7 @@ framed slice_undone "$x0" && j_fail "a second Ctrl+Z did not take the slice away
 d_click 88 19
 for at in 16 6; do
   j_drag $((dx + $(d_plot_x "$at") - 9)) $((dy + top)) $((dx + $(d_plot_x "$at") + 9)) $((dy + bottom))
-  sleep 1
+  j_settle 0.2 1
 done
 j_move $((dx + 500)) $((dy + 500))
 sleep 0.5
@@ -79,7 +79,7 @@ j_move 5 5
 sleep 1.5
 j_grab before_range
 j_key shift+Right
-sleep 0.5
+j_settle 0.1 0.5
 j_grab range_narrow
 d=$(j_differs before_range $plot range_narrow)
 [ "$d" -lt 200 ] || j_fail "a range of about 2 pixels changed $d pixels of the plot"
