@@ -691,9 +691,12 @@ void ApplyInfo(ProjektInfo* p, const ProjectInfoChunk& r) {
   p->pi_Tempo = r.F32(ProjectInfoChunk::kTempo);
   p->pi_TicksPerQuarter = r.I32(ProjectInfoChunk::kTicks);
   p->pi_TimeUnit = r.I32(ProjectInfoChunk::kTimeUnit);
+  // No longer than a save writes: a grid step beyond that would throw
+  // snapped positions past what 64 bits hold.
   const double gridLength = r.F64(ProjectInfoChunk::kGridLength);
-  p->pi_GridLength = std::isfinite(gridLength) && gridLength > 0.0 ? gridLength
-                                                                   : std::max(0, r.I32(ProjectInfoChunk::kGridLength32));
+  p->pi_GridLength = std::isfinite(gridLength) && gridLength > 0.0
+                         ? std::min(gridLength, 2147483647.0)
+                         : std::max(0, r.I32(ProjectInfoChunk::kGridLength32));
   p->pi_GridOrigin = r.I32(ProjectInfoChunk::kGridOrigin);
   p->pi_GridFactor = r.I16(ProjectInfoChunk::kGridPartitions);
   p->pi_SnapFlags = static_cast<uint16_t>(r.I16(ProjectInfoChunk::kSnapFlags));

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <limits>
 
 #include "effects/enhancers/fft_designer_effect.h"
 #include "effects/restoration/repair_regions.h"
@@ -391,6 +392,62 @@ TEST_F(BindingTest, TheSnapGridIsKeptInTheInfoRecord) {
     Close(a);
     if (IsValidPhysicalPI(wave_)) CloseProjekt(wave_, 0);
   }
+}
+
+// Odd words in a file's info record: an unset (zero) rhythm reads as a new
+// project's, and a grid length no save writes (huge, endless, NaN,
+// negative) is held to what a save keeps, so snapping stays in range.
+TEST_F(BindingTest, OddRhythmAndGridWordsOfAFileReadAsUsableValues) {
+  ProjektInfo* a = MakeArrangement();
+  a->pi_TimeSigNum = 3;
+  a->pi_TimeSigDen = 8;
+  a->pi_Tempo = 90.0;
+  a->pi_TicksPerQuarter = 960;
+  a->pi_GridLength = 1000.0;
+  const std::string path = TmpPath("odd.VIP");
+  ASSERT_EQ(WriteProjektFile(a, path, false, 0, nullptr), 1);
+  const std::string bytes = Slurp(path);
+  const size_t body = bytes.find("PROI") + 8;
+  ASSERT_NE(body, std::string::npos + 8);
+  const auto word = [](auto v) {
+    std::string s(sizeof v, '\0');
+    std::memcpy(s.data(), &v, sizeof v);
+    return s;
+  };
+  const struct Case {
+    const char* what;
+    size_t at;
+    std::string value;
+    int32_t num, den, ticks;
+    double tempo, grid;
+  } cases[] = {
+      {"zero numerator", 24, word(int32_t{0}), 4, 8, 960, 90.0, 1000.0},
+      {"zero denominator", 28, word(int32_t{0}), 3, 4, 960, 90.0, 1000.0},
+      {"zero tempo", 32, word(0.0f), 3, 8, 960, 120.0, 1000.0},
+      {"zero ticks", 36, word(int32_t{0}), 3, 8, 384, 90.0, 1000.0},
+      {"huge grid", 1096, word(1.0e300), 3, 8, 960, 90.0, 2147483647.0},
+      {"endless grid", 1096, word(std::numeric_limits<double>::infinity()), 3, 8, 960, 90.0, 1000.0},
+      {"NaN grid", 1096, word(std::numeric_limits<double>::quiet_NaN()), 3, 8, 960, 90.0, 1000.0},
+      {"negative grid", 1096, word(-5.0), 3, 8, 960, 90.0, 1000.0},
+  };
+  uint32_t opt = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string copy = bytes;
+    copy.replace(body + c.at, c.value.size(), c.value);
+    const std::string odd = TmpPath("odd-patched.VIP");
+    std::ofstream(odd, std::ios::binary) << copy;
+    ProjektInfo* b = Track(ReadProjektFile(odd, false, nullptr, 0, -1, &opt));
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->pi_TimeSigNum, c.num);
+    EXPECT_EQ(b->pi_TimeSigDen, c.den);
+    EXPECT_EQ(b->pi_TicksPerQuarter, c.ticks);
+    EXPECT_DOUBLE_EQ(b->pi_Tempo, c.tempo);
+    EXPECT_EQ(b->pi_GridLength, c.grid);
+    Close(b);
+  }
+  Close(a);
+  if (IsValidPhysicalPI(wave_)) CloseProjekt(wave_, 0);
 }
 
 // A track's switches (mute, solo, record arm, the curves shown) are the
