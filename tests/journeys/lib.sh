@@ -104,7 +104,11 @@ j_fresh_home() {
 # machine down. A sanitized program reserves terabytes of address space for
 # its shadow at start, so there the sanitizer's own resident limit stands in.
 j_memory_cap() {
-  if ldd "$J_PROGRAM" 2>/dev/null | grep -q libasan; then
+  # The list is taken whole first: grep -q leaving early would end ldd on a
+  # broken pipe, which pipefail reports as no match.
+  local libs
+  libs=$(ldd "$J_PROGRAM" 2>/dev/null) || true
+  if [[ $libs == *libasan* ]]; then
     export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}hard_rss_limit_mb=$(($1 / 1024))"
   else
     ulimit -v "$1"
@@ -201,11 +205,12 @@ j_wait_exit() {
 j_cpu_sample() {
   local f line state
   J_CPU_NS=0 J_RUNNING=0
+  # A program that ends meanwhile takes its files with it: read nothing then.
   for f in /proc/$J_PID/task/*/schedstat /proc/$J_XPID/task/*/schedstat; do
-    read -r line _ <"$f" 2>/dev/null && J_CPU_NS=$((J_CPU_NS + line))
+    { read -r line _ <"$f"; } 2>/dev/null && J_CPU_NS=$((J_CPU_NS + line))
   done
   for f in /proc/$J_PID/task/*/stat /proc/$J_XPID/task/*/stat; do
-    read -r line <"$f" 2>/dev/null || continue
+    { read -r line <"$f"; } 2>/dev/null || continue
     state=${line##*) }
     [ "${state%% *}" = R ] && J_RUNNING=$((J_RUNNING + 1))
   done
