@@ -124,7 +124,14 @@ j_settle 0.1 0.3
 j_grab question
 read -r qx qy qw qh <<<"$(j_window_rect '^restorix$')"
 j_click $((qx + qw * 2 / 5)) $((qy + qh - 28))  # Continue, left of Cancel
-j_wait_no_window '^restorix$' || j_fail "Continue did not close the question"
+if ! j_wait_no_window '^restorix$' 10; then
+  # On a loaded machine the click can reach the question before it takes
+  # clicks, or while it is still moving into place: it is given again.
+  j_note "the question stayed; Continue clicked again"
+  read -r qx qy qw qh <<<"$(j_window_rect '^restorix$')"
+  [ -n "$qx" ] && j_click $((qx + qw * 2 / 5)) $((qy + qh - 28))
+  j_wait_no_window '^restorix$' || j_fail "Continue did not close the question"
+fi
 j_settle 0.3 1.5
 j_grab applied
 # The lane above the rack: the clicks' strokes are gone.

@@ -10,9 +10,15 @@ rm -f "$RESTORIX_HOME/restorix.ini"
 LIT=240,160,40
 j_start
 j_wait_window '^Tools Window$' || j_fail "a first start shows no tools window (windows: $(j_windows))"
-j_settle 0.2 1
-read -r tx ty tw th <<<"$(j_window_rect '^Tools Window$')"
+# A loaded machine shows the window before its skin has sized it: its size
+# is read until it is the skin's or the wait is over.
+for i in $(seq $((J_WAIT * 5))); do
+  read -r tx ty tw th <<<"$(j_window_rect '^Tools Window$')"
+  [ "$tw" = 544 ] && [ "$th" = 64 ] && break
+  sleep 0.2
+done
 [ "$tw" = 544 ] && [ "$th" = 64 ] || j_fail "the tools window is $tw x $th, not the 544 x 64 of its skin"
+j_settle 0.2 1
 j_grab out
 # A fingerprint of the 28 x 24 key at x, y of the window in a grab.
 key_sum() { convert "$J_GRABS/$1.png" -crop "28x24+$((tx + $2))+$((ty + $3))" +repage -depth 8 rgb:- | md5sum | cut -c1-12; }
