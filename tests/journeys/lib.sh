@@ -174,10 +174,17 @@ j_wait_window() {
   done
   return 1
 }
+# A window the program maps again (a size or look applied late) is missing
+# from one look for a moment: gone means gone in two looks in a row.
 j_wait_no_window() {
-  local pattern=$1 limit=${2:-$J_WAIT} i
+  local pattern=$1 limit=${2:-$J_WAIT} i gone=0
   for i in $(seq $((limit * 10))); do
-    [ -z "$(j_window_id "$pattern")" ] && return 0
+    if [ -z "$(j_window_id "$pattern")" ]; then
+      gone=$((gone + 1))
+      [ "$gone" -ge 2 ] && return 0
+    else
+      gone=0
+    fi
     sleep 0.1
   done
   return 1
