@@ -539,6 +539,8 @@ void CVirtualProjectInformation::OnOK() {
                                         std::tuple{161, &denominator, kDenominatorMost}}) {
     if (::GetDlgItem(d, id) != nullptr) (void)SignatureValue(Text(id, 32), most, value);
   }
+  // A bar entry spans bars of that signature, as after leaving the field.
+  ApplyPartitionChoice();
   number(162, &ppq, 1, 32767);
   CBeautyDialog::OnOK();
 }

@@ -7634,8 +7634,12 @@ TEST_F(ProjectPropertiesTest, LeavingASignatureFieldAppliesThePartitionChoiceAga
       {0, nullptr, 102, "100", 256, true}, {2, nullptr, 161, "0", 16, true}, {5, nullptr, 102, "7", 2, false},
       {3, nullptr, 161, "2", 2, true},     {-1, "12", 102, "3", 12, false},  {-1, "-5", 161, "8", 5, true},
   };
+  // OK can come while the typed field still has the focus (Return in it):
+  // the signature it holds applies the choice then as well.
+  for (const bool leaves : {true, false})
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "entry " << c.entry << ", " << c.field << " = " << c.value);
+    SCOPED_TRACE(testing::Message() << "entry " << c.entry << ", " << c.field << " = " << c.value
+                                    << (leaves ? ", left" : ", OK in the field"));
     p->pi_TimeSigNum = 4;
     p->pi_TimeSigDen = 4;
     p->pi_GridFactor = 1;
@@ -7650,7 +7654,10 @@ TEST_F(ProjectPropertiesTest, LeavingASignatureFieldAppliesThePartitionChoiceAga
         ::SendMessage(h, WM_COMMAND, MAKEWPARAM(176, CBN_EDITCHANGE), reinterpret_cast<LPARAM>(combo));
       }
       ::SetDlgItemText(h, c.field, c.value);
-      ::SendMessage(h, WM_COMMAND, MAKEWPARAM(c.field, EN_KILLFOCUS), reinterpret_cast<LPARAM>(::GetDlgItem(h, c.field)));
+      if (leaves) {
+        ::SendMessage(h, WM_COMMAND, MAKEWPARAM(c.field, EN_KILLFOCUS),
+                      reinterpret_cast<LPARAM>(::GetDlgItem(h, c.field)));
+      }
       ::SendMessage(h, WM_COMMAND, IDOK, 0);
     });
     EXPECT_EQ(p->pi_GridFactor, c.factor);
