@@ -3,7 +3,7 @@
 # quiet when everything is already there.
 set -euo pipefail
 packages=(
-  build-essential cmake ninja-build ccache pkg-config git
+  build-essential cmake ninja-build ccache pkg-config git lld
   qt6-base-dev fonts-dejavu-core
   portaudio19-dev libcdio-paranoia-dev libcdio-dev libfftw3-dev libmp3lame-dev libvorbis-dev libogg-dev zlib1g-dev libzip-dev libasound2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
