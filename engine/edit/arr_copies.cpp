@@ -275,13 +275,9 @@ int CopyTrackForUndo(ProjektInfo* project, const SampleInfo* sourceTrack, Sample
 }
 
 int PluginChainHasClassId(const void* chain) {
-  // {2C48C160-A323-4209-A87A-1DB4D463F226} as a class id is stored: the
-  // first three groups little-endian, the last eight bytes as written.
-  static constexpr uint8_t kClassId[16] = {0x60, 0xC1, 0x48, 0x2C, 0x23, 0xA3, 0x09, 0x42,
-                                           0xA8, 0x7A, 0x1D, 0xB4, 0xD4, 0x63, 0xF2, 0x26};
   PlugInChainEntry entry{};
   for (int i = 0; GetPlugInChainEntry(chain, i, &entry) == 0; ++i) {
-    if (std::memcmp(entry.classId, kClassId, sizeof kClassId) == 0) return 1;
+    if (std::memcmp(entry.classId, kDescratcherClassId, sizeof kDescratcherClassId) == 0) return 1;
   }
   return 0;
 }

@@ -17,6 +17,12 @@ using PlugInChainEntryReader = int (*)(const void* chain, int index, PlugInChain
 void SetPlugInChainEntryReader(PlugInChainEntryReader reader);
 [[nodiscard]] int GetPlugInChainEntry(const void* chain, int index, PlugInChainEntry* out);
 
+// {2C48C160-A323-4209-A87A-1DB4D463F226} as a class id is stored (the first
+// three groups little-endian, the last eight bytes as written): the
+// descratcher plug-in, whose latency the program knows beforehand.
+inline constexpr uint8_t kDescratcherClassId[16] = {0x60, 0xC1, 0x48, 0x2C, 0x23, 0xA3, 0x09, 0x42,
+                                                    0xA8, 0x7A, 0x1D, 0xB4, 0xD4, 0x63, 0xF2, 0x26};
+
 // The code of a chain or an index that holds nothing.
 inline constexpr int kPlugInChainNoEntry = -1;
 

@@ -9,9 +9,12 @@
 #include "effects/framework/fill_context.h"
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
+#include "engine/core/runtime.h"
 #include "engine/diskcache/cache_settings.h"
 #include "engine/playback/mouse_scrub.h"
+#include "engine/playback/play_project.h"
 #include "engine/playback/play_speed.h"
+#include "engine/playback/playback_globals.h"
 #include "engine/playback/transport.h"
 #include "io/plugins/plugin_slot_processing.h"
 #include "platform/ui/dlg/resources.h"
@@ -36,6 +39,24 @@ constexpr float kToSixteen = 32768.0f;
 // Pushes a preview output buffer may take before the chain counts as dry
 // (a chain that keeps all it gets must not hold the playback thread).
 constexpr int kPreviewPushLimit = 64;
+
+constexpr const char* kReleaseFailed = "DX Plugin Instance release failed";
+constexpr int kReleaseFailureLogEvery = 100;
+
+// A filter that outlives its release is noted in the crash log: the first
+// time with the log's header, then once in a hundred, with the count.
+void NoteFilterRelease(const AudioTransform& filter) {
+  static int failures = 0;
+  if (!filter.StillReferenced()) return;
+  ++failures;
+  if (failures == 1) {
+    (void)AppendCrashLog(kReleaseFailed, 1);
+  } else if (failures % kReleaseFailureLogEvery == 0) {
+    char line[96];
+    std::snprintf(line, sizeof line, "%s, Counter %d", kReleaseFailed, failures);
+    (void)AppendCrashLog(line, 0);
+  }
+}
 
 int16_t Saturated16(float v) {
   if (!(v == v)) return 0;  // NaN
@@ -189,10 +210,30 @@ void FilterGraph::FollowProgramSetup(const ProjektInfo* project) {
 void FilterGraph::StartForPlay() {
   if (held_) return;
   if (followsProgram_) CheckFormat(SetupGraphFormat(mode_, owner_, ProgramGraphSetupInputs(project_)));
+  // Run now, an object's graph would stop those of the objects before it
+  // on its track; its object's first block runs it instead.
+  if (owner_ == GraphOwnerKind::kObject) return;
   if (!running_) (void)Run();
 }
 
-FilterGraph::~FilterGraph() = default;
+FilterGraph::~FilterGraph() {
+  running_ = false;
+  links_.clear();
+  while (!nodes_.empty()) {
+    std::unique_ptr<PInNode> node = std::move(nodes_.back());
+    nodes_.pop_back();
+    ReleaseNode(std::move(node));
+  }
+}
+
+void FilterGraph::ReleaseNode(std::unique_ptr<PInNode> node) {
+  if (!node) return;
+  std::unique_ptr<AudioTransform> filter = std::move(node->filter);
+  node.reset();
+  if (!filter) return;
+  NoteFilterRelease(*filter);
+  filter.reset();
+}
 
 void FilterGraph::Message(const std::string& text) {
   if (onMessage) onMessage(text);
@@ -242,6 +283,7 @@ int32_t FilterGraph::ReleaseHold() {
 
 int32_t FilterGraph::Run() {
   if (wasRunning_) return 1;
+  if (owner_ == GraphOwnerKind::kObject && ownerObject_ != nullptr) StopEarlierObjectGraphs();
   running_ = true;
   streamTime_ = 0;
   blockCounter_ = 0;
@@ -257,6 +299,33 @@ int32_t FilterGraph::Run() {
     (void)PushHostBlock();
   }
   return 0;
+}
+
+void FilterGraph::StopEarlierObjectGraphs() {
+  const PlaybackGlobals& g = Playback();
+  if (g.playing.load() == 0 && g.preload.load() == 0 && g.bounceState.load() == 0) return;
+  ProjektInfo* project = GetPlaybackProject();
+  if (project == nullptr) return;
+  // The owner is found on its track before it is read: an object that has
+  // gone is only compared.
+  SampleInfo* track = nullptr;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr && track == nullptr;
+       t = ListNextAs(t)) {
+    for (PlayListEntry* e = ListFirstAs<PlayListEntry>(&t->si_Objects); e != nullptr; e = ListNextAs(e)) {
+      if (e == ownerObject_) {
+        track = t;
+        break;
+      }
+    }
+  }
+  if (track == nullptr) return;
+  const int64_t start = ownerObject_->ple_StartZeit;
+  for (PlayListEntry* e = ListFirstAs<PlayListEntry>(&track->si_Objects); e != nullptr; e = ListNextAs(e)) {
+    if (e == ownerObject_ || e->ple_Kind != kEntryObject || e->ple_FilterGraph == nullptr) continue;
+    if (e->ple_EndZeit > start) continue;
+    auto* other = static_cast<FilterGraph*>(e->ple_FilterGraph);
+    if (other != this && other->IsRunning()) other->Stop();
+  }
 }
 
 void FilterGraph::Stop() {
@@ -420,6 +489,17 @@ void FilterGraph::SendBlockToGraph(uint8_t* block, int32_t bytes) {
   // A graph that did not start at play start passes the block as it is:
   // running it here would connect and report on the mixing thread.
   if (running_ || held_) PushBlockThroughGraph(block, bytes);
+}
+
+bool FilterGraph::SendObjectBlockToGraph(PlayListEntry* object, uint8_t* block, int32_t bytes) {
+  if (bytes <= 0 || block == nullptr) return false;
+  if (!GraphsProcessWhilePlaying()) return false;
+  if (!running_ && !held_) {
+    ownerObject_ = object;
+    if (Run() != 0) return false;
+  }
+  PushBlockThroughGraph(block, bytes);
+  return true;
 }
 
 // ---- destructive modes ------------------------------------------------------------------
@@ -610,6 +690,7 @@ int32_t FilterGraph::AddFilter(int32_t after, const TransformFactory& make, bool
     if (!nodes_.empty() && after != -1 && FindNode(after) == nullptr) return 1;
     auto node = std::make_unique<PInNode>();
     node->name = filter->Name();
+    node->classId = filter->ClassId();
     node->filter = std::move(filter);
     node->slot = after + 1;
     // While one filter is heard alone, a new one joins bypassed.
@@ -640,7 +721,9 @@ int32_t FilterGraph::RemoveFilter(int32_t position, bool reconnect) {
   // again.
   links_.clear();
   connected_ = false;
+  std::unique_ptr<PInNode> node = std::move(nodes_[at]);
   nodes_.erase(nodes_.begin() + static_cast<std::ptrdiff_t>(at));
+  ReleaseNode(std::move(node));
   Renumber();
   if (reconnect) (void)Reconnect(false);
   return 0;
@@ -674,7 +757,9 @@ int32_t FilterGraph::Reconnect(bool quiet) {
     result = quiet ? kTypeNotAccepted : 1;
     if (node->mode == PluginNodeMode::kSolo) solo_ = 1;
     recordLength_ -= kRecordPerFilter + node->persistedLength;
+    std::unique_ptr<PInNode> gone = std::move(nodes_[i]);
     nodes_.erase(nodes_.begin() + static_cast<std::ptrdiff_t>(i));
+    ReleaseNode(std::move(gone));
   }
   // Into the sink; a last filter that cannot feed it goes, until one can.
   int emptyTries = 0;
@@ -692,7 +777,10 @@ int32_t FilterGraph::Reconnect(bool quiet) {
     path.pop_back();
     if (last->mode == PluginNodeMode::kSolo) solo_ = 1;
     recordLength_ -= kRecordPerFilter + last->persistedLength;
-    nodes_.erase(std::find_if(nodes_.begin(), nodes_.end(), [last](const auto& n) { return n.get() == last; }));
+    const auto at = std::find_if(nodes_.begin(), nodes_.end(), [last](const auto& n) { return n.get() == last; });
+    std::unique_ptr<PInNode> gone = std::move(*at);
+    nodes_.erase(at);
+    ReleaseNode(std::move(gone));
   }
   Renumber();
   SampleReceiver* next = sink_.get();

@@ -20,16 +20,23 @@
 // held (stopped) and under the play lock, which the mix holds while it
 // pushes; PushBlockThroughGraph, SendBlockToGraph and RenderPreviewBlock
 // run on the mixing (playback) thread and neither allocate nor lock.
-// Real-time graphs are started at play start on the user-interface thread
-// (StartForPlay): the mixing thread never runs, reconnects or reports.
+// Real-time graphs of tracks and the master are started at play start on
+// the user-interface thread (StartForPlay), which brings an object's graph
+// up to date too; that one is run by its object's first block, on the
+// mixing thread, where a run only resets the bookkeeping and pushes the
+// primer (no allocation, no lock, no message): the mixing thread never
+// reconnects or rebuilds a graph.
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/mixing/plugin_chain.h"
+
 namespace rx {
 
+struct PlayListEntry;
 struct PluginSlotTable;
 struct ProjektInfo;
 
@@ -80,6 +87,11 @@ class AudioTransform {
   [[nodiscard]] virtual bool TakesInput(const GraphFormat& format) const = 0;
   [[nodiscard]] virtual bool GivesOutput(const GraphFormat& format) const = 0;
   virtual int32_t Receive(MediaSample& sample, SampleReceiver& downstream) = 0;
+  // The plug-in's class id as stored chains keep it; all zero: none.
+  [[nodiscard]] virtual PlugInChainEntry ClassId() const { return {}; }
+  // Asked as the chain lets go of it: whether something else still holds
+  // this instance (a plug-in whose release does not free it).
+  [[nodiscard]] virtual bool StillReferenced() const { return false; }
 };
 
 // Makes one instance of a transform (the installed plug-in it stands for).
@@ -136,6 +148,7 @@ struct GraphWriteContext {
 
 struct PInNode {
   std::string name;
+  PlugInChainEntry classId{};
   std::unique_ptr<AudioTransform> filter;
   int32_t position = 0;  // 0-based place in the chain
   int32_t slot = 0;      // the position at insertion
@@ -179,8 +192,12 @@ class FilterGraph {
   [[nodiscard]] GraphOwnerKind OwnerKind() const { return owner_; }
 
   // Play start: the program's set-up checked and the graph run, so that
-  // the primer has gone through before the first block of the mix.
+  // the primer has gone through before the first block of the mix. An
+  // object's graph is only checked: its object's first block runs it.
   void StartForPlay();
+  // The object an object's graph belongs to (owner kind kObject).
+  void SetOwnerObject(PlayListEntry* object) { ownerObject_ = object; }
+  [[nodiscard]] PlayListEntry* OwnerObject() const { return ownerObject_; }
 
   // Brackets every change of the chain: a running graph is stopped and
   // runs again at the release (not in destructive mode). 1 when already
@@ -188,7 +205,10 @@ class FilterGraph {
   int32_t Hold();
   int32_t ReleaseHold();
   // Resets the push bookkeeping and sends the primer: the first push after
-  // every run carries silence. 1 while held.
+  // every run carries silence. 1 while held. An object's graph run while a
+  // project plays stops the graphs of the objects on its object's track
+  // that end at or before its object starts: they have played. Any thread
+  // the graph is used on (no allocation, no lock).
   int32_t Run();
   void Stop();
   [[nodiscard]] bool IsRunning() const { return running_; }
@@ -265,6 +285,12 @@ class FilterGraph {
   // speed than 1, blocks pass unprocessed too, unless "Flags3" bit 0x80
   // keeps the plug-ins on. Nothing for 0 bytes.
   void SendBlockToGraph(uint8_t* block, int32_t bytes);
+  // The same for an object's graph, except that one neither running nor
+  // held takes `object` as its owner, runs (its primer goes through) and
+  // this block is pushed as well: an object's first block is processed.
+  // Its format was brought up to date on the user-interface thread (at its
+  // making, every hold and play start). True when the block went through.
+  bool SendObjectBlockToGraph(PlayListEntry* object, uint8_t* block, int32_t bytes);
   void PushBlockThroughGraph(uint8_t* block, int32_t bytes);
   // One chunk: 0 delivered, 1 not running, else the delivery's error.
   int32_t PushHostBlock();
@@ -291,6 +317,9 @@ class FilterGraph {
   int32_t SinkReceive(MediaSample& sample);
   int32_t DeliverFromSource(MediaSample& sample);
   void Renumber();
+  // Every node leaves through here: the chain lets go of its filter.
+  void ReleaseNode(std::unique_ptr<PInNode> node);
+  void StopEarlierObjectGraphs();
   void Message(const std::string& text);
   [[nodiscard]] GraphFormat ChainFormat() const;
 
@@ -324,6 +353,7 @@ class FilterGraph {
   GraphSetup setup_;
   bool followsProgram_ = false;
   const ProjektInfo* project_ = nullptr;
+  PlayListEntry* ownerObject_ = nullptr;
   // Destructive modes.
   PluginSlotTable* const* vstChain_ = nullptr;
   bool bypassed_ = false;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/locks.h"
+#include "engine/core/records.h"
 #include "platform/base/strings.h"
 
 namespace rx {
@@ -106,6 +107,18 @@ void StopLiveGraphs() {
     auto* graph = const_cast<FilterGraph*>(g);
     if (graph->Mode() == FilterGraphMode::kRealtime && graph->IsRunning()) graph->Stop();
   }
+}
+
+bool RunObjectFilterGraph(PlayListEntry* object, void* stereoBlock, int32_t bytes, bool isFloat) {
+  if (object == nullptr || object->ple_FilterGraph == nullptr) return false;
+  auto* graph = static_cast<FilterGraph*>(object->ple_FilterGraph);
+  // A graph set up for another format waits for the next hold or play
+  // start to follow the engine: rebuilding it here would allocate.
+  if (graph->Mode() != FilterGraphMode::kRealtime || graph->Format().channels != 2 ||
+      (graph->Format().tag == 3) != isFloat) {
+    return false;
+  }
+  return graph->SendObjectBlockToGraph(object, static_cast<uint8_t*>(stereoBlock), bytes);
 }
 
 int32_t InsertPluginIntoGraph(const ProjektInfo* project, FilterGraph** slot, GraphOwnerKind owner,

@@ -6,8 +6,9 @@
 // insert and removal of a filter by its registry place, the names the
 // menus and the state text show, and the bypass switch of one filter.
 //
-// Threads: all on the user-interface thread; a slot's pointer changes
-// under the play lock, which the mix holds while it reads the slot.
+// Threads: all on the user-interface thread but the object hook; a slot's
+// pointer changes under the play lock, which the mix holds while it reads
+// the slot.
 #include <cstdint>
 #include <string>
 
@@ -15,6 +16,7 @@
 
 namespace rx {
 
+struct PlayListEntry;
 struct ProjektInfo;
 
 // ---- the registry of installed filters ----------------------------------------------
@@ -45,6 +47,12 @@ int32_t DestroyEmptyFilterGraph(FilterGraph** slot);
 // mixing thread), and stopped again.
 void StartLiveGraphsForPlay();
 void StopLiveGraphs();
+
+// Mixing thread, under the play lock: the object's graph on a stereo block
+// of the mix (16-bit or, with `isFloat`, float), in place; false when the
+// object has no graph, the graph is not a stereo one of the block's format
+// or it left the block as it came. The mix's object path calls it.
+bool RunObjectFilterGraph(PlayListEntry* object, void* stereoBlock, int32_t bytes, bool isFloat);
 
 // The registry's filter at `registryPosition` (1 the first installed) into
 // the slot's chain after place `position` - 1 (at most its end); a slot

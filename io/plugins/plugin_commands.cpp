@@ -21,6 +21,8 @@ namespace {
 // user builds in the destructive chain editor, once OK confirms it.
 int ProcessWaveThroughPluginChain(ProjektInfo* project) {
   if (!OpenDestructivePluginEditor(project)) return 0;
+  // A chain set up for another format would render the range wrongly.
+  if (!CheckDestructiveGraphFormat(project)) return 0;
   return ApplyDestructivePlugins(project);
 }
 

@@ -2,6 +2,7 @@
 
 #include "effects/framework/fill_context.h"
 #include "engine/core/records.h"
+#include "engine/mixing/object_placement.h"
 #include "engine/mixing/plugin_block.h"
 #include "engine/project/project_io.h"
 #include "engine/services/project_engine.h"
@@ -81,6 +82,9 @@ void InstallVstPluginHost() {
   host.ownerLetsGo = &ClosePluginChainEditorOf;
   host.playStateChanged = [](bool playing) { playing ? StartLiveGraphsForPlay() : StopLiveGraphs(); };
   SetPluginBlockHost(host);
+  ObjectPluginHost objects;
+  objects.runDirectX = &RunObjectFilterGraph;
+  SetObjectPluginHost(objects);
   SetPluginInstanceReleaser(&ReleaseVstPluginHook);
   InstallMasterPluginStore();
   VstHostEnvironment environment;

@@ -32,6 +32,8 @@
 #include "io/plugins/plugin_slot_table.h"
 #include "io/plugins/scratch_channel_buffers.h"
 #include "io/vst/vst_editor_window.h"
+#include "platform/base/folders.h"
+#include "platform/base/profile.h"
 
 namespace rx {
 
@@ -497,11 +499,40 @@ FilterGraph* DestructiveFilterGraph(const ProjektInfo* project) {
   return GraphFor(project, channels);
 }
 
+bool CheckDestructiveGraphFormat(ProjektInfo* project) {
+  if (!g_destructiveGraph) return true;
+  int64_t start = 0, end = 0;
+  const ProjektInfo* wave = project != nullptr ? ListenedWave(project, &start, &end) : nullptr;
+  const auto* first = wave != nullptr ? ListFirstAs<SampleInfo>(&wave->pi_Samples) : nullptr;
+  if (first == nullptr) return false;
+  int32_t tracks = 0;
+  for (const SampleInfo* t = first; t != nullptr; t = ListNextAs(t)) ++tracks;
+  return g_destructiveGraph->Setup().sourceBits == 8 * first->si_Width &&
+         g_destructiveGraph->Format().channels == std::max<int32_t>(first->si_Channels, tracks);
+}
+
+int32_t GetDescratcherLatency(const FilterGraph* chain) {
+  constexpr int kDefaultLatency = 14336;
+  for (int32_t i = 0; chain != nullptr && i < chain->FilterCount(); ++i) {
+    if (std::memcmp(chain->FindNode(i)->classId.classId, kDescratcherClassId, sizeof kDescratcherClassId) == 0) {
+      return platform::GetProfileInt(platform::kProgramIni, "Factors", "AlgorithmixDescratcherLatency",
+                                     kDefaultLatency);
+    }
+  }
+  return 0;
+}
+
 int OpenDestructivePluginEditor(ProjektInfo* project) {
   if (project == nullptr) return 0;
   const std::string title = ProjectTitle(project);
   const auto id = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(project));
   LogTextInfo("\nBEGIN OFFLINE EDITING", id);
+  // A chain kept from an earlier use is set up for the wave this edit
+  // processes, its filters kept.
+  if (g_destructiveGraph) {
+    int64_t start = 0, end = 0;
+    if (ProjektInfo* wave = ListenedWave(project, &start, &end)) (void)DestructiveFilterGraph(wave);
+  }
   PluginChainOffline offline;
   offline.test = [project](HWND editor) {
     (void)ToggleDestructiveTestPlay(project, reinterpret_cast<uintptr_t>(editor));

@@ -35,6 +35,18 @@ void FreeDestructivePluginTable();
 class FilterGraph;
 [[nodiscard]] FilterGraph* DestructiveFilterGraph(const ProjektInfo* project);
 
+// Whether the destructive filter chain was set up for the format of the
+// wave `project` processes (itself, or the wave of its object): its
+// source bits are 8 x the first track's bytes per value and its channels
+// the larger of that track's channels and the wave's track count. True
+// when there is no chain yet (the render sets one up for the wave).
+[[nodiscard]] bool CheckDestructiveGraphFormat(ProjektInfo* project);
+
+// The frames the descratcher plug-in is known to lag by, when `chain`
+// holds it: "AlgorithmixDescratcherLatency" of section "Factors" (14336
+// unless set); 0 without it or a chain.
+[[nodiscard]] int32_t GetDescratcherLatency(const FilterGraph* chain);
+
 // The chain editor, modal, on the destructive chain for `project`. 1 when
 // the user confirmed with OK and the chain holds a plug-in; 0 otherwise.
 // Its two option boxes start from the plug-in bit of the option words of
