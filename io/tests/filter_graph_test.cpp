@@ -7,12 +7,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "effects/framework/fill_context.h"
+#include "engine/core/runtime.h"
 #include "engine/diskcache/cache_settings.h"
 #include "engine/playback/mouse_scrub.h"
 #include "engine/playback/play_speed.h"
@@ -42,6 +46,7 @@ struct Behaviour {
   int trimFirst = 0;
   int trimAlways = 0;
   int stopAfter = -1;  // after passing this many, keeps all it gets
+  bool held = false;   // something else still holds it after its release
 };
 
 class TestTransform : public AudioTransform {
@@ -51,6 +56,7 @@ class TestTransform : public AudioTransform {
   std::string Name() const override { return name_; }
   bool TakesInput(const GraphFormat& f) const override { return !b_.monoOnly || f.channels == 1; }
   bool GivesOutput(const GraphFormat&) const override { return !b_.cannotFeed; }
+  bool StillReferenced() const override { return b_.held; }
   int32_t Receive(MediaSample& s, SampleReceiver& downstream) override {
     if (seen_ != nullptr) {
       seen_->samples.push_back(s);
@@ -679,6 +685,61 @@ TEST(FilterGraphDestructive, APreviewAtThePlayBufferSizeLoopsTheRangeWithoutAllo
 }
 
 // ---- the slots ---------------------------------------------------------------------------------
+
+// ---- the release of a filter -----------------------------------------------------------
+
+std::string CrashLog() {
+  std::ifstream in(CrashLogPath(), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(FilterGraphSlots, AFilterStillHeldAfterItsReleaseIsNotedInTheCrashLogOnceInAHundred) {
+  std::remove(CrashLogPath().c_str());
+  // A filter in a slot's chain, taken out as the menu takes it out.
+  auto insertAndRemove = [](bool held) {
+    FilterGraph* slot = nullptr;
+    ASSERT_NE(CreateFilterGraph(&slot, nullptr, FilterGraphMode::kRealtime, GraphOwnerKind::kMaster, false), nullptr);
+    Behaviour b;
+    b.held = held;
+    ASSERT_EQ(slot->AddFilter(-1, Make("held", b), false), 0);
+    ASSERT_EQ(RemovePluginFromGraph(&slot, 0), 0);
+    EXPECT_EQ(slot, nullptr);
+  };
+  insertAndRemove(false);
+  EXPECT_EQ(CrashLog(), "");
+  const std::string line = "DX Plugin Instance release failed\r\n";
+  const struct {
+    int failures;      // held filters released so far
+    std::string adds;  // what the log gained since the first
+  } checks[] = {
+      {1, ""},
+      {2, ""},
+      {99, ""},
+      {100, "DX Plugin Instance release failed, Counter 100\r\n"},
+      {101, "DX Plugin Instance release failed, Counter 100\r\n"},
+      {200, "DX Plugin Instance release failed, Counter 100\r\nDX Plugin Instance release failed, Counter 200\r\n"},
+  };
+  int failures = 0;
+  std::string first;
+  for (const auto& c : checks) {
+    SCOPED_TRACE(c.failures);
+    while (failures < c.failures) {
+      insertAndRemove(true);
+      insertAndRemove(false);  // one nothing else holds counts for nothing
+      ++failures;
+    }
+    if (failures == 1) {
+      first = CrashLog();
+      // The first one under the log's dated header.
+      EXPECT_EQ(first.rfind("\r\n\r\n------", 0), 0u) << first;
+      ASSERT_GE(first.size(), line.size());
+      EXPECT_EQ(first.substr(first.size() - line.size()), line);
+      EXPECT_EQ(first.find(line), first.size() - line.size());
+    }
+    EXPECT_EQ(CrashLog(), first + c.adds);
+  }
+  std::remove(CrashLogPath().c_str());
+}
 
 TEST(FilterGraphSlots, TheRegistryInsertsNamesBypassesAndRemoves) {
   EXPECT_EQ(FilterRegistryCount(), 1);  // this system installs none

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -85,6 +86,16 @@ class GainTransform : public AudioTransform {
 TransformFactory Gain(float gain) {
   return [gain] { return std::make_unique<GainTransform>(gain, ProgramProcessesInFloat()); };
 }
+
+// The same under a plug-in's class id.
+class IdentifiedTransform : public GainTransform {
+ public:
+  explicit IdentifiedTransform(const PlugInChainEntry& id) : GainTransform(1.0f, ProgramProcessesInFloat()), id_(id) {}
+  PlugInChainEntry ClassId() const override { return id_; }
+
+ private:
+  PlugInChainEntry id_;
+};
 
 class VstDestructive : public edittest::EditTest {
  protected:
@@ -741,6 +752,87 @@ TEST_F(VstDestructive, TheTestPlayRunsTheFilterChainAtThePlayBufferSize) {
     FreeDestructivePluginTable();
     CloseAllProjekte(0);
   }
+}
+
+// ---- the format check and the descratcher's latency ----------------------------------
+
+TEST_F(VstDestructive, TheFilterChainIsCheckedAgainstTheFormatOfTheWaveItProcesses) {
+  struct Shape {
+    int bits;
+    uint32_t flags;
+    int channels;
+  };
+  const Shape mono16{16, kSiRam | kSiMono, 1}, stereo16{16, kSiRam | kSiStereo, 2}, twoMonos16{16, kSiRam, 2},
+      mono32{32, kSiRam | kSiMono, 1}, stereo32{32, kSiRam | kSiStereo, 2}, mono8{8, kSiRam | kSiMono, 1};
+  const struct {
+    const char* name;
+    Shape builtFor, checked;
+    bool fits;
+  } cases[] = {
+      {"a mono wave's chain for it", mono16, mono16, true},
+      {"a stereo wave's for it", stereo16, stereo16, true},
+      {"two mono tracks' for them", twoMonos16, twoMonos16, true},
+      {"a float stereo wave's for it", stereo32, stereo32, true},
+      {"an 8-bit wave's for it", mono8, mono8, true},
+      {"a 16-bit wave's for a float one", mono16, mono32, false},
+      {"a float wave's for a 16-bit one", mono32, mono16, false},
+      {"an 8-bit wave's for a 16-bit one", mono8, mono16, false},
+      {"a stereo wave's for a mono one", stereo16, mono16, false},
+      {"a mono wave's for a stereo one", mono16, stereo16, false},
+      {"a mono wave's for two mono tracks", mono16, twoMonos16, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* built = Wave("built", 1000, 44100, c.builtFor.bits, c.builtFor.flags, c.builtFor.channels);
+    ProjektInfo* checked = Wave("checked", 1000, 44100, c.checked.bits, c.checked.flags, c.checked.channels);
+    ASSERT_TRUE(built != nullptr && checked != nullptr);
+    // Before any use there is no chain to mismatch: the render sets one up.
+    EXPECT_TRUE(CheckDestructiveGraphFormat(checked));
+    ASSERT_NE(DestructiveFilterGraph(built), nullptr);
+    EXPECT_EQ(CheckDestructiveGraphFormat(checked), c.fits);
+    EXPECT_TRUE(CheckDestructiveGraphFormat(built));
+    FreeDestructivePluginTable();
+    CloseAllProjekte(0);
+  }
+}
+
+TEST_F(VstDestructive, TheDescratchersLatencyCountsWhenTheChainHoldsIt) {
+  PlugInChainEntry other{};
+  other.classId[0] = 0x60;  // one byte off the descratcher's
+  PlugInChainEntry descratcher{};
+  std::memcpy(descratcher.classId, kDescratcherClassId, sizeof descratcher.classId);
+  const PlugInChainEntry none{};
+  const struct {
+    const char* name;
+    std::vector<PlugInChainEntry> filters;
+    const char* setting;  // null: not set
+    int32_t latency;
+  } cases[] = {
+      {"no filter", {}, nullptr, 0},
+      {"other filters", {none, other}, "2048", 0},
+      {"the descratcher, the setting not set", {descratcher}, nullptr, 14336},
+      {"behind another, the setting's frames", {other, descratcher}, "2048", 2048},
+  };
+  ProjektInfo* p = Tone("tone", 1000);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.setting != nullptr) {
+      ASSERT_TRUE(platform::WriteProfileString(platform::kProgramIni, "Factors", "AlgorithmixDescratcherLatency", c.setting));
+    } else {
+      ASSERT_TRUE(platform::DeleteProfileKey(platform::kProgramIni, "Factors", "AlgorithmixDescratcherLatency"));
+    }
+    FilterGraph* chain = DestructiveFilterGraph(p);
+    ASSERT_NE(chain, nullptr);
+    for (const PlugInChainEntry& id : c.filters) {
+      ASSERT_EQ(chain->AddFilter(chain->FilterCount() - 1, [id] { return std::make_unique<IdentifiedTransform>(id); },
+                                 false),
+                0);
+    }
+    EXPECT_EQ(GetDescratcherLatency(chain), c.latency);
+    FreeDestructivePluginTable();
+  }
+  EXPECT_EQ(GetDescratcherLatency(nullptr), 0);
+  ASSERT_TRUE(platform::DeleteProfileKey(platform::kProgramIni, "Factors", "AlgorithmixDescratcherLatency"));
 }
 
 }  // namespace

@@ -1,0 +1,197 @@
+// The filter chains of objects while a project plays: an object's chain is
+// run by its object's first block (which it processes), and running it
+// stops the chains of the objects that played before it on its track.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "effects/framework/fill_context.h"
+#include "engine/core/lists.h"
+#include "engine/mixing/object_placement.h"
+#include "engine/playback/play_project.h"
+#include "engine/playback/playback_globals.h"
+#include "engine/tests/project_test_util.h"
+#include "io/plugins/filter_graph.h"
+#include "io/plugins/filter_graph_slots.h"
+#include "io/plugins/vst_block_host.h"
+#include "platform/testing/realtime_scope.h"
+
+namespace rx {
+namespace {
+
+// A gain in the chain's format, standing for an installed filter.
+class GainTransform : public AudioTransform {
+ public:
+  GainTransform(float gain, bool isFloat) : gain_(gain), float_(isFloat) {}
+  std::string Name() const override { return "Gain"; }
+  bool TakesInput(const GraphFormat&) const override { return true; }
+  bool GivesOutput(const GraphFormat&) const override { return true; }
+  int32_t Receive(MediaSample& s, SampleReceiver& downstream) override {
+    if (float_) {
+      auto* v = reinterpret_cast<float*>(s.data);
+      for (int32_t i = 0; i < s.actual / 4; ++i) v[i] *= gain_;
+    } else {
+      auto* v = reinterpret_cast<int16_t*>(s.data);
+      for (int32_t i = 0; i < s.actual / 2; ++i) v[i] = static_cast<int16_t>(static_cast<float>(v[i]) * gain_);
+    }
+    return downstream.Receive(s);
+  }
+
+ private:
+  float gain_;
+  bool float_;
+};
+
+class ObjectFilterGraphs : public projecttest::ProjectTest {
+ protected:
+  void SetUp() override {
+    projecttest::ProjectTest::SetUp();
+    keptFloat_ = ProgramProcessesInFloat();
+  }
+  void TearDown() override {
+    EndCase();
+    SetProgramProcessesInFloat(keptFloat_);
+    projecttest::ProjectTest::TearDown();
+  }
+  // Play ends, the chains go (the objects' owners free none) and the
+  // projects close.
+  void EndCase() {
+    Playback().playing.store(0);
+    SetPlaybackProject(nullptr);
+    for (auto& [object, graph] : graphs_) {
+      object->ple_FilterGraph = nullptr;
+      (void)DestroyFilterGraph(&graph, true);
+    }
+    graphs_.clear();
+    CloseAllProjekte(0);
+  }
+  // The object's chain, made as a slot makes it; with a gain when asked.
+  FilterGraph* GraphOf(PlayListEntry* object, const ProjektInfo* project, float gain = 0.0f) {
+    FilterGraph* graph = nullptr;
+    EXPECT_NE(CreateFilterGraph(&graph, project, FilterGraphMode::kRealtime, GraphOwnerKind::kObject, false), nullptr);
+    if (graph == nullptr) return nullptr;
+    graph->SetOwnerObject(object);
+    if (gain != 0.0f) {
+      const bool isFloat = ProgramProcessesInFloat();
+      EXPECT_EQ(graph->AddFilter(-1, [gain, isFloat] { return std::make_unique<GainTransform>(gain, isFloat); }, false), 0);
+    }
+    object->ple_FilterGraph = graph;
+    graphs_.push_back({object, graph});
+    return graph;
+  }
+  void Play(ProjektInfo* project) {
+    SetPlaybackProject(project);
+    Playback().playing.store(1);
+  }
+  std::vector<std::pair<PlayListEntry*, FilterGraph*>> graphs_;
+  bool keptFloat_ = false;
+};
+
+TEST_F(ObjectFilterGraphs, RunningAnObjectsChainInPlayStopsTheChainsOfTheObjectsThatEndedBeforeIt) {
+  const struct {
+    const char* name;
+    int64_t secondEnd;  // of the second object on the first track; the third starts at 2000
+    bool playing;
+    bool running[4];  // the first track's three, the other track's one
+  } cases[] = {
+      {"in play: the two before it on its track", 2000, true, {false, false, true, true}},
+      {"one still sounding where it starts keeps its chain", 2500, true, {false, true, true, true}},
+      {"nothing plays: every chain runs on", 2000, false, {true, true, true, true}},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = "objects" + std::to_string(n++);
+    ProjektInfo* a = Arrangement((name + ".vip").c_str(), 2, 44100, 10000);
+    ProjektInfo* wave = Wave((name + "-source").c_str(), 5000);
+    ASSERT_TRUE(a != nullptr && wave != nullptr);
+    SampleInfo* first = ListFirstAs<SampleInfo>(&a->pi_Samples);
+    SampleInfo* second = ListNextAs(first);
+    ASSERT_NE(second, nullptr);
+    PlayListEntry* objects[4] = {projecttest::PlaceObject(first, wave, 0, 1000),
+                                 projecttest::PlaceObject(first, wave, 1000, c.secondEnd),
+                                 projecttest::PlaceObject(first, wave, 2000, 3000),
+                                 projecttest::PlaceObject(second, wave, 0, 1000)};
+    FilterGraph* chains[4] = {};
+    for (int i = 0; i < 4; ++i) {
+      ASSERT_NE(objects[i], nullptr);
+      chains[i] = GraphOf(objects[i], a);
+      ASSERT_NE(chains[i], nullptr);
+      ASSERT_EQ(chains[i]->Run(), 0);
+    }
+    chains[2]->Stop();
+    if (c.playing) Play(a);
+    ASSERT_EQ(chains[2]->Run(), 0);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(chains[i]->IsRunning(), c.running[i]) << "object " << i;
+    EndCase();
+  }
+}
+
+TEST_F(ObjectFilterGraphs, AnObjectsFirstBlockInPlayRunsItsChainAndIsProcessed) {
+  const struct {
+    const char* name;
+    bool floatEngine;
+  } cases[] = {{"16-bit engine", false}, {"float engine", true}};
+  InstallVstPluginHost();
+  const int32_t frames = GetPlayBufferSize();
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetProgramProcessesInFloat(c.floatEngine);
+    const std::string name = "first-block" + std::to_string(n++);
+    ProjektInfo* a = Arrangement((name + ".vip").c_str(), 1, 44100, 100000);
+    ProjektInfo* wave = Wave((name + "-source").c_str(), 100000, 44100, 16, kSiRam | kSiStereo, 2);
+    ASSERT_TRUE(a != nullptr && wave != nullptr);
+    SampleInfo* track = ListFirstAs<SampleInfo>(&a->pi_Samples);
+    PlayListEntry* earlier = projecttest::PlaceObject(track, wave, 0, frames);
+    PlayListEntry* later = projecttest::PlaceObject(track, wave, frames, 3 * frames);
+    ASSERT_TRUE(earlier != nullptr && later != nullptr);
+    FilterGraph* earlierChain = GraphOf(earlier, wave, 2.0f);
+    FilterGraph* laterChain = GraphOf(later, wave, 0.5f);
+    ASSERT_TRUE(earlierChain != nullptr && laterChain != nullptr);
+    // Play start brings the chains up to date; their objects run them.
+    StartLiveGraphsForPlay();
+    EXPECT_FALSE(earlierChain->IsRunning());
+    EXPECT_FALSE(laterChain->IsRunning());
+    Play(a);
+    // A block of the object at the play buffer's length, in the engine's
+    // format, through the mix's object path: whether it took the chain's
+    // gain, and what the path allocated or waited for.
+    auto mix = [&](PlayListEntry* object, float gain, uint64_t* violations) {
+      std::vector<float> floats(2 * static_cast<size_t>(frames), 0.25f);
+      std::vector<int16_t> shorts(2 * static_cast<size_t>(frames), 1000);
+      {
+        testing::RealtimeScope rt;
+        if (c.floatEngine) ProcessObjectFxFloat(object, floats.data(), frames, 2, kObjectSecondOrder, 0);
+        else ProcessObjectFx16(object, shorts.data(), frames, 2, kObjectSecondOrder);
+        *violations = rt.Violations();
+      }
+      bool processed = true;
+      if (c.floatEngine) {
+        for (const float v : floats) processed = processed && v == 0.25f * gain;
+      } else {
+        for (const int16_t v : shorts) processed = processed && v == static_cast<int16_t>(1000.0f * gain);
+      }
+      return processed;
+    };
+    uint64_t violations = 1;
+    EXPECT_TRUE(mix(earlier, 2.0f, &violations));
+    EXPECT_EQ(violations, 0u);
+    EXPECT_TRUE(earlierChain->IsRunning());
+    EXPECT_TRUE(mix(earlier, 2.0f, &violations));
+    // The later object's first block runs its chain, which stops the one
+    // of the object that has played.
+    EXPECT_TRUE(mix(later, 0.5f, &violations));
+    EXPECT_EQ(violations, 0u);
+    EXPECT_TRUE(laterChain->IsRunning());
+    EXPECT_FALSE(earlierChain->IsRunning());
+    StopLiveGraphs();
+    EndCase();
+  }
+}
+
+}  // namespace
+}  // namespace rx
