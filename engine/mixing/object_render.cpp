@@ -451,11 +451,12 @@ int ObjectFill(AudioOutUnit* unit, MixJob* job, PlayListEntry* object, SampleInf
     const float g = std::pow(10.0f, -0.3f * static_cast<float>(shift));
     for (int64_t i = 0; i < 2 * static_cast<int64_t>(count); ++i) base[i] *= g;
   }
-  // The object's own stereo placement, then its plug-in slots. An object
-  // that is neither placed nor has plug-ins passes untouched, so that its
-  // samples reach the track as they were read (the run cleans the block).
-  // A mono source was spread to stereo above and is placed as one.
-  if (object->ple_PluginSlots != nullptr || ObjectPlacementActs(object)) {
+  // The object's own stereo placement, then its plug-in slots and filter
+  // chain. An object that is neither placed nor has plug-ins passes
+  // untouched, so that its samples reach the track as they were read (the
+  // run cleans the block). A mono source was spread to stereo above and is
+  // placed as one.
+  if (object->ple_PluginSlots != nullptr || object->ple_FilterGraph != nullptr || ObjectPlacementActs(object)) {
     ProcessObjectFxFloat(object, base, count, 2, kObjectSecondOrder, sourcePosition);
   }
   if ((f & kObjInvertLeft) != 0) {

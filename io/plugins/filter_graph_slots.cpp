@@ -1,6 +1,7 @@
 #include "io/plugins/filter_graph_slots.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -110,15 +111,26 @@ void StopLiveGraphs() {
 }
 
 bool RunObjectFilterGraph(PlayListEntry* object, void* stereoBlock, int32_t bytes, bool isFloat) {
-  if (object == nullptr || object->ple_FilterGraph == nullptr) return false;
+  if (object == nullptr || object->ple_FilterGraph == nullptr || stereoBlock == nullptr || bytes <= 0) return false;
   auto* graph = static_cast<FilterGraph*>(object->ple_FilterGraph);
-  // A graph set up for another format waits for the next hold or play
-  // start to follow the engine: rebuilding it here would allocate.
-  if (graph->Mode() != FilterGraphMode::kRealtime || graph->Format().channels != 2 ||
-      (graph->Format().tag == 3) != isFloat) {
-    return false;
+  if (graph->Mode() != FilterGraphMode::kRealtime || graph->Format().channels != 2) return false;
+  const bool graphFloat = graph->Format().tag == 3;
+  if (graphFloat == isFloat) return graph->SendObjectBlockToGraph(object, static_cast<uint8_t*>(stereoBlock), bytes);
+  // The mix renders objects in float in either engine: a 16-bit chain gets
+  // the block in 16 bits in its own first half and gives it back. (A float
+  // chain on a 16-bit block would need twice the room: it waits for the
+  // next hold or play start to follow the engine.)
+  if (graphFloat) return false;
+  auto* values = static_cast<float*>(stereoBlock);
+  auto* shorts = static_cast<int16_t*>(stereoBlock);
+  const int32_t count = bytes / static_cast<int32_t>(sizeof(float));
+  for (int32_t i = 0; i < count; ++i) {
+    const float v = values[i] * 32768.0f;
+    shorts[i] = static_cast<int16_t>(std::lrint(std::clamp(v == v ? v : 0.0f, -32768.0f, 32767.0f)));
   }
-  return graph->SendObjectBlockToGraph(object, static_cast<uint8_t*>(stereoBlock), bytes);
+  const bool processed = graph->SendObjectBlockToGraph(object, static_cast<uint8_t*>(stereoBlock), count * 2);
+  for (int32_t i = count; i-- > 0;) values[i] = static_cast<float>(shorts[i]) / 32768.0f;
+  return processed;
 }
 
 int32_t InsertPluginIntoGraph(const ProjektInfo* project, FilterGraph** slot, GraphOwnerKind owner,

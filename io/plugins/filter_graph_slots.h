@@ -44,14 +44,16 @@ int32_t DestroyEmptyFilterGraph(FilterGraph** slot);
 [[nodiscard]] bool IsLiveFilterGraph(const void* graph);
 // Play start and stop: every live real-time graph checked against the
 // program's set-up and run (the primer goes through here, not on the
-// mixing thread), and stopped again.
+// mixing thread; an object's graph is only checked, its object's first
+// block runs it), and stopped again.
 void StartLiveGraphsForPlay();
 void StopLiveGraphs();
 
 // Mixing thread, under the play lock: the object's graph on a stereo block
-// of the mix (16-bit or, with `isFloat`, float), in place; false when the
-// object has no graph, the graph is not a stereo one of the block's format
-// or it left the block as it came. The mix's object path calls it.
+// of the mix (16-bit or, with `isFloat`, float), in place; a float block
+// through a 16-bit graph in 16 bits. False when the object has no graph,
+// the graph is not a stereo one, a float graph meets a 16-bit block or it
+// left the block as it came. The mix's object path calls it.
 bool RunObjectFilterGraph(PlayListEntry* object, void* stereoBlock, int32_t bytes, bool isFloat);
 
 // The registry's filter at `registryPosition` (1 the first installed) into

@@ -3,6 +3,7 @@
 // stops the chains of the objects that played before it on its track.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -13,7 +14,10 @@
 #include "engine/mixing/object_placement.h"
 #include "engine/playback/play_project.h"
 #include "engine/playback/playback_globals.h"
+#include "engine/mixing/mix_job.h"
+#include "engine/mixing/object_render.h"
 #include "engine/tests/project_test_util.h"
+#include "engine/tests/unit_mix_test_util.h"
 #include "io/plugins/filter_graph.h"
 #include "io/plugins/filter_graph_slots.h"
 #include "io/plugins/vst_block_host.h"
@@ -45,16 +49,16 @@ class GainTransform : public AudioTransform {
   bool float_;
 };
 
-class ObjectFilterGraphs : public projecttest::ProjectTest {
+class ObjectFilterGraphs : public projecttest::UnitMixTest {
  protected:
   void SetUp() override {
-    projecttest::ProjectTest::SetUp();
+    projecttest::UnitMixTest::SetUp();
     keptFloat_ = ProgramProcessesInFloat();
   }
   void TearDown() override {
     EndCase();
     SetProgramProcessesInFloat(keptFloat_);
-    projecttest::ProjectTest::TearDown();
+    projecttest::UnitMixTest::TearDown();
   }
   // Play ends, the chains go (the objects' owners free none) and the
   // projects close.
@@ -66,7 +70,7 @@ class ObjectFilterGraphs : public projecttest::ProjectTest {
       (void)DestroyFilterGraph(&graph, true);
     }
     graphs_.clear();
-    CloseAllProjekte(0);
+    CloseAll();
   }
   // The object's chain, made as a slot makes it; with a gain when asked.
   FilterGraph* GraphOf(PlayListEntry* object, const ProjektInfo* project, float gain = 0.0f) {
@@ -142,49 +146,57 @@ TEST_F(ObjectFilterGraphs, AnObjectsFirstBlockInPlayRunsItsChainAndIsProcessed) 
     SCOPED_TRACE(c.name);
     SetProgramProcessesInFloat(c.floatEngine);
     const std::string name = "first-block" + std::to_string(n++);
-    ProjektInfo* a = Arrangement((name + ".vip").c_str(), 1, 44100, 100000);
-    ProjektInfo* wave = Wave((name + "-source").c_str(), 100000, 44100, 16, kSiRam | kSiStereo, 2);
+    ProjektInfo* a = Arrangement((name + ".vip").c_str(), 1, 44100, 4 * frames);
+    ProjektInfo* wave = Wave((name + "-source").c_str(), 4 * frames);
     ASSERT_TRUE(a != nullptr && wave != nullptr);
+    projecttest::FillMonoWave(wave, 4 * frames, [](int64_t i) { return 1000 + i % 7; });
     SampleInfo* track = ListFirstAs<SampleInfo>(&a->pi_Samples);
     PlayListEntry* earlier = projecttest::PlaceObject(track, wave, 0, frames);
     PlayListEntry* later = projecttest::PlaceObject(track, wave, frames, 3 * frames);
     ASSERT_TRUE(earlier != nullptr && later != nullptr);
-    FilterGraph* earlierChain = GraphOf(earlier, wave, 2.0f);
-    FilterGraph* laterChain = GraphOf(later, wave, 0.5f);
+    AudioOutUnit& unit = Unit(a, frames);
+    // One block of the track's objects at `position` through the mix, and
+    // what that allocated or waited for.
+    auto mix = [&](int64_t position, uint64_t* violations) {
+      std::vector<float> objects(2 * static_cast<size_t>(frames), 0.0f), out(2 * static_cast<size_t>(frames), 0.0f);
+      MixJob job;
+      job.project = a;
+      int filled = 0;
+      {
+        testing::RealtimeScope rt;
+        EXPECT_EQ(RenderTrackObjects(&unit, &job, track, objects.data(), out.data(), position, frames, 0, 0, &filled), 1);
+        *violations = rt.Violations();
+      }
+      return out;
+    };
+    uint64_t violations = 1;
+    const std::vector<float> plainFirst = mix(0, &violations);
+    const std::vector<float> plainSecond = mix(frames, &violations);
+    ASSERT_NE(plainFirst[10], 0.0f);
+    // (Made for no project, the chains are stereo, as the mix hands an
+    // object's block to them.)
+    FilterGraph* earlierChain = GraphOf(earlier, nullptr, 2.0f);
+    FilterGraph* laterChain = GraphOf(later, nullptr, 0.5f);
     ASSERT_TRUE(earlierChain != nullptr && laterChain != nullptr);
+    ASSERT_EQ(earlierChain->Format().channels, 2);
     // Play start brings the chains up to date; their objects run them.
     StartLiveGraphsForPlay();
     EXPECT_FALSE(earlierChain->IsRunning());
     EXPECT_FALSE(laterChain->IsRunning());
     Play(a);
-    // A block of the object at the play buffer's length, in the engine's
-    // format, through the mix's object path: whether it took the chain's
-    // gain, and what the path allocated or waited for.
-    auto mix = [&](PlayListEntry* object, float gain, uint64_t* violations) {
-      std::vector<float> floats(2 * static_cast<size_t>(frames), 0.25f);
-      std::vector<int16_t> shorts(2 * static_cast<size_t>(frames), 1000);
-      {
-        testing::RealtimeScope rt;
-        if (c.floatEngine) ProcessObjectFxFloat(object, floats.data(), frames, 2, kObjectSecondOrder, 0);
-        else ProcessObjectFx16(object, shorts.data(), frames, 2, kObjectSecondOrder);
-        *violations = rt.Violations();
-      }
-      bool processed = true;
-      if (c.floatEngine) {
-        for (const float v : floats) processed = processed && v == 0.25f * gain;
-      } else {
-        for (const int16_t v : shorts) processed = processed && v == static_cast<int16_t>(1000.0f * gain);
-      }
-      return processed;
+    // In the 16-bit engine the chain hears the block in 16 bits.
+    const float step = c.floatEngine ? 1e-6f : 1.0f / 32768.0f;
+    auto scaled = [step](const std::vector<float>& heard, const std::vector<float>& plain, float gain) {
+      int wrong = 0;
+      for (size_t i = 0; i < heard.size(); ++i) wrong += std::fabs(heard[i] - plain[i] * gain) > step;
+      return wrong;
     };
-    uint64_t violations = 1;
-    EXPECT_TRUE(mix(earlier, 2.0f, &violations));
+    EXPECT_EQ(scaled(mix(0, &violations), plainFirst, 2.0f), 0);
     EXPECT_EQ(violations, 0u);
     EXPECT_TRUE(earlierChain->IsRunning());
-    EXPECT_TRUE(mix(earlier, 2.0f, &violations));
     // The later object's first block runs its chain, which stops the one
     // of the object that has played.
-    EXPECT_TRUE(mix(later, 0.5f, &violations));
+    EXPECT_EQ(scaled(mix(frames, &violations), plainSecond, 0.5f), 0);
     EXPECT_EQ(violations, 0u);
     EXPECT_TRUE(laterChain->IsRunning());
     EXPECT_FALSE(earlierChain->IsRunning());
