@@ -18,8 +18,9 @@
 //
 // Threads: the chain is changed on the user-interface thread while it is
 // held (stopped) and under the play lock, which the mix holds while it
-// pushes; PushBlockThroughGraph, SendBlockToGraph and RenderPreviewBlock
-// run on the mixing (playback) thread and neither allocate nor lock.
+// pushes; PushBlockThroughGraph, SendBlockToGraph, SendObjectBlockToGraph
+// and RenderPreviewBlock run on the mixing (playback) thread and neither
+// allocate nor lock.
 // Real-time graphs of tracks and the master are started at play start on
 // the user-interface thread (StartForPlay), which brings an object's graph
 // up to date too; that one is run by its object's first block, on the

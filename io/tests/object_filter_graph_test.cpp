@@ -4,14 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "effects/framework/fill_context.h"
 #include "engine/core/lists.h"
-#include "engine/mixing/object_placement.h"
 #include "engine/playback/play_project.h"
 #include "engine/playback/playback_globals.h"
 #include "engine/mixing/mix_job.h"
