@@ -1,9 +1,18 @@
 #include "engine/mixing/float_loops.h"
 
+#include <cstddef>
+#include <cstring>
+
 #include "engine/mixing/float_loops_impl.h"
 #include "engine/mixing/lane_kernels.h"
+#include "platform/base/cpu.h"
 
 namespace rx::floatloops {
+
+namespace {
+// Asked when the program loads, as the lane loops ask for theirs.
+const bool g_widestProcessor = platform::GetCpuInfo().avx512f;
+}  // namespace
 
 void Scale(float* d, const float* s, int64_t n, float gain) {
   if (lanes::WideLaneLoopsInUse()) ScaleWide(d, s, n, gain);
@@ -34,7 +43,8 @@ void Widen16(float* d, const uint8_t* s, int64_t n) {
   else Widen16Loop(d, s, n);
 }
 bool NeedsCleaning(const float* const* blocks, int count, int64_t n) {
-  return lanes::WideLaneLoopsInUse() ? NeedsCleaningWide(blocks, count, n) : NeedsCleaningLoop(blocks, count, n);
+  if (!lanes::WideLaneLoopsInUse()) return NeedsCleaningLoop(blocks, count, n);
+  return g_widestProcessor ? NeedsCleaningWidest(blocks, count, n) : NeedsCleaningWide(blocks, count, n);
 }
 void Split16(float* l, float* r, const int16_t* s, int64_t frames) {
   if (lanes::WideLaneLoopsInUse()) Split16Wide(l, r, s, frames);
@@ -56,12 +66,17 @@ void Join(float* d, const float* l, const float* r, int64_t frames) {
   if (lanes::WideLaneLoopsInUse()) JoinWide(d, l, r, frames);
   else JoinLoop(d, l, r, frames);
 }
+// Nearly every block is clean, and testing it costs less than cleaning it
+// on the way; a block that needs cleaning is cleaned whole.
 void JoinCleaned(float* d, const float* l, const float* r, int64_t frames) {
-  if (lanes::WideLaneLoopsInUse()) JoinCleanedWide(d, l, r, frames);
+  const float* const channels[] = {l, r};
+  if (!NeedsCleaning(channels, 2, frames)) Join(d, l, r, frames);
+  else if (lanes::WideLaneLoopsInUse()) JoinCleanedWide(d, l, r, frames);
   else JoinCleanedLoop(d, l, r, frames);
 }
 void CopyCleaned(float* d, const float* s, int64_t n) {
-  if (lanes::WideLaneLoopsInUse()) CopyCleanedWide(d, s, n);
+  if (!NeedsCleaning(&s, 1, n)) std::memcpy(d, s, sizeof(float) * static_cast<size_t>(n > 0 ? n : 0));
+  else if (lanes::WideLaneLoopsInUse()) CopyCleanedWide(d, s, n);
   else CopyCleanedLoop(d, s, n);
 }
 

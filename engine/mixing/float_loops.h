@@ -41,8 +41,9 @@ void Join16(int16_t* d, const float* l, const float* r, int64_t frames);
 void Narrow16(int16_t* d, const float* s, int64_t n);
 void Split(float* l, float* r, const float* s, int64_t frames);
 void Join(float* d, const float* l, const float* r, int64_t frames);
-// Join and a copy that clean on the way (CleanFloatBlock's rule): for a
-// block whose last cleaning would otherwise be a pass of its own.
+// Join and a copy that leave what CleanFloatBlock would (its rule on every
+// value): for a block whose last cleaning would otherwise be a pass of its
+// own.
 void JoinCleaned(float* d, const float* l, const float* r, int64_t frames);
 void CopyCleaned(float* d, const float* s, int64_t n);
 
@@ -63,5 +64,9 @@ void SplitWide(float* l, float* r, const float* s, int64_t frames);
 void JoinWide(float* d, const float* l, const float* r, int64_t frames);
 void JoinCleanedWide(float* d, const float* l, const float* r, int64_t frames);
 void CopyCleanedWide(float* d, const float* s, int64_t n);
+// The cleaner's test built for processors with 512-bit vectors, which
+// NeedsCleaning takes where the wide loops are in use and the processor
+// has them.
+[[nodiscard]] bool NeedsCleaningWidest(const float* const* blocks, int count, int64_t n);
 
 }  // namespace rx::floatloops

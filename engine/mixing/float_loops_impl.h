@@ -8,6 +8,9 @@
 
 #include <cstdint>
 #include <cstring>
+#if defined(__AVX512F__)
+#include <immintrin.h>
+#endif
 
 namespace rx::floatloops {
 namespace {
@@ -63,29 +66,40 @@ inline I8 Signed(U8 v) {
 inline bool NeedsCleaningLoop(const float* const* blocks, int count, int64_t n) {
   // Scalar remainders: the same rule as the vectors' below.
   uint32_t restHigh = 0, restLow = 0xFFFFFFFFu;
-#ifdef __AVX2__
+#if defined(__AVX512F__)
+  // Twice the values per instruction, and the final test goes into a mask
+  // register without folding the lanes: a plug-in's output is scanned
+  // after every plug-in but the last, and this is what the host adds to
+  // the plug-ins' own work.
+  using UV = uint32_t __attribute__((vector_size(64)));
+#elif defined(__AVX2__)
+  using UV = U8;
+#endif
+#if defined(__AVX2__)
   // The magnitudes' largest tells NaN and infinity (0x7F800000 and up);
   // the smallest magnitude - 1 (a zero wraps to the top) the non-zero
   // values below 2^-47 (1 .. 0x27FFFFFF). Unsigned minimum and maximum are
   // one instruction each here; two sets keep two chains going.
-  U8 high0 = U8{}, high1 = U8{}, low0 = ~U8{}, low1 = ~U8{};
+  constexpr int64_t kLanes = sizeof(UV) / sizeof(uint32_t);
+  UV high0 = UV{}, high1 = UV{}, low0 = ~UV{}, low1 = ~UV{};
 #else
   // Without unsigned minimum and maximum: signed comparisons, whose masks
   // are or-ed. With the top bit flipped, magnitude - 1 below
   // 0x27FFFFFF ^ 0x80000000 marks a non-zero value below 2^-47.
+  constexpr int64_t kLanes = 8;
   I8 bad = I8{};
 #endif
   for (int c = 0; c < count; ++c) {
     const float* s = blocks[c];
     if (s == nullptr) continue;
     int64_t i = 0;
-    for (; i + 16 <= n; i += 16) {
-      U8 a, b;
+    for (; i + 2 * kLanes <= n; i += 2 * kLanes) {
+#if defined(__AVX2__)
+      UV a, b;
       std::memcpy(&a, s + i, sizeof a);
-      std::memcpy(&b, s + i + 8, sizeof b);
+      std::memcpy(&b, s + i + kLanes, sizeof b);
       a &= 0x7FFFFFFFu;
       b &= 0x7FFFFFFFu;
-#ifdef __AVX2__
       high0 = high0 > a ? high0 : a;
       high1 = high1 > b ? high1 : b;
       a -= 1u;
@@ -93,6 +107,11 @@ inline bool NeedsCleaningLoop(const float* const* blocks, int count, int64_t n) 
       low0 = low0 < a ? low0 : a;
       low1 = low1 < b ? low1 : b;
 #else
+      U8 a, b;
+      std::memcpy(&a, s + i, sizeof a);
+      std::memcpy(&b, s + i + 8, sizeof b);
+      a &= 0x7FFFFFFFu;
+      b &= 0x7FFFFFFFu;
       const I8 sa = Signed(a), sb = Signed(b);
       const I8 ta = Signed((a - 1u) ^ 0x80000000u), tb = Signed((b - 1u) ^ 0x80000000u);
       constexpr int32_t kTiny = static_cast<int32_t>(0x27FFFFFFu ^ 0x80000000u);
@@ -107,14 +126,28 @@ inline bool NeedsCleaningLoop(const float* const* blocks, int count, int64_t n) 
       restLow = restLow < magnitude - 1u ? restLow : magnitude - 1u;
     }
   }
-#ifdef __AVX2__
+  const bool rest = restHigh >= 0x7F800000u || restLow < 0x27FFFFFFu;
+#if defined(__AVX2__)
   high0 = high0 > high1 ? high0 : high1;
   low0 = low0 < low1 ? low0 : low1;
+#endif
+#if defined(__AVX512F__)
+  // Straight into mask registers: folding the lanes of a vector of masks
+  // costs a good part of a short block's scan.
+  __m512i high, low;
+  std::memcpy(&high, &high0, sizeof high);
+  std::memcpy(&low, &low0, sizeof low);
+  const __mmask16 bad = _mm512_cmpge_epu32_mask(high, _mm512_set1_epi32(0x7F800000)) |
+                        _mm512_cmplt_epu32_mask(low, _mm512_set1_epi32(0x27FFFFFF));
+  return rest || bad != 0;
+#else
+#if defined(__AVX2__)
   const I8 bad = (high0 >= 0x7F800000u) | (low0 < 0x27FFFFFFu);
 #endif
   uint64_t words[4];
   std::memcpy(words, &bad, sizeof words);
-  return (words[0] | words[1] | words[2] | words[3]) != 0 || restHigh >= 0x7F800000u || restLow < 0x27FFFFFFu;
+  return rest || (words[0] | words[1] | words[2] | words[3]) != 0;
+#endif
 }
 
 // x 32768 rounded to nearest (ties to even, as nearbyint in the default

@@ -28,6 +28,7 @@
 #include "engine/mixing/object_render.h"
 #include "engine/mixing/output_conversion.h"
 #include "engine/playback/mix_kernels.h"
+#include "platform/base/cpu.h"
 #include "platform/dsp/eq_design.h"
 
 namespace rx {
@@ -1131,7 +1132,7 @@ TEST(MixFloatLoops, EveryBuildGivesThePlainLoopsBits) {
 // clipped to -32767 .. 32767 after it. Every length and every position of
 // an awkward value, vector bodies and tails alike.
 TEST(MixFloatLoops, SplitsJoinsAndTheCleanersTestKeepTheirRules) {
-  const int counts[] = {1, 7, 8, 15, 16, 17, 31, 33, 256, 259};
+  const int counts[] = {1, 7, 8, 15, 16, 17, 31, 33, 49, 63, 256, 259};
   // Ties and the edges of the 16-bit range, besides Awkward's values.
   const float edges[] = {0.5f / 32768.0f, 1.5f / 32768.0f, -2.5f / 32768.0f, 32766.5f / 32768.0f,
                          32767.4f / 32768.0f, 32767.5f / 32768.0f, -32767.5f / 32768.0f, 1.0f, -1.0f, 2.0f,
@@ -1191,6 +1192,13 @@ TEST(MixFloatLoops, SplitsJoinsAndTheCleanersTestKeepTheirRules) {
       std::vector<float> copy(size, 99.0f);
       floatloops::CopyCleaned(copy.data(), l.data(), n);
       ExpectSameBits(copy, cl, "CopyCleaned");
+      // Blocks with nothing to clean (their edges of the rule included)
+      // come out bit for bit as they went in.
+      floatloops::JoinCleaned(joined.data(), cl.data(), cr.data(), n);
+      ExpectSameBits(joined, wantCleaned, "JoinCleaned of clean blocks");
+      std::fill(copy.begin(), copy.end(), 99.0f);
+      floatloops::CopyCleaned(copy.data(), cl.data(), n);
+      ExpectSameBits(copy, cl, "CopyCleaned of a clean block");
 
       // The test: clean blocks (both zeros among them) pass; one value the
       // cleaner would change, anywhere in any of the blocks, is found.
@@ -1200,17 +1208,30 @@ TEST(MixFloatLoops, SplitsJoinsAndTheCleanersTestKeepTheirRules) {
         b[static_cast<size_t>(i)] = 0.5f * a[static_cast<size_t>(i)];
       }
       const float* blocks[] = {a.data(), nullptr, b.data()};
-      EXPECT_FALSE(floatloops::NeedsCleaning(blocks, 3, n)) << "clean blocks";
+      // The one NeedsCleaning takes and every wider build this processor
+      // runs, each with its own vector steps and remainders.
+      struct Build {
+        const char* name;
+        bool (*needsCleaning)(const float* const*, int, int64_t);
+      };
+      std::vector<Build> builds = {{"chosen", floatloops::NeedsCleaning}};
+      if (wide && platform::GetCpuInfo().avx2) builds.push_back({"256-bit", floatloops::NeedsCleaningWide});
+      if (wide && platform::GetCpuInfo().avx512f) builds.push_back({"512-bit", floatloops::NeedsCleaningWidest});
+      for (const Build& build : builds) EXPECT_FALSE(build.needsCleaning(blocks, 3, n)) << build.name << ": clean blocks";
       const float bad[] = {1e-40f, -3e-45f, 0x1.fffffep-48f, -0x1p-60f, std::numeric_limits<float>::infinity(),
                            -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(),
                            -std::numeric_limits<float>::quiet_NaN()};
       for (const float x : bad) {
         for (std::vector<float>* block : {&a, &b}) {
-          for (const int at : {0, n / 2, n - 1}) {
+          // The first vector, the middle, the remainder after the widest
+          // steps and the last value.
+          for (const int at : {0, n / 2, std::max(n - 17, 0), n - 1}) {
             const float kept = (*block)[static_cast<size_t>(at)];
             (*block)[static_cast<size_t>(at)] = x;
-            EXPECT_TRUE(floatloops::NeedsCleaning(blocks, 3, n))
-                << x << " at " << at << " of block " << (block == &a ? 0 : 2);
+            for (const Build& build : builds) {
+              EXPECT_TRUE(build.needsCleaning(blocks, 3, n))
+                  << build.name << ": " << x << " at " << at << " of block " << (block == &a ? 0 : 2);
+            }
             EXPECT_EQ(FloatBlockNeedsCleaning(block->data(), n), true) << x << " at " << at;
             (*block)[static_cast<size_t>(at)] = kept;
           }

@@ -437,6 +437,60 @@ TEST(PluginSlotProcessing, WhatAPluginLeavesUncleanReachesNeitherTheNextNorTheBl
   }
 }
 
+// A value the cleaner takes, alone in the last frame of a block whose
+// length leaves a remainder after the output test's vector steps, is 0
+// for the next plug-in, in every buffer form. Both plug-ins count the
+// unclean values they hear: the first the block's own (a float block may
+// bring one; a 16-bit one cannot), the second what the host let through.
+// The 16-bit blocks get theirs from the first plug-in, whose gain of
+// 2e-15 puts a lone 16384 out below 2^-47.
+TEST(PluginSlotProcessing, AValueToCleanInTheLastFrameReachesNoNextPluginWhateverTheBlockLength) {
+  struct Case {
+    const char* name;
+    uint32_t mode;
+    float value;  // the float block's last frame; unused for 16-bit blocks
+    int heardFirst;  // a one-channel block reaches both of the first's inputs
+  };
+  const Case cases[] = {
+      {"float stereo, NaN", 0, std::nanf(""), 1},
+      {"float stereo, below 2^-47", 0, 5e-15f, 1},
+      {"float stereo, denormal", 0, -1e-40f, 1},
+      {"mono float, infinity", kSlotProcessMonoFloat, INFINITY, 2},
+      {"16-bit stereo, below 2^-47 out of the first", kSlotProcess16BitStereo, 0.0f, 0},
+      {"16-bit mono, below 2^-47 out of the first", kSlotProcess16BitStereo | kSlotProcessMonoFloat, 0.0f, 0},
+  };
+  for (const Case& c : cases) {
+    const bool sixteen = c.mode & kSlotProcess16BitStereo;
+    const int channels = (c.mode & kSlotProcessMonoFloat) ? 1 : 2;
+    VstHostEnvironmentGuard environment;
+    Chain chain;
+    VSTPlugin* first = chain.Add(VstTestPlugin("inputs"), sixteen ? 1e-15f : 0.5f);
+    VSTPlugin* second = chain.Add(VstTestPlugin("inputs"), 0.5f);  // x1
+    for (const int frames : {1, 33, 47, 49, 301}) {
+      for (int channel = 0; channel < channels; ++channel) {
+        const intptr_t heardBefore = Ask(*first, Probe::kUncleanInputs);
+        const intptr_t passedBefore = Ask(*second, Probe::kUncleanInputs);
+        const auto last = static_cast<size_t>((frames - 1) * channels + channel);
+        std::vector<float> floats(static_cast<size_t>(frames * channels), 0.25f);
+        std::vector<int16_t> shorts(static_cast<size_t>(frames * channels), 0);
+        floats[last] = c.value;
+        shorts[last] = 16384;
+        void* buffer = sixteen ? static_cast<void*>(shorts.data()) : static_cast<void*>(floats.data());
+        ASSERT_TRUE(ProcessPluginSlotTable(&chain.table, buffer, frames, c.mode)) << c.name;
+        const std::string where = std::string(c.name) + ", " + std::to_string(frames) + " frames, channel " +
+                                  std::to_string(channel);
+        EXPECT_EQ(Ask(*first, Probe::kUncleanInputs) - heardBefore, c.heardFirst) << where;
+        EXPECT_EQ(Ask(*second, Probe::kUncleanInputs) - passedBefore, 0) << where;
+        if (sixteen) {
+          EXPECT_EQ(shorts[last], 0) << where;
+        } else {
+          EXPECT_EQ(floats[last], 0.0f) << where;
+        }
+      }
+    }
+  }
+}
+
 TEST(PluginSlotProcessing, NoAllocationOnceReserved) {
   VstHostEnvironmentGuard environment;
   Chain chain;

@@ -28,6 +28,10 @@
 //   RX_TEST_PROCESS_HANGS  its processing does not return while the mix
 //                          parameter (2) is 0.5 or more: a plug-in hung in
 //                          its processing until a test lets it go
+//   RX_TEST_COUNTS_INPUTS  counts the input values a host's cleaner would
+//                          have made 0 (NaN, infinities, non-zero values
+//                          below 2^-47): what a plug-in before it put out
+//                          and the host let through
 //
 // Parameters: 0 gain (output = input x 2 x value), 1 latency (initialDelay
 // = value x 10000 samples), 2 mix (stored only), 3 fault (0.5 and above
@@ -92,6 +96,7 @@ struct TestPlugin {
   unsigned char chunk[16] = {};
   int frames[16] = {};
   int processCalls = 0;
+  int uncleanInputs = 0;
   int idles = 0;
   int editorOpens = 0;
   int editorIdles = 0;
@@ -127,6 +132,14 @@ bool Faulty(TestPlugin* p) { return kParams > 3 && p->values[p->program][kParams
 void Run(AEffect* e, float** in, float** out, int32_t frames, bool accumulate) {
   TestPlugin* p = Self(e);
   const float gain = Gain(p);
+#if defined(RX_TEST_COUNTS_INPUTS)
+  for (int c = 0; c < kChannels; ++c) {
+    for (int32_t i = 0; i < frames; ++i) {
+      const float m = std::fabs(in[c][i]);
+      p->uncleanInputs += !(m == 0.0f || (m >= 0x1p-47f && m <= 3.4028235e38f));
+    }
+  }
+#endif
   for (int c = 0; c < kChannels; ++c) {
     for (int32_t i = 0; i < frames; ++i) {
       const float v = in[c][i] * gain;
@@ -385,6 +398,7 @@ intptr_t Answer(AEffect* e, int32_t opcode, int32_t index, intptr_t value, void*
         case -14: return p->editorIdles;
         case -15: return p->editorCloses;
         case -16: return p->editorParent;
+        case -17: return p->uncleanInputs;
         default: return index <= -20 && index > -36 ? p->frames[-20 - index] : 0;
       }
     default:

@@ -35,6 +35,7 @@ enum class Probe : int32_t {
   kEditorIdles = -14,
   kEditorCloses = -15,
   kEditorParent = -16,  // the window handed to effEditOpen
+  kUncleanInputs = -17,  // the "inputs" variant only
   kFramesOfCall0 = -20,  // the frames of process call i are asked at -20 - i
 };
 inline intptr_t Ask(VSTPlugin& plugin, Probe probe) {
