@@ -22,7 +22,7 @@
 //    same decode into a 16-bit WAV. Prints min and median seconds and the
 //    ratio of the medians.
 //
-//   plugin_slot_bench   RX_BENCH_PARTS=slots,codec  RX_BENCH_REPEATS=7 (slots) / 3 (codec)
+//   plugin_slot_bench   RX_BENCH_PARTS=slots,codec  RX_BENCH_REPEATS=61 (slots) / 3 (codec)
 //                       RX_BENCH_SECONDS=600 (codec piece)  RX_BENCH_CODECS=flac,libvorbis,libmp3lame
 //                       RX_BENCH_DIR=$TMPDIR or /tmp
 //
@@ -170,7 +170,7 @@ double PerBlock(int blocks, F&& run) {
 }
 
 int RunSlots(const std::string& pluginPath) {
-  const int repeats = bench::EnvInt("RX_BENCH_REPEATS", 7);
+  const int repeats = bench::EnvInt("RX_BENCH_REPEATS", 61);
   PluginSlotTable* table = nullptr;
   for (int i = 0; i < kPlugins; ++i) {
     auto* p = new VSTPlugin;
@@ -216,8 +216,10 @@ int RunSlots(const std::string& pluginPath) {
     for (const int32_t frames : {256, 1024, 16384}) {
       void* buffer = sixteen ? static_cast<void*>(shorts.data()) : static_cast<void*>(floats.data());
       const uint32_t mode = sixteen ? kSlotProcess16BitStereo : 0;
-      // About 0.2 s of work per run, whatever the block.
-      const int blocks = std::max(8, static_cast<int>(8'000'000 / (frames * kPlugins)));
+      // About 2 ms of work per run, whatever the block: on a shared machine
+      // many short turns give the minimum a run nothing else interrupted,
+      // where a few long ones are each cut into by other work.
+      const int blocks = std::max(4, static_cast<int>(2'000'000 / (frames * kPlugins)));
       std::vector<double> slot, plain, scanned;
       slot.reserve(static_cast<size_t>(repeats));
       plain.reserve(static_cast<size_t>(repeats));
