@@ -50,17 +50,29 @@ j_grab muted
 [ "$(j_differs zoomed $(mute2) muted)" -gt 20 ] || j_fail "the click on the zoomed mute button did not change it"
 # A double click on the caption shows the console at its own size; a
 # second one zooms it back.
+# The console's frame is made again at the other size: on a slow machine
+# it can be missing from the list for a while, so each look waits for it.
+console_rect() {
+  local want_lo=$1 want_hi=$2 rect h i
+  for ((i = 0; i < 50; i++)); do
+    rect=$(j_window_rect '^Mixer$')
+    h=$(awk '{print $4}' <<<"$rect")
+    [ -n "$h" ] && [ "$h" -ge "$want_lo" ] && [ "$h" -le "$want_hi" ] && break
+    sleep 0.2
+  done
+  echo "$rect"
+}
 xdotool mousemove $((mx + 60)) $((my + 10)) click --repeat 2 --delay 80 1
 sleep 1
+read -r ux uy uw uh <<<"$(console_rect $((mh - 3)) 100000)"
 j_grab unzoomed
-read -r ux uy uw uh <<<"$(j_window_rect '^Mixer$')"
 j_note "after a double click on the caption: $ux $uy $uw $uh"
-[ "$uh" -ge $((mh - 3)) ] || j_fail "a double click on the caption did not show the console at its own size (height $uh of $mh)"
+[ "${uh:-0}" -ge $((mh - 3)) ] || j_fail "a double click on the caption did not show the console at its own size (height $uh of $mh)"
 xdotool mousemove $((mx + 60)) $((my + 10)) click --repeat 2 --delay 80 1
 sleep 1
-read -r vx vy vw vh <<<"$(j_window_rect '^Mixer$')"
+read -r vx vy vw vh <<<"$(console_rect $((zh - 3)) $((zh + 3)))"
 j_note "after a second double click: $vx $vy $vw $vh"
-[ "$vh" -ge $((zh - 3)) ] && [ "$vh" -le $((zh + 3)) ] || j_fail "a second double click did not zoom the console back (height $vh, zoomed $zh)"
+[ "${vh:-0}" -ge $((zh - 3)) ] && [ "${vh:-0}" -le $((zh + 3)) ] || j_fail "a second double click did not zoom the console back (height $vh, zoomed $zh)"
 d_export_arrangement muted
 band() { d_rms_db "$J_FILES/$1.wav" 3 9 remix 1,2 sinc "$2"; }
 j_note "plain: 1k $(band plain 800-1250) 3k $(band plain 2500-3500); muted: 1k $(band muted 800-1250) 3k $(band muted 2500-3500)"
