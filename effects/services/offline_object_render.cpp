@@ -144,10 +144,7 @@ bool RenderObjectEffectsToSample(const ObjectRenderRequest& r) {
     // stop is the user's.
     whole = !CursorStopped(vp) && (done >= r.values || ProcessRunFlag.load() == 0);
     // The render ends the object's plug-in graph; playing builds it again.
-    if (o->ple_FilterGraph != nullptr) {
-      DestroyFilterGraph(o->ple_FilterGraph, 0);
-      o->ple_FilterGraph = nullptr;
-    }
+    ReleaseOwnedFilterGraph(&o->ple_FilterGraph, 0);
     EndProgress();
     for (int32_t i = 0; i < o->ple_EffectCount; ++i) {
       CAudioEffect* c = o->ple_Effects[i];

@@ -313,10 +313,7 @@ void ResetPageChain(int index) {
   page->SetChain(nullptr, -1);
   DeleteObjectAudioFX(object);
   (void)effects::InitObjectAudioFX(project, object, nullptr, -1);
-  if (object->ple_FilterGraph != nullptr) {
-    DestroyFilterGraph(object->ple_FilterGraph, 1);
-    object->ple_FilterGraph = nullptr;
-  }
+  ReleaseOwnedFilterGraph(&object->ple_FilterGraph, 1);
   ReleaseOwnedSlotTable(&object->ple_PluginSlots, 14);
   object->ple_Flags1 &= ~0x100u;
   ShowAudioFXPage(project, object, 2, 1, -1);

@@ -268,10 +268,8 @@ void ClearPlayListEntry(PlayListEntry* object, uint32_t flags) {
   ReleaseOwnedSlotTable(&object->ple_PluginSlots, (flags & kClearPluginOption) ? 0x4000E : 14);
   DeleteObjectAudioFX(object);
   TellRackPageObjectGoes(object);
-  if (object->ple_FilterGraph != nullptr) {
-    DestroyFilterGraph(object->ple_FilterGraph, (flags & kClearPluginOption) ? 2 : 1);
-    object->ple_FilterGraph = nullptr;
-  }
+  // The filter graph likewise, out of the field between blocks.
+  ReleaseOwnedFilterGraph(&object->ple_FilterGraph, (flags & kClearPluginOption) ? 2 : 1);
   if ((flags & kClearKeepFields) == 0) {
     FreeObjectEnvelopes(object);
     FreeObjectExtension(object);

@@ -213,4 +213,9 @@ void SetObjectPluginHost(const ObjectPluginHost& host) {
   g_scratch.store(host.scratch);
 }
 
+bool RunObjectDirectX(PlayListEntry* object, void* stereoBlock, int32_t bytes, bool isFloat) {
+  auto run = g_runDirectX.load();
+  return run != nullptr && run(object, stereoBlock, bytes, isFloat);
+}
+
 }  // namespace rx

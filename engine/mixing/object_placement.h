@@ -71,5 +71,8 @@ struct ObjectPluginHost {
   void* (*scratch)(int32_t bytes) = nullptr;
 };
 void SetObjectPluginHost(const ObjectPluginHost& host);
+// The installed host's runDirectX on the object's stereo block; false
+// without a host.
+bool RunObjectDirectX(PlayListEntry* object, void* stereoBlock, int32_t bytes, bool isFloat);
 
 }  // namespace rx

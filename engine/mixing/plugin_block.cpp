@@ -12,7 +12,7 @@ namespace rx {
 
 namespace {
 
-std::atomic<bool (*)(void*, void*, int32_t)> g_processSlot{nullptr};
+std::atomic<bool (*)(void*, void*, int32_t, bool)> g_processSlot{nullptr};
 std::atomic<bool (*)(void*, void*, int32_t, uint32_t)> g_processSlotTable{nullptr};
 std::atomic<void (*)(void*)> g_resetSlot{nullptr};
 std::atomic<void (*)(void*)> g_resetSlotTable{nullptr};
@@ -21,6 +21,7 @@ std::atomic<void (*)(void*, int, uint32_t)> g_releaseSlotTable{nullptr};
 std::atomic<void* (*)(const void*)> g_duplicateSlotTable{nullptr};
 std::atomic<void (*)(void**)> g_ownerLetsGo{nullptr};
 std::atomic<void (*)(bool)> g_playStateChanged{nullptr};
+std::atomic<void (*)(void*, int)> g_destroySlot{nullptr};
 
 // Written and read on the mixing thread; atomics only so that a host on
 // another thread never reads a torn word.
@@ -64,6 +65,7 @@ void SetPluginBlockHost(const PluginBlockHost& host) {
   g_duplicateSlotTable.store(host.duplicateSlotTable);
   g_ownerLetsGo.store(host.ownerLetsGo);
   g_playStateChanged.store(host.playStateChanged);
+  g_destroySlot.store(host.destroySlot);
 }
 
 void TellHostOwnerLetsGo(void** owner) {
@@ -74,6 +76,11 @@ void TellHostOwnerLetsGo(void** owner) {
 void TellHostPlayState(bool playing) {
   auto tell = g_playStateChanged.load();
   if (tell != nullptr) tell(playing);
+}
+
+void DestroyPluginSlotThroughHost(void* slot, int mode) {
+  auto destroy = g_destroySlot.load();
+  if (destroy != nullptr && slot != nullptr) destroy(slot, mode);
 }
 
 void ReleasePluginSlotTable(void* table, int slot, uint32_t options) {
@@ -127,9 +134,9 @@ PluginBlockPosition GetPluginBlockPosition() {
   return p;
 }
 
-bool ProcessPluginSlot(void* block, int32_t bytes, void* slot) {
+bool ProcessPluginSlot(void* block, int32_t bytes, void* slot, bool isFloat) {
   auto run = g_processSlot.load();
-  return run != nullptr && slot != nullptr && block != nullptr && bytes > 0 && run(slot, block, bytes);
+  return run != nullptr && slot != nullptr && block != nullptr && bytes > 0 && run(slot, block, bytes, isFloat);
 }
 
 bool ProcessPluginSlotTable(void* table, void* block, int32_t frames, uint32_t flags) {

@@ -23,7 +23,9 @@ inline constexpr uint32_t kPluginTablePreFader = 0x10000;    // the table's pre-
 // delay lines, envelopes, tails), so that a new play starts afresh; they
 // run on the user-interface thread while no block is mixed.
 struct PluginBlockHost {
-  bool (*processSlot)(void* slot, void* stereoBlock, int32_t bytes) = nullptr;
+  // A track's or the master's pre or post slot object (its filter chain)
+  // on an interleaved stereo block of the mix, float or 16-bit.
+  bool (*processSlot)(void* slot, void* stereoBlock, int32_t bytes, bool isFloat) = nullptr;
   bool (*processSlotTable)(void* table, void* block, int32_t frames, uint32_t flags) = nullptr;
   void (*resetSlot)(void* slot) = nullptr;
   void (*resetSlotTable)(void* table) = nullptr;
@@ -48,6 +50,11 @@ struct PluginBlockHost {
   // mixing thread never starts one. Called before the first block is mixed
   // and after the last.
   void (*playStateChanged)(bool playing) = nullptr;
+  // Frees a slot object (an object's, a track's or the master's filter
+  // chain) that its owner has let go of; mode 1, or 2 when the owner goes
+  // with the clear-plug-in option. No block reaches it any more (the owner's
+  // field was emptied between blocks). User-interface thread.
+  void (*destroySlot)(void* slot, int mode) = nullptr;
 };
 void SetPluginBlockHost(const PluginBlockHost& host);
 // The host's release of a slot table; nothing without a host. The owner's
@@ -61,6 +68,9 @@ void ReleasePluginSlotTable(void* table, int slot, uint32_t options);
 void TellHostOwnerLetsGo(void** owner);
 // Tells the host that play starts or stopped (see above).
 void TellHostPlayState(bool playing);
+// The host's release of a slot object (see destroySlot); nothing without a
+// host. The owner's way is ReleaseOwnedFilterGraph.
+void DestroyPluginSlotThroughHost(void* slot, int mode);
 
 // The host's scratch block of one mixing unit. Every unit that mixes owns
 // one (a device unit on the playback thread, a bounce unit on the thread
@@ -118,9 +128,10 @@ struct PluginBlockPosition {
 // one call of its own.
 [[nodiscard]] void* GetScratchBuffer(const PluginScratch* scratch, int64_t bytes);
 
-// A pre or post plug-in slot object on a stereo block of `bytes`; true when
-// the host changed the block (never without a host or a slot).
-bool ProcessPluginSlot(void* block, int32_t bytes, void* slot);
+// A pre or post plug-in slot object on a stereo block of `bytes` (float, or
+// 16-bit without `isFloat`); true when the host changed the block (never
+// without a host or a slot).
+bool ProcessPluginSlot(void* block, int32_t bytes, void* slot, bool isFloat);
 // The plug-ins of a slot table in slot order on frames frames; true when the
 // host changed the block (never without a host or a table).
 bool ProcessPluginSlotTable(void* table, void* block, int32_t frames, uint32_t flags);

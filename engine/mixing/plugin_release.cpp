@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "effects/framework/fill_context.h"
 #include "engine/core/locks.h"
 #include "engine/core/play_lock_within.h"
+#include "engine/mixing/object_placement.h"
 #include "engine/mixing/plugin_block.h"
 #include "engine/services/mix_records.h"
 
@@ -14,62 +16,87 @@ namespace rx {
 
 namespace {
 
-struct ParkedTable {
-  void* table;
+// What an owner let go of while a plug-in hung in its processing kept the
+// play lock: the hung block may still be running it, so it is released
+// only once the lock is had again. A slot table (with its release options)
+// or a filter graph (with its mode).
+struct Parked {
+  void* item;
   uint32_t options;
+  bool graph;
 };
 
-// Tables taken from their owners while a plug-in hung in its processing
-// kept the play lock: the hung block may still be running one of them, so
-// they are released only once the lock is had again.
-std::vector<ParkedTable>& Parked() {
-  static auto* parked = new std::vector<ParkedTable>;
+std::vector<Parked>& ParkedItems() {
+  static auto* parked = new std::vector<Parked>;
   return *parked;
 }
 
 // Under the play lock.
-void ReleaseParkedTables() {
-  std::vector<ParkedTable> gone;
-  gone.swap(Parked());
-  for (const ParkedTable& p : gone) ReleasePluginSlotTable(p.table, -1, p.options);
+void ReleaseParked() {
+  std::vector<Parked> gone;
+  gone.swap(ParkedItems());
+  for (const Parked& p : gone) {
+    if (p.graph) DestroyFilterGraph(p.item, static_cast<int>(p.options));
+    else ReleasePluginSlotTable(p.item, -1, p.options);
+  }
 }
 
-}  // namespace
-
-// The slot tables are the plug-in host's: it releases their plug-ins.
-// No filter graph is ever made here (there is no filter-graph host).
-void ReleaseOwnedSlotTable(void** owner, uint32_t options) {
-  if (owner == nullptr) return;
-  TellHostOwnerLetsGo(owner);
-  if (*owner == nullptr) return;
+// Empties the owner's field between blocks and releases what it held. The
+// field is only ever read under the lock, so a block finds either the item
+// whole or none; a plug-in hung in its processing keeps the lock, and the
+// owner lets go all the same (a project closes, the program ends) while the
+// item waits, unreleased, for the lock.
+void ReleaseBetweenBlocks(void** owner, uint32_t options, bool graph) {
+  auto release = [graph, options](void* item) {
+    if (graph) DestroyFilterGraph(item, static_cast<int>(options));
+    else ReleasePluginSlotTable(item, -1, options);
+  };
   if (!LockOrderAllows(ProgramLock::kPlayLock)) {
-    ReleasePluginSlotTable(std::exchange(*owner, nullptr), -1, options);
+    release(std::exchange(*owner, nullptr));
     return;
   }
   const PlayLockWithin betweenBlocks(kPlugInWaitMs);
   if (!betweenBlocks.Held()) {
-    // A plug-in hung in its processing keeps the lock: the owner lets go of
-    // its table all the same (a project closes, the program ends), and the
-    // table waits, unreleased, for the lock. The field is only ever read
-    // under the lock, so the hung block finds either table whole.
-    Parked().push_back({std::exchange(*owner, nullptr), options});
+    ParkedItems().push_back({std::exchange(*owner, nullptr), options, graph});
     return;
   }
-  ReleaseParkedTables();
-  ReleasePluginSlotTable(std::exchange(*owner, nullptr), -1, options);
+  ReleaseParked();
+  release(std::exchange(*owner, nullptr));
 }
 
-void DestroyFilterGraph(void* /*filterGraph*/, int /*mode*/) {}
+}  // namespace
+
+// The slot tables and filter graphs are the plug-in host's: it releases
+// their plug-ins.
+void ReleaseOwnedSlotTable(void** owner, uint32_t options) {
+  if (owner == nullptr) return;
+  TellHostOwnerLetsGo(owner);
+  if (*owner == nullptr) return;
+  ReleaseBetweenBlocks(owner, options, false);
+}
+
+void DestroyFilterGraph(void* filterGraph, int mode) { DestroyPluginSlotThroughHost(filterGraph, mode); }
+
+void ReleaseOwnedFilterGraph(void** owner, int mode) {
+  if (owner == nullptr || *owner == nullptr) return;
+  ReleaseBetweenBlocks(owner, static_cast<uint32_t>(mode), true);
+}
 
 int ProcessObjectFilterGraph(PlayListEntry* object, uint8_t* block, int32_t bytes, void* filterGraph) {
   if (object == nullptr || block == nullptr || filterGraph == nullptr || bytes < 0) return -1;
+  if (bytes == 0) return 0;
+  // Against a chain edit, which changes the graph under the lock; an
+  // offline render past the lock in the lock order goes on without it.
+  const PlayLock lock(LockOrderAllows(ProgramLock::kPlayLock) ? 1 : 0);
+  if (!lock.Enabled() || lock.Held()) (void)RunObjectDirectX(object, block, bytes, ProgramProcessesInFloat());
   return bytes;
 }
 
-void ReleaseTrackPluginSlots(TrackMixSettings* tms, uint32_t /*flags*/) {
+void ReleaseTrackPluginSlots(TrackMixSettings* tms, uint32_t flags) {
   if (tms == nullptr) return;
-  tms->pluginPre = nullptr;
-  tms->pluginPost = nullptr;
+  const int mode = (flags & 0x1000) != 0 ? 2 : 1;
+  ReleaseOwnedFilterGraph(&tms->pluginPre, mode);
+  ReleaseOwnedFilterGraph(&tms->pluginPost, mode);
 }
 
 void* DuplicateTrackPluginSlot(const void* /*slot*/) { return nullptr; }

@@ -168,11 +168,12 @@ void TrackLevelSlot16(int16_t* block, int samples, int32_t level) {
 template <class T>
 bool RunPluginSlotObject(void* slot, T* block, int32_t frames, int channels, const TrackFxBlock* context) {
   if (slot == nullptr) return false;
+  constexpr bool kFloat = sizeof(T) == sizeof(float);
   const int32_t stereoBytes = frames * 2 * static_cast<int32_t>(sizeof(T));
-  if (channels == 2) return ProcessPluginSlot(block, stereoBytes, slot);
+  if (channels == 2) return ProcessPluginSlot(block, stereoBytes, slot, kFloat);
   if (context == nullptr || context->side < 0) return false;
   SpreadOneChannel(block, frames, -1);
-  const bool changed = ProcessPluginSlot(block, stereoBytes, slot);
+  const bool changed = ProcessPluginSlot(block, stereoBytes, slot, kFloat);
   TakeOneChannel(block, frames, 0);
   return changed;
 }

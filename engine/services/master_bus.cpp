@@ -103,17 +103,20 @@ void RunDistortion(MasterMixState* ms, uint8_t* block, int32_t frames, bool isFl
     ProcessDistortion16(&ms->runDistortion, reinterpret_cast<int16_t*>(block), frames, 2);
 }
 
-// The master's plug-in slot table runs at the pre slot, all of it in slot
-// order, while the master's plug-ins are switched on. The host is the
-// table's: without one the block passes as it came. The host runs one group
-// per call, so the pre-fader group (the table's start) goes first, then the
-// rest: a plug-in the chain editor put under the Pre header plays too.
+// The master's plug-ins run at the pre slot, all of them, while they are
+// switched on: the pre chain, the slot table's pre-fader group (its start),
+// the post chain, then the rest of the table. The master's default chain
+// has no post slot, so a plug-in the chain editor put under either header
+// plays. The host is the chains' and the table's: without one the block
+// passes as it came.
 void RunPlugins(MasterMixState* ms, int slotId, uint8_t* block, int32_t frames, bool isFloat) {
   if (slotId != kSlotPluginPre || !SectionEffectsRun(ms) || (ms->flags & kMasterPluginsOn) == 0) return;
-  if (ms->dxChain == nullptr) return;
+  const int32_t bytes = frames * (isFloat ? 8 : 4);
   const uint32_t format = isFloat ? 0u : kPluginTable16Bit;
-  (void)ProcessPluginSlotTable(ms->dxChain, block, frames, format | kPluginTablePreFader);
-  (void)ProcessPluginSlotTable(ms->dxChain, block, frames, format);
+  (void)ProcessPluginSlot(block, bytes, ms->pluginPre, isFloat);
+  if (ms->dxChain != nullptr) (void)ProcessPluginSlotTable(ms->dxChain, block, frames, format | kPluginTablePreFader);
+  (void)ProcessPluginSlot(block, bytes, ms->pluginPost, isFloat);
+  if (ms->dxChain != nullptr) (void)ProcessPluginSlotTable(ms->dxChain, block, frames, format);
 }
 
 }  // namespace

@@ -343,6 +343,8 @@ void FreeProjectMixState(ProjektInfo* project) {
   // Through its own field, so that what shows the master's table (its
   // chain editor) is told that the table goes with the project.
   ReleaseOwnedSlotTable(reinterpret_cast<void**>(&gone->dxChain), 14);
+  ReleaseOwnedFilterGraph(&gone->pluginPre, 1);
+  ReleaseOwnedFilterGraph(&gone->pluginPost, 1);
 }
 
 void ResetTrackSurroundEq(ProjektInfo* project, SampleInfo* track) {

@@ -123,6 +123,11 @@ struct MasterMixState {
   int32_t suggestedPostPlugin = 0;
   // The master's plug-in slot table (null when it has none).
   PluginSlotTable* dxChain = nullptr;
+  // The master's pre and post filter chains: slot objects of the plug-in
+  // host, as a track's (null when none). The section reads them while the
+  // mix holds PlayLock; they go with the project (FreeProjectMixState).
+  void* pluginPre = nullptr;
+  void* pluginPost = nullptr;
   // The name of the mixer set-up preset applied last (at most 99
   // characters), which the mixer shows.
   std::string mixerSetupName;

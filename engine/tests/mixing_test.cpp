@@ -3162,7 +3162,7 @@ TEST_F(MixProjectTest, PluginHostSeesBlocksSlotsAndTables) {
   static std::vector<Call> calls;
   calls.clear();
   PluginBlockHost host;
-  host.processSlot = [](void* slot, void*, int32_t bytes) {
+  host.processSlot = [](void* slot, void*, int32_t bytes, bool) {
     calls.push_back({slot, bytes, 0});
     return false;
   };

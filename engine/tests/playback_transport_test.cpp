@@ -246,7 +246,7 @@ TEST_F(Transport, APlayResetsThePluginsBeforeTheirFirstBlock) {
   static int pre = 0, post = 0, table = 0, masterTable = 0;
   events.clear();
   PluginBlockHost host;
-  host.processSlot = [](void* slot, void*, int32_t) {
+  host.processSlot = [](void* slot, void*, int32_t, bool) {
     events.push_back(slot == &pre ? "run pre" : "run post");
     return false;
   };

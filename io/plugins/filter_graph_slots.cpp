@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -27,9 +29,108 @@ std::vector<RegistryEntry>& Registry() {
   return entries;
 }
 
+// Changed under the play lock (user-interface thread), so that the mixing
+// thread may look a slot up in it while it holds the lock.
 std::vector<const FilterGraph*>& LiveGraphs() {
   static std::vector<const FilterGraph*> graphs;
   return graphs;
+}
+
+// Under the play lock.
+void ForgetLiveGraph(const FilterGraph* graph) {
+  auto& live = LiveGraphs();
+  live.erase(std::remove(live.begin(), live.end(), graph), live.end());
+}
+
+// ---- a mix block in a graph's own format ----------------------------------------------------
+// Values are moved through bytes: the block is read as one type and
+// written as another in the same memory.
+
+template <class T>
+T LoadAt(const uint8_t* base, int64_t index) {
+  T v;
+  std::memcpy(&v, base + index * static_cast<int64_t>(sizeof(T)), sizeof(T));
+  return v;
+}
+
+template <class T>
+void StoreAt(uint8_t* base, int64_t index, T v) {
+  std::memcpy(base + index * static_cast<int64_t>(sizeof(T)), &v, sizeof(T));
+}
+
+// Float values run to +-1, 16-bit ones to +-32768.
+template <class To, class From>
+To Convert(From v) {
+  if constexpr (std::is_same_v<To, From>) {
+    return v;
+  } else if constexpr (std::is_same_v<To, float>) {
+    return static_cast<float>(v) / 32768.0f;
+  } else {
+    const float scaled = v * 32768.0f;
+    return static_cast<int16_t>(std::lrint(std::clamp(scaled == scaled ? scaled : 0.0f, -32768.0f, 32767.0f)));
+  }
+}
+
+// A one-channel graph hears the mean of the pair, as a chain in mono
+// processing does.
+template <class T>
+T MeanOf(T left, T right) {
+  if constexpr (std::is_same_v<T, float>) {
+    return left * 0.5f + right * 0.5f;
+  } else {
+    return static_cast<int16_t>((left >> 1) + (right >> 1));
+  }
+}
+
+// The stereo block of `frames` (values of type Mix) rewritten in place as
+// the graph's channels of type Graph, pushed, and written back; a
+// one-channel result goes to both channels. A graph frame is never longer
+// than a mix frame (the caller sees to it), so the forward pass never
+// overwrites a frame it has still to read, nor the backward pass one it
+// has still to give back.
+template <class Mix, class Graph, class Push>
+bool RunInGraphFormat(uint8_t* block, int32_t frames, int channels, Push push) {
+  for (int64_t i = 0; i < frames; ++i) {
+    const Mix left = LoadAt<Mix>(block, 2 * i), right = LoadAt<Mix>(block, 2 * i + 1);
+    if (channels == 1) {
+      StoreAt(block, i, Convert<Graph>(MeanOf(left, right)));
+    } else {
+      StoreAt(block, 2 * i, Convert<Graph>(left));
+      StoreAt(block, 2 * i + 1, Convert<Graph>(right));
+    }
+  }
+  const bool processed = push(frames * channels * static_cast<int32_t>(sizeof(Graph)));
+  for (int64_t i = frames; i-- > 0;) {
+    const Graph left = LoadAt<Graph>(block, channels * i);
+    const Graph right = channels == 1 ? left : LoadAt<Graph>(block, 2 * i + 1);
+    StoreAt(block, 2 * i, Convert<Mix>(left));
+    StoreAt(block, 2 * i + 1, Convert<Mix>(right));
+  }
+  return processed;
+}
+
+// A graph on an interleaved stereo block of the mix (float, or 16-bit),
+// in the graph's format and channel count: `push` sends it the block in
+// that form (its bytes given) and answers whether it went through. The
+// caller has made sure it will: a block rewritten for nothing would lose
+// its stereo picture. False, the block untouched, when the graph is a
+// float stereo one on a 16-bit block (it would need twice the room: it
+// waits for the next hold or play start to follow the engine).
+template <class Push>
+bool RunOnMixBlock(const FilterGraph& graph, void* stereoBlock, int32_t bytes, bool isFloat, Push push) {
+  auto* block = static_cast<uint8_t*>(stereoBlock);
+  const int channels = graph.Format().channels == 1 ? 1 : 2;
+  const bool graphFloat = graph.Format().tag == 3;
+  const int32_t frames = bytes / (isFloat ? 8 : 4);
+  if (frames <= 0) return false;
+  if (graphFloat == isFloat && channels == 2) return push(frames * (isFloat ? 8 : 4));
+  if (isFloat) {
+    return graphFloat ? RunInGraphFormat<float, float>(block, frames, channels, push)
+                      : RunInGraphFormat<float, int16_t>(block, frames, channels, push);
+  }
+  if (graphFloat && channels == 2) return false;
+  return graphFloat ? RunInGraphFormat<int16_t, float>(block, frames, channels, push)
+                    : RunInGraphFormat<int16_t, int16_t>(block, frames, channels, push);
 }
 
 const RegistryEntry* RegistryEntryAt(int32_t position) {
@@ -64,8 +165,8 @@ FilterGraph* CreateFilterGraph(FilterGraph** slot, const ProjektInfo* project, F
   auto graph = std::make_unique<FilterGraph>(mode, owner, setup);
   graph->FollowProgramSetup(project);
   if (mono) graph->SetOptions(graph->Options() | 1u);
-  LiveGraphs().push_back(graph.get());
   PlayLock lock;
+  LiveGraphs().push_back(graph.get());
   *slot = graph.release();
   return *slot;
 }
@@ -78,12 +179,24 @@ int32_t DestroyFilterGraph(FilterGraph** slot, bool /*closeEditor*/) {
     // finds the graph.
     PlayLock lock;
     graph = std::exchange(*slot, nullptr);
+    ForgetLiveGraph(graph);
   }
-  auto& live = LiveGraphs();
-  live.erase(std::remove(live.begin(), live.end(), graph), live.end());
   graph->Stop();
   delete graph;
   return 1;
+}
+
+void DestroyReleasedFilterGraph(void* graph, int /*mode*/) {
+  {
+    // Mostly a recursion: the owner emptied its field under the lock. A
+    // caller past it in the lock order goes on without it.
+    const PlayLock lock(LockOrderAllows(ProgramLock::kPlayLock) ? 1 : 0);
+    if (!IsLiveFilterGraph(graph)) return;
+    ForgetLiveGraph(static_cast<const FilterGraph*>(graph));
+  }
+  auto* gone = static_cast<FilterGraph*>(graph);
+  gone->Stop();
+  delete gone;
 }
 
 int32_t DestroyEmptyFilterGraph(FilterGraph** slot) {
@@ -111,26 +224,34 @@ void StopLiveGraphs() {
 }
 
 bool RunObjectFilterGraph(PlayListEntry* object, void* stereoBlock, int32_t bytes, bool isFloat) {
-  if (object == nullptr || object->ple_FilterGraph == nullptr || stereoBlock == nullptr || bytes <= 0) return false;
-  auto* graph = static_cast<FilterGraph*>(object->ple_FilterGraph);
-  if (graph->Mode() != FilterGraphMode::kRealtime || graph->Format().channels != 2) return false;
-  const bool graphFloat = graph->Format().tag == 3;
-  if (graphFloat == isFloat) return graph->SendObjectBlockToGraph(object, static_cast<uint8_t*>(stereoBlock), bytes);
-  // The mix renders objects in float in either engine: a 16-bit chain gets
-  // the block in 16 bits in its own first half and gives it back. (A float
-  // chain on a 16-bit block would need twice the room: it waits for the
-  // next hold or play start to follow the engine.)
-  if (graphFloat) return false;
-  auto* values = static_cast<float*>(stereoBlock);
-  auto* shorts = static_cast<int16_t*>(stereoBlock);
-  const int32_t count = bytes / static_cast<int32_t>(sizeof(float));
-  for (int32_t i = 0; i < count; ++i) {
-    const float v = values[i] * 32768.0f;
-    shorts[i] = static_cast<int16_t>(std::lrint(std::clamp(v == v ? v : 0.0f, -32768.0f, 32767.0f)));
+  if (object == nullptr || stereoBlock == nullptr || bytes <= 0 || !IsLiveFilterGraph(object->ple_FilterGraph)) {
+    return false;
   }
-  const bool processed = graph->SendObjectBlockToGraph(object, static_cast<uint8_t*>(stereoBlock), count * 2);
-  for (int32_t i = count; i-- > 0;) values[i] = static_cast<float>(shorts[i]) / 32768.0f;
-  return processed;
+  auto* graph = static_cast<FilterGraph*>(object->ple_FilterGraph);
+  // A held graph is being changed: it takes no block, which then stays as
+  // it came.
+  if (graph->Mode() != FilterGraphMode::kRealtime || graph->IsHeld() || !GraphsProcessWhilePlaying()) return false;
+  return RunOnMixBlock(*graph, stereoBlock, bytes, isFloat, [graph, object, stereoBlock](int32_t graphBytes) {
+    return graph->SendObjectBlockToGraph(object, static_cast<uint8_t*>(stereoBlock), graphBytes);
+  });
+}
+
+bool RunSlotFilterGraph(void* slot, void* stereoBlock, int32_t bytes, bool isFloat) {
+  if (slot == nullptr || stereoBlock == nullptr || bytes <= 0) return false;
+  // Only tried: the mix holds it already (a recursion), and while a chain
+  // edit holds it the block passes as it came.
+  const PlayLock lock(1, LockWait::kNever);
+  if (!lock.Held() || !IsLiveFilterGraph(slot)) return false;
+  auto* graph = static_cast<FilterGraph*>(slot);
+  // Started at play start, on the user-interface thread; one that did not
+  // start passes the block.
+  if (graph->Mode() != FilterGraphMode::kRealtime || !graph->IsRunning() || !GraphsProcessWhilePlaying()) {
+    return false;
+  }
+  return RunOnMixBlock(*graph, stereoBlock, bytes, isFloat, [graph, stereoBlock](int32_t graphBytes) {
+    graph->SendBlockToGraph(static_cast<uint8_t*>(stereoBlock), graphBytes);
+    return true;
+  });
 }
 
 int32_t InsertPluginIntoGraph(const ProjektInfo* project, FilterGraph** slot, GraphOwnerKind owner,

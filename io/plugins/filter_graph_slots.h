@@ -6,9 +6,9 @@
 // insert and removal of a filter by its registry place, the names the
 // menus and the state text show, and the bypass switch of one filter.
 //
-// Threads: all on the user-interface thread but the object hook; a slot's
-// pointer changes under the play lock, which the mix holds while it reads
-// the slot.
+// Threads: all on the user-interface thread but the mix's entries; a
+// slot's pointer and the live list change under the play lock, which the
+// mix holds while it reads the slot.
 #include <cstdint>
 #include <string>
 
@@ -49,12 +49,23 @@ int32_t DestroyEmptyFilterGraph(FilterGraph** slot);
 void StartLiveGraphsForPlay();
 void StopLiveGraphs();
 
-// Mixing thread, under the play lock: the object's graph on a stereo block
-// of the mix (16-bit or, with `isFloat`, float), in place; a float block
-// through a 16-bit graph in 16 bits. False when the object has no graph,
-// the graph is not a stereo one, a float graph meets a 16-bit block or it
-// left the block as it came. The mix's object path calls it.
+// Mixing thread, under the play lock: the object's graph on an interleaved
+// stereo block of the mix (16-bit or, with `isFloat`, float), in place, in
+// the graph's format and channel count (a one-channel graph hears the mean
+// of the pair and its result goes to both channels). False when the object
+// has no graph, the graph is held or a float stereo one meets a 16-bit
+// block, or blocks pass by while a scrub plays (the block as it came). The
+// mix's object path calls it, and an offline render of the object's chains.
 bool RunObjectFilterGraph(PlayListEntry* object, void* stereoBlock, int32_t bytes, bool isFloat);
+// Mixing thread: a track's or the master's pre or post graph (`slot`) on
+// a stereo block of the mix in the same way; a graph that is not running
+// (it runs from play start) passes it. The mix's processSlot.
+bool RunSlotFilterGraph(void* slot, void* stereoBlock, int32_t bytes, bool isFloat);
+// User-interface thread: a graph whose owner has emptied its field between
+// blocks leaves the live list and is freed (either mode: this system's
+// graphs keep no editor of their own); nothing for a pointer that is no
+// live graph. The mix's destroySlot.
+void DestroyReleasedFilterGraph(void* graph, int mode);
 
 // The registry's filter at `registryPosition` (1 the first installed) into
 // the slot's chain after place `position` - 1 (at most its end); a slot

@@ -81,6 +81,8 @@ void InstallVstPluginHost() {
   host.duplicateSlotTable = &DuplicateVstSlotTableHook;
   host.ownerLetsGo = &ClosePluginChainEditorOf;
   host.playStateChanged = [](bool playing) { playing ? StartLiveGraphsForPlay() : StopLiveGraphs(); };
+  host.processSlot = &RunSlotFilterGraph;
+  host.destroySlot = &DestroyReleasedFilterGraph;
   SetPluginBlockHost(host);
   ObjectPluginHost objects;
   objects.runDirectX = &RunObjectFilterGraph;
