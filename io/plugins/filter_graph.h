@@ -21,6 +21,8 @@
 // pushes; PushBlockThroughGraph, SendBlockToGraph, SendObjectBlockToGraph
 // and RenderPreviewBlock run on the mixing (playback) thread and neither
 // allocate nor lock.
+// The mix reaches a graph through the slot glue (filter_graph_slots.h),
+// which hands it the block in its own format and channel count.
 // Real-time graphs of tracks and the master are started at play start on
 // the user-interface thread (StartForPlay), which brings an object's graph
 // up to date too; that one is run by its object's first block, on the

@@ -2,8 +2,9 @@
 // The VST host as the mix and the project model reach it: the slot-table
 // processing, the reset before a new play, the slot labels and the last
 // release of a plug-in, installed into the hooks the lower layers declare
-// (with the objects' filter chains of the mix's object path), and the
-// host's view of the mixer project (rate, tempo, metre, transport).
+// (with the filter chains of objects, tracks and the master, which the mix
+// runs and their owners let go of), and the host's view of the mixer
+// project (rate, tempo, metre, transport).
 #include <cstdint>
 #include <string>
 

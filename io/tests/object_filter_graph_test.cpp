@@ -1,6 +1,8 @@
 // The filter chains of objects while a project plays: an object's chain is
-// run by its object's first block (which it processes), and running it
-// stops the chains of the objects that played before it on its track.
+// run by its object's first block (which it processes), running it stops
+// the chains of the objects that played before it on its track, a
+// one-channel chain hears the object in one channel, and a render of the
+// object's effects passes its chain.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,11 +11,14 @@
 #include <vector>
 
 #include "effects/framework/fill_context.h"
+#include "effects/services/offline_object_render.h"
+#include "effects/services/project_chains.h"
 #include "engine/core/lists.h"
 #include "engine/playback/play_project.h"
 #include "engine/playback/playback_globals.h"
 #include "engine/mixing/mix_job.h"
 #include "engine/mixing/object_render.h"
+#include "engine/tests/edit_range_test_util.h"
 #include "engine/tests/project_test_util.h"
 #include "engine/tests/unit_mix_test_util.h"
 #include "io/plugins/filter_graph.h"
@@ -199,6 +204,119 @@ TEST_F(ObjectFilterGraphs, AnObjectsFirstBlockInPlayRunsItsChainAndIsProcessed) 
     EXPECT_TRUE(laterChain->IsRunning());
     EXPECT_FALSE(earlierChain->IsRunning());
     StopLiveGraphs();
+    EndCase();
+  }
+}
+
+// A chain made for a mono project has one channel: the object's placed
+// stereo block reaches it as the mean of its pair, and what it gives back
+// sounds on both channels (in either engine, without an allocation or a
+// wait). An object panned to the right makes the pair differ.
+TEST_F(ObjectFilterGraphs, AOneChannelChainHearsTheMeanOfThePlacedPairOnBothChannels) {
+  const struct {
+    const char* name;
+    bool floatEngine;
+  } cases[] = {{"16-bit engine", false}, {"float engine", true}};
+  InstallVstPluginHost();
+  const int32_t frames = GetPlayBufferSize();
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetProgramProcessesInFloat(c.floatEngine);
+    const std::string name = "mono-chain" + std::to_string(n++);
+    ProjektInfo* a = Arrangement((name + ".vip").c_str(), 1, 44100, 2 * frames);
+    ProjektInfo* wave = Wave((name + "-source").c_str(), 2 * frames);
+    ASSERT_TRUE(a != nullptr && wave != nullptr);
+    projecttest::FillMonoWave(wave, 2 * frames, [](int64_t i) { return 1000 + i % 7; });
+    SampleInfo* track = ListFirstAs<SampleInfo>(&a->pi_Samples);
+    PlayListEntry* object = projecttest::PlaceObject(track, wave, 0, 2 * frames);
+    ASSERT_NE(object, nullptr);
+    object->ple_Pan = 16384;
+    AudioOutUnit& unit = Unit(a, frames);
+    uint64_t violations = 1;
+    auto mix = [&] {
+      std::vector<float> objects(2 * static_cast<size_t>(frames), 0.0f), out(2 * static_cast<size_t>(frames), 0.0f);
+      MixJob job;
+      job.project = a;
+      int filled = 0;
+      {
+        testing::RealtimeScope rt;
+        EXPECT_EQ(RenderTrackObjects(&unit, &job, track, objects.data(), out.data(), 0, frames, 0, 0, &filled), 1);
+        violations = rt.Violations();
+      }
+      return out;
+    };
+    const std::vector<float> plain = mix();
+    ASSERT_GT(std::fabs(plain[11] - plain[10]), 0.01f);
+    FilterGraph* chain = GraphOf(object, wave, 2.0f);
+    ASSERT_NE(chain, nullptr);
+    ASSERT_EQ(chain->Format().channels, 1);
+    StartLiveGraphsForPlay();
+    Play(a);
+    const std::vector<float> heard = mix();
+    EXPECT_EQ(violations, 0u);
+    EXPECT_TRUE(chain->IsRunning());
+    const float step = c.floatEngine ? 1e-6f : 3.0f / 32768.0f;
+    int wrong = 0;
+    for (size_t i = 0; i + 1 < heard.size(); i += 2) {
+      const float expected = 2.0f * (plain[i] + plain[i + 1]) / 2.0f;
+      wrong += std::fabs(heard[i] - expected) > step || std::fabs(heard[i + 1] - expected) > step;
+    }
+    EXPECT_EQ(wrong, 0);
+    StopLiveGraphs();
+    EndCase();
+  }
+}
+
+// An object's effects rendered into a wave pass its chain after its effect
+// chains, in the engine's format; the render ends the chain, which leaves
+// the object and the live list.
+TEST_F(ObjectFilterGraphs, RenderingAnObjectsEffectsPassesItsChainAndEndsIt) {
+  const struct {
+    const char* name;
+    bool floatEngine;
+  } cases[] = {{"16-bit engine", false}, {"float engine", true}};
+  InstallVstPluginHost();
+  constexpr int64_t kFrames = 3000;
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetProgramProcessesInFloat(c.floatEngine);
+    const std::string name = "render" + std::to_string(n++);
+    ProjektInfo* a = Arrangement((name + ".vip").c_str(), 1, 44100, kFrames);
+    ProjektInfo* wave = Wave((name + "-source").c_str(), kFrames);
+    ASSERT_TRUE(a != nullptr && wave != nullptr);
+    projecttest::FillMonoWave(wave, kFrames, [](int64_t i) { return 1000 + 10 * (i % 50); });
+    PlayListEntry* object = projecttest::PlaceObject(ListFirstAs<SampleInfo>(&a->pi_Samples), wave, 0, kFrames);
+    ASSERT_NE(object, nullptr);
+    ASSERT_TRUE(effects::InitObjectAudioFX(a, object, nullptr, -1));
+    auto render = [&](const char* what) {
+      ProjektInfo* out = Wave((name + what).c_str(), kFrames);
+      EXPECT_NE(out, nullptr);
+      if (out == nullptr) return std::vector<double>();
+      ProcessRunFlag.store(1);
+      EXPECT_TRUE(effects::RenderObjectEffectsToProject(out, object, 1, 0, 1.0));
+      return edittest::ReadValues(ListFirstAs<SampleInfo>(&out->pi_Samples));
+    };
+    const std::vector<double> plain = render("-plain");
+    ASSERT_EQ(plain.size(), static_cast<size_t>(kFrames));
+    ASSERT_GT(plain[100], 500.0);
+    FilterGraph* chain = nullptr;
+    ASSERT_NE(CreateFilterGraph(&chain, nullptr, FilterGraphMode::kRealtime, GraphOwnerKind::kObject, false), nullptr);
+    ASSERT_EQ(chain->AddFilter(
+                  -1, [isFloat = c.floatEngine] { return std::make_unique<GainTransform>(2.0f, isFloat); }, false),
+              0);
+    object->ple_FilterGraph = chain;
+    const std::vector<double> doubled = render("-chain");
+    ASSERT_EQ(doubled.size(), plain.size());
+    int wrong = 0;
+    for (size_t i = 0; i < plain.size(); ++i) wrong += std::fabs(doubled[i] - 2.0 * plain[i]) > 2.0;
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(object->ple_FilterGraph, nullptr);
+    EXPECT_FALSE(IsLiveFilterGraph(chain));
+    if (object->ple_FilterGraph != nullptr) {
+      (void)DestroyFilterGraph(reinterpret_cast<FilterGraph**>(&object->ple_FilterGraph), true);
+    }
     EndCase();
   }
 }
