@@ -3,6 +3,7 @@
 #include <cstring>
 #include <utility>
 
+#include "engine/core/failure.h"
 #include "engine/core/locks.h"
 #include "engine/projectfile/riff_bytes.h"
 #include "engine/core/play_lock_within.h"
@@ -16,6 +17,9 @@
 namespace rx {
 
 namespace {
+
+// The options' low 16 bits read as a negative number keep the loader quiet.
+constexpr int kVstQuietLoad = 0x8000;
 
 constexpr char kMarker[] = "END_OF_DXFILTERGRAF 1234QVRESTARTChunk Container";
 static_assert(sizeof kMarker == kChainFileMarkerBytes);
@@ -110,16 +114,24 @@ int ReadPluginChainFile(const std::string& path, PluginSlotTable** table, bool h
   std::vector<VSTPlugin*> toOpen;
   int placed = 0;
   for (const std::string& chunk : parts.vstChunks) {
-    VSTPlugin* p = LoadVstPluginFromChunk(path.c_str(), chunk, kVstChainFileLoadOptions);
+    const std::string_view data = std::string_view(chunk).substr(8);
+    VstStateHeaderInfo info;
+    const bool named = ReadVstStateHeaderInfo({reinterpret_cast<const uint8_t*>(data.data()), data.size()}, &info);
+    // Made quietly and told here: the loader names a plug-in that is not
+    // installed but drops one whose state is damaged without a word, and
+    // the slot loses what it held either way.
+    VSTPlugin* p = LoadVstPluginFromChunk(path.c_str(), chunk, kVstChainFileLoadOptions | kVstQuietLoad);
     if (p == nullptr) {
       if (missing) ++*missing;
+      if (named) {
+        const std::string text = "Failed to load VST plugin:\n\n" + info.displayName;
+        (void)ShowMessageText(text.c_str(), mb::kOk | mb::kIconWarning);
+      }
       continue;
     }
     // The group and the open editor travel in the stored flags, which
     // making a plug-in from its state leaves to its placer.
-    const std::string_view data = std::string_view(chunk).substr(8);
-    VstStateHeaderInfo info;
-    if (ReadVstStateHeaderInfo({reinterpret_cast<const uint8_t*>(data.data()), data.size()}, &info)) {
+    if (named) {
       if (hasPostChain && (info.flags & kVstPluginPreFader)) p->AddFlags(kVstPluginPreFader);
       if (info.flags & kVstPluginEditorOpen) toOpen.push_back(p);
     }

@@ -53,7 +53,8 @@ bool ParsePluginChainFile(std::string_view bytes, PluginChainFileParts* parts, s
 // plug-ins placed; -1 with the reason in
 // `error` when the file cannot be read or is no chain file (the table is
 // then as it was). Plug-ins that could not be made are counted in
-// `missing` (each was reported by its loader).
+// `missing`; each whose state header could be read is named to the user,
+// whether its module is not installed or its state is damaged.
 int ReadPluginChainFile(const std::string& path, PluginSlotTable** table, bool hasPostChain, std::string* error,
                         int* missing = nullptr);
 

@@ -222,18 +222,22 @@ TEST_F(PluginChainFile, OtherPartsArePassedOverAndAMissingPluginIsCounted) {
   // A plug-in this system does not have: its state names another module.
   std::string foreign = vst.substr(8);
   foreign.replace(0, 12, std::string("absent.so\0\0\0", 12));
+  // A whole chunk of an installed plug-in whose state stops inside its
+  // parameter values.
+  const std::string cut = vst.substr(8, 516 + 56 + 2);
   const std::string post = Chunk("idrx", "Echo\n") + Chunk("id2x", std::string(4, '\0')) + Chunk("2tdx", "rec");
   const std::string bytes = std::string("{13A31AC0-2B0A-11D3-9A35-AAFBE3AD7A1A}") + std::string(30, '\0') + Marker() +
-                            List(vst + Chunk("vstx", foreign) + post);
+                            List(vst + Chunk("vstx", foreign) + Chunk("vstx", cut) + post);
   PluginChainFileParts parts;
   ASSERT_TRUE(ParsePluginChainFile(bytes, &parts, nullptr));
-  EXPECT_EQ(parts.vstChunks.size(), 2u);
+  EXPECT_EQ(parts.vstChunks.size(), 3u);
   EXPECT_TRUE(parts.otherParts);
   Write(root_ / "mixed.plg", bytes);
   int missing = 0;
   EXPECT_EQ(ReadPluginChainFile((root_ / "mixed.plg").string(), &other_, true, nullptr, &missing), 1);
-  EXPECT_EQ(missing, 1);
-  EXPECT_NE(Told().find("Failed to load VST plugin"), std::string::npos) << Told();
+  EXPECT_EQ(missing, 2);
+  // Each plug-in the slot comes back without is named.
+  EXPECT_EQ(Told(), "Failed to load VST plugin:\n\nrx_test_gain|Failed to load VST plugin:\n\nrx_test_gain|");
   ASSERT_EQ(Plugins(other_).size(), 1u);
   EXPECT_NEAR(Plugins(other_)[0]->GetParameter(0), 0.4f, 1e-6);
 }
