@@ -13,7 +13,9 @@
 # again on the still empty slot, Load... reads the file back: its row is
 # there and, after OK, the export holds the 1 kHz tone 6.02 dB louder (the
 # default bank's gain, kept in the file); the 3 kHz tone of track 2 stays
-# as it was throughout.
+# as it was throughout. Before that, a copy of the file whose plug-in
+# state is cut short, loaded the same way, is told of in a message and
+# leaves the slot empty.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/dialog_steps.sh"
 j_start_x
@@ -69,6 +71,27 @@ d=$(plugin_row deleted)
 [ "$d" -lt 20 ] || j_fail "after Delete the list is not empty as at first ($d pixels differ)"
 close_chain_editor
 heard deleted 0 "with the plug-in deleted"
+# A copy of the file with the plug-in's state cut inside its parameter
+# values (the chunk sizes made to fit): the load names the plug-in it could
+# not bring back, and the slot stays empty.
+cut=$J_FILES/cut.plg
+python3 - "$plg" "$cut" <<'PY'
+import struct, sys
+b = open(sys.argv[1], "rb").read()
+state = b[49 + 20:49 + 20 + 516 + 56 + 2]
+vstx = b"vstx" + struct.pack("<I", len(state)) + state
+open(sys.argv[2], "wb").write(b[:49] + b"LIST" + struct.pack("<I", 4 + len(vstx)) + b"vsdl" + vstx)
+PY
+open_chain_editor
+at $LOAD
+j_file_dialog '^Name for Effect Set-up file' "$cut" || j_fail "Load... asked for no file (windows: $(j_windows))"
+d_dialog '^restorix$'
+j_grab cut-told
+j_key Return
+j_wait_no_window '^restorix$' || j_fail "the message of the cut state stayed (windows: $(j_windows))"
+d=$(plugin_row cut-loaded)
+[ "$d" -lt 20 ] || j_fail "the cut state left a row under the VST header ($d pixels differ)"
+close_chain_editor
 open_chain_editor
 at $LOAD
 j_file_dialog '^Name for Effect Set-up file' "$plg" || j_fail "Load... asked for no file (windows: $(j_windows))"
