@@ -184,6 +184,18 @@ ContentProblem DescribeContentProblem(const std::string& path) {
   return {{}, true};
 }
 
+std::string CodedSoundKind(const std::string& path) {
+  if (!DescribePathProblem(path).empty()) return {};
+  const ReadOnlyFile file(path);
+  if (!file.IsOpen()) return {};
+  uint8_t head[kHeadBytes];
+  const char* kind = SignatureName(head, file.ReadAt(0, head, sizeof head));
+  // An MPEG-4 file may be a movie or hold no sound at all; MIDI is no coded
+  // sound.
+  if (kind == nullptr || std::strcmp(kind, "a MIDI") == 0 || std::strcmp(kind, "an MPEG-4") == 0) return {};
+  return kind;
+}
+
 std::string DescribeCutWaveData(const std::string& path) {
   if (!DescribePathProblem(path).empty()) return {};
   const ReadOnlyFile file(path);

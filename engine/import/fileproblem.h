@@ -27,6 +27,12 @@ struct ContentProblem {
 };
 [[nodiscard]] ContentProblem DescribeContentProblem(const std::string& path);
 
+// The coded sound a file's first bytes name ("a FLAC", "an Ogg", "an MP3",
+// "an MPEG audio"), which only a codec decodes: where one was
+// tried and failed, the file is a damaged one of a kind the program reads.
+// Empty for any other file.
+[[nodiscard]] std::string CodedSoundKind(const std::string& path);
+
 // For a WAV file whose data chunk announces more sample data than the file
 // holds (a copy cut short, a recording that stopped): "the data ends after
 // 1.13 s; the header announces 20.00 s". Empty for any other file,

@@ -193,6 +193,14 @@ TEST_F(OpenMediaTest, AFileThatCannotBeOpenedIsNamedOnceWithWhyAndChangesNothing
         {File(way + "-noise.wav", std::string("\x01\x9F\x33\xFE\x00\x07\x80\x81", 8) + std::string(200, '\x02')),
          "is not a WAV file", false},
         {File(way + "-empty.wav", ""), "the file is empty", false},
+        // Kinds the codecs read are damaged when they decode nothing; one
+        // no codec takes is still a kind this version lacks.
+        {File(way + "-broken.flac", "fLaC" + std::string(300, '\x5A')),
+         "cannot be loaded: it is a FLAC file whose sound cannot be decoded (damaged or cut short)", false},
+        {File(way + "-broken.ogg", "OggS" + std::string(300, '\x11')),
+         "cannot be loaded: it is an Ogg file whose sound cannot be decoded", false},
+        {File(way + "-song.mid", "MThd" + std::string(300, '\x00')), "It is a MIDI file, which this version cannot read",
+         false},
         {File(way + "-no-channels.wav", noChannels), "0 channels", false},
         {dir_ + way + "-folder.wav", "it is a folder, not a file", false},
         {dir_ + way + "-gone.wav", "the file is not there", false},

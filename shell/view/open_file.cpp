@@ -141,8 +141,9 @@ void TellNotOpened(const std::string& path, const std::string& why, bool foreign
   (void)ShowMessageTitled(text, CaptionFor(path), MB_ICONERROR);
 }
 
-// A file the check found no opener for.
-void TellRefused(const std::string& path, int32_t type) {
+// A file the check found no opener for; `codecTried`: the codec layer was
+// asked to decode it and could not.
+void TellRefused(const std::string& path, int32_t type, bool codecTried) {
   if (type == kFtCueSheet) {
     TellNotOpened(path, "cue sheets cannot be opened by this version", true);
     return;
@@ -158,6 +159,12 @@ void TellRefused(const std::string& path, int32_t type) {
     return;
   }
   ContentProblem problem = DescribeContentProblem(path);
+  // The codecs read these kinds of sound: one they could not decode is
+  // damaged or cut short, not of a kind this version lacks.
+  if (const std::string coded = codecTried ? CodedSoundKind(path) : std::string(); !coded.empty()) {
+    TellNotOpened(path, "it is " + coded + " file whose sound cannot be decoded (damaged or cut short)", false);
+    return;
+  }
   // A wave-project file the check could not read is a damaged one, not a
   // foreign format.
   if (IsWaveProjectExtension(Extension(path))) {
@@ -377,7 +384,7 @@ ProjektInfo* OpenFileByType(const std::string& path, int loadFlag, int showError
       return nullptr;
     case OpenKind::kCueSheet:
     case OpenKind::kNone:
-      if (showErrors != 0) TellRefused(path, type);
+      if (showErrors != 0) TellRefused(path, type, codecCandidate);
       return nullptr;
   }
   // What the user sees of a WAV file whose data stops before its header
