@@ -95,6 +95,8 @@ TEST_F(HvStatusWindow, AGrowingPositionPaintsOnlyItsNewColumns) {
       {20, -1, true, 0, 39},    // smaller: everything again
       {30, 60, true, 60, 119},  // a marked stretch: from the position to the mark
       {40, -1, true, 0, 79},    // after a stretch the bar is drawn whole
+      {0, 50, true, 0, 99},     // a stretch from the range's bottom
+      {100, -1, true, 0, 199},  // the whole bar at the range's top
   };
   for (const Step& st : steps) {
     SCOPED_TRACE(st.pos);

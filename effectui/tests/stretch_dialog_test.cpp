@@ -440,6 +440,43 @@ TEST_F(StretchDialog, TheFormantFollowsItsFaderInTheMonophoneVoice) {
   }
 }
 
+// Each check box writes its parameter of the tempo/pitch member, both ways;
+// "Use Resampling" also takes the formant controls away while checked.
+TEST_F(StretchDialog, EachCheckBoxWritesItsParameter) {
+  Arrange();
+  const struct {
+    int box, parameter;
+    float checked, unchecked;
+  } cases[] = {
+      {D::kUseResampling, 18, 1.0f, 0.0f},
+      {D::kFormantCorrection, 9, 1.0f, 0.0f},
+      {D::kLongOverlap, 14, 1.0f, 0.0f},
+      {D::kAntiAliasing, 15, 24.0f, 0.0f},
+  };
+  const int formantControls[] = {D::kFormantFader, D::kFormant, D::kFormantLabel, D::kFormantCorrection};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.box);
+    access_.SelectTempoPitch();
+    for (bool on : {true, false}) {
+      SCOPED_TRACE(on);
+      access_.SetEffectParameter(0, c.parameter, on ? c.unchecked : c.checked, 1);
+      float written = -1.0f;
+      std::vector<bool> formantEnabled;
+      Open(2, vip_, [&](HWND d) {
+        CheckDlgButton(d, c.box, on ? BST_CHECKED : BST_UNCHECKED);
+        Click(d, c.box);
+        written = TempoParam(c.parameter);
+        for (int id : formantControls) formantEnabled.push_back(Enabled(d, id));
+        Click(d, IDOK);
+      });
+      EXPECT_FLOAT_EQ(written, on ? c.checked : c.unchecked);
+      if (c.box == D::kUseResampling) {
+        EXPECT_EQ(formantEnabled, std::vector<bool>(4, !on));
+      }
+    }
+  }
+}
+
 // An object of another rate than the project: "Samplerate Adaption" gives
 // the factor of the two rates, and is disabled once they match.
 TEST_F(StretchDialog, RateAdaptionMatchesTheProjectsRate) {
