@@ -189,6 +189,28 @@ TEST(VisuWindowTest, BandCountsAtTheirEnds) {
   ASSERT_TRUE(PlaybackVisuGroup().SetRingFormat(kVisuMinRingFrames, 2));
 }
 
+// The caption begins with the text of the kind's command in the analyser's
+// context menu; the kinds that menu does not list show stars.
+TEST(VisuWindowTest, EachKindsCaptionNamesItsCommand) {
+  const struct {
+    int32_t kind;
+    const char* caption;
+  } cases[] = {
+      {kVisuOsci, "Oscillograph (Master)"},    {kVisuPhase, "Phase correlation (Master)"},
+      {kVisuPeak, "Peak meter (Master)"},      {kVisuFft1, "Spectroscope (Master)"},
+      {kVisuFft2, "Spectrogramme (Master)"},   {kVisuCorr, "***** (Master)"},
+      {kVisuDir, "***** (Master)"},            {kVisuBit, "***** (Master)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    VisuSettings s;
+    ASSERT_TRUE(SetVisualisationDefaults(s, c.kind, kVisModePlayback | kVisDefaultsBuiltInOnly));
+    std::unique_ptr<VisuWindow> w(VisuWindow::Open(nullptr, s, PlaybackVisuGroup()));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->Caption(), c.caption);
+  }
+}
+
 // The kinds without an analyser: no window of them is made, and a window
 // asked to become one stays what it was, still fed.
 TEST(VisuWindowTest, KindsWithoutAnAnalyserMakeNoWindow) {

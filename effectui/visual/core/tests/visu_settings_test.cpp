@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string>
 
+#include "effectui/visual/core/visu_kinds.h"
 #include "effectui/visual/core/visu_settings.h"
 #include "platform/testing/test_env.h"
 
@@ -182,6 +183,41 @@ TEST(VisuSettingsFiles, SlotsAndKindDefaultsReadTheirOwnSections) {
   for (const char* section : {"[Factors_Def_R_Fft1]", "[Colors_Def_R_Fft1]", "[Ranges_Def_R_Fft1]",
                               "[FftStuff_Def_R_Fft1]", "[Window_Def_R_Fft1]", "[Factors_P10]", "[Window_P10]"})
     EXPECT_NE(text.find(section), std::string::npos) << section;
+  std::remove(ini.c_str());
+}
+
+// Each kind's name, which its defaults' sections carry, and the menu
+// command that chooses it; kinds 5 and 9 have no analyser.
+TEST(VisuKinds, EachKindsNameSectionsAndCommand) {
+  const std::string ini = Path("visu_kind_names.ini");
+  const struct {
+    int32_t kind;
+    const char* name;  // "" none
+    uint32_t command;
+    bool analyser;
+  } cases[] = {
+      {0, "Osci", 33708, true},  {1, "Phase", 33709, true}, {2, "Peak", 33710, true}, {3, "Fft1", 33711, true},
+      {4, "Fft2", 33719, true},  {5, "Fft3", 0, false},     {6, "Corr", 33969, true}, {7, "Dir", 33970, true},
+      {8, "Bit", 33971, true},   {9, "Tuner", 33984, false}, {10, "", 0, false},      {-1, "", 0, false},
+  };
+  std::string sections;
+  for (const auto& c : cases)
+    if (*c.name != '\0')
+      sections += std::string("[Factors_Def_P_") + c.name + "]\r\nOsciType=" + std::to_string(c.kind) +
+                  "\r\nOsciAnalyzerBands=" + std::to_string(40 + c.kind) + "\r\n";
+  Put(ini, sections);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    std::string name = "x";
+    EXPECT_EQ(GetVisualisationKindName(name, c.kind), *c.name != '\0');
+    EXPECT_EQ(name, c.name);
+    EXPECT_EQ(VisuKindHasAnalyser(c.kind), c.analyser);
+    if (*c.name == '\0') continue;
+    EXPECT_EQ(kVisuKinds[c.kind].command, c.command);
+    VisuSettings r;
+    EXPECT_TRUE(LoadVisuSettings(r, {}, ini, c.kind, kVisModePlayback, VisWorkArea{}));
+    EXPECT_EQ(r.analyzerBands, 40 + c.kind) << "read from the kind's own sections";
+  }
   std::remove(ini.c_str());
 }
 
