@@ -221,6 +221,60 @@ TEST(VisuKinds, EachKindsNameSectionsAndCommand) {
   std::remove(ini.c_str());
 }
 
+// Every kind's built-in defaults, field by field; the fields a kind does
+// not name keep what the record held (-7 and the like below).
+TEST(VisuSettingsFiles, EveryKindsBuiltInDefaults) {
+  const struct {
+    int32_t kind;
+    int32_t flags, speed, maxDb, minDb, bands;
+    int32_t fftSize, fftOverlap, fftWindow;
+    const char* palette;
+    uint32_t back, level0, level1;
+    int32_t left, top, right, bottom;
+  } cases[] = {
+      {0, 0x402, 333, 0, 0, 0, -7, -8, -9, "", 0x51423B, 0x00FF00, 0x00FFFF, 0, 300, 400, 500},
+      {1, 0x402, 100, 0, 0, 0, -7, -8, -9, "", 0x51423B, 0x00FF00, 0x00FFFF, 0, 300, 200, 500},
+      {2, 0x240A, 333, 0, -60, 2, -7, -8, -9, "2006", 0x51423B, 0x00FF00, 0x00FFFF, 0, 300, 150, 718},
+      {3, 0x10001A, 333, -6, -60, 20, 2048, 0, 2, "2006", 0x51423B, 0x00FF00, 0x00FFFF, 0, 300, 400, 500},
+      {4, 0x50000A, 50, -6, -90, 200, 2048, 50, 2, "2006", 0x51423B, 0x2D5A00, 0x80FFFF, 0, 300, 400, 500},
+      {6, 0x0A, 50, 0, -90, 0, -7, -8, -9, "CorrMet", 0x000000, 0x00FF00, 0x00FFFF, 0, 400, 400, 500},
+      {7, 0x0A, 50, 0, -90, 0, -7, -8, -9, "DirMet", 0x000000, 0x00FF00, 0x00FFFF, 0, 400, 400, 500},
+      {8, 0, 1000, 0, 0, 0, -7, -8, -9, "2006", 0x51423B, 0x00FF00, 0x00FFFF, 0, 400, 200, 500},
+      {9, 0x0A, 1000, 0, -90, 0, -7, -8, -9, "TunerMet", 0x51423B, 0x00FF00, 0x00FFFF, 0, 400, 200, 500},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    VisuSettings s;
+    s.fftSize = -7, s.fftOverlap = -8, s.fftSmoothingId = -9;
+    s.rmsColor = 0x123456;
+    s.left = s.top = s.right = s.bottom = -1;
+    ASSERT_TRUE(SetVisualisationDefaults(s, c.kind, kVisDefaultsBuiltInOnly | kVisDefaultsTallMeter));
+    EXPECT_EQ(s.type, c.kind);
+    EXPECT_EQ(s.flags, c.flags);
+    EXPECT_EQ(s.peakDecay, c.speed);
+    EXPECT_EQ(s.peakMax, c.maxDb);
+    EXPECT_EQ(s.peakMin, c.minDb);
+    EXPECT_EQ(s.analyzerBands, c.bands);
+    EXPECT_EQ(s.peakHold, 500);
+    EXPECT_EQ(s.peakHoldDownDecay, 1736);
+    EXPECT_EQ(s.fftSize, c.fftSize);
+    EXPECT_EQ(s.fftOverlap, c.fftOverlap);
+    EXPECT_EQ(s.fftSmoothingId, c.fftWindow);
+    EXPECT_EQ(s.palette, c.palette);
+    EXPECT_EQ(s.gridColor, 0x282828u);
+    EXPECT_EQ(s.waveColor, 0xFFDFBFu);
+    EXPECT_EQ(s.backColor, c.back);
+    EXPECT_EQ(s.peakColor0, c.level0);
+    EXPECT_EQ(s.peakColor1, c.level1);
+    EXPECT_EQ(s.peakColor2, 0x0000FFu);
+    EXPECT_EQ(s.rmsColor, 0x123456u);
+    EXPECT_EQ(s.left, c.left);
+    EXPECT_EQ(s.top, c.top);
+    EXPECT_EQ(s.right, c.right);
+    EXPECT_EQ(s.bottom, c.bottom);
+  }
+}
+
 // The defaults a new window of a kind starts with.
 TEST(VisuSettingsFiles, KindDefaults) {
   const std::string ini = Path("visu_defaults.ini");
