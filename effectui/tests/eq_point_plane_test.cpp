@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
+#include "guikit/tests/recorded_controls.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/testing/fixture.h"
@@ -132,13 +134,22 @@ TEST_F(PointFieldTest, TypedValuesThatAreNoNumberReadAsZeroAndAreClamped) {
   field_.SetFlags(CPointField::kRightClickInput);
   field_.SetYRange(10.0f, 100.0f, 1, 0);
   ASSERT_EQ(field_.AddPoint(0, {50.0f, 55.0f}), 0);  // pixel (100, 100)
+  field_.SetAxisTexts("Freq:", "Gain:", "[Hz]", "[dB]");
   int seen = 0;
   std::string shownX;
+  std::vector<std::string> axisTexts;
+  RECT placed{};
   OnModalLoop([&](HWND dialog) {
     ++seen;
     char text[32] = {};
     ::GetWindowText(::GetDlgItem(dialog, 1066), text, sizeof text);
     shownX = text;
+    for (int id : {1064, 1065, 1062, 1063}) {
+      ::GetWindowText(::GetDlgItem(dialog, id), text, sizeof text);
+      axisTexts.push_back(text);
+    }
+    ::GetWindowRect(dialog, &placed);
+    rx::recordedcontrols::ExpectRecordedControls(dialog, "effectui/tests", "point-value-input-opened");
     ::SetWindowText(::GetDlgItem(dialog, 1066), "75.5");
     ::SetWindowText(::GetDlgItem(dialog, 102), "abc");
     ::SendMessage(dialog, WM_COMMAND, IDOK, 0);
@@ -148,6 +159,11 @@ TEST_F(PointFieldTest, TypedValuesThatAreNoNumberReadAsZeroAndAreClamped) {
   ui::testing::MouseUp(field_.GetSafeHwnd(), POINT{100, 100}, ui::testing::kRight);
   EXPECT_EQ(seen, 1);
   EXPECT_EQ(shownX, "50.0");
+  EXPECT_EQ(axisTexts, (std::vector<std::string>{"Freq:", "Gain:", "[Hz]", "[dB]"}));
+  POINT point{100, 100};
+  ::ClientToScreen(field_.GetSafeHwnd(), &point);
+  EXPECT_EQ(placed.left, point.x) << "opened at the point";
+  EXPECT_EQ(placed.top, point.y);
   EXPECT_FLOAT_EQ(field_.GetPoint(0).x, 75.5f);
   EXPECT_FLOAT_EQ(field_.GetPoint(0).y, 10.0f);  // "abc" is 0, clamped to the range
   EXPECT_EQ(Notified(spy), 0);
