@@ -200,6 +200,55 @@ TEST_F(PointFieldTest, PicturesAreDrawnCentredOnTheirPoints) {
   DeleteObject(red);
 }
 
+// The info box of the point the button went down on: 85 pixels wide, 25
+// high (39 tall), its corner 85 left of and 50 above the point, held at 0;
+// filled with the point's fill colour, its frame that colour + 100, and its
+// texts written on the fill.
+TEST_F(PointFieldTest, TheInfoBoxStandsAboveTheSelectedPointInItsColours) {
+  const struct {
+    const char* what;
+    PointValue at;
+    int flags;
+    RECT box;
+  } cases[] = {
+      {"in the middle", {50.0f, 50.0f}, 0, {15, 50, 100, 75}},
+      {"tall", {50.0f, 50.0f}, CPointField::kTallInfo, {15, 50, 100, 89}},
+      {"near the corner, held at 0", {20.0f, 90.0f}, 0, {0, 0, 85, 25}},
+  };
+  const COLORREF fill = RGB(0, 0, 128), ink = RGB(255, 255, 0);
+  const COLORREF frame = fill + 100;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CPointField field(&owner_, nullptr);
+    ASSERT_TRUE(field.Create("", WS_CHILD | WS_VISIBLE | SS_NOTIFY, RECT{0, 0, 200, 200}, &owner_, 8));
+    field.SetPlotRect(RECT{0, 0, 200, 200});
+    field.SetFlags(c.flags);
+    ASSERT_EQ(field.AddPoint(0, c.at), 0);
+    field.SetPointTexts(0, "Band 1", "Freq", "Gain", fill, ink);
+    const POINT pixel = field.ValueToPixel(c.at);
+    ui::testing::MouseDown(field.GetSafeHwnd(), pixel);
+    const QImage shot = ui::testing::Snapshot(field.GetSafeHwnd());
+    const RECT& b = c.box;
+    EXPECT_EQ(ui::testing::PixelAt(shot, b.left, b.top), frame);
+    EXPECT_EQ(ui::testing::PixelAt(shot, b.right - 1, b.bottom - 1), frame);
+    EXPECT_EQ(ui::testing::PixelAt(shot, b.right - 2, b.bottom - 2), fill);
+    EXPECT_NE(ui::testing::PixelAt(shot, b.right, b.top + 1), frame) << "no wider";
+    EXPECT_NE(ui::testing::PixelAt(shot, b.left + 1, b.bottom), frame) << "no higher";
+    // Inside the frame only the fill and the text's ink.
+    const QRect inside(b.left + 1, b.top + 1, b.right - b.left - 2, b.bottom - b.top - 2);
+    int inked = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+      for (int x = inside.left(); x <= inside.right(); ++x) {
+        const COLORREF p = ui::testing::PixelAt(shot, x, y);
+        if (p == ink) ++inked;
+        else if (p != fill) ADD_FAILURE() << "pixel " << x << "," << y << " is " << std::hex << p;
+      }
+    EXPECT_GT(inked, 20) << "the texts are written";
+    ui::testing::MouseUp(field.GetSafeHwnd(), pixel);
+    field.DestroyWindow();
+  }
+}
+
 TEST_F(PointFieldTest, PictureListsWithAnUnreadableBitmapAreRefused) {
   HDC screen = ::GetDC(nullptr);
   HBITMAP good = CreateCompatibleBitmap(screen, 6, 4);
