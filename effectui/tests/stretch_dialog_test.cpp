@@ -477,6 +477,34 @@ TEST_F(StretchDialog, EachCheckBoxWritesItsParameter) {
   }
 }
 
+// "Reset" brings time factor, pitch and formant back to their start in the
+// member and in the edits, also where the formant is not shown.
+TEST_F(StretchDialog, ResetReturnsFactorPitchAndFormant) {
+  Arrange();
+  constexpr int kMonophone = 6;
+  for (int algorithm : {kMonophone, int(kResample)}) {
+    SCOPED_TRACE(algorithm);
+    access_.SelectTempoPitch();
+    access_.SetEffectParameter(0, 8, 6.0f, 1);
+    float tempo = 0, pitch = -1, formant = -1;
+    std::string factor, semitones;
+    Open(2, vip_, [&](HWND d) {
+      Choose(d, algorithm);
+      Type(d, D::kFactor, "1.50000");
+      Type(d, D::kSemitones, "3.00000");
+      Click(d, D::kReset);
+      tempo = TempoParam(0), pitch = TempoParam(1), formant = TempoParam(8);
+      factor = Text(d, D::kFactor), semitones = Text(d, D::kSemitones);
+      Click(d, IDCANCEL);
+    });
+    EXPECT_FLOAT_EQ(tempo, 1.0f);
+    EXPECT_FLOAT_EQ(pitch, 0.0f);
+    EXPECT_FLOAT_EQ(formant, 0.0f);
+    EXPECT_EQ(factor, "1.00000");
+    EXPECT_EQ(semitones, "0.00000");
+  }
+}
+
 // An object of another rate than the project: "Samplerate Adaption" gives
 // the factor of the two rates, and is disabled once they match.
 TEST_F(StretchDialog, RateAdaptionMatchesTheProjectsRate) {
