@@ -873,6 +873,16 @@ TEST_F(RackModulesTest, TheBrillianceBypassIsCheckedWhileTheEffectDoesNotRun) {
   EXPECT_FLOAT_EQ(effect->GetParameterValueById(2), 2.5f);
   EXPECT_EQ(b->StrengthText().Text(), "25 %");
   EXPECT_EQ(b->PresetName().Text(), "User");
+  // The fader's range is 0..240: its top is the whole strength, a position
+  // past it is refused.
+  b->Strength().SetPos(240, TRUE);
+  ui::testing::Pump();
+  EXPECT_EQ(b->Strength().GetPos(), 240);
+  EXPECT_FLOAT_EQ(effect->GetParameterValueById(2), 10.0f);
+  EXPECT_EQ(b->StrengthText().Text(), "100 %");
+  b->Strength().SetPos(241, TRUE);
+  ui::testing::Pump();
+  EXPECT_EQ(b->Strength().GetPos(), 240);
   // The switches write their parameters, each both ways, and the module
   // read again from the effect shows what they wrote.
   struct Switch {
