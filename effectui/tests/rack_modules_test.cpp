@@ -914,6 +914,36 @@ TEST_F(RackModulesTest, TheBrillianceBypassIsCheckedWhileTheEffectDoesNotRun) {
   EXPECT_FALSE(effect->HasCapability(0x4000));
 }
 
+// Every fader of the modules spans 0..240: its top is taken, a position
+// past it refused.
+TEST_F(RackModulesTest, EveryModulesFadersSpanZeroTo240) {
+  MakeChain({101, 239});
+  ASSERT_TRUE(ShowAudioFXRack({kEQModule, kBrillianceEnhancerModule}, &slot_));
+  CAudioFXRack* rack = GetAudioFXRack();
+  ASSERT_NE(rack, nullptr);
+  const struct {
+    int module;
+    int faders;
+  } cases[] = {{0, 10}, {1, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.module);
+    CAudioFXModule* m = rack->ModuleAt(c.module);
+    ASSERT_NE(m, nullptr);
+    const int32_t first = m->FirstIds().ids[ControlIdCounters::kFaders];
+    const int32_t last = m->LastIds().ids[ControlIdCounters::kFaders];
+    EXPECT_EQ(last - first + 1, c.faders);
+    for (int32_t id = first; id <= last; ++id) {
+      SCOPED_TRACE(id);
+      auto* fader = dynamic_cast<JN_Fader*>(CWnd::FromHandle(::GetDlgItem(rack->GetSafeHwnd(), id)));
+      ASSERT_NE(fader, nullptr);
+      fader->SetPos(240, FALSE);
+      EXPECT_EQ(fader->GetPos(), 240);
+      fader->SetPos(241, FALSE);
+      EXPECT_EQ(fader->GetPos(), 240);
+    }
+  }
+}
+
 TEST_F(RackModulesTest, TheBrillianceSpectraAreRedrawnAtMostEvery100Ms) {
   MakeChain({239});
   auto* b = Open<CBrillianceEnhancerModule>(kBrillianceEnhancerModule);
