@@ -89,9 +89,10 @@ class RackModulesTest : public rack_test::RackTest {
   static void MoveEveryControl(CAudioFXRack* rack, CAudioFXModule* m, int position) {
     const auto& first = m->FirstIds().ids;
     const auto& last = m->LastIds().ids;
-    for (int32_t id = first[ControlIdCounters::kFaders]; id < last[ControlIdCounters::kFaders]; ++id)
+    // The last ids are the module's own last controls, not one past them.
+    for (int32_t id = first[ControlIdCounters::kFaders]; id != 0 && id <= last[ControlIdCounters::kFaders]; ++id)
       rack->SendMessage(WM_JNFADER_VCHANGED, static_cast<WPARAM>(id), position);
-    for (int32_t id = first[ControlIdCounters::kKnobs]; id < last[ControlIdCounters::kKnobs]; ++id)
+    for (int32_t id = first[ControlIdCounters::kKnobs]; id != 0 && id <= last[ControlIdCounters::kKnobs]; ++id)
       rack->SendMessage(1247, static_cast<WPARAM>(id), position);
   }
   CAudioEffChain* chain_ = nullptr;
