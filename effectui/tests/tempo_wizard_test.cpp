@@ -46,6 +46,7 @@
 #include "engine/recording/punch_markers.h"
 #include "guikit/framework/skin_data.h"
 #include "guikit/tests/recorded_controls.h"
+#include "guikit/tests/recorded_picture.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/harness.h"
@@ -274,6 +275,7 @@ TEST_F(TempoWizard, AnalyseTapAndApplyFileInformationThenUndo) {
   Drive([&](HWND dlg) {
     D* w = Wizard(dlg);
     ASSERT_NE(w, nullptr);
+    rx::recordedpicture::ExpectRecordedPicture(dlg, "effectui/tests", "tempo-wizard-opened");
     rx::recordedcontrols::ExpectRecordedControls(dlg, "effectui/tests", "tempo-wizard-opened");
     BeatWizardState& s = GetBeatWizardState();
     EXPECT_EQ(w->GetWizardPhase(), 5);
