@@ -191,6 +191,19 @@ TEST_F(StereoWidthModuleTest, PanoramaFaderAtZeroSetsTheMaximum) {
   EXPECT_FLOAT_EQ(enhancer_->GetParameterValueById(16), hi);
 }
 
+// Each fader spans 0..240: its top is taken, a position past it refused.
+TEST_F(StereoWidthModuleTest, EachFaderSpansZeroTo240) {
+  CStereoEnhancerModule* m = Open();
+  ASSERT_NE(m, nullptr);
+  for (JN_Fader* f : {&m->EnhancerFader(), &m->PanoramaFader(), &m->MaximizerFader()}) {
+    SCOPED_TRACE(f->GetDlgCtrlID());
+    f->SetPos(240, FALSE);
+    EXPECT_EQ(f->GetPos(), 240);
+    f->SetPos(241, FALSE);
+    EXPECT_EQ(f->GetPos(), 240);
+  }
+}
+
 // The rings follow both of the effect's graph points whichever fader moves
 // them, toward either end: the X ring the first point, the Y ring the
 // second, after every move.
