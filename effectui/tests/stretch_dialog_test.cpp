@@ -477,6 +477,42 @@ TEST_F(StretchDialog, EachCheckBoxWritesItsParameter) {
   }
 }
 
+// The smooth-degree list of the smoothed algorithm: degrees 0 to 5, opening
+// on parameter 16, and a choice written back into it.
+TEST_F(StretchDialog, TheSmoothDegreeListShowsAndWritesParameter16) {
+  Arrange();
+  const struct {
+    float stored;
+    int chosen;
+  } cases[] = {{0.0f, 5}, {2.0f, 0}, {5.0f, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    access_.SelectTempoPitch();
+    access_.SetEffectParameter(0, 16, c.stored, 1);
+    std::vector<std::string> items;
+    LRESULT shown = -2;
+    float written = -1.0f;
+    Open(2, vip_, [&](HWND d) {
+      Choose(d, kSmoothed);
+      HWND list = GetDlgItem(d, D::kSmoothList);
+      EXPECT_TRUE(IsWindowVisible(list) != 0 && Enabled(d, D::kSmoothList));
+      for (int i = 0; i < static_cast<int>(SendMessage(list, CB_GETCOUNT, 0, 0)); ++i) {
+        char text[16] = {};
+        SendMessage(list, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+        items.push_back(text);
+      }
+      shown = SendMessage(list, CB_GETCURSEL, 0, 0);
+      SendMessage(list, CB_SETCURSEL, c.chosen, 0);
+      SendMessage(d, WM_COMMAND, MAKEWPARAM(D::kSmoothList, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+      written = TempoParam(16);
+      Click(d, IDCANCEL);
+    });
+    EXPECT_EQ(items, (std::vector<std::string>{"0", "1", "2", "3", "4", "5"}));
+    EXPECT_EQ(shown, static_cast<LRESULT>(c.stored));
+    EXPECT_FLOAT_EQ(written, static_cast<float>(c.chosen));
+  }
+}
+
 // "Reset" brings time factor, pitch and formant back to their start in the
 // member and in the edits, also where the formant is not shown.
 TEST_F(StretchDialog, ResetReturnsFactorPitchAndFormant) {
