@@ -415,14 +415,14 @@ void RegisterValueInputTemplate() {
   t.cx = 174;
   t.cy = 39;
   t.items = {
-      {"Button", 1, "OK", 130, 4, 40, 14, BS_DEFPUSHBUTTON | WS_TABSTOP, 0},
-      {"Button", 2, "&Cancel", 130, 21, 40, 14, BS_PUSHBUTTON | WS_TABSTOP, 0},
-      {"Edit", static_cast<int>(kEditX), "", 44, 4, 40, 12, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 0},
-      {"Edit", static_cast<int>(kEditY), "", 44, 21, 40, 12, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 0},
-      {"Static", 1064, "INPUT:", 4, 6, 38, 8, 0, 0},
-      {"Static", 1065, "OUTPUT:", 4, 23, 38, 8, 0, 0},
-      {"Static", 1062, "[dB]", 88, 6, 38, 8, 0, 0},
-      {"Static", 1063, "[dB]", 88, 23, 38, 8, 0, 0},
+      {"Button", 1, "OK", 130, 4, 40, 14, WS_VISIBLE | BS_DEFPUSHBUTTON | WS_TABSTOP, 0},
+      {"Button", 2, "&Cancel", 130, 21, 40, 14, WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP, 0},
+      {"Edit", static_cast<int>(kEditX), "", 44, 4, 40, 12, WS_VISIBLE | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 0},
+      {"Edit", static_cast<int>(kEditY), "", 44, 21, 40, 12, WS_VISIBLE | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 0},
+      {"Static", 1064, "INPUT:", 4, 6, 38, 8, WS_VISIBLE, 0},
+      {"Static", 1065, "OUTPUT:", 4, 23, 38, 8, WS_VISIBLE, 0},
+      {"Static", 1062, "[dB]", 88, 6, 38, 8, WS_VISIBLE, 0},
+      {"Static", 1063, "[dB]", 88, 23, 38, 8, WS_VISIBLE, 0},
   };
   module.AddDialog(CValueInput::kTemplate, t);
 }

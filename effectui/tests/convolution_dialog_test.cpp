@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -236,16 +237,23 @@ TEST_F(ConvolutionDialog, TheEditsTakeTheirBoundsAndRefuseBeyond) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.id << " \"" << c.typed << "\"");
-    bool stayed = false;
+    bool stayed = false, focused = false;
+    DWORD selection = 0;
     int gainFader = -1, dryFader = -1;
     Drive([&](HWND dlg) {
       Choose(dlg, r->pi_Name);
       Type(dlg, c.id, c.typed);
       gainFader = static_cast<int>(SendDlgItemMessage(dlg, I::kGainFader, TBM_GETPOS, 0, 0));
       dryFader = static_cast<int>(SendDlgItemMessage(dlg, I::kDryFader, TBM_GETPOS, 0, 0));
+      SetFocus(GetDlgItem(dlg, IDOK));
       SendMessage(dlg, WM_COMMAND, IDOK, 0);
       stayed = IsWindow(dlg) && IsWindowVisible(dlg);
-      if (stayed) SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+      if (stayed) {
+        // The refused field takes the focus with its whole text selected.
+        focused = GetFocus() == GetDlgItem(dlg, c.id);
+        selection = static_cast<DWORD>(SendDlgItemMessage(dlg, c.id, EM_GETSEL, 0, 0));
+        SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+      }
     });
     const size_t told = Told("Please enter a whole number between");
     ProjektInfo* answer = RunConvolutionDialog(p);
@@ -255,6 +263,9 @@ TEST_F(ConvolutionDialog, TheEditsTakeTheirBoundsAndRefuseBeyond) {
     EXPECT_EQ(Told("Please enter a whole number between") - told, c.taken ? 0u : 1u);
     if (!c.taken) {
       EXPECT_EQ(Told(c.bounds), 1u) << c.bounds;
+      EXPECT_TRUE(focused);
+      EXPECT_EQ(LOWORD(selection), 0);
+      EXPECT_EQ(HIWORD(selection), std::strlen(c.typed));
     }
     const ConvolutionSettings& s = GetConvolutionSettings();
     if (c.taken) {

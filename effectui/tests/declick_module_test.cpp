@@ -85,6 +85,20 @@ class DeclickModuleTest : public rack_test::RackTest {
   CAudioEffect* decrackler_ = nullptr;
 };
 
+// Each fader spans 0..240: its top is taken, a position past it refused.
+TEST_F(DeclickModuleTest, EachFaderSpansZeroTo240) {
+  CDeclickerDecracklerModule* m = Open();
+  ASSERT_NE(m, nullptr);
+  for (JN_Fader* f : {&m->DeclickerFader(), &m->DecracklerFader(), &m->MarkerFader()}) {
+    SCOPED_TRACE(f->GetDlgCtrlID());
+    ASSERT_NE(f->GetSafeHwnd(), nullptr);
+    f->SetPos(240, FALSE);
+    EXPECT_EQ(f->GetPos(), 240);
+    f->SetPos(241, FALSE);
+    EXPECT_EQ(f->GetPos(), 240);
+  }
+}
+
 TEST_F(DeclickModuleTest, StrengthFaderReadsOutAndSwitchesOnlyTheOffBit) {
   struct Case {
     const char* name;

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
+#include "guikit/tests/recorded_controls.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/testing/fixture.h"
@@ -132,13 +134,22 @@ TEST_F(PointFieldTest, TypedValuesThatAreNoNumberReadAsZeroAndAreClamped) {
   field_.SetFlags(CPointField::kRightClickInput);
   field_.SetYRange(10.0f, 100.0f, 1, 0);
   ASSERT_EQ(field_.AddPoint(0, {50.0f, 55.0f}), 0);  // pixel (100, 100)
+  field_.SetAxisTexts("Freq:", "Gain:", "[Hz]", "[dB]");
   int seen = 0;
   std::string shownX;
+  std::vector<std::string> axisTexts;
+  RECT placed{};
   OnModalLoop([&](HWND dialog) {
     ++seen;
     char text[32] = {};
     ::GetWindowText(::GetDlgItem(dialog, 1066), text, sizeof text);
     shownX = text;
+    for (int id : {1064, 1065, 1062, 1063}) {
+      ::GetWindowText(::GetDlgItem(dialog, id), text, sizeof text);
+      axisTexts.push_back(text);
+    }
+    ::GetWindowRect(dialog, &placed);
+    rx::recordedcontrols::ExpectRecordedControls(dialog, "effectui/tests", "point-value-input-opened");
     ::SetWindowText(::GetDlgItem(dialog, 1066), "75.5");
     ::SetWindowText(::GetDlgItem(dialog, 102), "abc");
     ::SendMessage(dialog, WM_COMMAND, IDOK, 0);
@@ -148,6 +159,11 @@ TEST_F(PointFieldTest, TypedValuesThatAreNoNumberReadAsZeroAndAreClamped) {
   ui::testing::MouseUp(field_.GetSafeHwnd(), POINT{100, 100}, ui::testing::kRight);
   EXPECT_EQ(seen, 1);
   EXPECT_EQ(shownX, "50.0");
+  EXPECT_EQ(axisTexts, (std::vector<std::string>{"Freq:", "Gain:", "[Hz]", "[dB]"}));
+  POINT point{100, 100};
+  ::ClientToScreen(field_.GetSafeHwnd(), &point);
+  EXPECT_EQ(placed.left, point.x) << "opened at the point";
+  EXPECT_EQ(placed.top, point.y);
   EXPECT_FLOAT_EQ(field_.GetPoint(0).x, 75.5f);
   EXPECT_FLOAT_EQ(field_.GetPoint(0).y, 10.0f);  // "abc" is 0, clamped to the range
   EXPECT_EQ(Notified(spy), 0);
@@ -182,6 +198,55 @@ TEST_F(PointFieldTest, PicturesAreDrawnCentredOnTheirPoints) {
   field_.UpdateWindow();
   EXPECT_NE(ui::testing::Snapshot(field_.GetSafeHwnd()).pixel(100, 100) & 0xFFFFFF, 0xFF0000u);
   DeleteObject(red);
+}
+
+// The info box of the point the button went down on: 85 pixels wide, 25
+// high (39 tall), its corner 85 left of and 50 above the point, held at 0;
+// filled with the point's fill colour, its frame that colour + 100, and its
+// texts written on the fill.
+TEST_F(PointFieldTest, TheInfoBoxStandsAboveTheSelectedPointInItsColours) {
+  const struct {
+    const char* what;
+    PointValue at;
+    int flags;
+    RECT box;
+  } cases[] = {
+      {"in the middle", {50.0f, 50.0f}, 0, {15, 50, 100, 75}},
+      {"tall", {50.0f, 50.0f}, CPointField::kTallInfo, {15, 50, 100, 89}},
+      {"near the corner, held at 0", {20.0f, 90.0f}, 0, {0, 0, 85, 25}},
+  };
+  const COLORREF fill = RGB(0, 0, 128), ink = RGB(255, 255, 0);
+  const COLORREF frame = fill + 100;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CPointField field(&owner_, nullptr);
+    ASSERT_TRUE(field.Create("", WS_CHILD | WS_VISIBLE | SS_NOTIFY, RECT{0, 0, 200, 200}, &owner_, 8));
+    field.SetPlotRect(RECT{0, 0, 200, 200});
+    field.SetFlags(c.flags);
+    ASSERT_EQ(field.AddPoint(0, c.at), 0);
+    field.SetPointTexts(0, "Band 1", "Freq", "Gain", fill, ink);
+    const POINT pixel = field.ValueToPixel(c.at);
+    ui::testing::MouseDown(field.GetSafeHwnd(), pixel);
+    const QImage shot = ui::testing::Snapshot(field.GetSafeHwnd());
+    const RECT& b = c.box;
+    EXPECT_EQ(ui::testing::PixelAt(shot, b.left, b.top), frame);
+    EXPECT_EQ(ui::testing::PixelAt(shot, b.right - 1, b.bottom - 1), frame);
+    EXPECT_EQ(ui::testing::PixelAt(shot, b.right - 2, b.bottom - 2), fill);
+    EXPECT_NE(ui::testing::PixelAt(shot, b.right, b.top + 1), frame) << "no wider";
+    EXPECT_NE(ui::testing::PixelAt(shot, b.left + 1, b.bottom), frame) << "no higher";
+    // Inside the frame only the fill and the text's ink.
+    const QRect inside(b.left + 1, b.top + 1, b.right - b.left - 2, b.bottom - b.top - 2);
+    int inked = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+      for (int x = inside.left(); x <= inside.right(); ++x) {
+        const COLORREF p = ui::testing::PixelAt(shot, x, y);
+        if (p == ink) ++inked;
+        else if (p != fill) ADD_FAILURE() << "pixel " << x << "," << y << " is " << std::hex << p;
+      }
+    EXPECT_GT(inked, 20) << "the texts are written";
+    ui::testing::MouseUp(field.GetSafeHwnd(), pixel);
+    field.DestroyWindow();
+  }
 }
 
 TEST_F(PointFieldTest, PictureListsWithAnUnreadableBitmapAreRefused) {

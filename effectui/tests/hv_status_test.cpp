@@ -89,12 +89,17 @@ TEST_F(HvStatusWindow, AGrowingPositionPaintsOnlyItsNewColumns) {
     int first, last;
   };
   const Step steps[] = {
-      {10, -1, true, 0, 19},    // the first paint draws all
-      {25, -1, false, 20, 49},  // grown: the new columns only
-      {25, -1, false, 0, -1},   // unchanged: nothing new
-      {20, -1, true, 0, 39},    // smaller: everything again
-      {30, 60, true, 60, 119},  // a marked stretch: from the position to the mark
-      {40, -1, true, 0, 79},    // after a stretch the bar is drawn whole
+      {10, -1, true, 0, 19},       // the first paint draws all
+      {25, -1, false, 20, 49},     // grown: the new columns only
+      {25, -1, false, 0, -1},      // unchanged: nothing new
+      {20, -1, true, 0, 39},       // smaller: everything again
+      {30, 60, true, 60, 119},     // a marked stretch: from the position to the mark
+      {40, -1, true, 0, 79},       // after a stretch the bar is drawn whole
+      {50, 50, true, 100, 100},    // a mark at the position: one column, drawn whole
+      {0, 50, true, 0, 99},        // a stretch from the range's bottom
+      {100, -1, true, 0, 199},     // the whole bar at the range's top
+      {100, 100, true, 199, 199},  // a mark at the top: the last column
+      {0, 0, true, 0, 0},          // a mark at the bottom: the first column
   };
   for (const Step& st : steps) {
     SCOPED_TRACE(st.pos);

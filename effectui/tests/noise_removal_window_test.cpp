@@ -54,6 +54,7 @@
 #include "platform/ui/win/winapi.h"
 #include "engine/edit/wave_undo.h"
 #include "guikit/tests/recorded_controls.h"
+#include "guikit/tests/recorded_picture.h"
 
 #include <QImage>
 #include <QTimer>
@@ -175,6 +176,7 @@ TEST_F(OfflineDenoiser, OpensOnTheRangeTakesTheNoiseSampleAndAppliesWithUndo) {
   bool painted = false;
   OfflineBlockLength() = 4096;
   Drive([&](HWND dlg) {
+    rx::recordedpicture::ExpectRecordedPicture(dlg, "effectui/tests", "offline-denoiser-opened");
     rx::recordedcontrols::ExpectRecordedControls(dlg, "effectui/tests", "offline-denoiser-opened");
     chosen = TextOf(dlg, D::kNoiseSample);
     blockLength = OfflineBlockLength();

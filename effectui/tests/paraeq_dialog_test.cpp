@@ -424,6 +424,12 @@ TEST_F(ParaEqDialog, ValuesTypedDraggedAndSetUp) {
          rx::recordedpicture::ExpectRecordedPicture(d, "effectui/tests", "paraeq-opened");
          rx::recordedcontrols::ExpectRecordedControls(d, "effectui/tests", "paraeq-opened");
        }},
+      // Last: the first band moved here carries into the openings after it.
+      {"the first band's point", true, [](HWND d) { Drag(d, 0, 600, 260); },
+       [](HWND d) {
+         EXPECT_FLOAT_EQ(Shown(d).bands[0].frequency, 20380.0f);
+         EXPECT_NEAR(Shown(d).bands[0].gain, 6.0f, 1e-4f);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

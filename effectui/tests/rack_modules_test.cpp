@@ -89,9 +89,10 @@ class RackModulesTest : public rack_test::RackTest {
   static void MoveEveryControl(CAudioFXRack* rack, CAudioFXModule* m, int position) {
     const auto& first = m->FirstIds().ids;
     const auto& last = m->LastIds().ids;
-    for (int32_t id = first[ControlIdCounters::kFaders]; id < last[ControlIdCounters::kFaders]; ++id)
+    // The last ids are the module's own last controls, not one past them.
+    for (int32_t id = first[ControlIdCounters::kFaders]; id != 0 && id <= last[ControlIdCounters::kFaders]; ++id)
       rack->SendMessage(WM_JNFADER_VCHANGED, static_cast<WPARAM>(id), position);
-    for (int32_t id = first[ControlIdCounters::kKnobs]; id < last[ControlIdCounters::kKnobs]; ++id)
+    for (int32_t id = first[ControlIdCounters::kKnobs]; id != 0 && id <= last[ControlIdCounters::kKnobs]; ++id)
       rack->SendMessage(1247, static_cast<WPARAM>(id), position);
   }
   CAudioEffChain* chain_ = nullptr;
@@ -873,6 +874,16 @@ TEST_F(RackModulesTest, TheBrillianceBypassIsCheckedWhileTheEffectDoesNotRun) {
   EXPECT_FLOAT_EQ(effect->GetParameterValueById(2), 2.5f);
   EXPECT_EQ(b->StrengthText().Text(), "25 %");
   EXPECT_EQ(b->PresetName().Text(), "User");
+  // The fader's range is 0..240: its top is the whole strength, a position
+  // past it is refused.
+  b->Strength().SetPos(240, TRUE);
+  ui::testing::Pump();
+  EXPECT_EQ(b->Strength().GetPos(), 240);
+  EXPECT_FLOAT_EQ(effect->GetParameterValueById(2), 10.0f);
+  EXPECT_EQ(b->StrengthText().Text(), "100 %");
+  b->Strength().SetPos(241, TRUE);
+  ui::testing::Pump();
+  EXPECT_EQ(b->Strength().GetPos(), 240);
   // The switches write their parameters, each both ways, and the module
   // read again from the effect shows what they wrote.
   struct Switch {
@@ -902,6 +913,36 @@ TEST_F(RackModulesTest, TheBrillianceBypassIsCheckedWhileTheEffectDoesNotRun) {
   CloseAudioFXRack();
   ui::testing::Pump();
   EXPECT_FALSE(effect->HasCapability(0x4000));
+}
+
+// Every fader of the modules spans 0..240: its top is taken, a position
+// past it refused.
+TEST_F(RackModulesTest, EveryModulesFadersSpanZeroTo240) {
+  MakeChain({101, 239});
+  ASSERT_TRUE(ShowAudioFXRack({kEQModule, kBrillianceEnhancerModule}, &slot_));
+  CAudioFXRack* rack = GetAudioFXRack();
+  ASSERT_NE(rack, nullptr);
+  const struct {
+    int module;
+    int faders;
+  } cases[] = {{0, 10}, {1, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.module);
+    CAudioFXModule* m = rack->ModuleAt(c.module);
+    ASSERT_NE(m, nullptr);
+    const int32_t first = m->FirstIds().ids[ControlIdCounters::kFaders];
+    const int32_t last = m->LastIds().ids[ControlIdCounters::kFaders];
+    EXPECT_EQ(last - first + 1, c.faders);
+    for (int32_t id = first; id <= last; ++id) {
+      SCOPED_TRACE(id);
+      auto* fader = dynamic_cast<JN_Fader*>(CWnd::FromHandle(::GetDlgItem(rack->GetSafeHwnd(), id)));
+      ASSERT_NE(fader, nullptr);
+      fader->SetPos(240, FALSE);
+      EXPECT_EQ(fader->GetPos(), 240);
+      fader->SetPos(241, FALSE);
+      EXPECT_EQ(fader->GetPos(), 240);
+    }
+  }
 }
 
 TEST_F(RackModulesTest, TheBrillianceSpectraAreRedrawnAtMostEvery100Ms) {

@@ -367,13 +367,17 @@ TEST_F(FftProcessorDialog, TheHiddenBypassFollowsTheFilterWithinHalfASecond) {
     filter_->SetOn(true);
     ui::testing::Advance(500);
     EXPECT_NE(IsDlgButtonChecked(dlg, D::kBypass), BST_CHECKED);
-    // Reset flattens the curve and the level.
-    filter_->SetParameterValueById(7, 6.0f);
+    // Reset flattens the curve and the level, its fader and its edit.
+    Type(dlg, D::kLevelEdit, "6");
+    ASSERT_FLOAT_EQ(P(7), 6.0f);
     std::vector<float> curve(1024, 0.5f);
     SetCurve(curve);
     Click(dlg, D::kReset);
     EXPECT_FLOAT_EQ(P(7), 0.0f);
     EXPECT_FLOAT_EQ(Curve()[500], 1.0f);
+    EXPECT_EQ(Fader(dlg, D::kLevelFader), 20);
+    EXPECT_EQ(GetDlgItemString(dlg, D::kLevelEdit), "0");
+    EXPECT_EQ(SendDlgItemMessage(dlg, D::kPresetList, CB_GETCURSEL, 0, 0), CB_ERR);
   });
 }
 

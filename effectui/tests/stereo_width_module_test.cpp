@@ -191,6 +191,40 @@ TEST_F(StereoWidthModuleTest, PanoramaFaderAtZeroSetsTheMaximum) {
   EXPECT_FLOAT_EQ(enhancer_->GetParameterValueById(16), hi);
 }
 
+// The phase scope's colours: the default trace on its own background, or
+// the colour given on that colour with each channel halved.
+TEST(RackPhaseScope, TraceAndBackgroundColours) {
+  const struct {
+    int32_t colour;
+    COLORREF trace, background;
+  } cases[] = {
+      {-1, 0x0A0AFF, 0x0A288C},
+      {0x204080, 0x204080, 0x102040},
+      {0xFFFFFF, 0xFFFFFF, 0x7F7F7F},
+      {0x010101, 0x010101, 0x000000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.colour);
+    SetRackPhaseScopeColour(c.colour);
+    EXPECT_EQ(RackPhaseScopeTrace(), c.trace);
+    EXPECT_EQ(RackPhaseScopeBackground(), c.background);
+  }
+  SetRackPhaseScopeColour(-1);
+}
+
+// Each fader spans 0..240: its top is taken, a position past it refused.
+TEST_F(StereoWidthModuleTest, EachFaderSpansZeroTo240) {
+  CStereoEnhancerModule* m = Open();
+  ASSERT_NE(m, nullptr);
+  for (JN_Fader* f : {&m->EnhancerFader(), &m->PanoramaFader(), &m->MaximizerFader()}) {
+    SCOPED_TRACE(f->GetDlgCtrlID());
+    f->SetPos(240, FALSE);
+    EXPECT_EQ(f->GetPos(), 240);
+    f->SetPos(241, FALSE);
+    EXPECT_EQ(f->GetPos(), 240);
+  }
+}
+
 // The rings follow both of the effect's graph points whichever fader moves
 // them, toward either end: the X ring the first point, the Y ring the
 // second, after every move.

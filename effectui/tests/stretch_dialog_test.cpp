@@ -440,6 +440,107 @@ TEST_F(StretchDialog, TheFormantFollowsItsFaderInTheMonophoneVoice) {
   }
 }
 
+// Each check box writes its parameter of the tempo/pitch member, both ways;
+// "Use Resampling" also takes the formant controls away while checked.
+TEST_F(StretchDialog, EachCheckBoxWritesItsParameter) {
+  Arrange();
+  const struct {
+    int box, parameter;
+    float checked, unchecked;
+  } cases[] = {
+      {D::kUseResampling, 18, 1.0f, 0.0f},
+      {D::kFormantCorrection, 9, 1.0f, 0.0f},
+      {D::kLongOverlap, 14, 1.0f, 0.0f},
+      {D::kAntiAliasing, 15, 24.0f, 0.0f},
+  };
+  const int formantControls[] = {D::kFormantFader, D::kFormant, D::kFormantLabel, D::kFormantCorrection};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.box);
+    access_.SelectTempoPitch();
+    for (bool on : {true, false}) {
+      SCOPED_TRACE(on);
+      access_.SetEffectParameter(0, c.parameter, on ? c.unchecked : c.checked, 1);
+      float written = -1.0f;
+      std::vector<bool> formantEnabled;
+      Open(2, vip_, [&](HWND d) {
+        CheckDlgButton(d, c.box, on ? BST_CHECKED : BST_UNCHECKED);
+        Click(d, c.box);
+        written = TempoParam(c.parameter);
+        for (int id : formantControls) formantEnabled.push_back(Enabled(d, id));
+        Click(d, IDOK);
+      });
+      EXPECT_FLOAT_EQ(written, on ? c.checked : c.unchecked);
+      if (c.box == D::kUseResampling) {
+        EXPECT_EQ(formantEnabled, std::vector<bool>(4, !on));
+      }
+    }
+  }
+}
+
+// The smooth-degree list of the smoothed algorithm: degrees 0 to 5, opening
+// on parameter 16, and a choice written back into it.
+TEST_F(StretchDialog, TheSmoothDegreeListShowsAndWritesParameter16) {
+  Arrange();
+  const struct {
+    float stored;
+    int chosen;
+  } cases[] = {{0.0f, 5}, {2.0f, 0}, {5.0f, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    access_.SelectTempoPitch();
+    access_.SetEffectParameter(0, 16, c.stored, 1);
+    std::vector<std::string> items;
+    LRESULT shown = -2;
+    float written = -1.0f;
+    Open(2, vip_, [&](HWND d) {
+      Choose(d, kSmoothed);
+      HWND list = GetDlgItem(d, D::kSmoothList);
+      EXPECT_TRUE(IsWindowVisible(list) != 0 && Enabled(d, D::kSmoothList));
+      for (int i = 0; i < static_cast<int>(SendMessage(list, CB_GETCOUNT, 0, 0)); ++i) {
+        char text[16] = {};
+        SendMessage(list, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+        items.push_back(text);
+      }
+      shown = SendMessage(list, CB_GETCURSEL, 0, 0);
+      SendMessage(list, CB_SETCURSEL, c.chosen, 0);
+      SendMessage(d, WM_COMMAND, MAKEWPARAM(D::kSmoothList, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+      written = TempoParam(16);
+      Click(d, IDCANCEL);
+    });
+    EXPECT_EQ(items, (std::vector<std::string>{"0", "1", "2", "3", "4", "5"}));
+    EXPECT_EQ(shown, static_cast<LRESULT>(c.stored));
+    EXPECT_FLOAT_EQ(written, static_cast<float>(c.chosen));
+  }
+}
+
+// "Reset" brings time factor, pitch and formant back to their start in the
+// member and in the edits, also where the formant is not shown.
+TEST_F(StretchDialog, ResetReturnsFactorPitchAndFormant) {
+  Arrange();
+  constexpr int kMonophone = 6;
+  for (int algorithm : {kMonophone, int(kResample)}) {
+    SCOPED_TRACE(algorithm);
+    access_.SelectTempoPitch();
+    access_.SetEffectParameter(0, 8, 6.0f, 1);
+    float tempo = 0, pitch = -1, formant = -1;
+    std::string factor, semitones;
+    Open(2, vip_, [&](HWND d) {
+      Choose(d, algorithm);
+      Type(d, D::kFactor, "1.50000");
+      Type(d, D::kSemitones, "3.00000");
+      Click(d, D::kReset);
+      tempo = TempoParam(0), pitch = TempoParam(1), formant = TempoParam(8);
+      factor = Text(d, D::kFactor), semitones = Text(d, D::kSemitones);
+      Click(d, IDCANCEL);
+    });
+    EXPECT_FLOAT_EQ(tempo, 1.0f);
+    EXPECT_FLOAT_EQ(pitch, 0.0f);
+    EXPECT_FLOAT_EQ(formant, 0.0f);
+    EXPECT_EQ(factor, "1.00000");
+    EXPECT_EQ(semitones, "0.00000");
+  }
+}
+
 // An object of another rate than the project: "Samplerate Adaption" gives
 // the factor of the two rates, and is disabled once they match.
 TEST_F(StretchDialog, RateAdaptionMatchesTheProjectsRate) {

@@ -46,6 +46,7 @@
 #include "engine/recording/punch_markers.h"
 #include "guikit/framework/skin_data.h"
 #include "guikit/tests/recorded_controls.h"
+#include "guikit/tests/recorded_picture.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/harness.h"
@@ -274,6 +275,7 @@ TEST_F(TempoWizard, AnalyseTapAndApplyFileInformationThenUndo) {
   Drive([&](HWND dlg) {
     D* w = Wizard(dlg);
     ASSERT_NE(w, nullptr);
+    rx::recordedpicture::ExpectRecordedPicture(dlg, "effectui/tests", "tempo-wizard-opened");
     rx::recordedcontrols::ExpectRecordedControls(dlg, "effectui/tests", "tempo-wizard-opened");
     BeatWizardState& s = GetBeatWizardState();
     EXPECT_EQ(w->GetWizardPhase(), 5);
@@ -789,6 +791,44 @@ TEST_F(TempoWizard, EverySettingOfTheManipulationsPageSetsItsOwnOption) {
           EXPECT_EQ(s.options & ~st.bit, others);
         }
       }
+    }
+    Click(dlg, D::kCancel);
+  });
+}
+
+// The settings an action's choice rules out are disabled: "by resampling"
+// only with "Quantise to the grid"; adapting the object enables its three
+// settings, adapting the arrangement the other four.
+TEST_F(TempoWizard, TheManipulationsPageEnablesWhatItsChoicesAllow) {
+  const struct {
+    int action, choice;
+    bool checked;
+    std::vector<int> enabled, disabled;
+  } cases[] = {
+      {D::kCreateRemix, 2261, true, {2263}, {}},
+      {D::kCreateRemix, 2261, false, {}, {2263}},
+      {D::kAdaptTempo, 2267, true, {2268, 2269, 2270}, {4342, 4343, 2277, 2278}},
+      {D::kAdaptTempo, 2266, true, {4342, 4343, 2277, 2278}, {2268, 2269, 2270}},
+  };
+  RunOnClicks("enabled.rap", [&](HWND dlg) {
+    D* w = Wizard(dlg);
+    ASSERT_NE(w, nullptr);
+    w->ShowWizardPhase(4);
+    ui::testing::Pump();
+    StackedPageEntry* e = w->GetActivePage();
+    ASSERT_TRUE(e != nullptr && e->page != nullptr);
+    const HWND page = e->page->GetSafeHwnd();
+    for (const auto& c : cases) {
+      SCOPED_TRACE(::testing::Message() << "action " << c.action << ", choice " << c.choice << " " << c.checked);
+      Click(dlg, c.action);
+      HWND box = GetDlgItem(page, c.choice);
+      ASSERT_NE(box, nullptr);
+      if (c.choice == 2266 || c.choice == 2267)
+        SendMessage(GetDlgItem(page, c.choice == 2266 ? 2267 : 2266), BM_SETCHECK, BST_UNCHECKED, 0);
+      SendMessage(box, BM_SETCHECK, c.checked ? BST_CHECKED : BST_UNCHECKED, 0);
+      SendMessage(page, WM_COMMAND, MAKEWPARAM(c.choice, BN_CLICKED), reinterpret_cast<LPARAM>(box));
+      for (int id : c.enabled) EXPECT_TRUE(Enabled(page, id)) << id;
+      for (int id : c.disabled) EXPECT_FALSE(Enabled(page, id)) << id;
     }
     Click(dlg, D::kCancel);
   });

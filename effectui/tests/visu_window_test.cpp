@@ -189,6 +189,69 @@ TEST(VisuWindowTest, BandCountsAtTheirEnds) {
   ASSERT_TRUE(PlaybackVisuGroup().SetRingFormat(kVisuMinRingFrames, 2));
 }
 
+// The spectroscope's channel choice holds from the first block a new
+// window reads: a tone in one channel only, and what the tone's band shows.
+TEST(VisuWindowTest, TheChannelChoiceHoldsFromTheFirstBlock) {
+  const struct {
+    const char* what;
+    uint32_t choice;
+    bool toneLeft;
+    double level;  // of the tone's band, as a share of a tone in both channels
+  } cases[] = {
+      {"left only, tone left", 0x100, true, 1.0},   {"left only, tone right", 0x100, false, 0.0},
+      {"right only, tone right", 0x200, false, 1.0}, {"right only, tone left", 0x200, true, 0.0},
+      {"both, tone left", 0x000, true, 0.5},        {"left minus right, tone right", 0x300, false, 0.5},
+  };
+  auto project = std::make_unique<ProjektInfo>();
+  project->pi_Kind = kProjektWave;
+  AudioOutUnit unit;
+  unit.project = project.get();
+  unit.framesPerBuffer = 4000;
+  unit.channels = 2;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(PlaybackVisuGroup().SetRingFormat(kVisuMinRingFrames, 2));
+    VisuSettings s;
+    ASSERT_TRUE(SetVisualisationDefaults(s, kVisuFft1, kVisModePlayback | kVisDefaultsBuiltInOnly));
+    s.flags = static_cast<int32_t>((static_cast<uint32_t>(s.flags) & ~0x300u) | c.choice);
+    std::unique_ptr<VisuWindow> w(VisuWindow::Open(nullptr, s, PlaybackVisuGroup()));
+    ASSERT_NE(w, nullptr);
+    std::vector<int16_t> block(8000, 0);
+    for (int i = 0; i < 4000; ++i)
+      block[static_cast<size_t>(2 * i + (c.toneLeft ? 0 : 1))] =
+          static_cast<int16_t>(20000 * std::sin(2 * std::numbers::pi * 1000.0 * i / 44100));
+    (void)FeedVisualisation(&unit, reinterpret_cast<const float*>(block.data()), 4000, -1, 0, 0, 0, 0, nullptr);
+    (void)w->Tick();
+    ASSERT_TRUE(w->HasResult());
+    const std::vector<float>& edges = w->BandEdges();
+    size_t tone = 0;
+    while (tone + 1 < edges.size() && edges[tone + 1] < 1000.0f) ++tone;
+    EXPECT_NEAR(w->Records()[tone].w[0], c.level * 0.25 * 20000 / 32768, 0.02);
+  }
+}
+
+// The caption begins with the text of the kind's command in the analyser's
+// context menu; the kinds that menu does not list show stars.
+TEST(VisuWindowTest, EachKindsCaptionNamesItsCommand) {
+  const struct {
+    int32_t kind;
+    const char* caption;
+  } cases[] = {
+      {kVisuOsci, "Oscillograph (Master)"},    {kVisuPhase, "Phase correlation (Master)"},
+      {kVisuPeak, "Peak meter (Master)"},      {kVisuFft1, "Spectroscope (Master)"},
+      {kVisuFft2, "Spectrogramme (Master)"},   {kVisuCorr, "***** (Master)"},
+      {kVisuDir, "***** (Master)"},            {kVisuBit, "***** (Master)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    VisuSettings s;
+    ASSERT_TRUE(SetVisualisationDefaults(s, c.kind, kVisModePlayback | kVisDefaultsBuiltInOnly));
+    std::unique_ptr<VisuWindow> w(VisuWindow::Open(nullptr, s, PlaybackVisuGroup()));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->Caption(), c.caption);
+  }
+}
+
 // The kinds without an analyser: no window of them is made, and a window
 // asked to become one stays what it was, still fed.
 TEST(VisuWindowTest, KindsWithoutAnAnalyserMakeNoWindow) {

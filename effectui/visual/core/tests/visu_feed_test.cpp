@@ -170,9 +170,11 @@ TEST_F(VisuFeed, ABlockThatFindsTheRingBeingReadIsDroppedNotWaitedFor) {
   EXPECT_EQ(violations, 0u);
 }
 
-// The recorder's blocks in each sample width it records: the record group
-// takes them at full scale one; a block of the track the playback group
-// shows reaches that group too, which then follows what is written.
+// The recorder's blocks in each sample width it records, handed over as the
+// record worker hands them (through the feed the group installs): the
+// record group takes them at full scale one; a block of the track the
+// playback group shows reaches that group too, which then follows what is
+// written.
 TEST_F(VisuFeed, RecordedBlocksReachTheRecordGroupAndTheShownTrackThePlaybackGroup) {
   VisuWindowList& record = RecordVisuGroup();
   auto peak = std::make_unique<VisuAnalPeak>(&record);
@@ -202,13 +204,13 @@ TEST_F(VisuFeed, RecordedBlocksReachTheRecordGroupAndTheShownTrackThePlaybackGro
     for (int32_t f = 0; f < 4096; f += 7) std::memcpy(&block[static_cast<size_t>(f) * 2 * size], c.fullScale, size);
     const auto bytes = static_cast<int32_t>(block.size());
     unit->visuPosition = 0;
-    (void)FeedRecordVisualisation(record, unit.get(), block.data(), bytes, -1);
+    (void)FeedRecordVisualisation(unit.get(), block.data(), bytes, -1);
     (void)record.ApplyPendingFormat();
     {
       testing::RealtimeScope rt;
       for (int b = 1; b <= 3; ++b) {
         unit->visuPosition = static_cast<int64_t>(b) * 4096;
-        ASSERT_EQ(FeedRecordVisualisation(record, unit.get(), block.data(), bytes, -1), 4096);
+        ASSERT_EQ(FeedRecordVisualisation(unit.get(), block.data(), bytes, -1), 4096);
       }
       EXPECT_EQ(rt.Violations(), 0u);
     }
@@ -227,7 +229,7 @@ TEST_F(VisuFeed, RecordedBlocksReachTheRecordGroupAndTheShownTrackThePlaybackGro
   SetVisualisationSource(1);
   for (int b = 1; b <= 2; ++b) {
     unit->visuPosition = static_cast<int64_t>(b) * 4096;
-    EXPECT_EQ(FeedRecordVisualisation(record, unit.get(), pcm.data(), 16384, 1), 4096);
+    EXPECT_EQ(FeedRecordVisualisation(unit.get(), pcm.data(), 16384, 1), 4096);
   }
   EXPECT_TRUE(group_->FreeRunning());
   EXPECT_GT(group_->Written(), 0);

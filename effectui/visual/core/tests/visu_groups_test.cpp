@@ -26,6 +26,7 @@ class PlainWindow : public VisuGroupWindow {
       : VisuGroupWindow(g, s), log_(log) {}
   ~PlainWindow() override { log_->push_back("destroyed " + std::to_string(Kind())); }
   bool CreateAnalyzer(uint32_t mode, int32_t frames, int32_t channels) override {
+    readMode = mode, framesPerRead = frames, readChannels = channels;
     auto a = std::make_unique<VisuAnalPeak>(&Group());
     (void)a->Configure(mode, frames, channels, 0);
     SetRegistration(Group().Register(std::move(a), 0));
@@ -49,6 +50,8 @@ class PlainWindow : public VisuGroupWindow {
   void RebuildCaption() override { ++captions; }
   void Redraw() override { ++redraws; }
   bool leavesOnClose = true;
+  uint32_t readMode = 0;  // what the group asked the analyser to read
+  int32_t framesPerRead = 0, readChannels = 0;
   int resets = 0, updates = 0, captions = 0, redraws = 0;
   bool cleared = false, heldReset = false;
 
@@ -96,6 +99,34 @@ TEST(VisuGroups, KindsWithoutAnAnalyserGiveNoWindowAndTheRecordGroupHoldsFive) {
   Group playback(kVisuGroupPlayback);
   for (int i = 0; i < 6; ++i) ASSERT_NE(playback.Open(kVisuOsci), nullptr);
   EXPECT_TRUE(playback.list.CanAddWindow());
+}
+
+// How much each kind's analyser reads a call: fixed for the scopes and
+// meters, a tenth of the ring for the peak meter, the window's own FFT size
+// and band count for the two spectra.
+TEST(VisuGroups, EachKindsAnalyserReadsItsShareOfTheRing) {
+  const struct {
+    int32_t kind;
+    uint32_t mode;
+    int32_t frames, channels;
+  } cases[] = {
+      {kVisuOsci, 0x10000, 800, 2}, {kVisuPhase, 0x10000, 500, 2}, {kVisuPeak, 0x100, 4410, 2},
+      {kVisuFft1, 0x100, 4096, 3},  {kVisuFft2, 0x100, 4096, 3},   {kVisuCorr, 0x100, 800, 2},
+      {kVisuDir, 0x100, 800, 2},    {kVisuBit, 0x100, 800, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    Group g(kVisuGroupPlayback);
+    VisuSettings s;
+    s.type = c.kind;
+    s.fftSize = 4096;
+    s.analyzerBands = 3;
+    auto* w = static_cast<PlainWindow*>(g.list.CreateWindow(&s, 44100, true));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->readMode, c.mode);
+    EXPECT_EQ(w->framesPerRead, c.frames);
+    EXPECT_EQ(w->readChannels, c.channels);
+  }
 }
 
 TEST(VisuGroups, StoredSlotsKeepTheFreeWindowsAndReopenThemInOrder) {

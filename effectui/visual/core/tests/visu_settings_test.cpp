@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string>
 
+#include "effectui/visual/core/visu_kinds.h"
 #include "effectui/visual/core/visu_settings.h"
 #include "platform/testing/test_env.h"
 
@@ -183,6 +184,95 @@ TEST(VisuSettingsFiles, SlotsAndKindDefaultsReadTheirOwnSections) {
                               "[FftStuff_Def_R_Fft1]", "[Window_Def_R_Fft1]", "[Factors_P10]", "[Window_P10]"})
     EXPECT_NE(text.find(section), std::string::npos) << section;
   std::remove(ini.c_str());
+}
+
+// Each kind's name, which its defaults' sections carry, and the menu
+// command that chooses it; kinds 5 and 9 have no analyser.
+TEST(VisuKinds, EachKindsNameSectionsAndCommand) {
+  const std::string ini = Path("visu_kind_names.ini");
+  const struct {
+    int32_t kind;
+    const char* name;  // "" none
+    uint32_t command;
+    bool analyser;
+  } cases[] = {
+      {0, "Osci", 33708, true},  {1, "Phase", 33709, true}, {2, "Peak", 33710, true}, {3, "Fft1", 33711, true},
+      {4, "Fft2", 33719, true},  {5, "Fft3", 0, false},     {6, "Corr", 33969, true}, {7, "Dir", 33970, true},
+      {8, "Bit", 33971, true},   {9, "Tuner", 33984, false}, {10, "", 0, false},      {-1, "", 0, false},
+  };
+  std::string sections;
+  for (const auto& c : cases)
+    if (*c.name != '\0')
+      sections += std::string("[Factors_Def_P_") + c.name + "]\r\nOsciType=" + std::to_string(c.kind) +
+                  "\r\nOsciAnalyzerBands=" + std::to_string(40 + c.kind) + "\r\n";
+  Put(ini, sections);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    std::string name = "x";
+    EXPECT_EQ(GetVisualisationKindName(name, c.kind), *c.name != '\0');
+    EXPECT_EQ(name, c.name);
+    EXPECT_EQ(VisuKindHasAnalyser(c.kind), c.analyser);
+    if (*c.name == '\0') continue;
+    EXPECT_EQ(kVisuKinds[c.kind].command, c.command);
+    VisuSettings r;
+    EXPECT_TRUE(LoadVisuSettings(r, {}, ini, c.kind, kVisModePlayback, VisWorkArea{}));
+    EXPECT_EQ(r.analyzerBands, 40 + c.kind) << "read from the kind's own sections";
+  }
+  std::remove(ini.c_str());
+}
+
+// Every kind's built-in defaults, field by field; the fields a kind does
+// not name keep what the record held (-7 and the like below).
+TEST(VisuSettingsFiles, EveryKindsBuiltInDefaults) {
+  const struct {
+    int32_t kind;
+    int32_t flags, speed, maxDb, minDb, bands;
+    int32_t fftSize, fftOverlap, fftWindow;
+    const char* palette;
+    uint32_t back, level0, level1;
+    int32_t left, top, right, bottom;
+  } cases[] = {
+      {0, 0x402, 333, 0, 0, 0, -7, -8, -9, "", 0x51423B, 0x00FF00, 0x00FFFF, 0, 300, 400, 500},
+      {1, 0x402, 100, 0, 0, 0, -7, -8, -9, "", 0x51423B, 0x00FF00, 0x00FFFF, 0, 300, 200, 500},
+      {2, 0x240A, 333, 0, -60, 2, -7, -8, -9, "2006", 0x51423B, 0x00FF00, 0x00FFFF, 0, 300, 150, 718},
+      {3, 0x10001A, 333, -6, -60, 20, 2048, 0, 2, "2006", 0x51423B, 0x00FF00, 0x00FFFF, 0, 300, 400, 500},
+      {4, 0x50000A, 50, -6, -90, 200, 2048, 50, 2, "2006", 0x51423B, 0x2D5A00, 0x80FFFF, 0, 300, 400, 500},
+      {6, 0x0A, 50, 0, -90, 0, -7, -8, -9, "CorrMet", 0x000000, 0x00FF00, 0x00FFFF, 0, 400, 400, 500},
+      {7, 0x0A, 50, 0, -90, 0, -7, -8, -9, "DirMet", 0x000000, 0x00FF00, 0x00FFFF, 0, 400, 400, 500},
+      {8, 0, 1000, 0, 0, 0, -7, -8, -9, "2006", 0x51423B, 0x00FF00, 0x00FFFF, 0, 400, 200, 500},
+      {9, 0x0A, 1000, 0, -90, 0, -7, -8, -9, "TunerMet", 0x51423B, 0x00FF00, 0x00FFFF, 0, 400, 200, 500},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    VisuSettings s;
+    s.fftSize = -7, s.fftOverlap = -8, s.fftSmoothingId = -9;
+    s.rmsColor = 0x123456;
+    s.left = s.top = s.right = s.bottom = -1;
+    ASSERT_TRUE(SetVisualisationDefaults(s, c.kind, kVisDefaultsBuiltInOnly | kVisDefaultsTallMeter));
+    EXPECT_EQ(s.type, c.kind);
+    EXPECT_EQ(s.flags, c.flags);
+    EXPECT_EQ(s.peakDecay, c.speed);
+    EXPECT_EQ(s.peakMax, c.maxDb);
+    EXPECT_EQ(s.peakMin, c.minDb);
+    EXPECT_EQ(s.analyzerBands, c.bands);
+    EXPECT_EQ(s.peakHold, 500);
+    EXPECT_EQ(s.peakHoldDownDecay, 1736);
+    EXPECT_EQ(s.fftSize, c.fftSize);
+    EXPECT_EQ(s.fftOverlap, c.fftOverlap);
+    EXPECT_EQ(s.fftSmoothingId, c.fftWindow);
+    EXPECT_EQ(s.palette, c.palette);
+    EXPECT_EQ(s.gridColor, 0x282828u);
+    EXPECT_EQ(s.waveColor, 0xFFDFBFu);
+    EXPECT_EQ(s.backColor, c.back);
+    EXPECT_EQ(s.peakColor0, c.level0);
+    EXPECT_EQ(s.peakColor1, c.level1);
+    EXPECT_EQ(s.peakColor2, 0x0000FFu);
+    EXPECT_EQ(s.rmsColor, 0x123456u);
+    EXPECT_EQ(s.left, c.left);
+    EXPECT_EQ(s.top, c.top);
+    EXPECT_EQ(s.right, c.right);
+    EXPECT_EQ(s.bottom, c.bottom);
+  }
 }
 
 // The defaults a new window of a kind starts with.
