@@ -42,8 +42,8 @@ int ProcessObjectFilterGraph(PlayListEntry* object, uint8_t* block, int32_t byte
 // ReleaseTrackPluginSlots destroys them (mode 2 with 0x1000, else 1) and
 // clears them in the settings, between blocks. The
 // duplicates are new slot objects or tables with copies of the plug-ins;
-// null when there is nothing to copy or the copy cannot be made. A table's
-// duplicate is made by the installed host: the same slots, each plug-in a
+// null when there is nothing to copy or the copy cannot be made. Both are
+// made by the installed host: the same slots, each plug-in a
 // working copy with its original's state, the copy's own (the source keeps
 // its plug-ins and their references). User-interface thread.
 void ReleaseTrackPluginSlots(TrackMixSettings* tms, uint32_t flags);

@@ -692,6 +692,7 @@ int32_t FilterGraph::AddFilter(int32_t after, const TransformFactory& make, bool
     node->name = filter->Name();
     node->classId = filter->ClassId();
     node->filter = std::move(filter);
+    node->make = make;
     node->slot = after + 1;
     // While one filter is heard alone, a new one joins bypassed.
     if (solo_ == 2) node->mode = PluginNodeMode::kBypassed;

@@ -95,6 +95,11 @@ class AudioTransform {
   // Asked as the chain lets go of it: whether something else still holds
   // this instance (a plug-in whose release does not free it).
   [[nodiscard]] virtual bool StillReferenced() const { return false; }
+  // The filter's own settings as a stored chain keeps them, and their load
+  // into a fresh instance: a copy of a chain hears as its source does now.
+  // Empty: nothing to keep.
+  [[nodiscard]] virtual std::vector<uint8_t> SaveState() const { return {}; }
+  virtual void LoadState(const std::vector<uint8_t>& state) { (void)state; }
 };
 
 // Makes one instance of a transform (the installed plug-in it stands for).
@@ -153,6 +158,9 @@ struct PInNode {
   std::string name;
   PlugInChainEntry classId{};
   std::unique_ptr<AudioTransform> filter;
+  // What made the filter (the installed plug-in): a copy of the chain
+  // makes its own instance through it.
+  TransformFactory make;
   int32_t position = 0;  // 0-based place in the chain
   int32_t slot = 0;      // the position at insertion
   PluginNodeMode mode = PluginNodeMode::kActive;
@@ -193,6 +201,8 @@ class FilterGraph {
   void SetMode(FilterGraphMode mode) { mode_ = mode; }
   [[nodiscard]] FilterGraphMode Mode() const { return mode_; }
   [[nodiscard]] GraphOwnerKind OwnerKind() const { return owner_; }
+  // The project the graph follows (null: none).
+  [[nodiscard]] const ProjektInfo* Project() const { return project_; }
 
   // Play start: the program's set-up checked and the graph run, so that
   // the primer has gone through before the first block of the mix. An
