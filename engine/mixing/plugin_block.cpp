@@ -22,7 +22,7 @@ std::atomic<void* (*)(const void*)> g_duplicateSlotTable{nullptr};
 std::atomic<void (*)(void**)> g_ownerLetsGo{nullptr};
 std::atomic<void (*)(bool)> g_playStateChanged{nullptr};
 std::atomic<void (*)(void*, int)> g_destroySlot{nullptr};
-std::atomic<void* (*)(const void*)> g_duplicateSlot{nullptr};
+std::atomic<void* (*)(const void*, const ProjektInfo*)> g_duplicateSlot{nullptr};
 
 // Written and read on the mixing thread; atomics only so that a host on
 // another thread never reads a torn word.
@@ -85,9 +85,9 @@ void DestroyPluginSlotThroughHost(void* slot, int mode) {
   if (destroy != nullptr && slot != nullptr) destroy(slot, mode);
 }
 
-void* DuplicatePluginSlotThroughHost(const void* slot) {
+void* DuplicatePluginSlotThroughHost(const void* slot, const ProjektInfo* project) {
   auto duplicate = g_duplicateSlot.load();
-  return duplicate != nullptr && slot != nullptr ? duplicate(slot) : nullptr;
+  return duplicate != nullptr && slot != nullptr ? duplicate(slot, project) : nullptr;
 }
 
 void ReleasePluginSlotTable(void* table, int slot, uint32_t options) {

@@ -12,6 +12,8 @@
 
 namespace rx {
 
+struct ProjektInfo;
+
 // ProcessPluginSlotTable flags.
 inline constexpr uint32_t kPluginTable16Bit = 0x20;          // 16-bit stereo samples, else float
 inline constexpr uint32_t kPluginTableOneChannel = 0x1000;   // a one-channel block
@@ -58,9 +60,10 @@ struct PluginBlockHost {
   void (*destroySlot)(void* slot, int mode) = nullptr;
   // A new slot object with working copies of the slot's plug-ins, each
   // with the state its original has now, the copy's own (the source keeps
-  // its own); null when there is nothing to copy. A copy of a running slot
-  // runs too. User-interface thread.
-  void* (*duplicateSlot)(const void* slot) = nullptr;
+  // its own), made for `project` (null: the source's); null when there is
+  // nothing to copy. A copy of a running slot runs too. User-interface
+  // thread.
+  void* (*duplicateSlot)(const void* slot, const ProjektInfo* project) = nullptr;
 };
 void SetPluginBlockHost(const PluginBlockHost& host);
 // The host's release of a slot table; nothing without a host. The owner's
@@ -79,7 +82,7 @@ void TellHostPlayState(bool playing);
 void DestroyPluginSlotThroughHost(void* slot, int mode);
 // The host's copy of a slot object (see duplicateSlot); null without a host
 // or a slot.
-[[nodiscard]] void* DuplicatePluginSlotThroughHost(const void* slot);
+[[nodiscard]] void* DuplicatePluginSlotThroughHost(const void* slot, const ProjektInfo* project);
 
 // The host's scratch block of one mixing unit. Every unit that mixes owns
 // one (a device unit on the playback thread, a bounce unit on the thread
@@ -110,7 +113,6 @@ void ReleaseScratchBuffer(PluginScratch* scratch);
 // PluginBlockHost) appended to `text`; nothing without a host or a table.
 void AppendPluginShortNames(const void* table, std::string* text);
 
-struct ProjektInfo;
 // User-interface thread, before a project plays or renders and while none
 // of its blocks is mixed: resets the plug-ins of every track and of the
 // master (the two slot objects and the slot table of each). Nothing

@@ -100,7 +100,9 @@ void ReleaseTrackPluginSlots(TrackMixSettings* tms, uint32_t flags) {
 }
 
 // A track's slot objects are the host's filter chains: it makes the copies.
-void* DuplicateTrackPluginSlot(const void* slot) { return DuplicatePluginSlotThroughHost(slot); }
+void* DuplicateTrackPluginSlot(const void* slot, const ProjektInfo* project) {
+  return DuplicatePluginSlotThroughHost(slot, project);
+}
 
 // The plug-ins are the host's: it makes the copies.
 void* DuplicatePluginSlotTable(const void* slotTable) { return DuplicateSlotTableThroughHost(slotTable); }

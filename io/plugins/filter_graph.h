@@ -231,6 +231,10 @@ class FilterGraph {
   // After position p (-1 the head); a transform that does not fit is
   // removed again, and with `monoRetry` tried once more in mono processing.
   int32_t AddFilter(int32_t after, const TransformFactory& make, bool monoRetry);
+  // The same for a copy of another chain's filter: the instance `make`
+  // gives loads `state` (its original's SaveState) before it joins; no
+  // mono retry.
+  int32_t AddFilterWithState(int32_t after, const TransformFactory& make, const std::vector<uint8_t>& state);
   int32_t RemoveFilter(int32_t position, bool reconnect);
   [[nodiscard]] int32_t FilterCount() const { return static_cast<int32_t>(nodes_.size()); }
   [[nodiscard]] const PInNode* FindNode(int32_t position) const;
@@ -319,6 +323,7 @@ class FilterGraph {
   class Sink;
   class Link;
 
+  int32_t AddNode(int32_t after, const TransformFactory& make, bool monoRetry, const std::vector<uint8_t>* state);
   void SetHostBuffer(uint8_t* block, int32_t bytes);
   void Reinitialise(const GraphSetup& setup);
   int32_t SinkDestructive(MediaSample& sample);

@@ -199,12 +199,13 @@ void DestroyReleasedFilterGraph(void* graph, int /*mode*/) {
   delete gone;
 }
 
-void* DuplicateSlotFilterGraph(const void* slot) {
+void* DuplicateSlotFilterGraph(const void* slot, const ProjektInfo* project) {
   if (!IsLiveFilterGraph(slot)) return nullptr;
   const auto* source = static_cast<const FilterGraph*>(slot);
   if (source->FilterCount() == 0) return nullptr;
   FilterGraph* copy = nullptr;
-  if (CreateFilterGraph(&copy, source->Project(), source->Mode(), source->OwnerKind(), false) == nullptr) {
+  const ProjektInfo* follows = project != nullptr ? project : source->Project();
+  if (CreateFilterGraph(&copy, follows, source->Mode(), source->OwnerKind(), false) == nullptr) {
     return nullptr;
   }
   copy->SetOptions(source->Options());
@@ -215,15 +216,8 @@ void* DuplicateSlotFilterGraph(const void* slot) {
     const PInNode* node = source->FindNode(i);
     if (node == nullptr || !node->make) continue;
     const std::vector<uint8_t> state = node->filter != nullptr ? node->filter->SaveState() : std::vector<uint8_t>{};
-    const TransformFactory& make = node->make;
     const int32_t before = copy->FilterCount();
-    (void)copy->AddFilter(before - 1,
-                          [&make, &state]() -> std::unique_ptr<AudioTransform> {
-                            std::unique_ptr<AudioTransform> filter = make();
-                            if (filter != nullptr) filter->LoadState(state);
-                            return filter;
-                          },
-                          false);
+    (void)copy->AddFilterWithState(before - 1, node->make, state);
     // A filter the copy's format refused was taken out again.
     if (copy->FilterCount() == before) continue;
     if (node->mode == PluginNodeMode::kSolo) solo = before;

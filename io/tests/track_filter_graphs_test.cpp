@@ -91,9 +91,9 @@ class TrackFilterGraphs : public projecttest::MixdownExportTest {
   // An arrangement of `tracks` tracks and 30000 frames, the last track
   // holding an object of a constant `value` on [0, 20000), with the master
   // chain the mixer makes and its plug-in slots switched on.
-  ProjektInfo* Arr(const char* name, int tracks, int16_t value) {
-    ProjektInfo* a = Arrangement(name, tracks, 44100, 30000);
-    ProjektInfo* w = Wave((std::string(name) + "-source").c_str(), 20000, 44100, 16, kSiRam, 1);
+  ProjektInfo* Arr(const char* name, int tracks, int16_t value, int rate = 44100) {
+    ProjektInfo* a = Arrangement(name, tracks, rate, 30000);
+    ProjektInfo* w = Wave((std::string(name) + "-source").c_str(), 20000, rate, 16, kSiRam, 1);
     EXPECT_TRUE(a != nullptr && w != nullptr);
     if (a == nullptr || w == nullptr) return nullptr;
     projecttest::FillMonoWave(w, 20000, [value](int64_t) { return value; });
@@ -298,6 +298,36 @@ TEST_F(TrackFilterGraphs, PastedTrackSettingsBringCopiesOfTheSourcesChains) {
   std::string first;
   EXPECT_EQ(Wrong(pasted, plain, 6.0f, &first), 0) << "first " << first;
   EXPECT_EQ(static_cast<const FilterGraph*>(sourcePre)->FilterCount(), 2) << "the source keeps its chain";
+}
+
+// Settings copied from a project that has closed since: the clipboard's
+// chain no longer reads it (a play start brings every chain up to date),
+// and the paste into a project of another rate gives a chain that follows
+// the project it is pasted into.
+TEST_F(TrackFilterGraphs, AChainPastedIntoAnotherProjectFollowsThatOne) {
+  ProjektInfo* from = Arr("from.vip", 1, 1000);
+  ASSERT_NE(from, nullptr);
+  SampleInfo* source = ListFirstAs<SampleInfo>(&from->pi_Samples);
+  source->si_MixSettings.flags |= kTrackPluginsOn;
+  ASSERT_NE(AddScale(&source->si_MixSettings.pluginPre, from, GraphOwnerKind::kTrack, 3.0f), nullptr);
+  CopyTrackMixToClipboard(from, source);
+  CloseProjekt(from, 0);
+  TellHostPlayState(true);
+  TellHostPlayState(false);
+
+  ProjektInfo* to = Arr("to.vip", 1, 1000, 48000);
+  ASSERT_NE(to, nullptr);
+  const std::vector<int16_t> plain = Export(to, "plain.wav");
+  ASSERT_GT(projecttest::MixdownExportTest::Peak(plain), 300);
+  SampleInfo* target = ListFirstAs<SampleInfo>(&to->pi_Samples);
+  ASSERT_EQ(PasteTrackMixFromClipboard(to, target), 2);
+  const auto* pasted = static_cast<const FilterGraph*>(target->si_MixSettings.pluginPre);
+  ASSERT_TRUE(IsLiveFilterGraph(pasted));
+  EXPECT_EQ(pasted->Format().rate, 48000);
+  const std::vector<int16_t> out = Export(to, "pasted.wav");
+  ASSERT_EQ(out.size(), plain.size());
+  std::string first;
+  EXPECT_EQ(Wrong(out, plain, 3.0f, &first), 0) << "first " << first;
 }
 
 }  // namespace
