@@ -22,6 +22,7 @@ std::atomic<void* (*)(const void*)> g_duplicateSlotTable{nullptr};
 std::atomic<void (*)(void**)> g_ownerLetsGo{nullptr};
 std::atomic<void (*)(bool)> g_playStateChanged{nullptr};
 std::atomic<void (*)(void*, int)> g_destroySlot{nullptr};
+std::atomic<void* (*)(const void*, const ProjektInfo*)> g_duplicateSlot{nullptr};
 
 // Written and read on the mixing thread; atomics only so that a host on
 // another thread never reads a torn word.
@@ -66,6 +67,7 @@ void SetPluginBlockHost(const PluginBlockHost& host) {
   g_ownerLetsGo.store(host.ownerLetsGo);
   g_playStateChanged.store(host.playStateChanged);
   g_destroySlot.store(host.destroySlot);
+  g_duplicateSlot.store(host.duplicateSlot);
 }
 
 void TellHostOwnerLetsGo(void** owner) {
@@ -81,6 +83,11 @@ void TellHostPlayState(bool playing) {
 void DestroyPluginSlotThroughHost(void* slot, int mode) {
   auto destroy = g_destroySlot.load();
   if (destroy != nullptr && slot != nullptr) destroy(slot, mode);
+}
+
+void* DuplicatePluginSlotThroughHost(const void* slot, const ProjektInfo* project) {
+  auto duplicate = g_duplicateSlot.load();
+  return duplicate != nullptr && slot != nullptr ? duplicate(slot, project) : nullptr;
 }
 
 void ReleasePluginSlotTable(void* table, int slot, uint32_t options) {
@@ -112,7 +119,12 @@ void PreparePluginsForOffline(ProjektInfo* project) {
   }
   // Only a master the project already has: preparing makes none.
   const MasterMixState* master = GetMasterMixState(project, false);
-  if (resetTable != nullptr && master != nullptr && master->dxChain != nullptr) resetTable(master->dxChain);
+  if (master == nullptr) return;
+  if (resetSlot != nullptr) {
+    if (master->pluginPre != nullptr) resetSlot(master->pluginPre);
+    if (master->pluginPost != nullptr) resetSlot(master->pluginPost);
+  }
+  if (resetTable != nullptr && master->dxChain != nullptr) resetTable(master->dxChain);
 }
 
 int SetPluginBlockPosition(int64_t position, int32_t frames, int64_t previousEnd) {

@@ -12,6 +12,8 @@
 
 namespace rx {
 
+struct ProjektInfo;
+
 // ProcessPluginSlotTable flags.
 inline constexpr uint32_t kPluginTable16Bit = 0x20;          // 16-bit stereo samples, else float
 inline constexpr uint32_t kPluginTableOneChannel = 0x1000;   // a one-channel block
@@ -45,16 +47,23 @@ struct PluginBlockHost {
   // editor) closes. Called before the table goes, also for an empty field.
   // User-interface thread.
   void (*ownerLetsGo)(void** owner) = nullptr;
-  // Play starts (true) or stopped (false): the host runs and stops its
-  // slots' filter chains here, on the user-interface thread, so that the
-  // mixing thread never starts one. Called before the first block is mixed
-  // and after the last.
+  // Play starts (true) or stopped (false), and so does an offline render
+  // of the mix (a mixdown, an export: its bounce units prepared and
+  // released): the host runs and stops its slots' filter chains here, on
+  // the thread that starts the play or the render, so that no block ever
+  // starts one. Called before the first block is mixed and after the last.
   void (*playStateChanged)(bool playing) = nullptr;
   // Frees a slot object (an object's, a track's or the master's filter
   // chain) that its owner has let go of; mode 1, or 2 when the owner goes
   // with the clear-plug-in option. No block reaches it any more (the owner's
   // field was emptied between blocks). User-interface thread.
   void (*destroySlot)(void* slot, int mode) = nullptr;
+  // A new slot object with working copies of the slot's plug-ins, each
+  // with the state its original has now, the copy's own (the source keeps
+  // its own), made for `project` (null: the source's); null when there is
+  // nothing to copy. A copy of a running slot runs too. User-interface
+  // thread.
+  void* (*duplicateSlot)(const void* slot, const ProjektInfo* project) = nullptr;
 };
 void SetPluginBlockHost(const PluginBlockHost& host);
 // The host's release of a slot table; nothing without a host. The owner's
@@ -71,6 +80,9 @@ void TellHostPlayState(bool playing);
 // The host's release of a slot object (see destroySlot); nothing without a
 // host. The owner's way is ReleaseOwnedFilterGraph.
 void DestroyPluginSlotThroughHost(void* slot, int mode);
+// The host's copy of a slot object (see duplicateSlot); null without a host
+// or a slot.
+[[nodiscard]] void* DuplicatePluginSlotThroughHost(const void* slot, const ProjektInfo* project);
 
 // The host's scratch block of one mixing unit. Every unit that mixes owns
 // one (a device unit on the playback thread, a bounce unit on the thread
@@ -101,10 +113,9 @@ void ReleaseScratchBuffer(PluginScratch* scratch);
 // PluginBlockHost) appended to `text`; nothing without a host or a table.
 void AppendPluginShortNames(const void* table, std::string* text);
 
-struct ProjektInfo;
 // User-interface thread, before a project plays or renders and while none
-// of its blocks is mixed: resets the plug-ins of every track (its two slot
-// objects and its slot table) and of the master's slot table. Nothing
+// of its blocks is mixed: resets the plug-ins of every track and of the
+// master (the two slot objects and the slot table of each). Nothing
 // without a host or a project.
 void PreparePluginsForOffline(ProjektInfo* project);
 

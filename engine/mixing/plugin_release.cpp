@@ -99,7 +99,10 @@ void ReleaseTrackPluginSlots(TrackMixSettings* tms, uint32_t flags) {
   ReleaseOwnedFilterGraph(&tms->pluginPost, mode);
 }
 
-void* DuplicateTrackPluginSlot(const void* /*slot*/) { return nullptr; }
+// A track's slot objects are the host's filter chains: it makes the copies.
+void* DuplicateTrackPluginSlot(const void* slot, const ProjektInfo* project) {
+  return DuplicatePluginSlotThroughHost(slot, project);
+}
 
 // The plug-ins are the host's: it makes the copies.
 void* DuplicatePluginSlotTable(const void* slotTable) { return DuplicateSlotTableThroughHost(slotTable); }

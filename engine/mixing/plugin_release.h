@@ -7,6 +7,7 @@
 namespace rx {
 
 struct PlayListEntry;
+struct ProjektInfo;
 struct TrackMixSettings;
 // A plug-in host's slot table (of the master, a track's chain after its
 // pre slot, an object): opaque to everything but the host.
@@ -42,12 +43,14 @@ int ProcessObjectFilterGraph(PlayListEntry* object, uint8_t* block, int32_t byte
 // ReleaseTrackPluginSlots destroys them (mode 2 with 0x1000, else 1) and
 // clears them in the settings, between blocks. The
 // duplicates are new slot objects or tables with copies of the plug-ins;
-// null when there is nothing to copy or the copy cannot be made. A table's
-// duplicate is made by the installed host: the same slots, each plug-in a
+// null when there is nothing to copy or the copy cannot be made. Both are
+// made by the installed host: the same slots, each plug-in a
 // working copy with its original's state, the copy's own (the source keeps
 // its plug-ins and their references). User-interface thread.
 void ReleaseTrackPluginSlots(TrackMixSettings* tms, uint32_t flags);
-void* DuplicateTrackPluginSlot(const void* slot);
+// A slot object's copy follows `project`, the one its track is in (null:
+// the source's project).
+void* DuplicateTrackPluginSlot(const void* slot, const ProjektInfo* project);
 void* DuplicatePluginSlotTable(const void* slotTable);
 
 }  // namespace rx

@@ -993,8 +993,8 @@ void CopyTrackMixSettings(ProjektInfo* project, SampleInfo* dst, const SampleInf
     // The target's own slots go; the source's are copied, never shared.
     ReleaseTrackPluginSlots(&to, 0x1000);
     ReleaseOwnedSlotTable(&to.dxChain, 14);
-    to.pluginPre = DuplicateTrackPluginSlot(from.pluginPre);
-    to.pluginPost = DuplicateTrackPluginSlot(from.pluginPost);
+    to.pluginPre = DuplicateTrackPluginSlot(from.pluginPre, project);
+    to.pluginPost = DuplicateTrackPluginSlot(from.pluginPost, project);
     to.dxChain = DuplicatePluginSlotTable(from.dxChain);
   }
   // A copy that cannot be made leaves the target without sends, never with

@@ -6,11 +6,13 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 #include "effects/compute/audible_buffer.h"
 #include "effects/compute/master_block_feed.h"
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
+#include "engine/mixing/plugin_block.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/playback/io_interface.h"
 #include "engine/playback/output_units.h"
@@ -204,6 +206,14 @@ void SetProjectOutputCount(ProjektInfo* project, int count) {
   (void)Counts().Exchange(std::move(next));
 }
 
+namespace {
+
+// Whether the bounce now prepared started the host's filter chains, so that
+// its end stops them (a failed preparation started none).
+bool g_bounceRunsChains = false;
+
+}  // namespace
+
 int PrepareBounceUnits(ProjektInfo* project, int secondMode) {
   if (project == nullptr) return 0;
   PlaybackGlobals& g = Playback();
@@ -223,6 +233,10 @@ int PrepareBounceUnits(ProjektInfo* project, int secondMode) {
   unit->lead = 1;
   if (!OpenUnitForProject(unit, project, -1, 0, 0, 0x40000) || !PreloadUnit(unit, -1, 0x40000)) return 0;
   unit->outputDevice = GetTransportSettings().playDevice;
+  // The filter chains run through the render as through a play: started
+  // here, on the thread that renders, never by a block of the render.
+  if (!g_bounceRunsChains) TellHostPlayState(true);
+  g_bounceRunsChains = true;
   g.bounceState.store(secondMode ? 2 : 1);
   guard.armed = false;
   return 1;
@@ -230,6 +244,7 @@ int PrepareBounceUnits(ProjektInfo* project, int secondMode) {
 
 void FinishBounceUnits(ProjektInfo* project) {
   Playback().bounceState.store(0);
+  if (std::exchange(g_bounceRunsChains, false)) TellHostPlayState(false);
   for (int i = 0; i < kOutputUnitCount; ++i) {
     if (IsOutputPairUsed(project, i, 1)) StopUnit(&OutputUnits()[i]);
   }

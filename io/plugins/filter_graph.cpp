@@ -16,6 +16,7 @@
 #include "engine/playback/play_speed.h"
 #include "engine/playback/playback_globals.h"
 #include "engine/playback/transport.h"
+#include "engine/project/projects.h"
 #include "io/plugins/plugin_slot_processing.h"
 #include "platform/ui/dlg/resources.h"
 
@@ -136,7 +137,9 @@ GraphSetupInputs ProgramGraphSetupInputs(const ProjektInfo* project) {
   in.playFrames = GetPlayBufferSize();
   in.maxOption = GetPluginBufferSettings().directXMaxBufferSize;
   in.floatEngine = ProgramProcessesInFloat();
-  if (project == nullptr) return in;
+  // A graph may outlive the project it follows (a copy in the mixer's
+  // clipboard does): a project no longer open is not read.
+  if (project == nullptr || (IsValidVip(project) == 0 && IsValidPhysicalPI(project) == 0)) return in;
   in.rate = project->pi_Rate;
   const auto* first = ListFirstAs<SampleInfo>(&project->pi_Samples);
   if (first == nullptr) return in;
@@ -684,14 +687,26 @@ void FilterGraph::Renumber() {
 }
 
 int32_t FilterGraph::AddFilter(int32_t after, const TransformFactory& make, bool monoRetry) {
+  return AddNode(after, make, monoRetry, nullptr);
+}
+
+int32_t FilterGraph::AddFilterWithState(int32_t after, const TransformFactory& make,
+                                        const std::vector<uint8_t>& state) {
+  return AddNode(after, make, false, &state);
+}
+
+int32_t FilterGraph::AddNode(int32_t after, const TransformFactory& make, bool monoRetry,
+                             const std::vector<uint8_t>* state) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     std::unique_ptr<AudioTransform> filter = make ? make() : nullptr;
     if (!filter) return 1;
+    if (state != nullptr) filter->LoadState(*state);
     if (!nodes_.empty() && after != -1 && FindNode(after) == nullptr) return 1;
     auto node = std::make_unique<PInNode>();
     node->name = filter->Name();
     node->classId = filter->ClassId();
     node->filter = std::move(filter);
+    node->make = make;
     node->slot = after + 1;
     // While one filter is heard alone, a new one joins bypassed.
     if (solo_ == 2) node->mode = PluginNodeMode::kBypassed;

@@ -95,6 +95,11 @@ class AudioTransform {
   // Asked as the chain lets go of it: whether something else still holds
   // this instance (a plug-in whose release does not free it).
   [[nodiscard]] virtual bool StillReferenced() const { return false; }
+  // The filter's own settings as a stored chain keeps them, and their load
+  // into a fresh instance: a copy of a chain hears as its source does now.
+  // Empty: nothing to keep.
+  [[nodiscard]] virtual std::vector<uint8_t> SaveState() const { return {}; }
+  virtual void LoadState(const std::vector<uint8_t>& state) { (void)state; }
 };
 
 // Makes one instance of a transform (the installed plug-in it stands for).
@@ -153,6 +158,9 @@ struct PInNode {
   std::string name;
   PlugInChainEntry classId{};
   std::unique_ptr<AudioTransform> filter;
+  // What made the filter (the installed plug-in): a copy of the chain
+  // makes its own instance through it.
+  TransformFactory make;
   int32_t position = 0;  // 0-based place in the chain
   int32_t slot = 0;      // the position at insertion
   PluginNodeMode mode = PluginNodeMode::kActive;
@@ -193,6 +201,8 @@ class FilterGraph {
   void SetMode(FilterGraphMode mode) { mode_ = mode; }
   [[nodiscard]] FilterGraphMode Mode() const { return mode_; }
   [[nodiscard]] GraphOwnerKind OwnerKind() const { return owner_; }
+  // The project the graph follows (null: none).
+  [[nodiscard]] const ProjektInfo* Project() const { return project_; }
 
   // Play start: the program's set-up checked and the graph run, so that
   // the primer has gone through before the first block of the mix. An
@@ -221,6 +231,10 @@ class FilterGraph {
   // After position p (-1 the head); a transform that does not fit is
   // removed again, and with `monoRetry` tried once more in mono processing.
   int32_t AddFilter(int32_t after, const TransformFactory& make, bool monoRetry);
+  // The same for a copy of another chain's filter: the instance `make`
+  // gives loads `state` (its original's SaveState) before it joins; no
+  // mono retry.
+  int32_t AddFilterWithState(int32_t after, const TransformFactory& make, const std::vector<uint8_t>& state);
   int32_t RemoveFilter(int32_t position, bool reconnect);
   [[nodiscard]] int32_t FilterCount() const { return static_cast<int32_t>(nodes_.size()); }
   [[nodiscard]] const PInNode* FindNode(int32_t position) const;
@@ -309,6 +323,7 @@ class FilterGraph {
   class Sink;
   class Link;
 
+  int32_t AddNode(int32_t after, const TransformFactory& make, bool monoRetry, const std::vector<uint8_t>* state);
   void SetHostBuffer(uint8_t* block, int32_t bytes);
   void Reinitialise(const GraphSetup& setup);
   int32_t SinkDestructive(MediaSample& sample);

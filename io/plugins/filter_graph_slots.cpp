@@ -199,6 +199,51 @@ void DestroyReleasedFilterGraph(void* graph, int /*mode*/) {
   delete gone;
 }
 
+void* DuplicateSlotFilterGraph(const void* slot, const ProjektInfo* project) {
+  if (!IsLiveFilterGraph(slot)) return nullptr;
+  const auto* source = static_cast<const FilterGraph*>(slot);
+  if (source->FilterCount() == 0) return nullptr;
+  FilterGraph* copy = nullptr;
+  const ProjektInfo* follows = project != nullptr ? project : source->Project();
+  if (CreateFilterGraph(&copy, follows, source->Mode(), source->OwnerKind(), false) == nullptr) {
+    return nullptr;
+  }
+  copy->SetOptions(source->Options());
+  copy->onMessage = source->onMessage;
+  int32_t solo = -1;
+  std::vector<int32_t> bypassed;
+  for (int32_t i = 0; i < source->FilterCount(); ++i) {
+    const PInNode* node = source->FindNode(i);
+    if (node == nullptr || !node->make) continue;
+    const std::vector<uint8_t> state = node->filter != nullptr ? node->filter->SaveState() : std::vector<uint8_t>{};
+    const int32_t before = copy->FilterCount();
+    (void)copy->AddFilterWithState(before - 1, node->make, state);
+    // A filter the copy's format refused was taken out again.
+    if (copy->FilterCount() == before) continue;
+    if (node->mode == PluginNodeMode::kSolo) solo = before;
+    else if (node->mode == PluginNodeMode::kBypassed) bypassed.push_back(before);
+  }
+  if (copy->FilterCount() == 0) {
+    (void)DestroyFilterGraph(&copy, true);
+    return nullptr;
+  }
+  // The solo filter alone decides what the others are; without one each
+  // bypass is taken over.
+  if (solo >= 0) {
+    copy->Solo(solo);
+  } else {
+    for (const int32_t at : bypassed) (void)copy->ToggleBypass(at);
+  }
+  if (source->IsRunning()) copy->StartForPlay();
+  return copy;
+}
+
+void ResetSlotFilterGraph(void* slot) {
+  if (!IsLiveFilterGraph(slot)) return;
+  auto* graph = static_cast<FilterGraph*>(slot);
+  if (graph->Mode() == FilterGraphMode::kRealtime && graph->IsRunning() && !graph->IsHeld()) graph->Stop();
+}
+
 int32_t DestroyEmptyFilterGraph(FilterGraph** slot) {
   if (slot == nullptr || *slot == nullptr || (*slot)->FilterCount() > 0) return 0;
   return DestroyFilterGraph(slot, true);

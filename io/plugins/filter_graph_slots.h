@@ -66,6 +66,21 @@ bool RunSlotFilterGraph(void* slot, void* stereoBlock, int32_t bytes, bool isFlo
 // graphs keep no editor of their own); nothing for a pointer that is no
 // live graph. The mix's destroySlot.
 void DestroyReleasedFilterGraph(void* graph, int mode);
+// User-interface thread: a new graph of the slot's mode and owner kind, for
+// `project` (null: the slot's), in the live list, with the chain's options and a copy of
+// each of its filters in order (a fresh instance made by what made the
+// original, given the original's settings as they are now) in its mode,
+// as a stored copy of the chain rebuilds it. The copy is the caller's: the
+// source keeps its own filters. It runs when the source runs. Null for a
+// pointer that is no live graph, a graph without filters, or when no
+// filter could be copied. The mix's duplicateSlot.
+[[nodiscard]] void* DuplicateSlotFilterGraph(const void* slot, const ProjektInfo* project);
+// User-interface thread, while no block of the slot is mixed (a play or an
+// offline render is prepared): a running real-time graph is stopped, so
+// that the start that follows runs it afresh (the primer first, the
+// stream time from 0) instead of going on from where the last play left
+// it. Nothing for a pointer that is no live graph. The mix's resetSlot.
+void ResetSlotFilterGraph(void* slot);
 
 // The registry's filter at `registryPosition` (1 the first installed) into
 // the slot's chain after place `position` - 1 (at most its end); a slot

@@ -83,6 +83,8 @@ void InstallVstPluginHost() {
   host.playStateChanged = [](bool playing) { playing ? StartLiveGraphsForPlay() : StopLiveGraphs(); };
   host.processSlot = &RunSlotFilterGraph;
   host.destroySlot = &DestroyReleasedFilterGraph;
+  host.duplicateSlot = &DuplicateSlotFilterGraph;
+  host.resetSlot = &ResetSlotFilterGraph;
   SetPluginBlockHost(host);
   ObjectPluginHost objects;
   objects.runDirectX = &RunObjectFilterGraph;
