@@ -16,6 +16,9 @@ rect() { j_window_rect '^restorix'; }
 
 j_start
 why=$(j_frame_on_screen first) || j_fail "first start: $why"
+# The frame is shown first and maximised a moment later: a slow machine can
+# look in between.
+for ((i = 0; i < 50; i++)); do [ "$(rect)" = "0 0 1280 1024" ] && break; sleep 0.2; done
 [ "$(rect)" = "0 0 1280 1024" ] || j_fail "the first start is not maximised: $(rect)"
 
 # A double click on the caption leaves the maximised mode.
