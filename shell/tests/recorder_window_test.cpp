@@ -533,5 +533,52 @@ TEST_F(RecordWindowTest, ASecondTimedTakeEndsAndLiesBehindTheFirst) {
   EXPECT_EQ(names, (std::vector<std::string>{"Take01", "Take02"}));
 }
 
+// The Monitor button: on a wave project it opens and closes the level
+// monitor and its check shows whether monitoring runs (also when the input
+// fails to open); on an arrangement it switches automatic input monitoring
+// and the "Flags3" bit that keeps it for the next start.
+TEST_F(RecordWindowTest, TheMonitorButtonSwitchesLevelMonitoring) {
+  struct Step {
+    bool on;       // LevelMonitorOn after the click
+    bool reopen;   // ReopenLevelMonitor after the click
+    bool autoOn;   // RuntimeFlags 0x4 and "Flags3" 0x2 after the click
+  };
+  struct Case {
+    const char* what;
+    bool arrangement;
+    const char* device;  // "RecordDevice" of [Special]
+    Step first, second;
+  };
+  const Case cases[] = {
+      {"wave project, input opens", false, "0", {true, true, false}, {false, false, false}},
+      {"wave project, no such input", false, "3", {false, false, false}, {false, false, false}},
+      {"arrangement", true, "0", {true, false, true}, {false, true, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Ini(std::string("[Record]\nRecordSampleRate=44100\n[Factors]\nFlags3=0\n[Special]\nRecordDevice=") + c.device + "\n");
+    FileInput();
+    RuntimeFlags = 0;
+    GetRecordWindowGlobals() = RecordWindowGlobals{};
+    ProjektInfo* p = c.arrangement ? Arrangement("Session", 2) : Wave("Take", 0, 44100, 16, kSiRam | kSiStereo, 2);
+    ASSERT_NE(p, nullptr);
+    Run(p, [&](Rec&, HWND h) {
+      ASSERT_EQ(RecordState().LevelMonitorOn.load(), 0) << "nothing monitors at the start";
+      ASSERT_FALSE(Checked(h, 324));
+      int click = 0;
+      for (const Step& s : {c.first, c.second}) {
+        SCOPED_TRACE(++click);
+        Click(h, 324);
+        EXPECT_EQ(RecordState().LevelMonitorOn.load() != 0, s.on);
+        EXPECT_EQ(Checked(h, 324), s.on);
+        EXPECT_EQ(GetRecordWindowGlobals().reopenLevelMonitor, s.reopen);
+        EXPECT_EQ((RuntimeFlags.load() & kRuntimeAutoMonitor) != 0, s.autoOn);
+        EXPECT_EQ(SettingsFlag(3, 0x2), s.autoOn);
+      }
+    });
+    RecordState().LevelMonitorOn = 0;
+  }
+}
+
 }  // namespace
 }  // namespace rx
