@@ -4714,6 +4714,23 @@ TEST_F(DocTransportTest, NavigationZoomsAndMovesTheSectionAndTheRange) {
     Send(33652);
     EXPECT_EQ(width(), c.stored);
   }
+  // The stored level: the slot number kept to 1..4, at least 10 samples,
+  // and nothing stored for a project without a rate.
+  struct Level {
+    int slot;
+    int64_t samples;
+    int rate;
+    int kept;        // the slot that holds it
+    double seconds;  // what that slot reads then
+  };
+  for (const Level& c : {Level{1, 22050, 44100, 1, 0.5}, Level{0, 44100, 44100, 1, 1.0}, Level{4, 96000, 48000, 4, 2.0},
+                         Level{5, 4410, 44100, 4, 0.1}, Level{3, 9, 1000, 3, 0.010}, Level{3, 10, 1000, 3, 0.010},
+                         Level{3, 11, 1000, 3, 0.011}, Level{2, 88200, 0, 2, 4.0}, Level{2, 88200, -1, 2, 4.0}}) {
+    SCOPED_TRACE(testing::Message() << c.slot << " " << c.samples << " " << c.rate);
+    Settings().ZoomSetup1 = Settings().ZoomSetup2 = Settings().ZoomSetup3 = Settings().ZoomSetup4 = 4.0f;
+    StoreUserZoomLength(c.slot, c.samples, c.rate);
+    for (int n = 1; n <= 4; ++n) EXPECT_NEAR(UserZoomSeconds(n), n == c.kept ? c.seconds : 4.0, 1e-6) << n;
+  }
   Settings().ZoomSetup1 = saved[0];
   Settings().ZoomSetup2 = saved[1];
   Settings().ZoomSetup3 = saved[2];

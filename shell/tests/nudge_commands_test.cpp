@@ -415,8 +415,10 @@ TEST_F(NudgeCommands, TheStepWidthDialogSetsTheWidthsTheCommandsMoveBy) {
     Place(0, 20000, 5000, 15000, true);
     std::string label, ms, second;
     LRESULT entries = 0;
+    std::vector<LRESULT> limits;
     ui::win::SetModalLoopHook([&](HWND h) {
       entries = ::SendDlgItemMessage(h, 205, CB_GETCOUNT, 0, 0);
+      for (int id : {206, 207, 689, 208, 209, 210, 212}) limits.push_back(::SendDlgItemMessage(h, id, EM_GETLIMITTEXT, 0, 0));
       GrabArrangementScreen("move-steps");
       ::SendDlgItemMessage(h, 205, CB_SETCURSEL, static_cast<WPARAM>(c.choose), 0);
       ::SendMessage(h, WM_COMMAND, MAKEWPARAM(205, CBN_SELCHANGE), reinterpret_cast<LPARAM>(::GetDlgItem(h, 205)));
@@ -436,6 +438,7 @@ TEST_F(NudgeCommands, TheStepWidthDialogSetsTheWidthsTheCommandsMoveBy) {
     Send(33410);
     ui::win::SetModalLoopHook({});
     EXPECT_EQ(entries, 10);
+    EXPECT_EQ(limits, std::vector<LRESULT>(7, 20)) << "every time field of both widths takes 20 characters";
     EXPECT_EQ(label, "Step 4");
     EXPECT_EQ(ms, "1.000");  // 44100 samples at 44.1 kHz
     EXPECT_EQ(second, "8.820");
