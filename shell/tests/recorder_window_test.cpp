@@ -556,7 +556,8 @@ TEST_F(RecordWindowTest, TheMonitorButtonSwitchesLevelMonitoring) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Ini(std::string("[Record]\nRecordSampleRate=44100\n[Factors]\nFlags3=0\n[Special]\nRecordDevice=") + c.device + "\n");
+    Ini(std::string("[Record]\nRecordSampleRate=44100\n[Factors]\nFlags3=0\n[Special]\nRecordDevice=") + c.device +
+        "\n");
     FileInput();
     RuntimeFlags = 0;
     GetRecordWindowGlobals() = RecordWindowGlobals{};
