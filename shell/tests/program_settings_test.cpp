@@ -694,7 +694,8 @@ TEST_F(ProgramSettingsTest, TheCrossfadeRecordAndItsPresetsComeFromTheIniAsWritt
   const std::string ini = Ini(
       "[CrossFade]\r\nCrossFadeTime=35\r\nCrossFadeOutTime=40\r\nTrackNumber=two\r\nTrackOffset=-3\r\n"
       "CrossFadeLinLogIn=70000\r\nCrossFadeInFlags=7\r\nCrossFadeOutFlags=5\r\nInRatio=abc\r\nOutRatio=0.25\r\n"
-      "CrossFadeFlags=x\r\nCrossFadeInCurveFile=0123456789012345678901234567890123456789\r\n");
+      "CrossFadeFlags=x\r\nCrossFadeInCurveFile=0123456789012345678901234567890123456789\r\n"
+      "CrossFadeOutCurveFile=abcdefghijklmnopqrstuvwxyzABCDEFGH\r\n");
   ReadProgramSettings(ini, SettingsMachine{});
   const auto& c = CrossfadePresets();
   EXPECT_EQ(c[0].time, 35);
@@ -706,6 +707,7 @@ TEST_F(ProgramSettingsTest, TheCrossfadeRecordAndItsPresetsComeFromTheIniAsWritt
   EXPECT_EQ(c[0].outRatio, 0.25f);
   EXPECT_EQ(c[0].flags, 0u) << "without bit 26 of Flags2 the default is 0";
   EXPECT_STREQ(c[0].inCurve, "01234567890123456789012345678");
+  EXPECT_STREQ(c[0].outCurve, "abcdefghijklmnopqrstuvwxyzABC");
   struct Preset {
     int fadeTime, fadeOutTime, linLog, inFlags, outFlags;
   };
