@@ -5797,8 +5797,10 @@ TEST_F(DocCommandsTest, ObjectsSplitAtMarkersKeepShortTailsWhole) {
   GetWaveUndoSettings().undoFlags |= 0x1;
   const bool crossfade = GetProjectSettings().autoCrossfade;
   ProjektInfo* wave = Ramp("splitsrc", 40000);
-  ProjektInfo* vip = Windowed(Arrangement("split", 1, 44100, 60000));
+  // The same object on both tracks: each is split.
+  ProjektInfo* vip = Windowed(Arrangement("split", 2, 44100, 60000));
   ASSERT_NE(edittest::PlaceObject(vip, wave, 0, 0, 0, 40000, true), nullptr);
+  ASSERT_NE(edittest::PlaceObject(vip, wave, 1, 0, 0, 40000, true), nullptr);
   MarkerListEntry* a = SetMarker(vip, 1, 5000);
   ASSERT_NE(a, nullptr);
   SetMarkerName(a, "A");
@@ -5820,21 +5822,24 @@ TEST_F(DocCommandsTest, ObjectsSplitAtMarkersKeepShortTailsWhole) {
     GetProjectSettings().autoCrossfade = c.crossfade;
     ASSERT_TRUE(Enabled(c.id));
     Send(c.id);
-    const std::vector<ObjectSpan> parts = Spans(vip);
-    ASSERT_EQ(parts.size(), 2u);
-    EXPECT_EQ(parts[0].start, 0);
-    EXPECT_EQ(parts[1].end, 40000);
-    if (c.crossfade) {
-      // The cut is crossfaded: the parts overlap around the marker.
-      EXPECT_GE(parts[0].end, c.cut);
-      EXPECT_LE(parts[1].start, c.cut);
-      EXPECT_GT(parts[1].start, c.cut - 5000);
-    } else {
-      EXPECT_EQ(parts[0].end, c.cut);
-      EXPECT_EQ(parts[1].start, c.cut);
+    for (int track = 0; track < 2; ++track) {
+      SCOPED_TRACE(track);
+      const std::vector<ObjectSpan> parts = Spans(vip, track);
+      ASSERT_EQ(parts.size(), 2u);
+      EXPECT_EQ(parts[0].start, 0);
+      EXPECT_EQ(parts[1].end, 40000);
+      if (c.crossfade) {
+        // The cut is crossfaded: the parts overlap around the marker.
+        EXPECT_GE(parts[0].end, c.cut);
+        EXPECT_LE(parts[1].start, c.cut);
+        EXPECT_GT(parts[1].start, c.cut - 5000);
+      } else {
+        EXPECT_EQ(parts[0].end, c.cut);
+        EXPECT_EQ(parts[1].start, c.cut);
+      }
+      EXPECT_EQ(parts[0].name, c.names[0]);
+      EXPECT_EQ(parts[1].name, c.names[1]);
     }
-    EXPECT_EQ(parts[0].name, c.names[0]);
-    EXPECT_EQ(parts[1].name, c.names[1]);
     Send(32968);
     EXPECT_EQ(Spans(vip), whole) << "undo";
   }
