@@ -27,7 +27,7 @@ namespace {
 constexpr uint32_t kCmdUndo = 32968;
 enum : int {
   kSamples = 205, kInEdit = 143, kOutEdit = 149, kInFader = 1148, kInExp = 141, kOutExp = 147,
-  kLenPlus1 = 509, kLenMinus1 = 507, kShiftPlus1 = 512, kInCosineBox = 471, kAsym = 573, kInOffset = 580, kOutOffset = 581, kSymmetric = 583, kSet = 271, kOff = 3,
+  kLenPlus1 = 509, kLenMinus1 = 507, kShiftPlus1 = 512, kInCosineBox = 471, kAsym = 573, kInOffset = 580, kOutOffset = 581, kSymmetric = 583, kGet = 270, kSet = 271, kOff = 3,
 };
 
 // The object flags the editor may change.
@@ -303,6 +303,25 @@ TEST_F(CrossFadeEditorTest, FieldsHoldTheirRanges) {
   EXPECT_DOUBLE_EQ(late_->ple_FadeInOffset, 0.5);
   EXPECT_DOUBLE_EQ(early_->ple_FadeOutOffset, 0.5);
   EXPECT_EQ(late_->ple_FadeShape[0], 100);
+}
+
+// The offset fields show each side's offset in percent with four places:
+// the objects' own when the editor opens, the defaults' after "Get".
+TEST_F(CrossFadeEditorTest, TheOffsetFieldsShowTheObjectsAndThenTheDefaultsOffsets) {
+  late_->ple_FadeInOffset = 0.125;
+  early_->ple_FadeOutOffset = 0.375;
+  CrossfadePresets()[0].inRatio = 0.2f;
+  CrossfadePresets()[0].outRatio = 0.75f;
+  std::vector<std::string> shown;
+  ASSERT_TRUE(Edit([&](HWND h) {
+    shown.push_back(Field(h, kInOffset));
+    shown.push_back(Field(h, kOutOffset));
+    Click(h, kGet);
+    shown.push_back(Field(h, kInOffset));
+    shown.push_back(Field(h, kOutOffset));
+    Click(h, kOff);
+  }));
+  EXPECT_EQ(shown, (std::vector<std::string>{"12.5000", "37.5000", "20.0000", "75.0000"}));
 }
 
 // Without any object the length comes from the defaults (35 ms: 1543
