@@ -405,6 +405,9 @@ TEST_F(NudgeCommands, TheStepWidthDialogSetsTheWidthsTheCommandsMoveBy) {
       {"entry 4 in milliseconds", 3, 206, "250", 11025, 8820, 3, 11025},
       {"the second width", 3, 208, "500", 44100, 500, 3, 44100},
       {"entry 4 in samples", 3, 205, "1.234", 1234, 8820, 3, 1234},
+      {"no samples is the shortest step", 3, 205, "0", 1, 8820, 3, 1},
+      {"one sample", 3, 205, "1", 1, 8820, 3, 1},
+      {"the second width at its shortest", 3, 208, "0", 44100, 1, 3, 44100},
       {"no time", 3, 207, "soon", 44100, 8820, 3, 44100},
       {"cancelled", 3, 0, "", 44100, 8820, 0, 4410},
   };
