@@ -339,6 +339,7 @@ TEST_F(StartFrameTest, AProjectRefusingToCloseKeepsTheProgramRunning) {
   ui::testing::Pump();
   ASSERT_TRUE(IsWindow(frame_->m_hWnd)) << "still running";
   EXPECT_EQ(asked, 1);
+  EXPECT_EQ(RuntimeFlags.load() & kRuntimeClosing, 0u) << "not closing while a project stays";
   platform::ClearProfileCache();
   EXPECT_GT(platform::GetProfileInt(ToolbarIniPath(ini_), "General-Summary", "Bars", 0), 0);
   const HWND hwnd = frame_->m_hWnd;
@@ -346,6 +347,8 @@ TEST_F(StartFrameTest, AProjectRefusingToCloseKeepsTheProgramRunning) {
   ::SendMessage(hwnd, WM_CLOSE, 0, 0);
   ui::testing::Pump();
   EXPECT_FALSE(IsWindow(hwnd));
+  EXPECT_NE(RuntimeFlags.load() & kRuntimeClosing, 0u) << "the program is closing";
+  SetRuntimeFlag(kRuntimeClosing, false);
 }
 
 // A toolbar button's tip, asked by the bar as the pointer rests on it,
