@@ -4041,6 +4041,8 @@ TEST_F(DocTransportTest, PunchMarkersAreSetCheckedAndDeleted) {
   EXPECT_TRUE(Enabled(33326));
   EXPECT_FALSE(Checked(33326));
   Send(33326);
+  EXPECT_TRUE(Checked(33326));
+  EXPECT_FALSE(Checked(33327)) << "the end item waits for its own marker";
   Send(33327);
   const MarkerListEntry* in = FindMarkerByType(vip, kMarkerPunchIn);
   const MarkerListEntry* out = FindMarkerByType(vip, kMarkerPunchOut);
@@ -4060,6 +4062,8 @@ TEST_F(DocTransportTest, PunchMarkersAreSetCheckedAndDeleted) {
     Send(39712);
     EXPECT_EQ(FindMarkerByType(vip, gone), nullptr);
     EXPECT_NE(FindMarkerByType(vip, kept), nullptr);
+    EXPECT_EQ(Checked(33326), kept == kMarkerPunchIn);
+    EXPECT_EQ(Checked(33327), kept == kMarkerPunchOut);
     ASSERT_TRUE(Enabled(32968));
     Send(32968);
     ASSERT_NE(FindMarkerByType(vip, gone), nullptr) << "undo of the popup's delete";
