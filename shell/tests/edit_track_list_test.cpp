@@ -13,6 +13,7 @@
 
 #include "engine/edit/cd_text.h"
 #include "engine/edit/cd_tracks.h"
+#include "engine/playback/transport.h"
 #include "engine/services/cd_markers.h"
 #include "engine/tests/project_test_util.h"
 #include "platform/ui/ctl/control_constants.h"
@@ -233,6 +234,20 @@ TEST_F(TrackListTest, ExportHoldsTheHeaderBlocksAndTheRows) {
   // A second toggle closes the window.
   EXPECT_EQ(ToggleMarkerManager(empty, nullptr, nullptr, 0, nullptr), nullptr);
   EXPECT_EQ(MarkerManagerWindow(), nullptr);
+}
+
+// "Play" starts at the selected track: the cursor goes to its start first.
+TEST_F(TrackListTest, PlayFromATrackPutsTheCursorAtItsStart) {
+  ProjektInfo* p = WithTracks({2, 10});
+  p->pi_RangeInfo.ri_Left = p->pi_RangeInfo.ri_Right = 30 * 44100;
+  HWND h = Open(p);
+  ASSERT_NE(h, nullptr);
+  Select(h, 1);
+  Command(h, 173);
+  const int64_t left = p->pi_RangeInfo.ri_Left, right = p->pi_RangeInfo.ri_Right;
+  if (GetPlayingProjekt() != nullptr) (void)StopPlayback(17);
+  EXPECT_EQ(left, CdTrackStarts(p)[1]->ml_Position);
+  EXPECT_EQ(right, left);
 }
 
 }  // namespace
