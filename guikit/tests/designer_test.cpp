@@ -246,6 +246,32 @@ TEST_F(DesignerTest, TemplateSetsAndCaptionsFollowTheLayout) {
   EXPECT_EQ(::GetWindowTextLength(Record("IDC_TEXT").hwnd), 2047);
 }
 
+// A dialog template with a close button sets that button 3 pixels from the
+// right and 4 from the top of the client area, whether the layout gives the
+// dialog its size or the user resizes it later.
+TEST_F(DesignerTest, TheCloseButtonOfADialogTemplateSitsThreeInAndFourDown) {
+  Write("closelooks.ini",
+        "[CloseDlg]\ncontrolClass = CQV_BeautyDialog\noptions = QVBDLG_OPT_INIT\n"
+        "flags = QVBDLG_FLG_CLOSE_BUTTON\ncloseButtonTemplate = Btn\n"
+        "[Btn]\ncontrolClass = CQV_UniButton\noptions = QVB_OPT_INIT\n");
+  Write("close.ini", "[dialog]\ncontrolTemplateFile = closelooks.ini\ntemplate = CloseDlg\nposition = 0,0,260,140\n");
+  ASSERT_TRUE(Load("close.ini"));
+  CWnd* close = nullptr;
+  ASSERT_TRUE(dialog_.GetCaptionButton(QVBDLG_FLG_CLOSE_BUTTON, &close, nullptr));
+  ASSERT_NE(close, nullptr);
+  const auto expectPlace = [&](const char* when) {
+    SCOPED_TRACE(when);
+    RECT c, own;
+    dialog_.GetClientRect(&c);
+    own = ChildRect(close->GetSafeHwnd());
+    EXPECT_EQ(own.right, c.right - 3);
+    EXPECT_EQ(own.top, c.top + 4);
+  };
+  expectPlace("as the layout sized it");
+  dialog_.SetWindowPos(nullptr, 0, 0, 320, 180, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  expectPlace("after a resize");
+}
+
 // Each class takes as much of a layout's text as its field holds: a
 // label 2047 characters, a colour frame 255, a button (whose own text holds
 // no more) 255; an edit field takes none of it.
