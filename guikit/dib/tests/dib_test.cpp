@@ -694,6 +694,32 @@ TEST_F(CDIBDrawTest, JpegLoadsAsTwentyFourBitsBottomUp) {
   EXPECT_EQ(dib.GetWidth(), 64);
 }
 
+// A JPEG's sides are held to the same bound as a BMP header's: kMaxSide
+// pixels loads, one more is refused and the old picture stays.
+TEST_F(CDIBDrawTest, AJpegsSidesAreTakenUpToTheirLimitAndNoFurther) {
+  constexpr int kMax = CDIB::kMaxSide;
+  struct Case {
+    const char* name;
+    int width, height;
+    bool loads;
+  } cases[] = {
+      {"widest", kMax, 1, true}, {"one wider", kMax + 1, 1, false},
+      {"tallest", 1, kMax, true}, {"one taller", 1, kMax + 1, false},
+  };
+  guikit_test::TempFolder folder;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QImage image(c.width, c.height, QImage::Format_RGB32);
+    image.fill(QColor(90, 90, 90));
+    ASSERT_TRUE(image.save(QString::fromStdString(folder.Path("side.jpg")), "JPEG", 50));
+    CDIB dib;
+    ASSERT_TRUE(dib.Create(5, 5, 3));
+    EXPECT_EQ(dib.LoadJpeg(folder.Path("side.jpg").c_str()), c.loads ? TRUE : FALSE);
+    EXPECT_EQ(dib.GetWidth(), c.loads ? c.width : 5);
+    EXPECT_EQ(dib.GetHeight(), c.loads ? c.height : 5);
+  }
+}
+
 TEST_F(CDIBDrawTest, ResourcesAreCheckedAsFilesAndIconsPaint) {
   // A resource is the file without its 14-byte file header.
   const std::string file = Bmp40(2, 2, 24, 0, "", std::string(16, char(0xFF)));
