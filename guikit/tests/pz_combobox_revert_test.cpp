@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "guikit/controls/pz_combobox.h"
+#include "guikit/tests/guikit_test_canvas.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/testing/fixture.h"
@@ -53,6 +54,89 @@ TEST_F(PZComboRevertTest, BitmapItemsSetTheItemHeightAndStayEnabled) {
   combo.MeasureItem(&mis);
   EXPECT_EQ(mis.itemWidth, 22u);
   EXPECT_EQ(mis.itemHeight, 18u);
+  combo.DestroyWindow();
+  DeleteObject(small);
+  DeleteObject(tall);
+}
+
+HBITMAP SolidBitmap(int width, int height, COLORREF colour) {
+  HDC screen = GetDC(nullptr);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+  HDC dc = CreateCompatibleDC(screen);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  HBRUSH brush = CreateSolidBrush(colour);
+  const RECT all{0, 0, width, height};
+  FillRect(dc, &all, brush);
+  DeleteObject(brush);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  return bitmap;
+}
+
+// Where a bitmap item lands in its row: with text the bitmap sits 2 in from
+// the left, centred on the largest bitmap's height, and the text starts the
+// largest width + 4 in; without text the bitmap is centred in the row. The
+// rows are odd sizes so that a halving cannot be mistaken for a third.
+TEST_F(PZComboRevertTest, BitmapItemsDrawAtTheirPlaceInTheRow) {
+  RegisterStandardControls();
+  CWnd owner;
+  ASSERT_TRUE(owner.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, nullptr, nullptr));
+  PZ_ComboBox combo(kPZCB_Bitmaps);
+  ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, RECT{0, 0, 150, 100}, &owner, 14));
+  constexpr COLORREF kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 255);
+  HBITMAP small = SolidBitmap(10, 8, kRed);
+  HBITMAP tall = SolidBitmap(20, 16, kBlue);
+  ASSERT_EQ(combo.AddBitmapItem(small, "Wg"), 0);
+  ASSERT_EQ(combo.AddBitmapItem(tall, nullptr), 1);
+  struct Case {
+    const char* name;
+    int item;
+    RECT row;
+    COLORREF colour;
+    RECT bitmap;  // where the bitmap's pixels must be
+  } cases[] = {
+      // (28 - 16) / 2 = 6 down, 2 in.
+      {"with text", 0, {0, 0, 120, 28}, kRed, {2, 6, 12, 14}},
+      {"with text, moved row", 0, {5, 40, 125, 69}, kRed, {7, 46, 17, 54}},
+      // (121 - 20) / 2 = 50 in, (29 - 16) / 2 = 6 down.
+      {"without text", 1, {0, 0, 121, 29}, kBlue, {50, 6, 70, 22}},
+  };
+  const COLORREF window = GetSysColor(COLOR_WINDOW);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    guikit_test::MemoryCanvas canvas(140, 80, RGB(1, 2, 3));
+    DRAWITEMSTRUCT dis{};
+    dis.CtlType = ODT_COMBOBOX;
+    dis.itemID = UINT(c.item);
+    dis.itemAction = ODA_DRAWENTIRE;
+    dis.hDC = canvas.dc();
+    dis.rcItem = c.row;
+    combo.DrawItem(&dis);
+    const RECT& b = c.bitmap;
+    EXPECT_EQ(canvas.At(b.left, b.top), c.colour);
+    EXPECT_EQ(canvas.At(b.right - 1, b.bottom - 1), c.colour);
+    EXPECT_EQ(canvas.At(b.left - 1, b.top), window);
+    EXPECT_EQ(canvas.At(b.left, b.top - 1), window);
+    EXPECT_EQ(canvas.At(b.right, b.bottom - 1), window);
+    EXPECT_EQ(canvas.At(b.right - 1, b.bottom), window);
+    if (c.item == 0) {
+      // The text starts where the same text drawn into a rectangle the
+      // largest width (20) + 4 in from the row's left starts.
+      guikit_test::MemoryCanvas reference(140, 80, window);
+      RECT at{c.row.left + 24, c.row.top, c.row.right, c.row.bottom};
+      SetBkMode(reference.dc(), TRANSPARENT);
+      DrawText(reference.dc(), "Wg", -1, &at, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+      const auto firstInk = [&](const guikit_test::MemoryCanvas& on) {
+        for (int x = b.right; x < c.row.right; ++x)
+          for (int y = c.row.top; y < c.row.bottom; ++y)
+            if (on.At(x, y) != window) return x;
+        return -1;
+      };
+      EXPECT_NE(firstInk(reference), -1);
+      EXPECT_EQ(firstInk(canvas), firstInk(reference));
+    }
+  }
   combo.DestroyWindow();
   DeleteObject(small);
   DeleteObject(tall);
