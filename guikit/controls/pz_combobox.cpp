@@ -1,6 +1,7 @@
 #include "guikit/controls/pz_combobox.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/gdi/gdi.h"
@@ -120,20 +121,27 @@ void PZ_ComboBox::DrawItem(DRAWITEMSTRUCT* dis) {
     return;
   }
   const int index = static_cast<int>(dis->itemID);
-  const bool enabled = IsItemEnabled(index) != FALSE;
-  const bool selected = enabled && (dis->itemState & ODS_SELECTED) != 0;
+  if (index >= GetCount()) return;
+  // A disabled window greys every item, as a disabled item is greyed; a
+  // greyed item never shows as selected.
+  const bool greyed = !IsWindowEnabled() || !IsItemEnabled(index);
+  const bool selected = !greyed && (dis->itemState & ODS_SELECTED) != 0;
+  const COLORREF back = ::GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW);
+  const COLORREF colour = greyed ? 0x808080 : ::GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT);
   HBRUSH background = ::GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW);
   ::FillRect(dis->hDC, &dis->rcItem, background);
-  if (index < 0 || index >= GetCount()) return;
+  // The selection field without an item shows the window's own text.
   char text[256] = {};
-  if (GetLBTextLen(index) < static_cast<int>(sizeof text)) GetLBText(index, text);
-  const COLORREF colour = !enabled ? 0x808080 : ::GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT);
-  const COLORREF old = ::SetTextColor(dis->hDC, colour);
-  ::SetBkMode(dis->hDC, TRANSPARENT);
-  RECT r = dis->rcItem;
-  r.left += 2;
-  ::DrawText(dis->hDC, text, -1, &r, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
-  ::SetTextColor(dis->hDC, old);
+  if (index < 0) ::GetWindowText(m_hWnd, text, static_cast<int>(sizeof text));
+  else if (GetLBTextLen(index) < static_cast<int>(sizeof text)) GetLBText(index, text);
+  const COLORREF oldText = ::SetTextColor(dis->hDC, colour);
+  const COLORREF oldBack = ::SetBkColor(dis->hDC, back);
+  const int oldMode = ::SetBkMode(dis->hDC, OPAQUE);
+  const RECT& r = dis->rcItem;
+  ::ExtTextOut(dis->hDC, r.left + 2, r.top + 2, ETO_CLIPPED, &r, text, UINT(std::strlen(text)), nullptr);
+  ::SetBkMode(dis->hDC, oldMode);
+  ::SetBkColor(dis->hDC, oldBack);
+  ::SetTextColor(dis->hDC, oldText);
 }
 
 BOOL PZ_ComboBox::OnChildNotify(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {

@@ -142,5 +142,69 @@ TEST_F(PZComboRevertTest, BitmapItemsDrawAtTheirPlaceInTheRow) {
   DeleteObject(tall);
 }
 
+// A text item's colours by the state of the window, the item and the
+// selection, and its text opaque 2 in and 2 down in the row; the selection
+// field without an item (index -1) shows the window's text.
+TEST_F(PZComboRevertTest, TextItemsTakeTheirColoursAndStartTwoInAndTwoDown) {
+  RegisterStandardControls();
+  CWnd owner;
+  ASSERT_TRUE(owner.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, nullptr, nullptr));
+  PZ_ComboBox combo;
+  ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWN, RECT{0, 0, 150, 100}, &owner, 15));
+  combo.AddEnabledString("Wg");
+  combo.AddString("Wg");  // no enabled bit
+  combo.SetWindowText("Wg");
+  const COLORREF window = GetSysColor(COLOR_WINDOW), text = GetSysColor(COLOR_WINDOWTEXT);
+  const COLORREF high = GetSysColor(COLOR_HIGHLIGHT), highText = GetSysColor(COLOR_HIGHLIGHTTEXT);
+  constexpr COLORREF kGrey = 0x808080;
+  struct Case {
+    const char* name;
+    int item;
+    bool windowEnabled, selected;
+    COLORREF back, ink;
+  } cases[] = {
+      {"enabled item", 0, true, false, window, text},
+      {"enabled item selected", 0, true, true, high, highText},
+      {"disabled item", 1, true, false, window, kGrey},
+      {"disabled item selected", 1, true, true, window, kGrey},
+      {"disabled window", 0, false, false, window, kGrey},
+      {"disabled window selected", 0, false, true, window, kGrey},
+      {"selection field", -1, true, false, window, text},
+      {"selection field selected", -1, true, true, high, highText},
+  };
+  const RECT row{3, 5, 103, 31};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    combo.EnableWindow(c.windowEnabled ? TRUE : FALSE);
+    guikit_test::MemoryCanvas canvas(120, 40, RGB(1, 2, 3));
+    DRAWITEMSTRUCT dis{};
+    dis.CtlType = ODT_COMBOBOX;
+    dis.itemID = UINT(c.item);
+    dis.itemAction = ODA_DRAWENTIRE;
+    dis.itemState = c.selected ? ODS_SELECTED : 0;
+    dis.hDC = canvas.dc();
+    dis.rcItem = row;
+    combo.DrawItem(&dis);
+    // The same text in the same colours at (left + 2, top + 2).
+    guikit_test::MemoryCanvas reference(120, 40, RGB(1, 2, 3));
+    HBRUSH brush = CreateSolidBrush(c.back);
+    FillRect(reference.dc(), &row, brush);
+    DeleteObject(brush);
+    SetTextColor(reference.dc(), c.ink);
+    SetBkColor(reference.dc(), c.back);
+    SetBkMode(reference.dc(), OPAQUE);
+    ExtTextOut(reference.dc(), row.left + 2, row.top + 2, ETO_CLIPPED, &row, "Wg", 2, nullptr);
+    int inked = 0, differ = 0;
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 120; ++x) {
+        if (reference.At(x, y) == c.ink) ++inked;
+        if (canvas.At(x, y) != reference.At(x, y)) ++differ;
+      }
+    EXPECT_GT(inked, 10);
+    EXPECT_EQ(differ, 0);
+  }
+  combo.DestroyWindow();
+}
+
 }  // namespace
 }  // namespace rx
