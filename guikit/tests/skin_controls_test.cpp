@@ -83,6 +83,51 @@ TEST_F(SkinControlsTest, ScaledMeterIsVerticalWithBlocksFromTheSkin) {
   EXPECT_EQ(r.top, 7);
 }
 
+// Which makers read the block count, and that they take the key's first
+// value: the plain meter reads none, the framed ones and the scaled one
+// (through the key it is given) do. A level of 30 rises to the next of 4
+// blocks (50); with the second value's 10 blocks it would be 40.
+TEST_F(SkinControlsTest, FramedAndScaledMetersTakeTheFirstValueOfTheBlockKey) {
+  folder_.Write("Surface.ini", "[Blocky]\r\nLevel=10,10,30,110\r\nLevelScale_0=110,0\r\nLevelScale_1=10,-60\r\n"
+                               "LevelBlocks=4,10\r\nOther=4,10\r\n");
+  SetSkinFolder(folder_.Path(""));
+  constexpr int kB = JN_PeakMeterCtrl::kBlocks;
+  struct Case {
+    const char* name;
+    std::function<void(JN_PeakMeterCtrl*)> make;
+    bool scaled;
+    int bar;
+  } cases[] = {
+      {"meter", [&](JN_PeakMeterCtrl* m) { CreateSkinMeter(m, "Level", 5, 100, kB, &owner_, "Blocky", &module_, &module_, nullptr); },
+       false, 30},
+      {"framed meter",
+       [&](JN_PeakMeterCtrl* m) { CreateSkinMeterFramed(m, "Level", 6, 100, kB, &owner_, "Blocky", &module_, &module_, nullptr); },
+       false, 50},
+      {"scaled meter, named key",
+       [&](JN_PeakMeterCtrl* m) {
+         CreateSkinScaledMeter(static_cast<CScaledPeakMeter*>(m), "Level", 7, kB, &owner_, "Blocky", &module_, &module_,
+                               nullptr, "Other");
+       },
+       true, 50},
+      {"framed scaled meter",
+       [&](JN_PeakMeterCtrl* m) {
+         CreateSkinScaledMeterFramed(static_cast<CScaledPeakMeter*>(m), "Level", 8, kB, &owner_, "Blocky", &module_,
+                                     &module_, nullptr);
+       },
+       true, 50},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<JN_PeakMeterCtrl> meter(c.scaled ? new CScaledPeakMeter : new JN_PeakMeterCtrl);
+    c.make(meter.get());
+    ASSERT_NE(meter->GetSafeHwnd(), nullptr);
+    ASSERT_EQ(meter->Length(), 100);
+    meter->SetLevel(30);
+    EXPECT_EQ(meter->Bar(), c.bar);
+    meter->DestroyWindow();
+  }
+}
+
 TEST_F(SkinControlsTest, TextStylesAndMissingKeys) {
   COLORREF colour = 0x999999;
   int height = 12;
