@@ -5,6 +5,7 @@
 #include <cmath>
 #include <deque>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "guikit/framework/toolkit_state.h"
@@ -476,6 +477,93 @@ TEST_F(PointFieldTest, TranslucentPointsAndLayersComposeThePicture) {
     EXPECT_EQ(canvas.At(50, 90), RGB(0, 0, 0)) << "the fill, no key colour left: " << c.options;
     field.RemoveListener(&stages);
     field.DestroyWindow();
+  }
+}
+
+void FillBox(HDC dc, RECT r, COLORREF colour) {
+  HBRUSH b = ::CreateSolidBrush(colour);
+  ::FillRect(dc, &r, b);
+  ::DeleteObject(b);
+}
+
+// Red background, green before the points, blue overlay, each box over
+// the last one's lower right quarter.
+class StagedClient : public CIQV_PointFieldInterface {
+ public:
+  void PaintBackground(CWnd*, HDC dc) override { FillBox(dc, {10, 10, 30, 30}, RGB(255, 0, 0)); }
+  void PaintBeforePoints(CWnd*, HDC dc) override { FillBox(dc, {20, 20, 40, 40}, RGB(0, 255, 0)); }
+  void PaintOverlay(HDC dc) override { FillBox(dc, {30, 30, 50, 50}, RGB(0, 0, 255)); }
+};
+
+class StagedField : public PaintableField {
+ public:
+  using PaintableField::PaintableField;
+
+ protected:
+  BOOL PaintBackground(HDC dc) override {
+    FillBox(dc, {10, 10, 30, 30}, RGB(255, 0, 0));
+    return TRUE;
+  }
+  BOOL PaintBeforePoints(HDC dc) override {
+    FillBox(dc, {20, 20, 40, 40}, RGB(0, 255, 0));
+    return TRUE;
+  }
+  BOOL PaintOverlay(HDC dc) override {
+    FillBox(dc, {30, 30, 50, 50}, RGB(0, 0, 255));
+    return TRUE;
+  }
+};
+
+void RedBackground(CWnd*, HDC dc) { FillBox(dc, {10, 10, 30, 30}, RGB(255, 0, 0)); }
+
+class GreenBeforePoints : public CQV_PointFieldListener {
+ public:
+  void OnPaintBeforePoints(CQV_Sender*, HDC dc) override { FillBox(dc, {20, 20, 40, 40}, RGB(0, 255, 0)); }
+};
+
+// Whoever paints the stages (a client, the field's own stages, a paint
+// callback for the background alone), each stage comes out over the one
+// before it, with one picture or with the layers put together. A
+// callback's background paints over the listeners' before-points stage in
+// one picture, but keeps to its own layer under it with layers.
+TEST_F(PointFieldTest, EachPaintersStagesComeOutInOrderWithAndWithoutLayers) {
+  constexpr COLORREF kRed = RGB(255, 0, 0), kGreen = RGB(0, 255, 0), kBlue = RGB(0, 0, 255), kFill = RGB(0, 0, 0);
+  enum Painter { kClient, kOwn, kCallback };
+  struct Case {
+    const char* name;
+    Painter painter;
+    bool listener;  // one that paints green before the points
+    UINT options;
+    COLORREF at15, at25, at35, at45;
+  } cases[] = {
+      {"client", kClient, false, 0, kRed, kGreen, kBlue, kBlue},
+      {"client, layers", kClient, false, QVPF_USE_MULTI_LAYER_MODEL, kRed, kGreen, kBlue, kBlue},
+      {"own stages", kOwn, false, 0, kRed, kGreen, kBlue, kBlue},
+      {"own stages, layers", kOwn, false, QVPF_USE_MULTI_LAYER_MODEL, kRed, kGreen, kBlue, kBlue},
+      {"callback", kCallback, false, 0, kRed, kRed, kFill, kFill},
+      {"callback, layers", kCallback, false, QVPF_USE_MULTI_LAYER_MODEL, kRed, kRed, kFill, kFill},
+      {"callback over a listener", kCallback, true, 0, kRed, kRed, kGreen, kFill},
+      {"callback under a listener, layers", kCallback, true, QVPF_USE_MULTI_LAYER_MODEL, kRed, kGreen, kGreen, kFill},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StagedClient client;
+    std::unique_ptr<PaintableField> field;
+    if (c.painter == kClient) field = std::make_unique<PaintableField>(&owner_, nullptr, &client);
+    else if (c.painter == kOwn) field = std::make_unique<StagedField>(&owner_);
+    else field = std::make_unique<PaintableField>(&owner_, &RedBackground);
+    Prepare(field.get(), 402, c.options | QVPF_INFO_NOINFO, 100);
+    GreenBeforePoints green;
+    if (c.listener) field->AddListener(&green, 0);
+    guikit_test::MemoryCanvas canvas(100, 100, RGB(9, 9, 9));
+    field->PaintControl(canvas.dc());
+    if (c.listener) field->RemoveListener(&green);
+    EXPECT_EQ(canvas.At(15, 15), c.at15);
+    EXPECT_EQ(canvas.At(25, 25), c.at25);
+    EXPECT_EQ(canvas.At(35, 35), c.at35);
+    EXPECT_EQ(canvas.At(45, 45), c.at45);
+    EXPECT_EQ(canvas.At(80, 80), kFill);
+    field->DestroyWindow();
   }
 }
 
