@@ -549,6 +549,15 @@ BOOL CQV_PointField::DrawPointInfo(HDC dc) {
   const int height = (options_ & QVPF_INFO_LINES3) ? 39 : 25;
   RECT box{left, top, left + 85, top + height};
   QVFillSolid(dc, box, boxColour_);
+  // The frame's colour is the box colour's value plus 100, carrying from
+  // red into green as the number does.
+  HPEN pen = ::CreatePen(PS_SOLID, 1, COLORREF(boxColour_ + 100));
+  HGDIOBJ oldPen = ::SelectObject(dc, pen);
+  HGDIOBJ oldBrush = ::SelectObject(dc, ::GetStockObject(NULL_BRUSH));
+  ::Rectangle(dc, box.left, box.top, box.right, box.bottom);
+  ::SelectObject(dc, oldBrush);
+  ::SelectObject(dc, oldPen);
+  ::DeleteObject(pen);
   ::SetTextColor(dc, textColour_);
   ::SetBkColor(dc, boxColour_);
   ::TextOut(dc, left + 5, top + 1, p.name, int(std::strlen(p.name)));

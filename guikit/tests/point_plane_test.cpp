@@ -567,5 +567,70 @@ TEST_F(PointFieldTest, EachPaintersStagesComeOutInOrderWithAndWithoutLayers) {
   }
 }
 
+// The information box of the pressed point: 85 wide and 25 high (39 with
+// three lines), its corner 85 left of and 50 above the point, raised to 0
+// at the field's edges; filled with the box colour, framed in that colour
+// plus 100, the five texts at their places. The picture is compared with
+// one drawn from those numbers.
+TEST_F(PointFieldTest, TheInformationBoxStandsAboveLeftOfThePressedPoint) {
+  constexpr COLORREF kBox = RGB(10, 150, 10), kFrame = RGB(110, 150, 10), kText = RGB(250, 250, 0);
+  struct Case {
+    const char* name;
+    UINT lines;
+    POINT pixel;
+    RECT box;
+  } cases[] = {
+      {"inside", 0, {150, 120}, {65, 70, 150, 95}},
+      {"inside, three lines", QVPF_INFO_LINES3, {150, 120}, {65, 70, 150, 109}},
+      {"at the top left", 0, {85, 50}, {0, 0, 85, 25}},
+      {"one short of it", 0, {84, 49}, {0, 0, 85, 25}},
+      {"one past it", 0, {86, 51}, {1, 1, 86, 26}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PaintableField field(&owner_);
+    Prepare(&field, 403, c.lines, 200);
+    const double pos[2] = {double(c.pixel.x), double(200 - c.pixel.y)};
+    const int index = field.AddPoint(1, pos, 0, kQVPointFieldDefaultZ);
+    ASSERT_EQ(field.ValueToPixel(pos[0], pos[1]).x, c.pixel.x);
+    ASSERT_EQ(field.ValueToPixel(pos[0], pos[1]).y, c.pixel.y);
+    field.SetPointTexts(index, "EQ Low", "Freq: ", "Gain: ", kBox, kText);
+    field.SetPointValueTexts(index, 1000.0, -3.5);
+    field.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(c.pixel.x, c.pixel.y));
+    guikit_test::MemoryCanvas canvas(200, 200, RGB(9, 9, 9));
+    field.PaintControl(canvas.dc());
+    field.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(c.pixel.x, c.pixel.y));
+
+    guikit_test::MemoryCanvas want(200, 200, RGB(0, 0, 0));
+    HDC dc = want.dc();
+    HPEN pen = CreatePen(PS_SOLID, 1, kFrame);
+    HBRUSH brush = CreateSolidBrush(kBox);
+    HGDIOBJ oldPen = SelectObject(dc, pen), oldBrush = SelectObject(dc, brush);
+    const RECT& b = c.box;
+    Rectangle(dc, b.left, b.top, b.right, b.bottom);
+    SelectObject(dc, oldPen);
+    SelectObject(dc, oldBrush);
+    DeleteObject(pen);
+    DeleteObject(brush);
+    SetTextColor(dc, kText);
+    SetBkColor(dc, kBox);
+    SetBkMode(dc, TRANSPARENT);
+    TextOut(dc, b.left + 5, b.top + 1, "EQ Low", 6);
+    TextOut(dc, b.left + 5, b.top + 11, "Freq: ", 6);
+    TextOut(dc, b.left + 45, b.top + 11, "1000.0", 6);
+    TextOut(dc, b.left + 5, b.top + 25, "Gain: ", 6);
+    TextOut(dc, b.left + 50, b.top + 25, "-3.5", 4);
+    int differ = 0;
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 200; ++x)
+        if (canvas.At(x, y) != want.At(x, y)) ++differ;
+    EXPECT_EQ(differ, 0);
+    EXPECT_EQ(canvas.At(b.left, b.top), kFrame);
+    EXPECT_EQ(canvas.At(b.right - 1, b.bottom - 1), kFrame);
+    EXPECT_EQ(canvas.At(b.left + 1, b.top + 1), kBox);
+    field.DestroyWindow();
+  }
+}
+
 }  // namespace
 }  // namespace rx
