@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -507,16 +509,23 @@ TEST_F(ComboBoxTest, ASubclassedItemDrawsItsListOwnerDrawnWithEnabledStates) {
   EXPECT_EQ(item.GetStyle() & (CBS_OWNERDRAWFIXED | CBS_HASSTRINGS), DWORD(CBS_OWNERDRAWFIXED | CBS_HASSTRINGS));
   item.SetItemData(item.AddString("on"), QVCB_DATA_ENABLE);
   item.SetItemData(item.AddString("off"), 0);
+  item.SetCurSel(1);  // the window text becomes "off"
   struct Case {
     int index;
     UINT state;
+    bool windowEnabled;
     COLORREF background, text;
   } cases[] = {
-      {0, 0, ::GetSysColor(COLOR_WINDOW), ::GetSysColor(COLOR_WINDOWTEXT)},
-      {0, ODS_SELECTED, ::GetSysColor(COLOR_HIGHLIGHT), ::GetSysColor(COLOR_HIGHLIGHTTEXT)},
-      {1, ODS_SELECTED, ::GetSysColor(COLOR_WINDOW), 0x808080},  // a disabled item is never highlighted
+      {0, 0, true, ::GetSysColor(COLOR_WINDOW), ::GetSysColor(COLOR_WINDOWTEXT)},
+      {0, ODS_SELECTED, true, ::GetSysColor(COLOR_HIGHLIGHT), ::GetSysColor(COLOR_HIGHLIGHTTEXT)},
+      {1, ODS_SELECTED, true, ::GetSysColor(COLOR_WINDOW), 0x808080},  // a disabled item is never highlighted
+      {0, ODS_SELECTED, false, ::GetSysColor(COLOR_WINDOW), 0x808080},  // nor is any in a disabled window
+      // The selection field without a selection shows the window text.
+      {-1, 0, true, ::GetSysColor(COLOR_WINDOW), ::GetSysColor(COLOR_WINDOWTEXT)},
+      {-1, ODS_SELECTED, true, ::GetSysColor(COLOR_HIGHLIGHT), ::GetSysColor(COLOR_HIGHLIGHTTEXT)},
   };
   for (const Case& c : cases) {
+    item.EnableWindow(c.windowEnabled ? TRUE : FALSE);
     guikit_test::MemoryCanvas canvas(60, 18, RGB(1, 2, 3));
     DrawWhole(item, canvas, c.index, c.state, 60, 18);
     EXPECT_EQ(canvas.At(59, 17), c.background) << c.index << " " << c.state;
@@ -524,7 +533,19 @@ TEST_F(ComboBoxTest, ASubclassedItemDrawsItsListOwnerDrawnWithEnabledStates) {
     for (int y = 0; y < 18; ++y)
       for (int x = 0; x < 60; ++x) ink += canvas.At(x, y) == c.text;
     EXPECT_GT(ink, 3) << "the text is drawn in its colour: " << c.index << " " << c.state;
+    // Opaque, from (left + 2, top + 2), clipped to the item.
+    guikit_test::MemoryCanvas want(60, 18, RGB(1, 2, 3));
+    ::SetBkColor(want.dc(), c.background);
+    ::SetTextColor(want.dc(), c.text);
+    const RECT all{0, 0, 60, 18};
+    const char* shown = c.index == 0 ? "on" : "off";
+    ::ExtTextOut(want.dc(), 2, 2, ETO_OPAQUE | ETO_CLIPPED, &all, shown, UINT(std::strlen(shown)), nullptr);
+    int differ = 0;
+    for (int y = 0; y < 18; ++y)
+      for (int x = 0; x < 60; ++x) differ += canvas.At(x, y) != want.At(x, y);
+    EXPECT_EQ(differ, 0) << c.index << " " << c.state;
   }
+  item.EnableWindow(TRUE);
   item.DestroyWindow();
 }
 
