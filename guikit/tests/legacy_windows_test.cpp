@@ -19,6 +19,7 @@
 #include "guikit/tests/recorded_picture.h"
 #include "guikit/tests/timer_ticks.h"
 #include "platform/ui/ctl/controls.h"
+#include "platform/ui/dlg/resources.h"
 #include "platform/ui/testing/fixture.h"
 #include "platform/ui/testing/harness.h"
 #include "platform/ui/win/messages.h"
@@ -181,6 +182,48 @@ TEST_F(LegacyWindowTest, ABitmapWindowStretchesItsWholePictureOverItsClient) {
   ASSERT_GT(c.bottom, 8);
   const POINT at[4] = {{2, 2}, {c.right - 3, 2}, {2, c.bottom - 3}, {c.right - 3, c.bottom - 3}};
   for (int q = 0; q < 4; ++q) EXPECT_EQ(ui::testing::PixelAt(shot, at[q].x, at[q].y), quarters[q]) << "quarter " << q;
+}
+
+// A bitmap dialog's background is the inside of its window picture, 1:1:
+// client pixel (x, y) is picture column 3 + x, in the row that leaves 3
+// rows of the picture below the client's last one.
+TEST_F(LegacyWindowTest, ABitmapDialogShowsTheInsideOfItsPictureOneToOne) {
+  constexpr UINT kTemplate = 29931;
+  if (ui::dlg::ProgramModule().FindDialog(kTemplate) == nullptr) {
+    ui::dlg::DialogTemplate t;
+    t.style = WS_POPUP | WS_CAPTION | WS_BORDER;
+    t.cx = 50;
+    t.cy = 50;
+    ui::dlg::ProgramModule().AddDialog(kTemplate, t);
+  }
+  const int pw = 60, ph = 70;
+  const auto colourAt = [](int x, int y) { return RGB(x * 4, y * 3, 77); };  // y from the top
+  CDIB picture;
+  ASSERT_TRUE(picture.Create(pw, ph, 3));
+  for (int y = 0; y < ph; ++y)
+    for (int x = 0; x < pw; ++x) {
+      uint8_t* p = picture.Bits() + size_t(ph - 1 - y) * size_t(picture.GetStride()) + size_t(x) * 3;
+      const COLORREF c = colourAt(x, y);
+      p[0] = GetBValue(c), p[1] = GetGValue(c), p[2] = GetRValue(c);
+    }
+  CBitmapDialog dialog(kTemplate, &owner_);
+  dialog.SetPictures(&picture, nullptr, 0);
+  ASSERT_TRUE(dialog.Create());
+  RECT w{}, c{};
+  dialog.GetWindowRect(&w);
+  EXPECT_EQ(w.right - w.left, pw);
+  EXPECT_EQ(w.bottom - w.top, ph);
+  dialog.GetClientRect(&c);
+  ASSERT_GT(c.right, 10);
+  ASSERT_GT(c.bottom, 10);
+  ASSERT_LE(c.bottom + 3, ph);
+  guikit_test::MemoryCanvas canvas(c.right, c.bottom, RGB(1, 1, 1));
+  EXPECT_EQ(dialog.SendMessage(WM_ERASEBKGND, WPARAM(canvas.dc()), 0), 1);
+  const int top = ph - 3 - c.bottom;
+  const POINT probes[] = {{0, 0}, {c.right - 1, 0}, {0, c.bottom - 1}, {c.right - 1, c.bottom - 1}, {7, 5}};
+  for (const POINT& at : probes)
+    EXPECT_EQ(canvas.At(at.x, at.y), colourAt(3 + at.x, top + at.y)) << at.x << ", " << at.y;
+  dialog.DestroyWindow();
 }
 
 // The page takes the show command it is created with, whatever its style

@@ -220,6 +220,7 @@ TEST_F(SkinButtonsAndKnobsTest, ButtonsAndKnobsComeFromTheirKeys) {
   EXPECT_EQ(PlacedRect(vol).left, 97);
   EXPECT_DOUBLE_EQ(vol.PointerDegrees(), 180.0);  // 120 of 240
   EXPECT_EQ(vol.PointerColour(), RGB(0, 0, 100));  // 300 is out of range
+  EXPECT_EQ(vol.DefaultColour(), RGB(100, 0, 0));  // no "VolColorDefPos"
   CJonKnob film;
   CreateSkinKnobEx(&film, "Film", 43, 0, &owner_, "Deck", &module_, CJonKnob::kFilmstrip, nullptr, 0);
   EXPECT_EQ(PlacedRect(film).left, 7);
