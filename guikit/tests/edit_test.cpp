@@ -492,6 +492,51 @@ TEST_F(EditTest, AnOwnerDrawnBorderGrowsTheWindowAroundTheSameClient) {
   for (const Case& c : cases) EXPECT_EQ(ui::testing::PixelAt(shot, c.x, c.y), c.want) << c.what;
 }
 
+// A colour frame made from a template takes the template's whole look:
+// flags, every colour, the frame picture with its section and margins, and
+// the inner picture with its section and mode.
+TEST_F(EditTest, AColourFrameFromATemplateTakesItsWholeLook) {
+  CQV_DIB frame, inside;
+  frame.Create(30, 30, 24);
+  inside.Create(10, 10, 24);
+  CQV_ColorFrame look;
+  look.SetFlags(QVCOLF_FLG_EDIT | QVCOLF_FLG_NOCAPTION);
+  for (int i = 0; i < CQV_ColorFrame::kColourCount; ++i) look.SetColor(i, RGB(10 + i, 20 + i, 30 + i), FALSE);
+  const RECT frameSection{2, 3, 28, 27}, insideSection{1, 1, 9, 8};
+  look.SetGraphics(&frame, &frameSection, 4, 5, 6, 7);
+  look.SetGraphic(&inside, &insideSection, 2);
+  QVEditInitData init;
+  init.options = QVE_OPT_CREATE | QVE_OPT_COLORFRAME;
+  init.style = WS_CHILD | WS_VISIBLE;
+  init.rect = RECT{10, 10, 110, 40};
+  init.frame = &look;
+  CQV_Edit edit;
+  ASSERT_TRUE(edit.InitFromData(&parent_, 502, &init));
+  const CQV_ColorFrame* made = edit.GetColorFrame();
+  ASSERT_NE(made, nullptr);
+  ASSERT_NE(made, &look);
+  EXPECT_EQ(made->GetFlags(), look.GetFlags());
+  for (int i = 0; i < CQV_ColorFrame::kColourCount; ++i) EXPECT_EQ(made->GetColor(i), RGB(10 + i, 20 + i, 30 + i)) << i;
+  struct Rect {
+    const char* what;
+    RECT got, want;
+  } rects[] = {
+      {"frame section", made->Graphics().section, frameSection},
+      {"margins", made->Margins(), RECT{4, 5, 6, 7}},
+      {"inner section", made->Graphic().section, insideSection},
+  };
+  for (const Rect& r : rects) {
+    EXPECT_EQ(r.got.left, r.want.left) << r.what;
+    EXPECT_EQ(r.got.top, r.want.top) << r.what;
+    EXPECT_EQ(r.got.right, r.want.right) << r.what;
+    EXPECT_EQ(r.got.bottom, r.want.bottom) << r.what;
+  }
+  EXPECT_EQ(made->Graphics().picture, &frame);
+  EXPECT_EQ(made->Graphic().picture, &inside);
+  EXPECT_EQ(made->GraphicMode(), 2);
+  edit.DestroyWindow();
+}
+
 TEST_F(EditTest, TheLevelBarFollowsSetLevelOrTheShownValue) {
   QVEditInitData init;
   init.options = QVE_OPT_CREATE | QVE_OPT_INIT | QVE_OPT_LEVELDISPLAY;
