@@ -86,6 +86,34 @@ TEST_F(SkinDescriptionTest, ColoursInRangeAreTakenOthersLeaveTheColour) {
   EXPECT_EQ(GetSkinColor("M", "Good", nullptr), 0);
 }
 
+// The section offset moves an element's placement by each of its parts,
+// also when the other part is 0.
+TEST_F(SkinDescriptionTest, AnElementMovesByEitherPartOfTheSectionOffset) {
+  UseSkin(
+      "[Both]\r\nSectionOffset=5,7\r\nrcPlacement=10,10,40,40\r\n"
+      "[Down]\r\nSectionOffset=0,7\r\nrcPlacement=10,10,40,40\r\n"
+      "[Right]\r\nSectionOffset=5,0\r\nrcPlacement=10,10,40,40\r\n"
+      "[Still]\r\nSectionOffset=0,0\r\nrcPlacement=10,10,40,40\r\n");
+  struct Case {
+    const char* section;
+    RECT want;
+  } cases[] = {
+      {"Both", {15, 17, 45, 47}},
+      {"Down", {10, 17, 40, 47}},
+      {"Right", {15, 10, 45, 40}},
+      {"Still", {10, 10, 40, 40}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.section);
+    RECT r{};
+    ASSERT_EQ(GetSkinBitmapElement(c.section, nullptr, &r, nullptr, nullptr, TRUE), 1);
+    EXPECT_EQ(r.left, c.want.left);
+    EXPECT_EQ(r.top, c.want.top);
+    EXPECT_EQ(r.right, c.want.right);
+    EXPECT_EQ(r.bottom, c.want.bottom);
+  }
+}
+
 TEST_F(SkinDescriptionTest, ElementsAndTextsAreReadAtEveryLookup) {
   UseSkin(
       "[Knob]\r\nSectionOffset=5,7\r\nBitmapName=knob_film\r\nrcPlacement=10,10,40,40\r\nNumFramesXY=10,10\r\n"
