@@ -110,6 +110,28 @@ TEST(CDIBTest, CreateWritesEveryHeaderFieldForEachDepth) {
   }
 }
 
+// The depths a file may have: 1, 4, 8, 16, 24 and 32 bits load, a depth
+// beside them (2, 15, 17) is refused and the old picture stays.
+TEST(CDIBTest, EveryDepthOfAFileLoadsAndNoOther) {
+  struct Case {
+    int bits;
+    bool loads;
+  } cases[] = {{1, true},  {2, false},  {4, true},  {8, true},  {15, false},
+               {16, true}, {17, false}, {24, true}, {32, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bits);
+    const int entries = c.bits <= 8 ? 1 << c.bits : 0;
+    const size_t stride = (size_t(4 * c.bits) + 31) / 32 * 4;  // 4 pixels a row
+    MessageLog log;
+    CDIB dib;
+    ASSERT_TRUE(dib.Create(5, 5, 3));
+    EXPECT_EQ(LoadBytes(&dib, Bmp40(4, 2, c.bits, 0, Palette(entries), std::string(2 * stride, char(1)))),
+              c.loads ? TRUE : FALSE);
+    EXPECT_EQ(dib.GetWidth(), c.loads ? 4 : 5);
+    EXPECT_EQ(dib.GetBitCount(), c.loads ? c.bits : 24);
+  }
+}
+
 // The file's colour count and pixel size decide what the reader allocates
 // and reads, so both are checked against the depth and the rows.
 TEST(CDIBTest, ReaderChecksColourCountAndPixelSize) {
