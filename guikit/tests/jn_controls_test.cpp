@@ -251,6 +251,8 @@ TEST_F(JNButtonTest, ToggleReleasedOutsideKeepsItsState) {
   JN_UniButton plain;
   Make(plain, 0, 100);
   EXPECT_EQ(plain.GetCheck(), -1);
+  JN_UniButton unset;  // no set-up yet: no toggle either
+  EXPECT_EQ(unset.GetCheck(), -1);
 }
 
 // The check messages: only 0 and 1 set a toggle's state, a button that is
