@@ -69,6 +69,40 @@ TEST_F(RichEditTest, SkinnedVerticalBarTakesTheStripAndFollowsTheText) {
   v->DestroyWindow();
 }
 
+// The sizes of the skinned bars resize the window when either is given:
+// each side by its own size, the other left as it is. (Three ints, so that
+// nothing past the two is mistaken for a size.)
+TEST_F(RichEditTest, EitherBarSizeResizesTheWindowForItsSide) {
+  struct Case {
+    const char* name;
+    int sizes[3];
+    bool width, height;
+  } cases[] = {
+      {"none", {0, 0, 0}, false, false},
+      {"across", {12, 0, 0}, true, false},
+      {"down", {0, 9, 0}, false, true},
+      {"both", {12, 9, 0}, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CQV_RichEditCtrlEx edit;
+    QVRichEditInitData init;
+    init.options = QVRE_OPT_CREATE;
+    init.style = WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE;
+    init.rect = RECT{10, 10, 160, 110};
+    ASSERT_TRUE(edit.InitFromData(&dialog_, 501, &init));
+    RECT window{}, client{};
+    ::GetWindowRect(edit.GetSafeHwnd(), &window);
+    ::GetClientRect(edit.GetSafeHwnd(), &client);
+    const int w = window.right - window.left, h = window.bottom - window.top;
+    edit.SetSkinFlags(0, c.sizes);
+    ::GetWindowRect(edit.GetSafeHwnd(), &window);
+    EXPECT_EQ(window.right - window.left, c.width ? 2 * w - client.right - c.sizes[0] : w);
+    EXPECT_EQ(window.bottom - window.top, c.height ? 2 * h - client.bottom - c.sizes[1] : h);
+    edit.DestroyWindow();
+  }
+}
+
 TEST_F(RichEditTest, ABarWithoutItsRecordOrFlagIsNotMade) {
   CQV_RichEditCtrlEx edit;
   QVRichEditInitData init;
