@@ -115,10 +115,21 @@ TEST(ControlDefaults, ReportingFontAndEditDefaults) {
   EXPECT_TRUE(QVSetMouseMoveReporting(TRUE));
   EXPECT_TRUE(QVSetMouseMoveReporting(FALSE));
   LOGFONT f;
+  f.lfWidth = f.lfEscapement = 7;  // the whole record is replaced
   QVGetDefaultFont(&f);
-  EXPECT_EQ(f.lfHeight, 10);
-  EXPECT_EQ(f.lfWeight, 400);
-  EXPECT_EQ(f.lfQuality, 4);
+  const struct {
+    const char* field;
+    long got, want;
+  } fields[] = {
+      {"height", f.lfHeight, 10},           {"width", f.lfWidth, 0},
+      {"escapement", f.lfEscapement, 0},    {"orientation", f.lfOrientation, 0},
+      {"weight", f.lfWeight, 400},          {"italic", f.lfItalic, 0},
+      {"underline", f.lfUnderline, 0},      {"strike out", f.lfStrikeOut, 0},
+      {"character set", f.lfCharSet, 0},   {"output precision", f.lfOutPrecision, 0},
+      {"clip precision", f.lfClipPrecision, 0}, {"quality", f.lfQuality, 4},
+      {"pitch and family", f.lfPitchAndFamily, 0},
+  };
+  for (const auto& row : fields) EXPECT_EQ(row.got, row.want) << row.field;
   EXPECT_STREQ(f.lfFaceName, "Arial");
   QVGetDefaultFont(nullptr);
   const QVEditDefaults& d = QVGetEditDefaults();
