@@ -209,6 +209,43 @@ TEST_F(DibDrawing, KeyedDrawingLeavesTheSharedPictureAlone) {
   EXPECT_EQ(::GetPixel(dc_, 11, 12), RGB(1, 2, 3));
 }
 
+// A keyed section of a 24-bit picture: the key colour's pixels are left
+// out; a section up to the picture's edge draws, one reaching a pixel past
+// it (or starting before it) draws nothing; a key with flag bits in its top
+// byte matches no pixel.
+TEST_F(DibDrawing, AKeyedSectionLeavesOutTheKeyAndStaysInsideThePicture) {
+  CQV_DIB dib = Grid();
+  constexpr COLORREF kMagenta = RGB(255, 0, 255), kPaper = RGB(1, 2, 3);
+  dib.FillRect(RECT{1, 1, 2, 2}, kMagenta);
+  const COLORREF corner = dib.GetPixel(0, 0), far = dib.GetPixel(2, 2), middleTop = dib.GetPixel(1, 0);
+  struct Case {
+    const char* name;
+    int sourceX, sourceY, width, height;
+    COLORREF key;
+    COLORREF at55, at66, at77;  // canvas pixels, the section drawn at (5, 5)
+  } cases[] = {
+      {"whole picture", 0, 0, -1, -1, kMagenta, corner, kPaper, far},
+      {"up to the edge", 1, 1, 2, 2, kMagenta, kPaper, far, kPaper},
+      {"one past the right edge", 1, 1, 3, 2, kMagenta, kPaper, kPaper, kPaper},
+      {"one past the bottom edge", 1, 1, 2, 3, kMagenta, kPaper, kPaper, kPaper},
+      {"before the left edge", -1, 0, 2, 2, kMagenta, kPaper, kPaper, kPaper},
+      {"a key with flag bits", 0, 0, -1, -1, 0x01000000u | kMagenta, corner, kMagenta, far},
+      {"another key", 0, 0, -1, -1, corner, kPaper, kMagenta, far},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fill(kPaper);
+    dib.DrawTransparentSection(dc_, 5, 5, c.sourceX, c.sourceY, c.width, c.height, c.key);
+    EXPECT_EQ(::GetPixel(dc_, 5, 5), c.at55);
+    EXPECT_EQ(::GetPixel(dc_, 6, 6), c.at66);
+    EXPECT_EQ(::GetPixel(dc_, 7, 7), c.at77);
+    EXPECT_EQ(::GetPixel(dc_, 4, 4), kPaper);
+    if (c.width == -1) {
+      EXPECT_EQ(::GetPixel(dc_, 6, 5), middleTop);
+    }
+  }
+}
+
 TEST_F(DibDrawing, OwnBlendLoopsMatchTheLayersBlend) {
   const RECT r{0, 0, 8, 8};
   for (int alpha : {1, 64, 128, 200, 254}) {
