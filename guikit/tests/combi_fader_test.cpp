@@ -298,11 +298,18 @@ TEST_F(CombiFaderTest, GroupSelectsEntryKOnlyWhereItExists) {
     EXPECT_EQ(group.FindFaderOfEdit(f.editId, &found), f.found ? TRUE : FALSE) << f.editId;
     EXPECT_EQ(found, f.faderId) << f.editId;
   }
-  group.SelectEdit(602, 512);
-  // Focus on an edit of one member moves the whole group.
-  edits_[1]->SetFocus();
-  t::Pump();
-  EXPECT_EQ(three->GetCurrentEditId(), 512);
+  // Focus on an edit of one member moves the whole group to its entry.
+  struct Focus {
+    size_t edit;  // of edits_: 501, 502, 511, 512, 513
+    int wantTwo, wantThree;
+  } focuses[] = {{1, 502, 512}, {0, 501, 511}, {4, 501, 513}, {1, 502, 512}};
+  group.SelectEdit(602, 513);
+  for (const Focus& f : focuses) {
+    edits_[f.edit]->SetFocus();
+    t::Pump();
+    EXPECT_EQ(two->GetCurrentEditId(), f.wantTwo) << f.edit;
+    EXPECT_EQ(three->GetCurrentEditId(), f.wantThree) << f.edit;
+  }
   group.DestroyWindow();
 }
 
