@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "guikit/controls/control_defaults.h"
 #include "guikit/controls/unibutton.h"
 #include "guikit/framework/beauty_dialog.h"
 #include "guikit/tests/guikit_test_canvas.h"
@@ -145,6 +146,81 @@ TEST_F(UniButtonDrawTest, FocusFrameIsFourCornerBrackets) {
   EXPECT_EQ(At(39, 19), RGB(250, 0, 0));
   EXPECT_EQ(At(0, 19), kFace);
   EXPECT_EQ(At(39, 0), kFace);
+}
+
+// Where the caption stands in a 40 x 20 button, by its placement flags and
+// the text offset: x 1 in from the left, centred or flush right, y 1 down
+// from the top, centred or flush with the bottom; drawn one pixel up and
+// left of that point. The picture is compared with the text drawn there in
+// the button's font (the toolkit font, 14 high); with the shadow flag a
+// white copy lies one pixel right of and below it.
+TEST_F(UniButtonDrawTest, TheCaptionStandsWhereItsFlagsAndOffsetPutIt) {
+  LOGFONT lf;
+  QVGetDefaultFont(&lf);
+  lf.lfHeight = 14;
+  HFONT font = ::CreateFontIndirect(&lf);
+  HGDIOBJ oldFont = ::SelectObject(canvas_.dc(), font);
+  SIZE e{};
+  ::GetTextExtentPoint32(canvas_.dc(), "Wg", 2, &e);
+  ::SelectObject(canvas_.dc(), oldFont);
+  ASSERT_GT(e.cx, 2);
+  ASSERT_LT(e.cx, 30);
+  constexpr COLORREF kInk = RGB(250, 250, 0);
+  struct Case {
+    const char* name;
+    UINT flags;
+    RECT offset;
+    int x, y;  // the caption's point before the one pixel up and left
+  } cases[] = {
+      {"centred", 0, {}, 20 - e.cx / 2, 10 - e.cy / 2},
+      {"left", QVB_TEXT_LEFT, {}, 1, 10 - e.cy / 2},
+      {"right", QVB_TEXT_RIGHT, {}, 40 - e.cx, 10 - e.cy / 2},
+      {"top", QVB_TEXT_TOP, {}, 20 - e.cx / 2, 1},
+      {"bottom", QVB_TEXT_BOTTOM, {}, 20 - e.cx / 2, 20 - e.cy},
+      {"right wins over left", QVB_TEXT_LEFT | QVB_TEXT_RIGHT, {}, 40 - e.cx, 10 - e.cy / 2},
+      {"bottom wins over top", QVB_TEXT_TOP | QVB_TEXT_BOTTOM, {}, 20 - e.cx / 2, 20 - e.cy},
+      {"left and top, offset", QVB_TEXT_LEFT | QVB_TEXT_TOP, {3, 2, 0, 0}, 4, 3},
+      {"shadowed", QVB_TEXT_LEFT | QVB_TEXT_TOP | QVB_3DTEXT, {}, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CQV_UniButton button;
+    QVButtonInitData init;
+    init.options = QVB_OPT_CREATE | QVB_OPT_INIT;
+    init.style = WS_CHILD | WS_VISIBLE;
+    init.rect = RECT{10, 40, 50, 60};
+    init.flags = c.flags | QVB_NO_FOCUSFRAME;
+    const CQV_DIB face = Solid(40, 20, kFace);
+    init.standard = &face;
+    ASSERT_TRUE(button.Setup(&parent_, 210, &init));
+    button.SetText("Wg");
+    button.SetTextColors(kInk, kInk, kInk, FALSE);
+    button.SetTextOffset(c.offset.left, c.offset.top, c.offset.right, c.offset.bottom);
+    canvas_.Fill(kCanvas);
+    const RECT client{0, 0, 40, 20};
+    button.Paint(CDC::FromHandle(canvas_.dc()), &client);
+
+    guikit_test::MemoryCanvas want(40, 20, kFace);
+    oldFont = ::SelectObject(want.dc(), font);
+    ::SetBkMode(want.dc(), TRANSPARENT);
+    if (c.flags & QVB_3DTEXT) {
+      ::SetTextColor(want.dc(), RGB(255, 255, 255));
+      ::TextOut(want.dc(), c.x, c.y, "Wg", 2);
+    }
+    ::SetTextColor(want.dc(), kInk);
+    ::TextOut(want.dc(), c.x - 1, c.y - 1, "Wg", 2);
+    ::SelectObject(want.dc(), oldFont);
+    int inked = 0, differ = 0;
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 40; ++x) {
+        inked += want.At(x, y) == kInk;
+        differ += canvas_.At(x, y) != want.At(x, y);
+      }
+    EXPECT_GT(inked, 5);
+    EXPECT_EQ(differ, 0);
+    button.DestroyWindow();
+  }
+  ::DeleteObject(font);
 }
 
 TEST_F(UniButtonDrawTest, NoFocusFrameWhenAskedOrUnfocused) {
