@@ -223,6 +223,103 @@ TEST_F(UniButtonDrawTest, TheCaptionStandsWhereItsFlagsAndOffsetPutIt) {
   ::DeleteObject(font);
 }
 
+// The marker's border: dark one-pixel lines along the top, the left, and
+// one pixel in from the right and the bottom; light lines on the right and
+// bottom edges, each starting one pixel in.
+TEST_F(UniButtonDrawTest, TheMarkerBorderIsDarkInsideAndLightOnTheLowerRightEdges) {
+  Make(QVB_NO_FOCUSFRAME);
+  constexpr COLORREF kSwatch = RGB(0, 90, 0), kDark = 0x878281, kLight = 0xF2F2F2;
+  button_.SetMarker(kSwatch, 2, 3, 4, 5, QVB_MST_MARGINS | QVB_MST_BORDER);
+  const RECT m = button_.MarkerRect();
+  ASSERT_EQ(m.left, 2);
+  ASSERT_EQ(m.top, 3);
+  ASSERT_EQ(m.right, 36);
+  ASSERT_EQ(m.bottom, 15);
+  const struct {
+    const char* where;
+    int x, y;
+    COLORREF want;
+  } probes[] = {
+      {"top left", 2, 3, kDark},          {"top, last dark", 34, 3, kDark},
+      {"top right corner", 35, 3, kSwatch}, {"right light, first", 35, 4, kLight},
+      {"right dark", 34, 10, kDark},      {"right dark, last", 34, 13, kDark},
+      {"bottom dark", 10, 13, kDark},     {"bottom light", 10, 14, kLight},
+      {"bottom light, first", 3, 14, kLight}, {"bottom left corner", 2, 14, kSwatch},
+      {"left dark, last", 2, 13, kDark},  {"bottom right", 35, 14, kLight},
+      {"inside", 3, 4, kSwatch},          {"inside, lower right", 33, 12, kSwatch},
+      {"outside", 1, 3, kFace},           {"outside below", 2, 15, kFace},
+  };
+  for (const auto& p : probes) EXPECT_EQ(At(p.x, p.y), p.want) << p.where;
+}
+
+// The focus frame's other looks: a dotted ring (every pixel of the outer
+// ring whose x + y is even), and pen corners drawn (w + 1) / 2 inside the
+// frame, the arms a sixth of the sides, their given lengths, or half the
+// sides (rounded up) when complete. Compared with the lines drawn from
+// those numbers.
+TEST_F(UniButtonDrawTest, DottedAndPenCornerFocusFramesFollowTheirNumbers) {
+  Make();
+  button_.SetFocus();
+  ASSERT_TRUE(button_.State() & CQV_UniButton::kFocused);
+  constexpr COLORREF kFrame = RGB(250, 40, 0);
+  QVBorderStyle dotted;
+  dotted.style = QVB_BST_DOTTED;
+  button_.SetBorderStyle(dotted, kFrame);
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 40; ++x) {
+      const bool ring = x == 0 || y == 0 || x == 39 || y == 19;
+      EXPECT_EQ(At(x, y), ring && (x + y) % 2 == 0 ? kFrame : kFace) << x << "," << y;
+    }
+  struct Case {
+    const char* name;
+    short style;
+    unsigned short width;
+    int divisorX, divisorY;
+    int armX, armY;
+  } cases[] = {
+      {"a sixth", short(kQVB_BST_PENCORNERS | QVB_BST_RELATIVE), 2, 6, 6, 40 / 6, 20 / 6},
+      {"given lengths", short(kQVB_BST_PENCORNERS | QVB_BST_ABSOLUTE), 3, 5, 4, 5, 4},
+      {"complete", short(kQVB_BST_PENCORNERS | QVB_BST_COMPLETE), 2, 6, 6, 20, 10},
+      {"complete, odd width", short(kQVB_BST_PENCORNERS | QVB_BST_COMPLETE), 1, 6, 6, 20, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QVBorderStyle look;
+    look.style = c.style;
+    look.width = c.width;
+    look.divisorX = c.divisorX;
+    look.divisorY = c.divisorY;
+    button_.SetBorderStyle(look, kFrame);
+    At(0, 0);
+    guikit_test::MemoryCanvas want(40, 20, kFace);
+    HPEN pen = ::CreatePen(PS_SOLID, c.width, kFrame);
+    HGDIOBJ oldPen = ::SelectObject(want.dc(), pen);
+    const int in = (c.width + 1) / 2;
+    const RECT g{in, in, 40 - in, 20 - in};
+    const POINT corners[4][3] = {
+        {{g.left + c.armX, g.top}, {g.left, g.top}, {g.left, g.top + c.armY}},
+        {{g.right - c.armX, g.top}, {g.right, g.top}, {g.right, g.top + c.armY}},
+        {{g.left + c.armX, g.bottom}, {g.left, g.bottom}, {g.left, g.bottom - c.armY}},
+        {{g.right - c.armX, g.bottom}, {g.right, g.bottom}, {g.right, g.bottom - c.armY}},
+    };
+    for (const auto& corner : corners) {
+      ::MoveToEx(want.dc(), corner[0].x, corner[0].y, nullptr);
+      ::LineTo(want.dc(), corner[1].x, corner[1].y);
+      ::LineTo(want.dc(), corner[2].x, corner[2].y);
+    }
+    ::SelectObject(want.dc(), oldPen);
+    ::DeleteObject(pen);
+    int differ = 0, lit = 0;
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 40; ++x) {
+        differ += canvas_.At(x, y) != want.At(x, y);
+        lit += want.At(x, y) == kFrame;
+      }
+    EXPECT_GT(lit, 10);
+    EXPECT_EQ(differ, 0);
+  }
+}
+
 TEST_F(UniButtonDrawTest, NoFocusFrameWhenAskedOrUnfocused) {
   Make(QVB_NO_FOCUSFRAME);
   button_.SetFocus();
