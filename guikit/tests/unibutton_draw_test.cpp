@@ -270,6 +270,16 @@ TEST_F(UniButtonDrawTest, DottedAndPenCornerFocusFramesFollowTheirNumbers) {
       const bool ring = x == 0 || y == 0 || x == 39 || y == 19;
       EXPECT_EQ(At(x, y), ring && (x + y) % 2 == 0 ? kFrame : kFace) << x << "," << y;
     }
+  // The border margins move the ring in on each side by their own amount.
+  dotted.margins = RECT{2, 3, 4, 5};
+  button_.SetBorderStyle(dotted, kFrame);
+  At(0, 0);
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 40; ++x) {
+      const bool inside = x >= 2 && x < 36 && y >= 3 && y < 15;
+      const bool ring = inside && (x == 2 || y == 3 || x == 35 || y == 14);
+      EXPECT_EQ(canvas_.At(x, y), ring && (x + y) % 2 == 0 ? kFrame : kFace) << x << "," << y << " with margins";
+    }
   struct Case {
     const char* name;
     short style;
@@ -318,6 +328,98 @@ TEST_F(UniButtonDrawTest, DottedAndPenCornerFocusFramesFollowTheirNumbers) {
     EXPECT_GT(lit, 10);
     EXPECT_EQ(differ, 0);
   }
+}
+
+// With per-state fonts the caption takes the font of the state (disabled,
+// else mouse over, else pushed, else normal) and the colour of the state
+// (disabled, else pushed: the pushed colour with highlighting, the held
+// one without; else mouse over, else normal); without them only the
+// disabled grey and the highlighted pushed colour differ from the normal
+// one. Each picture is compared with the text drawn in the font and colour
+// the state calls for.
+TEST_F(UniButtonDrawTest, EachStateTakesItsFontAndColourForTheCaption) {
+  constexpr COLORREF kNormal = RGB(250, 0, 0), kHeld = RGB(0, 250, 0), kOver = RGB(0, 0, 250),
+                     kPushed = RGB(250, 250, 0), kDisabled = RGB(0, 250, 250), kGrey = 0x808080;
+  LOGFONT lf;
+  QVGetDefaultFont(&lf);
+  const int heights[4] = {10, 13, 16, 19};  // normal, pushed, disabled, mouse over
+  HFONT fonts[4];
+  for (int i = 0; i < 4; ++i) {
+    lf.lfHeight = heights[i];
+    fonts[i] = ::CreateFontIndirect(&lf);
+  }
+  enum State { kNormalState, kPushedState, kOverState, kPushedOver, kDisabledState };
+  struct Case {
+    const char* name;
+    UINT flags;
+    State state;
+    int font;
+    COLORREF colour;
+  } cases[] = {
+      {"normal", QVB_MULTIPLE_FONTS, kNormalState, 0, kNormal},
+      {"pushed", QVB_MULTIPLE_FONTS, kPushedState, 1, kHeld},
+      {"pushed, highlighted", QVB_MULTIPLE_FONTS | QVB_HILITE_PRESSED_TXT, kPushedState, 1, kPushed},
+      {"over", QVB_MULTIPLE_FONTS, kOverState, 3, kOver},
+      {"pushed and over", QVB_MULTIPLE_FONTS, kPushedOver, 3, kHeld},
+      {"disabled", QVB_MULTIPLE_FONTS, kDisabledState, 2, kDisabled},
+      {"one font, pushed", QVB_INTERPRET_AMPERSAND, kPushedState, 0, kNormal},
+      {"one font, pushed, highlighted", QVB_INTERPRET_AMPERSAND | QVB_HILITE_PRESSED_TXT, kPushedState, 0, kPushed},
+      {"one font, disabled", QVB_INTERPRET_AMPERSAND, kDisabledState, 0, kGrey},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CQV_UniButton button;
+    QVButtonInitData init;
+    init.options = QVB_OPT_CREATE | QVB_OPT_INIT;
+    init.style = WS_CHILD | WS_VISIBLE;
+    init.rect = RECT{10, 40, 50, 60};
+    init.flags = c.flags | QVB_NO_FOCUSFRAME | QVB_STATUS;
+    // The same face for every state, so that only the caption differs.
+    const CQV_DIB face = Solid(40, 20, kFace);
+    init.standard = init.pressed = init.disabled = &face;
+    ASSERT_TRUE(button.Setup(&parent_, 211, &init));
+    button.SetText("Wg");
+    for (int i = 0; i < 4; ++i) {
+      lf.lfHeight = heights[i];
+      ASSERT_TRUE(button.SetFonts(&lf, 1u << i, FALSE));
+    }
+    button.SetTextColorsEx(kNormal, kHeld, kOver, kPushed, kDisabled, TRUE);
+    if (c.state == kPushedState || c.state == kPushedOver) button.SetCheck(TRUE, FALSE);
+    if (c.state == kOverState || c.state == kPushedOver) {
+      ui::testing::MouseMove(button.GetSafeHwnd(), POINT{20, 10});
+      ASSERT_TRUE(button.State() & CQV_UniButton::kMouseOver);
+    }
+    if (c.state == kDisabledState) button.EnableWindow(FALSE);
+    canvas_.Fill(kCanvas);
+    const RECT client{0, 0, 40, 20};
+    button.Paint(CDC::FromHandle(canvas_.dc()), &client);
+
+    guikit_test::MemoryCanvas want(40, 20, kFace);
+    HGDIOBJ old = ::SelectObject(want.dc(), fonts[c.font]);
+    ::SetBkMode(want.dc(), TRANSPARENT);
+    ::SetTextColor(want.dc(), c.colour);
+    RECT box = client;
+    if (!(c.flags & QVB_MULTIPLE_FONTS)) {
+      // One font: the box starts at the centred caption's point and keeps
+      // the button's right and bottom edges.
+      SIZE e{};
+      ::GetTextExtentPoint32(want.dc(), "Wg", 2, &e);
+      box.left = 20 - e.cx / 2;
+      box.top = 10 - e.cy / 2;
+    }
+    ::DrawText(want.dc(), "Wg", 2, &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    ::SelectObject(want.dc(), old);
+    int inked = 0, differ = 0;
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 40; ++x) {
+        inked += want.At(x, y) == c.colour;
+        differ += canvas_.At(x, y) != want.At(x, y);
+      }
+    EXPECT_GT(inked, 5);
+    EXPECT_EQ(differ, 0);
+    button.DestroyWindow();
+  }
+  for (HFONT f : fonts) ::DeleteObject(f);
 }
 
 TEST_F(UniButtonDrawTest, NoFocusFrameWhenAskedOrUnfocused) {
