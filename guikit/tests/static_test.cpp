@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,75 @@ TEST_F(StaticTest, TheScrollTimerIsNamedByTheControlsId) {
   s.SetText("a text much wider than forty pixels");
   ASSERT_TRUE(s.IsScrolling());
   guikit_test::ExpectTicksEvery(s.GetSafeHwnd(), 1000, 30);
+}
+
+// Records where each single-line output would go, with the alignment and
+// text height of the moment, and lets the control draw it.
+class PlaceSpy : public CQV_StaticListener {
+ public:
+  struct Output {
+    POINT at;
+    RECT rect;
+    UINT align;
+    int height;
+  };
+  std::vector<Output> outputs;
+  BOOL OnStaticDrawText(CQV_Sender*, CDC* dc, const char* text, RECT* rect, void* where, BOOL textOut) override {
+    if (!textOut) return FALSE;
+    SIZE e{};
+    ::GetTextExtentPoint32(dc->GetSafeHdc(), text, int(std::strlen(text)), &e);
+    outputs.push_back({*static_cast<const POINT*>(where), *rect, ::GetTextAlign(dc->GetSafeHdc()), int(e.cy)});
+    return FALSE;
+  }
+};
+
+// Where a single-line text goes in an 80 x 20 static: y = top + height / 2
+// - text height / 2 + 1; x the middle, the left or the right edge with the
+// matching alignment (centre wins over both others); all inside the text
+// offset; the shadow one pixel right and down.
+TEST_F(StaticTest, ASingleLineStandsByItsAlignmentAndOffset) {
+  struct Case {
+    const char* name;
+    UINT flags;
+    RECT offset;
+    UINT align;
+    int x;     // the text's point
+    int top, bottom;  // of the rectangle the text is centred in
+  } cases[] = {
+      {"centred", 0, {}, TA_CENTER, 40, 0, 20},
+      {"left", QVS_TEXTALIGN_LEFT, {}, TA_LEFT, 0, 0, 20},
+      {"right", QVS_TEXTALIGN_RIGHT, {}, TA_RIGHT, 80, 0, 20},
+      {"centre wins", QVS_TEXTALIGN_CENTER | QVS_TEXTALIGN_LEFT | QVS_TEXTALIGN_RIGHT, {}, TA_CENTER, 40, 0, 20},
+      {"left wins over right", QVS_TEXTALIGN_LEFT | QVS_TEXTALIGN_RIGHT, {}, TA_LEFT, 0, 0, 20},
+      {"centred, offset", 0, {4, 3, 10, 1}, TA_CENTER, 37, 3, 19},
+      {"left, offset", QVS_TEXTALIGN_LEFT, {4, 3, 10, 1}, TA_LEFT, 4, 3, 19},
+      {"right, offset", QVS_TEXTALIGN_RIGHT, {4, 3, 10, 1}, TA_RIGHT, 70, 3, 19},
+  };
+  for (const Case& c : cases) {
+    for (const bool shadow : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (shadow ? ", shadow" : ""));
+      CQV_Static s;
+      Make(&s, 80, "Wg", c.flags | (shadow ? UINT(QVS_3DTEXT) : 0u) | QVS_DONT_SET_HWND_TEXT);
+      s.SetTextOffset(&c.offset);
+      PlaceSpy places;
+      s.AddListener(&places, 0);
+      Paint(&s);
+      ASSERT_EQ(places.outputs.size(), shadow ? 2u : 1u);
+      const PlaceSpy::Output& text = places.outputs.back();
+      const int y = c.top + (c.bottom - c.top) / 2 - text.height / 2 + 1;
+      EXPECT_EQ(text.at.x, c.x);
+      EXPECT_EQ(text.at.y, y);
+      EXPECT_EQ(text.align & (TA_CENTER | TA_RIGHT | TA_LEFT), c.align);
+      EXPECT_EQ(text.rect.top, c.top);
+      EXPECT_EQ(text.rect.bottom, c.bottom);
+      if (shadow) {
+        EXPECT_EQ(places.outputs.front().at.x, c.x + 1);
+        EXPECT_EQ(places.outputs.front().at.y, y + 1);
+      }
+      s.RemoveListener(&places);
+      s.DestroyWindow();
+    }
+  }
 }
 
 TEST_F(StaticTest, ListenersShadowsAndWindowText) {
