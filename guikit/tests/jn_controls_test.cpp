@@ -209,6 +209,37 @@ class JNButtonTest : public ui::testing::WindowTest {
   CDIB skin_;
 };
 
+// Disabling the button shows its disabled picture, enabling it again the
+// normal one.
+TEST_F(JNButtonTest, DisablingShowsTheDisabledPictureAndEnablingTheNormalOne) {
+  CDIB off;
+  ASSERT_TRUE(off.Create(40, 20, 3));
+  for (CDIB* picture : {&skin_, &off})
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 40; ++x) {
+        uint8_t* p = picture->Bits() + size_t(y) * size_t(picture->GetStride()) + size_t(x) * 3;
+        p[0] = 50, p[1] = picture == &off ? 180 : 100, p[2] = picture == &off ? 20 : 200;  // blue, green, red
+      }
+  JN_UniButton b;
+  ASSERT_TRUE(b.Create("", WS_CHILD | WS_VISIBLE | SS_NOTIFY, RECT{10, 10, 50, 30}, &owner_, 31));
+  b.SetupFromDIBs(31, &skin_, &skin_, "OK", 0, nullptr, nullptr, &off, 0, 0, 40, 20, nullptr);
+  struct Step {
+    const char* what;
+    BOOL enable;
+    COLORREF want;
+  } steps[] = {
+      {"enabled", TRUE, RGB(200, 100, 50)},
+      {"disabled", FALSE, RGB(20, 180, 50)},
+      {"enabled again", TRUE, RGB(200, 100, 50)},
+  };
+  for (const Step& s : steps) {
+    b.EnableWindow(s.enable);
+    ui::testing::Pump();
+    const QImage shot = ui::testing::Snapshot(b.GetSafeHwnd());
+    EXPECT_EQ(ui::testing::PixelAt(shot, 2, 2), s.want) << s.what;
+  }
+}
+
 TEST_F(JNButtonTest, ClicksReportPushReleaseAndClick) {
   JN_UniButton b;
   Make(b, 0);
