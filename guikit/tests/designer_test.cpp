@@ -3,10 +3,12 @@
 // resize, and the file written back with its backup.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "guikit/controls/cbeauty_dialog.h"
 #include "guikit/controls/colour_table.h"
@@ -244,6 +246,49 @@ TEST_F(DesignerTest, TemplateSetsAndCaptionsFollowTheLayout) {
   EXPECT_STREQ(caption, "Long dialog");
   EXPECT_EQ(Record("IDC_TEXT").text.size(), 2047u);
   EXPECT_EQ(::GetWindowTextLength(Record("IDC_TEXT").hwnd), 2047);
+}
+
+// With dialog flag 0x1 (the flags are names; any name of that value) every
+// control the layout takes over or makes goes to the bottom of the Z
+// order, in the layout's order; without it the order stays as the windows
+// came.
+TEST_F(DesignerTest, TheFirstDialogFlagSendsTheLayoutsControlsToTheBottom) {
+  struct Case {
+    const char* file;  // one each: a read layout stays cached
+    const char* flags;
+    UINT value;
+  } cases[] = {
+      {"order0.ini", "", 0},
+      {"order1.ini", "dialogIniFlags = SS_RIGHT\n", 0x2},
+      {"order2.ini", "dialogIniFlags = 1\n", 0},  // a number is no name: nothing
+      {"order3.ini", "dialogIniFlags = SS_CENTER\n", 0x1},
+  };
+  ASSERT_TRUE(dialog_.RegisterControl("IDC_GO", kGo, nullptr, nullptr));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags);
+    Write(c.file, std::string(kHead) + c.flags +
+                      "[IDC_GO]\ncreate = subclass\ntype = unknown\ntemplate = Btn\n"
+                      "[NewA]\ncreate = create\ntype = CQV_Static\ntemplate = Txt\nposition = 5,70,45,90\n"
+                      "style = WS_CHILD | WS_VISIBLE\n");
+    ASSERT_TRUE(Load(c.file));
+    EXPECT_EQ(dialog_.DialogIniFlags(), c.value);
+    const HWND go = dialog_.GetDlgItem(kGo)->GetSafeHwnd(), made = Record("NewA").hwnd;
+    ASSERT_NE(made, nullptr);
+    std::vector<HWND> order;  // top first
+    for (HWND h = ::GetWindow(dialog_.GetSafeHwnd(), GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) order.push_back(h);
+    const auto place = [&](HWND h) { return std::find(order.begin(), order.end(), h) - order.begin(); };
+    const long last = long(order.size()) - 1;
+    if (c.value & 0x1) {
+      // The made static went down after the button: it is the last one.
+      EXPECT_EQ(place(made), last);
+      EXPECT_EQ(place(go), last - 1);
+    } else {
+      // A new window comes on top; the dialog's first item stays under it.
+      EXPECT_EQ(place(made), 0);
+      EXPECT_EQ(place(go), 1);
+    }
+    dialog_.ReleaseControls(true);
+  }
 }
 
 // A dialog template with a close button sets that button 3 pixels from the
