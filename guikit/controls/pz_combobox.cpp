@@ -116,6 +116,12 @@ BOOL PZ_ComboBox::OnUserSelection() {
 
 void PZ_ComboBox::DrawItem(DRAWITEMSTRUCT* dis) {
   if (dis == nullptr || dis->hDC == nullptr) return;
+  // A focus change only turns the inverting focus frame on or off; the
+  // item under it stays as drawn.
+  if (dis->itemAction == ODA_FOCUS) {
+    ::DrawFocusRect(dis->hDC, &dis->rcItem);
+    return;
+  }
   if (style_ & kPZCB_Bitmaps) {
     DrawBitmapItem(dis);
     return;

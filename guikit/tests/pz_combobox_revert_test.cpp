@@ -203,6 +203,36 @@ TEST_F(PZComboRevertTest, TextItemsTakeTheirColoursAndStartTwoInAndTwoDown) {
     EXPECT_GT(inked, 10);
     EXPECT_EQ(differ, 0);
   }
+  // A focus change draws only the focus frame, in either mode, and a
+  // second one takes it away again.
+  for (const bool bitmaps : {false, true}) {
+    SCOPED_TRACE(bitmaps ? "bitmaps" : "texts");
+    PZ_ComboBox other(bitmaps ? kPZCB_Bitmaps : kPZCB_DisableableText);
+    ASSERT_TRUE(other.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, RECT{0, 0, 150, 100}, &owner, 16));
+    other.AddEnabledString("Wg");
+    guikit_test::MemoryCanvas canvas(120, 40, RGB(1, 2, 3));
+    DRAWITEMSTRUCT dis{};
+    dis.CtlType = ODT_COMBOBOX;
+    dis.itemID = 0;
+    dis.itemAction = ODA_FOCUS;
+    dis.itemState = ODS_FOCUS;
+    dis.hDC = canvas.dc();
+    dis.rcItem = row;
+    other.DrawItem(&dis);
+    guikit_test::MemoryCanvas want(120, 40, RGB(1, 2, 3));
+    ::DrawFocusRect(want.dc(), &row);
+    int differ = 0, framed = 0;
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 120; ++x) {
+        differ += canvas.At(x, y) != want.At(x, y);
+        framed += want.At(x, y) != RGB(1, 2, 3);
+      }
+    EXPECT_GT(framed, 50);
+    EXPECT_EQ(differ, 0);
+    other.DrawItem(&dis);
+    EXPECT_EQ(canvas.At(row.left, row.top), RGB(1, 2, 3));
+    other.DestroyWindow();
+  }
   combo.DestroyWindow();
 }
 
