@@ -236,7 +236,8 @@ TEST_F(JNButtonTest, DisablingShowsTheDisabledPictureAndEnablingTheNormalOne) {
     b.EnableWindow(s.enable);
     ui::testing::Pump();
     const QImage shot = ui::testing::Snapshot(b.GetSafeHwnd());
-    EXPECT_EQ(ui::testing::PixelAt(shot, 2, 2), s.want) << s.what;
+    for (const POINT at : {POINT{2, 0}, POINT{2, 2}, POINT{39, 19}})
+      EXPECT_EQ(ui::testing::PixelAt(shot, at.x, at.y), s.want) << s.what << " at " << at.x << "," << at.y;
   }
 }
 

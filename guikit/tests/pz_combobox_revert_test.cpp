@@ -106,6 +106,8 @@ TEST_F(PZComboRevertTest, BitmapItemsDrawAtTheirPlaceInTheRow) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     guikit_test::MemoryCanvas canvas(140, 80, RGB(1, 2, 3));
+    // Whatever background colour the DC holds never shows behind the text.
+    SetBkColor(canvas.dc(), RGB(1, 2, 3));
     DRAWITEMSTRUCT dis{};
     dis.CtlType = ODT_COMBOBOX;
     dis.itemID = UINT(c.item);
@@ -114,6 +116,10 @@ TEST_F(PZComboRevertTest, BitmapItemsDrawAtTheirPlaceInTheRow) {
     dis.rcItem = c.row;
     combo.DrawItem(&dis);
     const RECT& b = c.bitmap;
+    int leftOver = 0;
+    for (int y = c.row.top; y < c.row.bottom; ++y)
+      for (int x = c.row.left; x < c.row.right; ++x) leftOver += canvas.At(x, y) == RGB(1, 2, 3);
+    EXPECT_EQ(leftOver, 0);
     EXPECT_EQ(canvas.At(b.left, b.top), c.colour);
     EXPECT_EQ(canvas.At(b.right - 1, b.bottom - 1), c.colour);
     EXPECT_EQ(canvas.At(b.left - 1, b.top), window);

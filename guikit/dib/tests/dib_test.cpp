@@ -267,6 +267,17 @@ TEST(CDIBTest, AppendPutsTheOtherPictureBelow) {
   EXPECT_FALSE(wide.Append(&grey));  // another depth would mix row sizes
   EXPECT_FALSE(wide.Append(static_cast<const CDIB*>(nullptr)));
   EXPECT_EQ(wide.GetHeight(), 2);
+  // Headers of no rows or of top-down rows are refused as well.
+  const std::vector<uint8_t> rows(size_t(wide.GetStride()) * 2, 0x33);
+  for (const LONG height : {0L, -2L}) {
+    BITMAPINFOHEADER other = *wide.Header();
+    other.biHeight = height;
+    EXPECT_FALSE(wide.Append(&other, rows.data())) << height;
+    EXPECT_EQ(wide.GetHeight(), 2) << height;
+  }
+  BITMAPINFOHEADER same = *wide.Header();
+  EXPECT_TRUE(wide.Append(&same, rows.data()));
+  EXPECT_EQ(wide.GetHeight(), 4);
 }
 
 TEST(CDIBTest, ModifyColoursOnEightBitsChangesOnlyTheTable) {
