@@ -112,6 +112,7 @@ class CDualRingCtrl : public CWnd {
   [[nodiscard]] POINT Crosshair() const { return cross_; }
   [[nodiscard]] const CDIB& Display() const { return display_; }
   [[nodiscard]] float XFraction() const { return fx_; }
+  [[nodiscard]] float YFraction() const { return fy_; }
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
  private:

@@ -318,6 +318,9 @@ TEST_F(LegacyWindowTest, DualRingMapsColumnsAndRowsToValues) {
     ui::testing::Click(ring.GetSafeHwnd(), c.press);
     EXPECT_EQ(ring.GetXValue(), c.x) << c.press.x;
     EXPECT_EQ(ring.GetYValue(), c.y) << c.press.y;
+    // The blend follows the pointer's values, as a number's would.
+    EXPECT_FLOAT_EQ(ring.XFraction(), float(c.x) / 240.0f) << c.press.x;
+    EXPECT_FLOAT_EQ(ring.YFraction(), float(c.y) / 100.0f) << c.press.y;
   }
   EXPECT_GE(spy.Count(WM_DUALRING_CHANGED), 4);
   // A drag beyond the right edge holds the last column.
