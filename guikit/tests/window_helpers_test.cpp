@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "guikit/framework/dialog_font.h"
 #include "guikit/framework/toolkit_state.h"
+#include "guikit/tests/guikit_test_canvas.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/dlg/dialog.h"
 #include "platform/ui/testing/fixture.h"
@@ -154,6 +157,42 @@ TEST_F(WindowHelpersTest, IdsRectanglesAndNullSafeCalls) {
   EXPECT_EQ(CQVGUIUtils::RoundToInt(-2.5), -3);
   EXPECT_EQ(CQVGUIUtils::RoundToInt(-2.4), -2);
   DestroyWindow(parent);
+}
+
+// Every visible sibling wholly inside the frame is cut out of the
+// clipping, whatever its place among the siblings; a hidden one, one that
+// reaches outside and the frame itself are not.
+TEST_F(WindowHelpersTest, EveryVisibleSiblingInsideTheFrameIsCutOutOfTheClipping) {
+  CWnd parent;
+  ASSERT_TRUE(parent.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr));
+  struct Child {
+    const char* what;
+    RECT at;
+    bool visible, cut;
+  } children[] = {
+      {"the frame", {20, 20, 120, 120}, true, false},
+      {"inside, made first", {30, 30, 40, 40}, true, true},
+      {"hidden inside", {50, 30, 60, 40}, false, false},
+      {"reaching outside", {105, 50, 125, 60}, true, false},
+      {"inside, made last", {70, 90, 80, 100}, true, true},
+  };
+  std::vector<HWND> made;
+  for (const Child& c : children) {
+    made.push_back(::CreateWindowEx(0, "Static", "", WS_CHILD | (c.visible ? WS_VISIBLE : 0), c.at.left, c.at.top,
+                                    c.at.right - c.at.left, c.at.bottom - c.at.top, parent.GetSafeHwnd(), nullptr,
+                                    nullptr, nullptr));
+    ASSERT_NE(made.back(), nullptr);
+  }
+  guikit_test::MemoryCanvas canvas(100, 100, RGB(1, 2, 3));
+  ASSERT_TRUE(QVGUIExcludeSiblingRects(canvas.dc(), made[0]));
+  canvas.Fill(RGB(200, 0, 0));
+  ::SelectClipRgn(canvas.dc(), nullptr);  // read every pixel back
+  for (const Child& c : children) {
+    const int x = (c.at.left + c.at.right) / 2 - 20, y = (c.at.top + c.at.bottom) / 2 - 20;  // its middle
+    if (x < 0 || y < 0 || x >= 100 || y >= 100) continue;
+    EXPECT_EQ(canvas.At(x, y), c.cut ? RGB(1, 2, 3) : RGB(200, 0, 0)) << c.what;
+  }
+  parent.DestroyWindow();
 }
 
 }  // namespace
