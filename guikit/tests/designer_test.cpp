@@ -14,6 +14,7 @@
 #include "guikit/controls/colour_table.h"
 #include "guikit/controls/common_wrappers.h"
 #include "guikit/controls/date_time.h"
+#include "guikit/controls/edit.h"
 #include "guikit/controls/list_box.h"
 #include "guikit/controls/rich_edit.h"
 #include "guikit/controls/spin_button.h"
@@ -715,6 +716,11 @@ TEST_F(DesignerTest, ALayoutCreatesEveryClassByName) {
       EXPECT_EQ(r.hwnd, nullptr) << c.type << " is made without a window";
     }
   }
+  // A made edit field starts as a temporary one (flags 8) until its template
+  // gives it flags of its own.
+  const auto* edit = dynamic_cast<const CQV_Edit*>(Record("C3").wnd);
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(edit->GetFlags(), UINT(QVE_FLG_TEMPEDIT));
   EXPECT_NE(dynamic_cast<CQV_ListBox*>(Record("C9").wnd), nullptr);
   EXPECT_NE(dynamic_cast<CQV_SpinButtonCtrl*>(Record("C10").wnd), nullptr);
   EXPECT_NE(dynamic_cast<CQV_RichEditCtrlEx*>(Record("C11").wnd), nullptr);
