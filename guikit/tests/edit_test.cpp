@@ -537,6 +537,53 @@ TEST_F(EditTest, AColourFrameFromATemplateTakesItsWholeLook) {
   edit.DestroyWindow();
 }
 
+// A toolkit bar made without a record: a visible child of the edit's
+// parent over the strip right of the client area (vertical) or below it
+// (horizontal), with the given options plus "no update of its own".
+TEST_F(EditTest, AScrollBarMadeWithoutARecordTakesItsStripAndWaitsForTheEdit) {
+  CQV_Edit edit;
+  QVEditInitData init;
+  init.options = QVE_OPT_CREATE;
+  init.style = WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE;
+  init.rect = RECT{10, 10, 110, 70};
+  ASSERT_TRUE(edit.InitFromData(&parent_, 503, &init));
+  RECT window{}, client{};
+  edit.GetWindowRect(&window);
+  edit.GetClientRect(&client);
+  edit.ClientToScreen(&client);
+  parent_.ScreenToClient(&window);
+  parent_.ScreenToClient(&client);
+  ASSERT_LT(client.right, window.right);
+  ASSERT_LT(client.bottom, window.bottom);
+  struct Case {
+    int which;
+    RECT strip;
+    bool vertical;
+  } cases[] = {
+      {1, {client.right, client.top, window.right, client.bottom}, true},
+      {0, {client.left, client.bottom, client.right, window.bottom}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.which);
+    CQV_ScrollBar* bar = edit.CreateScrollBar(c.which, nullptr, 0, QVSB_FLAG_NO_MESSAGES);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(bar->GetSafeHwnd(), nullptr);
+    EXPECT_EQ(bar->GetFlags(), UINT(QVSB_FLAG_NO_MESSAGES | QVSB_FLAG_NOINTERNALUPDATE));
+    const LONG style = ::GetWindowLong(bar->GetSafeHwnd(), GWL_STYLE);
+    EXPECT_EQ((style & SBS_VERT) != 0, c.vertical);
+    EXPECT_TRUE(style & WS_VISIBLE);
+    EXPECT_EQ(::GetParent(bar->GetSafeHwnd()), parent_.GetSafeHwnd());
+    RECT at{};
+    bar->GetWindowRect(&at);
+    parent_.ScreenToClient(&at);
+    EXPECT_EQ(at.left, c.strip.left);
+    EXPECT_EQ(at.top, c.strip.top);
+    EXPECT_EQ(at.right, c.strip.right);
+    EXPECT_EQ(at.bottom, c.strip.bottom);
+  }
+  edit.DestroyWindow();
+}
+
 TEST_F(EditTest, TheLevelBarFollowsSetLevelOrTheShownValue) {
   QVEditInitData init;
   init.options = QVE_OPT_CREATE | QVE_OPT_INIT | QVE_OPT_LEVELDISPLAY;
