@@ -442,6 +442,36 @@ TEST_F(ToolTipWindowTest, ALinkStartsWithoutAPlacePlainInTheDefaultFont) {
   EXPECT_EQ(link.font, 0);
 }
 
+// A release acts on a link whose rectangle holds the pointer, its edges
+// included, and on none a pixel outside.
+TEST_F(ToolTipWindowTest, AReleaseOnALinksEdgeActsAndOnePixelOutsideDoesNot) {
+  CQV_ToolTip tip;
+  ASSERT_TRUE(tip.Create(&parent_, 0x1803, nullptr));
+  const POINT at{20, 20};
+  ASSERT_TRUE(tip.ShowText("<TL INI=\"NUMBER\">link</TL>", &at, 0));
+  t::Pump();
+  const QVToolTipTool* tool = tip.Tool(0);
+  ASSERT_EQ(tool->links.size(), 1u);
+  const RECT l = tool->links[0].rect;
+  ASSERT_GT(l.right, l.left);
+  ASSERT_GT(l.bottom, l.top);
+  struct Case {
+    const char* where;
+    POINT p;
+    bool acts;
+  } cases[] = {
+      {"top left corner", {l.left, l.top}, true},       {"bottom right corner", {l.right, l.bottom}, true},
+      {"left of it", {l.left - 1, l.top}, false},       {"right of it", {l.right + 1, l.bottom}, false},
+      {"above it", {l.left, l.top - 1}, false},         {"below it", {l.right, l.bottom + 1}, false},
+  };
+  for (const Case& c : cases) {
+    t::MessageSpy spy(parent_.GetSafeHwnd());
+    ::SendMessage(tip.GetSafeHwnd(), WM_LBUTTONUP, 0, MAKELPARAM(c.p.x, c.p.y));
+    t::Pump();
+    EXPECT_EQ(spy.Count(WM_QVTT_LINKACTION), c.acts ? 1 : 0) << c.where;
+  }
+}
+
 TEST_F(ToolTipWindowTest, LinksPostTheirNumberOrAnOwnedCopyOfTheirText) {
   struct Case {
     const char* section;
