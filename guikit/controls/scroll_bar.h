@@ -133,6 +133,7 @@ class CQV_ScrollBar : public CQVGUIAllocer<CScrollBar, 19>,
   POINT SetLineSteps(POINT steps);
   // The window that gets the scroll messages instead of the parent.
   void SetOwner(CWnd* owner) { owner_ = owner; }
+  [[nodiscard]] CWnd* Owner() const { return owner_; }
   [[nodiscard]] bool Vertical() const;
 
   // Sub-control notifications.

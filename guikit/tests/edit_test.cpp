@@ -573,6 +573,7 @@ TEST_F(EditTest, AScrollBarMadeWithoutARecordTakesItsStripAndWaitsForTheEdit) {
     EXPECT_EQ((style & SBS_VERT) != 0, c.vertical);
     EXPECT_TRUE(style & WS_VISIBLE);
     EXPECT_EQ(::GetParent(bar->GetSafeHwnd()), parent_.GetSafeHwnd());
+    EXPECT_EQ(bar->Owner(), &edit) << "its scrolling goes to the edit";
     RECT at{};
     bar->GetWindowRect(&at);
     parent_.ScreenToClient(&at);
