@@ -836,6 +836,116 @@ TEST_F(ProjectWindowTest, ATrackRedrawnAloneLooksAsTheWholePaintDrewIt) {
   }
 }
 
+// The play line drawn over a lane goes back on it when the lane is painted
+// again while its project plays, by each of the ways a lane is painted
+// alone; with nothing playing the lane is painted without one.
+TEST_F(ProjectWindowTest, ALanePaintedAgainWhileItsProjectPlaysKeepsThePlayLine) {
+  InstallPlayCursorDrawing();
+  ProjektInfo* vip = Arrangement("playline", 2, 44100, 40000);
+  ProjektInfo* source = Wave("playline-src", 20000);
+  ASSERT_NE(edittest::PlaceObject(vip, source, 0, 1000, 0, 16000, false), nullptr);
+  ASSERT_NE(edittest::PlaceObject(vip, source, 1, 6000, 0, 16000, false), nullptr);
+  vip->pi_VisibleStartChannels[0] = 0;
+  vip->pi_VisibleEndChannels[0] = 2;
+  CVel4View* view = ShowProjectInWindow(vip);
+  ASSERT_NE(view, nullptr);
+  (void)Shot(view);
+  SampleInfo* track = ListNextAs(ListFirstAs<SampleInfo>(&vip->pi_Samples));
+  ASSERT_NE(track, nullptr);
+  ViewMapping& lane = track->si_Views[0];
+  ASSERT_GT(lane.vm_Height, 0);
+  constexpr int64_t kPlayAt = 12000;  // inside the second track's object
+  const int x = PositionToPixel(&lane, kPlayAt);
+  HDC dc = ::GetDC(view->m_hWnd);
+  ASSERT_NE(dc, nullptr);
+  auto column = [&] {
+    std::vector<COLORREF> out;
+    for (int y = lane.vm_Y0; y < lane.vm_Y0 + lane.vm_Height; ++y) out.push_back(::GetPixel(dc, x, y));
+    return out;
+  };
+  const std::vector<COLORREF> painted = column();
+  std::vector<COLORREF> withLine = painted;
+  for (COLORREF& px : withLine) px ^= 0xFFFFFF;
+  ASSERT_NE(withLine, painted);
+  struct Case {
+    const char* what;
+    bool playing;
+    std::function<void()> paint;
+  };
+  const auto alone = [&] { RedrawTrack(vip, track); };
+  const auto stretch = [&] { EXPECT_TRUE(RedrawObjectsInRange(vip, track, &lane, 0, 40000)); };
+  const auto changed = [&] {
+    lane.vm_DrawnFirst = lane.vm_First - 1;  // as a move of the section leaves it
+    EXPECT_TRUE(RedrawChangedTrackPanes(vip, false));
+  };
+  const Case cases[] = {
+      {"the track alone, playing", true, alone},
+      {"the track alone, stopped", false, alone},
+      {"its objects over a stretch, playing", true, stretch},
+      {"its objects over a stretch, stopped", false, stretch},
+      {"a pane whose section changed, playing", true, changed},
+      {"a pane whose section changed, stopped", false, changed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    vip->pi_RangeInfo = RangeInfo{0, 0, 0, 0, -1, -1};
+    if (c.playing) {
+      ASSERT_EQ(PreLoadPlay(vip, 1.0, 1), 1);
+      ASSERT_EQ(StartPreLoadedPlay(vip, 0), 1);
+      AudioOutUnit* unit = GetPlayUnitOfProject(vip);
+      ASSERT_NE(unit, nullptr);
+      unit->playPosition.store(kPlayAt);
+      DrawPlayCursor(unit, 1);
+      ASSERT_EQ(CursorDrawnPanes(track) & 1u, 1u);
+      ASSERT_EQ(column(), withLine);
+    }
+    // The lane painted over, as another window's move leaves it.
+    const RECT r{lane.vm_X0, lane.vm_Y0, lane.vm_X0 + lane.vm_Width, lane.vm_Y0 + lane.vm_Height};
+    HBRUSH black = ::CreateSolidBrush(0x000000);
+    ::FillRect(dc, &r, black);
+    ::DeleteObject(black);
+    c.paint();
+    EXPECT_EQ(column(), c.playing ? withLine : painted);
+    if (c.playing) StopPlayback(0x3);
+    EXPECT_EQ(column(), painted) << "the stop takes the line away";
+  }
+  ::ReleaseDC(view->m_hWnd, dc);
+}
+
+// The background erase and a size change each lay the window out anew
+// before anything is painted: a pane added since the last pass is placed
+// at once.
+TEST_F(ProjectWindowTest, TheEraseAndASizeChangeLayTheWindowOutBeforeThePaint) {
+  ProjektInfo* vip = Arrangement("erase-layout", 2, 44100, 40000);
+  CVel4View* view = ShowProjectInWindow(vip);
+  ASSERT_NE(view, nullptr);
+  (void)Shot(view);
+  RECT client{};
+  ::GetClientRect(view->m_hWnd, &client);
+  struct Case {
+    const char* what;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+  };
+  HDC dc = ::GetDC(view->m_hWnd);
+  const Case cases[] = {
+      {"the erase", WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0},
+      {"a size change", WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    vip->pi_Displays = 1;
+    ::SendMessage(view->m_hWnd, c.message, c.wParam, c.lParam);
+    ASSERT_EQ(view->Layout().count, 1);
+    vip->pi_Displays = 2;
+    ::SendMessage(view->m_hWnd, c.message, c.wParam, c.lParam);
+    EXPECT_EQ(view->Layout().count, 2);
+  }
+  ::ReleaseDC(view->m_hWnd, dc);
+  vip->pi_Displays = 1;
+}
+
 TEST_F(ProjectWindowTest, RefreshInvalidatesByItsFlags) {
   ProjektInfo* p = OpenFileByType(SoxWave("refresh", 1, 16, 0.2), 0, 1, nullptr, nullptr, 0);
   ASSERT_NE(p, nullptr);
