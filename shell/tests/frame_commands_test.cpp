@@ -1124,6 +1124,97 @@ TEST_F(AnalyserCommandsTest, WithoutAnAnalyserTheItemsAreDisabledAndDoNothing) {
   EXPECT_TRUE(shown_.empty());
 }
 
+// Every option item of the analyser menu is offered for the types it
+// serves, some only with the logarithmic bands (flag 0x10), the grey line
+// colour item only without a palette.
+TEST_F(AnalyserCommandsTest, EachOptionItemIsOfferedForTheTypesItServes) {
+  const auto enabled = [&](unsigned id) {
+    struct Probe : ::CCmdUI {
+      BOOL on = -1;
+      void Enable(BOOL e) override { on = e; }
+    } p;
+    p.m_nID = id;
+    (void)p.DoUpdate(frame_, FALSE);
+    return p.on == TRUE;
+  };
+  struct Row {
+    std::vector<unsigned> ids;
+    std::vector<int> types, typesWithLogBands;  // the types offering it
+  };
+  const std::vector<int> allButBits = {0, 1, 2, 3, 4, 6}, spectra = {3, 4}, peaks = {2, 3}, bounds = {2, 3, 4};
+  const Row rows[] = {
+      {{33713, 33712, 33732, 33733, 33734, 33968}, allButBits, allButBits},
+      {{33862}, {0, 1, 2, 3, 4}, {0, 1, 2, 3, 4}},
+      {{33731}, {2, 4}, {2, 3, 4}},
+      {{33735, 33736, 33737, 33738, 33739, 33958}, spectra, spectra},
+      {{33727, 33728, 33729, 33863}, {}, spectra},
+      {{33836, 33930, 33855, 39765}, {2}, {2}},
+      {{33839, 33841, 33840, 33848, 33843, 33850, 33851, 33854, 33853}, peaks, peaks},
+      {{33884, 33715, 33716, 33717, 33931}, bounds, bounds},
+      {{33718, 33714}, {0, 2, 3, 4}, {0, 2, 3, 4}},
+  };
+  for (const Row& row : rows) {
+    for (const unsigned id : row.ids) {
+      for (const bool logBands : {false, true}) {
+        const std::vector<int>& offering = logBands ? row.typesWithLogBands : row.types;
+        for (const int type : {0, 1, 2, 3, 4, 6, 8}) {
+          record_.type = type;
+          record_.flags = logBands ? 0x10 : 0;
+          const bool want = std::find(offering.begin(), offering.end(), type) != offering.end();
+          EXPECT_EQ(enabled(id), want) << id << " type " << type << (logBands ? " with log bands" : "");
+        }
+      }
+    }
+  }
+  record_.type = 2;
+  record_.palette = "warm";
+  EXPECT_FALSE(enabled(33731)) << "a palette colours the lines";
+  EXPECT_TRUE(enabled(33713));
+}
+
+// The flag items toggle their bit and apply it (to the meters or only the
+// drawing) and are checked by it; the peak hold by the bit clear, the
+// non-linear scale only on a phase or peak meter.
+TEST_F(AnalyserCommandsTest, EachFlagItemTogglesItsBitAndIsCheckedByIt) {
+  const auto checked = [&](unsigned id) {
+    struct Probe : ::CCmdUI {
+      int check = -1;
+      void SetCheck(int c) override { check = c; }
+    } p;
+    p.m_nID = id;
+    (void)p.DoUpdate(frame_, FALSE);
+    return p.check == 1;
+  };
+  const struct {
+    unsigned id;
+    int32_t bit;
+    int apply;
+    bool checkedWhenClear;
+    int type;  // one that offers the item
+  } items[] = {{33713, 0x2, 0, false, 2},   {33712, 0x4, 0, false, 2},   {33731, 0x8, 1, false, 2},
+               {33735, 0x10, 1, false, 3},  {33836, 0x400, 1, false, 2}, {33930, 0x4000, 1, false, 2},
+               {33855, 0x2000, 1, false, 2}, {33839, 0x800, 1, true, 3}};
+  for (const auto& item : items) {
+    SCOPED_TRACE(item.id);
+    record_.type = item.type;
+    record_.flags = 0x1;
+    applied_.clear();
+    EXPECT_EQ(checked(item.id), item.checkedWhenClear);
+    Command(item.id);
+    EXPECT_EQ(record_.flags, 0x1 | item.bit);
+    EXPECT_EQ(applied_, std::vector<int>{item.apply});
+    EXPECT_EQ(checked(item.id), !item.checkedWhenClear);
+    Command(item.id);
+    EXPECT_EQ(record_.flags, 0x1);
+  }
+  record_.flags = 0x4000;
+  const std::pair<int, bool> scale[] = {{0, false}, {1, true}, {2, true}, {3, false}, {4, false}};
+  for (const auto& [type, on] : scale) {
+    record_.type = type;
+    EXPECT_EQ(checked(33930), on) << "type " << type;
+  }
+}
+
 // The analyser's type items switch the window's type and check by it; the
 // band combining and the two-bit choice are each one value of their bits.
 TEST_F(AnalyserCommandsTest, TypeCombiningAndChoiceItemsSetTheirBits) {
