@@ -2192,6 +2192,35 @@ TEST(RulerScale, TicksAndGridLinesCountFromTheGridOrigin) {
   }
 }
 
+// A lane's dotted grid leaves the lane showing between its dots, whatever
+// background mode the caller's DC was left in, and the DC gets its mode
+// back.
+TEST(RulerScale, TheGridsDotsLeaveTheLaneBetweenThemInAnOpaqueDc) {
+  ProjektInfo p{};
+  p.pi_Rate = 44100;
+  p.pi_TimeUnit = kUnitSamples;
+  const ViewMapping m{0, 20, 400, 30, 32767.0f, -32768.0f, 1000, 1400};
+  Surface surf(400, 60);
+  const RECT all{0, 0, 400, 60};
+  HBRUSH black = ::CreateSolidBrush(0);
+  ::FillRect(surf.dc, &all, black);
+  ::DeleteObject(black);
+  ::SetBkMode(surf.dc, OPAQUE);
+  ::SetBkColor(surf.dc, 0xFF00FF);
+  DrawTimeRuler(&p, &m, surf.dc, 0, kRulerOwnDc);
+  int grid = 0, other = 0;
+  for (int y = 20; y < 50; ++y) {
+    for (int x = 0; x < 400; ++x) {
+      const COLORREF px = ::GetPixel(surf.dc, x, y);
+      grid += px == 0xC0C0C0 ? 1 : 0;
+      other += px != 0xC0C0C0 && px != 0 ? 1 : 0;
+    }
+  }
+  EXPECT_GT(grid, 4 * 10);
+  EXPECT_EQ(other, 0);
+  EXPECT_EQ(::GetBkMode(surf.dc), OPAQUE);
+}
+
 // Bringing the cursor into sight is a move of the view by the user: for
 // two seconds after it the view does not follow the play position, which
 // would take the section away again.
