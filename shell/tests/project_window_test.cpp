@@ -26,6 +26,7 @@
 #include "engine/core/lists.h"
 #include "engine/core/pools.h"
 #include "engine/edit/arr_objects.h"
+#include "engine/edit/object_queries.h"
 #include "engine/import/sampledata.h"
 #include "engine/project/objects.h"
 #include "engine/edit/length_limits.h"
@@ -3514,6 +3515,34 @@ TEST_F(ProjectWindowTest, WavesDroppedOnATrackAreAppendedAsCdTracks) {
   (void)UndoProjektStep(vip, 1);
   EXPECT_EQ(edittest::TrackObjects(vip, 0).size(), 2u);
   shown_.clear();
+}
+
+// The CD start pause comes before a dropped wave once anything at all is
+// on the arrangement: not on an empty one, already after an object of one
+// sample.
+TEST_F(ProjectWindowTest, ADroppedWaveFollowsThePauseOnceTheArrangementHoldsAnything) {
+  const std::string file = SoxWave("dropafter", 1, 16, 0.25);
+  ProjektInfo* source = Wave("dropone", 1);
+  const struct {
+    const char* what;
+    int64_t before;  // frames of an object at 0 already there
+    int64_t at;
+  } cases[] = {{"empty", 0, 0}, {"one sample there", 1, 1 + CdStartPauseTime()}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* vip = Arrangement(c.what, 1, 44100, 1000);
+    if (c.before > 0) {
+      ASSERT_NE(edittest::PlaceObject(vip, source, 0, 0, 0, c.before, false), nullptr);
+    }
+    ASSERT_EQ(GetVipEndPosition(vip, 0), c.before);
+    ASSERT_EQ(DropFilesOnProject(vip, 0, {file}), 1);
+    const std::vector<PlayListEntry*> objects = edittest::TrackObjects(vip, 0);
+    ASSERT_EQ(objects.size(), static_cast<size_t>(c.before > 0 ? 2 : 1));
+    EXPECT_EQ(objects.back()->ple_StartZeit, c.at);
+    const auto* marker = ListFirstAs<MarkerListEntry>(&vip->pi_Markers[0]);
+    ASSERT_NE(marker, nullptr);
+    EXPECT_EQ(marker->ml_Position, c.at);
+  }
 }
 
 TEST_F(ProjectWindowTest, APlayListReadsEveryLine) {
