@@ -7066,6 +7066,42 @@ TEST_F(ObjectMarksTest, TheHandlesStandWhereTheirEdgesAreAndAreKeptPerPane) {
   }
 }
 
+// An object that shows no handles in a pane keeps none there from before:
+// its track gone from the pane, a lane of no height, an object narrower
+// than the handles need; one just wide enough keeps its own.
+TEST_F(ObjectMarksTest, AnObjectWithoutHandlesInAPaneKeepsNoneFromBefore) {
+  track_->si_Flags2 = kTrackFadeHandles | kTrackVolumeHandle;
+  struct Case {
+    const char* what;
+    int64_t end;       // 10 frames a pixel from 100
+    int height;
+    bool trackInPane;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"the track not in the pane", 1100, 40, false, false},
+      {"a lane of no height", 1100, 0, true, false},
+      {"one pixel short of the handles' width", 100 + 10 * (kMinHandleObjectWidth - 1), 40, true, false},
+      {"just wide enough", 100 + 10 * kMinHandleObjectWidth, 40, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FreePlayList(&track_->si_Objects, &track_->si_ObjectCount, 0);
+    PlayListEntry* o = Object(100, 1100, 200, 300);
+    vip_->pi_VisibleStartChannels[0] = 0;
+    vip_->pi_VisibleEndChannels[0] = 3;
+    const ViewMapping full = Lane();
+    ASSERT_TRUE(ComputeObjectHandles(vip_, track_, o, &full, 0).any());
+    ASSERT_TRUE(GetStoredObjectHandles(o, 0).any());
+    o->ple_EndZeit = o->ple_EffEndZeit = c.end;
+    if (!c.trackInPane) vip_->pi_VisibleStartChannels[0] = 1;
+    ASSERT_EQ(IsTrackInPane(vip_, track_, 0), c.trackInPane);
+    const ViewMapping m = Lane(0, c.height);
+    EXPECT_EQ(ComputeObjectHandles(vip_, track_, o, &m, 0).any(), c.kept);
+    EXPECT_EQ(GetStoredObjectHandles(o, 0).any(), c.kept);
+  }
+}
+
 TEST_F(ObjectMarksTest, TheEffectIconStandsBetweenTheFadeInHandlesOfASelectedObject) {
   SetViewSkinElementParts(kSkinHandleEffectIcon, 0, SkinPicture(8, 10, {RGB(0, 200, 0)}), RGB(255, 0, 255), 1);
   track_->si_Flags2 = kTrackFadeHandles;
