@@ -947,6 +947,56 @@ TEST_F(ProjectWindowTest, TheEraseAndASizeChangeLayTheWindowOutBeforeThePaint) {
   vip->pi_Displays = 1;
 }
 
+// An object's waveform takes red or blue by its place in the track (the
+// first and third blue), or its group's colour from the table, while a window's
+// options ask for them; an object of no group keeps the plain colour.
+TEST_F(ProjectWindowTest, ObjectWaveformsTakeTheColoursTheWindowsOptionsAskFor) {
+  ProjektInfo* source = Wave("wavecolour-src", 20000);
+  ProjektInfo* vip = Arrangement("wavecolour", 1, 44100, 40000);
+  PlayListEntry* first = edittest::PlaceObject(vip, source, 0, 1000, 0, 10000, false);
+  PlayListEntry* second = edittest::PlaceObject(vip, source, 0, 13000, 0, 10000, false);
+  PlayListEntry* third = edittest::PlaceObject(vip, source, 0, 25000, 0, 10000, false);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  ASSERT_NE(third, nullptr);
+  third->ple_Group = 3;
+  first->ple_Group = 3;
+  second->ple_Group = 0;
+  const uint32_t words = ViewOptionWords()[vip->pi_ViewOptionSet];
+  CVel4View* view = ShowProjectInWindow(vip);
+  ASSERT_NE(view, nullptr);
+  const COLORREF blue = RGB(0, 0, 255), red = RGB(255, 0, 0);
+  const COLORREF group3 = GetObjectColourTableEntry(3), group0 = GetObjectColourTableEntry(0);
+  struct Case {
+    const char* what;
+    uint32_t option;
+    COLORREF firstHas, secondHas, thirdHas;  // -1: the object's own shade
+    std::vector<COLORREF> secondHasNot;
+  };
+  const Case cases[] = {
+      {"red and blue", kViewOptRedBlueObjects, blue, red, blue, {blue}},
+      {"group colours", kViewOptGroupColours, group3, static_cast<COLORREF>(-1), group3, {group0, group3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ViewOptionWords()[vip->pi_ViewOptionSet] =
+        (words & ~(kViewOptRedBlueObjects | kViewOptGroupColours)) | kViewOptObjectWaves | c.option;
+    const QImage shot = Shot(view);
+    const ViewMapping* m = &ListFirstAs<SampleInfo>(&vip->pi_Samples)->si_Views[0];
+    const auto inside = [&](const PlayListEntry* o) {
+      const int x0 = PositionToPixel(m, o->ple_StartZeit) + 4, x1 = PositionToPixel(m, o->ple_EndZeit) - 4;
+      return QRect(x0, m->vm_Y0, x1 - x0, m->vm_Height);
+    };
+    EXPECT_GT(CountColour(shot, inside(first), c.firstHas), 0);
+    if (c.secondHas != static_cast<COLORREF>(-1)) {
+      EXPECT_GT(CountColour(shot, inside(second), c.secondHas), 0);
+    }
+    EXPECT_GT(CountColour(shot, inside(third), c.thirdHas), 0);
+    for (const COLORREF no : c.secondHasNot) EXPECT_EQ(CountColour(shot, inside(second), no), 0) << std::hex << no;
+  }
+  ViewOptionWords()[vip->pi_ViewOptionSet] = words;
+}
+
 TEST_F(ProjectWindowTest, RefreshInvalidatesByItsFlags) {
   ProjektInfo* p = OpenFileByType(SoxWave("refresh", 1, 16, 0.2), 0, 1, nullptr, nullptr, 0);
   ASSERT_NE(p, nullptr);
