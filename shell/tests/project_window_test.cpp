@@ -100,6 +100,7 @@
 #include "effects/framework/fill_context.h"
 #include "shell/view/vel4_view.h"
 #include "shell/view/track_headers.h"
+#include "shell/view/track_switches.h"
 #include "shell/view/header_buttons.h"
 #include "shell/services/view_options.h"
 #include "shell/view/view_draw.h"
@@ -995,6 +996,42 @@ TEST_F(ProjectWindowTest, ObjectWaveformsTakeTheColoursTheWindowsOptionsAskFor) 
     for (const COLORREF no : c.secondHasNot) EXPECT_EQ(CountColour(shot, inside(second), no), 0) << std::hex << no;
   }
   ViewOptionWords()[vip->pi_ViewOptionSet] = words;
+}
+
+// A track's curve switches act on the linked track of a stereo pair too,
+// from either of the two; an unlinked neighbour keeps its own state.
+TEST_F(ProjectWindowTest, TheCurveSwitchesOfATrackReachItsLinkedTrack) {
+  ProjektInfo* vip = Arrangement("curveswitch", 3, 44100, 40000);
+  SampleInfo* left = ListFirstAs<SampleInfo>(&vip->pi_Samples);
+  SampleInfo* right = ListNextAs(left);
+  SampleInfo* alone = ListNextAs(right);
+  left->si_Flags |= kSiLeftTrack;
+  right->si_Flags |= kSiRightTrack;
+  ASSERT_EQ(GetLinkedTrack(left), right);
+  struct Case {
+    const char* what;
+    uint32_t bit;
+    std::function<int(int)> toggle;  // by track index
+  };
+  const Case cases[] = {
+      {"volume curve", kTrackVolumeEnvelopeShown, [&](int i) { return SetTrackEnvelopeVisible(vip, i, -1, 0); }},
+      {"pan curve", kTrackPanEnvelopeShown, [&](int i) { return TogglePanEnvelope(vip, i); }},
+  };
+  for (const Case& c : cases) {
+    for (const int from : {0, 1}) {
+      SCOPED_TRACE(testing::Message() << c.what << " from track " << from);
+      for (SampleInfo* t : {left, right, alone}) t->si_MixFlags &= ~c.bit;
+      EXPECT_EQ(c.toggle(from), 1);
+      EXPECT_NE(left->si_MixFlags & c.bit, 0u);
+      EXPECT_NE(right->si_MixFlags & c.bit, 0u);
+      EXPECT_EQ(alone->si_MixFlags & c.bit, 0u);
+      EXPECT_EQ(c.toggle(from), 0);
+      EXPECT_EQ(left->si_MixFlags & c.bit, 0u);
+      EXPECT_EQ(right->si_MixFlags & c.bit, 0u);
+    }
+  }
+  left->si_Flags &= ~kSiLeftTrack;
+  right->si_Flags &= ~kSiRightTrack;
 }
 
 TEST_F(ProjectWindowTest, RefreshInvalidatesByItsFlags) {
