@@ -660,6 +660,53 @@ TEST_F(ShortcutEditorTest, TheToggleAndMousePagesNameEachGroupAndEntryByItsOwnTe
   }, IDCANCEL);
 }
 
+// The editor's controls carry the ids a language's layout of the dialog
+// gives them, each of its kind.
+TEST_F(ShortcutEditorTest, EveryControlHasTheIdALayoutGivesIt) {
+  struct Row {
+    std::vector<int> ids;
+    const char* kind;
+  };
+  const Row rows[] = {
+      {{4710, 4711, 4712, 4714, 4717}, "radio"},
+      {{4713}, "tree"},
+      {{144}, "check"},
+      {{1250, 1251, 268, 269, 3, 7, 4, 95, 6, 9, 10, 11, 12, 13, 8}, "button"},
+      {{4715, 101}, "edit"},
+      {{449}, "hot key"},
+      {{4733, 4719, 4720, 4721, 4724, 4725, 4726, 4727, 4728}, "check"},
+      {{4964}, "static"},
+      {{448}, "listbox"},
+  };
+  const auto kindOf = [](HWND c) -> std::string {
+    char name[64] = {};
+    ::GetClassName(c, name, sizeof name);
+    std::string cls(name);
+    for (char& ch : cls) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    const LONG type = ::GetWindowLong(c, GWL_STYLE) & BS_TYPEMASK;
+    if (cls == "button") {
+      if (type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON) return "radio";
+      if (type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || (::GetWindowLong(c, GWL_STYLE) & BS_PUSHLIKE) != 0) {
+        return "check";
+      }
+      return "button";
+    }
+    if (cls == "systreeview32") return "tree";
+    if (cls == "msctls_hotkey32") return "hot key";
+    return cls;
+  };
+  Edit([&](HWND h) {
+    for (const Row& row : rows) {
+      for (const int id : row.ids) {
+        SCOPED_TRACE(id);
+        const HWND c = ::GetDlgItem(h, id);
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(kindOf(c), row.kind);
+      }
+    }
+  }, IDCANCEL);
+}
+
 // The marks the tree opens with come from the hidden list: a submenu whose
 // every row is hidden is marked, one with a row shown is not;
 // the commands the editor does not offer have no rows.
