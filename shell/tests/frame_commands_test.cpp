@@ -1172,6 +1172,33 @@ TEST_F(AnalyserCommandsTest, EachOptionItemIsOfferedForTheTypesItServes) {
   EXPECT_TRUE(enabled(33713));
 }
 
+// Each type item switches the analyser to its own type, is checked while
+// the analyser has that type and no other item is; the item of the type
+// the analyser has already changes nothing.
+TEST_F(AnalyserCommandsTest, EachTypeItemSwitchesToItsOwnType) {
+  const auto checked = [&](unsigned id) {
+    struct Probe : ::CCmdUI {
+      int check = -1;
+      void SetCheck(int c) override { check = c; }
+    } p;
+    p.m_nID = id;
+    (void)p.DoUpdate(frame_, FALSE);
+    return p.check == 1;
+  };
+  const std::pair<unsigned, int> items[] = {{33708, 0}, {33709, 1}, {33710, 2}, {33711, 3}, {33719, 4},
+                                            {33969, 6}, {33970, 7}, {33971, 8}, {33984, 9}};
+  for (const auto& [id, type] : items) {
+    SCOPED_TRACE(id);
+    record_.type = type == 2 ? 3 : 2;
+    types_.clear();
+    Command(id);
+    EXPECT_EQ(types_, std::vector<int>{type});
+    for (const auto& [other, otherType] : items) EXPECT_EQ(checked(other), other == id) << other;
+    Command(id);
+    EXPECT_EQ(types_, std::vector<int>{type}) << "the same type again";
+  }
+}
+
 // The flag items toggle their bit and apply it (to the meters or only the
 // drawing) and are checked by it; the peak hold by the bit clear, the
 // non-linear scale only on a phase or peak meter.
@@ -1448,6 +1475,36 @@ TEST_F(SwitchCommandsTest, EachItemSetsItsValueAndIsCheckedByIt) {
     }
   }
   EXPECT_TRUE(shown_.empty());
+}
+
+// Every item of a group of choices sets its own value and is then the one
+// item of its group checked.
+TEST_F(SwitchCommandsTest, EveryChoiceOfAGroupSetsItsOwnValue) {
+  struct Group {
+    const char* what;
+    std::function<int64_t()> read;
+    std::vector<std::pair<unsigned, int64_t>> items;
+  };
+  const Group groups[] = {
+      {"object move mode", [] { return int64_t{Settings().ObjectMode}; },
+       {{33358, 1}, {33359, 2}, {33360, 4}, {33361, 8}, {33670, 16}, {33672, 32}, {33080, 64}}},
+      {"grid lines", [] { return int64_t{GridLineStyle()}; },
+       {{32892, 0}, {32893, 1}, {32894, 2}, {32895, 4}, {32896, 3}, {33363, 5}}},
+      {"video height", [] { return int64_t{Settings().VideoHeight}; },
+       {{33219, 25}, {33220, 50}, {33221, 100}, {33222, 200}}},
+      {"CD meter medium", [] { return int64_t{Settings().CDMediumType}; },
+       {{42028, 0}, {42029, 1}, {42030, 2}, {42031, 3}, {42032, 4}, {42033, 5}, {42034, 6}, {42035, 7},
+        {42036, 8}, {42345, 15}, {42346, 16}}},
+  };
+  for (const Group& g : groups) {
+    // Backwards, so that no item finds its value there already.
+    for (auto it = g.items.rbegin(); it != g.items.rend(); ++it) {
+      SCOPED_TRACE(testing::Message() << g.what << " " << it->first);
+      Command(it->first);
+      EXPECT_EQ(g.read(), it->second);
+      for (const auto& [other, value] : g.items) EXPECT_EQ(CheckOf(other), other == it->first ? 1 : 0) << other;
+    }
+  }
 }
 
 // Each medium and unit command of the CD meter counts one use of the
