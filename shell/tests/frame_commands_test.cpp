@@ -1495,7 +1495,14 @@ TEST_F(SwitchCommandsTest, EveryChoiceOfAGroupSetsItsOwnValue) {
       {"CD meter medium", [] { return int64_t{Settings().CDMediumType}; },
        {{42028, 0}, {42029, 1}, {42030, 2}, {42031, 3}, {42032, 4}, {42033, 5}, {42034, 6}, {42035, 7},
         {42036, 8}, {42345, 15}, {42346, 16}}},
+      {"rows of the configured display", [] { return int64_t{Settings().TimeDisplays.count[1]}; },
+       {{33354, 1}, {33355, 2}, {33356, 3}, {33357, 4}, {33793, 5}}},
+      {"unit of the configured row", [] { return int64_t{Settings().TimeDisplays.rows[1][2]}; },
+       {{33785, 0}, {33786, 1}, {33787, 2}, {33788, 3}, {33789, 4}, {33790, 5}, {33791, 6}, {33792, 7},
+        {33794, 8}, {33810, 9}, {33811, 10}, {33967, 17}, {33983, 18}, {33986, 19}, {33987, 20}, {33988, 21},
+        {33990, 22}, {34494, 23}}},
   };
+  SetConfiguredTimeDisplay(1, 2);
   for (const Group& g : groups) {
     // Backwards, so that no item finds its value there already.
     for (auto it = g.items.rbegin(); it != g.items.rend(); ++it) {
