@@ -575,6 +575,138 @@ TEST_F(ShortcutEditorTest, TheMousePageListsEverySlotOfAFunctionUpToTheLast) {
   ApplyMouseActionTables();
 }
 
+// The toggle-key and mouse pages hold their groups and entries in order,
+// each named by its own text; a selected entry shows its own description,
+// its name after the menu label and, on the toggle page, the key its
+// option holds as the list's one row (none for an option without a key).
+TEST_F(ShortcutEditorTest, TheToggleAndMousePagesNameEachGroupAndEntryByItsOwnTexts) {
+  SetStandardToggleKeys();
+  struct Item {
+    unsigned id;  // option or mouse function
+    int nameId, descriptionId;
+  };
+  struct Group {
+    int nameId;
+    std::vector<Item> items;
+  };
+  struct Page {
+    const char* what;
+    int radio;
+    std::vector<Group> groups;
+  };
+  const Page pages[] = {
+      {"toggle keys", CEditAccelerators::kTogglePage,
+       {{42100, {{15, 42090, 42102}, {16, 42091, 42103}, {22, 42092, 42104}, {78, 42181, 42182}}},
+        {42101,
+         {{17, 42093, 42105}, {18, 42094, 42106}, {19, 42095, 42107}, {20, 42096, 42108}, {21, 42097, 42109},
+          {25, 42098, 42110}}}}},
+      {"mouse", CEditAccelerators::kMousePage,
+       {{42113,
+         {{1, 42116, 42127}, {2, 42117, 42128}, {3, 42118, 42129}, {4, 42119, 42130}, {5, 42120, 42131},
+          {6, 42121, 42132}, {7, 42120, 42131}}},
+        {42114, {{100, 42122, 42133}, {101, 42123, 42134}}}}},
+  };
+  const auto field = [](HWND h, int id) {
+    char text[512] = {};
+    ::GetDlgItemText(h, id, text, sizeof text);
+    return std::string(text);
+  };
+  const auto itemText = [](HWND h, HTREEITEM item) {
+    char text[512] = {};
+    TVITEM it;
+    it.mask = TVIF_TEXT | TVIF_HANDLE;
+    it.hItem = item;
+    it.pszText = text;
+    it.cchTextMax = sizeof text;
+    ::SendDlgItemMessage(h, CEditAccelerators::kTree, TVM_GETITEM, 0, reinterpret_cast<LPARAM>(&it));
+    return std::string(text);
+  };
+  // The name as an entry shows it, before its padding.
+  const auto nameOf = [](const std::string& text) { return text.substr(0, text.find("  ")); };
+  Edit([&](HWND h) {
+    for (const Page& page : pages) {
+      SCOPED_TRACE(page.what);
+      Click(h, page.radio);
+      std::vector<std::string> want, got;
+      for (const Group& g : page.groups) {
+        want.push_back("group " + ResString(g.nameId, ""));
+        for (const Item& i : g.items) {
+          want.push_back(std::to_string(i.id) + " " + ResString(i.nameId, "") + (i.id == 7 ? " 1" : ""));
+        }
+      }
+      for (const Row& r : Rows(h)) {
+        const std::string text = itemText(h, r.item);
+        got.push_back(r.hasRows ? "group " + text : std::to_string(r.data & 0xFFFF) + " " + nameOf(text));
+      }
+      EXPECT_EQ(got, want);
+      for (const Group& g : page.groups) {
+        for (const Item& i : g.items) {
+          SCOPED_TRACE(i.id);
+          ::SetDlgItemText(h, CEditAccelerators::kDescription, "stale");
+          Select(h, i.id);
+          const std::string name = ResString(i.nameId, "") + (i.id == 7 ? " 1" : "");
+          EXPECT_EQ(field(h, CEditAccelerators::kDescription), ResString(i.descriptionId, ""));
+          EXPECT_EQ(field(h, CEditAccelerators::kPath), ResString(42112, "") + name);
+          if (page.radio != CEditAccelerators::kTogglePage) continue;
+          const int key = GetOptionValue(static_cast<int>(i.id));
+          const LRESULT rows = ::SendDlgItemMessage(h, CEditAccelerators::kKeys, LB_GETCOUNT, 0, 0);
+          ASSERT_EQ(rows, key != 0 ? 1 : 0);
+          if (key != 0) {
+            EXPECT_EQ(::SendDlgItemMessage(h, CEditAccelerators::kKeys, LB_GETITEMDATA, 0, 0), key);
+          }
+        }
+      }
+    }
+  }, IDCANCEL);
+}
+
+// The editor's controls carry the ids a language's layout of the dialog
+// gives them, each of its kind.
+TEST_F(ShortcutEditorTest, EveryControlHasTheIdALayoutGivesIt) {
+  struct Row {
+    std::vector<int> ids;
+    const char* kind;
+  };
+  const Row rows[] = {
+      {{4710, 4711, 4712, 4714, 4717}, "radio"},
+      {{4713}, "tree"},
+      {{144}, "check"},
+      {{1250, 1251, 268, 269, 3, 7, 4, 95, 6, 9, 10, 11, 12, 13, 8}, "button"},
+      {{4715, 101}, "edit"},
+      {{449}, "hot key"},
+      {{4733, 4719, 4720, 4721, 4724, 4725, 4726, 4727, 4728}, "check"},
+      {{4964}, "static"},
+      {{448}, "listbox"},
+  };
+  const auto kindOf = [](HWND c) -> std::string {
+    char name[64] = {};
+    ::GetClassName(c, name, sizeof name);
+    std::string cls(name);
+    for (char& ch : cls) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    const LONG type = ::GetWindowLong(c, GWL_STYLE) & BS_TYPEMASK;
+    if (cls == "button") {
+      if (type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON) return "radio";
+      if (type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || (::GetWindowLong(c, GWL_STYLE) & BS_PUSHLIKE) != 0) {
+        return "check";
+      }
+      return "button";
+    }
+    if (cls == "systreeview32") return "tree";
+    if (cls == "msctls_hotkey32") return "hot key";
+    return cls;
+  };
+  Edit([&](HWND h) {
+    for (const Row& row : rows) {
+      for (const int id : row.ids) {
+        SCOPED_TRACE(id);
+        const HWND c = ::GetDlgItem(h, id);
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(kindOf(c), row.kind);
+      }
+    }
+  }, IDCANCEL);
+}
+
 // The marks the tree opens with come from the hidden list: a submenu whose
 // every row is hidden is marked, one with a row shown is not;
 // the commands the editor does not offer have no rows.

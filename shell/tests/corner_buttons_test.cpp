@@ -459,6 +459,8 @@ TEST_F(WindowButtons, SnapshotsGoIntoTheFileAndComeBackOnTheButtons) {
   ViewSnapshotCommand(vip, 2, 1);
   ViewSnapshotCommand(vip, 3, 1);
   ViewSnapshotCommand(vip, 3, -1);
+  // Saved in two panes: a snapshot of one keeps its one.
+  vip->pi_Displays = 2;
   ASSERT_EQ(projectfile::WriteProjektFile(vip, path, false, 0, nullptr), 1);
   CloseProjekt(vip, 0);
   ut::Pump();
@@ -482,7 +484,9 @@ TEST_F(WindowButtons, SnapshotsGoIntoTheFileAndComeBackOnTheButtons) {
   Settings().ZoomStatusStoreFlags = 0x3000;
   Settings().StatusStoreFlags = 0x3000;
   section(back, 0, 0, 1000);
+  back->pi_Displays = 2;
   ViewSnapshotCommand(back, 2, 0);
+  EXPECT_EQ(back->pi_Displays, 1) << "the one pane it was stored with";
   EXPECT_EQ(GetMasterMapping(back, 0)->vm_First, 4000000000LL);
   EXPECT_EQ(GetMasterMapping(back, 0)->vm_Last, 4200000000LL);
   TrackSnapshotCommand(back, 1, 0);

@@ -1124,6 +1124,124 @@ TEST_F(AnalyserCommandsTest, WithoutAnAnalyserTheItemsAreDisabledAndDoNothing) {
   EXPECT_TRUE(shown_.empty());
 }
 
+// Every option item of the analyser menu is offered for the types it
+// serves, some only with the logarithmic bands (flag 0x10), the grey line
+// colour item only without a palette.
+TEST_F(AnalyserCommandsTest, EachOptionItemIsOfferedForTheTypesItServes) {
+  const auto enabled = [&](unsigned id) {
+    struct Probe : ::CCmdUI {
+      BOOL on = -1;
+      void Enable(BOOL e) override { on = e; }
+    } p;
+    p.m_nID = id;
+    (void)p.DoUpdate(frame_, FALSE);
+    return p.on == TRUE;
+  };
+  struct Row {
+    std::vector<unsigned> ids;
+    std::vector<int> types, typesWithLogBands;  // the types offering it
+  };
+  const std::vector<int> allButBits = {0, 1, 2, 3, 4, 6}, spectra = {3, 4}, peaks = {2, 3}, bounds = {2, 3, 4};
+  const Row rows[] = {
+      {{33713, 33712, 33732, 33733, 33734, 33968}, allButBits, allButBits},
+      {{33862}, {0, 1, 2, 3, 4}, {0, 1, 2, 3, 4}},
+      {{33731}, {2, 4}, {2, 3, 4}},
+      {{33735, 33736, 33737, 33738, 33739, 33958}, spectra, spectra},
+      {{33727, 33728, 33729, 33863}, {}, spectra},
+      {{33836, 33930, 33855, 39765}, {2}, {2}},
+      {{33839, 33841, 33840, 33848, 33843, 33850, 33851, 33854, 33853}, peaks, peaks},
+      {{33884, 33715, 33716, 33717, 33931}, bounds, bounds},
+      {{33718, 33714}, {0, 2, 3, 4}, {0, 2, 3, 4}},
+  };
+  for (const Row& row : rows) {
+    for (const unsigned id : row.ids) {
+      for (const bool logBands : {false, true}) {
+        const std::vector<int>& offering = logBands ? row.typesWithLogBands : row.types;
+        for (const int type : {0, 1, 2, 3, 4, 6, 8}) {
+          record_.type = type;
+          record_.flags = logBands ? 0x10 : 0;
+          const bool want = std::find(offering.begin(), offering.end(), type) != offering.end();
+          EXPECT_EQ(enabled(id), want) << id << " type " << type << (logBands ? " with log bands" : "");
+        }
+      }
+    }
+  }
+  record_.type = 2;
+  record_.palette = "warm";
+  EXPECT_FALSE(enabled(33731)) << "a palette colours the lines";
+  EXPECT_TRUE(enabled(33713));
+}
+
+// Each type item switches the analyser to its own type, is checked while
+// the analyser has that type and no other item is; the item of the type
+// the analyser has already changes nothing.
+TEST_F(AnalyserCommandsTest, EachTypeItemSwitchesToItsOwnType) {
+  const auto checked = [&](unsigned id) {
+    struct Probe : ::CCmdUI {
+      int check = -1;
+      void SetCheck(int c) override { check = c; }
+    } p;
+    p.m_nID = id;
+    (void)p.DoUpdate(frame_, FALSE);
+    return p.check == 1;
+  };
+  const std::pair<unsigned, int> items[] = {{33708, 0}, {33709, 1}, {33710, 2}, {33711, 3}, {33719, 4},
+                                            {33969, 6}, {33970, 7}, {33971, 8}, {33984, 9}};
+  for (const auto& [id, type] : items) {
+    SCOPED_TRACE(id);
+    record_.type = type == 2 ? 3 : 2;
+    types_.clear();
+    Command(id);
+    EXPECT_EQ(types_, std::vector<int>{type});
+    for (const auto& [other, otherType] : items) EXPECT_EQ(checked(other), other == id) << other;
+    Command(id);
+    EXPECT_EQ(types_, std::vector<int>{type}) << "the same type again";
+  }
+}
+
+// The flag items toggle their bit and apply it (to the meters or only the
+// drawing) and are checked by it; the peak hold by the bit clear, the
+// non-linear scale only on a phase or peak meter.
+TEST_F(AnalyserCommandsTest, EachFlagItemTogglesItsBitAndIsCheckedByIt) {
+  const auto checked = [&](unsigned id) {
+    struct Probe : ::CCmdUI {
+      int check = -1;
+      void SetCheck(int c) override { check = c; }
+    } p;
+    p.m_nID = id;
+    (void)p.DoUpdate(frame_, FALSE);
+    return p.check == 1;
+  };
+  const struct {
+    unsigned id;
+    int32_t bit;
+    int apply;
+    bool checkedWhenClear;
+    int type;  // one that offers the item
+  } items[] = {{33713, 0x2, 0, false, 2},   {33712, 0x4, 0, false, 2},   {33731, 0x8, 1, false, 2},
+               {33735, 0x10, 1, false, 3},  {33836, 0x400, 1, false, 2}, {33930, 0x4000, 1, false, 2},
+               {33855, 0x2000, 1, false, 2}, {33839, 0x800, 1, true, 3}};
+  for (const auto& item : items) {
+    SCOPED_TRACE(item.id);
+    record_.type = item.type;
+    record_.flags = 0x1;
+    applied_.clear();
+    EXPECT_EQ(checked(item.id), item.checkedWhenClear);
+    Command(item.id);
+    EXPECT_EQ(record_.flags, 0x1 | item.bit);
+    EXPECT_EQ(applied_, std::vector<int>{item.apply});
+    EXPECT_EQ(checked(item.id), !item.checkedWhenClear);
+    Command(item.id);
+    EXPECT_EQ(record_.flags, 0x1);
+  }
+  record_.flags = 0x4000;
+  const std::pair<int, bool> scale[] = {{0, false}, {1, true}, {2, true}, {3, false}, {4, false}};
+  for (const auto& [type, on] : scale) {
+    record_.type = type;
+    EXPECT_EQ(checked(33930), on) << "type " << type;
+  }
+}
+
 // The analyser's type items switch the window's type and check by it; the
 // band combining and the two-bit choice are each one value of their bits.
 TEST_F(AnalyserCommandsTest, TypeCombiningAndChoiceItemsSetTheirBits) {
@@ -1357,6 +1475,43 @@ TEST_F(SwitchCommandsTest, EachItemSetsItsValueAndIsCheckedByIt) {
     }
   }
   EXPECT_TRUE(shown_.empty());
+}
+
+// Every item of a group of choices sets its own value and is then the one
+// item of its group checked.
+TEST_F(SwitchCommandsTest, EveryChoiceOfAGroupSetsItsOwnValue) {
+  struct Group {
+    const char* what;
+    std::function<int64_t()> read;
+    std::vector<std::pair<unsigned, int64_t>> items;
+  };
+  const Group groups[] = {
+      {"object move mode", [] { return int64_t{Settings().ObjectMode}; },
+       {{33358, 1}, {33359, 2}, {33360, 4}, {33361, 8}, {33670, 16}, {33672, 32}, {33080, 64}}},
+      {"grid lines", [] { return int64_t{GridLineStyle()}; },
+       {{32892, 0}, {32893, 1}, {32894, 2}, {32895, 4}, {32896, 3}, {33363, 5}}},
+      {"video height", [] { return int64_t{Settings().VideoHeight}; },
+       {{33219, 25}, {33220, 50}, {33221, 100}, {33222, 200}}},
+      {"CD meter medium", [] { return int64_t{Settings().CDMediumType}; },
+       {{42028, 0}, {42029, 1}, {42030, 2}, {42031, 3}, {42032, 4}, {42033, 5}, {42034, 6}, {42035, 7},
+        {42036, 8}, {42345, 15}, {42346, 16}}},
+      {"rows of the configured display", [] { return int64_t{Settings().TimeDisplays.count[1]}; },
+       {{33354, 1}, {33355, 2}, {33356, 3}, {33357, 4}, {33793, 5}}},
+      {"unit of the configured row", [] { return int64_t{Settings().TimeDisplays.rows[1][2]}; },
+       {{33785, 0}, {33786, 1}, {33787, 2}, {33788, 3}, {33789, 4}, {33790, 5}, {33791, 6}, {33792, 7},
+        {33794, 8}, {33810, 9}, {33811, 10}, {33967, 17}, {33983, 18}, {33986, 19}, {33987, 20}, {33988, 21},
+        {33990, 22}, {34494, 23}}},
+  };
+  SetConfiguredTimeDisplay(1, 2);
+  for (const Group& g : groups) {
+    // Backwards, so that no item finds its value there already.
+    for (auto it = g.items.rbegin(); it != g.items.rend(); ++it) {
+      SCOPED_TRACE(testing::Message() << g.what << " " << it->first);
+      Command(it->first);
+      EXPECT_EQ(g.read(), it->second);
+      for (const auto& [other, value] : g.items) EXPECT_EQ(CheckOf(other), other == it->first ? 1 : 0) << other;
+    }
+  }
 }
 
 // Each medium and unit command of the CD meter counts one use of the

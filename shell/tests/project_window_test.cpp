@@ -26,6 +26,7 @@
 #include "engine/core/lists.h"
 #include "engine/core/pools.h"
 #include "engine/edit/arr_objects.h"
+#include "engine/edit/object_queries.h"
 #include "engine/import/sampledata.h"
 #include "engine/project/objects.h"
 #include "engine/edit/length_limits.h"
@@ -99,6 +100,7 @@
 #include "effects/framework/fill_context.h"
 #include "shell/view/vel4_view.h"
 #include "shell/view/track_headers.h"
+#include "shell/view/track_switches.h"
 #include "shell/view/header_buttons.h"
 #include "shell/services/view_options.h"
 #include "shell/view/view_draw.h"
@@ -834,6 +836,202 @@ TEST_F(ProjectWindowTest, ATrackRedrawnAloneLooksAsTheWholePaintDrewIt) {
     }
     ::ReleaseDC(view->m_hWnd, dc);
   }
+}
+
+// The play line drawn over a lane goes back on it when the lane is painted
+// again while its project plays, by each of the ways a lane is painted
+// alone; with nothing playing the lane is painted without one.
+TEST_F(ProjectWindowTest, ALanePaintedAgainWhileItsProjectPlaysKeepsThePlayLine) {
+  InstallPlayCursorDrawing();
+  ProjektInfo* vip = Arrangement("playline", 2, 44100, 40000);
+  ProjektInfo* source = Wave("playline-src", 20000);
+  ASSERT_NE(edittest::PlaceObject(vip, source, 0, 1000, 0, 16000, false), nullptr);
+  ASSERT_NE(edittest::PlaceObject(vip, source, 1, 6000, 0, 16000, false), nullptr);
+  vip->pi_VisibleStartChannels[0] = 0;
+  vip->pi_VisibleEndChannels[0] = 2;
+  CVel4View* view = ShowProjectInWindow(vip);
+  ASSERT_NE(view, nullptr);
+  (void)Shot(view);
+  SampleInfo* track = ListNextAs(ListFirstAs<SampleInfo>(&vip->pi_Samples));
+  ASSERT_NE(track, nullptr);
+  ViewMapping& lane = track->si_Views[0];
+  ASSERT_GT(lane.vm_Height, 0);
+  constexpr int64_t kPlayAt = 12000;  // inside the second track's object
+  const int x = PositionToPixel(&lane, kPlayAt);
+  HDC dc = ::GetDC(view->m_hWnd);
+  ASSERT_NE(dc, nullptr);
+  auto column = [&] {
+    std::vector<COLORREF> out;
+    for (int y = lane.vm_Y0; y < lane.vm_Y0 + lane.vm_Height; ++y) out.push_back(::GetPixel(dc, x, y));
+    return out;
+  };
+  const std::vector<COLORREF> painted = column();
+  std::vector<COLORREF> withLine = painted;
+  for (COLORREF& px : withLine) px ^= 0xFFFFFF;
+  ASSERT_NE(withLine, painted);
+  struct Case {
+    const char* what;
+    bool playing;
+    std::function<void()> paint;
+  };
+  const auto alone = [&] { RedrawTrack(vip, track); };
+  const auto stretch = [&] { EXPECT_TRUE(RedrawObjectsInRange(vip, track, &lane, 0, 40000)); };
+  const auto changed = [&] {
+    lane.vm_DrawnFirst = lane.vm_First - 1;  // as a move of the section leaves it
+    EXPECT_TRUE(RedrawChangedTrackPanes(vip, false));
+  };
+  const Case cases[] = {
+      {"the track alone, playing", true, alone},
+      {"the track alone, stopped", false, alone},
+      {"its objects over a stretch, playing", true, stretch},
+      {"its objects over a stretch, stopped", false, stretch},
+      {"a pane whose section changed, playing", true, changed},
+      {"a pane whose section changed, stopped", false, changed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    vip->pi_RangeInfo = RangeInfo{0, 0, 0, 0, -1, -1};
+    if (c.playing) {
+      ASSERT_EQ(PreLoadPlay(vip, 1.0, 1), 1);
+      ASSERT_EQ(StartPreLoadedPlay(vip, 0), 1);
+      AudioOutUnit* unit = GetPlayUnitOfProject(vip);
+      ASSERT_NE(unit, nullptr);
+      unit->playPosition.store(kPlayAt);
+      DrawPlayCursor(unit, 1);
+      ASSERT_EQ(CursorDrawnPanes(track) & 1u, 1u);
+      ASSERT_EQ(column(), withLine);
+    }
+    // The lane painted over, as another window's move leaves it.
+    const RECT r{lane.vm_X0, lane.vm_Y0, lane.vm_X0 + lane.vm_Width, lane.vm_Y0 + lane.vm_Height};
+    HBRUSH black = ::CreateSolidBrush(0x000000);
+    ::FillRect(dc, &r, black);
+    ::DeleteObject(black);
+    c.paint();
+    EXPECT_EQ(column(), c.playing ? withLine : painted);
+    if (c.playing) StopPlayback(0x3);
+    EXPECT_EQ(column(), painted) << "the stop takes the line away";
+  }
+  ::ReleaseDC(view->m_hWnd, dc);
+}
+
+// The background erase and a size change each lay the window out anew
+// before anything is painted: a pane added since the last pass is placed
+// at once.
+TEST_F(ProjectWindowTest, TheEraseAndASizeChangeLayTheWindowOutBeforeThePaint) {
+  ProjektInfo* vip = Arrangement("erase-layout", 2, 44100, 40000);
+  CVel4View* view = ShowProjectInWindow(vip);
+  ASSERT_NE(view, nullptr);
+  (void)Shot(view);
+  RECT client{};
+  ::GetClientRect(view->m_hWnd, &client);
+  struct Case {
+    const char* what;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+  };
+  HDC dc = ::GetDC(view->m_hWnd);
+  const Case cases[] = {
+      {"the erase", WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0},
+      {"a size change", WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    vip->pi_Displays = 1;
+    ::SendMessage(view->m_hWnd, c.message, c.wParam, c.lParam);
+    ASSERT_EQ(view->Layout().count, 1);
+    vip->pi_Displays = 2;
+    ::SendMessage(view->m_hWnd, c.message, c.wParam, c.lParam);
+    EXPECT_EQ(view->Layout().count, 2);
+  }
+  ::ReleaseDC(view->m_hWnd, dc);
+  vip->pi_Displays = 1;
+}
+
+// An object's waveform takes red or blue by its place in the track (the
+// first and third blue), or its group's colour from the table, while a window's
+// options ask for them; an object of no group keeps the plain colour.
+TEST_F(ProjectWindowTest, ObjectWaveformsTakeTheColoursTheWindowsOptionsAskFor) {
+  ProjektInfo* source = Wave("wavecolour-src", 20000);
+  ProjektInfo* vip = Arrangement("wavecolour", 1, 44100, 40000);
+  PlayListEntry* first = edittest::PlaceObject(vip, source, 0, 1000, 0, 10000, false);
+  PlayListEntry* second = edittest::PlaceObject(vip, source, 0, 13000, 0, 10000, false);
+  PlayListEntry* third = edittest::PlaceObject(vip, source, 0, 25000, 0, 10000, false);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  ASSERT_NE(third, nullptr);
+  third->ple_Group = 3;
+  first->ple_Group = 3;
+  second->ple_Group = 0;
+  const uint32_t words = ViewOptionWords()[vip->pi_ViewOptionSet];
+  CVel4View* view = ShowProjectInWindow(vip);
+  ASSERT_NE(view, nullptr);
+  const COLORREF blue = RGB(0, 0, 255), red = RGB(255, 0, 0);
+  const COLORREF group3 = GetObjectColourTableEntry(3), group0 = GetObjectColourTableEntry(0);
+  struct Case {
+    const char* what;
+    uint32_t option;
+    COLORREF firstHas, secondHas, thirdHas;  // -1: the object's own shade
+    std::vector<COLORREF> secondHasNot;
+  };
+  const Case cases[] = {
+      {"red and blue", kViewOptRedBlueObjects, blue, red, blue, {blue}},
+      {"group colours", kViewOptGroupColours, group3, static_cast<COLORREF>(-1), group3, {group0, group3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ViewOptionWords()[vip->pi_ViewOptionSet] =
+        (words & ~(kViewOptRedBlueObjects | kViewOptGroupColours)) | kViewOptObjectWaves | c.option;
+    const QImage shot = Shot(view);
+    const ViewMapping* m = &ListFirstAs<SampleInfo>(&vip->pi_Samples)->si_Views[0];
+    const auto inside = [&](const PlayListEntry* o) {
+      const int x0 = PositionToPixel(m, o->ple_StartZeit) + 4, x1 = PositionToPixel(m, o->ple_EndZeit) - 4;
+      return QRect(x0, m->vm_Y0, x1 - x0, m->vm_Height);
+    };
+    EXPECT_GT(CountColour(shot, inside(first), c.firstHas), 0);
+    if (c.secondHas != static_cast<COLORREF>(-1)) {
+      EXPECT_GT(CountColour(shot, inside(second), c.secondHas), 0);
+    }
+    EXPECT_GT(CountColour(shot, inside(third), c.thirdHas), 0);
+    for (const COLORREF no : c.secondHasNot) EXPECT_EQ(CountColour(shot, inside(second), no), 0) << std::hex << no;
+  }
+  ViewOptionWords()[vip->pi_ViewOptionSet] = words;
+}
+
+// A track's curve switches act on the linked track of a stereo pair too,
+// from either of the two; an unlinked neighbour keeps its own state.
+TEST_F(ProjectWindowTest, TheCurveSwitchesOfATrackReachItsLinkedTrack) {
+  ProjektInfo* vip = Arrangement("curveswitch", 3, 44100, 40000);
+  SampleInfo* left = ListFirstAs<SampleInfo>(&vip->pi_Samples);
+  SampleInfo* right = ListNextAs(left);
+  SampleInfo* alone = ListNextAs(right);
+  left->si_Flags |= kSiLeftTrack;
+  right->si_Flags |= kSiRightTrack;
+  ASSERT_EQ(GetLinkedTrack(left), right);
+  struct Case {
+    const char* what;
+    uint32_t bit;
+    std::function<int(int)> toggle;  // by track index
+  };
+  const Case cases[] = {
+      {"volume curve", kTrackVolumeEnvelopeShown, [&](int i) { return SetTrackEnvelopeVisible(vip, i, -1, 0); }},
+      {"pan curve", kTrackPanEnvelopeShown, [&](int i) { return TogglePanEnvelope(vip, i); }},
+  };
+  for (const Case& c : cases) {
+    for (const int from : {0, 1}) {
+      SCOPED_TRACE(testing::Message() << c.what << " from track " << from);
+      for (SampleInfo* t : {left, right, alone}) t->si_MixFlags &= ~c.bit;
+      EXPECT_EQ(c.toggle(from), 1);
+      EXPECT_NE(left->si_MixFlags & c.bit, 0u);
+      EXPECT_NE(right->si_MixFlags & c.bit, 0u);
+      EXPECT_EQ(alone->si_MixFlags & c.bit, 0u);
+      EXPECT_EQ(c.toggle(from), 0);
+      EXPECT_EQ(left->si_MixFlags & c.bit, 0u);
+      EXPECT_EQ(right->si_MixFlags & c.bit, 0u);
+    }
+  }
+  left->si_Flags &= ~kSiLeftTrack;
+  right->si_Flags &= ~kSiRightTrack;
 }
 
 TEST_F(ProjectWindowTest, RefreshInvalidatesByItsFlags) {
@@ -2080,6 +2278,35 @@ TEST(RulerScale, TicksAndGridLinesCountFromTheGridOrigin) {
     EXPECT_GE(lines.size(), 4u);
     for (const int64_t l : lines) EXPECT_EQ((l - c.origin) % 50, 0) << l;
   }
+}
+
+// A lane's dotted grid leaves the lane showing between its dots, whatever
+// background mode the caller's DC was left in, and the DC gets its mode
+// back.
+TEST(RulerScale, TheGridsDotsLeaveTheLaneBetweenThemInAnOpaqueDc) {
+  ProjektInfo p{};
+  p.pi_Rate = 44100;
+  p.pi_TimeUnit = kUnitSamples;
+  const ViewMapping m{0, 20, 400, 30, 32767.0f, -32768.0f, 1000, 1400};
+  Surface surf(400, 60);
+  const RECT all{0, 0, 400, 60};
+  HBRUSH black = ::CreateSolidBrush(0);
+  ::FillRect(surf.dc, &all, black);
+  ::DeleteObject(black);
+  ::SetBkMode(surf.dc, OPAQUE);
+  ::SetBkColor(surf.dc, 0xFF00FF);
+  DrawTimeRuler(&p, &m, surf.dc, 0, kRulerOwnDc);
+  int grid = 0, other = 0;
+  for (int y = 20; y < 50; ++y) {
+    for (int x = 0; x < 400; ++x) {
+      const COLORREF px = ::GetPixel(surf.dc, x, y);
+      grid += px == 0xC0C0C0 ? 1 : 0;
+      other += px != 0xC0C0C0 && px != 0 ? 1 : 0;
+    }
+  }
+  EXPECT_GT(grid, 4 * 10);
+  EXPECT_EQ(other, 0);
+  EXPECT_EQ(::GetBkMode(surf.dc), OPAQUE);
 }
 
 // Bringing the cursor into sight is a move of the view by the user: for
@@ -3375,6 +3602,34 @@ TEST_F(ProjectWindowTest, WavesDroppedOnATrackAreAppendedAsCdTracks) {
   (void)UndoProjektStep(vip, 1);
   EXPECT_EQ(edittest::TrackObjects(vip, 0).size(), 2u);
   shown_.clear();
+}
+
+// The CD start pause comes before a dropped wave once anything at all is
+// on the arrangement: not on an empty one, already after an object of one
+// sample.
+TEST_F(ProjectWindowTest, ADroppedWaveFollowsThePauseOnceTheArrangementHoldsAnything) {
+  const std::string file = SoxWave("dropafter", 1, 16, 0.25);
+  ProjektInfo* source = Wave("dropone", 1);
+  const struct {
+    const char* what;
+    int64_t before;  // frames of an object at 0 already there
+    int64_t at;
+  } cases[] = {{"empty", 0, 0}, {"one sample there", 1, 1 + CdStartPauseTime()}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* vip = Arrangement(c.what, 1, 44100, 1000);
+    if (c.before > 0) {
+      ASSERT_NE(edittest::PlaceObject(vip, source, 0, 0, 0, c.before, false), nullptr);
+    }
+    ASSERT_EQ(GetVipEndPosition(vip, 0), c.before);
+    ASSERT_EQ(DropFilesOnProject(vip, 0, {file}), 1);
+    const std::vector<PlayListEntry*> objects = edittest::TrackObjects(vip, 0);
+    ASSERT_EQ(objects.size(), static_cast<size_t>(c.before > 0 ? 2 : 1));
+    EXPECT_EQ(objects.back()->ple_StartZeit, c.at);
+    const auto* marker = ListFirstAs<MarkerListEntry>(&vip->pi_Markers[0]);
+    ASSERT_NE(marker, nullptr);
+    EXPECT_EQ(marker->ml_Position, c.at);
+  }
 }
 
 TEST_F(ProjectWindowTest, APlayListReadsEveryLine) {
@@ -6895,6 +7150,42 @@ TEST_F(ObjectMarksTest, TheHandlesStandWhereTheirEdgesAreAndAreKeptPerPane) {
     const ObjectHandles kept = GetStoredObjectHandles(o, 1);
     for (int k = 0; k < kObjectHandleKinds; ++k) EXPECT_TRUE(EqualRect(&kept.At(k), &h.At(k))) << k;
     EXPECT_FALSE(GetStoredObjectHandles(o, 0).any());
+  }
+}
+
+// An object that shows no handles in a pane keeps none there from before:
+// its track gone from the pane, a lane of no height, an object narrower
+// than the handles need; one just wide enough keeps its own.
+TEST_F(ObjectMarksTest, AnObjectWithoutHandlesInAPaneKeepsNoneFromBefore) {
+  track_->si_Flags2 = kTrackFadeHandles | kTrackVolumeHandle;
+  struct Case {
+    const char* what;
+    int64_t end;       // 10 frames a pixel from 100
+    int height;
+    bool trackInPane;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"the track not in the pane", 1100, 40, false, false},
+      {"a lane of no height", 1100, 0, true, false},
+      {"one pixel short of the handles' width", 100 + 10 * (kMinHandleObjectWidth - 1), 40, true, false},
+      {"just wide enough", 100 + 10 * kMinHandleObjectWidth, 40, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FreePlayList(&track_->si_Objects, &track_->si_ObjectCount, 0);
+    PlayListEntry* o = Object(100, 1100, 200, 300);
+    vip_->pi_VisibleStartChannels[0] = 0;
+    vip_->pi_VisibleEndChannels[0] = 3;
+    const ViewMapping full = Lane();
+    ASSERT_TRUE(ComputeObjectHandles(vip_, track_, o, &full, 0).any());
+    ASSERT_TRUE(GetStoredObjectHandles(o, 0).any());
+    o->ple_EndZeit = o->ple_EffEndZeit = c.end;
+    if (!c.trackInPane) vip_->pi_VisibleStartChannels[0] = 1;
+    ASSERT_EQ(IsTrackInPane(vip_, track_, 0), c.trackInPane);
+    const ViewMapping m = Lane(0, c.height);
+    EXPECT_EQ(ComputeObjectHandles(vip_, track_, o, &m, 0).any(), c.kept);
+    EXPECT_EQ(GetStoredObjectHandles(o, 0).any(), c.kept);
   }
 }
 

@@ -4229,6 +4229,45 @@ TEST_F(ViewTrackControlsTest, TheWindowsCommandButtonsShowTheirCommandsTextInThe
   for (int i = 0; i < tip->ToolCount(); ++i) EXPECT_NE(tip->ToolAt(i).type, 33796) << "a hidden button's tool";
 }
 
+// Every button of a track's header has its tool over its own rectangle,
+// with its own text (or tip kind) and the track's index.
+TEST_F(ViewTrackControlsTest, EachHeaderButtonHasItsOwnTipOverItsRectangle) {
+  ProjektInfo* vip = Arrangement("header tips", 1, 44100, 400000);
+  CVel4View* view = ShowArrangement(vip, 2);
+  ASSERT_NE(view, nullptr);
+  RegisterViewButtonTools(vip);
+  const CToolTip* tip = GetViewToolTip(vip);
+  struct Row {
+    int button;
+    int textId, type;
+    bool perTrack;  // the tool carries the track's index
+  };
+  const Row rows[] = {
+      {kHbTrackInfo, 635, 635, true},     {kHbMute, 640, 640, true},           {kHbSolo, 636, 636, true},
+      {kHbRecord, 641, 641, true},        {kHbLock, 637, 637, true},           {kHbPanEnvelope, 639, 639, true},
+      {kHbVolumeEnvelope, 638, 638, true}, {kHbVolumeSlider, 644, 644, true},  {kHbPanSlider, 645, 645, true},
+      {kHbInputSwitch, 41970, 41970, true}, {kHbTrackType, 1081, 0, true},     {kHbRecordDevice, 1082, 0, true},
+      {kHbOutput, 1083, 0, true},         {kHbVolumeField, 0, 33895, false},   {kHbPanField, 0, 33896, false},
+  };
+  for (int track = 0; track < 2; ++track) {
+    const ViewButton* b = GetTrackHeaderButtons(vip, Track(vip, track));
+    for (const Row& row : rows) {
+      SCOPED_TRACE(testing::Message() << "track " << track << " button " << row.button);
+      const ViewButton& button = b[row.button];
+      ASSERT_GT(button.height, 0);
+      const RECT r{button.x, button.y, button.x + button.width, button.y + button.height};
+      int found = 0;
+      for (int i = 0; i < tip->ToolCount(); ++i) {
+        const CToolTip::Tool& t = tip->ToolAt(i);
+        if (!::EqualRect(&t.rect, &r) || t.textId != row.textId || t.type != row.type) continue;
+        ++found;
+        EXPECT_EQ(t.extra, row.perTrack ? track : 0);
+      }
+      EXPECT_EQ(found, 1);
+    }
+  }
+}
+
 // The refill's volume slot walks a track's curve while it holds
 // PlayBufferLock. A drag of selected points that takes a fixed point in
 // their way must wait for the buffer being mixed: the point it frees is

@@ -3,7 +3,8 @@
 # menus...): its search finds "Normalize", a new key (F7) is allocated to
 # it, OK closes the editor; the Process menu then shows F7 beside
 # Normalize..., and F7 pressed in the project window of a sox-made WAV
-# opens the normalise dialog.
+# opens the normalise dialog. On the mouse page a selected function
+# shows its description.
 . "$(dirname "$0")/lib.sh"
 j_start_x
 j_fresh_home
@@ -39,6 +40,18 @@ j_grab editor-allocated
 # Its keys list now holds the new key (text in the white box below).
 [ "$(j_count editor-allocated $((ex + 404)) $((ey + 131)) 230 54 "0,0,0")" -gt 10 ] ||
   j_fail "the key list of the found command stays empty after Allocate"
+# The mouse page (its radio moved into the hidden MIDI radio's place):
+# the wheel's second row, "Scroll", shows its description in the box
+# under the keys list, which was empty before.
+j_grab editor-before-mouse
+j_click $((ex + 260)) $((ey + 39))
+j_grab editor-mouse-page
+j_click $((ex + 60)) $((ey + 82))
+j_grab editor-mouse-scroll
+[ "$(j_count editor-before-mouse $((ex + 404)) $((ey + 202)) 228 54 "0,0,0")" -lt 5 ] ||
+  j_fail "the description box shows text before anything on the mouse page is selected"
+[ "$(j_count editor-mouse-scroll $((ex + 404)) $((ey + 202)) 228 54 "0,0,0")" -gt 10 ] ||
+  j_fail "the description box stays empty for the mouse page's Scroll"
 j_click $((ex + 516)) $((ey + 488))
 j_wait_no_window '^Keyboard shortcuts and menus' || j_fail "OK did not close the editor"
 
