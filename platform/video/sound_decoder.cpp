@@ -21,10 +21,13 @@ std::unique_ptr<SoundDecoder> SoundDecoder::Open(std::unique_ptr<MediaFile> file
   std::unique_ptr<SoundDecoder> d(new SoundDecoder);
   if (!d->packet_ || !d->frame_) return nullptr;
   d->codec_.reset(avcodec_alloc_context3(codec));
-  if (!d->codec_ || avcodec_parameters_to_context(d->codec_.get(), in->streams[stream]->codecpar) < 0 ||
-      avcodec_open2(d->codec_.get(), codec, nullptr) < 0) {
-    return nullptr;
-  }
+  if (!d->codec_ || avcodec_parameters_to_context(d->codec_.get(), in->streams[stream]->codecpar) < 0) return nullptr;
+  // A lossless file's frames decode independently: on several processors an
+  // import of a long FLAC took half as long again as with them all at work.
+  // The frames come back in order, the last ones when the stream is drained.
+  d->codec_->thread_count = 0;
+  d->codec_->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+  if (avcodec_open2(d->codec_.get(), codec, nullptr) < 0) return nullptr;
   const AVCodecContext* c = d->codec_.get();
   if (c->sample_rate <= 0 || c->ch_layout.nb_channels <= 0) return nullptr;
   d->rate_ = c->sample_rate;
