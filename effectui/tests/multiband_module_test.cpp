@@ -114,6 +114,22 @@ TEST_F(MultibandModuleTest, SplitHandlesFollowTheFrequenciesAndStayApart) {
   }
 }
 
+// Looking the effect up again finds the multiband dynamics (238) and not
+// the effects of the neighbouring ids beside it in the chain.
+TEST_F(MultibandModuleTest, AttachFindsTheMultibandEffectAmongItsNeighbours) {
+  chain_->Release();
+  static constexpr int32_t kIds[] = {237, 239, 238, 400};
+  chain_ = CreateAudioEffectChain(kIds, 4, nullptr);
+  ASSERT_NE(chain_, nullptr);
+  CAudioEffect* multiband = chain_->FindEffect(238, 8);
+  ASSERT_NE(multiband, nullptr);
+  CCompressorMbAdvModule2* m = Open();
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->GetEffect(), multiband);
+  m->AttachEffect();
+  EXPECT_EQ(m->GetEffect(), multiband);
+}
+
 TEST_F(MultibandModuleTest, PresetTypeOneShowsFixedSplits) {
   multiband_->SetParameterValueById(115, 1.0f);
   CCompressorMbAdvModule2* m = Open();

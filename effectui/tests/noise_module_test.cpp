@@ -282,6 +282,45 @@ TEST_F(DenoiserModuleTest, TheLevelTextShowsTheStrengthOrTheCurrentOutputByMode)
   }
 }
 
+// The level knob stands for the adaptive strength (39) only in noise mode
+// with the adaptive threshold above a half; at a half and in hum mode it is
+// the strength (0): at opening, after a mode change and when turned.
+TEST_F(DenoiserModuleTest, TheLevelKnobDrivesTheAdaptiveStrengthOnlyAboveAHalfInNoiseMode) {
+  struct Case {
+    const char* what;
+    float workMode, adaptive;
+    bool drivesAdaptive;
+  };
+  const Case cases[] = {{"noise, off", 0, 0.0f, false},     {"noise, at a half", 0, 0.5f, false},
+                        {"noise, just above", 0, 0.51f, true}, {"noise, on", 0, 1.0f, true},
+                        {"hum, on", 1, 1.0f, false},         {"hum, off", 1, 0.0f, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    denoiser_->SetParameterValueById(31, c.workMode);
+    denoiser_->SetParameterValueById(33, c.adaptive);
+    ASSERT_FLOAT_EQ(denoiser_->GetParameterValueById(33), c.adaptive);
+    // A quarter of the strength's range, three quarters of the offset's.
+    denoiser_->SetParameterValueById(0, 25.0f);
+    denoiser_->SetParameterValueById(39, 12.5f);
+    CDenoiserModule* m = Open();
+    ASSERT_NE(m, nullptr);
+    const int32_t driven = c.drivesAdaptive ? 39 : 0, other = c.drivesAdaptive ? 0 : 39;
+    const int strengthAt = m->GetSliderPosition(0), offsetAt = m->GetSliderPosition(39);
+    ASSERT_NE(strengthAt, offsetAt);
+    EXPECT_EQ(m->NoiseLevelKnob().GetPos(), c.drivesAdaptive ? offsetAt : strengthAt);
+    m->UpdateControlValues();
+    EXPECT_EQ(m->NoiseLevelKnob().GetPos(), c.drivesAdaptive ? offsetAt : strengthAt);
+    const float otherBefore = denoiser_->GetParameterValueById(other);
+    GetAudioFXRack()->SendMessage(1247, m->NoiseLevelKnob().GetDlgCtrlID(), 120);
+    EXPECT_EQ(m->GetSliderPosition(driven), 120);
+    EXPECT_FLOAT_EQ(denoiser_->GetParameterValueById(other), otherBefore);
+    // The small text carries the offset by the same rule.
+    EXPECT_EQ(m->TextAt(T::kNoiseLevelSmallTxt).Text() == "-----", !c.drivesAdaptive);
+    CloseAudioFXRack();
+    ui::testing::Pump();
+  }
+}
+
 // Power off empties every read-out of the module, the length field too;
 // power on names the audio type and quality and shows the reduction again.
 TEST_F(DenoiserModuleTest, PowerOffEmptiesEveryReadOut) {
