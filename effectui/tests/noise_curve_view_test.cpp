@@ -213,6 +213,33 @@ TEST_F(DenoiserGraphTest, DrawModesGiveLinesOrBarsFromTheBottom) {
   EXPECT_GT(bars, (R - L) / 2);
 }
 
+// Every pass draws the whole graph again. On a context that draws by
+// exclusive or, an even number of passes gives the ground back and an odd
+// number the picture of one pass.
+TEST_F(DenoiserGraphTest, EachPassDrawsTheCurvesAndLegendsOnceMore) {
+  denoiser.SetFactor(0.5f);  // both curves and both legends
+  Paint();                   // the rectangle, as the display hands it over
+  img.fill(kGround);
+  const QImage ground = img.copy();
+  (void)SetROP2(dc, R2_XORPEN);
+  auto paintPasses = [&](int passes) {
+    img.fill(kGround);
+    PaintDenoiserGraph(engine, L, R, dc, engine->FFTLength(), passes);
+    return img.copy();
+  };
+  const QImage one = paintPasses(1);
+  ASSERT_FALSE(one == ground);
+  struct Case {
+    int passes;
+    bool likeOne;  // else the ground
+  } cases[] = {{0, false}, {1, true}, {2, false}, {3, true}, {4, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.passes);
+    EXPECT_TRUE(paintPasses(c.passes) == (c.likeOne ? one : ground));
+  }
+  (void)SetROP2(dc, R2_COPYPEN);
+}
+
 TEST_F(DenoiserGraphTest, APaintNeedsContextAndRectangleAndGivesTheContextBack) {
   Paint();
   const QImage before = img.copy();
