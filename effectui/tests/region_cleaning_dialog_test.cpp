@@ -3066,6 +3066,7 @@ namespace {
 // translucency, framed three wide and not tinted without it (the view's
 // switch or the program's option); a selected region carries handles at
 // its corners and side middles; a frame colour of alpha 0 draws no frame.
+// Each of two regions apart is drawn so, not only the first.
 TEST_F(SpectralCleaning, RegionsAreTintedFramedAndHandledByTheirStyle) {
   ASSERT_NE(Place(), nullptr);
   const std::string folder = Folder() + "/skin/";
@@ -3095,6 +3096,7 @@ TEST_F(SpectralCleaning, RegionsAreTintedFramedAndHandledByTheirStyle) {
         v.ShowFrequency(0.0, v.FreqMax());
         v.SetGrid(false);
         (void)v.AddRegion(kClick + 1000, kClick + 7000, 3000.0, 12000.0, 1.0f);
+        (void)v.AddRegion(kClick - 8000, kClick - 3000, 2000.0, 8000.0, 1.0f);
         RECT client{};
         ::GetClientRect(v.GetSafeHwnd(), &client);
         const int w = client.right, h = client.bottom;
@@ -3112,18 +3114,16 @@ TEST_F(SpectralCleaning, RegionsAreTintedFramedAndHandledByTheirStyle) {
           ::DeleteDC(dc);
           return pixels;
         };
-        const RepairRegion r = v.Regions().front();
-        const int l = v.TimeToX(r.left), rr = v.TimeToX(r.right);
-        const int t = v.FreqToY(r.topHz), b = v.FreqToY(r.bottomHz);
-        const int qx = (rr - l) / 4, qy = (b - t) / 4;
+        if (v.Regions().size() != 2) wrong.push_back("the two regions were not added");
         for (const Case& c : cases) {
           std::ofstream(folder + "Surface.ini") << "[SD]\n" << c.skin << "\n";
           SetSkinFolder(folder);
           v.ReloadColours(c.noTranslucency);
           v.SetTranslucentMarks(c.translucent);
           v.SetRangeProject(arr_, c.noTranslucency);
-          const RepairRegion region = v.Regions().front();
-          (void)v.SetRegionFlags(region.id, c.selected ? region.flags | kRegionSelected : region.flags & ~kRegionSelected);
+          for (const RepairRegion& region : v.Regions())
+            (void)v.SetRegionFlags(region.id,
+                                   c.selected ? region.flags | kRegionSelected : region.flags & ~kRegionSelected);
           const SliceSet kept = v.Slices();
           v.Slices().ClearSlices();
           const std::vector<COLORREF> bare = paint();
@@ -3131,15 +3131,22 @@ TEST_F(SpectralCleaning, RegionsAreTintedFramedAndHandledByTheirStyle) {
           const std::vector<COLORREF> drawn = paint();
           auto at = [w](const std::vector<COLORREF>& p, int x, int y) { return p[static_cast<size_t>(y) * w + x]; };
           const COLORREF frame = (c.selected ? v.Colours().frameSelected : v.Colours().frame) & 0xFFFFFFu;
-          auto expect = [&](bool want, bool seen, const char* what) {
-            if (want != seen) wrong.push_back(std::string(c.what) + (want ? ": no " : ": a ") + what);
-          };
-          expect(c.framed, at(drawn, l, t + qy) == frame && at(drawn, rr, b - qy) == frame, "frame");
-          expect(c.thick, at(drawn, l + 1, t + qy) == frame && at(drawn, l - 1, t + qy) == frame, "thick frame");
-          expect(c.tinted, at(drawn, l + qx, t + qy) != at(bare, l + qx, t + qy), "tint");
-          expect(c.handles, at(drawn, l - 2, t - 2) != at(bare, l - 2, t - 2) &&
-                                at(drawn, (l + rr) / 2 + 2, b + 2) != at(bare, (l + rr) / 2 + 2, b + 2),
-                 "handle");
+          int index = 0;
+          for (const RepairRegion& r : v.Regions()) {
+            const std::string name = std::string(c.what) + ", region " + std::to_string(index++);
+            const int l = v.TimeToX(r.left), rr = v.TimeToX(r.right);
+            const int t = v.FreqToY(r.topHz), b = v.FreqToY(r.bottomHz);
+            const int qx = (rr - l) / 4, qy = (b - t) / 4;
+            auto expect = [&](bool want, bool seen, const char* what) {
+              if (want != seen) wrong.push_back(name + (want ? ": no " : ": a ") + what);
+            };
+            expect(c.framed, at(drawn, l, t + qy) == frame && at(drawn, rr, b - qy) == frame, "frame");
+            expect(c.thick, at(drawn, l + 1, t + qy) == frame && at(drawn, l - 1, t + qy) == frame, "thick frame");
+            expect(c.tinted, at(drawn, l + qx, t + qy) != at(bare, l + qx, t + qy), "tint");
+            expect(c.handles, at(drawn, l - 2, t - 2) != at(bare, l - 2, t - 2) &&
+                                  at(drawn, (l + rr) / 2 + 2, b + 2) != at(bare, (l + rr) / 2 + 2, b + 2),
+                   "handle");
+          }
         }
         ::ReleaseDC(v.GetSafeHwnd(), screen);
         v.SetRangeProject(arr_, false);
