@@ -3142,6 +3142,14 @@ TEST_F(SpectralCleaning, RegionsAreTintedFramedAndHandledByTheirStyle) {
             };
             expect(c.framed, at(drawn, l, t + qy) == frame && at(drawn, rr, b - qy) == frame, "frame");
             expect(c.thick, at(drawn, l + 1, t + qy) == frame && at(drawn, l - 1, t + qy) == frame, "thick frame");
+            expect(c.thick, at(drawn, rr + 1, b - qy) == frame && at(drawn, rr - 1, b - qy) == frame,
+                   "thick right side");
+            // Three wide about each edge, one wide on it: no further.
+            const int reach = c.thick ? 2 : 1;
+            expect(false,
+                   c.framed && (at(drawn, l - reach, t + qy) == frame || at(drawn, l + reach, t + qy) == frame ||
+                                at(drawn, rr - reach, b - qy) == frame || at(drawn, rr + reach, b - qy) == frame),
+                   "frame past its width");
             expect(c.tinted, at(drawn, l + qx, t + qy) != at(bare, l + qx, t + qy), "tint");
             expect(c.handles, at(drawn, l - 2, t - 2) != at(bare, l - 2, t - 2) &&
                                   at(drawn, (l + rr) / 2 + 2, b + 2) != at(bare, (l + rr) / 2 + 2, b + 2),
