@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "engine/core/lists.h"
+#include "engine/core/locks.h"
 #include "engine/playback/io_interface.h"
 #include "engine/playback/output_units.h"
 #include "engine/playback/play_speed.h"
@@ -140,6 +143,45 @@ TEST_F(FilterGraphPlay, EveryBufferOfAPlayFromTheFirstCarriesTheTracksChain) {
   const int16_t later = firstValue(u.ringIndex);
   ASSERT_NE(later, 0);
   EXPECT_EQ(preloaded, later) << "the second preloaded buffer against a refill's";
+}
+
+// The start of a play (and of a render, or the start notice a play gets
+// again when it turns round) runs the chains between the mix's blocks: while
+// another thread holds the play lock, as the mix does through a block, a
+// chain that was not running stays so, and runs once the lock is free.
+// Likewise the stop.
+TEST_F(FilterGraphPlay, ChainsStartAndStopOnlyBetweenTheMixsBlocks) {
+  ProjektInfo* a = Arrangement("between.vip", 1, 44100, 4000);
+  ASSERT_NE(a, nullptr);
+  SampleInfo* track = ListFirstAs<SampleInfo>(&a->pi_Samples);
+  FilterGraph* graph = CreateFilterGraph(reinterpret_cast<FilterGraph**>(&track->si_MixSettings.pluginPre), a,
+                                         FilterGraphMode::kRealtime, GraphOwnerKind::kTrack, false);
+  ASSERT_NE(graph, nullptr);
+  const bool isFloat = graph->Format().tag == 3;
+  ASSERT_EQ(graph->AddFilter(-1, [isFloat] { return std::make_unique<DoubleTransform>(isFloat); }, false), 0);
+  for (const bool playing : {true, false}) {
+    SCOPED_TRACE(playing ? "start" : "stop");
+    ASSERT_EQ(graph->IsRunning(), !playing);
+    std::atomic<int> stage{0};
+    std::thread mix([&stage] {
+      const PlayLock block;
+      stage = 1;
+      while (stage.load() != 2) std::this_thread::yield();
+    });
+    while (stage.load() != 1) std::this_thread::yield();
+    std::atomic<bool> told{false};
+    std::thread ui([&told, playing] {
+      TellHostPlayState(playing);
+      told = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const bool changedMidBlock = told.load() || graph->IsRunning() == playing;
+    stage = 2;
+    mix.join();
+    ui.join();
+    EXPECT_FALSE(changedMidBlock);
+    EXPECT_EQ(graph->IsRunning(), playing);
+  }
 }
 
 }  // namespace
