@@ -428,10 +428,17 @@ int PreloadUnit(AudioOutUnit* unit, int startSlot, uint32_t flags) {
   if (unit->lead && startSlot < 0) TrackAudibleBuffer(AudibleBufferTracker::kRestart, 0, audio::TimeGetTime());
   const int first = startSlot < 0 ? 0 : startSlot;
   const int last = startSlot < 0 ? unit->bufferCount : startSlot + 1;
+  // The buffers mixed ahead here are the play's first: the host's filter
+  // chains run before them, afresh after the reset above, or the first
+  // second of every play would pass them by. The start's own notice finds
+  // them running.
+  const bool startsChains = unit->lead && startSlot < 0 && unit->project != nullptr;
+  if (startsChains) TellHostPlayState(true);
   for (int i = first; i < last; ++i) {
     if (!SendOneBuffer(&unit->headers[i], i == 0)) {
       ResetUnit(unit);
       CloseUnit(unit);
+      if (startsChains) TellHostPlayState(false);
       g.ftil.store(0);
       return 0;
     }

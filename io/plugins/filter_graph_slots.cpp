@@ -255,6 +255,10 @@ bool IsLiveFilterGraph(const void* graph) {
 }
 
 void StartLiveGraphsForPlay() {
+  // Between blocks: the mix holds the lock while it pushes, and a start
+  // notice may come while a play goes on (the play turns round). A caller
+  // past the lock in the lock order goes on without it.
+  const PlayLock lock(LockOrderAllows(ProgramLock::kPlayLock) ? 1 : 0);
   for (const FilterGraph* g : LiveGraphs()) {
     auto* graph = const_cast<FilterGraph*>(g);
     if (graph->Mode() == FilterGraphMode::kRealtime) graph->StartForPlay();
@@ -262,6 +266,7 @@ void StartLiveGraphsForPlay() {
 }
 
 void StopLiveGraphs() {
+  const PlayLock lock(LockOrderAllows(ProgramLock::kPlayLock) ? 1 : 0);  // as above
   for (const FilterGraph* g : LiveGraphs()) {
     auto* graph = const_cast<FilterGraph*>(g);
     if (graph->Mode() == FilterGraphMode::kRealtime && graph->IsRunning()) graph->Stop();

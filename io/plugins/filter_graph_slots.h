@@ -45,7 +45,8 @@ int32_t DestroyEmptyFilterGraph(FilterGraph** slot);
 // Play start and stop: every live real-time graph checked against the
 // program's set-up and run (the primer goes through here, not on the
 // mixing thread; an object's graph is only checked, its object's first
-// block runs it), and stopped again.
+// block runs it), and stopped again. Both take the play lock: a graph
+// changes state between the mix's blocks.
 void StartLiveGraphsForPlay();
 void StopLiveGraphs();
 
