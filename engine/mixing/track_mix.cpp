@@ -993,9 +993,15 @@ void CopyTrackMixSettings(ProjektInfo* project, SampleInfo* dst, const SampleInf
     // The target's own slots go; the source's are copied, never shared.
     ReleaseTrackPluginSlots(&to, 0x1000);
     ReleaseOwnedSlotTable(&to.dxChain, 14);
-    to.pluginPre = DuplicateTrackPluginSlot(from.pluginPre, project);
-    to.pluginPost = DuplicateTrackPluginSlot(from.pluginPost, project);
-    to.dxChain = DuplicatePluginSlotTable(from.dxChain);
+    void* pre = DuplicateTrackPluginSlot(from.pluginPre, project);
+    void* post = DuplicateTrackPluginSlot(from.pluginPost, project);
+    void* table = DuplicatePluginSlotTable(from.dxChain);
+    // The mix reads the slots under the play lock: the copies, made whole
+    // above, go in between two of its blocks.
+    const PlayLock betweenBlocks(LockOrderAllows(ProgramLock::kPlayLock) ? 1 : 0);
+    to.pluginPre = pre;
+    to.pluginPost = post;
+    to.dxChain = table;
   }
   // A copy that cannot be made leaves the target without sends, never with
   // the source's.
