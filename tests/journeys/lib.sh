@@ -135,7 +135,9 @@ j_start() {
     j_stacks
     j_fail "no main window"
   done
-  [ -n "$(j_window_id '^restorix')" ] || { j_stacks; j_fail "no main window"; }
+  # The frame can be made again right after it is first shown (maximised at
+  # the first start): one look missing it then is no failure.
+  j_wait_window '^restorix' || { j_stacks; j_fail "no main window"; }
   J_STARTED_AT=$(date +%s.%N)
   j_settle 0.2 0.5
 }
