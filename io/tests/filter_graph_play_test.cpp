@@ -89,6 +89,10 @@ class FilterGraphPlay : public projecttest::ProjectTest {
     StopPlayback(0x3);
     ResetAllAudioOutUnits(nullptr);
     CloseAllAudioOutUnits();
+    // The projects' chains go with them through the host: closed while it
+    // is still there.
+    SetActiveProject(nullptr);
+    CloseAllProjekte(0);
     SetPluginBlockHost({});
     SetObjectPluginHost({});
     SetPluginInstanceReleaser(nullptr);

@@ -83,6 +83,10 @@ class TrackFilterGraphs : public projecttest::MixdownExportTest {
     MixdownExportTest::TearDown();
   }
   void BeforeProjectsClose() override {
+    // The projects' chains go with them through the host: closed while it
+    // is still there.
+    SetActiveProject(nullptr);
+    CloseAllProjekte(0);
     SetPluginBlockHost({});
     SetObjectPluginHost({});
     SetPluginInstanceReleaser(nullptr);
