@@ -62,7 +62,13 @@ last=-1
 for letter in f e v p r c d o w h; do
   j_key "alt+$letter"
   j_wait_popup || j_fail "Alt+$letter opened no menu"
-  read -r mx my mw mh <<<"$(j_popup_rect)"
+  # A popup the program maps again at its place can miss one look.
+  for ((i = 0; i < 50; i++)); do
+    read -r mx my mw mh <<<"$(j_popup_rect)"
+    [ -n "$mx" ] && break
+    sleep 0.1
+  done
+  [ -n "$mx" ] || j_fail "the menu of Alt+$letter has no place on the screen"
   j_grab "menu-$letter"
   j_key Escape
   j_wait_no_popup || j_fail "Escape left the menu of Alt+$letter open"
