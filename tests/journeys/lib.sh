@@ -552,8 +552,13 @@ j_file_dialog() {
 # Answers a message or question window (named by the pattern) with a key,
 # Enter unless told; true once it has closed.
 j_answer() {
-  local pattern=$1 key=${2:-Return} x y w h
-  read -r x y w h <<<"$(j_window_rect "$pattern")"
+  local pattern=$1 key=${2:-Return} x y w h i
+  # A window the program maps again can miss one look.
+  for ((i = 0; i < 50; i++)); do
+    read -r x y w h <<<"$(j_window_rect "$pattern")"
+    [ -n "$x" ] && break
+    sleep 0.1
+  done
   [ -n "$x" ] || return 1
   j_move $((x + w / 2)) $((y + h / 2))
   j_key "$key"
