@@ -26,6 +26,7 @@
 #include "engine/output/play_range.h"
 #include "engine/services/mix_state.h"
 #include "engine/storage/systembase.h"
+#include "engine/tests/null_transport_util.h"
 #include "engine/tests/project_test_util.h"
 #include "io/plugins/filter_graph.h"
 #include "io/plugins/filter_graph_slots.h"
@@ -70,25 +71,13 @@ class FilterGraphPlay : public projecttest::ProjectTest {
   void SetUp() override {
     ProjectTest::SetUp();
     bridge_->bridge.SetHasMainWindow(true);
-    audio::NullDeviceOptions o;
-    o.pacing = audio::WavePacing::kManual;
-    o.clock = clock_;
-    audio::SetWaveDevices({{audio::MakeNullOutput(o)}, {audio::MakeNullInput(o)}});
-    SysBase->sb_WaveOutDevices = 1;
-    GetTransportSettings() = TransportSettings{};
-    GetTransportSettings().flags2 = 0x200;  // 16-bit output
+    transport_.SetUp();
     audio::SetTimeSource(&FakeTime);
-    ResetPlaySpeedControl();
-    PlaybackGlobals& g = Playback();
-    g.ftil = 0;
-    g.playing = 0;
-    g.abortRequest = 0;
+    Playback().abortRequest = 0;
     InstallVstPluginHost();
   }
   void TearDown() override {
-    StopPlayback(0x3);
-    ResetAllAudioOutUnits(nullptr);
-    CloseAllAudioOutUnits();
+    transport_.TearDown();
     // The projects' chains go with them through the host: closed while it
     // is still there.
     SetActiveProject(nullptr);
@@ -97,12 +86,10 @@ class FilterGraphPlay : public projecttest::ProjectTest {
     SetObjectPluginHost({});
     SetPluginInstanceReleaser(nullptr);
     audio::SetTimeSource(nullptr);
-    audio::SetWaveDevices({});
-    GetTransportSettings() = TransportSettings{};
     ProjectTest::TearDown();
   }
 
-  std::shared_ptr<audio::ManualWaveClock> clock_ = std::make_shared<audio::ManualWaveClock>();
+  playtest::NullTransport transport_;
 };
 
 // A chain that doubles on the track's pre slot: from the first buffer the
@@ -141,7 +128,7 @@ TEST_F(FilterGraphPlay, EveryBufferOfAPlayFromTheFirstCarriesTheTracksChain) {
   ASSERT_GT(u.bufferCount, 1);
   const int16_t preloaded = firstValue(1);
   for (int k = 0; k < 2 * u.bufferCount; ++k) {
-    clock_->Advance(u.bufferBytes / 4);
+    transport_.Clock().Advance(u.bufferBytes / 4);
     ASSERT_EQ(HandlePlaybackMessage(kMsgBufferDone, 0, 0), 1);
   }
   const int16_t later = firstValue(u.ringIndex);
