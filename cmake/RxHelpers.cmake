@@ -140,7 +140,7 @@ function(rx_add_tests library)
   if(NOT RX_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "QT" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "QT" "" "DEPS;ALONE" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.h)
   if(NOT srcs)
@@ -162,6 +162,47 @@ function(rx_add_tests library)
   # folders by test, so two trees tested at once (a normal and a sanitized
   # build) would otherwise write into each other's.
   file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/test-tmp)
+  set(env "QT_QPA_PLATFORM=offscreen;TMPDIR=${CMAKE_BINARY_DIR}/test-tmp")
+  # Each test on its own, for `ctest -R Suite.Name` while working on one.
+  # (The discovery passes its properties on as one flat list, where a list
+  # of two variables became a property named after the second: the scratch
+  # folder was never set and the tests wrote into the shared /tmp. So each
+  # variable goes in a property of its own.)
   gtest_discover_tests(${t} DISCOVERY_MODE PRE_TEST
-                       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TMPDIR=${CMAKE_BINARY_DIR}/test-tmp")
+                       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+                                  ENVIRONMENT_MODIFICATION "TMPDIR=set:${CMAKE_BINARY_DIR}/test-tmp"
+                                  LABELS case)
+  # The whole run (tools/test) takes them in batches of about 25 a process
+  # instead (tools/test-batch): under the sanitizers a test binary takes
+  # about 0.2 s to start and end (relocating, registering and at exit
+  # scanning some 150 MB of instrumented data), more than the median test
+  # itself, and on a two-core machine one process a test spent half the unit
+  # tests' time there. The count of TEST lines is only known roughly here
+  # (parameterised suites multiply); it only sets how many batches there are.
+  set(count 0)
+  foreach(src IN LISTS srcs)
+    file(STRINGS ${src} lines REGEX "^(TEST|TEST_F|TEST_P|TYPED_TEST)\\(")
+    list(LENGTH lines n)
+    math(EXPR count "${count} + ${n}")
+  endforeach()
+  math(EXPR batches "(${count} + 24) / 25")
+  if(batches LESS 1)
+    set(batches 1)
+  endif()
+  # ALONE names suites that need a process of their own (their children are
+  # forked from the test process and must not inherit what other tests set
+  # up in it): each runs alone, and the batches leave them out.
+  foreach(suite IN LISTS ARG_ALONE)
+    string(REGEX REPLACE "[^A-Za-z0-9]" "" label "${suite}")
+    add_test(NAME ${t}.alone.${label} COMMAND ${t} --gtest_filter=${suite})
+    set_tests_properties(${t}.alone.${label} PROPERTIES ENVIRONMENT "${env}" LABELS batch)
+  endforeach()
+  math(EXPR last "${batches} - 1")
+  foreach(i RANGE ${last})
+    add_test(NAME ${t}.batch${i}
+             COMMAND ${PROJECT_SOURCE_DIR}/tools/test-batch $<TARGET_FILE:${t}> ${i} ${batches} ${ARG_ALONE})
+    # A batch holds about 25 tests each bounded like one test, so it is
+    # allowed what a few slow ones would take together.
+    set_tests_properties(${t}.batch${i} PROPERTIES ENVIRONMENT "${env}" LABELS batch TIMEOUT 1800)
+  endforeach()
 endfunction()

@@ -35,6 +35,9 @@ class MixerShippedSkinTest : public projecttest::ProjectTest {
   void SetUp() override {
     ProjectTest::SetUp();
     ResetMixerLayout();
+    // The console opens where the last one closed: another test's console
+    // may have left its place and size behind.
+    ForgetMixerPlacement();
     ui::testing::ResetEnvironment();
   }
   void TearDown() override {
