@@ -98,19 +98,19 @@ struct Converter {
   bool peer;
 };
 
-Signal RunPolyphase(int taps, const Signal& in, int channels, int inRate, int outRate) {
+Signal RunPolyphase(int taps, const Signal& in, int channels, int inRate, int outRate, int block = 512) {
   PolyphaseState s;
   PolyphaseBuffers b;
   s.sourceRate = inRate;
   s.targetRate = outRate;
   s.tapsPerPhase = taps;
-  b.inputBlockFrames = 512;
+  b.inputBlockFrames = block;
   Signal out;
   if (!PolyphaseInit(s, b, false)) return out;
   out.reserve(static_cast<size_t>(in.size() * (double(outRate) / inRate) + 4096));
   const int frames = static_cast<int>(in.size()) / channels;
-  for (int at = 0; at < frames; at += 512) {
-    const int n = std::min(512, frames - at);
+  for (int at = 0; at < frames; at += block) {
+    const int n = std::min(block, frames - at);
     PolyphaseProcess(s, b, n, in.data() + static_cast<size_t>(at) * channels, nullptr, channels == 1);
     out.insert(out.end(), b.floatOutput.get(), b.floatOutput.get() + static_cast<size_t>(s.outputCount) * channels);
   }
@@ -573,15 +573,101 @@ std::vector<Speed> MeasureSpeeds(const std::vector<const Converter*>& list, int 
   return speeds;
 }
 
-Converter OnPath(PolyphaseDotPath path, int taps) {
+Converter OnPath(PolyphaseDotPath path, int taps, int block = 512) {
   return {std::string("polyphase q5 ") + PolyphaseDotPathName(path),
-          [path, taps](auto& i, int c, int a, int b) {
+          [path, taps, block](auto& i, int c, int a, int b) {
             if (!ForcePolyphaseDotPath(path)) return Signal{};
-            Signal out = RunPolyphase(taps, i, c, a, b);
+            Signal out = RunPolyphase(taps, i, c, a, b, block);
             UnforcePolyphaseDotPath();
             return out;
           },
           false};
+}
+
+// --ratios: quality 5 on each vector path beyond the one rate pair the
+// speed run times, so that a gain there is not one of its material alone:
+// rates up and down, of few and of many phases, blocks of the play buffer
+// and of the offline loops and larger; per path and block the multiply-adds
+// per second, their share of the peak of the path's width and the time
+// over soxr's at its high quality with our passband, all from the same
+// interleaved rounds (min of 5; the medians beside).
+int RatioTable() {
+  const std::pair<int, int> pairs[] = {{44100, 48000}, {48000, 44100}, {96000, 44100}, {44100, 96000}, {8000, 44100}};
+  const int blocks[] = {64, 512, 4096};
+  std::printf("quality 5 over rate pairs and blocks, 60 s of stereo float, 5 interleaved rounds (min, median)\n");
+  std::printf("machine load (one-minute average) %.2f on %ld cores\n", LoadAverage(), sysconf(_SC_NPROCESSORS_ONLN));
+  for (auto [inRate, outRate] : pairs) {
+    const int64_t g = Gcd64(inRate, outRate);
+    std::printf("\n== %d -> %d Hz (L %lld, M %lld) ==\n", inRate, outRate, static_cast<long long>(outRate / g),
+                static_cast<long long>(inRate / g));
+    std::vector<Converter> list;
+    std::vector<int> listBlocks;
+    std::vector<PolyphaseDotPath> listPaths;
+    for (PolyphaseDotPath path : kVectorPaths) {
+      if (!PolyphaseDotPathSupported(path)) continue;
+      for (int block : blocks) {
+        // The narrow path once, at the converters' own block: it is the
+        // fallback of old processors, not the one the goal is about.
+        if (path == PolyphaseDotPath::kSse2 && block != 512) continue;
+        list.push_back(OnPath(path, 1024, block));
+        listBlocks.push_back(block);
+        listPaths.push_back(path);
+      }
+    }
+    const size_t ours = list.size();
+#if defined(RX_HAVE_SOXR)
+    {
+      const Converter q5{"q5", [](auto& i, int c, int a, int b) { return RunPolyphase(1024, i, c, a, b); }, false};
+      const Quality q = Measure(q5, inRate, outRate);
+      double passbandEnd = 0.913, stopbandBegin = 1.0;
+      OurBandEdges(1024, inRate, outRate, q.stopband, &passbandEnd, &stopbandBegin);
+      list.push_back({"soxr -h, our passband",
+                      [passbandEnd, stopbandBegin](auto& i, int c, int a, int b) {
+                        return RunSoxr(SOXR_HQ, passbandEnd, stopbandBegin, i, c, a, b);
+                      },
+                      true});
+    }
+#endif
+    const Signal in = SpeedInput(inRate);
+    std::vector<std::vector<double>> t(list.size());
+    std::vector<double> peaks[std::size(kVectorPaths)];
+    for (int round = 0; round < 5; ++round) {
+      for (size_t p = 0; p < std::size(kVectorPaths); ++p) peaks[p].push_back(MultiplyAddPeak(kVectorPaths[p]));
+      for (size_t c = 0; c < list.size(); ++c) {
+        const auto start = std::chrono::steady_clock::now();
+        const Signal out = list[c].run(in, 2, inRate, outRate);
+        t[c].push_back(out.empty() ? -1.0
+                                   : std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+      }
+    }
+    const double soxrSeconds = list.size() > ours ? bench::Min(t[ours]) : 0.0;
+    const double soxrMedian = list.size() > ours ? bench::Median(t[ours]) : 0.0;
+    if (soxrSeconds > 0)
+      std::printf("soxr -h, our passband: min %.4f s, median %.4f s (blocks of %d)\n", soxrSeconds, soxrMedian, kBlock);
+    std::printf("%-10s %6s %9s %9s %13s %8s %14s\n", "path", "block", "min s", "median s", "G mul-add/s", "of peak",
+                "x soxr");
+    const double multiplyAdds = 60.0 * outRate * 2 * 1024;
+    for (size_t c = 0; c < ours; ++c) {
+      const double best = bench::Min(t[c]), median = bench::Median(t[c]);
+      if (best <= 0) {
+        std::printf("%-10s %6d  failed\n", PolyphaseDotPathName(listPaths[c]), listBlocks[c]);
+        continue;
+      }
+      size_t p = 0;
+      while (kVectorPaths[p] != listPaths[c]) ++p;
+      const double peak = *std::max_element(peaks[p].begin(), peaks[p].end());
+      const double rate = multiplyAdds * 1e-9 / best;
+      std::printf("%-10s %6d %9.4f %9.4f %6.1f (%5.1f) %7.0f %%", PolyphaseDotPathName(listPaths[c]), listBlocks[c],
+                  best, median, rate, multiplyAdds * 1e-9 / median, 100.0 * rate / peak);
+      if (soxrSeconds > 0) std::printf(" x%5.2f (x%5.2f)", best / soxrSeconds, median / soxrMedian);
+      std::printf("\n");
+    }
+    for (size_t p = 0; p < std::size(kVectorPaths); ++p)
+      if (PolyphaseDotPathSupported(kVectorPaths[p]))
+        std::printf("peak %s: max %.1f G/s, median %.1f\n", PolyphaseDotPathName(kVectorPaths[p]),
+                    *std::max_element(peaks[p].begin(), peaks[p].end()), bench::Median(peaks[p]));
+  }
+  return 0;
 }
 
 // The command's conversion of a whole project; 0 when it ran.
@@ -655,6 +741,7 @@ int RateChangeCommandBench() {
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::string(argv[1]) == "--command") return RateChangeCommandBench();
+  if (argc > 1 && std::string(argv[1]) == "--ratios") return RatioTable();
   // --speed: only the target's comparison (44.1 -> 48 kHz, quality 5 on each
   // path against soxr high fed the same blocks), for quick runs.
   const bool speedOnly = argc > 1 && std::string(argv[1]) == "--speed";
