@@ -598,24 +598,30 @@ RX_POLYPHASE_AVX512 void DotPairAvx512(const float* ka, const float* kb, int m, 
 // DotAvx2's partials. Vectors that reach before a row's start or past its
 // end run masked: those lanes are neither loaded nor added.
 
-// Lanes j of a 16-value vector whose values i + j lie in [0, n).
-inline uint32_t LaneMask(int i, int n) {
-  const int lo = i < 0 ? -i : 0, hi = n - i < 16 ? n - i : 16;
-  if (hi <= lo) return 0;
-  return (hi == 16 ? 0xFFFFu : (1u << hi) - 1) & ~((1u << lo) - 1);
+// The steps of a row: the first, at 0, where a row of lead l has no values
+// in lanes 0 .. l - 1, the plain ones, and the last, at the first row's end
+// n, where it has its last l values in lanes 0 .. l - 1 (n is a multiple of
+// 32, so no step reaches both ends). Masks of the two masked steps come
+// from the lead alone: the tests of a general range would cost each
+// rows kernel a few branches that follow the leads.
+enum class RowStep { kFirst, kPlain, kLast };
+
+template <RowStep kStep>
+inline __mmask16 RowStepMask(int lead) {
+  return static_cast<__mmask16>(kStep == RowStep::kFirst ? 0xFFFFu << lead : (1u << lead) - 1);
 }
 
-template <int R, int W, bool kMasked>
+template <int R, int W, RowStep kStep>
 RX_POLYPHASE_AVX512 __attribute__((always_inline)) inline void RowsStep512(const float* const* k, const int* lead,
-                                                                          const float* const* x, int at, int n,
+                                                                          const float* const* x, int at,
                                                                           __m512 (&acc)[R][W]) {
-  if constexpr (kMasked) {
+  if constexpr (kStep != RowStep::kPlain) {
     __mmask16 m[R];
     __mmask16 any = 0;
     __m512 kv[R];
 #pragma GCC unroll 8
     for (int r = 0; r < R; ++r) {
-      m[r] = static_cast<__mmask16>(LaneMask(at - lead[r], n));
+      m[r] = RowStepMask<kStep>(lead[r]);
       any = static_cast<__mmask16>(any | m[r]);
       kv[r] = _mm512_maskz_loadu_ps(m[r], k[r] + (at - lead[r]));
     }
@@ -706,15 +712,15 @@ RX_POLYPHASE_AVX512 void DotRowsAvx512(const float* const* k, const int* lead, c
   for (int r = 0; r < R; ++r)
 #pragma GCC unroll 8
     for (int e = 0; e < W; ++e) first[r][e] = _mm512_setzero_ps();
-  RowsStep512<R, W, true>(k, lead, x, 0, n, first);
-  for (int at = 32; at < n; at += 32) RowsStep512<R, W, false>(k, lead, x, at, n, first);
-  RowsStep512<R, W, true>(k, lead, x, n, n, first);
+  RowsStep512<R, W, RowStep::kFirst>(k, lead, x, 0, first);
+  for (int at = 32; at < n; at += 32) RowsStep512<R, W, RowStep::kPlain>(k, lead, x, at, first);
+  RowsStep512<R, W, RowStep::kLast>(k, lead, x, n, first);
   __m512 acc[R][W];
 #pragma GCC unroll 8
   for (int r = 0; r < R; ++r)
 #pragma GCC unroll 8
     for (int e = 0; e < W; ++e) acc[r][e] = _mm512_setzero_ps();
-  for (int at = 16; at < n; at += 32) RowsStep512<R, W, false>(k, lead, x, at, n, acc);
+  for (int at = 16; at < n; at += 32) RowsStep512<R, W, RowStep::kPlain>(k, lead, x, at, acc);
   // The two passes' 32 lanes, lane t holding DotAvx2's lane
   // (t - lead) mod 32, into partials 0 and 2 side by side and 1 and 3
   // side by side: their sum is (p0 + p1 | p2 + p3), the first level of
