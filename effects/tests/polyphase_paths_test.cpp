@@ -745,6 +745,45 @@ TEST(PolyphasePathsTest, EveryPathGivesTheSameBitsInAnyBlockSize) {
   }
 }
 
+// Blocks from one frame to 16384 on every path, at rates up by more than two
+// (several outputs per input: consecutive outputs share inputs, leads of 0)
+// and down, each against the reference path's whole stream: the blocks at
+// the edge of converting by phase (31, 32, 33), blocks of the play buffer,
+// and blocks long enough that a phase has more members than one kernel's
+// windows hold (its runs split in parts) all give the bits of the path's
+// own one-block stream and stay within the tolerance of the exact sums.
+TEST(PolyphasePathsTest, EveryPathConvertsBlocksUpTo16384AsOneStreamNearTheReference) {
+  const struct {
+    int source, target;
+  } ratios[] = {{44100, 96000}, {8000, 44100}, {96000, 44100}, {48000, 44100}};
+  const int frames = 16384 + 1000;
+  for (const auto& r : ratios) {
+    for (int channels : {2, 1}) {
+      SCOPED_TRACE(testing::Message() << r.source << "->" << r.target << " channels " << channels);
+      const std::vector<float> signal = TestSignal(frames, channels, r.source);
+      const float* in = signal.data() + 1;
+      std::vector<float> reference;
+      {
+        ForcedPath forced(PolyphaseDotPath::kReference);
+        ASSERT_TRUE(forced.ok());
+        reference = RunPath(r.source, r.target, 5, frames, in, frames, channels);
+      }
+      ASSERT_GT(reference.size(), static_cast<size_t>(frames) * channels * r.target / r.source * 9 / 10);
+      for (PolyphaseDotPath path : kVectorPaths) {
+        ForcedPath forced(path);
+        if (!forced.ok()) continue;
+        SCOPED_TRACE(PolyphaseDotPathName(path));
+        const std::vector<float> whole = RunPath(r.source, r.target, 5, frames, in, frames, channels);
+        EXPECT_LE(DifferenceOverPeak(whole, reference), kVectorPathTolerance);
+        for (int block : {1, 31, 32, 33, 512, 5000, 16384}) {
+          const std::vector<float> out = RunPath(r.source, r.target, 5, block, in, frames, channels);
+          EXPECT_EQ(FirstDifferentBits(out, whole), -1) << "block " << block << " of " << out.size() << " values";
+        }
+      }
+    }
+  }
+}
+
 // Kernel by kernel on every path: each sum of a group or pair has the bits
 // of its window's single sum, for every row length (32 values is one step
 // of the widest path, where a shifted row is nearly all ends), window count
