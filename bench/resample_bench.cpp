@@ -475,31 +475,36 @@ double PairedRate(int rows, int windowCount, bool aligned = false) {
 
 // G multiply-adds per second of the kernel that runs several rows over
 // shared windows (PolyphaseDotRows) on the path in use, shaped as the
-// 44.1 -> 48 kHz quality-5 blocks run it: the rows of four consecutive
-// outputs (leads 0, 1, 2, 3 inputs) over three members of both channels
-// (six windows, placed as PairedRate places them); rows as PairedRate's.
-double RowsRate(int rows) {
-  constexpr int kTaps = 1024, kCalls = 8000, kRun = 1024 + 512 + 32 + 64;
-  std::vector<float> table(static_cast<size_t>(rows + 4) * kTaps);
+// 44.1 -> 48 kHz quality-5 blocks run it: the rows of rowCount consecutive
+// outputs (leads 0, 1, 2, ... inputs) over windowCount / 2 members of both
+// channels (147 inputs apart, unaligned, the channels' runs apart as
+// PairedRate places them): 4 rows over three members where a phase has
+// three in a block, 3 rows over four where it has four; rows as
+// PairedRate's.
+double RowsRate(int rows, int rowCount = 4, int windowCount = 6) {
+  constexpr int kTaps = 1024, kCalls = 8000, kRun = 1024 + 512 + 32 + 64 + 147;
+  std::vector<float> table(static_cast<size_t>(rows + kPolyphaseDotRows) * kTaps);
   std::vector<float> room(2 * kRun + 16);
   float* const history = room.data() + ((16 - (reinterpret_cast<uintptr_t>(room.data()) & 63) / 4) & 15);
   for (size_t i = 0; i < table.size(); ++i) table[i] = static_cast<float>(std::sin(0.001 * i)) * 1e-3f;
   for (int i = 0; i < 2 * kRun; ++i) history[i] = static_cast<float>(std::sin(0.37 * i));
-  const int at[3] = {3, 150, 297};
-  const float* windows[6] = {history + at[0], history + kRun + at[0], history + at[1],
-                             history + kRun + at[1], history + at[2], history + kRun + at[2]};
-  const int lead[4] = {0, 1, 2, 3};
-  float y[24];
+  const float* windows[kPolyphaseDotRowsWindows];
+  for (int e = 0; e < windowCount; ++e) windows[e] = history + (e % 2) * kRun + 3 + 147 * (e / 2);
+  int lead[kPolyphaseDotRows];
+  for (int r = 0; r < rowCount; ++r) lead[r] = r;
+  float y[kPolyphaseDotRows * kPolyphaseDotRowsWindows];
   volatile float sink = 0;
+  const int calls = kCalls * 24 / (rowCount * windowCount);
   const auto start = std::chrono::steady_clock::now();
-  for (int c = 0; c < kCalls; ++c) {
-    const float* k[4];
-    for (int r = 0; r < 4; ++r) k[r] = table.data() + static_cast<size_t>((4 * c + r) % rows) * kTaps;
-    PolyphaseDotRows(k, lead, 4, windows, 6, kTaps, y);
-    sink = sink + y[0] + y[23];
+  for (int c = 0; c < calls; ++c) {
+    const float* k[kPolyphaseDotRows];
+    for (int r = 0; r < rowCount; ++r)
+      k[r] = table.data() + static_cast<size_t>((rowCount * c + r) % rows) * kTaps;
+    PolyphaseDotRows(k, lead, rowCount, windows, windowCount, kTaps, y);
+    sink = sink + y[0] + y[rowCount * windowCount - 1];
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  return 24.0 * kTaps * kCalls / seconds * 1e-9;
+  return static_cast<double>(rowCount) * windowCount * kTaps * calls / seconds * 1e-9;
 }
 
 Signal SpeedInput(int inRate) {
@@ -531,6 +536,7 @@ struct Ceilings {
   std::vector<double> cachedPairs6, tablePairs6;       // pairs of 6 windows
   std::vector<double> alignedPairs, alignedPairs6;     // cached rows, windows on lines
   std::vector<double> cachedRows, tableRows;           // PolyphaseDotRows, 4 rows x 6 windows
+  std::vector<double> cachedRows38, tableRows38;       // 3 rows x 8 windows
 };
 
 std::vector<Speed> MeasureSpeeds(const std::vector<const Converter*>& list, int inRate, int outRate,
@@ -552,6 +558,8 @@ std::vector<Speed> MeasureSpeeds(const std::vector<const Converter*>& list, int 
     ceilings->alignedPairs6.push_back(PairedRate(2, 6, true));
     ceilings->cachedRows.push_back(RowsRate(4));
     ceilings->tableRows.push_back(RowsRate(160));
+    ceilings->cachedRows38.push_back(RowsRate(3, 3, 8));
+    ceilings->tableRows38.push_back(RowsRate(160, 3, 8));
     for (size_t c = 0; c < list.size(); ++c) {
       const auto start = std::chrono::steady_clock::now();
       const Signal out = list[c]->run(in, 2, inRate, outRate);
@@ -913,6 +921,14 @@ int main(int argc, char** argv) {
                 PolyphaseDotPathName(PolyphaseDotPathInUse()), PolyphaseDotRowsFast() ? "" : ", a row at a time",
                 cachedRows, tableRows);
     if (peak > 0) std::printf(" (%.0f %% / %.0f %% of the peak)", 100 * cachedRows / peak, 100 * tableRows / peak);
+    std::printf("\n");
+    // The converter's other shape; a design's rows come from the core's
+    // second-level cache (160 rows of 4 KB for 44.1 -> 48 kHz), the
+    // cached ones from its first, which no design of 1024 taps fits.
+    const double cachedRows38 = *std::max_element(ceilings.cachedRows38.begin(), ceilings.cachedRows38.end());
+    const double tableRows38 = *std::max_element(ceilings.tableRows38.begin(), ceilings.tableRows38.end());
+    std::printf("  3 rows x 8 windows: max %.1f G/s cached, %.1f G/s on a design's rows", cachedRows38, tableRows38);
+    if (peak > 0) std::printf(" (%.0f %% / %.0f %% of the peak)", 100 * cachedRows38 / peak, 100 * tableRows38 / peak);
     std::printf("\n");
     if (peak > 0) {
       std::printf("  share of the peak: pairs of 4 windows %.0f %% / %.0f %%, of 6 windows %.0f %% / %.0f %%",
