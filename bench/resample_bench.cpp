@@ -26,6 +26,9 @@
 // that the AVX2 and 512-bit paths convert with measured alone the same way,
 // a hash of each quality-5 path's output (the fused paths give the same), and
 // what the target asks of them.
+// --ratios: quality 5 alone on each vector path over five rate pairs (up and
+// down, few and many phases) and blocks of 64, 512 and 4096 frames, each
+// against its path's peak and soxr with our passband in the same rounds.
 // Everything written is deleted.
 #include <algorithm>
 #include <chrono>
