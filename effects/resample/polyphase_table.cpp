@@ -34,18 +34,26 @@ std::shared_ptr<PolyphaseTable> Room(int phases, int taps) {
   const int64_t count = static_cast<int64_t>(phases) * table->stride;
   table->values = static_cast<float*>(
       ::operator new[](static_cast<size_t>(count) * sizeof(float), kRowAlignment, std::nothrow));
-  if (!table->values) return nullptr;
+  table->slots.reset(new (std::nothrow) int32_t[static_cast<size_t>(phases)]);
+  if (!table->values || !table->slots) return nullptr;
   return table;
 }
+
+float* RowValues(PolyphaseTable& table, int phase) { return const_cast<float*>(table.Row(phase)); }
 
 }  // namespace
 
 bool DesignPolyphaseTableInPlace(PolyphaseTable& table, int l, int m, int taps) {
-  if (l < 1 || m < 1 || taps < 1 || l > table.capacityPhases || StrideOf(taps) != table.stride || !table.values)
+  if (l < 1 || m < 1 || taps < 1 || l > table.capacityPhases || StrideOf(taps) != table.stride || !table.values ||
+      !table.slots)
     return false;
   table.L = l;
   table.M = m;
   table.taps = taps;
+  // Output o of a stream is of phase (c + o M) mod L: the row of o M mod L
+  // goes to place o, so that each output's row follows the one before.
+  for (int o = 0, phase = 0; o < l; ++o, phase = static_cast<int>((phase + static_cast<int64_t>(m)) % l))
+    table.slots[phase] = o;
   // Tap j of the whole kernel is row j mod L, reversed; the sum runs in the
   // kernel's own order so that the scaling matches DesignPolyphaseKernel's.
   // Row and place are carried from tap to tap (a division per tap cost
@@ -55,7 +63,7 @@ bool DesignPolyphaseTableInPlace(PolyphaseTable& table, int l, int m, int taps) 
   double sum = 0.0;
   int row = 0, place = taps - 1;
   for (int j = 0; j < length; ++j) {
-    float& at = table.values[static_cast<int64_t>(row) * table.stride + place];
+    float& at = RowValues(table, row)[place];
     at = PolyphaseKernelTap(j, length, cutoff);
     sum += at;
     if (++row == l) {
@@ -66,12 +74,12 @@ bool DesignPolyphaseTableInPlace(PolyphaseTable& table, int l, int m, int taps) 
   if (sum != 0.0) {
     const double scale = 0.9999 / sum;
     for (int p = 0; p < l; ++p) {
-      float* values = table.values + static_cast<int64_t>(p) * table.stride;
+      float* values = RowValues(table, p);
       for (int i = 0; i < taps; ++i) values[i] = static_cast<float>(values[i] * scale);
     }
   }
   for (int p = 0; p < l; ++p)
-    for (int i = taps; i < table.stride; ++i) table.values[static_cast<int64_t>(p) * table.stride + i] = 0.0f;
+    for (int i = taps; i < table.stride; ++i) RowValues(table, p)[i] = 0.0f;
   return true;
 }
 

@@ -1,9 +1,15 @@
 #pragma once
-// The polyphase converter's kernel, split into its L phases: row p holds
+// The polyphase converter's kernel, split into its L phases: Row(p) holds
 // the taps values that weigh the history for outputs at phase p, reversed
 // (oldest history value first) so that each output is one contiguous inner
 // product. Rows start on 64-byte lines and are padded with zeros to a
-// multiple of kPolyphaseRowStep, the vector paths' step. One table serves
+// multiple of kPolyphaseRowStep, the vector paths' step. They lie in the
+// order of consecutive outputs, whose phases step by M mod L (the row of
+// phase (p + M) mod L right behind that of p), not in the order of phases:
+// the rows that a run of consecutive outputs weighs together are then one
+// stretch of memory, and the next run's follow on, which the processor's
+// fetching from its second-level cache follows better than rows many
+// kilobytes apart (a 1024-tap row is 4 KB). One table serves
 // every converter and channel of the same L, M and taps at once: a 1024-tap
 // design for 44.1 -> 48 kHz is 640 KB, and several converters at once
 // (the tempo engine's stage, a bounce, sample copies) would each hold one.
@@ -19,8 +25,11 @@ struct PolyphaseTable {
   int stride = 0;  // floats from one row to the next: taps rounded up to the step
   int capacityPhases = 0;  // rows the values have room for
   float* values = nullptr;
+  std::unique_ptr<int32_t[]> slots;  // per phase: the place of its row in values, in rows
   std::weak_ptr<PolyphaseTable> self;  // set for tables of MakePolyphaseTableRoom
-  [[nodiscard]] const float* Row(int64_t phase) const { return values + phase * stride; }
+  [[nodiscard]] const float* Row(int64_t phase) const {
+    return values + static_cast<int64_t>(slots[phase]) * stride;
+  }
   ~PolyphaseTable();
 };
 
