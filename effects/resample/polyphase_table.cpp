@@ -3,6 +3,7 @@
 #include <map>
 #include <mutex>
 #include <new>
+#include <numeric>
 #include <tuple>
 
 #include "effects/resample/polyphase.h"
@@ -44,8 +45,11 @@ float* RowValues(PolyphaseTable& table, int phase) { return const_cast<float*>(t
 }  // namespace
 
 bool DesignPolyphaseTableInPlace(PolyphaseTable& table, int l, int m, int taps) {
+  // The rows are placed by stepping M through the L phases, which reaches
+  // every phase only when L and M have no common factor (a rate pair's
+  // factors never do: they are reduced by their divisor).
   if (l < 1 || m < 1 || taps < 1 || l > table.capacityPhases || StrideOf(taps) != table.stride || !table.values ||
-      !table.slots)
+      !table.slots || std::gcd(l, m) != 1)
     return false;
   table.L = l;
   table.M = m;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <vector>
 
 #include "effects/resample/polyphase.h"
@@ -106,6 +107,36 @@ TEST(PolyphaseRedesign, ARatioTheRoomOrTheBuffersCannotTakeLeavesTheConverterAsI
     EXPECT_EQ(c.state.L, l);
     EXPECT_EQ(c.state.M, m);
     EXPECT_EQ(c.buffers.table->L, l);
+  }
+}
+
+// The rows are placed by stepping the factor M through the L phases: factors
+// with a common divisor would reach only some of the places and leave the
+// others to rows never designed, so such a pair is refused and the table
+// keeps the design it had (which every converter sharing it still reads).
+TEST(PolyphaseRedesign, FactorsWithACommonDivisorAreRefusedAndTheTableKeepsItsDesign) {
+  std::shared_ptr<PolyphaseTable> room = MakePolyphaseTableRoom(16, kTaps);
+  ASSERT_NE(room, nullptr);
+  ASSERT_TRUE(DesignPolyphaseTableInPlace(*room, 5, 3, kTaps));
+  const std::vector<float> row2(room->Row(2), room->Row(2) + kTaps);
+  const struct {
+    int l, m;
+    bool designed;
+  } cases[] = {{4, 2, false}, {6, 9, false}, {12, 8, false}, {16, 16, false}, {16, 15, true}, {7, 1, true}, {1, 1, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.l << " / " << c.m);
+    ASSERT_TRUE(DesignPolyphaseTableInPlace(*room, 5, 3, kTaps));
+    EXPECT_EQ(DesignPolyphaseTableInPlace(*room, c.l, c.m, kTaps), c.designed);
+    if (!c.designed) {
+      EXPECT_EQ(room->L, 5);
+      EXPECT_EQ(room->M, 3);
+      EXPECT_EQ(std::vector<float>(room->Row(2), room->Row(2) + kTaps), row2);
+      continue;
+    }
+    // Every phase has a row of its own.
+    std::set<const float*> rows;
+    for (int p = 0; p < c.l; ++p) rows.insert(room->Row(p));
+    EXPECT_EQ(static_cast<int>(rows.size()), c.l);
   }
 }
 
