@@ -208,6 +208,52 @@ TEST_F(DesignerTest, CreatedControlsGetFreeIdsAndRegisteredOnesAreTakenOver) {
   dialog_.ReleaseControls(true);
 }
 
+// Records every release the designer asks of it, with the base's answer.
+class ReleaseCountingDialog : public Dialog {
+ public:
+  bool ReleaseControl(int index, bool unsubclass) override {
+    const bool done = Dialog::ReleaseControl(index, unsubclass);
+    releases.push_back({index, unsubclass, done});
+    return done;
+  }
+  struct Release {
+    int index;
+    bool unsubclass, done;
+    bool operator==(const Release&) const = default;
+  };
+  std::vector<Release> releases;
+};
+
+// Loading a layout again releases each control of the first load once, in
+// record order and unsubclassing, and no index past the last record.
+TEST_F(DesignerTest, ALoadReleasesEachEarlierControlOnceInOrder) {
+  for (const int n : {1, 3}) {
+    SCOPED_TRACE(n);
+    std::string layout = kHead;
+    for (int i = 0; i < n; ++i)
+      layout += "[Made" + std::to_string(i) + "]\ncreate = create\ntype = CQV_UniButton\ntemplate = Btn\n"
+                "position = 5 5 60 25\nstyle = WS_CHILD | WS_VISIBLE\n";
+    // Files of their own for each count: the reader cache keeps what it read.
+    const std::string counted = "counted" + std::to_string(n) + ".ini", empty = "empty" + std::to_string(n) + ".ini";
+    Write(counted, layout);
+    Write(empty, kHead);
+    ReleaseCountingDialog d;
+    ASSERT_TRUE(d.Create(kTemplate, nullptr));
+    ASSERT_TRUE(d.LoadDesignerLayout(counted.c_str(), FALSE, "qvgui.4.0/"));
+    ASSERT_EQ(d.LayoutControls().size(), size_t(n));
+    EXPECT_TRUE(d.releases.empty());  // nothing loaded before
+    std::vector<HWND> made;
+    for (const DesignerControlRecord& r : d.LayoutControls()) made.push_back(r.hwnd);
+    ASSERT_TRUE(d.LoadDesignerLayout(empty.c_str(), FALSE, "qvgui.4.0/"));
+    std::vector<ReleaseCountingDialog::Release> expected;
+    for (int i = 0; i < n; ++i) expected.push_back({i, true, true});
+    EXPECT_EQ(d.releases, expected);
+    for (HWND h : made) EXPECT_FALSE(::IsWindow(h));
+    EXPECT_TRUE(d.LayoutControls().empty());
+    d.DestroyWindow();
+  }
+}
+
 class IdChanger : public CQV_BeautyDialogDesignerListener {
  public:
   void OnInitUniButton(CQV_Sender*, QVButtonInitData*, int* id, std::string*) override { *id = 777; }

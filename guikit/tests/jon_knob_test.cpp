@@ -122,6 +122,84 @@ TEST_F(JonKnobTest, FilmStripAtTheMaximumShowsTheLastFrame) {
   SetSkinFolder(folder.Path("none"));
 }
 
+// A strip of columns x rows frames, each a square of side pixels filled
+// with the colour of its place in the picture (PictureFrameColour, counted
+// along the picture's rows), written top row first as a knob reads it.
+std::string FilmStripBmp(int columns, int rows, int side) {
+  std::string bits;
+  for (int y = rows * side - 1; y >= 0; --y) {  // bottom-up
+    std::string row;
+    for (int x = 0; x < columns * side; ++x) {
+      const int frame = (y / side) * columns + x / side;
+      row += std::string{char(150), 0, char(10 + 20 * frame)};  // blue, green, red
+    }
+    row.resize((row.size() + 3) & ~size_t(3), 0);
+    bits += row;
+  }
+  return guikit_test::Bmp40(columns * side, rows * side, 24, 0, "", bits);
+}
+COLORREF PictureFrameColour(int frame) { return RGB(10 + 20 * frame, 0, 150); }
+
+// The frame a film knob shows: frame count x value / maximum, the value held
+// to 0..maximum, the last frame at the top; a knob without a range shows the
+// first. Frames are counted along rows of the columns the knob was given,
+// from the strip's top left, and a frame the picture does not reach draws
+// nothing.
+TEST_F(JonKnobTest, TheFilmFrameFollowsTheValueAndStopsAtTheStripsEdges) {
+  guikit_test::TempFolder folder;
+  folder.Write("bitmaps/film4x2.bmp", FilmStripBmp(4, 2, 2));
+  folder.Write("bitmaps/film3x2.bmp", FilmStripBmp(3, 2, 2));  // one column short of 4 x 2
+  SetSkinFolder(folder.Path("bitmaps"));
+  constexpr int kNothing = -1;
+  const struct Case {
+    const char* strip;
+    int columns, rows, maximum, value;
+    int frame;
+    int shown;  // the frame of the picture's own rows that is drawn
+  } cases[] = {
+      {"film4x2", 4, 2, 240, 0, 0, 0},
+      {"film4x2", 4, 2, 240, 29, 0, 0},  // 8 x 29 / 240 = 0.97
+      {"film4x2", 4, 2, 240, 30, 1, 1},
+      {"film4x2", 4, 2, 240, 120, 4, 4},  // the first of the second row
+      {"film4x2", 4, 2, 240, 209, 6, 6},
+      {"film4x2", 4, 2, 240, 210, 7, 7},
+      {"film4x2", 4, 2, 240, 240, 7, 7},  // 8 frames of 8: the last one
+      {"film4x2", 4, 2, 240, 300, 7, 7},  // above the range
+      {"film4x2", 4, 2, 240, -3, 0, 0},   // below it
+      {"film4x2", 4, 2, 1, 0, 0, 0},
+      {"film4x2", 4, 2, 1, 1, 7, 7},
+      {"film4x2", 4, 2, 8, 7, 7, 7},
+      {"film4x2", 4, 2, 8, 6, 6, 6},
+      {"film4x2", 4, 2, 0, 5, 0, 0},  // no range
+      {"film4x2", 4, 2, -4, 2, 0, 0},
+      {"film3x2", 4, 2, 7, 2, 2, 2},
+      {"film3x2", 4, 2, 7, 3, 3, kNothing},  // past the right edge
+      {"film3x2", 4, 2, 7, 4, 4, 3},         // the next row of 4 starts at the left
+      {"film4x2", 4, 3, 11, 7, 7, 7},
+      {"film4x2", 4, 3, 11, 8, 8, kNothing},  // past the bottom
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.strip << " " << c.columns << "x" << c.rows << " max " << c.maximum
+                                    << " value " << c.value);
+    CJonKnob knob;
+    ASSERT_TRUE(knob.Create("", WS_CHILD | WS_VISIBLE | SS_NOTIFY, RECT{10, 10, 12, 12}, &owner_, 4));
+    ASSERT_NE(knob.SetupFilmstrip(4, short(c.maximum), 0, c.strip, short(c.value), &owner_, CJonKnob::kFilmstrip,
+                                  c.columns, c.rows),
+              0);
+    EXPECT_EQ(knob.FilmFrame(), c.frame);
+    const QImage shot = ui::testing::Snapshot(knob.GetSafeHwnd());
+    for (const POINT p : {POINT{0, 0}, POINT{1, 1}}) {
+      const COLORREF seen = ui::testing::PixelAt(shot, int(p.x), int(p.y));
+      if (c.shown != kNothing) {
+        EXPECT_EQ(seen, PictureFrameColour(c.shown)) << p.x << "," << p.y;
+      } else {
+        EXPECT_NE(GetBValue(seen), 150) << p.x << "," << p.y << " shows a frame";
+      }
+    }
+  }
+  SetSkinFolder(folder.Path("none"));
+}
+
 TEST_F(JonKnobTest, DragWheelAndDoubleClickTellTheOwner) {
   CJonKnob knob;
   ASSERT_TRUE(knob.Create("", WS_CHILD | WS_VISIBLE | SS_NOTIFY, RECT{10, 10, 50, 50}, &owner_, 4));

@@ -83,6 +83,64 @@ TEST_F(SkinControlsTest, ScaledMeterIsVerticalWithBlocksFromTheSkin) {
   EXPECT_EQ(r.top, 7);
 }
 
+// Which way a scaled meter or fader runs, decided from the raw rectangle
+// at the boundary: a meter is horizontal only when it is wider than tall (a
+// square one is vertical), a fader when its free length down, less the
+// thumb, is the smaller. The way shows in where the skin position 14 of
+// the scale's first point lands on the track: counted from the left edge
+// when horizontal, up from the bottom (less half the thumb) when vertical.
+TEST_F(SkinControlsTest, ASquareTrackIsVerticalAndAPixelMoreEitherWayDecides) {
+  const struct Case {
+    const char* rect;
+    bool horizontal;
+    int length, position;
+  } meters[] = {
+      {"10,10,30,30", false, 20, 30 - 14},  // square
+      {"10,10,30,31", false, 21, 31 - 14},  // a pixel taller
+      {"10,10,31,30", true, 21, 14 - 10},   // a pixel wider
+  },
+    faders[] = {
+        // thumb 4 x 6: free across 16
+        {"10,10,30,32", false, 16, 29 - 14},  // free down 16 as well
+        {"10,10,30,31", true, 16, 14 - 12},   // free down 15
+        {"10,10,30,33", false, 17, 30 - 14},  // free down 17
+        {"10,10,30,30", true, 16, 14 - 12},   // a square picture, the thumb taller than wide
+    };
+  const auto skin = [&](const char* rect) {
+    folder_.Write("Surface.ini", std::string("[Way]\r\nT=") + rect + "\r\nTScale_0=14,0\r\nTScale_1=26,-60\r\n");
+    SetSkinFolder(folder_.Path(""));
+  };
+  for (const Case& c : meters) {
+    SCOPED_TRACE(std::string("meter ") + c.rect);
+    skin(c.rect);
+    RECT raw{};
+    ASSERT_EQ(GetSkinRect("Way", "T", &raw), 1);
+    EXPECT_EQ(MeterTrackOf(raw).horizontal, c.horizontal);
+    CScaledPeakMeter meter;
+    CreateSkinScaledMeter(&meter, "T", 6, 0, &owner_, "Way", &module_, &module_, nullptr, nullptr);
+    ASSERT_NE(meter.GetSafeHwnd(), nullptr);
+    EXPECT_EQ(meter.Length(), c.length);
+    EXPECT_EQ(meter.PositionAt(0.0f), c.position);
+    meter.DestroyWindow();
+  }
+  for (const Case& c : faders) {
+    SCOPED_TRACE(std::string("fader ") + c.rect);
+    skin(c.rect);
+    RECT raw{};
+    ASSERT_EQ(GetSkinRect("Way", "T", &raw), 1);
+    EXPECT_EQ(FaderTrackOf(raw, 4, 6).horizontal, c.horizontal);
+    CScaledFader fader;
+    CreateSkinScaledFader(&fader, "T", 5, 0.0f, 4, 6, c.horizontal ? 0 : JN_Fader::kHorizontal, &owner_, "Way",
+                          &module_, &module_, nullptr);
+    ASSERT_NE(fader.GetSafeHwnd(), nullptr);
+    EXPECT_EQ(fader.GetPos(), c.position);
+    EXPECT_EQ(fader.PositionAt(0.0f), c.position);
+    // The window's size along the way it runs, less half the thumb that way.
+    EXPECT_EQ(fader.TrackLength(), c.horizontal ? 20 - 2 : raw.bottom - raw.top - 3);
+    fader.DestroyWindow();
+  }
+}
+
 // Which makers read the block count, and that they take the key's first
 // value: the plain meter reads none, the framed ones and the scaled one
 // (through the key it is given) do. A level of 30 rises to the next of 4
