@@ -352,6 +352,43 @@ TEST_F(OldFaderTest, PressesBesideTheThumbPageAndDragsFollowTheirDirection) {
   }
 }
 
+// A thumb less than 7 pixels thick is hit 3 pixels around it: a press
+// there starts a drag and leaves the value, one a pixel further pages
+// towards it (up and right raise). A thumb of 7 is hit on itself only. The
+// thumbs are thin across (2 high) so that the dead zone of half the thumb
+// height stays inside the band.
+TEST_F(OldFaderTest, AThinThumbIsHitThreePixelsAroundIt) {
+  const struct Case {
+    bool horizontal;
+    int thickness;  // along the track
+    int before;     // pixels before the thumb's first pixel; negative: after its last
+    int value;
+  } cases[] = {
+      {false, 4, 3, 50},   {false, 4, 4, 60},   {false, 4, -3, 50}, {false, 4, -4, 40},
+      {false, 6, 3, 50},   {false, 6, 4, 60},   {false, 7, 1, 60},  {false, 7, -1, 40},
+      {true, 4, 3, 50},    {true, 4, 4, 40},    {true, 4, -3, 50},  {true, 4, -4, 60},
+      {true, 6, -3, 50},   {true, 7, 1, 40},    {true, 7, -1, 60},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.horizontal ? "horizontal" : "vertical") << " thumb " << c.thickness
+                                    << ", press " << c.before << " before it");
+    JN_Fader fader;
+    ASSERT_TRUE(fader.Create("", WS_CHILD | WS_VISIBLE | SS_NOTIFY,
+                             c.horizontal ? RECT{10, 10, 120, 30} : RECT{10, 10, 30, 120}, &owner_, 78));
+    const int w = c.horizontal ? c.thickness : 20, h = c.horizontal ? 2 : c.thickness;
+    fader.SetupFromPictures(78, 100, 20, 50, &owner_, &track_, &strip_, c.horizontal ? JN_Fader::kHorizontal : 0, 0,
+                            0, c.horizontal ? 110 : 20, c.horizontal ? 20 : 110, w, h);
+    const RECT t = fader.ThumbRect();
+    const int first = c.horizontal ? t.left : t.top, last = (c.horizontal ? t.right : t.bottom) - 1;
+    ASSERT_EQ(last - first + 1, c.thickness);
+    const int along = c.before > 0 ? first - c.before : last - c.before;
+    const POINT press = c.horizontal ? POINT{along, (t.top + t.bottom) / 2} : POINT{(t.left + t.right) / 2, along};
+    ui::testing::Click(fader.GetSafeHwnd(), press);
+    EXPECT_EQ(fader.GetPos(), c.value);
+    fader.DestroyWindow();
+  }
+}
+
 // With snapping a dragged value within the tolerance of a multiple of the
 // step lands on it; one further it stays where it is.
 TEST_F(OldFaderTest, SnappingTakesValuesWithinTheToleranceOnly) {

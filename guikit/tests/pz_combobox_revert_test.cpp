@@ -89,18 +89,21 @@ TEST_F(PZComboRevertTest, BitmapItemsDrawAtTheirPlaceInTheRow) {
   HBITMAP tall = SolidBitmap(20, 16, kBlue);
   ASSERT_EQ(combo.AddBitmapItem(small, "Wg"), 0);
   ASSERT_EQ(combo.AddBitmapItem(tall, nullptr), 1);
+  ASSERT_EQ(combo.AddBitmapItem(small, "W"), 2);
   struct Case {
     const char* name;
     int item;
+    const char* text;
     RECT row;
     COLORREF colour;
     RECT bitmap;  // where the bitmap's pixels must be
   } cases[] = {
       // (28 - 16) / 2 = 6 down, 2 in.
-      {"with text", 0, {0, 0, 120, 28}, kRed, {2, 6, 12, 14}},
-      {"with text, moved row", 0, {5, 40, 125, 69}, kRed, {7, 46, 17, 54}},
+      {"with text", 0, "Wg", {0, 0, 120, 28}, kRed, {2, 6, 12, 14}},
+      {"with text, moved row", 0, "Wg", {5, 40, 125, 69}, kRed, {7, 46, 17, 54}},
+      {"with a text of one letter", 2, "W", {0, 0, 120, 28}, kRed, {2, 6, 12, 14}},
       // (121 - 20) / 2 = 50 in, (29 - 16) / 2 = 6 down.
-      {"without text", 1, {0, 0, 121, 29}, kBlue, {50, 6, 70, 22}},
+      {"without text", 1, nullptr, {0, 0, 121, 29}, kBlue, {50, 6, 70, 22}},
   };
   const COLORREF window = GetSysColor(COLOR_WINDOW);
   for (const Case& c : cases) {
@@ -126,13 +129,13 @@ TEST_F(PZComboRevertTest, BitmapItemsDrawAtTheirPlaceInTheRow) {
     EXPECT_EQ(canvas.At(b.left, b.top - 1), window);
     EXPECT_EQ(canvas.At(b.right, b.bottom - 1), window);
     EXPECT_EQ(canvas.At(b.right - 1, b.bottom), window);
-    if (c.item == 0) {
+    if (c.text != nullptr) {
       // The text starts where the same text drawn into a rectangle the
       // largest width (20) + 4 in from the row's left starts.
       guikit_test::MemoryCanvas reference(140, 80, window);
       RECT at{c.row.left + 24, c.row.top, c.row.right, c.row.bottom};
       SetBkMode(reference.dc(), TRANSPARENT);
-      DrawText(reference.dc(), "Wg", -1, &at, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+      DrawText(reference.dc(), c.text, -1, &at, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
       const auto firstInk = [&](const guikit_test::MemoryCanvas& on) {
         for (int x = b.right; x < c.row.right; ++x)
           for (int y = c.row.top; y < c.row.bottom; ++y)

@@ -27,7 +27,7 @@ class Owner : public CWnd {
   std::vector<LPARAM> zones;
   std::vector<UINT> keyFlags;  // of every kTlnKey
   LRESULT keyAnswer = 0;
-  int height = 20;
+  int height = 20;  // below 0: no answer, the control's own height stands
 
  protected:
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
@@ -38,7 +38,7 @@ class Owner : public CWnd {
     }
     auto* n = reinterpret_cast<TreeListNotify*>(lParam);
     if (wParam == kTlnMeasureItem) {
-      n->height = height;
+      if (height >= 0) n->height = height;
       return 0;
     }
     if (wParam == kTlnDrawItem || wParam == kTlnEraseBackground || wParam == kTlnMouseMove) return 0;
@@ -368,6 +368,27 @@ TEST_F(TreeListTest, EveryAreaGivesBackWhereItWasPlacedAndUnknownOnesNothing) {
 
 // With nobody drawing the entries, each is drawn in the chosen text colour,
 // indented by its depth, the selected one on the chosen background.
+// Rows the parent does not measure take the control's item height; a height
+// of 0 would stack every row on the first, so it counts as one pixel.
+TEST_F(TreeListTest, UnmeasuredRowsTakeTheItemHeightAndNeverNone) {
+  owner_.height = -1;
+  const struct {
+    uint16_t set;
+    int height;
+  } cases[] = {{0, 1}, {1, 1}, {2, 2}, {7, 7}};
+  for (const auto& c : cases) {
+    tree_->SetItemHeight(c.set);
+    EXPECT_EQ(tree_->ItemHeight(), c.height) << c.set;
+    ASSERT_TRUE(tree_->Expand(categories_[0], kTlToggle));
+    ASSERT_TRUE(tree_->Expand(categories_[0], kTlExpand));
+    RECT category{}, topic{};
+    ASSERT_TRUE(tree_->GetItemRect(categories_[0], &category, FALSE));
+    ASSERT_TRUE(tree_->GetItemRect(topics_[0], &topic, FALSE));
+    EXPECT_EQ(category.bottom - category.top, c.height) << c.set;
+    EXPECT_EQ(topic.top - category.top, c.height) << c.set;
+  }
+}
+
 TEST_F(TreeListTest, PlainEntriesTakeTheChosenColoursAndTheirDepth) {
   const COLORREF ink = RGB(200, 0, 0), selected = RGB(0, 160, 0);
   tree_->SetTextColor(ink);

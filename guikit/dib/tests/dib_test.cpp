@@ -772,6 +772,34 @@ TEST_F(CDIBDrawTest, ResourcesAreCheckedAsFilesAndIconsPaint) {
   EXPECT_EQ(log.texts.size(), 1u);
   EXPECT_EQ(dib.GetWidth(), 2);
 
+  // Damaged resources, each with the message it gives: a header cut short
+  // or of another size is no picture; one whose rows fall short, even all
+  // of them, has too little for its bits; one that holds exactly its rows
+  // loads.
+  const auto cut = [&](size_t size) { return std::vector<uint8_t>(resource.begin(), resource.begin() + size); };
+  std::vector<uint8_t> coreSized = resource;
+  coreSized[0] = 12;
+  const struct Case {
+    const char* name;
+    UINT id;
+    std::vector<uint8_t> bytes;
+    const char* message;  // null: loads
+  } damaged[] = {
+      {"39 bytes of header", 4731, cut(39), "Datei hat kein Windows oder PM DIB-Format"},
+      {"the header alone", 4732, cut(40), "Nicht genügend Speicher für die DIB-Bits"},
+      {"a byte of the rows short", 4733, cut(resource.size() - 1), "Nicht genügend Speicher für die DIB-Bits"},
+      {"rows to the last byte", 4734, resource, nullptr},
+      {"a 12-byte header", 4735, coreSized, "Datei hat kein Windows oder PM DIB-Format"},
+  };
+  for (const Case& c : damaged) {
+    SCOPED_TRACE(c.name);
+    ui::dlg::ProgramModule().AddResource("BITMAP", c.id, c.bytes);
+    MessageLog messages;
+    CDIB loaded;
+    EXPECT_EQ(loaded.LoadResource(("#" + std::to_string(c.id)).c_str()), c.message ? FALSE : TRUE);
+    EXPECT_EQ(messages.texts, c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{});
+  }
+
   // An icon of the program painted by the static it is attached to.
   std::string red;
   for (int i = 0; i < 4; ++i) red += std::string{0, 0, char(0xFF)};
