@@ -1047,7 +1047,10 @@ namespace {
 
 // A stretched picture link keeps its caps' magenta transparent and every
 // other colour, blue too, as it is: the left cap from the link's left
-// edge, the right cap up to its right edge.
+// edge, the right cap up to its right edge. A margin of 0 is a margin (only
+// -1 is none): there is no cap on that side and the stretched middle, drawn
+// as it is, magenta too, reaches the link's edge; the link is the text's
+// width plus both margins.
 TEST_F(ToolTipWindowTest, AStretchedLinksCapsLeaveOnlyMagentaOut) {
   const COLORREF magenta = RGB(255, 0, 255), blue = RGB(0, 0, 255), green = RGB(0, 160, 0);
   auto column = [&](int x) { return x == 0 || x == 15 ? magenta : (x < 4 || x >= 12) ? blue : green; };
@@ -1058,32 +1061,50 @@ TEST_F(ToolTipWindowTest, AStretchedLinksCapsLeaveOnlyMagentaOut) {
       rows += {char(GetBValue(c)), char(GetGValue(c)), char(GetRValue(c))};
     }
   folder_.Write("caps.bmp", guikit_test::Bmp40(16, 10, 24, 0, "", rows));
-  folder_.Write("bitmaps/Default/surface.ini",
-                "[PLAIN]\nTT_BR_BGCOLOR=250,250,250\n"
-                "[CAPS]\nLNK_ACTIONFLAG=0\nLNK_TEXT=go\nLNK_PLACEMENT=0,0,16,10\nLNK_STRETCH=4,4\n"
-                "LNK_DIBPlain=caps.bmp\n");
-  CQV_ToolTip tip;
-  ASSERT_TRUE(tip.Create(&parent_, 0x1803, "PLAIN"));
-  const POINT at{20, 20};
-  ASSERT_TRUE(tip.ShowText("see <GL INI=\"CAPS\"></GL> here", &at, 0));
-  t::Pump();
-  ASSERT_EQ(tip.Tool(0)->links.size(), 1u);
-  const RECT r = tip.Tool(0)->links[0].rect;
-  ASSERT_GT(r.right - r.left, 8);
-  const QImage shot = t::Snapshot(tip.GetSafeHwnd());
   const COLORREF paper = RGB(250, 250, 250);
-  const int y = r.top + 1;
-  const struct {
+  struct Probe {
     const char* what;
-    int x;
+    int x;  // from the link's left edge; negative: from its right edge (-1 the last pixel)
     COLORREF want;
-  } probes[] = {{"left cap, magenta", r.left, paper},
-                {"left cap, blue", r.left + 1, blue},
-                {"left cap, last column", r.left + 3, blue},
-                {"right cap, first column", r.right - 4, blue},
-                {"right cap, blue", r.right - 2, blue},
-                {"right cap, magenta", r.right - 1, paper}};
-  for (const auto& p : probes) EXPECT_EQ(t::PixelAt(shot, p.x, y), p.want) << p.what;
+  };
+  const struct Case {
+    const char* stretch;
+    int margins;
+    std::vector<Probe> probes;
+  } cases[] = {
+      {"4,4",
+       8,
+       {{"left cap, magenta", 0, paper},
+        {"left cap, blue", 1, blue},
+        {"left cap, last column", 3, blue},
+        {"right cap, first column", -4, blue},
+        {"right cap, blue", -2, blue},
+        {"right cap, magenta", -1, paper}}},
+      {"0,4", 4, {{"no left cap: the middle's magenta", 0, magenta}, {"right cap, magenta", -1, paper}}},
+      {"4,0", 4, {{"left cap, magenta", 0, paper}, {"no right cap: the middle's magenta", -1, magenta}}},
+  };
+  int textWidth = -1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stretch);
+    folder_.Write("bitmaps/Default/surface.ini",
+                  std::string("[PLAIN]\nTT_BR_BGCOLOR=250,250,250\n"
+                              "[CAPS]\nLNK_ACTIONFLAG=0\nLNK_TEXT=go on\nLNK_PLACEMENT=0,0,16,10\nLNK_STRETCH=") +
+                      c.stretch + "\nLNK_DIBPlain=caps.bmp\n");
+    CQV_ToolTip tip;
+    ASSERT_TRUE(tip.Create(&parent_, 0x1803, "PLAIN"));
+    const POINT at{20, 20};
+    ASSERT_TRUE(tip.ShowText("see <GL INI=\"CAPS\"></GL> here", &at, 0));
+    t::Pump();
+    ASSERT_EQ(tip.Tool(0)->links.size(), 1u);
+    const RECT r = tip.Tool(0)->links[0].rect;
+    ASSERT_GT(r.right - r.left, 8);
+    if (textWidth < 0) textWidth = r.right - r.left - c.margins;
+    EXPECT_EQ(r.right - r.left, textWidth + c.margins);
+    const QImage shot = t::Snapshot(tip.GetSafeHwnd());
+    const int y = r.top + 1;
+    for (const Probe& p : c.probes)
+      EXPECT_EQ(t::PixelAt(shot, p.x >= 0 ? r.left + p.x : r.right + p.x, y), p.want) << p.what;
+  }
 }
 
 // A plain tip's window is its whole rectangle; a rounded one loses its
