@@ -265,6 +265,12 @@ TEST(ToolTipLayoutTest, ForcedWidthWrapsAtSpacesOnly) {
   } cases[] = {
       {"no limit", -1, "aaaa bbbb cccc", "aaaa bbbb cccc"},
       {"0 never wraps", 0, "aaaa bbbb cccc", "aaaa bbbb cccc"},
+      // The limit is the forced width less the frame border (2) and the
+      // body's spacing (3 + 3) on both sides: 10.
+      {"a limit of 0 never wraps", 10, "aaaa bbbb cccc", "aaaa bbbb cccc"},
+      {"a limit of 1 wraps", 11, "aaaa bbbb cccc", "aaaa\nbbbb\ncccc"},
+      {"a line as wide as the limit stays", 84 + 10, "aaaa bbbb cccc", "aaaa bbbb cccc"},
+      {"a line one wider than the limit wraps", 84 + 9, "aaaa bbbb cccc", "aaaa bbbb\ncccc"},
       {"cut at the last space passed", 60, "aaaa bbbb cccc", "aaaa\nbbbb\ncccc"},
       {"one long word stays", 30, "abcdefghijkl", "abcdefghijkl"},
       {"the line keeps spaces before the last one", 60, "aaaa    bbbbbbb", "aaaa   \nbbbbbbb"},
