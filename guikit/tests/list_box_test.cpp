@@ -30,6 +30,50 @@ class ListBoxTest : public t::WindowTest {
   CWnd dialog_;
 };
 
+// Counts the selection changes that reach it.
+class SelectionParent : public CWnd {
+ public:
+  int changes = 0;
+  BOOL OnCmdMsg(UINT id, int code, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
+    if (code == LBN_SELCHANGE) ++changes;
+    return CWnd::OnCmdMsg(id, code, wParam, lParam, result);
+  }
+};
+
+// A selection the user moves (End, to the last row) brings the vertical bar
+// to the new top row; with QVL_FLG_REFLECT_TO_PARENT the list keeps the
+// notification to itself, without it the parent hears it too.
+TEST_F(ListBoxTest, ASelectionChangeMovesTheBarAndReachesTheParentUnlessKept) {
+  for (const bool keep : {false, true}) {
+    SCOPED_TRACE(keep ? "kept" : "passed on");
+    SelectionParent parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 300, nullptr, nullptr));
+    CQV_ListBox list;
+    QVListBoxInitData init;
+    init.options = QVL_OPT_CREATE | QVL_OPT_INIT | QVL_OPT_SETITEMHEIGHT | QVL_OPT_QVSCROLLBARS;
+    init.style = WS_CHILD | WS_VISIBLE | LBS_NOINTEGRALHEIGHT | LBS_NOTIFY;
+    init.rect = RECT{10, 10, 110, 90};
+    init.flags = QVL_FLG_QV_VSCROLLBAR | (keep ? UINT(QVL_FLG_REFLECT_TO_PARENT) : 0u);
+    init.itemHeight = 16;
+    ASSERT_TRUE(list.InitFromData(&parent, 450, &init));
+    ASSERT_NE(list.VerticalBar(), nullptr);
+    for (int i = 0; i < 20; ++i) list.AddString(("item " + std::to_string(i)).c_str());
+    list.UpdateScrollBars();
+    list.SetFocus();
+    t::Key(VK_END);
+    ASSERT_EQ(list.GetCurSel(), 19);
+    ASSERT_GT(list.GetTopIndex(), 0);
+    SCROLLINFO si{};
+    si.cbSize = sizeof si;
+    ASSERT_TRUE(list.VerticalBar()->GetScrollInfo(&si, SIF_ALL));
+    EXPECT_EQ(si.nPos, list.GetTopIndex());
+    EXPECT_EQ(parent.changes, keep ? 0 : 1);
+    list.VerticalBar()->DestroyWindow();
+    list.DestroyWindow();
+    parent.DestroyWindow();
+  }
+}
+
 TEST_F(ListBoxTest, TheVerticalBarFollowsCountPageAndTopIndex) {
   struct Case {
     int items;

@@ -9,11 +9,13 @@
 #include "guikit/framework/library_loader.h"
 #include "guikit/framework/text_parsers.h"
 #include "guikit/framework/toolkit_state.h"
+#include "guikit/framework/window_placement.h"
 #include "guikit/tests/guikit_test_files.h"
 #include "platform/base/folders.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/fixture.h"
 #include "platform/ui/testing/source_dir.h"
+#include "platform/ui/win/cwnd.h"
 #include "platform/ui/win/winapi.h"
 
 namespace rx {
@@ -137,6 +139,27 @@ TEST_F(FreeIdTest, FirstIdNoChildUses) {
                  nullptr);
   EXPECT_EQ(QVGUIUtils().GetFreeCtrlID(dialog), 103);
   EXPECT_EQ(QVGUIUtils().GetFreeCtrlID(nullptr), 0);
+}
+
+// The toolkit's alignment service moves a window to the edges of another
+// and does nothing without either of them.
+TEST_F(FreeIdTest, TheAlignmentServiceMovesAWindowToItsReference) {
+  CWnd reference, own;
+  ASSERT_TRUE(reference.CreateEx(0, nullptr, "", WS_POPUP, 100, 100, 50, 40, nullptr, nullptr));
+  ASSERT_TRUE(own.CreateEx(0, nullptr, "", WS_POPUP, 0, 0, 30, 20, nullptr, nullptr));
+  const POINT offset{4, 0};
+  QVGUIUtils().AlignTo(&own, &reference, QVGUI_RIGHT | QVGUI_TOP, QVGUI_LEFT | QVGUI_TOP, FALSE, &offset);
+  RECT r{};
+  own.GetWindowRect(&r);
+  EXPECT_EQ(r.left, 154);
+  EXPECT_EQ(r.top, 100);
+  EXPECT_EQ(r.right - r.left, 30);
+  QVGUIUtils().AlignTo(&own, nullptr, QVGUI_LEFT, QVGUI_LEFT, FALSE, nullptr);
+  QVGUIUtils().AlignTo(nullptr, &reference, QVGUI_LEFT, QVGUI_LEFT, FALSE, nullptr);
+  own.GetWindowRect(&r);
+  EXPECT_EQ(r.left, 154);
+  own.DestroyWindow();
+  reference.DestroyWindow();
 }
 
 class IdentificationTest : public ::testing::Test {
