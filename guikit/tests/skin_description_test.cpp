@@ -67,7 +67,8 @@ TEST(SkinValueText, CommasSeparateAndRunsOfCommasCountAsOne) {
 }
 
 TEST_F(SkinDescriptionTest, ColoursInRangeAreTakenOthersLeaveTheColour) {
-  UseSkin("[M]\r\nGood=250,128,0\r\nBig=256,0,0\r\nFourth=1,2,3,4\r\nNegative=-1,0,0\r\n");
+  UseSkin("[M]\r\nGood=250,128,0\r\nBig=256,0,0\r\nFourth=1,2,3,4\r\nNegative=-1,0,0\r\nTop=255,255,255\r\n"
+          "Bottom=0,0,0\r\nBigGreen=0,256,0\r\nBigBlue=0,0,256\r\n");
   struct Case {
     const char* key;
     int result;
@@ -75,6 +76,10 @@ TEST_F(SkinDescriptionTest, ColoursInRangeAreTakenOthersLeaveTheColour) {
   };
   const Case cases[] = {{"Good", 1, RGB(250, 128, 0)},
                         {"Big", 0, 0x123456},
+                        {"Top", 1, RGB(255, 255, 255)},
+                        {"Bottom", 1, RGB(0, 0, 0)},
+                        {"BigGreen", 0, 0x123456},
+                        {"BigBlue", 0, 0x123456},
                         {"Fourth", 0, 0x123456},
                         {"Negative", 0, 0x123456},
                         {"Missing", 0, 0x123456}};
@@ -117,7 +122,8 @@ TEST_F(SkinDescriptionTest, AnElementMovesByEitherPartOfTheSectionOffset) {
 TEST_F(SkinDescriptionTest, ElementsAndTextsAreReadAtEveryLookup) {
   UseSkin(
       "[Knob]\r\nSectionOffset=5,7\r\nBitmapName=knob_film\r\nrcPlacement=10,10,40,40\r\nNumFramesXY=10,10\r\n"
-      "[NameOnly]\r\nSectionOffset=2,3\r\nBitmapName=x\r\n[ZeroFrames]\r\nNumFramesXY=0,4\r\n");
+      "[NameOnly]\r\nSectionOffset=2,3\r\nBitmapName=x\r\n[ZeroFrames]\r\nNumFramesXY=0,4\r\n"
+      "[NoRows]\r\nNumFramesXY=4,0\r\n[OneFrame]\r\nNumFramesXY=1,1\r\n");
   char name[kSkinTextSize] = "old";
   RECT r{};
   int fx = -1, fy = -1;
@@ -136,6 +142,12 @@ TEST_F(SkinDescriptionTest, ElementsAndTextsAreReadAtEveryLookup) {
   fx = fy = -1;
   ASSERT_EQ(GetSkinBitmapElement("ZeroFrames", name, &r, &fx, &fy, TRUE), 1);
   EXPECT_EQ(fx, -1);  // a zero count leaves the caller's values
+  ASSERT_EQ(GetSkinBitmapElement("NoRows", name, &r, &fx, &fy, TRUE), 1);
+  EXPECT_EQ(fx, -1);
+  EXPECT_EQ(fy, -1);
+  ASSERT_EQ(GetSkinBitmapElement("OneFrame", name, &r, &fx, &fy, TRUE), 1);
+  EXPECT_EQ(fx, 1);
+  EXPECT_EQ(fy, 1);
   EXPECT_EQ(GetSkinBitmapElement("Missing", name, &r, &fx, &fy, TRUE), 0);
   EXPECT_STREQ(name, "");
   EXPECT_EQ(r.right, 1);
