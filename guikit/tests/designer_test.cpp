@@ -208,9 +208,25 @@ TEST_F(DesignerTest, CreatedControlsGetFreeIdsAndRegisteredOnesAreTakenOver) {
   dialog_.ReleaseControls(true);
 }
 
-// Records every release the designer asks of it, with the base's answer.
+// Records every creation, set-up and release the designer asks of it, with
+// the base's answer.
 class ReleaseCountingDialog : public Dialog {
  public:
+  bool CreateControl(int index) override {
+    steps.push_back({'c', index, Dialog::CreateControl(index)});
+    return steps.back().done;
+  }
+  bool InitControl(int index) override {
+    steps.push_back({'i', index, Dialog::InitControl(index)});
+    return steps.back().done;
+  }
+  struct Step {
+    char what;  // 'c' created, 'i' set up
+    int index;
+    bool done;
+    bool operator==(const Step&) const = default;
+  };
+  std::vector<Step> steps;
   bool ReleaseControl(int index, bool unsubclass) override {
     const bool done = Dialog::ReleaseControl(index, unsubclass);
     releases.push_back({index, unsubclass, done});
@@ -224,8 +240,10 @@ class ReleaseCountingDialog : public Dialog {
   std::vector<Release> releases;
 };
 
-// Loading a layout again releases each control of the first load once, in
-// record order and unsubclassing, and no index past the last record.
+// A load makes every control of the layout, then sets each up, in record
+// order and once; loading a layout again releases each control of the
+// first load once, in record order and unsubclassing. No index past the
+// last record is asked for.
 TEST_F(DesignerTest, ALoadReleasesEachEarlierControlOnceInOrder) {
   for (const int n : {1, 3}) {
     SCOPED_TRACE(n);
@@ -242,13 +260,17 @@ TEST_F(DesignerTest, ALoadReleasesEachEarlierControlOnceInOrder) {
     ASSERT_TRUE(d.LoadDesignerLayout(counted.c_str(), FALSE, "qvgui.4.0/"));
     ASSERT_EQ(d.LayoutControls().size(), size_t(n));
     EXPECT_TRUE(d.releases.empty());  // nothing loaded before
-    std::vector<HWND> made;
-    for (const DesignerControlRecord& r : d.LayoutControls()) made.push_back(r.hwnd);
+    std::vector<ReleaseCountingDialog::Step> made;
+    for (int i = 0; i < n; ++i) made.push_back({'c', i, true});
+    for (int i = 0; i < n; ++i) made.push_back({'i', i, true});
+    EXPECT_EQ(d.steps, made);
+    std::vector<HWND> windows;
+    for (const DesignerControlRecord& r : d.LayoutControls()) windows.push_back(r.hwnd);
     ASSERT_TRUE(d.LoadDesignerLayout(empty.c_str(), FALSE, "qvgui.4.0/"));
     std::vector<ReleaseCountingDialog::Release> expected;
     for (int i = 0; i < n; ++i) expected.push_back({i, true, true});
     EXPECT_EQ(d.releases, expected);
-    for (HWND h : made) EXPECT_FALSE(::IsWindow(h));
+    for (HWND h : windows) EXPECT_FALSE(::IsWindow(h));
     EXPECT_TRUE(d.LayoutControls().empty());
     d.DestroyWindow();
   }
