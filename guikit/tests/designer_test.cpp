@@ -276,6 +276,40 @@ TEST_F(DesignerTest, ALoadReleasesEachEarlierControlOnceInOrder) {
   }
 }
 
+// A control to be made that has no room (an empty rectangle) is not set up,
+// whatever its class, and the designer says so for each; a class after it
+// in the designer's list does not make it good.
+TEST_F(DesignerTest, AControlWithoutRoomFailsItsSetUpInEveryClass) {
+  const char* const classes[] = {"CQV_UniButton",     "CQV_Static",         "CQV_ColorFrame",     "CQV_Edit",
+                                 "CQV_Fader",         "CQV_ComboBox",       "CQV_ListBox",        "CQV_PeakMeterCtrl",
+                                 "CQV_ScrollBar",     "CQV_SpinButtonCtrl", "CQV_RichEditCtrlEx", "CQV_DateTimeCtrl",
+                                 "CQV_FarbTafelCtrl", "CQV_Knob"};
+  std::string looks = "[Dlg]\ncontrolClass = CQV_BeautyDialog\n";
+  std::string layout = "[dialog]\ncontrolTemplateFile = every_look.ini\ntemplate = Dlg\n";
+  int n = 0;
+  for (const char* type : classes) {
+    const std::string look = "L" + std::to_string(n);
+    looks += "[" + look + "]\ncontrolClass = " + type + "\n";
+    layout += "[C" + std::to_string(n) + "]\ncreate = create\ntype = " + type + "\ntemplate = " + look +
+              "\nposition = 5 5 5 5\nstyle = WS_CHILD | WS_VISIBLE\n";
+    ++n;
+  }
+  Write("every_look.ini", looks);
+  Write("no_room.ini", layout);
+  ReleaseCountingDialog d;
+  ASSERT_TRUE(d.Create(kTemplate, nullptr));
+  ASSERT_TRUE(d.LoadDesignerLayout("no_room.ini", FALSE, "qvgui.4.0/"));
+  ASSERT_EQ(d.LayoutControls().size(), std::size(classes));
+  int setUps = 0;
+  for (const ReleaseCountingDialog::Step& step : d.steps) {
+    if (step.what != 'i') continue;
+    ++setUps;
+    EXPECT_FALSE(step.done) << classes[step.index];
+  }
+  EXPECT_EQ(setUps, n);
+  d.DestroyWindow();
+}
+
 class IdChanger : public CQV_BeautyDialogDesignerListener {
  public:
   void OnInitUniButton(CQV_Sender*, QVButtonInitData*, int* id, std::string*) override { *id = 777; }
