@@ -381,7 +381,11 @@ TEST_F(ControlTemplatesTest, ButtonTextFormatSetsByGroupWithoutTouchingTheBase) 
       "multiFormat01.pressed.index=5\nmultiFormat01.pressed.font.name=NoSuchFaceHere\n"
       "multiFormat01.pressed.font.alternative.name=Sans\nmultiFormat03.disabled.index=0\n"
       "[own]\ncontrolClass=CQV_UniButton\nbaseTemplate=base\nmultiFormat01.default.index=9\n"
-      "[plain]\ncontrolClass=CQV_UniButton\nmultiFormat01.default.index=9\n");
+      "[plain]\ncontrolClass=CQV_UniButton\nmultiFormat01.default.index=9\n"
+      // The numbers run from 1 to 7 in every group.
+      "[numbers]\ncontrolClass=CQV_UniButton\noptions=QVB_OPT_MULTIPLETEXTFORMATCONTROL\n"
+      "multiFormat00.default.index=20\nmultiFormat07.highlighted.index=27\nmultiFormat08.pressed.index=28\n"
+      "multiFormat07.disabled.index=37\n");
   ASSERT_NE(e, nullptr);
   const auto* base = Record<QVButtonInitData>(e, "base", "CQV_UniButton");
   const auto* own = Record<QVButtonInitData>(e, "own", "CQV_UniButton");
@@ -410,6 +414,15 @@ TEST_F(ControlTemplatesTest, ButtonTextFormatSetsByGroupWithoutTouchingTheBase) 
   EXPECT_EQ(set->GetTextFormat(9, 0), nullptr);
   // Without the option nothing is read.
   EXPECT_EQ(Record<QVButtonInitData>(e, "plain", "CQV_UniButton")->formats, nullptr);
+  const auto* numbers = Record<QVButtonInitData>(e, "numbers", "CQV_UniButton");
+  ASSERT_NE(numbers, nullptr);
+  const auto* numbered = dynamic_cast<const CQVMultipleTextFormat*>(numbers->formats);
+  ASSERT_NE(numbered, nullptr);
+  EXPECT_EQ(numbered->LineCount(), 2u);
+  EXPECT_EQ(numbered->GetTextFormat(20, 0), nullptr);  // number 0 is none
+  EXPECT_NE(numbered->GetTextFormat(27, 0), nullptr);
+  EXPECT_EQ(numbered->GetTextFormat(28, 0), nullptr);  // nor 8
+  EXPECT_NE(numbered->GetTextFormat(37, 0), nullptr);
 }
 
 // A dialog template with every option reads each of its keys into its own
@@ -606,6 +619,9 @@ TEST_F(ControlTemplatesTest, TheRemainingClassesReadTheirKeys) {
       "vScrollBar.template=fader\n"
       "[listgone]\ncontrolClass=CQV_ListBox\noptions=QVL_OPT_QVSCROLLBARS\nflags=QVL_FLG_QV_VSCROLLBAR\n"
       "vScrollBar.template=nowhere\n"
+      "[abar]\ncontrolClass=CQV_ScrollBar\noptions=QVSB_OPT_INIT\nflags=QVSB_FLAG_VERTICAL\n"  // the first by name
+      "[listfirst]\ncontrolClass=CQV_ListBox\noptions=QVL_OPT_QVSCROLLBARS\nflags=QVL_FLG_QV_VSCROLLBAR\n"
+      "vScrollBar.template=abar\n"
       "[spinbase]\ncontrolClass=CQV_SpinButtonCtrl\noptions=QVSP_OPT_SETDIBS\n"
       "[spin]\ncontrolClass=CQV_SpinButtonCtrl\nbaseTemplate=spinbase\noptionsToAdd=QVSP_OPT_INIT\n"
       "flags=QVSP_FLAG_NOOVERLAP\ncorrection=1,2,3,4\nplacementUp=0,0,10,5\nplacementDown=0,5,10,10\n"
@@ -640,6 +656,11 @@ TEST_F(ControlTemplatesTest, TheRemainingClassesReadTheirKeys) {
   EXPECT_EQ(listFader->vScrollBar.flags, 0u);
   EXPECT_TRUE(e->GetTemplateSlot(e->FindTemplate("listfader")).resolved);
   EXPECT_FALSE(e->GetTemplateSlot(e->FindTemplate("listgone")).resolved);
+  ASSERT_EQ(e->FindTemplate("abar"), 0);
+  const auto* listFirst = Record<QVListBoxInitData>(e, "listfirst", "CQV_ListBox");
+  ASSERT_NE(listFirst, nullptr);
+  EXPECT_EQ(listFirst->vScrollBar.flags, UINT(QVSB_FLAG_VERTICAL));
+  EXPECT_TRUE(e->GetTemplateSlot(e->FindTemplate("listfirst")).resolved);
 
   const auto* spin = Record<QVSpinInitData>(e, "spin", "CQV_SpinButtonCtrl");
   ASSERT_NE(spin, nullptr);
