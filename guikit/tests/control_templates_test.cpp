@@ -626,6 +626,8 @@ TEST_F(ControlTemplatesTest, TheRemainingClassesReadTheirKeys) {
       "[spin]\ncontrolClass=CQV_SpinButtonCtrl\nbaseTemplate=spinbase\noptionsToAdd=QVSP_OPT_INIT\n"
       "flags=QVSP_FLAG_NOOVERLAP\ncorrection=1,2,3,4\nplacementUp=0,0,10,5\nplacementDown=0,5,10,10\n"
       "bordersUp=1,1,1,1\n"
+      "[spinplaces]\ncontrolClass=CQV_SpinButtonCtrl\noptions=QVSP_OPT_SETDIBS\nplacementUp=3,0,10,5\n"
+      "placementDown=4,5,10,10\n"
       "[rich]\ncontrolClass=CQV_RichEditCtrlEx\n"
       "options=QVRE_OPT_INIT|QVRE_OPT_BACKGROUNDCOLOR|QVRE_OPT_QVSCROLLBARV\n"
       "flags=QVRE_FLAG_USEQVSCROLLBARS\nsizeScrollBars=12,14\ncolorBackground=10,20,30\n"
@@ -678,6 +680,14 @@ TEST_F(ControlTemplatesTest, TheRemainingClassesReadTheirKeys) {
   EXPECT_EQ(spin->pictures[QVSP_UP], a);
   EXPECT_EQ(spin->pictures[QVSP_DOWN_PRESSED], b);
   EXPECT_EQ(spin->pictures[QVSP_UP_HOVER], a);
+  // Placements fill their own three slots and nothing beyond them.
+  const auto* places = Record<QVSpinInitData>(e, "spinplaces", "CQV_SpinButtonCtrl");
+  ASSERT_NE(places, nullptr);
+  for (int slot = 0; slot < QVSP_SLOTS; ++slot) {
+    EXPECT_EQ(places->sources[slot].left, slot % 2 == QVSP_UP ? 3 : 4) << slot;
+    EXPECT_EQ(places->borders[slot].left, 0) << slot;
+    EXPECT_EQ(places->borders[slot].right, 0) << slot;
+  }
 
   const auto* rich = Record<QVRichEditInitData>(e, "rich", "CQV_RichEditCtrlEx");
   ASSERT_NE(rich, nullptr);
