@@ -275,6 +275,7 @@ TEST(ToolTipLayoutTest, ForcedWidthWrapsAtSpacesOnly) {
       {"one long word stays", 30, "abcdefghijkl", "abcdefghijkl"},
       {"the line keeps spaces before the last one", 60, "aaaa    bbbbbbb", "aaaa   \nbbbbbbb"},
       {"leading spaces of the rest go", 60, "aaaa bbbbbbb   cc", "aaaa\nbbbbbbb \ncc"},
+      {"a rest that fits stays whole", 70, "aaaaaaaa bbbbbbbb c d", "aaaaaaaa\nbbbbbbbb\nc d"},
   };
   for (const Case& c : cases) {
     QVToolTipStyle s;
