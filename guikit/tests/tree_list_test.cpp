@@ -26,6 +26,7 @@ class Owner : public CWnd {
   std::vector<std::pair<UINT, HTLITEM>> told;
   std::vector<LPARAM> zones;
   std::vector<UINT> keyFlags;  // of every kTlnKey
+  std::vector<HTLITEM> drawn;  // every kTlnDrawItem's entry
   LRESULT keyAnswer = 0;
   int height = 20;  // below 0: no answer, the control's own height stands
 
@@ -41,6 +42,7 @@ class Owner : public CWnd {
       if (height >= 0) n->height = height;
       return 0;
     }
+    if (wParam == kTlnDrawItem) drawn.push_back(n->item);
     if (wParam == kTlnDrawItem || wParam == kTlnEraseBackground || wParam == kTlnMouseMove) return 0;
     told.emplace_back(static_cast<UINT>(wParam), n->item);
     if (wParam == kTlnKey) {
@@ -333,6 +335,30 @@ TEST_F(TreeListTest, ASelectedEntryIsScrolledIntoSight) {
     ASSERT_TRUE(tree_->SelectItem(c.item));
     EXPECT_EQ(tree_->ScrollPosition(), c.scroll);
   }
+}
+
+// Only rows that reach into the inner area (y 10 to 110) are drawn and hit:
+// scrolled by 20, the first row ends at its top edge and the seventh
+// starts at its bottom edge, so neither is drawn; the hit test takes the
+// area's first row and column of pixels and not the ones past its end.
+TEST_F(TreeListTest, RowsAreDrawnAndHitInsideTheInnerAreaOnly) {
+  ASSERT_TRUE(tree_->HitTest(0, 10, nullptr) != nullptr);
+  EXPECT_EQ(tree_->GetItemText(tree_->HitTest(0, 10, nullptr)), "Restore");
+  EXPECT_EQ(tree_->GetItemText(tree_->HitTest(199, 49, nullptr)), "Master");
+  EXPECT_EQ(tree_->HitTest(200, 15, nullptr), nullptr);
+  EXPECT_EQ(tree_->HitTest(-1, 15, nullptr), nullptr);
+  EXPECT_EQ(tree_->HitTest(100, 9, nullptr), nullptr);
+  (void)tree_->Expand(categories_[0], kTlExpand);
+  EXPECT_EQ(tree_->GetItemText(tree_->HitTest(100, 109, nullptr)), "Restore3");
+  EXPECT_EQ(tree_->HitTest(100, 110, nullptr), nullptr);
+  ASSERT_TRUE(tree_->SelectItem(topics_[4]));  // the sixth row, brought into sight
+  ASSERT_EQ(tree_->ScrollPosition(), 20);
+  owner_.drawn.clear();
+  ::InvalidateRect(hwnd(), nullptr, TRUE);
+  ::UpdateWindow(hwnd());
+  t::Pump();
+  EXPECT_EQ(owner_.drawn, (std::vector<HTLITEM>{topics_[0], topics_[1], topics_[2], topics_[3], topics_[4]}));
+  EXPECT_EQ(tree_->GetItemText(tree_->HitTest(100, 10, nullptr)), "Restore0");
 }
 
 // Every area the owner places is given back as placed, the header's (the
