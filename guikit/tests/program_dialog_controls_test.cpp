@@ -257,11 +257,29 @@ TEST_F(ProgramDialogControlsTest, ASkinBackgroundPaintsTheDialogAndClearsAllButE
     bool transparent;
   };
   for (const Case& c : {Case{WM_CTLCOLORSTATIC, true}, Case{WM_CTLCOLORBTN, true}, Case{WM_CTLCOLORDLG, true},
-                        Case{WM_CTLCOLOREDIT, false}, Case{WM_CTLCOLORLISTBOX, false}}) {
+                        Case{WM_CTLCOLOREDIT, false}, Case{WM_CTLCOLORLISTBOX, false},
+                        Case{WM_CTLCOLORMSGBOX, true}, Case{WM_CTLCOLORSCROLLBAR, true}}) {
     SCOPED_TRACE(c.msg);
     EXPECT_EQ(colour(c.msg) == nullBrush, c.transparent);
     EXPECT_EQ(GetBkMode(canvas.dc) == TRANSPARENT, c.transparent);
   }
+  // The same through the request record the window layer passes on, by
+  // the kind it names; without a record there is nothing to make
+  // transparent.
+  for (const Case& c : {Case{CTLCOLOR_STATIC, true}, Case{CTLCOLOR_MSGBOX, true}, Case{CTLCOLOR_EDIT, false},
+                        Case{CTLCOLOR_LISTBOX, false}}) {
+    SCOPED_TRACE(c.msg);
+    SetBkMode(canvas.dc, OPAQUE);
+    CTLCOLORINFO info;
+    info.hWnd = dialog_.GetDlgItem(300)->GetSafeHwnd();
+    info.hDC = canvas.dc;
+    info.nCtlType = c.msg;
+    EXPECT_EQ(dialog_.SendMessage(WM_CTLCOLOR, 0, reinterpret_cast<LPARAM>(&info)) == nullBrush, c.transparent);
+    EXPECT_EQ(GetBkMode(canvas.dc) == TRANSPARENT, c.transparent);
+  }
+  SetBkMode(canvas.dc, OPAQUE);
+  EXPECT_NE(dialog_.SendMessage(WM_CTLCOLOR, reinterpret_cast<WPARAM>(canvas.dc), 0), nullBrush);
+  EXPECT_EQ(GetBkMode(canvas.dc), OPAQUE);
   EXPECT_TRUE(dialog_.SendMessage(WM_ERASEBKGND, reinterpret_cast<WPARAM>(canvas.dc), 0));
   RECT client;
   dialog_.GetClientRect(&client);
