@@ -138,6 +138,42 @@ TEST_F(ColorFrameTest, ATextOffsetTakesThePlaceOfTheCaptionBand) {
   EXPECT_EQ(c.right, 90);
 }
 
+// The caption's band is the rectangle's top strip of the caption height;
+// drawn inflated (around an edit field's client rectangle) it lies just
+// above the rectangle instead. A text offset places the text by itself.
+TEST_F(ColorFrameTest, TheCaptionBandLiesAboveTheRectangleWhenInflated) {
+  Make(0, RECT{0, 0, 100, 100});
+  frame_.SetWindowText("WWWW");
+  frame_.SetCaptionHeight(20);
+  frame_.SetColor(CQV_ColorFrame::kText, RGB(255, 0, 0), FALSE);
+  const RECT r{10, 40, 90, 80};
+  const struct Case {
+    const char* what;
+    BOOL inflate;
+    RECT offset;
+    int inkTop, inkBottom;  // the rows the text must stay within
+  } cases[] = {
+      {"plain: the top strip", FALSE, {}, 40, 60},
+      {"inflated: above", TRUE, {}, 20, 40},
+      {"inflated with an offset: by the offset", TRUE, {2, 2, 0, 0}, 42, 80},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    (void)frame_.SetTextOffset(&c.offset);
+    guikit_test::MemoryCanvas canvas(100, 100, RGB(255, 255, 255));
+    frame_.DrawFrame(canvas.dc(), &r, 0, c.inflate);
+    int inside = 0, outside = 0;
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 100; ++x) {
+        if (canvas.At(x, y) != RGB(255, 0, 0)) continue;
+        if (y >= c.inkTop && y < c.inkBottom) ++inside;
+        else ++outside;
+      }
+    EXPECT_GT(inside, 0);
+    EXPECT_EQ(outside, 0);
+  }
+}
+
 TEST_F(ColorFrameTest, ASquareLineIsDrawnUpright) {
   Make(QVCOLF_FLG_AS_LINE, RECT{0, 0, 8, 8});
   frame_.SetColor(3, RGB(255, 0, 0), FALSE);
