@@ -310,7 +310,18 @@ TEST_F(CombiFaderTest, GroupSelectsEntryKOnlyWhereItExists) {
     EXPECT_EQ(two->GetCurrentEditId(), f.wantTwo) << f.edit;
     EXPECT_EQ(three->GetCurrentEditId(), f.wantThree) << f.edit;
   }
+  // The group keeps its members while its window lives and lets them go
+  // with it: focus then moves no other member.
+  group.ShowWindow(SW_SHOW);
+  ::SendMessage(group.GetSafeHwnd(), WM_SIZE, 0, MAKELPARAM(10, 10));
+  t::Pump();
+  int found = -1;
+  EXPECT_TRUE(group.FindFaderOfEdit(513, &found));
   group.DestroyWindow();
+  EXPECT_FALSE(group.FindFaderOfEdit(513, &found));
+  edits_[4]->SetFocus();
+  t::Pump();
+  EXPECT_EQ(two->GetCurrentEditId(), 502);
 }
 
 }  // namespace

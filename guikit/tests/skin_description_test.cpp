@@ -98,7 +98,9 @@ TEST_F(SkinDescriptionTest, AnElementMovesByEitherPartOfTheSectionOffset) {
       "[Both]\r\nSectionOffset=5,7\r\nrcPlacement=10,10,40,40\r\n"
       "[Down]\r\nSectionOffset=0,7\r\nrcPlacement=10,10,40,40\r\n"
       "[Right]\r\nSectionOffset=5,0\r\nrcPlacement=10,10,40,40\r\n"
-      "[Still]\r\nSectionOffset=0,0\r\nrcPlacement=10,10,40,40\r\n");
+      "[Still]\r\nSectionOffset=0,0\r\nrcPlacement=10,10,40,40\r\n"
+      "[Flat]\r\nSectionOffset=5,7\r\nrcPlacement=10,10,40,0\r\n"
+      "[Low]\r\nSectionOffset=5,7\r\nrcPlacement=10,-5,40,1\r\n");
   struct Case {
     const char* section;
     RECT want;
@@ -107,6 +109,8 @@ TEST_F(SkinDescriptionTest, AnElementMovesByEitherPartOfTheSectionOffset) {
       {"Down", {10, 17, 40, 47}},
       {"Right", {15, 10, 45, 40}},
       {"Still", {10, 10, 40, 40}},
+      {"Flat", {10, 10, 40, 0}},  // a bottom of 0 or less is not moved
+      {"Low", {15, 2, 45, 8}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.section);
