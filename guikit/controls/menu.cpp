@@ -163,13 +163,23 @@ void CQV_Menu::Reset(UINT flags) {
 }
 
 BOOL CQV_Menu::LoadFromResource(const char* name, UINT flags) {
-  if (!name || !*name || !CreateIfNeeded()) return FALSE;
+  if (!name || !*name) {
+    flags_ = flags;
+    return FALSE;
+  }
+  if (!CreateIfNeeded()) return FALSE;
   HMENU loaded = ::LoadMenu(nullptr, name);
   if (!loaded) return FALSE;
   Reset(flags);
+  // A menu bar resource stands for the menu of its first popup; only a
+  // resource without popups gives its own entries.
   HMENU source = loaded;
-  if (::GetMenuItemCount(loaded) == 1)
-    if (HMENU only = ::GetSubMenu(loaded, 0)) source = only;
+  for (int i = 0, n = ::GetMenuItemCount(loaded); i < n; ++i) {
+    if (HMENU popup = ::GetSubMenu(loaded, i)) {
+      source = popup;
+      break;
+    }
+  }
   CopyFrom(source);
   ::DestroyMenu(loaded);
   return TRUE;

@@ -83,10 +83,10 @@ class CQV_Menu : public CQVGUIAllocer<CMenu, 26> {
 
   // Empties the menu; the items to come are drawn with `flags` (QVM_*).
   void Reset(UINT flags);
-  // The items of the named menu resource in place of the menu's own, drawn
-  // with `flags`; a resource whose only item is a popup gives that popup's
-  // items (the usual form of a context menu). FALSE, the menu left as it
-  // was, when there is no such resource.
+  // The items of the named menu resource's first popup in place of the
+  // menu's own (a resource without popups: its own items), drawn with
+  // `flags`. FALSE, the menu left as it was, when there is no such
+  // resource; an empty name only stores the flags.
   BOOL LoadFromResource(const char* name, UINT flags);
   // Adds style bits (2, 4: a title entry) to the entry at `position` and
   // measures it again. FALSE without that entry.

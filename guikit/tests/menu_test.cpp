@@ -5,8 +5,10 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/ui/ctl/control_constants.h"
+#include "platform/ui/dlg/resources.h"
 #include "platform/ui/testing/fixture.h"
 #include "platform/ui/win/winapi.h"
 
@@ -228,6 +230,59 @@ TEST_F(MenuTest, RemoveAllFreesTheEntriesOfARefilledMenu) {
 
 namespace rx {
 namespace {
+
+// A menu loaded from the program's resources takes the entries of the
+// resource's first popup, whatever follows it; a resource of plain
+// entries gives them as they are. An empty name only keeps the flags.
+TEST_F(MenuTest, AResourceMenuTakesItsFirstPopupsEntries) {
+  using ui::dlg::MenuResource;
+  using ui::dlg::MenuResourceItem;
+  const auto popup = [](const char* text, std::vector<MenuResourceItem> entries) {
+    MenuResourceItem item;
+    item.text = text;
+    item.popup = true;
+    item.entries = std::move(entries);
+    return item;
+  };
+  const auto command = [](const char* text, UINT id) {
+    MenuResourceItem item;
+    item.text = text;
+    item.id = id;
+    return item;
+  };
+  ui::dlg::ProgramModule().AddMenu("ONE_POPUP", MenuResource{popup("File", {command("Open", 11), command("Save", 12)})});
+  ui::dlg::ProgramModule().AddMenu(
+      "TWO_POPUPS", MenuResource{popup("File", {command("Open", 11), command("Save", 12), command("Quit", 13)}),
+                                 popup("Edit", {command("Cut", 21)})});
+  ui::dlg::ProgramModule().AddMenu("FLAT", MenuResource{command("Alpha", 31), command("Beta", 32)});
+  const struct Case {
+    const char* name;
+    std::vector<std::string> texts;
+  } cases[] = {
+      {"ONE_POPUP", {"Open", "Save"}},
+      {"TWO_POPUPS", {"Open", "Save", "Quit"}},
+      {"FLAT", {"Alpha", "Beta"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CQV_Menu menu;
+    ASSERT_TRUE(menu.LoadFromResource(c.name, 0x5));
+    EXPECT_EQ(menu.Flags(), 0x5u);
+    std::vector<std::string> texts;
+    for (UINT i = 0; i < menu.GetMenuItemCount(); ++i) {
+      char text[32] = {};
+      (void)menu.GetMenuString(i, text, sizeof text, MF_BYPOSITION);
+      texts.emplace_back(text);
+    }
+    EXPECT_EQ(texts, c.texts);
+    ::DestroyMenu(menu.Detach());
+  }
+  CQV_Menu unnamed;
+  EXPECT_FALSE(unnamed.LoadFromResource("", 0x3));
+  EXPECT_EQ(unnamed.Flags(), 0x3u);
+  EXPECT_FALSE(unnamed.LoadFromResource("NO_SUCH_MENU", 0x1));
+  if (HMENU h = unnamed.Detach()) ::DestroyMenu(h);
+}
 
 // Each live menu is found by its handle, the first made and the last alike;
 // a handle of no live menu, a gone one's among them, finds nothing.
