@@ -88,8 +88,20 @@ TEST_F(ControlTemplatesTest, ScrollBarChildrenNameTemplatesOfTheirOwnClass) {
       "buttonLess.template=btn\nbuttonLess.offset=1,2,3,4\nfaderScroll.template=btn\n"
       "staticLess.template=txt\nstaticMore.template=txt\n"
       "[ok]\ncontrolClass=CQV_ScrollBar\noptions=QVSB_OPT_BUTTONLESS\nbuttonLess.template=btn\n"
-      "[btn]\ncontrolClass=CQV_UniButton\n[txt]\ncontrolClass=CQV_Static\n");
+      "[btn]\ncontrolClass=CQV_UniButton\n[txt]\ncontrolClass=CQV_Static\n"
+      "[more]\ncontrolClass=CQV_ScrollBar\noptions=QVSB_OPT_BUTTONMORE|QVSB_OPT_FADERSCROLL\n"
+      "buttonMore.template=btn\nbuttonMore.offset=5,6,7,8\nfaderScroll.template=fdr\n"
+      "[fdr]\ncontrolClass=CQV_Fader\n");
   ASSERT_NE(e, nullptr);
+  // Each child in its own slot: less button 1, more button 2, fader 3,
+  // less and more static 4 and 5 (slot n at index n - 1).
+  const auto* more = Record<QVScrollBarInitData>(e, "more", "CQV_ScrollBar");
+  ASSERT_NE(more, nullptr);
+  const void* const moreSlots[QVSB_SUB_COUNT] = {nullptr, e->FindRecord("btn", "CQV_UniButton"),
+                                                 e->FindRecord("fdr", "CQV_Fader"), nullptr, nullptr};
+  for (int i = 0; i < QVSB_SUB_COUNT; ++i) EXPECT_EQ(more->sub[i].init, moreSlots[i]) << "slot " << i + 1;
+  EXPECT_EQ(more->sub[QVSB_SUB_BUTTONMORE - 1].offset.left, 5);
+  EXPECT_EQ(more->sub[QVSB_SUB_BUTTONMORE - 1].offset.bottom, 8);
   const auto* bar = Record<QVScrollBarInitData>(e, "bar", "CQV_ScrollBar");
   ASSERT_NE(bar, nullptr);
   EXPECT_EQ(bar->sub[0].init, e->FindRecord("btn", "CQV_UniButton"));
