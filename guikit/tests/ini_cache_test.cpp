@@ -128,6 +128,33 @@ TEST_F(IniCacheTest, TheThirdBigReaderTrimsTheOldestUnpinnedOne) {
   }
 }
 
+// A trim frees the oldest readers while the use less what it freed stays
+// above the target: a target at the use frees nothing, one a byte below it
+// or exactly the oldest reader's size below frees that reader, one more
+// byte the next one too.
+TEST_F(IniCacheTest, ATrimFreesTheOldestReadersUntilTheTargetIsReached) {
+  const struct Case {
+    int below;      // the target below the use: -1 a byte, -2 the oldest's size, -3 that and a byte
+    bool trimmed;
+    int left;
+  } cases[] = {{0, false, 3}, {-1, true, 2}, {-2, true, 2}, {-3, true, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.below);
+    DeleteAllIniReaders();
+    std::vector<CQVIniFileReader*> readers;
+    for (const char* name : {"x.ini", "y.ini", "z.ini"}) {
+      folder_.Write(name, std::string("[s]\nk=") + name + "\n");
+      readers.push_back(OpenSharedIniReader(folder_.Path(name).c_str(), false, false));
+      ASSERT_NE(readers.back(), nullptr);
+    }
+    const UINT use = GetIniCacheMemory(), oldest = readers[0]->EstimateSize();
+    ASSERT_GT(oldest, 1u);
+    const UINT target = c.below == 0 ? use : c.below == -1 ? use - 1 : c.below == -2 ? use - oldest : use - oldest - 1;
+    EXPECT_EQ(TrimIniCache(target), c.trimmed);
+    EXPECT_EQ(GetIniCacheCount(), c.left);
+  }
+}
+
 TEST_F(IniCacheTest, TheLimitIsNeverBelowHalfAMegabyte) {
   EXPECT_FALSE(SetIniCacheLimit(0x7FFFF));
   EXPECT_EQ(GetIniCacheLimit(), kQVIniCacheDefaultLimit);
