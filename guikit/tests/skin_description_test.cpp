@@ -263,6 +263,27 @@ TEST_F(SkinDescriptionTest, CopySkinRectReachesTheSourceEdgeAndNoFurther) {
   EXPECT_EQ(part.Bits()[2], 0xEE);
   EXPECT_EQ(part.Bits()[5], 0);
   EXPECT_EQ(part.Bits()[11], 0xEE);
+  // Cut from an odd column: the pixels 0, 0, 3 after the first.
+  ASSERT_EQ(CopySkinRect(&part, &nibbles, 1, 0, 4, 1), 1);
+  EXPECT_EQ(part.GetWidth(), 3);
+  EXPECT_EQ(part.Bits()[2], 0);
+  EXPECT_EQ(part.Bits()[8], 0xEE);
+
+  // A 1-bit picture, highest bit first, across a byte's end: pixels
+  // 1 0 0 1 0 0 0 1 | 1 0, colour 1 green.
+  std::string two(8, 0);
+  two[4 + 1] = char(0xCC);
+  f.Write("bits.bmp", Bmp40(10, 1, 1, 0, two, std::string{char(0x91), char(0x80), 0, 0}));
+  CDIB bits;
+  ASSERT_EQ(LoadSkinBitmapFile("bits.bmp", f.Path("").c_str(), &bits), 1);
+  const int pixels[10] = {1, 0, 0, 1, 0, 0, 0, 1, 1, 0};
+  for (const int left : {0, 3}) {
+    SCOPED_TRACE(left);
+    ASSERT_EQ(CopySkinRect(&part, &bits, left, 0, 10, 1), 1);
+    ASSERT_EQ(part.GetBitCount(), 24);
+    ASSERT_EQ(part.GetWidth(), 10 - left);
+    for (int x = left; x < 10; ++x) EXPECT_EQ(part.Bits()[3 * (x - left) + 1], pixels[x] ? 0xCC : 0) << "pixel " << x;
+  }
 }
 
 }  // namespace
