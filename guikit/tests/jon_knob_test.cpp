@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "guikit/controls/shell_values.h"
 #include "guikit/framework/skin_data.h"
 #include "guikit/legacy/bitmap_windows.h"
 #include "guikit/tests/guikit_test_files.h"
@@ -216,6 +217,32 @@ TEST_F(JonKnobTest, DragWheelAndDoubleClickTellTheOwner) {
   ui::testing::Advance(1000);
   ui::testing::DoubleClick(knob.GetSafeHwnd(), POINT{20, 20});
   EXPECT_EQ(knob.GetPos(), 50);  // and back
+}
+
+// A knob that follows the cursor's angle (flag 0x10) does so only while the
+// program's settings allow it (bit 0x200 of Flags4 clear): the first move
+// of a drag then only brings the cursor onto the pointer. With the bit set
+// it drags as any other knob, one step a pixel.
+TEST_F(JonKnobTest, TheAngleModeFollowsTheProgramsSettings) {
+  const QVShellValues start = QVGetShellValues();
+  const struct Case {
+    UINT flags4;
+    int afterMove;
+  } cases[] = {{0x200, 56}, {0, 50}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags4);
+    QVShellValues values = start;
+    values.flags4 = c.flags4;
+    QVSetShellValues(values);
+    CJonKnob knob;
+    ASSERT_TRUE(knob.Create("", WS_CHILD | WS_VISIBLE | SS_NOTIFY, RECT{10, 10, 50, 50}, &owner_, 4));
+    knob.Setup(4, 100, 20, 0, 50, &owner_, 0x10);
+    ui::testing::MouseDown(knob.GetSafeHwnd(), POINT{20, 20});
+    ui::testing::MouseMove(knob.GetSafeHwnd(), POINT{26, 20}, ui::testing::kLeft);
+    EXPECT_EQ(knob.GetPos(), c.afterMove);
+    ui::testing::MouseUp(knob.GetSafeHwnd(), POINT{26, 20});
+  }
+  QVSetShellValues(start);
 }
 
 // Every direction the knob takes, each alone from the middle of its range:
