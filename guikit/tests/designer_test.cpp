@@ -478,6 +478,11 @@ TEST_F(DesignerTest, ATemplateIsFoundInTheDialogSetAsInTheControlSet) {
   ASSERT_NE(Record("B").hwnd, nullptr);
   EXPECT_EQ(ChildRect(Record("B").hwnd).left, 7);
   dialog_.RemoveListener(&changer);
+  // Both sets count as templates for the design mode, and nothing else does.
+  EXPECT_TRUE(dialog_.HasTemplate("Btn"));
+  EXPECT_TRUE(dialog_.HasTemplate("Btn2"));
+  EXPECT_FALSE(dialog_.HasTemplate("Nowhere"));
+  EXPECT_FALSE(dialog_.HasTemplate(nullptr));
 }
 
 // Alignment entries, one rule each unless skipped.
