@@ -123,6 +123,41 @@ TEST_F(JNStaticDrawTest, EveryLineOfAMultiLineStaticIsWritten) {
   }
 }
 
+// Where the text stands by the window's alignment style: left-aligned
+// texts start at the same place in any width, centred ones move by half of
+// a wider window's extra width, right-aligned ones by all of it; on several
+// lines a right-aligned text is centred too.
+TEST_F(JNStaticDrawTest, TheAlignmentStyleMovesTheTextWithTheWidth) {
+  RegisterStandardControls();
+  CWnd owner;
+  ASSERT_TRUE(owner.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 100, nullptr, nullptr));
+  const COLORREF ink = RGB(250, 250, 250);
+  const struct Case {
+    DWORD align;
+    int flags;
+    int shift;  // of the ink from an 80 to a 120 pixels wide window
+  } cases[] = {
+      {SS_LEFT, 0, 0},  {SS_CENTER, 0, 20},                    {SS_RIGHT, 0, 40},
+      {SS_LEFT, JN_Static::kMultiLine, 0}, {SS_CENTER, JN_Static::kMultiLine, 20}, {SS_RIGHT, JN_Static::kMultiLine, 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "style " << c.align << " flags " << c.flags);
+    int left[2] = {};
+    for (int k = 0; k < 2; ++k) {
+      const int w = k == 0 ? 80 : 120;
+      JN_Static label;
+      ASSERT_TRUE(label.Create("", WS_CHILD | WS_VISIBLE | c.align, RECT{0, 0, w, 20}, &owner, 5));
+      label.Setup(5, "MMM", 12, ink, JN_Static::kBlack | c.flags, nullptr, 0, 0, 0, 0);
+      const QImage shot = ui::testing::Snapshot(label.GetSafeHwnd());
+      const QRect box = ui::testing::InkBox(shot, QRect(0, 0, w, 20), ink);
+      ASSERT_FALSE(box.isEmpty());
+      left[k] = box.left();
+      label.DestroyWindow();
+    }
+    EXPECT_EQ(left[1] - left[0], c.shift);
+  }
+}
+
 // The shadow is a white copy one pixel right of and below the text, on one
 // line and on each of several; without the flag no white is drawn.
 TEST_F(JNStaticDrawTest, TheShadowIsAWhiteCopyOnePixelRightAndBelowOnEveryLine) {
