@@ -361,6 +361,43 @@ TEST_F(TreeListTest, RowsAreDrawnAndHitInsideTheInnerAreaOnly) {
   EXPECT_EQ(tree_->GetItemText(tree_->HitTest(100, 10, nullptr)), "Restore0");
 }
 
+// The edge bands are half a row (10 pixels) inside the inner area's top
+// and bottom edges, across its width; each is told when the pointer
+// enters it, and leaving for the middle is told as no zone.
+TEST_F(TreeListTest, TheEdgeBandsReachHalfARowIntoTheArea) {
+  (void)tree_->Expand(categories_[0], kTlExpand);
+  ASSERT_TRUE(tree_->SelectItem(topics_[4]));  // scrolled by 20: more to see either way
+  ASSERT_EQ(tree_->ScrollPosition(), 20);
+  const struct Case {
+    POINT at;
+    LPARAM zone;
+  } cases[] = {
+      {{100, 9}, kTlZoneNone},  {{100, 10}, kTlZoneUp},   {{100, 19}, kTlZoneUp},    {{100, 20}, kTlZoneNone},
+      {{100, 99}, kTlZoneNone}, {{100, 100}, kTlZoneDown}, {{100, 109}, kTlZoneDown}, {{100, 110}, kTlZoneNone},
+      {{0, 12}, kTlZoneUp},     {{199, 105}, kTlZoneDown}, {{200, 12}, kTlZoneNone},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.at.x << "," << c.at.y);
+    t::MouseMove(hwnd(), POINT{100, 60});
+    owner_.zones.clear();
+    t::MouseMove(hwnd(), c.at);
+    EXPECT_EQ(owner_.zones, c.zone == kTlZoneNone ? std::vector<LPARAM>{} : std::vector<LPARAM>{c.zone});
+  }
+  t::MouseMove(hwnd(), POINT{100, 12});
+  owner_.zones.clear();
+  t::MouseMove(hwnd(), POINT{100, 60});
+  EXPECT_EQ(owner_.zones, (std::vector<LPARAM>{kTlZoneNone}));
+  // Rows lower than 8 still have bands of 4.
+  tree_->SetItemHeight(6);
+  for (const Case& c : {Case{{100, 13}, kTlZoneUp}, Case{{100, 14}, kTlZoneNone}}) {
+    SCOPED_TRACE(c.at.y);
+    t::MouseMove(hwnd(), POINT{100, 60});
+    owner_.zones.clear();
+    t::MouseMove(hwnd(), c.at);
+    EXPECT_EQ(owner_.zones, c.zone == kTlZoneNone ? std::vector<LPARAM>{} : std::vector<LPARAM>{c.zone});
+  }
+}
+
 // Every area the owner places is given back as placed, the header's (the
 // one numbered apart from the others) too; a number that names no area
 // keeps nothing and gives back an empty rectangle.
