@@ -392,6 +392,30 @@ class ToolTipWindowTest : public t::WindowTest {
   CWnd parent_;
 };
 
+// A point finds the first tool whose rectangle holds it, its edges
+// included on all four sides; a tool without a rectangle is never found.
+TEST_F(ToolTipWindowTest, APointFindsTheToolWhoseRectangleHoldsItEdgesIncluded) {
+  CQV_ToolTip tip;
+  ASSERT_TRUE(tip.Create(&parent_, 0x1803, nullptr));
+  const RECT first{10, 10, 50, 30}, second{40, 20, 80, 60};
+  (void)tip.AddTool("none", nullptr);
+  const int ids[3] = {-1, tip.AddTool("first", &first), tip.AddTool("second", &second)};  // ids + 1
+  ASSERT_GE(ids[1], 0);
+  ASSERT_GE(ids[2], 0);
+  const struct Case {
+    POINT at;
+    int tool;  // index, -1 none
+  } cases[] = {
+      {{10, 10}, 1}, {{50, 30}, 1}, {{50, 10}, 1}, {{10, 30}, 1}, {{45, 25}, 1},  // the first of two holding it
+      {{9, 10}, -1}, {{10, 9}, -1}, {{51, 25}, 2}, {{30, 31}, -1}, {{80, 60}, 2}, {{81, 60}, -1}, {{80, 61}, -1},
+  };
+  for (const Case& c : cases) {
+    const POINT p = c.at;
+    EXPECT_EQ(tip.ToolFromPoint(&p), c.tool < 0 ? nullptr : tip.Tool(ids[c.tool] - 1)) << p.x << "," << p.y;
+  }
+  EXPECT_EQ(tip.ToolFromPoint(nullptr), nullptr);
+}
+
 TEST_F(ToolTipWindowTest, StyleSectionsOfTheFileAndTheMarkup) {
   CQV_ToolTip tip;
   ASSERT_TRUE(tip.Create(&parent_, 0x1803, "TT_DEFAULT_STYLE"));
