@@ -397,15 +397,17 @@ TEST_F(OldFaderTest, SnappingTakesValuesWithinTheToleranceOnly) {
     bool snap;
     int to;
     int value;
-  } cases[] = {{true, 29, 21}, {true, 30, 25}, {true, 36, 25}, {true, 37, 30}, {false, 30, 22}, {true, 100, 100}};
+    int step = 25;
+  } cases[] = {{true, 29, 21}, {true, 30, 25}, {true, 36, 25}, {true, 37, 30}, {false, 30, 22}, {true, 100, 100},
+               {true, 30, 22, 0}, {true, 30, 22, -25}};  // a step of 0 or less snaps nothing
   for (const Case& c : cases) {
     JN_Fader fader;
     Make(fader, JN_Fader::kHorizontal, 50);
-    fader.SetSnap(c.snap ? TRUE : FALSE, 25, 3);
+    fader.SetSnap(c.snap ? TRUE : FALSE, c.step, 3);
     ui::testing::MouseDown(fader.GetSafeHwnd(), POINT{55, 10});
     ui::testing::MouseMove(fader.GetSafeHwnd(), POINT{c.to, 10}, ui::testing::kLeft);
     ui::testing::MouseUp(fader.GetSafeHwnd(), POINT{c.to, 10});
-    EXPECT_EQ(fader.GetPos(), c.value) << c.to << (c.snap ? " snapped" : "");
+    EXPECT_EQ(fader.GetPos(), c.value) << c.to << (c.snap ? " snapped by " : " ") << c.step;
     fader.DestroyWindow();
   }
 }
