@@ -219,6 +219,38 @@ TEST_F(JonKnobTest, DragWheelAndDoubleClickTellTheOwner) {
   EXPECT_EQ(knob.GetPos(), 50);  // and back
 }
 
+// The background is the given part of the source, or the whole source when
+// the part is empty across or down; it is drawn from the knob's top left.
+TEST_F(JonKnobTest, TheBackgroundIsThePartOfTheSourceOrAllOfIt) {
+  CDIB source;
+  ASSERT_TRUE(source.Create(8, 6, 3));
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 8; ++x) {
+      uint8_t* p = source.Bits() + size_t(5 - y) * size_t(source.GetStride()) + size_t(3 * x);  // bottom-up
+      p[0] = uint8_t(100 + 20 * y), p[1] = 0, p[2] = uint8_t(20 * x);
+    }
+  const struct Case {
+    RECT part;
+    int firstColumn;  // of the source at the knob's left edge
+    int width;        // of the background
+  } cases[] = {
+      {{0, 0, 0, 0}, 0, 8}, {{2, 2, 2, 5}, 0, 8}, {{2, 1, 6, 1}, 0, 8}, {{4, 1, 8, 3}, 4, 4}, {{1, 0, 3, 2}, 1, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.part.left << "," << c.part.top << "," << c.part.right << "," << c.part.bottom);
+    CJonKnob knob;
+    ASSERT_TRUE(knob.Create("", WS_CHILD | WS_VISIBLE | SS_NOTIFY, RECT{10, 10, 50, 50}, &owner_, 6));
+    ASSERT_NE(knob.SetupFromDIB(6, 100, 0, &source, 0, &owner_, 0, c.part.left, c.part.top, c.part.right,
+                                c.part.bottom),
+              0);
+    const QImage shot = ui::testing::Snapshot(knob.GetSafeHwnd());
+    const int firstRow = c.part.left == c.part.right || c.part.top == c.part.bottom ? 0 : c.part.top;
+    for (int x = 0; x < c.width; ++x)
+      EXPECT_EQ(ui::testing::PixelAt(shot, x, 0), RGB(20 * (c.firstColumn + x), 0, 100 + 20 * firstRow)) << x;
+    EXPECT_NE(GetBValue(ui::testing::PixelAt(shot, c.width, 0)), 100 + 20 * firstRow) << "past the background";
+  }
+}
+
 // A knob that follows the cursor's angle (flag 0x10) does so only while the
 // program's settings allow it (bit 0x200 of Flags4 clear): the first move
 // of a drag then only brings the cursor onto the pointer. With the bit set
