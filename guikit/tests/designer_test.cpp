@@ -264,6 +264,18 @@ TEST_F(DesignerTest, ALoadReleasesEachEarlierControlOnceInOrder) {
     for (int i = 0; i < n; ++i) made.push_back({'c', i, true});
     for (int i = 0; i < n; ++i) made.push_back({'i', i, true});
     EXPECT_EQ(d.steps, made);
+    // The records by index, from the first to the last and no further.
+    DesignerControlRecord copy;
+    EXPECT_TRUE(d.GetControlRecord(0, &copy));
+    EXPECT_EQ(copy.name, "Made0");
+    EXPECT_TRUE(d.GetControlRecord(n - 1, &copy));
+    EXPECT_EQ(copy.name, "Made" + std::to_string(n - 1));
+    EXPECT_FALSE(d.GetControlRecord(n, &copy));
+    EXPECT_FALSE(d.ReleaseControl(n, true));
+    EXPECT_FALSE(d.InitControl(n));
+    EXPECT_FALSE(d.CreateControl(n));
+    d.releases.clear();
+    d.steps.clear();
     std::vector<HWND> windows;
     for (const DesignerControlRecord& r : d.LayoutControls()) windows.push_back(r.hwnd);
     ASSERT_TRUE(d.LoadDesignerLayout(empty.c_str(), FALSE, "qvgui.4.0/"));
@@ -272,6 +284,9 @@ TEST_F(DesignerTest, ALoadReleasesEachEarlierControlOnceInOrder) {
     EXPECT_EQ(d.releases, expected);
     for (HWND h : windows) EXPECT_FALSE(::IsWindow(h));
     EXPECT_TRUE(d.LayoutControls().empty());
+    // Nothing to release, create or set up past the records or before them.
+    EXPECT_FALSE(d.ReleaseControl(0, true));
+    EXPECT_FALSE(d.ReleaseControl(-1, true));
     d.DestroyWindow();
   }
 }
