@@ -406,6 +406,22 @@ TEST_F(JNButtonTest, AutoRepeatShortensItsIntervalStepByStep) {
     waited += step;
   }
   EXPECT_EQ(b.RepeatInterval(), 110u);
+  // The rest of the way, tick by tick: 110 ... 101, 70 ... 66, 45 ... 26,
+  // 20 ... 1, then 0.
+  std::vector<UINT> seen, want;
+  for (UINT v = 109; v >= 101; --v) want.push_back(v);
+  for (UINT v = 70; v >= 66; --v) want.push_back(v);
+  for (UINT v = 45; v >= 26; --v) want.push_back(v);
+  for (UINT v = 20; v >= 1; --v) want.push_back(v);
+  want.push_back(0);
+  want.push_back(0);
+  while (seen.size() < want.size()) {
+    const int before = clicks();
+    ui::testing::Advance(std::max(b.RepeatInterval(), 10u));  // timers run at 10 ms at the least
+    ASSERT_EQ(clicks(), before + 1) << "after " << seen.size() << " ticks, at " << b.RepeatInterval();
+    seen.push_back(b.RepeatInterval());
+  }
+  EXPECT_EQ(seen, want);
   ui::testing::MouseUp(b.GetSafeHwnd(), POINT{5, 5});
   EXPECT_EQ(b.RepeatInterval(), 160u);
 }
