@@ -123,6 +123,38 @@ TEST_F(JNStaticDrawTest, EveryLineOfAMultiLineStaticIsWritten) {
   }
 }
 
+// A static with a picture shows the picture's part at its rectangle as
+// its background; a part outside the picture leaves the light grey.
+TEST_F(JNStaticDrawTest, APictureGivesTheBackgroundItsPart) {
+  RegisterStandardControls();
+  CWnd owner;
+  ASSERT_TRUE(owner.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr));
+  CDIB picture;
+  ASSERT_TRUE(picture.Create(40, 20, 3));
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 40; ++x) {
+      uint8_t* p = picture.Bits() + size_t(19 - y) * size_t(picture.GetStride()) + size_t(3 * x);
+      p[0] = 10, p[1] = uint8_t(5 * x), p[2] = uint8_t(10 * y);
+    }
+  const struct Case {
+    RECT part;
+    bool shown;
+  } cases[] = {{{10, 5, 30, 15}, true}, {{30, 5, 50, 15}, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.part.left);
+    JN_Static label;
+    ASSERT_TRUE(label.Create("", WS_CHILD | WS_VISIBLE, RECT{0, 0, 20, 10}, &owner, 6));
+    label.Setup(6, "", 12, 0, 0, &picture, c.part.left, c.part.top, c.part.right, c.part.bottom);
+    const QImage shot = ui::testing::Snapshot(label.GetSafeHwnd());
+    for (const POINT p : {POINT{0, 0}, POINT{19, 9}, POINT{7, 3}}) {
+      const COLORREF want = c.shown ? RGB(10 * (c.part.top + p.y), 5 * (c.part.left + p.x), 10)
+                                    : RGB(192, 192, 192);  // the light grey stock brush
+      EXPECT_EQ(ui::testing::PixelAt(shot, int(p.x), int(p.y)), want) << p.x << "," << p.y;
+    }
+    label.DestroyWindow();
+  }
+}
+
 // Where the text stands by the window's alignment style: left-aligned
 // texts start at the same place in any width, centred ones move by half of
 // a wider window's extra width, right-aligned ones by all of it; on several
