@@ -447,6 +447,10 @@ TEST_F(LegacyWindowTest, MeterBarsFollowLinearDecibelAndBlockLevels) {
       {JN_PeakMeterCtrl::kHorizontal | JN_PeakMeterCtrl::kBlocks, 100, 10, 100, 100},  // not raised past the end
       {JN_PeakMeterCtrl::kHorizontal, 100, -1, 250, 100},
       {JN_PeakMeterCtrl::kHorizontal, 0, -1, 40, 0},  // no full scale: no bar, no division
+      {JN_PeakMeterCtrl::kHorizontal, 100, -1, 0, 0},
+      {JN_PeakMeterCtrl::kHorizontal, 100, -1, 1, 1},
+      {JN_PeakMeterCtrl::kHorizontal, 100, -1, -5, 0},
+      {JN_PeakMeterCtrl::kHorizontal, 100, -1, 99, 99},
   };
   CDIB unlit, lit;
   ASSERT_TRUE(unlit.Create(100, 10, 3));
@@ -522,6 +526,24 @@ TEST_F(LegacyWindowTest, FalloffLowersTheBarOnlyThroughItsTimer) {
   EXPECT_EQ(meter.Bar(), 75);
   ui::testing::Advance(160);
   EXPECT_EQ(meter.Bar(), 65);
+  // In blocks, each fall is raised to the end of its block, unless the
+  // count is 20; an empty bar stays empty.
+  const struct Blocks {
+    int count, from, after;
+  } blocks[] = {{10, 80, 80}, {8, 80, 87}, {20, 80, 75}, {10, 3, 0}};
+  for (const Blocks& b : blocks) {
+    SCOPED_TRACE(b.count);
+    JN_PeakMeterCtrl stepped;
+    ASSERT_TRUE(stepped.Create("", WS_CHILD | WS_VISIBLE, RECT{0, 0, 100, 10}, &owner_, 10));
+    stepped.Setup(10, 100, &unlit, &lit,
+                  JN_PeakMeterCtrl::kHorizontal | JN_PeakMeterCtrl::kFalloff | JN_PeakMeterCtrl::kBlocks, 0, 0, 100, 10);
+    stepped.SetLength(100);
+    stepped.SetLevel(b.from);
+    stepped.SetBlocks(b.count);
+    ui::testing::Advance(80);
+    EXPECT_EQ(stepped.Bar(), b.after);
+    stepped.DestroyWindow();
+  }
   // The bar is drawn from the lit picture up to its end.
   std::memset(lit.Bits(), 0xFF, lit.BitsSize());
   meter.Setup(9, 100, &unlit, &lit, JN_PeakMeterCtrl::kHorizontal, 0, 0, 100, 10);
