@@ -239,6 +239,7 @@ TEST_F(OldFaderTest, AThinTrackPaintsItsBarFrameAndMarker) {
   struct Probe {
     int x;
     COLORREF colour;
+    int y = 5;
   };
   struct Case {
     const char* what;
@@ -257,7 +258,11 @@ TEST_F(OldFaderTest, AThinTrackPaintsItsBarFrameAndMarker) {
       {"no red left end at 2", JN_Fader::kRedAtLeft, 2, fillAtDefault, {{0, frame}, {1, fill}, {2, RGB(0, 0, 0)}}},
       {"no red without the flag", 0, 1, fillAtDefault, {{0, frame}}},
       {"red marker", JN_Fader::kRedMarker, 60, fillAtDefault,
-       {{56, fill}, {57, marker}, {60, marker}, {63, marker}, {64, rest}}},
+       {{56, fill}, {57, marker}, {60, marker}, {63, marker}, {64, rest},
+        // a triangle each way: the centre column from row 1 to row 8, three
+        // pixels out rows 4 and 5 only
+        {60, marker, 1}, {59, fill, 1}, {61, rest, 1}, {60, marker, 8}, {57, marker, 4}, {57, fill, 3},
+        {63, marker, 5}, {63, rest, 6}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -271,7 +276,7 @@ TEST_F(OldFaderTest, AThinTrackPaintsItsBarFrameAndMarker) {
     EXPECT_EQ(fader.ThumbCentre(), c.value);
     const QImage shot = ui::testing::Snapshot(fader.GetSafeHwnd());
     EXPECT_EQ(ui::testing::PixelAt(shot, 50, 0), c.flags & JN_Fader::kRedAtLeft && c.value <= 1 ? red : frame);
-    for (const Probe& p : c.probes) EXPECT_EQ(ui::testing::PixelAt(shot, p.x, 5), p.colour) << "at x " << p.x;
+    for (const Probe& p : c.probes) EXPECT_EQ(ui::testing::PixelAt(shot, p.x, p.y), p.colour) << p.x << "," << p.y;
     fader.DestroyWindow();
   }
 }
