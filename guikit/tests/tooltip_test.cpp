@@ -40,12 +40,17 @@ class Recorder : public QVToolTipMarkupSink {
 };
 
 TEST(ToolTipMarkupTest, TranslationOfEntitiesTagsAndMarkers) {
+  // Section names are cut to their first 63 characters.
+  const std::string name63(63, 'n'), name64 = "m" + std::string(63, 'n');
+  const std::string style63 = "</TT_STYLE INI=\"" + name63 + "\">", style64 = "</TT_STYLE INI=\"" + name64 + "\">";
   struct Case {
     const char* what;
     const char* markup;
     const char* want;
     std::vector<std::string> events;
   } cases[] = {
+      {"a section name of 63 characters", style63.c_str(), "", {"style " + name63}},
+      {"a longer one keeps its first 63", style64.c_str(), "", {"style " + name64.substr(0, 63)}},
       {"an entity yields what it holds", "a&<;b", "a<b", {}},
       {"an ampersand without semicolon stays", "R&B", "R&B", {}},
       {"a text link without INI is plain text", "x<TL>click</TL>y", "xclicky", {}},
