@@ -83,15 +83,24 @@ TEST_F(JonKnobTest, ThePointerLengthFollowsTheHighestLengthFlag) {
     int flags;
     int length;  // of the radius 20
   } cases[] = {{0, 9}, {0x20, 14}, {0x40, 17}, {0x80, 20}, {0x20 | 0x40, 17}, {0x20 | 0x80, 20}, {0xE0, 20}};
-  auto tipTop = [&](int flags) {
+  auto pointer = [&](int flags) {
     CJonKnob knob;
     EXPECT_TRUE(knob.Create("", WS_CHILD | WS_VISIBLE | SS_NOTIFY, RECT{10, 10, 50, 50}, &owner_, 9));
     knob.Setup(9, 100, 0, 0, 50, &owner_, flags);
     const QImage shot = ui::testing::Snapshot(knob.GetSafeHwnd());
-    return ui::testing::InkBox(shot, QRect(0, 0, 40, 40), RGB(255, 255, 255)).top();
+    return ui::testing::InkBox(shot, QRect(0, 0, 40, 40), RGB(255, 255, 255));
   };
   // The 2-pixel pen reaches one pixel beyond the tip; the window clips at 0.
-  for (const auto& c : cases) EXPECT_EQ(tipTop(c.flags), std::max(0, 20 - c.length - 1)) << "flags " << c.flags;
+  // It stands on the centre (20, 20) and is as wide as the pen.
+  for (const auto& c : cases) {
+    const QRect box = pointer(c.flags);
+    EXPECT_EQ(box.top(), std::max(0, 20 - c.length - 1)) << "flags " << c.flags;
+    EXPECT_LE(box.left(), 20) << "flags " << c.flags;
+    EXPECT_GE(box.right(), 19) << "flags " << c.flags;
+    EXPECT_LE(box.width(), 2) << "flags " << c.flags;
+    EXPECT_GE(box.bottom(), 19) << "flags " << c.flags;
+    EXPECT_LE(box.bottom(), 21) << "flags " << c.flags;
+  }
 }
 
 TEST_F(JonKnobTest, FilmStripAtTheMaximumShowsTheLastFrame) {
