@@ -329,11 +329,27 @@ TEST(ToolTipLayoutTest, PlacementBelowAboveAndAtTheRightEdge) {
   EXPECT_EQ(mirrored.tail[0].x, 82);
   EXPECT_EQ(mirrored.tail[1].x, 82 - 27);
   EXPECT_EQ(mirrored.tail[2].x, 82 - 54);
+  // At the edges of both rules: the window's right edge on the screen's
+  // (not moved), one past (moved by 1); the middle on the edge (moved only),
+  // one past (mirrored too).
+  const struct Edge {
+    int pointX;
+    int x, tail0, tail1;
+  } edges[] = {{678, 680, 0, 27}, {679, 680, 1, 28}, {738, 680, 60, 87}, {739, 680, 61, 61 - 27}};
+  for (const Edge& e : edges) {
+    const QVToolTipPlacement at = QVToolTipPlace(POINT{e.pointX, 100}, 0, SIZE{120, 40}, screen, balloon);
+    EXPECT_EQ(at.x, e.x) << e.pointX;
+    EXPECT_EQ(at.tail[0].x, e.tail0) << e.pointX;
+    EXPECT_EQ(at.tail[1].x, e.tail1) << e.pointX;
+  }
   // Near the bottom the tail goes below and the tip above the pointer.
   const QVToolTipPlacement low = QVToolTipPlace(POINT{100, 560}, 0, SIZE{120, 40}, screen, balloon);
   EXPECT_FALSE(low.tailTop);
   EXPECT_EQ(low.y, 578 - 54 - 18);
   EXPECT_EQ(low.tail[0].y, 54);
+  // Fitting exactly above the screen's bottom still has the tail on top.
+  EXPECT_TRUE(QVToolTipPlace(POINT{100, 600 - 54 - 18}, 0, SIZE{120, 40}, screen, balloon).tailTop);
+  EXPECT_FALSE(QVToolTipPlace(POINT{100, 600 - 54 - 17}, 0, SIZE{120, 40}, screen, balloon).tailTop);
 }
 
 class ToolTipWindowTest : public t::WindowTest {
