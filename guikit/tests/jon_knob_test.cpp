@@ -43,6 +43,12 @@ TEST_F(JonKnobTest, PointerAnglesAndSteps) {
       {0, 100, 100, 330.0},  // lower right
       {CJonKnob::kEndless, 100, 25, 90.0},
       {0, 0, 5, 30.0},  // no range: nothing to divide
+      {CJonKnob::kEndless, 0, 5, 0.0},
+      {0, 1, 1, 330.0},  // the least range
+      {0, 1, 0, 30.0},
+      {CJonKnob::kEndless, 1, 1, 360.0},
+      {0, 100, 150, 330.0},  // held to the range
+      {0, 100, -5, 30.0},
   };
   for (const Case& c : cases) {
     CJonKnob knob;

@@ -749,7 +749,21 @@ namespace {
 TEST_F(ToolTipWindowTest, HeaderBodyAndFooterBandsArePaintedInTheirColours) {
   folder_.Write("bitmaps/Default/surface.ini",
                 "[BANDS]\nTT_BORDERSIZE=1\nTT_SPACING=0,0,0,0\nTT_HR_NUMOFLINES=1\nTT_FR_NUMOFLINES=1\n"
+                "TT_HR_BGCOLOR=0,0,250\nTT_BR_BGCOLOR=0,250,0\nTT_FR_BGCOLOR=250,0,0\n"
+                "[NOFOOT]\nTT_BORDERSIZE=1\nTT_SPACING=0,0,0,0\nTT_HR_NUMOFLINES=0\nTT_FR_NUMOFLINES=0\n"
                 "TT_HR_BGCOLOR=0,0,250\nTT_BR_BGCOLOR=0,250,0\nTT_FR_BGCOLOR=250,0,0\n");
+  {
+    // Without header and footer lines the body fills the tip.
+    CQV_ToolTip plain;
+    ASSERT_TRUE(plain.Create(&parent_, 0x1803, "NOFOOT"));
+    const POINT at{10, 10};
+    ASSERT_TRUE(plain.ShowText("head\nbody\nfoot", &at, 0));
+    t::Pump();
+    const QImage shot = t::Snapshot(plain.GetSafeHwnd());
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_EQ(t::PixelAt(shot, 2, shot.height() - 3), RGB(0, 250, 0));
+    EXPECT_EQ(t::PixelAt(shot, 2, 2), RGB(0, 250, 0));
+  }
   CQV_ToolTip tip;
   ASSERT_TRUE(tip.Create(&parent_, 0x1803, "BANDS"));
   const POINT at{10, 10};
