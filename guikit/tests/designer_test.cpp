@@ -537,6 +537,21 @@ TEST_F(DesignerTest, AlignmentEntriesAreCheckedAndBlocksKept) {
   EXPECT_GE(dialog_.FindControlRecord("alignment1", nullptr), 0);
 }
 
+// The alignment blocks are kept for writing in the order of their numbers,
+// whatever their order in the file.
+TEST_F(DesignerTest, AlignmentBlocksAreKeptInNumberOrder) {
+  ASSERT_TRUE(dialog_.RegisterControl("IDC_GO", kGo, nullptr, nullptr));
+  Write("unordered.ini", std::string(kHead) + "[ALIGNMENT10]\nz = IDC_GO, , 0, 0, QVGUI_RIGHT, 0, 0\n"
+                                              "[ALIGNMENT2]\nx = IDC_GO, , 0, 0, QVGUI_RIGHT, 0, 0\n"
+                                              "[ALIGNMENT1]\na = IDC_GO, , 0, 0, QVGUI_RIGHT, 0, 0\n"
+                                              "[ALIGNMENT3]\ny = IDC_GO, , 0, 0, QVGUI_RIGHT, 0, 0\n");
+  ASSERT_TRUE(Load("unordered.ini"));
+  std::vector<std::string> headers;
+  for (const std::string& line : dialog_.AlignmentTexts())
+    if (!line.empty() && line[0] == '[') headers.push_back(line);
+  EXPECT_EQ(headers, (std::vector<std::string>{"[ALIGNMENT1]", "[ALIGNMENT2]", "[ALIGNMENT3]", "[ALIGNMENT10]"}));
+}
+
 TEST_F(DesignerTest, TheFirstBlockMovesAndStretchesControlsOnResize) {
   struct Case {
     const char* mode;
