@@ -150,6 +150,29 @@ TEST_F(SpinButtonTest, SetImageBeyondItsPictureFailsAndKeepsTheOldOne) {
   EXPECT_TRUE(spin.SetImage(9, &picture_, nullptr, nullptr));  // no such slot: nothing to do
 }
 
+// Each slot's picture is fitted to its own half: the up slots (0, 2, 4) to
+// the upper half, the down slots (1, 3, 5) to the lower one, which in a
+// window of odd height is a pixel taller.
+TEST_F(SpinButtonTest, EachSlotsPictureFitsItsOwnHalf) {
+  CQV_SpinButtonCtrl spin;
+  QVSpinInitData init;
+  init.options = QVSP_OPT_CREATE | QVSP_OPT_INIT | QVSP_OPT_SETDIBS;
+  init.style = WS_CHILD | WS_VISIBLE;
+  init.rect = RECT{10, 10, 30, 51};
+  init.flags = QVSP_FLAG_OWNERDRAWN;
+  for (int i = 0; i < QVSP_SLOTS; ++i) {
+    init.pictures[i] = &picture_;
+    init.sources[i] = RECT{0, 10 * i, 20, 10 * i + 10};
+  }
+  ASSERT_TRUE(spin.InitFromData(&dialog_, 301, &init));
+  for (int slot = 0; slot < QVSP_SLOTS; ++slot) {
+    const CQV_DIB* p = spin.Picture(slot);
+    ASSERT_NE(p, nullptr) << slot;
+    EXPECT_EQ(p->Width(), 20) << slot;
+    EXPECT_EQ(p->Height(), slot % 2 == 0 ? 20 : 21) << slot;
+  }
+}
+
 // The two halves at their first and last pixels and one beyond, each axis
 // on its own; and a correction grows the window by each of its sides apart.
 TEST_F(SpinButtonTest, TheHalvesEndAtTheirEdgesAndACorrectionMovesEachSideApart) {
