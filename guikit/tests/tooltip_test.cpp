@@ -120,7 +120,8 @@ TEST(ToolTipMarkupTest, StyleKeysReadColoursAndNumbersStrictly) {
   CQVIniFileReader ini;
   const char text[] =
       "[S]\nTT_BORDERCOLOR=1,2,3\nTT_HR_BGCOLOR=256,0,0\nTT_BR_BGCOLOR=1,2,3,4\nTT_FR_BGCOLOR=9, 8 ,7\n"
-      "TT_BORDERSIZE=\nTT_SPACING=1,2\nTT_FORCEDWIDTH=-5\nTT_HR_NUMOFLINES=1\n";
+      "TT_BORDERSIZE=\nTT_SPACING=1,2\nTT_FORCEDWIDTH=-5\nTT_HR_NUMOFLINES=1\n"
+      "[T]\nTT_SPACING=4 ,5 , 6,7\n";
   ASSERT_TRUE(ini.OpenText(text, sizeof text - 1));
   QVToolTipStyle s;
   QVToolTipReadStyle(ini, "S", &s);
@@ -135,6 +136,13 @@ TEST(ToolTipMarkupTest, StyleKeysReadColoursAndNumbersStrictly) {
   EXPECT_EQ(s.forcedWidth, -5);
   EXPECT_EQ(s.header.lines, 1);
   EXPECT_EQ(s.rounding.cx, 11);  // missing keeps
+  // Blanks after a number and before its comma are passed over.
+  QVToolTipStyle t;
+  QVToolTipReadStyle(ini, "T", &t);
+  EXPECT_EQ(t.spacing.left, 4);
+  EXPECT_EQ(t.spacing.top, 5);
+  EXPECT_EQ(t.spacing.right, 6);
+  EXPECT_EQ(t.spacing.bottom, 7);
 }
 
 // A colour's value is read up to the longest a key may hold and no
