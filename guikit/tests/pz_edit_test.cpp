@@ -51,6 +51,8 @@ TEST_F(PZEditTest, HoverIsTrackedWithoutTheCapture) {
   ui::testing::MouseMove(edit_.GetSafeHwnd(), POINT{5, 5});
   EXPECT_TRUE(edit_.IsHot());
   EXPECT_EQ(::GetCapture(), nullptr);
+  ui::testing::Advance(PZEdit::kLeaveCheckMs * 3);
+  EXPECT_TRUE(edit_.IsHot()) << "the pointer is still over it";
   MessageSpy spy(other.GetSafeHwnd());
   ui::testing::MouseMove(other.GetSafeHwnd(), POINT{5, 5});
   ui::testing::Click(other.GetSafeHwnd(), POINT{5, 5});
