@@ -332,6 +332,12 @@ TEST_F(JNButtonTest, PassiveButtonsIgnoreLeftClicksButRightClick) {
   EXPECT_TRUE(Codes(spy).empty());
   ui::testing::Click(b.GetSafeHwnd(), POINT{5, 5}, ui::testing::kRight);
   EXPECT_EQ(Codes(spy), (std::vector<UINT>{2}));
+  // The right button held holds the mouse; let go outside, it tells nothing.
+  ::SendMessage(b.GetSafeHwnd(), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(5, 5));
+  EXPECT_EQ(::GetCapture(), b.GetSafeHwnd());
+  ::SendMessage(b.GetSafeHwnd(), WM_RBUTTONUP, 0, MAKELPARAM(-20, 5));
+  EXPECT_EQ(::GetCapture(), nullptr);
+  EXPECT_EQ(Codes(spy), (std::vector<UINT>{2}));
   ui::testing::MouseMove(b.GetSafeHwnd(), POINT{6, 6});
   ui::testing::Pump();
   EXPECT_GT(spy.Count(WM_SKINCTRL_MOUSEMOVE), 0);
