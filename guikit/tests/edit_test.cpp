@@ -492,6 +492,31 @@ TEST_F(EditTest, AnOwnerDrawnBorderGrowsTheWindowAroundTheSameClient) {
   for (const Case& c : cases) EXPECT_EQ(ui::testing::PixelAt(shot, c.x, c.y), c.want) << c.what;
 }
 
+// With QVE_XFLG_NOBORDERRESIZE the owner-drawn border stays inside the
+// window: new margins take their room from the client, the window stands.
+TEST_F(EditTest, ABorderThatMayNotResizeTakesItsRoomFromTheClient) {
+  QVEditInitData init;
+  init.options = QVE_OPT_CREATE | QVE_OPT_INIT;
+  init.style = WS_CHILD | WS_VISIBLE;
+  init.rect = RECT{20, 20, 120, 45};
+  init.flags = QVE_FLOAT_EDIT | QVE_BORDER_OWNERDRAWN;
+  init.xflags = QVE_XFLG_NOBORDERRESIZE;
+  init.minimum = 0;
+  init.maximum = 100;
+  ASSERT_TRUE(edit_.InitFromData(&parent_, 502, &init));
+  const RECT margins{4, 3, 2, 1};
+  edit_.SetBorderMargins(&margins);
+  RECT window{}, client{};
+  edit_.GetWindowRect(&window);
+  parent_.ScreenToClient(&window);
+  EXPECT_EQ(window.left, 20);
+  EXPECT_EQ(window.right - window.left, 100);
+  EXPECT_EQ(window.bottom - window.top, 25);
+  edit_.GetClientRect(&client);
+  EXPECT_EQ(client.right, 100 - 4 - 2);
+  EXPECT_EQ(client.bottom, 25 - 3 - 1);
+}
+
 // A colour frame made from a template takes the template's whole look:
 // flags, every colour, the frame picture with its section and margins, and
 // the inner picture with its section and mode.
