@@ -695,23 +695,26 @@ namespace {
 // the three is never written, from the start through fading in, pulsing
 // and fading out.
 TEST_F(GuiAnimationTest, EveryKindKeepsToTheRowsOfItsPictures) {
-  constexpr int kW = 7, kH = 5;
-  const size_t stride = (kW * 3 + 3) & ~3, size = stride * kH;
-  for (int kind = 1; kind <= 11; ++kind) {
-    SCOPED_TRACE(kind);
-    std::vector<BYTE> work(size + stride, 0xA5), effect(size + stride, 0xA5), saved(size + stride, 0xA5);
-    for (size_t i = 0; i < size; ++i) work[i] = BYTE(i * 13 + 1), effect[i] = BYTE(i * 5 + 7);
-    std::unique_ptr<CGUIAnimation> a = QVCreateGuiAnimation(kind);
-    a->Start(work.data(), effect.data(), saved.data(), kW, kH, 200, 0, 0);
-    for (int tick = 0; tick < 8; ++tick) {
-      t::Advance(70);
-      if (tick == 5) a->FadeOut();
-      a->Step();
-    }
-    for (const std::vector<BYTE>* v : {&work, &effect, &saved}) {
-      int written = 0;
-      for (size_t i = size; i < v->size(); ++i) written += (*v)[i] != 0xA5;
-      EXPECT_EQ(written, 0) << "bytes written past the last row";
+  // Rows with padding, and rows of 8 pixels that end at a four-byte edge
+  // (the next row, or past the last one, follows the last pixel at once).
+  for (const auto& [kW, kH] : {std::pair{7, 5}, std::pair{8, 3}}) {
+    const size_t stride = (size_t(kW) * 3 + 3) & ~size_t(3), size = stride * size_t(kH);
+    for (int kind = 1; kind <= 11; ++kind) {
+      SCOPED_TRACE(testing::Message() << "kind " << kind << ", " << kW << " x " << kH);
+      std::vector<BYTE> work(size + stride, 0xA5), effect(size + stride, 0xA5), saved(size + stride, 0xA5);
+      for (size_t i = 0; i < size; ++i) work[i] = BYTE(i * 13 + 1), effect[i] = BYTE(i * 5 + 7);
+      std::unique_ptr<CGUIAnimation> a = QVCreateGuiAnimation(kind);
+      a->Start(work.data(), effect.data(), saved.data(), kW, kH, 200, 0, 0);
+      for (int tick = 0; tick < 8; ++tick) {
+        t::Advance(70);
+        if (tick == 5) a->FadeOut();
+        a->Step();
+      }
+      for (const std::vector<BYTE>* v : {&work, &effect, &saved}) {
+        int written = 0;
+        for (size_t i = size; i < v->size(); ++i) written += (*v)[i] != 0xA5;
+        EXPECT_EQ(written, 0) << "bytes written past the last row";
+      }
     }
   }
 }
