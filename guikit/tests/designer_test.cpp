@@ -500,6 +500,33 @@ TEST_F(DesignerTest, ATemplateIsFoundInTheDialogSetAsInTheControlSet) {
   EXPECT_FALSE(dialog_.HasTemplate(nullptr));
 }
 
+// A dialog item named by an "unknown" record takes the record's place, text,
+// style and extended style; what the record leaves out stays the item's.
+TEST_F(DesignerTest, AnUnknownRecordRestylesItsDialogItemOnlyByWhatItGives) {
+  ASSERT_TRUE(dialog_.RegisterControl("IDC_TEXT", kText, nullptr, nullptr));
+  ASSERT_TRUE(dialog_.RegisterControl("IDC_SPARE", kSpare, nullptr, nullptr));
+  HWND text = dialog_.GetDlgItem(kText)->GetSafeHwnd(), spare = dialog_.GetDlgItem(kSpare)->GetSafeHwnd();
+  const LONG spareStyle = ::GetWindowLong(spare, GWL_STYLE), spareEx = ::GetWindowLong(spare, GWL_EXSTYLE);
+  const RECT sparePlace = ChildRect(spare);
+  Write("items.ini", std::string(kHead) +
+                         "[IDC_TEXT]\ncreate = subclass\ntype = unknown\ntemplate = Txt\nposition = 30 35 90 55\n"
+                         "text = Named\nstyle = WS_CHILD | WS_VISIBLE | SS_RIGHT\nstyleEx = WS_EX_STATICEDGE\n"
+                         "[IDC_SPARE]\ncreate = subclass\ntype = unknown\ntemplate = Txt\n");
+  ASSERT_TRUE(Load("items.ini"));
+  EXPECT_EQ(ChildRect(text).left, 30);
+  EXPECT_EQ(ChildRect(text).bottom, 55);
+  char caption[16] = {};
+  ::GetWindowText(text, caption, sizeof caption);
+  EXPECT_STREQ(caption, "Named");
+  EXPECT_EQ(DWORD(::GetWindowLong(text, GWL_STYLE)), DWORD(WS_CHILD | WS_VISIBLE | SS_RIGHT));
+  EXPECT_EQ(DWORD(::GetWindowLong(text, GWL_EXSTYLE)), DWORD(WS_EX_STATICEDGE));
+  EXPECT_EQ(::GetWindowLong(spare, GWL_STYLE), spareStyle);
+  EXPECT_EQ(::GetWindowLong(spare, GWL_EXSTYLE), spareEx);
+  EXPECT_EQ(ChildRect(spare).left, sparePlace.left);
+  ::GetWindowText(spare, caption, sizeof caption);
+  EXPECT_STREQ(caption, "Spare");
+}
+
 // Alignment entries, one rule each unless skipped.
 TEST_F(DesignerTest, AlignmentEntriesAreCheckedAndBlocksKept) {
   ASSERT_TRUE(dialog_.RegisterControl("IDC_GO", kGo, nullptr, nullptr));
