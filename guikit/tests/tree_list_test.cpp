@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -359,6 +360,28 @@ TEST_F(TreeListTest, RowsAreDrawnAndHitInsideTheInnerAreaOnly) {
   t::Pump();
   EXPECT_EQ(owner_.drawn, (std::vector<HTLITEM>{topics_[0], topics_[1], topics_[2], topics_[3], topics_[4]}));
   EXPECT_EQ(tree_->GetItemText(tree_->HitTest(100, 10, nullptr)), "Restore0");
+}
+
+// Every change the list shows is drawn: opening a category, a new image of
+// an entry and a new selection each leave the window to be painted again.
+TEST_F(TreeListTest, EveryChangeItShowsRepaintsTheList) {
+  const struct {
+    const char* what;
+    std::function<BOOL()> change;
+  } changes[] = {
+      {"opening", [&] { return tree_->Expand(categories_[0], kTlExpand); }},
+      {"an image", [&] { return tree_->SetItemImage(categories_[1], 2); }},
+      {"a selection", [&] { return tree_->SelectItem(categories_[1]); }},
+  };
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.what);
+    ::UpdateWindow(hwnd());
+    ::ValidateRect(hwnd(), nullptr);
+    RECT dirty{};
+    ASSERT_FALSE(::GetUpdateRect(hwnd(), &dirty, FALSE));
+    ASSERT_TRUE(c.change());
+    EXPECT_TRUE(::GetUpdateRect(hwnd(), &dirty, FALSE));
+  }
 }
 
 // The edge bands are half a row (10 pixels) inside the inner area's top
