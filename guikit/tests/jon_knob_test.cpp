@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "guikit/controls/shell_values.h"
 #include "guikit/framework/skin_data.h"
@@ -399,6 +400,24 @@ TEST_F(JonKnobTest, TheArrowZonesStepAndRepeatUntilTheRelease) {
   ui::testing::Advance(500);
   EXPECT_EQ(plain.GetPos(), 50);
   ui::testing::MouseUp(plain.GetSafeHwnd(), POINT{0, 39});
+
+  // The whole way of the repeats: 400 ms, then 100, 99 ... 10, and 10 on.
+  CJonKnob held;
+  ASSERT_TRUE(held.Create("", WS_CHILD | WS_VISIBLE | SS_NOTIFY, RECT{10, 10, 50, 50}, &owner_, 7));
+  held.Setup(7, 1000, 0, 0, 0, &owner_, CJonKnob::kArrowZones);
+  ui::testing::MouseDown(held.GetSafeHwnd(), POINT{35, 28});
+  ASSERT_EQ(held.GetPos(), 1);
+  std::vector<int> intervals = {400};
+  for (int ms = 100; ms >= 10; --ms) intervals.push_back(ms);
+  intervals.insert(intervals.end(), {10, 10});
+  int expected = 1;
+  for (const int ms : intervals) {
+    ui::testing::Advance(UINT(ms - 1));
+    ASSERT_EQ(held.GetPos(), expected) << "before the repeat after " << ms << " ms";
+    ui::testing::Advance(1);
+    ASSERT_EQ(held.GetPos(), ++expected) << "the repeat after " << ms << " ms";
+  }
+  ui::testing::MouseUp(held.GetSafeHwnd(), POINT{35, 28});
 }
 
 // A double click in the middle half toggles between the default and the
