@@ -175,6 +175,14 @@ TEST_F(WindowHelpersTest, EveryVisibleSiblingInsideTheFrameIsCutOutOfTheClipping
       {"hidden inside", {50, 30, 60, 40}, false, false},
       {"reaching outside", {105, 50, 125, 60}, true, false},
       {"inside, made last", {70, 90, 80, 100}, true, true},
+      // Wholly inside when lying on the frame's edge, not a pixel beyond.
+      {"on the left edge", {20, 60, 30, 70}, true, true},
+      {"on the top edge", {80, 20, 90, 30}, true, true},
+      {"on the right edge", {110, 70, 120, 80}, true, true},
+      {"on the bottom edge", {90, 110, 100, 120}, true, true},
+      {"a pixel past the left edge", {19, 100, 29, 110}, true, false},
+      {"a pixel past the top edge", {50, 19, 60, 29}, true, false},
+      {"a pixel past the bottom edge", {30, 111, 40, 121}, true, false},
   };
   std::vector<HWND> made;
   for (const Child& c : children) {
