@@ -63,7 +63,21 @@ TEST_F(SkinElementsTest, ElementsDrawByIdAndMissingOnesLeaveTheOutputs) {
   w = h = -1;
   EXPECT_FALSE(DrawSkinElement(8, canvas.dc(), 0, 0, &w, &h));
   EXPECT_EQ(w, -1);
+  // Registered again, the same picture stays alive; a new one takes the
+  // old one's place and the old one is freed.
+  BITMAP info{};
+  RegisterSkinElement(7, bitmap);
+  EXPECT_NE(GetObject(bitmap, sizeof info, &info), 0);
+  EXPECT_TRUE(DrawSkinElement(7, canvas.dc(), 2, 3, &w, &h));
+  HDC screen2 = GetDC(nullptr);
+  HBITMAP wider = CreateCompatibleBitmap(screen2, 9, 4);
+  ReleaseDC(nullptr, screen2);
+  RegisterSkinElement(7, wider);
+  EXPECT_EQ(GetObject(bitmap, sizeof info, &info), 0) << "the replaced picture is freed";
+  ASSERT_TRUE(DrawSkinElement(7, canvas.dc(), 0, 0, &w, &h));
+  EXPECT_EQ(w, 9);
   RegisterSkinElement(7, nullptr);
+  EXPECT_EQ(GetObject(wider, sizeof info, &info), 0);
   EXPECT_FALSE(DrawSkinElement(7, canvas.dc(), 0, 0, &w, &h));
 }
 

@@ -76,6 +76,14 @@ TEST_F(SkinPicturesTest, PicturesAreRegisteredByIdAndAFailedLoadKeepsTheOld) {
   EXPECT_FALSE(RegisterSkinPicture("broken.bmp", 12));
   EXPECT_FALSE(RegisterSkinPicture("missing.bmp", 12));
   EXPECT_EQ(FindSkinPicture(12), p);
+  // A new picture under the id frees the one it replaces.
+  const HBITMAP first = p->bitmap;
+  Write("wide.bmp", SolidBmp(6, 2, 0x30, 0x20, 0x10));
+  ASSERT_TRUE(RegisterSkinPicture("wide.bmp", 12));
+  EXPECT_EQ(FindSkinPicture(12)->width, 6);
+  BITMAP info{};
+  EXPECT_EQ(GetObject(first, sizeof info, &info), 0);
+  EXPECT_NE(GetObject(FindSkinPicture(12)->bitmap, sizeof info, &info), 0);
 }
 
 TEST_F(SkinPicturesTest, APictureIsPaintedStretchedToTheTarget) {
