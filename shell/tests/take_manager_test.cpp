@@ -161,6 +161,62 @@ TEST_F(TakeManagerTest, FiltersListTheTakesThatFitTheObject) {
   EXPECT_EQ(static_cast<uint32_t>(Settings().ObjectReplaceFlags), kTakeOnlySameTracks | kTakeOnlySameTime);
 }
 
+// An original time counts samples at its recording's rate: converted to
+// the arrangement's rate by the ratio of the two, truncated; a rate of
+// its own that is not positive, one equal to the arrangement's or an
+// arrangement without a rate keep it as it is.
+TEST_F(TakeManagerTest, OriginalTimesAreConvertedFromTheirRecordingsRate) {
+  struct Case {
+    int32_t projectRate, rate;
+    int64_t time, position;
+  };
+  const Case cases[] = {
+      {44100, 22050, 441000, 882000},  // half the rate: twice the samples
+      {44100, 88200, 441000, 220500},
+      {44100, 96000, 100, 45},          // 45.94 truncated
+      {44100, 48000, 1, 0},
+      {44100, 1, 3, 132300},            // the smallest rate converted
+      {44100, 44100, 441001, 441001},
+      {44100, 0, 441001, 441001},
+      {44100, -1, 441001, 441001},
+      {44100, -22050, 441001, 441001},
+      {0, 22050, 441001, 441001},
+      {-1, 22050, 441001, 441001},
+      {1, 44100, 441000, 10},           // the smallest arrangement rate
+  };
+  const int32_t saved = arr_->pi_Rate;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.time << " at " << c.rate << " in " << c.projectRate);
+    arr_->pi_Rate = c.projectRate;
+    EXPECT_EQ(OriginalTimeToPosition(arr_, c.time, c.rate), c.position);
+  }
+  arr_->pi_Rate = saved;
+  EXPECT_EQ(OriginalTimeToPosition(nullptr, 441001, 22050), 441001);
+  // "only same time" sees the take's span at its wave's rate: recorded at
+  // half the rate, the take from 10 s covers 20 s to 40 s here; a wave
+  // without a rate keeps the 10 s to 20 s its samples count.
+  struct Span {
+    int32_t waveRate;
+    int64_t start, end;
+    bool listed;
+  };
+  const Span spans[] = {
+      {22050, 20 * kSecond, 40 * kSecond, true},  {22050, 12 * kSecond, 18 * kSecond, false},
+      {22050, 20 * kSecond - 1, 30 * kSecond, false}, {22050, 30 * kSecond, 40 * kSecond + 1, false},
+      {0, 12 * kSecond, 18 * kSecond, true},      {0, 20 * kSecond, 40 * kSecond, false},
+  };
+  const int32_t waveRate = wave_->pi_Rate;
+  for (const Span& s : spans) {
+    SCOPED_TRACE(testing::Message() << s.waveRate << ": " << s.start << ".." << s.end);
+    wave_->pi_Rate = s.waveRate;
+    a_->ple_StartZeit = s.start;
+    a_->ple_EndZeit = s.end;
+    const std::vector<TakeRow> rows = ListTakes(arr_, a_, 2 * kSecond, kTakeOnlySameTime | kTakeOnlySameTracks);
+    EXPECT_EQ(rows.size(), s.listed ? 2u : 0u);
+  }
+  wave_->pi_Rate = waveRate;
+}
+
 // Each filter box opens as its flag is; a click on any column's title
 // sorts by it and marks that title alone; every row shows its text in each
 // column; OK keeps the sort and the column widths the user left, which the
