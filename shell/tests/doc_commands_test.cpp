@@ -2182,6 +2182,7 @@ TEST_F(DocCommandsTest, TheUndoHistoryShowsEveryStepsNameAndTimeInTwoColumns) {
   std::snprintf(step->pi_UndoName, sizeof step->pi_UndoName, "%s\t%s", name.c_str(), time.c_str());
   struct Seen {
     int nameWidth = 0, timeWidth = 0, clientWidth = 0, inkLeft = -1, inkRight = -1, widestGap = 0, stop = 0, shortStop = 0;
+    int timeLeft = -1, headingLeft = 0;
   } seen;
   ui::win::SetModalLoopHook([&](HWND h) {
     HWND list = ::GetDlgItem(h, kUndoHistoryList);
@@ -2211,12 +2212,18 @@ TEST_F(DocCommandsTest, TheUndoHistoryShowsEveryStepsNameAndTimeInTwoColumns) {
       for (int y = row.top + 2; y < row.bottom && y < shot.height() - 2; ++y) ink = ink || shot.pixel(x, y) != paper;
       if (ink) {
         if (seen.inkLeft < 0) seen.inkLeft = x;
+        if (gap > 0 && gap == seen.widestGap) seen.timeLeft = x;
         seen.inkRight = x;
         gap = 0;
       } else if (seen.inkLeft >= 0) {
         seen.widestGap = std::max(seen.widestGap, ++gap);
       }
     }
+    // The "Time" heading's left edge, in the list's snapshot.
+    RECT list_at{}, heading_at{};
+    ::GetWindowRect(list, &list_at);
+    ::GetWindowRect(::GetDlgItem(h, kUndoHistoryTimeHeading), &heading_at);
+    seen.headingLeft = heading_at.left - list_at.left;
     ::SendMessage(h, WM_COMMAND, IDCANCEL, 0);
   });
   Send(33383);
@@ -2227,6 +2234,86 @@ TEST_F(DocCommandsTest, TheUndoHistoryShowsEveryStepsNameAndTimeInTwoColumns) {
   EXPECT_GE(seen.widestGap, 4) << "a gap parts the columns";
   EXPECT_GT(seen.stop, kUndoHistoryMinTimeStop);
   EXPECT_EQ(seen.shortStop, kUndoHistoryMinTimeStop);
+  // The heading stands over the times: its edge lies at the item's text
+  // inset before the column, within the list's border of where the time's
+  // ink begins.
+  EXPECT_GE(seen.timeLeft, seen.headingLeft) << "heading at " << seen.headingLeft;
+  EXPECT_LE(seen.timeLeft, seen.headingLeft + 2) << "heading at " << seen.headingLeft;
+}
+
+// The history's time column counts in the list's own font: a short name
+// leaves it at 100 dialog units of that font, a long one pushes it two
+// average characters past the name's end; either way the list draws the
+// time where the "Time" heading is put, also in fonts whose average
+// character is a pixel or two wide.
+TEST_F(DocCommandsTest, TheUndoHistoryTimeColumnCountsInTheListsFont) {
+  HWND parent =
+      ::CreateWindowEx(0, "Static", "", WS_POPUP | WS_VISIBLE, 0, 0, 1200, 60, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(parent, nullptr);
+  HWND list = ::CreateWindowEx(0, "ListBox", "", WS_CHILD | WS_VISIBLE | LBS_USETABSTOPS, 0, 0, 1200, 60, parent,
+                               nullptr, nullptr, nullptr);
+  ASSERT_NE(list, nullptr);
+  const struct Font {
+    int height;
+    int column;  // 100 dialog units in pixels: 25 average characters
+  } fonts[] = {{2, 25}, {3, 25}, {4, 50}, {5, 50}, {9, 100}, {14, 175}, {30, 350}};
+  const std::string names[] = {"Cut", "Object to original recording position"};
+  for (const Font& f : fonts) {
+    for (const std::string& name : names) {
+      SCOPED_TRACE(testing::Message() << "font " << f.height << ", " << name);
+      HFONT font = ::CreateFont(f.height, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "MS Sans Serif");
+      ::SendMessage(list, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+      ::SendMessage(list, LB_RESETCONTENT, 0, 0);
+      const std::string row = name + "\t10:00:00";
+      int stop = UndoHistoryTimeStop(list, {row});
+      ::SendMessage(list, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&stop));
+      ::SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row.c_str()));
+      const int column = UndoHistoryStopPixels(list, stop);
+      HDC dc = ::GetDC(list);
+      HGDIOBJ old = ::SelectObject(dc, font);
+      SIZE n{};
+      ::GetTextExtentPoint32(dc, name.c_str(), int(name.size()), &n);
+      ::SelectObject(dc, old);
+      ::ReleaseDC(list, dc);
+      RECT item{};
+      ::SendMessage(list, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&item));
+      ui::testing::Pump();
+      const QImage shot = ui::testing::Snapshot(list);
+      const QRgb paper = shot.pixel(shot.width() - 1, item.top);
+      // The item's text starts 2 pixels in; the name's ink ends inside
+      // its extent, the time's begins after it.
+      int nameRight = -1, timeLeft = -1, timeRight = -1;
+      for (int x = 0; x < shot.width(); ++x) {
+        bool ink = false;
+        for (int y = item.top; y < item.bottom && y < shot.height(); ++y) ink = ink || shot.pixel(x, y) != paper;
+        if (!ink) continue;
+        if (x < 2 + n.cx) {
+          nameRight = x;
+        } else {
+          if (timeLeft < 0) timeLeft = x;
+          timeRight = x;
+        }
+      }
+      const int average = f.column / 25;
+      if (name.size() < 4) {
+        EXPECT_EQ(stop, kUndoHistoryMinTimeStop);
+        EXPECT_EQ(column, f.column);
+      } else {
+        EXPECT_GT(column, f.column);
+        EXPECT_GE(column, n.cx + 2 * average) << "two characters part the columns";
+        EXPECT_LE(column, n.cx + 2 * average + average / 4 + 1) << "no more than that, to a tab unit";
+      }
+      if (f.height >= 4) {
+        EXPECT_GE(nameRight, 2) << "the name shows";  // smaller letters may leave no ink
+      }
+      EXPECT_GE(timeLeft, 2 + column) << "the time starts at the heading";
+      EXPECT_LE(timeLeft, 2 + column + std::max(1, average / 2)) << "the time starts at the heading";
+      EXPECT_LT(timeRight, shot.width() - 1) << "the time ends inside the list";
+      ::SendMessage(list, WM_SETFONT, 0, FALSE);
+      ::DeleteObject(font);
+    }
+  }
+  ::DestroyWindow(parent);
 }
 
 // The history acts on the arrangement it was opened for: when a project
