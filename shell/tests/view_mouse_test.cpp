@@ -575,6 +575,104 @@ TEST_F(ViewMouseTest, TheSectionBarScrollsAndZoomsThePane) {
   EXPECT_EQ(m->vm_Last, 500000);
 }
 
+// Where a press lands in the position bar decides its gesture, to the
+// pixel. Left button: beside the stretch a step (and nothing armed), from
+// a pixel outside an edge to the grip's width inside it that edge's zoom,
+// between the grips a move; a stretch widened to 16 px has 3 px grips.
+// Right button, on the stretch as it is: edge grips of 3 px (a pixel
+// outside included) only on a stretch wider than 7 px, nothing between.
+TEST_F(ViewMouseTest, WhereABarPressLandsDecidesItsGesture) {
+  ProjektInfo* p = WaveWindow(500000);
+  CVel4View* view = Show(p, 500, 300);
+  const HWND w = view->m_hWnd;
+  ViewMapping* m = GetMasterMapping(p, 0);
+  const ViewMapping& bar = p->pi_PositionSectionBars[0];
+  ASSERT_EQ(bar.vm_Width, 500);
+  const int by = bar.vm_Y0 + bar.vm_Height / 2;
+  enum Gesture { kStepLeft, kLeftEdge, kMove, kRightEdge, kStepRight, kNothing };
+  struct Case {
+    int button;
+    int64_t first, last;  // 1000 samples a pixel
+    int at;               // pixels from the stretch's left, or from its right when `fromRight`
+    bool fromRight;
+    Gesture gesture;
+    int grip;
+  };
+  const Case cases[] = {
+      {ut::kLeft, 100000, 200000, -2, false, kStepLeft, 0},
+      {ut::kLeft, 100000, 200000, -1, false, kLeftEdge, 1},
+      {ut::kLeft, 100000, 200000, 4, false, kLeftEdge, 1},
+      {ut::kLeft, 100000, 200000, 5, false, kMove, 0},
+      {ut::kLeft, 100000, 200000, -6, true, kMove, 0},
+      {ut::kLeft, 100000, 200000, -5, true, kRightEdge, 2},
+      {ut::kLeft, 100000, 200000, 1, true, kRightEdge, 2},
+      {ut::kLeft, 100000, 200000, 2, true, kStepRight, 0},
+      {ut::kLeft, 200000, 203000, -2, false, kStepLeft, 0},
+      {ut::kLeft, 200000, 203000, -1, false, kLeftEdge, 1},
+      {ut::kLeft, 200000, 203000, 2, false, kLeftEdge, 1},
+      {ut::kLeft, 200000, 203000, 3, false, kMove, 0},
+      {ut::kLeft, 200000, 203000, -4, true, kMove, 0},
+      {ut::kLeft, 200000, 203000, -3, true, kRightEdge, 2},
+      {ut::kLeft, 200000, 203000, 1, true, kRightEdge, 2},
+      {ut::kLeft, 200000, 203000, 2, true, kStepRight, 0},
+      {ut::kRight, 100000, 200000, -1, false, kLeftEdge, 3},
+      {ut::kRight, 100000, 200000, 2, false, kLeftEdge, 3},
+      {ut::kRight, 100000, 200000, 3, false, kNothing, 0},
+      {ut::kRight, 100000, 200000, -3, true, kNothing, 0},
+      {ut::kRight, 100000, 200000, -2, true, kRightEdge, 4},
+      {ut::kRight, 100000, 200000, 1, true, kRightEdge, 4},
+      {ut::kRight, 100000, 200000, 2, true, kNothing, 0},
+      {ut::kRight, 200000, 208000, 0, false, kLeftEdge, 3},  // 8 px: grips
+      {ut::kRight, 200000, 208000, 0, true, kRightEdge, 4},
+      {ut::kRight, 200000, 207000, 0, false, kNothing, 0},  // 7 px: none
+      {ut::kRight, 200000, 207000, 0, true, kNothing, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.button == ut::kLeft ? "left" : "right") << " press, " << c.first << ".."
+                                    << c.last << ", " << c.at << " px from the " << (c.fromRight ? "right" : "left"));
+    ut::Advance(1000);
+    ShowSection(p, c.first, c.last);
+    int32_t sx = 0, ex = 0, grip = 0;
+    GetSectionStretch(p, 0, c.button == ut::kLeft, &sx, &ex, &grip);
+    const POINT at{(c.fromRight ? ex : sx) + c.at, by};
+    ut::MouseDown(w, at, c.button);
+    const MouseDragState& s = GetMouseDragState();
+    const bool armed = s.md_BarArmed != 0;
+    const int gripped = s.md_BarGrip;
+    const int64_t first = m->vm_First, last = m->vm_Last;
+    ut::MouseUp(w, at, c.button);
+    EXPECT_EQ(gripped, c.grip);
+    EXPECT_EQ(armed, c.gesture == kLeftEdge || c.gesture == kMove || c.gesture == kRightEdge);
+    const int64_t moved = c.gesture == kStepLeft ? -1 : c.gesture == kStepRight ? 1 : 0;
+    EXPECT_EQ(first < c.first ? -1 : first > c.first ? 1 : 0, moved) << "the section's start: " << first;
+    EXPECT_EQ(last - first, c.last - c.first);
+  }
+  // Right of the stretch or left of it (its edge pixels not included) a
+  // right press puts the cursor on the next object edge that way.
+  ProjektInfo* vip = Arrangement("bar-jumps", 2, 44100, 500000);
+  ProjektInfo* src = Wave("bar-jumps-src", 400000);
+  ASSERT_NE(edittest::PlaceObject(vip, src, 0, 50000, 0, 400000), nullptr);
+  const HWND aw = Show(vip, 500, 300)->m_hWnd;
+  const ViewMapping& abar = vip->pi_PositionSectionBars[0];
+  const struct Jump {
+    int at;
+    bool fromRight;
+    int64_t cursor;
+  } jumps[] = {{-1, false, 50000}, {0, false, 250000}, {0, true, 250000}, {1, true, 450000}};
+  for (const Jump& j : jumps) {
+    SCOPED_TRACE(testing::Message() << "right press " << j.at << " px from the " << (j.fromRight ? "right" : "left"));
+    ut::Advance(1000);
+    ShowSection(vip, 200000, 300000);
+    vip->pi_RangeInfo.ri_Left = vip->pi_RangeInfo.ri_Right = 250000;
+    int32_t sx = 0, ex = 0, grip = 0;
+    GetSectionStretch(vip, 0, false, &sx, &ex, &grip);
+    const POINT at{(j.fromRight ? ex : sx) + j.at, abar.vm_Y0 + abar.vm_Height / 2};
+    ut::MouseDown(aw, at, ut::kRight);
+    ut::MouseUp(aw, at, ut::kRight);
+    EXPECT_EQ(vip->pi_RangeInfo.ri_Left, j.cursor);
+  }
+}
+
 // The section's length stands as a time code inside the bar's stretch
 // when the stretch is wide enough, else right of it, else left of it where
 // 60 px are free, and nowhere when neither side has that room: dark text
