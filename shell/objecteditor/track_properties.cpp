@@ -157,7 +157,9 @@ void RegisterLayout(UINT id, bool full) {
     Radio(t, kMono, "Mono", 62, 114, 50, false);
     Radio(t, kLeft, "Left", 114, 114, 50, false);
     Radio(t, kRight, "Right", 166, 114, 50, false);
-    Push(t, kRecordArm, "Record", 240, 112, 50, 13);
+    // Stays down while the track is armed.
+    t.items.push_back({"Button", kRecordArm, "Record", 240, 112, 50, 13,
+                       BS_PUSHBUTTON | BS_PUSHLIKE | WS_VISIBLE | WS_TABSTOP});
     Check(t, kRam, "Record to RAM", 10, 128, 80);
     Check(t, kPlayWhileRecording, "Play during recording", 96, 128, 100);
     Check(t, kHardwareMonitoring, "Hardware monitoring", 200, 128, 100);

@@ -1087,5 +1087,67 @@ TEST_F(WindowButtons, EveryPaneShowsItsPlainButtonsWithTheirFacesInTheirOrder) {
   }
 }
 
+// The buttons give way at the pixel where they no longer fit: the tool
+// modes fill pane 0's ruler from 2 px inside its right end leftwards, a
+// pixel apart, and the leftmost that would come nearer than a pixel to the
+// pane's left edge stays hidden; the marker, grid and lock buttons under
+// the headers need a pane taller than its bottom margin; a command button
+// needs a button row more than 2 px taller than itself.
+TEST_F(WindowButtons, EachButtonGivesWayAtThePixelWhereItNoLongerFits) {
+  ProjektInfo* vip = Arrangement("fits", 2, 44100, 400000);
+  CVel4View* view = Show(vip, 760, 420);
+  ASSERT_NE(view, nullptr);
+  ViewButtonGroups* g = GetViewButtons(vip);
+  RECT client{};
+  ::GetClientRect(view->m_hWnd, &client);
+  const RECT whole = LayoutProjectWindow(vip, client).panes[0];
+  int modes = 0;  // the six tool modes side by side, each a pixel after the one before
+  for (int i = 0; i < 6; ++i) modes += GetViewSkinPart(kSkinToolModeButtons[i]).width + 1;
+  const int margin = GetViewSkinPart(kSkinPaneBottomMargin).width;
+  ASSERT_GT(whole.bottom - whole.top, margin + 1);
+  struct Case {
+    const char* what;
+    int width, height;
+    bool firstMode, rowButtons;
+  };
+  const Case cases[] = {
+      {"every mode fits", modes + 3, 200, true, true},
+      {"a pixel short: the first mode gives way", modes + 2, 200, false, true},
+      {"a pane a pixel taller than its margin", modes + 3, margin + 1, true, true},
+      {"a pane as tall as its margin", modes + 3, margin, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const RECT pane{whole.right - c.width, whole.bottom - c.height, whole.right, whole.bottom};
+    PlaceWindowButtons(vip, &pane, 1);
+    EXPECT_EQ(g->window[9].height > 0, c.firstMode);
+    for (int i = 10; i < 15; ++i) {
+      EXPECT_GT(g->window[i].height, 0) << "mode button " << i;
+    }
+    EXPECT_EQ(g->window[14].x + g->window[14].width, pane.right - 3);
+    if (c.firstMode) {
+      EXPECT_EQ(g->window[9].x, pane.left + 1) << "the first mode a pixel inside the pane";
+    }
+    for (int row : {kHeaderRowLocator, kHeaderRowGrid, kHeaderRowMarkerLock}) {
+      EXPECT_EQ(g->headerRow[row].height > 0, c.rowButtons) << "row button " << row;
+    }
+  }
+  // A pane lower than its margin narrows the button row with it.
+  const int stereo = GetViewSkinPart(kSkinStereoButton).height;
+  int tried = 0;
+  for (int height = 1; height <= margin; ++height) {
+    const RECT pane{whole.left, whole.bottom - height, whole.right, whole.bottom};
+    const RECT row = PaneButtonRow(pane);
+    const int room = row.bottom - row.top;
+    if (room != stereo + 2 && room != stereo + 3) continue;
+    SCOPED_TRACE(testing::Message() << "a button row of " << room << " px");
+    ++tried;
+    PlaceWindowButtons(vip, &pane, 1);
+    EXPECT_EQ(g->window[16].height > 0, room == stereo + 3);
+  }
+  EXPECT_EQ(tried, 2) << "both rows were laid out";
+  view->RunLayout();
+}
+
 }  // namespace
 }  // namespace rx

@@ -441,5 +441,32 @@ TEST_F(DisplayOptionsTest, OkDerivesTheWaveViewSetsAndTheHandleSizes) {
   EXPECT_EQ(ViewHandleHeights()[1], 7);
 }
 
+// The program keeps four sets: a number outside 0..3 reads and stores the
+// nearest of them, never a word beyond; sets 2 and 3 read the thresholds
+// of 0 and 1 and store none of their own.
+TEST_F(DisplayOptionsTest, ASetNumberOutsideTheFourIsTheNearestSet) {
+  for (int i = 0; i < 4; ++i) {
+    PutViewOptionSet(i, {0x100u + static_cast<uint32_t>(i), 0x200u + static_cast<uint32_t>(i), 300 + i});
+  }
+  const uint32_t beyond = ViewOptionWords()[4], beyond2 = ViewOptionWords2()[4];
+  const struct Read {
+    int set;
+    ViewOptionSet seen;
+  } reads[] = {{-1, {0x100, 0x200, 300}}, {0, {0x100, 0x200, 300}}, {1, {0x101, 0x201, 301}},
+               {2, {0x102, 0x202, 300}},  {3, {0x103, 0x203, 301}}, {4, {0x103, 0x203, 301}},
+               {99, {0x103, 0x203, 301}}};
+  for (const Read& r : reads) {
+    SCOPED_TRACE(r.set);
+    EXPECT_EQ(GetViewOptionSet(r.set), r.seen);
+  }
+  PutViewOptionSet(4, {0x777, 0x888, 500});
+  EXPECT_EQ(GetViewOptionSet(3), (ViewOptionSet{0x777, 0x888, 301}));
+  EXPECT_EQ(ViewOptionWords()[4], beyond);
+  EXPECT_EQ(ViewOptionWords2()[4], beyond2);
+  PutViewOptionSet(-1, {0x555, 0x666, 600});
+  EXPECT_EQ(GetViewOptionSet(0), (ViewOptionSet{0x555, 0x666, 600}));
+  EXPECT_EQ(GetViewOptionSet(1), (ViewOptionSet{0x101, 0x201, 301}));
+}
+
 }  // namespace
 }  // namespace rx

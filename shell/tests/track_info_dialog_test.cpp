@@ -971,5 +971,36 @@ TEST_F(TrackInfoTest, ARecordFolderOrNameThatDoesNotFitIsRefusedNotCut) {
   }
   std::filesystem::remove_all(base);
 }
+// The record arm button shows the track's arm as the dialog opens (armed
+// while muted counts as armed) and a press toggles the track's switch (a
+// muted arm is no switch: the press arms), the button following it.
+TEST_F(TrackInfoTest, TheRecordArmButtonShowsAndTogglesTheTracksArm) {
+  constexpr int kRecordArm = 4194;
+  constexpr uint32_t kArm = kTrackRecordArmed | kTrackRecordMuted;
+  const struct Case {
+    const char* what;
+    uint32_t bits;
+    bool shown, pressed;
+  } cases[] = {{"not armed", 0, false, true},
+               {"armed", kTrackRecordArmed, true, false},
+               {"armed, muted", kTrackRecordMuted, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Track(1)->si_MixFlags = (Track(1)->si_MixFlags & ~kArm) | c.bits;
+    bool shown = !c.shown, pressed = !c.pressed, armed = !c.pressed;
+    ASSERT_TRUE(OpenFor(1, [&](HWND h) {
+      shown = ::IsDlgButtonChecked(h, kRecordArm) == BST_CHECKED;
+      Click(h, kRecordArm);
+      pressed = ::IsDlgButtonChecked(h, kRecordArm) == BST_CHECKED;
+      armed = (Track(1)->si_MixFlags & kArm) != 0;
+      Click(h, IDCANCEL);
+    }));
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(armed, c.pressed) << "after the press";
+    EXPECT_EQ(pressed, armed);
+  }
+  Track(1)->si_MixFlags &= ~kArm;
+}
+
 }  // namespace
 }  // namespace rx
