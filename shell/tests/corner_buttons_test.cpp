@@ -1149,5 +1149,31 @@ TEST_F(WindowButtons, EachButtonGivesWayAtThePixelWhereItNoLongerFits) {
   view->RunLayout();
 }
 
+// Opening a menu or the frame losing the activation takes down the tip
+// of every project window, not only the first one's.
+TEST_F(WindowButtons, AMenuOrTheFramesDeactivationTakesDownTheTipsOfEveryWindow) {
+  ProjektInfo* a = Arrangement("tips-a", 2, 44100, 100000);
+  ProjektInfo* b = Arrangement("tips-b", 2, 44100, 100000);
+  ASSERT_NE(Show(a, 400, 300), nullptr);
+  ASSERT_NE(Show(b, 400, 300), nullptr);
+  const struct Case {
+    const char* what;
+    UINT msg;
+    WPARAM wParam;
+  } cases[] = {{"a menu", WM_ENTERMENULOOP, FALSE}, {"the frame deactivated", WM_ACTIVATE, WA_INACTIVE}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (ProjektInfo* p : {a, b}) {
+      GetViewToolTip(p)->ShowText("tip", 20, 20);
+      GetViewToolTip(p)->Present();
+      ASSERT_TRUE(GetViewToolTip(p)->IsTipWindowUp());
+    }
+    frame_->SendMessage(c.msg, c.wParam, 0);
+    ut::Pump();
+    EXPECT_FALSE(GetViewToolTip(a)->IsTipWindowUp());
+    EXPECT_FALSE(GetViewToolTip(b)->IsTipWindowUp());
+  }
+}
+
 }  // namespace
 }  // namespace rx
