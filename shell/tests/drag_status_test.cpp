@@ -319,6 +319,28 @@ TEST_F(DragStatusTest, NothingForPartEightOrAnotherKindOfProject) {
   }
 }
 
+// The video frames an object being edited from its synchronisation point
+// when that lies inside it (at its end included), else from its start.
+TEST_F(DragStatusTest, TheVideoStartsAtTheSyncPointOnlyWhenItLiesInsideTheObject) {
+  PlayListEntry* o = ObjectInWindow();
+  ASSERT_NE(o, nullptr);
+  const int64_t start = o->ple_StartZeit, end = o->ple_EndZeit, length = end - start;
+  const struct Case {
+    int64_t hotspot, from;
+  } cases[] = {{0, start}, {1, start + 1}, {length - 1, end - 1}, {length, end}, {length + 1, start}, {-1, start}};
+  for (const int part : {kEditPartWhole, kEditPartStart, kEditPartEnd}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << "part " << part << ", sync point " << c.hotspot);
+      o->ple_Hotspot = c.hotspot;
+      videoRanges_.clear();
+      ShowObjectEditStatus(vip_, o, part);
+      ASSERT_FALSE(videoRanges_.empty());
+      EXPECT_EQ(videoRanges_.back(), std::make_pair(c.from, end - 1));
+    }
+  }
+  o->ple_Hotspot = 0;
+}
+
 // Dragging an edge of the range in a lane: after each step the tip shows
 // the range as it stands, its ends in order though the pointer is left of
 // where the drag began.

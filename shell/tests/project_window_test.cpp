@@ -3023,12 +3023,17 @@ TEST_F(ProjectWindowTest, TheSplitCommandsShowTheRangesEndsBelowTheWholeProject)
     int unit;
     int64_t left, right;
     int64_t samples, pixels;  // the scale of the lower panes
+    int32_t rate = 44100;
   };
   for (const Case& c : {Case{"samples", kCmdSplitRange, kUnitSamples, 100, 2000000, 1, 1},
                         Case{"25 frames", kCmdSplitRangeForVideo, 13, 1000000, 2000000, 1764, 1},
                         Case{"24 frames", kCmdSplitRangeForVideo, 12, 500000, 2640000, 44100, 24},
-                        Case{"backwards", kCmdSplitRange, kUnitSamples, 2645000, 3000, 1, 1}}) {
+                        Case{"backwards", kCmdSplitRange, kUnitSamples, 2645000, 3000, 1, 1},
+                        // Without a rate there are no frames: a sample a pixel.
+                        Case{"frames of no rate", kCmdSplitRangeForVideo, 13, 1000000, 2000000, 1, 1, 0},
+                        Case{"frames of a negative rate", kCmdSplitRangeForVideo, 13, 1000000, 2000000, 1, 1, -1}}) {
     SCOPED_TRACE(c.what);
+    p->pi_Rate = c.rate;
     p->pi_Displays = 1;
     p->pi_TimeUnit = c.unit;
     p->pi_RangeInfo = RangeInfo{c.left, c.right, 0, 0, -1, -1};
@@ -3048,6 +3053,7 @@ TEST_F(ProjectWindowTest, TheSplitCommandsShowTheRangesEndsBelowTheWholeProject)
       }
     }
   }
+  p->pi_Rate = 44100;
   EXPECT_TRUE(shown_.empty()) << shown_.front();
 }
 
