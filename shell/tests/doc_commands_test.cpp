@@ -29,6 +29,7 @@
 #include "engine/edit/compaction.h"
 #include "engine/edit/arr_objects.h"
 #include "engine/edit/range_kernels.h"
+#include "engine/projectfile/project_binding.h"
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -4960,10 +4961,18 @@ TEST_F(DocCommandsTest, TheEdlAndTheTemplateAreSavedWhereTheyBelong) {
   Send(33638);
   EXPECT_TRUE(std::filesystem::is_directory(templates));
   EXPECT_EQ(std::string(vip->pi_Folder), own) << "a cancelled save keeps the project where it was";
+  // A template is no recent file.
+  std::vector<std::string> recent;
+  auto& hooks = projectfile::GetProjectFileHooks();
+  const auto keptRecent = hooks.addToRecentFiles;
+  hooks.addToRecentFiles = [&](const std::string& file) { recent.push_back(file); };
   bridge_->bridge.QueueFileDialogAnswer({templates + "Band.VIP"});
   Send(33638);
+  hooks.addToRecentFiles = keptRecent;
   EXPECT_TRUE(std::filesystem::exists(templates + "Band.VIP"));
   EXPECT_EQ(std::string(vip->pi_Folder), templates);
+  EXPECT_EQ(std::string(vip->pi_Name), "Band.VIP") << "the project is the template now, not a copy's source";
+  EXPECT_TRUE(recent.empty()) << recent.front();
   ProjektInfo* wave = Windowed(Ramp("notemplate", 100));
   EXPECT_FALSE(Enabled(33638)) << wave->pi_Name;
   if (before != nullptr) ::setenv("RESTORIX_HOME", saved.c_str(), 1);
