@@ -428,6 +428,37 @@ TEST_F(TakeManagerTest, StatisticsLayTheTakesOutByTheirOriginalTimes) {
   EXPECT_EQ(SysBase->sb_PLProjektCount, before);
 }
 
+// The dialog's two statistics buttons: "Statistics" gives every take its
+// own track, "Short statistics" a new track only for a take that overlaps
+// the one before.
+TEST_F(TakeManagerTest, TheStatisticsButtonsLayTheTakesOutInTheirForm) {
+  constexpr int kStatistics = 4, kShortStatistics = 95;
+  t2_->ml_OriginalTime = 20 * kSecond;  // after t1's span
+  Settings().ObjectReplaceFlags = static_cast<int32_t>(kTakeOnlySameTracks);
+  const struct Case {
+    int button;
+    int tracks;
+  } cases[] = {{kStatistics, 2}, {kShortStatistics, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    frame_->MDIActivate(static_cast<CFrameWnd*>(arr_->pi_Window));  // the last statistics took the front
+    const int before = SysBase->sb_PLProjektCount;
+    ASSERT_TRUE(SendAnswered(kCmdTakeManager, [&](HWND h) {
+      ASSERT_EQ(Rows(h), 2);
+      Click(h, c.button);
+      Click(h, IDCANCEL);
+    }));
+    ASSERT_EQ(SysBase->sb_PLProjektCount, before + 1);
+    ProjektInfo* made = ListLastAs<ProjektInfo>(&SysBase->sb_PLProjekts);
+    int used = 0;
+    for (SampleInfo* t = ListFirstAs<SampleInfo>(&made->pi_Samples); t != nullptr; t = ListNextAs(t)) {
+      if (ListFirst(&t->si_Objects) != nullptr) ++used;
+    }
+    EXPECT_EQ(used, c.tracks);
+  }
+  SetActiveProject(arr_);
+}
+
 // Laying out the takes marks each one in its wave project in turn; the
 // new arrangement's window has the focus, so whatever was active before,
 // the new arrangement is the active project afterwards, not a take's wave.
