@@ -298,6 +298,36 @@ TEST_F(ShortcutEditorTest, AKeyOfAnotherCommandMovesAfterTheQuestionAndARemovedO
   EXPECT_EQ(FindCommandForShortcut(ctrlQ), kCut);
 }
 
+// Erase takes the chosen key of the command, the first as well as the
+// last; with no key chosen it says so and takes none.
+TEST_F(ShortcutEditorTest, EraseTakesTheChosenKeyOnlyAndWithoutOneSaysSo) {
+  const std::vector<std::tuple<int, int, int>> copyKeys = Entries(EntriesOf(kCopy));
+  ASSERT_GE(copyKeys.size(), 2u) << "Copy has Ctrl+C and more";
+  const int last = static_cast<int>(copyKeys.size()) - 1;
+  const struct Case {
+    int row;
+    bool asks;
+  } cases[] = {{0, false}, {last, false}, {-1, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    ShortcutTable() = DefaultShortcutTable();
+    ASSERT_TRUE(WriteShortcutTable(ShortcutTable()));  // the editor starts from the stored table
+    ASSERT_EQ(Entries(EntriesOf(kCopy)), copyKeys);
+    asked_.clear();
+    Edit([&](HWND h) {
+      Select(h, kCopy);
+      ::SendDlgItemMessage(h, CEditAccelerators::kKeys, LB_SETCURSEL, static_cast<WPARAM>(c.row), 0);
+      Click(h, CEditAccelerators::kErase);
+    }, IDOK);
+    std::vector<std::tuple<int, int, int>> left = copyKeys;
+    if (c.row >= 0) left.erase(left.begin() + c.row);
+    EXPECT_EQ(Entries(EntriesOf(kCopy)), left);
+    EXPECT_EQ(asked_.size(), c.asks ? 1u : 0u);
+  }
+  ShortcutTable() = DefaultShortcutTable();
+  EXPECT_TRUE(WriteShortcutTable(ShortcutTable()));
+}
+
 TEST_F(ShortcutEditorTest, HidingKeepsTheEditorAndCancelGivesTheHiddenListBack) {
   // Copy is hidden; the editor itself cannot be.
   Edit([&](HWND h) {
