@@ -579,6 +579,26 @@ TEST_F(FrameCommandsTest, UniversalModeRepaintCountsOnlyTheObjectsInSight) {
   }
 }
 
+// An object is in sight when it overlaps the visible section by a sample:
+// one that ends where the section starts, or starts where it ends, is not.
+TEST_F(FrameCommandsTest, AnObjectIsInSightWhenItOverlapsTheSectionByASample) {
+  const struct {
+    int64_t start, end;
+    int inSight;
+  } cases[] = {{19000, 20000, 0}, {19000, 20001, 1}, {29999, 31000, 1}, {30000, 31000, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.start << ".." << c.end);
+    ProjektInfo* arrangement = CrowdedArrangement(0, 0, 0, false);  // the section runs from 20000 to 30000
+    ASSERT_NE(arrangement, nullptr);
+    ProjektInfo* wave = Wave("edge", 200000);
+    ASSERT_NE(projecttest::PlaceObject(ListFirstAs<SampleInfo>(&arrangement->pi_Samples), wave, c.start, c.end),
+              nullptr);
+    EXPECT_EQ(CountObjectsInSight(arrangement), c.inSight);
+    CloseAllProjekte(0);
+    ui::testing::Pump();
+  }
+}
+
 // The curve-drawing modes and the older two-button scheme repaint the
 // window themselves, however crowded it is: on leaving the universal mode,
 // and the scheme's way back into it always.
