@@ -312,6 +312,11 @@ TEST_F(OpenMediaTest, AManyChannelWavOpensAsOneTrackPerChannel) {
         }
       }
       ASSERT_EQ(objects.size(), static_cast<size_t>(channels));
+      // The file is all the arrangement holds: each pane shows every track.
+      for (int pane = 0; pane < 3; ++pane) {
+        EXPECT_EQ(arrangement->pi_VisibleStartChannels[pane], 0) << "pane " << pane;
+        EXPECT_EQ(arrangement->pi_VisibleEndChannels[pane], arrangement->pi_Mode) << "pane " << pane;
+      }
       for (const PlayListEntry* o : objects) {
         EXPECT_NE(o->ple_Group, 0);
         EXPECT_EQ(o->ple_Group, objects.front()->ple_Group);
