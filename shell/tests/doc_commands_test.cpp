@@ -7086,10 +7086,12 @@ TEST_F(ProjectDeletionTest, UnusedSamplesStayWhileASavedArrangementThatIsNotOpen
     const char* name;
     bool namesTheWave, isTheOpenOne;
     bool refused;
+    bool second = false;  // the saved arrangement names another file first
   };
   int n = 0;
   for (const Case& c : {Case{"saved user", true, false, true}, Case{"other files", false, false, false},
-                        Case{"the open one", true, true, false}}) {
+                        Case{"the open one", true, true, false},
+                        Case{"saved user of the wave as its second file", true, false, true, true}}) {
     SCOPED_TRACE(c.name);
     const std::string id = std::to_string(n++);
     ProjektInfo* wave = Windowed(Ramp(("shared" + id).c_str(), 10000, true));
@@ -7099,7 +7101,11 @@ TEST_F(ProjectDeletionTest, UnusedSamplesStayWhileASavedArrangementThatIsNotOpen
     ASSERT_TRUE(std::filesystem::exists(waveFile)) << waveFile;
     WriteWave(P("proj/else" + id + ".wav"), 100);
     const std::string saved = c.isTheOpenOne ? projectfile::ProjektFilePath(vip) : P("other/saved" + id + ".vip");
-    WriteArrangementFile(saved, {{"", "x.wav", c.namesTheWave ? waveFile : P("proj/else" + id + ".wav")}}, 0);
+    if (c.second) {
+      WriteArrangementFile(saved, {{"", "y.wav", P("proj/else" + id + ".wav")}, {"", "x.wav", waveFile}}, 0);
+    } else {
+      WriteArrangementFile(saved, {{"", "x.wav", c.namesTheWave ? waveFile : P("proj/else" + id + ".wav")}}, 0);
+    }
     app_->m_pRecentFileList->Add(saved.c_str());
     frame_->MDIActivate(static_cast<CFrameWnd*>(wave->pi_Window));
     const size_t messages = Messages().size();
