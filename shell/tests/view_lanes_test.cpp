@@ -20,6 +20,7 @@
 #include "effectui/rack/audio_fx_page.h"
 #include "engine/core/lists.h"
 #include "engine/project/overview.h"
+#include "engine/edit/arr_objects.h"
 #include "engine/project/viewmap.h"
 #include "engine/storage/cursor.h"
 #include "engine/storage/samples.h"
@@ -1654,6 +1655,68 @@ TEST_F(ViewLanes, AColourLanePaintsWhileThreadsFeedTheSamplesItShows) {
   FreeColourData(s);
   FreeColourData(s2);
 }
+// An object's frame at the bounds that decide its edges, one sample a
+// pixel: the left edge only where the object starts inside the section
+// (at its first sample included); a start crossfaded from an object that
+// overlaps it by a sample gets the 2-px crossfade edge, one that only
+// touches it none; a recorded object's end is red while it lies in the
+// section (at its end included) and no object starts inside it.
+TEST_F(ViewLanes, TheFramesEdgesFollowTheirBoundsToTheSample) {
+  ProjektInfo* p = Wave("frame-bounds", 10000);
+  ASSERT_NE(p, nullptr);
+  const ScopedViewOptions options(p, kViewOptCrossfadeEdges, 0);
+  const ViewMapping m{10, 10, 100, 40, 32767.0f, -32768.0f, 1000, 1100};
+  constexpr COLORREF kPaper = 0x808080;
+  struct Case {
+    const char* what;
+    int64_t a, b;
+    int64_t previousEnd;  // -1: no previous object
+    int64_t nextStart;    // -1: no next object
+    bool recording;
+    bool leftEdge, crossfadeEdge, redEnd;
+  };
+  const Case cases[] = {
+      {"starting at the section's start", 1000, 1050, -1, -1, false, true, false, false},
+      {"starting a sample before it", 999, 1050, -1, -1, false, false, false, false},
+      {"crossfaded by a sample", 1000, 1050, 1001, -1, false, true, true, false},
+      {"touching the object before", 1000, 1050, 1000, -1, false, true, false, false},
+      {"recorded, ending before the section's end", 1020, 1099, -1, -1, true, true, false, true},
+      {"recorded, ending at the section's end", 1020, 1100, -1, -1, true, true, false, true},
+      {"recorded, ending a sample past the section", 1020, 1101, -1, -1, true, true, false, false},
+      {"recorded, the next object at its end", 1020, 1099, -1, 1099, true, true, false, true},
+      {"recorded, the next object a sample inside it", 1020, 1099, -1, 1098, true, true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Canvas canvas(120, 60);
+    const RECT all{0, 0, canvas.width, canvas.height};
+    HBRUSH paper = ::CreateSolidBrush(kPaper);
+    ::FillRect(canvas.dc, &all, paper);
+    ::DeleteObject(paper);
+    PlayListEntry o{};
+    o.ple_StartZeit = c.a;
+    o.ple_EndZeit = c.b;
+    o.ple_Gain = 65536;
+    PlayListEntry previous{}, next{};
+    previous.ple_StartZeit = 0;
+    previous.ple_EndZeit = c.previousEnd;
+    next.ple_StartZeit = c.nextStart;
+    next.ple_EndZeit = c.nextStart + 100;
+    if (c.previousEnd >= 0) o.ple_State |= kObjStateStartCrossfaded;
+    if (c.recording) o.ple_State |= kObjectRecording;
+    const int top = m.vm_Y0 + 5;
+    DrawObjectFrame(p, nullptr, &m, &o, canvas.dc, c.a, c.b, 0, top, c.previousEnd >= 0 ? &previous : nullptr,
+                    c.nextStart >= 0 ? &next : nullptr);
+    const int x1 = PositionToPixel(&m, c.a), x2 = PositionToPixel(&m, c.b) - 1, middle = m.vm_Y0 + 20;
+    ASSERT_GE(x1, 0);
+    const COLORREF left = ::GetPixel(canvas.dc, x1, middle), beside = ::GetPixel(canvas.dc, x1 + 1, middle);
+    EXPECT_EQ(left != kPaper, c.leftEdge) << std::hex << left;
+    EXPECT_EQ(left == 0xFFFFFF || left == kPaper, !c.crossfadeEdge) << std::hex << left;
+    EXPECT_EQ(beside == GetViewColours().crossfadeEdge, c.crossfadeEdge) << std::hex << beside;
+    EXPECT_EQ(::GetPixel(canvas.dc, x2, middle), c.redEnd ? kObjectRecordEdge : COLORREF{0}) << "the right edge";
+  }
+}
+
 }  // namespace
 }  // namespace rx
 

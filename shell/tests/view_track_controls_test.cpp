@@ -1191,8 +1191,29 @@ TEST_F(ViewTrackControlsTest, TooltipsDescribeWhatLiesUnderTheMouse) {
   for (const Point& c : {Point{0, 32767.0f, "Volume curve point: -0.0 dB"}, Point{0, -32768.0f, "Volume curve point: -90.0 dB"},
                          Point{0, 0.0f, "Volume curve point: -6.0 dB"}, Point{1, 0.0f, "Panorama curve point: Middle position"},
                          Point{1, 16384.0f, "Panorama curve point: Left 0.0 dB Right -6.0 dB"},
-                         Point{1, -16384.0f, "Panorama curve point: Left -6.0 dB Right 0.0 dB"}}) {
+                         Point{1, -16384.0f, "Panorama curve point: Left -6.0 dB Right 0.0 dB"},
+                         // The bounds: -90 dB at the bottom and below it, the middle within 0.1 dB,
+                         // a side off at full scale.
+                         Point{0, -32767.0f, "Volume curve point: -96.3 dB"}, Point{0, -40000.0f, "Volume curve point: -90.0 dB"},
+                         Point{1, 375.0f, "Panorama curve point: Middle position"},
+                         Point{1, 376.0f, "Panorama curve point: Left 0.0 dB Right -0.1 dB"},
+                         Point{1, -376.0f, "Panorama curve point: Left -0.1 dB Right 0.0 dB"},
+                         Point{1, 32768.0f, "Panorama curve point: Left 0.0 dB Right -90.0 dB"},
+                         Point{1, -32768.0f, "Panorama curve point: Left -90.0 dB Right 0.0 dB"},
+                         Point{3, 32.0f, "Surround: Middle"}, Point{3, 33.0f, "Surround: Front 1.1 %"},
+                         Point{3, -33.0f, "Surround: Rear 0.1 %"}, Point{3, 32768.0f, "Surround: Front 101.0 %"},
+                         Point{-1, 16384.0f, "Draw Wave: -6.0 dB to Position: "},
+                         Point{-1, -16384.0f, "Draw Wave: -6.0 dB to Position: "},
+                         Point{-1, 0.0f, "Draw Wave: -90.0 dB to Position: "},
+                         Point{2, 0.0f, "Curve point: 50.0 %"}, Point{2, -32768.0f, "Curve point: 0.0 %"},
+                         Point{4, 32768.0f, "Curve point: 100.0 %"}}) {
     EXPECT_EQ(ShowEnvelopePointTooltip(nullptr, nullptr, c.kind, c.value), c.text) << c.kind << " " << c.value;
+  }
+  // The wave drawing in the volume drawing mode counts from the bottom.
+  for (const Point& c : {Point{-1, -32768.0f, "Draw Wave: -90.0 dB to Position: "},
+                         Point{-1, -16384.0f, "Draw Wave: -6.0 dB to Position: "},
+                         Point{-1, -40000.0f, "Draw Wave: -90.0 dB to Position: "}}) {
+    EXPECT_EQ(ShowEnvelopePointTooltip(nullptr, nullptr, c.kind, c.value, true), c.text) << c.value;
   }
   EXPECT_EQ(FillTextFields("a %s b %.1f c %d%% %", {"x%sy", "2.5", "7"}), "a x%sy b 2.5 c 7% %");
 
