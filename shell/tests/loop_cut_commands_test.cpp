@@ -298,7 +298,7 @@ TEST_F(LoopCutCommands, ApplyingAViewsRealtimeEffectsAsksUntilTheBoxIsTicked) {
 
 // A loop with nothing before it cannot run into its start: a range at the
 // project's start, and no range at all (which becomes the whole project),
-// change no sample and take no undo step.
+// change no sample and take no undo step, in a wave and in a file's view.
 TEST_F(LoopCutCommands, ALoopWithNothingBeforeItChangesNoSample) {
   struct Case {
     const char* name;
@@ -317,6 +317,22 @@ TEST_F(LoopCutCommands, ALoopWithNothingBeforeItChangesNoSample) {
       EXPECT_EQ(p->pi_RangeInfo.ri_Left, 0);
       EXPECT_EQ(p->pi_RangeInfo.ri_Right, 3000);
     }
+  }
+  // The same in a file's view: nothing is rendered, the view takes no step.
+  for (const Case& c : {Case{"view, at the start", 0, 1000}, Case{"view, no range", 1500, 1500}}) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* w = Windowed(Ramp(c.name, 3000));
+    Send(33890);
+    ProjektInfo* view = periphery::FindVipForWaveProjekt(w);
+    ASSERT_NE(view, nullptr);
+    frame_->MDIActivate(static_cast<CFrameWnd*>(view->pi_Window));
+    Range(view, c.left, c.right);
+    const std::vector<int16_t> before = Played(view);
+    const int32_t changes = view->pi_ChangeCount, undoCount = view->pi_UndoCount;
+    Send(kCreateLoop);
+    EXPECT_EQ(Played(view), before);
+    EXPECT_EQ(view->pi_ChangeCount, changes);
+    EXPECT_EQ(view->pi_UndoCount, undoCount);
   }
 }
 

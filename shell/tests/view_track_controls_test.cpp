@@ -3867,6 +3867,25 @@ TEST_F(ViewTrackControlsTest, TheHeaderAndSnapshotMenusOpenOnTheirButtonsAndThei
   ASSERT_GT(b0[kHbTrackInfo].height, 0);
   EXPECT_TRUE(choose(-1, [&] { ut::Click(w, POINT{b0[kHbTrackInfo].x + 30, b0[kHbTrackInfo].y + 4}, ut::kRight); }));
   EXPECT_EQ(GetCurrentTrack(vip), 0);
+  // The first track's buttons answer as the second's: each menu opens for
+  // it, its input switch goes off.
+  const struct {
+    int button;
+    bool right;
+  } firsts[] = {{kHbRecordDevice, false}, {kHbRecordDevice, true}, {kHbTrackType, false}, {kHbInputSwitch, true}};
+  for (const auto& f : firsts) {
+    SCOPED_TRACE(testing::Message() << "the first track's button " << f.button << (f.right ? ", right" : ", left"));
+    (void)SelectCurrentTrack(vip, 1, 0, 0);
+    view->RunLayout();
+    ASSERT_GT(b0[f.button].height, 0);
+    EXPECT_TRUE(choose(-1, [&] { ut::Click(w, centre(b0[f.button]), f.right ? ut::kRight : ut::kLeft); }));
+    EXPECT_EQ(GetCurrentTrack(vip), 0);
+  }
+  Track(vip, 0)->si_InputSwitch = 1;
+  ut::Advance(1000);
+  ut::Click(w, centre(b0[kHbInputSwitch]));
+  ut::Pump();
+  EXPECT_EQ(Track(vip, 0)->si_InputSwitch, 0);
 
   // Shift on the title opens the track dialog of that track, which is
   // current; Cancel there changes nothing and nothing moves.
