@@ -176,6 +176,7 @@ TEST_F(LaneMenusTest, ARightClickOpensTheMenuOfWhatLiesUnderIt) {
     POINT down, up;
     const char* wantItem;  // an item only that menu holds; null: no menu
     int wantTrack;         // the current track afterwards, -1 unchanged
+    bool leftFirst = false;  // a left click on the first track's empty stretch before
   };
   const Case cases[] = {
       {"an empty stretch of the second track: the track's menu", false, {x(300000), y1}, {x(300000), y1},
@@ -186,6 +187,9 @@ TEST_F(LaneMenusTest, ARightClickOpensTheMenuOfWhatLiesUnderIt) {
       {"the first track beside its selected object: still the object's menu", true, {x(350000), y0},
        {x(350000), y0}, "Split\tT", 0},
       {"a right drag along the track: no menu", false, {x(300000), y1}, {x(300000) + 40, y1}, nullptr, -1},
+      // The click is measured from the right press, not from the left one.
+      {"the second track after a left click on the first: the track's menu", false, {x(300000), y1},
+       {x(300000), y1}, "Split objects at marker positions\tCtrl+T", 1, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -194,6 +198,11 @@ TEST_F(LaneMenusTest, ARightClickOpensTheMenuOfWhatLiesUnderIt) {
     }
     vip->pi_RangeInfo.ri_Left = 1000;
     vip->pi_RangeInfo.ri_Right = 9000;
+    if (c.leftFirst) {
+      ut::Advance(1000);
+      ut::Click(w, POINT{x(300000), y0});
+      ut::Pump();
+    }
     const int currentBefore = GetCurrentTrack(vip);
     const std::vector<std::string> texts = RightClick(w, c.down, c.up);
     if (c.wantItem == nullptr) {
