@@ -1175,5 +1175,32 @@ TEST_F(WindowButtons, AMenuOrTheFramesDeactivationTakesDownTheTipsOfEveryWindow)
   }
 }
 
+// A button is hit on both of its edges (the column at x + width and the
+// row at y + height included) and a pixel further is not; a hidden one
+// nowhere. A track's header shows while the track lies in pane 0's
+// visible tracks, from the first to the one before the end.
+TEST_F(WindowButtons, AButtonIsHitOnBothOfItsEdgesAndAHeaderOnlyForAVisibleTrack) {
+  ViewButton b;
+  b.x = 10;
+  b.y = 20;
+  b.width = 30;
+  b.height = 14;
+  const struct {
+    int x, y;
+    bool hit;
+  } points[] = {{9, 27, false},  {10, 27, true}, {40, 27, true}, {41, 27, false},
+                {25, 19, false}, {25, 20, true}, {25, 34, true}, {25, 35, false}};
+  for (const auto& p : points) EXPECT_EQ(HitViewButton(&b, p.x, p.y), p.hit) << p.x << ", " << p.y;
+  b.height = 0;
+  EXPECT_FALSE(HitViewButton(&b, 25, 20));
+
+  ProjektInfo* vip = Arrangement("headers-shown", 4, 44100, 100000);
+  ASSERT_NE(Show(vip, 600, 400), nullptr);
+  vip->pi_VisibleStartChannels[0] = 1;
+  vip->pi_VisibleEndChannels[0] = 3;
+  const bool shown[] = {false, true, true, false};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(IsTrackHeaderShown(vip, i), shown[i]) << "track " << i;
+}
+
 }  // namespace
 }  // namespace rx
