@@ -1146,6 +1146,37 @@ TEST_F(WindowButtons, EachButtonGivesWayAtThePixelWhereItNoLongerFits) {
     EXPECT_EQ(g->window[16].height > 0, room == stereo + 3);
   }
   EXPECT_EQ(tried, 2) << "both rows were laid out";
+  // The pane's own six buttons, 20 px wide a pixel apart from the row's
+  // right end leftwards (zoom out, zoom in, track count, vertical zoom,
+  // the value menu, the position menu): each only where it stays more than
+  // a pixel inside the row's left end, in a row more than 2 px taller than
+  // their 16 px.
+  const struct {
+    int width;
+    bool positionMenu;
+  } widths[] = {{6 * 21 + 1, true}, {6 * 21, false}};
+  for (const auto& c : widths) {
+    SCOPED_TRACE(testing::Message() << "a pane " << c.width << " px wide");
+    const RECT pane{whole.right - c.width, whole.top, whole.right, whole.bottom};
+    PlacePaneButtons(vip, &pane, 1);
+    for (int kind : {3, 2, 1, 0, 5}) {
+      EXPECT_GT(g->pane[kind][0].height, 0) << "pane button " << kind;
+    }
+    EXPECT_EQ(g->pane[4][0].height > 0, c.positionMenu);
+    EXPECT_EQ(g->pane[3][0].x + g->pane[3][0].width, pane.right - 1) << "the zoom out button at the right end";
+  }
+  tried = 0;
+  for (int height = 1; height <= margin; ++height) {
+    const RECT pane{whole.left, whole.bottom - height, whole.right, whole.bottom};
+    const RECT row = PaneButtonRow(pane);
+    const int room = row.bottom - row.top;
+    if (room != 18 && room != 19) continue;
+    SCOPED_TRACE(testing::Message() << "a button row of " << room << " px");
+    ++tried;
+    PlacePaneButtons(vip, &pane, 1);
+    EXPECT_EQ(g->pane[3][0].height > 0, room == 19);
+  }
+  EXPECT_EQ(tried, 2) << "both rows were laid out";
   view->RunLayout();
 }
 
