@@ -231,6 +231,18 @@ TEST_F(VideoLinkTest, AFileHeldByAnotherProjectIsReleasedOnce) {
   EXPECT_EQ(OpenProjectVideo(Avi(), third), kMciErrMustUseShareable);
 }
 
+// A video file is refused to a second device whichever of the open devices
+// holds it, not only when the first one opened does.
+TEST_F(VideoLinkTest, AVideoHeldByAnyOpenDeviceIsRefusedToASecondOne) {
+  int mp4 = 0, avi = 0, again = 0;
+  ASSERT_EQ(MciOpen(Mp4(), 0, &mp4), 0);
+  ASSERT_EQ(MciOpen(Avi(), 0, &avi), 0);
+  EXPECT_EQ(MciOpen(Avi(), 0, &again), kMciErrMustUseShareable);
+  EXPECT_EQ(MciOpen(Mp4(), 0, &again), kMciErrMustUseShareable);
+  EXPECT_EQ(MciClose(avi), 0);
+  EXPECT_EQ(MciClose(mp4), 0);
+}
+
 TEST_F(VideoLinkTest, SeeksOfTheMediaDevice) {
   ProjektInfo* p = Project(Avi(), kLinkActive);
   ASSERT_EQ(OpenProjectVideo(Avi(), p), 0);
