@@ -282,7 +282,9 @@ bool VisuAnalFft::Analyse() {
         for (int32_t k = 0; k < length; ++k) acc[k] += b[k];
         ++fullReads_;
       }
-    } else if (reg != nullptr && got > 0) {
+    } else if (reg != nullptr) {
+      // Read again whole next tick; an empty read too, whose overlap may
+      // have moved the position back before it found nothing new.
       group_->PutReadIndexBack(*reg, before, resets);
     }
     if (got < n || (flags_ & kVisuReadAtWritten) != 0) break;

@@ -304,7 +304,10 @@ int32_t VisuWindowList::Read(VisuAnalyzer* analyzer, float* destination, int32_t
   } else {
     if (reg->overlap > 0) {
       if (reg->overlap > kVisuMaxOverlap) reg->overlap = kVisuMaxOverlap;
-      SetIndex(*reg, reg->readIndex - static_cast<int64_t>(reg->overlap * frames * 0.01), written);
+      // Less than a frame of overlap leaves the position alone: clamping it
+      // would pull a reader at the written end back by one frame.
+      const auto back = static_cast<int64_t>(reg->overlap * frames * 0.01);
+      if (back != 0) SetIndex(*reg, reg->readIndex - back, written);
     }
     // A reader that fell behind by more than a whole ring skips to the
     // oldest frame still held.

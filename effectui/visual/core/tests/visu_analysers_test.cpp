@@ -193,6 +193,58 @@ TEST(VisuAnalysers, ATickShowsTheMeanOfItsWholeBlocksUnlessItsDcIsAboveTen) {
   }
 }
 
+// A streaming spectrum in the playback group that has read up to the
+// written end: the next tick finds nothing new, and whatever its overlap
+// did to the read position is undone, so the tick after the next block
+// starts as far back as the overlap says and no further. The first tick
+// reads the 64 silent frames from the audible position to the end; the
+// next block is 64 frames of 1, so the third tick's DC is the mean share
+// of new frames in the whole blocks it reads.
+TEST(VisuAnalysers, AnEmptyReadAtTheWrittenEndLeavesTheNextBlockWhereTheOverlapPutsIt) {
+  constexpr int32_t n = 64;
+  const struct {
+    int32_t overlap;  // per cent; trunc(overlap x 64 / 100) frames back
+    float dc;         // of the tick after the empty one
+  } cases[] = {
+      {0, 1.0f},                                        // the new block alone
+      {1, 1.0f},                                        // 0.64 frames: none
+      {2, 63.0f / 64.0f},                               // 1.28 frames: one
+      {50, (0.5f + 1.0f) / 2.0f},                       // 32 back: two blocks
+      {75, (0.25f + 0.5f + 0.75f + 1.0f) / 4.0f},       // 48 back: four
+      {90, (0.25f + 0.5f + 0.75f + 1.0f) / 4.0f},       // taken as 75
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "overlap " << c.overlap);
+    VisuWindowList list(kVisuGroupPlayback);
+    (void)list.SetRingFormat(kVisuMinRingFrames, 2);
+    int64_t audible = 0;
+    list.SetAudibleClock([&] { return audible; });
+    // Rendered ahead: 4000 frames from clock position 1000, heard up to 64
+    // frames before their end.
+    const std::vector<float> silence(2 * 4000, 0.0f);
+    ASSERT_EQ(list.Write(false, false, silence.data(), kVisuFormatFloat, 2, 4096, 0, 4000, 0, 1000), 4000);
+    audible = 1000 + 4000 - n;
+    auto analyser = std::make_unique<VisuAnalFft>(&list);
+    ASSERT_TRUE(analyser->Configure(kVisuReadStreaming, n, 0, 0));
+    // Registered at the audible position; the first tick hands the
+    // settings' overlap over for the next.
+    const uint32_t id = list.Register(std::move(analyser), 0);
+    ASSERT_NE(id, 0u);
+    VisuSettings settings;
+    settings.flags = 0;
+    settings.fftOverlap = c.overlap;
+    std::vector<float> spectrum(n / 2 + 1, -1.0f);
+    VisuResult result = SpectrumResult(settings, spectrum);
+    ASSERT_TRUE(list.Analyse(id, result));
+    EXPECT_NEAR(spectrum[0], 0.0f, 1e-6);
+    EXPECT_FALSE(list.Analyse(id, result)) << "nothing new was written";
+    const std::vector<float> ones(2 * n, 1.0f);
+    ASSERT_EQ(list.Write(false, false, ones.data(), kVisuFormatFloat, 2, 4096, 0, n, 0, 5000), n);
+    ASSERT_TRUE(list.Analyse(id, result));
+    EXPECT_NEAR(spectrum[0], c.dc, 1e-5);
+  }
+}
+
 // A snapshot that got fewer frames than the FFT size stands for a whole
 // block: every frame it got is scaled up by N / frames, tapered by a
 // triangle over its own length with window 0 and by nothing with the other

@@ -253,6 +253,21 @@ TEST(VisuRing, ASnapshotEndsAtTheTargetAndAStreamingReaderOverlaps) {
     (void)r->Read();
     EXPECT_EQ(r->Buffer()[0], end + 1 - 750);
   }
+  {
+    // Less than a frame of overlap moves nothing, at the written end too
+    // (where the playback group's reader gets when it is past the audible
+    // position).
+    Fixture f(kVisuGroupPlayback);
+    int64_t audible = 0;
+    f.list.SetAudibleClock([&] { return audible; });
+    const std::vector<float> block(2 * 4000, 0.0f);
+    ASSERT_EQ(f.list.Write(false, false, block.data(), kVisuFormatFloat, 2, 4096, 0, 4000, 0, 1000), 4000);
+    audible = 1000 + 4000 - 64;
+    Reader* r = f.Add(kVisuReadStreaming, 64, 2, 1);
+    ASSERT_EQ(r->Read(), 64);
+    EXPECT_EQ(r->Read(), 0);
+    EXPECT_EQ(f.list.FindRegistration(r)->readIndex, 4000);
+  }
 }
 
 TEST(VisuRing, AReaderThatFellBehindAWholeRingRestartsAtTheOldestFrameHeld) {
