@@ -132,6 +132,12 @@ TEST_F(ResampleDialogs, TheRangeDialogLinksItsValuesAndCancelKeepsTheSharedOnes)
       {{I::kModeResample}, I::kFactor, "2.0", I::kSemitones, "-12.00"},
       {{}, I::kFactor, "2.0", I::kNewRate, "88200"},
       {{}, I::kFactor, "2.0", I::kNewBpm, "60"},
+      // A typed tempo states the factor as old over new BPM (the tone's 120);
+      // 0 puts the old tempo back.
+      {{}, I::kNewBpm, "240", I::kFactor, "0.5"},
+      {{}, I::kNewBpm, "60", I::kNewRate, "88200"},
+      {{}, I::kNewBpm, "6", I::kFactor, "10.0"},  // 20 is beyond the mode's reach
+      {{}, I::kNewBpm, "0", I::kNewBpm, "120"},
       {{I::kModeStretch, I::kStandard}, I::kFactor, "3.0", I::kFactor, "2.0"},
       {{I::kSmoothed}, I::kFactor, "3.0", I::kFactor, "3.0"},
       {{}, I::kFactor, "60", I::kFactor, "50.0"},
