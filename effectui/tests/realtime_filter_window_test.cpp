@@ -645,6 +645,9 @@ TEST_F(FftProcessorDialog, EveryScaleChoiceWritesItsParameterAndAxisBothWays) {
       EXPECT_EQ(d.graph().AxisMode(1), s.levelAxis);
       EXPECT_EQ(IsDlgButtonChecked(o, s.button), BST_CHECKED);
       EXPECT_EQ(IsDlgButtonChecked(o, s.other), BST_UNCHECKED);
+      // The engine's view says what the parameters say.
+      EXPECT_EQ(d.engine()->Graph().filterView.Drawmode, s.p20);
+      EXPECT_EQ(d.engine()->Graph().filterView.Notes_vs_kHz, s.p21);
     }
     const struct {
       int button;
@@ -896,6 +899,7 @@ TEST_F(FftProcessorDialog, TheNotePreferenceOutlivesTheScaleOptionsWindow) {
     o = d.scaleOptions()->GetSafeHwnd();
     Click(o, S::kFreqLog);
     EXPECT_FLOAT_EQ(P(21), 2.0f);
+    EXPECT_EQ(d.engine()->Graph().filterView.Notes_vs_kHz, 2);
     EXPECT_EQ(IsDlgButtonChecked(o, S::kNotes), BST_CHECKED);
     EXPECT_EQ(IsDlgButtonChecked(o, S::kHz), BST_UNCHECKED);
     EXPECT_EQ(d.graph().AxisMode(0), HV_Freehand::kAxisNotes);
