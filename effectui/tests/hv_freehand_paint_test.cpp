@@ -376,6 +376,34 @@ TEST_F(FreehandPaint, CaptionsNumbersAndTheHighestColumnsMarker) {
   EXPECT_GE(body, 8);
 }
 
+// Either caption alone, with no numbers in the plot, is drawn at its corner
+// and the other axis has none.
+TEST_F(FreehandPaint, EachCaptionAloneIsDrawnAtItsCorner) {
+  const struct {
+    int axis;
+    RECT want;  // right and bottom for x, left and top for y
+  } cases[] = {{0, {0, 0, 300 - 2, 200 - 1}}, {1, {2, 1, 0, 0}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.axis);
+    graph_.SetAxisLabel(0, 0, 0, c.axis == 0 ? "Hz" : "", 4);
+    graph_.SetAxisLabel(1, 0, 0, c.axis == 1 ? "dB" : "", 4);
+    graph_.RedrawAll();
+    (void)Snapshot(graph_.GetSafeHwnd());
+    const RECT drawn = graph_.AxisLabelRect(c.axis), other = graph_.AxisLabelRect(1 - c.axis);
+    EXPECT_GT(drawn.right - drawn.left, 0);
+    EXPECT_GT(drawn.bottom - drawn.top, 0);
+    if (c.axis == 0) {
+      EXPECT_EQ(drawn.right, c.want.right);
+      EXPECT_EQ(drawn.bottom, c.want.bottom);
+    } else {
+      EXPECT_EQ(drawn.left, c.want.left);
+      EXPECT_EQ(drawn.top, c.want.top);
+    }
+    EXPECT_EQ(other.right - other.left, 0);
+    EXPECT_TRUE(graph_.AxisNumbers(0).empty() && graph_.AxisNumbers(1).empty());
+  }
+}
+
 // An axis's numbers stand inside the plot only while the other axis has no
 // label strip on either side: a strip of one pixel or more on either side
 // takes them out of the plot.
