@@ -146,6 +146,49 @@ TEST_F(FilterGraphTest, BarsReachTheBottomAndLabelsNeedMargins) {
   EXPECT_NE(At(img, 100, 100), RGB(128, 128, 128));
 }
 
+// The margins about the plot for the labels (left 37, right 32, top and
+// bottom 20) by the layout's flags of the graph mapping: none with no
+// labels or labels inside, else each side's own flag takes its margin
+// away. The painted picture ends exactly at the margins' outer edges.
+TEST_F(FilterGraphTest, TheLayoutFlagsOfTheGraphMappingSetTheMargins) {
+  constexpr int L = 40, T = 22, R = 400, B = 230;
+  g.layout.workingRect = g.layout.homeRect = {L, T, R, B};
+  const struct {
+    const char* flags;
+    uint8_t GraphLayout::*flag[2];
+    int left, right, top, bottom;
+  } cases[] = {
+      {"none", {}, 37, 32, 20, 20},
+      {"no labels", {&GraphLayout::noLabels}, 0, 0, 0, 0},
+      {"labels inside", {&GraphLayout::labelsInside}, 0, 0, 0, 0},
+      {"no left margin", {&GraphLayout::noLeftMargin}, 0, 32, 20, 20},
+      {"no right margin", {&GraphLayout::noRightMargin}, 37, 0, 20, 20},
+      {"no top margin", {&GraphLayout::noTopMargin}, 37, 32, 0, 20},
+      {"no bottom margin", {&GraphLayout::noBottomMargin}, 37, 32, 20, 0},
+      {"labels inside, no left margin", {&GraphLayout::labelsInside, &GraphLayout::noLeftMargin}, 0, 0, 0, 0},
+  };
+  const COLORREF ground = RGB(128, 128, 128);
+  const GraphLayout fresh = g.layout;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.flags);
+    g.layout = fresh;
+    for (auto f : c.flag)
+      if (f != nullptr) g.layout.*f = 1;
+    img.fill(0xFF808080u);
+    ASSERT_TRUE(Paint(L, R));
+    const int midY = (T + B) / 2, midX = (L + R) / 2;
+    EXPECT_NE(At(img, L - c.left, midY), ground);
+    EXPECT_EQ(At(img, L - c.left - 1, midY), ground);
+    EXPECT_NE(At(img, R + c.right, midY), ground);
+    EXPECT_EQ(At(img, R + c.right + 1, midY), ground);
+    EXPECT_NE(At(img, midX, T - c.top), ground);
+    EXPECT_EQ(At(img, midX, T - c.top - 1), ground);
+    EXPECT_NE(At(img, midX, B + c.bottom), ground);
+    EXPECT_EQ(At(img, midX, B + c.bottom + 1), ground);
+    EXPECT_EQ(g.layout.workingRect.left, L) << "back in window coordinates";
+  }
+}
+
 TEST_F(FilterGraphTest, APaintWhileAnotherThreadPaintsIsDropped) {
   std::mutex m;
   std::condition_variable cv;
