@@ -26,6 +26,9 @@ TEST(EngineAnalysis, RangeRules) {
       {-1, 1100, 0, 0, 0.0, 0, 10000000},       // no start: the whole sample
       {500, 500, 0, 0, 0.0, 0, 10000000},       // empty
       {0, 10000001, 0, 0, 0.0, 0, 10000000},    // beyond the sample
+      {9999000, 10000000, 0, 0, 0.0, 9999000, 1000},  // up to its last frame
+      {9999999, 10000000, 0, 0, 0.0, 9999999, 1},     // its last frame alone
+      {0, 1, 0, 0, 0.0, 0, 1},                        // its first frame alone
       {-1, -1, 1, 0, 0.0, 0, 7938000},          // cleaning analyses at most 7938000
       {-1, -1, 2, 1, 20.0, 0, 1764000},         // limited to 20 s x rate x 2
       {0, 5000, 2, 1, 20.0, 0, 5000},           // shorter than the limit
