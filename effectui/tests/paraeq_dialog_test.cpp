@@ -445,6 +445,53 @@ TEST_F(ParaEqDialog, ValuesTypedDraggedAndSetUp) {
   }
 }
 
+// Each band's fader, in each of the three fader modes, sets that band's
+// value by the fader's law and leaves the other bands as they were:
+// frequency 10^(p x 0.00425 + 1), quality 10^((p - 100) x 0.01), gain
+// (p - 200) x 0.1. Quality is tried on the peak bands only (the shelves of
+// bands 1 and 3 have no quality fader to move).
+TEST_F(ParaEqDialog, EachBandsFaderSetsItsOwnBandInEachMode) {
+  enum Field { kFrequency, kQuality, kGain };
+  const struct {
+    int mode;
+    Field field;
+    int band, position;
+  } cases[] = {
+      {CParaEQ::kModeFrequency, kFrequency, 0, 470}, {CParaEQ::kModeFrequency, kFrequency, 1, 300},
+      {CParaEQ::kModeFrequency, kFrequency, 2, 600}, {CParaEQ::kModeFrequency, kFrequency, 3, 786},
+      {CParaEQ::kModeQuality, kQuality, 1, 150},     {CParaEQ::kModeQuality, kQuality, 3, 0},
+      {CParaEQ::kModeGain, kGain, 0, 300},           {CParaEQ::kModeGain, kGain, 1, 100},
+      {CParaEQ::kModeGain, kGain, 2, 399},           {CParaEQ::kModeGain, kGain, 3, 0},
+  };
+  auto field = [](const paraeq::Values& v, int band, Field f) {
+    const auto& b = v.bands[band];
+    return f == kFrequency ? b.frequency : f == kQuality ? b.quality : b.gain;
+  };
+  ProjektInfo* w = SineWave("faders");
+  Drive([&](HWND d) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(::testing::Message() << "band " << c.band + 1 << " at " << c.position);
+      Click(d, c.mode);
+      const HWND bar = GetDlgItem(d, CParaEQ::kFaderIds[c.band]);
+      ASSERT_TRUE(IsWindowEnabled(bar));
+      const paraeq::Values before = Shown(d);
+      df::SetFader(d, CParaEQ::kFaderIds[c.band], c.position);
+      SendMessage(d, WM_VSCROLL, TB_THUMBPOSITION, reinterpret_cast<LPARAM>(bar));
+      const double want = c.field == kFrequency ? std::pow(10.0, c.position * 0.00425 + 1.0)
+                          : c.field == kQuality ? std::pow(10.0, (c.position - 100) * 0.01)
+                                                : (c.position - 200) * 0.1;
+      EXPECT_NEAR(field(Shown(d), c.band, c.field), want, std::fabs(want) * 1e-5 + 1e-5);
+      for (int other = 0; other < 4; ++other) {
+        if (other == c.band) continue;
+        for (Field f : {kFrequency, kQuality, kGain})
+          EXPECT_EQ(field(Shown(d), other, f), field(before, other, f)) << "band " << other + 1;
+      }
+    }
+  });
+  EXPECT_EQ(RunParaEqDialogOffline(w), 0);
+  CloseProjekt(w, 0);
+}
+
 // Every typed field of the equaliser at its ends, one beyond each, as zero,
 // as no number and as a long text (read to its ninth character): the text
 // shown when the field is left, the value kept in the current setup, and the
