@@ -889,6 +889,23 @@ TEST_F(RoomSimDialog, PresetsAreSavedWithEveryKeyAndListed) {
   EXPECT_TRUE(deleteRoom);
 }
 
+// Every room preset of the folder is listed, in the order of the file
+// names, whatever the case of its extension; parameter presets are not.
+TEST_F(RoomSimDialog, EveryRoomPresetOfTheFolderIsListedInOrder) {
+  ProjektInfo* p = Tone("tone.rap", 2000);
+  ASSERT_TRUE(p);
+  for (const char* name : {"Cellar.rms", "Attic.rms", "Barn.RMS", "Dome.rsp"})
+    std::ofstream(folder_ + name) << "[Reverb]\r\nlenght=40\r\n";
+  std::vector<std::string> rooms;
+  Drive([&](HWND dlg) {
+    rooms = Entries(dlg, I::kRoomTypes);
+    SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(RunRoomSimDialog(p), nullptr);
+  guard_.reset();
+  EXPECT_EQ(rooms, (std::vector<std::string>{"Not saved parameters", "Attic", "Barn", "Cellar"}));
+}
+
 // Delete asks, removes the file and its entry and loads the entry before
 // it; a preset saved outside the folder is listed as from another folder
 // (no delete) and is read from its own path when chosen again.
