@@ -250,6 +250,59 @@ TEST_F(FilterGraphTest, TheBandCurveFillsItsColumnsAndBridgesGaps) {
   EXPECT_EQ(BandCurveFill(2), RGB(144, 0, 18));
 }
 
+// The outline joins only points that lie strictly between the plot's top
+// and bottom: a flat curve exactly on either edge has none, one a pixel
+// inside has its line.
+TEST_F(FilterGraphTest, TheBandCurvesOutlineStaysStrictlyInsideThePlot) {
+  rx::QVGUIUtils().EnableMsimg32(1);
+  if (rx::QVGUIUtils().GetAlphaBlend() == nullptr) GTEST_SKIP() << "no blending: no curve is drawn";
+  constexpr COLORREF kBlue = RGB(0, 0, 255);
+  BandGraph bg;
+  bg.graph = &g;
+  bg.xScale = 1;
+  bg.lowestBin = 0;
+  bg.highestBin = 41;
+  bg.outline[0] = CreatePen(PS_SOLID, 1, kBlue);
+  g.ComputeGraphMapping(nullptr);
+  const GraphRect& r = g.layout.workingRect;
+  // The float level whose row is exactly `row`, searched about the rough one.
+  auto levelAt = [&](float row) {
+    float lo = 1e-12f, hi = 1e6f;  // rows fall as levels rise
+    for (int i = 0; i < 200; ++i) {
+      const float mid = std::sqrt(lo * hi);
+      (g.LevelToY(mid, false) > row ? lo : hi) = mid;
+    }
+    for (float v = lo; v <= hi * 1.0001f; v = std::nextafter(v, 2 * hi))
+      if (g.LevelToY(v, false) == row) return v;
+    return 0.0f;
+  };
+  const struct {
+    const char* where;
+    float row;
+    bool outlined;
+  } cases[] = {{"on the top", static_cast<float>(r.top), false},
+               {"a pixel below the top", static_cast<float>(r.top + 1), true},
+               {"a pixel above the bottom", static_cast<float>(r.bottom - 1), true},
+               {"on the bottom", static_cast<float>(r.bottom), false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where);
+    const float level = levelAt(c.row);
+    ASSERT_GT(level, 0.0f);
+    std::vector<float> curve(1024, level);
+    img.fill(0xFF808080u);
+    DrawBandCurve(dc, bg, curve.data(), r.left, r.right, N, nullptr, 1);
+    const int row = static_cast<int>(c.row);
+    int blue = 0;
+    for (int x = r.left; x <= r.right; ++x) blue += At(img, x, row) == kBlue;
+    if (c.outlined) {
+      EXPECT_GT(blue, (r.right - r.left) * 3 / 4);
+    } else {
+      EXPECT_EQ(Count(img, kBlue), 0);
+    }
+  }
+  DeleteObject(bg.outline[0]);
+}
+
 }  // namespace
 
 namespace {

@@ -422,8 +422,16 @@ TEST_F(TempoWizard, AnalyseTapAndApplyFileInformationThenUndo) {
                                                                         : s.gridPositions[i] % 22050 - 22050),
                   0.0, 300.0)
           << i;
-    // Letters other than T are taken by the wizard too.
-    EXPECT_TRUE(Key(w, WM_CHAR, 'q'));
+    // Letters other than T, digits and the space are taken by the wizard
+    // too; other characters it leaves to the dialog's own translation.
+    for (const WPARAM c : {'q', 'Q', '7', ' '}) EXPECT_TRUE(Key(w, WM_CHAR, c)) << static_cast<char>(c);
+    for (const WPARAM c : {'+', '.', '\r'}) {
+      MSG m{};
+      m.hwnd = w->GetSafeHwnd();
+      m.message = WM_CHAR;
+      m.wParam = c;
+      EXPECT_FALSE(w->HandleWizardKey(&m)) << static_cast<int>(c);
+    }
     Click(dlg, D::kNextOk);
     EXPECT_EQ(w->GetWizardPhase(), 3);
     // The bar start tapped while it plays: the beat nearest the tap starts

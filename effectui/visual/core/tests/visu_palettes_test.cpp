@@ -92,7 +92,20 @@ TEST(VisuColourRamps, HeatAndBlends) {
               {16 / 256.0, Rgb(0, 0, 128)},
               {64 / 256.0, Rgb(0, 128, 124)},
               {112 / 256.0, Rgb(128, 252, 0)},
-              {200 / 256.0, Rgb(252, 0, 176)}};
+              {200 / 256.0, Rgb(252, 0, 176)},
+              // Each row of the ramp at its ends and the first value past them.
+              {-1 / 256.0, Rgb(0, 0, 248)},  // 8a modulo 256
+              {31 / 256.0, Rgb(0, 0, 248)},
+              {32 / 256.0, Rgb(0, 0, 252)},
+              {95 / 256.0, Rgb(0, 252, 0)},
+              {96 / 256.0, Rgb(0, 252, 0)},
+              {127 / 256.0, Rgb(248, 252, 0)},
+              {128 / 256.0, Rgb(252, 252, 0)},
+              {191 / 256.0, Rgb(252, 0, 252)},
+              {192 / 256.0, Rgb(252, 0, 240)},
+              {222 / 256.0, Rgb(252, 0, 0)},
+              {223 / 256.0, Rgb(252, 0, 0)},
+              {2.0, Rgb(252, 0, 0)}};
   for (const auto& h : heat) EXPECT_EQ(HeatColour(h.x), h.want) << h.x;
   const uint32_t a = Rgb(10, 20, 30), b = Rgb(110, 220, 0);
   EXPECT_EQ(BlendColours(1.5, a, b), b);
