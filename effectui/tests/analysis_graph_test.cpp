@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -206,6 +207,69 @@ TEST_F(AnalysisGraphTest, KHzAxisGridFlags) {
 // the other values of one decimal, whole dB further left and the floor's
 // below -100 furthest; the first row's text hangs below its line, the
 // last one's above. Each against its text written at that place by hand.
+// The gain axis of a response: rows a whole step of (B - T) / divisions
+// apart from the 0 dB row, only where T < y < B + 5, each with its line in
+// the edit mode 2 and its text at (L - 22, y - 8) within the divisions.
+// Two of the plots put a row exactly on the top, the small one also one
+// on B + 5: neither is drawn; the third has its 0 dB row near the top, so
+// its fifth row down, the last with a text, is in the plot. Checked against
+// the picture of those lines and texts drawn by hand.
+TEST_F(AnalysisGraphTest, GainRowsStandStrictlyInsideTheirBounds) {
+  g.filterView.graphKind = 1;
+  g.filterView.Edit_Mode = 2;
+  g.layout.gainDivisions = 5;
+  const struct {
+    int bottom;
+    int16_t max, min;  // dB
+    int step;          // (B - T) / 5, whole pixels
+    bool onTop, onBottomPlusFive;
+  } cases[] = {{240, 10, -14, 40, true, false}, {65, 10, -14, 5, true, true}, {240, 1, -49, 40, false, false}};
+  HPEN pen = CreatePen(PS_SOLID, 1, RGB(255, 255, 255));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bottom);
+    constexpr int L = 40, T = 40, R = 440;
+    g.layout.workingRect = g.layout.homeRect = {L, T, R, static_cast<int16_t>(c.bottom)};
+    g.filterView.Max_Range = c.max;
+    g.filterView.Min_Range = c.min;
+    const int B = c.bottom, gd = 5;
+    HGDIOBJ old = SelectObject(dc, pen);
+    img.fill(0xFF000000u);
+    DrawAnalysisLevelAxis(dc, &g);
+    const QImage drawn = img.copy();
+    const float zero = g.mapping.zeroGainY, perDb = g.mapping.gainPixelsPerDb;
+    ASSERT_GT(perDb, 0.0f);
+    img.fill(0xFF000000u);
+    bool top = false, bottomPlusFive = false;
+    for (int j = -(gd + 30); j <= gd + 30; ++j) {
+      const float y = zero + static_cast<float>(j * c.step);
+      top |= y == T;
+      bottomPlusFive |= y == B + 5;
+      if (j == 0) {
+        MoveToEx(dc, L, static_cast<int>(zero), nullptr);
+        LineTo(dc, R, static_cast<int>(zero));
+        TextOut(dc, L - 22, static_cast<int>(zero - 8), "0.0", 3);
+        continue;
+      }
+      if (!(y > T && y < B + 5)) continue;
+      MoveToEx(dc, L, static_cast<int>(y), nullptr);
+      LineTo(dc, R, static_cast<int>(y));
+      if (j < -gd || j > gd) continue;
+      const float value = (zero - y) / perDb;
+      char text[32];
+      if (value > -10.0f && value < 10.0f)
+        std::snprintf(text, sizeof text, "%.1f", value);
+      else
+        std::snprintf(text, sizeof text, "%d", static_cast<int>(value));
+      TextOut(dc, L - 22, static_cast<int>(y - 8), text, static_cast<int>(std::strlen(text)));
+    }
+    SelectObject(dc, old);
+    EXPECT_EQ(top, c.onTop);
+    EXPECT_EQ(bottomPlusFive, c.onBottomPlusFive);
+    EXPECT_TRUE(drawn == img);
+  }
+  DeleteObject(pen);
+}
+
 TEST_F(AnalysisGraphTest, LevelLabelsStandWhereTheirValuePutsThem) {
   g.filterView.graphKind = 0;
   g.filterView.Gitter = 1;  // no grid lines: only the texts
