@@ -1297,16 +1297,37 @@ TEST_F(SpectralCleaning, TooltipsAndTheProgramsNotifications) {
   EXPECT_EQ(SpectralDesignerHooks::OpenDialog(), nullptr);
 
   ASSERT_NE(Place(), nullptr);
+  // Each control with a tip has it as a whole-window tool of the dialog's
+  // tooltip control (tips 320 pixels wide at most).
+  const int tipped[] = {IDOK, IDCANCEL, CDSP16::kPlay, CDSP16::kGrid, CDSP16::kStrength, CDSP16::kCopyToMarkers};
   struct {
     bool open = false, child = false, notOurs = true, started = false, stopped = false;
     int64_t cursor = -1, otherCursor = -1, from = -1, to = -1;
     bool outsideIgnored = false;
+    std::vector<std::string> tipTexts;
   } seen;
   ui::testing::ModalGuard guard(
       [&](HWND dlg) {
         CDSP16* d = DialogOf(dlg);
         seen.open = SpectralDesignerHooks::OpenDialog() == d && d != nullptr;
         if (!seen.open) return SendMessage(dlg, WM_COMMAND, IDCANCEL, 0), void();
+        HWND tip = nullptr;
+        for (HWND h = GetTopWindow(nullptr); h != nullptr && tip == nullptr; h = GetWindow(h, GW_HWNDNEXT)) {
+          char cls[64] = {};
+          GetClassName(h, cls, sizeof cls);
+          if (std::string(cls) == kTooltipClass && GetParent(h) == dlg && SendMessage(h, TTM_GETMAXTIPWIDTH, 0, 0) == 320)
+            tip = h;
+        }
+        for (int control : tipped) {
+          char text[512] = {};
+          TOOLINFO ti;
+          ti.uFlags = TTF_IDISHWND;
+          ti.hwnd = dlg;
+          ti.uId = reinterpret_cast<UINT_PTR>(GetDlgItem(dlg, control));
+          ti.lpszText = text;
+          if (tip != nullptr) SendMessage(tip, TTM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(&ti));
+          seen.tipTexts.push_back(text);
+        }
         seen.child = SpectralDesignerHooks::IsDesignerWindow(GetDlgItem(dlg, CDSP16::kPlay));
         seen.notOurs = SpectralDesignerHooks::IsDesignerWindow(dlg);
         SpectralDesignerHooks::PlaybackStarted(arr_);
@@ -1337,6 +1358,11 @@ TEST_F(SpectralCleaning, TooltipsAndTheProgramsNotifications) {
   EXPECT_EQ(seen.from, kClick - 1000);
   EXPECT_EQ(seen.to, kClick + 1000);
   EXPECT_TRUE(seen.outsideIgnored);
+  ASSERT_EQ(seen.tipTexts.size(), std::size(tipped));
+  for (size_t i = 0; i < std::size(tipped); ++i) {
+    EXPECT_FALSE(seen.tipTexts[i].empty()) << tipped[i];
+    EXPECT_EQ(seen.tipTexts[i], SpectralTooltipText(tipped[i])) << tipped[i];
+  }
   EXPECT_EQ(SpectralDesignerHooks::OpenDialog(), nullptr);
 }
 
