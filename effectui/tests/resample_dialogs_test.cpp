@@ -826,7 +826,7 @@ TEST_F(ResampleDialogs, TheDsp4DialogDerivesItsFactor) {
       {{}, I::kBpmNew, "0", I::kBpmNew, "120.000000"},
   };
   std::vector<std::string> seen;
-  std::string factorAfterZero;
+  std::string factorAfterZero, fadeBefore, fadeWithoutRange, fadeOfRange;
   Drive([&](HWND dlg) {
     for (const Case& c : cases) {
       for (int id : c.clicks) Click(dlg, id);
@@ -834,11 +834,22 @@ TEST_F(ResampleDialogs, TheDsp4DialogDerivesItsFactor) {
       seen.push_back(Text(dlg, c.readId));
     }
     factorAfterZero = Text(dlg, I::kFactor);
+    fadeBefore = Text(dlg, I::kFade);
     Click(dlg, I::kGetLength);  // no range: the message, the fade unchanged
+    fadeWithoutRange = Text(dlg, I::kFade);
     Grab(dlg, "dsp4");
+    // With a range its length becomes the fade, which OK keeps.
+    w->pi_RangeInfo.ri_Left = 1000;
+    w->pi_RangeInfo.ri_Right = 3205;
+    Click(dlg, I::kGetLength);
+    fadeOfRange = Text(dlg, I::kFade);
+    w->pi_RangeInfo.ri_Left = w->pi_RangeInfo.ri_Right = 0;
     SendMessage(dlg, WM_COMMAND, IDOK, 0);
   });
   ProjektInfo* made = OpenDSP4Dialog(w);
+  EXPECT_EQ(fadeWithoutRange, fadeBefore);
+  EXPECT_EQ(fadeOfRange, "2205");
+  EXPECT_EQ(SpliceFadeLength, 2205);
   for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(seen.at(i), cases[i].shown) << "case " << i;
   EXPECT_EQ(factorAfterZero, "2.000000");
   ASSERT_NE(made, nullptr);
