@@ -208,6 +208,36 @@ TEST(SpectralLaw, StrengthMixInversionIslandsAndLookAhead) {
   for (int b = 4; b < 9; ++b) EXPECT_FLOAT_EQ(outputs[static_cast<size_t>(b)], 1000.0f * static_cast<float>(b - 3)) << b;
 }
 
+// In work mode 1 a bin of the print is a peak, and is subtracted twice,
+// only when it stands strictly above 1.25 times the bins two below and two
+// above it (and 1.01 times its neighbours). Bin 100 of a flat print of 1 is
+// 5: with |X| 20, strength 0 (k 0.4, halved) and mix 40 its gain is
+// 1 - 0.2 x P / 20, 0.95 for P = 5 and 0.9 for a peak's P = 10.
+TEST(SpectralLaw, APrintPeakStandsStrictlyAboveTheBinsTwoAway) {
+  const struct {
+    const char* what;
+    float below, above;  // bins 98 and 102
+    bool peak;
+  } cases[] = {
+      {"1.25 times the bin two below", 4.0f, 1.0f, false},
+      {"a little more than that", 3.99f, 1.0f, true},
+      {"1.25 times the bin two above", 1.0f, 4.0f, false},
+      {"a little more than that", 1.0f, 3.99f, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.what << " (" << c.below << ", " << c.above << ")");
+    StageRig r;
+    r.engine.Params().strength = 0.0f;
+    r.engine.Params().mix = 40.0f;
+    r.print[100] = 5.0f;
+    r.print[98] = c.below;
+    r.print[102] = c.above;
+    r.Fill(20.0f);
+    r.Run();
+    EXPECT_NEAR(r.spectrum[2 * 100], 20.0f * (c.peak ? 0.9f : 0.95f), 2e-3);
+  }
+}
+
 TEST(SpectralSignals, PrintFromTheEstimateAgainstNoiseAndSine) {
   constexpr size_t kLen = 44100 * 2;
   const float noiseRms = 0.001f;  // -60 dBFS
