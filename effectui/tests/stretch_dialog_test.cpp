@@ -843,7 +843,13 @@ TEST_F(StretchDialog, BeatMarkerControls) {
   float sensitivity = 0.0f;
   std::string threshold;
   bool anyLeft = true;
+  // Opened on the wave with three beat markers: "patched" is set on.
+  access_.SetEffectParameter(0, 6, 0.0f, 1);
+  bool patchedAtOpening = false;
+  float patchedParamAtOpening = 0.0f;
   Open(6, wave_, [&](HWND d) {
+    patchedAtOpening = Checked(d, D::kPatched);
+    patchedParamAtOpening = TempoParam(6);
     Choose(d, kBeatStretch);
     CheckDlgButton(d, D::kPatched, BST_CHECKED);
     Click(d, D::kPatched);
@@ -864,6 +870,8 @@ TEST_F(StretchDialog, BeatMarkerControls) {
     anyLeft = HasBeatMarkersInRange(wave_, 1, 0, 0, wave_->pi_Length) != 0;
     Click(d, IDOK);
   });
+  EXPECT_TRUE(patchedAtOpening);
+  EXPECT_FLOAT_EQ(patchedParamAtOpening, 1.0f);
   EXPECT_TRUE(patchedBefore);
   EXPECT_FALSE(findAfter);
   EXPECT_FLOAT_EQ(TempoParam(20), 0.0f);
