@@ -10,6 +10,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -27,6 +28,7 @@
 #include "effects/resample/resample_effect.h"
 #include "effects/tempo/object_tempo.h"
 #include "engine/services/strings.h"
+#include "platform/base/strings.h"
 #include "effects/tempo/tempo_container.h"
 #include "effects/tests/wave_layouts.h"
 #include "effectui/beatwizard/beat_grid.h"
@@ -840,6 +842,55 @@ TEST_F(TempoWizard, TheManipulationsPageEnablesWhatItsChoicesAllow) {
     }
     Click(dlg, D::kCancel);
   });
+}
+
+// Each action of the manipulations page shows its own settings and hides
+// every other one: splitting its seven and the two colour buttons, adapting
+// the speed its ten, file information only its two marker boxes.
+TEST_F(TempoWizard, EachActionShowsItsOwnSettingsAndHidesTheOthers) {
+  const int all[] = {2261, 2263, 2264, 2265, 2275, 2276, 2273, 2271, 2260, 4342,
+                     4343, 2277, 2278, 2266, 2267, 2268, 2269, 2270, 4345, 4346};
+  const struct {
+    int action;
+    std::vector<int> shown;
+  } cases[] = {
+      {D::kCreateRemix, {2261, 2263, 2264, 2265, 2275, 2276, 2273, 2271, 2260}},
+      {D::kAdaptTempo, {4342, 4343, 2277, 2278, 2266, 2267, 2268, 2269, 2270, 2273}},
+      {D::kInfoOnly, {4345, 4346}},
+      {D::kCreateRemix, {2261, 2263, 2264, 2265, 2275, 2276, 2273, 2271, 2260}},
+  };
+  RunOnClicks("shown.rap", [&](HWND dlg) {
+    D* w = Wizard(dlg);
+    ASSERT_NE(w, nullptr);
+    w->ShowWizardPhase(4);
+    ui::testing::Pump();
+    StackedPageEntry* e = w->GetActivePage();
+    ASSERT_TRUE(e != nullptr && e->page != nullptr);
+    const HWND page = e->page->GetSafeHwnd();
+    for (const auto& c : cases) {
+      SCOPED_TRACE(::testing::Message() << "action " << c.action);
+      Click(dlg, c.action);
+      for (int id : all) {
+        const bool shown = std::find(c.shown.begin(), c.shown.end(), id) != c.shown.end();
+        EXPECT_EQ(IsWindowVisible(GetDlgItem(page, id)) != FALSE, shown) << id;
+      }
+    }
+    Click(dlg, D::kCancel);
+  });
+}
+
+// The wizard's own buttons speak the program's language.
+TEST_F(TempoWizard, TheButtonsSpeakTheProgramsLanguage) {
+  ASSERT_TRUE(platform::SetStringTableLanguage("de"));
+  std::string next, cancel;
+  RunOnClicks("german.rap", [&](HWND dlg) {
+    next = Text(dlg, D::kNextOk);
+    cancel = Text(dlg, D::kCancel);
+    Click(dlg, D::kCancel);
+  });
+  platform::SetStringTableLanguage("en");
+  EXPECT_EQ(next, "Weiter >>");
+  EXPECT_EQ(cancel, "Abbrechen");
 }
 
 // Key 0 on the bar-start page makes the beat under the cursor (the first
