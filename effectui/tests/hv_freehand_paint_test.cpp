@@ -106,11 +106,16 @@ TEST(FreehandGrid, StepsAndLabelsOfTheAxes) {
     const char* x;
     const char* y;
   };
+  // A step of 10 and one of 1 are neither large nor small: the axis's own
+  // format.
   for (const Fmt& f : {Fmt{20, false, "%2.0f", "%2.0f"}, Fmt{0.5, true, "%2.1f", "%2.1f"},
-                       Fmt{0.25, true, "%2.2f", "%2.2f"}, Fmt{0.01, false, "%2.3f", "%2.2f"}}) {
+                       Fmt{0.25, true, "%2.2f", "%2.2f"}, Fmt{0.01, false, "%2.3f", "%2.2f"},
+                       Fmt{10.5, false, "%2.0f", "%2.0f"}, Fmt{10, true, "%5.1f", "%5.1f"},
+                       Fmt{1, true, "%5.1f", "%5.1f"}, Fmt{0.99, true, "%2.2f", "%2.1f"}}) {
     SCOPED_TRACE(f.step);
     FreehandAxis a;
     a.autoStep = f.autoStep;
+    a.format = "%5.1f";
     EXPECT_EQ(FreehandXFormat(a, f.step), f.x);
     EXPECT_EQ(FreehandYFormat(a, f.step), f.y);
   }
