@@ -400,6 +400,13 @@ TEST_F(FftProcessorDialog, OkStoresTheSelectedPresetNameAndEmptiesItWithoutOne) 
     Click(dlg, IDOK);
   });
   EXPECT_EQ(name(), "Hall");
+  // The next opening selects it again, the first entry, and Erase with it.
+  Edit([&](HWND dlg, CDSP9&) {
+    EXPECT_EQ(SendDlgItemMessage(dlg, D::kPresetList, CB_GETCURSEL, 0, 0), 0);
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dlg, D::kErase)));
+    Click(dlg, IDOK);
+  });
+  EXPECT_EQ(name(), "Hall");
 }
 
 // A translated list text longer than the name's 256 bytes is cut after a
