@@ -712,6 +712,7 @@ TEST_F(DynamicsDialogs, DeclipperOkRunsOverTheRangeWithTheTypedLevel) {
   std::vector<int16_t> before(20000), after(20000);
   ASSERT_TRUE(ReadSampleValues(GetProjektSample(w, 0), 0, before.data(), 40000));
   EffectUndoOptionBits() &= ~kFxOptionDeclipper;
+  EffectCrossfadeOptionBits() |= kFxOptionDeclipper;  // the dialog offers no crossfade: it stays as it is
   Drive([&](HWND dlg) {
     Type(dlg, I::kLevel, "-1");
     CheckDlgButton(dlg, I::kCreateCopy, BST_CHECKED);
@@ -720,6 +721,8 @@ TEST_F(DynamicsDialogs, DeclipperOkRunsOverTheRangeWithTheTypedLevel) {
   EXPECT_EQ(ApplyEffectDestructive(w, kFxDeclip, 0, 0, 0, nullptr), 1);
   EXPECT_FLOAT_EQ(GetOfflineDeclipSettings().clipLevelDb, -1.0f);
   EXPECT_NE(EffectUndoOptionBits() & kFxOptionDeclipper, 0u);
+  EXPECT_NE(EffectCrossfadeOptionBits() & kFxOptionDeclipper, 0u);
+  EffectCrossfadeOptionBits() &= ~kFxOptionDeclipper;
   ASSERT_TRUE(ReadSampleValues(GetProjektSample(w, 0), 0, after.data(), 40000));
   EXPECT_TRUE(std::equal(before.begin(), before.begin() + 1000, after.begin()));
   EXPECT_FALSE(std::equal(before.begin() + 1000, before.begin() + 19000, after.begin() + 1000));
