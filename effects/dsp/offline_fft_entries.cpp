@@ -184,11 +184,12 @@ int32_t AnalyseOfflineSpectrum(ProjektInfo* project, ProjektInfo* source, float 
     result = OfflineFFTRun(q);
     called = true;
   } else {
+    // A right pass alone is still pass 1 of the layout's count.
+    q.layout = interleaved ? 2 : 1;
+    q.progressB = interleaved ? 1 : 2;
     if (left) {
       q.streamA = &sa;
       q.step = interleaved ? 2 : 1;
-      q.layout = interleaved ? 2 : 1;
-      q.progressB = interleaved ? 1 : 2;
       result = OfflineFFTRun(q);
       called = true;
     }

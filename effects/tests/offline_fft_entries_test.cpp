@@ -108,6 +108,45 @@ TEST_F(OfflineEntries, TwoStreamsAnalyseTheChosenChannel) {
   EXPECT_NEAR(both, 0.5f * Peak(OfflineBuffers().inStatic, n, 0.0625), 0.05f * both);  // the mean of two
 }
 
+// The passes an analysis tells the progress display, by layout and
+// channel choice: pass 0 of one for mono material; left and right as pass 0
+// and 1 of two for two streams, of one for an interleaved stream; a right
+// pass alone keeps its number and count.
+TEST_F(OfflineEntries, EachAnalysisPassTellsItsNumberAndCount) {
+  OfflineSettings().Resolution = 1024;
+  using Pass = std::pair<int32_t, int32_t>;
+  static std::vector<Pass> told;
+  const SpectralRunHooks kept = GetSpectralRunHooks();
+  SpectralRunHooks hooks = kept;
+  hooks.begin = [](int32_t, int64_t, int32_t a, int32_t b) { told.emplace_back(a, b); };
+  SetSpectralRunHooks(hooks);
+  ProjektInfo* mono = Wave("mono", 8000);
+  ProjektInfo* streams = Wave("streams", 8000, 44100, 16, kSiRam, 2);
+  ProjektInfo* interleaved = Wave("interleaved", 8000, 44100, 16, kSiRam | kSiStereo, 2);
+  ASSERT_TRUE(mono && streams && interleaved);
+  ASSERT_EQ(streams->pi_Mode, 2);
+  ASSERT_EQ(GetProjektSample(interleaved, 0)->si_Channels, 2);
+  const struct {
+    ProjektInfo* material;
+    int16_t channels;
+    std::vector<Pass> passes;
+  } cases[] = {
+      {mono, 1, {{0, 1}}},          {mono, 2, {{0, 1}}},          {mono, 3, {{0, 1}}},
+      {streams, 1, {{0, 2}}},       {streams, 2, {{1, 2}}},       {streams, 3, {{0, 2}, {1, 2}}},
+      {interleaved, 1, {{0, 1}}},   {interleaved, 2, {{1, 1}}},   {interleaved, 3, {{0, 1}, {1, 1}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.material->pi_Name << ", channels " << c.channels);
+    c.material->pi_RangeInfo.ri_Left = 0;
+    c.material->pi_RangeInfo.ri_Right = 8000;
+    OfflineSettings().Channels = c.channels;
+    told.clear();
+    EXPECT_EQ(AnalyseOfflineSpectrum(c.material, c.material, 0.0f), 1);
+    EXPECT_EQ(told, c.passes);
+  }
+  SetSpectralRunHooks(kept);
+}
+
 TEST_F(OfflineEntries, TheDenoiserViewOfANoisePrintHearsEveryStream) {
   // The denoiser's view of a noise print: a print in two streams shows
   // what both hold, a mono print its one stream.
