@@ -710,6 +710,11 @@ TEST_F(SliceViewPainting, ZoomAndNavigateAreTheCurveWindowsZoomAndPan) {
     view_.SendMessage(down, held, MAKELPARAM(c.x0, c.y0));
     for (int k = 1; k <= 5; ++k)
       view_.SendMessage(WM_MOUSEMOVE, held, MAKELPARAM(c.x0 + (c.x1 - c.x0) * k / 5, c.y0 + (c.y1 - c.y0) * k / 5));
+    if (c.tool == SD_Freehand::kToolNavigate) {
+      // The view follows the pointer while the button is still down.
+      EXPECT_NEAR(static_cast<double>(view_.ViewFrom()), static_cast<double>(c.want.from), static_cast<double>(c.slack));
+      EXPECT_NEAR(view_.FreqFrom(), c.want.low, c.slackHz);
+    }
     view_.SendMessage(up, c.keys, MAKELPARAM(c.x1, c.y1));
     EXPECT_NEAR(static_cast<double>(view_.ViewFrom()), static_cast<double>(c.want.from), static_cast<double>(c.slack));
     EXPECT_NEAR(static_cast<double>(view_.ViewTo()), static_cast<double>(c.want.to), static_cast<double>(c.slack));
