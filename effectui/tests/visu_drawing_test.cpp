@@ -318,6 +318,21 @@ TEST(VisuDrawing, PlotsOfEachKind) {
          EXPECT_GT(lit, 4);
          EXPECT_EQ(Count(w, RECT{p.right - 20, p.top, p.right, p.bottom}, w->Settings().peakColor0 & 0xFFFFFF), 0);
        }},
+      // Without bands the spectroscope draws the spectrum column by column
+      // over 0 .. 22050 Hz: the tone's column stands up, one far above it
+      // stays low.
+      {"the plain spectrum stands up at the tone", kVisuFft1, [](VisuSettings& s) { s.flags &= ~(0x2 | 0x10); }, 2,
+       tone(4000, 0.7),
+       [](VisuWindow* w) {
+         const RECT p = w->PlotRect();
+         const COLORREF trace = w->Settings().waveColor & 0xFFFFFF;
+         const int x = p.left + static_cast<int>((p.right - p.left) * 4000.0 / 22050.0);
+         int tallest = 0, far = 0;
+         for (int dx = -2; dx <= 2; ++dx) tallest = std::max(tallest, Count(w, RECT{x + dx, p.top, x + dx + 1, p.bottom}, trace));
+         far = Count(w, RECT{p.right - 10, p.top, p.right - 9, p.bottom}, trace);
+         EXPECT_GT(tallest, (p.bottom - p.top) / 2);
+         EXPECT_LT(far, tallest / 2);
+       }},
       // Each of the 120 rows shows one of the 1024 bins: row 30 shows bin
       // 30 / 119 x 1024 = 258.
       {"the scrolling band analyser lights the tone's row", kVisuFft2, noScales, 2, tone(258 * 44100.0 / 2048, 0.7),
