@@ -185,6 +185,7 @@ TEST_F(PointFieldTest, PicturesAreDrawnCentredOnTheirPoints) {
   ASSERT_EQ(field_.LoadPointBitmaps(pictures, 1), 1);
   field_.SetFlags(CPointField::kNoInfo);
   ASSERT_EQ(field_.AddPoint(0, {50.0f, 50.0f}), 0);  // pixel (100, 100)
+  ASSERT_EQ(field_.AddPoint(0, {25.0f, 50.0f}), 1);  // pixel (50, 100)
   field_.Invalidate(FALSE);
   field_.UpdateWindow();
   const QImage shot = ui::testing::Snapshot(field_.GetSafeHwnd());
@@ -192,11 +193,14 @@ TEST_F(PointFieldTest, PicturesAreDrawnCentredOnTheirPoints) {
   EXPECT_EQ(shot.pixel(102, 101) & 0xFFFFFF, 0xFF0000u);  // bottom-right corner
   EXPECT_NE(shot.pixel(103, 101) & 0xFFFFFF, 0xFF0000u);
   EXPECT_NE(shot.pixel(97, 102) & 0xFFFFFF, 0xFF0000u);
-  // A hidden point is not drawn.
+  EXPECT_EQ(shot.pixel(50, 100) & 0xFFFFFF, 0xFF0000u) << "the second point's picture";
+  // A hidden point is not drawn; the other still is.
   field_.SetHidden(0, true);
   field_.Invalidate(FALSE);
   field_.UpdateWindow();
-  EXPECT_NE(ui::testing::Snapshot(field_.GetSafeHwnd()).pixel(100, 100) & 0xFFFFFF, 0xFF0000u);
+  const QImage hidden = ui::testing::Snapshot(field_.GetSafeHwnd());
+  EXPECT_NE(hidden.pixel(100, 100) & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(hidden.pixel(50, 100) & 0xFFFFFF, 0xFF0000u);
   DeleteObject(red);
 }
 
