@@ -1153,6 +1153,42 @@ TEST_F(BeatGrid, TheCursorsMarkReachesBothEndsOfTheDisplay) {
   }
 }
 
+// A beat's line is one pixel wide, two with a weight, whatever the weight;
+// green within a bar, red at a shown bar's start.
+TEST_F(BeatGrid, AWeightedBeatsLineIsTwoPixelsWide) {
+  QImage img(1000, 100, QImage::Format_RGB32);
+  const std::vector<float> peaks(1000, 0.0f);
+  s_.beatsAvailable = true;
+  s_.rangeStart = -1;
+  s_.showBars = true;
+  const struct {
+    int beat;  // index into the grid: 0 starts the bar
+    int weight, width;
+    COLORREF colour;
+  } cases[] = {
+      {2, 0, 1, RGB(0, 160, 0)}, {2, 1, 2, RGB(0, 160, 0)}, {2, 2, 2, RGB(0, 160, 0)},
+      {0, 0, 1, RGB(255, 0, 0)}, {0, 1, 2, RGB(255, 0, 0)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "beat " << c.beat << ", weight " << c.weight);
+    const BeatInfoWord kept = s_.gridWords[static_cast<size_t>(c.beat)];
+    s_.gridWords[static_cast<size_t>(c.beat)] = (kept & ~(BeatInfoWord{0xF} << 24)) | MakeBeatInfoWeight(c.weight);
+    img.fill(0xFF000000u);
+    HDC dc = CreateSurfaceDC(&img, POINT{0, 0}, nullptr);
+    ASSERT_NE(dc, nullptr);
+    DrawBeatDisplay(s_, dc, rect_, peaks, 0);
+    ReleaseSurfaceDC(dc);
+    const int x = static_cast<int>(s_.gridPositions[static_cast<size_t>(c.beat)] / 10);
+    int width = 0;
+    for (int dx = -3; dx <= 3; ++dx) {
+      const QRgb p = img.pixel(x + dx, 80);
+      width += RGB(qRed(p), qGreen(p), qBlue(p)) == c.colour;
+    }
+    EXPECT_EQ(width, c.width);
+    s_.gridWords[static_cast<size_t>(c.beat)] = kept;
+  }
+}
+
 // The labels beside the beats: with bars shown, "bar:beat" on red at a
 // bar's start and on green within it; without, the beat's number on green.
 TEST_F(BeatGrid, BeatLabelsAreRedAtABarsStartAndGreenElsewhere) {
