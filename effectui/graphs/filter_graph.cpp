@@ -107,7 +107,7 @@ void MakeGraphTools(const GraphLayout& l, GraphTools* t) {
   t->handles[GraphTools::kPlotBrush] = reinterpret_cast<HGDIOBJ>(CreateSolidBrush(l.colours[kGraphBackground]));
   t->handles[GraphTools::kMarginBrush] = reinterpret_cast<HGDIOBJ>(CreateSolidBrush(l.colours[kGraphBackground]));
   t->handles[GraphTools::kFont] =
-      reinterpret_cast<HGDIOBJ>(CreateFont(12, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Arial"));
+      reinterpret_cast<HGDIOBJ>(CreateFont(12, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, FF_SWISS, "Arial"));
 }
 
 namespace {

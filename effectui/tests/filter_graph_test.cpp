@@ -250,6 +250,20 @@ TEST_F(FilterGraphTest, TheBandCurveFillsItsColumnsAndBridgesGaps) {
   EXPECT_EQ(BandCurveFill(2), RGB(144, 0, 18));
 }
 
+// The graph's label font: Arial of height 12, normal weight, upright,
+// neither underlined nor struck out, of the Swiss family.
+TEST_F(FilterGraphTest, TheLabelFontIsArialTwelveNormal) {
+  LOGFONT lf{};
+  ASSERT_NE(GetObject(tools.handles[GraphTools::kFont], sizeof lf, &lf), 0);
+  EXPECT_EQ(lf.lfHeight, 12);
+  EXPECT_EQ(lf.lfWeight, FW_NORMAL);
+  EXPECT_EQ(lf.lfItalic, 0);
+  EXPECT_EQ(lf.lfUnderline, 0);
+  EXPECT_EQ(lf.lfStrikeOut, 0);
+  EXPECT_EQ(lf.lfPitchAndFamily & 0xF0, FF_SWISS);
+  EXPECT_STREQ(lf.lfFaceName, "Arial");
+}
+
 // The outline joins only points that lie strictly between the plot's top
 // and bottom: a flat curve exactly on either edge has none, one a pixel
 // inside has its line.
