@@ -246,6 +246,32 @@ TEST_F(DehissGraph, FreeingTheGraphDeletesEveryObjectItMade) {
   }
 }
 
+// A working rectangle without width or height paints nothing; one pixel
+// each way does.
+TEST_F(DehissGraph, NothingIsPaintedIntoARectangleWithoutArea) {
+  const int16_t L = kRect.left, T = kRect.top, R = kRect.right, B = kRect.bottom;
+  const struct {
+    const char* what;
+    GraphRect rect;
+    bool painted;
+  } cases[] = {
+      {"no width", {L, T, L, B}, false},
+      {"no height", {L, T, R, T}, false},
+      {"turned over", {R, B, L, T}, false},
+      {"one pixel each way", {L, T, static_cast<int16_t>(L + 1), static_cast<int16_t>(T + 1)}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    OfflineGraph().graph.layout.workingRect = c.rect;
+    img.fill(0xFF808080u);
+    EXPECT_EQ(DrawDehissGraphInto(dc, c.rect.left, c.rect.right, 2048, 1), c.painted);
+    if (!c.painted) {
+      EXPECT_EQ(At(img, L + 10, T + 10), RGB(128, 128, 128));
+    }
+  }
+  OfflineGraph().graph.layout.workingRect = kRect;
+}
+
 TEST_F(DehissGraph, NothingIsPaintedWithoutBuffersOrPens) {
   FreeOfflineSpectralBuffers();
   EXPECT_FALSE(DrawDehissGraphInto(dc, kRect.left, kRect.right, 2048, 1));
