@@ -243,6 +243,21 @@ TEST_F(OfflineDenoise_, ChannelLayoutsOfNoiseAndTarget) {
   EXPECT_GT(p.spectrumRight[200], p.spectrumLeft[200] * 5.0f);
   EXPECT_FLOAT_EQ(p.spectrumMean[200], (p.spectrumLeft[200] + p.spectrumRight[200]) * 0.5f);
   EXPECT_EQ(p.secondChannel, 1);
+  // The same two channels interleaved in one stereo sample.
+  ProjektInfo* interleaved = Wave("interleaved noise", kFrames, 44100, 16, kSiRam | kSiStereo, 2);
+  ASSERT_NE(interleaved, nullptr);
+  ASSERT_EQ(GetProjektSample(interleaved, 0)->si_Channels, 2);
+  std::vector<int16_t> frames(static_cast<size_t>(kFrames) * 2);
+  for (size_t i = 0; i < static_cast<size_t>(kFrames); ++i) {
+    frames[2 * i] = quiet[i];
+    frames[2 * i + 1] = loud[i];
+  }
+  ASSERT_TRUE(WriteSampleValues(GetProjektSample(interleaved, 0), 0, frames.data(), kFrames * 4));
+  const std::vector<float> splitLeft(p.spectrumLeft, p.spectrumLeft + 1024),
+      splitRight(p.spectrumRight, p.spectrumRight + 1024);
+  ASSERT_EQ(RunOfflineDenoise(target, interleaved, 0, kFrames), 1);
+  EXPECT_NEAR(p.spectrumLeft[200], splitLeft[200], splitLeft[200] * 1e-3f);
+  EXPECT_NEAR(p.spectrumRight[200], splitRight[200], splitRight[200] * 1e-3f);
 }
 
 TEST_F(OfflineDenoise_, RunsThatCannotDenoiseChangeNothingAndSaySo) {
