@@ -146,12 +146,15 @@ int DsAudioReader::ReadBlock() {
 }
 
 int CanReadThroughDirectShow(const std::string& path) {
+  const int readable = ProbeThroughDirectShow(path);
+  if (readable < 0 && !IsQuietMode()) ShowMessageText(kNoAudioStreamText, 0);
+  return readable;
+}
+
+int ProbeThroughDirectShow(const std::string& path) {
   DsAudioReader reader;
   const int opened = reader.Open(path);
-  if (opened == 1) {
-    if (!IsQuietMode()) ShowMessageText(kNoAudioStreamText, 0);
-    return -1;
-  }
+  if (opened == 1) return -1;
   if (opened != 0) return 0;
   DsAudioFormat format;
   reader.GetFormat(&format);

@@ -64,6 +64,9 @@ class DsAudioReader {
 // 1 readable, 0 not, -1 a media file without a usable sound stream (after
 // the message, unless the program runs quietly).
 int CanReadThroughDirectShow(const std::string& path);
+// The same answer without a message, for callers that tell the user in
+// their own words (naming the file).
+int ProbeThroughDirectShow(const std::string& path);
 // The file decoded into a new wave project (its WAV at `targetPath`, or
 // where the user names it when that is empty). Null when refused, failed
 // or cancelled (the user was told why).

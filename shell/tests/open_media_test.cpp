@@ -3,6 +3,8 @@
 // project, a file handed over by a second start, the recent-file list
 // without a project window. A file that cannot be opened is named in one
 // message with the reason, and nothing else changes.
+#include <QBuffer>
+#include <QImage>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -177,6 +179,15 @@ TEST_F(OpenMediaTest, AFileThatCannotBeOpenedIsNamedOnceWithWhyAndChangesNothing
   // The same header naming no channel (and so no frame size, no byte rate).
   std::string noChannels = full;
   for (const size_t at : {22, 23, 28, 29, 30, 31, 32, 33}) noChannels[at] = '\0';
+  std::string picture;
+  {
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(0x336699);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "PNG"));
+    picture.assign(bytes.constData(), static_cast<size_t>(bytes.size()));
+  }
   ProjektInfo* arrangement = Arrangement("stays", 2, 44100, 1000);
   ASSERT_NE(ShowProjectInWindow(arrangement), nullptr);
   for (const std::string way : {"dialog", "handed"}) {
@@ -202,6 +213,9 @@ TEST_F(OpenMediaTest, AFileThatCannotBeOpenedIsNamedOnceWithWhyAndChangesNothing
         {File(way + "-song.mid", "MThd" + std::string(300, '\x00')), "It is a MIDI file, which this version cannot read",
          false},
         {File(way + "-no-channels.wav", noChannels), "0 channels", false},
+        // A container the codecs open that holds a picture and no sound
+        // (random bytes are sometimes taken for one).
+        {File(way + "-picture.wav", picture), "does not contain any Zudove Audio-Stream-data", false},
         {dir_ + way + "-folder.wav", "it is a folder, not a file", false},
         {dir_ + way + "-gone.wav", "the file is not there", false},
         {File(way + "-short.wav", full.substr(0, 44 + 2 * 2205)),

@@ -141,6 +141,11 @@ void TellNotOpened(const std::string& path, const std::string& why, bool foreign
   (void)ShowMessageTitled(text, CaptionFor(path), MB_ICONERROR);
 }
 
+// A media file the codecs open that holds no sound they can decode.
+void TellNoSoundStream(const std::string& path) {
+  (void)ShowMessageTitled(path + "\n\n" + kNoAudioStreamText, CaptionFor(path), MB_ICONERROR);
+}
+
 // A file the check found no opener for; `codecTried`: the codec layer was
 // asked to decode it and could not.
 void TellRefused(const std::string& path, int32_t type, bool codecTried) {
@@ -154,8 +159,7 @@ void TellRefused(const std::string& path, int32_t type, bool codecTried) {
   }
   // A media container without sound says so in the words of its probe.
   if (type == kFtUnknown && ProbeMediaAudioStream(path) == MediaStreamProbe::kNoAudioStream) {
-    (void)ShowMessageTitled(path + "\n\nThis file does not contain any Zudove Audio-Stream-data.", CaptionFor(path),
-                            MB_ICONERROR);
+    TellNoSoundStream(path);
     return;
   }
   ContentProblem problem = DescribeContentProblem(path);
@@ -329,9 +333,13 @@ ProjektInfo* OpenFileByType(const std::string& path, int loadFlag, int showError
   const bool codecCandidate =
       type == kFtMpeg4 || (KindOfType(type) == OpenKind::kNone && type != kFtCueSheet && type != kFtLayout &&
                            type != kFtEdl && !IsWaveProjectExtension(Extension(path)) && !IsRefusedWave(path));
-  const int codecReadable = codecCandidate ? CanReadThroughDirectShow(path) : 0;
-  // Its own message said the file holds no sound.
-  if (codecReadable < 0) return nullptr;
+  // Its answer alone: a file opened without sound is told here, named like
+  // every other refusal (random bytes are sometimes taken for a container).
+  const int codecReadable = codecCandidate ? ProbeThroughDirectShow(path) : 0;
+  if (codecReadable < 0) {
+    if (showErrors != 0 && !IsQuietMode()) TellNoSoundStream(path);
+    return nullptr;
+  }
   if (codecReadable == 1) {
     project = ImportFileThroughDirectShow(nullptr, path, 0);
     if (project == nullptr) return nullptr;

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Files that cannot be opened: a WAV cut inside its header, a text file
-# and a file of random bytes, each under a WAV name. Chosen in the open
+# Files that cannot be opened: a WAV cut inside its header, a text file,
+# a file of random bytes and a picture, each under a WAV name. Chosen in the open
 # dialog while a good file is open, and named on the command line beside a
 # good one, each gives one message whose window names the file; the good
 # file's project stays on screen.
@@ -15,6 +15,9 @@ text=$J_FILES/notes.wav
 printf 'Take 3 was the good one.\nThe hum starts at 2:10.\n' >"$text"
 garbage=$J_FILES/noise.wav
 head -c 20000 /dev/urandom >"$garbage"
+# A picture under a WAV name: the codecs open it and find no sound in it.
+picture=$J_FILES/picture.wav
+convert -size 16x16 xc:steelblue png:"$picture"
 # The good file's lanes, wherever they are drawn in its window.
 lanes="20 200 880 320"
 
@@ -32,7 +35,7 @@ refused() {
 j_start "$good"
 # shellcheck disable=SC2086
 j_wait_pixels good-opened $lanes "$J_WAVE" 60000 || j_fail "the good file shows no waveform"
-for bad in "$cut" "$text" "$garbage"; do
+for bad in "$cut" "$text" "$garbage" "$picture"; do
   name=$(basename "$bad")
   j_click 37 38
   j_click 44 99
@@ -45,8 +48,8 @@ done
 kill "$J_PID"
 wait "$J_PID" 2>/dev/null || true
 J_PID=
-j_start "$good" "$cut" "$text" "$garbage"
-for bad in "$cut" "$text" "$garbage"; do
+j_start "$good" "$cut" "$text" "$garbage" "$picture"
+for bad in "$cut" "$text" "$garbage" "$picture"; do
   name=$(basename "$bad")
   refused "$name" "command-line-${name%.wav}"
 done

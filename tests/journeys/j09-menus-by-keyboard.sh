@@ -48,10 +48,10 @@ j_grab escaped
 j_key alt+v
 j_wait_popup || j_fail "Alt+V opened no menu"
 j_key z
+j_wait_popup_count 2 || j_fail "Z did not open View > Zoom level"
 j_grab view-zoom-level
-[ "$(j_popup_count)" -eq 2 ] || j_fail "Z did not open View > Zoom level"
 j_key Escape
-[ "$(j_popup_count)" -eq 1 ] || j_fail "Escape did not close only the submenu"
+j_wait_popup_count 1 || j_fail "Escape did not close only the submenu"
 j_key Escape
 j_wait_no_popup || j_fail "the second Escape left the View menu open"
 

@@ -376,6 +376,16 @@ j_wait_popup() {
   done
   return 1
 }
+# Waits until N popups of the menus are mapped (a submenu opened or closed
+# by a key comes a moment after it).
+j_wait_popup_count() {
+  local n=$1 limit=${2:-$J_WAIT} i
+  for i in $(seq $((limit * 10))); do
+    [ "$(j_popup_count)" -eq "$n" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
 j_wait_no_popup() {
   local limit=${1:-$J_WAIT} i
   for i in $(seq $((limit * 10))); do
