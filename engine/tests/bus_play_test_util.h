@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -106,16 +107,31 @@ class BusPlayTest : public ProjectTest {
 // until it is stopped or goes out of scope (however the test ends). `each`
 // runs after every buffer, still under the lock, and may look at the device
 // data; `before` runs under the lock before every buffer.
+//
+// It refills as the device callback does: the lock is only tried, so a
+// buffer asked for while an edit holds it is passed by (it would go out as
+// silence), and between two buffers the locks stay free for a while, as
+// they do while the device plays the last buffer. A loop that took the lock
+// again at once would hold it nearly all the time: an edit's wait for it
+// would then depend on the scheduler (seconds on a loaded machine) and the
+// play lock's poll would take the refill for a hung plug-in.
 class RefillThread {
  public:
+  static constexpr std::chrono::microseconds kPeriod{200};
+
   explicit RefillThread(AudioOutUnit& unit, std::function<void()> each = {}, std::function<void()> before = {})
       : thread_([this, &unit, each = std::move(each), before = std::move(before)] {
           while (!stop_.load()) {
-            PlayBufferLock refill(1);
-            if (before) before();
-            if (MixMultitrackBuffer(&unit, -1, 0) != 1) failures_.fetch_add(1);
-            if (each) each();
-            buffers_.fetch_add(1);
+            {
+              PlayBufferLock refill(1, LockWait::kNever);
+              if (refill.Held()) {
+                if (before) before();
+                if (MixMultitrackBuffer(&unit, -1, 0) != 1) failures_.fetch_add(1);
+                if (each) each();
+                buffers_.fetch_add(1);
+              }
+            }
+            std::this_thread::sleep_for(kPeriod);
           }
         }) {}
   ~RefillThread() { Stop(); }

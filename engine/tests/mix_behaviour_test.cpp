@@ -504,28 +504,33 @@ TEST_F(MixBehaviour, DeletingTracksUnderASubmixKeepsEverySourceOnce) {
 
 // Tracks deleted, undone and redone on the user-interface thread while
 // another thread refills the unit's buffers under the refill lock, as the
-// device callbacks do: every buffer mixes, and once play starts again the
-// arrangement sounds as before.
+// device callbacks do: every buffer mixes and sounds the arrangement (the
+// deleted tracks are empty, so it sounds the same throughout), and once play
+// starts again the arrangement sounds as before.
 TEST_F(MixBehaviour, TracksDeletedWhileAnotherThreadMixes) {
   ProjektInfo* a = QuietThroughBusSix();
   AudioOutUnit& u = Play(a, 256, 0);
-  projecttest::RefillThread mixer(u);
+  std::atomic<int> wrong{0};
+  // From the start each time: a refill left to run on would soon mix past
+  // the arrangement's end and sound nothing at all.
+  auto mixer = projecttest::MixFromStartAtLevel(u, Device(), 3 / 512.0f, &wrong);
   // Each edit waits for a buffer mixed after the one before it.
   for (int round = 0; round < 20; ++round) {
     a->pi_RangeInfo.ri_StartChannel = 2;
     a->pi_RangeInfo.ri_EndChannel = 3;
-    mixer.AwaitBuffer();
+    mixer->AwaitBuffer();
     ASSERT_EQ(DeleteVipRange(a, 1, kVipStepErase, 0), 1);
-    mixer.AwaitBuffer();
+    mixer->AwaitBuffer();
     ASSERT_EQ(UndoProjektStep(a, 0), 1);
-    mixer.AwaitBuffer();
+    mixer->AwaitBuffer();
     ASSERT_EQ(RedoProjektStep(a), 1);
-    mixer.AwaitBuffer();
+    mixer->AwaitBuffer();
     ASSERT_EQ(UndoProjektStep(a, 0), 1);
   }
-  mixer.Stop();
-  EXPECT_EQ(mixer.Failures(), 0);
-  EXPECT_GT(mixer.Buffers(), 0);
+  mixer->Stop();
+  EXPECT_EQ(mixer->Failures(), 0);
+  EXPECT_GT(mixer->Buffers(), 0);
+  EXPECT_EQ(wrong.load(), 0);
   ASSERT_EQ(a->pi_Mode, 8);
   AudioOutUnit& restarted = Play(a, 256, 0);
   ASSERT_EQ(MixMultitrackBuffer(&restarted, -1, 0), 1);

@@ -94,6 +94,8 @@ TEST_F(TrackEditThreads, TracksInsertedWithNewObjectsKeepTheBusHeard) {
     ASSERT_EQ(GetTrackByIndex(a, 0)->si_OutputNumber, 6);
     mixer->AwaitBuffer();
   }
+  // One more with the arrangement as it began.
+  mixer->AwaitBuffer();
   mixer->Stop();
   EXPECT_EQ(mixer->Failures(), 0);
   EXPECT_GT(mixer->Buffers(), 4 * kRounds);
