@@ -119,8 +119,12 @@ class RefillThread {
  public:
   static constexpr std::chrono::microseconds kPeriod{200};
 
-  explicit RefillThread(AudioOutUnit& unit, std::function<void()> each = {}, std::function<void()> before = {})
-      : thread_([this, &unit, each = std::move(each), before = std::move(before)] {
+  // `period` 0: buffer after buffer, for a test that races the refill's
+  // own locks against an edit's and wants them overlapping as often as can
+  // be (its edits must not wait for the buffer lock).
+  explicit RefillThread(AudioOutUnit& unit, std::function<void()> each = {}, std::function<void()> before = {},
+                        std::chrono::microseconds period = kPeriod)
+      : thread_([this, &unit, each = std::move(each), before = std::move(before), period] {
           while (!stop_.load()) {
             {
               PlayBufferLock refill(1, LockWait::kNever);
@@ -131,7 +135,7 @@ class RefillThread {
                 buffers_.fetch_add(1);
               }
             }
-            std::this_thread::sleep_for(kPeriod);
+            if (period.count() > 0) std::this_thread::sleep_for(period);
           }
         }) {}
   ~RefillThread() { Stop(); }
@@ -160,7 +164,8 @@ class RefillThread {
 // thread and counts in `wrong` the buffers whose device data (`device`, two
 // channels) is not `level` throughout.
 inline std::unique_ptr<RefillThread> MixFromStartAtLevel(AudioOutUnit& u, const float* device, float level,
-                                                         std::atomic<int>* wrong) {
+                                                         std::atomic<int>* wrong,
+                                                         std::chrono::microseconds period = RefillThread::kPeriod) {
   return std::make_unique<RefillThread>(
       u,
       [device, level, wrong, frames = u.framesPerBuffer] {
@@ -171,7 +176,7 @@ inline std::unique_ptr<RefillThread> MixFromStartAtLevel(AudioOutUnit& u, const 
           }
         }
       },
-      [&u] { u.renderPosition = u.audiblePosition = 0; });
+      [&u] { u.renderPosition = u.audiblePosition = 0; }, period);
 }
 
 }  // namespace rx::projecttest

@@ -43,8 +43,9 @@ class TrackEditThreads : public projecttest::BusPlayTest {
   // Mixes the unit from the arrangement's start again and again on another
   // thread and counts the buffers whose device data is not `level`
   // throughout.
-  std::unique_ptr<projecttest::RefillThread> MixFromStart(AudioOutUnit& u, float level) {
-    return projecttest::MixFromStartAtLevel(u, Device(), level, &wrong_);
+  std::unique_ptr<projecttest::RefillThread> MixFromStart(
+      AudioOutUnit& u, float level, std::chrono::microseconds period = projecttest::RefillThread::kPeriod) {
+    return projecttest::MixFromStartAtLevel(u, Device(), level, &wrong_, period);
   }
 
   // A silent one-track wave as the active project: the source of the
@@ -206,7 +207,10 @@ TEST_F(TrackEditThreads, AMasterChainEditAndTheRefillNeverWaitForEachOther) {
   ASSERT_NE(chain, nullptr);
   GetMasterMixState(a, 0, 0)->masterChain = chain;  // the master holds the reference
   AudioOutUnit& u = Play(a, 256, 0);
-  auto mixer = MixFromStart(u, kBothLevels);
+  // Buffer after buffer: the refill's stage and locks as often as can be
+  // beside the edit (which takes no buffer lock, so it never waits behind
+  // the refill's).
+  auto mixer = MixFromStart(u, kBothLevels, std::chrono::microseconds{0});
   std::atomic<bool> done{false};
   std::thread editor([&] {
     for (int k = 0; k < 100; ++k) {
