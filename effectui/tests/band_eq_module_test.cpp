@@ -216,6 +216,61 @@ TEST_F(ParEQModuleTest, FaderModesSetTheDoubleClickPositionsOfTheBandDefaults) {
   EXPECT_FLOAT_EQ(eq_->GetParameterValueById(23), 2.0f);
 }
 
+// Each mode button gives the four faders one quantity of their own bands:
+// each fader stands at its band's value and moves that parameter alone
+// (Low, Mid1, Mid2, High are the groups 10, 30, 40, 20).
+TEST_F(ParEQModuleTest, EachFaderModeGivesTheFadersTheirBandsOwnQuantity) {
+  CParEQModule* m = Open();
+  ASSERT_NE(m, nullptr);
+  ClickControl(&m->ButtonAt(B::kEditBtn));
+  ASSERT_TRUE(m->DetailsShown());
+  const int32_t every[] = {10, 30, 40, 20, 11, 31, 41, 21, 12, 32, 42, 22};
+  // Values apart from each other and from every default, so that a fader
+  // on another parameter stands elsewhere.
+  int at = 0;
+  for (int32_t id : every) {
+    float lo = 0, hi = 0, def = 0;
+    ASSERT_TRUE(eq_->GetParameterRangeById(id, &lo, &hi, &def)) << id;
+    SetParameterFromSliderPosition(eq_, id, 15 + 17 * at++, true, true);
+  }
+  m->UpdateFromEffect();
+  const struct {
+    const char* what;
+    B button;  // none: the mode the module opens in
+    int mode;
+    int32_t parameters[4];  // of bands 0..3
+  } modes[] = {
+      {"as opened", B::kButtons, CParEQModule::kGainMode, {10, 30, 40, 20}},
+      {"frequency", B::kModeFreqBtn, CParEQModule::kFrequencyMode, {11, 31, 41, 21}},
+      {"gain", B::kModeDbBtn, CParEQModule::kGainMode, {10, 30, 40, 20}},
+      {"Q", B::kModeQualityBtn, CParEQModule::kQualityMode, {12, 32, 42, 22}},
+      {"frequency again", B::kModeFreqBtn, CParEQModule::kFrequencyMode, {11, 31, 41, 21}},
+  };
+  for (const auto& c : modes) {
+    SCOPED_TRACE(c.what);
+    if (c.button != B::kButtons) ClickControl(&m->ButtonAt(c.button));
+    EXPECT_EQ(m->Mode(), c.mode);
+    for (B b : {B::kModeFreqBtn, B::kModeDbBtn, B::kModeQualityBtn}) {
+      EXPECT_EQ(m->ButtonAt(b).GetCheck() != 0, b == c.button || (c.button == B::kButtons && b == B::kModeDbBtn));
+    }
+    for (int band = 0; band < 4; ++band) {
+      SCOPED_TRACE(band);
+      EXPECT_EQ(m->Fader(band).GetPos(), GetParameterSliderPosition(eq_, c.parameters[band]));
+    }
+    for (int band = 0; band < 4; ++band) {
+      SCOPED_TRACE(band);
+      std::vector<int> before;
+      for (int32_t id : every) before.push_back(GetParameterSliderPosition(eq_, id));
+      const int to = GetParameterSliderPosition(eq_, c.parameters[band]) < 120 ? 230 - 3 * band : 4 + 3 * band;
+      GetAudioFXRack()->SendMessage(WM_JNFADER_VCHANGED, static_cast<WPARAM>(m->Fader(band).GetDlgCtrlID()), to);
+      for (size_t k = 0; k < std::size(every); ++k) {
+        EXPECT_EQ(GetParameterSliderPosition(eq_, every[k]), every[k] == c.parameters[band] ? to : before[k])
+            << "parameter " << every[k];
+      }
+    }
+  }
+}
+
 TEST_F(ParEQModuleTest, BandPointsFollowTheirBandsAndAClampedQIsWrittenBack) {
   CParEQModule* m = Open();
   ASSERT_NE(m, nullptr);
