@@ -15,11 +15,13 @@
 #include <vector>
 
 #include "effects/chains/chain_core.h"
+#include "effects/dsp/rack_displays.h"
 #include "effects/framework/control_scales.h"
 #include "effects/framework/effect_factory.h"
 #include "effects/simple/register_simple_effects.h"
 #include "effectui/rack/brilliance_module.h"
 #include "effectui/rack/compressor_unit.h"
+#include "effectui/rack/declick_module.h"
 #include "effectui/rack/declipper_unit.h"
 #include "effectui/rack/eq_module.h"
 #include "effectui/rack/reverb_unit.h"
@@ -34,6 +36,7 @@
 #include "engine/tests/core_test_util.h"
 #include "platform/testing/realtime_scope.h"
 #include "platform/ui/testing/harness.h"
+#include "platform/ui/win/app.h"
 #include "engine/project/clip_level_mark.h"
 
 namespace rx {
@@ -53,7 +56,7 @@ class RackModulesTest : public rack_test::RackTest {
     if (chain_) chain_->Release();
   }
   // A chain of these effects at the rate.
-  void MakeChain(std::initializer_list<AudioEffectId> ids, int rate = 44100) {
+  void MakeChain(const std::vector<AudioEffectId>& ids, int rate = 44100) {
     TAFXStreamInfo info;
     info.sampleRate = rate;
     chain_ = CreateAudioEffectChain(&info);
@@ -1431,6 +1434,125 @@ TEST_F(RackModulesTest, CancelOnAChainThatLackedAnEffectGivesBackTheOthers) {
     }
   }
   InstallAudioFXRackHooks(false);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// Records the help topics asked for.
+class TopicApp : public CWinApp {
+ public:
+  void WinHelp(DWORD_PTR data, UINT cmd) override {
+    if (cmd == HELP_CONTEXT) topics.push_back(static_cast<DWORD>(data));
+  }
+  std::vector<DWORD> topics;
+};
+
+// The effect a module edits besides its first: the reverb's echo, the
+// declicker's decrackler.
+CAudioEffect* SecondEffectOf(CAudioFXModule* m) {
+  if (auto* declick = dynamic_cast<CDeclickerDecracklerModule*>(m)) return declick->Decrackler();
+  return m->GetSecondEffect();
+}
+
+// Every module type the rack builds: its class, skin section and help
+// topic, the effect it finds in a chain where the ids beside its own stand
+// first (so that a look-up one id off finds a neighbour or nothing), which
+// of the engines' display marks it sets while it is open, and that a chain
+// with only the neighbours leaves it without effect.
+TEST_F(RackModulesTest, EveryModuleFindsItsOwnEffectAmongItsNeighboursAndSetsItsDisplays) {
+  enum Shows { kNone = 0, kDenoiserDisplay = 1, kSpectrumDisplay = 2 };
+  const struct Row {
+    TModuleID type;
+    const char* section;
+    std::vector<AudioEffectId> chain;        // neighbours first; a compound holds its own
+    std::vector<AudioEffectId> neighbours;   // the chain without the module's effects
+    AudioEffectId effect, second;            // 0: none
+    float spectrogram;                       // parameter 37 of the denoiser; -1 left alone
+    int shows;
+  } rows[] = {
+      {kEQModule, "equalizer", {102, 101}, {102}, 101, 0, -1, kNone},
+      {kParEQModule, "par_equalizer", {101, 102}, {101}, 102, 0, -1, kNone},
+      {kReverbEchoModule, "reverbecho", {46, 24}, {}, 24, 46, -1, kNone},
+      {kCompressorModule, "compressor", {101, 84}, {101}, 84, 0, -1, kNone},
+      {kStereoEnhancerModule, "StereoFX", {237, 235}, {237}, 235, 0, -1, kNone},
+      {kDehisserModule, "Dehisser", {203}, {353}, 201, 0, -1, kNone},
+      {kDenoiserModule, "Denoiser", {353}, {203}, 350, 0, 0, kNone},
+      {kDenoiserModule, "Denoiser", {353}, {203}, 350, 0, 1, kDenoiserDisplay},
+      {kCompressorMbAdvModule, "compressor_mb_adv2", {237, 239, 238}, {237, 239}, 238, 0, -1, kNone},
+      {kBrillianceEnhancerModule, "BrillianceEnhancer", {238, 239}, {238}, 239, 0, -1, kNone},
+      {kSpectralSimulationModule, "SpectralSimulation", {363}, {353}, 362, 0, -1, kSpectrumDisplay},
+      {kDeclickerDecracklerModule, "DeclickerDecrackler", {210}, {}, 212, 222, -1, kNone},
+      {kCompressorAdvancedModule, "compressor", {238, 237}, {238}, 237, 0, -1, kNone},
+      {kDeclipperModule, "Declipper", {192, 193}, {192}, 193, 0, -1, kNone},
+  };
+  TopicApp app;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(::testing::Message() << "module " << r.type << ", spectrogram " << r.spectrogram);
+    for (const bool own : {true, false}) {
+      SCOPED_TRACE(own ? "own effect" : "neighbours only");
+      if (chain_) chain_->Release();
+      chain_ = nullptr;
+      MakeChain(own ? r.chain : r.neighbours);
+      if (own && r.spectrogram >= 0) chain_->FindEffect(r.effect, 8)->SetParameterValueById(37, r.spectrogram);
+      ASSERT_TRUE(ShowAudioFXRack({r.type}, &slot_));
+      CAudioFXRack* rack = GetAudioFXRack();
+      ASSERT_EQ(rack->ModuleCount(), 1);
+      CAudioFXModule* m = rack->ModuleAt(0);
+      EXPECT_EQ(m->GetModuleId(), r.type);
+      EXPECT_STREQ(m->Section(), r.section);
+      EXPECT_EQ(GetAudioFXRackModule(r.type), r.type == kParEQModule ? nullptr : m);
+      EXPECT_EQ(IsRackBrillianceModuleShown(), r.type == kBrillianceEnhancerModule);
+      EXPECT_EQ(IsRackSpectralSimulationModuleShown(), r.type == kSpectralSimulationModule);
+      EXPECT_EQ(IsRackDenoiserModuleShown(), r.type == kDenoiserModule);
+      for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "created" : "attached again");
+        if (pass == 1) m->AttachEffect();
+        CAudioEffect* effect = m->GetEffect();
+        if (own) {
+          ASSERT_NE(effect, nullptr);
+          EXPECT_EQ(effect->GetEffectId(), r.effect);
+        } else {
+          EXPECT_EQ(effect, nullptr);
+        }
+        if (own && r.second != 0) {
+          ASSERT_NE(SecondEffectOf(m), nullptr);
+          EXPECT_EQ(SecondEffectOf(m)->GetEffectId(), r.second);
+        } else if (r.second == 0) {
+          EXPECT_EQ(SecondEffectOf(m), nullptr);
+        }
+      }
+      const bool shown = own;  // without its effect a module shows nothing
+      if (m->GetEffect()) {
+        // Only the brilliance enhancer keeps analysing for its display.
+        EXPECT_EQ(m->GetEffect()->HasCapability(0x4000), r.type == kBrillianceEnhancerModule);
+      }
+      EXPECT_FALSE(IsRackBrillianceDisplayShown());
+      EXPECT_EQ(IsRackDenoiserDisplayShown(), shown && (r.shows & kDenoiserDisplay) != 0);
+      EXPECT_EQ(IsRackSpectrumDisplayShown(), shown && (r.shows & kSpectrumDisplay) != 0);
+      // Help over the strip opens the module's own topic.
+      app.topics.clear();
+      const RECT strip = m->Rect();
+      rack->HelpAt(POINT{(strip.left + strip.right) / 2, (strip.top + strip.bottom) / 2});
+      EXPECT_EQ(app.topics, std::vector<DWORD>{0x20385u + static_cast<DWORD>(r.type)});
+      CAudioEffect* effect = m->GetEffect();
+      if (effect) effect->AddReference();
+      CloseAudioFXRack();
+      ui::testing::Pump();
+      EXPECT_EQ(GetAudioFXRack(), nullptr);
+      EXPECT_FALSE(IsRackDenoiserDisplayShown());
+      EXPECT_FALSE(IsRackSpectrumDisplayShown());
+      EXPECT_FALSE(IsRackBrillianceModuleShown() || IsRackSpectralSimulationModuleShown() ||
+                   IsRackDenoiserModuleShown());
+      if (effect) {
+        EXPECT_FALSE(effect->HasCapability(0x4000));
+        effect->Release();
+      }
+    }
+  }
 }
 
 }  // namespace
