@@ -20,8 +20,10 @@
 #include "effectui/rack/eq_module.h"
 #include "effectui/rack/hiss_module.h"
 #include "effectui/rack/multiband_module.h"
+#include "effectui/rack/noise_module.h"
 #include "effectui/rack/rack_module.h"
 #include "effectui/rack/reverb_unit.h"
+#include "effectui/rack/simulation_module.h"
 #include "effectui/rack/stereo_width_module.h"
 #include "effectui/tests/rack_fixture.h"
 #include "guikit/legacy/old_meter.h"
@@ -78,6 +80,7 @@ const RackCase kRacks[] = {
      {}},
     {"rack-pareq-width-multiband", {kParEQModule, kStereoEnhancerModule, kCompressorMbAdvModule}, {102, 235, 238, 400}, {}},
     {"rack-declick-dehiss", {kDeclickerDecracklerModule, kDehisserModule}, {210, 203}, {211, 201}},
+    {"rack-denoiser-simulation", {kDenoiserModule, kSpectralSimulationModule}, {353, 363}, {350, 362}},
 };
 
 // The rack's picture with its level meters blanked: they show the levels
@@ -110,6 +113,9 @@ std::vector<CWnd*> SwitchButtons(CAudioFXModule* m) {
   if (auto* x = dynamic_cast<CDehisserModule*>(m)) return {&x->PowerButton()};
   if (auto* x = dynamic_cast<CBrillianceEnhancerModule*>(m)) return {&x->Bypass()};
   if (auto* x = dynamic_cast<CParEQModule*>(m)) return {&x->ButtonAt(CParEQModule::kPowerSwitch)};
+  if (auto* x = dynamic_cast<CDenoiserModule*>(m)) return {&x->ButtonAt(CDenoiserModule::kPowerBtn)};
+  if (auto* x = dynamic_cast<CSpectralSimulationModule*>(m))
+    return {&x->ButtonAt(CSpectralSimulationModule::kBypassBtn)};
   return {};
 }
 
@@ -163,7 +169,7 @@ TEST_F(RackPictures, EverySwitchOffAndOnAgainGivesTheModuleBack) {
       }
     }
   }
-  EXPECT_EQ(switches, 11);
+  EXPECT_EQ(switches, 13);
 }
 
 }  // namespace
