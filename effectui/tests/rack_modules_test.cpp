@@ -1557,3 +1557,95 @@ TEST_F(RackModulesTest, EveryModuleFindsItsOwnEffectAmongItsNeighboursAndSetsIts
 
 }  // namespace
 }  // namespace rx
+
+namespace rx {
+namespace {
+
+// What each module's reset does in each mode, the effect active or off:
+// P applies preset 0, Q the reverb's preset 1, R resets the effect
+// (whatever preset its defaults match), N leaves the effect alone (n for
+// one without presets: not reset), - is not looked at (the sound clone's
+// filter command).
+TEST_F(RackModulesTest, EveryModulesResetFollowsItsOwnRuleInEveryMode) {
+  struct Mode {
+    int mode;
+    bool active;
+  };
+  const Mode modes[] = {{1, true}, {1, false}, {2, true}, {2, false}, {4, true}, {4, false}, {3, true}, {0, true}};
+  const struct Row {
+    TModuleID type;
+    std::vector<AudioEffectId> chain;
+    std::vector<AudioEffectId> watched;
+    const char* outcomes;  // one a mode, in the order of `modes`
+  } rows[] = {
+      {kEQModule, {101}, {101}, "PPNNNNNN"},
+      {kParEQModule, {102}, {102}, "PPPNNNNN"},
+      {kReverbEchoModule, {22, 50}, {22}, "QQNNNNNN"},
+      {kCompressorModule, {81}, {81}, "PPPNRRNN"},
+      {kStereoEnhancerModule, {235}, {235}, "PPPNRRNN"},
+      {kDehisserModule, {203}, {201}, "PPPNRRNN"},
+      {kDenoiserModule, {353}, {350}, "RRRRRRRR"},
+      {kCompressorMbAdvModule, {238}, {238}, "PPPNNNNN"},
+      {kBrillianceEnhancerModule, {239}, {239}, "PPNNNNNN"},
+      {kSpectralSimulationModule, {363}, {362}, "----RRnn"},
+      {kDeclickerDecracklerModule, {210}, {212, 222}, "PPPNRRNN"},
+      {kCompressorAdvancedModule, {237}, {237}, "PPPNRRNN"},
+      {kDeclipperModule, {193}, {193}, "PPNNNNNN"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(::testing::Message() << "module " << r.type);
+    if (chain_) chain_->Release();
+    chain_ = nullptr;
+    MakeChain(r.chain);
+    ASSERT_TRUE(ShowAudioFXRack({r.type}, &slot_));
+    CAudioFXModule* m = GetAudioFXRack()->ModuleAt(0);
+    ASSERT_NE(m, nullptr);
+    std::vector<CAudioEffect*> watched;
+    for (AudioEffectId id : r.watched) {
+      watched.push_back(chain_->FindEffect(id, 8));
+      ASSERT_NE(watched.back(), nullptr) << id;
+    }
+    for (size_t k = 0; k < std::size(modes); ++k) {
+      const Mode& c = modes[k];
+      const char want = r.outcomes[k];
+      SCOPED_TRACE(::testing::Message() << "mode " << c.mode << (c.active ? " active" : " off") << ": " << want);
+      // The denoiser and the sound clone have no presets of their own:
+      // their reset is told by the mark only.
+      const bool presets = std::string(r.outcomes).find_first_of("PQN") != std::string::npos;
+      std::vector<int> before;
+      for (CAudioEffect* e : watched) {
+        if (presets) {
+          // The last preset, so that the first two are told apart.
+          ASSERT_GT(e->GetPresetCount(), 2) << e->GetEffectId();
+          e->ApplyPreset(e->GetPresetCount() - 1);
+          ASSERT_GT(e->GetMatchingPresetIndex(), 1);
+        }
+        before.push_back(e->GetMatchingPresetIndex());
+        (void)e->SetSwitchFlags((e->GetSwitchFlags() & ~0x3u) | (c.active ? 0u : 0x2u), true);
+        ASSERT_EQ(e->IsActive(), c.active);
+        (void)e->TestWasReset(true);
+      }
+      m->Reset(c.mode);
+      for (size_t i = 0; i < watched.size(); ++i) {
+        CAudioEffect* e = watched[i];
+        SCOPED_TRACE(e->GetEffectId());
+        switch (want) {
+          case 'P': EXPECT_EQ(e->GetMatchingPresetIndex(), 0); break;
+          case 'Q': EXPECT_EQ(e->GetMatchingPresetIndex(), 1); break;
+          case 'R': EXPECT_TRUE(e->TestWasReset(false)); break;
+          case 'N':
+            EXPECT_FALSE(e->TestWasReset(false));
+            EXPECT_EQ(e->GetMatchingPresetIndex(), before[i]);
+            break;
+          case 'n': EXPECT_FALSE(e->TestWasReset(false)); break;
+          default: break;
+        }
+      }
+    }
+    CloseAudioFXRack();
+    ui::testing::Pump();
+  }
+}
+
+}  // namespace
+}  // namespace rx
