@@ -328,10 +328,13 @@ TEST_F(RackModulesTest, TheCompressorsResetButtonsAndTheRacksResetApplyTheirPres
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->GetModuleId(), k.module);
     effect->ApplyPreset(2);
+    effect->ClearFlags(EFFECT_PARAMS_CHANGED);
     ClickControl(&c->ResetButton());
     int index = -1;
     (void)effect->FindMatchingPresetDisplayName(effect->GetPresetCount(), 0, &index);
     EXPECT_EQ(effect->GetMatchingPresetIndex(), k.buttonPreset);
+    // Marked changed, preset 0 too, so that the playing chain takes it up.
+    EXPECT_TRUE(effect->HasFlag(EFFECT_PARAMS_CHANGED));
     effect->ApplyPreset(2);
     ClickControl(GetAudioFXRack()->FrameButton(CAudioFXRack::kResetBtn));
     EXPECT_EQ(effect->GetMatchingPresetIndex(), 0);
@@ -1641,6 +1644,95 @@ TEST_F(RackModulesTest, EveryModulesResetFollowsItsOwnRuleInEveryMode) {
           default: break;
         }
       }
+    }
+    CloseAudioFXRack();
+    ui::testing::Pump();
+  }
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// The preset menu of every module that lists the effect's presets: its
+// first item is preset 0 for the graphic equaliser and preset 1 for the
+// others, its last item the last preset, and each marks the parameters
+// changed for the playing chain; the command before the first item and
+// the one after the last (where no menu of the module follows) apply
+// nothing.
+TEST_F(RackModulesTest, EveryModulesPresetMenuRunsFromItsFirstPresetToTheLast) {
+  const struct Row {
+    TModuleID type;
+    std::vector<AudioEffectId> chain;
+    AudioEffectId effect;
+    int firstPreset;
+    bool menuFollows;  // the module's next commands are another menu's
+  } rows[] = {
+      {kEQModule, {101}, 101, 0, false},
+      {kParEQModule, {102}, 102, 1, false},
+      {kReverbEchoModule, {22, 50}, 22, 1, true},
+      {kCompressorModule, {81}, 81, 1, false},
+      {kStereoEnhancerModule, {235}, 235, 1, false},
+      {kDehisserModule, {203}, 201, 1, true},
+      {kCompressorMbAdvModule, {238}, 238, 1, false},
+      {kBrillianceEnhancerModule, {239}, 239, 1, false},
+      {kCompressorAdvancedModule, {237}, 237, 1, false},
+      {kDeclipperModule, {193}, 193, 1, false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(::testing::Message() << "module " << r.type);
+    if (chain_) chain_->Release();
+    chain_ = nullptr;
+    MakeChain(r.chain);
+    ASSERT_TRUE(ShowAudioFXRack({r.type}, &slot_));
+    CAudioFXRack* rack = GetAudioFXRack();
+    CAudioFXModule* m = rack->ModuleAt(0);
+    CAudioEffect* e = chain_->FindEffect(r.effect, 8);
+    ASSERT_NE(e, nullptr);
+    const int presets = e->GetPresetCount();
+    ASSERT_GT(presets, 3);
+    const int items = presets - r.firstPreset;
+    EXPECT_EQ(m->FirstPresetCommand(), 41500);
+    EXPECT_GE(m->PresetCommandEnd() - m->FirstPresetCommand(), items);
+    // Presets may share values: a preset is told by all of them.
+    const auto valuesOf = [e](int preset) {
+      if (preset >= 0) e->ApplyPreset(preset);
+      std::vector<float> values;
+      for (int p = 0; p < e->GetParameterCount(); ++p) values.push_back(e->GetParameterValueById(e->GetParameterId(p)));
+      return values;
+    };
+    const int tried[] = {0, 1, items - 1};
+    // A preset the effect stands at before each command, unlike every
+    // preset the commands apply.
+    int middle = -1;
+    for (int p = 0; p < presets && middle < 0; ++p) {
+      const std::vector<float> v = valuesOf(p);
+      bool apart = true;
+      for (const int item : tried) apart = apart && valuesOf(item + r.firstPreset) != v;
+      if (apart) middle = p;
+    }
+    ASSERT_GE(middle, 0);
+    const std::vector<float> atMiddle = valuesOf(middle);
+    for (const int item : tried) {
+      SCOPED_TRACE(::testing::Message() << "item " << item);
+      const std::vector<float> want = valuesOf(item + r.firstPreset);
+      valuesOf(middle);
+      e->ClearFlags(EFFECT_PARAMS_CHANGED);
+      rack->SendMessage(WM_COMMAND, static_cast<WPARAM>(m->FirstPresetCommand() + item), 0);
+      EXPECT_EQ(valuesOf(-1), want);
+      EXPECT_TRUE(e->HasFlag(EFFECT_PARAMS_CHANGED));
+    }
+    std::vector<int> outside{m->FirstPresetCommand() - 1};
+    if (!r.menuFollows) outside.push_back(m->FirstPresetCommand() + items);
+    for (const int command : outside) {
+      SCOPED_TRACE(::testing::Message() << "command " << command);
+      valuesOf(middle);
+      e->ClearFlags(EFFECT_PARAMS_CHANGED);
+      rack->SendMessage(WM_COMMAND, static_cast<WPARAM>(command), 0);
+      EXPECT_EQ(valuesOf(-1), atMiddle);
+      EXPECT_FALSE(e->HasFlag(EFFECT_PARAMS_CHANGED));
     }
     CloseAudioFXRack();
     ui::testing::Pump();
