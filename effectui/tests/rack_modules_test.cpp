@@ -194,6 +194,58 @@ TEST_F(RackModulesTest, EveryEqualiserPresetShowsItsName) {
   }
 }
 
+// A press into the equaliser's curve at a band's point sets that band
+// alone, the first and the last band too; its fader follows at once, not
+// only at the release.
+TEST_F(RackModulesTest, AClickIntoTheEqualisersCurveSetsTheBandUnderIt) {
+  MakeChain({101});
+  CEQModule* eq = Open<CEQModule>(kEQModule);
+  ASSERT_NE(eq, nullptr);
+  CAudioEffect* effect = Effect(101);
+  CGraphicEQCtrl& curve = eq->Curve();
+  RECT client{};
+  curve.GetClientRect(&client);
+  ASSERT_GT(client.bottom, 20);
+  // The middle of the columns that belong to a point.
+  const auto columnOf = [&](int band) {
+    int first = -1, last = -1;
+    for (int x = 0; x < client.right; ++x)
+      if (curve.PointAt(x) == band) {
+        if (first < 0) first = x;
+        last = x;
+      }
+    return (first + last) / 2;
+  };
+  // A band changed behind the module's back: the press (the start of a
+  // drag) brings every fader up to the effect.
+  SetParameterFromSliderPosition(effect, 7, 30, true, true);
+  ASSERT_NE(eq->Band(7).GetPos(), 30);
+  for (const int band : {0, 1, 4, CEQModule::kBands - 1}) {
+    SCOPED_TRACE(::testing::Message() << "band " << band);
+    std::vector<int> before;
+    for (int k = 0; k < CEQModule::kBands; ++k) before.push_back(GetParameterSliderPosition(effect, k));
+    const int y = before[band] > 120 ? client.bottom - 4 : 3;  // far from where the band stands
+    // Pressed: the band and its fader follow while the button is held.
+    ui::testing::MouseDown(curve.GetSafeHwnd(), POINT{columnOf(band), y});
+    ui::testing::Pump();
+    const int now = GetParameterSliderPosition(effect, band);
+    EXPECT_EQ(now, curve.GetValue(band));
+    EXPECT_GT(std::abs(now - before[band]), 60);
+    EXPECT_EQ(eq->Band(band).GetPos(), now);
+    EXPECT_EQ(eq->Band(7).GetPos(), GetParameterSliderPosition(effect, 7));
+    ui::testing::MouseUp(curve.GetSafeHwnd(), POINT{columnOf(band), y});
+    ui::testing::Pump();
+    EXPECT_EQ(GetParameterSliderPosition(effect, band), now);
+    EXPECT_EQ(eq->Band(band).GetPos(), now);
+    for (int k = 0; k < CEQModule::kBands; ++k) {
+      if (k != band) {
+        EXPECT_EQ(GetParameterSliderPosition(effect, k), before[k]) << k;
+      }
+    }
+    EXPECT_EQ(eq->PresetName().Text(), "User");
+  }
+}
+
 TEST_F(RackModulesTest, TheEqualiserSwitchesOnForAChangeAndKeepsItsSwitchesOverPowerOff) {
   MakeChain({101});
   CEQModule* eq = Open<CEQModule>(kEQModule);
