@@ -11,6 +11,7 @@
 #include "effects/framework/effect_factory.h"
 #include "effects/simple/register_simple_effects.h"
 #include "effectui/dialogs/eq_curve_paint.h"
+#include "effectui/graphs/noise_curve_view.h"
 #include "effectui/rack/audio_fx_rack.h"
 #include "effectui/rack/band_eq_module.h"
 #include "effectui/rack/brilliance_module.h"
@@ -43,6 +44,8 @@ class RackPictures : public rack_test::RackTest {
     // program installs at start.
     eq::InstallSharedEqRuns();
     InstallEqCurvePainter();
+    // So does the denoiser's spectrum display.
+    InstallDenoiserGraphPainter();
     UseShippedSkin();
   }
   void TearDown() override {
