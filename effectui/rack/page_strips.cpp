@@ -3,6 +3,7 @@
 // bypass-all button.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -86,11 +87,17 @@ constexpr StripRow kStrips[] = {
 
 bool IsLiveChain(const CAudioEffect* chain) { return reinterpret_cast<uintptr_t>(chain) > 0x10000; }
 
-// The numbered commands of the denoiser (6 load a settings file, 9 take a
-// noise print) and of the FFT filter (4/5 around a change, 8 load a curve):
-// the effects of this build answer none of them, as the base effect does,
-// so a file chosen in their menus is refused and nothing changes.
-int EffectCommand(CAudioEffect* effect, int /*code*/, const void* /*argument*/) { return effect != nullptr ? -1 : -3; }
+// The numbered commands of the denoiser (6 load a settings file, 9 compare
+// with one) and of the FFT filter (4/5 around a change, 8 load a curve), as
+// the effects answer them through their engine-object entry. A command may
+// write the file name it took back into its argument: it gets a copy of
+// the caller's text.
+int EffectCommand(CAudioEffect* effect, int code, const char* argument) {
+  if (effect == nullptr) return -3;
+  char text[261] = {};
+  if (argument != nullptr) std::snprintf(text, sizeof text, "%s", argument);
+  return effect->GetEngineObject(code, argument != nullptr ? reinterpret_cast<void**>(text) : nullptr);
+}
 
 bool IsDenoiserKind(AudioEffectId id) { return id == 200 || id == 350 || id == 360; }
 bool IsFilterKind(AudioEffectId id) { return id == 202 || id == 352 || id == 362; }

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "effects/framework/control_scales.h"
+#include "effects/restoration/restoration_effects.h"
 #include "engine/services/edit_presetmenu.h"
 #include "platform/ui/menu/menu.h"
 
@@ -38,6 +40,19 @@ bool SeparatorFollows(AudioEffectId id, int item) {
     case 24: return item == 5 || item == 9;
     default: return false;
   }
+}
+
+// The files the noise-print menu lists, as BuildPresetMenu takes them.
+struct NoisePrintFiles {
+  char pattern[32] = "*.nrd";
+  uint32_t flags = 0;
+};
+NoisePrintFiles ListedNoisePrintFiles() {
+  NoisePrintFiles files;
+  GetNoisePrintPresetFilter(files.pattern, sizeof files.pattern, &files.flags);
+  files.flags &= rx::kPresetMenuOthersOnly;
+  if (files.flags == 0) std::snprintf(files.pattern, sizeof files.pattern, "*.nrd");
+  return files;
 }
 
 UINT Track(const EffectPresetMenuRequest& r) {
@@ -96,8 +111,8 @@ int BuildNoisePrintMenu(EffectPresetMenuRequest* request) {
   if (dot != std::string::npos) current.erase(dot);
 
   const int before = GetMenuItemCount(r.menu);
-  const int checked = rx::BuildPresetMenu(r.menu, kNoisePrintPattern, current.data(), 0, 0, 0,
-                                          kNoisePrintSubFolder, nullptr);
+  NoisePrintFiles files = ListedNoisePrintFiles();
+  const int checked = rx::BuildPresetMenu(r.menu, files.pattern, current.data(), 0, 0, files.flags, "", nullptr);
   if (!current.empty()) r.checked = checked - 1;
   int items = 0;
   for (int i = before; i < GetMenuItemCount(r.menu); ++i) items += GetMenuItemID(r.menu, i) >= rx::kPresetMenuFirstId;
@@ -117,7 +132,8 @@ UINT ShowNoisePrintMenu(EffectPresetMenuRequest* request) {
 bool GetPresetMenuFileName(UINT item, char* buffer, int size) {
   if (!buffer || size <= 0 || item < rx::kPresetMenuFirstId) return false;
   const int index = static_cast<int>(item - rx::kPresetMenuFirstId);
-  return rx::BuildPresetMenu(nullptr, kNoisePrintPattern, buffer, size, index, 0, kNoisePrintSubFolder, nullptr) == 1;
+  NoisePrintFiles files = ListedNoisePrintFiles();
+  return rx::BuildPresetMenu(nullptr, files.pattern, buffer, size, index, files.flags, "", nullptr) == 1;
 }
 
 void SetPresetMenuDefaultItem(UINT id) { g_defaultItem.store(id); }

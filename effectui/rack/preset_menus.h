@@ -24,10 +24,10 @@ struct EffectPresetMenuRequest {
   int checked = -1;  // out: position among the preset items of the checked one
 };
 
-// The noise-print files live in this sub-folder of the preset folder; their
-// first menu item has kPresetMenuFirstId (34600).
-inline constexpr const char* kNoisePrintSubFolder = "NoisePrintSamples";
-inline constexpr const char* kNoisePrintPattern = "*.wav";
+// The noise-print menu lists the denoiser's settings files (".nrd") of the
+// preset folder, the ones the section window loads when an item is chosen;
+// unless every one is to be shown, those named for the other mains
+// frequency are left out. Its first item has kPresetMenuFirstId (34600).
 // The denoiser's buffer parameter that holds the current noise-print name.
 inline constexpr int32_t kNoisePrintNameParameter = 36;
 
@@ -40,7 +40,7 @@ int BuildNoisePrintMenu(EffectPresetMenuRequest* request);
 // right button; the command chosen, 0 for none (or when nothing was built).
 UINT ShowEffectPresetMenu(EffectPresetMenuRequest* request);
 UINT ShowNoisePrintMenu(EffectPresetMenuRequest* request);
-// The noise-print file name (without folder and extension) of a chosen item
+// The settings file name (without folder and extension) of a chosen item
 // of the noise-print menu; false when the id names no file.
 bool GetPresetMenuFileName(UINT item, char* buffer, int size);
 

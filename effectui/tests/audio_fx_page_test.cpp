@@ -24,12 +24,14 @@
 #include "engine/edit/arr_objects.h"
 #include "engine/mixing/effect_slots.h"
 #include "engine/mixing/object_render.h"
+#include "engine/services/edit_presetmenu.h"
 #include "engine/services/mix_state.h"
 #include "engine/tests/project_test_util.h"
 #include "guikit/framework/skin_data.h"
 #include "guikit/tests/guikit_test_files.h"
 #include "guikit/tests/recorded_picture.h"
 #include "platform/ui/testing/harness.h"
+#include "platform/ui/win/environment.h"
 #include "platform/ui/win/messages.h"
 #include "engine/project/clip_level_mark.h"
 #include "engine/edit/arr_undo.h"
@@ -381,6 +383,103 @@ TEST_F(AudioFXPageTest, EveryStripsButtonAndFaderWorkOnItsOwnEffect) {
     // The project page has no reverb; the object page has it.
     EXPECT_EQ(tried, index == 0 ? 11 : 12);
   }
+}
+
+// Every strip's preset button, by the command id the layout gives it,
+// opens the menu of its own effect's presets: from preset 0 for the
+// equaliser, from preset 1 for the others; its last item applies the last
+// preset.
+TEST_F(AudioFXPageTest, EveryStripsPresetButtonListsItsOwnEffectsPresets) {
+  const struct {
+    const char* what;
+    int slot;
+    int preset;      // the button's command
+    int firstShown;  // the preset of the first item
+  } strips[] = {
+      {"declicker", kStripDeclicker, 40719, 1},     {"decrackler", kStripDecrackler, 40723, 1},
+      {"declipper", kStripDeclipper, 40665, 1},     {"dehisser", kStripDehisser, 40732, 1},
+      {"stereo enhancer", kStripStereoEnhancer, 40737, 1}, {"equaliser", kStripEqualiser, 40742, 0},
+      {"dynamics", kStripDynamics, 40747, 1},       {"multi-band maximiser", kStripMultiband, 40668, 1},
+      {"brilliance", kStripBrilliance, 40672, 1},   {"reverb", kStripReverb, 40624, 1},
+  };
+  ProjektInfo* p = Project();
+  ASSERT_NE(ProjectPage(p), nullptr);
+  ShowAudioFXPage(p, object_, 1, 0, -1);
+  CAudioFXPage* page = GetAudioFXPage(1);  // the object page has every strip
+  ASSERT_NE(page, nullptr);
+  for (const auto& st : strips) {
+    SCOPED_TRACE(st.what);
+    CAudioEffect* e = page->StripEffect(st.slot);
+    if (e == nullptr && st.slot == kStripDynamics) e = page->StripEffect(kStripAdvancedDynamics);
+    ASSERT_NE(e, nullptr);
+    JN_UniButton* button = page->Button(st.preset);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->GetDlgCtrlID(), st.preset);
+    const int presets = e->GetPresetCount();
+    ASSERT_GT(presets, st.firstShown + 1);
+    std::vector<std::string> shown, wanted;
+    for (int k = st.firstShown; k < presets; ++k) {
+      const char* name = e->GetPresetDisplayNameAt(k);
+      wanted.push_back(name != nullptr ? name : "");
+    }
+    ui::win::SetModalLoopHook([&](HWND popup) {
+      HMENU menu = page->Menu().m_hMenu;
+      int items = 0;
+      for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        if (GetMenuState(menu, i, MF_BYPOSITION) & MF_SEPARATOR) continue;
+        char text[80] = {};
+        GetMenuString(menu, i, text, sizeof text, MF_BYPOSITION);
+        shown.push_back(text);
+        ++items;
+      }
+      for (int i = 0; i < items; ++i) SendMessage(popup, WM_KEYDOWN, VK_DOWN, 0);
+      SendMessage(popup, WM_KEYDOWN, VK_RETURN, 0);
+    });
+    page->SendMessage(WM_COMMAND, MAKEWPARAM(st.preset, BN_CLICKED), 0);
+    ui::win::SetModalLoopHook(nullptr);
+    ui::testing::Pump();
+    EXPECT_EQ(shown, wanted);
+    EXPECT_EQ(e->GetMatchingPresetIndex(), presets - 1);
+  }
+  // The denoiser's button lists its settings files from command 34600, and
+  // the one chosen is loaded into the denoiser, which is switched on.
+  const std::string folder = GetPresetFolder("");
+  fs::create_directories(folder);
+  fs::create_directories(GetPresetFolder("NoisePrintSamples"));
+  std::ofstream(GetPresetFolder("NoisePrintSamples") + "Buzz_50Hz_Bright_1.wav") << "RIFF";
+  std::ofstream(folder + "Hall.nrd")
+      << "[Denoising]\r\nMode=0\r\nQuality=0\r\nAudioType=3\r\nFlagSubBassFilter=0\r\nStrength=40.000000\r\n"
+         "MixVel50=12.000000\r\nFilterMode=11\r\nNoiseSample=Buzz_50Hz_Bright_1\r\n";
+  CAudioEffect* noise = page->StripEffect(kStripDenoiser);
+  ASSERT_NE(noise, nullptr);
+  ASSERT_NE(noise->GetParameterValueById(0), 40.0f);
+  (void)noise->SetSwitchFlags(noise->GetSwitchFlags() | 0x2u, true);
+  JN_UniButton* denoiser = page->Button(40727);
+  ASSERT_NE(denoiser, nullptr);
+  EXPECT_EQ(denoiser->GetDlgCtrlID(), 40727);
+  std::vector<std::pair<std::string, UINT>> items;
+  ui::win::SetModalLoopHook([&](HWND popup) {
+    HMENU menu = page->Menu().m_hMenu;
+    int downs = 0;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+      if (GetMenuState(menu, i, MF_BYPOSITION) & MF_SEPARATOR) continue;
+      char text[80] = {};
+      GetMenuString(menu, i, text, sizeof text, MF_BYPOSITION);
+      items.emplace_back(text, GetMenuItemID(menu, i));
+      if (downs >= 0) ++downs;
+      if (std::string(text) == "Hall") downs = -downs;
+    }
+    for (int i = 0; i < -downs; ++i) SendMessage(popup, WM_KEYDOWN, VK_DOWN, 0);
+    SendMessage(popup, WM_KEYDOWN, downs < 0 ? VK_RETURN : VK_ESCAPE, 0);
+  });
+  page->SendMessage(WM_COMMAND, MAKEWPARAM(40727, BN_CLICKED), 0);
+  ui::win::SetModalLoopHook(nullptr);
+  ui::testing::Pump();
+  EXPECT_NE(std::find(items.begin(), items.end(), std::make_pair(std::string("Hall"), UINT(34600))), items.end());
+  EXPECT_FLOAT_EQ(noise->GetParameterValueById(0), 40.0f);
+  EXPECT_EQ(noise->GetSwitchFlags() & 0x2u, 0u);
+  EXPECT_EQ(page->Button(40725)->GetCheck(), 1);
+  fs::remove(folder + "Hall.nrd");
 }
 
 // Every strip's Edit button opens its own effect in the rack, the

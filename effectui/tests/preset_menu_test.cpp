@@ -10,6 +10,7 @@
 #include "engine/services/edit_presetmenu.h"
 #include "platform/base/files.h"
 #include "platform/ui/menu/menu.h"
+#include "effects/restoration/restoration_effects.h"
 #include "effects/tests/test_effects.h"
 
 namespace {
@@ -124,30 +125,38 @@ TEST_F(PresetMenus, FirstNameAndSeparatorsByEffect) {
   }
 }
 
+// The denoiser's settings files in the preset folder, one named for each
+// mains frequency, and files of other kinds beside them.
 class NoisePrintMenus : public PresetMenus {
  protected:
   void SetUp() override {
     PresetMenus::SetUp();
-    std::filesystem::remove_all(rx::GetPresetFolder(kNoisePrintSubFolder));
-    const std::string folder = rx::GetPresetFolder(kNoisePrintSubFolder);
-    ASSERT_TRUE(rx::platform::CreateFolderTree(folder));
-    for (const char* name : {"Hiss_User.wav", "Hum.wav", "readme.txt"})
-      ASSERT_EQ(rx::platform::WriteFileAtomically(folder + name, "RIFF"), rx::platform::FileResult::kOk);
+    folder_ = rx::GetPresetFolder("");
+    ASSERT_TRUE(rx::platform::CreateFolderTree(folder_));
+    for (const char* name : kFiles)
+      ASSERT_EQ(rx::platform::WriteFileAtomically(folder_ + name, "RIFF"), rx::platform::FileResult::kOk);
+    SetDenoiserMainsFrequency(50, 0);
   }
   void TearDown() override {
-    std::filesystem::remove_all(rx::GetPresetFolder(kNoisePrintSubFolder));
+    SetDenoiserMainsFrequency(50, 0);
+    std::error_code ec;
+    for (const char* name : kFiles) std::filesystem::remove(folder_ + name, ec);
     PresetMenus::TearDown();
   }
+  static constexpr const char* kFiles[] = {"Hiss_User.nrd", "Hum.nrd", "Hum_50Hz.nrd", "Hum_60Hz.nrd",
+                                           "Hiss.wav", "readme.txt"};
+  std::string folder_;
 };
 
 TEST_F(NoisePrintMenus, FilesAfterTheLeadingEntriesWithTheCurrentOneChecked) {
   PresetEffect denoiser(350, 2, kNoisePrintNameParameter);
   // Stored with a folder written on another system.
-  ASSERT_GT(denoiser.SetStringParameter("C:\\prints\\hum.wav", kNoisePrintNameParameter, 0), 0);
+  ASSERT_GT(denoiser.SetStringParameter("C:\\prints\\hum.nrd", kNoisePrintNameParameter, 0), 0);
   request_.effect = &denoiser;
-  EXPECT_EQ(BuildNoisePrintMenu(&request_), 2);
-  EXPECT_EQ(Items(menu_),
-            (std::vector<std::string>{"Load...=10", "Save...=11", "-", "Hiss_User=34600", "Hum*=34601"}));
+  // Mains at 50 Hz: the 60 Hz file is left out.
+  EXPECT_EQ(BuildNoisePrintMenu(&request_), 3);
+  EXPECT_EQ(Items(menu_), (std::vector<std::string>{"Load...=10", "Save...=11", "-", "Hiss_User=34600", "Hum*=34601",
+                                                    "Hum_50Hz=34602"}));
   EXPECT_EQ(request_.checked, 1);
 
   char name[64];
@@ -155,8 +164,28 @@ TEST_F(NoisePrintMenus, FilesAfterTheLeadingEntriesWithTheCurrentOneChecked) {
   EXPECT_STREQ(name, "Hum");
   EXPECT_TRUE(GetPresetMenuFileName(34600, name, sizeof name));
   EXPECT_STREQ(name, "Hiss_User");
-  EXPECT_FALSE(GetPresetMenuFileName(34602, name, sizeof name));
+  EXPECT_TRUE(GetPresetMenuFileName(34602, name, sizeof name));
+  EXPECT_STREQ(name, "Hum_50Hz");
+  EXPECT_FALSE(GetPresetMenuFileName(34603, name, sizeof name));
   EXPECT_FALSE(GetPresetMenuFileName(100, name, sizeof name));
+
+  // Mains at 60 Hz leaves out the 50 Hz file; show mode 2 lists both.
+  const struct {
+    int mains, showMode;
+    std::vector<std::string> files;
+  } modes[] = {{60, 0, {"Hiss_User=34600", "Hum*=34601", "Hum_60Hz=34602"}},
+               {50, 2, {"Hiss_User=34600", "Hum*=34601", "Hum_50Hz=34602", "Hum_60Hz=34603"}}};
+  for (const auto& m : modes) {
+    SCOPED_TRACE(::testing::Message() << m.mains << " Hz, show mode " << m.showMode);
+    SetDenoiserMainsFrequency(m.mains, m.showMode);
+    EXPECT_EQ(BuildNoisePrintMenu(&request_), static_cast<int>(m.files.size()));
+    std::vector<std::string> want{"Load...=10", "Save...=11", "-"};
+    want.insert(want.end(), m.files.begin(), m.files.end());
+    EXPECT_EQ(Items(menu_), want);
+    const std::string last = m.files.back().substr(0, m.files.back().find('='));
+    EXPECT_TRUE(GetPresetMenuFileName(34600 + static_cast<UINT>(m.files.size()) - 1, name, sizeof name));
+    EXPECT_EQ(std::string(name), last);
+  }
 
   // Only denoisers have noise prints.
   PresetEffect other(500, 2);
