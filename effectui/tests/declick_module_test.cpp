@@ -117,21 +117,32 @@ TEST_F(DeclickModuleTest, StrengthFaderReadsOutAndSwitchesOnlyTheOffBit) {
       // bypassed.
       {"bypassed", 0x1, 120, "50", 0x1},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    declicker_->SetSwitchFlags(c.word, true);
-    declicker_->SetParameterValueById(0, c.position == 0 ? 0.5f : 0.0f);
-    CDeclickerDecracklerModule* m = Open();
-    ASSERT_NE(m, nullptr);
-    EXPECT_EQ(m->DeclickerPower().GetCheck(), (c.word & 0x2) ? 0 : 1);
-    m->DeclickerFader().SetPos(c.position, TRUE);
-    EXPECT_EQ(declicker_->GetSwitchFlags() & 0x3, c.after);
-    EXPECT_EQ(m->DeclickerPower().GetCheck(), 1);
-    EXPECT_EQ(m->DeclickerText().Text(), c.text);
-    EXPECT_EQ(m->DeclickerPresetText().Text(), "User");
-    EXPECT_FLOAT_EQ(declicker_->GetParameterValueById(0), c.position / 240.0f);
-    CloseAudioFXRack();
-    ui::testing::Pump();
+  // Both halves, each with its own fader, switch, texts and range (the
+  // decrackler's strength runs to 4); the fader stays where it was moved
+  // also when the switch-on step brought the controls up to date.
+  for (const bool crackle : {false, true}) {
+    CAudioEffect* half = crackle ? decrackler_ : declicker_;
+    const float top = crackle ? 4.0f : 1.0f;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(::testing::Message() << (crackle ? "decrackler, " : "declicker, ") << c.name);
+      half->SetSwitchFlags(c.word, true);
+      half->SetParameterValueById(0, c.position == 0 ? top / 2 : 0.0f);
+      CDeclickerDecracklerModule* m = Open();
+      ASSERT_NE(m, nullptr);
+      JN_UniButton& power = crackle ? m->DecracklerPower() : m->DeclickerPower();
+      JN_Fader& fader = crackle ? m->DecracklerFader() : m->DeclickerFader();
+      EXPECT_EQ(power.GetCheck(), (c.word & 0x2) ? 0 : 1);
+      fader.SetPos(c.position, TRUE);
+      EXPECT_EQ(half->GetSwitchFlags() & 0x3, c.after);
+      EXPECT_EQ(power.GetCheck(), 1);
+      EXPECT_EQ(fader.GetPos(), c.position);
+      EXPECT_EQ((crackle ? m->DecracklerText() : m->DeclickerText()).Text(), c.text);
+      EXPECT_EQ((crackle ? m->DecracklerPresetText() : m->DeclickerPresetText()).Text(), "User");
+      EXPECT_FLOAT_EQ(half->GetParameterValueById(0), c.position / 240.0f * top);
+      CloseAudioFXRack();
+      ui::testing::Pump();
+      half->SetSwitchFlags(0, true);
+    }
   }
 }
 
@@ -492,6 +503,8 @@ TEST_F(DeclickMarkerTest, AnObjectRackAsksBeforeTheMasterStopsUsingMarkers) {
     ClickControl(&m->UseMarkersButton());
     ASSERT_EQ(Messages().size(), 1u);
     EXPECT_NE(Messages()[0].find("master effect"), std::string::npos);
+    ASSERT_EQ(bridge_->bridge.Questions().size(), 1u);
+    EXPECT_EQ(bridge_->bridge.Questions()[0].captions, (std::vector<std::string>{"Yes", "No"}));
     EXPECT_EQ(m->UseMarkersButton().GetCheck(), c.checked);
     EXPECT_FLOAT_EQ(master->GetParameterValueById(1), c.flag);
   }

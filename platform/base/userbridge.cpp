@@ -124,7 +124,7 @@ std::vector<ScriptedUserBridge::Asked> ScriptedUserBridge::Questions() const {
     const PostRecord& r = posts_[i];
     const uint64_t order = r.order.load(std::memory_order_acquire);
     if (order == 0 || order < clearedBefore_) continue;  // still being written, or cleared
-    all.emplace_back(order, Asked{Asked::kPosted, {}, 0, 0, r.message, r.wParam, r.lParam});
+    all.emplace_back(order, Asked{Asked::kPosted, {}, 0, 0, r.message, r.wParam, r.lParam, {}});
   }
   std::sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<Asked> out;
@@ -158,7 +158,7 @@ bool ScriptedUserBridge::PostToMainWindow(uint32_t message, uintptr_t wParam, in
     r.order.store(NextOrder(), std::memory_order_release);
   } else {
     std::lock_guard lock(mutex_);
-    asked_.push_back(Asked{Asked::kPosted, {}, 0, 0, message, wParam, lParam});
+    asked_.push_back(Asked{Asked::kPosted, {}, 0, 0, message, wParam, lParam, {}});
     askedOrder_.push_back(NextOrder());
   }
   if (const PostHandler* handler = onPost_.load(std::memory_order_acquire)) (*handler)(message, wParam, lParam);
@@ -167,7 +167,7 @@ bool ScriptedUserBridge::PostToMainWindow(uint32_t message, uintptr_t wParam, in
 
 int ScriptedUserBridge::MessageBox(const std::string& text, const std::string&, uint32_t flags) {
   std::lock_guard lock(mutex_);
-  asked_.push_back({Asked::kMessageBox, text, flags, 0, 0, 0, 0});
+  asked_.push_back({Asked::kMessageBox, text, flags, 0, 0, 0, 0, {}});
   askedOrder_.push_back(NextOrder());
   if (boxAnswers_.empty()) return 1;
   int a = boxAnswers_.front();
@@ -177,7 +177,7 @@ int ScriptedUserBridge::MessageBox(const std::string& text, const std::string&, 
 
 int ScriptedUserBridge::Requester(RequesterRequest& request) {
   std::lock_guard lock(mutex_);
-  asked_.push_back({Asked::kRequester, request.text, request.flags, request.buttons, 0, 0, 0});
+  asked_.push_back({Asked::kRequester, request.text, request.flags, request.buttons, 0, 0, 0, request.captions});
   askedOrder_.push_back(NextOrder());
   if (requesterAnswers_.empty()) {
     request.showAgainChecked = false;
@@ -191,7 +191,7 @@ int ScriptedUserBridge::Requester(RequesterRequest& request) {
 
 bool ScriptedUserBridge::FileDialog(FileDialogRequest& request) {
   std::lock_guard lock(mutex_);
-  asked_.push_back({Asked::kFileDialog, request.title, 0, 0, 0, 0, 0});
+  asked_.push_back({Asked::kFileDialog, request.title, 0, 0, 0, 0, 0, {}});
   askedOrder_.push_back(NextOrder());
   if (fileAnswers_.empty()) return false;
   request.paths = std::move(fileAnswers_.front());

@@ -93,6 +93,7 @@ class ScriptedUserBridge : public UserBridge {
     uint32_t message = 0;
     uintptr_t wParam = 0;
     intptr_t lParam = 0;
+    std::vector<std::string> captions;  // a requester's buttons
   };
 
   // Queued answers; when empty, message boxes answer IDOK (1), requesters
