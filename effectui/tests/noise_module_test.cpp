@@ -467,6 +467,62 @@ TEST_F(DenoiserModuleTest, TheLengthFieldShowsTenthsAndStoresWhatTheRangeAllows)
   EXPECT_TRUE(IsAudioFXRackOpen());
 }
 
+// The rack paints the length field in the colours of the denoiser's skin
+// section: the plain text colour while it can be typed in, the disabled one
+// while it reads "Auto", both yellow and the background RGB 10,89,138 when
+// the skin gives none of the three keys or a value out of 0..255.
+TEST_F(DenoiserModuleTest, TheRackPaintsTheLengthFieldInTheSkinsColours) {
+  const struct {
+    const char* what;
+    const char* keys;  // added to the module's section
+    COLORREF text, disabled, background;
+  } skins[] = {
+      {"no keys", "", RGB(255, 255, 0), RGB(255, 255, 0), RGB(10, 89, 138)},
+      {"out of range",
+       "LengthSampleEdtColor=256,0,0\r\nLengthSampleEdtColorDisabled=0,-1,0\r\nLengthSampleEdtBG=0,0,300\r\n",
+       RGB(255, 255, 0), RGB(255, 255, 0), RGB(10, 89, 138)},
+      {"given, the ends of the range too",
+       "LengthSampleEdtColor=255,2,3\r\nLengthSampleEdtColorDisabled=4,5,6\r\nLengthSampleEdtBG=0,8,255\r\n",
+       RGB(255, 2, 3), RGB(4, 5, 6), RGB(0, 8, 255)},
+      // The colours are the program's, kept from skin to skin: the last
+      // row gives the defaults back for the tests that follow.
+      {"the defaults given",
+       "LengthSampleEdtColor=255,255,0\r\nLengthSampleEdtColorDisabled=255,255,0\r\nLengthSampleEdtBG=10,89,138\r\n",
+       RGB(255, 255, 0), RGB(255, 255, 0), RGB(10, 89, 138)},
+  };
+  for (const auto& k : skins) {
+    SCOPED_TRACE(k.what);
+    std::string ini = DenoiserSkin();
+    ini.insert(ini.find("[audiofxrack]"), k.keys);
+    UseSkin(ini, 400, 160);
+    CDenoiserModule* m = Open();
+    ASSERT_NE(m, nullptr);
+    CAudioFXRack* rack = GetAudioFXRack();
+    HWND field = m->LengthEdit().GetSafeHwnd();
+    ASSERT_NE(field, nullptr);
+    for (const bool automatic : {true, false}) {
+      SCOPED_TRACE(automatic ? "Auto" : "typed");
+      if ((m->ButtonAt(B::kAutoLengthSampleBtn).GetCheck() != 0) != automatic)
+        ClickControl(&m->ButtonAt(B::kAutoLengthSampleBtn));
+      ASSERT_EQ((m->LengthEdit().GetStyle() & ES_READONLY) != 0, automatic);
+      HDC dc = ::GetDC(rack->GetSafeHwnd());
+      ::SetTextColor(dc, RGB(9, 9, 9));
+      ::SetBkMode(dc, OPAQUE);
+      const auto brush = reinterpret_cast<HBRUSH>(
+          rack->SendMessage(WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(field)));
+      ASSERT_NE(brush, nullptr);
+      EXPECT_EQ(::GetTextColor(dc), automatic ? k.disabled : k.text);
+      EXPECT_EQ(::GetBkMode(dc), TRANSPARENT);
+      LOGBRUSH lb{};
+      ASSERT_NE(::GetObject(brush, sizeof lb, &lb), 0);
+      EXPECT_EQ(lb.lbColor, k.background);
+      ::ReleaseDC(rack->GetSafeHwnd(), dc);
+    }
+    CloseAudioFXRack();
+    ui::testing::Pump();
+  }
+}
+
 TEST(NoisePrintMenu, OtherMainsPrintsAreLeftOutButKeepTheirIndexes) {
   const std::vector<std::string> names = {"NoisePrint", "Hall_User", "TapeNoise_Weak", "Buzz_50Hz_Deep_1",
                                           "Mains_Humm_50Hz", "Recorder", "Buzz_60Hz_Deep_1"};
