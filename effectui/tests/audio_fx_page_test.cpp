@@ -344,8 +344,10 @@ TEST_F(AudioFXPageTest, EveryStripsButtonAndFaderWorkOnItsOwnEffect) {
       ASSERT_EQ(button->GetCheck(), 1);
       for (bool out : {true, false}) {
         button->SetCheck(out ? 0 : 1);
+        e->ClearFlags(EFFECT_PARAMS_CHANGED);
         page->SendMessage(WM_COMMAND, MAKEWPARAM(st.onOff, BN_CLICKED), 0);
         EXPECT_EQ((e->GetSwitchFlags() & 0x2u) != 0, out);
+        EXPECT_TRUE(e->HasFlag(EFFECT_PARAMS_CHANGED)) << "the playing chain takes the switch up";
         EXPECT_EQ(button->GetCheck(), out ? 0 : 1);
         EXPECT_EQ(fader->IsWindowEnabled() != FALSE, !out);
       }

@@ -10,6 +10,7 @@
 #include "engine/services/edit_presetmenu.h"
 #include "platform/base/files.h"
 #include "platform/ui/menu/menu.h"
+#include "platform/ui/win/environment.h"
 #include "effects/restoration/restoration_effects.h"
 #include "effects/tests/test_effects.h"
 
@@ -91,6 +92,23 @@ TEST_F(PresetMenus, PresetItemsIdsAndCheckedEntry) {
 
   request_.effect = nullptr;
   EXPECT_EQ(BuildEffectPresetMenu(&request_), afx::kBadArgument);
+}
+
+// An effect whose menu has no preset of its own (its only preset is the
+// reset one) still opens the menu: the caller's entries stay at hand.
+TEST_F(PresetMenus, AMenuWithoutPresetsStillOffersTheCallersEntries) {
+  PresetEffect e(500, 1);
+  request_.effect = &e;
+  ASSERT_EQ(BuildEffectPresetMenu(&request_), 0);
+  int opened = 0;
+  rx::ui::win::SetModalLoopHook([&](HWND popup) {
+    ++opened;
+    SendMessage(popup, WM_KEYDOWN, VK_DOWN, 0);
+    SendMessage(popup, WM_KEYDOWN, VK_RETURN, 0);
+  });
+  EXPECT_EQ(ShowEffectPresetMenu(&request_), 10u);
+  rx::ui::win::SetModalLoopHook(nullptr);
+  EXPECT_EQ(opened, 1);
 }
 
 TEST_F(PresetMenus, FirstNameAndSeparatorsByEffect) {
