@@ -209,6 +209,8 @@ TEST_F(MultibandModuleTest, APresetTakesTheLimiterAlongAndItsButtonFollows) {
     // The limiter starts from other values and the other switch state.
     limiter_->SetParameterValue(0, limiterPreset[0] + 1.0f);
     limiter_->SetSwitchFlags(c.limiterBypassed ? 0x0u : 0x1u, true);
+    // The splits stand where a drag left them, away from the preset's.
+    DragHandle(m->LeftHandle(), 7);
     if (c.preset == 0) {
       m->Reset(1);
     } else {
@@ -220,6 +222,14 @@ TEST_F(MultibandModuleTest, APresetTakesTheLimiterAlongAndItsButtonFollows) {
     EXPECT_EQ(values(limiter_), limiterPreset);
     EXPECT_EQ(limiter_->GetSwitchFlags() & 0x3, c.limiterBypassed ? 0x1u : 0x0u);
     EXPECT_EQ(m->LimiterButton().GetCheck(), c.limiterBypassed ? 0 : 1);
+    // The split handles show the preset's splits (fixed ones for type 1).
+    const bool fixed = static_cast<int>(multiband_->GetParameterValueById(115) + 0.5f) == 1;
+    const int low = SplitFrequencyToPosition(fixed ? 800.0 : multiband_->GetParameterValueById(1));
+    const int high = SplitFrequencyToPosition(fixed ? 8000.0 : multiband_->GetParameterValueById(2));
+    EXPECT_EQ(m->Splits().low, low);
+    EXPECT_EQ(m->Splits().high, high);
+    EXPECT_EQ(LeftEdge(m->LeftHandle()), 20 + low);
+    EXPECT_EQ(LeftEdge(m->RightHandle()), 26 + high);
   }
 }
 

@@ -1793,3 +1793,65 @@ TEST_F(RackModulesTest, EveryModulesPresetMenuRunsFromItsFirstPresetToTheLast) {
 
 }  // namespace
 }  // namespace rx
+
+namespace rx {
+namespace {
+
+std::vector<std::string>& KnobTips() {
+  static std::vector<std::string> tips;
+  return tips;
+}
+
+// Both compressor modules, every knob: it moves its own parameter of the
+// module's table and none of the other four, by its law (linear, or tenfold
+// every 48 steps for the times), and the tip shows the value with its unit.
+TEST_F(RackModulesTest, EveryCompressorKnobMovesItsOwnParameterAndTipsItsUnit) {
+  using C = CCompressorModule;
+  const struct Row {
+    TModuleID type;
+    AudioEffectId effect;
+    int32_t parameters[C::kKnobs];  // threshold, ratio, attack, release, gain
+  } rows[] = {{kCompressorModule, 81, {1, 0, 2, 3, 4}}, {kCompressorAdvancedModule, 237, {21, 22, 4, 5, 23}}};
+  const char* const units[C::kKnobs] = {" dB", "", " ms", " ms", " dB"};
+  KnobTips().clear();
+  const RackToolTipSink before = SetRackToolTipSink([](const char* t) { KnobTips().push_back(t); });
+  for (const Row& r : rows) {
+    SCOPED_TRACE(::testing::Message() << "module " << r.type);
+    if (chain_) chain_->Release();
+    chain_ = nullptr;
+    MakeChain({r.effect});
+    auto* c = Open<CCompressorModule>(r.type);
+    ASSERT_NE(c, nullptr);
+    CAudioEffect* e = Effect(r.effect);
+    for (int k = 0; k < C::kKnobs; ++k) {
+      SCOPED_TRACE(::testing::Message() << "knob " << k);
+      const bool time = k == C::kAttack || k == C::kRelease;
+      std::vector<float> others;
+      for (int j = 0; j < C::kKnobs; ++j) others.push_back(e->GetParameterValueById(r.parameters[j]));
+      const int position = GetParameterSliderPosition(e, r.parameters[k]) > 150 ? 72 : 204;
+      KnobTips().clear();
+      TurnKnob(c->KnobAt(k), time ? 96 : position);
+      const float v = e->GetParameterValueById(r.parameters[k]);
+      if (time) {
+        EXPECT_NEAR(v, 10.0f, 1e-4f);
+      } else {
+        EXPECT_EQ(GetParameterSliderPosition(e, r.parameters[k]), position);
+      }
+      for (int j = 0; j < C::kKnobs; ++j) {
+        if (j != k) {
+          EXPECT_FLOAT_EQ(e->GetParameterValueById(r.parameters[j]), others[static_cast<size_t>(j)]) << j;
+        }
+      }
+      char tip[64];
+      std::snprintf(tip, sizeof tip, "%.2f%s", static_cast<double>(v), units[k]);
+      EXPECT_EQ(KnobTips(), std::vector<std::string>{tip});
+      EXPECT_EQ(c->PresetName().Text(), "User");
+    }
+    CloseAudioFXRack();
+    ui::testing::Pump();
+  }
+  SetRackToolTipSink(before);
+}
+
+}  // namespace
+}  // namespace rx
