@@ -387,6 +387,34 @@ TEST_F(AudioFXPageTest, EveryStripsButtonAndFaderWorkOnItsOwnEffect) {
   }
 }
 
+// The shared popup commands (34600 on) go where the menu last opened on
+// the page says: to the plug-in strips after a plug-in insert menu (of an
+// empty slot, of the object's or of the master's), to nobody after any
+// other menu.
+TEST_F(AudioFXPageTest, ThePopupCommandsReachThePluginStripsOnlyAfterTheirMenu) {
+  ProjektInfo* p = Project();
+  CAudioFXPage* page = ProjectPage(p);
+  ASSERT_NE(page, nullptr);
+  PluginSlotHost& host = GetPluginSlotHost();
+  const auto kept = host.insertFromMenu;
+  std::vector<UINT> inserted;
+  host.insertFromMenu = [&](ProjektInfo*, SampleInfo*, PlayListEntry*, UINT id, int) { inserted.push_back(id); };
+  const struct {
+    int kind;
+    bool inserts;
+  } kinds[] = {{0, false},  {kSlotMenuKindBetween, true}, {kObjectSlotMenuKind, true}, {kMasterSlotMenuKind, true},
+               {18, false}, {49, false},                  {kObjectSlotMenuKind - 1, false}, {kMasterSlotMenuKind + 1, false}};
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(::testing::Message() << "menu kind " << k.kind);
+    inserted.clear();
+    SetAudioFXPageMenuKind(k.kind);
+    page->SendMessage(WM_COMMAND, MAKEWPARAM(34605, 0), 0);
+    EXPECT_EQ(inserted, k.inserts ? std::vector<UINT>{34605} : std::vector<UINT>{});
+  }
+  SetAudioFXPageMenuKind(0);
+  host.insertFromMenu = kept;
+}
+
 // Every strip's preset button, by the command id the layout gives it,
 // opens the menu of its own effect's presets: from preset 0 for the
 // equaliser, from preset 1 for the others; its last item applies the last
