@@ -444,6 +444,13 @@ TEST_F(ObjectSection, ThePageSlidesInAndOkSlidesItOutAndClosesIt) {
   C* c = Make(first_);
   c->StartSlide(1);
   EXPECT_EQ(c->SlideHeight(), 0);
+  // At once nothing of the page shows: its visible region has no height.
+  HRGN shown = CreateRectRgn(0, 0, 0, 0);
+  ASSERT_NE(GetWindowRgn(Page()->GetSafeHwnd(), shown), ERROR);
+  RECT box{};
+  (void)GetRgnBox(shown, &box);
+  EXPECT_EQ(box.bottom - box.top, 0);
+  DeleteObject(shown);
   // Ten more rows of the page at every tick of the slide timer, until all of it shows.
   std::vector<int> heights;
   for (int i = 0; i < 1000 && c->SlideMode() == 1; ++i) {
