@@ -16,6 +16,7 @@
 
 #include "effects/chains/chain_core.h"
 #include "effects/dsp/rack_displays.h"
+#include "effects/dynamics/dynamics_effects.h"
 #include "effects/framework/control_scales.h"
 #include "effects/framework/effect_factory.h"
 #include "effects/simple/register_simple_effects.h"
@@ -329,6 +330,16 @@ TEST_F(RackModulesTest, AdvancedLevelMetersStretchTheMiddleTwentyDecibels) {
   // Reductions: (v + 15) * 240 / 30.
   EXPECT_EQ(c->MeterPosition(2, 0.0f), 120);
   EXPECT_EQ(c->MeterPosition(3, -15.0f), 0);
+  // Each of the other three meters shows its own parameter: the right
+  // level (20) at 0 dB, the left reduction (17) at 0, the right one (18)
+  // at -7.5.
+  effect->SetParameterValueById(20, 0.0f);
+  effect->SetParameterValueById(17, 0.0f);
+  effect->SetParameterValueById(18, -7.5f);
+  UpdateAudioFXRackMeters();
+  EXPECT_EQ(c->Meter(1).Bar(), c->Meter(1).PixelsOf(190));
+  EXPECT_EQ(c->Meter(2).Bar(), c->Meter(2).PixelsOf(120));
+  EXPECT_EQ(c->Meter(3).Bar(), c->Meter(3).PixelsOf(60));
   // Power off: levels to 0 (falling back), reductions to the middle.
   ClickControl(&c->Power());
   ui::testing::Advance(3000);
@@ -1851,6 +1862,63 @@ TEST_F(RackModulesTest, EveryCompressorKnobMovesItsOwnParameterAndTipsItsUnit) {
     ui::testing::Pump();
   }
   SetRackToolTipSink(before);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+float g_materialPeak = 0.0f;
+
+// The declipper's "find the level" button: an analysis that fails warns
+// with its message and changes nothing; a found level (the peak in dB less
+// 0.1) becomes the clipping level, except the 0.1 that stands for nothing
+// found.
+TEST_F(RackModulesTest, TheDeclippersLevelSearchTakesWhatItFoundOrSaysItFailed) {
+  MakeChain({193});
+  auto* d = Open<CDeclipperModule>(kDeclipperModule);
+  ASSERT_NE(d, nullptr);
+  CAudioEffect* effect = Effect(193);
+  const struct {
+    const char* what;
+    float peak;  // 0: the analysis fails
+    float level;  // parameter 2 afterwards; NAN: as it was
+    bool warned;
+  } cases[] = {
+      {"nothing to measure", 0.0f, NAN, true},
+      {"half scale", 0.5f, static_cast<float>(20.0 * std::log10(0.5) - 0.1), false},
+      {"nothing found", static_cast<float>(std::pow(10.0, 0.2 / 20.0)), NAN, false},
+  };
+  SetDeclipMaterialPeakHook([](CAudioEffect*, float* peak) {
+    *peak = g_materialPeak;
+    return g_materialPeak > 0.0f;
+  });
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_materialPeak = c.peak;
+    effect->SetParameterValueById(2, -3.0f);
+    std::vector<std::string> texts;
+    // The box's message is the text of one of its windows.
+    OnModalLoop([&](HWND box) {
+      std::string all;
+      for (HWND w = box; w != nullptr; w = w == box ? ::GetWindow(box, GW_CHILD) : ::GetWindow(w, GW_HWNDNEXT)) {
+        char text[256] = {};
+        ::GetWindowText(w, text, sizeof text);
+        if (std::string(text).find("analysis") != std::string::npos) all = text;
+      }
+      texts.push_back(all);
+      ::PostMessage(box, WM_COMMAND, IDOK, 0);
+    });
+    ClickControl(&d->FindLevel());
+    ui::testing::Pump();
+    OnModalLoop(nullptr);
+    EXPECT_FLOAT_EQ(effect->GetParameterValueById(2), std::isnan(c.level) ? -3.0f : c.level);
+    EXPECT_EQ(texts, c.warned ? std::vector<std::string>{"Error while clipping level analysis!"}
+                              : std::vector<std::string>{});
+  }
+  SetDeclipMaterialPeakHook(nullptr);
 }
 
 }  // namespace
