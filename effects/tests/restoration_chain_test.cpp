@@ -844,6 +844,9 @@ TEST(RestorationChain, APrintBoundWhilePlayingIsReadWholeByEveryBlock) {
         bound.store(level);
       }
     });
+    // The blocks start once a second print is bound: on a loaded machine the
+    // sixteen blocks of the largest size could otherwise all come before it.
+    while (bound.load() < 2) std::this_thread::yield();
     uint64_t violations = 0;
     int failed = 0, torn = 0, unknown = 0;
     int32_t newest = 0;

@@ -69,8 +69,9 @@ j_grab wheel-zoomed
 j_key z
 j_wait_window '^Freehand Curve Editor' || j_fail "Z opened no curve editor (windows: $(j_windows))"
 j_settle 0.2 1
-read -r ex ey _ _ <<<"$(j_window_rect '^Freehand Curve Editor')"
-j_grab editor
+j_grab_window editor '^Freehand Curve Editor' || j_fail "the curve editor did not keep its place"
+j_note "editor at $J_RECT"
+read -r ex ey _ _ <<<"$J_RECT"
 px=$((ex + 8)) pt=$((ey + 30)) pw=413 ph=249
 zero=$((pt + 35)) floor=$((pt + ph - 5))
 [ "$(j_count editor $((px + 10)) $((zero - 5)) 150 10 255,0,0)" -gt 100 ] ||
