@@ -44,7 +44,9 @@ TextBlock MeasureText(const std::string& text, short minWidth, short maxWidth) {
       ++current;
     }
   }
-  const int width = std::clamp(longest * 4, static_cast<int>(minWidth), static_cast<int>(maxWidth));
+  // At least one unit wide: an empty caption (a string the table lacks)
+  // is measured with no least width, and the rows below divide by it.
+  const int width = std::max(1, std::clamp(longest * 4, static_cast<int>(minWidth), static_cast<int>(maxWidth)));
   int rows = 0;
   for (int n : lines) rows += std::max(1, (n * 4 + width - 1) / width);
   return TextBlock{static_cast<short>(width), static_cast<short>(std::max(1, rows) * 8 + 2)};

@@ -1060,6 +1060,10 @@ TEST_F(DialogTest, RequesterButtonsAreWideEnoughForTheirCaptions) {
       {{"Install later!", "No Plug-Ins needed!"}, false},
       {{"Replace", "Cancel", "&Rename all the files"}, false},
       {{"OK", "Cancel"}, true},
+      // A caption that is missing (a string the table lacks) or only a
+      // mnemonic's '&': the box still opens, its buttons at the standard width.
+      {{"Yes", ""}, true},
+      {{"&", ""}, true},
   };
   int standard = 0;
   std::vector<int> wide;
