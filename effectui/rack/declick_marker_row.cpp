@@ -142,7 +142,8 @@ void CDeclickerDecracklerModule::OnDeleteClickMarker() {
   ProjektInfo* project = GetMixerProjekt();
   if (project == nullptr) return;
   PlayListEntry* object = masterDeclicker_ != nullptr ? TargetObject(project) : nullptr;
-  (void)DeleteNamedMarkerAt(project, kClickMarkerName, CurrentPosition(project), object, 1);
+  if (DeleteNamedMarkerAt(project, kClickMarkerName, CurrentPosition(project), object, 1))
+    RedrawArrangement(project);  // the flag goes from the ruler
   if (CountMarkersNamed(project, kClickMarkerName, 1) == 0 && masterDeclicker_ != nullptr) {
     SetUseFlag(0.0f);
     RefreshDeclicker();
@@ -161,6 +162,8 @@ void CDeclickerDecracklerModule::OnDeleteAllClickMarkers(bool ask) {
     if (!Asks(text)) return;
   }
   (void)DeleteNamedMarkers(project, kClickMarkerName, object, 1);
+  // The flags go from the ruler, as the search's come.
+  RedrawArrangement(project);
   if (CountMarkersNamed(project, kClickMarkerName, 1) == 0 && masterDeclicker_ != nullptr) {
     SetUseFlag(0.0f);
     RefreshDeclicker();

@@ -112,8 +112,13 @@ awk -v list="$clicks" 'BEGIN {split(list, c, " ")} {for (i in c) if ($1 >= c[i] 
 ask question-again
 mid=$((qx + qw / 2))
 answer -40 || j_fail "a click on Yes did not close the question"
+# The flags go from the ruler: it shows again what it showed before the
+# search.
+d=$(j_wait_differs searched $RULER answered-yes more 150) || j_fail "after Yes the ruler still shows the flags ($d pixels changed)"
 j_settle 0.3 1
 j_grab answered-yes
+d=$(j_differs opened $RULER answered-yes)
+[ "$d" -lt 20 ] || j_fail "after Yes the ruler is not as before the search ($d pixels differ)"
 j_click 700 200
 md5=$(j_md5 "$src")
 j_key ctrl+s
