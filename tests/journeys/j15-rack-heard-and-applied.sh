@@ -19,21 +19,8 @@ j_fresh_home
 src=$J_FILES/clicks.wav
 rate=44100
 frames=$((4 * rate))
-# The clicks: two full samples of +0.6 and -0.6 (either adds to the tone's
-# sign, so a kept click stands at least 0.6 high) at frames off the tone's
-# zero crossings.
-clicks="15500 37600 59700 81800 103900 126000 148100"
-sox -n -r $rate -c 2 -b 16 "$J_FILES/tone.wav" synth 4 sine 220 vol 0.3
-: >"$J_FILES/clicks.raw"
-at=0
-for c in $clicks; do
-  head -c $(((c - at) * 4)) /dev/zero >>"$J_FILES/clicks.raw"
-  printf '\x33\x4c\x33\x4c\xcd\xb3\xcd\xb3' >>"$J_FILES/clicks.raw"
-  at=$((c + 2))
-done
-head -c $(((frames - at) * 4)) /dev/zero >>"$J_FILES/clicks.raw"
-sox -t raw -r $rate -e signed -b 16 -c 2 "$J_FILES/clicks.raw" "$J_FILES/clicks-only.wav"
-sox -m -v 1 "$J_FILES/tone.wav" -v 1 "$J_FILES/clicks-only.wav" "$src"
+clicks=$J_CLICKS
+j_clicked_tone "$src"
 original=$(j_md5 "$src")
 samples() { sox "$1" -t raw - | md5sum | awk '{print $1}'; }
 original_samples=$(samples "$src")

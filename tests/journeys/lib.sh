@@ -352,6 +352,26 @@ j_wait_differs() {
   if [ "$way" = more ]; then [ "$d" -gt "$least" ]; else [ "$d" -lt "$least" ]; fi
 }
 
+# A four-second 220 Hz stereo tone at 44.1 kHz with seven clicks planted at
+# $J_CLICKS (two full samples of +0.6 and -0.6 each, which add to the tone's
+# sign either way, so a kept click stands at least 0.6 high, at frames off
+# the tone's zero crossings and well apart, so that each is found alone),
+# written to $1.
+J_CLICKS="15500 37600 59700 81800 103900 126000 148100"
+j_clicked_tone() {
+  local out=$1 rate=44100 frames=$((4 * 44100)) at=0 c
+  sox -n -r $rate -c 2 -b 16 "$J_FILES/tone.wav" synth 4 sine 220 vol 0.3
+  : >"$J_FILES/clicks.raw"
+  for c in $J_CLICKS; do
+    head -c $(((c - at) * 4)) /dev/zero >>"$J_FILES/clicks.raw"
+    printf '\x33\x4c\x33\x4c\xcd\xb3\xcd\xb3' >>"$J_FILES/clicks.raw"
+    at=$((c + 2))
+  done
+  head -c $(((frames - at) * 4)) /dev/zero >>"$J_FILES/clicks.raw"
+  sox -t raw -r $rate -e signed -b 16 -c 2 "$J_FILES/clicks.raw" "$J_FILES/clicks-only.wav"
+  sox -m -v 1 "$J_FILES/tone.wav" -v 1 "$J_FILES/clicks-only.wav" "$out"
+}
+
 # Files, read with outside tools.
 j_md5() { md5sum "$1" | awk '{print $1}'; }
 j_frames() { soxi -s "$1"; }
