@@ -265,6 +265,46 @@ TEST_F(ArrangementUndoSteps, EveryArrangementEditIsTakenBackAndRedoneByteForByte
 // tracks, one by a click (the marked point) and one by a drag (the bit):
 // each command takes the points of every curve it names, on every track,
 // and leaves the other curves whole; Undo brings every point back.
+// A CD marker lies on the CD frame (1/75 s) at or before the position asked;
+// the first track start later than 4 s brings one at the disc's start; a
+// project without a rate of its own takes none (the 4 s divide by it).
+TEST_F(ArrangementUndoSteps, ACdMarkerIsSetOnItsFrameOnlyInAProjectWithARate) {
+  ProjektInfo* p = Arrangement("cd", 1, 44100, 20 * 44100);
+  ASSERT_NE(p, nullptr);
+  constexpr int64_t kFrame = 44100 / 75;  // 588 samples
+  const struct {
+    const char* what;
+    int32_t rate;
+    int type;
+    int64_t position;
+    std::vector<int64_t> markers;  // where the CD markers then lie
+  } cases[] = {
+      {"a track start inside the first 4 s", 44100, 0, 3 * 44100 + 100, {3 * 44100}},
+      {"a track start at 4 s", 44100, 0, 300 * kFrame, {300 * kFrame}},
+      {"one frame later: a start at 0 before it", 44100, 0, 301 * kFrame, {0, 301 * kFrame}},
+      {"a sub-index after 4 s", 44100, 1, 301 * kFrame + kFrame - 1, {301 * kFrame}},
+      {"a pause before the start", 44100, 2, -500, {0}},
+      {"no rate", 0, 0, 3 * 44100, {}},
+      {"no rate, a sub-index", 0, 1, 3 * 44100, {}},
+      {"a negative rate", -44100, 0, 3 * 44100, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    (void)RemoveCdMarkers(p);
+    p->pi_Rate = c.rate;
+    EXPECT_EQ(SetCdMarkerAt(p, c.type, c.position) != nullptr, !c.markers.empty());
+    std::vector<int64_t> at;
+    for (const MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&p->pi_Markers[0]); m; m = ListNextAs(m))
+      if ((m->ml_TypeBits & (kMarkerCdTrackStart | kMarkerCdSubIndex | kMarkerCdPause)) != 0) at.push_back(m->ml_Position);
+    EXPECT_EQ(at, c.markers);
+    // The same kind at the same frame again is refused.
+    if (!c.markers.empty()) {
+      EXPECT_EQ(SetCdMarkerAt(p, c.type, c.position), nullptr);
+    }
+  }
+  p->pi_Rate = 44100;
+}
+
 TEST_F(ArrangementUndoSteps, EachPointCommandTakesTheSelectedPointsOfEveryCurveItNames) {
   struct Case {
     const char* name;
