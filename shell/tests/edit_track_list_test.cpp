@@ -96,6 +96,62 @@ TEST_F(TrackListTest, ListsTrackStartsAndTakesNamesAndIsrcs) {
 // too: the ISRC numbered on by its step or copied, each state set (and
 // cleared) by its box, and the three states together; sent as a command
 // and chosen from the menu under the button.
+// The CD text fields beside the list store into the selected track's
+// marker as they change: the edits at each change, the genre box when an
+// entry is chosen (its number too) and when a genre is typed, not at its
+// other notifications.
+TEST_F(TrackListTest, EachCdTextFieldStoresIntoTheSelectedTrackAsItChanges) {
+  ProjektInfo* p = WithTracks({0.0, 10.0});
+  HWND h = Open(p);
+  ASSERT_NE(h, nullptr);
+  Select(h, 1);
+  MarkerListEntry* second = ListFirstAs<MarkerListEntry>(&p->pi_Markers[0]);
+  ASSERT_NE(second, nullptr);
+  second = ListNextAs(second);
+  ASSERT_NE(second, nullptr);
+  constexpr int kArtist = 930, kAlbum = 111, kYear = 110, kGenre = 487;
+  auto cd = [&]() -> const MarkerCdExtension& {
+    static const MarkerCdExtension none{};
+    return second->ml_CdExt != nullptr ? *second->ml_CdExt : none;
+  };
+  Type(h, kArtist, "The Shellac Trio", false);
+  Type(h, kAlbum, "Live at the Palais", false);
+  Type(h, kYear, "1931", false);
+  EXPECT_STREQ(cd().artist, "The Shellac Trio");
+  EXPECT_STREQ(cd().album, "Live at the Palais");
+  EXPECT_STREQ(cd().year, "1931");
+  ASSERT_GT(SendDlgItemMessage(h, kGenre, CB_GETCOUNT, 0, 0), 4);
+  const struct {
+    const char* what;
+    int code;
+    int choose;         // the entry chosen first, -1 a typed text
+    bool stored;
+  } cases[] = {
+      {"an entry chosen", CBN_SELCHANGE, 3, true},
+      {"the first entry chosen", CBN_SELCHANGE, 0, true},
+      {"a genre typed", CBN_EDITCHANGE, -1, true},
+      {"the list dropped down", CBN_DROPDOWN, 4, false},
+      {"the box left", CBN_KILLFOCUS, -1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.choose >= 0) {
+      SendDlgItemMessage(h, kGenre, CB_SETCURSEL, c.choose, 0);
+    } else {
+      SendDlgItemMessage(h, kGenre, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+      SetDlgItemText(h, kGenre, "Tango nuevo");
+    }
+    // Only the notification below may store.
+    SetMarkerCdGenre(second, "before", 99);
+    const std::string shown = GetDlgItemString(h, kGenre);
+    Command(h, kGenre, c.code);
+    EXPECT_EQ(std::string(cd().genre), c.stored ? shown : std::string("before"));
+    if (c.stored) {
+      EXPECT_EQ(static_cast<int>(cd().genreNumber), c.choose >= 0 ? c.choose : kNoId3Genre);
+    }
+  }
+}
+
 TEST_F(TrackListTest, EveryApplyCommandReachesEveryTrackStart) {
   ProjektInfo* p = WithTracks({0, 10, 20});
   HWND h = Open(p);
