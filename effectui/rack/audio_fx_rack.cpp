@@ -728,8 +728,10 @@ void RackPresetDemoTick(DWORD now) {
       g_demo.state = 0;
       break;
     default:
-      // The denoiser module's low-cut switch is its own: it answers the
-      // command of its button when it has one.
+      // The denoiser's demonstration: its low-cut switch checked, and the
+      // switch's own command, as a click gives it.
+      if (const int id = m->CheckDemonstrationSwitch(); id > 0)
+        rack->PostMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
       g_demo.state = 0;
       break;
   }

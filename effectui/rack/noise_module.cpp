@@ -166,6 +166,12 @@ CDenoiserModule::~CDenoiserModule() {
 
 CVirtualDenoiser* CDenoiserModule::Denoiser() const { return dynamic_cast<CVirtualDenoiser*>(effect_); }
 
+int CDenoiserModule::CheckDemonstrationSwitch() {
+  if (!buttons_[kLowCutFilterBtn].GetSafeHwnd()) return 0;
+  Check(kLowCutFilterBtn, true);
+  return buttonIds_[kLowCutFilterBtn];
+}
+
 bool CDenoiserModule::Checked(Button b) const { return buttons_[b].GetSafeHwnd() && buttons_[b].GetCheck() != 0; }
 
 void CDenoiserModule::Check(Button b, bool on) {

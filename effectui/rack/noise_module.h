@@ -110,6 +110,7 @@ class CDenoiserModule : public CAudioFXModule {
   // The length field's colours: the disabled text colour while it is read
   // only or disabled.
   bool EditFieldColours(UINT controlId, COLORREF* text, COLORREF* background) const override;
+  int CheckDemonstrationSwitch() override;
   void UpdateMeters() override;
 
   // The spectrogram callback's work: the picture into the rectangle while

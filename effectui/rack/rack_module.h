@@ -129,6 +129,9 @@ class CAudioFXModule {
   }
   virtual void UpdateMeters() {}
   virtual void SetLevels(float, float, float, float, int, int) {}
+  // The rack's demonstration of a module's own switch (the denoiser's low
+  // cut): checks it and answers its command, 0 when the module has none.
+  virtual int CheckDemonstrationSwitch() { return 0; }
 
   CAudioEffect* GetEffect() const { return effect_; }
   CAudioEffect* GetSecondEffect() const { return secondEffect_; }

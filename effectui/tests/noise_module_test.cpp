@@ -153,6 +153,41 @@ class DenoiserModuleTest : public rack_test::RackTest {
   std::string presets_;
 };
 
+// The denoiser's demonstration (effect 350, index -2) waits two seconds,
+// not the half second of a preset's, opens no preset menu, and then turns
+// the low-cut switch on as a click does: the switch checked, its parameter
+// set and the denoiser switched on to be heard.
+TEST_F(DenoiserModuleTest, TheDenoisersDemonstrationTurnsItsLowCutOnAfterTwoSeconds) {
+  denoiser_->SetSwitchFlags(denoiser_->GetSwitchFlags() | 0x1u, true);  // off
+  CDenoiserModule* m = Open(false);
+  ASSERT_NE(m, nullptr);
+  ASSERT_FALSE(m->ButtonAt(B::kLowCutFilterBtn).GetCheck());
+  ASSERT_EQ(denoiser_->GetParameterValueById(2), 0.0f);
+  int menus = 0;
+  ui::win::SetModalLoopHook([&](HWND popup) {
+    ++menus;
+    SendMessage(popup, WM_KEYDOWN, VK_ESCAPE, 0);
+  });
+  StartRackPresetDemo(350, -2);
+  const DWORD start = ::GetTickCount();
+  EXPECT_EQ(GetRackPresetDemoCommand(), -2);
+  const struct {
+    DWORD after;
+    bool on;
+  } steps[] = {{600, false}, {1990, false}, {2010, true}, {5000, true}};
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.after);
+    RackPresetDemoTick(start + s.after);
+    ui::testing::Pump();
+    EXPECT_EQ(m->ButtonAt(B::kLowCutFilterBtn).GetCheck() != 0, s.on);
+    EXPECT_EQ(denoiser_->GetParameterValueById(2), s.on ? 1.0f : 0.0f);
+    EXPECT_EQ((denoiser_->GetSwitchFlags() & 0x3u) == 0, s.on) << "switched on to be heard";
+    EXPECT_EQ(GetRackPresetDemoCommand(), s.on ? 0 : -2);
+  }
+  EXPECT_EQ(menus, 0) << "no preset menu opened";
+  ui::win::SetModalLoopHook(nullptr);
+}
+
 TEST_F(DenoiserModuleTest, AnUnchosenWorkModeOpensAsNoiseModeAndTheModeButtonsActAsAPair) {
   denoiser_->SetParameterValueById(31, -1.0f, false, false);
   ASSERT_FLOAT_EQ(denoiser_->GetParameterValueById(31), -1.0f);
