@@ -427,6 +427,44 @@ TEST(VisuDrawing, ThePhaseScopeFadesItsLastFourFramesAndErasesTheFifth) {
   EXPECT_EQ(Count(o.window, RECT{p.left, p.top, cx, p.bottom}, trace), 0);
 }
 
+// With its scales on (flag 0x2) the phase scope draws its grid of ten by
+// ten, the two diagonals and the L and R marks under the trace, each frame
+// anew; with them off none of it.
+TEST(VisuDrawing, ThePhaseScopesScalesComeWithTheirFlag) {
+  for (const bool scales : {true, false}) {
+    SCOPED_TRACE(scales ? "scales on" : "scales off");
+    VisuSettings s;
+    ASSERT_TRUE(SetVisualisationDefaults(s, kVisuPhase, kVisModePlayback | kVisDefaultsBuiltInOnly));
+    s.flags = scales ? (s.flags | 0x2) : (s.flags & ~0x2);
+    Playback playback(1);
+    (void)PlaybackVisuGroup().SetRingFormat(kVisuMinRingFrames, 2);
+    Opened o;
+    o.window = VisuWindow::Open(nullptr, s, PlaybackVisuGroup());
+    ASSERT_NE(o.window, nullptr);
+    SizePlotArea(o.window, 200, 120);
+    // A first frame whose trace runs up the centre over the grid, then
+    // six of silence: the first is faded out and erased by then, and the
+    // grid it covered must stand again.
+    for (int f = 1; f <= 7; ++f) {
+      (void)playback.Float(4096, [&](int i, int) { return f == 1 ? 0.95f * static_cast<float>(i) / 4096 : 0.0f; });
+      (void)o.window->Tick();
+    }
+    const RECT p = o.window->PlotRect();
+    const COLORREF grid = o.window->Settings().gridColor & 0xFFFFFF;
+    const int w = p.right - p.left, h = p.bottom - p.top;
+    const int cx = p.left + w / 2;
+    int gridRows = 0;
+    for (int k = 1; k <= 4; ++k) gridRows += o.window->PixelAt(cx + 2, p.top + k * (h / 10)) == grid;
+    EXPECT_EQ(gridRows, scales ? 4 : 0) << "the horizontal lines where the first trace crossed them";
+    // A vertical grid line a tenth in, a horizontal one a tenth down, and
+    // the diagonal's point a quarter of the way along it.
+    EXPECT_EQ(o.window->PixelAt(p.left + w / 10, p.top + h / 3 + 1) == grid, scales);
+    EXPECT_EQ(o.window->PixelAt(p.left + w / 3 + 1, p.top + h / 10) == grid, scales);
+    EXPECT_EQ(Count(o.window, RECT{p.left + w / 4 - 3, p.top + h / 4 - 3, p.left + w / 4 + 3, p.top + h / 4 + 3}, grid) > 0,
+              scales);
+  }
+}
+
 // The bit meter's FLOAT badges come and go with each half's own state as
 // the material changes between floats and 16-bit values, tick by tick.
 TEST(VisuDrawing, EachHalfOfTheBitMeterShowsItsOwnFloatBadge) {
