@@ -91,6 +91,8 @@ void ReadDeclipPreset(const std::string& path) {
 
 bool DeclipPreviewValid() { return g_previewValid; }
 
+void ResetDeclipPresetMemory() { DeclipPresetState() = PresetListState{}; }
+
 bool CDeclip::WritePresetFile(PresetWrite& w) const {
   const OfflineDeclipSettings s = GetOfflineDeclipSettings();
   bool ok = pf::WriteProfileString(w.ini(), kSection, "Samples", std::to_string(s.confirmSamples));

@@ -68,3 +68,6 @@ bool ShowDeclipDialog(rx::ProjektInfo* project, int context);
 
 // Whether the last preview still stands for the current settings.
 bool DeclipPreviewValid();
+
+// Forgets the preset chosen last, as at the program's start.
+void ResetDeclipPresetMemory();

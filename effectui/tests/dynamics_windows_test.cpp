@@ -81,6 +81,7 @@ class DynamicsDialogs : public projecttest::ProjectTest {
     ResetDynamicsDialogRun();
     ResetDistortionDialogRun();
     SetOfflineDeclipSettings(OfflineDeclipSettings{});
+    ResetDeclipPresetMemory();
     GetWaveUndoSettings() = WaveUndoSettings{};
     InstallWaveRangeUndo();
     InstallDynamicsDialogs();

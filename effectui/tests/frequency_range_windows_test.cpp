@@ -895,6 +895,9 @@ TEST_F(OfflineDialogs, DehisserFailedSetupSaveIsToldAndKeepsTheOldFile) {
     SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
   });
   EXPECT_EQ(RunOfflineDehisserDialog(w), 0);
+  // The saved file would be offered in the preset list of every dehisser
+  // test after this one in the same process.
+  fs::remove(path);
   ASSERT_NE(saved.find("Absorption=12"), std::string::npos) << saved;
   EXPECT_EQ(goodMessage, "");
   for (size_t i = 0; i < kept.size(); ++i) {
