@@ -38,14 +38,17 @@ d_dialog() {
   j_settle 0.1 0.5
   # A window centred over its owner may still be moving into place on a
   # loaded machine: its place is taken once two looks agree.
+  # (A window mapped again is missing from a look: two empty looks are no
+  # place.)
   local seen="" i
   D_RECT=$(j_window_rect "$1")
   for i in $(seq 20); do
-    [ "$D_RECT" = "$seen" ] && break
+    [ -n "$D_RECT" ] && [ "$D_RECT" = "$seen" ] && break
     seen=$D_RECT
     sleep 0.25
     D_RECT=$(j_window_rect "$1")
   done
+  [ -n "$D_RECT" ] || j_fail "the window \"$1\" has no place on the screen (windows: $(j_windows))"
 }
 # A click at x, y inside the window found last by d_dialog.
 d_click() {
