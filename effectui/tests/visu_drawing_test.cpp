@@ -321,7 +321,7 @@ TEST(VisuDrawing, PlotsOfEachKind) {
       // Without bands the spectroscope draws the spectrum column by column
       // over 0 .. 22050 Hz: the tone's column stands up, one far above it
       // stays low.
-      {"the plain spectrum stands up at the tone", kVisuFft1, [](VisuSettings& s) { s.flags &= ~(0x2 | 0x10); }, 2,
+      {"the plain analyser stands up at the tone", kVisuFft1, [](VisuSettings& s) { s.flags &= ~(0x2 | 0x10); }, 2,
        tone(4000, 0.7),
        [](VisuWindow* w) {
          const RECT p = w->PlotRect();
