@@ -68,10 +68,13 @@ j_grab wheel-zoomed
 # on the floor on the right.
 j_key z
 j_wait_window '^Freehand Curve Editor' || j_fail "Z opened no curve editor (windows: $(j_windows))"
+# Its place once two looks agree (under load it was read before the window
+# had it).
+d_dialog '^Freehand Curve Editor'
 j_settle 0.2 1
-j_grab_window editor '^Freehand Curve Editor' || j_fail "the curve editor did not keep its place"
-j_note "editor at $J_RECT"
-read -r ex ey _ _ <<<"$J_RECT"
+j_grab editor
+j_note "editor at $D_RECT"
+read -r ex ey _ _ <<<"$D_RECT"
 px=$((ex + 8)) pt=$((ey + 30)) pw=413 ph=249
 zero=$((pt + 35)) floor=$((pt + ph - 5))
 [ "$(j_count editor $((px + 10)) $((zero - 5)) 150 10 255,0,0)" -gt 100 ] ||

@@ -164,20 +164,6 @@ j_mapped_windows() {
 j_window_id() { j_mapped_windows | awk -F'\t' -v p="$1" '$3 ~ p {print $1; exit}'; }
 # "x y w h" of the first mapped window whose name matches.
 j_window_rect() { j_mapped_windows | awk -F'\t' -v p="$1" '$3 ~ p {print $2; exit}'; }
-# Grabs the screen as NAME with the window of the pattern at one place
-# before and after the grab, and sets J_RECT to that place: on a loaded
-# machine a window read just after it appears can still be moved.
-j_grab_window() {
-  local name=$1 pattern=$2 i before
-  for i in 1 2 3 4 5 6; do
-    before=$(j_window_rect "$pattern")
-    j_grab "$name"
-    J_RECT=$(j_window_rect "$pattern")
-    [ -n "$J_RECT" ] && [ "$J_RECT" = "$before" ] && return 0
-    sleep 0.3
-  done
-  return 1
-}
 # The names of every mapped window (for messages).
 j_windows() { j_mapped_windows | awk -F'\t' '{printf "%s|", $3}'; }
 # True once a window whose name matches the pattern is mapped.
