@@ -15,6 +15,12 @@
 namespace {
 
 constexpr int kKernelTail = 20000;  // zero floats behind the kernel
+// Values of a 64-byte line; a table's rows begin up to one less into theirs.
+constexpr int kLineValues = 16;
+// Values a history run keeps before its newest ones: the rows kernel's
+// windows are moved back by up to a line less one, and a pointer before
+// the run would be one outside it.
+constexpr int kHistoryFront = kLineValues;
 
 inline int16_t Saturate16(float v) {
   // Truncation toward zero as before, but a sinc overshoot clips instead of
@@ -136,7 +142,7 @@ bool PolyphaseInit(PolyphaseState& s, PolyphaseBuffers& b, bool shortOutput) {
   b.historyLength = std::max(taps, 1);
   // Room for the history and two blocks behind it: the newest values move
   // back to the start once every two blocks or more.
-  b.historyCapacity = 2 * (b.historyLength + b.inputBlockFrames) + kPolyphaseRowStep;
+  b.historyCapacity = kHistoryFront + 2 * (b.historyLength + b.inputBlockFrames) + kPolyphaseRowStep;
   b.historyLeft = Allocate<float>(b.historyCapacity);
   b.historyRight = Allocate<float>(b.historyCapacity);
   if (taps > 0) b.table = SharedPolyphaseTable(s.L, s.M, taps);
@@ -226,7 +232,7 @@ void PolyphaseRestart(PolyphaseState& s, PolyphaseBuffers& b) {
   s.outputCount = 0;
   s.delayLeft = 0;
   s.firstBlock = 1;
-  b.historyPosition = 0;
+  b.historyPosition = kHistoryFront;
   b.backward = false;
   for (float* history : {b.historyLeft.get(), b.historyRight.get()})
     if (history) std::fill(history, history + b.historyCapacity, 0.0f);
@@ -365,11 +371,11 @@ void MakeHistoryRoom(PolyphaseBuffers& b, int count) {
   const int h = b.historyLength;
   if (b.historyPosition + h + count + kPolyphaseRowStep <= b.historyCapacity) return;
   const size_t bytes = static_cast<size_t>(h) * sizeof(float);
-  std::memmove(b.historyLeft.get(), b.historyLeft.get() + b.historyPosition, bytes);
+  std::memmove(b.historyLeft.get() + kHistoryFront, b.historyLeft.get() + b.historyPosition, bytes);
   // Both channels, so that a stream that turns stereo finds the right
   // channel's history where the left one's is.
-  std::memmove(b.historyRight.get(), b.historyRight.get() + b.historyPosition, bytes);
-  b.historyPosition = 0;
+  std::memmove(b.historyRight.get() + kHistoryFront, b.historyRight.get() + b.historyPosition, bytes);
+  b.historyPosition = kHistoryFront;
 }
 
 // The first 512 bytes of a row towards the core.
@@ -547,6 +553,11 @@ void ConvertPlannedOutputs(PolyphaseState& s, PolyphaseBuffers& b, int count, in
 // cache begins with the rows the block before ended with. The sums are
 // those of one output at a time. The plan lists the block's first period
 // (PlanFirstPeriod).
+// How far apart the inputs of a group's outputs may lie: the kernel's
+// leads, less the move of the windows to the first row's line.
+constexpr int kGroupReach = kPolyphaseDotRowsMaxLead - (kLineValues - 1);
+static_assert(kGroupReach >= 16, "a group reaches across a vector of the widest path");
+
 void ConvertConsecutiveOutputs(PolyphaseState& s, PolyphaseBuffers& b, int produced, bool mono) {
   const int L = s.L, M = s.M;
   const int32_t* plan = b.outputPlan.get();
@@ -588,7 +599,7 @@ void ConvertConsecutiveOutputs(PolyphaseState& s, PolyphaseBuffers& b, int produ
     groupStart[groups] = g;
     const int most = shapeOf(g).rows, end = std::min(columns, g < rest ? rest : columns);
     int r = 1;
-    while (r < most && g + r < end && plan[2 * (g + r) + 1] - plan[2 * g + 1] <= kPolyphaseDotRowsMaxLead) ++r;
+    while (r < most && g + r < end && plan[2 * (g + r) + 1] - plan[2 * g + 1] <= kGroupReach) ++r;
     g += r;
   }
   groupStart[groups] = columns;
@@ -604,17 +615,24 @@ void ConvertConsecutiveOutputs(PolyphaseState& s, PolyphaseBuffers& b, int produ
     // No fetch of the next group's rows ahead: the kernel reads its rows
     // in order from start to end, which the processor's own fetching
     // follows, and the fetch instructions cost more than they saved.
+    // The table puts each row as far into its line as its output's input
+    // lies into one (but where the group runs across the end of a period),
+    // so with the windows moved back by the first row's place in its line
+    // and the leads on by as much, every row's vectors fall on whole lines.
+    const int back = static_cast<int>(reinterpret_cast<uintptr_t>(b.table->Row(plan[2 * g])) / sizeof(float) %
+                                      kLineValues);
     for (int r = 0; r < rows; ++r) {
       k[r] = b.table->Row(plan[2 * (g + r)]);
-      lead[r] = plan[2 * (g + r) + 1] - plan[2 * g + 1];
+      lead[r] = plan[2 * (g + r) + 1] - plan[2 * g + 1] + back;
     }
     const int members = shapeOf(g).members, parts = shapeOf(g).parts;
     for (int part = 0; part < parts; ++part) {
       const int from = part * members / parts, to = (part + 1) * members / parts;
       int entries = 0;
       for (int j = from; j < to; ++j) {
-        // The window of the output after input i: the taps values up to it.
-        const int first = plan[2 * g + 1] + j * M + 1;
+        // The window of the output after input i: the taps values up to it,
+        // moved back (the kernel reads none of the values it moved over).
+        const int first = plan[2 * g + 1] + j * M + 1 - back;
         windows[entries++] = ll + first;
         if (!mono) windows[entries++] = lr + first;
       }
@@ -659,7 +677,8 @@ void PolyphaseProcess(PolyphaseState& s, PolyphaseBuffers& b, int count, const f
       (!floatInput && !shortInput) || count <= 0)
     return;
   if (!b.floatOutput && !b.shortOutput) return;
-  if (s.L > kPolyphaseMaxFactor || b.historyCapacity < b.historyLength + b.inputBlockFrames + kPolyphaseRowStep ||
+  if (s.L > kPolyphaseMaxFactor ||
+      b.historyCapacity < kHistoryFront + b.historyLength + b.inputBlockFrames + kPolyphaseRowStep ||
       !b.outputPlan || !b.converted ||
       !b.inputOutputs || !b.runs || !b.period || !b.periodAt)
     return;

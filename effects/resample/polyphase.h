@@ -46,7 +46,9 @@ struct PolyphaseBuffers {
   // right behind them, so that its windows are one contiguous run without
   // a copy of the history. The position moves on by the block; only when
   // the run has no room left for a block and the rows' padding behind it
-  // do the newest values move back to its start (every few blocks).
+  // do the newest values move back to its start (every few blocks), a
+  // 64-byte line's values in: the windows of some kernels are moved back
+  // by up to that many, and stay inside the run.
   std::unique_ptr<float[]> historyLeft;
   std::unique_ptr<float[]> historyRight;
   int historyPosition = 0;

@@ -1,5 +1,6 @@
 #include "effects/resample/polyphase_dot.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
@@ -444,10 +445,8 @@ AVX2_FMA __attribute__((always_inline)) inline void RowsPassAvx2(const float* co
 template <int R, int W>
 AVX2_FMA void DotRowsAvx2(const float* const* k, const int* lead, const float* const* x, int n, float* y) {
   alignas(32) float runs[R * W * 64];
-  // Leads of at most 16 leave rows unbegun only in the first steps of
-  // passes 0 and 1 and unended only in their steps past n; pass 1's only
-  // where a lead exceeds 8 (consecutive outputs seldom lie so far apart),
-  // passes 2 and 3 never.
+  // A lead above 8p leaves rows unbegun in the first step of pass p and
+  // unended in its step past n; below, the pass runs plain throughout.
   int most = 0;
 #pragma GCC unroll 8
   for (int r = 0; r < R; ++r) most = lead[r] > most ? lead[r] : most;
@@ -456,8 +455,14 @@ AVX2_FMA void DotRowsAvx2(const float* const* k, const int* lead, const float* c
     RowsPassAvx2<R, W, 1>(k, lead, x, n, runs);
   else
     RowsPassAvx2<R, W, 1, false>(k, lead, x, n, runs);
-  RowsPassAvx2<R, W, 2>(k, lead, x, n, runs);
-  RowsPassAvx2<R, W, 3>(k, lead, x, n, runs);
+  if (most > 16)
+    RowsPassAvx2<R, W, 2, true>(k, lead, x, n, runs);
+  else
+    RowsPassAvx2<R, W, 2>(k, lead, x, n, runs);
+  if (most > 24)
+    RowsPassAvx2<R, W, 3, true>(k, lead, x, n, runs);
+  else
+    RowsPassAvx2<R, W, 3>(k, lead, x, n, runs);
   // DotAvx2's lane 8q + j of row r lies at position (8q + j + lead) mod 32.
 #pragma GCC unroll 8
   for (int r = 0; r < R; ++r) {
@@ -598,20 +603,22 @@ RX_POLYPHASE_AVX512 void DotPairAvx512(const float* ka, const float* kb, int m, 
 // DotAvx2's partials. Vectors that reach before a row's start or past its
 // end run masked: those lanes are neither loaded nor added.
 
-// The steps of a row: the first, at 0, where a row of lead l has no values
-// in lanes 0 .. l - 1, the plain ones, and the last, at the first row's end
-// n, where it has its last l values in lanes 0 .. l - 1 (n is a multiple of
-// 32, so no step reaches both ends). Masks of the two masked steps come
-// from the lead alone: the tests of a general range would cost each
-// rows kernel a few branches that follow the leads.
+// The steps of a row: the first of a pass, at 16h, where a row of lead l
+// has no values in lanes 0 .. l - 16h - 1, the plain ones, and the last, at
+// the first row's end n + 16h, where it has its last l - 16h values in
+// lanes 0 .. l - 16h - 1 (n is a multiple of 32, so no step reaches both
+// ends). Masks of the masked steps come from the lead alone: the tests of
+// a general range would cost each rows kernel a few branches that follow
+// the leads.
 enum class RowStep { kFirst, kPlain, kLast };
 
-template <RowStep kStep>
+template <RowStep kStep, int kPass>
 inline __mmask16 RowStepMask(int lead) {
-  return static_cast<__mmask16>(kStep == RowStep::kFirst ? 0xFFFFu << lead : (1u << lead) - 1);
+  const int behind = std::clamp(lead - 16 * kPass, 0, 16);
+  return static_cast<__mmask16>(kStep == RowStep::kFirst ? 0xFFFFu << behind : (1u << behind) - 1);
 }
 
-template <int R, int W, RowStep kStep>
+template <int R, int W, RowStep kStep, int kPass = 0>
 RX_POLYPHASE_AVX512 __attribute__((always_inline)) inline void RowsStep512(const float* const* k, const int* lead,
                                                                           const float* const* x, int at,
                                                                           __m512 (&acc)[R][W]) {
@@ -621,7 +628,7 @@ RX_POLYPHASE_AVX512 __attribute__((always_inline)) inline void RowsStep512(const
     __m512 kv[R];
 #pragma GCC unroll 8
     for (int r = 0; r < R; ++r) {
-      m[r] = RowStepMask<kStep>(lead[r]);
+      m[r] = RowStepMask<kStep, kPass>(lead[r]);
       any = static_cast<__mmask16>(any | m[r]);
       kv[r] = _mm512_maskz_loadu_ps(m[r], k[r] + (at - lead[r]));
     }
@@ -702,11 +709,12 @@ RX_POLYPHASE_AVX512 void DotRowsAvx512(const float* const* k, const int* lead, c
                                        float* y) {
   // Leads of at most 16 leave the rows unbegun only in the first pass's
   // first step and unended only past the first row's end, in its step at
-  // n: the second pass runs plain throughout. Both masked steps run
-  // whatever the leads (with nothing to mask they weigh the first values
-  // of every row, and nothing): with no test between them and the plain
-  // loop, the compiler keeps the sums in registers from the first step
-  // to the last.
+  // n: the second pass runs plain throughout. Both masked steps of the
+  // first pass run whatever the leads (with nothing to mask they weigh the
+  // first values of every row, and nothing): with no test between them and
+  // the plain loop, the compiler keeps the sums in registers from the
+  // first step to the last. Larger leads, up to 31 (the windows moved back
+  // to the first row's line), begin and end the second pass masked too.
   __m512 first[R][W];
 #pragma GCC unroll 8
   for (int r = 0; r < R; ++r)
@@ -720,7 +728,16 @@ RX_POLYPHASE_AVX512 void DotRowsAvx512(const float* const* k, const int* lead, c
   for (int r = 0; r < R; ++r)
 #pragma GCC unroll 8
     for (int e = 0; e < W; ++e) acc[r][e] = _mm512_setzero_ps();
-  for (int at = 16; at < n; at += 32) RowsStep512<R, W, RowStep::kPlain>(k, lead, x, at, acc);
+  int most = 0;
+#pragma GCC unroll 8
+  for (int r = 0; r < R; ++r) most = lead[r] > most ? lead[r] : most;
+  if (most > 16) {
+    RowsStep512<R, W, RowStep::kFirst, 1>(k, lead, x, 16, acc);
+    for (int at = 48; at < n; at += 32) RowsStep512<R, W, RowStep::kPlain>(k, lead, x, at, acc);
+    RowsStep512<R, W, RowStep::kLast, 1>(k, lead, x, n + 16, acc);
+  } else {
+    for (int at = 16; at < n; at += 32) RowsStep512<R, W, RowStep::kPlain>(k, lead, x, at, acc);
+  }
   // The two passes' 32 lanes, lane t holding DotAvx2's lane
   // (t - lead) mod 32, into partials 0 and 2 side by side and 1 and 3
   // side by side: their sum is (p0 + p1 | p2 + p3), the first level of

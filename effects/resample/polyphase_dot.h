@@ -98,14 +98,17 @@ void PolyphaseDotPair(const float* ka, const float* kb, int shift, const float* 
 // any order,
 //   y[r * count + e] = sum rows[r][i] x[e][lead[r] + i],
 // each equal to PolyphaseDot of its row and window bit for bit on every
-// path. Reads x[e][0 .. n + largest lead).
+// path. Reads x[e][smallest lead .. n + largest lead). Leads reach past
+// the distance of consecutive outputs' inputs so that a caller may move
+// the windows back by up to 15 values (to the first row's line) and the
+// leads on by as much.
 inline constexpr int kPolyphaseDotRows = 6;
 inline constexpr int kPolyphaseDotRowsWindows = 8;
 // Rows x windows one slice holds: a register each on the 512-bit path,
 // and on the AVX2 path, whose sixteen registers hold half as many.
 inline constexpr int kPolyphaseDotRowsProducts = 24;
 inline constexpr int kPolyphaseDotRowsProductsAvx2 = 12;
-inline constexpr int kPolyphaseDotRowsMaxLead = 16;
+inline constexpr int kPolyphaseDotRowsMaxLead = 31;
 void PolyphaseDotRows(const float* const* rows, const int* lead, int rowCount, const float* const* x, int count,
                       int n, float* y);
 // True where the path in use has a kernel of its own for PolyphaseDotRows

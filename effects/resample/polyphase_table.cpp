@@ -1,5 +1,6 @@
 #include "effects/resample/polyphase_table.h"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <new>
@@ -13,7 +14,8 @@ namespace {
 
 constexpr std::align_val_t kRowAlignment{64};
 
-using Key = std::tuple<int, int, int>;
+// L, M, taps and whether the rows lie into their lines.
+using Key = std::tuple<int, int, int, bool>;
 
 struct Registry {
   std::mutex lock;
@@ -27,12 +29,18 @@ Registry& TheRegistry() {
 
 int StrideOf(int taps) { return (taps + kPolyphaseRowStep - 1) / kPolyphaseRowStep * kPolyphaseRowStep; }
 
+// Values of a 64-byte line, the most a row moves into its place.
+constexpr int kLineValues = 16;
+
 std::shared_ptr<PolyphaseTable> Room(int phases, int taps) {
   auto table = std::make_shared<PolyphaseTable>();
   table->taps = taps;
   table->stride = StrideOf(taps);
+  table->spacing = table->stride + kLineValues;
   table->capacityPhases = phases;
-  const int64_t count = static_cast<int64_t>(phases) * table->stride;
+  const int64_t count = static_cast<int64_t>(phases) * table->spacing;
+  // The places are counted in floats of 32 bits.
+  if (count > INT32_MAX) return nullptr;
   table->values = static_cast<float*>(
       ::operator new[](static_cast<size_t>(count) * sizeof(float), kRowAlignment, std::nothrow));
   table->slots.reset(new (std::nothrow) int32_t[static_cast<size_t>(phases)]);
@@ -55,9 +63,17 @@ bool DesignPolyphaseTableInPlace(PolyphaseTable& table, int l, int m, int taps) 
   table.M = m;
   table.taps = taps;
   // Output o of a stream is of phase (c + o M) mod L: the row of o M mod L
-  // goes to place o, so that each output's row follows the one before.
-  for (int o = 0, phase = 0; o < l; ++o, phase = static_cast<int>((phase + static_cast<int64_t>(m)) % l))
-    table.slots[phase] = o;
+  // goes to place o, so that each output's row follows the one before, as
+  // many values into it as the input o M / L lies into a line where the
+  // path has the rows kernel that reads them so. Elsewhere rows begin on
+  // their lines: the narrow path's group and pair kernels read a row from
+  // its start (a row off its line costs that path a seventh of its speed).
+  const bool intoLines = PolyphaseDotRowsFast();
+  for (int o = 0, phase = 0; o < l; ++o, phase = static_cast<int>((phase + static_cast<int64_t>(m)) % l)) {
+    const int64_t input = static_cast<int64_t>(o) * m / l;
+    table.slots[phase] =
+        static_cast<int32_t>(static_cast<int64_t>(o) * table.spacing + (intoLines ? input % kLineValues : 0));
+  }
   // Tap j of the whole kernel is row j mod L, reversed; the sum runs in the
   // kernel's own order so that the scaling matches DesignPolyphaseKernel's.
   // Row and place are carried from tap to tap (a division per tap cost
@@ -82,13 +98,22 @@ bool DesignPolyphaseTableInPlace(PolyphaseTable& table, int l, int m, int taps) 
       for (int i = 0; i < taps; ++i) values[i] = static_cast<float>(values[i] * scale);
     }
   }
-  for (int p = 0; p < l; ++p)
-    for (int i = taps; i < table.stride; ++i) RowValues(table, p)[i] = 0.0f;
+  // The padding and the rest of each place are zeros: a design's values are
+  // the same wherever it is made.
+  for (int p = 0; p < l; ++p) {
+    float* const row = RowValues(table, p);
+    float* const place = table.values + (row - table.values) / table.spacing * table.spacing;
+    std::fill(place, row, 0.0f);
+    std::fill(row + taps, place + table.spacing, 0.0f);
+  }
   return true;
 }
 
 std::shared_ptr<PolyphaseTable> MakePolyphaseTableRoom(int maxPhases, int taps) {
   if (maxPhases < 1 || taps < 1) return nullptr;
+  // The path (and so the layout of the designs made in the room, on any
+  // thread) is chosen here, off the audio thread.
+  (void)PolyphaseDotPathInUse();
   std::shared_ptr<PolyphaseTable> room = Room(maxPhases, taps);
   if (room) room->self = room;
   return room;
@@ -112,7 +137,9 @@ std::shared_ptr<const PolyphaseTable> SharedPolyphaseTable(int l, int m, int tap
   if (l < 1 || m < 1 || taps < 1) return nullptr;
   Registry& r = TheRegistry();
   std::lock_guard<std::mutex> guard(r.lock);
-  const Key key{l, m, taps};
+  // A design made for another path's layout is not shared: the layouts
+  // differ in speed alone, never in a sum.
+  const Key key{l, m, taps, PolyphaseDotRowsFast()};
   if (auto held = r.tables[key].lock()) return held;
   // Designs no one holds any more are forgotten as new ones come.
   for (auto it = r.tables.begin(); it != r.tables.end();) it = it->second.expired() ? r.tables.erase(it) : ++it;

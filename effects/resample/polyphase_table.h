@@ -2,14 +2,25 @@
 // The polyphase converter's kernel, split into its L phases: Row(p) holds
 // the taps values that weigh the history for outputs at phase p, reversed
 // (oldest history value first) so that each output is one contiguous inner
-// product. Rows start on 64-byte lines and are padded with zeros to a
-// multiple of kPolyphaseRowStep, the vector paths' step. They lie in the
+// product. Rows are padded with zeros to a multiple of kPolyphaseRowStep,
+// the vector paths' step, and each has a place of `spacing` values, which
+// begins on a 64-byte line. They lie in the
 // order of consecutive outputs, whose phases step by M mod L (the row of
 // phase (p + M) mod L right behind that of p), not in the order of phases:
 // the rows that a run of consecutive outputs weighs together are then one
 // stretch of memory, and the next run's follow on, which the processor's
 // fetching from its second-level cache follows better than rows many
-// kilobytes apart (a 1024-tap row is 4 KB). One table serves
+// kilobytes apart (a 1024-tap row is 4 KB). Where the path in use at the
+// design has the kernel of several rows over shared windows
+// (PolyphaseDotRowsFast), a row begins within its place as many values into
+// the line as the input its output follows in the period (output o of a
+// stream from phase 0 follows input o M / L) lies into one, that input mod
+// 16: the kernel reads each row at the window's position less the row's
+// lead, its input less the first row's, so that with the windows moved
+// back to the first row's line every row's vectors fall on whole lines (a
+// vector across two lines costs the first-level cache two reads, and six
+// rows of such vectors a step outrun it); elsewhere rows begin on their
+// lines. The layout changes no sum. One table serves
 // every converter and channel of the same L, M and taps at once: a 1024-tap
 // design for 44.1 -> 48 kHz is 640 KB, and several converters at once
 // (the tempo engine's stage, a bounce, sample copies) would each hold one.
@@ -22,20 +33,22 @@ struct PolyphaseTable {
   int L = 0;
   int M = 0;
   int taps = 0;
-  int stride = 0;  // floats from one row to the next: taps rounded up to the step
+  int stride = 0;  // floats a row is read in: taps rounded up to the step
+  int spacing = 0;  // floats from one row's place to the next: stride and the room to move within a line
   int capacityPhases = 0;  // rows the values have room for
-  float* values = nullptr;
-  std::unique_ptr<int32_t[]> slots;  // per phase: the place of its row in values, in rows
+  float* values = nullptr;  // capacityPhases x spacing floats
+  std::unique_ptr<int32_t[]> slots;  // per phase: where its row begins in values, in floats
   std::weak_ptr<PolyphaseTable> self;  // set for tables of MakePolyphaseTableRoom
   [[nodiscard]] const float* Row(int64_t phase) const {
-    return values + static_cast<int64_t>(slots[phase]) * stride;
+    return values + slots[phase];
   }
   ~PolyphaseTable();
 };
 
 // Not on the audio thread: designs the kernel (DesignPolyphaseKernel at cut-off
-// 1 / max(L, M)) when no holder of the same design is left, else shares the
-// one there is. Null when L or M is below 1, taps below 1 or memory is short.
+// 1 / max(L, M)) when no holder of the same design and layout is left, else
+// shares the one there is. Null when L or M is below 1, taps below 1 or
+// memory is short.
 [[nodiscard]] std::shared_ptr<const PolyphaseTable> SharedPolyphaseTable(int L, int M, int taps);
 
 // Not on the audio thread: a table of its own, shared with no one, with room

@@ -549,12 +549,16 @@ TEST(PolyphasePathsTest, OneDesignServesEveryConverterOfItsRatioAndQuality) {
   EXPECT_EQ(t.taps, 1024);
   EXPECT_EQ(t.stride, 1024);
   EXPECT_EQ(reinterpret_cast<uintptr_t>(t.values) % 64, 0u);
-  // Uneven taps are padded with zeros to the vector step, rows stay aligned.
+  // Uneven taps are padded with zeros to the vector step; rows begin on
+  // their lines, or where the path has the rows kernel as far into them as
+  // their outputs' inputs (0, 0 and 1 for phases 0, 2 and 1 of 3:2).
   const auto odd = SharedPolyphaseTable(3, 2, 40);
   ASSERT_NE(odd, nullptr);
   EXPECT_EQ(odd->stride, 64);
+  const bool intoLines = PolyphaseDotRowsFast();
+  const uintptr_t intoLine[3] = {0, intoLines ? 4u : 0u, 0};
   for (int p = 0; p < 3; ++p) {
-    EXPECT_EQ(reinterpret_cast<uintptr_t>(odd->Row(p)) % 64, 0u);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(odd->Row(p)) % 64, intoLine[p]) << "phase " << p;
     for (int i = 40; i < 64; ++i) ASSERT_EQ(odd->Row(p)[i], 0.0f);
   }
   // Freed by its last holder, a design is made afresh the next time.
@@ -563,6 +567,54 @@ TEST(PolyphasePathsTest, OneDesignServesEveryConverterOfItsRatioAndQuality) {
   EXPECT_TRUE(held.expired());
   EXPECT_EQ(SharedPolyphaseTable(0, 1, 64), nullptr);
   EXPECT_EQ(SharedPolyphaseTable(1, 1, 0), nullptr);
+}
+
+// The rows kernel reads row r of a group at the windows' position less the
+// row's lead (its output's input less the first one's): a row that begins
+// as far into its line as its output's input lies into one gives vectors
+// on whole lines once the windows move back to the first row's line. On
+// the paths with that kernel each row of a design lies that far into a
+// place of its own, in the order of consecutive outputs, with zeros before
+// and after it, and the rows of consecutive outputs begin in lines their
+// inputs' distance apart; the narrow path's kernels read rows from their
+// starts, which lie on lines there.
+TEST(PolyphasePathsTest, RowsBeginAsFarIntoTheirLinesAsTheirOutputsInputs) {
+  const struct {
+    int l, m, taps;
+  } designs[] = {{160, 147, 1024}, {147, 320, 1024}, {441, 80, 256}, {3, 2, 40}};
+  for (PolyphaseDotPath path : kVectorPaths) {
+    ForcedPath forced(path);
+    if (!forced.ok()) continue;
+    const bool intoLines = path != PolyphaseDotPath::kSse2;
+    for (const auto& d : designs) {
+      SCOPED_TRACE(testing::Message() << PolyphaseDotPathName(path) << " " << d.l << ":" << d.m << " taps " << d.taps);
+      const auto t = SharedPolyphaseTable(d.l, d.m, d.taps);
+      ASSERT_NE(t, nullptr);
+      ASSERT_GE(t->spacing, t->stride + 15);
+      ASSERT_EQ(t->spacing % 16, 0);
+      ASSERT_EQ(reinterpret_cast<uintptr_t>(t->values) % 64, 0u);
+      const float* before = nullptr;
+      int64_t inputBefore = 0;
+      for (int o = 0; o < d.l; ++o) {
+        const int phase = static_cast<int>(static_cast<int64_t>(o) * d.m % d.l);
+        const int64_t input = static_cast<int64_t>(o) * d.m / d.l;
+        const float* row = t->Row(phase);
+        const int64_t at = row - t->values;
+        ASSERT_EQ(at / t->spacing, o) << "output " << o;
+        ASSERT_EQ(at % t->spacing, intoLines ? input % 16 : 0) << "output " << o;
+        const float* place = t->values + o * static_cast<int64_t>(t->spacing);
+        for (const float* v = place; v < row; ++v) ASSERT_EQ(*v, 0.0f) << "output " << o;
+        for (const float* v = row + d.taps; v < place + t->spacing; ++v) ASSERT_EQ(*v, 0.0f) << "output " << o;
+        if (before && intoLines) {
+          // Row o less its lead lies as far into a line as row o - 1.
+          const uintptr_t moved = reinterpret_cast<uintptr_t>(row - (input - inputBefore));
+          EXPECT_EQ(moved % 64, reinterpret_cast<uintptr_t>(before) % 64) << "output " << o;
+        }
+        before = row;
+        inputBefore = input;
+      }
+    }
+  }
 }
 
 // Converters set up and dropped on several threads at once (a bounce, the
@@ -574,7 +626,7 @@ TEST(PolyphasePathsTest, ConvertersOnSeveralThreadsShareOneWholeDesign) {
   constexpr int kL = 3, kM = 2, kTaps = 32;
   std::shared_ptr<const PolyphaseTable> expected = SharedPolyphaseTable(kL, kM, kTaps);
   ASSERT_NE(expected, nullptr);
-  const std::vector<float> values(expected->values, expected->values + kL * expected->stride);
+  const std::vector<float> values(expected->values, expected->values + kL * expected->spacing);
   const PolyphaseTable* held = expected.get();
   std::atomic<int> faults{0};
   auto work = [&](bool whileHeld) {
@@ -755,7 +807,7 @@ TEST(PolyphasePathsTest, EveryPathGivesTheSameBitsInAnyBlockSize) {
 TEST(PolyphasePathsTest, EveryPathConvertsBlocksUpTo16384AsOneStreamNearTheReference) {
   const struct {
     int source, target;
-  } ratios[] = {{44100, 96000}, {8000, 44100}, {96000, 44100}, {48000, 44100}};
+  } ratios[] = {{44100, 96000}, {8000, 44100}, {96000, 44100}, {48000, 44100}, {44100, 48000}};
   const int frames = 16384 + 1000;
   for (const auto& r : ratios) {
     for (int channels : {2, 1}) {
@@ -775,7 +827,10 @@ TEST(PolyphasePathsTest, EveryPathConvertsBlocksUpTo16384AsOneStreamNearTheRefer
         SCOPED_TRACE(PolyphaseDotPathName(path));
         const std::vector<float> whole = RunPath(r.source, r.target, 5, frames, in, frames, channels);
         EXPECT_LE(DifferenceOverPeak(whole, reference), kVectorPathTolerance);
-        for (int block : {1, 31, 32, 33, 512, 5000, 16384}) {
+        // At 44.1 <-> 48 kHz (160 and 147 phases) a phase has one output in
+        // blocks of 33, two in blocks of 300, three or four at 512 and
+        // dozens at 5000 and 16384.
+        for (int block : {1, 31, 32, 33, 300, 512, 5000, 16384}) {
           const std::vector<float> out = RunPath(r.source, r.target, 5, block, in, frames, channels);
           EXPECT_EQ(FirstDifferentBits(out, whole), -1) << "block " << block << " of " << out.size() << " values";
         }
@@ -877,7 +932,10 @@ TEST(PolyphasePathsTest, RowsOverSharedWindowsSumEachWindowInTheSingleSumsOrder)
   const int leadSets[][kPolyphaseDotRows] = {{0, 1, 2, 3, 4, 5},       {3, 0, 7, 2, kMost, 9},
                                              {0, 0, 5, 6, 1, 1},       {kMost, kMost, kMost, kMost, kMost, kMost},
                                              {1, 9, kMost, 8, 0, 2},   {0, 15, kMost, 1, 2, 3},
-                                             {9, 8, 15, 16, 0, 7},     {12, 8, 0, 4, 16, 1}};
+                                             {9, 8, 15, 16, 0, 7},     {12, 8, 0, 4, 16, 1},
+                                             // windows moved back by up to 15: leads past 16, 24 and up to 31
+                                             {15, 16, 17, 23, 24, 25}, {31, 17, 20, 30, 18, 29},
+                                             {9, 24, kMost, 12, 31, 13}, {16, 16, 16, 16, 16, 16}};
   for (int n : {32, 64, 96, 1024}) {
     std::vector<float> rows(kPolyphaseDotRows * (static_cast<size_t>(n) + 7) + 16);
     for (float& v : rows) v = value(random) / n;
