@@ -573,6 +573,7 @@ void ConvertConsecutiveOutputs(PolyphaseState& s, PolyphaseBuffers& b, int produ
   const float* const lr = b.historyRight.get() + b.historyPosition;
   const bool backward = b.backward;
   b.backward = !b.backward;
+  const int vectorValues = PolyphaseDotRowsVectorValues();
   // Members of column c: the first columns have one more than the last
   // where the block ends inside a period. Worked out once a block, each
   // for both counts there are: a division an output would cost more than
@@ -618,9 +619,10 @@ void ConvertConsecutiveOutputs(PolyphaseState& s, PolyphaseBuffers& b, int produ
     // The table puts each row as far into its line as its output's input
     // lies into one (but where the group runs across the end of a period),
     // so with the windows moved back by the first row's place in its line
-    // and the leads on by as much, every row's vectors fall on whole lines.
+    // (in the kernel's vectors: the AVX2 path's half lines need less) and
+    // the leads on by as much, no row's vector runs across two lines.
     const int back = static_cast<int>(reinterpret_cast<uintptr_t>(b.table->Row(plan[2 * g])) / sizeof(float) %
-                                      kLineValues);
+                                      vectorValues);
     for (int r = 0; r < rows; ++r) {
       k[r] = b.table->Row(plan[2 * (g + r)]);
       lead[r] = plan[2 * (g + r) + 1] - plan[2 * g + 1] + back;

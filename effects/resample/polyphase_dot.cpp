@@ -995,6 +995,8 @@ bool PolyphaseDotRowsFast() {
   return path == PolyphaseDotPath::kAvx512 || path == PolyphaseDotPath::kAvx2Fma;
 }
 
+int PolyphaseDotRowsVectorValues() { return Path() == PolyphaseDotPath::kAvx2Fma ? 8 : 16; }
+
 int PolyphaseDotRowsProductsInUse() {
   const PolyphaseDotPath path = Path();
   return path == PolyphaseDotPath::kAvx512 ? kPolyphaseDotRowsProducts : kPolyphaseDotRowsProductsAvx2;

@@ -117,6 +117,9 @@ void PolyphaseDotRows(const float* const* rows, const int* lead, int rowCount, c
 [[nodiscard]] bool PolyphaseDotRowsFast();
 // The products one slice of PolyphaseDotRows holds on the path in use.
 [[nodiscard]] int PolyphaseDotRowsProductsInUse();
+// Values of one row vector of PolyphaseDotRows on the path in use (8 on the
+// AVX2 path, 16 on the 512-bit one and elsewhere).
+[[nodiscard]] int PolyphaseDotRowsVectorValues();
 
 // The bound above for path over a row of n values whose absolute sum is
 // rowAbsSum, with history values of magnitude at most peak.
