@@ -21,6 +21,7 @@ constexpr int kLineValues = 16;
 // windows are moved back by up to a line less one, and a pointer before
 // the run would be one outside it.
 constexpr int kHistoryFront = kLineValues;
+static_assert(kPolyphaseTableGapRoom >= kPolyphaseMaxFactor, "a table has room for the gaps of every converter's rows");
 
 inline int16_t Saturate16(float v) {
   // Truncation toward zero as before, but a sinc overshoot clips instead of

@@ -29,18 +29,15 @@ Registry& TheRegistry() {
 
 int StrideOf(int taps) { return (taps + kPolyphaseRowStep - 1) / kPolyphaseRowStep * kPolyphaseRowStep; }
 
-// Values of a 64-byte line, the most a row moves into its place.
-constexpr int kLineValues = 16;
-
 std::shared_ptr<PolyphaseTable> Room(int phases, int taps) {
   auto table = std::make_shared<PolyphaseTable>();
   table->taps = taps;
   table->stride = StrideOf(taps);
-  table->spacing = table->stride + kLineValues;
   table->capacityPhases = phases;
-  const int64_t count = static_cast<int64_t>(phases) * table->spacing;
-  // The places are counted in floats of 32 bits.
-  if (count > INT32_MAX) return nullptr;
+  table->capacityValues = static_cast<int64_t>(phases) * table->stride + kPolyphaseTableGapRoom;
+  // Rows are placed by counts of 32-bit floats.
+  if (table->capacityValues > INT32_MAX) return nullptr;
+  const int64_t count = table->capacityValues;
   table->values = static_cast<float*>(
       ::operator new[](static_cast<size_t>(count) * sizeof(float), kRowAlignment, std::nothrow));
   table->slots.reset(new (std::nothrow) int32_t[static_cast<size_t>(phases)]);
@@ -63,17 +60,20 @@ bool DesignPolyphaseTableInPlace(PolyphaseTable& table, int l, int m, int taps) 
   table.M = m;
   table.taps = taps;
   // Output o of a stream is of phase (c + o M) mod L: the row of o M mod L
-  // goes to place o, so that each output's row follows the one before, as
-  // many values into it as the input o M / L lies into a line where the
-  // path has the rows kernel that reads them so. Elsewhere rows begin on
-  // their lines: the narrow path's group and pair kernels read a row from
-  // its start (a row off its line costs that path a seventh of its speed).
-  const bool intoLines = PolyphaseDotRowsFast();
+  // goes to place o, so that each output's row follows the one before.
+  // Where the path has the rows kernel, row o begins o M / L values (the
+  // input its output follows) past o x stride, and so as far into its line
+  // as that input lies into one: a gap of each output's step in inputs
+  // between rows. Elsewhere rows begin on their lines, one right behind the
+  // other: the narrow path's group and pair kernels read a row from its
+  // start (a row off its line costs that path a seventh of its speed), as
+  // do designs whose gaps the room has no space for.
+  const bool intoLines = PolyphaseDotRowsFast() && static_cast<int64_t>(l - 1) * m / l < kPolyphaseTableGapRoom;
   for (int o = 0, phase = 0; o < l; ++o, phase = static_cast<int>((phase + static_cast<int64_t>(m)) % l)) {
-    const int64_t input = static_cast<int64_t>(o) * m / l;
-    table.slots[phase] =
-        static_cast<int32_t>(static_cast<int64_t>(o) * table.spacing + (intoLines ? input % kLineValues : 0));
+    const int64_t input = intoLines ? static_cast<int64_t>(o) * m / l : 0;
+    table.slots[phase] = static_cast<int32_t>(static_cast<int64_t>(o) * table.stride + input);
   }
+  table.valuesUsed = static_cast<int64_t>(l) * table.stride + (intoLines ? static_cast<int64_t>(l - 1) * m / l : 0);
   // Tap j of the whole kernel is row j mod L, reversed; the sum runs in the
   // kernel's own order so that the scaling matches DesignPolyphaseKernel's.
   // Row and place are carried from tap to tap (a division per tap cost
@@ -98,13 +98,14 @@ bool DesignPolyphaseTableInPlace(PolyphaseTable& table, int l, int m, int taps) 
       for (int i = 0; i < taps; ++i) values[i] = static_cast<float>(values[i] * scale);
     }
   }
-  // The padding and the rest of each place are zeros: a design's values are
-  // the same wherever it is made.
-  for (int p = 0; p < l; ++p) {
-    float* const row = RowValues(table, p);
-    float* const place = table.values + (row - table.values) / table.spacing * table.spacing;
-    std::fill(place, row, 0.0f);
-    std::fill(row + taps, place + table.spacing, 0.0f);
+  // The padding and the gaps are zeros: a design's values are the same
+  // wherever it is made.
+  float* end = table.values;
+  for (int o = 0, phase = 0; o < l; ++o, phase = static_cast<int>((phase + static_cast<int64_t>(m)) % l)) {
+    float* const row = RowValues(table, phase);
+    std::fill(end, row, 0.0f);
+    std::fill(row + taps, row + table.stride, 0.0f);
+    end = row + table.stride;
   }
   return true;
 }

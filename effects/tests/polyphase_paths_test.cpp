@@ -573,11 +573,11 @@ TEST(PolyphasePathsTest, OneDesignServesEveryConverterOfItsRatioAndQuality) {
 // row's lead (its output's input less the first one's): a row that begins
 // as far into its line as its output's input lies into one gives vectors
 // on whole lines once the windows move back to the first row's line. On
-// the paths with that kernel each row of a design lies that far into a
-// place of its own, in the order of consecutive outputs, with zeros before
-// and after it, and the rows of consecutive outputs begin in lines their
-// inputs' distance apart; the narrow path's kernels read rows from their
-// starts, which lie on lines there.
+// the paths with that kernel the row of output o (of a stream from phase 0)
+// begins o x stride + its input values in, behind the row of o - 1 with
+// zeros between, so that rows of consecutive outputs begin their inputs'
+// distance apart in their lines; the narrow path's kernels read rows from
+// their starts, which lie on lines there, one right behind the other.
 TEST(PolyphasePathsTest, RowsBeginAsFarIntoTheirLinesAsTheirOutputsInputs) {
   const struct {
     int l, m, taps;
@@ -590,29 +590,18 @@ TEST(PolyphasePathsTest, RowsBeginAsFarIntoTheirLinesAsTheirOutputsInputs) {
       SCOPED_TRACE(testing::Message() << PolyphaseDotPathName(path) << " " << d.l << ":" << d.m << " taps " << d.taps);
       const auto t = SharedPolyphaseTable(d.l, d.m, d.taps);
       ASSERT_NE(t, nullptr);
-      ASSERT_GE(t->spacing, t->stride + 15);
-      ASSERT_EQ(t->spacing % 16, 0);
       ASSERT_EQ(reinterpret_cast<uintptr_t>(t->values) % 64, 0u);
-      const float* before = nullptr;
-      int64_t inputBefore = 0;
+      const float* end = t->values;
       for (int o = 0; o < d.l; ++o) {
         const int phase = static_cast<int>(static_cast<int64_t>(o) * d.m % d.l);
         const int64_t input = static_cast<int64_t>(o) * d.m / d.l;
         const float* row = t->Row(phase);
-        const int64_t at = row - t->values;
-        ASSERT_EQ(at / t->spacing, o) << "output " << o;
-        ASSERT_EQ(at % t->spacing, intoLines ? input % 16 : 0) << "output " << o;
-        const float* place = t->values + o * static_cast<int64_t>(t->spacing);
-        for (const float* v = place; v < row; ++v) ASSERT_EQ(*v, 0.0f) << "output " << o;
-        for (const float* v = row + d.taps; v < place + t->spacing; ++v) ASSERT_EQ(*v, 0.0f) << "output " << o;
-        if (before && intoLines) {
-          // Row o less its lead lies as far into a line as row o - 1.
-          const uintptr_t moved = reinterpret_cast<uintptr_t>(row - (input - inputBefore));
-          EXPECT_EQ(moved % 64, reinterpret_cast<uintptr_t>(before) % 64) << "output " << o;
-        }
-        before = row;
-        inputBefore = input;
+        ASSERT_EQ(row - t->values, o * static_cast<int64_t>(t->stride) + (intoLines ? input : 0)) << "output " << o;
+        for (const float* v = end; v < row; ++v) ASSERT_EQ(*v, 0.0f) << "before output " << o;
+        for (const float* v = row + d.taps; v < row + t->stride; ++v) ASSERT_EQ(*v, 0.0f) << "output " << o;
+        end = row + t->stride;
       }
+      EXPECT_EQ(end - t->values, t->valuesUsed);
     }
   }
 }
@@ -626,7 +615,7 @@ TEST(PolyphasePathsTest, ConvertersOnSeveralThreadsShareOneWholeDesign) {
   constexpr int kL = 3, kM = 2, kTaps = 32;
   std::shared_ptr<const PolyphaseTable> expected = SharedPolyphaseTable(kL, kM, kTaps);
   ASSERT_NE(expected, nullptr);
-  const std::vector<float> values(expected->values, expected->values + kL * expected->spacing);
+  const std::vector<float> values(expected->values, expected->values + expected->valuesUsed);
   const PolyphaseTable* held = expected.get();
   std::atomic<int> faults{0};
   auto work = [&](bool whileHeld) {

@@ -77,8 +77,8 @@ TEST(PolyphaseRedesign, ANewRatioDesignedInItsRoomConvertsAsAFreshSetUpWithoutAl
       const PolyphaseTable& a = *moving.buffers.table;
       const PolyphaseTable& b = *fresh.buffers.table;
       ASSERT_EQ(a.stride, b.stride);
-      ASSERT_EQ(a.spacing, b.spacing);
-      EXPECT_TRUE(std::equal(a.values, a.values + static_cast<int64_t>(a.L) * a.spacing, b.values));
+      ASSERT_EQ(a.valuesUsed, b.valuesUsed);
+      EXPECT_TRUE(std::equal(a.values, a.values + a.valuesUsed, b.values));
       EXPECT_EQ(Convert(moving, in, block), Convert(fresh, in, block));
     }
   }
