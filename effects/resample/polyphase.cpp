@@ -539,6 +539,11 @@ void ConvertPlannedOutputs(PolyphaseState& s, PolyphaseBuffers& b, int count, in
   }
 }
 
+// How far apart the inputs of a group's outputs may lie: the kernel's
+// leads, less the move of the windows to the first row's line.
+constexpr int kGroupReach = kPolyphaseDotRowsMaxLead - (kLineValues - 1);
+static_assert(kGroupReach >= 16, "a group reaches across a vector of the widest path");
+
 // Where the path's kernel runs several rows over shared windows
 // (PolyphaseDotRows): the plan repeats every L outputs (output o + L is of
 // o's phase and follows the input M after o's), and consecutive outputs
@@ -554,11 +559,6 @@ void ConvertPlannedOutputs(PolyphaseState& s, PolyphaseBuffers& b, int count, in
 // cache begins with the rows the block before ended with. The sums are
 // those of one output at a time. The plan lists the block's first period
 // (PlanFirstPeriod).
-// How far apart the inputs of a group's outputs may lie: the kernel's
-// leads, less the move of the windows to the first row's line.
-constexpr int kGroupReach = kPolyphaseDotRowsMaxLead - (kLineValues - 1);
-static_assert(kGroupReach >= 16, "a group reaches across a vector of the widest path");
-
 void ConvertConsecutiveOutputs(PolyphaseState& s, PolyphaseBuffers& b, int produced, bool mono) {
   const int L = s.L, M = s.M;
   const int32_t* plan = b.outputPlan.get();
