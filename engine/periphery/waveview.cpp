@@ -582,6 +582,38 @@ bool IsWaveViewOfPcmFile(const ProjektInfo* view) {
   return wave != nullptr && wave != view && !IsCompressedSource(wave);
 }
 
+namespace {
+
+// A copy rendered beside the file it replaces takes that file's place; the
+// header and overviews of both describe other sound than the file then
+// holds and go. A refused rename leaves the file and its header as they
+// were. 1 when the copy is in place.
+int PlaceCopy(const std::string& rendered, const std::string& path, bool beside) {
+  if (!beside) return 1;
+  std::vector<std::pair<std::string, std::string>> headers;  // path, bytes, for a refused rename
+  const std::vector<WaveFamilyFile> own = SideFiles({path});
+  for (const WaveFamilyFile& f : SideFiles({path, rendered})) {
+    const bool ofFile =
+        std::any_of(own.begin(), own.end(), [&](const WaveFamilyFile& o) { return o.path == f.path; });
+    std::string bytes;
+    if (ofFile && f.role == WaveFamilyFile::kProject && platform::ReadWholeFile(f.path, bytes)) {
+      headers.emplace_back(f.path, std::move(bytes));
+    }
+    (void)platform::DeleteFile(f.path);
+  }
+  errno = 0;
+  if (platform::RenameFile(rendered, path, true) != platform::FileResult::kOk) {
+    const int why = errno;
+    for (const auto& [header, bytes] : headers) (void)platform::WriteFileAtomically(header, bytes);
+    (void)platform::DeleteFile(rendered);
+    ShowCannotWrite(path, why);
+    return 0;
+  }
+  return 1;
+}
+
+}  // namespace
+
 int SaveWaveView(ProjektInfo* view, const char* target, bool copyOnly) {
   ProjektInfo* wave = GetLinkedWaveProjekt(view);
   if (wave == nullptr) return 0;
@@ -644,7 +676,11 @@ int SaveWaveView(ProjektInfo* view, const char* target, bool copyOnly) {
   ProcessRunFlag.store(1);
   int error = 0;
   const bool ok = MixdownRangeToWaveFile(view, 0, view->pi_Length, rendered, format, &error);
-  if (copyOnly) return ok ? 1 : 0;
+  if (copyOnly) {
+    if (ok) return PlaceCopy(rendered, path, beside);
+    if (beside) DropRendered(rendered);  // the file it was to replace stays
+    return 0;
+  }
   // A save that fails leaves the file as it was and the view with its edits,
   // its history and its change mark: the user can free room and save again.
   if (!ok) {

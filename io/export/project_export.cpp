@@ -119,8 +119,10 @@ int ExportProjectToFile(ProjektInfo* project, int kind, int* chosenKind) {
   // channels and resolution: a mono or 24-bit file does not come out as
   // 16-bit stereo. A file read through a decoder has no such form to keep.
   if (kind == kAudioKindWave && !path.empty() && periphery::IsWaveViewOfPcmFile(project)) {
+    // A file the export was to replace stays as it was when it fails.
+    const bool existed = platform::FileExists(path);
     if (periphery::SaveWaveView(project, path.c_str(), true) != 0) return 1;
-    (void)platform::DeleteFile(path);  // nothing half written is left
+    if (!existed) (void)platform::DeleteFile(path);  // nothing half written is left
     return 0;
   }
   std::unique_ptr<AudioExporter> exporter;

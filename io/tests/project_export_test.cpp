@@ -24,6 +24,7 @@
 #include "engine/tests/project_test_util.h"
 #include "io/export/audio_exporters.h"
 #include "io/export/project_export.h"
+#include "platform/base/files.h"
 #include "platform/base/userbridge.h"
 
 namespace rx {
@@ -177,6 +178,68 @@ TEST_F(ProjectExportTest, AFilesViewIsExportedInTheFilesOwnFormat) {
     EXPECT_GE(b, c.bits);
     ASSERT_EQ(got.size(), want.size());
     EXPECT_EQ(got, want) << "the file's own values";
+    CloseProjektAndFiles(view);
+  }
+}
+
+// A file's view exported onto a file that is there: one question, and the
+// answer decides. Overwrite puts the export in that file's place (not
+// beside it under another name) and the old file's header goes with its
+// sound; Cancel leaves the file and its header as they were.
+TEST_F(ProjectExportTest, AFilesViewExportedOntoAFileThatIsThereReplacesItOnlyWhenToldTo) {
+  if (std::system("command -v sox >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "sox makes and reads the files (tools/deps.sh installs it)";
+  }
+  const std::string in = folder_ + "source.wav";
+  const std::string make = "sox -n -r 48000 -b 16 -c 2 '" + in + "' synth 0.3 sine 440 gain -4";
+  ASSERT_EQ(std::system(make.c_str()), 0) << make;
+  int channels = 0;
+  const std::vector<int32_t> want = SoxRead(in, &channels);
+  struct Case {
+    const char* what;
+    int answer;  // to the overwrite question: 0 Overwrite, 1 Cancel
+    bool replaced;
+  };
+  const Case cases[] = {{"Cancel", 1, false}, {"Overwrite", 0, true}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string stem = folder_ + "taken" + std::to_string(n++);
+    const std::string taken = stem + ".wav";
+    const std::string make2 = "sox -n -r 22050 -b 16 -c 1 '" + taken + "' synth 1 sine 220";
+    ASSERT_EQ(std::system(make2.c_str()), 0) << make2;
+    ASSERT_EQ(platform::WriteFileAtomically(stem + ".HDP", "old header"), platform::FileResult::kOk);
+    std::string before;
+    ASSERT_TRUE(platform::ReadWholeFile(taken, before));
+    ProjektInfo* wave = OpenAudioFile(nullptr, in, 0, 0, kOpenCheck);
+    ASSERT_NE(wave, nullptr);
+    ProjektInfo* view = periphery::BuildVipFromWaveProjekt(wave, false);
+    ASSERT_NE(view, nullptr);
+    platform::ScriptedUserBridge user;
+    user.SetUiThreadToCurrent();
+    user.QueueFileDialogAnswer({taken});
+    user.QueueRequesterAnswer(c.answer);
+    platform::UserBridge* kept = platform::SetUserBridge(&user);
+    const int written = ExportProjectToFile(view, kAudioKindWave);
+    platform::SetUserBridge(kept);
+    int questions = 0;
+    for (const auto& q : user.Questions()) questions += q.text.find("already exists") != std::string::npos;
+    EXPECT_EQ(questions, 1);
+    EXPECT_EQ(written, c.replaced ? 1 : 0);
+    for (const char* beside : {"~.wav", "~.HDP", "~.H0"}) {
+      EXPECT_FALSE(fs::exists(stem + beside)) << stem + beside << " is left";
+    }
+    if (c.replaced) {
+      int outChannels = 0;
+      EXPECT_EQ(SoxRead(taken, &outChannels), want);
+      EXPECT_EQ(outChannels, channels);
+      EXPECT_FALSE(fs::exists(stem + ".HDP")) << "the old file's header describes another sound";
+    } else {
+      std::string after;
+      ASSERT_TRUE(platform::ReadWholeFile(taken, after));
+      EXPECT_EQ(after, before);
+      EXPECT_TRUE(fs::exists(stem + ".HDP"));
+    }
     CloseProjektAndFiles(view);
   }
 }
