@@ -210,7 +210,9 @@ bool SaveFftPreset(CAudioEffect* filter, std::string* path, int32_t sampleRate, 
     std::string folder = rx::GetPresetFolder("");
     std::string name = spectral ? "Preset (Clone).frf" : "Preset.frf";
     std::string result;
-    if (rx::ShowFileDialog(kTitleId, folder, name, kFilter, 0, 0x1u, nullptr, &result) != 1 || result.empty())
+    if (rx::ShowFileDialog(kTitleId, folder, name, kFilter, 0, rx::kFileDialogSave | rx::kFileDialogAskReplace, nullptr,
+                           &result) != 1 ||
+        result.empty())
       return false;
     chosen = result;
   }

@@ -783,7 +783,8 @@ int CDSP1::SaveNoisePrintSample(std::string* storedPath) {
     std::string folder = rx::NoisePrintSampleFolder(), name = "PrivateNoisePrintSample.wav", chosen;
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    if (rx::ShowFileDialog(kTitleId, folder, name, "Noise prints (*.wav)|*.wav||", 0, 0x1u, nullptr, &chosen) == 1 &&
+    if (rx::ShowFileDialog(kTitleId, folder, name, "Noise prints (*.wav)|*.wav||", 0,
+                           rx::kFileDialogSave | rx::kFileDialogAskReplace, nullptr, &chosen) == 1 &&
         !chosen.empty()) {
       // Only the name is the user's: the print goes where the list finds it.
       stored = StoreUserNoisePrint(chosen.c_str(), nullptr, true, storedPath) == 1 ? 1 : 0;

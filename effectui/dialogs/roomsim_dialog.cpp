@@ -805,7 +805,8 @@ void CDSP5_GL::PresetFileCommand(int id) {
   const std::string filter = room ? rx::ResString(roomsim::kRoomFilterTextId, roomsim::kRoomFilterText)
                                   : rx::ResString(roomsim::kParameterFilterTextId, roomsim::kParameterFilterText);
   std::string path;
-  if (rx::ShowFileDialog(roomsim::kPresetTitleTextId, m.folders[slot], name, filter, 0, save ? 0x1u : 0u, nullptr, &path) != 1 ||
+  if (rx::ShowFileDialog(roomsim::kPresetTitleTextId, m.folders[slot], name, filter, 0,
+                         save ? rx::kFileDialogSave | rx::kFileDialogAskReplace : 0u, nullptr, &path) != 1 ||
       path.empty())
     return;
   const std::string extension = room ? ".rms" : ".rsp";

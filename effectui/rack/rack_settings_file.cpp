@@ -66,8 +66,8 @@ bool AskPath(const ChainFileKind& kind, bool save, std::string* path) {
   std::filesystem::create_directories(folder, ec);
   std::string name = std::string("*.") + kind.extension;
   const std::string filter = ResString(kind.filterId, kind.filter);
-  return ShowFileDialog(save ? kind.saveTitleId : kind.loadTitleId, folder, name, filter, 0, save ? 0x1u : 0u, nullptr,
-                        path) == 1 &&
+  return ShowFileDialog(save ? kind.saveTitleId : kind.loadTitleId, folder, name, filter, 0,
+                        save ? kFileDialogSave | kFileDialogAskReplace : 0u, nullptr, path) == 1 &&
          !path->empty();
 }
 

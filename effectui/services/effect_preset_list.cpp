@@ -268,7 +268,8 @@ void EffectPresetList::OnSavePreset() {
   if (folders_->saveFolder.empty()) folders_->saveFolder = Folder();
   std::string name = "Setup." + format_.extension;
   std::string path;
-  if (rx::ShowFileDialog(kTitleId, folders_->saveFolder, name, format_.filter, 0, 0x1u, nullptr, &path) != 1 ||
+  if (rx::ShowFileDialog(kTitleId, folders_->saveFolder, name, format_.filter, 0,
+                         rx::kFileDialogSave | rx::kFileDialogAskReplace, nullptr, &path) != 1 ||
       path.empty())
     return;
   folders_->saveFolder = FolderOf(path);

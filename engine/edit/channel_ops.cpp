@@ -94,6 +94,18 @@ bool AskName(int titleId, bool ram, Target* t) {
   return true;
 }
 
+// The save dialog for the one project a command makes, and the question
+// before a file of that name is replaced; false when either is cancelled.
+bool AskNameReplacing(int titleId, bool ram, Target* t) {
+  if (!AskName(titleId, ram, t)) return false;
+  std::error_code ignored;
+  if (!std::filesystem::exists(t->folder + t->name, ignored)) return true;
+  std::string text = ResString(kProjectExistsTextId, kProjectExistsText);
+  const size_t at = text.find("%s");
+  if (at != std::string::npos) text.replace(at, 2, t->folder + t->name);
+  return TwoReqText(text.c_str(), kOverwriteButtonId, kCancelButtonId, nullptr, 0) == 1;
+}
+
 // A new wave project shaped like `source` (rate, bits, tempo, storage).
 ProjektInfo* NewWave(const ProjektInfo* source, const Target& t, int64_t frames, bool stereo, bool ram, int show) {
   NewProjectRequest r;
@@ -499,7 +511,7 @@ int JoinMonosToStereo(ProjektInfo* left, ProjektInfo* right, int64_t leftStart, 
   }
   const std::string ext = ram ? ".rap" : ".wav";
   Target t{FolderOf(kFolderKindStereo, left), FreeName(FolderOf(kFolderKindStereo, left), base, ext)};
-  if (askNames && !AskName(kSaveProjectTitleId, ram, &t)) return 0;
+  if (askNames && !AskNameReplacing(kSaveProjectTitleId, ram, &t)) return 0;
   const int64_t lf = std::max<int64_t>(0, left->pi_Length - leftStart);
   const int64_t rf = std::max<int64_t>(0, right->pi_Length - rightStart);
   const int64_t frames = length > 0 ? length : std::max(lf, rf);
@@ -548,7 +560,7 @@ int ConvertWave(ProjektInfo* p, int64_t start, int64_t end, int askNames, Projek
     t.folder = FolderOf(kFolderKindStereo, p);
     t.name = FreeName(t.folder, Title(p) + "_Stereo", ram ? ".rap" : ".wav");
   }
-  if (askNames && !AskName(kMonoToStereoTitleId, ram, &t)) return 0;
+  if (askNames && !AskNameReplacing(kMonoToStereoTitleId, ram, &t)) return 0;
   ProjektInfo* s = NewWave(p, t, end - start, true, ram, 1);
   if (s == nullptr) {
     ShowCannotOpenProjektMessage();

@@ -168,7 +168,8 @@ bool MakeConvertedName(ProjektInfo* project, std::string* name, std::string* fol
   *folder = c.targetFolder != nullptr ? c.targetFolder : project->pi_Folder;
   MakeUniqueProjektName(nullptr, *name, *folder, ".wav", true);
   std::string chosen;
-  if (ShowFileDialog(21293, *folder, *name, "", 21265, 1, nullptr, &chosen) == 0) return false;
+  if (ShowFileDialog(21293, *folder, *name, "", 21265, kFileDialogSave | kFileDialogAskReplace, nullptr, &chosen) == 0)
+    return false;
   if (!chosen.empty()) {
     const size_t slash = chosen.find_last_of('/');
     *folder = slash == std::string::npos ? *folder : chosen.substr(0, slash + 1);

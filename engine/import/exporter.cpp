@@ -602,7 +602,9 @@ int ExportProjektDump(ProjektInfo* project, const char* fileName) {
     if (dot != std::string::npos) name.resize(dot);
     name += ".DMP";
     std::string chosen;
-    if (ShowFileDialog(21276, folder, name, "", 21265, 1, nullptr, &chosen) == 0) return 0;
+    // The dump asks nothing itself: the dialog asks before it is replaced.
+    if (ShowFileDialog(21276, folder, name, "", 21265, kFileDialogSave | kFileDialogAskReplace, nullptr, &chosen) == 0)
+      return 0;
     path = chosen.empty() ? folder + name : chosen;
   }
   return WriteDumpFile(path, project, id);

@@ -169,6 +169,9 @@ std::string AskFileName(const ProjektInfo* project, int askWaveName, int kind, A
     }
     platform::FileDialogRequest request;
     request.save = true;
+    // An existing file is asked about below, with the box that keeps the
+    // question away, or not at all when the user chose so.
+    request.askReplace = false;
     request.title = askWaveName ? "Set name for Wave file..." : "Choose a name for temporary Wave Project...";
     request.filter = filter;
     // Until the user chose a folder for exports, the project's own (a

@@ -632,6 +632,9 @@ bool FindRoom(MultichannelRequest* req, const Layout& l) {
     if (free < 0 || free >= needed) return true;
     platform::FileDialogRequest dialog;
     dialog.save = true;
+    // The name is the base of the files written, which are asked about
+    // together once they are named.
+    dialog.askReplace = false;
     dialog.title = "Set name for Wave file...";
     dialog.filter = "Wave files (*.wav)|*.wav||";
     dialog.initialName = req->target;

@@ -314,6 +314,7 @@ int ExportEdlCommand(ProjektInfo* project) {
   for (;;) {
     platform::FileDialogRequest d;
     d.save = true;
+    d.askReplace = false;  // asked below, with another try on Cancel
     d.title = "Save project as...";
     d.filter = kEdlFilter;
     d.initialFolder = folder;

@@ -35,10 +35,11 @@ int ShowFileDialogPaths(int titleId, std::string& folder, std::string& fileName,
                         uint32_t* inOutFlags, std::vector<std::string>* paths) {
   if (IsQuietMode()) return 1;
   VelFileDialogRequest req;
-  req.save = (flags & 0x1) != 0;
-  req.multiSelect = (flags & 0x2) != 0;
-  req.dumpBox = (flags & 0x4) != 0;
-  req.formatImport = (flags & 0x8) != 0;
+  req.save = (flags & kFileDialogSave) != 0;
+  req.askReplace = req.save && (flags & kFileDialogAskReplace) != 0;
+  req.multiSelect = (flags & kFileDialogMultiSelect) != 0;
+  req.dumpBox = (flags & kFileDialogDumpBox) != 0;
+  req.formatImport = (flags & kFileDialogFormatImport) != 0;
   req.importAsDump = inOutFlags != nullptr && (*inOutFlags & 0x4) != 0;
   req.title = ResString(titleId, "");
   req.filter = (filterId > 0 && filterId < 65537) ? ResString(filterId, "") : filter;

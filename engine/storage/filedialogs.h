@@ -12,6 +12,16 @@ namespace rx {
 // OK button reads "Delete".
 inline constexpr int kDeleteProjectsTitleId = 21261;
 
+// The flags of ShowFileDialog.
+inline constexpr uint32_t kFileDialogSave = 0x1;
+inline constexpr uint32_t kFileDialogMultiSelect = 0x2;
+inline constexpr uint32_t kFileDialogDumpBox = 0x4;
+inline constexpr uint32_t kFileDialogFormatImport = 0x8;
+// With kFileDialogSave: the dialog asks before a chosen file that exists is
+// replaced, for a caller that does not ask that itself. Without it a save
+// dialog takes any name and the caller asks.
+inline constexpr uint32_t kFileDialogAskReplace = 0x100;
+
 // The full path last chosen in a file dialog.
 std::string& LastPathBuffer();
 // The filter (1 the first of the list) that the dialogs share: the next one
@@ -26,7 +36,8 @@ void SetFileDialogFilterIndex(unsigned index);
 // when result is null) and 1 is returned; Cancel gives 0. In quiet mode
 // nothing is shown and 1 is returned. flags: 0x1 save dialog, 0x2
 // multi-select, 0x4 the "Import as dump" box (its state is bit 0x4 of
-// *inOutFlags, in and out), 0x8 the format import dialog (*inOutFlags = 0).
+// *inOutFlags, in and out), 0x8 the format import dialog (*inOutFlags = 0),
+// kFileDialogAskReplace the dialog's own question before replacing.
 int ShowFileDialog(int titleId, std::string& folder, std::string& fileName,
                    const std::string& filter, int filterId, uint32_t flags, uint32_t* inOutFlags,
                    std::string* result);

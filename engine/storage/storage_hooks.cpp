@@ -15,6 +15,7 @@ int RunBridgeFileDialog(VelFileDialogRequest& request) {
   request.paths.clear();
   platform::FileDialogRequest q;
   q.save = request.save;
+  q.askReplace = request.askReplace;
   q.multiSelect = request.multiSelect && !request.save;
   q.title = request.title;
   q.filter = request.filter;

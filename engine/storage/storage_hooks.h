@@ -17,6 +17,11 @@ struct SampleInfo;
 // A question for the program's file dialog.
 struct VelFileDialogRequest {
   bool save = false;
+  // A save dialog that asks itself before a chosen file that exists is
+  // replaced. Off by default: the caller asks, in its own words and with
+  // its own answers (another name, the project's side files deleted), and
+  // a save asks once.
+  bool askReplace = false;
   bool multiSelect = false;
   bool formatImport = false;  // the media import dialog
   bool dumpBox = false;       // shows "Import as dump"

@@ -353,6 +353,12 @@ TEST_F(MixdownTest, ANameUsedByAnOpenProjectAsksAgain) {
   bridge_->bridge.QueueRequesterAnswer(0);  // Overwrite, box not ticked
   EXPECT_NE(BouncingIntern(a, 1, 1, 0, 0, 0, nullptr, 1, nullptr, kAudioKindWave, nullptr, 0, 0, 0, -1), nullptr);
   EXPECT_EQ(overwriteQuestions(), 2);
+  // The bounce's own question is the one: its file dialog asks nothing.
+  for (const auto& q : bridge_->bridge.Questions()) {
+    if (q.kind == platform::ScriptedUserBridge::Asked::kFileDialog) {
+      EXPECT_EQ(q.flags & platform::ScriptedUserBridge::kAskedReplace, 0u) << q.text;
+    }
+  }
   EXPECT_EQ(ReadWav(Path("old1.wav")).Frames(), 30000);
   EXPECT_EQ(GetProjectSettings().flags2 & kFlags2NoOverwriteQuestion, 0u);
   bridge_->bridge.QueueFileDialogAnswer({Path("old2.wav")});

@@ -491,6 +491,8 @@ TEST_F(LiveTest, EdlExportCommandAsksBeforeOverwriting) {
   const auto asked = bridge_->bridge.Questions();
   ASSERT_EQ(asked.size(), 3u);
   EXPECT_EQ(asked[1].text, "The project\n" + path + "\nalready exists!\nOverwrite?");
+  // That question is the one: the file dialog asks nothing of its own.
+  EXPECT_EQ(asked[0].flags & platform::ScriptedUserBridge::kAskedReplace, 0u);
   // The import command reads what the export wrote.
   EXPECT_EQ(ImportEdlCommand(path.c_str()), 1);
   EXPECT_EQ(ExportEdlCommand(a), 0);  // wave projects are not exported

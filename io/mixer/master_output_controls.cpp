@@ -87,7 +87,8 @@ int AskMixFileName(ProjektInfo* p) {
   if (!folder.empty() && !IsPathAllowed(folder, 1)) folder.clear();
   std::string name = SuggestMixFileName(folder, LastMixFileName());
   std::string chosen;
-  if (ShowFileDialog(kMixFileTitleId, folder, name, "", kMixFileFilterId, 0x1, nullptr, &chosen) != 1 ||
+  if (ShowFileDialog(kMixFileTitleId, folder, name, "", kMixFileFilterId, kFileDialogSave | kFileDialogAskReplace,
+                     nullptr, &chosen) != 1 ||
       chosen.empty() || !IsPathAllowed(chosen, 1)) {
     return 0;
   }

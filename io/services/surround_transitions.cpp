@@ -410,7 +410,8 @@ int WriteSurroundTransition(ProjektInfo* project) {
   std::string folder = GetPresetFolder("");
   std::string name = "test.sut";
   std::string path;
-  if (ShowFileDialog(kSaveTransitionTitle, folder, name, {}, kTransitionFilter, 0x1, nullptr, &path) != 1 ||
+  if (ShowFileDialog(kSaveTransitionTitle, folder, name, {}, kTransitionFilter, kFileDialogSave | kFileDialogAskReplace,
+                     nullptr, &path) != 1 ||
       path.empty())
     return 0;
   const size_t dot = path.rfind('.');

@@ -1675,7 +1675,8 @@ void CVAVIDO::LoadSetupFrom(const std::string& path) {
 void CVAVIDO::SaveSetupFile() {
   if (setup_ == nullptr || project_ == nullptr) return;
   std::string folder = GetPresetFolder(""), name = kSetupName, path;
-  if (ShowFileDialog(kSetupTitleId, folder, name, kSetupFilter, kFileFilterId, 0x1, nullptr, &path) != 1 ||
+  if (ShowFileDialog(kSetupTitleId, folder, name, kSetupFilter, kFileFilterId, kFileDialogSave | kFileDialogAskReplace,
+                     nullptr, &path) != 1 ||
       path.empty())
     return;
   // A name given without extension gets ".sur"; one with its own (".SUR"

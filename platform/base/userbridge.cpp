@@ -191,7 +191,8 @@ int ScriptedUserBridge::Requester(RequesterRequest& request) {
 
 bool ScriptedUserBridge::FileDialog(FileDialogRequest& request) {
   std::lock_guard lock(mutex_);
-  asked_.push_back({Asked::kFileDialog, request.title, 0, 0, 0, 0, 0, {}});
+  const uint32_t flags = (request.save ? kAskedSave : 0u) | (request.save && request.askReplace ? kAskedReplace : 0u);
+  asked_.push_back({Asked::kFileDialog, request.title, flags, 0, 0, 0, 0, {}});
   askedOrder_.push_back(NextOrder());
   if (fileAnswers_.empty()) return false;
   request.paths = std::move(fileAnswers_.front());

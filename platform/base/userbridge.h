@@ -32,6 +32,10 @@ struct FileDialogRequest {
   std::string initialFolder;
   std::string initialName;
   bool multiSelect = false;
+  // A save dialog asks before a chosen file that exists is replaced; off
+  // where the caller asks that itself, in its own words, so that one save
+  // asks once.
+  bool askReplace = true;
   // In/out: the file type shown first and, after a choice, the one the
   // user left chosen (1-based, as the filter lists them).
   unsigned filterIndex = 1;
@@ -88,13 +92,18 @@ class ScriptedUserBridge : public UserBridge {
   struct Asked {
     enum Kind { kMessageBox, kRequester, kFileDialog, kPosted } kind;
     std::string text;
-    uint32_t flags = 0;
+    uint32_t flags = 0;  // a file dialog: kAskedSave, kAskedReplace
     int buttons = 0;
     uint32_t message = 0;
     uintptr_t wParam = 0;
     intptr_t lParam = 0;
     std::vector<std::string> captions;  // a requester's buttons
   };
+
+  // The flags of a file dialog asked: a save dialog, and one that would ask
+  // before replacing a chosen file that exists.
+  static constexpr uint32_t kAskedSave = 0x1;
+  static constexpr uint32_t kAskedReplace = 0x2;
 
   // Queued answers; when empty, message boxes answer IDOK (1), requesters
   // their first button, file dialogs cancel.

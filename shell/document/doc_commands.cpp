@@ -745,7 +745,9 @@ int ExportForSampler(ProjektInfo* p) {
   if (const size_t dot = name.rfind('.'); dot != std::string::npos && dot > 0) name.resize(dot);
   name += ".wav";
   std::string path;
-  if (ShowFileDialog(21276, folder, name, "", 21265, 0x1, nullptr, &path) == 0 || path.empty()) return 0;
+  if (ShowFileDialog(21276, folder, name, "", 21265, kFileDialogSave | kFileDialogAskReplace, nullptr, &path) == 0 ||
+      path.empty())
+    return 0;
   if (IsVirtual(p)) {
     const bool whole = p->pi_RangeInfo.ri_Left == p->pi_RangeInfo.ri_Right;
     ProjektInfo* bounced = BounceQuietly(p, path.c_str(), whole ? 1 : 0, 0, 0, nullptr, 0, 0, 3, 64);

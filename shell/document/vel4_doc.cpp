@@ -31,6 +31,7 @@
 #include "engine/storage/filedialogs.h"
 #include "engine/storage/filenames.h"
 #include "engine/storage/projectpaths.h"
+#include "engine/storage/samplefile.h"
 #include "engine/storage/systembase.h"
 #include "platform/ui/menu/cmdui.h"
 #include "engine/periphery/periph_cmsync.h"
@@ -284,8 +285,8 @@ int SaveProjektAs(ProjektInfo* project, int addToRecentFiles, const char* propos
   } else {
     return 0;
   }
-  // A save dialog, which takes a name no file has yet, whatever the kind:
-  // the question below asks before one is replaced.
+  // A save dialog that takes any name: the question below asks before a
+  // file is replaced.
   constexpr uint32_t kSaveDialog = 0x1;
   std::string folder = project->pi_Folder;
   // A work copy's own folder is the program's temporary one, emptied as the
@@ -315,10 +316,22 @@ int SaveProjektAs(ProjektInfo* project, int addToRecentFiles, const char* propos
   const std::string target = path.string();
   if (IsPlainVirtual(project)) periphery::SetDefaultFolder(39, project, path.parent_path().string() + "/");
   std::error_code ec;
-  if (std::filesystem::exists(path, ec)) {
+  // A hard-disk project is saved as its header and, beside it, its sample
+  // file under the name typed: either there already is asked about, once.
+  std::string replaced = target;
+  if (!std::filesystem::exists(path, ec) && IsHdWave(project)) {
+    const SampleInfo* first = ListFirstAs<SampleInfo>(&project->pi_Samples);
+    const SampleFileInfo* file = first != nullptr ? first->si_Extension : nullptr;
+    std::filesystem::path sample = path;
+    const std::string own = file != nullptr ? std::filesystem::path(file->sfi_Name).extension().string() : "";
+    sample.replace_extension(own.empty() ? ".wav" : own);
+    if (std::filesystem::exists(sample, ec)) replaced = sample.string();
+  }
+  const bool asked = replaced != target || std::filesystem::exists(path, ec);
+  if (asked) {
     char text[1400];
     std::snprintf(text, sizeof text, ResString(kTextAlreadyExists, "The project\n%s\nalready exists!\nOverwrite?").c_str(),
-                  target.c_str());
+                  replaced.c_str());
     CTwoReq ask(text, ResString(kTextOverwrite, "Overwrite"), ResString(kTextCancel, "Cancel"), 0);
     if (ask.DoModal() != 1) return 0;
   }
@@ -336,7 +349,7 @@ int SaveProjektAs(ProjektInfo* project, int addToRecentFiles, const char* propos
     // project stays on its copy and saves there from now on.
     std::filesystem::path file = path;
     file.replace_extension(".wav");
-    if (file != path && std::filesystem::exists(file, ec)) {
+    if (file != path && !asked && std::filesystem::exists(file, ec)) {
       char text[1400];
       std::snprintf(text, sizeof text,
                     ResString(kTextAlreadyExists, "The project\n%s\nalready exists!\nOverwrite?").c_str(),

@@ -155,7 +155,9 @@ std::string SetupFilter() { return ResString(kFilterSetup, "Visualization files 
 // The set-up file the user picks; empty when cancelled.
 std::string PickSetupFile(int title, bool save) {
   std::string folder = AnalyserPresetFolder(), name = "preset.vis", path;
-  if (ShowFileDialog(title, folder, name, SetupFilter(), 0, save ? 0x1 : 0x0, nullptr, &path) == 0) return {};
+  if (ShowFileDialog(title, folder, name, SetupFilter(), 0, save ? kFileDialogSave | kFileDialogAskReplace : 0u,
+                     nullptr, &path) == 0)
+    return {};
   if (save && path.find('.', path.find_last_of("/\\") + 1) == std::string::npos) path += ".vis";
   return path;
 }

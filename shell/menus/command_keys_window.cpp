@@ -371,7 +371,9 @@ ui::dlg::DialogTemplate EditorTemplate() {
 bool AskForFile(int titleId, int filterId, const char* pattern, bool save, std::string* path) {
   std::string folder = platform::ProgramFolder();
   std::string name = pattern;
-  return ShowFileDialog(titleId, folder, name, {}, filterId, save ? 0x1 : 0x0, nullptr, path) == 1 && !path->empty();
+  return ShowFileDialog(titleId, folder, name, {}, filterId, save ? kFileDialogSave | kFileDialogAskReplace : 0u,
+                        nullptr, path) == 1 &&
+         !path->empty();
 }
 
 // Asks for one of the editor's files and hands it to `load`; a file that

@@ -358,7 +358,8 @@ void CColorSetup::SaveColourFile() {
   std::string folder = GetPresetFolder(""), name = kDefaultColourFile, chosen;
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
-  if (ShowFileDialog(kTitleSaveColours, folder, name, "", kFilterColourFiles, kSaveDialog, nullptr, &chosen) != 1 ||
+  if (ShowFileDialog(kTitleSaveColours, folder, name, "", kFilterColourFiles, kSaveDialog | kFileDialogAskReplace,
+                     nullptr, &chosen) != 1 ||
       chosen.empty())
     return;
   const std::string path = ColourFilePath(chosen);

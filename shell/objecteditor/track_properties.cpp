@@ -530,6 +530,7 @@ void CTrackInfo::ChooseRecordFile() {
   const bool ram = Checked(GetSafeHwnd(), kRam);
   VelFileDialogRequest request;
   request.save = true;
+  request.askReplace = true;  // nothing below asks before replacing
   request.title = ResString(21292, "Record file");
   request.filter = ram ? ResString(21263, "RAM projects|*.rap||") : ResString(21265, "Wave files|*.wav||");
   request.initialFolder = periphery::GetDefaultFolder(periphery::kFolderKindRecord, project_);

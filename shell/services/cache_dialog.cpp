@@ -252,6 +252,7 @@ void CCacheDialog::LoadPresetFromFile(bool dx) {
 void CCacheDialog::SavePreset(bool dx) {
   VelFileDialogRequest request;
   request.save = true;
+  request.askReplace = true;  // nothing below asks before replacing
   request.title = dx ? ResString(20031, "Save DX puffer set-up") : ResString(20032, "Save puffer set-up");
   request.filter = dx ? kDxsFilter : kBfsFilter;
   request.initialFolder = GetPresetFolder("");

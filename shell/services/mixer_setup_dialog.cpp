@@ -179,6 +179,7 @@ void CMixerSetup::LoadPreset(const std::string& name, uint32_t flags) {
 void CMixerSetup::SaveAsk() {
   VelFileDialogRequest request;
   request.save = true;
+  request.askReplace = true;  // nothing below asks before replacing
   request.title = "Save Mixer Setup";
   request.filter = kFilter;
   request.initialFolder = GetPresetFolder("");

@@ -109,7 +109,7 @@ class CVelFileDialog : public CFileDialog {
  private:
   static DWORD Flags(const VelFileDialogRequest& r) {
     DWORD flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING;
-    if (r.save) flags |= OFN_OVERWRITEPROMPT;
+    if (r.save && r.askReplace) flags |= OFN_OVERWRITEPROMPT;
     if (r.multiSelect && !r.save) flags |= OFN_ALLOWMULTISELECT;
     if (r.formatImport) flags |= OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST;
     return flags;

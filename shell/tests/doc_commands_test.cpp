@@ -147,6 +147,8 @@
 #include "engine/project/tempprojects.h"
 #include "shell/document/popup_commands.h"
 #include "shell/document/vel4_doc.h"
+#include "shell/view/session_commands.h"
+#include "engine/edit/channel_ops.h"
 #include "shell/menus/main_menu.h"
 #include "shell/services/main_frame.h"
 #include "engine/project/project_shell.h"
@@ -6861,6 +6863,78 @@ TEST_F(DocCommandsTest, TheMarkedRangeBecomesAProjectInTheNamedFile) {
   Send(33077);
   ASSERT_EQ(SysBase->sb_ProjektCount, before + 2);
   EXPECT_EQ(Values(newest()), all) << "nothing marked: the whole project";
+}
+
+// A save onto a file that is there asks once: a command that asks about it
+// itself (in its own words, with its own answers) has a file dialog that
+// takes any name, and one that does not ask keeps the dialog's question.
+// The existing file is named in the dialog; a command's own question is
+// answered Cancel, which keeps the file's bytes.
+TEST_F(DocCommandsTest, ASaveOntoAnExistingFileAsksOnce) {
+  using Asked = platform::ScriptedUserBridge::Asked;
+  struct Case {
+    const char* what;
+    const char* dialog;  // the title its file dialog begins with
+    const char* file;
+    bool stereo;
+    std::function<void(ProjektInfo*)> run;
+    bool dialogAsks;  // the file dialog's own replace question
+  };
+  const std::vector<Case> cases = {
+      {"Copy to a new project", "Save project as", "copy.wav", false, [&](ProjektInfo*) { Send(33077); }, false},
+      {"Export as wave", "Export project", "export.wav", false, [&](ProjektInfo*) { Send(33003); }, false},
+      {"Save project as", "Save project as", "saved.wav", false, [&](ProjektInfo*) { Send(57604); }, false},
+      {"Mono to stereo", "", "stereo.wav", false,
+       [](ProjektInfo* p) { (void)ConvertMonoToStereoProjekt(p, 0, p->pi_Length, 1, nullptr, nullptr); }, false},
+      {"Split stereo with names", "", "left.wav", true,
+       [](ProjektInfo* p) { (void)SplitStereoProjekt(p, 0, p->pi_Length, 0, 1, 0, nullptr, nullptr); }, false},
+      {"Export dump", "Export project", "dump.DMP", false, [&](ProjektInfo*) { Send(33004); }, true},
+      {"Export for the sampler", "Export project", "zone.wav", false, [&](ProjektInfo*) { Send(33902); }, true},
+      {"Save session", "Save session", "layout.vel", false, [](ProjektInfo*) { (void)SaveSessionCommand(); }, true},
+  };
+  SetExportFormatDialog([](int) { return 0; });  // the dump's format: the first
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* p = Windowed(Ramp((std::string("asks-once-") + c.file).c_str(), 800, true, c.stereo));
+    ASSERT_NE(p, nullptr);
+    p->pi_ChangeCount = 0;  // nothing to save first
+    const std::string taken = Folder() + c.file;
+    ASSERT_EQ(platform::WriteFileAtomically(taken, "keep"), platform::FileResult::kOk);
+    bridge_->bridge.ClearQuestions();
+    bridge_->bridge.QueueFileDialogAnswer({taken});
+    // Split asks for a second name: a free one.
+    if (c.stereo) bridge_->bridge.QueueFileDialogAnswer({Folder() + "free-" + c.file});
+    if (!c.dialogAsks) bridge_->bridge.QueueRequesterAnswer(1);  // Cancel
+    c.run(p);
+
+    int dialogs = 0, dialogQuestions = 0, ownQuestions = 0;
+    for (const Asked& q : bridge_->bridge.Questions()) {
+      if (q.kind == Asked::kFileDialog) {
+        // A session is saved with its projects, a new one through Save As.
+        if (q.text.rfind(c.dialog, 0) != 0) continue;
+        ++dialogs;
+        EXPECT_NE(q.flags & platform::ScriptedUserBridge::kAskedSave, 0u) << q.text << ": not a save dialog";
+        if ((q.flags & platform::ScriptedUserBridge::kAskedReplace) != 0) ++dialogQuestions;
+      } else if (q.text.find("exist") != std::string::npos) {
+        EXPECT_GT(dialogs, 0) << "asked before a name was given: " << q.text;
+        ++ownQuestions;
+      }
+    }
+    ASSERT_GT(dialogs, 0) << "no file dialog";
+    EXPECT_EQ(dialogQuestions, c.dialogAsks ? 1 : 0);
+    EXPECT_EQ(ownQuestions, c.dialogAsks ? 0 : 1);
+    if (!c.dialogAsks) {
+      std::string bytes;
+      ASSERT_TRUE(platform::ReadWholeFile(taken, bytes));
+      EXPECT_EQ(bytes, "keep") << "Cancel to the question wrote the file";
+    }
+    for (ProjektInfo* q = ListFirstAs<ProjektInfo>(&SysBase->sb_Projekts); q != nullptr;) {
+      ProjektInfo* next = ListNextAs(q);
+      CloseProjekt(q, 1);
+      q = next;
+    }
+  }
+  SetExportFormatDialog({});
 }
 
 }  // namespace

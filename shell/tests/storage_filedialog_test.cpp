@@ -19,6 +19,7 @@
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/dlg/filedialog.h"
+#include "platform/ui/testing/harness.h"
 #include "platform/ui/win/environment.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
@@ -222,6 +223,48 @@ TEST_F(StorageFileDialogTest, TheMediaImportDialogHasNoAppendedPart) {
   ASSERT_EQ(RunVelFileDialog(req), 1);
   EXPECT_FALSE(combo);
   EXPECT_EQ(req.paths, (std::vector<std::string>{base_ + "/takes/take.wav"}));
+}
+
+// A save onto a file that is there: the program's dialog asks nothing of
+// its own unless the caller wants it to (a caller that asks in its own
+// words would ask twice); when asked, No keeps the dialog up and Yes ends
+// with the path.
+TEST_F(StorageFileDialogTest, ASaveAsksBeforeReplacingOnlyWhenTheCallerWantsIt) {
+  struct Case {
+    bool askReplace;
+    int key;  // the answer to the dialog's question
+    int expected;
+    int questions;
+  };
+  const Case cases[] = {{false, 0, 1, 0}, {true, VK_RETURN, 1, 1}, {true, VK_ESCAPE, 0, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.askReplace << " " << c.key);
+    VelFileDialogRequest req;
+    req.save = true;
+    req.askReplace = c.askReplace;
+    req.filter = "Wave files|*.wav||";
+    req.initialFolder = base_ + "/takes";
+    HWND fileWindow = nullptr;
+    int questions = 0;
+    OnModalLoop([&](HWND host) {
+      if (fileWindow == nullptr) {
+        fileWindow = host;
+        SendMessage(host, CDM_RX_SETFILENAME, 0, reinterpret_cast<LPARAM>("take.wav"));
+        SendMessage(host, CDM_RX_PRESS, IDOK, 0);
+        if (IsWindow(host) && IsWindowVisible(host)) SendMessage(host, CDM_RX_PRESS, IDCANCEL, 0);
+        return;
+      }
+      ++questions;
+      ui::testing::Key(c.key);
+    });
+    EXPECT_EQ(RunVelFileDialog(req), c.expected);
+    EXPECT_EQ(questions, c.questions);
+    if (c.expected == 1) {
+      EXPECT_EQ(req.paths, (std::vector<std::string>{base_ + "/takes/take.wav"}));
+    } else {
+      EXPECT_TRUE(req.paths.empty());
+    }
+  }
 }
 
 TEST_F(StorageFileDialogTest, AnotherBridgeAnswersWithoutAWindow) {

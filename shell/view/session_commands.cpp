@@ -109,8 +109,8 @@ std::string SessionFolder() {
 
 bool SaveSessionCommand() {
   std::string folder = SessionFolder(), name = ProposedName(), chosen;
-  if (ShowFileDialog(kStringSaveSessionTitle, folder, name, "", kStringSessionFilter, kSaveDialog, nullptr,
-                     &chosen) != 1 ||
+  if (ShowFileDialog(kStringSaveSessionTitle, folder, name, "", kStringSessionFilter,
+                     kSaveDialog | kFileDialogAskReplace, nullptr, &chosen) != 1 ||
       chosen.empty()) {
     return false;
   }

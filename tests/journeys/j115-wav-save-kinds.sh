@@ -46,28 +46,21 @@ delete_and_save() {
   j_grab "$2"
 }
 
-# The save dialog over a file that is there: its name typed, the dialog's
-# replace question and the program's overwrite question answered yes.
+# The save dialog over a file that is there: its name typed, the dialog
+# goes and the program's overwrite question alone is answered yes.
 save_over() {
   local file=$1 i
   j_wait_window '^Save project as' || j_fail "no Save As dialog ($(j_windows))"
   j_settle 0.1 0.3
   j_type_file_name "$(j_window_rect '^Save project as')" "$file"
-  for i in $(seq 20); do
-    [ "$(j_mapped_windows | awk -F'\t' '$3 ~ /^Save project as/' | wc -l)" = 2 ] && break
+  for i in $(seq $((J_WAIT * 3))); do
+    [ "$(j_mapped_windows | awk -F'\t' '$3 ~ /^Save project as/' | wc -l)" -lt 2 ] ||
+      j_fail "the file dialog asked about $(basename "$file") before the program did ($(j_windows))"
+    [ -n "$(j_window_id '^restorix$')" ] && break
     sleep 0.3
   done
-  # The replace question is the smaller of the two windows of that title;
-  # its Yes is clicked (under the sanitizers' load a Return sent as it maps
-  # can reach the window behind it), then Return while it stays.
-  read -r qx qy qw qh <<<"$(j_mapped_windows | awk -F'\t' '$3 ~ /^Save project as/ {split($2, r, " "); if (!n++ || r[3] < w) {w = r[3]; q = $2}} END {print q}')"
-  j_click $((qx + qw * 31 / 100)) $((qy + qh * 76 / 100))
-  for i in $(seq 10); do
-    sleep 0.5
-    [ "$(j_mapped_windows | awk -F'\t' '$3 ~ /^Save project as/' | wc -l)" = 2 ] || break
-    j_key Return
-  done
   j_wait_window '^restorix$' || j_fail "no overwrite question for $(basename "$file") ($(j_windows))"
+  [ -z "$(j_window_id '^Save project as')" ] || j_fail "the file dialog stayed under the overwrite question ($(j_windows))"
   j_answer '^restorix$' Return || j_fail "the overwrite question did not close"
 }
 

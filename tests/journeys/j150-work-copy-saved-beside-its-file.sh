@@ -24,16 +24,13 @@ j_settle 0.1 0.5
 j_grab name-asked
 before=$(ls "$J_FILES")
 j_key Return
-# What the dialog offers may be the user's own file: its replace question
-# and the program's overwrite question are answered yes.
+# What the dialog offers may be the user's own file: the dialog goes, and
+# the program's overwrite question (the one question) is answered yes.
 for i in $(seq 20); do
   sleep 0.3
   n=$(j_mapped_windows | awk -F'\t' '$3 ~ /^Save project as/' | wc -l)
+  [ "$n" -lt 2 ] || j_fail "the file dialog asked a question of its own ($(j_windows))"
   [ "$n" = 0 ] && break
-  if [ "$n" = 2 ]; then
-    read -r qx qy qw qh <<<"$(j_mapped_windows | awk -F'\t' '$3 ~ /^Save project as/ {split($2, r, " "); if (!n++ || r[3] < w) {w = r[3]; q = $2}} END {print q}')"
-    j_click $((qx + qw * 31 / 100)) $((qy + qh * 76 / 100))
-  fi
 done
 if j_wait_window '^restorix$' 3; then
   j_grab overwrite-asked

@@ -6,10 +6,9 @@
 # full-scale peak, the file's length), the caption names it, the opened
 # file is as it was. A range deleted then and Ctrl+S: the new file loses
 # the range, the first file still keeps every byte. Save As onto a file
-# that is there: the replace question comes once, alone over a file dialog
-# that stays drawn and ignores clicks; Esc and its No button go back with
-# the name kept and the file untouched; Yes and the program's Overwrite
-# write the project there.
+# that is there: one question comes, the program's, alone and on top, deaf
+# to clicks behind it; Esc and its Cancel button end the save with the file
+# untouched; Overwrite writes the project there.
 . "$(dirname "$0")/lib.sh"
 j_start_x
 j_fresh_home
@@ -49,86 +48,80 @@ kept=$(j_frames "$copy")
 [ "$kept" -lt $((frames * 7 / 8)) ] || j_fail "the new file kept $kept of $frames frames: the range was not saved into it"
 [ "$(j_md5 "$wav")" = "$original" ] || j_fail "Ctrl+S after Save As wrote into the file saved away from"
 
-# Save As onto a file that is there: one question, over a file dialog that
-# stays drawn; No (Esc, then the mouse) goes back to the dialog with the
-# name kept, the file untouched; Yes goes on and writes the project there.
+# Save As onto a file that is there: one question, the program's, alone
+# (the file dialog gone, no question of its own before it) and drawn on
+# top; clicks on the window behind go nowhere while it is up. Cancel (Esc,
+# then the mouse) ends the save with the file untouched and nothing more
+# asked; Overwrite writes the project there.
 other=$J_FILES/other.wav
 sox -n -r 22050 -c 1 -b 16 "$other" synth 2 sine 440 vol 0.3
 other_md5=$(j_md5 "$other")
-j_key shift+s
-j_wait_window '^Save project as' || j_fail "Shift+S showed no Save As dialog ($(j_windows))"
-j_settle 0.1 0.3
-dialog=$(j_window_rect '^Save project as')
-read -r dx dy dw dh <<<"$dialog"
-# The windows named as the dialog: the dialog and its questions.
+# The windows named as the dialog: the dialog and any question of its own.
 save_windows() { j_mapped_windows | awk -F'\t' '$3 ~ /^Save project as/' | wc -l; }
-# Waits until that many are mapped (the dialog alone: 1; with one question: 2).
-wait_save_windows() {
+# The program's windows besides the main one (larger than 50 x 50).
+other_windows() {
+  local main
+  main=$(j_main_id)
+  j_mapped_windows | awk -F'\t' -v m="$main" '$1 != m {split($2, r, " "); if (r[3] > 50 && r[4] > 50) n++} END {print n + 0}'
+}
+# Shift+S and the existing file's name typed, Return.
+save_as_other() {
+  j_move 400 300
+  j_key shift+s
+  j_wait_window '^Save project as' || j_fail "$1: Shift+S showed no Save As dialog ($(j_windows))"
+  j_settle 0.1 0.3
+  j_type_file_name "$(j_window_rect '^Save project as')" "$other"
+}
+# The one question: the program's, the file dialog gone, no small window
+# (a completion list) left, drawn on top; a click on the project window
+# behind stacks nothing and leaves it on top. Its rectangle in qx qy qw qh.
+check_question() {
   local i
   for i in $(seq $((J_WAIT * 5))); do
-    [ "$(save_windows)" = "$1" ] && return 0
+    [ "$(save_windows)" -lt 2 ] || { j_grab "$1-dialog-asked"; j_fail "$1: the file dialog asked a question of its own ($(j_windows))"; }
+    [ -n "$(j_window_id '^restorix$')" ] && [ "$(save_windows)" = 0 ] && break
     sleep 0.2
   done
-  return 1
-}
-# Return in the file dialog once the question has gone: a loaded machine
-# hands the focus back to the dialog some time after the question unmaps,
-# and a key before that reaches no window.
-return_in_dialog() {
-  j_move $((dx + dw / 2)) $((dy + 150))
-  sleep 1
-  j_key Return
-}
-# One question, alone: no completion list or second question over it, the
-# file dialog behind drawn (its folder row, places and labels left of the
-# question in many colours, not an empty face).
-check_question() {
-  wait_save_windows 2 || j_fail "$1: not one replace question over the dialog ($(j_windows))"
-  read -r qx qy qw qh <<<"$(j_mapped_windows | awk -F'\t' '$3 ~ /^Save project as/ {print $2; exit}')"
-  # The question drawn on top: its face fills most of its rectangle.
+  j_wait_window '^restorix$' 1 || j_fail "$1: no overwrite question ($(j_windows))"
+  [ "$(save_windows)" = 0 ] || j_fail "$1: the file dialog stayed under the question ($(j_windows))"
+  read -r qx qy qw qh <<<"$(j_window_rect '^restorix$')"
   j_wait_pixels "$1" "$qx" "$qy" "$qw" "$qh" "$J_FRAME_RGB" $((qw * qh / 2)) ||
-    j_fail "$1: the replace question is not drawn on top"
+    j_fail "$1: the overwrite question is not drawn on top"
   local small
   small=$(j_mapped_windows | awk -F'\t' '{split($2, r, " "); if (r[4] < 50) n++} END {print n + 0}')
   [ "$small" = 0 ] || j_fail "$1: a small window (the name field's completion list) is up over the question"
-  local colours
-  colours=$(convert "$J_GRABS/$1.png" -crop "150x300+$((dx + 10))+$((dy + 30))" +repage -format %k info:)
-  [ "$colours" -gt 20 ] || j_fail "$1: the file dialog behind the question is drawn empty ($colours colours)"
-  # Clicks on the dialog go nowhere while the question is up: no second
-  # question, and this one stays on top.
-  j_click $((dx + 60)) $((dy + 200))
-  j_click $((dx + dw - 60)) $((dy + dh - 90))
+  [ "$(other_windows)" = 1 ] || j_fail "$1: not one question alone: $(other_windows) windows ($(j_windows))"
+  j_click 120 600
   j_settle 0.1 0.5
-  [ "$(save_windows)" = 2 ] || j_fail "$1: a click on the dialog stacked another question or closed one ($(j_windows))"
+  [ "$(other_windows)" = 1 ] || j_fail "$1: a click behind the question stacked another window or closed it ($(j_windows))"
   j_wait_pixels "$1-clicked" "$qx" "$qy" "$qw" "$qh" "$J_FRAME_RGB" $((qw * qh / 2)) ||
-    j_fail "$1: a click on the dialog put it over the question"
+    j_fail "$1: a click behind the question put the project window over it"
 }
-j_type_file_name "$dialog" "$other"
-check_question replace-asked
+# Cancel answered: the question goes, nothing else comes, the file as it was.
+check_cancelled() {
+  j_wait_no_window '^restorix$' 15 || j_fail "$1: the overwrite question did not close"
+  j_settle 0.3 1
+  j_wait_no_dialog 10 || j_fail "$1: Cancel left a window up or asked again ($(j_windows))"
+  [ "$(j_md5 "$other")" = "$other_md5" ] || j_fail "$1: Cancel to the overwrite question wrote the file"
+}
+save_as_other esc
+check_question asked-esc
 j_move $((qx + qw / 2)) $((qy + qh / 2))
 j_key Escape
-wait_save_windows 1 || j_fail "Esc on the replace question did not go back to the file dialog ($(j_windows))"
-[ "$(j_md5 "$other")" = "$other_md5" ] || j_fail "No to the replace question wrote the file"
+check_cancelled esc
 
-# Return again: the name is kept, the same question once more; its No
-# button with the mouse.
-return_in_dialog
-check_question replace-asked-again
+# The same again, its Cancel button with the mouse.
+save_as_other mouse
+check_question asked-mouse
 j_click $((qx + qw * 68 / 100)) $((qy + qh - 27))
-wait_save_windows 1 || j_fail "the No button did not go back to the file dialog ($(j_windows))"
-[ "$(j_md5 "$other")" = "$other_md5" ] || j_fail "No (the mouse) to the replace question wrote the file"
+check_cancelled mouse
 
-# Yes: the project is written there.
-return_in_dialog
-check_question replace-asked-yes
-j_move $((qx + qw / 2)) $((qy + qh / 2))
-j_key Return
-j_settle 0.3 2
-j_wait_window '^restorix$' || j_fail "Yes to the replace question did not go on to the program's overwrite question ($(j_windows))"
-[ "$(save_windows)" = 0 ] || j_fail "Yes to the replace question left the file dialog or the question up ($(j_windows))"
+# Overwrite: the project is written there.
+save_as_other overwrite
+check_question asked-overwrite
 j_grab overwrite-asked
 j_answer '^restorix$' Return || j_fail "the program's overwrite question did not close"
-j_wait_md5_change "$other" "$other_md5" || j_fail "Yes and Overwrite did not write the file"
+j_wait_md5_change "$other" "$other_md5" || j_fail "Overwrite did not write the file"
 j_wait_file "$other" || j_fail "the replaced file never settled"
 j_wait_window 'other\.wav' || j_fail "the window is not captioned with the replaced file ($(j_windows))"
 [ "$(j_frames "$other")" = "$kept" ] || j_fail "the replaced file has $(j_frames "$other") frames, not the project's $kept"

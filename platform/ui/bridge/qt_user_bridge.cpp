@@ -55,8 +55,8 @@ bool RunModal(const std::function<void()>& show) {
 // the layer), on the user-interface thread.
 bool ShowFileDialog(FileDialogRequest& request) {
   DWORD flags = OFN_HIDEREADONLY | OFN_EXPLORER;
-  if (request.save) flags |= OFN_OVERWRITEPROMPT;
-  else flags |= OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | (request.multiSelect ? OFN_ALLOWMULTISELECT : 0);
+  if (request.save && request.askReplace) flags |= OFN_OVERWRITEPROMPT;
+  if (!request.save) flags |= OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | (request.multiSelect ? OFN_ALLOWMULTISELECT : 0);
   CFileDialog dialog(request.save ? FALSE : TRUE, nullptr, nullptr, flags, request.filter.c_str(), nullptr);
   dialog.m_ofn.title = request.title;
   dialog.m_ofn.initialDir = request.initialFolder;
