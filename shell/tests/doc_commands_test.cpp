@@ -6294,6 +6294,70 @@ TEST_F(DocCommandsTest, TheObjectEffectPagesNeedASelectedObjectAndOpenItsSlots) 
   }
 }
 
+// Every effect command of the object menu opens the slot its id stands
+// for: the distortion's dialog on the object's own record, the plug-in
+// chain's editor, or the chain effect of the slot made in the object's
+// chain (the dynamics, EQ and echo items stand for the chain slots 77, 78
+// and 80, which no object chain of this version takes, as it takes no
+// multiband dynamics). Opened again on the effect it made, an editor that
+// changes nothing leaves the object's chain that same effect, alive.
+TEST_F(DocCommandsTest, EachObjectEffectCommandOpensTheSlotOfItsId) {
+  ProjektInfo* w = Ramp("objfxslot", 4000);
+  struct Case {
+    uint32_t id;
+    int kind;            // the chain effect made, 0 none
+    const char* editor;  // the caption of the editor that opened, "chain" for the chain editor, "" none
+    bool ownDialog = false;  // the effect's own dialog, which takes what it shows
+  };
+  const Case cases[] = {
+      {34443, 0, ""},          {34444, 0, "Distortion - Object Editor"}, {34445, 0, ""}, {34446, 0, "chain"},
+      {34447, 201, "", true},  {34448, 362, ""}, {34449, 0, ""},   {34450, 0, ""},   {34451, 235, ""},
+      {34452, 0, ""},          {34453, 0, ""},   {34454, 0, ""},   {39919, 0, ""},   {42333, 0, ""},
+      {42334, 350, "", true},
+  };
+  // The chain effects of every slot an object's effect command can stand for.
+  constexpr int kSlotKinds[] = {236, 362, 350, 201, 235, 234, 84, 101, 24};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    ProjektInfo* vip = Windowed(Arrangement(("objfxslot" + std::to_string(c.id)).c_str(), 1, 44100, 10000));
+    PlayListEntry* o = edittest::PlaceObject(vip, w, 0, 0, 0, 4000, false);
+    ASSERT_NE(o, nullptr);
+    o->ple_Flags |= kObjectSelected;
+    std::string editor;
+    auto open = [&] {
+      ui::testing::ModalGuard guard(
+          [&](HWND h) {
+            char caption[256] = {};
+            GetWindowText(h, caption, sizeof caption);
+            editor += caption;
+            SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+          },
+          5000);
+      Send(c.id);
+    };
+    ASSERT_TRUE(Enabled(c.id));
+    open();
+    if (const HWND h = PluginChainEditorOf(reinterpret_cast<PluginSlotTable**>(&o->ple_PluginSlots))) {
+      editor += "chain";
+      SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+    }
+    EXPECT_EQ(editor, c.editor);
+    for (int kind : kSlotKinds) {
+      EXPECT_EQ(GetOrCreateObjectEffect(o, kind, false, nullptr) != nullptr, kind == c.kind) << "chain effect " << kind;
+    }
+    EXPECT_EQ(o->objectDynamics != nullptr, std::string(c.editor) == "Distortion - Object Editor")
+        << "only the distortion works on the object's own record";
+    if (c.kind == 0 || c.ownDialog) continue;
+    CAudioEffect* made = GetOrCreateObjectEffect(o, c.kind, false, nullptr);
+    ASSERT_NE(made, nullptr);
+    open();
+    CAudioEffect* after = GetOrCreateObjectEffect(o, c.kind, false, nullptr);
+    EXPECT_EQ(after, made) << "an editor that changed nothing leaves the effect it found";
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(GetEffectFamilyKind(after->GetEffectId()), GetEffectFamilyKind(c.kind));
+  }
+}
+
 // The object editor (Ctrl+O) is the object page of the effect section. It
 // opens on the selected object, or takes the one under the cursor on the
 // current track, else those the cursor meets on any track; a selected
