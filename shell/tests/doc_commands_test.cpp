@@ -303,6 +303,14 @@ class DocCommandsTest : public edittest::EditTest {
     ui::testing::Pump();
   }
   bool Enabled(uint32_t id) { return ui::win::IsCommandEnabled(frame_, id) != FALSE; }
+  // The command as the frame routes it, with the answer its handler gave
+  // (-1: no handler took it).
+  LRESULT Answer(uint32_t id) {
+    LRESULT answer = -1;
+    (void)static_cast<CCmdTarget*>(frame_)->OnCmdMsg(id, 0, 0, 0, &answer);
+    ui::testing::Pump();
+    return answer;
+  }
   // Deletes the objects one by one, each selected alone and deleted in a
   // step of its own; false when the delete was not offered.
   bool DeleteEachInAStepOfItsOwn(ProjektInfo* vip, const std::vector<PlayListEntry*>& objects) {
@@ -6300,20 +6308,24 @@ TEST_F(DocCommandsTest, TheObjectEffectPagesNeedASelectedObjectAndOpenItsSlots) 
 // chain (the dynamics, EQ and echo items stand for the chain slots 77, 78
 // and 80, which no object chain of this version takes, as it takes no
 // multiband dynamics). Opened again on the effect it made, an editor that
-// changes nothing leaves the object's chain that same effect, alive.
+// changes nothing leaves the object's chain that same effect, alive. A
+// command answers 1 where its slot has an effect kind, made or not, and 0
+// where it has none (the plug-in chain opens beside the window).
 TEST_F(DocCommandsTest, EachObjectEffectCommandOpensTheSlotOfItsId) {
   ProjektInfo* w = Ramp("objfxslot", 4000);
   struct Case {
     uint32_t id;
     int kind;            // the chain effect made, 0 none
     const char* editor;  // the caption of the editor that opened, "chain" for the chain editor, "" none
+    int answer;          // 1: the slot has an editor of an effect kind, opened or not
     bool ownDialog = false;  // the effect's own dialog, which takes what it shows
   };
   const Case cases[] = {
-      {34443, 0, ""},          {34444, 0, "Distortion - Object Editor"}, {34445, 0, ""}, {34446, 0, "chain"},
-      {34447, 201, "", true},  {34448, 362, ""}, {34449, 0, ""},   {34450, 0, ""},   {34451, 235, ""},
-      {34452, 0, ""},          {34453, 0, ""},   {34454, 0, ""},   {39919, 0, ""},   {42333, 0, ""},
-      {42334, 350, "", true},
+      {34443, 0, "", 1},           {34444, 0, "Distortion - Object Editor", 1}, {34445, 0, "", 1},
+      {34446, 0, "chain", 0},      {34447, 201, "", 1, true},                   {34448, 362, "", 1},
+      {34449, 0, "", 1},           {34450, 0, "", 0},                           {34451, 235, "", 1},
+      {34452, 0, "", 0},           {34453, 0, "", 0},                           {34454, 0, "", 0},
+      {39919, 0, "", 0},           {42333, 0, "", 1},                           {42334, 350, "", 1, true},
   };
   // The chain effects of every slot an object's effect command can stand for.
   constexpr int kSlotKinds[] = {236, 362, 350, 201, 235, 234, 84, 101, 24};
@@ -6324,6 +6336,7 @@ TEST_F(DocCommandsTest, EachObjectEffectCommandOpensTheSlotOfItsId) {
     ASSERT_NE(o, nullptr);
     o->ple_Flags |= kObjectSelected;
     std::string editor;
+    LRESULT answer = -1;
     auto open = [&] {
       ui::testing::ModalGuard guard(
           [&](HWND h) {
@@ -6333,10 +6346,11 @@ TEST_F(DocCommandsTest, EachObjectEffectCommandOpensTheSlotOfItsId) {
             SendMessage(h, WM_COMMAND, IDCANCEL, 0);
           },
           5000);
-      Send(c.id);
+      answer = Answer(c.id);
     };
     ASSERT_TRUE(Enabled(c.id));
     open();
+    EXPECT_EQ(answer, c.answer);
     if (const HWND h = PluginChainEditorOf(reinterpret_cast<PluginSlotTable**>(&o->ple_PluginSlots))) {
       editor += "chain";
       SendMessage(h, WM_COMMAND, IDCANCEL, 0);
@@ -6523,6 +6537,50 @@ TEST_F(DocCommandsTest, TheCrossfadeEditorOptionTurnsItsBitOverWhileACrossfadeIs
   EXPECT_EQ(Settings().CrossFadePrefFlags, 13);
   EXPECT_FALSE(Checked(kCmdCrossfadeEditorOption));
   vip->pi_Flags &= ~0x20000u;
+  Settings().CrossFadePrefFlags = saved;
+}
+
+// The object menu's crossfade commands and the crossfade editor's option
+// answer 1 when they acted and 0 when they had nothing to act on: no
+// selected object, no crossfade being edited.
+TEST_F(DocCommandsTest, TheCrossfadeCommandsAnswerWhetherTheyActed) {
+  ProjektInfo* source = Ramp("xfanswersrc", 60000);
+  ProjektInfo* a = Windowed(Arrangement("xfanswer", 1, 44100, 60000));
+  PlayListEntry* e = edittest::PlaceObject(a, source, 0, 0, 0, 20000, false);
+  PlayListEntry* l = edittest::PlaceObject(a, source, 0, 12000, 30000, 50000, false);
+  ASSERT_NE(e, nullptr);
+  ASSERT_NE(l, nullptr);
+  l->ple_Flags |= kObjectAutoCrossfade;
+  l->ple_FadeIn = 8000;
+  UpdateTrackObjectFades(a, ListFirstAs<SampleInfo>(&a->pi_Samples));
+  const int32_t saved = Settings().CrossFadePrefFlags;
+  struct Case {
+    uint32_t id;
+    bool selected;  // the later object
+    bool editing;   // the project's crossfade-editing mark
+    LRESULT answer;
+  };
+  const Case cases[] = {
+      {39778, true, false, 1},  {39779, true, false, 1},  {39780, true, false, 1},  {33597, true, false, 1},
+      {33597, true, false, 1},  {33642, true, false, 1},  {33642, true, false, 1},  {39778, false, false, 0},
+      {39779, false, false, 0}, {33597, false, false, 0}, {33642, false, false, 0}, {39747, false, false, 0},
+      {39747, true, false, 0},  {39747, false, true, 1},  {39747, true, true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.id << (c.selected ? " selected" : "") << (c.editing ? " editing" : ""));
+    for (PlayListEntry* o : edittest::TrackObjects(a)) o->ple_Flags &= ~kObjectSelected;
+    if (c.selected) {
+      // An undone or rebuilt list holds other records: the later object is the last.
+      edittest::TrackObjects(a).back()->ple_Flags |= kObjectSelected;
+    }
+    if (c.editing) a->pi_Flags |= 0x20000;
+    const int32_t undo = a->pi_UndoCount;
+    EXPECT_EQ(Answer(c.id), c.answer);
+    a->pi_Flags &= ~0x20000u;
+    if (c.id != 39747) {
+      EXPECT_EQ(a->pi_UndoCount > undo, c.answer == 1) << "a step exactly when it acted";
+    }
+  }
   Settings().CrossFadePrefFlags = saved;
 }
 
