@@ -6370,6 +6370,39 @@ TEST_F(DocCommandsTest, EachObjectEffectCommandOpensTheSlotOfItsId) {
     ASSERT_NE(after, nullptr);
     EXPECT_EQ(GetEffectFamilyKind(after->GetEffectId()), GetEffectFamilyKind(c.kind));
   }
+  // A source not bounced into a sample of its own (sample mode 0x8) takes
+  // no effects: even with the enabling rules off, when every item is
+  // offered, no command opens or makes anything.
+  SetSettingsFlags(1, GetSettingsFlags(1) & ~kFlagsEnablingRules);
+  ProjektInfo* vip = Windowed(Arrangement("objfxslotunbounced", 1, 44100, 10000));
+  PlayListEntry* o = edittest::PlaceObject(vip, w, 0, 0, 0, 4000, false);
+  ASSERT_NE(o, nullptr);
+  o->ple_Flags |= kObjectSelected;
+  const uint32_t sourceFlags = o->ple_SI->si_Flags;
+  o->ple_SI->si_Flags |= 0x8;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    bool opened = false;
+    LRESULT answer = -1;
+    {
+      ui::testing::ModalGuard guard(
+          [&](HWND h) {
+            opened = true;
+            SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+          },
+          5000);
+      answer = Answer(c.id);
+    }
+    if (const HWND h = PluginChainEditorOf(reinterpret_cast<PluginSlotTable**>(&o->ple_PluginSlots))) {
+      opened = true;
+      SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+    }
+    EXPECT_EQ(answer, 0);
+    EXPECT_FALSE(opened);
+    for (int kind : kSlotKinds) EXPECT_EQ(GetOrCreateObjectEffect(o, kind, false, nullptr), nullptr) << kind;
+    EXPECT_EQ(o->objectDynamics, nullptr);
+  }
+  o->ple_SI->si_Flags = sourceFlags;
 }
 
 // The object editor (Ctrl+O) is the object page of the effect section. It
