@@ -19,6 +19,7 @@
 #include "effects/tempo/tempo_container.h"
 #include "effects/enhancers/fft_designer_effect.h"
 #include "engine/edit/arr_undo.h"
+#include "engine/edit/crossfade_ops.h"
 #include "engine/edit/arr_clip.h"
 #include "engine/project/undo.h"
 #include "io/mixer/project_mixer.h"
@@ -6420,6 +6421,10 @@ TEST_F(DocCommandsTest, TheObjectEditorOpensThePageOfTheObjectTheUserMeans) {
   PlayListEntry* second = edittest::PlaceObject(vip, w, 1, 8000, 0, 4000, false);
   ASSERT_NE(first, nullptr);
   ASSERT_NE(second, nullptr);
+  first->ple_FadeShape[0] = 37;
+  first->ple_FadeShape[1] = -55;
+  second->ple_FadeShape[0] = -64;
+  second->ple_FadeShape[1] = 12;
   struct Case {
     const char* name;
     PlayListEntry* selected;  // null: none
@@ -6461,6 +6466,22 @@ TEST_F(DocCommandsTest, TheObjectEditorOpensThePageOfTheObjectTheUserMeans) {
     if (c.shown != nullptr && c.selected == nullptr) {
       EXPECT_NE(c.shown->ple_Flags & kObjectSelected, 0u) << "the object under the cursor became the selection";
     }
+    if (c.shown != nullptr) {
+      // The crossfade commands start from the shapes of the object found.
+      EXPECT_EQ(CurrentFadeIn().LinLog, c.shown->ple_FadeShape[0]);
+      EXPECT_EQ(CurrentFadeOut().LinLog, c.shown->ple_FadeShape[1]);
+    }
+  }
+  // With objects selected on several tracks, the current track's is the one.
+  for (PlayListEntry* o : {first, second}) o->ple_Flags |= kObjectSelected;
+  for (const int track : {1, 0}) {
+    SCOPED_TRACE(track);
+    CloseAudioFXPage(1);
+    ui::testing::Pump();
+    vip->pi_CurrentTrack = track;
+    EXPECT_EQ(RunObjectEditorCommand(vip, kCmdObjectEditor), 1);
+    ui::testing::Pump();
+    EXPECT_EQ(GetAudioFXPageObject(0), track == 1 ? second : first);
   }
   // The page follows the menu: Ctrl+O's item opens it on the selection.
   CloseAudioFXPage(1);
