@@ -6944,6 +6944,25 @@ TEST_F(DocCommandsTest, AppendAndJoinTakeTheSecondProjectFromTheNextActivatedWin
   EXPECT_EQ(Values(target), targetValues);
   EXPECT_EQ(after->pi_Length, 80);
 
+  // An arrangement's window is a second project as well: the wave goes
+  // into it as one grey object, though the arrangement took the activation.
+  ProjektInfo* vip = Windowed(Arrangement("append-vip", 1, 44100, 1000));
+  ASSERT_TRUE(edittest::TrackObjects(vip).empty());
+  frame_->MDIActivate(static_cast<CFrameWnd*>(source->pi_Window));
+  Range(source, 0, 300);  // the object plays what is marked
+  Send(33058);
+  ASSERT_EQ(PendingJoinRequest(), JoinRequestKind::kAppend);
+  frame_->MDIActivate(static_cast<CFrameWnd*>(vip->pi_Window));
+  ui::testing::Pump();
+  EXPECT_EQ(PendingJoinRequest(), JoinRequestKind::kNone);
+  const std::vector<PlayListEntry*> appendedObjects = edittest::TrackObjects(vip);
+  ASSERT_EQ(appendedObjects.size(), 1u);
+  EXPECT_EQ(appendedObjects[0]->ple_PI, source);
+  EXPECT_EQ(appendedObjects[0]->ple_StartZeit, 0) << "an arrangement without objects takes it at its start";
+  EXPECT_EQ(appendedObjects[0]->ple_EndZeit, 300);
+  EXPECT_EQ(appendedObjects[0]->ple_Colour, 0xC0C0C0u);
+  EXPECT_EQ(Values(source), sourceValues);
+
   ProjektInfo* left = Windowed(Ramp("join-l", 120, false, false, 3));
   ProjektInfo* right = Windowed(Ramp("join-r", 120, false, false, 11));
   const std::vector<int16_t> leftValues = Values(left), rightValues = Values(right);
