@@ -2,8 +2,8 @@
 # An object effect whose editor is left without a change keeps the object
 # playing. A sox-made mono tone is imported into a new arrangement and
 # exported once as it is; all of it in view (A), the object clicked,
-# Window > Object effects > "Object effect 8..." is chosen twice, whatever
-# editor it shows left with Escape. The program is still there, the export
+# Window > Object effects > "Object effect 8..." is chosen twice, the
+# object's stereo enhancer it shows left with Escape each time. The program is still there, the export
 # (K) holds the tone as loud as before, and a third choice of the item and
 # a second export run as well. (Leaving the editor once freed the effect
 # the object's chain still played: the next export or choice read freed
@@ -19,8 +19,8 @@ j_settle 0.1 0.5
 j_click 300 250
 j_settle 0.1 0.5
 # Window > Object effects (below Track effects): the submenu opens on its
-# first entry; the eighth is "Object effect 8...". Whatever it opens is left
-# with Escape.
+# first entry; the eighth is "Object effect 8...". Its editor is left with
+# Escape.
 object_effect_8() {
   j_click 640 39
   j_wait_popup || j_fail "the Window menu did not open"
