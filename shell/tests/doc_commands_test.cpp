@@ -2860,6 +2860,7 @@ namespace {
 // The track visualisation shows checked while the windows follow the
 // current track of an arrangement; with no window to show it, the press
 // opens the analyser windows and leaves the source they follow alone.
+// "Master as the source" goes back to the master.
 TEST_F(DocCommandsTest, TheTrackVisualisationIsCheckedForItsTrackAndOpensTheWindowsWithoutThem) {
   ProjektInfo* wave = Windowed(Ramp("visuwave", 2000));
   ProjektInfo* vip = Windowed(Arrangement("visuvip", 3, 44100, 100000));
@@ -2884,6 +2885,18 @@ TEST_F(DocCommandsTest, TheTrackVisualisationIsCheckedForItsTrackAndOpensTheWind
     EXPECT_EQ(Messages().size(), messages);
     EXPECT_NE(FindVisualisationDialog(0, 0), nullptr);
     CloseVisualisationWindows();
+  }
+  // "Master as the source" makes the analysers follow the master again and
+  // shows checked while they do.
+  frame_->MDIActivate(static_cast<CFrameWnd*>(vip->pi_Window));
+  for (const int32_t source : {track, track + 1, -1}) {
+    SCOPED_TRACE(testing::Message() << "source " << source);
+    SetVisualisationSource(source);
+    ASSERT_TRUE(Enabled(33868));
+    EXPECT_EQ(Checked(33868), source == -1);
+    Send(33868);
+    EXPECT_EQ(GetVisualisationSource(vip), -1);
+    EXPECT_TRUE(Checked(33868));
   }
   SetVisualisationSource(-1);
 }
