@@ -727,6 +727,8 @@ TEST_F(DocCommandsTest, PluginSlotsAndBurningAreOfferedOnlyWhereTheyCouldAct) {
     frame_->MDIActivate(static_cast<CFrameWnd*>(c.project->pi_Window));
     for (uint32_t id : {36761u, 36768u, 36775u}) EXPECT_EQ(Enabled(id), c.objectSlots) << id;
     for (uint32_t id : {36781u, 36790u, 36799u}) EXPECT_EQ(Enabled(id), c.trackSlots) << id;
+    // The ids beside the fifteen object and nineteen track slots are not the document's.
+    for (uint32_t id : {36760u, 36776u, 36780u, 36800u}) EXPECT_EQ(FindDocCommand(id), nullptr) << id;
     EXPECT_EQ(Enabled(33183), c.burn);
     EXPECT_EQ(Enabled(39747), !c.burn) << "the crossfade item follows the mark";
     EXPECT_EQ(Enabled(32921), c.project != wave);
