@@ -1947,6 +1947,23 @@ TEST_F(DocCommandsTest, TheArrangementLengthCountsCdSeconds) {
             std::string::npos)
       << Messages().back();
   EXPECT_EQ(State(vip), before);
+  // Whole seconds and minutes of CD samples (2646000 a minute), at and one
+  // short of three minutes.
+  struct Case {
+    int64_t end;
+    const char* told;
+  };
+  const Case cases[] = {
+      {7938000, "von 7938000 Samples, das entspricht 180 Sekunden, entspricht 3 Minuten"},
+      {7937999, "von 7937999 Samples, das entspricht 179 Sekunden, entspricht 2 Minuten"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.end);
+    ProjektInfo* longer = Windowed(Arrangement(("len48-" + std::to_string(c.end)).c_str(), 1, 48000));
+    ASSERT_NE(edittest::PlaceObject(longer, wave, 0, c.end - 1000, 0, 1000, false), nullptr);
+    Send(33764);
+    EXPECT_EQ(Messages().back(), std::string("Das Arrangement hat eine L\xC3\xA4nge ") + c.told);
+  }
 }
 
 // Halving the samples of a wave project an arrangement plays is refused
