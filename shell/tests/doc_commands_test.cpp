@@ -1932,6 +1932,30 @@ TEST_F(DocCommandsTest, TheCdTrackListShowsEveryTrackWithItsLength) {
   EXPECT_EQ(Messages().back(),
             "Das VIP hat 2 TrackMarker\n\nT: 1\t0\tIntro\tLen:40000\nT: 2\t40000\tSong\tLen:50000\n");
   EXPECT_EQ(State(vip), before);
+  // The list is one text of fewer than 10000 characters: 67 tracks whose
+  // lines end at character 9999 are all listed; one character more and the
+  // last line is left out.
+  struct Case {
+    size_t lastName;
+    bool lastListed;
+  };
+  for (const Case& c : {Case{115, true}, Case{116, false}}) {
+    SCOPED_TRACE(c.lastName);
+    ProjektInfo* many = Windowed(Arrangement(("tracks-" + std::to_string(c.lastName)).c_str(), 1));
+    ASSERT_NE(edittest::PlaceObject(many, wave, 0, 101000, 0, 67000, false), nullptr);
+    // A header of 28 characters, 66 lines of 149 ("T:nn", six digits, a
+    // name of the longest 127, "Len:1000") and a last one of 22 and its name.
+    for (int n = 1; n <= 67; ++n) {
+      const std::string name(n < 67 ? 127 : c.lastName, static_cast<char>('a' + n % 26));
+      ASSERT_NE(AddCdMarker(many, 100000 + n * 1000, 0, name.c_str()), nullptr);
+    }
+    Send(33765);
+    const std::string& text = Messages().back();
+    EXPECT_EQ(text.rfind("Das VIP hat 67 TrackMarker\n\n", 0), 0u);
+    EXPECT_EQ(text.find("T:67\t167000\t") != std::string::npos, c.lastListed);
+    EXPECT_NE(text.find("T:66\t166000\t"), std::string::npos);
+    EXPECT_EQ(text.size(), c.lastListed ? 9999u : 28u + 66u * 149u);
+  }
 }
 
 // The arrangement's length is told in CD samples and seconds, counted at
