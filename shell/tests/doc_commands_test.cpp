@@ -6276,7 +6276,8 @@ TEST_F(DocCommandsTest, TheTrackEffectEditorsSwitchOnTheirEffect) {
     int slot;
     bool made;
   };
-  const Case cases[] = {{39635, 35, true},  {39636, 32, true},  {39637, 37, false},
+  const Case cases[] = {{33934, 4, true},
+                        {39635, 35, true},  {39636, 32, true},  {39637, 37, false},
                         {39639, 36, true},  {39638, 76, false}, {33935, 69, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
