@@ -5955,7 +5955,7 @@ TEST_F(DocCommandsTest, AStepWithoutASelectionStartsAtTheCursor) {
 
 // Splitting at the project's markers: the plain markers (33640, while the
 // automatic crossfade is on) or the CD track starts (33755); a part of
-// 10000 samples or less after a marker is not split off; the parts take
+// 10000 samples or less after a marker is not split off, one of 10001 is; the parts take
 // the marker's name, "Track n" for a track start without one. Splitting at
 // the markers of the objects' sources (33682). One undo step each.
 TEST_F(DocCommandsTest, ObjectsSplitAtMarkersKeepShortTailsWhole) {
@@ -6007,6 +6007,20 @@ TEST_F(DocCommandsTest, ObjectsSplitAtMarkersKeepShortTailsWhole) {
     }
     Send(32968);
     EXPECT_EQ(Spans(vip), whole) << "undo";
+  }
+  // One sample more after the marker, 10001, is split off.
+  {
+    ProjektInfo* longer = Windowed(Arrangement("split10001", 1, 44100, 60000));
+    ASSERT_NE(edittest::PlaceObject(longer, wave, 0, 0, 0, 40000, true), nullptr);
+    GetProjectSettings().autoCrossfade = false;
+    ASSERT_NE(AddCdMarker(longer, 29999, 0, ""), nullptr);
+    SortMarkersAndNumberCdTracks(longer);
+    Send(33755);
+    const std::vector<ObjectSpan> parts = Spans(longer, 0);
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(parts[0].end, 29999);
+    EXPECT_EQ(parts[1].start, 29999);
+    EXPECT_EQ(parts[1].end, 40000);
   }
   GetProjectSettings().autoCrossfade = crossfade;
   // The source's markers at 1000 ("S1") and 3000 split an object that plays
