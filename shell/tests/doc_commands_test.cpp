@@ -5787,7 +5787,13 @@ TEST_F(DocCommandsTest, TheObjectLoopTakesTheRangeInsideTheObjectAndItsSource) {
     int64_t loopStart, loopEnd;
   };
   for (const Case& c : {Case{"outside the object", 500, 1500, "object limits", 0, 0},
+                        Case{"one before the object", 999, 1200, "object limits", 0, 0},
+                        Case{"from the object's start", 1000, 1200, nullptr, 500, 700},
+                        Case{"one past the object's end", 5000, 6001, "object limits", 0, 0},
+                        Case{"up to the object's end, past the source", 5000, 6000, "physical size", 0, 0},
                         Case{"past the source", 4000, 4800, "physical size", 0, 0},
+                        Case{"one past the source", 4000, 4501, "physical size", 0, 0},
+                        Case{"up to the source's end", 4000, 4500, nullptr, 3500, 4000},
                         Case{"inside", 1200, 1800, nullptr, 700, 1300},
                         Case{"the whole object", 3000, 3000, nullptr, 500, 5500}}) {
     SCOPED_TRACE(c.name);
