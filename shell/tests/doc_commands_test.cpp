@@ -1950,7 +1950,7 @@ TEST_F(DocCommandsTest, TheCdTrackListShowsEveryTrackWithItsLength) {
       ASSERT_NE(AddCdMarker(many, 100000 + n * 1000, 0, name.c_str()), nullptr);
     }
     Send(33765);
-    const std::string& text = Messages().back();
+    const std::string text = Messages().back();
     EXPECT_EQ(text.rfind("Das VIP hat 67 TrackMarker\n\n", 0), 0u);
     EXPECT_EQ(text.find("T:67\t167000\t") != std::string::npos, c.lastListed);
     EXPECT_NE(text.find("T:66\t166000\t"), std::string::npos);
