@@ -4913,6 +4913,26 @@ TEST_F(DocTransportTest, NavigationZoomsAndMovesTheSectionAndTheRange) {
     EXPECT_EQ(vip->pi_RangeInfo.ri_Left, b.left) << b.id;
     EXPECT_EQ(vip->pi_RangeInfo.ri_Right, b.wantRight) << b.id;
   }
+  // A range of beats over no tracks takes all of them; one over some
+  // tracks keeps those.
+  {
+    ProjektInfo* three = Windowed(Arrangement("beats3", 3, 44100, length));
+    struct Tracks {
+      int32_t start, end, wantStart, wantEnd;
+    };
+    for (const Tracks& t : {Tracks{-1, -1, 0, 2}, Tracks{1, 1, 1, 1}}) {
+      SCOPED_TRACE(t.start);
+      Range(three, 1000, 1000);
+      three->pi_RangeInfo.ri_StartChannel = t.start;
+      three->pi_RangeInfo.ri_EndChannel = t.end;
+      Send(33072);
+      EXPECT_EQ(three->pi_RangeInfo.ri_Right, 1000 + 22050);
+      EXPECT_EQ(three->pi_RangeInfo.ri_StartChannel, t.wantStart);
+      EXPECT_EQ(three->pi_RangeInfo.ri_EndChannel, t.wantEnd);
+    }
+    frame_->MDIActivate(static_cast<CFrameWnd*>(vip->pi_Window));
+    ui::testing::Pump();
+  }
   // Page steps, on a pane 1000 pixels wide (as the layout of a shown
   // window makes it).
   ViewMapping* m = GetActiveMapping(vip);
