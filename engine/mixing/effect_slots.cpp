@@ -786,13 +786,13 @@ int OpenEffectDialog(CAudioEffect* effect, CAudioEffect** chainSlot, bool withCo
     const bool same = !edited->TestParamsChanged(false) && !edited->TestWasReset(false) &&
                       edited->IsOn() == effect->IsOn() && edited->IsBypassed() == effect->IsBypassed();
     if (same) {
-      edited->CancelEditCopy(holder);
+      edited->CancelEditCopy(nullptr);
     } else {
       edited->CommitEditCopy();
     }
     return 1;
   }
-  edited->CancelEditCopy(holder);
+  edited->CancelEditCopy(nullptr);
   return 0;
 }
 

@@ -5,6 +5,7 @@
 #include "engine/core/records.h"
 #include "engine/edit/clip_paste.h"
 #include "engine/periphery/regroup.h"
+#include "engine/project/project_io.h"
 #include "engine/project/projects.h"
 #include "engine/services/strings.h"
 #include "shell/services/project_view.h"
@@ -53,7 +54,15 @@ int CompleteJoinRequest(ProjektInfo* activated) {
   if (!IsOpen(r.first, r.serial)) return 0;
   int done = 0;
   if (r.kind == JoinRequestKind::kAppend) {
+    // A wave appended to an arrangement becomes an object of the active
+    // wave project, and the window that took the activation is the
+    // arrangement's: the wave the user started from is the active one
+    // while it is placed.
+    ProjektInfo* const active = GetActiveProject();
+    const bool placeWave = activated->pi_Kind == kProjektVirtual && r.first->pi_Kind == kProjektWave;
+    if (placeWave) SetActiveProject(r.first);
     done = AttachProject(activated, r.first);
+    if (placeWave) SetActiveProject(active);
   } else {
     done = periphery::JoinProjekts(r.first, activated);
   }

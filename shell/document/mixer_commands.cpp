@@ -183,6 +183,8 @@ bool MixerCommandRule(ProjektInfo* p, uint32_t id, CCmdUI* ui, bool virtualWithO
     case 33818: check(t != nullptr && (t->si_MixFlags & kTrackStateLocked) != 0); return virtualWithOption;
     case 33821: check(t != nullptr && (t->si_MixFlags & (kTrackArmed | 0x10000000u)) != 0); return virtualWithOption;
     case 33827: return virtualWithOption;
+    // "Master as the source": checked while the analysers follow the master.
+    case 33868: check(GetVisualisationSource(p) == -1); return true;
     case kCmdMuteOrSecondInputOff:
       check(t != nullptr && (t->si_MixFlags & (kTrackMute | kTrackSolo)) == kTrackMute &&
             (t->si_TrackFlags & kTrackSecondInput) != 0);

@@ -4,6 +4,8 @@
 // back, the fields hold their ranges and the defaults go to the settings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -193,6 +195,64 @@ TEST_F(CrossFadeEditorTest, CancelGivesBackEveryObject) {
   EXPECT_EQ(StateOf(late_), late);
   EXPECT_EQ(arr_->pi_UndoCount, steps);
   EXPECT_EQ(arr_->pi_ChangeCount, changes);
+}
+
+// ">>" and "<<" end the editor with its changes and open it again on the
+// neighbouring crossfade: ">>" on the next one, the object fading in and
+// the one after it selected; "<<" on the one before, the earlier object
+// alone selected; from the last object ">>" finds no further one and the
+// editor opens on that object alone.
+TEST_F(CrossFadeEditorTest, NextAndPreviousOpenTheNeighbouringCrossfade) {
+  // A third object over [50000, 90000), crossfading into the later one.
+  PlayListEntry* last = edittest::PlaceObject(arr_, source_, 0, 50000, 0, 40000, false);
+  ASSERT_NE(last, nullptr);
+  UpdateTrackObjectFades(arr_, ListFirstAs<SampleInfo>(&arr_->pi_Samples));
+  const std::vector<PlayListEntry*> objects = edittest::TrackObjects(arr_, 0);
+  ASSERT_EQ(objects.size(), 3u);
+  const int64_t starts[3] = {objects[0]->ple_StartZeit, objects[1]->ple_StartZeit, objects[2]->ple_StartZeit};
+  // The selection as starts of the selected objects.
+  const auto selected = [&] {
+    std::vector<int64_t> out;
+    for (const PlayListEntry* o : edittest::TrackObjects(arr_, 0)) {
+      if ((o->ple_Flags & kObjectSelected) != 0) out.push_back(o->ple_StartZeit);
+    }
+    return out;
+  };
+  struct Case {
+    const char* name;
+    std::vector<int> before;  // the objects selected at the start
+    int button;
+    std::vector<int> after;   // the objects selected when the editor opens again
+  };
+  const Case cases[] = {
+      {"next from the middle", {1}, 715, {1, 2}},
+      {"previous from the middle", {1}, 716, {0}},
+      {"next from the last", {2}, 715, {2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (PlayListEntry* o : edittest::TrackObjects(arr_, 0)) {
+      const int index = static_cast<int>(std::find(std::begin(starts), std::end(starts), o->ple_StartZeit) - starts);
+      const bool on = std::find(c.before.begin(), c.before.end(), index) != c.before.end();
+      o->ple_Flags = on ? o->ple_Flags | kObjectSelected : o->ple_Flags & ~kObjectSelected;
+    }
+    int opened = 0;
+    std::vector<int64_t> again;
+    ASSERT_TRUE(Edit([&](HWND h) {
+      ++opened;
+      if (opened == 1) {
+        EXPECT_NE(IsWindowEnabled(GetDlgItem(h, c.button)), FALSE);
+        Click(h, c.button);
+      } else {
+        again = selected();
+        Click(h, IDCANCEL);
+      }
+    }));
+    std::vector<int64_t> want;
+    for (int index : c.after) want.push_back(starts[index]);
+    EXPECT_EQ(opened, 2);
+    EXPECT_EQ(again, want);
+  }
 }
 
 // "Cross-fade off" makes the two objects meet in the middle of the

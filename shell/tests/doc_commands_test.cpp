@@ -19,6 +19,7 @@
 #include "effects/tempo/tempo_container.h"
 #include "effects/enhancers/fft_designer_effect.h"
 #include "engine/edit/arr_undo.h"
+#include "engine/edit/crossfade_ops.h"
 #include "engine/edit/arr_clip.h"
 #include "engine/project/undo.h"
 #include "io/mixer/project_mixer.h"
@@ -305,6 +306,14 @@ class DocCommandsTest : public edittest::EditTest {
     ui::testing::Pump();
   }
   bool Enabled(uint32_t id) { return ui::win::IsCommandEnabled(frame_, id) != FALSE; }
+  // The command as the frame routes it, with the answer its handler gave
+  // (-1: no handler took it).
+  LRESULT Answer(uint32_t id) {
+    LRESULT answer = -1;
+    (void)static_cast<CCmdTarget*>(frame_)->OnCmdMsg(id, 0, 0, 0, &answer);
+    ui::testing::Pump();
+    return answer;
+  }
   // Deletes the objects one by one, each selected alone and deleted in a
   // step of its own; false when the delete was not offered.
   bool DeleteEachInAStepOfItsOwn(ProjektInfo* vip, const std::vector<PlayListEntry*>& objects) {
@@ -720,6 +729,8 @@ TEST_F(DocCommandsTest, PluginSlotsAndBurningAreOfferedOnlyWhereTheyCouldAct) {
     frame_->MDIActivate(static_cast<CFrameWnd*>(c.project->pi_Window));
     for (uint32_t id : {36761u, 36768u, 36775u}) EXPECT_EQ(Enabled(id), c.objectSlots) << id;
     for (uint32_t id : {36781u, 36790u, 36799u}) EXPECT_EQ(Enabled(id), c.trackSlots) << id;
+    // The ids beside the fifteen object and nineteen track slots are not the document's.
+    for (uint32_t id : {36760u, 36776u, 36780u, 36800u}) EXPECT_EQ(FindDocCommand(id), nullptr) << id;
     EXPECT_EQ(Enabled(33183), c.burn);
     EXPECT_EQ(Enabled(39747), !c.burn) << "the crossfade item follows the mark";
     EXPECT_EQ(Enabled(32921), c.project != wave);
@@ -1923,6 +1934,30 @@ TEST_F(DocCommandsTest, TheCdTrackListShowsEveryTrackWithItsLength) {
   EXPECT_EQ(Messages().back(),
             "Das VIP hat 2 TrackMarker\n\nT: 1\t0\tIntro\tLen:40000\nT: 2\t40000\tSong\tLen:50000\n");
   EXPECT_EQ(State(vip), before);
+  // The list is one text of fewer than 10000 characters: 67 tracks whose
+  // lines end at character 9999 are all listed; one character more and the
+  // last line is left out.
+  struct Case {
+    size_t lastName;
+    bool lastListed;
+  };
+  for (const Case& c : {Case{115, true}, Case{116, false}}) {
+    SCOPED_TRACE(c.lastName);
+    ProjektInfo* many = Windowed(Arrangement(("tracks-" + std::to_string(c.lastName)).c_str(), 1));
+    ASSERT_NE(edittest::PlaceObject(many, wave, 0, 101000, 0, 67000, false), nullptr);
+    // A header of 28 characters, 66 lines of 149 ("T:nn", six digits, a
+    // name of the longest 127, "Len:1000") and a last one of 22 and its name.
+    for (int n = 1; n <= 67; ++n) {
+      const std::string name(n < 67 ? 127 : c.lastName, static_cast<char>('a' + n % 26));
+      ASSERT_NE(AddCdMarker(many, 100000 + n * 1000, 0, name.c_str()), nullptr);
+    }
+    Send(33765);
+    const std::string text = Messages().back();
+    EXPECT_EQ(text.rfind("Das VIP hat 67 TrackMarker\n\n", 0), 0u);
+    EXPECT_EQ(text.find("T:67\t167000\t") != std::string::npos, c.lastListed);
+    EXPECT_NE(text.find("T:66\t166000\t"), std::string::npos);
+    EXPECT_EQ(text.size(), c.lastListed ? 9999u : 28u + 66u * 149u);
+  }
 }
 
 // The arrangement's length is told in CD samples and seconds, counted at
@@ -1938,6 +1973,23 @@ TEST_F(DocCommandsTest, TheArrangementLengthCountsCdSeconds) {
             std::string::npos)
       << Messages().back();
   EXPECT_EQ(State(vip), before);
+  // Whole seconds and minutes of CD samples (2646000 a minute), at and one
+  // short of three minutes.
+  struct Case {
+    int64_t end;
+    const char* told;
+  };
+  const Case cases[] = {
+      {7938000, "von 7938000 Samples, das entspricht 180 Sekunden, entspricht 3 Minuten"},
+      {7937999, "von 7937999 Samples, das entspricht 179 Sekunden, entspricht 2 Minuten"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.end);
+    ProjektInfo* longer = Windowed(Arrangement(("len48-" + std::to_string(c.end)).c_str(), 1, 48000));
+    ASSERT_NE(edittest::PlaceObject(longer, wave, 0, c.end - 1000, 0, 1000, false), nullptr);
+    Send(33764);
+    EXPECT_EQ(Messages().back(), std::string("Das Arrangement hat eine L\xC3\xA4nge ") + c.told);
+  }
 }
 
 // Halving the samples of a wave project an arrangement plays is refused
@@ -2853,6 +2905,7 @@ namespace {
 // The track visualisation shows checked while the windows follow the
 // current track of an arrangement; with no window to show it, the press
 // opens the analyser windows and leaves the source they follow alone.
+// "Master as the source" goes back to the master.
 TEST_F(DocCommandsTest, TheTrackVisualisationIsCheckedForItsTrackAndOpensTheWindowsWithoutThem) {
   ProjektInfo* wave = Windowed(Ramp("visuwave", 2000));
   ProjektInfo* vip = Windowed(Arrangement("visuvip", 3, 44100, 100000));
@@ -2877,6 +2930,18 @@ TEST_F(DocCommandsTest, TheTrackVisualisationIsCheckedForItsTrackAndOpensTheWind
     EXPECT_EQ(Messages().size(), messages);
     EXPECT_NE(FindVisualisationDialog(0, 0), nullptr);
     CloseVisualisationWindows();
+  }
+  // "Master as the source" makes the analysers follow the master again and
+  // shows checked while they do.
+  frame_->MDIActivate(static_cast<CFrameWnd*>(vip->pi_Window));
+  for (const int32_t source : {track, track + 1, -1}) {
+    SCOPED_TRACE(testing::Message() << "source " << source);
+    SetVisualisationSource(source);
+    ASSERT_TRUE(Enabled(33868));
+    EXPECT_EQ(Checked(33868), source == -1);
+    Send(33868);
+    EXPECT_EQ(GetVisualisationSource(vip), -1);
+    EXPECT_TRUE(Checked(33868));
   }
   SetVisualisationSource(-1);
 }
@@ -4850,6 +4915,26 @@ TEST_F(DocTransportTest, NavigationZoomsAndMovesTheSectionAndTheRange) {
     EXPECT_EQ(vip->pi_RangeInfo.ri_Left, b.left) << b.id;
     EXPECT_EQ(vip->pi_RangeInfo.ri_Right, b.wantRight) << b.id;
   }
+  // A range of beats over no tracks takes all of them; one over some
+  // tracks keeps those.
+  {
+    ProjektInfo* three = Windowed(Arrangement("beats3", 3, 44100, length));
+    struct Tracks {
+      int32_t start, end, wantStart, wantEnd;
+    };
+    for (const Tracks& t : {Tracks{-1, -1, 0, 2}, Tracks{1, 1, 1, 1}}) {
+      SCOPED_TRACE(t.start);
+      Range(three, 1000, 1000);
+      three->pi_RangeInfo.ri_StartChannel = t.start;
+      three->pi_RangeInfo.ri_EndChannel = t.end;
+      Send(33072);
+      EXPECT_EQ(three->pi_RangeInfo.ri_Right, 1000 + 22050);
+      EXPECT_EQ(three->pi_RangeInfo.ri_StartChannel, t.wantStart);
+      EXPECT_EQ(three->pi_RangeInfo.ri_EndChannel, t.wantEnd);
+    }
+    frame_->MDIActivate(static_cast<CFrameWnd*>(vip->pi_Window));
+    ui::testing::Pump();
+  }
   // Page steps, on a pane 1000 pixels wide (as the layout of a shown
   // window makes it).
   ViewMapping* m = GetActiveMapping(vip);
@@ -5724,7 +5809,13 @@ TEST_F(DocCommandsTest, TheObjectLoopTakesTheRangeInsideTheObjectAndItsSource) {
     int64_t loopStart, loopEnd;
   };
   for (const Case& c : {Case{"outside the object", 500, 1500, "object limits", 0, 0},
+                        Case{"one before the object", 999, 1200, "object limits", 0, 0},
+                        Case{"from the object's start", 1000, 1200, nullptr, 500, 700},
+                        Case{"one past the object's end", 5000, 6001, "object limits", 0, 0},
+                        Case{"up to the object's end, past the source", 5000, 6000, "physical size", 0, 0},
                         Case{"past the source", 4000, 4800, "physical size", 0, 0},
+                        Case{"one past the source", 4000, 4501, "physical size", 0, 0},
+                        Case{"up to the source's end", 4000, 4500, nullptr, 3500, 4000},
                         Case{"inside", 1200, 1800, nullptr, 700, 1300},
                         Case{"the whole object", 3000, 3000, nullptr, 500, 5500}}) {
     SCOPED_TRACE(c.name);
@@ -5892,7 +5983,7 @@ TEST_F(DocCommandsTest, AStepWithoutASelectionStartsAtTheCursor) {
 
 // Splitting at the project's markers: the plain markers (33640, while the
 // automatic crossfade is on) or the CD track starts (33755); a part of
-// 10000 samples or less after a marker is not split off; the parts take
+// 10000 samples or less after a marker is not split off, one of 10001 is; the parts take
 // the marker's name, "Track n" for a track start without one. Splitting at
 // the markers of the objects' sources (33682). One undo step each.
 TEST_F(DocCommandsTest, ObjectsSplitAtMarkersKeepShortTailsWhole) {
@@ -5944,6 +6035,20 @@ TEST_F(DocCommandsTest, ObjectsSplitAtMarkersKeepShortTailsWhole) {
     }
     Send(32968);
     EXPECT_EQ(Spans(vip), whole) << "undo";
+  }
+  // One sample more after the marker, 10001, is split off.
+  {
+    ProjektInfo* longer = Windowed(Arrangement("split10001", 1, 44100, 60000));
+    ASSERT_NE(edittest::PlaceObject(longer, wave, 0, 0, 0, 40000, true), nullptr);
+    GetProjectSettings().autoCrossfade = false;
+    ASSERT_NE(AddCdMarker(longer, 29999, 0, ""), nullptr);
+    SortMarkersAndNumberCdTracks(longer);
+    Send(33755);
+    const std::vector<ObjectSpan> parts = Spans(longer, 0);
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(parts[0].end, 29999);
+    EXPECT_EQ(parts[1].start, 29999);
+    EXPECT_EQ(parts[1].end, 40000);
   }
   GetProjectSettings().autoCrossfade = crossfade;
   // The source's markers at 1000 ("S1") and 3000 split an object that plays
@@ -6213,7 +6318,8 @@ TEST_F(DocCommandsTest, TheTrackEffectEditorsSwitchOnTheirEffect) {
     int slot;
     bool made;
   };
-  const Case cases[] = {{39635, 35, true},  {39636, 32, true},  {39637, 37, false},
+  const Case cases[] = {{33934, 4, true},
+                        {39635, 35, true},  {39636, 32, true},  {39637, 37, false},
                         {39639, 36, true},  {39638, 76, false}, {33935, 69, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
@@ -6296,6 +6402,109 @@ TEST_F(DocCommandsTest, TheObjectEffectPagesNeedASelectedObjectAndOpenItsSlots) 
   }
 }
 
+// Every effect command of the object menu opens the slot its id stands
+// for: the distortion's dialog on the object's own record, the plug-in
+// chain's editor, or the chain effect of the slot made in the object's
+// chain (the dynamics, EQ and echo items stand for the chain slots 77, 78
+// and 80, which no object chain of this version takes, as it takes no
+// multiband dynamics). Opened again on the effect it made, an editor that
+// changes nothing leaves the object's chain that same effect, alive. A
+// command answers 1 where its slot has an effect kind, made or not, and 0
+// where it has none (the plug-in chain opens beside the window).
+TEST_F(DocCommandsTest, EachObjectEffectCommandOpensTheSlotOfItsId) {
+  ProjektInfo* w = Ramp("objfxslot", 4000);
+  struct Case {
+    uint32_t id;
+    int kind;            // the chain effect made, 0 none
+    const char* editor;  // the caption of the editor that opened, "chain" for the chain editor, "" none
+    int answer;          // 1: the slot has an editor of an effect kind, opened or not
+    bool ownDialog = false;  // the effect's own dialog, which takes what it shows
+  };
+  const Case cases[] = {
+      {34443, 0, "", 1},           {34444, 0, "Distortion - Object Editor", 1}, {34445, 0, "", 1},
+      {34446, 0, "chain", 0},      {34447, 201, "", 1, true},                   {34448, 362, "", 1},
+      {34449, 0, "", 1},           {34450, 0, "", 0},                           {34451, 235, "", 1},
+      {34452, 0, "", 0},           {34453, 0, "", 0},                           {34454, 0, "", 0},
+      {39919, 0, "", 0},           {42333, 0, "", 1},                           {42334, 350, "", 1, true},
+  };
+  // The chain effects of every slot an object's effect command can stand for.
+  constexpr int kSlotKinds[] = {236, 362, 350, 201, 235, 234, 84, 101, 24};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    ProjektInfo* vip = Windowed(Arrangement(("objfxslot" + std::to_string(c.id)).c_str(), 1, 44100, 10000));
+    PlayListEntry* o = edittest::PlaceObject(vip, w, 0, 0, 0, 4000, false);
+    ASSERT_NE(o, nullptr);
+    o->ple_Flags |= kObjectSelected;
+    std::string editor;
+    LRESULT answer = -1;
+    auto open = [&] {
+      ui::testing::ModalGuard guard(
+          [&](HWND h) {
+            char caption[256] = {};
+            GetWindowText(h, caption, sizeof caption);
+            editor += caption;
+            SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+          },
+          5000);
+      answer = Answer(c.id);
+    };
+    ASSERT_TRUE(Enabled(c.id));
+    open();
+    EXPECT_EQ(answer, c.answer);
+    if (const HWND h = PluginChainEditorOf(reinterpret_cast<PluginSlotTable**>(&o->ple_PluginSlots))) {
+      editor += "chain";
+      SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+    }
+    EXPECT_EQ(editor, c.editor);
+    for (int kind : kSlotKinds) {
+      EXPECT_EQ(GetOrCreateObjectEffect(o, kind, false, nullptr) != nullptr, kind == c.kind) << "chain effect " << kind;
+    }
+    EXPECT_EQ(o->objectDynamics != nullptr, std::string(c.editor) == "Distortion - Object Editor")
+        << "only the distortion works on the object's own record";
+    if (c.kind == 0 || c.ownDialog) continue;
+    CAudioEffect* made = GetOrCreateObjectEffect(o, c.kind, false, nullptr);
+    ASSERT_NE(made, nullptr);
+    open();
+    CAudioEffect* after = GetOrCreateObjectEffect(o, c.kind, false, nullptr);
+    EXPECT_EQ(after, made) << "an editor that changed nothing leaves the effect it found";
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(GetEffectFamilyKind(after->GetEffectId()), GetEffectFamilyKind(c.kind));
+  }
+  // A source not bounced into a sample of its own (sample mode 0x8) takes
+  // no effects: even with the enabling rules off, when every item is
+  // offered, no command opens or makes anything.
+  SetSettingsFlags(1, GetSettingsFlags(1) & ~kFlagsEnablingRules);
+  ProjektInfo* vip = Windowed(Arrangement("objfxslotunbounced", 1, 44100, 10000));
+  PlayListEntry* o = edittest::PlaceObject(vip, w, 0, 0, 0, 4000, false);
+  ASSERT_NE(o, nullptr);
+  o->ple_Flags |= kObjectSelected;
+  const uint32_t sourceFlags = o->ple_SI->si_Flags;
+  o->ple_SI->si_Flags |= 0x8;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    bool opened = false;
+    LRESULT answer = -1;
+    {
+      ui::testing::ModalGuard guard(
+          [&](HWND h) {
+            opened = true;
+            SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+          },
+          5000);
+      answer = Answer(c.id);
+    }
+    if (const HWND h = PluginChainEditorOf(reinterpret_cast<PluginSlotTable**>(&o->ple_PluginSlots))) {
+      opened = true;
+      SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+    }
+    EXPECT_EQ(answer, 0);
+    EXPECT_FALSE(opened);
+    for (int kind : kSlotKinds) EXPECT_EQ(GetOrCreateObjectEffect(o, kind, false, nullptr), nullptr) << kind;
+    EXPECT_EQ(o->objectDynamics, nullptr);
+  }
+  o->ple_SI->si_Flags = sourceFlags;
+}
+
 // The object editor (Ctrl+O) is the object page of the effect section. It
 // opens on the selected object, or takes the one under the cursor on the
 // current track, else those the cursor meets on any track; a selected
@@ -6311,6 +6520,10 @@ TEST_F(DocCommandsTest, TheObjectEditorOpensThePageOfTheObjectTheUserMeans) {
   PlayListEntry* second = edittest::PlaceObject(vip, w, 1, 8000, 0, 4000, false);
   ASSERT_NE(first, nullptr);
   ASSERT_NE(second, nullptr);
+  first->ple_FadeShape[0] = 37;
+  first->ple_FadeShape[1] = -55;
+  second->ple_FadeShape[0] = -64;
+  second->ple_FadeShape[1] = 12;
   struct Case {
     const char* name;
     PlayListEntry* selected;  // null: none
@@ -6352,6 +6565,22 @@ TEST_F(DocCommandsTest, TheObjectEditorOpensThePageOfTheObjectTheUserMeans) {
     if (c.shown != nullptr && c.selected == nullptr) {
       EXPECT_NE(c.shown->ple_Flags & kObjectSelected, 0u) << "the object under the cursor became the selection";
     }
+    if (c.shown != nullptr) {
+      // The crossfade commands start from the shapes of the object found.
+      EXPECT_EQ(CurrentFadeIn().LinLog, c.shown->ple_FadeShape[0]);
+      EXPECT_EQ(CurrentFadeOut().LinLog, c.shown->ple_FadeShape[1]);
+    }
+  }
+  // With objects selected on several tracks, the current track's is the one.
+  for (PlayListEntry* o : {first, second}) o->ple_Flags |= kObjectSelected;
+  for (const int track : {1, 0}) {
+    SCOPED_TRACE(track);
+    CloseAudioFXPage(1);
+    ui::testing::Pump();
+    vip->pi_CurrentTrack = track;
+    EXPECT_EQ(RunObjectEditorCommand(vip, kCmdObjectEditor), 1);
+    ui::testing::Pump();
+    EXPECT_EQ(GetAudioFXPageObject(0), track == 1 ? second : first);
   }
   // The page follows the menu: Ctrl+O's item opens it on the selection.
   CloseAudioFXPage(1);
@@ -6461,6 +6690,50 @@ TEST_F(DocCommandsTest, TheCrossfadeEditorOptionTurnsItsBitOverWhileACrossfadeIs
   EXPECT_EQ(Settings().CrossFadePrefFlags, 13);
   EXPECT_FALSE(Checked(kCmdCrossfadeEditorOption));
   vip->pi_Flags &= ~0x20000u;
+  Settings().CrossFadePrefFlags = saved;
+}
+
+// The object menu's crossfade commands and the crossfade editor's option
+// answer 1 when they acted and 0 when they had nothing to act on: no
+// selected object, no crossfade being edited.
+TEST_F(DocCommandsTest, TheCrossfadeCommandsAnswerWhetherTheyActed) {
+  ProjektInfo* source = Ramp("xfanswersrc", 60000);
+  ProjektInfo* a = Windowed(Arrangement("xfanswer", 1, 44100, 60000));
+  PlayListEntry* e = edittest::PlaceObject(a, source, 0, 0, 0, 20000, false);
+  PlayListEntry* l = edittest::PlaceObject(a, source, 0, 12000, 30000, 50000, false);
+  ASSERT_NE(e, nullptr);
+  ASSERT_NE(l, nullptr);
+  l->ple_Flags |= kObjectAutoCrossfade;
+  l->ple_FadeIn = 8000;
+  UpdateTrackObjectFades(a, ListFirstAs<SampleInfo>(&a->pi_Samples));
+  const int32_t saved = Settings().CrossFadePrefFlags;
+  struct Case {
+    uint32_t id;
+    bool selected;  // the later object
+    bool editing;   // the project's crossfade-editing mark
+    LRESULT answer;
+  };
+  const Case cases[] = {
+      {39778, true, false, 1},  {39779, true, false, 1},  {39780, true, false, 1},  {33597, true, false, 1},
+      {33597, true, false, 1},  {33642, true, false, 1},  {33642, true, false, 1},  {39778, false, false, 0},
+      {39779, false, false, 0}, {33597, false, false, 0}, {33642, false, false, 0}, {39747, false, false, 0},
+      {39747, true, false, 0},  {39747, false, true, 1},  {39747, true, true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.id << (c.selected ? " selected" : "") << (c.editing ? " editing" : ""));
+    for (PlayListEntry* o : edittest::TrackObjects(a)) o->ple_Flags &= ~kObjectSelected;
+    if (c.selected) {
+      // An undone or rebuilt list holds other records: the later object is the last.
+      edittest::TrackObjects(a).back()->ple_Flags |= kObjectSelected;
+    }
+    if (c.editing) a->pi_Flags |= 0x20000;
+    const int32_t undo = a->pi_UndoCount;
+    EXPECT_EQ(Answer(c.id), c.answer);
+    a->pi_Flags &= ~0x20000u;
+    if (c.id != 39747) {
+      EXPECT_EQ(a->pi_UndoCount > undo, c.answer == 1) << "a step exactly when it acted";
+    }
+  }
   Settings().CrossFadePrefFlags = saved;
 }
 
@@ -6769,6 +7042,25 @@ TEST_F(DocCommandsTest, AppendAndJoinTakeTheSecondProjectFromTheNextActivatedWin
   EXPECT_EQ(PendingJoinRequest(), JoinRequestKind::kNone);
   EXPECT_EQ(Values(target), targetValues);
   EXPECT_EQ(after->pi_Length, 80);
+
+  // An arrangement's window is a second project as well: the wave goes
+  // into it as one grey object, though the arrangement took the activation.
+  ProjektInfo* vip = Windowed(Arrangement("append-vip", 1, 44100, 1000));
+  ASSERT_TRUE(edittest::TrackObjects(vip).empty());
+  frame_->MDIActivate(static_cast<CFrameWnd*>(source->pi_Window));
+  Range(source, 0, 300);  // the object plays what is marked
+  Send(33058);
+  ASSERT_EQ(PendingJoinRequest(), JoinRequestKind::kAppend);
+  frame_->MDIActivate(static_cast<CFrameWnd*>(vip->pi_Window));
+  ui::testing::Pump();
+  EXPECT_EQ(PendingJoinRequest(), JoinRequestKind::kNone);
+  const std::vector<PlayListEntry*> appendedObjects = edittest::TrackObjects(vip);
+  ASSERT_EQ(appendedObjects.size(), 1u);
+  EXPECT_EQ(appendedObjects[0]->ple_PI, source);
+  EXPECT_EQ(appendedObjects[0]->ple_StartZeit, 0) << "an arrangement without objects takes it at its start";
+  EXPECT_EQ(appendedObjects[0]->ple_EndZeit, 300);
+  EXPECT_EQ(appendedObjects[0]->ple_Colour, 0xC0C0C0u);
+  EXPECT_EQ(Values(source), sourceValues);
 
   ProjektInfo* left = Windowed(Ramp("join-l", 120, false, false, 3));
   ProjektInfo* right = Windowed(Ramp("join-r", 120, false, false, 11));

@@ -2375,6 +2375,40 @@ TEST_F(FrameCommandsTest, RestoringDefaultsRequestsTheRestartAndCloses) {
   frame_ = nullptr;
 }
 
+// The two new arrangements: the empty one of the start and the
+// new-arrangement command, ten minutes long, and the one of a track
+// template, 441000 samples; both 44100 Hz with two tracks at tempo 120 and
+// 384 ticks a quarter, named after what made them.
+TEST_F(FrameCommandsTest, NewArrangementsTakeTheirRateLengthTempoAndName) {
+  struct Case {
+    const char* what;
+    std::function<ProjektInfo*()> make;
+    int64_t length;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"the empty arrangement", [] { return NewVirtualProject(); }, 44100LL * 600, "Project"},
+      {"an arrangement from a track template", [] { return CreateVirtualProject(0); }, 441000, "NEW"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CloseAllProjekte(0);
+    ui::testing::Pump();
+    ProjektInfo* a = c.make();
+    ASSERT_NE(a, nullptr);
+    ui::testing::Pump();
+    EXPECT_EQ(a->pi_Kind, kProjektVirtual);
+    EXPECT_EQ(a->pi_Rate, 44100);
+    EXPECT_EQ(a->pi_Length, c.length);
+    EXPECT_EQ(a->pi_Tempo, 120.0);
+    EXPECT_EQ(a->pi_TicksPerQuarter, 384);
+    EXPECT_EQ(a->pi_Mode, 2);
+    EXPECT_EQ(std::string(a->pi_Name).rfind(c.name, 0), 0u) << a->pi_Name;
+  }
+  CloseAllProjekte(0);
+  ui::testing::Pump();
+}
+
 // A new arrangement, as the start and the new-arrangement command make it,
 // begins its history with its first state: the first edit in it (a volume
 // typed into a track header) is undone by the Undo command and done again

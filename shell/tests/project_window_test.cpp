@@ -6852,7 +6852,12 @@ TEST_F(ProjectWindowTest, FoldMinimiseAndMaximiseShareThePaneByTheLaneStates) {
     SCOPED_TRACE(s.what);
     vip->pi_CurrentTrack = s.current;
     send(s.command, s.shift);
-    for (int t = 0; t < 3; ++t) EXPECT_EQ(tracks[t]->si_Views[0].vm_LaneState, s.states[t]) << t;
+    for (int t = 0; t < 3; ++t) {
+      // Every pane's lane of the track folds, minimises and comes back alike.
+      for (int view = 0; view < 3; ++view) {
+        EXPECT_EQ(tracks[t]->si_Views[view].vm_LaneState, s.states[t]) << "track " << t << ", pane " << view;
+      }
+    }
     expectLanes(s.shares);
     EXPECT_EQ(checked(34405), s.foldCheck);
     EXPECT_EQ(checked(33748), s.minimiseCheck);
@@ -6877,6 +6882,20 @@ TEST_F(ProjectWindowTest, FoldMinimiseAndMaximiseShareThePaneByTheLaneStates) {
     send(34405);
     EXPECT_EQ(tracks[0]->si_Views[0].vm_LaneState, weight);
     expectLanes(weighted);
+  }
+  // Each pane keeps its own weight through a fold; the smallest weights
+  // (up to 2) come back as the default.
+  {
+    struct Pane {
+      int32_t weight, folded, unfolded;
+    };
+    const Pane panes[3] = {{300, -300, 300}, {3, -3, 3}, {2, -2, 0}};
+    for (int view = 0; view < 3; ++view) tracks[0]->si_Views[view].vm_LaneState = panes[view].weight;
+    vip->pi_CurrentTrack = 0;
+    send(34405);
+    for (int view = 0; view < 3; ++view) EXPECT_EQ(tracks[0]->si_Views[view].vm_LaneState, panes[view].folded) << view;
+    send(34405);
+    for (int view = 0; view < 3; ++view) EXPECT_EQ(tracks[0]->si_Views[view].vm_LaneState, panes[view].unfolded) << view;
   }
   // Minimised beside the weighted track: the minimised lane keeps its
   // pixels, the others share the rest by their weights.

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <sys/wait.h>
@@ -819,7 +820,7 @@ TEST_F(StartFrameTest, RecordingAndKeyCaptureRefuseCommands) {
     unsigned id;
     bool blocked;
   } cases[] = {{32899, true}, {33183, true}, {57616, true}, {57631, true}, {42242, true},
-               {57632, false}, {kCmdStepImport, false}, {ID_APP_EXIT, false}};
+               {57615, false}, {57632, false}, {kCmdStepImport, false}, {ID_APP_EXIT, false}};
   RecordState().Recording.store(1);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
@@ -830,6 +831,24 @@ TEST_F(StartFrameTest, RecordingAndKeyCaptureRefuseCommands) {
     if (c.blocked) {
       EXPECT_TRUE(handled);
       EXPECT_EQ(probe.enabled, 0);
+    }
+  }
+  // The refused ids one by one (the sixteen recent files above): each is
+  // refused and its neighbours are not, unless they are refused ids too.
+  constexpr unsigned kRefused[] = {
+      32803, 32899, 32908, 32909, 32912, 32913, 32914, 32915, 32916, 32934, 32984, 32985, 33004, 33058, 33183,
+      33203, 33236, 33279, 33366, 33377, 33378, 33504, 33511, 33538, 33871, 33975, 34477, 39687,
+      // The ids whose texts only the language library carries.
+      33367, 33509, 33510, 33530, 33535, 33558, 33559, 33560, 33561, 33636, 33725, 33743, 33744, 33747, 33888,
+      33902, 33964, 34490, 39720, 39732, 39748, 39750, 39751, 39752, 39754, 39755, 39790, 39801, 42061, 42062,
+      42241, 42242};
+  static_assert(std::size(kRefused) + 16 == 76);
+  const auto refused = [&](unsigned id) {
+    return std::find(std::begin(kRefused), std::end(kRefused), id) != std::end(kRefused);
+  };
+  for (const unsigned id : kRefused) {
+    for (const unsigned near : {id - 1, id, id + 1}) {
+      EXPECT_EQ(IsCommandBlockedWhileRecording(near, nullptr), refused(near)) << near;
     }
   }
   RecordState().Recording.store(0);

@@ -518,18 +518,25 @@ TEST_F(TakeManagerTest, ObjectsMoveToTheirOriginalTime) {
   EXPECT_EQ(arr_->pi_Length, 65 * kSecond);
 }
 
-// Set as the original recording position: the time asked for starts at
-// the object's start; OK keeps it with the object's track as its record
+// Set as the original recording position: the time asked for, in a dialog
+// captioned with the object's name, starts at the object's start; OK keeps it with the object's track as its record
 // track, so that the object moved away comes back there; Cancel sets none.
 TEST_F(TakeManagerTest, SetOriginalPositionIsWhereTheObjectComesBack) {
   b_->ple_Flags &= ~kObjectSelected;
   ASSERT_TRUE(SendAnswered(kCmdSetOriginalPosition, [&](HWND h) { Click(h, IDCANCEL); }));
   Refind();
   EXPECT_EQ(a_->ple_OriginalTime, -1);
+  std::string caption;
   ASSERT_TRUE(SendAnswered(kCmdSetOriginalPosition, [&](HWND h) {
     Grab("original-position");
+    char text[256] = {};
+    GetWindowText(h, text, sizeof text);
+    caption = text;
     Click(h, IDOK);
   }));
+  ASSERT_NE(a_->ple_Name, nullptr);
+  ASSERT_NE(a_->ple_Name[0], '\0');
+  EXPECT_EQ(caption, std::string("Original recording position of \"") + a_->ple_Name + "\"");
   Refind();
   EXPECT_EQ(a_->ple_OriginalTime, 12 * kSecond);
   EXPECT_EQ(a_->ple_RecordTrack, 0);

@@ -108,6 +108,9 @@ TEST_F(ToolsWindowCommandTest, TheStartOpensItByTheKeysTheLastExitStored) {
       {"open at the last exit, at its place", 1, {300, 200, 700, 264}, true, {300, 200, 700, 264}},
       {"other bits beside the open one", 3, {40, 500, 440, 564}, true, {40, 500, 440, 564}},
       {"an empty rectangle stored is no place", 1, {0, 0, 0, 0}, true, {}, true},
+      {"a place without width is none", 1, {300, 200, 300, 264}, true, {}, true},
+      {"a place without height is none", 1, {300, 200, 700, 200}, true, {}, true},
+      {"a place one pixel wide and high is one", 1, {300, 200, 301, 201}, true, {300, 200, 301, 201}},
       {"a place of which only the left edge was stored", 1, {120, -1, -1, -1}, true, {}, true},
       {"closed at the last exit", 0, {300, 200, 700, 264}, false, {}},
       {"closed, other bits set", 2, {300, 200, 700, 264}, false, {}},
@@ -122,8 +125,8 @@ TEST_F(ToolsWindowCommandTest, TheStartOpensItByTheKeysTheLastExitStored) {
     if (c.open && !c.firstPlace) {
       EXPECT_EQ(r.left, c.at.left);
       EXPECT_EQ(r.top, c.at.top);
-      EXPECT_EQ(r.right - r.left, 400) << "the size comes from the skin";
-      EXPECT_EQ(r.bottom - r.top, 64);
+      EXPECT_EQ(r.right - r.left, c.at.right - c.at.left) << "the stored size";
+      EXPECT_EQ(r.bottom - r.top, c.at.bottom - c.at.top);
     }
     if (c.open && c.firstPlace) {
       EXPECT_GT(r.right, r.left) << "shown somewhere on its own";

@@ -442,6 +442,32 @@ TEST(TrackRecordNames, PatternsNumberTheTracksAndKeepEveryNameInTheFolder) {
   }
 }
 
+// The "Names" button's popup opens under the button, at its left edge,
+// wherever the mouse is.
+TEST_F(TrackInfoTest, TheNamesPopupOpensUnderItsButton) {
+  RECT button{}, popup{};
+  int popups = 0;
+  ui::testing::ModalGuard guard(
+      [&](HWND h) {
+        if (GetDlgItem(h, 470) != nullptr) {
+          GetWindowRect(GetDlgItem(h, 470), &button);
+          Click(h, 470);
+          SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+          return;
+        }
+        ++popups;
+        GetWindowRect(h, &popup);
+        ui::testing::Key(VK_ESCAPE);
+      },
+      5000);
+  arr_->pi_CurrentTrack = 0;
+  Send(kCmdTrackInfo);
+  ASSERT_EQ(popups, 1);
+  EXPECT_GT(button.right, button.left);
+  EXPECT_EQ(popup.left, button.left);
+  EXPECT_EQ(popup.top, button.bottom);
+}
+
 // The pattern through the dialog's popup names every track, and a track
 // named "a/b" records into the record folder.
 TEST_F(TrackInfoTest, TheNumberedPatternNamesEveryTrackFromTheThirdTracksName) {
