@@ -1469,6 +1469,58 @@ TEST_F(ViewTrackControlsTest, TheHeaderSlidersStepDragAndResetWithOneUndoStepEac
   }
 }
 
+// A knob dragged past an end of its slider counts the mouse only to 10 px
+// beyond the end: coming back, the value moves from there. Rows at 10 px
+// past each end (all of it counts) and at 11 (the last pixel does not).
+TEST_F(ViewTrackControlsTest, ASliderDragCountsTheMouseOnlyTo10PxPastEachEnd) {
+  ProjektInfo* vip = Arrangement("slider ends", 2, 44100, 400000);
+  CVel4View* view = ShowArrangement(vip, 2);
+  const HWND w = view->m_hWnd;
+  SampleInfo* t = Track(vip, 1);
+  ViewButton* b = GetTrackHeaderButtons(vip, t);
+  ASSERT_NE(b, nullptr);
+  struct Case {
+    const char* what;
+    bool pan;
+    bool right;  // past the right end, else the left
+    int past;    // pixels past the end
+    int back;    // pixels back towards the knob's start
+  };
+  const Case cases[] = {
+      {"volume, 10 px past the right end", false, true, 10, 30},
+      {"volume, 11 px past the right end", false, true, 11, 30},
+      {"volume, 10 px past the left end", false, false, 10, 30},
+      {"volume, 11 px past the left end", false, false, 11, 30},
+      {"pan, 11 px past the right end", true, true, 11, 20},
+      {"pan, 10 px past the left end", true, false, 10, 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int32_t& value = c.pan ? t->si_MixSettings.pan : t->si_MixSettings.volume;
+    value = 0;
+    view->RunLayout();
+    const ViewButton& s = b[c.pan ? kHbPanSlider : kHbVolumeSlider];
+    ASSERT_GT(s.height, 0);
+    const int travel = s.width - s.knobWidth;
+    ASSERT_GT(travel, 0);
+    const int64_t range = static_cast<int64_t>(s.maximum) - s.minimum;
+    const int y = s.y + s.height / 2;
+    const int x0 = s.knobLeft + 3;
+    const int out = c.right ? s.x + s.width + c.past : s.x - c.past;
+    const int counted = c.right ? s.x + s.width + std::min(c.past, 10) : s.x - std::min(c.past, 10);
+    const int in = c.right ? out - c.back : out + c.back;
+    int64_t want = std::clamp<int64_t>(range * (counted - x0) / travel, s.minimum, s.maximum);
+    want = std::clamp<int64_t>(want + range * (in - counted) / travel, s.minimum, s.maximum);
+    ut::Advance(1000);
+    ut::MouseDown(w, POINT{x0, y}, ut::kLeft, ut::kNone);
+    ut::MouseMove(w, POINT{out, y}, ut::kLeft, ut::kNone);
+    ut::MouseMove(w, POINT{in, y}, ut::kLeft, ut::kNone);
+    ut::MouseUp(w, POINT{in, y}, ut::kLeft, ut::kNone);
+    ut::Pump();
+    EXPECT_EQ(value, want);
+  }
+}
+
 // A track routed through the surround panner sits left to right as its pan
 // says: a pan knob reset to the centre puts it in the middle (500 of
 // 1000), a step right moves it with the pan; its surround curve shown
