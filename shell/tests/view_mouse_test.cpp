@@ -327,6 +327,96 @@ TEST_F(ViewMouseTest, HeldArrowsRepeatAndDragsBesideThePaneScroll) {
   EXPECT_EQ(m->vm_First, 94500) << "the release disarms the scrolling";
 }
 
+// A held arrow's repeats at the millisecond that brings them: the first
+// 500 ms after the start, each next one 60 ms after the one before, and
+// not a millisecond sooner; either way by its own direction.
+TEST_F(ViewMouseTest, HeldArrowsRepeatAtTheirMillisecond) {
+  ProjektInfo* p = WaveWindow(400000);
+  Show(p, 500, 300);
+  ViewMapping* m = ShowSection(p, 120000, 180000);
+  struct Tick {
+    uint32_t at;  // ms after the start
+    int moves;    // -1 left, 0 none, 1 right
+  };
+  struct Case {
+    const char* what;
+    int direction;
+    std::vector<Tick> ticks;
+  };
+  const Case cases[] = {
+      {"right", 2, {{499, 0}, {500, 1}, {559, 0}, {560, 1}, {619, 0}, {620, 1}}},
+      {"left", 1, {{499, 0}, {500, -1}, {559, 0}, {560, -1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ShowSection(p, 120000, 180000);
+    const uint32_t start = 5000;
+    StartScrollRepeat(p, c.direction, start);
+    EXPECT_TRUE(IsScrollRepeatRunning());
+    for (const Tick& t : c.ticks) {
+      const int64_t before = m->vm_First;
+      ScrollRepeatTick(start + t.at);
+      const int64_t moved = m->vm_First - before;
+      EXPECT_EQ(moved > 0 ? 1 : moved < 0 ? -1 : 0, t.moves) << t.at;
+    }
+    StopScrollRepeat();
+    EXPECT_FALSE(IsScrollRepeatRunning());
+    const int64_t stopped = m->vm_First;
+    ScrollRepeatTick(start + 10000);
+    EXPECT_EQ(m->vm_First, stopped) << "a stopped repeat steps no more";
+  }
+}
+
+// A range drag's pointer beside the 500 px pane showing 50000 samples
+// scrolls 200 samples a pixel it is out, and Ctrl widens the section by
+// 150 a pixel on each side: a pointer on the pane's first or last column
+// does nothing, one a column beyond it scrolls. Near the end the scroll
+// stops at the project's end and the widening at its last sample.
+TEST_F(ViewMouseTest, ADragBesideThePaneScrollsByTheColumnsItIsOut) {
+  ProjektInfo* p = WaveWindow(400000);
+  CVel4View* view = Show(p, 500, 300);
+  ViewMapping* m = GetMasterMapping(p, 0);
+  ASSERT_EQ(m->vm_X0, 0);
+  ASSERT_EQ(m->vm_Width, 500);
+  const int y = LaneY(p, 0);
+  struct Case {
+    const char* what;
+    int64_t first;
+    int x;
+    bool ctrl;
+    int64_t wantFirst, wantLast;
+  };
+  const Case cases[] = {
+      {"on the first column", 100000, 0, false, 100000, 150000},
+      {"a column left of it", 100000, -1, false, 99800, 149800},
+      {"three columns left", 100000, -3, false, 99400, 149400},
+      {"on the last column", 100000, 499, false, 100000, 150000},
+      {"a column right of it", 100000, 500, false, 100200, 150200},
+      {"left, near the start", 100, -1, false, 0, 50000},
+      {"right, near the end", 349950, 500, false, 350000, 400000},
+      {"Ctrl on the first column", 100000, 0, true, 100000, 150000},
+      {"Ctrl, a column left", 100000, -1, true, 99850, 150150},
+      {"Ctrl, a column right", 100000, 500, true, 99850, 150150},
+      {"Ctrl near the end", 349950, 500, true, 349800, 399999},
+      {"Ctrl near the start", 100, -1, true, 0, 50250},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ut::Advance(1000);
+    ShowSection(p, c.first, c.first + 50000);
+    ut::MouseDown(view->m_hWnd, POINT{250, y});
+    ut::Advance(300);
+    ut::MouseMove(view->m_hWnd, POINT{c.x, y}, ut::kLeft);
+    ASSERT_EQ(m->vm_First, c.first) << "the move alone scrolls nothing";
+    if (c.ctrl) ut::KeyDown(VK_CONTROL);
+    Tick(30);
+    if (c.ctrl) ut::KeyUp(VK_CONTROL);
+    EXPECT_EQ(m->vm_First, c.wantFirst);
+    EXPECT_EQ(m->vm_Last, c.wantLast);
+    ut::MouseUp(view->m_hWnd, POINT{c.x, y});
+  }
+}
+
 // Ranges drawn, clicked, extended and moved with the mouse.
 TEST_F(ViewMouseTest, RangesFollowClicksDragsAndShift) {
   ProjektInfo* p = WaveWindow(100000);
