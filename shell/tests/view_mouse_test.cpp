@@ -513,6 +513,11 @@ TEST_F(ViewMouseTest, APressInsideTheRangeHoldsItsTracksOnlyStrictlyInsideItsVal
       {"the track the span's last", at - 1000, at + 1000, v + 1, v - 1, 0, 2, 1, 0, 2},
       {"the track after the span", at - 1000, at + 1000, v + 1, v - 1, 0, 1, 0, 2, 2},
       {"at the range's start", at, at + 1000, v + 1, v - 1, 1, 4, 0, 2, 2},
+      {"a sample after the range's start", at - 1, at + 1000, v + 1, v - 1, 1, 4, 1, 1, 4},
+      {"at the range's end", at - 1000, at, v + 1, v - 1, 1, 4, 0, 2, 2},
+      {"a sample before the range's end", at - 1000, at + 1, v + 1, v - 1, 1, 4, 1, 1, 4},
+      {"the track the span's first", at - 1000, at + 1000, v + 1, v - 1, 2, 4, 1, 2, 4},
+      {"the track before the span", at - 1000, at + 1000, v + 1, v - 1, 3, 4, 0, 2, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -524,6 +529,95 @@ TEST_F(ViewMouseTest, APressInsideTheRangeHoldsItsTracksOnlyStrictlyInsideItsVal
     EXPECT_EQ(s.md_AnchorTrack, c.anchorTrack);
     EXPECT_EQ(s.md_SpanTrack, c.spanTrack);
     ut::MouseUp(w, POINT{x, y});
+  }
+}
+
+// In a wave a press is inside the range from its first sample up to, not
+// including, its end, and at any value between its top and bottom, both
+// included, whichever of the two is the larger.
+TEST_F(ViewMouseTest, APressInAWavesRangeCountsItsStartAndValueEdgesInside) {
+  ProjektInfo* p = WaveWindow(100000);
+  CVel4View* view = Show(p);
+  const HWND w = view->m_hWnd;
+  const int x = 200, y = LaneY(p, 0);
+  const ViewMapping* lane = FindPaneMappingAt(p, x, y);
+  ASSERT_NE(lane, nullptr);
+  const int32_t v = static_cast<int32_t>(PixelYToValue(lane, y));
+  const int64_t at = PixelToPosition(GetMasterMapping(p, 0), x);
+  const struct {
+    const char* what;
+    int64_t left, right;
+    int32_t top, bottom;
+    int inside;
+  } cases[] = {
+      {"strictly inside", at - 1000, at + 1000, v + 1, v - 1, 1},
+      {"at the range's start", at, at + 1000, v + 1, v - 1, 1},
+      {"a sample before it", at + 1, at + 1000, v + 1, v - 1, 0},
+      {"at the range's end", at - 1000, at, v + 1, v - 1, 0},
+      {"a sample before the end", at - 1000, at + 1, v + 1, v - 1, 1},
+      {"on the top edge", at - 1000, at + 1000, v, v - 1, 1},
+      {"on the bottom edge", at - 1000, at + 1000, v + 1, v, 1},
+      {"above the top", at - 1000, at + 1000, v - 1, v - 2, 0},
+      {"below the bottom", at - 1000, at + 1000, v + 2, v + 1, 0},
+      {"top and bottom the other way round", at - 1000, at + 1000, v - 1, v + 1, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ut::Advance(1000);
+    p->pi_RangeInfo = RangeInfo{c.left, c.right, c.top, c.bottom, 0, 0};
+    ut::MouseDown(w, POINT{x, y});
+    EXPECT_EQ(GetMouseDragState().md_InsideRange, c.inside);
+    ut::MouseUp(w, POINT{x, y});
+  }
+}
+
+// A release is a click, which leaves a cursor at the dragged range's
+// first end, when it comes within 100 ms of the press and at most 9 px from it both
+// ways, or exactly where the press was; a release at 100 ms or 10 px out
+// keeps the range it dragged. (Without the drag-start test, so that the
+// first move drags at once.)
+TEST_F(ViewMouseTest, AReleaseIsAClickUpTo99MsAnd9PxFromThePress) {
+  ProjektInfo* p = WaveWindow(100000);
+  // The option words are the program's, shared by every window: put back.
+  struct Restore {
+    uint32_t& word;
+    const uint32_t saved = word;
+    ~Restore() { word = saved; }
+  } restore{ViewOptionWords()[p->pi_ViewOptionSet]};
+  restore.word &= ~kViewDragStartTest;
+  CVel4View* view = Show(p);
+  const HWND w = view->m_hWnd;
+  const ViewMapping* m = GetMasterMapping(p, 0);
+  const int x = 200, y = LaneY(p, 0);
+  auto pos = [&](int px) { return PixelToPosition(m, px); };
+  struct Case {
+    const char* what;
+    uint32_t heldMs;
+    int dx, dy;
+    bool click;
+  };
+  const Case cases[] = {
+      {"99 ms, 9 px right", 99, 9, 0, true},
+      {"100 ms, 9 px right", 100, 9, 0, false},
+      {"99 ms, 10 px right", 99, 10, 0, false},
+      {"99 ms, 9 px left", 99, -9, 0, true},
+      {"99 ms, 10 px left", 99, -10, 0, false},
+      {"99 ms, 5 px right and 9 down", 99, 5, 9, true},
+      {"99 ms, 5 px right and 10 down", 99, 5, 10, false},
+      {"99 ms, 5 px right and 10 up", 99, 5, -10, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ut::Advance(1000);
+    p->pi_RangeInfo = RangeInfo{0, 0, 32767, -32768, 0, 0};
+    ut::MouseDown(w, POINT{x, y});
+    ut::Advance(c.heldMs);
+    ut::MouseMove(w, POINT{x + c.dx, y + c.dy}, ut::kLeft);
+    ut::MouseUp(w, POINT{x + c.dx, y + c.dy});
+    const int64_t far = pos(x + c.dx);
+    const int64_t first = std::min(pos(x), far);
+    EXPECT_EQ(p->pi_RangeInfo.ri_Left, first);
+    EXPECT_EQ(p->pi_RangeInfo.ri_Right, c.click ? first : std::max(pos(x), far));
   }
 }
 
