@@ -51,6 +51,7 @@
 #include "shell/view/drag_out.h"
 #include "shell/view/button_tips.h"
 #include "engine/core/time_units.h"
+#include "engine/core/runtime.h"
 #include "shell/dialogs/tooltip.h"
 #include "shell/view/sample_drawing.h"
 #include "engine/edit/wave_undo.h"
@@ -585,6 +586,7 @@ TEST_F(ViewMouseTest, AReleaseIsAClickUpTo99MsAnd9PxFromThePress) {
     ~Restore() { word = saved; }
   } restore{ViewOptionWords()[p->pi_ViewOptionSet]};
   restore.word &= ~kViewDragStartTest;
+  p->pi_TimeUnit = kUnitSamples;
   CVel4View* view = Show(p);
   const HWND w = view->m_hWnd;
   const ViewMapping* m = GetMasterMapping(p, 0);
@@ -613,11 +615,17 @@ TEST_F(ViewMouseTest, AReleaseIsAClickUpTo99MsAnd9PxFromThePress) {
     ut::MouseDown(w, POINT{x, y});
     ut::Advance(c.heldMs);
     ut::MouseMove(w, POINT{x + c.dx, y + c.dy}, ut::kLeft);
+    SetStatusText("before", 0);
     ut::MouseUp(w, POINT{x + c.dx, y + c.dy});
     const int64_t far = pos(x + c.dx);
-    const int64_t first = std::min(pos(x), far);
+    const int64_t first = std::min(pos(x), far), last = std::max(pos(x), far);
     EXPECT_EQ(p->pi_RangeInfo.ri_Left, first);
-    EXPECT_EQ(p->pi_RangeInfo.ri_Right, c.click ? first : std::max(pos(x), far));
+    EXPECT_EQ(p->pi_RangeInfo.ri_Right, c.click ? first : last);
+    // The status line tells what the release left.
+    const std::string n = std::to_string(first);
+    EXPECT_EQ(StatusPaneText(0), c.click ? "P: " + n
+                                         : "S: " + n + "  L: " + std::to_string(last - first) +
+                                               " E: " + std::to_string(last));
   }
 }
 
