@@ -268,6 +268,45 @@ TEST_F(ViewTrackControlsTest, AClickRemovesThePointUnderItOrAddsOneOnTheCurveOrA
   }
 }
 
+// The envelope tool's press beside the curve adds a point only when its
+// release is a click: within 100 ms and at most 9 px from the press both
+// ways; a release at 100 ms or 10 px out adds none.
+TEST_F(ViewTrackControlsTest, ACurveClickAddsAPointUpTo99MsAnd9PxFromThePress) {
+  ProjektInfo* vip = Arrangement("env-click", 2, 44100, 400000);
+  Settings().MouseMode = kModeCurve;
+  SampleInfo* t = Track(vip, 0);
+  CVel4View* view = ShowArrangement(vip, 2);
+  const HWND w = view->m_hWnd;
+  struct Case {
+    const char* what;
+    uint32_t heldMs;
+    int dx, dy;
+    bool adds;
+  };
+  const Case cases[] = {
+      {"99 ms, 9 px right", 99, 9, 0, true},     {"100 ms, in place", 100, 0, 0, false},
+      {"99 ms, 10 px right", 99, 10, 0, false},  {"99 ms, 9 px left", 99, -9, 0, true},
+      {"99 ms, 10 px left", 99, -10, 0, false},  {"99 ms, 9 px down", 99, 0, 9, true},
+      {"99 ms, 10 px down", 99, 0, 10, false},   {"99 ms, 10 px up", 99, 0, -10, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    t->si_MixFlags |= kTrackVolumeEnvelopeShown;
+    while (auto* p = ListFirstAs<RubberListEntry>(&t->si_Envelopes[0].points)) RemoveEnvelopePoint(&t->si_Envelopes[0], p);
+    ASSERT_NE(AddTrackEnvelopePoint(t, 100000, 0, 0, kEnvVolume, true), nullptr);
+    ASSERT_NE(AddTrackEnvelopePoint(t, 300000, 20000, 0, kEnvVolume, true), nullptr);
+    const size_t before = Points(t, 0).size();
+    const float curve = static_cast<float>(GetTrackEnvelopeValue(vip, t, 200000, 0, nullptr, nullptr));
+    const int x = X(vip, 0, 200000), y = Y(vip, 0, curve) + 40;
+    ut::Advance(1000);
+    ut::MouseDown(w, POINT{x, y});
+    ut::Advance(c.heldMs);
+    ut::MouseMove(w, POINT{x + c.dx, y + c.dy}, ut::kLeft);
+    ut::MouseUp(w, POINT{x + c.dx, y + c.dy});
+    EXPECT_EQ(Points(t, 0).size(), before + (c.adds ? 1 : 0));
+  }
+}
+
 // A press on a point selects it and drags it with every selected point;
 // no point passes a fixed neighbour. Shift-click selects a span of one
 // envelope, Ctrl-click toggles, a point of another envelope starts afresh.
