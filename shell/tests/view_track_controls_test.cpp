@@ -3565,6 +3565,15 @@ TEST_F(ViewTrackControlsTest, TheTimeFieldsFollowTheirGroupAndStopBeforeTheZoomB
         ++shown;
         EXPECT_EQ(g->timeFieldKind[pane][k], kinds[c.group[pane]][k]);
         EXPECT_LT(f.x + f.width, zoomLeft);
+        // 120 x 16 px, 10 px apart, on the button row's last row but one,
+        // from 2 px right of pane 0's channel buttons or 1 px inside the row.
+        const RECT row = PaneButtonRow(view->Layout().panes[pane]);
+        const int first = pane == 0 ? right.x + right.width + 2 : row.left + 1;
+        EXPECT_EQ(f.x, first + 130 * k);
+        EXPECT_EQ(f.y, row.bottom - 17);
+        EXPECT_EQ(f.width, 120);
+        EXPECT_EQ(f.height, 16);
+        EXPECT_EQ(f.flags, 0x140u);
         if (pane == 0) {
           EXPECT_GT(f.x, right.x + right.width) << "right of the channel buttons";
         }
@@ -3577,6 +3586,41 @@ TEST_F(ViewTrackControlsTest, TheTimeFieldsFollowTheirGroupAndStopBeforeTheZoomB
       EXPECT_EQ(shown, c.shown[pane]);
     }
   }
+  // The last field shown ends at least a pixel left of the zoom buttons:
+  // a pane a pixel narrower than that for the third field shows two.
+  words[wave->pi_ViewOptionSet] = word & ~0x20000u;
+  wave->pi_Flags &= ~0x100000u;
+  wave->pi_Displays = 1;
+  CVel4View* wide = Show(wave, 900, 400);
+  ViewButtonGroups* g = GetViewButtons(wave);
+  const RECT whole = wide->Layout().panes[0];
+  const int first = g->headerRow[8].x + g->headerRow[8].width + 2;
+  int zoomInset = 0;  // from the pane's right end to the zoom buttons' left
+  for (int kind = 0; kind < kPaneButtonKinds; ++kind) {
+    if (g->pane[kind][0].height > 0) zoomInset = std::max<int>(zoomInset, whole.right - g->pane[kind][0].x);
+  }
+  const int fits = first + 2 * 130 + 120 + 1 + zoomInset;  // the right end where the third just fits
+  for (const int end : {fits, fits - 1}) {
+    SCOPED_TRACE(testing::Message() << "a pane ending at " << end);
+    const RECT pane{whole.left, whole.top, end, whole.bottom};
+    PlacePaneButtons(wave, &pane, 1);
+    PlaceTimeFields(wave, &pane, 1);
+    EXPECT_EQ(g->timeField[0][1].height, 16);
+    EXPECT_EQ(g->timeField[0][2].height > 0, end == fits);
+  }
+  // A button row needs more than 2 px above the fields' 16.
+  int tried = 0;
+  for (int height = 1; height <= 80; ++height) {
+    const RECT pane{whole.left, whole.bottom - height, whole.right, whole.bottom};
+    const RECT row = PaneButtonRow(pane);
+    const int room = row.bottom - row.top;
+    if (room != 18 && room != 19) continue;
+    SCOPED_TRACE(testing::Message() << "a button row of " << room << " px");
+    ++tried;
+    PlaceTimeFields(wave, &pane, 1);
+    EXPECT_EQ(g->timeField[0][0].height > 0, room == 19);
+  }
+  EXPECT_EQ(tried, 2) << "both rows were laid out";
 }
 
 // The mixer's switch groups through the header clicks: a track of a mute
