@@ -6300,6 +6300,45 @@ TEST_F(ProjectWindowTest, MarkerKeysSetNumberedMarkersWithAnUndoStep) {
   EXPECT_EQ(SettingsFlag(5, kFlags5MarkersAtRecordPosition), before);
 }
 
+// A marker named in its dialog takes the bar kind for a name starting
+// "Bar" and the quarter kind for one starting "Quar", in any case, and
+// neither for a name a letter short of them. Setting one counts as a
+// change of an arrangement, not of a wave or of an arrangement's wave view.
+TEST_F(ProjectWindowTest, ANamedMarkerTakesItsKindFromItsNameAndCountsAsAChange) {
+  ::RegisterStandardControls();
+  ProjektInfo* wave = Wave("kind-wave", 20000);
+  ProjektInfo* vip = Arrangement("kind-arr", 2, 44100, 20000);
+  ProjektInfo* view = Arrangement("kind-view", 2, 44100, 20000);
+  view->pi_Flags |= kPiWaveView;
+  struct Case {
+    ProjektInfo* project;
+    const char* name;
+    uint32_t kind;  // of kMarkerBar | kMarkerQuarter
+    int changes;
+  };
+  const Case cases[] = {
+      {vip, "Bar 3", kMarkerBar, 1},   {vip, "bar", kMarkerBar, 1},         {vip, "Ba", 0, 1},
+      {vip, "Quarter", kMarkerQuarter, 1}, {vip, "QUAR", kMarkerQuarter, 1}, {vip, "Qua", 0, 1},
+      {vip, "Verse", 0, 1},            {wave, "Bar 1", kMarkerBar, 0},       {view, "Verse", 0, 0},
+  };
+  int64_t at = 100;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int64_t changes = c.project->pi_ChangeCount;
+    const std::string name = c.name;
+    ui::win::SetModalLoopHook([name](HWND h) {
+      ::SetDlgItemText(h, 101, name.c_str());
+      ::SendMessage(h, WM_COMMAND, IDOK, 0);
+    });
+    MarkerListEntry* m = SetMarker(c.project, -2, false, false, at += 100, false);
+    ui::win::SetModalLoopHook({});
+    ASSERT_NE(m, nullptr);
+    EXPECT_STREQ(m->ml_Name, c.name);
+    EXPECT_EQ(m->ml_TypeBits & (kMarkerBar | kMarkerQuarter), c.kind);
+    EXPECT_EQ(c.project->pi_ChangeCount, changes + c.changes);
+  }
+}
+
 // An audio file loaded by path: alone it becomes a wave project; into an
 // arrangement with insert an object there; a minimised arrangement counts
 // as no target; a missing file gives null, and the loading bit is clear
