@@ -5344,6 +5344,54 @@ TEST_F(ProjectWindowTest, ADialogPreviewGivesEveryVisibleTrackItsLane) {
   }
   p->pi_VisibleStartChannels[0] = 0;
   p->pi_VisibleEndChannels[0] = 3;
+  // Down the middle column in the dialog: the lanes drawn 4 px apart
+  // from the control's top, the copy starting 15 px above it and ending
+  // 16 px below its bottom, 3 more for two tracks.
+  const auto column = [&] {
+    const QImage whole = ui::testing::Snapshot(dialog.m_hWnd);
+    RECT window{};
+    ::GetWindowRect(dialog.m_hWnd, &window);
+    POINT origin{0, 0};
+    ::ClientToScreen(dialog.m_hWnd, &origin);
+    std::vector<COLORREF> out;
+    for (int y = r.top - 16; y <= r.bottom + 8; ++y) {
+      out.push_back(ui::testing::PixelAt(whole, origin.x - window.left + r.left + w / 2, origin.y - window.top + y));
+    }
+    return out;
+  };
+  const std::vector<COLORREF> bare = column();
+  const COLORREF lane = GetPreviewColours().background;
+  for (const int tracks : {3, 2}) {
+    SCOPED_TRACE(testing::Message() << tracks << " tracks");
+    p->pi_VisibleEndChannels[0] = tracks;
+    p->pi_Mode = tracks;
+    WaveDrawOptions options;
+    ASSERT_EQ(DrawProjectPreview(p, &dialog, nullptr, &options), 1);
+    const std::vector<COLORREF> drawn = column();
+    const int height = (h - 2) / tracks + 2;
+    const int end = h + (tracks == 2 ? 3 : 0);  // the copy's last row below the control's top
+    enum Kind { kBare, kCopied, kLane, kGap };
+    const std::vector<std::pair<int, Kind>> rows = {
+        {-16, kBare},  {-15, kCopied},           {0, kLane},
+        {height + 3, kGap}, {height + 4, kLane}, {end, kLane}, {end + 1, kBare},
+    };
+    for (const auto& [at, kind] : rows) {
+      SCOPED_TRACE(testing::Message() << "row " << at);
+      const size_t i = static_cast<size_t>(at + 16);
+      if (kind == kBare) {
+        EXPECT_EQ(drawn[i], bare[i]);
+      } else if (kind == kLane) {
+        EXPECT_EQ(drawn[i], lane);
+      } else {
+        EXPECT_NE(drawn[i], lane);
+        if (kind == kCopied) {
+          EXPECT_NE(drawn[i], bare[i]);
+        }
+      }
+    }
+  }
+  p->pi_Mode = 3;
+  p->pi_VisibleEndChannels[0] = 3;
   dialog.DestroyWindow();
 }
 
