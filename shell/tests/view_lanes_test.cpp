@@ -49,6 +49,7 @@
 #include "engine/services/cd_markers.h"
 #include "engine/recording/punch_markers.h"
 #include "shell/view/view_draw.h"
+#include "shell/view/track_headers.h"
 #include "engine/playback/object_positions.h"
 #include "engine/tests/edit_object_util.h"
 
@@ -146,6 +147,27 @@ class ViewLanes : public projecttest::ProjectTest {
     return p;
   }
 };
+
+// A lane's height inside its share of the pane: 2 px less, or with the
+// separators 6 px less above 20 px, 4 px less above 8 and 3 px less from
+// there down, never below a pixel.
+TEST_F(ViewLanes, ALanesHeightLeavesRoomForItsSeparator) {
+  ProjektInfo* arr = Arrangement("lane heights", 2, 44100, 40000);
+  ASSERT_NE(arr, nullptr);
+  struct Case {
+    bool separators;
+    int share, height;
+  };
+  const Case cases[] = {
+      {false, 40, 38}, {false, 3, 1}, {false, 2, 1},  {true, 40, 34}, {true, 21, 15}, {true, 20, 16},
+      {true, 9, 5},    {true, 8, 5},  {true, 4, 1},   {true, 3, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.share << (c.separators ? " px with separators" : " px"));
+    ScopedViewOptions options(arr, c.separators ? kViewOptTrackSeparators : 0, 0);
+    EXPECT_EQ(TrackLaneInnerHeight(arr, c.share), c.height);
+  }
+}
 
 // Every column of a lane, from 3 pixels a frame to many overview blocks a
 // pixel, in a lane of its own and clipped inside an object box: the
