@@ -665,6 +665,26 @@ TEST_F(ViewLanes, SmallLanesShowBoxesAndLoopsShowSeams) {
     EXPECT_EQ(waves > 0, c.repeatedWave) << c.name;
     EXPECT_EQ(seams, 1) << c.name;
   }
+  // Seams come no closer than 3 px: a loop of 3 px shows each one, a loop
+  // of 2 px every other one.
+  const struct {
+    int64_t loopStart;  // to the loop's end at 2000, 10 frames a pixel
+    int step;           // pixels between the seams shown
+  } spacings[] = {{1970, 3}, {1980, 4}};
+  for (const auto& c : spacings) {
+    SCOPED_TRACE(testing::Message() << "a loop of " << (2000 - c.loopStart) / 10 << " px");
+    o->ple_LoopStart = c.loopStart;
+    o->ple_LoopEnd = 2000;
+    Canvas canvas(2000, 60);
+    ViewMapping m{0, 0, 2000, 60, 32767.0f, -32768.0f, 0, 20000};
+    DrawLaneObjects(vip, canvas.dc, track, &m);
+    std::vector<int> seams, want;
+    for (int x = 199; x < 260; ++x) {
+      if (::GetPixel(canvas.dc, x, 5) == 0) seams.push_back(x);
+    }
+    for (int x = 200; x < 260; x += c.step) want.push_back(x);
+    EXPECT_EQ(seams, want);
+  }
 }
 
 // An object's waveform follows its fades (not with the set's bare-wave
