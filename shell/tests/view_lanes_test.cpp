@@ -819,6 +819,67 @@ TEST_F(ViewLanes, TheEditedObjectKeepsItsChosenColourWhileSelected) {
   }
 }
 
+// The object the object editor shows gets an amber band along a lane of
+// more than 12 px, from a pixel inside its left edge to a pixel inside its
+// right, on the lane's 4th to 2nd last rows; an object being recorded gets
+// its record mark, a red dot in a white square, at the top of its end
+// when more than 10 px lie between its label and its end.
+TEST_F(ViewLanes, TheEditedAndTheRecordedObjectsMarksNeedTheirRoom) {
+  constexpr COLORREF kAmber = 0x00C8FF, kRed = 0x0000FF;
+  struct Case {
+    const char* what;
+    uint32_t state;
+    int height;   // the lane's
+    int64_t end;  // the object's, 10 frames a pixel from 0
+    int bandLeft, bandRight;  // the band's columns, -1: none
+    bool recordMark;
+  };
+  // The record mark's label starts a pixel and a handle's width (6) in.
+  const Case cases[] = {
+      {"edited, a lane of 13 px", kObjectEditorMark, 13, 2000, 1, 198, false},
+      {"edited, a lane of 12 px", kObjectEditorMark, 12, 2000, -1, -1, false},
+      {"edited, 3 px wide", kObjectEditorMark, 13, 30, 1, 1, false},
+      {"edited, 2 px wide", kObjectEditorMark, 13, 20, -1, -1, false},
+      {"recorded, a lane of 13 px", kObjectRecording, 13, 2000, -1, -1, true},
+      {"recorded, a lane of 12 px", kObjectRecording, 12, 2000, -1, -1, false},
+      {"recorded, 11 px after its label", kObjectRecording, 13, 180, -1, -1, true},
+      {"recorded, 10 px after its label", kObjectRecording, 13, 170, -1, -1, false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string tag = std::to_string(++n);
+    ProjektInfo* src = Wave(("marks-src" + tag).c_str(), 2000);
+    ProjektInfo* vip = Arrangement(("marks-arr" + tag).c_str(), 1, 44100, 2000);
+    ASSERT_NE(src, nullptr);
+    ASSERT_NE(vip, nullptr);
+    PlayListEntry* o = edittest::PlaceObject(vip, src, 0, 0, 0, c.end, false);
+    ASSERT_NE(o, nullptr);
+    o->ple_State |= c.state;
+    Canvas canvas(220, 20);
+    ViewMapping m{0, 0, 200, c.height, 32767.0f, -32768.0f, 0, 2000};
+    DrawLaneObjects(vip, canvas.dc, ListFirstAs<SampleInfo>(&vip->pi_Samples), &m);
+    int left = -1, right = -1, top = -1, bottom = -1;
+    for (int y = 0; y < 20; ++y) {
+      for (int x = 0; x < 220; ++x) {
+        if (::GetPixel(canvas.dc, x, y) != kAmber) continue;
+        left = left < 0 ? x : std::min(left, x);
+        right = std::max(right, x);
+        top = top < 0 ? y : top;
+        bottom = y;
+      }
+    }
+    EXPECT_EQ(left, c.bandLeft);
+    EXPECT_EQ(right, c.bandRight);
+    if (c.bandLeft >= 0) {
+      EXPECT_EQ(top, c.height - 4);
+      EXPECT_EQ(bottom, c.height - 2);
+    }
+    const int xEnd = static_cast<int>(c.end / 10);
+    EXPECT_EQ(::GetPixel(canvas.dc, xEnd - 6, 6) == kRed, c.recordMark) << "the dot";
+  }
+}
+
 // Automatic scaling: the lane's value range from the loudest visible part
 // of the objects; silent objects give 2 x 128 above the bottom value.
 TEST_F(ViewLanes, AutoScaleFollowsTheVisibleObjects) {
