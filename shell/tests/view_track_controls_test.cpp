@@ -3,6 +3,7 @@
 // frame, the document's envelope and bus commands through the frame, and
 // the record and indicator switches the headers use. Undo after each edit.
 #include <gtest/gtest.h>
+#include <array>
 
 #include <algorithm>
 #include <atomic>
@@ -1427,6 +1428,110 @@ TEST_F(ViewTrackControlsTest, TheVerticalZoomIsResetUnlessTheLanesScaleThemselve
     EXPECT_EQ(m->vm_ValueBottom, autoScale ? bottom / 4 : bottom) << autoScale;
   }
   ViewOptionWords2()[set] = words2;
+}
+
+// Every button of a track header at its pixels, for a header 200 px wide
+// from y 100: the title and the lane-size box in its top row, the six
+// switches 18 px apart, the volume and pan rows under the meters, then
+// the input switch and the record device in a row of their own when the
+// header reaches 2 px below that row and the output row under it (else
+// all four in one row); a row that does not end 2 px inside the header's
+// bottom stays hidden, and a header under 36 px keeps its title row alone.
+// The strip above the column holds the mute, solo and bus indicators,
+// 20 px apart.
+TEST_F(ViewTrackControlsTest, EveryHeaderButtonStandsAtItsPixels) {
+  ProjektInfo* vip = Arrangement("header pixels", 1, 44100, 400000);
+  SampleInfo* t = Track(vip, 0);
+  uint32_t& word = ViewOptionWords()[vip->pi_ViewOptionSet];
+  struct Restore {
+    uint32_t& word;
+    const uint32_t saved = word;
+    ~Restore() { word = saved; }
+  } restore{word};
+  word |= kViewTrackHeaders;
+  using Box = std::array<int, 4>;  // x, y, width, height; height 0: hidden
+  const Box none{0, 0, 0, 0};
+  struct Case {
+    const char* what;
+    int bottom;
+    bool half;  // the left half of a linked pair: one channel, a link button
+    std::map<int, Box> boxes;
+  };
+  const std::map<int, Box> top = {
+      {kHbLaneSize, {183, 103, 12, 12}}, {kHbTrackInfo, {4, 103, 177, 12}}, {kHbMute, {6, 120, 14, 14}},
+      {kHbSolo, {24, 120, 14, 14}},      {kHbRecord, {42, 120, 14, 14}},    {kHbLock, {60, 120, 14, 14}},
+      {kHbVolumeEnvelope, {78, 120, 14, 14}}};
+  const auto with = [&](std::map<int, Box> more) {
+    std::map<int, Box> all = top;
+    for (const auto& [k, v] : more) all[k] = v;
+    return all;
+  };
+  const std::map<int, Box> rows = {{kHbVolumeSlider, {6, 155, 148, 10}}, {kHbVolumeField, {158, 154, 38, 12}},
+                                   {kHbPanSlider, {6, 171, 148, 10}},    {kHbPanField, {158, 170, 38, 12}}};
+  const auto withRows = [&](std::map<int, Box> more) {
+    std::map<int, Box> all = with(rows);
+    all[kHbPanEnvelope] = Box{96, 120, 14, 14};
+    for (const auto& [k, v] : more) all[k] = v;
+    return all;
+  };
+  const Case cases[] = {
+      {"two rows under the pan row", 216, false,
+       withRows({{kHbInputSwitch, {6, 186, 14, 12}},
+                 {kHbRecordDevice, {22, 186, 174, 12}}, {kHbOutput, {6, 202, 150, 12}},
+                 {kHbTrackType, {160, 202, 36, 12}}})},
+      {"a pixel short of two rows", 215, false,
+       withRows({{kHbInputSwitch, {6, 186, 14, 12}},
+                 {kHbRecordDevice, {22, 186, 65, 12}}, {kHbOutput, {91, 186, 65, 12}},
+                 {kHbTrackType, {160, 186, 36, 12}}})},
+      {"a pair's half: its link, no pan curve", 215, true,
+       withRows({{kHbPanEnvelope, none}, {kHbStereoLink, {169, 103, 12, 12}}, {kHbTrackInfo, {4, 103, 163, 12}},
+                 {kHbInputSwitch, {6, 186, 14, 12}}, {kHbRecordDevice, {22, 186, 65, 12}},
+                 {kHbOutput, {91, 186, 65, 12}}, {kHbTrackType, {160, 186, 36, 12}}})},
+      {"room for the row under the pan row", 200, false,
+       withRows({{kHbInputSwitch, {6, 186, 14, 12}}, {kHbRecordDevice, {22, 186, 65, 12}},
+                 {kHbOutput, {91, 186, 65, 12}}, {kHbTrackType, {160, 186, 36, 12}}})},
+      {"a pixel short of it", 199, false, withRows({})},
+      {"room for the pan row", 184, false, withRows({})},
+      {"a pixel short of it", 183, false,
+       with({{kHbPanEnvelope, {96, 120, 14, 14}}, {kHbVolumeSlider, {6, 155, 148, 10}},
+             {kHbVolumeField, {158, 154, 38, 12}}})},
+      {"36 px: room for the switches", 136, false, with({{kHbPanEnvelope, {96, 120, 14, 14}}})},
+      {"35 px: the title row alone", 135, false,
+       {{kHbLaneSize, {183, 103, 12, 12}}, {kHbTrackInfo, {4, 103, 177, 12}}}},
+  };
+  const int all[] = {kHbMute,        kHbSolo,      kHbLock,        kHbRecord,     kHbTrackInfo,  kHbVolumeEnvelope, kHbStereoLink,
+                     kHbPanEnvelope, kHbVolumeSlider, kHbPanSlider, kHbVolumeField, kHbPanField, kHbTrackType,
+                     kHbLaneSize,    kHbRecordDevice, kHbOutput,    kHbInputSwitch};
+  const uint32_t flags = t->si_Flags;
+  const int channels = t->si_Channels;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.what << ", bottom " << c.bottom);
+    t->si_Flags = c.half ? (flags & ~kSiStereo) | kSiLeftTrack : (flags | kSiStereo) & ~(kSiLeftTrack | kSiRightTrack);
+    t->si_Channels = c.half ? 1 : 2;
+    t->si_Views[0].vm_X0 = 200;
+    t->si_Views[0].vm_Y0 = 100;
+    t->si_Views[0].vm_Height = c.bottom - 100;
+    PlaceTrackHeaderButtons(vip, 0, 0);
+    const ViewButton* b = GetTrackHeaderButtons(vip, t);
+    ASSERT_NE(b, nullptr);
+    for (const int k : all) {
+      SCOPED_TRACE(testing::Message() << "button " << k);
+      const auto it = c.boxes.find(k);
+      const Box want = it != c.boxes.end() ? it->second : none;
+      if (want[3] == 0) {
+        EXPECT_EQ(b[k].height, 0);
+      } else {
+        EXPECT_EQ((Box{b[k].x, b[k].y, b[k].width, b[k].height}), want);
+      }
+    }
+  }
+  t->si_Flags = flags;
+  t->si_Channels = channels;
+  const ViewButtonGroups* g = GetViewButtons(vip);
+  for (int i = 0; i < 3; ++i) {
+    const ViewButton& b = i == 0 ? g->muteIndicator : i == 1 ? g->soloIndicator : g->busHiding;
+    EXPECT_EQ((Box{b.x, b.y, b.width, b.height}), (Box{4 + 20 * i, 5, 18, 14})) << i;
+  }
 }
 
 // The header's volume and pan sliders as a user works them: a press left
