@@ -2750,6 +2750,50 @@ TEST_F(ViewTrackControlsTest, ARightDoubleClickOnRecordCyclesTheInputDevice) {
   audio::SetWaveDevices({});
 }
 
+// Slot 4 of either kind of snapshot restores with its own fixed options
+// (the section's width, the number and range of visible tracks), not the
+// user's: its neighbours take the user's options.
+TEST_F(ViewTrackControlsTest, TheFifthSnapshotSlotRestoresWithItsOwnOptions) {
+  ProjektInfo* vip = Arrangement("slot four", 3, 44100, 400000);
+  ShowArrangement(vip, 3);
+  ViewMapping* m = GetMasterMapping(vip, 0);
+  auto section = [&](int64_t a, int64_t b) {
+    m->vm_First = a;
+    m->vm_Last = b;
+    ApplyPaneSection(vip, 0, 0, 0);
+  };
+  const int32_t keptTrack = Settings().StatusStoreFlags, keptView = Settings().ZoomStatusStoreFlags;
+  Settings().StatusStoreFlags = 0x1;       // mute and solo alone
+  Settings().ZoomStatusStoreFlags = 0x2000;  // the section's position alone
+  SampleInfo* t = Track(vip, 0);
+  for (const int slot : {3, 4, 5}) {
+    SCOPED_TRACE(testing::Message() << "slot " << slot);
+    const bool fixed = slot == 4;
+    // Track states.
+    t->si_MixFlags |= kTrackMute;
+    section(1000, 51000);
+    StoreTrackSnapshot(vip, slot);
+    t->si_MixFlags &= ~kTrackMute;
+    section(200000, 300000);
+    RestoreTrackSnapshot(vip, slot);
+    EXPECT_EQ((t->si_MixFlags & kTrackMute) != 0, !fixed) << "the mute";
+    EXPECT_EQ(m->vm_Last - m->vm_First, fixed ? 50000 : 100000) << "the track snapshot's width";
+    // The view.
+    if (slot < kViewSnapshotSlots) {
+      section(1000, 51000);
+      StoreViewSnapshot(vip, slot);
+      section(200000, 300000);
+      RestoreViewSnapshot(vip, slot, false);
+      EXPECT_EQ(m->vm_Last - m->vm_First, fixed ? 50000 : 100000) << "the view snapshot's width";
+      if (!fixed) {
+        EXPECT_EQ(m->vm_First, 1000) << "the position";
+      }
+    }
+  }
+  Settings().StatusStoreFlags = keptTrack;
+  Settings().ZoomStatusStoreFlags = keptView;
+}
+
 // The snapshot buttons above the headers: a click on an empty one stores,
 // on a full one restores (Shift stores again). A view snapshot gives back
 // the section as the options say: start and end, or only the width; a
