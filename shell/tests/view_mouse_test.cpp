@@ -418,6 +418,43 @@ TEST_F(ViewMouseTest, ADragBesideThePaneScrollsByTheColumnsItIsOut) {
   }
 }
 
+// The section centred on a position: half its width to either side while
+// that fits the project, against the start [0, width] (nothing when it is
+// there already), against the end [length - width, length]; asked only
+// for a position outside, one strictly inside leaves it, one on an end
+// does not. A width of 50001 (half 25000) tells the three apart.
+TEST_F(ViewMouseTest, TheSectionCentresOnAPositionWithinTheProject) {
+  ProjektInfo* p = WaveWindow(400000);
+  Show(p, 500, 300);
+  struct Case {
+    const char* what;
+    int64_t first;  // of the section before, 50001 wide
+    int64_t at;
+    bool onlyOutside;
+    int result;
+    int64_t wantFirst, wantLast;
+  };
+  const Case cases[] = {
+      {"in the middle", 100000, 200000, false, 1, 175000, 225000},
+      {"half a width from the start", 100000, 25000, false, 1, 0, 50000},
+      {"a sample nearer the start", 100000, 24999, false, 1, 0, 50001},
+      {"near the start, the section there", 0, 24999, false, 0, 0, 50001},
+      {"half a width from the end", 100000, 375000, false, 1, 350000, 400000},
+      {"a sample nearer the end", 100000, 375001, false, 1, 349999, 400000},
+      {"strictly inside, only outside", 100000, 100001, true, 0, 100000, 150001},
+      {"on the start, only outside", 100000, 100000, true, 1, 75000, 125000},
+      {"on the end, only outside", 100000, 150001, true, 1, 125001, 175001},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ViewMapping* m = ShowSection(p, c.first, c.first + 50001);
+    SetActivePane(p, 0);
+    EXPECT_EQ(CenterSectionOnPosition(p, m, c.at, false, c.onlyOutside), c.result);
+    EXPECT_EQ(m->vm_First, c.wantFirst);
+    EXPECT_EQ(m->vm_Last, c.wantLast);
+  }
+}
+
 // Ranges drawn, clicked, extended and moved with the mouse.
 TEST_F(ViewMouseTest, RangesFollowClicksDragsAndShift) {
   ProjektInfo* p = WaveWindow(100000);
