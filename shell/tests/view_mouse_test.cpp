@@ -418,6 +418,56 @@ TEST_F(ViewMouseTest, ADragBesideThePaneScrollsByTheColumnsItIsOut) {
   }
 }
 
+// The pane divider is caught on pane 0's last row and the row below it,
+// not a row further either way; dragged, it takes the percentage of the
+// area above the pointer (from the ruler strip's top to pane 1's bottom),
+// from 10 to 90.
+TEST_F(ViewMouseTest, TheDividerIsCaughtOnItsTwoRowsAndMovesByPercent) {
+  ProjektInfo* p = WaveWindow(100000);
+  p->pi_Displays = 2;
+  Settings().VerticalViewSplit = 50;
+  CVel4View* view = Show(p, 500, 560);
+  const HWND w = view->m_hWnd;
+  const int row = view->Layout().panes[0].bottom;
+  struct Press {
+    int dy;  // from pane 0's bottom
+    bool caught;
+  };
+  for (const Press& c : {Press{-2, false}, Press{-1, true}, Press{0, true}, Press{1, false}}) {
+    SCOPED_TRACE(testing::Message() << "a press " << c.dy << " px from the divider");
+    ut::Advance(1000);
+    ut::MouseDown(w, POINT{200, row + c.dy});
+    EXPECT_EQ(GetMouseDragState().md_PaneDividerDrag, c.caught ? -1 : 0);
+    ut::MouseUp(w, POINT{200, row + c.dy});
+  }
+  const int top = view->Layout().panes[0].top - kRulerHeight, bottom = view->Layout().panes[1].bottom;
+  const int h = bottom - top;
+  // The first row at which the pointer gives percentage k.
+  auto at = [&](int k) { return top + (k * h + 99) / 100; };
+  struct Drag {
+    const char* what;
+    int y;
+    int percent;
+  };
+  const Drag drags[] = {
+      {"to 30 %", at(30), 30},          {"a row short of 30 %", at(30) - 1, 29},
+      {"to 11 %", at(11), 11},          {"to 9 %", at(9), 10},
+      {"to 89 %", at(89), 89},          {"to 91 %", at(91), 90},
+      {"below the window", bottom + 40, 90},
+  };
+  for (const Drag& d : drags) {
+    SCOPED_TRACE(d.what);
+    Settings().VerticalViewSplit = 50;
+    view->RunLayout();
+    ut::Advance(1000);
+    ut::Drag(w, POINT{200, view->Layout().panes[0].bottom}, POINT{200, d.y}, 1);
+    EXPECT_EQ(Settings().VerticalViewSplit, d.percent);
+  }
+  Settings().VerticalViewSplit = 50;
+  p->pi_Displays = 1;
+  Show(p);
+}
+
 // The section centred on a position: half its width to either side while
 // that fits the project, against the start [0, width] (nothing when it is
 // there already), against the end [length - width, length]; asked only
