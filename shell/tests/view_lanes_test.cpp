@@ -4,6 +4,8 @@
 // outlines and crossfade hatching; the window's strips and headers.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <algorithm>
 #include <climits>
 
@@ -49,6 +51,7 @@
 #include "engine/services/cd_markers.h"
 #include "engine/recording/punch_markers.h"
 #include "shell/view/view_draw.h"
+#include "shell/view/lane_buttons.h"
 #include "shell/view/track_headers.h"
 #include "engine/playback/object_positions.h"
 #include "engine/tests/edit_object_util.h"
@@ -147,6 +150,65 @@ class ViewLanes : public projecttest::ProjectTest {
     return p;
   }
 };
+
+// A plain button's face, raised and sunken, pixel by pixel for a button at
+// (10, 10), 20 x 16: the inner rectangle in its colour, a frame white over
+// black (sunken black over white) from (10, 10) to (30, 26) and inside it
+// one in the face's colour over grey (sunken grey over the face's colour);
+// nothing outside. Its text shows only on a button more than 13 px high.
+TEST_F(ViewLanes, APlainButtonsFaceIsFramedPixelForPixel) {
+  ProjektInfo* arr = Arrangement("faces", 1, 44100, 40000);
+  ASSERT_NE(arr, nullptr);
+  constexpr COLORREF kRaised = 0x00A000, kSunken = 0xA00000, kBack = 0xFF00FF, kWhite = 0xFFFFFF, kBlack = 0,
+                     kGrey = 0x808080;
+  ViewButton b;
+  b.x = 10;
+  b.y = 10;
+  b.width = 20;
+  b.height = 16;
+  b.raisedColour = static_cast<int32_t>(kRaised);
+  b.sunkenColour = kSunken;
+  struct Pixel {
+    int x, y;
+    COLORREF raised, sunken;
+  };
+  const Pixel pixels[] = {
+      {10, 10, kWhite, kBlack},   {20, 10, kWhite, kBlack},   {10, 18, kWhite, kBlack},  {10, 26, kWhite, kBlack},
+      {30, 10, kBlack, kWhite},   {30, 18, kBlack, kWhite},   {20, 26, kBlack, kWhite},  {30, 26, kBlack, kWhite},
+      {11, 11, kRaised, kGrey},   {20, 11, kRaised, kGrey},   {11, 18, kRaised, kGrey},  {29, 11, kGrey, kSunken},
+      {29, 18, kGrey, kSunken},   {20, 25, kGrey, kSunken},   {12, 12, kRaised, kSunken}, {28, 24, kRaised, kSunken},
+      {9, 18, kBack, kBack},      {31, 18, kBack, kBack},     {20, 9, kBack, kBack},     {20, 27, kBack, kBack},
+  };
+  for (const bool sunken : {false, true}) {
+    SCOPED_TRACE(sunken ? "sunken" : "raised");
+    Canvas canvas(40, 40);
+    HBRUSH back = ::CreateSolidBrush(kBack);
+    const RECT all{0, 0, 40, 40};
+    ::FillRect(canvas.dc, &all, back);
+    ::DeleteObject(back);
+    if (sunken) {
+      PaintViewButtonSunken(&b, canvas.dc, arr);
+    } else {
+      PaintViewButtonRaised(&b, canvas.dc, arr);
+    }
+    for (const Pixel& px : pixels) {
+      EXPECT_EQ(::GetPixel(canvas.dc, px.x, px.y), sunken ? px.sunken : px.raised) << px.x << "," << px.y;
+    }
+  }
+  // The text: black inside the face from 14 px of height on, none at 13.
+  std::snprintf(b.text, sizeof b.text, "%s", "MM");
+  for (const int height : {13, 14}) {
+    SCOPED_TRACE(testing::Message() << height << " px high");
+    b.height = height;
+    Canvas canvas(40, 40);
+    PaintViewButtonRaised(&b, canvas.dc, arr);
+    int black = 0;
+    for (int y = 12; y < 10 + height - 1; ++y) {
+      for (int x = 12; x < 29; ++x) black += ::GetPixel(canvas.dc, x, y) == kBlack ? 1 : 0;
+    }
+    EXPECT_EQ(black > 0, height > 13);
+  }
+}
 
 // A lane's height inside its share of the pane: 2 px less, or with the
 // separators 6 px less above 20 px, 4 px less above 8 and 3 px less from
