@@ -1430,6 +1430,60 @@ TEST_F(ViewTrackControlsTest, TheVerticalZoomIsResetUnlessTheLanesScaleThemselve
   ViewOptionWords2()[set] = words2;
 }
 
+// A right double click on a header's record switch moves the track on to
+// the next input device, from the last back to the first (and from none
+// to the first); a linked partner follows. A track armed while a recording
+// runs keeps its device; one not armed moves on all the same.
+TEST_F(ViewTrackControlsTest, ARightDoubleClickOnTheRecordSwitchMovesToTheNextDevice) {
+  std::vector<std::shared_ptr<audio::WaveInDevice>> inputs;
+  for (int i = 0; i < 3; ++i) inputs.push_back(audio::MakeNullInput());
+  audio::SetWaveDevices({{audio::MakeNullOutput()}, inputs});
+  ProjektInfo* vip = Arrangement("next device", 2, 44100, 400000);
+  CVel4View* view = ShowArrangement(vip, 2);
+  const HWND w = view->m_hWnd;
+  SampleInfo* t = Track(vip, 0);
+  SampleInfo* u = Track(vip, 1);
+  struct Case {
+    const char* what;
+    int before;
+    bool armed, recording, linked;
+    int after;
+  };
+  const Case cases[] = {
+      {"the first to the second", 0, false, false, false, 1},
+      {"the second to the last", 1, false, false, false, 2},
+      {"the last back to the first", 2, false, false, false, 0},
+      {"none to the first", -1, false, false, false, 0},
+      {"armed while recording: kept", 1, true, true, false, 1},
+      {"not armed while recording", 1, false, true, false, 2},
+      {"the partner follows", 0, false, false, true, 1},
+  };
+  const uint32_t flags = t->si_Flags, partnerFlags = u->si_Flags;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    t->si_Flags = c.linked ? flags | kSiLeftTrack | kTrackStereoLinked : flags;
+    u->si_Flags = c.linked ? partnerFlags | kSiRightTrack | kTrackStereoLinked : partnerFlags;
+    t->si_InputDevice = c.before;
+    u->si_InputDevice = 7;
+    t->si_MixFlags = c.armed ? t->si_MixFlags | kTrackArmed : t->si_MixFlags & ~kTrackArmed;
+    const int64_t changes = vip->pi_ChangeCount;
+    view->RunLayout();
+    const ViewButton& b = GetTrackHeaderButtons(vip, t)[kHbRecord];
+    ASSERT_GT(b.height, 0);
+    SetRecordingRunning(c.recording);
+    ut::Advance(1000);
+    ut::DoubleClick(w, POINT{b.x + 2, b.y + 2}, ut::kRight);
+    SetRecordingRunning(false);
+    EXPECT_EQ(t->si_InputDevice, c.after);
+    EXPECT_EQ(u->si_InputDevice, c.linked ? c.after : 7);
+    EXPECT_EQ(vip->pi_ChangeCount, changes + (c.after != c.before ? 1 : 0));
+    t->si_MixFlags &= ~kTrackArmed;
+  }
+  t->si_Flags = flags;
+  u->si_Flags = partnerFlags;
+  audio::SetWaveDevices({});
+}
+
 // Every button of a track header at its pixels, for a header 200 px wide
 // from y 100: the title and the lane-size box in its top row, the six
 // switches 18 px apart, the volume and pan rows under the meters, then
