@@ -3782,6 +3782,29 @@ TEST_F(ProjectWindowTest, APlayListReadsEveryLine) {
                                              folder + "sub/c.wav"}));
 }
 
+// A play list's lines as files: each line one, with CR LF, CR or LF line
+// ends; "#EXT" lines (in any case) and empty lines are none; a relative
+// name lies beside the list, backslashes read as slashes; an absolute name
+// stays as it is.
+TEST(PlayList, EachLineNamesAFileBesideTheListOrWhereItSays) {
+  const std::string folder = "/tmp/rx-playlist-" + std::to_string(getpid()) + "/";
+  std::filesystem::create_directories(folder);
+  const std::string list = folder + "list.m3u";
+  std::ofstream(list, std::ios::binary) << "#EXTM3U\r\n"
+                                        << "#extinf:12,Song\r\n"
+                                        << "#EX not a tag\n"
+                                        << "a.wav\r\n"
+                                        << "\r\n"
+                                        << "sub\\b.wav\r"
+                                        << "/abs/c.wav\n"
+                                        << "\n"
+                                        << "d.wav";
+  EXPECT_EQ(ReadPlayList(list), (std::vector<std::string>{folder + "#EX not a tag", folder + "a.wav", folder + "sub/b.wav",
+                                                          "/abs/c.wav", folder + "d.wav"}));
+  EXPECT_TRUE(ReadPlayList(folder + "none.m3u").empty());
+  std::filesystem::remove_all(folder);
+}
+
 // A play list dropped on a track inserts the files it names that are there
 // and names the gone ones together, once; a list naming nothing says so.
 TEST_F(ProjectWindowTest, APlayListDroppedOnATrackNamesItsMissingFilesOnce) {
