@@ -1144,6 +1144,31 @@ TEST_F(ViewMouseTest, ThePreviewEndDraggedInTheRulerSetsThePreviewLength) {
     EXPECT_EQ(GetPreRollMillis(), Settings().PreRollMillis);
     EXPECT_EQ(p->pi_RangeInfo.ri_Left, cursor) << "the cursor stays";
   }
+  // At a sample a pixel: an end dropped 100 ms (4410 samples) after the
+  // start keeps the start, one a sample nearer pushes it.
+  {
+    ViewMapping* fine = ShowSection(p, 10000, 10500);
+    struct Drop {
+      int64_t at, wantStart;
+    };
+    for (const Drop& d : {Drop{10210, 5800}, Drop{10209, 5799}}) {
+      SCOPED_TRACE(d.at);
+      SetPreviewPlayRange(5800, 10300);
+      (void)SetPlayingFlag(1);
+      const int x = PositionToPixel(fine, 10300), dx = PositionToPixel(fine, d.at);
+      ASSERT_EQ(PixelToPosition(fine, dx), d.at);
+      ut::Advance(1000);
+      ut::MouseDown(w, POINT{x, ry});
+      ut::MouseMove(w, POINT{(x + dx) / 2, ry}, ut::kLeft);
+      ut::MouseMove(w, POINT{dx, ry}, ut::kLeft);
+      ut::MouseUp(w, POINT{dx, ry});
+      (void)SetPlayingFlag(0);
+      EXPECT_EQ(GetPreviewRangeStart(), d.wantStart);
+      EXPECT_EQ(GetPreviewRangeEnd(), d.at);
+      EXPECT_EQ(Settings().PreRollMillis, 100);
+    }
+    m = ShowSection(p, 0, 441000);
+  }
   // Stopped, the preview end is no handle: the press sets the cursor.
   SetPreviewPlayRange(88200, 132300);
   const int x = PositionToPixel(m, 132300);
