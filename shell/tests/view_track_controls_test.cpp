@@ -1671,6 +1671,31 @@ TEST_F(ViewTrackControlsTest, TheHeaderSlidersStepDragAndResetWithOneUndoStepEac
   }
 }
 
+// A press on a header's slider or value field records which one it was: 1
+// the volume slider, 2 its field, 3 the pan slider, 4 its field; a press
+// on another button none.
+TEST_F(ViewTrackControlsTest, APressRecordsWhichSliderOrFieldItTook) {
+  ProjektInfo* vip = Arrangement("header hit", 2, 44100, 400000);
+  CVel4View* view = ShowArrangement(vip, 2);
+  const HWND w = view->m_hWnd;
+  SampleInfo* t = Track(vip, 0);
+  const struct {
+    int button;
+    int hit;
+  } cases[] = {{kHbVolumeSlider, 1}, {kHbVolumeField, 2}, {kHbPanSlider, 3}, {kHbPanField, 4}, {kHbLock, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button);
+    view->RunLayout();
+    const ViewButton& b = GetTrackHeaderButtons(vip, t)[c.button];
+    ASSERT_GT(b.height, 0);
+    ut::Advance(1000);
+    const POINT at{b.x + b.width / 2, b.y + b.height / 2};
+    ut::MouseDown(w, at);
+    EXPECT_EQ(GetMouseDragState().md_HeaderHit, c.hit);
+    ut::MouseUp(w, at);
+  }
+}
+
 // A knob dragged past an end of its slider counts the mouse only to 10 px
 // beyond the end: coming back, the value moves from there. Rows at 10 px
 // past each end (all of it counts) and at 11 (the last pixel does not).
