@@ -210,6 +210,20 @@ TEST_F(ViewLanes, APlainButtonsFaceIsFramedPixelForPixel) {
   }
 }
 
+// The ruler strip is painted for a pane at least a pixel wide, in the
+// ruler's background colour, and not at all for a pane of no width.
+TEST_F(ViewLanes, TheRulerStripIsPaintedOnlyForAPaneWithWidth) {
+  ProjektInfo* p = Wave("ruler width", 20000);
+  ASSERT_NE(p, nullptr);
+  for (const int width : {0, 1}) {
+    SCOPED_TRACE(testing::Message() << "a pane " << width << " px wide");
+    Canvas canvas(200, 30);
+    const ViewMapping m{0, 24, width, 60, 32767.0f, -32768.0f, 0, 20000};
+    DrawRulerAndMarkers(p, canvas.dc, m, RECT{0, 0, 200, 24}, 0);
+    EXPECT_EQ(::GetPixel(canvas.dc, 150, 20), width > 0 ? COLORREF{0x503C3C} : COLORREF{0xFFFFFF});
+  }
+}
+
 // A lane's height inside its share of the pane: 2 px less, or with the
 // separators 6 px less above 20 px, 4 px less above 8 and 3 px less from
 // there down, never below a pixel.

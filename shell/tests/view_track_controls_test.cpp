@@ -3853,6 +3853,27 @@ TEST_F(ViewTrackControlsTest, TheTimeFieldsFollowTheirGroupAndStopBeforeTheZoomB
     EXPECT_EQ(g->timeField[0][0].height > 0, room == 19);
   }
   EXPECT_EQ(tried, 2) << "both rows were laid out";
+  // Drawn into a DC the caller gives, the fields are painted sunken there:
+  // black over white round the field, grey inside that.
+  wide->RunLayout();
+  const ViewButton& f = g->timeField[0][0];
+  ASSERT_GT(f.height, 0);
+  HDC screen = ::GetDC(nullptr);
+  HDC dc = ::CreateCompatibleDC(screen);
+  HBITMAP bitmap = ::CreateCompatibleBitmap(screen, f.x + f.width + 10, f.y + f.height + 10);
+  HGDIOBJ old = ::SelectObject(dc, bitmap);
+  const RECT all{0, 0, f.x + f.width + 10, f.y + f.height + 10};
+  HBRUSH magenta = ::CreateSolidBrush(0xFF00FF);
+  ::FillRect(dc, &all, magenta);
+  ::DeleteObject(magenta);
+  DrawTimeFields(wave, 0, dc);
+  EXPECT_EQ(::GetPixel(dc, f.x, f.y), 0x000000u);
+  EXPECT_EQ(::GetPixel(dc, f.x + f.width, f.y + f.height), 0xFFFFFFu);
+  EXPECT_EQ(::GetPixel(dc, f.x + 1, f.y + 1), 0x808080u);
+  ::SelectObject(dc, old);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(dc);
+  ::ReleaseDC(nullptr, screen);
 }
 
 // The mixer's switch groups through the header clicks: a track of a mute
