@@ -50,6 +50,7 @@
 #include "shell/view/view_skin.h"
 #include "shell/view/view_state_slots.h"
 #include "shell/view/corner_buttons.h"
+#include "shell/view/track_headers.h"
 #include "shell/view/markers.h"
 #include "shell/view/ruler_gestures.h"
 #include "shell/view/section_bars.h"
@@ -1085,6 +1086,63 @@ TEST_F(WindowButtons, EveryPaneShowsItsPlainButtonsWithTheirFacesInTheirOrder) {
       }
     }
   }
+}
+
+// The window's own buttons at their pixels in an arrangement's window:
+// the marker, grid and lock buttons 18 x 14 px, 20 px apart from 4 px
+// inside the header column, on the pane's last row but one; the tool
+// modes a pixel apart, centred in the ruler strip's 24 px; the external
+// editor and the stereo, surround and curve buttons a pixel apart on the
+// button row's last row but one, the last a pixel left of the zoom
+// buttons.
+TEST_F(WindowButtons, TheWindowsOwnButtonsStandAtTheirPixels) {
+  ProjektInfo* vip = Arrangement("pixels", 2, 44100, 400000);
+  CVel4View* view = Show(vip, 760, 420);
+  ASSERT_NE(view, nullptr);
+  view->RunLayout();
+  ViewButtonGroups* g = GetViewButtons(vip);
+  const RECT pane = view->Layout().panes[0];
+  const int column = pane.left - TrackHeaderWidth();
+  const int rows[3] = {kHeaderRowLocator, kHeaderRowGrid, kHeaderRowMarkerLock};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(testing::Message() << "row button " << i);
+    const ViewButton& b = g->headerRow[rows[i]];
+    EXPECT_EQ(b.x, column + 4 + 20 * i);
+    EXPECT_EQ(b.y, pane.bottom - 15);
+    EXPECT_EQ(b.width, 18);
+    EXPECT_EQ(b.height, 14);
+  }
+  for (int i = 9; i <= 14; ++i) {
+    SCOPED_TRACE(testing::Message() << "tool mode " << i);
+    const ViewButton& b = g->window[i];
+    const SkinSize size = GetViewSkinPart(kSkinToolModeButtons[i - 9]);
+    ASSERT_GT(b.height, 0);
+    EXPECT_EQ(b.width, size.width);
+    EXPECT_EQ(b.height, size.height);
+    EXPECT_EQ(b.y, pane.top - 24 + std::max((24 - size.height) / 2, 0));
+    if (i < 14) {
+      EXPECT_EQ(b.x + b.width + 1, g->window[i + 1].x);
+    }
+  }
+  const RECT row = PaneButtonRow(pane);
+  const ViewButton* commands[4] = {&g->headerRow[kHeaderRowExternalEditor], &g->window[16], &g->window[17],
+                                   &g->window[18]};
+  const int skins[4] = {kSkinExternalEditorButton, kSkinStereoButton, kSkinSurroundButton, kSkinVolumeCurveButton};
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(testing::Message() << "command button " << i);
+    const ViewButton& b = *commands[i];
+    ASSERT_GT(b.height, 0);
+    EXPECT_EQ(b.height, GetViewSkinPart(skins[i]).height);
+    EXPECT_EQ(b.y, row.bottom - b.height - 1);
+    if (i < 3) {
+      EXPECT_EQ(b.x + b.width + 1, commands[i + 1]->x);
+    }
+  }
+  int zoom = row.right;
+  for (int kind = 0; kind < kPaneButtonKinds; ++kind) {
+    if (g->pane[kind][0].height > 0) zoom = std::min(zoom, static_cast<int>(g->pane[kind][0].x));
+  }
+  EXPECT_EQ(g->window[18].x + g->window[18].width + 1, zoom);
 }
 
 // The buttons give way at the pixel where they no longer fit: the tool

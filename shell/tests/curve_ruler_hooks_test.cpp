@@ -140,6 +140,31 @@ TEST_F(CurveRulerHooks, ARangeEdgeInTheStripIsDraggedAndThePressBetweenSetsTheCu
     EXPECT_EQ(arr->pi_RangeInfo.ri_Left, arr->pi_RangeInfo.ri_Right);
   }
   EXPECT_EQ(CurveRulerRangeEdgeAt(nullptr, kSpan, 0), 0);
+  // An edge reaches 5 columns to either side, not 6; an edge at the span's
+  // last position still shows, one past it does not.
+  ProjektInfo* arr = Arrangement("reach", 1, 44100, 1000000);
+  ASSERT_NE(arr, nullptr);
+  const struct {
+    const char* what;
+    int64_t left, right;
+    int x;
+    int hit;
+  } reach[] = {
+      {"5 right of the right edge", 320000, 340000, ColumnOf(340000) + 5, kRulerRangeEdge},
+      {"6 right of the right edge", 320000, 340000, ColumnOf(340000) + 6, -1},
+      {"5 left of the left edge", 320000, 340000, ColumnOf(320000) - 5, kRulerRangeEdge},
+      {"6 left of the left edge", 320000, 340000, ColumnOf(320000) - 6, -1},
+      {"an edge at the span's end", 320000, 400000, ColumnOf(400000), kRulerRangeEdge},
+      {"an edge a sample past it", 320000, 400001, ColumnOf(400000), -1},
+      {"an edge at the span's start", 300000, 340000, ColumnOf(300000), kRulerRangeEdge},
+      {"an edge a sample before it", 299999, 340000, ColumnOf(300000), -1},
+  };
+  for (const auto& c : reach) {
+    SCOPED_TRACE(c.what);
+    arr->pi_RangeInfo.ri_Left = c.left;
+    arr->pi_RangeInfo.ri_Right = c.right;
+    EXPECT_EQ(GetFreehandRulerHooks().hitTest(arr, c.x, -10, kSpan), c.hit);
+  }
 }
 
 // The strip's first label, the 0 at its left edge, starts right of the

@@ -42,6 +42,19 @@ TEST_F(DragOutTest, AStereoRangeGoesOnlyOntoStereoTracks) {
   ListFirstAs<SampleInfo>(&arr->pi_Samples)->si_Flags &= ~kSiStereo;
   ListFirstAs<SampleInfo>(&arr->pi_Samples)->si_Channels = 1;
   second->si_Flags |= kSiStereo;
+  // Tracks of an arrangement dragged as a whole: mono then stereo, onto
+  // two mono tracks, where the second track of each decides.
+  ProjektInfo* tracks = Arrangement("tracks", 2, 44100, 20000);
+  ProjektInfo* monos = Arrangement("monos", 2, 44100, 20000);
+  ASSERT_NE(tracks, nullptr);
+  ASSERT_NE(monos, nullptr);
+  for (ProjektInfo* p : {tracks, monos}) {
+    for (SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples); t != nullptr; t = ListNextAs(t)) {
+      t->si_Flags &= ~kSiStereo;
+      t->si_Channels = 1;
+    }
+  }
+  ListNextAs(ListFirstAs<SampleInfo>(&tracks->pi_Samples))->si_Flags |= kSiStereo;
   struct Case {
     const char* what;
     ProjektInfo* source;
@@ -54,6 +67,9 @@ TEST_F(DragOutTest, AStereoRangeGoesOnlyOntoStereoTracks) {
       {"stereo over stereo", stereo, arr, 1, 1, 0}, {"mono over stereo", mono, arr, 1, 1, 0},
       {"past the last track", stereo, arr, 2, 1, 0}, {"onto a wave project", mono, stereo, 0, 0, 0},
       {"no target", mono, nullptr, 0, 0, 0},
+      {"the second of two tracks stereo over a mono one", tracks, monos, 0, 0, 1},
+      {"the second of two tracks stereo over a stereo one", tracks, arr, 0, 1, 0},
+      {"the second of two tracks past the last one", tracks, monos, 1, 1, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

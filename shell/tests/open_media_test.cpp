@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/core/lists.h"
+#include "engine/periphery/folders.h"
 #include "engine/periphery/waveview.h"
 #include "engine/project/tempprojects.h"
 #include "engine/storage/systembase.h"
@@ -41,6 +42,7 @@ namespace rx {
 namespace {
 
 constexpr unsigned kCmdFileOpen = 0xE101, kCmdFirstRecent = 0xE110;
+constexpr int kFolderAudio = 1;  // the file dialogs of audio files
 
 class OpenMediaTest : public ProjectFrameTest {
  protected:
@@ -60,6 +62,7 @@ class OpenMediaTest : public ProjectFrameTest {
     ui::SetDialogAnswerer([this](const ui::DialogQuestion& q) -> std::optional<int> {
       if (q.kind == ui::DialogQuestion::Kind::kFileOpen) {
         dialogs_.push_back(q.text + "|" + q.filter);
+        folders_.push_back(q.initialFolder);
         q.paths = chosen_;
         return chosen_.empty() ? 0 : 1;
       }
@@ -127,15 +130,15 @@ class OpenMediaTest : public ProjectFrameTest {
 
   CVel4App* program_ = nullptr;  // the fixture's application object
   std::string dir_;
-  std::vector<std::string> chosen_, dialogs_;
+  std::vector<std::string> chosen_, dialogs_, folders_;  // folders_: where each file dialog opened
   std::vector<Said> said_;
 };
 
 // File > Open (and the toolbar's Open, which is the same command) and
 // "Load audio file" (the W key, the OPEN buttons) ask for the file in the
 // one open dialog, whether a project is open or not; the file chosen comes
-// up in a window of its own and goes to the recent-file list; a dialog
-// cancelled changes nothing.
+// up in a window of its own and goes to the recent-file list, and the next
+// dialog opens in its folder; a dialog cancelled changes nothing.
 TEST_F(OpenMediaTest, FileOpenAndLoadAudioFileAskForTheFileWithAndWithoutAProject) {
   const std::string wav = Wav("chosen.wav");
   const struct {
@@ -150,8 +153,10 @@ TEST_F(OpenMediaTest, FileOpenAndLoadAudioFileAskForTheFileWithAndWithoutAProjec
       ASSERT_NE(ShowProjectInWindow(Arrangement("open-beside", 2, 44100, 1000)), nullptr);
     }
     const int before = Projects();
+    periphery::SetDefaultFolder(kFolderAudio, nullptr, "/");
     EXPECT_TRUE(ui::win::IsCommandEnabled(frame_, c.command));
     dialogs_.clear();
+    folders_.clear();
     said_.clear();
     chosen_.clear();
     Command(c.command);
@@ -166,6 +171,13 @@ TEST_F(OpenMediaTest, FileOpenAndLoadAudioFileAskForTheFileWithAndWithoutAProjec
     EXPECT_NE(ShownWave(wav), nullptr);
     ASSERT_FALSE(Recent().empty());
     EXPECT_EQ(Recent().front(), wav);
+    // The program remembers the folder the file came from, and the next
+    // dialog opens there.
+    EXPECT_EQ(periphery::GetDefaultFolder(kFolderAudio, nullptr), dir_);
+    chosen_.clear();
+    Command(c.command);
+    ASSERT_EQ(folders_.size(), 3u);
+    EXPECT_EQ(folders_.back(), dir_);
   }
 }
 

@@ -2225,6 +2225,137 @@ TEST(RulerScale, StepsOfEachUnit) {
   EXPECT_EQ(RoundUpToMultiple(15, 7), 21);
 }
 
+// Every entry of the ruler's table, unit by unit: the step in samples and
+// the short-tick divisor of each filled entry (the long divisor is always
+// 1), and the untouched entries after them at (1e9, 1, 10). The tick
+// counts of the bar unit sit at the bounds of each subdivision rule (2 is
+// no halving, 4 no quartering, 16 no sixteenth; 34 halves into 17, past
+// the 16 a remembered step must exceed); the clock units at those of their
+// frame steps (25 frames is no 25-frame step).
+TEST(RulerScale, EveryEntryOfEachUnit) {
+  using Entry = std::pair<double, double>;  // step, short divisor
+  struct Case {
+    const char* name;
+    int unit;
+    int rate;
+    double tempo;
+    int ticks;
+    std::vector<Entry> entries;
+  };
+  const double beat = 22050;  // 120 beats a minute at 44100
+  const double bar = 4 * beat;
+  const std::vector<Entry> beats = {{beat, 2},      {2 * beat, 2},   {bar, 2},        {2 * bar, 2},
+                                    {4 * bar, 4},   {8 * bar, 8},    {16 * bar, 4},   {32 * bar, 4},
+                                    {64 * bar, 4},  {128 * bar, 4},  {256 * bar, 4},  {512 * bar, 4}};
+  auto ticked = [&](int n, std::vector<Entry> head) {
+    for (Entry& e : head) e.first *= beat / n;
+    head.insert(head.end(), beats.begin(), beats.end());
+    return head;
+  };
+  auto clocked = [](double rate, int n, std::vector<Entry> head) {
+    for (Entry& e : head) e.first *= rate / n;
+    const double s = rate, m = 60 * rate, h = 3600 * rate;
+    const std::vector<Entry> clock = {{s, 10},     {2 * s, 2},   {5 * s, 5},    {10 * s, 10},  {30 * s, 3},
+                                      {60 * s, 6}, {2 * m, 2},   {5 * m, 5},    {10 * m, 10},  {h, 6},
+                                      {2 * h, 2},  {5 * h, 5},   {10 * h, 10},  {20 * h, 2},   {50 * h, 5},
+                                      {100 * h, 10}, {200 * h, 2}, {500 * h, 5}, {1000 * h, 10}};
+    head.insert(head.end(), clock.begin(), clock.end());
+    return head;
+  };
+  auto decades = [](double v, bool samples) {
+    std::vector<Entry> out;
+    for (int k = 0; k < 40; ++k) {
+      if (k % 3 == 0) out.push_back({v, samples && v <= 1 ? -1 : 10});
+      if (k % 3 == 1) out.push_back({2 * v, 2});
+      if (k % 3 == 2) {
+        out.push_back({5 * v, 5});
+        v *= 10;
+      }
+    }
+    return out;
+  };
+  auto filmed = [](double frame, double foot, std::vector<Entry> head) {
+    for (Entry& e : head) e.first *= frame;
+    const std::vector<Entry> feet = {{1, 4},    {2, 2},   {5, 5},     {10, 10},  {20, 2},  {50, 5},
+                                     {100, 10}, {200, 2}, {500, 5},   {1000, 10}, {2000, 2}, {5000, 5}};
+    for (Entry e : feet) head.push_back({e.first * foot, e.second});
+    return head;
+  };
+  const Case cases[] = {
+      {"samples", kUnitSamples, 44100, 0, 0, decades(1, true)},
+      {"no unit counts samples", 0, 44100, 0, 0, decades(1, true)},
+      {"milliseconds", kUnitMilliseconds, 48000, 0, 0, decades(48, false)},
+      {"bars, 1 tick a beat", kUnitBars, 44100, 0, 1, beats},
+      {"bars, 2 ticks", kUnitBars, 44100, 0, 2, ticked(2, {{1, -1}})},
+      {"bars, 4 ticks", kUnitBars, 44100, 0, 4, ticked(4, {{1, -1}, {2, 2}})},
+      {"bars, 5 ticks", kUnitBars, 44100, 0, 5, ticked(5, {{1, -1}})},
+      {"bars, 10 ticks", kUnitBars, 44100, 0, 10, ticked(10, {{1, -1}, {2, 2}, {5, 5}})},
+      {"bars, 16 ticks", kUnitBars, 44100, 0, 16, ticked(16, {{1, -1}, {2, 2}, {4, 4}, {8, 8}})},
+      {"bars, 32 ticks", kUnitBars, 44100, 0, 32, ticked(32, {{1, -1}, {2, 2}, {4, 4}, {8, 8}, {16, 2}})},
+      {"bars, 34 ticks", kUnitBars, 44100, 0, 34, ticked(34, {{1, -1}, {2, 2}, {17, 2}})},
+      {"bars, 480 ticks", kUnitBars, 44100, 0, 480,
+       ticked(480, {{1, -1}, {2, 2}, {4, 4}, {5, 5}, {8, 8}, {10, 10}, {16, 2},
+                    {30, 2}, {48, 2}, {60, 2}, {96, 2}, {120, 2}, {240, 2}})},
+      {"bars at 60 a minute", kUnitBars, 44100, 60, 1,
+       [&] {
+         std::vector<Entry> b = beats;
+         for (Entry& e : b) e.first *= 2;
+         return b;
+       }()},
+      {"CD frames", kUnitCdFrames, 44100, 0, 0, clocked(44100, 75, {{1, -1}, {5, 5}, {25, 5}})},
+      {"seconds", kUnitSeconds, 44100, 0, 0, clocked(44100, 1, {{1, -1}})},
+      {"milliseconds as a clock", 9, 44100, 0, 0,
+       clocked(44100, 1000, {{1, -1}, {2, 2}, {5, 5}, {8, 8}, {10, 10}, {20, 2}, {25, 5}, {50, 5},
+                             {100, 10}, {200, 2}, {500, 5}})},
+      {"24 frames", 12, 48000, 0, 0, clocked(48000, 24, {{1, -1}, {2, 2}, {8, 8}})},
+      {"25 frames", 13, 48000, 0, 0, clocked(48000, 25, {{1, -1}, {5, 5}})},
+      {"30 frames", 14, 48000, 0, 0, clocked(48000, 30, {{1, -1}, {2, 2}, {5, 5}, {10, 10}})},
+      {"feet of 40 frames", kUnitFeet40, 44100, 0, 0, filmed(1470, 58800, {{1, 10}, {5, 5}, {10, 10}})},
+      {"feet of 16 frames", kUnitFeet16, 44100, 0, 0, filmed(1470, 23520, {{1, 10}, {4, 4}})},
+      {"feet of 40 frames, cut to whole samples", kUnitFeet40, 44101, 0, 0,
+       filmed(44101 / 30.0, 58801, {{1, 10}, {5, 5}, {10, 10}})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo p{};
+    p.pi_TimeUnit = c.unit;
+    p.pi_Rate = c.rate;
+    p.pi_Tempo = c.tempo;
+    p.pi_TicksPerQuarter = c.ticks;
+    BuildRulerScale(&p);
+    ASSERT_LE(c.entries.size(), 40u);
+    for (size_t i = 0; i < 40; ++i) {
+      const RulerScaleEntry& e = RulerScaleTable()[i];
+      const Entry want = i < c.entries.size() ? c.entries[i] : Entry{1.0e9, 10};
+      EXPECT_NEAR(e.step, want.first, want.first * 1e-12) << i;
+      EXPECT_EQ(e.longDivisor, 1.0) << i;
+      EXPECT_EQ(e.shortDivisor, want.second) << i;
+    }
+  }
+}
+
+// The step picked for a minimum length is the first step above it, never
+// one equal to it, and past the 39th entry the 39th.
+TEST(RulerScale, TheStepPickedIsTheFirstAboveTheMinimum) {
+  ProjektInfo p{};
+  p.pi_Rate = 44100;
+  p.pi_TimeUnit = kUnitSamples;
+  struct Row {
+    double minimum;
+    double step;
+    int index;
+  };
+  const Row rows[] = {
+      {0, 1, 0},    {0.5, 1, 0}, {1, 2, 1},   {1.5, 2, 1}, {4.999, 5, 2}, {5, 10, 3},
+      {10, 20, 4},  {49, 50, 5}, {50, 100, 6}, {2e12, 5e12, 38}, {5e12, 5e12, 38}, {1e30, 5e12, 38},
+  };
+  for (const Row& r : rows) {
+    int index = -1;
+    EXPECT_DOUBLE_EQ(FindRulerStep(&p, r.minimum, &index), r.step) << r.minimum;
+    EXPECT_EQ(index, r.index) << r.minimum;
+  }
+}
+
 // The ruler counts from the grid's origin while the project snaps to its
 // grid: its ticks (row y - 2, every short interval) and the grid lines of
 // its labelled positions stand at the origin plus whole intervals. One
@@ -3649,6 +3780,29 @@ TEST_F(ProjectWindowTest, APlayListReadsEveryLine) {
   const std::string folder = projecttest::ProjectTest::Folder();
   EXPECT_EQ(names, (std::vector<std::string>{folder + "a.wav", folder + longName + ".wav", "/abs/b.wav",
                                              folder + "sub/c.wav"}));
+}
+
+// A play list's lines as files: each line one, with CR LF, CR or LF line
+// ends; "#EXT" lines (in any case) and empty lines are none; a relative
+// name lies beside the list, backslashes read as slashes; an absolute name
+// stays as it is.
+TEST(PlayList, EachLineNamesAFileBesideTheListOrWhereItSays) {
+  const std::string folder = "/tmp/rx-playlist-" + std::to_string(getpid()) + "/";
+  std::filesystem::create_directories(folder);
+  const std::string list = folder + "list.m3u";
+  std::ofstream(list, std::ios::binary) << "#EXTM3U\r\n"
+                                        << "#extinf:12,Song\r\n"
+                                        << "#EX not a tag\n"
+                                        << "a.wav\r\n"
+                                        << "\r\n"
+                                        << "sub\\b.wav\r"
+                                        << "/abs/c.wav\n"
+                                        << "\n"
+                                        << "d.wav";
+  EXPECT_EQ(ReadPlayList(list), (std::vector<std::string>{folder + "#EX not a tag", folder + "a.wav", folder + "sub/b.wav",
+                                                          "/abs/c.wav", folder + "d.wav"}));
+  EXPECT_TRUE(ReadPlayList(folder + "none.m3u").empty());
+  std::filesystem::remove_all(folder);
 }
 
 // A play list dropped on a track inserts the files it names that are there
@@ -5213,6 +5367,54 @@ TEST_F(ProjectWindowTest, ADialogPreviewGivesEveryVisibleTrackItsLane) {
   }
   p->pi_VisibleStartChannels[0] = 0;
   p->pi_VisibleEndChannels[0] = 3;
+  // Down the middle column in the dialog: the lanes drawn 4 px apart
+  // from the control's top, the copy starting 15 px above it and ending
+  // 16 px below its bottom, 3 more for two tracks.
+  const auto column = [&] {
+    const QImage whole = ui::testing::Snapshot(dialog.m_hWnd);
+    RECT window{};
+    ::GetWindowRect(dialog.m_hWnd, &window);
+    POINT origin{0, 0};
+    ::ClientToScreen(dialog.m_hWnd, &origin);
+    std::vector<COLORREF> out;
+    for (int y = r.top - 16; y <= r.bottom + 8; ++y) {
+      out.push_back(ui::testing::PixelAt(whole, origin.x - window.left + r.left + w / 2, origin.y - window.top + y));
+    }
+    return out;
+  };
+  const std::vector<COLORREF> bare = column();
+  const COLORREF lane = GetPreviewColours().background;
+  for (const int tracks : {3, 2}) {
+    SCOPED_TRACE(testing::Message() << tracks << " tracks");
+    p->pi_VisibleEndChannels[0] = tracks;
+    p->pi_Mode = tracks;
+    WaveDrawOptions options;
+    ASSERT_EQ(DrawProjectPreview(p, &dialog, nullptr, &options), 1);
+    const std::vector<COLORREF> drawn = column();
+    const int height = (h - 2) / tracks + 2;
+    const int end = h + (tracks == 2 ? 3 : 0);  // the copy's last row below the control's top
+    enum Kind { kBare, kCopied, kLane, kGap };
+    const std::vector<std::pair<int, Kind>> rows = {
+        {-16, kBare},  {-15, kCopied},           {0, kLane},
+        {height + 3, kGap}, {height + 4, kLane}, {end, kLane}, {end + 1, kBare},
+    };
+    for (const auto& [at, kind] : rows) {
+      SCOPED_TRACE(testing::Message() << "row " << at);
+      const size_t i = static_cast<size_t>(at + 16);
+      if (kind == kBare) {
+        EXPECT_EQ(drawn[i], bare[i]);
+      } else if (kind == kLane) {
+        EXPECT_EQ(drawn[i], lane);
+      } else {
+        EXPECT_NE(drawn[i], lane);
+        if (kind == kCopied) {
+          EXPECT_NE(drawn[i], bare[i]);
+        }
+      }
+    }
+  }
+  p->pi_Mode = 3;
+  p->pi_VisibleEndChannels[0] = 3;
   dialog.DestroyWindow();
 }
 
@@ -6167,6 +6369,45 @@ TEST_F(ProjectWindowTest, MarkerKeysSetNumberedMarkersWithAnUndoStep) {
   EXPECT_NE(SettingsFlag(5, kFlags5MarkersAtRecordPosition), before);
   ::SendMessage(frame_->m_hWnd, WM_COMMAND, kCmdMarkersAtRecordPosition, 0);
   EXPECT_EQ(SettingsFlag(5, kFlags5MarkersAtRecordPosition), before);
+}
+
+// A marker named in its dialog takes the bar kind for a name starting
+// "Bar" and the quarter kind for one starting "Quar", in any case, and
+// neither for a name a letter short of them. Setting one counts as a
+// change of an arrangement, not of a wave or of an arrangement's wave view.
+TEST_F(ProjectWindowTest, ANamedMarkerTakesItsKindFromItsNameAndCountsAsAChange) {
+  ::RegisterStandardControls();
+  ProjektInfo* wave = Wave("kind-wave", 20000);
+  ProjektInfo* vip = Arrangement("kind-arr", 2, 44100, 20000);
+  ProjektInfo* view = Arrangement("kind-view", 2, 44100, 20000);
+  view->pi_Flags |= kPiWaveView;
+  struct Case {
+    ProjektInfo* project;
+    const char* name;
+    uint32_t kind;  // of kMarkerBar | kMarkerQuarter
+    int changes;
+  };
+  const Case cases[] = {
+      {vip, "Bar 3", kMarkerBar, 1},   {vip, "bar", kMarkerBar, 1},         {vip, "Ba", 0, 1},
+      {vip, "Quarter", kMarkerQuarter, 1}, {vip, "QUAR", kMarkerQuarter, 1}, {vip, "Qua", 0, 1},
+      {vip, "Verse", 0, 1},            {wave, "Bar 1", kMarkerBar, 0},       {view, "Verse", 0, 0},
+  };
+  int64_t at = 100;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int64_t changes = c.project->pi_ChangeCount;
+    const std::string name = c.name;
+    ui::win::SetModalLoopHook([name](HWND h) {
+      ::SetDlgItemText(h, 101, name.c_str());
+      ::SendMessage(h, WM_COMMAND, IDOK, 0);
+    });
+    MarkerListEntry* m = SetMarker(c.project, -2, false, false, at += 100, false);
+    ui::win::SetModalLoopHook({});
+    ASSERT_NE(m, nullptr);
+    EXPECT_STREQ(m->ml_Name, c.name);
+    EXPECT_EQ(m->ml_TypeBits & (kMarkerBar | kMarkerQuarter), c.kind);
+    EXPECT_EQ(c.project->pi_ChangeCount, changes + c.changes);
+  }
 }
 
 // An audio file loaded by path: alone it becomes a wave project; into an

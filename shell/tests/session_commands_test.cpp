@@ -323,5 +323,57 @@ TEST_F(SessionCommandsTest, AHandMadeFileWithoutEndIsReadToItsEnd) {
   EXPECT_EQ(Settings().TimeDisplays, rows);
 }
 
+// A hand-made line that would hide its window, or gives a show command
+// past the known ones, shows the window normally; a known one is kept; a
+// window placed off the screen is moved back onto it whole.
+TEST_F(SessionCommandsTest, AHandMadeLineEndsInAWindowOnTheScreen) {
+  const int screenW = ::GetSystemMetrics(SM_CXVIRTUALSCREEN), screenH = ::GetSystemMetrics(SM_CYVIRTUALSCREEN);
+  ASSERT_GT(screenW, 500);
+  ASSERT_GT(screenH, 400);
+  struct Case {
+    const char* what;
+    RECT placed;  // left, top, right, bottom as the line gives them
+    int showCmd;
+    RECT want;
+    bool maximised;
+  };
+  const Case cases[] = {
+      {"hidden", {10, 20, 410, 320}, SW_HIDE, {10, 20, 410, 320}, false},
+      {"maximised", {10, 20, 410, 320}, SW_SHOWMAXIMIZED, {10, 20, 410, 320}, true},
+      {"the last known command", {10, 20, 410, 320}, SW_SHOWDEFAULT, {10, 20, 410, 320}, false},
+      {"an unknown command", {10, 20, 410, 320}, SW_SHOWDEFAULT + 1, {10, 20, 410, 320}, false},
+      {"left of the screen", {-100, 20, 300, 320}, SW_SHOWNORMAL, {0, 20, 400, 320}, false},
+      {"below the screen", {10, screenH - 100, 410, screenH + 200}, SW_SHOWNORMAL,
+       {10, screenH - 300, 410, screenH}, false},
+      {"wider than the screen", {-10, 20, screenW + 10, 320}, SW_SHOWNORMAL, {0, 20, screenW, 320}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CloseAllProjekte(0);
+    ui::testing::Pump();
+    const std::string wav = SoxWave("placed");
+    chosen_ = dir_ + "placed.vel";
+    std::ofstream(chosen_, std::ios::binary)
+        << "MainWindow 0 0 0 0 0 1000 0 700 0 1\r\n"
+        << "\"" << wav << "\" 0 0 0 0 " << c.placed.left << " " << c.placed.right << " " << c.placed.top << " "
+        << c.placed.bottom << " 0 " << c.showCmd << "\r\n[End]\r\n";
+    Command(32985);
+    CWnd* frame = nullptr;
+    for (ListHeader* list : {&SysBase->sb_Projekts, &SysBase->sb_PLProjekts}) {
+      for (ProjektInfo* p = ListFirstAs<ProjektInfo>(list); p != nullptr; p = ListNextAs(p)) {
+        if (FrameOf(p) != nullptr && ::IsWindowVisible(FrameOf(p)->m_hWnd)) frame = FrameOf(p);
+      }
+    }
+    ASSERT_NE(frame, nullptr) << "a window the user sees";
+    WINDOWPLACEMENT wp{};
+    wp.length = sizeof wp;
+    ASSERT_TRUE(::GetWindowPlacement(frame->m_hWnd, &wp));
+    const RECT& r = wp.rcNormalPosition;
+    EXPECT_EQ((std::vector<long>{r.left, r.top, r.right, r.bottom}),
+              (std::vector<long>{c.want.left, c.want.top, c.want.right, c.want.bottom}));
+    EXPECT_EQ(::IsZoomed(frame->m_hWnd) != FALSE, c.maximised);
+  }
+}
+
 }  // namespace
 }  // namespace rx

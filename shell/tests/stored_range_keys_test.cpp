@@ -87,6 +87,8 @@ TEST_F(StoredRangeKeys, ShiftWithAFunctionKeyStoresTheRangeAndTheKeyBringsItBack
       {"Shift+F2", VK_F2, "F2", 1000, 3000},
       {"Shift+F5", VK_F5, "F5", 5000, 9000},
       {"Shift+F9", VK_F9, "F9", 20000, 36000},
+      {"Shift+F1, the first", VK_F1, "F1", 100, 900},
+      {"Shift+F10, the last", VK_F10, "F10", 10000, 12000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -102,17 +104,23 @@ TEST_F(StoredRangeKeys, ShiftWithAFunctionKeyStoresTheRangeAndTheKeyBringsItBack
   EXPECT_EQ(StoredStart(wave, "F5"), 7000);
   // The keys alone select them; a key without a stored range changes nothing.
   for (const Case& c : {Case{"F2", VK_F2, "F2", 1000, 3000}, Case{"F9", VK_F9, "F9", 20000, 36000},
-                        Case{"F5", VK_F5, "F5", 7000, 8000}, Case{"F7 (none)", VK_F7, "F7", 7000, 8000}}) {
+                        Case{"F5", VK_F5, "F5", 7000, 8000}, Case{"F1", VK_F1, "F1", 100, 900},
+                        Case{"F10", VK_F10, "F10", 10000, 12000}, Case{"F7 (none)", VK_F7, "F7", 10000, 12000}}) {
     SCOPED_TRACE(c.what);
     Press(c.key, ut::kNone);
     ut::SaveSnapshot(ut::Snapshot(GetProjectView(wave)->m_hWnd), std::string("stored-range-key-") + c.what);
     EXPECT_EQ(wave->pi_RangeInfo.ri_Left, c.left);
     EXPECT_EQ(wave->pi_RangeInfo.ri_Right, c.right);
   }
-  // With Ctrl the keys are other commands': nothing stored.
+  // With Ctrl the keys are other commands': nothing stored; F12 stores
+  // nothing either.
   Mark(wave, 100, 200);
   Press(VK_F3, ut::kShift | ut::kCtrl);
   EXPECT_EQ(FindRangeByName(wave, "F3"), nullptr);
+  const int32_t before = wave->pi_RangeCount;
+  Press(VK_F12, ut::kShift);
+  EXPECT_EQ(FindRangeByName(wave, "F12"), nullptr);
+  EXPECT_EQ(wave->pi_RangeCount, before);
   // An empty range is refused with the needs-a-range message.
   Mark(wave, 300, 300);
   std::vector<std::string> shown;

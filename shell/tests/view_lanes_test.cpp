@@ -4,6 +4,8 @@
 // outlines and crossfade hatching; the window's strips and headers.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <algorithm>
 #include <climits>
 
@@ -49,6 +51,8 @@
 #include "engine/services/cd_markers.h"
 #include "engine/recording/punch_markers.h"
 #include "shell/view/view_draw.h"
+#include "shell/view/lane_buttons.h"
+#include "shell/view/track_headers.h"
 #include "engine/playback/object_positions.h"
 #include "engine/tests/edit_object_util.h"
 
@@ -146,6 +150,100 @@ class ViewLanes : public projecttest::ProjectTest {
     return p;
   }
 };
+
+// A plain button's face, raised and sunken, pixel by pixel for a button at
+// (10, 10), 20 x 16: the inner rectangle in its colour, a frame white over
+// black (sunken black over white) from (10, 10) to (30, 26) and inside it
+// one in the face's colour over grey (sunken grey over the face's colour);
+// nothing outside. Its text shows only on a button more than 13 px high.
+TEST_F(ViewLanes, APlainButtonsFaceIsFramedPixelForPixel) {
+  ProjektInfo* arr = Arrangement("faces", 1, 44100, 40000);
+  ASSERT_NE(arr, nullptr);
+  constexpr COLORREF kRaised = 0x00A000, kSunken = 0xA00000, kBack = 0xFF00FF, kWhite = 0xFFFFFF, kBlack = 0,
+                     kGrey = 0x808080;
+  ViewButton b;
+  b.x = 10;
+  b.y = 10;
+  b.width = 20;
+  b.height = 16;
+  b.raisedColour = static_cast<int32_t>(kRaised);
+  b.sunkenColour = kSunken;
+  struct Pixel {
+    int x, y;
+    COLORREF raised, sunken;
+  };
+  const Pixel pixels[] = {
+      {10, 10, kWhite, kBlack},   {20, 10, kWhite, kBlack},   {10, 18, kWhite, kBlack},  {10, 26, kWhite, kBlack},
+      {30, 10, kBlack, kWhite},   {30, 18, kBlack, kWhite},   {20, 26, kBlack, kWhite},  {30, 26, kBlack, kWhite},
+      {11, 11, kRaised, kGrey},   {20, 11, kRaised, kGrey},   {11, 18, kRaised, kGrey},  {29, 11, kGrey, kSunken},
+      {29, 18, kGrey, kSunken},   {20, 25, kGrey, kSunken},   {12, 12, kRaised, kSunken}, {28, 24, kRaised, kSunken},
+      {9, 18, kBack, kBack},      {31, 18, kBack, kBack},     {20, 9, kBack, kBack},     {20, 27, kBack, kBack},
+  };
+  for (const bool sunken : {false, true}) {
+    SCOPED_TRACE(sunken ? "sunken" : "raised");
+    Canvas canvas(40, 40);
+    HBRUSH back = ::CreateSolidBrush(kBack);
+    const RECT all{0, 0, 40, 40};
+    ::FillRect(canvas.dc, &all, back);
+    ::DeleteObject(back);
+    if (sunken) {
+      PaintViewButtonSunken(&b, canvas.dc, arr);
+    } else {
+      PaintViewButtonRaised(&b, canvas.dc, arr);
+    }
+    for (const Pixel& px : pixels) {
+      EXPECT_EQ(::GetPixel(canvas.dc, px.x, px.y), sunken ? px.sunken : px.raised) << px.x << "," << px.y;
+    }
+  }
+  // The text: black inside the face from 14 px of height on, none at 13.
+  std::snprintf(b.text, sizeof b.text, "%s", "MM");
+  for (const int height : {13, 14}) {
+    SCOPED_TRACE(testing::Message() << height << " px high");
+    b.height = height;
+    Canvas canvas(40, 40);
+    PaintViewButtonRaised(&b, canvas.dc, arr);
+    int black = 0;
+    for (int y = 12; y < 10 + height - 1; ++y) {
+      for (int x = 12; x < 29; ++x) black += ::GetPixel(canvas.dc, x, y) == kBlack ? 1 : 0;
+    }
+    EXPECT_EQ(black > 0, height > 13);
+  }
+}
+
+// The ruler strip is painted for a pane at least a pixel wide, in the
+// ruler's background colour, and not at all for a pane of no width.
+TEST_F(ViewLanes, TheRulerStripIsPaintedOnlyForAPaneWithWidth) {
+  ProjektInfo* p = Wave("ruler width", 20000);
+  ASSERT_NE(p, nullptr);
+  for (const int width : {0, 1}) {
+    SCOPED_TRACE(testing::Message() << "a pane " << width << " px wide");
+    Canvas canvas(200, 30);
+    const ViewMapping m{0, 24, width, 60, 32767.0f, -32768.0f, 0, 20000};
+    DrawRulerAndMarkers(p, canvas.dc, m, RECT{0, 0, 200, 24}, 0);
+    EXPECT_EQ(::GetPixel(canvas.dc, 150, 20), width > 0 ? COLORREF{0x503C3C} : COLORREF{0xFFFFFF});
+  }
+}
+
+// A lane's height inside its share of the pane: 2 px less, or with the
+// separators 6 px less above 20 px, 4 px less above 8 and 3 px less from
+// there down, never below a pixel.
+TEST_F(ViewLanes, ALanesHeightLeavesRoomForItsSeparator) {
+  ProjektInfo* arr = Arrangement("lane heights", 2, 44100, 40000);
+  ASSERT_NE(arr, nullptr);
+  struct Case {
+    bool separators;
+    int share, height;
+  };
+  const Case cases[] = {
+      {false, 40, 38}, {false, 3, 1}, {false, 2, 1},  {true, 40, 34}, {true, 21, 15}, {true, 20, 16},
+      {true, 9, 5},    {true, 8, 5},  {true, 4, 1},   {true, 3, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.share << (c.separators ? " px with separators" : " px"));
+    ScopedViewOptions options(arr, c.separators ? kViewOptTrackSeparators : 0, 0);
+    EXPECT_EQ(TrackLaneInnerHeight(arr, c.share), c.height);
+  }
+}
 
 // Every column of a lane, from 3 pixels a frame to many overview blocks a
 // pixel, in a lane of its own and clipped inside an object box: the
@@ -643,6 +741,26 @@ TEST_F(ViewLanes, SmallLanesShowBoxesAndLoopsShowSeams) {
     EXPECT_EQ(waves > 0, c.repeatedWave) << c.name;
     EXPECT_EQ(seams, 1) << c.name;
   }
+  // Seams come no closer than 3 px: a loop of 3 px shows each one, a loop
+  // of 2 px every other one.
+  const struct {
+    int64_t loopStart;  // to the loop's end at 2000, 10 frames a pixel
+    int step;           // pixels between the seams shown
+  } spacings[] = {{1970, 3}, {1980, 4}};
+  for (const auto& c : spacings) {
+    SCOPED_TRACE(testing::Message() << "a loop of " << (2000 - c.loopStart) / 10 << " px");
+    o->ple_LoopStart = c.loopStart;
+    o->ple_LoopEnd = 2000;
+    Canvas canvas(2000, 60);
+    ViewMapping m{0, 0, 2000, 60, 32767.0f, -32768.0f, 0, 20000};
+    DrawLaneObjects(vip, canvas.dc, track, &m);
+    std::vector<int> seams, want;
+    for (int x = 199; x < 260; ++x) {
+      if (::GetPixel(canvas.dc, x, 5) == 0) seams.push_back(x);
+    }
+    for (int x = 200; x < 260; x += c.step) want.push_back(x);
+    EXPECT_EQ(seams, want);
+  }
 }
 
 // An object's waveform follows its fades (not with the set's bare-wave
@@ -774,6 +892,67 @@ TEST_F(ViewLanes, TheEditedObjectKeepsItsChosenColourWhileSelected) {
     DrawLaneObjects(vip, canvas.dc, ListFirstAs<SampleInfo>(&vip->pi_Samples), &m);
     const COLORREF want = c.ownColour ? RGB(8, 168, 68) : GetViewColours().selectedObjectTop;
     EXPECT_EQ(::GetPixel(canvas.dc, 100, 5), want);
+  }
+}
+
+// The object the object editor shows gets an amber band along a lane of
+// more than 12 px, from a pixel inside its left edge to a pixel inside its
+// right, on the lane's 4th to 2nd last rows; an object being recorded gets
+// its record mark, a red dot in a white square, at the top of its end
+// when more than 10 px lie between its label and its end.
+TEST_F(ViewLanes, TheEditedAndTheRecordedObjectsMarksNeedTheirRoom) {
+  constexpr COLORREF kAmber = 0x00C8FF, kRed = 0x0000FF;
+  struct Case {
+    const char* what;
+    uint32_t state;
+    int height;   // the lane's
+    int64_t end;  // the object's, 10 frames a pixel from 0
+    int bandLeft, bandRight;  // the band's columns, -1: none
+    bool recordMark;
+  };
+  // The record mark's label starts a pixel and a handle's width (6) in.
+  const Case cases[] = {
+      {"edited, a lane of 13 px", kObjectEditorMark, 13, 2000, 1, 198, false},
+      {"edited, a lane of 12 px", kObjectEditorMark, 12, 2000, -1, -1, false},
+      {"edited, 3 px wide", kObjectEditorMark, 13, 30, 1, 1, false},
+      {"edited, 2 px wide", kObjectEditorMark, 13, 20, -1, -1, false},
+      {"recorded, a lane of 13 px", kObjectRecording, 13, 2000, -1, -1, true},
+      {"recorded, a lane of 12 px", kObjectRecording, 12, 2000, -1, -1, false},
+      {"recorded, 11 px after its label", kObjectRecording, 13, 180, -1, -1, true},
+      {"recorded, 10 px after its label", kObjectRecording, 13, 170, -1, -1, false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string tag = std::to_string(++n);
+    ProjektInfo* src = Wave(("marks-src" + tag).c_str(), 2000);
+    ProjektInfo* vip = Arrangement(("marks-arr" + tag).c_str(), 1, 44100, 2000);
+    ASSERT_NE(src, nullptr);
+    ASSERT_NE(vip, nullptr);
+    PlayListEntry* o = edittest::PlaceObject(vip, src, 0, 0, 0, c.end, false);
+    ASSERT_NE(o, nullptr);
+    o->ple_State |= c.state;
+    Canvas canvas(220, 20);
+    ViewMapping m{0, 0, 200, c.height, 32767.0f, -32768.0f, 0, 2000};
+    DrawLaneObjects(vip, canvas.dc, ListFirstAs<SampleInfo>(&vip->pi_Samples), &m);
+    int left = -1, right = -1, top = -1, bottom = -1;
+    for (int y = 0; y < 20; ++y) {
+      for (int x = 0; x < 220; ++x) {
+        if (::GetPixel(canvas.dc, x, y) != kAmber) continue;
+        left = left < 0 ? x : std::min(left, x);
+        right = std::max(right, x);
+        top = top < 0 ? y : top;
+        bottom = y;
+      }
+    }
+    EXPECT_EQ(left, c.bandLeft);
+    EXPECT_EQ(right, c.bandRight);
+    if (c.bandLeft >= 0) {
+      EXPECT_EQ(top, c.height - 4);
+      EXPECT_EQ(bottom, c.height - 2);
+    }
+    const int xEnd = static_cast<int>(c.end / 10);
+    EXPECT_EQ(::GetPixel(canvas.dc, xEnd - 6, 6) == kRed, c.recordMark) << "the dot";
   }
 }
 

@@ -51,6 +51,7 @@
 #include "shell/view/drag_out.h"
 #include "shell/view/button_tips.h"
 #include "engine/core/time_units.h"
+#include "engine/core/runtime.h"
 #include "shell/dialogs/tooltip.h"
 #include "shell/view/sample_drawing.h"
 #include "engine/edit/wave_undo.h"
@@ -327,6 +328,183 @@ TEST_F(ViewMouseTest, HeldArrowsRepeatAndDragsBesideThePaneScroll) {
   EXPECT_EQ(m->vm_First, 94500) << "the release disarms the scrolling";
 }
 
+// A held arrow's repeats at the millisecond that brings them: the first
+// 500 ms after the start, each next one 60 ms after the one before, and
+// not a millisecond sooner; either way by its own direction.
+TEST_F(ViewMouseTest, HeldArrowsRepeatAtTheirMillisecond) {
+  ProjektInfo* p = WaveWindow(400000);
+  Show(p, 500, 300);
+  ViewMapping* m = ShowSection(p, 120000, 180000);
+  struct Tick {
+    uint32_t at;  // ms after the start
+    int moves;    // -1 left, 0 none, 1 right
+  };
+  struct Case {
+    const char* what;
+    int direction;
+    std::vector<Tick> ticks;
+  };
+  const Case cases[] = {
+      {"right", 2, {{499, 0}, {500, 1}, {559, 0}, {560, 1}, {619, 0}, {620, 1}}},
+      {"left", 1, {{499, 0}, {500, -1}, {559, 0}, {560, -1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ShowSection(p, 120000, 180000);
+    const uint32_t start = 5000;
+    StartScrollRepeat(p, c.direction, start);
+    EXPECT_TRUE(IsScrollRepeatRunning());
+    for (const Tick& t : c.ticks) {
+      const int64_t before = m->vm_First;
+      ScrollRepeatTick(start + t.at);
+      const int64_t moved = m->vm_First - before;
+      EXPECT_EQ(moved > 0 ? 1 : moved < 0 ? -1 : 0, t.moves) << t.at;
+    }
+    StopScrollRepeat();
+    EXPECT_FALSE(IsScrollRepeatRunning());
+    const int64_t stopped = m->vm_First;
+    ScrollRepeatTick(start + 10000);
+    EXPECT_EQ(m->vm_First, stopped) << "a stopped repeat steps no more";
+  }
+}
+
+// A range drag's pointer beside the 500 px pane showing 50000 samples
+// scrolls 200 samples a pixel it is out, and Ctrl widens the section by
+// 150 a pixel on each side: a pointer on the pane's first or last column
+// does nothing, one a column beyond it scrolls. Near the end the scroll
+// stops at the project's end and the widening at its last sample.
+TEST_F(ViewMouseTest, ADragBesideThePaneScrollsByTheColumnsItIsOut) {
+  ProjektInfo* p = WaveWindow(400000);
+  CVel4View* view = Show(p, 500, 300);
+  ViewMapping* m = GetMasterMapping(p, 0);
+  ASSERT_EQ(m->vm_X0, 0);
+  ASSERT_EQ(m->vm_Width, 500);
+  const int y = LaneY(p, 0);
+  struct Case {
+    const char* what;
+    int64_t first;
+    int x;
+    bool ctrl;
+    int64_t wantFirst, wantLast;
+  };
+  const Case cases[] = {
+      {"on the first column", 100000, 0, false, 100000, 150000},
+      {"a column left of it", 100000, -1, false, 99800, 149800},
+      {"three columns left", 100000, -3, false, 99400, 149400},
+      {"on the last column", 100000, 499, false, 100000, 150000},
+      {"a column right of it", 100000, 500, false, 100200, 150200},
+      {"left, near the start", 100, -1, false, 0, 50000},
+      {"right, near the end", 349950, 500, false, 350000, 400000},
+      {"Ctrl on the first column", 100000, 0, true, 100000, 150000},
+      {"Ctrl, a column left", 100000, -1, true, 99850, 150150},
+      {"Ctrl, a column right", 100000, 500, true, 99850, 150150},
+      {"Ctrl near the end", 349950, 500, true, 349800, 399999},
+      {"Ctrl near the start", 100, -1, true, 0, 50250},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ut::Advance(1000);
+    ShowSection(p, c.first, c.first + 50000);
+    ut::MouseDown(view->m_hWnd, POINT{250, y});
+    ut::Advance(300);
+    ut::MouseMove(view->m_hWnd, POINT{c.x, y}, ut::kLeft);
+    ASSERT_EQ(m->vm_First, c.first) << "the move alone scrolls nothing";
+    if (c.ctrl) ut::KeyDown(VK_CONTROL);
+    Tick(30);
+    if (c.ctrl) ut::KeyUp(VK_CONTROL);
+    EXPECT_EQ(m->vm_First, c.wantFirst);
+    EXPECT_EQ(m->vm_Last, c.wantLast);
+    ut::MouseUp(view->m_hWnd, POINT{c.x, y});
+  }
+}
+
+// The pane divider is caught on pane 0's last row and the row below it,
+// not a row further either way; dragged, it takes the percentage of the
+// area above the pointer (from the ruler strip's top to pane 1's bottom),
+// from 10 to 90.
+TEST_F(ViewMouseTest, TheDividerIsCaughtOnItsTwoRowsAndMovesByPercent) {
+  ProjektInfo* p = WaveWindow(100000);
+  p->pi_Displays = 2;
+  Settings().VerticalViewSplit = 50;
+  CVel4View* view = Show(p, 500, 560);
+  const HWND w = view->m_hWnd;
+  const int row = view->Layout().panes[0].bottom;
+  struct Press {
+    int dy;  // from pane 0's bottom
+    bool caught;
+  };
+  for (const Press& c : {Press{-2, false}, Press{-1, true}, Press{0, true}, Press{1, false}}) {
+    SCOPED_TRACE(testing::Message() << "a press " << c.dy << " px from the divider");
+    ut::Advance(1000);
+    ut::MouseDown(w, POINT{200, row + c.dy});
+    EXPECT_EQ(GetMouseDragState().md_PaneDividerDrag, c.caught ? -1 : 0);
+    ut::MouseUp(w, POINT{200, row + c.dy});
+  }
+  const int top = view->Layout().panes[0].top - kRulerHeight, bottom = view->Layout().panes[1].bottom;
+  const int h = bottom - top;
+  // The first row at which the pointer gives percentage k.
+  auto at = [&](int k) { return top + (k * h + 99) / 100; };
+  struct Drag {
+    const char* what;
+    int y;
+    int percent;
+  };
+  const Drag drags[] = {
+      {"to 30 %", at(30), 30},          {"a row short of 30 %", at(30) - 1, 29},
+      {"to 11 %", at(11), 11},          {"to 9 %", at(9), 10},
+      {"to 89 %", at(89), 89},          {"to 91 %", at(91), 90},
+      {"below the window", bottom + 40, 90},
+  };
+  for (const Drag& d : drags) {
+    SCOPED_TRACE(d.what);
+    Settings().VerticalViewSplit = 50;
+    view->RunLayout();
+    ut::Advance(1000);
+    ut::Drag(w, POINT{200, view->Layout().panes[0].bottom}, POINT{200, d.y}, 1);
+    EXPECT_EQ(Settings().VerticalViewSplit, d.percent);
+  }
+  Settings().VerticalViewSplit = 50;
+  p->pi_Displays = 1;
+  Show(p);
+}
+
+// The section centred on a position: half its width to either side while
+// that fits the project, against the start [0, width] (nothing when it is
+// there already), against the end [length - width, length]; asked only
+// for a position outside, one strictly inside leaves it, one on an end
+// does not. A width of 50001 (half 25000) tells the three apart.
+TEST_F(ViewMouseTest, TheSectionCentresOnAPositionWithinTheProject) {
+  ProjektInfo* p = WaveWindow(400000);
+  Show(p, 500, 300);
+  struct Case {
+    const char* what;
+    int64_t first;  // of the section before, 50001 wide
+    int64_t at;
+    bool onlyOutside;
+    int result;
+    int64_t wantFirst, wantLast;
+  };
+  const Case cases[] = {
+      {"in the middle", 100000, 200000, false, 1, 175000, 225000},
+      {"half a width from the start", 100000, 25000, false, 1, 0, 50000},
+      {"a sample nearer the start", 100000, 24999, false, 1, 0, 50001},
+      {"near the start, the section there", 0, 24999, false, 0, 0, 50001},
+      {"half a width from the end", 100000, 375000, false, 1, 350000, 400000},
+      {"a sample nearer the end", 100000, 375001, false, 1, 349999, 400000},
+      {"strictly inside, only outside", 100000, 100001, true, 0, 100000, 150001},
+      {"on the start, only outside", 100000, 100000, true, 1, 75000, 125000},
+      {"on the end, only outside", 100000, 150001, true, 1, 125001, 175001},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ViewMapping* m = ShowSection(p, c.first, c.first + 50001);
+    SetActivePane(p, 0);
+    EXPECT_EQ(CenterSectionOnPosition(p, m, c.at, false, c.onlyOutside), c.result);
+    EXPECT_EQ(m->vm_First, c.wantFirst);
+    EXPECT_EQ(m->vm_Last, c.wantLast);
+  }
+}
+
 // Ranges drawn, clicked, extended and moved with the mouse.
 TEST_F(ViewMouseTest, RangesFollowClicksDragsAndShift) {
   ProjektInfo* p = WaveWindow(100000);
@@ -423,6 +601,11 @@ TEST_F(ViewMouseTest, APressInsideTheRangeHoldsItsTracksOnlyStrictlyInsideItsVal
       {"the track the span's last", at - 1000, at + 1000, v + 1, v - 1, 0, 2, 1, 0, 2},
       {"the track after the span", at - 1000, at + 1000, v + 1, v - 1, 0, 1, 0, 2, 2},
       {"at the range's start", at, at + 1000, v + 1, v - 1, 1, 4, 0, 2, 2},
+      {"a sample after the range's start", at - 1, at + 1000, v + 1, v - 1, 1, 4, 1, 1, 4},
+      {"at the range's end", at - 1000, at, v + 1, v - 1, 1, 4, 0, 2, 2},
+      {"a sample before the range's end", at - 1000, at + 1, v + 1, v - 1, 1, 4, 1, 1, 4},
+      {"the track the span's first", at - 1000, at + 1000, v + 1, v - 1, 2, 4, 1, 2, 4},
+      {"the track before the span", at - 1000, at + 1000, v + 1, v - 1, 3, 4, 0, 2, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -434,6 +617,102 @@ TEST_F(ViewMouseTest, APressInsideTheRangeHoldsItsTracksOnlyStrictlyInsideItsVal
     EXPECT_EQ(s.md_AnchorTrack, c.anchorTrack);
     EXPECT_EQ(s.md_SpanTrack, c.spanTrack);
     ut::MouseUp(w, POINT{x, y});
+  }
+}
+
+// In a wave a press is inside the range from its first sample up to, not
+// including, its end, and at any value between its top and bottom, both
+// included, whichever of the two is the larger.
+TEST_F(ViewMouseTest, APressInAWavesRangeCountsItsStartAndValueEdgesInside) {
+  ProjektInfo* p = WaveWindow(100000);
+  CVel4View* view = Show(p);
+  const HWND w = view->m_hWnd;
+  const int x = 200, y = LaneY(p, 0);
+  const ViewMapping* lane = FindPaneMappingAt(p, x, y);
+  ASSERT_NE(lane, nullptr);
+  const int32_t v = static_cast<int32_t>(PixelYToValue(lane, y));
+  const int64_t at = PixelToPosition(GetMasterMapping(p, 0), x);
+  const struct {
+    const char* what;
+    int64_t left, right;
+    int32_t top, bottom;
+    int inside;
+  } cases[] = {
+      {"strictly inside", at - 1000, at + 1000, v + 1, v - 1, 1},
+      {"at the range's start", at, at + 1000, v + 1, v - 1, 1},
+      {"a sample before it", at + 1, at + 1000, v + 1, v - 1, 0},
+      {"at the range's end", at - 1000, at, v + 1, v - 1, 0},
+      {"a sample before the end", at - 1000, at + 1, v + 1, v - 1, 1},
+      {"on the top edge", at - 1000, at + 1000, v, v - 1, 1},
+      {"on the bottom edge", at - 1000, at + 1000, v + 1, v, 1},
+      {"above the top", at - 1000, at + 1000, v - 1, v - 2, 0},
+      {"below the bottom", at - 1000, at + 1000, v + 2, v + 1, 0},
+      {"top and bottom the other way round", at - 1000, at + 1000, v - 1, v + 1, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ut::Advance(1000);
+    p->pi_RangeInfo = RangeInfo{c.left, c.right, c.top, c.bottom, 0, 0};
+    ut::MouseDown(w, POINT{x, y});
+    EXPECT_EQ(GetMouseDragState().md_InsideRange, c.inside);
+    ut::MouseUp(w, POINT{x, y});
+  }
+}
+
+// A release is a click, which leaves a cursor at the dragged range's
+// first end, when it comes within 100 ms of the press and at most 9 px from it both
+// ways, or exactly where the press was; a release at 100 ms or 10 px out
+// keeps the range it dragged. (Without the drag-start test, so that the
+// first move drags at once.)
+TEST_F(ViewMouseTest, AReleaseIsAClickUpTo99MsAnd9PxFromThePress) {
+  ProjektInfo* p = WaveWindow(100000);
+  // The option words are the program's, shared by every window: put back.
+  struct Restore {
+    uint32_t& word;
+    const uint32_t saved = word;
+    ~Restore() { word = saved; }
+  } restore{ViewOptionWords()[p->pi_ViewOptionSet]};
+  restore.word &= ~kViewDragStartTest;
+  p->pi_TimeUnit = kUnitSamples;
+  CVel4View* view = Show(p);
+  const HWND w = view->m_hWnd;
+  const ViewMapping* m = GetMasterMapping(p, 0);
+  const int x = 200, y = LaneY(p, 0);
+  auto pos = [&](int px) { return PixelToPosition(m, px); };
+  struct Case {
+    const char* what;
+    uint32_t heldMs;
+    int dx, dy;
+    bool click;
+  };
+  const Case cases[] = {
+      {"99 ms, 9 px right", 99, 9, 0, true},
+      {"100 ms, 9 px right", 100, 9, 0, false},
+      {"99 ms, 10 px right", 99, 10, 0, false},
+      {"99 ms, 9 px left", 99, -9, 0, true},
+      {"99 ms, 10 px left", 99, -10, 0, false},
+      {"99 ms, 5 px right and 9 down", 99, 5, 9, true},
+      {"99 ms, 5 px right and 10 down", 99, 5, 10, false},
+      {"99 ms, 5 px right and 10 up", 99, 5, -10, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ut::Advance(1000);
+    p->pi_RangeInfo = RangeInfo{0, 0, 32767, -32768, 0, 0};
+    ut::MouseDown(w, POINT{x, y});
+    ut::Advance(c.heldMs);
+    ut::MouseMove(w, POINT{x + c.dx, y + c.dy}, ut::kLeft);
+    SetStatusText("before", 0);
+    ut::MouseUp(w, POINT{x + c.dx, y + c.dy});
+    const int64_t far = pos(x + c.dx);
+    const int64_t first = std::min(pos(x), far), last = std::max(pos(x), far);
+    EXPECT_EQ(p->pi_RangeInfo.ri_Left, first);
+    EXPECT_EQ(p->pi_RangeInfo.ri_Right, c.click ? first : last);
+    // The status line tells what the release left.
+    const std::string n = std::to_string(first);
+    EXPECT_EQ(StatusPaneText(0), c.click ? "P: " + n
+                                         : "S: " + n + "  L: " + std::to_string(last - first) +
+                                               " E: " + std::to_string(last));
   }
 }
 
@@ -864,6 +1143,31 @@ TEST_F(ViewMouseTest, ThePreviewEndDraggedInTheRulerSetsThePreviewLength) {
     EXPECT_NEAR(Settings().PreRollMillis, wantMs, 1);
     EXPECT_EQ(GetPreRollMillis(), Settings().PreRollMillis);
     EXPECT_EQ(p->pi_RangeInfo.ri_Left, cursor) << "the cursor stays";
+  }
+  // At a sample a pixel: an end dropped 100 ms (4410 samples) after the
+  // start keeps the start, one a sample nearer pushes it.
+  {
+    ViewMapping* fine = ShowSection(p, 10000, 10500);
+    struct Drop {
+      int64_t at, wantStart;
+    };
+    for (const Drop& d : {Drop{10210, 5800}, Drop{10209, 5799}}) {
+      SCOPED_TRACE(d.at);
+      SetPreviewPlayRange(5800, 10300);
+      (void)SetPlayingFlag(1);
+      const int x = PositionToPixel(fine, 10300), dx = PositionToPixel(fine, d.at);
+      ASSERT_EQ(PixelToPosition(fine, dx), d.at);
+      ut::Advance(1000);
+      ut::MouseDown(w, POINT{x, ry});
+      ut::MouseMove(w, POINT{(x + dx) / 2, ry}, ut::kLeft);
+      ut::MouseMove(w, POINT{dx, ry}, ut::kLeft);
+      ut::MouseUp(w, POINT{dx, ry});
+      (void)SetPlayingFlag(0);
+      EXPECT_EQ(GetPreviewRangeStart(), d.wantStart);
+      EXPECT_EQ(GetPreviewRangeEnd(), d.at);
+      EXPECT_EQ(Settings().PreRollMillis, 100);
+    }
+    m = ShowSection(p, 0, 441000);
   }
   // Stopped, the preview end is no handle: the press sets the cursor.
   SetPreviewPlayRange(88200, 132300);

@@ -3,6 +3,7 @@
 // frame, the document's envelope and bus commands through the frame, and
 // the record and indicator switches the headers use. Undo after each edit.
 #include <gtest/gtest.h>
+#include <array>
 
 #include <algorithm>
 #include <atomic>
@@ -265,6 +266,45 @@ TEST_F(ViewTrackControlsTest, AClickRemovesThePointUnderItOrAddsOneOnTheCurveOrA
     ASSERT_GE(UndoProjektStep(vip, 0), 0);
     t = Track(vip, 0);
     u = Track(vip, 1);
+  }
+}
+
+// The envelope tool's press beside the curve adds a point only when its
+// release is a click: within 100 ms and at most 9 px from the press both
+// ways; a release at 100 ms or 10 px out adds none.
+TEST_F(ViewTrackControlsTest, ACurveClickAddsAPointUpTo99MsAnd9PxFromThePress) {
+  ProjektInfo* vip = Arrangement("env-click", 2, 44100, 400000);
+  Settings().MouseMode = kModeCurve;
+  SampleInfo* t = Track(vip, 0);
+  CVel4View* view = ShowArrangement(vip, 2);
+  const HWND w = view->m_hWnd;
+  struct Case {
+    const char* what;
+    uint32_t heldMs;
+    int dx, dy;
+    bool adds;
+  };
+  const Case cases[] = {
+      {"99 ms, 9 px right", 99, 9, 0, true},     {"100 ms, in place", 100, 0, 0, false},
+      {"99 ms, 10 px right", 99, 10, 0, false},  {"99 ms, 9 px left", 99, -9, 0, true},
+      {"99 ms, 10 px left", 99, -10, 0, false},  {"99 ms, 9 px down", 99, 0, 9, true},
+      {"99 ms, 10 px down", 99, 0, 10, false},   {"99 ms, 10 px up", 99, 0, -10, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    t->si_MixFlags |= kTrackVolumeEnvelopeShown;
+    while (auto* p = ListFirstAs<RubberListEntry>(&t->si_Envelopes[0].points)) RemoveEnvelopePoint(&t->si_Envelopes[0], p);
+    ASSERT_NE(AddTrackEnvelopePoint(t, 100000, 0, 0, kEnvVolume, true), nullptr);
+    ASSERT_NE(AddTrackEnvelopePoint(t, 300000, 20000, 0, kEnvVolume, true), nullptr);
+    const size_t before = Points(t, 0).size();
+    const float curve = static_cast<float>(GetTrackEnvelopeValue(vip, t, 200000, 0, nullptr, nullptr));
+    const int x = X(vip, 0, 200000), y = Y(vip, 0, curve) + 40;
+    ut::Advance(1000);
+    ut::MouseDown(w, POINT{x, y});
+    ut::Advance(c.heldMs);
+    ut::MouseMove(w, POINT{x + c.dx, y + c.dy}, ut::kLeft);
+    ut::MouseUp(w, POINT{x + c.dx, y + c.dy});
+    EXPECT_EQ(Points(t, 0).size(), before + (c.adds ? 1 : 0));
   }
 }
 
@@ -1274,6 +1314,10 @@ TEST_F(ViewTrackControlsTest, TheRulerTipTellsTheCursorAndTheRangeUnderTheMouse)
       {"on the cursor", 100000, 100000, 0, 0, 100000, 0, cursorAt},
       {"4 px beside the cursor", 100000, 100000, 0, 0, 100000, 4, cursorAt},
       {"8 px beside the cursor", 100000, 100000, 0, 0, 100000, 8, "Grid and marker bar"},
+      {"5 px right of the cursor", 100000, 100000, 0, 0, 100000, 5, cursorAt},
+      {"6 px right of the cursor", 100000, 100000, 0, 0, 100000, 6, "Grid and marker bar"},
+      {"5 px left of the cursor", 100000, 100000, 0, 0, 100000, -5, cursorAt},
+      {"6 px left of the cursor", 100000, 100000, 0, 0, 100000, -6, "Grid and marker bar"},
       {"in the range", 100000, 300000, 0, 0, 250000, 0, field},
       {"in the range given backwards", 300000, 100000, 0, 0, 250000, 0, field},
       {"right of the range", 100000, 200000, 0, 0, 300000, 0, "Grid and marker bar"},
@@ -1386,6 +1430,164 @@ TEST_F(ViewTrackControlsTest, TheVerticalZoomIsResetUnlessTheLanesScaleThemselve
   ViewOptionWords2()[set] = words2;
 }
 
+// A right double click on a header's record switch moves the track on to
+// the next input device, from the last back to the first (and from none
+// to the first); a linked partner follows. A track armed while a recording
+// runs keeps its device; one not armed moves on all the same.
+TEST_F(ViewTrackControlsTest, ARightDoubleClickOnTheRecordSwitchMovesToTheNextDevice) {
+  std::vector<std::shared_ptr<audio::WaveInDevice>> inputs;
+  for (int i = 0; i < 3; ++i) inputs.push_back(audio::MakeNullInput());
+  audio::SetWaveDevices({{audio::MakeNullOutput()}, inputs});
+  ProjektInfo* vip = Arrangement("next device", 2, 44100, 400000);
+  CVel4View* view = ShowArrangement(vip, 2);
+  const HWND w = view->m_hWnd;
+  SampleInfo* t = Track(vip, 0);
+  SampleInfo* u = Track(vip, 1);
+  struct Case {
+    const char* what;
+    int before;
+    bool armed, recording, linked;
+    int after;
+  };
+  const Case cases[] = {
+      {"the first to the second", 0, false, false, false, 1},
+      {"the second to the last", 1, false, false, false, 2},
+      {"the last back to the first", 2, false, false, false, 0},
+      {"none to the first", -1, false, false, false, 0},
+      {"armed while recording: kept", 1, true, true, false, 1},
+      {"not armed while recording", 1, false, true, false, 2},
+      {"the partner follows", 0, false, false, true, 1},
+  };
+  const uint32_t flags = t->si_Flags, partnerFlags = u->si_Flags;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    t->si_Flags = c.linked ? flags | kSiLeftTrack | kTrackStereoLinked : flags;
+    u->si_Flags = c.linked ? partnerFlags | kSiRightTrack | kTrackStereoLinked : partnerFlags;
+    t->si_InputDevice = c.before;
+    u->si_InputDevice = 7;
+    t->si_MixFlags = c.armed ? t->si_MixFlags | kTrackArmed : t->si_MixFlags & ~kTrackArmed;
+    const int64_t changes = vip->pi_ChangeCount;
+    view->RunLayout();
+    const ViewButton& b = GetTrackHeaderButtons(vip, t)[kHbRecord];
+    ASSERT_GT(b.height, 0);
+    SetRecordingRunning(c.recording);
+    ut::Advance(1000);
+    ut::DoubleClick(w, POINT{b.x + 2, b.y + 2}, ut::kRight);
+    SetRecordingRunning(false);
+    EXPECT_EQ(t->si_InputDevice, c.after);
+    EXPECT_EQ(u->si_InputDevice, c.linked ? c.after : 7);
+    EXPECT_EQ(vip->pi_ChangeCount, changes + (c.after != c.before ? 1 : 0));
+    t->si_MixFlags &= ~kTrackArmed;
+  }
+  t->si_Flags = flags;
+  u->si_Flags = partnerFlags;
+  audio::SetWaveDevices({});
+}
+
+// Every button of a track header at its pixels, for a header 200 px wide
+// from y 100: the title and the lane-size box in its top row, the six
+// switches 18 px apart, the volume and pan rows under the meters, then
+// the input switch and the record device in a row of their own when the
+// header reaches 2 px below that row and the output row under it (else
+// all four in one row); a row that does not end 2 px inside the header's
+// bottom stays hidden, and a header under 36 px keeps its title row alone.
+// The strip above the column holds the mute, solo and bus indicators,
+// 20 px apart.
+TEST_F(ViewTrackControlsTest, EveryHeaderButtonStandsAtItsPixels) {
+  ProjektInfo* vip = Arrangement("header pixels", 1, 44100, 400000);
+  SampleInfo* t = Track(vip, 0);
+  uint32_t& word = ViewOptionWords()[vip->pi_ViewOptionSet];
+  struct Restore {
+    uint32_t& word;
+    const uint32_t saved = word;
+    ~Restore() { word = saved; }
+  } restore{word};
+  word |= kViewTrackHeaders;
+  using Box = std::array<int, 4>;  // x, y, width, height; height 0: hidden
+  const Box none{0, 0, 0, 0};
+  struct Case {
+    const char* what;
+    int bottom;
+    bool half;  // the left half of a linked pair: one channel, a link button
+    std::map<int, Box> boxes;
+  };
+  const std::map<int, Box> top = {
+      {kHbLaneSize, {183, 103, 12, 12}}, {kHbTrackInfo, {4, 103, 177, 12}}, {kHbMute, {6, 120, 14, 14}},
+      {kHbSolo, {24, 120, 14, 14}},      {kHbRecord, {42, 120, 14, 14}},    {kHbLock, {60, 120, 14, 14}},
+      {kHbVolumeEnvelope, {78, 120, 14, 14}}};
+  const auto with = [&](std::map<int, Box> more) {
+    std::map<int, Box> all = top;
+    for (const auto& [k, v] : more) all[k] = v;
+    return all;
+  };
+  const std::map<int, Box> rows = {{kHbVolumeSlider, {6, 155, 148, 10}}, {kHbVolumeField, {158, 154, 38, 12}},
+                                   {kHbPanSlider, {6, 171, 148, 10}},    {kHbPanField, {158, 170, 38, 12}}};
+  const auto withRows = [&](std::map<int, Box> more) {
+    std::map<int, Box> all = with(rows);
+    all[kHbPanEnvelope] = Box{96, 120, 14, 14};
+    for (const auto& [k, v] : more) all[k] = v;
+    return all;
+  };
+  const Case cases[] = {
+      {"two rows under the pan row", 216, false,
+       withRows({{kHbInputSwitch, {6, 186, 14, 12}},
+                 {kHbRecordDevice, {22, 186, 174, 12}}, {kHbOutput, {6, 202, 150, 12}},
+                 {kHbTrackType, {160, 202, 36, 12}}})},
+      {"a pixel short of two rows", 215, false,
+       withRows({{kHbInputSwitch, {6, 186, 14, 12}},
+                 {kHbRecordDevice, {22, 186, 65, 12}}, {kHbOutput, {91, 186, 65, 12}},
+                 {kHbTrackType, {160, 186, 36, 12}}})},
+      {"a pair's half: its link, no pan curve", 215, true,
+       withRows({{kHbPanEnvelope, none}, {kHbStereoLink, {169, 103, 12, 12}}, {kHbTrackInfo, {4, 103, 163, 12}},
+                 {kHbInputSwitch, {6, 186, 14, 12}}, {kHbRecordDevice, {22, 186, 65, 12}},
+                 {kHbOutput, {91, 186, 65, 12}}, {kHbTrackType, {160, 186, 36, 12}}})},
+      {"room for the row under the pan row", 200, false,
+       withRows({{kHbInputSwitch, {6, 186, 14, 12}}, {kHbRecordDevice, {22, 186, 65, 12}},
+                 {kHbOutput, {91, 186, 65, 12}}, {kHbTrackType, {160, 186, 36, 12}}})},
+      {"a pixel short of it", 199, false, withRows({})},
+      {"room for the pan row", 184, false, withRows({})},
+      {"a pixel short of it", 183, false,
+       with({{kHbPanEnvelope, {96, 120, 14, 14}}, {kHbVolumeSlider, {6, 155, 148, 10}},
+             {kHbVolumeField, {158, 154, 38, 12}}})},
+      {"36 px: room for the switches", 136, false, with({{kHbPanEnvelope, {96, 120, 14, 14}}})},
+      {"35 px: the title row alone", 135, false,
+       {{kHbLaneSize, {183, 103, 12, 12}}, {kHbTrackInfo, {4, 103, 177, 12}}}},
+  };
+  const int all[] = {kHbMute,        kHbSolo,      kHbLock,        kHbRecord,     kHbTrackInfo,  kHbVolumeEnvelope, kHbStereoLink,
+                     kHbPanEnvelope, kHbVolumeSlider, kHbPanSlider, kHbVolumeField, kHbPanField, kHbTrackType,
+                     kHbLaneSize,    kHbRecordDevice, kHbOutput,    kHbInputSwitch};
+  const uint32_t flags = t->si_Flags;
+  const int channels = t->si_Channels;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.what << ", bottom " << c.bottom);
+    t->si_Flags = c.half ? (flags & ~kSiStereo) | kSiLeftTrack : (flags | kSiStereo) & ~(kSiLeftTrack | kSiRightTrack);
+    t->si_Channels = c.half ? 1 : 2;
+    t->si_Views[0].vm_X0 = 200;
+    t->si_Views[0].vm_Y0 = 100;
+    t->si_Views[0].vm_Height = c.bottom - 100;
+    PlaceTrackHeaderButtons(vip, 0, 0);
+    const ViewButton* b = GetTrackHeaderButtons(vip, t);
+    ASSERT_NE(b, nullptr);
+    for (const int k : all) {
+      SCOPED_TRACE(testing::Message() << "button " << k);
+      const auto it = c.boxes.find(k);
+      const Box want = it != c.boxes.end() ? it->second : none;
+      if (want[3] == 0) {
+        EXPECT_EQ(b[k].height, 0);
+      } else {
+        EXPECT_EQ((Box{b[k].x, b[k].y, b[k].width, b[k].height}), want);
+      }
+    }
+  }
+  t->si_Flags = flags;
+  t->si_Channels = channels;
+  const ViewButtonGroups* g = GetViewButtons(vip);
+  for (int i = 0; i < 3; ++i) {
+    const ViewButton& b = i == 0 ? g->muteIndicator : i == 1 ? g->soloIndicator : g->busHiding;
+    EXPECT_EQ((Box{b.x, b.y, b.width, b.height}), (Box{4 + 20 * i, 5, 18, 14})) << i;
+  }
+}
+
 // The header's volume and pan sliders as a user works them: a press left
 // or right of the knob steps the value by 1000, a drag of the knob moves it
 // by the range over the knob's travel (a tenth with Shift), a double click
@@ -1466,6 +1668,83 @@ TEST_F(ViewTrackControlsTest, TheHeaderSlidersStepDragAndResetWithOneUndoStepEac
     }
     ut::Pump();
     ExpectOneUndoStep(vip, value, c.before, want, undo);
+  }
+}
+
+// A press on a header's slider or value field records which one it was: 1
+// the volume slider, 2 its field, 3 the pan slider, 4 its field; a press
+// on another button none.
+TEST_F(ViewTrackControlsTest, APressRecordsWhichSliderOrFieldItTook) {
+  ProjektInfo* vip = Arrangement("header hit", 2, 44100, 400000);
+  CVel4View* view = ShowArrangement(vip, 2);
+  const HWND w = view->m_hWnd;
+  SampleInfo* t = Track(vip, 0);
+  const struct {
+    int button;
+    int hit;
+  } cases[] = {{kHbVolumeSlider, 1}, {kHbVolumeField, 2}, {kHbPanSlider, 3}, {kHbPanField, 4}, {kHbLock, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button);
+    view->RunLayout();
+    const ViewButton& b = GetTrackHeaderButtons(vip, t)[c.button];
+    ASSERT_GT(b.height, 0);
+    ut::Advance(1000);
+    const POINT at{b.x + b.width / 2, b.y + b.height / 2};
+    ut::MouseDown(w, at);
+    EXPECT_EQ(GetMouseDragState().md_HeaderHit, c.hit);
+    ut::MouseUp(w, at);
+  }
+}
+
+// A knob dragged past an end of its slider counts the mouse only to 10 px
+// beyond the end: coming back, the value moves from there. Rows at 10 px
+// past each end (all of it counts) and at 11 (the last pixel does not).
+TEST_F(ViewTrackControlsTest, ASliderDragCountsTheMouseOnlyTo10PxPastEachEnd) {
+  ProjektInfo* vip = Arrangement("slider ends", 2, 44100, 400000);
+  CVel4View* view = ShowArrangement(vip, 2);
+  const HWND w = view->m_hWnd;
+  SampleInfo* t = Track(vip, 1);
+  ViewButton* b = GetTrackHeaderButtons(vip, t);
+  ASSERT_NE(b, nullptr);
+  struct Case {
+    const char* what;
+    bool pan;
+    bool right;  // past the right end, else the left
+    int past;    // pixels past the end
+    int back;    // pixels back towards the knob's start
+  };
+  const Case cases[] = {
+      {"volume, 10 px past the right end", false, true, 10, 30},
+      {"volume, 11 px past the right end", false, true, 11, 30},
+      {"volume, 10 px past the left end", false, false, 10, 30},
+      {"volume, 11 px past the left end", false, false, 11, 30},
+      {"pan, 11 px past the right end", true, true, 11, 20},
+      {"pan, 10 px past the left end", true, false, 10, 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int32_t& value = c.pan ? t->si_MixSettings.pan : t->si_MixSettings.volume;
+    value = 0;
+    view->RunLayout();
+    const ViewButton& s = b[c.pan ? kHbPanSlider : kHbVolumeSlider];
+    ASSERT_GT(s.height, 0);
+    const int travel = s.width - s.knobWidth;
+    ASSERT_GT(travel, 0);
+    const int64_t range = static_cast<int64_t>(s.maximum) - s.minimum;
+    const int y = s.y + s.height / 2;
+    const int x0 = s.knobLeft + 3;
+    const int out = c.right ? s.x + s.width + c.past : s.x - c.past;
+    const int counted = c.right ? s.x + s.width + std::min(c.past, 10) : s.x - std::min(c.past, 10);
+    const int in = c.right ? out - c.back : out + c.back;
+    int64_t want = std::clamp<int64_t>(range * (counted - x0) / travel, s.minimum, s.maximum);
+    want = std::clamp<int64_t>(want + range * (in - counted) / travel, s.minimum, s.maximum);
+    ut::Advance(1000);
+    ut::MouseDown(w, POINT{x0, y}, ut::kLeft, ut::kNone);
+    ut::MouseMove(w, POINT{out, y}, ut::kLeft, ut::kNone);
+    ut::MouseMove(w, POINT{in, y}, ut::kLeft, ut::kNone);
+    ut::MouseUp(w, POINT{in, y}, ut::kLeft, ut::kNone);
+    ut::Pump();
+    EXPECT_EQ(value, want);
   }
 }
 
@@ -2550,6 +2829,50 @@ TEST_F(ViewTrackControlsTest, ARightDoubleClickOnRecordCyclesTheInputDevice) {
   audio::SetWaveDevices({});
 }
 
+// Slot 4 of either kind of snapshot restores with its own fixed options
+// (the section's width, the number and range of visible tracks), not the
+// user's: its neighbours take the user's options.
+TEST_F(ViewTrackControlsTest, TheFifthSnapshotSlotRestoresWithItsOwnOptions) {
+  ProjektInfo* vip = Arrangement("slot four", 3, 44100, 400000);
+  ShowArrangement(vip, 3);
+  ViewMapping* m = GetMasterMapping(vip, 0);
+  auto section = [&](int64_t a, int64_t b) {
+    m->vm_First = a;
+    m->vm_Last = b;
+    ApplyPaneSection(vip, 0, 0, 0);
+  };
+  const int32_t keptTrack = Settings().StatusStoreFlags, keptView = Settings().ZoomStatusStoreFlags;
+  Settings().StatusStoreFlags = 0x1;       // mute and solo alone
+  Settings().ZoomStatusStoreFlags = 0x2000;  // the section's position alone
+  SampleInfo* t = Track(vip, 0);
+  for (const int slot : {3, 4, 5}) {
+    SCOPED_TRACE(testing::Message() << "slot " << slot);
+    const bool fixed = slot == 4;
+    // Track states.
+    t->si_MixFlags |= kTrackMute;
+    section(1000, 51000);
+    StoreTrackSnapshot(vip, slot);
+    t->si_MixFlags &= ~kTrackMute;
+    section(200000, 300000);
+    RestoreTrackSnapshot(vip, slot);
+    EXPECT_EQ((t->si_MixFlags & kTrackMute) != 0, !fixed) << "the mute";
+    EXPECT_EQ(m->vm_Last - m->vm_First, fixed ? 50000 : 100000) << "the track snapshot's width";
+    // The view.
+    if (slot < kViewSnapshotSlots) {
+      section(1000, 51000);
+      StoreViewSnapshot(vip, slot);
+      section(200000, 300000);
+      RestoreViewSnapshot(vip, slot, false);
+      EXPECT_EQ(m->vm_Last - m->vm_First, fixed ? 50000 : 100000) << "the view snapshot's width";
+      if (!fixed) {
+        EXPECT_EQ(m->vm_First, 1000) << "the position";
+      }
+    }
+  }
+  Settings().StatusStoreFlags = keptTrack;
+  Settings().ZoomStatusStoreFlags = keptView;
+}
+
 // The snapshot buttons above the headers: a click on an empty one stores,
 // on a full one restores (Shift stores again). A view snapshot gives back
 // the section as the options say: start and end, or only the width; a
@@ -3474,6 +3797,15 @@ TEST_F(ViewTrackControlsTest, TheTimeFieldsFollowTheirGroupAndStopBeforeTheZoomB
         ++shown;
         EXPECT_EQ(g->timeFieldKind[pane][k], kinds[c.group[pane]][k]);
         EXPECT_LT(f.x + f.width, zoomLeft);
+        // 120 x 16 px, 10 px apart, on the button row's last row but one,
+        // from 2 px right of pane 0's channel buttons or 1 px inside the row.
+        const RECT row = PaneButtonRow(view->Layout().panes[pane]);
+        const int first = pane == 0 ? right.x + right.width + 2 : row.left + 1;
+        EXPECT_EQ(f.x, first + 130 * k);
+        EXPECT_EQ(f.y, row.bottom - 17);
+        EXPECT_EQ(f.width, 120);
+        EXPECT_EQ(f.height, 16);
+        EXPECT_EQ(f.flags, 0x140u);
         if (pane == 0) {
           EXPECT_GT(f.x, right.x + right.width) << "right of the channel buttons";
         }
@@ -3486,6 +3818,62 @@ TEST_F(ViewTrackControlsTest, TheTimeFieldsFollowTheirGroupAndStopBeforeTheZoomB
       EXPECT_EQ(shown, c.shown[pane]);
     }
   }
+  // The last field shown ends at least a pixel left of the zoom buttons:
+  // a pane a pixel narrower than that for the third field shows two.
+  words[wave->pi_ViewOptionSet] = word & ~0x20000u;
+  wave->pi_Flags &= ~0x100000u;
+  wave->pi_Displays = 1;
+  CVel4View* wide = Show(wave, 900, 400);
+  ViewButtonGroups* g = GetViewButtons(wave);
+  const RECT whole = wide->Layout().panes[0];
+  const int first = g->headerRow[8].x + g->headerRow[8].width + 2;
+  int zoomInset = 0;  // from the pane's right end to the zoom buttons' left
+  for (int kind = 0; kind < kPaneButtonKinds; ++kind) {
+    if (g->pane[kind][0].height > 0) zoomInset = std::max<int>(zoomInset, whole.right - g->pane[kind][0].x);
+  }
+  const int fits = first + 2 * 130 + 120 + 1 + zoomInset;  // the right end where the third just fits
+  for (const int end : {fits, fits - 1}) {
+    SCOPED_TRACE(testing::Message() << "a pane ending at " << end);
+    const RECT pane{whole.left, whole.top, end, whole.bottom};
+    PlacePaneButtons(wave, &pane, 1);
+    PlaceTimeFields(wave, &pane, 1);
+    EXPECT_EQ(g->timeField[0][1].height, 16);
+    EXPECT_EQ(g->timeField[0][2].height > 0, end == fits);
+  }
+  // A button row needs more than 2 px above the fields' 16.
+  int tried = 0;
+  for (int height = 1; height <= 80; ++height) {
+    const RECT pane{whole.left, whole.bottom - height, whole.right, whole.bottom};
+    const RECT row = PaneButtonRow(pane);
+    const int room = row.bottom - row.top;
+    if (room != 18 && room != 19) continue;
+    SCOPED_TRACE(testing::Message() << "a button row of " << room << " px");
+    ++tried;
+    PlaceTimeFields(wave, &pane, 1);
+    EXPECT_EQ(g->timeField[0][0].height > 0, room == 19);
+  }
+  EXPECT_EQ(tried, 2) << "both rows were laid out";
+  // Drawn into a DC the caller gives, the fields are painted sunken there:
+  // black over white round the field, grey inside that.
+  wide->RunLayout();
+  const ViewButton& f = g->timeField[0][0];
+  ASSERT_GT(f.height, 0);
+  HDC screen = ::GetDC(nullptr);
+  HDC dc = ::CreateCompatibleDC(screen);
+  HBITMAP bitmap = ::CreateCompatibleBitmap(screen, f.x + f.width + 10, f.y + f.height + 10);
+  HGDIOBJ old = ::SelectObject(dc, bitmap);
+  const RECT all{0, 0, f.x + f.width + 10, f.y + f.height + 10};
+  HBRUSH magenta = ::CreateSolidBrush(0xFF00FF);
+  ::FillRect(dc, &all, magenta);
+  ::DeleteObject(magenta);
+  DrawTimeFields(wave, 0, dc);
+  EXPECT_EQ(::GetPixel(dc, f.x, f.y), 0x000000u);
+  EXPECT_EQ(::GetPixel(dc, f.x + f.width, f.y + f.height), 0xFFFFFFu);
+  EXPECT_EQ(::GetPixel(dc, f.x + 1, f.y + 1), 0x808080u);
+  ::SelectObject(dc, old);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(dc);
+  ::ReleaseDC(nullptr, screen);
 }
 
 // The mixer's switch groups through the header clicks: a track of a mute

@@ -113,6 +113,7 @@ ON_WM_MBUTTONDOWN()
 ON_WM_MOUSEWHEEL()
 ON_WM_KEYDOWN()
 ON_WM_KEYUP()
+ON_WM_SYSKEYDOWN()
 ON_WM_SETCURSOR()
 ON_WM_CAPTURECHANGED()
 ON_COMMAND(kCmdRangeOverAll, OnRangeOverAll)
@@ -570,6 +571,16 @@ BOOL CVel4View::OnMouseWheel(UINT flags, short delta, CPoint) {
 
 void CVel4View::OnKeyDown(UINT key, UINT repeat, UINT flags) {
   if (DoKeyDown(Projekt(), static_cast<int>(key), static_cast<int>(repeat), flags) == 0) Default();
+}
+
+// F10 comes as a system key, the menu bar's: without Alt it is the view's
+// key of the stored range F10 (Shift+F10 stores it), as F1 to F9 are.
+void CVel4View::OnSysKeyDown(UINT key, UINT repeat, UINT flags) {
+  if (key == VK_F10 && ::GetKeyState(VK_MENU) >= 0 &&
+      DoKeyDown(Projekt(), static_cast<int>(key), static_cast<int>(repeat), flags) != 0) {
+    return;
+  }
+  Default();
 }
 
 void CVel4View::OnKeyUp(UINT key, UINT repeat, UINT flags) {

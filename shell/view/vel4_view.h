@@ -171,6 +171,7 @@ class CVel4View : public CView {
   void OnMButtonDown(UINT flags, CPoint point);
   BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
   void OnKeyDown(UINT key, UINT repeat, UINT flags);
+  void OnSysKeyDown(UINT key, UINT repeat, UINT flags);
   void OnKeyUp(UINT key, UINT repeat, UINT flags);
   BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message);
   void OnCaptureChanged(CWnd* wnd);
