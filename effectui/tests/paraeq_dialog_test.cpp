@@ -585,6 +585,14 @@ TEST_F(ParaEqDialog, OkFiltersTheRangeAndNothingToDoIsCancel) {
   EXPECT_EQ(ApplyEffectDestructive(w, kFxParametricEq, 0, 0, 0, nullptr), 0);
   EXPECT_TRUE(opened_);
   EXPECT_EQ(Values(w), original);
+  // Nothing to process still leaves the values in the current setup.
+  Drive([](HWND d) {
+    Type(d, CParaEQ::kFrequencyIds[0], "2000");
+    Click(d, IDOK);
+  });
+  EXPECT_EQ(ApplyEffectDestructive(w, kFxParametricEq, 0, 0, 0, nullptr), 0);
+  EXPECT_EQ(paraeq::GetShared().setups[paraeq::GetShared().currentSetup].frequency[0], 2000);
+  EXPECT_EQ(Values(w), original);
   // A gain typed beyond the data exchange's range keeps the dialog open.
   bool stillOpen = false;
   Drive([&](HWND d) {
@@ -610,6 +618,7 @@ TEST_F(ParaEqDialog, OkFiltersTheRangeAndNothingToDoIsCancel) {
   // The bands are kept in the program ini for the next opening.
   EXPECT_EQ(platform::GetProfileString(ProgramIniPath(), "ParamEQ_Band2", "dB", ""), "6.000000");
   EXPECT_EQ(paraeq::GetShared().offline.gain[1], 6.0f);
+  EXPECT_EQ(paraeq::GetShared().setups[paraeq::GetShared().currentSetup].gain[1], 6.0f) << "and in the current setup";
   // The engine on a copy with the block the dialog left gives the same.
   ProjektInfo* copy = SineWave("engine");
   ASSERT_EQ(eq::ApplySharedEqToProject(copy, copy, 0, kFrames, 0), 1);
