@@ -228,8 +228,35 @@ TEST_F(FreehandWindow, ScrollPositionPlacementAndVisibleRange) {
   EXPECT_EQ(graph_.PointCount(), 201);
 }
 
+// SetRanges sets each axis's whole range and shows all of it, whichever
+// way round the ends come, unzoomed; a later, narrower range is the new
+// limit of what can be shown.
+TEST_F(FreehandWindow, SetRangesSetsTheWholeAndTheVisibleRangeOfBothAxes) {
+  SetUpFlat();
+  graph_.AxisRecord(0).zoom = 4;
+  graph_.AxisRecord(1).zoom = 2;
+  (void)graph_.SetRanges(nullptr, 0, 300, 20, 50, -50);
+  const struct {
+    int axis;
+    double lo, hi;
+  } axes[] = {{0, 20, 300}, {1, -50, 50}};
+  for (const auto& a : axes) {
+    SCOPED_TRACE(a.axis);
+    const FreehandAxis& x = graph_.Axis(a.axis);
+    EXPECT_DOUBLE_EQ(x.min, a.lo);
+    EXPECT_DOUBLE_EQ(x.max, a.hi);
+    EXPECT_DOUBLE_EQ(x.lo, a.lo);
+    EXPECT_DOUBLE_EQ(x.hi, a.hi);
+    EXPECT_EQ(x.zoom, 1);
+    (void)graph_.SetVisibleRange(a.axis, -1000, 1000, false, false);
+    EXPECT_DOUBLE_EQ(graph_.Axis(a.axis).lo, a.lo) << "held to the whole range";
+    EXPECT_DOUBLE_EQ(graph_.Axis(a.axis).hi, a.hi);
+  }
+}
+
 TEST_F(FreehandWindow, SkinKeysThroughTheWindow) {
   const std::map<std::string, std::vector<int>> keys = {{"widthFreeHandPen", {5}}, {"colFreeHandLine0", {1, 2, 3}},
+                                                        {"colFreeHandLine4", {4, 5, 6}},
                                                         {"scaleFreeHandBorders", {30, 0, 0, 10}}};
   const bool all = graph_.LoadStyle([&](const char* key, int v[4]) {
     auto it = keys.find(key);
@@ -240,8 +267,13 @@ TEST_F(FreehandWindow, SkinKeysThroughTheWindow) {
   EXPECT_FALSE(all);  // most keys are missing
   EXPECT_EQ(graph_.CurveRecord(0).penWidth, 2);
   EXPECT_EQ(graph_.CurveRecord(0).colour, RGB(1, 2, 3));
-  // Curves whose key is missing keep the window's own red.
-  for (int c = 1; c < HV_Freehand::kCurves; ++c) EXPECT_EQ(graph_.CurveRecord(c).colour, RGB(255, 0, 0)) << c;
+  // The last curve's key reaches the last curve; the pen width is curve 0's
+  // alone; curves whose key is missing keep the window's own red.
+  EXPECT_EQ(graph_.CurveRecord(4).colour, RGB(4, 5, 6));
+  for (int c = 1; c < HV_Freehand::kCurves - 1; ++c) EXPECT_EQ(graph_.CurveRecord(c).colour, RGB(255, 0, 0)) << c;
+  for (int c = 1; c < HV_Freehand::kCurves; ++c) EXPECT_EQ(graph_.CurveRecord(c).penWidth, 1) << c;
+  // A curve beyond the five reads as the first.
+  for (int c : {-1, 5}) EXPECT_EQ(graph_.CurveRecord(c).colour, RGB(1, 2, 3)) << c;
   ASSERT_TRUE(graph_.Layout());
   EXPECT_EQ(graph_.PlotRect().left, 30);
   EXPECT_EQ(graph_.PlotRect().bottom, 190);  // 199 rows and the one added
