@@ -254,6 +254,20 @@ TEST_F(FreehandWindow, SetRangesSetsTheWholeAndTheVisibleRangeOfBothAxes) {
   }
 }
 
+// A release ends the window's own hold on the mouse and leaves another
+// window's alone.
+TEST_F(FreehandWindow, AReleaseEndsOnlyTheWindowsOwnCapture) {
+  SetUpFlat();
+  ::SendMessage(G(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(150, 100));
+  ASSERT_EQ(::GetCapture(), G()) << "the press draws and holds the mouse";
+  ::SendMessage(G(), WM_LBUTTONUP, 0, MAKELPARAM(150, 100));
+  EXPECT_EQ(::GetCapture(), nullptr);
+  ::SetCapture(owner_.GetSafeHwnd());
+  ::SendMessage(G(), WM_LBUTTONUP, 0, MAKELPARAM(150, 100));
+  EXPECT_EQ(::GetCapture(), owner_.GetSafeHwnd());
+  ::ReleaseCapture();
+}
+
 TEST_F(FreehandWindow, SkinKeysThroughTheWindow) {
   const std::map<std::string, std::vector<int>> keys = {{"widthFreeHandPen", {5}}, {"colFreeHandLine0", {1, 2, 3}},
                                                         {"colFreeHandLine4", {4, 5, 6}},
