@@ -381,6 +381,62 @@ TEST_F(FreehandPaint, CaptionsNumbersAndTheHighestColumnsMarker) {
   EXPECT_GE(body, 8);
 }
 
+// An x number in the bottom strip, centred on its grid line, is drawn only
+// when its left edge is at or right of the strip's left edge and its right
+// edge left of the strip's right edge. As the x range widens upwards the
+// number of 300 moves left until it ends on the strip's right edge, one
+// short of it and one past it on the way; as it widens downwards the number
+// of 0 moves right onto the strip's left edge.
+TEST_F(FreehandPaint, AnXNumberIsDrawnOnlyWhenItEndsLeftOfTheStripsRightEdge) {
+  graph_.SetAxisFormat(0, "%2.0f");
+  graph_.SetScaleStrips(1, 20, 0, nullptr, nullptr, 4);
+  int atEdge = 0, oneShort = 0, onePast = 0, atLeft = 0, leftShort = 0, leftPast = 0;
+  for (int tenths = -200; tenths <= 200; ++tenths) {
+    SCOPED_TRACE(tenths);
+    if (tenths < 0)
+      graph_.SetRanges(nullptr, 0, tenths / 10.0, 300, -100, 100);
+    else
+      graph_.SetRanges(nullptr, 0, 0, 300 + tenths / 10.0, -100, 100);
+    ASSERT_TRUE(graph_.Layout());
+    graph_.SetCurveData(1, 2, flat_.data(), static_cast<int>(graph_.PointCount()));
+    graph_.RedrawAll();
+    const QImage shot = Snapshot(graph_.GetSafeHwnd());
+    const RECT strip = graph_.Axis(1).strips[0].rect;
+    HDC dc = ::GetDC(graph_.GetSafeHwnd());
+    CFont font;
+    CDC* cdc = CDC::FromHandle(dc);
+    ASSERT_TRUE(font.CreatePointFont(70, "Arial", cdc));
+    CFont* old = cdc->SelectObject(&font);
+    for (const FreehandGridLine& l : graph_.DrawnGrid(0)) {
+      if (!l.labelled || l.label.empty()) continue;
+      const CSize size = cdc->GetTextExtent(l.label.c_str(), static_cast<int>(l.label.size()));
+      const int left = l.pixel - size.cx / 2, end = left + size.cx;
+      atEdge += end == strip.right;
+      oneShort += end == strip.right - 1;
+      onePast += end == strip.right + 1;
+      atLeft += left == strip.left;
+      leftShort += left == strip.left - 1;
+      leftPast += left == strip.left + 1;
+      int ink = 0;
+      for (int y = strip.top; y < strip.bottom; ++y)
+        for (int x = std::max(left, 0); x < std::min<int>(end, shot.width()); ++x) {
+          const COLORREF c = PixelAt(shot, x, y);
+          ink += c == kGrid || c == kGrid0;
+        }
+      EXPECT_EQ(ink > 0, left >= strip.left && end < strip.right)
+          << l.label << " from " << left << " to " << end << " in " << strip.left << ".." << strip.right;
+    }
+    cdc->SelectObject(old);
+    ::ReleaseDC(graph_.GetSafeHwnd(), dc);
+  }
+  EXPECT_GT(atEdge, 0);
+  EXPECT_GT(oneShort, 0);
+  EXPECT_GT(onePast, 0);
+  EXPECT_GT(atLeft, 0);
+  EXPECT_GT(leftShort, 0);
+  EXPECT_GT(leftPast, 0);
+}
+
 // Either caption alone, with no numbers in the plot, is drawn at its corner
 // and the other axis has none.
 TEST_F(FreehandPaint, EachCaptionAloneIsDrawnAtItsCorner) {
