@@ -130,6 +130,13 @@ TEST_F(FreehandWindow, RangeChangesAskForEveryCurveAgain) {
        1, 1},
       {"zoom in about the middle", [](HV_Freehand& g) { return g.ZoomInStep(0, true); }, true, 25, 75, 2, 1, 1},
       {"zoom out at 1", [](HV_Freehand& g) { return g.ZoomOutStep(0, true); }, false, 0, 100, 1, 0, 0},
+      {"zoom out from 4 to 2",
+       [](HV_Freehand& g) {
+         g.AxisRecord(0).zoom = 4;
+         g.SetVisibleRange(0, 37.5, 62.5, false, false);
+         return g.ZoomOutStep(0, true);
+       },
+       true, 25, 75, 2, 1, 1},
       {"zoom out about 50 from 40-60",
        [](HV_Freehand& g) {
          g.SetVisibleRange(0, 40, 60, false, false);
@@ -163,6 +170,55 @@ TEST_F(FreehandWindow, RangeChangesAskForEveryCurveAgain) {
   // the flat line stays flat, now at the zoomed rows.
   Pump();
   EXPECT_FLOAT_EQ(graph_.Points(0)[150].row, 100);
+}
+
+// The y axis zooms and scrolls as the x axis does; an axis past the two
+// is refused and changes neither.
+TEST_F(FreehandWindow, TheYAxisZoomsAndScrollsAsTheXAxisDoes) {
+  SetUpFlat();
+  const struct {
+    const char* what;
+    std::function<bool(HV_Freehand&, int)> act;
+    bool result;
+    double lo, hi;
+  } steps[] = {
+      {"zoom in about the middle", [](HV_Freehand& g, int a) { return g.ZoomInStep(a, true); }, true, 25, 75},
+      {"zoom out from 4 to 2",
+       [](HV_Freehand& g, int a) {
+         g.AxisRecord(a).zoom = 4;
+         g.SetVisibleRange(a, 37.5, 62.5, false, false);
+         return g.ZoomOutStep(a, true);
+       },
+       true, 25, 75},
+      {"zoom out about 50 from 40-60",
+       [](HV_Freehand& g, int a) {
+         g.SetVisibleRange(a, 40, 60, false, false);
+         return g.ZoomAt(a, 50, false);
+       },
+       true, 20, 80},
+      {"scrolled to the end at zoom 4",
+       [](HV_Freehand& g, int a) {
+         g.AxisRecord(a).zoom = 4;
+         return g.SetScrollPosition(a, 100);
+       },
+       true, 75, 100},
+  };
+  for (const auto& s : steps) {
+    for (const int axis : {1, 2, -1}) {
+      SCOPED_TRACE(testing::Message() << s.what << ", axis " << axis);
+      for (int a : {0, 1}) {
+        graph_.SetVisibleRange(a, 0, 100, false, false);
+        graph_.AxisRecord(a).zoom = 1;
+        graph_.AxisRecord(a).position = 0;
+      }
+      const bool valid = axis == 1;
+      EXPECT_EQ(s.act(graph_, axis), valid && s.result);
+      EXPECT_DOUBLE_EQ(graph_.Axis(1).lo, valid ? s.lo : 0);
+      EXPECT_DOUBLE_EQ(graph_.Axis(1).hi, valid ? s.hi : 100);
+      EXPECT_DOUBLE_EQ(graph_.Axis(0).lo, 0) << "the x axis stays";
+      EXPECT_DOUBLE_EQ(graph_.Axis(0).hi, 100);
+    }
+  }
 }
 
 TEST_F(FreehandWindow, LayoutGivesOnePointPerPlotColumn) {
