@@ -100,6 +100,15 @@ TEST(FreehandGrid, StepsAndLabelsOfTheAxes) {
     EXPECT_EQ(l.pixel, static_cast<int>(20 - l.value));
   }
   EXPECT_EQ(lines[0].label, " 0");
+  // With the dB readout a y axis of factors labels each line with its
+  // factor in dB, the line at 0 with 0.
+  FreehandAxis factors;
+  factors.SetRanges(0, 1);
+  factors.step = 0.25f;
+  factors.flags = FreehandAxis::kFlagReadoutDb;
+  std::vector<std::string> texts;
+  for (const FreehandGridLine& l : FreehandYGrid(factors, RECT{0, 0, 300, 120})) texts.push_back(l.label);
+  EXPECT_EQ(texts, (std::vector<std::string>{"0.00", "-12.04", "-6.02", "-2.50", "0.00"}));
   // Format rules of small and large steps.
   struct Fmt {
     double step;
