@@ -1094,6 +1094,29 @@ TEST(VisuDrawing, ABoldTraceIsTwoLinesAndBothGoBeforeTheNext) {
   }
 }
 
+// A bold trace's erase takes its two lines and nothing below them: a trace
+// clipped to the plot's bottom row leaves the row under its second line
+// as the box around the plot has it (the plot's background another colour
+// than the box's).
+TEST(VisuDrawing, ABoldTracesEraseTakesOnlyItsTwoLines) {
+  Playback playback(2);
+  Opened o;
+  ASSERT_TRUE(OpenStereoWindow(o, kVisuOsci, 200, 120, [](VisuSettings& s) {
+    s.flags = (s.flags & ~0x2) | 0x4;
+    s.backColor = 0x101010;
+  }));
+  const RECT p = o.window->PlotRect();
+  const COLORREF trace = o.window->Settings().waveColor & 0xFFFFFF;
+  for (const double hz : {441.0, 441.0, 300.0, 300.0}) {
+    (void)playback.Float(4096, [hz](int i, int) {
+      return static_cast<float>(2.0 * std::sin(2 * std::numbers::pi * hz * i / 44100));
+    });
+    (void)o.window->Tick();
+  }
+  EXPECT_GT(Count(o.window, RECT{p.left, p.bottom - 1, p.right, p.bottom}, trace), 10) << "clipped to the bottom row";
+  EXPECT_EQ(Count(o.window, RECT{p.left, p.bottom + 1, p.right, p.bottom + 2}, kVisuBoxColour), p.right - p.left);
+}
+
 // A display reset starts every channel's level and edge again, the last
 // channel's too, and keeps what else its record holds; with clearing the
 // whole record goes, but for the channel's own index.
