@@ -837,6 +837,25 @@ class ProfileKept {
 // profile ("..._Def_P_Fft1"), and they come back when the kind is chosen
 // again; a kind never stored takes its built-in settings, not the
 // reader's defaults of a missing section.
+// Closing a window stores its settings as its kind's defaults: the next
+// window of the kind starts with them.
+TEST(VisuDrawing, AClosedWindowsSettingsAreItsKindsDefaults) {
+  ProfileKept kept;
+  std::filesystem::create_directories(std::filesystem::path(kept.Path()).parent_path());
+  (void)WriteIniString("Factors_Def_P_Fft1", "OsciType", nullptr, kept.Path());
+  (void)WriteIniString("Ranges_Def_P_Fft1", "OsciMin", nullptr, kept.Path());
+  VisuSettings s;
+  ASSERT_TRUE(SetVisualisationDefaults(s, kVisuFft1, kVisModePlayback | kVisDefaultsBuiltInOnly));
+  Opened o;
+  o.window = VisuWindow::Open(nullptr, s, PlaybackVisuGroup());
+  ASSERT_NE(o.window, nullptr);
+  o.window->MutableSettings()->peakMin = -90;
+  (void)o.window->Close();  // true only for an effect's own window
+  VisuSettings next;
+  ASSERT_TRUE(SetVisualisationDefaults(next, kVisuFft1, kVisModePlayback, kept.Path()));
+  EXPECT_EQ(next.peakMin, -90);
+}
+
 TEST(VisuDrawing, AKindsSettingsAreItsDefaultsTheNextTimeItIsChosen) {
   ProfileKept kept;
   std::filesystem::create_directories(std::filesystem::path(kept.Path()).parent_path());
