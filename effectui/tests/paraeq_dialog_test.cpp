@@ -152,6 +152,34 @@ TEST(ParaEqValues, FadersPointsAndSlots) {
   EXPECT_EQ(paraeq::GainToPosition(6.5f, 1), 265);
   EXPECT_EQ(paraeq::GainToPosition(30.0f, 2), 400);
   EXPECT_FLOAT_EQ(paraeq::PositionToGain(265), 6.5f);
+  // The faders' ends both ways, values beyond them held at the ends: the
+  // frequency's at 1 Hz lies below the fader's 10 Hz.
+  EXPECT_EQ(paraeq::FrequencyToPosition(1.0f, 44100), -235);
+  EXPECT_EQ(paraeq::FrequencyToPosition(0.5f, 44100), -235);
+  EXPECT_EQ(paraeq::FrequencyToPosition(std::nanf(""), 44100), -235);
+  EXPECT_EQ(paraeq::FrequencyToPosition(10.0f, 44100), 0);
+  EXPECT_EQ(paraeq::FrequencyToPosition(22050.0f, 44100), 786);
+  EXPECT_EQ(paraeq::FrequencyToPosition(30000.0f, 0), static_cast<int>((std::log10(22000.0) - 1.0) * 800 / 3.4));
+  EXPECT_EQ(paraeq::FrequencyToPosition(50000.0f, 96000), static_cast<int>((std::log10(48000.0) - 1.0) * 800 / 3.4));
+  EXPECT_FLOAT_EQ(paraeq::PositionToFrequency(0), 10.0f);
+  EXPECT_EQ(paraeq::QualityToPosition(0.1f), 0);
+  EXPECT_EQ(paraeq::QualityToPosition(11.0f), 200);
+  EXPECT_FLOAT_EQ(paraeq::PositionToQuality(0), 0.1f);
+  EXPECT_EQ(paraeq::GainToPosition(-20.0f, 0), 0);
+  EXPECT_EQ(paraeq::GainToPosition(-25.0f, 1), 0);
+  EXPECT_EQ(paraeq::GainToPosition(20.0f, 0), 400);
+  EXPECT_EQ(paraeq::GainToPosition(-19.5f, 0), 10) << "band 1 in whole dB towards 0";
+  EXPECT_FLOAT_EQ(paraeq::PositionToGain(0), -20.0f);
+  EXPECT_FLOAT_EQ(paraeq::PositionToGain(400), 20.0f);
+  // A band's type outside the equaliser's types is a peak; its ends stay.
+  const std::pair<int32_t, int32_t> types[] = {{rx::dsp::EQ_PEAK - 1, rx::dsp::EQ_PEAK},
+                                               {rx::dsp::EQ_PEAK, rx::dsp::EQ_PEAK},
+                                               {rx::dsp::EQ_HIGH_PASS, rx::dsp::EQ_HIGH_PASS},
+                                               {rx::dsp::EQ_HIGH_PASS + 1, rx::dsp::EQ_PEAK}};
+  for (const auto& [type, want] : types) {
+    paraeq::Band band{0.0f, 1000.0f, 1.0f, type};
+    EXPECT_EQ(paraeq::ClampBand(band, 44100).type, want) << type;
+  }
   // Setups keep whole hertz and whole dB.
   paraeq::Values v = paraeq::DefaultValues();
   v.bands[1].frequency = 1234.7f;
