@@ -183,6 +183,12 @@ TEST(VisuScales, ZoomCaptionsAndTheOscillographsSamples) {
   EXPECT_FALSE(IsZoomRangeWideEnough(0.0, 0.49, 200));
   EXPECT_TRUE(IsZoomRangeWideEnough(0.005, 0.5, 200)) << "0.5 Hz counts as 0";
   EXPECT_FALSE(IsZoomRangeWideEnough(0.015, 0.5, 200)) << "1.5 Hz counts as 1";
+  // The frequency labels' step at each end of its four widths.
+  const struct {
+    double hz;
+    int32_t step;
+  } steps[] = {{0, 1}, {22, 1}, {22.5, 10}, {220, 10}, {220.5, 100}, {2200, 100}, {2200.5, 1000}, {22050, 1000}};
+  for (const auto& s : steps) EXPECT_EQ(FrequencyLabelStep(s.hz), s.step) << s.hz;
   EXPECT_EQ(OscillographSamplesFor(250, 200), 300);
   EXPECT_EQ(OscillographSamplesFor(200, 200), 0);
   EXPECT_EQ(OscillographSamplesFor(799, 800), 0);
