@@ -8,10 +8,12 @@ constexpr double kTiny = 0.000001;
 }
 
 void FreehandAxisMapping::Fit(double low, double mid, double high, double firstPixel, double lastPixel) {
+  // The span is the one asked for, even when the last pixel is moved past
+  // the first.
+  s = lastPixel - firstPixel;
   if (!(lastPixel > firstPixel)) lastPixel = firstPixel + 1;
   p0 = firstPixel;
   p1 = lastPixel;
-  s = lastPixel - firstPixel;
   const double d = high - low, d2 = mid - low;
   if (std::fabs(d - d2) < kTiny) {
     a = 1, b = 1, v0 = 0;

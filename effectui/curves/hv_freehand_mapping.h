@@ -12,7 +12,8 @@ struct FreehandAxisMapping {
 
   void Reset() { *this = FreehandAxisMapping{}; }
   // Fits the scale so that `low` lands on pixel p0, `high` on p1 and `mid`
-  // half-way; p1 not above p0 becomes p0 + 1. A middle equal to `low`'s
+  // half-way; p1 not above p0 becomes p0 + 1, the span staying p1 - p0 as
+  // passed. A middle equal to `low`'s
   // distance from `high` gives the identity, an arithmetic middle a linear
   // scale.
   void Fit(double low, double mid, double high, double firstPixel, double lastPixel);

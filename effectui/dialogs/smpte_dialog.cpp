@@ -260,7 +260,9 @@ BOOL CGeneratorSMPTE::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 void CGeneratorSMPTE::TakeUnreadEdits() {
   HWND d = GetSafeHwnd();
-  RateTyped(true);
+  // The rate only when it was typed: holding it rewrites the length fields,
+  // which would drop a length typed last.
+  if (Text(d, kRate) != shownRate_) RateTyped(true);
   for (int i = 0; i < 4; ++i)
     if (Text(d, kStartIds[i]) != shownStart_[i]) StartTyped(kStartIds[i]);
   constexpr int kIds[3] = {kLengthSamples, kLengthMs, kLengthSmpte};

@@ -270,6 +270,25 @@ TEST_F(AnalysisGraphTest, GainRowsStandStrictlyInsideTheirBounds) {
   DeleteObject(pen);
 }
 
+// The level labels left of the plot are blue on the spectrum graph (kind
+// 0) and red on the others.
+TEST_F(AnalysisGraphTest, TheLevelLabelsAreBlueOnTheSpectrumAndRedOtherwise) {
+  constexpr COLORREF kBlue = RGB(0, 0, 255);
+  for (const int16_t kind : {0, 1}) {
+    SCOPED_TRACE(kind);
+    g.filterView.graphKind = kind;
+    img.fill(0xFF808080u);
+    ASSERT_TRUE(Paint(40, 440));
+    int blue = 0, red = 0;
+    for (int y = 40; y <= 240; ++y) {
+      blue += CountRow(img, kBlue, y, 0, 38);
+      red += CountRow(img, kRed, y, 0, 38);
+    }
+    EXPECT_EQ(blue > 0, kind == 0);
+    EXPECT_EQ(red > 0, kind != 0);
+  }
+}
+
 TEST_F(AnalysisGraphTest, LevelLabelsStandWhereTheirValuePutsThem) {
   g.filterView.graphKind = 0;
   g.filterView.Gitter = 1;  // no grid lines: only the texts

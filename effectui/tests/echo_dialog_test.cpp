@@ -6,6 +6,8 @@
 // slot opens it on the track's echo.
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -22,6 +24,7 @@
 #include "effects/echo/echo_offline.h"
 #include "effects/simple/mix_echo_buffers.h"
 #include "effectui/dialogs/echo_dialog.h"
+#include "effectui/dialogs/echo_graph.h"
 #include "effectui/dialogs/echo_values.h"
 #include "effectui/dynamics/dialog_fields.h"
 #include "effectui/services/effect_preset_list.h"
@@ -38,6 +41,7 @@
 #include "engine/playback/transport.h"
 #include "engine/services/mix_records.h"
 #include "engine/storage/progress.h"
+#include "platform/ui/gdi/surface.h"
 #include "engine/tests/edit_object_util.h"
 #include "effectui/tests/effect_dialog_fixture.h"
 #include "engine/tests/project_test_util.h"
@@ -487,6 +491,55 @@ TEST_F(EchoDialog, SaveWritesTheKeysAndTheListLoadsAnOldPreset) {
 
 // The graph: the plot box in its dark blue, the echo lines in red where
 // the delay puts them (10 s across the box, so 500 ms lie a twentieth in).
+// The echo lines of the graph, drawn alone into a picture of 364 x 158:
+// ten seconds over the 300 pixels from 32 to 332 (30 a second), 0 dB 64
+// pixels above the bottom line at 150. Each line starts at the delay and
+// repeats at every delay while it lies left of the plot's right edge, its
+// height the level of the echo before times the decay; a single delay is
+// one line.
+TEST(EchoGraph, TheEchoLinesStandAtEachDelayLeftOfTheRightEdge) {
+  constexpr COLORREF kRed = RGB(0xFF, 0x17, 0x17);
+  constexpr int kX0 = 32, kX1 = 332, kBottom = 150;
+  const struct {
+    const char* what;
+    int mode, feedback;
+    float delayMs;
+    std::vector<std::pair<int, int>> lines;  // column, height
+  } cases[] = {
+      {"feedback echoes each second up to the ninth", echo_dialog::kModeFeedback, 90, 1000.0f,
+       {{62, 57}, {92, 51}, {122, 45}, {152, 40}, {182, 36}, {212, 32}, {242, 28}, {272, 25}, {302, 22}}},
+      {"the tenth second lies on the edge", echo_dialog::kModeFeedback, 100, 5000.0f, {{182, 64}}},
+      {"a single delay", echo_dialog::kModeDelay, 50, 2000.0f, {{92, 32}}},
+      {"a single delay on the edge", echo_dialog::kModeDelay, 50, 10000.0f, {}},
+      {"no level, no line", echo_dialog::kModeFeedback, 0, 1000.0f, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QImage picture(364, 158, QImage::Format_RGB32);
+    HDC dc = CreateSurfaceDC(&picture, POINT{0, 0}, nullptr);
+    ASSERT_NE(dc, nullptr);
+    echo_dialog::EchoValues v;
+    v.mode = c.mode;
+    v.feedbackPercent = c.feedback;
+    v.delayMs = c.delayMs;
+    v.wetPercent = 100;
+    v.dryPercent = 0;
+    DrawEchoGraph(dc, 364, 158, v, false);
+    ReleaseSurfaceDC(dc);
+    auto red = [&](int x, int y) {
+      const QRgb p = picture.pixel(x, y);
+      return RGB(qRed(p), qGreen(p), qBlue(p)) == kRed;
+    };
+    std::vector<std::pair<int, int>> lines;
+    for (int x = kX0; x <= kX1; ++x) {
+      int height = 0;
+      while (height < kBottom && red(x, kBottom - height)) ++height;
+      if (height > 0) lines.push_back({x, height});
+    }
+    EXPECT_EQ(lines, c.lines);
+  }
+}
+
 TEST_F(EchoDialog, TheGraphShowsTheEchoesAtTheDelay) {
   ProjektInfo* w = ClickWave("graph");
   int plot = 0, redAtDelay = 0, redBefore = 0, draws = 0;

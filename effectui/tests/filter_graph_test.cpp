@@ -146,6 +146,53 @@ TEST_F(FilterGraphTest, BarsReachTheBottomAndLabelsNeedMargins) {
   EXPECT_NE(At(img, 100, 100), RGB(128, 128, 128));
 }
 
+// The gain axis: a row every (bottom - top) / divisions pixels from the 0 dB
+// line, from 30 divisions below the range to 30 above it, a grid line for
+// each inside the plot and a label for those within the divisions (5 here,
+// rows 44 pixels apart).
+TEST_F(FilterGraphTest, TheGainRowsReachThirtyDivisionsBeyondTheRangeAndTheirLabelsTheDivisions) {
+  const int L = g.layout.workingRect.left, T = g.layout.workingRect.top;
+  const int R = g.layout.workingRect.right, B = g.layout.workingRect.bottom;
+  // Rows counted strictly inside the plot: its outline lies on the top and
+  // bottom rows.
+  const struct {
+    float max, min;
+    int rows, labels;
+  } ranges[] = {
+      {12, -12, 5, 5},   // 0 dB in the middle: rows -2 .. 2
+      {12, 0, 4, 6},     // 0 dB on the bottom: rows 0 .. 5, the last on the top
+      {-1, -12, 5, 5},   // 0 dB 20 pixels above the top: rows -1 .. -5, the last 20 above the bottom
+      {37, 32, 3, 0},    // 0 dB 37 rows below the top: rows 33 .. 35, none at 36 or 37
+      {-32, -37, 3, 0},  // 32 rows above it: rows -35 .. -33, none at -36 or -37
+  };
+  g.filterView.Gitter = 2;
+  g.filterView.Number_Figures = 1;
+  const COLORREF green = RGB(0, 128, 0);
+  for (const auto& c : ranges) {
+    SCOPED_TRACE(testing::Message() << c.max << " .. " << c.min << " dB");
+    g.filterView.Max_Range = c.max;
+    g.filterView.Min_Range = c.min;
+    img.fill(0xFF808080u);
+    ASSERT_TRUE(Paint(L, R));
+    int rows = 0, labels = 0;
+    bool in = false;
+    for (int y = T + 1; y < B; ++y) {
+      int across = 0;
+      for (int x = L + 1; x < R - 1; ++x) across += At(img, x, y) == green;
+      rows += across > (R - L) * 8 / 10;
+    }
+    // The labels right of the plot, as runs of rows with red ink.
+    for (int y = T - 20; y < B + 20; ++y) {
+      bool ink = false;
+      for (int x = R + 1; x < R + 32 && !ink; ++x) ink = At(img, x, y) == kRed;
+      labels += ink && !in;
+      in = ink;
+    }
+    EXPECT_EQ(rows, c.rows);
+    EXPECT_EQ(labels, c.labels);
+  }
+}
+
 // The margins about the plot for the labels (left 37, right 32, top and
 // bottom 20) by the layout's flags of the graph mapping: none with no
 // labels or labels inside, else each side's own flag takes its margin

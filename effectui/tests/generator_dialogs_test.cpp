@@ -768,6 +768,37 @@ TEST_F(GeneratorDialogs, OkTakesTheStartFieldTypedLastWhicheverItIs) {
   GetSmpteGeneratorSettings() = SmpteGeneratorSettings{};
 }
 
+// OK pressed from within a length field takes what it holds, for each of
+// the three fields (at 44100 Hz and 25 frames a second); from within the
+// rate field it holds the rate (the length stays ten minutes at 44100 Hz).
+TEST_F(GeneratorDialogs, OkTakesTheLengthOrRateFieldTypedLast) {
+  const struct {
+    int id;
+    const char* typed;
+    float frames;
+    int32_t rate;
+  } fields[] = {{S::kLengthSamples, "88200", 88200.0f, 44100},
+                {S::kLengthMs, "1500", 66150.0f, 44100},
+                {S::kLengthSmpte, "00:00:03:00", 132300.0f, 44100},
+                {S::kRate, "250000", 26460000.0f, 192000},
+                {S::kRate, "5", 26460000.0f, 8000}};
+  for (const auto& f : fields) {
+    SCOPED_TRACE(testing::Message() << f.id << " " << f.typed);
+    GetSmpteGeneratorSettings() = SmpteGeneratorSettings{};
+    Drive([&](HWND dlg) {
+      Click(dlg, S::k25);
+      Click(dlg, S::k44100);
+      SetDlgItemText(dlg, f.id, f.typed);
+      Click(dlg, IDOK);
+    });
+    CGeneratorSMPTE dialog(nullptr);
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(GetSmpteGeneratorSettings().length, f.frames);
+    EXPECT_EQ(GetSmpteGeneratorSettings().rate, f.rate);
+  }
+  GetSmpteGeneratorSettings() = SmpteGeneratorSettings{};
+}
+
 // OK through the SMPTE command: a mono 16-bit hard-disk project at the
 // rate holding the engine's time code; Break leaves nothing.
 TEST_F(GeneratorDialogs, TheSmpteCommandMakesTheEnginesTimeCode) {

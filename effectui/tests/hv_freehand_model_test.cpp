@@ -45,6 +45,47 @@ TEST(FreehandModel, LogarithmicMappingPutsTheGeometricMeanInTheMiddle) {
   EXPECT_NEAR(x.PixelToValue(300, 300), 1000, 1e-6);
 }
 
+// The three-point fit: an arithmetic middle gives a linear scale, a middle
+// on the high end the identity, any other an exponential one through the
+// three points; values at or below the start give the first pixel.
+TEST(FreehandModel, TheThreePointFitThroughItsEndsAndMiddle) {
+  const struct {
+    const char* what;
+    double low, mid, high, first, last;
+    double a, b, v0;
+    std::vector<std::pair<double, double>> points;  // pixel, value
+  } fits[] = {
+      {"linear", 10, 55, 100, 0, 200, 90, 1, 10, {{0, 10}, {100, 55}, {200, 100}}},
+      {"exponential", 1, 10, 100, 0, 100, 1, 100, 1, {{0, 1}, {50, 10}, {100, 100}}},
+      {"the identity", 0, 100, 100, 0, 100, 1, 1, 0, {{0, 0}, {50, 0.5}, {100, 1}}},
+  };
+  for (const auto& f : fits) {
+    SCOPED_TRACE(f.what);
+    FreehandAxisMapping m;
+    m.Fit(f.low, f.mid, f.high, f.first, f.last);
+    EXPECT_NEAR(m.a, f.a, 1e-9);
+    EXPECT_NEAR(m.b, f.b, 1e-9);
+    EXPECT_NEAR(m.v0, f.v0, 1e-9);
+    for (const auto& [pixel, value] : f.points) {
+      EXPECT_NEAR(m.PixelToValue(pixel), value, 1e-9) << pixel;
+      EXPECT_NEAR(m.ValueToPixel(value), pixel, 1e-9) << value;
+    }
+    EXPECT_EQ(m.ValueToPixel(f.v0 - 5), f.first) << "below the start";
+  }
+  // A last pixel not above the first is moved one past it; the span stays
+  // the one asked for.
+  const struct {
+    double first, last, p1, s;
+  } spans[] = {{50, 50, 51, 0}, {50, 40, 51, -10}, {50, 50.5, 50.5, 0.5}};
+  for (const auto& c : spans) {
+    FreehandAxisMapping m;
+    m.Fit(10, 55, 100, c.first, c.last);
+    EXPECT_EQ(m.p0, c.first) << c.last;
+    EXPECT_EQ(m.p1, c.p1) << c.last;
+    EXPECT_EQ(m.s, c.s) << c.last;
+  }
+}
+
 TEST(FreehandModel, VisibleRangesZoomAndScroll) {
   struct Case {
     const char* what;
@@ -521,6 +562,16 @@ TEST(FreehandModel, TheGridListAnswersTheNearestLine) {
     EXPECT_EQ(list.Nearest(c.at, &row), c.value) << c.at;
     EXPECT_EQ(row, c.row) << c.at;
   }
+  EXPECT_EQ(list.Capacity(), 4) << "twice 2 as the second line filled it";
+  // From no room the first line only makes room for one; the next is kept.
+  FreehandGridList none(0);
+  none.Push(5, 1.0f);
+  EXPECT_EQ(none.Count(), 0);
+  EXPECT_EQ(none.Capacity(), 1);
+  none.Push(7, 2.0f);
+  EXPECT_EQ(none.Count(), 1);
+  EXPECT_EQ(none.Capacity(), 2);
+  EXPECT_EQ(none.Nearest(0), 2.0f);
   FreehandGridList many(1);
   for (int i = 0; i < 100; ++i) many.Push(3 * i, static_cast<float>(i));
   EXPECT_EQ(many.Count(), 100);
@@ -775,6 +826,22 @@ TEST(FreehandModel, StrokesEraseBumpAndSmooth) {
   EXPECT_NEAR(b[30].row, 48, 1e-4);
   EXPECT_LT(b[6].row, 50);
   EXPECT_FLOAT_EQ(b[4].row, 50);
+  // At the curve's ends: the first and last columns take a bump, the one
+  // past them none; a bump by the last column reaches it.
+  const struct {
+    int x;
+    bool taken;
+  } ends[] = {{-1, false}, {0, true}, {99, true}, {100, false}};
+  for (const auto& e : ends) {
+    std::vector<FreehandPoint> c(100, FreehandPoint{50, 0});
+    EXPECT_EQ(FreehandBump(c, e.x, 40, 200, false), e.taken) << e.x;
+    if (e.taken) {
+      EXPECT_NEAR(c[static_cast<size_t>(e.x)].row, 52, 1e-4) << e.x;
+    }
+  }
+  std::vector<FreehandPoint> edge(100, FreehandPoint{50, 0});
+  EXPECT_TRUE(FreehandBump(edge, 97, 40, 200, false));
+  EXPECT_GT(edge[99].row, 50.5f) << "two columns from the pointer of a ten-column bump";
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "effectui/curves/hv_freehand.h"
 #include "effectui/curves/hv_freehand_grid.h"
 #include "guikit/tests/recorded_picture.h"
+#include "platform/ui/gdi/surface.h"
 #include "platform/ui/testing/fixture.h"
 #include "platform/ui/testing/source_dir.h"
 #include "platform/ui/win/winapi.h"
@@ -99,6 +100,15 @@ TEST(FreehandGrid, StepsAndLabelsOfTheAxes) {
     EXPECT_EQ(l.pixel, static_cast<int>(20 - l.value));
   }
   EXPECT_EQ(lines[0].label, " 0");
+  // With the dB readout a y axis of factors labels each line with its
+  // factor in dB, the line at 0 with 0.
+  FreehandAxis factors;
+  factors.SetRanges(0, 1);
+  factors.step = 0.25f;
+  factors.flags = FreehandAxis::kFlagReadoutDb;
+  std::vector<std::string> texts;
+  for (const FreehandGridLine& l : FreehandYGrid(factors, RECT{0, 0, 300, 120})) texts.push_back(l.label);
+  EXPECT_EQ(texts, (std::vector<std::string>{"0.00", "-12.04", "-6.02", "-2.50", "0.00"}));
   // Format rules of small and large steps.
   struct Fmt {
     double step;
@@ -379,6 +389,215 @@ TEST_F(FreehandPaint, CaptionsNumbersAndTheHighestColumnsMarker) {
   for (int y = at.y - 5; y < at.y; ++y)
     for (int x = at.x - 3; x <= at.x + 3; ++x) body += PixelAt(shot, x, y) == kCurve1;
   EXPECT_GE(body, 8);
+}
+
+// An x number in the bottom strip, centred on its grid line, is drawn only
+// when its left edge is at or right of the strip's left edge and its right
+// edge left of the strip's right edge. As the x range widens upwards the
+// number of 300 moves left until it ends on the strip's right edge, one
+// short of it and one past it on the way; as it widens downwards the number
+// of 0 moves right onto the strip's left edge.
+TEST_F(FreehandPaint, AnXNumberIsDrawnOnlyWhenItEndsLeftOfTheStripsRightEdge) {
+  graph_.SetAxisFormat(0, "%2.0f");
+  graph_.SetScaleStrips(1, 20, 0, nullptr, nullptr, 4);
+  int atEdge = 0, oneShort = 0, onePast = 0, atLeft = 0, leftShort = 0, leftPast = 0;
+  for (int tenths = -200; tenths <= 200; ++tenths) {
+    SCOPED_TRACE(tenths);
+    if (tenths < 0)
+      graph_.SetRanges(nullptr, 0, tenths / 10.0, 300, -100, 100);
+    else
+      graph_.SetRanges(nullptr, 0, 0, 300 + tenths / 10.0, -100, 100);
+    ASSERT_TRUE(graph_.Layout());
+    graph_.SetCurveData(1, 2, flat_.data(), static_cast<int>(graph_.PointCount()));
+    graph_.RedrawAll();
+    const QImage shot = Snapshot(graph_.GetSafeHwnd());
+    const RECT strip = graph_.Axis(1).strips[0].rect;
+    HDC dc = ::GetDC(graph_.GetSafeHwnd());
+    CFont font;
+    CDC* cdc = CDC::FromHandle(dc);
+    ASSERT_TRUE(font.CreatePointFont(70, "Arial", cdc));
+    CFont* old = cdc->SelectObject(&font);
+    for (const FreehandGridLine& l : graph_.DrawnGrid(0)) {
+      if (!l.labelled || l.label.empty()) continue;
+      const CSize size = cdc->GetTextExtent(l.label.c_str(), static_cast<int>(l.label.size()));
+      const int left = l.pixel - size.cx / 2, end = left + size.cx;
+      atEdge += end == strip.right;
+      oneShort += end == strip.right - 1;
+      onePast += end == strip.right + 1;
+      atLeft += left == strip.left;
+      leftShort += left == strip.left - 1;
+      leftPast += left == strip.left + 1;
+      int ink = 0;
+      for (int y = strip.top; y < strip.bottom; ++y)
+        for (int x = std::max(left, 0); x < std::min<int>(end, shot.width()); ++x) {
+          const COLORREF c = PixelAt(shot, x, y);
+          ink += c == kGrid || c == kGrid0;
+        }
+      EXPECT_EQ(ink > 0, left >= strip.left && end < strip.right)
+          << l.label << " from " << left << " to " << end << " in " << strip.left << ".." << strip.right;
+    }
+    cdc->SelectObject(old);
+    ::ReleaseDC(graph_.GetSafeHwnd(), dc);
+  }
+  EXPECT_GT(atEdge, 0);
+  EXPECT_GT(oneShort, 0);
+  EXPECT_GT(onePast, 0);
+  EXPECT_GT(atLeft, 0);
+  EXPECT_GT(leftShort, 0);
+  EXPECT_GT(leftPast, 0);
+}
+
+// A y number in the left strip is drawn only when its top is at or below
+// the strip's top and its bottom above the strip's bottom. With the numbers
+// centred on their rows, widening the y range upwards brings the number of
+// 100 down onto the strip's top, and widening it downwards brings the
+// number of -100 up onto the strip's bottom, a pixel either side on the way.
+TEST_F(FreehandPaint, AYNumberIsDrawnOnlyWhenItLiesWithinTheStripsHeight) {
+  graph_.SetAxisFormat(1, "%2.0f");
+  graph_.SetScaleStrips(0, 40, 0, nullptr, nullptr, 4);
+  int atTop = 0, topShort = 0, topPast = 0, atBottom = 0, bottomShort = 0, bottomPast = 0;
+  graph_.SetAxisNumberFormat(0, "%2.0f", 2, 1, 0);
+  for (const bool upwards : {true, false}) {
+    for (int tenths = 0; tenths <= 200; ++tenths) {
+      SCOPED_TRACE(testing::Message() << (upwards ? "up " : "down ") << tenths);
+      if (upwards)
+        graph_.SetRanges(nullptr, 0, 0, 300, -100, 100 + tenths / 10.0);
+      else
+        graph_.SetRanges(nullptr, 0, 0, 300, -100 - tenths / 10.0, 100);
+      ASSERT_TRUE(graph_.Layout());
+      graph_.SetCurveData(1, 2, flat_.data(), static_cast<int>(graph_.PointCount()));
+      graph_.RedrawAll();
+      const QImage shot = Snapshot(graph_.GetSafeHwnd());
+      const RECT strip = graph_.Axis(0).strips[0].rect;
+      HDC dc = ::GetDC(graph_.GetSafeHwnd());
+      CFont font;
+      CDC* cdc = CDC::FromHandle(dc);
+      ASSERT_TRUE(font.CreatePointFont(70, "Arial", cdc));
+      CFont* old = cdc->SelectObject(&font);
+      for (const FreehandGridLine& l : graph_.DrawnGrid(1)) {
+        if (l.label.empty()) continue;
+        const CSize size = cdc->GetTextExtent(l.label.c_str(), static_cast<int>(l.label.size()));
+        const int top = l.pixel - size.cy / 2, end = top + size.cy;
+        atTop += top == strip.top, topShort += top == strip.top - 1, topPast += top == strip.top + 1;
+        atBottom += end == strip.bottom, bottomShort += end == strip.bottom - 1, bottomPast += end == strip.bottom + 1;
+        int ink = 0;
+        for (int y = std::max<int>(top, strip.top); y < std::min<int>(end, strip.bottom); ++y)
+          for (int x = strip.left; x < strip.right; ++x) {
+            const COLORREF c = PixelAt(shot, x, y);
+            ink += c == kGrid || c == kGrid0;
+          }
+        EXPECT_EQ(ink > 0, top >= strip.top && end < strip.bottom)
+            << l.label << " from " << top << " to " << end << " in " << strip.top << ".." << strip.bottom;
+      }
+      cdc->SelectObject(old);
+      ::ReleaseDC(graph_.GetSafeHwnd(), dc);
+    }
+  }
+  EXPECT_GT(atTop, 0);
+  EXPECT_GT(topShort, 0);
+  EXPECT_GT(topPast, 0);
+  EXPECT_GT(atBottom, 0);
+  EXPECT_GT(bottomShort, 0);
+  EXPECT_GT(bottomPast, 0);
+}
+
+// The box of the pixels of `ink` inside `r`; empty when there are none.
+RECT InkBox(const QImage& shot, RECT r, COLORREF ink) {
+  RECT box{1 << 20, 1 << 20, -1, -1};
+  for (int y = std::max<int>(r.top, 0); y < std::min<int>(r.bottom, shot.height()); ++y)
+    for (int x = std::max<int>(r.left, 0); x < std::min<int>(r.right, shot.width()); ++x)
+      if (PixelAt(shot, x, y) == ink) {
+        box.left = std::min<int>(box.left, x), box.top = std::min<int>(box.top, y);
+        box.right = std::max<int>(box.right, x + 1), box.bottom = std::max<int>(box.bottom, y + 1);
+      }
+  return box.right < 0 ? RECT{} : box;
+}
+
+// Where the numbers stand: an x number centred on its line, its bottom a
+// pixel above the bottom strip's bottom (its top a pixel below the top
+// strip's top when there is no bottom strip); a y number by the x axis's
+// placement, vertically 0 top on the row, 1 centred, 2 bottom on the row,
+// horizontally 0 at the strip's left + margin, 1 centred a pixel to the
+// left, 2 ending at the strip's right - margin. Each number's ink is
+// compared with the same text drawn alone where the rule puts it.
+TEST_F(FreehandPaint, TheNumbersStandWhereTheirPlacementPutsThem) {
+  constexpr COLORREF kScale = RGB(250, 250, 10), kScale0 = RGB(10, 250, 250);
+  graph_.SetAxisScaleEx(0, 50, kGrid, kGrid0, kScale, kScale0, 1);
+  graph_.SetAxisScaleEx(1, 50, kGrid, kGrid0, kScale, kScale0, 1);
+  graph_.SetAxisFormat(1, "%2.0f");
+  const struct {
+    const char* what;
+    int axis;  // whose number: 0 x, 1 y
+    bool bottomStrip;
+    int horizontal, vertical, margin;
+  } cases[] = {
+      {"x in the bottom strip", 0, true, 2, 1, 0},
+      {"x in the top strip", 0, false, 2, 1, 0},
+      {"y top on the row, at the left + 3", 1, true, 0, 0, 3},
+      {"y centred both ways", 1, true, 1, 1, 0},
+      {"y bottom on the row, ending at the right - 4", 1, true, 2, 2, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    graph_.SetAxisNumberFormat(0, "%2.0f", c.horizontal, c.vertical, c.margin);
+    graph_.SetScaleStrips(0, c.axis == 1 ? 40 : 0, 0, nullptr, nullptr, 4);
+    graph_.SetScaleStrips(1, c.bottomStrip ? 20 : 0, c.bottomStrip ? 0 : 20, nullptr, nullptr, 4);
+    ASSERT_TRUE(graph_.Layout());
+    graph_.SetCurveData(1, 2, flat_.data(), static_cast<int>(graph_.PointCount()));
+    graph_.RedrawAll();
+    const QImage shot = Snapshot(graph_.GetSafeHwnd());
+    // The number of the middle line that has one.
+    const std::vector<FreehandGridLine>& lines = graph_.DrawnGrid(c.axis);
+    const FreehandGridLine* line = nullptr;
+    for (const FreehandGridLine& l : lines)
+      if ((c.axis == 1 || l.labelled) && !l.label.empty() && !l.zero &&
+          (line == nullptr || std::abs(l.pixel - 100) < std::abs(line->pixel - 100)))
+        line = &l;
+    ASSERT_NE(line, nullptr);
+    // The text alone, drawn into a surface at (20, 20) with the window's font.
+    HDC windowDc = ::GetDC(graph_.GetSafeHwnd());
+    CFont font;
+    ASSERT_TRUE(font.CreatePointFont(70, "Arial", CDC::FromHandle(windowDc)));
+    QImage alone(120, 60, QImage::Format_RGB32);
+    alone.fill(0xFF000000u);
+    HDC surface = CreateSurfaceDC(&alone, POINT{0, 0}, nullptr);
+    ASSERT_NE(surface, nullptr);
+    HGDIOBJ old = ::SelectObject(surface, font.GetSafeHandle());
+    SIZE size{};
+    ::GetTextExtentPoint32(surface, line->label.c_str(), static_cast<int>(line->label.size()), &size);
+    ::SetBkMode(surface, TRANSPARENT);
+    ::SetTextColor(surface, kScale);
+    ::TextOut(surface, 20, 20, line->label.c_str(), static_cast<int>(line->label.size()));
+    ::SelectObject(surface, old);
+    ReleaseSurfaceDC(surface);
+    ::ReleaseDC(graph_.GetSafeHwnd(), windowDc);
+    const RECT glyphs = InkBox(alone, RECT{0, 0, 120, 60}, kScale);
+    ASSERT_LT(glyphs.left, glyphs.right) << line->label;
+    int tx = 0, ty = 0;
+    RECT area{};
+    if (c.axis == 0) {
+      const RECT bottom = graph_.Axis(1).strips[0].rect, top = graph_.Axis(1).strips[1].rect;
+      tx = line->pixel - size.cx / 2;
+      ty = c.bottomStrip ? bottom.bottom - 1 - size.cy : top.top + 1;
+      area = c.bottomStrip ? bottom : top;
+    } else {
+      const RECT strip = graph_.Axis(0).strips[0].rect;
+      ty = c.vertical == 0 ? line->pixel : c.vertical == 1 ? line->pixel - size.cy / 2 : line->pixel - size.cy;
+      tx = c.horizontal == 0 ? strip.left + c.margin
+           : c.horizontal == 1 ? (strip.left + strip.right - size.cx) / 2 - 1
+                               : strip.right - c.margin - size.cx;
+      area = strip;
+    }
+    // Only the chosen number's neighbourhood: its cell widened by 3 pixels.
+    area.left = std::max<int>(area.left, tx - 3), area.right = std::min<int>(area.right, tx + size.cx + 3);
+    area.top = std::max<int>(area.top, ty - 3), area.bottom = std::min<int>(area.bottom, ty + size.cy + 3);
+    const RECT drawn = InkBox(shot, area, kScale);
+    SCOPED_TRACE(testing::Message() << "\"" << line->label << "\" at " << tx << "," << ty);
+    EXPECT_EQ(drawn.left, tx + glyphs.left - 20);
+    EXPECT_EQ(drawn.top, ty + glyphs.top - 20);
+    EXPECT_EQ(drawn.right, tx + glyphs.right - 20);
+    EXPECT_EQ(drawn.bottom, ty + glyphs.bottom - 20);
+  }
 }
 
 // Either caption alone, with no numbers in the plot, is drawn at its corner

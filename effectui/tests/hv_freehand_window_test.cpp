@@ -130,6 +130,13 @@ TEST_F(FreehandWindow, RangeChangesAskForEveryCurveAgain) {
        1, 1},
       {"zoom in about the middle", [](HV_Freehand& g) { return g.ZoomInStep(0, true); }, true, 25, 75, 2, 1, 1},
       {"zoom out at 1", [](HV_Freehand& g) { return g.ZoomOutStep(0, true); }, false, 0, 100, 1, 0, 0},
+      {"zoom out from 4 to 2",
+       [](HV_Freehand& g) {
+         g.AxisRecord(0).zoom = 4;
+         g.SetVisibleRange(0, 37.5, 62.5, false, false);
+         return g.ZoomOutStep(0, true);
+       },
+       true, 25, 75, 2, 1, 1},
       {"zoom out about 50 from 40-60",
        [](HV_Freehand& g) {
          g.SetVisibleRange(0, 40, 60, false, false);
@@ -163,6 +170,55 @@ TEST_F(FreehandWindow, RangeChangesAskForEveryCurveAgain) {
   // the flat line stays flat, now at the zoomed rows.
   Pump();
   EXPECT_FLOAT_EQ(graph_.Points(0)[150].row, 100);
+}
+
+// The y axis zooms and scrolls as the x axis does; an axis past the two
+// is refused and changes neither.
+TEST_F(FreehandWindow, TheYAxisZoomsAndScrollsAsTheXAxisDoes) {
+  SetUpFlat();
+  const struct {
+    const char* what;
+    std::function<bool(HV_Freehand&, int)> act;
+    bool result;
+    double lo, hi;
+  } steps[] = {
+      {"zoom in about the middle", [](HV_Freehand& g, int a) { return g.ZoomInStep(a, true); }, true, 25, 75},
+      {"zoom out from 4 to 2",
+       [](HV_Freehand& g, int a) {
+         g.AxisRecord(a).zoom = 4;
+         g.SetVisibleRange(a, 37.5, 62.5, false, false);
+         return g.ZoomOutStep(a, true);
+       },
+       true, 25, 75},
+      {"zoom out about 50 from 40-60",
+       [](HV_Freehand& g, int a) {
+         g.SetVisibleRange(a, 40, 60, false, false);
+         return g.ZoomAt(a, 50, false);
+       },
+       true, 20, 80},
+      {"scrolled to the end at zoom 4",
+       [](HV_Freehand& g, int a) {
+         g.AxisRecord(a).zoom = 4;
+         return g.SetScrollPosition(a, 100);
+       },
+       true, 75, 100},
+  };
+  for (const auto& s : steps) {
+    for (const int axis : {1, 2, -1}) {
+      SCOPED_TRACE(testing::Message() << s.what << ", axis " << axis);
+      for (int a : {0, 1}) {
+        graph_.SetVisibleRange(a, 0, 100, false, false);
+        graph_.AxisRecord(a).zoom = 1;
+        graph_.AxisRecord(a).position = 0;
+      }
+      const bool valid = axis == 1;
+      EXPECT_EQ(s.act(graph_, axis), valid && s.result);
+      EXPECT_DOUBLE_EQ(graph_.Axis(1).lo, valid ? s.lo : 0);
+      EXPECT_DOUBLE_EQ(graph_.Axis(1).hi, valid ? s.hi : 100);
+      EXPECT_DOUBLE_EQ(graph_.Axis(0).lo, 0) << "the x axis stays";
+      EXPECT_DOUBLE_EQ(graph_.Axis(0).hi, 100);
+    }
+  }
 }
 
 TEST_F(FreehandWindow, LayoutGivesOnePointPerPlotColumn) {
@@ -228,8 +284,49 @@ TEST_F(FreehandWindow, ScrollPositionPlacementAndVisibleRange) {
   EXPECT_EQ(graph_.PointCount(), 201);
 }
 
+// SetRanges sets each axis's whole range and shows all of it, whichever
+// way round the ends come, unzoomed; a later, narrower range is the new
+// limit of what can be shown.
+TEST_F(FreehandWindow, SetRangesSetsTheWholeAndTheVisibleRangeOfBothAxes) {
+  SetUpFlat();
+  graph_.AxisRecord(0).zoom = 4;
+  graph_.AxisRecord(1).zoom = 2;
+  (void)graph_.SetRanges(nullptr, 0, 300, 20, 50, -50);
+  const struct {
+    int axis;
+    double lo, hi;
+  } axes[] = {{0, 20, 300}, {1, -50, 50}};
+  for (const auto& a : axes) {
+    SCOPED_TRACE(a.axis);
+    const FreehandAxis& x = graph_.Axis(a.axis);
+    EXPECT_DOUBLE_EQ(x.min, a.lo);
+    EXPECT_DOUBLE_EQ(x.max, a.hi);
+    EXPECT_DOUBLE_EQ(x.lo, a.lo);
+    EXPECT_DOUBLE_EQ(x.hi, a.hi);
+    EXPECT_EQ(x.zoom, 1);
+    (void)graph_.SetVisibleRange(a.axis, -1000, 1000, false, false);
+    EXPECT_DOUBLE_EQ(graph_.Axis(a.axis).lo, a.lo) << "held to the whole range";
+    EXPECT_DOUBLE_EQ(graph_.Axis(a.axis).hi, a.hi);
+  }
+}
+
+// A release ends the window's own hold on the mouse and leaves another
+// window's alone.
+TEST_F(FreehandWindow, AReleaseEndsOnlyTheWindowsOwnCapture) {
+  SetUpFlat();
+  ::SendMessage(G(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(150, 100));
+  ASSERT_EQ(::GetCapture(), G()) << "the press draws and holds the mouse";
+  ::SendMessage(G(), WM_LBUTTONUP, 0, MAKELPARAM(150, 100));
+  EXPECT_EQ(::GetCapture(), nullptr);
+  ::SetCapture(owner_.GetSafeHwnd());
+  ::SendMessage(G(), WM_LBUTTONUP, 0, MAKELPARAM(150, 100));
+  EXPECT_EQ(::GetCapture(), owner_.GetSafeHwnd());
+  ::ReleaseCapture();
+}
+
 TEST_F(FreehandWindow, SkinKeysThroughTheWindow) {
   const std::map<std::string, std::vector<int>> keys = {{"widthFreeHandPen", {5}}, {"colFreeHandLine0", {1, 2, 3}},
+                                                        {"colFreeHandLine4", {4, 5, 6}},
                                                         {"scaleFreeHandBorders", {30, 0, 0, 10}}};
   const bool all = graph_.LoadStyle([&](const char* key, int v[4]) {
     auto it = keys.find(key);
@@ -240,8 +337,13 @@ TEST_F(FreehandWindow, SkinKeysThroughTheWindow) {
   EXPECT_FALSE(all);  // most keys are missing
   EXPECT_EQ(graph_.CurveRecord(0).penWidth, 2);
   EXPECT_EQ(graph_.CurveRecord(0).colour, RGB(1, 2, 3));
-  // Curves whose key is missing keep the window's own red.
-  for (int c = 1; c < HV_Freehand::kCurves; ++c) EXPECT_EQ(graph_.CurveRecord(c).colour, RGB(255, 0, 0)) << c;
+  // The last curve's key reaches the last curve; the pen width is curve 0's
+  // alone; curves whose key is missing keep the window's own red.
+  EXPECT_EQ(graph_.CurveRecord(4).colour, RGB(4, 5, 6));
+  for (int c = 1; c < HV_Freehand::kCurves - 1; ++c) EXPECT_EQ(graph_.CurveRecord(c).colour, RGB(255, 0, 0)) << c;
+  for (int c = 1; c < HV_Freehand::kCurves; ++c) EXPECT_EQ(graph_.CurveRecord(c).penWidth, 1) << c;
+  // A curve beyond the five reads as the first.
+  for (int c : {-1, 5}) EXPECT_EQ(graph_.CurveRecord(c).colour, RGB(1, 2, 3)) << c;
   ASSERT_TRUE(graph_.Layout());
   EXPECT_EQ(graph_.PlotRect().left, 30);
   EXPECT_EQ(graph_.PlotRect().bottom, 190);  // 199 rows and the one added

@@ -584,6 +584,36 @@ TEST_F(FilterGraphLook, FrequencyLabelsTakeTheSurfacesTextColour) {
 
 // A partial repaint redraws only its columns; the rest of the graph and
 // the margins stay as they were.
+// The gain rows run from 30 divisions below the range to 30 above it, each
+// one drawn that falls inside the plot: a range whose 0 dB line lies far
+// below (or above) the plot shows the rows of 32 to 38 divisions (or -38
+// to -32) only. 200 pixels in 8 divisions are rows 25 pixels apart.
+TEST_F(FilterGraphLook, TheGainRowsReachThirtyDivisionsBeyondTheGainRange) {
+  const int T = kRect.top, B = kRect.bottom, R = kRect.right;
+  const struct {
+    float max, min;
+    int rows;
+  } ranges[] = {{30, -114, 8}, {30, 24, 7}, {-24, -30, 7}};
+  auto red = [](COLORREF c) { return GetRValue(c) > 128 && GetGValue(c) < 96 && GetBValue(c) < 96; };
+  for (const auto& g : ranges) {
+    SCOPED_TRACE(testing::Message() << g.max << " .. " << g.min << " dB");
+    OfflineSettings().Max_Range = g.max;
+    OfflineSettings().Min_Range = g.min;
+    img.fill(kUntouched);
+    ASSERT_TRUE(PaintOfflineGraphInto(dc, kRect.left, R));
+    // The labels right of the plot, counted as runs of rows with ink.
+    int runs = 0;
+    bool in = false;
+    for (int y = T - 20; y < B + 10; ++y) {
+      bool ink = false;
+      for (int x = R + 1; x < R + 34 && !ink; ++x) ink = red(At(img, x, y));
+      runs += ink && !in;
+      in = ink;
+    }
+    EXPECT_EQ(runs, g.rows);
+  }
+}
+
 TEST_F(FilterGraphLook, PartialRepaintTouchesOnlyItsColumns) {
   const int L = kRect.left, R = kRect.right;
   struct Stretch {

@@ -152,6 +152,34 @@ TEST(ParaEqValues, FadersPointsAndSlots) {
   EXPECT_EQ(paraeq::GainToPosition(6.5f, 1), 265);
   EXPECT_EQ(paraeq::GainToPosition(30.0f, 2), 400);
   EXPECT_FLOAT_EQ(paraeq::PositionToGain(265), 6.5f);
+  // The faders' ends both ways, values beyond them held at the ends: the
+  // frequency's at 1 Hz lies below the fader's 10 Hz.
+  EXPECT_EQ(paraeq::FrequencyToPosition(1.0f, 44100), -235);
+  EXPECT_EQ(paraeq::FrequencyToPosition(0.5f, 44100), -235);
+  EXPECT_EQ(paraeq::FrequencyToPosition(std::nanf(""), 44100), -235);
+  EXPECT_EQ(paraeq::FrequencyToPosition(10.0f, 44100), 0);
+  EXPECT_EQ(paraeq::FrequencyToPosition(22050.0f, 44100), 786);
+  EXPECT_EQ(paraeq::FrequencyToPosition(30000.0f, 0), static_cast<int>((std::log10(22000.0) - 1.0) * 800 / 3.4));
+  EXPECT_EQ(paraeq::FrequencyToPosition(50000.0f, 96000), static_cast<int>((std::log10(48000.0) - 1.0) * 800 / 3.4));
+  EXPECT_FLOAT_EQ(paraeq::PositionToFrequency(0), 10.0f);
+  EXPECT_EQ(paraeq::QualityToPosition(0.1f), 0);
+  EXPECT_EQ(paraeq::QualityToPosition(11.0f), 200);
+  EXPECT_FLOAT_EQ(paraeq::PositionToQuality(0), 0.1f);
+  EXPECT_EQ(paraeq::GainToPosition(-20.0f, 0), 0);
+  EXPECT_EQ(paraeq::GainToPosition(-25.0f, 1), 0);
+  EXPECT_EQ(paraeq::GainToPosition(20.0f, 0), 400);
+  EXPECT_EQ(paraeq::GainToPosition(-19.5f, 0), 10) << "band 1 in whole dB towards 0";
+  EXPECT_FLOAT_EQ(paraeq::PositionToGain(0), -20.0f);
+  EXPECT_FLOAT_EQ(paraeq::PositionToGain(400), 20.0f);
+  // A band's type outside the equaliser's types is a peak; its ends stay.
+  const std::pair<int32_t, int32_t> types[] = {{rx::dsp::EQ_PEAK - 1, rx::dsp::EQ_PEAK},
+                                               {rx::dsp::EQ_PEAK, rx::dsp::EQ_PEAK},
+                                               {rx::dsp::EQ_HIGH_PASS, rx::dsp::EQ_HIGH_PASS},
+                                               {rx::dsp::EQ_HIGH_PASS + 1, rx::dsp::EQ_PEAK}};
+  for (const auto& [type, want] : types) {
+    paraeq::Band band{0.0f, 1000.0f, 1.0f, type};
+    EXPECT_EQ(paraeq::ClampBand(band, 44100).type, want) << type;
+  }
   // Setups keep whole hertz and whole dB.
   paraeq::Values v = paraeq::DefaultValues();
   v.bands[1].frequency = 1234.7f;
@@ -585,6 +613,14 @@ TEST_F(ParaEqDialog, OkFiltersTheRangeAndNothingToDoIsCancel) {
   EXPECT_EQ(ApplyEffectDestructive(w, kFxParametricEq, 0, 0, 0, nullptr), 0);
   EXPECT_TRUE(opened_);
   EXPECT_EQ(Values(w), original);
+  // Nothing to process still leaves the values in the current setup.
+  Drive([](HWND d) {
+    Type(d, CParaEQ::kFrequencyIds[0], "2000");
+    Click(d, IDOK);
+  });
+  EXPECT_EQ(ApplyEffectDestructive(w, kFxParametricEq, 0, 0, 0, nullptr), 0);
+  EXPECT_EQ(paraeq::GetShared().setups[paraeq::GetShared().currentSetup].frequency[0], 2000);
+  EXPECT_EQ(Values(w), original);
   // A gain typed beyond the data exchange's range keeps the dialog open.
   bool stillOpen = false;
   Drive([&](HWND d) {
@@ -610,6 +646,7 @@ TEST_F(ParaEqDialog, OkFiltersTheRangeAndNothingToDoIsCancel) {
   // The bands are kept in the program ini for the next opening.
   EXPECT_EQ(platform::GetProfileString(ProgramIniPath(), "ParamEQ_Band2", "dB", ""), "6.000000");
   EXPECT_EQ(paraeq::GetShared().offline.gain[1], 6.0f);
+  EXPECT_EQ(paraeq::GetShared().setups[paraeq::GetShared().currentSetup].gain[1], 6.0f) << "and in the current setup";
   // The engine on a copy with the block the dialog left gives the same.
   ProjektInfo* copy = SineWave("engine");
   ASSERT_EQ(eq::ApplySharedEqToProject(copy, copy, 0, kFrames, 0), 1);

@@ -400,6 +400,47 @@ TEST_F(RoomSimDialog, CancelLeavesTheValuesAndThePresetChoice) {
   EXPECT_EQ(seen[1].parameters, "Not saved parameters");
 }
 
+// A room preset stays chosen at the next opening when OK kept its values
+// and the response it was loaded with; another response chosen after it is
+// a change, and the next opening has "Not saved parameters".
+TEST_F(RoomSimDialog, ARoomPresetStaysChosenOnlyWithTheResponseItWasLoadedWith) {
+  ProjektInfo* p = Tone("tone.rap", 2000);
+  ProjektInfo* a = Response("rev_a.rap");
+  ProjektInfo* b = Response("rev_b.rap");
+  ASSERT_TRUE(p && a && b);
+  std::ofstream(folder_ + "Cellar.rms") << "[Reverb]\r\nlenght=45\r\nfrefl=20\r\n";
+  const struct {
+    const char* what;
+    bool responseFirst;
+    const char* room;
+  } cases[] = {
+      {"the response chosen before the preset", true, "Cellar"},
+      {"another response chosen after the preset", false, "Not saved parameters"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Drive([&](HWND dlg) {
+      Choose(dlg, I::kResponseList, c.responseFirst ? "rev_b.rap" : "rev_a.rap");
+      Choose(dlg, I::kRoomTypes, "Cellar");
+      if (!c.responseFirst) Choose(dlg, I::kResponseList, "rev_b.rap");
+      SendMessage(dlg, WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_EQ(RunRoomSimDialog(p), b);
+    guard_.reset();
+    std::string room, length;
+    Drive([&](HWND dlg) {
+      room = Chosen(dlg, I::kRoomTypes);
+      length = Text(dlg, I::kLengthEdit);
+      Choose(dlg, I::kRoomTypes, "Not saved parameters");
+      SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(RunRoomSimDialog(p), nullptr);
+    guard_.reset();
+    EXPECT_EQ(room, c.room);
+    EXPECT_EQ(length, "45");
+  }
+}
+
 // An OK with the values the first opening shows is no preset choice: the
 // next opening still has "Not saved parameters" chosen in both lists, the
 // presets kept in the folder listed but not loaded.

@@ -410,6 +410,42 @@ TEST(SliceSet, HitCodesOfTheMouseBox) {
   EXPECT_TRUE(f.set.SelectAt(100005, 3000.0f));
 }
 
+// A box selects every slice it meets, edges touching counting, the deleted
+// ones never; without adding it takes the selection from the others. The
+// slices span 100000-110000, 120000-130000 and 140000-150000 at 1000-5000
+// Hz; the third starts selected, the fourth (160000-170000) is deleted.
+TEST(SliceSet, ABoxSelectsTheSlicesItMeets) {
+  const struct {
+    const char* what;
+    SliceBox box;
+    bool add;
+    std::vector<int> selected;
+    bool changed;
+  } cases[] = {
+      {"across all", {105000, 6000.0f, 165000, 500.0f}, false, {1, 2, 3}, true},
+      {"starting on the first's end", {110000, 6000.0f, 115000, 500.0f}, false, {1}, true},
+      {"ending on the second's start", {115000, 6000.0f, 120000, 500.0f}, false, {2}, true},
+      {"between them", {111000, 6000.0f, 119000, 500.0f}, false, {}, true},
+      {"between them, adding", {111000, 6000.0f, 119000, 500.0f}, true, {3}, false},
+      {"its top on their bottom", {100000, 1000.0f, 170000, 500.0f}, false, {1, 2, 3}, true},
+      {"its bottom on their top", {100000, 8000.0f, 170000, 5000.0f}, false, {1, 2, 3}, true},
+      {"just above them", {100000, 8000.0f, 170000, 5001.0f}, false, {}, true},
+      {"the third alone", {141000, 3000.0f, 142000, 2000.0f}, false, {3}, false},
+      {"the second added", {121000, 3000.0f, 122000, 2000.0f}, true, {2, 3}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fixture f({{100000, 110000}, {120000, 130000}, {140000, 150000}, {160000, 170000}});
+    f.Id(3)->flags = SliceSet::kSelected;
+    f.Id(4)->flags = SliceSet::kDeleted;
+    EXPECT_EQ(f.set.SelectInBox(c.box, c.add), c.changed);
+    std::vector<int> selected;
+    for (int id = 1; id <= 4; ++id)
+      if ((f.Id(id)->flags & SliceSet::kSelected) != 0) selected.push_back(id);
+    EXPECT_EQ(selected, c.selected);
+  }
+}
+
 TEST(SliceSet, DeleteSelectedSkipsCalculatedSlicesAndSnapshotsFirst) {
   Fixture f({{100000, 110000}, {120000, 130000}, {140000, 150000}});
   f.Id(1)->flags = SliceSet::kSelected;

@@ -442,26 +442,106 @@ TEST(VisuDrawing, ThePhaseScopesScalesComeWithTheirFlag) {
     o.window = VisuWindow::Open(nullptr, s, PlaybackVisuGroup());
     ASSERT_NE(o.window, nullptr);
     SizePlotArea(o.window, 200, 120);
-    // A first frame whose trace runs up the centre over the grid, then
-    // six of silence: the first is faded out and erased by then, and the
-    // grid it covered must stand again.
-    for (int f = 1; f <= 7; ++f) {
-      (void)playback.Float(4096, [&](int i, int) { return f == 1 ? 0.95f * static_cast<float>(i) / 4096 : 0.0f; });
-      (void)o.window->Tick();
-    }
+    // A frame of silence that sets the ring to the file's one channel (the
+    // block that changes the ring is not shown), a frame whose trace runs
+    // up the centre over the grid, then six of silence: the trace is faded
+    // out and erased by then, and the grid it covered must stand again.
     const RECT p = o.window->PlotRect();
     const COLORREF grid = o.window->Settings().gridColor & 0xFFFFFF;
+    const COLORREF trace = o.window->Settings().waveColor & 0xFFFFFF;
     const int w = p.right - p.left, h = p.bottom - p.top;
-    const int cx = p.left + w / 2;
+    const int cx = p.left + w / 2, cy = p.top + h / 2;
+    for (int f = 0; f <= 7; ++f) {
+      (void)playback.Float(4096, [&](int i, int) { return f == 1 ? 0.95f * static_cast<float>(i) / 4096 : 0.0f; });
+      (void)o.window->Tick();
+      if (f == 1) {
+        EXPECT_GT(Count(o.window, RECT{cx, p.top, cx + 1, cy - 1}, trace), 4) << "the trace up the centre column";
+      }
+    }
     int gridRows = 0;
     for (int k = 1; k <= 4; ++k) gridRows += o.window->PixelAt(cx + 2, p.top + k * (h / 10)) == grid;
     EXPECT_EQ(gridRows, scales ? 4 : 0) << "the horizontal lines where the first trace crossed them";
+    // The centre column is the sixth vertical line: the first trace ran up
+    // it and was erased, so every pixel above the silent frames' point is
+    // grid again (or background without scales).
+    const COLORREF back = o.window->Settings().backColor & 0xFFFFFF;
+    EXPECT_EQ(Count(o.window, RECT{cx, p.top, cx + 1, cy - 1}, scales ? grid : back), cy - 1 - p.top);
     // A vertical grid line a tenth in, a horizontal one a tenth down, and
     // the diagonal's point a quarter of the way along it.
     EXPECT_EQ(o.window->PixelAt(p.left + w / 10, p.top + h / 3 + 1) == grid, scales);
     EXPECT_EQ(o.window->PixelAt(p.left + w / 3 + 1, p.top + h / 10) == grid, scales);
     EXPECT_EQ(Count(o.window, RECT{p.left + w / 4 - 3, p.top + h / 4 - 3, p.left + w / 4 + 3, p.top + h / 4 + 3}, grid) > 0,
               scales);
+  }
+}
+
+// Each frame of the oscillograph and the bar meters draws its scales again
+// over what it painted: the oscillograph's erased trace and the bar's lit
+// columns leave its grid lines standing. With scales off no grid shows.
+// The oscillograph's grid is ten columns by eight rows; the bar meters'
+// five lines lie at each quarter of the width and at its last column.
+TEST(VisuDrawing, EachFramesScalesStandOverWhatItDrew) {
+  struct Case {
+    const char* what;
+    int32_t kind;
+    // The amplitude of the sine of each of the four frames, the same in
+    // both channels.
+    double amplitudes[4];
+    // A grid line's column (from the plot's left) that the bar covers.
+    int covered = 0;
+  };
+  const Case cases[] = {
+      {"an oscillograph's large trace erased under a small one", kVisuOsci, {0.9, 0.9, 0.9, 0.2}},
+      // Equal channels: the correlation meter's core lies at its right end
+      // (columns 198 and 199), the direction meter's in the middle (99 to 101).
+      {"the correlation meter lit at one end", kVisuCorr, {0.7, 0.7, 0.7, 0.7}, 199},
+      {"the direction meter lit in the middle", kVisuDir, {0.7, 0.7, 0.7, 0.7}, 100},
+  };
+  for (const Case& c : cases) {
+    for (const bool scales : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (scales ? ", scales on" : ", scales off"));
+      Opened o;
+      ASSERT_TRUE(OpenStereoWindow(o, c.kind, 200, 120,
+                                   [&](VisuSettings& s) { s.flags = scales ? (s.flags | 0x2) : (s.flags & ~0x2); }));
+      Playback playback(2);
+      const RECT p = o.window->PlotRect();
+      const int w = p.right - p.left, h = p.bottom - p.top;
+      ASSERT_EQ(w, 200);
+      ASSERT_EQ(h, 120);
+      const COLORREF grid = o.window->Settings().gridColor & 0xFFFFFF;
+      const COLORREF back = o.window->Settings().backColor & 0xFFFFFF;
+      const COLORREF trace = o.window->Settings().waveColor & 0xFFFFFF;
+      int erased = 0;
+      for (int f = 0; f < 4; ++f) {
+        (void)playback.Float(4096, [&](int i, int) {
+          return static_cast<float>(c.amplitudes[f] * std::sin(2 * std::numbers::pi * 441 * (f * 4096 + i) / 44100));
+        });
+        (void)o.window->Tick();
+        if (f == 2) erased = Count(o.window, RECT{p.left, p.top, p.right, p.top + 20}, trace);
+      }
+      std::vector<RECT> lines;
+      if (c.kind == kVisuOsci) {
+        EXPECT_GT(erased, 4) << "the large trace reached the top rows";
+        EXPECT_EQ(Count(o.window, RECT{p.left, p.top, p.right, p.top + 20}, trace), 0) << "and was erased";
+        for (int x = p.left; x < p.right; x += w / 10) lines.push_back(RECT{x, p.top, x + 1, p.bottom});
+        for (int y = p.top; y < p.bottom; y += h / 8) lines.push_back(RECT{p.left, y, p.right, y + 1});
+      } else {
+        for (const int x : {p.left, p.left + w / 4, p.left + w / 2, p.left + 3 * w / 4, p.right - 1})
+          lines.push_back(RECT{x, p.top, x + 1, p.bottom});
+        // The bar: the core around the value lit beside the line it covers.
+        const int covered = p.left + c.covered;
+        EXPECT_EQ(Count(o.window, RECT{covered - 1, p.top, covered, p.bottom}, back), 0) << "the bar beside the line";
+      }
+      for (const RECT& line : lines) {
+        SCOPED_TRACE("line at " + std::to_string(line.left) + "," + std::to_string(line.top));
+        const int area = (line.right - line.left) * (line.bottom - line.top);
+        if (scales) {
+          EXPECT_EQ(Count(o.window, line, grid) + Count(o.window, line, trace), area);
+        } else {
+          EXPECT_EQ(Count(o.window, line, grid), 0);
+        }
+      }
+    }
   }
 }
 
@@ -757,6 +837,25 @@ class ProfileKept {
 // profile ("..._Def_P_Fft1"), and they come back when the kind is chosen
 // again; a kind never stored takes its built-in settings, not the
 // reader's defaults of a missing section.
+// Closing a window stores its settings as its kind's defaults: the next
+// window of the kind starts with them.
+TEST(VisuDrawing, AClosedWindowsSettingsAreItsKindsDefaults) {
+  ProfileKept kept;
+  std::filesystem::create_directories(std::filesystem::path(kept.Path()).parent_path());
+  (void)WriteIniString("Factors_Def_P_Fft1", "OsciType", nullptr, kept.Path());
+  (void)WriteIniString("Ranges_Def_P_Fft1", "OsciMin", nullptr, kept.Path());
+  VisuSettings s;
+  ASSERT_TRUE(SetVisualisationDefaults(s, kVisuFft1, kVisModePlayback | kVisDefaultsBuiltInOnly));
+  Opened o;
+  o.window = VisuWindow::Open(nullptr, s, PlaybackVisuGroup());
+  ASSERT_NE(o.window, nullptr);
+  o.window->MutableSettings()->peakMin = -90;
+  (void)o.window->Close();  // true only for an effect's own window
+  VisuSettings next;
+  ASSERT_TRUE(SetVisualisationDefaults(next, kVisuFft1, kVisModePlayback, kept.Path()));
+  EXPECT_EQ(next.peakMin, -90);
+}
+
 TEST(VisuDrawing, AKindsSettingsAreItsDefaultsTheNextTimeItIsChosen) {
   ProfileKept kept;
   std::filesystem::create_directories(std::filesystem::path(kept.Path()).parent_path());
@@ -1012,6 +1111,29 @@ TEST(VisuDrawing, ABoldTraceIsTwoLinesAndBothGoBeforeTheNext) {
     EXPECT_GE(counts[1][tick] - counts[0][tick], kWidth * 3 / 4);
     EXPECT_LE(counts[1][tick] - counts[0][tick], kWidth);
   }
+}
+
+// A bold trace's erase takes its two lines and nothing below them: a trace
+// clipped to the plot's bottom row leaves the row under its second line
+// as the box around the plot has it (the plot's background another colour
+// than the box's).
+TEST(VisuDrawing, ABoldTracesEraseTakesOnlyItsTwoLines) {
+  Playback playback(2);
+  Opened o;
+  ASSERT_TRUE(OpenStereoWindow(o, kVisuOsci, 200, 120, [](VisuSettings& s) {
+    s.flags = (s.flags & ~0x2) | 0x4;
+    s.backColor = 0x101010;
+  }));
+  const RECT p = o.window->PlotRect();
+  const COLORREF trace = o.window->Settings().waveColor & 0xFFFFFF;
+  for (const double hz : {441.0, 441.0, 300.0, 300.0}) {
+    (void)playback.Float(4096, [hz](int i, int) {
+      return static_cast<float>(2.0 * std::sin(2 * std::numbers::pi * hz * i / 44100));
+    });
+    (void)o.window->Tick();
+  }
+  EXPECT_GT(Count(o.window, RECT{p.left, p.bottom - 1, p.right, p.bottom}, trace), 10) << "clipped to the bottom row";
+  EXPECT_EQ(Count(o.window, RECT{p.left, p.bottom + 1, p.right, p.bottom + 2}, kVisuBoxColour), p.right - p.left);
 }
 
 // A display reset starts every channel's level and edge again, the last

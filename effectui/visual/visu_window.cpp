@@ -773,7 +773,7 @@ void VisuWindow::DrawScales(HDC dc, bool withTexts) {
       } else if (bottomStrip_ > 0) {
         const double lo = Settings().rangeXStart * nyquist, w = (Settings().rangeXEnd - Settings().rangeXStart) * nyquist;
         if (!(w > 0)) break;
-        const int step = w <= 22 ? 1 : w <= 220 ? 10 : w <= 2200 ? 100 : 1000;
+        const int step = FrequencyLabelStep(w);
         int lastEnd = -100000;
         for (int f = 0;; f += step) {
           if (f < lo) continue;
@@ -797,7 +797,7 @@ void VisuWindow::DrawScales(HDC dc, bool withTexts) {
       const double nyquist = sampleRate_ / 2.0;
       const double lo = Settings().rangeYStart * nyquist, w = (Settings().rangeYEnd - Settings().rangeYStart) * nyquist;
       if (!(w > 0)) break;
-      const int step = w <= 22 ? 1 : w <= 220 ? 10 : w <= 2200 ? 100 : 1000;
+      const int step = FrequencyLabelStep(w);
       int lastTop = 100000;
       for (int f = 0;; f += step * 2) {
         if (f < lo) continue;

@@ -179,6 +179,8 @@ bool IsZoomRangeWideEnough(double low, double high, int32_t rate) {
   return static_cast<int64_t>(high * nyquist) - static_cast<int64_t>(low * nyquist) >= 50;
 }
 
+int32_t FrequencyLabelStep(double hz) { return hz <= 22 ? 1 : hz <= 220 ? 10 : hz <= 2200 ? 100 : 1000; }
+
 int32_t OscillographSamplesFor(int32_t width, int32_t samplesPerChannel) {
   if (samplesPerChannel >= width) return 0;
   return (width / 100 + 1) * 100;

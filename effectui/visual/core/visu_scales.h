@@ -79,6 +79,9 @@ class VisuDbScale {
 // A zoom of the low and high fractions of the Nyquist frequency shows at
 // least 50 whole Hz.
 [[nodiscard]] bool IsZoomRangeWideEnough(double low, double high, int32_t rate);
+// The step in Hz between the frequency labels of a visible band `hz` wide:
+// 1 up to 22 Hz, 10 up to 220, 100 up to 2200, else 1000.
+[[nodiscard]] int32_t FrequencyLabelStep(double hz);
 // The oscillograph needs a sample per column: the new samples per channel
 // for a plot of `width` columns, 0 when the present count will do.
 [[nodiscard]] int32_t OscillographSamplesFor(int32_t width, int32_t samplesPerChannel);

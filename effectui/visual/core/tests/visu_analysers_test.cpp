@@ -488,6 +488,29 @@ TEST(VisuAnalysers, TheBitMeterCountsTheBitsOfASixteenBitFileAndNaNAsAbove32) {
   EXPECT_TRUE(bits.State().maximumAbove32);
 }
 
+// A rate of 0 or below counts as 44100 Hz: its hold of a second ends at the
+// sample the 44100 Hz meter's does.
+TEST(VisuAnalysers, TheBitMetersHoldWithoutARateIsThatOf44100Hz) {
+  for (const double rate : {0.0, -5.0}) {
+    SCOPED_TRACE(rate);
+    VisuAnalBit none(nullptr), cd(nullptr);
+    for (VisuAnalBit* m : {&none, &cd}) (void)m->Configure(kVisuReadStreaming, 800, 2, 0);
+    none.SetTiming(true, rate, 1000);
+    cd.SetTiming(true, 44100, 1000);
+    const float loud = 12345.0f / 32768.0f, silent = 0.0f;
+    none.Process(&loud, 1);
+    cd.Process(&loud, 1);
+    int fell = -1;
+    for (int i = 0; i < 88300; ++i) {
+      none.Process(&silent, 1);
+      cd.Process(&silent, 1);
+      ASSERT_EQ(none.State().currentBits, cd.State().currentBits) << "after " << i + 1 << " silent samples";
+      if (fell < 0 && cd.State().currentBits == 0) fell = i;
+    }
+    EXPECT_GT(fell, 88000) << "the hold lasted a second of two channels";
+  }
+}
+
 // A snapshot bit meter counts the bits of every frame it was handed, from a
 // single frame on.
 TEST(VisuAnalysers, ASnapshotBitMeterCountsEveryFrameItGets) {

@@ -451,6 +451,12 @@ TEST(VisuGroups, AWindowOffTheScreenIsMovedBackWhole) {
   } cases[] = {
       {"20 pixels inside on the left", {-380, 300, 20, 500}, {-380, 300, 20, 500}, false},
       {"19 pixels inside on the left", {-381, 300, 19, 500}, {0, 300, 400, 500}, true},
+      {"20 pixels inside on the right", {1900, 300, 2300, 500}, {1900, 300, 2300, 500}, false},
+      {"19 pixels inside on the right", {1901, 300, 2301, 500}, {1520, 300, 1920, 500}, true},
+      {"20 pixels inside at the top", {100, -180, 500, 20}, {100, -180, 500, 20}, false},
+      {"19 pixels inside at the top", {100, -181, 500, 19}, {100, 0, 500, 200}, true},
+      {"20 pixels inside at the bottom", {100, 1020, 500, 1220}, {100, 1020, 500, 1220}, false},
+      {"19 pixels inside at the bottom", {100, 1021, 500, 1221}, {100, 840, 500, 1040}, true},
       {"past the right edge", {1910, 300, 2310, 500}, {1520, 300, 1920, 500}, true},
       {"above the top", {100, -300, 500, -100}, {100, 0, 500, 200}, true},
       {"below the bottom", {100, 1030, 500, 1230}, {100, 840, 500, 1040}, true},

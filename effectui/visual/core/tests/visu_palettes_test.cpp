@@ -62,6 +62,32 @@ TEST_F(VisuPalettes, LinesLandAtTheirScaledEntriesAndTheRestTakesTheLastColour) 
   ASSERT_TRUE(LoadPalette("odd", table.data(), 2, 1.0));
   EXPECT_EQ(table[0], Rgb(44, 255, 2));
   EXPECT_EQ(table[1], Rgb(9, 255, 2));
+
+  // Files at the edges of the format, each into a table of `count` entries
+  // with one guard entry behind it.
+  const std::string longLine = "1 2 3" + std::string(300, ' ') + "77 77 77\n4 5 6\n";
+  const struct {
+    const char* what;
+    std::string text;
+    int32_t count;
+    double scale;
+    std::vector<uint32_t> want;
+  } files[] = {
+      {"an empty file: every entry black", "", 4, 1.0, {0, 0, 0, 0}},
+      {"an empty first line: every entry black", "\n1 2 3\n", 3, 1.0, {0, 0, 0}},
+      {"one line over two entries fills both", "1 2 3\n", 2, 1.0, {Rgb(1, 2, 3), Rgb(1, 2, 3)}},
+      {"one entry", "1 2 3\n4 5 6\n", 1, 1.0, {Rgb(1, 2, 3)}},
+      {"a line past 255 characters loses its rest", longLine, 3, 1.0, {Rgb(1, 2, 3), Rgb(4, 5, 6), Rgb(4, 5, 6)}},
+      {"the smallest scale: ten lines an entry", "1 1 1\n2 2 2\n", 2, 0.1, {Rgb(2, 2, 2), Rgb(2, 2, 2)}},
+  };
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.what);
+    std::vector<uint32_t> t(static_cast<size_t>(f.count) + 1, 0xDEADBEEF);
+    Write("edge", f.text);
+    ASSERT_TRUE(LoadPalette("edge", t.data(), f.count, f.scale));
+    EXPECT_EQ(std::vector<uint32_t>(t.begin(), t.end() - 1), f.want);
+    EXPECT_EQ(t.back(), 0xDEADBEEFu) << "nothing written past the table";
+  }
 }
 
 TEST_F(VisuPalettes, RefusedArgumentsLeaveTheTableAndAMissingFileGivesGrey) {
@@ -76,10 +102,22 @@ TEST_F(VisuPalettes, RefusedArgumentsLeaveTheTableAndAMissingFileGivesGrey) {
     EXPECT_EQ(table[0], 0x123456u);
   }
   EXPECT_TRUE(LoadPalette("ok", table.data(), 300, 10.0)) << "scale 10 is taken";
+  EXPECT_TRUE(LoadPalette("ok", table.data(), 300, 0.1)) << "scale 0.1 is taken";
+  table.assign(300, 0x123456);
+  EXPECT_FALSE(LoadPalette("ok", table.data(), 0, 1.0)) << "no entries";
+  EXPECT_FALSE(LoadPalette("ok", nullptr, 300, 1.0)) << "no table";
+  const std::string ok = GetPresetFolder("") + "ok.pal";
+  EXPECT_FALSE(LoadPaletteFile(ok, table.data(), 0, 1.0)) << "a file into no entries";
+  EXPECT_FALSE(LoadPaletteFile(ok, table.data(), 300, 10.5));
+  EXPECT_EQ(table[0], 0x123456u);
+  table.push_back(0x123456);  // a guard entry behind the 300
   EXPECT_FALSE(LoadPalette("absent", table.data(), 300, 1.0));
   EXPECT_EQ(table[0], 0u);
   EXPECT_EQ(table[100], Rgb(100, 100, 100));
+  EXPECT_EQ(table[254], Rgb(254, 254, 254));
+  EXPECT_EQ(table[255], Rgb(255, 255, 255));
   EXPECT_EQ(table[299], Rgb(255, 255, 255));
+  EXPECT_EQ(table[300], 0x123456u) << "nothing written past the table";
 }
 
 TEST(VisuColourRamps, HeatAndBlends) {
@@ -93,6 +131,9 @@ TEST(VisuColourRamps, HeatAndBlends) {
               {64 / 256.0, Rgb(0, 128, 124)},
               {112 / 256.0, Rgb(128, 252, 0)},
               {200 / 256.0, Rgb(252, 0, 176)},
+              // x 256 truncated: 100.7 is row 100 of the third part.
+              {100.7 / 256, Rgb(32, 252, 0)},
+              {31.9 / 256, Rgb(0, 0, 248)},
               // Each row of the ramp at its ends and the first value past them.
               {-1 / 256.0, Rgb(0, 0, 248)},  // 8a modulo 256
               {31 / 256.0, Rgb(0, 0, 248)},

@@ -308,20 +308,39 @@ TEST(VisuRing, RestartsAndClockOffsetsResetTheRingOnce) {
   EXPECT_EQ(r->resets, before + 1);
 }
 
+// The frames heard are those up to the audible position less the clock
+// position of the first block, also when that is 0; after a reset nothing
+// is read until the next block.
 TEST(VisuRing, ThePlaybackGroupReadsUpToTheAudiblePosition) {
-  Fixture f(kVisuGroupPlayback);
-  int64_t audible = 0;
-  f.list.SetAudibleClock([&] { return audible; });
-  Reader* r = f.Add(kVisuReadSnapshot, 100, 2);
-  // Rendered ahead: 4000 frames from clock position 1000.
-  std::vector<float> block(8000);
-  for (int i = 0; i < 4000; ++i) block[2 * i] = static_cast<float>(i);
-  ASSERT_EQ(f.list.Write(false, false, block.data(), kVisuFormatFloat, 2, 4096, 0, 4000, 0, 1000), 4000);
-  EXPECT_EQ(f.list.StartPosition(), 1000);
-  audible = 1500;
-  ASSERT_EQ(r->Read(), 100);
-  EXPECT_EQ(r->Buffer()[2 * 99], 499.0f) << "the frames heard, not the frames rendered";
-  EXPECT_EQ(r->Flags() & kVisuReadAtAudible, kVisuReadAtAudible);
+  for (const int64_t start : {1000, 0}) {
+    SCOPED_TRACE(start);
+    Fixture f(kVisuGroupPlayback);
+    int64_t audible = 0;
+    f.list.SetAudibleClock([&] { return audible; });
+    Reader* r = f.Add(kVisuReadSnapshot, 100, 2);
+    // Rendered ahead: 4000 frames from the clock position.
+    std::vector<float> block(8000);
+    for (int i = 0; i < 4000; ++i) block[2 * i] = static_cast<float>(i);
+    ASSERT_EQ(f.list.Write(false, false, block.data(), kVisuFormatFloat, 2, 4096, 0, 4000, 0, start), 4000);
+    EXPECT_EQ(f.list.StartPosition(), start);
+    audible = start;
+    EXPECT_EQ(r->Read(), 0) << "nothing heard yet";
+    audible = start + 500;
+    ASSERT_EQ(r->Read(), 100);
+    EXPECT_EQ(r->Buffer()[2 * 99], 499.0f) << "the frames heard, not the frames rendered";
+    EXPECT_EQ(r->Flags() & kVisuReadAtAudible, kVisuReadAtAudible);
+    ASSERT_TRUE(f.list.ResetRing());
+    EXPECT_EQ(r->Read(), 0) << "nothing fed since the reset";
+  }
+}
+
+// A ring of frames without channels holds nothing and has no capacity.
+TEST(VisuRing, ARingWithoutChannelsHoldsNothing) {
+  VisuWindowList list(kVisuGroupRecord);
+  EXPECT_EQ(list.SetRingFormat(4096, 2), 4096 * 2 * 4);
+  EXPECT_EQ(list.RingCapacity(), 4096);
+  EXPECT_EQ(list.SetRingFormat(4096, 0), 0);
+  EXPECT_EQ(list.RingCapacity(), 0);
 }
 
 TEST(VisuRing, ChannelNamesAndRegistrations) {

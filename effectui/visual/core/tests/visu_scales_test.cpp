@@ -25,6 +25,12 @@ TEST(VisuScales, DbScaleTicksTextsAndMapping) {
       {"a range of billions of dB: no scale", false, false, false, 2147483647, -2147483647 - 1, {}, {}, {}},
       {"the same on the non-linear scale", false, true, false, 2147483647, -2147483647 - 1, {}, {}, {}},
       {"a maximum beyond the scale's levels: no scale", true, false, false, 1010, -60, {}, {}, {}},
+      {"a maximum one past the top level: no scale", false, false, false, 1001, 981, {}, {}, {}},
+      {"a minimum one past the bottom level: no scale", false, false, false, -981, -1001, {}, {}, {}},
+      {"the top level itself", false, false, false, 1000, 980, {980, 990, 1000}, {0, 50, 100}, {"980", "990", "1000"}},
+      {"the bottom level itself", false, false, false, -980, -1000, {-1000, -990, -980}, {0, 50, 100},
+       {"-1000 dB", "-990 dB", "-980 dB"}},
+      {"a range of one dB: its two ends", false, false, false, -19, -20, {-20, -19}, {0, 100}, {"-20 dB", "-19 dB"}},
       {"linear -60..0 in 10 dB", false, false, false, 0, -60, {-60, -50, -40, -30, -20, -10, 0},
        {0, 16, 33, 50, 66, 83, 100}, {"-60", "-50", "-40", "-30", "-20", "-10", "0 dB"}},
       {"a negative maximum is in dB everywhere, the last step the maximum", false, false, false, -6, -30,
@@ -73,6 +79,10 @@ TEST(VisuScales, DbScaleTicksTextsAndMapping) {
   EXPECT_EQ(spectrum.DbToPixel(12.0, -5, true), -5);
   EXPECT_EQ(spectrum.DbToPixel(12.0, -5, false), 97 + 2) << "between the ticks of 10 and 20 dB";
   EXPECT_EQ(spectrum.DbToPixel(-55.0, -5, true), 10 + 6);
+  // At +10 dB itself a spectrum still maps; a level on a tick maps to it.
+  EXPECT_EQ(spectrum.DbToPixel(10.0, -5, true), 10 + 87);
+  EXPECT_EQ(spectrum.DbToPixel(-50.0, -5, true), 10 + 12);
+  EXPECT_EQ(spectrum.DbToPixel(-60.0, -5, true), 10);
 }
 
 TEST(VisuScales, ValueBoxTexts) {
@@ -83,6 +93,9 @@ TEST(VisuScales, ValueBoxTexts) {
   EXPECT_EQ(MeterRmsText(0.0000005f), "  ---  ");
   EXPECT_EQ(MeterRmsText(1.5f), "  ---  ") << "above full scale";
   EXPECT_EQ(MeterRmsText(0.1f), "-20.0");
+  EXPECT_EQ(MeterRmsText(0.000001f), "  ---  ") << "the floor itself";
+  EXPECT_EQ(MeterRmsText(0.0000011f), "-119.2");
+  EXPECT_EQ(MeterRmsText(1.0f), " 0.0") << "full scale itself";
   struct Over {
     int32_t count;
     bool horizontal;
@@ -144,6 +157,10 @@ TEST(VisuScales, BandFrequencies) {
   const std::vector<float> plain = ComputeBandFrequencies(10, 0, 0, 44100, 2048);
   EXPECT_NEAR(plain.back() * std::pow(22000.0 / 40, 0.1), 22000.0, 0.5);
   EXPECT_TRUE(ComputeBandFrequencies(0, 0, 44100, 44100, 2048).empty());
+  EXPECT_EQ(ComputeBandFrequencies(1, 0, 44100, 44100, 2048), std::vector<float>{40.0f}) << "one band";
+  // Exact spacing without a window rate: Nyquist 22050 Hz.
+  const std::vector<float> noWindowRate = ComputeBandFrequencies(4, 0x100000, 48000, 0, 2048);
+  EXPECT_NEAR(noWindowRate.back() * std::pow(22050.0 / 40, 0.25), 22050.0, 0.5);
   // Bin-bounded: 20 bands on 256 points at 44100 (bins 172 Hz apart, the
   // first at 344 Hz) never stand closer than a bin, and still rise towards
   // the top.
@@ -161,6 +178,17 @@ TEST(VisuScales, ZoomCaptionsAndTheOscillographsSamples) {
   EXPECT_FALSE(IsZoomRangeWideEnough(0.5, 0.502, 44100)) << "44 Hz";
   EXPECT_TRUE(IsZoomRangeWideEnough(0.5, 0.503, 44100)) << "66 Hz";
   EXPECT_FALSE(IsZoomRangeWideEnough(0.1, 0.1, 0));
+  // 50 whole Hz are enough, 49 are not; each end counts in whole Hz.
+  EXPECT_TRUE(IsZoomRangeWideEnough(0.0, 0.5, 200));
+  EXPECT_FALSE(IsZoomRangeWideEnough(0.0, 0.49, 200));
+  EXPECT_TRUE(IsZoomRangeWideEnough(0.005, 0.5, 200)) << "0.5 Hz counts as 0";
+  EXPECT_FALSE(IsZoomRangeWideEnough(0.015, 0.5, 200)) << "1.5 Hz counts as 1";
+  // The frequency labels' step at each end of its four widths.
+  const struct {
+    double hz;
+    int32_t step;
+  } steps[] = {{0, 1}, {22, 1}, {22.5, 10}, {220, 10}, {220.5, 100}, {2200, 100}, {2200.5, 1000}, {22050, 1000}};
+  for (const auto& s : steps) EXPECT_EQ(FrequencyLabelStep(s.hz), s.step) << s.hz;
   EXPECT_EQ(OscillographSamplesFor(250, 200), 300);
   EXPECT_EQ(OscillographSamplesFor(200, 200), 0);
   EXPECT_EQ(OscillographSamplesFor(799, 800), 0);
@@ -171,7 +199,8 @@ TEST(VisuScales, ZoomCaptionsAndTheOscillographsSamples) {
     const char* text;
   } captions[] = {{2, 3, 1, true, "Peak meter (Record)"}, {1, -1, -1, false, "Peak meter (Master)"},
                   {1, -1, 1, false, "Peak meter (Out 3+4)"}, {1, 2, -1, true, "Peak meter (Monitor 3)"},
-                  {1, 2, -1, false, "Peak meter (Track 3)"}};
+                  {1, 2, -1, false, "Peak meter (Track 3)"}, {1, 0, -1, false, "Peak meter (Track 1)"},
+                  {1, -1, 0, false, "Peak meter (Out 1+2)"}, {1, 0, 0, true, "Peak meter (Monitor 1)"}};
   for (const Caption& c : captions)
     EXPECT_EQ(VisuCaptionText("Peak meter", c.group, c.track, c.pair, c.monitor), c.text);
 }

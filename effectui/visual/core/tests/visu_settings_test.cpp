@@ -275,6 +275,30 @@ TEST(VisuSettingsFiles, EveryKindsBuiltInDefaults) {
   }
 }
 
+// The stored defaults come from the group the flags name, playback before
+// record, and without either from the group of the letter last used.
+TEST(VisuSettingsFiles, TheStoredDefaultsOfTheGroupTheFlagsOrTheLastLetterName) {
+  const std::string ini = Path("visu_group_defaults.ini");
+  Put(ini,
+      "[Factors_Def_P_Corr]\r\nOsciType=6\r\nOsciPeakDecay=77\r\n"
+      "[Factors_Def_R_Corr]\r\nOsciType=6\r\nOsciPeakDecay=88\r\n");
+  const struct {
+    int flags;
+    char letter;
+    int32_t speed;
+  } cases[] = {
+      {kVisModePlayback, 'R', 77}, {kVisModeRecord, 'P', 88}, {kVisModePlayback | kVisModeRecord, 'R', 77},
+      {0, 'R', 88},                {0, 'P', 77},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.flags << " " << c.letter);
+    VisuSettings s;
+    ASSERT_TRUE(SetVisualisationDefaults(s, kVisuCorr, c.flags, ini, c.letter));
+    EXPECT_EQ(s.peakDecay, c.speed);
+  }
+  std::remove(ini.c_str());
+}
+
 // The defaults a new window of a kind starts with.
 TEST(VisuSettingsFiles, KindDefaults) {
   const std::string ini = Path("visu_defaults.ini");
