@@ -600,8 +600,11 @@ TEST_F(OfflineDialogs, DehisserOpensWithItsDefaultsAndDehisses) {
   }
   ASSERT_TRUE(WriteSampleValues(GetProjektSample(w, 0), 0, noisy.data(), 120000));
   OfflineSpectralSettings opened;
+  int32_t openedDrawn = 0, openedIndex = 0;
   Drive({}, [&](HWND dlg) {
     opened = OfflineSettings();
+    openedDrawn = OfflineBuffers().drawnSize;
+    openedIndex = OfflineBuffers().resolutionIndex;
     if (const char* grab = std::getenv("RX_DIALOG_GRAB")) {
       for (int i = 0; i < 20; ++i) ui::testing::Pump();
       SendMessage(dlg, WM_PAINT, 0, 0);
@@ -615,6 +618,37 @@ TEST_F(OfflineDialogs, DehisserOpensWithItsDefaultsAndDehisses) {
   EXPECT_EQ(opened.mix, 15.0f);
   EXPECT_EQ(opened.Filter_Precision, 8);
   EXPECT_EQ(opened.inverse, 0);
+  // Every value the first opening of a run sets.
+  const struct {
+    const char* field;
+    double value, first;
+  } defaults[] = {
+      {"Analyse_Precision", double(opened.Analyse_Precision), 1},
+      {"Drawmode", double(opened.Drawmode), 1},
+      {"Freq_lin_vs_log", double(opened.Freq_lin_vs_log), 1},
+      {"dB_lin_vs_log", double(opened.dB_lin_vs_log), 2},
+      {"Scrollx", double(opened.Scrollx), 1.0},
+      {"Scrolly", double(opened.Scrolly), 500.0},
+      {"Zoomy_Filter", double(opened.Zoomy_Filter), 500.0},
+      {"Zoomx", double(opened.Zoomx), 1},  // the full span the graph draws with
+      {"Zoomy", double(opened.Zoomy), 500},
+      {"Notes_vs_kHz", double(opened.Notes_vs_kHz), 1},
+      {"Threshold", double(opened.Threshold), -120},
+      {"Edit_Mode", double(opened.Edit_Mode), 2},
+      {"Max_Range", double(opened.Max_Range), 30},
+      {"Min_Range", double(opened.Min_Range), -114},
+      {"Channels", double(opened.Channels), 3},
+      {"Gitter", double(opened.Gitter), 2},
+      {"Number_Figures", double(opened.Number_Figures), 3},
+      {"Analyse_Accuracy", double(opened.Analyse_Accuracy), 2},
+      {"Anal_Frames", double(opened.Anal_Frames), 1},
+      {"Morph_Mode", double(opened.Morph_Mode), 2},
+      {"Mode", double(opened.Mode), 1},
+      {"smoothIfPossible", double(opened.smoothIfPossible), 0},
+      {"drawnSize", double(openedDrawn), 2048},
+      {"resolutionIndex", double(openedIndex), 3},
+  };
+  for (const auto& d : defaults) EXPECT_EQ(d.value, d.first) << d.field;
   const std::vector<int16_t> out = Values(w);
   EXPECT_LT(Db(out, noisy, 28000, 37000), -0.5);  // the hiss went down
   EXPECT_NEAR(Db(out, noisy, 12000, 22000), 0.0, 0.2);  // the tone stayed
