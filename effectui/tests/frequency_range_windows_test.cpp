@@ -1579,6 +1579,7 @@ TEST_F(OfflineDialogs, DehisserTypedFieldsAtAndBeyondTheirBounds) {
       {kMix, "-1", 0, "0"},         {kMix, "15", 15, "15"},        {kMix, "loud", 0, "0"},
       {kMix, "000000000000000030", 0, "0"},
       {kAbsorption, "100", 100, "100"}, {kAbsorption, "101", 100, "100"}, {kAbsorption, "1", 1, "1"},
+      {kAbsorption, "0", 1, "1"},   {kAbsorption, "2", 2, "2"},    {kAbsorption, "99", 99, "99"},
       // Nine characters are read: the tenth is cut.
       {kAbsorption, "000000050", 50, "50"}, {kAbsorption, "0000000050", 5, "5"},
       {kCorner, "20", 20, "20"},    {kCorner, "19", 20, "20"},     {kCorner, "2000", 2000, "2000"},
