@@ -70,14 +70,21 @@ TEST_F(GraphMappingTest, ZoomLevelsAndTheAnchorBin) {
     int16_t axis;
     int32_t level;
     int16_t zoomx;
+    int32_t kept;  // the level held to 0..1000
   };
-  const Case cases[] = {{2, 0, 0}, {2, 1, 2}, {2, 10, 1000}, {2, 2000, 1000}, {1, 0, 0}, {1, 10, 1000}, {1, -3, 0}};
+  // Logarithmic axis: 2^level, 1 read as 0; linear: 100 a level; both
+  // within 0..1000.
+  const Case cases[] = {{2, 0, 0, 0},       {2, 1, 2, 1},       {2, 2, 4, 2},       {2, 9, 512, 9},
+                        {2, 10, 1000, 10},  {2, 2000, 1000, 1000}, {2, -1, 0, 0},   {2, 1000, 1000, 1000},
+                        {1, 0, 0, 0},       {1, 1, 100, 1},     {1, 9, 900, 9},     {1, 10, 1000, 10},
+                        {1, 11, 1000, 11},  {1, -3, 0, 0},      {1, 1001, 1000, 1000}};
   for (const Case& k : cases) {
-    SCOPED_TRACE(k.level);
+    SCOPED_TRACE(::testing::Message() << "axis " << k.axis << " level " << k.level);
     g.filterView.Freq_lin_vs_log = k.axis;
     g.mapping.zoomLevel = k.level;
     g.ApplyZoomLevel();
     EXPECT_EQ(g.filterView.Zoomx, k.zoomx);
+    EXPECT_EQ(g.mapping.zoomLevel, k.kept);
   }
   // After zooming in with an anchor, the next mapping starts at it.
   for (int16_t axis : {1, 2}) {
