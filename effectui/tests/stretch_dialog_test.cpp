@@ -897,21 +897,35 @@ TEST_F(StretchDialog, PlayButtonsPlayThroughTheTransportAndStopWithTheDialog) {
     bool first = false, secondStops = false, switched = false, again = false;
     ProjektInfo* played = nullptr;
     int64_t left = -1, right = -1;
+    std::vector<int> owner;  // the button whose play runs, after each click
     Open(2, vip_, [&](HWND d) {
+      auto* dialog = static_cast<D*>(CWnd::FromHandlePermanent(d));
+      ASSERT_NE(dialog, nullptr);
       Choose(d, kStandard);
       Click(d, c.button);
+      owner.push_back(dialog->PlayingButton());
       first = Playback().playing.load() != 0;
       played = GetPlaybackProject();
       left = expected->pi_RangeInfo.ri_Left;
       right = expected->pi_RangeInfo.ri_Right;
       Click(d, c.button);
+      owner.push_back(dialog->PlayingButton());
       secondStops = Playback().playing.load() == 0;
       Click(d, other);
+      owner.push_back(dialog->PlayingButton());
       switched = Playback().playing.load() != 0 && GetPlaybackProject() != expected;
       Click(d, c.button);
+      owner.push_back(dialog->PlayingButton());
       again = Playback().playing.load() != 0 && GetPlaybackProject() == expected;
+      // A play that does not start (the transport refuses it) belongs to
+      // no button.
+      Click(d, c.button);
+      Playback().ftil.store(2);
+      Click(d, other);
+      owner.push_back(dialog->PlayingButton());
       Click(d, c.closeWith);
     });
+    EXPECT_EQ(owner, (std::vector<int>{c.button, 0, other, c.button, 0})) << c.button;
     EXPECT_TRUE(first) << c.button;
     EXPECT_EQ(played, expected) << c.button;
     if (c.button == D::kPlay) {
