@@ -147,6 +147,49 @@ TEST_F(OfflineEntries, EachAnalysisPassTellsItsNumberAndCount) {
   SetSpectralRunHooks(kept);
 }
 
+// Two channels, whether in two streams or interleaved: each alone is
+// measured over its own frames; "both" is their mean, each tone at half
+// its height alone.
+TEST_F(OfflineEntries, BothChannelsAreTheMeanOfEachAlone) {
+  constexpr int32_t n = 1024;
+  OfflineSettings().Resolution = n;
+  OfflineSettings().Mode = 1;
+  OfflineSettings().Analyse_Precision = 0;
+  const std::vector<int16_t> a = Tone(8192, 0.125, 8000), b = Tone(8192, 0.0625, 4000);
+  ProjektInfo* streams = Wave("streams", 8192, 44100, 16, kSiRam, 2);
+  ProjektInfo* interleaved = Wave("interleaved", 8192, 44100, 16, kSiRam | kSiStereo, 2);
+  ASSERT_TRUE(streams && interleaved);
+  ASSERT_TRUE(WriteSampleValues(GetProjektSample(streams, 0), 0, a.data(), 8192 * 2));
+  ASSERT_TRUE(WriteSampleValues(GetProjektSample(streams, 1), 0, b.data(), 8192 * 2));
+  std::vector<int16_t> pairs(2 * 8192);
+  for (size_t i = 0; i < a.size(); ++i) pairs[2 * i] = a[i], pairs[2 * i + 1] = b[i];
+  ASSERT_TRUE(WriteSampleValues(GetProjektSample(interleaved, 0), 0, pairs.data(), 8192 * 4));
+  for (ProjektInfo* material : {streams, interleaved}) {
+    SCOPED_TRACE(material->pi_Name);
+    material->pi_RangeInfo.ri_Left = 0;
+    material->pi_RangeInfo.ri_Right = 8192;
+    auto analyse = [&](int16_t channels) {
+      OfflineSettings().Channels = channels;
+      EXPECT_EQ(AnalyseOfflineSpectrum(material, material, 0.0f), 1);
+      return std::vector<float>(OfflineBuffers().inStatic, OfflineBuffers().inStatic + n / 2);
+    };
+    const std::vector<float> left = analyse(1), right = analyse(2), both = analyse(3);
+    const struct {
+      const char* which;
+      const std::vector<float>& curve;
+      double atA, atB;  // the tone bins' share of the left tone's level alone
+    } rows[] = {{"left", left, 1.0, 0.0}, {"right", right, 0.0, 0.5}, {"both", both, 0.5, 0.25}};
+    const float full = Peak(left.data(), n, 0.125);
+    EXPECT_GT(full, 1000.0f);
+    for (const auto& r : rows) {
+      EXPECT_NEAR(Peak(r.curve.data(), n, 0.125) / full, r.atA, 0.02) << r.which;
+      EXPECT_NEAR(Peak(r.curve.data(), n, 0.0625) / full, r.atB, 0.02) << r.which;
+    }
+    // And again alone after both: nothing of the mean is left in it.
+    EXPECT_EQ(analyse(1), left);
+  }
+}
+
 TEST_F(OfflineEntries, TheDenoiserViewOfANoisePrintHearsEveryStream) {
   // The denoiser's view of a noise print: a print in two streams shows
   // what both hold, a mono print its one stream.
