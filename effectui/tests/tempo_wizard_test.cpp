@@ -1243,6 +1243,50 @@ TEST(BeatGridLists, TheMetreListMapsToBeatsPerBar) {
 // samples (120 BPM) and ones a fraction of a sample apart, with quieter
 // off-beat clicks between or a click left out now and then. The beats
 // stay on the clicks.
+// What the status line showed at each of its paints while the analysis
+// ran: its bar and its text.
+struct StatusSeen {
+  std::vector<double> values;
+  std::vector<std::string> texts;
+};
+StatusSeen g_statusSeen;
+WNDPROC g_statusProc = nullptr;
+LRESULT StatusWatcher(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_PAINT) {
+    if (auto* s = dynamic_cast<HV_Status*>(CWnd::FromHandle(hwnd))) {
+      g_statusSeen.values.push_back(s->Value());
+      if (g_statusSeen.texts.empty() || g_statusSeen.texts.back() != s->Text()) g_statusSeen.texts.push_back(s->Text());
+    }
+  }
+  return CallWindowProc(g_statusProc, hwnd, msg, wParam, lParam);
+}
+
+// The analysis shows its progress on the status line: the bar reaches 100
+// through every tenth of it, and the text names each ten percent.
+TEST_F(TempoWizard, TheAnalysisShowsItsProgressOnTheStatusLine) {
+  g_statusSeen = {};
+  RunOnClicks("progress.rap", [&](HWND dlg) {
+    HWND status = GetDlgItem(dlg, D::kStatus);
+    ASSERT_NE(status, nullptr);
+    g_statusProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtr(status, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&StatusWatcher)));
+    Click(dlg, D::kYes2);
+    ui::testing::Pump();
+    SetWindowLongPtr(status, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_statusProc));
+    EXPECT_TRUE(GetBeatWizardState().analysed);
+    Click(dlg, D::kCancel);
+  });
+  const std::vector<double>& v = g_statusSeen.values;
+  ASSERT_FALSE(v.empty());
+  EXPECT_EQ(*std::max_element(v.begin(), v.end()), 100.0);
+  // Every tenth of the bar was passed through, not jumped over, and named.
+  for (int at = 0; at <= 90; at += 10) {
+    EXPECT_TRUE(std::any_of(v.begin(), v.end(), [at](double x) { return x >= at && x < at + 10; })) << at;
+    const std::string text = "Analysing... " + std::to_string(at + 10) + " %";
+    EXPECT_NE(std::find(g_statusSeen.texts.begin(), g_statusSeen.texts.end(), text), g_statusSeen.texts.end()) << text;
+  }
+}
+
 TEST_F(TempoWizard, TheTempoReadsTheClicksOwnTempoToTheThousandth) {
   const struct Case {
     double bpm;
