@@ -141,6 +141,36 @@ TEST_F(GraphMappingTest, LevelsAndGainsMapIntoThePlot) {
   g.filterView.Max_Range = g.filterView.Min_Range = 0;
   g.ComputeGainAxis(nullptr);
   EXPECT_EQ(g.mapping.gainPixelsPerDb, 0.0f);
+  // No axis either without divisions or with the top at 0 dB (nothing to
+  // scale by): 0 dB at the top edge. One division, or a top of 1 dB, is an
+  // axis of its own.
+  const int32_t divisions = g.layout.gainDivisions;
+  const struct {
+    int16_t top, bottom;
+    int32_t divisions;
+    bool axis;
+  } axes[] = {{0, -18, divisions, false}, {1, -18, divisions, true}, {-1, -18, divisions, true},
+              {12, -18, 0, false},        {12, -18, 1, true},        {12, -18, -1, false},
+              {12, 12, divisions, false}, {12, 11, divisions, true}};
+  for (const auto& c : axes) {
+    SCOPED_TRACE(::testing::Message() << c.top << " .. " << c.bottom << " dB in " << c.divisions);
+    g.filterView.Max_Range = c.top;
+    g.filterView.Min_Range = c.bottom;
+    g.layout.gainDivisions = c.divisions;
+    g.mapping.zeroGainY = -1.0f;
+    g.ComputeGainAxis(nullptr);
+    const float top = static_cast<float>(g.layout.workingRect.top);
+    if (c.axis) {
+      EXPECT_TRUE(std::isfinite(g.mapping.gainPixelsPerDb));
+      EXPECT_NE(g.mapping.gainPixelsPerDb, 0.0f);
+      EXPECT_FLOAT_EQ(g.mapping.gainPixelsPerDb,
+                      (g.mapping.zeroGainY - top) / c.top * (1.0f + g.filterView.Zoomy_Filter * 0.001f));
+    } else {
+      EXPECT_EQ(g.mapping.gainPixelsPerDb, 0.0f);
+      EXPECT_EQ(g.mapping.zeroGainY, top);
+    }
+  }
+  g.layout.gainDivisions = divisions;
   // A rectangle without width maps nothing.
   g.layout.workingRect.right = g.layout.workingRect.left;
   g.ComputeGraphMapping(nullptr);
