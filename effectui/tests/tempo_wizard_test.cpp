@@ -621,6 +621,47 @@ TEST_F(TempoWizard, ExistingStartAndEndMarkersStayWhereTheWizardPutThem) {
   EXPECT_EQ(wave->pi_TimeUnit, 6);
 }
 
+// Apply with "rewrite the markers" on a wave without a quarter grid: the
+// beat markers it writes for the actions go again once they ran; with the
+// file information alone they stay. A wave with a quarter grid of its own
+// at Apply (one marker is enough) keeps it as it was.
+TEST_F(TempoWizard, RewrittenBeatMarkersGoAgainOnceTheActionsRan) {
+  const struct {
+    const char* name;
+    bool rewrite;
+    int quartersBefore;
+    bool beatsKept;  // the quarter grid it wrote
+    int quartersAfter;  // -1: any
+  } cases[] = {{"kept.rap", false, 0, true, -1}, {"rewritten.rap", true, 0, false, 0}, {"own.rap", true, 1, true, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* wave = Clicks(c.name, 20 * 44100, 44100, 22050);
+    ASSERT_NE(wave, nullptr);
+    ProjektInfo* view = periphery::BuildVipFromWaveProjekt(wave, false);
+    ASSERT_NE(view, nullptr);
+    uint32_t after = 0;
+    Drive([&](HWND dlg) {
+      Click(dlg, D::kYes2);
+      ui::testing::Pump();
+      Click(dlg, D::kYes);
+      Click(dlg, D::kNextOk);
+      BeatWizardState& s = GetBeatWizardState();
+      if (c.rewrite) s.options = (s.options & ~kWizardInfoOnly) | kWizardRewriteMarkers;
+      if (c.quartersBefore > 0) {
+        ASSERT_EQ(CountQuarterGridMarkers(wave), 0);
+        ASSERT_TRUE(AddBeatGridMarker(wave, 44100, kBeatInfoQuarter));
+      }
+      Click(dlg, D::kNextOk);  // Apply
+      after = s.options;
+    });
+    ASSERT_EQ(RunEffectDialogCommand(view, 39871), 1);
+    guard_.reset();
+    EXPECT_EQ(CountQuarterGridMarkers(wave) > 0, c.beatsKept) << CountQuarterGridMarkers(wave);
+    if (c.quartersAfter >= 0) EXPECT_EQ(CountQuarterGridMarkers(wave), c.quartersAfter);
+    EXPECT_EQ(after & kWizardMarkersRewritten, 0u);  // the run cleared it
+  }
+}
+
 // On the start page the transport's << and >> and the keys Left, Right,
 // Home and End move the cursor, which the analysis starts from; the play
 // follows the clock of the test and stops at "E".
