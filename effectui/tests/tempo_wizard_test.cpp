@@ -662,6 +662,35 @@ TEST_F(TempoWizard, RewrittenBeatMarkersGoAgainOnceTheActionsRan) {
   }
 }
 
+// "Adapt speed" chosen in the wizard opened on a view works on the view's
+// object: Apply sets it the factor of the view's tempo over the tempo found.
+TEST_F(TempoWizard, ApplyAdaptsTheObjectTheWizardWasOpenedOn) {
+  ProjektInfo* wave = Clicks("adapted.rap", 20 * 44100, 44100, 22050);
+  ASSERT_NE(wave, nullptr);
+  ProjektInfo* view = periphery::BuildVipFromWaveProjekt(wave, false);
+  ASSERT_NE(view, nullptr);
+  view->pi_Tempo = 100.0;
+  PlayListEntry* object = ListFirstAs<PlayListEntry>(&ListFirstAs<SampleInfo>(&view->pi_Samples)->si_Objects);
+  ASSERT_NE(object, nullptr);
+  float found = 0.0f;
+  Drive([&](HWND dlg) {
+    Click(dlg, D::kYes2);
+    ui::testing::Pump();
+    Click(dlg, D::kYes);
+    Click(dlg, D::kNextOk);
+    BeatWizardState& s = GetBeatWizardState();
+    EXPECT_EQ(s.targetObject, object);
+    s.options = (s.options & ~(kWizardInfoOnly | kWizardAdaptToArrangement)) | kWizardAdaptSpeed | kWizardAdaptObject |
+                kWizardUseTimeStretch;
+    found = s.GetWizardTempo();
+    Click(dlg, D::kNextOk);  // Apply
+  });
+  ASSERT_EQ(RunEffectDialogCommand(view, 39871), 1);
+  guard_.reset();
+  ASSERT_NEAR(found, 120.0f, 0.5f);
+  EXPECT_NEAR(GetObjectTempoFactor(object, 0), 100.0f / found, 1e-3f);
+}
+
 // On the start page the transport's << and >> and the keys Left, Right,
 // Home and End move the cursor, which the analysis starts from; the play
 // follows the clock of the test and stops at "E".
