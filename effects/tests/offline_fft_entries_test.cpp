@@ -190,6 +190,34 @@ TEST_F(OfflineEntries, BothChannelsAreTheMeanOfEachAlone) {
   }
 }
 
+// A 32-bit float wave is measured on the 16-bit scale: the same tone at
+// 8000 of 32768, or at 8000/32768 in float, gives the same curve.
+TEST_F(OfflineEntries, FloatMaterialIsMeasuredOnTheSixteenBitScale) {
+  constexpr int32_t n = 1024;
+  OfflineSettings().Resolution = n;
+  OfflineSettings().Mode = 1;
+  OfflineSettings().Analyse_Precision = 0;
+  OfflineSettings().Channels = 1;
+  const std::vector<int16_t> tone = Tone(8192, 0.125, 8000);
+  std::vector<float> floats(tone.size());
+  for (size_t i = 0; i < tone.size(); ++i) floats[i] = static_cast<float>(tone[i]) / 32768.0f;
+  ProjektInfo* fixed = Wave("fixed", 8192);
+  ProjektInfo* real = Wave("real", 8192, 44100, 32);
+  ASSERT_TRUE(fixed && real);
+  ASSERT_EQ(GetProjektSample(real, 0)->si_Width, 4);
+  ASSERT_TRUE(WriteSampleValues(GetProjektSample(fixed, 0), 0, tone.data(), 8192 * 2));
+  ASSERT_TRUE(WriteSampleValues(GetProjektSample(real, 0), 0, floats.data(), 8192 * 4));
+  auto analyse = [&](ProjektInfo* w) {
+    w->pi_RangeInfo.ri_Left = 0;
+    w->pi_RangeInfo.ri_Right = 8192;
+    EXPECT_EQ(AnalyseOfflineSpectrum(w, w, 0.0f), 1);
+    return std::vector<float>(OfflineBuffers().inStatic, OfflineBuffers().inStatic + n / 2);
+  };
+  const std::vector<float> a = analyse(fixed), b = analyse(real);
+  EXPECT_GT(Peak(a.data(), n, 0.125), 1000.0f);
+  for (int32_t k = 0; k < n / 2; ++k) ASSERT_FLOAT_EQ(b[k], a[k]) << "bin " << k;
+}
+
 TEST_F(OfflineEntries, TheDenoiserViewOfANoisePrintHearsEveryStream) {
   // The denoiser's view of a noise print: a print in two streams shows
   // what both hold, a mono print its one stream.
