@@ -249,6 +249,98 @@ TEST_F(OfflineDialogs, SettingsPaneLimitsItsFieldsAndReanalyses) {
   EXPECT_EQ(seen.clipped, std::vector<std::string>{});
 }
 
+// The settings pane opens with the radio button of each setting's value
+// checked and the others of its group not, and the lists on the analysed
+// seconds and the size.
+TEST_F(OfflineDialogs, SettingsPaneOpensOnEverySettingsButton) {
+  using P = CFFTFILTERSUBCLASS_GL;
+  ProjektInfo* w = Material();
+  using S = OfflineSpectralSettings;
+  const std::vector<int> precision = {P::kPrecisionNormal, P::kPrecisionHigh},
+                         accuracy = {P::kAccuracyNoise, P::kAccuracyTones},
+                         channels = {P::kLeft, P::kRight, P::kBoth},
+                         filter = {P::kFilterLow, P::kFilterNormal, P::kFilterHigh},
+                         grid = {P::kGridOff, P::kGridOn}, curves = {P::kCurves1, P::kCurves2, P::kCurves3},
+                         morph = {P::kDirect, P::kCircleDirect, P::kCircle};
+  const struct Row {
+    const char* what;
+    std::function<void(S&)> set;
+    const std::vector<int>* group;
+    int checked;
+  } rows[] = {
+      {"precision 0", [](S& s) { s.Analyse_Precision = 0; }, &precision, 160},
+      {"precision 1", [](S& s) { s.Analyse_Precision = 1; }, &precision, 161},
+      {"accuracy 1", [](S& s) { s.Analyse_Accuracy = 1; }, &accuracy, 326},
+      {"accuracy 2", [](S& s) { s.Analyse_Accuracy = 2; }, &accuracy, 327},
+      {"channels 1", [](S& s) { s.Channels = 1; }, &channels, 353},
+      {"channels 2", [](S& s) { s.Channels = 2; }, &channels, 354},
+      {"channels 3", [](S& s) { s.Channels = 3; }, &channels, 355},
+      {"filter precision 8", [](S& s) { s.Filter_Precision = 8; }, &filter, 363},
+      {"filter precision 3", [](S& s) { s.Filter_Precision = 3; }, &filter, 374},
+      {"filter precision 4", [](S& s) { s.Filter_Precision = 4; }, &filter, 373},
+      {"grid 1", [](S& s) { s.Gitter = 1; }, &grid, 358},
+      {"grid 2", [](S& s) { s.Gitter = 2; }, &grid, 359},
+      {"curves 1", [](S& s) { s.Number_Figures = 1; }, &curves, 360},
+      {"curves 2", [](S& s) { s.Number_Figures = 2; }, &curves, 361},
+      {"curves 3", [](S& s) { s.Number_Figures = 3; }, &curves, 159},
+      {"morph 1", [](S& s) { s.Morph_Mode = 1; }, &morph, 375},
+      {"morph 2", [](S& s) { s.Morph_Mode = 2; }, &morph, 376},
+      {"morph 3", [](S& s) { s.Morph_Mode = 3; }, &morph, 377},
+  };
+  struct Listed {
+    int16_t seconds;
+    int32_t size;
+    LRESULT secondsAt, sizeAt;
+  };
+  const Listed listed[] = {{1, 256, 0, 0}, {2, 1024, 1, 2}, {59, 4096, 58, 4}, {60, 131072, 59, 9}};
+  std::vector<std::vector<int>> seen;
+  std::vector<std::pair<LRESULT, LRESULT>> seenListed;
+  Drive({}, [&](HWND dlg) {
+    auto* d = static_cast<CDSP6_GL*>(CWnd::FromHandle(dlg));
+    const S kept = OfflineSettings();
+    auto open = [&]() -> HWND {
+      SendMessage(dlg, WM_COMMAND, CDSP6_GL::kSettings, 0);
+      return d->pane() != nullptr ? d->pane()->GetSafeHwnd() : nullptr;
+    };
+    auto close = [&](HWND pane) {
+      SendMessage(pane, WM_COMMAND, IDCANCEL, 0);
+      ui::testing::Pump();
+    };
+    for (const Row& r : rows) {
+      r.set(OfflineSettings());
+      HWND pane = open();
+      std::vector<int> on;
+      if (pane != nullptr) {
+        for (int id : *r.group)
+          if (IsDlgButtonChecked(pane, id) == BST_CHECKED) on.push_back(id);
+        close(pane);
+      }
+      seen.push_back(on);
+      OfflineSettings() = kept;
+    }
+    for (const Listed& l : listed) {
+      OfflineSettings().Anal_Frames = l.seconds;
+      OfflineSettings().Resolution = l.size;
+      HWND pane = open();
+      if (pane != nullptr) {
+        seenListed.emplace_back(SendDlgItemMessage(pane, P::kAnalysisTime, CB_GETCURSEL, 0, 0),
+                                SendDlgItemMessage(pane, P::kResolution, CB_GETCURSEL, 0, 0));
+        close(pane);
+      }
+      OfflineSettings() = kept;
+    }
+    SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+  });
+  (void)ApplyEffectDestructive(w, kFxFftFilter, 0, 0, 0, nullptr);
+  ASSERT_EQ(seen.size(), std::size(rows));
+  for (size_t i = 0; i < std::size(rows); ++i) EXPECT_EQ(seen[i], std::vector<int>{rows[i].checked}) << rows[i].what;
+  ASSERT_EQ(seenListed.size(), std::size(listed));
+  for (size_t i = 0; i < std::size(listed); ++i) {
+    EXPECT_EQ(seenListed[i].first, listed[i].secondsAt) << listed[i].seconds << " s";
+    EXPECT_EQ(seenListed[i].second, listed[i].sizeAt) << listed[i].size;
+  }
+}
+
 // Return in the pane's edit asks for its hidden, disabled default button:
 // the pane stays as it is (it used to hide, leaving the filter dialog's OK
 // disabled with no pane to close). Its OK command closes it as Close does.
