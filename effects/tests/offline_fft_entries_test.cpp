@@ -348,6 +348,19 @@ TEST_F(OfflineEntries, DestructiveFilterKindProcessesTheRangeInPlace) {
   EXPECT_FALSE(OfflinePreviewOutdated());
   OfflineSettings().Vol = 1.0f;
   EXPECT_TRUE(OfflinePreviewOutdated());
+  // A test playback still marked as running does not turn the destructive
+  // run into a test: the range gets the same values, and the mark goes.
+  OfflineSettings().Vol = 0.0f;
+  ProjektInfo* again = Wave("again", 40000);
+  ASSERT_NE(again, nullptr);
+  ASSERT_TRUE(WriteSampleValues(GetProjektSample(again, 0), 0, in.data(), 80000));
+  BeginOfflineSpectralTest(kFxFftFilter, 2, 0);
+  ASSERT_EQ(OfflineTestState().testFlag, 1);
+  ASSERT_EQ(ProcessFxRange(nullptr, again, nullptr, nullptr, kFxFftFilter, 0, 10000, 30000, 10000, 0, 0, nullptr, 1,
+                           0, nullptr, 0),
+            1);
+  EXPECT_EQ(OfflineTestState().testFlag, 0);
+  EXPECT_EQ(Values(again, 0, 40000), out);
 }
 
 TEST_F(OfflineEntries, LayoutsNoRunServesFail) {
