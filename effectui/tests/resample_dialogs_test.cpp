@@ -700,6 +700,7 @@ TEST_F(ResampleDialogs, TheRateDialogsRowsAndTypedRatesAtTheirEnds) {
     const char* typed;  // after the clicks, or null
     int preset, rate, quality;
     bool highQualities;  // 3 to 5 enabled
+    int source = 44100;
   } cases[] = {
       {"the first rate button", {I::k96}, nullptr, 1, 96000, 3, true},
       {"the last rate button", {I::k22}, nullptr, 5, 22050, 3, true},
@@ -713,11 +714,16 @@ TEST_F(ResampleDialogs, TheRateDialogsRowsAndTypedRatesAtTheirEnds) {
       {"the last quality button", {I::kQuality5}, nullptr, 3, 44100, 5, true},
       {"a rate as no number", {}, "fast", -3, 0, 3, true},
       {"a rate past the integers", {}, "4410000000", -3, 2147483647, 2, false},
+      // Ten characters are read: the eleventh is cut.
+      {"eleven digits", {}, "12345678901", -3, 1234567890, 2, false},
+      // The same limit on the other side: 1280 steps of the new rate.
+      {"the longest ratio to the new rate", {I::kQuality4}, "100", -3, 100, 4, true, 128000},
+      {"one step past it to the new rate", {I::kQuality4}, "100", -3, 100, 2, false, 128100},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ResetSampleRateDialogRun();
-    ProgramPolyphaseState().sourceRate = 44100;
+    ProgramPolyphaseState().sourceRate = c.source;
     // Each of the three slow qualities, the last too, enabled or not, and
     // the one quality checked while the dialog is still open.
     std::vector<bool> highQualities;
