@@ -478,6 +478,26 @@ TEST_F(StretchDialog, EachCheckBoxWritesItsParameter) {
   }
 }
 
+// The anti-aliasing box shows whether the quality parameter is above 0.
+TEST_F(StretchDialog, TheAntiAliasingBoxShowsAQualityAboveZero) {
+  Arrange();
+  const struct {
+    float quality;
+    bool checked;
+  } cases[] = {{0.0f, false}, {1.0f, true}, {0.5f, true}, {24.0f, true}, {-1.0f, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.quality);
+    access_.SelectTempoPitch();
+    access_.SetEffectParameter(0, 15, c.quality, 1);
+    bool shown = !c.checked;
+    Open(2, vip_, [&](HWND d) {
+      shown = Checked(d, D::kAntiAliasing);
+      Click(d, IDCANCEL);
+    });
+    EXPECT_EQ(shown, c.checked);
+  }
+}
+
 // The smooth-degree list of the smoothed algorithm: degrees 0 to 5, opening
 // on parameter 16, and a choice written back into it.
 TEST_F(StretchDialog, TheSmoothDegreeListShowsAndWritesParameter16) {
