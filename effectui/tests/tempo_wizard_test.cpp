@@ -1298,6 +1298,42 @@ TEST_F(BeatGrid, BeatLabelsAreRedAtABarsStartAndGreenElsewhere) {
   }
 }
 
+// With the bars shown each beat's label stands one row lower than the one
+// before it from the bar's start, down to the fourth row; later beats of a
+// long bar stay on the fourth.
+TEST_F(BeatGrid, EachBeatOfABarLabelsOneRowLowerUpToTheFourth) {
+  QImage img(1000, 100, QImage::Format_RGB32);
+  const std::vector<float> peaks(1000, 0.0f);
+  s_.beatsAvailable = true;
+  s_.rangeStart = -1;
+  s_.showBars = true;
+  for (size_t i = 0; i < s_.gridWords.size(); ++i) s_.gridWords[i] |= MakeBeatInfoBar(1);
+  img.fill(0xFF000000u);
+  HDC dc = CreateSurfaceDC(&img, POINT{0, 0}, nullptr);
+  ASSERT_NE(dc, nullptr);
+  DrawBeatDisplay(s_, dc, rect_, peaks, 0);
+  ReleaseSurfaceDC(dc);
+  // The top of each label: the first row its background colour shows in.
+  std::vector<int> tops;
+  for (size_t b = 0; b < s_.gridPositions.size(); ++b) {
+    const int x = static_cast<int>((s_.gridPositions[b] - s_.sectionStart) / 10);
+    const uint32_t want = b == 0 ? 0xFF0000u : 0x00FF00u;
+    int top = -1;
+    for (int y = 0; y < 100 && top < 0; ++y)
+      for (int px = x + 2; px < x + 8; ++px)
+        if ((img.pixel(px, y) & 0xFFFFFFu) == want) top = y;
+    tops.push_back(top);
+  }
+  ASSERT_EQ(tops.size(), 6u);
+  ASSERT_GE(tops[0], 0);
+  const int row = tops[1] - tops[0];
+  EXPECT_GT(row, 0);
+  EXPECT_EQ(tops[2] - tops[1], row);
+  EXPECT_EQ(tops[3] - tops[2], row);
+  EXPECT_EQ(tops[4], tops[3]);
+  EXPECT_EQ(tops[5], tops[3]);
+}
+
 TEST(BeatGridLists, TheMetreListMapsToBeatsPerBar) {
   const struct {
     int index, beats;
@@ -1308,11 +1344,6 @@ TEST(BeatGridLists, TheMetreListMapsToBeatsPerBar) {
   }
 }
 
-// The tempo display after the analysis (both passes) reads the clicks'
-// own tempo to the thousandth: clicks whose period is a whole number of
-// samples (120 BPM) and ones a fraction of a sample apart, with quieter
-// off-beat clicks between or a click left out now and then. The beats
-// stay on the clicks.
 // What the status line showed at each of its paints while the analysis
 // ran: its bar and its text.
 struct StatusSeen {
@@ -1357,6 +1388,11 @@ TEST_F(TempoWizard, TheAnalysisShowsItsProgressOnTheStatusLine) {
   }
 }
 
+// The tempo display after the analysis (both passes) reads the clicks'
+// own tempo to the thousandth: clicks whose period is a whole number of
+// samples (120 BPM) and ones a fraction of a sample apart, with quieter
+// off-beat clicks between or a click left out now and then. The beats
+// stay on the clicks.
 TEST_F(TempoWizard, TheTempoReadsTheClicksOwnTempoToTheThousandth) {
   const struct Case {
     double bpm;
