@@ -388,6 +388,14 @@ TEST_F(OfflineDenoise_, TheEstimateOfSilenceIsZeroAndOfFloatsOnTheSixteenBitScal
     ASSERT_NEAR(left[i], out[2][i], out[2][i] * 1e-4f + 1e-3f);
     ASSERT_EQ(right[i], 0.0f);
   }
+  // Too short for a single value (the last frame of a range is never
+  // read): an estimate of nothing, all zeros, not a division by no frames.
+  for (int64_t length : {0, 1}) {
+    MemoryStream tiny(scaled);
+    std::vector<float> nothing(512, 5.0f);
+    ASSERT_EQ(EstimateNoiseSpectrum(&tiny, length, 1, 0, nothing.data()), kNoiseEstimated) << length;
+    for (float v : nothing) ASSERT_EQ(v, 0.0f) << length;
+  }
   // A stream that cannot be read.
   MemoryStream broken(scaled);
   broken.FailAtRead(3);

@@ -183,14 +183,17 @@ TEST_F(OfflineDialogs, SettingsPaneLimitsItsFieldsAndReanalyses) {
     std::string threshold, minRange;
     int16_t thresholdValue = 0;
     int32_t allocated = 0;
-    int16_t paneOpenAfter = 1;
+    int16_t paneOpenAfter = 1, paneOpenAtStart = 1, paneOpenShown = 0;
     int entries = 0;
     std::vector<std::string> ends;
     std::vector<int32_t> endSizes, endAllocated;
     std::vector<std::string> clipped;
   } seen;
+  OfflineBuffers().paneOpen = 1;  // left from a run that ended with its pane open
   Drive({}, [&](HWND dlg) {
+    seen.paneOpenAtStart = OfflineBuffers().paneOpen;
     SendMessage(dlg, WM_COMMAND, CDSP6_GL::kSettings, 0);
+    seen.paneOpenShown = OfflineBuffers().paneOpen;
     auto* d = static_cast<CDSP6_GL*>(CWnd::FromHandle(dlg));
     ASSERT_NE(d->pane(), nullptr);
     HWND pane = d->pane()->GetSafeHwnd();
@@ -244,6 +247,8 @@ TEST_F(OfflineDialogs, SettingsPaneLimitsItsFieldsAndReanalyses) {
   EXPECT_EQ(seen.endSizes, (std::vector<int32_t>{256, 131072}));
   EXPECT_EQ(seen.endAllocated, (std::vector<int32_t>{256, 131072}));
   EXPECT_TRUE(seen.okAfter);
+  EXPECT_EQ(seen.paneOpenAtStart, 0);  // every opening starts without its pane
+  EXPECT_EQ(seen.paneOpenShown, 1);
   EXPECT_EQ(seen.paneOpenAfter, 0);
   // Every choice of the dialog and its pane reads whole.
   EXPECT_EQ(seen.clipped, std::vector<std::string>{});
