@@ -217,6 +217,35 @@ TEST_F(TransportArea, FastForwardRestartsItsStepAfterAPause) {
 }
 
 
+// A held button's step grows only while there is room to go: rewind
+// above the start, fast forward below the end; at either end the step
+// stays as it was.
+TEST_F(TransportArea, TheSeekStepGrowsOnlyWhileThereIsRoom) {
+  Area* a = Make(Area::kEffectSection);
+  const int64_t end = vip_->pi_Length;
+  const struct {
+    int button;
+    int64_t cursor;
+    const char* repeat;
+  } rows[] = {{Area::kFastBackward, 1, "seek(vip) -2000.0000"},    {Area::kFastBackward, 0, "seek(vip) -1000.0000"},
+              {Area::kFastForward, end - 1, "seek(vip) 2000.0000"}, {Area::kFastForward, end, "seek(vip) 1000.0000"}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(::testing::Message() << r.button << " at " << r.cursor);
+    vip_->pi_RangeInfo.ri_Left = vip_->pi_RangeInfo.ri_Right = r.cursor;
+    auto& button = r.button == Area::kFastForward ? a->fastForward : a->fastBackward;
+    HWND held = button.GetSafeHwnd();
+    ASSERT_TRUE(held);
+    ui::testing::MouseDown(held, sectiontest::SectionPageTest::CentreOf(button));  // the first step
+    clock_ += 100;
+    calls_.clear();
+    Command(Page(), r.button);  // held: a repeat
+    ASSERT_EQ(calls_.size(), 1u) << ::testing::PrintToString(calls_);
+    EXPECT_EQ(calls_[0], r.repeat);
+    ui::testing::MouseUp(held, sectiontest::SectionPageTest::CentreOf(button));
+    clock_ += 1000;
+  }
+}
+
 // Each transport button as a user presses it, playing or not.
 TEST_F(TransportArea, TheButtonsCallPlaybackAndTheMainWindow) {
   (void)Make(Area::kEffectSection);
