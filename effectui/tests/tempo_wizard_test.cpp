@@ -657,7 +657,9 @@ TEST_F(TempoWizard, RewrittenBeatMarkersGoAgainOnceTheActionsRan) {
     ASSERT_EQ(RunEffectDialogCommand(view, 39871), 1);
     guard_.reset();
     EXPECT_EQ(CountQuarterGridMarkers(wave) > 0, c.beatsKept) << CountQuarterGridMarkers(wave);
-    if (c.quartersAfter >= 0) EXPECT_EQ(CountQuarterGridMarkers(wave), c.quartersAfter);
+    if (c.quartersAfter >= 0) {
+      EXPECT_EQ(CountQuarterGridMarkers(wave), c.quartersAfter);
+    }
     EXPECT_EQ(after & kWizardMarkersRewritten, 0u);  // the run cleared it
   }
 }
