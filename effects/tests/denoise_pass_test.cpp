@@ -171,6 +171,50 @@ TEST_F(OfflineDenoise_, MixZeroAndSilentNoiseLeaveTheMaterialAsItWas) {
   }
 }
 
+// Each stage of the dynamics starts at its bound: time smoothing with an
+// attack or a release of 1, the isolated-bin clean-up with smooth 1, the
+// smoothing across frequency with smooth 2; the mix leaves the dry signal
+// out from 40 dB on (a mix beyond it is the same).
+TEST_F(OfflineDenoise_, EachDynamicsStageStartsAtItsBound) {
+  constexpr int64_t kFrames = 20000;
+  const std::vector<int16_t> noise = Noise(kFrames, 1500, 5);
+  const std::vector<int16_t> tone = Tone(kFrames, 0.02, 6000), other = Noise(kFrames, 1500, 6);
+  std::vector<int16_t> mixed(kFrames);
+  for (int64_t i = 0; i < kFrames; ++i) mixed[i] = static_cast<int16_t>(tone[i] + other[i]);
+  struct Dynamics {
+    int16_t attack, release, smooth, mix;
+  };
+  auto run = [&](const Dynamics& d) {
+    OfflineDenoiseDynamics().attack = d.attack;
+    OfflineDenoiseDynamics().release = d.release;
+    OfflineDenoiseDynamics().smooth = d.smooth;
+    OfflineDenoiseDynamics().mix = d.mix;
+    ProjektInfo* n = MonoWave("noise", noise);
+    ProjektInfo* t = MonoWave("target", mixed);
+    EXPECT_EQ(RunOfflineDenoise(t, n, 0, kFrames), 1);
+    const std::vector<int16_t> out = Values(t);
+    CloseProjekt(t, 0);
+    CloseProjekt(n, 0);
+    return out;
+  };
+  const struct {
+    const char* what;
+    Dynamics a, b;
+    bool same;
+  } rows[] = {
+      {"attack 1 against none", {1, 0, 0, 40}, {0, 0, 0, 40}, false},
+      {"release 1 against none", {0, 1, 0, 40}, {0, 0, 0, 40}, false},
+      {"smooth 1 against none", {0, 0, 1, 40}, {0, 0, 0, 40}, false},
+      {"smooth 2 against 1", {0, 0, 2, 40}, {0, 0, 1, 40}, false},
+      {"mix 39 against 40", {0, 0, 0, 39}, {0, 0, 0, 40}, false},
+      {"mix 45 against 40", {0, 0, 0, 45}, {0, 0, 0, 40}, true},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    EXPECT_EQ(run(r.a) == run(r.b), r.same);
+  }
+}
+
 TEST_F(OfflineDenoise_, TheNoiseSpectrumIsKeptOnlyWhileItsProjectAndFramingStayTheSame) {
   constexpr int64_t kFrames = 12000;
   ProjektInfo* n = MonoWave("noise", Noise(kFrames, 1500, 5));
@@ -343,6 +387,14 @@ TEST_F(OfflineDenoise_, TheEstimateOfSilenceIsZeroAndOfFloatsOnTheSixteenBitScal
   for (int32_t i = 0; i < 512; ++i) {
     ASSERT_NEAR(left[i], out[2][i], out[2][i] * 1e-4f + 1e-3f);
     ASSERT_EQ(right[i], 0.0f);
+  }
+  // Too short for a single value (the last frame of a range is never
+  // read): an estimate of nothing, all zeros, not a division by no frames.
+  for (int64_t length : {0, 1}) {
+    MemoryStream tiny(scaled);
+    std::vector<float> nothing(512, 5.0f);
+    ASSERT_EQ(EstimateNoiseSpectrum(&tiny, length, 1, 0, nothing.data()), kNoiseEstimated) << length;
+    for (float v : nothing) ASSERT_EQ(v, 0.0f) << length;
   }
   // A stream that cannot be read.
   MemoryStream broken(scaled);

@@ -70,14 +70,21 @@ TEST_F(GraphMappingTest, ZoomLevelsAndTheAnchorBin) {
     int16_t axis;
     int32_t level;
     int16_t zoomx;
+    int32_t kept;  // the level held to 0..1000
   };
-  const Case cases[] = {{2, 0, 0}, {2, 1, 2}, {2, 10, 1000}, {2, 2000, 1000}, {1, 0, 0}, {1, 10, 1000}, {1, -3, 0}};
+  // Logarithmic axis: 2^level, 1 read as 0; linear: 100 a level; both
+  // within 0..1000.
+  const Case cases[] = {{2, 0, 0, 0},       {2, 1, 2, 1},       {2, 2, 4, 2},       {2, 9, 512, 9},
+                        {2, 10, 1000, 10},  {2, 2000, 1000, 1000}, {2, -1, 0, 0},   {2, 1000, 1000, 1000},
+                        {1, 0, 0, 0},       {1, 1, 100, 1},     {1, 9, 900, 9},     {1, 10, 1000, 10},
+                        {1, 11, 1000, 11},  {1, -3, 0, 0},      {1, 1001, 1000, 1000}};
   for (const Case& k : cases) {
-    SCOPED_TRACE(k.level);
+    SCOPED_TRACE(::testing::Message() << "axis " << k.axis << " level " << k.level);
     g.filterView.Freq_lin_vs_log = k.axis;
     g.mapping.zoomLevel = k.level;
     g.ApplyZoomLevel();
     EXPECT_EQ(g.filterView.Zoomx, k.zoomx);
+    EXPECT_EQ(g.mapping.zoomLevel, k.kept);
   }
   // After zooming in with an anchor, the next mapping starts at it.
   for (int16_t axis : {1, 2}) {
@@ -134,6 +141,36 @@ TEST_F(GraphMappingTest, LevelsAndGainsMapIntoThePlot) {
   g.filterView.Max_Range = g.filterView.Min_Range = 0;
   g.ComputeGainAxis(nullptr);
   EXPECT_EQ(g.mapping.gainPixelsPerDb, 0.0f);
+  // No axis either without divisions or with the top at 0 dB (nothing to
+  // scale by): 0 dB at the top edge. One division, or a top of 1 dB, is an
+  // axis of its own.
+  const int32_t divisions = g.layout.gainDivisions;
+  const struct {
+    int16_t top, bottom;
+    int32_t divisions;
+    bool axis;
+  } axes[] = {{0, -18, divisions, false}, {1, -18, divisions, true}, {-1, -18, divisions, true},
+              {12, -18, 0, false},        {12, -18, 1, true},        {12, -18, -1, false},
+              {12, 12, divisions, false}, {12, 11, divisions, true}};
+  for (const auto& c : axes) {
+    SCOPED_TRACE(::testing::Message() << c.top << " .. " << c.bottom << " dB in " << c.divisions);
+    g.filterView.Max_Range = c.top;
+    g.filterView.Min_Range = c.bottom;
+    g.layout.gainDivisions = c.divisions;
+    g.mapping.zeroGainY = -1.0f;
+    g.ComputeGainAxis(nullptr);
+    const float top = static_cast<float>(g.layout.workingRect.top);
+    if (c.axis) {
+      EXPECT_TRUE(std::isfinite(g.mapping.gainPixelsPerDb));
+      EXPECT_NE(g.mapping.gainPixelsPerDb, 0.0f);
+      EXPECT_FLOAT_EQ(g.mapping.gainPixelsPerDb,
+                      (g.mapping.zeroGainY - top) / c.top * (1.0f + g.filterView.Zoomy_Filter * 0.001f));
+    } else {
+      EXPECT_EQ(g.mapping.gainPixelsPerDb, 0.0f);
+      EXPECT_EQ(g.mapping.zeroGainY, top);
+    }
+  }
+  g.layout.gainDivisions = divisions;
   // A rectangle without width maps nothing.
   g.layout.workingRect.right = g.layout.workingRect.left;
   g.ComputeGraphMapping(nullptr);

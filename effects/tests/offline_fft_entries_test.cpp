@@ -147,6 +147,77 @@ TEST_F(OfflineEntries, EachAnalysisPassTellsItsNumberAndCount) {
   SetSpectralRunHooks(kept);
 }
 
+// Two channels, whether in two streams or interleaved: each alone is
+// measured over its own frames; "both" is their mean, each tone at half
+// its height alone.
+TEST_F(OfflineEntries, BothChannelsAreTheMeanOfEachAlone) {
+  constexpr int32_t n = 1024;
+  OfflineSettings().Resolution = n;
+  OfflineSettings().Mode = 1;
+  OfflineSettings().Analyse_Precision = 0;
+  const std::vector<int16_t> a = Tone(8192, 0.125, 8000), b = Tone(8192, 0.0625, 4000);
+  ProjektInfo* streams = Wave("streams", 8192, 44100, 16, kSiRam, 2);
+  ProjektInfo* interleaved = Wave("interleaved", 8192, 44100, 16, kSiRam | kSiStereo, 2);
+  ASSERT_TRUE(streams && interleaved);
+  ASSERT_TRUE(WriteSampleValues(GetProjektSample(streams, 0), 0, a.data(), 8192 * 2));
+  ASSERT_TRUE(WriteSampleValues(GetProjektSample(streams, 1), 0, b.data(), 8192 * 2));
+  std::vector<int16_t> pairs(2 * 8192);
+  for (size_t i = 0; i < a.size(); ++i) pairs[2 * i] = a[i], pairs[2 * i + 1] = b[i];
+  ASSERT_TRUE(WriteSampleValues(GetProjektSample(interleaved, 0), 0, pairs.data(), 8192 * 4));
+  for (ProjektInfo* material : {streams, interleaved}) {
+    SCOPED_TRACE(material->pi_Name);
+    material->pi_RangeInfo.ri_Left = 0;
+    material->pi_RangeInfo.ri_Right = 8192;
+    auto analyse = [&](int16_t channels) {
+      OfflineSettings().Channels = channels;
+      EXPECT_EQ(AnalyseOfflineSpectrum(material, material, 0.0f), 1);
+      return std::vector<float>(OfflineBuffers().inStatic, OfflineBuffers().inStatic + n / 2);
+    };
+    const std::vector<float> left = analyse(1), right = analyse(2), both = analyse(3);
+    const struct {
+      const char* which;
+      const std::vector<float>& curve;
+      double atA, atB;  // the tone bins' share of the left tone's level alone
+    } rows[] = {{"left", left, 1.0, 0.0}, {"right", right, 0.0, 0.5}, {"both", both, 0.5, 0.25}};
+    const float full = Peak(left.data(), n, 0.125);
+    EXPECT_GT(full, 1000.0f);
+    for (const auto& r : rows) {
+      EXPECT_NEAR(Peak(r.curve.data(), n, 0.125) / full, r.atA, 0.02) << r.which;
+      EXPECT_NEAR(Peak(r.curve.data(), n, 0.0625) / full, r.atB, 0.02) << r.which;
+    }
+    // And again alone after both: nothing of the mean is left in it.
+    EXPECT_EQ(analyse(1), left);
+  }
+}
+
+// A 32-bit float wave is measured on the 16-bit scale: the same tone at
+// 8000 of 32768, or at 8000/32768 in float, gives the same curve.
+TEST_F(OfflineEntries, FloatMaterialIsMeasuredOnTheSixteenBitScale) {
+  constexpr int32_t n = 1024;
+  OfflineSettings().Resolution = n;
+  OfflineSettings().Mode = 1;
+  OfflineSettings().Analyse_Precision = 0;
+  OfflineSettings().Channels = 1;
+  const std::vector<int16_t> tone = Tone(8192, 0.125, 8000);
+  std::vector<float> floats(tone.size());
+  for (size_t i = 0; i < tone.size(); ++i) floats[i] = static_cast<float>(tone[i]) / 32768.0f;
+  ProjektInfo* fixed = Wave("fixed", 8192);
+  ProjektInfo* real = Wave("real", 8192, 44100, 32);
+  ASSERT_TRUE(fixed && real);
+  ASSERT_EQ(GetProjektSample(real, 0)->si_Width, 4);
+  ASSERT_TRUE(WriteSampleValues(GetProjektSample(fixed, 0), 0, tone.data(), 8192 * 2));
+  ASSERT_TRUE(WriteSampleValues(GetProjektSample(real, 0), 0, floats.data(), 8192 * 4));
+  auto analyse = [&](ProjektInfo* w) {
+    w->pi_RangeInfo.ri_Left = 0;
+    w->pi_RangeInfo.ri_Right = 8192;
+    EXPECT_EQ(AnalyseOfflineSpectrum(w, w, 0.0f), 1);
+    return std::vector<float>(OfflineBuffers().inStatic, OfflineBuffers().inStatic + n / 2);
+  };
+  const std::vector<float> a = analyse(fixed), b = analyse(real);
+  EXPECT_GT(Peak(a.data(), n, 0.125), 1000.0f);
+  for (int32_t k = 0; k < n / 2; ++k) ASSERT_FLOAT_EQ(b[k], a[k]) << "bin " << k;
+}
+
 TEST_F(OfflineEntries, TheDenoiserViewOfANoisePrintHearsEveryStream) {
   // The denoiser's view of a noise print: a print in two streams shows
   // what both hold, a mono print its one stream.
@@ -277,6 +348,19 @@ TEST_F(OfflineEntries, DestructiveFilterKindProcessesTheRangeInPlace) {
   EXPECT_FALSE(OfflinePreviewOutdated());
   OfflineSettings().Vol = 1.0f;
   EXPECT_TRUE(OfflinePreviewOutdated());
+  // A test playback still marked as running does not turn the destructive
+  // run into a test: the range gets the same values, and the mark goes.
+  OfflineSettings().Vol = 0.0f;
+  ProjektInfo* again = Wave("again", 40000);
+  ASSERT_NE(again, nullptr);
+  ASSERT_TRUE(WriteSampleValues(GetProjektSample(again, 0), 0, in.data(), 80000));
+  BeginOfflineSpectralTest(kFxFftFilter, 2, 0);
+  ASSERT_EQ(OfflineTestState().testFlag, 1);
+  ASSERT_EQ(ProcessFxRange(nullptr, again, nullptr, nullptr, kFxFftFilter, 0, 10000, 30000, 10000, 0, 0, nullptr, 1,
+                           0, nullptr, 0),
+            1);
+  EXPECT_EQ(OfflineTestState().testFlag, 0);
+  EXPECT_EQ(Values(again, 0, 40000), out);
 }
 
 TEST_F(OfflineEntries, LayoutsNoRunServesFail) {

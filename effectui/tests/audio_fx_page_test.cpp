@@ -771,6 +771,10 @@ TEST_F(AudioFXPageTest, TheSkinsMenuLookAndRegionAreTakenOnlyInRange) {
       {"MenuBG=10,20,30\r\nMenuTxtHeight=100\r\nNumPoints=4\r\nPoint_0=0,0\r\nPoint_1=90,0\r\nPoint_2=90,90\r\n"
        "Point_3=0,90\r\n",
        RGB(10, 20, 30), 100, 4},
+      // The other ends: each colour part 0 or 255, a height of 6, 256 points
+      // (the missing ones at 0,0).
+      {"MenuBG=255,0,255\r\nMenuTxtHeight=6\r\nNumPoints=256\r\n", RGB(255, 0, 255), 6, 256},
+      {"MenuBG=0,0,0\r\nMenuTxtHeight=7\r\n", RGB(0, 0, 0), 7, 0},
   };
   ProjektInfo* p = Project();
   for (const Case& c : cases) {

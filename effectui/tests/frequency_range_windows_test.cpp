@@ -183,14 +183,17 @@ TEST_F(OfflineDialogs, SettingsPaneLimitsItsFieldsAndReanalyses) {
     std::string threshold, minRange;
     int16_t thresholdValue = 0;
     int32_t allocated = 0;
-    int16_t paneOpenAfter = 1;
+    int16_t paneOpenAfter = 1, paneOpenAtStart = 1, paneOpenShown = 0;
     int entries = 0;
     std::vector<std::string> ends;
     std::vector<int32_t> endSizes, endAllocated;
     std::vector<std::string> clipped;
   } seen;
+  OfflineBuffers().paneOpen = 1;  // left from a run that ended with its pane open
   Drive({}, [&](HWND dlg) {
+    seen.paneOpenAtStart = OfflineBuffers().paneOpen;
     SendMessage(dlg, WM_COMMAND, CDSP6_GL::kSettings, 0);
+    seen.paneOpenShown = OfflineBuffers().paneOpen;
     auto* d = static_cast<CDSP6_GL*>(CWnd::FromHandle(dlg));
     ASSERT_NE(d->pane(), nullptr);
     HWND pane = d->pane()->GetSafeHwnd();
@@ -244,9 +247,103 @@ TEST_F(OfflineDialogs, SettingsPaneLimitsItsFieldsAndReanalyses) {
   EXPECT_EQ(seen.endSizes, (std::vector<int32_t>{256, 131072}));
   EXPECT_EQ(seen.endAllocated, (std::vector<int32_t>{256, 131072}));
   EXPECT_TRUE(seen.okAfter);
+  EXPECT_EQ(seen.paneOpenAtStart, 0);  // every opening starts without its pane
+  EXPECT_EQ(seen.paneOpenShown, 1);
   EXPECT_EQ(seen.paneOpenAfter, 0);
   // Every choice of the dialog and its pane reads whole.
   EXPECT_EQ(seen.clipped, std::vector<std::string>{});
+}
+
+// The settings pane opens with the radio button of each setting's value
+// checked and the others of its group not, and the lists on the analysed
+// seconds and the size.
+TEST_F(OfflineDialogs, SettingsPaneOpensOnEverySettingsButton) {
+  using P = CFFTFILTERSUBCLASS_GL;
+  ProjektInfo* w = Material();
+  using S = OfflineSpectralSettings;
+  const std::vector<int> precision = {P::kPrecisionNormal, P::kPrecisionHigh},
+                         accuracy = {P::kAccuracyNoise, P::kAccuracyTones},
+                         channels = {P::kLeft, P::kRight, P::kBoth},
+                         filter = {P::kFilterLow, P::kFilterNormal, P::kFilterHigh},
+                         grid = {P::kGridOff, P::kGridOn}, curves = {P::kCurves1, P::kCurves2, P::kCurves3},
+                         morph = {P::kDirect, P::kCircleDirect, P::kCircle};
+  const struct Row {
+    const char* what;
+    std::function<void(S&)> set;
+    const std::vector<int>* group;
+    int checked;
+  } rows[] = {
+      {"precision 0", [](S& s) { s.Analyse_Precision = 0; }, &precision, 160},
+      {"precision 1", [](S& s) { s.Analyse_Precision = 1; }, &precision, 161},
+      {"accuracy 1", [](S& s) { s.Analyse_Accuracy = 1; }, &accuracy, 326},
+      {"accuracy 2", [](S& s) { s.Analyse_Accuracy = 2; }, &accuracy, 327},
+      {"channels 1", [](S& s) { s.Channels = 1; }, &channels, 353},
+      {"channels 2", [](S& s) { s.Channels = 2; }, &channels, 354},
+      {"channels 3", [](S& s) { s.Channels = 3; }, &channels, 355},
+      {"filter precision 8", [](S& s) { s.Filter_Precision = 8; }, &filter, 363},
+      {"filter precision 3", [](S& s) { s.Filter_Precision = 3; }, &filter, 374},
+      {"filter precision 4", [](S& s) { s.Filter_Precision = 4; }, &filter, 373},
+      {"grid 1", [](S& s) { s.Gitter = 1; }, &grid, 358},
+      {"grid 2", [](S& s) { s.Gitter = 2; }, &grid, 359},
+      {"curves 1", [](S& s) { s.Number_Figures = 1; }, &curves, 360},
+      {"curves 2", [](S& s) { s.Number_Figures = 2; }, &curves, 361},
+      {"curves 3", [](S& s) { s.Number_Figures = 3; }, &curves, 159},
+      {"morph 1", [](S& s) { s.Morph_Mode = 1; }, &morph, 375},
+      {"morph 2", [](S& s) { s.Morph_Mode = 2; }, &morph, 376},
+      {"morph 3", [](S& s) { s.Morph_Mode = 3; }, &morph, 377},
+  };
+  struct Listed {
+    int16_t seconds;
+    int32_t size;
+    LRESULT secondsAt, sizeAt;
+  };
+  const Listed listed[] = {{1, 256, 0, 0}, {2, 1024, 1, 2}, {59, 4096, 58, 4}, {60, 131072, 59, 9}};
+  std::vector<std::vector<int>> seen;
+  std::vector<std::pair<LRESULT, LRESULT>> seenListed;
+  Drive({}, [&](HWND dlg) {
+    auto* d = static_cast<CDSP6_GL*>(CWnd::FromHandle(dlg));
+    const S kept = OfflineSettings();
+    auto open = [&]() -> HWND {
+      SendMessage(dlg, WM_COMMAND, CDSP6_GL::kSettings, 0);
+      return d->pane() != nullptr ? d->pane()->GetSafeHwnd() : nullptr;
+    };
+    auto close = [&](HWND pane) {
+      SendMessage(pane, WM_COMMAND, IDCANCEL, 0);
+      ui::testing::Pump();
+    };
+    for (const Row& r : rows) {
+      r.set(OfflineSettings());
+      HWND pane = open();
+      std::vector<int> on;
+      if (pane != nullptr) {
+        for (int id : *r.group)
+          if (IsDlgButtonChecked(pane, id) == BST_CHECKED) on.push_back(id);
+        close(pane);
+      }
+      seen.push_back(on);
+      OfflineSettings() = kept;
+    }
+    for (const Listed& l : listed) {
+      OfflineSettings().Anal_Frames = l.seconds;
+      OfflineSettings().Resolution = l.size;
+      HWND pane = open();
+      if (pane != nullptr) {
+        seenListed.emplace_back(SendDlgItemMessage(pane, P::kAnalysisTime, CB_GETCURSEL, 0, 0),
+                                SendDlgItemMessage(pane, P::kResolution, CB_GETCURSEL, 0, 0));
+        close(pane);
+      }
+      OfflineSettings() = kept;
+    }
+    SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+  });
+  (void)ApplyEffectDestructive(w, kFxFftFilter, 0, 0, 0, nullptr);
+  ASSERT_EQ(seen.size(), std::size(rows));
+  for (size_t i = 0; i < std::size(rows); ++i) EXPECT_EQ(seen[i], std::vector<int>{rows[i].checked}) << rows[i].what;
+  ASSERT_EQ(seenListed.size(), std::size(listed));
+  for (size_t i = 0; i < std::size(listed); ++i) {
+    EXPECT_EQ(seenListed[i].first, listed[i].secondsAt) << listed[i].seconds << " s";
+    EXPECT_EQ(seenListed[i].second, listed[i].sizeAt) << listed[i].size;
+  }
 }
 
 // Return in the pane's edit asks for its hidden, disabled default button:
@@ -600,8 +697,11 @@ TEST_F(OfflineDialogs, DehisserOpensWithItsDefaultsAndDehisses) {
   }
   ASSERT_TRUE(WriteSampleValues(GetProjektSample(w, 0), 0, noisy.data(), 120000));
   OfflineSpectralSettings opened;
+  int32_t openedDrawn = 0, openedIndex = 0;
   Drive({}, [&](HWND dlg) {
     opened = OfflineSettings();
+    openedDrawn = OfflineBuffers().drawnSize;
+    openedIndex = OfflineBuffers().resolutionIndex;
     if (const char* grab = std::getenv("RX_DIALOG_GRAB")) {
       for (int i = 0; i < 20; ++i) ui::testing::Pump();
       SendMessage(dlg, WM_PAINT, 0, 0);
@@ -615,6 +715,37 @@ TEST_F(OfflineDialogs, DehisserOpensWithItsDefaultsAndDehisses) {
   EXPECT_EQ(opened.mix, 15.0f);
   EXPECT_EQ(opened.Filter_Precision, 8);
   EXPECT_EQ(opened.inverse, 0);
+  // Every value the first opening of a run sets.
+  const struct {
+    const char* field;
+    double value, first;
+  } defaults[] = {
+      {"Analyse_Precision", double(opened.Analyse_Precision), 1},
+      {"Drawmode", double(opened.Drawmode), 1},
+      {"Freq_lin_vs_log", double(opened.Freq_lin_vs_log), 1},
+      {"dB_lin_vs_log", double(opened.dB_lin_vs_log), 2},
+      {"Scrollx", double(opened.Scrollx), 1.0},
+      {"Scrolly", double(opened.Scrolly), 500.0},
+      {"Zoomy_Filter", double(opened.Zoomy_Filter), 500.0},
+      {"Zoomx", double(opened.Zoomx), 1},  // the full span the graph draws with
+      {"Zoomy", double(opened.Zoomy), 500},
+      {"Notes_vs_kHz", double(opened.Notes_vs_kHz), 1},
+      {"Threshold", double(opened.Threshold), -120},
+      {"Edit_Mode", double(opened.Edit_Mode), 2},
+      {"Max_Range", double(opened.Max_Range), 30},
+      {"Min_Range", double(opened.Min_Range), -114},
+      {"Channels", double(opened.Channels), 3},
+      {"Gitter", double(opened.Gitter), 2},
+      {"Number_Figures", double(opened.Number_Figures), 3},
+      {"Analyse_Accuracy", double(opened.Analyse_Accuracy), 2},
+      {"Anal_Frames", double(opened.Anal_Frames), 1},
+      {"Morph_Mode", double(opened.Morph_Mode), 2},
+      {"Mode", double(opened.Mode), 1},
+      {"smoothIfPossible", double(opened.smoothIfPossible), 0},
+      {"drawnSize", double(openedDrawn), 2048},
+      {"resolutionIndex", double(openedIndex), 3},
+  };
+  for (const auto& d : defaults) EXPECT_EQ(d.value, d.first) << d.field;
   const std::vector<int16_t> out = Values(w);
   EXPECT_LT(Db(out, noisy, 28000, 37000), -0.5);  // the hiss went down
   EXPECT_NEAR(Db(out, noisy, 12000, 22000), 0.0, 0.2);  // the tone stayed
@@ -1545,6 +1676,7 @@ TEST_F(OfflineDialogs, DehisserTypedFieldsAtAndBeyondTheirBounds) {
       {kMix, "-1", 0, "0"},         {kMix, "15", 15, "15"},        {kMix, "loud", 0, "0"},
       {kMix, "000000000000000030", 0, "0"},
       {kAbsorption, "100", 100, "100"}, {kAbsorption, "101", 100, "100"}, {kAbsorption, "1", 1, "1"},
+      {kAbsorption, "0", 1, "1"},   {kAbsorption, "2", 2, "2"},    {kAbsorption, "99", 99, "99"},
       // Nine characters are read: the tenth is cut.
       {kAbsorption, "000000050", 50, "50"}, {kAbsorption, "0000000050", 5, "5"},
       {kCorner, "20", 20, "20"},    {kCorner, "19", 20, "20"},     {kCorner, "2000", 2000, "2000"},

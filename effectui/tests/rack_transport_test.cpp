@@ -124,7 +124,10 @@ TEST_F(TransportArea, VolumeFaderAndMetersFollowTheirDecibelLaws) {
     int bar;
   };
   const Level levels[] = {{-36.0, -50.0, 77}, {-36.01, -60.0, 75}, {0.05, -1.0, 252}, {-0.05, -3.0, 251},
-                          {-0.2, -9.0, 250},  {-80.0, -36.0, 77},  {6.0, 0.0, 280},   {40.0, 0.0, 332}};
+                          {-0.2, -9.0, 250},  {-80.0, -36.0, 77},  {6.0, 0.0, 280},   {40.0, 0.0, 332},
+                          // Unity and the tenth of a dB below it light the unity bar; a
+                          // little further down, before the first step, does not.
+                          {0.0, -9.0, 251},   {-0.1, -9.0, 251},   {-0.102, -9.0, 250}};
   for (const Level& l : levels) {
     SCOPED_TRACE(l.left);
     a->UpdateLevelMeters(l.left, l.right);
@@ -213,6 +216,35 @@ TEST_F(TransportArea, FastForwardRestartsItsStepAfterAPause) {
   EXPECT_EQ(GetSeekRepeatState().lastStepMs, 0u);
 }
 
+
+// A held button's step grows only while there is room to go: rewind
+// above the start, fast forward below the end; at either end the step
+// stays as it was.
+TEST_F(TransportArea, TheSeekStepGrowsOnlyWhileThereIsRoom) {
+  Area* a = Make(Area::kEffectSection);
+  const int64_t end = vip_->pi_Length;
+  const struct {
+    int button;
+    int64_t cursor;
+    const char* repeat;
+  } rows[] = {{Area::kFastBackward, 1, "seek(vip) -2000.0000"},    {Area::kFastBackward, 0, "seek(vip) -1000.0000"},
+              {Area::kFastForward, end - 1, "seek(vip) 2000.0000"}, {Area::kFastForward, end, "seek(vip) 1000.0000"}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(::testing::Message() << r.button << " at " << r.cursor);
+    vip_->pi_RangeInfo.ri_Left = vip_->pi_RangeInfo.ri_Right = r.cursor;
+    auto& button = r.button == Area::kFastForward ? a->fastForward : a->fastBackward;
+    HWND held = button.GetSafeHwnd();
+    ASSERT_TRUE(held);
+    ui::testing::MouseDown(held, sectiontest::SectionPageTest::CentreOf(button));  // the first step
+    clock_ += 100;
+    calls_.clear();
+    Command(Page(), r.button);  // held: a repeat
+    ASSERT_EQ(calls_.size(), 1u) << ::testing::PrintToString(calls_);
+    EXPECT_EQ(calls_[0], r.repeat);
+    ui::testing::MouseUp(held, sectiontest::SectionPageTest::CentreOf(button));
+    clock_ += 1000;
+  }
+}
 
 // Each transport button as a user presses it, playing or not.
 TEST_F(TransportArea, TheButtonsCallPlaybackAndTheMainWindow) {
@@ -353,6 +385,17 @@ TEST_F(TransportArea, TheCdMeterShowsTheUsedShareOfTheMedium) {
   } amounts[] = {{0.0, "0.00b"}, {1000.0 / 783216000, "1000.0b"}, {2048.0 / 783216000, "2.00k"},
                  {0.5, "373.5M"}, {0.25, "186.7M"}, {0.01, "7.47M"}, {2.0, "1.46G"}};
   for (const auto& r : amounts) EXPECT_EQ(CdMeterText(r.share, 4440, 783216000, true), r.text) << r.share;
+  // Each unit from its first byte, and the two decimals below 100 of it
+  // (a medium of 2^31 bytes: the shares are exact).
+  const struct {
+    double bytes;
+    const char* text;
+  } steps[] = {{99, "99.00b"},          {100, "100.0b"},         {1023, "1023.0b"},
+               {1024, "1.00k"},         {101376, "99.00k"},      {102400, "100.0k"},
+               {1048576, "1024.0k"},    {1048577, "1.00M"},      {1073741824, "1024.0M"},
+               {1073741825, "1.00G"}};
+  for (const auto& r : steps)
+    EXPECT_EQ(CdMeterText(r.bytes / 2147483648.0, 4440, 2147483648.0, true), r.text) << r.bytes;
 }
 
 TEST_F(TransportArea, ThePositionDisplayShowsMinutesAndSecondsOfThePlayOrTheRange) {

@@ -700,6 +700,7 @@ TEST_F(ResampleDialogs, TheRateDialogsRowsAndTypedRatesAtTheirEnds) {
     const char* typed;  // after the clicks, or null
     int preset, rate, quality;
     bool highQualities;  // 3 to 5 enabled
+    int source = 44100;
   } cases[] = {
       {"the first rate button", {I::k96}, nullptr, 1, 96000, 3, true},
       {"the last rate button", {I::k22}, nullptr, 5, 22050, 3, true},
@@ -713,11 +714,16 @@ TEST_F(ResampleDialogs, TheRateDialogsRowsAndTypedRatesAtTheirEnds) {
       {"the last quality button", {I::kQuality5}, nullptr, 3, 44100, 5, true},
       {"a rate as no number", {}, "fast", -3, 0, 3, true},
       {"a rate past the integers", {}, "4410000000", -3, 2147483647, 2, false},
+      // Ten characters are read: the eleventh is cut.
+      {"eleven digits", {}, "12345678901", -3, 1234567890, 2, false},
+      // The same limit on the other side: 1280 steps of the new rate.
+      {"the longest ratio to the new rate", {I::kQuality4}, "100", -3, 100, 4, true, 128000},
+      {"one step past it to the new rate", {I::kQuality4}, "100", -3, 100, 2, false, 128100},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ResetSampleRateDialogRun();
-    ProgramPolyphaseState().sourceRate = 44100;
+    ProgramPolyphaseState().sourceRate = c.source;
     // Each of the three slow qualities, the last too, enabled or not, and
     // the one quality checked while the dialog is still open.
     std::vector<bool> highQualities;
@@ -1192,6 +1198,26 @@ TEST_F(ResampleDialogs, TheRangeDialogsFieldsFadersAndListsAtTheirBounds) {
                            {I::kModeResample, "1", 5000, 5000},   {I::kModeResample, "0.75", 2500, 7500},
                            {I::kModeResample, "0.5", 0, 10000},   {I::kModeStretch, "2", 10000, 5000},
                            {I::kModeStretch, "0.5", 0, 5000}};
+  // Semitones typed move the pitch fader at once, by the ratio 2^(−s/12)
+  // (upside down); outside mode 1 the factor fader stays on the factor.
+  struct Pitched {
+    int mode, algorithm;
+    const char* factor;
+    const char* semitones;
+    int factorAt, pitchAt;
+  };
+  const Pitched pitched[] = {
+      {I::kModeStretch, I::kStandard, "1.5", "12", 7500, 10000},
+      {I::kModeStretch, I::kStandard, "1.5", "-12", 7500, 0},
+      {I::kModeStretch, I::kStandard, "1.5", "6", 7500, 7929},
+      {I::kModeStretch, I::kStandard, "1.5", "-7", 7500, 2509},
+      {I::kModeStretch, I::kStandard, "0.75", "13", 2500, 10000},  // held to 12
+      {I::kModePitch, I::kStandard, "1", "12", 5000, 10000},
+      {I::kModePitch, I::kStandard, "1", "-6", 5000, 2929},
+      // Mode 1: the semitones are the factor, both faders follow it.
+      {I::kModeResample, I::kStandard, "1", "12", 0, 10000},
+      {I::kModeResample, I::kStandard, "1", "-12", 10000, 0},
+  };
   // The algorithm list's entries and what each selects.
   struct Listed {
     int mode, algorithm;
@@ -1200,7 +1226,7 @@ TEST_F(ResampleDialogs, TheRangeDialogsFieldsFadersAndListsAtTheirBounds) {
                            {I::kModeStretch, I::kSmoothed},  {I::kModeStretch, I::kDrumLoop},
                            {I::kModeStretch, I::kBeatStretch}, {I::kModeStretch, I::kMonophone}};
   std::vector<std::string> seenTyped, seenMoved, names;
-  std::vector<std::pair<LRESULT, LRESULT>> seenPlaced;
+  std::vector<std::pair<LRESULT, LRESULT>> seenPlaced, seenPitched;
   std::vector<std::pair<bool, bool>> seenListed;
   std::vector<LRESULT> listFromRadios;
   LRESULT count = 0, pastEnd = 0;
@@ -1229,6 +1255,15 @@ TEST_F(ResampleDialogs, TheRangeDialogsFieldsFadersAndListsAtTheirBounds) {
       Type(dlg, I::kFactor, p.factor);
       seenPlaced.emplace_back(SendDlgItemMessage(dlg, I::kFactorFader, TBM_GETPOS, 0, 0),
                               SendDlgItemMessage(dlg, I::kPitchFader, TBM_GETPOS, 0, 0));
+    }
+    for (const Pitched& p : pitched) {
+      Click(dlg, p.mode);
+      if (p.mode != I::kModeResample) Click(dlg, p.algorithm);
+      Type(dlg, I::kSemitones, "0");
+      Type(dlg, I::kFactor, p.factor);
+      Type(dlg, I::kSemitones, p.semitones);
+      seenPitched.emplace_back(SendDlgItemMessage(dlg, I::kFactorFader, TBM_GETPOS, 0, 0),
+                               SendDlgItemMessage(dlg, I::kPitchFader, TBM_GETPOS, 0, 0));
     }
     HWND list = GetDlgItem(dlg, I::kAlgorithmList);
     count = SendMessage(list, CB_GETCOUNT, 0, 0);
@@ -1276,6 +1311,11 @@ TEST_F(ResampleDialogs, TheRangeDialogsFieldsFadersAndListsAtTheirBounds) {
   for (size_t i = 0; i < std::size(placed); ++i) {
     EXPECT_EQ(seenPlaced[i].first, placed[i].factorAt) << "factor " << placed[i].factor << " mode " << placed[i].mode;
     EXPECT_EQ(seenPlaced[i].second, placed[i].pitchAt) << "factor " << placed[i].factor << " mode " << placed[i].mode;
+  }
+  ASSERT_EQ(seenPitched.size(), std::size(pitched));
+  for (size_t i = 0; i < std::size(pitched); ++i) {
+    EXPECT_EQ(seenPitched[i].first, pitched[i].factorAt) << "semitones " << pitched[i].semitones << " row " << i;
+    EXPECT_EQ(seenPitched[i].second, pitched[i].pitchAt) << "semitones " << pitched[i].semitones << " row " << i;
   }
   ASSERT_EQ(count, 6);
   EXPECT_EQ(names.front(), "Resample");

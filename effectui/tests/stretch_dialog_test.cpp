@@ -20,6 +20,7 @@
 #include "effects/chains/chain_core.h"
 #include "effects/resample/range_processing.h"
 #include "effects/resample/resample_effect.h"
+#include "engine/services/import_wavemarkers.h"
 #include "engine/import/sampledata.h"
 #include "engine/edit/wave_undo.h"
 #include "effects/services/project_beats.h"
@@ -477,6 +478,26 @@ TEST_F(StretchDialog, EachCheckBoxWritesItsParameter) {
   }
 }
 
+// The anti-aliasing box shows whether the quality parameter is above 0.
+TEST_F(StretchDialog, TheAntiAliasingBoxShowsAQualityAboveZero) {
+  Arrange();
+  const struct {
+    float quality;
+    bool checked;
+  } cases[] = {{0.0f, false}, {1.0f, true}, {0.5f, true}, {24.0f, true}, {-1.0f, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.quality);
+    access_.SelectTempoPitch();
+    access_.SetEffectParameter(0, 15, c.quality, 1);
+    bool shown = !c.checked;
+    Open(2, vip_, [&](HWND d) {
+      shown = Checked(d, D::kAntiAliasing);
+      Click(d, IDCANCEL);
+    });
+    EXPECT_EQ(shown, c.checked);
+  }
+}
+
 // The smooth-degree list of the smoothed algorithm: degrees 0 to 5, opening
 // on parameter 16, and a choice written back into it.
 TEST_F(StretchDialog, TheSmoothDegreeListShowsAndWritesParameter16) {
@@ -897,21 +918,35 @@ TEST_F(StretchDialog, PlayButtonsPlayThroughTheTransportAndStopWithTheDialog) {
     bool first = false, secondStops = false, switched = false, again = false;
     ProjektInfo* played = nullptr;
     int64_t left = -1, right = -1;
+    std::vector<int> owner;  // the button whose play runs, after each click
     Open(2, vip_, [&](HWND d) {
+      auto* dialog = static_cast<D*>(CWnd::FromHandlePermanent(d));
+      ASSERT_NE(dialog, nullptr);
       Choose(d, kStandard);
       Click(d, c.button);
+      owner.push_back(dialog->PlayingButton());
       first = Playback().playing.load() != 0;
       played = GetPlaybackProject();
       left = expected->pi_RangeInfo.ri_Left;
       right = expected->pi_RangeInfo.ri_Right;
       Click(d, c.button);
+      owner.push_back(dialog->PlayingButton());
       secondStops = Playback().playing.load() == 0;
       Click(d, other);
+      owner.push_back(dialog->PlayingButton());
       switched = Playback().playing.load() != 0 && GetPlaybackProject() != expected;
       Click(d, c.button);
+      owner.push_back(dialog->PlayingButton());
       again = Playback().playing.load() != 0 && GetPlaybackProject() == expected;
+      // A play that does not start (the transport refuses it) belongs to
+      // no button.
+      Click(d, c.button);
+      Playback().ftil.store(2);
+      Click(d, other);
+      owner.push_back(dialog->PlayingButton());
       Click(d, c.closeWith);
     });
+    EXPECT_EQ(owner, (std::vector<int>{c.button, 0, other, c.button, 0})) << c.button;
     EXPECT_TRUE(first) << c.button;
     EXPECT_EQ(played, expected) << c.button;
     if (c.button == D::kPlay) {
@@ -1234,6 +1269,50 @@ TEST_F(StretchDialog, AFailedPatchSaveGivesTheWaveItsMarkersBack) {
   EXPECT_EQ(markers(wave), before);
   CloseProjekt(other, 0);
   CloseProjekt(wave, 0);
+}
+
+// A run without the OK checks finds the beats of a wave for the algorithms
+// that follow beat markers (codes 1, 5 and 6) unless the wave holds three
+// already: the markers found (the wave's ends on a silent wave) are what
+// the patched file brings back.
+TEST_F(StretchDialog, APatchRunWithoutChecksFindsBeatsUnlessThreeAreMarked) {
+  struct Case {
+    bool skipChecks;
+    int32_t code;
+    std::vector<int64_t> marked, reopened;
+  };
+  const std::vector<int64_t> two = {1000, 2000}, three = {1000, 2000, 2500}, found = {0, 3000};
+  const Case cases[] = {
+      {true, 5, two, found},    {true, 1, two, found},   {true, 6, two, found},   {true, 0x105, two, found},
+      {true, 5, three, three},  {true, 2, two, two},     {true, 3, two, two},     {true, 4, two, two},
+      {true, 7, two, two},      {false, 5, two, two},
+  };
+  SetWavePatcherReopen(Reopened);
+  const std::string path = Folder() + "beats.wav";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "code " << c.code << " with " << c.marked.size() << " markers, checks "
+                                      << (c.skipChecks ? "skipped" : "made"));
+    g_reopened.clear();
+    std::filesystem::remove(path);
+    { std::ofstream(path, std::ios::binary) << "the user's wave file"; }
+    ProjektInfo* wave = Wave("beats.wav", 3000);
+    ASSERT_NE(wave, nullptr);
+    for (int64_t at : c.marked) ASSERT_NE(AddBeatMarker(wave, at), nullptr);
+    GetWavePatcherState().skipChecks = c.skipChecks;
+    EXPECT_EQ(RunWavePatch(wave, wave, c.code, true), WavePatchResult::kPatched);
+    GetWavePatcherState().skipChecks = false;
+    EXPECT_EQ(g_reopened, path);
+    // The beat markers the patched file holds.
+    ProjektInfo* back = Wave("back.rap", 3000);
+    ASSERT_NE(back, nullptr);
+    (void)ReadWaveMarkerChunks(back, path);
+    std::vector<int64_t> beats;
+    for (auto* m = ListFirstAs<MarkerListEntry>(&back->pi_Markers[0]); m; m = ListNextAs(m))
+      beats.push_back(m->ml_Position);
+    EXPECT_EQ(beats, c.reopened);
+    CloseProjekt(back, 0);
+  }
+  SetWavePatcherReopen(nullptr);
 }
 
 // The patcher is built once and never shown by this program: the queries

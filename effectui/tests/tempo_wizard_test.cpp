@@ -621,6 +621,78 @@ TEST_F(TempoWizard, ExistingStartAndEndMarkersStayWhereTheWizardPutThem) {
   EXPECT_EQ(wave->pi_TimeUnit, 6);
 }
 
+// Apply with "rewrite the markers" on a wave without a quarter grid: the
+// beat markers it writes for the actions go again once they ran; with the
+// file information alone they stay. A wave with a quarter grid of its own
+// at Apply (one marker is enough) keeps it as it was.
+TEST_F(TempoWizard, RewrittenBeatMarkersGoAgainOnceTheActionsRan) {
+  const struct {
+    const char* name;
+    bool rewrite;
+    int quartersBefore;
+    bool beatsKept;  // the quarter grid it wrote
+    int quartersAfter;  // -1: any
+  } cases[] = {{"kept.rap", false, 0, true, -1}, {"rewritten.rap", true, 0, false, 0}, {"own.rap", true, 1, true, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* wave = Clicks(c.name, 20 * 44100, 44100, 22050);
+    ASSERT_NE(wave, nullptr);
+    ProjektInfo* view = periphery::BuildVipFromWaveProjekt(wave, false);
+    ASSERT_NE(view, nullptr);
+    uint32_t after = 0;
+    Drive([&](HWND dlg) {
+      Click(dlg, D::kYes2);
+      ui::testing::Pump();
+      Click(dlg, D::kYes);
+      Click(dlg, D::kNextOk);
+      BeatWizardState& s = GetBeatWizardState();
+      if (c.rewrite) s.options = (s.options & ~kWizardInfoOnly) | kWizardRewriteMarkers;
+      if (c.quartersBefore > 0) {
+        ASSERT_EQ(CountQuarterGridMarkers(wave), 0);
+        ASSERT_TRUE(AddBeatGridMarker(wave, 44100, kBeatInfoQuarter));
+      }
+      Click(dlg, D::kNextOk);  // Apply
+      after = s.options;
+    });
+    ASSERT_EQ(RunEffectDialogCommand(view, 39871), 1);
+    guard_.reset();
+    EXPECT_EQ(CountQuarterGridMarkers(wave) > 0, c.beatsKept) << CountQuarterGridMarkers(wave);
+    if (c.quartersAfter >= 0) {
+      EXPECT_EQ(CountQuarterGridMarkers(wave), c.quartersAfter);
+    }
+    EXPECT_EQ(after & kWizardMarkersRewritten, 0u);  // the run cleared it
+  }
+}
+
+// "Adapt speed" chosen in the wizard opened on a view works on the view's
+// object: Apply sets it the factor of the view's tempo over the tempo found.
+TEST_F(TempoWizard, ApplyAdaptsTheObjectTheWizardWasOpenedOn) {
+  ProjektInfo* wave = Clicks("adapted.rap", 20 * 44100, 44100, 22050);
+  ASSERT_NE(wave, nullptr);
+  ProjektInfo* view = periphery::BuildVipFromWaveProjekt(wave, false);
+  ASSERT_NE(view, nullptr);
+  view->pi_Tempo = 100.0;
+  PlayListEntry* object = ListFirstAs<PlayListEntry>(&ListFirstAs<SampleInfo>(&view->pi_Samples)->si_Objects);
+  ASSERT_NE(object, nullptr);
+  float found = 0.0f;
+  Drive([&](HWND dlg) {
+    Click(dlg, D::kYes2);
+    ui::testing::Pump();
+    Click(dlg, D::kYes);
+    Click(dlg, D::kNextOk);
+    BeatWizardState& s = GetBeatWizardState();
+    EXPECT_EQ(s.targetObject, object);
+    s.options = (s.options & ~(kWizardInfoOnly | kWizardAdaptToArrangement)) | kWizardAdaptSpeed | kWizardAdaptObject |
+                kWizardUseTimeStretch;
+    found = s.GetWizardTempo();
+    Click(dlg, D::kNextOk);  // Apply
+  });
+  ASSERT_EQ(RunEffectDialogCommand(view, 39871), 1);
+  guard_.reset();
+  ASSERT_NEAR(found, 120.0f, 0.5f);
+  EXPECT_NEAR(GetObjectTempoFactor(object, 0), 100.0f / found, 1e-3f);
+}
+
 // On the start page the transport's << and >> and the keys Left, Right,
 // Home and End move the cursor, which the analysis starts from; the play
 // follows the clock of the test and stops at "E".
@@ -1228,6 +1300,42 @@ TEST_F(BeatGrid, BeatLabelsAreRedAtABarsStartAndGreenElsewhere) {
   }
 }
 
+// With the bars shown each beat's label stands one row lower than the one
+// before it from the bar's start, down to the fourth row; later beats of a
+// long bar stay on the fourth.
+TEST_F(BeatGrid, EachBeatOfABarLabelsOneRowLowerUpToTheFourth) {
+  QImage img(1000, 100, QImage::Format_RGB32);
+  const std::vector<float> peaks(1000, 0.0f);
+  s_.beatsAvailable = true;
+  s_.rangeStart = -1;
+  s_.showBars = true;
+  for (size_t i = 0; i < s_.gridWords.size(); ++i) s_.gridWords[i] |= MakeBeatInfoBar(1);
+  img.fill(0xFF000000u);
+  HDC dc = CreateSurfaceDC(&img, POINT{0, 0}, nullptr);
+  ASSERT_NE(dc, nullptr);
+  DrawBeatDisplay(s_, dc, rect_, peaks, 0);
+  ReleaseSurfaceDC(dc);
+  // The top of each label: the first row its background colour shows in.
+  std::vector<int> tops;
+  for (size_t b = 0; b < s_.gridPositions.size(); ++b) {
+    const int x = static_cast<int>((s_.gridPositions[b] - s_.sectionStart) / 10);
+    const uint32_t want = b == 0 ? 0xFF0000u : 0x00FF00u;
+    int top = -1;
+    for (int y = 0; y < 100 && top < 0; ++y)
+      for (int px = x + 2; px < x + 8; ++px)
+        if ((img.pixel(px, y) & 0xFFFFFFu) == want) top = y;
+    tops.push_back(top);
+  }
+  ASSERT_EQ(tops.size(), 6u);
+  ASSERT_GE(tops[0], 0);
+  const int row = tops[1] - tops[0];
+  EXPECT_GT(row, 0);
+  EXPECT_EQ(tops[2] - tops[1], row);
+  EXPECT_EQ(tops[3] - tops[2], row);
+  EXPECT_EQ(tops[4], tops[3]);
+  EXPECT_EQ(tops[5], tops[3]);
+}
+
 TEST(BeatGridLists, TheMetreListMapsToBeatsPerBar) {
   const struct {
     int index, beats;
@@ -1235,6 +1343,50 @@ TEST(BeatGridLists, TheMetreListMapsToBeatsPerBar) {
   for (const auto& c : cases) {
     EXPECT_EQ(BeatsPerBarOfMetreIndex(c.index), c.beats);
     if (c.index < 3) { EXPECT_EQ(MetreIndexOfBeatsPerBar(c.beats), c.index); }
+  }
+}
+
+// What the status line showed at each of its paints while the analysis
+// ran: its bar and its text.
+struct StatusSeen {
+  std::vector<double> values;
+  std::vector<std::string> texts;
+};
+StatusSeen g_statusSeen;
+WNDPROC g_statusProc = nullptr;
+LRESULT StatusWatcher(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_PAINT) {
+    if (auto* s = dynamic_cast<HV_Status*>(CWnd::FromHandle(hwnd))) {
+      g_statusSeen.values.push_back(s->Value());
+      if (g_statusSeen.texts.empty() || g_statusSeen.texts.back() != s->Text()) g_statusSeen.texts.push_back(s->Text());
+    }
+  }
+  return CallWindowProc(g_statusProc, hwnd, msg, wParam, lParam);
+}
+
+// The analysis shows its progress on the status line: the bar reaches 100
+// through every tenth of it, and the text names each ten percent.
+TEST_F(TempoWizard, TheAnalysisShowsItsProgressOnTheStatusLine) {
+  g_statusSeen = {};
+  RunOnClicks("progress.rap", [&](HWND dlg) {
+    HWND status = GetDlgItem(dlg, D::kStatus);
+    ASSERT_NE(status, nullptr);
+    g_statusProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtr(status, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&StatusWatcher)));
+    Click(dlg, D::kYes2);
+    ui::testing::Pump();
+    SetWindowLongPtr(status, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_statusProc));
+    EXPECT_TRUE(GetBeatWizardState().analysed);
+    Click(dlg, D::kCancel);
+  });
+  const std::vector<double>& v = g_statusSeen.values;
+  ASSERT_FALSE(v.empty());
+  EXPECT_EQ(*std::max_element(v.begin(), v.end()), 100.0);
+  // Every tenth of the bar was passed through, not jumped over, and named.
+  for (int at = 0; at <= 90; at += 10) {
+    EXPECT_TRUE(std::any_of(v.begin(), v.end(), [at](double x) { return x >= at && x < at + 10; })) << at;
+    const std::string text = "Analysing... " + std::to_string(at + 10) + " %";
+    EXPECT_NE(std::find(g_statusSeen.texts.begin(), g_statusSeen.texts.end(), text), g_statusSeen.texts.end()) << text;
   }
 }
 

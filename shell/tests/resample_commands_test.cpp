@@ -112,15 +112,20 @@ class ResampleCommands : public ProjectFrameTest {
 // 1563: the rate typed (limited to 1000..192000) names the new project
 // "_<kHz>KHz", which the file dialog proposes; the project's own file is
 // refused with 1564 and the dialog comes back. Qualities 1-2 and 3-5 take
-// their own converters; the length follows the ratio.
+// their own converters, with 0, 32, 64, 256 or 1024 taps a phase; the
+// length follows the ratio.
 TEST_F(ResampleCommands, TheRateChangeWritesANewProjectUnderTheAcceptedName) {
   const struct {
     const char* typed;
     int quality;
     int rate;
     const char* suffix;
-  } cases[] = {{"48000", CDSP8::kQuality3, 48000, "_48KHz"}, {"200", CDSP8::kQuality1, 1000, "_1KHz"},
-               {"22050", CDSP8::kQuality2, 22050, "_22KHz"}};
+    int taps;
+  } cases[] = {{"48000", CDSP8::kQuality3, 48000, "_48KHz", 64},   {"200", CDSP8::kQuality1, 1000, "_1KHz", 0},
+               {"22050", CDSP8::kQuality2, 22050, "_22KHz", 32},  {"999", CDSP8::kQuality1, 1000, "_1KHz", 0},
+               {"1000", CDSP8::kQuality4, 1000, "_1KHz", 256},    {"1001", CDSP8::kQuality1, 1001, "_1KHz", 0},
+               {"192000", CDSP8::kQuality4, 192000, "_192KHz", 256}, {"192001", CDSP8::kQuality1, 192000, "_192KHz", 0},
+               {"48000", CDSP8::kQuality5, 48000, "_48KHz", 1024}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
     ProjektInfo* p = Windowed(Ramp("song", 44100));
@@ -137,11 +142,44 @@ TEST_F(ResampleCommands, TheRateChangeWritesANewProjectUnderTheAcceptedName) {
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->pi_Rate, c.rate);
     EXPECT_NEAR(static_cast<double>(made->pi_Length), 44100.0 * c.rate / 44100, 2.0);
+    EXPECT_EQ(ProgramPolyphaseState().tapsPerPhase, c.taps);
     bool refused = false;
     for (const std::string& m : Messages()) refused |= m.find(kSameNameText) != std::string::npos;
     EXPECT_TRUE(refused);
     guard_.reset();
     CloseProjekt(made, 1);
+    CloseProjekt(p, 1);
+  }
+}
+
+// 1563 on a wave of 8 bits or fewer is refused before the rate dialog
+// opens; 16 bits open it.
+TEST_F(ResampleCommands, TheRateChangeRefusesEightBitWavesBeforeItsDialog) {
+  const struct {
+    int bits;
+    bool refused;
+  } cases[] = {{8, true}, {16, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bits);
+    ProjektInfo* p = Windowed(Wave(("bits" + std::to_string(c.bits)).c_str(), 4410, 44100, c.bits));
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(GetProjektSample(p, 0)->si_Bits, c.bits);
+    bridge_->bridge.ClearQuestions();
+    bool opened = false;
+    guard_ = std::make_unique<ui::testing::ModalGuard>(
+        [&opened](HWND dlg) {
+          opened = GetDlgItem(dlg, CDSP8::kRateEdit) != nullptr;
+          SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+        },
+        5000);
+    const int before = OpenCount();
+    Send(1563);
+    guard_.reset();
+    EXPECT_EQ(opened, !c.refused);
+    EXPECT_EQ(OpenCount(), before);
+    bool told = false;
+    for (const std::string& m : Messages()) told |= m.find(kOnly16BitText) != std::string::npos;
+    EXPECT_EQ(told, c.refused);
     CloseProjekt(p, 1);
   }
 }
