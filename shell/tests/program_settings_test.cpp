@@ -931,6 +931,23 @@ TEST_F(ProgramSettingsTest, TimeDisplayRowsAndColoursKeepWhatTheFileDoesNotGive)
   EXPECT_EQ(file.GetString("Factors", "TimeDisplayRows2", ""), "9");
 }
 
+// The row count is held to 0..5 and each row's field to 0..23 (a field
+// outside is row 0): both ends of each range and one step past them.
+TEST_F(ProgramSettingsTest, TimeDisplayCountsAndFieldsAtTheEdgesOfTheirRanges) {
+  const struct Case {
+    const char* count;
+    int32_t held;
+  } counts[] = {{"-1", 0}, {"0", 0}, {"1", 1}, {"5", 5}, {"6", 5}};
+  for (const Case& c : counts) {
+    SCOPED_TRACE(c.count);
+    ReadProgramSettings(Ini(std::string("[Factors]\r\nTimeDisplayRows1=") + c.count + "\r\n"), SettingsMachine{});
+    EXPECT_EQ(Settings().TimeDisplays.count[1], c.held);
+  }
+  ReadProgramSettings(Ini("[Factors]\r\nTimeEditMap3=-1,0,23,24,22\r\n"), SettingsMachine{});
+  const int32_t held[5] = {0, 0, 23, 0, 22};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(Settings().TimeDisplays.rows[3][i], held[i]) << i;
+}
+
 }  // namespace
 }  // namespace rx
 
