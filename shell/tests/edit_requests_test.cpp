@@ -39,6 +39,8 @@ TEST(EditRequests, TheRangeAndSectionAskedForAreHeldInsideTheFile) {
   } regions[] = {
       {2000, 3000, {2000, 5000}},     // as asked
       {2000, 0, {2000, 2000}},        // no count: the cursor
+      {2000, -1, {2000, 2000}},
+      {2000, 1, {2000, kLength}},     // one sample is a few
       {9950, 10, {0, kLength}},       // from 50 before the end on: from 0; 10 runs to the end
       {9949, 0, {9949, 9949}},        // 51 before the end stays
       {2000, 49, {2000, kLength}},    // a few samples: the rest of the file
