@@ -334,7 +334,10 @@ std::string CVirtualProjectInformation::WriteProjektFileList() {
   std::string out;
   const std::string title = ResString(179, "restorix") + " - File List";
   out += title + "\r\n" + std::string(title.size(), '-') + "\r\n";
-  out += "Project: \"" + projectfile::ProjektFilePath(project) + "\"\r\n\r\n";
+  const bool arrangement = project->pi_Kind == kProjektVirtual && !IsLinkedArrangement(project);
+  const std::string file =
+      arrangement ? projectfile::VipProjektFilePath(project) : projectfile::ProjektFilePath(project);
+  out += "Project: \"" + file + "\"\r\n\r\n";
   char text[512];
   std::snprintf(text, sizeof text, "Ranges:  %d\r\nMarkers: %d\r\nCreation Time:  %s\r\nLast Edit Time: %s\r\n",
                 project->pi_RangeCount, project->pi_MarkerCount[0], DateText(project->pi_Created).c_str(),

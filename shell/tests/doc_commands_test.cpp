@@ -7365,7 +7365,9 @@ TEST_F(ProjectDeletionTest, DeletesTheArrangementAndTheTickedWavesOnlyAndNamesSh
   ASSERT_EQ(platform::WriteFileAtomically(backup, "backup"), platform::FileResult::kOk);
   WriteArrangementFile(P("other/second.vip"), {{"", "two.wav", P("proj/two.wav")}}, 0);
   app_->m_pRecentFileList->Add(P("other/second.vip").c_str());
-  app_->m_pRecentFileList->Add(projectfile::ProjektFilePath(own).c_str());
+  // The own arrangement's file: where its first save goes.
+  const std::string ownFile = std::string(own->pi_Folder) + "current.VIP";
+  app_->m_pRecentFileList->Add(ownFile.c_str());
   app_->m_pRecentFileList->Add(arrangement.c_str());
 
   // Cancel after ticking the shared wave too: the warning names its user.
@@ -7434,7 +7436,35 @@ TEST_F(ProjectDeletionTest, DeletesTheArrangementAndTheTickedWavesOnlyAndNamesSh
   for (int i = 0; i < 8; ++i) {
     if (!(*app_->m_pRecentFileList)[i].IsEmpty()) recent.emplace_back((*app_->m_pRecentFileList)[i]);
   }
-  EXPECT_EQ(recent, (std::vector<std::string>{projectfile::ProjektFilePath(own), P("other/second.vip")}));
+  EXPECT_EQ(recent, (std::vector<std::string>{ownFile, P("other/second.vip")}));
+}
+
+// The arrangement the command was given is never offered, by the name its
+// first save takes as well as by the file it was saved under since.
+TEST_F(ProjectDeletionTest, TheArrangementTheCommandWasGivenIsNotOffered) {
+  ProjektInfo* own = Windowed(Arrangement("current", 1, 44100, 44100));
+  const std::string other = P("other/second.vip");
+  WriteArrangementFile(other, {}, 0);
+  const struct Case {
+    const char* name;
+    std::string file;
+    bool savedAs;
+  } cases[] = {{"not saved yet", std::string(own->pi_Folder) + "current.VIP", false},
+               {"saved under another name", P("proj/mine.vip"), true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.savedAs) projectfile::MoveVipProjektFile(own, c.file);
+    for (int i = app_->m_pRecentFileList->GetSize() - 1; i >= 0; --i) app_->m_pRecentFileList->Remove(i);
+    app_->m_pRecentFileList->Add(c.file.c_str());
+    app_->m_pRecentFileList->Add(other.c_str());
+    std::vector<std::string> offered;
+    RunDialog(
+        [&](CDeleteProjectDialog& d) {
+          for (const auto& candidate : d.Projects()) offered.push_back(candidate.path);
+        },
+        false);
+    EXPECT_EQ(offered, std::vector<std::string>{other});
+  }
 }
 
 // A wave that vanished behind the dialog's back is passed over without a
@@ -7466,7 +7496,9 @@ TEST_F(ProjectDeletionTest, UnusedSamplesStayWhileASavedArrangementThatIsNotOpen
     const std::string waveFile = GetProjektSample(wave, 0)->si_Extension->sfi_Name;
     ASSERT_TRUE(std::filesystem::exists(waveFile)) << waveFile;
     WriteWave(P("proj/else" + id + ".wav"), 100);
-    const std::string saved = c.isTheOpenOne ? projectfile::ProjektFilePath(vip) : P("other/saved" + id + ".vip");
+    // The open one's file is where its first save goes.
+    const std::string saved =
+        c.isTheOpenOne ? std::string(vip->pi_Folder) + "open" + id + ".VIP" : P("other/saved" + id + ".vip");
     if (c.second) {
       WriteArrangementFile(saved, {{"", "y.wav", P("proj/else" + id + ".wav")}, {"", "x.wav", waveFile}}, 0);
     } else {
@@ -8214,6 +8246,8 @@ TEST_F(ProjectPropertiesTest, TheStatusPageListsTheUsedWavesAndWritesTheReport) 
   // The title, underlined with dashes as long as it.
   const std::string title = "restorix - File List";
   EXPECT_EQ(text.rfind(title + "\r\n" + std::string(title.size(), '-') + "\r\nProject: \"", 0), 0u) << text;
+  EXPECT_NE(text.find("Project: \"" + P("proj/arr.VIP") + "\"\r\n\r\n"), std::string::npos)
+      << "the arrangement's own file: " << text;
   EXPECT_NE(text.find("Objects: 2\r\n"), std::string::npos) << text;
   EXPECT_NE(text.find("  1.  \"" + inName + "\""), std::string::npos) << text;
   EXPECT_NE(text.find("  2.  \"" + outName + "\""), std::string::npos) << text;
