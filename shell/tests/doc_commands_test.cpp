@@ -7648,6 +7648,26 @@ TEST_F(ProjectPropertiesTest, EachCommandOpensItsPageAndThePageButtonsWalkOn) {
   EXPECT_NE(p->pi_Flags & 0x40u, 0u) << "the Options page's values were kept before the Info page opened";
 }
 
+// The button of the page shown is the one pressed, every other is up.
+TEST_F(ProjectPropertiesTest, OnlyTheButtonOfThePageShownIsPressed) {
+  (void)InFolder(Windowed(Ramp("pressed", 1000)), P("proj"));
+  const struct {
+    uint32_t command;
+    int pressed;
+  } cases[] = {{33927, 3817}, {33019, 3821}, {33928, 3836}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    std::vector<int> pressed;
+    (void)RunPages(c.command, [&](CVirtualProjectInformation&, HWND h) {
+      for (int id : {3817, 3836, 3819, 3820, 3821}) {
+        if (::SendDlgItemMessage(h, id, BM_GETCHECK, 0, 0) == BST_CHECKED) pressed.push_back(id);
+      }
+      ::SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(pressed, std::vector<int>{c.pressed});
+  }
+}
+
 // Every page holds the five page buttons down its left edge, from the
 // top Options, Mixer, Media, Info and Status; a wave project has no mixer
 // page, so its button is hidden and the three below it move up a place.
