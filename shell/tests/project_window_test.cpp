@@ -3895,6 +3895,14 @@ TEST_F(ProjectWindowTest, TheColourChunkAndTheSimilarAudioSearch) {
   // Far colours over a long pattern: the distance sum needs 64 bits.
   const std::vector<uint32_t> black(20000, 0), white(20000, 0xFFFFFF);
   EXPECT_TRUE(FindSimilarColourOffsets(black, white, 3200).empty());
+  // Each of the three colour bytes counts: 16 apart in one of them is a
+  // mean squared distance of 256, below 257 and not below 256.
+  for (const uint32_t apart : {0x000010u, 0x001000u, 0x100000u}) {
+    SCOPED_TRACE(apart);
+    const std::vector<uint32_t> one = {0x404040}, other = {0x404040 + apart};
+    EXPECT_TRUE(FindSimilarColourOffsets(one, other, 256).empty());
+    EXPECT_EQ(FindSimilarColourOffsets(one, other, 257), (std::vector<int64_t>{0}));
+  }
   // Column colours: own colour in the first third, blended in the middle, next after.
   SampleColourData d;
   d.framesPerColour = 300;
