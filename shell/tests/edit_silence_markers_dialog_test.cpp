@@ -217,6 +217,28 @@ TEST_F(SilenceMarkersDialogTest, AnArrangementsObjectIsSplitAtThePausesAndOneUnd
   EXPECT_EQ(edittest::TrackObjects(vip).size(), 1u);
 }
 
+// Every selected object of a track is searched, the last as well as the
+// first: the same material placed twice gets its pause markers in both.
+TEST_F(SilenceMarkersDialogTest, EverySelectedObjectOfATrackGetsItsMarkers) {
+  ProjektInfo* source = WithPauses("smt");
+  ProjektInfo* vip = Windowed(Arrangement("smtv", 1, 44100, 120 * 44100));
+  ASSERT_NE(edittest::PlaceObject(vip, source, 0, 0, 0, 60 * 44100), nullptr);
+  ASSERT_NE(edittest::PlaceObject(vip, source, 0, 60 * 44100, 0, 60 * 44100), nullptr);
+  frame_->MDIActivate(static_cast<CFrameWnd*>(vip->pi_Window));
+  ASSERT_TRUE(SendAnswered(kCmdMarkersAtSilence, [&](HWND d) {
+    Fill(d, "", "-40", "2000");
+    SendMessage(d, WM_COMMAND, IDOK, 0);
+  }));
+  std::vector<int64_t> first, second;
+  for (MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&vip->pi_Markers[0]); m; m = ListNextAs(m)) {
+    if ((m->ml_State & 0x80000) != 0) continue;
+    (m->ml_Position < 60 * 44100 ? first : second).push_back(m->ml_Position);
+  }
+  ASSERT_FALSE(first.empty());
+  ASSERT_EQ(second.size(), first.size());
+  for (size_t i = 0; i < first.size(); ++i) EXPECT_EQ(second[i] - first[i], 60 * 44100) << i;
+}
+
 // A single-file project plays its wave from 5 s on: the search runs on a
 // temporary render of what it plays, so the markers stand 5 s before the
 // source's pauses, in the project itself; the render is gone afterwards and
