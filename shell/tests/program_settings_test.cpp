@@ -735,6 +735,18 @@ TEST_F(ProgramSettingsTest, TheCrossfadeRecordAndItsPresetsComeFromTheIniAsWritt
   EXPECT_EQ(CrossfadePresets()[0].flags, 1u);
   EXPECT_EQ(CrossfadePresets()[4].flags, 0u);
   EXPECT_EQ(CrossfadePresets()[0].outTime, 35) << "the fade-out time defaults to the fade time";
+  // Without the section every other value of record 0 is 0.
+  const CrossfadePreset& none = CrossfadePresets()[0];
+  EXPECT_EQ(none.time, 35);
+  EXPECT_EQ(none.offset, 0);
+  EXPECT_EQ(none.shapeIn, 0);
+  EXPECT_EQ(none.shapeOut, 0);
+  EXPECT_EQ(none.inFlags, 0u);
+  EXPECT_EQ(none.outFlags, 0u);
+  EXPECT_EQ(none.inRatio, 0.0f);
+  EXPECT_EQ(none.outRatio, 0.0f);
+  EXPECT_STREQ(none.inCurve, "");
+  EXPECT_STREQ(none.outCurve, "");
 }
 
 // Folders of "Paths" default to the folders the start chose; skins stay
