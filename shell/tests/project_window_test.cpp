@@ -84,6 +84,7 @@
 #include "engine/edit/arr_hooks.h"
 #include "shell/settings/program_settings.h"
 #include <array>
+#include "effectui/rack/audio_fx_page.h"
 #include "shell/services/project_view.h"
 #include "shell/view/lane_drawing.h"
 #include "shell/view/header_clicks.h"
@@ -2177,6 +2178,24 @@ TEST_F(ProjectWindowTest, PressesFindTheStripsRangesAndHeaderBorders) {
     EXPECT_EQ(ListNextAs(t0)->si_Views[0].vm_Last, master->vm_Last);
   }
   ResetMouseDragState();
+}
+
+// The object page's blink lights (1) or darkens (0) an object's editor
+// mark whatever its flag; any other state gives the mark back to the flag.
+TEST(ObjectEditorMark, TheBlinkStatesAndTheSteadyLook) {
+  const struct Case {
+    int state;
+    bool flagged, lit;
+  } cases[] = {{1, false, true}, {1, true, true},   {0, true, false},  {0, false, false},
+               {-1, true, true}, {-1, false, false}, {2, false, false}, {2, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.state << (c.flagged ? " flagged" : ""));
+    PlayListEntry object{};
+    object.ple_State = c.flagged ? kObjectEditorMark : 0;
+    DrawObjectEditorMark(nullptr, &object, c.state);
+    EXPECT_EQ(ObjectEditorMarkLit(&object), c.lit);
+    DrawObjectEditorMark(nullptr, &object, -1);
+  }
 }
 
 TEST(RulerScale, StepsOfEachUnit) {
