@@ -364,6 +364,29 @@ TEST_F(MelodromEdit, TheSourceComesBackWhenMelodromGoes) {
   EXPECT_FALSE(ReadOnly());
 }
 
+// The file comes back only when no melodrom is left: a second melodrom
+// keeps it, a peer of another kind does not.
+TEST_F(MelodromEdit, TheSourceStaysWhileAnotherMelodromIsThere) {
+  const struct {
+    const char* what;
+    uint32_t staying;
+    bool marked;
+  } cases[] = {{"another melodrom", kSyncKindMelodrom, true}, {"a restorix", kSyncKindRestorix, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Place();
+    const int editing = Melodrom();
+    Send(33195);
+    ASSERT_TRUE(Marked());
+    const int staying = RegisterCmSyncPeer(c.staying, false, [](int, const std::string&) { return true; });
+    UnregisterCmSyncPeer(editing);
+    EXPECT_EQ(Marked(), c.marked);
+    UnregisterCmSyncPeer(staying);
+    EXPECT_FALSE(Marked()) << "the last melodrom gone";
+    peers_.clear();
+  }
+}
+
 // Without a peer the program is started; one that cannot be started is
 // reported, Break leaves the source unmarked and writable.
 TEST_F(MelodromEdit, AFailedStartIsReportedAndLeavesTheSourceEditable) {
