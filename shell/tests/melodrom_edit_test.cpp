@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/base/userbridge.h"
 #include "engine/core/lists.h"
 #include "engine/project/projects.h"
 #include "engine/project/ranges.h"
@@ -534,6 +535,24 @@ TEST(WinExecErrors, TextsOfTheStartResults) {
                {11, "Executable file was invalid"}, {21, "Application requires Microsoft"}};
   for (const auto& c : cases) EXPECT_EQ(WinExecErrorText(c.code).rfind(c.start, 0), 0u) << c.code;
   EXPECT_EQ(ShowWinExecError(33), 33);
+  // From 32 on a start went well: no message; below it the message's
+  // answer comes back.
+  const struct {
+    int code;
+    bool told;
+    int result;
+  } starts[] = {{32, false, 32}, {31, true, IDCANCEL}, {0, true, IDCANCEL}};
+  for (const auto& c : starts) {
+    SCOPED_TRACE(c.code);
+    platform::ScriptedUserBridge user;
+    user.SetUiThreadToCurrent();
+    user.QueueMessageBoxAnswer(IDCANCEL);
+    platform::UserBridge* kept = platform::SetUserBridge(&user);
+    const int result = ShowWinExecError(c.code);
+    platform::SetUserBridge(kept);
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(user.Questions().size(), c.told ? 1u : 0u);
+  }
 }
 
 }  // namespace
