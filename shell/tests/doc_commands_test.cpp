@@ -7439,6 +7439,36 @@ TEST_F(ProjectDeletionTest, DeletesTheArrangementAndTheTickedWavesOnlyAndNamesSh
   EXPECT_EQ(recent, (std::vector<std::string>{ownFile, P("other/second.vip")}));
 }
 
+// A project chosen in the projects box is the one whose files are listed;
+// the box's other notices choose nothing.
+TEST_F(ProjectDeletionTest, TheProjectChosenInTheBoxListsItsFiles) {
+  (void)Windowed(Arrangement("current", 1, 44100, 44100));
+  WriteWave(P("proj/one.wav"), 500);
+  WriteWave(P("other/two.wav"), 500);
+  WriteArrangementFile(P("proj/first.vip"), {{"", "one.wav", P("proj/one.wav")}}, 0);
+  WriteArrangementFile(P("other/second.vip"), {{"", "two.wav", P("other/two.wav")}}, 0);
+  app_->m_pRecentFileList->Add(P("other/second.vip").c_str());
+  app_->m_pRecentFileList->Add(P("proj/first.vip").c_str());
+  const struct {
+    int code;
+    const char* listed;
+  } cases[] = {{CBN_SELCHANGE, "other/two.wav"}, {CBN_DROPDOWN, "proj/one.wav"}, {CBN_SETFOCUS, "proj/one.wav"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    std::vector<std::string> files;
+    RunDialog(
+        [&](CDeleteProjectDialog& d) {
+          const HWND box = ::GetDlgItem(d.GetSafeHwnd(), kDeleteProjectCombo);
+          ::SendMessage(box, CB_SETCURSEL, 1, 0);
+          ::SendMessage(d.GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(kDeleteProjectCombo, c.code),
+                        reinterpret_cast<LPARAM>(box));
+          for (const auto& f : d.Files()) files.push_back(f.path);
+        },
+        false);
+    EXPECT_EQ(files, std::vector<std::string>{P(c.listed)});
+  }
+}
+
 // The arrangement the command was given is never offered, by the name its
 // first save takes as well as by the file it was saved under since.
 TEST_F(ProjectDeletionTest, TheArrangementTheCommandWasGivenIsNotOffered) {
