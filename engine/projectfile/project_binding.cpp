@@ -2191,13 +2191,7 @@ ProjektInfo* SaveVipProjekt(ProjektInfo* p, bool interactive, uint32_t option2) 
   if (!SaveChangedRamSources(p, interactive)) return nullptr;
   if (!CanSaveTrackObjects(p, interactive)) return nullptr;
   Carry* carry = FindCarry(p, true);
-  // A project that came from no file is saved under its name, which holds
-  // its extension once it has been saved.
-  std::string target = carry->path;
-  if (target.empty()) {
-    target = std::string(p->pi_Folder) + p->pi_Name;
-    if (!SameTextNoCase(GetPathExtension(p->pi_Name), ".VIP")) target += ".VIP";
-  }
+  const std::string target = VipProjektFilePath(p);
   ProjectFileDocument d;
   std::string error;
   if (!BuildVipDocument(p, option2, target, &d, &error)) {
@@ -2216,6 +2210,16 @@ ProjektInfo* SaveVipProjekt(ProjektInfo* p, bool interactive, uint32_t option2) 
   carry->path = target;
   p->pi_HasFile = 1;
   return p;
+}
+
+std::string VipProjektFilePath(const ProjektInfo* p) {
+  if (p == nullptr || p->pi_Kind != kProjektVirtual) return {};
+  if (const Carry* carry = FindCarry(p, false); carry != nullptr && !carry->path.empty()) return carry->path;
+  // A project that came from no file is saved under its name, which holds
+  // its extension once it has been saved.
+  std::string target = JoinPath(p->pi_Folder, p->pi_Name);
+  if (!SameTextNoCase(GetPathExtension(p->pi_Name), ".VIP")) target += ".VIP";
+  return target;
 }
 
 void MoveVipProjektFile(ProjektInfo* p, const std::string& path) {

@@ -167,6 +167,11 @@ ProjektInfo* SaveVipProjekt(ProjektInfo* project, bool interactive, uint32_t opt
 // on: its later saves go there, and a lock it holds moves with it.
 void MoveVipProjektFile(ProjektInfo* project, const std::string& path);
 
+// The file of a virtual project: the one it was read from or last saved
+// to; one that has none yet goes by the folder and name its first save
+// takes (".VIP" added to a name without it). Empty for other projects.
+[[nodiscard]] std::string VipProjektFilePath(const ProjektInfo* project);
+
 // Brings a file that is loaded into a project into the project's folder:
 // a file already there (or below) stays; an equal file of that name (same
 // size and time) there is taken; otherwise the file is copied in under its

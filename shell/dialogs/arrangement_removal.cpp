@@ -156,7 +156,7 @@ std::string SavedArrangementUsing(const ProjektInfo* wave) {
   std::vector<std::string> open;
   if (SysBase != nullptr) {
     for (const ProjektInfo* v = ListFirstAs<ProjektInfo>(&SysBase->sb_PLProjekts); v; v = ListNextAs(v)) {
-      open.push_back(Lexical(projectfile::ProjektFilePath(v)));
+      open.push_back(Lexical(projectfile::VipProjektFilePath(v)));
     }
   }
   for (int i = 0; i < recent->GetSize(); ++i) {
@@ -202,7 +202,7 @@ BOOL CDeleteProjectDialog::OnInitDialog() {
   fileList_.InsertColumn(2, GetDlgItemString(d, 708).c_str(), LVCFMT_CENTER, 63);
 
   std::string own;
-  if (project_ != nullptr && project_->pi_Kind == kProjektVirtual) own = Lexical(projectfile::ProjektFilePath(project_));
+  if (project_ != nullptr && project_->pi_Kind == kProjektVirtual) own = Lexical(projectfile::VipProjektFilePath(project_));
   if (CRecentFileList* recent = RecentFiles()) {
     for (int i = 0; i < recent->GetSize(); ++i) {
       std::string path = static_cast<const char*>((*recent)[i]);

@@ -57,6 +57,7 @@ void PageButtons(dlgt::DialogTemplate& t) {
   const int places[5] = {0, 4, 1, 2, 3};
   for (int i = 0; i < 5; ++i) {
     dlgt::Push(t, kPageButtons[i], names[i], 4, static_cast<short>(6 + places[i] * 18), 44, 14);
+    t.items.back().style |= BS_PUSHLIKE;  // the page on show stays pressed
   }
 }
 
@@ -208,7 +209,9 @@ int CVirtualProjectInformation::Check(int id) const {
 BOOL CVirtualProjectInformation::OnInitDialog() {
   CBeautyDialog::OnInitDialog();
   HWND d = GetSafeHwnd();
-  const int ids[] = {IDOK, IDCANCEL, 498, 499, 95, 3, 4, kWriteFileList, 114, 115, 3817, 3836};
+  // The page buttons stay plain: a skinned push button keeps no pressed state.
+  const int ids[] = {IDOK, IDCANCEL, 498, 499, 95, 3, 4, kWriteFileList, 114, 115};
+  static_assert(std::size(ids) == sizeof buttons_ / sizeof buttons_[0]);
   for (size_t i = 0; i < std::size(buttons_); ++i) {
     if (::GetDlgItem(d, ids[i]) != nullptr) AttachDialogButton(buttons_[i], static_cast<UINT>(ids[i]), this);
   }
@@ -334,7 +337,10 @@ std::string CVirtualProjectInformation::WriteProjektFileList() {
   std::string out;
   const std::string title = ResString(179, "restorix") + " - File List";
   out += title + "\r\n" + std::string(title.size(), '-') + "\r\n";
-  out += "Project: \"" + projectfile::ProjektFilePath(project) + "\"\r\n\r\n";
+  const bool arrangement = project->pi_Kind == kProjektVirtual && !IsLinkedArrangement(project);
+  const std::string file =
+      arrangement ? projectfile::VipProjektFilePath(project) : projectfile::ProjektFilePath(project);
+  out += "Project: \"" + file + "\"\r\n\r\n";
   char text[512];
   std::snprintf(text, sizeof text, "Ranges:  %d\r\nMarkers: %d\r\nCreation Time:  %s\r\nLast Edit Time: %s\r\n",
                 project->pi_RangeCount, project->pi_MarkerCount[0], DateText(project->pi_Created).c_str(),

@@ -72,7 +72,7 @@ class CVirtualProjectInformation : public CBeautyDialog {
 
   std::vector<std::string> waveLines_;
   int partitionChoice_ = -1;  // the entry of combo 176 chosen, -1 typed
-  CColorButton buttons_[12];
+  CColorButton buttons_[10];
 };
 
 // Commands 33019 (Info), 33928 (Status) and any other (Options) open that

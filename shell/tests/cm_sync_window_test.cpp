@@ -129,6 +129,22 @@ TEST_F(SyncWindowTest, PathsReachPeersAsTextsUntilTheirGoodbye) {
   EXPECT_EQ(GetCmSyncPeers().size(), 1u);
 }
 
+// The look after gone peers forgets every window that is gone, the last
+// as well as the first, and keeps the one still there.
+TEST_F(SyncWindowTest, EveryPeerWhoseWindowIsGoneIsForgotten) {
+  SyncRegisterMessages(own_, kSyncKindRestorix);
+  HWND second = MakeWindow("RxSyncPeer", PeerProc), third = MakeWindow("RxSyncPeer", PeerProc);
+  for (HWND h : {second, peer_, third}) Announce(h, kSyncKindMelodrom);
+  ASSERT_EQ(GetCmSyncPeers().size(), 3u);
+  DestroyWindow(second);
+  DestroyWindow(third);
+  DropGoneSyncPeers();
+  ASSERT_EQ(GetCmSyncPeers().size(), 1u);
+  g_received.clear();
+  NotifyPeersFileSaved("/audio/d.wav");
+  EXPECT_EQ(To(peer_, sync_).size(), 1u) << "the peer still there is kept";
+}
+
 TEST_F(SyncWindowTest, TheTableHoldsTenPeers) {
   SyncRegisterMessages(own_, kSyncKindRestorix);
   for (int i = 0; i < 12; ++i) Announce(MakeWindow("RxSyncPeer", PeerProc), kSyncKindMelodrom);

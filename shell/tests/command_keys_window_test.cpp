@@ -1045,6 +1045,12 @@ TEST_F(ShortcutEditorTest, AShortcutFileIsSavedAndLoadedAndABadOneChangesNothing
 TEST_F(ShortcutEditorTest, AMenuConfigurationIsSavedAndLoadedAndABadOneChangesNothing) {
   const std::string dir = home_->path() + "/menus";
   std::filesystem::create_directories(dir);
+  std::string full = "[MenuConfig]\r\nMenuConfigEntries=4096\r\n";
+  std::vector<uint32_t> fullIds;
+  for (uint32_t i = 0; i < 4096; ++i) {
+    full += "L" + std::to_string(i) + "=" + std::to_string(i + 1) + "\r\n";
+    fullIds.push_back(i + 1);
+  }
   const struct Case {
     const char* name;
     std::string bytes;
@@ -1057,6 +1063,13 @@ TEST_F(ShortcutEditorTest, AMenuConfigurationIsSavedAndLoadedAndABadOneChangesNo
       {"missing", "[MenuConfig]\r\nMenuConfigEntries=2\r\nL0=57635\r\n", "entry 2 of 2", {}},
       {"too-large", "[MenuConfig]\r\nMenuConfigEntries=1\r\nL0=70000\r\n", "entry 1 of 1", {}},
       {"negative", "[MenuConfig]\r\nMenuConfigEntries=1\r\nL0=-5\r\n", "entry 1 of 1", {}},
+      // Each end of the ids and of the count, and one past it.
+      {"zero", "[MenuConfig]\r\nMenuConfigEntries=1\r\nL0=0\r\n", "entry 1 of 1", {}},
+      {"one-past-last", "[MenuConfig]\r\nMenuConfigEntries=1\r\nL0=65536\r\n", "entry 1 of 1", {}},
+      {"six-digits", "[MenuConfig]\r\nMenuConfigEntries=1\r\nL0=057635\r\n", "entry 1 of 1", {}},
+      {"one-too-many", "[MenuConfig]\r\nMenuConfigEntries=4097\r\nL0=57635\r\n", "more than the menus hold", {}},
+      {"first-and-last", "[MenuConfig]\r\nMenuConfigEntries=2\r\nL0=1\r\nL1=65535\r\n", nullptr, {1, 65535}},
+      {"as-many-as-the-menus-hold", full, nullptr, fullIds},
       {"absent", "", "", {}},
       {"two", "[MenuConfig]\r\nMenuConfigEntries=2\r\nL0=57635\r\nL1=32903\r\n", nullptr, {kCut, kCmdRecord}},
       {"none", "[MenuConfig]\r\nMenuConfigEntries=0\r\n", nullptr, {}},

@@ -7365,7 +7365,9 @@ TEST_F(ProjectDeletionTest, DeletesTheArrangementAndTheTickedWavesOnlyAndNamesSh
   ASSERT_EQ(platform::WriteFileAtomically(backup, "backup"), platform::FileResult::kOk);
   WriteArrangementFile(P("other/second.vip"), {{"", "two.wav", P("proj/two.wav")}}, 0);
   app_->m_pRecentFileList->Add(P("other/second.vip").c_str());
-  app_->m_pRecentFileList->Add(projectfile::ProjektFilePath(own).c_str());
+  // The own arrangement's file: where its first save goes.
+  const std::string ownFile = std::string(own->pi_Folder) + "current.VIP";
+  app_->m_pRecentFileList->Add(ownFile.c_str());
   app_->m_pRecentFileList->Add(arrangement.c_str());
 
   // Cancel after ticking the shared wave too: the warning names its user.
@@ -7434,7 +7436,65 @@ TEST_F(ProjectDeletionTest, DeletesTheArrangementAndTheTickedWavesOnlyAndNamesSh
   for (int i = 0; i < 8; ++i) {
     if (!(*app_->m_pRecentFileList)[i].IsEmpty()) recent.emplace_back((*app_->m_pRecentFileList)[i]);
   }
-  EXPECT_EQ(recent, (std::vector<std::string>{projectfile::ProjektFilePath(own), P("other/second.vip")}));
+  EXPECT_EQ(recent, (std::vector<std::string>{ownFile, P("other/second.vip")}));
+}
+
+// A project chosen in the projects box is the one whose files are listed;
+// the box's other notices choose nothing.
+TEST_F(ProjectDeletionTest, TheProjectChosenInTheBoxListsItsFiles) {
+  (void)Windowed(Arrangement("current", 1, 44100, 44100));
+  WriteWave(P("proj/one.wav"), 500);
+  WriteWave(P("other/two.wav"), 500);
+  WriteArrangementFile(P("proj/first.vip"), {{"", "one.wav", P("proj/one.wav")}}, 0);
+  WriteArrangementFile(P("other/second.vip"), {{"", "two.wav", P("other/two.wav")}}, 0);
+  app_->m_pRecentFileList->Add(P("other/second.vip").c_str());
+  app_->m_pRecentFileList->Add(P("proj/first.vip").c_str());
+  const struct {
+    int code;
+    const char* listed;
+  } cases[] = {{CBN_SELCHANGE, "other/two.wav"}, {CBN_DROPDOWN, "proj/one.wav"}, {CBN_SETFOCUS, "proj/one.wav"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    std::vector<std::string> files;
+    RunDialog(
+        [&](CDeleteProjectDialog& d) {
+          const HWND box = ::GetDlgItem(d.GetSafeHwnd(), kDeleteProjectCombo);
+          ::SendMessage(box, CB_SETCURSEL, 1, 0);
+          ::SendMessage(d.GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(kDeleteProjectCombo, c.code),
+                        reinterpret_cast<LPARAM>(box));
+          for (const auto& f : d.Files()) files.push_back(f.path);
+        },
+        false);
+    EXPECT_EQ(files, std::vector<std::string>{P(c.listed)});
+  }
+}
+
+// The arrangement the command was given is never offered, by the name its
+// first save takes as well as by the file it was saved under since.
+TEST_F(ProjectDeletionTest, TheArrangementTheCommandWasGivenIsNotOffered) {
+  ProjektInfo* own = Windowed(Arrangement("current", 1, 44100, 44100));
+  const std::string other = P("other/second.vip");
+  WriteArrangementFile(other, {}, 0);
+  const struct Case {
+    const char* name;
+    std::string file;
+    bool savedAs;
+  } cases[] = {{"not saved yet", std::string(own->pi_Folder) + "current.VIP", false},
+               {"saved under another name", P("proj/mine.vip"), true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.savedAs) projectfile::MoveVipProjektFile(own, c.file);
+    for (int i = app_->m_pRecentFileList->GetSize() - 1; i >= 0; --i) app_->m_pRecentFileList->Remove(i);
+    app_->m_pRecentFileList->Add(c.file.c_str());
+    app_->m_pRecentFileList->Add(other.c_str());
+    std::vector<std::string> offered;
+    RunDialog(
+        [&](CDeleteProjectDialog& d) {
+          for (const auto& candidate : d.Projects()) offered.push_back(candidate.path);
+        },
+        false);
+    EXPECT_EQ(offered, std::vector<std::string>{other});
+  }
 }
 
 // A wave that vanished behind the dialog's back is passed over without a
@@ -7466,7 +7526,9 @@ TEST_F(ProjectDeletionTest, UnusedSamplesStayWhileASavedArrangementThatIsNotOpen
     const std::string waveFile = GetProjektSample(wave, 0)->si_Extension->sfi_Name;
     ASSERT_TRUE(std::filesystem::exists(waveFile)) << waveFile;
     WriteWave(P("proj/else" + id + ".wav"), 100);
-    const std::string saved = c.isTheOpenOne ? projectfile::ProjektFilePath(vip) : P("other/saved" + id + ".vip");
+    // The open one's file is where its first save goes.
+    const std::string saved =
+        c.isTheOpenOne ? std::string(vip->pi_Folder) + "open" + id + ".VIP" : P("other/saved" + id + ".vip");
     if (c.second) {
       WriteArrangementFile(saved, {{"", "y.wav", P("proj/else" + id + ".wav")}, {"", "x.wav", waveFile}}, 0);
     } else {
@@ -7614,6 +7676,26 @@ TEST_F(ProjectPropertiesTest, EachCommandOpensItsPageAndThePageButtonsWalkOn) {
   });
   EXPECT_EQ(pages, (std::vector<UINT>{kProjectOptionsPage, kProjectInfoPage}));
   EXPECT_NE(p->pi_Flags & 0x40u, 0u) << "the Options page's values were kept before the Info page opened";
+}
+
+// The button of the page shown is the one pressed, every other is up.
+TEST_F(ProjectPropertiesTest, OnlyTheButtonOfThePageShownIsPressed) {
+  (void)InFolder(Windowed(Ramp("pressed", 1000)), P("proj"));
+  const struct {
+    uint32_t command;
+    int pressed;
+  } cases[] = {{33927, 3817}, {33019, 3821}, {33928, 3836}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    std::vector<int> pressed;
+    (void)RunPages(c.command, [&](CVirtualProjectInformation&, HWND h) {
+      for (int id : {3817, 3836, 3819, 3820, 3821}) {
+        if (::SendDlgItemMessage(h, id, BM_GETCHECK, 0, 0) == BST_CHECKED) pressed.push_back(id);
+      }
+      ::SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(pressed, std::vector<int>{c.pressed});
+  }
 }
 
 // Every page holds the five page buttons down its left edge, from the
@@ -8214,6 +8296,8 @@ TEST_F(ProjectPropertiesTest, TheStatusPageListsTheUsedWavesAndWritesTheReport) 
   // The title, underlined with dashes as long as it.
   const std::string title = "restorix - File List";
   EXPECT_EQ(text.rfind(title + "\r\n" + std::string(title.size(), '-') + "\r\nProject: \"", 0), 0u) << text;
+  EXPECT_NE(text.find("Project: \"" + P("proj/arr.VIP") + "\"\r\n\r\n"), std::string::npos)
+      << "the arrangement's own file: " << text;
   EXPECT_NE(text.find("Objects: 2\r\n"), std::string::npos) << text;
   EXPECT_NE(text.find("  1.  \"" + inName + "\""), std::string::npos) << text;
   EXPECT_NE(text.find("  2.  \"" + outName + "\""), std::string::npos) << text;

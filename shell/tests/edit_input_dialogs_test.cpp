@@ -146,6 +146,89 @@ TEST_F(InputDialogsTest, TheTimeInputShowsAndReturnsAPosition) {
   EXPECT_EQ(kept.position, 1000);
 }
 
+// Where the caret is when each dialog opens: the field the user types into
+// first, its whole text selected where a suggestion stands in it.
+TEST_F(InputDialogsTest, EachDialogOpensWithTheFocusInItsFirstField) {
+  ProjektInfo* p = Ramp("focus", 10 * 44100);
+  CRangeName range;
+  CCursorName cursor("Marker 3", 0);
+  CMarkerNumberName number(0);
+  number.name = "Intro";
+  CUniTimeInput time(p, 44100, "At:", 0);
+  CMarkerListInput list(p, 0, nullptr);
+  struct Case {
+    const char* dialog;
+    CDialog* run;
+    int focus;
+    bool wholeSelected;
+  } cases[] = {{"range name", &range, 101, false},
+               {"marker name", &cursor, 101, true},
+               {"number and name", &number, 252, true},
+               {"time", &time, 302, false},
+               {"marker list", &list, 302, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dialog);
+    int focused = 0;
+    DWORD from = 99, to = 99;
+    size_t length = 0;
+    (void)Run(*c.run, [&](HWND h) {
+      ui::testing::Pump();
+      focused = GetDlgCtrlID(GetFocus());
+      length = GetDlgItemString(h, c.focus).size();
+      (void)SendDlgItemMessage(h, c.focus, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+      SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(focused, c.focus);
+    if (c.wholeSelected) {
+      EXPECT_GT(length, 0u);
+      EXPECT_EQ(from, 0u);
+      EXPECT_EQ(to, length);
+    }
+  }
+}
+
+// Enter in the name field commits the entry and hands the caret back to
+// the time field, its text selected for the next marker's time; a time past
+// a wave project's end does the same with the end shown.
+TEST_F(InputDialogsTest, EachMarkerListCommitPutsTheCaretBackInTheTimeField) {
+  ProjektInfo* p = Ramp("listfocus", 10 * 44100);
+  CMarkerListInput list(p, 0, nullptr);
+  struct Step {
+    const char* typed;
+    const char* shown;  // the time field after the commit
+  } steps[] = {{"00:00:02.000", "00:00:00.000"}, {"00:01:30.000", "00:00:10.000"}};
+  struct Seen {
+    int focused = 0;
+    std::string text;
+    DWORD from = 99, to = 99;
+  };
+  std::vector<Seen> seen;
+  (void)Run(list, [&](HWND h) {
+    ui::testing::Pump();
+    for (const Step& s : steps) {
+      SetDlgItemText(h, 302, s.typed);
+      SetFocus(GetDlgItem(h, 252));
+      ui::testing::Key(VK_RETURN);
+      ui::testing::Pump();
+      Seen now;
+      now.focused = GetDlgCtrlID(GetFocus());
+      now.text = GetDlgItemString(h, 302);
+      (void)SendDlgItemMessage(h, 302, EM_GETSEL, reinterpret_cast<WPARAM>(&now.from),
+                               reinterpret_cast<LPARAM>(&now.to));
+      seen.push_back(now);
+    }
+    SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+  });
+  ASSERT_EQ(seen.size(), std::size(steps));
+  for (size_t i = 0; i < seen.size(); ++i) {
+    SCOPED_TRACE(steps[i].typed);
+    EXPECT_EQ(seen[i].focused, 302);
+    EXPECT_EQ(seen[i].text, steps[i].shown);
+    EXPECT_EQ(seen[i].from, 0u);
+    EXPECT_EQ(seen[i].to, seen[i].text.size());
+  }
+}
+
 TEST_F(InputDialogsTest, AShiftMovesTheMarkerASecondEarlierAndNeverBeforeTheStart) {
   ProjektInfo* p = Ramp("shift", 10 * 44100);
   MarkerListEntry* early = SetMarker(p, 1, 22050);

@@ -56,18 +56,39 @@ TEST_F(RemoveDcDialogTest, OffsetsAreShownInDecibels) {
     ProjektInfo* w = Wave(("dc" + std::to_string(c.value)).c_str(), 20000);
     projecttest::FillMonoWave(w, 20000, [&](int64_t) { return c.value; });
     std::string left;
-    bool rightHidden = false;
+    bool rightHidden = false, progressHidden = false;
     Drive([&](HWND h) {
       WaitForResults(h);
       left = GetDlgItemString(h, 964);
       rightHidden = !IsWindowVisible(GetDlgItem(h, 965));
+      progressHidden = !IsWindowVisible(GetDlgItem(h, 3878));
     });
     EXPECT_FALSE(RunRemoveDCDialog(w, 0, 20000));
     EXPECT_EQ(left, c.shown);
     EXPECT_TRUE(rightHidden);  // one mono track
+    EXPECT_TRUE(progressHidden) << "the measurement's bar goes with its end";
   }
   EXPECT_EQ(CRemoveDC::ProgressPosition(10, 0), 0);
   EXPECT_EQ(CRemoveDC::ProgressPosition(50, 100), 512);
+}
+
+// A stereo track shows each side's offset in its own field.
+TEST_F(RemoveDcDialogTest, EachSideOfAStereoTrackShowsItsOwnOffset) {
+  ProjektInfo* w = Wave("dcstereo", 20000, 44100, 16, kSiRam | kSiStereo, 2);
+  ASSERT_NE(w, nullptr);
+  projecttest::FillMonoWave(w, 40000, [](int64_t i) { return i % 2 == 0 ? 100 : 1000; });
+  std::string left, right;
+  bool rightShown = false;
+  Drive([&](HWND h) {
+    WaitForResults(h);
+    left = GetDlgItemString(h, 964);
+    right = GetDlgItemString(h, 965);
+    rightShown = IsWindowVisible(GetDlgItem(h, 965)) != FALSE;
+  });
+  EXPECT_FALSE(RunRemoveDCDialog(w, 0, 20000));
+  EXPECT_EQ(left, "-50.3 dB");
+  EXPECT_EQ(right, "-30.3 dB");
+  EXPECT_TRUE(rightShown);
 }
 
 TEST_F(RemoveDcDialogTest, OnlyAThresholdBelowZeroIsTaken) {

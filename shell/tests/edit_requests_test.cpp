@@ -39,6 +39,8 @@ TEST(EditRequests, TheRangeAndSectionAskedForAreHeldInsideTheFile) {
   } regions[] = {
       {2000, 3000, {2000, 5000}},     // as asked
       {2000, 0, {2000, 2000}},        // no count: the cursor
+      {2000, -1, {2000, 2000}},
+      {2000, 1, {2000, kLength}},     // one sample is a few
       {9950, 10, {0, kLength}},       // from 50 before the end on: from 0; 10 runs to the end
       {9949, 0, {9949, 9949}},        // 51 before the end stays
       {2000, 49, {2000, kLength}},    // a few samples: the rest of the file
@@ -212,6 +214,35 @@ TEST_F(PeerEditRequests, TheCommandLineOpensEveryFileWithItsOwnSwitches) {
   EXPECT_TRUE(IsHandedOver(second));
   EXPECT_FALSE(IsHandedOver(third));
   for (const std::string& path : {a, b, c}) std::remove(path.c_str());
+}
+
+// The program comes to the front only when its command line opened a
+// file: one that cannot be opened, or switches alone, leave the window
+// the user is in where it is.
+TEST_F(PeerEditRequests, OnlyAnOpenedFileBringsTheProgramToTheFront) {
+  const std::string file = "/tmp/rx-front-" + std::to_string(getpid()) + ".wav";
+  ASSERT_EQ(std::system(("sox -n -r 44100 -c 1 -b 16 " + file + " synth 0.2 sine 440 2>/dev/null").c_str()), 0);
+  HWND other = ::CreateWindowEx(0, "Static", "", WS_POPUP | WS_VISIBLE, 0, 0, 200, 60, nullptr, nullptr, nullptr,
+                                nullptr);
+  ASSERT_NE(other, nullptr);
+  WaveProjectMode waveWindows;
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    int opened;
+    bool front;
+  } cases[] = {{"switches alone", {"/ZOOM:0,100"}, 0, false},
+               {"a file that is not there", {"/tmp/rx-front-none.wav"}, 0, false},
+               {"a file", {file}, 1, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ::SetActiveWindow(other);
+    ASSERT_EQ(::GetForegroundWindow(), other);
+    EXPECT_EQ(RunEditCommandLine(c.args, nullptr), c.opened);
+    EXPECT_EQ(::GetForegroundWindow(), c.front ? frame_->GetSafeHwnd() : other);
+  }
+  ::DestroyWindow(other);
+  std::remove(file.c_str());
 }
 
 // The peer that handed the file over hears of its saves (304, the header

@@ -217,10 +217,63 @@ TEST_F(SilenceMarkersDialogTest, AnArrangementsObjectIsSplitAtThePausesAndOneUnd
   EXPECT_EQ(edittest::TrackObjects(vip).size(), 1u);
 }
 
+// Every selected object of a track is searched, the last as well as the
+// first: the same material placed twice gets its pause markers in both.
+TEST_F(SilenceMarkersDialogTest, EverySelectedObjectOfATrackGetsItsMarkers) {
+  ProjektInfo* source = WithPauses("smt");
+  ProjektInfo* vip = Windowed(Arrangement("smtv", 1, 44100, 120 * 44100));
+  ASSERT_NE(edittest::PlaceObject(vip, source, 0, 0, 0, 60 * 44100), nullptr);
+  ASSERT_NE(edittest::PlaceObject(vip, source, 0, 60 * 44100, 0, 60 * 44100), nullptr);
+  frame_->MDIActivate(static_cast<CFrameWnd*>(vip->pi_Window));
+  ASSERT_TRUE(SendAnswered(kCmdMarkersAtSilence, [&](HWND d) {
+    Fill(d, "", "-40", "2000");
+    SendMessage(d, WM_COMMAND, IDOK, 0);
+  }));
+  std::vector<int64_t> first, second;
+  for (MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&vip->pi_Markers[0]); m; m = ListNextAs(m)) {
+    if ((m->ml_State & 0x80000) != 0) continue;
+    (m->ml_Position < 60 * 44100 ? first : second).push_back(m->ml_Position);
+  }
+  ASSERT_FALSE(first.empty());
+  ASSERT_EQ(second.size(), first.size());
+  for (size_t i = 0; i < first.size(); ++i) EXPECT_EQ(second[i] - first[i], 60 * 44100) << i;
+}
+
 // A single-file project plays its wave from 5 s on: the search runs on a
 // temporary render of what it plays, so the markers stand 5 s before the
 // source's pauses, in the project itself; the render is gone afterwards and
 // a trial run taken back leaves nothing.
+// The render of a single-file project is named after the project without
+// its extension; a name that is only an extension keeps it.
+TEST_F(SilenceMarkersDialogTest, TheRenderIsNamedAfterTheProject) {
+  const struct {
+    const char* project;
+    const char* render;
+  } cases[] = {{"a.wav", "a~silence.wav"}, {"ab.wav", "ab~silence.wav"}, {".wav", ".wav~silence.wav"},
+               {"take.one.wav", "take.one~silence.wav"}};
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.project);
+    ProjektInfo* source = WithPauses(("sfn" + std::to_string(++n)).c_str());
+    ProjektInfo* view = Arrangement(("sfnv" + std::to_string(n)).c_str(), 1, 44100, 55 * 44100);
+    ASSERT_NE(edittest::PlaceObject(view, source, 0, 0, 5 * 44100, 60 * 44100), nullptr);
+    view->pi_Flags |= kPiWaveView;
+    view->pi_LinkedWaveProjekt = source;
+    std::snprintf(view->pi_Name, sizeof view->pi_Name, "%s", c.project);
+    Windowed(view);
+    const std::string render = GetTempFolder() + c.render;
+    bool there = false;
+    ASSERT_TRUE(SendAnswered(kCmdMarkersAtSilence, [&](HWND d) {
+      Fill(d, "Track", "-40", "2000");
+      Click(d, 189);
+      there = std::filesystem::exists(render);
+      SendMessage(d, WM_COMMAND, IDCANCEL, 0);
+    }));
+    EXPECT_TRUE(there) << render;
+    EXPECT_FALSE(std::filesystem::exists(render));
+  }
+}
+
 TEST_F(SilenceMarkersDialogTest, ASingleFileProjectIsSearchedInARenderOfItsMaterial) {
   ProjektInfo* source = WithPauses("sfs");
   ProjektInfo* view = Arrangement("sfv", 1, 44100, 55 * 44100);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -149,6 +150,66 @@ TEST_F(TrackListTest, EachCdTextFieldStoresIntoTheSelectedTrackAsItChanges) {
     if (c.stored) {
       EXPECT_EQ(static_cast<int>(cd().genreNumber), c.choose >= 0 ? c.choose : kNoId3Genre);
     }
+  }
+}
+
+// Selecting a row shows that track's every field and its three boxes; each
+// box then sets and clears its own bit of the track only.
+TEST_F(TrackListTest, ASelectedTrackShowsItsFieldsAndEachBoxStoresItsOwnBit) {
+  ProjektInfo* p = WithTracks({0, 10, 20});
+  const struct Track {
+    const char *name, *artist, *album, *year, *genre, *isrc, *start;
+    uint32_t bits;
+  } tracks[] = {
+      {"Intro", "Ann", "First", "1901", "Blues", "DEABC0500001", "00:00:00.000", kMarkerPreEmphasis},
+      {"Verse", "Ben", "Second", "1902", "Jazz", "DEABC0500002", "00:00:10.000", kMarkerCopyProtection},
+      {"Coda", "Cy", "Third", "1903", "Tango", "DEABC0500003", "00:00:20.000", kMarkerSecondGeneration},
+  };
+  const std::vector<MarkerListEntry*> starts = CdTrackStarts(p);
+  ASSERT_EQ(starts.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    MarkerListEntry* m = starts[i];
+    SetMarkerName(m, tracks[i].name);
+    SetMarkerCdArtist(m, tracks[i].artist);
+    SetMarkerCdAlbum(m, tracks[i].album);
+    SetMarkerCdYear(m, tracks[i].year);
+    SetMarkerCdGenre(m, tracks[i].genre, kNoId3Genre);
+    std::snprintf(m->ml_Isrc, sizeof m->ml_Isrc, "%s", tracks[i].isrc);
+    m->ml_TypeBits |= tracks[i].bits;
+  }
+  HWND h = Open(p);
+  ASSERT_NE(h, nullptr);
+  const struct Box {
+    int id;
+    uint32_t bit;
+  } boxes[] = {{485, kMarkerPreEmphasis}, {484, kMarkerCopyProtection}, {486, kMarkerSecondGeneration}};
+  for (int row : {2, 0, 1}) {
+    SCOPED_TRACE(row);
+    const Track& t = tracks[row];
+    Select(h, row);
+    EXPECT_EQ(GetDlgItemString(h, 101), t.name);
+    EXPECT_EQ(GetDlgItemString(h, 930), t.artist);
+    EXPECT_EQ(GetDlgItemString(h, 111), t.album);
+    EXPECT_EQ(GetDlgItemString(h, 110), t.year);
+    EXPECT_EQ(GetDlgItemString(h, 487), t.genre);
+    EXPECT_EQ(GetDlgItemString(h, 104), t.isrc);
+    EXPECT_EQ(GetDlgItemString(h, 102), t.start);
+    for (const Box& b : boxes) {
+      EXPECT_EQ(IsDlgButtonChecked(h, b.id) == BST_CHECKED, b.bit == t.bits) << b.id;
+    }
+  }
+  // Row 1 stays selected: each box turned round stores into it alone.
+  for (const Box& b : boxes) {
+    SCOPED_TRACE(b.id);
+    const bool was = (starts[1]->ml_TypeBits & b.bit) != 0;
+    const uint32_t others[2] = {starts[0]->ml_TypeBits, starts[2]->ml_TypeBits};
+    const uint32_t rest = starts[1]->ml_TypeBits & ~b.bit;
+    CheckDlgButton(h, b.id, was ? BST_UNCHECKED : BST_CHECKED);
+    Command(h, b.id);
+    EXPECT_EQ((starts[1]->ml_TypeBits & b.bit) != 0, !was);
+    EXPECT_EQ(starts[1]->ml_TypeBits & ~b.bit, rest);
+    EXPECT_EQ(starts[0]->ml_TypeBits, others[0]);
+    EXPECT_EQ(starts[2]->ml_TypeBits, others[1]);
   }
 }
 

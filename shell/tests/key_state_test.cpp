@@ -158,6 +158,22 @@ TEST(KeyTests, IdleMessagesAndKeyClasses) {
   EXPECT_FALSE(IsEditWindow(nullptr));
 }
 
+// Letters are 65..90 and 97..122, digits 48..57 and the number block's
+// 96..105: each end and one beyond it.
+TEST(KeyClasses, LettersAndDigitsAtTheEndsOfTheirRanges) {
+  const struct Case {
+    int code;
+    bool letter, digit;
+  } cases[] = {{47, false, false}, {48, false, true},  {57, false, true},  {58, false, false},
+               {64, false, false}, {65, true, false},  {90, true, false},  {91, false, false},
+               {95, false, false}, {96, false, true},  {97, true, true},   {105, true, true},  {106, true, false},
+               {122, true, false}, {123, false, false}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsLetterKey(c.code) != FALSE, c.letter) << c.code;
+    EXPECT_EQ(IsDigitKey(c.code) != FALSE, c.digit) << c.code;
+  }
+}
+
 // Each of the three edit classes is an edit, whatever the case of its
 // name; a window of another class is not.
 TEST_F(KeyStateTest, EveryEditClassIsAnEdit) {

@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/base/userbridge.h"
 #include "engine/core/lists.h"
 #include "engine/project/projects.h"
 #include "engine/project/ranges.h"
@@ -364,6 +365,29 @@ TEST_F(MelodromEdit, TheSourceComesBackWhenMelodromGoes) {
   EXPECT_FALSE(ReadOnly());
 }
 
+// The file comes back only when no melodrom is left: a second melodrom
+// keeps it, a peer of another kind does not.
+TEST_F(MelodromEdit, TheSourceStaysWhileAnotherMelodromIsThere) {
+  const struct {
+    const char* what;
+    uint32_t staying;
+    bool marked;
+  } cases[] = {{"another melodrom", kSyncKindMelodrom, true}, {"a restorix", kSyncKindRestorix, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Place();
+    const int editing = Melodrom();
+    Send(33195);
+    ASSERT_TRUE(Marked());
+    const int staying = RegisterCmSyncPeer(c.staying, false, [](int, const std::string&) { return true; });
+    UnregisterCmSyncPeer(editing);
+    EXPECT_EQ(Marked(), c.marked);
+    UnregisterCmSyncPeer(staying);
+    EXPECT_FALSE(Marked()) << "the last melodrom gone";
+    peers_.clear();
+  }
+}
+
 // Without a peer the program is started; one that cannot be started is
 // reported, Break leaves the source unmarked and writable.
 TEST_F(MelodromEdit, AFailedStartIsReportedAndLeavesTheSourceEditable) {
@@ -511,6 +535,24 @@ TEST(WinExecErrors, TextsOfTheStartResults) {
                {11, "Executable file was invalid"}, {21, "Application requires Microsoft"}};
   for (const auto& c : cases) EXPECT_EQ(WinExecErrorText(c.code).rfind(c.start, 0), 0u) << c.code;
   EXPECT_EQ(ShowWinExecError(33), 33);
+  // From 32 on a start went well: no message; below it the message's
+  // answer comes back.
+  const struct {
+    int code;
+    bool told;
+    int result;
+  } starts[] = {{32, false, 32}, {31, true, IDCANCEL}, {0, true, IDCANCEL}};
+  for (const auto& c : starts) {
+    SCOPED_TRACE(c.code);
+    platform::ScriptedUserBridge user;
+    user.SetUiThreadToCurrent();
+    user.QueueMessageBoxAnswer(IDCANCEL);
+    platform::UserBridge* kept = platform::SetUserBridge(&user);
+    const int result = ShowWinExecError(c.code);
+    platform::SetUserBridge(kept);
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(user.Questions().size(), c.told ? 1u : 0u);
+  }
 }
 
 }  // namespace

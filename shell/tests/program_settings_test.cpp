@@ -735,6 +735,18 @@ TEST_F(ProgramSettingsTest, TheCrossfadeRecordAndItsPresetsComeFromTheIniAsWritt
   EXPECT_EQ(CrossfadePresets()[0].flags, 1u);
   EXPECT_EQ(CrossfadePresets()[4].flags, 0u);
   EXPECT_EQ(CrossfadePresets()[0].outTime, 35) << "the fade-out time defaults to the fade time";
+  // Without the section every other value of record 0 is 0.
+  const CrossfadePreset& none = CrossfadePresets()[0];
+  EXPECT_EQ(none.time, 35);
+  EXPECT_EQ(none.offset, 0);
+  EXPECT_EQ(none.shapeIn, 0);
+  EXPECT_EQ(none.shapeOut, 0);
+  EXPECT_EQ(none.inFlags, 0u);
+  EXPECT_EQ(none.outFlags, 0u);
+  EXPECT_EQ(none.inRatio, 0.0f);
+  EXPECT_EQ(none.outRatio, 0.0f);
+  EXPECT_STREQ(none.inCurve, "");
+  EXPECT_STREQ(none.outCurve, "");
 }
 
 // Folders of "Paths" default to the folders the start chose; skins stay
@@ -929,6 +941,23 @@ TEST_F(ProgramSettingsTest, TimeDisplayRowsAndColoursKeepWhatTheFileDoesNotGive)
   EXPECT_NE(Bytes(ini).find("TimeEditMap0= 0, 1, 2, 3,12\r\n"), std::string::npos) << Bytes(ini);
   EXPECT_EQ(file.GetString("Factors", "TimeEditMap1", ""), "4,5,30,3,8") << "the damaged map was not changed by the run";
   EXPECT_EQ(file.GetString("Factors", "TimeDisplayRows2", ""), "9");
+}
+
+// The row count is held to 0..5 and each row's field to 0..23 (a field
+// outside is row 0): both ends of each range and one step past them.
+TEST_F(ProgramSettingsTest, TimeDisplayCountsAndFieldsAtTheEdgesOfTheirRanges) {
+  const struct Case {
+    const char* count;
+    int32_t held;
+  } counts[] = {{"-1", 0}, {"0", 0}, {"1", 1}, {"5", 5}, {"6", 5}};
+  for (const Case& c : counts) {
+    SCOPED_TRACE(c.count);
+    ReadProgramSettings(Ini(std::string("[Factors]\r\nTimeDisplayRows1=") + c.count + "\r\n"), SettingsMachine{});
+    EXPECT_EQ(Settings().TimeDisplays.count[1], c.held);
+  }
+  ReadProgramSettings(Ini("[Factors]\r\nTimeEditMap3=-1,0,23,24,22\r\n"), SettingsMachine{});
+  const int32_t held[5] = {0, 0, 23, 0, 22};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(Settings().TimeDisplays.rows[3][i], held[i]) << i;
 }
 
 }  // namespace

@@ -84,6 +84,7 @@
 #include "engine/edit/arr_hooks.h"
 #include "shell/settings/program_settings.h"
 #include <array>
+#include "effectui/rack/audio_fx_page.h"
 #include "shell/services/project_view.h"
 #include "shell/view/lane_drawing.h"
 #include "shell/view/header_clicks.h"
@@ -2179,6 +2180,24 @@ TEST_F(ProjectWindowTest, PressesFindTheStripsRangesAndHeaderBorders) {
   ResetMouseDragState();
 }
 
+// The object page's blink lights (1) or darkens (0) an object's editor
+// mark whatever its flag; any other state gives the mark back to the flag.
+TEST(ObjectEditorMark, TheBlinkStatesAndTheSteadyLook) {
+  const struct Case {
+    int state;
+    bool flagged, lit;
+  } cases[] = {{1, false, true}, {1, true, true},   {0, true, false},  {0, false, false},
+               {-1, true, true}, {-1, false, false}, {2, false, false}, {2, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.state << (c.flagged ? " flagged" : ""));
+    PlayListEntry object{};
+    object.ple_State = c.flagged ? kObjectEditorMark : 0;
+    DrawObjectEditorMark(nullptr, &object, c.state);
+    EXPECT_EQ(ObjectEditorMarkLit(&object), c.lit);
+    DrawObjectEditorMark(nullptr, &object, -1);
+  }
+}
+
 TEST(RulerScale, StepsOfEachUnit) {
   ProjektInfo p{};
   p.pi_Rate = 44100;
@@ -3895,6 +3914,14 @@ TEST_F(ProjectWindowTest, TheColourChunkAndTheSimilarAudioSearch) {
   // Far colours over a long pattern: the distance sum needs 64 bits.
   const std::vector<uint32_t> black(20000, 0), white(20000, 0xFFFFFF);
   EXPECT_TRUE(FindSimilarColourOffsets(black, white, 3200).empty());
+  // Each of the three colour bytes counts: 16 apart in one of them is a
+  // mean squared distance of 256, below 257 and not below 256.
+  for (const uint32_t apart : {0x000010u, 0x001000u, 0x100000u}) {
+    SCOPED_TRACE(apart);
+    const std::vector<uint32_t> one = {0x404040}, other = {0x404040 + apart};
+    EXPECT_TRUE(FindSimilarColourOffsets(one, other, 256).empty());
+    EXPECT_EQ(FindSimilarColourOffsets(one, other, 257), (std::vector<int64_t>{0}));
+  }
   // Column colours: own colour in the first third, blended in the middle, next after.
   SampleColourData d;
   d.framesPerColour = 300;

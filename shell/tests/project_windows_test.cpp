@@ -1159,6 +1159,31 @@ TEST_F(EffectSectionInFrame, TheCdMeterMeasuresTheShownProjectFromTheStart) {
 // chain; what the rack's OK keeps is what the page then shows (its strip's
 // fader follows the value the rack left) and the chain no longer counts as
 // untouched.
+// The assistant's questions are the program's message box of OK and
+// Cancel: OK goes on, Cancel (or any other answer) does not.
+TEST_F(EffectSectionInFrame, TheAssistantGoesOnOnlyWhenItsQuestionIsAnsweredOk) {
+  ASSERT_TRUE(GetHelpAssistantHooks().confirm);
+  const struct {
+    int answer;
+    bool goesOn;
+  } cases[] = {{IDOK, true}, {IDCANCEL, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    platform::ScriptedUserBridge user;
+    user.SetUiThreadToCurrent();
+    user.SetHasMainWindow(true);
+    user.QueueMessageBoxAnswer(c.answer);
+    platform::UserBridge* kept = platform::SetUserBridge(&user);
+    const bool on = GetHelpAssistantHooks().confirm("Shall the demo start?");
+    platform::SetUserBridge(kept);
+    EXPECT_EQ(on, c.goesOn);
+    const auto asked = user.Questions();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].text, "Shall the demo start?");
+    EXPECT_EQ(asked[0].flags & 0xF, static_cast<uint32_t>(MB_OKCANCEL));
+  }
+}
+
 AudioEffectId g_assistantEffect = 0;
 int32_t g_assistantParameter = 0;
 float g_assistantValue = 0.0f;

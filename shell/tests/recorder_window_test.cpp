@@ -446,6 +446,31 @@ TEST_F(RecordWindowTest, RecordedFramesReachTheProject) {
   EXPECT_EQ(GetRecordWindowGlobals().takesThisSession, 1);
 }
 
+// A recording started while the level monitor runs takes the input from
+// it: the monitor stops for the take and is marked to open again after.
+TEST_F(RecordWindowTest, ARecordingStopsTheLevelMonitorAndMarksItToReopen) {
+  Ini("[Record]\nRecordSampleRate=44100\n[Factors]\nFlags3=0\n[Special]\nRecordDevice=0\n");
+  FileInput();
+  RuntimeFlags = 0;
+  GetRecordWindowGlobals() = RecordWindowGlobals{};
+  ProjektInfo* p = Wave("Take", 0, 44100, 16, kSiRam | kSiStereo, 2);
+  bool monitored = false, monitoredWhileRecording = true, reopen = false;
+  Run(p, [&](Rec&, HWND h) {
+    Click(h, 324);
+    monitored = RecordState().LevelMonitorOn.load() != 0;
+    GetRecordWindowGlobals().reopenLevelMonitor = false;
+    Click(h, 3);
+    ASSERT_EQ(RecordState().Recording.load(), 1);
+    monitoredWhileRecording = RecordState().LevelMonitorOn.load() != 0;
+    reopen = GetRecordWindowGlobals().reopenLevelMonitor;
+    Click(h, 4);
+  });
+  RecordState().LevelMonitorOn = 0;
+  EXPECT_TRUE(monitored);
+  EXPECT_FALSE(monitoredWhileRecording);
+  EXPECT_TRUE(reopen);
+}
+
 // An arrangement: the window starts on the first armed track, steps only
 // between armed tracks, and a device chosen for the track that another
 // armed track uses with an overlapping input makes the two swap devices.

@@ -16,6 +16,7 @@
 #include "shell/menus/shortcut_lists.h"
 #include "shell/menus/shortcut_table.h"
 #include "shell/settings/ini_access.h"
+#include "platform/ui/dlg/resources.h"
 
 namespace rx {
 namespace {
@@ -180,6 +181,38 @@ TEST_F(ShortcutTableTest, EveryNamedKeyAndTheEndsOfTheRanges) {
       {0x7B, "F 12"},       {0x7C, "Unknown"},
   };
   for (const Case& c : cases) EXPECT_EQ(KeyName(c.key), c.name) << std::hex << c.key;
+}
+
+// With a string table that has them, the keys take their names from their
+// own strings: every named key, the ends of the number block and of the
+// function keys.
+TEST_F(ShortcutTableTest, EveryKeyNameComesFromItsOwnString) {
+  const struct Case {
+    int key;
+    UINT string;
+    const char* text;
+  } cases[] = {
+      {0x08, 6472, "Backspace"},    {0x09, 6473, "Tab key"},        {0x0C, 6474, "Clear"},
+      {0x0D, 6475, "Enter"},        {0x10, 4349, "Shift key"},      {0x11, 4350, "Ctrl key"},
+      {0x12, 6476, "Alt key"},      {0x13, 6478, "Pause key"},      {0x14, 6477, "Caps Lock key"},
+      {0x1B, 6480, "Escape key"},   {0x20, 6479, "Space bar"},      {0x21, 6481, "Page up"},
+      {0x22, 6496, "Page down"},    {0x23, 6482, "End key"},        {0x24, 6483, "Home key"},
+      {0x25, 6484, "Left"},         {0x26, 6485, "Up"},             {0x27, 6486, "Right"},
+      {0x28, 6487, "Down"},         {0x29, 6488, "Select key"},     {0x2A, 6489, "Print key"},
+      {0x2B, 6490, "Execute key"},  {0x2C, 6491, "Print screen"},   {0x2D, 6493, "Ins"},
+      {0x2E, 6492, "Del"},          {0x60, 6444, "Number block '0'"}, {0x69, 6453, "Number block '9'"},
+      {0x6A, 6454, "Number block *"}, {0x6B, 6455, "Number block +"}, {0x6C, 6456, "Number block ,"},
+      {0x6D, 6457, "Number block -"}, {0x6E, 6458, "Number block ."}, {0x6F, 6459, "Number block /"},
+      {0x70, 6460, "F1"},           {0x7B, 6471, "F12"},            {0x91, 6494, "Scroll Lock"},
+      {0xA2, 4351, "Ctrl left key"}, {0xA3, 4352, "Ctrl right key"},
+  };
+  ui::dlg::ResourceModule language("key names");
+  for (const Case& c : cases) language.AddString(c.string, c.text);
+  ui::dlg::SetResourceModule(language.handle());
+  std::vector<std::string> names;
+  for (const Case& c : cases) names.push_back(KeyName(c.key));
+  ui::dlg::SetResourceModule(nullptr);
+  for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(names[i], cases[i].text) << std::hex << cases[i].key;
 }
 
 TEST_F(ShortcutTableTest, TheStoredForm) {

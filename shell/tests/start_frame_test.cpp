@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/base/work_files.h"
 #include "engine/storage/projectpaths.h"
 #include "platform/base/profile.h"
 #include "platform/base/userbridge.h"
@@ -150,8 +151,14 @@ TEST(StartSteps, TheStartRemovesTheFoldersOfEndedPrograms) {
   EXPECT_TRUE(fs::exists(shared + "instance-1/undo.tmp")) << "process 1 runs";
   EXPECT_TRUE(fs::exists(shared + "keep/undo.tmp")) << "not a program's folder";
   EXPECT_TRUE(fs::exists(shared + "instance-" + std::to_string(::getpid())));
+  // The run's work files are noted in its journal in the shared folder,
+  // which its end removes.
+  const std::string journal = shared + "rx-work-" + std::to_string(::getpid());
+  platform::NoteWorkFile(base + "/take.wav.rxtmp-000001");
+  EXPECT_TRUE(fs::exists(journal));
   EndInstanceTempFolder();
   EXPECT_FALSE(fs::exists(shared + "instance-" + std::to_string(::getpid())));
+  EXPECT_FALSE(fs::exists(journal));
   SetTempFilesSetting({});
   fs::remove_all(base);
 }

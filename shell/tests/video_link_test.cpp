@@ -243,6 +243,27 @@ TEST_F(VideoLinkTest, AVideoHeldByAnyOpenDeviceIsRefusedToASecondOne) {
   EXPECT_EQ(MciClose(mp4), 0);
 }
 
+// The device plays until its end: started at the end it is stopped at
+// once, started a second before it plays.
+TEST_F(VideoLinkTest, TheMediaDevicePlaysOnlyBeforeItsEnd) {
+  int id = 0;
+  ASSERT_EQ(MciOpen(Avi(), 0, &id), 0);
+  const int64_t length = MciLength(id);
+  ASSERT_GT(length, 1000);
+  const struct {
+    int64_t from;
+    int mode;
+  } cases[] = {{length, kMciModeStop}, {length - 1000, kMciModePlay}, {0, kMciModePlay}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.from);
+    ASSERT_EQ(MciSeek(id, c.from), 0);
+    ASSERT_EQ(MciPlay(id), 0);
+    EXPECT_EQ(MciMode(id), c.mode);
+    ASSERT_EQ(MciStop(id), 0);
+  }
+  EXPECT_EQ(MciClose(id), 0);
+}
+
 TEST_F(VideoLinkTest, SeeksOfTheMediaDevice) {
   ProjektInfo* p = Project(Avi(), kLinkActive);
   ASSERT_EQ(OpenProjectVideo(Avi(), p), 0);
