@@ -120,6 +120,7 @@ TEST_F(SimulationModuleTest, TheMixFaderShowsItsShareInPerCent) {
   ClickControl(&m->ButtonAt(B::kBypassBtn));
   EXPECT_FALSE(filter_->IsActive());
   EXPECT_EQ(Text(m->MixLabel()), "");
+  EXPECT_EQ(Text(m->PresetLabel()), "");
   // A fader move switches it on again.
   m->MixFader().SetPos(60, TRUE);
   ui::testing::Pump();
