@@ -129,6 +129,13 @@ TEST_F(AudioFXPageTest, PagesBindTheirChainsAndTheObjectPageKeepsOrRestartsItsCo
   EXPECT_EQ(IsObjectMuted(object_, nullptr), 0);
   CAudioFXPage* objectPage = GetAudioFXPage(1);
   ASSERT_NE(objectPage, nullptr);
+  // Owned by the project page and laid over it, 34 pixels down and 2 up.
+  EXPECT_EQ(::GetWindow(objectPage->GetSafeHwnd(), GW_OWNER), page->GetSafeHwnd());
+  RECT projectRect{}, objectRect{};
+  page->GetWindowRect(&projectRect);
+  objectPage->GetWindowRect(&objectRect);
+  EXPECT_EQ(objectRect.left, projectRect.left);
+  EXPECT_EQ(objectRect.top, projectRect.top + 32);
   ASSERT_NE(ObjectChain(), nullptr);
   EXPECT_EQ(GetAudioFXPageObject(1), object_);
   EXPECT_TRUE(objectPage->ChainUntouched());

@@ -186,6 +186,63 @@ TEST_F(AudioFXRackTest, ModulesStackTheirStripsAndNeverShareAControlId) {
   EXPECT_EQ(second->resets, std::vector<int>{1});
 }
 
+// Module types run from 1 to 20: type 0 takes no factory and shows nothing,
+// type 20 does. The rack holds at most six modules; the rest are left out.
+TEST_F(AudioFXRackTest, TheRackTakesTypesOneToTwentyAndAtMostSixModules) {
+  UseSkin(kSkin);
+  CAudioEffect* chain = chain_;
+  EXPECT_EQ(SetRackModuleFactory(kNoModule, &MakeProbe), nullptr);
+  ASSERT_TRUE(ShowAudioFXRack({kNoModule}, &chain));
+  EXPECT_EQ(GetAudioFXRack()->ModuleCount(), 0);
+  CloseAudioFXRack();
+  ui::testing::Pump();
+  (void)SetRackModuleFactory(kNoModule, nullptr);
+  const RackModuleFactory declipper = SetRackModuleFactory(kDeclipperModule, &MakeProbe);
+  ASSERT_TRUE(ShowAudioFXRack({kDeclipperModule}, &chain));
+  ASSERT_EQ(GetAudioFXRack()->ModuleCount(), 1);
+  EXPECT_NE(dynamic_cast<ProbeModule*>(GetAudioFXRack()->ModuleAt(0)), nullptr);
+  CloseAudioFXRack();
+  ui::testing::Pump();
+  EXPECT_EQ(SetRackModuleFactory(kDeclipperModule, declipper), &MakeProbe);
+  for (const auto& [asked, shown] : {std::pair{5, 5}, {6, 6}, {7, 6}}) {
+    SCOPED_TRACE(asked);
+    const RackModuleList modules(static_cast<size_t>(asked), kBrillianceEnhancerModule);
+    ASSERT_TRUE(ShowAudioFXRack(modules, &chain));
+    EXPECT_EQ(GetAudioFXRack()->ModuleCount(), shown);
+    EXPECT_EQ(GetAudioFXRack()->FrameRect().top, 60 * shown);
+    CloseAudioFXRack();
+    ui::testing::Pump();
+  }
+}
+
+// The skin's outline of the rack window ("NumPoints" corners "Point_0"...)
+// is taken from 4 to 4096 corners; fewer or more leave the window square.
+TEST_F(AudioFXRackTest, TheRacksOutlineTakesFourTo4096Corners) {
+  for (const int corners : {3, 4, 4096, 4097}) {
+    SCOPED_TRACE(corners);
+    std::string ini = kSkin;
+    ini += "NumPoints=" + std::to_string(corners) + "\r\n";
+    // A triangle, its last corner repeated: (0,0) (150,0) (0,100).
+    for (int i = 0; i < corners; ++i)
+      ini += "Point_" + std::to_string(i) + "=" + (i == 0 ? "0,0" : i == 1 ? "150,0" : "0,100") + "\r\n";
+    UseSkin(ini);
+    CAudioEffect* chain = chain_;
+    ASSERT_TRUE(ShowAudioFXRack({kBrillianceEnhancerModule}, &chain));
+    HRGN region = ::CreateRectRgn(0, 0, 1, 1);
+    const bool shaped = ::GetWindowRgn(GetAudioFXRack()->GetSafeHwnd(), region) != 0;
+    EXPECT_EQ(shaped, corners >= 4 && corners <= 4096);
+    if (shaped) {
+      RECT box{};
+      ::GetRgnBox(region, &box);
+      EXPECT_EQ(box.right, 150);
+      EXPECT_EQ(box.bottom, 100);
+    }
+    ::DeleteObject(region);
+    CloseAudioFXRack();
+    ui::testing::Pump();
+  }
+}
+
 // A module owns the ids of each kind from its first to its last and no
 // other; one never built owns none, not even id 0 or 1.
 TEST_F(AudioFXRackTest, AModuleOwnsExactlyTheIdsOfItsRanges) {

@@ -355,6 +355,36 @@ TEST_F(StereoEnhancerDialog, QualitySoloAndAxisButtons) {
   });
 }
 
+// The opening shows the solo band, the solo switch and both axes as the
+// effect holds them: a band's box only while solo is on, band 0 none.
+TEST_F(StereoEnhancerDialog, TheOpeningShowsTheSoloBandAndTheAxesTheEffectHolds) {
+  const struct {
+    float solo, band, scaleX, scaleY;
+    bool soloShown, band1, band2, band3, xLinear, yLinear;
+  } cases[] = {
+      {1, 1, 1, 2, true, true, false, false, true, false}, {1, 2, 2, 1, true, false, true, false, false, true},
+      {1, 3, 1, 1, true, false, false, true, true, true},  {1, 0, 2, 2, true, false, false, false, false, false},
+      {0, 3, 2, 1, false, false, false, false, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "solo " << c.solo << ", band " << c.band << ", axes " << c.scaleX << "/"
+                                      << c.scaleY);
+    for (auto [id, v] : {std::pair<int, float>{10, c.solo}, {11, c.band}, {4, c.scaleX}, {5, c.scaleY}})
+      effect_->SetParameterValueById(id, v);
+    Open([&](HWND d) {
+      EXPECT_EQ(Checked(d, D::kSolo), c.soloShown);
+      EXPECT_EQ(Checked(d, D::kSoloBand1), c.band1);
+      EXPECT_EQ(Checked(d, D::kSoloBand2), c.band2);
+      EXPECT_EQ(Checked(d, D::kSoloBand3), c.band3);
+      EXPECT_EQ(Checked(d, D::kScaleXLinear), c.xLinear);
+      EXPECT_EQ(Checked(d, D::kScaleXLog), !c.xLinear);
+      EXPECT_EQ(Checked(d, D::kScaleYLinear), c.yLinear);
+      EXPECT_EQ(Checked(d, D::kScaleYLog), !c.yLinear);
+      Click(d, IDCANCEL);
+    });
+  }
+}
+
 // The bypass timer's tick shows whether the effect is switched off, either
 // way round, and answers 0 as a handled timer does.
 TEST_F(StereoEnhancerDialog, TheBypassTimerShowsWhetherTheEffectIsOut) {
@@ -1184,6 +1214,43 @@ TEST_F(StereoEnhancerDialog, BandGraphHandlesDragTheSplits) {
     EXPECT_EQ(P(1), before);
     Click(d, IDOK);
   }, 60000);  // every step of a drag redesigns the crossovers: slow under the sanitizers
+}
+
+// A split handle may stand on its limits but not a step past them: the
+// lower split 75..18000 Hz, the upper 125..19000 Hz. The rows' rates put
+// a limit exactly on the graph's first or last column (log axis: column 0
+// is rate / 2048; linear axis: the last column is rate / 2).
+TEST_F(StereoEnhancerDialog, TheSplitHandlesStopOnTheirLimitsInclusive) {
+  const struct {
+    int rate;
+    bool linear;
+    int handle;
+    int column;  // from the left edge, or from the right when linear
+    BOOL allowed;
+  } cases[] = {
+      {153600, false, 0, 0, TRUE},  {153600, false, 0, -1, FALSE},  // 75 Hz
+      {256000, false, 1, 0, TRUE},  {256000, false, 1, -1, FALSE},  // 125 Hz
+      {36000, true, 0, 0, TRUE},    {36000, true, 0, 1, FALSE},     // 18000 Hz
+      {38000, true, 1, 0, TRUE},    {38000, true, 1, 1, FALSE},     // 19000 Hz
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.rate << " Hz, handle " << c.handle << ", column " << c.column);
+    effect_->SetProperty(1, c.rate);
+    effect_->SetParameterValueById(4, c.linear ? 1 : 2);
+    BOOL allowed = -1;
+    Open([&](HWND d) {
+      D* dialog = Dialog(d);
+      ASSERT_NE(dialog, nullptr);
+      (void)ui::testing::Snapshot(d);
+      const EnhancerBandGraph& g = dialog->bandGraphRecords();
+      ASSERT_GT(g.Width(), 100);
+      ASSERT_EQ(g.Linear(), c.linear);
+      const double position[2] = {static_cast<double>(c.linear ? g.Width() + c.column : c.column), 6.0};
+      allowed = dialog->CanMovePoint(c.handle, position);
+      Click(d, IDCANCEL);
+    });
+    EXPECT_EQ(allowed, c.allowed);
+  }
 }
 
 namespace {

@@ -356,6 +356,26 @@ TEST_F(DenoiserModuleTest, TheLevelKnobDrivesTheAdaptiveStrengthOnlyAboveAHalfIn
   }
 }
 
+// The reduction knob runs linearly over the mix's 0..40 and its text shows
+// the mix with one decimal; switched off the knob switches the module on.
+TEST_F(DenoiserModuleTest, TheReductionKnobShowsTheMixWithOneDecimal) {
+  const struct {
+    int position;
+    float mix;
+    const char* shown;
+  } cases[] = {{0, 0.0f, "0.0"}, {60, 10.0f, "10.0"}, {99, 16.5f, "16.5"}, {240, 40.0f, "40.0"}};
+  CDenoiserModule* m = Open(false);
+  ASSERT_NE(m, nullptr);
+  ASSERT_EQ(m->ButtonAt(B::kPowerBtn).GetCheck(), 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.position);
+    GetAudioFXRack()->SendMessage(1247, m->NoiseReductionKnob().GetDlgCtrlID(), c.position);
+    EXPECT_NE(m->ButtonAt(B::kPowerBtn).GetCheck(), 0);
+    EXPECT_FLOAT_EQ(denoiser_->GetParameterValueById(1), c.mix);
+    EXPECT_EQ(m->TextAt(T::kNoiseReductionTxt).Text(), c.shown);
+  }
+}
+
 // Power off empties every read-out of the module, the length field too;
 // power on names the audio type and quality and shows the reduction again.
 TEST_F(DenoiserModuleTest, PowerOffEmptiesEveryReadOut) {

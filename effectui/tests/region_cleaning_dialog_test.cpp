@@ -2533,6 +2533,39 @@ TEST_F(SpectralCleaning, CalculateReplacesTheClickMarkersARegionCovers) {
   SetSpectralCleaningMarkerSetter(nullptr);
 }
 
+// A click marker on the object's first or last frame is the object's: a
+// region over it replaces it as one inside does.
+TEST_F(SpectralCleaning, CalculateReplacesClickMarkersOnTheObjectsEdges) {
+  SetSpectralCleaningMarkerSetter([](ProjektInfo*, int64_t p) { NumberedAt().push_back(p); });
+  for (const bool atEnd : {false, true}) {
+    SCOPED_TRACE(atEnd ? "the last frame" : "the first frame");
+    NumberedAt().clear();
+    PlayListEntry* o = Place();
+    ASSERT_NE(o, nullptr);
+    const int64_t at = atEnd ? o->ple_EndZeit : o->ple_StartZeit;
+    ASSERT_NE(AddNamedMarker(arr_, "C", at), nullptr);
+    int64_t regionFrom = 0, regionTo = 0;
+    ui::testing::ModalGuard guard(
+        [&](HWND dlg) {
+          if (CDSP16* d = DialogOf(dlg)) {
+            (void)d->view().AddRegion(atEnd ? at - 300 : at, atEnd ? at : at + 300, 1000.0, 8000.0, 1.0f);
+            ui::testing::Pump();
+            if (!d->view().Regions().empty()) {
+              regionFrom = d->view().Regions().front().left;
+              regionTo = d->view().Regions().front().right;
+            }
+          }
+          SendMessage(dlg, WM_COMMAND, IDOK, 0);
+        },
+        8000);
+    EXPECT_EQ(RunSpectralDesigner(arr_), IDOK);
+    EXPECT_LE(regionFrom, at);
+    EXPECT_GE(regionTo, at);
+    EXPECT_EQ(NumberedAt(), std::vector<int64_t>{at});
+  }
+  SetSpectralCleaningMarkerSetter(nullptr);
+}
+
 // Delete and Ctrl+Delete with the view focused: the selected regions, or
 // every region, leave the view, the effect's list and the preview as one
 // undo step, and Ctrl+Z gives them all back repaired; with nothing to
