@@ -186,6 +186,48 @@ TEST_F(AudioFXRackTest, ModulesStackTheirStripsAndNeverShareAControlId) {
   EXPECT_EQ(second->resets, std::vector<int>{1});
 }
 
+// A module's preset menu takes a style key only in range: colours of three
+// values 0..255, heights 6..100; anything else keeps the default.
+TEST_F(AudioFXRackTest, PresetMenuStyleKeysAreTakenOnlyInRange) {
+  const CAudioFXModule::PresetMenuStyle d;
+  const std::string probeKeys = "PresetMenuTxtHeight=3\r\nPresetMenuBG=1,2,3\r\nPresetMenuFG=1,2,300\r\n";
+  const struct {
+    const char* keys;
+    int height, selectedHeight;
+    COLORREF background, text, selectedBackground, selectedText;
+  } cases[] = {
+      {"PresetMenuTxtHeight=5\r\nPresetMenuBG=0,0,0\r\nPresetMenuFG=255,255,255\r\nPresetMenuTxtHeightSel=6\r\n"
+       "PresetMenuBGSel=1,2,3\r\nPresetMenuFGSel=4,5,6\r\n",
+       d.textHeight, 6, RGB(0, 0, 0), RGB(255, 255, 255), RGB(1, 2, 3), RGB(4, 5, 6)},
+      {"PresetMenuTxtHeight=6\r\nPresetMenuBG=256,0,0\r\nPresetMenuFG=0,0,-1\r\nPresetMenuTxtHeightSel=101\r\n"
+       "PresetMenuBGSel=0,256,0\r\nPresetMenuFGSel=0,-1,0\r\n",
+       6, d.selectedHeight, d.background, d.text, d.selectedBackground, d.selectedText},
+      {"PresetMenuTxtHeight=100\r\nPresetMenuBG=0,256,0\r\nPresetMenuFG=-1,0,0\r\nPresetMenuTxtHeightSel=100\r\n",
+       100, 100, d.background, d.text, d.selectedBackground, d.selectedText},
+      {"PresetMenuTxtHeight=101\r\nPresetMenuBG=0,0,256\r\nPresetMenuTxtHeightSel=5\r\n", d.textHeight,
+       d.selectedHeight, d.background, d.text, d.selectedBackground, d.selectedText},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    std::string ini = kSkin;
+    const size_t at = ini.find(probeKeys);
+    ASSERT_NE(at, std::string::npos);
+    ini.replace(at, probeKeys.size(), c.keys);
+    UseSkin(ini);
+    CAudioEffect* chain = chain_;
+    ASSERT_TRUE(ShowAudioFXRack({kBrillianceEnhancerModule}, &chain));
+    const CAudioFXModule::PresetMenuStyle& m = Probe(0)->MenuStyle();
+    EXPECT_EQ(m.textHeight, c.height);
+    EXPECT_EQ(m.selectedHeight, c.selectedHeight);
+    EXPECT_EQ(m.background, c.background);
+    EXPECT_EQ(m.text, c.text);
+    EXPECT_EQ(m.selectedBackground, c.selectedBackground);
+    EXPECT_EQ(m.selectedText, c.selectedText);
+    CloseAudioFXRack();
+    ui::testing::Pump();
+  }
+}
+
 // Module types run from 1 to 20: type 0 takes no factory and shows nothing,
 // type 20 does. The rack holds at most six modules; the rest are left out.
 TEST_F(AudioFXRackTest, TheRackTakesTypesOneToTwentyAndAtMostSixModules) {
