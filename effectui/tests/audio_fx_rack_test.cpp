@@ -575,7 +575,10 @@ TEST_F(AudioFXRackTest, HelpOpensTheTopicOfTheModuleUnderThePointAndTheLastOneOv
   };
   // First strip, second strip, frame strip (the last module's topic),
   // beyond the window.
-  const Case cases[] = {{{20, 30}, 1}, {{20, 90}, 1}, {{150, 135}, 1}, {{250, 135}, 0}, {{20, 400}, 0}};
+  const Case cases[] = {{{20, 30}, 1},  {{20, 90}, 1},  {{150, 135}, 1}, {{250, 135}, 0}, {{20, 400}, 0},
+                        // The edges: the window is 200 wide and 150 high.
+                        {{0, 0}, 1},    {{199, 30}, 1}, {{200, 30}, 0},   {{199, 149}, 1}, {{200, 140}, 0},
+                        {{100, 150}, 0}, {{-1, 30}, 0}, {{30, -1}, 0}};
   ASSERT_TRUE(ShowAudioFXRack({kBrillianceEnhancerModule, kBrillianceEnhancerModule}, &chain));
   for (const Case& c : cases) {
     app.topics.clear();
