@@ -180,6 +180,30 @@ TEST_F(HissModuleTest, WithoutDehisserTheModuleMakesNoControls) {
 
 // Both choice lists at their first and last entries and one past: the
 // text a value shows at the opening, and what each popup command sets.
+// The two choice popups take their four and two commands right after the
+// presets; the module owns them and the next module's start after them.
+TEST_F(HissModuleTest, TheChoicePopupsCommandsAreTheModulesOwnAndTheNextModuleStartsAfterThem) {
+  CAudioEffect* chain = chain_;
+  ASSERT_TRUE(ShowAudioFXRack({kDehisserModule, kDehisserModule}, &chain));
+  CAudioFXRack* rack = GetAudioFXRack();
+  ASSERT_EQ(rack->ModuleCount(), 2);
+  auto* first = dynamic_cast<CDehisserModule*>(rack->ModuleAt(0));
+  auto* second = dynamic_cast<CDehisserModule*>(rack->ModuleAt(1));
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  const int audio = first->AudioTypeFirstCommand(), quality = first->QualityFirstCommand();
+  EXPECT_EQ(first->FirstIds().ids[ControlIdCounters::kPresetCommands], 41500);
+  EXPECT_EQ(quality, audio + 4);
+  EXPECT_EQ(first->LastIds().ids[ControlIdCounters::kPresetCommands], quality + 1);
+  for (int id : {audio, quality, quality + 1})
+    EXPECT_TRUE(first->OwnsId(ControlIdCounters::kPresetCommands, static_cast<UINT>(id))) << id;
+  EXPECT_FALSE(first->OwnsId(ControlIdCounters::kPresetCommands, static_cast<UINT>(quality + 2)));
+  EXPECT_EQ(second->FirstIds().ids[ControlIdCounters::kPresetCommands], quality + 2);
+  EXPECT_EQ(second->AudioTypeFirstCommand() - second->FirstIds().ids[ControlIdCounters::kPresetCommands],
+            audio - 41500);
+  Close();
+}
+
 TEST_F(HissModuleTest, TheChoiceListsAtTheirFirstAndLastEntriesAndOnePast) {
   struct Shown {
     int32_t parameter;
