@@ -605,19 +605,26 @@ TEST_F(DynamicsDialogs, DistortionCancelPutsTheSlotBack) {
 // was opened for none of them.
 TEST_F(DynamicsDialogs, TheBypassGoesWhereTheDialogWasOpened) {
   ProjektInfo* a = Arrangement("mix", 2);
+  PlayListEntry* object = projecttest::PlaceObject(ListFirstAs<SampleInfo>(&a->pi_Samples), Wave("src", 44100), 0,
+                                                   40000);
+  ASSERT_NE(object, nullptr);
   struct Case {
     bool withProject;
     int kind;
     bool handed;
+    bool withObject = false;
   };
   for (const Case& c : {Case{true, 4, true}, Case{true, 6, true}, Case{true, 3, true}, Case{false, 4, false},
                         Case{false, 6, false}, Case{false, 3, false}, Case{false, 2, false}, Case{true, 2, false},
-                        Case{true, 1, false}, Case{true, 5, false}, Case{true, 0, false}})
+                        Case{true, 1, false}, Case{true, 5, false}, Case{true, 0, false},
+                        Case{true, 2, true, true}, Case{false, 2, false, true}})
     for (int slot : {4, 69})
       for (bool off : {true, false}) {
         SCOPED_TRACE(testing::Message() << "project " << c.withProject << " kind " << c.kind << " slot " << slot
-                                        << " off " << off);
-        EXPECT_EQ(SwitchDialogEffectSlot(c.withProject ? a : nullptr, c.kind, 1, nullptr, slot, off), c.handed);
+                                        << " off " << off << " object " << c.withObject);
+        EXPECT_EQ(SwitchDialogEffectSlot(c.withProject ? a : nullptr, c.kind, 1, c.withObject ? object : nullptr, slot,
+                                         off),
+                  c.handed);
       }
 }
 
