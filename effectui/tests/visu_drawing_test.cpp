@@ -1000,6 +1000,31 @@ TEST(VisuDrawing, TheTargetIsTheWindowActivatedLast) {
   SetVisuSlotAccess(nullptr);
 }
 
+// A window's dialog made active makes the window the target; one losing
+// the activation leaves the target where it is.
+TEST(VisuDrawing, TheDialogMadeActiveMakesItsWindowTheTarget) {
+  for (VisuSettings& s : g_targetSlots) s = VisuSettings{};
+  SetVisuSlotAccess(&TargetSlot);
+  VisuSettings a, b;
+  ASSERT_TRUE(SetVisualisationDefaults(a, kVisuFft1, kVisModePlayback | kVisDefaultsBuiltInOnly));
+  ASSERT_TRUE(SetVisualisationDefaults(b, kVisuOsci, kVisModePlayback | kVisDefaultsBuiltInOnly));
+  std::unique_ptr<VisuWindow> first(VisuWindow::Open(nullptr, a, PlaybackVisuGroup()));
+  std::unique_ptr<VisuWindow> second(VisuWindow::Open(nullptr, b, PlaybackVisuGroup()));
+  ASSERT_TRUE(first && second);
+  ASSERT_TRUE(first->Dialog() && second->Dialog());
+  first->Dialog()->SendMessage(WM_ACTIVATE, WA_ACTIVE, 0);
+  EXPECT_EQ(GetVisualisationTargetKind(), kVisuFft1);
+  second->Dialog()->SendMessage(WM_ACTIVATE, WA_INACTIVE, 0);
+  EXPECT_EQ(GetVisualisationTargetKind(), kVisuFft1);
+  second->Dialog()->SendMessage(WM_ACTIVATE, WA_ACTIVE, 0);
+  EXPECT_EQ(GetVisualisationTargetKind(), kVisuOsci);
+  first->Dialog()->SendMessage(WM_ACTIVATE, WA_INACTIVE, 0);
+  EXPECT_EQ(GetVisualisationTargetKind(), kVisuOsci);
+  second.reset();
+  first.reset();
+  SetVisuSlotAccess(nullptr);
+}
+
 }  // namespace
 }  // namespace rx
 
