@@ -907,6 +907,7 @@ TEST_F(DenoiserModuleTest, ThePickButtonTakesThePrintAtTheRangeStartOfTheActiveP
   denoiser_->SetSwitchFlags(denoiser_->GetSwitchFlags() & ~0x3u, true);
   denoiser_->SetParameterValueById(4, 1.0f);  // the automatic quarter second
   std::string shown;
+  std::vector<std::string> presetShown;
   bool held = false;
   int64_t length = 0;
   OnModalLoop([&](HWND) {
@@ -914,6 +915,11 @@ TEST_F(DenoiserModuleTest, ThePickButtonTakesThePrintAtTheRangeStartOfTheActiveP
     ASSERT_NE(m, nullptr);
     ClickControl(&m->ButtonAt(B::kPickSampleBtn));
     shown = m->TextAt(T::kNoiseSampleTxt).Text();
+    // A print of the material is no preset: "User", both at once and when
+    // the module is brought up to date.
+    presetShown.push_back(m->TextAt(T::kPresetTxt).Text());
+    m->UpdateFromEffect();
+    presetShown.push_back(m->TextAt(T::kPresetTxt).Text());
     if (const char* grab = std::getenv("RX_DENOISER_RACK_GRAB")) {
       for (int i = 0; i < 20; ++i) ui::testing::Pump();
       EXPECT_EQ(std::system((std::string("import -window root '") + grab + "-pick.png'").c_str()), 0);
@@ -943,6 +949,7 @@ TEST_F(DenoiserModuleTest, ThePickButtonTakesThePrintAtTheRangeStartOfTheActiveP
   InstallAudioFXRackHooks(false);
   SetNoisePrintPreviewPlayer(nullptr);
   EXPECT_EQ(shown, "NoisePrint");
+  EXPECT_EQ(presetShown, (std::vector<std::string>{"User", "User"}));
   EXPECT_TRUE(held);
   EXPECT_EQ(length, 11025);
   EXPECT_EQ(played.size(), 1u);
