@@ -85,6 +85,39 @@ class DeclickModuleTest : public rack_test::RackTest {
   CAudioEffect* decrackler_ = nullptr;
 };
 
+// The two popups share one run of commands, each from its preset 1: the
+// declicker's first, then the decrackler's; the run ends before the next
+// module's first command.
+TEST_F(DeclickModuleTest, ThePresetCommandsRunThroughTheDeclickerThenTheDecrackler) {
+  CDeclickerDecracklerModule* m = Open();
+  ASSERT_NE(m, nullptr);
+  const int first = m->FirstIds().ids[ControlIdCounters::kPresetCommands];
+  const int clicks = declicker_->GetPresetCount(), crackles = decrackler_->GetPresetCount();
+  ASSERT_GE(clicks, 3);
+  ASSERT_GE(crackles, 3);
+  EXPECT_EQ(m->LastIds().ids[ControlIdCounters::kPresetCommands], first + clicks + crackles - 1);
+  const struct {
+    int command;
+    int declick, decrackle;  // the presets each matches afterwards
+  } cases[] = {
+      {first - 1, 0, 0},
+      {first, 1, 0},
+      {first + clicks - 2, clicks - 1, 0},
+      {first + clicks, 0, 1},
+      {first + clicks + crackles - 2, 0, crackles - 1},
+      {first + clicks + crackles, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command - first);
+    declicker_->ApplyPreset(0, 0);
+    decrackler_->ApplyPreset(0, 0);
+    // As the popup's choice reaches the rack.
+    GetAudioFXRack()->SendMessage(WM_COMMAND, MAKEWPARAM(c.command, BN_CLICKED), 0);
+    EXPECT_STREQ(declicker_->GetMatchingPresetName(), declicker_->GetPresetName(c.declick));
+    EXPECT_STREQ(decrackler_->GetMatchingPresetName(), decrackler_->GetPresetName(c.decrackle));
+  }
+}
+
 // Each fader spans 0..240: its top is taken, a position past it refused.
 TEST_F(DeclickModuleTest, EachFaderSpansZeroTo240) {
   CDeclickerDecracklerModule* m = Open();
