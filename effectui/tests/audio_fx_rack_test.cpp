@@ -337,10 +337,16 @@ TEST_F(AudioFXRackTest, TheOnStateCacheAndSwitchesFollowTheEffect) {
   }
   // Off sets the off bit (bypass only for modules that ask for it); a
   // value moved while off switches the effect and its button on.
+  effect_->ClearFlags(EFFECT_PARAMS_CHANGED);
   ClickControl(&m->power);
   EXPECT_EQ(effect_->GetSwitchFlags() & 0x3u, 0x2u);
   EXPECT_EQ(m->IsSwitchedOn(FALSE), 0);
   EXPECT_EQ(m->power.GetCheck(), 0);
+  // A new switch word tells the engine; the same word again does not.
+  EXPECT_TRUE(effect_->HasFlag(EFFECT_PARAMS_CHANGED));
+  effect_->ClearFlags(EFFECT_PARAMS_CHANGED);
+  m->SwitchEffect(FALSE);
+  EXPECT_FALSE(effect_->HasFlag(EFFECT_PARAMS_CHANGED));
   effect_->ClearFlags(EFFECT_PARAMS_CHANGED);
   GetAudioFXRack()->SendMessage(WM_JNFADER_HCHANGED, static_cast<WPARAM>(m->amount.GetDlgCtrlID()), 60);
   EXPECT_EQ(effect_->GetSwitchFlags() & 0x3u, 0u);
