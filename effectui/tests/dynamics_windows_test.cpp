@@ -30,6 +30,7 @@
 #include "effectui/dynamics/dynamics_openers.h"
 #include "effectui/dynamics/transfer_curves.h"
 #include "effectui/tests/dialog_round_trip.h"
+#include "engine/periphery/waveview.h"
 #include "engine/core/locks.h"
 #include "engine/edit/fx_apply.h"
 #include "engine/edit/fx_kinds.h"
@@ -626,6 +627,29 @@ TEST_F(DynamicsDialogs, TheBypassGoesWhereTheDialogWasOpened) {
                                          off),
                   c.handed);
       }
+}
+
+// The view that shows a wave file as an arrangement renders into the file:
+// the declipper offers no copy there, on the wave itself it does.
+TEST_F(DynamicsDialogs, TheDeclipperOffersNoCopyOnAWaveView) {
+  using I = CDeclip;
+  ProjektInfo* w = Tone();
+  ProjektInfo* view = periphery::BuildVipFromWaveProjekt(w, false);
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(view->pi_Flags & 0x4000000u, 0u);
+  for (const bool onView : {false, true}) {
+    SCOPED_TRACE(onView ? "the view" : "the wave");
+    bool copy = onView, options = false;
+    Drive([&](HWND dlg) {
+      copy = Visible(dlg, I::kCreateCopy);
+      options = Visible(dlg, I::kDestructOptions);
+      Click(dlg, IDCANCEL);
+    });
+    EXPECT_FALSE(ShowDeclipDialog(onView ? view : w, 1));
+    guard_.reset();
+    EXPECT_EQ(copy, !onView);
+    EXPECT_TRUE(options);
+  }
 }
 
 // The declipper through the destructive processing and from the batch

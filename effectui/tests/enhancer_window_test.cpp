@@ -874,23 +874,31 @@ TEST_F(StereoEnhancerDialog, DestructiveContextShowsAndStoresTheCopyBox) {
   }
   CDSP10 dialog(engine);
   dialog.SetEffect(effect_.get());
+  // A wave view (the arrangement that shows a wave file) renders into the
+  // file: opened on it, the destructive dialog offers no copy.
+  ProjektInfo view{};
+  view.pi_Kind = kProjektVirtual;
+  view.pi_Flags = 0x4000000u;
+  view.pi_Rate = 44100;
   const struct {
     int kind;
     bool destructive;
-  } cases[] = {{1, true}, {7, true}, {4, false}};
+    bool onView = false;
+  } cases[] = {{1, true}, {7, true}, {4, false}, {1, true, true}, {7, true, true}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.kind);
+    SCOPED_TRACE(::testing::Message() << c.kind << (c.onView ? " on a wave view" : ""));
+    const bool copyShown = c.destructive && !(c.onView && c.kind == 1);
     // Destructive: the copy bit starts off and the click sets it. In the
     // mixer both bits start on and must stay so.
-    EffectUndoOptionBits() = c.destructive ? keptUndo & ~kFxOptionStereoEnhancer : keptUndo | kFxOptionStereoEnhancer;
+    EffectUndoOptionBits() = copyShown ? keptUndo & ~kFxOptionStereoEnhancer : keptUndo | kFxOptionStereoEnhancer;
     EffectCrossfadeOptionBits() = keptCrossfade | kFxOptionStereoEnhancer;
-    dialog.SetOpening(nullptr, c.kind, 0);
+    dialog.SetOpening(c.onView ? &view : nullptr, c.kind, 0);
     ui::testing::ModalGuard guard(
         [&](HWND d) {
-          EXPECT_EQ(IsWindowVisible(GetDlgItem(d, D::kCreateCopy)) != FALSE, c.destructive);
+          EXPECT_EQ(IsWindowVisible(GetDlgItem(d, D::kCreateCopy)) != FALSE, copyShown);
           EXPECT_EQ(IsWindowVisible(GetDlgItem(d, D::kDestructOptions)) != FALSE, c.destructive);
           EXPECT_FALSE(IsWindowVisible(GetDlgItem(d, D::kCrossfade)));
-          if (c.destructive) Toggle(d, D::kCreateCopy);
+          if (copyShown) Toggle(d, D::kCreateCopy);
           Click(d, IDOK);
         },
         5000);
