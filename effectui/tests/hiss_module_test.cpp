@@ -8,6 +8,7 @@
 #include "effectui/rack/hiss_module.h"
 #include "effectui/tests/rack_fixture.h"
 #include "platform/ui/testing/harness.h"
+#include "platform/ui/win/environment.h"
 
 namespace rx {
 namespace {
@@ -180,6 +181,43 @@ TEST_F(HissModuleTest, WithoutDehisserTheModuleMakesNoControls) {
 
 // Both choice lists at their first and last entries and one past: the
 // text a value shows at the opening, and what each popup command sets.
+// A choice made in a popup comes back to the rack as its command: the
+// buttons' popups name the parameter's entries, the one chosen is set.
+TEST_F(HissModuleTest, AChoiceFromEitherPopupSetsItsParameter) {
+  const struct {
+    POINT button;  // in the rack, from the skin
+    int downs;
+    int32_t parameter;
+    float value;
+    const char* audioType;
+    const char* quality;
+  } cases[] = {{{110, 45}, 4, 35, 3, "Pop", "Default"},
+               {{110, 45}, 1, 35, 0, "Orchestra", "Default"},
+               {{135, 45}, 2, 34, 1, "Orchestra", "High"},
+               {{135, 45}, 1, 34, 0, "Orchestra", "Default"}};
+  dehisser_->SetParameterValueById(35, 2.0f);
+  dehisser_->SetParameterValueById(34, 0.0f);
+  CDehisserModule* m = Open();
+  ASSERT_NE(m, nullptr);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "parameter " << c.parameter << ", " << c.downs << " down");
+    int popups = 0;
+    ui::win::SetModalLoopHook([&](HWND popup) {
+      ++popups;
+      for (int i = 0; i < c.downs; ++i) SendMessage(popup, WM_KEYDOWN, VK_DOWN, 0);
+      SendMessage(popup, WM_KEYDOWN, VK_RETURN, 0);
+    });
+    ui::testing::Click(GetAudioFXRack()->GetSafeHwnd(), c.button);
+    ui::win::SetModalLoopHook(nullptr);
+    ui::testing::Pump();
+    EXPECT_EQ(popups, 1);
+    EXPECT_FLOAT_EQ(dehisser_->GetParameterValueById(c.parameter), c.value);
+    EXPECT_EQ(m->AudioTypeTxt().Text(), c.audioType);
+    EXPECT_EQ(m->QualityTxt().Text(), c.quality);
+  }
+  Close();
+}
+
 // The two choice popups take their four and two commands right after the
 // presets; the module owns them and the next module's start after them.
 TEST_F(HissModuleTest, TheChoicePopupsCommandsAreTheModulesOwnAndTheNextModuleStartsAfterThem) {

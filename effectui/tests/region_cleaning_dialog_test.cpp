@@ -1863,6 +1863,29 @@ TEST_F(SpectralCleaning, SchemesComeFromTheFolderOrAreTheBuiltInFive) {
   EXPECT_FLOAT_EQ(s[2].contrast, 100.0f);
 }
 
+// The scheme chosen in the list is the one the next opening shows, in the
+// list as in the view; the first opening shows the first.
+TEST_F(SpectralCleaning, TheNextOpeningShowsTheSchemeChosenLast) {
+  ASSERT_NE(Place(), nullptr);
+  LastDisplaySchemeName().clear();  // the program's first opening
+  std::vector<int> shown;
+  for (const int choose : {2, 4, -1}) {
+    ui::testing::ModalGuard guard(
+        [&](HWND dlg) {
+          HWND list = GetDlgItem(dlg, CDSP16::kScheme);
+          shown.push_back(list != nullptr ? static_cast<int>(SendMessage(list, CB_GETCURSEL, 0, 0)) : -2);
+          if (choose >= 0 && list != nullptr) {
+            SendMessage(list, CB_SETCURSEL, static_cast<WPARAM>(choose), 0);
+            SendMessage(dlg, WM_COMMAND, MAKEWPARAM(CDSP16::kScheme, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+          }
+          SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+        },
+        8000);
+    (void)RunSpectralDesigner(arr_);
+  }
+  EXPECT_EQ(shown, (std::vector<int>{0, 2, 4}));
+}
+
 // The schemes name their palettes: the user's file of the preset folder
 // ("scp" before "pal", one "%d %d %d" line per entry) wins over the
 // built-in table of that name; a name that is no plain file name never
