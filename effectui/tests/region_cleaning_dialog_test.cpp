@@ -1140,6 +1140,19 @@ TEST_F(SpectralCleaning, TheWindowOpensWithinTheScreenAndSnapsBackToItsMinimum) 
       {"too high", true, {100, -150, 900, 500}, {0, 0, 1920, 1040}, {545, 320, 1375, 820}},
       {"off the screen", true, {1500, 100, 2300, 700}, {0, 0, 1920, 1040}, {545, 320, 1375, 820}},
       {"a narrow main window", false, {}, {-20, 50, 700, 500}, {0, 150, 700, 500}},
+      // The edges: the remembered place is kept up to the screen's (or the
+      // main window's) edges, from 200 x 200 and from 100 pixels above 0.
+      {"on every edge", true, {0, 0, 1920, 1080}, {0, 0, 1920, 1040}, {0, 0, 1920, 1080}},
+      {"one past the left", true, {-1, 100, 800, 700}, {0, 0, 1920, 1040}, {545, 320, 1375, 820}},
+      {"one past the top", true, {100, -1, 900, 700}, {0, 0, 1920, 1040}, {545, 320, 1375, 820}},
+      {"one past the right", true, {1121, 100, 1921, 700}, {0, 0, 1920, 1040}, {545, 320, 1375, 820}},
+      {"one past the bottom", true, {100, 481, 900, 1081}, {0, 0, 1920, 1040}, {545, 320, 1375, 820}},
+      {"200 square", true, {100, 100, 300, 300}, {0, 0, 1920, 1040}, {100, 100, 300, 300}},
+      {"199 wide", true, {100, 100, 299, 300}, {0, 0, 1920, 1040}, {545, 320, 1375, 820}},
+      {"199 high", true, {100, 100, 300, 299}, {0, 0, 1920, 1040}, {545, 320, 1375, 820}},
+      {"100 above 0", true, {100, -100, 900, 500}, {0, -200, 1920, 1040}, {100, -100, 900, 500}},
+      {"101 above 0", true, {100, -101, 900, 500}, {0, -200, 1920, 1040}, {545, 220, 1375, 720}},
+      {"a main window 832 wide", false, {}, {0, 0, 832, 400}, {1, 100, 831, 400}},
   };
   for (const Case& c : cases) {
     const RECT r = CDSP16::PlaceWindow(c.remembered ? &c.last : nullptr, desktop, c.main);
