@@ -138,6 +138,20 @@ TEST_F(HissModuleTest, AKnobSwitchesABypassedDehisserOnAndAdaptiveModeShowsTheOf
   EXPECT_EQ(m->AudioTypeTxt().Text(), "Pop");
 }
 
+// Adaptive mode is on above one half of its switch, not at it.
+TEST_F(HissModuleTest, AdaptiveModeIsOnOnlyAboveAHalf) {
+  dehisser_->SetParameterValueById(39, 1.5f);
+  for (const auto& [adaptive, offsetShown] : {std::pair{0.5f, "-----"}, {0.51f, "+1.5"}, {0.0f, "-----"}}) {
+    SCOPED_TRACE(adaptive);
+    dehisser_->SetParameterValueById(33, adaptive);
+    ASSERT_FLOAT_EQ(dehisser_->GetParameterValueById(33), adaptive);
+    CDehisserModule* m = Open();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->NoiseLevelOffsetText().Text(), offsetShown);
+    Close();
+  }
+}
+
 // Each knob sets its own value from where it is turned, in both modes of
 // the level knob, toward both ends: the value the knob stands for after
 // the turn is the position it was turned to, and the other values stay.

@@ -128,6 +128,21 @@ TEST_F(SimulationModuleTest, TheMixFaderShowsItsShareInPerCent) {
   EXPECT_EQ(Text(m->MixLabel()), "53 %");
 }
 
+// The volume knob runs linearly over the output volume's -20..20 dB and
+// switches a switched-off filter on.
+TEST_F(SimulationModuleTest, TheVolumeKnobSetsTheOutputVolume) {
+  CSpectralSimulationModule* m = Open();
+  ASSERT_NE(m, nullptr);
+  ClickControl(&m->ButtonAt(B::kBypassBtn));
+  ASSERT_FALSE(filter_->IsActive());
+  for (const auto& [position, db] : {std::pair{0, -20.0f}, {60, -10.0f}, {240, 20.0f}, {120, 0.0f}}) {
+    SCOPED_TRACE(position);
+    GetAudioFXRack()->SendMessage(1247, static_cast<WPARAM>(m->VolumeKnob().GetDlgCtrlID()), position);
+    EXPECT_NEAR(filter_->GetParameterValueById(7), db, 1e-4);
+    EXPECT_TRUE(filter_->IsActive());
+  }
+}
+
 TEST_F(SimulationModuleTest, ClonePresetsCloseThePopupAndAFailedLoadKeepsThePresetName) {
   for (const char* f : {"Warm clone.frf", "Bright.frf", "Zero RIAA.frf"}) std::ofstream(presets_ + f) << "x";
   filter_->SetStringParameter("Bright", 17, 0);
