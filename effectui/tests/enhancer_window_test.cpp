@@ -355,6 +355,23 @@ TEST_F(StereoEnhancerDialog, QualitySoloAndAxisButtons) {
   });
 }
 
+// The middle band's width field left empty gets the width back, in whole
+// percent, with the next control the user moves.
+TEST_F(StereoEnhancerDialog, AnEmptiedMiddleWidthFieldShowsTheWidthAgain) {
+  std::string shown;
+  float width = -1;
+  Open([&](HWND d) {
+    Type(d, D::kStereoEdit2, "");
+    Move(d, D::kFreqSlider1, 100);
+    shown = Text(d, D::kStereoEdit2);
+    width = P(13);
+    Click(d, IDCANCEL);
+  });
+  char expected[16];
+  std::snprintf(expected, sizeof expected, "%.0f", width);
+  EXPECT_EQ(shown, expected);
+}
+
 // The opening shows the solo band, the solo switch and both axes as the
 // effect holds them: a band's box only while solo is on, band 0 none.
 TEST_F(StereoEnhancerDialog, TheOpeningShowsTheSoloBandAndTheAxesTheEffectHolds) {
