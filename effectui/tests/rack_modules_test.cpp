@@ -471,6 +471,21 @@ TEST_F(RackModulesTest, EachReverbPresetOfTheMenuMarksItsParametersChanged) {
   }
 }
 
+// A part's A/B switch takes a click only while the chain holds its effect:
+// without an echo its switch stays off, the reverb's turns on.
+TEST_F(RackModulesTest, AnAbSwitchWithoutItsEffectStaysOff) {
+  MakeChain({22});
+  auto* m = Open<CReverbEchoModule>(kReverbEchoModule);
+  ASSERT_NE(m, nullptr);
+  ASSERT_NE(m->Reverb(), nullptr);
+  ASSERT_EQ(m->Echo(), nullptr);
+  ASSERT_NE(m->EchoAB().GetSafeHwnd(), nullptr);
+  ClickControl(&m->EchoAB());
+  EXPECT_EQ(m->EchoAB().GetCheck(), 0);
+  ClickControl(&m->ReverbAB());
+  EXPECT_EQ(m->ReverbAB().GetCheck(), 1);
+}
+
 TEST_F(RackModulesTest, TheRacksResetGivesTheReverbPresetOneItsOwnResetPresetZero) {
   MakeChain({22, 50});
   auto* m = Open<CReverbEchoModule>(kReverbEchoModule);
