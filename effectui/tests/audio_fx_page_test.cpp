@@ -27,6 +27,7 @@
 #include "engine/mixing/object_render.h"
 #include "engine/services/edit_presetmenu.h"
 #include "engine/services/mix_state.h"
+#include "engine/tests/null_transport_util.h"
 #include "engine/tests/project_test_util.h"
 #include "guikit/framework/skin_data.h"
 #include "guikit/tests/guikit_test_files.h"
@@ -272,6 +273,42 @@ TEST_F(AudioFXPageTest, EachSectionShowsOnlyItsOwnWizardButtons) {
     ASSERT_EQ(page->Kind(), c.kind);
     EXPECT_EQ(page->Button(40607) != nullptr, c.cd);
     for (int id : {40604, 40605, 40635, 40636}) EXPECT_EQ(page->Button(id) != nullptr, c.clean) << id;
+  }
+}
+
+// The space bar pressed over a page plays the page's project, pressed
+// again stops it; its release and other keys go on to the page.
+class AudioFXPageKeysTest : public AudioFXPageTest {
+ protected:
+  void SetUp() override {
+    AudioFXPageTest::SetUp();
+    transport_.SetUp();
+  }
+  void TearDown() override {
+    transport_.TearDown();
+    AudioFXPageTest::TearDown();
+  }
+  playtest::NullTransport transport_;
+};
+
+TEST_F(AudioFXPageKeysTest, TheSpaceBarStartsAndStopsThePagesProject) {
+  ProjektInfo* p = Project();
+  CAudioFXPage* page = ProjectPage(p);
+  ASSERT_NE(page, nullptr);
+  GetAudioFXRackState().project = p;
+  const struct {
+    UINT message;
+    WPARAM key;
+    BOOL taken;
+    int playing;  // afterwards
+  } cases[] = {{WM_KEYUP, VK_SPACE, FALSE, 0}, {WM_KEYDOWN, 'A', FALSE, 0}, {WM_KEYDOWN, VK_SPACE, TRUE, 1},
+               {WM_KEYUP, VK_SPACE, FALSE, 1}, {WM_KEYDOWN, VK_SPACE, TRUE, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << (c.message == WM_KEYDOWN ? "down " : "up ") << c.key);
+    MSG m{page->GetSafeHwnd(), c.message, c.key, 0, 0, {}};
+    EXPECT_EQ(page->PreTranslateMessage(&m), c.taken);
+    ui::testing::Pump();
+    EXPECT_EQ(Playback().playing.load(), c.playing);
   }
 }
 
