@@ -949,6 +949,29 @@ TEST(VisuDrawing, AnOwnedWindowTellsItsOwner) {
   owner.DestroyWindow();
 }
 
+// An effect's window moved while it is the active window tells its owner
+// (1153); moved while another window is active it does not.
+TEST(VisuDrawing, AnOwnedWindowMovedWhileActiveTellsItsOwner) {
+  OwnerDialog owner;
+  ASSERT_TRUE(owner.Make());
+  CVisuDlg* dialog = OpenDialogAnalyser(&owner, CVisuDlg::kPhaseScope, 1);
+  ASSERT_NE(dialog, nullptr);
+  const HWND d = dialog->GetSafeHwnd();
+  for (const bool active : {true, false}) {
+    SCOPED_TRACE(active ? "active" : "its owner active");
+    ::SetActiveWindow(active ? d : owner.GetSafeHwnd());
+    ASSERT_EQ(::GetActiveWindow() == d, active);
+    ui::testing::Pump();
+    owner.told.clear();
+    ::SendMessage(d, WM_MOVE, 0, MAKELPARAM(40, 40));
+    ui::testing::Pump();
+    EXPECT_EQ(owner.told, active ? std::vector<UINT>{kVisuMsgMoved} : std::vector<UINT>{});
+  }
+  ::SendMessage(d, WM_CLOSE, 0, 0);
+  for (VisuWindow* w : std::vector<VisuWindow*>(AllVisuWindows())) delete w;
+  owner.DestroyWindow();
+}
+
 VisuSettings g_targetSlots[kPlaybackVisSlots];
 VisuSettings* TargetSlot(int group, int number) { return group == 1 ? &g_targetSlots[number - 1] : nullptr; }
 
