@@ -518,6 +518,25 @@ TEST_F(DynamicsDialogs, DynamicsPresetsGiveTheirModeAndValues) {
 // The distortion's faders and edits on their scales, Reset, the ".dis"
 // presets held to the ranges, and the slot's table: a new one for every
 // change, so a table the mix or another holder reads is never rewritten.
+// A number typed into a distortion field is taken when the field is left,
+// not while it is typed.
+TEST_F(DynamicsDialogs, ATypedDistortionValueIsTakenWhenTheFieldIsLeft) {
+  using I = CDistortion;
+  ProjektInfo* w = Tone();
+  std::vector<int32_t> live;
+  Drive([&](HWND dlg) {
+    const int32_t before = slot_.Distortion;
+    SetDlgItemText(dlg, I::kAmountEdit, "55");  // as typed: the field tells of its change
+    live.push_back(slot_.Distortion - before);
+    SendMessage(dlg, WM_COMMAND, MAKEWPARAM(I::kAmountEdit, EN_KILLFOCUS),
+                reinterpret_cast<LPARAM>(GetDlgItem(dlg, I::kAmountEdit)));
+    live.push_back(slot_.Distortion);
+    Click(dlg, IDOK);
+  });
+  EXPECT_EQ(OpenDistortionDialog(w, &slot_, 3, 0, nullptr), 1);
+  EXPECT_EQ(live, (std::vector<int32_t>{0, 55}));
+}
+
 TEST_F(DynamicsDialogs, DistortionFollowsItsFadersAndNeverRewritesAHeldTable) {
   using I = CDistortion;
   ProjektInfo* w = Tone();
