@@ -1050,6 +1050,11 @@ TEST_F(OfflineDenoiser, TheViewScrollBarsStandInverted) {
       {D::kZoomyBar, WM_VSCROLL, 300, 700, -1, -1},
       {D::kZoomyFilterBar, WM_VSCROLL, 0, -1, 1000, -1},
       {D::kScrollxBar, WM_HSCROLL, 2500, -1, -1, 750},
+      // A thumb past a bar's end (10000 across, 1000 up) is held to it.
+      {D::kScrollxBar, WM_HSCROLL, 10001, -1, -1, 0},
+      {D::kScrollxBar, WM_HSCROLL, 10000, -1, -1, 0},
+      {D::kZoomyBar, WM_VSCROLL, 1001, 0, -1, -1},
+      {D::kZoomyFilterBar, WM_VSCROLL, 1001, -1, 0, -1},
   };
   std::vector<OfflineSpectralSettings> after;
   Drive([&](HWND dlg) {
