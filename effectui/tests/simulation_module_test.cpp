@@ -341,6 +341,17 @@ TEST_F(SimulationModuleTest, ACurveDrawnWithTheMouseBecomesTheFilter) {
   }
 }
 
+// The filter holds its analysis for the rack's display while the module is
+// open, and lets it go when the rack closes.
+TEST_F(SimulationModuleTest, TheFilterHoldsItsAnalysisOnlyWhileTheModuleIsOpen) {
+  ASSERT_FALSE(filter_->AnalysisHeld());
+  ASSERT_NE(Open(), nullptr);
+  EXPECT_TRUE(filter_->AnalysisHeld());
+  CloseAudioFXRack();
+  ui::testing::Pump();
+  EXPECT_FALSE(filter_->AnalysisHeld());
+}
+
 TEST_F(SimulationModuleTest, WithoutTheFilterOnlyTheStripIsShown) {
   CAudioEffChain* other = CreateAudioEffectChain(nullptr);
   ASSERT_NE(other, nullptr);
