@@ -464,6 +464,29 @@ TEST_F(AudioFXRackTest, OnlyAModalRackShowsTheFaceOfItsOkButton) {
   EXPECT_EQ(modal.help, 130);
 }
 
+// The face is covered up to the picture's edges: an OK button on the top
+// row of a rack without modules, or on its right edge.
+TEST_F(AudioFXRackTest, AModelessRackCoversAnOkFaceOnThePicturesEdges) {
+  const struct {
+    const char* ok;
+    POINT at;
+    int covered;  // the blue of the column left of the face and its edge
+  } cases[] = {{"OKBtn=75,61,115,80", {95, 0}, 73}, {"OKBtn=150,65,199,80", {190, 10}, 148}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ok);
+    std::string ini = kSkin;
+    const std::string ok = "OKBtn=75,65,115,80";
+    ini.replace(ini.find(ok), ok.size(), c.ok);
+    UseSkin(ini);
+    CAudioEffect* chain = chain_;
+    ASSERT_TRUE(ShowAudioFXRack({kUnbuiltModule14}, &chain));
+    ASSERT_EQ(GetAudioFXRack()->ModuleCount(), 0);
+    EXPECT_EQ(GetBValue(rack_test::PixelOf(*GetAudioFXRack()->NormalPicture(), c.at.x, c.at.y)), c.covered);
+    CloseAudioFXRack();
+    ui::testing::Pump();
+  }
+}
+
 // How a modal rack ends: the result and which module operations ran.
 TEST_F(AudioFXRackTest, AModalRackEndsByOkCloseOrWindowClose) {
   UseSkin(kSkin);
