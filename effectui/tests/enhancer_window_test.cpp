@@ -372,6 +372,20 @@ TEST_F(StereoEnhancerDialog, AnEmptiedMiddleWidthFieldShowsTheWidthAgain) {
   EXPECT_EQ(shown, expected);
 }
 
+// A middle width set from outside the dialog (the mixer's width control)
+// reaches the middle knob with the next control the user moves.
+TEST_F(StereoEnhancerDialog, AMiddleWidthSetFromOutsideReachesItsKnob) {
+  int knob = -1;
+  Open([&](HWND d) {
+    effect_->SetParameterValueById(13, 170.0f);
+    Move(d, D::kFreqSlider1, 100);
+    auto* k = dynamic_cast<rx::CQV_Knob*>(CWnd::FromHandlePermanent(GetDlgItem(d, D::kStereoKnob2)));
+    knob = k != nullptr ? k->GetPos() : -2;
+    Click(d, IDCANCEL);
+  });
+  EXPECT_EQ(knob, 170);
+}
+
 // The opening shows the solo band, the solo switch and both axes as the
 // effect holds them: a band's box only while solo is on, band 0 none.
 TEST_F(StereoEnhancerDialog, TheOpeningShowsTheSoloBandAndTheAxesTheEffectHolds) {
