@@ -510,6 +510,44 @@ TEST_F(DeclickMarkerTest, UsingMarkersInTheMastersRackSwitchesTheDeclickerOn) {
   EXPECT_NE(m->DeclickerPresetText().Text(), "");
 }
 
+// An object's rack sets a click marker only from the object's first to its
+// last frame; outside it the user is sent to another object or the master.
+TEST_F(DeclickMarkerTest, AnObjectRackSetsClickMarkersOnlyOverItsObject) {
+  PlayListEntry* o = Place(0, 1000);
+  ASSERT_NE(o, nullptr);
+  ASSERT_TRUE(effects::InitObjectAudioFX(arr_, o, nullptr, -1));
+  int32_t count = 0;
+  ASSERT_TRUE(ShowAudioFXRack({kDeclickerDecracklerModule}, effects::GetObjectAudioFXChains(o, &count)));
+  CDeclickerDecracklerModule* m = DeclickModule();
+  ASSERT_NE(m, nullptr);
+  ASSERT_FALSE(m->IsMasterModule());
+  const int64_t start = o->ple_StartZeit, end = o->ple_EndZeit;
+  ASSERT_EQ(start, 1000);
+  const struct {
+    int64_t cursor;
+    bool set;
+  } cases[] = {{start - 1, false}, {start, true}, {end, true}, {end + 1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cursor);
+    const size_t before = ClickMarkers().size();
+    int boxes = 0;
+    {
+      // The refusal is a box of its own, answered with OK.
+      ui::testing::ModalGuard guard(
+          [&](HWND box) {
+            ++boxes;
+            ::PostMessage(box, WM_COMMAND, IDOK, 0);
+          },
+          5000);
+      (void)SetCursorPosition(arr_, c.cursor, 0, 0);
+      ClickControl(&m->SetMarkerButton());
+      EXPECT_EQ(guard.watchdogFired(), 0);
+    }
+    EXPECT_EQ(ClickMarkers().size(), before + (c.set ? 1 : 0));
+    EXPECT_EQ(boxes, c.set ? 0 : 1);
+  }
+}
+
 TEST_F(DeclickMarkerTest, AnObjectRackAsksBeforeTheMasterStopsUsingMarkers) {
   PlayListEntry* o = Place(0);
   ASSERT_NE(o, nullptr);
