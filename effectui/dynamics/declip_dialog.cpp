@@ -131,8 +131,9 @@ BOOL CDeclip::OnInitDialog() {
   presets_.Show(false);
   df::ShowPresetList(d, kPresetList, kDelete, presets_);
   if (context_ == kBatchContext) df::Show(d, kPreview, false);
+  // A wave view renders into its file: it has no copy to make.
   const bool flagged =
-      project_ != nullptr && project_->pi_Kind == rx::kProjektVirtual && (project_->pi_FileFlags & 0x4000000u) != 0;
+      project_ != nullptr && project_->pi_Kind == rx::kProjektVirtual && (project_->pi_Flags & 0x4000000u) != 0;
   df::Show(d, kCreateCopy, context_ == kDestructiveContext && !flagged);
   df::Show(d, kDestructOptions, context_ == kDestructiveContext);
   df::Show(d, kCrossfade, false);

@@ -355,8 +355,9 @@ BOOL CDSP10::OnInitDialog() {
   CheckDlgButton(d, kBypass,
                  Param(ids::kBypass) > 0.5f || (effect_ != nullptr && !effect_->IsOn()) ? BST_CHECKED : BST_UNCHECKED);
   busy_ = 0;
+  // A wave view renders into its file: it has no copy to make.
   const bool flagged =
-      project_ != nullptr && project_->pi_Kind == rx::kProjektVirtual && (project_->pi_FileFlags & 0x4000000u) != 0;
+      project_ != nullptr && project_->pi_Kind == rx::kProjektVirtual && (project_->pi_Flags & 0x4000000u) != 0;
   df::Show(d, kCreateCopy, contextKind_ == 7 || (contextKind_ == 1 && !flagged));
   df::Show(d, kDestructOptions, contextKind_ == 1 || contextKind_ == 7);
   df::Show(d, kCrossfade, false);

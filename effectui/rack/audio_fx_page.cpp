@@ -733,7 +733,9 @@ bool IsAudioFXPageControlBlocked(HWND window, int commandId) {
   const int modal = GetModalGuardKind();
   if (modal == 0 || window == nullptr) return false;
   AudioFXRackState& s = GetAudioFXRackState();
-  for (int i = 0; i < 2; ++i) {
+  // The object page first: it is owned by the project page, and its own
+  // window would otherwise pass for one of that page's controls.
+  for (int i = 1; i >= 0; --i) {
     CAudioFXPage* page = s.pages[i];
     if (page == nullptr || page->m_hWnd == nullptr) continue;
     if (window != page->m_hWnd && ::GetParent(window) != page->m_hWnd) continue;

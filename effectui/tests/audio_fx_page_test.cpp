@@ -21,11 +21,13 @@
 #include "effectui/rack/rack_commands.h"
 #include "effectui/rack/rack_popup_kind.h"
 #include "engine/core/lists.h"
+#include "engine/core/runtime.h"
 #include "engine/edit/arr_objects.h"
 #include "engine/mixing/effect_slots.h"
 #include "engine/mixing/object_render.h"
 #include "engine/services/edit_presetmenu.h"
 #include "engine/services/mix_state.h"
+#include "engine/tests/null_transport_util.h"
 #include "engine/tests/project_test_util.h"
 #include "guikit/framework/skin_data.h"
 #include "guikit/tests/guikit_test_files.h"
@@ -129,6 +131,13 @@ TEST_F(AudioFXPageTest, PagesBindTheirChainsAndTheObjectPageKeepsOrRestartsItsCo
   EXPECT_EQ(IsObjectMuted(object_, nullptr), 0);
   CAudioFXPage* objectPage = GetAudioFXPage(1);
   ASSERT_NE(objectPage, nullptr);
+  // Owned by the project page and laid over it, 34 pixels down and 2 up.
+  EXPECT_EQ(::GetWindow(objectPage->GetSafeHwnd(), GW_OWNER), page->GetSafeHwnd());
+  RECT projectRect{}, objectRect{};
+  page->GetWindowRect(&projectRect);
+  objectPage->GetWindowRect(&objectRect);
+  EXPECT_EQ(objectRect.left, projectRect.left);
+  EXPECT_EQ(objectRect.top, projectRect.top + 32);
   ASSERT_NE(ObjectChain(), nullptr);
   EXPECT_EQ(GetAudioFXPageObject(1), object_);
   EXPECT_TRUE(objectPage->ChainUntouched());
@@ -188,6 +197,119 @@ TEST_F(AudioFXPageTest, PagesBindTheirChainsAndTheObjectPageKeepsOrRestartsItsCo
     EXPECT_EQ(objectPage->Chain(), ObjectChain());
   }
 
+}
+
+// The object page keeps a copy of the object it binds: Cancel gives the
+// object back as it was when the page took it.
+TEST_F(AudioFXPageTest, CancelOnTheObjectPageGivesTheObjectBackAsThePageTookIt) {
+  ProjektInfo* p = Project();
+  ASSERT_NE(ProjectPage(p), nullptr);
+  object_->ple_Gain = 30000;
+  ShowAudioFXPage(p, object_, 1, 0, -1);
+  CAudioFXPage* objectPage = GetAudioFXPage(1);
+  ASSERT_NE(objectPage, nullptr);
+  object_->ple_Gain = 12345;
+  objectPage->SendMessage(WM_COMMAND, MAKEWPARAM(40630, BN_CLICKED), 0);
+  ui::testing::Pump();
+  EXPECT_EQ(object_->ple_Gain, 30000u);
+}
+
+// While a modal operation runs the pages' controls are blocked; during the
+// kinds 900 and 1830 the project page's transport (40615 to 40620 and
+// 40637) stays usable, on the page and on its controls alike.
+TEST_F(AudioFXPageTest, AModalOperationBlocksThePagesButTheProjectTransportDuring900And1830) {
+  ProjektInfo* p = Project();
+  CAudioFXPage* page = ProjectPage(p);
+  ASSERT_NE(page, nullptr);
+  ShowAudioFXPage(p, object_, 1, 0, -1);
+  CAudioFXPage* objectPage = GetAudioFXPage(1);
+  ASSERT_NE(objectPage, nullptr);
+  const HWND project = page->GetSafeHwnd(), object = objectPage->GetSafeHwnd();
+  const HWND control = ::GetWindow(project, GW_CHILD);
+  ASSERT_NE(control, nullptr);
+  HWND elsewhere = ::CreateWindowEx(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(elsewhere, nullptr);
+  const struct {
+    int modal;
+    HWND window;
+    int command;
+    bool blocked;
+  } cases[] = {
+      {0, project, 40700, false},     {0, object, 40630, false},      {900, project, 40615, false},
+      {900, project, 40620, false},   {900, project, 40637, false},   {900, project, 40614, true},
+      {900, project, 40621, true},    {900, project, 40636, true},    {900, project, 40638, true},
+      {1830, project, 40617, false},  {1830, control, 40615, false},  {1830, control, 40700, true},
+      {899, project, 40617, true},    {901, project, 40617, true},    {1829, project, 40617, true},
+      {900, object, 40617, true},     {900, object, 40630, true},     {900, elsewhere, 40700, false},
+      {900, nullptr, 40700, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "modal " << c.modal << ", command " << c.command << ", window "
+                                      << (c.window == project ? "project page" : c.window == object ? "object page"
+                                          : c.window == control ? "project page's control" : "other"));
+    std::unique_ptr<ModalGuard> modal = c.modal != 0 ? std::make_unique<ModalGuard>(c.modal) : nullptr;
+    EXPECT_EQ(IsAudioFXPageControlBlocked(c.window, c.command), c.blocked);
+  }
+  ::DestroyWindow(elsewhere);
+}
+
+// Each section of the project page has its own wizard buttons: the
+// cleaning and sound wizards in the effect section, the CD wizard in the
+// export section, none in the import section.
+TEST_F(AudioFXPageTest, EachSectionShowsOnlyItsOwnWizardButtons) {
+  ProjektInfo* p = Project();
+  ASSERT_NE(ProjectPage(p), nullptr);
+  const struct {
+    int which;  // SelectAudioFXSection
+    int kind;
+    bool cd, clean;
+  } cases[] = {{0, kAudioFXImportSection, false, false}, {1, kAudioFXEffectSection, false, true},
+               {2, kAudioFXExportSection, true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    SelectAudioFXSection(c.which);
+    CAudioFXPage* page = GetAudioFXPage(0);
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->Kind(), c.kind);
+    EXPECT_EQ(page->Button(40607) != nullptr, c.cd);
+    for (int id : {40604, 40605, 40635, 40636}) EXPECT_EQ(page->Button(id) != nullptr, c.clean) << id;
+  }
+}
+
+// The space bar pressed over a page plays the page's project, pressed
+// again stops it; its release and other keys go on to the page.
+class AudioFXPageKeysTest : public AudioFXPageTest {
+ protected:
+  void SetUp() override {
+    AudioFXPageTest::SetUp();
+    transport_.SetUp();
+  }
+  void TearDown() override {
+    transport_.TearDown();
+    AudioFXPageTest::TearDown();
+  }
+  playtest::NullTransport transport_;
+};
+
+TEST_F(AudioFXPageKeysTest, TheSpaceBarStartsAndStopsThePagesProject) {
+  ProjektInfo* p = Project();
+  CAudioFXPage* page = ProjectPage(p);
+  ASSERT_NE(page, nullptr);
+  GetAudioFXRackState().project = p;
+  const struct {
+    UINT message;
+    WPARAM key;
+    BOOL taken;
+    int playing;  // afterwards
+  } cases[] = {{WM_KEYUP, VK_SPACE, FALSE, 0}, {WM_KEYDOWN, 'A', FALSE, 0}, {WM_KEYDOWN, VK_SPACE, TRUE, 1},
+               {WM_KEYUP, VK_SPACE, FALSE, 1}, {WM_KEYDOWN, VK_SPACE, TRUE, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << (c.message == WM_KEYDOWN ? "down " : "up ") << c.key);
+    MSG m{page->GetSafeHwnd(), c.message, c.key, 0, 0, {}};
+    EXPECT_EQ(page->PreTranslateMessage(&m), c.taken);
+    ui::testing::Pump();
+    EXPECT_EQ(Playback().playing.load(), c.playing);
+  }
 }
 
 // The strips as a user works them: faders, preset menus and bypass-all.

@@ -186,6 +186,105 @@ TEST_F(AudioFXRackTest, ModulesStackTheirStripsAndNeverShareAControlId) {
   EXPECT_EQ(second->resets, std::vector<int>{1});
 }
 
+// A module's preset menu takes a style key only in range: colours of three
+// values 0..255, heights 6..100; anything else keeps the default.
+TEST_F(AudioFXRackTest, PresetMenuStyleKeysAreTakenOnlyInRange) {
+  const CAudioFXModule::PresetMenuStyle d;
+  const std::string probeKeys = "PresetMenuTxtHeight=3\r\nPresetMenuBG=1,2,3\r\nPresetMenuFG=1,2,300\r\n";
+  const struct {
+    const char* keys;
+    int height, selectedHeight;
+    COLORREF background, text, selectedBackground, selectedText;
+  } cases[] = {
+      {"PresetMenuTxtHeight=5\r\nPresetMenuBG=0,0,0\r\nPresetMenuFG=255,255,255\r\nPresetMenuTxtHeightSel=6\r\n"
+       "PresetMenuBGSel=1,2,3\r\nPresetMenuFGSel=4,5,6\r\n",
+       d.textHeight, 6, RGB(0, 0, 0), RGB(255, 255, 255), RGB(1, 2, 3), RGB(4, 5, 6)},
+      {"PresetMenuTxtHeight=6\r\nPresetMenuBG=256,0,0\r\nPresetMenuFG=0,0,-1\r\nPresetMenuTxtHeightSel=101\r\n"
+       "PresetMenuBGSel=0,256,0\r\nPresetMenuFGSel=0,-1,0\r\n",
+       6, d.selectedHeight, d.background, d.text, d.selectedBackground, d.selectedText},
+      {"PresetMenuTxtHeight=100\r\nPresetMenuBG=0,256,0\r\nPresetMenuFG=-1,0,0\r\nPresetMenuTxtHeightSel=100\r\n",
+       100, 100, d.background, d.text, d.selectedBackground, d.selectedText},
+      {"PresetMenuTxtHeight=101\r\nPresetMenuBG=0,0,256\r\nPresetMenuTxtHeightSel=5\r\n", d.textHeight,
+       d.selectedHeight, d.background, d.text, d.selectedBackground, d.selectedText},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    std::string ini = kSkin;
+    const size_t at = ini.find(probeKeys);
+    ASSERT_NE(at, std::string::npos);
+    ini.replace(at, probeKeys.size(), c.keys);
+    UseSkin(ini);
+    CAudioEffect* chain = chain_;
+    ASSERT_TRUE(ShowAudioFXRack({kBrillianceEnhancerModule}, &chain));
+    const CAudioFXModule::PresetMenuStyle& m = Probe(0)->MenuStyle();
+    EXPECT_EQ(m.textHeight, c.height);
+    EXPECT_EQ(m.selectedHeight, c.selectedHeight);
+    EXPECT_EQ(m.background, c.background);
+    EXPECT_EQ(m.text, c.text);
+    EXPECT_EQ(m.selectedBackground, c.selectedBackground);
+    EXPECT_EQ(m.selectedText, c.selectedText);
+    CloseAudioFXRack();
+    ui::testing::Pump();
+  }
+}
+
+// Module types run from 1 to 20: type 0 takes no factory and shows nothing,
+// type 20 does. The rack holds at most six modules; the rest are left out.
+TEST_F(AudioFXRackTest, TheRackTakesTypesOneToTwentyAndAtMostSixModules) {
+  UseSkin(kSkin);
+  CAudioEffect* chain = chain_;
+  EXPECT_EQ(SetRackModuleFactory(kNoModule, &MakeProbe), nullptr);
+  ASSERT_TRUE(ShowAudioFXRack({kNoModule}, &chain));
+  EXPECT_EQ(GetAudioFXRack()->ModuleCount(), 0);
+  CloseAudioFXRack();
+  ui::testing::Pump();
+  (void)SetRackModuleFactory(kNoModule, nullptr);
+  const RackModuleFactory declipper = SetRackModuleFactory(kDeclipperModule, &MakeProbe);
+  ASSERT_TRUE(ShowAudioFXRack({kDeclipperModule}, &chain));
+  ASSERT_EQ(GetAudioFXRack()->ModuleCount(), 1);
+  EXPECT_NE(dynamic_cast<ProbeModule*>(GetAudioFXRack()->ModuleAt(0)), nullptr);
+  CloseAudioFXRack();
+  ui::testing::Pump();
+  EXPECT_EQ(SetRackModuleFactory(kDeclipperModule, declipper), &MakeProbe);
+  for (const auto& [asked, shown] : {std::pair{5, 5}, {6, 6}, {7, 6}}) {
+    SCOPED_TRACE(asked);
+    const RackModuleList modules(static_cast<size_t>(asked), kBrillianceEnhancerModule);
+    ASSERT_TRUE(ShowAudioFXRack(modules, &chain));
+    EXPECT_EQ(GetAudioFXRack()->ModuleCount(), shown);
+    EXPECT_EQ(GetAudioFXRack()->FrameRect().top, 60 * shown);
+    CloseAudioFXRack();
+    ui::testing::Pump();
+  }
+}
+
+// The skin's outline of the rack window ("NumPoints" corners "Point_0"...)
+// is taken from 4 to 4096 corners; fewer or more leave the window square.
+TEST_F(AudioFXRackTest, TheRacksOutlineTakesFourTo4096Corners) {
+  for (const int corners : {3, 4, 4096, 4097}) {
+    SCOPED_TRACE(corners);
+    std::string ini = kSkin;
+    ini += "NumPoints=" + std::to_string(corners) + "\r\n";
+    // A triangle, its last corner repeated: (0,0) (150,0) (0,100).
+    for (int i = 0; i < corners; ++i)
+      ini += "Point_" + std::to_string(i) + "=" + (i == 0 ? "0,0" : i == 1 ? "150,0" : "0,100") + "\r\n";
+    UseSkin(ini);
+    CAudioEffect* chain = chain_;
+    ASSERT_TRUE(ShowAudioFXRack({kBrillianceEnhancerModule}, &chain));
+    HRGN region = ::CreateRectRgn(0, 0, 1, 1);
+    const bool shaped = ::GetWindowRgn(GetAudioFXRack()->GetSafeHwnd(), region) != 0;
+    EXPECT_EQ(shaped, corners >= 4 && corners <= 4096);
+    if (shaped) {
+      RECT box{};
+      ::GetRgnBox(region, &box);
+      EXPECT_EQ(box.right, 150);
+      EXPECT_EQ(box.bottom, 100);
+    }
+    ::DeleteObject(region);
+    CloseAudioFXRack();
+    ui::testing::Pump();
+  }
+}
+
 // A module owns the ids of each kind from its first to its last and no
 // other; one never built owns none, not even id 0 or 1.
 TEST_F(AudioFXRackTest, AModuleOwnsExactlyTheIdsOfItsRanges) {
@@ -238,10 +337,16 @@ TEST_F(AudioFXRackTest, TheOnStateCacheAndSwitchesFollowTheEffect) {
   }
   // Off sets the off bit (bypass only for modules that ask for it); a
   // value moved while off switches the effect and its button on.
+  effect_->ClearFlags(EFFECT_PARAMS_CHANGED);
   ClickControl(&m->power);
   EXPECT_EQ(effect_->GetSwitchFlags() & 0x3u, 0x2u);
   EXPECT_EQ(m->IsSwitchedOn(FALSE), 0);
   EXPECT_EQ(m->power.GetCheck(), 0);
+  // A new switch word tells the engine; the same word again does not.
+  EXPECT_TRUE(effect_->HasFlag(EFFECT_PARAMS_CHANGED));
+  effect_->ClearFlags(EFFECT_PARAMS_CHANGED);
+  m->SwitchEffect(FALSE);
+  EXPECT_FALSE(effect_->HasFlag(EFFECT_PARAMS_CHANGED));
   effect_->ClearFlags(EFFECT_PARAMS_CHANGED);
   GetAudioFXRack()->SendMessage(WM_JNFADER_HCHANGED, static_cast<WPARAM>(m->amount.GetDlgCtrlID()), 60);
   EXPECT_EQ(effect_->GetSwitchFlags() & 0x3u, 0u);
@@ -357,6 +462,29 @@ TEST_F(AudioFXRackTest, OnlyAModalRackShowsTheFaceOfItsOkButton) {
   EXPECT_EQ(RunAudioFXRack({kBrillianceEnhancerModule, kBrillianceEnhancerModule}, &slot_), IDOK);
   EXPECT_EQ(modal.ok, 95);
   EXPECT_EQ(modal.help, 130);
+}
+
+// The face is covered up to the picture's edges: an OK button on the top
+// row of a rack without modules, or on its right edge.
+TEST_F(AudioFXRackTest, AModelessRackCoversAnOkFaceOnThePicturesEdges) {
+  const struct {
+    const char* ok;
+    POINT at;
+    int covered;  // the blue of the column left of the face and its edge
+  } cases[] = {{"OKBtn=75,61,115,80", {95, 0}, 73}, {"OKBtn=150,65,199,80", {190, 10}, 148}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ok);
+    std::string ini = kSkin;
+    const std::string ok = "OKBtn=75,65,115,80";
+    ini.replace(ini.find(ok), ok.size(), c.ok);
+    UseSkin(ini);
+    CAudioEffect* chain = chain_;
+    ASSERT_TRUE(ShowAudioFXRack({kUnbuiltModule14}, &chain));
+    ASSERT_EQ(GetAudioFXRack()->ModuleCount(), 0);
+    EXPECT_EQ(GetBValue(rack_test::PixelOf(*GetAudioFXRack()->NormalPicture(), c.at.x, c.at.y)), c.covered);
+    CloseAudioFXRack();
+    ui::testing::Pump();
+  }
 }
 
 // How a modal rack ends: the result and which module operations ran.
@@ -476,7 +604,10 @@ TEST_F(AudioFXRackTest, HelpOpensTheTopicOfTheModuleUnderThePointAndTheLastOneOv
   };
   // First strip, second strip, frame strip (the last module's topic),
   // beyond the window.
-  const Case cases[] = {{{20, 30}, 1}, {{20, 90}, 1}, {{150, 135}, 1}, {{250, 135}, 0}, {{20, 400}, 0}};
+  const Case cases[] = {{{20, 30}, 1},  {{20, 90}, 1},  {{150, 135}, 1}, {{250, 135}, 0}, {{20, 400}, 0},
+                        // The edges: the window is 200 wide and 150 high.
+                        {{0, 0}, 1},    {{199, 30}, 1}, {{200, 30}, 0},   {{199, 149}, 1}, {{200, 140}, 0},
+                        {{100, 150}, 0}, {{-1, 30}, 0}, {{30, -1}, 0}};
   ASSERT_TRUE(ShowAudioFXRack({kBrillianceEnhancerModule, kBrillianceEnhancerModule}, &chain));
   for (const Case& c : cases) {
     app.topics.clear();

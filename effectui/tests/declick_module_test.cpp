@@ -85,6 +85,39 @@ class DeclickModuleTest : public rack_test::RackTest {
   CAudioEffect* decrackler_ = nullptr;
 };
 
+// The two popups share one run of commands, each from its preset 1: the
+// declicker's first, then the decrackler's; the run ends before the next
+// module's first command.
+TEST_F(DeclickModuleTest, ThePresetCommandsRunThroughTheDeclickerThenTheDecrackler) {
+  CDeclickerDecracklerModule* m = Open();
+  ASSERT_NE(m, nullptr);
+  const int first = m->FirstIds().ids[ControlIdCounters::kPresetCommands];
+  const int clicks = declicker_->GetPresetCount(), crackles = decrackler_->GetPresetCount();
+  ASSERT_GE(clicks, 3);
+  ASSERT_GE(crackles, 3);
+  EXPECT_EQ(m->LastIds().ids[ControlIdCounters::kPresetCommands], first + clicks + crackles - 1);
+  const struct {
+    int command;
+    int declick, decrackle;  // the presets each matches afterwards
+  } cases[] = {
+      {first - 1, 0, 0},
+      {first, 1, 0},
+      {first + clicks - 2, clicks - 1, 0},
+      {first + clicks, 0, 1},
+      {first + clicks + crackles - 2, 0, crackles - 1},
+      {first + clicks + crackles, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command - first);
+    declicker_->ApplyPreset(0, 0);
+    decrackler_->ApplyPreset(0, 0);
+    // As the popup's choice reaches the rack.
+    GetAudioFXRack()->SendMessage(WM_COMMAND, MAKEWPARAM(c.command, BN_CLICKED), 0);
+    EXPECT_STREQ(declicker_->GetMatchingPresetName(), declicker_->GetPresetName(c.declick));
+    EXPECT_STREQ(decrackler_->GetMatchingPresetName(), decrackler_->GetPresetName(c.decrackle));
+  }
+}
+
 // Each fader spans 0..240: its top is taken, a position past it refused.
 TEST_F(DeclickModuleTest, EachFaderSpansZeroTo240) {
   CDeclickerDecracklerModule* m = Open();
@@ -475,6 +508,44 @@ TEST_F(DeclickMarkerTest, UsingMarkersInTheMastersRackSwitchesTheDeclickerOn) {
   EXPECT_EQ(m->DeclickerPower().GetCheck(), 1);
   EXPECT_NE(m->DeclickerText().Text(), "");
   EXPECT_NE(m->DeclickerPresetText().Text(), "");
+}
+
+// An object's rack sets a click marker only from the object's first to its
+// last frame; outside it the user is sent to another object or the master.
+TEST_F(DeclickMarkerTest, AnObjectRackSetsClickMarkersOnlyOverItsObject) {
+  PlayListEntry* o = Place(0, 1000);
+  ASSERT_NE(o, nullptr);
+  ASSERT_TRUE(effects::InitObjectAudioFX(arr_, o, nullptr, -1));
+  int32_t count = 0;
+  ASSERT_TRUE(ShowAudioFXRack({kDeclickerDecracklerModule}, effects::GetObjectAudioFXChains(o, &count)));
+  CDeclickerDecracklerModule* m = DeclickModule();
+  ASSERT_NE(m, nullptr);
+  ASSERT_FALSE(m->IsMasterModule());
+  const int64_t start = o->ple_StartZeit, end = o->ple_EndZeit;
+  ASSERT_EQ(start, 1000);
+  const struct {
+    int64_t cursor;
+    bool set;
+  } cases[] = {{start - 1, false}, {start, true}, {end, true}, {end + 1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cursor);
+    const size_t before = ClickMarkers().size();
+    int boxes = 0;
+    {
+      // The refusal is a box of its own, answered with OK.
+      ui::testing::ModalGuard guard(
+          [&](HWND box) {
+            ++boxes;
+            ::PostMessage(box, WM_COMMAND, IDOK, 0);
+          },
+          5000);
+      (void)SetCursorPosition(arr_, c.cursor, 0, 0);
+      ClickControl(&m->SetMarkerButton());
+      EXPECT_EQ(guard.watchdogFired(), 0);
+    }
+    EXPECT_EQ(ClickMarkers().size(), before + (c.set ? 1 : 0));
+    EXPECT_EQ(boxes, c.set ? 0 : 1);
+  }
 }
 
 TEST_F(DeclickMarkerTest, AnObjectRackAsksBeforeTheMasterStopsUsingMarkers) {

@@ -30,6 +30,7 @@
 #include "effectui/dynamics/dynamics_openers.h"
 #include "effectui/dynamics/transfer_curves.h"
 #include "effectui/tests/dialog_round_trip.h"
+#include "engine/periphery/waveview.h"
 #include "engine/core/locks.h"
 #include "engine/edit/fx_apply.h"
 #include "engine/edit/fx_kinds.h"
@@ -517,6 +518,25 @@ TEST_F(DynamicsDialogs, DynamicsPresetsGiveTheirModeAndValues) {
 // The distortion's faders and edits on their scales, Reset, the ".dis"
 // presets held to the ranges, and the slot's table: a new one for every
 // change, so a table the mix or another holder reads is never rewritten.
+// A number typed into a distortion field is taken when the field is left,
+// not while it is typed.
+TEST_F(DynamicsDialogs, ATypedDistortionValueIsTakenWhenTheFieldIsLeft) {
+  using I = CDistortion;
+  ProjektInfo* w = Tone();
+  std::vector<int32_t> live;
+  Drive([&](HWND dlg) {
+    const int32_t before = slot_.Distortion;
+    SetDlgItemText(dlg, I::kAmountEdit, "55");  // as typed: the field tells of its change
+    live.push_back(slot_.Distortion - before);
+    SendMessage(dlg, WM_COMMAND, MAKEWPARAM(I::kAmountEdit, EN_KILLFOCUS),
+                reinterpret_cast<LPARAM>(GetDlgItem(dlg, I::kAmountEdit)));
+    live.push_back(slot_.Distortion);
+    Click(dlg, IDOK);
+  });
+  EXPECT_EQ(OpenDistortionDialog(w, &slot_, 3, 0, nullptr), 1);
+  EXPECT_EQ(live, (std::vector<int32_t>{0, 55}));
+}
+
 TEST_F(DynamicsDialogs, DistortionFollowsItsFadersAndNeverRewritesAHeldTable) {
   using I = CDistortion;
   ProjektInfo* w = Tone();
@@ -605,20 +625,50 @@ TEST_F(DynamicsDialogs, DistortionCancelPutsTheSlotBack) {
 // was opened for none of them.
 TEST_F(DynamicsDialogs, TheBypassGoesWhereTheDialogWasOpened) {
   ProjektInfo* a = Arrangement("mix", 2);
+  PlayListEntry* object = projecttest::PlaceObject(ListFirstAs<SampleInfo>(&a->pi_Samples), Wave("src", 44100), 0,
+                                                   40000);
+  ASSERT_NE(object, nullptr);
   struct Case {
     bool withProject;
     int kind;
     bool handed;
+    bool withObject = false;
   };
   for (const Case& c : {Case{true, 4, true}, Case{true, 6, true}, Case{true, 3, true}, Case{false, 4, false},
                         Case{false, 6, false}, Case{false, 3, false}, Case{false, 2, false}, Case{true, 2, false},
-                        Case{true, 1, false}, Case{true, 5, false}, Case{true, 0, false}})
+                        Case{true, 1, false}, Case{true, 5, false}, Case{true, 0, false},
+                        Case{true, 2, true, true}, Case{false, 2, false, true}})
     for (int slot : {4, 69})
       for (bool off : {true, false}) {
         SCOPED_TRACE(testing::Message() << "project " << c.withProject << " kind " << c.kind << " slot " << slot
-                                        << " off " << off);
-        EXPECT_EQ(SwitchDialogEffectSlot(c.withProject ? a : nullptr, c.kind, 1, nullptr, slot, off), c.handed);
+                                        << " off " << off << " object " << c.withObject);
+        EXPECT_EQ(SwitchDialogEffectSlot(c.withProject ? a : nullptr, c.kind, 1, c.withObject ? object : nullptr, slot,
+                                         off),
+                  c.handed);
       }
+}
+
+// The view that shows a wave file as an arrangement renders into the file:
+// the declipper offers no copy there, on the wave itself it does.
+TEST_F(DynamicsDialogs, TheDeclipperOffersNoCopyOnAWaveView) {
+  using I = CDeclip;
+  ProjektInfo* w = Tone();
+  ProjektInfo* view = periphery::BuildVipFromWaveProjekt(w, false);
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(view->pi_Flags & 0x4000000u, 0u);
+  for (const bool onView : {false, true}) {
+    SCOPED_TRACE(onView ? "the view" : "the wave");
+    bool copy = onView, options = false;
+    Drive([&](HWND dlg) {
+      copy = Visible(dlg, I::kCreateCopy);
+      options = Visible(dlg, I::kDestructOptions);
+      Click(dlg, IDCANCEL);
+    });
+    EXPECT_FALSE(ShowDeclipDialog(onView ? view : w, 1));
+    guard_.reset();
+    EXPECT_EQ(copy, !onView);
+    EXPECT_TRUE(options);
+  }
 }
 
 // The declipper through the destructive processing and from the batch

@@ -355,6 +355,67 @@ TEST_F(StereoEnhancerDialog, QualitySoloAndAxisButtons) {
   });
 }
 
+// The middle band's width field left empty gets the width back, in whole
+// percent, with the next control the user moves.
+TEST_F(StereoEnhancerDialog, AnEmptiedMiddleWidthFieldShowsTheWidthAgain) {
+  std::string shown;
+  float width = -1;
+  Open([&](HWND d) {
+    Type(d, D::kStereoEdit2, "");
+    Move(d, D::kFreqSlider1, 100);
+    shown = Text(d, D::kStereoEdit2);
+    width = P(13);
+    Click(d, IDCANCEL);
+  });
+  char expected[16];
+  std::snprintf(expected, sizeof expected, "%.0f", width);
+  EXPECT_EQ(shown, expected);
+}
+
+// A middle width set from outside the dialog (the mixer's width control)
+// reaches the middle knob with the next control the user moves.
+TEST_F(StereoEnhancerDialog, AMiddleWidthSetFromOutsideReachesItsKnob) {
+  int knob = -1;
+  Open([&](HWND d) {
+    effect_->SetParameterValueById(13, 170.0f);
+    Move(d, D::kFreqSlider1, 100);
+    auto* k = dynamic_cast<rx::CQV_Knob*>(CWnd::FromHandlePermanent(GetDlgItem(d, D::kStereoKnob2)));
+    knob = k != nullptr ? k->GetPos() : -2;
+    Click(d, IDCANCEL);
+  });
+  EXPECT_EQ(knob, 170);
+}
+
+// The opening shows the solo band, the solo switch and both axes as the
+// effect holds them: a band's box only while solo is on, band 0 none.
+TEST_F(StereoEnhancerDialog, TheOpeningShowsTheSoloBandAndTheAxesTheEffectHolds) {
+  const struct {
+    float solo, band, scaleX, scaleY;
+    bool soloShown, band1, band2, band3, xLinear, yLinear;
+  } cases[] = {
+      {1, 1, 1, 2, true, true, false, false, true, false}, {1, 2, 2, 1, true, false, true, false, false, true},
+      {1, 3, 1, 1, true, false, false, true, true, true},  {1, 0, 2, 2, true, false, false, false, false, false},
+      {0, 3, 2, 1, false, false, false, false, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "solo " << c.solo << ", band " << c.band << ", axes " << c.scaleX << "/"
+                                      << c.scaleY);
+    for (auto [id, v] : {std::pair<int, float>{10, c.solo}, {11, c.band}, {4, c.scaleX}, {5, c.scaleY}})
+      effect_->SetParameterValueById(id, v);
+    Open([&](HWND d) {
+      EXPECT_EQ(Checked(d, D::kSolo), c.soloShown);
+      EXPECT_EQ(Checked(d, D::kSoloBand1), c.band1);
+      EXPECT_EQ(Checked(d, D::kSoloBand2), c.band2);
+      EXPECT_EQ(Checked(d, D::kSoloBand3), c.band3);
+      EXPECT_EQ(Checked(d, D::kScaleXLinear), c.xLinear);
+      EXPECT_EQ(Checked(d, D::kScaleXLog), !c.xLinear);
+      EXPECT_EQ(Checked(d, D::kScaleYLinear), c.yLinear);
+      EXPECT_EQ(Checked(d, D::kScaleYLog), !c.yLinear);
+      Click(d, IDCANCEL);
+    });
+  }
+}
+
 // The bypass timer's tick shows whether the effect is switched off, either
 // way round, and answers 0 as a handled timer does.
 TEST_F(StereoEnhancerDialog, TheBypassTimerShowsWhetherTheEffectIsOut) {
@@ -844,23 +905,31 @@ TEST_F(StereoEnhancerDialog, DestructiveContextShowsAndStoresTheCopyBox) {
   }
   CDSP10 dialog(engine);
   dialog.SetEffect(effect_.get());
+  // A wave view (the arrangement that shows a wave file) renders into the
+  // file: opened on it, the destructive dialog offers no copy.
+  ProjektInfo view{};
+  view.pi_Kind = kProjektVirtual;
+  view.pi_Flags = 0x4000000u;
+  view.pi_Rate = 44100;
   const struct {
     int kind;
     bool destructive;
-  } cases[] = {{1, true}, {7, true}, {4, false}};
+    bool onView = false;
+  } cases[] = {{1, true}, {7, true}, {4, false}, {1, true, true}, {7, true, true}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.kind);
+    SCOPED_TRACE(::testing::Message() << c.kind << (c.onView ? " on a wave view" : ""));
+    const bool copyShown = c.destructive && !(c.onView && c.kind == 1);
     // Destructive: the copy bit starts off and the click sets it. In the
     // mixer both bits start on and must stay so.
-    EffectUndoOptionBits() = c.destructive ? keptUndo & ~kFxOptionStereoEnhancer : keptUndo | kFxOptionStereoEnhancer;
+    EffectUndoOptionBits() = copyShown ? keptUndo & ~kFxOptionStereoEnhancer : keptUndo | kFxOptionStereoEnhancer;
     EffectCrossfadeOptionBits() = keptCrossfade | kFxOptionStereoEnhancer;
-    dialog.SetOpening(nullptr, c.kind, 0);
+    dialog.SetOpening(c.onView ? &view : nullptr, c.kind, 0);
     ui::testing::ModalGuard guard(
         [&](HWND d) {
-          EXPECT_EQ(IsWindowVisible(GetDlgItem(d, D::kCreateCopy)) != FALSE, c.destructive);
+          EXPECT_EQ(IsWindowVisible(GetDlgItem(d, D::kCreateCopy)) != FALSE, copyShown);
           EXPECT_EQ(IsWindowVisible(GetDlgItem(d, D::kDestructOptions)) != FALSE, c.destructive);
           EXPECT_FALSE(IsWindowVisible(GetDlgItem(d, D::kCrossfade)));
-          if (c.destructive) Toggle(d, D::kCreateCopy);
+          if (copyShown) Toggle(d, D::kCreateCopy);
           Click(d, IDOK);
         },
         5000);
@@ -1184,6 +1253,43 @@ TEST_F(StereoEnhancerDialog, BandGraphHandlesDragTheSplits) {
     EXPECT_EQ(P(1), before);
     Click(d, IDOK);
   }, 60000);  // every step of a drag redesigns the crossovers: slow under the sanitizers
+}
+
+// A split handle may stand on its limits but not a step past them: the
+// lower split 75..18000 Hz, the upper 125..19000 Hz. The rows' rates put
+// a limit exactly on the graph's first or last column (log axis: column 0
+// is rate / 2048; linear axis: the last column is rate / 2).
+TEST_F(StereoEnhancerDialog, TheSplitHandlesStopOnTheirLimitsInclusive) {
+  const struct {
+    int rate;
+    bool linear;
+    int handle;
+    int column;  // from the left edge, or from the right when linear
+    BOOL allowed;
+  } cases[] = {
+      {153600, false, 0, 0, TRUE},  {153600, false, 0, -1, FALSE},  // 75 Hz
+      {256000, false, 1, 0, TRUE},  {256000, false, 1, -1, FALSE},  // 125 Hz
+      {36000, true, 0, 0, TRUE},    {36000, true, 0, 1, FALSE},     // 18000 Hz
+      {38000, true, 1, 0, TRUE},    {38000, true, 1, 1, FALSE},     // 19000 Hz
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.rate << " Hz, handle " << c.handle << ", column " << c.column);
+    effect_->SetProperty(1, c.rate);
+    effect_->SetParameterValueById(4, c.linear ? 1 : 2);
+    BOOL allowed = -1;
+    Open([&](HWND d) {
+      D* dialog = Dialog(d);
+      ASSERT_NE(dialog, nullptr);
+      (void)ui::testing::Snapshot(d);
+      const EnhancerBandGraph& g = dialog->bandGraphRecords();
+      ASSERT_GT(g.Width(), 100);
+      ASSERT_EQ(g.Linear(), c.linear);
+      const double position[2] = {static_cast<double>(c.linear ? g.Width() + c.column : c.column), 6.0};
+      allowed = dialog->CanMovePoint(c.handle, position);
+      Click(d, IDCANCEL);
+    });
+    EXPECT_EQ(allowed, c.allowed);
+  }
 }
 
 namespace {

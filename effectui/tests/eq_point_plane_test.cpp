@@ -84,6 +84,41 @@ TEST_F(PointFieldTest, EqualPixelsHitTheLowerIndex) {
   EXPECT_EQ(field_.HitTest(&at), 1);  // 0 is hidden
 }
 
+// A press takes the nearest point closer than the hit radius times the
+// root of two (100 pixels without pictures): at exactly that distance none.
+TEST_F(PointFieldTest, APressTakesAPointOnlyInsideTheHitDistance) {
+  ASSERT_EQ(field_.AddPoint(0, {0.0f, 0.0f}), 0);  // pixel (0, 200)
+  const struct {
+    POINT at;
+    int hit;
+  } cases[] = {{{100, 101}, 0}, {{100, 100}, -1}, {{0, 200}, 0}, {{141, 200}, 0}, {{142, 200}, -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.at.x << "," << c.at.y);
+    POINT at = c.at;
+    EXPECT_EQ(field_.HitTest(&at), c.hit);
+  }
+}
+
+// The drag of any point, the first one too, ends when the field loses the
+// mouse capture: the point is let go and no longer follows the mouse.
+TEST_F(PointFieldTest, LosingTheCaptureEndsTheDragOfAnyPoint) {
+  ASSERT_EQ(field_.AddPoint(0, {20.0f, 30.0f}), 0);  // pixel (40, 140)
+  ASSERT_EQ(field_.AddPoint(0, {70.0f, 80.0f}), 1);  // pixel (140, 40)
+  for (const auto& [index, at] : {std::pair{0, POINT{40, 140}}, {1, POINT{140, 40}}}) {
+    SCOPED_TRACE(index);
+    const HWND f = field_.GetSafeHwnd();
+    ui::testing::MouseDown(f, at);
+    ASSERT_EQ(field_.DragIndex(), index);
+    ::SendMessage(f, WM_CAPTURECHANGED, 0, 0);
+    EXPECT_EQ(field_.DragIndex(), -1);
+    const PointValue before = field_.GetPoint(index);
+    ui::testing::MouseMove(f, POINT{100, 100}, ui::testing::kLeft);
+    EXPECT_EQ(field_.GetPoint(index).x, before.x);
+    EXPECT_EQ(field_.GetPoint(index).y, before.y);
+    ui::testing::MouseUp(f, POINT{100, 100});
+  }
+}
+
 TEST_F(PointFieldTest, DragWithTheHorizontalValueKept) {
   struct Case {
     int flags;

@@ -8,6 +8,7 @@
 #include "effectui/rack/hiss_module.h"
 #include "effectui/tests/rack_fixture.h"
 #include "platform/ui/testing/harness.h"
+#include "platform/ui/win/environment.h"
 
 namespace rx {
 namespace {
@@ -137,6 +138,20 @@ TEST_F(HissModuleTest, AKnobSwitchesABypassedDehisserOnAndAdaptiveModeShowsTheOf
   EXPECT_EQ(m->AudioTypeTxt().Text(), "Pop");
 }
 
+// Adaptive mode is on above one half of its switch, not at it.
+TEST_F(HissModuleTest, AdaptiveModeIsOnOnlyAboveAHalf) {
+  dehisser_->SetParameterValueById(39, 1.5f);
+  for (const auto& [adaptive, offsetShown] : {std::pair{0.5f, "-----"}, {0.51f, "+1.5"}, {0.0f, "-----"}}) {
+    SCOPED_TRACE(adaptive);
+    dehisser_->SetParameterValueById(33, adaptive);
+    ASSERT_FLOAT_EQ(dehisser_->GetParameterValueById(33), adaptive);
+    CDehisserModule* m = Open();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->NoiseLevelOffsetText().Text(), offsetShown);
+    Close();
+  }
+}
+
 // Each knob sets its own value from where it is turned, in both modes of
 // the level knob, toward both ends: the value the knob stands for after
 // the turn is the position it was turned to, and the other values stay.
@@ -180,6 +195,67 @@ TEST_F(HissModuleTest, WithoutDehisserTheModuleMakesNoControls) {
 
 // Both choice lists at their first and last entries and one past: the
 // text a value shows at the opening, and what each popup command sets.
+// A choice made in a popup comes back to the rack as its command: the
+// buttons' popups name the parameter's entries, the one chosen is set.
+TEST_F(HissModuleTest, AChoiceFromEitherPopupSetsItsParameter) {
+  const struct {
+    POINT button;  // in the rack, from the skin
+    int downs;
+    int32_t parameter;
+    float value;
+    const char* audioType;
+    const char* quality;
+  } cases[] = {{{110, 45}, 4, 35, 3, "Pop", "Default"},
+               {{110, 45}, 1, 35, 0, "Orchestra", "Default"},
+               {{135, 45}, 2, 34, 1, "Orchestra", "High"},
+               {{135, 45}, 1, 34, 0, "Orchestra", "Default"}};
+  dehisser_->SetParameterValueById(35, 2.0f);
+  dehisser_->SetParameterValueById(34, 0.0f);
+  CDehisserModule* m = Open();
+  ASSERT_NE(m, nullptr);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "parameter " << c.parameter << ", " << c.downs << " down");
+    int popups = 0;
+    ui::win::SetModalLoopHook([&](HWND popup) {
+      ++popups;
+      for (int i = 0; i < c.downs; ++i) SendMessage(popup, WM_KEYDOWN, VK_DOWN, 0);
+      SendMessage(popup, WM_KEYDOWN, VK_RETURN, 0);
+    });
+    ui::testing::Click(GetAudioFXRack()->GetSafeHwnd(), c.button);
+    ui::win::SetModalLoopHook(nullptr);
+    ui::testing::Pump();
+    EXPECT_EQ(popups, 1);
+    EXPECT_FLOAT_EQ(dehisser_->GetParameterValueById(c.parameter), c.value);
+    EXPECT_EQ(m->AudioTypeTxt().Text(), c.audioType);
+    EXPECT_EQ(m->QualityTxt().Text(), c.quality);
+  }
+  Close();
+}
+
+// The two choice popups take their four and two commands right after the
+// presets; the module owns them and the next module's start after them.
+TEST_F(HissModuleTest, TheChoicePopupsCommandsAreTheModulesOwnAndTheNextModuleStartsAfterThem) {
+  CAudioEffect* chain = chain_;
+  ASSERT_TRUE(ShowAudioFXRack({kDehisserModule, kDehisserModule}, &chain));
+  CAudioFXRack* rack = GetAudioFXRack();
+  ASSERT_EQ(rack->ModuleCount(), 2);
+  auto* first = dynamic_cast<CDehisserModule*>(rack->ModuleAt(0));
+  auto* second = dynamic_cast<CDehisserModule*>(rack->ModuleAt(1));
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  const int audio = first->AudioTypeFirstCommand(), quality = first->QualityFirstCommand();
+  EXPECT_EQ(first->FirstIds().ids[ControlIdCounters::kPresetCommands], 41500);
+  EXPECT_EQ(quality, audio + 4);
+  EXPECT_EQ(first->LastIds().ids[ControlIdCounters::kPresetCommands], quality + 1);
+  for (int id : {audio, quality, quality + 1})
+    EXPECT_TRUE(first->OwnsId(ControlIdCounters::kPresetCommands, static_cast<UINT>(id))) << id;
+  EXPECT_FALSE(first->OwnsId(ControlIdCounters::kPresetCommands, static_cast<UINT>(quality + 2)));
+  EXPECT_EQ(second->FirstIds().ids[ControlIdCounters::kPresetCommands], quality + 2);
+  EXPECT_EQ(second->AudioTypeFirstCommand() - second->FirstIds().ids[ControlIdCounters::kPresetCommands],
+            audio - 41500);
+  Close();
+}
+
 TEST_F(HissModuleTest, TheChoiceListsAtTheirFirstAndLastEntriesAndOnePast) {
   struct Shown {
     int32_t parameter;

@@ -356,6 +356,26 @@ TEST_F(DenoiserModuleTest, TheLevelKnobDrivesTheAdaptiveStrengthOnlyAboveAHalfIn
   }
 }
 
+// The reduction knob runs linearly over the mix's 0..40 and its text shows
+// the mix with one decimal; switched off the knob switches the module on.
+TEST_F(DenoiserModuleTest, TheReductionKnobShowsTheMixWithOneDecimal) {
+  const struct {
+    int position;
+    float mix;
+    const char* shown;
+  } cases[] = {{0, 0.0f, "0.0"}, {60, 10.0f, "10.0"}, {99, 16.5f, "16.5"}, {240, 40.0f, "40.0"}};
+  CDenoiserModule* m = Open(false);
+  ASSERT_NE(m, nullptr);
+  ASSERT_EQ(m->ButtonAt(B::kPowerBtn).GetCheck(), 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.position);
+    GetAudioFXRack()->SendMessage(1247, m->NoiseReductionKnob().GetDlgCtrlID(), c.position);
+    EXPECT_NE(m->ButtonAt(B::kPowerBtn).GetCheck(), 0);
+    EXPECT_FLOAT_EQ(denoiser_->GetParameterValueById(1), c.mix);
+    EXPECT_EQ(m->TextAt(T::kNoiseReductionTxt).Text(), c.shown);
+  }
+}
+
 // Power off empties every read-out of the module, the length field too;
 // power on names the audio type and quality and shows the reduction again.
 TEST_F(DenoiserModuleTest, PowerOffEmptiesEveryReadOut) {
@@ -887,6 +907,7 @@ TEST_F(DenoiserModuleTest, ThePickButtonTakesThePrintAtTheRangeStartOfTheActiveP
   denoiser_->SetSwitchFlags(denoiser_->GetSwitchFlags() & ~0x3u, true);
   denoiser_->SetParameterValueById(4, 1.0f);  // the automatic quarter second
   std::string shown;
+  std::vector<std::string> presetShown;
   bool held = false;
   int64_t length = 0;
   OnModalLoop([&](HWND) {
@@ -894,6 +915,11 @@ TEST_F(DenoiserModuleTest, ThePickButtonTakesThePrintAtTheRangeStartOfTheActiveP
     ASSERT_NE(m, nullptr);
     ClickControl(&m->ButtonAt(B::kPickSampleBtn));
     shown = m->TextAt(T::kNoiseSampleTxt).Text();
+    // A print of the material is no preset: "User", both at once and when
+    // the module is brought up to date.
+    presetShown.push_back(m->TextAt(T::kPresetTxt).Text());
+    m->UpdateFromEffect();
+    presetShown.push_back(m->TextAt(T::kPresetTxt).Text());
     if (const char* grab = std::getenv("RX_DENOISER_RACK_GRAB")) {
       for (int i = 0; i < 20; ++i) ui::testing::Pump();
       EXPECT_EQ(std::system((std::string("import -window root '") + grab + "-pick.png'").c_str()), 0);
@@ -923,6 +949,7 @@ TEST_F(DenoiserModuleTest, ThePickButtonTakesThePrintAtTheRangeStartOfTheActiveP
   InstallAudioFXRackHooks(false);
   SetNoisePrintPreviewPlayer(nullptr);
   EXPECT_EQ(shown, "NoisePrint");
+  EXPECT_EQ(presetShown, (std::vector<std::string>{"User", "User"}));
   EXPECT_TRUE(held);
   EXPECT_EQ(length, 11025);
   EXPECT_EQ(played.size(), 1u);

@@ -31,6 +31,7 @@
 #include "effects/tests/denoise_type_rows.h"
 #include "effectui/fftfilter/shaped_curves_editor.h"
 #include "effectui/fftfilter/fft_dialogs_start.h"
+#include "engine/periphery/waveview.h"
 #include "engine/core/memory.h"
 #include "engine/edit/fx_apply.h"
 #include "engine/edit/fx_engine.h"
@@ -526,13 +527,19 @@ TEST_F(OfflineDenoiser, CancelHoldsTheEscapeKeyUntilItsRelease) {
 
 TEST_F(OfflineDenoiser, TheBatchPageHidesTheCopyBoxAndTheOptions) {
   ProjektInfo* w = Material();
+  // The view that shows the wave as an arrangement renders into the file:
+  // it has no copy to make.
+  ProjektInfo* view = periphery::BuildVipFromWaveProjekt(w, false);
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(view->pi_Flags & 0x4000000u, 0u);
   struct Case {
     int context;
-    bool shown;
-  } cases[] = {{1, true}, {6, false}};
+    bool onView;
+    bool shown, optionsShown;
+  } cases[] = {{1, false, true, true}, {6, false, false, false}, {1, true, false, true}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.context);
-    bool copy = !c.shown, options = !c.shown, crossfade = true;
+    SCOPED_TRACE(::testing::Message() << c.context << (c.onView ? " on the view" : " on the wave"));
+    bool copy = !c.shown, options = !c.optionsShown, crossfade = true;
     char caption[128] = {};
     Drive([&](HWND dlg) {
       GetWindowText(dlg, caption, sizeof caption);
@@ -541,9 +548,9 @@ TEST_F(OfflineDenoiser, TheBatchPageHidesTheCopyBoxAndTheOptions) {
       crossfade = IsWindowVisible(GetDlgItem(dlg, D::kCrossfade));
       SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
     });
-    EXPECT_EQ(RunOfflineDenoiserDialog(w, c.context), nullptr);
+    EXPECT_EQ(RunOfflineDenoiserDialog(c.onView ? view : w, c.context), nullptr);
     EXPECT_EQ(copy, c.shown);
-    EXPECT_EQ(options, c.shown);
+    EXPECT_EQ(options, c.optionsShown);
     EXPECT_FALSE(crossfade);
     // Both openings name the destructive processing, the batch page's too.
     EXPECT_STREQ(caption, "Noise Reduction - destructive");
@@ -1043,6 +1050,11 @@ TEST_F(OfflineDenoiser, TheViewScrollBarsStandInverted) {
       {D::kZoomyBar, WM_VSCROLL, 300, 700, -1, -1},
       {D::kZoomyFilterBar, WM_VSCROLL, 0, -1, 1000, -1},
       {D::kScrollxBar, WM_HSCROLL, 2500, -1, -1, 750},
+      // A thumb past a bar's end (10000 across, 1000 up) is held to it.
+      {D::kScrollxBar, WM_HSCROLL, 10001, -1, -1, 0},
+      {D::kScrollxBar, WM_HSCROLL, 10000, -1, -1, 0},
+      {D::kZoomyBar, WM_VSCROLL, 1001, 0, -1, -1},
+      {D::kZoomyFilterBar, WM_VSCROLL, 1001, -1, 0, -1},
   };
   std::vector<OfflineSpectralSettings> after;
   Drive([&](HWND dlg) {

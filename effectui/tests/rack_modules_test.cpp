@@ -471,6 +471,21 @@ TEST_F(RackModulesTest, EachReverbPresetOfTheMenuMarksItsParametersChanged) {
   }
 }
 
+// A part's A/B switch takes a click only while the chain holds its effect:
+// without an echo its switch stays off, the reverb's turns on.
+TEST_F(RackModulesTest, AnAbSwitchWithoutItsEffectStaysOff) {
+  MakeChain({22});
+  auto* m = Open<CReverbEchoModule>(kReverbEchoModule);
+  ASSERT_NE(m, nullptr);
+  ASSERT_NE(m->Reverb(), nullptr);
+  ASSERT_EQ(m->Echo(), nullptr);
+  ASSERT_NE(m->EchoAB().GetSafeHwnd(), nullptr);
+  ClickControl(&m->EchoAB());
+  EXPECT_EQ(m->EchoAB().GetCheck(), 0);
+  ClickControl(&m->ReverbAB());
+  EXPECT_EQ(m->ReverbAB().GetCheck(), 1);
+}
+
 TEST_F(RackModulesTest, TheRacksResetGivesTheReverbPresetOneItsOwnResetPresetZero) {
   MakeChain({22, 50});
   auto* m = Open<CReverbEchoModule>(kReverbEchoModule);
@@ -845,6 +860,51 @@ TEST_F(RackModulesTest, DeclipperMaximaShowOneDecimalAboveMinusTenAndNoneAtTheir
   CloseAudioFXRack();
   ui::testing::Pump();
   EXPECT_EQ(effect->GetParameterValueById(6), 0.0f);
+}
+
+// The declipper's engine measures for the meters only while its module is
+// open: a playing chain raises the input and output maxima then, and
+// leaves them at their floor once the rack has closed.
+TEST_F(RackModulesTest, TheDeclipperMetersAreFedOnlyWhileItsModuleIsOpen) {
+  MakeChain({193});
+  CAudioEffect* effect = Effect(193);
+  TAFXStreamInfo info;
+  InitEffectStreamInfoRealtime(&info, nullptr);
+  info.sampleRate = 44100;
+  chain_->SetOn(true);
+  PrepareChainForStream(chain_, &info);
+  ASSERT_TRUE(chain_->HasFlag(EFFECT_LOCAL_PLAYING));
+  const auto play = [&] {
+    const int32_t frames = GetPlayBufferSize();
+    std::vector<float> io(2 * static_cast<size_t>(frames));
+    for (int block = 0; block < 8; ++block) {
+      for (int32_t i = 0; i < frames; ++i)
+        io[2 * i] = io[2 * i + 1] = 0.5f * static_cast<float>(std::sin(0.05 * (block * frames + i)));
+      ASSERT_GE(chain_->ProcessAsynch(reinterpret_cast<uint8_t*>(io.data()), frames * 8, -1, nullptr, nullptr,
+                                      nullptr),
+                0);
+    }
+  };
+  const auto floorOf = [&](int32_t id) {
+    float lo = 0, hi = 0, def = 0;
+    EXPECT_TRUE(effect->GetParameterRangeById(id, &lo, &hi, &def)) << id;
+    return lo;
+  };
+  auto* d = Open<CDeclipperModule>(kDeclipperModule);
+  ASSERT_NE(d, nullptr);
+  ClickControl(&d->MaximaReset());
+  play();
+  // A sine at half scale: about -6 dB in and out.
+  EXPECT_NEAR(effect->GetParameterValueById(11), -6.0f, 1.5f);
+  EXPECT_NEAR(effect->GetParameterValueById(13), -6.0f, 1.5f);
+  UpdateAudioFXRackMeters();
+  EXPECT_EQ(d->InputMaximum().Text().size(), 4u) << d->InputMaximum().Text();
+  CloseAudioFXRack();
+  ui::testing::Pump();
+  for (int32_t id : {11, 13}) effect->SetParameterValueById(id, floorOf(id));
+  play();
+  for (int32_t id : {11, 13}) EXPECT_EQ(effect->GetParameterValueById(id), floorOf(id)) << id;
+  (void)StopChainPlay(chain_, 0);
 }
 
 // The declipper's switches write their parameters both ways (and the

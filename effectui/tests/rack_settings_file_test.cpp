@@ -126,8 +126,13 @@ TEST_F(RackChainFileTest, TheLayoutIsTheFormTheChainListAndThePluginChunksPadded
   ASSERT_NE(read, nullptr);
   EXPECT_EQ(vst, std::vector<std::string>{WholeChunk("vstx", "v")});
   read->Release();
-  for (const std::string& bad : {std::string(), std::string("RIFF\x04\0\0\0CAUG", 12), bytes.substr(0, bytes.size() / 2)})
-    EXPECT_FALSE(ReadChainFileBytes(bad, nullptr, &read, &vst) && read != nullptr) << bad.size();
+  // A file that cannot be read leaves no chain behind, whatever the
+  // pointer held before.
+  for (const std::string& bad : {std::string(), std::string("RIFF\x04\0\0\0CAUG", 12), bytes.substr(0, bytes.size() / 2)}) {
+    read = reinterpret_cast<CAudioEffect*>(&vst);  // stale, never followed
+    EXPECT_FALSE(ReadChainFileBytes(bad, nullptr, &read, &vst)) << bad.size();
+    EXPECT_EQ(read, nullptr) << bad.size();
+  }
 }
 
 // Saved from one project and loaded into another: a cleaning file changes

@@ -1140,6 +1140,19 @@ TEST_F(SpectralCleaning, TheWindowOpensWithinTheScreenAndSnapsBackToItsMinimum) 
       {"too high", true, {100, -150, 900, 500}, {0, 0, 1920, 1040}, {545, 320, 1375, 820}},
       {"off the screen", true, {1500, 100, 2300, 700}, {0, 0, 1920, 1040}, {545, 320, 1375, 820}},
       {"a narrow main window", false, {}, {-20, 50, 700, 500}, {0, 150, 700, 500}},
+      // The edges: the remembered place is kept up to the screen's (or the
+      // main window's) edges, from 200 x 200 and from 100 pixels above 0.
+      {"on every edge", true, {0, 0, 1920, 1080}, {0, 0, 1920, 1040}, {0, 0, 1920, 1080}},
+      {"one past the left", true, {-1, 100, 800, 700}, {0, 0, 1920, 1040}, {545, 320, 1375, 820}},
+      {"one past the top", true, {100, -1, 900, 700}, {0, 0, 1920, 1040}, {545, 320, 1375, 820}},
+      {"one past the right", true, {1121, 100, 1921, 700}, {0, 0, 1920, 1040}, {545, 320, 1375, 820}},
+      {"one past the bottom", true, {100, 481, 900, 1081}, {0, 0, 1920, 1040}, {545, 320, 1375, 820}},
+      {"200 square", true, {100, 100, 300, 300}, {0, 0, 1920, 1040}, {100, 100, 300, 300}},
+      {"199 wide", true, {100, 100, 299, 300}, {0, 0, 1920, 1040}, {545, 320, 1375, 820}},
+      {"199 high", true, {100, 100, 300, 299}, {0, 0, 1920, 1040}, {545, 320, 1375, 820}},
+      {"100 above 0", true, {100, -100, 900, 500}, {0, -200, 1920, 1040}, {100, -100, 900, 500}},
+      {"101 above 0", true, {100, -101, 900, 500}, {0, -200, 1920, 1040}, {545, 220, 1375, 720}},
+      {"a main window 832 wide", false, {}, {0, 0, 832, 400}, {1, 100, 831, 400}},
   };
   for (const Case& c : cases) {
     const RECT r = CDSP16::PlaceWindow(c.remembered ? &c.last : nullptr, desktop, c.main);
@@ -1863,6 +1876,29 @@ TEST_F(SpectralCleaning, SchemesComeFromTheFolderOrAreTheBuiltInFive) {
   EXPECT_FLOAT_EQ(s[2].contrast, 100.0f);
 }
 
+// The scheme chosen in the list is the one the next opening shows, in the
+// list as in the view; the first opening shows the first.
+TEST_F(SpectralCleaning, TheNextOpeningShowsTheSchemeChosenLast) {
+  ASSERT_NE(Place(), nullptr);
+  LastDisplaySchemeName().clear();  // the program's first opening
+  std::vector<int> shown;
+  for (const int choose : {2, 4, -1}) {
+    ui::testing::ModalGuard guard(
+        [&](HWND dlg) {
+          HWND list = GetDlgItem(dlg, CDSP16::kScheme);
+          shown.push_back(list != nullptr ? static_cast<int>(SendMessage(list, CB_GETCURSEL, 0, 0)) : -2);
+          if (choose >= 0 && list != nullptr) {
+            SendMessage(list, CB_SETCURSEL, static_cast<WPARAM>(choose), 0);
+            SendMessage(dlg, WM_COMMAND, MAKEWPARAM(CDSP16::kScheme, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+          }
+          SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+        },
+        8000);
+    (void)RunSpectralDesigner(arr_);
+  }
+  EXPECT_EQ(shown, (std::vector<int>{0, 2, 4}));
+}
+
 // The schemes name their palettes: the user's file of the preset folder
 // ("scp" before "pal", one "%d %d %d" line per entry) wins over the
 // built-in table of that name; a name that is no plain file name never
@@ -2529,6 +2565,39 @@ TEST_F(SpectralCleaning, CalculateReplacesTheClickMarkersARegionCovers) {
     int left = 0;
     for (MarkerListEntry* e = ListFirstAs<MarkerListEntry>(&arr_->pi_Markers[0]); e; e = ListNextAs(e)) ++left;
     EXPECT_EQ(left, c.replaced ? 0 : 1);
+  }
+  SetSpectralCleaningMarkerSetter(nullptr);
+}
+
+// A click marker on the object's first or last frame is the object's: a
+// region over it replaces it as one inside does.
+TEST_F(SpectralCleaning, CalculateReplacesClickMarkersOnTheObjectsEdges) {
+  SetSpectralCleaningMarkerSetter([](ProjektInfo*, int64_t p) { NumberedAt().push_back(p); });
+  for (const bool atEnd : {false, true}) {
+    SCOPED_TRACE(atEnd ? "the last frame" : "the first frame");
+    NumberedAt().clear();
+    PlayListEntry* o = Place();
+    ASSERT_NE(o, nullptr);
+    const int64_t at = atEnd ? o->ple_EndZeit : o->ple_StartZeit;
+    ASSERT_NE(AddNamedMarker(arr_, "C", at), nullptr);
+    int64_t regionFrom = 0, regionTo = 0;
+    ui::testing::ModalGuard guard(
+        [&](HWND dlg) {
+          if (CDSP16* d = DialogOf(dlg)) {
+            (void)d->view().AddRegion(atEnd ? at - 300 : at, atEnd ? at : at + 300, 1000.0, 8000.0, 1.0f);
+            ui::testing::Pump();
+            if (!d->view().Regions().empty()) {
+              regionFrom = d->view().Regions().front().left;
+              regionTo = d->view().Regions().front().right;
+            }
+          }
+          SendMessage(dlg, WM_COMMAND, IDOK, 0);
+        },
+        8000);
+    EXPECT_EQ(RunSpectralDesigner(arr_), IDOK);
+    EXPECT_LE(regionFrom, at);
+    EXPECT_GE(regionTo, at);
+    EXPECT_EQ(NumberedAt(), std::vector<int64_t>{at});
   }
   SetSpectralCleaningMarkerSetter(nullptr);
 }

@@ -17,6 +17,7 @@
 #include "engine/core/pools.h"
 #include "engine/import/sampledata.h"
 #include "engine/playback/object_positions.h"
+#include "engine/playback/playback_globals.h"
 #include "engine/project/objects.h"
 #include "engine/project/projects.h"
 #include "engine/services/edit_presetmenu.h"
@@ -119,11 +120,27 @@ TEST_F(SimulationModuleTest, TheMixFaderShowsItsShareInPerCent) {
   ClickControl(&m->ButtonAt(B::kBypassBtn));
   EXPECT_FALSE(filter_->IsActive());
   EXPECT_EQ(Text(m->MixLabel()), "");
+  EXPECT_EQ(Text(m->PresetLabel()), "");
   // A fader move switches it on again.
   m->MixFader().SetPos(60, TRUE);
   ui::testing::Pump();
   EXPECT_TRUE(filter_->IsActive());
   EXPECT_EQ(Text(m->MixLabel()), "53 %");
+}
+
+// The volume knob runs linearly over the output volume's -20..20 dB and
+// switches a switched-off filter on.
+TEST_F(SimulationModuleTest, TheVolumeKnobSetsTheOutputVolume) {
+  CSpectralSimulationModule* m = Open();
+  ASSERT_NE(m, nullptr);
+  ClickControl(&m->ButtonAt(B::kBypassBtn));
+  ASSERT_FALSE(filter_->IsActive());
+  for (const auto& [position, db] : {std::pair{0, -20.0f}, {60, -10.0f}, {240, 20.0f}, {120, 0.0f}}) {
+    SCOPED_TRACE(position);
+    GetAudioFXRack()->SendMessage(1247, static_cast<WPARAM>(m->VolumeKnob().GetDlgCtrlID()), position);
+    EXPECT_NEAR(filter_->GetParameterValueById(7), db, 1e-4);
+    EXPECT_TRUE(filter_->IsActive());
+  }
 }
 
 TEST_F(SimulationModuleTest, ClonePresetsCloseThePopupAndAFailedLoadKeepsThePresetName) {
@@ -186,6 +203,100 @@ TEST_F(SimulationModuleTest, TheCurveWindowShowsTheFilterAndWhileStoppedNoSpectr
     for (const FreehandPoint& p : g.Points(c)) ASSERT_EQ(p.flags & kPointValued, 0) << "curve " << c << " got values";
 }
 
+// The playing flag up for one scope: the spectra are live only then.
+struct PlayingScope {
+  PlayingScope() { Playback().playing.store(1); }
+  ~PlayingScope() { Playback().playing.store(0); }
+};
+
+// Every index of the window's curve shows `value`, with values loaded.
+::testing::AssertionResult CurveShows(const HV_Freehand& g, int curve, float value) {
+  for (int i : {0, 100, 511, 1023}) {
+    const int c = g.ColumnOfIndex(i, 1024);
+    if (c < 0) return ::testing::AssertionFailure() << "index " << i << " has no column";
+    const FreehandPoint& p = g.Points(curve)[static_cast<size_t>(c - g.PlotRect().left)];
+    if ((p.flags & kPointValued) == 0) return ::testing::AssertionFailure() << "index " << i << " has no value";
+    if (static_cast<int>(p.row) != g.ValueToPixelY(value, 1.0f))
+      return ::testing::AssertionFailure() << "index " << i << " on row " << p.row << ", " << value << " is row "
+                                           << g.ValueToPixelY(value, 1.0f);
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// During playback each curve is drawn from its own buffer: the filter from
+// buffer 10, the input from 30 and the filtered output from 13.
+TEST_F(SimulationModuleTest, WhilePlayingEachCurveIsDrawnFromItsOwnBuffer) {
+  CSpectralSimulationModule* m = Open();
+  ASSERT_NE(m, nullptr);
+  const HV_Freehand& g = m->Display();
+  ASSERT_EQ(g.LastCount(), 1024);
+  PlayingScope playing;
+  const struct {
+    int curve;
+    int32_t buffer;
+    float value;
+  } cases[] = {{0, 10, 0.5f}, {1, 30, 3.0f}, {2, 13, 0.05f}};
+  for (const auto& c : cases) {
+    int32_t count = 0;
+    auto* data = static_cast<float*>(filter_->GetBufferData(c.buffer, 0, &count));
+    ASSERT_NE(data, nullptr) << c.buffer;
+    ASSERT_GE(count, 1024) << c.buffer;
+    std::fill(data, data + count, c.value);
+  }
+  // The power switch draws the filter at once; the meters tick the spectra.
+  ClickControl(&m->ButtonAt(B::kBypassBtn));
+  ClickControl(&m->ButtonAt(B::kBypassBtn));
+  ASSERT_TRUE(filter_->IsActive());
+  ui::testing::Advance(200);
+  UpdateAudioFXRackMeters();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.curve);
+    EXPECT_TRUE(CurveShows(g, c.curve, c.value));
+  }
+}
+
+// The spectra are drawn again at most every 100 ms, a filter change made
+// during playback once more when it is 250 ms old.
+TEST_F(SimulationModuleTest, TheSpectraTickEvery100MsAndAChangeDuringPlayIsDrawnAgainAfter250Ms) {
+  const struct {
+    int secondLook;  // ms after the change
+    bool spectraAgain, filterAgain;
+  } cases[] = {{199, false, false}, {200, true, false}, {249, true, false}, {250, true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.secondLook);
+    filter_->SetParameterValueById(1, 20.0f);
+    CSpectralSimulationModule* m = Open();
+    ASSERT_NE(m, nullptr);
+    const HV_Freehand& g = m->Display();
+    PlayingScope playing;
+    int32_t count = 0;
+    float* in = static_cast<float*>(filter_->GetBufferData(30, 0, &count));
+    ASSERT_NE(in, nullptr);
+    std::fill(in, in + count, 3.0f);
+    ui::testing::Advance(500);
+    // The change at t, drawn at once; the engine's filter moves later.
+    m->MixFader().SetPos(60, TRUE);
+    ui::testing::Pump();
+    float* filter = static_cast<float*>(filter_->GetBufferData(10, 0, &count));
+    ASSERT_NE(filter, nullptr);
+    ASSERT_TRUE(CurveShows(g, 0, filter[0]));
+    std::fill(filter, filter + count, 0.1f);
+    ASSERT_FALSE(CurveShows(g, 0, 0.1f));
+    ui::testing::Advance(100);  // t + 100: the spectra, not yet the filter
+    UpdateAudioFXRackMeters();
+    ASSERT_TRUE(CurveShows(g, 1, 3.0f));
+    EXPECT_FALSE(CurveShows(g, 0, 0.1f));
+    std::fill(in, in + count, 0.2f);
+    ui::testing::Advance(static_cast<DWORD>(c.secondLook - 100));
+    UpdateAudioFXRackMeters();
+    EXPECT_EQ(CurveShows(g, 1, 0.2f), c.spectraAgain);
+    EXPECT_EQ(CurveShows(g, 0, 0.1f), c.filterAgain);
+    CloseAudioFXRack();
+    ui::testing::Pump();
+    std::fill(filter, filter + count, 1.0f);
+  }
+}
+
 // A curve the user draws with the mouse becomes the filter the engine
 // plays: the drawn values go into its filter buffer, the engine is told of
 // the change, and a switched-off filter is switched on.
@@ -228,6 +339,17 @@ TEST_F(SimulationModuleTest, ACurveDrawnWithTheMouseBecomesTheFilter) {
     std::fill(static_cast<float*>(filter_->GetBufferData(10, 0, &count)),
               static_cast<float*>(filter_->GetBufferData(10, 0, &count)) + count, 1.0f);
   }
+}
+
+// The filter holds its analysis for the rack's display while the module is
+// open, and lets it go when the rack closes.
+TEST_F(SimulationModuleTest, TheFilterHoldsItsAnalysisOnlyWhileTheModuleIsOpen) {
+  ASSERT_FALSE(filter_->AnalysisHeld());
+  ASSERT_NE(Open(), nullptr);
+  EXPECT_TRUE(filter_->AnalysisHeld());
+  CloseAudioFXRack();
+  ui::testing::Pump();
+  EXPECT_FALSE(filter_->AnalysisHeld());
 }
 
 TEST_F(SimulationModuleTest, WithoutTheFilterOnlyTheStripIsShown) {

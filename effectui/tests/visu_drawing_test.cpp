@@ -949,6 +949,29 @@ TEST(VisuDrawing, AnOwnedWindowTellsItsOwner) {
   owner.DestroyWindow();
 }
 
+// An effect's window moved while it is the active window tells its owner
+// (1153); moved while another window is active it does not.
+TEST(VisuDrawing, AnOwnedWindowMovedWhileActiveTellsItsOwner) {
+  OwnerDialog owner;
+  ASSERT_TRUE(owner.Make());
+  CVisuDlg* dialog = OpenDialogAnalyser(&owner, CVisuDlg::kPhaseScope, 1);
+  ASSERT_NE(dialog, nullptr);
+  const HWND d = dialog->GetSafeHwnd();
+  for (const bool active : {true, false}) {
+    SCOPED_TRACE(active ? "active" : "its owner active");
+    ::SetActiveWindow(active ? d : owner.GetSafeHwnd());
+    ASSERT_EQ(::GetActiveWindow() == d, active);
+    ui::testing::Pump();
+    owner.told.clear();
+    ::SendMessage(d, WM_MOVE, 0, MAKELPARAM(40, 40));
+    ui::testing::Pump();
+    EXPECT_EQ(owner.told, active ? std::vector<UINT>{kVisuMsgMoved} : std::vector<UINT>{});
+  }
+  ::SendMessage(d, WM_CLOSE, 0, 0);
+  for (VisuWindow* w : std::vector<VisuWindow*>(AllVisuWindows())) delete w;
+  owner.DestroyWindow();
+}
+
 VisuSettings g_targetSlots[kPlaybackVisSlots];
 VisuSettings* TargetSlot(int group, int number) { return group == 1 ? &g_targetSlots[number - 1] : nullptr; }
 
@@ -995,6 +1018,31 @@ TEST(VisuDrawing, TheTargetIsTheWindowActivatedLast) {
   EXPECT_FALSE(OpenNewVisualisation()) << "the 11th is refused";
   for (VisuWindow* w : OpenPlaybackVisuWindows())
     if (w != first.get() && w != second.get()) delete w;
+  second.reset();
+  first.reset();
+  SetVisuSlotAccess(nullptr);
+}
+
+// A window's dialog made active makes the window the target; one losing
+// the activation leaves the target where it is.
+TEST(VisuDrawing, TheDialogMadeActiveMakesItsWindowTheTarget) {
+  for (VisuSettings& s : g_targetSlots) s = VisuSettings{};
+  SetVisuSlotAccess(&TargetSlot);
+  VisuSettings a, b;
+  ASSERT_TRUE(SetVisualisationDefaults(a, kVisuFft1, kVisModePlayback | kVisDefaultsBuiltInOnly));
+  ASSERT_TRUE(SetVisualisationDefaults(b, kVisuOsci, kVisModePlayback | kVisDefaultsBuiltInOnly));
+  std::unique_ptr<VisuWindow> first(VisuWindow::Open(nullptr, a, PlaybackVisuGroup()));
+  std::unique_ptr<VisuWindow> second(VisuWindow::Open(nullptr, b, PlaybackVisuGroup()));
+  ASSERT_TRUE(first && second);
+  ASSERT_TRUE(first->Dialog() && second->Dialog());
+  first->Dialog()->SendMessage(WM_ACTIVATE, WA_ACTIVE, 0);
+  EXPECT_EQ(GetVisualisationTargetKind(), kVisuFft1);
+  second->Dialog()->SendMessage(WM_ACTIVATE, WA_INACTIVE, 0);
+  EXPECT_EQ(GetVisualisationTargetKind(), kVisuFft1);
+  second->Dialog()->SendMessage(WM_ACTIVATE, WA_ACTIVE, 0);
+  EXPECT_EQ(GetVisualisationTargetKind(), kVisuOsci);
+  first->Dialog()->SendMessage(WM_ACTIVATE, WA_INACTIVE, 0);
+  EXPECT_EQ(GetVisualisationTargetKind(), kVisuOsci);
   second.reset();
   first.reset();
   SetVisuSlotAccess(nullptr);
