@@ -13,6 +13,7 @@
 #include "engine/edit/fx_engine.h"
 #include "engine/edit/normalise.h"
 #include "engine/edit/range_walk.h"
+#include "engine/output/mixdown.h"
 #include "engine/periphery/folders.h"
 #include "engine/playback/object_positions.h"
 #include "engine/playback/transport.h"
@@ -96,14 +97,24 @@ bool AskName(int titleId, bool ram, Target* t) {
 
 // The save dialog for the one project a command makes, and the question
 // before a file of that name is replaced; false when either is cancelled.
+// A file an open project reads (the source itself, say) is not replaced:
+// the new project's creation would remove it from under that project and
+// then fail, losing both. Another name is asked for.
 bool AskNameReplacing(int titleId, bool ram, Target* t) {
-  if (!AskName(titleId, ram, t)) return false;
-  std::error_code ignored;
-  if (!std::filesystem::exists(t->folder + t->name, ignored)) return true;
-  std::string text = ResString(kProjectExistsTextId, kProjectExistsText);
-  const size_t at = text.find("%s");
-  if (at != std::string::npos) text.replace(at, 2, t->folder + t->name);
-  return TwoReqText(text.c_str(), kOverwriteButtonId, kCancelButtonId, nullptr, 0) == 1;
+  for (;;) {
+    if (!AskName(titleId, ram, t)) return false;
+    const std::string path = t->folder + t->name;
+    if (IsNameUsedByOpenProject(path)) {
+      ShowMessageText("A file with the same name is already being used.\nPlease choose another file name.", 0x30);
+      continue;
+    }
+    std::error_code ignored;
+    if (!std::filesystem::exists(path, ignored)) return true;
+    std::string text = ResString(kProjectExistsTextId, kProjectExistsText);
+    const size_t at = text.find("%s");
+    if (at != std::string::npos) text.replace(at, 2, path);
+    return TwoReqText(text.c_str(), kOverwriteButtonId, kCancelButtonId, nullptr, 0) == 1;
+  }
 }
 
 // A new wave project shaped like `source` (rate, bits, tempo, storage).

@@ -1,6 +1,7 @@
 #include "engine/import/exporter.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -49,6 +50,14 @@ bool WriteAll(MmioHandle h, const void* data, int64_t n, const std::string& path
   return n == 0 || MyWrite(h, data, n, path, true) == n;
 }
 
+// The word of an export whose file could not be put in place, with the
+// system's reason when it is known.
+void ShowWriteFailed(int error) {
+  std::string text = "Error occurred while writing data!";
+  if (error != 0) text += "\n(" + std::string(std::strerror(error)) + ")";
+  ShowMessageText(text.c_str(), 0x10);
+}
+
 // Writes through `body` into a temporary file beside the target and renames
 // it over the target when body reports success; the temporary file goes on
 // failure or cancel. Nothing else is touched.
@@ -61,20 +70,39 @@ int WriteReplacing(const std::string& path, const std::function<int(MmioHandle)>
   }
   // A name of our own making: a user's file beside the target is never
   // truncated, and an interrupted export is cleaned up at the next save.
+  errno = 0;
   const std::string tmp = platform::CreateTemporarySibling(path);
-  if (tmp.empty()) return 0;
+  if (tmp.empty()) {
+    ShowWriteFailed(errno);
+    return 0;
+  }
   MmioHandle h = MyOpen(tmp, kMmioCreate | kMmioReadWrite, true);
   if (h == nullptr) {
     std::remove(tmp.c_str());
     return 0;
   }
-  int ok = body(h);
+  // A body that fails has said why (the file layer's writing error); what
+  // fails after it (the disk found full by the delayed writes, a rename
+  // refused) is said here, or the export would end without a word.
+  const int wrote = body(h);
+  int ok = wrote;
+  int why = 0;
   // The rename replaces the old file: only data the disk has kept may
   // take its place (a delayed write can still find the disk full).
-  if (ok && !MmioSync(h)) ok = 0;
+  errno = 0;
+  if (ok && !MmioSync(h)) {
+    ok = 0;
+    why = errno;
+  }
   MyClose(h);
-  if (ok && ProcessRunFlag.load() != 0 && std::rename(tmp.c_str(), path.c_str()) == 0) return 1;
+  const bool cancelled = ProcessRunFlag.load() == 0;
+  if (ok && !cancelled) {
+    errno = 0;
+    if (std::rename(tmp.c_str(), path.c_str()) == 0) return 1;
+    why = errno;
+  }
   std::remove(tmp.c_str());
+  if (wrote && !cancelled) ShowWriteFailed(why);
   return 0;
 }
 

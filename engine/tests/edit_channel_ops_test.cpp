@@ -15,6 +15,8 @@
 #include "effects/services/project_chains.h"
 #include "effects/tests/test_effects.h"
 #include "engine/edit/channel_ops.h"
+#include "engine/import/sampledata.h"
+#include "engine/storage/projectpaths.h"
 #include "engine/playback/object_positions.h"
 #include "engine/project/objects.h"
 #include "engine/project/tempprojects.h"
@@ -176,6 +178,89 @@ TEST_F(ChannelOpsTest, ResultsNeverTakeTheNameOfAFileOnTheDisk) {
   for (const char* kept : {"take_Stereo.wav", "duo.wav"}) {
     std::ifstream in(folder + kept, std::ios::binary);
     EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == "another session") << kept;
+  }
+}
+
+// The name asked for a stereo result (mono to stereo, joining two monos)
+// may be a file that is there. One the program has open, the source among
+// them, is refused with a word and the dialog comes again: replacing it
+// lost that file and made nothing. Any other is asked about once, and the
+// answer decides.
+TEST_F(ChannelOpsTest, AStereoResultNamedAsAFileThatIsThereAsksOnceAndNeverTakesAnOpenOne) {
+  const std::string folder = Folder();
+  enum Command { kConvert, kJoin };
+  enum Answer { kNone, kOverwrite, kCancel };
+  struct Case {
+    const char* what;
+    Command command;
+    const char* named;  // in the folder
+    Answer answer;      // to the overwrite question, when it comes
+    bool made;
+  };
+  const Case cases[] = {
+      {"mono to stereo onto its own file", kConvert, "take.wav", kNone, false},
+      {"mono to stereo onto another open project's file", kConvert, "other.wav", kNone, false},
+      {"a join onto its left file", kJoin, "take.wav", kNone, false},
+      {"mono to stereo onto a closed file, Cancel", kConvert, "plain.wav", kCancel, false},
+      {"mono to stereo onto a closed file, Overwrite", kConvert, "plain.wav", kOverwrite, true},
+      {"a join onto a closed file, Overwrite", kJoin, "plain.wav", kOverwrite, true},
+  };
+  auto read = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  using Asked = platform::ScriptedUserBridge::Asked;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* take = Wave("take.wav", 1000, 44100, 16, kSiDisk | kSiWaveFile | kSiMono);
+    ProjektInfo* other = Wave("other.wav", 500, 44100, 16, kSiDisk | kSiWaveFile | kSiMono);
+    ASSERT_NE(take, nullptr);
+    ASSERT_NE(other, nullptr);
+    WriteValues(GetProjektSample(take, 0), V(1000, 1234));
+    WriteValues(GetProjektSample(other, 0), V(500, -99));
+    FlushProjektPages(take);
+    FlushProjektPages(other);
+    std::ofstream(folder + "plain.wav", std::ios::binary) << "another session";
+    const std::string named = folder + c.named;
+    const std::string before = read(named);
+    ASSERT_FALSE(before.empty());
+    const size_t askedBefore = bridge_->bridge.Questions().size();
+    bridge_->bridge.QueueFileDialogAnswer({named});  // a second dialog is cancelled
+    if (c.answer != kNone) bridge_->bridge.QueueRequesterAnswer(c.answer == kOverwrite ? 0 : 1);
+    ProjektInfo* made = nullptr;
+    const int done = c.command == kConvert ? ConvertMonoToStereoProjekt(take, 0, 1000, 1, &made, nullptr)
+                                           : JoinMonosToStereo(take, other, 0, 0, 0, 0, 1, 0, &made);
+    EXPECT_EQ(done, c.made ? 1 : 0);
+    std::vector<Asked::Kind> asked;
+    int overwriteQuestions = 0;
+    std::string told;
+    const auto& questions = bridge_->bridge.Questions();
+    for (size_t i = askedBefore; i < questions.size(); ++i) {
+      asked.push_back(questions[i].kind);
+      if (questions[i].kind == Asked::kFileDialog) {
+        EXPECT_EQ(questions[i].flags & platform::ScriptedUserBridge::kAskedReplace, 0u) << "the dialog asks too";
+      }
+      if (questions[i].text == "The project\n" + named + "\nalready exists!\nOverwrite?") ++overwriteQuestions;
+      if (questions[i].kind == Asked::kMessageBox) told = questions[i].text;
+    }
+    if (c.answer == kNone) {
+      EXPECT_EQ(asked, (std::vector<Asked::Kind>{Asked::kFileDialog, Asked::kMessageBox, Asked::kFileDialog}));
+      EXPECT_EQ(told, "A file with the same name is already being used.\nPlease choose another file name.");
+      EXPECT_EQ(overwriteQuestions, 0);
+    } else {
+      EXPECT_EQ(overwriteQuestions, 1);
+    }
+    if (c.made) {
+      ASSERT_NE(made, nullptr);
+      EXPECT_EQ(GetProjektFileName(made), named);
+      EXPECT_EQ(GetProjektSample(made, 0)->si_Channels, 2);
+      EXPECT_EQ(ReadValues(GetProjektSample(made, 0)).at(0), 1234);
+    } else {
+      EXPECT_EQ(read(named), before) << "the file named is as it was";
+    }
+    CloseAllProjekte(0);
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
   }
 }
 

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -84,6 +86,16 @@ bool AskExportFile(const ProjektInfo* project, int* kind, std::string* path) {
     }
     if (IsNameUsedByOpenProject(chosen)) {
       ShowMessageText("A file with the same name is already being used.\nPlease choose another file name.", 0x30);
+      continue;
+    }
+    // A folder, or a file the user write-protected, is no file to replace:
+    // the work file's rename would take the place of a protected one all
+    // the same. Said before the question, and another name is asked for.
+    const bool folderNamed = platform::FolderExists(chosen);
+    if (folderNamed || (platform::FileExists(chosen) && platform::IsReadOnly(chosen))) {
+      const std::string text = "The file\n" + chosen + "\ncannot be written!\n(" +
+                               std::strerror(folderNamed ? EISDIR : EACCES) + ")";
+      ShowMessageText(text.c_str(), 0x30);
       continue;
     }
     if (platform::FileExists(chosen)) {

@@ -4,8 +4,10 @@
 // back, whatever their resolution.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -26,6 +28,7 @@
 #include "io/export/project_export.h"
 #include "platform/base/files.h"
 #include "platform/base/userbridge.h"
+#include "platform/base/writefault.h"
 
 namespace rx {
 namespace {
@@ -330,6 +333,158 @@ TEST_F(ProjectExportTest, TheTypedExtensionOrTheChosenTypeDecidesTheKind) {
   EXPECT_TRUE(fs::exists(folder_ + "out/other.wav"));
   EXPECT_EQ(head(own) + std::to_string(fs::file_size(own)), before) << "the project's own file is untouched";
   CloseProjektAndFiles(p);
+}
+
+// The bytes of a file, or of the file a link names; "" when there is none.
+std::string BytesOf(const std::string& path) {
+  std::string bytes;
+  return platform::ReadWholeFile(path, bytes) ? bytes : std::string();
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> NamesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The sources an export over a file is tried from: a wave project in WAV
+// (written by the project's own writer), a file's view in WAV (rendered
+// beside the file and renamed), and an encoded kind (a work file of the
+// encoder's).
+struct ExportSource {
+  const char* what;
+  bool view;
+  const char* ext;
+};
+constexpr ExportSource kExportSources[] = {
+    {"a wave project to WAV", false, ".wav"},
+    {"a file's view to WAV", true, ".wav"},
+    {"a wave project to MP3", false, ".mp3"},
+    {"a file's view to Ogg", true, ".ogg"},
+};
+
+// The disk found full when the written file is flushed, at the end of an
+// export over a file that is there (answered Overwrite): the old file stays
+// as it was, nothing is left beside it, and the user is told, whatever
+// writes the file.
+TEST_F(ProjectExportTest, AnExportWhoseLastFlushFailsSaysSoAndKeepsTheFileItWasToReplace) {
+  if (std::system("command -v sox >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "sox makes the files (tools/deps.sh installs it)";
+  }
+  const std::string in = folder_ + "source.wav";
+  ASSERT_EQ(std::system(("sox -n -r 48000 -b 16 -c 2 '" + in + "' synth 0.5 sine 440 gain -4").c_str()), 0);
+  const std::string out = folder_ + "out/";
+  for (const ExportSource& c : kExportSources) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(out);
+    fs::create_directories(out);
+    const std::string taken = out + "taken" + c.ext;
+    ASSERT_EQ(std::system(("sox -n -r 22050 -c 1 -t wav '" + taken + "' synth 1 sine 220").c_str()), 0);
+    const std::string before = BytesOf(taken);
+    ProjektInfo* wave = OpenAudioFile(nullptr, in, 0, 0, kOpenCheck);
+    ASSERT_NE(wave, nullptr);
+    ProjektInfo* p = c.view ? periphery::BuildVipFromWaveProjekt(wave, false) : wave;
+    ASSERT_NE(p, nullptr);
+    platform::ScriptedUserBridge user;
+    user.SetUiThreadToCurrent();
+    user.QueueFileDialogAnswer({taken});
+    user.QueueRequesterAnswer(0);  // Overwrite
+    platform::UserBridge* kept = platform::SetUserBridge(&user);
+    platform::ArmSyncFault();
+    const int written = ExportProjectToFile(p, kAudioKindWave);
+    platform::ClearSyncFault();
+    platform::SetUserBridge(kept);
+    EXPECT_EQ(written, 0);
+    int told = 0;
+    for (const auto& q : user.Questions()) {
+      if (q.kind == platform::ScriptedUserBridge::Asked::kMessageBox) {
+        told += q.text.find("Error occurred while writing data!") != std::string::npos;
+      }
+    }
+    EXPECT_EQ(told, 1) << "the user is told once that the export failed";
+    EXPECT_EQ(BytesOf(taken), before) << "the file it was to replace";
+    EXPECT_EQ(NamesIn(out), std::vector<std::string>{"taken" + std::string(c.ext)});
+    CloseProjektAndFiles(p);
+  }
+}
+
+// A name that is a folder, a write-protected file or a link to one is no
+// file an export may replace: the user is told why before any question
+// about replacing it, the dialog comes again, and nothing changes on disk
+// (a rename would go through over a protected file, or over the link).
+TEST_F(ProjectExportTest, AFolderOrAWriteProtectedFileIsRefusedBeforeAnyOverwriteQuestion) {
+  if (std::system("command -v sox >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "sox makes the files (tools/deps.sh installs it)";
+  }
+  const std::string in = folder_ + "source.wav";
+  ASSERT_EQ(std::system(("sox -n -r 48000 -b 16 -c 2 '" + in + "' synth 0.5 sine 440 gain -4").c_str()), 0);
+  const std::string out = folder_ + "out/";
+  enum Target { kFolder, kProtected, kLinkToProtected };
+  struct Case {
+    const char* what;
+    Target target;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"a folder", kFolder, "(Is a directory)"},
+      {"a write-protected file", kProtected, "(Permission denied)"},
+      {"a link to a write-protected file", kLinkToProtected, "(Permission denied)"},
+  };
+  const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  for (const ExportSource& source : kExportSources) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(source.what) + ", onto " + c.what);
+      fs::remove_all(out);
+      fs::create_directories(out);
+      const std::string taken = out + "taken" + source.ext;
+      const std::string real = folder_ + "real" + source.ext;
+      fs::remove(real);
+      if (c.target == kFolder) {
+        fs::create_directories(taken);
+      } else {
+        const std::string file = c.target == kProtected ? taken : real;
+        ASSERT_EQ(std::system(("sox -n -r 22050 -c 1 -t wav '" + file + "' synth 1 sine 220").c_str()), 0);
+        fs::permissions(file, readOnly);
+        if (file != taken) fs::create_symlink(real, taken);
+      }
+      const std::string before = c.target == kFolder ? std::string() : BytesOf(taken);
+      ProjektInfo* wave = OpenAudioFile(nullptr, in, 0, 0, kOpenCheck);
+      ASSERT_NE(wave, nullptr);
+      ProjektInfo* p = source.view ? periphery::BuildVipFromWaveProjekt(wave, false) : wave;
+      ASSERT_NE(p, nullptr);
+      platform::ScriptedUserBridge user;
+      user.SetUiThreadToCurrent();
+      user.QueueFileDialogAnswer({taken});
+      user.QueueRequesterAnswer(0);  // Overwrite, were it asked
+      platform::UserBridge* kept = platform::SetUserBridge(&user);
+      const int written = ExportProjectToFile(p, kAudioKindWave);  // the second dialog is cancelled
+      platform::SetUserBridge(kept);
+      EXPECT_EQ(written, 0);
+      using Asked = platform::ScriptedUserBridge::Asked;
+      std::vector<Asked::Kind> asked;
+      std::string told;
+      for (const auto& q : user.Questions()) {
+        asked.push_back(q.kind);
+        if (q.kind == Asked::kMessageBox) told = q.text;
+      }
+      EXPECT_EQ(asked, (std::vector<Asked::Kind>{Asked::kFileDialog, Asked::kMessageBox, Asked::kFileDialog}));
+      EXPECT_EQ(told, "The file\n" + taken + "\ncannot be written!\n" + c.reason);
+      EXPECT_EQ(NamesIn(out), std::vector<std::string>{"taken" + std::string(source.ext)});
+      struct stat st {};
+      ASSERT_EQ(::lstat(taken.c_str(), &st), 0);
+      switch (c.target) {
+        case kFolder: EXPECT_TRUE(S_ISDIR(st.st_mode)); break;
+        case kProtected: EXPECT_TRUE(S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0) << std::oct << st.st_mode; break;
+        case kLinkToProtected: EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link is left a link"; break;
+      }
+      if (c.target != kFolder) {
+        EXPECT_EQ(BytesOf(taken), before);
+      }
+      CloseProjektAndFiles(p);
+    }
+  }
 }
 
 }  // namespace
