@@ -25,6 +25,7 @@
 #include "platform/ui/win/docview.h"
 #include "platform/ui/win/environment.h"
 #include "platform/ui/win/interprog.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace {
 
@@ -151,8 +152,8 @@ class InterProgram : public WindowTest {
   void SetUp() override {
     WindowTest::SetUp();
     rx::ui::win::UseSystemClock();
-    char tmpl[] = "/tmp/rx-ip-test-XXXXXX";
-    runtime_ = ::mkdtemp(tmpl);
+    std::string tmpl = rx::ScratchFolder() + "/rx-ip-test-XXXXXX";
+    runtime_ = ::mkdtemp(tmpl.data());
     ::setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
     // The folder is the display's: these tests and their peers meet on none.
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
