@@ -26,6 +26,7 @@
 #include "io/export/project_export.h"
 #include "platform/base/files.h"
 #include "platform/base/userbridge.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace rx {
 namespace {
@@ -56,7 +57,7 @@ class ProjectExportTest : public projecttest::ProjectTest {
  protected:
   void SetUp() override {
     ProjectTest::SetUp();
-    folder_ = "/tmp/rx-project-export-" + std::to_string(::getpid()) + "/";
+    folder_ = rx::ScratchFolder() + "/rx-project-export-" + std::to_string(::getpid()) + "/";
     fs::remove_all(folder_);
     fs::create_directories(folder_ + "out");
     Playback().abortRequest = 0;
