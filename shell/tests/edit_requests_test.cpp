@@ -27,6 +27,7 @@
 #include "shell/tests/project_frame_fixture.h"
 #include "shell/tests/wave_project_mode.h"
 #include "shell/view/section.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace rx {
 namespace {
@@ -183,7 +184,7 @@ TEST_F(PeerEditRequests, APeersRangeAndSectionGoToTheActiveProject) {
 // region reaches the first and the section the second, each file a switch
 // named is handed over, and a file named without switches is not.
 TEST_F(PeerEditRequests, TheCommandLineOpensEveryFileWithItsOwnSwitches) {
-  const std::string folder = "/tmp/rx-cmdline-" + std::to_string(getpid()) + "-";
+  const std::string folder = rx::ScratchFolder() + "/rx-cmdline-" + std::to_string(getpid()) + "-";
   const std::string a = folder + "a.wav", b = folder + "b.wav", c = folder + "c.wav";
   for (const std::string& path : {a, b, c})
     ASSERT_EQ(std::system(("sox -n -r 44100 -c 1 -b 16 " + path + " synth 0.5 sine 440 2>/dev/null").c_str()), 0);

@@ -54,6 +54,7 @@
 #include "shell/siblings/melodrom_edit.h"
 #include "shell/tests/project_frame_fixture.h"
 #include "shell/view/open_file.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace rx {
 namespace {
@@ -456,8 +457,8 @@ TEST(MelodromPeer, Serve) {
 // source marked no longer: the frame finds it gone by itself, and the
 // source is writable again.
 TEST_F(MelodromEdit, AMelodromInAnotherProcessThatDiesGivesTheSourceBack) {
-  char folder[] = "/tmp/rx-melodrom-peer-XXXXXX";
-  ASSERT_NE(::mkdtemp(folder), nullptr);
+  std::string folder = rx::ScratchFolder() + "/rx-melodrom-peer-XXXXXX";
+  ASSERT_NE(::mkdtemp(folder.data()), nullptr);
   const std::string runtime = folder, log = runtime + "/sync.log";
   ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
   std::vector<std::pair<std::string, std::string>> displays;
