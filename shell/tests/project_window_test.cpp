@@ -3807,7 +3807,7 @@ TEST_F(ProjectWindowTest, APlayListReadsEveryLine) {
 // name lies beside the list, backslashes read as slashes; an absolute name
 // stays as it is.
 TEST(PlayList, EachLineNamesAFileBesideTheListOrWhereItSays) {
-  const std::string folder = "/tmp/rx-playlist-" + std::to_string(getpid()) + "/";
+  const std::string folder = rx::ScratchFolder() + "/rx-playlist-" + std::to_string(getpid()) + "/";
   std::filesystem::create_directories(folder);
   const std::string list = folder + "list.m3u";
   std::ofstream(list, std::ios::binary) << "#EXTM3U\r\n"
