@@ -221,7 +221,7 @@ TEST_F(PeerEditRequests, TheCommandLineOpensEveryFileWithItsOwnSwitches) {
 // file: one that cannot be opened, or switches alone, leave the window
 // the user is in where it is.
 TEST_F(PeerEditRequests, OnlyAnOpenedFileBringsTheProgramToTheFront) {
-  const std::string file = "/tmp/rx-front-" + std::to_string(getpid()) + ".wav";
+  const std::string file = rx::ScratchFolder() + "/rx-front-" + std::to_string(getpid()) + ".wav";
   ASSERT_EQ(std::system(("sox -n -r 44100 -c 1 -b 16 " + file + " synth 0.2 sine 440 2>/dev/null").c_str()), 0);
   HWND other = ::CreateWindowEx(0, "Static", "", WS_POPUP | WS_VISIBLE, 0, 0, 200, 60, nullptr, nullptr, nullptr,
                                 nullptr);
@@ -233,7 +233,7 @@ TEST_F(PeerEditRequests, OnlyAnOpenedFileBringsTheProgramToTheFront) {
     int opened;
     bool front;
   } cases[] = {{"switches alone", {"/ZOOM:0,100"}, 0, false},
-               {"a file that is not there", {"/tmp/rx-front-none.wav"}, 0, false},
+               {"a file that is not there", {rx::ScratchFolder() + "/rx-front-none.wav"}, 0, false},
                {"a file", {file}, 1, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
