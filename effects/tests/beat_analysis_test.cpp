@@ -24,6 +24,7 @@
 #include "engine/storage/progress.h"
 #include "engine/storage/systembase.h"
 #include "platform/base/userbridge.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace {
 
@@ -154,7 +155,7 @@ TEST(BeatAnalyzerRun, SilenceGivesNoTempoAndNoBeats) {
 class BeatDriver : public ::testing::Test {
  protected:
   static const std::string& Folder() {
-    static const std::string folder = "/tmp/rx-beatdriver-" + std::to_string(::getpid()) + "/";
+    static const std::string folder = rx::ScratchFolder() + "/rx-beatdriver-" + std::to_string(::getpid()) + "/";
     return folder;
   }
   void SetUp() override {

@@ -24,6 +24,7 @@
 #include "engine/storage/projectpaths.h"
 #include "engine/storage/systembase.h"
 #include "platform/base/userbridge.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ TEST(StripRateSuffix, ResampledCopiesNameTheirSource) {
 // Wave files in a folder of this process, opened as the effects open them.
 class DialogProjects : public ::testing::Test {
  protected:
-  std::string folder = "/tmp/rx-dlgsvc-" + std::to_string(::getpid()) + "/";
+  std::string folder = rx::ScratchFolder() + "/rx-dlgsvc-" + std::to_string(::getpid()) + "/";
   rx::platform::ScriptedUserBridge bridge;
   rx::platform::UserBridge* before = nullptr;
   void SetUp() override {

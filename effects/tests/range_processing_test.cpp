@@ -32,6 +32,7 @@
 #include "engine/storage/samples.h"
 #include "engine/storage/systembase.h"
 #include "platform/base/userbridge.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ constexpr int kRate = 44100;
 class RangeProcessing : public ::testing::Test {
  protected:
   static const std::string& Folder() {
-    static const std::string folder = "/tmp/rx-rangeproc-" + std::to_string(::getpid()) + "/";
+    static const std::string folder = rx::ScratchFolder() + "/rx-rangeproc-" + std::to_string(::getpid()) + "/";
     return folder;
   }
   void SetUp() override {

@@ -26,6 +26,7 @@
 #include "engine/storage/samples.h"
 #include "engine/storage/systembase.h"
 #include "engine/project/ranges.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace {
 
@@ -34,10 +35,10 @@ using namespace rx;
 class ResampleProjects : public ::testing::Test {
  protected:
   // The projects' folder of this test process: the normal and the sanitized
-  // runs go side by side, and fixed names in /tmp would let one overwrite
+  // runs go side by side, and fixed names in a shared folder would let one overwrite
   // the files of the other.
   static const std::string& Folder() {
-    static const std::string folder = "/tmp/rx-resample-" + std::to_string(::getpid()) + "/";
+    static const std::string folder = rx::ScratchFolder() + "/rx-resample-" + std::to_string(::getpid()) + "/";
     return folder;
   }
 
@@ -284,8 +285,8 @@ TEST_F(ResampleProjects, FastLoopsStretchStereoWithoutSwappingChannels) {
 }
 
 TEST_F(ResampleProjects, EffectSamplesAreServedAtTheWantedRate) {
-  char pattern[] = "/tmp/rx_effsample_XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
+  std::string pattern = rx::ScratchFolder() + "/rx_effsample_XXXXXX";
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
   const std::string folder = std::string(pattern) + "/";
   ProjektInfo* src = Sine("print.rap", 8820, 44100, 1000.0, 0);
   ASSERT_NE(src, nullptr);
@@ -317,8 +318,8 @@ TEST_F(ResampleProjects, EffectSampleFilesThatCannotBeUsed) {
   for (const auto& k : kinds) EXPECT_EQ(EffectSampleLoadKind(k.code), k.kind) << k.code;
   EXPECT_EQ(LoadEffectSampleFile("", nullptr, false, 0, 0), nullptr);
   EXPECT_EQ(LoadEffectSampleFile("/tmp/rx_no_such_dir/none.wav", nullptr, false, 48000, 0), nullptr);
-  char pattern[] = "/tmp/rx_effsample_XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
+  std::string pattern = rx::ScratchFolder() + "/rx_effsample_XXXXXX";
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
   const std::string text = std::string(pattern) + "/notes.txt";
   FILE* f = std::fopen(text.c_str(), "w");
   ASSERT_NE(f, nullptr);

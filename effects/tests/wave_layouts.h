@@ -19,15 +19,16 @@
 #include "engine/storage/progress.h"
 #include "engine/storage/systembase.h"
 #include "platform/base/userbridge.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace rx::wavetest {
 
 // Derived fixtures call SetUp and TearDown of this first and last.
 class RangeRunTest : public ::testing::Test {
  protected:
-  // `name` names the fixture's folder below /tmp.
+  // `name` names the fixture's folder in the scratch folder.
   explicit RangeRunTest(const char* name)
-      : folder_("/tmp/rx-" + std::string(name) + "-" + std::to_string(::getpid()) + "/") {}
+      : folder_(rx::ScratchFolder() + "/rx-" + std::string(name) + "-" + std::to_string(::getpid()) + "/") {}
   void SetUp() override {
     std::filesystem::create_directories(folder_);
     ASSERT_EQ(InitSystemBase(), 1);

@@ -10,6 +10,7 @@
 
 #include "effects/resample/wave_patch.h"
 #include "platform/base/writefault.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ std::string WaveBytes(uint32_t frames) {
 }
 
 TEST(WavePatch, TheCopyReplacesTheWaveOnlyWhenWhole) {
-  const std::string folder = "/tmp/rx-wave-patch-" + std::to_string(::getpid()) + "/";
+  const std::string folder = rx::ScratchFolder() + "/rx-wave-patch-" + std::to_string(::getpid()) + "/";
   std::filesystem::create_directories(folder);
   const std::string wave = folder + "loop.wav";
   EXPECT_EQ(PatchedCopyPath(wave), folder + "loop.WAV_");

@@ -40,6 +40,7 @@
 #include "engine/project/undo.h"
 #include "guikit/tests/recorded_controls.h"
 #include "platform/ui/testing/source_dir.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace rx {
 namespace {
@@ -51,7 +52,7 @@ const std::string kSkin = RX_SOURCE_DIR + "/data/bitmaps/";
 class AudioFXPageTest : public projecttest::ProjectTest {
  protected:
   void SetUp() override {
-    home_ = "/tmp/rx-fxpage-home-" + std::to_string(::getpid());
+    home_ = rx::ScratchFolder() + "/rx-fxpage-home-" + std::to_string(::getpid());
     fs::create_directories(home_);
     setenv("RESTORIX_HOME", home_.c_str(), 1);
     ui::testing::ResetEnvironment();

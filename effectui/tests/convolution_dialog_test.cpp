@@ -41,6 +41,7 @@
 #include "platform/ui/testing/harness.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ class ConvolutionDialog : public wavetest::RangeRunTest {
   ConvolutionDialog() : RangeRunTest("convdialog") {}
   void SetUp() override {
     ui::testing::ResetEnvironment();
-    home_ = "/tmp/rx-convdialog-home-" + std::to_string(::getpid());
+    home_ = rx::ScratchFolder() + "/rx-convdialog-home-" + std::to_string(::getpid());
     std::filesystem::remove_all(home_);
     setenv("RESTORIX_HOME", home_.c_str(), 1);
     platform::ClearProfileCache();

@@ -58,6 +58,7 @@
 #include "platform/ui/win/winapi.h"
 #include "effects/compute/distortion_curve.h"
 #include "engine/edit/wave_undo.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ class DynamicsDialogs : public projecttest::ProjectTest {
   void SetUp() override {
     ui::testing::ResetEnvironment();
     ProjectTest::SetUp();
-    home_ = "/tmp/rx-dynamics-home-" + std::to_string(::getpid());
+    home_ = rx::ScratchFolder() + "/rx-dynamics-home-" + std::to_string(::getpid());
     std::filesystem::remove_all(home_);
     setenv("RESTORIX_HOME", home_.c_str(), 1);
     std::filesystem::create_directories(EffectPresetList::Folder());

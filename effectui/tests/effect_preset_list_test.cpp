@@ -19,6 +19,7 @@
 #include "platform/base/profile.h"
 #include "platform/base/userbridge.h"
 #include "platform/base/writefault.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ const char kMixer[] = "Parameters of the Mixer or of the object-Editor";
 class PresetList : public ::testing::Test {
  protected:
   void SetUp() override {
-    home_ = "/tmp/rx-presetlist-home-" + std::to_string(::getpid());
+    home_ = rx::ScratchFolder() + "/rx-presetlist-home-" + std::to_string(::getpid());
     std::filesystem::remove_all(home_);
     setenv("RESTORIX_HOME", home_.c_str(), 1);
     previous_ = pf::SetUserBridge(&bridge_);

@@ -52,6 +52,7 @@
 #include "platform/ui/testing/harness.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ class StereoEnhancerDialog : public ::testing::Test {
  protected:
   void SetUp() override {
     ui::testing::ResetEnvironment();
-    home_ = "/tmp/rx-enhancer-home-" + std::to_string(::getpid());
+    home_ = rx::ScratchFolder() + "/rx-enhancer-home-" + std::to_string(::getpid());
     std::filesystem::remove_all(home_);
     setenv("RESTORIX_HOME", home_.c_str(), 1);
     std::filesystem::create_directories(EffectPresetList::Folder());

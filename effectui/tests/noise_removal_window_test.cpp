@@ -56,6 +56,7 @@
 #include "engine/edit/wave_undo.h"
 #include "guikit/tests/recorded_controls.h"
 #include "guikit/tests/recorded_picture.h"
+#include "platform/testing/scratch_folder.h"
 
 #include <QImage>
 #include <QTimer>
@@ -68,7 +69,7 @@ using D = CDSP1_GL;
 class OfflineDenoiser : public projecttest::ProjectTest {
  protected:
   void SetUp() override {
-    home_ = "/tmp/rx-denoiser-home-" + std::to_string(::getpid());
+    home_ = rx::ScratchFolder() + "/rx-denoiser-home-" + std::to_string(::getpid());
     std::filesystem::create_directories(home_);
     setenv("RESTORIX_HOME", home_.c_str(), 1);
     ui::testing::ResetEnvironment();

@@ -26,6 +26,7 @@
 #include "io/vst/vst_plugin_list.h"
 #include "platform/base/files.h"
 #include "platform/testing/test_env.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace rx {
 namespace {
@@ -42,7 +43,7 @@ std::string Le32(uint32_t v) {
 class RackChainFileTest : public projecttest::ProjectTest {
  protected:
   void SetUp() override {
-    home_ = "/tmp/rx-chainfile-home-" + std::to_string(::getpid());
+    home_ = rx::ScratchFolder() + "/rx-chainfile-home-" + std::to_string(::getpid());
     fs::create_directories(home_);
     scopedHome_.emplace(home_);
     ProjectTest::SetUp();

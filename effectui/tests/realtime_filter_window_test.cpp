@@ -42,6 +42,7 @@
 #include "platform/ui/win/clipboard.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace rx {
 namespace {
@@ -76,7 +77,7 @@ class FftProcessorDialog : public rack_test::RackTest {
  protected:
   void SetUp() override {
     RackTest::SetUp();
-    home_ = "/tmp/rx-fftproc-home-" + std::to_string(::getpid());
+    home_ = rx::ScratchFolder() + "/rx-fftproc-home-" + std::to_string(::getpid());
     std::filesystem::remove_all(home_);
     setenv("RESTORIX_HOME", home_.c_str(), 1);
     pf::ClearProfileCache();

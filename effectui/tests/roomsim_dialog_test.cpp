@@ -49,6 +49,7 @@
 #include "platform/ui/win/app.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ class RoomSimDialog : public wavetest::RangeRunTest {
   RoomSimDialog() : RangeRunTest("roomsimdialog") {}
   void SetUp() override {
     ui::testing::ResetEnvironment();
-    home_ = "/tmp/rx-roomsimdialog-home-" + std::to_string(::getpid());
+    home_ = rx::ScratchFolder() + "/rx-roomsimdialog-home-" + std::to_string(::getpid());
     std::filesystem::remove_all(home_);
     setenv("RESTORIX_HOME", home_.c_str(), 1);
     platform::ClearProfileCache();

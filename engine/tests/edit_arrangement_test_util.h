@@ -13,6 +13,7 @@
 #include "engine/project/objects.h"
 #include "engine/storage/progress.h"
 #include "engine/tests/edit_test_util.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace rx::arrtest {
 
@@ -20,7 +21,7 @@ class ArrangementTest : public edittest::EditTest {
  protected:
   void SetUp() override {
     EditTest::SetUp();
-    folder_ = "/tmp/rx-arrangement-" + std::to_string(::getpid()) + "/";
+    folder_ = rx::ScratchFolder() + "/rx-arrangement-" + std::to_string(::getpid()) + "/";
     std::string cmd = "mkdir -p " + folder_;
     ASSERT_EQ(std::system(cmd.c_str()), 0);
   }

@@ -40,6 +40,7 @@
 #include "engine/tests/edit_test_util.h"
 #include "platform/base/writefault.h"
 #include "engine/edit/wave_undo.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace rx {
 namespace {
@@ -61,7 +62,7 @@ class FxApplyTest : public edittest::EditTest {
  protected:
   void SetUp() override {
     EditTest::SetUp();
-    dir_ = "/tmp/rx-fxapply-" + std::to_string(::getpid()) + "/";
+    dir_ = rx::ScratchFolder() + "/rx-fxapply-" + std::to_string(::getpid()) + "/";
     fs::remove_all(dir_);
     fs::create_directories(dir_ + "arr");
     // The rack's equaliser entry makes a chain that negates.

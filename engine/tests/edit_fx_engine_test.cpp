@@ -22,6 +22,7 @@
 #include "engine/mixing/effect_slots.h"
 #include "engine/tests/edit_range_test_util.h"
 #include "engine/tests/edit_test_util.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace rx {
 namespace {
@@ -40,7 +41,7 @@ class FxEngineTest : public edittest::EditTest {
     holder_ = chain_;
     GetFxOptionWords() = FxOptionWords{};
   }
-  static std::string Folder() { return "/tmp/rx-fxengine-" + std::to_string(::getpid()) + "/"; }
+  static std::string Folder() { return rx::ScratchFolder() + "/rx-fxengine-" + std::to_string(::getpid()) + "/"; }
   void TearDown() override {
     CloseAllProjekte(0);
     std::filesystem::remove_all(Folder());

@@ -16,6 +16,7 @@
 #include "engine/playback/object_positions.h"
 #include "engine/tests/project_test_util.h"
 #include "platform/base/profile.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace rx {
 namespace {
@@ -83,7 +84,7 @@ TEST_F(FxKindSets, UndoFunctionFlagsDecideWhereObjectEditsGo) {
 }
 
 TEST_F(FxKindSets, UndoFunctionFlagsComeFromTheProgramIni) {
-  const std::string ini = "/tmp/rx-fxkinds-" + std::to_string(::getpid()) + ".ini";
+  const std::string ini = rx::ScratchFolder() + "/rx-fxkinds-" + std::to_string(::getpid()) + ".ini";
   struct Case {
     const char* text;  // null: no key
     uint32_t flags;

@@ -21,6 +21,7 @@
 #include "engine/services/periph_wavemarkers.h"
 #include "engine/tests/project_test_util.h"
 #include "platform/base/files.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace rx {
 namespace {
@@ -83,7 +84,7 @@ Bytes WaveFile(uint32_t frames, const Bytes& before, const Bytes& after) {
 }
 
 std::string WriteFile(const std::string& name, const Bytes& bytes) {
-  const std::string path = "/tmp/rx_wavechunks_" + std::to_string(::getpid()) + "_" + name;
+  const std::string path = rx::ScratchFolder() + "/rx_wavechunks_" + std::to_string(::getpid()) + "_" + name;
   FILE* f = std::fopen(path.c_str(), "wb");
   if (f != nullptr) {
     if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);

@@ -86,6 +86,7 @@
 #include "platform/base/profile.h"
 #include "platform/dsp/eq_design.h"
 #include "platform/base/realtime_watch.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace rx {
 namespace {
@@ -1863,7 +1864,7 @@ TEST_F(MixProjectTest, PunchRangeFromTheRecordingUnit) {
 // The program settings the mix reads come from the program ini when a play
 // is prepared, and the punch state from the recording's own word.
 TEST_F(MixProjectTest, PlayPreparationTakesTheMixSettingsFromTheirSources) {
-  const std::string home = "/tmp/rx-mixsettings-" + std::to_string(::getpid());
+  const std::string home = rx::ScratchFolder() + "/rx-mixsettings-" + std::to_string(::getpid());
   std::filesystem::create_directories(home);
   const char* before = std::getenv("RESTORIX_HOME");
   const std::string saved = before != nullptr ? before : "";

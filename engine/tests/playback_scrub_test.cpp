@@ -21,6 +21,7 @@
 #include "platform/audio/wave.h"
 #include "platform/base/profile.h"
 #include "platform/base/userbridge.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace rx {
 namespace {
@@ -354,7 +355,7 @@ TEST_F(Scrub, AToggleKeyScrubsWhileHeld) {
 }
 
 TEST_F(Scrub, SettingsComeFromTheSettingsFolderOrDefaults) {
-  const std::string home = "/tmp/rx-scrub-" + std::to_string(::getpid());
+  const std::string home = rx::ScratchFolder() + "/rx-scrub-" + std::to_string(::getpid());
   std::filesystem::create_directories(home);
   const char* before = std::getenv("RESTORIX_HOME");
   const std::string saved = before != nullptr ? before : "";

@@ -44,6 +44,7 @@
 #include "platform/audio/wave_device.h"
 #include "engine/periphery/periph_cmsync.h"
 #include "platform/audio/wave_file.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace rx {
 namespace {
@@ -54,9 +55,9 @@ uint32_t FakeTime() { return g_now.fetch_add(g_step.load()); }
 
 int16_t Value(int64_t frame) { return static_cast<int16_t>(frame % 20000 + 100); }
 
-// The bytes in a new file under /tmp named after `stem`; its path (empty on failure).
+// The bytes in a new file in the scratch folder named after `stem`; its path (empty on failure).
 std::string WriteTempFile(const char* stem, const std::vector<uint8_t>& bytes) {
-  std::string path = std::string("/tmp/") + stem + "-XXXXXX";
+  std::string path = rx::ScratchFolder() + "/" + stem + "-XXXXXX";
   const int fd = mkstemp(path.data());
   if (fd < 0) return {};
   const bool ok = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
@@ -339,7 +340,7 @@ TEST_F(Transport, AnArrangementWithTwoOutputsPlaysThroughAUnitPerOutput) {
 // play start; stopping the play ends the streaming.
 TEST_F(Transport, AnArrangementPlayStreamsThroughTheDiskCache) {
   constexpr uint32_t kFlagsDiskCacheStreams = 0x10000000;
-  std::string folder = "/tmp/rx_play_XXXXXX";
+  std::string folder = rx::ScratchFolder() + "/rx_play_XXXXXX";
   ASSERT_NE(::mkdtemp(folder.data()), nullptr);
   const int64_t frames = 60000;
   NewProjectRequest r;
@@ -1147,13 +1148,13 @@ TEST_F(Transport, ALongSampleFilePlaysToItsEndWithoutRunningDry) {
   }
   std::vector<uint8_t> file = audio::WaveFileHeader(audio::MakeWaveFormat(2, 44100, 16), static_cast<uint32_t>(data.size()));
   file.insert(file.end(), data.begin(), data.end());
-  char in[] = "/tmp/rx-longstream-XXXXXX";
-  char out[] = "/tmp/rx-longstream-out-XXXXXX";
-  const int fd = mkstemp(in);
+  std::string in = rx::ScratchFolder() + "/rx-longstream-XXXXXX";
+  std::string out = rx::ScratchFolder() + "/rx-longstream-out-XXXXXX";
+  const int fd = mkstemp(in.data());
   ASSERT_GE(fd, 0);
   ASSERT_EQ(write(fd, file.data(), file.size()), static_cast<ssize_t>(file.size()));
   close(fd);
-  const int ofd = mkstemp(out);
+  const int ofd = mkstemp(out.data());
   ASSERT_GE(ofd, 0);
   close(ofd);
   audio::NullDeviceOptions o;
@@ -1161,7 +1162,7 @@ TEST_F(Transport, ALongSampleFilePlaysToItsEndWithoutRunningDry) {
   o.clock = clock_;
   audio::SetWaveDevices({{audio::MakeFileOutput(out, o)}, {audio::MakeNullInput(o)}});
 
-  ASSERT_EQ(PlaySampleFile(in), 1);
+  ASSERT_EQ(PlaySampleFile(in.c_str()), 1);
   const AudioOutUnit& u = OutputUnits()[0];
   for (int i = 0; i < 40 && Playback().playing.load() != 0; ++i) {
     clock_->Advance(8192);
@@ -1184,8 +1185,8 @@ TEST_F(Transport, ALongSampleFilePlaysToItsEndWithoutRunningDry) {
   ASSERT_GE(layout.dataBytes, data.size());
   // After the 3 ms start fade (132 frames) the file's bytes as they are.
   EXPECT_EQ(std::memcmp(bytes.data() + layout.dataOffset + 528, data.data() + 528, data.size() - 528), 0);
-  std::remove(in);
-  std::remove(out);
+  std::remove(in.c_str());
+  std::remove(out.c_str());
 }
 
 TEST_F(Transport, ASampleFileStreamsUntilItEndsAndASecondCallStopsIt) {

@@ -27,6 +27,7 @@
 #include "engine/edit/fx_options.h"
 #include "engine/edit/wave_undo.h"
 #include "engine/project/project_shell.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace rx::projecttest {
 
@@ -88,10 +89,10 @@ inline PlayListEntry* PlaceObject(SampleInfo* track, ProjektInfo* source, int64_
 class ProjectTest : public ::testing::Test {
  public:
   // The projects' files of this test process. Test binaries run side by side
-  // (ctest -j, several work trees), and fixed names under /tmp let one run
+  // (ctest -j, several work trees), and fixed names in a shared folder let one run
   // overwrite the files another still reads.
   static const std::string& Folder() {
-    static const std::string folder = "/tmp/rx-projects-" + std::to_string(::getpid()) + "/";
+    static const std::string folder = rx::ScratchFolder() + "/rx-projects-" + std::to_string(::getpid()) + "/";
     return folder;
   }
 

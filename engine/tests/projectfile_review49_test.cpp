@@ -10,6 +10,7 @@
 #include "engine/projectfile/project_binding.h"
 #include "engine/tests/project_test_util.h"
 #include "engine/tests/projectfile_test_util.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace rx::projectfile {
 namespace {
@@ -22,7 +23,7 @@ class EnvelopeReopen : public projecttest::ProjectTest {
     ProjectTest::TearDown();
   }
   std::string Path(const char* name) {
-    files_.push_back("/tmp/rx-envreopen-" + std::to_string(::getpid()) + "-" + name + ".VIP");
+    files_.push_back(rx::ScratchFolder() + "/rx-envreopen-" + std::to_string(::getpid()) + "-" + name + ".VIP");
     return files_.back();
   }
   // The "cntr" and "rubb" chunks of the first track of a saved file.

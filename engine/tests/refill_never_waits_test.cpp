@@ -45,6 +45,7 @@
 #include "platform/audio/wave_device.h"
 #include "platform/audio/wave_file.h"
 #include "platform/testing/realtime_scope.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace rx {
 namespace {
@@ -90,7 +91,7 @@ class RefillNeverWaits : public projecttest::ProjectTest {
     g.ftil = 0;
     g.playing = 0;
     g.abortRequest = 0;
-    folder_ = "/tmp/rx_refill_XXXXXX";
+    folder_ = rx::ScratchFolder() + "/rx_refill_XXXXXX";
     ASSERT_NE(::mkdtemp(folder_.data()), nullptr);
   }
   void TearDown() override {

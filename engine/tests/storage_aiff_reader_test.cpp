@@ -16,6 +16,7 @@
 #include "engine/core/records.h"
 #include "engine/storage/aiff_reader.h"
 #include "engine/storage/storage_reader.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace rx {
 namespace {
@@ -70,7 +71,7 @@ class AiffReaderTest : public ::testing::Test {
     return reader_;
   }
 
-  const std::string folder_ = "/tmp/rx-aiffreader-" + std::to_string(::getpid()) + "/";
+  const std::string folder_ = rx::ScratchFolder() + "/rx-aiffreader-" + std::to_string(::getpid()) + "/";
   SampleDataReader* reader_ = nullptr;
   ImportReaderInfo info_;
 };

@@ -13,6 +13,7 @@
 #include "engine/storage/import_reader.h"
 #include "engine/storage/storage_reader.h"
 #include "platform/base/writefault.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace rx {
 namespace {
@@ -64,7 +65,7 @@ class Wave24Review : public ::testing::Test {
     return OpenImportReader(path_, &reader_, &info_);
   }
 
-  const std::string folder_ = "/tmp/rx-wave24-review-" + std::to_string(::getpid()) + "/";
+  const std::string folder_ = rx::ScratchFolder() + "/rx-wave24-review-" + std::to_string(::getpid()) + "/";
   const std::string path_ = folder_ + "f.wav";
   SampleDataReader* reader_ = nullptr;
   ImportReaderInfo info_;

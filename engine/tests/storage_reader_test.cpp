@@ -20,6 +20,7 @@
 #include "engine/import/import_probes.h"
 #include "engine/storage/import_reader.h"
 #include "engine/storage/storage_reader.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace rx {
 namespace {
@@ -252,7 +253,7 @@ class Wave24ReaderTest : public ::testing::Test {
   }
   std::string Path(const std::string& name) const { return folder_ + name; }
 
-  const std::string folder_ = "/tmp/rx-wave24-" + std::to_string(::getpid()) + "/";
+  const std::string folder_ = rx::ScratchFolder() + "/rx-wave24-" + std::to_string(::getpid()) + "/";
   SampleDataReader* reader_ = nullptr;
   ImportReaderInfo info_;
 };

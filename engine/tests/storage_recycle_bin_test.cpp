@@ -20,6 +20,7 @@
 #include "engine/storage/mmiofile.h"
 #include "engine/storage/projectpaths.h"
 #include "engine/storage/registered_program.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace rx {
 namespace {
@@ -44,7 +45,7 @@ bool Exists(const std::string& path) {
 class HomeFolders : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = "/tmp/rx_trash_" + std::to_string(::getpid()) + "_XXXXXX";
+    std::string pattern = rx::ScratchFolder() + "/rx_trash_" + std::to_string(::getpid()) + "_XXXXXX";
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     root_ = pattern;
     for (const char* name : {"XDG_DATA_HOME", "XDG_DATA_DIRS", "PATH", "TZ"}) {

@@ -31,6 +31,7 @@
 #include "engine/tests/project_test_util.h"
 #include "platform/base/files.h"
 #include "platform/base/writefault.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace rx {
 namespace {
@@ -72,7 +73,7 @@ class WaveMarkerSafety : public projecttest::ProjectTest {
   void SetUp() override {
     ProjectTest::SetUp();
     if (!HaveTools()) GTEST_SKIP() << "ffmpeg, ffprobe and sox are needed";
-    dir_ = "/tmp/rx_markersafe_" + std::to_string(::getpid()) + "/";
+    dir_ = rx::ScratchFolder() + "/rx_markersafe_" + std::to_string(::getpid()) + "/";
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     // Two seconds of stereo tones from an outside writer; a copy carrying

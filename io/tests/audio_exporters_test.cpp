@@ -27,6 +27,7 @@
 #include "platform/base/files.h"
 #include "platform/base/userbridge.h"
 #include "platform/base/writefault.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace rx {
 namespace {
@@ -105,7 +106,7 @@ class AudioExportersTest : public projecttest::ProjectTest {
  protected:
   void SetUp() override {
     ProjectTest::SetUp();
-    folder_ = "/tmp/rx-exports-" + std::to_string(::getpid());
+    folder_ = rx::ScratchFolder() + "/rx-exports-" + std::to_string(::getpid());
     fs::remove_all(folder_);
     fs::create_directories(folder_);
     ResetPlaySpeedControl();

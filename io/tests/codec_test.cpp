@@ -26,6 +26,7 @@
 #include "platform/ui/testing/harness.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace rx {
 namespace {
@@ -79,7 +80,7 @@ class CodecTest : public projecttest::ProjectTest {
  protected:
   void SetUp() override {
     ProjectTest::SetUp();
-    folder_ = "/tmp/rx-codec-" + std::to_string(::getpid()) + "/";
+    folder_ = rx::ScratchFolder() + "/rx-codec-" + std::to_string(::getpid()) + "/";
     fs::remove_all(folder_);
     fs::create_directories(folder_);
     Playback().abortRequest = 0;

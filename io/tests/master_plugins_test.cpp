@@ -46,6 +46,7 @@
 #include "platform/audio/wave_file.h"
 #include "platform/base/files.h"
 #include "vst_test_plugins.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace rx {
 namespace {
@@ -222,8 +223,8 @@ TEST_F(MasterPluginsExport, AnExportWhileAPlugInHangsIsRefusedInsteadOfWrittenWi
 // the original keeps its plug-ins and their references; a special plug-in
 // is left out and the next takes its place. Nothing to copy gives null.
 TEST_F(MasterPluginsExport, ADuplicatedSlotTableHoldsWorkingCopiesWithTheirStates) {
-  char name[] = "/tmp/rx_vst_duplicate_XXXXXX";
-  ASSERT_NE(mkdtemp(name), nullptr);
+  std::string name = rx::ScratchFolder() + "/rx_vst_duplicate_XXXXXX";
+  ASSERT_NE(mkdtemp(name.data()), nullptr);
   const std::string root = std::string(name) + "/";
   fs::create_directories(root + "VstPlugins");
   fs::copy_file(VstTestPlugin("gain"), root + "VstPlugins/rx_test_gain.so");
@@ -299,8 +300,8 @@ TEST_F(MasterPluginsExport, ADuplicatedSlotTableHoldsWorkingCopiesWithTheirState
 // plug-ins of its own: the export of the target's sound is doubled by the
 // pasted gain plug-in, and stays so once the first track's table is gone.
 TEST_F(MasterPluginsExport, ATracksPluginsPastedOntoAnotherTrackPlayThereFromCopiesOfTheirOwn) {
-  char name[] = "/tmp/rx_vst_paste_XXXXXX";
-  ASSERT_NE(mkdtemp(name), nullptr);
+  std::string name = rx::ScratchFolder() + "/rx_vst_paste_XXXXXX";
+  ASSERT_NE(mkdtemp(name.data()), nullptr);
   const std::string root = std::string(name) + "/";
   fs::create_directories(root + "VstPlugins");
   fs::copy_file(VstTestPlugin("gain"), root + "VstPlugins/rx_test_gain.so");

@@ -2,6 +2,7 @@
 // files, each once, after the unsaved entry; the index a slot's editor
 // opens on, kept in the box; which chosen files are presets.
 #include "io/plugins/plugin_chain_presets.h"
+#include "platform/testing/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +20,8 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(PluginChainPresets, TheBoxListsEachChainFileOfTheFolderOnce) {
-  char name[] = "/tmp/rx_chain_presets_XXXXXX";
-  ASSERT_NE(mkdtemp(name), nullptr);
+  std::string name = rx::ScratchFolder() + "/rx_chain_presets_XXXXXX";
+  ASSERT_NE(mkdtemp(name.data()), nullptr);
   const fs::path dir = name;
   const struct {
     const char* what;

@@ -18,6 +18,7 @@
 #include "io/vst/vst_plugin_list.h"
 #include "platform/testing/realtime_scope.h"
 #include "vst_test_plugins.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace rx {
 namespace {
@@ -514,8 +515,8 @@ TEST(PluginSlotProcessing, NoAllocationOnceReserved) {
 
 TEST(PluginSlotTable, LabelNamesSuiteEffectsByTag) {
   VstHostEnvironmentGuard environment;
-  char name[] = "/tmp/rx_vst_suite_XXXXXX";
-  const std::string folder = mkdtemp(name);
+  std::string name = rx::ScratchFolder() + "/rx_vst_suite_XXXXXX";
+  const std::string folder = mkdtemp(name.data());
   for (const char* effect : {"Chorus", "Distortion", "Flanger"}) {
     fs::create_symlink(VstTestPlugin("suite"), folder + "/" + effect + ".so");
   }

@@ -29,6 +29,7 @@
 #include "platform/base/files.h"
 #include "platform/base/userbridge.h"
 #include "platform/base/writefault.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace rx {
 namespace {
@@ -59,7 +60,7 @@ class ProjectExportTest : public projecttest::ProjectTest {
  protected:
   void SetUp() override {
     ProjectTest::SetUp();
-    folder_ = "/tmp/rx-project-export-" + std::to_string(::getpid()) + "/";
+    folder_ = rx::ScratchFolder() + "/rx-project-export-" + std::to_string(::getpid()) + "/";
     fs::remove_all(folder_);
     fs::create_directories(folder_ + "out");
     Playback().abortRequest = 0;

@@ -49,6 +49,7 @@
 #include "platform/ui/win/winapi.h"
 #include "platform/testing/realtime_scope.h"
 #include "vst_test_plugins.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace rx {
 namespace {
@@ -286,8 +287,8 @@ TEST_F(VstDestructive, ARenderCancelledHalfWayLeavesTheRangeAsItWas) {
 // processes the marked range through what the chain holds, Cancel leaves
 // the project alone, and the next use offers the chain last used.
 TEST_F(VstDestructive, TheMenuCommandRendersTheChainBuiltInItsEditor) {
-  char name[] = "/tmp/rx_vst_menu_XXXXXX";
-  const std::string folder = std::string(mkdtemp(name)) + "/";
+  std::string name = rx::ScratchFolder() + "/rx_vst_menu_XXXXXX";
+  const std::string folder = std::string(mkdtemp(name.data())) + "/";
   std::filesystem::copy_file(VstTestPlugin("gain"), folder + "a_unity.so");
   std::filesystem::copy_file(VstTestPlugin("gain"), folder + "b_double.so");
   {
@@ -513,8 +514,8 @@ TEST_F(VstDestructiveEditor, TheOptionBoxesStartFromTheOptionWordsAndOnlyOkStore
 // into a new effect file that the object then plays, its own file left as
 // it was; cleared, into the object's own file, the object staying on it.
 TEST_F(VstDestructiveEditor, CreateCopyDecidesWhetherAnObjectsEditKeepsItsFile) {
-  char name[] = "/tmp/rx_vst_copy_XXXXXX";
-  const std::string folder = std::string(mkdtemp(name)) + "/";
+  std::string name = rx::ScratchFolder() + "/rx_vst_copy_XXXXXX";
+  const std::string folder = std::string(mkdtemp(name.data())) + "/";
   const struct {
     const char* name;
     bool bitBefore;

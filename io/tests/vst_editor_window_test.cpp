@@ -32,6 +32,7 @@
 #include "platform/ui/menu/menu.h"
 #include "platform/ui/win/messages.h"
 #include "vst_test_plugins.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace rx {
 namespace {
@@ -392,8 +393,8 @@ class FileAnswers {
 };
 
 TEST_F(VstEditorWindow, PatchesAndBanksGoThroughTheWindowsMenu) {
-  char name[] = "/tmp/rx_vst_editor_XXXXXX";
-  ASSERT_NE(mkdtemp(name), nullptr);
+  std::string name = rx::ScratchFolder() + "/rx_vst_editor_XXXXXX";
+  ASSERT_NE(mkdtemp(name.data()), nullptr);
   const std::filesystem::path dir = name;
   FileAnswers files;
   VSTPlugin* p = Load("gain");

@@ -15,6 +15,7 @@
 #include "io/vst/vst_preset_files.h"
 #include "platform/base/userbridge.h"
 #include "vst_test_plugins.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace rx {
 namespace {
@@ -29,8 +30,8 @@ using testing::VstTestPlugin;
 class Installed : public ::testing::Test {
  protected:
   Installed() {
-    char name[] = "/tmp/rx_vst_make_XXXXXX";
-    root_ = std::string(mkdtemp(name)) + "/";
+    std::string name = rx::ScratchFolder() + "/rx_vst_make_XXXXXX";
+    root_ = std::string(mkdtemp(name.data())) + "/";
     fs::create_directories(root_ + "VstPlugins");
     for (const char* v : {"gain", "mono", "shell"}) {
       fs::copy_file(VstTestPlugin(v), root_ + "VstPlugins/rx_test_" + v + ".so");

@@ -14,6 +14,7 @@
 #include "platform/base/folders.h"
 #include "platform/base/profile.h"
 #include "vst_test_plugins.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace rx {
 namespace {
@@ -24,8 +25,8 @@ using testing::VstTestPlugin;
 class Installation {
  public:
   Installation() {
-    char name[] = "/tmp/rx_vst_list_XXXXXX";
-    root_ = std::string(mkdtemp(name)) + "/";
+    std::string name = rx::ScratchFolder() + "/rx_vst_list_XXXXXX";
+    root_ = std::string(mkdtemp(name.data())) + "/";
     fs::create_directories(root_ + "VstPlugins/More");
     for (const char* v : {"gain", "mono", "shell", "crash", "noentry"}) Link(v, "VstPlugins/");
     Link("oldentry", "VstPlugins/More/");

@@ -16,6 +16,7 @@
 #include "io/vst/vst_plugin.h"
 #include "io/vst/vst_preset_files.h"
 #include "vst_test_plugins.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace rx {
 namespace {
@@ -59,8 +60,8 @@ class LoadedPlugin {
 class TempFolder {
  public:
   TempFolder() {
-    char name[] = "/tmp/rx_vst_files_XXXXXX";
-    path_ = mkdtemp(name);
+    std::string name = rx::ScratchFolder() + "/rx_vst_files_XXXXXX";
+    path_ = mkdtemp(name.data());
   }
   ~TempFolder() { std::filesystem::remove_all(path_); }
   TempFolder(const TempFolder&) = delete;

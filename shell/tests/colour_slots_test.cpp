@@ -31,6 +31,7 @@
 #include "shell/tests/program_folder_files.h"
 #include "shell/tests/project_frame_fixture.h"
 #include "shell/view/vel4_view.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace rx {
 namespace {
@@ -216,7 +217,7 @@ TEST_F(ColourSetupTest, TheAutomaticColoursBoxIsFlags2Inverted) {
 // Load takes the keys a file has and keeps the others, and the objects with
 // the old default colour follow. Cancelled dialogs change nothing.
 TEST_F(ColourSetupTest, ColourFilesSaveEveryKeyAndLoadWhatTheyHave) {
-  const std::string folder = "/tmp/rx-colourfiles-" + std::to_string(::getpid());
+  const std::string folder = rx::ScratchFolder() + "/rx-colourfiles-" + std::to_string(::getpid());
   std::filesystem::create_directories(folder);
   Settings().Colours = ColourSet{};
   pick_ = folder + "/mine";
@@ -693,7 +694,7 @@ TEST_F(ColourSetupTest, UndoAfterRecolouringGoesBackToTheSavedArrangement) {
 // A save that the disk cuts short leaves a colour file that existed as it
 // was and says so; it never holds part of the new set.
 TEST_F(ColourSetupTest, ASaveCutShortLeavesTheOldFileWhole) {
-  const std::string folder = "/tmp/rx-colourcut-" + std::to_string(::getpid());
+  const std::string folder = rx::ScratchFolder() + "/rx-colourcut-" + std::to_string(::getpid());
   std::filesystem::create_directories(folder);
   const std::string path = folder + "/mine.col";
   const std::string old = "[Colors]\r\nGrid=1\r\nForeGround=1\r\nBackGround=1\r\n\r\n[Colors_P0]\r\nOsciWaveColor=1\r\n";

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <set>
@@ -25,6 +26,7 @@
 #include "shell/tests/project_frame_fixture.h"
 #include "shell/tests/template_layout.h"
 #include "shell/view/vel4_view.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace rx {
 namespace {
@@ -49,7 +51,7 @@ class DialogChoiceTexts : public ProjectFrameTest {
   void SetUp() override {
     ProjectFrameTest::SetUp();
     setenv("RX_AUDIO", "null", 1);
-    ini_ = "/tmp/rx-choice-texts-" + std::to_string(getpid()) + ".ini";
+    ini_ = rx::ScratchFolder() + "/rx-choice-texts-" + std::to_string(getpid()) + ".ini";
     std::ofstream(ini_) << "[Factors]\n";
     engine_.emplace();
     // The program's start makes the system base its own way.
@@ -64,9 +66,29 @@ class DialogChoiceTexts : public ProjectFrameTest {
     if (SysBase == nullptr) (void)InitSystemBase();
     engine_.reset();
     std::remove(ini_.c_str());
+    std::error_code ec;
+    std::filesystem::remove_all(shortFolder_, ec);
     unsetenv("RX_AUDIO");
     ProjectFrameTest::TearDown();
   }
+  // The wave projects' folder. The record dialog shows the record file's
+  // whole path in a label of 300 px, which a path in the scratch folder of a
+  // build tree overflows; a short folder keeps the check on the dialog's
+  // layout rather than on where the tree is.
+  ProjektInfo* ShortWave() {
+    std::filesystem::create_directories(shortFolder_);
+    NewProjectRequest r;
+    r.kind = kProjektWave;
+    r.length = 88200;
+    r.rate = 44100;
+    r.bits = 16;
+    r.flags = kSiRam;
+    r.channels = 2;
+    r.name = "choices";
+    r.folder = shortFolder_;
+    return CreateProjekt(&r);
+  }
+  const std::string shortFolder_ = "/tmp/rx-choices-" + std::to_string(getpid()) + "/";
   std::string ini_;
   bool started_ = false;
   std::optional<EngineRunGuard> engine_;
@@ -88,7 +110,7 @@ TEST_F(DialogChoiceTexts, EveryDialogOfTheMenusShowsItsChoicesWhole) {
   for (const auto& [id, text] : items) {
     CloseAllProjekte(0);
     ui::testing::Pump();
-    ProjektInfo* p = Windowed(arrangement ? NewVirtualProject() : Wave("choices", 88200, 44100, 16, kSiRam, 2));
+    ProjektInfo* p = Windowed(arrangement ? NewVirtualProject() : ShortWave());
     p->pi_RangeInfo.ri_Left = 10000;
     p->pi_RangeInfo.ri_Right = 50000;
     ui::testing::Pump();

@@ -30,6 +30,7 @@
 #include "shell/view/open_file.h"
 #include "shell/view/project_window.h"
 #include "shell/view/vel4_view.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace rx {
 namespace {
@@ -82,7 +83,7 @@ class DisplayOptionsTest : public projecttest::ProjectTest {
   }
   // A second of a sox-made tone, opened into its window.
   ProjektInfo* OpenTone(const char* name) {
-    const std::string path = "/tmp/rx-dispopt-" + std::to_string(getpid()) + "-" + name + ".wav";
+    const std::string path = rx::ScratchFolder() + "/rx-dispopt-" + std::to_string(getpid()) + "-" + name + ".wav";
     const std::string cmd = "sox -n -r 44100 -c 1 -b 16 " + path + " synth 1 sine 440 vol 0.5 2>/dev/null";
     EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
     files_.push_back(path);

@@ -16,12 +16,13 @@
 #include "platform/ui/menu/menu.h"
 #include "shell/editdialogs/edit_dialogs.h"
 #include "platform/testing/test_env.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace rx {
 namespace {
 
 TEST(PresetMenuHook, TheToolkitsMenusTakeThePresetItems) {
-  const std::string home = "/tmp/rx-presetmenu-" + std::to_string(getpid());
+  const std::string home = rx::ScratchFolder() + "/rx-presetmenu-" + std::to_string(getpid());
   const rx::testing::ScopedHome scopedHome(home);
   const std::string folder = GetPresetFolder("Eq");
   ASSERT_TRUE(platform::CreateFolderTree(folder));

@@ -42,6 +42,7 @@
 #include "engine/services/settings_flags.h"
 #include "shell/view/markers.h"
 #include "shell/view/vel4_view.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace rx {
 namespace {
@@ -373,7 +374,7 @@ TEST_F(RangeDialogsTest, EachFilterFieldMovesItsOwnBarAndOkKeepsEveryValue) {
 // command: details cut a long title, the choice is kept in the settings,
 // and Save writes a rich-text file beside the project and opens it.
 TEST_F(RangeDialogsTest, TheTocReportShowsItsChoicesAndSavesRichText) {
-  const std::string home = "/tmp/rx-toc-" + std::to_string(getpid());
+  const std::string home = rx::ScratchFolder() + "/rx-toc-" + std::to_string(getpid());
   std::filesystem::create_directories(home);
   setenv("RESTORIX_HOME", home.c_str(), 1);
   ProjektInfo* source = Ramp("tocsrc", 30 * 44100);

@@ -27,6 +27,7 @@
 #include "shell/tests/project_frame_fixture.h"
 #include "shell/tests/wave_project_mode.h"
 #include "shell/view/section.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace rx {
 namespace {
@@ -183,7 +184,7 @@ TEST_F(PeerEditRequests, APeersRangeAndSectionGoToTheActiveProject) {
 // region reaches the first and the section the second, each file a switch
 // named is handed over, and a file named without switches is not.
 TEST_F(PeerEditRequests, TheCommandLineOpensEveryFileWithItsOwnSwitches) {
-  const std::string folder = "/tmp/rx-cmdline-" + std::to_string(getpid()) + "-";
+  const std::string folder = rx::ScratchFolder() + "/rx-cmdline-" + std::to_string(getpid()) + "-";
   const std::string a = folder + "a.wav", b = folder + "b.wav", c = folder + "c.wav";
   for (const std::string& path : {a, b, c})
     ASSERT_EQ(std::system(("sox -n -r 44100 -c 1 -b 16 " + path + " synth 0.5 sine 440 2>/dev/null").c_str()), 0);
@@ -220,7 +221,7 @@ TEST_F(PeerEditRequests, TheCommandLineOpensEveryFileWithItsOwnSwitches) {
 // file: one that cannot be opened, or switches alone, leave the window
 // the user is in where it is.
 TEST_F(PeerEditRequests, OnlyAnOpenedFileBringsTheProgramToTheFront) {
-  const std::string file = "/tmp/rx-front-" + std::to_string(getpid()) + ".wav";
+  const std::string file = rx::ScratchFolder() + "/rx-front-" + std::to_string(getpid()) + ".wav";
   ASSERT_EQ(std::system(("sox -n -r 44100 -c 1 -b 16 " + file + " synth 0.2 sine 440 2>/dev/null").c_str()), 0);
   HWND other = ::CreateWindowEx(0, "Static", "", WS_POPUP | WS_VISIBLE, 0, 0, 200, 60, nullptr, nullptr, nullptr,
                                 nullptr);
@@ -232,7 +233,7 @@ TEST_F(PeerEditRequests, OnlyAnOpenedFileBringsTheProgramToTheFront) {
     int opened;
     bool front;
   } cases[] = {{"switches alone", {"/ZOOM:0,100"}, 0, false},
-               {"a file that is not there", {"/tmp/rx-front-none.wav"}, 0, false},
+               {"a file that is not there", {rx::ScratchFolder() + "/rx-front-none.wav"}, 0, false},
                {"a file", {file}, 1, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -26,6 +26,7 @@
 #include "shell/tests/menu_dialog_fixture.h"
 #include "shell/view/markers.h"
 #include "platform/testing/test_env.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace rx {
 namespace {
@@ -240,7 +241,7 @@ TEST_F(TrackListCommandsTest, TheListFollowsThePlayPositionToEveryTrack) {
 }
 
 TEST_F(TrackListCommandsTest, TheCdTextEditorOpensOnTheTrackStoresPagesAndSavesItsFile) {
-  const std::string folder = "/tmp/rx-cdtext-" + std::to_string(getpid());
+  const std::string folder = rx::ScratchFolder() + "/rx-cdtext-" + std::to_string(getpid());
   std::filesystem::create_directories(folder);
   ProjektInfo* p = WithTracks("tcdt", {0, 10, 20});
   HWND h = OpenList();
@@ -447,7 +448,7 @@ TEST_F(TrackListCommandsTest, TheOtherTracksButtonAsksOnlyWhenAnotherTrackHasCdT
 // record, the disc's record and the CD title as they were: a track without
 // a record has none again, and no disc record is left behind.
 TEST_F(TrackListCommandsTest, CancelInTheCdTextEditorGivesBackWhatWasThere) {
-  const std::string folder = "/tmp/rx-cdtcancel-" + std::to_string(getpid());
+  const std::string folder = rx::ScratchFolder() + "/rx-cdtcancel-" + std::to_string(getpid());
   std::filesystem::create_directories(folder);
   ProjektInfo* source = Ramp("tcdcsrc", 30 * 44100);
   ProjektInfo* p = Windowed(Arrangement("tcdc", 1, 44100, 30 * 44100));
@@ -502,7 +503,7 @@ TEST_F(TrackListCommandsTest, CancelInTheCdTextEditorGivesBackWhatWasThere) {
 // what it carries into an arrangement; undo after OK brings back every name
 // and CD-Text field.
 TEST_F(TrackListCommandsTest, ADamagedCdTextFileLoadsWhatItHoldsAndUndoTakesItBack) {
-  const std::string folder = "/tmp/rx-cdtdmg-" + std::to_string(getpid());
+  const std::string folder = rx::ScratchFolder() + "/rx-cdtdmg-" + std::to_string(getpid());
   std::filesystem::create_directories(folder);
   ProjektInfo* source = Ramp("tcddsrc", 30 * 44100);
   ProjektInfo* p = Windowed(Arrangement("tcdd", 1, 44100, 30 * 44100));
@@ -696,7 +697,7 @@ TEST_F(TrackListCommandsTest, AMovedTrackComesBackWithUndo) {
 // the control groups at any size, the smallest size it may be dragged to,
 // and the place it had when closed taken up at the next opening.
 TEST_F(TrackListCommandsTest, TheWindowKeepsItsPlaceWidthAndMinimumSize) {
-  const std::string home = "/tmp/rx-tlw-" + std::to_string(getpid());
+  const std::string home = rx::ScratchFolder() + "/rx-tlw-" + std::to_string(getpid());
   std::filesystem::create_directories(home);
   const rx::testing::ScopedHome scopedHome(home);
   const uint32_t savedFlags = GetSettingsFlags(1);

@@ -76,6 +76,7 @@
 #include "shell/view/value_editor.h"
 #include "shell/tests/program_folder_files.h"
 #include "shell/tests/short_wav.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace rx {
 namespace {
@@ -138,7 +139,7 @@ class FrameCommandsTest : public projecttest::ProjectTest {
   }
 
   std::string File(const std::string& name, const std::string& bytes) {
-    const std::string path = "/tmp/rx-framecmd-" + std::to_string(getpid()) + "-" + name;
+    const std::string path = rx::ScratchFolder() + "/rx-framecmd-" + std::to_string(getpid()) + "-" + name;
     std::ofstream(path, std::ios::binary) << bytes;
     files_.push_back(path);
     return path;
@@ -662,7 +663,7 @@ TEST_F(FrameCommandsTest, DroppedMoviesMediaFilesAndPlayListsAreToldApart) {
     return asfHeader + le(30 + object.size(), 8) + le(1, 4) + "\x01\x02" + object + std::string(64, '\0');
   };
   const std::string wavA = Wav("listed-a.wav"), wavB = Wav("listed-b.wav");
-  const std::string selfList = "/tmp/rx-framecmd-" + std::to_string(getpid()) + "-self.m3u";
+  const std::string selfList = rx::ScratchFolder() + "/rx-framecmd-" + std::to_string(getpid()) + "-self.m3u";
   const std::string quickTime = ResString(375);
   const std::string wrongFormat = ResString(21270);
   const struct {
@@ -715,9 +716,9 @@ TEST_F(FrameCommandsTest, DroppedMoviesMediaFilesAndPlayListsAreToldApart) {
 // (and itself) opens nothing and says so once.
 TEST_F(FrameCommandsTest, ADroppedPlayListWithMissingFilesNamesThemOnce) {
   const std::string wav = Wav("kept.wav");
-  const std::string goneA = "/tmp/rx-framecmd-" + std::to_string(getpid()) + "-gone-a.wav";
-  const std::string goneB = "/tmp/rx-framecmd-" + std::to_string(getpid()) + "-gone-b.wav";
-  const std::string self = "/tmp/rx-framecmd-" + std::to_string(getpid()) + "-gone.m3u";
+  const std::string goneA = rx::ScratchFolder() + "/rx-framecmd-" + std::to_string(getpid()) + "-gone-a.wav";
+  const std::string goneB = rx::ScratchFolder() + "/rx-framecmd-" + std::to_string(getpid()) + "-gone-b.wav";
+  const std::string self = rx::ScratchFolder() + "/rx-framecmd-" + std::to_string(getpid()) + "-gone.m3u";
   const struct {
     const char* name;
     std::string lines;
@@ -1928,7 +1929,7 @@ TEST_F(FrameCommandsTest, OpenersActOrRefuseWithoutAProject) {
 // otherwise the user's pick (Cancel starts nothing) goes to the converter
 // after "-f0", each an argument of its own, never through a shell.
 TEST_F(FrameCommandsTest, TheEdlConversionHandsThePickedFileToTheConverter) {
-  const std::string dir = "/tmp/rx-framecmd-" + std::to_string(getpid()) + "-edl $(touch pwned)/";
+  const std::string dir = rx::ScratchFolder() + "/rx-framecmd-" + std::to_string(getpid()) + "-edl $(touch pwned)/";
   std::filesystem::create_directories(dir);
   const std::string out = dir + "args";
   const std::string script = dir + "convert.sh";
@@ -2008,7 +2009,7 @@ TEST_F(FrameCommandsTest, MasterChainAndUpdateCommandsActInsteadOfRefusing) {
   EXPECT_TRUE(shown_.empty()) << shown_.front();
 
   // Statistics of a folder of their own: other runs share the user's.
-  const std::string folder = "/tmp/rx-framecmd-" + std::to_string(getpid()) + "-stats";
+  const std::string folder = rx::ScratchFolder() + "/rx-framecmd-" + std::to_string(getpid()) + "-stats";
   std::filesystem::create_directories(folder);
   struct HomeKept {
     std::string folder, kept = std::getenv("RESTORIX_HOME") != nullptr ? std::getenv("RESTORIX_HOME") : "";
@@ -2080,7 +2081,7 @@ TEST_F(FrameCommandsTest, ConfiguredPagesOpenOnlyWebAddressesAndDocuments) {
     return 100u;
   });
   const std::string program = platform::ProgramFolder() + "/";
-  const std::string skin = "/tmp/rx-framecmd-" + std::to_string(getpid()) + "-skin/";
+  const std::string skin = rx::ScratchFolder() + "/rx-framecmd-" + std::to_string(getpid()) + "-skin/";
   std::filesystem::create_directories(skin + "Default");
   SetSkinFolder(skin);
   for (const char* name : {"install.cfg", "installation.ini"})
@@ -2251,7 +2252,7 @@ TEST_F(AnalyserCommandsTest, SetUpFilesSaveAndLoadThroughTheFileDialogs) {
     shown_.push_back(q.text);
     return 1;
   });
-  const std::string dir = "/tmp/rx-framecmd-" + std::to_string(getpid()) + "-vis";
+  const std::string dir = rx::ScratchFolder() + "/rx-framecmd-" + std::to_string(getpid()) + "-vis";
   std::filesystem::create_directories(dir);
   record_.type = 4;
   record_.flags = 0x12;

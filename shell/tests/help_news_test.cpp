@@ -30,6 +30,7 @@
 #include "shell/services/main_frame.h"
 #include "shell/tests/program_folder_files.h"
 #include "platform/ui/dlg/dialog.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace rx {
 namespace {
@@ -116,8 +117,8 @@ class HelpNewsTest : public projecttest::ProjectTest {
       started_.push_back(argv.back());
       return 42u;
     });
-    ini_ = "/tmp/rx-helpwizard-" + std::to_string(getpid()) + ".ini";
-    doc_ = "/tmp/rx-helpwizard-" + std::to_string(getpid()) + ".pdf";
+    ini_ = rx::ScratchFolder() + "/rx-helpwizard-" + std::to_string(getpid()) + ".ini";
+    doc_ = rx::ScratchFolder() + "/rx-helpwizard-" + std::to_string(getpid()) + ".pdf";
     std::ofstream(doc_) << "%PDF";
     std::ofstream(ini_) << "[SECTION_1]\nLNK_ACTIONFLAG=2\nLNK_ACTION=https://example.org/guide\n"
                         << "[SECTION_2]\nLNK_ACTIONFLAG=2\nLNK_ACTION=/bin/sh\n"
@@ -162,7 +163,7 @@ TEST_F(HelpNewsTest, AClickedItemRunsItsActionAndOnlySafeTargetsOpen) {
   } cases[] = {
       {1, 2, false, {"https://example.org/guide"}},
       {2, 2, false, {}},  // a program is not a document
-      {3, 2, false, {"/tmp/rx-helpwizard-" + std::to_string(getpid()) + ".pdf"}},
+      {3, 2, false, {rx::ScratchFolder() + "/rx-helpwizard-" + std::to_string(getpid()) + ".pdf"}},
       {4, 1, false, {}},  // the video entry wins over kind 5; no video file here
       {5, 0, true, {}},   // no kind: the effect rack's item
       {6, 2, false, {}},  // another scheme

@@ -27,13 +27,14 @@
 #include "shell/help/help_wizard_ctrl.h"
 #include "shell/services/main_frame.h"
 #include "shell/tests/program_folder_files.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace rx {
 namespace {
 
 using ui::testing::Pump;
 
-std::string Scratch(const char* name) { return "/tmp/rx-hwpanel-" + std::to_string(getpid()) + "-" + name; }
+std::string Scratch(const char* name) { return rx::ScratchFolder() + "/rx-hwpanel-" + std::to_string(getpid()) + "-" + name; }
 
 // A 24-bit bottom-up picture of `count` square icons of `size` pixels, each
 // one plain colour.

@@ -15,6 +15,7 @@
 #include "platform/ui/win/winapi.h"
 #include "shell/services/import_copydlg.h"
 #include "shell/services/import_dialogs.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace rx {
 namespace {
@@ -202,7 +203,7 @@ class LinkDialogTest : public ::testing::Test {
     r.length = 100;
     r.flags = flags;
     r.name = name;
-    r.folder = "/tmp/";
+    r.folder = rx::ScratchFolder() + "/";
     return CreateProjekt(&r);
   }
   static void Select(HWND h, int row) {

@@ -19,6 +19,7 @@
 #include "shell/app/key_state.h"
 #include "shell/services/option_table.h"
 #include "engine/core/runtime.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace rx {
 namespace {
@@ -251,7 +252,7 @@ TEST(MultiTap, SequencesGiveTheirCodes) {
 // the view's inline edit fires no shortcut but Enter and Escape.
 TEST_F(KeyStateTest, SequencesMenusToolModeAndTheInlineEdit) {
   const int savedTap = GetOptionValue(91);
-  ReadOptionTable("/tmp/rx-no-such-ini-" + std::to_string(::getpid()) + ".ini");
+  ReadOptionTable(rx::ScratchFolder() + "/rx-no-such-ini-" + std::to_string(::getpid()) + ".ini");
   ASSERT_EQ(GetOptionValue(91), 17);
   bool translate = true;
   for (DWORD t : {100u, 300u, 500u}) {

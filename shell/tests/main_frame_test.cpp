@@ -46,6 +46,7 @@
 #include "engine/storage/systembase.h"
 #include "engine/project/projects.h"
 #include "shell/tests/engine_run_guard.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace rx {
 namespace {
@@ -75,7 +76,7 @@ class MainFrameTest : public projecttest::ProjectTest {
     });
     setenv("RX_AUDIO", "null", 1);
     audio::SetWaveDevices({});
-    ini_ = "/tmp/rx-mainframe-" + std::to_string(getpid()) + ".ini";
+    ini_ = rx::ScratchFolder() + "/rx-mainframe-" + std::to_string(getpid()) + ".ini";
     std::ofstream(ini_) << "[Factors]\nRamBuffer=1024\nBufferNumber=12\nFlags2=512\n";
     ReadTransportSettings(ini_);
     ui::dlg::ProgramModule().AddMenu(kFrameRes, {ui::dlg::MenuPopup("&File", {ui::dlg::MenuCommand(ID_APP_EXIT, "E&xit")})});

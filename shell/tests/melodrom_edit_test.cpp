@@ -54,6 +54,7 @@
 #include "shell/siblings/melodrom_edit.h"
 #include "shell/tests/project_frame_fixture.h"
 #include "shell/view/open_file.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace rx {
 namespace {
@@ -456,9 +457,11 @@ TEST(MelodromPeer, Serve) {
 // source marked no longer: the frame finds it gone by itself, and the
 // source is writable again.
 TEST_F(MelodromEdit, AMelodromInAnotherProcessThatDiesGivesTheSourceBack) {
-  char folder[] = "/tmp/rx-melodrom-peer-XXXXXX";
-  ASSERT_NE(::mkdtemp(folder), nullptr);
+  std::string folder = rx::ScratchFolder() + "/rx-melodrom-peer-XXXXXX";
+  ASSERT_NE(::mkdtemp(folder.data()), nullptr);
   const std::string runtime = folder, log = runtime + "/sync.log";
+  const char* oldRuntime = std::getenv("XDG_RUNTIME_DIR");
+  const std::string keptRuntime = oldRuntime != nullptr ? oldRuntime : "";
   ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
   std::vector<std::pair<std::string, std::string>> displays;
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
@@ -521,7 +524,10 @@ TEST_F(MelodromEdit, AMelodromInAnotherProcessThatDiesGivesTheSourceBack) {
   SyncBroadcastClose();
   ui::win::StopInterProgram();
   SetRuntimeFlag(kRuntimeSyncMessages, false);
-  ::unsetenv("XDG_RUNTIME_DIR");
+  // The test process's own runtime folder again: without one, later tests
+  // of this process would use a folder of the shared /tmp.
+  if (oldRuntime != nullptr) ::setenv("XDG_RUNTIME_DIR", keptRuntime.c_str(), 1);
+  else ::unsetenv("XDG_RUNTIME_DIR");
   for (const auto& [name, value] : displays) ::setenv(name.c_str(), value.c_str(), 1);
   std::error_code ec;
   std::filesystem::remove_all(runtime, ec);

@@ -19,6 +19,7 @@
 #include "shell/siblings/melodrom_edit.h"
 #include "shell/tests/program_folder_files.h"
 #include "shell/tests/scratch_home.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace rx {
 namespace {
@@ -139,7 +140,7 @@ TEST(MenuCommands, EveryCommandOfTheRemovedTableAndNoNeighbourIsRemoved) {
 }
 
 TEST(MenuCommands, TheHiddenListKeepsItsStoredForm) {
-  const std::string file = "/tmp/rx-menus-" + std::to_string(::getpid()) + "_TB.ini";
+  const std::string file = rx::ScratchFolder() + "/rx-menus-" + std::to_string(::getpid()) + "_TB.ini";
   std::ofstream(file) << "[MenuConfig]\nMenuConfigEntries=2\nL0=57634\nL1=32903\n";
   platform::ClearProfileCache();
   ReadHiddenMenuCommands(file);

@@ -22,6 +22,7 @@
 #include "shell/services/main_frame.h"
 #include "shell/settings/program_settings.h"
 #include "shell/tests/program_folder_files.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace rx {
 namespace {
@@ -36,7 +37,7 @@ class NewsFeedHostTest : public projecttest::ProjectTest {
     // A folder of each test's own: the program reads a layout once and
     // keeps it, so a folder used again would show the last test's layout.
     static int run = 0;
-    skin_ = "/tmp/rx-newshost-" + std::to_string(getpid()) + "-" + std::to_string(++run);
+    skin_ = rx::ScratchFolder() + "/rx-newshost-" + std::to_string(getpid()) + "-" + std::to_string(++run);
     std::filesystem::create_directories(skin_ + "/qvgui.4.0");
     saved_ = Settings().NewsFeedSettings;
   }

@@ -37,6 +37,7 @@
 #include "shell/view/vel4_view.h"
 #include "shell/tests/project_frame_fixture.h"
 #include "shell/tests/short_wav.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace rx {
 namespace {
@@ -70,7 +71,7 @@ class OpenMediaTest : public ProjectFrameTest {
       return 1;
     });
     frame_->MoveWindow(0, 0, 900, 600);
-    dir_ = "/tmp/rx-openmedia-" + std::to_string(getpid()) + "/";
+    dir_ = rx::ScratchFolder() + "/rx-openmedia-" + std::to_string(getpid()) + "/";
     std::filesystem::create_directories(dir_);
   }
   void TearDown() override {

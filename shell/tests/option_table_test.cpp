@@ -17,6 +17,7 @@
 #include "engine/playback/mouse_scrub.h"
 #include "platform/base/profile.h"
 #include "shell/services/option_table.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace rx {
 namespace {
@@ -153,7 +154,7 @@ class OptionTable : public ::testing::Test {
     std::ifstream in(path);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
-  const std::string folder_ = "/tmp/rx-options-" + std::to_string(::getpid());
+  const std::string folder_ = rx::ScratchFolder() + "/rx-options-" + std::to_string(::getpid());
   int count_ = 0;
 };
 

@@ -26,6 +26,7 @@
 #include "platform/base/folders.h"
 #include "platform/base/profile.h"
 #include "platform/testing/test_env.h"
+#include "platform/testing/scratch_folder.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/dlg/dialog.h"
 #include "platform/ui/testing/harness.h"
@@ -41,7 +42,7 @@ class PlayOptionsDialogTest : public projecttest::ProjectTest {
  protected:
   void SetUp() override {
     ProjectTest::SetUp();
-    home_ = "/tmp/rx-i39a-play-" + std::to_string(getpid());
+    home_ = rx::ScratchFolder() + "/rx-i39a-play-" + std::to_string(getpid());
     std::filesystem::create_directories(home_);
     scopedHome_.emplace(home_);
     saved_ = GetTransportSettings();

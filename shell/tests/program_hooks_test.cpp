@@ -61,6 +61,7 @@
 #include "shell/services/option_table.h"
 #include "shell/services/program_hooks.h"
 #include "engine/core/runtime.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ class ClippedMaterial : public DeclipMaterial {
 TEST_F(ProgramHooks, StartShowsDeclipCountsAndDrawsMeterBars) {
   rx::ui::testing::ResetEnvironment();
   setenv("RX_AUDIO", "null", 1);
-  const std::string ini = "/tmp/rx-hooks-" + std::to_string(getpid()) + ".ini";
+  const std::string ini = rx::ScratchFolder() + "/rx-hooks-" + std::to_string(getpid()) + ".ini";
   std::ofstream(ini) << "[Factors]\n";
   ASSERT_TRUE(rx::StartEngine(ini));
   ClippedMaterial m;
@@ -136,7 +137,7 @@ TEST_F(ProgramHooks, StartShowsDeclipCountsAndDrawsMeterBars) {
 TEST_F(ProgramHooks, TheStartMakesNoSharedTransformAndAnEngineItsOwnOrders) {
   rx::ui::testing::ResetEnvironment();
   setenv("RX_AUDIO", "null", 1);
-  const std::string ini = "/tmp/rx-ffts-" + std::to_string(getpid()) + ".ini";
+  const std::string ini = rx::ScratchFolder() + "/rx-ffts-" + std::to_string(getpid()) + ".ini";
   std::ofstream(ini) << "[Factors]\n";
   bool before[2][kSharedFFTMaxOrder + 1];
   for (int set = 0; set < 2; ++set)
@@ -183,7 +184,7 @@ class HeldKey {
 TEST_F(ProgramHooks, OptionTableAndShiftReachTheMix) {
   rx::ui::testing::ResetEnvironment();
   setenv("RX_AUDIO", "null", 1);
-  const std::string ini = "/tmp/rx-options-" + std::to_string(getpid()) + ".ini";
+  const std::string ini = rx::ScratchFolder() + "/rx-options-" + std::to_string(getpid()) + ".ini";
   for (const bool change : {false, true}) {
     SCOPED_TRACE(change ? "changed" : "unchanged");
     std::ofstream(ini) << "[Setup]\nSaveSurroundTransitions=1\n";
@@ -216,8 +217,8 @@ TEST_F(ProgramHooks, OptionTableAndShiftReachTheMix) {
 TEST_F(ProgramHooks, AWritePastTheFileSizeLimitFailsInsteadOfEndingTheProgram) {
   rx::ui::testing::ResetEnvironment();
   setenv("RX_AUDIO", "null", 1);
-  const std::string ini = "/tmp/rx-fsize-" + std::to_string(getpid()) + ".ini";
-  const std::string file = "/tmp/rx-fsize-" + std::to_string(getpid()) + ".bin";
+  const std::string ini = rx::ScratchFolder() + "/rx-fsize-" + std::to_string(getpid()) + ".ini";
+  const std::string file = rx::ScratchFolder() + "/rx-fsize-" + std::to_string(getpid()) + ".bin";
   std::ofstream(ini) << "[Factors]\n";
   struct sigaction before {};
   ASSERT_EQ(::sigaction(SIGXFSZ, nullptr, &before), 0);
@@ -251,7 +252,7 @@ TEST_F(ProgramHooks, AWritePastTheFileSizeLimitFailsInsteadOfEndingTheProgram) {
 TEST_F(ProgramHooks, AnExitThatCannotWriteTheSettingsSaysSoAndKeepsTheFile) {
   rx::ui::testing::ResetEnvironment();
   setenv("RX_AUDIO", "null", 1);
-  const std::string ini = "/tmp/rx-exitfull-" + std::to_string(getpid()) + ".ini";
+  const std::string ini = rx::ScratchFolder() + "/rx-exitfull-" + std::to_string(getpid()) + ".ini";
   const std::string before = "[Factors]\nBufferNumber=12\n";
   std::ofstream(ini) << before;
   ASSERT_TRUE(rx::StartEngine(ini));
@@ -279,7 +280,7 @@ TEST_F(ProgramHooks, AnExitThatCannotWriteTheSettingsSaysSoAndKeepsTheFile) {
 TEST_F(ProgramHooks, TheStartGivesTheArrangementEditsTheirWindowServices) {
   rx::ui::testing::ResetEnvironment();
   setenv("RX_AUDIO", "null", 1);
-  const std::string ini = "/tmp/rx-arrhooks-" + std::to_string(getpid()) + ".ini";
+  const std::string ini = rx::ScratchFolder() + "/rx-arrhooks-" + std::to_string(getpid()) + ".ini";
   std::ofstream(ini) << "[Factors]\n";
   rx::GetArrangementEditHooks() = rx::ArrangementEditHooks{};
   ASSERT_TRUE(rx::StartEngine(ini));
@@ -297,7 +298,7 @@ TEST_F(ProgramHooks, TheStartGivesTheArrangementEditsTheirWindowServices) {
 TEST_F(ProgramHooks, ARunsUsesReachTheStoredCountsAtItsExit) {
   rx::ui::testing::ResetEnvironment();
   setenv("RX_AUDIO", "null", 1);
-  const std::string ini = "/tmp/rx-usecounts-" + std::to_string(getpid()) + ".ini";
+  const std::string ini = rx::ScratchFolder() + "/rx-usecounts-" + std::to_string(getpid()) + ".ini";
   const std::string folder = rx::platform::SettingsFolder();
   std::ofstream(ini) << "[Factors]\n";
   rx::ResetUsageStatisticsRun();
@@ -326,7 +327,7 @@ TEST_F(ProgramHooks, ARunsUsesReachTheStoredCountsAtItsExit) {
 TEST_F(ProgramHooks, TheStartInstallsTheHeaderSaveOfDestructiveEdits) {
   rx::ui::testing::ResetEnvironment();
   setenv("RX_AUDIO", "null", 1);
-  const std::string stem = "/tmp/rx-hdsave-" + std::to_string(getpid());
+  const std::string stem = rx::ScratchFolder() + "/rx-hdsave-" + std::to_string(getpid());
   const std::string ini = stem + ".ini";
   std::ofstream(ini) << "[Factors]\n";
   ASSERT_TRUE(rx::StartEngine(ini));
@@ -338,7 +339,7 @@ TEST_F(ProgramHooks, TheStartInstallsTheHeaderSaveOfDestructiveEdits) {
   r.flags = rx::kSiDisk | rx::kSiWaveFile | rx::kSiMono;
   r.channels = 1;
   r.name = "hdsave-" + std::to_string(getpid()) + ".wav";
-  r.folder = "/tmp/";
+  r.folder = rx::ScratchFolder() + "/";
   rx::ProjektInfo* w = rx::CreateProjekt(&r);
   ASSERT_NE(w, nullptr);
   w->pi_RangeInfo.ri_Left = 10;
@@ -352,7 +353,7 @@ TEST_F(ProgramHooks, TheStartInstallsTheHeaderSaveOfDestructiveEdits) {
   rx::CloseProjekt(w, 1);
   EXPECT_TRUE(rx::StopEngine(ini));
   std::remove(header.c_str());
-  std::remove(("/tmp/" + r.name).c_str());
+  std::remove((rx::ScratchFolder() + "/" + r.name).c_str());
   std::remove(ini.c_str());
   std::remove((ini + ".lock").c_str());
   unsetenv("RX_AUDIO");
@@ -367,7 +368,7 @@ namespace {
 TEST_F(ProgramHooks, TheStartGivesTheAnalysisEnginesTheCleaningsAnalysis) {
   rx::ui::testing::ResetEnvironment();
   setenv("RX_AUDIO", "null", 1);
-  const std::string ini = "/tmp/rx-cleaninghook-" + std::to_string(getpid()) + ".ini";
+  const std::string ini = rx::ScratchFolder() + "/rx-cleaninghook-" + std::to_string(getpid()) + ".ini";
   std::ofstream(ini) << "[Factors]\n";
   SetNoiseProfileAnalyser(nullptr);
   ASSERT_TRUE(rx::StartEngine(ini));
@@ -382,7 +383,7 @@ TEST_F(ProgramHooks, TheStartGivesTheAnalysisEnginesTheCleaningsAnalysis) {
   r.flags = rx::kSiRam;
   r.channels = 2;
   r.name = "cleaninghook";
-  r.folder = "/tmp/";
+  r.folder = rx::ScratchFolder() + "/";
   rx::ProjektInfo* w = rx::CreateProjekt(&r);
   ASSERT_NE(w, nullptr);
   // Values of the 16-bit range; each channel in its own track.
@@ -437,7 +438,7 @@ TEST_F(ProgramHooks, LongDestructiveRunsGetTheCancelableProgressWindow) {
   rx::ui::testing::ResetEnvironment();
   ::RegisterStandardControls();
   setenv("RX_AUDIO", "null", 1);
-  const std::string ini = "/tmp/rx-fxprogress-" + std::to_string(getpid()) + ".ini";
+  const std::string ini = rx::ScratchFolder() + "/rx-fxprogress-" + std::to_string(getpid()) + ".ini";
   std::ofstream(ini) << "[Factors]\n";
   ASSERT_TRUE(rx::StartEngine(ini));
   struct Case {
@@ -454,7 +455,7 @@ TEST_F(ProgramHooks, LongDestructiveRunsGetTheCancelableProgressWindow) {
     r.flags = rx::kSiRam | rx::kSiMono;
     r.channels = 1;
     r.name = "fxprogress";
-    r.folder = "/tmp/";
+    r.folder = rx::ScratchFolder() + "/";
     rx::ProjektInfo* w = rx::CreateProjekt(&r);
     ASSERT_NE(w, nullptr);
     w->pi_RangeInfo.ri_Left = 0;

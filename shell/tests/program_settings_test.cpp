@@ -29,6 +29,7 @@
 #include "shell/settings/ini_access.h"
 #include "shell/settings/program_settings.h"
 #include "shell/tests/engine_run_guard.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace rx {
 namespace {
@@ -52,7 +53,7 @@ class ProgramSettingsTest : public ::testing::Test {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
-  const std::string folder_ = "/tmp/rx-settings-" + std::to_string(::getpid());
+  const std::string folder_ = rx::ScratchFolder() + "/rx-settings-" + std::to_string(::getpid());
   int count_ = 0;
 };
 

@@ -138,6 +138,7 @@
 #include "shell/menus/main_menu.h"
 #include "guikit/skin/skin_elements.h"
 #include "effects/tempo/realtime_tempo_factor.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace rx {
 namespace {
@@ -190,7 +191,7 @@ class ProjectWindowTest : public projecttest::ProjectTest {
 
   // A WAV written by sox: a sine of `seconds` at 44.1 kHz.
   std::string SoxWave(const char* name, int channels, int bits, double seconds) {
-    const std::string path = "/tmp/rx-view-" + std::to_string(getpid()) + "-" + name + ".wav";
+    const std::string path = rx::ScratchFolder() + "/rx-view-" + std::to_string(getpid()) + "-" + name + ".wav";
     const std::string cmd = "sox -n -r 44100 -c " + std::to_string(channels) + " -b " + std::to_string(bits) + " " +
                             path + " synth " + std::to_string(seconds) + " sine 440 vol 0.8 2>/dev/null";
     EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
@@ -328,7 +329,7 @@ TEST_F(ProjectWindowTest, AWaveFileOpensIntoItsWindowAndZoomsAndScrolls) {
 // picture (its channel buttons at the bottom left included).
 TEST_F(ProjectWindowTest, StereoWavesShowTheirChannelsTogetherOrInHalves) {
   WaveProjectMode waveWindows;  // the files open in wave windows of their own
-  const std::string path = "/tmp/rx-view-" + std::to_string(getpid()) + "-rightonly.wav";
+  const std::string path = rx::ScratchFolder() + "/rx-view-" + std::to_string(getpid()) + "-rightonly.wav";
   const std::string cmd = "sox -D -n -r 44100 -c 2 -b 16 " + path + " synth 1.0 sine 440 vol 0.8 remix 0 1 2>/dev/null";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
   files_.push_back(path);
@@ -2923,7 +2924,7 @@ TEST_F(ProjectWindowTest, OpenedFilesCaptionTheirStoredResolutionAndSize) {
         Case{2, "-b 24", "  Stereo 24 Bit 44100 Hz L: 00:00:00.000 M: 6  (24 Bit PCM)", nullptr, "1s"},
         Case{1, "-e floating-point -b 32", "  Mono 32 Bit (Float) 44100 Hz L: 00:00:00.000 M: 4", nullptr, "1s"}}) {
     SCOPED_TRACE(std::string(c.sox) + " " + (c.ffmpeg != nullptr ? c.ffmpeg : ""));
-    const std::string path = "/tmp/rx-view-" + std::to_string(getpid()) + "-res" + std::to_string(files_.size()) + ".wav";
+    const std::string path = rx::ScratchFolder() + "/rx-view-" + std::to_string(getpid()) + "-res" + std::to_string(files_.size()) + ".wav";
     const std::string made = c.ffmpeg != nullptr ? path + ".sox.wav" : path;
     const std::string cmd = "sox -n -r 44100 -c " + std::to_string(c.channels) + " " + c.sox + " " + made +
                             " synth " + c.length + " sine 440 vol 0.8 2>/dev/null";
@@ -2961,7 +2962,7 @@ TEST_F(ProjectWindowTest, OpenedFilesCaptionTheirStoredResolutionAndSize) {
 // header included, not what the samples take in memory; a file emptied
 // meanwhile says 0, a file gone leaves the size of the samples.
 TEST_F(ProjectWindowTest, ACaptionOfAudioReadInPlaceGivesTheFilesSize) {
-  const std::string path = "/tmp/rx-view-" + std::to_string(getpid()) + "-inplace.aiff";
+  const std::string path = rx::ScratchFolder() + "/rx-view-" + std::to_string(getpid()) + "-inplace.aiff";
   const std::string cmd = "sox -n -r 44100 -c 2 -b 16 " + path + " synth 0.5 sine 440 vol 0.8 2>/dev/null";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
   files_.push_back(path);
@@ -3035,7 +3036,7 @@ TEST_F(ProjectWindowTest, TheProjectKindGuardsPassTheirKindAndTellWhyOthersAreRe
 // the others their names; audio decoded from a compressed file says which.
 TEST_F(ProjectWindowTest, CaptionsTellTwinNamesApartAndNameTheDecodedFormat) {
   const std::string a = SoxWave("twin", 1, 16, 0.2);
-  const std::string folder = "/tmp/rx-view-" + std::to_string(getpid()) + "-twin";
+  const std::string folder = rx::ScratchFolder() + "/rx-view-" + std::to_string(getpid()) + "-twin";
   std::filesystem::create_directories(folder);
   const std::string b = folder + "/" + std::filesystem::path(a).filename().string();
   std::filesystem::copy_file(a, b, std::filesystem::copy_options::overwrite_existing);
@@ -3806,7 +3807,7 @@ TEST_F(ProjectWindowTest, APlayListReadsEveryLine) {
 // name lies beside the list, backslashes read as slashes; an absolute name
 // stays as it is.
 TEST(PlayList, EachLineNamesAFileBesideTheListOrWhereItSays) {
-  const std::string folder = "/tmp/rx-playlist-" + std::to_string(getpid()) + "/";
+  const std::string folder = rx::ScratchFolder() + "/rx-playlist-" + std::to_string(getpid()) + "/";
   std::filesystem::create_directories(folder);
   const std::string list = folder + "list.m3u";
   std::ofstream(list, std::ios::binary) << "#EXTM3U\r\n"
@@ -4083,7 +4084,7 @@ namespace {
 // The stream filters' block sizes from the two options and the play buffer,
 // read from an ini as the start reads it.
 TEST(StreamBufferSizes, OptionsAndPlayBufferGiveTheBlocks) {
-  const std::string folder = "/tmp/rx-streambuf-" + std::to_string(::getpid());
+  const std::string folder = rx::ScratchFolder() + "/rx-streambuf-" + std::to_string(::getpid());
   std::filesystem::create_directories(folder);
   struct Case {
     const char* maxOption;
@@ -5754,7 +5755,7 @@ TEST_F(ProjectWindowTest, AWaveViewSavedFirstSearchesTheWaveItWasSavedInto) {
     const bool loud = (i / kUnit) % 5 == 0;
     u16(static_cast<uint16_t>(static_cast<int16_t>(((i / 30) % 2 ? 1 : -1) * (loud ? 12000 : 40))));
   }
-  const std::string path = "/tmp/rx-view-" + std::to_string(getpid()) + "-searched.wav";
+  const std::string path = rx::ScratchFolder() + "/rx-view-" + std::to_string(getpid()) + "-searched.wav";
   std::ofstream(path, std::ios::binary) << bytes;
   files_.push_back(path);
   ProjektInfo* wave = OpenFileByType(path, 0, 1, nullptr, nullptr, 0);
@@ -5838,8 +5839,8 @@ TEST_F(ProjectWindowTest, TheAssistantPanelsActionsRunOnlyWhatTheirKindAllows) {
     started.push_back(argv);
     return 42u;
   });
-  const std::string doc = "/tmp/rx-view-" + std::to_string(getpid()) + "-help.pdf";
-  const std::string script = "/tmp/rx-view-" + std::to_string(getpid()) + "-help.sh";
+  const std::string doc = rx::ScratchFolder() + "/rx-view-" + std::to_string(getpid()) + "-help.pdf";
+  const std::string script = rx::ScratchFolder() + "/rx-view-" + std::to_string(getpid()) + "-help.sh";
   for (const std::string& f : {doc, script}) {
     std::ofstream(f) << "x";
     files_.push_back(f);
@@ -5855,7 +5856,7 @@ TEST_F(ProjectWindowTest, TheAssistantPanelsActionsRunOnlyWhatTheirKindAllows) {
       {2, doc, 1, true},
       {2, script, 0, false},                  // not a reading kind
       {2, "file:///etc/passwd", 0, false},
-      {2, "/tmp/rx-view-none.pdf", 0, false},  // not there
+      {2, rx::ScratchFolder() + "/rx-view-none.pdf", 0, false},  // not there
       {3, "../../../../../../tmp/rx-view-" + std::to_string(getpid()) + "-help.pdf", 0, false},
       {3, "/etc/passwd", 0, false},
       {4, "12; rm -rf", 0, false},
@@ -6726,7 +6727,7 @@ namespace {
 // broken wave-project file give nothing without that message.
 TEST_F(ProjectWindowTest, FilesOpenByTheKindTheirContentShows) {
   const std::string wav = SoxWave("kinds", 1, 16, 0.25);
-  const std::string base = "/tmp/rx-view-" + std::to_string(getpid()) + "-kinds";
+  const std::string base = rx::ScratchFolder() + "/rx-view-" + std::to_string(getpid()) + "-kinds";
   const std::string renamed = base + ".dat";
   std::filesystem::copy_file(wav, renamed, std::filesystem::copy_options::overwrite_existing);
   const std::string wide = SoxWave("kinds24", 2, 24, 0.2);
@@ -7845,7 +7846,7 @@ TEST_F(ObjectMarksTest, TheObjectIconTakesItsSizeByTheRoomAndAnswersPressesInsid
 TEST_F(ObjectMarksTest, AHeldControlWritesItsValueAndKeepsTheCurveAfterIt) {
   using Points = std::vector<std::pair<int64_t, int>>;
   // The option table as a program without an ini reads it.
-  ReadOptionTable("/tmp/rx-no-such-ini-" + std::to_string(::getpid()) + ".ini");
+  ReadOptionTable(rx::ScratchFolder() + "/rx-no-such-ini-" + std::to_string(::getpid()) + ".ini");
   const int keptRelease = Settings().VisualizerTimeOutMuteSendingMillis;
   const int keptOption = GetOptionValue(kOptionHeldSpanAutomation);
   track_->si_MixFlags |= kTrackEnvelopeBits[kEnvVolume];
@@ -8212,7 +8213,7 @@ TEST_F(ProjectWindowTest, OpenedFilesShowTheirFramesColumnByColumn) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string base = "/tmp/rx-view-" + std::to_string(getpid()) + "-" + c.name;
+    const std::string base = rx::ScratchFolder() + "/rx-view-" + std::to_string(getpid()) + "-" + c.name;
     const std::string wav = base + ".wav", raw = base + ".raw";
     files_.push_back(wav);
     files_.push_back(raw);

@@ -20,6 +20,7 @@
 #include "platform/ui/win/winapi.h"
 #include "shell/services/record_status_dialogs.h"
 #include "engine/core/runtime.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace rx {
 namespace {
@@ -31,7 +32,7 @@ class RecordStatusTest : public projecttest::ProjectTest {
  protected:
   void SetUp() override {
     ProjectTest::SetUp();
-    home_ = "/tmp/rx-i39a-recstatus-" + std::to_string(getpid());
+    home_ = rx::ScratchFolder() + "/rx-i39a-recstatus-" + std::to_string(getpid());
     std::filesystem::create_directories(home_);
     setenv("RESTORIX_HOME", home_.c_str(), 1);
     GetRecordSpaceProbe().diskFreeBytes = &DiskFree;

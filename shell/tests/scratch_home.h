@@ -8,12 +8,14 @@
 #include <string>
 #include <system_error>
 
+#include "platform/testing/scratch_folder.h"
+
 namespace rx {
 
 class ScratchHome {
  public:
-  // The folder is /tmp/rx-<name>-<pid>.
-  explicit ScratchHome(const std::string& name) : path_("/tmp/rx-" + name + "-" + std::to_string(getpid())) {
+  // The folder is <scratch folder>/rx-<name>-<pid>.
+  explicit ScratchHome(const std::string& name) : path_(rx::ScratchFolder() + "/rx-" + name + "-" + std::to_string(getpid())) {
     std::filesystem::remove_all(path_);
     std::filesystem::create_directories(path_);
     if (const char* old = std::getenv("RESTORIX_HOME")) old_ = old, had_ = true;

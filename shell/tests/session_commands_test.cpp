@@ -27,6 +27,7 @@
 #include "shell/view/open_file.h"
 #include "shell/view/project_window.h"
 #include "shell/view/vel4_view.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace rx {
 namespace {
@@ -61,7 +62,7 @@ class SessionCommandsTest : public ProjectFrameTest {
     app_->LoadStdProfileSettings(16);
     ASSERT_NE(app_->m_pRecentFileList, nullptr);
     ClearRecent();
-    dir_ = "/tmp/rx-session-" + std::to_string(getpid()) + "/";
+    dir_ = rx::ScratchFolder() + "/rx-session-" + std::to_string(getpid()) + "/";
     std::filesystem::create_directories(dir_);
     saved_ = Settings();
   }

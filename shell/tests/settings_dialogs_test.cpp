@@ -36,6 +36,7 @@
 #include "shell/services/mixer_setup_dialog.h"
 #include "shell/services/dither_dialog.h"
 #include "engine/core/runtime.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace rx {
 namespace {
@@ -162,7 +163,7 @@ class CacheDialogTest : public ::testing::Test {
   void SetUp() override {
     savedCache_ = GetDiskCacheSettings();
     savedTransport_ = GetTransportSettings();
-    home_ = "/tmp/rx-i39a-cache-" + std::to_string(getpid());
+    home_ = rx::ScratchFolder() + "/rx-i39a-cache-" + std::to_string(getpid());
     std::filesystem::create_directories(home_);
     setenv("RESTORIX_HOME", home_.c_str(), 1);
   }
@@ -318,7 +319,7 @@ class MixerSetupDialogTest : public projecttest::ProjectTest {
  protected:
   void SetUp() override {
     ProjectTest::SetUp();
-    home_ = "/tmp/rx-i39a-mixsetup-" + std::to_string(getpid());
+    home_ = rx::ScratchFolder() + "/rx-i39a-mixsetup-" + std::to_string(getpid());
     std::filesystem::create_directories(home_);
     setenv("RESTORIX_HOME", home_.c_str(), 1);
   }
@@ -371,7 +372,7 @@ TEST_F(MixerSetupDialogTest, OkAddsTheTracksAndAPageButtonPostsItsCommand) {
 // ---- AUX devices ----------------------------------------------------------------------------
 
 TEST(AuxDevicesDialog, EachChoiceIsStoredAtOnceAndBreakKeepsIt) {
-  const std::string home = "/tmp/rx-i39a-aux-" + std::to_string(getpid());
+  const std::string home = rx::ScratchFolder() + "/rx-i39a-aux-" + std::to_string(getpid());
   std::filesystem::create_directories(home);
   setenv("RESTORIX_HOME", home.c_str(), 1);
   audio::WaveDeviceList devices;

@@ -33,6 +33,7 @@
 #include "engine/edit/wave_undo.h"
 #include "shell/settings/program_settings.h"
 #include "shell/tests/engine_run_guard.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace rx {
 namespace {
@@ -82,7 +83,7 @@ class SettingsExitRoundTrip : public ::testing::Test {
     return text.substr(at, end == std::string::npos ? std::string::npos : end + 1 - at);
   }
 
-  const std::string folder_ = "/tmp/rx-exitround-" + std::to_string(::getpid());
+  const std::string folder_ = rx::ScratchFolder() + "/rx-exitround-" + std::to_string(::getpid());
   DiskCacheSettings savedCache_;
   CacheMemorySettings savedMemory_;
   TransportSettings savedTransport_;

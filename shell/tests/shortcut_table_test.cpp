@@ -17,6 +17,7 @@
 #include "shell/menus/shortcut_table.h"
 #include "shell/settings/ini_access.h"
 #include "platform/ui/dlg/resources.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace rx {
 namespace {
@@ -28,7 +29,7 @@ class ShortcutTableTest : public ::testing::Test {
     std::filesystem::remove(file_);
     std::filesystem::remove(file_ + ".lock");  // the lock the settings writer leaves beside it
   }
-  const std::string file_ = "/tmp/rx-shortcuts-" + std::to_string(::getpid()) + ".ssc";
+  const std::string file_ = rx::ScratchFolder() + "/rx-shortcuts-" + std::to_string(::getpid()) + ".ssc";
 };
 
 TEST_F(ShortcutTableTest, TheBuiltInTableAndItsTexts) {

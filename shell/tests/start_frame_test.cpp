@@ -51,6 +51,7 @@
 #include "engine/services/settings_flags.h"
 #include "shell/settings/ini_access.h"
 #include "platform/ui/testing/source_dir.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace rx {
 namespace {
@@ -58,7 +59,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string Folder(const char* what) {
-  const std::string f = "/tmp/rx-start-" + std::string(what) + "-" + std::to_string(::getpid());
+  const std::string f = rx::ScratchFolder() + "/rx-start-" + std::string(what) + "-" + std::to_string(::getpid());
   fs::remove_all(f);
   fs::create_directories(f);
   return f;

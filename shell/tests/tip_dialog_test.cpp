@@ -47,6 +47,7 @@
 #include "shell/tests/short_wav.h"
 #include "shell/tests/project_frame_fixture.h"
 #include "shell/view/vel4_view.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace rx {
 namespace {
@@ -138,7 +139,7 @@ class TipDialogTest : public ProjectFrameTest {
     return rows;
   }
   std::string TempFile(const std::string& name, const std::string& bytes) {
-    const std::string path = "/tmp/rx-tipdlg-" + std::to_string(getpid()) + "-" + name;
+    const std::string path = rx::ScratchFolder() + "/rx-tipdlg-" + std::to_string(getpid()) + "-" + name;
     std::ofstream(path, std::ios::binary) << bytes;
     temp_.push_back(path);
     return path;
@@ -341,7 +342,7 @@ TEST_F(TipDialogTest, ChoicesAreCarriedOutAndTheRecordChoiceStays) {
 TEST_F(TipDialogTest, ARecentFileOpensFromTheListAndOneThatFailsLeavesIt) {
   install_.Write("tips.txt", kTips);
   const std::string wav = Wav("recent.wav");
-  const std::string gone = "/tmp/rx-tipdlg-" + std::to_string(getpid()) + "-gone.wav";
+  const std::string gone = rx::ScratchFolder() + "/rx-tipdlg-" + std::to_string(getpid()) + "-gone.wav";
   enum How { kDoubleClick, kEnter };
   const struct {
     const char* what;
@@ -398,8 +399,8 @@ TEST_F(TipDialogTest, AFailedRecentEntryTakesNoOtherEntryWithIt) {
   install_.Write("tips.txt", kTips);
   const std::string first = Wav("first.wav");
   const std::string last = Wav("last.wav");
-  const std::string gone = "/tmp/rx-tipdlg-" + std::to_string(getpid()) + "-gone.wav";
-  const std::string folder = "/tmp/rx-tipdlg-" + std::to_string(getpid()) + "-folder";
+  const std::string gone = rx::ScratchFolder() + "/rx-tipdlg-" + std::to_string(getpid()) + "-gone.wav";
+  const std::string folder = rx::ScratchFolder() + "/rx-tipdlg-" + std::to_string(getpid()) + "-folder";
   std::filesystem::create_directories(folder);
   const struct {
     const char* what;
@@ -559,7 +560,7 @@ TEST_F(TipDialogTest, FilesDroppedOnTheDialogOpenAsOnTheMainWindow) {
   const std::string vip = TempFile("dropped.vip", "not an arrangement");
   const std::string notes = TempFile("notes.txt", "a note");
   const std::string second = Wav("second.wav");
-  const std::string folder = "/tmp/rx-tipdlg-" + std::to_string(getpid()) + "-dropped-folder";
+  const std::string folder = rx::ScratchFolder() + "/rx-tipdlg-" + std::to_string(getpid()) + "-dropped-folder";
   std::filesystem::create_directories(folder);
   temp_.push_back(folder);  // removed as the files are, being empty
   const struct {
@@ -750,7 +751,7 @@ TEST_F(TipDialogTest, ARecentArrangementStaysWhenTheUserKeepsTheOpenProjects) {
   install_.Write("tips.txt", kTips);
   // An empty arrangement of the program's own file format.
   const std::string vip = TempFile("recent.vip", projectfile::WriteProjectFileBytes(projectfile::ProjectFileDocument{}));
-  const std::string gone = "/tmp/rx-tipdlg-" + std::to_string(getpid()) + "-gone.vip";
+  const std::string gone = rx::ScratchFolder() + "/rx-tipdlg-" + std::to_string(getpid()) + "-gone.vip";
   const struct {
     const char* what;
     std::string file;
@@ -796,7 +797,7 @@ class TutorialMaterialTest : public TipDialogTest {
  protected:
   void SetUp() override {
     TipDialogTest::SetUp();
-    disc_ = "/tmp/rx-tipdlg-" + std::to_string(getpid()) + "-disc";
+    disc_ = rx::ScratchFolder() + "/rx-tipdlg-" + std::to_string(getpid()) + "-disc";
     other_ = disc_ + "-other";
     for (const std::string& root : {disc_, other_}) std::filesystem::create_directories(root + "/Videos");
     std::ofstream(disc_ + "/Videos/intro.avi") << "video";
@@ -1163,7 +1164,7 @@ TEST_F(StartDialogTest, TheTemplateHoldsTheListedControlsLinedUp) {
 
 TEST_F(StartDialogTest, ButtonsHandTheirCommandsToTheMainWindow) {
   std::ofstream(video_) << "video";
-  const std::string gone = "/tmp/rx-tipdlg-" + std::to_string(getpid()) + "-gone.wav";
+  const std::string gone = rx::ScratchFolder() + "/rx-tipdlg-" + std::to_string(getpid()) + "-gone.wav";
   const struct {
     const char* what;
     int button;  // 0: double click on the recent list

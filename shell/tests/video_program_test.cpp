@@ -18,6 +18,7 @@
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/fixture.h"
 #include "engine/periphery/periph_cmsync.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace rx {
 namespace {
@@ -27,8 +28,8 @@ class VideoProgram : public ui::testing::WindowTest {
   void SetUp() override {
     WindowTest::SetUp();
     ::RegisterStandardControls();
-    char folder[] = "/tmp/rx-video-XXXXXX";
-    ASSERT_NE(::mkdtemp(folder), nullptr);
+    std::string folder = rx::ScratchFolder() + "/rx-video-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
     dir_ = folder;
     kept_ = GetProgramFolders().videoProgram;
   }

@@ -21,6 +21,7 @@
 #include "shell/view/track_headers.h"
 #include "shell/view/vel4_view.h"
 #include "shell/view/video_range.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace rx {
 namespace {
@@ -290,7 +291,7 @@ TEST_F(VideoStripTest, ADamagedVideoHeightNeitherHidesThePanesNorBreaksTheLayout
 
   // The same from the ini as the start reads it: a text that is no number
   // (nor one too large for a number) is the default.
-  const std::string folder = "/tmp/rx-video-height-" + std::to_string(::getpid());
+  const std::string folder = rx::ScratchFolder() + "/rx-video-height-" + std::to_string(::getpid());
   std::filesystem::create_directories(folder);
   const struct {
     const char* text;

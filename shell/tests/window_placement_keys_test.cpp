@@ -16,6 +16,7 @@
 #include "platform/ui/win/cwnd.h"
 #include "platform/ui/win/winapi.h"
 #include "shell/frame/window_placement.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace rx {
 namespace {
@@ -47,7 +48,7 @@ class WindowPlacementKeys : public ::testing::Test {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
 
-  const std::string folder_ = "/tmp/rx-placekeys-" + std::to_string(::getpid());
+  const std::string folder_ = rx::ScratchFolder() + "/rx-placekeys-" + std::to_string(::getpid());
   const std::string ini_ = folder_ + "/program.ini";
   CWnd first_, second_;
 };

@@ -10,6 +10,7 @@
 
 #include "platform/audio/audio.h"
 #include "platform/audio/portaudio_backend.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace rx::audio {
 namespace {
@@ -97,8 +98,8 @@ TEST(AudioBackends, StartInFreshProcess) {
 }
 
 TEST(AudioBackends, StartingLeavesTheConsoleQuiet) {
-  char errPath[] = "/tmp/rx_audio_stderr_XXXXXX";
-  const int errFd = mkstemp(errPath);
+  std::string errPath = rx::ScratchFolder() + "/rx_audio_stderr_XXXXXX";
+  const int errFd = mkstemp(errPath.data());
   ASSERT_GE(errFd, 0);
   const pid_t pid = fork();
   ASSERT_GE(pid, 0);
@@ -123,7 +124,7 @@ TEST(AudioBackends, StartingLeavesTheConsoleQuiet) {
   lseek(errFd, 0, SEEK_SET);
   while ((n = read(errFd, buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
   close(errFd);
-  unlink(errPath);
+  unlink(errPath.c_str());
   EXPECT_EQ(text.find("ALSA lib"), std::string::npos) << text;
   EXPECT_EQ(text.find("jack"), std::string::npos) << text;
   EXPECT_EQ(text.find("Jack"), std::string::npos) << text;

@@ -13,6 +13,7 @@
 #include "platform/audio/wave.h"
 #include "platform/audio/wave_device.h"
 #include "platform/audio/wave_file.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace rx::audio {
 namespace {
@@ -241,8 +242,8 @@ TEST_F(ManualDevices, InputFillsAddedHeadersAndStopReturnsThePartialOne) {
 class FileDevices : public ::testing::Test {
  protected:
   void SetUp() override {
-    char dir[] = "/tmp/rx-wave-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string dir = rx::ScratchFolder() + "/rx-wave-XXXXXX";
+    ASSERT_NE(mkdtemp(dir.data()), nullptr);
     dir_ = dir;
   }
   void TearDown() override {

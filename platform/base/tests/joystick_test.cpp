@@ -1,4 +1,5 @@
 #include "platform/base/joystick.h"
+#include "platform/testing/scratch_folder.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,8 +18,8 @@ namespace {
 class FakeNode {
  public:
   FakeNode() {
-    char pattern[] = "/tmp/rx-js-XXXXXX";
-    if (::mkdtemp(pattern)) folder_ = pattern;
+    std::string pattern = rx::ScratchFolder() + "/rx-js-XXXXXX";
+    if (::mkdtemp(pattern.data())) folder_ = pattern;
     path_ = folder_ + "/js0";
     EXPECT_EQ(::mkfifo(path_.c_str(), 0600), 0);
   }

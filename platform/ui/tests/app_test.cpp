@@ -14,6 +14,7 @@
 #include "platform/ui/testing/fixture.h"
 #include "platform/ui/win/app.h"
 #include "platform/ui/win/recentfiles.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace {
 
@@ -23,8 +24,8 @@ using namespace rx::ui::testing;
 class TempHome {
  public:
   TempHome() {
-    char tmpl[] = "/tmp/rx-app-test-XXXXXX";
-    dir_ = ::mkdtemp(tmpl);
+    std::string tmpl = rx::ScratchFolder() + "/rx-app-test-XXXXXX";
+    dir_ = ::mkdtemp(tmpl.data());
     ::setenv("RESTORIX_HOME", dir_.c_str(), 1);
     rx::platform::ClearProfileCache();
   }

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -25,6 +26,7 @@
 #include "platform/ui/win/docview.h"
 #include "platform/ui/win/environment.h"
 #include "platform/ui/win/interprog.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace {
 
@@ -151,8 +153,9 @@ class InterProgram : public WindowTest {
   void SetUp() override {
     WindowTest::SetUp();
     rx::ui::win::UseSystemClock();
-    char tmpl[] = "/tmp/rx-ip-test-XXXXXX";
-    runtime_ = ::mkdtemp(tmpl);
+    std::string tmpl = rx::ScratchFolder() + "/rx-ip-test-XXXXXX";
+    runtime_ = ::mkdtemp(tmpl.data());
+    if (const char* old = std::getenv("XDG_RUNTIME_DIR")) oldRuntime_ = old;
     ::setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
     // The folder is the display's: these tests and their peers meet on none.
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
@@ -166,7 +169,11 @@ class InterProgram : public WindowTest {
   void TearDown() override {
     rx::ui::win::StopInterProgram();
     rx::ui::win::SetSendTimeout(5000);
-    ::unsetenv("XDG_RUNTIME_DIR");
+    // Put back the test process's own runtime folder: without one, later
+    // tests of this process meet their peers in a folder of the shared /tmp.
+    if (oldRuntime_) ::setenv("XDG_RUNTIME_DIR", oldRuntime_->c_str(), 1);
+    else ::unsetenv("XDG_RUNTIME_DIR");
+    oldRuntime_.reset();
     for (const auto& [name, value] : displays_) ::setenv(name.c_str(), value.c_str(), 1);
     displays_.clear();
     std::error_code ec;
@@ -194,6 +201,7 @@ class InterProgram : public WindowTest {
     return PumpUntil([&] { return Sockets() > before; }, 15000);
   }
   std::string runtime_;
+  std::optional<std::string> oldRuntime_;
   std::vector<std::pair<std::string, std::string>> displays_;
 };
 

@@ -19,6 +19,7 @@
 #include "platform/ui/win/interprog.h"
 #include "platform/ui/win/mdi.h"
 #include "platform/ui/win/statusbar.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace {
 
@@ -103,7 +104,7 @@ TEST_F(ProgramStart, AProgramThatTakesShellOpensOpensTheFileOfItsCommandLineThro
     frame->PostMessage(WM_CLOSE);
   });
   // A socket folder of its own, so that no other test program takes the file.
-  const std::string runtime = "/tmp/rx-start-" + std::to_string(::getpid());
+  const std::string runtime = rx::ScratchFolder() + "/rx-start-" + std::to_string(::getpid());
   ::mkdir(runtime.c_str(), 0700);
   const char* before = std::getenv("XDG_RUNTIME_DIR");
   const std::string saved = before ? before : "";

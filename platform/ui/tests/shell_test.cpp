@@ -12,14 +12,15 @@
 #include <vector>
 
 #include "platform/ui/win/shell.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace {
 
 class ShellOpenTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/rx-shell-test-XXXXXX";
-    dir_ = ::mkdtemp(tmpl);
+    std::string tmpl = rx::ScratchFolder() + "/rx-shell-test-XXXXXX";
+    dir_ = ::mkdtemp(tmpl.data());
     rx::ui::win::SetDesktopLauncher([this](const std::vector<std::string>& argv) {
       started_.push_back(argv);
       return 33u;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/base/files.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace rx::video {
 namespace {
@@ -21,8 +22,8 @@ namespace {
 class SoundDecoderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char folder[] = "/tmp/rx-sound-decoder-XXXXXX";
-    ASSERT_NE(::mkdtemp(folder), nullptr);
+    std::string folder = rx::ScratchFolder() + "/rx-sound-decoder-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
     dir_ = folder;
   }
   void TearDown() override {

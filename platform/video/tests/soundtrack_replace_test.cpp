@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/base/files.h"
+#include "platform/testing/scratch_folder.h"
 
 namespace rx::video {
 namespace {
@@ -43,8 +44,8 @@ std::string Bytes(const std::string& path) {
 class SoundtrackReplace : public ::testing::Test {
  protected:
   void SetUp() override {
-    char folder[] = "/tmp/rx-soundtrack-XXXXXX";
-    ASSERT_NE(::mkdtemp(folder), nullptr);
+    std::string folder = rx::ScratchFolder() + "/rx-soundtrack-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
     dir_ = folder;
   }
   void TearDown() override {
