@@ -584,15 +584,19 @@ bool IsWaveViewOfPcmFile(const ProjektInfo* view) {
 
 namespace {
 
-// A copy rendered beside the file it replaces takes that file's place; the
-// header and overviews of both describe other sound than the file then
-// holds and go. A refused rename leaves the file and its header as they
-// were. 1 when the copy is in place.
-int PlaceCopy(const std::string& rendered, const std::string& path, bool beside) {
-  if (!beside) return 1;
-  std::vector<std::pair<std::string, std::string>> headers;  // path, bytes, for a refused rename
+using KeptHeaders = std::vector<std::pair<std::string, std::string>>;  // path, bytes
+
+// The header and overview files beside the file and beside the copy
+// rendered to replace it describe other sound than the file holds once the
+// copy takes its place: each is listed in `stale` when given, and with
+// `remove` goes now, the file's own header kept in `headers` so that a
+// refused rename can put it back.
+void TakeSideFiles(const std::string& path, const std::string& rendered, bool remove,
+                   std::vector<std::string>* stale, KeptHeaders& headers) {
   const std::vector<WaveFamilyFile> own = SideFiles({path});
   for (const WaveFamilyFile& f : SideFiles({path, rendered})) {
+    if (stale != nullptr) stale->push_back(f.path);
+    if (!remove) continue;
     const bool ofFile =
         std::any_of(own.begin(), own.end(), [&](const WaveFamilyFile& o) { return o.path == f.path; });
     std::string bytes;
@@ -601,6 +605,11 @@ int PlaceCopy(const std::string& rendered, const std::string& path, bool beside)
     }
     (void)platform::DeleteFile(f.path);
   }
+}
+
+// The rendered copy takes the file's place. A refused rename leaves the
+// file and its header as they were, removes the copy and says why: 0.
+int RenameIntoPlace(const std::string& rendered, const std::string& path, const KeptHeaders& headers) {
   errno = 0;
   if (platform::RenameFile(rendered, path, true) != platform::FileResult::kOk) {
     const int why = errno;
@@ -610,6 +619,15 @@ int PlaceCopy(const std::string& rendered, const std::string& path, bool beside)
     return 0;
   }
   return 1;
+}
+
+// A copy rendered beside the file it replaces takes that file's place.
+// 1 when the copy is in place.
+int PlaceCopy(const std::string& rendered, const std::string& path, bool beside) {
+  if (!beside) return 1;
+  KeptHeaders headers;
+  TakeSideFiles(path, rendered, true, nullptr, headers);
+  return RenameIntoPlace(rendered, path, headers);
 }
 
 }  // namespace
@@ -741,7 +759,7 @@ int SaveWaveView(ProjektInfo* view, const char* target, bool copyOnly) {
     // The overview and header files beside the file and beside the rendered
     // copy describe other data than the file holds after the rename: both
     // go, and the file is opened afresh.
-    std::vector<std::pair<std::string, std::string>> headers;  // path, bytes, for a refused rename
+    KeptHeaders headers;
     // The wave project's overviews go while it still holds them, and their
     // blocks in the page cache are written when it closes (a build that
     // came after the open, the worker's too). Their handles read until a
@@ -751,28 +769,8 @@ int SaveWaveView(ProjektInfo* view, const char* target, bool copyOnly) {
     if (markersGoFirst) KeepOverviewHandlesWritable(wave);
     // The header and overviews of a file Save As replaces describe another
     // sound and carry other markers: they go before the rename as well.
-    const bool sidesFirst = markersGoFirst || replaces;
-    const std::vector<WaveFamilyFile> own = SideFiles({path});
-    for (const WaveFamilyFile& f : SideFiles({path, rendered})) {
-      stale.push_back(f.path);
-      if (!sidesFirst) continue;
-      // Only the file's own header comes back after a refused rename.
-      const bool ofFile =
-          std::any_of(own.begin(), own.end(), [&](const WaveFamilyFile& o) { return o.path == f.path; });
-      std::string bytes;
-      if (ofFile && f.role == WaveFamilyFile::kProject && platform::ReadWholeFile(f.path, bytes)) {
-        headers.emplace_back(f.path, std::move(bytes));
-      }
-      (void)platform::DeleteFile(f.path);
-    }
-    errno = 0;
-    if (platform::RenameFile(rendered, path, true) != platform::FileResult::kOk) {
-      const int why = errno;
-      for (const auto& [header, bytes] : headers) (void)platform::WriteFileAtomically(header, bytes);
-      (void)platform::DeleteFile(rendered);
-      ShowCannotWrite(path, why);
-      return 0;
-    }
+    TakeSideFiles(path, rendered, markersGoFirst || replaces, &stale, headers);
+    if (!RenameIntoPlace(rendered, path, headers)) return 0;
   }
   // The render carries the sound only; the file's tempo record is the
   // wave project's and goes into the file with the markers below.
