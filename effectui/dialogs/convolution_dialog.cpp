@@ -193,7 +193,7 @@ BOOL CDSP3::OnInitDialog() {
   df::ShowPresetList(d, kPresetList, kDelete, presets_);
   df::Show(d, kCrossfade, false);
   const bool flagged =
-      project_ != nullptr && project_->pi_Kind == rx::kProjektVirtual && (project_->pi_FileFlags & 0x4000000u) != 0;
+      project_ != nullptr && project_->pi_Kind == rx::kProjektVirtual && (project_->pi_Flags & rx::kPiWaveView) != 0;
   df::Show(d, kCreateCopy, !flagged);
   CheckDlgButton(d, kCreateCopy, createCopy ? BST_CHECKED : BST_UNCHECKED);
   CheckDlgButton(d, kCrossfade, crossfade ? BST_CHECKED : BST_UNCHECKED);

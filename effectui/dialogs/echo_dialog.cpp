@@ -197,7 +197,7 @@ BOOL CEcho::OnInitDialog() {
   CheckDlgButton(d, kPingPong, echo_ != nullptr && (echo_->flags & rx::kEchoCrossChannel) ? BST_CHECKED : BST_UNCHECKED);
   CheckDlgButton(d, kLink, Linked() ? BST_CHECKED : BST_UNCHECKED);
   const bool flagged = project_ != nullptr && project_->pi_Kind == rx::kProjektVirtual &&
-                       (project_->pi_FileFlags & 0x4000000u) != 0;
+                       (project_->pi_Flags & rx::kPiWaveView) != 0;
   df::Show(d, kCreateCopy, offline_ && !flagged);
   df::Show(d, kDestructOptions, offline_);
   df::Enable(d, kDestructOptions, rx::HasDestructEffectOptions());

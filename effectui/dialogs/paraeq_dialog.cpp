@@ -266,7 +266,7 @@ BOOL CParaEQ::OnInitDialog() {
   // template's; the undo option only where a range is written.
   df::Show(d, kCrossfade, false);
   const bool flagged = project_ != nullptr && project_->pi_Kind == rx::kProjektVirtual &&
-                       (project_->pi_FileFlags & 0x4000000u) != 0;
+                       (project_->pi_Flags & rx::kPiWaveView) != 0;
   df::Show(d, kUndo, Offline() && !flagged);
   df::Show(d, kDestructOptions, Offline());
   df::Enable(d, kDestructOptions, rx::HasDestructEffectOptions());

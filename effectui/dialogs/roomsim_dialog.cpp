@@ -290,7 +290,7 @@ BOOL CDSP5_GL::OnInitDialog() {
   showing_ = false;
   df::Show(d, kCrossfade, false);
   const bool flagged =
-      project_ != nullptr && project_->pi_Kind == rx::kProjektVirtual && (project_->pi_FileFlags & 0x4000000u) != 0;
+      project_ != nullptr && project_->pi_Kind == rx::kProjektVirtual && (project_->pi_Flags & rx::kPiWaveView) != 0;
   df::Show(d, kCreateCopy, !flagged);
   CheckDlgButton(d, kCreateCopy, createCopy ? BST_CHECKED : BST_UNCHECKED);
   CheckDlgButton(d, kCrossfade, crossfade ? BST_CHECKED : BST_UNCHECKED);

@@ -539,9 +539,9 @@ int OpenDestructivePluginEditor(ProjektInfo* project) {
   };
   offline.preview = [project](HWND) { (void)PreviewDestructivePlugins(project); };
   if (HasDestructEffectOptions()) offline.options = [] { (void)ShowDestructEffectOptions(); };
-  // A multitrack project that keeps its objects' material in place is
-  // never processed on a copy.
-  offline.offerCopy = !(project->pi_Kind == kProjektVirtual && (project->pi_FileFlags & 0x4000000u) != 0);
+  // A wave view renders into the file it shows: it is never processed on
+  // a copy.
+  offline.offerCopy = !(project->pi_Kind == kProjektVirtual && (project->pi_Flags & kPiWaveView) != 0);
   offline.createCopy = (EffectUndoOptionBits() & kFxOptionPlugIns) != 0;
   offline.crossfade = (EffectCrossfadeOptionBits() & kFxOptionPlugIns) != 0;
   // No post chain: every plug-in of the chain is listed under one header

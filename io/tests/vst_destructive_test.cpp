@@ -21,6 +21,7 @@
 #include "engine/edit/fx_engine.h"
 #include "engine/edit/fx_kinds.h"
 #include "engine/edit/fx_options.h"
+#include "engine/periphery/waveview.h"
 #include "engine/project/undo.h"
 #include "engine/playback/object_positions.h"
 #include "engine/core/lists.h"
@@ -508,6 +509,25 @@ TEST_F(VstDestructiveEditor, TheOptionBoxesStartFromTheOptionWordsAndOnlyOkStore
   }
   EffectUndoOptionBits() = 0;
   EffectCrossfadeOptionBits() = 0;
+}
+
+// A file opened as a view of its wave is processed in the file itself:
+// the editor offers "Create Copy" on the wave project, not on its view.
+TEST_F(VstDestructiveEditor, CreateCopyIsOfferedOnTheWaveButNotOnItsView) {
+  ProjektInfo* w = Tone("viewed", 4000);
+  ProjektInfo* view = periphery::BuildVipFromWaveProjekt(w, false);
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(view->pi_Flags & kPiWaveView, 0u);
+  for (const bool onView : {false, true}) {
+    SCOPED_TRACE(onView ? "on the view" : "on the wave");
+    bool shown = onView;
+    (void)Run(onView ? view : w, false, [&](HWND dlg) {
+      const HWND box = GetDlgItem(dlg, kChainEditorCreateCopy);
+      shown = box != nullptr && IsWindowVisible(box);
+    });
+    EXPECT_EQ(shown, !onView);
+  }
+  CloseAllProjekte(0);
 }
 
 // "Create Copy" in the editor decides where an object's edit goes: ticked,
