@@ -18,13 +18,12 @@ tap Control_L
 tap Control_L
 tap m
 j_key 1
+# Under load one look found no console among the mapped windows at all
+# while its caption changed: the caption is waited for, not looked at once.
+j_wait_window 'VOLUME_FADER.*Move:91' 20 ||
+  j_fail "Ctrl, Ctrl, M and 1 did not show the designer's trace of the fader in the console's caption (windows: $(j_windows))"
 j_settle 0.1 0.5
 j_grab design
-title=$(j_windows)
-j_note "windows: $title"
-case "$title" in
-  *VOLUME_FADER*Move:91*) ;;
-  *) j_fail "Ctrl, Ctrl, M and 1 did not show the designer's trace of the fader in the console's caption (windows: $title)" ;;
-esac
+j_note "windows: $(j_windows)"
 j_note "took ${SECONDS} s"
 j_pass
