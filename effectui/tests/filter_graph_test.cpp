@@ -182,9 +182,10 @@ TEST_F(FilterGraphTest, TheGainRowsReachThirtyDivisionsBeyondTheRangeAndTheirLab
       rows += across > (R - L) * 8 / 10;
     }
     // The labels right of the plot, as runs of rows with red ink.
-    for (int y = T - 20; y < B + 20; ++y) {
+    // (Within the picture: its margins end at its edges.)
+    for (int y = std::max(0, T - 20); y < std::min(img.height(), B + 20); ++y) {
       bool ink = false;
-      for (int x = R + 1; x < R + 32 && !ink; ++x) ink = At(img, x, y) == kRed;
+      for (int x = R + 1; x < std::min(img.width(), R + 32) && !ink; ++x) ink = At(img, x, y) == kRed;
       labels += ink && !in;
       in = ink;
     }
