@@ -414,6 +414,48 @@ TEST_F(AudioFXPageTest, StripsSwitchTheirEffectsAndBypassAllKeepsTheMixerWrapper
 // move say it, the others keep their preset text. A row that names a
 // neighbour's control, effect or parameter, or a lookup that stops early,
 // shows at that strip.
+// The page hands out its controls by id only while their windows live: a
+// control whose window is gone is no control, whichever list kept it.
+TEST_F(AudioFXPageTest, AControlWhoseWindowIsGoneIsNoLongerHandedOut) {
+  enum Kind { kButton, kFader, kText };
+  const struct {
+    const char* what;
+    int section, id;
+    Kind kind;
+  } cases[] = {
+      {"strip button", kAudioFXEffectSection, 40735, kButton},
+      {"strip fader", kAudioFXEffectSection, 40736, kFader},
+      {"import label", kAudioFXImportSection, 40640, kText},
+      {"export label", kAudioFXExportSection, 40655, kText},
+  };
+  ProjektInfo* p = Project();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CAudioFXPage* page = ProjectPage(p, c.section);
+    ASSERT_NE(page, nullptr);
+    const auto control = [&]() -> CWnd* {
+      switch (c.kind) {
+        case kButton: return page->Button(c.id);
+        case kFader: return page->Fader(c.id);
+        case kText: return page->Text(c.id);
+      }
+      return nullptr;
+    };
+    CWnd* before = control();
+    ASSERT_NE(before, nullptr);
+    EXPECT_EQ(before->GetDlgCtrlID(), c.id);
+    if (c.kind == kText) {
+      EXPECT_EQ(static_cast<JN_Static*>(before)->Text(), c.id == 40640 ? "Open" : "Make music DVD");
+    }
+    ASSERT_TRUE(::DestroyWindow(before->GetSafeHwnd()));
+    ui::testing::Pump();
+    EXPECT_EQ(::GetDlgItem(page->GetSafeHwnd(), c.id), nullptr);
+    EXPECT_EQ(control(), nullptr);
+    CloseAudioFXPage(0);
+    ui::testing::Pump();
+  }
+}
+
 TEST_F(AudioFXPageTest, EveryStripsButtonAndFaderWorkOnItsOwnEffect) {
   struct Strip {
     const char* what;

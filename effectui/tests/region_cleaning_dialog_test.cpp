@@ -2932,8 +2932,12 @@ TEST_F(SpectralCleaning, TheCursorOverARegionShowsItsEdgesCornersAndInside) {
         SD_Freehand& v = d->view();
         v.ShowTime(0, kFrames);
         (void)v.AddRegion(40000, 80000, 2000.0, 14000.0, 1.0f);
+        // A second region apart from the first: its edges count as well.
+        (void)v.AddRegion(95000, 125000, 3000.0, 12000.0, 1.0f);
         const int l = v.TimeToX(40000), r = v.TimeToX(80000), m = v.TimeToX(60000);
         const int t = v.FreqToY(14000.0), b = v.FreqToY(2000.0), c = v.FreqToY(8000.0);
+        const int l2 = v.TimeToX(95000), r2 = v.TimeToX(125000), m2 = v.TimeToX(110000);
+        const int t2 = v.FreqToY(12000.0), b2 = v.FreqToY(3000.0), c2 = v.FreqToY(6000.0);
         const struct {
           const char* where;
           POINT at;
@@ -2945,6 +2949,9 @@ TEST_F(SpectralCleaning, TheCursorOverARegionShowsItsEdgesCornersAndInside) {
             {"top-left", {l, t}, 14, IDC_SIZENWSE}, {"bottom-right", {r, b}, 14, IDC_SIZENWSE},
             {"top-right", {r, t}, 15, IDC_SIZENESW}, {"inside", {m, c}, 16, IDC_SIZEALL},
             {"outside", {l - 40, c}, -1, 0},
+            {"second start", {l2, c2}, 13, IDC_SIZEWE}, {"second top", {m2, t2}, 12, IDC_SIZENS},
+            {"second bottom-left", {l2, b2}, 15, IDC_SIZENESW}, {"second inside", {m2, c2}, 16, IDC_SIZEALL},
+            {"second end", {r2, c2}, 13, IDC_SIZEWE}, {"between", {(r + l2) / 2, c}, -1, 0},
         };
         HWND view = v.GetSafeHwnd();
         for (const auto& k : cases) {
