@@ -61,6 +61,8 @@ TEST_F(OfflineFiles, LastStateOnlyAfterTheFirstOpening) {
   WriteText(At("fftfilt.tfi"), "[Spektral-Filter-Parameter]\r\nResolution=8192\r\nEdit_Mode=3\r\n");
   BeginOfflineFftFilterSession();
   EXPECT_EQ(OfflineSettings().Resolution, 2048);
+  // The size list shows the same 2048 points before any buffer is made.
+  EXPECT_EQ(256 << OfflineBuffers().resolutionIndex, 2048);
   EXPECT_EQ(OfflineSettings().Mode, 1);
   EXPECT_EQ(OfflineSettings().Edit_Mode, 2);
   ASSERT_TRUE(AllocOfflineSpectralBuffers());
