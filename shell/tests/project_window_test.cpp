@@ -4557,6 +4557,36 @@ TEST_F(ProjectWindowTest, TheLaneSizeChangeAnswersByTheLanesRoom) {
   }
 }
 
+// A restored lane that even the whole pane cannot give its height keeps
+// the pane to itself: every other lane leaves the shown range, the lane
+// itself never does, wherever it stands among them.
+TEST_F(ProjectWindowTest, ARestoredLaneTooTallForThePaneIsShownAlone) {
+  ProjektInfo* vip = Arrangement("lanealone", 2, 44100, 40000);
+  while (vip->pi_Mode < 4) ASSERT_NE(CreateTrackLike(vip, ListFirstAs<SampleInfo>(&vip->pi_Samples)), nullptr);
+  std::vector<SampleInfo*> tracks;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&vip->pi_Samples); t; t = ListNextAs(t)) tracks.push_back(t);
+  ASSERT_EQ(tracks.size(), 4u);
+  ASSERT_GE(GetSkinMinTrackHeight(), 1) << "one-pixel lanes give nothing up";
+  for (int own = 0; own < 4; ++own) {
+    SCOPED_TRACE(own);
+    vip->pi_ActiveDisplay = 0;
+    vip->pi_VisibleStartChannels[0] = 0;
+    vip->pi_VisibleEndChannels[0] = 4;
+    for (SampleInfo* t : tracks) {
+      for (ViewMapping& v : t->si_Views) {
+        v.vm_LaneState = 0;
+        v.vm_Height = 1;
+      }
+    }
+    for (ViewMapping& v : tracks[static_cast<size_t>(own)]->si_Views) v.vm_LaneState = kLaneMinimised;
+    EXPECT_EQ(SetTrackMinimized(vip, tracks[static_cast<size_t>(own)], 0, 1), own);
+    EXPECT_EQ(vip->pi_VisibleStartChannels[0], own);
+    EXPECT_EQ(vip->pi_VisibleEndChannels[0], own + 1);
+    EXPECT_FALSE(IsTrackMinimized(tracks[static_cast<size_t>(own)]));
+  }
+  ASSERT_EQ(CloseProjekt(vip, 0), 1);
+}
+
 // The header meters: a track with a mix extension shows its left and right
 // meters as two bars under its switches, drawn segment by segment in the
 // window; without meters in the view set they are hidden, and a track
