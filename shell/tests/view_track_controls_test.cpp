@@ -1292,6 +1292,41 @@ TEST_F(ViewTrackControlsTest, TooltipsDescribeWhatLiesUnderTheMouse) {
   }
 }
 
+// Each pane button of every shown pane has one tip, naming its own
+// command; the buttons without a command have none.
+TEST_F(ViewTrackControlsTest, EachPaneButtonHasOneTipOfItsOwnCommand) {
+  for (int panes : {1, 2, 3}) {
+    SCOPED_TRACE(panes);
+    ProjektInfo* vip = Arrangement("panetips", 2, 44100, 400000);
+    vip->pi_Displays = panes;
+    (void)ShowArrangement(vip, 2);
+    RegisterViewButtonTools(vip);
+    const ViewButtonGroups* g = GetViewButtons(vip);
+    const CToolTip* tip = GetViewToolTip(vip);
+    ASSERT_NE(tip, nullptr);
+    int shown = 0;
+    for (int kind = 0; kind < kPaneButtonKinds; ++kind) {
+      for (int pane = 0; pane < 3; ++pane) {
+        const ViewButton& b = g->pane[kind][pane];
+        if (b.height <= 0) continue;
+        ++shown;
+        std::vector<int> types;
+        for (int i = 0; i < tip->ToolCount(); ++i) {
+          const CToolTip::Tool& t = tip->ToolAt(i);
+          if (t.rect.left == b.x && t.rect.top == b.y && t.rect.right == b.x + b.width && t.rect.bottom == b.y + b.height) {
+            types.push_back(t.type);
+          }
+        }
+        const std::vector<int> expected =
+            kPaneButtonCommands[kind] != 0 ? std::vector<int>{static_cast<int>(kPaneButtonCommands[kind])} : std::vector<int>{};
+        EXPECT_EQ(types, expected) << "kind " << kind << " pane " << pane;
+      }
+    }
+    EXPECT_GE(shown, 4 * panes);
+    ASSERT_EQ(CloseProjekt(vip, 0), 1);
+  }
+}
+
 // In the ruler strip the tip tells the cursor under the mouse, the range
 // the mouse stands in, or the remembered range when none is marked; the
 // rest of the strip keeps the grid text.
