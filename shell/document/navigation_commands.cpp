@@ -94,8 +94,11 @@ int SectionToPlayPosition(ProjektInfo* p) {
   if (Playback().playing.load() != 0 && GetPlaybackProject() == p) {
     position = GetPlayPosition(p, 0);
   } else if (const AudioOutUnit* unit = GetPlayUnitOfProject(p)) {
-    position = std::max<int64_t>(GetUnitAudiblePosition(unit), 0);
-    SetRangeBounds(p, position, kRangeCursorAtStart);
+    // A position before the start shows the start but is no place for
+    // the cursor.
+    position = GetUnitAudiblePosition(unit);
+    if (position < 0) position = 0;
+    else SetRangeBounds(p, position, kRangeCursorAtStart);
   }
   return CenterSectionOnPosition(p, GetActiveMapping(p), position, true, true) >= 0 ? 1 : 0;
 }

@@ -4971,6 +4971,34 @@ TEST_F(DocTransportTest, NavigationZoomsAndMovesTheSectionAndTheRange) {
 // The range over the selected objects takes their span and tracks; without
 // a selected object the item is disabled.
 
+// The section to the last stop: a stopped project's cursor goes to where
+// its play was last heard and the pane shows it; a position the device
+// never reached leaves the cursor where it stands.
+TEST_F(DocTransportTest, TheSectionToTheLastStopMovesTheCursorThere) {
+  ProjektInfo* vip = Windowed(Arrangement("laststop", 1, 44100, 700LL * 44100));
+  ASSERT_EQ(PreLoadPlay(vip, 1.0, 1), 1);
+  ASSERT_EQ(StartPreLoadedPlay(vip, 0), 1);
+  StopPlayback(0x3);
+  AudioOutUnit* unit = GetPlayUnitOfProject(vip);
+  ASSERT_NE(unit, nullptr);
+  struct Case {
+    int64_t heard;
+    int64_t cursor;  // where the cursor stands afterwards
+  } cases[] = {{600LL * 44100, 600LL * 44100}, {-400, 5000}, {0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.heard);
+    Range(vip, 5000, 5000);
+    unit->audiblePosition = c.heard;
+    Send(33655);
+    EXPECT_EQ(vip->pi_RangeInfo.ri_Left, c.cursor);
+    EXPECT_EQ(vip->pi_RangeInfo.ri_Right, c.cursor);
+    const ViewMapping* m = GetActiveMapping(vip);
+    const int64_t shown = std::max<int64_t>(c.heard, 0);
+    EXPECT_LE(m->vm_First, shown);
+    EXPECT_GE(m->vm_Last, shown);
+  }
+}
+
 // "Store Marker" of the numbered-marker popup: while the arrangement plays
 // the marker goes where the play is, otherwise at the cursor.
 TEST_F(DocTransportTest, AMarkerStoredFromItsPopupWhilePlayingGoesToThePlayPosition) {
