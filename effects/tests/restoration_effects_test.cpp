@@ -146,6 +146,66 @@ TEST(RestorationCompound, UpdateEngineMasks) {
   EXPECT_EQ(c.GetLatency(nullptr), GetEngineLatency(c.GetQuality(), 4096, nullptr, false));
 }
 
+// What the denoiser's display hands to the graph painter: the engine's
+// FFT length, the rectangle's edges (only their low 16 bits) kept for the
+// painter's mapping, and a paint from its left to its right edge; nothing
+// at all without a context or a rectangle.
+struct PaintCall {
+  int calls = 0;
+  int32_t x0 = 0, x1 = 0, fftSize = 0, passes = 0;
+  void* context = nullptr;
+};
+PaintCall g_paint;
+void RecordPaint(CDSPEngine*, int32_t x0, int32_t x1, void* context, int32_t fftSize, int32_t passes) {
+  g_paint = {g_paint.calls + 1, x0, x1, fftSize, passes, context};
+}
+
+TEST(RestorationCompound, TheNoiseGraphTakesTheRectangleAndTheFftLength) {
+  CCompoundDenoisDehiss c(353);
+  c.Denoiser()->SetParameterValueById(31, 1.0f, false, true);
+  ASSERT_EQ(c.CreateEngineInterface(), 0);
+  CAECFFTInterface& face = *c.Interface();
+  CDSPEngine* engine = face.Engine();
+  ASSERT_EQ(engine->FFTLength(), 4096);
+  SetDenoiserGraphPainter(&RecordPaint);
+  int context = 0;
+  struct Case {
+    GraphRect32 rect;
+    GraphRect kept;
+  } cases[] = {
+      {{10, 20, 300, 200}, {10, 20, 300, 200}},
+      {{5 + 0x10000, 7 + 0x20000, 400 + 0x30000, 90 + 0x10000}, {5, 7, 400, 90}},
+      {{0, 0, 0xFFFF, 0x8000}, {0, 0, -1, -32768}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.rect.left);
+    g_paint = {};
+    engine->Graph().denoiserView.Resolution = 256;
+    engine->Graph().layout.workingRect = GraphRect{1, 2, 3, 4};
+    face.DrawNoiseGraph(&context, &k.rect);
+    const GraphRect& w = engine->Graph().layout.workingRect;
+    EXPECT_EQ(w.left, k.kept.left);
+    EXPECT_EQ(w.top, k.kept.top);
+    EXPECT_EQ(w.right, k.kept.right);
+    EXPECT_EQ(w.bottom, k.kept.bottom);
+    EXPECT_EQ(engine->Graph().denoiserView.Resolution, 4096);
+    EXPECT_EQ(g_paint.calls, 1);
+    EXPECT_EQ(g_paint.x0, k.rect.left);
+    EXPECT_EQ(g_paint.x1, k.rect.right);
+    EXPECT_EQ(g_paint.fftSize, 4096);
+    EXPECT_EQ(g_paint.passes, 1);
+    EXPECT_EQ(g_paint.context, &context);
+  }
+  g_paint = {};
+  engine->Graph().layout.workingRect = GraphRect{1, 2, 3, 4};
+  const GraphRect32 rect{10, 20, 300, 200};
+  face.DrawNoiseGraph(nullptr, &rect);
+  face.DrawNoiseGraph(&context, nullptr);
+  EXPECT_EQ(g_paint.calls, 0);
+  EXPECT_EQ(engine->Graph().layout.workingRect.right, 3);
+  SetDenoiserGraphPainter(nullptr);
+}
+
 TEST(RestorationCompound, OpenDialogPageKeepsTheStagesOverAStop) {
   CCompoundDenoisDehiss c(203);
   EXPECT_EQ(c.Denoiser()->BeforeOpenDialog(), 0);
