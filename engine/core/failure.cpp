@@ -1,6 +1,7 @@
 #include "engine/core/failure.h"
 
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <deque>
 #include <mutex>
@@ -112,6 +113,12 @@ int ShowMessageText(const char* text, uint32_t flags) {
   const int button = ShowBoxHere(message, flags);
   if (button == 0) PostStatusText(message.c_str());
   return button;
+}
+
+int ShowCannotWriteFile(const std::string& path, int error, uint32_t flags) {
+  std::string text = "The file\n" + path + "\ncannot be written!";
+  if (error != 0) text += "\n(" + std::string(std::strerror(error)) + ")";
+  return ShowMessageText(text.c_str(), flags);
 }
 
 int ShowMessageTitled(const std::string& text, const std::string& title, uint32_t flags) {

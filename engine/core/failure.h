@@ -55,6 +55,9 @@ int InternalFailure(const char* text, const char* file, long line, int counters 
 // mode or when no box could be shown.
 int ShowMessageId(int id, uint32_t flags);
 int ShowMessageText(const char* text, uint32_t flags);
+// "The file\n<path>\ncannot be written!" with the system's reason for
+// `error` when it is not 0 ("No space left on device"), in a box of `flags`.
+int ShowCannotWriteFile(const std::string& path, int error, uint32_t flags);
 // The same with a caption of its own (empty: the program's title), for a
 // message about one thing the caption names (a file that cannot be
 // opened). From a worker thread the box is handed over with the program's

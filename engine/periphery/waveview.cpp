@@ -356,13 +356,8 @@ class ViewMarkersLent {
   std::vector<uint8_t> loops_;
 };
 
-// The message of a save that could not write its file, with the system's
-// reason when it is known ("No space left on device").
-void ShowCannotWrite(const std::string& path, int error) {
-  std::string text = "The file\n" + path + "\ncannot be written!";
-  if (error != 0) text += "\n(" + std::string(std::strerror(error)) + ")";
-  ShowMessageText(text.c_str(), 0x10);
-}
+// The message of a save that could not write its file.
+void ShowCannotWrite(const std::string& path, int error) { ShowCannotWriteFile(path, error, 0x10); }
 
 ProjektInfo* OpenRendered(const std::string& path) {
   std::string p = path;

@@ -4,7 +4,6 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <string>
 
@@ -93,9 +92,7 @@ bool AskExportFile(const ProjektInfo* project, int* kind, std::string* path) {
     // the same. Said before the question, and another name is asked for.
     const bool folderNamed = platform::FolderExists(chosen);
     if (folderNamed || (platform::FileExists(chosen) && platform::IsReadOnly(chosen))) {
-      const std::string text = "The file\n" + chosen + "\ncannot be written!\n(" +
-                               std::strerror(folderNamed ? EISDIR : EACCES) + ")";
-      ShowMessageText(text.c_str(), 0x30);
+      ShowCannotWriteFile(chosen, folderNamed ? EISDIR : EACCES, 0x30);
       continue;
     }
     if (platform::FileExists(chosen)) {
