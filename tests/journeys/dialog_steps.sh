@@ -1307,3 +1307,56 @@ d_restart_with() {
   j_wait_window "$2" || j_fail "the saved project did not open (windows: $(j_windows))"
   sleep 2
 }
+
+# d_view_and_wave_dialogs SRC TITLE KEY...: the effect dialog that the menu
+# keys KEY... open (captioned TITLE) on a range of the file SRC, first with
+# SRC opened as its wave view, then, at a next start with audio files
+# opening as wave projects, as a wave project; each grab cropped to the
+# dialog ($J_GRABS/view-dialog.png, wave-dialog.png) and the dialog left
+# with Escape. The two must have one size and differ in one patch, which is
+# set here (bw bh bx by, of a ww x wh dialog), and there the view's dialog
+# shows nothing but its plain face.
+d_view_and_wave_dialogs() {
+  local src=$1 title=$2
+  shift 2
+  local keys=("$@") kind
+  for kind in view wave; do
+    if [ "$kind" = wave ]; then
+      kill "$J_PID"
+      wait "$J_PID" 2>/dev/null || true
+      J_PID=
+      j_ini_set "$RESTORIX_HOME/restorix.ini" Factors Flags3 1073741824
+    fi
+    d_open "$src"
+    if [ "$kind" = view ]; then
+      j_wait_window "restorix - $(basename "$src" | sed 's/\./\\./g')" ||
+        j_fail "the file's window is not named after it ($(j_windows))"
+    fi
+    d_mark 0.2 0.6
+    d_menu "${keys[@]}"
+    d_dialog "$title"
+    sleep 0.5
+    j_grab "$kind"
+    local x y w h
+    read -r x y w h <<<"$D_RECT"
+    convert "$J_GRABS/$kind.png" -crop "${w}x${h}+$x+$y" +repage "$J_GRABS/$kind-dialog.png"
+    j_key Escape
+    j_wait_no_window "$title" || j_fail "Escape left the dialog \"$title\" open (windows: $(j_windows))"
+  done
+  local vw vh
+  read -r vw vh < <(identify -format '%w %h\n' "$J_GRABS/view-dialog.png")
+  read -r ww wh < <(identify -format '%w %h\n' "$J_GRABS/wave-dialog.png")
+  [ "$vw x $vh" = "$ww x $wh" ] || j_fail "the dialogs differ in size: $vw x $vh on the view, $ww x $wh on the wave"
+  local box
+  box=$(compare "$J_GRABS/view-dialog.png" "$J_GRABS/wave-dialog.png" -compose src -highlight-color black \
+    -lowlight-color white "$J_GRABS/difference.png" 2>/dev/null; convert "$J_GRABS/difference.png" -trim \
+    -format '%w %h %X %Y' info: 2>/dev/null)
+  read -r bw bh bx by <<<"$box"
+  bx=${bx#+}
+  by=${by#+}
+  j_note "the dialogs differ in ${bw}x${bh} at +$bx+$by of ${ww}x${wh}"
+  [ -n "$bw" ] && [ "$bw" -gt 10 ] && [ "$bh" -gt 5 ] || j_fail "the dialog on the view looks like the one on the wave"
+  local colours
+  colours=$(convert "$J_GRABS/view-dialog.png" -crop "${bw}x${bh}+$bx+$by" +repage -unique-colors -format '%k' info:)
+  [ "$colours" = 1 ] || j_fail "the view's dialog shows $colours colours where the wave's has its copy box"
+}
