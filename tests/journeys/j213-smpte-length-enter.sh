@@ -27,13 +27,7 @@ read -r qx qy qw qh <<<"$J_DIALOG"
 j_move $((qx + qw / 2)) $((qy + qh / 2))
 j_key Return
 j_wait_no_dialog || j_fail "the rate question stayed"
-shown=
-for i in $(seq $((J_WAIT * 2))); do
-  j_grab inserted
-  [ "$(j_differs before 126 128 10 170 inserted)" -gt 100 ] && { shown=1; break; }
-  sleep 0.5
-done
-[ -n "$shown" ] || j_fail "no object shows at the arrangement's start"
+d=$(j_wait_differs before 126 128 10 170 inserted more 100) || j_fail "no object shows at the arrangement's start ($d pixels changed)"
 j_wait_file "$ltc" || j_fail "no file $ltc"
 probe=$(ffprobe -v error -show_entries stream=sample_rate,channels,bits_per_sample -of csv=p=0 "$ltc")
 [ "$probe" = "48000,1,16" ] || j_fail "the file is $probe"

@@ -43,23 +43,10 @@ j_key Return
 j_wait_no_dialog || j_fail "the rate question stayed"
 # The object is a short one at the start of the first track's lane: it
 # shows there, and Undo takes it out again.
-j_lane_differs() { j_differs before 126 128 10 170 "$1"; }
-shown=
-for i in $(seq $((J_WAIT * 2))); do
-  j_grab inserted
-  [ "$(j_lane_differs inserted)" -gt 100 ] && { shown=1; break; }
-  sleep 0.5
-done
-[ -n "$shown" ] || j_fail "no object shows at the arrangement's start"
+d=$(j_wait_differs before 126 128 10 170 inserted more 100) || j_fail "no object shows at the arrangement's start ($d pixels changed)"
 j_move 400 300
 j_key ctrl+z
-gone=
-for i in $(seq $((J_WAIT * 2))); do
-  j_grab undone
-  [ "$(j_lane_differs undone)" -lt 10 ] && { gone=1; break; }
-  sleep 0.5
-done
-[ -n "$gone" ] || j_fail "Undo left the object at the arrangement's start"
+d=$(j_wait_differs before 126 128 10 170 undone less 10) || j_fail "Undo left the object at the arrangement's start ($d pixels changed)"
 j_wait_file "$ltc" || j_fail "no file $ltc"
 probe=$(ffprobe -v error -show_entries stream=sample_rate,channels,bits_per_sample -of csv=p=0 "$ltc")
 [ "$probe" = "48000,1,16" ] || j_fail "the file is $probe"
