@@ -285,9 +285,6 @@ int SaveProjektAs(ProjektInfo* project, int addToRecentFiles, const char* propos
   } else {
     return 0;
   }
-  // A save dialog that takes any name: the question below asks before a
-  // file is replaced.
-  constexpr uint32_t kSaveDialog = 0x1;
   std::string folder = project->pi_Folder;
   // A work copy's own folder is the program's temporary one, emptied as the
   // program ends: a name accepted there would lose the work. The dialog
@@ -301,7 +298,10 @@ int SaveProjektAs(ProjektInfo* project, int addToRecentFiles, const char* propos
     }
   }
   std::string chosen;
-  if (!ShowFileDialog(kTitleSaveProjectAs, folder, name, std::string(), filter, kSaveDialog, nullptr, &chosen)) {
+  if (!ShowFileDialog(kTitleSaveProjectAs, folder, name, std::string(), filter,
+                      // A save dialog that takes any name: the question
+                      // below asks before a file is replaced.
+                      kFileDialogSave, nullptr, &chosen)) {
     return 0;
   }
   std::filesystem::path path(chosen.empty() ? folder + name : chosen);
