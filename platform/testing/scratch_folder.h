@@ -10,4 +10,11 @@ namespace rx {
 // PrepareTestEnvironment (static set-up) it is the temporary folder the
 // process was started with.
 std::string ScratchFolder();
+
+// A fresh folder (mode 0700) for a test's program sockets, named `prefix`
+// (up to 26 characters) plus six random ones. A socket's whole path must fit
+// in 107 bytes, which a scratch folder deep in a build tree does not leave
+// room for; the folder is then made in a short folder of /tmp, removed at
+// exit with the scratch folder. Empty if none could be made.
+std::string MakeSocketFolder(const std::string& prefix);
 }  // namespace rx

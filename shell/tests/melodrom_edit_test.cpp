@@ -457,8 +457,8 @@ TEST(MelodromPeer, Serve) {
 // source marked no longer: the frame finds it gone by itself, and the
 // source is writable again.
 TEST_F(MelodromEdit, AMelodromInAnotherProcessThatDiesGivesTheSourceBack) {
-  std::string folder = rx::ScratchFolder() + "/rx-melodrom-peer-XXXXXX";
-  ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+  const std::string folder = rx::MakeSocketFolder("rx-melodrom-peer-");
+  ASSERT_FALSE(folder.empty());
   const std::string runtime = folder, log = runtime + "/sync.log";
   const char* oldRuntime = std::getenv("XDG_RUNTIME_DIR");
   const std::string keptRuntime = oldRuntime != nullptr ? oldRuntime : "";

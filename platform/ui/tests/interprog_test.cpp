@@ -153,8 +153,8 @@ class InterProgram : public WindowTest {
   void SetUp() override {
     WindowTest::SetUp();
     rx::ui::win::UseSystemClock();
-    std::string tmpl = rx::ScratchFolder() + "/rx-ip-test-XXXXXX";
-    runtime_ = ::mkdtemp(tmpl.data());
+    runtime_ = rx::MakeSocketFolder("rx-ip-test-");
+    ASSERT_FALSE(runtime_.empty());
     if (const char* old = std::getenv("XDG_RUNTIME_DIR")) oldRuntime_ = old;
     ::setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
     // The folder is the display's: these tests and their peers meet on none.

@@ -104,8 +104,8 @@ TEST_F(ProgramStart, AProgramThatTakesShellOpensOpensTheFileOfItsCommandLineThro
     frame->PostMessage(WM_CLOSE);
   });
   // A socket folder of its own, so that no other test program takes the file.
-  const std::string runtime = rx::ScratchFolder() + "/rx-start-" + std::to_string(::getpid());
-  ::mkdir(runtime.c_str(), 0700);
+  const std::string runtime = rx::MakeSocketFolder("rx-start-");
+  ASSERT_FALSE(runtime.empty());
   const char* before = std::getenv("XDG_RUNTIME_DIR");
   const std::string saved = before ? before : "";
   ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);

@@ -460,7 +460,10 @@ bool StartInterProgram(const char* programName) {
   if (fd < 0) return false;
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
-  if (s.ownPath.size() >= sizeof addr.sun_path) {
+  // The socket's name is made with ".new" after it first (below).
+  if (s.ownPath.size() + 4 >= sizeof addr.sun_path) {
+    std::fprintf(stderr, "inter-program: the path of %s is too long for a socket; no messages to other programs\n",
+                 s.ownPath.c_str());
     ::close(fd);
     return false;
   }
@@ -470,10 +473,6 @@ bool StartInterProgram(const char* programName) {
   // remove it.
   const std::string making = s.ownPath + ".new";
   ::unlink(making.c_str());
-  if (making.size() >= sizeof addr.sun_path) {
-    ::close(fd);
-    return false;
-  }
   std::memcpy(addr.sun_path, making.c_str(), making.size() + 1);
   if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 16) != 0 ||
       ::chmod(making.c_str(), 0600) != 0 || ::rename(making.c_str(), s.ownPath.c_str()) != 0) {
