@@ -17,19 +17,11 @@
 #include "engine/import/hdpload.h"
 #include "engine/import/loader.h"
 #include "engine/import/wavechunks.h"
+#include "fuzz/support/fuzz_files.h"
 
 namespace {
 
-std::string Folder() {
-  static const std::string folder = [] {
-    const char* t = std::getenv("TMPDIR");
-    std::string f = std::string(t != nullptr && *t ? t : "/tmp") + "/checkfile_fuzz_" +
-                    std::to_string(getpid());
-    ::mkdir(f.c_str(), 0700);
-    return f + "/";
-  }();
-  return folder;
-}
+const std::string& Folder() { return rx::fuzz::InputFolder(); }
 
 bool WriteInput(const std::string& path, const uint8_t* data, size_t size) {
   std::FILE* f = std::fopen(path.c_str(), "wb");

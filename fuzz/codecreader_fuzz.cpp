@@ -13,11 +13,12 @@
 
 #include "engine/core/runtime.h"
 #include "io/codec/codec_reader.h"
+#include "fuzz/support/fuzz_files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace rx;
   RuntimeFlags.fetch_or(kRuntimeQuiet);
-  static const std::string path = "/tmp/rx-codecreader-fuzz-" + std::to_string(::getpid()) + ".m4a";
+  static const std::string path = rx::fuzz::InputFolder() + "input.m4a";
   {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));

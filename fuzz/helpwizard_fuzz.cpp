@@ -12,9 +12,10 @@
 
 #include "shell/help/help_wizard_ctrl.h"
 #include "shell/help/help_wizard_items.h"
+#include "fuzz/support/fuzz_files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string path = "/tmp/rx-helpwizard-fuzz-" + std::to_string(::getpid()) + ".ini";
+  static const std::string path = rx::fuzz::InputFolder() + "input.ini";
   {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));

@@ -15,24 +15,11 @@
 #include <string>
 
 #include "engine/periphery/save_leftovers.h"
+#include "fuzz/support/fuzz_files.h"
 
 namespace {
 
-const std::string& Folder() {
-  static const std::string folder = [] {
-    char pattern[] = "/tmp/rx-viewmarks-fuzz-XXXXXX";
-    const char* made = ::mkdtemp(pattern);
-    if (made == nullptr) std::abort();
-    return std::string(made) + "/";
-  }();
-  return folder;
-}
-
-// The folder and what a run leaves in it go when the target ends.
-void RemoveFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(Folder(), ignored);
-}
+const std::string& Folder() { return rx::fuzz::InputFolder(); }
 
 void Put(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -57,10 +44,6 @@ bool Exists(const std::string& path) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string& dir = Folder();
-  // Registered after the folder's name is made, so that it runs before the
-  // name is gone.
-  static const bool cleared = std::atexit(RemoveFolder) == 0;
-  (void)cleared;
   const std::string input(reinterpret_cast<const char*>(data), size);
   // The first line names the effect file (its name only), the rest is the
   // mark's text.
