@@ -56,8 +56,8 @@ d_ge -80 "$lr" || j_fail "with LFE only the right channel still carries $lr dB"
 # export put the main window over it).
 front() {
   d_window_surround_item 326
+  j_wait_window_rect "$PANNER" "$px $py $pw $ph" 5 || j_fail "the panner came back elsewhere: $(j_window_rect "$PANNER")"
   j_settle 0.2 0.8
-  [ "$(j_window_rect "$PANNER")" = "$px $py $pw $ph" ] || j_fail "the panner came back elsewhere: $(j_window_rect "$PANNER")"
 }
 # Cancel puts the set-up back as the panner found it.
 front

@@ -164,6 +164,17 @@ j_mapped_windows() {
 j_window_id() { j_mapped_windows | awk -F'\t' -v p="$1" '$3 ~ p {print $1; exit}'; }
 # "x y w h" of the first mapped window whose name matches.
 j_window_rect() { j_mapped_windows | awk -F'\t' -v p="$1" '$3 ~ p {print $2; exit}'; }
+# True once the first mapped window whose name matches stands at "x y w h"
+# (a window brought to the front is mapped again, and a look in between
+# finds it missing).
+j_wait_window_rect() {
+  local pattern=$1 rect=$2 limit=${3:-$J_WAIT} i
+  for i in $(seq $((limit * 10))); do
+    [ "$(j_window_rect "$pattern")" = "$rect" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
 # The names of every mapped window (for messages).
 j_windows() { j_mapped_windows | awk -F'\t' '{printf "%s|", $3}'; }
 # True once a window whose name matches the pattern is mapped.
