@@ -121,10 +121,7 @@ std::string AskTargetFile(ProjektInfo* project, int targetRate) {
     }
     std::error_code ec;
     if (std::filesystem::exists(chosen, ec)) {
-      char text[1200];
-      std::snprintf(text, sizeof text, rx::LoadResString(607, "The project\n%s\nalready exists!\nOverwrite?"),
-                    chosen.c_str());
-      if (!rx::TwoReqText(text, 333, 21368, nullptr, 0)) continue;
+      if (!rx::TwoReqText(rx::AlreadyExistsText(chosen).c_str(), 333, 21368, nullptr, 0)) continue;
       std::filesystem::remove(chosen, ec);
       std::filesystem::remove(WithExtension(chosen, ".wav"), ec);
     }

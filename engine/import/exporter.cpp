@@ -14,6 +14,7 @@
 #include "engine/import/scramblekey.h"
 #include "engine/import/largewave.h"
 #include "engine/import/wavechunks.h"
+#include "engine/services/strings.h"
 #include "engine/storage/samplefile.h"
 #include "engine/project/tempprojects.h"
 #include "engine/services/import_output.h"
@@ -401,9 +402,8 @@ int ExportAsWave(ProjektInfo* project, int /*show*/, const char* fileName,
       continue;
     }
     if (platform::FileExists(target)) {
-      char text[1200];
-      std::snprintf(text, sizeof text, "The project\n%s\nalready exists!\nOverwrite?", target.c_str());
-      if (TwoReqTexts(text, "Overwrite", "Cancel", nullptr, 0) == 0) return 0;
+      if (TwoReqTexts(AlreadyExistsText(target).c_str(), OverwriteCaption().c_str(), CancelCaption().c_str(), nullptr, 0) == 0)
+        return 0;
     }
     return SaveProjektToFile(target, project);
   }
@@ -582,9 +582,8 @@ int ExportFloatAsPcm(ProjektInfo* project, int bits, const char* name) {
   if (ShowFileDialog(21276, folder, file, "", 21265, 1, nullptr, &chosen) == 0) return 0;
   const std::string target = chosen.empty() ? folder + file : chosen;
   if (platform::FileExists(target)) {
-    char text[1200];
-    std::snprintf(text, sizeof text, "The project\n%s\nalready exists!\nOverwrite?", target.c_str());
-    if (TwoReqTexts(text, "Overwrite", "Cancel", nullptr, 0) == 0) return 0;
+    if (TwoReqTexts(AlreadyExistsText(target).c_str(), OverwriteCaption().c_str(), CancelCaption().c_str(), nullptr, 0) == 0)
+      return 0;
   }
   return WriteFloatAsPcmFile(target, project, channels, bits);
 }

@@ -17,6 +17,7 @@
 #include "engine/project/projects.h"
 #include "engine/project/tempprojects.h"
 #include "engine/services/import_diskspace.h"
+#include "engine/services/strings.h"
 #include "engine/storage/filedialogs.h"
 #include "engine/storage/filenames.h"
 #include "engine/storage/pagecache.h"
@@ -184,9 +185,8 @@ LargeWaveImportResult ImportLargeWaveFile(ProjektInfo* arrangement, const std::s
       return Fail(result, "The project\n" + file + "\nis open. Close it before importing into it.");
     }
     if (platform::FileExists(file)) {
-      char text[1200];
-      std::snprintf(text, sizeof text, "The project\n%s\nalready exists!\nOverwrite?", file.c_str());
-      if (TwoReqTexts(text, "Overwrite", "Cancel", nullptr, 0) == 0) {
+      if (TwoReqTexts(AlreadyExistsText(file).c_str(), OverwriteCaption().c_str(), CancelCaption().c_str(), nullptr, 0) ==
+          0) {
         result.status = -1;
         return result;
       }

@@ -8,6 +8,7 @@
 
 #include "engine/core/failure.h"
 #include "engine/core/memory.h"
+#include "engine/services/strings.h"
 #include "engine/storage/samplefile.h"
 #include "engine/import/filecheck.h"
 #include "engine/import/hdpload.h"
@@ -485,10 +486,8 @@ ProjektInfo* OpenAudioFile(void* /*window*/, const std::string& path, int /*rese
         continue;
       }
       if (platform::FileExists(target)) {
-        char text[1200];
-        std::snprintf(text, sizeof text, "The project\n%s\nalready exists!\nOverwrite?",
-                      target.c_str());
-        if (TwoReqTexts(text, "Overwrite", "Cancel", nullptr, 0) == 0) {
+        if (TwoReqTexts(AlreadyExistsText(target).c_str(), OverwriteCaption().c_str(), CancelCaption().c_str(), nullptr,
+                        0) == 0) {
           closeFile();
           return nullptr;
         }

@@ -204,12 +204,11 @@ std::string AskFileName(const ProjektInfo* project, int askWaveName, int kind, A
       return path;
     }
     if ((ps.flags2 & kFlags2NoOverwriteQuestion) != 0) return path;
-    char text[1024];
-    std::snprintf(text, sizeof text, "The project\n%s\nalready exists!\nOverwrite?", path.c_str());
     // The box is "Don't show this message again": ticked, the question
     // stays away (showAgain comes back 0).
     int showAgain = 1;
-    if (TwoReqTexts(text, "Overwrite", "Cancel", &showAgain, 0) == 1) {
+    if (TwoReqTexts(AlreadyExistsText(path).c_str(), OverwriteCaption().c_str(), CancelCaption().c_str(), &showAgain, 0) ==
+        1) {
       if (showAgain == 0) ps.flags2 |= kFlags2NoOverwriteQuestion;
       return path;
     }

@@ -181,8 +181,10 @@ bool OverwriteAllowed(const std::vector<std::unique_ptr<OutFile>>& files, const 
   if (existing == 0) return true;
   platform::RequesterRequest ask;
   ask.buttons = 2;
-  ask.text = "The project\n" + list + "already exists!\nOverwrite?";
-  ask.captions = {"Overwrite", "Cancel"};
+  // The list ends with a line break, which the question puts after the path.
+  if (!list.empty() && list.back() == '\n') list.pop_back();
+  ask.text = AlreadyExistsText(list);
+  ask.captions = {OverwriteCaption(), CancelCaption()};
   return platform::GetUserBridge().Requester(ask) == 0;
 }
 

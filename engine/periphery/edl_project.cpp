@@ -22,6 +22,7 @@
 #include "engine/projectfile/project_binding.h"
 #include "engine/services/automation_store.h"
 #include "engine/services/project_engine.h"
+#include "engine/services/strings.h"
 #include "engine/storage/filenames.h"
 #include "engine/storage/projectpaths.h"
 #include "engine/storage/samples.h"
@@ -325,8 +326,8 @@ int ExportEdlCommand(ProjektInfo* project) {
     if (platform::FileExists(path)) {
       platform::RequesterRequest q;
       q.buttons = 2;
-      q.text = "The project\n" + path + "\nalready exists!\nOverwrite?";
-      q.captions = {"Overwrite", "Cancel"};
+      q.text = AlreadyExistsText(path);
+      q.captions = {OverwriteCaption(), CancelCaption()};
       if (platform::GetUserBridge().Requester(q) != 0) {
         SplitPathFolderAndFile(path, &folder, &name);
         continue;

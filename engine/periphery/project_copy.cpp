@@ -16,6 +16,7 @@
 #include "engine/project/projects.h"
 #include "engine/project/tempprojects.h"
 #include "engine/services/project_engine.h"
+#include "engine/services/strings.h"
 #include "engine/storage/filenames.h"
 #include "engine/storage/pagecache.h"
 #include "engine/storage/progress.h"
@@ -256,7 +257,7 @@ int CopyCompleteVip(ProjektInfo* arrangement, const std::string& givenFolder) {
   const std::string newVip = VipPath(arrangement, folder);
   if (platform::FileExists(newVip) && (Factors("Flags3") & kFlags3NoOverwriteQuestion) == 0) {
     bool dontAsk = false;
-    if (!AskTwo("The project\n" + newVip + "\nalready exists!\nOverwrite?", "Overwrite", "Cancel", true, &dontAsk)) {
+    if (!AskTwo(AlreadyExistsText(newVip), OverwriteCaption().c_str(), CancelCaption().c_str(), true, &dontAsk)) {
       return 0;
     }
     if (dontAsk) RememberNoOverwriteQuestion();

@@ -75,6 +75,17 @@ std::string GetProductName() {
 
 std::string GetAppTitle() { return ResString(0xE000, kProductTitle); }
 
+std::string AlreadyExistsText(const std::string& path) {
+  std::string text = ResString(607, "The project\n%s\nalready exists!\nOverwrite?");
+  // Put in by hand rather than as a format: a table text is no format of
+  // ours, and a path is never cut to a buffer.
+  if (const size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, path);
+  return text;
+}
+
+std::string OverwriteCaption() { return ResString(333, "Overwrite"); }
+std::string CancelCaption() { return ResString(21368, "Cancel"); }
+
 std::string WithProductName(std::string text, const char* fallback) {
   size_t pos = text.find("%v");
   size_t len = 2;

@@ -25,6 +25,14 @@ std::string GetAppTitle();
 // word) replaced by the product name.
 std::string WithProductName(std::string text, const char* fallback = nullptr);
 
+// The question before a file that is there is replaced (607 "The project
+// \n%s\nalready exists!\nOverwrite?") with `path` in place of its "%s",
+// whole however long, and the captions of its two buttons (333 "Overwrite",
+// 21368 "Cancel"), all in the language of the string table.
+std::string AlreadyExistsText(const std::string& path);
+std::string OverwriteCaption();
+std::string CancelCaption();
+
 // The short messages many edit commands share; any thread (they go through
 // ShowMessageText).
 void ShowNeedsRangeMessage();        // 21266 "This function needs a marked Field!"

@@ -30,6 +30,8 @@
 #include "engine/services/cd_markers.h"
 #include "engine/services/mix_state.h"
 #include "engine/services/periph_mixdown.h"
+#include "engine/services/strings.h"
+#include "platform/base/strings.h"
 #include "engine/services/project_engine.h"
 #include "engine/storage/pagecache.h"
 #include "engine/storage/projectpaths.h"
@@ -370,6 +372,48 @@ TEST_F(MixdownTest, ANameUsedByAnOpenProjectAsksAgain) {
   // Cancel in the dialog makes nothing.
   bridge_->bridge.QueueFileDialogAnswer({});
   EXPECT_EQ(BouncingIntern(a, 1, 1, 0, 0, 0, nullptr, 1, nullptr, kAudioKindWave, nullptr, 0, 0, 0, -1), nullptr);
+}
+
+// The question before a bounce replaces a file is asked in the language of
+// the string table, buttons too, with the whole path however long (and a
+// "%s" in a name taken as it stands).
+TEST_F(MixdownTest, TheOverwriteQuestionSpeaksTheTablesLanguageWithTheWholePath) {
+  ProjektInfo* a = Arr(30000, 20000);
+  GetProjectSettings().flags2 = 0;
+  const std::string deep = Path(std::string(200, 'd').c_str()) + "/" + std::string(200, 'e') + "/" + std::string(200, 'f') +
+                           "/" + std::string(200, 'g') + "/" + std::string(200, 'h') + "/" + std::string(200, 'i');
+  fs::create_directories(deep);
+  struct Case {
+    const char* language;
+    std::string path;
+    const char* before;
+    const char* after;
+    std::vector<std::string> captions;
+  } cases[] = {
+      {"de", Path("alt.wav"), "Das Projekt\n", "\nexistiert bereits!\n\u00dcberschreiben?",
+       {"\u00dcberschreiben", "Abbrechen"}},
+      {"en", Path("take %s 100%.wav"), "The project\n", "\nalready exists!\nOverwrite?", {"Overwrite", "Cancel"}},
+      {"en", deep + "/long.wav", "The project\n", "\nalready exists!\nOverwrite?", {"Overwrite", "Cancel"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path.size());
+    ASSERT_TRUE(platform::SetStringTableLanguage(c.language));
+    ASSERT_EQ(platform::WriteFileAtomically(c.path, "not a project"), platform::FileResult::kOk);
+    bridge_->bridge.ClearQuestions();
+    bridge_->bridge.QueueFileDialogAnswer({c.path});
+    bridge_->bridge.QueueRequesterAnswer(1);  // Cancel
+    bridge_->bridge.QueueFileDialogAnswer({});
+    EXPECT_EQ(BouncingIntern(a, 1, 1, 0, 0, 0, nullptr, 1, nullptr, kAudioKindWave, nullptr, 0, 0, 0, -1), nullptr);
+    int asked = 0;
+    for (const auto& q : bridge_->bridge.Questions()) {
+      if (q.kind != platform::ScriptedUserBridge::Asked::kRequester) continue;
+      ++asked;
+      EXPECT_EQ(q.text, c.before + c.path + c.after);
+      EXPECT_EQ(q.captions, c.captions);
+    }
+    EXPECT_EQ(asked, 1);
+  }
+  platform::SetStringTableLanguage("en");
 }
 
 TEST_F(MixdownTest, AMissingExportFolderIsMadeOrTheBounceEnds) {

@@ -16,6 +16,7 @@
 #include "engine/output/mixdown.h"
 #include "engine/output/mixdown_commands.h"
 #include "engine/import/sampledata.h"
+#include "engine/services/strings.h"
 #include "engine/storage/filenames.h"
 #include "engine/periphery/folders.h"
 #include "engine/periphery/waveview.h"
@@ -300,9 +301,8 @@ int ExportProjectThroughCodec(ProjektInfo* project, const std::string& suggested
       continue;
     }
     if (platform::FileExists(chosen)) {
-      char text[1200];
-      std::snprintf(text, sizeof text, "The project\n%s\nalready exists!\nOverwrite?", chosen.c_str());
-      if (TwoReqTexts(text, "Overwrite", "Cancel", nullptr, 0) == 0) return 0;
+      if (TwoReqTexts(AlreadyExistsText(chosen).c_str(), OverwriteCaption().c_str(), CancelCaption().c_str(), nullptr, 0) == 0)
+        return 0;
     }
     if (slash != std::string::npos) periphery::SetDefaultFolder(kFolderKindExport, project, chosen.substr(0, slash + 1));
     // The export is written beside the target and takes its place only

@@ -15,6 +15,7 @@
 #include "engine/import/loader.h"
 #include "engine/output/multichannel_wave.h"
 #include "engine/periphery/folders.h"
+#include "engine/services/strings.h"
 #include "engine/storage/filedialogs.h"
 #include "engine/storage/filenames.h"
 #include "engine/storage/progress.h"
@@ -74,11 +75,10 @@ std::string AskTarget(ProjektInfo* context, const std::string& source) {
       continue;
     }
     if (platform::FileExists(chosen)) {
-      char text[1200];
-      std::snprintf(text, sizeof text, "The project\n%s\nalready exists!\nOverwrite?", chosen.c_str());
       // The old file stays until the decoded stream replaces it whole; a
       // project file of the same name is the user's and stays.
-      if (TwoReqTexts(text, "Overwrite", "New file name", nullptr, 0) == 0) continue;
+      if (TwoReqTexts(AlreadyExistsText(chosen).c_str(), OverwriteCaption().c_str(), "New file name", nullptr, 0) == 0)
+        continue;
     }
     return chosen;
   }

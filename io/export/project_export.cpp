@@ -14,6 +14,7 @@
 #include "engine/output/mixdown.h"
 #include "engine/output/mixdown_commands.h"
 #include "engine/periphery/waveview.h"
+#include "engine/services/strings.h"
 #include "engine/storage/filedialogs.h"
 #include "platform/base/files.h"
 
@@ -96,9 +97,8 @@ bool AskExportFile(const ProjektInfo* project, int* kind, std::string* path) {
       continue;
     }
     if (platform::FileExists(chosen)) {
-      char text[1200];
-      std::snprintf(text, sizeof text, "The project\n%s\nalready exists!\nOverwrite?", chosen.c_str());
-      if (TwoReqTexts(text, "Overwrite", "Cancel", nullptr, 0) == 0) return false;
+      if (TwoReqTexts(AlreadyExistsText(chosen).c_str(), OverwriteCaption().c_str(), CancelCaption().c_str(), nullptr, 0) == 0)
+        return false;
     }
     *kind = chosenKind;
     *path = chosen;

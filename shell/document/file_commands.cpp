@@ -179,10 +179,8 @@ ProjektInfo* CopyRangeToNewFile(ProjektInfo* project, int option) {
   }
   std::error_code ec;
   if (std::filesystem::exists(path, ec)) {
-    char text[1200];
-    std::snprintf(text, sizeof text, ResString(607, "The project\n%s\nalready exists!\nOverwrite?").c_str(),
-                  path.c_str());
-    if (TwoReqTexts(text, ResString(333, "Overwrite").c_str(), ResString(21368, "Cancel").c_str(), nullptr, 0) != 1) {
+    if (TwoReqTexts(AlreadyExistsText(path).c_str(), OverwriteCaption().c_str(), CancelCaption().c_str(), nullptr,
+                    0) != 1) {
       return nullptr;
     }
   }

@@ -329,10 +329,7 @@ int SaveProjektAs(ProjektInfo* project, int addToRecentFiles, const char* propos
   }
   const bool asked = replaced != target || std::filesystem::exists(path, ec);
   if (asked) {
-    char text[1400];
-    std::snprintf(text, sizeof text, ResString(kTextAlreadyExists, "The project\n%s\nalready exists!\nOverwrite?").c_str(),
-                  replaced.c_str());
-    CTwoReq ask(text, ResString(kTextOverwrite, "Overwrite"), ResString(kTextCancel, "Cancel"), 0);
+    CTwoReq ask(AlreadyExistsText(replaced), OverwriteCaption(), CancelCaption(), 0);
     if (ask.DoModal() != 1) return 0;
   }
   if (IsWaveEdit(project)) {
@@ -350,11 +347,7 @@ int SaveProjektAs(ProjektInfo* project, int addToRecentFiles, const char* propos
     std::filesystem::path file = path;
     file.replace_extension(".wav");
     if (file != path && !asked && std::filesystem::exists(file, ec)) {
-      char text[1400];
-      std::snprintf(text, sizeof text,
-                    ResString(kTextAlreadyExists, "The project\n%s\nalready exists!\nOverwrite?").c_str(),
-                    file.string().c_str());
-      CTwoReq ask(text, ResString(kTextOverwrite, "Overwrite"), ResString(kTextCancel, "Cancel"), 0);
+      CTwoReq ask(AlreadyExistsText(file.string()), OverwriteCaption(), CancelCaption(), 0);
       if (ask.DoModal() != 1) return 0;
     }
     if (saveCopy) return WriteFloatAsInt32File(file.string(), project);

@@ -256,9 +256,7 @@ bool CCDText::SaveFile() {
                                                                        : (chosen.parent_path() / chosen.stem()).string() + ".cdt";
   std::error_code ec;
   if (std::filesystem::exists(path, ec)) {
-    char text[1200];
-    std::snprintf(text, sizeof text, ResString(607, "The project\n%s\nalready exists!\nOverwrite?").c_str(), path.c_str());
-    CTwoReq overwrite(text, ResString(333, "Overwrite"), ResString(21368, "Cancel"), 0);
+    CTwoReq overwrite(AlreadyExistsText(path), OverwriteCaption(), CancelCaption(), 0);
     if (overwrite.DoModal() != IDOK) return false;
   }
   StorePage();
