@@ -365,10 +365,12 @@ AVX2_FMA void DotPairAvx2(const float* ka, const float* kb, int lead, const floa
 // passes take the eight values 8p .. 8p + 7 of every step of 32; row r
 // meets the window vector at `at` with its own values at - lead[r], so
 // lane j of pass p holds DotAvx2's lane (8p + j - lead) mod 32, one chain
-// from the row's start to its end as there. Each pass's sums go to a
-// stack run twice over, from which DotAvx2's partials are read back in
-// order before its sums. Vectors that reach before a row's start or past
-// its end run masked: those lanes are neither loaded nor added.
+// from the row's start to its end as there. The first three passes' sums
+// wait on the stack; at the end of the last, DotAvx2's first levels are
+// formed from all four and put back in order, and its lanes' tree is
+// taken for eight outputs at once (SumEight). Vectors that reach before a
+// row's start or past its end run masked: those lanes are neither loaded
+// nor added.
 
 // Lanes j of an 8-value vector whose values i + j lie in [0, n).
 AVX2_FMA inline __m256i LaneMask8(int i, int n) {
@@ -414,13 +416,12 @@ AVX2_FMA __attribute__((always_inline)) inline void RowsStepAvx2(const float* co
   }
 }
 
-// One pass of DotRowsAvx2: its sums at positions 8p .. 8p + 7 of each
-// output's run of 64 (positions t and t + 32 alike). kEnds: the pass
-// begins and ends with a masked step.
+// One pass of DotRowsAvx2: lanes 8p .. 8p + 7 of every step of 32, for
+// every row and window. kEnds: the pass begins and ends with a masked step.
 template <int R, int W, int P, bool kEnds = (P < 2)>
 AVX2_FMA __attribute__((always_inline)) inline void RowsPassAvx2(const float* const* k, const int* lead,
-                                                                 const float* const* x, int n, float* runs) {
-  __m256 acc[R][W];
+                                                                 const float* const* x, int n,
+                                                                 __m256 (&acc)[R][W]) {
 #pragma GCC unroll 8
   for (int r = 0; r < R; ++r)
 #pragma GCC unroll 8
@@ -432,48 +433,115 @@ AVX2_FMA __attribute__((always_inline)) inline void RowsPassAvx2(const float* co
   }
   for (; at < n; at += 32) RowsStepAvx2<R, W, false>(k, lead, x, at, n, acc);
   if constexpr (kEnds) RowsStepAvx2<R, W, true>(k, lead, x, at, n, acc);
+}
+
+// The first three passes' sums wait on the stack for the last one's.
+template <int R, int W, int P>
+AVX2_FMA __attribute__((always_inline)) inline void KeepPassAvx2(const __m256 (&acc)[R][W], float* kept) {
 #pragma GCC unroll 8
   for (int r = 0; r < R; ++r)
 #pragma GCC unroll 8
-    for (int e = 0; e < W; ++e) {
-      float* run = runs + 64 * (r * W + e) + 8 * P;
-      _mm256_storeu_ps(run, acc[r][e]);
-      _mm256_storeu_ps(run + 32, acc[r][e]);
+    for (int e = 0; e < W; ++e) _mm256_store_ps(kept + 24 * (r * W + e) + 8 * P, acc[r][e]);
+}
+
+// The sums of up to 8 outputs at once, each given as DotAvx2's
+// (p0 + p1) + (p2 + p3): Sum8's tree (lanes l and l + 4, then l and l + 2,
+// then l and l + 1) taken for all of them together, each add combining the
+// same two values an output's own tree would, so that every sum keeps its
+// bits. Output i of v goes to y[i], the first kCount of them.
+template <int kCount>
+AVX2_FMA __attribute__((always_inline)) inline void SumEight(const __m256 (&v)[kCount], float* y) {
+  static_assert(kCount >= 1 && kCount <= 8);
+  const __m256 zero = _mm256_setzero_ps();
+  // Lanes l and l + 4: outputs 2i and 2i + 1, a 128-bit half each.
+  __m256 s[4];
+#pragma GCC unroll 4
+  for (int i = 0; i < 4; ++i) {
+    if (2 * i >= kCount) {
+      s[i] = zero;
+      continue;
     }
+    const __m256 a = v[2 * i], b = 2 * i + 1 < kCount ? v[2 * i + 1] : zero;
+    s[i] = _mm256_add_ps(_mm256_permute2f128_ps(a, b, 0x20), _mm256_permute2f128_ps(a, b, 0x31));
+  }
+  // Lanes l and l + 2: half h of t[k] holds outputs 4k + h and 4k + 2 + h,
+  // two lanes each.
+  __m256 t[2];
+#pragma GCC unroll 2
+  for (int k = 0; k < 2; ++k)
+    t[k] = _mm256_add_ps(_mm256_shuffle_ps(s[2 * k], s[2 * k + 1], _MM_SHUFFLE(1, 0, 1, 0)),
+                         _mm256_shuffle_ps(s[2 * k], s[2 * k + 1], _MM_SHUFFLE(3, 2, 3, 2)));
+  // Lanes 0 and 1: lane 4h + i holds output 2i + h; put back in order.
+  const __m256 sums = _mm256_add_ps(_mm256_shuffle_ps(t[0], t[1], _MM_SHUFFLE(2, 0, 2, 0)),
+                                    _mm256_shuffle_ps(t[0], t[1], _MM_SHUFFLE(3, 1, 3, 1)));
+  const __m256 ordered = _mm256_permutevar8x32_ps(sums, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+  if constexpr (kCount == 8) {
+    _mm256_storeu_ps(y, ordered);
+  } else {
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    _mm256_maskstore_ps(y, _mm256_cmpgt_epi32(_mm256_set1_epi32(kCount), lanes), ordered);
+  }
 }
 
 template <int R, int W>
 AVX2_FMA void DotRowsAvx2(const float* const* k, const int* lead, const float* const* x, int n, float* y) {
-  alignas(32) float runs[R * W * 64];
+  alignas(32) float kept[R * W * 24];
+  __m256 acc[R][W];
   // A lead above 8p leaves rows unbegun in the first step of pass p and
   // unended in its step past n; below, the pass runs plain throughout.
   int most = 0;
 #pragma GCC unroll 8
   for (int r = 0; r < R; ++r) most = lead[r] > most ? lead[r] : most;
-  RowsPassAvx2<R, W, 0>(k, lead, x, n, runs);
+  RowsPassAvx2<R, W, 0>(k, lead, x, n, acc);
+  KeepPassAvx2<R, W, 0>(acc, kept);
   if (most > 8)
-    RowsPassAvx2<R, W, 1>(k, lead, x, n, runs);
+    RowsPassAvx2<R, W, 1>(k, lead, x, n, acc);
   else
-    RowsPassAvx2<R, W, 1, false>(k, lead, x, n, runs);
+    RowsPassAvx2<R, W, 1, false>(k, lead, x, n, acc);
+  KeepPassAvx2<R, W, 1>(acc, kept);
   if (most > 16)
-    RowsPassAvx2<R, W, 2, true>(k, lead, x, n, runs);
+    RowsPassAvx2<R, W, 2, true>(k, lead, x, n, acc);
   else
-    RowsPassAvx2<R, W, 2>(k, lead, x, n, runs);
+    RowsPassAvx2<R, W, 2>(k, lead, x, n, acc);
+  KeepPassAvx2<R, W, 2>(acc, kept);
   if (most > 24)
-    RowsPassAvx2<R, W, 3, true>(k, lead, x, n, runs);
+    RowsPassAvx2<R, W, 3, true>(k, lead, x, n, acc);
   else
-    RowsPassAvx2<R, W, 3>(k, lead, x, n, runs);
-  // DotAvx2's lane 8q + j of row r lies at position (8q + j + lead) mod 32.
+    RowsPassAvx2<R, W, 3>(k, lead, x, n, acc);
+  // Pass p's sums A_p, lane j holding DotAvx2's lane (8p + j - lead)
+  // mod 32: with a = lead / 8 and b = lead mod 8, lane j < 8 - b of
+  // DotAvx2's (p0 + p1) + (p2 + p3) is lane b + j of
+  // (A_a + A_a+1) + (A_a+2 + A_a+3), the others lane b + j - 8 of
+  // (A_a+1 + A_a+2) + (A_a+3 + A_a), indices mod 4. The adds commute, so
+  // both are U = (A0 + A1) + (A2 + A3) or V = (A1 + A2) + (A3 + A0) by
+  // the parity of a: DotAvx2's first level is lanes lead mod 16 .. + 7 of
+  // U, V, U in a row, the same adds of the same values.
+  constexpr int kFirst = R * W < 8 ? R * W : 8, kRest = R * W - kFirst;
+  __m256 low[kFirst];
+  __m256 high[kRest > 0 ? kRest : 1];
+  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
 #pragma GCC unroll 8
   for (int r = 0; r < R; ++r) {
-    const int l = lead[r] & 31;
+    const __m256i at = _mm256_add_epi32(lanes, _mm256_set1_epi32(lead[r] & 15));
+    // Lanes whose place in the run (lead mod 16 + j, mod 16) lies in V.
+    const __m256 fromV = _mm256_castsi256_ps(_mm256_slli_epi32(at, 28));
 #pragma GCC unroll 8
     for (int e = 0; e < W; ++e) {
-      const float* run = runs + 64 * (r * W + e) + l;
-      y[r * W + e] = SumPartials8(_mm256_loadu_ps(run), _mm256_loadu_ps(run + 8), _mm256_loadu_ps(run + 16),
-                                  _mm256_loadu_ps(run + 24));
+      const float* run = kept + 24 * (r * W + e);
+      const __m256 a0 = _mm256_load_ps(run), a1 = _mm256_load_ps(run + 8), a2 = _mm256_load_ps(run + 16);
+      const __m256 a3 = acc[r][e];
+      const __m256 u = _mm256_add_ps(_mm256_add_ps(a0, a1), _mm256_add_ps(a2, a3));
+      const __m256 v = _mm256_add_ps(_mm256_add_ps(a1, a2), _mm256_add_ps(a3, a0));
+      const __m256 s = _mm256_blendv_ps(_mm256_permutevar8x32_ps(u, at), _mm256_permutevar8x32_ps(v, at), fromV);
+      const int o = r * W + e;
+      if (o < kFirst)
+        low[o] = s;
+      else
+        high[o - kFirst] = s;
     }
   }
+  SumEight<kFirst>(low, y);
+  if constexpr (kRest > 0) SumEight<kRest>(high, y + kFirst);
 }
 
 // The 512-bit path keeps DotAvx2's four partial sums of eight lanes as the
