@@ -365,6 +365,25 @@ void SplitStereo(const float* in, int frames, float* left, float* right) {
   }
 }
 
+// Stereo frames 0 .. count - 1 at out from the pairs at y, y + step, ...,
+// each value times gain. Two frames a step take two loads, a multiply and
+// one store, where the plain loop takes two of each per value.
+void StoreFrames(float* out, const float* y, int step, int count, float gain) {
+  int f = 0;
+#if defined(__SSE2__)
+  const __m128 gains = _mm_set1_ps(gain);
+  for (; f + 2 <= count; f += 2) {
+    const __m128 two = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(y + f * step)),
+                                    reinterpret_cast<const __m64*>(y + (f + 1) * step));
+    _mm_storeu_ps(out + 2 * f, _mm_mul_ps(two, gains));
+  }
+#endif
+  for (; f < count; ++f) {
+    out[2 * f] = gain * y[f * step];
+    out[2 * f + 1] = gain * y[f * step + 1];
+  }
+}
+
 // Room behind the newest history values for count inputs and the rows'
 // padding: where the run has none left, the newest values move back to its
 // start.
@@ -640,19 +659,15 @@ void ConvertConsecutiveOutputs(PolyphaseState& s, PolyphaseBuffers& b, int produ
         if (!mono) windows[entries++] = lr + first;
       }
       PolyphaseDotRows(k, lead, rows, windows, entries, stride, sums);
+      if (floatOnly && !mono) {
+        // The common case written straight, without StoreOutput's tests:
+        // the rows' outputs of one member are consecutive frames.
+        for (int j = from; j < to; ++j)
+          StoreFrames(floatOut + 2 * static_cast<int64_t>(g + j * L), sums + 2 * (j - from), entries, rows, gain);
+        continue;
+      }
       for (int r = 0; r < rows; ++r) {
         const float* y = sums + r * entries;
-        if (floatOnly && !mono) {
-          // The common cases written straight, without StoreOutput's tests;
-          // a frame's two values in one go.
-          for (int j = from; j < to; ++j) {
-            float* out = floatOut + 2 * static_cast<int64_t>(g + r + j * L);
-            const float* v = y + 2 * (j - from);
-            out[0] = gain * v[0];
-            out[1] = gain * v[1];
-          }
-          continue;
-        }
         if (floatOnly) {
           for (int j = from; j < to; ++j) floatOut[g + r + j * L] = gain * y[j - from];
           continue;
