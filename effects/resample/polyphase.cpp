@@ -601,6 +601,8 @@ void ConvertConsecutiveOutputs(PolyphaseState& s, PolyphaseBuffers& b, int produ
   const int whole = produced / L, rest = produced % L;
   struct Shape {
     int members = 0, parts = 1, rows = 1;
+    // Each part has `least` members, the first `longer` one more.
+    int least = 0, longer = 0;
   } shapes[2];
   for (int i = 0; i < 2; ++i) {
     Shape& shape = shapes[i];
@@ -609,6 +611,8 @@ void ConvertConsecutiveOutputs(PolyphaseState& s, PolyphaseBuffers& b, int produ
     shape.parts = std::max(1, (shape.members + perRun - 1) / perRun);
     const int windows = std::max(1, (shape.members + shape.parts - 1) / shape.parts * channels);
     shape.rows = std::clamp(products / windows, 1, kPolyphaseDotRows);
+    shape.least = shape.members / shape.parts;
+    shape.longer = shape.members % shape.parts;
   }
   auto shapeOf = [&](int c) -> const Shape& { return shapes[c < rest ? 0 : 1]; };
   // The groups of columns: of as many members each, beginning within the
@@ -641,15 +645,16 @@ void ConvertConsecutiveOutputs(PolyphaseState& s, PolyphaseBuffers& b, int produ
     // so with the windows moved back by the first row's place in its line
     // (in the kernel's vectors: the AVX2 path's half lines need less) and
     // the leads on by as much, no row's vector runs across two lines.
-    const int back = static_cast<int>(reinterpret_cast<uintptr_t>(b.table->Row(plan[2 * g])) / sizeof(float) %
-                                      vectorValues);
+    // (The vectors' values are a power of two: a mask, not a division.)
+    const int back = static_cast<int>(reinterpret_cast<uintptr_t>(b.table->Row(plan[2 * g])) / sizeof(float) &
+                                      (vectorValues - 1));
     for (int r = 0; r < rows; ++r) {
       k[r] = b.table->Row(plan[2 * (g + r)]);
       lead[r] = plan[2 * (g + r) + 1] - plan[2 * g + 1] + back;
     }
-    const int members = shapeOf(g).members, parts = shapeOf(g).parts;
-    for (int part = 0; part < parts; ++part) {
-      const int from = part * members / parts, to = (part + 1) * members / parts;
+    const Shape& shape = shapeOf(g);
+    for (int part = 0, from = 0, to = 0; part < shape.parts; ++part, from = to) {
+      to = from + shape.least + (part < shape.longer ? 1 : 0);
       int entries = 0;
       for (int j = from; j < to; ++j) {
         // The window of the output after input i: the taps values up to it,

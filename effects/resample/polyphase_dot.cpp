@@ -894,6 +894,15 @@ constexpr std::array<std::array<DotRowsFunction, kPolyphaseDotRowsWindows>, size
 // Entry [rows - 1][windows - 1].
 constexpr auto kAvx512Rows = RowsTable<true>(std::make_integer_sequence<int, kPolyphaseDotRows>());
 constexpr auto kAvx2Rows = RowsTable<false>(std::make_integer_sequence<int, kPolyphaseDotRows>());
+template <int kProducts, int... W>
+constexpr std::array<int, sizeof...(W)> RowsSlices(std::integer_sequence<int, W...>) {
+  return {(kProducts / (W + 1) < 1 ? 1 : kProducts / (W + 1))...};
+}
+// Entry windows - 1: the rows of one slice.
+constexpr auto kAvx512RowsSlice =
+    RowsSlices<kPolyphaseDotRowsProducts>(std::make_integer_sequence<int, kPolyphaseDotRowsWindows>());
+constexpr auto kAvx2RowsSlice =
+    RowsSlices<kPolyphaseDotRowsProductsAvx2>(std::make_integer_sequence<int, kPolyphaseDotRowsWindows>());
 
 #endif
 
@@ -1041,8 +1050,9 @@ void PolyphaseDotRows(const float* const* rows, const int* lead, int rowCount, c
   const PolyphaseDotPath path = Path();
   if (leads && (path == PolyphaseDotPath::kAvx512 || path == PolyphaseDotPath::kAvx2Fma)) {
     const bool wide = path == PolyphaseDotPath::kAvx512;
-    const int products = wide ? kPolyphaseDotRowsProducts : kPolyphaseDotRowsProductsAvx2;
-    const int slice = products / count < 1 ? 1 : products / count;
+    // Rows a slice holds beside count windows, looked up: a division would
+    // take longer than the rest of the call's set-up.
+    const int slice = (wide ? kAvx512RowsSlice : kAvx2RowsSlice)[count - 1];
     for (int r = 0; r < rowCount; r += slice) {
       const int here = rowCount - r < slice ? rowCount - r : slice;
       (wide ? kAvx512Rows : kAvx2Rows)[here - 1][count - 1](rows + r, lead + r, x, n, y + r * count);
