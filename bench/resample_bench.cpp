@@ -28,7 +28,9 @@
 // what the target asks of them.
 // --ratios: quality 5 alone on each vector path over five rate pairs (up and
 // down, few and many phases) and blocks of 64, 512 and 4096 frames, each
-// against its path's peak and soxr with our passband in the same rounds.
+// against its path's peak and soxr with our passband in the same rounds,
+// and the same share counted on the block calls alone (the stream a play
+// runs, without the table's design at its start).
 // Everything written is deleted.
 #include <algorithm>
 #include <chrono>
@@ -101,7 +103,14 @@ struct Converter {
   bool peer;
 };
 
+// Seconds the last RunPolyphase spent in the block calls alone: the
+// stream's own work, without the design of its table at the start (done
+// once when play starts, not per block) or this harness's copy of each
+// block's output.
+double g_lastStreamSeconds = 0.0;
+
 Signal RunPolyphase(int taps, const Signal& in, int channels, int inRate, int outRate, int block = 512) {
+  g_lastStreamSeconds = 0.0;
   PolyphaseState s;
   PolyphaseBuffers b;
   s.sourceRate = inRate;
@@ -114,7 +123,9 @@ Signal RunPolyphase(int taps, const Signal& in, int channels, int inRate, int ou
   const int frames = static_cast<int>(in.size()) / channels;
   for (int at = 0; at < frames; at += block) {
     const int n = std::min(block, frames - at);
+    const auto start = std::chrono::steady_clock::now();
     PolyphaseProcess(s, b, n, in.data() + static_cast<size_t>(at) * channels, nullptr, channels == 1);
+    g_lastStreamSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     out.insert(out.end(), b.floatOutput.get(), b.floatOutput.get() + static_cast<size_t>(s.outputCount) * channels);
   }
   PolyphaseFree(s, b);
@@ -640,7 +651,7 @@ int RatioTable() {
     }
 #endif
     const Signal in = SpeedInput(inRate);
-    std::vector<std::vector<double>> t(list.size());
+    std::vector<std::vector<double>> t(list.size()), stream(list.size());
     std::vector<double> peaks[std::size(kVectorPaths)];
     for (int round = 0; round < 5; ++round) {
       for (size_t p = 0; p < std::size(kVectorPaths); ++p) peaks[p].push_back(MultiplyAddPeak(kVectorPaths[p]));
@@ -649,14 +660,15 @@ int RatioTable() {
         const Signal out = list[c].run(in, 2, inRate, outRate);
         t[c].push_back(out.empty() ? -1.0
                                    : std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (c < ours) stream[c].push_back(out.empty() ? -1.0 : g_lastStreamSeconds);
       }
     }
     const double soxrSeconds = list.size() > ours ? bench::Min(t[ours]) : 0.0;
     const double soxrMedian = list.size() > ours ? bench::Median(t[ours]) : 0.0;
     if (soxrSeconds > 0)
       std::printf("soxr -h, our passband: min %.4f s, median %.4f s (blocks of %d)\n", soxrSeconds, soxrMedian, kBlock);
-    std::printf("%-10s %6s %9s %9s %13s %8s %14s\n", "path", "block", "min s", "median s", "G mul-add/s", "of peak",
-                "x soxr");
+    std::printf("%-10s %6s %9s %9s %13s %8s %14s %20s\n", "path", "block", "min s", "median s", "G mul-add/s", "of peak",
+                "x soxr", "stream G/s, of peak");
     const double multiplyAdds = 60.0 * outRate * 2 * 1024;
     for (size_t c = 0; c < ours; ++c) {
       const double best = bench::Min(t[c]), median = bench::Median(t[c]);
@@ -671,8 +683,12 @@ int RatioTable() {
       std::printf("%-10s %6d %9.4f %9.4f %6.1f (%5.1f) %7.0f %%", PolyphaseDotPathName(listPaths[c]), listBlocks[c],
                   best, median, rate, multiplyAdds * 1e-9 / median, 100.0 * rate / peak);
       if (soxrSeconds > 0) std::printf(" x%5.2f (x%5.2f)", best / soxrSeconds, median / soxrMedian);
+      else std::printf("%16s", "");
+      if (const double streamBest = bench::Min(stream[c]); streamBest > 0)
+        std::printf(" %6.1f %5.0f %%", multiplyAdds * 1e-9 / streamBest, 100.0 * multiplyAdds * 1e-9 / streamBest / peak);
       std::printf("\n");
     }
+    std::printf("(stream: the block calls alone, without the table's design at the start or the copy of the output)\n");
     for (size_t p = 0; p < std::size(kVectorPaths); ++p)
       if (PolyphaseDotPathSupported(kVectorPaths[p]))
         std::printf("peak %s: max %.1f G/s, median %.1f\n", PolyphaseDotPathName(kVectorPaths[p]),
