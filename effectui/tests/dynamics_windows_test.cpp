@@ -1160,6 +1160,34 @@ TEST(TransferCurves, CornersPerModeAndOnePointPerColumn) {
       // The limiter: unity up to the threshold, flat after it.
       {3, -20.0f, 10.0f, -100, {{0, 160}, {120, 40}, {160, 40}}},
       {1, -20.0f, 10.0f, -100, {{0, 120}, {80, 40}, {160, 0}}},
+      // q = 40 pixels: ratio 2 is r = 12, ratio 4 r = 24, -20 dB t = 40,
+      // -60 dB t = 120, the gate at -40 g = 80, at -79 g = 2 (the highest
+      // level without a gate is -80).
+      {1, -20.0f, 2.0f, -80, {{0, 148}, {108, 40}, {160, 0}}},
+      {1, -20.0f, 2.0f, -79, {{0, 160}, {2, 160}, {2, 146}, {108, 40}, {160, 0}}},
+      {1, -20.0f, 2.0f, -40, {{0, 160}, {80, 160}, {80, 68}, {108, 40}, {160, 0}}},
+      // The threshold's corner only when it lies above the gate's: -34 dB
+      // is t = 68, on the gate's corner.
+      {1, -34.0f, 2.0f, -40, {{0, 160}, {80, 160}, {80, 68}, {160, 0}}},
+      {1, -33.0f, 2.0f, -40, {{0, 160}, {80, 160}, {80, 68}, {82, 66}, {160, 0}}},
+      {7, -20.0f, 2.0f, -100, {{0, 160}, {120, 40}, {160, 0.76 * std::log10(2.0) * 40}}},
+      {7, -20.0f, 2.0f, -40, {{0, 160}, {80, 160}, {80, 80}, {120, 40}, {160, 0.76 * std::log10(2.0) * 40}}},
+      {7, -60.0f, 2.0f, -40, {{0, 160}, {80, 160}, {80, 120}, {160, 0.76 * std::log10(2.0) * 120}}},
+      {2, -20.0f, 4.0f, -100, {{24, 160}, {120, 64}, {160, 0}}},
+      {2, -20.0f, 4.0f, -40, {{0, 160}, {80, 160}, {80, 104}, {120, 64}, {160, 0}}},
+      // A gate no higher than the expander's own start is not drawn: ratio
+      // 10 is r = 40, the gate at -60 g = 40.
+      {2, -20.0f, 10.0f, -60, {{40, 160}, {120, 80}, {160, 0}}},
+      {2, -20.0f, 10.0f, -59, {{0, 160}, {42, 160}, {42, 158}, {120, 80}, {160, 0}}},
+      {2, -60.0f, 4.0f, -40, {{0, 160}, {80, 160}, {80, 104}, {160, 0}}},
+      {3, -20.0f, 10.0f, -40, {{0, 160}, {80, 160}, {80, 80}, {120, 40}, {160, 40}}},
+      {3, -60.0f, 10.0f, -40, {{0, 160}, {80, 160}, {80, 120}, {160, 120}}},
+      {5, -20.0f, 100.0f, -100, {{0, 120}, {120, 0}, {160, 0}}},
+      {5, -20.0f, 100.0f, -40, {{0, 160}, {80, 160}, {80, 40}, {120, 0}, {160, 0}}},
+      {4, 0.0f, 1.0f, -79, {{0, 160}, {2, 160}, {2, 158}, {160, 0}}},
+      {4, 0.0f, 1.0f, -80, {{0, 160}, {160, 0}}},
+      // The distortion's own mode has no dynamics curve.
+      {6, -20.0f, 2.0f, -40, {}},
   };
   for (const Case& c : cases) {
     ::DynamicsSettings s;
@@ -1183,6 +1211,87 @@ TEST(TransferCurves, CornersPerModeAndOnePointPerColumn) {
   const RECT square = DynamicsGraphSquare(place);
   EXPECT_EQ(square.right - square.left, 140);
   EXPECT_EQ(square.bottom - square.top, 140);
+}
+
+// The distortion curve over its 200-pixel square: the start at the
+// bottom left, then one column per 0.4 dB of input from -80 dB, the output
+// level read from the table and held at -80 dB; without a table the unity
+// line's end.
+TEST(TransferCurves, TheDistortionCurveReadsTheTableColumnByColumn) {
+  const int left = 30, top = 40;
+  const std::vector<CurvePoint> none = DistortionCurvePoints(nullptr, left, top);
+  ASSERT_EQ(none.size(), 2u);
+  EXPECT_EQ(none[0].x, 30);
+  EXPECT_DOUBLE_EQ(none[0].y, 240.0);
+  EXPECT_EQ(none[1].x, 230);
+  EXPECT_DOUBLE_EQ(none[1].y, 40.0);
+
+  std::vector<int16_t> unity(32768), silent(32768, 0);
+  for (size_t i = 0; i < unity.size(); ++i) unity[i] = static_cast<int16_t>(i);
+  const std::vector<CurvePoint> line = DistortionCurvePoints(unity.data(), left, top);
+  ASSERT_EQ(line.size(), 201u);
+  EXPECT_EQ(line[0].x, 30);
+  EXPECT_DOUBLE_EQ(line[0].y, 240.0);
+  for (int k = 0; k < 200; ++k) {
+    const CurvePoint& p = line[static_cast<size_t>(k) + 1];
+    EXPECT_EQ(p.x, left + k) << k;
+    // The table's entry at the truncated index: a little under the input.
+    const double index = std::floor(std::pow(10.0, -0.4 * (200 - k) / 20.0) * 32768.0);
+    const double level = std::max(-80.0, 20.0 * std::log10(index / 32768.0));
+    EXPECT_NEAR(p.y, top - 2.5 * level, 1e-9) << k;
+  }
+  // -80 dB reads entry 3, below -80 dB: held there; the last column reads
+  // -0.4 dB, one column short of the top.
+  EXPECT_DOUBLE_EQ(line[1].y, 240.0);
+  EXPECT_NEAR(line[200].y, 41.0, 0.01);
+  for (const CurvePoint& p : DistortionCurvePoints(silent.data(), left, top)) EXPECT_DOUBLE_EQ(p.y, 240.0) << p.x;
+}
+
+// The graph's place is its placeholder's, three pixels higher; the mix
+// draws the input and output meters beside the level meter's placeholder
+// and the gain reduction at its own; the placeholders go, the dialog draws
+// there. The distortion dialog has no reduction meter.
+TEST_F(DynamicsDialogs, TheGraphAndTheMetersTakeThePlaceholdersPlaces) {
+  for (const bool dynamics : {true, false}) {
+    SCOPED_TRACE(dynamics ? "dynamics" : "distortion");
+    HWND dialog = CreateWindowEx(0, "Static", "", WS_POPUP | WS_VISIBLE, 100, 50, 600, 400, nullptr, nullptr,
+                                 nullptr, nullptr);
+    ASSERT_NE(dialog, nullptr);
+    const auto child = [&](int id, int x, int y, int cx, int cy) {
+      ASSERT_NE(CreateWindowEx(0, "Static", "", WS_CHILD | WS_VISIBLE, x, y, cx, cy, dialog,
+                               reinterpret_cast<HMENU>(static_cast<intptr_t>(id)), nullptr, nullptr),
+                nullptr);
+    };
+    child(CCOMPR::kGraph, 12, 30, 180, 160);
+    child(CCOMPR::kLevelMeter, 300, 20, 40, 210);
+    child(CCOMPR::kReductionMeter, 400, 60, 12, 150);
+    ::DynamicsSettings s;
+    s.reduction = DynamicsMeter{7, 8, -1.0f, 3, 4};
+    const TransferGraphPlace place = dynamics ? LocateDynamicsGraph(dialog, &s) : LocateDistortionGraph(dialog, &s);
+    EXPECT_EQ(place.left, 12);
+    EXPECT_EQ(place.top, 27);
+    EXPECT_EQ(place.right, 192);
+    EXPECT_EQ(place.bottom, 190);
+    const struct {
+      const char* meter;
+      const DynamicsMeter& seen;
+      DynamicsMeter expected;
+    } meters[] = {
+        {"input", s.input, {299, 230, -100.0f, 10, 200}},
+        {"output", s.output, {335, 230, -100.0f, 10, 200}},
+        {"reduction", s.reduction, dynamics ? DynamicsMeter{395, 210, -100.0f, 10, 150} : DynamicsMeter{7, 8, -1.0f, 3, 4}},
+    };
+    for (const auto& m : meters) {
+      EXPECT_EQ(m.seen.x, m.expected.x) << m.meter;
+      EXPECT_EQ(m.seen.y, m.expected.y) << m.meter;
+      EXPECT_FLOAT_EQ(m.seen.level, m.expected.level) << m.meter;
+      EXPECT_EQ(m.seen.width, m.expected.width) << m.meter;
+      EXPECT_EQ(m.seen.height, m.expected.height) << m.meter;
+    }
+    for (int id : {int(CCOMPR::kGraph), int(CCOMPR::kLevelMeter), int(CCOMPR::kReductionMeter)})
+      EXPECT_EQ(GetDlgItem(dialog, id), nullptr) << id;
+    DestroyWindow(dialog);
+  }
 }
 
 // What the distortion dialog shows at OK it shows again at the next
