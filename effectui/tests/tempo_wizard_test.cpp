@@ -1140,7 +1140,11 @@ TEST_F(BeatGrid, ABeatIsHitFromTwentyPixelsRightOfItToFiveLeft) {
       {300 - 15, 50, 0x70, 0},                  // the beat 15 px right of it
       {300 + 20, 50, 0x70, kHitBeat},
       {300 - 5, 50, 0x70, kHitBeat},
+      {300 + 21, 50, 0x70, 0},                  // one pixel past either end
+      {300 - 6, 50, 0x70, 0},
       {300 + 5, 10, 0x70, 0},                   // the top 20 px take no beat
+      {300 + 5, 20, 0x70, 0},
+      {300 + 5, 21, 0x70, kHitBeat},
       {100, 50, 0x70, kHitBeat | kHitBar},      // the bar start
       {100, 50, kHitBar, kHitBar},
       {300, 50, kHitCursor, 0},
@@ -1148,6 +1152,11 @@ TEST_F(BeatGrid, ABeatIsHitFromTwentyPixelsRightOfItToFiveLeft) {
   for (const auto& c : cases) EXPECT_EQ(HitTestBeatDisplay(s_, rect_, POINT{c.x, c.y}, c.mask), c.hit) << c.x;
   s_.position = 3000;
   EXPECT_EQ(HitTestBeatDisplay(s_, rect_, POINT{304, 50}, 0x71), kHitCursor);
+  // The cursor is taken five pixels either side of it, before the beats.
+  const struct {
+    int x, hit;
+  } cursor[] = {{305, kHitCursor}, {306, kHitBeat}, {295, kHitCursor}, {294, 0}};
+  for (const auto& c : cursor) EXPECT_EQ(HitTestBeatDisplay(s_, rect_, POINT{c.x, 50}, 0x71), c.hit) << c.x;
 }
 
 TEST_F(BeatGrid, DraggingABeatMovesItAndWithCtrlTheLaterOnes) {
@@ -1164,6 +1173,35 @@ TEST_F(BeatGrid, DraggingABeatMovesItAndWithCtrlTheLaterOnes) {
       {"the first over the second", 1050, 100, 107, false, {1000, 1050, 3000, 4000, 5000, 6000},
        {1, 0, 0, 0, 0, 0}},
   };
+  // The pointer takes the beat ten pixels either side of it, not eleven.
+  // With Ctrl a later beat inside those ten pixels stays where it is.
+  const struct {
+    const char* what;
+    int64_t fourth;  // where the fourth beat lies
+    int at;
+    bool ctrl;
+    bool moved;
+    std::vector<int64_t> want;
+    std::vector<bool> edited;
+  } reach[] = {
+      {"ten pixels right of the beat", 4000, 310, false, true, {1000, 2000, 3100, 4000, 5000, 6000},
+       {0, 0, 1, 0, 0, 0}},
+      {"eleven right", 4000, 311, false, false, {1000, 2000, 3000, 4000, 5000, 6000}, {0, 0, 0, 0, 0, 0}},
+      {"ten left", 4000, 290, false, true, {1000, 2000, 2900, 4000, 5000, 6000}, {0, 0, 1, 0, 0, 0}},
+      {"eleven left", 4000, 289, false, false, {1000, 2000, 3000, 4000, 5000, 6000}, {0, 0, 0, 0, 0, 0}},
+      {"Ctrl, a later beat on the reach's end", 3200, 310, true, true, {1000, 2000, 3100, 3200, 5100, 6100},
+       {0, 0, 1, 0, 1, 1}},
+      {"Ctrl, a later beat one sample past it", 3201, 310, true, true, {1000, 2000, 3100, 3301, 5100, 6100},
+       {0, 0, 1, 1, 1, 1}},
+  };
+  for (const auto& c : reach) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    s_.gridPositions[3] = c.fourth;
+    EXPECT_EQ(TrackWizardMouse(s_, rect_, POINT{c.at, 50}, kHitBeat, true, c.ctrl, 44100), c.moved);
+    EXPECT_EQ(s_.gridPositions, c.want);
+    for (size_t i = 0; i < c.edited.size(); ++i) EXPECT_EQ(IsBeatInfoEdited(s_.gridWords[i]), c.edited[i]) << i;
+  }
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     SetUp();
@@ -1187,6 +1225,18 @@ TEST_F(BeatGrid, DraggingTheCursorMovesThePositionAndPastTheEdgeScrolls) {
   // 100 px right of the display: a tenth of the section per display width.
   EXPECT_FALSE(TrackWizardMouse(s_, rect_, POINT{1100, 50}, kHitCursor, true, false, 44100));
   EXPECT_EQ(s_.position, 4300);
+  // On the display's edge columns the cursor goes there; a pixel past
+  // them it steps by a tenth of a sample per pixel of the display.
+  const struct {
+    int x;
+    int64_t position;
+  } edges[] = {{1000, 10000}, {1001, 3001}, {0, 0}, {-1, 2999}};
+  for (const auto& e : edges) {
+    SetUp();
+    s_.position = 3000;
+    EXPECT_FALSE(TrackWizardMouse(s_, rect_, POINT{e.x, 50}, kHitCursor, true, false, 44100));
+    EXPECT_EQ(s_.position, e.position) << e.x;
+  }
 }
 
 // The cursor's mark above the wave: a triangle 9 pixels wide at its
