@@ -68,7 +68,7 @@ void CDeclipperModule::Create(CAudioEffect* chain, CWnd* rack, CDIB* normal, CDI
   CreateButton(&findLevel_, "GetClipLevelBtn", 0, ids);
   CreateButton(&limit_, "Enable0dBLimitBtn", JN_UniButton::kToggle, ids);
   CreateButton(&inverse_, "InversHearingBtn", JN_UniButton::kToggle, ids);
-  CreateButton(&maxReset_, "VolMaxResetBtn", 1, ids);
+  CreateButton(&maxReset_, "VolMaxResetBtn", 0, ids);
   ReadPresetMenuStyle();
   ReservePresetIds(ids, true);
   for (JN_Static* t : {&presetText_, &inMax_, &outMax_}) {

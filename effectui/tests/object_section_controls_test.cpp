@@ -516,5 +516,32 @@ TEST_F(ObjectSection, TheDescriptionNamesTheCdTrackAndTheObjectsPlaceInIt) {
   EXPECT_EQ(c->description.Text(), "Track_1  2");
 }
 
+// The CD track is the one playing four seconds into the object (a track
+// starting on that sample counts, the next one does not), and the object's
+// place counts the objects before it that begin no more than a tenth of a
+// second before that track.
+TEST_F(ObjectSection, TheDescriptionsTrackLiesFourSecondsInAndCountsFromATenthBeforeIt) {
+  ASSERT_NE(AddCdMarker(vip_, 0, 0, "A"), nullptr);
+  // 4 s after the start of `late`, and one sample later.
+  ASSERT_NE(AddCdMarker(vip_, 300000 + 4 * 44100, 0, ""), nullptr);
+  ASSERT_NE(AddCdMarker(vip_, 300000 + 4 * 44100 + 1, 0, "C"), nullptr);
+  PlayListEntry* late = projecttest::PlaceObject(track_, wave_, 300000, 900000);
+  ASSERT_NE(late, nullptr);
+  EXPECT_EQ(BuildObjectDescription(vip_, late, false), "Track_2");
+  // An object shorter than four seconds: the track at its end.
+  PlayListEntry* shortOne = projecttest::PlaceObject(track_, wave_, 400000, 300000 + 4 * 44100 + 1);
+  ASSERT_NE(shortOne, nullptr);
+  EXPECT_EQ(BuildObjectDescription(vip_, shortOne, false), "C");
+
+  // In track C: one object 4410 samples before its start (counted) and one
+  // 4411 before it (not counted), then the object described.
+  const int64_t c = 300000 + 4 * 44100 + 1;
+  ASSERT_NE(projecttest::PlaceObject(track_, wave_, c - 4411, c - 4411 + 100), nullptr);
+  ASSERT_NE(projecttest::PlaceObject(track_, wave_, c - 4410, c - 4410 + 100), nullptr);
+  PlayListEntry* counted = projecttest::PlaceObject(track_, wave_, c + 1000, c + 50000);
+  ASSERT_NE(counted, nullptr);
+  EXPECT_EQ(BuildObjectDescription(vip_, counted, false), "C  2");
+}
+
 }  // namespace
 }  // namespace rx
