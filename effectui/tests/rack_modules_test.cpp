@@ -1873,6 +1873,90 @@ std::vector<std::string>& KnobTips() {
   return tips;
 }
 
+// Every module's switches stay down after a click and come up with the
+// next; its push buttons (the resets) spring back at once.
+TEST_F(RackModulesTest, SwitchesStayDownAndPushButtonsSpringBack) {
+  using Pick = JN_UniButton& (*)(CAudioFXModule*);
+  const struct Row {
+    const char* what;
+    TModuleID type;
+    std::vector<AudioEffectId> chain;
+    Pick button;
+    bool toggle;
+  } rows[] = {
+      {"equaliser power", kEQModule, {101},
+       [](CAudioFXModule* m) -> JN_UniButton& { return dynamic_cast<CEQModule*>(m)->Power(); }, true},
+      {"equaliser link", kEQModule, {101},
+       [](CAudioFXModule* m) -> JN_UniButton& { return dynamic_cast<CEQModule*>(m)->Link(); }, true},
+      {"equaliser A/B", kEQModule, {101},
+       [](CAudioFXModule* m) -> JN_UniButton& { return dynamic_cast<CEQModule*>(m)->AB(); }, true},
+      {"equaliser reset", kEQModule, {101},
+       [](CAudioFXModule* m) -> JN_UniButton& { return dynamic_cast<CEQModule*>(m)->ResetButton(); }, false},
+      {"brilliance bypass", kBrillianceEnhancerModule, {239},
+       [](CAudioFXModule* m) -> JN_UniButton& { return dynamic_cast<CBrillianceEnhancerModule*>(m)->Bypass(); }, true},
+      {"brilliance quality", kBrillianceEnhancerModule, {239},
+       [](CAudioFXModule* m) -> JN_UniButton& { return dynamic_cast<CBrillianceEnhancerModule*>(m)->HighQuality(); }, true},
+      {"brilliance soft", kBrillianceEnhancerModule, {239},
+       [](CAudioFXModule* m) -> JN_UniButton& { return dynamic_cast<CBrillianceEnhancerModule*>(m)->Soft(); }, true},
+      {"brilliance reset", kBrillianceEnhancerModule, {239},
+       [](CAudioFXModule* m) -> JN_UniButton& { return dynamic_cast<CBrillianceEnhancerModule*>(m)->ResetButton(); }, false},
+      {"reverb power", kReverbEchoModule, {22, 50},
+       [](CAudioFXModule* m) -> JN_UniButton& { return dynamic_cast<CReverbEchoModule*>(m)->Power(); }, true},
+      {"reverb bypass", kReverbEchoModule, {22, 50},
+       [](CAudioFXModule* m) -> JN_UniButton& { return dynamic_cast<CReverbEchoModule*>(m)->ReverbBypass(); }, true},
+      {"echo bypass", kReverbEchoModule, {22, 50},
+       [](CAudioFXModule* m) -> JN_UniButton& { return dynamic_cast<CReverbEchoModule*>(m)->EchoBypass(); }, true},
+      {"reverb A/B", kReverbEchoModule, {22, 50},
+       [](CAudioFXModule* m) -> JN_UniButton& { return dynamic_cast<CReverbEchoModule*>(m)->ReverbAB(); }, true},
+      {"echo A/B", kReverbEchoModule, {22, 50},
+       [](CAudioFXModule* m) -> JN_UniButton& { return dynamic_cast<CReverbEchoModule*>(m)->EchoAB(); }, true},
+      {"reverb reset", kReverbEchoModule, {22, 50},
+       [](CAudioFXModule* m) -> JN_UniButton& { return dynamic_cast<CReverbEchoModule*>(m)->ReverbReset(); }, false},
+      {"echo reset", kReverbEchoModule, {22, 50},
+       [](CAudioFXModule* m) -> JN_UniButton& { return dynamic_cast<CReverbEchoModule*>(m)->EchoReset(); }, false},
+      {"declipper power", kDeclipperModule, {193},
+       [](CAudioFXModule* m) -> JN_UniButton& { return dynamic_cast<CDeclipperModule*>(m)->Power(); }, true},
+      {"declipper 0 dB limit", kDeclipperModule, {193},
+       [](CAudioFXModule* m) -> JN_UniButton& { return dynamic_cast<CDeclipperModule*>(m)->Limit(); }, true},
+      {"declipper inverse hearing", kDeclipperModule, {193},
+       [](CAudioFXModule* m) -> JN_UniButton& { return dynamic_cast<CDeclipperModule*>(m)->InverseHearing(); }, true},
+      {"declipper maxima reset", kDeclipperModule, {193},
+       [](CAudioFXModule* m) -> JN_UniButton& { return dynamic_cast<CDeclipperModule*>(m)->MaximaReset(); }, false},
+      {"compressor power", kCompressorModule, {81},
+       [](CAudioFXModule* m) -> JN_UniButton& { return dynamic_cast<CCompressorModule*>(m)->Power(); }, true},
+      {"compressor A/B", kCompressorModule, {81},
+       [](CAudioFXModule* m) -> JN_UniButton& { return dynamic_cast<CCompressorModule*>(m)->AB(); }, true},
+      {"compressor reset", kCompressorModule, {81},
+       [](CAudioFXModule* m) -> JN_UniButton& { return dynamic_cast<CCompressorModule*>(m)->ResetButton(); }, false},
+      {"advanced compressor power", kCompressorAdvancedModule, {237},
+       [](CAudioFXModule* m) -> JN_UniButton& { return dynamic_cast<CCompressorModule*>(m)->Power(); }, true},
+      {"advanced compressor A/B", kCompressorAdvancedModule, {237},
+       [](CAudioFXModule* m) -> JN_UniButton& { return dynamic_cast<CCompressorModule*>(m)->AB(); }, true},
+      {"advanced compressor reset", kCompressorAdvancedModule, {237},
+       [](CAudioFXModule* m) -> JN_UniButton& { return dynamic_cast<CCompressorModule*>(m)->ResetButton(); }, false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    if (chain_) chain_->Release();
+    chain_ = nullptr;
+    MakeChain(r.chain);
+    auto* m = Open<CAudioFXModule>(r.type);
+    ASSERT_NE(m, nullptr);
+    JN_UniButton& b = r.button(m);
+    ASSERT_NE(b.GetSafeHwnd(), nullptr);
+    const int before = b.GetCheck();
+    ClickControl(&b);
+    ui::testing::Pump();
+    // A push button has no check to give (-1).
+    EXPECT_EQ(b.GetCheck(), r.toggle ? 1 - before : -1);
+    ClickControl(&b);
+    ui::testing::Pump();
+    EXPECT_EQ(b.GetCheck(), r.toggle ? before : -1);
+    CloseAudioFXRack();
+    ui::testing::Pump();
+  }
+}
+
 // Both compressor modules, every knob: it moves its own parameter of the
 // module's table and none of the other four, by its law (linear, or tenfold
 // every 48 steps for the times), and the tip shows the value with its unit.
