@@ -1952,6 +1952,13 @@ TEST_F(RackModulesTest, SwitchesStayDownAndPushButtonsSpringBack) {
     ClickControl(&b);
     ui::testing::Pump();
     EXPECT_EQ(b.GetCheck(), r.toggle ? before : -1);
+    // The preset button opens a menu: a push button too.
+    if (m->PresetButtonId() != 0) {
+      auto* preset = dynamic_cast<JN_UniButton*>(
+          CWnd::FromHandlePermanent(::GetDlgItem(GetAudioFXRack()->GetSafeHwnd(), m->PresetButtonId())));
+      ASSERT_NE(preset, nullptr);
+      EXPECT_EQ(preset->GetCheck(), -1);
+    }
     CloseAudioFXRack();
     ui::testing::Pump();
   }
