@@ -203,6 +203,34 @@ TEST_F(SimulationModuleTest, TheCurveWindowShowsTheFilterAndWhileStoppedNoSpectr
     for (const FreehandPoint& p : g.Points(c)) ASSERT_EQ(p.flags & kPointValued, 0) << "curve " << c << " got values";
 }
 
+// The curve window's scales: frequency from 0 to half the filter's rate,
+// level from -100 to +20 dB in dB steps of 20 and frequency steps of 200
+// Hz; the filter in light yellow, the input in blue, the output in yellow.
+TEST_F(SimulationModuleTest, TheCurveWindowsScalesAndCurveColours) {
+  CSpectralSimulationModule* m = Open();
+  ASSERT_NE(m, nullptr);
+  const HV_Freehand& g = m->Display();
+  int32_t rate = 0;
+  ASSERT_GE(filter_->GetProperty(1, &rate), 0);
+  ASSERT_GT(rate, 0);
+  EXPECT_DOUBLE_EQ(g.Axis(0).min, 0.0);
+  EXPECT_DOUBLE_EQ(g.Axis(0).max, rate * 0.5);
+  EXPECT_DOUBLE_EQ(g.Axis(1).min, -100.0);
+  EXPECT_DOUBLE_EQ(g.Axis(1).max, 20.0);
+  EXPECT_FLOAT_EQ(g.Axis(0).step, 200.0f);
+  EXPECT_FLOAT_EQ(g.Axis(1).step, 20.0f);
+  EXPECT_EQ(g.AxisMode(1), HV_Freehand::kAxisDb);
+  const struct {
+    int curve;
+    COLORREF colour;
+  } curves[] = {{0, RGB(255, 255, 128)}, {1, RGB(0, 0, 255)}, {2, RGB(240, 240, 0)}};
+  for (const auto& c : curves) {
+    EXPECT_EQ(g.CurveRecord(c.curve).colour, c.colour) << c.curve;
+    EXPECT_EQ(g.CurveRecord(c.curve).penWidth, 1) << c.curve;
+    EXPECT_FLOAT_EQ(g.CurveRecord(c.curve).factor, 1.0f) << c.curve;
+  }
+}
+
 // The playing flag up for one scope: the spectra are live only then.
 struct PlayingScope {
   PlayingScope() { Playback().playing.store(1); }
