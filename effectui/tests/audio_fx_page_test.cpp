@@ -279,6 +279,53 @@ TEST_F(AudioFXPageTest, EachSectionShowsOnlyItsOwnWizardButtons) {
 
 // The space bar pressed over a page plays the page's project, pressed
 // again stops it; its release and other keys go on to the page.
+// What marks an object as having effects (the arrangement's FX handle): a
+// plug-in graph or plug-in slots unless the object's plug-ins are switched
+// off (flag 0x100), or a chain that is on.
+TEST_F(AudioFXPageTest, AnObjectHasActiveEffectsByItsPluginsOrItsChain) {
+  ProjektInfo* p = Project();
+  ASSERT_NE(object_, nullptr);
+  int graph = 0, slots = 0;
+  const struct {
+    const char* what;
+    void* filterGraph;
+    void* pluginSlots;
+    uint32_t flags;
+    bool active;
+  } rows[] = {
+      {"nothing", nullptr, nullptr, 0, false},
+      {"a plug-in graph", &graph, nullptr, 0, true},
+      {"a plug-in graph switched off", &graph, nullptr, 0x100, false},
+      {"plug-in slots", nullptr, &slots, 0, true},
+      {"plug-in slots switched off", nullptr, &slots, 0x100, false},
+      {"both", &graph, &slots, 0, true},
+      {"another flag leaves them on", &graph, nullptr, 0x200, true},
+  };
+  const uint32_t flags = object_->ple_Flags1;
+  for (const auto& r : rows) {
+    object_->ple_FilterGraph = r.filterGraph;
+    object_->ple_PluginSlots = r.pluginSlots;
+    object_->ple_Flags1 = (flags & ~0x300u) | r.flags;
+    EXPECT_EQ(ObjectHasActiveEffects(p, object_), r.active) << r.what;
+  }
+  object_->ple_FilterGraph = nullptr;
+  object_->ple_PluginSlots = nullptr;
+  object_->ple_Flags1 = flags;
+  EXPECT_FALSE(ObjectHasActiveEffects(p, nullptr));
+  // A chain: active while one of its effects is on, the plug-in flag aside.
+  const int32_t ids[] = {101};
+  ASSERT_TRUE(effects::InitObjectAudioFX(p, object_, ids, 1));
+  CAudioEffect* eq = ObjectChain() != nullptr ? ObjectChain()->FindEffect(101, 8) : nullptr;
+  ASSERT_NE(eq, nullptr);
+  eq->SetSwitchFlags(eq->GetSwitchFlags() | 0x1u, true);
+  EXPECT_FALSE(ObjectHasActiveEffects(p, object_)) << "the chain off";
+  eq->SetSwitchFlags(eq->GetSwitchFlags() & ~0x3u, true);
+  EXPECT_TRUE(ObjectHasActiveEffects(p, object_)) << "the chain on";
+  object_->ple_Flags1 = flags | 0x100u;
+  EXPECT_TRUE(ObjectHasActiveEffects(p, object_)) << "the chain on, the plug-ins off";
+  object_->ple_Flags1 = flags;
+}
+
 class AudioFXPageKeysTest : public AudioFXPageTest {
  protected:
   void SetUp() override {

@@ -3,6 +3,8 @@
 // the adaptive offset and the choice texts, and a chain without dehisser.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "effects/chains/chain_core.h"
 #include "effects/framework/control_scales.h"
 #include "effectui/rack/hiss_module.h"
@@ -208,7 +210,10 @@ TEST_F(HissModuleTest, AChoiceFromEitherPopupSetsItsParameter) {
   } cases[] = {{{110, 45}, 4, 35, 3, "Pop", "Default"},
                {{110, 45}, 1, 35, 0, "Orchestra", "Default"},
                {{135, 45}, 2, 34, 1, "Orchestra", "High"},
-               {{135, 45}, 1, 34, 0, "Orchestra", "Default"}};
+               {{135, 45}, 1, 34, 0, "Orchestra", "Default"},
+               // Up from no entry takes the popup's last one.
+               {{135, 45}, -1, 34, 1, "Orchestra", "High"},
+               {{110, 45}, -1, 35, 3, "Pop", "High"}};
   dehisser_->SetParameterValueById(35, 2.0f);
   dehisser_->SetParameterValueById(34, 0.0f);
   CDehisserModule* m = Open();
@@ -218,7 +223,7 @@ TEST_F(HissModuleTest, AChoiceFromEitherPopupSetsItsParameter) {
     int popups = 0;
     ui::win::SetModalLoopHook([&](HWND popup) {
       ++popups;
-      for (int i = 0; i < c.downs; ++i) SendMessage(popup, WM_KEYDOWN, VK_DOWN, 0);
+      for (int i = 0; i < std::abs(c.downs); ++i) SendMessage(popup, WM_KEYDOWN, c.downs > 0 ? VK_DOWN : VK_UP, 0);
       SendMessage(popup, WM_KEYDOWN, VK_RETURN, 0);
     });
     ui::testing::Click(GetAudioFXRack()->GetSafeHwnd(), c.button);

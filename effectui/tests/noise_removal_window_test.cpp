@@ -771,6 +771,37 @@ TEST_F(OfflineDenoiser, ANoiseSampleLoadedFromAFileBecomesTheChoice) {
   EXPECT_EQ(OfflineDenoiserView().noiseSampleName, name);
 }
 
+// The spectrum pane offers the left and right channels of a stereo
+// project; a mono project keeps only the choice checked.
+TEST_F(OfflineDenoiser, TheSpectrumPaneOffersEachChannelOfAStereoProject) {
+  using S = CFFTFILTERSUBCLASSNR_GL;
+  for (const int channels : {1, 2}) {
+    SCOPED_TRACE(::testing::Message() << channels << " channels");
+    ProjektInfo* w = Wave(channels == 1 ? "mono" : "stereo", 60000, 44100, 16, kSiRam, channels);
+    ASSERT_NE(w, nullptr);
+    w->pi_RangeInfo.ri_Left = 10000;
+    w->pi_RangeInfo.ri_Right = 50000;
+    bool left = false, right = false, both = false;
+    Drive([&](HWND dlg) {
+      SendMessage(dlg, WM_COMMAND, D::kSubDialog, 0);
+      auto* d = static_cast<D*>(CWnd::FromHandle(dlg));
+      ASSERT_NE(d->subDialog(), nullptr);
+      HWND pane = d->subDialog()->GetSafeHwnd();
+      left = IsWindowEnabled(GetDlgItem(pane, S::kLeft)) != 0;
+      right = IsWindowEnabled(GetDlgItem(pane, S::kRight)) != 0;
+      both = IsWindowEnabled(GetDlgItem(pane, S::kBoth)) != 0;
+      SendMessage(pane, WM_COMMAND, IDCANCEL, 0);
+      ui::testing::Pump();
+      SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+    });
+    (void)ApplyEffectDestructive(w, kFxDenoiser, 0, 0, 0, nullptr);
+    guard_.reset();
+    EXPECT_EQ(left, channels == 2);
+    EXPECT_EQ(right, channels == 2);
+    EXPECT_TRUE(both);
+  }
+}
+
 TEST_F(OfflineDenoiser, TheSpectrumPaneGrowsTheCurvesWithTheViewAndKeepsItsSetUps) {
   ProjektInfo* w = Material();
   NoiseSample();
@@ -981,13 +1012,14 @@ TEST_F(OfflineDenoiserListening, PreviewRendersOnceAndReplaysUntilSomethingChang
   NoiseSample();
   struct Seen {
     int runs, replays;
+    int32_t testFlag;  // a preview is no real-time test
   };
   std::vector<Seen> seen;
   Drive([&](HWND dlg) {
     auto* d = static_cast<D*>(CWnd::FromHandle(dlg));
     auto press = [&] {
       SendMessage(dlg, WM_COMMAND, D::kPreview, 0);
-      seen.push_back({d->previewRuns(), d->previewReplays()});
+      seen.push_back({d->previewRuns(), d->previewReplays(), OfflineTestState().testFlag});
     };
     press();
     press();
@@ -1005,6 +1037,7 @@ TEST_F(OfflineDenoiserListening, PreviewRendersOnceAndReplaysUntilSomethingChang
   for (size_t i = 0; i < seen.size(); ++i) {
     EXPECT_EQ(seen[i].runs, runs[i]) << i;
     EXPECT_EQ(seen[i].replays, replays[i]) << i;
+    EXPECT_EQ(seen[i].testFlag, 0) << i;
   }
   EXPECT_EQ(Values(w), in_);  // a preview never touches the material
 }

@@ -1034,6 +1034,55 @@ TEST_F(SpectralCleaning, MemoriesScrollingAndToolKeys) {
   EXPECT_EQ(seen.rangeRight, seen.rangeLeft);
 }
 
+// The arrow keys page the view on by four fifths of its width only once the
+// cursor passes the last tenth of it at either side: on that tenth's edge
+// the view stays.
+TEST_F(SpectralCleaning, TheArrowsPageTheViewOncePastATenthFromItsEdge) {
+  ASSERT_NE(Place(), nullptr);
+  const struct Step {
+    int64_t from, to, cursor;  // the view and the cursor before, or -1 to keep them
+    int key;
+    int64_t cursorAfter, fromAfter;
+  } steps[] = {
+      // 40000 wide: a step of 400, a tenth 4000, a page 32000.
+      {0, 40000, 35200, VK_RIGHT, 35600, 0},
+      {-1, -1, -1, VK_RIGHT, 36000, 0},
+      {-1, -1, -1, VK_RIGHT, 36400, 32000},
+      {60000, 100000, 64800, VK_LEFT, 64400, 60000},
+      {-1, -1, -1, VK_LEFT, 64000, 60000},
+      {-1, -1, -1, VK_LEFT, 63600, 28000},
+  };
+  std::vector<std::pair<int64_t, int64_t>> seen;
+  int64_t timeMin = -1, timeMax = -1;
+  ui::testing::ModalGuard guard(
+      [&](HWND dlg) {
+        CDSP16* d = DialogOf(dlg);
+        if (d == nullptr) return SendMessage(dlg, WM_COMMAND, IDCANCEL, 0), void();
+        SD_Freehand& v = d->view();
+        ::SetFocus(v.GetSafeHwnd());
+        timeMin = v.TimeMin();
+        timeMax = v.TimeMax();
+        for (const Step& s : steps) {
+          if (s.from >= 0) {
+            v.ShowTime(s.from, s.to);
+            SpectralDesignerHooks::CursorMoved(arr_, s.cursor);
+          }
+          ui::testing::Key(s.key);
+          seen.emplace_back(d->cursor(), v.ViewFrom());
+        }
+        SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+      },
+      8000);
+  EXPECT_EQ(RunSpectralDesigner(arr_), IDCANCEL);
+  ASSERT_LE(timeMin, 28000);
+  ASSERT_GE(timeMax, 72000);
+  ASSERT_EQ(seen.size(), std::size(steps));
+  for (size_t i = 0; i < seen.size(); ++i) {
+    EXPECT_EQ(seen[i].first, steps[i].cursorAfter) << i;
+    EXPECT_EQ(seen[i].second, steps[i].fromAfter) << i;
+  }
+}
+
 // Markers from the dialog: the jump keys and buttons find click markers
 // ("C"; without Ctrl also plain markers, never CD markers), the marker
 // button sets and removes one at the cursor, play starts 2000 samples
@@ -1124,6 +1173,18 @@ TEST_F(SpectralCleaning, MarkersJumpToggleCopyAndPlayBeforeARegion) {
   EXPECT_EQ(CDSP16::PlayStartBeforeRegion(regions, 500), 0);
   regions[0].flags = kRegionCalculated;
   EXPECT_EQ(CDSP16::PlayStartBeforeRegion(regions, 500), 500);
+  // The last sample of a region and one before its lead; and each region in
+  // turn, the second taking the place the first gave.
+  regions[0] = RepairRegion{};
+  regions[0].left = 5000;
+  regions[0].right = 6000;
+  EXPECT_EQ(CDSP16::PlayStartBeforeRegion(regions, 5999), 3000);
+  EXPECT_EQ(CDSP16::PlayStartBeforeRegion(regions, 2999), 2999);
+  regions.push_back(RepairRegion{});
+  regions[1].left = 4000;
+  regions[1].right = 4500;
+  EXPECT_EQ(CDSP16::PlayStartBeforeRegion(regions, 5500), 2000);
+  EXPECT_EQ(CDSP16::PlayStartBeforeRegion(regions, 4200), 2000);
 }
 
 // The first place of the window and its smallest size.
@@ -1245,6 +1306,11 @@ TEST_F(SpectralCleaning, RedoAndTheViewKeys) {
             {VK_F3, ui::testing::kShift, 0.5f, 1024, 0.6f, 100.0f},
             {VK_F2, ui::testing::kShift, 0.5f, 1024, 0.4f, 100.0f},
             {VK_F2, ui::testing::kShift, 3.0f, 1024, 2.0f, 100.0f},
+            // At 1 and at 2 the larger step.
+            {VK_F3, ui::testing::kShift, 1.0f, 1024, 1.5f, 100.0f},
+            {VK_F2, ui::testing::kShift, 1.0f, 1024, 0.5f, 100.0f},
+            {VK_F3, ui::testing::kShift, 2.0f, 1024, 3.0f, 100.0f},
+            {VK_F2, ui::testing::kShift, 2.0f, 1024, 1.0f, 100.0f},
             {VK_F3, ui::testing::kAlt, 3.0f, 1024, 3.0f, 101.0f},
             {VK_F2, ui::testing::kAlt, 3.0f, 1024, 3.0f, 100.0f},
         };

@@ -446,10 +446,22 @@ TEST_F(TempoWizard, AnalyseTapAndApplyFileInformationThenUndo) {
     EXPECT_NE(s.gridWords[2] & kBeatInfoBarStart, 0u);
     EXPECT_EQ(s.gridWords[0] & kBeatInfoBarStart, 0u);
     EXPECT_EQ(SendMessage(PageItem(w, CDBWPhase4::kOffset0 + 2), BM_GETCHECK, 0, 0), BST_CHECKED);
-    // The first beat again by its radio.
+    // The fourth beat by the last radio, then the first beat again.
+    SendMessage(PageItem(w, CDBWPhase4::kOffset0 + 3), BM_CLICK, 0, 0);
+    ui::testing::Pump();
+    EXPECT_EQ(s.barPhase, 3);
     SendMessage(PageItem(w, CDBWPhase4::kOffset0), BM_CLICK, 0, 0);
     ui::testing::Pump();
+    EXPECT_EQ(s.barPhase, 0);
     EXPECT_NE(s.gridWords[0] & kBeatInfoBarStart, 0u);
+    // The metre list sets the beats of a bar: 3/4, 2/4, then 4/4 again.
+    for (const auto& [index, beats] : {std::pair<int, int>{1, 3}, {2, 2}, {0, 4}}) {
+      HWND metre = PageItem(w, CDBWPhase4::kMetre);
+      SendMessage(metre, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+      SendMessage(GetParent(metre), WM_COMMAND, MAKEWPARAM(CDBWPhase4::kMetre, CBN_SELCHANGE),
+                  reinterpret_cast<LPARAM>(metre));
+      EXPECT_EQ(s.beatList->BeatsPerBar(), beats) << index;
+    }
     Click(dlg, D::kNextOk);
     EXPECT_EQ(w->GetWizardPhase(), 4);
     EXPECT_FALSE(w->Playing());
@@ -793,6 +805,33 @@ TEST_F(TempoWizard, EachPageShowsItsPhasesTitleAndButtons) {
     }
     Click(dlg, D::kCancel);
   });
+}
+
+// What each opening sets the wizard to, whatever the last run left: pieces
+// looped and quantised, the file information stored, one global tempo and
+// no tempo map, adapting the arrangement; a view of one wave takes the file
+// information only.
+TEST_F(TempoWizard, EachOpeningSetsTheWizardsOptions) {
+  const struct {
+    uint32_t option;
+    bool set;
+  } expected[] = {
+      {kWizardLooped, true},           {kWizardQuantise, true},          {kWizardSaveCurrentInfo, true},
+      {kWizardGlobalTempo, true},      {kWizardTempoMap, false},         {kWizardAdaptArrangement, true},
+      {kWizardAdaptToArrangement, true}, {kWizardAdaptObject, false},    {kWizardInfoOnly, true},
+      {kWizardSplitObject, false},     {kWizardAdaptSpeed, false},
+  };
+  for (const uint32_t left : {0u, ~0u}) {
+    SCOPED_TRACE(::testing::Message() << "left by the last run: " << std::hex << left);
+    GetBeatWizardState().options = left;
+    uint32_t seen = 0;
+    RunOnClicks(left == 0 ? "options-none.rap" : "options-all.rap", [&](HWND dlg) {
+      seen = GetBeatWizardState().options;
+      Click(dlg, D::kCancel);
+    });
+    guard_.reset();
+    for (const auto& e : expected) EXPECT_EQ((seen & e.option) != 0, e.set) << std::hex << e.option;
+  }
 }
 
 // The hints button opens the hints panel (the dialog grows to its full
