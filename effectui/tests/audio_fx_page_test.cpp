@@ -300,12 +300,13 @@ TEST_F(AudioFXPageTest, AnObjectHasActiveEffectsByItsPluginsOrItsChain) {
       {"plug-in slots switched off", nullptr, &slots, 0x100, false},
       {"both", &graph, &slots, 0, true},
       {"another flag leaves them on", &graph, nullptr, 0x200, true},
+      {"the lowest flag leaves them on", &graph, nullptr, 0x1, true},
   };
   const uint32_t flags = object_->ple_Flags1;
   for (const auto& r : rows) {
     object_->ple_FilterGraph = r.filterGraph;
     object_->ple_PluginSlots = r.pluginSlots;
-    object_->ple_Flags1 = (flags & ~0x300u) | r.flags;
+    object_->ple_Flags1 = (flags & ~0x301u) | r.flags;
     EXPECT_EQ(ObjectHasActiveEffects(p, object_), r.active) << r.what;
   }
   object_->ple_FilterGraph = nullptr;
