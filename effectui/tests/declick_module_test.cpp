@@ -14,6 +14,7 @@
 #include "effects/automation/effect_automation.h"
 #include "effects/chains/chain_core.h"
 #include "effects/declick/declick_chain.h"
+#include "effects/framework/control_scales.h"
 #include "effects/restoration/cleaning_records.h"
 #include "effects/services/project_chains.h"
 #include "effects/framework/effect_factory.h"
@@ -427,6 +428,31 @@ TEST_F(DeclickMarkerTest, FoundClicksReplaceTheMarkersInOneUndoStep) {
   EXPECT_EQ(ClickMarkers(), std::vector<int64_t>{1234});
   (void)UndoProjektStep(arr_, 0);
   EXPECT_EQ(Messages(), std::vector<std::string>{"Undo is not possible anymore!"});
+}
+
+// The master rack's marker fader switches a declicker that is off on
+// first, its power button with it, and keeps the place it was moved to.
+TEST_F(DeclickMarkerTest, TheMarkerFaderSwitchesTheMastersDeclickerOn) {
+  ASSERT_NE(Place(0), nullptr);
+  CAudioEffect* master = MasterDeclicker();
+  ASSERT_NE(master, nullptr);
+  for (const bool on : {false, true}) {
+    SCOPED_TRACE(on ? "on" : "off");
+    master->SetOn(on);
+    ASSERT_TRUE(ShowAudioFXRack({kDeclickerDecracklerModule}, effects::GetMasterFxChain(arr_, true)));
+    CDeclickerDecracklerModule* m = DeclickModule();
+    ASSERT_NE(m, nullptr);
+    ASSERT_TRUE(m->IsMasterModule());
+    ASSERT_EQ(m->DeclickerPower().GetCheck(), on ? 1 : 0);
+    m->MarkerFader().SetPos(120, TRUE);
+    ui::testing::Pump();
+    EXPECT_EQ(master->GetSwitchFlags() & 0x3u, 0u);
+    EXPECT_EQ(m->DeclickerPower().GetCheck(), 1);
+    EXPECT_EQ(m->MarkerFader().GetPos(), 120);
+    EXPECT_EQ(GetParameterSliderPosition(master, 2), 120) << "the sensitivity";
+    CloseAudioFXRack();
+    ui::testing::Pump();
+  }
 }
 
 // The master rack's delete button takes the click marker at the cursor,

@@ -2023,6 +2023,27 @@ namespace {
 
 float g_materialPeak = 0.0f;
 
+// The declipper's clip meter shows each detection once: the reading goes
+// back to its lowest after the meter took it; a module switched off leaves
+// the reading alone.
+TEST_F(RackModulesTest, TheDeclippersClipMeterTakesEachDetectionOnce) {
+  MakeChain({193});
+  auto* d = Open<CDeclipperModule>(kDeclipperModule);
+  ASSERT_NE(d, nullptr);
+  CAudioEffect* effect = Effect(193);
+  float lo = 0, hi = 0, def = 0;
+  ASSERT_TRUE(effect->GetParameterRangeById(14, &lo, &hi, &def));
+  ASSERT_LT(lo, hi);
+  effect->SetParameterValueById(14, hi);
+  d->UpdateMeters();
+  EXPECT_FLOAT_EQ(effect->GetParameterValueById(14), lo);
+  ClickControl(&d->Power());
+  ASSERT_EQ(d->Power().GetCheck(), 0);
+  effect->SetParameterValueById(14, hi);
+  d->UpdateMeters();
+  EXPECT_FLOAT_EQ(effect->GetParameterValueById(14), hi);
+}
+
 // The declipper's "find the level" button: an analysis that fails warns
 // with its message and changes nothing; a found level (the peak in dB less
 // 0.1) becomes the clipping level, except the 0.1 that stands for nothing

@@ -834,6 +834,33 @@ TEST_F(TempoWizard, EachOpeningSetsTheWizardsOptions) {
   }
 }
 
+// An object already stretched is analysed at its own speed: the wizard
+// takes its factor to 1 while it runs and gives it back when it is left;
+// an object at 1 keeps 1.
+TEST_F(TempoWizard, AStretchedObjectIsAnalysedUnstretchedAndGetsItsFactorBack) {
+  for (const float factor : {1.25f, 1.0f}) {
+    SCOPED_TRACE(factor);
+    ProjektInfo* wave = Clicks(factor == 1.0f ? "unstretched.rap" : "stretched.rap", 20 * 44100, 44100, 22050);
+    ASSERT_NE(wave, nullptr);
+    ProjektInfo* view = periphery::BuildVipFromWaveProjekt(wave, false);
+    ASSERT_NE(view, nullptr);
+    PlayListEntry* object = ListFirstAs<PlayListEntry>(&ListFirstAs<SampleInfo>(&view->pi_Samples)->si_Objects);
+    ASSERT_NE(object, nullptr);
+    if (factor != 1.0f) {
+      ASSERT_TRUE(SetObjectTempoFactor(object, factor, 0x204));
+    }
+    float during = 0.0f;
+    Drive([&](HWND dlg) {
+      during = GetObjectTempoFactor(object, 0);
+      Click(dlg, D::kCancel);
+    });
+    EXPECT_EQ(RunEffectDialogCommand(view, 39871), 0);
+    guard_.reset();
+    EXPECT_NEAR(during, 1.0f, 1e-6f);
+    EXPECT_NEAR(GetObjectTempoFactor(object, 0), factor, 1e-6f);
+  }
+}
+
 // The hints button opens the hints panel (the dialog grows to its full
 // height, the caption says how to close it) and closes it again (the
 // dialog ends at the top of the hints frame); Hide closes it, and a second
@@ -1423,6 +1450,31 @@ TEST_F(BeatGrid, EachBeatOfABarLabelsOneRowLowerUpToTheFourth) {
   EXPECT_EQ(tops[3] - tops[2], row);
   EXPECT_EQ(tops[4], tops[3]);
   EXPECT_EQ(tops[5], tops[3]);
+}
+
+// The sequence list's entries are the selected tempo's sequences in order:
+// each one chosen by its place is the one shown at that place, to the last;
+// a place past them or before them chooses nothing.
+TEST(BeatGridLists, TheSequenceListChoosesAndShowsEverySequenceByItsPlace) {
+  BeatWizardState s;
+  s.Reset();
+  s.beatList = std::make_unique<BeatLists>(44100.0f);
+  for (int id = 0; id < 3; ++id)
+    ASSERT_NE(s.beatList->AddSequence(120.0f, id, 1.0f, {1000 + id * 100, 23050 + id * 100, 45100 + id * 100}),
+              nullptr);
+  ASSERT_EQ(s.beatList->Tempos().size(), 1u);
+  TempoNode& tempo = s.beatList->Tempos().front();
+  ASSERT_EQ(tempo.sequences.size(), 3u);
+  s.beatList->SelectPair(&tempo, &tempo.sequences.front());
+  ASSERT_EQ(SelectedSequenceIndex(s), 0);
+  for (const int place : {2, 0, 1}) {
+    EXPECT_TRUE(SelectSequenceAt(s, place)) << place;
+    EXPECT_EQ(SelectedSequenceIndex(s), place);
+  }
+  for (const int place : {3, -1}) {
+    EXPECT_FALSE(SelectSequenceAt(s, place)) << place;
+    EXPECT_EQ(SelectedSequenceIndex(s), 1) << place;
+  }
 }
 
 TEST(BeatGridLists, TheMetreListMapsToBeatsPerBar) {
