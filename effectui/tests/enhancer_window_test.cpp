@@ -305,6 +305,17 @@ TEST_F(StereoEnhancerDialog, BandsAndSplitsWriteTheEffectAtOnce) {
     SendMessage(d, WM_COMMAND, MAKEWPARAM(D::kGainEdit1, EN_KILLFOCUS), 0);
     EXPECT_EQ(Text(d, D::kGainEdit1), " -6.0");
     Grab(d, "bands");
+    // Every band's edit, left, shows what the effect held.
+    const struct {
+      int id;
+      const char* typed;
+      const char* shown;
+    } held[] = {{D::kGainEdit2, "-50", " -6.0"}, {D::kGainEdit3, "-50", " -6.0"}, {D::kStereoEdit3, "999", "200.0"}};
+    for (const auto& h : held) {
+      Type(d, h.id, h.typed);
+      SendMessage(d, WM_COMMAND, MAKEWPARAM(h.id, EN_KILLFOCUS), 0);
+      EXPECT_EQ(Text(d, h.id), h.shown) << h.id;
+    }
     Click(d, IDOK);
   });
 }
