@@ -119,6 +119,29 @@ TEST_F(DeclickModuleTest, ThePresetCommandsRunThroughTheDeclickerThenTheDecrackl
   }
 }
 
+// The peak differences of both channels start from nothing when the module
+// opens and read "none" (-1) once it is gone.
+TEST_F(DeclickModuleTest, ThePeakDifferencesStartAtNothingAndEndAsNone) {
+  const auto peak = [this](int32_t id) {
+    EffectRef working(declicker_->GetWorkingEffect(true));
+    return working.get() != nullptr ? working.get()->GetParameterValueById(id) : -2.0f;
+  };
+  {
+    EffectRef working(declicker_->GetWorkingEffect(true));
+    ASSERT_NE(working.get(), nullptr);
+    for (int32_t id : {16642, 16643}) working.get()->SetParameterValueById(id, 0.5f, true, true);
+  }
+  ASSERT_FLOAT_EQ(peak(16642), 0.5f);
+  ASSERT_FLOAT_EQ(peak(16643), 0.5f);
+  ASSERT_NE(Open(), nullptr);
+  EXPECT_FLOAT_EQ(peak(16642), 0.0f);
+  EXPECT_FLOAT_EQ(peak(16643), 0.0f);
+  CloseAudioFXRack();
+  ui::testing::Pump();
+  EXPECT_FLOAT_EQ(peak(16642), -1.0f);
+  EXPECT_FLOAT_EQ(peak(16643), -1.0f);
+}
+
 // Each fader spans 0..240: its top is taken, a position past it refused.
 TEST_F(DeclickModuleTest, EachFaderSpansZeroTo240) {
   CDeclickerDecracklerModule* m = Open();
