@@ -1295,6 +1295,81 @@ TEST(VisuDrawing, TheStereoAndBitMetersAreTimedAtTheWindowsRate) {
 namespace rx {
 namespace {
 
+// The plot rectangle a kind keeps of its client area: each kind's scale
+// margins, the spectroscope's and spectrogramme's axis strips, the level
+// meter's value boxes, the grid cuts of the oscillograph and phase scope
+// and the centring, each at the edge where it starts to apply.
+TEST(VisuDrawing, EachKindsPlotIsItsClientLessItsMarginsStripsAndBoxes) {
+  constexpr int32_t kScales = 0x2, kLog = 0x10, kValues = 0x400, kRms = 0x2000, kFrozen = 0x1000000;
+  struct Case {
+    const char* what;
+    int32_t kind;
+    int32_t flags;  // of kScales, kLog, kValues, kRms and kFrozen; the others as the defaults have them
+    bool record;
+    RECT client, plot;
+    bool valid = true;
+  } cases[] = {
+      // Scales: Osci right 12, then width to tens and height to eights, centred.
+      {"osci with scales", kVisuOsci, kScales, false, {10, 20, 230, 160}, {14, 22, 214, 158}},
+      {"osci without scales", kVisuOsci, 0, false, {10, 20, 233, 167}, {11, 21, 231, 165}},
+      {"phase with scales keeps its sides", kVisuPhase, kScales, false, {10, 20, 233, 167}, {11, 23, 231, 163}},
+      {"correlation: right, bottom and left 12", kVisuCorr, kScales, false, {10, 20, 230, 160}, {22, 20, 218, 148}},
+      {"direction: bottom 12", kVisuDir, kScales, false, {10, 20, 230, 160}, {10, 20, 230, 148}},
+      {"direction without scales keeps its client", kVisuDir, 0, false, {10, 20, 230, 160}, {10, 20, 230, 160}},
+      {"spectrogramme: 4 round, 25 right and its 11-pixel strip", kVisuFft2, kScales, false, {10, 20, 230, 160},
+       {14, 24, 194, 156}},
+      {"frozen spectrogramme: no strip", kVisuFft2, kScales | kFrozen, false, {10, 20, 230, 160}, {14, 24, 205, 156}},
+      {"spectrogramme without scales: the strip only", kVisuFft2, 0, false, {10, 20, 230, 160}, {10, 20, 219, 160}},
+      {"linear spectroscope: 4 left and top, 22 right, 12 and its strip below", kVisuFft1, kScales, false,
+       {10, 20, 230, 160}, {14, 24, 208, 137}},
+      {"logarithmic spectroscope: no strip", kVisuFft1, kScales | kLog, false, {10, 20, 230, 160}, {14, 24, 208, 148}},
+      {"spectroscope 20 high after its margins: no strip", kVisuFft1, kScales, false, {10, 20, 230, 56},
+       {14, 24, 208, 44}},
+      {"spectroscope 21 high after its margins: the strip", kVisuFft1, kScales, false, {10, 20, 230, 57},
+       {14, 24, 208, 34}},
+      {"spectroscope without scales, 20 high: no strip", kVisuFft1, 0, false, {10, 20, 230, 40}, {10, 20, 230, 40}},
+      {"spectroscope without scales, 21 high: the strip", kVisuFft1, 0, false, {10, 20, 230, 41}, {10, 20, 230, 30}},
+      // The level meter's value boxes: 22 left and 10 on top, mirrored
+      // without scales, one more on the left with RMS.
+      {"meter with scales", kVisuPeak, kScales, false, {10, 20, 230, 160}, {14, 24, 208, 148}},
+      {"meter with scales and values", kVisuPeak, kScales | kValues, false, {10, 20, 230, 160}, {36, 34, 208, 148}},
+      {"meter with values, no scales", kVisuPeak, kValues, false, {10, 20, 230, 160}, {32, 30, 208, 150}},
+      {"meter with values and RMS, no scales", kVisuPeak, kValues | kRms, false, {10, 20, 230, 160},
+       {33, 30, 208, 150}},
+      // A record meter higher than wide without RMS drops its captions'
+      // 22 pixels (and their mirror without scales).
+      {"record meter higher than wide, scales", kVisuPeak, kScales | kValues, true, {10, 20, 70, 240},
+       {14, 34, 48, 228}},
+      {"record meter higher than wide, no scales", kVisuPeak, kValues, true, {10, 20, 70, 240}, {10, 30, 70, 230}},
+      {"record meter higher than wide with RMS keeps them", kVisuPeak, kValues | kRms, true, {10, 20, 70, 240},
+       {33, 30, 48, 230}},
+      {"playback meter higher than wide keeps them", kVisuPeak, kValues, false, {10, 20, 70, 240}, {32, 30, 48, 230}},
+      {"record meter as high as wide keeps them", kVisuPeak, kValues, true, {10, 20, 110, 96}, {32, 30, 88, 86}},
+      {"record meter one higher than wide", kVisuPeak, kValues, true, {10, 20, 110, 97}, {10, 30, 110, 87}},
+      // A plot needs two pixels each way.
+      {"2 x 2 is a plot", kVisuDir, 0, false, {10, 20, 12, 22}, {10, 20, 12, 22}},
+      {"1 wide is none", kVisuDir, 0, false, {10, 20, 11, 22}, {10, 20, 11, 22}, false},
+      {"1 high is none", kVisuDir, 0, false, {10, 20, 12, 21}, {10, 20, 12, 21}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    VisuSettings s;
+    ASSERT_TRUE(SetVisualisationDefaults(s, c.kind, (c.record ? kVisModeRecord : kVisModePlayback) |
+                                                        kVisDefaultsBuiltInOnly));
+    s.flags = (s.flags & ~(kScales | kLog | kValues | kRms | kFrozen)) | c.flags;
+    Opened o;
+    o.window = VisuWindow::Open(nullptr, s, c.record ? RecordVisuGroup() : PlaybackVisuGroup());
+    ASSERT_NE(o.window, nullptr);
+    (void)o.window->Layout(c.client);
+    EXPECT_EQ(o.window->LayoutValid(), c.valid);
+    const RECT p = o.window->PlotRect();
+    EXPECT_EQ(p.left, c.plot.left);
+    EXPECT_EQ(p.top, c.plot.top);
+    EXPECT_EQ(p.right, c.plot.right);
+    EXPECT_EQ(p.bottom, c.plot.bottom);
+  }
+}
+
 // The analyser dialog's plot area on every side of its client area, and
 // the zoom sliders on the plot's edges: the spectroscope's below it, the
 // spectrogramme's right of it, each one pixel off the plot and 10 pixels
