@@ -1532,3 +1532,280 @@ TEST(VisuDrawing, TheFirstShowingKeepsTheWindowOnTheScreen) {
 
 }  // namespace
 }  // namespace rx
+namespace rx {
+namespace {
+
+// A text as the analyser's picture draws it: its ink (the pixels of the
+// text colour) drawn at (0, 0) in the scales' small face, and its extent.
+struct Ink {
+  SIZE extent{};
+  std::vector<POINT> pixels;
+  RECT box{1000, 1000, -1000, -1000};
+};
+
+Ink InkOf(const std::string& text, COLORREF colour) {
+  Ink ink;
+  HDC screen = ::GetDC(nullptr);
+  HDC dc = ::CreateCompatibleDC(screen);
+  HBITMAP bitmap = ::CreateCompatibleBitmap(screen, 120, 40);
+  ::ReleaseDC(nullptr, screen);
+  HGDIOBJ oldBitmap = ::SelectObject(dc, bitmap);
+  HFONT font = ::CreateFont(-10, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, 0, 0, 0, FF_SWISS, "Arial");
+  HGDIOBJ oldFont = ::SelectObject(dc, font);
+  const RECT all{0, 0, 120, 40};
+  HBRUSH back = ::CreateSolidBrush(kVisuBoxColour);
+  ::FillRect(dc, &all, back);
+  ::DeleteObject(back);
+  ::SetBkMode(dc, TRANSPARENT);
+  ::SetTextColor(dc, colour);
+  ::TextOut(dc, 10, 10, text.c_str(), static_cast<int>(text.size()));
+  ::GetTextExtentPoint32(dc, text.c_str(), static_cast<int>(text.size()), &ink.extent);
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 120; ++x)
+      if (::GetPixel(dc, x, y) == colour) {
+        ink.pixels.push_back(POINT{x - 10, y - 10});
+        ink.box = {std::min<LONG>(ink.box.left, x - 10), std::min<LONG>(ink.box.top, y - 10),
+                   std::max<LONG>(ink.box.right, x - 9), std::max<LONG>(ink.box.bottom, y - 9)};
+      }
+  ::SelectObject(dc, oldFont);
+  ::DeleteObject(font);
+  ::SelectObject(dc, oldBitmap);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(dc);
+  return ink;
+}
+
+// `text` stands in the window's picture with its origin at (x, y): all its
+// ink is there and, a pixel round its ink, nothing else of its colour.
+::testing::AssertionResult TextAt(const VisuWindow* w, const std::string& text, int x, int y,
+                                  COLORREF colour = kVisuTextColour) {
+  const Ink ink = InkOf(text, colour);
+  if (ink.pixels.empty()) return ::testing::AssertionFailure() << "\"" << text << "\" has no ink";
+  for (const POINT& p : ink.pixels)
+    if (w->PixelAt(x + p.x, y + p.y) != colour)
+      return ::testing::AssertionFailure() << "\"" << text << "\" at " << x << "," << y << ": no ink at "
+                                           << x + p.x << "," << y + p.y;
+  const RECT around{x + ink.box.left - 1, y + ink.box.top - 1, x + ink.box.right + 1, y + ink.box.bottom + 1};
+  const int seen = Count(w, around, colour);
+  if (seen != static_cast<int>(ink.pixels.size()))
+    return ::testing::AssertionFailure() << "\"" << text << "\" at " << x << "," << y << ": " << seen
+                                         << " pixels of its colour round its " << ink.pixels.size();
+  return ::testing::AssertionSuccess();
+}
+
+SIZE ExtentOf(const std::string& text) { return InkOf(text, kVisuTextColour).extent; }
+
+// The axes' texts, ticks and grid lines of each kind, drawn at the
+// layout's full paint before any block: each text's origin by the kind's
+// rule, in the 44.1 kHz band of a window that has seen no material.
+TEST(VisuDrawing, EachKindsAxisTextsTicksAndLinesStandWhereTheirRulesPutThem) {
+  struct Placed {
+    std::string text;
+    int x, y;
+  };
+  struct Case {
+    const char* what;
+    int32_t kind;
+    std::function<void(VisuSettings&)> set;
+    RECT client;
+    // The texts from the plot; the columns a grid line runs down (at the
+    // plot's fourth row) and those none does; pixels of the text colour
+    // and rectangles with none.
+    std::function<std::vector<Placed>(const RECT&)> texts;
+    std::function<std::vector<int>(const RECT&)> lines = {}, noLines = {};
+    std::function<std::vector<POINT>(const RECT&)> inked = {};
+    std::function<std::vector<RECT>(const RECT&)> blank = {};
+  };
+  const auto scales = [](int32_t more) {
+    return [=](VisuSettings& s) { s.flags = (s.flags & ~(0x2 | 0x4 | 0x10)) | 0x2 | more; };
+  };
+  const auto centred = [](const std::string& s, int x, int y) { return Placed{s, x - ExtentOf(s).cx / 2, y}; };
+  constexpr double kNyquist = 22050;
+  // The linear spectroscope's texts, one per step from the band's low end.
+  const auto linearSpectroscope = [](double lo, double width, int step) {
+    return [=](const RECT& p) {
+      std::vector<Placed> out;
+      for (int f = 0;; f += step) {
+        if (f < lo) continue;
+        const int x = static_cast<int>((f - lo) * (p.right - p.left) / width);
+        if (x > p.right - p.left) break;
+        char text[16];
+        std::snprintf(text, sizeof text, f % 1000 == 0 && f > 0 ? "%d k" : "%d", f % 1000 == 0 && f > 0 ? f / 1000 : f);
+        out.push_back({text, p.left + x - 4, p.bottom + 11 + 2});
+      }
+      return out;
+    };
+  };
+  const auto logX = [=](const RECT& p, double f) {
+    return p.left + static_cast<int>((std::log10(f) - std::log10(40.0)) * (p.right - p.left) /
+                                     (std::log10(kNyquist) - std::log10(40.0)));
+  };
+  const Case cases[] = {
+      // Lines at each quarter and the last column; under each the angle,
+      // 180 at the left to 0 at the right; -1 and +1 beside the plot.
+      {"correlation", kVisuCorr, scales(0), {0, 0, 224, 140},
+       [=](const RECT& p) {
+         const int l = p.left, r = p.right, b = p.bottom, midY = p.top + (p.bottom - p.top - ExtentOf("-1").cy) / 2;
+         return std::vector<Placed>{centred("180", l, b + 2),  centred("135", l + 50, b + 2),
+                                    centred("90", l + 100, b + 2), centred("45", l + 150, b + 2),
+                                    centred("0", r - 1, b + 2),   {"-1", l - 2 - ExtentOf("-1").cx, midY},
+                                    {"+1", r + 2, midY}};
+       },
+       [](const RECT& p) { return std::vector<int>{p.left, p.left + 50, p.left + 100, p.left + 150, p.right - 1}; },
+       [](const RECT& p) { return std::vector<int>{p.left + 1, p.left + 51, p.left + 49, p.right - 2}; }},
+      {"correlation, bold lines", kVisuCorr, scales(0x4), {0, 0, 224, 140}, [](const RECT&) { return std::vector<Placed>{}; },
+       [](const RECT& p) { return std::vector<int>{p.left, p.left + 1, p.left + 50, p.left + 51, p.right - 1}; },
+       [](const RECT& p) { return std::vector<int>{p.left + 2, p.left + 49, p.left + 52}; }},
+      {"direction", kVisuDir, scales(0), {0, 0, 200, 140},
+       [=](const RECT& p) {
+         return std::vector<Placed>{centred("L", p.left + 50, p.bottom + 2), centred("C", p.left + 100, p.bottom + 2),
+                                    centred("R", p.left + 150, p.bottom + 2)};
+       },
+       [](const RECT& p) { return std::vector<int>{p.left, p.left + 50, p.left + 100, p.left + 150, p.right - 1}; },
+       {}, {},
+       [](const RECT& p) {
+         return std::vector<RECT>{{p.left, p.bottom, p.left + 30, p.bottom + 12},
+                                  {p.right - 30, p.bottom, p.right, p.bottom + 12}};
+       }},
+      // 1000 columns for 22050 Hz: every kHz a text 4 pixels left of its
+      // one-pixel tick on the strip's foot, a grid line every 2 kHz.
+      {"linear spectroscope", kVisuFft1, scales(0), {0, 0, 1026, 140}, linearSpectroscope(0, kNyquist, 1000),
+       [](const RECT& p) {
+         std::vector<int> out;
+         for (int f = 2000; f <= 22000; f += 2000) out.push_back(p.left + static_cast<int>(f * 1000.0 / 22050));
+         return out;
+       },
+       [](const RECT& p) {
+         std::vector<int> out;
+         for (int f = 1000; f <= 21000; f += 2000) out.push_back(p.left + static_cast<int>(f * 1000.0 / 22050));
+         return out;
+       },
+       [](const RECT& p) {
+         std::vector<POINT> out;
+         for (int f = 0; f <= 22000; f += 1000)
+           out.push_back(POINT{p.left + static_cast<int>(f * 1000.0 / 22050), p.bottom + 11});
+         return out;
+       },
+       [](const RECT& p) {
+         std::vector<RECT> out;
+         for (int f = 0; f <= 21000; f += 1000) {
+           const int x = p.left + static_cast<int>(f * 1000.0 / 22050);
+           out.push_back(RECT{x + 1, p.bottom + 11, x + 20, p.bottom + 12});
+         }
+         return out;
+       }},
+      // A band 1102.5 Hz wide: steps of 100 Hz from the first above its
+      // low end; 3000 Hz is "3 k".
+      {"zoomed linear spectroscope", kVisuFft1,
+       [](VisuSettings& s) {
+         s.flags = (s.flags & ~(0x4 | 0x10)) | 0x2;
+         s.rangeXStart = 0.1f, s.rangeXEnd = 0.15f;
+       },
+       {0, 0, 1026, 140},
+       linearSpectroscope(double(0.1f) * kNyquist, (double(0.15f) - double(0.1f)) * kNyquist, 100)},
+      // Every 2 kHz from the foot up, right-aligned to the strip's end 25
+      // pixels past the slider's strip, never left of its start.
+      {"linear spectrogramme", kVisuFft2, scales(0), {0, 0, 240, 300},
+       [](const RECT& p) {
+         std::vector<Placed> out;
+         for (int f = 0; f <= 22000; f += 2000) {
+           const std::string s = f == 0 ? "0" : std::to_string(f / 1000) + " kHz";
+           const SIZE e = ExtentOf(s);
+           const int y = p.bottom - 1 - static_cast<int>(f * double(p.bottom - p.top) / 22050);
+           out.push_back({s, std::max<int>(p.right + 11 + 25 - e.cx, p.right + 11 + 1), y - e.cy / 2});
+         }
+         return out;
+       }},
+      // 100 Hz, 1 kHz and 10 kHz on a logarithmic scale from 40 Hz, each
+      // with a 2 x 2 tick on the plot's foot.
+      {"logarithmic spectroscope", kVisuFft1, scales(0x10), {0, 0, 226, 140},
+       [=](const RECT& p) {
+         std::vector<Placed> out;
+         for (const auto& [f, s] : {std::pair{100.0, "100"}, {1000.0, "1k"}, {10000.0, "10k"}})
+           out.push_back({s, std::max<int>(logX(p, f) - ExtentOf(s).cx / 2, p.left + 1), p.bottom + 2});
+         return out;
+       },
+       {}, {},
+       [=](const RECT& p) {
+         std::vector<POINT> out;
+         for (double f : {100.0, 1000.0, 10000.0})
+           for (const POINT d : {POINT{0, 0}, POINT{1, 0}, POINT{0, 1}, POINT{1, 1}})
+             out.push_back(POINT{logX(p, f) + d.x, p.bottom + d.y});
+         return out;
+       },
+       [=](const RECT& p) {
+         std::vector<RECT> out;
+         for (double f : {100.0, 1000.0, 10000.0})
+           out.push_back(RECT{logX(p, f) + 2, p.bottom, logX(p, f) + 6, p.bottom + 2});
+         return out;
+       }},
+      {"logarithmic spectroscope 79 wide", kVisuFft1, scales(0x10), {0, 0, 105, 140},
+       [](const RECT&) { return std::vector<Placed>{}; }, {}, {},
+       [=](const RECT& p) { return std::vector<POINT>{{logX(p, 1000), p.bottom}}; }},
+      {"logarithmic spectroscope 78 wide: no axis", kVisuFft1, scales(0x10), {0, 0, 104, 140},
+       [](const RECT&) { return std::vector<Placed>{}; }, {}, {}, {},
+       [](const RECT& p) { return std::vector<RECT>{{p.left, p.bottom, p.right, p.bottom + 14}}; }},
+      // Rows of eight: row 0 hangs from its line, row 8 stands on it, the
+      // others centre on theirs; right-aligned 12 pixels past the plot,
+      // "dB" 13.
+      {"oscillograph of 6 dB", kVisuOsci, [](VisuSettings& s) { s.flags = (s.flags & ~0x4) | 0x2, s.peakMax = 6; },
+       {0, 0, 212, 136},
+       [](const RECT& p) {
+         const int vs = (p.bottom - p.top) / 8;
+         const auto at = [&](const std::string& s, int row) {
+           const SIZE e = ExtentOf(s);
+           const int y = p.top + row * vs;
+           return Placed{s, (row == 4 ? p.right + 13 : p.right + 12) - e.cx,
+                         row == 0 ? y : row == 8 ? y - e.cy : y - e.cy / 2};
+         };
+         return std::vector<Placed>{at("6", 0),  at("0", 2), at("-6", 3), at("dB", 4),
+                                    at("-6", 5), at("0", 6), at("6", 8)};
+       }},
+      {"oscillograph of 0 dB", kVisuOsci, [](VisuSettings& s) { s.flags = (s.flags & ~0x4) | 0x2, s.peakMax = 0; },
+       {0, 0, 212, 136},
+       [](const RECT& p) {
+         const int vs = (p.bottom - p.top) / 8;
+         const auto at = [&](const std::string& s, int row) {
+           const SIZE e = ExtentOf(s);
+           const int y = p.top + row * vs;
+           return Placed{s, (row == 4 ? p.right + 13 : p.right + 12) - e.cx,
+                         row == 0 ? y : row == 8 ? y - e.cy : y - e.cy / 2};
+         };
+         return std::vector<Placed>{at("0", 0), at("-6", 2), at("dB", 4), at("-6", 6), at("0", 8)};
+       }},
+      {"oscillograph of 3 dB: no texts", kVisuOsci, [](VisuSettings& s) { s.flags |= 0x2, s.peakMax = 3; },
+       {0, 0, 212, 136}, [](const RECT&) { return std::vector<Placed>{}; }, {}, {}, {},
+       [](const RECT& p) { return std::vector<RECT>{{p.right, p.top, p.right + 12, p.bottom}}; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    VisuSettings s;
+    ASSERT_TRUE(SetVisualisationDefaults(s, c.kind, kVisModePlayback | kVisDefaultsBuiltInOnly));
+    c.set(s);
+    Opened o;
+    o.window = VisuWindow::Open(nullptr, s, PlaybackVisuGroup());
+    ASSERT_NE(o.window, nullptr);
+    // The dialog's picture reaches past the plot's client area, as its own
+    // client does.
+    ASSERT_TRUE(o.window->Layout(c.client, 1100, 400));
+    const RECT p = o.window->PlotRect();
+    const COLORREF grid = o.window->Settings().gridColor & 0xFFFFFF;
+    for (const Placed& t : c.texts(p)) EXPECT_TRUE(TextAt(o.window, t.text, t.x, t.y));
+    if (c.lines) {
+      for (int x : c.lines(p)) EXPECT_EQ(o.window->PixelAt(x, p.top + 3), grid) << "a line down column " << x;
+    }
+    if (c.noLines) {
+      for (int x : c.noLines(p)) EXPECT_NE(o.window->PixelAt(x, p.top + 3), grid) << "no line down column " << x;
+    }
+    if (c.inked) {
+      for (const POINT& q : c.inked(p)) EXPECT_EQ(o.window->PixelAt(q.x, q.y), kVisuTextColour) << q.x << "," << q.y;
+    }
+    if (c.blank) {
+      for (const RECT& r : c.blank(p))
+        EXPECT_EQ(Count(o.window, r, kVisuTextColour), 0) << r.left << "," << r.top << " - " << r.right << "," << r.bottom;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace rx
