@@ -1653,6 +1653,16 @@ TEST(VisuDrawing, EachKindsAxisTextsTicksAndLinesStandWhereTheirRulesPutThem) {
        },
        [](const RECT& p) { return std::vector<int>{p.left, p.left + 50, p.left + 100, p.left + 150, p.right - 1}; },
        [](const RECT& p) { return std::vector<int>{p.left + 1, p.left + 51, p.left + 49, p.right - 2}; }},
+      // 341 wide: the quarters lie at 85, 170 and 255, a little right of
+      // 135, 90 and 45 degrees, which they read.
+      {"correlation 341 wide", kVisuCorr, scales(0), {0, 0, 365, 140},
+       [=](const RECT& p) {
+         const int l = p.left, b = p.bottom;
+         return std::vector<Placed>{centred("180", l, b + 2), centred("135", l + 85, b + 2),
+                                    centred("90", l + 170, b + 2), centred("45", l + 255, b + 2),
+                                    centred("0", p.right - 1, b + 2)};
+       },
+       [](const RECT& p) { return std::vector<int>{p.left + 85, p.left + 170, p.left + 255, p.right - 1}; }},
       {"correlation, bold lines", kVisuCorr, scales(0x4), {0, 0, 224, 140}, [](const RECT&) { return std::vector<Placed>{}; },
        [](const RECT& p) { return std::vector<int>{p.left, p.left + 1, p.left + 50, p.left + 51, p.right - 1}; },
        [](const RECT& p) { return std::vector<int>{p.left + 2, p.left + 49, p.left + 52}; }},

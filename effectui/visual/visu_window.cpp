@@ -824,9 +824,11 @@ void VisuWindow::DrawScales(HDC dc, bool withTexts) {
         Fill(dc, x, t, x + width, b, grid);
         if (!withTexts) continue;
         std::string s;
-        // The last line is drawn on the plot's last column but stands for its
-        // right edge: its angle is 0, not the 1 that column would give.
-        if (Settings().type == kVisuCorr) s = std::to_string(180 - ((i < 4 ? x : r) - l) * 180 / std::max(w, 1));
+        // The angle is truncated as a whole, so that a line a little right of
+        // 45 degrees reads 45, not 46. The last line is drawn on the plot's
+        // last column but stands for its right edge: 0, not 1.
+        if (Settings().type == kVisuCorr)
+          s = std::to_string(static_cast<int>(180 - ((i < 4 ? x : r) - l) * 180.0 / std::max(w, 1)));
         else s = i == 1 ? "L" : i == 2 ? "C" : i == 3 ? "R" : "";
         const SIZE e = Extent(dc, s);
         Text(dc, x - e.cx / 2, b + 2, s, kVisuTextColour);
