@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -146,7 +147,11 @@ TEST(VisuColourRamps, HeatAndBlends) {
               {192 / 256.0, Rgb(252, 0, 240)},
               {222 / 256.0, Rgb(252, 0, 0)},
               {223 / 256.0, Rgb(252, 0, 0)},
-              {2.0, Rgb(252, 0, 0)}};
+              {2.0, Rgb(252, 0, 0)},
+              // No number is the ramp's foot, black, as an empty level is.
+              {std::nan(""), 0},
+              {-std::numeric_limits<double>::infinity(), 0},
+              {std::numeric_limits<double>::infinity(), 0}};
   for (const auto& h : heat) EXPECT_EQ(HeatColour(h.x), h.want) << h.x;
   const uint32_t a = Rgb(10, 20, 30), b = Rgb(110, 220, 0);
   EXPECT_EQ(BlendColours(1.5, a, b), b);
