@@ -301,6 +301,36 @@ TEST_F(SliderTest, TheCurveWindowMakesAndDestroysTheSliderOfEachAxis) {
   }
 }
 
+// A curve window's sliders zoom by half their window at a time: the first
+// layout gives each the curve windows' factor 0.5, so that a zoom in keeps
+// the middle half (a quarter off each end) and a zoom out from there
+// gives a half on each side back.
+TEST_F(SliderTest, ACurveWindowsSlidersZoomByHalfTheirWindow) {
+  HV_Freehand graph;
+  ASSERT_TRUE(graph.Create("", WS_CHILD | WS_VISIBLE, RECT{0, 40, 300, 240}, &parent_, 7));
+  graph.SetRanges(nullptr, 0, 0, 100, 0, 100);
+  ASSERT_TRUE(graph.CreateOrientedSlider(0, true));
+  ASSERT_TRUE(graph.CreateOrientedSlider(1, true));
+  ASSERT_TRUE(graph.Layout());
+  for (int axis = 0; axis < 2; ++axis) {
+    SCOPED_TRACE(axis);
+    HV_Slider* s = graph.Slider(axis);
+    ASSERT_NE(s, nullptr);
+    const int steps = s->StepCount();
+    ASSERT_GT(steps, 40);
+    const double range = s->Maximum() - s->Minimum(), step = range / steps;
+    s->SetWindow(s->Minimum(), s->Maximum());
+    s->Zoom(true);
+    const int quarter = steps / 2 / 2;
+    EXPECT_NEAR(s->Start(), s->Minimum() + quarter * step, 1e-9);
+    EXPECT_NEAR(s->End(), s->Minimum() + (steps - quarter) * step, 1e-9);
+    const int kept = steps - 2 * quarter, half = static_cast<int>(kept * 0.5f);
+    s->Zoom(false);
+    EXPECT_NEAR(s->Start(), s->Minimum() + std::max(quarter - half, 0) * step, 1e-9);
+    EXPECT_NEAR(s->End(), s->Minimum() + std::min(steps - quarter + half, steps) * step, 1e-9);
+  }
+}
+
 // A window set on either axis's slider zooms that axis alone: the
 // horizontal one x, the vertical one y, and the other axis keeps its range.
 TEST_F(SliderTest, EachSliderZoomsItsOwnAxis) {
