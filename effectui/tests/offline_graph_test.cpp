@@ -461,6 +461,40 @@ TEST_F(OfflineDrawing, AStrokeAcrossThePlotWritesEveryBinUpToTheTop) {
   }
 }
 
+// A stroke that goes on over a cleared drawing (the plot was laid out
+// anew under the drag): the segment runs from the new point to the last
+// one, whose own empty column takes its left neighbour's value when it lies
+// more than one column into the plot; moving right, that neighbour is not
+// drawn and the column stays empty.
+TEST_F(OfflineDrawing, ASegmentOverAClearedDrawingEndsOnTheLastColumnFromItsLeftNeighbour) {
+  OfflineFilterGraphState& st = OfflineGraph();
+  struct Case {
+    const char* what;
+    int from, to;  // columns into the plot of the last point and the new one
+    std::vector<std::pair<int, float>> line;  // columns and what they hold
+  } cases[] = {
+      {"leftwards onto the second column", 2, 1, {{1, 140}, {2, 140}, {3, 0}}},
+      {"leftwards over three columns", 5, 1, {{1, 140}, {2, 125}, {3, 110}, {4, 95}, {5, 95}, {6, 0}}},
+      {"rightwards from the first column", 1, 5, {{0, 0}, {1, 0}, {2, 125}, {3, 110}, {4, 95}, {5, 80}, {6, 0}}},
+      {"rightwards from the third column", 3, 5, {{2, 0}, {3, 0}, {4, 95}, {5, 80}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    st.stroke = OfflineFilterGraphState::Stroke{};
+    ClearOfflineDrawing();
+    const int x0 = kRect.left + c.from, x1 = kRect.left + c.to;
+    // The two points lie on the line y = 80 + 15 (x1 - x) from the new one,
+    // whichever way the drag runs: y 80 at column 5, 140 at column 1.
+    const auto y = [](int column) { return 80 + 15 * (5 - column); };
+    st.stroke.mouseDown = true;
+    OfflineGraphMouseMove(nullptr, x0, y(c.from));
+    ClearOfflineDrawing();
+    OfflineGraphMouseMove(nullptr, x1, y(c.to));
+    for (const auto& [column, value] : c.line) EXPECT_FLOAT_EQ(st.line[column], value) << "column " << column;
+  }
+  st.stroke = OfflineFilterGraphState::Stroke{};
+}
+
 // Points on the plot's edge draw nothing; a plot far right in its window
 // (beyond x = 1000) takes strokes like any other.
 TEST_F(OfflineDrawing, EdgesAndWidePlots) {

@@ -362,6 +362,19 @@ TEST(VisuGroups, GroupCommandsReachEveryWindowTheyName) {
   }
 }
 
+// Window 1 is handed out unless it is of the kind asked about; a later
+// window of that kind does not count.
+TEST(VisuGroups, TheFirstWindowUnlessItIsOfTheKind) {
+  Group g(kVisuGroupPlayback);
+  EXPECT_EQ(g.list.FirstWindowUnlessKind(kVisuPeak), nullptr) << "no window";
+  PlainWindow* first = g.Open(kVisuOsci);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(g.Open(kVisuPeak), nullptr);
+  EXPECT_EQ(g.list.FirstWindowUnlessKind(kVisuPeak), first);
+  EXPECT_EQ(g.list.FirstWindowUnlessKind(kVisuFft1), first);
+  EXPECT_EQ(g.list.FirstWindowUnlessKind(kVisuOsci), nullptr);
+}
+
 TEST(VisuGroups, TheMoreRecentOfTheTwoGroups) {
   Group playback(kVisuGroupPlayback), record(kVisuGroupRecord);
   PlainWindow* p = playback.Open(kVisuOsci);
