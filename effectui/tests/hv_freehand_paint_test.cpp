@@ -654,6 +654,42 @@ TEST_F(FreehandPaint, NumbersStandInThePlotOnlyWithoutTheOtherAxissStrips) {
   }
 }
 
+// Each x scale strip of a size of at least one pixel gives the plot an edge
+// of one column beside it, in the zero colour where the range ends at 0.
+// The plot reaches one column past the client, so that the right edge
+// beside a strip of one pixel lies just outside it: a strip of two shows it.
+TEST_F(FreehandPaint, EachXScaleStripGivesThePlotAnEdgeBesideIt) {
+  constexpr COLORREF kNone = RGB(0, 0, 0);
+  const struct {
+    int left, right;
+    double lo, hi;
+    COLORREF leftEdge, rightEdge;
+  } cases[] = {
+      {1, 0, 10, 310, kGrid, kNone},  {0, 2, 10, 310, kNone, kGrid},   {0, 0, 10, 310, kNone, kNone},
+      {2, 2, 10, 310, kGrid, kGrid},  {1, 2, -310, 0, kGrid, kGrid0},  {1, 2, 0, 310, kGrid0, kGrid},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "strips " << c.left << ", " << c.right << " over " << c.lo << ".." << c.hi);
+    graph_.SetRanges(nullptr, 0, c.lo, c.hi, -100, 100);
+    graph_.SetScaleStrips(0, c.left, c.right, "", "", 0);
+    graph_.SetScaleStrips(1, 0, 0, "", "", 0);
+    ASSERT_TRUE(graph_.Layout());
+    graph_.SetCurveStyle(0, 0);
+    graph_.SetCurveStyle(1, 0);
+    graph_.RedrawAll();
+    const QImage shot = Snapshot(graph_.GetSafeHwnd());
+    const RECT p = graph_.PlotRect();
+    // A row between the y grid lines at 50 and 100.
+    const int y = Row(75);
+    EXPECT_EQ(PixelAt(shot, p.left, y), c.leftEdge);
+    if (c.right > 0) {
+      EXPECT_EQ(PixelAt(shot, p.right, y), c.rightEdge);
+    } else {
+      EXPECT_EQ(PixelAt(shot, shot.width() - 1, y), kNone);
+    }
+  }
+}
+
 // Each axis setter takes axis 0 (x) and axis 1 (y), each only its own, and
 // refuses any other number without touching either axis.
 TEST_F(FreehandPaint, EachAxisSetterSetsOnlyTheAxisItNames) {
