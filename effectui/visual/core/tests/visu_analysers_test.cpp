@@ -566,44 +566,51 @@ TEST(VisuAnalysers, ThePeakMeterCountsOversAndAPermanentHoldNeverFalls) {
 // tick, the RMS and its mean the smoothed mean square's root, no overs.
 TEST(VisuAnalysers, EachChannelOfThePeakMeterFillsEveryWordOfItsRecord) {
   SetVisuClock(&TestClock);
-  g_now = 1000;
-  constexpr int32_t kChannels = 3, kFrames = 64;
-  const double high[kChannels] = {0.1, 0.25, 0.5}, low[kChannels] = {-0.2, -0.15, -0.4};
-  VisuWindowList list(kVisuGroupRecord);
-  (void)list.SetRingFormat(kVisuMinRingFrames, kChannels);
-  auto owned = std::make_unique<VisuAnalPeak>(&list);
-  VisuAnalPeak* meter = owned.get();
-  (void)meter->Configure(kVisuReadStreaming, 8, kChannels, 0);
-  ASSERT_TRUE(meter->SetUpStates(kChannels));
-  const uint32_t id = list.Register(std::move(owned), 0);
-  std::vector<float> block;
-  for (int f = 0; f <= kFrames; ++f)  // the newest frame is not read yet
-    for (int c = 0; c < kChannels; ++c) block.push_back(static_cast<float>(f % 2 == 0 ? high[c] : low[c]));
-  ASSERT_EQ(list.Write(false, false, block.data(), kVisuFormatFloat, kChannels, 4096, 0, kFrames + 1, 0, 0),
-            kFrames + 1);
-  VisuSettings settings;
-  settings.peakDecay = 333;
-  settings.peakHold = 1000;
-  settings.peakHoldDownDecay = 100;
-  MeterBand records[kChannels];
-  VisuResult result;
-  result.kind = kVisuResultPeak;
-  result.settings = &settings;
-  result.records = records;
-  result.recordCount = kChannels;
-  ASSERT_TRUE(list.Analyse(id, result));
-  const double k = 1 - std::exp(-2.2 * 2000 / (44100.0 * 2500));
-  for (int c = 0; c < kChannels; ++c) {
-    SCOPED_TRACE(c);
-    double meanSquare = 0;
-    for (int f = 0; f < kFrames; ++f) {
-      const double d = static_cast<float>(f % 2 == 0 ? high[c] : low[c]);
-      meanSquare = k * d * d + (1 - k) * meanSquare;
+  // The RMS is smoothed at the rate the result names, 44100 without one.
+  for (const int32_t rate : {0, 8000, 44100}) {
+    SCOPED_TRACE(rate);
+    g_now = 1000;
+    constexpr int32_t kChannels = 3, kFrames = 64;
+    const double high[kChannels] = {0.1, 0.25, 0.5}, low[kChannels] = {-0.2, -0.15, -0.4};
+    VisuWindowList list(kVisuGroupRecord);
+    (void)list.SetRingFormat(kVisuMinRingFrames, kChannels);
+    auto owned = std::make_unique<VisuAnalPeak>(&list);
+    VisuAnalPeak* meter = owned.get();
+    (void)meter->Configure(kVisuReadStreaming, 8, kChannels, 0);
+    ASSERT_TRUE(meter->SetUpStates(kChannels));
+    const uint32_t id = list.Register(std::move(owned), 0);
+    std::vector<float> block;
+    for (int f = 0; f <= kFrames; ++f)  // the newest frame is not read yet
+      for (int c = 0; c < kChannels; ++c) block.push_back(static_cast<float>(f % 2 == 0 ? high[c] : low[c]));
+    ASSERT_EQ(list.Write(false, false, block.data(), kVisuFormatFloat, kChannels, 4096, 0, kFrames + 1, 0, 0),
+              kFrames + 1);
+    VisuSettings settings;
+    settings.peakDecay = 333;
+    settings.peakHold = 1000;
+    settings.peakHoldDownDecay = 100;
+    MeterBand records[kChannels];
+    VisuResult result;
+    result.kind = kVisuResultPeak;
+    result.settings = &settings;
+    result.records = records;
+    result.recordCount = kChannels;
+    result.sampleRate = rate;
+    ASSERT_TRUE(list.Analyse(id, result));
+    const double k = 1 - std::exp(-2.2 * 2000 / ((rate > 0 ? rate : 44100.0) * 2500));
+    for (int c = 0; c < kChannels; ++c) {
+      SCOPED_TRACE(c);
+      double meanSquare = 0;
+      for (int f = 0; f < kFrames; ++f) {
+        const double d = static_cast<float>(f % 2 == 0 ? high[c] : low[c]);
+        meanSquare = k * d * d + (1 - k) * meanSquare;
+      }
+      const float level = static_cast<float>(std::max(std::fabs(high[c]), std::fabs(low[c])));
+      const float rms = static_cast<float>(std::sqrt(meanSquare));
+      const float want[10] = {level, 0, level, rms, 0, 0, level, level, rms, 0};
+      for (int word : {0, 2, 6, 7, 9}) EXPECT_NEAR(records[c].w[word], want[word], 1e-6f) << "word " << word;
+      // Near enough to tell the rate from one a hertz away.
+      for (int word : {3, 8}) EXPECT_NEAR(records[c].w[word], want[word], 2e-8f) << "word " << word;
     }
-    const float level = static_cast<float>(std::max(std::fabs(high[c]), std::fabs(low[c])));
-    const float rms = static_cast<float>(std::sqrt(meanSquare));
-    const float want[10] = {level, 0, level, rms, 0, 0, level, level, rms, 0};
-    for (int word : {0, 2, 3, 6, 7, 8, 9}) EXPECT_NEAR(records[c].w[word], want[word], 1e-6f) << "word " << word;
   }
   SetVisuClock(nullptr);
 }
