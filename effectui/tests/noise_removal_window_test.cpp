@@ -1313,6 +1313,40 @@ TEST_F(OfflineDenoiserGraphPaint, NoiseScaleDecidesTheOrderAndTheLegendRows) {
   }
 }
 
+// Each display set draws its own In and Out curves: the static set, the
+// start's and the end's, none of the others' buffers.
+TEST_F(OfflineDenoiserGraphPaint, EachDisplaySetDrawsItsOwnInAndOutCurves) {
+  OfflineSpectralBuffers& b = OfflineBuffers();
+  OfflineDenoise().noiseScale = 0.5f;
+  float* const ins[3] = {b.inStatic, b.inStart, b.inEnd};
+  float* const outs[3] = {b.outStatic, b.outStart, b.outEnd};
+  for (int set = 0; set < 3; ++set) {
+    SCOPED_TRACE(set);
+    OfflineViewSettings().Mode = static_cast<int16_t>(set + 1);
+    for (int k = 0; k < 3; ++k) {
+      std::fill(ins[k], ins[k] + 1024, k == set ? 1000.0f : 3.0f);
+      std::fill(outs[k], outs[k] + 1024, k == set ? 30.0f : 3.0f);
+    }
+    img.fill(0xFF808080u);
+    ASSERT_TRUE(PaintOfflineDenoiserGraphInto(dc, L, R).painted);
+    img.fill(0xFF808080u);
+    ASSERT_TRUE(PaintOfflineDenoiserGraphInto(dc, L, R).painted);  // with the view's Zoomx written back
+    const SpectrumGraph& g = OfflineDenoiserGraph().graph;
+    const int yIn = static_cast<int>(g.DenoiserLevelToY(1000.0f)), yOut = static_cast<int>(g.DenoiserLevelToY(30.0f));
+    const int yOther = static_cast<int>(g.DenoiserLevelToY(3.0f));
+    ASSERT_GT(yOther - yOut, 4);
+    ASSERT_GT(yOut - yIn, 4);
+    const int x = (L + R) / 2;
+    const COLORREF in = At(x, yIn), out = At(x, yOut), plot = At(x, (yIn + yOut) / 2);
+    EXPECT_NE(in, plot) << "the set's In curve";
+    EXPECT_NE(out, plot) << "the set's Out curve";
+    int others = 0;
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int px = L + 10; px < R - 10; ++px) others += At(px, yOther + dy) == in || At(px, yOther + dy) == out;
+    EXPECT_EQ(others, 0) << "another set's curves";
+  }
+}
+
 TEST_F(OfflineDenoiserGraphPaint, AZeroValueIsDrawnAtOneAndStaysZero) {
   OfflineSpectralBuffers& b = OfflineBuffers();
   OfflineViewSettings().Edit_Mode = 1;  // the analysis curve alone
