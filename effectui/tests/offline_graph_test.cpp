@@ -204,6 +204,10 @@ TEST_F(DehissGraph, PartialRepaintTouchesOnlyItsColumns) {
     ASSERT_TRUE(DrawDehissGraphInto(dc, kRect.left, kRect.right, 2048, 1));
     EXPECT_EQ(At(img, 30, kRect.top - 18), RGB(192, 192, 192)) << "label strip cleared";
     EXPECT_EQ(At(img, 3, kRect.top), RGB(128, 128, 128)) << "left of the strip untouched";
+    // The plot is black between its grid lines, below the label strip too.
+    for (const POINT p : {POINT{kRect.left + 3, kRect.bottom - 3}, POINT{kRect.right - 3, kRect.bottom - 3},
+                          POINT{kRect.right - 3, kRect.top + 30}, POINT{kRect.left + 3, kRect.top + 30}})
+      EXPECT_EQ(At(img, p.x, p.y), RGB(0, 0, 0)) << "the plot at " << p.x << "," << p.y;
     const QImage before = img.copy();
     for (int k = 0; k < 1024; ++k) b.inStatic[k] = 50.0f;
     ASSERT_TRUE(DrawDehissGraphInto(dc, st.x0, st.x1, 2048, 1));
