@@ -229,6 +229,20 @@ TEST_F(SliceViewPainting, AChangeShowsTheCoarsePictureFirstAndTheTimerBringsTheF
   EXPECT_TRUE(view_.Coarse());
 }
 
+// A section handed over without a rate (0 or less) is drawn as one at
+// 44100 Hz, the rate the view's frequencies assume.
+TEST_F(SliceViewPainting, ASectionWithoutARateIsDrawnAtFortyFourPointOneKilohertz) {
+  const auto full = [&](float rate) {
+    view_.SetSection(&section_, rate);
+    (void)Paint();
+    view_.SendMessage(WM_TIMER, SD_Freehand::kRefineTimer, 0);
+    return Paint();
+  };
+  const std::vector<COLORREF> at44100 = full(44100.0f);
+  EXPECT_NE(full(22050.0f), at44100) << "the rate shapes the picture";
+  for (const float rate : {0.0f, -1.0f}) EXPECT_EQ(full(rate), at44100) << rate;
+}
+
 TEST_F(SliceViewPainting, TheCursorIsDrawnFromTheViewsFirstTimeToItsLastAndNowhereElse) {
   view_.ShowTime(10000, 60000);
   (void)Paint();
