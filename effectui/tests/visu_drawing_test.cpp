@@ -1783,6 +1783,32 @@ TEST(VisuDrawing, EachKindsAxisTextsTicksAndLinesStandWhereTheirRulesPutThem) {
          };
          return std::vector<Placed>{at("0", 0), at("-6", 2), at("dB", 4), at("-6", 6), at("0", 8)};
        }},
+      // The level meter's captions beside its value boxes: lying, "Peak"
+      // over the left boxes and "Max" over the right ones; standing, "Peak"
+      // under the boxes' column and "Max" over it. The reference, signed,
+      // centred over a lying meter and beside a standing one.
+      {"lying meter's captions and reference", kVisuPeak,
+       [](VisuSettings& s) {
+         s.flags = (s.flags & ~(0x10 | 0x2000 | 0x4000)) | 0x2 | 0x400;
+         s.referencePeak = 3.0f;
+       },
+       {0, 0, 300, 80},
+       [](const RECT& p) {
+         const std::string ref = "[Ref.: +3.0 dB]";
+         return std::vector<Placed>{{"Peak", p.left - 22, p.top - 11}, {"Max", p.right + 2, p.top - 11},
+                                    {ref, p.left + (p.right - p.left - ExtentOf(ref).cx) / 2, p.top - 11}};
+       }},
+      {"standing meter's captions and reference", kVisuPeak,
+       [](VisuSettings& s) {
+         s.flags = (s.flags & ~(0x10 | 0x2000 | 0x4000)) | 0x2 | 0x400;
+         s.referencePeak = -6.0f;
+       },
+       {0, 0, 80, 300},
+       [](const RECT& p) {
+         const int line = ExtentOf("+88.8").cy, y = p.top + (p.bottom - p.top - 2 * line) / 2;
+         return std::vector<Placed>{{"Peak", p.left - 22, p.bottom}, {"Max", p.left - 22, p.top - 11},
+                                    {"[Ref.", p.left - 23, y}, {"-6.0]", p.left - 23, y + line}};
+       }},
       {"oscillograph of 3 dB: no texts", kVisuOsci, [](VisuSettings& s) { s.flags |= 0x2, s.peakMax = 3; },
        {0, 0, 212, 136}, [](const RECT&) { return std::vector<Placed>{}; }, {}, {}, {},
        [](const RECT& p) { return std::vector<RECT>{{p.right, p.top, p.right + 12, p.bottom}}; }},
