@@ -25,6 +25,7 @@
 #include "effectui/visual/core/visu_feed.h"
 #include "effectui/visual/core/visu_stereo_analysers.h"
 #include "effectui/visual/core/visu_kinds.h"
+#include "effectui/visual/core/visu_palettes.h"
 #include "effectui/visual/core/visu_window_list.h"
 #include "effectui/visual/visu_window.h"
 #include "engine/core/records.h"
@@ -1840,6 +1841,54 @@ TEST(VisuDrawing, EachKindsAxisTextsTicksAndLinesStandWhereTheirRulesPutThem) {
       for (const RECT& r : c.blank(p))
         EXPECT_EQ(Count(o.window, r, kVisuTextColour), 0) << r.left << "," << r.top << " - " << r.right << "," << r.bottom;
     }
+  }
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// The level colours of a kind without a palette: the low colour below the
+// -6 dB entry, the mid colour up to the -0.1 dB one, the high colour from
+// there; a range of no width puts the steps at a half and at nine tenths
+// (the bar meters only), and gradient colours take the heat ramp instead.
+TEST(VisuDrawing, TheLevelColoursStepAtMinusSixAndMinusATenthDecibel) {
+  constexpr COLORREF kLow = 0x00FF00, kMid = 0x00FFFF, kHigh = 0x0000FF;
+  struct Case {
+    const char* what;
+    int32_t kind;
+    int32_t minDb, maxDb;
+    bool heat;
+    std::vector<std::pair<int, COLORREF>> entries;
+  } cases[] = {
+      // -90..0 dB: -6 dB at 84/90 of the table (238.9), -0.1 dB at 89.9/90 (255.7).
+      {"correlation -90..0", kVisuCorr, -90, 0, false, {{0, kLow}, {238, kLow}, {239, kMid}, {255, kMid}}},
+      // -60..+6 dB: -6 dB at 54/66 (209.5), -0.1 dB at 59.9/66 (232.3).
+      {"direction -60..6", kVisuDir, -60, 6, false,
+       {{209, kLow}, {210, kMid}, {232, kMid}, {233, kHigh}, {255, kHigh}}},
+      {"correlation of no range", kVisuCorr, -20, -20, false,
+       {{127, kLow}, {128, kMid}, {230, kMid}, {231, kHigh}}},
+      {"gradient colours", kVisuCorr, -90, 0, true,
+       {{0, HeatColour(0.0) & 0xFFFFFF}, {128, HeatColour(0.5) & 0xFFFFFF}, {255, HeatColour(255 / 256.0) & 0xFFFFFF}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    VisuSettings s;
+    ASSERT_TRUE(SetVisualisationDefaults(s, c.kind, kVisModePlayback | kVisDefaultsBuiltInOnly));
+    s.palette.clear();
+    s.peakMin = c.minDb, s.peakMax = c.maxDb;
+    s.flags = c.heat ? (s.flags | 0x8) : (s.flags & ~0x8);
+    ASSERT_EQ(s.peakColor0, kLow);
+    ASSERT_EQ(s.peakColor1, kMid);
+    ASSERT_EQ(s.peakColor2, kHigh);
+    Opened o;
+    o.window = VisuWindow::Open(nullptr, s, PlaybackVisuGroup());
+    ASSERT_NE(o.window, nullptr);
+    ASSERT_TRUE(o.window->Layout(RECT{0, 0, 224, 140}));
+    for (const auto& [entry, colour] : c.entries)
+      EXPECT_EQ(o.window->ColourTable()[static_cast<size_t>(entry)], colour) << "entry " << entry;
   }
 }
 
