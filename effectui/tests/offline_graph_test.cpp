@@ -20,6 +20,9 @@
 #include "engine/core/records.h"
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/gdi/surface.h"
+#include "platform/ui/testing/fixture.h"
+#include "platform/ui/win/cwnd.h"
+#include "platform/ui/win/winapi.h"
 
 namespace {
 
@@ -518,6 +521,32 @@ TEST_F(OfflineDrawing, EdgesAndWidePlots) {
   EXPECT_EQ(st.line[400], 100.0f);
   EXPECT_EQ(st.line[500], 110.0f);
   EXPECT_NEAR(st.line[450], 105.0f, 1e-4f) << "filled between the points";
+}
+
+// The release of a stroke in the dialog's window: the capture goes, the
+// window is marked for a repaint, and the stroke's last point and ends are
+// cleared for the next one.
+class OfflineRelease : public rx::ui::testing::WindowTest {};
+
+TEST_F(OfflineRelease, TheReleaseRepaintsTheWindowAndEndsTheStroke) {
+  CWnd window;
+  ASSERT_TRUE(window.CreateEx(0, nullptr, "graph", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr));
+  HWND w = window.GetSafeHwnd();
+  ::UpdateWindow(w);
+  rx::ui::testing::Pump();
+  RECT r{};
+  ASSERT_FALSE(::GetUpdateRect(w, &r, FALSE)) << "nothing to repaint before the release";
+  ::SetCapture(w);
+  OfflineFilterGraphState::Stroke& k = OfflineGraph().stroke;
+  k.lastX = 50, k.strokeFrom = 40, k.strokeTo = 60;
+  OfflineGraphMouseUp(w, 0, 0);
+  EXPECT_EQ(::GetCapture(), nullptr);
+  EXPECT_TRUE(::GetUpdateRect(w, &r, FALSE));
+  EXPECT_EQ(k.lastX, 0);
+  EXPECT_EQ(k.strokeFrom, 0);
+  EXPECT_EQ(k.strokeTo, 0);
+  k = OfflineFilterGraphState::Stroke{};
+  window.DestroyWindow();
 }
 
 // The FFT filter's graph as it paints into a surface laid out like its

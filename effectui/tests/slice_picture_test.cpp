@@ -243,6 +243,30 @@ TEST_F(SliceViewPainting, ASectionWithoutARateIsDrawnAtFortyFourPointOneKilohert
   for (const float rate : {0.0f, -1.0f}) EXPECT_EQ(full(rate), at44100) << rate;
 }
 
+// The built-in colour schemes from the quietest level to the loudest: each
+// ramp's first and last colours and a stop that falls on a whole entry; an
+// unknown name is the grey ramp from black to white.
+TEST_F(SliceViewPainting, EachBuiltInRampRunsThroughItsStops) {
+  const auto rgb = [](int r, int g, int b) { return (uint32_t(r) << 16) | (uint32_t(g) << 8) | uint32_t(b); };
+  const struct {
+    const char* name;
+    bool known;
+    std::vector<std::pair<int, uint32_t>> entries;
+  } cases[] = {
+      {"Jet9", true, {{0, rgb(0, 0, 40)}, {153, rgb(120, 255, 120)}, {255, rgb(255, 255, 255)}}},
+      {"Jet8", true, {{0, rgb(0, 0, 60)}, {51, rgb(0, 0, 200)}, {204, rgb(255, 160, 0)}, {255, rgb(255, 255, 200)}}},
+      {"Jet5", true, {{0, rgb(0, 0, 0)}, {204, rgb(255, 255, 0)}, {255, rgb(255, 0, 0)}}},
+      {"Spring", true, {{0, rgb(0, 0, 0)}, {102, rgb(120, 0, 160)}, {255, rgb(255, 255, 0)}}},
+      {"Speech", true, {{0, rgb(255, 255, 255)}, {255, rgb(0, 0, 0)}}},
+      {"no such ramp", false, {{0, rgb(0, 0, 0)}, {255, rgb(255, 255, 255)}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(view_.LoadColorTable(c.name), c.known);
+    for (const auto& [entry, colour] : c.entries) EXPECT_EQ(view_.PaletteEntry(entry), colour) << "entry " << entry;
+  }
+}
+
 TEST_F(SliceViewPainting, TheCursorIsDrawnFromTheViewsFirstTimeToItsLastAndNowhereElse) {
   view_.ShowTime(10000, 60000);
   (void)Paint();

@@ -375,6 +375,31 @@ TEST(VisuGroups, TheFirstWindowUnlessItIsOfTheKind) {
   EXPECT_EQ(g.list.FirstWindowUnlessKind(kVisuOsci), nullptr);
 }
 
+// The record group's reset reaches each of its windows, or only the one
+// made active last.
+TEST(VisuGroups, TheRecordResetReachesEachWindowOrTheMostRecentOne) {
+  for (const bool onlyMostRecent : {false, true}) {
+    SCOPED_TRACE(onlyMostRecent ? "the most recent" : "each");
+    Group g(kVisuGroupRecord);
+    PlainWindow* w[] = {g.Open(kVisuPeak), g.Open(kVisuOsci), g.Open(kVisuFft1)};
+    ASSERT_TRUE(w[0] && w[1] && w[2]);
+    // The middle one was activated last.
+    w[0]->SetStamp(3), w[1]->SetStamp(9), w[2]->SetStamp(5);
+    for (PlainWindow* x : w) x->resets = x->redraws = 0;
+    ResetRecordVisualisation(g.list, true, onlyMostRecent);
+    for (int i = 0; i < 3; ++i) {
+      SCOPED_TRACE(i);
+      const int once = !onlyMostRecent || i == 1 ? 1 : 0;
+      EXPECT_EQ(w[i]->resets, once);
+      EXPECT_EQ(w[i]->redraws, once);
+      if (once == 1) {
+        EXPECT_TRUE(w[i]->cleared);
+        EXPECT_FALSE(w[i]->heldReset);
+      }
+    }
+  }
+}
+
 TEST(VisuGroups, TheMoreRecentOfTheTwoGroups) {
   Group playback(kVisuGroupPlayback), record(kVisuGroupRecord);
   PlainWindow* p = playback.Open(kVisuOsci);
