@@ -1577,16 +1577,18 @@ Ink InkOf(const std::string& text, COLORREF colour) {
 }
 
 // `text` stands in the window's picture with its origin at (x, y): all its
-// ink is there and, a pixel round its ink, nothing else of its colour.
+// ink is there and, a pixel round its ink (below and beside it only, where
+// ticks stand right above), nothing else of its colour.
 ::testing::AssertionResult TextAt(const VisuWindow* w, const std::string& text, int x, int y,
-                                  COLORREF colour = kVisuTextColour) {
+                                  COLORREF colour = kVisuTextColour, bool clearAbove = true) {
   const Ink ink = InkOf(text, colour);
   if (ink.pixels.empty()) return ::testing::AssertionFailure() << "\"" << text << "\" has no ink";
   for (const POINT& p : ink.pixels)
     if (w->PixelAt(x + p.x, y + p.y) != colour)
       return ::testing::AssertionFailure() << "\"" << text << "\" at " << x << "," << y << ": no ink at "
                                            << x + p.x << "," << y + p.y;
-  const RECT around{x + ink.box.left - 1, y + ink.box.top - 1, x + ink.box.right + 1, y + ink.box.bottom + 1};
+  const RECT around{x + ink.box.left - 1, y + ink.box.top - (clearAbove ? 1 : 0), x + ink.box.right + 1,
+                    y + ink.box.bottom + 1};
   const int seen = Count(w, around, colour);
   if (seen != static_cast<int>(ink.pixels.size()))
     return ::testing::AssertionFailure() << "\"" << text << "\" at " << x << "," << y << ": " << seen
@@ -1603,6 +1605,7 @@ TEST(VisuDrawing, EachKindsAxisTextsTicksAndLinesStandWhereTheirRulesPutThem) {
   struct Placed {
     std::string text;
     int x, y;
+    bool clearAbove = true;
   };
   struct Case {
     const char* what;
@@ -1727,13 +1730,20 @@ TEST(VisuDrawing, EachKindsAxisTextsTicksAndLinesStandWhereTheirRulesPutThem) {
          }
          return out;
        }},
-      // 100 Hz, 1 kHz and 10 kHz on a logarithmic scale from 40 Hz, each
-      // with a 2 x 2 tick on the plot's foot.
+      // A logarithmic scale from 40 Hz: ticks every 10 Hz, from 100 Hz every
+      // 100, from 1 kHz every 1000, from 10 kHz every 2000, 2 x 2 at each
+      // decade and 1 x 2 elsewhere; the Nyquist frequency labelled on the
+      // right edge. The first text keeps to the plot, the decades' texts
+      // centre on their ticks.
       {"logarithmic spectroscope", kVisuFft1, scales(0x10), {0, 0, 226, 140},
        [=](const RECT& p) {
-         std::vector<Placed> out;
+         std::vector<Placed> out{{"40", p.left + 1, p.bottom + 2}};
          for (const auto& [f, s] : {std::pair{100.0, "100"}, {1000.0, "1k"}, {10000.0, "10k"}})
-           out.push_back({s, std::max<int>(logX(p, f) - ExtentOf(s).cx / 2, p.left + 1), p.bottom + 2});
+           out.push_back({s, logX(p, f) - ExtentOf(s).cx / 2, p.bottom + 2});
+         char top[16];
+         std::snprintf(top, sizeof top, "%.1fk", kNyquist / 1000);
+         // Its "k" reaches up to the ticks' last row.
+         out.push_back({top, p.right - ExtentOf(top).cx / 2, p.bottom + 2, false});
          return out;
        },
        {}, {},
@@ -1742,12 +1752,17 @@ TEST(VisuDrawing, EachKindsAxisTextsTicksAndLinesStandWhereTheirRulesPutThem) {
          for (double f : {100.0, 1000.0, 10000.0})
            for (const POINT d : {POINT{0, 0}, POINT{1, 0}, POINT{0, 1}, POINT{1, 1}})
              out.push_back(POINT{logX(p, f) + d.x, p.bottom + d.y});
+         for (double f : {40.0, 50.0, 200.0, 2000.0, 12000.0, 22000.0})
+           for (int dy : {0, 1}) out.push_back(POINT{logX(p, f), p.bottom + dy});
+         for (int dy : {0, 1}) out.push_back(POINT{p.right, p.bottom + dy});
          return out;
        },
        [=](const RECT& p) {
          std::vector<RECT> out;
          for (double f : {100.0, 1000.0, 10000.0})
-           out.push_back(RECT{logX(p, f) + 2, p.bottom, logX(p, f) + 6, p.bottom + 2});
+           out.push_back(RECT{logX(p, f) + 2, p.bottom, logX(p, f) + 4, p.bottom + 2});
+         for (double f : {50.0, 200.0, 2000.0})
+           out.push_back(RECT{logX(p, f) + 1, p.bottom, logX(p, f) + 3, p.bottom + 2});
          return out;
        }},
       {"logarithmic spectroscope 79 wide", kVisuFft1, scales(0x10), {0, 0, 105, 140},
@@ -1827,7 +1842,7 @@ TEST(VisuDrawing, EachKindsAxisTextsTicksAndLinesStandWhereTheirRulesPutThem) {
     ASSERT_TRUE(o.window->Layout(c.client, 1100, 400));
     const RECT p = o.window->PlotRect();
     const COLORREF grid = o.window->Settings().gridColor & 0xFFFFFF;
-    for (const Placed& t : c.texts(p)) EXPECT_TRUE(TextAt(o.window, t.text, t.x, t.y));
+    for (const Placed& t : c.texts(p)) EXPECT_TRUE(TextAt(o.window, t.text, t.x, t.y, kVisuTextColour, t.clearAbove));
     if (c.lines) {
       for (int x : c.lines(p)) EXPECT_EQ(o.window->PixelAt(x, p.top + 3), grid) << "a line down column " << x;
     }

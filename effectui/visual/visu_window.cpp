@@ -754,22 +754,7 @@ void VisuWindow::DrawScales(HDC dc, bool withTexts) {
       DrawDbScale(dc, false);
       const double nyquist = sampleRate_ / 2.0;
       if ((Settings().flags & 0x10) != 0) {
-        // The logarithmic axis under the bands.
-        if (edges_.empty() || r - l < 79) break;
-        const double f0 = 40.0, span = std::log10(nyquist) - std::log10(f0);
-        int lastEnd = -100000;
-        for (double f : {100.0, 1000.0, 10000.0}) {
-          const int x = l + static_cast<int>((std::log10(f) - std::log10(f0)) * (r - l) / span);
-          Fill(dc, x, b, x + 2, b + 2, kVisuTextColour);
-          char text[16];
-          std::snprintf(text, sizeof text, f < 1000 ? "%d" : "%dk", static_cast<int>(f < 1000 ? f : f / 1000));
-          const SIZE e = Extent(dc, text);
-          const int tx = std::max(x - e.cx / 2, l + 1);
-          if (tx > lastEnd + 1) {
-            Text(dc, tx, b + 2, text, kVisuTextColour);
-            lastEnd = tx + e.cx;
-          }
-        }
+        DrawLogFrequencyAxis(dc);
       } else if (bottomStrip_ > 0) {
         const double lo = Settings().rangeXStart * nyquist, w = (Settings().rangeXEnd - Settings().rangeXStart) * nyquist;
         if (!(w > 0)) break;
@@ -851,6 +836,52 @@ void VisuWindow::DrawScales(HDC dc, bool withTexts) {
       break;
     }
     default: break;
+  }
+}
+
+// The logarithmic axis under the bands.
+void VisuWindow::DrawLogFrequencyAxis(HDC dc) {
+  const int l = plot_.left, r = plot_.right, b = plot_.bottom;
+  if (edges_.empty() || r - l < 79) return;
+  // The bands' centres run from 40 Hz.
+  const double f0 = 40.0, nyquist = sampleRate_ / 2.0;
+  const double span = std::log10(nyquist) - std::log10(f0);
+  if (!(span > 0)) return;
+  const auto at = [&](double f) { return l + static_cast<int>((std::log10(f) - std::log10(f0)) * (r - l) / span); };
+  const auto label = [](int f) {
+    char text[16];
+    std::snprintf(text, sizeof text, f < 1000 ? "%d" : "%dk", f < 1000 ? f : f / 1000);
+    return std::string(text);
+  };
+  char top[16];
+  std::snprintf(top, sizeof top, "%.1fk", nyquist / 1000);
+  const SIZE topExtent = Extent(dc, top);
+  const int topLeft = r - topExtent.cx / 2;
+  if (topExtent.cx < r - l) {
+    Fill(dc, r, b, r + 1, b + 2, kVisuTextColour);
+    Text(dc, topLeft, b + 2, top, kVisuTextColour);
+  }
+  // Where the text of the decade after f starts: 100 Hz, 1 kHz and 10 kHz
+  // centred on their ticks, above 10 kHz the Nyquist text.
+  const auto reserved = [&](int f) {
+    const int decade = f < 100 ? 100 : f < 1000 ? 1000 : f < 10000 ? 10000 : 0;
+    if (decade == 0) return topLeft;
+    return at(decade) - Extent(dc, label(decade)).cx / 2;
+  };
+  int lastEnd = -100000;
+  for (int f = 0;; f += f < 100 ? 10 : f < 1000 ? 100 : f < 10000 ? 1000 : 2000) {
+    if (f < f0) continue;
+    const int x = at(f);
+    if (x > r) break;
+    const bool decade = f == 100 || f == 1000 || f == 10000;
+    Fill(dc, x, b, x + (decade ? 2 : 1), b + 2, kVisuTextColour);
+    const std::string text = label(f);
+    const SIZE e = Extent(dc, text);
+    const int tx = std::max(x - e.cx / 2, l + 1);
+    if (tx > lastEnd + 1 && tx + e.cx < reserved(decade ? f + 1 : f) - 1) {
+      Text(dc, tx, b + 2, text, kVisuTextColour);
+      lastEnd = tx + e.cx;
+    }
   }
 }
 

@@ -154,6 +154,7 @@ class VisuWindow : public VisuGroupWindow {
   void EnsurePicture(int w, int h);
   void DrawScales(HDC dc, bool withTexts);
   void DrawDbScale(HDC dc, bool horizontal);
+  void DrawLogFrequencyAxis(HDC dc);
   void DrawMeterBars(HDC dc, bool full);
   void DrawMeterValues(HDC dc);
   void DrawOscillograph(HDC dc);

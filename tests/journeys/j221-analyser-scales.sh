@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# The correlation meter's scale reads its angles under its five lines,
-# "180" at the left to "0" at the right. With a tone's file open, Y opens
-# the spectroscope and View > Analyzer > "Analyser 6" turns it into the
-# correlation meter, whose scales come with the kind. In the spectroscope's
-# 400-pixel window its plot is 341 pixels wide, so that the quarters lie a
-# little right of 135, 90 and 45 degrees: the middle label ends in the same
-# "0" as "180" (it read "91" before), and the right-hand label is that "0"
-# alone (it read "1").
+# The analysers' frequency and angle scales read what they stand for.
+# With a tone's file open, Y opens the spectroscope, whose logarithmic axis
+# ends in the Nyquist frequency labelled on the plot's right edge (before,
+# the axis stopped at its 10 kHz text). View > Analyzer > "Analyser 6" then
+# turns it into the correlation meter, whose scales come with the kind. In
+# the spectroscope's 400-pixel window its plot is 341 pixels wide, so that
+# the quarters lie a little right of 135, 90 and 45 degrees: the middle
+# label ends in the same "0" as "180" (it read "91" before), and the
+# right-hand label is that "0" alone (it read "1").
 . "$(dirname "$0")/lib.sh"
 j_start_x
 j_fresh_home
@@ -20,6 +21,13 @@ j_wait_pixels opened $LANE $J_WAVE_RGB 20000 || j_fail "the file shows no wavefo
 j_move 700 200  # keys go to the window under the pointer
 j_key y
 j_wait_window "^Spectroscope" || j_fail "Y opened no analyser window: $(j_windows)"
+read -r sx sy sw sh <<<"$(j_window_rect "^Spectroscope")"
+# Its plot: the client below the 22-pixel caption less 19 + 4 on the left,
+# 16 + 22 on the right and 21 + 12 below; the Nyquist text is centred on
+# the right edge 2 rows under it, half of it beyond the edge.
+sr=$((sx + sw - 38)); sb=$((sy + sh - 33))
+j_wait_pixels spectroscope $((sr + 2)) $((sb + 2)) 14 12 154,202,240 6 ||
+  j_fail "no Nyquist text right of the spectroscope's axis ($(j_count spectroscope $((sr + 2)) $((sb + 2)) 14 12 154,202,240) pixels)"
 # View > Analyzer: the letter opens the submenu on "Analyzer window";
 # "Analyser 6" is six entries further.
 j_open_menu v
