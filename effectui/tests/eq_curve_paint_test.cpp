@@ -118,5 +118,34 @@ TEST_F(EqCurvePictures, TheCurveDrawsAsRecordedOnColourAndMonochromeTargets) {
   }
 }
 
+// The fill stands under every column from the first, on a colour target
+// (all at once) and on a monochrome one (bar by bar).
+TEST_F(EqCurvePictures, TheFillStandsUnderTheFirstColumnToo) {
+  for (const bool monochrome : {false, true}) {
+    SCOPED_TRACE(monochrome ? "monochrome" : "colour");
+    HDC dc = ::CreateCompatibleDC(nullptr);
+    ASSERT_NE(dc, nullptr);
+    HBITMAP bitmap = ::CreateBitmap(kWidth, kHeight, 1, monochrome ? 1 : 32, nullptr);
+    ASSERT_NE(bitmap, nullptr);
+    HGDIOBJ old = ::SelectObject(dc, bitmap);
+    const RECT all{0, 0, kWidth, kHeight};
+    HBRUSH black = ::CreateSolidBrush(RGB(0, 0, 0));
+    ::FillRect(dc, &all, black);
+    ::DeleteObject(black);
+    // No grid or labels; the curve runs flat along row 10, above the middle (32).
+    eq::EqCurveDrawing d = Drawing(80, true, 255);
+    d.lineCount = 0;
+    d.labelCount = 0;
+    for (int j = 0; j < 80; ++j) d.columnY[j] = 10, d.columnDrawn[j] = true;
+    PaintEqCurve(d, nullptr, dc, nullptr);
+    const QImage shot = Pixels(dc);
+    for (const int x : {20, 21, 99}) EXPECT_NE(shot.pixel(x, 20), qRgb(0, 0, 0)) << "column " << x;
+    EXPECT_EQ(shot.pixel(19, 20), qRgb(0, 0, 0)) << "left of the first column";
+    ::SelectObject(dc, old);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(dc);
+  }
+}
+
 }  // namespace
 }  // namespace rx
