@@ -690,6 +690,12 @@ TEST_F(FreehandPaint, EachXScaleStripGivesThePlotAnEdgeBesideIt) {
   }
 }
 
+// The curve window holds five markers, 0 to 4; any other number is refused.
+TEST_F(FreehandPaint, TheFiveMarkersAreNumberedZeroToFour) {
+  for (const auto& [index, taken] : {std::pair{-1, false}, {0, true}, {4, true}, {5, false}})
+    EXPECT_EQ(graph_.SetMarker(index, true, 100, kCurve0), taken) << index;
+}
+
 // Each axis setter takes axis 0 (x) and axis 1 (y), each only its own, and
 // refuses any other number without touching either axis.
 TEST_F(FreehandPaint, EachAxisSetterSetsOnlyTheAxisItNames) {
