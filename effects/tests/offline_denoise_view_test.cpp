@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "effects/dsp/denoise_pass.h"
 #include "effects/dsp/offline_fft_buffers.h"
 #include "effects/dsp/offline_fft_modes.h"
+#include "effects/dsp/offline_fft_run.h"
 #include "effects/dsp/offline_denoise_view.h"
 
 namespace {
@@ -271,4 +275,256 @@ TEST_F(MorphScaling, TheModesOutputIsScaledToTheSmallerAnalysisSum) {
       }
     }
   }
+}
+
+namespace {
+
+// A stream of one value per sample that keeps every read it was asked for.
+class RecordingStream : public SpectralStream {
+ public:
+  RecordingStream(std::vector<float> v, bool isFloat) : v_(std::move(v)), float_(isFloat) {}
+  bool IsFloat() const override { return float_; }
+  bool Read(int64_t index, int32_t count, float* out) override {
+    reads.push_back({index, count});
+    if (index < 0 || index + count > static_cast<int64_t>(v_.size())) return false;
+    std::copy(v_.begin() + index, v_.begin() + index + count, out);
+    return true;
+  }
+  bool Write(int64_t, int32_t, const float*) override { return false; }
+  struct Span {
+    int64_t index;
+    int32_t count;
+  };
+  std::vector<Span> reads;
+
+ private:
+  std::vector<float> v_;
+  bool float_;
+};
+
+struct Progress {
+  int64_t steps = -1;
+  int32_t textId = 0;
+  int stepsDone = 0;
+  std::vector<std::string> messages;
+};
+Progress& Seen() {
+  static Progress p;
+  return p;
+}
+
+// The view analysis of a 512- or 2048-point view with the progress and the
+// messages recorded.
+class ViewSpectrum : public DenoiseViewState {
+ protected:
+  void SetUp() override {
+    DenoiseViewState::SetUp();
+    savedState_ = OfflineDenoiserView();
+    savedHooks_ = GetSpectralRunHooks();
+    SpectralRunHooks h;
+    h.begin = [](int32_t id, int64_t steps, int32_t, int32_t) {
+      Seen().textId = id;
+      Seen().steps = steps;
+    };
+    h.step = [](int64_t) { ++Seen().stepsDone; };
+    h.message = [](const char* text) { Seen().messages.emplace_back(text); };
+    SetSpectralRunHooks(h);
+  }
+  void TearDown() override {
+    FreeOfflineSpectralBuffers();
+    SetSpectralRunHooks(savedHooks_);
+    OfflineDenoiserView() = savedState_;
+    DenoiseViewState::TearDown();
+  }
+  // Curves of N points, the analysis of set 1 cleared, the progress forgotten.
+  void Prepare(int32_t n) {
+    FreeOfflineSpectralBuffers();
+    OfflineSettings().Resolution = n;
+    OfflineViewSettings().Resolution = n;
+    ASSERT_TRUE(AllocOfflineSpectralBuffers());
+    std::fill(OfflineBuffers().inStatic, OfflineBuffers().inStatic + n, 0.0f);
+    Seen() = Progress{};
+  }
+  OfflineDenoiserViewState savedState_;
+  SpectralRunHooks savedHooks_;
+};
+
+}  // namespace
+
+// Frames by Analyse_Precision (hop N, N/2, N/8; the count trimmed to whole
+// frames above 5 and 2 of them), one more for a remainder, and the divisor
+// of the last pass: frames + truncate(remainder / N), twice the frames with
+// Channels 3, none when that is 0. A constant signal leaves every bin but 0
+// at the floor of 1, so a bin reads 100 / (divisor x N).
+TEST_F(ViewSpectrum, FramesHopsAndTheDivisorOfTheLastPass) {
+  constexpr int32_t n = 512;
+  const struct Case {
+    const char* name;
+    int16_t precision;
+    int64_t count;
+    int16_t channels;
+    int64_t frames, hop, divisor;  // divisor 0: no division
+  } cases[] = {
+      {"0: exactly one frame", 0, n, 1, 1, n, 1},
+      {"0: one short of a frame", 0, n - 1, 1, 1, n, 0},
+      {"0: 5.5 frames keep the part", 0, 5 * n + n / 2, 1, 6, n, 5},
+      {"0: 6.5 frames are trimmed to 6", 0, 6 * n + n / 2, 1, 6, n, 6},
+      {"0: 2 frames and a part", 0, 2 * n + 3, 1, 3, n, 2},
+      {"0: both channels", 0, 2 * n + 3, 3, 3, n, 4},
+      {"1: 2 half frames keep the part", 1, n + n / 4, 1, 3, n / 2, 2},
+      {"1: 3 half frames are trimmed", 1, n + 3 * n / 4, 1, 3, n / 2, 3},
+      {"1: both channels", 1, n + n / 4, 3, 3, n / 2, 4},
+      {"2: eighths and a part", 2, n + n / 16, 1, 9, n / 8, 8},
+      {"2: whole eighths", 2, n, 1, 8, n / 8, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Prepare(n);
+    OfflineSpectralSettings& s = OfflineViewSettings();
+    s.Analyse_Precision = c.precision;
+    s.Analyse_Accuracy = 1;
+    s.Channels = c.channels;
+    s.Mode = 1;
+    constexpr int64_t total = 20 * n;
+    RecordingStream in(std::vector<float>(total, 0.25f), false);
+    ASSERT_EQ(ComputeViewSpectrum(&in, 0, c.count, total, 1, 0, true, false), 1);
+    EXPECT_EQ(Seen().textId, kAnalysingTextId);
+    EXPECT_EQ(Seen().steps, c.frames);
+    EXPECT_EQ(Seen().stepsDone, c.frames);
+    ASSERT_EQ(static_cast<int64_t>(in.reads.size()), c.frames);
+    for (int64_t i = 0; i < c.frames; ++i) {
+      EXPECT_EQ(in.reads[i].index, i * c.hop) << "frame " << i;
+      EXPECT_EQ(in.reads[i].count, n) << "frame " << i;
+    }
+    const float* curve = OfflineBuffers().inStatic;
+    const float floor = 100.0f / (static_cast<float>(c.divisor == 0 ? 1 : c.divisor) * n);
+    for (int b : {1, 17, n / 2 - 1}) EXPECT_FLOAT_EQ(curve[b], floor) << "bin " << b;
+    // Bin 0 holds the signal: 0.25 x N a frame.
+    EXPECT_NEAR(curve[0], 0.25f * n * c.frames * floor, 1e-3f * curve[0]);
+  }
+}
+
+// The reads of one channel of interleaved samples: every step-th value from
+// the offset, a frame at the end only up to the last sample, the part
+// repeated to fill the frame; float streams count in 16-bit units; a first
+// pass leaves the sums undivided; a stream that cannot be read ends it.
+TEST_F(ViewSpectrum, ReadsOfAChannelThePartAtTheEndAndTheScale) {
+  constexpr int32_t n = 512;
+  Prepare(n);
+  OfflineSpectralSettings& s = OfflineViewSettings();
+  s.Analyse_Precision = 0;
+  s.Analyse_Accuracy = 1;
+  s.Channels = 2;
+  // 1.5 frames of a stereo pair, left 0.5, right 0.125.
+  std::vector<float> pairs(3 * n);
+  for (size_t i = 0; i < pairs.size(); ++i) pairs[i] = i % 2 == 0 ? 0.5f : 0.125f;
+  RecordingStream stereo(pairs, true);
+  ASSERT_EQ(ComputeViewSpectrum(&stereo, 0, n + n / 2, n + n / 2, 2, 1, false, false), 1);
+  ASSERT_EQ(stereo.reads.size(), 2u);
+  EXPECT_EQ(stereo.reads[0].index, 1);
+  EXPECT_EQ(stereo.reads[0].count, 2 * n - 1);
+  EXPECT_EQ(stereo.reads[1].index, 2 * n + 1);
+  EXPECT_EQ(stereo.reads[1].count, 2 * (n / 2 - 1) + 1);
+  // Two frames of the right channel, the second repeated to N, undivided.
+  EXPECT_NEAR(OfflineBuffers().inStatic[0], 2.0f * 0.125f * 32768.0f * n, 1e-4f * 32768.0f * n);
+  EXPECT_FLOAT_EQ(OfflineBuffers().inStatic[3], 1.0f);
+
+  Prepare(n);
+  RecordingStream broken(std::vector<float>(n / 2, 1.0f), false);
+  EXPECT_EQ(ComputeViewSpectrum(&broken, 0, n, n, 1, 0, true, false), 0);
+  EXPECT_EQ(ComputeViewSpectrum(nullptr, 0, n, n, 1, 0, true, false), 0);
+}
+
+// Analyse_Accuracy 2 alone windows the frame (Hann): a constant signal then
+// spreads into bin 1 (a quarter of the frame's sum), else bin 1 stays at
+// the floor.
+TEST_F(ViewSpectrum, OnlyAccuracy2WindowsTheFrame) {
+  constexpr int32_t n = 512;
+  for (int16_t accuracy : {0, 1, 2, 3}) {
+    SCOPED_TRACE(accuracy);
+    Prepare(n);
+    OfflineViewSettings().Analyse_Precision = 0;
+    OfflineViewSettings().Analyse_Accuracy = accuracy;
+    OfflineViewSettings().Channels = 1;
+    RecordingStream in(std::vector<float>(n, 1.0f), false);
+    ASSERT_EQ(ComputeViewSpectrum(&in, 0, n, n, 1, 0, false, false), 1);
+    const float* curve = OfflineBuffers().inStatic;
+    if (accuracy == 2) {
+      EXPECT_NEAR(curve[0], n / 2.0f, 1.0f);
+      EXPECT_NEAR(curve[1], n / 4.0f, 2.0f);
+    } else {
+      EXPECT_NEAR(curve[0], float(n), 1e-2f);
+      EXPECT_FLOAT_EQ(curve[1], 1.0f);
+    }
+  }
+}
+
+// A sample shorter than the frame is reported, with its own text at N 2048,
+// and analysed all the same; one as long as the frame is not.
+TEST_F(ViewSpectrum, AShortSampleIsReportedByItsFrameSize) {
+  const struct {
+    int32_t n;
+    int64_t total;
+    const char* message;  // nullptr: none
+  } cases[] = {
+      {512, 511, kShortNoiseText},   {512, 512, nullptr},   {2048, 2047, kShortNoise2048Text},
+      {2048, 2048, nullptr},         {4096, 4095, kShortNoiseText}, {4096, 4096, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.n << " " << c.total);
+    Prepare(c.n);
+    OfflineViewSettings().Analyse_Precision = 0;
+    RecordingStream in(std::vector<float>(c.total, 0.5f), false);
+    EXPECT_EQ(ComputeViewSpectrum(&in, 0, c.total, c.total, 1, 0, true, false), 1);
+    if (c.message == nullptr) {
+      EXPECT_TRUE(Seen().messages.empty());
+    } else {
+      ASSERT_EQ(Seen().messages.size(), 1u);
+      EXPECT_EQ(Seen().messages[0], c.message);
+    }
+  }
+}
+
+// The level range of the view: bins 5..N/2-1 only; Mode 1 starts afresh,
+// the morph modes go on from the range before.
+TEST_F(ViewSpectrum, TheLevelRangeTakesBins5ToTheLastByMode) {
+  constexpr int32_t n = 512;
+  // Tones on bins 4 (loudest, outside the range), 9 and N/2-1 (the range's
+  // top); the rest at the floor of 1.
+  std::vector<float> v(n);
+  for (int32_t i = 0; i < n; ++i) {
+    const double t = 6.283185307 * i / n;
+    v[i] = static_cast<float>(400.0 * std::cos(4 * t) + 10.0 * std::cos(9 * t) + 100.0 * std::cos((n / 2 - 1) * t));
+  }
+  const struct {
+    int16_t mode;
+    float maxBefore, minBefore, max, min;
+  } cases[] = {
+      {0, 1e9f, -5.0f, 1e9f, -5.0f},
+      {1, 1e9f, -5.0f, 100.0f * n / 2, 1.0f},
+      {2, 1e9f, -5.0f, 1e9f, -5.0f},
+      {3, 0.0f, 50.0f, 100.0f * n / 2, 1.0f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    Prepare(n);
+    OfflineViewSettings().Analyse_Precision = 0;
+    OfflineViewSettings().Analyse_Accuracy = 1;
+    OfflineViewSettings().Mode = c.mode;
+    OfflineDenoiserView().spektrMax = c.maxBefore;
+    OfflineDenoiserView().spektrMin = c.minBefore;
+    RecordingStream in(v, false);
+    ASSERT_EQ(ComputeViewSpectrum(&in, 0, n, n, 1, 0, false, true), 1);
+    EXPECT_NEAR(OfflineDenoiserView().spektrMax, c.max, 1e-3f * std::abs(c.max));
+    EXPECT_NEAR(OfflineDenoiserView().spektrMin, c.min, 1e-3f);
+  }
+  // Without the range update it stays.
+  Prepare(n);
+  OfflineViewSettings().Mode = 1;
+  OfflineDenoiserView().spektrMax = 7.0f;
+  OfflineDenoiserView().spektrMin = 3.0f;
+  RecordingStream in(v, false);
+  ASSERT_EQ(ComputeViewSpectrum(&in, 0, n, n, 1, 0, false, false), 1);
+  EXPECT_EQ(OfflineDenoiserView().spektrMax, 7.0f);
+  EXPECT_EQ(OfflineDenoiserView().spektrMin, 3.0f);
 }
