@@ -528,3 +528,82 @@ TEST_F(ViewSpectrum, TheLevelRangeTakesBins5ToTheLastByMode) {
   EXPECT_EQ(OfflineDenoiserView().spektrMax, 7.0f);
   EXPECT_EQ(OfflineDenoiserView().spektrMin, 3.0f);
 }
+
+// The curve commands on set 1 of a 512-point view, every bin up to the last
+// of the half (255) and not the one beyond it (256).
+TEST_F(MorphScaling, TheCurveCommandsOfSet1ByEditMode) {
+  OfflineSpectralBuffers& b = OfflineBuffers();
+  auto fill = [&] {
+    for (int i = 0; i <= kBins; ++i) {
+      b.inStatic[i] = 4.0f;
+      b.outStatic[i] = 2.0f;
+      b.filterStatic[i] = 3.0f;
+    }
+    b.filterStatic[10] = 1.0f;  // a bin left as analysed
+    b.inStatic[20] = 0.0f;      // a bin of no analysis
+  };
+  const struct {
+    int16_t edit;
+    float out0, filter0, outLast, filterLast, out10, filter20;
+  } edits[] = {
+      {1, 2.0f, 3.0f, 2.0f, 3.0f, 2.0f, 3.0f},
+      {2, 12.0f, 3.0f, 12.0f, 3.0f, 4.0f, 3.0f},
+      {3, 2.0f, 0.5f, 2.0f, 0.5f, 4.0f, 3.0f},
+      {4, 2.0f, 3.0f, 2.0f, 3.0f, 2.0f, 3.0f},
+  };
+  for (const auto& e : edits) {
+    SCOPED_TRACE(e.edit);
+    fill();
+    OfflineViewSettings().Edit_Mode = e.edit;
+    ApplyEditModeToCurve();
+    EXPECT_EQ(b.outStatic[0], e.out0);
+    EXPECT_EQ(b.filterStatic[0], e.filter0);
+    EXPECT_EQ(b.outStatic[kBins - 1], e.outLast);
+    EXPECT_EQ(b.filterStatic[kBins - 1], e.filterLast);
+    EXPECT_EQ(b.outStatic[10], e.out10);
+    EXPECT_EQ(b.filterStatic[20], e.filter20);
+    EXPECT_EQ(b.outStatic[kBins], 2.0f);
+    EXPECT_EQ(b.filterStatic[kBins], 3.0f);
+  }
+  // Reset: output back to the analysis, filter 1.
+  fill();
+  ResetFilterCurve();
+  for (int i : {0, 20, kBins - 1}) {
+    EXPECT_EQ(b.outStatic[i], b.inStatic[i]) << i;
+    EXPECT_EQ(b.filterStatic[i], 1.0f) << i;
+  }
+  EXPECT_EQ(b.outStatic[kBins], 2.0f);
+  EXPECT_EQ(b.filterStatic[kBins], 3.0f);
+  // The noise curve: the analysis times the noise scale, unsmoothed at 0.
+  fill();
+  OfflineDenoise().noiseScale = 2.5f;
+  OfflineDenoiseDynamics().smooth = 0;
+  TakeOfflineViewSnapshot();
+  EXPECT_FALSE(UpdateNoiseCurve());
+  for (int i : {0, 20, kBins - 1}) EXPECT_EQ(b.outStatic[i], b.inStatic[i] * 2.5f) << i;
+  EXPECT_EQ(b.outStatic[kBins], 2.0f);
+  OfflineDenoise().noiseScale = 3.0f;
+  EXPECT_TRUE(UpdateNoiseCurve());
+}
+
+// Resolution steps 1, 2, 3 are N 2048, 4096, 8192 for the run and the view;
+// others keep N and the step.
+TEST_F(DenoiseViewState, TheResolutionStepsSetTheFrameSize) {
+  const struct {
+    int step;
+    int32_t n;
+    int16_t kept;
+  } steps[] = {{0, 777, 9}, {1, 2048, 1}, {2, 4096, 2}, {3, 8192, 3}, {4, 777, 9}};
+  const int32_t runBefore = OfflineSettings().Resolution;
+  for (const auto& c : steps) {
+    SCOPED_TRACE(c.step);
+    OfflineSettings().Resolution = 777;
+    OfflineViewSettings().Resolution = 777;
+    OfflineDenoise().resolution = 9;
+    SetDenoiseResolution(c.step);
+    EXPECT_EQ(OfflineSettings().Resolution, c.n);
+    EXPECT_EQ(OfflineViewSettings().Resolution, c.n);
+    EXPECT_EQ(OfflineDenoise().resolution, c.kept);
+  }
+  OfflineSettings().Resolution = runBefore;
+}
