@@ -544,3 +544,36 @@ TEST_F(OfflineDenoise_, TheRunTakesTheDialogsNoiseSampleAndNeverAClosedOne) {
   OfflineDenoiseNoiseSample() = nullptr;
   (void)SetFxProcessor(kFxDenoiser, before);
 }
+
+// A mix below 40 dB blends the dry material at 10^(-mix/20) with the
+// denoised one at the rest, in every bin: the run is linear in the two, so
+// each frame is u x dry + (1 - u) x the run at 40.
+TEST_F(OfflineDenoise_, AMixBelow40BlendsTheDryMaterialByItsLevel) {
+  constexpr int64_t kFrames = 20000;
+  const std::vector<int16_t> noise = Noise(kFrames, 1500, 7);
+  const std::vector<int16_t> tone = Tone(kFrames, 0.02, 6000), other = Noise(kFrames, 1500, 8);
+  std::vector<int16_t> mixed(kFrames);
+  for (int64_t i = 0; i < kFrames; ++i) mixed[i] = static_cast<int16_t>(tone[i] + other[i]);
+  auto run = [&](int16_t mix) {
+    OfflineDenoiseDynamics().attack = OfflineDenoiseDynamics().release = 0;
+    OfflineDenoiseDynamics().smooth = 0;
+    OfflineDenoiseDynamics().mix = mix;
+    ProjektInfo* n = MonoWave("noise", noise);
+    ProjektInfo* t = MonoWave("target", mixed);
+    EXPECT_EQ(RunOfflineDenoise(t, n, 0, kFrames), 1);
+    const std::vector<int16_t> out = Values(t);
+    CloseProjekt(t, 0);
+    CloseProjekt(n, 0);
+    return out;
+  };
+  const std::vector<int16_t> wet = run(40);
+  for (int16_t mix : {0, 6, 20, 39}) {
+    SCOPED_TRACE(mix);
+    const double u = std::pow(10.0, -mix * 0.05);
+    const std::vector<int16_t> out = run(mix);
+    double worst = 0.0;
+    for (int64_t i = 0; i < kFrames; ++i)
+      worst = std::max(worst, std::fabs(out[i] - (u * mixed[i] + (1.0 - u) * wet[i])));
+    EXPECT_LE(worst, 3.0);
+  }
+}

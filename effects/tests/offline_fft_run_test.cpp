@@ -954,4 +954,98 @@ TEST_F(OfflineTest, MorphStartsAgainWithEveryLoopOfTheRange) {
   }
 }
 
+// The real-time test's blocks per call: a buffer's values over the hop plus
+// a margin of 3 for precision 3 and 7, of 3 for 5 and 10 up to N 8192 and 2
+// above, of 2 for the others.
+TEST_F(OfflineTest, BlocksPerCallAddTheMarginOfThePrecision) {
+  const struct {
+    int32_t precision, n, margin;
+  } cases[] = {
+      {3, 256, 3},   {7, 256, 3},     {5, 8192, 3}, {5, 16384, 2}, {10, 8192, 3},
+      {10, 16384, 2}, {2, 256, 2},    {4, 256, 2},  {8, 256, 2},   {3, 16384, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "precision " << c.precision << " N " << c.n);
+    OfflineSettings().Resolution = c.n;
+    OfflineSettings().Filter_Precision = c.precision;
+    ASSERT_TRUE(AllocOfflineSpectralBuffers());
+    OfflineRunState().engineState = 1;
+    MemoryStream s(Sine(3 * c.n, 0.01, 1000.0f));
+    ASSERT_EQ(Call(&s, 3 * c.n, 2048), 1);
+    const int32_t hop = OfflineRunState().hop;
+    ASSERT_GT(hop, 0);
+    EXPECT_EQ(OfflineTestState().blocksPerCall, 2048 / hop + c.margin);
+    ResetOfflineSpectralRunState();
+  }
+  // An empty range plays nothing.
+  OfflineSettings().Resolution = 256;
+  ASSERT_TRUE(AllocOfflineSpectralBuffers());
+  OfflineRunState().engineState = 1;
+  MemoryStream s(Sine(1024, 0.01, 1000.0f));
+  EXPECT_EQ(Call(&s, 0, 2048), 0);
+}
+
+// The bank's windows, tap for tap: a Hamming-tapered sinc of main lobe N
+// (analysis, summing to 2) and of the hop (synthesis, scaled by the
+// analysis sum / 2), over -H..H, the sinc with pi as 3.14159.
+TEST_F(OfflineTest, TheFilterBankWindowsTapForTap) {
+  for (int32_t precision : {3, 7, 2}) {
+    SCOPED_TRACE(precision);
+    OfflineSettings().Resolution = 256;
+    OfflineSettings().Filter_Precision = precision;
+    ASSERT_TRUE(AllocOfflineSpectralBuffers());
+    OfflineRunState().engineState = 1;
+    MemoryStream s(Sine(1024, 0.01, 1000.0f));
+    ASSERT_EQ(Call(&s, 1024, 256), 1);
+    const SpectralRunState& r = OfflineRunState();
+    const int32_t h = r.half, n = r.fftSize, m = r.hop;
+    ASSERT_EQ(h, (r.windowLength - 1) / 2);
+    auto tap = [&](int32_t i, int32_t lobe) {
+      if (i == 0) return 1.0;
+      const double hamming = 0.54 + 0.46 * std::cos(M_PI * i / h);
+      return hamming * lobe * std::sin(3.14159 * i / lobe) / (3.14159 * i);
+    };
+    double sum = 0.0;
+    for (int32_t i = -h; i <= h; ++i) sum += tap(std::abs(i), n);
+    const double k = 2.0 / sum;
+    const float* a = r.analysisWindow + h;
+    const float* y = r.synthesisWindow + h;
+    double got = 0.0;
+    for (int32_t i = -h; i <= h; ++i) got += a[i];
+    EXPECT_NEAR(got, 2.0, 1e-4);
+    for (int32_t i : {-h, -h + 1, -1, 0, 1, h / 2, h - 1, h}) {
+      EXPECT_NEAR(a[i], tap(std::abs(i), n) * k, 1e-6 + 1e-5 * std::fabs(tap(std::abs(i), n) * k)) << "tap " << i;
+      EXPECT_NEAR(y[i], tap(std::abs(i), m) / k, 1e-5 + 1e-5 * std::fabs(tap(std::abs(i), m) / k)) << "tap " << i;
+    }
+    ResetOfflineSpectralRunState();
+  }
+}
+
+// Which settings the filter run's step takes: Mode 1 the static filter,
+// Mode 2 and 3 the morph of Morph_Mode 1..4; any other Mode or Morph_Mode
+// leaves the blocks as they are. Every set's filter is a flat 0.5 (-6 dB).
+TEST_F(OfflineRun, TheFilterStepByModeAndMorphMode) {
+  const struct {
+    int16_t mode, morph;
+    double db;
+  } cases[] = {
+      {0, 1, 0.0},  {1, 0, -6.02}, {2, 1, -6.02}, {3, 1, -6.02}, {4, 1, 0.0},
+      {2, 0, 0.0},  {3, 5, 0.0},   {2, 2, -6.02}, {3, 3, -6.02},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "Mode " << c.mode << " Morph_Mode " << c.morph);
+    OfflineSettings().Resolution = 1024;
+    OfflineSettings().Filter_Precision = 3;
+    OfflineSettings().Edit_Mode = 2;
+    OfflineSettings().Mode = c.mode;
+    OfflineSettings().Morph_Mode = c.morph;
+    FlatFilter(0.5f);
+    const std::vector<float> tone = Sine(30000, 0.031, 12000.0f);
+    MemoryStream s(tone);
+    ASSERT_EQ(Run(&s, 0, 30000), 1);
+    const double db = 20.0 * std::log10(Rms(s.values(), 5000, 25000) / Rms(tone, 5000, 25000));
+    EXPECT_NEAR(db, c.db, 0.1);
+  }
+}
+
 }  // namespace
