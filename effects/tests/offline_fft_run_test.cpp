@@ -712,6 +712,61 @@ TEST_F(OfflineRun, InvertLimitAndVolume) {
   EXPECT_NEAR(b.filterStatic[9], 1.0f, 1e-6f);
 }
 
+// The limit scales the set of the current Mode (1 static, 2 start, 3 end;
+// any other the static one) down to the larger of the static and the end
+// analysis sums, over the view's bins; the other sets and the bins past the
+// view stay.
+TEST_F(OfflineRun, TheLimitTakesTheSetOfTheModeOverTheViewsBins) {
+  OfflineSettings().Resolution = 1024;
+  ASSERT_TRUE(AllocOfflineSpectralBuffers());
+  OfflineSpectralBuffers& b = OfflineBuffers();
+  float* in[3] = {b.inStatic, b.inStart, b.inEnd};
+  float* filter[3] = {b.filterStatic, b.filterStart, b.filterEnd};
+  float* out[3] = {b.outStatic, b.outStart, b.outEnd};
+  const struct {
+    int16_t mode;
+    int set;
+  } cases[] = {{1, 0}, {2, 1}, {3, 2}, {0, 0}, {4, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    OfflineSettings().Mode = c.mode;
+    for (int set = 0; set < 3; ++set)
+      for (int32_t k = 0; k <= 512; ++k) {
+        in[set][k] = set == 2 ? 1.5f : 1.0f;  // the bound: 1.5 a bin
+        filter[set][k] = 6.0f;
+        out[set][k] = 6.0f;
+      }
+    OfflineLimitFilterGain();
+    for (int set = 0; set < 3; ++set)
+      for (int32_t k : {0, 511}) {
+        const bool own = set == c.set;
+        EXPECT_NEAR(out[set][k], own ? 1.5f : 6.0f, 1e-5f) << set << " " << k;
+        EXPECT_NEAR(filter[set][k], own ? 1.5f / in[set][k] : 6.0f, 1e-5f) << set << " " << k;
+      }
+    for (int set = 0; set < 3; ++set) EXPECT_EQ(out[set][512], 6.0f) << set;
+  }
+  // Volume and invert stop at the view's last bin as well.
+  for (int set = 0; set < 3; ++set)
+    for (int32_t k = 0; k <= 512; ++k) {
+      in[set][k] = set == 0 ? 4.0f : 1.0f;  // a bound the inverted filter stays under
+      filter[set][k] = 0.5f;
+      out[set][k] = 0.5f;
+    }
+  OfflineSettings().Mode = 3;
+  OfflineSettings().Vol = 0.0f;
+  OfflineApplyFilterVolume();
+  OfflineInvertFilter();
+  for (int32_t k : {0, 300, 511}) {
+    EXPECT_EQ(filter[2][k], 2.0f) << k;
+    EXPECT_EQ(out[2][k], 2.0f) << k;
+  }
+  EXPECT_EQ(filter[0][300], 0.5f);
+  for (int set = 0; set < 3; ++set) {
+    EXPECT_EQ(filter[set][512], 0.5f) << set;
+    EXPECT_EQ(out[set][512], 0.5f) << set;
+  }
+}
+
 // The output volume goes into the filter curve of every set, each bin up
 // to the last, and each output follows its filter; a second volume takes
 // the first back out before it goes in.
