@@ -3,6 +3,7 @@
 // checks on every value read, and the preset lists.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -182,6 +183,55 @@ TEST_F(OfflineFiles, ACurveFileFillsEverySetFromItsOwnPart) {
     ASSERT_TRUE(ReadSpectralFilterCurves(path, c.which));
     for (int set = 0; set < 3; ++set)
       for (int32_t k : {0, half / 2, half - 1}) EXPECT_EQ(c.sets[set][k], 1000.0f * (set + 1) + k) << set << " " << k;
+  }
+}
+
+// A setup read: the size index of N (256 is index 0), the analysis first,
+// then the companion's filters for Edit_Mode 2 and 3, the outputs
+// recombined; with Edit_Mode 3 each of the three sets limited to the larger
+// analysis sum and every filter scaled by 0.2.
+TEST_F(OfflineFiles, ASetupReadLimitsEachSetAndScalesTheFiltersInEditMode3) {
+  const struct {
+    int32_t resolution;
+    int16_t edit, index;
+    float filters[3];  // after the read; the companion holds 4, 0.5 and 8
+  } cases[] = {
+      {256, 3, 0, {0.2f, 0.1f, 0.2f}},
+      {1024, 3, 2, {0.2f, 0.1f, 0.2f}},
+      {1024, 2, 2, {4.0f, 0.5f, 8.0f}},
+      {512, 1, 1, {1.0f, 1.0f, 1.0f}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "N " << c.resolution << " Edit_Mode " << c.edit);
+    FreeOfflineSpectralBuffers();
+    OfflineBuffers() = OfflineSpectralBuffers{};
+    OfflineBuffers().resolutionIndex = 7;
+    const int32_t half = c.resolution / 2;
+    WriteText(At("setup.fff"), "[Spektral-Filter-Parameter]\nResolution=" + std::to_string(c.resolution) +
+                                   "\nEdit_Mode=" + std::to_string(c.edit) + "\nMode=1\n");
+    std::string bytes;
+    for (const float v : {4.0f, 0.5f, 8.0f})
+      for (int32_t k = 0; k < half; ++k) {
+        uint32_t u = 0;
+        std::memcpy(&u, &v, 4);
+        for (int b = 0; b < 4; ++b) bytes.push_back(static_cast<char>(u >> (8 * b)));
+      }
+    std::ofstream(At("setup.ffx"), std::ios::binary) << bytes;
+    auto analyse = [](void*) {
+      OfflineSpectralBuffers& b = OfflineBuffers();
+      for (float* in : {b.inStatic, b.inStart, b.inEnd}) std::fill(in, in + OfflineSettings().Resolution / 2, 1.0f);
+    };
+    ASSERT_TRUE(ReadOfflineFftSetup(At("setup.fff"), analyse, nullptr));
+    const OfflineSpectralBuffers& b = OfflineBuffers();
+    EXPECT_EQ(b.resolutionIndex, c.index);
+    EXPECT_EQ(OfflineSettings().Mode, 1);
+    const float* filters[3] = {b.filterStatic, b.filterStart, b.filterEnd};
+    const float* outs[3] = {b.outStatic, b.outStart, b.outEnd};
+    for (int set = 0; set < 3; ++set)
+      for (int32_t k : {0, half - 1}) {
+        EXPECT_NEAR(filters[set][k], c.filters[set], 1e-5f) << set << " " << k;
+        EXPECT_NEAR(outs[set][k], c.filters[set], 1e-5f) << set << " " << k;
+      }
   }
 }
 
