@@ -612,6 +612,39 @@ TEST_F(FftProcessorDialog, TheScaleOptionsWriteTheDisplayParametersAtOnce) {
   });
 }
 
+// The level limits as the options show them at opening: with the dB axis
+// parameters 49 and 50 as they stand, with the linear one 20 log10 of 51
+// and 52, a value that is not above 0 unconverted.
+TEST_F(FftProcessorDialog, TheLimitEditsShowEachAxisOwnParameters) {
+  const struct {
+    float levelScale, p49, p50, p51, p52;
+    const char *min, *max;
+  } cases[] = {
+      {1.0f, -90.0f, 6.0f, 0.001f, 1.0f, "-90", "6"},
+      {2.0f, -90.0f, 6.0f, 0.001f, 1.0f, "-60", "0"},
+      {2.0f, -90.0f, 6.0f, 0.0f, 10.0f, "0", "20"},
+      {2.0f, -90.0f, 6.0f, -3.0f, 0.1f, "-3", "-20"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.levelScale << " " << c.p51);
+    filter_->SetParameterValueById(23, c.levelScale);
+    filter_->SetParameterValueById(49, c.p49);
+    filter_->SetParameterValueById(50, c.p50);
+    filter_->SetParameterValueById(51, c.p51);
+    filter_->SetParameterValueById(52, c.p52);
+    std::string shownMin, shownMax;
+    Edit([&](HWND dlg, CDSP9& d) {
+      Click(dlg, D::kScaleOptions);
+      ASSERT_NE(d.scaleOptions(), nullptr);
+      HWND o = d.scaleOptions()->GetSafeHwnd();
+      shownMin = GetDlgItemString(o, CDSP9_ScaleOptions::kMinEdit);
+      shownMax = GetDlgItemString(o, CDSP9_ScaleOptions::kMaxEdit);
+    });
+    EXPECT_EQ(shownMin, c.min);
+    EXPECT_EQ(shownMax, c.max);
+  }
+}
+
 // Every choice of the scale options, each pair both ways: the display
 // parameters 20 to 23 it writes, the axes of the graph it sets and which
 // button of its pair it shows pressed; the four magnifications, the last

@@ -1061,6 +1061,42 @@ TEST_F(StretchDialog, TheArrangementIsRedrawnOnceTheEditsRest) {
   EXPECT_EQ(redraws, 2);
 }
 
+// The object kinds stretch the object while the fader moves, but redraw
+// the arrangement only once the edits rest (the timer), as the others do;
+// the final step of OK redraws at once.
+TEST_F(StretchDialog, TheObjectKindsPreviewWithoutRedrawingAtOnce) {
+  Arrange();
+  int redraws = 0;
+  GetArrangementEditHooks().redraw = [&](ProjektInfo* p) {
+    if (p == vip_) ++redraws;
+  };
+  for (const int kind : {1, 7}) {
+    SCOPED_TRACE(kind);
+    int during = -1, rested = -1;
+    int64_t lengthDuring = 0;
+    const int64_t length = ObjectLength();
+    bool pendingWhileDragging = false;
+    Open(kind, vip_, [&](HWND d) {
+      Choose(d, kStandard);
+      for (int i = 0; i < 30; ++i) ui::testing::Pump();
+      redraws = 0;
+      for (int i = 0; i < 10; ++i) Fader(d, D::kFactorFader, 600 + 20 * i, WM_VSCROLL);
+      during = redraws;
+      lengthDuring = ObjectLength();
+      pendingWhileDragging = static_cast<D*>(CWnd::FromHandlePermanent(d))->RedrawPending();
+      SendMessage(d, WM_TIMER, D::kRedrawTimer, 0);
+      rested = redraws;
+      Click(d, IDCANCEL);
+    });
+    EXPECT_EQ(during, 0);
+    EXPECT_NE(lengthDuring, length);
+    EXPECT_TRUE(pendingWhileDragging);
+    EXPECT_EQ(rested, 1);
+    EXPECT_GE(redraws, 2);
+  }
+  GetArrangementEditHooks().redraw = nullptr;
+}
+
 // The algorithm of the wave's last patch is marked in the list; the
 // option bit of the code does not change which.
 TEST_F(StretchDialog, TheLastPatchsAlgorithmIsMarked) {
