@@ -593,7 +593,7 @@ TEST_F(ResampleDialogs, TheMonophoneVoiceKeepsItsFormantShiftForTheProcessing) {
   ProjektInfo* w = Tone(30000, 5000, 25000);
   bool standard = true, monophone = false, resample = true;
   std::string opened, fromFader, typedHigh, typedLow, afterReset;
-  LRESULT lowPosition = -1, listEntry = -1;
+  LRESULT lowPosition = -1, listEntry = -1, resetPosition = -1;
   Drive([&](HWND dlg) {
     opened = Text(dlg, I::kFormant);
     Click(dlg, I::kModeStretch);
@@ -612,6 +612,7 @@ TEST_F(ResampleDialogs, TheMonophoneVoiceKeepsItsFormantShiftForTheProcessing) {
     lowPosition = SendDlgItemMessage(dlg, I::kFormantFader, TBM_GETPOS, 0, 0);
     Click(dlg, I::kReset);
     afterReset = Text(dlg, I::kFormant);
+    resetPosition = SendDlgItemMessage(dlg, I::kFormantFader, TBM_GETPOS, 0, 0);
     Click(dlg, I::kModeResample);
     resample = Visible(dlg, I::kFormantFader);
     Click(dlg, I::kModeStretch);
@@ -630,6 +631,7 @@ TEST_F(ResampleDialogs, TheMonophoneVoiceKeepsItsFormantShiftForTheProcessing) {
   EXPECT_EQ(typedLow, "-3.000");
   EXPECT_EQ(lowPosition, 90);
   EXPECT_EQ(afterReset, "0.000");
+  EXPECT_EQ(resetPosition, 120);  // the fader's 0
   EXPECT_EQ(ResampleSettings.formant, 6.0f);
   EXPECT_EQ(ResampleSettings.algorithm, 4);
   std::string reopened;
@@ -639,6 +641,88 @@ TEST_F(ResampleDialogs, TheMonophoneVoiceKeepsItsFormantShiftForTheProcessing) {
   });
   EXPECT_EQ(RunResampleDialog(w), 0);
   EXPECT_EQ(reopened, "6.000");
+}
+
+// Moving the density fader finds the beat markers again with the box
+// checked, for the drum-loop and beat-marker stretches only: the
+// monophone voice (also a beat algorithm elsewhere) and the standard
+// stretch leave the markers as they are.
+TEST_F(ResampleDialogs, TheDensityFaderFindsTheBeatsAgainForDrumLoopAndBeatStretch) {
+  using I = CResam;
+  ProjektInfo* w = Tone(4000, 400, 600);
+  const struct {
+    int radio;
+    std::vector<int64_t> after;
+  } cases[] = {
+      {I::kDrumLoop, {100, 900}},
+      {I::kBeatStretch, {100, 900}},
+      {I::kMonophone, {100, 500, 900}},
+      {I::kStandard, {100, 500, 900}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.radio);
+    Drive([&](HWND dlg) {
+      Click(dlg, I::kModeStretch);
+      Click(dlg, c.radio);
+      CheckDlgButton(dlg, I::kFindBeats, BST_CHECKED);
+      DeleteBeatMarkersInRange(w, 0, w->pi_Length);
+      for (int64_t p : {100, 500, 900}) (void)AddBeatMarker(w, p);
+      HWND bar = GetDlgItem(dlg, I::kDensityFader);
+      SendMessage(bar, TBM_SETPOS, TRUE, 20);
+      SendMessage(dlg, WM_HSCROLL, 0, reinterpret_cast<LPARAM>(bar));
+      SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(RunResampleDialog(w), 0);
+    std::vector<int64_t> beats;
+    (void)SaveBeatMarkerPositions(w, &beats, 0, w->pi_Length);
+    EXPECT_EQ(beats, c.after);
+  }
+}
+
+// Choosing the resampling mode takes the resampling algorithm, whatever
+// stretch was chosen before.
+TEST_F(ResampleDialogs, TheResamplingModeTakesTheResamplingAlgorithm) {
+  using I = CResam;
+  for (int radio : {I::kDrumLoop, I::kMonophone, I::kSmoothed}) {
+    SCOPED_TRACE(radio);
+    ProjektInfo* w = Tone(30000, 5000, 25000);
+    Drive([&](HWND dlg) {
+      Click(dlg, I::kModeStretch);
+      Click(dlg, radio);
+      Click(dlg, I::kModeResample);
+      SendMessage(dlg, WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_NE(RunResampleDialog(w), 0);
+    guard_.reset();
+    EXPECT_EQ(ResampleSettings.algorithm, 1);
+    CloseProjekt(w, 0);
+  }
+}
+
+// Reset and the mode radios write the factor field anew from the factor
+// the dialog holds: text typed there without leaving it does not count.
+TEST_F(ResampleDialogs, ResetAndTheModeRadiosRewriteTheFactorField) {
+  using I = CResam;
+  ProjektInfo* w = Tone(30000, 5000, 25000);
+  std::string afterMode, afterReset, semitonesAfterReset;
+  Drive([&](HWND dlg) {
+    Click(dlg, I::kModeStretch);
+    Click(dlg, I::kStandard);
+    Type(dlg, I::kFactor, "1.25");
+    SetDlgItemText(dlg, I::kFactor, "1.7");
+    Click(dlg, I::kModeResample);
+    afterMode = Text(dlg, I::kFactor);
+    SetDlgItemText(dlg, I::kFactor, "1.7");
+    SetDlgItemText(dlg, I::kSemitones, "5");
+    Click(dlg, I::kReset);
+    afterReset = Text(dlg, I::kFactor);
+    semitonesAfterReset = Text(dlg, I::kSemitones);
+    SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(RunResampleDialog(w), 0);
+  EXPECT_EQ(afterMode, "1.25");
+  EXPECT_EQ(afterReset, "1.00");
+  EXPECT_EQ(semitonesAfterReset, "0.00");
 }
 
 // The rate dialog: a typed rate checks its preset button or none; a rate
