@@ -700,11 +700,15 @@ TEST_F(ResampleDialogs, TheResamplingModeTakesTheResamplingAlgorithm) {
 }
 
 // Reset and the mode radios write the factor field anew from the factor
-// the dialog holds: text typed there without leaving it does not count.
-TEST_F(ResampleDialogs, ResetAndTheModeRadiosRewriteTheFactorField) {
+// the dialog holds (text typed there without leaving it does not count),
+// a new length states the factor as it is typed, the list's entry 0 and
+// the mode radios set the mode whose rate follows.
+TEST_F(ResampleDialogs, TheFieldsFollowResetTheModesTheNewLengthAndTheList) {
   using I = CResam;
   ProjektInfo* w = Tone(30000, 5000, 25000);
-  std::string afterMode, afterReset, semitonesAfterReset;
+  std::string afterMode, afterReset, semitonesAfterReset, factorFromLength;
+  bool entry0Resamples = false;
+  std::string rateResampled, ratePitched;
   Drive([&](HWND dlg) {
     Click(dlg, I::kModeStretch);
     Click(dlg, I::kStandard);
@@ -717,12 +721,34 @@ TEST_F(ResampleDialogs, ResetAndTheModeRadiosRewriteTheFactorField) {
     Click(dlg, I::kReset);
     afterReset = Text(dlg, I::kFactor);
     semitonesAfterReset = Text(dlg, I::kSemitones);
+    // A new length typed states the factor at once; list entry 0 is the
+    // resampling of mode 1.
+    const long long length = std::atoll(Text(dlg, I::kOldLength).c_str());
+    SetDlgItemText(dlg, I::kNewLength, std::to_string(2 * length).c_str());
+    SendMessage(dlg, WM_COMMAND, MAKEWPARAM(I::kNewLength, EN_CHANGE), reinterpret_cast<LPARAM>(GetDlgItem(dlg, I::kNewLength)));
+    factorFromLength = Text(dlg, I::kFactor);
+    Click(dlg, I::kModeStretch);
+    Click(dlg, I::kDrumLoop);
+    HWND list = GetDlgItem(dlg, I::kAlgorithmList);
+    SendMessage(list, CB_SETCURSEL, 0, 0);
+    SendMessage(dlg, WM_COMMAND, MAKEWPARAM(I::kAlgorithmList, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+    entry0Resamples = IsDlgButtonChecked(dlg, I::kModeResample) == BST_CHECKED;
+    // Resampling changes the rate with the factor, pitch shifting keeps it.
+    Type(dlg, I::kFactor, "2");
+    rateResampled = Text(dlg, I::kNewRate);
+    Click(dlg, I::kModePitch);
+    Type(dlg, I::kFactor, "2");
+    ratePitched = Text(dlg, I::kNewRate);
     SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
   });
   EXPECT_EQ(RunResampleDialog(w), 0);
   EXPECT_EQ(afterMode, "1.25");
   EXPECT_EQ(afterReset, "1.00");
   EXPECT_EQ(semitonesAfterReset, "0.00");
+  EXPECT_EQ(factorFromLength, "2");
+  EXPECT_TRUE(entry0Resamples);
+  EXPECT_EQ(rateResampled, "88200");
+  EXPECT_EQ(ratePitched, "44100");
 }
 
 // The rate dialog: a typed rate checks its preset button or none; a rate
