@@ -709,6 +709,7 @@ TEST_F(ResampleDialogs, TheFieldsFollowResetTheModesTheNewLengthAndTheList) {
   std::string afterMode, afterReset, semitonesAfterReset, factorFromLength;
   bool entry0Resamples = false;
   std::string rateResampled, ratePitched;
+  std::vector<std::string> semitonesAtEnds;
   Drive([&](HWND dlg) {
     Click(dlg, I::kModeStretch);
     Click(dlg, I::kStandard);
@@ -739,6 +740,12 @@ TEST_F(ResampleDialogs, TheFieldsFollowResetTheModesTheNewLengthAndTheList) {
     Click(dlg, I::kModePitch);
     Type(dlg, I::kFactor, "2");
     ratePitched = Text(dlg, I::kNewRate);
+    // Semitones at the pitch shift's ends stand as typed; beyond them the
+    // end is written.
+    for (const char* typed : {"12.0", "-12.0", "12.5", "-12.5"}) {
+      Type(dlg, I::kSemitones, typed);
+      semitonesAtEnds.push_back(Text(dlg, I::kSemitones));
+    }
     SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
   });
   EXPECT_EQ(RunResampleDialog(w), 0);
@@ -749,6 +756,7 @@ TEST_F(ResampleDialogs, TheFieldsFollowResetTheModesTheNewLengthAndTheList) {
   EXPECT_TRUE(entry0Resamples);
   EXPECT_EQ(rateResampled, "88200");
   EXPECT_EQ(ratePitched, "44100");
+  EXPECT_EQ(semitonesAtEnds, (std::vector<std::string>{"12.0", "-12.0", "12", "-12"}));
 }
 
 // The rate dialog: a typed rate checks its preset button or none; a rate
