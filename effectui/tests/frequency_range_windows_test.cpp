@@ -868,6 +868,28 @@ TEST_F(OfflineDialogs, DehisserRunShowsProgressAndEscStopsIt) {
 // The dehisser raises the offline block length to 8192 while it is open and
 // gives the old one back however it ends; its "Create Copy" choice reaches
 // the undo option word only through OK.
+// A later opening keeps the dehisser's resolution of 1024, 2048 or 4096
+// points from the last one; any other size opens at 2048.
+TEST_F(OfflineDialogs, DehisserReopensAtItsSizesAndAnyOtherAt2048) {
+  ProjektInfo* w = Material();
+  const struct {
+    int32_t saved, opened;
+  } cases[] = {{512, 2048}, {1024, 1024}, {2048, 2048}, {4096, 4096}, {8192, 2048}, {1023, 2048}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.saved);
+    DehisserOpenedBefore() = true;
+    DehisserSavedBlock() = OfflineSavedBlock{};
+    DehisserSavedBlock().settings.Resolution = c.saved;
+    int32_t opened = 0;
+    Drive({}, [&](HWND dlg) {
+      opened = OfflineSettings().Resolution;
+      SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(RunOfflineDehisserDialog(w), 0);
+    EXPECT_EQ(opened, c.opened);
+  }
+}
+
 TEST_F(OfflineDialogs, DehisserBlockLengthAndCopyOption) {
   ProjektInfo* w = Material();
   struct Case {
