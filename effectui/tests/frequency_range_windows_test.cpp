@@ -1069,6 +1069,8 @@ TEST_F(OfflineDialogs, DehisserFilterListFillsItselfAndMissingFilesAreReported) 
   const std::string later = OfflinePresetFolder() + "Later.dhf";
   std::ofstream(noCurve) << "[Dehisser]\nAbsorption=44\nMix=5\n";
   std::ofstream(gone) << "[Dehisser]\nAbsorption=55\n";
+  const std::string oneLetter = OfflinePresetFolder() + "Q.dhf";
+  std::ofstream(oneLetter) << "[Dehisser]\nAbsorption=33\n";
   fs::remove(noCurve + "x");
   fs::remove(later);
   fs::remove(later + "x");
@@ -1079,6 +1081,7 @@ TEST_F(OfflineDialogs, DehisserFilterListFillsItselfAndMissingFilesAreReported) 
     std::string noCurveMessage;
     float absorptionAfterGone = 0;
     std::string goneMessage;
+    float absorptionOfOneLetter = 0;
   } seen;
   auto text = [](HWND list) {
     char t[260] = {};
@@ -1120,6 +1123,9 @@ TEST_F(OfflineDialogs, DehisserFilterListFillsItselfAndMissingFilesAreReported) 
     select(dlg, list, "Gone");
     seen.absorptionAfterGone = OfflineSettings().absorption;
     seen.goneMessage = lastMessage();
+    // A name of one letter is a preset like any other.
+    select(dlg, list, "Q");
+    seen.absorptionOfOneLetter = OfflineSettings().absorption;
     SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
   });
   EXPECT_EQ(RunOfflineDehisserDialog(w), 0);
@@ -1133,8 +1139,9 @@ TEST_F(OfflineDialogs, DehisserFilterListFillsItselfAndMissingFilesAreReported) 
   EXPECT_EQ(seen.keptSelection, "NoCurve");
   EXPECT_EQ(seen.absorptionAfterGone, 44.0f) << "nothing read";
   EXPECT_NE(seen.goneMessage.find("Gone.dhf"), std::string::npos) << seen.goneMessage;
+  EXPECT_EQ(seen.absorptionOfOneLetter, 33.0f);
   EXPECT_TRUE(fs::exists(later) && fs::exists(later + "x"));
-  for (const std::string& f : {noCurve, later, later + "x"}) fs::remove(f);
+  for (const std::string& f : {noCurve, later, later + "x", oneLetter, oneLetter + "x"}) fs::remove(f);
 }
 
 // Each of the three resolution buttons re-analyses at its size: the graph
