@@ -890,6 +890,39 @@ TEST_F(OfflineDialogs, DehisserReopensAtItsSizesAndAnyOtherAt2048) {
   }
 }
 
+// The absorption and reduction faders write their settings as they move,
+// and their fields follow.
+TEST_F(OfflineDialogs, DehisserFadersWriteAbsorptionAndReduction) {
+  ProjektInfo* w = Material();
+  const struct {
+    int fader, edit, position;
+    float OfflineSpectralSettings::*field;
+  } moves[] = {
+      {CDSP9_GL::kAbsorption, CDSP9_GL::kAbsorptionEdit, 37, &OfflineSpectralSettings::absorption},
+      {CDSP9_GL::kAbsorption, CDSP9_GL::kAbsorptionEdit, 3, &OfflineSpectralSettings::absorption},
+      {CDSP9_GL::kMix, CDSP9_GL::kMixEdit, 23, &OfflineSpectralSettings::mix},
+      {CDSP9_GL::kMix, CDSP9_GL::kMixEdit, 7, &OfflineSpectralSettings::mix},
+  };
+  std::vector<float> values;
+  std::vector<std::string> shown;
+  Drive({}, [&](HWND dlg) {
+    for (const auto& m : moves) {
+      HWND fader = GetDlgItem(dlg, m.fader);
+      SendMessage(fader, TBM_SETPOS, TRUE, m.position);
+      SendMessage(dlg, WM_HSCROLL, TB_THUMBPOSITION, reinterpret_cast<LPARAM>(fader));
+      values.push_back(OfflineSettings().*m.field);
+      shown.push_back(GetDlgItemString(dlg, m.edit));
+    }
+    SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(RunOfflineDehisserDialog(w), 0);
+  ASSERT_EQ(values.size(), std::size(moves));
+  for (size_t i = 0; i < std::size(moves); ++i) {
+    EXPECT_EQ(values[i], static_cast<float>(moves[i].position)) << i;
+    EXPECT_EQ(shown[i], std::to_string(moves[i].position)) << i;
+  }
+}
+
 TEST_F(OfflineDialogs, DehisserBlockLengthAndCopyOption) {
   ProjektInfo* w = Material();
   struct Case {
