@@ -358,6 +358,22 @@ TEST_F(FftProcessorDialog, LevelAndCloneStrengthFollowFadersAndEdits) {
   });
 }
 
+// The bypass box, clicked, turns itself and the filter's bypass over; the
+// way back switches the filter on.
+TEST_F(FftProcessorDialog, TheBypassBoxTurnsTheFiltersBypassOver) {
+  Edit([&](HWND dlg, CDSP9&) {
+    ASSERT_NE(IsDlgButtonChecked(dlg, D::kBypass), BST_CHECKED);
+    Click(dlg, D::kBypass);
+    EXPECT_EQ(IsDlgButtonChecked(dlg, D::kBypass), BST_CHECKED);
+    EXPECT_TRUE(filter_->IsBypassed());
+    filter_->SetOn(false);
+    Click(dlg, D::kBypass);
+    EXPECT_NE(IsDlgButtonChecked(dlg, D::kBypass), BST_CHECKED);
+    EXPECT_FALSE(filter_->IsBypassed());
+    EXPECT_TRUE(filter_->IsOn());
+  });
+}
+
 TEST_F(FftProcessorDialog, TheHiddenBypassFollowsTheFilterWithinHalfASecond) {
   Edit([&](HWND dlg, CDSP9&) {
     EXPECT_FALSE(Visible(dlg, D::kBypass));
@@ -857,8 +873,16 @@ TEST_F(FftProcessorDialog, ThePresetListShowsFilterPresetsThenSimulationsThenDeh
     Preset("Alpha.frfx", std::string(4096, '\0'));
     SendDlgItemMessage(dlg, D::kPresetList, CB_SETCURSEL, 0, 0);
     bridge_.QueueRequesterAnswer(1);  // "Cancel"
+    bridge_.ClearQuestions();
     Click(dlg, D::kErase);
     EXPECT_TRUE(std::filesystem::exists(EffectPresetList::Folder() + "Alpha.frf"));
+    {
+      const auto asked = bridge_.Questions();
+      ASSERT_EQ(asked.size(), 1u);
+      EXPECT_EQ(asked[0].kind, pf::ScriptedUserBridge::Asked::kRequester);
+      EXPECT_EQ(asked[0].text, "This Pre-set will be deleted. are you sure?");
+      EXPECT_EQ(asked[0].captions, (std::vector<std::string>{"OK", "Cancel"}));
+    }
     SendDlgItemMessage(dlg, D::kPresetList, CB_SETCURSEL, 0, 0);
     bridge_.QueueRequesterAnswer(0);  // "OK"
     Click(dlg, D::kErase);
