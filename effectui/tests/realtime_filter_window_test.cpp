@@ -809,6 +809,17 @@ TEST_F(FftProcessorDialog, EveryPenGivesItsButtonItsToolModeAndReadoutAndMarksIt
       EXPECT_EQ(d.graph().RightToolMode(), p == 4 ? 5 : pens[p].mode);
       expectMarks(p, p);
     }
+    // A left click leaves the right button's pen alone, but pen 5's.
+    const struct {
+      int right, left, rightMode;
+    } pairs[] = {{1, 4, 5}, {4, 0, 5}, {2, 1, 7}, {3, 4, 5}};
+    for (const auto& q : pairs) {
+      SCOPED_TRACE(::testing::Message() << "right pen " << q.right + 1 << ", left pen " << q.left + 1);
+      MouseClick(dlg, D::kPen1 + 2 * q.right, ui::testing::kRight);
+      MouseClick(dlg, D::kPen1 + 2 * q.left, ui::testing::kLeft);
+      EXPECT_EQ(d.graph().RightToolMode(), q.rightMode);
+      EXPECT_EQ(d.graph().LeftToolMode(), pens[q.left].mode);
+    }
   });
 }
 
@@ -900,6 +911,8 @@ TEST_F(FftProcessorDialog, ThePresetListShowsFilterPresetsThenSimulationsThenDeh
     const auto at = SendDlgItemMessage(dlg, D::kPresetList, CB_GETCURSEL, 0, 0);
     ASSERT_GE(at, 0);
     EXPECT_EQ(d.presetEntries()[static_cast<size_t>(at)].text, "Saved");
+    EXPECT_EQ(at, 0);
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dlg, D::kErase))) << "the first entry can be erased too";
   });
 }
 
