@@ -643,27 +643,30 @@ TEST_F(StretchDialog, TheResamplingEntryHandsEachMemberItsParameters) {
     const char* name;
     bool highQuality, automation;
     int member;
-    float algorithm, automationParam;
+    float algorithm, automationParam, resamplerParam3;
   } cases[] = {
-      {"plain", false, false, kResamplerId, 1.0f, 0.0f},
-      {"high quality", true, false, kTempoPitchId, 7.0f, 0.0f},
-      {"automation", false, true, kTempoPitchId, 7.0f, 1.0f},
+      {"plain", false, false, kResamplerId, 1.0f, 0.0f, 0.0f},
+      {"high quality", true, false, kTempoPitchId, 7.0f, 0.0f, 1.0f},
+      {"automation", false, true, kTempoPitchId, 7.0f, 1.0f, 1.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     access_.SelectTempoPitch();
     access_.SetEffectParameter(0, 3, 1.0f, 1);
     access_.SetEffectParameter(0, 17, c.automation ? 1.0f : 0.0f, 1);
+    access_.SetEffectParameter(1, 3, 1.0f, 1);
     int member = 0;
-    float algorithm = -1, automation = -1;
+    float algorithm = -1, automation = -1, resampler3 = -1;
     Open(2, vip_, [&](HWND d) {
       CheckDlgButton(d, D::kHighQuality, c.highQuality ? BST_CHECKED : BST_UNCHECKED);
       Choose(d, kResample);
       member = access_.GetActiveEffect()->GetEffectId();
       algorithm = access_.GetEffectParameter(0, 3);
       automation = access_.GetEffectParameter(0, 17);
+      resampler3 = access_.GetEffectParameter(1, 3);
       Click(d, IDCANCEL);
     });
+    EXPECT_EQ(resampler3, c.resamplerParam3);
     EXPECT_EQ(member, c.member);
     EXPECT_EQ(algorithm, c.algorithm);
     EXPECT_EQ(automation, c.automationParam);
