@@ -209,6 +209,9 @@ TEST_F(StretchDialog, TheValuesFollowTheAlgorithmsLimits) {
       {kStandard, [](HWND d) { Type(d, D::kNewBpm, "12"); }, D::kFactor, "4.00000", 0.25f},
       {kStandard, [](HWND d) { Type(d, D::kNewBpm, "12"); }, D::kNewBpm, "30.000", 0.25f},
       {kStandard, [](HWND d) { Type(d, D::kNewBpm, "0"); }, D::kNewBpm, "120.000", 1.0f},
+      // A typed old tempo gives the new one over the factor.
+      {kStandard, [](HWND d) { TypeFocused(d, D::kOldBpm, "100"); }, D::kNewBpm, "100.000", 1.0f},
+      {kStandard, [](HWND d) { Type(d, D::kFactor, "2"); TypeFocused(d, D::kOldBpm, "100"); }, D::kNewBpm, "50.000", 0.5f},
       {kResample, [](HWND d) { Fader(d, D::kPitchFader, 1000, WM_VSCROLL); }, D::kFactor, "0.50000", 2.0f},
       {kResample, [](HWND d) { Fader(d, D::kPitchFader, 1000, WM_VSCROLL); }, D::kNewBpm, "240.000", 2.0f},
       {kStandard, [](HWND d) { Type(d, D::kSemitones, "30"); }, D::kSemitones, "24.00000", 1.0f},
@@ -272,6 +275,34 @@ TEST_F(StretchDialog, TheValuesFollowTheAlgorithmsLimits) {
   });
   EXPECT_FLOAT_EQ(access_.GetEffectParameter(-1, 1), 24.0f);
   EXPECT_EQ(fader, 1000);
+}
+
+// The beat algorithms (list data 4, 5 and 6) start with a density of at
+// least 1: a sensitivity of 100 becomes 99 in the member and on the fader;
+// the stretches before them keep it.
+TEST_F(StretchDialog, TheBeatAlgorithmsStartWithADensityOfAtLeastOne) {
+  Arrange();
+  const struct {
+    int data;
+    float sensitivity;
+  } cases[] = {{1, 100.0f}, {3, 100.0f}, {4, 99.0f}, {5, 99.0f}, {6, 99.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.data);
+    access_.SelectTempoPitch();
+    access_.SetEffectParameter(0, 21, 100.0f, 1);
+    float sensitivity = -1;
+    LRESULT fader = -1;
+    Open(2, vip_, [&](HWND d) {
+      Choose(d, c.data);
+      sensitivity = access_.GetEffectParameter(0, 21);
+      fader = SendDlgItemMessage(d, D::kDensityFader, TBM_GETPOS, 0, 0);
+      Click(d, IDCANCEL);
+    });
+    EXPECT_EQ(sensitivity, c.sensitivity);
+    if (c.sensitivity == 99.0f) {
+      EXPECT_EQ(fader, 99);
+    }
+  }
 }
 
 // Each algorithm's face: the controls it shows and hides, their places,
