@@ -233,7 +233,9 @@ TEST(BandSync, ChosenBandsAreCopiedSetUpAndWrittenBack) {
   struct Case {
     int32_t band;
     bool touched[4];
-  } cases[] = {{3, {false, false, true, false}}, {0, {true, true, true, true}}, {7, {true, true, true, true}}};
+  } cases[] = {{3, {false, false, true, false}}, {0, {true, true, true, true}}, {7, {true, true, true, true}},
+               {1, {true, false, false, false}},  {4, {false, false, false, true}}, {5, {true, true, true, true}},
+               {-1, {true, true, true, true}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.band);
     CMultibandDynAdv m;
