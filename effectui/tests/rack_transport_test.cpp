@@ -414,6 +414,15 @@ TEST_F(TransportArea, ThePositionDisplayShowsMinutesAndSecondsOfThePlayOrTheRang
   a->UpdatePositionDisplay(Arrangement("other.VIP", 1), 0);
   EXPECT_EQ(a->positionText.Text(), "01:21");
   EXPECT_EQ(PagePositionText(44100 * 3725, 44100), "62:05");
+  // Minutes from 6000 hundredths on, seconds below 60; no rate or a
+  // position before the start is 00:00.
+  const struct {
+    int64_t position;
+    int rate;
+    const char* text;
+  } rows[] = {{44100 * 60, 44100, "01:00"}, {44100 * 60 - 441, 44100, "00:59"}, {48000 * 119 + 24000, 48000, "01:59"},
+              {48000 * 600, 48000, "10:00"}, {1000, 0, "00:00"},            {-44100, 44100, "00:00"}};
+  for (const auto& r : rows) EXPECT_EQ(PagePositionText(r.position, r.rate), r.text) << r.position << " at " << r.rate;
 }
 
 // A skin without some controls gives an area without them, and every
