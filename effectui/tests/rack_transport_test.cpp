@@ -379,6 +379,17 @@ TEST_F(TransportArea, TheCdMeterShowsTheUsedShareOfTheMedium) {
   bytes = true;
   a->UpdateCdMeter(vip_);
   EXPECT_EQ(a->cdDurationText.Text(), "13.73M");  // 14,400,000 bytes
+  // A medium without a length holds no share of it.
+  GetAudioFXTransportHooks().targetMedium = [](ProjektInfo*) {
+    TargetMedium m;
+    m.name = "None";
+    m.seconds = 0.0;
+    return m;
+  };
+  a->UpdateCdMeter(vip_);
+  EXPECT_EQ(a->cdMeter.Bar(), 0);
+  EXPECT_EQ(a->cdMedium.Text(), "None");
+  GetAudioFXTransportHooks().targetMedium = nullptr;
   const struct {
     double share;
     const char* text;
