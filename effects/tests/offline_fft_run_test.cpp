@@ -494,6 +494,46 @@ TEST_F(OfflineRun, TooShortRangesAreRefusedOnce) {
   EXPECT_EQ(s.lastRead(), -1);
 }
 
+// The length checks of the range analysis with precision 0 and 1: below
+// 3/4 of N a refusal (text A at 2048, C above it), none below 2048 points;
+// precision 2 analyses any length.
+TEST_F(OfflineRun, TheRangeAnalysisRefusesRangesBelowThreeQuartersOfTheFrame) {
+  const struct {
+    int16_t precision;
+    int32_t n;
+    int64_t length;
+    const char* refusal;  // nullptr: analysed
+  } cases[] = {
+      {0, 2048, 1535, kRangeTooShortA}, {0, 2048, 1536, nullptr}, {1, 2048, 1535, kRangeTooShortA},
+      {1, 2048, 1536, nullptr},         {0, 4096, 3071, kRangeTooShortC}, {0, 4096, 3072, nullptr},
+      {1, 8192, 6143, kRangeTooShortC}, {0, 1024, 767, nullptr},  {1, 1024, 500, nullptr},
+      {2, 2048, 1000, nullptr},         {2, 4096, 100, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "precision " << c.precision << " N " << c.n << " length " << c.length);
+    OfflineSettings().Resolution = c.n;
+    OfflineSettings().Analyse_Precision = c.precision;
+    OfflineSettings().Channels = 1;
+    ASSERT_TRUE(AllocOfflineSpectralBuffers());
+    OfflineBuffers().lengthMessageArmed = 1;
+    Messages().clear();
+    MemoryStream s(std::vector<float>(static_cast<size_t>(c.length), 1.0f));
+    SpectralRunRequest q;
+    q.mode = 0;
+    q.streamA = &s;
+    q.count = q.checkLength = q.totalLength = c.length;
+    EXPECT_EQ(OfflineFFTRun(q), 1);
+    if (c.refusal != nullptr) {
+      EXPECT_EQ(s.lastRead(), -1);
+      ASSERT_EQ(Messages().size(), 1u);
+      EXPECT_EQ(Messages()[0], c.refusal);
+    } else {
+      EXPECT_NE(s.lastRead(), -1);
+      EXPECT_TRUE(Messages().empty());
+    }
+  }
+}
+
 // ---- the dehiss kernel ------------------------------------------------------------------
 
 TEST(DehissKernel, GainsOfTheBins) {
