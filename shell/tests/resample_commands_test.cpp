@@ -376,6 +376,7 @@ TEST_F(ResampleCommands, AnArrangementShownAsItsWaveTakesItsSoundAtTheNewRate) {
     EXPECT_EQ(now[0]->ple_StartZeit, 0);
     EXPECT_EQ(now[0]->ple_EndZeit, length);
     EXPECT_EQ(now[0]->ple_Colour, 0xC0C0C0u);
+    EXPECT_EQ(now[0]->ple_Flags & 0x7FFFFFFFu, 0u) << "an object of no flags but its fades'";
     frame_->MDIActivate(static_cast<CFrameWnd*>(view->pi_Window));
     Send(32968);  // undo: the sound of the wave file again
     track = ListFirstAs<SampleInfo>(&view->pi_Samples);
