@@ -187,6 +187,101 @@ TEST_F(FaderTest, APressBesideTheThumbPagesAndAPressAcrossOnlyTellsListeners) {
   EXPECT_EQ(listener_.pages.back(), -10);
 }
 
+// A press on the thumb starts a drag and pages nothing; a press beyond
+// half the thumb's size from its pixel pages toward that side (up is the
+// maximum of a vertical fader); one between the two bounds but off the
+// thumb only tells the listeners. A thumb thinner than 7 pixels along the
+// track is hit 3 pixels wider on both sides. Offsets are from the thumb's
+// pixel along the track, at each edge of each zone, on the thumb's line
+// and beside it across the track.
+TEST_F(FaderTest, APressOnTheThumbOrBesideItAtEachEdgeOfItsZones) {
+  struct Case {
+    UINT flags;
+    int thumb;  // along the track
+    int offset;
+    bool across;  // off the thumb across the track
+    int want;
+    std::vector<int> pages;
+  };
+  const std::vector<Case> cases = {
+      {QVF_HORIZONTAL, 10, -6, false, 40, {-10}},
+      {QVF_HORIZONTAL, 10, -5, false, 50, {}},
+      {QVF_HORIZONTAL, 10, 4, false, 50, {}},
+      {QVF_HORIZONTAL, 10, 5, false, 50, {10}},  // off the thumb, not past its half
+      {QVF_HORIZONTAL, 10, 6, false, 60, {10}},
+      {QVF_HORIZONTAL, 7, -4, false, 40, {-10}},
+      {QVF_HORIZONTAL, 7, -3, false, 50, {}},
+      {QVF_HORIZONTAL, 7, 3, false, 50, {}},
+      {QVF_HORIZONTAL, 7, 4, false, 60, {10}},
+      {QVF_HORIZONTAL, 6, -7, false, 40, {-10}},
+      {QVF_HORIZONTAL, 6, -6, false, 50, {}},  // thin: 3 more each side
+      {QVF_HORIZONTAL, 6, 5, false, 50, {}},
+      {QVF_HORIZONTAL, 6, 6, false, 60, {10}},
+      {0, 10, -6, false, 60, {10}},
+      {0, 10, -5, false, 50, {}},
+      {0, 10, 4, false, 50, {}},
+      {0, 10, 5, false, 50, {10}},
+      {0, 10, 6, false, 40, {-10}},
+      {0, 7, -4, false, 60, {10}},
+      {0, 7, -3, false, 50, {}},
+      {0, 7, 3, false, 50, {}},
+      {0, 7, 4, false, 40, {-10}},
+      {0, 6, -7, false, 60, {10}},
+      {0, 6, -6, false, 50, {}},
+      {0, 6, 5, false, 50, {}},
+      {0, 6, 6, false, 40, {-10}},
+      {QVF_HORIZONTAL, 10, -6, true, 40, {-10}},
+      {QVF_HORIZONTAL, 10, -5, true, 50, {10}},
+      {QVF_HORIZONTAL, 10, 5, true, 50, {10}},
+      {QVF_HORIZONTAL, 10, 6, true, 60, {10}},
+      {0, 10, -6, true, 60, {10}},
+      {0, 10, -5, true, 50, {10}},
+      {0, 10, 5, true, 50, {10}},
+      {0, 10, 6, true, 40, {-10}},
+  };
+  for (const Case& c : cases) {
+    const bool horizontal = (c.flags & QVF_HORIZONTAL) != 0;
+    SCOPED_TRACE(testing::Message() << (horizontal ? "horizontal" : "vertical") << ", thumb " << c.thumb
+                                    << ", offset " << c.offset
+                                    << (c.across ? ", across" : ""));
+    if (fader_.GetSafeHwnd()) fader_.DestroyWindow();
+    Make(c.flags, 100, 50, 0);
+    if (horizontal)
+      fader_.SetThumbSize(c.thumb, 10);
+    else
+      fader_.SetThumbSize(10, c.thumb);
+    listener_.pages.clear();
+    POINT at = Thumb();
+    (horizontal ? at.x : at.y) += c.offset;
+    if (c.across) (horizontal ? at.y : at.x) = 1;
+    ui::testing::Advance(1000);
+    ui::testing::Click(fader_.GetSafeHwnd(), at);
+    EXPECT_EQ(fader_.GetPos(), c.want);
+    EXPECT_EQ(listener_.pages, c.pages);
+  }
+}
+
+// Each press and release tells the owner dialog (1 and 3, with the id),
+// on the thumb and beside it, unless the fader sends it no messages.
+TEST_F(FaderTest, PressAndReleaseTellTheOwnerUnlessMessagesAreOff) {
+  for (const UINT flags : {UINT(QVF_HORIZONTAL), UINT(QVF_HORIZONTAL | QVF_DISABLE_MESSAGES)}) {
+    SCOPED_TRACE(flags);
+    if (fader_.GetSafeHwnd()) fader_.DestroyWindow();
+    Make(flags, 100, 50, 0);
+    MessageSpy spy(owner_.GetSafeHwnd());
+    ui::testing::Click(fader_.GetSafeHwnd(), Thumb());
+    ui::testing::Advance(1000);
+    ui::testing::Click(fader_.GetSafeHwnd(), POINT{Thumb().x + 40, 10});
+    ui::testing::Pump();
+    std::vector<std::pair<WPARAM, LPARAM>> told;
+    for (const MSG& m : spy.messages())
+      if (m.message == WM_QVGUI_CTRLBUTTON) told.emplace_back(m.wParam, m.lParam);
+    using Told = std::vector<std::pair<WPARAM, LPARAM>>;
+    const Told want = (flags & QVF_DISABLE_MESSAGES) ? Told{} : Told{{1, 100}, {3, 100}, {1, 100}, {3, 100}};
+    EXPECT_EQ(told, want);
+  }
+}
+
 TEST_F(FaderTest, WheelStepsTenWhateverTheDelta) {
   Make(0, 100, 50);
   fader_.SendMessage(WM_QVGUI_MOUSEWHEEL, MAKEWPARAM(360, 0), 0);
@@ -493,6 +588,30 @@ TEST_F(FaderTest, ListenersHearWhatTheirMasksAdmitAndTheFirstRefusalEndsAPageQue
   fader_.RemoveListener(&all);
 }
 
+
+// With key notification a held key's repeats (previous-state bit) are
+// dropped whole; a first press reaches the parent with the repeat count low
+// and the key flags high, and the listeners.
+TEST_F(FaderTest, KeyNotificationDropsRepeatsAndPassesFirstPresses) {
+  Make(QVF_HORIZONTAL | QVF_INPUT_NOTIFICATION, 100, 50, 0);
+  Ear ear;
+  fader_.AddListener(&ear, 0x4);
+  const HWND h = fader_.GetSafeHwnd();
+  {
+    MessageSpy spy(owner_.GetSafeHwnd());
+    ::SendMessage(h, WM_KEYDOWN, 'A', MAKELPARAM(2, 0x4000 | 0x1E));
+    EXPECT_EQ(spy.Count(WM_KEYDOWN), 0) << "a repeat";
+    EXPECT_TRUE(ear.heard.empty());
+  }
+  {
+    MessageSpy spy(owner_.GetSafeHwnd());
+    ::SendMessage(h, WM_KEYDOWN, 'A', MAKELPARAM(1, 0x1E));
+    ASSERT_GE(spy.Count(WM_KEYDOWN), 1);
+    EXPECT_EQ(spy.Last(WM_KEYDOWN)->lParam, MAKELPARAM(1, 0x1E));
+    EXPECT_EQ(ear.heard, std::vector<std::string>{"keydown"});
+  }
+  fader_.RemoveListener(&ear);
+}
 
 // The picture options of the init record fill the slots numbered 0, 1, 2,
 // 3 and 5 (4 is left spare), and each number selects what is painted: the
