@@ -315,5 +315,24 @@ TEST_F(ColorFrameTest, ClicksInTheCaptionBandAreReportedOnlyWithTheirFlag) {
   }
 }
 
+// A frame lies behind other controls: the pointer passes through it to
+// what is beneath unless it reports caption clicks.
+TEST_F(ColorFrameTest, OnlyAFrameThatReportsCaptionClicksTakesThePointer) {
+  struct Case {
+    UINT flags;
+    LRESULT hit;
+  } cases[] = {{0, HTTRANSPARENT},
+               {QVCOLF_FLG_NORMAL, HTTRANSPARENT},
+               {QVCOLF_FLG_NOTIFY_CAPTIONCLICKED, HTCLIENT},
+               {QVCOLF_FLG_NOTIFY_CAPTIONCLICKED | QVCOLF_FLG_NORMAL, HTCLIENT}};
+  for (const Case& c : cases) {
+    if (frame_.GetSafeHwnd()) frame_.DestroyWindow();
+    Make(c.flags, RECT{0, 0, 100, 60});
+    POINT p{10, 5};
+    ::ClientToScreen(frame_.GetSafeHwnd(), &p);
+    EXPECT_EQ(frame_.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y)), c.hit) << c.flags;
+  }
+}
+
 }  // namespace
 }  // namespace rx
