@@ -12,6 +12,7 @@
 
 #include "guikit/framework/beauty_dialog.h"
 #include "guikit/tests/timer_ticks.h"
+#include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/fixture.h"
 #include "platform/ui/testing/harness.h"
@@ -282,6 +283,42 @@ TEST_F(FaderTest, PressAndReleaseTellTheOwnerUnlessMessagesAreOff) {
   }
 }
 
+// With its flag the fader answers the trackbar's messages: position,
+// range ends and page size read back, a new position (clamped, and told
+// to the owner, unlike the platform's trackbar), a new signed range and a
+// new page set; without it none of them is answered or changes anything.
+TEST_F(FaderTest, TrackbarMessagesAreAnsweredOnlyWithTheirFlag) {
+  for (const bool accepted : {true, false}) {
+    SCOPED_TRACE(accepted ? "accepted" : "not accepted");
+    if (fader_.GetSafeHwnd()) fader_.DestroyWindow();
+    Make(QVF_HORIZONTAL | (accepted ? UINT(QVF_ACCEPT_TBMESSAGES) : 0u), 100, 30, 0);
+    const HWND h = fader_.GetSafeHwnd();
+    auto answer = [&](UINT msg, LPARAM lParam = 0) { return ::SendMessage(h, msg, 0, lParam); };
+    EXPECT_EQ(answer(TBM_GETPOS), accepted ? 30 : 0);
+    EXPECT_EQ(answer(TBM_GETRANGEMIN), 0);
+    EXPECT_EQ(answer(TBM_GETRANGEMAX), accepted ? 100 : 0);
+    EXPECT_EQ(answer(TBM_GETPAGESIZE), accepted ? 10 : 0);
+    EXPECT_EQ(answer(TBM_SETRANGE, MAKELPARAM(WORD(short(-20)), 50)), accepted ? 1 : 0);
+    EXPECT_EQ(answer(TBM_GETRANGEMIN), accepted ? -20 : 0);
+    EXPECT_EQ(answer(TBM_GETRANGEMAX), accepted ? 50 : 0);
+    MessageSpy spy(owner_.GetSafeHwnd());
+    EXPECT_EQ(answer(TBM_SETPOS, 70), accepted ? 1 : 0);
+    ui::testing::Pump();
+    EXPECT_EQ(fader_.GetPos(), accepted ? 50 : 30) << "clamped into the new range";
+    if (accepted) {
+      const std::vector<int> codes = ScrollCodes(spy, WM_HSCROLL);
+      ASSERT_EQ(codes.size(), 1u);
+      EXPECT_EQ(codes[0], SB_THUMBPOSITION);
+      EXPECT_EQ(HIWORD(spy.Last(WM_HSCROLL)->wParam), 50);
+    } else {
+      EXPECT_EQ(spy.Count(WM_HSCROLL), 0);
+    }
+    EXPECT_EQ(answer(TBM_SETPAGESIZE, 7), accepted ? 1 : 0);
+    EXPECT_EQ(answer(TBM_GETPAGESIZE), accepted ? 7 : 0);
+    EXPECT_EQ(fader_.SetPageSize(10), accepted ? 7 : 10);
+  }
+}
+
 TEST_F(FaderTest, WheelStepsTenWhateverTheDelta) {
   Make(0, 100, 50);
   fader_.SendMessage(WM_QVGUI_MOUSEWHEEL, MAKEWPARAM(360, 0), 0);
@@ -489,6 +526,38 @@ TEST_F(FaderTest, AFaderOnePixelThinStillPaints) {
     ASSERT_EQ(shot.height(), c.h);
     EXPECT_EQ(ui::testing::PixelAt(shot, c.w - 1, c.h - 1), RGB(220, 0, 0)) << c.w << " x " << c.h;
     fader.DestroyWindow();
+  }
+}
+
+// The system look: the button face with a groove of two lines along the
+// track through the middle, the shadow first and the highlight one pixel
+// below it (or right of it), from the track's start to its end.
+TEST_F(FaderTest, TheSystemLookDrawsItsGrooveThroughTheMiddle) {
+  const COLORREF face = ::GetSysColor(COLOR_BTNFACE), shadow = ::GetSysColor(COLOR_BTNSHADOW),
+                 light = ::GetSysColor(COLOR_BTNHIGHLIGHT);
+  ASSERT_NE(shadow, face);
+  ASSERT_NE(light, face);
+  for (const UINT flags : {UINT(QVF_HORIZONTAL), 0u}) {
+    SCOPED_TRACE(flags);
+    const bool horizontal = flags != 0;
+    if (fader_.GetSafeHwnd()) fader_.DestroyWindow();
+    Make(flags | QVF_WINDOWSBKG, 100, 50, 50);  // at the default: no thumb picture shows
+    fader_.CalcTrack();
+    const QImage shot = ui::testing::Snapshot(fader_.GetSafeHwnd());
+    // (along, across): along the track from its start, across from 0.
+    auto at = [&](int along, int across) {
+      return horizontal ? ui::testing::PixelAt(shot, along, across) : ui::testing::PixelAt(shot, across, along);
+    };
+    const int start = 5, end = 195;  // the 10-pixel thumb's halves inside the 200 pixels
+    for (const int along : {start, 100, end - 1}) {
+      SCOPED_TRACE(along);
+      EXPECT_EQ(at(along, 9), face);
+      EXPECT_EQ(at(along, 10), shadow);
+      EXPECT_EQ(at(along, 11), light);
+      EXPECT_EQ(at(along, 12), face);
+    }
+    EXPECT_EQ(at(start - 1, 10), face) << "before the track";
+    EXPECT_EQ(at(end, 10), face) << "after the track";
   }
 }
 

@@ -292,6 +292,19 @@ TEST_F(KnobTest, ADisabledKnobDrawsNoNeedle) {
   }
 }
 
+// The least range that turns around the centre is 1: the first move after
+// the press only puts the pointer onto the needle, as on any rotary knob.
+TEST_F(KnobTest, AKnobOfRangeOneStillTurnsAroundItsCentre) {
+  Make(QVK_MOUSEROTATE, 1, 0);
+  ASSERT_EQ(knob_.IsMouseRotationEnabled(), 1);
+  HWND h = knob_.GetSafeHwnd();
+  ui::testing::MouseDown(h, POINT{30, 20});
+  EXPECT_EQ(knob_.GetPos(), 1);
+  ui::testing::MouseMove(h, POINT{20, 30}, ui::testing::kLeft);  // 10 left and 10 down
+  EXPECT_EQ(knob_.GetPos(), 1) << "not dragged linearly";
+  ui::testing::MouseUp(h, POINT{20, 30});
+}
+
 TEST_F(KnobTest, AtMaximumZeroTheNeedleRestsAtTheStart) {
   Make(QVK_MOUSEROTATE, 0, 0);
   const POINT tip = knob_.NeedleTip();

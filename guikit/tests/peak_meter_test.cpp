@@ -149,6 +149,9 @@ TEST_F(PeakMeterTest, BarsAndZones) {
   EXPECT_EQ(meter_.GetChannelStart(2), 13);
   meter_.SetBars(15, 4, 2, 1, COLORREF(-1));
   EXPECT_EQ(meter_.GetChannelCount(), 3);
+  EXPECT_EQ(meter_.SetSeparationColor(RGB(1, 2, 3)), COLORREF(-1)) << "a new meter has no separation colour";
+  EXPECT_EQ(meter_.SetSeparationColor(COLORREF(-1)), RGB(1, 2, 3));
+  EXPECT_EQ(meter_.SetSeparationColor(RGB(4, 5, 6)), RGB(1, 2, 3)) << "-1 keeps it";
 
   const COLORREF red = RGB(255, 0, 0), yellow = RGB(255, 255, 0), green = RGB(0, 255, 0);
   meter_.SetFirstZone(red, 5, 1);

@@ -102,6 +102,8 @@ TEST_F(PointFieldTest, HitsReachStrictlyLessThanSizeTimesRootTwoAndWeightsWin) {
       {"just inside is hit", POINT{150, 149}, POINT{190, 10}, 1, POINT{50, 50}, 0},
       {"equal distance: the lower index", POINT{60, 50}, POINT{40, 50}, 1, POINT{50, 50}, 0},
       {"weight 2 beats a closer weight 1", POINT{52, 50}, POINT{90, 50}, 2, POINT{50, 50}, 1},
+      {"weight 2 exactly r*sqrt(2) away is missed too", POINT{10, 190}, POINT{150, 150}, 2, POINT{50, 50}, -1},
+      {"weight 2 just inside is hit", POINT{10, 190}, POINT{150, 149}, 2, POINT{50, 50}, 1},
   };
   for (const Case& c : cases) {
     CQV_PointField field(&owner_);
