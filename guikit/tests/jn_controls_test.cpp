@@ -468,6 +468,34 @@ TEST_F(JNButtonTest, AutoRepeatShortensItsIntervalStepByStep) {
   EXPECT_EQ(b.RepeatInterval(), 160u);
 }
 
+// A held repeating button keeps repeating while the capture passes to
+// itself; the capture taken by another window ends the repeat.
+TEST_F(JNButtonTest, OnlyTheCaptureLostToAnotherWindowEndsTheRepeat) {
+  for (const bool toOther : {false, true}) {
+    SCOPED_TRACE(toOther ? "to another window" : "to itself");
+    JN_UniButton b;
+    Make(b, JN_UniButton::kAutoRepeat);
+    MessageSpy spy(owner_.GetSafeHwnd());
+    auto clicks = [&] {
+      int n = 0;
+      for (UINT c : Codes(spy)) n += c == BN_CLICKED;
+      return n;
+    };
+    ui::testing::MouseDown(b.GetSafeHwnd(), POINT{5, 5});
+    ui::testing::Advance(160);
+    ASSERT_EQ(clicks(), 1);
+    b.SendMessage(WM_CAPTURECHANGED, 0, LPARAM(toOther ? owner_.GetSafeHwnd() : b.GetSafeHwnd()));
+    ui::testing::Advance(500);
+    if (toOther) {
+      EXPECT_EQ(clicks(), 1);
+    } else {
+      EXPECT_GT(clicks(), 2);
+    }
+    ui::testing::MouseUp(b.GetSafeHwnd(), POINT{5, 5});
+    b.DestroyWindow();
+  }
+}
+
 TEST_F(JNButtonTest, HoveringLeavesTheCaptureToOtherWindows) {
   JN_UniButton b;
   Make(b, 0);
