@@ -14,6 +14,7 @@
 #include "platform/ui/dlg/resources.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/fixture.h"
+#include "platform/ui/testing/harness.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
 
@@ -102,6 +103,34 @@ TEST_F(JNStaticDrawTest, WideTextsEndInAnEllipsisMultiLineOnesNever) {
   const QImage shot = ui::testing::Snapshot(text.GetSafeHwnd());
   rx::recordedpicture::ExpectRecordedImageOfTest(shot, "guikit/tests", "jn-controls-shot");
   EXPECT_EQ(ui::testing::PixelAt(shot, 40, 10), RGB(0x80, 0x80, 0x80));
+}
+
+// New window text is the label's text. A press holds the mouse for the
+// drag callback until the release: moves in between are told, later ones
+// no more.
+TEST_F(JNStaticDrawTest, APressHoldsTheMouseForTheDragUntilTheRelease) {
+  CWnd owner;
+  ASSERT_TRUE(owner.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr));
+  JN_Static label;
+  ASSERT_TRUE(label.Create("", WS_CHILD | WS_VISIBLE | SS_NOTIFY, RECT{0, 0, 80, 20}, &owner, 5));
+  label.Setup(5, "drag", 12, 0, JN_Static::kBlack, nullptr, 0, 0, 0, 0);
+  EXPECT_EQ(label.SendMessage(WM_SETTEXT, 0, LPARAM("moved")), 1);
+  EXPECT_EQ(label.Text(), "moved") << "the window text is the label's own";
+  static std::vector<POINT> moves;
+  moves.clear();
+  label.dragCallback = [](int x, int y, JN_Static*) { moves.push_back(POINT{x, y}); };
+  const HWND h = label.GetSafeHwnd();
+  ui::testing::MouseDown(h, POINT{10, 10});
+  EXPECT_EQ(::GetCapture(), h);
+  ui::testing::MouseMove(h, POINT{30, 12}, ui::testing::kLeft);
+  ui::testing::MouseUp(h, POINT{30, 12});
+  EXPECT_NE(::GetCapture(), h);
+  ui::testing::MouseMove(h, POINT{40, 12});
+  ASSERT_EQ(moves.size(), 1u);
+  EXPECT_EQ(moves[0].x, 30);
+  EXPECT_EQ(moves[0].y, 12);
+  label.DestroyWindow();
+  owner.DestroyWindow();
 }
 
 // Every line of a multi-line static is written in its own band of the
