@@ -319,6 +319,32 @@ TEST_F(FaderTest, TrackbarMessagesAreAnsweredOnlyWithTheirFlag) {
   }
 }
 
+// A default value is taken from the minimum to the maximum, ends included;
+// a range needs its minimum below its maximum.
+TEST_F(FaderTest, ADefaultInsideTheRangeEndsIncludedAndARangeThatRises) {
+  Make(QVF_HORIZONTAL, 100, 50, 20);
+  ASSERT_TRUE(fader_.SetMinMax(10, 90));
+  const struct {
+    int value;
+    BOOL taken;
+  } defaults[] = {{9, FALSE}, {10, TRUE}, {90, TRUE}, {91, FALSE}};
+  for (const auto& d : defaults) {
+    const int before = fader_.GetDefaultValue();
+    EXPECT_EQ(fader_.SetDefaultValue(d.value), d.taken) << d.value;
+    EXPECT_EQ(fader_.GetDefaultValue(), d.taken ? d.value : before) << d.value;
+  }
+  const struct {
+    int minimum, maximum;
+    BOOL taken;
+  } ranges[] = {{40, 40, FALSE}, {41, 40, FALSE}, {40, 41, TRUE}};
+  for (const auto& r : ranges) {
+    ASSERT_TRUE(fader_.SetMinMax(10, 90));
+    EXPECT_EQ(fader_.SetMinMax(r.minimum, r.maximum), r.taken) << r.minimum << ".." << r.maximum;
+    EXPECT_EQ(fader_.GetMin(), r.taken ? r.minimum : 10);
+    EXPECT_EQ(fader_.GetMax(), r.taken ? r.maximum : 90);
+  }
+}
+
 TEST_F(FaderTest, WheelStepsTenWhateverTheDelta) {
   Make(0, 100, 50);
   fader_.SendMessage(WM_QVGUI_MOUSEWHEEL, MAKEWPARAM(360, 0), 0);
