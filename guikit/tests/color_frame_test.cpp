@@ -315,5 +315,57 @@ TEST_F(ColorFrameTest, ClicksInTheCaptionBandAreReportedOnlyWithTheirFlag) {
   }
 }
 
+// The interior picture is cut from its section once; a section without
+// width or height stands for the whole picture. Drawn 1:1 as a line's
+// picture: a 10 x 6 source red left of x = 5 and blue from it.
+TEST_F(ColorFrameTest, AnEmptySectionStandsForTheWholePicture) {
+  CQV_DIB source;
+  ASSERT_TRUE(source.Create(10, 6, 24));
+  source.FillRect(RECT{0, 0, 5, 6}, RGB(255, 0, 0));
+  source.FillRect(RECT{5, 0, 10, 6}, RGB(0, 0, 255));
+  const COLORREF red = RGB(255, 0, 0), blue = RGB(0, 0, 255), fill = RGB(9, 9, 9);
+  struct Case {
+    RECT section;
+    COLORREF at0, at7, at10;  // along the top row
+  } cases[] = {
+      {{0, 0, 0, 0}, red, blue, fill},
+      {{5, 0, 5, 6}, red, blue, fill},   // no width
+      {{5, 2, 10, 2}, red, blue, fill},  // no height
+      {{5, 0, 10, 6}, blue, fill, fill}, // the right half alone
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.section.left << "," << c.section.top << "," << c.section.right << ","
+                                    << c.section.bottom);
+    if (frame_.GetSafeHwnd()) frame_.DestroyWindow();
+    Make(QVCOLF_FLG_AS_LINE, RECT{0, 0, 40, 20});
+    frame_.SetGraphic(&source, &c.section, 0);
+    guikit_test::MemoryCanvas canvas(40, 20, fill);
+    const RECT whole{0, 0, 40, 20};
+    frame_.DrawFrame(canvas.dc(), &whole, 0, FALSE);
+    EXPECT_EQ(canvas.At(0, 0), c.at0);
+    EXPECT_EQ(canvas.At(7, 0), c.at7);
+    EXPECT_EQ(canvas.At(10, 0), c.at10);
+  }
+}
+
+// A frame lies behind other controls: the pointer passes through it to
+// what is beneath unless it reports caption clicks.
+TEST_F(ColorFrameTest, OnlyAFrameThatReportsCaptionClicksTakesThePointer) {
+  struct Case {
+    UINT flags;
+    LRESULT hit;
+  } cases[] = {{0, HTTRANSPARENT},
+               {QVCOLF_FLG_NORMAL, HTTRANSPARENT},
+               {QVCOLF_FLG_NOTIFY_CAPTIONCLICKED, HTCLIENT},
+               {QVCOLF_FLG_NOTIFY_CAPTIONCLICKED | QVCOLF_FLG_NORMAL, HTCLIENT}};
+  for (const Case& c : cases) {
+    if (frame_.GetSafeHwnd()) frame_.DestroyWindow();
+    Make(c.flags, RECT{0, 0, 100, 60});
+    POINT p{10, 5};
+    ::ClientToScreen(frame_.GetSafeHwnd(), &p);
+    EXPECT_EQ(frame_.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y)), c.hit) << c.flags;
+  }
+}
+
 }  // namespace
 }  // namespace rx

@@ -114,6 +114,24 @@ TEST(ColorDialog, PaletteMenuLoadsAndSavesAndRunsTheChooserAgain) {
   EXPECT_EQ(GetMenuItemID(menu, 3), 42164u);
   DestroyMenu(menu);
 
+  // Each palette file is an entry of its own, numbered from the first.
+  {
+    COLORREF cool[kPaletteColours] = {};
+    ASSERT_TRUE(WritePaletteFile(PaletteFolder() + "cool.BAL16", cool));
+    HMENU two = CreatePopupMenu();
+    EXPECT_EQ(dialog.BuildPaletteMenu(two), 2);
+    std::vector<std::string> names;
+    for (const UINT id : {kPaletteMenuFirst, kPaletteMenuFirst + 1}) {
+      char name[128] = {};
+      GetMenuString(two, id, name, sizeof name, MF_BYCOMMAND);
+      names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"cool", "warm"}));
+    DestroyMenu(two);
+    std::filesystem::remove(PaletteFolder() + "cool.BAL16");
+  }
+
   // Load the palette, then ask to save (cancelled: nothing written), then OK.
   dialog.commands = {kPaletteMenuFirst, kPaletteSaveCommand, 0};
   EXPECT_EQ(dialog.DoModal(), IDOK);

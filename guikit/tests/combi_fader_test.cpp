@@ -107,6 +107,8 @@ TEST_F(CombiFaderTest, AnEditsTextFillsTheBufferUpToItsEndMark) {
 }
 
 TEST_F(CombiFaderTest, EditToFaderClampsToTheFaderEndsAndKeepsTheText) {
+  // 1 as the 512th character, 2 as the 513th: only the first 512 are read.
+  const std::string longText = std::string(511, '0') + "12";
   struct Case {
     const char* what;
     float editMin, editMax;
@@ -122,6 +124,7 @@ TEST_F(CombiFaderTest, EditToFaderClampsToTheFaderEndsAndKeepsTheText) {
       {"far above: the top end, not wrapped round", 0, 10, 0, 100, "1e12", 100},
       {"far below: the bottom end", 0, 10, 0, 100, "-1e12", 0},
       {"beyond an int after scaling", 0, 1, -50, 50, "30000000", 50},
+      {"the first 512 characters", 0, 10, 0, 100, longText.c_str(), 10},
   };
   int id = 500;
   for (const Case& c : cases) {

@@ -925,6 +925,33 @@ TEST_F(EditTest, AToolkitScrollBarBesideTheFieldShowsItsScrollState) {
   EXPECT_EQ(edit_.GetScrollBar(1, FALSE), nullptr);
 }
 
+// The option that hides the field's own bars hides those the toolkit's
+// bars take the place of: both, the horizontal or the vertical one, and
+// none without a toolkit bar.
+TEST_F(EditTest, HidingTheFieldsBarsLeavesThoseNoToolkitBarReplaces) {
+  struct Case {
+    UINT xflags;
+    bool horizontal, vertical;  // still shown
+  } cases[] = {{0, true, true},
+               {QVE_XFLG_USEQVSCROLLBARH, false, true},
+               {QVE_XFLG_USEQVSCROLLBARV, true, false},
+               {QVE_XFLG_USEQVSCROLLBARS, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.xflags);
+    CQV_Edit edit;
+    QVEditInitData init;
+    init.options = QVE_OPT_CREATE | QVE_OPT_INIT | QVE_OPT_HIDESCROLLBARS;
+    init.style = WS_CHILD | WS_VISIBLE | ES_MULTILINE | WS_HSCROLL | WS_VSCROLL;
+    init.rect = RECT{10, 10, 150, 90};
+    init.xflags = c.xflags;
+    ASSERT_TRUE(edit.InitFromData(&parent_, 501, &init));
+    const DWORD style = edit.GetStyle();
+    EXPECT_EQ((style & WS_HSCROLL) != 0, c.horizontal);
+    EXPECT_EQ((style & WS_VSCROLL) != 0, c.vertical);
+    edit.DestroyWindow();
+  }
+}
+
 // The main window sets the toolkit-wide colours from its skin before any
 // field is made; every field then paints with them.
 TEST_F(EditTest, NewFieldsTakeTheToolkitWideColours) {

@@ -12,6 +12,7 @@
 
 #include "guikit/framework/beauty_dialog.h"
 #include "guikit/tests/timer_ticks.h"
+#include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/fixture.h"
 #include "platform/ui/testing/harness.h"
@@ -185,6 +186,163 @@ TEST_F(FaderTest, APressBesideTheThumbPagesAndAPressAcrossOnlyTellsListeners) {
   ui::testing::Click(fader_.GetSafeHwnd(), POINT{Thumb().x - 40, 10});
   EXPECT_EQ(fader_.GetPos(), 60) << "vetoed";
   EXPECT_EQ(listener_.pages.back(), -10);
+}
+
+// A press on the thumb starts a drag and pages nothing; a press beyond
+// half the thumb's size from its pixel pages toward that side (up is the
+// maximum of a vertical fader); one between the two bounds but off the
+// thumb only tells the listeners. A thumb thinner than 7 pixels along the
+// track is hit 3 pixels wider on both sides. Offsets are from the thumb's
+// pixel along the track, at each edge of each zone, on the thumb's line
+// and beside it across the track.
+TEST_F(FaderTest, APressOnTheThumbOrBesideItAtEachEdgeOfItsZones) {
+  struct Case {
+    UINT flags;
+    int thumb;  // along the track
+    int offset;
+    bool across;  // off the thumb across the track
+    int want;
+    std::vector<int> pages;
+  };
+  const std::vector<Case> cases = {
+      {QVF_HORIZONTAL, 10, -6, false, 40, {-10}},
+      {QVF_HORIZONTAL, 10, -5, false, 50, {}},
+      {QVF_HORIZONTAL, 10, 4, false, 50, {}},
+      {QVF_HORIZONTAL, 10, 5, false, 50, {10}},  // off the thumb, not past its half
+      {QVF_HORIZONTAL, 10, 6, false, 60, {10}},
+      {QVF_HORIZONTAL, 7, -4, false, 40, {-10}},
+      {QVF_HORIZONTAL, 7, -3, false, 50, {}},
+      {QVF_HORIZONTAL, 7, 3, false, 50, {}},
+      {QVF_HORIZONTAL, 7, 4, false, 60, {10}},
+      {QVF_HORIZONTAL, 6, -7, false, 40, {-10}},
+      {QVF_HORIZONTAL, 6, -6, false, 50, {}},  // thin: 3 more each side
+      {QVF_HORIZONTAL, 6, 5, false, 50, {}},
+      {QVF_HORIZONTAL, 6, 6, false, 60, {10}},
+      {0, 10, -6, false, 60, {10}},
+      {0, 10, -5, false, 50, {}},
+      {0, 10, 4, false, 50, {}},
+      {0, 10, 5, false, 50, {10}},
+      {0, 10, 6, false, 40, {-10}},
+      {0, 7, -4, false, 60, {10}},
+      {0, 7, -3, false, 50, {}},
+      {0, 7, 3, false, 50, {}},
+      {0, 7, 4, false, 40, {-10}},
+      {0, 6, -7, false, 60, {10}},
+      {0, 6, -6, false, 50, {}},
+      {0, 6, 5, false, 50, {}},
+      {0, 6, 6, false, 40, {-10}},
+      {QVF_HORIZONTAL, 10, -6, true, 40, {-10}},
+      {QVF_HORIZONTAL, 10, -5, true, 50, {10}},
+      {QVF_HORIZONTAL, 10, 5, true, 50, {10}},
+      {QVF_HORIZONTAL, 10, 6, true, 60, {10}},
+      {0, 10, -6, true, 60, {10}},
+      {0, 10, -5, true, 50, {10}},
+      {0, 10, 5, true, 50, {10}},
+      {0, 10, 6, true, 40, {-10}},
+  };
+  for (const Case& c : cases) {
+    const bool horizontal = (c.flags & QVF_HORIZONTAL) != 0;
+    SCOPED_TRACE(testing::Message() << (horizontal ? "horizontal" : "vertical") << ", thumb " << c.thumb
+                                    << ", offset " << c.offset
+                                    << (c.across ? ", across" : ""));
+    if (fader_.GetSafeHwnd()) fader_.DestroyWindow();
+    Make(c.flags, 100, 50, 0);
+    if (horizontal)
+      fader_.SetThumbSize(c.thumb, 10);
+    else
+      fader_.SetThumbSize(10, c.thumb);
+    listener_.pages.clear();
+    POINT at = Thumb();
+    (horizontal ? at.x : at.y) += c.offset;
+    if (c.across) (horizontal ? at.y : at.x) = 1;
+    ui::testing::Advance(1000);
+    ui::testing::Click(fader_.GetSafeHwnd(), at);
+    EXPECT_EQ(fader_.GetPos(), c.want);
+    EXPECT_EQ(listener_.pages, c.pages);
+  }
+}
+
+// Each press and release tells the owner dialog (1 and 3, with the id),
+// on the thumb and beside it, unless the fader sends it no messages.
+TEST_F(FaderTest, PressAndReleaseTellTheOwnerUnlessMessagesAreOff) {
+  for (const UINT flags : {UINT(QVF_HORIZONTAL), UINT(QVF_HORIZONTAL | QVF_DISABLE_MESSAGES)}) {
+    SCOPED_TRACE(flags);
+    if (fader_.GetSafeHwnd()) fader_.DestroyWindow();
+    Make(flags, 100, 50, 0);
+    MessageSpy spy(owner_.GetSafeHwnd());
+    ui::testing::Click(fader_.GetSafeHwnd(), Thumb());
+    ui::testing::Advance(1000);
+    ui::testing::Click(fader_.GetSafeHwnd(), POINT{Thumb().x + 40, 10});
+    ui::testing::Pump();
+    std::vector<std::pair<WPARAM, LPARAM>> told;
+    for (const MSG& m : spy.messages())
+      if (m.message == WM_QVGUI_CTRLBUTTON) told.emplace_back(m.wParam, m.lParam);
+    using Told = std::vector<std::pair<WPARAM, LPARAM>>;
+    const Told want = (flags & QVF_DISABLE_MESSAGES) ? Told{} : Told{{1, 100}, {3, 100}, {1, 100}, {3, 100}};
+    EXPECT_EQ(told, want);
+  }
+}
+
+// With its flag the fader answers the trackbar's messages: position,
+// range ends and page size read back, a new position (clamped, and told
+// to the owner, unlike the platform's trackbar), a new signed range and a
+// new page set; without it none of them is answered or changes anything.
+TEST_F(FaderTest, TrackbarMessagesAreAnsweredOnlyWithTheirFlag) {
+  for (const bool accepted : {true, false}) {
+    SCOPED_TRACE(accepted ? "accepted" : "not accepted");
+    if (fader_.GetSafeHwnd()) fader_.DestroyWindow();
+    Make(QVF_HORIZONTAL | (accepted ? UINT(QVF_ACCEPT_TBMESSAGES) : 0u), 100, 30, 0);
+    const HWND h = fader_.GetSafeHwnd();
+    auto answer = [&](UINT msg, LPARAM lParam = 0) { return ::SendMessage(h, msg, 0, lParam); };
+    EXPECT_EQ(answer(TBM_GETPOS), accepted ? 30 : 0);
+    EXPECT_EQ(answer(TBM_GETRANGEMIN), 0);
+    EXPECT_EQ(answer(TBM_GETRANGEMAX), accepted ? 100 : 0);
+    EXPECT_EQ(answer(TBM_GETPAGESIZE), accepted ? 10 : 0);
+    EXPECT_EQ(answer(TBM_SETRANGE, MAKELPARAM(WORD(short(-20)), 50)), accepted ? 1 : 0);
+    EXPECT_EQ(answer(TBM_GETRANGEMIN), accepted ? -20 : 0);
+    EXPECT_EQ(answer(TBM_GETRANGEMAX), accepted ? 50 : 0);
+    MessageSpy spy(owner_.GetSafeHwnd());
+    EXPECT_EQ(answer(TBM_SETPOS, 70), accepted ? 1 : 0);
+    ui::testing::Pump();
+    EXPECT_EQ(fader_.GetPos(), accepted ? 50 : 30) << "clamped into the new range";
+    if (accepted) {
+      const std::vector<int> codes = ScrollCodes(spy, WM_HSCROLL);
+      ASSERT_EQ(codes.size(), 1u);
+      EXPECT_EQ(codes[0], SB_THUMBPOSITION);
+      EXPECT_EQ(HIWORD(spy.Last(WM_HSCROLL)->wParam), 50);
+    } else {
+      EXPECT_EQ(spy.Count(WM_HSCROLL), 0);
+    }
+    EXPECT_EQ(answer(TBM_SETPAGESIZE, 7), accepted ? 1 : 0);
+    EXPECT_EQ(answer(TBM_GETPAGESIZE), accepted ? 7 : 0);
+    EXPECT_EQ(fader_.SetPageSize(10), accepted ? 7 : 10);
+  }
+}
+
+// A default value is taken from the minimum to the maximum, ends included;
+// a range needs its minimum below its maximum.
+TEST_F(FaderTest, ADefaultInsideTheRangeEndsIncludedAndARangeThatRises) {
+  Make(QVF_HORIZONTAL, 100, 50, 20);
+  ASSERT_TRUE(fader_.SetMinMax(10, 90));
+  const struct {
+    int value;
+    BOOL taken;
+  } defaults[] = {{9, FALSE}, {10, TRUE}, {90, TRUE}, {91, FALSE}};
+  for (const auto& d : defaults) {
+    const int before = fader_.GetDefaultValue();
+    EXPECT_EQ(fader_.SetDefaultValue(d.value), d.taken) << d.value;
+    EXPECT_EQ(fader_.GetDefaultValue(), d.taken ? d.value : before) << d.value;
+  }
+  const struct {
+    int minimum, maximum;
+    BOOL taken;
+  } ranges[] = {{40, 40, FALSE}, {41, 40, FALSE}, {40, 41, TRUE}};
+  for (const auto& r : ranges) {
+    ASSERT_TRUE(fader_.SetMinMax(10, 90));
+    EXPECT_EQ(fader_.SetMinMax(r.minimum, r.maximum), r.taken) << r.minimum << ".." << r.maximum;
+    EXPECT_EQ(fader_.GetMin(), r.taken ? r.minimum : 10);
+    EXPECT_EQ(fader_.GetMax(), r.taken ? r.maximum : 90);
+  }
 }
 
 TEST_F(FaderTest, WheelStepsTenWhateverTheDelta) {
@@ -397,6 +555,38 @@ TEST_F(FaderTest, AFaderOnePixelThinStillPaints) {
   }
 }
 
+// The system look: the button face with a groove of two lines along the
+// track through the middle, the shadow first and the highlight one pixel
+// below it (or right of it), from the track's start to its end.
+TEST_F(FaderTest, TheSystemLookDrawsItsGrooveThroughTheMiddle) {
+  const COLORREF face = ::GetSysColor(COLOR_BTNFACE), shadow = ::GetSysColor(COLOR_BTNSHADOW),
+                 light = ::GetSysColor(COLOR_BTNHIGHLIGHT);
+  ASSERT_NE(shadow, face);
+  ASSERT_NE(light, face);
+  for (const UINT flags : {UINT(QVF_HORIZONTAL), 0u}) {
+    SCOPED_TRACE(flags);
+    const bool horizontal = flags != 0;
+    if (fader_.GetSafeHwnd()) fader_.DestroyWindow();
+    Make(flags | QVF_WINDOWSBKG, 100, 50, 50);  // at the default: no thumb picture shows
+    fader_.CalcTrack();
+    const QImage shot = ui::testing::Snapshot(fader_.GetSafeHwnd());
+    // (along, across): along the track from its start, across from 0.
+    auto at = [&](int along, int across) {
+      return horizontal ? ui::testing::PixelAt(shot, along, across) : ui::testing::PixelAt(shot, across, along);
+    };
+    const int start = 5, end = 195;  // the 10-pixel thumb's halves inside the 200 pixels
+    for (const int along : {start, 100, end - 1}) {
+      SCOPED_TRACE(along);
+      EXPECT_EQ(at(along, 9), face);
+      EXPECT_EQ(at(along, 10), shadow);
+      EXPECT_EQ(at(along, 11), light);
+      EXPECT_EQ(at(along, 12), face);
+    }
+    EXPECT_EQ(at(start - 1, 10), face) << "before the track";
+    EXPECT_EQ(at(end, 10), face) << "after the track";
+  }
+}
+
 TEST_F(FaderTest, DoubleClickTogglesBetweenDefaultAndTheLastOtherValue) {
   Make(0, 100, 30, 70);
   ui::testing::DoubleClick(fader_.GetSafeHwnd(), Thumb());
@@ -493,6 +683,30 @@ TEST_F(FaderTest, ListenersHearWhatTheirMasksAdmitAndTheFirstRefusalEndsAPageQue
   fader_.RemoveListener(&all);
 }
 
+
+// With key notification a held key's repeats (previous-state bit) are
+// dropped whole; a first press reaches the parent with the repeat count low
+// and the key flags high, and the listeners.
+TEST_F(FaderTest, KeyNotificationDropsRepeatsAndPassesFirstPresses) {
+  Make(QVF_HORIZONTAL | QVF_INPUT_NOTIFICATION, 100, 50, 0);
+  Ear ear;
+  fader_.AddListener(&ear, 0x4);
+  const HWND h = fader_.GetSafeHwnd();
+  {
+    MessageSpy spy(owner_.GetSafeHwnd());
+    ::SendMessage(h, WM_KEYDOWN, 'A', MAKELPARAM(2, 0x4000 | 0x1E));
+    EXPECT_EQ(spy.Count(WM_KEYDOWN), 0) << "a repeat";
+    EXPECT_TRUE(ear.heard.empty());
+  }
+  {
+    MessageSpy spy(owner_.GetSafeHwnd());
+    ::SendMessage(h, WM_KEYDOWN, 'A', MAKELPARAM(1, 0x1E));
+    ASSERT_GE(spy.Count(WM_KEYDOWN), 1);
+    EXPECT_EQ(spy.Last(WM_KEYDOWN)->lParam, MAKELPARAM(1, 0x1E));
+    EXPECT_EQ(ear.heard, std::vector<std::string>{"keydown"});
+  }
+  fader_.RemoveListener(&ear);
+}
 
 // The picture options of the init record fill the slots numbered 0, 1, 2,
 // 3 and 5 (4 is left spare), and each number selects what is painted: the

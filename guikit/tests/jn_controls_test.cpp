@@ -14,6 +14,7 @@
 #include "platform/ui/dlg/resources.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/fixture.h"
+#include "platform/ui/testing/harness.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
 
@@ -102,6 +103,34 @@ TEST_F(JNStaticDrawTest, WideTextsEndInAnEllipsisMultiLineOnesNever) {
   const QImage shot = ui::testing::Snapshot(text.GetSafeHwnd());
   rx::recordedpicture::ExpectRecordedImageOfTest(shot, "guikit/tests", "jn-controls-shot");
   EXPECT_EQ(ui::testing::PixelAt(shot, 40, 10), RGB(0x80, 0x80, 0x80));
+}
+
+// New window text is the label's text. A press holds the mouse for the
+// drag callback until the release: moves in between are told, later ones
+// no more.
+TEST_F(JNStaticDrawTest, APressHoldsTheMouseForTheDragUntilTheRelease) {
+  CWnd owner;
+  ASSERT_TRUE(owner.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr));
+  JN_Static label;
+  ASSERT_TRUE(label.Create("", WS_CHILD | WS_VISIBLE | SS_NOTIFY, RECT{0, 0, 80, 20}, &owner, 5));
+  label.Setup(5, "drag", 12, 0, JN_Static::kBlack, nullptr, 0, 0, 0, 0);
+  EXPECT_EQ(label.SendMessage(WM_SETTEXT, 0, LPARAM("moved")), 1);
+  EXPECT_EQ(label.Text(), "moved") << "the window text is the label's own";
+  static std::vector<POINT> moves;
+  moves.clear();
+  label.dragCallback = [](int x, int y, JN_Static*) { moves.push_back(POINT{x, y}); };
+  const HWND h = label.GetSafeHwnd();
+  ui::testing::MouseDown(h, POINT{10, 10});
+  EXPECT_EQ(::GetCapture(), h);
+  ui::testing::MouseMove(h, POINT{30, 12}, ui::testing::kLeft);
+  ui::testing::MouseUp(h, POINT{30, 12});
+  EXPECT_NE(::GetCapture(), h);
+  ui::testing::MouseMove(h, POINT{40, 12});
+  ASSERT_EQ(moves.size(), 1u);
+  EXPECT_EQ(moves[0].x, 30);
+  EXPECT_EQ(moves[0].y, 12);
+  label.DestroyWindow();
+  owner.DestroyWindow();
 }
 
 // Every line of a multi-line static is written in its own band of the
@@ -466,6 +495,34 @@ TEST_F(JNButtonTest, AutoRepeatShortensItsIntervalStepByStep) {
   EXPECT_EQ(seen, want);
   ui::testing::MouseUp(b.GetSafeHwnd(), POINT{5, 5});
   EXPECT_EQ(b.RepeatInterval(), 160u);
+}
+
+// A held repeating button keeps repeating while the capture passes to
+// itself; the capture taken by another window ends the repeat.
+TEST_F(JNButtonTest, OnlyTheCaptureLostToAnotherWindowEndsTheRepeat) {
+  for (const bool toOther : {false, true}) {
+    SCOPED_TRACE(toOther ? "to another window" : "to itself");
+    JN_UniButton b;
+    Make(b, JN_UniButton::kAutoRepeat);
+    MessageSpy spy(owner_.GetSafeHwnd());
+    auto clicks = [&] {
+      int n = 0;
+      for (UINT c : Codes(spy)) n += c == BN_CLICKED;
+      return n;
+    };
+    ui::testing::MouseDown(b.GetSafeHwnd(), POINT{5, 5});
+    ui::testing::Advance(160);
+    ASSERT_EQ(clicks(), 1);
+    b.SendMessage(WM_CAPTURECHANGED, 0, LPARAM(toOther ? owner_.GetSafeHwnd() : b.GetSafeHwnd()));
+    ui::testing::Advance(500);
+    if (toOther) {
+      EXPECT_EQ(clicks(), 1);
+    } else {
+      EXPECT_GT(clicks(), 2);
+    }
+    ui::testing::MouseUp(b.GetSafeHwnd(), POINT{5, 5});
+    b.DestroyWindow();
+  }
 }
 
 TEST_F(JNButtonTest, HoveringLeavesTheCaptureToOtherWindows) {

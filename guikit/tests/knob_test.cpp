@@ -4,6 +4,7 @@
 
 #include <QImage>
 
+#include "guikit/controls/control_defaults.h"
 #include "guikit/controls/shell_values.h"
 #include "guikit/framework/beauty_dialog.h"
 #include "platform/ui/ctl/controls.h"
@@ -190,6 +191,118 @@ TEST_F(KnobTest, EveryDirectionOfLinearDragAndWheelMovesThePositionItsWay) {
     EXPECT_EQ(int(m->lParam), c.want);
   }
   QVSetShellValues(start);
+}
+
+// A click moves one unit: up right of the middle (x > width / 2), down at
+// the middle and left of it. A double-click in the middle half of the width
+// toggles between the default and the value before the clicks, which the
+// first press keeps only when it lay more than 1 from the default; in the
+// outer quarters it is a second press. The knob is 40 wide, default 20.
+TEST_F(KnobTest, ClicksAndDoubleClicksAtEachEdgeOfTheirZones) {
+  struct Case {
+    const char* name;
+    int start, pos;  // made at start, then set to pos (the kept value stays start)
+    int x;
+    bool twice;
+    int want;
+  } cases[] = {
+      {"a click left of the middle", 50, 50, 19, false, 49},
+      {"a click at the middle", 50, 50, 20, false, 49},
+      {"a click right of the middle", 50, 50, 21, false, 51},
+      {"double, far from the default", 50, 50, 20, true, 20},
+      {"double, back from the default", 50, 20, 20, true, 50},
+      {"double, 1 above the default keeps the older value", 50, 21, 20, true, 50},
+      {"double, 2 above the default is kept", 50, 22, 20, true, 22},
+      {"double, pressed to 2 above the default takes the default", 50, 21, 21, true, 20},
+      {"double in the left quarter", 50, 50, 9, true, 48},
+      {"double at the left quarter's edge", 50, 50, 10, true, 20},
+      {"double at the right quarter's edge", 50, 50, 30, true, 20},
+      {"double in the right quarter", 50, 50, 31, true, 52},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (knob_.GetSafeHwnd()) knob_.DestroyWindow();
+    Make(0, 100, c.start, 20);
+    knob_.SetPos(c.pos, FALSE);
+    MessageSpy spy(owner_.GetSafeHwnd());
+    if (c.twice)
+      ui::testing::DoubleClick(knob_.GetSafeHwnd(), POINT{c.x, 20});
+    else
+      ui::testing::Click(knob_.GetSafeHwnd(), POINT{c.x, 20});
+    EXPECT_EQ(knob_.GetPos(), c.want);
+    ui::testing::Pump();
+    const MSG* m = spy.Last(WM_QVGUI_KNOBCHANGED);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->wParam, 7u);
+    EXPECT_EQ(int(m->lParam), c.want);
+  }
+}
+
+// A right press tells the owner the unchanged position; moves without a
+// drag are told, x high and y low, only while the toolkit reports them.
+TEST_F(KnobTest, ARightPressAndUndraggedMovesAreToldToTheOwner) {
+  Make(0, 100, 33);
+  HWND h = knob_.GetSafeHwnd();
+  {
+    MessageSpy spy(owner_.GetSafeHwnd());
+    ui::testing::Click(h, POINT{30, 20}, ui::testing::kRight);
+    ui::testing::Pump();
+    ASSERT_EQ(spy.Count(WM_QVGUI_KNOBCHANGED), 1);
+    EXPECT_EQ(spy.Last(WM_QVGUI_KNOBCHANGED)->lParam, 33);
+    EXPECT_EQ(knob_.GetPos(), 33);
+  }
+  for (const BOOL reporting : {FALSE, TRUE}) {
+    SCOPED_TRACE(reporting);
+    const BOOL before = QVSetMouseMoveReporting(reporting);
+    MessageSpy spy(owner_.GetSafeHwnd());
+    ui::testing::MouseMove(h, POINT{12, 25});
+    ui::testing::Pump();
+    (void)QVSetMouseMoveReporting(before);
+    if (!reporting) {
+      EXPECT_EQ(spy.Count(WM_QVGUI_CTRLMOUSEMOVE), 0);
+    } else {
+      ASSERT_EQ(spy.Count(WM_QVGUI_CTRLMOUSEMOVE), 1);
+      EXPECT_EQ(spy.Last(WM_QVGUI_CTRLMOUSEMOVE)->wParam, 7u);
+      EXPECT_EQ(spy.Last(WM_QVGUI_CTRLMOUSEMOVE)->lParam, MAKELPARAM(25, 12));
+    }
+  }
+}
+
+// A disabled knob shows its picture without the needle.
+TEST_F(KnobTest, ADisabledKnobDrawsNoNeedle) {
+  CQV_DIB picture;
+  ASSERT_TRUE(picture.Create(40, 40, 24));
+  picture.FillRect(RECT{0, 0, 40, 40}, RGB(0, 0, 90));
+  for (const bool enabled : {true, false}) {
+    SCOPED_TRACE(enabled);
+    CQV_Knob knob;
+    QVKnobInitData init;
+    init.options = QVK_OPT_CREATE | QVK_OPT_INIT;
+    init.style = WS_CHILD | WS_VISIBLE;
+    init.rect = RECT{10, 10, 50, 50};
+    init.maximum = 100;
+    init.position = 50;  // straight up
+    init.picture = &picture;
+    init.section = RECT{0, 0, 40, 40};
+    ASSERT_TRUE(knob.InitFromData(&owner_, 8, &init));
+    knob.EnableWindow(enabled);
+    const QImage shot = ui::testing::Snapshot(knob.GetSafeHwnd());
+    EXPECT_EQ(ui::testing::PixelAt(shot, 20, 12), enabled ? RGB(255, 255, 255) : RGB(0, 0, 90));
+    knob.DestroyWindow();
+  }
+}
+
+// The least range that turns around the centre is 1: the first move after
+// the press only puts the pointer onto the needle, as on any rotary knob.
+TEST_F(KnobTest, AKnobOfRangeOneStillTurnsAroundItsCentre) {
+  Make(QVK_MOUSEROTATE, 1, 0);
+  ASSERT_EQ(knob_.IsMouseRotationEnabled(), 1);
+  HWND h = knob_.GetSafeHwnd();
+  ui::testing::MouseDown(h, POINT{30, 20});
+  EXPECT_EQ(knob_.GetPos(), 1);
+  ui::testing::MouseMove(h, POINT{20, 30}, ui::testing::kLeft);  // 10 left and 10 down
+  EXPECT_EQ(knob_.GetPos(), 1) << "not dragged linearly";
+  ui::testing::MouseUp(h, POINT{20, 30});
 }
 
 TEST_F(KnobTest, AtMaximumZeroTheNeedleRestsAtTheStart) {

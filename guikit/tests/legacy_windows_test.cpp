@@ -466,6 +466,28 @@ TEST_F(LegacyWindowTest, MeterBarsFollowLinearDecibelAndBlockLevels) {
   }
 }
 
+// A new size scales the bar with the length; a meter squeezed to nothing
+// grows again from an empty bar without dividing by its length of 0.
+TEST_F(LegacyWindowTest, TheOlderMetersBarFollowsItsSizeDownToNothingAndBack) {
+  CDIB unlit, lit;
+  ASSERT_TRUE(unlit.Create(100, 10, 3));
+  ASSERT_TRUE(lit.Create(100, 10, 3));
+  JN_PeakMeterCtrl meter;
+  ASSERT_TRUE(meter.Create("", WS_CHILD | WS_VISIBLE, RECT{0, 0, 100, 10}, &owner_, 9));
+  meter.Setup(9, 100, &unlit, &lit, JN_PeakMeterCtrl::kHorizontal, 0, 0, 100, 10);
+  meter.SetLevel(30);
+  ASSERT_EQ(meter.Bar(), 30);
+  const struct {
+    int width;
+    int length, bar;
+  } sizes[] = {{200, 200, 60}, {50, 50, 15}, {0, 0, 0}, {100, 100, 0}};
+  for (const auto& s : sizes) {
+    meter.SetWindowPos(nullptr, 0, 0, s.width, 10, SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_EQ(meter.Length(), s.length) << s.width;
+    EXPECT_EQ(meter.Bar(), s.bar) << s.width;
+  }
+}
+
 // The older meter shows its lit picture over the bar and the unlit one
 // elsewhere: from the left, from the right when reversed, from the middle
 // when centred (across or upwards), from the bottom when upright.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "guikit/controls/control_defaults.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/dlg/resources.h"
 #include "platform/ui/testing/fixture.h"
@@ -62,6 +63,29 @@ TEST(MenuStyleTest, TheBuiltInStyleHasItsOwnSizesAndColours) {
                 {"font height", m.font.lfHeight, 0},
                 {"mask", m.mask, 0}};
   for (const auto& f : fields) EXPECT_EQ(f.got, f.want) << f.name;
+}
+
+// A new menu takes the toolkit's default font 11 high for every kind of
+// entry, bold for titles and the default entry.
+TEST_F(MenuTest, ANewMenuTakesTheToolkitsFontElevenHigh) {
+  LOGFONT toolkit{};
+  QVGetDefaultFont(&toolkit);
+  CQV_Menu menu;
+  const MenuStyle& m = menu.Style();
+  const struct {
+    const char* name;
+    const LOGFONT& font;
+    LONG weight;
+  } fonts[] = {{"plain", m.font, toolkit.lfWeight},
+               {"selected", m.selectedFont, toolkit.lfWeight},
+               {"title", m.titleFont, 700},
+               {"default entry", m.defaultFont, 700}};
+  for (const auto& f : fonts) {
+    EXPECT_STREQ(f.font.lfFaceName, toolkit.lfFaceName) << f.name;
+    EXPECT_EQ(f.font.lfHeight, -11) << f.name;
+    EXPECT_EQ(f.font.lfWeight, f.weight) << f.name;
+  }
+  ::DestroyMenu(menu.Detach());
 }
 
 TEST_F(MenuTest, EntriesTakeTheWidestCaptionAndNeverShrink) {

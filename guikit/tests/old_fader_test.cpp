@@ -100,9 +100,11 @@ TEST_F(OldFaderTest, SpringFaderJumpsAndReturnsWithPressAndReleaseCodes) {
   MessageSpy spy(owner_.GetSafeHwnd());
   ui::testing::MouseDown(fader.GetSafeHwnd(), POINT{80, 10});
   EXPECT_EQ(fader.GetPos(), 80);  // 80 / length 100 of maximum 100
+  EXPECT_EQ(::GetCapture(), fader.GetSafeHwnd()) << "the press holds the mouse";
   ui::testing::MouseMove(fader.GetSafeHwnd(), POINT{85, 10}, ui::testing::kLeft);
   ui::testing::MouseUp(fader.GetSafeHwnd(), POINT{85, 10});
   EXPECT_EQ(fader.GetPos(), 20);
+  EXPECT_NE(::GetCapture(), fader.GetSafeHwnd());
   std::vector<UINT> codes;
   for (const MSG& m : spy.messages())
     if (m.message == WM_COMMAND) codes.push_back(HIWORD(m.wParam));

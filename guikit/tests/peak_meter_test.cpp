@@ -149,6 +149,9 @@ TEST_F(PeakMeterTest, BarsAndZones) {
   EXPECT_EQ(meter_.GetChannelStart(2), 13);
   meter_.SetBars(15, 4, 2, 1, COLORREF(-1));
   EXPECT_EQ(meter_.GetChannelCount(), 3);
+  EXPECT_EQ(meter_.SetSeparationColor(RGB(1, 2, 3)), COLORREF(-1)) << "a new meter has no separation colour";
+  EXPECT_EQ(meter_.SetSeparationColor(COLORREF(-1)), RGB(1, 2, 3));
+  EXPECT_EQ(meter_.SetSeparationColor(RGB(4, 5, 6)), RGB(1, 2, 3)) << "-1 keeps it";
 
   const COLORREF red = RGB(255, 0, 0), yellow = RGB(255, 255, 0), green = RGB(0, 255, 0);
   meter_.SetFirstZone(red, 5, 1);
@@ -250,6 +253,130 @@ TEST_F(PeakMeterTest, TheRecordsBarsAndScaleReachTheMeterWithTheirOptions) {
   EXPECT_NE(position(false), 80);
 }
 
+// A level change marks for painting only the strip of its bar between the
+// old and the new position, measured from the bar's own end (the other end
+// reversed, unless the bars start from the middle); a reset peak with a
+// peak mark marks the whole strip even when the bar stands; a bar that
+// does not move marks nothing, nor does a lower level under timed recoil.
+TEST_F(PeakMeterTest, ALevelChangeMarksOnlyTheStretchOfItsBarThatMoved) {
+  const RECT none{0, 0, 0, 0};
+  struct Case {
+    const char* name;
+    UINT flags;
+    float from, to;
+    BOOL reset;
+    RECT dirty;
+  } cases[] = {
+      {"up across", QVP_HORIZONTAL, 0.3f, 0.5f, FALSE, {30, 0, 50, 20}},
+      {"down across", QVP_HORIZONTAL, 0.5f, 0.3f, FALSE, {30, 0, 50, 20}},
+      {"across reversed", QVP_HORIZONTAL | QVP_REVERSE, 0.3f, 0.5f, FALSE, {50, 0, 70, 20}},
+      {"reduction is never reversed", QVP_HORIZONTAL | QVP_REVERSE | QVP_REDUCTION, -0.2f, 0.0f, FALSE,
+       {30, 0, 50, 20}},
+      {"relative to full scale", QVP_HORIZONTAL | QVP_NEGATIVE, -0.7f, -0.5f, FALSE, {30, 0, 50, 20}},
+      {"upwards", 0, 0.3f, 0.5f, FALSE, {0, 50, 20, 70}},
+      {"upwards reversed", QVP_REVERSE, 0.3f, 0.5f, FALSE, {0, 30, 20, 50}},
+      {"standing", QVP_HORIZONTAL, 0.5f, 0.5f, FALSE, none},
+      {"standing, peak reset without a mark", QVP_HORIZONTAL, 0.5f, 0.5f, TRUE, none},
+      {"standing, peak reset with a mark", QVP_HORIZONTAL | QVP_DRAWPEAKMAX, 0.5f, 0.5f, TRUE, {0, 0, 100, 20}},
+      {"moving with a mark", QVP_HORIZONTAL | QVP_DRAWPEAKMAX, 0.3f, 0.5f, FALSE, {0, 0, 100, 20}},
+      {"timed recoil, lower", QVP_HORIZONTAL | QVP_TIMED_RECOIL, 0.5f, 0.3f, FALSE, none},
+      {"timed recoil, higher", QVP_HORIZONTAL | QVP_TIMED_RECOIL, 0.3f, 0.5f, FALSE, {30, 0, 50, 20}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool across = (c.flags & QVP_HORIZONTAL) != 0;
+    CQV_PeakMeterCtrl meter;
+    QVPeakMeterInitData init;
+    init.options = QVPM_OPT_CREATE | QVPM_OPT_INIT;
+    init.style = WS_CHILD | WS_VISIBLE;
+    init.rect = across ? RECT{0, 0, 100, 20} : RECT{0, 0, 20, 100};
+    init.flags = c.flags;
+    init.range = 1.0f;
+    ASSERT_TRUE(meter.InitFromData(&owner_, 301, &init));
+    meter.SetLevel(c.from, FALSE, 0, FALSE);
+    ::UpdateWindow(meter.GetSafeHwnd());
+    ::ValidateRect(meter.GetSafeHwnd(), nullptr);
+    meter.SetLevel(c.to, c.reset, 0, FALSE);
+    RECT dirty{};
+    const BOOL any = ::GetUpdateRect(meter.GetSafeHwnd(), &dirty, FALSE);
+    if (c.dirty.right == 0) {
+      EXPECT_FALSE(any);
+    } else {
+      ASSERT_TRUE(any);
+      EXPECT_EQ(dirty.left, c.dirty.left);
+      EXPECT_EQ(dirty.top, c.dirty.top);
+      EXPECT_EQ(dirty.right, c.dirty.right);
+      EXPECT_EQ(dirty.bottom, c.dirty.bottom);
+    }
+    meter.DestroyWindow();
+  }
+}
+
+// The answer is the channel's peak, less full scale for levels given
+// relative to it; a channel from the count on answers 0 and keeps nothing.
+TEST_F(PeakMeterTest, TheAnswerIsThePeakOfAChannelInsideTheCount) {
+  struct Case {
+    UINT flags;
+    int channel;
+    float level;
+    float answer;
+    int position;  // of that channel afterwards
+  } cases[] = {
+      {0, 0, 0.5f, 0.5f, 50},
+      {0, 1, 0.5f, 0.0f, 0},  // the one bar is channel 0
+      {0, 2, 0.5f, 0.0f, 0},
+      {0, -1, 0.5f, 0.0f, 0},
+      {QVP_NEGATIVE, 0, -0.25f, -0.25f, 75},
+      {QVP_REDUCTION, 0, 0.25f, 0.75f, 75},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.flags << " channel " << c.channel);
+    Make(c.flags);
+    EXPECT_FLOAT_EQ(meter_.SetLevel(c.level, FALSE, c.channel, FALSE), c.answer);
+    EXPECT_FLOAT_EQ(meter_.GetPeak(c.channel), c.answer);
+    EXPECT_EQ(meter_.GetChannelPosition(c.channel), c.position);
+    meter_.DestroyWindow();
+  }
+  // Of three bars the last is channel 2; channel 3 is outside.
+  Make(0);
+  meter_.SetBars(3, 4, 2, 1, COLORREF(-1));
+  EXPECT_FLOAT_EQ(meter_.SetLevel(0.4f, FALSE, 2, FALSE), 0.4f);
+  EXPECT_EQ(meter_.GetChannelPosition(2), 40);
+  EXPECT_FLOAT_EQ(meter_.SetLevel(0.4f, FALSE, 3, FALSE), 0.0f);
+  EXPECT_EQ(meter_.GetChannelStart(3), 1) << "outside the count: the offset";
+  EXPECT_EQ(meter_.GetChannelStart(-1), 1);
+}
+
+// A zone reaches up to its own position, edge included; a level past the
+// last zone's position has the first zone's colour.
+TEST_F(PeakMeterTest, EachZoneReachesItsPositionAndNoFurther) {
+  Make(0);
+  const COLORREF red = RGB(255, 0, 0), yellow = RGB(255, 255, 0), green = RGB(0, 255, 0);
+  meter_.SetFirstZone(red, 5, 1);
+  const QVPeakMeterColorPos zones[] = {{yellow, 80}, {green, 60}};
+  meter_.SetZones(zones, 2);
+  const struct {
+    int position;
+    COLORREF colour;
+  } rows[] = {{0, green}, {59, green}, {60, green}, {61, yellow}, {79, yellow}, {80, yellow}, {81, red}};
+  for (const auto& r : rows) EXPECT_EQ(meter_.ZoneColour(r.position), r.colour) << r.position;
+  const QVPeakMeterColorPos one[] = {{yellow, 80}};
+  meter_.SetZones(one, 1);
+  EXPECT_EQ(meter_.ZoneColour(50), yellow) << "the zones set before are gone";
+}
+
+// A new size scales every bar's position with the length.
+TEST_F(PeakMeterTest, ANewSizeScalesTheBarsWithTheLength) {
+  Make(0);
+  meter_.SetLevel(0.3f, FALSE, 0, FALSE);
+  ASSERT_EQ(meter_.GetChannelPosition(0), 30);
+  meter_.SetWindowPos(nullptr, 0, 0, 200, 20, SWP_NOMOVE | SWP_NOZORDER);
+  EXPECT_EQ(meter_.GetChannelPosition(0), 60);
+  EXPECT_EQ(meter_.LevelToPosition(1.0f), 200);
+  meter_.SetWindowPos(nullptr, 0, 0, 50, 20, SWP_NOMOVE | SWP_NOZORDER);
+  EXPECT_EQ(meter_.GetChannelPosition(0), 15);
+}
+
 // Paints into a test canvas the way WM_PAINT does.
 struct PaintableMeter : CQV_PeakMeterCtrl {
   using CQV_PeakMeterCtrl::PaintControl;
@@ -264,7 +391,9 @@ TEST_F(PeakMeterTest, TheVoltmeterNeedleSwingsOnADecibelScaleAndFallsBack) {
       {16384.0f, 204},                  // -6.02 dB: 256 - 6.02 * 8.533334
       {32768.0f * 0.178f, 128},         // -14.99 dB: just above where the slopes meet
       {32768.0f * 0.031622777f, 102},   // -30 dB: 153.6 - 30 * 1.7066667
-      {1.5f, 0},                        // below 2: silence
+      {2.0f, 9},                        // 2, the least: 153.6 - 84.29 * 1.7066667
+      {1.99f, 0},                       // below 2: silence
+      {1.5f, 0},
       {std::numeric_limits<float>::quiet_NaN(), 0},
   };
   PaintableMeter meter;

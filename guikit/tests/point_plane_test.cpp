@@ -102,6 +102,8 @@ TEST_F(PointFieldTest, HitsReachStrictlyLessThanSizeTimesRootTwoAndWeightsWin) {
       {"just inside is hit", POINT{150, 149}, POINT{190, 10}, 1, POINT{50, 50}, 0},
       {"equal distance: the lower index", POINT{60, 50}, POINT{40, 50}, 1, POINT{50, 50}, 0},
       {"weight 2 beats a closer weight 1", POINT{52, 50}, POINT{90, 50}, 2, POINT{50, 50}, 1},
+      {"weight 2 exactly r*sqrt(2) away is missed too", POINT{10, 190}, POINT{150, 150}, 2, POINT{50, 50}, -1},
+      {"weight 2 just inside is hit", POINT{10, 190}, POINT{150, 149}, 2, POINT{50, 50}, 1},
   };
   for (const Case& c : cases) {
     CQV_PointField field(&owner_);
@@ -476,6 +478,76 @@ TEST_F(PointFieldTest, TranslucentPointsAndLayersComposeThePicture) {
     EXPECT_EQ(canvas.At(25, 25), RGB(0, 0, 255)) << "the overlay covers it: " << c.options;
     EXPECT_EQ(canvas.At(50, 90), RGB(0, 0, 0)) << "the fill, no key colour left: " << c.options;
     field.RemoveListener(&stages);
+    field.DestroyWindow();
+  }
+}
+
+// Records each point the field paints, in its order.
+class PointPainter : public CQV_PointFieldListener {
+ public:
+  std::vector<int> indexes;
+  std::vector<POINT> at;
+  void OnPaintPoint(CQV_Sender*, int creationIndex, POINT where, HDC) override {
+    indexes.push_back(creationIndex);
+    at.push_back(where);
+  }
+};
+
+// Every shown point is painted, by the z order (the highest on top, the
+// order turned round on request), with its picture centred on its pixel:
+// picture numbers 1 up to the count name pictures, 0 and one past the
+// count none; a hidden point is left out, also for the listeners.
+TEST_F(PointFieldTest, EveryShownPointIsPaintedInZOrderWithItsOwnPicture) {
+  constexpr COLORREF kRed = RGB(255, 0, 0), kGreen = RGB(0, 255, 0), kBlue = RGB(0, 0, 255), kFill = RGB(0, 0, 0);
+  CQV_DIB red, green, blue;
+  for (auto [dib, colour] : {std::pair{&red, kRed}, std::pair{&green, kGreen}, std::pair{&blue, kBlue}}) {
+    dib->Create(8, 8, 24);
+    dib->FillRect(RECT{0, 0, 8, 8}, colour);
+  }
+  CQV_DIB* images[] = {&red, &green, &blue};
+  struct Point {
+    int image;
+    double x, y;  // the pixel is (x, 100 - y)
+    float z;
+    bool hidden;
+  } points[] = {
+      {1, 20, 80, 5, false},  // 0: the first picture
+      {3, 50, 50, 2, false},  // 1: the last picture, over 5 below it
+      {0, 80, 20, 3, false},  // 2: no picture
+      {4, 80, 50, 4, false},  // 3: one past the pictures
+      {2, 20, 20, 6, true},   // 4: hidden
+      {2, 50, 50, 1, false},  // 5: under 1
+  };
+  for (const bool reverse : {false, true}) {
+    SCOPED_TRACE(reverse ? "reversed" : "by z");
+    PaintableField field(&owner_);
+    Prepare(&field, 403, QVPF_INFO_NOINFO, 100);
+    ASSERT_TRUE(field.SetPointImages(images, 3));
+    field.SetReverseDrawOrder(reverse);
+    for (const Point& p : points) {
+      const double pos[2] = {p.x, p.y};
+      const int index = field.AddPoint(p.image, pos, 0, p.z);
+      if (p.hidden) field.SetPointHidden(index, TRUE);
+    }
+    PointPainter painter;
+    field.AddListener(&painter, 0);
+    guikit_test::MemoryCanvas canvas(100, 100, RGB(9, 9, 9));
+    field.PaintControl(canvas.dc());
+    field.RemoveListener(&painter);
+    EXPECT_EQ(canvas.At(20, 20), kRed);
+    EXPECT_EQ(canvas.At(16, 16), kRed) << "the picture's corner, four left and up";
+    EXPECT_EQ(canvas.At(23, 23), kRed);
+    EXPECT_EQ(canvas.At(24, 24), kFill) << "past the picture";
+    EXPECT_EQ(canvas.At(50, 50), reverse ? kGreen : kBlue);
+    EXPECT_EQ(canvas.At(80, 80), kFill);
+    EXPECT_EQ(canvas.At(80, 50), kFill);
+    EXPECT_EQ(canvas.At(20, 80), kFill) << "the hidden point";
+    const std::vector<int> byZ = {5, 1, 2, 3, 0};
+    EXPECT_EQ(painter.indexes, reverse ? std::vector<int>(byZ.rbegin(), byZ.rend()) : byZ);
+    ASSERT_EQ(painter.at.size(), 5u);
+    const POINT first = painter.at[reverse ? 0 : 4];
+    EXPECT_EQ(first.x, 20);
+    EXPECT_EQ(first.y, 20);
     field.DestroyWindow();
   }
 }

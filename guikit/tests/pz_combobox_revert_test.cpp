@@ -50,6 +50,12 @@ TEST_F(PZComboRevertTest, BitmapItemsSetTheItemHeightAndStayEnabled) {
   EXPECT_TRUE(combo.IsItemEnabled(1));
   EXPECT_EQ(combo.GetItemHeight(0), 22);
   EXPECT_EQ(combo.GetItemHeight(-1), 22);
+  EXPECT_EQ(combo.GetItemHeight(1), 22) << "every row takes the tallest picture's height";
+  HBITMAP tiny = CreateCompatibleBitmap(GetDC(nullptr), 4, 4);
+  EXPECT_EQ(combo.AddBitmapItem(tiny, "Tiny"), 2);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(combo.GetItemHeight(i), 22) << i;
+  EXPECT_EQ(combo.GetItemHeight(-1), 22) << "a smaller picture shrinks nothing";
+  DeleteObject(tiny);
   MEASUREITEMSTRUCT mis{};
   combo.MeasureItem(&mis);
   EXPECT_EQ(mis.itemWidth, 22u);

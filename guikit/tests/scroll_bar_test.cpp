@@ -174,21 +174,22 @@ TEST_F(ScrollBarTest, ScrollInfoMapsOntoTheFaderWithTheMinimumOnTop) {
     int faderMin, faderMax, faderPos;
     float percent;  // -1: unchanged from the start
     int lead;       // the thumb's leading edge in the fader, -1: not checked
+    int page;       // the fader's page step
   } cases[] = {
       // nPos = nMin: the thumb on top although the fader stands at its maximum.
-      {QVSB_FLAG_VERTICAL, 0, 99, 25, 0, 0, 75, 75, 25.0f, 0},
-      {QVSB_FLAG_VERTICAL, 0, 99, 25, 75, 0, 75, 0, 25.0f, 168 - 42},
+      {QVSB_FLAG_VERTICAL, 0, 99, 25, 0, 0, 75, 75, 25.0f, 0, 25},
+      {QVSB_FLAG_VERTICAL, 0, 99, 25, 75, 0, 75, 0, 25.0f, 168 - 42, 25},
       // Not from zero: the scroll minimum is still on top.
-      {QVSB_FLAG_VERTICAL, 10, 109, 50, 10, 10, 60, 60, 50.0f, 0},
-      {QVSB_FLAG_VERTICAL, 10, 109, 50, 30, 10, 60, 40, 50.0f, -1},
-      {QVSB_FLAG_HORIZONTAL, 0, 99, 25, 0, 0, 75, 0, 25.0f, 0},
-      {QVSB_FLAG_HORIZONTAL, 0, 199, 20, 90, 0, 180, 90, 10.0f, -1},
+      {QVSB_FLAG_VERTICAL, 10, 109, 50, 10, 10, 60, 60, 50.0f, 0, 50},
+      {QVSB_FLAG_VERTICAL, 10, 109, 50, 30, 10, 60, 40, 50.0f, -1, 50},
+      {QVSB_FLAG_HORIZONTAL, 0, 99, 25, 0, 0, 75, 0, 25.0f, 0, 25},
+      {QVSB_FLAG_HORIZONTAL, 0, 199, 20, 90, 0, 180, 90, 10.0f, -1, 20},
       // A page beyond the range: a range of one value and a full thumb.
-      {QVSB_FLAG_VERTICAL, 0, 9, 50, 5, 0, 0, 0, 100.0f, 0},
+      {QVSB_FLAG_VERTICAL, 0, 9, 50, 5, 0, 0, 0, 100.0f, 0, 10},
       // No range at all (max below min): one value, no division by zero.
-      {QVSB_FLAG_HORIZONTAL, 5, 2, 3, 0, 5, 5, 5, 100.0f, -1},
+      {QVSB_FLAG_HORIZONTAL, 5, 2, 3, 0, 5, 5, 5, 100.0f, -1, 1},
       // Page 0 leaves the thumb size alone.
-      {QVSB_FLAG_HORIZONTAL, 0, 99, 0, 40, 0, 99, 40, -1.0f, -1},
+      {QVSB_FLAG_HORIZONTAL, 0, 99, 0, 40, 0, 99, 40, -1.0f, -1, 10},
   };
   for (const Case& c : cases) {
     if (bar_.GetSafeHwnd()) bar_.DestroyWindow();
@@ -209,6 +210,7 @@ TEST_F(ScrollBarTest, ScrollInfoMapsOntoTheFaderWithTheMinimumOnTop) {
     si.cbSize = sizeof si;
     bar_.GetScrollInfo(&si, SIF_ALL);
     EXPECT_EQ(si.nTrackPos, si.nPos) << "the fader reads back as the scroll position";
+    EXPECT_EQ(bar_.Fader()->SetPageSize(c.page), c.page) << "a page press steps the bar's page";
   }
 }
 

@@ -139,6 +139,38 @@ TEST_F(UniButtonTest, OneRefusalStopsAPressAndMasksChooseWhatEachListenerHears) 
   EXPECT_TRUE(agrees.got.empty()) << "its mask holds the question alone";
 }
 
+// A move of the button is told to its listeners in turn until one takes
+// it (answers TRUE); those after it hear nothing of that move.
+TEST_F(UniButtonTest, AMoveIsToldUntilAListenerTakesIt) {
+  struct Mover : CQV_UniButtonListener {
+    int heard = 0;
+    BOOL takes = FALSE;
+    BOOL OnButtonMove(CQV_Sender*, int, int) override {
+      ++heard;
+      return takes;
+    }
+  };
+  struct Case {
+    BOOL firstTakes;
+    int secondHears;
+  } cases[] = {{FALSE, 1}, {TRUE, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.firstTakes);
+    Mover first, second;
+    CQV_UniButton b;
+    Make(&b, 201, 0);
+    first.takes = c.firstTakes;
+    b.AddListener(&first, kQVB_ButtonMove);
+    b.AddListener(&second, kQVB_ButtonMove);
+    b.SetWindowPos(nullptr, 60, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    EXPECT_EQ(first.heard, 1);
+    EXPECT_EQ(second.heard, c.secondHears);
+    b.RemoveListener(&first);
+    b.RemoveListener(&second);
+    b.DestroyWindow();
+  }
+}
+
 TEST_F(UniButtonTest, AutoRepeatSlowsDownToItsFloor) {
   CQV_UniButton b;
   Make(&b, 200, QVB_PRESS_BUTTON);

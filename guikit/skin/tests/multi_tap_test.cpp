@@ -37,5 +37,26 @@ TEST(MultiTapWindow, StepsCountUpTo1499MillisecondsAfterTheFirstTap) {
   }
 }
 
+// Shift, the sequence key and Alt in turn, then a key pressed or let go,
+// give the key with the modifier mark; a key let go after a plain tap of
+// the sequence key gives nothing.
+TEST(MultiTapWindow, ShiftTheSequenceKeyAndAltThenAKeyGiveItsModifierCode) {
+  for (const UINT last : {UINT(WM_KEYDOWN), UINT(WM_KEYUP)}) {
+    SCOPED_TRACE(last);
+    MultiTapState st;
+    const uint32_t start = 1000;
+    EXPECT_EQ(TranslateMultiTapKey(WM_KEYDOWN, VK_SHIFT, 1, &st, start), 0u);
+    EXPECT_EQ(TranslateMultiTapKey(WM_KEYDOWN, VK_CONTROL, 1, &st, start + 10), 0u);
+    EXPECT_EQ(TranslateMultiTapKey(WM_SYSKEYDOWN, VK_MENU, 1, &st, start + 20), 0u);
+    EXPECT_EQ(TranslateMultiTapKey(last, 'M', 1, &st, start + 30), 0x8000000u | 'M');
+    EXPECT_EQ(st.state, 0u) << "the sequence is over";
+  }
+  MultiTapState st;
+  (void)TranslateMultiTapKey(WM_KEYDOWN, VK_CONTROL, 1, &st, 1000);
+  (void)TranslateMultiTapKey(WM_KEYUP, VK_CONTROL, 1, &st, 1010);
+  EXPECT_EQ(TranslateMultiTapKey(WM_KEYUP, 'M', 1, &st, 1020), 0u);
+  EXPECT_EQ(st.state, 0u);
+}
+
 }  // namespace
 }  // namespace rx
