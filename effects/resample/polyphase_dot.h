@@ -102,6 +102,10 @@ void PolyphaseDotPair(const float* ka, const float* kb, int shift, const float* 
 // the distance of consecutive outputs' inputs so that a caller may move
 // the windows back by up to 15 values (to the first row's line) and the
 // leads on by as much.
+// Six rows, though twelve over one member of both channels would fill the
+// 512-bit path's products: where a phase has one output a block, each row
+// vector feeds only two products, the reads of the design's rows bound the
+// kernel, and twelve rows a slice converted the 64-frame blocks slower.
 inline constexpr int kPolyphaseDotRows = 6;
 inline constexpr int kPolyphaseDotRowsWindows = 8;
 // Rows x windows one slice holds: a register each on the 512-bit path,
