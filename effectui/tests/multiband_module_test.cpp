@@ -182,6 +182,30 @@ TEST_F(MultibandModuleTest, PowerHidesAndShowsEveryBandMeterAndSwitch) {
   }
 }
 
+// The module opens as its effect stands: switched on, the power button
+// down with its meters, switches and preset name; off or bypassed, the
+// button up and the meters, switches and name gone, as power off leaves
+// them.
+TEST_F(MultibandModuleTest, TheModuleOpensAsItsEffectIsSwitched) {
+  struct Case {
+    const char* name;
+    uint32_t flags;
+    bool on;
+  } cases[] = {{"on", 0, true}, {"off", 0x2, false}, {"bypassed", 0x1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    multiband_->SetSwitchFlags(c.flags, true);
+    CCompressorMbAdvModule2* m = Open();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->PowerButton().GetCheck(), c.on ? 1 : 0);
+    for (int band = 0; band < 3; ++band) EXPECT_EQ(m->BandMeter(band).IsWindowVisible() != FALSE, c.on) << band;
+    for (JN_UniButton* b : {&m->LinkButton(), &m->LimiterButton(), &m->QualityButton()})
+      EXPECT_EQ(b->IsWindowEnabled() != FALSE, c.on) << b->GetDlgCtrlID();
+    EXPECT_EQ(m->PresetLabel().Text().empty(), !c.on);
+    CloseAudioFXRack();
+  }
+}
+
 // A preset of the popup, and the module's reset, apply the multiband
 // preset and the limiter's row of it: the limiter gets its own preset
 // "Limiter" and is bypassed where the row says so; its button follows.
