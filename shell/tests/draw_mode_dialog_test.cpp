@@ -469,5 +469,25 @@ TEST_F(DisplayOptionsTest, ASetNumberOutsideTheFourIsTheNearestSet) {
   EXPECT_EQ(GetViewOptionSet(1), (ViewOptionSet{0x101, 0x201, 301}));
 }
 
+// The colours of every open wave are made anew at the length set, the last
+// one opened as well as the first.
+TEST_F(DisplayOptionsTest, EveryOpenWavesColoursFollowTheLengthSet) {
+  std::vector<SampleInfo*> samples;
+  for (const char* name : {"first", "second", "third"}) {
+    ProjektInfo* p = OpenTone(name);
+    ASSERT_NE(p, nullptr);
+    samples.push_back(ListFirstAs<SampleInfo>(&p->pi_Samples));
+  }
+  ToggleColourWaveformDisplay(nullptr);
+  EXPECT_EQ(RunCommand("100", IDOK), "50");
+  for (size_t i = 0; i < samples.size(); ++i) {
+    SCOPED_TRACE(i);
+    SampleColourData d;
+    ASSERT_TRUE(CopySampleColourData(samples[i], &d));
+    EXPECT_EQ(d.framesPerColour, 4410);
+    EXPECT_FALSE(IsColourDataIncomplete(samples[i]));
+  }
+}
+
 }  // namespace
 }  // namespace rx
