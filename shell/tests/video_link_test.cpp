@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -487,7 +488,8 @@ TEST_F(AviEngineTest, AReloadedLinkIsOpenBeforeItPlays) {
 }
 
 // The graph engine opens silent for a link marked "Playing Video without
-// Sound" and at full volume (127) otherwise, with its flag and its text.
+// Sound" and at full volume (127) otherwise, with its flag and its text; a
+// file it cannot open, or one of the own ".qvx" kind, leaves no engine.
 TEST_F(VideoLinkTest, TheGraphEngineOpensSilentForAMutedLinkOnly) {
   const struct Case {
     uint32_t flags;
@@ -505,6 +507,25 @@ TEST_F(VideoLinkTest, TheGraphEngineOpensSilentForAMutedLinkOnly) {
     ASSERT_TRUE(e != nullptr && e->directShow != nullptr);
     EXPECT_EQ(e->directShow->Volume(), c.volume);
     EXPECT_EQ(e->engineText, kEngineDirectShow);
+    ForgetVideoProject(p);
+  }
+  // A file the engine cannot take, and the own ".qvx" kind it never
+  // takes, leave the project without the engine and without its flag.
+  const std::string text = Folder() + "/nothing.wmv";
+  ASSERT_EQ(platform::WriteFileAtomically(text, "no video at all\n"), platform::FileResult::kOk);
+  const std::string qvx = Folder() + "/clip.qvx";
+  std::error_code ec;
+  std::filesystem::copy_file(Wmv(), qvx, std::filesystem::copy_options::overwrite_existing, ec);
+  ASSERT_FALSE(ec);
+  for (const std::string& path : {text, qvx}) {
+    SCOPED_TRACE(path);
+    ProjektInfo* p = Project(path, kLinkInMainWindow | kLinkVideoWindow | kLinkDirectShow);
+    EXPECT_FALSE(OpenDirectShowForProject(p, path));
+    const VideoEngines* e = FindVideoEngines(p);
+    EXPECT_TRUE(e == nullptr || e->directShow == nullptr);
+    if (path == text) {
+      EXPECT_EQ(p->pi_LinkFlags & kLinkDirectShow, 0u);
+    }
     ForgetVideoProject(p);
   }
 }
