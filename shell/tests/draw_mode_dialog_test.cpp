@@ -469,5 +469,44 @@ TEST_F(DisplayOptionsTest, ASetNumberOutsideTheFourIsTheNearestSet) {
   EXPECT_EQ(GetViewOptionSet(1), (ViewOptionSet{0x101, 0x201, 301}));
 }
 
+// The colours of every open wave are made anew at the length set, the last
+// one opened as well as the first, whatever other bits its type word has;
+// a wave whose type word has bit 0x8 or 0x8000 is passed over and keeps
+// what it had.
+TEST_F(DisplayOptionsTest, EveryOpenWavesColoursFollowTheLengthSet) {
+  const struct Wave {
+    const char* name;
+    int32_t typeBits;
+    bool passedOver;
+  } waves[] = {{"first", 0, false},      {"skipped8", 0x8, true}, {"second", 0x1 | 0x4000, false},
+               {"skipped8000", 0x8000, true}, {"third", 0x10000, false}};
+  std::vector<SampleInfo*> samples;
+  for (const Wave& w : waves) {
+    ProjektInfo* p = OpenTone(w.name);
+    ASSERT_NE(p, nullptr);
+    samples.push_back(ListFirstAs<SampleInfo>(&p->pi_Samples));
+  }
+  ToggleColourWaveformDisplay(nullptr);
+  for (SampleInfo* s : samples) {
+    FreeColourData(s);
+    PrepareColourData(s);
+    FinishColourData(s);
+  }
+  for (size_t i = 0; i < samples.size(); ++i) {
+    ProjektInfo* p = nullptr;
+    for (ProjektInfo* q = ListFirstAs<ProjektInfo>(&SysBase->sb_Projekts); q; q = ListNextAs(q))
+      if (ListFirstAs<SampleInfo>(&q->pi_Samples) == samples[i]) p = q;
+    ASSERT_NE(p, nullptr);
+    p->pi_ProjectType |= waves[i].typeBits;
+  }
+  EXPECT_EQ(RunCommand("100", IDOK), "50");
+  for (size_t i = 0; i < samples.size(); ++i) {
+    SCOPED_TRACE(waves[i].name);
+    SampleColourData d;
+    ASSERT_TRUE(CopySampleColourData(samples[i], &d));
+    EXPECT_EQ(d.framesPerColour, waves[i].passedOver ? 2205 : 4410);
+    EXPECT_EQ(IsColourDataIncomplete(samples[i]), waves[i].passedOver);
+  }
+}
 }  // namespace
 }  // namespace rx

@@ -138,6 +138,20 @@ TEST_F(RangeDialogsTest, TabbingThroughChangesNothingAndCancelRestoresTheRange) 
   EXPECT_NE(LastRangeChangeTime(), 0u);
 }
 
+// Each of the twelve fields takes at most 20 characters, those of the
+// length and end rows as well as the start row's.
+TEST_F(RangeDialogsTest, EveryFieldOfTheRangeEditorTakesTwentyCharacters) {
+  ProjektInfo* p = Windowed(Ramp("edlimit", 100000));
+  SetRange(p, 1000, 5000);
+  const int fields[] = {205, 206, 207, 689, 213, 214, 215, 688, 217, 218, 219, 220};
+  std::vector<LRESULT> limits;
+  ASSERT_TRUE(SendAnswered(kCmdRangeEditor, [&](HWND h) {
+    for (int id : fields) limits.push_back(::SendDlgItemMessage(h, id, EM_GETLIMITTEXT, 0, 0));
+    SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+  }));
+  EXPECT_EQ(limits, std::vector<LRESULT>(std::size(fields), 20));
+}
+
 // Three fields and a history of two ranges; the second history entry empty
 // ends the history there.
 TEST_F(RangeDialogsTest, TheFieldManagerListsFieldsAndHistoryAndKeepsTheHistory) {

@@ -191,6 +191,52 @@ TEST_F(MediaLinkDialogTest, OkWithoutChangesChangesNothing) {
   EXPECT_FALSE(CVideoWindow::Instance().Exists());
 }
 
+// Each control the dialog's description names stands under its id with
+// its text; "Cancelling link" removes the link at once: the file name
+// goes, "Play always" is cleared and disabled, and the link's active,
+// strip and frames flags go with it.
+TEST_F(MediaLinkDialogTest, EachControlHasItsIdAndTextAndCancellingLinkRemovesTheLink) {
+  const struct Control {
+    int id;
+    const char* text;
+  } controls[] = {
+      {154, "?"},
+      {184, "Play always"},
+      {187, "Load each time"},
+      {291, "Synchronous with Audio"},
+      {190, "Video in Main Window"},
+      {185, "Playing Video without Sound"},
+      {191, "Showing Video track in VIP"},
+      {195, "Showing current Video Frames"},
+      {192, "Obtaining Audio from Video..."},
+      {193, "Replacing Audio in orig. Video"},
+      {194, "Creating Video/Audio Copy"},
+      {113, "Cancelling link"},
+      {189, "Preview"},
+  };
+  std::snprintf(p_->pi_MediaPath, sizeof p_->pi_MediaPath, "%s", Avi().c_str());
+  p_->pi_LinkFlags = kLinkActive | kLinkShowStrip | kLinkShowFrames;
+  std::vector<std::string> texts;
+  std::string fileAfter = "(not read)";
+  bool playAlwaysEnabled = true, playAlwaysChecked = true;
+  OnModalLoop([&](HWND h) {
+    for (const Control& c : controls) texts.push_back(::GetDlgItem(h, c.id) != nullptr ? GetDlgItemString(h, c.id) : "(none)");
+    ::SendMessage(h, WM_COMMAND, MAKEWPARAM(113, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(h, 113)));
+    fileAfter = GetDlgItemString(h, 123);
+    playAlwaysEnabled = ::IsWindowEnabled(::GetDlgItem(h, 184)) != FALSE;
+    playAlwaysChecked = ::IsDlgButtonChecked(h, 184) == BST_CHECKED;
+    ::EndDialog(h, IDCANCEL);
+  });
+  EXPECT_EQ(RunMediaLinkDialog(p_.get()), IDCANCEL);
+  ASSERT_EQ(texts.size(), std::size(controls));
+  for (size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(texts[i], controls[i].text) << controls[i].id;
+  EXPECT_EQ(fileAfter, "");
+  EXPECT_FALSE(playAlwaysEnabled);
+  EXPECT_FALSE(playAlwaysChecked);
+  EXPECT_EQ(p_->pi_MediaPath[0], '\0');
+  EXPECT_EQ(p_->pi_LinkFlags & (kLinkActive | kLinkShowStrip | kLinkShowFrames), 0u);
+}
+
 // The settings words the dialog shows and stores, kept for each test.
 class ScopedSettingsWords {
  public:

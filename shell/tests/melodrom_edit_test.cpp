@@ -561,5 +561,37 @@ TEST(WinExecErrors, TextsOfTheStartResults) {
   }
 }
 
+// melodrom may report the name with its separators doubled or turned the
+// other way, and that gives the source back; a name that differs in
+// anything else, if only by a separator left out, is another file, and
+// the source stays out.
+TEST_F(MelodromEdit, OnlyTheSourcesOwnNameGivesItBack) {
+  Place();
+  Melodrom();
+  Settings().ExternalProgramName1 = "/nonexistent/melodrom";
+  arr_->pi_RangeInfo.ri_Left = arr_->pi_RangeInfo.ri_Right = 1500;
+  Send(33195);
+  ASSERT_TRUE(Marked());
+  const std::string file = SourceFile();
+  const size_t last = file.rfind('/');
+  ASSERT_NE(last, std::string::npos);
+  ASSERT_GT(last, 0u);
+  std::string joined = file;
+  joined.erase(last, 1);
+  std::string folderJoined = file;
+  folderJoined.erase(file.rfind('/', last - 1), 1);
+  for (const std::string& other : {joined, folderJoined}) {
+    CmSyncReceived(0, CM_EDIT_CLOSED, other);
+    EXPECT_TRUE(Marked()) << other;
+    EXPECT_TRUE(ReadOnly()) << other;
+  }
+  std::string doubled;
+  for (char c : file) doubled += c == '/' ? std::string("\\\\") : std::string(1, c);
+  CmSyncReceived(0, CM_EDIT_CLOSED, doubled);
+  EXPECT_FALSE(Marked()) << doubled;
+  EXPECT_FALSE(ReadOnly());
+  tmpl_->CloseAllDocuments(TRUE);
+}
+
 }  // namespace
 }  // namespace rx

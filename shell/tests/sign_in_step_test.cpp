@@ -286,5 +286,50 @@ TEST_F(LogOnTest, TheDialogShowsEveryFieldAndHandsItBack) {
   }
 }
 
+// The dialog's choices are kept in "WinLogIn" whichever button ended it,
+// each under its own key and both ways: "Hide" (after which the next start
+// offers no log-on at all), "UseDomain" and "Domain".
+TEST_F(LogOnTest, EachChoiceOfTheDialogIsKeptUnderItsOwnKey) {
+  setenv("RX_LOGON_MODE", "0", 1);
+  const struct Case {
+    bool hide, useDomain;
+    const char* domain;
+    int button;
+  } cases[] = {
+      {true, false, "LAB", IDCANCEL}, {false, true, "STUDIO", IDCANCEL},
+      {true, true, "HALL", IDOK},     {false, false, "", IDOK},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "hide " << c.hide << ", domain " << c.useDomain << ", button " << c.button);
+    // The keys hold the other way before.
+    (void)WriteIniInt("WinLogIn", "Hide", 0);
+    (void)WriteIniInt("WinLogIn", "UseDomain", c.useDomain ? 0 : 1);
+    (void)WriteIniString("WinLogIn", "Domain", "OLD");
+    shown_.clear();
+    ui::testing::ModalGuard typist([&](HWND h) {
+      ::SendMessage(h, WM_COMMAND, c.useDomain ? CLogIn::kUseDomain : CLogIn::kLocal, 0);
+      ::SetDlgItemText(h, CLogIn::kDomain, c.domain);
+      ::SendDlgItemMessage(h, CLogIn::kHide, BM_SETCHECK, c.hide ? BST_CHECKED : BST_UNCHECKED, 0);
+      ::SetDlgItemText(h, CLogIn::kUser, "bob");
+      ::SetDlgItemText(h, CLogIn::kPassword, "pw");
+      ::PostMessage(h, WM_COMMAND, c.button, 0);
+    });
+    EXPECT_EQ(RunLogOnStep({}, hooks_), LogOnOutcome::kContinue);
+    EXPECT_EQ(typist.loopsStarted(), 1);
+    EXPECT_EQ(ReadIniInt("WinLogIn", "Hide", -1), c.hide ? 1 : 0);
+    EXPECT_EQ(ReadIniInt("WinLogIn", "UseDomain", -1), c.useDomain ? 1 : 0);
+    EXPECT_EQ(ReadIniString("WinLogIn", "Domain", "(none)"), c.domain);
+    if (c.button == IDOK) {
+      // The restart program's own end, before its folder goes.
+      for (int i = 0; i < 400 && !std::filesystem::exists(dir_ + "/seen.input"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      std::filesystem::remove(dir_ + "/seen.input");
+    }
+    ui::testing::ModalGuard next([](HWND h) { ::PostMessage(h, WM_COMMAND, IDCANCEL, 0); });
+    EXPECT_EQ(RunLogOnStep({}, hooks_), c.hide ? LogOnOutcome::kSkipped : LogOnOutcome::kContinue);
+    EXPECT_EQ(next.loopsStarted(), c.hide ? 0 : 1);
+  }
+}
+
 }  // namespace
 }  // namespace rx

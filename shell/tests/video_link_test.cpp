@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -484,6 +485,79 @@ TEST_F(AviEngineTest, AReloadedLinkIsOpenBeforeItPlays) {
   EXPECT_NEAR(GetVideoFps(p), 29.97, 0.01);
   EXPECT_EQ(p->pi_LinkFlags & (kLinkOpen | kLinkInternal | kLinkVideoWindow),
             kLinkOpen | kLinkInternal | kLinkVideoWindow);
+}
+
+// The graph engine opens silent for a link marked "Playing Video without
+// Sound" and at full volume (127) otherwise, with its flag and its text; a
+// file it cannot open, or one of the own ".qvx" kind, leaves no engine.
+TEST_F(VideoLinkTest, TheGraphEngineOpensSilentForAMutedLinkOnly) {
+  const struct Case {
+    uint32_t flags;
+    int volume;
+  } cases[] = {
+      {kLinkInMainWindow | kLinkVideoWindow | kLinkMuted, 0},
+      {kLinkInMainWindow | kLinkVideoWindow, 127},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.volume);
+    ProjektInfo* p = Project(Wmv(), c.flags);
+    EXPECT_EQ(OpenProjectVideo(Wmv(), p), 0);
+    EXPECT_NE(p->pi_LinkFlags & kLinkDirectShow, 0u);
+    VideoEngines* e = FindVideoEngines(p);
+    ASSERT_TRUE(e != nullptr && e->directShow != nullptr);
+    EXPECT_EQ(e->directShow->Volume(), c.volume);
+    EXPECT_EQ(e->engineText, kEngineDirectShow);
+    ForgetVideoProject(p);
+  }
+  // A file the engine cannot take, and the own ".qvx" kind it never
+  // takes, leave the project without the engine and without its flag.
+  const std::string text = Folder() + "/nothing.wmv";
+  ASSERT_EQ(platform::WriteFileAtomically(text, "no video at all\n"), platform::FileResult::kOk);
+  const std::string qvx = Folder() + "/clip.qvx";
+  std::error_code ec;
+  std::filesystem::copy_file(Wmv(), qvx, std::filesystem::copy_options::overwrite_existing, ec);
+  ASSERT_FALSE(ec);
+  for (const std::string& path : {text, qvx}) {
+    SCOPED_TRACE(path);
+    ProjektInfo* p = Project(path, kLinkInMainWindow | kLinkVideoWindow | kLinkDirectShow);
+    EXPECT_FALSE(OpenDirectShowForProject(p, path));
+    const VideoEngines* e = FindVideoEngines(p);
+    EXPECT_TRUE(e == nullptr || e->directShow == nullptr);
+    if (path == text) {
+      EXPECT_EQ(p->pi_LinkFlags & kLinkDirectShow, 0u);
+    }
+    ForgetVideoProject(p);
+  }
+}
+
+// Whichever of several open projects holds the file gives it up to the
+// project that opens it, and only that one: the others keep their devices.
+TEST_F(VideoLinkTest, WhicheverOpenProjectHoldsTheFileReleasesItAlone) {
+  const std::string files[] = {Mp4(), Avi(), Mov()};
+  for (size_t held = 0; held < std::size(files); ++held) {
+    SCOPED_TRACE(files[held]);
+    std::vector<ProjektInfo*> holders;
+    // Loaded each time: every kind of file goes to a media device.
+    for (const std::string& f : files) {
+      ProjektInfo* p = Project(f, kLinkActive | kLinkLoadEachTime);
+      ASSERT_EQ(OpenProjectVideo(f, p), 0);
+      ASSERT_NE(p->pi_MciDevice, 0);
+      p->pi_LinkFlags |= kLinkOpen;
+      holders.push_back(p);
+    }
+    ProjektInfo* taker = Project(files[held], kLinkActive | kLinkLoadEachTime);
+    EXPECT_EQ(OpenProjectVideo(files[held], taker), 0);
+    EXPECT_NE(taker->pi_MciDevice, 0);
+    for (size_t i = 0; i < holders.size(); ++i) {
+      EXPECT_EQ(holders[i]->pi_MciDevice == 0, i == held) << files[i];
+      EXPECT_EQ((holders[i]->pi_LinkFlags & kLinkOpen) == 0, i == held) << files[i];
+    }
+    holders.push_back(taker);
+    for (ProjektInfo* p : holders) {
+      CloseProjectVideo(p);
+      ForgetVideoProject(p);
+    }
+  }
 }
 
 }  // namespace
