@@ -4851,6 +4851,17 @@ TEST_F(DocTransportTest, NavigationZoomsAndMovesTheSectionAndTheRange) {
   Settings().ZoomSetup2 = 3.0;
   Send(33652);
   EXPECT_EQ(width(), 3 * 44100);
+  // Each of the four commands zooms to its own level, the last one too.
+  Settings().ZoomSetup1 = 1.0f;
+  Settings().ZoomSetup2 = 2.0f;
+  Settings().ZoomSetup3 = 3.0f;
+  Settings().ZoomSetup4 = 5.0f;
+  for (const Zoom& z : {Zoom{33654, 5 * 44100}, Zoom{33651, 44100}, Zoom{33653, 3 * 44100}, Zoom{33652, 2 * 44100},
+                        Zoom{33654, 5 * 44100}}) {
+    Send(z.id);
+    EXPECT_EQ(width(), z.width) << z.id;
+  }
+  Settings().ZoomSetup2 = 3.0;
   struct Store {
     const char* typed;
     bool ok;

@@ -486,23 +486,28 @@ TEST_F(TakeManagerTest, StatisticsLeaveTheNewArrangementActive) {
 // arrangement makes it one second longer than the object's end.
 TEST_F(TakeManagerTest, ObjectsMoveToTheirOriginalTime) {
   b_->ple_Flags &= ~kObjectSelected;
+  // Without a time of its own (-1) the object goes where its source's take
+  // was recorded: 2 s into the take recorded at 10 s is 12 s.
   struct Case {
     int64_t original;
     bool moves;
     int64_t start, end, offset;
+    int64_t at = 12 * kSecond;
   };
   const Case cases[] = {
       {-kSecond, true, 0, 5 * kSecond, 3 * kSecond},
       {-1, false, 12 * kSecond, 18 * kSecond, 2 * kSecond},
+      {-1, true, 12 * kSecond, 18 * kSecond, 2 * kSecond, 20 * kSecond},
+      {-2, true, 0, 6 * kSecond - 2, 2 * kSecond + 2, 20 * kSecond},  // two samples cut
       {12 * kSecond, false, 12 * kSecond, 18 * kSecond, 2 * kSecond},
       {5 * kSecond, true, 5 * kSecond, 11 * kSecond, 2 * kSecond},
       {58 * kSecond, true, 58 * kSecond, 64 * kSecond, 2 * kSecond},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.original);
+    SCOPED_TRACE(testing::Message() << c.original << " from " << c.at);
     Refind();
-    a_->ple_StartZeit = 12 * kSecond;
-    a_->ple_EndZeit = 18 * kSecond;
+    a_->ple_StartZeit = c.at;
+    a_->ple_EndZeit = c.at + 6 * kSecond;
     a_->ple_SourceOffset = 2 * kSecond;
     a_->ple_SourceEnd = 8 * kSecond;
     UpdateObjectDerivedPositions(a_, 3, 0x20000);

@@ -551,6 +551,21 @@ TEST_F(TipDialogTest, WorkButtonsCloseAndHandTheirCommandToTheMainWindow) {
   SetLoadAudioFilterChoice(1);
 }
 
+// The filter a start button asks of "Load audio file" serves that one
+// command: however its dialog ends, the next load starts from the first
+// filter again.
+TEST_F(TipDialogTest, TheLoadCommandUsesTheFilterItWasAskedForOnce) {
+  for (const int choice : {3, 2, 1}) {
+    SCOPED_TRACE(choice);
+    shown_.clear();
+    SetLoadAudioFilterChoice(choice);
+    Send(32983);
+    ui::testing::Pump();
+    EXPECT_NE(Said().find("open Audio and project files"), std::string::npos) << Said();
+    EXPECT_EQ(LoadAudioFilterChoice(), 1);
+  }
+}
+
 // Files dropped on the dialog close it and go to the main window as a drop
 // there would: an arrangement among them is opened alone, an audio file in
 // a window of its own, notes not at all.

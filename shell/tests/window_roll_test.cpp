@@ -3,6 +3,7 @@
 // message and the starts the record refuses.
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "platform/ui/gdi/gdi.h"
@@ -23,6 +24,7 @@ class RollingWindow : public CWnd {
   WindowRollAnimation roll;
   std::vector<int> results, tops;
   int ends = 0;
+  std::vector<std::pair<WPARAM, LPARAM>> endParams;
 
  protected:
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
@@ -35,6 +37,7 @@ class RollingWindow : public CWnd {
     }
     if (msg == kRolledOut) {
       ++ends;
+      endParams.emplace_back(wParam, lParam);
       return 0;
     }
     return CWnd::WindowProc(msg, wParam, lParam);
@@ -110,6 +113,7 @@ TEST_F(WindowRollTest, RollingOutEndsOneRowBelowTheLineAndPostsItsMessageOnce) {
   ASSERT_EQ(w_.results, (std::vector<int>{2, 2, 2, -2}));
   EXPECT_EQ(w_.tops, (std::vector<int>{260, 220, 206, 206}));
   EXPECT_EQ(w_.ends, 1);
+  EXPECT_EQ(w_.endParams, (std::vector<std::pair<WPARAM, LPARAM>>{{0, 0}}));  // both parameters 0
   EXPECT_EQ(VisibleRows(), std::make_pair(0, 0));  // nothing left above the slot
   // Arrived, the mode stays until the owner resets the record.
   EXPECT_EQ(w_.roll.Start(w_.m_hWnd, WindowRollAnimation::kRollIn, kTimer, 1, 10, 0), 1);
