@@ -4,6 +4,7 @@
 // shared offline run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <random>
@@ -401,6 +402,36 @@ TEST_F(OfflineDenoise_, TheEstimateOfSilenceIsZeroAndOfFloatsOnTheSixteenBitScal
   broken.FailAtRead(3);
   std::vector<float> none(512, 0.0f);
   EXPECT_EQ(EstimateNoiseSpectrum(&broken, 20000, 1, 0, none.data()), kNoiseUnreadable);
+}
+
+// Reads that come down to a single value: the first frame takes one, and a
+// range may end one value into a hop. That value is read and counted, and
+// nothing past it (the last value of a range is never read).
+TEST_F(OfflineDenoise_, ASingleValueLeftToReadIsReadAndCounted) {
+  OfflineSettings().Resolution = 1024;  // hops of 341 values
+  struct Case {
+    int64_t length;
+    const char* why;
+  };
+  for (const Case& c : {Case{2, "only the first frame's one value"}, Case{3, "one value into the first hop"},
+                        Case{344, "one value into the second hop"}, Case{343, "a full hop, then nothing"}}) {
+    // A pulse on the last value read; a loud one on the first never read
+    // must leave the estimate as it is without it.
+    std::vector<std::vector<float>> spectra;
+    for (float unread : {30000.0f, 0.0f}) {
+      std::vector<float> v(static_cast<size_t>(c.length) + 8, 0.0f);
+      v[static_cast<size_t>(c.length - 2)] = 1000.0f;
+      v[static_cast<size_t>(c.length - 1)] = unread;
+      MemoryStream s(v);
+      std::vector<float> spectrum(512, 0.0f);
+      ASSERT_EQ(EstimateNoiseSpectrum(&s, c.length, 1, 0, spectrum.data()), kNoiseEstimated) << c.why;
+      EXPECT_EQ(s.firstRead(), 0) << c.why;
+      EXPECT_EQ(s.lastRead(), c.length - 1) << c.why;
+      spectra.push_back(spectrum);
+    }
+    EXPECT_GT(*std::max_element(spectra[0].begin(), spectra[0].end()), 0.0f) << c.why;
+    EXPECT_EQ(spectra[0], spectra[1]) << c.why;
+  }
 }
 
 // Isolated open bins among closed ones (musical noise) close where their

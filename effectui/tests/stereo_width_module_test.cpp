@@ -191,6 +191,38 @@ TEST_F(StereoWidthModuleTest, PanoramaFaderAtZeroSetsTheMaximum) {
   EXPECT_FLOAT_EQ(enhancer_->GetParameterValueById(16), hi);
 }
 
+// A chain without the enhancer (only its neighbour) still gets the strip,
+// but its power switch cannot be turned on: neither by a click nor by the
+// rack's refresh while it shows on, and nothing starts to follow levels.
+TEST_F(StereoWidthModuleTest, WithoutItsEffectThePowerSwitchStaysOff) {
+  static constexpr int32_t kNeighbour[] = {237};
+  CAudioEffChain* other = CreateAudioEffectChain(kNeighbour, 1, nullptr);
+  ASSERT_NE(other, nullptr);
+  CAudioEffect* chain = other;
+  ASSERT_TRUE(ShowAudioFXRack({kStereoEnhancerModule}, &chain));
+  auto* m = dynamic_cast<CStereoEnhancerModule*>(GetAudioFXRackModule(kStereoEnhancerModule));
+  ASSERT_NE(m, nullptr);
+  ASSERT_EQ(m->GetEffect(), nullptr);
+  ASSERT_NE(m->PowerButton().GetSafeHwnd(), nullptr);
+  for (const bool click : {true, false}) {
+    SCOPED_TRACE(click ? "clicked" : "refreshed while shown on");
+    if (click) {
+      for (int i = 0; i < 2; ++i) {
+        ClickControl(&m->PowerButton());
+        EXPECT_EQ(m->PowerButton().GetCheck(), 0) << "click " << i + 1;
+      }
+    } else {
+      m->PowerButton().SetCheck(1);
+      m->UpdateFromEffect();
+      EXPECT_EQ(m->PowerButton().GetCheck(), 0);
+    }
+    EXPECT_FALSE(m->StereoMeterActive());
+    EXPECT_EQ(m->LeftVolumeText().Text(), "");
+  }
+  Close();
+  other->Release();
+}
+
 // The phase scope's colours: the default trace on its own background, or
 // the colour given on that colour with each channel halved.
 TEST(RackPhaseScope, TraceAndBackgroundColours) {
