@@ -376,6 +376,33 @@ TEST_F(TakeManagerTest, CancelRestoresTheOtherObjectsReplacedToo) {
   EXPECT_EQ(arr_->pi_UndoCount, undo);
 }
 
+// The same pass is a creation time at most 2 s from the chosen take's,
+// before or after it; a take further off follows only when no take of the
+// pass is there (the first that fits, here "Take 1b").
+TEST_F(TakeManagerTest, TheOtherObjectTakesTheTakeRecordedWithinTwoSecondsOfTheChosenOne) {
+  Settings().ObjectReplaceFlags = static_cast<int32_t>(kTakeOnlySameTracks);
+  struct Case {
+    int64_t created;  // of "Take 2b"; the chosen "Take 2" was made at 2000
+    int64_t in;
+    const char* name;
+  };
+  for (const Case& c : {Case{2000, 32 * kSecond, "Take 2b"}, Case{2002, 32 * kSecond, "Take 2b"},
+                        Case{1998, 32 * kSecond, "Take 2b"}, Case{2003, 22 * kSecond, "Take 1b"},
+                        Case{1997, 22 * kSecond, "Take 1b"}}) {
+    SCOPED_TRACE(c.created);
+    u2_->ml_Created = c.created;
+    ASSERT_TRUE(SendAnswered(kCmdTakeManager, [&](HWND h) {
+      CheckDlgButton(h, kOtherObjects, BST_CHECKED);
+      ClickRow(h, 1);
+      Click(h, kReplace);
+      EXPECT_EQ(SourceOf(b_).in, c.in);
+      EXPECT_EQ(SourceOf(b_).name, c.name);
+      Click(h, IDCANCEL);
+    }));
+    Refind();
+  }
+}
+
 // Replace without a chosen take replaces nothing.
 TEST_F(TakeManagerTest, ReplaceWithoutAChosenTakeChangesNothing) {
   const Source a = SourceOf(a_);
