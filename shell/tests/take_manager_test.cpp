@@ -416,7 +416,7 @@ TEST_F(TakeManagerTest, ReplaceWithoutAChosenTakeChangesNothing) {
 
 // The statistics lay the takes out at their original times in a new
 // arrangement: one track each, or in the short form a new track only for a
-// take that overlaps the one before; 999 takes make nothing.
+// take that overlaps the one before; 999 takes make nothing, 998 are laid out.
 TEST_F(TakeManagerTest, StatisticsLayTheTakesOutByTheirOriginalTimes) {
   t2_->ml_OriginalTime = 20 * kSecond;  // after t1's span
   const std::vector<TakeRow> rows = {{t1_, wave_, 0}, {t2_, wave_, 0}, {u1_, wave_, 0}};
@@ -453,6 +453,9 @@ TEST_F(TakeManagerTest, StatisticsLayTheTakesOutByTheirOriginalTimes) {
   const int before = SysBase->sb_PLProjektCount;
   EXPECT_EQ(CreateTakeStatistics(arr_, std::vector<TakeRow>(999, TakeRow{t1_, wave_, 0}), false), 999);
   EXPECT_EQ(SysBase->sb_PLProjektCount, before);
+  // One take fewer is still laid out.
+  EXPECT_EQ(CreateTakeStatistics(arr_, std::vector<TakeRow>(998, TakeRow{t1_, wave_, 0}), true), 998);
+  EXPECT_EQ(SysBase->sb_PLProjektCount, before + 1);
 }
 
 // The dialog's two statistics buttons: "Statistics" gives every take its
