@@ -305,6 +305,24 @@ TEST_F(TakeManagerTest, TheBoxesColumnsAndWidthsShowAndKeepTheirState) {
     Click(h, IDCANCEL);
   }));
   EXPECT_EQ(widths, (std::vector<int>{44, 54, 64, 74, 84}));
+  // A width not above 0 is no width kept: the column opens 100 wide. The
+  // position and the length are right-aligned.
+  const int32_t kept[5] = {0, -5, 1, 60, 0};
+  std::copy(std::begin(kept), std::end(kept), std::begin(Settings().ObjectReplaceColumns));
+  widths.clear();
+  std::vector<int> formats;
+  ASSERT_TRUE(SendAnswered(kCmdTakeManager, [&](HWND h) {
+    for (int c = 0; c < 5; ++c) {
+      widths.push_back(static_cast<int>(SendDlgItemMessage(h, kList, LVM_GETCOLUMNWIDTH, c, 0)));
+      LVCOLUMN col{};
+      col.mask = LVCF_FMT;
+      SendDlgItemMessage(h, kList, LVM_GETCOLUMN, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&col));
+      formats.push_back(col.fmt);
+    }
+    Click(h, IDCANCEL);
+  }));
+  EXPECT_EQ(widths, (std::vector<int>{100, 100, 1, 60, 100}));
+  EXPECT_EQ(formats, (std::vector<int>{LVCFMT_LEFT, LVCFMT_RIGHT, LVCFMT_RIGHT, LVCFMT_LEFT, LVCFMT_LEFT}));
   std::copy(std::begin(keptWidths), std::end(keptWidths), std::begin(Settings().ObjectReplaceColumns));
 }
 
