@@ -225,6 +225,47 @@ TEST_F(DisplayOptionsTest, DrawBackgroundSwitchesTheFilledObjectsOfTheEditedSet)
   words[1] = kept1;
 }
 
+// The dialog edits the set the project uses (a wave view's sets 2 and 3
+// stand for 0 and 1) with "Active for this project" on; OK gives the
+// project the set the box names, turned off the other one, in the wave
+// view its derived set.
+TEST_F(DisplayOptionsTest, TheProjectsSetIsEditedAndOkGivesItTheSetMadeActive) {
+  ProjektInfo* p = OpenTone("active");
+  ASSERT_NE(p, nullptr);
+  const uint32_t flags = p->pi_Flags;
+  struct Case {
+    int set;
+    bool waveView;
+    bool untick;  // turns "Active for this project" off
+    int edited;   // the set the selector shows
+    int after;
+  };
+  const Case cases[] = {
+      {0, false, false, 0, 0}, {1, false, false, 1, 1}, {2, true, false, 0, 2}, {3, true, false, 1, 3},
+      {0, false, true, 0, 1}, {1, false, true, 1, 0},   {3, true, true, 1, 2},  {2, true, true, 0, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "set " << c.set << (c.untick ? " turned off" : ""));
+    p->pi_Flags = c.waveView ? flags | kPiWaveView : flags & ~kPiWaveView;
+    p->pi_ViewOptionSet = c.set;
+    int edited = -1;
+    bool active = false;
+    ASSERT_EQ(Options([&](HWND h) {
+                edited = static_cast<int>(SendDlgItemMessage(h, kDrawModeSetSelector, CB_GETCURSEL, 0, 0));
+                active = IsDlgButtonChecked(h, kDrawModeActiveCheck) == BST_CHECKED;
+                if (c.untick) {
+                  CheckDlgButton(h, kDrawModeActiveCheck, BST_UNCHECKED);
+                  SendMessage(h, WM_COMMAND, kDrawModeActiveCheck, 0);
+                }
+              }),
+              1);
+    EXPECT_EQ(edited, c.edited);
+    EXPECT_TRUE(active);
+    EXPECT_EQ(p->pi_ViewOptionSet, c.after);
+  }
+  p->pi_Flags = flags;
+}
+
 // The option boxes as the dialog stores them into the edited set: a box
 // that stands for a cleared bit, the peak meters that go with the track
 // controls, the choices of one among several, the set switch that keeps
