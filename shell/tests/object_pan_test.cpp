@@ -251,6 +251,28 @@ TEST_F(ObjectPanDialogTest, ATypedValueReachesTheObjectAndOkLeavesOneUndoStep) {
   EXPECT_EQ(object_->ple_Pan, 0);
 }
 
+// A field is read up to its 19th character: a 6 in the 19th place pans
+// the object by -6, one in the 20th is not read.
+TEST_F(ObjectPanDialogTest, ATypedValueIsReadUpToItsNineteenthCharacter) {
+  struct Case {
+    std::string typed;
+    int32_t pan;
+  };
+  for (const Case& c : {Case{"-" + std::string(17, '0') + "6", -16344}, Case{"-" + std::string(18, '0') + "6", 0}}) {
+    SCOPED_TRACE(c.typed.size());
+    object_->ple_Pan = 0;
+    int32_t live = 1;
+    ASSERT_TRUE(SendAnswered(kCmdObjectPanSettings, [&](HWND h) {
+      Type(h, CObjectPanSettings::kLeftField, c.typed.c_str());
+      Leave(h, CObjectPanSettings::kLeftField);
+      live = object_->ple_Pan;
+      Click(h, IDCANCEL);
+    }));
+    EXPECT_EQ(live, c.pan);
+    Refind();
+  }
+}
+
 // A value typed and confirmed with OK at once (the field never left)
 // counts too; OK without any change takes no undo step.
 TEST_F(ObjectPanDialogTest, OkTakesAValueStillInItsFieldAndNoChangeTakesNoStep) {
