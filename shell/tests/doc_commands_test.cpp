@@ -31,6 +31,7 @@
 #include "engine/edit/arr_objects.h"
 #include "engine/edit/range_kernels.h"
 #include "engine/projectfile/project_binding.h"
+#include "engine/projectfile/project_file.h"
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -9902,6 +9903,73 @@ TEST_F(DocCommandsTest, TrackSurroundAndSurroundModeSwitchTheRouting) {
   Windowed(Wave("surroundwave", 1000));
   EXPECT_FALSE(Enabled(42332));
   EXPECT_FALSE(Enabled(33796));
+}
+
+// The set-up and object files from the menu: the mixer set-up (with and
+// without its snapshots) and the current track's effects are written where
+// the dialog says with their own extension and read back onto another
+// arrangement; the selected objects only while some are selected.
+TEST_F(DocCommandsTest, SetUpAndObjectFilesAreWrittenAndReadFromTheirCommands) {
+  ProjektInfo* wave = Ramp("setupsrc", 4000);
+  ProjektInfo* vip = Windowed(Arrangement("setups", 2));
+  GetTrackByIndex(vip, 0)->si_MixSettings.volume = 1111;
+  GetTrackByIndex(vip, 1)->si_MixSettings.volume = 2222;
+  vip->pi_CurrentTrack = 1;
+  struct Save {
+    uint32_t id;
+    const char* file;
+    projectfile::ProjectFileKind kind;
+  };
+  for (const Save& c : {Save{39792, "desk.MIX", projectfile::ProjectFileKind::kMixer},
+                        Save{39793, "shots.MIX", projectfile::ProjectFileKind::kMixer},
+                        Save{39798, "strip.TRK", projectfile::ProjectFileKind::kTrackFx}}) {
+    SCOPED_TRACE(c.id);
+    const std::string path = Folder() + c.file;
+    bridge_->bridge.QueueFileDialogAnswer({path.substr(0, path.size() - 4)});  // typed without the extension
+    ASSERT_TRUE(Enabled(c.id));
+    Send(c.id);
+    std::string bytes;
+    ASSERT_TRUE(platform::ReadWholeFile(path, bytes));
+    EXPECT_EQ(projectfile::ProbeProjectFileKind(bytes), c.kind);
+    bridge_->bridge.ClearQuestions();
+  }
+  struct Load {
+    uint32_t id;
+    const char* file;
+    int32_t first, second;  // the other arrangement's volumes after it
+  };
+  for (const Load& c : {Load{39795, "desk.MIX", 1111, 2222}, Load{39799, "strip.TRK", 1, 2222}}) {
+    SCOPED_TRACE(c.id);
+    ProjektInfo* other = Windowed(Arrangement(c.id == 39795 ? "setupmix" : "setuptrk", 2));
+    GetTrackByIndex(other, 0)->si_MixSettings.volume = 1;
+    GetTrackByIndex(other, 1)->si_MixSettings.volume = 2;
+    other->pi_CurrentTrack = 0;
+    bridge_->bridge.QueueFileDialogAnswer({Folder() + c.file});
+    ASSERT_TRUE(Enabled(c.id));
+    Send(c.id);
+    EXPECT_EQ(GetTrackByIndex(other, 0)->si_MixSettings.volume, c.id == 39799 ? 2222 : c.first);
+    EXPECT_EQ(GetTrackByIndex(other, 1)->si_MixSettings.volume, c.id == 39799 ? 2 : c.second);
+    bridge_->bridge.ClearQuestions();
+  }
+  frame_->MDIActivate(static_cast<CFrameWnd*>(vip->pi_Window));
+  PlayListEntry* o = edittest::PlaceObject(vip, wave, 0, 0, 0, 4000, false);
+  ASSERT_NE(o, nullptr);
+  EXPECT_FALSE(Enabled(33373)) << "no object selected";
+  o->ple_Flags |= kObjectSelected;
+  EXPECT_TRUE(Enabled(33373));
+  bridge_->bridge.QueueFileDialogAnswer({Folder() + "clips"});
+  Send(33373);
+  std::string bytes;
+  ASSERT_TRUE(platform::ReadWholeFile(Folder() + "clips.OBJ", bytes));
+  EXPECT_EQ(projectfile::ProbeProjectFileKind(bytes), projectfile::ProjectFileKind::kObject);
+  bridge_->bridge.ClearQuestions();
+  ProjektInfo* target = Windowed(Arrangement("setupobj", 2));
+  bridge_->bridge.QueueFileDialogAnswer({Folder() + "clips.OBJ"});
+  ASSERT_TRUE(Enabled(33374));
+  Send(33374);
+  int placed = 0;
+  for (int t = 0; t < 2; ++t) placed += GetTrackByIndex(target, t)->si_ObjectCount;
+  EXPECT_EQ(placed, 1);
 }
 
 }  // namespace
