@@ -297,6 +297,20 @@ TEST_F(TrackInfoTest, EverySwitchOkTakesIsShownBothWaysWhenTheDialogOpensAgain) 
   }
 }
 
+// "No colour" takes the track's colour away on OK; Cancel keeps it.
+TEST_F(TrackInfoTest, NoColourTakesTheTracksColourAwayOnOk) {
+  constexpr int kNoColour = 471;
+  for (const int button : {IDCANCEL, IDOK}) {
+    SCOPED_TRACE(button);
+    Track(1)->si_Colour = 0x123456;
+    ASSERT_TRUE(OpenFor(1, [&](HWND h) {
+      Click(h, kNoColour);
+      Click(h, button);
+    }));
+    EXPECT_EQ(Track(1)->si_Colour, button == IDOK ? -1 : 0x123456);
+  }
+}
+
 // The rate list a record combo takes: every rate from the lowest to the
 // highest, in the dialog's own combo, with the unit or without.
 TEST_F(TrackInfoTest, TheRateListHasEveryRateWithOrWithoutItsUnit) {
@@ -623,6 +637,10 @@ TEST_F(TrackInfoTest, TheOutputListOffersEveryBusAfterTheTrackAndRoutesToTheOneC
   ASSERT_TRUE(OpenFor(1, [&](HWND h) {
     ASSERT_EQ(SendDlgItemMessage(h, kOutput, CB_GETCOUNT, 0, 0), 6);
     for (size_t i = 0; i < buses.size(); ++i) EXPECT_EQ(ComboText(h, kOutput, static_cast<int>(i) + 3), buses[i]);
+    // The devices by their own names, on both lists.
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(ComboText(h, kOutput, i), "Null output") << i;
+    ASSERT_EQ(SendDlgItemMessage(h, 447, CB_GETCOUNT, 0, 0), 2);
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(ComboText(h, 447, i), "Null input") << i;
     EXPECT_EQ(SendDlgItemMessage(h, kOutput, CB_GETCURSEL, 0, 0), 5);
     EXPECT_FALSE(IsEnabled(h, kAllOutput));
     for (const Choice& c : choices) {
