@@ -9278,6 +9278,7 @@ TEST_F(DocCommandsTest, ACommandForTheOtherKindOfProjectSaysWhichKindItNeeds) {
     ProjektInfo* project;
     uint32_t id;
     const char* text;
+    bool always = false;  // enabled with the rules on too
   };
   const char* kVirtualOnly = "This operation is only possible with virtual projects!";
   const char* kWaveOnly = "This operation is only possible with Wave projects!";
@@ -9288,12 +9289,27 @@ TEST_F(DocCommandsTest, ACommandForTheOtherKindOfProjectSaysWhichKindItNeeds) {
                         Case{"split and cut", wave, 33973, kVirtualOnly}, Case{"join", wave, 33941, kVirtualOnly},
                         Case{"mute objects", wave, 33676, kVirtualOnly}, Case{"object markers", wave, 39741, kVirtualOnly},
                         Case{"insert the clip's objects", wave, 32814, kVirtualOnly}, Case{"the history", wave, 33383, kVirtualOnly},
+                        Case{"new object", wave, 32809, kVirtualOnly}, Case{"copy objects", wave, 32810, kVirtualOnly},
+                        Case{"cut objects", wave, 32811, kVirtualOnly}, Case{"ungroup", wave, 32813, kVirtualOnly},
+                        Case{"lock", wave, 32815, kVirtualOnly}, Case{"unlock", wave, 32817, kVirtualOnly},
+                        Case{"sync mark", wave, 32818, kVirtualOnly}, Case{"keep the selected", wave, 32864, kVirtualOnly},
+                        Case{"background colour", wave, 32910, kVirtualOnly}, Case{"name", wave, 32911, kVirtualOnly},
+                        Case{"foreground colour", wave, 32933, kVirtualOnly}, Case{"duplicate", wave, 32939, kVirtualOnly},
+                        Case{"object list", wave, 32981, kVirtualOnly}, Case{"volume points", wave, 32993, kVirtualOnly},
+                        Case{"to the range", wave, 33235, kVirtualOnly}, Case{"pan points", wave, 33273, kVirtualOnly},
+                        Case{"33565", wave, 33565, kVirtualOnly}, Case{"split at markers", wave, 33640, kVirtualOnly},
+                        Case{"split at source markers", wave, 33682, kVirtualOnly, true},
+                        Case{"mark at the cursor", wave, 33705, kVirtualOnly},
+                        Case{"split at track markers", wave, 33755, kVirtualOnly, true}, Case{"33926", wave, 33926, kVirtualOnly},
+                        Case{"33951", wave, 33951, kVirtualOnly}, Case{"next object", wave, 33954, kVirtualOnly},
+                        Case{"previous object", wave, 33955, kVirtualOnly}, Case{"39742", wave, 39742, kVirtualOnly},
+                        Case{"duplicate in place", wave, 39834, kVirtualOnly, true}, Case{"42054", wave, 42054, kVirtualOnly},
                         Case{"16 bits", vip, 33262, kWaveOnly}, Case{"float", vip, 33263, kWaveOnly}}) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(testing::Message() << c.name << " " << c.id);
     frame_->MDIActivate(static_cast<CFrameWnd*>(c.project->pi_Window));
     Range(c.project, 100, 900);
     SetSettingsFlags(1, flags1_ | kFlagsEnablingRules);
-    EXPECT_FALSE(Enabled(c.id)) << "with the rules on the item is disabled";
+    EXPECT_EQ(Enabled(c.id), c.always) << "with the rules on the item is disabled unless always offered";
     SetSettingsFlags(1, flags1_ & ~kFlagsEnablingRules);
     ASSERT_TRUE(Enabled(c.id));
     const ProjectState before = State(c.project);
