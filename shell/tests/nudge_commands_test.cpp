@@ -457,6 +457,52 @@ TEST_F(NudgeCommands, TheStepWidthDialogSetsTheWidthsTheCommandsMoveBy) {
   std::copy(table.begin(), table.end(), Settings().ObjectMoveTimeInSamples);
 }
 
+// The step width dialog opens on the chosen entry, a choice past the
+// table's ten on the last and one before it on the first, and shows both
+// widths in every unit: samples, milliseconds, time code and bars.
+TEST_F(NudgeCommands, TheStepWidthDialogOpensOnTheChosenEntryAndShowsBothWidthsInEveryUnit) {
+  const std::vector<int32_t> table(std::begin(Settings().ObjectMoveTimeInSamples),
+                                   std::end(Settings().ObjectMoveTimeInSamples));
+  Settings().ObjectMoveTimeInSamples[9] = 2000;
+  struct Case {
+    int chosen;
+    int shown;
+    const char* label;
+    const char* samples;
+  };
+  for (const Case& c : {Case{3, 3, "Step 4", "44.100"}, Case{9, 9, "Step 10", "2.000"}, Case{10, 9, "Step 10", "2.000"},
+                        Case{12, 9, "Step 10", "2.000"}, Case{-1, 0, "Step 1", "4.410"}}) {
+    SCOPED_TRACE(c.chosen);
+    SelectedObjectStepWidth() = c.chosen;
+    Place(0, 20000, 5000, 15000, true);
+    LRESULT shown = -1;
+    std::string label;
+    std::vector<std::string> fields;
+    ui::win::SetModalLoopHook([&](HWND h) {
+      shown = ::SendDlgItemMessage(h, 205, CB_GETCURSEL, 0, 0);
+      label = ::GetDlgItemString(h, 4177);
+      for (int id : {205, 206, 207, 689, 208, 209, 210, 212}) fields.push_back(::GetDlgItemString(h, id));
+      ::SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+    });
+    ASSERT_TRUE(Enabled(33410));
+    Send(33410);
+    ui::win::SetModalLoopHook({});
+    while (PlayListEntry* o = On(0)) DeleteVipObject(vip_, GetProjektSample(vip_, 0), o);
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(label, c.label);
+    ASSERT_EQ(fields.size(), 8u);
+    EXPECT_EQ(fields[0], c.samples);
+    if (c.shown == 3) {
+      EXPECT_EQ(fields, (std::vector<std::string>{"44.100", "1.000", "00:00:01:00", fields[3], "8.820", "200",
+                                                  "00:00:00:05", fields[7]}));
+    }
+    for (size_t i = 0; i < fields.size(); ++i) EXPECT_FALSE(fields[i].empty()) << "field " << i;
+    EXPECT_NE(fields[3], fields[7]) << "one second and a fifth of it in bars";
+  }
+  std::copy(table.begin(), table.end(), Settings().ObjectMoveTimeInSamples);
+  SelectedObjectStepWidth() = 0;
+}
+
 // The vertical lock and the range-length grid are the project's, with
 // their check marks; the grid needs a range. The play-mode items choose
 // one of three; the language items switch the program's texts.
