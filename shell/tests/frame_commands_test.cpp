@@ -533,6 +533,23 @@ TEST_F(FrameCommandsTest, ADropOnAnArrangementsViewInsertsThereAndOnItsFrameOpen
   ui::testing::Pump();
   EXPECT_EQ(Objects(arrangement), 1);
   EXPECT_EQ(Count(&SysBase->sb_PLProjekts), 1);
+
+  // On a control inside the view (as a track's own controls are): the view
+  // is found above it, and the file goes into the arrangement too.
+  RECT client{};
+  ::GetClientRect(view, &client);
+  const HWND control = ::CreateWindowEx(0, "Button", "", WS_CHILD | WS_VISIBLE, client.right / 2 - 20,
+                                        client.bottom / 2 - 10, 40, 20, view, nullptr, nullptr, nullptr);
+  ASSERT_NE(control, nullptr);
+  ui::testing::Pump();
+  RECT controlRect{};
+  ::GetWindowRect(control, &controlRect);
+  const POINT onControl{(controlRect.left + controlRect.right) / 2, (controlRect.top + controlRect.bottom) / 2};
+  ASSERT_EQ(::WindowFromPoint(onControl), control) << "the view is " << view;
+  DropFilesOnMainFrame({Wav("inside.wav")}, onControl);
+  ui::testing::Pump();
+  ::DestroyWindow(control);
+  EXPECT_EQ(Objects(arrangement), 2);
 }
 
 TEST_F(FrameCommandsTest, DroppedNotesAndUnknownFilesAreNeverRun) {
