@@ -250,7 +250,8 @@ bool ApplyStep(ProjektInfo* p, const Sides& sides, int64_t step, float factor, c
 ArrStepText StepText(uint32_t parts) {
   if ((parts & kFadeOut) != 0) return kFadeOutStep;
   if ((parts & kFadeIn) != 0) return kFadeInStep;
-  if ((parts & kEndEdge) != 0 && (parts & kStartEdge) == 0) return kEndStep;
+  // A crossfade moves both edges; its step is named by the end edge.
+  if ((parts & kEndEdge) != 0) return kEndStep;
   if ((parts & kStartEdge) != 0) return kStartStep;
   if ((parts & kVolume) != 0) return kVolumeStep;
   return kMoveStep;

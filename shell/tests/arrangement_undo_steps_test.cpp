@@ -20,8 +20,9 @@
 #include "engine/projectfile/project_binding.h"
 #include "engine/projectfile/project_file.h"
 #include "engine/services/cd_markers.h"
-#include "engine/tests/edit_object_util.h"
+#include "engine/playback/object_positions.h"
 #include "engine/recording/punch_markers.h"
+#include "engine/tests/edit_object_util.h"
 #include "shell/document/cd_marker_commands.h"
 #include "shell/document/popup_commands.h"
 #include "shell/document/vel4_doc.h"
@@ -117,6 +118,14 @@ class ArrangementUndoSteps : public ArrangementCommandTest {
     } else {
       p->pointFlags |= 0x1;
     }
+  }
+  // The first track's second object moved to overlap the first by 1000
+  // samples, both selected: a crossfade.
+  static void Crossfade(ProjektInfo* vip) {
+    const std::vector<PlayListEntry*> first = edittest::TrackObjects(vip, 0);
+    ASSERT_EQ(first.size(), 2u);
+    ShiftObject(first[1], -3000);
+    SelectAllObjects(vip);
   }
   static void SelectAllObjects(ProjektInfo* vip) {
     for (PlayListEntry* o : edittest::TrackObjects(vip)) o->ple_Flags |= kObjectSelected;
@@ -227,6 +236,16 @@ TEST_F(ArrangementUndoSteps, EveryArrangementEditIsTakenBackAndRedoneByteForByte
          T::Mark(p, 2500, 2500);
        },
        32942, "Split objects"},
+      // The steps of the selected object: the text names what they change,
+      // fades before edges, the end edge before the start edge.
+      {"step right", none, 33913, "Moving objects"},
+      {"step the content", none, 33914, "Moving objects"},
+      {"start edge right", none, 33393, "Object Start change"},
+      {"end edge left", none, 33384, "Object End change"},
+      {"both edges: the crossfade", T::Crossfade, 33416, "Object End change"},
+      {"fade-in longer", none, 33386, "Object Fade In"},
+      {"fade-out longer", none, 33388, "Object Fade Out"},
+      {"louder", none, 33920, "Object volume change"},
   };
   ProjektInfo* wave = Ramp("stepsrc", 8000);
   for (const StepCase& c : cases) {
