@@ -365,6 +365,35 @@ TEST_F(CrossFadeEditorTest, FieldsHoldTheirRanges) {
   EXPECT_EQ(late_->ple_FadeShape[0], 100);
 }
 
+// Each fader sets its own side's shape and field, its top the "Exp." end
+// (+100) and its bottom -100; the other side keeps its shape.
+TEST_F(CrossFadeEditorTest, EachFaderSetsItsOwnSidesShape) {
+  constexpr int kOutFader = 1147;
+  struct Case {
+    int fader, position;
+    int field;
+    const char* shown;
+    int16_t in, out;  // the shapes afterwards
+  };
+  ASSERT_TRUE(Edit([&](HWND h) {
+    Type(h, kInEdit, "10");
+    Type(h, kOutEdit, "-10");
+    for (const Case& c : {Case{kInFader, 20, kInEdit, "80", 80, -10}, Case{kOutFader, 150, kOutEdit, "-50", 80, -50},
+                          Case{kInFader, 200, kInEdit, "-100", -100, -50}, Case{kOutFader, 0, kOutEdit, "100", -100, 100},
+                          Case{kInFader, 99, kInEdit, "1", 1, 100}}) {
+      SCOPED_TRACE(testing::Message() << c.fader << " at " << c.position);
+      const HWND fader = GetDlgItem(h, c.fader);
+      ASSERT_NE(fader, nullptr);
+      SendMessage(fader, TBM_SETPOS, TRUE, c.position);
+      SendMessage(h, WM_VSCROLL, MAKEWPARAM(TB_THUMBPOSITION, c.position), reinterpret_cast<LPARAM>(fader));
+      EXPECT_EQ(Field(h, c.field), c.shown);
+      EXPECT_EQ(CurrentFadeIn().LinLog, c.in);
+      EXPECT_EQ(CurrentFadeOut().LinLog, c.out);
+    }
+    Click(h, IDCANCEL);
+  }));
+}
+
 // The offset fields show each side's offset in percent with four places:
 // the objects' own when the editor opens, the defaults' after "Get".
 TEST_F(CrossFadeEditorTest, TheOffsetFieldsShowTheObjectsAndThenTheDefaultsOffsets) {
