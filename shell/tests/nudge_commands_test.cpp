@@ -147,6 +147,50 @@ TEST_F(NudgeCommands, EachStepChangesTheSelectedObjectAndUndoGivesItBack) {
   }
 }
 
+// The locks of a step: the "lock all" edit mode holds moves and slides but
+// not the edges; a locked object keeps its fades only with the fade lock
+// on and its gain only with the volume lock on.
+TEST_F(NudgeCommands, EachLockHoldsOnlyItsOwnPartOfAStep) {
+  SetUndoClock([] { return int64_t{0}; });
+  const int mode = GetObjectEditSettings().objectMode;
+  struct Case {
+    const char* what;
+    int objectMode;
+    bool locked;
+    uint32_t transportFlags;
+    uint32_t id;
+    bool changes;
+  };
+  const Case cases[] = {
+      {"lock all: move", kEditModeLockAll, false, 0, 33913, false},
+      {"lock all: slide", kEditModeLockAll, false, 0, 33914, false},
+      {"lock all: end edge", kEditModeLockAll, false, 0, 33385, true},
+      {"normal: move", kEditModeNormal, false, 0, 33913, true},
+      {"fade lock, locked: fade-in", kEditModeNormal, true, kFlagsFadeLocks, 33386, false},
+      {"fade lock, not locked: fade-in", kEditModeNormal, false, kFlagsFadeLocks, 33386, true},
+      {"locked, no fade lock: fade-in", kEditModeNormal, true, 0, 33386, true},
+      {"fade lock, not locked: fade-out", kEditModeNormal, false, kFlagsFadeLocks, 33388, true},
+      {"volume lock, locked: louder", kEditModeNormal, true, kFlagsVolumeLocks, 33920, false},
+      {"volume lock, not locked: louder", kEditModeNormal, false, kFlagsVolumeLocks, 33920, true},
+      {"fade lock, locked: louder", kEditModeNormal, true, kFlagsFadeLocks, 33920, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GetObjectEditSettings().objectMode = c.objectMode;
+    GetTransportSettings().flags = (transportFlags_ & ~(kFlagsFadeLocks | kFlagsVolumeLocks)) | c.transportFlags;
+    PlayListEntry* o = Place(0, 50000, 5000, 25000, true, 2000);
+    ASSERT_NE(o, nullptr);
+    if (c.locked) o->ple_Flags |= kObjectLocked;
+    const ObjectState before = StateOf(o);
+    ASSERT_TRUE(Enabled(c.id));
+    Send(c.id);
+    EXPECT_EQ(StateOf(On(0)) != before, c.changes) << StateOf(On(0));
+    while (PlayListEntry* left = On(0)) DeleteVipObject(vip_, GetProjektSample(vip_, 0), left);
+  }
+  GetObjectEditSettings().objectMode = mode;
+  GetTransportSettings().flags = transportFlags_;
+}
+
 // The limits hold the step for every selected object at once; a locked
 // object (with the move lock on) holds them all; a step held to nothing
 // changes nothing and takes no undo step. Without a selected object, in a
