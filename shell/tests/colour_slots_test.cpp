@@ -22,6 +22,7 @@
 #include "platform/base/profile.h"
 #include "platform/base/writefault.h"
 #include "platform/ui/bridge/qt_user_bridge.h"
+#include "platform/ui/dlg/resources.h"
 #include "platform/ui/testing/harness.h"
 #include "shell/objecteditor/colour_slots.h"
 #include "shell/objecteditor/default_arrangement.h"
@@ -149,6 +150,50 @@ TEST_F(ColourSetupTest, ChosenColoursPreviewAndOkKeepsCancelTakesBack) {
     ::PostMessage(h, WM_COMMAND, IDCANCEL, 0);
   });
   EXPECT_EQ(Settings().Colours, opening);
+}
+
+// Every slot has one button, in the frame of its group: objects 0-5, the
+// arrangement 6-13, the visualisation 14-16 and its peaks 19-21, the time
+// display 17 and 18.
+TEST_F(ColourSetupTest, EverySlotHasOneButtonInTheFrameOfItsGroup) {
+  std::vector<std::string> misplaced;
+  Run([&](HWND h) {
+    const struct Group {
+      int frame;
+      std::vector<int> slots;
+    } groups[] = {{1188, {0, 1, 2, 3, 4, 5}},
+                  {1189, {6, 7, 8, 9, 10, 11, 12, 13}},
+                  {1190, {14, 15, 16, 19, 20, 21}},
+                  {1191, {17, 18}}};
+    int buttons = 0;
+    for (const Group& g : groups) {
+      RECT frame{};
+      ASSERT_NE(GetDlgItem(h, g.frame), nullptr) << g.frame;
+      ::GetWindowRect(GetDlgItem(h, g.frame), &frame);
+      for (int slot : g.slots) {
+        const HWND button = GetDlgItem(h, CColorSetup::kFirstSlot + slot);
+        RECT r{};
+        if (button == nullptr || !::GetWindowRect(button, &r) || r.left < frame.left || r.right > frame.right ||
+            r.top < frame.top || r.bottom > frame.bottom) {
+          misplaced.push_back(std::to_string(slot));
+        }
+        ++buttons;
+      }
+    }
+    EXPECT_EQ(buttons, kColourSlotCount);
+    ::PostMessage(h, WM_COMMAND, IDCANCEL, 0);
+  });
+  const ui::dlg::DialogTemplate* t = ui::dlg::FindDialogTemplate(kColourSetupDialog);
+  ASSERT_NE(t, nullptr);
+  for (int slot = 0; slot < kColourSlotCount; ++slot) {
+    const int id = CColorSetup::kFirstSlot + slot;
+    EXPECT_EQ(std::count_if(t->items.begin(), t->items.end(), [id](const ui::dlg::DialogItem& i) { return i.id == id; }),
+              1)
+        << "slot " << slot;
+  }
+  std::string list;
+  for (const std::string& m : misplaced) list += " " + m;
+  EXPECT_TRUE(misplaced.empty()) << "slots out of their group's frame:" << list;
 }
 
 // The objects that had the default colours follow a new default sample
