@@ -2069,6 +2069,29 @@ TEST_F(DocCommandsTest, TheUndoOptionsDialogWritesItsSwitchesAndDepths) {
   EXPECT_EQ(GetWaveUndoSettings().physicalUndoLevels, 25);
 }
 
+// Each switch of the undo options shows its own bit alone: 0x1 the
+// arrangements' undo (175), 0x2 the wave projects' (176), 0x10 RAM
+// projects' undo on the disk (179).
+TEST_F(DocCommandsTest, EachUndoSwitchShowsItsOwnBit) {
+  const uint32_t kept = GetWaveUndoSettings().undoFlags;
+  for (const uint32_t bit : {0x0u, 0x1u, 0x2u, 0x10u}) {
+    SCOPED_TRACE(bit);
+    GetWaveUndoSettings().undoFlags = bit;
+    std::vector<int> shown;
+    ui::win::SetModalLoopHook([&](HWND h) {
+      for (int id : {175, 176, 179}) {
+        if (::IsDlgButtonChecked(h, id) == BST_CHECKED) shown.push_back(id);
+      }
+      ::SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(ShowUndoOptions(), IDCANCEL);
+    ui::win::SetModalLoopHook({});
+    EXPECT_EQ(shown, bit == 0x1 ? std::vector<int>{175} : bit == 0x2 ? std::vector<int>{176}
+                     : bit == 0x10 ? std::vector<int>{179} : std::vector<int>{});
+  }
+  GetWaveUndoSettings().undoFlags = kept;
+}
+
 // Both undo depths at their bounds and one beyond: 1 and 100 are taken,
 // 0 and 101 (and text that is no number) keep the dialog open with the
 // range message; the other depth keeps its value.

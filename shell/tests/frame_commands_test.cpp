@@ -1407,7 +1407,24 @@ TEST_F(AnalyserCommandsTest, TheFftParametersEditTheSpectrumWindowsSetUp) {
 // "Analyzer window" opens the playback group's spectroscope, and closes it
 // when pressed again.
 TEST_F(AnalyserCommandsTest, TheAnalyzerWindowCommandOpensAndClosesTheSpectroscope) {
+  struct Probe : ::CCmdUI {
+    int check = -1;
+    void SetCheck(int c) override { check = c; }
+  };
+  // Which of the window items are checked: only the analyser window's own,
+  // while its window is open.
+  const auto checked = [&] {
+    std::vector<unsigned> on;
+    for (unsigned id : {33275u, 33837u, 33838u}) {
+      Probe p;
+      p.m_nID = id;
+      (void)p.DoUpdate(frame_, FALSE);
+      if (p.check == 1) on.push_back(id);
+    }
+    return on;
+  };
   ASSERT_EQ(FindVisualisationDialog(0, 0), nullptr);
+  EXPECT_EQ(checked(), std::vector<unsigned>{});
   shown_.clear();
   Command(33275);
   EXPECT_TRUE(shown_.empty()) << (shown_.empty() ? "" : shown_[0]);
@@ -1415,8 +1432,10 @@ TEST_F(AnalyserCommandsTest, TheAnalyzerWindowCommandOpensAndClosesTheSpectrosco
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(FindVisualisationDialog(3, 0), window) << "a spectroscope";
   EXPECT_EQ(OpenPlaybackVisuWindows().size(), 1u);
+  EXPECT_EQ(checked(), std::vector<unsigned>{33275u});
   Command(33275);
   EXPECT_EQ(FindVisualisationDialog(0, 0), nullptr);
+  EXPECT_EQ(checked(), std::vector<unsigned>{});
   EXPECT_EQ(PlaybackVisuGroup().RegisteredCount(), 0) << "the window's analyser left the group";
   // A window open but hidden is open all the same: the command closes it
   // rather than opening a second one.
