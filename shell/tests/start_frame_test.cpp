@@ -619,6 +619,15 @@ TEST_F(StartFrameTest, TheFirstPlacementFollowsTheScreen) {
       EXPECT_EQ(wp.rcNormalPosition.left, c.screenWidth / 2 - 505);
     }
   }
+  // On a screen tall enough the first place shows its height: half the
+  // screen above the task bar less half of the frame and 390 pixels.
+  const std::string ini = folder_ + "/place-tall.ini";
+  std::ofstream(ini) << "[Windows]\n";
+  (void)RestoreWindowPlacement(frame_, "Main", true, false, ini, {1280, 1200});
+  WINDOWPLACEMENT wp;
+  ASSERT_TRUE(frame_->GetWindowPlacement(&wp));
+  EXPECT_EQ(wp.rcNormalPosition.left, 135);
+  EXPECT_EQ(wp.rcNormalPosition.top, (1200 - 28) / 2 - (700 + 390) / 2);
 }
 
 // A remembered placement keeps the frame on the screen: one wholly off it
@@ -641,6 +650,16 @@ TEST_F(StartFrameTest, AStoredPlacementIsKeptOnTheScreen) {
       {"larger than the screen", "Main", {-200, -300, 2400, 1700}, {1280, 1024}, {0, 0, 1280, 1024}},
       {"a narrow screen", "Main", {135, 0, 1145, 700}, {1024, 768}, {14, 0, 1024, 700}},
       {"another window beyond the screen", "Tools", {5000, 5000, 5300, 5200}, {1280, 1024}, {10, 20, 310, 220}},
+      // At each edge: a frame whose far side lies on it is off the screen,
+      // one reaching a pixel over it is moved back.
+      {"left at the right edge", "Main", {1280, 100, 2290, 800}, {1280, 1024}, {135, 0, 1145, 700}},
+      {"left a pixel inside", "Main", {1279, 100, 2289, 800}, {1280, 1024}, {270, 100, 1280, 800}},
+      {"top at the bottom edge", "Main", {235, 1024, 1245, 1724}, {1280, 1024}, {135, 0, 1145, 700}},
+      {"top a pixel inside", "Main", {235, 1023, 1245, 1723}, {1280, 1024}, {235, 324, 1245, 1024}},
+      {"right at the left edge", "Main", {-1010, 100, 0, 800}, {1280, 1024}, {135, 0, 1145, 700}},
+      {"right a pixel inside", "Main", {-1009, 100, 1, 800}, {1280, 1024}, {0, 100, 1010, 800}},
+      {"bottom at the top edge", "Main", {235, -700, 1245, 0}, {1280, 1024}, {135, 0, 1145, 700}},
+      {"bottom a pixel inside", "Main", {235, -699, 1245, 1}, {1280, 1024}, {235, 0, 1245, 700}},
   };
   int n = 0;
   for (const Case& c : cases) {
