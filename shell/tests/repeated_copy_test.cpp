@@ -307,7 +307,8 @@ TEST_F(PlacingDialogs, TheEvenArrangementLaysTheSelectedObjectsOutWithTheGap) {
     bool autoCrossfade;
     int grouping;     // 1: objects 2 and 3 of track 0 and the one of track 1 form a group;
                       // 2: objects 0 and 1 of track 0 do (the group leads the row);
-                    // 3: objects 1 and 2 of track 0 do (a group inside the row)
+                    // 3: objects 1 and 2 of track 0 do (a group inside the row);
+                    // 4: object 3 of track 0 and the one of track 1 do
     std::vector<int64_t> starts0, starts1;
   };
   // Track 0: one-second objects at 0, 3 s, 7 s and 12 s; track 1: one at 8 s.
@@ -323,6 +324,10 @@ TEST_F(PlacingDialogs, TheEvenArrangementLaysTheSelectedObjectsOutWithTheGap) {
       // behind its last member.
       {"a group leads the row without a gap", "0", false, 2, {0, 3 * kSecond, 176400, 220500}, {8 * kSecond}},
       {"a group leads the row", "500", false, 2, {0, 3 * kSecond, 198450, 264600}, {8 * kSecond}},
+      // The last object and the one of track 1 (at 8 s) form a group: an
+      // overlap pulls the group towards 0 only as far as its member on the
+      // other track can go.
+      {"a group's member on another track holds it at the start", "-1000", false, 4, {0, 0, 0, 176400}, {0}},
       // The group moves whole behind the first object; the next object
       // follows the group's last member on the track, not its first.
       {"a group inside the row", "500", false, 3, {0, 66150, 242550, 308700}, {8 * kSecond}},
@@ -337,6 +342,7 @@ TEST_F(PlacingDialogs, TheEvenArrangementLaysTheSelectedObjectsOutWithTheGap) {
     if (c.grouping == 1) row[3]->ple_Flags &= ~kObjectSelected;
     if (c.grouping == 2) row[0]->ple_Group = row[1]->ple_Group = 7;
     if (c.grouping == 3) row[1]->ple_Group = row[2]->ple_Group = 5;
+    if (c.grouping == 4) row[3]->ple_Group = other->ple_Group = 4;
     Run(kCmdArrangeWithGaps, [&](HWND h) {
       Type(h, kPauseMs, c.gap);
       return true;
