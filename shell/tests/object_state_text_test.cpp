@@ -66,6 +66,10 @@ TEST(ObjectStateText, ThePanTagReadsThePlacementByItsMode) {
       {"volume, 0 dB both", 0, kObjectSeparateGains, 0, 0.0f, 0},
       {"volume, left lower", 0, kObjectSeparateGains, -8000, 0.0f, 1},
       {"volume, right lower", 0, kObjectSeparateGains, 0, -0.25f, 1},
+      // A right side all the way down is a volume, not a mono placement;
+      // with the -4.5 dB mode the gains bit is no volume mode.
+      {"volume, right off", 0, kObjectSeparateGains, 0, -1.0f, 1},
+      {"-4.5 dB beside the gains bit, mono", kMinus45, kObjectSeparateGains, 0, -1.0f, -1},
   };
   SampleInfo stereo{};
   stereo.si_Channels = 2;

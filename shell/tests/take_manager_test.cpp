@@ -159,6 +159,31 @@ TEST_F(TakeManagerTest, FiltersListTheTakesThatFitTheObject) {
     Click(h, IDOK);
   }));
   EXPECT_EQ(static_cast<uint32_t>(Settings().ObjectReplaceFlags), kTakeOnlySameTracks | kTakeOnlySameTime);
+  // A take of another recording is listed unless "only same files" is on.
+  ProjektInfo* elsewhere = Ramp("takes-elsewhere", 40 * kSecond);
+  MarkerRequest request;
+  request.start = 0;
+  request.end = 10 * kSecond;
+  request.name = "Elsewhere";
+  request.mode = kMarkerRequestNew;
+  MarkerListEntry* foreign = NewRangeEntry(elsewhere, request);
+  ASSERT_NE(foreign, nullptr);
+  foreign->ml_Flags |= kRangeFlagOriginalTime;
+  foreign->ml_OriginalTime = 10 * kSecond;
+  foreign->ml_Created = 3000;
+  foreign->ml_RecordTrack = 0;
+  a_->ple_StartZeit = 12 * kSecond;
+  a_->ple_EndZeit = 18 * kSecond;
+  for (const auto& [flags, listed] : {std::pair{0u, true}, std::pair{static_cast<uint32_t>(kTakeOnlySameFiles), false}}) {
+    SCOPED_TRACE(flags);
+    bool found = false, own = false;
+    for (const TakeRow& r : ListTakes(arr_, a_, 2 * kSecond, flags)) {
+      found = found || r.take == foreign;
+      own = own || r.take == t2_;
+    }
+    EXPECT_EQ(found, listed);
+    EXPECT_TRUE(own) << "the object's own recording is listed either way";
+  }
 }
 
 // An original time counts samples at its recording's rate: converted to
