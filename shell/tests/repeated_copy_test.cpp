@@ -248,6 +248,9 @@ TEST_F(PlacingDialogs, ThePauseDialogsStoreTheirSettings) {
       {"auto pause in h:m:s", kCmdSetAutoPause, kPauseHms, "00:00:03", &ProgramSettings::CDPauseInSamples, 132300},
       {"auto pause in ms", kCmdSetAutoPause, kPauseMs, "500", &ProgramSettings::CDPauseInSamples, 22050},
       {"auto pause not negative", kCmdSetAutoPause, kPauseSamples, "-5", &ProgramSettings::CDPauseInSamples, 0},
+      // The field itself holds no pause below 0: a second before it shows 0.
+      {"auto pause a second below 0", kCmdSetAutoPause, kPauseSamples, "-44.100", &ProgramSettings::CDPauseInSamples, 0,
+       "00:00:00"},
       // The setting is a 32-bit count: a longer pause is held to it, and the
       // fields show what is stored before OK (13.5 hours at 44.1 kHz).
       {"auto pause past 32 bits", kCmdSetAutoPause, kPauseSamples, "3.000.000.000",
