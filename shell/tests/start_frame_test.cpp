@@ -32,6 +32,7 @@
 #include "platform/ui/win/app.h"
 #include "platform/ui/win/environment.h"
 #include "platform/ui/win/messages.h"
+#include "platform/ui/win/statusbar.h"
 #include "shell/app/start_steps.h"
 #include "platform/ui/menu/cmdui.h"
 #include "platform/ui/ctl/control_constants.h"
@@ -375,6 +376,28 @@ TEST_F(StartFrameTest, ToolbarTipsNameTheShortcut) {
   EXPECT_NE(tip.find(" [S, Ctrl+S]"), std::string::npos) << tip;
   EXPECT_EQ(tip.find('\n'), std::string::npos) << tip;
   EXPECT_NE(tip.find('['), 0u) << tip;
+}
+
+// Undo and Redo carry the arrow that lists the steps, wherever on a bar
+// they stand; no other button does.
+TEST_F(StartFrameTest, OnlyUndoAndRedoCarryTheArrowOfTheirSteps) {
+  std::vector<unsigned> arrows;
+  int bars = 0;
+  for (int b = 0; b < 4; ++b) {
+    CUniToolBar& bar = frame_->ToolBar(b);
+    if (bar.m_hWnd == nullptr) continue;
+    ++bars;
+    const std::vector<unsigned>& ids = ToolbarButtons(bar.ResourceId());
+    for (unsigned id : ids) {
+      if (id == ID_SEPARATOR) continue;
+      const int index = bar.CommandToIndex(id);
+      ASSERT_GE(index, 0) << id;
+      if ((bar.GetButtonStyle(index) & TBSTYLE_DROPDOWN) != 0) arrows.push_back(id);
+    }
+  }
+  EXPECT_GE(bars, 1);
+  std::sort(arrows.begin(), arrows.end());
+  EXPECT_EQ(arrows, (std::vector<unsigned>{32968, 32969}));
 }
 
 // A tip names the command before its keys: the part after the prompt's
