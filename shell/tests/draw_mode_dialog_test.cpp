@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/core/lists.h"
+#include "engine/project/project_shell.h"
 #include "engine/tests/project_test_util.h"
 #include "platform/ui/bridge/qt_user_bridge.h"
 #include "platform/ui/dlg/dialog.h"
@@ -23,6 +24,7 @@
 #include "platform/ui/testing/harness.h"
 #include "platform/ui/win/app.h"
 #include "shell/document/doc_template.h"
+#include "shell/objecteditor/default_arrangement.h"
 #include "shell/services/main_frame.h"
 #include "shell/services/storage_colourwave.h"
 #include "shell/services/view_options.h"
@@ -481,6 +483,24 @@ TEST_F(DisplayOptionsTest, OkDerivesTheWaveViewSetsAndTheHandleSizes) {
   EXPECT_EQ(ViewHandleHeights()[0], 10);
   EXPECT_EQ(ViewHandleWidths()[1], 5);
   EXPECT_EQ(ViewHandleHeights()[1], 7);
+}
+
+// OK redraws every project window with the new options: the wave
+// projects' as well as the arrangements'.
+TEST_F(DisplayOptionsTest, OkRedrawsTheWaveProjectsAndTheArrangements) {
+  ProjektInfo* wave = OpenTone("redrawn");
+  ASSERT_NE(wave, nullptr);
+  ProjektInfo* arrangement = NewVirtualProject();
+  ASSERT_NE(arrangement, nullptr);
+  int waveRedraws = 0, arrangementRedraws = 0;
+  GetShellHooks().refreshWindow = [&](ProjektInfo* p, int) {
+    waveRedraws += p == wave;
+    arrangementRedraws += p == arrangement;
+  };
+  RunCommand("50", IDOK);
+  GetShellHooks().refreshWindow = nullptr;
+  EXPECT_GE(waveRedraws, 1);
+  EXPECT_GE(arrangementRedraws, 1);
 }
 
 // The program keeps four sets: a number outside 0..3 reads and stores the
