@@ -68,22 +68,28 @@ d_field() {
 # It asks for the name in "Export project...".
 d_export() {
   rm -f "$1"
+  local caption='^Export project'
+  d_export_name "$1"
+  j_wait_file "$1" || j_fail "K wrote no file $1"
+  j_wait_no_window "$caption" || j_fail "the file dialog stayed"
+  j_settle 0.1 0.3
+}
+# K, and the path `$1` typed into the export's dialog with Return; what the
+# program does then is the caller's to see (`$2` names the step in failures).
+d_export_name() {
+  local caption='^Export project'
   j_move 400 300
   j_key k
-  local caption='^Export project'
   # On a loaded machine a K pressed while an import still finished its work
   # was lost; pressed again, it lands in the dialog's name field at worst,
   # which the name typed next replaces.
   if ! j_wait_window "$caption" 15; then
     j_note "K showed no dialog within 15 s: pressed again"
     j_key k
-    j_wait_window "$caption" || j_fail "K asked for no file name (windows: $(j_windows))"
+    j_wait_window "$caption" || j_fail "${2:-export}: K asked for no file name ($(j_windows))"
   fi
   j_settle 0.1 0.3
   j_type_file_name "$(j_window_rect "$caption")" "$1"
-  j_wait_file "$1" || j_fail "K wrote no file $1"
-  j_wait_no_window "$caption" || j_fail "the file dialog stayed"
-  j_settle 0.1 0.3
 }
 # Clicks row y (pixels from the popup's top) of the open popup menu.
 d_menu_row() {

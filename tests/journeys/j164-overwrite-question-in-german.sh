@@ -21,15 +21,7 @@ caption='^Export project'
 # question's box (the program's window besides the main one) is grabbed as
 # `$1`, its place in Q.
 export_and_grab_question() {
-  j_move 400 300
-  j_key k
-  if ! j_wait_window "$caption" 15; then
-    j_note "K showed no dialog within 15 s: pressed again"
-    j_key k
-    j_wait_window "$caption" || j_fail "$1: K asked for no file name ($(j_windows))"
-  fi
-  j_settle 0.1 0.3
-  j_type_file_name "$(j_window_rect "$caption")" "$target"
+  d_export_name "$target" "$1"
   j_wait_no_window "$caption" || j_fail "$1: the file dialog stayed ($(j_windows))"
   local main i
   main=$(j_main_id)

@@ -7,6 +7,7 @@
 # again, answered Overwrite, replaces the file with the project's audio
 # (sox: its length, channels, rate and samples).
 . "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/dialog_steps.sh"
 j_start_x
 j_fresh_home
 wav=$J_FILES/music.wav
@@ -28,17 +29,7 @@ other_windows() {
   j_mapped_windows | awk -F'\t' -v m="$main" '$1 != m {split($2, r, " "); if (r[3] > 50 && r[4] > 50) n++} END {print n + 0}'
 }
 # K, the existing file's path typed into the dialog, Return.
-export_onto_target() {
-  j_move 400 300
-  j_key k
-  if ! j_wait_window "$caption" 15; then
-    j_note "K showed no dialog within 15 s: pressed again"
-    j_key k
-    j_wait_window "$caption" || j_fail "$1: K asked for no file name ($(j_windows))"
-  fi
-  j_settle 0.1 0.3
-  j_type_file_name "$(j_window_rect "$caption")" "$target"
-}
+export_onto_target() { d_export_name "$target" "$1"; }
 # Exactly one question: the program's, with the file dialog gone and no
 # other window up, still so a moment later.
 one_question() {

@@ -7,6 +7,7 @@
 # replaced the file). Esc ends the export: old.mp3 keeps its bytes and its
 # mode, and no work file is left beside it.
 . "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/dialog_steps.sh"
 j_start_x
 j_fresh_home
 wav=$J_FILES/music.wav
@@ -20,17 +21,7 @@ j_wait_pixels opened 10 130 930 440 "$J_WAVE_RGB" 20000 || j_fail "the file's wa
 
 caption='^Export project'
 # K, a path typed into the export's dialog, Return.
-export_onto() {
-  j_move 400 300
-  j_key k
-  if ! j_wait_window "$caption" 15; then
-    j_note "K showed no dialog within 15 s: pressed again"
-    j_key k
-    j_wait_window "$caption" || j_fail "$1: K asked for no file name ($(j_windows))"
-  fi
-  j_settle 0.1 0.3
-  j_type_file_name "$(j_window_rect "$caption")" "$2"
-}
+export_onto() { d_export_name "$2" "$1"; }
 # The program's word after the name, OK to it, and the dialog back; Esc.
 refused_and_asked_again() {
   j_wait_no_window "$caption" 15 || j_fail "$1: the dialog took no name ($(j_windows))"
