@@ -1570,8 +1570,9 @@ TEST_F(ProjectWindowTest, ZoomedInFramesAreBarsWithGaps) {
     int width;
     bool gaps;
   };
-  // 3 px a frame: 2-px bars, 1-px gaps; 1.5 px a frame: none.
-  for (const Case c : {Case{20, 60, true}, Case{40, 60, false}}) {
+  // 3 px a frame: 2-px bars, 1-px gaps; 1.5 px a frame: none. Gaps need
+  // more than 2 px a frame: 29 frames over 60 px have them, 30 none.
+  for (const Case c : {Case{20, 60, true}, Case{40, 60, false}, Case{29, 60, true}, Case{30, 60, false}}) {
     Surface surf(c.width, 40);
     ViewMapping m{0, 0, c.width, 40, 32767.0f, -32768.0f, 0, c.frames};
     LaneDrawContext q;
@@ -1583,7 +1584,39 @@ TEST_F(ProjectWindowTest, ZoomedInFramesAreBarsWithGaps) {
     std::string row;
     // The first frame has no gap before it.
     for (int x = 3; x < 15; ++x) row += ::GetPixel(surf.dc, x, 10) == 0x0000FF ? '#' : '.';
-    EXPECT_EQ(row, c.gaps ? ".##.##.##.##" : "############") << c.frames;
+    if (c.frames == 29) {
+      EXPECT_NE(row.find('.'), std::string::npos) << row;
+    } else {
+      EXPECT_EQ(row, c.gaps ? ".##.##.##.##" : "############") << c.frames;
+    }
+  }
+}
+
+// A lane 2 px high or wide, or less, keeps its background and shows no
+// wave; one pixel more shows it.
+TEST_F(ProjectWindowTest, LanesOfTwoPixelsOrLessShowNoWave) {
+  ProjektInfo* p = Wave("tiny", 1000);
+  projecttest::FillMonoWave(p, 1000, [](int64_t i) { return i % 2 == 0 ? 20000 : -20000; });
+  struct Case {
+    int width, height;
+    bool wave;
+  } cases[] = {{60, 2, false}, {60, 3, true}, {2, 40, false}, {3, 40, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+    Surface surf(80, 60);
+    ::PatBlt(surf.dc, 0, 0, 80, 60, WHITENESS);
+    ViewMapping m{0, 0, c.width, c.height, 32767.0f, -32768.0f, 0, 1000};
+    LaneDrawContext q;
+    q.sample = ListFirstAs<SampleInfo>(&p->pi_Samples);
+    q.mapping = &m;
+    q.waveColour = 0x0000FF;
+    q.backColour = 0xFFFFFF;
+    DrawLaneContents(surf.dc, p, q);
+    int wave = 0;
+    for (int y = 0; y < 60; ++y) {
+      for (int x = 0; x < 80; ++x) wave += ::GetPixel(surf.dc, x, y) == 0x0000FF ? 1 : 0;
+    }
+    EXPECT_EQ(wave > 0, c.wave) << wave;
   }
 }
 
@@ -1601,6 +1634,53 @@ TEST_F(ProjectWindowTest, AnEmptyWaveShowsEmptyInRed) {
     for (int x = 70; x < 140; ++x) red += ::GetPixel(surf.dc, x, y) == kEmptyTextColour ? 1 : 0;
   }
   EXPECT_GT(red, 5);
+}
+
+// "EMPTY" stands at the lane's middle less 16 px across and 2 px down,
+// wherever the lane lies and whatever its size: its red pixels cover just
+// the ones the text drawn at that point covers.
+TEST_F(ProjectWindowTest, TheEmptyTextStandsSixteenLeftAndTwoAboveTheLanesMiddle) {
+  ProjektInfo* p = Wave("empty-at", 0);
+  struct Case {
+    RECT lane;
+    POINT text;
+  } cases[] = {
+      {{0, 0, 200, 60}, {84, 28}},     // 200/2 - 16, 60/2 - 2
+      {{10, 5, 161, 46}, {69, 23}},    // 10 + 151/2 - 16, 5 + 41/2 - 2
+      {{30, 12, 130, 52}, {64, 30}},   // 30 + 50 - 16, 12 + 20 - 2
+  };
+  auto redBox = [](HDC dc, int w, int h) {
+    RECT box{w, h, -1, -1};
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        if (::GetPixel(dc, x, y) != kEmptyTextColour) continue;
+        box = RECT{std::min<LONG>(box.left, x), std::min<LONG>(box.top, y), std::max<LONG>(box.right, x),
+                   std::max<LONG>(box.bottom, y)};
+      }
+    }
+    return box;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "lane at " << c.lane.left << "," << c.lane.top);
+    const int w = 220, h = 70;
+    Surface lane(w, h), want(w, h);
+    ::PatBlt(lane.dc, 0, 0, w, h, WHITENESS);
+    ::PatBlt(want.dc, 0, 0, w, h, WHITENESS);
+    ViewMapping m{c.lane.left, c.lane.top, c.lane.right - c.lane.left, c.lane.bottom - c.lane.top,
+                  32767.0f, -32768.0f, 0, 0};
+    LaneDrawContext q;
+    q.sample = ListFirstAs<SampleInfo>(&p->pi_Samples);
+    q.mapping = &m;
+    q.backColour = 0xFFFFFF;
+    DrawLaneContents(lane.dc, p, q);
+    (void)DrawFittedText(p, want.dc, c.text.x, c.text.y, "EMPTY", m.vm_Width, 0, kEmptyTextColour, 0, -1);
+    const RECT got = redBox(lane.dc, w, h), expected = redBox(want.dc, w, h);
+    ASSERT_GE(expected.right, expected.left) << "the reference text drew nothing";
+    EXPECT_EQ(got.left, expected.left);
+    EXPECT_EQ(got.top, expected.top);
+    EXPECT_EQ(got.right, expected.right);
+    EXPECT_EQ(got.bottom, expected.bottom);
+  }
 }
 
 TEST_F(ProjectWindowTest, TwoPanesSplitTheWindowAndTheLastLaneStretches) {
@@ -4215,6 +4295,76 @@ TEST_F(ProjectWindowTest, TrackZoomAndJumpsThroughTheWindow) {
   EXPECT_EQ(vip->pi_RangeInfo.ri_Left, 3000);
   EXPECT_LT(m->vm_First, 3000);
   EXPECT_GT(m->vm_Last, 3000);
+}
+
+// The vertical commands of an arrangement of 20 tracks move its pane's
+// track range [first, end): zooming in halves a range of more than 8
+// tracks and drops one from a smaller one, zooming out widens one of more
+// than 7 by half on each side and a smaller one by one track, and the
+// pages and half pages stop at the first and last track.
+TEST_F(ProjectWindowTest, TheTrackRangeZoomsAndScrollsToItsBounds) {
+  ProjektInfo* vip = Arrangement("trackrange", 2, 44100, 20000);
+  while (vip->pi_Mode < 20) ASSERT_NE(CreateTrackLike(vip, ListFirstAs<SampleInfo>(&vip->pi_Samples)), nullptr);
+  CVel4View* view = ShowProjectInWindow(vip);
+  ASSERT_NE(view, nullptr);
+  (void)Shot(view);
+  // Zooming out has no menu command: the wheel and the corner button call it.
+  constexpr UINT kZoomOut = 0;
+  const RangeInfo cursor{0, 0, 0, 0, -1, -1};
+  auto on = [](int track) { return RangeInfo{100, 200, 0, 0, track, track}; };
+  struct Case {
+    UINT command;
+    int first, end;
+    RangeInfo range;
+    int wantFirst, wantEnd;
+  };
+  const Case cases[] = {
+      {kCmdZoomInVertical, 0, 10, cursor, 0, 5},
+      {kCmdZoomInVertical, 0, 9, cursor, 0, 4},
+      {kCmdZoomInVertical, 0, 8, cursor, 0, 7},
+      {kCmdZoomInVertical, 3, 5, cursor, 3, 4},
+      {kCmdZoomInVertical, 3, 4, cursor, 3, 4},
+      // The range's track stays in view while it lies in the shown tracks.
+      {kCmdZoomInVertical, 2, 12, on(6), 6, 11},
+      {kCmdZoomInVertical, 2, 12, on(11), 7, 12},
+      {kCmdZoomInVertical, 2, 12, on(12), 2, 7},
+      {kCmdZoomInVertical, 2, 12, on(1), 2, 7},
+      {kZoomOut, 4, 12, cursor, 0, 16},
+      {kZoomOut, 6, 14, cursor, 2, 18},
+      {kZoomOut, 4, 11, cursor, 4, 12},
+      {kZoomOut, 10, 19, cursor, 6, 20},
+      {kZoomOut, 14, 19, cursor, 14, 20},
+      {kZoomOut, 15, 20, cursor, 14, 20},
+      {kZoomOut, 0, 20, cursor, 0, 20},
+      {kCmdValuesPageUp, 10, 14, cursor, 6, 10},
+      {kCmdValuesPageUp, 5, 9, cursor, 1, 5},
+      {kCmdValuesPageUp, 4, 8, cursor, 0, 4},
+      {kCmdValuesPageUp, 2, 6, cursor, 0, 4},
+      {kCmdValuesPageUp, 0, 4, cursor, 0, 4},
+      {kCmdValuesPageDown, 2, 6, cursor, 6, 10},
+      {kCmdValuesPageDown, 11, 15, cursor, 15, 19},
+      {kCmdValuesPageDown, 12, 16, cursor, 16, 20},
+      {kCmdValuesPageDown, 14, 18, cursor, 16, 20},
+      {kCmdValuesPageDown, 16, 20, cursor, 16, 20},
+      {kCmdValuesHalfUp, 1, 5, cursor, 0, 4},
+      {kCmdValuesHalfUp, 0, 4, cursor, 0, 4},
+      {kCmdValuesHalfDown, 15, 19, cursor, 16, 20},
+      {kCmdValuesHalfDown, 16, 20, cursor, 16, 20},
+  };
+  for (const Case& c : cases) {
+    vip->pi_VisibleStartChannels[0] = c.first;
+    vip->pi_VisibleEndChannels[0] = c.end;
+    vip->pi_RangeInfo = c.range;
+    if (c.command == kZoomOut) {
+      ZoomOutVertical(vip);
+    } else {
+      ::SendMessage(frame_->m_hWnd, WM_COMMAND, c.command, 0);
+    }
+    EXPECT_EQ(vip->pi_VisibleStartChannels[0], c.wantFirst)
+        << c.command << " from [" << c.first << ", " << c.end << ") range on " << c.range.ri_StartChannel;
+    EXPECT_EQ(vip->pi_VisibleEndChannels[0], c.wantEnd)
+        << c.command << " from [" << c.first << ", " << c.end << ") range on " << c.range.ri_StartChannel;
+  }
 }
 
 // An arrangement as its window shows it: the header column beside the
