@@ -20,6 +20,7 @@
 #include "engine/mixing/track_mix.h"
 #include "engine/playback/track_meters.h"
 #include "engine/project/undo.h"
+#include "engine/project/view_options.h"
 #include "engine/project/viewmap.h"
 #include "engine/projectfile/project_binding.h"
 #include "engine/projectfile/riff_bytes.h"
@@ -1143,6 +1144,52 @@ TEST_F(WindowButtons, TheWindowsOwnButtonsStandAtTheirPixels) {
     if (g->pane[kind][0].height > 0) zoom = std::min(zoom, static_cast<int>(g->pane[kind][0].x));
   }
   EXPECT_EQ(g->window[18].x + g->window[18].width + 1, zoom);
+}
+
+// The snapshot buttons stand beside the indicators at the client's top
+// left, the track-state row above the view row: 11 x 9 each, 13 px apart,
+// the rows 11 px apart. A held snapshot's face is light cyan, an empty
+// one's grey, a pressed one's dark cyan; without track headers they hide.
+TEST_F(WindowButtons, TheSnapshotButtonsStandAtTheirPixelsInTheirColours) {
+  ProjektInfo* vip = Arrangement("snappixels", 2, 44100, 400000);
+  CVel4View* view = Show(vip, 760, 420);
+  ASSERT_NE(view, nullptr);
+  StoreTrackSnapshot(vip, 1);
+  StoreViewSnapshot(vip, 2);
+  view->RunLayout();
+  ViewButtonGroups* g = GetViewButtons(vip);
+  const RECT client = view->Layout().client;
+  const HWND w = view->m_hWnd;
+  ::InvalidateRect(w, nullptr, TRUE);
+  ::UpdateWindow(w);
+  ut::Pump();
+  const QImage whole = ut::Snapshot(w);
+  RECT window{};
+  ::GetWindowRect(w, &window);
+  POINT origin{0, 0};
+  ::ClientToScreen(w, &origin);
+  for (int i = 0; i < 8; ++i) {
+    SCOPED_TRACE(testing::Message() << "snapshot button " << i);
+    const ViewButton& b = g->window[i];
+    const int row = i / 4, column = i % 4;
+    const bool held = i == 1 || i == 4 + 2;
+    EXPECT_EQ(b.x, client.left + 66 + 13 * column);
+    EXPECT_EQ(b.y, client.top + 1 + 11 * row);
+    EXPECT_EQ(b.width, 11);
+    EXPECT_EQ(b.height, 9);
+    EXPECT_EQ(static_cast<COLORREF>(b.raisedColour), held ? 0x80E0E0u : 0xC0C0C0u);
+    EXPECT_EQ(b.sunkenColour, 0x40B0B0u);
+    if (b.raisedImage == nullptr && (b.flags & kViewButtonChecked) == 0) {
+      EXPECT_EQ(ut::PixelAt(whole, origin.x - window.left + b.x + 4, origin.y - window.top + b.y + 4),
+                static_cast<COLORREF>(b.raisedColour));
+    }
+  }
+  uint32_t& words = ViewOptionWords()[vip->pi_ViewOptionSet];
+  const uint32_t kept = words;
+  words &= ~kViewTrackHeaders;
+  view->RunLayout();
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(g->window[i].height, 0) << i;
+  words = kept;
 }
 
 // The buttons give way at the pixel where they no longer fit: the tool
