@@ -1328,6 +1328,17 @@ TEST_F(ViewLanes, TheLevelIndicatorDrawsLinesAndTranslucentFills) {
       const COLORREF under = ::GetPixel(bare.dc, x, y), at = ::GetPixel(canvas.dc, x, y);
       EXPECT_TRUE(c.fills ? near(at, blend(under)) : at == under) << y << " " << std::hex << at << " " << under;
     }
+    // The fills end where the lines begin and at the lane's last row (100):
+    // the rows next to the lines are filled, the rows below the lane not.
+    struct Row {
+      int y;
+      bool filled;
+    };
+    for (const Row r : {Row{yUpper - 1, true}, Row{yLower + 2, true}, Row{99, true}, Row{101, false}, Row{102, false}}) {
+      const COLORREF under = ::GetPixel(bare.dc, x, r.y), at = ::GetPixel(canvas.dc, x, r.y);
+      EXPECT_TRUE(c.fills && r.filled ? near(at, blend(under)) : at == under)
+          << "row " << r.y << " " << std::hex << at << " " << under;
+    }
   }
   SetObjectCurveHighlight(vip, nullptr, 0);
   GetTransportSettings().flags6 = flags6;

@@ -4037,6 +4037,21 @@ TEST_F(ViewTrackControlsTest, TheInputSwitchesGoOffByTrackGroupOrAllAndTheSecond
     EXPECT_EQ((Track(vip, i)->si_TrackFlags & kTrackSecondInputSwitch) != 0, !switched) << i;
   }
   EXPECT_EQ(vip->pi_UndoCount, undo + 1);
+
+  // A linked pair outside the group: the partner loses its second input
+  // switch with the track, the group's tracks keep theirs.
+  Track(vip, 2)->si_Flags |= kSiLeftTrack | kTrackStereoLinked;
+  Track(vip, 3)->si_Flags |= kSiRightTrack | kTrackStereoLinked;
+  for (int i = 0; i < 4; ++i) {
+    Track(vip, i)->si_MixFlags |= kTrackMute;
+    Track(vip, i)->si_TrackFlags |= kTrackSecondInputSwitch;
+  }
+  (void)SwitchTrackMute(vip, 2, false, kMuteOffAndSecondInput, true);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ((Track(vip, i)->si_TrackFlags & kTrackSecondInputSwitch) != 0, i < 2) << "pair, track " << i;
+  }
+  Track(vip, 2)->si_Flags &= ~(kSiLeftTrack | kTrackStereoLinked);
+  Track(vip, 3)->si_Flags &= ~(kSiRightTrack | kTrackStereoLinked);
 }
 
 // The output-device items of the popups: one per device (numbered by its
