@@ -4297,6 +4297,61 @@ TEST_F(ProjectWindowTest, TrackZoomAndJumpsThroughTheWindow) {
   EXPECT_GT(m->vm_Last, 3000);
 }
 
+// A pane's section applied with its linked pane (the other of two, the
+// other of panes 1 and 2 of three, none for pane 0 of three): a linked
+// pane of the same width moves by the offset but stops at the project's
+// start and end; one of another width takes the pane's width about its
+// middle, its start or its end as the flags say.
+TEST_F(ProjectWindowTest, ALinkedPaneFollowsBySectionAndOffsetWithinTheProject) {
+  ProjektInfo* p = Wave("linked", 20000);
+  p->pi_RangeInfo = RangeInfo{0, 0, 0, 0, 0, 0};
+  struct Section {
+    int64_t first, last;
+  };
+  struct Case {
+    int panes, pane;
+    uint32_t flags;
+    int32_t offset;
+    Section before[3], after[3];
+  };
+  const Section a{1000, 3000}, b{5000, 7000}, c{9000, 11000};
+  const Case cases[] = {
+      {2, 0, 1, 500, {a, b}, {a, {5500, 7500}}},
+      {2, 1, 1, 500, {a, b}, {{1500, 3500}, b}},
+      {2, 0, 1, -4999, {a, b}, {a, {1, 2001}}},
+      {2, 0, 1, -5000, {a, b}, {a, {0, 2000}}},
+      {2, 0, 1, -5001, {a, b}, {a, {0, 2000}}},
+      {2, 0, 1, 12999, {a, b}, {a, {17999, 19999}}},
+      {2, 0, 1, 13000, {a, b}, {a, {18000, 20000}}},
+      {2, 0, 1, 13001, {a, b}, {a, {18000, 20000}}},
+      {2, 0, 0, 500, {a, b}, {a, b}},
+      {2, 0, 1, 0, {a, b}, {a, b}},
+      {3, 0, 1, 500, {a, b, c}, {a, b, c}},
+      {3, 1, 1, 500, {a, b, c}, {a, b, {9500, 11500}}},
+      {3, 2, 1, 500, {a, b, c}, {a, {5500, 7500}, c}},
+      // Another width: about the linked pane's middle, its start, its end.
+      {2, 0, 1, 500, {a, {5000, 9000}}, {a, {6000, 8000}}},
+      {2, 0, 3, 500, {a, {5000, 9000}}, {a, {5000, 7000}}},
+      {2, 0, 5, 500, {a, {5000, 9000}}, {a, {7000, 9000}}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.panes << " panes, pane " << k.pane << ", flags " << k.flags << ", offset "
+                                    << k.offset);
+    p->pi_Displays = k.panes;
+    for (int i = 0; i < k.panes; ++i) {
+      ViewMapping* m = GetMasterMapping(p, i);
+      m->vm_First = k.before[i].first;
+      m->vm_Last = k.before[i].last;
+    }
+    ApplyPaneSection(p, k.pane, k.flags, k.offset);
+    for (int i = 0; i < k.panes; ++i) {
+      const ViewMapping* m = GetMasterMapping(p, i);
+      EXPECT_EQ(m->vm_First, k.after[i].first) << "pane " << i;
+      EXPECT_EQ(m->vm_Last, k.after[i].last) << "pane " << i;
+    }
+  }
+}
+
 // The vertical commands of an arrangement of 20 tracks move its pane's
 // track range [first, end): zooming in halves a range of more than 8
 // tracks and drops one from a smaller one, zooming out widens one of more
