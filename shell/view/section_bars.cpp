@@ -404,6 +404,7 @@ void CopyPaneView(ProjektInfo* project, int from, int to) {
     b.vm_ValueBottom = a.vm_ValueBottom;
     b.vm_First = a.vm_First;
     b.vm_Last = a.vm_Last;
+    b.vm_DisplayFactor = a.vm_DisplayFactor;
     b.vm_LaneState = a.vm_LaneState;
   }
 }

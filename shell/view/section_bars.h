@@ -53,7 +53,8 @@ void DrawAllSectionBars(ProjektInfo* project, HDC dc);
 // The range becomes a cursor at 0 with the default value span, every
 // track's panes show the whole project and all values.
 void ResetViewZoom(ProjektInfo* project, int keepSnapshots);
-// Every track's mapping of pane `to` takes the size, values and section of `from`.
+// Every track's mapping of pane `to` takes the size, values, display factor,
+// section and lane size of `from`.
 void CopyPaneView(ProjektInfo* project, int from, int to);
 
 }  // namespace rx
