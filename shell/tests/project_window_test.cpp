@@ -409,6 +409,9 @@ TEST_F(ProjectWindowTest, ThePaneCommandsAddPanesThatStartOnTheFirstPanesView) {
   second->si_Views[0].vm_LaneState = 3 * kLaneDefaultWeight;
   ViewMapping* master = GetMasterMapping(vip, 0);
   ASSERT_NE(ZoomSection(vip, master, 8000, 5000, -1), nullptr);
+  master->vm_ValueTop = 16000.0f;
+  master->vm_ValueBottom = -12000.0f;
+  master->vm_DisplayFactor = 0.75f;
   ApplyPaneSection(vip, 0, 0, 0);
   struct Step {
     UINT command;
@@ -437,6 +440,12 @@ TEST_F(ProjectWindowTest, ThePaneCommandsAddPanesThatStartOnTheFirstPanesView) {
       const ViewMapping& m = GetMasterMapping(vip, pane)[0];
       EXPECT_EQ(m.vm_First, master->vm_First) << pane;
       EXPECT_EQ(m.vm_Last, master->vm_Last) << pane;
+      // The values and the display factor as well, on every track.
+      for (const SampleInfo* t = ListFirstAs<SampleInfo>(&vip->pi_Samples); t != nullptr; t = ListNextAs(t)) {
+        EXPECT_EQ(t->si_Views[pane].vm_ValueTop, 16000.0f) << pane;
+        EXPECT_EQ(t->si_Views[pane].vm_ValueBottom, -12000.0f) << pane;
+        EXPECT_EQ(t->si_Views[pane].vm_DisplayFactor, 0.75f) << pane;
+      }
       EXPECT_EQ(second->si_Views[pane].vm_LaneState, 3 * kLaneDefaultWeight) << pane;
       // The heavier second lane takes about three quarters of the pane.
       const ViewMapping& a = ListFirstAs<SampleInfo>(&vip->pi_Samples)->si_Views[pane];
@@ -2793,6 +2802,59 @@ TEST(ViewDraw, InvertingTheDifferenceTwiceRestores) {
   }
 }
 
+// A header's switches: 14 px squares in a row from 6 px inside its left
+// edge, 18 px apart, 20 px under its top or 2 px above its bottom when
+// that is higher, never above its first row; the lane-size button 12 px
+// square, 5 px inside the right edge and 3 px under the top. Switches
+// need 36 rows, the lane-size button 16 rows and 36 columns; the meters
+// start 4 px under the switches.
+TEST(TrackHeaderGeometry, SwitchesAndTheLaneSizeButtonStandAtTheirPixels) {
+  struct Case {
+    RECT header;
+    int which;
+    RECT want;
+  };
+  const Case cases[] = {
+      {{0, 100, 200, 200}, 0, {6, 120, 20, 134}},
+      {{0, 100, 200, 200}, 1, {24, 120, 38, 134}},
+      {{0, 100, 200, 200}, 2, {42, 120, 56, 134}},
+      {{10, 100, 200, 200}, 0, {16, 120, 30, 134}},
+      {{0, 100, 200, 135}, 0, {6, 119, 20, 133}},   // 135 - 14 - 2 above 100 + 20
+      {{0, 100, 200, 136}, 0, {6, 120, 20, 134}},   // both give 120
+      {{0, 100, 200, 137}, 0, {6, 120, 20, 134}},
+      {{0, 100, 200, 116}, 0, {6, 101, 20, 115}},   // 116 - 16 = 100: the row under the top
+      {{0, 100, 200, 117}, 0, {6, 101, 20, 115}},
+      {{0, 100, 200, 118}, 0, {6, 102, 20, 116}},
+      {{0, 100, 200, 200}, kHeaderLaneSize, {183, 103, 195, 115}},
+      {{0, 40, 120, 60}, kHeaderLaneSize, {103, 43, 115, 55}},
+  };
+  for (const Case& c : cases) {
+    const RECT r = TrackHeaderSwitchRect(c.header, c.which);
+    SCOPED_TRACE(testing::Message() << "header " << c.header.left << "," << c.header.top << "-" << c.header.right << ","
+                                    << c.header.bottom << " switch " << c.which);
+    EXPECT_EQ(r.left, c.want.left);
+    EXPECT_EQ(r.top, c.want.top);
+    EXPECT_EQ(r.right, c.want.right);
+    EXPECT_EQ(r.bottom, c.want.bottom);
+  }
+  const RECT slot5 = HeaderSwitchSlotRect(RECT{0, 100, 200, 200}, 5);
+  EXPECT_EQ(slot5.left, 96);
+  EXPECT_EQ(slot5.right, 110);
+  EXPECT_EQ(HeaderMeterTop(RECT{0, 100, 200, 200}), 138);
+  EXPECT_EQ(HeaderMeterTop(RECT{0, 100, 200, 135}), 137);
+  struct Room {
+    RECT header;
+    bool switches, laneSize;
+  };
+  for (const Room& c : {Room{{0, 0, 200, 36}, true, true}, Room{{0, 0, 200, 35}, false, true},
+                        Room{{0, 0, 200, 16}, false, true}, Room{{0, 0, 200, 15}, false, false},
+                        Room{{0, 0, 36, 16}, false, true}, Room{{0, 0, 35, 16}, false, false}}) {
+    SCOPED_TRACE(testing::Message() << c.header.right << " x " << c.header.bottom);
+    EXPECT_EQ(HeaderHasSwitchRoom(c.header), c.switches);
+    EXPECT_EQ(HeaderHasLaneSizeRoom(c.header), c.laneSize);
+  }
+}
+
 TEST(ViewMarkers, AMarkerAtTheSectionEndIsDrawnOneOutsideIsNot) {
   const ViewMapping m{0, 0, 100, 20, 1, -1, 1000, 2000};
   EXPECT_TRUE(IsMarkerVisible(&m, 2000));
@@ -4295,6 +4357,40 @@ TEST_F(ProjectWindowTest, TrackZoomAndJumpsThroughTheWindow) {
   EXPECT_EQ(vip->pi_RangeInfo.ri_Left, 3000);
   EXPECT_LT(m->vm_First, 3000);
   EXPECT_GT(m->vm_Last, 3000);
+}
+
+// The lane-size button's face: a minimised lane's shows a 6 px box (its
+// room to be given back), another lane's a bar 2 px high at the bottom.
+TEST_F(ProjectWindowTest, TheLaneSizeButtonShowsABoxOrABar) {
+  ProjektInfo* vip = Arrangement("lanesize", 2, 44100, 20000);
+  SampleInfo* t = ListFirstAs<SampleInfo>(&vip->pi_Samples);
+  const RECT header{0, 0, 200, 80};
+  const RECT b = TrackHeaderSwitchRect(header, kHeaderLaneSize);
+  ASSERT_EQ(b.left, 183);
+  ASSERT_EQ(b.top, 3);
+  struct Case {
+    int32_t laneState;
+    const char* rows[6];
+  };
+  const Case cases[] = {
+      {kLaneMinimised, {"######", "#....#", "#....#", "#....#", "#....#", "######"}},
+      {0, {"......", "......", "......", "......", "######", "######"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.laneState);
+    t->si_Views[0].vm_LaneState = c.laneState;
+    Surface surf(220, 90);
+    ::PatBlt(surf.dc, 0, 0, 220, 90, WHITENESS);
+    DrawTrackHeader(vip, surf.dc, t, 0, header);
+    // The face inside the button's two frames: 186..191 x 6..11.
+    for (int y = 0; y < 6; ++y) {
+      std::string row;
+      for (int x = 0; x < 6; ++x) row += ::GetPixel(surf.dc, b.left + 3 + x, b.top + 3 + y) == 0x000000 ? '#' : '.';
+      EXPECT_EQ(row, c.rows[y]) << "row " << y;
+    }
+    EXPECT_EQ(::GetPixel(surf.dc, b.left + 4, b.top + 4), kHeaderSwitchOff);
+  }
+  t->si_Views[0].vm_LaneState = 0;
 }
 
 // A pane's section applied with its linked pane (the other of two, the
