@@ -4370,11 +4370,12 @@ TEST_F(ProjectWindowTest, TheLaneSizeButtonShowsABoxOrABar) {
   ASSERT_EQ(b.top, 3);
   struct Case {
     int32_t laneState;
-    const char* rows[6];
+    const char* rows[8];
   };
   const Case cases[] = {
-      {kLaneMinimised, {"######", "#....#", "#....#", "#....#", "#....#", "######"}},
-      {0, {"......", "......", "......", "......", "######", "######"}},
+      {kLaneMinimised,
+       {"........", ".######.", ".#....#.", ".#....#.", ".#....#.", ".#....#.", ".######.", "........"}},
+      {0, {"........", "........", "........", "........", "........", ".######.", ".######.", "........"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.laneState);
@@ -4382,10 +4383,11 @@ TEST_F(ProjectWindowTest, TheLaneSizeButtonShowsABoxOrABar) {
     Surface surf(220, 90);
     ::PatBlt(surf.dc, 0, 0, 220, 90, WHITENESS);
     DrawTrackHeader(vip, surf.dc, t, 0, header);
-    // The face inside the button's two frames: 186..191 x 6..11.
-    for (int y = 0; y < 6; ++y) {
+    // The face inside the button's two frames, 185..192 x 5..12: the box
+    // or the bar at 186..191.
+    for (int y = 0; y < 8; ++y) {
       std::string row;
-      for (int x = 0; x < 6; ++x) row += ::GetPixel(surf.dc, b.left + 3 + x, b.top + 3 + y) == 0x000000 ? '#' : '.';
+      for (int x = 0; x < 8; ++x) row += ::GetPixel(surf.dc, b.left + 2 + x, b.top + 2 + y) == 0x000000 ? '#' : '.';
       EXPECT_EQ(row, c.rows[y]) << "row " << y;
     }
     EXPECT_EQ(::GetPixel(surf.dc, b.left + 4, b.top + 4), kHeaderSwitchOff);
