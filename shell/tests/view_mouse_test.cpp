@@ -915,6 +915,8 @@ TEST_F(ViewMouseTest, WhereABarPressLandsDecidesItsGesture) {
     GetSectionStretch(p, 0, c.button == ut::kLeft, &sx, &ex, &grip);
     const POINT at{(c.fromRight ? ex : sx) + c.at, by};
     ut::MouseDown(w, at, c.button);
+    // A move that stays on the press's pixel drags nothing yet.
+    ut::MouseMove(w, at, c.button);
     const MouseDragState& s = GetMouseDragState();
     const bool armed = s.md_BarArmed != 0;
     const int gripped = s.md_BarGrip;
