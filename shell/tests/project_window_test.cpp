@@ -101,6 +101,7 @@
 #include "effects/framework/fill_context.h"
 #include "shell/view/vel4_view.h"
 #include "shell/view/track_headers.h"
+#include "engine/edit/arr_clip.h"
 #include "shell/view/track_switches.h"
 #include "shell/view/header_buttons.h"
 #include "shell/services/view_options.h"
@@ -4987,6 +4988,58 @@ TEST_F(ProjectWindowTest, HeaderSlidersShowTheirGrooveOnlyWhenTheProjectHasALeng
     }
     ViewOptionWords()[vip->pi_ViewOptionSet] = words;
   }
+}
+
+// The faces of a header's controls: each switch in its own colour when
+// on and the switches' grey-blue when off; a slider's knob light once
+// moved from its default and darker at it; the value fields pale grey.
+TEST_F(ProjectWindowTest, HeaderControlsShowTheirFacesInTheirColours) {
+  ProjektInfo* vip = Arrangement("faces", 2, 44100, 40000);
+  SampleInfo* on = ListFirstAs<SampleInfo>(&vip->pi_Samples);
+  SampleInfo* off = ListNextAs(on);
+  ASSERT_NE(off, nullptr);
+  on->si_MixFlags |= 0x1 | 0x4 | kTrackStateLocked | kTrackVolumeEnvelopeShown | kTrackPanEnvelopeShown;
+  on->si_InputSwitch = 1;
+  uint32_t words = 0;
+  CVel4View* view = ShowWithHeaders(vip, &words);
+  ASSERT_NE(view, nullptr);
+  view->RunLayout();
+  const ViewButton* ob = GetTrackHeaderButtons(vip, on);
+  ASSERT_NE(ob, nullptr);
+  on->si_MixSettings.volume = ob[kHbVolumeSlider].defaultValue / 2;
+  const QImage shot = Shot(view);
+  struct Face {
+    int which;
+    COLORREF lit;
+  };
+  const Face faces[] = {{kHbLock, 0x2080E0}, {kHbVolumeEnvelope, 0x30A030}, {kHbPanEnvelope, 0x30A030},
+                        {kHbInputSwitch, 0x2020C0}};
+  for (const SampleInfo* t : {on, off}) {
+    const ViewButton* b = GetTrackHeaderButtons(vip, t);
+    ASSERT_NE(b, nullptr);
+    for (const Face& f : faces) {
+      SCOPED_TRACE(testing::Message() << (t == on ? "on" : "off") << " button " << f.which);
+      const ViewButton& s = b[f.which];
+      ASSERT_GT(s.height, 2);
+      EXPECT_EQ(ui::testing::PixelAt(shot, s.x + s.width - 2, s.y + s.height - 2), t == on ? f.lit : 0x908070u);
+    }
+    // Mute and solo in the title's row of switches.
+    const ViewMapping& m = t->si_Views[0];
+    const RECT header{0, m.vm_Y0, m.vm_X0, m.vm_Y0 + m.vm_Height};
+    const COLORREF lit[2] = {0x3030E0, 0x20C0E0};
+    for (int i = 0; i < 2; ++i) {
+      const RECT sw = TrackHeaderSwitchRect(header, i);
+      // Left of the letter, inside the frame.
+      EXPECT_EQ(ui::testing::PixelAt(shot, sw.left + 1, sw.bottom - 2), t == on ? lit[i] : 0x908070u) << i;
+    }
+    const ViewButton& k = b[kHbVolumeSlider];
+    EXPECT_EQ(ui::testing::PixelAt(shot, (k.knobLeft + k.knobRight) / 2, k.y + k.height / 2),
+              t == on ? 0xE0E0E0u : 0xA0A0A0u);
+    const ViewButton& f = b[kHbPanField];
+    ASSERT_GT(f.height, 2);
+    EXPECT_EQ(ui::testing::PixelAt(shot, f.x + f.width - 2, f.y + f.height - 2), 0xF0F0F0u);
+  }
+  ViewOptionWords()[vip->pi_ViewOptionSet] = words;
 }
 
 TEST_F(ProjectWindowTest, AnOffTracksHeaderShowsNoMeters) {
