@@ -4360,6 +4360,36 @@ TEST_F(ProjectWindowTest, TrackZoomAndJumpsThroughTheWindow) {
   EXPECT_GT(m->vm_Last, 3000);
 }
 
+// A header's title, its number and name, starts 4 px in and 3 px down:
+// its black pixels are the ones of the text drawn at that point.
+TEST_F(ProjectWindowTest, TheHeaderTitleStandsFourInAndThreeDown) {
+  ProjektInfo* vip = Arrangement("titled", 2, 44100, 20000);
+  SampleInfo* t = ListNextAs(ListFirstAs<SampleInfo>(&vip->pi_Samples));
+  ASSERT_NE(t, nullptr);
+  std::snprintf(t->si_TrackName, sizeof t->si_TrackName, "%s", "Bass");
+  for (const RECT header : {RECT{0, 0, 200, 80}, RECT{10, 30, 210, 110}}) {
+    SCOPED_TRACE(testing::Message() << "header at " << header.left << "," << header.top);
+    Surface got(230, 120), want(230, 120);
+    ::PatBlt(got.dc, 0, 0, 230, 120, WHITENESS);
+    ::PatBlt(want.dc, 0, 0, 230, 120, WHITENESS);
+    DrawTrackHeader(vip, got.dc, t, 1, header);
+    const int titleRight = TrackHeaderSwitchRect(header, kHeaderLaneSize).left - 2;
+    (void)DrawFittedText(vip, want.dc, header.left + 4, header.top + 3, "2 Bass", titleRight - header.left - 4, 0,
+                         0x000000, 0, -1);
+    // The title's band: right of the frame, above the switches.
+    int mismatches = 0, black = 0;
+    for (int y = header.top + 1; y < header.top + 19; ++y) {
+      for (int x = header.left + 1; x < titleRight; ++x) {
+        const bool a = ::GetPixel(got.dc, x, y) == 0x000000, b = ::GetPixel(want.dc, x, y) == 0x000000;
+        mismatches += a != b ? 1 : 0;
+        black += b ? 1 : 0;
+      }
+    }
+    EXPECT_GT(black, 10);
+    EXPECT_EQ(mismatches, 0);
+  }
+}
+
 // The lane-size button's face: a minimised lane's shows a 6 px box (its
 // room to be given back), another lane's a bar 2 px high at the bottom.
 TEST_F(ProjectWindowTest, TheLaneSizeButtonShowsABoxOrABar) {
