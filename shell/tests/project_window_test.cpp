@@ -5069,6 +5069,38 @@ TEST_F(ProjectWindowTest, HeaderControlsShowTheirFacesInTheirColours) {
     ASSERT_GT(f.height, 2);
     EXPECT_EQ(ui::testing::PixelAt(shot, f.x + f.width - 2, f.y + f.height - 2), 0xF0F0F0u);
   }
+  // An unlit switch's letter stands 3 px in, centred on 14 rows; a field's
+  // text 3 px in and a row above its top. Inside their frames the black
+  // pixels are the ones of the text drawn there.
+  const ViewButton* b = GetTrackHeaderButtons(vip, off);
+  const ViewButton& lock = b[kHbLock];
+  const ViewButton& pan = b[kHbPanField];
+  struct Text {
+    const ViewButton* button;
+    std::string text;
+    int x, y, width, options;
+  };
+  const Text texts[] = {
+      {&lock, "L", lock.x + 3, lock.y + (lock.height - 14) / 2, lock.width, 0},
+      {&pan, TrackPanText(off->si_MixSettings.pan, nullptr), pan.x + 3, pan.y - 1, pan.width - 4, kFitEllipsis},
+  };
+  for (const Text& t : texts) {
+    SCOPED_TRACE(t.text);
+    const ViewButton& k = *t.button;
+    Surface want(k.x + k.width + 10, k.y + k.height + 10);
+    ::PatBlt(want.dc, 0, 0, k.x + k.width + 10, k.y + k.height + 10, WHITENESS);
+    (void)DrawFittedText(vip, want.dc, t.x, t.y, t.text.c_str(), t.width, 0, 0x000000, t.options, -1);
+    int mismatches = 0, black = 0;
+    for (int y = k.y + 1; y < k.y + k.height - 1; ++y) {
+      for (int x = k.x + 1; x < k.x + k.width - 1; ++x) {
+        const bool a = ui::testing::PixelAt(shot, x, y) == 0x000000, w = ::GetPixel(want.dc, x, y) == 0x000000;
+        mismatches += a != w ? 1 : 0;
+        black += w ? 1 : 0;
+      }
+    }
+    EXPECT_GT(black, 3);
+    EXPECT_EQ(mismatches, 0);
+  }
   ViewOptionWords()[vip->pi_ViewOptionSet] = words;
 }
 
