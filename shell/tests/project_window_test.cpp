@@ -5558,6 +5558,66 @@ TEST_F(ProjectWindowTest, AViewButtonIsDrawnInTheStateOfItsFlagsAndTheProject) {
   EXPECT_FALSE(IsTrackHeaderShown(p, 0));
 }
 
+// A plain button's text stands black 7 px in and a row down over a white
+// copy a pixel lower right, raised or sunken, whatever its height.
+TEST_F(ProjectWindowTest, APlainButtonsTextStandsSevenInAndOneDownOverItsWhiteCopy) {
+  ProjektInfo* p = Wave("plainface", 1000);
+  constexpr COLORREF kWhite = 0xFFFFFF, kBlack = 0x000000;
+  struct Case {
+    int32_t flags;
+    int height;
+  };
+  for (const Case c : {Case{0, 16}, Case{0, 20}, Case{kViewButtonChecked, 16}}) {
+    SCOPED_TRACE(testing::Message() << "flags " << c.flags << ", " << c.height << " rows");
+    ViewButton b;
+    b.x = 2;
+    b.y = 3;
+    b.width = 20;
+    b.height = c.height;
+    b.flags = c.flags;
+    b.raisedColour = 0xC0C0C0;
+    b.sunkenColour = 0x40B0B0;
+    std::snprintf(b.text, sizeof b.text, "%s", "+");
+    Surface s(40, 40);
+    ::PatBlt(s.dc, 0, 0, 40, 40, WHITENESS);
+    ASSERT_EQ(DrawViewButton(&b, p, s.dc), 1);
+    const int right = b.x + b.width, bottom = b.y + b.height;
+    // The text's black and white pixels inside the frames.
+    RECT black{40, 40, -1, -1}, white{40, 40, -1, -1};
+    for (int y = b.y + 2; y < bottom - 1; ++y) {
+      for (int x = b.x + 2; x < right - 1; ++x) {
+        const COLORREF px = ::GetPixel(s.dc, x, y);
+        RECT* box = px == kBlack ? &black : px == kWhite ? &white : nullptr;
+        if (box == nullptr) continue;
+        *box = RECT{std::min<LONG>(box->left, x), std::min<LONG>(box->top, y), std::max<LONG>(box->right, x),
+                    std::max<LONG>(box->bottom, y)};
+      }
+    }
+    // Where the same text drawn at 7 px in and a row down stands.
+    Surface want(40, 40);
+    ::PatBlt(want.dc, 0, 0, 40, 40, WHITENESS);
+    ::SetBkMode(want.dc, TRANSPARENT);
+    ::SetTextColor(want.dc, kBlack);
+    ::TextOut(want.dc, b.x + 7, b.y + 1, "+", 1);
+    RECT ref{40, 40, -1, -1};
+    for (int y = 0; y < 40; ++y) {
+      for (int x = 0; x < 40; ++x) {
+        if (::GetPixel(want.dc, x, y) != kBlack) continue;
+        ref = RECT{std::min<LONG>(ref.left, x), std::min<LONG>(ref.top, y), std::max<LONG>(ref.right, x),
+                   std::max<LONG>(ref.bottom, y)};
+      }
+    }
+    ASSERT_GE(ref.right, ref.left);
+    ASSERT_LT(ref.bottom + 1, bottom - 1) << "the text fits inside the frames";
+    EXPECT_EQ(black.left, ref.left);
+    EXPECT_EQ(black.top, ref.top);
+    EXPECT_EQ(black.right, ref.right);
+    EXPECT_EQ(black.bottom, ref.bottom);
+    EXPECT_EQ(white.right, ref.right + 1) << "the white copy a pixel to the right";
+    EXPECT_EQ(white.bottom, ref.bottom + 1) << "and a pixel lower";
+  }
+}
+
 // The vertical operations of a wave window change the values the active
 // pane shows, never the other pane's section: two panes of different
 // widths keep them through every one.
