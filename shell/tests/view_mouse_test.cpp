@@ -954,6 +954,72 @@ TEST_F(ViewMouseTest, WhereABarPressLandsDecidesItsGesture) {
   }
 }
 
+// The double click on a pane's position bar acts on that pane and makes
+// it the active one: within 2 px of the stretch (a short one widened as
+// for a press) the whole project, further left a step left, further right
+// a step right.
+TEST_F(ViewMouseTest, ADoubleClickOnABarActsOnItsOwnPaneToThePixel) {
+  ProjektInfo* p = WaveWindow(500000);
+  CVel4View* view = Show(p, 500, 400);
+  const HWND w = view->m_hWnd;
+  ::SendMessage(w, WM_COMMAND, 32788, 0);  // two panes
+  ut::Pump();
+  view->RunLayout();
+  ASSERT_EQ(p->pi_Displays, 2);
+  ViewMapping* m0 = GetMasterMapping(p, 0);
+  ViewMapping* m1 = GetMasterMapping(p, 1);
+  const ViewMapping& bar = p->pi_PositionSectionBars[1];
+  ASSERT_EQ(bar.vm_Width, 500);
+  const int by = bar.vm_Y0 + bar.vm_Height / 2;
+  enum Act { kWhole, kLeft, kRight };
+  struct Case {
+    int64_t first, last;  // 1000 samples a pixel
+    int at;               // pixels from the stretch's left, or from its right when `fromRight`
+    bool fromRight;
+    Act act;
+  };
+  const Case cases[] = {
+      {100000, 200000, 50, false, kWhole},  {100000, 200000, -2, false, kWhole},
+      {100000, 200000, -3, false, kLeft},   {100000, 200000, 2, true, kWhole},
+      {100000, 200000, 3, true, kRight},    {200000, 205000, 2, true, kWhole},
+      {200000, 205000, 3, true, kRight},    {200000, 205000, -2, false, kWhole},
+      {200000, 205000, -3, false, kLeft},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.first << ".." << c.last << ", " << c.at << " px from the "
+                                    << (c.fromRight ? "right" : "left"));
+    ut::Advance(1000);
+    m0->vm_First = 50000;
+    m0->vm_Last = 60000;
+    ApplyPaneSection(p, 0, 0, 0);
+    m1->vm_First = c.first;
+    m1->vm_Last = c.last;
+    ApplyPaneSection(p, 1, 0, 0);
+    p->pi_ActiveDisplay = 0;
+    int32_t sx = 0, ex = 0, grip = 0;
+    GetSectionStretch(p, 1, true, &sx, &ex, &grip);
+    // The double click's own step: its first press is a press of its own.
+    EXPECT_EQ(DoubleClickSectionBar(p, (c.fromRight ? ex : sx) + c.at, by), 1);
+    EXPECT_EQ(p->pi_ActiveDisplay, 1);
+    EXPECT_EQ(m0->vm_First, 50000) << "the other pane keeps its section";
+    EXPECT_EQ(m0->vm_Last, 60000);
+    switch (c.act) {
+      case kWhole:
+        EXPECT_EQ(m1->vm_First, 0);
+        EXPECT_EQ(m1->vm_Last, 500000);
+        break;
+      case kLeft:
+        EXPECT_LT(m1->vm_First, c.first);
+        EXPECT_EQ(m1->vm_Last - m1->vm_First, c.last - c.first);
+        break;
+      case kRight:
+        EXPECT_GT(m1->vm_First, c.first);
+        EXPECT_EQ(m1->vm_Last - m1->vm_First, c.last - c.first);
+        break;
+    }
+  }
+}
+
 // The section's length stands as a time code inside the bar's stretch
 // when the stretch is wide enough, else right of it, else left of it where
 // 60 px are free, and nowhere when neither side has that room: dark text
