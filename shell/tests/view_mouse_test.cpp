@@ -45,6 +45,7 @@
 #include "shell/view/project_window.h"
 #include "shell/view/range_mouse.h"
 #include "shell/view/section.h"
+#include "engine/project/ranges.h"
 #include "shell/view/section_bars.h"
 #include "shell/view/track_header_values.h"
 #include "shell/tests/view_mouse_fixture.h"
@@ -536,6 +537,11 @@ TEST_F(ViewMouseTest, RangesFollowClicksDragsAndShift) {
     ut::Advance(1000);  // no double click with the gesture before
     p->pi_RangeInfo = g.before;
     ut::MouseDown(w, POINT{g.downX, y}, ut::kLeft, g.mods);
+    // The press keeps the range it found as the one to go back to.
+    RangeInfo kept{};
+    GetRememberedRange(p, &kept, 0, false);
+    EXPECT_EQ(kept.ri_Left, g.before.ri_Left);
+    EXPECT_EQ(kept.ri_Right, g.before.ri_Right);
     ut::Advance(g.heldMs);
     ut::MouseMove(w, POINT{g.upX, y}, ut::kLeft, g.mods);
     ut::MouseUp(w, POINT{g.upX, y}, ut::kLeft, g.mods);
