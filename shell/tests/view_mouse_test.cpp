@@ -507,6 +507,47 @@ TEST_F(ViewMouseTest, TheSectionCentresOnAPositionWithinTheProject) {
 }
 
 // Ranges drawn, clicked, extended and moved with the mouse.
+// The drag's auto-scroll: mode 1 arms it (bit 0) with the keys of the
+// press (Shift and Ctrl only), mode 2 in ruler mode (bit 1 too) or, with
+// no lane given, adds ruler mode to an armed one and starts the hover
+// clock again; mode 0 disarms. Nothing to arm without a project, nor a
+// ruler mode without an armed scroll.
+TEST_F(ViewMouseTest, TheAutoScrollIsArmedInItsModes) {
+  ProjektInfo* p = WaveWindow(100000);
+  (void)Show(p);
+  const ViewMapping* lane = GetMasterMapping(p, 0);
+  MouseDragState& s = GetMouseDragState();
+  struct Case {
+    uint8_t before;
+    bool project, mapping;
+    int mode, keys;
+    int result;
+    uint8_t after, keysAfter;
+  };
+  const Case cases[] = {
+      {0, true, true, 1, 0x7, 1, 1, 3},  {0, true, true, 2, 0x1, 1, 3, 1},  {1, true, false, 2, 0, 1, 3, 0},
+      {0, true, false, 2, 0, 0, 0, 0},   {1, true, false, 1, 0, 0, 1, 0},   {3, true, true, 0, 0, 1, 0, 0},
+      {0, false, true, 1, 0x2, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << " from " << int{c.before} << (c.mapping ? " on a lane" : ""));
+    s.md_AutoScroll = c.before;
+    s.md_AutoScrollKeys = 0;
+    s.md_HoverClock = 77;
+    EXPECT_EQ(ArmAutoScroll(c.project ? p : nullptr, c.mapping ? lane : nullptr, c.mode, c.keys), c.result);
+    EXPECT_EQ(s.md_AutoScroll, c.after);
+    EXPECT_EQ(s.md_AutoScrollKeys, c.keysAfter);
+    if (c.result == 1 && c.mode == 2 && !c.mapping) {
+      EXPECT_EQ(s.md_HoverClock, 0);
+    }
+    if (c.result == 1 && c.mode != 0 && c.mapping) {
+      EXPECT_EQ(s.md_AutoScrollMapping, lane);
+      EXPECT_EQ(s.md_AutoScrollProject, p);
+    }
+  }
+  (void)ArmAutoScroll(nullptr, nullptr, 0, 0);
+}
+
 TEST_F(ViewMouseTest, RangesFollowClicksDragsAndShift) {
   ProjektInfo* p = WaveWindow(100000);
   CVel4View* view = Show(p);
