@@ -419,6 +419,45 @@ TEST_F(ViewMouseTest, ADragBesideThePaneScrollsByTheColumnsItIsOut) {
   }
 }
 
+// A range drag scrolled beside the pane, pressed outside the range: its
+// moving end follows the section, with Shift at the press too (only a
+// range taken inside moves whole).
+TEST_F(ViewMouseTest, AScrolledRangeDragPressedOutsideTheRangeMovesOnlyItsEnd) {
+  ProjektInfo* p = WaveWindow(400000);
+  CVel4View* view = Show(p, 500, 300);
+  ViewMapping* m = GetMasterMapping(p, 0);
+  ASSERT_EQ(m->vm_Width, 500);
+  const int y = LaneY(p, 0);
+  struct Case {
+    const char* what;
+    int downX, mods;
+    int64_t wantLeft, wantRight;
+  };
+  // 100 samples a pixel; the range [120000, 130000) at 200..300 px; a
+  // column left of the pane scrolls 200 samples.
+  const Case cases[] = {
+      {"Shift left of it", 150, ut::kShift, 99800, 130000},
+      // A new range from the press (115000) during the drag: its end
+      // (the right word) goes with the section's start.
+      {"Ctrl left of it", 150, ut::kCtrl, 115000, 99800},
+      {"no key, left of it", 150, ut::kNone, 115000, 99800},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ut::Advance(1000);
+    ShowSection(p, 100000, 150000);
+    p->pi_RangeInfo = RangeInfo{120000, 130000, 32767, -32768, 0, 0};
+    ut::MouseDown(view->m_hWnd, POINT{c.downX, y}, ut::kLeft, c.mods);
+    ut::Advance(300);
+    ut::MouseMove(view->m_hWnd, POINT{-1, y}, ut::kLeft, c.mods);
+    Tick(30);
+    EXPECT_EQ(m->vm_First, 99800);
+    EXPECT_EQ(p->pi_RangeInfo.ri_Left, c.wantLeft);
+    EXPECT_EQ(p->pi_RangeInfo.ri_Right, c.wantRight);
+    ut::MouseUp(view->m_hWnd, POINT{-1, y}, ut::kLeft, c.mods);
+  }
+}
+
 // The pane divider is caught on pane 0's last row and the row below it,
 // not a row further either way; dragged, it takes the percentage of the
 // area above the pointer (from the ruler strip's top to pane 1's bottom),
