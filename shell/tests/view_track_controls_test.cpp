@@ -1949,7 +1949,7 @@ TEST_F(ViewTrackControlsTest, TheHeaderSwitchesLockCurvesAndLinkWithTheirUndoSte
   };
   auto state = [&](int i) {
     const SampleInfo* t = Track(vip, i);
-    return State{t->si_MixFlags & kTrackStateLocked, t->si_MixFlags & 0x40105u, t->si_Flags & kTrackStereoLinked};
+    return State{t->si_MixFlags & kTrackStateLocked, t->si_MixFlags & 0x44105u, t->si_Flags & kTrackStereoLinked};
   };
   auto same = [](const State& a, const State& b) { return a.lock == b.lock && a.mix == b.mix && a.link == b.link; };
   struct Case {
@@ -1965,6 +1965,7 @@ TEST_F(ViewTrackControlsTest, TheHeaderSwitchesLockCurvesAndLinkWithTheirUndoSte
       {"Shift locks all", 2, kHbLock, true, false,
        {{kTrackStateLocked, 0, 0}, {kTrackStateLocked, 0, 0}, {kTrackStateLocked, 0, 0}}},
       {"pan curve on", 0, kHbPanEnvelope, false, false, {{0, 0x40000, 0}, {0, 0, 0}, {0, 0, 0}}},
+      {"volume curve on", 1, kHbVolumeEnvelope, false, false, {{0, 0, 0}, {0, 0x4000, 0}, {0, 0, 0}}},
       // The pair's second half takes the first one's mute and lock.
       {"link a pair", 0, kHbStereoLink, false, true,
        {{kTrackStateLocked, 0x1, kTrackStereoLinked}, {kTrackStateLocked, 0x1, kTrackStereoLinked}, {0, 0, 0}}},
@@ -1981,7 +1982,7 @@ TEST_F(ViewTrackControlsTest, TheHeaderSwitchesLockCurvesAndLinkWithTheirUndoSte
     for (int i = 0; i < 3; ++i) {
       SampleInfo* t = Track(vip, i);
       t->si_MixFlags &= ~kTrackStateLocked;
-      t->si_MixFlags &= ~0x40105u;
+      t->si_MixFlags &= ~0x44105u;
       t->si_Flags &= ~(kTrackStereoLinked | kSiLeftTrack | kSiRightTrack);
       t->si_Channels = 2;
     }
