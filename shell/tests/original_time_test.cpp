@@ -91,6 +91,10 @@ TEST_F(OriginalTimeTest, PositionsMapThroughTheRangeThatHoldsThem) {
   EXPECT_EQ(nth, b);
   EXPECT_EQ(GetOriginalTimeRange(wave, 2, &count, &nth), -1);
   EXPECT_EQ(nth, nullptr);
+  // A take from the recording's very start has a time, 0.
+  a->ml_OriginalTime = 0;
+  EXPECT_EQ(GetOriginalTimePosition(wave, nullptr, 1500, nullptr, nullptr), 500);
+  EXPECT_EQ(GetOriginalTimeRange(wave, 0, &count, nullptr), 0);
   a->ml_OriginalTime = -1;
   EXPECT_EQ(GetOriginalTimePosition(wave, nullptr, 1000, nullptr, nullptr), -1);
   EXPECT_EQ(GetOriginalTimeRange(wave, 0, &count, nullptr), -1);

@@ -228,5 +228,32 @@ TEST_F(StoredRangeKeys, StoringAndRedefiningARangeInAnArrangementIsUndoneByteFor
   }
 }
 
+// A stored range of no tracks in particular (-1 and -1) comes back over
+// every track of the arrangement; one with its own tracks over those, a
+// -1 at one end alone kept.
+TEST_F(StoredRangeKeys, AStoredRangeOfEveryTrackComesBackOverAllTracks) {
+  ProjektInfo* vip = Arrangement("stored-tracks", 2, 44100, 40000);
+  ASSERT_NE(vip, nullptr);
+  ASSERT_NE(Show(vip), nullptr);
+  Mark(vip, 1000, 3000);
+  Press(VK_F4, ut::kShift);
+  MarkerListEntry* e = FindRangeByName(vip, "F4");
+  ASSERT_NE(e, nullptr);
+  struct Case {
+    int32_t start, end;
+    int32_t wantStart, wantEnd;
+  };
+  for (const Case c : {Case{-1, -1, 0, 1}, Case{1, 1, 1, 1}, Case{-1, 0, -1, 0}, Case{0, -1, 0, -1}}) {
+    SCOPED_TRACE(testing::Message() << "stored tracks " << c.start << ".." << c.end);
+    e->ml_StartChannel = c.start;
+    e->ml_EndChannel = c.end;
+    Mark(vip, 5000, 6000);
+    Press(VK_F4, ut::kNone);
+    EXPECT_EQ(vip->pi_RangeInfo.ri_Left, 1000);
+    EXPECT_EQ(vip->pi_RangeInfo.ri_StartChannel, c.wantStart);
+    EXPECT_EQ(vip->pi_RangeInfo.ri_EndChannel, c.wantEnd);
+  }
+}
+
 }  // namespace
 }  // namespace rx
