@@ -739,6 +739,36 @@ TEST_F(ProjectWindowTest, PositionMarksDrawnTwiceLeaveTheWindowAsItWas) {
   ::ReleaseDC(view->m_hWnd, dc);
 }
 
+// In a window of two panes the position lines cross the lanes of each
+// pane, at the position's place in that pane's own section.
+TEST_F(ProjectWindowTest, PositionLinesCrossTheLanesOfEveryPane) {
+  ProjektInfo* vip = Arrangement("markpanes", 2, 44100, 40000);
+  CVel4View* view = ShowProjectInWindow(vip);
+  ASSERT_NE(view, nullptr);
+  ::SendMessage(frame_->m_hWnd, WM_COMMAND, 32788, 0);  // two panes
+  ASSERT_EQ(vip->pi_Displays, 2);
+  ViewMapping* second = GetMasterMapping(vip, 1);
+  second->vm_First = 5000;
+  second->vm_Last = 25000;
+  ApplyPaneSection(vip, 1, 0, 0);
+  (void)Shot(view);
+  HDC dc = ::GetDC(view->m_hWnd);
+  ASSERT_NE(dc, nullptr);
+  const int64_t at = 10000;
+  for (int pane = 0; pane < 2; ++pane) {
+    SCOPED_TRACE(pane);
+    const ViewMapping& m = ListFirstAs<SampleInfo>(&vip->pi_Samples)->si_Views[pane];
+    ASSERT_GT(m.vm_Height, 2);
+    const int x = PositionToPixel(&m, at), y = m.vm_Y0 + m.vm_Height / 2;
+    const COLORREF was = ::GetPixel(dc, x, y);
+    InvertPositionLines(vip, at, -1);
+    EXPECT_EQ(::GetPixel(dc, x, y), was ^ 0xFFFFFF);
+    InvertPositionLines(vip, at, -1);
+    EXPECT_EQ(::GetPixel(dc, x, y), was);
+  }
+  ::ReleaseDC(view->m_hWnd, dc);
+}
+
 // An arrangement's range through the real window: inverted only in the
 // lanes of the tracks it spans, a cursor as one line down every lane.
 TEST_F(ProjectWindowTest, AnArrangementsRangeShowsInTheLanesOfItsTracks) {
