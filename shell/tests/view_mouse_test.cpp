@@ -546,6 +546,40 @@ TEST_F(ViewMouseTest, TheSectionCentresOnAPositionWithinTheProject) {
 }
 
 // Ranges drawn, clicked, extended and moved with the mouse.
+// The zoom key (option 21) counts as held from its press until another
+// key goes down or up; Shift leaves it held, and so does the release of
+// Space, which is the transport's, unless that release repeats.
+TEST_F(ViewMouseTest, TheZoomKeyIsHeldUntilAnotherKeyButSpaceOrShift) {
+  ProjektInfo* p = WaveWindow(100000);
+  (void)Show(p);
+  const int kept = GetOptionValue(21);
+  SetOptionValue(21, 'Z');
+  struct Step {
+    bool down;
+    int key;
+    uint32_t flags;
+    bool held;
+  };
+  const Step steps[] = {
+      {true, 'Z', 0, true},       {true, VK_SHIFT, 0, true},   {false, ' ', 0, true},
+      {false, ' ', 0x4000, false}, {true, 'Z', 0, true},        {false, 'A', 0x4000, false},
+      {true, 'Z', 0, true},       {true, 'Q', 0, false},
+  };
+  int i = 0;
+  for (const Step& st : steps) {
+    SCOPED_TRACE(testing::Message() << "step " << i++ << (st.down ? " down " : " up ") << st.key);
+    if (st.down) {
+      (void)DoKeyDown(p, st.key, 1, st.flags);
+    } else {
+      (void)DoKeyUp(p, st.key, 1, st.flags);
+    }
+    EXPECT_EQ(IsZoomKeyHeld(), st.held);
+  }
+  EXPECT_EQ(DoKeyUp(p, ' ', 1, 0), 1) << "a plain Space release is taken";
+  SetOptionValue(21, kept);
+  EndTemporaryKeyModes();
+}
+
 // The drag's auto-scroll: mode 1 arms it (bit 0) with the keys of the
 // press (Shift and Ctrl only), mode 2 in ruler mode (bit 1 too) or, with
 // no lane given, adds ruler mode to an armed one and starts the hover
