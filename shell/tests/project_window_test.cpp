@@ -4246,6 +4246,10 @@ TEST(ObjectHandlesTest, TwentyPixelsGetHandlesAndASelectionTogglesBack) {
   for (int y = 0; y < 40; ++y) {
     for (int x = 0; x < 100; ++x) ASSERT_EQ(::GetPixel(surf.dc, x, y), before[y * 100 + x]) << x << "," << y;
   }
+  // Nothing drawn says -1: no surface, or an object without length.
+  EXPECT_EQ(DrawObjectSelection(nullptr, &track, &o, &m, nullptr), -1);
+  o.ple_EndZeit = o.ple_StartZeit;
+  EXPECT_EQ(DrawObjectSelection(nullptr, &track, &o, &m, surf.dc), -1);
 }
 
 }  // namespace
