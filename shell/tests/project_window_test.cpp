@@ -5844,6 +5844,8 @@ TEST_F(ProjectWindowTest, ADialogPreviewDrawsTheTracksIntoItsPlaceholder) {
     return whole.copy(origin.x - window.left, origin.y - window.top, client.right, client.bottom);
   };
   WaveDrawOptions options;
+  p->pi_ValueSectionBars[0].vm_X0 = p->pi_ValueSectionBars[0].vm_Y0 = 5;
+  p->pi_ValueSectionBars[0].vm_Width = p->pi_ValueSectionBars[0].vm_Height = 7;
   ASSERT_EQ(DrawProjectPreview(p, &dialog, nullptr, &options), 1);
   const QImage shot = clientShot();
   ui::testing::SaveSnapshot(shot, "dialog-preview");
@@ -5868,6 +5870,12 @@ TEST_F(ProjectWindowTest, ADialogPreviewDrawsTheTracksIntoItsPlaceholder) {
   EXPECT_EQ(bar.vm_Y0, r.bottom + 10);
   EXPECT_EQ(bar.vm_Width, w - 4);
   EXPECT_EQ(bar.vm_Height, 10);
+  // The value bar has no place in a preview.
+  const ViewMapping& values = p->pi_ValueSectionBars[0];
+  EXPECT_EQ(values.vm_X0, 0);
+  EXPECT_EQ(values.vm_Y0, 0);
+  EXPECT_EQ(values.vm_Width, 0);
+  EXPECT_EQ(values.vm_Height, 0);
 
   // With the analysis dialog open: its marks once per lane and the ruler
   // drawn in time code, the project's unit and range given back.
