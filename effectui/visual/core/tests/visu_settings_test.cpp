@@ -187,7 +187,8 @@ TEST(VisuSettingsFiles, SlotsAndKindDefaultsReadTheirOwnSections) {
 }
 
 // Each kind's name, which its defaults' sections carry, and the menu
-// command that chooses it; kinds 5 and 9 have no analyser.
+// command that chooses it, the word its drawing reads (only the two
+// spectrum kinds set one); kinds 5 and 9 have no analyser.
 TEST(VisuKinds, EachKindsNameSectionsAndCommand) {
   const std::string ini = Path("visu_kind_names.ini");
   const struct {
@@ -195,10 +196,12 @@ TEST(VisuKinds, EachKindsNameSectionsAndCommand) {
     const char* name;  // "" none
     uint32_t command;
     bool analyser;
+    uint32_t displayWord;
   } cases[] = {
-      {0, "Osci", 33708, true},  {1, "Phase", 33709, true}, {2, "Peak", 33710, true}, {3, "Fft1", 33711, true},
-      {4, "Fft2", 33719, true},  {5, "Fft3", 0, false},     {6, "Corr", 33969, true}, {7, "Dir", 33970, true},
-      {8, "Bit", 33971, true},   {9, "Tuner", 33984, false}, {10, "", 0, false},      {-1, "", 0, false},
+      {0, "Osci", 33708, true, 0},  {1, "Phase", 33709, true, 0}, {2, "Peak", 33710, true, 0},
+      {3, "Fft1", 33711, true, 1},  {4, "Fft2", 33719, true, 256}, {5, "Fft3", 0, false, 0},
+      {6, "Corr", 33969, true, 0},  {7, "Dir", 33970, true, 0},   {8, "Bit", 33971, true, 0},
+      {9, "Tuner", 33984, false, 0}, {10, "", 0, false, 0},       {-1, "", 0, false, 0},
   };
   std::string sections;
   for (const auto& c : cases)
@@ -214,6 +217,7 @@ TEST(VisuKinds, EachKindsNameSectionsAndCommand) {
     EXPECT_EQ(VisuKindHasAnalyser(c.kind), c.analyser);
     if (*c.name == '\0') continue;
     EXPECT_EQ(kVisuKinds[c.kind].command, c.command);
+    EXPECT_EQ(kVisuKinds[c.kind].displayWord, c.displayWord);
     VisuSettings r;
     EXPECT_TRUE(LoadVisuSettings(r, {}, ini, c.kind, kVisModePlayback, VisWorkArea{}));
     EXPECT_EQ(r.analyzerBands, 40 + c.kind) << "read from the kind's own sections";
