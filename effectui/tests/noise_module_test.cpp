@@ -578,6 +578,26 @@ TEST_F(DenoiserModuleTest, TheRackPaintsTheLengthFieldInTheSkinsColours) {
   }
 }
 
+// A chain without the denoiser still gets the strip, but its power switch
+// cannot be turned on by a click.
+TEST_F(DenoiserModuleTest, WithoutItsEffectThePowerSwitchStaysOff) {
+  CAudioEffChain* empty = CreateAudioEffectChain(nullptr);
+  ASSERT_NE(empty, nullptr);
+  CAudioEffect* chain = empty;
+  ASSERT_TRUE(ShowAudioFXRack({kDenoiserModule}, &chain));
+  auto* m = dynamic_cast<CDenoiserModule*>(GetAudioFXRackModule(kDenoiserModule));
+  ASSERT_NE(m, nullptr);
+  ASSERT_EQ(m->GetEffect(), nullptr);
+  ASSERT_NE(m->ButtonAt(B::kPowerBtn).GetSafeHwnd(), nullptr);
+  for (int i = 0; i < 2; ++i) {
+    ClickControl(&m->ButtonAt(B::kPowerBtn));
+    EXPECT_EQ(m->ButtonAt(B::kPowerBtn).GetCheck(), 0) << "click " << i + 1;
+  }
+  CloseAudioFXRack();
+  ui::testing::Pump();
+  empty->Release();
+}
+
 TEST(NoisePrintMenu, OtherMainsPrintsAreLeftOutButKeepTheirIndexes) {
   const std::vector<std::string> names = {"NoisePrint", "Hall_User", "TapeNoise_Weak", "Buzz_50Hz_Deep_1",
                                           "Mains_Humm_50Hz", "Recorder", "Buzz_60Hz_Deep_1"};
