@@ -118,5 +118,33 @@ TEST_F(WindowPlacementKeys, EachKeyIsReadOnItsOwn) {
   }
 }
 
+// A stored place wholly off the screen goes back to where the window stands;
+// only a window standing without a width or a height keeps the stored size
+// there. A window one pixel across in either way has a size and keeps it.
+TEST_F(WindowPlacementKeys, AnOffScreenPlaceKeepsTheStoredSizeOnlyForAWindowWithoutOne) {
+  std::ofstream(ini_, std::ios::trunc) << "[Windows]\nViewLeftEdge=5000\nViewTopEdge=5000\nViewRightEdge=5300\n"
+                                       << "ViewBottomEdge=5200\n";
+  const struct Case {
+    const char* what;
+    RECT standing;
+    std::vector<LONG> normal;
+  } cases[] = {
+      {"a whole window", {10, 20, 160, 110}, {10, 20, 160, 110}},
+      {"no height", {10, 20, 160, 20}, {10, 20, 310, 220}},
+      {"one pixel high", {10, 20, 160, 21}, {10, 20, 160, 21}},
+      {"two pixels high", {10, 20, 160, 22}, {10, 20, 160, 22}},
+      {"no width", {10, 20, 10, 110}, {10, 20, 310, 220}},
+      {"one pixel wide", {10, 20, 11, 110}, {10, 20, 11, 110}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (second_.GetSafeHwnd() != nullptr) second_.DestroyWindow();
+    Open(second_, c.standing);
+    ASSERT_EQ(Normal(second_), std::vector<LONG>({c.standing.left, c.standing.top, c.standing.right, c.standing.bottom}));
+    (void)RestoreWindowPlacement(&second_, "View", true, false, ini_, {1280, 1024});
+    EXPECT_EQ(Normal(second_), c.normal);
+  }
+}
+
 }  // namespace
 }  // namespace rx
