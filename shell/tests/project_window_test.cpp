@@ -1076,6 +1076,45 @@ TEST_F(ProjectWindowTest, TheCurveSwitchesOfATrackReachItsLinkedTrack) {
   right->si_Flags &= ~kSiRightTrack;
 }
 
+// Showing a track's volume curve where the window draws curves inverted
+// repaints only the track area; without that option, and whenever the
+// curve goes, the whole window is repainted so nothing is left behind.
+TEST_F(ProjectWindowTest, TheVolumeCurveSwitchRepaintsByTheInvertedOption) {
+  ProjektInfo* vip = Arrangement("curverepaint", 2, 44100, 40000);
+  SampleInfo* track = ListFirstAs<SampleInfo>(&vip->pi_Samples);
+  const uint32_t words = ViewOptionWords()[vip->pi_ViewOptionSet];
+  std::vector<int> flags;
+  GetShellHooks().refreshWindow = [&](ProjektInfo* p, int f) {
+    if (p == vip) flags.push_back(f);
+  };
+  const struct Case {
+    const char* what;
+    bool inverted, shownBefore;
+    int state;
+    int result;
+    std::vector<int> flags;
+  } cases[] = {
+      {"shown, inverted", true, false, 1, 1, {3}},
+      {"shown, not inverted", false, false, 1, 1, {1}},
+      {"toggled on, inverted", true, false, -1, 1, {3}},
+      {"toggled on, not inverted", false, false, -1, 1, {1}},
+      {"hidden, inverted", true, true, 0, 0, {1}},
+      {"toggled off, inverted", true, true, -1, 0, {1}},
+      {"hidden, not inverted", false, true, 0, 0, {1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ViewOptionWords()[vip->pi_ViewOptionSet] = c.inverted ? words | kViewEnvelopesInverted : words & ~kViewEnvelopesInverted;
+    if (c.shownBefore) track->si_MixFlags |= kTrackVolumeEnvelopeShown;
+    else track->si_MixFlags &= ~kTrackVolumeEnvelopeShown;
+    flags.clear();
+    EXPECT_EQ(SetTrackEnvelopeVisible(vip, 0, c.state, 0), c.result);
+    EXPECT_EQ(flags, c.flags);
+  }
+  GetShellHooks().refreshWindow = nullptr;
+  ViewOptionWords()[vip->pi_ViewOptionSet] = words;
+}
+
 TEST_F(ProjectWindowTest, RefreshInvalidatesByItsFlags) {
   ProjektInfo* p = OpenFileByType(SoxWave("refresh", 1, 16, 0.2), 0, 1, nullptr, nullptr, 0);
   ASSERT_NE(p, nullptr);
