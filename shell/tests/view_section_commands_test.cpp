@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+#include "engine/playback/output_units.h"
+#include "engine/playback/play_project.h"
+#include "engine/playback/playback_globals.h"
 #include "shell/tests/project_frame_fixture.h"
 #include "shell/view/section.h"
 #include "shell/view/vel4_view.h"
@@ -57,6 +60,47 @@ TEST_F(ViewSectionCommandsTest, TheSectionCommandsMoveTheSectionAndStopAtTheEnds
     EXPECT_EQ(m->vm_First, c.wantFirst);
     EXPECT_EQ(m->vm_Last, c.wantFirst + w);
   }
+}
+
+// The section to the play position: while this project plays, centred on
+// where the play is; otherwise on where its play last stopped, and a stop
+// before the start shows the start.
+TEST_F(ViewSectionCommandsTest, TheSectionGoesToThePlayOrWhereItStopped) {
+  constexpr int64_t kLength = 1000000, w = 100000;
+  constexpr uint32_t kSectionToPlay = 33655;
+  ProjektInfo* vip = Windowed(Wave("sectiontoplay", kLength));
+  AudioOutUnit& unit = OutputUnits()[0];
+  const int mode = Playback().outputUnitMode.load();
+  Playback().outputUnitMode.store(0);
+  ASSERT_EQ(GetPlayUnitOfProject(vip), &unit);
+  const struct {
+    const char* what;
+    bool playing;
+    int64_t playPosition, stoppedAt;
+    int64_t wantFirst;
+  } cases[] = {
+      {"playing", true, 600000, 200000, 600000 - w / 2},
+      {"playing near the start", true, 10000, 200000, 0},
+      {"stopped", false, 600000, 200000, 200000 - w / 2},
+      {"stopped before the start", false, 600000, -5000, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetSection(vip, 300000, 300000 + w);
+    unit.playPosition.store(c.playPosition);
+    unit.audiblePosition = c.stoppedAt;
+    if (c.playing) SetPlaybackProject(vip);
+    Playback().playing.store(c.playing ? 1 : 0);
+    Send(kSectionToPlay);
+    Playback().playing.store(0);
+    SetPlaybackProject(nullptr);
+    const ViewMapping* m = GetActiveMapping(vip);
+    EXPECT_EQ(m->vm_First, c.wantFirst);
+    EXPECT_EQ(m->vm_Last, c.wantFirst + w);
+  }
+  unit.playPosition.store(-1);
+  unit.audiblePosition = 0;
+  Playback().outputUnitMode.store(mode);
 }
 
 }  // namespace
