@@ -487,6 +487,9 @@ TEST_F(WindowButtons, SnapshotsGoIntoTheFileAndComeBackOnTheButtons) {
   Settings().StatusStoreFlags = 0x3000;
   section(back, 0, 0, 1000);
   back->pi_Displays = 2;
+  // Moved away from what the file's own panes brought back, so that only
+  // the snapshot can put the second pane's section back.
+  section(back, 1, 300, 5000);
   ViewSnapshotCommand(back, 2, 0);
   EXPECT_EQ(back->pi_Displays, 1) << "the one pane it was stored with";
   EXPECT_EQ(GetMasterMapping(back, 0)->vm_First, 4000000000LL);
@@ -495,6 +498,7 @@ TEST_F(WindowButtons, SnapshotsGoIntoTheFileAndComeBackOnTheButtons) {
   EXPECT_EQ(back->pi_Displays, 2) << "the panes it was stored with";
   EXPECT_EQ(GetMasterMapping(back, 0)->vm_First, 5000000000LL);
   EXPECT_EQ(GetMasterMapping(back, 0)->vm_Last, 5500000000LL);
+  EXPECT_EQ(GetMasterMapping(back, 1)->vm_First, 100);
   EXPECT_EQ(GetMasterMapping(back, 1)->vm_Last, 200000);
   ::unlink(path.c_str());
 }
