@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/core/lists.h"
+#include "engine/edit/arr_hooks.h"
 #include "engine/project/objects.h"
 #include "engine/recording/record_input.h"
 #include "engine/recording/record_meters.h"
@@ -509,16 +510,25 @@ TEST_F(RecordWindowTest, ArmedTracksStepAndSwapDevices) {
 // An arrangement without armed tracks: the take goes into a wave file of
 // its own and lies on the first track as an object from the recording's
 // start; a timed length of one second is the take's length, whatever the
-// last buffers brought past it.
+// last buffers brought past it. The arrangement is drawn again once the
+// object lies there, so the take is seen at once.
 TEST_F(RecordWindowTest, AnArrangementsTakeBecomesAnObjectOfTheTimedLength) {
   Ini("[Record]\nRecordSampleRate=44100\n[Factors]\nRecordTransferBuffer=16384\n");
   FileInput();
   ProjektInfo* a = Arrangement("Session", 2);
   ASSERT_NE(a, nullptr);
+  const auto redraw = GetArrangementEditHooks().redraw;
+  int redrawnWithTake = 0;
+  GetArrangementEditHooks().redraw = [&](ProjektInfo* p) {
+    if (p == a && ListFirstAs<PlayListEntry>(&GetTrack(a, 0)->si_Objects) != nullptr) ++redrawnWithTake;
+    if (redraw) redraw(p);
+  };
   Run(a, [&](Rec& w, HWND h) {
     SetTimedLength(h, "00:00:01.000");
     RecordTimedTake(w, h);
   });
+  GetArrangementEditHooks().redraw = redraw;
+  EXPECT_GT(redrawnWithTake, 0) << "the arrangement is drawn with its new object";
   EXPECT_TRUE(shown_.empty()) << shown_.front();
   const PlayListEntry* o = ListFirstAs<PlayListEntry>(&GetTrack(a, 0)->si_Objects);
   ASSERT_NE(o, nullptr) << "the take lies on the first track";
