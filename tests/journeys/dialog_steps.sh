@@ -91,6 +91,21 @@ d_export_name() {
   j_settle 0.1 0.3
   j_type_file_name "$(j_window_rect "$caption")" "$1"
 }
+# The SMPTE generator's new project: the file dialog answered with `$1`,
+# the question which rate the arrangement plays at answered with Return,
+# and its object waited for at the arrangement's start (the grab
+# "before" taken first, "inserted" after). `$2` names what closed the
+# generator, for failures.
+d_smpte_new_project() {
+  j_file_dialog '^File name for new project' "$1" || j_fail "$2 asked for no file name (windows: $(j_windows))"
+  j_wait_dialog || j_fail "no question about the rates"
+  local qx qy qw qh d
+  read -r qx qy qw qh <<<"$J_DIALOG"
+  j_move $((qx + qw / 2)) $((qy + qh / 2))
+  j_key Return
+  j_wait_no_dialog || j_fail "the rate question stayed"
+  d=$(j_wait_differs before 126 128 10 170 inserted more 100) || j_fail "no object shows at the arrangement's start ($d pixels changed)"
+}
 # Clicks row y (pixels from the popup's top) of the open popup menu.
 d_menu_row() {
   local px py

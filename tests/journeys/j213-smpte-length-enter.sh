@@ -20,14 +20,8 @@ j_type 1500
 j_grab typed
 j_key Return
 ltc=$J_FILES/ltc.wav
-j_file_dialog '^File name for new project' "$ltc" || j_fail "Return asked for no file name (windows: $(j_windows))"
 # The arrangement plays at 44.1 kHz: the program asks which rate it takes.
-j_wait_dialog || j_fail "no question about the rates"
-read -r qx qy qw qh <<<"$J_DIALOG"
-j_move $((qx + qw / 2)) $((qy + qh / 2))
-j_key Return
-j_wait_no_dialog || j_fail "the rate question stayed"
-d=$(j_wait_differs before 126 128 10 170 inserted more 100) || j_fail "no object shows at the arrangement's start ($d pixels changed)"
+d_smpte_new_project "$ltc" Return
 j_wait_file "$ltc" || j_fail "no file $ltc"
 probe=$(ffprobe -v error -show_entries stream=sample_rate,channels,bits_per_sample -of csv=p=0 "$ltc")
 [ "$probe" = "48000,1,16" ] || j_fail "the file is $probe"

@@ -34,16 +34,10 @@ d_field 227 242 2000
 j_grab set
 d_click 218 289
 ltc=$J_FILES/ltc.wav
-j_file_dialog '^File name for new project' "$ltc" || j_fail "OK asked for no file name (windows: $(j_windows))"
 # The arrangement plays at 44.1 kHz: the program asks which rate it takes.
-j_wait_dialog || j_fail "no question about the rates"
-read -r qx qy qw qh <<<"$J_DIALOG"
-j_move $((qx + qw / 2)) $((qy + qh / 2))
-j_key Return
-j_wait_no_dialog || j_fail "the rate question stayed"
+d_smpte_new_project "$ltc" OK
 # The object is a short one at the start of the first track's lane: it
 # shows there, and Undo takes it out again.
-d=$(j_wait_differs before 126 128 10 170 inserted more 100) || j_fail "no object shows at the arrangement's start ($d pixels changed)"
 j_move 400 300
 j_key ctrl+z
 d=$(j_wait_differs before 126 128 10 170 undone less 10) || j_fail "Undo left the object at the arrangement's start ($d pixels changed)"
