@@ -46,7 +46,7 @@ CAudioEffect* MakeDeclickChain() {
 // blocks later, after several more edits, and the search for the placement
 // that explains the race ran out of replays before it found it.
 CAudioEffect* MakeEcho() {
-  CAudioEffect* echo = MakeEcho();
+  CAudioEffect* echo = CreateAudioEffect(45);
   if (echo) echo->SetParameterValueById(1, 400.0f);
   return echo;
 }
@@ -71,7 +71,7 @@ float Along(CAudioEffect* e, int index, int k) {
 // edit i is the same change whichever chain it is made on.
 constexpr int kRigMembers = 6;
 struct Rig {
-  CAudioEffect* echo = CreateAudioEffect(45);
+  CAudioEffect* echo = MakeEcho();
   CAudioEffect* equalizer = MakeEqualizer();
   CAudioEffect* reverb = CreateAudioEffect(22);
   CAudioEffect* declick = MakeDeclickChain();
@@ -360,7 +360,9 @@ TEST_F(ChainEditsRacingBlocks, EachBlockSoundsAsIfEveryEditFellBetweenBlocks) {
     // double the placements tried each time a later block asks again.
     int budget = 16000;
     EXPECT_TRUE(Explain(race, &heard, 0, input, frames, &budget))
-        << "no block-boundary placement of the edits gives the race's " << race.out.size() << " blocks";
+        << (budget < 0 ? "the search ran out of replays before a block-boundary placement of the edits gave the race's "
+                       : "no block-boundary placement of the edits gives the race's ")
+        << race.out.size() << " blocks";
   }
 }
 
