@@ -9,6 +9,7 @@
 #include "effects/framework/control_scales.h"
 #include "effectui/rack/hiss_module.h"
 #include "effectui/tests/rack_fixture.h"
+#include "platform/base/strings.h"
 #include "platform/ui/testing/harness.h"
 #include "platform/ui/win/environment.h"
 
@@ -259,6 +260,31 @@ TEST_F(HissModuleTest, TheChoicePopupsCommandsAreTheModulesOwnAndTheNextModuleSt
   EXPECT_EQ(second->AudioTypeFirstCommand() - second->FirstIds().ids[ControlIdCounters::kPresetCommands],
             audio - 41500);
   Close();
+}
+
+// With the German string table the choices are the table's texts, in the
+// menus and in the texts beside them; the built-in texts are English.
+TEST_F(HissModuleTest, TheChoicesSpeakTheStringTablesLanguage) {
+  struct German {
+    ~German() { platform::SetStringTableLanguage("en"); }
+  } german;
+  ASSERT_TRUE(platform::SetStringTableLanguage("de"));
+  const char* audioTypes[] = {"Orchester", "Solo-Instrument", "Speak", "Pop"};
+  const char* qualities[] = {"Standard", "High"};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(CDehisserModule::AudioTypeText(i), audioTypes[i]) << i;
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(CDehisserModule::QualityText(i), qualities[i]) << i;
+  dehisser_->SetParameterValueById(35, 1.0f);
+  dehisser_->SetParameterValueById(34, 0.0f);
+  CDehisserModule* m = Open();
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->AudioTypeTxt().Text(), "Solo-Instrument");
+  EXPECT_EQ(m->QualityTxt().Text(), "Standard");
+  GetAudioFXRack()->SendMessage(WM_COMMAND, MAKEWPARAM(m->AudioTypeFirstCommand(), 0), 0);
+  EXPECT_EQ(m->AudioTypeTxt().Text(), "Orchester");
+  Close();
+  platform::SetStringTableLanguage("en");
+  EXPECT_EQ(CDehisserModule::AudioTypeText(0), "Orchestra");
+  EXPECT_EQ(CDehisserModule::QualityText(0), "Default");
 }
 
 TEST_F(HissModuleTest, TheChoiceListsAtTheirFirstAndLastEntriesAndOnePast) {

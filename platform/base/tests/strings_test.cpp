@@ -40,7 +40,12 @@ TEST_F(StringTable, GermanFallsBackToEnglishForMissingTexts) {
   EXPECT_EQ(StringTableText(179), "restorix");
   EXPECT_EQ(StringTableText(24197), "No applause found.");
   EXPECT_EQ(StringTableText(96)[0], 'D');  // day before month
+  // The two-button requesters' captions.
+  EXPECT_EQ(StringTableText(1156), "Ja");
+  EXPECT_EQ(StringTableText(1157), "Nein");
   SetStringTableLanguage("en");
+  EXPECT_EQ(StringTableText(1156), "Yes");
+  EXPECT_EQ(StringTableText(1157), "No");
   EXPECT_EQ(StringTableText(21248), "Cancel");
   EXPECT_NE(StringTableText(96)[0], 'D');
 }
