@@ -31,6 +31,7 @@
 #include "engine/mixing/effect_slots.h"
 #include "engine/output/play_range.h"
 #include "engine/project/objects.h"
+#include "engine/project/project_shell.h"
 #include "engine/services/edit_markers.h"
 #include "engine/storage/cursor.h"
 #include "engine/tests/null_transport_util.h"
@@ -1698,6 +1699,56 @@ TEST_F(SpectralCleaning, PlayLoopPlaysThreeSecondsFromTheCursor) {
   arr_->pi_RangeInfo.ri_Left = arr_->pi_RangeInfo.ri_Right = 1000;
   EXPECT_EQ(PlayCursorPreview(arr_), 1);
   EXPECT_EQ(GetPreviewRangeEnd(), 1000 + 2 * 44100);
+}
+
+// Play with the transport stopped starts before the next region and tells
+// the status line and time displays the new cursor, as a click into the
+// ruler does; while it plays, Play moves nothing and tells nothing.
+TEST_F(SpectralCleaning, PlayFromStoppedTellsTheStatusLineItsStart) {
+  playtest::NullTransport transport;
+  transport.SetUp();
+  std::vector<std::pair<ProjektInfo*, int64_t>> told;
+  struct Down {
+    playtest::NullTransport& t;
+    ~Down() {
+      GetShellHooks().updateRangeStatus = nullptr;
+      t.TearDown();
+    }
+  } down{transport};
+  ASSERT_NE(Place(), nullptr);
+  GetShellHooks().updateRangeStatus = [&](ProjektInfo* q, int notify) {
+    if (notify == 1) told.emplace_back(q, GetCursorPosition(q));
+  };
+  struct {
+    bool open = false, playing = false;
+    size_t toldFromStopped = 0, toldWhilePlaying = 0;
+    int64_t cursorWhilePlaying = -1;
+  } seen;
+  ui::testing::ModalGuard guard(
+      [&](HWND dlg) {
+        CDSP16* d = DialogOf(dlg);
+        seen.open = d != nullptr && d->effect() != nullptr;
+        if (!seen.open) return SendMessage(dlg, WM_COMMAND, IDCANCEL, 0), void();
+        (void)d->view().AddRegion(kClick + 20000, kClick + 21000, 1000.0, 5000.0, 1.0f);
+        SpectralDesignerHooks::CursorMoved(arr_, kClick + 19000);
+        told.clear();
+        SendMessage(dlg, WM_COMMAND, CDSP16::kPlay, 0);
+        seen.playing = Playback().playing.load() != 0;
+        seen.toldFromStopped = told.size();
+        told.clear();
+        SendMessage(dlg, WM_COMMAND, CDSP16::kPlay, 0);
+        seen.toldWhilePlaying = told.size();
+        seen.cursorWhilePlaying = GetCursorPosition(arr_);
+        SendMessage(dlg, WM_COMMAND, CDSP16::kStop, 0);
+        SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+      },
+      8000);
+  EXPECT_EQ(RunSpectralDesigner(arr_), IDCANCEL);
+  ASSERT_TRUE(seen.open);
+  EXPECT_TRUE(seen.playing);
+  EXPECT_EQ(seen.toldFromStopped, 1u) << "the status line heard of the play start";
+  EXPECT_EQ(seen.toldWhilePlaying, 0u);
+  EXPECT_EQ(seen.cursorWhilePlaying, kClick + 18000);
 }
 
 // The region colours are keys of the skin's "SD" section: four numbers
