@@ -443,6 +443,33 @@ TEST_F(FrameCommandsTest, BarCommandsNeedTheNewToolbarStyle) {
   EXPECT_EQ(bar.GetCount(), buttons);
 }
 
+// The toolbar style item is checked in the classic style, by the new
+// style's bit of the second flag word alone (the same bit of the third
+// word says nothing of it).
+TEST_F(FrameCommandsTest, TheToolbarStyleItemIsCheckedInTheClassicStyle) {
+  struct Probe : ::CCmdUI {
+    int check = -1;
+    BOOL enabled = FALSE;
+    void SetCheck(int c) override { check = c; }
+    void Enable(BOOL on) override { enabled = on; }
+  };
+  const struct {
+    bool newStyle, thirdWordBit;
+    int check;
+  } cases[] = {{false, false, 1}, {false, true, 1}, {true, false, 0}, {true, true, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "new style " << c.newStyle << ", third word's bit " << c.thirdWordBit);
+    SetSettingsFlagBits(2, 0x8, c.newStyle);
+    SetSettingsFlagBits(3, 0x8, c.thirdWordBit);
+    Probe probe;
+    probe.m_nID = 33517;
+    (void)probe.DoUpdate(frame_, FALSE);
+    EXPECT_EQ(probe.check, c.check);
+    EXPECT_TRUE(probe.enabled);
+  }
+  SetSettingsFlagBits(3, 0x8, false);
+}
+
 // The reset commands after every bar was customised (its first button
 // taken away): "reset all" gives each of the four bars the buttons of its
 // resource again, in their order; a bar's own reset gives that bar back
