@@ -27,6 +27,7 @@
 #include "effects/beats/wizard_analysis.h"
 #include "effects/resample/resample_effect.h"
 #include "effects/tempo/object_tempo.h"
+#include "engine/playback/object_positions.h"
 #include "engine/services/strings.h"
 #include "platform/base/strings.h"
 #include "effects/tempo/tempo_container.h"
@@ -703,6 +704,47 @@ TEST_F(TempoWizard, ApplyAdaptsTheObjectTheWizardWasOpenedOn) {
   guard_.reset();
   ASSERT_NEAR(found, 120.0f, 0.5f);
   EXPECT_NEAR(GetObjectTempoFactor(object, 0), 100.0f / found, 1e-3f);
+}
+
+// Only a file's view stands for its one object: in a plain arrangement the
+// wizard needs a selected object (none selected: refused, nothing opens)
+// and opens on that one.
+TEST_F(TempoWizard, APlainArrangementNeedsASelectedObject) {
+  ProjektInfo* wave = Clicks("plain.rap", 20 * 44100, 44100, 22050);
+  ASSERT_NE(wave, nullptr);
+  ProjektInfo* arrangement = periphery::BuildVipFromWaveProjekt(wave, false);
+  ASSERT_NE(arrangement, nullptr);
+  PlayListEntry* object = ListFirstAs<PlayListEntry>(&ListFirstAs<SampleInfo>(&arrangement->pi_Samples)->si_Objects);
+  ASSERT_NE(object, nullptr);
+  const struct {
+    const char* what;
+    bool view, selected, opens;
+  } cases[] = {
+      {"a view, nothing selected", true, false, true},
+      {"an arrangement, nothing selected", false, false, false},
+      {"an arrangement, its object selected", false, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    arrangement->pi_Flags = c.view ? arrangement->pi_Flags | kPiWaveView : arrangement->pi_Flags & ~kPiWaveView;
+    object->ple_Flags = c.selected ? object->ple_Flags | kObjectSelected : object->ple_Flags & ~kObjectSelected;
+    bridge_.ClearQuestions();
+    int loops = 0;
+    PlayListEntry* target = nullptr;
+    Drive([&](HWND dlg) {
+      ++loops;
+      target = GetBeatWizardState().targetObject;
+      Click(dlg, D::kCancel);
+    });
+    EXPECT_EQ(RunEffectDialogCommand(arrangement, 39871), 0);
+    guard_.reset();
+    EXPECT_EQ(loops, c.opens ? 1 : 0);
+    if (c.opens) {
+      EXPECT_EQ(target, object);
+    } else {
+      EXPECT_EQ(Told("No objects selected!"), 1u);
+    }
+  }
 }
 
 // On the start page the transport's << and >> and the keys Left, Right,
@@ -1413,6 +1455,19 @@ TEST_F(BeatGrid, BeatLabelsAreRedAtABarsStartAndGreenElsewhere) {
     for (int y = 0; y < 100; ++y)
       for (int px = x + 2; px < x + 8; ++px) background += (img.pixel(px, y) & 0xFFFFFFu) == want;
     EXPECT_GE(background, 12) << "beat at x " << x;
+    // The label's text is black on its colour: inside the box its
+    // background colour covers, the ink is exactly black.
+    int left = 1000, right = -1, top = 100, bottom = -1;
+    for (int y = 0; y < 100; ++y)
+      for (int px = x + 1; px < std::min(x + 60, 1000); ++px)
+        if ((img.pixel(px, y) & 0xFFFFFFu) == want) {
+          left = std::min(left, px), right = std::max(right, px);
+          top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    int ink = 0;
+    for (int y = top; y <= bottom; ++y)
+      for (int px = left; px <= right; ++px) ink += (img.pixel(px, y) & 0xFFFFFFu) == 0;
+    EXPECT_GE(ink, 5) << "the label's text at x " << left << ".." << right << ", y " << top << ".." << bottom;
   }
 }
 
