@@ -777,6 +777,16 @@ TEST_F(TempoWizard, TheCursorMovesByButtonsAndKeysAndThePlayRunsToTheEnd) {
       EXPECT_EQ(s.position, st.position) << st.button << " " << st.key;
       EXPECT_EQ(s.rangeStart, st.position);
     }
+    // A key moves from the position, 0 too; only without one (negative)
+    // from the analysis start.
+    for (const auto& [from, moved] : {std::pair<int64_t, int64_t>{0, 441}, {1, 442}, {-1, 88200 + 441}}) {
+      s.position = from;
+      s.rangeStart = 88200;
+      EXPECT_TRUE(Key(w, WM_KEYDOWN, VK_RIGHT));
+      (void)Key(w, WM_KEYUP, VK_RIGHT);
+      EXPECT_EQ(s.position, moved) << "from " << from;
+    }
+    s.position = s.rangeStart = 0;
     Click(dlg, D::kForward);
     g_now = 10000;
     Click(dlg, D::kPlay);
