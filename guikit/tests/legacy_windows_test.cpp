@@ -445,6 +445,8 @@ TEST_F(LegacyWindowTest, MeterBarsFollowLinearDecibelAndBlockLevels) {
       {JN_PeakMeterCtrl::kHorizontal | JN_PeakMeterCtrl::kBlocks, 100, 10, 35, 40},
       {JN_PeakMeterCtrl::kHorizontal | JN_PeakMeterCtrl::kBlocks, 100, 10, 40, 50},
       {JN_PeakMeterCtrl::kHorizontal | JN_PeakMeterCtrl::kBlocks, 100, 10, 100, 100},  // not raised past the end
+      {JN_PeakMeterCtrl::kHorizontal | JN_PeakMeterCtrl::kBlocks, 100, 1, 35, 100},   // one block: lit whole
+      {JN_PeakMeterCtrl::kHorizontal | JN_PeakMeterCtrl::kBlocks, 100, 1, 0, 0},
       {JN_PeakMeterCtrl::kHorizontal, 100, -1, 250, 100},
       {JN_PeakMeterCtrl::kHorizontal, 0, -1, 40, 0},  // no full scale: no bar, no division
       {JN_PeakMeterCtrl::kHorizontal, 100, -1, 0, 0},
