@@ -976,6 +976,21 @@ TEST_F(FrameCommandsTest, ProjectWindowsShareTheMenuMadeAgainAndTheEmptyFrameKee
   ui::testing::Pump();
   EXPECT_EQ(inForce(), second);
 
+  // A popup the bar opens from the shared menu is the shared menu's own:
+  // closing it leaves it there for the next opening and the other windows.
+  const HMENU file = ::GetSubMenu(second, 0);
+  ASSERT_NE(file, nullptr);
+  const int items = ::GetMenuItemCount(file);
+  for (int round = 0; round < 2; ++round) {
+    ui::testing::ModalGuard guard([](HWND) { ui::testing::Key(VK_ESCAPE); });
+    bar.OpenMenuBarPopup(0);
+    ui::testing::Pump();
+    EXPECT_EQ(guard.loopsStarted(), 1) << "round " << round;
+    EXPECT_TRUE(::IsMenu(file)) << "round " << round;
+    EXPECT_EQ(::GetSubMenu(second, 0), file);
+    EXPECT_EQ(::GetMenuItemCount(file), items);
+  }
+
   CloseAllProjekte(0);
   ui::testing::Pump();
   EXPECT_EQ(inForce(), nullptr) << "the empty frame shows its own menu";
