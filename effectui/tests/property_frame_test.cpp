@@ -42,6 +42,21 @@ TEST_F(PropertyFrameTest, DrawsTheSixLinesOfTheFrame) {
   EXPECT_EQ(at(0, 30), 0xFFFFFFu);   // left, light
   EXPECT_EQ(at(50, 5), 0xFFFFFFu);   // top, 5 below the control's top
   EXPECT_NE(at(50, 4), 0xFFFFFFu);   // room for a caption
+  // Each line's ends: its first and last pixel, and the pixel past its end
+  // left to the line that meets it or to the face.
+  const uint32_t face = at(50, 30);
+  const struct {
+    int x, y;
+    uint32_t colour;
+  } ends[] = {
+      {0, 58, 0x010101u},  {97, 58, 0x010101u}, {98, 58, 0x010101u}, {98, 59, face},  // bottom and right, dark
+      {98, 6, 0x010101u},  {98, 5, face},                                            // the right line's top
+      {1, 57, 0x646464u},  {96, 57, 0x646464u}, {97, 57, 0x646464u},              // grey inside, to the corner
+      {97, 56, 0x646464u}, {97, 6, 0x646464u},  {97, 5, 0xFFFFFFu},                  // grey right, under the top
+      {0, 5, 0xFFFFFFu},   {0, 57, 0xFFFFFFu},  {0, 4, face},                        // left, light
+      {1, 5, 0xFFFFFFu},   {97, 5, 0xFFFFFFu},  {1, 6, face},                        // top, light
+  };
+  for (const auto& e : ends) EXPECT_EQ(at(e.x, e.y), e.colour) << e.x << "," << e.y;
 }
 
 TEST_F(PropertyFrameTest, TinyControlsDrawWithoutFailing) {
