@@ -428,6 +428,43 @@ TEST_F(StereoEnhancerDialog, TheOpeningShowsTheSoloBandAndTheAxesTheEffectHolds)
   }
 }
 
+// The effect's quality shows at the opening as one of three buttons and the
+// list's entry (qualities 3 and 4 share the last); the list's entries give
+// the qualities 1, 2 and 4 back.
+TEST_F(StereoEnhancerDialog, TheQualityShowsInItsButtonsAndListAndTheListSetsIt) {
+  const struct {
+    float quality;
+    int button;
+    LRESULT entry;
+  } opening[] = {{1, D::kQuality1, 0}, {2, D::kQuality2, 1}, {3, D::kQuality4, 2}, {4, D::kQuality4, 2}};
+  for (const auto& c : opening) {
+    SCOPED_TRACE(::testing::Message() << "quality " << c.quality);
+    effect_->SetParameterValueById(3, c.quality);
+    ASSERT_EQ(P(3), c.quality);
+    Open([&](HWND d) {
+      for (int b : {D::kQuality1, D::kQuality2, D::kQuality3, D::kQuality4}) EXPECT_EQ(Checked(d, b), b == c.button) << b;
+      EXPECT_EQ(SendDlgItemMessage(d, D::kQualityList, CB_GETCURSEL, 0, 0), c.entry);
+      Click(d, IDCANCEL);
+    });
+  }
+  const struct {
+    WPARAM entry;
+    float quality;
+    int button;
+  } chosen[] = {{0, 1, D::kQuality1}, {1, 2, D::kQuality2}, {2, 4, D::kQuality4}};
+  for (const auto& c : chosen) {
+    SCOPED_TRACE(::testing::Message() << "entry " << c.entry);
+    effect_->SetParameterValueById(3, 3);
+    Open([&](HWND d) {
+      SendDlgItemMessage(d, D::kQualityList, CB_SETCURSEL, c.entry, 0);
+      SendMessage(d, WM_COMMAND, MAKEWPARAM(D::kQualityList, CBN_SELCHANGE), 0);
+      EXPECT_EQ(P(3), c.quality);
+      for (int b : {D::kQuality1, D::kQuality2, D::kQuality4}) EXPECT_EQ(Checked(d, b), b == c.button) << b;
+      Click(d, IDCANCEL);
+    });
+  }
+}
+
 // The bypass timer's tick shows whether the effect is switched off, either
 // way round, and answers 0 as a handled timer does.
 TEST_F(StereoEnhancerDialog, TheBypassTimerShowsWhetherTheEffectIsOut) {
