@@ -229,6 +229,46 @@ TEST_F(GeneratorDialogs, RatesKeepTheDurationAndAnUnchangedEditKeepsTheLength) {
   EXPECT_FLOAT_EQ(GetGeneratorSettings().length, 120000.0f);
 }
 
+// The rate box's list offers four rates; each entry picked sets its rate,
+// keeps the duration of the length and checks the 48 kHz button for 48000.
+TEST_F(GeneratorDialogs, EachEntryOfTheRateListSetsItsRate) {
+  const struct {
+    WPARAM entry;
+    const char* text;
+    const char* samples;
+    int rate;
+  } entries[] = {{0, "22050", "220.500", 22050}, {1, "32000", "320.000", 32000},
+                 {2, "44100", "441.000", 44100}, {3, "48000", "480.000", 48000}};
+  for (const auto& e : entries) {
+    SCOPED_TRACE(e.text);
+    GetGeneratorSettings() = GeneratorSettings{};
+    std::string listed, samples;
+    LRESULT count = 0;
+    bool button48 = false;
+    Drive([&](HWND dlg) {
+      HWND combo = GetDlgItem(dlg, G::kRateCombo);
+      count = SendMessage(combo, CB_GETCOUNT, 0, 0);
+      char text[16] = {};
+      SendMessage(combo, CB_GETLBTEXT, e.entry, reinterpret_cast<LPARAM>(text));
+      listed = text;
+      // Away from the entry first, so that picking it is a change.
+      Click(dlg, e.rate == 44100 ? G::k48000 : G::k44100);
+      SendMessage(combo, CB_SETCURSEL, e.entry, 0);
+      SendMessage(dlg, WM_COMMAND, MAKEWPARAM(G::kRateCombo, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+      samples = Text(dlg, G::kLengthSamples);
+      button48 = Checked(dlg, G::k48000);
+      Click(dlg, IDOK);
+    });
+    CGenerator dialog(nullptr);
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(count, 4);
+    EXPECT_EQ(listed, e.text);
+    EXPECT_EQ(samples, e.samples);
+    EXPECT_EQ(button48, e.rate == 48000);
+    EXPECT_EQ(GetGeneratorSettings().rate, e.rate);
+  }
+}
+
 // Every waveform button sets its waveform; white noise alone has no
 // frequency to edit.
 TEST_F(GeneratorDialogs, WaveformButtonsSetTheWaveformAndNoiseHasNoFrequency) {
