@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -148,7 +149,8 @@ TEST_F(CombBankDialog, OkRunsTheBankAsTheEngineAndUndoGivesItBack) {
 }
 
 // Every field at and beyond its bounds: OK takes a value within them and
-// refuses one outside (the field named, the dialog left open); Cancel
+// refuses one outside (the field named, focused and its text selected, the
+// dialog left open); Cancel
 // afterwards leaves samples, settings and the undo history as they were.
 TEST_F(CombBankDialog, TheFieldsTakeTheirBoundsAndCancelChangesNothing) {
   ProjektInfo* p = Noise("p.rap");
@@ -175,10 +177,15 @@ TEST_F(CombBankDialog, TheFieldsTakeTheirBoundsAndCancelChangesNothing) {
     SCOPED_TRACE(testing::Message() << c.id << " \"" << c.typed << "\"");
     bridge_.ClearQuestions();
     bool stayed = false;
+    HWND focus = nullptr, field = nullptr;
+    DWORD selection = 0;
     Drive([&](HWND dlg) {
       Type(dlg, c.id, c.typed);
       SendMessage(dlg, WM_COMMAND, IDOK, 0);
       stayed = IsWindow(dlg) && IsWindowVisible(dlg);
+      field = GetDlgItem(dlg, c.id);
+      focus = GetFocus();
+      selection = static_cast<DWORD>(SendMessage(field, EM_GETSEL, 0, 0));
       if (stayed) SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
     });
     CDSP7 dialog(p);
@@ -188,6 +195,10 @@ TEST_F(CombBankDialog, TheFieldsTakeTheirBoundsAndCancelChangesNothing) {
     EXPECT_EQ(stayed, c.refusal != nullptr);
     if (c.refusal) {
       EXPECT_EQ(Told(c.refusal), 1u) << c.refusal;
+      // The refused field has the focus and its whole text selected.
+      EXPECT_EQ(focus, field);
+      EXPECT_EQ(LOWORD(selection), 0u);
+      EXPECT_EQ(HIWORD(selection), std::strlen(c.typed));
     } else {
       EXPECT_TRUE(bridge_.Questions().empty());
     }
