@@ -489,6 +489,40 @@ TEST_F(EchoDialog, SaveWritesTheKeysAndTheListLoadsAnOldPreset) {
   EXPECT_TRUE(chosen);
 }
 
+// A hall preset chosen from the list gives the running hall its delay as
+// the decay at once; a preset of another mode leaves the hall's decay.
+TEST_F(EchoDialog, AHallPresetFromTheListSetsTheHallsDecay) {
+  ProjektInfo* w = ClickWave("hall presets");
+  for (const auto& [title, body] :
+       {std::pair<const char*, const char*>{"echo-test-hall", "[ECHO]\nDelay=2500\nFeedback=4\nDecay=40\nDryMix=0\n"},
+        {"echo-test-delay", "[ECHO]\nDelay=100\nFeedback=0\nDecay=50\nDryMix=0\n"}}) {
+    std::ofstream out(PresetFile(title), std::ios::binary | std::ios::trunc);
+    out << body;
+  }
+  const struct {
+    const char* preset;
+    int mode;
+    float decay;
+  } steps[] = {{"echo-test-hall", CEcho::kMode5, 2500.0f}, {"echo-test-delay", CEcho::kMode1, 2500.0f}};
+  std::vector<float> decays;
+  Drive([&](HWND d) {
+    HWND list = GetDlgItem(d, CEcho::kPresetList);
+    for (const auto& s : steps) {
+      const LRESULT at = SendMessage(list, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                     reinterpret_cast<LPARAM>(s.preset));
+      ASSERT_GT(at, 0) << s.preset;
+      SendMessage(list, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+      SendMessage(d, WM_COMMAND, MAKEWPARAM(CEcho::kPresetList, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+      EXPECT_EQ(IsDlgButtonChecked(d, s.mode), BST_CHECKED) << s.preset;
+      decays.push_back(echo::GetOfflineEcho().hall.decayMs);
+    }
+    Click(d, IDCANCEL);
+  });
+  EXPECT_EQ(RunEchoDialogModal(w), 0);
+  ASSERT_EQ(decays.size(), std::size(steps));
+  for (size_t i = 0; i < std::size(steps); ++i) EXPECT_FLOAT_EQ(decays[i], steps[i].decay) << steps[i].preset;
+}
+
 // The graph: the plot box in its dark blue, the echo lines in red where
 // the delay puts them (10 s across the box, so 500 ms lie a twentieth in).
 // The echo lines of the graph, drawn alone into a picture of 364 x 158:
