@@ -411,6 +411,34 @@ TEST_F(ParEQModuleTest, ThePointFieldIsTheSkinsRectangleLessItsFrame) {
   }
 }
 
+// The number fields take the skin's font size (its first value) when it
+// lies from 1 to 199, else the size of 11.
+TEST_F(ParEQModuleTest, TheNumberFieldsTakeTheSkinsFontSizeWithinItsRange) {
+  const struct {
+    const char* line;
+    LONG height;
+  } cases[] = {{"", 11},   {"FontSize=14\r\n", 14},  {"FontSize=1\r\n", 1},         {"FontSize=199\r\n", 199},
+               {"FontSize=200\r\n", 11}, {"FontSize=0\r\n", 11}, {"FontSize=14,15\r\n", 14}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::string skin = ParEQSkin();
+    const std::string head = "[par_equalizer]\r\n";
+    skin.insert(skin.find(head) + head.size(), c.line);
+    UseSkin(skin, 400, 160);
+    CParEQModule* m = Open();
+    ASSERT_NE(m, nullptr);
+    for (int band = 0; band < 4; ++band) {
+      LOGFONT f{};
+      const auto font = reinterpret_cast<HFONT>(m->NumberField(2, band).SendMessage(WM_GETFONT, 0, 0));
+      ASSERT_NE(font, nullptr);
+      ASSERT_NE(GetObject(font, sizeof f, &f), 0);
+      EXPECT_EQ(f.lfHeight, -c.height) << "band " << band;
+    }
+    CloseAudioFXRack();
+    ui::testing::Pump();
+  }
+}
+
 // Each band point shows a picture: the rectangle the skin names for it,
 // moved by the section's offset and cut from the rack's off picture, or,
 // where the skin names none (the shipped skins do not) or names one outside
