@@ -82,6 +82,8 @@ class CParEQModule : public CAudioFXModule, public CIQV_PointFieldInterface {
   CEdit& NumberField(int field, int band);
   JN_Static& PresetLabel() { return presetText_; }
   CJonKnob& VolumeKnob() { return volume_; }
+  CScaledPeakMeter& InMeter() { return meterIn_; }
+  CScaledPeakMeter& OutMeter() { return meterOut_; }
   CQV_PointField* PointField() { return field_.get(); }
   [[nodiscard]] const ParEQCurveScale& CurveScale() const { return scale_; }
   [[nodiscard]] int Mode() const { return faderMode_; }

@@ -2,6 +2,7 @@
 // window offscreen, on a chain with the four-band equaliser at 44.1 kHz.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -9,9 +10,12 @@
 
 #include "effects/chains/chain_core.h"
 #include "effects/framework/control_scales.h"
+#include "effects/framework/fill_context.h"
 #include "effects/simple/equalizers.h"
 #include "effectui/rack/band_eq_module.h"
 #include "effectui/tests/rack_fixture.h"
+#include "engine/mixing/mix_chains.h"
+#include "engine/services/mix_state.h"
 #include "guikit/tests/recorded_picture.h"
 #include "platform/ui/testing/harness.h"
 
@@ -543,6 +547,41 @@ TEST_F(ParEQModuleTest, ADrawnPointIsADiscWithARimInItsElevenPixelBox) {
     }
   }
   ::ReleaseDC(f->GetSafeHwnd(), dc);
+}
+
+// The meters show the equaliser's levels as the playing chain measured
+// them: the input's on the in meter, the output's (after the volume of
+// -20 dB) on the out meter.
+TEST_F(ParEQModuleTest, TheMetersShowTheLevelsBeforeAndAfterTheEqualiser) {
+  // Both meters 100 pixels long, from -100 dB at the left to 0 dB.
+  std::string skin = ParEQSkin();
+  const std::string meters = "PeakMeterIn=150,95,250,100\r\nPeakMeterOut=150,105,250,110\r\n";
+  skin.replace(skin.find(meters), meters.size(),
+               meters + "PeakMeterInScale_0=150,-100\r\nPeakMeterInScale_1=250,0\r\n"
+                        "PeakMeterOutScale_0=150,-100\r\nPeakMeterOutScale_1=250,0\r\n");
+  UseSkin(skin, 400, 160);
+  eq_->SetSwitchFlags(0, true);
+  CParEQModule* m = Open();
+  ASSERT_NE(m, nullptr);
+  ASSERT_NE(m->InMeter().GetSafeHwnd(), nullptr);
+  ASSERT_NE(m->OutMeter().GetSafeHwnd(), nullptr);
+  eq_->SetParameterValueById(0, -20.0f);
+  TAFXStreamInfo info;
+  InitEffectStreamInfoRealtime(&info, nullptr);
+  info.sampleRate = 44100;
+  chain_->SetOn(true);
+  eq_->SetOn(true);
+  PrepareChainForStream(chain_, &info);
+  ASSERT_TRUE(eq_->HasFlag(EFFECT_LOCAL_PLAYING));
+  const int32_t frames = std::max(GetPlayBufferSize() / 2, 64);
+  std::vector<float> block(static_cast<size_t>(frames) * 2, 0.5f);
+  (void)chain_->ProcessAsynch(reinterpret_cast<uint8_t*>(block.data()), frames * 8, -1, nullptr, nullptr, nullptr);
+  ASSERT_NEAR(eq_->GetParameterValueById(5), -6.0f, 0.1f);
+  ASSERT_NEAR(eq_->GetParameterValueById(6), -26.0f, 0.1f);
+  UpdateAudioFXRackMeters();
+  EXPECT_EQ(m->InMeter().Bar(), 94);
+  EXPECT_EQ(m->OutMeter().Bar(), 74);
+  StopChainPlay(chain_, 0);
 }
 
 TEST_F(ParEQModuleTest, SwitchingOffBypassesAndTheDetailFaceComesBack) {
