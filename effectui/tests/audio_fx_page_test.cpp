@@ -962,6 +962,62 @@ TEST_F(AudioFXPageTest, EachPagesSaveAndLoadCommandsWriteAndReadItsChainFile) {
   }
 }
 
+// Each page's save and load command asks in a file dialog of its own: the
+// title of the scope and family, the family's file types, the family's
+// folder and extension; only the save dialog asks before replacing.
+TEST_F(AudioFXPageTest, EachChainFileDialogShowsItsTitleTypesAndFolder) {
+  struct RequestBridge : platform::ScriptedUserBridge {
+    std::vector<platform::FileDialogRequest> requests;
+    bool FileDialog(platform::FileDialogRequest& request) override {
+      requests.push_back(request);
+      return false;
+    }
+  };
+  ProjektInfo* p = Project();
+  ASSERT_NE(ProjectPage(p), nullptr);
+  ShowAudioFXPage(p, object_, 1, 0, -1);
+  ASSERT_NE(GetAudioFXPage(1), nullptr);
+  GetAudioFXRackState().project = p;
+  const std::string cleaning = "Cleaning FX Files (*.cfx)|*.cfx;|All  Files (*.*)|*.*||";
+  const std::string mastering = "Mastering FX Files (*.mfx,*.ofx)|*.mfx;*.ofx|All Files (*.*)|*.*||";
+  const struct {
+    int menuPage, command;
+    bool save;
+    const char* title;
+    const std::string& filter;
+    const char* folder;
+    const char* name;
+  } cases[] = {
+      {0, 33774, true, "Save Project Cleaning FX", cleaning, "DazavuzaVI", "*.cfx"},
+      {0, 33773, false, "Load Project Cleaning FX", cleaning, "DazavuzaVI", "*.cfx"},
+      {0, 33947, true, "Save Project Mastering FX", mastering, "MasteringFX", "*.mfx"},
+      {0, 33946, false, "Load Project Mastering FX", mastering, "MasteringFX", "*.mfx"},
+      {1, 33774, true, "Save Object Cleaning FX", cleaning, "DazavuzaVI", "*.cfx"},
+      {1, 33773, false, "Load Object Cleaning FX", cleaning, "DazavuzaVI", "*.cfx"},
+      {1, 33947, true, "Save Object Mastering FX", mastering, "MasteringFX", "*.ofx"},
+      {1, 33946, false, "Load Object Mastering FX", mastering, "MasteringFX", "*.ofx"},
+  };
+  RequestBridge asked;
+  platform::UserBridge* previous = platform::SetUserBridge(&asked);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    GetAudioFXRackState().menuPage = c.menuPage;
+    asked.requests.clear();
+    (void)RunRackCommand(p, c.command);
+    ASSERT_EQ(asked.requests.size(), 1u);
+    const platform::FileDialogRequest& r = asked.requests[0];
+    EXPECT_EQ(r.save, c.save);
+    EXPECT_EQ(r.title, c.title);
+    EXPECT_EQ(r.filter, c.filter);
+    EXPECT_EQ(r.initialFolder, GetPresetFolder(c.folder));
+    EXPECT_EQ(r.initialName, c.name);
+    if (c.save) {
+      EXPECT_TRUE(r.askReplace);
+    }
+  }
+  platform::SetUserBridge(previous);
+}
+
 // The menu look and the object page's region as the skin section gives
 // them: colours only with all three components in range, heights in 6..100,
 // a region only from four corners on.
