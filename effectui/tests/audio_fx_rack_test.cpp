@@ -228,8 +228,8 @@ TEST_F(AudioFXRackTest, PresetMenuStyleKeysAreTakenOnlyInRange) {
   }
 }
 
-// Module types run from 1 to 20: type 0 takes no factory and shows nothing,
-// type 20 does. The rack holds at most six modules; the rest are left out.
+// Module types run from 1 to 20: types 0 and 21 take no factory and show
+// nothing, type 20 does. The rack holds at most six modules; the rest are left out.
 TEST_F(AudioFXRackTest, TheRackTakesTypesOneToTwentyAndAtMostSixModules) {
   UseSkin(kSkin);
   CAudioEffect* chain = chain_;
@@ -239,6 +239,13 @@ TEST_F(AudioFXRackTest, TheRackTakesTypesOneToTwentyAndAtMostSixModules) {
   CloseAudioFXRack();
   ui::testing::Pump();
   (void)SetRackModuleFactory(kNoModule, nullptr);
+  // Nor does type 21, one past the last.
+  EXPECT_EQ(SetRackModuleFactory(static_cast<TModuleID>(21), &MakeProbe), nullptr);
+  ASSERT_TRUE(ShowAudioFXRack({static_cast<TModuleID>(21)}, &chain));
+  EXPECT_EQ(GetAudioFXRack()->ModuleCount(), 0);
+  CloseAudioFXRack();
+  ui::testing::Pump();
+  EXPECT_EQ(SetRackModuleFactory(static_cast<TModuleID>(21), nullptr), nullptr);
   const RackModuleFactory declipper = SetRackModuleFactory(kDeclipperModule, &MakeProbe);
   ASSERT_TRUE(ShowAudioFXRack({kDeclipperModule}, &chain));
   ASSERT_EQ(GetAudioFXRack()->ModuleCount(), 1);
