@@ -472,13 +472,18 @@ TEST_F(AudioFXRackTest, OnlyAModalRackShowsTheFaceOfItsOkButton) {
 }
 
 // The face is covered up to the picture's edges: an OK button on the top
-// row of a rack without modules, or on its right edge.
+// row of a rack without modules, on its right edge or on its left; a face
+// with its edge beyond the picture, or with no column left of it to take
+// the background from, stays.
 TEST_F(AudioFXRackTest, AModelessRackCoversAnOkFaceOnThePicturesEdges) {
   const struct {
     const char* ok;
     POINT at;
     int covered;  // the blue of the column left of the face and its edge
-  } cases[] = {{"OKBtn=75,61,115,80", {95, 0}, 73}, {"OKBtn=150,65,199,80", {190, 10}, 148}};
+  } cases[] = {{"OKBtn=75,61,115,80", {95, 0}, 73},   {"OKBtn=150,65,199,80", {190, 10}, 148},
+               {"OKBtn=2,65,40,80", {10, 10}, 0},      // its left edge on the picture's first column
+               {"OKBtn=1,65,40,80", {10, 10}, 10},     // no column left of it: the face stays
+               {"OKBtn=150,65,200,80", {190, 10}, 190}};  // past the right edge: the face stays
   for (const auto& c : cases) {
     SCOPED_TRACE(c.ok);
     std::string ini = kSkin;
