@@ -3,6 +3,7 @@
 // link state across the power switch.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "effects/chains/chain_core.h"
@@ -70,6 +71,11 @@ class MultibandModuleTest : public rack_test::RackTest {
   CAudioEffect* limiter_ = nullptr;
 };
 
+std::vector<std::string>& SplitTips() {
+  static std::vector<std::string> tips;
+  return tips;
+}
+
 TEST_F(MultibandModuleTest, SplitHandlesFollowTheFrequenciesAndStayApart) {
   struct Case {
     const char* name;
@@ -97,7 +103,15 @@ TEST_F(MultibandModuleTest, SplitHandlesFollowTheFrequenciesAndStayApart) {
     const SplitPositions before = m->Splits();
     EXPECT_EQ(before.low, SplitFrequencyToPosition(c.low));
     EXPECT_EQ(LeftEdge(m->LeftHandle()), 20 + before.low);
+    SplitTips().clear();
+    const RackToolTipSink sink = SetRackToolTipSink([](const char* t) { SplitTips().push_back(t); });
     DragHandle(c.leftHandle ? m->LeftHandle() : m->RightHandle(), c.dx);
+    SetRackToolTipSink(sink);
+    // The dragged split's frequency in the tip, by its number.
+    const int hz = static_cast<int>(SplitPositionToFrequency(c.leftHandle ? c.s1 : c.s2));
+    ASSERT_FALSE(SplitTips().empty());
+    EXPECT_EQ(SplitTips().back(), std::string(c.leftHandle ? "Splitfrequ.1: " : "Splitfrequ.2: ") +
+                                      std::to_string(hz) + " Hz");
     EXPECT_EQ(m->Splits().low, c.s1);
     EXPECT_EQ(m->Splits().high, c.s2);
     EXPECT_GE(m->Splits().high - m->Splits().low, 40);
