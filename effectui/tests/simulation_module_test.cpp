@@ -171,6 +171,35 @@ TEST_F(SimulationModuleTest, ClonePresetsCloseThePopupAndAFailedLoadKeepsThePres
   EXPECT_EQ(Text(m->PresetLabel()), "Bright");
 }
 
+// The popup checks the clone preset the filter holds, named with or without
+// its folder and extension.
+TEST_F(SimulationModuleTest, TheClonePopupChecksTheFiltersPresetHoweverItIsNamed) {
+  for (const char* f : {"Warm clone.frf", "Bright.frf", "Zero RIAA.frf"}) std::ofstream(presets_ + f) << "x";
+  const std::string names[] = {"Bright", "Bright.frf", presets_ + "Bright.frf", presets_ + "Bright"};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    filter_->SetStringParameter(name.c_str(), 17, 0);
+    CSpectralSimulationModule* m = Open();
+    ASSERT_NE(m, nullptr);
+    std::vector<std::string> checked;
+    ui::win::SetModalLoopHook([&](HWND popup) {
+      HMENU menu = m->PopupMenu();
+      for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        if ((GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_CHECKED) == 0) continue;
+        char text[80] = {};
+        GetMenuString(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+        checked.push_back(text);
+      }
+      SendMessage(popup, WM_KEYDOWN, VK_ESCAPE, 0);
+    });
+    ClickControl(&m->ButtonAt(B::kPresetBtn));
+    ui::win::SetModalLoopHook(nullptr);
+    EXPECT_EQ(checked, std::vector<std::string>{"Bright"});
+    CloseAudioFXRack();
+    ui::testing::Pump();
+  }
+}
+
 TEST_F(SimulationModuleTest, TheCurveWindowShowsTheFilterAndWhileStoppedNoSpectra) {
   CSpectralSimulationModule* m = Open();
   ASSERT_NE(m, nullptr);
