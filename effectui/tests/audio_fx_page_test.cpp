@@ -962,6 +962,28 @@ TEST_F(AudioFXPageTest, EachPagesSaveAndLoadCommandsWriteAndReadItsChainFile) {
   }
 }
 
+// Another section replaces the project page and with it the object page it
+// owns: the object leaves the page as a closed page leaves it, its edit
+// copies ended and the page's object forgotten.
+TEST_F(AudioFXPageTest, AnotherSectionEndsTheObjectPagesEditCopies) {
+  ProjektInfo* p = Project();
+  ASSERT_NE(ProjectPage(p), nullptr);
+  // A chain of its own: the page edits it in a copy.
+  (void)effects::InitObjectAudioFX(p, object_, nullptr, -1);
+  ASSERT_NE(ObjectChain(), nullptr);
+  ShowAudioFXPage(p, object_, 1, 0, -1);
+  ASSERT_NE(GetAudioFXPage(1), nullptr);
+  ASSERT_EQ(GetAudioFXRackState().object, object_);
+  ASSERT_TRUE(ObjectChain()->HasEditCopy());
+  SelectAudioFXSection(2);
+  ui::testing::Pump();
+  ASSERT_EQ(GetAudioFXSectionKind(), 2);
+  EXPECT_EQ(GetAudioFXPage(1), nullptr);
+  EXPECT_EQ(GetAudioFXRackState().object, nullptr);
+  ASSERT_NE(ObjectChain(), nullptr);
+  EXPECT_FALSE(ObjectChain()->HasEditCopy());
+}
+
 // Each page's save and load command asks in a file dialog of its own: the
 // title of the scope and family, the family's file types, the family's
 // folder and extension; only the save dialog asks before replacing.
