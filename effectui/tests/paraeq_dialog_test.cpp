@@ -1032,6 +1032,39 @@ TEST_F(ParaEqDialog, TheObjectSlotEditsTheObjectsRecord) {
   CloseProjekt(w, 0);
 }
 
+// Play in the object's editor plays the arrangement from its range's start,
+// kept within the object: a range reaching outside it, on either side, plays
+// from the object's start.
+TEST_F(ParaEqDialog, PlayInTheObjectsEditorStartsWithinTheObject) {
+  ProjektInfo* w = SineWave("object to play");
+  ProjektInfo* a = Arrangement("played", 1, 44100, kFrames);
+  ASSERT_NE(a, nullptr);
+  PlayListEntry* o = edittest::PlaceObject(a, w, 0, 1000, 0, 2000, true);  // 1000 to 3000
+  ASSERT_NE(o, nullptr);
+  const auto open = GetEffectSlotHooks().openObjectEq;
+  ASSERT_NE(open, nullptr);
+  const struct {
+    int64_t left, right, start;
+  } cases[] = {{1000, 3000, 1000}, {1500, 3000, 1500}, {1200, 2000, 1200},
+               {999, 2000, 1000},  {1500, 3001, 1000}, {200, 800, 1000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.left << ".." << c.right);
+    a->pi_RangeInfo.ri_Left = c.left;
+    a->pi_RangeInfo.ri_Right = c.right;
+    int64_t start = -1;
+    Drive([&](HWND d) {
+      Click(d, CParaEQ::kTest);
+      start = a->pi_RangeInfo.ri_Left;
+      (void)StopPlayback(0x1);
+      Click(d, IDCANCEL);
+    });
+    (void)open(a, o);
+    EXPECT_EQ(start, c.start);
+  }
+  CloseProjekt(a, 0);
+  CloseProjekt(w, 0);
+}
+
 TEST_F(ParaEqDialog, StoredPositionAndPlotArea) {
   ProjektInfo* w = SineWave("placed");
   RECT area{};
