@@ -521,7 +521,7 @@ TEST_F(DeclickMarkerTest, DeletingTheLastClickMarkerStopsTheUseOfMarkers) {
       } else {
         bridge_->bridge.QueueRequesterAnswer(s.answer);
         ClickControl(&m->DeleteAllButton());
-        EXPECT_EQ(Messages().size(), 1u);
+        EXPECT_EQ(Messages(), std::vector<std::string>{"Do you want to delete all project click markers?"});
       }
       EXPECT_EQ(ClickMarkers(), s.left);
       EXPECT_FLOAT_EQ(master->GetParameterValueById(1), s.useFlag);
