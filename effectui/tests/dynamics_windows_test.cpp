@@ -756,6 +756,74 @@ TEST_F(DynamicsDialogs, DeclipperShowsPerContextAndReplaysItsPreviewUntilAChange
   EXPECT_EQ(after.endWindow, 1);
 }
 
+// The clipping level typed is taken from -100 to 100 dB; beyond, it falls
+// back to -0.1 dB.
+TEST_F(DynamicsDialogs, TheDeclippersTypedLevelIsTakenFromMinus100To100) {
+  using I = CDeclip;
+  ProjektInfo* w = Tone();
+  const struct {
+    const char* typed;
+    const char* shown;
+    float level;
+  } cases[] = {{"-100", "-100.0", -100.0f}, {"-100.1", "-0.1", -0.1f}, {"100", "100.0", 100.0f},
+               {"100.1", "-0.1", -0.1f},    {"-55.5", "-55.5", -55.5f}};
+  std::vector<std::string> shown;
+  std::vector<float> levels;
+  Drive([&](HWND dlg) {
+    for (const auto& c : cases) {
+      Type(dlg, I::kLevel, c.typed);
+      shown.push_back(Text(dlg, I::kLevel));
+      levels.push_back(GetOfflineDeclipSettings().clipLevelDb);
+    }
+    Click(dlg, IDCANCEL);
+  });
+  EXPECT_EQ(ApplyEffectDestructive(w, kFxDeclip, 0, 0, 0, nullptr), 0);
+  ASSERT_EQ(shown.size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(shown[i], cases[i].shown) << cases[i].typed;
+    EXPECT_FLOAT_EQ(levels[i], cases[i].level) << cases[i].typed;
+  }
+}
+
+// "Get level from height" takes the level of the marked height, the larger
+// of its top and bottom against the wave's full scale; a range of no length
+// is refused with the range message, a height of nothing changes nothing.
+TEST_F(DynamicsDialogs, TheDeclippersLevelComesFromTheMarkedHeight) {
+  using I = CDeclip;
+  ProjektInfo* w = Tone();
+  const struct {
+    int64_t left, right;
+    int32_t top, bottom;
+    const char* shown;
+    size_t messages;
+  } cases[] = {{1000, 19000, 16384, -100, "-6.0", 0},  {1000, 19000, 100, -32767, "0.0", 0},
+               {1000, 19000, 3277, 0, "-20.0", 0},     {1000, 19000, 0, 0, "-33.3", 0},
+               {5000, 5000, 16384, 0, "-33.3", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.left << ".." << c.right << " " << c.top << "/" << c.bottom);
+    OfflineDeclipSettings start = GetOfflineDeclipSettings();
+    start.clipLevelDb = -33.3f;
+    SetOfflineDeclipSettings(start);
+    std::string shown;
+    bridge_->bridge.ClearQuestions();
+    Drive([&](HWND dlg) {
+      w->pi_RangeInfo.ri_Left = c.left;
+      w->pi_RangeInfo.ri_Right = c.right;
+      w->pi_RangeInfo.ri_Top = c.top;
+      w->pi_RangeInfo.ri_Bottom = c.bottom;
+      Click(dlg, I::kLevelFromHeight);
+      shown = Text(dlg, I::kLevel);
+      Click(dlg, IDCANCEL);
+    });
+    EXPECT_EQ(ApplyEffectDestructive(w, kFxDeclip, 0, 0, 0, nullptr), 0);
+    EXPECT_EQ(shown, c.shown);
+    size_t messages = 0;
+    for (const auto& q : bridge_->bridge.Questions())
+      messages += q.kind == pf::ScriptedUserBridge::Asked::kMessageBox;
+    EXPECT_EQ(messages, c.messages);
+  }
+}
+
 // OK stores the values and the create-copy choice, and the declipper then
 // runs over the marked range only.
 TEST_F(DynamicsDialogs, DeclipperOkRunsOverTheRangeWithTheTypedLevel) {
