@@ -806,6 +806,19 @@ TEST_F(AudioFXPageTest, EachStripsEditButtonOpensItsOwnEffectInTheRack) {
     EXPECT_EQ(g_openedModules, want);
   }
   EXPECT_GE(tried, 5);
+  // The reverb's strip is the object page's: its chain has the reverb.
+  ShowAudioFXPage(p, object_, 1, 0, -1);
+  CAudioFXPage* objectPage = GetAudioFXPage(1);
+  ASSERT_NE(objectPage, nullptr);
+  CAudioEffect* reverb = objectPage->StripEffect(kStripReverb);
+  ASSERT_NE(reverb, nullptr);
+  g_openedFamily = -1;
+  g_openedModules.clear();
+  objectPage->UpdateFromChain();
+  ASSERT_NE(objectPage->Button(40626), nullptr);
+  objectPage->SendMessage(WM_COMMAND, MAKEWPARAM(40626, BN_CLICKED), 0);
+  EXPECT_EQ(g_openedFamily, GetEffectFamilyKind(reverb->GetEffectId()));
+  EXPECT_EQ(g_openedModules, std::vector<int>{1000 + GetEffectFamilyKind(reverb->GetEffectId())});
   hooks = saved;
 }
 
