@@ -960,6 +960,31 @@ TEST_F(ParaEqDialog, TheBypassBoxShowsWhetherTheTargetsSlotIsOff) {
       EXPECT_EQ(checked, op == kFxOff ? 1 : 0);
     }
   }
+  // The box switches its own target's slot, off and on again, and no other.
+  const struct {
+    const char* name;
+    std::function<bool()> off;
+  } slots[] = {{"track", [&] { return SwitchTrackFx(a, track, 2, kFxQueryOn, nullptr) == 0; }},
+               {"master", [&] { return SwitchMasterFx(a, 2, kFxQueryOn, -1) == 0; }},
+               {"object", [&] { return (SwitchObjectFx(a, o, 2, kFxQueryOn) & 0xFFFFFFFF) == 0; }}};
+  for (size_t i = 0; i < std::size(targets); ++i) {
+    SCOPED_TRACE(targets[i].name);
+    for (const Target& t : targets) t.set(kFxOn);
+    std::vector<std::vector<bool>> seen;
+    Drive([&](HWND d) {
+      for (int click = 0; click < 2; ++click) {
+        Click(d, CParaEQ::kBypass);
+        std::vector<bool> off;
+        for (const auto& sl : slots) off.push_back(sl.off());
+        seen.push_back(off);
+      }
+      Click(d, IDCANCEL);
+    });
+    targets[i].open();
+    std::vector<bool> once(std::size(slots), false);
+    once[i] = true;
+    EXPECT_EQ(seen, (std::vector<std::vector<bool>>{once, std::vector<bool>(std::size(slots), false)}));
+  }
   CloseProjekt(a, 0);
   CloseProjekt(w, 0);
 }
