@@ -814,6 +814,10 @@ TEST_F(StereoEnhancerDialog, EveryBandsKnobsShowItsOwnValues) {
   Preset("Bands.ste",
          "[StereoEnhancer]\nPan1=30.000000\nPan2=150.000000\nPan3=170.000000\nStereo1=20.000000\n"
          "Stereo2=60.000000\nStereo3=190.000000\nGain1=4.000000\nGain2=-4.000000\nGain3=1.000000\n");
+  float lo = 0, hi = 0, def = 0;
+  ASSERT_TRUE(effect_->GetParameterRangeById(20, &lo, &hi, &def));
+  Preset("Ends.ste", "[StereoEnhancer]\nGain1=" + std::to_string(lo) + "\nGain2=" + std::to_string(hi) +
+                         "\nGain3=" + std::to_string(lo) + "\n");
   const float pans[3] = {60, 80, 140}, widths[3] = {40, 130, 170}, gains[3] = {-5, 0, 5};
   for (int i = 0; i < 3; ++i) {
     effect_->SetParameterValueById(15 + i, pans[i]);
@@ -844,6 +848,11 @@ TEST_F(StereoEnhancerDialog, EveryBandsKnobsShowItsOwnValues) {
     const float filePans[3] = {30, 150, 170}, fileWidths[3] = {20, 60, 190};
     const int fileOrder[3] = {1, 2, 0};
     expect(d, "preset", filePans, fileWidths, fileOrder);
+    // The gains at the ends of their range: the knobs at their ends too.
+    Choose(d, D::kPresetList, "Ends");
+    EXPECT_EQ(position(d, D::kGainKnob1), 0);
+    EXPECT_EQ(position(d, D::kGainKnob2), 200);
+    EXPECT_EQ(position(d, D::kGainKnob3), 0);
     Click(d, IDCANCEL);
   });
 }
