@@ -81,6 +81,31 @@ class StereoWidthModuleTest : public rack_test::RackTest {
   CAudioEffect* enhancer_ = nullptr;
 };
 
+// The module opens as its effect stands: the power switch on only while the
+// effect is neither off nor bypassed, the multiband and link switches on
+// only above one half.
+TEST_F(StereoWidthModuleTest, TheModuleOpensAsItsEffectIsSwitched) {
+  const struct {
+    uint32_t flags;
+    float multiband, link;
+    int power, multibandOn, linkOn;
+  } cases[] = {{0, 1.0f, 0.0f, 1, 1, 0}, {0x2, 0.0f, 1.0f, 0, 0, 1}, {0x1, 1.0f, 1.0f, 0, 1, 1},
+               {0, 0.5f, 0.5f, 1, 0, 0},  {0, 0.51f, 0.51f, 1, 1, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "flags " << c.flags << ", " << c.multiband << "/" << c.link);
+    enhancer_->SetSwitchFlags(c.flags, true);
+    enhancer_->SetParameterValueById(7, c.multiband);
+    enhancer_->SetParameterValueById(44, c.link);
+    ASSERT_FLOAT_EQ(enhancer_->GetParameterValueById(7), c.multiband);
+    CStereoEnhancerModule* m = Open();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->PowerButton().GetCheck(), c.power);
+    EXPECT_EQ(m->MultibandButton().GetCheck(), c.multibandOn);
+    EXPECT_EQ(m->LinkButton().GetCheck(), c.linkOn);
+    Close();
+  }
+}
+
 TEST_F(StereoWidthModuleTest, LinkedVolumesMoveByTheSameStepAndStopAtTheRange) {
   struct Case {
     const char* name;
