@@ -489,6 +489,25 @@ TEST_F(EchoDialog, SaveWritesTheKeysAndTheListLoadsAnOldPreset) {
   EXPECT_TRUE(chosen);
 }
 
+// The hall mode takes the hall's own decay as its delay, whatever the
+// delay of the mode left.
+TEST_F(EchoDialog, TheHallModeShowsTheHallsDecayAsItsDelay) {
+  ProjektInfo* w = ClickWave("hall decay");
+  for (const float decay : {3200.0f, 20.0f, 10000.0f}) {
+    SCOPED_TRACE(decay);
+    echo::GetOfflineEcho().hall.decayMs = decay;
+    float shown = -1.0f;
+    Drive([&](HWND d) {
+      Click(d, CEcho::kMode1);
+      Click(d, CEcho::kMode5);
+      shown = Shown(d).delayMs;
+      Click(d, IDCANCEL);
+    });
+    EXPECT_EQ(RunEchoDialogModal(w), 0);
+    EXPECT_FLOAT_EQ(shown, decay);
+  }
+}
+
 // A hall preset chosen from the list gives the running hall its delay as
 // the decay at once; a preset of another mode leaves the hall's decay.
 TEST_F(EchoDialog, AHallPresetFromTheListSetsTheHallsDecay) {
