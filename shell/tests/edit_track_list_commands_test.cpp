@@ -6,8 +6,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -781,6 +783,69 @@ TEST_F(TrackListCommandsTest, TheWindowKeepsItsPlaceWidthAndMinimumSize) {
   SetSettingsFlags(1, savedFlags);
   std::filesystem::remove_all(home);
 }
+// Dragging the window's edges: every control keeps its distance to the
+// bottom edge but the list, which keeps its top and takes the height; the
+// list and the name, artist, album, year and genre fields take the width,
+// the "-> All" buttons (115 to 118, not ">>" 114) keep their distance to
+// the right edge, the rest their place from the left and their width. A
+// minimised window moves nothing.
+TEST_F(TrackListCommandsTest, ResizingMovesEachControlWithTheEdgesItKeeps) {
+  WithTracks("tresize", {0, 10});
+  HWND h = OpenList();
+  ASSERT_NE(h, nullptr);
+  const auto rectOf = [&](int id) {
+    RECT r{};
+    GetWindowRect(GetDlgItem(h, id), &r);
+    POINT a{r.left, r.top}, b{r.right, r.bottom};
+    ScreenToClient(h, &a);
+    ScreenToClient(h, &b);
+    return RECT{a.x, a.y, b.x, b.y};
+  };
+  enum Keeps { kTopGrowsDown, kLeftGrowsRight, kRightEdge, kLeftAndWidth };
+  const struct Case {
+    int id;
+    Keeps keeps;
+  } cases[] = {
+      {112, kTopGrowsDown},   {101, kLeftGrowsRight}, {930, kLeftGrowsRight}, {111, kLeftGrowsRight},
+      {110, kLeftGrowsRight}, {487, kLeftGrowsRight}, {102, kLeftAndWidth},   {104, kLeftAndWidth},
+      {485, kLeftAndWidth},   {114, kLeftAndWidth},   {115, kRightEdge},      {116, kRightEdge},
+      {118, kRightEdge},      {175, kLeftAndWidth},   {2, kLeftAndWidth},
+  };
+  std::vector<RECT> before;
+  for (const Case& c : cases) before.push_back(rectOf(c.id));
+  constexpr int kWider = 40, kTaller = 90;
+  RECT window{}, client{};
+  GetWindowRect(h, &window);
+  GetClientRect(h, &client);
+  SetWindowPos(h, nullptr, 0, 0, window.right - window.left + kWider, window.bottom - window.top + kTaller,
+               SWP_NOMOVE | SWP_NOZORDER);
+  RECT grown{};
+  GetClientRect(h, &grown);
+  ASSERT_EQ(grown.right - client.right, kWider);
+  ASSERT_EQ(grown.bottom - client.bottom, kTaller);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.id);
+    const RECT& was = before[i];
+    RECT want = was;
+    if (c.keeps != kTopGrowsDown) want.top += kTaller;
+    want.bottom += kTaller;
+    if (c.keeps == kTopGrowsDown || c.keeps == kLeftGrowsRight || c.keeps == kRightEdge) want.right += kWider;
+    if (c.keeps == kRightEdge) want.left += kWider;
+    const RECT now = rectOf(c.id);
+    EXPECT_EQ(std::vector<LONG>({now.left, now.top, now.right, now.bottom}),
+              std::vector<LONG>({want.left, want.top, want.right, want.bottom}));
+  }
+  // Minimised: the size message carries no size to follow.
+  const RECT list = rectOf(112), all = rectOf(115);
+  SendMessage(h, WM_SIZE, SIZE_MINIMIZED, 0);
+  for (const auto& [id, was] : {std::pair{112, list}, std::pair{115, all}}) {
+    const RECT now = rectOf(id);
+    EXPECT_EQ(std::vector<LONG>({now.left, now.top, now.right, now.bottom}),
+              std::vector<LONG>({was.left, was.top, was.right, was.bottom})) << id;
+  }
+}
+
 
 // The CD layout's marker services on a list with a CD end marker and a
 // track start after it, and command 3 closing the window through the
