@@ -4624,6 +4624,7 @@ TEST_F(DocTransportTest, TheRoutingListsChooseDevicesAndBusesWithinTheirLists) {
       {"no third input", 34132, false, false, {}},
       {"a closed device while playing", 34001, true, false, {}},
       {"the open device while playing", 34000, true, true, {0, 1, 0}},
+      {"back to the first input", 34130, false, true, {0, 0, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -5917,6 +5918,60 @@ TEST_F(DocCommandsTest, TheObjectLoopTakesTheRangeInsideTheObjectAndItsSource) {
   EXPECT_EQ(edittest::TrackObjects(vip).front()->ple_EndZeit, 6000) << "undo";
   Windowed(Ramp("loopwave", 100));
   EXPECT_FALSE(Enabled(32994));
+}
+
+// Ending a loop over 700..1300 of the source, the object at 1000..6000:
+// the object ends where its looped part first ends, from a source offset
+// folded back into the loop (an offset at the loop's end starts it again);
+// a fade that no longer fits the shorter object is dropped, one that just
+// fits is kept; an end that would leave nothing keeps the object's end.
+TEST_F(DocCommandsTest, EndingALoopCutsTheObjectAndDropsOnlyTheFadesThatNoLongerFit) {
+  ProjektInfo* wave = Ramp("endloopsrc", 4000);
+  const struct Case {
+    const char* name;
+    int64_t offset;
+    float stretch;
+    int32_t fadeIn, fadeOut;
+    int64_t end;
+    int32_t keptIn, keptOut;
+  } cases[] = {
+      {"from the loop's start", 700, 1.0f, 0, 0, 1600, 0, 0},
+      {"from before the loop", 500, 1.0f, 0, 0, 1800, 0, 0},
+      {"one before the loop's end", 1299, 1.0f, 0, 0, 1001, 0, 0},
+      {"at the loop's end", 1300, 1.0f, 0, 0, 1600, 0, 0},
+      {"a loop's length past its end", 1900, 1.0f, 0, 0, 1600, 0, 0},
+      {"at double speed", 500, 2.0f, 0, 0, 1400, 0, 0},
+      {"without a speed", 500, 0.0f, 0, 0, 1800, 0, 0},
+      {"a half sample before the end", 1299, 2.0f, 0, 0, 6000, 0, 0},
+      {"a fade in as long as the object", 500, 1.0f, 800, 0, 1800, 800, 0},
+      {"a fade in one longer", 500, 1.0f, 801, 0, 1800, 0, 0},
+      {"both fades just fitting", 500, 1.0f, 300, 500, 1800, 300, 500},
+      {"a fade out one too long", 500, 1.0f, 300, 501, 1800, 300, 0},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* vip = Windowed(Arrangement(("endloop" + std::to_string(++n)).c_str(), 1, 44100, 20000));
+    PlayListEntry* o = edittest::PlaceObject(vip, wave, 0, 1000, 500, 5500, true);
+    ASSERT_NE(o, nullptr);
+    Range(vip, 1200, 1800);
+    Send(32994);
+    o = edittest::TrackObjects(vip).front();
+    ASSERT_NE(o->ple_Flags & kObjectLoop, 0u);
+    ASSERT_EQ(o->ple_LoopStart, 700);
+    ASSERT_EQ(o->ple_LoopEnd, 1300);
+    o->ple_SourceOffset = c.offset;
+    o->ple_Stretch = c.stretch;
+    o->ple_FadeIn = c.fadeIn;
+    o->ple_FadeOut = c.fadeOut;
+    Send(32994);
+    o = edittest::TrackObjects(vip).front();
+    EXPECT_EQ(o->ple_Flags & kObjectLoop, 0u);
+    EXPECT_EQ(o->ple_StartZeit, 1000);
+    EXPECT_EQ(o->ple_EndZeit, c.end);
+    EXPECT_EQ(o->ple_FadeIn, c.keptIn);
+    EXPECT_EQ(o->ple_FadeOut, c.keptOut);
+  }
 }
 
 // Stepping the selection along the current track: from the object under
