@@ -563,6 +563,12 @@ TEST(TrackInfoDevices, TheNextTrackGetsTheNextDeviceWithinTheList) {
   const Case cases[] = {
       {"left hard left", kInputLeft, 1, -32768, 0, true, 0, 1, 32768, 0, kInputRight, true},
       {"right hard right", kInputRight, 1, 32767, 0, true, 0, 2, -32768, 1, kInputLeft, true},
+      // Hard left is below -32700, hard right from 32701 on.
+      {"left at -32701", kInputLeft, 1, -32701, 0, true, 0, 1, 32768, 0, kInputRight, true},
+      {"left at -32700", kInputLeft, 1, -32700, 0, true, 0, 2, 0, 0, kInputRight, true},
+      {"right at 32701", kInputRight, 1, 32701, 0, true, 0, 2, -32768, 1, kInputLeft, true},
+      {"right at 32700", kInputRight, 1, 32700, 0, true, 0, 2, 0, 1, kInputLeft, true},
+      {"stereo hard left", kInputStereo, 1, -32768, 0, true, 0, 2, 0, 1, kInputStereo, true},
       {"stereo", kInputStereo, 0, 0, 0, true, 0, 1, 0, 1, kInputStereo, true},
       {"stereo, last devices", kInputStereo, 2, 0, 1, true, 1, 2, 0, 1, kInputStereo, false},
       {"mono, not armed", kInputMonoMix, 0, 0, 0, false, 0, 1, 0, 1, kInputMonoMix, false},
