@@ -18,6 +18,7 @@
 #include "engine/edit/cd_text.h"
 #include "engine/edit/cd_tracks.h"
 #include "engine/edit/edit_notify.h"
+#include "engine/periphery/cd_rules.h"
 #include "engine/project/projects.h"
 #include "engine/services/cd_markers.h"
 #include "io/cd/cd_layout.h"
@@ -298,6 +299,52 @@ TEST_F(TrackListCommandsTest, TheCdTextEditorOpensOnTheTrackStoresPagesAndSavesI
   ASSERT_NE(CdTrackStarts(p)[1]->ml_CdExt, nullptr);
   EXPECT_STREQ(CdTrackStarts(p)[1]->ml_CdExt->artist, "Ann");
   std::filesystem::remove_all(folder);
+}
+
+// The ID3 genre of a track page: the list's first and last genres store
+// their numbers, so does a stored text the list has; one it lacks is shown
+// after them, kept as text and stores no number.
+TEST_F(TrackListCommandsTest, TheId3GenreStoresTheNumberOfAListedGenreOnly) {
+  const struct Case {
+    const char* name;
+    const char* stored;  // null: nothing stored before
+    int pick;            // -1: the genre is left as it is shown
+    int number;
+    const char* text;
+  } cases[] = {
+      {"the first genre", nullptr, 0, 0, GetId3GenreName(0)},
+      {"the last genre", nullptr, kId3GenreCount - 1, kId3GenreCount - 1, GetId3GenreName(kId3GenreCount - 1)},
+      {"a stored text of the list's first genre", GetId3GenreName(0), -1, 0, GetId3GenreName(0)},
+      {"a genre the list lacks", "Polka Punk", -1, kNoId3Genre, "Polka Punk"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* p = WithTracks(("tid3-" + std::to_string(++n)).c_str(), {0, 10});
+    if (c.stored != nullptr) SetMarkerCdGenre(CdTrackStarts(p)[0], c.stored, kNoId3Genre);
+    HWND h = OpenList();
+    ASSERT_NE(h, nullptr);
+    Select(h, 0);
+    std::string shown;
+    ui::testing::ModalGuard guard(
+        [&](HWND d) {
+          if (c.pick >= 0) {
+            ::SendDlgItemMessage(d, 487, CB_SETCURSEL, static_cast<WPARAM>(c.pick), 0);
+            ::SendMessage(d, WM_COMMAND, MAKEWPARAM(487, CBN_SELCHANGE), reinterpret_cast<LPARAM>(::GetDlgItem(d, 487)));
+          }
+          shown = GetDlgItemString(d, 487);
+          SendMessage(d, WM_COMMAND, IDOK, 0);
+        },
+        5000);
+    Click(h, 175);
+    EXPECT_EQ(shown, c.text);
+    const MarkerCdExtension* t = CdTrackStarts(p)[0]->ml_CdExt;
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(static_cast<int>(t->genreNumber), c.number);
+    EXPECT_STREQ(t->genre, c.text);
+    Click(h, IDCANCEL);
+    ui::testing::Pump();
+  }
 }
 
 // Every field of a track page and of the disc page is kept when the user
