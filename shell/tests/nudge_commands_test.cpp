@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/lists.h"
@@ -582,6 +583,12 @@ TEST_F(NudgeCommands, TheProjectSwitchesBesideTheStepsKeepTheirChoice) {
   Send(33980);
   EXPECT_EQ(vip_->pi_GridLength, 22050.0);
   EXPECT_TRUE(Checked(33980));
+  // A tempo below 1 BPM counts as 120; 1 BPM itself is a beat a minute long.
+  for (const auto& [tempo, grid] : {std::pair{0.99, 22050.0}, std::pair{1.0, 2646000.0}, std::pair{90.0, 29400.0}}) {
+    vip_->pi_Tempo = tempo;
+    Send(33980);
+    EXPECT_EQ(vip_->pi_GridLength, grid) << tempo;
+  }
   vip_->pi_Tempo = 120.0;
   vip_->pi_RangeInfo.ri_Left = 150000;
   vip_->pi_RangeInfo.ri_Right = 190000;
