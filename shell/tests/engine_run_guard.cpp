@@ -18,6 +18,7 @@
 #include "effects/convolution/convolution_settings.h"
 #include "effects/convolution/room_sim_engine.h"
 #include "effects/eq/eq_curve.h"
+#include "effects/framework/effect_factory.h"
 #include "effects/framework/rack_page.h"
 #include "effects/generators/smpte_generator.h"
 #include "effects/generators/wave_generator.h"
@@ -187,6 +188,9 @@ struct EngineRunGuard::Held {
   static constexpr int kKinds = 1024;
   std::vector<FxDialogStep> dialogSteps = std::vector<FxDialogStep>(kKinds);
   std::vector<FxProcessor> processors = std::vector<FxProcessor>(kKinds);
+  // The effects' constructors: the start registers the simple effects, which
+  // a test without it finds missing (an object's chain then gets none).
+  std::vector<AudioEffectConstructor> constructors = std::vector<AudioEffectConstructor>(kKinds);
 
   void Take() {
     for (int n = 1; n <= kSettingsFlagWords; ++n) flagWords[static_cast<size_t>(n)] = GetSettingsFlags(n);
@@ -197,6 +201,7 @@ struct EngineRunGuard::Held {
       (void)SetFxDialogStep(kind, dialogSteps[k]);
       processors[k] = SetFxProcessor(kind, {});
       (void)SetFxProcessor(kind, processors[k]);
+      constructors[k] = FindAudioEffectConstructor(kind);
     }
   }
 
@@ -265,6 +270,8 @@ struct EngineRunGuard::Held {
     for (int kind = 0; kind < kKinds; ++kind) {
       (void)SetFxDialogStep(kind, dialogSteps[static_cast<size_t>(kind)]);
       (void)SetFxProcessor(kind, processors[static_cast<size_t>(kind)]);
+      const AudioEffectConstructor make = constructors[static_cast<size_t>(kind)];
+      if (FindAudioEffectConstructor(kind) != make) RegisterAudioEffectConstructor(kind, make);
     }
     for (int n = 1; n <= kSettingsFlagWords; ++n) SetSettingsFlags(n, flagWords[static_cast<size_t>(n)]);
     HiddenMenuCommands() = hiddenCommands;
