@@ -298,6 +298,24 @@ TEST_F(ShortcutEditorTest, AKeyOfAnotherCommandMovesAfterTheQuestionAndARemovedO
   EXPECT_EQ(FindCommandForShortcut(ctrlQ), kCut);
 }
 
+// "Find key" selects the first row of the command the key field's key
+// belongs to; a key no command has leaves the selection where it was.
+TEST_F(ShortcutEditorTest, FindKeySelectsTheRowOfTheKeysCommand) {
+  Edit([&](HWND h) {
+    const auto selected = [h] {
+      return reinterpret_cast<HTREEITEM>(
+          ::SendDlgItemMessage(h, CEditAccelerators::kTree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+    };
+    Select(h, kCut);
+    Key(h, 'C', HOTKEYF_CONTROL);
+    Click(h, CEditAccelerators::kFindKey);
+    EXPECT_EQ(selected(), Entry(h, kCopy));
+    Key(h, 'Q', HOTKEYF_CONTROL | HOTKEYF_SHIFT | HOTKEYF_ALT);
+    Click(h, CEditAccelerators::kFindKey);
+    EXPECT_EQ(selected(), Entry(h, kCopy)) << "no command has the key";
+  }, IDCANCEL);
+}
+
 // Erase takes the chosen key of the command, the first as well as the
 // last; with no key chosen it says so and takes none.
 TEST_F(ShortcutEditorTest, EraseTakesTheChosenKeyOnlyAndWithoutOneSaysSo) {
