@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -313,6 +314,61 @@ TEST_F(ShortcutEditorTest, FindKeySelectsTheRowOfTheKeysCommand) {
     Key(h, 'Q', HOTKEYF_CONTROL | HOTKEYF_SHIFT | HOTKEYF_ALT);
     Click(h, CEditAccelerators::kFindKey);
     EXPECT_EQ(selected(), Entry(h, kCopy)) << "no command has the key";
+  }, IDCANCEL);
+}
+
+// The text search finds the rows whose text holds the search text in any
+// case, depth first: the same text again goes on after the row it found
+// last, up to the last one (no wrap-around); a row chosen in between, or
+// another text, starts at the first; Enter in the search field searches.
+TEST_F(ShortcutEditorTest, TheSearchGoesThroughTheMatchingRowsInTurnWithoutWrappingAround) {
+  Edit([&](HWND h) {
+    const HWND tree = ::GetDlgItem(h, CEditAccelerators::kTree);
+    const auto selected = [tree] {
+      return reinterpret_cast<HTREEITEM>(::SendMessage(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+    };
+    const auto matches = [&](std::string wanted) {
+      std::vector<HTREEITEM> out;
+      for (const Row& r : Rows(h)) {
+        char text[512] = {};
+        TVITEM it;
+        it.mask = TVIF_TEXT | TVIF_HANDLE;
+        it.hItem = r.item;
+        it.pszText = text;
+        it.cchTextMax = sizeof text;
+        ::SendMessage(tree, TVM_GETITEM, 0, reinterpret_cast<LPARAM>(&it));
+        std::string lower = text;
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (lower.find(wanted) != std::string::npos) out.push_back(r.item);
+      }
+      return out;
+    };
+    const std::vector<HTREEITEM> paste = matches("paste");
+    ASSERT_GE(paste.size(), 2u);
+    ::SetDlgItemText(h, CEditAccelerators::kSearchText, "PaStE");
+    for (size_t n = 0; n < paste.size(); ++n) {
+      Click(h, CEditAccelerators::kSearch);
+      EXPECT_EQ(selected(), paste[n]) << "match " << n;
+    }
+    Click(h, CEditAccelerators::kSearch);
+    EXPECT_EQ(selected(), paste.back()) << "no wrap-around";
+    // A row chosen by hand: the same text starts at the first match again.
+    const HTREEITEM first = Rows(h).front().item;
+    ASSERT_NE(first, paste[0]);
+    ::SendMessage(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(first));
+    Click(h, CEditAccelerators::kSearch);
+    EXPECT_EQ(selected(), paste[0]);
+    // Another text starts at its first match, and Enter goes on with it.
+    const std::vector<HTREEITEM> copy = matches("copy");
+    ASSERT_GE(copy.size(), 2u);
+    ::SetDlgItemText(h, CEditAccelerators::kSearchText, "copy");
+    Click(h, CEditAccelerators::kSearch);
+    EXPECT_EQ(selected(), copy[0]);
+    ::SetFocus(::GetDlgItem(h, CEditAccelerators::kSearchText));
+    ui::testing::Key(VK_RETURN);
+    ui::testing::Pump();
+    EXPECT_EQ(selected(), copy[1]) << "Enter in the search field";
+    EXPECT_TRUE(::IsWindow(h)) << "Enter does not close the editor";
   }, IDCANCEL);
 }
 
