@@ -445,12 +445,16 @@ TEST_F(CrossFadeEditorTest, StepAndShiftButtonsUseTheStepWidths) {
     Click(h, kLenPlus1);
     Click(h, kLenPlus1);
     EXPECT_EQ(late_->ple_FadeIn, 2 * width);
+    // The earlier object plays to the end of the crossfade at once.
+    EXPECT_EQ(early_->ple_EffEndZeit, 20000 + 2 * width);
     Click(h, kLenMinus1);
     EXPECT_EQ(late_->ple_FadeIn, width);
+    EXPECT_EQ(early_->ple_EffEndZeit, 20000 + width);
     EXPECT_EQ(Field(h, kSamples), FormatGroupedNumber64(width));
     Click(h, kShiftPlus1);
     EXPECT_EQ(late_->ple_StartZeit, 20000 + width);
     EXPECT_EQ(late_->ple_FadeIn, width);
+    EXPECT_EQ(early_->ple_EffEndZeit, 20000 + 2 * width);
     Click(h, IDOK);
   }));
   Refind();
