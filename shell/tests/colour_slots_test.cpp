@@ -328,6 +328,21 @@ TEST_F(ColourSetupTest, ColourFilesSaveEveryKeyAndLoadWhatTheyHave) {
   std::filesystem::remove_all(folder);
 }
 
+// The name chosen in the file dialog loses its own extension, not a dot of
+// a folder before it, and takes ".col".
+TEST(ColourFilePath, TheChosenNameTakesTheColourExtensionInPlaceOfItsOwn) {
+  const struct {
+    const char* chosen;
+    const char* path;
+  } cases[] = {
+      {"/presets/theirs.txt", "/presets/theirs.col"}, {"/presets/theirs", "/presets/theirs.col"},
+      {"/presets/theirs.col", "/presets/theirs.col"}, {"/presets.old/theirs", "/presets.old/theirs.col"},
+      {"C:\\presets.old\\theirs", "C:\\presets.old\\theirs.col"}, {"theirs.txt", "theirs.col"},
+      {"theirs", "theirs.col"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ColourFilePath(c.chosen), c.path) << c.chosen;
+}
+
 // A tab button closes the page as OK does and leaves its page's command,
 // which the frame gets once the dialog is gone; this page's own button
 // stays pressed and leaves nothing.
