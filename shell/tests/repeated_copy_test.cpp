@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/core/lists.h"
+#include "engine/edit/length_limits.h"
 #include "engine/edit/arr_objects.h"
 #include "engine/edit/wave_undo.h"
 #include "engine/playback/object_positions.h"
@@ -227,6 +228,24 @@ TEST_F(PlacingDialogs, TheRepeatedCopyCountsInSixtyFourBits) {
   EXPECT_EQ(vip_->pi_UndoCount, undoCount);
   ASSERT_FALSE(bridge.bridge.Questions().empty());
   EXPECT_NE(bridge.bridge.Questions().back().text.find("beyond the longest"), std::string::npos);
+  // The last copy may end at the longest arrangement's end, not a sample past it.
+  const struct {
+    const char* difference;
+    std::vector<int64_t> starts;
+  } ends[] = {
+      {"26.671.635.901", {0}},
+      {"26.671.635.900", {0, 26671635900}},
+  };
+  for (const auto& c : ends) {
+    SCOPED_TRACE(c.difference);
+    Run(kCmdCopyRepeatedly, [&](HWND h) {
+      Type(h, kMultiDifferenceSamples, c.difference);
+      Type(h, kMultiCount, "1");
+      return true;
+    });
+    EXPECT_EQ(Starts(0), c.starts);
+  }
+  ASSERT_EQ(kMaxVirtualLength, 26671635900 + kSecond);
 }
 
 // The pause settings: the length in samples, milliseconds and h:m:s, held
