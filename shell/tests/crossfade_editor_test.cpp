@@ -462,5 +462,28 @@ TEST_F(CrossFadeEditorTest, StepAndShiftButtonsUseTheStepWidths) {
   EXPECT_EQ(early_->ple_EffEndZeit, 20000 + 2 * width);
 }
 
+// With one object selected and none meeting it, the length buttons give
+// that object's fade-in the steps; its fade-out stays as it was.
+TEST_F(CrossFadeEditorTest, OnALoneObjectTheLengthButtonsStepItsFadeIn) {
+  ProjektInfo* arr = Windowed(Arrangement("xfe-lone", 1, 44100, 100000));
+  PlayListEntry* lone = edittest::PlaceObject(arr, source_, 0, 20000, 0, 40000, true);
+  ASSERT_NE(lone, nullptr);
+  UpdateTrackObjectFades(arr, ListFirstAs<SampleInfo>(&arr->pi_Samples));
+  const int32_t width = Settings().ObjectMoveTimeInSamples[SelectedObjectStepWidth()];
+  ASSERT_GT(width, 0);
+  std::vector<int32_t> fadeIns, fadeOuts;
+  ASSERT_TRUE(Edit([&](HWND h) {
+    for (const int button : {kLenPlus1, kLenPlus1, kLenMinus1}) {
+      Click(h, button);
+      fadeIns.push_back(lone->ple_FadeIn);
+      fadeOuts.push_back(lone->ple_FadeOut);
+    }
+    EXPECT_EQ(Field(h, kSamples), FormatGroupedNumber64(width));
+    Click(h, IDOK);
+  }));
+  EXPECT_EQ(fadeIns, (std::vector<int32_t>{width, 2 * width, width}));
+  EXPECT_EQ(fadeOuts, (std::vector<int32_t>{0, 0, 0}));
+}
+
 }  // namespace
 }  // namespace rx
