@@ -1917,6 +1917,53 @@ TEST_F(DocCommandsTest, TracksAddedByCommandShowFadeAndVolumeHandles) {
   }
 }
 
+// The commands that add a track, each its own way: the empty track goes
+// under the range with the output of the range's first track, the copied
+// one there with copies of its objects on the first output, the stereo
+// track to the end. Undo takes each away.
+TEST_F(DocCommandsTest, EachAddTrackCommandPlacesFillsAndRoutesItsTrack) {
+  GetWaveUndoSettings().undoFlags |= 0x1;
+  ProjektInfo* source = Ramp("addtracks-src", 40000);
+  const struct Case {
+    const char* what;
+    UINT command;
+    int index;    // where the new track stands
+    size_t objects;
+    int32_t output;
+  } cases[] = {
+      {"empty tracks under the range", 33283, 0, 0, 2},
+      {"tracks under the range, copied", 33320, 0, 1, 0},
+      {"a stereo track at the end", 33321, 1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* vip = Windowed(Arrangement(c.what, 1, 44100, 40000));
+    GetTrackByIndex(vip, 0)->si_OutputNumber = 2;
+    ASSERT_NE(edittest::PlaceObject(vip, source, 0, 1000, 0, 3000, false), nullptr);
+    Range(vip, 1500, 2500);
+    vip->pi_RangeInfo.ri_StartChannel = vip->pi_RangeInfo.ri_EndChannel = 0;
+    std::vector<SampleInfo*> before;
+    for (SampleInfo* t = ListFirstAs<SampleInfo>(&vip->pi_Samples); t; t = ListNextAs(t)) before.push_back(t);
+    const int32_t undoCount = vip->pi_UndoCount;
+    Send(c.command);
+    int index = 0, madeIndex = -1;
+    SampleInfo* made = nullptr;
+    for (SampleInfo* t = ListFirstAs<SampleInfo>(&vip->pi_Samples); t; t = ListNextAs(t), ++index) {
+      if (std::find(before.begin(), before.end(), t) == before.end()) {
+        made = t;
+        madeIndex = index;
+      }
+    }
+    ASSERT_NE(made, nullptr) << "no track added";
+    EXPECT_EQ(madeIndex, c.index);
+    EXPECT_EQ(edittest::TrackObjects(vip, madeIndex).size(), c.objects);
+    EXPECT_EQ(made->si_OutputNumber, c.output);
+    EXPECT_GT(vip->pi_UndoCount, undoCount);
+    Send(32968);
+    EXPECT_EQ(vip->pi_Mode, 1) << "undo";
+  }
+}
+
 // The CD track list: each track start with its position and name and the
 // length up to the next start (the last one to the arrangement's end);
 // without track starts only the count line. Nothing changes.
