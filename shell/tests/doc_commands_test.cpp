@@ -4258,6 +4258,25 @@ TEST_F(DocTransportTest, RecordingModesExcludeEachOther) {
   EXPECT_EQ(GetSettingsFlags(1) & 0x20Cu, 0u);
 }
 
+// "Record" is checked while a recording starts, and in punch mode only
+// when the input is monitored as well.
+TEST_F(DocTransportTest, TheRecordItemIsCheckedWhileARecordingStarts) {
+  Windowed(Arrangement("recordcheck", 1));
+  const uint32_t runtime = RuntimeFlags.load();
+  const struct Case {
+    bool starting, punch, checked;
+  } cases[] = {{false, false, false}, {true, false, true}, {true, true, false}, {false, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.starting ? "starting" : "idle") << (c.punch ? ", punch in" : ""));
+    SetSettingsFlags(1, (flags1Saved_ & ~0x20Cu) | kFlagsEnablingRules | (c.punch ? 0x4u : 0u));
+    RuntimeFlags.store(c.starting ? runtime | kRuntimeRecordStarting : runtime & ~kRuntimeRecordStarting);
+    EXPECT_TRUE(Enabled(33217));
+    EXPECT_EQ(Checked(33217), c.checked);
+  }
+  RuntimeFlags.store(runtime);
+  SetSettingsFlags(1, (flags1Saved_ & ~0x20Cu) | kFlagsEnablingRules);
+}
+
 // The punch markers: in at the range start, out at its end, each item
 // checked while its marker exists; delete takes both; undo brings them back.
 TEST_F(DocTransportTest, PunchMarkersAreSetCheckedAndDeleted) {
