@@ -213,7 +213,9 @@ TEST_F(TrackListCommandsTest, TheMarkerListInputNamesCommitsAndCancelsOnlyThePen
         SendMessage(d, WM_COMMAND, IDCANCEL, 0);
       },
       5000);
+  const int32_t changes = p->pi_ChangeCount;
   Click(h, 620);
+  EXPECT_EQ(p->pi_ChangeCount, changes) << "the change counter is an arrangement's";
   EXPECT_EQ(shown, (std::vector<std::string>{"Song07", "Song123", "7"}));
   EXPECT_EQ(message, "Number larger than project");
   EXPECT_EQ(afterFailed, "00:01:00.000");
