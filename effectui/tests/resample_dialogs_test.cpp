@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -42,6 +43,7 @@
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
 #include "engine/edit/wave_undo.h"
+#include "engine/periphery/waveview.h"
 
 namespace {
 
@@ -885,6 +887,44 @@ TEST_F(ResampleDialogs, TheRateDialogsRowsAndTypedRatesAtTheirEnds) {
     EXPECT_EQ(ratesChecked, c.preset > 0 ? std::vector<int>{c.preset} : std::vector<int>{});
     EXPECT_EQ(qualitiesChecked, std::vector<int>{c.quality});
     EXPECT_EQ(shown, std::to_string(c.rate));
+  }
+}
+
+// An arrangement shown as its wave gets its sound at the new rate in a file
+// beside its wave under the first number that neither an open project nor
+// a file there holds, its own ".wav" counting as well: an earlier
+// result is never written over.
+TEST_F(ResampleDialogs, AnArrangementShownAsItsWaveTakesTheFirstFreeNumberBesideItsWave) {
+  const struct Case {
+    const char* wave;
+    const char* openProject;    // null: none
+    std::vector<const char*> files;
+    const char* made;
+  } cases[] = {
+      // Number 0 is an open project's, 1 a file's, 2 a ".wav" file's.
+      {"tone", "tone_0.rap", {"tone_1.rap", "tone_2.wav"}, "tone_3.rap"},
+      {"free", nullptr, {}, "free_0.rap"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.wave);
+    ProjektInfo* w = Wave(c.wave, 4410);
+    ASSERT_NE(w, nullptr);
+    ProjektInfo* view = periphery::BuildVipFromWaveProjekt(w, false);
+    ASSERT_NE(view, nullptr);
+    if (c.openProject != nullptr) {
+      ASSERT_NE(Wave(c.openProject, 100), nullptr);
+    }
+    for (const char* file : c.files) std::ofstream(Folder() + file) << "taken";
+    Drive([](HWND dlg) {
+      SetDlgItemText(dlg, CDSP8::kRateEdit, "22050");
+      Click(dlg, CDSP8::kQuality1);
+      SendMessage(dlg, WM_COMMAND, IDOK, 0);
+    });
+    ProjektInfo* made = ChangeSampleRateCommand(view, 0);
+    guard_.reset();
+    ASSERT_NE(made, nullptr);
+    ASSERT_STREQ(made->pi_Name, c.made);  // a name taken stops here: the next row would search on for ever
+    EXPECT_EQ(made->pi_Rate, 22050);
   }
 }
 
