@@ -284,6 +284,37 @@ TEST_F(ResampleDialogs, TestAndPlayOriginalPlayThroughTheTransport) {
   transport.TearDown();
 }
 
+// "&Test" with a beat algorithm first makes sure the range has beat
+// markers to follow: a range without any is analysed and framed by
+// markers at its ends. The other algorithms play without them.
+TEST_F(ResampleDialogs, TestMakesSureOfBeatMarkersForTheBeatAlgorithmsOnly) {
+  using I = CResam;
+  playtest::NullTransport transport;
+  transport.SetUp();
+  const struct Case {
+    int radio;
+    bool marked;
+  } cases[] = {{I::kStandard, false}, {I::kDrumLoop, true}, {I::kMonophone, false}, {I::kBeatStretch, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.radio);
+    ProjektInfo* w = Tone(44100, 0, 22050);
+    DeleteBeatMarkersInRange(w, 0, w->pi_Length);
+    Drive([&](HWND dlg) {
+      Click(dlg, I::kModeStretch);
+      Click(dlg, c.radio);
+      Click(dlg, I::kTest);
+      SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+    });
+    (void)RunResampleDialog(w);
+    guard_.reset();
+    std::vector<int64_t> beats;
+    (void)SaveBeatMarkerPositions(w, &beats, 0, w->pi_Length);
+    EXPECT_EQ(!beats.empty(), c.marked);
+    CloseProjekt(w, 1);
+  }
+  transport.TearDown();
+}
+
 // "Finde Beat Marker" searches the marked range again for the beat
 // algorithms only: their beat markers of the range go (no beat is
 // detected in this build), those outside stay; with "Standard" or
