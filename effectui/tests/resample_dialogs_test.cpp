@@ -324,17 +324,22 @@ TEST_F(ResampleDialogs, FindBeatMarkersWorksForTheBeatAlgorithmsOnly) {
   ProjektInfo* w = Tone(4000, 400, 600);
   struct Case {
     int radio;
+    int64_t left, right;  // the marked range
     std::vector<int64_t> after;
   };
   const Case cases[] = {
-      {I::kStandard, {100, 500, 900}},
-      {I::kSmoothed, {100, 500, 900}},
-      {I::kDrumLoop, {100, 900}},
-      {I::kBeatStretch, {100, 900}},
+      {I::kStandard, 400, 600, {0, 100, 500, 900}},
+      {I::kSmoothed, 400, 600, {0, 100, 500, 900}},
+      {I::kDrumLoop, 400, 600, {0, 100, 900}},
+      {I::kBeatStretch, 400, 600, {0, 100, 900}},
+      // Nothing marked: the whole material from its first sample on.
+      {I::kDrumLoop, 0, 0, {}},
   };
   for (const Case& c : cases) {
     DeleteBeatMarkersInRange(w, 0, w->pi_Length);
-    for (int64_t p : {100, 500, 900}) ASSERT_NE(AddBeatMarker(w, p), nullptr);
+    for (int64_t p : {0, 100, 500, 900}) ASSERT_NE(AddBeatMarker(w, p), nullptr);
+    w->pi_RangeInfo.ri_Left = c.left;
+    w->pi_RangeInfo.ri_Right = c.right;
     Drive([&](HWND dlg) {
       Click(dlg, I::kModeStretch);
       Click(dlg, c.radio);
