@@ -20,6 +20,7 @@
 #include "effects/framework/effdlg_registry.h"
 #include "effectui/services/stretch_algorithm_items.h"
 #include "engine/edit/arr_hooks.h"
+#include "engine/edit/wave_chunks.h"
 #include "engine/edit/fx_apply.h"
 #include "engine/edit/fx_kinds.h"
 #include "engine/edit/fx_options.h"
@@ -301,7 +302,10 @@ BOOL CDSPB_TSPSRES::OnInitDialog() {
   oldRate_ = GetProcessingSampleRate(wave_);
   if (oldLength_ <= 0) oldLength_ = wave_->pi_Length;
   if (oldRate_ <= 0) oldRate_ = wave_->pi_Rate;
-  oldBpm_ = wave_->pi_Tempo >= 2.0 && wave_->pi_Tempo <= 240.0 ? wave_->pi_Tempo : 120.0;
+  // The tempo of the wave's loop record names the material's own tempo;
+  // the wave's tempo only stands in for a record without one.
+  const double loopTempo = rx::GetLoopInfoValue(wave_->pi_LoopInfo, 0);
+  oldBpm_ = rx::IsValidTempo(loopTempo) ? loopTempo : rx::IsValidTempo(wave_->pi_Tempo) ? wave_->pi_Tempo : 120.0;
   density_ = lastDensity_ = 100.0f - Param(0, kSensitivityParam);
   AttachLook();
   Show(IDOK, true);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -42,6 +43,7 @@
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
 #include "engine/edit/wave_undo.h"
+#include "engine/periphery/waveview.h"
 
 namespace {
 
@@ -282,6 +284,37 @@ TEST_F(ResampleDialogs, TestAndPlayOriginalPlayThroughTheTransport) {
   transport.TearDown();
 }
 
+// "&Test" with a beat algorithm first makes sure the range has beat
+// markers to follow: a range without any is analysed and framed by
+// markers at its ends. The other algorithms play without them.
+TEST_F(ResampleDialogs, TestMakesSureOfBeatMarkersForTheBeatAlgorithmsOnly) {
+  using I = CResam;
+  playtest::NullTransport transport;
+  transport.SetUp();
+  const struct Case {
+    int radio;
+    bool marked;
+  } cases[] = {{I::kStandard, false}, {I::kDrumLoop, true}, {I::kMonophone, false}, {I::kBeatStretch, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.radio);
+    ProjektInfo* w = Tone(44100, 0, 22050);
+    DeleteBeatMarkersInRange(w, 0, w->pi_Length);
+    Drive([&](HWND dlg) {
+      Click(dlg, I::kModeStretch);
+      Click(dlg, c.radio);
+      Click(dlg, I::kTest);
+      SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+    });
+    (void)RunResampleDialog(w);
+    guard_.reset();
+    std::vector<int64_t> beats;
+    (void)SaveBeatMarkerPositions(w, &beats, 0, w->pi_Length);
+    EXPECT_EQ(!beats.empty(), c.marked);
+    CloseProjekt(w, 1);
+  }
+  transport.TearDown();
+}
+
 // "Finde Beat Marker" searches the marked range again for the beat
 // algorithms only: their beat markers of the range go (no beat is
 // detected in this build), those outside stay; with "Standard" or
@@ -291,17 +324,22 @@ TEST_F(ResampleDialogs, FindBeatMarkersWorksForTheBeatAlgorithmsOnly) {
   ProjektInfo* w = Tone(4000, 400, 600);
   struct Case {
     int radio;
+    int64_t left, right;  // the marked range
     std::vector<int64_t> after;
   };
   const Case cases[] = {
-      {I::kStandard, {100, 500, 900}},
-      {I::kSmoothed, {100, 500, 900}},
-      {I::kDrumLoop, {100, 900}},
-      {I::kBeatStretch, {100, 900}},
+      {I::kStandard, 400, 600, {0, 100, 500, 900}},
+      {I::kSmoothed, 400, 600, {0, 100, 500, 900}},
+      {I::kDrumLoop, 400, 600, {0, 100, 900}},
+      {I::kBeatStretch, 400, 600, {0, 100, 900}},
+      // Nothing marked: the whole material from its first sample on.
+      {I::kDrumLoop, 0, 0, {}},
   };
   for (const Case& c : cases) {
     DeleteBeatMarkersInRange(w, 0, w->pi_Length);
-    for (int64_t p : {100, 500, 900}) ASSERT_NE(AddBeatMarker(w, p), nullptr);
+    for (int64_t p : {0, 100, 500, 900}) ASSERT_NE(AddBeatMarker(w, p), nullptr);
+    w->pi_RangeInfo.ri_Left = c.left;
+    w->pi_RangeInfo.ri_Right = c.right;
     Drive([&](HWND dlg) {
       Click(dlg, I::kModeStretch);
       Click(dlg, c.radio);
@@ -885,6 +923,44 @@ TEST_F(ResampleDialogs, TheRateDialogsRowsAndTypedRatesAtTheirEnds) {
     EXPECT_EQ(ratesChecked, c.preset > 0 ? std::vector<int>{c.preset} : std::vector<int>{});
     EXPECT_EQ(qualitiesChecked, std::vector<int>{c.quality});
     EXPECT_EQ(shown, std::to_string(c.rate));
+  }
+}
+
+// An arrangement shown as its wave gets its sound at the new rate in a file
+// beside its wave under the first number that neither an open project nor
+// a file there holds, its own ".wav" counting as well: an earlier
+// result is never written over.
+TEST_F(ResampleDialogs, AnArrangementShownAsItsWaveTakesTheFirstFreeNumberBesideItsWave) {
+  const struct Case {
+    const char* wave;
+    const char* openProject;    // null: none
+    std::vector<const char*> files;
+    const char* made;
+  } cases[] = {
+      // Number 0 is an open project's, 1 a file's, 2 a ".wav" file's.
+      {"tone", "tone_0.rap", {"tone_1.rap", "tone_2.wav"}, "tone_3.rap"},
+      {"free", nullptr, {}, "free_0.rap"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.wave);
+    ProjektInfo* w = Wave(c.wave, 4410);
+    ASSERT_NE(w, nullptr);
+    ProjektInfo* view = periphery::BuildVipFromWaveProjekt(w, false);
+    ASSERT_NE(view, nullptr);
+    if (c.openProject != nullptr) {
+      ASSERT_NE(Wave(c.openProject, 100), nullptr);
+    }
+    for (const char* file : c.files) std::ofstream(Folder() + file) << "taken";
+    Drive([](HWND dlg) {
+      SetDlgItemText(dlg, CDSP8::kRateEdit, "22050");
+      Click(dlg, CDSP8::kQuality1);
+      SendMessage(dlg, WM_COMMAND, IDOK, 0);
+    });
+    ProjektInfo* made = ChangeSampleRateCommand(view, 0);
+    guard_.reset();
+    ASSERT_NE(made, nullptr);
+    ASSERT_STREQ(made->pi_Name, c.made);  // a name taken stops here: the next row would search on for ever
+    EXPECT_EQ(made->pi_Rate, 22050);
   }
 }
 

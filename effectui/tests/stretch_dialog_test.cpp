@@ -36,6 +36,7 @@
 #include "effects/framework/effdlg_registry.h"
 #include "effects/resample/wave_patch.h"
 #include "engine/edit/arr_hooks.h"
+#include "engine/edit/wave_chunks.h"
 #include "engine/edit/fx_apply.h"
 #include "engine/edit/fx_kinds.h"
 #include "engine/output/play_range.h"
@@ -933,6 +934,60 @@ TEST_F(StretchDialog, BeatMarkerControls) {
   EXPECT_FLOAT_EQ(sensitivity, 99.0f);
   EXPECT_EQ(threshold, "99.0000");
   EXPECT_FALSE(anyLeft);
+}
+
+// The old tempo at opening: the wave's loop tempo when it lies in
+// 2..240 BPM, else the wave's own tempo when that does, else 120.
+TEST_F(StretchDialog, TheOldTempoComesFromTheLoopRecordThenTheWaveThen120) {
+  Arrange();
+  const struct Case {
+    double loopTempo;  // 0: no loop record
+    double waveTempo;
+    const char* shown;
+  } cases[] = {
+      {0, 1.999, "120.000"}, {0, 2.0, "2.000"},   {0, 240.0, "240.000"},  {0, 240.001, "120.000"},
+      {90, 100, "90.000"},   {2, 100, "2.000"},    {240, 100, "240.000"},  {1.999, 100, "100.000"},
+      {240.001, 100, "100.000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.loopTempo << " / " << c.waveTempo);
+    std::fill(std::begin(wave_->pi_LoopInfo), std::end(wave_->pi_LoopInfo), uint8_t{0});
+    if (c.loopTempo != 0) {
+      ASSERT_TRUE(SetLoopInfoTempo(wave_->pi_LoopInfo, c.loopTempo, false));
+    }
+    wave_->pi_Tempo = c.waveTempo;
+    std::string shown;
+    Open(6, wave_, [&](HWND d) {
+      shown = Text(d, D::kOldBpm);
+      Click(d, IDCANCEL);
+    });
+    EXPECT_EQ(shown, c.shown);
+  }
+}
+
+// "Find Beat Markers" is switched off at opening when the wave's range is
+// longer than 2,000,000 samples; a range of just that length keeps it.
+TEST_F(StretchDialog, FindBeatMarkersIsSwitchedOffOnlyForARangePastTwoMillionSamples) {
+  Arrange(2000001);
+  const struct Case {
+    int64_t length;
+    bool kept;
+  } cases[] = {{2000000, true}, {2000001, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.length);
+    wave_->pi_RangeInfo.ri_Left = 0;
+    wave_->pi_RangeInfo.ri_Right = c.length;
+    access_.SelectTempoPitch();
+    access_.SetEffectParameter(0, 20, 1.0f, 1);
+    bool checked = !c.kept;
+    Open(6, wave_, [&](HWND d) {
+      Choose(d, kBeatStretch);
+      checked = Checked(d, D::kFindBeats);
+      Click(d, IDCANCEL);
+    });
+    EXPECT_EQ(checked, c.kept);
+    EXPECT_FLOAT_EQ(TempoParam(20), c.kept ? 1.0f : 0.0f);
+  }
 }
 
 // The two play buttons play through the transport: the edited object over

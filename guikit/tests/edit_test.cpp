@@ -404,6 +404,12 @@ TEST_F(EditTest, FormatsFromOutsideAreCheckedBeforePrintfSeesThem) {
       {"%.99999f", "1.50"},
       {"%99999f", "1.50"},
       {"%99.1f", std::string(96, ' ') + "1.5"},
+      {"%100f", "1.50"},
+      {"%.100f", "1.50"},
+      {"%5.1", "1.50"},
+      // Nineteen characters at most.
+      {"%.3f 0123456789abcd", "1.500 0123456789abcd"},
+      {"%.3f 0123456789abcde", "1.50"},
   };
   Make(QVE_FLOAT_EDIT);
   for (const Case& c : cases) {

@@ -171,6 +171,31 @@ TEST_F(FaderTest, DraggingPastTheEndsReportsTheEndCodes) {
   }
 }
 
+// Dragged exactly onto either end of its track the thumb is still being
+// tracked there; the end codes are for a drag beyond the ends.
+TEST_F(FaderTest, DraggingOntoTheEndsOfTheTrackIsStillTracking) {
+  struct Case {
+    UINT flags;
+    UINT msg;
+    int atStart, atEnd;  // the positions there
+  } cases[] = {{0, WM_VSCROLL, 100, 0}, {QVF_HORIZONTAL, WM_HSCROLL, 0, 100}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags);
+    if (fader_.GetSafeHwnd()) fader_.DestroyWindow();
+    Make(c.flags, 100, 50, 0);
+    const POINT thumb = Thumb();
+    const auto at = [&](int pixel) { return (c.flags & QVF_HORIZONTAL) ? POINT{pixel, thumb.y} : POINT{thumb.x, pixel}; };
+    MessageSpy spy(owner_.GetSafeHwnd());
+    ui::testing::MouseDown(fader_.GetSafeHwnd(), thumb);
+    ui::testing::MouseMove(fader_.GetSafeHwnd(), at(fader_.TrackStart()), ui::testing::kLeft);
+    EXPECT_EQ(fader_.GetPos(), c.atStart);
+    ui::testing::MouseMove(fader_.GetSafeHwnd(), at(fader_.TrackEnd()), ui::testing::kLeft);
+    EXPECT_EQ(fader_.GetPos(), c.atEnd);
+    ui::testing::MouseUp(fader_.GetSafeHwnd(), at(fader_.TrackEnd()));
+    EXPECT_EQ(ScrollCodes(spy, c.msg), (std::vector<int>{SB_THUMBTRACK, SB_THUMBTRACK, SB_THUMBPOSITION}));
+  }
+}
+
 TEST_F(FaderTest, APressBesideTheThumbPagesAndAPressAcrossOnlyTellsListeners) {
   Make(QVF_HORIZONTAL, 100, 50, 0);
   fader_.SetThumbSize(10, 4);  // lower than the control: room above it
@@ -609,6 +634,31 @@ TEST_F(FaderTest, AnInertFaderArrivesAndFallsSilent) {
   EXPECT_EQ(spy.Count(WM_VSCROLL), 0) << "no notifications once it has arrived";
 }
 
+
+// An inert fader goes a tenth of the way at each 30 ms tick and its last
+// units one at a time, down as well as up, and then stays.
+TEST_F(FaderTest, AnInertFaderTakesItsLastUnitsOneAtATimeBothWays) {
+  const struct Case {
+    int dy;
+    std::vector<int> positions;  // after each tick
+  } cases[] = {{-6, {51, 52, 53, 53, 53}}, {6, {49, 48, 47, 46, 46}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dy);
+    if (fader_.GetSafeHwnd()) fader_.DestroyWindow();
+    Make(QVF_INERT_FADER, 100, 50, 0);
+    const POINT thumb = Thumb();
+    const POINT to{thumb.x, thumb.y + c.dy};
+    ui::testing::MouseDown(fader_.GetSafeHwnd(), thumb);
+    ui::testing::MouseMove(fader_.GetSafeHwnd(), to, ui::testing::kLeft);
+    ui::testing::MouseUp(fader_.GetSafeHwnd(), to);
+    std::vector<int> seen;
+    for (size_t i = 0; i < c.positions.size(); ++i) {
+      ui::testing::Advance(30);
+      seen.push_back(fader_.GetPos());
+    }
+    EXPECT_EQ(seen, c.positions);
+  }
+}
 
 // The inert fader moves on timer 1639 every 30 ms; set up again without the
 // flag, it stops it.

@@ -386,6 +386,24 @@ TEST(GuiSternTest, StarCentreAdditiveAndGreyDisc) {
   for (size_t i = size_t(stride) * h; i < corner.size(); ++i) EXPECT_EQ(corner[i], 0x5A);
 }
 
+// A picture of one row or one column still takes the star, and so does a
+// radius of one pixel: its centre is full white.
+TEST(GuiSternTest, AStarIsDrawnOnOneRowOneColumnAndWithARadiusOfOne) {
+  const struct Case {
+    int w, h, cx, cy, radius;
+  } cases[] = {{5, 1, 2, 0, 3}, {1, 5, 0, 2, 3}, {5, 5, 2, 2, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << " x " << c.h << ", radius " << c.radius);
+    const int stride = (c.w * 3 + 3) & ~3;
+    std::vector<BYTE> px(size_t(stride) * c.h, 0);
+    CGuiSternPrimitive star;
+    star.Draw(px.data(), c.w, c.h, c.cx, c.cy, c.radius, 6, 0.0f, FALSE);
+    const BYTE* centre = &px[size_t(c.cy) * stride + size_t(c.cx) * 3];
+    EXPECT_EQ(centre[0], 255);
+    EXPECT_EQ(centre[2], 255);
+  }
+}
+
 class VisibilityMaskTest : public t::WindowTest {};
 
 TEST_F(VisibilityMaskTest, RowBitsBoundsAndOneBitmap) {

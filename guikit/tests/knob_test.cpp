@@ -292,6 +292,38 @@ TEST_F(KnobTest, ADisabledKnobDrawsNoNeedle) {
   }
 }
 
+// The needle is a line two pixels wide, off the default as at it.
+TEST_F(KnobTest, TheNeedleIsTwoPixelsWide) {
+  CQV_DIB picture;
+  ASSERT_TRUE(picture.Create(40, 40, 24));
+  picture.FillRect(RECT{0, 0, 40, 40}, RGB(0, 0, 90));
+  const struct Case {
+    int defaultValue;
+    COLORREF needle;
+  } cases[] = {{0, RGB(255, 255, 255)}, {50, RGB(160, 160, 160)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.defaultValue);
+    CQV_Knob knob;
+    QVKnobInitData init;
+    init.options = QVK_OPT_CREATE | QVK_OPT_INIT;
+    init.style = WS_CHILD | WS_VISIBLE;
+    init.rect = RECT{10, 10, 50, 50};
+    init.maximum = 100;
+    init.position = 50;  // straight up, from the centre (20, 20) to (20, 6)
+    init.defaultValue = c.defaultValue;
+    init.picture = &picture;
+    init.section = RECT{0, 0, 40, 40};
+    ASSERT_TRUE(knob.InitFromData(&owner_, 8, &init));
+    const QImage shot = ui::testing::Snapshot(knob.GetSafeHwnd());
+    for (int y : {8, 12, 16}) {
+      int wide = 0;
+      for (int x = 0; x < 40; ++x) wide += ui::testing::PixelAt(shot, x, y) == c.needle ? 1 : 0;
+      EXPECT_EQ(wide, 2) << "row " << y;
+    }
+    knob.DestroyWindow();
+  }
+}
+
 // The least range that turns around the centre is 1: the first move after
 // the press only puts the pointer onto the needle, as on any rotary knob.
 TEST_F(KnobTest, AKnobOfRangeOneStillTurnsAroundItsCentre) {

@@ -298,6 +298,32 @@ TEST(ToolTipLayoutTest, ForcedWidthWrapsAtSpacesOnly) {
   }
 }
 
+// A wrapped line measures each link by its own number in the whole text:
+// the links of the lines before it, wrapped or not, are counted first.
+// Here only the third link is wide, so a line is cut before its link only
+// when that link is taken for the third.
+TEST(ToolTipLayoutTest, AWrappedLineMeasuresItsLinksByTheirNumberInTheText) {
+  QVToolTipMeasure m = FixedMeasure();
+  m.link = [](int n) { return SIZE{n == 2 ? 600 : 6, 10}; };
+  const std::string picture(1, kQVTTPictureLinkMarker), text(1, kQVTTTextLinkMarker);
+  const struct Case {
+    const char* what;
+    std::string markup, want;
+  } cases[] = {
+      // The second link is 6 wide: "aa \x..b" fills 30 of the limit of 40.
+      {"a picture link before", picture + "\naa " + text + "b cc", picture + "\naa " + text + "b\ncc"},
+      {"a text link before", text + "\naa " + picture + "b cc", text + "\naa " + picture + "b\ncc"},
+      // Two links before: the line's link is the wide third one.
+      {"two links before", picture + text + "\naa " + text + "b cc", picture + text + "\naa\n" + text + "b\ncc"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QVToolTipStyle s;
+    s.forcedWidth = 50;  // a limit of 40: less the frame border 2 and the body's spacing 3 + 3
+    EXPECT_EQ(QVToolTipLayOut(c.markup, &s, m).text, c.want);
+  }
+}
+
 TEST(ToolTipLayoutTest, PlacementBelowAboveAndAtTheRightEdge) {
   const RECT screen{0, 0, 800, 600};
   QVToolTipStyle plain;

@@ -145,12 +145,13 @@ TEST_F(DestructOptionsTest, OkStoresEveryChoiceAndTheEngineUsesItCancelKeepsAll)
     int mode, radio;
     bool dated;
     uint32_t flags5, flags7;
+    int resultMode, resultBits;  // what the engine's effects then write
   } cases[] = {
-      {true, 2, Ids::kFormatFloat, true, kFlags5ResultMode2 | kFlags5FloatResult | kFlags5DatedResult, 0},
-      {true, 1, Ids::kFormat24, false, kFlags5ResultMode1, kFlags7Result24Bit},
+      {true, 2, Ids::kFormatFloat, true, kFlags5ResultMode2 | kFlags5FloatResult | kFlags5DatedResult, 0, 2, 32},
+      {true, 1, Ids::kFormat24, false, kFlags5ResultMode1, kFlags7Result24Bit, 1, 24},
       // Mode 0 clears the format bits the dialog opened with.
-      {true, 0, Ids::kFormatFloat, false, 0, 0},
-      {false, 2, Ids::kFormatFloat, true, kFlags5ResultMode1 | kFlags7Result24Bit, kFlags7Result24Bit},
+      {true, 0, Ids::kFormatFloat, false, 0, 0, 0, 0},
+      {false, 2, Ids::kFormatFloat, true, kFlags5ResultMode1 | kFlags7Result24Bit, kFlags7Result24Bit, 1, 32},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "ok " << c.ok << " mode " << c.mode);
@@ -170,6 +171,8 @@ TEST_F(DestructOptionsTest, OkStoresEveryChoiceAndTheEngineUsesItCancelKeepsAll)
     });
     EXPECT_EQ(stored, c.ok);
     EXPECT_FALSE(stayedOpen);
+    EXPECT_EQ(GetFxOptionWords().resultMode, c.resultMode);
+    EXPECT_EQ(GetFxOptionWords().resultBits, c.resultBits);
     if (!c.ok) {
       EXPECT_EQ(GetSettingsFlags(5), kFlags5ResultMode1 | kFlags5FloatResult | kOther5);
       EXPECT_EQ(GetSettingsFlags(7), kFlags7Result24Bit | kOther7);

@@ -97,6 +97,34 @@ TEST(MessageTexts, StringIdsJoinTheirRunAndAreCutToTheBuffer) {
   EXPECT_EQ(std::string(path), "");
 }
 
+// A path is shortened to a drive, a separator, three dots and a tail of
+// whole names that fits: the seven characters below which nothing is
+// written, a path that just fits and one a character too long, paths
+// without a drive or without a leading separator, and a last name longer
+// than the room, cut from its front.
+TEST(MessageTexts, APathIsShortenedToWholeNamesBehindThreeDots) {
+  const std::string longName = "C:\\" + std::string(27, 'a') + ".wav";
+  const struct Row {
+    std::string path;
+    int maxLength;
+    std::string want;
+  } rows[] = {
+      {kLongPath, 7, "C:\\..."},
+      {kLongPath, 32, "C:\\...\\2007\\Live\\take01.wav"},
+      {kLongPath, 38, "C:\\...\\Projects\\2007\\Live\\take01.wav"},
+      {kLongPath, 39, kLongPath},
+      {"\\Audio\\Projects\\2007\\Live\\take01.wav", 28, "\\...\\2007\\Live\\take01.wav"},
+      {"Audio\\Projects\\2007\\Live\\take01.wav", 20, "...\\Live\\take01.wav"},
+      {longName, 20, "C:\\..." + std::string(9, 'a') + ".wav"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.path << " in " << r.maxLength);
+    char out[64];
+    EXPECT_EQ(ShortenPath(r.path.c_str(), out, r.maxLength), static_cast<int>(r.want.size()));
+    EXPECT_EQ(std::string(out), r.want);
+  }
+}
+
 TEST_F(MessageBarTest, AProgressBarFillsOnScreenAndCancelStopsOnce) {
   MessageBar* bar = MsgBarCreateProgress(owner_.m_hWnd);
   ASSERT_NE(bar, nullptr);

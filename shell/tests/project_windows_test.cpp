@@ -379,6 +379,15 @@ TEST_F(ProjectWindows, TheDockedEffectSectionCarriesItsTransportVolumeAndObjectP
   EXPECT_TRUE(load.size() > 2 && load.compare(load.size() - 2, 2, " %") == 0 &&
               std::all_of(load.begin(), load.end() - 2, [](char c) { return c >= '0' && c <= '9'; }))
       << load;
+  // The next text comes a whole second after that one, not a millisecond
+  // sooner.
+  SetCPUUsageText("-");
+  RunHeartbeat(2100 + 999);
+  ui::testing::Pump();
+  EXPECT_EQ(page->Text(AudioFXTransportArea::kCpuText)->Text(), "-");
+  RunHeartbeat(2100 + 1000);
+  ui::testing::Pump();
+  EXPECT_NE(page->Text(AudioFXTransportArea::kCpuText)->Text(), "-");
 
   // The tooltip of fast forward: its help text with the shortcut of its
   // menu command in brackets after the first line, as the shell gives it.

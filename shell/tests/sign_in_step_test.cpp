@@ -188,10 +188,10 @@ TEST_F(LogOnTest, AFailedOrSilentLogOnContinuesHereAndForgetsTheUser) {
     const char* what;
     const char* mode;
     bool sleep;
-    int waitsAtLeast;
-  } cases[] = {{"the log-on failed", "0", true, 0}, {"the restart program stays silent", "silent", false, kLogOnPolls},
+    int waits;  // one after each look without an answer; -1: as many as the answer took to come
+  } cases[] = {{"the log-on failed", "0", true, -1}, {"the restart program stays silent", "silent", false, 1000},
                // "finished" seen before "Result" is written, or without it: no answer yet.
-               {"finished without a result", "nores", true, kLogOnPolls}};
+               {"finished without a result", "nores", true, 1000}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     setenv("RX_LOGON_MODE", c.mode, 1);
@@ -203,7 +203,9 @@ TEST_F(LogOnTest, AFailedOrSilentLogOnContinuesHereAndForgetsTheUser) {
     ASSERT_EQ(shown_.size(), 1u);
     EXPECT_EQ(shown_[0], "Your log in as user \"bob\" failed !");
     EXPECT_EQ(ReadIniString("WinLogIn", "User", "x"), "");
-    EXPECT_GE(waits_, c.waitsAtLeast);
+    if (c.waits >= 0) {
+      EXPECT_EQ(waits_, c.waits);
+    }
     // The script's own end, before its folder goes.
     for (int i = 0; i < 400 && !std::filesystem::exists(dir_ + "/seen.input"); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(5));

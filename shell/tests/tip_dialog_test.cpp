@@ -1313,6 +1313,11 @@ TEST(TipsFileTest, LinesPiecesAndGoingBack) {
   EXPECT_EQ(tip, "one");
   EXPECT_EQ(f.Next(), "two");
   EXPECT_FALSE(f.Seek(static_cast<int64_t>(bytes.size()) + 1));
+  // The end itself and the start are positions.
+  EXPECT_TRUE(f.Seek(static_cast<int64_t>(bytes.size())));
+  EXPECT_EQ(f.Position(), static_cast<int64_t>(bytes.size()));
+  EXPECT_TRUE(f.Seek(0));
+  EXPECT_EQ(f.Next(), "one");
 }
 
 }  // namespace
