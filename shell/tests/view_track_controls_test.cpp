@@ -1443,6 +1443,57 @@ TEST_F(ViewTrackControlsTest, ASliderValueIsLimitedAndPlacesItsKnob) {
   ViewOptionWords()[set] = words;
 }
 
+// Only a slider more than a pixel high takes the value, and only a partner
+// more than a pixel high takes its text. The plain knob is mid grey at the
+// slider's default value and light grey off it or when the slider is
+// marked, as the window shows it.
+TEST_F(ViewTrackControlsTest, ASliderAndItsPartnerBelowTwoPixelsStayAsTheyAre) {
+  ProjektInfo* vip = Arrangement("slider heights", 2, 44100, 400000);
+  ASSERT_NE(vip, nullptr);
+  CVel4View* view = ShowArrangement(vip, 2);
+  ASSERT_NE(view, nullptr);
+  struct Case {
+    int sliderHeight, partnerHeight;
+    int32_t value, flags;
+    int32_t stored;  // the slider's value afterwards (it starts at 7)
+    bool copied;
+    COLORREF knob;  // inside the knob; 0 when not drawn
+  } cases[] = {
+      {1, 2, 30, 0, 7, true, 0},
+      {2, 1, 30, 0, 30, false, 0},
+      {2, 2, 0, 0, 0, true, 0},
+      {12, 12, 1, 0, 1, true, 0xC0C0C0},
+      {12, 12, 0, kViewButtonSliderMarked, 0, true, 0xC0C0C0},
+      {12, 12, -1, 0, -1, true, 0xC0C0C0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "slider " << c.sliderHeight << " px, partner " << c.partnerHeight
+                                    << " px, value " << c.value << " flags " << c.flags);
+    ViewButton slider;
+    slider.x = 100;
+    slider.y = 40;
+    slider.width = 110;
+    slider.height = c.sliderHeight;
+    slider.minimum = -100;
+    slider.maximum = 100;
+    slider.defaultValue = 0;
+    slider.current = 7;
+    slider.knobWidth = 20;
+    slider.flags = c.flags;
+    std::snprintf(slider.text, sizeof slider.text, "%s", "Vol");
+    ViewButton partner;
+    partner.height = c.partnerHeight;
+    partner.width = 40;
+    SetViewButtonSliderValue(vip, &slider, c.value, &partner);
+    EXPECT_EQ(slider.current, c.stored);
+    EXPECT_EQ(std::string(partner.text), c.copied ? "Vol" : "");
+    if (c.knob != 0) {
+      const QImage shot = ut::Snapshot(view->m_hWnd);
+      EXPECT_EQ(ut::PixelAt(shot, slider.knobLeft + 10, slider.y + c.sliderHeight / 2 + 1), c.knob);
+    }
+  }
+}
+
 // The vertical zoom goes back to all values unless the window's set scales
 // its lanes itself; with no project every open arrangement is asked.
 TEST_F(ViewTrackControlsTest, TheVerticalZoomIsResetUnlessTheLanesScaleThemselves) {
