@@ -329,6 +329,59 @@ TEST_F(ViewMouseTest, HeldArrowsRepeatAndDragsBesideThePaneScroll) {
   EXPECT_EQ(m->vm_First, 94500) << "the release disarms the scrolling";
 }
 
+// A range drag's auto-scroll, a tick at each distance from the pane's
+// edges (the pane's first and last columns are inside it): 4 samples a
+// pixel past them for a pane of 100 samples a pixel, never before the
+// project's start or past its end; Ctrl pressed during the drag widens
+// the section 1.5 times the distance a side instead, its last sample at
+// most the project's last.
+TEST_F(ViewMouseTest, TheAutoScrollGoesByTheDistancePastThePaneAndStopsAtTheEnds) {
+  ProjektInfo* p = WaveWindow(400000);
+  CVel4View* view = Show(p, 500, 300);
+  ViewMapping* m = GetMasterMapping(p, 0);
+  ASSERT_EQ(m->vm_Width, 500);
+  const int x0 = m->vm_X0, x1 = m->vm_X0 + m->vm_Width - 1;
+  const int y = LaneY(p, 0);
+  struct Case {
+    const char* what;
+    int x;
+    bool ctrl;
+    int64_t first, last;          // before the tick
+    int64_t wantFirst, wantLast;  // after it
+  } cases[] = {
+      {"one pixel left", x0 - 1, false, 100000, 150000, 99800, 149800},
+      {"on the first column", x0, false, 100000, 150000, 100000, 150000},
+      {"on the last column", x1, false, 100000, 150000, 100000, 150000},
+      {"one pixel right", x1 + 1, false, 100000, 150000, 100200, 150200},
+      {"ten pixels right", x1 + 10, false, 100000, 150000, 102000, 152000},
+      {"left, near the start", x0 - 10, false, 1000, 51000, 0, 50000},
+      {"left, at the start", x0 - 10, false, 0, 50000, 0, 50000},
+      {"right, near the end", x1 + 10, false, 349000, 399000, 350000, 400000},
+      {"right, at the end", x1 + 10, false, 350000, 400000, 350000, 400000},
+      {"Ctrl, one pixel left", x0 - 1, true, 100000, 150000, 99850, 150150},
+      {"Ctrl, on the first column", x0, true, 100000, 150000, 100000, 150000},
+      {"Ctrl, ten pixels right", x1 + 10, true, 100000, 150000, 98500, 151500},
+      {"Ctrl near the start", x0 - 10, true, 1000, 51000, 0, 52500},
+      {"Ctrl near the end", x1 + 10, true, 349000, 399000, 347500, 399999},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ShowSection(p, c.first, c.last);
+    ut::Advance(1000);
+    ut::MouseDown(view->m_hWnd, POINT{250, y});
+    ut::Advance(300);
+    ut::MouseMove(view->m_hWnd, POINT{c.x, y}, ut::kLeft);
+    // The drag itself may not have moved the section.
+    ShowSection(p, c.first, c.last);
+    if (c.ctrl) ut::KeyDown(VK_CONTROL);
+    Tick(30);
+    EXPECT_EQ(m->vm_First, c.wantFirst);
+    EXPECT_EQ(m->vm_Last, c.wantLast);
+    if (c.ctrl) ut::KeyUp(VK_CONTROL);
+    ut::MouseUp(view->m_hWnd, POINT{c.x, y});
+  }
+}
+
 // A held arrow's repeats at the millisecond that brings them: the first
 // 500 ms after the start, each next one 60 ms after the one before, and
 // not a millisecond sooner; either way by its own direction.
