@@ -236,6 +236,48 @@ TEST_F(CdTrackDropTest, AWaveProjectsTrackMovesWithItsSamplesAndMarkersAndUndoGi
   GetWaveUndoSettings() = WaveUndoSettings{};
 }
 
+// A drop counts as crossing a track start that it lands on, but not one a
+// frame further: the question comes only then. Past several starts it
+// names the farthest one the drop passed.
+TEST_F(CdTrackDropTest, ADropOnAnotherTrackStartCrossesItAndOneAFrameShortDoesNot) {
+  GetWaveUndoSettings() = WaveUndoSettings{};
+  InstallWaveRangeUndo();
+  struct Case {
+    const char* what;
+    int64_t from, to;
+    const char* question;  // null: none asked
+  };
+  const Case cases[] = {
+      {"3 onto the start of 2", 20 * F, 10 * F, "place the 3. Track \"Three\"\nbefore the 2. Track \"Two\" ?"},
+      {"3 a frame behind the start of 2", 20 * F, 11 * F, nullptr},
+      {"2 onto the start of 3", 10 * F, 20 * F, "place the 2. Track \"Two\"\nbehind the 3. Track \"Three\" ?"},
+      {"2 a frame before the start of 3", 10 * F, 19 * F, nullptr},
+      {"3 onto the start of 1, past 2", 20 * F, 0, "place the 3. Track \"Three\"\nbefore the 1. Track \"One\" ?"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* p = Wave("cdedge", 40 * F, 44100, 16, kSiRam, 1);
+    ASSERT_NE(p, nullptr);
+    AddTracks(p, false);
+    ShowAll(p);
+    asked_.clear();
+    DragMarker(c.from, c.to, kCancel);
+    const char* dragged = c.from == 20 * F ? "Three" : "Two";
+    ASSERT_NE(Named(p, dragged), nullptr);
+    ASSERT_EQ(Named(p, dragged)->ml_Position, c.to) << "the drop stays where it fell";
+    if (c.question == nullptr) {
+      EXPECT_TRUE(asked_.empty());
+    } else {
+      ASSERT_EQ(asked_.size(), 1u);
+      EXPECT_NE(asked_[0].find(c.question), std::string::npos) << asked_[0];
+    }
+    CloseAllProjekte(0);
+    ut::Pump();
+  }
+  RemoveRangeUndo();
+  GetWaveUndoSettings() = WaveUndoSettings{};
+}
+
 // Escape during the move of a wave project's track: the samples and
 // markers stay as they were, and no undo step is left behind.
 TEST_F(CdTrackDropTest, AWaveTrackMoveStoppedByEscapeLeavesEverythingAsItWas) {
