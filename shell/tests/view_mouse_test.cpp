@@ -721,6 +721,12 @@ TEST_F(ViewMouseTest, RangesFollowClicksDragsAndShift) {
   ut::Drag(w, POINT{150, y}, POINT{0, y}, 8, ut::kLeft, ut::kShift);
   EXPECT_EQ(p->pi_RangeInfo.ri_Left, 0);
   EXPECT_EQ(p->pi_RangeInfo.ri_Right, width);
+  // Against the end it stops at the project's length, as long as before.
+  p->pi_RangeInfo = RangeInfo{pos(350), pos(450), 32767, -32768, 0, 0};
+  const int64_t late = p->pi_RangeInfo.ri_Right - p->pi_RangeInfo.ri_Left;
+  ut::Drag(w, POINT{400, y}, POINT{m->vm_X0 + m->vm_Width + 40, y}, 8, ut::kLeft, ut::kShift);
+  EXPECT_EQ(p->pi_RangeInfo.ri_Right, p->pi_Length);
+  EXPECT_EQ(p->pi_RangeInfo.ri_Left, p->pi_Length - late);
 }
 
 TEST_F(ViewMouseTest, TrackSpansFollowTheDragAndTheCommandSteps) {
