@@ -1068,6 +1068,46 @@ TEST_F(ViewTrackControlsTest, HeaderClicksSwitchTracksExclusivelyWithTheirUndoSt
   (void)SetOptionValue(63, 0);
 }
 
+// Every control that takes a press, or a double click, answers 1 to the
+// view, which then starts no gesture of its own; a press on none answers 0.
+TEST_F(ViewTrackControlsTest, AControlThatTakesAPressAnswersOneAndALaneZero) {
+  ProjektInfo* vip = Arrangement("answers", 3, 44100, 400000);
+  CVel4View* view = ShowArrangement(vip, 3);
+  const ViewMapping& lane = Track(vip, 1)->si_Views[0];
+  const RECT header{view->Layout().client.left, lane.vm_Y0, lane.vm_X0, lane.vm_Y0 + lane.vm_Height};
+  const ViewButton* b = GetTrackHeaderButtons(vip, Track(vip, 1));
+  const ViewButtonGroups* g = GetViewButtons(vip);
+  ASSERT_NE(g, nullptr);
+  auto in = [](const RECT& r) { return POINT{r.left + 2, r.top + 2}; };
+  auto on = [](const ViewButton& v) {
+    EXPECT_GT(v.height, 0);
+    return POINT{v.x + 2, v.y + 2};
+  };
+  const struct Case {
+    const char* what;
+    POINT at;
+    bool twice;
+    int answer;
+  } cases[] = {
+      {"the mute switch", in(TrackHeaderSwitchRect(header, 0)), false, 1},
+      {"the solo switch", in(TrackHeaderSwitchRect(header, 1)), false, 1},
+      {"the record switch", in(TrackHeaderSwitchRect(header, 2)), false, 1},
+      {"the mute switch twice", in(TrackHeaderSwitchRect(header, 0)), true, 1},
+      {"the solo switch twice", in(TrackHeaderSwitchRect(header, 1)), true, 1},
+      {"the record switch twice", in(TrackHeaderSwitchRect(header, 2)), true, 1},
+      {"the lock button", on(b[kHbLock]), false, 1},
+      {"the volume envelope button", on(b[kHbVolumeEnvelope]), false, 1},
+      {"the bus-hiding switch", on(g->busHiding), false, 1},
+      {"a lane", POINT{lane.vm_X0 + 100, lane.vm_Y0 + lane.vm_Height / 2}, false, 0},
+      {"a lane twice", POINT{lane.vm_X0 + 100, lane.vm_Y0 + lane.vm_Height / 2}, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.twice ? DoubleClickViewControls(vip, c.at.x, c.at.y) : ClickViewControls(vip, c.at.x, c.at.y, 0),
+              c.answer);
+  }
+}
+
 // The window's mute and solo indicators: a click switches every track's
 // mute (solo) off and the next one brings back the same tracks; Shift
 // switches off without keeping the pattern, so the older one comes back.
