@@ -40,6 +40,7 @@
 #include "shell/view/object_frames.h"
 #include "engine/playback/transport.h"
 #include "shell/objecteditor/fade_factors.h"
+#include "shell/view/position_marks.h"
 #include "shell/view/project_window.h"
 #include "shell/view/view_skin.h"
 #include "shell/frame/skin_choice_command.h"
@@ -1904,6 +1905,64 @@ TEST_F(ViewLanes, TheFramesEdgesFollowTheirBoundsToTheSample) {
     EXPECT_EQ(left == 0xFFFFFF || left == kPaper, !c.crossfadeEdge) << std::hex << left;
     EXPECT_EQ(beside == GetViewColours().crossfadeEdge, c.crossfadeEdge) << std::hex << beside;
     EXPECT_EQ(::GetPixel(canvas.dc, x2, middle), c.redEnd ? kObjectRecordEdge : COLORREF{0}) << "the right edge";
+  }
+}
+
+// The columns and rows a range inverts in one lane (x 10 .. 210, 20 px
+// high from y 5, showing 1000 .. 5000 at 20 samples a pixel), for each
+// edge of the section, the span of tracks and the lane's height.
+TEST_F(ViewLanes, ARangeInvertsItsColumnsInsideTheSectionAndItsTracks) {
+  ProjektInfo* arr = Arrangement("range-lane", 2, 44100, 40000);
+  ProjektInfo* wave = Wave("range-lane-wave", 40000);
+  ASSERT_NE(arr, nullptr);
+  ASSERT_NE(wave, nullptr);
+  struct Case {
+    const char* what;
+    bool arrangement;
+    int64_t left, right;
+    int track;   // the range spans tracks 1 and 2
+    int height;  // the lane's
+    int from, to;  // the inverted columns [from, to); none when equal
+  };
+  const Case cases[] = {
+      {"inside", true, 2000, 3000, 1, 20, 60, 110},
+      {"the ends the other way round", true, 3000, 2000, 1, 20, 60, 110},
+      {"ending on the first sample shown", true, 500, 1000, 1, 20, 10, 11},
+      {"ending a sample before it", true, 500, 999, 1, 20, 0, 0},
+      {"starting on the last sample shown", true, 5000, 6000, 1, 20, 210, 211},
+      {"starting a sample after it", true, 5001, 6000, 1, 20, 0, 0},
+      {"starting before 0", true, -1, 3000, 1, 20, 0, 0},
+      {"the span's last track", true, 2000, 3000, 2, 20, 60, 110},
+      {"the track before the span", true, 2000, 3000, 0, 20, 0, 0},
+      {"the track after the span", true, 2000, 3000, 3, 20, 0, 0},
+      {"a wave has no tracks to span", false, 2000, 3000, 0, 20, 60, 110},
+      {"a cursor", true, 3000, 3000, 0, 20, 110, 111},
+      {"a cursor on the first sample shown", true, 1000, 1000, 1, 20, 10, 11},
+      {"a cursor on the last sample shown", true, 5000, 5000, 1, 20, 210, 211},
+      {"a cursor a sample after it", true, 5001, 5001, 1, 20, 0, 0},
+      {"a lane of 3 px", true, 2000, 3000, 1, 3, 60, 110},
+      {"a lane of 2 px", true, 2000, 3000, 1, 2, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ViewMapping lane{10, 5, 200, c.height, 32767.0f, -32768.0f, 1000, 5000};
+    RangeInfo r{};
+    r.ri_Left = c.left;
+    r.ri_Right = c.right;
+    r.ri_StartChannel = 1;
+    r.ri_EndChannel = 2;
+    Canvas canvas(300, 40);
+    InvertRangeInLane(c.arrangement ? arr : wave, c.track, &lane, r, canvas.dc);
+    int from = 0, to = 0, rows = 0;
+    for (int x = 0; x < 300; ++x) {
+      if (::GetPixel(canvas.dc, x, 5) != 0x000000) continue;
+      if (to == 0) from = x;
+      to = x + 1;
+    }
+    for (int y = 0; y < 40; ++y) rows += ::GetPixel(canvas.dc, std::max(from, 0), y) == 0x000000 ? 1 : 0;
+    EXPECT_EQ(from, c.from);
+    EXPECT_EQ(to, c.to);
+    EXPECT_EQ(rows, c.from == c.to ? 0 : c.height);
   }
 }
 
