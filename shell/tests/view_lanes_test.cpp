@@ -1932,6 +1932,7 @@ TEST_F(ViewLanes, ARangeInvertsItsColumnsInsideTheSectionAndItsTracks) {
       {"starting on the last sample shown", true, 5000, 6000, 1, 20, 210, 211},
       {"starting a sample after it", true, 5001, 6000, 1, 20, 0, 0},
       {"starting before 0", true, -1, 3000, 1, 20, 0, 0},
+      {"starting at 0", true, 0, 3000, 1, 20, 10, 110},
       {"the span's last track", true, 2000, 3000, 2, 20, 60, 110},
       {"the track before the span", true, 2000, 3000, 0, 20, 0, 0},
       {"the track after the span", true, 2000, 3000, 3, 20, 0, 0},
