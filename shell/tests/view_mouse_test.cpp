@@ -256,6 +256,42 @@ TEST_F(ViewMouseTest, TheWheelZoomsScrollsAndWaitsAfterAScrubStep) {
   }
 }
 
+// A wheel set to pick the current track moves it one track up or down,
+// never out of the tracks the pane shows; in a wave it scrolls the values
+// half a lane instead.
+TEST_F(ViewMouseTest, TheWheelPicksTheNextShownTrackAndStopsAtThePanesEnds) {
+  ProjektInfo* vip = Arrangement("wheel-track", 2, 44100, 441000);
+  for (int i = 0; i < 4; ++i) AddTrack(vip);
+  CVel4View* view = Show(vip);
+  vip->pi_VisibleStartChannels[0] = 1;
+  vip->pi_VisibleEndChannels[0] = 4;
+  view->RunLayout();
+  const int action = WheelActionTable()[0];
+  WheelActionTable()[0] = kWheelActionCurrentTrack;
+  const POINT at{200, LaneY(vip, 2)};
+  struct Turn {
+    int current, delta, want;
+  };
+  for (const Turn t : {Turn{2, 120, 1}, Turn{1, 120, 1}, Turn{2, -120, 3}, Turn{3, -120, 3}}) {
+    SCOPED_TRACE(testing::Message() << "from " << t.current << " by " << t.delta);
+    vip->pi_CurrentTrack = t.current;
+    ut::Advance(1000);
+    ut::Wheel(view->m_hWnd, at, t.delta);
+    EXPECT_EQ(vip->pi_CurrentTrack, t.want);
+  }
+  ProjektInfo* wave = WaveWindow(100000);
+  CVel4View* waveView = Show(wave);
+  ViewMapping* m = GetMasterMapping(wave, 0);
+  m->vm_ValueTop = 10000;
+  m->vm_ValueBottom = -10000;
+  ApplyPaneSection(wave, 0, 0, 0);
+  ut::Advance(1000);
+  ut::Wheel(waveView->m_hWnd, POINT{200, LaneY(wave, 0)}, 120);
+  EXPECT_EQ(m->vm_ValueTop, 20000.0f);
+  EXPECT_EQ(m->vm_ValueBottom, 0.0f);
+  WheelActionTable()[0] = action;
+}
+
 // While scrubbing the wheel steps the scrub; for 1000 ms after the last
 // step it leaves the section alone.
 TEST_F(ViewMouseTest, TheWheelLeavesTheSectionAloneJustAfterAScrubStep) {
