@@ -4433,6 +4433,42 @@ TEST_F(ProjectWindowTest, TrackZoomAndJumpsThroughTheWindow) {
   EXPECT_GT(m->vm_Last, 3000);
 }
 
+// "Range as vertical section" shows the range's tracks in the pane, its
+// first to its last, one track when they are the same, within the tracks
+// there are; without a range the pane stays as it is.
+TEST_F(ProjectWindowTest, TheRangesTracksBecomeThePanesTracks) {
+  ProjektInfo* vip = Arrangement("range-tracks", 2, 44100, 20000);
+  while (vip->pi_Mode < 4) ASSERT_NE(CreateTrackLike(vip, ListFirstAs<SampleInfo>(&vip->pi_Samples)), nullptr);
+  CVel4View* view = ShowProjectInWindow(vip);
+  ASSERT_NE(view, nullptr);
+  struct Case {
+    const char* what;
+    int64_t left, right;
+    int startTrack, endTrack;
+    int first, end;  // the pane's tracks [first, end) afterwards
+  };
+  const Case cases[] = {
+      {"one track", 100, 200, 1, 1, 1, 2},
+      {"three tracks", 100, 200, 0, 2, 0, 3},
+      {"the first and last the other way round", 100, 200, 2, 1, 2, 3},
+      {"the last track", 100, 200, 3, 3, 3, 4},
+      {"no track", 100, 200, -1, -1, 0, 1},
+      {"tracks past the last", 100, 200, 5, 7, 3, 4},
+      {"no range", 200, 200, 1, 1, 0, 4},
+      {"its ends the other way round", 200, 100, 1, 1, 0, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    vip->pi_ActiveDisplay = 0;
+    vip->pi_VisibleStartChannels[0] = 0;
+    vip->pi_VisibleEndChannels[0] = 4;
+    vip->pi_RangeInfo = RangeInfo{c.left, c.right, 0, 0, c.startTrack, c.endTrack};
+    ::SendMessage(frame_->m_hWnd, WM_COMMAND, kCmdRangeAsVerticalSection, 0);
+    EXPECT_EQ(vip->pi_VisibleStartChannels[0], c.first);
+    EXPECT_EQ(vip->pi_VisibleEndChannels[0], c.end);
+  }
+}
+
 // A header's title, its number and name, starts 4 px in and 3 px down:
 // its black pixels are the ones of the text drawn at that point.
 TEST_F(ProjectWindowTest, TheHeaderTitleStandsFourInAndThreeDown) {
