@@ -8699,8 +8699,16 @@ TEST_F(ProjectWindowTest, DeletingAllMarkersAsksFirstAndUndoBringsEveryMarkerBac
   EXPECT_FALSE(SettingsFlag(3, kFlags3NoDeleteAllQuestion));
 
   // Erase: all four go, one step; undo brings back each, redo takes them.
+  // The ruler and every lane lose their marks: the whole window is drawn
+  // again later.
   answer = Answer{0, false};
+  std::vector<int> refreshed;
+  GetShellHooks().refreshWindow = [&](ProjektInfo* p, int f) {
+    if (p == vip) refreshed.push_back(f);
+  };
   send();
+  GetShellHooks().refreshWindow = nullptr;
+  EXPECT_NE(std::find(refreshed.begin(), refreshed.end(), 1), refreshed.end());
   EXPECT_EQ(asked.size(), 2u);
   EXPECT_TRUE(positions().empty());
   EXPECT_EQ(vip->pi_UndoCount, undo + 1);
