@@ -167,6 +167,37 @@ TEST_F(CurveRulerHooks, ARangeEdgeInTheStripIsDraggedAndThePressBetweenSetsTheCu
   }
 }
 
+// A grabbed edge goes where the release happens, also when the pointer
+// moved on after the last move, and is let go there: a move after the
+// release leaves the range alone.
+TEST_F(CurveRulerHooks, TheReleasePlacesTheGrabbedEdgeAndLetsItGo) {
+  const struct Case {
+    const char* what;
+    int press, move, release;
+    int64_t left, right;  // the range after the release
+  } cases[] = {
+      {"the left edge", ColumnOf(320000), ColumnOf(325000), ColumnOf(330000), 330000, 340000},
+      {"the right edge", ColumnOf(340000), ColumnOf(350000), ColumnOf(360000), 320000, 360000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* arr = Arrangement("release", 1, 44100, 1000000);
+    ASSERT_NE(arr, nullptr);
+    arr->pi_RangeInfo.ri_Left = 320000;
+    arr->pi_RangeInfo.ri_Right = 340000;
+    const FreehandRulerHooks& hooks = GetFreehandRulerHooks();
+    ASSERT_TRUE(hooks.press && hooks.track && hooks.release);
+    EXPECT_EQ(hooks.press(arr, c.press, -10, 0, kSpan), 1);
+    hooks.track(arr, c.move, -10, MK_LBUTTON, kSpan);
+    hooks.release(arr, c.release, -10, 0, kSpan);
+    EXPECT_NEAR(static_cast<double>(arr->pi_RangeInfo.ri_Left), static_cast<double>(c.left), 100.0);
+    EXPECT_NEAR(static_cast<double>(arr->pi_RangeInfo.ri_Right), static_cast<double>(c.right), 100.0);
+    hooks.track(arr, ColumnOf(380000), -10, MK_LBUTTON, kSpan);
+    EXPECT_NEAR(static_cast<double>(arr->pi_RangeInfo.ri_Left), static_cast<double>(c.left), 100.0);
+    EXPECT_NEAR(static_cast<double>(arr->pi_RangeInfo.ri_Right), static_cast<double>(c.right), 100.0);
+  }
+}
+
 // The strip's first label, the 0 at its left edge, starts right of the
 // columns the dialog's edge lays over the window, whole; the others stand
 // at their places.
