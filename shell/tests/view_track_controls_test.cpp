@@ -3418,7 +3418,7 @@ TEST_F(ViewTrackControlsTest, ASnapshotFromADamagedFileRestoresAViewWithinThePro
 // A view restore with the width alone takes a width even from a stored
 // section whose start is not before its end (the start stands for the
 // width then); a wave project shows its stored value range where an
-// arrangement shows its stored tracks.
+// arrangement shows its stored tracks, and an arrangement its own.
 TEST_F(ViewTrackControlsTest, AViewRestoreTakesAStoredWidthAndAWavesValueRange) {
   struct Restore {
     int32_t zoom = Settings().ZoomStatusStoreFlags;
@@ -3473,6 +3473,41 @@ TEST_F(ViewTrackControlsTest, AViewRestoreTakesAStoredWidthAndAWavesValueRange) 
     ViewSnapshotCommand(wave, 0, 0);
     EXPECT_EQ(m->vm_ValueTop, c.top);
     EXPECT_EQ(m->vm_ValueBottom, c.bottom);
+  }
+
+  // An arrangement's stored value range stands in the record's last two
+  // words, its top first; one upside down is not taken.
+  struct Stored {
+    int32_t top, bottom;
+    float wantTop, wantBottom;
+  };
+  for (const Stored& c : {Stored{16000, -8000, 16000, -8000}, Stored{-8000, 16000, 32767, -32768}}) {
+    SCOPED_TRACE(c.top);
+    ProjektInfo* vip = Arrangement("values", 3, 44100, 400000);
+    projectfile::StoredView v;
+    v.zoomOnly = true;
+    v.rec.SetI32(projectfile::ViewMemoryChunk::kPane, 0);
+    v.rec.SetI32(projectfile::ViewMemoryChunk::kSlot, 1);
+    v.rec.SetI32(8, 0);
+    v.rec.SetI32(12, 3);
+    v.rec.SetI32(16, 1000);
+    v.rec.SetI32(20, 21000);
+    v.rec.SetI32(24, 1);
+    v.rec.SetI32(64, c.top);
+    v.rec.SetI32(68, c.bottom);
+    ApplyStoredViews(vip, {v});
+    CVel4View* shown = ShowArrangement(vip, 3);
+    ASSERT_NE(shown, nullptr);
+    ASSERT_TRUE(HasViewSnapshot(vip, 1));
+    ViewMapping* values = GetMasterMapping(vip, 0);
+    values->vm_ValueTop = 32767;
+    values->vm_ValueBottom = -32768;
+    Settings().ZoomStatusStoreFlags = 0x10000;
+    ViewSnapshotCommand(vip, 1, 0);
+    EXPECT_EQ(values->vm_ValueTop, c.wantTop);
+    EXPECT_EQ(values->vm_ValueBottom, c.wantBottom);
+    CloseProjekt(vip, 0);
+    ut::Pump();
   }
 }
 
