@@ -909,6 +909,9 @@ TEST_F(ViewTrackControlsTest, RecordArmingAndTheIndicatorsFollowTheTracks) {
       {"exclusive < 0: armed alone", -1, -1, false, 0b1111, 0b0010, 0},
       {"a passed-over track keeps its state", -1, -1, false, 0b1101, 0b1010, 0b1000},
       {"nothing while recording", 1, -1, true, 0b0001, 0b0001, 0},
+      // A state given sets the others to it, whatever the track was.
+      {"exclusive > 0, switched off: the others go off", 1, 0, false, 0b1001, 0b0000, 0},
+      {"switched off: a track not armed stays so", 0, 0, false, 0b0100, 0b0100, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
