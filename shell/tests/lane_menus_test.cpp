@@ -345,6 +345,35 @@ TEST_F(LaneMenusTest, TheVideoStripHasTheVideosMenu) {
 // nor on the release; away from the lanes it opens the area's menu (the
 // mode menu, over the video strip the video's), and on a wave project the
 // wave's menu wherever it is pressed. Each click opens one menu at most.
+// In the right-key scheme the right button edits on the lanes: a right
+// press on an object's body takes the object as the left one does in the
+// usual scheme.
+TEST_F(LaneMenusTest, TheRightKeySchemeTakesAnObjectWithTheRightButton) {
+  ProjektInfo* vip = Arrangement("rightpress", 2, 44100, 441000);
+  ProjektInfo* src = Wave("rightpress-src", 441000);
+  PlayListEntry* o = edittest::PlaceObject(vip, src, 0, 44100, 0, 88200, false);
+  ASSERT_NE(o, nullptr);
+  vip->pi_VisibleStartChannels[0] = 0;
+  vip->pi_VisibleEndChannels[0] = 2;
+  CVel4View* view = ShowWhole(vip, 600, 400);
+  const HWND w = view->m_hWnd;
+  view->RunLayout();
+  const ViewMapping& lane = GetTrackByIndex(vip, 0)->si_Views[0];
+  const POINT at{PositionToPixel(&lane, 88200), lane.vm_Y0 + lane.vm_Height / 2};
+  const int32_t scheme = Settings().MouseModeOld;
+  Settings().MouseModeOld = 1;
+  o->ple_Flags &= ~kObjectSelected;
+  {
+    ut::ModalGuard guard([&](HWND) { ut::Key(VK_ESCAPE); });
+    ut::Advance(1000);
+    ut::MouseDown(w, at, ut::kRight);
+    ut::MouseUp(w, at, ut::kRight);
+    ut::Pump();
+  }
+  Settings().MouseModeOld = scheme;
+  EXPECT_NE(o->ple_Flags & kObjectSelected, 0u);
+}
+
 TEST_F(LaneMenusTest, TheRightKeySchemeOpensTheAreaMenuAwayFromTheLanesAndOnWaves) {
   ProjektInfo* vip = Arrangement("rightkey", 2, 44100, 441000);
   uint32_t videoState = 0;
