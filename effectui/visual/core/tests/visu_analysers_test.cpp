@@ -488,6 +488,27 @@ TEST(VisuAnalysers, TheBitMeterCountsTheBitsOfASixteenBitFileAndNaNAsAbove32) {
   EXPECT_TRUE(bits.State().maximumAbove32);
 }
 
+// After the last sample that needed them, the bits stand until the hold
+// less their count has passed, then fall by one each sample, to 0 at the
+// end of the hold.
+TEST(VisuAnalysers, TheBitCountStandsThenFallsABitASample) {
+  const struct {
+    int silent, bits;
+  } cases[] = {{1, 16}, {4, 16}, {5, 15}, {12, 8}, {19, 1}, {20, 0}, {21, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.silent << " silent samples");
+    VisuAnalBit bits(nullptr);
+    (void)bits.Configure(kVisuReadStreaming, 800, 2, 0);
+    bits.SetTiming(true, 100, 100);  // a hold of 20 samples
+    const float loud = 12345.0f / 32768.0f;
+    bits.Process(&loud, 1);
+    const std::vector<float> silence(static_cast<size_t>(c.silent), 0.0f);
+    bits.Process(silence.data(), c.silent);
+    EXPECT_EQ(bits.State().currentBits, c.bits);
+    EXPECT_EQ(bits.State().maximumBits, 16);
+  }
+}
+
 // A rate of 0 or below counts as 44100 Hz: its hold of a second ends at the
 // sample the 44100 Hz meter's does.
 TEST(VisuAnalysers, TheBitMetersHoldWithoutARateIsThatOf44100Hz) {
@@ -683,6 +704,67 @@ TEST(VisuAnalysers, MeterStatesFallHoldAndCloseTheirPeriodsOnTime) {
   EXPECT_DOUBLE_EQ(forever.w[17], 0.8);
   EXPECT_LT(forever.w[15], 1e-6);
   SetVisuClock(nullptr);
+}
+
+// A level that reaches the held peak again holds it anew: the hold time
+// counts from that tick, not from the first.
+TEST(VisuAnalysers, ALevelEqualToTheHeldPeakStartsItsHoldAgain) {
+  SetVisuClock(&TestClock);
+  VisuSettings settings;
+  settings.peakDecay = 100;
+  settings.peakHold = 300;
+  settings.peakHoldDownDecay = 200;
+  const struct {
+    double now, level;
+    double hold;  // word 18
+  } ticks[] = {
+      {1000, 0.5, 0.5},
+      {1200, 0.5, 0.5},                     // equal: held from here
+      {1400, 0, 0.5},                       // 200 ms after, not 400
+      {1500, 0, 0.5},                       // the hold time itself
+      {1600, 0, 0.5 * std::exp(-0.5)},      // then falling by its own speed
+  };
+  MeterState state;
+  for (const auto& t : ticks) {
+    SCOPED_TRACE(t.now);
+    g_now = t.now;
+    state.w[5] = t.level;
+    UpdateMeterStates(settings, &state, 1, false);
+    EXPECT_NEAR(state.w[18], t.hold, 1e-9);
+  }
+  SetVisuClock(nullptr);
+}
+
+// An analyser reads in blocks of the frames it was configured with: 0 or
+// fewer keep the size before (none at first, so nothing is read), and 0
+// or fewer channels stand for two.
+TEST(VisuAnalysers, TheReadBlockAndChannelsOfEachConfiguration) {
+  class Probe : public VisuAnalyzer {
+   public:
+    using VisuAnalyzer::VisuAnalyzer;
+    bool Analyse() override { return (read = ReadBlock()) > 0; }
+    bool GetResults(VisuResult&, VisuRegistration*) override { return false; }
+    void Reset(bool) override {}
+    int32_t read = -1;
+  };
+  Group<Probe> g;
+  g.Write(Stereo(64, Sine, Minus));
+  EXPECT_EQ(g.analyser->FramesPerRead(), 0);
+  EXPECT_EQ(g.analyser->Channels(), 2);
+  EXPECT_FALSE(g.analyser->Analyse());
+  EXPECT_EQ(g.analyser->read, 0) << "an analyser never given a block size reads nothing";
+  const struct {
+    int32_t frames, channels;
+    int32_t framesPerRead, channelsKept;
+  } cases[] = {
+      {16, 0, 16, 2}, {0, 1, 16, 1}, {-4, -1, 16, 2}, {8, 1, 8, 1}, {1, 3, 1, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.frames << " frames, " << c.channels << " channels");
+    EXPECT_TRUE(g.analyser->Configure(kVisuReadStreaming, c.frames, c.channels, 0));
+    EXPECT_EQ(g.analyser->FramesPerRead(), c.framesPerRead);
+    EXPECT_EQ(g.analyser->Channels(), c.channelsKept);
+  }
 }
 
 // Smoothing per sample for a time constant: rate and time of 0 or below

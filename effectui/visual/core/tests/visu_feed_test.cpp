@@ -235,6 +235,7 @@ TEST_F(VisuFeed, RecordedBlocksReachTheRecordGroupAndTheShownTrackThePlaybackGro
   EXPECT_GT(group_->Written(), 0);
   EXPECT_EQ(FeedRecordVisualisation(record, unit.get(), nullptr, 16384, -1), 0);
   EXPECT_EQ(FeedRecordVisualisation(record, nullptr, pcm.data(), 16384, -1), 0);
+  EXPECT_EQ(FeedRecordVisualisation(record, unit.get(), pcm.data(), 3, -1), 0) << "less than one frame";
   (void)record.Unregister(id);
   EXPECT_EQ(FeedRecordVisualisation(record, unit.get(), pcm.data(), 16384, -1), 0) << "no analyser";
   record.FreeRing();

@@ -249,6 +249,16 @@ TEST(VisuGroups, TheMostRecentWindowAndClosingAll) {
             3);
 }
 
+// The windows of one kind, and with kind -1 every analyser the group feeds.
+TEST(VisuGroups, TheWindowsOfAKindAndOfAll) {
+  Group g(kVisuGroupPlayback);
+  ASSERT_TRUE(g.Open(kVisuOsci) && g.Open(kVisuPeak) && g.Open(kVisuPeak));
+  const struct {
+    int32_t kind, count;
+  } cases[] = {{kVisuPeak, 2}, {kVisuOsci, 1}, {kVisuFft1, 0}, {-1, 3}};
+  for (const auto& c : cases) EXPECT_EQ(g.list.CountOfKind(c.kind), c.count) << "kind " << c.kind;
+}
+
 TEST(VisuGroups, GroupFlagsAndTheTickSizeTheRingTheWritersAskedFor) {
   Group record(kVisuGroupRecord);
   int32_t flags = 0x70;

@@ -93,6 +93,12 @@ TEST(VisuSettingsFiles, ValuesNoWindowCanUseAreNotTaken) {
       {"FFT size too large", "FftStuff", "OsciFftSize=1048576",
        [](const VisuSettings& r) { return r.fftSize == 2048; }},
       {"FFT size offered", "FftStuff", "OsciFftSize=16384", [](const VisuSettings& r) { return r.fftSize == 16384; }},
+      {"the smallest FFT size offered", "FftStuff", "OsciFftSize=256",
+       [](const VisuSettings& r) { return r.fftSize == 256; }},
+      {"a power of two below the list", "FftStuff", "OsciFftSize=128",
+       [](const VisuSettings& r) { return r.fftSize == 2048; }},
+      {"a power of two above the list", "FftStuff", "OsciFftSize=32768",
+       [](const VisuSettings& r) { return r.fftSize == 2048; }},
       {"a minimum of billions of dB", "Factors", "OsciPeakMin=-2147483648",
        [](const VisuSettings& r) { return r.peakMin == -60; }},
       {"a maximum of billions of dB", "Factors", "OsciPeakMax=2147483647",
@@ -121,6 +127,25 @@ TEST(VisuSettingsFiles, ValuesNoWindowCanUseAreNotTaken) {
     EXPECT_TRUE(c.ok(r));
     std::remove(path.c_str());
   }
+}
+
+// A slot no window ever filled is kept as an empty record: type -1 and the
+// record's zero values, which the profile's reader gives back as empty.
+TEST(VisuSettingsFiles, AnEmptySlotIsWrittenAsTheseKeys) {
+  const std::string ini = Path("visu_empty_slot.ini");
+  std::remove(ini.c_str());
+  SaveVisuSettings(VisuSettings{}, nullptr, {'P', 1}, ini, 0, 0);
+  const std::string text = Bytes(ini);
+  EXPECT_EQ(text.substr(0, text.find("\r\n\r\n")),
+            "[Factors_P1]\r\nOsciType=-1\r\nOsciFlags=0\r\nOsciPeakDecay=0\r\nOsciPeakMin=0\r\nOsciPeakMax=0\r\n"
+            "OsciPeakHold=0\r\nOsciPeakHoldDownDecay=0\r\nOsciAnalyzerBands=0\r\nOsciReferencePeak=0.000000");
+  EXPECT_NE(text.find("[FftStuff_P1]\r\nOsciFftSize=2048\r\nOsciFftOverlap=0\r\nOsciFftSmoothingId=-1\r\n"),
+            std::string::npos);
+  VisuSettings back;
+  back.type = 4;
+  EXPECT_TRUE(LoadVisuSettings(back, {'P', 1}, ini, -1, kVisModePlayback, VisWorkArea{}));
+  EXPECT_EQ(back.type, -1);
+  std::remove(ini.c_str());
 }
 
 TEST(VisuSettingsFiles, AFileWithoutAnAnalyserTypeIsNoSetUp) {
