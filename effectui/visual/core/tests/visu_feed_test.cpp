@@ -19,6 +19,7 @@
 #include "effectui/visual/core/visu_window_list.h"
 #include "effects/compute/playback_visualisation.h"
 #include "engine/core/records.h"
+#include "engine/output/play_range.h"
 #include "engine/playback/output_units.h"
 #include "engine/playback/play_options.h"
 #include "engine/recording/record_units.h"
@@ -145,6 +146,40 @@ TEST_F(VisuFeed, AWaveProjectsOutputIsTakenInTheUnitsFormat) {
   EXPECT_FLOAT_EQ(static_cast<float>(peak_->State(0)->w[6]), 1.0f) << "-32768 is full scale";
   EXPECT_FLOAT_EQ(static_cast<float>(peak_->State(1)->w[6]), 0.25f);
   EXPECT_GT(peak_->State(0)->w[23], 0) << "full scale counts as clipped";
+}
+
+// The renderer hands a wave project's block over in its own sub format:
+// each of them is read as that layout (a negative full-scale sample is 1).
+TEST_F(VisuFeed, EachOfTheRenderersFormatsIsReadAsItsLayout) {
+  project_->pi_Kind = kProjektWave;
+  unit_.framesPerBuffer = 1000;
+  unit_.channels = 2;
+  const struct {
+    int32_t subformat, size;
+    uint8_t fullScale[4];
+  } cases[] = {
+      {kOutput16, 2, {0x00, 0x80}},
+      {kOutput24, 3, {0x00, 0x00, 0x80}},
+      {kOutput32, 4, {0x00, 0x00, 0x00, 0x80}},
+      {kOutputFloat, 4, {0x00, 0x00, 0x80, 0xBF}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.subformat);
+    std::vector<uint8_t> block(static_cast<size_t>(1000) * 2 * c.size, 0);
+    for (int32_t f = 0; f < 1000; f += 5) std::memcpy(&block[static_cast<size_t>(f) * 2 * c.size], c.fullScale, c.size);
+    auto feed = [&](int64_t at) {
+      return FeedVisualisation(&unit_, reinterpret_cast<const float*>(block.data()), 1000, -1, 0,
+                               static_cast<int32_t>(at), 0, c.subformat, nullptr);
+    };
+    (void)feed(0);
+    (void)group_->ApplyPendingFormat();
+    ASSERT_EQ(feed(1000), 1000);
+    ASSERT_EQ(feed(2000), 1000);
+    peak_->Reset(true);
+    ASSERT_TRUE(AnalysePeaks(*group_, id_));
+    EXPECT_FLOAT_EQ(static_cast<float>(peak_->State(0)->w[6]), 1.0f);
+    EXPECT_FLOAT_EQ(static_cast<float>(peak_->State(1)->w[6]), 0.0f);
+  }
 }
 
 TEST_F(VisuFeed, ABlockThatFindsTheRingBeingReadIsDroppedNotWaitedFor) {

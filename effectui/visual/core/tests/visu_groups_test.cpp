@@ -12,6 +12,7 @@
 #include "effectui/visual/core/visu_kinds.h"
 #include "effectui/visual/core/visu_peak_analyser.h"
 #include "effectui/visual/core/visu_window_list.h"
+#include "effects/compute/playback_visualisation.h"
 #include "platform/base/profile_ini.h"
 
 namespace rx {
@@ -328,6 +329,20 @@ TEST(VisuGroups, TheChosenSourceResetsTheRingAndTheDisplays) {
     EXPECT_EQ(w->resets - before, s.resets);
     EXPECT_EQ(g.list.GetSourceFor(&project), s.shown);
   }
+}
+
+// Only the playback group's choice is the track the mix hands over; the
+// record group keeps its own.
+TEST(VisuGroups, OnlyThePlaybackGroupsSourceIsTheMixs) {
+  int project = 0;
+  SetVisualisationSource(-1);
+  Group record(kVisuGroupRecord), playback(kVisuGroupPlayback);
+  ASSERT_TRUE(record.list.SelectProjectSource(&project, 4, false));
+  EXPECT_EQ(GetVisualisationSource(nullptr), -1) << "the record group's track";
+  EXPECT_EQ(record.list.GetSourceFor(&project), 4);
+  ASSERT_TRUE(playback.list.SelectProjectSource(&project, 2, false));
+  EXPECT_EQ(GetVisualisationSource(nullptr), 2) << "the playback group's track";
+  SetVisualisationSource(-1);
 }
 
 // A reset of all windows reaches each of three (the last one too) with the

@@ -359,6 +359,16 @@ TEST(VisuRing, ChannelNamesAndRegistrations) {
   EXPECT_TRUE(list.SetChannelNames(1));
   ASSERT_TRUE(list.GetChannelName(0, name));
   EXPECT_EQ(name, "Mono");
+  EXPECT_TRUE(list.SetChannelNames(0)) << "no channels: the names go";
+  EXPECT_FALSE(list.GetChannelName(0, name));
+  EXPECT_FALSE(list.SetChannelNames(-1));
+  // A ring of another channel count drops the names; the same count keeps them.
+  (void)list.SetRingFormat(kVisuMinRingFrames, 2);
+  ASSERT_TRUE(list.SetChannelNames(2));
+  (void)list.SetRingFormat(2 * kVisuMinRingFrames, 2);
+  EXPECT_TRUE(list.GetChannelName(1, name)) << "two channels again";
+  (void)list.SetRingFormat(kVisuMinRingFrames, 1);
+  EXPECT_FALSE(list.GetChannelName(0, name)) << "one channel";
 
   const uint32_t a = list.Register(std::make_unique<Reader>(&list, kVisuReadSnapshot, 8, 2), 0);
   const uint32_t b = list.Register(std::make_unique<Reader>(&list, kVisuReadSnapshot, 8, 2), 0);
