@@ -372,6 +372,32 @@ TEST(VisuAnalysers, LowBandsThatShareOneBinShareAColumn) {
   for (int b = 1; b < bands && edges[b] < 140; ++b) EXPECT_GT(apart[b].w[0], apart[b - 1].w[0]) << b;
 }
 
+// Bins of 1 Hz (8 points at 8 Hz), levels 1..5: a band takes the bins up
+// to its edge, and one alone in its bin also the following bins while the
+// next band's edge lies above them; the rest take nothing. Bands that end
+// in one bin share the level of the first of them.
+TEST(VisuAnalysers, EachBandTakesTheBinsUpToItsEdgeAndALoneBandTheFollowingOnes) {
+  const float p[5] = {1, 2, 3, 4, 5};
+  const struct {
+    float edges[3];
+    uint32_t flags;
+    double level[3];
+  } cases[] = {
+      {{1.5f, 3.5f, 10}, 0, {3, 5, 0}},                // the largest bin: 0..2, then 3..4
+      {{1.5f, 3.5f, 10}, kVisuBandsSum, {6, 9, 0}},    // summed
+      {{1.5f, 3.5f, 10}, kVisuBandsAverage, {2, 4.5, 0}},  // the mean of the bins taken
+      {{1.2f, 1.4f, 4.5f}, 0, {2, 2, 5}},              // 0..1 for the first two, then 2..4
+      {{1.2f, 1.4f, 4.5f}, kVisuBandsSum, {3, 3, 12}},
+      {{1.2f, 1.4f, 4.5f}, kVisuBandsAverage, {1.5, 1.5, 4}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "edges " << c.edges[0] << " " << c.edges[1] << ", flags " << c.flags);
+    MeterState states[3];
+    MapSpectrumToBands(p, 8, c.edges, 3, 8, c.flags, states, 1.0);
+    for (int b = 0; b < 3; ++b) EXPECT_DOUBLE_EQ(states[b].w[5], c.level[b]) << "band " << b;
+  }
+}
+
 TEST(VisuAnalysers, CorrelationOfIdenticalSilentAndInvertedChannels) {
   const struct {
     const char* name;

@@ -183,6 +183,22 @@ TEST(VisuGroups, AGroupOpenedWithoutStoredSlotsGetsTheDefaultKind) {
     EXPECT_EQ(g.list.WindowByNumber(1)->Kind(), c.kind);
     EXPECT_GT(g.list.RingCapacity(), 0);
   }
+  // The record group's windows, stored or its default one, belong to the
+  // dialog that opened them; the playback group's to none.
+  for (const int32_t id : {kVisuGroupPlayback, kVisuGroupRecord}) {
+    for (const bool stored : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << "group " << id << (stored ? ", stored slot" : ", default window"));
+      std::remove(profile.c_str());
+      Group g(id);
+      VisuSettings slots[kRecordVisSlots];
+      slots[0].type = kVisuPeak;
+      slots[0].flags = stored ? 1 : 0;
+      const int owner = 0;
+      (void)g.list.OpenWindows(slots, kRecordVisSlots, true, 2, &owner, 44100, profile);
+      ASSERT_EQ(g.list.WindowCount(), 1);
+      EXPECT_EQ(g.list.WindowByNumber(1)->Owner(), id == kVisuGroupRecord ? &owner : nullptr);
+    }
+  }
   // With windows open, the first kind of 3, 2, 1, 0, 4, 6, 7 missing.
   Group g(kVisuGroupPlayback);
   ASSERT_NE(g.Open(kVisuFft1), nullptr);
