@@ -171,6 +171,17 @@ TEST(ParEQCurve, BandValuesBecomePointsAndBack) {
   EXPECT_DOUBLE_EQ(ParEQGainAtY(s, 260.0, 6.0), 0.0);
 }
 
+// Without a rate there are no bins: every frequency stands at the curve's
+// left end rather than past any end.
+TEST(ParEQCurve, AScaleWithoutARateHasNoBins) {
+  for (const int32_t rate : {0, -44100}) {
+    SCOPED_TRACE(rate);
+    const ParEQCurveScale s = MakeParEQCurveScale(400, rate);
+    EXPECT_EQ(s.binsPerHertz, 0.0f);
+    EXPECT_DOUBLE_EQ(ParEQPointX(s, 1000.0), s.xOffset);
+  }
+}
+
 TEST(ParEQCurve, PointValuesStandForQAndAreWrittenBackWhenClamped) {
   const struct {
     int32_t value;
