@@ -1049,6 +1049,35 @@ TEST_F(OfflineTest, MorphStartsAgainWithEveryLoopOfTheRange) {
   }
 }
 
+// While the test plays, a play position that went back starts the morph
+// again at precisions 0 and 2; at the others, standing or going on, or
+// outside the test, the morph steps one block on.
+TEST_F(OfflineTest, APlayPositionGoneBackStartsTheMorphAgainAtPrecisions0And2) {
+  const struct {
+    const char* what;
+    int32_t testFlag, precision;
+    int64_t now;
+    float morph;  // after a step from block 7, the last position 500
+  } cases[] = {
+      {"precision 0, back", 1, 0, 499, 2},   {"precision 2, back", 1, 2, 400, 2},
+      {"precision 1, back", 1, 1, 400, 8},   {"precision 3, back", 1, 3, 400, 8},
+      {"precision 0, standing", 1, 0, 500, 8}, {"precision 2, on", 1, 2, 600, 8},
+      {"not testing, back", 0, 0, 400, 8},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    OfflineSettings().Filter_Precision = c.precision;
+    OfflineTestState().testFlag = c.testFlag;
+    OfflineTestState().lastPlayPosition = 500;
+    OfflineTestState().playPosition = c.now;
+    OfflineBuffers().morphBlock = 7.0f;
+    AdvanceMorphPosition();
+    EXPECT_FLOAT_EQ(OfflineBuffers().morphBlock, c.morph);
+    EXPECT_EQ(OfflineTestState().lastPlayPosition, c.testFlag != 0 ? c.now : 500);
+  }
+  OfflineTestState().testFlag = 0;
+}
+
 // The real-time test's blocks per call: a buffer's values over the hop plus
 // a margin of 3 for precision 3 and 7, of 3 for 5 and 10 up to N 8192 and 2
 // above, of 2 for the others.
