@@ -399,6 +399,30 @@ TEST_F(FreehandWindow, DrawingSetsTheColumnsAndTellsTheOwner) {
   EXPECT_FLOAT_EQ(owner_.values[0][211], 50);
 }
 
+// A stroke takes the plot's last row and column, and nothing on or past its
+// bottom or right edge.
+TEST_F(FreehandWindow, AStrokeEndsAtThePlotsLastRowAndColumn) {
+  struct Case {
+    const char* what;
+    int dx, dy;  // from the plot's left and top
+    bool taken;
+  };
+  SetUpFlat();
+  const RECT p = graph_.PlotRect();
+  const int rows = p.bottom - p.top;
+  for (const Case& c : {Case{"the last row", 150, rows - 1, true}, Case{"the bottom edge", 150, rows, false},
+                        Case{"the last column", 299, 40, true}, Case{"past the last column", 300, 40, false}}) {
+    SCOPED_TRACE(c.what);
+    SetUpFlat();
+    ASSERT_TRUE(graph_.BeginEdit(p.left + c.dx - 1, p.top + 40));
+    EXPECT_EQ(graph_.TrackEdit(p.left + c.dx, p.top + c.dy), c.taken);
+    graph_.EndEdit();
+    if (c.taken) {
+      EXPECT_FLOAT_EQ(graph_.Points(0)[static_cast<size_t>(c.dx)].row, static_cast<float>(c.dy));
+    }
+  }
+}
+
 TEST_F(FreehandWindow, SmoothingAfterAStroke) {
   struct Case {
     const char* what;
