@@ -76,6 +76,8 @@ VisuResult SpectrumResult(const VisuSettings& settings, std::vector<float>& spec
 double Sine(int i) { return 0.5 * std::sin(2 * kPi * 441.0 * i / 44100.0); }
 double Minus(int i) { return -Sine(i); }
 double Zero(int) { return 0; }
+double Half(int) { return 0.5; }
+double MinusHalf(int) { return -0.5; }
 
 TEST(VisuAnalysers, TheSpectrumPeaksAtTheSineBinWithTheLevelOfADirectTransform) {
   constexpr int32_t n = 2048;
@@ -401,15 +403,21 @@ TEST(VisuAnalysers, EachBandTakesTheBinsUpToItsEdgeAndALoneBandTheFollowingOnes)
 TEST(VisuAnalysers, CorrelationOfIdenticalSilentAndInvertedChannels) {
   const struct {
     const char* name;
+    double (*left)(int);
     double (*right)(int);
     float want;
-  } cases[] = {{"identical", Sine, 0.0f}, {"one silent", Zero, 0.5f}, {"inverted", Minus, 1.0f}};
+  } cases[] = {{"identical", Sine, Sine, 0.0f},
+               {"the right silent", Sine, Zero, 0.5f},
+               {"the left silent", Zero, Sine, 0.5f},
+               {"the left silent, the right above zero", Zero, Half, 0.5f},
+               {"the left silent, the right below zero", Zero, MinusHalf, 0.5f},
+               {"inverted", Sine, Minus, 1.0f}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     VisuAnalCorr corr(nullptr);
     (void)corr.Configure(kVisuReadStreaming, 800, 2, 0);
     corr.SetTiming(true, 1000, 1400, 80000);  // a low rate: it settles within the signal
-    const std::vector<float> s = Stereo(20000, Sine, c.right);
+    const std::vector<float> s = Stereo(20000, c.left, c.right);
     corr.Process(s.data(), 20000);
     EXPECT_NEAR(corr.Triple()[1], c.want, 0.02f);
     EXPECT_LE(corr.Triple()[0], corr.Triple()[1]);
