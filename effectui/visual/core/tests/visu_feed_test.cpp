@@ -113,6 +113,7 @@ TEST_F(VisuFeed, OnlyTheSelectedSourceIsTaken) {
   (void)group_->ApplyPendingFormat();
   EXPECT_EQ(Feed(4000, 4000, 3), 0) << "a track's block while the master is shown";
   EXPECT_EQ(Feed(4000, 8000, -1), 4000);
+  EXPECT_FALSE(group_->FreeRunning()) << "the mix's blocks are read at the audible clock";
   SetVisualisationSource(3);
   EXPECT_EQ(Feed(4000, 12000, -1), 0) << "the master's block while track 3 is shown";
   EXPECT_EQ(Feed(4000, 12000, 3), 4000);

@@ -50,7 +50,9 @@ class PlainWindow : public VisuGroupWindow {
   void Update() override { ++updates; }
   void RebuildCaption() override { ++captions; }
   void Redraw() override { ++redraws; }
+  [[nodiscard]] int32_t DisplayChannels() const override { return displayChannels; }
   bool leavesOnClose = true;
+  int32_t displayChannels = 0;  // the channels the window last drew
   uint32_t readMode = 0;  // what the group asked the analyser to read
   int32_t framesPerRead = 0, readChannels = 0;
   int resets = 0, updates = 0, captions = 0, redraws = 0;
@@ -266,6 +268,57 @@ TEST(VisuGroups, TheMostRecentWindowAndClosingAll) {
             3);
 }
 
+// A window that goes without being closed is forgotten: the others are
+// numbered anew, the last one gone frees the ring; one not in the group
+// changes nothing.
+TEST(VisuGroups, AWindowForgottenLeavesTheOthersNumberedAnew) {
+  Group g(kVisuGroupPlayback);
+  PlainWindow* a = g.Open(kVisuOsci);
+  PlainWindow* b = g.Open(kVisuPeak);
+  PlainWindow* c = g.Open(kVisuFft1);
+  ASSERT_TRUE(a && b && c);
+  g.list.Forget(b);
+  ASSERT_EQ(g.list.WindowCount(), 2);
+  EXPECT_EQ(g.list.WindowByNumber(2), c);
+  EXPECT_EQ(c->Number(), 2);
+  g.list.Forget(b);
+  EXPECT_EQ(g.list.WindowCount(), 2) << "forgotten once";
+  g.list.Forget(a);
+  EXPECT_EQ(c->Number(), 1);
+  EXPECT_GT(g.list.RingCapacity(), 0);
+  g.list.Forget(c);
+  EXPECT_EQ(g.list.WindowCount(), 0);
+  EXPECT_EQ(g.list.RingCapacity(), 0) << "the last window frees the ring";
+  for (PlainWindow* w : {a, b, c}) {
+    (void)g.list.Unregister(w->Registration());
+    delete w;
+  }
+}
+
+// A change of the ring's channels reaches only the windows that drew
+// another count: the phase scope clears, the peak meter gets a new analyser.
+TEST(VisuGroups, AChannelChangeReachesTheWindowsThatDrewAnotherCount) {
+  Group g(kVisuGroupPlayback);
+  (void)g.list.SetRingFormat(kVisuMinRingFrames, 2);
+  PlainWindow* meter = g.Open(kVisuPeak);  // the first: a new registration has another id
+  PlainWindow* same = g.Open(kVisuPhase);
+  PlainWindow* other = g.Open(kVisuPhase);
+  ASSERT_TRUE(same && other && meter);
+  same->displayChannels = 2;
+  other->displayChannels = 1;
+  meter->displayChannels = 1;
+  const uint32_t before = meter->Registration();
+  g.list.OnChannelsChanged();
+  EXPECT_EQ(same->resets, 0);
+  EXPECT_EQ(other->resets, 1);
+  EXPECT_TRUE(other->cleared);
+  EXPECT_NE(meter->Registration(), before) << "a new analyser for the meter";
+  meter->displayChannels = 2;
+  const uint32_t kept = meter->Registration();
+  g.list.OnChannelsChanged();
+  EXPECT_EQ(meter->Registration(), kept);
+}
+
 // The windows of one kind, and with kind -1 every analyser the group feeds.
 TEST(VisuGroups, TheWindowsOfAKindAndOfAll) {
   Group g(kVisuGroupPlayback);
@@ -345,6 +398,13 @@ TEST(VisuGroups, TheChosenSourceResetsTheRingAndTheDisplays) {
     EXPECT_EQ(w->resets - before, s.resets);
     EXPECT_EQ(g.list.GetSourceFor(&project), s.shown);
   }
+  // A track chosen after a bus leaves the bus.
+  g.list.SelectBus(2);
+  ASSERT_TRUE(g.list.SelectProjectSource(&project, -1, false));
+  EXPECT_EQ(g.list.Bus(), -1);
+  const int before = w->resets;
+  g.list.SelectBus(-1);
+  EXPECT_EQ(w->resets, before) << "the master again";
 }
 
 // Only the playback group's choice is the track the mix hands over; the
