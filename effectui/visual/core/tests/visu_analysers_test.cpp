@@ -118,6 +118,39 @@ TEST(VisuAnalysers, TheSpectrumPeaksAtTheSineBinWithTheLevelOfADirectTransform) 
   EXPECT_NEAR(spectrum[64], 0.2, 1e-3) << "a Hann window halves the amplitude, the one-sided bin halves again";
 }
 
+// As band meters the spectrum fills one record a band; the 1378 Hz tone
+// shows in the band of the 1000 Hz edge, which goes on to the next edge
+// (2000 Hz) as it is alone in its bin. Without band edges there is
+// nothing to fill.
+TEST(VisuAnalysers, TheSpectrumAsBandMetersFillsARecordABand) {
+  constexpr int32_t n = 2048;
+  Group<VisuAnalFft> g;
+  ASSERT_TRUE(g.analyser->Configure(kVisuReadStreaming, n, 4, 0));
+  std::vector<float> stereo(static_cast<size_t>(n) * 4);
+  for (int i = 0; i < 2 * n; ++i) stereo[2 * i] = stereo[2 * i + 1] = static_cast<float>(0.8 * std::sin(2 * kPi * 64 * i / n));
+  VisuSettings settings;
+  settings.flags = static_cast<int32_t>(kVisuBandsToMeters);
+  settings.fftSmoothingId = kVisuWindowHann;
+  const float edges[4] = {100, 1000, 2000, 22050};
+  MeterBand records[5];
+  records[4].w[0] = -5;
+  VisuResult result;
+  result.kind = kVisuResultSpectrum;
+  result.settings = &settings;
+  result.bandEdges = edges;
+  result.records = records;
+  result.recordCount = 5;
+  g.Write(stereo);
+  (void)g.list.Analyse(g.id, result);
+  g.Write(stereo);
+  ASSERT_TRUE(g.list.Analyse(g.id, result));
+  for (const int b : {0, 2, 3}) EXPECT_GT(records[1].w[0], 100 * records[b].w[0]) << "band " << b;
+  EXPECT_EQ(records[4].w[0], -5) << "no fifth band";
+  g.Write(stereo);
+  result.bandEdges = nullptr;
+  EXPECT_FALSE(g.list.Analyse(g.id, result));
+}
+
 TEST(VisuAnalysers, TheSideSignalIsHalfTheDifferenceOfTheChannels) {
   constexpr int32_t n = 256;
   const struct {
@@ -397,6 +430,10 @@ TEST(VisuAnalysers, EachBandTakesTheBinsUpToItsEdgeAndALoneBandTheFollowingOnes)
     MeterState states[3];
     MapSpectrumToBands(p, 8, c.edges, 3, 8, c.flags, states, 1.0);
     for (int b = 0; b < 3; ++b) EXPECT_DOUBLE_EQ(states[b].w[5], c.level[b]) << "band " << b;
+    for (int b = 0; b < 3; ++b) EXPECT_EQ(states[b].w[7], 0.0) << "the power is kept only when asked";
+    MeterState kept[3];
+    MapSpectrumToBands(p, 8, c.edges, 3, 8, c.flags | kVisuBandsKeepPower, kept, 0.5);
+    EXPECT_DOUBLE_EQ(kept[2].w[7], 0.5 * c.level[2] * c.level[2]) << "half the last band's square";
   }
 }
 
@@ -606,6 +643,15 @@ TEST(VisuAnalysers, ThePeakMeterCountsOversAndAPermanentHoldNeverFalls) {
   EXPECT_EQ(records[0].w[9], 5) << "runs 1,-1 and 1,1,1: 2 + 2 + 1 overs";
   EXPECT_EQ(records[1].w[9], 0);
   EXPECT_FLOAT_EQ(records[0].w[2], 1.0f) << "held";
+  MeterBand one[2];
+  one[1].w[2] = -5;
+  result.records = one;
+  result.recordCount = 1;
+  ASSERT_TRUE(g.list.Analyse(g.id, result));
+  EXPECT_FLOAT_EQ(one[0].w[2], 1.0f);
+  EXPECT_EQ(one[1].w[2], -5) << "only the records asked for are filled";
+  result.records = records;
+  result.recordCount = 2;
   // Much later, with silence: the held peak stays for ever, the level falls.
   g_now = 1000000;
   g.Write(std::vector<float>(64, 0.0f));

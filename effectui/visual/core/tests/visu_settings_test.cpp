@@ -106,6 +106,8 @@ TEST(VisuSettingsFiles, ValuesNoWindowCanUseAreNotTaken) {
       {"billions of bands", "Factors", "OsciAnalyzerBands=2000000000",
        [](const VisuSettings& r) { return r.analyzerBands == 50; }},
       {"no bands", "Factors", "OsciAnalyzerBands=-3", [](const VisuSettings& r) { return r.analyzerBands == 50; }},
+      {"zero bands", "Factors", "OsciAnalyzerBands=0", [](const VisuSettings& r) { return r.analyzerBands == 50; }},
+      {"a single band", "Factors", "OsciAnalyzerBands=1", [](const VisuSettings& r) { return r.analyzerBands == 1; }},
       {"as many bands as the largest transform has bins", "Factors", "OsciAnalyzerBands=8192",
        [](const VisuSettings& r) { return r.analyzerBands == 8192; }},
       {"a minimum a menu offers", "Factors", "OsciPeakMin=-90", [](const VisuSettings& r) { return r.peakMin == -90; }},
