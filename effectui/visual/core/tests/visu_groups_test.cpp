@@ -185,6 +185,15 @@ TEST(VisuGroups, AGroupOpenedWithoutStoredSlotsGetsTheDefaultKind) {
     EXPECT_EQ(g.list.WindowByNumber(1)->Kind(), c.kind);
     EXPECT_GT(g.list.RingCapacity(), 0);
   }
+  // A group opened without a rate sizes its ring for two seconds at 44100 Hz.
+  for (const int32_t rate : {0, -1}) {
+    SCOPED_TRACE(rate);
+    std::remove(profile.c_str());
+    Group g(kVisuGroupPlayback);
+    VisuSettings slots[kPlaybackVisSlots];
+    EXPECT_EQ(g.list.OpenWindows(slots, kPlaybackVisSlots, true, 2, nullptr, rate, profile), 1);
+    EXPECT_EQ(g.list.RingCapacity(), 2 * 44100);
+  }
   // The record group's windows, stored or its default one, belong to the
   // dialog that opened them; the playback group's to none.
   for (const int32_t id : {kVisuGroupPlayback, kVisuGroupRecord}) {
