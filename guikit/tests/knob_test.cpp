@@ -42,9 +42,16 @@ class KnobTest : public ui::testing::WindowTest {
 
 TEST_F(KnobTest, AClickMovesOneUnitTowardItsSideAndTellsTheOwner) {
   Make(0, 100, 50);
+  // Another control has the focus: the pressed knob takes it, so that the
+  // keys and the wheel then turn it.
+  CWnd other;
+  ASSERT_TRUE(other.CreateEx(0, "EDIT", "", WS_CHILD | WS_VISIBLE, 60, 60, 40, 20, owner_.GetSafeHwnd(), nullptr));
+  ::SetFocus(other.GetSafeHwnd());
+  ASSERT_EQ(::GetFocus(), other.GetSafeHwnd());
   MessageSpy spy(owner_.GetSafeHwnd());
   ui::testing::Click(knob_.GetSafeHwnd(), POINT{30, 20});
   EXPECT_EQ(knob_.GetPos(), 51);
+  EXPECT_EQ(::GetFocus(), knob_.GetSafeHwnd()) << "the press takes the focus";
   ui::testing::Advance(1000);
   ui::testing::Click(knob_.GetSafeHwnd(), POINT{5, 20});
   EXPECT_EQ(knob_.GetPos(), 50);
