@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -32,6 +33,22 @@ std::vector<double> Values(const std::vector<FreehandGridLine>& lines, bool labe
   for (const FreehandGridLine& l : lines)
     if (!labelledOnly || l.labelled) v.push_back(l.value);
   return v;
+}
+
+// The automatic step for a span of w units in d to big divisions: a span
+// of one unit or less (a view zoomed in) still gets its step; an empty,
+// reversed or undefined span and no divisions get none.
+TEST(FreehandGrid, TheAutomaticStepOfSmallAndEmptySpans) {
+  const struct {
+    double w;
+    int d, big;
+    double step;
+  } cases[] = {
+      {100, 5, 20, 20},  {1, 5, 20, 0.2},  {0.5, 5, 20, 0.1},    {0.001, 4, 8, 0.00025},
+      {0, 5, 20, 0},     {-1, 5, 20, 0},   {std::nan(""), 5, 20, 0}, {10, 0, 20, 0}, {10, -1, 20, 0},
+  };
+  for (const auto& c : cases)
+    EXPECT_NEAR(FreehandAutoStep(c.w, c.d, c.big), c.step, c.step * 1e-12) << c.w << " " << c.d << " " << c.big;
 }
 
 TEST(FreehandGrid, StepsAndLabelsOfTheAxes) {
