@@ -81,6 +81,20 @@
 namespace rx {
 namespace {
 
+// What a command's update handler tells its menu item or button: the check
+// state (-1 when not set), the enabled state (enabled unless told) and how
+// often it was told.
+struct UpdateProbe : ::CCmdUI {
+  int check = -1;
+  BOOL enabled = TRUE;
+  int enables = 0;
+  void SetCheck(int c) override { check = c; }
+  void Enable(BOOL on) override {
+    enabled = on;
+    ++enables;
+  }
+};
+
 // The Edit menu's Undo and Redo.
 constexpr unsigned kCmdUndo = 32968, kCmdRedo = 32969;
 
@@ -310,12 +324,7 @@ TEST_F(FrameCommandsTest, EachMouseModeCommandLeavesItsModeSchemeAndDrawMode) {
 TEST_F(FrameCommandsTest, ModeItemsAreCheckedByTheEffectiveMode) {
   SetMouseMode(4096);
   EXPECT_TRUE(ui::win::IsCommandEnabled(frame_, 33578));
-  struct Probe : ::CCmdUI {
-    int check = -1;
-    BOOL enabled = TRUE;
-    void SetCheck(int c) override { check = c; }
-    void Enable(BOOL on) override { enabled = on; }
-  };
+  using Probe = UpdateProbe;
   const struct {
     int mode;
     unsigned id;
@@ -338,12 +347,7 @@ TEST_F(FrameCommandsTest, ModeItemsAreCheckedByTheEffectiveMode) {
 // Most items check the effective mode, which with the older scheme on is
 // 0 whatever mode is stored.
 TEST_F(FrameCommandsTest, EveryMouseModeItemIsCheckedAndEnabledByItsRule) {
-  struct Probe : ::CCmdUI {
-    int check = -1;
-    BOOL enabled = TRUE;
-    void SetCheck(int c) override { check = c; }
-    void Enable(BOOL on) override { enabled = on; }
-  };
+  using Probe = UpdateProbe;
   enum Where { kNone, kArrangement, kWave };
   const struct {
     Where where;
@@ -447,12 +451,7 @@ TEST_F(FrameCommandsTest, BarCommandsNeedTheNewToolbarStyle) {
 // style's bit of the second flag word alone (the same bit of the third
 // word says nothing of it).
 TEST_F(FrameCommandsTest, TheToolbarStyleItemIsCheckedInTheClassicStyle) {
-  struct Probe : ::CCmdUI {
-    int check = -1;
-    BOOL enabled = FALSE;
-    void SetCheck(int c) override { check = c; }
-    void Enable(BOOL on) override { enabled = on; }
-  };
+  using Probe = UpdateProbe;
   const struct {
     bool newStyle, thirdWordBit;
     int check;
@@ -466,6 +465,7 @@ TEST_F(FrameCommandsTest, TheToolbarStyleItemIsCheckedInTheClassicStyle) {
     (void)probe.DoUpdate(frame_, FALSE);
     EXPECT_EQ(probe.check, c.check);
     EXPECT_TRUE(probe.enabled);
+    EXPECT_GT(probe.enables, 0);
   }
   SetSettingsFlagBits(3, 0x8, false);
 }
@@ -1103,10 +1103,7 @@ TEST_F(AnalyserCommandsTest, MeterTimesKeepTheFallAboveTheResponse) {
 // exactly while it holds none of them; one beside a preset value checks
 // only the user item.
 TEST_F(AnalyserCommandsTest, EachPresetItemIsCheckedForItsValueAndTheUserItemForAnyOther) {
-  struct Probe : ::CCmdUI {
-    int check = -1;
-    void SetCheck(int c) override { check = c; }
-  };
+  using Probe = UpdateProbe;
   const auto checked = [&](unsigned id) {
     Probe p;
     p.m_nID = id;
@@ -1209,13 +1206,10 @@ TEST_F(AnalyserCommandsTest, WithoutAnAnalyserTheItemsAreDisabledAndDoNothing) {
 // colour item only without a palette.
 TEST_F(AnalyserCommandsTest, EachOptionItemIsOfferedForTheTypesItServes) {
   const auto enabled = [&](unsigned id) {
-    struct Probe : ::CCmdUI {
-      BOOL on = -1;
-      void Enable(BOOL e) override { on = e; }
-    } p;
+    UpdateProbe p;
     p.m_nID = id;
     (void)p.DoUpdate(frame_, FALSE);
-    return p.on == TRUE;
+    return p.enables > 0 && p.enabled == TRUE;
   };
   struct Row {
     std::vector<unsigned> ids;
@@ -1257,10 +1251,7 @@ TEST_F(AnalyserCommandsTest, EachOptionItemIsOfferedForTheTypesItServes) {
 // the analyser has already changes nothing.
 TEST_F(AnalyserCommandsTest, EachTypeItemSwitchesToItsOwnType) {
   const auto checked = [&](unsigned id) {
-    struct Probe : ::CCmdUI {
-      int check = -1;
-      void SetCheck(int c) override { check = c; }
-    } p;
+    UpdateProbe p;
     p.m_nID = id;
     (void)p.DoUpdate(frame_, FALSE);
     return p.check == 1;
@@ -1284,10 +1275,7 @@ TEST_F(AnalyserCommandsTest, EachTypeItemSwitchesToItsOwnType) {
 // non-linear scale only on a phase or peak meter.
 TEST_F(AnalyserCommandsTest, EachFlagItemTogglesItsBitAndIsCheckedByIt) {
   const auto checked = [&](unsigned id) {
-    struct Probe : ::CCmdUI {
-      int check = -1;
-      void SetCheck(int c) override { check = c; }
-    } p;
+    UpdateProbe p;
     p.m_nID = id;
     (void)p.DoUpdate(frame_, FALSE);
     return p.check == 1;
@@ -1325,12 +1313,7 @@ TEST_F(AnalyserCommandsTest, EachFlagItemTogglesItsBitAndIsCheckedByIt) {
 // The analyser's type items switch the window's type and check by it; the
 // band combining and the two-bit choice are each one value of their bits.
 TEST_F(AnalyserCommandsTest, TypeCombiningAndChoiceItemsSetTheirBits) {
-  struct Probe : ::CCmdUI {
-    int check = -1;
-    BOOL enabled = TRUE;
-    void SetCheck(int c) override { check = c; }
-    void Enable(BOOL on) override { enabled = on; }
-  };
+  using Probe = UpdateProbe;
   const auto probe = [&](unsigned id) {
     Probe p;
     p.m_nID = id;
@@ -1449,10 +1432,7 @@ TEST_F(AnalyserCommandsTest, TheFftParametersEditTheSpectrumWindowsSetUp) {
 // "Analyzer window" opens the playback group's spectroscope, and closes it
 // when pressed again.
 TEST_F(AnalyserCommandsTest, TheAnalyzerWindowCommandOpensAndClosesTheSpectroscope) {
-  struct Probe : ::CCmdUI {
-    int check = -1;
-    void SetCheck(int c) override { check = c; }
-  };
+  using Probe = UpdateProbe;
   // Which of the window items are checked: only the analyser window's own,
   // while its window is open.
   const auto checked = [&] {
@@ -1506,12 +1486,7 @@ class SwitchCommandsTest : public FrameCommandsTest {
     SetConfiguredTimeDisplay(3, 0);
     FrameCommandsTest::TearDown();
   }
-  struct Probe : ::CCmdUI {
-    int check = -1;
-    BOOL enabled = TRUE;
-    void SetCheck(int c) override { check = c; }
-    void Enable(BOOL on) override { enabled = on; }
-  };
+  using Probe = UpdateProbe;
   int CheckOf(unsigned id) {
     Probe p;
     p.m_nID = id;
