@@ -62,6 +62,7 @@ class SpectralCleaning : public projecttest::ProjectTest {
     ProjectTest::SetUp();
     RegisterStandardControls();
     InstallSpectralCleaningDialog();
+    LastDisplaySchemeName().clear();  // the session's first opening
   }
   void TearDown() override {
     RemoveSpectralCleaningDialog();
@@ -2064,9 +2065,14 @@ TEST_F(SpectralCleaning, APaletteFileOfThePresetFolderColoursTheView) {
 namespace {
 // A skin folder below the test's folder; the program's own again at the end.
 struct SkinFolderOfTheTest {
-  explicit SkinFolderOfTheTest(const std::string& testFolder) : folder(testFolder + "/skin/") {
+  // The toolkit keeps skin pictures by path for the whole session, so every
+  // use takes a folder of its own: a test run again would meet the pictures
+  // of the run before.
+  explicit SkinFolderOfTheTest(const std::string& testFolder)
+      : folder(testFolder + "/skin-" + std::to_string(++uses) + "/") {
     std::filesystem::create_directories(folder);
   }
+  static inline int uses = 0;
   ~SkinFolderOfTheTest() { SetSkinFolder(""); }
   std::string folder;
 };

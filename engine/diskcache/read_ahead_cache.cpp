@@ -457,6 +457,7 @@ DiskCacheInfo GetDiskCacheInfo() {
   i.fills = c.fills;
   i.plans = c.plans;
   i.diskReads = c.diskReads;
+  i.sources = static_cast<int>(c.sources.size());
   return i;
 }
 

@@ -57,6 +57,7 @@ struct DiskCacheInfo {
   int64_t fills = 0;
   int64_t plans = 0;
   int64_t diskReads = 0;
+  int sources = 0;  // samples the cache keeps a read state for
 };
 DiskCacheInfo GetDiskCacheInfo();
 

@@ -18,6 +18,7 @@
 #include "engine/core/pools.h"
 #include "engine/services/edit_copyrange.h"
 #include "engine/services/project_engine.h"
+#include "engine/services/storage_diskcache.h"
 #include "engine/storage/cursor.h"
 #include "engine/storage/filenames.h"
 #include "engine/storage/mmiofile.h"
@@ -711,6 +712,10 @@ void FreeSampleData(SampleInfo* sample, ProjektInfo* project) {
       ::utimes(name.c_str(), tv);
     }
   }
+  // The disk cache keeps a state for every source an arrangement it planned
+  // plays, memory samples too; the file's close forgets a disk sample's, the
+  // others' would stay behind under a freed sample's address.
+  ReleaseSampleCachePages(sample);
   FreeBlocks(sample);
 }
 

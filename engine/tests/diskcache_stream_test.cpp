@@ -105,6 +105,31 @@ TEST_F(DiskCacheTest, TheContentLogGoesToTheSettingsFolder) {
   std::filesystem::remove(path);
 }
 
+// A source the cache planned for leaves its read state with the sample,
+// in memory or on disk: an arrangement's closed sources leave nothing under
+// the addresses of freed samples.
+TEST_F(DiskCacheTest, ASourceClosedAfterAPlanLeavesTheCache) {
+  const struct {
+    const char* what;
+    bool disk;
+  } cases[] = {{"memory wave", false}, {"disk wave", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* src = c.disk ? Source("d.wav", 50000) : Wave("m", 50000, 44100, 16, kSiRam, 2);
+    ASSERT_NE(src, nullptr);
+    ProjektInfo* a = Arrangement("arr", 1, 44100, 60000);
+    Place(a, 0, src, 0, 0, 50000);
+    const int before = GetDiskCacheInfo().sources;
+    PrepareDiskCache(a, 0, false, true);
+    ServiceDiskCache(a, 0);
+    EXPECT_EQ(GetDiskCacheInfo().sources, before + 1);
+    (void)CloseProjekt(a, 0);
+    (void)CloseProjekt(src, 0);
+    ASSERT_FALSE(IsValidPhysicalPI(src));
+    EXPECT_EQ(GetDiskCacheInfo().sources, before);
+  }
+}
+
 TEST_F(DiskCacheTest, PagesHoldWholeFramesOfTheStoredForm) {
   SampleInfo s{};
   struct Case { int width, fileWidth, channels; int64_t frames; };

@@ -32,6 +32,9 @@ class NullTransport {
     ResetPlaySpeedControl();
     Playback().playing = 0;
     Playback().ftil = 0;
+    // A space press of the test before would otherwise count as this one's
+    // bounce when it came less than 200 ms earlier.
+    Playback().spaceStarted = false;
     PreviewPlayState() = 0;
     ProcessRunFlag.store(1);
   }

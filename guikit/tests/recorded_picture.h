@@ -37,6 +37,17 @@ inline std::string RecordedPictureFile(const std::string& name) {
   }
   while (!file.empty() && file.back() == '-') file.pop_back();
   static std::map<std::string, int> taken;
+  // A test run again in the same process (--gtest_repeat, a rerun of a
+  // failure) names its pictures as its first run did, not "-2" files that
+  // were never recorded.
+  struct ForgetAtTestStart : ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override { taken.clear(); }
+  };
+  static const bool listening = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ForgetAtTestStart);
+    return true;
+  }();
+  (void)listening;
   const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
   const std::string key = (test != nullptr ? std::string(test->test_suite_name()) + "." + test->name() : "") + "/" + file;
   const int n = ++taken[key];
