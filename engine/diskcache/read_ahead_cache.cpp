@@ -754,6 +754,10 @@ void SetCachedProjekt(ProjektInfo* project) {
   }
 }
 
+void ForgetCachedProjekt(ProjektInfo* project) {
+  if (project != nullptr && project == C().cachedProject.load()) SetCachedProjekt(nullptr);
+}
+
 // ---- reading ahead ---------------------------------------------------------------------
 
 int ReadAheadStep(ProjektInfo* project, int64_t position) {

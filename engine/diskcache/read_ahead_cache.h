@@ -82,6 +82,9 @@ int ReadFromDiskCache(ProjektInfo* project, SampleInfo* track, SampleInfo* sourc
                       int64_t srcPosition, int count, void* dst, bool want16Bit);
 void SetDiskCachePosition(ProjektInfo* project, int64_t position);
 void SetCachedProjekt(ProjektInfo* project);
+// A project being deleted stops being the cached one: its pages, plan and
+// stream state go, and a project later made at its address starts afresh.
+void ForgetCachedProjekt(ProjektInfo* project);
 void ReleaseAllCachePages();
 // Gives the page memory back (user-interface thread): every page leaves its
 // sample, the next play allocates anew. False while the cache streams for

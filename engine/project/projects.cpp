@@ -22,6 +22,7 @@
 #include "engine/core/pools.h"
 #include "engine/edit/arr_copies.h"
 #include "engine/diskcache/overview_thread.h"
+#include "engine/diskcache/read_ahead_cache.h"
 #include "engine/edit/delete_notice.h"
 #include "engine/playback/preview_hold.h"
 #include "engine/mixing/mixer_services.h"
@@ -552,6 +553,9 @@ int DeleteProjekt(ProjektInfo* project) {
   // The units would go on mixing from the tracks freed below, and the
   // user would hear a project no window shows any more.
   StopUnitsOfProject(p);
+  // The cache would otherwise take a project later made at the same address
+  // for this one, with its plan and a mixdown's synchronous reading.
+  ForgetCachedProjekt(p);
   ReleaseUserPlayStateOf(p);
   ForgetProjectInViews(p);
   ForgetZoomHistory(p);

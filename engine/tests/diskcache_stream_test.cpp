@@ -130,6 +130,26 @@ TEST_F(DiskCacheTest, ASourceClosedAfterAPlanLeavesTheCache) {
   }
 }
 
+// A closed arrangement stops being the cache's project, whether a play or
+// a mixdown (reading in the caller's thread) prepared it.
+TEST_F(DiskCacheTest, AClosedArrangementIsNoLongerTheCachesProject) {
+  for (const bool synchronous : {false, true}) {
+    SCOPED_TRACE(synchronous ? "mixdown" : "play");
+    ProjektInfo* src = Source("c.wav", 50000);
+    ProjektInfo* a = Arrangement("arr", 1, 44100, 60000);
+    Place(a, 0, src, 0, 0, 50000);
+    ProjektInfo* other = Arrangement("other", 1, 44100, 60000);
+    PrepareDiskCache(a, 0, false, synchronous);
+    ASSERT_EQ(GetDiskCacheInfo().cachedProject, a);
+    (void)CloseProjekt(other, 0);
+    EXPECT_EQ(GetDiskCacheInfo().cachedProject, a) << "another project's close let go of it";
+    (void)CloseProjekt(a, 0);
+    EXPECT_EQ(GetDiskCacheInfo().cachedProject, nullptr);
+    EXPECT_FALSE(GetDiskCacheInfo().active);
+    (void)CloseProjekt(src, 0);
+  }
+}
+
 TEST_F(DiskCacheTest, PagesHoldWholeFramesOfTheStoredForm) {
   SampleInfo s{};
   struct Case { int width, fileWidth, channels; int64_t frames; };

@@ -72,6 +72,9 @@ class MasterPluginsExport : public projecttest::MixdownExportTest {
     MixdownExportTest::SetUp();
     RegisterSimpleEffects();  // the master chain's members, as at the program's start
     InstallVstPluginHost();
+    // The list builds once: one an earlier test left built (the program
+    // builds it from its own folders on demand) would stand for this one's.
+    GetVstPluginList().Free();
   }
   void TearDown() override {
     if (master_ != nullptr && master_->dxChain != nullptr)

@@ -98,6 +98,9 @@ inline int ListGainPlugin(const std::filesystem::path& root, bool doublingBank) 
   const std::filesystem::path folder = root / "list" / "VstPlugins";
   std::filesystem::copy_file(VstTestPlugin("gain"), folder / "rx_test_gain.so");
   if (doublingBank) std::ofstream(folder / "rx_test_gain.QUOVI_DEFAULT.fxb", std::ios::binary) << DoublingBank();
+  // The list builds once: one an earlier test left built (the program builds
+  // it from its own folders on demand) would stand for this one.
+  GetVstPluginList().Free();
   GetVstPluginList().Build({(root / "list").string() + "/", ""});
   return GetVstPluginList().EffectCount(1);
 }

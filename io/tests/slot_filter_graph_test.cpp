@@ -174,10 +174,12 @@ TEST_F(SlotFilterGraphs, PreAndPostChainsAreHeardAroundTheSlotTablesGroups) {
       AudioOutUnit& unit = Unit(a, frames);
       violations = 0;
       for (int b = 0; b < buffers; ++b) {
-        testing::RealtimeScope rt;
-        EXPECT_EQ(MixMultitrackBuffer(&unit, 0, 1), 1);
-        violations += rt.Violations();
-        out = device_;
+        {
+          testing::RealtimeScope rt;
+          EXPECT_EQ(MixMultitrackBuffer(&unit, 0, 1), 1);
+          violations += rt.Violations();
+        }
+        out = device_;  // the test's copy, outside what the playing thread does
       }
       return out;
     };
