@@ -31,6 +31,17 @@
 // 1.9 MB of the 2 MB), and the stretch leaves about 1 MB of this program's
 // code and 0.3 MB of libm's tables; its ring and sample FIFO go back to the
 // system when the effect stops, before that peak.
+// A heap profile counts the engine's buffers at the size they are made,
+// which is not what they hold resident. Read from the pages mapped at the
+// end of a 30 s x0.8 run of code 2048 (/proc/self/pagemap): the ring
+// (850 KB) is written whole as it cycles; the effect's sample FIFO (850 KB)
+// starts at its front again whenever the ring has taken all it held, so
+// only its first 36 KB are ever written; the output stage's two buffers
+// (390 KB each) only as far as a block's output reaches (4 and 20 KB), the
+// stretched block buffer (96 KB) as far as a pass (20 KB), and the splice
+// search's scratch (90 KB) hardly (the code never searches); the grain
+// table (120 KB) and a dozen grain records of 50-65 KB come next, most of
+// each written. A buffer that is cleared when made is resident whole.
 // So beside it the private (anonymous) memory is measured for every
 // method alike: the measuring process reads the command's RssAnon every
 // 50 us from its exec to its exit, and at the exit (the kernel keeps no

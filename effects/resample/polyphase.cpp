@@ -639,7 +639,11 @@ void ConvertConsecutiveOutputs(PolyphaseState& s, PolyphaseBuffers& b, int produ
     const int g = groupStart[at], rows = groupStart[at + 1] - g;
     // No fetch of the next group's rows ahead: the kernel reads its rows
     // in order from start to end, which the processor's own fetching
-    // follows, and the fetch instructions cost more than they saved.
+    // follows, and the fetch instructions cost more than they saved. That
+    // still holds with the rows placed in their lines, for the first four
+    // lines of each next row before a group and for fetches spread through
+    // the kernel (a line of each next row a step): the 512-bit path
+    // converted up to 4 % slower with either at 44.1 -> 48 and 48 -> 44.1 kHz.
     // The table puts each row as far into its line as its output's input
     // lies into one (but where the group runs across the end of a period),
     // so with the windows moved back by the first row's place in its line

@@ -81,9 +81,13 @@ int64_t RingDataEnd(void* user, int64_t from, int64_t upTo) {
   return e->ring->dataEnd();
 }
 
+// Not cleared: a pass writes the frames it then reads (the grain writer
+// clears what it sums into), and a pass of a stretch without a pitch change
+// uses a sixth of the stretched buffer, whose other pages, never written,
+// cost no memory.
 bool EnsureBlockBuffer(float*& buffer, int32_t& frames, int32_t wanted) {
   if (buffer && frames >= wanted) return true;
-  float* grown = new (std::nothrow) float[2 * static_cast<size_t>(wanted)]();
+  float* grown = new (std::nothrow) float[2 * static_cast<size_t>(wanted)];
   if (!grown) return false;
   delete[] buffer;
   buffer = grown;

@@ -96,9 +96,9 @@ void OpenCycle(const SliceJob& job, ProcessSlot* s) {
     // the source at its offset; the new cycle starts where the source
     // continues that best. Before an onset too: the cross-fade lies ahead
     // of it, where nothing masks two pieces out of phase.
-    ReadSourceFrames(job.source, s->cycleWrite + s->offset, u, job.scratch->target.data());
-    ReadSourceFrames(job.source, nominal - r, u + 2 * r, job.scratch->candidates.data());
-    lag = FindSplice(job.scratch->target.data(), job.scratch->candidates.data(), u, r, 2);
+    ReadSourceFrames(job.source, s->cycleWrite + s->offset, u, job.scratch->target.get());
+    ReadSourceFrames(job.source, nominal - r, u + 2 * r, job.scratch->candidates.get());
+    lag = FindSplice(job.scratch->target.get(), job.scratch->candidates.get(), u, r, 2);
   }
   if (nominal + lag < 0) lag = static_cast<int32_t>(-nominal);
   s->offset = nominal + lag - s->cycleWrite;
@@ -223,13 +223,19 @@ int SliceStep(const SliceJob& job, ProcessSlot* s, int* result) {
 
 bool SliceScratch::Reserve(int32_t grain) {
   if (grain <= maxGrain) return true;
-  try {
-    target.assign(static_cast<size_t>(2 * grain), 0.0f);
-    candidates.assign(static_cast<size_t>(2 * (2 * grain + 2)), 0.0f);
-  } catch (const std::bad_alloc&) {
+  const int64_t values = 2 * (2 * static_cast<int64_t>(grain) + 2);
+  std::unique_ptr<float[]> t(new (std::nothrow) float[static_cast<size_t>(2 * static_cast<int64_t>(grain))]);
+  std::unique_ptr<float[]> c(t ? new (std::nothrow) float[static_cast<size_t>(values)] : nullptr);
+  if (!t || !c) {
+    target.reset();
+    candidates.reset();
+    candidateValues = 0;
     maxGrain = 0;
     return false;
   }
+  target = std::move(t);
+  candidates = std::move(c);
+  candidateValues = values;
   maxGrain = grain;
   return true;
 }

@@ -8,6 +8,7 @@
 // Inside the engine's block; the windows are the engine's, nothing is
 // allocated.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "effects/tempo/grain_engine.h"
@@ -30,9 +31,14 @@ constexpr int32_t LongestSlicePiece(int32_t u) {
 // The splice windows, stereo frames: the tail a cycle must continue and
 // the candidates around the cycle's nominal start. Both sides are matched:
 // a mono mix would lose whatever the two sides hold in opposite phase.
+// Not cleared when made: every search reads only what was read into it or
+// kept in it before, so the pages a code never searches with (the
+// high-quality code stretches its segments by marker stretching) or beyond
+// its grains stay out of memory.
 struct SliceScratch {
-  std::vector<float> target;
-  std::vector<float> candidates;
+  std::unique_ptr<float[]> target;      // 2 x maxGrain values
+  std::unique_ptr<float[]> candidates;  // candidateValues values
+  int64_t candidateValues = 0;
   int32_t maxGrain = 0;
   // Not on the audio thread: room for grains up to maxGrain frames.
   bool Reserve(int32_t maxGrain);

@@ -79,18 +79,18 @@ int LayJoined(GrainProcessor& grains, const GrainSource& source, SliceScratch* s
               int64_t outFrom, int64_t outTo, int32_t fadeOut, StandardStretchState* state) {
   const int32_t fadeIn = state->joinFade;
   const bool match = fadeIn > 0 && state->tailKept && scratch && fadeIn <= scratch->maxGrain &&
-                     static_cast<size_t>(2 * (fadeIn + 2 * kJoinSearch)) <= scratch->candidates.size();
+                     2 * (static_cast<int64_t>(fadeIn) + 2 * kJoinSearch) <= scratch->candidateValues;
   int64_t start = from;
   if (match) {
-    ReadSourceFrames(source, from - kJoinSearch, fadeIn + 2 * kJoinSearch, scratch->candidates.data());
-    start = std::max<int64_t>(from + FindSplice(scratch->target.data(), scratch->candidates.data(), fadeIn,
+    ReadSourceFrames(source, from - kJoinSearch, fadeIn + 2 * kJoinSearch, scratch->candidates.get());
+    start = std::max<int64_t>(from + FindSplice(scratch->target.get(), scratch->candidates.get(), fadeIn,
                                                 kJoinSearch, 2),
                               0);
   }
   const bool keepTail = scratch && fadeOut > 0 && fadeOut <= scratch->maxGrain;
   GrainRequest r = Piece(start, outFrom, to + fadeOut - start, fadeIn, fadeOut, state->slotEnd);
   r.fadeAfterStretch = true;
-  r.tail = keepTail ? scratch->target.data() : nullptr;
+  r.tail = keepTail ? scratch->target.get() : nullptr;
   r.tailFrames = keepTail ? fadeOut : 0;
   // Aimed half a frame high: the stretch truncates its length.
   const int64_t out = outTo + fadeOut - outFrom;
