@@ -263,6 +263,9 @@ class DocCommandsTest : public edittest::EditTest {
  protected:
   void SetUp() override {
     EditTest::SetUp();
+    // A key an earlier test left held changes what commands do (Shift asks
+    // for a zoom level's length in a dialog no test answers).
+    ui::win::ResetKeyState();
     AddMainMenuResources();
     app_ = new CWinApp("restorix-test");
     frame_ = new CMainFrame;
