@@ -7656,6 +7656,61 @@ TEST_F(ProjectDeletionTest, TheProjectChosenInTheBoxListsItsFiles) {
   }
 }
 
+// A click into the projects list keeps the row chosen there, the first
+// one too; a click that leaves no row chosen takes the second row, or the
+// only one. The files listed follow the row.
+TEST_F(ProjectDeletionTest, AClickIntoTheProjectsListKeepsItsRowOrTakesTheSecond) {
+  (void)Windowed(Arrangement("current", 1, 44100, 44100));
+  WriteWave(P("proj/one.wav"), 500);
+  WriteWave(P("other/two.wav"), 500);
+  WriteArrangementFile(P("proj/first.vip"), {{"", "one.wav", P("proj/one.wav")}}, 0);
+  WriteArrangementFile(P("other/second.vip"), {{"", "two.wav", P("other/two.wav")}}, 0);
+  const struct {
+    const char* what;
+    bool both;     // both arrangements offered, else only the first
+    int chosen;    // the row chosen before the click, -1 none
+    int selected;  // the row afterwards
+    const char* listed;
+  } cases[] = {
+      {"the first row chosen", true, 0, 0, "proj/one.wav"},
+      {"the second row chosen", true, 1, 1, "other/two.wav"},
+      {"none chosen of two", true, -1, 1, "other/two.wav"},
+      {"none chosen of one", false, -1, 0, "proj/one.wav"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int i = app_->m_pRecentFileList->GetSize() - 1; i >= 0; --i) app_->m_pRecentFileList->Remove(i);
+    if (c.both) app_->m_pRecentFileList->Add(P("other/second.vip").c_str());
+    app_->m_pRecentFileList->Add(P("proj/first.vip").c_str());
+    int selected = -2, boxed = -2;
+    std::vector<std::string> files;
+    RunDialog(
+        [&](CDeleteProjectDialog& d) {
+          const HWND list = ::GetDlgItem(d.GetSafeHwnd(), kDeleteProjectList);
+          LVITEM state{};
+          state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+          ::SendMessage(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&state));
+          if (c.chosen >= 0) {
+            state.state = LVIS_SELECTED | LVIS_FOCUSED;
+            ::SendMessage(list, LVM_SETITEMSTATE, static_cast<WPARAM>(c.chosen), reinterpret_cast<LPARAM>(&state));
+          }
+          NMITEMACTIVATE click{};
+          click.hdr.hwndFrom = list;
+          click.hdr.idFrom = kDeleteProjectList;
+          click.hdr.code = NM_CLICK;
+          click.iItem = c.chosen;
+          ::SendMessage(d.GetSafeHwnd(), WM_NOTIFY, kDeleteProjectList, reinterpret_cast<LPARAM>(&click));
+          selected = static_cast<int>(::SendMessage(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+          boxed = static_cast<int>(::SendDlgItemMessage(d.GetSafeHwnd(), kDeleteProjectCombo, CB_GETCURSEL, 0, 0));
+          for (const auto& f : d.Files()) files.push_back(f.path);
+        },
+        false);
+    EXPECT_EQ(selected, c.selected);
+    EXPECT_EQ(boxed, c.selected);
+    EXPECT_EQ(files, std::vector<std::string>{P(c.listed)});
+  }
+}
+
 // The arrangement the command was given is never offered, by the name its
 // first save takes as well as by the file it was saved under since.
 TEST_F(ProjectDeletionTest, TheArrangementTheCommandWasGivenIsNotOffered) {
