@@ -382,6 +382,52 @@ struct PaintableMeter : CQV_PeakMeterCtrl {
   using CQV_PeakMeterCtrl::PaintControl;
 };
 
+// The unlit picture lies whole at the meter's corner and shows where no
+// bar is; the lit one shows under the bar, each pixel from the same place
+// of the picture. The voltmeter puts its unlit picture at the corner too.
+// Each picture is marked at a corner so that a shift by a pixel shows.
+TEST_F(PeakMeterTest, ThePicturesLieAtTheMetersCornerUnlitBehindAndLitUnderTheBar) {
+  const COLORREF grey = RGB(0x50, 0x50, 0x50), red = RGB(255, 0, 0), green = RGB(0, 0xC0, 0),
+                 blue = RGB(0, 0, 255), ground = RGB(1, 2, 3);
+  CQV_DIB unlit, lit;
+  ASSERT_TRUE(unlit.Create(100, 20, 24));
+  unlit.FillRect(RECT{0, 0, 100, 20}, grey);
+  unlit.FillRect(RECT{99, 0, 100, 1}, red);
+  ASSERT_TRUE(lit.Create(100, 20, 24));
+  lit.FillRect(RECT{0, 0, 100, 20}, green);
+  lit.FillRect(RECT{0, 0, 1, 1}, blue);
+  const RECT whole{0, 0, 100, 20};
+  struct Case {
+    UINT flags;
+    int x, y;
+    COLORREF want;
+  } cases[] = {
+      {QVP_HORIZONTAL, 99, 0, red},  {QVP_HORIZONTAL, 99, 1, grey},  {QVP_HORIZONTAL, 98, 0, grey},
+      {QVP_HORIZONTAL, 50, 19, grey}, {QVP_HORIZONTAL, 0, 0, blue},  {QVP_HORIZONTAL, 1, 0, green},
+      {QVP_HORIZONTAL, 0, 1, green}, {QVP_HORIZONTAL, 49, 19, green},
+      {QVP_VOLTMETER, 99, 0, red},   {QVP_VOLTMETER, 99, 1, grey},   {QVP_VOLTMETER, 98, 0, grey},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "flags " << c.flags << " at " << c.x << "," << c.y);
+    PaintableMeter meter;
+    QVPeakMeterInitData init;
+    init.options = QVPM_OPT_CREATE | QVPM_OPT_INIT;
+    init.style = WS_CHILD | WS_VISIBLE;
+    init.rect = whole;
+    init.flags = c.flags;
+    init.range = 1.0f;
+    init.off = &unlit;
+    init.lit = &lit;
+    init.section = whole;
+    ASSERT_TRUE(meter.InitFromData(&owner_, 304, &init));
+    meter.SetLevel(0.5f, TRUE, 0, FALSE);  // the bar to the middle
+    guikit_test::MemoryCanvas canvas(100, 20, ground);
+    meter.PaintControl(canvas.dc());
+    EXPECT_EQ(canvas.At(c.x, c.y), c.want);
+    meter.DestroyWindow();
+  }
+}
+
 TEST_F(PeakMeterTest, TheVoltmeterNeedleSwingsOnADecibelScaleAndFallsBack) {
   struct Case {
     float level;
