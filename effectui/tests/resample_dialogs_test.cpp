@@ -4,6 +4,7 @@
 // the rate dialog's presets and qualities, and the "DSP 4" dialog's factor.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -219,6 +220,47 @@ TEST_F(ResampleDialogs, EveryFrameAndButtonOfTheRangeDialogTakesTheLook) {
     }
     rx::recordedpicture::ExpectRecordedPicture(dlg, "effectui/tests", "resample-range-opened");
     rx::recordedcontrols::ExpectRecordedControls(dlg, "effectui/tests", "resample-range-opened");
+    SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(RunResampleDialog(w), 0);
+}
+
+// The algorithm radios explain themselves in the dialog's tooltip, which
+// is wide and stays up as long as the pointer does; each radio has its
+// own text.
+TEST_F(ResampleDialogs, EachAlgorithmRadioOfTheRangeDialogTellsWhatItDoes) {
+  using I = CResam;
+  ProjektInfo* w = Tone(44100, 1000, 1100);
+  const struct {
+    int id;
+    const char* says;
+  } radios[] = {{I::kStandard, "standard time stretching"},
+                {I::kDrumLoop, "drum loop"},
+                {I::kBeatStretch, "beat marker stretching"},
+                {I::kMonophone, "monophone voice"}};
+  Drive([&](HWND dlg) {
+    HWND tip = nullptr;
+    for (HWND h = GetTopWindow(nullptr); h != nullptr && tip == nullptr; h = GetWindow(h, GW_HWNDNEXT)) {
+      char cls[64] = {};
+      GetClassName(h, cls, sizeof cls);
+      if (std::string(cls) == kTooltipClass && GetParent(h) == dlg) tip = h;
+    }
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(SendMessage(tip, TTM_GETMAXTIPWIDTH, 0, 0), 400);
+    EXPECT_EQ(SendMessage(tip, TTM_GETDELAYTIME, TTDT_AUTOPOP, 0), 32767);
+    for (const auto& r : radios) {
+      SCOPED_TRACE(r.id);
+      char text[256] = {};
+      TOOLINFO ti;
+      ti.uFlags = TTF_IDISHWND;
+      ti.hwnd = dlg;
+      ti.uId = reinterpret_cast<UINT_PTR>(GetDlgItem(dlg, r.id));
+      ti.lpszText = text;
+      SendMessage(tip, TTM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(&ti));
+      std::string lower = text;
+      for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      EXPECT_EQ(lower.find(r.says), 0u) << text;
+    }
     SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
   });
   EXPECT_EQ(RunResampleDialog(w), 0);
