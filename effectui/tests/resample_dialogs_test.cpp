@@ -1274,6 +1274,17 @@ using namespace rx;
 
 // "ScaleTune": root and type rebuild the set and clear the edited mark;
 // a key toggled by hand weighs 3 or nothing and sets the mark.
+// The keyboard's 19 keys: the seven white keys C to B, the five black
+// ones C# to A#, then the white keys of the upper octave again; no
+// semitone for an index off the keyboard.
+TEST(ScaleKeyboard, EachKeyNamesItsSemitoneAndNoneOffTheKeyboard) {
+  const struct {
+    int key, semitone;
+  } cases[] = {{0, 0},   {1, 2},   {6, 11}, {7, 1},  {8, 3},   {11, 10}, {12, 0},
+               {13, 2},  {18, 11}, {19, -1}, {20, -1}, {-1, -1}, {24, -1}};
+  for (const auto& c : cases) EXPECT_EQ(ScaleKeySemitone(c.key), c.semitone) << "key " << c.key;
+}
+
 TEST_F(ResampleDialogs, TheScaleKeyboardBuildsAndTogglesTheSet) {
   ScaleSet set;
   uint8_t edited = 1;
