@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -1975,6 +1976,60 @@ TEST_F(FrameCommandsTest, OpenersActOrRefuseWithoutAProject) {
 
   // No tutorial video is installed: the items are off.
   for (unsigned id : {33783u, 33784u, 39828u}) EXPECT_FALSE(ui::win::IsCommandEnabled(frame_, id)) << id;
+}
+
+// Each opener item shows what it names, answered with Cancel: the load
+// commands each their own file dialog (the filter's first pattern tells
+// which), the dialogs their window, the versions' missing services their
+// refusal. Nothing is made.
+TEST_F(FrameCommandsTest, EachOpenerShowsTheDialogOrFileChoiceItNames) {
+  const struct {
+    unsigned id;
+    const char* shows;  // the first pattern of a file dialog, a dialog's caption or a message
+  } cases[] = {
+      {32897, "*.rap"},
+      {32898, "*.hdp"},
+      {32803, "*.wav;*.aif;"},
+      {32805, "*.wav;*.aif;"},
+      {32983, "*.wav;*.bwf;"},
+      {ID_FILE_OPEN, "*.wav;*.bwf;"},
+      {290, "Playback capabilities"},
+      {33232, "Tip of the day"},
+      {33815, "Color settings"},
+      {32948, "Display / Object characteristics in virtual Projects"},
+      {33598, "Buffer and cache settings"},
+      {33279, "Wave generator"},
+      {33636, "SMPTE generator"},
+      {33535, "CD and DVD functions is not part of this version yet."},
+      {42025, "CD and DVD functions is not part of this version yet."},
+      {33760, "This wizard is not part of this version yet."},
+      {33762, "This wizard is not part of this version yet."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    std::vector<std::string> seen;
+    ui::SetDialogAnswerer([&](const ui::DialogQuestion& q) -> std::optional<int> {
+      if (q.kind == ui::DialogQuestion::Kind::kFileOpen) {
+        const size_t bar = q.filter.find('|');
+        const size_t end = q.filter.find('|', bar + 1);
+        seen.push_back(bar == std::string::npos ? q.filter : q.filter.substr(bar + 1, end - bar - 1));
+      } else {
+        seen.push_back(q.text.substr(0, q.text.find(" Nothing")));
+      }
+      return 0;
+    });
+    ui::testing::ModalGuard cancel([&](HWND h) {
+      char caption[128] = {};
+      ::GetWindowText(h, caption, sizeof caption);
+      seen.push_back(caption);
+      ::EndDialog(h, IDCANCEL);
+    });
+    const int before = Count(&SysBase->sb_PLProjekts) + Count(&SysBase->sb_Projekts);
+    Command(c.id);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].substr(0, std::strlen(c.shows)), c.shows);
+    EXPECT_EQ(Count(&SysBase->sb_PLProjekts) + Count(&SysBase->sb_Projekts), before);
+  }
 }
 
 // The frame's EDL import asks for its list (Cancel makes nothing). Its
