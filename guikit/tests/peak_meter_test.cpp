@@ -428,6 +428,40 @@ TEST_F(PeakMeterTest, ThePicturesLieAtTheMetersCornerUnlitBehindAndLitUnderTheBa
   }
 }
 
+// The record's needle geometry with only the pivot and the outer radius
+// given: the needle starts at the pivot itself and sweeps from 50 degrees
+// left of straight up to 50 degrees right, truncated to pixels.
+TEST_F(PeakMeterTest, TheRecordsNeedleGeometryStartsAtThePivotAndSweepsFiftyDegreesEachWay) {
+  PaintableMeter meter;
+  QVPeakMeterInitData init;
+  init.options = QVPM_OPT_CREATE | QVPM_OPT_INIT;
+  init.style = WS_CHILD | WS_VISIBLE;
+  init.rect = RECT{0, 0, 100, 50};
+  init.flags = QVP_VOLTMETER;
+  init.range = 32768.0f;
+  init.voltmeter.pivotX = 50;
+  init.voltmeter.pivotY = 400;
+  init.voltmeter.outerRadius = 300;  // long enough that a degree shows
+  ASSERT_TRUE(meter.InitFromData(&owner_, 305, &init));
+  const struct {
+    int step;
+    short startX, startY, endX, endY;
+  } cases[] = {
+      {0, 50, 400, -179, 207},   // 50 + 300 sin(-50), 400 - 300 cos(-50)
+      {255, 50, 400, 279, 207},  // the mirror image
+      {128, 50, 400, 51, 100},   // a fifth of a degree right of straight up
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.step);
+    const auto& line = meter.GetNeedleLine(c.step);
+    EXPECT_EQ(line.startX, c.startX);
+    EXPECT_EQ(line.startY, c.startY);
+    EXPECT_EQ(line.endX, c.endX);
+    EXPECT_EQ(line.endY, c.endY);
+  }
+  meter.DestroyWindow();
+}
+
 TEST_F(PeakMeterTest, TheVoltmeterNeedleSwingsOnADecibelScaleAndFallsBack) {
   struct Case {
     float level;
