@@ -1565,8 +1565,8 @@ TEST_F(ResampleDialogs, TheRangeDialogsFieldsFadersAndListsAtTheirBounds) {
     EXPECT_EQ(seenPitched[i].second, pitched[i].pitchAt) << "semitones " << pitched[i].semitones << " row " << i;
   }
   ASSERT_EQ(count, 6);
-  EXPECT_EQ(names.front(), "Resample");
-  EXPECT_EQ(names.back(), "Monophone voice");
+  EXPECT_EQ(names, (std::vector<std::string>{"Resample", "Standard", "Smoothed", "Beat Marker Slicing",
+                                              "Beat marker stretching", "Monophone voice"}));
   ASSERT_EQ(seenListed.size(), std::size(listed));
   for (size_t i = 0; i < std::size(listed); ++i) {
     EXPECT_TRUE(seenListed[i].first) << "entry " << i;
