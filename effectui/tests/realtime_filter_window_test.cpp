@@ -753,6 +753,7 @@ TEST_F(FftProcessorDialog, TheCurveTravelsAsTextAndIsDrawnWithTheMouse) {
     HWND g = d.graph().GetSafeHwnd();
     RECT r{};
     GetClientRect(g, &r);
+    filter_->ClearFlags(EFFECT_PARAMS_CHANGED);  // so that the stroke must set it
     ui::testing::Drag(g, POINT{r.right / 4, 0}, POINT{r.right / 2, 0}, 8);
     curve = Curve();
     const float top = static_cast<float>(std::pow(10.0, P(50) / 20.0));
