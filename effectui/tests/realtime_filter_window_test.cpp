@@ -597,6 +597,12 @@ TEST_F(FftProcessorDialog, TheScaleOptionsWriteTheDisplayParametersAtOnce) {
     ASSERT_NE(w, nullptr);
     HWND o = w->GetSafeHwnd();
     ASSERT_NE(o, nullptr);
+    // The window lies with its top-left corner on that of the "Strength" frame.
+    RECT placed{}, strength{};
+    GetWindowRect(o, &placed);
+    GetWindowRect(GetDlgItem(dlg, D::kFrameStrength), &strength);
+    EXPECT_EQ(placed.left, strength.left);
+    EXPECT_EQ(placed.top, strength.top);
     rx::recordedcontrols::ExpectRecordedControls(o, "effectui/tests", "scale-options-opened");
     // A linear frequency axis offers Hz only.
     EXPECT_EQ(IsDlgButtonChecked(o, CDSP9_ScaleOptions::kHz), BST_CHECKED);
