@@ -36,6 +36,7 @@
 #include "platform/ui/win/app.h"
 #include "engine/services/strings.h"
 #include "guikit/framework/skin_data.h"
+#include "shell/services/option_table.h"
 #include "shell/video/video_window.h"
 #include "shell/tests/wave_project_mode.h"
 #include "shell/document/doc_template.h"
@@ -320,6 +321,29 @@ TEST_F(FrameCommandsTest, EachMouseModeCommandLeavesItsModeSchemeAndDrawMode) {
   }
   SetActiveProject(nullptr);
   EXPECT_TRUE(shown_.empty());
+}
+
+// The volume curve item with Shift held draws the pan curve instead, but
+// only while option 65 is set; the option alone, or Shift alone, leaves
+// the volume curve.
+TEST_F(FrameCommandsTest, ShiftMakesTheVolumeCurveItemThePanCurveUnderOption65) {
+  ReadOptionTable(rx::ScratchFolder() + "/rx-framecmd-no-ini-" + std::to_string(getpid()) + ".ini");
+  const struct {
+    int option;
+    bool shift;
+    int wantMode;
+  } cases[] = {{1, true, 64}, {2, true, 64}, {1, false, 32}, {0, true, 32}, {0, false, 32}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "option " << c.option << (c.shift ? " with Shift" : ""));
+    ASSERT_EQ(SetOptionValue(65, c.option), c.option);
+    ResetFrameModeState();
+    SetMouseMode(2);
+    if (c.shift) ui::testing::KeyDown(VK_SHIFT);
+    Command(33137);
+    if (c.shift) ui::testing::KeyUp(VK_SHIFT);
+    EXPECT_EQ(Settings().MouseMode, c.wantMode);
+  }
+  (void)SetOptionValue(65, 0);
 }
 
 TEST_F(FrameCommandsTest, ModeItemsAreCheckedByTheEffectiveMode) {
