@@ -1102,6 +1102,41 @@ TEST_F(ResampleDialogs, TheDsp4DialogDerivesItsFactor) {
 
 // Each mode with a typed factor shows every derived value: the new length
 // (kept in the mode that keeps it), rate, duration and tempo.
+// At its first opening in a run the "DSP 4" dialog shows the project's
+// length, rate and duration, the shared factor, mode and fade, no
+// halftones, 120 BPM before and 120 / factor after, and the run's first
+// block size, overlap, phase and FFT switch.
+TEST_F(ResampleDialogs, TheDsp4DialogOpensOnTheProjectAndTheSharedValues) {
+  using I = CDSP4;
+  ProjektInfo* w = Tone(44100, 0, 0);  // one second at 44100 Hz
+  ResampleRatio = 1.5;
+  ResampleMode = 1;
+  SpliceFadeLength = 700;
+  const struct {
+    int id;
+    const char* shown;
+  } fields[] = {
+      {I::kFactor, "1.500000"},  {I::kHalftones, "0"},    {I::kOldLength, "44100"}, {I::kNewLength, "66150"},
+      {I::kOldRate, "44100"},    {I::kNewRate, "44100"},  {I::kOldDuration, "1000"}, {I::kNewDuration, "1500"},
+      {I::kFade, "700"},         {I::kBpmOld, "120.000"}, {I::kBpmNew, "80.000"},    {I::kBlockSize, "3"},
+      {I::kOverlap, "2"},        {I::kPhase, "1.000000"},
+  };
+  std::vector<std::string> seen;
+  std::vector<bool> modes;
+  bool fftOn = false;
+  Drive([&](HWND dlg) {
+    for (const auto& f : fields) seen.push_back(Text(dlg, f.id));
+    for (int id : {I::kMode0, I::kMode1, I::kMode2, I::kMode3}) modes.push_back(IsDlgButtonChecked(dlg, id) == BST_CHECKED);
+    fftOn = IsDlgButtonChecked(dlg, I::kFftOn) == BST_CHECKED;
+    SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+  });
+  (void)OpenDSP4Dialog(w);
+  ASSERT_EQ(seen.size(), std::size(fields));
+  for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], fields[i].shown) << "control " << fields[i].id;
+  EXPECT_EQ(modes, (std::vector<bool>{false, true, false, false}));
+  EXPECT_TRUE(fftOn);
+}
+
 TEST_F(ResampleDialogs, TheDsp4DialogShowsEveryDerivedValueOfEachMode) {
   using I = CDSP4;
   ProjektInfo* w = Tone(44100, 0, 0);  // one second at 44100 Hz
