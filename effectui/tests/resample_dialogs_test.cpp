@@ -1065,10 +1065,13 @@ TEST_F(ResampleDialogs, TheDsp4DialogDerivesItsFactor) {
       {{}, I::kNewLength, "-44100", I::kFactor, "2.000000"},
       {{}, I::kNewLength, "22050", I::kFactor, "0.500000"},
       {{}, I::kNewLength, "88200", I::kFactor, "2.000000"},
+      // A new tempo states the factor as old over new BPM.
+      {{}, I::kBpmNew, "240", I::kFactor, "0.500000"},
+      {{}, I::kBpmNew, "60", I::kFactor, "2.000000"},
       {{}, I::kBpmNew, "0", I::kBpmNew, "120.000000"},
   };
   std::vector<std::string> seen;
-  std::string factorAfterZero, fadeBefore, fadeWithoutRange, fadeOfRange;
+  std::string factorAfterZero, fadeBefore, fadeWithoutRange, fadeOfRange, bpmFromOld;
   Drive([&](HWND dlg) {
     for (const Case& c : cases) {
       for (int id : c.clicks) Click(dlg, id);
@@ -1080,6 +1083,9 @@ TEST_F(ResampleDialogs, TheDsp4DialogDerivesItsFactor) {
     Click(dlg, I::kGetLength);  // no range: the message, the fade unchanged
     fadeWithoutRange = Text(dlg, I::kFade);
     Grab(dlg, "dsp4");
+    // A new old tempo gives the new one over the factor.
+    Type(dlg, I::kBpmOld, "90");
+    bpmFromOld = Text(dlg, I::kBpmNew);
     // With a range its length becomes the fade, which OK keeps.
     w->pi_RangeInfo.ri_Left = 1000;
     w->pi_RangeInfo.ri_Right = 3205;
@@ -1094,6 +1100,7 @@ TEST_F(ResampleDialogs, TheDsp4DialogDerivesItsFactor) {
   EXPECT_EQ(SpliceFadeLength, 2205);
   for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(seen.at(i), cases[i].shown) << "case " << i;
   EXPECT_EQ(factorAfterZero, "2.000000");
+  EXPECT_EQ(bpmFromOld, "45.000");
   ASSERT_NE(made, nullptr);
   EXPECT_EQ(made->pi_Length, 88200);
   EXPECT_EQ(ResampleMode, 3);
@@ -1135,6 +1142,35 @@ TEST_F(ResampleDialogs, TheDsp4DialogOpensOnTheProjectAndTheSharedValues) {
   for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], fields[i].shown) << "control " << fields[i].id;
   EXPECT_EQ(modes, (std::vector<bool>{false, true, false, false}));
   EXPECT_TRUE(fftOn);
+}
+
+// A click on a mode alone shows what the factor gives in that mode: the
+// resampling modes change the length with the rate or the duration, the
+// pitch shift keeps all three.
+TEST_F(ResampleDialogs, TheDsp4DialogsModesEachShowTheirDerivedValuesAtOnce) {
+  using I = CDSP4;
+  ProjektInfo* w = Tone(44100, 0, 0);  // one second at 44100 Hz
+  ResampleRatio = 1.5;
+  const struct {
+    int mode;
+    const char *length, *rate, *duration;
+  } cases[] = {
+      {I::kMode1, "66150", "44100", "1500"}, {I::kMode0, "66150", "66150", "1000"},
+      {I::kMode2, "44100", "44100", "1000"}, {I::kMode3, "66150", "44100", "1500"},
+      {I::kMode0, "66150", "66150", "1000"},
+  };
+  std::vector<std::vector<std::string>> seen;
+  Drive([&](HWND dlg) {
+    for (const auto& c : cases) {
+      Click(dlg, c.mode);
+      seen.push_back({Text(dlg, I::kNewLength), Text(dlg, I::kNewRate), Text(dlg, I::kNewDuration)});
+    }
+    SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+  });
+  (void)OpenDSP4Dialog(w);
+  ASSERT_EQ(seen.size(), std::size(cases));
+  for (size_t i = 0; i < seen.size(); ++i)
+    EXPECT_EQ(seen[i], (std::vector<std::string>{cases[i].length, cases[i].rate, cases[i].duration})) << "case " << i;
 }
 
 TEST_F(ResampleDialogs, TheDsp4DialogShowsEveryDerivedValueOfEachMode) {
