@@ -651,6 +651,11 @@ TEST_F(EditTest, TheLevelBarFollowsSetLevelOrTheShownValue) {
     ui::testing::Pump();
     EXPECT_EQ(guikit_test::LevelBarLength(edit_, RGB(0, 0, 200)), c.wantLength) << c.what;
   }
+  // A field whose bounds are one value has no scale for its text: no bar.
+  edit_.SetValueRange(1, 30, 30, init.flags, nullptr, 0);
+  edit_.SetWindowText("30");
+  ui::testing::Pump();
+  EXPECT_EQ(guikit_test::LevelBarLength(edit_, RGB(0, 0, 200)), 0) << "bounds of one value";
 }
 
 TEST_F(EditTest, ColourRequestsAnswerTheFieldsColoursAndLikeStaticOnesWhenIdle) {
