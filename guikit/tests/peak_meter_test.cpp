@@ -431,6 +431,27 @@ TEST_F(PeakMeterTest, ThePicturesLieAtTheMetersCornerUnlitBehindAndLitUnderTheBa
 // The record's needle geometry with only the pivot and the outer radius
 // given: the needle starts at the pivot itself and sweeps from 50 degrees
 // left of straight up to 50 degrees right, truncated to pixels.
+// The needle falls five steps every 50 ms down to rest at 0, also from a
+// step that the fives do not divide: from 201 it stands at 1 after 40
+// ticks and at 0 after one more.
+TEST_F(PeakMeterTest, TheNeedleFallsBackFiveStepsATickAllTheWayToRest) {
+  PaintableMeter meter;
+  MakeVoltmeter(&owner_, &meter);
+  meter.SetLevel(15684.0f, FALSE, 0, FALSE);  // -6.4 dB
+  ASSERT_EQ(meter.GetNeedle(), 201);
+  const struct {
+    DWORD ms;  // since the level
+    int needle;
+  } cases[] = {{50, 196}, {1950, 6}, {2000, 1}, {2050, 0}, {2500, 0}};
+  DWORD elapsed = 0;
+  for (const auto& c : cases) {
+    ui::testing::Advance(c.ms - elapsed);
+    elapsed = c.ms;
+    EXPECT_EQ(meter.GetNeedle(), c.needle) << c.ms << " ms";
+  }
+  meter.DestroyWindow();
+}
+
 TEST_F(PeakMeterTest, TheRecordsNeedleGeometryStartsAtThePivotAndSweepsFiftyDegreesEachWay) {
   PaintableMeter meter;
   QVPeakMeterInitData init;
