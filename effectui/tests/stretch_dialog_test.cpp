@@ -293,15 +293,18 @@ TEST_F(StretchDialog, TheBeatAlgorithmsStartWithADensityOfAtLeastOne) {
     access_.SetEffectParameter(0, 21, 100.0f, 1);
     float sensitivity = -1;
     LRESULT fader = -1;
+    std::string threshold;
     Open(2, vip_, [&](HWND d) {
       Choose(d, c.data);
       sensitivity = access_.GetEffectParameter(0, 21);
       fader = SendDlgItemMessage(d, D::kDensityFader, TBM_GETPOS, 0, 0);
+      threshold = GetDlgItemString(d, D::kThreshold);
       Click(d, IDCANCEL);
     });
     EXPECT_EQ(sensitivity, c.sensitivity);
     if (c.sensitivity == 99.0f) {
       EXPECT_EQ(fader, 99);
+      EXPECT_EQ(threshold, "99.0000");
     }
   }
 }
