@@ -40,6 +40,7 @@
 #include "guikit/tests/recorded_picture.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/ctl/controls.h"
+#include "platform/base/userbridge.h"
 #include "platform/ui/testing/harness.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
@@ -1003,6 +1004,35 @@ TEST_F(ResampleDialogs, AnArrangementShownAsItsWaveTakesTheFirstFreeNumberBeside
     ASSERT_NE(made, nullptr);
     ASSERT_STREQ(made->pi_Name, c.made);  // a name taken stops here: the next row would search on for ever
     EXPECT_EQ(made->pi_Rate, 22050);
+  }
+}
+
+// A wave project at a new rate becomes a new project in the file the user
+// names, at the new rate and length, by every quality: the first through
+// the plain loops, the higher ones through the polyphase filter.
+TEST_F(ResampleDialogs, AWaveAtANewRateBecomesANewProjectAtThatRateByEveryQuality) {
+  const int qualities[] = {CDSP8::kQuality1, CDSP8::kQuality2, CDSP8::kQuality3, CDSP8::kQuality4,
+                           CDSP8::kQuality5};
+  for (size_t i = 0; i < std::size(qualities); ++i) {
+    SCOPED_TRACE(qualities[i]);
+    ProjektInfo* w = Wave(("rate" + std::to_string(i)).c_str(), 4410);
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->pi_Rate, 44100);
+    platform::ScriptedUserBridge bridge;
+    platform::UserBridge* previous = platform::SetUserBridge(&bridge);
+    bridge.QueueFileDialogAnswer({Folder() + "rate-made-" + std::to_string(i) + ".HDP"});
+    const int quality = qualities[i];
+    Drive([quality](HWND dlg) {
+      SetDlgItemText(dlg, CDSP8::kRateEdit, "22050");
+      Click(dlg, quality);
+      SendMessage(dlg, WM_COMMAND, IDOK, 0);
+    });
+    ProjektInfo* made = ChangeSampleRateCommand(w, 0);
+    guard_.reset();
+    platform::SetUserBridge(previous);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->pi_Rate, 22050);
+    EXPECT_EQ(made->pi_Length, 2205);
   }
 }
 
