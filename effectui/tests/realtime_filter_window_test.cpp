@@ -22,6 +22,7 @@
 #include "effects/chains/chain_core.h"
 #include "effects/restoration/restoration_effects.h"
 #include "effectui/fftproc/realtime_filter_window.h"
+#include "guikit/controls/peak_meter.h"
 #include "guikit/controls/tooltip.h"
 #include "effectui/fftproc/realtime_filter_values.h"
 #include "effectui/fftproc/axis_scaling_window.h"
@@ -596,6 +597,12 @@ TEST_F(FftProcessorDialog, TheScaleOptionsWriteTheDisplayParametersAtOnce) {
     ASSERT_NE(w, nullptr);
     HWND o = w->GetSafeHwnd();
     ASSERT_NE(o, nullptr);
+    // The window lies with its top-left corner on that of the "Strength" frame.
+    RECT placed{}, strength{};
+    GetWindowRect(o, &placed);
+    GetWindowRect(GetDlgItem(dlg, D::kFrameStrength), &strength);
+    EXPECT_EQ(placed.left, strength.left);
+    EXPECT_EQ(placed.top, strength.top);
     rx::recordedcontrols::ExpectRecordedControls(o, "effectui/tests", "scale-options-opened");
     // A linear frequency axis offers Hz only.
     EXPECT_EQ(IsDlgButtonChecked(o, CDSP9_ScaleOptions::kHz), BST_CHECKED);
@@ -752,6 +759,7 @@ TEST_F(FftProcessorDialog, TheCurveTravelsAsTextAndIsDrawnWithTheMouse) {
     HWND g = d.graph().GetSafeHwnd();
     RECT r{};
     GetClientRect(g, &r);
+    filter_->ClearFlags(EFFECT_PARAMS_CHANGED);  // so that the stroke must set it
     ui::testing::Drag(g, POINT{r.right / 4, 0}, POINT{r.right / 2, 0}, 8);
     curve = Curve();
     const float top = static_cast<float>(std::pow(10.0, P(50) / 20.0));
@@ -1071,6 +1079,37 @@ TEST_F(FftProcessorDialog, TheSpectraAreShownAsMagnitudesOfTheirPairs) {
     }
     EXPECT_GT(columns, 50);
     filter_->ClearFlags(EFFECT_LOCAL_PLAYING);
+  });
+}
+
+// While the window is open its timers keep the display live: every 50 ms
+// the spectra are fetched again and a meter of an effect that does not
+// play falls to silence; nothing changes before that.
+TEST_F(FftProcessorDialog, TheSpectraAndTheMeterFollowEveryFiftyMilliseconds) {
+  Edit([&](HWND dlg, CDSP9& d) {
+    filter_->SetOn(true);
+    filter_->SetFlags(EFFECT_LOCAL_PLAYING);
+    const HV_Freehand& g = d.graph();
+    const int n = g.LastCount() * 2;
+    ASSERT_GT(n, 8);
+    auto* out = static_cast<float*>(filter_->GetBufferData(30, n + 2, nullptr));
+    ASSERT_NE(out, nullptr);
+    ui::testing::Advance(60);  // whatever the opening left due
+    std::fill(out, out + n, 0.0f);
+    out[0] = 0.5f;
+    ui::testing::Advance(20);
+    const int before = ShownRow(g, 2, 0, n / 2);
+    ui::testing::Advance(40);
+    EXPECT_EQ(ShownRow(g, 2, 0, n / 2), g.ValueToPixelY(0.5f, 1.0f)) << "fetched within 50 ms";
+    EXPECT_NE(before, g.ValueToPixelY(0.5f, 1.0f)) << "not before the timer";
+    filter_->ClearFlags(EFFECT_LOCAL_PLAYING);
+    auto* meter = dynamic_cast<CQV_PeakMeterCtrl*>(CWnd::FromHandlePermanent(GetDlgItem(dlg, D::kMeter)));
+    ASSERT_NE(meter, nullptr);
+    for (int c = 0; c < 2; ++c) meter->SetLevel(1000.0f, FALSE, c, FALSE);
+    const int lit = meter->GetChannelPosition(0);
+    ASSERT_GT(lit, 0);
+    ui::testing::Advance(50);
+    for (int c = 0; c < 2; ++c) EXPECT_LT(meter->GetChannelPosition(c), lit) << c;
   });
 }
 

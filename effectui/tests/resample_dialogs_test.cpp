@@ -4,6 +4,7 @@
 // the rate dialog's presets and qualities, and the "DSP 4" dialog's factor.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -39,6 +40,7 @@
 #include "guikit/tests/recorded_picture.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/ctl/controls.h"
+#include "platform/base/userbridge.h"
 #include "platform/ui/testing/harness.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
@@ -219,6 +221,47 @@ TEST_F(ResampleDialogs, EveryFrameAndButtonOfTheRangeDialogTakesTheLook) {
     }
     rx::recordedpicture::ExpectRecordedPicture(dlg, "effectui/tests", "resample-range-opened");
     rx::recordedcontrols::ExpectRecordedControls(dlg, "effectui/tests", "resample-range-opened");
+    SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(RunResampleDialog(w), 0);
+}
+
+// The algorithm radios explain themselves in the dialog's tooltip, which
+// is wide and stays up as long as the pointer does; each radio has its
+// own text.
+TEST_F(ResampleDialogs, EachAlgorithmRadioOfTheRangeDialogTellsWhatItDoes) {
+  using I = CResam;
+  ProjektInfo* w = Tone(44100, 1000, 1100);
+  const struct {
+    int id;
+    const char* says;
+  } radios[] = {{I::kStandard, "standard time stretching"},
+                {I::kDrumLoop, "drum loop"},
+                {I::kBeatStretch, "beat marker stretching"},
+                {I::kMonophone, "monophone voice"}};
+  Drive([&](HWND dlg) {
+    HWND tip = nullptr;
+    for (HWND h = GetTopWindow(nullptr); h != nullptr && tip == nullptr; h = GetWindow(h, GW_HWNDNEXT)) {
+      char cls[64] = {};
+      GetClassName(h, cls, sizeof cls);
+      if (std::string(cls) == kTooltipClass && GetParent(h) == dlg) tip = h;
+    }
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(SendMessage(tip, TTM_GETMAXTIPWIDTH, 0, 0), 400);
+    EXPECT_EQ(SendMessage(tip, TTM_GETDELAYTIME, TTDT_AUTOPOP, 0), 32767);
+    for (const auto& r : radios) {
+      SCOPED_TRACE(r.id);
+      char text[256] = {};
+      TOOLINFO ti;
+      ti.uFlags = TTF_IDISHWND;
+      ti.hwnd = dlg;
+      ti.uId = reinterpret_cast<UINT_PTR>(GetDlgItem(dlg, r.id));
+      ti.lpszText = text;
+      SendMessage(tip, TTM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(&ti));
+      std::string lower = text;
+      for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      EXPECT_EQ(lower.find(r.says), 0u) << text;
+    }
     SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
   });
   EXPECT_EQ(RunResampleDialog(w), 0);
@@ -964,6 +1007,35 @@ TEST_F(ResampleDialogs, AnArrangementShownAsItsWaveTakesTheFirstFreeNumberBeside
   }
 }
 
+// A wave project at a new rate becomes a new project in the file the user
+// names, at the new rate and length, by every quality: the first through
+// the plain loops, the higher ones through the polyphase filter.
+TEST_F(ResampleDialogs, AWaveAtANewRateBecomesANewProjectAtThatRateByEveryQuality) {
+  const int qualities[] = {CDSP8::kQuality1, CDSP8::kQuality2, CDSP8::kQuality3, CDSP8::kQuality4,
+                           CDSP8::kQuality5};
+  for (size_t i = 0; i < std::size(qualities); ++i) {
+    SCOPED_TRACE(qualities[i]);
+    ProjektInfo* w = Wave(("rate" + std::to_string(i)).c_str(), 4410);
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->pi_Rate, 44100);
+    platform::ScriptedUserBridge bridge;
+    platform::UserBridge* previous = platform::SetUserBridge(&bridge);
+    bridge.QueueFileDialogAnswer({Folder() + "rate-made-" + std::to_string(i) + ".HDP"});
+    const int quality = qualities[i];
+    Drive([quality](HWND dlg) {
+      SetDlgItemText(dlg, CDSP8::kRateEdit, "22050");
+      Click(dlg, quality);
+      SendMessage(dlg, WM_COMMAND, IDOK, 0);
+    });
+    ProjektInfo* made = ChangeSampleRateCommand(w, 0);
+    guard_.reset();
+    platform::SetUserBridge(previous);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->pi_Rate, 22050);
+    EXPECT_EQ(made->pi_Length, 2205);
+  }
+}
+
 // The algorithm kept from the last OK comes back checked, with the list on
 // the same choice; a kept 0 (none chosen) opens as the standard one.
 TEST_F(ResampleDialogs, TheKeptAlgorithmOpensCheckedAndNoneAsTheStandardOne) {
@@ -1023,10 +1095,13 @@ TEST_F(ResampleDialogs, TheDsp4DialogDerivesItsFactor) {
       {{}, I::kNewLength, "-44100", I::kFactor, "2.000000"},
       {{}, I::kNewLength, "22050", I::kFactor, "0.500000"},
       {{}, I::kNewLength, "88200", I::kFactor, "2.000000"},
+      // A new tempo states the factor as old over new BPM.
+      {{}, I::kBpmNew, "240", I::kFactor, "0.500000"},
+      {{}, I::kBpmNew, "60", I::kFactor, "2.000000"},
       {{}, I::kBpmNew, "0", I::kBpmNew, "120.000000"},
   };
   std::vector<std::string> seen;
-  std::string factorAfterZero, fadeBefore, fadeWithoutRange, fadeOfRange;
+  std::string factorAfterZero, fadeBefore, fadeWithoutRange, fadeOfRange, bpmFromOld;
   Drive([&](HWND dlg) {
     for (const Case& c : cases) {
       for (int id : c.clicks) Click(dlg, id);
@@ -1038,6 +1113,9 @@ TEST_F(ResampleDialogs, TheDsp4DialogDerivesItsFactor) {
     Click(dlg, I::kGetLength);  // no range: the message, the fade unchanged
     fadeWithoutRange = Text(dlg, I::kFade);
     Grab(dlg, "dsp4");
+    // A new old tempo gives the new one over the factor.
+    Type(dlg, I::kBpmOld, "90");
+    bpmFromOld = Text(dlg, I::kBpmNew);
     // With a range its length becomes the fade, which OK keeps.
     w->pi_RangeInfo.ri_Left = 1000;
     w->pi_RangeInfo.ri_Right = 3205;
@@ -1052,6 +1130,7 @@ TEST_F(ResampleDialogs, TheDsp4DialogDerivesItsFactor) {
   EXPECT_EQ(SpliceFadeLength, 2205);
   for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(seen.at(i), cases[i].shown) << "case " << i;
   EXPECT_EQ(factorAfterZero, "2.000000");
+  EXPECT_EQ(bpmFromOld, "45.000");
   ASSERT_NE(made, nullptr);
   EXPECT_EQ(made->pi_Length, 88200);
   EXPECT_EQ(ResampleMode, 3);
@@ -1060,6 +1139,70 @@ TEST_F(ResampleDialogs, TheDsp4DialogDerivesItsFactor) {
 
 // Each mode with a typed factor shows every derived value: the new length
 // (kept in the mode that keeps it), rate, duration and tempo.
+// At its first opening in a run the "DSP 4" dialog shows the project's
+// length, rate and duration, the shared factor, mode and fade, no
+// halftones, 120 BPM before and 120 / factor after, and the run's first
+// block size, overlap, phase and FFT switch.
+TEST_F(ResampleDialogs, TheDsp4DialogOpensOnTheProjectAndTheSharedValues) {
+  using I = CDSP4;
+  ProjektInfo* w = Tone(44100, 0, 0);  // one second at 44100 Hz
+  ResampleRatio = 1.5;
+  ResampleMode = 1;
+  SpliceFadeLength = 700;
+  const struct {
+    int id;
+    const char* shown;
+  } fields[] = {
+      {I::kFactor, "1.500000"},  {I::kHalftones, "0"},    {I::kOldLength, "44100"}, {I::kNewLength, "66150"},
+      {I::kOldRate, "44100"},    {I::kNewRate, "44100"},  {I::kOldDuration, "1000"}, {I::kNewDuration, "1500"},
+      {I::kFade, "700"},         {I::kBpmOld, "120.000"}, {I::kBpmNew, "80.000"},    {I::kBlockSize, "3"},
+      {I::kOverlap, "2"},        {I::kPhase, "1.000000"},
+  };
+  std::vector<std::string> seen;
+  std::vector<bool> modes;
+  bool fftOn = false;
+  Drive([&](HWND dlg) {
+    for (const auto& f : fields) seen.push_back(Text(dlg, f.id));
+    for (int id : {I::kMode0, I::kMode1, I::kMode2, I::kMode3}) modes.push_back(IsDlgButtonChecked(dlg, id) == BST_CHECKED);
+    fftOn = IsDlgButtonChecked(dlg, I::kFftOn) == BST_CHECKED;
+    SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+  });
+  (void)OpenDSP4Dialog(w);
+  ASSERT_EQ(seen.size(), std::size(fields));
+  for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], fields[i].shown) << "control " << fields[i].id;
+  EXPECT_EQ(modes, (std::vector<bool>{false, true, false, false}));
+  EXPECT_TRUE(fftOn);
+}
+
+// A click on a mode alone shows what the factor gives in that mode: the
+// resampling modes change the length with the rate or the duration, the
+// pitch shift keeps all three.
+TEST_F(ResampleDialogs, TheDsp4DialogsModesEachShowTheirDerivedValuesAtOnce) {
+  using I = CDSP4;
+  ProjektInfo* w = Tone(44100, 0, 0);  // one second at 44100 Hz
+  ResampleRatio = 1.5;
+  const struct {
+    int mode;
+    const char *length, *rate, *duration;
+  } cases[] = {
+      {I::kMode1, "66150", "44100", "1500"}, {I::kMode0, "66150", "66150", "1000"},
+      {I::kMode2, "44100", "44100", "1000"}, {I::kMode3, "66150", "44100", "1500"},
+      {I::kMode0, "66150", "66150", "1000"},
+  };
+  std::vector<std::vector<std::string>> seen;
+  Drive([&](HWND dlg) {
+    for (const auto& c : cases) {
+      Click(dlg, c.mode);
+      seen.push_back({Text(dlg, I::kNewLength), Text(dlg, I::kNewRate), Text(dlg, I::kNewDuration)});
+    }
+    SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+  });
+  (void)OpenDSP4Dialog(w);
+  ASSERT_EQ(seen.size(), std::size(cases));
+  for (size_t i = 0; i < seen.size(); ++i)
+    EXPECT_EQ(seen[i], (std::vector<std::string>{cases[i].length, cases[i].rate, cases[i].duration})) << "case " << i;
+}
+
 TEST_F(ResampleDialogs, TheDsp4DialogShowsEveryDerivedValueOfEachMode) {
   using I = CDSP4;
   ProjektInfo* w = Tone(44100, 0, 0);  // one second at 44100 Hz
@@ -1232,6 +1375,17 @@ using namespace rx;
 
 // "ScaleTune": root and type rebuild the set and clear the edited mark;
 // a key toggled by hand weighs 3 or nothing and sets the mark.
+// The keyboard's 19 keys: the seven white keys C to B, the five black
+// ones C# to A#, then the white keys of the upper octave again; no
+// semitone for an index off the keyboard.
+TEST(ScaleKeyboard, EachKeyNamesItsSemitoneAndNoneOffTheKeyboard) {
+  const struct {
+    int key, semitone;
+  } cases[] = {{0, 0},   {1, 2},   {6, 11}, {7, 1},  {8, 3},   {11, 10}, {12, 0},
+               {13, 2},  {18, 11}, {19, -1}, {20, -1}, {-1, -1}, {24, -1}};
+  for (const auto& c : cases) EXPECT_EQ(ScaleKeySemitone(c.key), c.semitone) << "key " << c.key;
+}
+
 TEST_F(ResampleDialogs, TheScaleKeyboardBuildsAndTogglesTheSet) {
   ScaleSet set;
   uint8_t edited = 1;
@@ -1512,8 +1666,8 @@ TEST_F(ResampleDialogs, TheRangeDialogsFieldsFadersAndListsAtTheirBounds) {
     EXPECT_EQ(seenPitched[i].second, pitched[i].pitchAt) << "semitones " << pitched[i].semitones << " row " << i;
   }
   ASSERT_EQ(count, 6);
-  EXPECT_EQ(names.front(), "Resample");
-  EXPECT_EQ(names.back(), "Monophone voice");
+  EXPECT_EQ(names, (std::vector<std::string>{"Resample", "Standard", "Smoothed", "Beat Marker Slicing",
+                                              "Beat marker stretching", "Monophone voice"}));
   ASSERT_EQ(seenListed.size(), std::size(listed));
   for (size_t i = 0; i < std::size(listed); ++i) {
     EXPECT_TRUE(seenListed[i].first) << "entry " << i;

@@ -293,15 +293,18 @@ TEST_F(StretchDialog, TheBeatAlgorithmsStartWithADensityOfAtLeastOne) {
     access_.SetEffectParameter(0, 21, 100.0f, 1);
     float sensitivity = -1;
     LRESULT fader = -1;
+    std::string threshold;
     Open(2, vip_, [&](HWND d) {
       Choose(d, c.data);
       sensitivity = access_.GetEffectParameter(0, 21);
       fader = SendDlgItemMessage(d, D::kDensityFader, TBM_GETPOS, 0, 0);
+      threshold = GetDlgItemString(d, D::kThreshold);
       Click(d, IDCANCEL);
     });
     EXPECT_EQ(sensitivity, c.sensitivity);
     if (c.sensitivity == 99.0f) {
       EXPECT_EQ(fader, 99);
+      EXPECT_EQ(threshold, "99.0000");
     }
   }
 }
@@ -903,18 +906,24 @@ TEST_F(StretchDialog, BeatMarkerControls) {
   access_.SetEffectParameter(0, 6, 0.0f, 1);
   bool patchedAtOpening = false;
   float patchedParamAtOpening = 0.0f;
+  std::vector<float> written;  // parameters 6 and 20 after each step
   Open(6, wave_, [&](HWND d) {
     patchedAtOpening = Checked(d, D::kPatched);
     patchedParamAtOpening = TempoParam(6);
     Choose(d, kBeatStretch);
+    access_.SetEffectParameter(0, 6, 0.0f, 1);
     CheckDlgButton(d, D::kPatched, BST_CHECKED);
     Click(d, D::kPatched);
     patchedBefore = Checked(d, D::kPatched);
+    written.push_back(TempoParam(6));  // 1: the box checked
     CheckDlgButton(d, D::kFindBeats, BST_CHECKED);
     Click(d, D::kFindBeats);
+    written.push_back(TempoParam(20));  // 1: finding on
     CheckDlgButton(d, D::kPatched, BST_UNCHECKED);
     Click(d, D::kPatched);
     findAfter = Checked(d, D::kFindBeats);
+    written.push_back(TempoParam(6));   // 0: the box cleared
+    written.push_back(TempoParam(20));  // 0: and finding with it
     Fader(d, D::kDensityFader, 100, WM_HSCROLL);
     sensitivity = TempoParam(21);
     threshold = Text(d, D::kThreshold);
@@ -922,7 +931,9 @@ TEST_F(StretchDialog, BeatMarkerControls) {
     // box's text is wider than its column).
     EXPECT_EQ(ui::testing::ClippedChoiceTexts(d), std::vector<std::string>{});
     Grab(d, "stretch-beats");
+    access_.SetEffectParameter(0, 20, 1.0f, 1);
     Click(d, D::kResetBeats);
+    written.push_back(TempoParam(20));  // 0: reset ends finding
     anyLeft = HasBeatMarkersInRange(wave_, 1, 0, 0, wave_->pi_Length) != 0;
     Click(d, IDOK);
   });
@@ -934,6 +945,7 @@ TEST_F(StretchDialog, BeatMarkerControls) {
   EXPECT_FLOAT_EQ(sensitivity, 99.0f);
   EXPECT_EQ(threshold, "99.0000");
   EXPECT_FALSE(anyLeft);
+  EXPECT_EQ(written, (std::vector<float>{1.0f, 1.0f, 0.0f, 0.0f, 0.0f}));
 }
 
 // The old tempo at opening: the wave's loop tempo when it lies in

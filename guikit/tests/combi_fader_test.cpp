@@ -173,6 +173,42 @@ TEST_F(CombiFaderTest, FaderMovesRewriteTheCurrentEditOnlyAndNeverNest) {
   EXPECT_FALSE(b->GetRuntimeState() & QVE_RUNTIME_HAS_ACTIVEFRAME);
 }
 
+// A release over the fader while its current edit has the focus selects
+// the edit's whole text for typing over; a release while another field
+// has the focus leaves that field's selection alone.
+TEST_F(CombiFaderTest, AReleaseOverTheFaderSelectsTheWholeTextOfItsFocusedCurrentEdit) {
+  CQV_Edit* a = MakeEdit(501, 0, 10);
+  CQV_Edit* b = MakeEdit(502, 0, 10);
+  CQV_CombiFader* fader = MakeFader(600);
+  ASSERT_TRUE(fader->AddEdit(501, 0, 100, 0, &Recording));
+  ASSERT_TRUE(fader->AddEdit(502, 0, 100, 0, &Recording));
+  a->SetWindowText("4.25");
+  b->SetWindowText("7.5");
+  struct Case {
+    CQV_Edit* current;
+    CQV_Edit* focused;
+    CQV_Edit* whole;  // the edit whose whole text is selected afterwards; the other keeps 1..2
+  } cases[] = {{a, a, a}, {b, b, b}, {a, b, nullptr}, {b, a, nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.current->GetDlgCtrlID() << " focused " << c.focused->GetDlgCtrlID());
+    c.focused->SetFocus();
+    t::Pump();
+    fader->SelectEdit(c.current->GetDlgCtrlID());  // after the focus, which selects too
+    ASSERT_EQ(fader->GetCurrentEditId(), c.current->GetDlgCtrlID());
+    for (CQV_Edit* e : {a, b}) e->SendMessage(EM_SETSEL, 1, 2);
+    fader->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(5, 15));
+    t::Pump();
+    for (CQV_Edit* e : {a, b}) {
+      SCOPED_TRACE(e->GetDlgCtrlID());
+      DWORD start = 99, end = 99;
+      e->SendMessage(EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+      ASSERT_GT(e->GetText().size(), 2u);
+      EXPECT_EQ(start, e == c.whole ? 0u : 1u);
+      EXPECT_EQ(end, e == c.whole ? DWORD(e->GetText().size()) : 2u);
+    }
+  }
+}
+
 // A square law, as a dialog might use for a frequency: position = 2 v^2,
 // so that the bar (the fader position) and the typed value part ways.
 LRESULT SquareLaw(CWnd*, UINT, WPARAM, LPARAM lParam) {

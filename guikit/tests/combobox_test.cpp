@@ -332,6 +332,14 @@ TEST_F(ComboBoxTest, TheSelectionKeysOnEmptySingleAndShortLists) {
       {{"a", "b", "c"}, 2, VK_UP, 1, "b", true},
       {{"a", "b", "c"}, 0, VK_NEXT, 2, "c", true},
       {{"a", "b", "c"}, 2, VK_PRIOR, 0, "a", true},
+      // Only empty items past the move: back to the nearest text, which
+      // is where it started, and the owner still hears of the choice.
+      {{"a", "", ""}, 0, VK_DOWN, 0, "a", true},
+      {{"a", "", "", ""}, 0, VK_NEXT, 0, "a", true},
+      {{"", "", "c"}, 2, VK_UP, 2, "c", true},
+      {{"", "", "", "d"}, 3, VK_PRIOR, 3, "d", true},
+      {{"a", "b", "", ""}, 0, VK_DOWN, 1, "b", true},
+      {{"", "", "c", "d"}, 3, VK_UP, 2, "c", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.items.size()) + " items from " + std::to_string(c.from) + " key " +

@@ -651,6 +651,63 @@ TEST_F(EditTest, TheLevelBarFollowsSetLevelOrTheShownValue) {
     ui::testing::Pump();
     EXPECT_EQ(guikit_test::LevelBarLength(edit_, RGB(0, 0, 200)), c.wantLength) << c.what;
   }
+  // A field whose bounds are one value has no scale for its text: no bar.
+  edit_.SetValueRange(1, 30, 30, init.flags, nullptr, 0);
+  edit_.SetWindowText("30");
+  ui::testing::Pump();
+  EXPECT_EQ(guikit_test::LevelBarLength(edit_, RGB(0, 0, 200)), 0) << "bounds of one value";
+}
+
+// The record's own colours reach the field with their option: its text
+// and background, and while a like-static field is idle the surround as
+// its background. Without the option the field keeps its own colours.
+TEST_F(EditTest, TheRecordsColoursReachTheFieldWithTheirOption) {
+  const COLORREF back = RGB(200, 210, 220), ink = RGB(10, 20, 30), surround = RGB(60, 70, 80);
+  struct Case {
+    UINT options, flags;
+    bool focused;
+    bool recordText;
+    COLORREF background;  // -1: not the record's
+  } cases[] = {
+      {QVE_OPT_CUSTOMCOLORS, 0, true, true, back},
+      {QVE_OPT_CUSTOMCOLORS, QVE_LIKE_STATIC, false, false, surround},
+      {0, 0, true, false, COLORREF(-1)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "options " << c.options << " flags " << c.flags);
+    CQV_Edit edit;  // a new field each time: colours are kept across creations
+    QVEditInitData init;
+    init.options = QVE_OPT_CREATE | QVE_OPT_INIT | c.options;
+    init.style = WS_CHILD | WS_VISIBLE;
+    init.rect = RECT{10, 10, 110, 40};
+    init.flags = c.flags;
+    init.step = 1;
+    init.maximum = 100;
+    init.backgroundColour = back;
+    init.textColour = ink;
+    init.surroundColour = surround;
+    ASSERT_TRUE(edit.InitFromData(&parent_, 500, &init));
+    if (c.focused)
+      edit.SetFocus();
+    else
+      parent_.SetFocus();
+    ui::testing::Pump();
+    guikit_test::MemoryCanvas canvas(4, 4, 0);
+    CTLCOLORINFO info;
+    info.hWnd = edit.GetSafeHwnd();
+    info.hDC = canvas.dc();
+    info.nCtlType = CTLCOLOR_EDIT;
+    LRESULT brush = 0;
+    (void)edit.OnChildNotify(WM_CTLCOLOR, 0, reinterpret_cast<LPARAM>(&info), &brush);
+    EXPECT_EQ(::GetTextColor(canvas.dc()) == ink, c.recordText);
+    if (c.background != COLORREF(-1)) {
+      EXPECT_EQ(::GetBkColor(canvas.dc()), c.background);
+    } else {
+      EXPECT_NE(::GetBkColor(canvas.dc()), back);
+      EXPECT_NE(::GetBkColor(canvas.dc()), surround);
+    }
+    edit.DestroyWindow();
+  }
 }
 
 TEST_F(EditTest, ColourRequestsAnswerTheFieldsColoursAndLikeStaticOnesWhenIdle) {

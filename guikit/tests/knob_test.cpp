@@ -76,6 +76,64 @@ TEST_F(KnobTest, RotaryDraggingNeverJumpsAcrossTheGapOfA300DegreeKnob) {
   ui::testing::MouseUp(h, POINT{39, 20});
 }
 
+// The first move of a rotary drag puts the pointer onto the needle, one
+// pixel inside the edge: the 300-degree knob from lower left (0) over the
+// top (half way) to lower right, the full circle from the bottom round
+// through the left, the top and the right.
+TEST_F(KnobTest, TheFirstRotaryMovePutsThePointerOntoTheNeedle) {
+  struct Case {
+    UINT flags;
+    int maximum, pos;
+    POINT at;  // in the 40 x 40 client
+  } cases[] = {
+      {QVK_MOUSEROTATE, 100, 0, {11, 36}},    {QVK_MOUSEROTATE, 100, 50, {20, 1}},
+      {QVK_MOUSEROTATE, 100, 100, {29, 36}},  {QVK_MOUSEROTATE | QVK_360DEGREES, 100, 0, {20, 39}},
+      {QVK_MOUSEROTATE | QVK_360DEGREES, 100, 25, {1, 20}}, {QVK_MOUSEROTATE | QVK_360DEGREES, 100, 50, {20, 1}},
+      {QVK_MOUSEROTATE | QVK_360DEGREES, 100, 75, {39, 20}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "flags " << c.flags << " at " << c.pos);
+    if (knob_.GetSafeHwnd()) knob_.DestroyWindow();
+    Make(c.flags, c.maximum, c.pos);
+    HWND h = knob_.GetSafeHwnd();
+    ui::testing::MouseDown(h, POINT{5, 5});
+    knob_.SetPos(c.pos, TRUE);  // back from the press's step
+    ui::testing::MouseMove(h, POINT{6, 5}, ui::testing::kLeft);
+    POINT want = c.at;
+    ::ClientToScreen(h, &want);
+    POINT cursor{};
+    ASSERT_TRUE(::GetCursorPos(&cursor));
+    EXPECT_EQ(cursor.x, want.x);
+    EXPECT_EQ(cursor.y, want.y);
+    EXPECT_EQ(knob_.GetPos(), c.pos) << "the jump moves nothing";
+    ui::testing::MouseUp(h, POINT{6, 5});
+  }
+}
+
+// The record's default value, where a double click takes the knob; a
+// record that names none goes to 0.
+TEST_F(KnobTest, ADoubleClickGoesToTheRecordsDefaultValueOrZero) {
+  struct Case {
+    bool named;
+    int defaultValue;
+    int want;
+  } cases[] = {{true, 30, 30}, {true, 0, 0}, {false, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.named ? "named " : "unnamed ") << c.defaultValue);
+    if (knob_.GetSafeHwnd()) knob_.DestroyWindow();
+    QVKnobInitData init;
+    init.options = QVK_OPT_CREATE | QVK_OPT_INIT;
+    init.style = WS_CHILD | WS_VISIBLE;
+    init.rect = RECT{10, 10, 50, 50};
+    init.maximum = 100;
+    init.position = 60;
+    if (c.named) init.defaultValue = c.defaultValue;
+    ASSERT_TRUE(knob_.InitFromData(&owner_, 7, &init));
+    knob_.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(20, 20));
+    EXPECT_EQ(knob_.GetPos(), c.want);
+  }
+}
+
 TEST_F(KnobTest, TheSettingsBitTurnsRotaryDraggingIntoLinearDragging) {
   struct Case {
     UINT flags4;

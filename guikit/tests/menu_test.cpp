@@ -223,6 +223,30 @@ TEST_F(MenuTest, EveryKindOfEntryIsPaintedInItsOwnColours) {
       }
     EXPECT_TRUE(ink);
     EXPECT_FALSE(notInk);
+    if (c.position == 2) {
+      // The rule: one row two above the bottom, five in from either end.
+      const struct {
+        int x, y;
+        bool rule;
+      } rulePixels[] = {{4, 18, false}, {5, 18, true},   {114, 18, true}, {115, 18, false},
+                        {60, 18, true}, {60, 17, false}, {60, 19, false}};
+      for (const auto& p : rulePixels)
+        EXPECT_EQ(::GetPixel(dc, p.x, p.y) == rule, p.rule) << p.x << "," << p.y;
+    }
+    if (c.position == 3) {
+      // The separator across the middle row: five in from either end in
+      // the text colour, or etched four in, dark over light.
+      const bool etched = (c.menuFlags & QVM_ETCHED_SEPARATORS) != 0;
+      const COLORREF dark = etched ? RGB(128, 128, 128) : text;
+      const int in = etched ? 4 : 5;
+      const struct {
+        int x, y;
+        COLORREF want;
+      } linePixels[] = {{in - 1, 10, back},   {in, 10, dark},  {119 - in, 10, dark}, {120 - in, 10, back},
+                        {60, 9, back},        {60, 11, etched ? RGB(255, 255, 255) : back},
+                        {in, 11, etched ? RGB(255, 255, 255) : back}, {60, 12, back}};
+      for (const auto& p : linePixels) EXPECT_EQ(::GetPixel(dc, p.x, p.y), p.want) << p.x << "," << p.y;
+    }
     ::SelectObject(dc, old);
     ::DeleteObject(bitmap);
     ::DeleteDC(dc);

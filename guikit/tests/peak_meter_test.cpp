@@ -382,6 +382,107 @@ struct PaintableMeter : CQV_PeakMeterCtrl {
   using CQV_PeakMeterCtrl::PaintControl;
 };
 
+// The unlit picture lies whole at the meter's corner and shows where no
+// bar is; the lit one shows under the bar, each pixel from the same place
+// of the picture. The voltmeter puts its unlit picture at the corner too.
+// Each picture is marked at a corner so that a shift by a pixel shows.
+TEST_F(PeakMeterTest, ThePicturesLieAtTheMetersCornerUnlitBehindAndLitUnderTheBar) {
+  const COLORREF grey = RGB(0x50, 0x50, 0x50), red = RGB(255, 0, 0), green = RGB(0, 0xC0, 0),
+                 blue = RGB(0, 0, 255), ground = RGB(1, 2, 3);
+  CQV_DIB unlit, lit;
+  ASSERT_TRUE(unlit.Create(100, 20, 24));
+  unlit.FillRect(RECT{0, 0, 100, 20}, grey);
+  unlit.FillRect(RECT{99, 0, 100, 1}, red);
+  ASSERT_TRUE(lit.Create(100, 20, 24));
+  lit.FillRect(RECT{0, 0, 100, 20}, green);
+  lit.FillRect(RECT{0, 0, 1, 1}, blue);
+  const RECT whole{0, 0, 100, 20};
+  struct Case {
+    UINT flags;
+    int x, y;
+    COLORREF want;
+  } cases[] = {
+      {QVP_HORIZONTAL, 99, 0, red},  {QVP_HORIZONTAL, 99, 1, grey},  {QVP_HORIZONTAL, 98, 0, grey},
+      {QVP_HORIZONTAL, 50, 19, grey}, {QVP_HORIZONTAL, 0, 0, blue},  {QVP_HORIZONTAL, 1, 0, green},
+      {QVP_HORIZONTAL, 0, 1, green}, {QVP_HORIZONTAL, 49, 19, green},
+      {QVP_VOLTMETER, 99, 0, red},   {QVP_VOLTMETER, 99, 1, grey},   {QVP_VOLTMETER, 98, 0, grey},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "flags " << c.flags << " at " << c.x << "," << c.y);
+    PaintableMeter meter;
+    QVPeakMeterInitData init;
+    init.options = QVPM_OPT_CREATE | QVPM_OPT_INIT;
+    init.style = WS_CHILD | WS_VISIBLE;
+    init.rect = whole;
+    init.flags = c.flags;
+    init.range = 1.0f;
+    init.off = &unlit;
+    init.lit = &lit;
+    init.section = whole;
+    ASSERT_TRUE(meter.InitFromData(&owner_, 304, &init));
+    meter.SetLevel(0.5f, TRUE, 0, FALSE);  // the bar to the middle
+    guikit_test::MemoryCanvas canvas(100, 20, ground);
+    meter.PaintControl(canvas.dc());
+    EXPECT_EQ(canvas.At(c.x, c.y), c.want);
+    meter.DestroyWindow();
+  }
+}
+
+// The record's needle geometry with only the pivot and the outer radius
+// given: the needle starts at the pivot itself and sweeps from 50 degrees
+// left of straight up to 50 degrees right, truncated to pixels.
+// The needle falls five steps every 50 ms down to rest at 0, also from a
+// step that the fives do not divide: from 201 it stands at 1 after 40
+// ticks and at 0 after one more.
+TEST_F(PeakMeterTest, TheNeedleFallsBackFiveStepsATickAllTheWayToRest) {
+  PaintableMeter meter;
+  MakeVoltmeter(&owner_, &meter);
+  meter.SetLevel(15684.0f, FALSE, 0, FALSE);  // -6.4 dB
+  ASSERT_EQ(meter.GetNeedle(), 201);
+  const struct {
+    DWORD ms;  // since the level
+    int needle;
+  } cases[] = {{50, 196}, {1950, 6}, {2000, 1}, {2050, 0}, {2500, 0}};
+  DWORD elapsed = 0;
+  for (const auto& c : cases) {
+    ui::testing::Advance(c.ms - elapsed);
+    elapsed = c.ms;
+    EXPECT_EQ(meter.GetNeedle(), c.needle) << c.ms << " ms";
+  }
+  meter.DestroyWindow();
+}
+
+TEST_F(PeakMeterTest, TheRecordsNeedleGeometryStartsAtThePivotAndSweepsFiftyDegreesEachWay) {
+  PaintableMeter meter;
+  QVPeakMeterInitData init;
+  init.options = QVPM_OPT_CREATE | QVPM_OPT_INIT;
+  init.style = WS_CHILD | WS_VISIBLE;
+  init.rect = RECT{0, 0, 100, 50};
+  init.flags = QVP_VOLTMETER;
+  init.range = 32768.0f;
+  init.voltmeter.pivotX = 50;
+  init.voltmeter.pivotY = 400;
+  init.voltmeter.outerRadius = 300;  // long enough that a degree shows
+  ASSERT_TRUE(meter.InitFromData(&owner_, 305, &init));
+  const struct {
+    int step;
+    short startX, startY, endX, endY;
+  } cases[] = {
+      {0, 50, 400, -179, 207},   // 50 + 300 sin(-50), 400 - 300 cos(-50)
+      {255, 50, 400, 279, 207},  // the mirror image
+      {128, 50, 400, 51, 100},   // a fifth of a degree right of straight up
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.step);
+    const auto& line = meter.GetNeedleLine(c.step);
+    EXPECT_EQ(line.startX, c.startX);
+    EXPECT_EQ(line.startY, c.startY);
+    EXPECT_EQ(line.endX, c.endX);
+    EXPECT_EQ(line.endY, c.endY);
+  }
+  meter.DestroyWindow();
+}
+
 TEST_F(PeakMeterTest, TheVoltmeterNeedleSwingsOnADecibelScaleAndFallsBack) {
   struct Case {
     float level;

@@ -165,7 +165,14 @@ TEST_F(PointFieldTest, DraggingMovesThePointAndBothLocksOnlyNotify) {
     const int index = Add(100, 100);
     MessageSpy spy(owner_.GetSafeHwnd());
     HWND h = field_.GetSafeHwnd();
+    // Another control has the focus: the press takes it, with the capture.
+    CWnd other;
+    ASSERT_TRUE(other.CreateEx(0, "EDIT", "", WS_CHILD | WS_VISIBLE, 210, 210, 40, 20, owner_.GetSafeHwnd(), nullptr));
+    ::SetFocus(other.GetSafeHwnd());
+    ASSERT_EQ(::GetFocus(), other.GetSafeHwnd());
     ui::testing::MouseDown(h, POINT{100, 100});
+    EXPECT_EQ(::GetFocus(), h) << "the press takes the focus";
+    EXPECT_EQ(::GetCapture(), h);
     ui::testing::MouseMove(h, POINT{120, 120}, ui::testing::kLeft);
     double pos[2];
     field_.GetPointPos(index, pos);

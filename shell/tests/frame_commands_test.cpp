@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -35,6 +36,7 @@
 #include "platform/ui/win/app.h"
 #include "engine/services/strings.h"
 #include "guikit/framework/skin_data.h"
+#include "shell/services/option_table.h"
 #include "shell/video/video_window.h"
 #include "shell/tests/wave_project_mode.h"
 #include "shell/document/doc_template.h"
@@ -319,6 +321,29 @@ TEST_F(FrameCommandsTest, EachMouseModeCommandLeavesItsModeSchemeAndDrawMode) {
   }
   SetActiveProject(nullptr);
   EXPECT_TRUE(shown_.empty());
+}
+
+// The volume curve item with Shift held draws the pan curve instead, but
+// only while option 65 is set; the option alone, or Shift alone, leaves
+// the volume curve.
+TEST_F(FrameCommandsTest, ShiftMakesTheVolumeCurveItemThePanCurveUnderOption65) {
+  ReadOptionTable(rx::ScratchFolder() + "/rx-framecmd-no-ini-" + std::to_string(getpid()) + ".ini");
+  const struct {
+    int option;
+    bool shift;
+    int wantMode;
+  } cases[] = {{1, true, 64}, {2, true, 64}, {1, false, 32}, {0, true, 32}, {0, false, 32}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "option " << c.option << (c.shift ? " with Shift" : ""));
+    ASSERT_EQ(SetOptionValue(65, c.option), c.option);
+    ResetFrameModeState();
+    SetMouseMode(2);
+    if (c.shift) ui::testing::KeyDown(VK_SHIFT);
+    Command(33137);
+    if (c.shift) ui::testing::KeyUp(VK_SHIFT);
+    EXPECT_EQ(Settings().MouseMode, c.wantMode);
+  }
+  (void)SetOptionValue(65, 0);
 }
 
 TEST_F(FrameCommandsTest, ModeItemsAreCheckedByTheEffectiveMode) {
@@ -1975,6 +2000,60 @@ TEST_F(FrameCommandsTest, OpenersActOrRefuseWithoutAProject) {
 
   // No tutorial video is installed: the items are off.
   for (unsigned id : {33783u, 33784u, 39828u}) EXPECT_FALSE(ui::win::IsCommandEnabled(frame_, id)) << id;
+}
+
+// Each opener item shows what it names, answered with Cancel: the load
+// commands each their own file dialog (the filter's first pattern tells
+// which), the dialogs their window, the versions' missing services their
+// refusal. Nothing is made.
+TEST_F(FrameCommandsTest, EachOpenerShowsTheDialogOrFileChoiceItNames) {
+  const struct {
+    unsigned id;
+    const char* shows;  // the first pattern of a file dialog, a dialog's caption or a message
+  } cases[] = {
+      {32897, "*.rap"},
+      {32898, "*.hdp"},
+      {32803, "*.wav;*.aif;"},
+      {32805, "*.wav;*.aif;"},
+      {32983, "*.wav;*.bwf;"},
+      {ID_FILE_OPEN, "*.wav;*.bwf;"},
+      {290, "Playback capabilities"},
+      {33232, "Tip of the day"},
+      {33815, "Color settings"},
+      {32948, "Display / Object characteristics in virtual Projects"},
+      {33598, "Buffer and cache settings"},
+      {33279, "Wave generator"},
+      {33636, "SMPTE generator"},
+      {33535, "CD and DVD functions is not part of this version yet."},
+      {42025, "CD and DVD functions is not part of this version yet."},
+      {33760, "This wizard is not part of this version yet."},
+      {33762, "This wizard is not part of this version yet."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    std::vector<std::string> seen;
+    ui::SetDialogAnswerer([&](const ui::DialogQuestion& q) -> std::optional<int> {
+      if (q.kind == ui::DialogQuestion::Kind::kFileOpen) {
+        const size_t bar = q.filter.find('|');
+        const size_t end = q.filter.find('|', bar + 1);
+        seen.push_back(bar == std::string::npos ? q.filter : q.filter.substr(bar + 1, end - bar - 1));
+      } else {
+        seen.push_back(q.text.substr(0, q.text.find(" Nothing")));
+      }
+      return 0;
+    });
+    ui::testing::ModalGuard cancel([&](HWND h) {
+      char caption[128] = {};
+      ::GetWindowText(h, caption, sizeof caption);
+      seen.push_back(caption);
+      ::EndDialog(h, IDCANCEL);
+    });
+    const int before = Count(&SysBase->sb_PLProjekts) + Count(&SysBase->sb_Projekts);
+    Command(c.id);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].substr(0, std::strlen(c.shows)), c.shows);
+    EXPECT_EQ(Count(&SysBase->sb_PLProjekts) + Count(&SysBase->sb_Projekts), before);
+  }
 }
 
 // The frame's EDL import asks for its list (Cancel makes nothing). Its

@@ -26,6 +26,7 @@
 // Before any header that brings the toolkit's "slots" keyword.
 #include "effects/dsp/engine_analysis.h"
 #include "effects/restoration/cleaning_analyser.h"
+#include "effects/restoration/denoiser_companion_records.h"
 #include "engine/tests/edit_range_test_util.h"
 
 #include "engine/edit/arr_hooks.h"
@@ -286,6 +287,26 @@ TEST_F(ProgramHooks, TheStartGivesTheArrangementEditsTheirWindowServices) {
   ASSERT_TRUE(rx::StartEngine(ini));
   const rx::ArrangementEditHooks& h = rx::GetArrangementEditHooks();
   EXPECT_TRUE(h.redraw && h.drawSelection && h.snapPosition && h.centreOn && h.chooseColour);
+  EXPECT_TRUE(rx::StopEngine(ini));
+  std::remove(ini.c_str());
+  std::remove((ini + ".lock").c_str());
+  unsetenv("RX_AUDIO");
+}
+
+// The start gives the denoiser's companion the program's services: the
+// project worked on, its window, the rack's display and the rack.
+TEST_F(ProgramHooks, TheStartGivesTheDenoisersCompanionItsServices) {
+  rx::ui::testing::ResetEnvironment();
+  setenv("RX_AUDIO", "null", 1);
+  const std::string ini = rx::ScratchFolder() + "/rx-companion-" + std::to_string(getpid()) + ".ini";
+  std::ofstream(ini) << "[Factors]\n";
+  ::SetDenoiserCompanionHooks({});
+  ASSERT_TRUE(rx::StartEngine(ini));
+  const ::DenoiserCompanionHooks& h = ::GetDenoiserCompanionHooks();
+  EXPECT_TRUE(h.activeProject && h.activateProjectWindow && h.repaintDenoiserGraph && h.refreshEffectRack);
+  if (h.activeProject) {
+    EXPECT_EQ(h.activeProject(), rx::GetActiveProject());
+  }
   EXPECT_TRUE(rx::StopEngine(ini));
   std::remove(ini.c_str());
   std::remove((ini + ".lock").c_str());

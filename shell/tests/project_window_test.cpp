@@ -4117,6 +4117,12 @@ TEST_F(ProjectWindowTest, TheColourChunkAndTheSimilarAudioSearch) {
   SetColourIntervalMs(40);
   EXPECT_TRUE(ReadColourChunk(p, forty.data(), forty.size()));
   SetColourIntervalMs(kDefaultColourIntervalMs);
+  // The header alone (no colours) is a chunk; one byte short of it is none.
+  const std::vector<uint8_t> header{0, 0, 0, 0, 50, 0, 0, 0, 0, 0, 0, 0};
+  EXPECT_TRUE(ReadColourChunk(p, header.data(), header.size()));
+  ASSERT_NE(GetSampleColourData(s), nullptr);
+  EXPECT_TRUE(GetSampleColourData(s)->colours.empty());
+  EXPECT_FALSE(ReadColourChunk(p, header.data(), header.size() - 1));
 
   // The search: an equal-length pattern matches itself; threshold 0 finds nothing.
   const std::vector<uint32_t> a = {0x101010, 0xF0F0F0, 0x202020};

@@ -4,6 +4,7 @@
 // and bars, the first placement on narrow and wide screens, and a close
 // that a project refusing to close stops.
 // Before any Qt header: the recording records have a member named "slots".
+#include "guikit/tests/recorded_picture.h"
 #include "engine/recording/record_units.h"
 
 #include <gtest/gtest.h>
@@ -294,6 +295,18 @@ TEST_F(StartFrameTest, AStepButtonPostsItsCommand) {
   const MSG* command = spy.Last(WM_COMMAND);
   ASSERT_NE(command, nullptr);
   EXPECT_EQ(command->wParam, kCmdStepCleaning);
+}
+
+// The caption as the user first sees it on a frame 1000 pixels wide: the
+// title, the three step buttons with the first one lit, the minimise,
+// maximise and close buttons at the right end, and the menu bar under it.
+TEST_F(StartFrameTest, TheCaptionLooksAsRecorded) {
+  frame_->ShowWindow(SW_SHOW);
+  frame_->MoveWindow(0, 0, 1000, 600);
+  frame_->RecalcLayout();
+  ui::testing::Pump();
+  CSkinCaptionBar& caption = frame_->CaptionBar();
+  rx::recordedpicture::ExpectRecordedPicture(caption.m_hWnd, "shell/tests", "caption-bar");
 }
 
 // Every caption element a user clicks: each step button posts its own

@@ -651,6 +651,40 @@ TEST_F(CDIBDrawTest, KeyedDrawGivesTheSamePixelsEverywhere) {
   }
 }
 
+// A device whose pixels are not read in place (a monochrome bitmap) gets
+// the keyed draw through a copy of the area under it: each row of the
+// copy takes the section's own pixels only, so that the key pixel at the
+// start of the next row shows what lay under it, not the pixel right of
+// the section. Sections with and without row padding in the copy.
+TEST_F(CDIBDrawTest, TheKeyedDrawThroughACopyTakesOnlyTheSectionsPixelsOfEachRow) {
+  struct Case {
+    int width;  // of the section; the picture is 8 wide
+  } cases[] = {{4}, {5}, {7}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("section width " + std::to_string(c.width));
+    CDIB dib;
+    ASSERT_TRUE(dib.Create(8, 2, 3));
+    // Bottom-up: stored row 1 is the top row. Black everywhere, white right
+    // of the section on the top row, the key at the start of the second.
+    for (int y = 0; y < 2; ++y) std::memset(dib.Bits() + size_t(y) * size_t(dib.GetStride()), 0, 24);
+    uint8_t* top = dib.Bits() + size_t(dib.GetStride());
+    uint8_t* second = dib.Bits();
+    for (int x = c.width; x < 8; ++x) top[3 * x] = top[3 * x + 1] = top[3 * x + 2] = 255;
+    second[0] = 255, second[1] = 0, second[2] = 255;
+    guikit_test::MemoryCanvas canvas(10, 3, RGB(0, 0, 0));
+    HBITMAP mono = CreateBitmap(10, 3, 1, 1, nullptr);
+    HGDIOBJ before = SelectObject(canvas.dc(), mono);
+    const RECT all{0, 0, 10, 3};
+    FillRect(canvas.dc(), &all, reinterpret_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    const RECT section{0, 0, c.width, 2};
+    DrawDib24Keyed(canvas.dc(), 0, 0, dib.Info(), dib.Bits(), &section, 0xFF00FF, 255);
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < c.width; ++x) EXPECT_EQ(canvas.At(x, y), RGB(0, 0, 0)) << x << "," << y;
+    SelectObject(canvas.dc(), before);
+    DeleteObject(mono);
+  }
+}
+
 // The grey draw turns each pixel into the mean of its channels (the index
 // itself at 8 bits), every row and column of it, the first stored row at
 // the bottom; a top-down picture is drawn as it is.
