@@ -1040,6 +1040,42 @@ TEST_F(ProjectWindowTest, ObjectWaveformsTakeTheColoursTheWindowsOptionsAskFor) 
   ViewOptionWords()[vip->pi_ViewOptionSet] = words;
 }
 
+// With group colours every group draws its waveform in its own entry of
+// the sixteen-colour table, the group number taken modulo 16 (group 16
+// takes the first entry).
+TEST_F(ProjectWindowTest, EachGroupDrawsInItsEntryOfTheColourTable) {
+  const COLORREF table[16] = {RGB(64, 0, 64),     RGB(128, 255, 0), RGB(128, 0, 128), RGB(0, 0, 255),
+                              RGB(255, 200, 0),   RGB(64, 128, 128), RGB(255, 0, 0),   RGB(128, 0, 64),
+                              RGB(255, 255, 0),   RGB(0, 128, 64),  RGB(255, 0, 255), RGB(128, 255, 255),
+                              RGB(255, 0, 128),   RGB(128, 128, 64), RGB(255, 128, 64), RGB(255, 255, 255)};
+  ProjektInfo* source = Wave("groupcolour-src", 4000);
+  ProjektInfo* vip = Arrangement("groupcolour", 1, 44100, 16 * 5000);
+  std::vector<PlayListEntry*> objects;
+  for (int g = 1; g <= 16; ++g) {
+    PlayListEntry* o = edittest::PlaceObject(vip, source, 0, (g - 1) * 5000, 0, 4000, false);
+    ASSERT_NE(o, nullptr);
+    o->ple_Group = g;
+    objects.push_back(o);
+  }
+  const uint32_t words = ViewOptionWords()[vip->pi_ViewOptionSet];
+  ViewOptionWords()[vip->pi_ViewOptionSet] =
+      (words & ~kViewOptRedBlueObjects) | kViewOptObjectWaves | kViewOptGroupColours;
+  CVel4View* view = ShowProjectInWindow(vip);
+  ASSERT_NE(view, nullptr);
+  const QImage shot = Shot(view);
+  const ViewMapping* m = &ListFirstAs<SampleInfo>(&vip->pi_Samples)->si_Views[0];
+  for (int g = 1; g <= 16; ++g) {
+    SCOPED_TRACE(g);
+    const PlayListEntry* o = objects[static_cast<size_t>(g - 1)];
+    const int x0 = PositionToPixel(m, o->ple_StartZeit) + 2, x1 = PositionToPixel(m, o->ple_EndZeit) - 2;
+    ASSERT_GT(x1, x0);
+    const QRect inside(x0, m->vm_Y0, x1 - x0, m->vm_Height);
+    EXPECT_GT(CountColour(shot, inside, table[g % 16]), 0) << std::hex << table[g % 16];
+    EXPECT_EQ(GetObjectColourTableEntry(g - 16), table[g % 16]) << "a negative number wraps too";
+  }
+  ViewOptionWords()[vip->pi_ViewOptionSet] = words;
+}
+
 // A track's curve switches act on the linked track of a stereo pair too,
 // from either of the two; an unlinked neighbour keeps its own state.
 TEST_F(ProjectWindowTest, TheCurveSwitchesOfATrackReachItsLinkedTrack) {
