@@ -244,6 +244,30 @@ TEST_F(VideoLinkTest, AVideoHeldByAnyOpenDeviceIsRefusedToASecondOne) {
   EXPECT_EQ(MciClose(mp4), 0);
 }
 
+// An open device names its file and its kind by the file: a video, sound
+// only, or a MIDI sequence; a closed or unknown one names neither.
+TEST_F(VideoLinkTest, AnOpenDeviceNamesItsFileAndKind) {
+  const std::string midi = Folder() + "/tune.mid";
+  std::ofstream(midi, std::ios::binary) << std::string("MThd\0\0\0\6\0\0\0\1\0\x60", 14);
+  const struct {
+    std::string path;
+    int type;
+  } cases[] = {{Avi(), kMciDevTypeDigitalVideo},
+               {Made("tone.wav", "-f lavfi -i sine=frequency=440:duration=1"), kMciDevTypeWaveformAudio},
+               {midi, kMciDevTypeSequencer}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    int id = 0;
+    ASSERT_EQ(MciOpen(c.path, 0, &id), 0);
+    EXPECT_EQ(MciPath(id), c.path);
+    EXPECT_EQ(MciDeviceType(id), c.type);
+    ASSERT_EQ(MciClose(id), 0);
+    EXPECT_EQ(MciPath(id), "");
+    EXPECT_EQ(MciDeviceType(id), 0);
+  }
+  EXPECT_EQ(MciPath(-1), "");
+}
+
 // The device plays until its end: started at the end it is stopped at
 // once, started a second before it plays.
 TEST_F(VideoLinkTest, TheMediaDevicePlaysOnlyBeforeItsEnd) {
