@@ -713,6 +713,36 @@ TEST_F(FreehandPaint, TheFiveMarkersAreNumberedZeroToFour) {
     EXPECT_EQ(graph_.SetMarker(index, true, 100, kCurve0), taken) << index;
 }
 
+// Every marker switched on within the x range stands as a line of its
+// colour at its column, the last of the five too; one switched off or
+// outside the range shows nowhere.
+TEST_F(FreehandPaint, EveryMarkerOnWithinTheRangeStandsAtItsColumn) {
+  const struct {
+    int index;
+    bool on;
+    double value;
+    COLORREF colour;
+    int column;  // -1: not shown
+  } markers[] = {
+      {0, true, 60, RGB(255, 0, 255), 60},
+      {1, false, 120, RGB(0, 255, 255), -1},
+      {2, true, 400, RGB(255, 128, 0), -1},
+      {4, true, 240, RGB(128, 0, 255), 241},
+  };
+  for (const auto& m : markers) ASSERT_TRUE(graph_.SetMarker(m.index, m.on, m.value, m.colour));
+  graph_.UpdateWindow();
+  Pump();
+  const QImage shot = Snapshot(graph_.GetSafeHwnd());
+  const int y = Row(70);
+  for (const auto& m : markers) {
+    SCOPED_TRACE(m.index);
+    std::vector<int> columns;
+    for (int x = 0; x < shot.width(); ++x)
+      if (PixelAt(shot, x, y) == m.colour) columns.push_back(x);
+    EXPECT_EQ(columns, m.column < 0 ? std::vector<int>{} : std::vector<int>{m.column});
+  }
+}
+
 // Each axis setter takes axis 0 (x) and axis 1 (y), each only its own, and
 // refuses any other number without touching either axis.
 TEST_F(FreehandPaint, EachAxisSetterSetsOnlyTheAxisItNames) {
