@@ -388,6 +388,31 @@ TEST(VisuDrawing, PlotsOfEachKind) {
   }
 }
 
+// With logarithmic bands the scrolling analyser gives each band its own
+// rows from the bottom up: a high tone lights rows of the upper part of the
+// column, the lowest band's rows stay off.
+TEST(VisuDrawing, TheScrollingAnalysersBandsEachLightTheirOwnRows) {
+  for (const double hz : {6000.0, 12000.0}) {
+    SCOPED_TRACE(hz);
+    Opened o;
+    ASSERT_TRUE(OpenStereoWindow(o, kVisuFft2, 200, 120, [](VisuSettings& s) { s.flags = (s.flags & ~0x2) | 0x10; }));
+    Playback playback(2);
+    for (int b = 0; b < 4; ++b) {
+      (void)playback.Float(4096, [&](int i, int) {
+        return static_cast<float>(0.7 * std::sin(2 * std::numbers::pi * hz * (b * 4096 + i) / 44100));
+      });
+      (void)o.window->Tick();
+    }
+    ASSERT_TRUE(o.window->HasResult());
+    const RECT p = o.window->PlotRect();
+    const COLORREF off = o.window->ColourTable()[0];
+    int litAbove = 0;
+    for (int y = p.top; y < (p.top + p.bottom) / 2; ++y) litAbove += o.window->PixelAt(p.left, y) != off;
+    EXPECT_GT(litAbove, 0) << "the tone's band in the upper half";
+    EXPECT_EQ(o.window->PixelAt(p.left, p.bottom - 1), off) << "the lowest band";
+  }
+}
+
 // The phase scope keeps its last five frames: at each new frame the one of
 // five frames ago is erased and the four younger ones fade a fifth of the
 // way to the background each, the youngest least. A mono source at a
