@@ -1877,6 +1877,73 @@ TEST_F(SpectralCleaning, TheCKeyRereadsTheColoursAndTheFftListSetsTheRegionSize)
   for (const auto& c : sizes) EXPECT_EQ(CDSP16::RegionFftSizeFromIndex(c.index), c.size) << c.index;
 }
 
+// The arrangement's marked range lies tinted over the spectrogram from the
+// dialog's opening on: its columns change, those beside it do not; a
+// cursor alone tints nothing.
+TEST_F(SpectralCleaning, TheArrangementsMarkedRangeIsTintedOverTheSpectrogram) {
+  ASSERT_NE(Place(), nullptr);
+  std::vector<std::string> wrong;
+  bool open = false;
+  ui::testing::ModalGuard guard(
+      [&](HWND dlg) {
+        CDSP16* d = DialogOf(dlg);
+        open = d != nullptr && d->effect() != nullptr;
+        if (!open) return SendMessage(dlg, WM_COMMAND, IDCANCEL, 0), void();
+        SD_Freehand& v = d->view();
+        v.ShowTime(kClick - 10000, kClick + 10000);
+        v.ShowFrequency(0.0, v.FreqMax());
+        v.SetGrid(false);
+        RECT client{};
+        ::GetClientRect(v.GetSafeHwnd(), &client);
+        const int w = client.right, h = client.bottom;
+        HDC screen = ::GetDC(v.GetSafeHwnd());
+        auto paint = [&](int64_t left, int64_t right) {
+          arr_->pi_RangeInfo.ri_Left = left;
+          arr_->pi_RangeInfo.ri_Right = right;
+          HDC dc = ::CreateCompatibleDC(screen);
+          HBITMAP bitmap = ::CreateCompatibleBitmap(screen, w, h);
+          HGDIOBJ old = ::SelectObject(dc, bitmap);
+          v.PaintTo(dc);
+          std::vector<COLORREF> pixels(static_cast<size_t>(w));
+          const int y = v.FreqToY(v.FreqMax() / 2);
+          for (int x = 0; x < w; ++x) pixels[static_cast<size_t>(x)] = ::GetPixel(dc, x, y);
+          ::SelectObject(dc, old);
+          ::DeleteObject(bitmap);
+          ::DeleteDC(dc);
+          return pixels;
+        };
+        const std::vector<COLORREF> bare = paint(kClick, kClick);
+        const struct Case {
+          const char* what;
+          int64_t left, right;
+          std::vector<int64_t> tinted, untinted;
+        } cases[] = {
+            {"a range", kClick - 5000, kClick + 5000, {kClick - 4000, kClick - 2000, kClick + 4000}, {kClick - 8000, kClick + 8000}},
+            {"marked right to left", kClick + 6000, kClick + 2000, {kClick + 3000, kClick + 5000}, {kClick, kClick + 8000}},
+            {"a cursor", kClick + 3000, kClick + 3000, {}, {kClick, kClick + 3000}},
+        };
+        for (const Case& c : cases) {
+          const std::vector<COLORREF> drawn = paint(c.left, c.right);
+          for (int64_t at : c.tinted) {
+            const int x = v.TimeToX(at);
+            if (drawn[static_cast<size_t>(x)] == bare[static_cast<size_t>(x)])
+              wrong.push_back(std::string(c.what) + ": untinted at " + std::to_string(at));
+          }
+          for (int64_t at : c.untinted) {
+            const int x = v.TimeToX(at);
+            if (drawn[static_cast<size_t>(x)] != bare[static_cast<size_t>(x)])
+              wrong.push_back(std::string(c.what) + ": tinted at " + std::to_string(at));
+          }
+        }
+        ::ReleaseDC(v.GetSafeHwnd(), screen);
+        SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+      },
+      8000);
+  EXPECT_EQ(RunSpectralDesigner(arr_), IDCANCEL);
+  ASSERT_TRUE(open);
+  EXPECT_EQ(wrong, std::vector<std::string>{});
+}
+
 // A range the user marks with the mouse in a project window shows in the
 // open dialog's view when it lies within the loaded section; one reaching
 // past it, and a cursor, leave the view as it was.
