@@ -1902,6 +1902,7 @@ TEST(VisuDrawing, TheLevelColoursStepAtMinusSixAndMinusATenthDecibel) {
     int32_t minDb, maxDb;
     bool heat;
     std::vector<std::pair<int, COLORREF>> entries;
+    const char* palette = "";
   } cases[] = {
       // -90..0 dB: -6 dB at 84/90 of the table (238.9), -0.1 dB at 89.9/90 (255.7).
       {"correlation -90..0", kVisuCorr, -90, 0, false, {{0, kLow}, {238, kLow}, {239, kMid}, {255, kMid}}},
@@ -1912,12 +1913,16 @@ TEST(VisuDrawing, TheLevelColoursStepAtMinusSixAndMinusATenthDecibel) {
        {{127, kLow}, {128, kMid}, {230, kMid}, {231, kHigh}}},
       {"gradient colours", kVisuCorr, -90, 0, true,
        {{0, HeatColour(0.0) & 0xFFFFFF}, {128, HeatColour(0.5) & 0xFFFFFF}, {255, HeatColour(255 / 256.0) & 0xFFFFFF}}},
+      // A palette whose file is not there: the steps, and the window forgets
+      // the name.
+      {"a palette that is not there", kVisuCorr, -90, 0, false, {{0, kLow}, {238, kLow}, {239, kMid}, {255, kMid}},
+       "NoSuchPalette"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     VisuSettings s;
     ASSERT_TRUE(SetVisualisationDefaults(s, c.kind, kVisModePlayback | kVisDefaultsBuiltInOnly));
-    s.palette.clear();
+    s.palette = c.palette;
     s.peakMin = c.minDb, s.peakMax = c.maxDb;
     s.flags = c.heat ? (s.flags | 0x8) : (s.flags & ~0x8);
     ASSERT_EQ(s.peakColor0, kLow);
@@ -1929,6 +1934,7 @@ TEST(VisuDrawing, TheLevelColoursStepAtMinusSixAndMinusATenthDecibel) {
     ASSERT_TRUE(o.window->Layout(RECT{0, 0, 224, 140}));
     for (const auto& [entry, colour] : c.entries)
       EXPECT_EQ(o.window->ColourTable()[static_cast<size_t>(entry)], colour) << "entry " << entry;
+    EXPECT_EQ(o.window->Settings().palette, "");
   }
 }
 
