@@ -118,6 +118,7 @@ class SD_Freehand : public HV_Freehand {
     if (notify) SchemeChanged(true);
     else Repaint();
   }
+  [[nodiscard]] bool TranslucentMarks() const { return translucent_; }
   // The spectrogram is computed again; with notify the owner is told.
   void Rerender(bool notify) { SchemeChanged(notify); }
   // Reads the region colour keys again (defaults for those missing) and

@@ -122,6 +122,27 @@ TEST_F(FilterGraphTest, TheShownCurvesFollowFiguresAndEditMode) {
   }
 }
 
+// The frequency labels over the plot take the text colour the dialog set
+// on the target, whatever it is.
+TEST_F(FilterGraphTest, TheFrequencyLabelsTakeTheTargetsTextColour) {
+  const COLORREF magenta = RGB(255, 0, 255), blue = RGB(0, 0, 255);
+  for (const COLORREF colour : {magenta, blue}) {
+    SCOPED_TRACE(colour);
+    img.fill(0xFF808080u);
+    SetTextColor(dc, colour);
+    ASSERT_TRUE(Paint(40, 440));
+    int ink = 0, other = 0;
+    for (int y = 0; y < g.layout.workingRect.top; ++y)
+      for (int x = 0; x < img.width(); ++x) {
+        const COLORREF p = At(img, x, y);
+        ink += p == colour;
+        other += p == (colour == magenta ? blue : magenta);
+      }
+    EXPECT_GT(ink, 20);
+    EXPECT_EQ(other, 0);
+  }
+}
+
 TEST_F(FilterGraphTest, BarsReachTheBottomAndLabelsNeedMargins) {
   g.filterView.Edit_Mode = 1;
   g.filterView.Drawmode = 2;

@@ -923,6 +923,27 @@ TEST_F(OfflineDialogs, DehisserFadersWriteAbsorptionAndReduction) {
   }
 }
 
+// Reset takes the level figure back to 0, in the setting and in its
+// field, whatever the field held.
+TEST_F(OfflineDialogs, DehisserResetShowsTheLevelFigureZero) {
+  ProjektInfo* w = Material();
+  std::vector<std::string> shown;
+  std::vector<float> figures;
+  Drive({}, [&](HWND dlg) {
+    for (const char* typed : {"-7", "12"}) {
+      SetDlgItemText(dlg, CDSP9_GL::kLevelFigureEdit, typed);
+      OfflineSettings().levelFigure = static_cast<float>(std::atoi(typed));
+      SendMessage(dlg, WM_COMMAND, CDSP9_GL::kResetFilter, 0);
+      shown.push_back(GetDlgItemString(dlg, CDSP9_GL::kLevelFigureEdit));
+      figures.push_back(OfflineSettings().levelFigure);
+    }
+    SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(RunOfflineDehisserDialog(w), 0);
+  EXPECT_EQ(shown, (std::vector<std::string>{"0", "0"}));
+  EXPECT_EQ(figures, (std::vector<float>{0.0f, 0.0f}));
+}
+
 TEST_F(OfflineDialogs, DehisserBlockLengthAndCopyOption) {
   ProjektInfo* w = Material();
   struct Case {

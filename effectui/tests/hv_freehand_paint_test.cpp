@@ -713,6 +713,69 @@ TEST_F(FreehandPaint, TheFiveMarkersAreNumberedZeroToFour) {
     EXPECT_EQ(graph_.SetMarker(index, true, 100, kCurve0), taken) << index;
 }
 
+// A window taking over another's settings takes its background, ranges,
+// axes' steps and colours and every curve's look; each value here differs
+// from a fresh window's, so each row shows the copy.
+TEST_F(FreehandPaint, CopiedSettingsTakeTheOthersLookRangesAndCurves) {
+  ASSERT_TRUE(graph_.SetBackground(RGB(10, 20, 30), nullptr, 0, 0, 0, 0));
+  graph_.SetCurveFactor(1, 2.5f);
+  const struct {
+    const char* what;
+    std::function<double(const HV_Freehand&)> value;
+  } rows[] = {
+      {"background", [](const HV_Freehand& g) { return static_cast<double>(g.BackgroundColour()); }},
+      {"x range end", [](const HV_Freehand& g) { return g.Axis(0).max; }},
+      {"y range start", [](const HV_Freehand& g) { return g.Axis(1).min; }},
+      {"y shown start", [](const HV_Freehand& g) { return g.Axis(1).lo; }},
+      {"x step", [](const HV_Freehand& g) { return static_cast<double>(g.Axis(0).step); }},
+      {"y step", [](const HV_Freehand& g) { return static_cast<double>(g.Axis(1).step); }},
+      {"y scale colour", [](const HV_Freehand& g) { return static_cast<double>(g.Axis(1).scale); }},
+      {"y zero colour", [](const HV_Freehand& g) { return static_cast<double>(g.Axis(1).scale0); }},
+      {"curve count", [](const HV_Freehand& g) { return static_cast<double>(g.CurveCount()); }},
+      {"first curve's colour", [](const HV_Freehand& g) { return static_cast<double>(g.CurveRecord(0).colour); }},
+      {"last curve's colour", [](const HV_Freehand& g) { return static_cast<double>(g.CurveRecord(1).colour); }},
+      {"last curve's factor", [](const HV_Freehand& g) { return static_cast<double>(g.CurveRecord(1).factor); }},
+  };
+  const HV_Freehand fresh;
+  HV_Freehand copy;
+  copy.CopySettings(graph_);
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    ASSERT_NE(r.value(fresh), r.value(graph_)) << "the row would show nothing";
+    EXPECT_EQ(r.value(copy), r.value(graph_));
+  }
+}
+
+// Every marker switched on within the x range stands as a line of its
+// colour at its column, the last of the five too; one switched off or
+// outside the range shows nowhere.
+TEST_F(FreehandPaint, EveryMarkerOnWithinTheRangeStandsAtItsColumn) {
+  const struct {
+    int index;
+    bool on;
+    double value;
+    COLORREF colour;
+    int column;  // -1: not shown
+  } markers[] = {
+      {0, true, 60, RGB(255, 0, 255), 60},
+      {1, false, 120, RGB(0, 255, 255), -1},
+      {2, true, 400, RGB(255, 128, 0), -1},
+      {4, true, 240, RGB(128, 0, 255), 241},
+  };
+  for (const auto& m : markers) ASSERT_TRUE(graph_.SetMarker(m.index, m.on, m.value, m.colour));
+  graph_.UpdateWindow();
+  Pump();
+  const QImage shot = Snapshot(graph_.GetSafeHwnd());
+  const int y = Row(70);
+  for (const auto& m : markers) {
+    SCOPED_TRACE(m.index);
+    std::vector<int> columns;
+    for (int x = 0; x < shot.width(); ++x)
+      if (PixelAt(shot, x, y) == m.colour) columns.push_back(x);
+    EXPECT_EQ(columns, m.column < 0 ? std::vector<int>{} : std::vector<int>{m.column});
+  }
+}
+
 // Each axis setter takes axis 0 (x) and axis 1 (y), each only its own, and
 // refuses any other number without touching either axis.
 TEST_F(FreehandPaint, EachAxisSetterSetsOnlyTheAxisItNames) {

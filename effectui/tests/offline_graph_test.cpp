@@ -164,6 +164,24 @@ TEST_F(DehissGraph, GridTwoDrawsSevenLinesEachWay) {
   }
 }
 
+// A whole repaint draws its plot the same whatever drawing mode the
+// caller's DC was left in.
+TEST_F(DehissGraph, TheWholePlotIsTheSameWhateverTheDcsDrawingMode) {
+  ASSERT_TRUE(DrawDehissGraphInto(dc, kRect.left, kRect.right, 2048, 1));
+  const QImage copied = img.copy();
+  for (const int mode : {R2_NOT, R2_XORPEN, R2_NOTCOPYPEN}) {
+    SCOPED_TRACE(mode);
+    img.fill(0xFF808080u);
+    SetROP2(dc, mode);
+    ASSERT_TRUE(DrawDehissGraphInto(dc, kRect.left, kRect.right, 2048, 1));
+    SetROP2(dc, R2_COPYPEN);
+    int differ = 0;
+    for (int y = kRect.top; y <= kRect.bottom; ++y)
+      for (int x = kRect.left; x <= kRect.right; ++x) differ += At(img, x, y) != At(copied, x, y);
+    EXPECT_EQ(differ, 0);
+  }
+}
+
 // Display choice 1 shows the spectrum alone; 2 the spectrum, the result
 // and the threshold (three curve sets).
 TEST_F(DehissGraph, DisplayChoiceChoosesTheCurveGroups) {

@@ -26,6 +26,7 @@
 #include "engine/services/edit_presetmenu.h"
 #include "engine/core/lists.h"
 #include "engine/playback/play_project.h"
+#include "engine/playback/transport.h"
 #include "engine/edit/edit_notify.h"
 #include "engine/import/sampledata.h"
 #include "engine/mixing/effect_slots.h"
@@ -1723,7 +1724,7 @@ TEST_F(SpectralCleaning, PlayFromStoppedTellsTheStatusLineItsStart) {
   struct {
     bool open = false, playing = false;
     size_t toldFromStopped = 0, toldWhilePlaying = 0;
-    int64_t cursorWhilePlaying = -1;
+    int64_t cursorWhilePlaying = -1, lineFromStopped = -1;
   } seen;
   ui::testing::ModalGuard guard(
       [&](HWND dlg) {
@@ -1735,6 +1736,7 @@ TEST_F(SpectralCleaning, PlayFromStoppedTellsTheStatusLineItsStart) {
         told.clear();
         SendMessage(dlg, WM_COMMAND, CDSP16::kPlay, 0);
         seen.playing = Playback().playing.load() != 0;
+        seen.lineFromStopped = d->view().Cursor();
         seen.toldFromStopped = told.size();
         told.clear();
         SendMessage(dlg, WM_COMMAND, CDSP16::kPlay, 0);
@@ -1750,6 +1752,7 @@ TEST_F(SpectralCleaning, PlayFromStoppedTellsTheStatusLineItsStart) {
   EXPECT_EQ(seen.toldFromStopped, 1u) << "the status line heard of the play start";
   EXPECT_EQ(seen.toldWhilePlaying, 0u);
   EXPECT_EQ(seen.cursorWhilePlaying, kClick + 18000);
+  EXPECT_EQ(seen.lineFromStopped, kClick + 18000) << "the view's cursor line goes to the play start";
 }
 
 // The region colours are keys of the skin's "SD" section: four numbers
@@ -1872,6 +1875,73 @@ TEST_F(SpectralCleaning, TheCKeyRereadsTheColoursAndTheFftListSetsTheRegionSize)
     int32_t size;
   } sizes[] = {{-1, 256}, {0, 256}, {1, 512}, {2, 1024}, {3, 2048}, {4, 2048}};
   for (const auto& c : sizes) EXPECT_EQ(CDSP16::RegionFftSizeFromIndex(c.index), c.size) << c.index;
+}
+
+// The arrangement's marked range lies tinted over the spectrogram from the
+// dialog's opening on: its columns change, those beside it do not; a
+// cursor alone tints nothing.
+TEST_F(SpectralCleaning, TheArrangementsMarkedRangeIsTintedOverTheSpectrogram) {
+  ASSERT_NE(Place(), nullptr);
+  std::vector<std::string> wrong;
+  bool open = false;
+  ui::testing::ModalGuard guard(
+      [&](HWND dlg) {
+        CDSP16* d = DialogOf(dlg);
+        open = d != nullptr && d->effect() != nullptr;
+        if (!open) return SendMessage(dlg, WM_COMMAND, IDCANCEL, 0), void();
+        SD_Freehand& v = d->view();
+        v.ShowTime(kClick - 10000, kClick + 10000);
+        v.ShowFrequency(0.0, v.FreqMax());
+        v.SetGrid(false);
+        RECT client{};
+        ::GetClientRect(v.GetSafeHwnd(), &client);
+        const int w = client.right, h = client.bottom;
+        HDC screen = ::GetDC(v.GetSafeHwnd());
+        auto paint = [&](int64_t left, int64_t right) {
+          arr_->pi_RangeInfo.ri_Left = left;
+          arr_->pi_RangeInfo.ri_Right = right;
+          HDC dc = ::CreateCompatibleDC(screen);
+          HBITMAP bitmap = ::CreateCompatibleBitmap(screen, w, h);
+          HGDIOBJ old = ::SelectObject(dc, bitmap);
+          v.PaintTo(dc);
+          std::vector<COLORREF> pixels(static_cast<size_t>(w));
+          const int y = v.FreqToY(v.FreqMax() / 2);
+          for (int x = 0; x < w; ++x) pixels[static_cast<size_t>(x)] = ::GetPixel(dc, x, y);
+          ::SelectObject(dc, old);
+          ::DeleteObject(bitmap);
+          ::DeleteDC(dc);
+          return pixels;
+        };
+        const std::vector<COLORREF> bare = paint(kClick, kClick);
+        const struct Case {
+          const char* what;
+          int64_t left, right;
+          std::vector<int64_t> tinted, untinted;
+        } cases[] = {
+            {"a range", kClick - 5000, kClick + 5000, {kClick - 4000, kClick - 2000, kClick + 4000}, {kClick - 8000, kClick + 8000}},
+            {"marked right to left", kClick + 6000, kClick + 2000, {kClick + 3000, kClick + 5000}, {kClick, kClick + 8000}},
+            {"a cursor", kClick + 3000, kClick + 3000, {}, {kClick, kClick + 3000}},
+        };
+        for (const Case& c : cases) {
+          const std::vector<COLORREF> drawn = paint(c.left, c.right);
+          for (int64_t at : c.tinted) {
+            const int x = v.TimeToX(at);
+            if (drawn[static_cast<size_t>(x)] == bare[static_cast<size_t>(x)])
+              wrong.push_back(std::string(c.what) + ": untinted at " + std::to_string(at));
+          }
+          for (int64_t at : c.untinted) {
+            const int x = v.TimeToX(at);
+            if (drawn[static_cast<size_t>(x)] != bare[static_cast<size_t>(x)])
+              wrong.push_back(std::string(c.what) + ": tinted at " + std::to_string(at));
+          }
+        }
+        ::ReleaseDC(v.GetSafeHwnd(), screen);
+        SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+      },
+      8000);
+  EXPECT_EQ(RunSpectralDesigner(arr_), IDCANCEL);
+  ASSERT_TRUE(open);
+  EXPECT_EQ(wrong, std::vector<std::string>{});
 }
 
 // A range the user marks with the mouse in a project window shows in the
@@ -2015,6 +2085,64 @@ TEST_F(SpectralCleaning, TheNextOpeningShowsTheSchemeChosenLast) {
     (void)RunSpectralDesigner(arr_);
   }
   EXPECT_EQ(shown, (std::vector<int>{0, 2, 4}));
+}
+
+// Each scheme chosen in the list sets the view's palette, levels, FFT size
+// and marks; the program's setting without translucency keeps the marks
+// opaque whatever the scheme says. The order makes every value change.
+TEST_F(SpectralCleaning, AChosenSchemeSetsEveryDisplayValueOfTheView) {
+  ASSERT_NE(Place(), nullptr);
+  LastDisplaySchemeName().clear();
+  struct Case {
+    int index;
+    bool noTranslucency;
+    const char* palette;
+    float brightness, contrast;
+    int32_t fft;
+    bool translucent;
+  } const cases[] = {
+      {4, false, "Jet8", 1.00002f, 80.0f, 512, false},  {1, false, "Spring", 1.0f, 100.0f, 1024, true},
+      {3, false, "Speech", 2.0f, 40.0f, 512, true},     {2, false, "Jet5", 50.0f, 80.0f, 2048, true},
+      {0, false, "Jet9", -7.4f, 44.0f, 1024, true},     {1, true, "Spring", 1.0f, 100.0f, 1024, false},
+  };
+  const uint32_t flags = GetTransportSettings().flags6;
+  struct Restore {
+    uint32_t flags;
+    ~Restore() { GetTransportSettings().flags6 = flags; }
+  } restore{flags};
+  struct Shown {
+    std::string palette;
+    float brightness = 0, contrast = 0;
+    int32_t fft = 0;
+    bool translucent = false;
+  };
+  std::vector<Shown> shown;
+  ui::testing::ModalGuard guard(
+      [&](HWND dlg) {
+        CDSP16* d = DialogOf(dlg);
+        HWND list = GetDlgItem(dlg, CDSP16::kScheme);
+        if (d == nullptr || list == nullptr) return SendMessage(dlg, WM_COMMAND, IDCANCEL, 0), void();
+        for (const Case& c : cases) {
+          if (c.noTranslucency) GetTransportSettings().flags6 = flags | 0x20000000u;
+          SendMessage(list, CB_SETCURSEL, static_cast<WPARAM>(c.index), 0);
+          SendMessage(dlg, WM_COMMAND, MAKEWPARAM(CDSP16::kScheme, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+          const SD_Freehand& v = d->view();
+          shown.push_back({v.ColorTable(), v.Brightness(), v.Contrast(), v.FftSize(), v.TranslucentMarks()});
+        }
+        SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+      },
+      8000);
+  EXPECT_EQ(RunSpectralDesigner(arr_), IDCANCEL);
+  ASSERT_EQ(shown.size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(std::to_string(i) + ": scheme " + std::to_string(c.index));
+    EXPECT_EQ(shown[i].palette, c.palette);
+    EXPECT_FLOAT_EQ(shown[i].brightness, c.brightness);
+    EXPECT_FLOAT_EQ(shown[i].contrast, c.contrast);
+    EXPECT_EQ(shown[i].fft, c.fft);
+    EXPECT_EQ(shown[i].translucent, c.translucent);
+  }
 }
 
 // The schemes name their palettes: the user's file of the preset folder
@@ -3796,6 +3924,7 @@ TEST_F(SpectralCleaning, TheSliceButtonsWearTheSkinsPicturesOrTheBuiltInLook) {
             const RECT all{0, 0, c.sizes[i].cx, c.sizes[i].cy};
             b->Paint(CDC::FromHandle(mem), &all);
             const COLORREF middle = ::GetPixel(mem, c.sizes[i].cx / 2 - 3, 3);
+            const COLORREF corner = ::GetPixel(mem, 0, 0), lastCorner = ::GetPixel(mem, c.sizes[i].cx - 1, c.sizes[i].cy - 1);
             ::SelectObject(mem, old);
             ::DeleteObject(bitmap);
             ::DeleteDC(mem);
@@ -3803,6 +3932,12 @@ TEST_F(SpectralCleaning, TheSliceButtonsWearTheSkinsPicturesOrTheBuiltInLook) {
             const COLORREF want = i == SD_Freehand::kBypassButton ? down : normal;
             if (c.skinned && middle != want) wrong.push_back(name + " face " + std::to_string(middle));
             if (!c.skinned && (middle == normal || middle == down)) wrong.push_back(name + " shows the skin's face");
+            // The built-in look: a dark face, lighter when pressed, in a
+            // light ring.
+            const COLORREF face = i == SD_Freehand::kBypassButton ? RGB(66, 103, 130) : RGB(34, 52, 70);
+            if (!c.skinned && middle != face) wrong.push_back(name + " built-in face " + std::to_string(middle));
+            if (!c.skinned && (corner != RGB(125, 138, 152) || lastCorner != RGB(125, 138, 152)))
+              wrong.push_back(name + " built-in ring " + std::to_string(corner) + " " + std::to_string(lastCorner));
           }
           SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
         },

@@ -188,6 +188,19 @@ class SliceViewPainting : public rx::ui::testing::WindowTest {
   SD_Freehand view_;
 };
 
+// The view's own timer brings the full picture a tenth of a second after
+// the coarse one, not before.
+TEST_F(SliceViewPainting, TheFullPictureFollowsTheCoarseOneAfterATenthOfASecond) {
+  (void)Paint();
+  ASSERT_TRUE(view_.Coarse());
+  rx::ui::testing::Advance(99);
+  (void)Paint();
+  EXPECT_TRUE(view_.Coarse()) << "after 99 ms";
+  rx::ui::testing::Advance(1);
+  (void)Paint();
+  EXPECT_FALSE(view_.Coarse()) << "after 100 ms";
+}
+
 TEST_F(SliceViewPainting, AChangeShowsTheCoarsePictureFirstAndTheTimerBringsTheFullOne) {
   const std::vector<COLORREF> coarse = Paint();
   EXPECT_TRUE(view_.Coarse());

@@ -463,6 +463,27 @@ TEST(SliceSet, DeleteSelectedSkipsCalculatedSlicesAndSnapshotsFirst) {
   EXPECT_EQ(f.codes.size(), 1u);
 }
 
+// A deleted slice counts as a deletion of its own kind only (change bit 2),
+// whichever kind it is and whatever the other kinds hold.
+TEST(SliceSet, ADeletionCountsForTheDeletedSlicesKindOnly) {
+  for (const int deleted : {0, 1}) {
+    SCOPED_TRACE(deleted);
+    SliceSet set;
+    for (int kind : {0, 0, 1, 1}) {
+      Slice* s = set.NewSlice(kind, 0);
+      ASSERT_NE(s, nullptr);
+      s->flags = 0;
+    }
+    for (SliceKind& k : set.MutableKinds()) k.changes = 0;
+    set.Source().changes = 0;
+    set.FindKind(deleted)->slices.back().flags = SliceSet::kSelected;
+    EXPECT_TRUE(set.DeleteSelected(nullptr));
+    EXPECT_EQ(set.FindKind(deleted)->changes & 2, 2);
+    EXPECT_EQ(set.FindKind(1 - deleted)->changes & 2, 0);
+    EXPECT_EQ(set.Source().changes & 4, 4);
+  }
+}
+
 TEST(SliceSet, FftSizesRoundToTheNearestPowerOfTwo) {
   const std::pair<int, int> cases[] = {{1500, 2048}, {1400, 1024}, {1024, 1024}, {1, 1}, {3, 4}, {0, 0}, {-5, 0}};
   for (auto [n, expected] : cases) EXPECT_EQ(RoundFftSize(n), expected) << n;

@@ -25,6 +25,7 @@
 #include "effects/beats/beat_wizard_state.h"
 #include "effects/beats/wizard_actions.h"
 #include "effects/beats/wizard_analysis.h"
+#include "effects/beats/wizard_playback.h"
 #include "effects/resample/resample_effect.h"
 #include "effects/tempo/object_tempo.h"
 #include "engine/playback/object_positions.h"
@@ -44,6 +45,7 @@
 #include "engine/edit/wave_chunks.h"
 #include "engine/import/rawimport.h"
 #include "engine/periphery/waveview.h"
+#include "engine/playback/output_units.h"
 #include "platform/ui/gdi/surface.h"
 #include "engine/project/undo.h"
 #include "engine/recording/punch_markers.h"
@@ -812,6 +814,61 @@ TEST_F(TempoWizard, TheCursorMovesByButtonsAndKeysAndThePlayRunsToTheEnd) {
   EXPECT_EQ(RunEffectDialogCommand(view, 39871), 0);
 }
 
+// Play hands the output the wave from the cursor (a click 10 and 300
+// frames after it here) and moves the cursor on its own timer; Play again
+// stops, and an output that still asks gets silence and is ended.
+TEST_F(TempoWizard, PlayRendersFromTheCursorOnItsTimerAndStopEndsTheOutput) {
+  InstallWizardPlayback();  // as the program does at its start
+  ProjektInfo* wave = Clicks("render.rap", 20 * 44100, 44100, 22050);
+  ASSERT_NE(wave, nullptr);
+  ProjektInfo* view = periphery::BuildVipFromWaveProjekt(wave, false);
+  ASSERT_NE(view, nullptr);
+  struct Rendered {
+    std::vector<int16_t> block;
+    int ended = 0;
+  };
+  const auto render = [wave] {
+    AudioOutUnit unit;
+    unit.project = wave;
+    unit.channels = 1;
+    unit.renderPosition = 0;
+    Rendered r;
+    r.block.assign(1024, 7);
+    (void)ProcessWizardPlayBlock(&unit, reinterpret_cast<uint8_t*>(r.block.data()), 2048);
+    r.ended = unit.endState.load();
+    return r;
+  };
+  const struct {
+    int64_t cursor;
+    int clickAt;  // the frame of the block the wave's click starts at
+  } cases[] = {{44100 - 10, 10}, {3 * 22050 - 300, 300}};
+  Drive([&](HWND dlg) {
+    D* w = Wizard(dlg);
+    BeatWizardState& s = GetBeatWizardState();
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.cursor);
+      s.position = s.rangeStart = c.cursor;
+      Click(dlg, D::kPlay);
+      ASSERT_TRUE(w->Playing());
+      const Rendered playing = render();
+      EXPECT_EQ(playing.ended, 0);
+      for (int f = 0; f < c.clickAt; ++f) EXPECT_LT(std::abs(playing.block[f]), 100) << f;
+      EXPECT_GT(playing.block[c.clickAt + 1], 10000);
+      const int64_t from = s.position;
+      g_now += 1000;
+      ui::testing::Advance(20);
+      EXPECT_NEAR(static_cast<double>(s.position - from), 44100.0, 1.0) << "moved by the refresh timer";
+      Click(dlg, D::kPlay);
+      EXPECT_FALSE(w->Playing());
+      const Rendered stopped = render();
+      EXPECT_EQ(stopped.ended, 1);
+      EXPECT_EQ(stopped.block, std::vector<int16_t>(1024, 0));
+    }
+    Click(dlg, D::kCancel);
+  });
+  EXPECT_EQ(RunEffectDialogCommand(view, 39871), 0);
+}
+
 // Each page's phase: its title, the buttons it shows (Yes and No on the
 // analysis page, the start page's own Yes, the three actions and Apply on
 // the last page) and Back from the second page on. Phase 2 has no page:
@@ -1515,6 +1572,61 @@ TEST_F(BeatGrid, EachBeatOfABarLabelsOneRowLowerUpToTheFourth) {
   EXPECT_EQ(tops[3] - tops[2], row);
   EXPECT_EQ(tops[4], tops[3]);
   EXPECT_EQ(tops[5], tops[3]);
+}
+
+// The labels set their own colours and mode, whatever the caller's DC held
+// (here yellow text without a background): a beat's label black on its
+// colour, a tap's white on blue; the DC is left with black text.
+TEST_F(BeatGrid, BeatAndTapLabelsSetTheirOwnColours) {
+  QImage img(1000, 100, QImage::Format_RGB32);
+  const std::vector<float> peaks(1000, 0.0f);
+  s_.beatsAvailable = true;
+  s_.rangeStart = -1;
+  s_.showBars = true;
+  for (size_t i = 0; i < s_.gridWords.size(); ++i) s_.gridWords[i] |= MakeBeatInfoBar(1);
+  s_.tapPositions = {3500, 7500};
+  img.fill(0xFF000000u);
+  HDC dc = CreateSurfaceDC(&img, POINT{0, 0}, nullptr);
+  ASSERT_NE(dc, nullptr);
+  SetTextColor(dc, RGB(255, 255, 0));
+  SetBkMode(dc, TRANSPARENT);
+  DrawBeatDisplay(s_, dc, rect_, peaks, 0);
+  const COLORREF textAfter = GetTextColor(dc);
+  ReleaseSurfaceDC(dc);
+  EXPECT_EQ(textAfter, RGB(0, 0, 0));
+  const struct {
+    const char* what;
+    int x;            // the line the label stands right of
+    int from, to;     // the rows it is looked for in
+    uint32_t background, ink;
+  } cases[] = {
+      {"a bar's start", 100, 0, 60, 0xFF0000u, 0x000000u},
+      {"a beat within the bar", 300, 0, 60, 0x00FF00u, 0x000000u},
+      {"the first tap", 350, 80, 100, 0x0000FFu, 0xFFFFFFu},
+      {"the last tap", 750, 80, 100, 0x0000FFu, 0xFFFFFFu},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The box its background covers, right of the line.
+    int left = 1000, right = -1, top = 100, bottom = -1;
+    for (int y = c.from; y < c.to; ++y)
+      for (int px = c.x + 3; px < c.x + 40; ++px)
+        if ((img.pixel(px, y) & 0xFFFFFFu) == c.background) {
+          left = std::min(left, px), right = std::max(right, px);
+          top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    ASSERT_GE(right - left, 4) << "no background";
+    ASSERT_GE(bottom - top, 4) << "no background";
+    int ink = 0, other = 0;
+    for (int y = top; y <= bottom; ++y)
+      for (int px = left; px <= right; ++px) {
+        const uint32_t p = img.pixel(px, y) & 0xFFFFFFu;
+        if (p == c.ink) ++ink;
+        else if (p != c.background) ++other;
+      }
+    EXPECT_GE(ink, 5);
+    EXPECT_EQ(other, 0) << "no ink of another colour";
+  }
 }
 
 // The sequence list's entries are the selected tempo's sequences in order:

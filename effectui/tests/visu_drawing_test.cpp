@@ -388,6 +388,31 @@ TEST(VisuDrawing, PlotsOfEachKind) {
   }
 }
 
+// With logarithmic bands the scrolling analyser gives each band its own
+// rows from the bottom up: a high tone lights rows of the upper part of the
+// column, the lowest band's rows stay off.
+TEST(VisuDrawing, TheScrollingAnalysersBandsEachLightTheirOwnRows) {
+  for (const double hz : {6000.0, 12000.0}) {
+    SCOPED_TRACE(hz);
+    Opened o;
+    ASSERT_TRUE(OpenStereoWindow(o, kVisuFft2, 200, 120, [](VisuSettings& s) { s.flags = (s.flags & ~0x2) | 0x10; }));
+    Playback playback(2);
+    for (int b = 0; b < 4; ++b) {
+      (void)playback.Float(4096, [&](int i, int) {
+        return static_cast<float>(0.7 * std::sin(2 * std::numbers::pi * hz * (b * 4096 + i) / 44100));
+      });
+      (void)o.window->Tick();
+    }
+    ASSERT_TRUE(o.window->HasResult());
+    const RECT p = o.window->PlotRect();
+    const COLORREF off = o.window->ColourTable()[0];
+    int litAbove = 0;
+    for (int y = p.top; y < (p.top + p.bottom) / 2; ++y) litAbove += o.window->PixelAt(p.left, y) != off;
+    EXPECT_GT(litAbove, 0) << "the tone's band in the upper half";
+    EXPECT_EQ(o.window->PixelAt(p.left, p.bottom - 1), off) << "the lowest band";
+  }
+}
+
 // The phase scope keeps its last five frames: at each new frame the one of
 // five frames ago is erased and the four younger ones fade a fifth of the
 // way to the background each, the youngest least. A mono source at a
@@ -1877,6 +1902,7 @@ TEST(VisuDrawing, TheLevelColoursStepAtMinusSixAndMinusATenthDecibel) {
     int32_t minDb, maxDb;
     bool heat;
     std::vector<std::pair<int, COLORREF>> entries;
+    const char* palette = "";
   } cases[] = {
       // -90..0 dB: -6 dB at 84/90 of the table (238.9), -0.1 dB at 89.9/90 (255.7).
       {"correlation -90..0", kVisuCorr, -90, 0, false, {{0, kLow}, {238, kLow}, {239, kMid}, {255, kMid}}},
@@ -1887,12 +1913,16 @@ TEST(VisuDrawing, TheLevelColoursStepAtMinusSixAndMinusATenthDecibel) {
        {{127, kLow}, {128, kMid}, {230, kMid}, {231, kHigh}}},
       {"gradient colours", kVisuCorr, -90, 0, true,
        {{0, HeatColour(0.0) & 0xFFFFFF}, {128, HeatColour(0.5) & 0xFFFFFF}, {255, HeatColour(255 / 256.0) & 0xFFFFFF}}},
+      // A palette whose file is not there: the steps, and the window forgets
+      // the name.
+      {"a palette that is not there", kVisuCorr, -90, 0, false, {{0, kLow}, {238, kLow}, {239, kMid}, {255, kMid}},
+       "NoSuchPalette"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     VisuSettings s;
     ASSERT_TRUE(SetVisualisationDefaults(s, c.kind, kVisModePlayback | kVisDefaultsBuiltInOnly));
-    s.palette.clear();
+    s.palette = c.palette;
     s.peakMin = c.minDb, s.peakMax = c.maxDb;
     s.flags = c.heat ? (s.flags | 0x8) : (s.flags & ~0x8);
     ASSERT_EQ(s.peakColor0, kLow);
@@ -1904,6 +1934,7 @@ TEST(VisuDrawing, TheLevelColoursStepAtMinusSixAndMinusATenthDecibel) {
     ASSERT_TRUE(o.window->Layout(RECT{0, 0, 224, 140}));
     for (const auto& [entry, colour] : c.entries)
       EXPECT_EQ(o.window->ColourTable()[static_cast<size_t>(entry)], colour) << "entry " << entry;
+    EXPECT_EQ(o.window->Settings().palette, "");
   }
 }
 

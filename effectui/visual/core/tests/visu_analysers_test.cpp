@@ -151,6 +151,66 @@ TEST(VisuAnalysers, TheSpectrumAsBandMetersFillsARecordABand) {
   EXPECT_FALSE(g.list.Analyse(g.id, result));
 }
 
+// The tone of bin 64 of 2048 sits at 64/2048 of the rate the result names,
+// 44100 when it names none: its band moves with the rate.
+TEST(VisuAnalysers, TheBandATonesMeterFillsFollowsTheRate) {
+  constexpr int32_t n = 2048;
+  const struct {
+    double rate;
+    int band;  // the band of the edges below that shows the tone
+  } cases[] = {{0, 1}, {44100, 1}, {22050, 0}, {88200, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rate);
+    Group<VisuAnalFft> g;
+    ASSERT_TRUE(g.analyser->Configure(kVisuReadStreaming, n, 4, 0));
+    std::vector<float> stereo(static_cast<size_t>(n) * 4);
+    for (int i = 0; i < 2 * n; ++i)
+      stereo[2 * i] = stereo[2 * i + 1] = static_cast<float>(0.8 * std::sin(2 * kPi * 64 * i / n));
+    VisuSettings settings;
+    settings.flags = static_cast<int32_t>(kVisuBandsToMeters);
+    settings.fftSmoothingId = kVisuWindowHann;
+    const float edges[4] = {100, 1000, 2000, 22050};
+    MeterBand records[4];
+    VisuResult result;
+    result.kind = kVisuResultSpectrum;
+    result.settings = &settings;
+    result.bandEdges = edges;
+    result.records = records;
+    result.recordCount = 4;
+    result.sampleRate = c.rate;
+    g.Write(stereo);
+    (void)g.list.Analyse(g.id, result);
+    g.Write(stereo);
+    ASSERT_TRUE(g.list.Analyse(g.id, result));
+    for (int b = 0; b < 4; ++b) {
+      if (b != c.band) {
+        EXPECT_GT(records[c.band].w[0], 100 * records[b].w[0]) << "band " << b;
+      }
+    }
+  }
+}
+
+// A snapshot's spectrum is transformed in place once per read: asked again
+// before the next read, the meter has nothing new and leaves the spectrum
+// it handed over.
+TEST(VisuAnalysers, ASnapshotSpectrumIsHandedOverOncePerRead) {
+  constexpr int32_t n = 256;
+  Group<VisuAnalFft> g;
+  ASSERT_TRUE(g.analyser->Configure(kVisuReadSnapshot, n, 0, 0));
+  g.Write(Stereo(2 * n, Sine, Sine));
+  VisuSettings settings;
+  settings.flags = 0;
+  settings.fftSmoothingId = kVisuWindowHann;
+  std::vector<float> spectrum(n / 2 + 1, -1.0f);
+  VisuResult result = SpectrumResult(settings, spectrum);
+  ASSERT_TRUE(g.list.Analyse(g.id, result));
+  const std::vector<float> first = spectrum;
+  EXPECT_FALSE(g.analyser->GetResults(result, nullptr));
+  EXPECT_EQ(spectrum, first);
+  EXPECT_TRUE(g.list.Analyse(g.id, result)) << "the next read hands over again";
+}
+
+
 TEST(VisuAnalysers, TheSideSignalIsHalfTheDifferenceOfTheChannels) {
   constexpr int32_t n = 256;
   const struct {
@@ -459,6 +519,37 @@ TEST(VisuAnalysers, CorrelationOfIdenticalSilentAndInvertedChannels) {
     EXPECT_NEAR(corr.Triple()[1], c.want, 0.02f);
     EXPECT_LE(corr.Triple()[0], corr.Triple()[1]);
     EXPECT_GE(corr.Triple()[2], corr.Triple()[1]);
+  }
+}
+
+// A full reset puts the triple back at the meter's rest value at once (0
+// for the correlation, 0.5 for the direction), a partial one keeps what
+// was measured.
+TEST(VisuAnalysers, AFullResetShowsTheStereoMetersRestAtOnce) {
+  const struct {
+    const char* name;
+    bool direction;
+    double (*left)(int);
+    double (*right)(int);
+    float measured, rest;
+  } cases[] = {{"correlation", false, Sine, Minus, 1.0f, 0.0f}, {"direction", true, Sine, Zero, 0.25f, 0.5f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    VisuAnalDir dir(nullptr);
+    VisuAnalCorr corr(nullptr);
+    (void)dir.Configure(kVisuReadStreaming, 800, 2, 0);
+    (void)corr.Configure(kVisuReadStreaming, 800, 2, 0);
+    dir.SetTiming(true, 1000, 300, 150);
+    corr.SetTiming(true, 1000, 1400, 80000);
+    VisuStereoMeter* meter = &corr;
+    if (c.direction) meter = &dir;
+    const std::vector<float> s = Stereo(20000, c.left, c.right);
+    meter->Process(s.data(), 20000);
+    ASSERT_NEAR(meter->Triple()[1], c.measured, 0.02f);
+    meter->Reset(false);
+    EXPECT_NEAR(meter->Triple()[1], c.measured, 0.02f) << "a partial reset";
+    meter->Reset(true);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(meter->Triple()[i], c.rest) << "word " << i;
   }
 }
 
