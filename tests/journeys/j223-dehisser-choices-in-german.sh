@@ -1,6 +1,23 @@
 #!/usr/bin/env bash
 # The dehisser module's choices and the rack's two-button question speak
-# German once Options > German locale is chosen.
+# German once Options > German locale is chosen. A tone with seven planted
+# clicks is opened from the command line, the Cleaning step chosen and the
+# rack opened with Shift+E: its last module, DEHISSER, shows the audio type
+# "Pop" and the quality "Default" in yellow beside AUDIO TYPE and QUALITY
+# (rack-en). A click on AUDIO TYPE opens a menu of four rows below the
+# button, "Orchestra", "Solo instrument", "Voice" and the marked "Pop"
+# (menu-en). SEARCH in the declicker's marker row sets the clicks' flags in
+# the ruler (searched), and DEL ALL asks "Do you want to delete all project
+# click markers?" with Yes and No (question-en), answered No.
+# The rack is closed with its X, Options > German locale (the menu's last
+# item) chosen and the rack opened again: the quality reads "Standard", the
+# audio type still "Pop" (rack-de), and the menu's rows read "Orchester",
+# "Solo-Instrument", "Speak" and "Pop", the last one alike in both
+# (menu-de). A click on "Speak" puts it in the read-out, its width the
+# row's (chosen-de); the menu opened again marks "Speak" (menu-de-again).
+# DEL ALL asks again with "Ja" and "Nein" on the buttons (question-de); a
+# click on Nein keeps the flags (answered-no), and Ctrl+S writes the seven
+# "C" cue points into the file.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/dialog_steps.sh"
 j_start_x
