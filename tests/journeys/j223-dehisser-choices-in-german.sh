@@ -17,7 +17,10 @@
 # row's (chosen-de); the menu opened again marks "Speak" (menu-de-again).
 # DEL ALL asks again with "Ja" and "Nein" on the buttons (question-de); a
 # click on Nein keeps the flags (answered-no), and Ctrl+S writes the seven
-# "C" cue points into the file.
+# "C" cue points into the file. With the rack closed, Restoration > Effect
+# section > Save Cleaning FX Settings (save-menu shows the entry lit) and
+# a name typed into its file dialog write the cleaning settings: their
+# dehisser's "AudioType" record holds 2, the third entry.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/dialog_steps.sh"
 j_start_x
@@ -26,6 +29,7 @@ j_fresh_home
 src=$J_FILES/clicks.wav
 j_clicked_tone "$src"
 click_cues() { python3 "$(dirname "$0")/wav_markers.py" "$1" | awk '$1 == "C" {print $2}'; }
+# The ruler above the lane, left of its view buttons: the markers' flags.
 RULER="10 102 610 18"
 YELLOW=255,255,0
 
@@ -125,7 +129,7 @@ ask() {
   read -r qx qy qw qh <<<"$(j_window_rect '^restorix$')"
   j_grab "$1"
   j_note "$1: the question at $qx $qy $qw $qh"
-  local mid=$((qx + qw / 2)) at name
+  local mid=$((qx + qw / 2)) at x name
   for at in "$((mid - 71)) yes" "$((mid + 10)) no"; do
     read -r x name <<<"$at"
     convert "$J_GRABS/$1.png" -crop "62x11+$x+$((qy + qh - 32))" +repage -colorspace gray -threshold 30% \
@@ -182,10 +186,10 @@ j_note "after the choice the read-out is $chosen wide"
 d=$(j_differs rack-de $AUDIO_TXT chosen-de)
 [ "$d" -gt 20 ] || j_fail "the audio type's read-out did not change with the choice ($d pixels differ)"
 [ $((chosen - de_row[3])) -le 2 ] && [ $((de_row[3] - chosen)) -le 2 ] ||
-  j_fail "the read-out, $chosen wide, is not the third row's "Speak" (${de_row[3]} wide)"
+  j_fail "the read-out, $chosen wide, is not the third row's \"Speak\" (${de_row[3]} wide)"
 open_audio_menu menu-de-again
 [ "$(mark_ink menu-de-again 3)" -gt 5 ] && [ "$(mark_ink menu-de-again 4)" -eq 0 ] ||
-  j_fail "the menu opened again marks no "Speak" ($(mark_ink menu-de-again 3) and $(mark_ink menu-de-again 4) dark pixels in rows 3 and 4)"
+  j_fail "the menu opened again marks no \"Speak\" ($(mark_ink menu-de-again 3) and $(mark_ink menu-de-again 4) dark pixels in rows 3 and 4)"
 for r in 1 2 3 4; do menu_row menu-de-again $r >/dev/null; same_picture menu-de-row$r menu-de-again-row$r || j_fail "row $r changed"; done
 close_menu
 
@@ -207,5 +211,47 @@ j_wait_md5_change "$src" "$md5" || j_fail "Ctrl+S did not write $src"
 j_wait_file "$src"
 n=$(click_cues "$src" | wc -l)
 [ "$n" -eq 7 ] || j_fail "after Nein the saved file holds $n click markers, not 7"
+
+# Restoration > Effect section > Save Cleaning FX Settings, the
+# submenu's seventh entry, with the rack closed.
+j_click $((rx + 614)) $((ry + rh - 15))
+j_wait_no_window '^Effect rack' || j_fail "X did not close the rack"
+d_menu r t
+j_wait_popup_count 2 10 || j_fail "Restoration > Effect section opened no submenu"
+j_key Down Down Down Down Down Down
+j_grab save-menu
+j_key Return
+j_wait_dialog || j_fail "Save Cleaning FX Settings asked for no file name (windows: $(j_windows))"
+fx=$J_FILES/german.cfx
+j_file_dialog_name "$fx"
+j_wait_file "$fx" || j_fail "the save wrote no $fx"
+j_wait_no_dialog || j_fail "a dialog stayed after the save"
+# The stored dehisser (effect 201): its "AudioType" parameter record, the
+# value a little-endian float 36 bytes into the record.
+audio_type=$(python3 - "$fx" <<'PY'
+import struct
+import sys
+
+data = open(sys.argv[1], 'rb').read()
+
+
+def records(at, end, effect):
+    while at + 8 <= end:
+        cid, size = data[at:at + 4], struct.unpack('<I', data[at + 4:at + 8])[0]
+        body = at + 8
+        if cid in (b'RIFF', b'LIST'):
+            yield from records(body + 4, body + size, effect)
+        elif cid == b'FXHD':
+            effect[0] = struct.unpack('<I', data[body + 12:body + 16])[0] & 0xfffffff
+        elif cid == b'AFXP' and effect[0] == 201 and struct.unpack('<I', data[body:body + 4])[0] == 35:
+            yield struct.unpack('<f', data[body + 36:body + 40])[0]
+        at = body + size + (size & 1)
+
+
+print(' '.join('%g' % v for v in records(0, len(data), [0])))
+PY
+)
+j_note "the saved dehisser's audio type: $audio_type"
+[ "$audio_type" = 2 ] || j_fail "the saved settings hold the dehisser's audio type \"$audio_type\", not 2 (the third, \"Speak\")"
 j_note "took ${SECONDS} s"
 j_pass
