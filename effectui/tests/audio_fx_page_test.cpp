@@ -600,6 +600,65 @@ TEST_F(AudioFXPageTest, EveryStripsButtonAndFaderWorkOnItsOwnEffect) {
   }
 }
 
+// Every strip fader draws the skin's thumb (its "EffectThumb" rectangle of
+// the on picture) whole, at each of the thumb's columns and rows, on both
+// pages.
+TEST_F(AudioFXPageTest, EveryStripFaderDrawsTheWholeThumbOfItsSkin) {
+  const struct {
+    const char* what;
+    int fader;
+    bool objectPageOnly;
+  } rows[] = {
+      {"declicker", 40718, false},
+      {"dehisser", 40731, false},
+      {"equaliser", 40741, false},
+      {"sound cloner", 40678, false},
+      {"reverb", 40623, true},
+  };
+  const RECT thumb{2, 132, 12, 150};
+  ProjektInfo* p = Project();
+  ASSERT_NE(ProjectPage(p), nullptr);
+  ShowAudioFXPage(p, object_, 1, 0, -1);
+  ui::testing::Pump();
+  for (int index : {0, 1}) {
+    CAudioFXPage* page = GetAudioFXPage(index);
+    ASSERT_NE(page, nullptr);
+    const CDIB* on = page->OnPicture();
+    ASSERT_NE(on, nullptr);
+    ASSERT_EQ(on->GetBitCount(), 24);
+    const auto skinAt = [on](int x, int y) {
+      const uint8_t* px = on->Bits() + size_t(on->GetHeight() - 1 - y) * size_t(on->GetStride()) + size_t(x) * 3;
+      return RGB(px[2], px[1], px[0]);
+    };
+    for (const auto& r : rows) {
+      SCOPED_TRACE(testing::Message() << r.what << (index == 1 ? " on the object page" : ""));
+      JN_Fader* fader = page->Fader(r.fader);
+      if (r.objectPageOnly && index == 0) {
+        EXPECT_EQ(fader, nullptr);
+        continue;
+      }
+      ASSERT_NE(fader, nullptr);
+      fader->Invalidate(TRUE);
+      fader->UpdateWindow();
+      const QImage shot = ui::testing::Snapshot(fader->GetSafeHwnd());
+      const RECT t = fader->ThumbRect();
+      ASSERT_EQ(t.right - t.left, thumb.right - thumb.left);
+      ASSERT_EQ(t.bottom - t.top, thumb.bottom - thumb.top);
+      int wrong = 0;
+      for (int y = 0; y < t.bottom - t.top; ++y)
+        for (int x = 0; x < t.right - t.left; ++x)
+          if (ui::testing::PixelAt(shot, t.left + x, t.top + y) != skinAt(thumb.left + x, thumb.top + y)) ++wrong;
+      EXPECT_EQ(wrong, 0);
+      // The picture differs there from the fader's own place, so a thumb
+      // cut from the wrong spot would show.
+      RECT at{};
+      fader->GetWindowRect(&at);
+      page->ScreenToClient(&at);
+      EXPECT_NE(skinAt(thumb.right - 1, thumb.top + 9), skinAt(at.left + t.left + 9, at.top + t.top + 9));
+    }
+  }
+}
+
 // The shared popup commands (34600 on) go where the menu last opened on
 // the page says: to the plug-in strips after a plug-in insert menu (of an
 // empty slot, of the object's or of the master's), to nobody after any
