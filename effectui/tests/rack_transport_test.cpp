@@ -305,6 +305,55 @@ TEST_F(TransportArea, TheButtonsCallPlaybackAndTheMainWindow) {
   EXPECT_EQ(ForwardedCommandOfControl(40705, false, false), 0u);
 }
 
+// The normalise button of the object page takes the page's object to full
+// scale and leaves every other object, selected or not, as it was; the
+// effect section's button has no object to normalise.
+TEST_F(TransportArea, TheNormaliseButtonScalesOnlyThePagesObject) {
+  // Stereo, the left side the louder: both sides count.
+  ProjektInfo* wave = Wave("peak.rap", 4000, 44100, 16, kSiRam | kSiStereo, 1);
+  ASSERT_NE(wave, nullptr);
+  projecttest::FillMonoWave(wave, 8000, [](int64_t i) { return i == 1000 ? 16384 : i == 1001 ? 8192 : 0; });
+  SampleInfo* track = ListFirstAs<SampleInfo>(&vip_->pi_Samples);
+  PlayListEntry* page = projecttest::PlaceObject(track, wave, 1000, 5000);
+  PlayListEntry* other = projecttest::PlaceObject(track, wave, 8000, 12000);
+  ASSERT_NE(page, nullptr);
+  ASSERT_NE(other, nullptr);
+  const struct {
+    const char* what;
+    int kind;
+    uint32_t otherFlags;
+    uint32_t pageGain;  // after the click, from 12345
+    const char* text;
+  } rows[] = {
+      // 65535 x 32767 / 16384: the left peak of 16384 reaches full scale.
+      {"object page", Area::kObjectSection, 0, 131068, "6.0"},
+      {"object page, the other object selected", Area::kObjectSection, kObjectSelected, 131068, "6.0"},
+      {"effect section", Area::kEffectSection, kObjectSelected, 12345, nullptr},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    page->ple_Gain = 12345;
+    other->ple_Gain = 40000;
+    other->ple_Flags = (other->ple_Flags & ~kObjectSelected) | r.otherFlags;
+    const int changes = vip_->pi_ChangeCount;
+    Area area;
+    area.SetScope(Area::Scope{vip_, page});
+    Page()->transport = &area;
+    area.Create(Page(), r.kind, r.kind == Area::kObjectSection ? "objectfxsection" : "fxsection", &off_, &on_, &hi_,
+                nullptr);
+    Area* a = &area;
+    ASSERT_TRUE(a->normalise.GetSafeHwnd());
+    Command(Page(), Area::kNormalise, BN_CLICKED);
+    EXPECT_NEAR(double(page->ple_Gain), double(r.pageGain), 2.0);
+    EXPECT_EQ(other->ple_Gain, 40000u);
+    EXPECT_EQ(vip_->pi_ChangeCount, changes + (r.pageGain != 12345 ? 1 : 0));
+    if (r.text != nullptr) {
+      EXPECT_EQ(a->volumeText.Text(), r.text);
+    }
+    Page()->transport = &area_;
+  }
+}
+
 // Every forwarded button's command, written out from the list of the
 // page's buttons, for every id from below the first to beyond the last:
 // a row naming a neighbour's command, or a case label one id off, shows at
