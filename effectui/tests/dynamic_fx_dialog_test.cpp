@@ -214,22 +214,25 @@ TEST_F(LaneList, ListedRowsSwitchAndStepTheirLanes) {
     UINT msg;
     uint32_t lane0, lane1;  // flags afterwards (0xFFFFFFFF: no lane)
     bool checked0, checked1;
+    int snapshots;  // undo steps the press takes: one a switch
   };
   const Step steps[] = {
-      {"box of the clear item", 0, true, WM_LBUTTONDOWN, 0x3, 0x3, true, true},
-      {"text: second state", 0, false, WM_LBUTTONDOWN, 0x13, 0x3, true, true},
-      {"text: not shown", 0, false, WM_LBUTTONDOWN, 0x12, 0x3, true, true},
-      {"text: shown again", 0, false, WM_LBUTTONDOWN, 0x3, 0x3, true, true},
-      {"box of a checked item", 1, true, WM_LBUTTONDOWN, 0x3, 0x1, true, false},
-      {"double click on the box", 1, true, WM_LBUTTONDBLCLK, 0x3, 0x1, true, true},
+      {"box of the clear item", 0, true, WM_LBUTTONDOWN, 0x3, 0x3, true, true, 1},
+      {"text: second state", 0, false, WM_LBUTTONDOWN, 0x13, 0x3, true, true, 0},
+      {"text: not shown", 0, false, WM_LBUTTONDOWN, 0x12, 0x3, true, true, 0},
+      {"text: shown again", 0, false, WM_LBUTTONDOWN, 0x3, 0x3, true, true, 0},
+      {"box of a checked item", 1, true, WM_LBUTTONDOWN, 0x3, 0x1, true, false, 1},
+      {"double click on the box", 1, true, WM_LBUTTONDBLCLK, 0x3, 0x1, true, true, 0},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.what);
+    const int undo = arrangement_->pi_UndoCount;
     Press(w, s.item, s.onBox, s.msg);
     EXPECT_EQ(Flags(first_, 0), s.lane0);
     EXPECT_EQ(Flags(first_, 1), s.lane1);
     EXPECT_EQ(list.IsChecked(0), s.checked0);
     EXPECT_EQ(list.IsChecked(1), s.checked1);
+    EXPECT_EQ(arrangement_->pi_UndoCount - undo, s.snapshots);
   }
   // Deactivating the first; a press beside the items selects them all.
   Press(w, 0, true);
