@@ -841,6 +841,51 @@ TEST(RoomSimGraph, PointsTakeTheirShareOfTheTaps) {
   }
 }
 
+// Every one of the time labels above the plot is drawn, from the left edge
+// to the last division, for a response shorter than the graph's points
+// (a label per division of its length) and for a longer one (the time of
+// the loudest tap at each division); without a response there are none.
+TEST_F(RoomSimDialog, EveryTimeLabelIsDrawnAboveThePlot) {
+  const RECT plot{36, 20, 420, 188};
+  const COLORREF margin = RGB(200, 200, 200);
+  const struct {
+    const char* what;
+    int64_t frames;  // 0: no response
+    bool labels;
+  } cases[] = {{"short response", 1000, true}, {"long response", 20000, true}, {"no response", 0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* response = c.frames > 0 ? Response((std::string(c.what) + ".rap").c_str(), c.frames) : nullptr;
+    if (c.frames > 0) {
+      ASSERT_NE(response, nullptr);
+    }
+    roomsim::InitRoomSimGraph(plot, margin);
+    HDC dc = ::CreateCompatibleDC(nullptr);
+    ASSERT_NE(dc, nullptr);
+    HBITMAP bitmap = ::CreateBitmap(430, 200, 1, 32, nullptr);
+    HGDIOBJ old = ::SelectObject(dc, bitmap);
+    roomsim::DrawRoomSimGraph(dc, response, GetRoomSimSettings());
+    // Each label starts at most ten pixels right of its division's line
+    // (the first at the plot's left edge) in the band above the plot.
+    const int width = plot.right - plot.left;
+    for (int d = 0; d < 8; ++d) {
+      SCOPED_TRACE(d);
+      const int line = plot.left + d * width / 8;
+      int ink = 0;
+      for (int x = line - 8; x < line + 24; ++x)
+        for (int y = plot.top - 16; y < plot.top - 2; ++y) {
+          const COLORREF px = ::GetPixel(dc, x, y);
+          if (GetRValue(px) < 100 && GetGValue(px) < 100 && GetBValue(px) < 100) ++ink;
+        }
+      EXPECT_EQ(ink > 0, c.labels) << ink;
+    }
+    ::SelectObject(dc, old);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(dc);
+    roomsim::FreeRoomSimGraph();
+  }
+}
+
 // The graph is drawn again when what it shows changes (a graph input, the
 // level display, the response) and not for the gain or the dry share.
 TEST_F(RoomSimDialog, TheGraphRedrawsOnlyForWhatItShows) {
