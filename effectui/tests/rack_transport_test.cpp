@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/output/play_range.h"
 #include "engine/project/objects.h"
 #include "engine/services/mix_state.h"
 #include "section_page_fixture.h"
@@ -303,6 +304,56 @@ TEST_F(TransportArea, TheButtonsCallPlaybackAndTheMainWindow) {
   EXPECT_EQ(ForwardedCommandOfControl(40607, false, false), 33762u);
   EXPECT_EQ(ForwardedCommandOfControl(40648, false, true), 33536u);
   EXPECT_EQ(ForwardedCommandOfControl(40705, false, false), 0u);
+}
+
+// The program's own seek and cursor hooks, as the area calls them: the
+// first step is half a second of the project's rate (22050 frames without
+// one), each repeat adds a quarter and one frame up to 30 seconds, and a
+// seek or a cursor move stays inside the project.
+TEST_F(TransportArea, TheProgramsSeekStepsGrowToThirtySecondsAndTheCursorStaysInside) {
+  ResetAudioFXTransportHooks();
+  AudioFXTransportHooks& h = GetAudioFXTransportHooks();
+  ProjektInfo* wave48 = Wave("fast.rap", 100, 48000);
+  ASSERT_NE(wave48, nullptr);
+  const struct {
+    ProjektInfo* project;
+    int rate;  // set on the project before the row; -1 leaves it
+    int64_t step, next;
+  } steps[] = {
+      {vip_, 44100, 22050, 27563},       {wave48, 48000, 24000, 30001},
+      {vip_, 0, 22050, 27563},           {nullptr, -1, 22050, 27563},
+      {vip_, 44100, 1058400, 1323000},   {vip_, 44100, 1323000, 1323000},
+      {vip_, 44100, 1058399, 1322999},   {wave48, 48000, 1152000, 1440000}, {wave48, 48000, 1151999, 1439999},
+      {vip_, 0, 1058400, 1323000},
+  };
+  for (const auto& r : steps) {
+    SCOPED_TRACE(testing::Message() << r.rate << " step " << r.step);
+    if (r.project != nullptr && r.rate >= 0) r.project->pi_Rate = r.rate;
+    if (r.step == 22050 || r.step == 24000) {
+      EXPECT_EQ(h.seekStep(r.project), r.step);
+    }
+    EXPECT_EQ(h.accelerateSeekStep(r.project, r.step), r.next);
+  }
+  vip_->pi_Rate = 44100;
+
+  vip_->pi_Length = 10000;
+  const struct {
+    const char* what;
+    int64_t from, delta, to;
+  } seeks[] = {
+      {"forward", 1000, 3000, 4000}, {"back", 5000, -3000, 2000}, {"back past the start", 1000, -5000, 0},
+      {"forward past the end", 8000, 5000, 10000}, {"to the very end", 9999, 1, 10000},
+  };
+  for (const auto& r : seeks) {
+    SCOPED_TRACE(r.what);
+    h.setCursor(vip_, r.from);
+    ASSERT_EQ(GetCursorPosition(vip_), r.from);
+    h.seekBy(vip_, r.delta, true);
+    EXPECT_EQ(GetCursorPosition(vip_), r.to);
+  }
+  h.setCursor(vip_, 6000);
+  h.moveCursorToStart(vip_);
+  EXPECT_EQ(GetCursorPosition(vip_), 0);
 }
 
 // The normalise button of the object page takes the page's object to full
