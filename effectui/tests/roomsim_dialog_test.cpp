@@ -312,6 +312,12 @@ TEST_F(RoomSimDialog, WithoutAnyResponseTheListSaysNoneIsFound) {
   EXPECT_EQ(chosen, "No impulse response found");
   EXPECT_EQ(toldAtPreview, 1u);
   EXPECT_EQ(Told("No impulse response selected!"), 2u);
+  for (const auto& m : bridge_.Questions()) {
+    if (m.text.find("No impulse response selected!") != std::string::npos) {
+      EXPECT_EQ(m.kind, rx::platform::ScriptedUserBridge::Asked::kMessageBox);
+      EXPECT_EQ(m.flags, 0u) << "a box with its OK button alone";
+    }
+  }
   EXPECT_EQ(Both(p), before);
   EXPECT_EQ(CanUndoRangeStep(p), 0);
 }
