@@ -847,6 +847,59 @@ TEST(RoomSimGraph, PointsTakeTheirShareOfTheTaps) {
   }
 }
 
+// The "Create Copy" box and the hidden crossfade box open as the
+// simulator's bit (0x4000) of the two option words says; OK writes the copy
+// box back into its word and into the wave undo's word, and the crossfade
+// box into its own, leaving every other bit; Cancel writes nothing.
+TEST_F(RoomSimDialog, TheCopyAndCrossfadeBoxesShowAndKeepTheSimulatorsOptionBits) {
+  ProjektInfo* p = Tone("options.rap", 2000);
+  ProjektInfo* r = Response("rev_options.rap");
+  ASSERT_TRUE(p && r);
+  const FxOptionWords keptWords = GetFxOptionWords();
+  const struct {
+    const char* what;
+    uint32_t undo, crossfade, waveUndo;  // the words before
+    bool toggleCopy, ok;
+    bool shownCopy, shownCrossfade;
+    uint32_t undoAfter, crossfadeAfter, waveUndoAfter;
+  } cases[] = {
+      {"both clear, OK", 0x00000011u, 0x00000100u, 0xFFFFFFFFu, false, true, false, false, 0x00000011u, 0x00000100u,
+       0xFFFFBFFFu},
+      {"both set, OK", 0xFFFFFFFFu, 0x00004001u, 0x00000000u, false, true, true, true, 0xFFFFFFFFu, 0x00004001u,
+       0x00004000u},
+      {"copy ticked, OK", 0x00000002u, 0x00000000u, 0x00000002u, true, true, false, false, 0x00004002u, 0x00000000u,
+       0x00004002u},
+      {"copy cleared, OK", 0xFFFFFFFFu, 0x0000C000u, 0xFFFFFFFFu, true, true, true, true, 0xFFFFBFFFu, 0x0000C000u,
+       0xFFFFBFFFu},
+      {"copy cleared, Cancel", 0x00004000u, 0x00004000u, 0x00000000u, true, false, true, true, 0x00004000u,
+       0x00004000u, 0x00000000u},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    GetFxOptionWords().undoFunctionFlags = c.undo;
+    GetFxOptionWords().crossfade = c.crossfade;
+    GetWaveUndoSettings().undoFunctionFlags = c.waveUndo;
+    bool copy = false, crossfade = false, crossfadeShown = true;
+    Drive([&](HWND dlg) {
+      Choose(dlg, I::kResponseList, r->pi_Name);
+      copy = IsDlgButtonChecked(dlg, I::kCreateCopy) == BST_CHECKED;
+      crossfade = IsDlgButtonChecked(dlg, I::kCrossfade) == BST_CHECKED;
+      crossfadeShown = IsWindowVisible(GetDlgItem(dlg, I::kCrossfade)) != FALSE;
+      if (c.toggleCopy) CheckDlgButton(dlg, I::kCreateCopy, copy ? BST_UNCHECKED : BST_CHECKED);
+      SendMessage(dlg, WM_COMMAND, c.ok ? IDOK : IDCANCEL, 0);
+    });
+    EXPECT_EQ(RunRoomSimDialog(p), c.ok ? r : nullptr);
+    guard_.reset();
+    EXPECT_EQ(copy, c.shownCopy);
+    EXPECT_EQ(crossfade, c.shownCrossfade);
+    EXPECT_FALSE(crossfadeShown);
+    EXPECT_EQ(GetFxOptionWords().undoFunctionFlags, c.undoAfter);
+    EXPECT_EQ(GetFxOptionWords().crossfade, c.crossfadeAfter);
+    EXPECT_EQ(GetWaveUndoSettings().undoFunctionFlags, c.waveUndoAfter);
+  }
+  GetFxOptionWords() = keptWords;
+}
+
 // Every one of the time labels above the plot is drawn, from the left edge
 // to the last division, for a response shorter than the graph's points
 // (a label per division of its length) and for a longer one (the time of
