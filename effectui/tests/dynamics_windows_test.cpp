@@ -192,20 +192,23 @@ TEST_F(DynamicsDialogs, ModesAndTheOfflineEntryLoadTheirValues) {
     int modeEntry;
     const char *threshold, *ratio, *attack, *release, *gate;
     bool thresholdOn, ratioOn;
+    // The ratio fader: tenths above 1 (0..90), the limiter's fifths (0..95).
+    int ratioFader;
   } cases[] = {
-      {"Gate", false, 3, "0.0", "1.00", "50.0", "50.0", "-40", false, false},
-      {"Limiter", false, 5, "-0.2", "10.00", "2.0", "6.0", "-100", true, false},
-      {"Expander", false, 2, "-10.0", "4.00", "20.0", "100.0", "-100", true, true},
-      {"Limiter 100", false, 4, "-12.0", "10.00", "20.0", "100.0", "-100", true, false},
-      {"Compressor", false, 1, "-20.0", "2.00", "20.0", "100.0", "-100", true, true},
-      {"Compr. Max", false, 0, "-6.0", "2.00", "20.0", "100.0", "-100", true, true},
-      {"Gate", false, 3, "0.0", "1.00", "50.0", "50.0", "-40", false, false},
-      {kOffline, true, 0, "-6.0", "2.00", "20.0", "100.0", "-100", true, true},
+      {"Gate", false, 3, "0.0", "1.00", "50.0", "50.0", "-40", false, false, 0},
+      {"Limiter", false, 5, "-0.2", "10.00", "2.0", "6.0", "-100", true, false, 45},
+      {"Expander", false, 2, "-10.0", "4.00", "20.0", "100.0", "-100", true, true, 30},
+      {"Limiter 100", false, 4, "-12.0", "10.00", "20.0", "100.0", "-100", true, false, 90},
+      {"Compressor", false, 1, "-20.0", "2.00", "20.0", "100.0", "-100", true, true, 10},
+      {"Compr. Max", false, 0, "-6.0", "2.00", "20.0", "100.0", "-100", true, true, 10},
+      {"Gate", false, 3, "0.0", "1.00", "50.0", "50.0", "-40", false, false, 0},
+      {kOffline, true, 0, "-6.0", "2.00", "20.0", "100.0", "-100", true, true, 10},
   };
   struct Seen {
     int modeEntry;
     std::string threshold, ratio, attack, release, gate, gain;
     bool thresholdOn, ratioOn;
+    int ratioFader;
   };
   std::vector<Seen> seen;
   std::string first, second;
@@ -220,7 +223,8 @@ TEST_F(DynamicsDialogs, ModesAndTheOfflineEntryLoadTheirValues) {
       seen.push_back({Selected(dlg, I::kModeList), Text(dlg, I::kThresholdEdit), Text(dlg, I::kRatioEdit),
                       Text(dlg, I::kAttackEdit), Text(dlg, I::kReleaseEdit), Text(dlg, I::kGateEdit),
                       Text(dlg, I::kGainEdit), Enabled(dlg, I::kThresholdEdit) && Enabled(dlg, I::kThresholdFader),
-                      Enabled(dlg, I::kRatioEdit) && Enabled(dlg, I::kRatioFader)});
+                      Enabled(dlg, I::kRatioEdit) && Enabled(dlg, I::kRatioFader),
+                      dialog_fields::FaderPosition(dlg, I::kRatioFader)});
     }
     Click(dlg, IDOK);
   });
@@ -239,6 +243,7 @@ TEST_F(DynamicsDialogs, ModesAndTheOfflineEntryLoadTheirValues) {
     EXPECT_EQ(seen[i].gate, c.gate) << c.choose;
     EXPECT_EQ(seen[i].thresholdOn, c.thresholdOn) << c.choose;
     EXPECT_EQ(seen[i].ratioOn, c.ratioOn) << c.choose;
+    EXPECT_EQ(seen[i].ratioFader, c.ratioFader) << c.choose;
   }
   // A mode keeps the gain; the offline entry gives its own.
   EXPECT_EQ(seen.front().gain, "1.5");
