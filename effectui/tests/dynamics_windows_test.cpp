@@ -37,6 +37,7 @@
 #include "engine/edit/fx_options.h"
 #include "engine/edit/fx_preview.h"
 #include "engine/import/sampledata.h"
+#include "engine/mixing/dynamics_kernels.h"
 #include "engine/mixing/effect_slots.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/mixing/track_slots.h"
@@ -454,6 +455,49 @@ TEST_F(DynamicsDialogs, CancelRestoresTheDynamicsButNotTheDistortion) {
   EXPECT_EQ(static_cast<const int16_t*>(slot_.distortionTable)[1000], static_cast<const int16_t*>(fresh)[1000]);
   ReleaseDistortionCurve(fresh);
   EXPECT_EQ(slot_.ownerFlags & 0x41, 0x40);
+}
+
+// While a dynamics or distortion window is open (from its first paint) the
+// mix hands the slot that feeds it to its meters even when the slot would
+// leave the sound alone; once OK or Cancel closes it, no longer.
+TEST_F(DynamicsDialogs, TheOpenWindowsFeedTheirMetersOnlyUntilTheyClose) {
+  ProjektInfo* w = Tone();
+  DynamicsState neutral{};
+  neutral.Ratio = 1.0f;
+  neutral.Gate = -100.0f;
+  neutral.Gain = 0.0f;
+  neutral.Distortion = 0;
+  const struct {
+    const char* what;
+    bool distortion;
+    int button;
+  } cases[] = {
+      {"dynamics, OK", false, IDOK},
+      {"dynamics, Cancel", false, IDCANCEL},
+      {"distortion, OK", true, IDOK},
+      {"distortion, Cancel", true, IDCANCEL},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    DynamicsState fed = neutral;
+    fed.ownerFlags = c.distortion ? 0x2u : 0x1u;
+    const auto feeds = [&] { return c.distortion ? DistortionActive(&fed) : DynamicsAudible(&fed, 0); };
+    ASSERT_EQ(feeds(), 0);
+    int open = -1;
+    Drive([&](HWND dlg) {
+      RedrawWindow(dlg, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+      open = feeds();
+      Click(dlg, c.button);
+    });
+    if (c.distortion) {
+      (void)OpenDistortionDialog(w, &slot_, 3, 0, nullptr);
+    } else {
+      (void)OpenDynamicsDialog(w, &slot_, nullptr, 3, 0, nullptr);
+    }
+    guard_.reset();
+    EXPECT_EQ(open, 1);
+    EXPECT_EQ(feeds(), 0);
+  }
 }
 
 // Without dynamics to edit neither window opens, and nothing is reported as
