@@ -471,6 +471,65 @@ TEST_F(RackModulesTest, EachReverbPresetOfTheMenuMarksItsParametersChanged) {
   }
 }
 
+// The one power switch takes both parts out: each effect gets its off bit,
+// its name, bypass and A/B switch go blank and still; on again, each part
+// shows its preset name and the A/B state it had.
+TEST_F(RackModulesTest, ThePowerSwitchBlanksBothPartsAndBringsThemBack) {
+  MakeChain({22, 50});
+  auto* m = Open<CReverbEchoModule>(kReverbEchoModule);
+  ASSERT_NE(m, nullptr);
+  ASSERT_NE(m->Reverb(), nullptr);
+  GetAudioFXRack()->SendMessage(WM_COMMAND, m->FirstPresetCommand() + 2, 0);
+  GetAudioFXRack()->SendMessage(WM_COMMAND, m->EchoTypeCommand(4), 0);
+  ASSERT_NE(m->Echo(), nullptr);
+  ASSERT_EQ(m->Power().GetCheck(), 1);
+  ClickControl(&m->ReverbAB());
+  ASSERT_EQ(m->ReverbAB().GetCheck(), 1);
+  ClickControl(&m->EchoBypass());
+  ASSERT_EQ(m->EchoBypass().GetCheck(), 1);
+  struct Part {
+    const char* what;
+    CAudioEffect* effect;
+    JN_Static* name;
+    JN_UniButton *bypass, *ab;
+    int bypass0, ab0;
+  };
+  const Part parts[] = {
+      {"reverb", m->Reverb(), &m->ReverbPresetName(), &m->ReverbBypass(), &m->ReverbAB(), 0, 1},
+      {"echo", m->Echo(), &m->EchoPresetName(), &m->EchoBypass(), &m->EchoAB(), 1, 0},
+  };
+  std::vector<std::string> names;
+  for (const Part& p : parts) {
+    names.push_back(p.name->Text());
+    EXPECT_NE(names.back(), "") << p.what;
+    p.effect->ClearFlags(EFFECT_PARAMS_CHANGED);
+  }
+  ClickControl(&m->Power());
+  ASSERT_EQ(m->Power().GetCheck(), 0);
+  for (const Part& p : parts) {
+    SCOPED_TRACE(p.what);
+    EXPECT_NE(p.effect->GetSwitchFlags() & 0x2u, 0u);
+    EXPECT_TRUE(p.effect->HasFlag(EFFECT_PARAMS_CHANGED)) << "the playing chain takes the switch up";
+    EXPECT_EQ(p.name->Text(), "");
+    EXPECT_EQ(p.bypass->GetCheck(), 0);
+    EXPECT_EQ(p.ab->GetCheck(), 0);
+    EXPECT_FALSE(p.bypass->IsWindowEnabled());
+    EXPECT_FALSE(p.ab->IsWindowEnabled());
+  }
+  ClickControl(&m->Power());
+  ASSERT_EQ(m->Power().GetCheck(), 1);
+  for (size_t i = 0; i < std::size(parts); ++i) {
+    const Part& p = parts[i];
+    SCOPED_TRACE(p.what);
+    EXPECT_EQ(p.effect->GetSwitchFlags() & 0x2u, 0u);
+    EXPECT_EQ(p.name->Text(), names[i]);
+    EXPECT_EQ(p.bypass->GetCheck(), p.bypass0);
+    EXPECT_EQ(p.ab->GetCheck(), p.ab0);
+    EXPECT_TRUE(p.bypass->IsWindowEnabled());
+    EXPECT_TRUE(p.ab->IsWindowEnabled());
+  }
+}
+
 // A part's A/B switch takes a click only while the chain holds its effect:
 // without an echo its switch stays off, the reverb's turns on.
 TEST_F(RackModulesTest, AnAbSwitchWithoutItsEffectStaysOff) {
