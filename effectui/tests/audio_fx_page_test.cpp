@@ -15,6 +15,7 @@
 
 #include "effects/chains/chain_core.h"
 #include "effects/framework/control_scales.h"
+#include "effects/services/object_fx.h"
 #include "effects/services/project_chains.h"
 #include "effects/simple/register_simple_effects.h"
 #include "effectui/rack/audio_fx_page.h"
@@ -597,6 +598,47 @@ TEST_F(AudioFXPageTest, EveryStripsButtonAndFaderWorkOnItsOwnEffect) {
     }
     // The project page has no reverb; the object page has it.
     EXPECT_EQ(tried, index == 0 ? 11 : 12);
+  }
+}
+
+// A chain the object page made for an object without one goes again at the
+// close unless a member was switched on meanwhile, by the page or from
+// elsewhere: any member of the chain counts, the last as the first.
+TEST_F(AudioFXPageTest, AnUntouchedChainOfTheObjectPageStaysOnlyForAMemberSwitchedOn) {
+  ProjektInfo* p = Project();
+  ASSERT_NE(ProjectPage(p), nullptr);
+  const struct {
+    const char* what;
+    int member;  // 0: none, 1: the first member that is off, 2: the last
+    bool kept;
+  } cases[] = {{"nothing switched on", 0, false}, {"the first member off", 1, true}, {"the last member off", 2, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(ObjectChain(), nullptr);
+    ShowAudioFXPage(p, object_, 1, 0, -1);
+    CAudioFXPage* page = GetAudioFXPage(1);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(page->ChainUntouched());
+    auto* chain = dynamic_cast<CAudioEffChain*>(page->Chain());
+    ASSERT_NE(chain, nullptr);
+    std::vector<CAudioEffect*> off;
+    int on = 0;
+    for (int i = 0; i < chain->GetMemberCount(); ++i) {
+      CAudioEffect* m = chain->MemberAt(i);
+      if (m == nullptr) break;
+      if (m->IsOn(1)) ++on;
+      else off.push_back(m);
+    }
+    ASSERT_GE(off.size(), 2u);
+    ASSERT_GT(on, 0) << "a default chain comes with members on";
+    if (c.member != 0) {
+      CAudioEffect* m = c.member == 1 ? off.front() : off.back();
+      (void)m->SetSwitchFlags(m->GetSwitchFlags() & ~0x3u, true);
+    }
+    CloseAudioFXPage(1);
+    ui::testing::Pump();
+    EXPECT_EQ(ObjectChain() != nullptr, c.kept);
+    if (ObjectChain() != nullptr) DeleteObjectAudioFX(object_);
   }
 }
 
