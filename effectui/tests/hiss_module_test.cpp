@@ -174,10 +174,12 @@ TEST_F(HissModuleTest, EveryKnobSetsItsValueInEitherModeTowardEitherEnd) {
       CDehisserModule* m = Open();
       ASSERT_NE(m, nullptr);
       const float other = dehisser_->GetParameterValueById(c.other);
+      m->PresetLabel().SetText("a preset");
       CWnd& knob = c.levelKnob ? static_cast<CWnd&>(m->NoiseLevelKnob()) : m->NoiseReductionKnob();
       GetAudioFXRack()->SendMessage(1247, knob.GetDlgCtrlID(), position);
       EXPECT_NEAR(GetParameterSliderPosition(dehisser_, c.id), position, 1);
       EXPECT_FLOAT_EQ(dehisser_->GetParameterValueById(c.other), other);
+      EXPECT_EQ(m->PresetLabel().Text(), "User") << "a knob's value is no preset's";
       Close();
     }
   }
