@@ -310,6 +310,44 @@ TEST_F(StereoWidthModuleTest, TheRingsShowBothPointsAfterEveryFaderMove) {
   EXPECT_GT(ys.size(), 1u);
 }
 
+// Dragging the rings sets both graph points: the first from the X ring, the
+// second from the Y ring, to each corner and back to the middle.
+TEST_F(StereoWidthModuleTest, DraggingTheRingsSetsBothPoints) {
+  CStereoEnhancerModule* m = Open();
+  ASSERT_NE(m, nullptr);
+  HWND rings = m->Rings().GetSafeHwnd();
+  ASSERT_NE(rings, nullptr);
+  RECT area{};
+  ::GetClientRect(rings, &area);
+  ASSERT_GT(area.right, 4);
+  ASSERT_GT(area.bottom, 4);
+  const POINT middle{area.right / 2, area.bottom / 2};
+  const struct {
+    const char* what;
+    POINT to;
+  } drags[] = {{"top left", {0, 0}},
+               {"bottom right", {area.right - 1, area.bottom - 1}},
+               {"top right", {area.right - 1, 0}},
+               {"bottom left", {0, area.bottom - 1}},
+               {"middle", middle}};
+  POINT from = middle;
+  std::set<int> xs, ys;
+  for (const auto& d : drags) {
+    SCOPED_TRACE(d.what);
+    ui::testing::Drag(rings, from, d.to);
+    ui::testing::Pump();
+    from = d.to;
+    const int x = m->Rings().GetXValue(), y = m->Rings().GetYValue();
+    EXPECT_EQ(GetGraphPointSliderPosition(enhancer_, 0), x);
+    EXPECT_EQ(GetGraphPointSliderPosition(enhancer_, 1), y);
+    xs.insert(x);
+    ys.insert(y);
+  }
+  // The drags reached both ends of both rings, or they prove nothing.
+  EXPECT_GE(xs.size(), 3u);
+  EXPECT_GE(ys.size(), 3u);
+}
+
 // The stereo meter display draws the master's last played block, which
 // the mixing thread hands over without waiting or allocating: a frame
 // (L, R) is a dot at (x centre + (R - L) / (65536 / half width), y centre -
