@@ -278,6 +278,34 @@ TEST_F(AudioFXPageTest, EachSectionShowsOnlyItsOwnWizardButtons) {
   }
 }
 
+// The section buttons are push buttons (no check state: -1), in every
+// section that has them; bypass-all of the effect section is the one that
+// toggles, and opens up.
+TEST_F(AudioFXPageTest, TheSectionButtonsArePushButtonsAndBypassAllToggles) {
+  ProjektInfo* p = Project();
+  ASSERT_NE(ProjectPage(p), nullptr);
+  const struct {
+    int which;  // SelectAudioFXSection
+    std::vector<std::pair<int, int>> checks;  // id, GetCheck
+  } cases[] = {
+      {0, {{40700, -1}, {40701, -1}, {40702, -1}}},
+      {1, {{40604, -1}, {40605, -1}, {40635, -1}, {40636, -1}, {kBypassAllButtonId, 0}}},
+      {2, {{40697, -1}, {40703, -1}, {40704, -1}, {40687, -1}, {40692, -1}, {40607, -1}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.which);
+    SelectAudioFXSection(c.which);
+    CAudioFXPage* page = GetAudioFXPage(0);
+    ASSERT_NE(page, nullptr);
+    for (const auto& [id, check] : c.checks) {
+      SCOPED_TRACE(id);
+      JN_UniButton* b = page->Button(id);
+      ASSERT_NE(b, nullptr);
+      EXPECT_EQ(b->GetCheck(), check);
+    }
+  }
+}
+
 // The space bar pressed over a page plays the page's project, pressed
 // again stops it; its release and other keys go on to the page.
 // What marks an object as having effects (the arrangement's FX handle): a
