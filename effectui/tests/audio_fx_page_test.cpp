@@ -670,6 +670,39 @@ TEST_F(AudioFXPageTest, AnUntouchedChainOfTheObjectPageStaysOnlyForAMemberSwitch
   }
 }
 
+// A move of the denoiser's fader checks its noise print: without one that
+// loads (none named, or a file that is gone) the preset button says "User"
+// and the denoiser forgets the print's name, on both pages.
+TEST_F(AudioFXPageTest, TheDenoiserFaderForgetsANoisePrintThatDoesNotLoad) {
+  ProjektInfo* p = Project();
+  ASSERT_NE(ProjectPage(p), nullptr);
+  ShowAudioFXPage(p, object_, 1, 0, -1);
+  const struct {
+    const char* what;
+    const char* print;  // the path parameter (37)
+  } cases[] = {{"no print", ""}, {"a print that is gone", "/nowhere/Gone_Print.wav"}};
+  for (int index : {0, 1}) {
+    CAudioFXPage* page = GetAudioFXPage(index);
+    ASSERT_NE(page, nullptr);
+    CAudioEffect* noise = page->StripEffect(kStripDenoiser);
+    ASSERT_NE(noise, nullptr);
+    JN_UniButton* preset = page->Button(40727);
+    ASSERT_NE(preset, nullptr);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.what << (index == 1 ? " on the object page" : ""));
+      (void)noise->SetStringParameter(c.print, 37, 0);
+      (void)noise->SetStringParameter("Hum", 36, 0);
+      preset->SetText("Hum");
+      const int at = GetParameterSliderPosition(noise, 1) == 40 ? 60 : 40;
+      page->SendMessage(WM_FADER_MOVED, 40726, at);
+      char name[261] = {};
+      (void)noise->ReadBufferParameter(name, 36, 260);
+      EXPECT_STREQ(name, "");
+      EXPECT_EQ(preset->Text(), "User");
+    }
+  }
+}
+
 // Every strip fader draws the skin's thumb (its "EffectThumb" rectangle of
 // the on picture) whole, at each of the thumb's columns and rows, on both
 // pages.
