@@ -457,6 +457,42 @@ TEST_F(DynamicsDialogs, CancelRestoresTheDynamicsButNotTheDistortion) {
   EXPECT_EQ(slot_.ownerFlags & 0x41, 0x40);
 }
 
+// Every fader's scale, from 0 to the top the dialog gives it: the dynamics
+// window's six and the distortion window's two.
+TEST_F(DynamicsDialogs, EveryFaderRunsFromZeroToItsOwnTop) {
+  ProjektInfo* w = Tone();
+  const auto range = [](HWND dlg, int id) {
+    return std::make_pair(int(SendDlgItemMessage(dlg, id, TBM_GETRANGEMIN, 0, 0)),
+                          int(SendDlgItemMessage(dlg, id, TBM_GETRANGEMAX, 0, 0)));
+  };
+  const struct {
+    int id, top;
+  } dynamics[] = {{CCOMPR::kRatioFader, 90},   {CCOMPR::kThresholdFader, 600}, {CCOMPR::kAttackFader, 500},
+                  {CCOMPR::kReleaseFader, 500}, {CCOMPR::kGainFader, 400},      {CCOMPR::kGateFader, 100}};
+  std::vector<std::pair<int, int>> seen;
+  Drive([&](HWND dlg) {
+    for (const auto& f : dynamics) seen.push_back(range(dlg, f.id));
+    Click(dlg, IDCANCEL);
+  });
+  (void)OpenDynamicsDialog(w, &slot_, nullptr, 3, 0, nullptr);
+  guard_.reset();
+  ASSERT_EQ(seen.size(), std::size(dynamics));
+  for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], std::make_pair(0, dynamics[i].top)) << dynamics[i].id;
+
+  const struct {
+    int id, top;
+  } distortion[] = {{CDistortion::kAmountFader, 200}, {CDistortion::kThresholdFader, 100}};
+  seen.clear();
+  Drive([&](HWND dlg) {
+    for (const auto& f : distortion) seen.push_back(range(dlg, f.id));
+    Click(dlg, IDCANCEL);
+  });
+  (void)OpenDistortionDialog(w, &slot_, 3, 0, nullptr);
+  guard_.reset();
+  ASSERT_EQ(seen.size(), std::size(distortion));
+  for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], std::make_pair(0, distortion[i].top)) << distortion[i].id;
+}
+
 // While a dynamics or distortion window is open (from its first paint) the
 // mix hands the slot that feeds it to its meters even when the slot would
 // leave the sound alone; once OK or Cancel closes it, no longer.
