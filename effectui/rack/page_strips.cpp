@@ -200,8 +200,12 @@ JN_Fader* CAudioFXPage::AddFader(const char* key, int id, int range, int default
                                  const char* thumbKey, int style) {
   RECT r{};
   if (key == nullptr || ReadSkinControlRect(SkinSection(), key, nullptr, &r) != 1) return nullptr;
+  // A skin without the thumb's key keeps the 12-pixel thumb: a failed read
+  // leaves its own rectangle, not this one.
   RECT t{0, 0, 12, 12};
-  const bool haveThumb = thumbKey != nullptr && ReadSkinControlRect(SkinSection(), thumbKey, nullptr, &t) == 1;
+  RECT read{};
+  const bool haveThumb = thumbKey != nullptr && ReadSkinControlRect(SkinSection(), thumbKey, nullptr, &read) == 1;
+  if (haveThumb) t = read;
   CDIB* thumb = nullptr;
   if (haveThumb && on_ != nullptr) {
     // The fader cuts its thumb (then the thumb at default and the

@@ -670,6 +670,38 @@ TEST_F(AudioFXPageTest, AnUntouchedChainOfTheObjectPageStaysOnlyForAMemberSwitch
   }
 }
 
+// A skin without the "EffectThumb" key gives every strip fader a thumb of
+// 12 by 12 pixels.
+TEST_F(AudioFXPageTest, WithoutTheSkinsThumbTheStripFadersTakeATwelvePixelThumb) {
+  const std::string folder = home_ + "/nothumb-skin/";
+  fs::create_directories(folder);
+  for (const char* state : {"_off.jpg", "_on.jpg", "_hi.jpg"})
+    fs::copy_file(kSkin + "EffectSection" + state, folder + "EffectSection" + state,
+                  fs::copy_options::overwrite_existing);
+  {
+    std::ifstream in(kSkin + "Surface.ini", std::ios::binary);
+    std::ofstream out(folder + "Surface.ini", std::ios::binary);
+    std::string line;
+    while (std::getline(in, line))
+      if (line.rfind("EffectThumb=", 0) != 0) out << line << "\n";
+  }
+  SetSkinFolder(folder);
+  ProjektInfo* p = Project();
+  CAudioFXPage* page = ProjectPage(p);
+  ASSERT_NE(page, nullptr);
+  for (int id : {40718, 40731, 40741}) {
+    SCOPED_TRACE(id);
+    JN_Fader* fader = page->Fader(id);
+    ASSERT_NE(fader, nullptr);
+    const RECT t = fader->ThumbRect();
+    EXPECT_EQ(t.right - t.left, 12);
+    EXPECT_EQ(t.bottom - t.top, 12);
+  }
+  CloseAudioFXPage(0);
+  ui::testing::Pump();
+  SetSkinFolder(kSkin);
+}
+
 // A move of the denoiser's fader checks its noise print: without one that
 // loads (none named, or a file that is gone) the preset button says "User"
 // and the denoiser forgets the print's name, on both pages.
