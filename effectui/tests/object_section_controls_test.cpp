@@ -180,6 +180,10 @@ TEST_F(ObjectSection, TheStripsControlsSetTheFactorTheUserChose) {
   EXPECT_EQ(c->resamplePresets.Text(), "1.059");
   c->resampleFader.SetPos(0, TRUE);
   EXPECT_NEAR(ObjectResampleFactor(first_), std::pow(2.0, -120 * 0.0082987552 / 12), 1e-5);
+  // A double click on the thumb takes the fader back to its middle, 120.
+  const RECT t = c->resampleFader.ThumbRect();
+  ui::testing::DoubleClick(c->resampleFader.GetSafeHwnd(), POINT{(t.left + t.right) / 2, (t.top + t.bottom) / 2});
+  EXPECT_EQ(c->resampleFader.GetPos(), 120);
   // The menu holds the fifteen items and three separators, the current
   // one checked.
   CDynMenu menu;
