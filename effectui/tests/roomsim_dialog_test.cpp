@@ -945,6 +945,56 @@ TEST_F(RoomSimDialog, EveryTimeLabelIsDrawnAboveThePlot) {
   }
 }
 
+// Each of the four preset buttons asks for its file with the dialog's title,
+// its own file types and the name it offers; the save buttons ask before
+// replacing a file.
+TEST_F(RoomSimDialog, EachPresetFileButtonAsksWithItsOwnTypesAndName) {
+  struct RequestBridge : platform::ScriptedUserBridge {
+    std::vector<platform::FileDialogRequest> requests;
+    bool FileDialog(platform::FileDialogRequest& request) override {
+      requests.push_back(request);
+      return false;
+    }
+  } requests;
+  ProjektInfo* p = Tone("files.rap", 2000);
+  ProjektInfo* r = Response("rev_files.rap");
+  ASSERT_TRUE(p && r);
+  const std::string rooms = "Pre-set for Space Simulator(*.rms)|*.rms|All Files (*.*)|*.*||";
+  const std::string parameters = "Pre-set for Space simulator parameters(*.rsp)|*.rsp|All Files (*.*)|*.*||";
+  const struct {
+    int button;
+    const std::string& filter;
+    const char* name;
+    bool save;
+  } cases[] = {
+      {I::kLoadRoom, rooms, "Setup.rms", false},
+      {I::kSaveRoom, rooms, "*.rms", true},
+      {I::kLoadParameters, parameters, "Setup.rsp", false},
+      {I::kSaveParameters, parameters, "Setup.rsp", true},
+  };
+  Drive([&](HWND dlg) {
+    Choose(dlg, I::kResponseList, r->pi_Name);
+    platform::UserBridge* kept = platform::SetUserBridge(&requests);
+    for (const auto& c : cases) Click(dlg, c.button);
+    platform::SetUserBridge(kept);
+    SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(RunRoomSimDialog(p), nullptr);
+  guard_.reset();
+  ASSERT_EQ(requests.requests.size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].button);
+    const platform::FileDialogRequest& q = requests.requests[i];
+    EXPECT_EQ(q.title, "Name for Effect Set-up file...");
+    EXPECT_EQ(q.filter, cases[i].filter);
+    EXPECT_EQ(q.initialName, cases[i].name);
+    EXPECT_EQ(q.save, cases[i].save);
+    if (cases[i].save) {
+      EXPECT_TRUE(q.askReplace);
+    }
+  }
+}
+
 // The graph is drawn again when what it shows changes (a graph input, the
 // level display, the response) and not for the gain or the dry share.
 TEST_F(RoomSimDialog, TheGraphRedrawsOnlyForWhatItShows) {
