@@ -265,6 +265,24 @@ TEST_F(PresetList, ASaveThatFailsKeepsTheOldPresetAndItsCompanion) {
     EXPECT_EQ(e.path().string().find(".rxtmp-"), std::string::npos) << e.path();
 }
 
+// A save with several companion files puts every one in place, the last
+// as the first, over what the files held.
+TEST_F(PresetList, ASaveLandsEveryCompanion) {
+  const std::string path = folder_ + "pair.dyn";
+  const std::vector<std::string> companions = {path + "a", path + "b", path + "c"};
+  for (const std::string& c : companions) Put(c, "OLD");
+  const bool ok = WritePresetFiles(path, [&](PresetWrite& w) {
+    bool written = pf::WriteProfileString(w.ini(), kSection, "Threshold", PresetReal(threshold_));
+    for (size_t i = 0; i < companions.size(); ++i) w.AddCompanion(companions[i], "NEW" + std::to_string(i));
+    return written;
+  });
+  ASSERT_TRUE(ok);
+  EXPECT_NE(Bytes(path).find("Threshold=-6.000000"), std::string::npos);
+  for (size_t i = 0; i < companions.size(); ++i) EXPECT_EQ(Bytes(companions[i]), "NEW" + std::to_string(i)) << i;
+  for (const auto& e : std::filesystem::directory_iterator(folder_))
+    EXPECT_EQ(e.path().string().find(".rxtmp-"), std::string::npos) << e.path();
+}
+
 TEST_F(PresetList, DeleteRemovesTheEntrysOwnFileOrKeepsTheEntry) {
   // A factory preset listed under its translated name.
   Put(folder_ + "translation.ini", "[hard]\r\nname=Hart\r\n");
