@@ -126,6 +126,17 @@ TEST_F(ComboBoxListDialog, ThePresetComboActions) {
   char text[64];
   GetWindowText(combo, text, sizeof text);
   EXPECT_STREQ(text, "Vinyl *");
+  // The mark: once, after any text, the shortest too; an empty text stays so.
+  const struct {
+    const char *before, *after;
+  } marks[] = {{"A", "A *"}, {" *", " *"}, {"*", "* *"}, {"Hall *", "Hall *"}, {"Hall*", "Hall* *"}, {"", ""}};
+  for (const auto& m : marks) {
+    SCOPED_TRACE(m.before);
+    SetWindowText(combo, m.before);
+    EXPECT_FALSE(PresetComboText(dialog, 701, 2, nullptr, 0));
+    GetWindowText(combo, text, sizeof text);
+    EXPECT_STREQ(text, m.after);
+  }
   EXPECT_FALSE(PresetComboText(dialog, 999, 0, nullptr, 0));
   EXPECT_FALSE(PresetComboText(nullptr, 701, 0, nullptr, 0));
 }
