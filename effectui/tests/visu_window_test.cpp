@@ -92,6 +92,11 @@ TEST(VisuWindowTest, AWindowChangesItsKindAndTakesChangedSettings) {
   ASSERT_TRUE(window->ChangeKind(2));
   EXPECT_EQ(window->Kind(), 2);
   EXPECT_EQ(window->Caption(), "Peak meter (Master)");
+  // The window's frame shows the new caption too.
+  ASSERT_NE(window->Dialog(), nullptr);
+  char shown[128] = {};
+  ::GetWindowText(window->Dialog()->GetSafeHwnd(), shown, sizeof shown);
+  EXPECT_STREQ(shown, "Peak meter (Master)");
   EXPECT_EQ(PlaybackVisuGroup().RegisteredCount(), 1) << "the spectroscope's analyser left the group";
   ASSERT_TRUE(window->ChangeKind(3));
   // The program keeps what a window was set to for the next opening: the
