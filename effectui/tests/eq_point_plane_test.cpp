@@ -61,6 +61,15 @@ TEST_F(PointFieldTest, PointsMappingAndClamping) {
   EXPECT_FLOAT_EQ(back.x, 25.0f);
   EXPECT_FLOAT_EQ(back.y, 75.0f);
   EXPECT_EQ(field_.GetPoint(10).x, 0.0f);  // outside the points
+  // A point read after its range narrowed comes back inside the new range.
+  field_.SetPoint(4, {80.0f, 90.0f});
+  field_.SetXRange(0.0f, 60.0f, 0, 0);
+  field_.SetYRange(20.0f, 70.0f, 1, 0);
+  EXPECT_EQ(field_.GetPoint(4).x, 60.0f);
+  EXPECT_EQ(field_.GetPoint(4).y, 70.0f);
+  EXPECT_EQ(field_.PointAt(4).x, 60.0f) << "and stays there";
+  field_.SetXRange(0.0f, 100.0f, 0, 0);
+  field_.SetYRange(0.0f, 100.0f, 1, 0);
   EXPECT_EQ(field_.GetWheel(-1), 0);
   // An empty range maps to its edge instead of dividing by zero.
   field_.SetXRange(5.0f, 5.0f, 0, 0);
