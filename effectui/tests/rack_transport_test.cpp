@@ -215,6 +215,13 @@ TEST_F(TransportArea, FastForwardRestartsItsStepAfterAPause) {
   ui::testing::MouseUp(ffwd, sectiontest::SectionPageTest::CentreOf(a->fastForward));
   EXPECT_EQ(calls_.back(), "restart(vip) 0.0000");
   EXPECT_EQ(GetSeekRepeatState().lastStepMs, 0u);
+  // The next press starts afresh however soon it comes, also with the tick
+  // count just past its wrap.
+  clock_ = 200;
+  calls_.clear();
+  ui::testing::MouseDown(ffwd, sectiontest::SectionPageTest::CentreOf(a->fastForward));
+  EXPECT_EQ(calls_, std::vector<std::string>({"seek first(vip) 1000.0000"}));
+  ui::testing::MouseUp(ffwd, sectiontest::SectionPageTest::CentreOf(a->fastForward));
 }
 
 
