@@ -1473,6 +1473,37 @@ TEST_F(PageProgramHooks, OnlyTheFirstTimerReachesTheProgramsTimerHook) {
   }
 }
 
+// The pages' own timer ticks the program's hook every second on the
+// project page and every half second on the object page.
+TEST_F(PageProgramHooks, TheProjectPageTicksEverySecondAndTheObjectPageEveryHalf) {
+  ProjektInfo* p = Project();
+  CAudioFXPage* project = ProjectPage(p);
+  ASSERT_NE(project, nullptr);
+  ShowAudioFXPage(p, object_, 1, 0, -1);
+  CAudioFXPage* object = GetAudioFXPage(1);
+  ASSERT_NE(object, nullptr);
+  static CAudioFXPage* s_project = nullptr;
+  s_project = project;
+  GetAudioFXPageAreaHooks().timer = [](CAudioFXPage* page) {
+    g_log->push_back({page == s_project ? "project" : "object", 0, 0});
+  };
+  const auto count = [this](const char* what) {
+    return std::count_if(log_.begin(), log_.end(), [what](const auto& e) { return e.what == std::string(what); });
+  };
+  log_.clear();
+  const struct {
+    DWORD advance;
+    long project, object;  // ticks counted so far
+  } steps[] = {{499, 0, 0}, {1, 0, 1}, {499, 0, 1}, {1, 1, 2}, {1000, 2, 4}};
+  for (const auto& st : steps) {
+    ui::testing::Advance(st.advance);
+    EXPECT_EQ(count("project"), st.project) << st.advance;
+    EXPECT_EQ(count("object"), st.object) << st.advance;
+  }
+  GetAudioFXPageAreaHooks().timer = nullptr;
+  s_project = nullptr;
+}
+
 TEST_F(PageProgramHooks, TheFirstChangeOfAProjectAsksForItsCaptionOnce) {
   for (const bool installed : {false, true}) {
     SCOPED_TRACE(installed);
