@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "engine/services/settings_flags.h"
 #include "platform/base/files.h"
@@ -155,8 +156,7 @@ TEST_F(VideoWindowTest, SizeCommandsSetTheClientArea) {
   struct Case {
     UINT command;
     int cx, cy;
-  } cases[] = {{kCmdHalfVideoSize, 360, 288}, {kCmdQuarterVideoSize, 180, 144}, {kCmdOriginalVideoSize, 720, 576},
-               {kCmdDoubleVideoSize, 1440, 1152}};
+  } cases[] = {{33898, 360, 288}, {33899, 180, 144}, {33897, 720, 576}, {33900, 1440, 1152}};
   for (const Case& c : cases) {
     w.SetVideoSize(c.command);
     ui::testing::Pump();
@@ -178,6 +178,50 @@ TEST_F(VideoWindowTest, SizeCommandsSetTheClientArea) {
     EXPECT_STREQ(caption, overlay ? "window_pal.avi  [25 fps]  [Overlay]" : "window_pal.avi  [25 fps]");
   }
   SetSettingsFlags(7, flags7);
+}
+
+// A main window that keeps the commands it is sent or posted.
+class CommandLog : public CWnd {
+ public:
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+    if (msg == WM_COMMAND) commands.push_back(LOWORD(wParam));
+    return CWnd::WindowProc(msg, wParam, lParam);
+  }
+  std::vector<UINT> commands;
+};
+
+// The commands as the menu and the keys send them to the window: the sizes
+// act on the window itself, the media link goes on to the main window
+// (which opens the dialog); the ids beside the sizes do nothing.
+TEST_F(VideoWindowTest, CommandsSentToTheWindow) {
+  Link(Clip("window_pal.avi", "720x576"));
+  CWinApp app("restorix-test");
+  CommandLog main;
+  ASSERT_TRUE(main.CreateEx(0, nullptr, "main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr));
+  app.m_pMainWnd = &main;
+  CVideoWindow& w = CVideoWindow::Instance();
+  ASSERT_TRUE(w.OpenVideoWindow(project_.get(), nullptr));
+  const struct {
+    UINT command;
+    int cx, cy;
+    bool toMain;
+  } cases[] = {{33898, 360, 288, false},  {33896, 360, 288, false}, {33899, 180, 144, false},
+               {33897, 720, 576, false},  {33900, 1440, 1152, false}, {33901, 1440, 1152, false},
+               {32972, 1440, 1152, true}, {32971, 1440, 1152, false}, {32973, 1440, 1152, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    main.commands.clear();
+    ::SendMessage(w.m_hWnd, WM_COMMAND, c.command, 0);
+    ui::testing::Pump();
+    RECT r;
+    w.GetClientRect(&r);
+    EXPECT_EQ(r.right - r.left, c.cx);
+    EXPECT_EQ(r.bottom - r.top, c.cy);
+    EXPECT_EQ(main.commands, c.toMain ? std::vector<UINT>{32972} : std::vector<UINT>{});
+  }
+  w.DestroyWindow();
+  app.m_pMainWnd = nullptr;
+  main.DestroyWindow();
 }
 
 // The one video window lives through the run; each opening is owned by
@@ -358,10 +402,10 @@ TEST_F(VideoWindowMenuTest, ItemsInOrderWithTheWindowsSizeChecked) {
     UINT id;
     const char* text;
     bool checked;
-  } items[] = {{kCmdDoubleVideoSize, "Double video size", false},
-               {kCmdOriginalVideoSize, "Original video size", false},
-               {kCmdHalfVideoSize, "Half video size", true},
-               {kCmdQuarterVideoSize, "Quarter video size", false}};
+  } items[] = {{33900, "Double video size", false},
+               {33897, "Original video size", false},
+               {33898, "Half video size", true},
+               {33899, "Quarter video size", false}};
   ASSERT_EQ(::GetMenuItemCount(menu), 4);
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(items[i].text);
