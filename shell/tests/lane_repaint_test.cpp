@@ -526,5 +526,43 @@ TEST_F(LaneRepaintTest, TheLastLanesRepaintLeavesThePanesButtonsAsTheyWere) {
   }
 }
 
+// The view's repaint message (1140): bit 0 of wParam (the recorder's
+// growing objects) paints the tracks at once, in either kind of project;
+// without it only a wave project's window is invalidated whole and its
+// overview taken as valid again, an arrangement left as it stands.
+TEST_F(LaneRepaintTest, TheRepaintMessagePaintsTheTracksOrTheWaveWindow) {
+  const struct {
+    bool wave;
+    WPARAM wParam;
+    bool repaints, overviewValid;
+  } cases[] = {{true, 0, true, true}, {true, 1, true, false}, {false, 0, false, false}, {false, 1, true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.wave ? "wave" : "arrangement") + " wParam " + std::to_string(c.wParam));
+    ProjektInfo* p = c.wave ? WaveWindow(100000) : Arrangement("repaint", 2, 44100, 100000);
+    if (!c.wave) {
+      ProjektInfo* src = Wave("repaintsrc", 100000);
+      ASSERT_NE(edittest::PlaceObject(p, src, 0, 1000, 0, 90000, false), nullptr);
+    }
+    CVel4View* view = ShowWhole(p, 600, 360);
+    view->RunLayout();
+    const QRect lane = LaneRect(ListFirstAs<SampleInfo>(&p->pi_Samples)->si_Views[0]);
+    const QImage painted = FullPaint(view);
+    Scribble(view);
+    p->pi_Flags |= kPiOverviewInvalid;
+    EXPECT_EQ(::SendMessage(view->m_hWnd, 1140, c.wParam, 0), 0);
+    ut::Pump();
+    const QImage after = ClientImage(view);
+    if (c.repaints) {
+      EXPECT_TRUE(after.copy(lane) == painted.copy(lane));
+    } else {
+      EXPECT_TRUE(AllScribbled(after, lane));
+    }
+    EXPECT_EQ((p->pi_Flags & kPiOverviewInvalid) == 0, c.overviewValid);
+    p->pi_Flags &= ~kPiOverviewInvalid;
+    CloseAllProjekte(0);
+    ut::Pump();
+  }
+}
+
 }  // namespace
 }  // namespace rx
