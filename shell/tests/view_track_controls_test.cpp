@@ -1708,6 +1708,35 @@ TEST_F(ViewTrackControlsTest, EveryHeaderButtonStandsAtItsPixels) {
       }
     }
   }
+  // A narrow header keeps its slider rows while each slider is three knobs
+  // wide, the value field right of it.
+  const struct {
+    int right;
+    Box slider, field;
+  } narrow[] = {{82, {6, 155, 30, 10}, {40, 154, 38, 12}}, {81, none, none}};
+  for (const auto& c : narrow) {
+    SCOPED_TRACE(testing::Message() << "header right at " << c.right);
+    t->si_Flags = (flags | kSiStereo) & ~(kSiLeftTrack | kSiRightTrack);
+    t->si_Channels = 2;
+    t->si_Views[0].vm_X0 = c.right;
+    t->si_Views[0].vm_Y0 = 100;
+    t->si_Views[0].vm_Height = 116;
+    PlaceTrackHeaderButtons(vip, 0, 0);
+    const ViewButton* b = GetTrackHeaderButtons(vip, t);
+    ASSERT_NE(b, nullptr);
+    // The pan row lies 16 px under the volume row.
+    for (const int row : {0, 1}) {
+      for (const auto& [k, want] : {std::pair{row == 0 ? kHbVolumeSlider : kHbPanSlider, c.slider},
+                                    std::pair{row == 0 ? kHbVolumeField : kHbPanField, c.field}}) {
+        SCOPED_TRACE(testing::Message() << "button " << k);
+        if (want[3] == 0) {
+          EXPECT_EQ(b[k].height, 0);
+        } else {
+          EXPECT_EQ((Box{b[k].x, b[k].y, b[k].width, b[k].height}), (Box{want[0], want[1] + 16 * row, want[2], want[3]}));
+        }
+      }
+    }
+  }
   t->si_Flags = flags;
   t->si_Channels = channels;
   const ViewButtonGroups* g = GetViewButtons(vip);
