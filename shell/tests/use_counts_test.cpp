@@ -14,6 +14,8 @@
 #include "platform/base/profile.h"
 #include "platform/base/writefault.h"
 #include "platform/ui/program_start.h"
+#include "platform/ui/win/messages.h"
+#include "platform/ui/win/winapi.h"
 #include "platform/zip/zip.h"
 #include "shell/app/use_counts.h"
 
@@ -226,6 +228,44 @@ TEST_F(UseCounts, ADamagedOrHostileArchivePutsNothingAmongTheSettings) {
   IniFile stored = Stored();
   EXPECT_EQ(stored.GetString("SESSIONS", "StartCount", ""), "42");
   EXPECT_EQ(stored.GetString("AFX", "Eq Opened", ""), "9");
+}
+
+// What a start and an exit write replaces what the archive held: a start
+// renews the version keys and gives a missing first session its time, an
+// exit renews the screen size, and an exit that finds the archive gone
+// keeps this run's sessions, the first one as the start read it.
+TEST_F(UseCounts, StartsAndExitsWriteTheirKeysOverTheStoredOnes) {
+  const fs::path source = folder_ / "source";
+  fs::create_directories(source);
+  std::ofstream(source / "crm.ini") << "[VERSION]\r\nName=old\r\nProgramKey=old\r\nProgramFullName=old\r\n"
+                                       "Number=0.1\r\n[SESSIONS]\r\nStartCount=4\r\nStartSession=old\r\n"
+                                       "ScreenRes=1 x 1\r\n";
+  ASSERT_EQ(rx::zip::PackFiles((folder_ / "crm.dat").string(), {(source / "crm.ini").string()}),
+            rx::zip::ZipResult::kOk);
+  fs::remove_all(source);
+  Start(kStart);
+  IniFile started = Stored();
+  for (const char* key : {"Name", "ProgramKey", "ProgramFullName"}) {
+    SCOPED_TRACE(key);
+    EXPECT_TRUE(started.HasKey("VERSION", key));
+    EXPECT_NE(started.GetString("VERSION", key, "old"), "old");
+  }
+  EXPECT_EQ(started.GetString("VERSION", "Number", ""), rx::ui::ProgramVersion());
+  EXPECT_EQ(started.GetString("SESSIONS", "StartSessionFirst", ""), Stamp(kStart));
+  EXPECT_EQ(started.GetString("SESSIONS", "StartSession", ""), "old");
+  EXPECT_EQ(started.GetString("SESSIONS", "StartCount", ""), "5");
+
+  Exit(kStart + 60);
+  EXPECT_EQ(Stored().GetString("SESSIONS", "ScreenRes", ""),
+            std::to_string(::GetSystemMetrics(SM_CXSCREEN)) + " x " + std::to_string(::GetSystemMetrics(SM_CYSCREEN)));
+
+  Start(kStart + 100);
+  fs::remove(folder_ / "crm.dat");
+  Exit(kStart + 200);
+  ASSERT_TRUE(fs::exists(folder_ / "crm.dat"));
+  IniFile kept = Stored();
+  EXPECT_EQ(kept.GetString("SESSIONS", "StartSessionFirst", ""), Stamp(kStart));
+  EXPECT_EQ(kept.GetString("SESSIONS", "StartSession", ""), Stamp(kStart + 200));
 }
 
 // A disk that fills up, or one write that fails, anywhere in an exit
