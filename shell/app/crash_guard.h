@@ -27,6 +27,10 @@ void RemoveCrashGuard();
 // thread's own id is taken. Any thread.
 void NameCrashGuardThread(const char* name);
 
+// The civil date (Gregorian, also before its adoption) of a day count
+// from 1970-01-01; no library call, so that a signal handler may use it.
+void CivilFromDays(long days, int* year, int* month, int* day);
+
 // The verdicts of the guard filter.
 inline constexpr int kCrashContinueSearch = 0;
 inline constexpr int kCrashExecuteHandler = 1;

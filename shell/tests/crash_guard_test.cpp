@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -122,7 +123,33 @@ TEST_F(CrashGuardTest, AFaultWritesTheReportAndEndsTheProcess) {
     if (c.onStack != nullptr) {
       EXPECT_NE(log.find(c.onStack, stack), std::string::npos) << log;
     }
-    EXPECT_NE(log.find("Main Thread   (ThreadID: "), std::string::npos) << log;
+    // The report ends with the failing thread and its id (the child's own:
+    // its main thread) in eight hex digits.
+    char thread[64];
+    std::snprintf(thread, sizeof thread, "\r\nMain Thread   (ThreadID: %08lx)\r\n", static_cast<unsigned long>(pid));
+    EXPECT_TRUE(log.size() >= std::strlen(thread) && log.compare(log.size() - std::strlen(thread), std::string::npos, thread) == 0)
+        << log;
+  }
+}
+
+// The date of the report's header, day counts from 1970 on either side of
+// it: month ends, leap days of a fourth, hundredth and four-hundredth year,
+// and days before year 0.
+TEST(CrashGuardCalendar, DayCountsGiveTheirCivilDates) {
+  const struct {
+    long days;
+    int year, month, day;
+  } cases[] = {
+      {0, 1970, 1, 1},        {-1, 1969, 12, 31},     {11016, 2000, 2, 29},   {11017, 2000, 3, 1},
+      {11047, 2000, 3, 31},   {-25508, 1900, 3, 1},   {47541, 2100, 3, 1},    {20822, 2027, 1, 4},
+      {-719162, 1, 1, 1},     {-719468, 0, 3, 1},     {-719469, 0, 2, 29},    {-865565, -400, 3, 1},
+  };
+  for (const auto& c : cases) {
+    int y = 0, m = 0, d = 0;
+    CivilFromDays(c.days, &y, &m, &d);
+    EXPECT_EQ(y, c.year) << c.days;
+    EXPECT_EQ(m, c.month) << c.days;
+    EXPECT_EQ(d, c.day) << c.days;
   }
 }
 
