@@ -52,6 +52,7 @@ class KeyStateTest : public ::testing::Test {
     h.mdiClient = [this] { return client_; };
     h.rackWindow = [this] { return rackWindow_; };
     h.inlineEditOpen = [this] { return inlineEdit_; };
+    h.endPendingMouseMode = [this] { ++pendingEnded_; };
     SetKeyLayerHooks(std::move(h));
     KeyRepeatState = 0;
   }
@@ -75,6 +76,7 @@ class KeyStateTest : public ::testing::Test {
   std::vector<char> opened_;
   HWND client_ = nullptr, rackWindow_ = nullptr;
   bool inlineEdit_ = false;
+  int pendingEnded_ = 0;
 };
 
 TEST_F(KeyStateTest, AHeldSpaceBarTogglesOncePerPress) {
@@ -316,6 +318,32 @@ TEST_F(KeyStateTest, SequencesMenusToolModeAndTheInlineEdit) {
   EXPECT_TRUE(translate) << "without an inline edit the edit control's keys are shortcuts";
   ::DestroyWindow(edit);
   (void)SetOptionValue(91, savedTap);
+}
+
+// Escape ends a mouse mode that waits for its click: the waiting flag goes
+// and the view is told; no other key ends it, and Escape without one
+// tells nobody.
+TEST_F(KeyStateTest, EscapeEndsAPendingMouseMode) {
+  const struct {
+    int key;
+    bool pending, pendingAfter;
+    int ended;
+  } cases[] = {{VK_ESCAPE, true, false, 1}, {VK_ESCAPE, false, false, 0}, {VK_RETURN, true, true, 0}, {'S', true, true, 0}};
+  DWORD t = 100;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.key << (c.pending ? " pending" : ""));
+    SetRuntimeFlag(kRuntimePendingMouseMode, c.pending);
+    pendingEnded_ = 0;
+    bool translate = true;
+    MSG down = Key(WM_KEYDOWN, c.key, false, t);
+    MSG up = Key(WM_KEYUP, c.key, false, t + 50);
+    t += 200;
+    (void)FilterInputMessage(&down, &translate);
+    (void)FilterInputMessage(&up, &translate);
+    EXPECT_EQ((RuntimeFlags.load() & kRuntimePendingMouseMode) != 0, c.pendingAfter);
+    EXPECT_EQ(pendingEnded_, c.ended);
+  }
+  SetRuntimeFlag(kRuntimePendingMouseMode, false);
 }
 
 // While a mouse scrub runs, the arrows steer it: left plays backwards, right
