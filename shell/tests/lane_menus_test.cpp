@@ -597,6 +597,18 @@ TEST_F(LaneMenusTest, TheRecordPopupListsEveryInputDeviceAfterItsOwnItems) {
     EXPECT_EQ(PopupCommandKind(), c.wantKind < 0 ? 3 : c.wantKind);
     EXPECT_EQ(PopupCommandArgument(), c.wantKind < 0 ? 7 : 1);
   }
+  // A language module whose format menu holds nothing: the program's own
+  // four formats all the same.
+  {
+    ui::dlg::ResourceModule language("record-formats");
+    language.AddMenu(kRecordFormatMenu, {});
+    ui::dlg::SetResourceModule(language.handle());
+    std::vector<std::string> want = three;
+    want.push_back("-");
+    want.insert(want.end(), formats.begin(), formats.end());
+    EXPECT_EQ(items(0), want);
+    ui::dlg::SetResourceModule(nullptr);
+  }
   // 130 devices: 128 items in columns of 40, the last one numbered 128.
   devices(130);
   const std::vector<std::string> got = items(0);
