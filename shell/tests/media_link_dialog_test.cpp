@@ -26,6 +26,7 @@
 #include "platform/ui/dlg/dialog.h"
 #include "platform/ui/testing/fixture.h"
 #include "platform/ui/testing/harness.h"
+#include "shell/settings/ini_access.h"
 #include "shell/view/section.h"
 #include "shell/tests/video_test_files.h"
 #include "shell/video/media_link_dialog.h"
@@ -216,13 +217,19 @@ TEST_F(MediaLinkDialogTest, EachControlHasItsIdAndTextAndCancellingLinkRemovesTh
   };
   std::snprintf(p_->pi_MediaPath, sizeof p_->pi_MediaPath, "%s", Avi().c_str());
   p_->pi_LinkFlags = kLinkActive | kLinkShowStrip | kLinkShowFrames;
+  p_->pi_SpeedFactor = 1.25;
+  const std::string info = BuildVideoInfoText(p_.get());
+  ASSERT_FALSE(info.empty());
   std::vector<std::string> texts;
-  std::string fileAfter = "(not read)";
+  std::string fileAfter = "(not read)", factor = "(not read)", infoBefore = "(not read)", infoAfter = "(not read)";
   bool playAlwaysEnabled = true, playAlwaysChecked = true;
   OnModalLoop([&](HWND h) {
     for (const Control& c : controls) texts.push_back(::GetDlgItem(h, c.id) != nullptr ? GetDlgItemString(h, c.id) : "(none)");
+    factor = GetDlgItemString(h, 188);
+    infoBefore = GetDlgItemString(h, 102);
     ::SendMessage(h, WM_COMMAND, MAKEWPARAM(113, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(h, 113)));
     fileAfter = GetDlgItemString(h, 123);
+    infoAfter = GetDlgItemString(h, 102);
     playAlwaysEnabled = ::IsWindowEnabled(::GetDlgItem(h, 184)) != FALSE;
     playAlwaysChecked = ::IsDlgButtonChecked(h, 184) == BST_CHECKED;
     ::EndDialog(h, IDCANCEL);
@@ -230,6 +237,10 @@ TEST_F(MediaLinkDialogTest, EachControlHasItsIdAndTextAndCancellingLinkRemovesTh
   EXPECT_EQ(RunMediaLinkDialog(p_.get()), IDCANCEL);
   ASSERT_EQ(texts.size(), std::size(controls));
   for (size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(texts[i], controls[i].text) << controls[i].id;
+  EXPECT_EQ(factor, "1.25");
+  // The information on the linked file, and none once the link is gone.
+  EXPECT_EQ(infoBefore, info);
+  EXPECT_EQ(infoAfter, "");
   EXPECT_EQ(fileAfter, "");
   EXPECT_FALSE(playAlwaysEnabled);
   EXPECT_FALSE(playAlwaysChecked);
@@ -427,6 +438,33 @@ TEST_F(MediaLinkDialogTest, TheInformationTextGivesTheFileSizeInItsUnit) {
   }
   std::remove(path.c_str());
   p_->pi_MediaPath[0] = 0;
+}
+
+// With the video open the information text tells how the monitor shows
+// it, by the overlay bit of word 7 alone (no monitor open yet), and its
+// rate and size.
+TEST_F(MediaLinkDialogTest, TheInformationTextTellsTheDisplayByTheOverlayOption) {
+  const std::string clip = Avi();
+  std::snprintf(p_->pi_MediaPath, sizeof p_->pi_MediaPath, "%s", clip.c_str());
+  p_->pi_LinkFlags = kLinkActive | kLinkInternal | kLinkVideoWindow;
+  ASSERT_EQ(OpenProjectVideo(clip, p_.get()), 0);
+  p_->pi_LinkFlags |= kLinkOpen;
+  const uint32_t flags8 = GetSettingsFlags(8);
+  const struct {
+    bool word7, word8;
+    const char* display;
+  } cases[] = {{true, false, "Display: Video Overlay\r\n"}, {false, true, "Display: Frame Blitting\r\n"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.display);
+    SetSettingsFlagBits(7, 0x20, c.word7);
+    SetSettingsFlagBits(8, 0x20, c.word8);
+    ASSERT_FALSE(CVideoWindow::Instance().Exists());
+    const std::string text = BuildVideoInfoText(p_.get());
+    EXPECT_NE(text.find(c.display), std::string::npos) << text;
+    EXPECT_NE(text.find("Framerate: 25.00 fps \r\nVideosize: 320 x 240 \r\n"), std::string::npos) << text;
+  }
+  SetSettingsFlags(8, flags8);
+  CloseProjectVideo(p_.get());
 }
 
 // Real projects with tracks and panes, for what OK does to their view.
@@ -729,6 +767,9 @@ TEST_F(MediaLinkSpanTest, PageButtonsCloseWithOkAndPostTheirCommand) {
   int n = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.button);
+    // The placement of the project pages is kept when a page button closes
+    // the dialog, so that the next page opens where this one stood.
+    (void)WriteIniInt("Windows", "SystemShowCmd", 77);
     ProjektInfo* p = Arrangement(("page" + std::to_string(n++)).c_str(), 2);
     ASSERT_NE(p, nullptr);
     bridge_->bridge.ClearQuestions();
@@ -757,6 +798,7 @@ TEST_F(MediaLinkSpanTest, PageButtonsCloseWithOkAndPostTheirCommand) {
     } else {
       EXPECT_TRUE(posted.empty());
     }
+    EXPECT_EQ(ReadIniInt("Windows", "SystemShowCmd", 0) != 77, c.command != 0);
   }
 }
 
@@ -879,6 +921,50 @@ TEST_F(MediaLinkSpanTest, ADroppedFileBecomesTheLink) {
   SetSettingsFlags(6, flags6);
 }
 
+// A name typed into the edit is checked when the edit loses the focus: one
+// nothing plays is refused and the edit emptied, one that plays is linked.
+TEST_F(MediaLinkSpanTest, ATypedFileIsCheckedWhenTheEditLosesTheFocus) {
+  const uint32_t flags6 = GetSettingsFlags(6);
+  SetSettingsFlagBits(6, 0x40000000, true);  // no work-flow question
+  const std::string notes = Folder() + "left-notes.avi";
+  ASSERT_EQ(platform::WriteFileAtomically(notes, "not a video"), platform::FileResult::kOk);
+  const struct {
+    std::string path;
+    bool linked;
+  } cases[] = {{Avi(), true}, {notes, false}};
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    ProjektInfo* p = Arrangement(("left" + std::to_string(n++)).c_str(), 2);
+    ASSERT_NE(p, nullptr);
+    bridge_->bridge.ClearQuestions();
+    std::string shown = "(not read)";
+    int boxes = 0;
+    ui::testing::ModalGuard guard([&](HWND h) {
+      if (dynamic_cast<CMidiLink*>(CWnd::FromHandlePermanent(h)) == nullptr) {
+        ++boxes;  // the refusal's message box
+        ::EndDialog(h, IDOK);
+        return;
+      }
+      ::SetFocus(::GetDlgItem(h, 123));
+      ::SetDlgItemText(h, 123, c.path.c_str());
+      ::SetFocus(::GetDlgItem(h, 101));
+      ui::testing::Pump();
+      shown = GetDlgItemString(h, 123);
+      ::SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+    });
+    (void)RunMediaLinkDialog(p);
+    EXPECT_EQ(guard.watchdogFired(), 0);
+    for (const auto& q : bridge_->bridge.Questions()) {
+      if (q.text.find("This file format is not supported.") != std::string::npos) ++boxes;
+    }
+    EXPECT_EQ(boxes, c.linked ? 0 : 1);
+    EXPECT_EQ(shown, c.linked ? c.path : "");
+    ForgetVideoProject(p);
+  }
+  SetSettingsFlags(6, flags6);
+}
+
 // A name typed and confirmed with OK (Enter in the edit) is checked as one
 // dropped is: a file nothing plays is refused with its name and the dialog
 // stays open with the edit emptied, instead of closing on a link that
@@ -900,17 +986,24 @@ TEST_F(MediaLinkSpanTest, ATypedFileNothingPlaysIsRefusedOnOk) {
     bridge_->bridge.ClearQuestions();
     std::string shown = "(closed)";
     bool refused = false;
+    int boxes = 0;
+    bool editFocused = false;
     ui::testing::ModalGuard guard([&](HWND h) {
       if (dynamic_cast<CMidiLink*>(CWnd::FromHandlePermanent(h)) == nullptr) {
         refused = true;  // the refusal's message box
+        ++boxes;
         ::EndDialog(h, IDOK);
         return;
       }
+      // Typed while another field has the focus, so that the refusal is
+      // seen to give it to the edit.
+      ::SetFocus(::GetDlgItem(h, 101));
       ::SetDlgItemText(h, 123, c.path.c_str());
       ::SendMessage(h, WM_COMMAND, IDOK, 0);
       ui::testing::Pump();
       if (c.linked) return;
       shown = GetDlgItemString(h, 123);
+      editFocused = ::GetFocus() == ::GetDlgItem(h, 123);
       ::SendMessage(h, WM_COMMAND, IDCANCEL, 0);
     });
     EXPECT_EQ(RunMediaLinkDialog(p), c.linked ? IDOK : IDCANCEL);
@@ -921,8 +1014,15 @@ TEST_F(MediaLinkSpanTest, ATypedFileNothingPlaysIsRefusedOnOk) {
                       q.text.find(c.path) != std::string::npos);
     }
     EXPECT_EQ(told, !c.linked);
+    // Told once: the emptied edit is not refused again when the focus
+    // comes back to it for another name.
+    for (const auto& q : bridge_->bridge.Questions()) {
+      if (q.text.find("This file format is not supported.") != std::string::npos) ++boxes;
+    }
+    EXPECT_EQ(boxes, c.linked ? 0 : 1);
     if (!c.linked) {
       EXPECT_EQ(shown, "");
+      EXPECT_TRUE(editFocused);
     }
     EXPECT_EQ(std::string(p->pi_MediaPath), c.linked ? c.path : "");
     EXPECT_EQ((p->pi_LinkFlags & kLinkActive) != 0, c.linked);
