@@ -361,6 +361,24 @@ TEST_F(OpenMediaTest, AManyChannelWavOpensAsOneTrackPerChannel) {
   }
 }
 
+// An empty arrangement takes the rate of a many-channel WAV opened into it,
+// its length kept in seconds.
+TEST_F(OpenMediaTest, AnEmptyArrangementTakesTheRateOfAManyChannelWav) {
+  const std::string path = dir_ + "rate.wav";
+  const std::string target = dir_ + "rate-tracks.wav";
+  ui::SetDialogAnswerer([&](const ui::DialogQuestion& q) -> std::optional<int> {
+    if (q.kind == ui::DialogQuestion::Kind::kFileSave) q.paths = {target};
+    return 1;
+  });
+  const std::string make = "sox -n -r 8000 -b 16 -c 3 '" + path + "' synth 0.1 sine 300 sine 410 sine 520 2>/dev/null";
+  ASSERT_EQ(std::system(make.c_str()), 0) << make;
+  ProjektInfo* start = Arrangement("start", 2, 44100, 441000);
+  ASSERT_NE(ShowProjectInWindow(start), nullptr);
+  ASSERT_EQ(OpenFileByType(path, 1, 0, start, nullptr, kOpenForCommandLine), start);
+  EXPECT_EQ(start->pi_Rate, 8000);
+  EXPECT_EQ(start->pi_Length, 80000);
+}
+
 // "Load project" (the O key) closes what is open and asks for an
 // arrangement; an audio file chosen there opens as in File > Open instead
 // of being refused as a damaged arrangement, and a file that cannot be
