@@ -37,6 +37,18 @@ using platform::testutil::Slurp;
 
 // On the project fixture for its scoped user bridge: the Qt bridge this
 // test installs goes again with it.
+// The text the password edit holds when its dialog goes.
+std::string g_passwordAtEnd;
+WNDPROC g_passwordProc = nullptr;
+LRESULT PasswordEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_DESTROY) {
+    char text[64] = {};
+    ::GetWindowText(hwnd, text, sizeof text);
+    g_passwordAtEnd = text;
+  }
+  return ::CallWindowProc(g_passwordProc, hwnd, msg, wParam, lParam);
+}
+
 class LogOnTest : public projecttest::ProjectTest {
  protected:
   void SetUp() override {
@@ -244,6 +256,7 @@ TEST_F(LogOnTest, TheDialogShowsEveryFieldAndHandsItBack) {
     struct Shown {
       std::string user, domain, line1, line2, rememberText;
       bool local = false, useDomain = false, remember = false, hide = false, domainEnabled = false;
+      HWND focus = nullptr, userEdit = nullptr, passwordEdit = nullptr;
     } shown;
     ui::testing::ModalGuard look([&](HWND h) {
       const auto checked = [h](int id) { return ::SendDlgItemMessage(h, id, BM_GETCHECK, 0, 0) == BST_CHECKED; };
@@ -257,7 +270,13 @@ TEST_F(LogOnTest, TheDialogShowsEveryFieldAndHandsItBack) {
       shown.remember = checked(CLogIn::kRemember);
       shown.hide = checked(CLogIn::kHide);
       shown.domainEnabled = ::IsWindowEnabled(::GetDlgItem(h, CLogIn::kDomain)) != FALSE;
+      shown.focus = ::GetFocus();
+      shown.userEdit = ::GetDlgItem(h, CLogIn::kUser);
+      shown.passwordEdit = ::GetDlgItem(h, CLogIn::kPassword);
       ::SetDlgItemText(h, CLogIn::kPassword, "pw");
+      g_passwordAtEnd = "(not destroyed)";
+      g_passwordProc = reinterpret_cast<WNDPROC>(::SetWindowLongPtr(
+          shown.passwordEdit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&PasswordEditProc)));
       ::PostMessage(h, WM_COMMAND, c.button, 0);
     });
     CLogIn dialog;
@@ -274,6 +293,8 @@ TEST_F(LogOnTest, TheDialogShowsEveryFieldAndHandsItBack) {
     EXPECT_EQ(shown.domainEnabled, c.useDomain);
     EXPECT_EQ(shown.remember, c.remember);
     EXPECT_EQ(shown.hide, c.hide);
+    // A known user is asked only for the password.
+    EXPECT_EQ(shown.focus, c.user.empty() ? shown.userEdit : shown.passwordEdit);
     for (const std::string& line : {shown.line1, shown.line2, shown.rememberText}) {
       EXPECT_EQ(line.find("%s"), std::string::npos) << line;
       EXPECT_NE(line.find(platform::ProgramName()), std::string::npos) << line;
@@ -282,9 +303,44 @@ TEST_F(LogOnTest, TheDialogShowsEveryFieldAndHandsItBack) {
     EXPECT_EQ(dialog.user, c.user.substr(0, 128));
     EXPECT_EQ(dialog.domain, c.domain.substr(0, 128));
     EXPECT_EQ(dialog.password, "pw");
+    EXPECT_EQ(g_passwordAtEnd, "") << "the password leaves the edit as the dialog ends";
     EXPECT_EQ(dialog.useDomain, c.useDomain);
     EXPECT_EQ(dialog.remember, c.remember);
     EXPECT_EQ(dialog.hide, c.hide);
+  }
+}
+
+// The two kinds of log-on switch each other off, whichever was on; the
+// domain and its label are enabled only for a domain log-on.
+TEST_F(LogOnTest, TheTwoKindsOfLogOnSwitchEachOtherOff) {
+  const struct {
+    bool startWithDomain;
+    int clicked;
+    bool local, useDomain;
+  } cases[] = {{true, CLogIn::kLocal, true, false},
+               {false, CLogIn::kUseDomain, false, true},
+               {true, CLogIn::kUseDomain, false, true},
+               {false, CLogIn::kLocal, true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.clicked << (c.startWithDomain ? " from a domain log-on" : " from a local one"));
+    bool local = !c.local, useDomain = !c.useDomain, domainEnabled = !c.useDomain, labelEnabled = !c.useDomain;
+    ui::testing::ModalGuard look([&](HWND h) {
+      const auto checked = [h](int id) { return ::SendDlgItemMessage(h, id, BM_GETCHECK, 0, 0) == BST_CHECKED; };
+      ::SendMessage(h, WM_COMMAND, MAKEWPARAM(c.clicked, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(h, c.clicked)));
+      local = checked(CLogIn::kLocal);
+      useDomain = checked(CLogIn::kUseDomain);
+      domainEnabled = ::IsWindowEnabled(::GetDlgItem(h, CLogIn::kDomain)) != FALSE;
+      labelEnabled = ::IsWindowEnabled(::GetDlgItem(h, CLogIn::kDomainLabel)) != FALSE;
+      ::PostMessage(h, WM_COMMAND, IDCANCEL, 0);
+    });
+    CLogIn dialog;
+    dialog.useDomain = c.startWithDomain;
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_EQ(local, c.local);
+    EXPECT_EQ(useDomain, c.useDomain);
+    EXPECT_EQ(domainEnabled, c.useDomain);
+    EXPECT_EQ(labelEnabled, c.useDomain);
+    EXPECT_EQ(dialog.useDomain, c.useDomain);
   }
 }
 
