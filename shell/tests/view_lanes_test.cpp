@@ -202,12 +202,18 @@ TEST_F(ViewLanes, APlainButtonsFaceIsFramedPixelForPixel) {
     SCOPED_TRACE(testing::Message() << height << " px high");
     b.height = height;
     Canvas canvas(40, 40);
+    // The caller's text colour and background mode stay as they were for
+    // what it draws next with the same device context.
+    (void)::SetTextColor(canvas.dc, 0x123456);
+    (void)::SetBkMode(canvas.dc, OPAQUE);
     PaintViewButtonRaised(&b, canvas.dc, arr);
     int black = 0;
     for (int y = 12; y < 10 + height - 1; ++y) {
       for (int x = 12; x < 29; ++x) black += ::GetPixel(canvas.dc, x, y) == kBlack ? 1 : 0;
     }
     EXPECT_EQ(black > 0, height > 13);
+    EXPECT_EQ(::GetTextColor(canvas.dc), COLORREF{0x123456});
+    EXPECT_EQ(::GetBkMode(canvas.dc), OPAQUE);
   }
 }
 
