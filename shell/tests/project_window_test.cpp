@@ -3594,6 +3594,19 @@ TEST_F(ProjectWindowTest, EnvelopePointsAreRemovedPastedAndDeletedWithTheirTwins
   PasteEnvelopesAt(vip, clip, 5000);
   EXPECT_EQ(points(t, kEnvVolume), (Points{{0, 0}, {4999, 9998}, {5000, 1000}, {5500, 3000}, {10000, 20000}}));
   EXPECT_EQ(points(u, kEnvVolume), second) << "a track with no track to take from keeps its curve";
+  // At the project's start there is no curve before the pasted points to
+  // keep; a sample later its value there is kept at the start.
+  const struct {
+    int64_t at;
+    Points want;
+  } starts[] = {{0, Points{{0, 0}, {0, 1000}, {500, 3000}, {10000, 20000}}},
+                {1, Points{{0, 0}, {0, 0}, {1, 1000}, {501, 3000}, {10000, 20000}}}};
+  for (const auto& c : starts) {
+    SCOPED_TRACE(c.at);
+    reset(t, {{0, 0}, {10000, 20000}});
+    PasteEnvelopesAt(vip, clip, c.at);
+    EXPECT_EQ(points(t, kEnvVolume), c.want);
+  }
 }
 
 TEST(ViewSnap, ObjectEdgesGridAndFrames) {
