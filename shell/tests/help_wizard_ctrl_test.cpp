@@ -489,6 +489,12 @@ TEST_F(HelpWizardPanelTest, ItDrawsIconsBackgroundsAndLinesFromTheLayout) {
   EXPECT_FALSE(inked(1, hotText));
   EXPECT_TRUE(inked(3, hotText));
   EXPECT_FALSE(inked(3, topicText));
+  // Each title stands on its row's own background, the hot one's too, not
+  // on a box of another colour.
+  for (const int index : {1, 2, 3}) {
+    EXPECT_FALSE(inked(index, RGB(255, 255, 255))) << index;
+    EXPECT_FALSE(inked(index, RGB(0, 0, 0))) << index;
+  }
 }
 
 // Where an entry's icon and a category's lines lie, row by row, with a line
