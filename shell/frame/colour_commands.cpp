@@ -129,7 +129,7 @@ void ApplyDefaultObjectColours(uint32_t oldSample, uint32_t oldBackground) {
 }
 
 void RestoreDefaultColoursCommand() {
-  RestoreDefaultColours(Settings().Colours);
+  RestoreProgramDefaultColours();
   ApplyDefaultObjectColours(kEveryObjectColour, kEveryObjectColour);
   // The big time display does not exist in this version: nothing else shows the colours.
   RedrawAllProjects();

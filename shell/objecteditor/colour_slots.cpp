@@ -30,8 +30,7 @@ namespace rx {
 
 namespace {
 
-// Flags2: set when the automatic sample colours are off.
-constexpr uint32_t kNoAutomaticColours = 0x2000;
+constexpr uint32_t kNoAutomaticColours = kFlags2NoAutomaticColours;
 constexpr uint32_t kSystemInterfaceColours = 0x40000000;  // of Flags4
 constexpr uint32_t kToolkitOptionOff = 0x20000000;        // of Flags6
 constexpr const char* kPlacementName = "System";
@@ -309,6 +308,10 @@ void CColorSetup::ResetColours() {
   ColourSet& c = Settings().Colours;
   const uint32_t oldSample = c.ForeGround, oldBackground = c.BackGround;
   RestoreDefaultColours(c);
+  // The defaults come with the automatic sample colours on: the box shows
+  // them so, and OK stores the box (Cancel keeps the setting as it was).
+  automaticColours = true;
+  ::CheckDlgButton(GetSafeHwnd(), kAutomaticColours, BST_CHECKED);
   ApplyDefaultObjectColours(oldSample, oldBackground);
   RedrawColourViews();
   working = ReadColorSlots();

@@ -3,7 +3,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/services/settings_flags.h"
 #include "shell/settings/ini_access.h"
+#include "shell/settings/program_settings.h"
 
 namespace rx {
 
@@ -106,6 +108,11 @@ void WriteColorSettings(const ColourSet& c, const ColourSet* ref, const std::str
 void RestoreDefaultColours(ColourSet& c) {
   const ColourSet defaults;
   for (uint32_t ColourSet::*m : kColourSlots) c.*m = defaults.*m;
+}
+
+void RestoreProgramDefaultColours() {
+  RestoreDefaultColours(Settings().Colours);
+  SetSettingsFlagBits(2, kFlags2NoAutomaticColours, false);
 }
 
 void ReadTimeDisplaySettings(TimeDisplayRows& d, const std::string& file) {

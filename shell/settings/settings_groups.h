@@ -47,6 +47,12 @@ inline constexpr uint32_t ColourSet::*kColourSlots[kColourSlotCount] = {
 // Gives the colours a user sets up their program defaults; the others
 // (dialog backgrounds, ruler text, ...) keep what they have.
 void RestoreDefaultColours(ColourSet& colours);
+// Flags2: set while the automatic sample colours are off. The program's
+// default colours come with them on.
+inline constexpr uint32_t kFlags2NoAutomaticColours = 0x2000;
+// The program's colours back to their defaults, the automatic sample
+// colours on (the colour set-up's default button and the menu command).
+void RestoreProgramDefaultColours();
 
 // The four time displays: a row count (0..5) and the time unit of each of
 // five rows (0..23).

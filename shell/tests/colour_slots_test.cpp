@@ -258,6 +258,43 @@ TEST_F(ColourSetupTest, TheAutomaticColoursBoxIsFlags2Inverted) {
   }
 }
 
+// The program's default colours come with the automatic sample colours on,
+// from the menu command and from the set-up's default button, whose box
+// then shows them on for OK to keep (or a user's untick after it); Cancel
+// keeps the colours and the setting as they were.
+TEST_F(ColourSetupTest, TheDefaultColoursTurnTheAutomaticSampleColoursOn) {
+  constexpr unsigned kRestoreDefaultColours = 33588;
+  enum class Way { kMenu, kButtonThenOk, kButtonUntickOk, kButtonCancel };
+  const struct {
+    const char* what;
+    Way way;
+    bool bitAfter;
+    uint32_t sampleColour;
+  } cases[] = {{"the menu command", Way::kMenu, false, 0xFF8081},
+               {"the default button, then OK", Way::kButtonThenOk, false, 0xFF8081},
+               {"the default button, the box unticked, OK", Way::kButtonUntickOk, true, 0xFF8081},
+               {"the default button, then Cancel", Way::kButtonCancel, true, 0x123456}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetSettingsFlags(2, savedFlags2_ | kNoAutomaticColours);
+    Settings().Colours.ForeGround = 0x123456;
+    bool shown = true;
+    if (c.way == Way::kMenu) {
+      Send(kRestoreDefaultColours);
+    } else {
+      Run([&](HWND h) {
+        ::SendMessage(h, WM_COMMAND, CColorSetup::kResetColours, 0);
+        shown = ::IsDlgButtonChecked(h, CColorSetup::kAutomaticColours) == BST_CHECKED;
+        if (c.way == Way::kButtonUntickOk) ::CheckDlgButton(h, CColorSetup::kAutomaticColours, BST_UNCHECKED);
+        ::PostMessage(h, WM_COMMAND, c.way == Way::kButtonCancel ? IDCANCEL : IDOK, 0);
+      });
+    }
+    EXPECT_TRUE(shown) << "the box after the default button";
+    EXPECT_EQ(Settings().Colours.ForeGround, c.sampleColour);
+    EXPECT_EQ(SettingsFlag(2, kNoAutomaticColours), c.bitAfter);
+  }
+}
+
 // Save writes every key of a colour file, under the name with ".col";
 // Load takes the keys a file has and keeps the others, and the objects with
 // the old default colour follow. Cancelled dialogs change nothing.
