@@ -17,6 +17,7 @@
 #include "engine/edit/arr_objects.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/periphery/folders.h"
+#include "engine/recording/punch_markers.h"
 #include "engine/recording/record_state.h"
 #include "engine/tests/edit_object_util.h"
 #include "platform/audio/wave.h"
@@ -58,6 +59,8 @@ class TrackInfoTest : public MenuDialogTest {
     saved_ = Settings();
     flags1_ = GetSettingsFlags(1);
     flags2_ = GetSettingsFlags(2);
+    record_ = GetRecordQuerySettings();
+    punch_ = PunchState().load();
     ui::InstallQtUserBridge();
     audio::SetWaveDevices({{audio::MakeNullOutput(), audio::MakeNullOutput(), audio::MakeNullOutput()},
                            {audio::MakeNullInput(), audio::MakeNullInput()}});
@@ -71,6 +74,8 @@ class TrackInfoTest : public MenuDialogTest {
     Settings() = saved_;
     SetSettingsFlags(1, flags1_);
     SetSettingsFlags(2, flags2_);
+    GetRecordQuerySettings() = record_;
+    PunchState() = punch_;
     MenuDialogTest::TearDown();
   }
   SampleInfo* Track(int i) { return GetTrackByIndex(arr_, i); }
@@ -84,6 +89,8 @@ class TrackInfoTest : public MenuDialogTest {
   ProjektInfo* arr_ = nullptr;
   ProgramSettings saved_;
   uint32_t flags1_ = 0, flags2_ = 0;
+  RecordQuerySettings record_;
+  uint32_t punch_ = 0;
 };
 
 // The step buttons offer only the neighbours there are: the first track
@@ -294,6 +301,38 @@ TEST_F(TrackInfoTest, EverySwitchOkTakesIsShownBothWaysWhenTheDialogOpensAgain) 
         Click(h, IDCANCEL);
       }));
     }
+  }
+}
+
+// Hardware monitoring while the inputs are monitored during a punch
+// recording: turning it off there closes and reopens the monitoring and
+// must still clear the switch, in each state it can start from.
+TEST_F(TrackInfoTest, HardwareMonitoringOkTakesAlsoWhileTheInputsAreMonitored) {
+  constexpr int kHardwareMonitoring = 517;
+  constexpr uint32_t kFlags2HardwareMonitoring = 0x4;
+  RecordQuerySettings& record = GetRecordQuerySettings();
+  struct Case {
+    bool was, monitored, checked;
+    bool stored;
+  };
+  const Case cases[] = {
+      {true, true, false, false}, {true, true, true, true},     {false, true, true, true},
+      {false, true, false, false}, {true, false, false, false}, {false, false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "was " << c.was << ", monitored " << c.monitored << ", checked "
+                                    << c.checked);
+    SetSettingsFlags(2, c.was ? flags2_ | kFlags2HardwareMonitoring : flags2_ & ~kFlags2HardwareMonitoring);
+    record.punchRecording = c.monitored;
+    record.waitingForSync = c.monitored;
+    PunchState() = c.monitored ? 2u : 0u;
+    ASSERT_EQ(IsInputMonitoringOn(arr_), c.monitored);
+    ASSERT_TRUE(OpenFor(1, [&](HWND h) {
+      EXPECT_EQ(::IsDlgButtonChecked(h, kHardwareMonitoring) == BST_CHECKED, c.was);
+      ::CheckDlgButton(h, kHardwareMonitoring, c.checked ? BST_CHECKED : BST_UNCHECKED);
+      Click(h, IDOK);
+    }));
+    EXPECT_EQ((GetSettingsFlags(2) & kFlags2HardwareMonitoring) != 0, c.stored);
   }
 }
 
