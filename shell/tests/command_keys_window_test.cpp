@@ -426,6 +426,67 @@ TEST_F(ShortcutEditorTest, HidingKeepsTheEditorAndCancelGivesTheHiddenListBack) 
   EXPECT_EQ(HiddenMenuCommands(), std::vector<uint32_t>{kCopy});
 }
 
+// Hiding or showing rows one at a time: a submenu is marked hidden once
+// its last shown command is hidden and loses the mark as soon as one of
+// them is shown again; a command that stands in two menus is marked in
+// both whichever row was chosen.
+TEST_F(ShortcutEditorTest, ASubmenuIsHiddenWithItsLastCommandAndACommandInEveryMenuItStandsIn) {
+  ui::dlg::ProgramModule().AddMenu(
+      kMainMenuResource,
+      {ui::dlg::MenuPopup("&Edit", {ui::dlg::MenuCommand(kCut, "Cu&t"), ui::dlg::MenuCommand(kCopy, "&Copy")}),
+       ui::dlg::MenuPopup("&Record", {ui::dlg::MenuCommand(kCmdRecord, "&Record..."),
+                                      ui::dlg::MenuCommand(kCopy, "&Copy")})});
+  const auto popupHidden = [](HWND h, const char* label) {
+    const HWND tree = ::GetDlgItem(h, CEditAccelerators::kTree);
+    for (auto i = reinterpret_cast<HTREEITEM>(::SendMessage(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)); i != nullptr;
+         i = reinterpret_cast<HTREEITEM>(::SendMessage(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(i)))) {
+      char text[128] = {};
+      TVITEM it;
+      it.mask = TVIF_PARAM | TVIF_TEXT | TVIF_HANDLE;
+      it.hItem = i;
+      it.pszText = text;
+      it.cchTextMax = sizeof text;
+      ::SendMessage(tree, TVM_GETITEM, 0, reinterpret_cast<LPARAM>(&it));
+      if (std::string(text) == label) return (static_cast<uint32_t>(it.lParam) & kEditorHiddenBit) != 0;
+    }
+    ADD_FAILURE() << "no row " << label;
+    return false;
+  };
+  // The rows of Copy, depth first: the Edit menu's, then the Record menu's.
+  const auto copyRows = [](HWND h) {
+    std::vector<bool> hidden;
+    for (const Row& r : Rows(h))
+      if (!r.hasRows && (r.data & kEditorPopupBit) == 0 && (r.data & 0xFFFF) == kCopy)
+        hidden.push_back((r.data & kEditorHiddenBit) != 0);
+    return hidden;
+  };
+  struct Step {
+    const char* what;
+    unsigned command;
+    int button;
+    bool editHidden, recordHidden;
+    std::vector<bool> copy;
+  };
+  const Step steps[] = {
+      {"hide Cut", kCut, CEditAccelerators::kHide, false, false, {false, false}},
+      {"hide Copy", kCopy, CEditAccelerators::kHide, true, false, {true, true}},
+      {"hide Record", kCmdRecord, CEditAccelerators::kHide, true, true, {true, true}},
+      {"show Cut", kCut, CEditAccelerators::kShow, false, true, {true, true}},
+      {"show Copy", kCopy, CEditAccelerators::kShow, false, false, {false, false}},
+  };
+  Edit([&](HWND h) {
+    ASSERT_EQ(copyRows(h).size(), 2u);
+    for (const Step& s : steps) {
+      SCOPED_TRACE(s.what);
+      Select(h, s.command);
+      Click(h, s.button);
+      EXPECT_EQ(popupHidden(h, "Edit"), s.editHidden);
+      EXPECT_EQ(popupHidden(h, "Record"), s.recordHidden);
+      EXPECT_EQ(copyRows(h), s.copy);
+    }
+  }, IDCANCEL);
+}
+
 // A menu bar whose Record menu holds its one command, so that hiding that
 // command takes the menu off the bar.
 void UseBarWithARecordMenuOfOneCommand(HWND frame) {
