@@ -5276,8 +5276,9 @@ TEST_F(DocCommandsTest, TheBouncesWriteTheWaveFileTheDialogNames) {
 
 // The curve point commands through the frame: the selected point of the
 // volume or pan curve goes (the other curve keeps its), one undo brings it
-// back; with nothing selected nothing changes and no step is taken; Delete
-// takes a selected point before the selected object.
+// back; with nothing selected nothing changes and no step is taken, and
+// the command answers that it did nothing; Delete takes a selected point
+// before the selected object.
 TEST_F(DocCommandsTest, TheSelectedCurvePointsAreDeletedBeforeObjects) {
   GetWaveUndoSettings().undoFlags |= 0x1;
   ProjektInfo* wave = Ramp("pointsrc", 4000);
@@ -5302,14 +5303,17 @@ TEST_F(DocCommandsTest, TheSelectedCurvePointsAreDeletedBeforeObjects) {
     uint32_t id;
     int selectCurve;  // -1 none
     std::pair<int32_t, int32_t> want;
+    LRESULT answer;  // 1 done, 0 nothing to do
   };
-  for (const Case& c : {Case{"volume point", 32993, kEnvVolume, {2, 3}}, Case{"pan point", 33273, kEnvPan, {3, 2}},
-                        Case{"nothing selected", 32993, -1, {3, 3}}, Case{"Delete takes the point", 32804, kEnvPan, {3, 2}}}) {
+  for (const Case& c : {Case{"volume point", 32993, kEnvVolume, {2, 3}, 1}, Case{"pan point", 33273, kEnvPan, {3, 2}, 1},
+                        Case{"nothing selected", 32993, -1, {3, 3}, 0}, Case{"every curve", 33565, kEnvVolume, {2, 3}, 1},
+                        Case{"nothing selected on any curve", 33565, -1, {3, 3}, 0},
+                        Case{"Delete takes the point", 32804, kEnvPan, {3, 2}, 1}}) {
     SCOPED_TRACE(c.name);
     if (c.selectCurve >= 0) select(c.selectCurve, 1);
     const int stepsBefore = vip->pi_UndoCount;
     ASSERT_TRUE(Enabled(c.id));
-    Send(c.id);
+    EXPECT_EQ(Answer(c.id), c.answer);
     EXPECT_EQ(counts(), c.want);
     EXPECT_EQ(CountSelectedObjects(vip, 0, 0), 1) << "the object stays";
     if (c.selectCurve < 0) {
