@@ -458,6 +458,32 @@ TEST_F(TrackListCommandsTest, EveryFieldOfTheCdTextPagesIsKeptShownAndStored) {
   EXPECT_NE(p->pi_Flags & kPiCdText, 0u);
 }
 
+// Each text field of the editor takes no more than its record field holds,
+// less the closing zero: 128 bytes for the names, 512 for the message, 64
+// for the closed information and the UPC/EAN code.
+TEST_F(TrackListCommandsTest, EachCdTextFieldTakesNoMoreThanItsRecordHolds) {
+  (void)WithTracks("tcdl", {0, 10});
+  HWND h = OpenList();
+  ASSERT_NE(h, nullptr);
+  Select(h, 0);
+  const struct {
+    int id;
+    LRESULT limit;
+  } fields[] = {{629, 127}, {930, 127}, {103, 127}, {104, 127}, {105, 127}, {107, 127},
+                {108, 127}, {106, 511}, {110, 63},  {111, 63}};
+  std::vector<LRESULT> limits;
+  ui::testing::ModalGuard guard(
+      [&](HWND d) {
+        for (const auto& f : fields) limits.push_back(::SendDlgItemMessage(d, f.id, EM_GETLIMITTEXT, 0, 0));
+        SendMessage(d, WM_COMMAND, IDCANCEL, 0);
+      },
+      5000);
+  Click(h, 175);
+  std::vector<LRESULT> want;
+  for (const auto& f : fields) want.push_back(f.limit);
+  EXPECT_EQ(limits, want);
+}
+
 // "Other tracks..." asks before writing over another track's CD-Text only
 // when such a record is there, and changes nothing whatever the answer.
 TEST_F(TrackListCommandsTest, TheOtherTracksButtonAsksOnlyWhenAnotherTrackHasCdText) {
