@@ -146,6 +146,40 @@ TEST_F(InputDialogsTest, TheTimeInputShowsAndReturnsAPosition) {
   EXPECT_EQ(kept.position, 1000);
 }
 
+// The time field counts in the project's own rate: the same frame shows
+// another time, and the same typed time gives another frame, at 48 and
+// 22.05 kHz than at 44.1 kHz.
+TEST_F(InputDialogsTest, TheTimeInputCountsInTheProjectsRate) {
+  struct Case {
+    int rate;
+    int64_t position;
+    const char* shown;
+    int64_t typed;  // the frame of "00:00:02.500"
+  };
+  const Case cases[] = {
+      {44100, 44100, "00:00:01.000", 110250},
+      {48000, 48000, "00:00:01.000", 120000},
+      {48000, 44100, "00:00:00.918", 120000},
+      {22050, 44100, "00:00:02.000", 55125},
+  };
+  ProjektInfo* p = Ramp("utirate", 10 * 48000);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rate);
+    p->pi_Rate = c.rate;
+    CUniTimeInput d(p, c.position, "At:", 0);
+    std::string shown;
+    EXPECT_EQ(Run(d,
+                  [&](HWND h) {
+                    shown = GetDlgItemString(h, 302);
+                    SetDlgItemText(h, 302, "00:00:02.500");
+                    SendMessage(h, WM_COMMAND, IDOK, 0);
+                  }),
+              IDOK);
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(d.position, c.typed);
+  }
+}
+
 // Where the caret is when each dialog opens: the field the user types into
 // first, its whole text selected where a suggestion stands in it.
 TEST_F(InputDialogsTest, EachDialogOpensWithTheFocusInItsFirstField) {
