@@ -8510,6 +8510,44 @@ TEST_F(ProjectPropertiesTest, TheReadOnlyBoxOfTheInfoPageLocksTheComment) {
   }
 }
 
+// The Status page gives each used wave's file size and their total in MB;
+// its button writes the file list and opens it.
+TEST_F(ProjectPropertiesTest, TheStatusPageTotalsTheWaveFilesAndItsButtonWritesTheList) {
+  ProjektInfo* inside = InFolder(Ramp("sized", 44100), P("proj"));
+  ProjektInfo* outside = InFolder(Ramp("bigger", 44100), P("other"));
+  ProjektInfo* vip = InFolder(Windowed(Arrangement("sizes", 1, 44100, 88200)), P("proj"));
+  (void)edittest::PlaceObject(vip, inside, 0, 0, 0, 1000, false);
+  (void)edittest::PlaceObject(vip, outside, 0, 20000, 0, 1000, false);
+  const struct {
+    ProjektInfo* wave;
+    size_t bytes;
+  } files[] = {{inside, 1048576}, {outside, 3 * 1048576 + 104858}};
+  for (const auto& f : files) {
+    const std::string path = projectfile::ProjektFilePath(f.wave);
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << std::string(f.bytes, '\0');
+  }
+  std::vector<std::string> lines;
+  std::string total;
+  (void)RunPages(33928, [&](CVirtualProjectInformation& d, HWND h) {
+    lines = d.WaveLines();
+    total = GetDlgItemString(h, kUsedWaveTotal);
+    Click(h, kWriteFileList);
+    ::SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+  });
+  ASSERT_EQ(lines.size(), 4u);
+  const auto endsWith = [](const std::string& text, const std::string& tail) {
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+  };
+  EXPECT_TRUE(endsWith(lines[0], " \t(1.0 MB)")) << lines[0];
+  EXPECT_TRUE(endsWith(lines[3], " \t(3.1 MB)")) << lines[3];
+  EXPECT_EQ(total, "4.1 MB");
+  ASSERT_EQ(launched_.size(), 1u) << "the button writes the list and opens it";
+  std::string text;
+  ASSERT_TRUE(platform::ReadWholeFile(launched_[0], text));
+  EXPECT_EQ(text.rfind("restorix - File List\r\n", 0), 0u) << text;
+}
+
 // The Status page of an arrangement lists the waves it uses, those in its
 // folder by relative name and the others under the outside header; the
 // report names every wave and, for an arrangement, the objects. A wave
