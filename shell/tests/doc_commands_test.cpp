@@ -4280,6 +4280,25 @@ TEST_F(DocTransportTest, TheRecordItemIsCheckedWhileARecordingStarts) {
   SetSettingsFlags(1, (flags1Saved_ & ~0x20Cu) | kFlagsEnablingRules);
 }
 
+// "Record" at once takes back the transport's request to record, whichever
+// way it starts: the next recording's end asks again whether to keep it.
+TEST_F(DocTransportTest, RecordAtOnceTakesBackTheTransportsRecordRequest) {
+  constexpr uint32_t kTransportRecord = 0x800000;
+  Windowed(Arrangement("recordnow", 1, 44100, 100000));
+  const uint32_t runtime = RuntimeFlags.load();
+  for (const bool punch : {false, true}) {
+    SCOPED_TRACE(punch ? "punch in" : "play");
+    SetSettingsFlags(1, (flags1Saved_ & ~0x20Cu) | kFlagsEnablingRules | (punch ? 0x4u : 0u));
+    RuntimeFlags.store(runtime | kTransportRecord);
+    ASSERT_TRUE(Enabled(33217));
+    Send(33217);
+    EXPECT_EQ(RuntimeFlags.load() & kTransportRecord, 0u);
+    StopPlayback(0x3);
+  }
+  RuntimeFlags.store(runtime);
+  SetSettingsFlags(1, (flags1Saved_ & ~0x20Cu) | kFlagsEnablingRules);
+}
+
 // The punch markers: in at the range start, out at its end, each item
 // checked while its marker exists; delete takes both; undo brings them back.
 TEST_F(DocTransportTest, PunchMarkersAreSetCheckedAndDeleted) {
