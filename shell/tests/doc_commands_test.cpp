@@ -4282,21 +4282,49 @@ TEST_F(DocTransportTest, TheRecordItemIsCheckedWhileARecordingStarts) {
 
 // "Record" at once takes back the transport's request to record, whichever
 // way it starts: the next recording's end asks again whether to keep it.
+// Started from the playback it leaves the live-input mode; punch-in keeps
+// its mode.
 TEST_F(DocTransportTest, RecordAtOnceTakesBackTheTransportsRecordRequest) {
   constexpr uint32_t kTransportRecord = 0x800000;
   Windowed(Arrangement("recordnow", 1, 44100, 100000));
   const uint32_t runtime = RuntimeFlags.load();
-  for (const bool punch : {false, true}) {
-    SCOPED_TRACE(punch ? "punch in" : "play");
-    SetSettingsFlags(1, (flags1Saved_ & ~0x20Cu) | kFlagsEnablingRules | (punch ? 0x4u : 0u));
+  const struct Case {
+    const char* what;
+    uint32_t modes, after;  // the punch-in (0x4) and live-input (0x8) bits of the settings word
+  } cases[] = {{"play", 0x0, 0x0}, {"play with live input", 0x8, 0x0}, {"punch in", 0x4, 0x4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetSettingsFlags(1, (flags1Saved_ & ~0x20Cu) | kFlagsEnablingRules | c.modes);
     RuntimeFlags.store(runtime | kTransportRecord);
     ASSERT_TRUE(Enabled(33217));
     Send(33217);
     EXPECT_EQ(RuntimeFlags.load() & kTransportRecord, 0u);
+    EXPECT_EQ(GetSettingsFlags(1) & 0xCu, c.after);
     StopPlayback(0x3);
   }
   RuntimeFlags.store(runtime);
   SetSettingsFlags(1, (flags1Saved_ & ~0x20Cu) | kFlagsEnablingRules);
+}
+
+// The input monitoring switch turns the user's monitoring and the
+// automatic monitoring on together and off together.
+TEST_F(DocTransportTest, TheInputMonitoringSwitchTurnsTheUsersAndTheAutomaticMonitoringTogether) {
+  constexpr uint32_t kUserMonitoring = 0x2;  // of the third settings word
+  constexpr uint32_t kAutoMonitoring = 0x4;  // of the runtime word
+  Windowed(Arrangement("monitorswitch", 1, 44100, 100000));
+  const uint32_t runtime = RuntimeFlags.load();
+  const uint32_t flags3 = GetSettingsFlags(3);
+  SetSettingsFlags(3, flags3 & ~kUserMonitoring);
+  RuntimeFlags.store(runtime & ~kAutoMonitoring);
+  for (const bool on : {true, false, true}) {
+    SCOPED_TRACE(on ? "on" : "off");
+    ASSERT_TRUE(Enabled(33289));
+    Send(33289);
+    EXPECT_EQ((GetSettingsFlags(3) & kUserMonitoring) != 0, on);
+    EXPECT_EQ((RuntimeFlags.load() & kAutoMonitoring) != 0, on);
+  }
+  RuntimeFlags.store(runtime);
+  SetSettingsFlags(3, flags3);
 }
 
 // The punch markers: in at the range start, out at its end, each item
