@@ -263,6 +263,47 @@ TEST_F(InputDialogsTest, EachMarkerListCommitPutsTheCaretBackInTheTimeField) {
   }
 }
 
+// The prefix the marker list keeps for its next use holds at most 63
+// characters, whether the automatic name takes it as it is typed or OK
+// stores it.
+TEST_F(InputDialogsTest, TheMarkerListKeepsAtMost63CharactersOfThePrefix) {
+  ProjektInfo* p = Ramp("listprefix", 10 * 44100);
+  const std::string kept = MarkerListPrefix();
+  struct Case {
+    size_t typed, stored;
+    bool automatic;  // else the automatic name is off and OK stores it
+  };
+  const Case cases[] = {{62, 62, false}, {63, 63, false}, {64, 63, false}, {70, 63, false},
+                        {63, 63, true},  {64, 63, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.typed << (c.automatic ? " automatic" : " at OK"));
+    MarkerListPrefix() = "";
+    std::string typed;
+    for (size_t i = 0; i < c.typed; ++i) typed += static_cast<char>('a' + i % 26);
+    CMarkerListInput list(p, 0, nullptr);
+    std::string stored, name;
+    (void)Run(list, [&](HWND h) {
+      ::CheckDlgButton(h, 637, c.automatic ? BST_CHECKED : BST_UNCHECKED);
+      SendMessage(h, WM_COMMAND, MAKEWPARAM(637, BN_CLICKED), 0);
+      SetDlgItemText(h, 288, typed.c_str());
+      if (c.automatic) {
+        stored = MarkerListPrefix();
+        name = GetDlgItemString(h, 252);
+        SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+      } else {
+        SetFocus(GetDlgItem(h, IDOK));
+        SendMessage(h, WM_COMMAND, IDOK, 0);
+        stored = MarkerListPrefix();
+      }
+    });
+    EXPECT_EQ(stored, typed.substr(0, c.stored));
+    if (c.automatic) {
+      EXPECT_EQ(name.rfind(typed.substr(0, c.stored), 0), 0u) << name;
+    }
+  }
+  MarkerListPrefix() = kept;
+}
+
 TEST_F(InputDialogsTest, AShiftMovesTheMarkerASecondEarlierAndNeverBeforeTheStart) {
   ProjektInfo* p = Ramp("shift", 10 * 44100);
   MarkerListEntry* early = SetMarker(p, 1, 22050);
