@@ -4306,6 +4306,20 @@ TEST_F(DocTransportTest, RecordAtOnceTakesBackTheTransportsRecordRequest) {
   SetSettingsFlags(1, (flags1Saved_ & ~0x20Cu) | kFlagsEnablingRules);
 }
 
+// The record pause command pauses and resumes in turn, and its item shows
+// the pause checked.
+TEST_F(DocTransportTest, TheRecordPauseCommandPausesAndResumesInTurn) {
+  Windowed(Arrangement("recordpause", 1, 44100, 100000));
+  ASSERT_EQ(RecordState().RecordPaused.load(), 0);
+  for (const bool paused : {true, false, true, false}) {
+    SCOPED_TRACE(paused ? "pause" : "resume");
+    ASSERT_TRUE(Enabled(33989));
+    Send(33989);
+    EXPECT_EQ(RecordState().RecordPaused.load() != 0, paused);
+    EXPECT_EQ(Checked(33989), paused);
+  }
+}
+
 // The input monitoring switch turns the user's monitoring and the
 // automatic monitoring on together and off together.
 TEST_F(DocTransportTest, TheInputMonitoringSwitchTurnsTheUsersAndTheAutomaticMonitoringTogether) {
