@@ -365,6 +365,32 @@ TEST_F(CrossFadeEditorTest, FieldsHoldTheirRanges) {
   EXPECT_EQ(late_->ple_FadeShape[0], 100);
 }
 
+// A length longer than the material gives stops at the longest crossfade
+// there can be; asked again, it stays there, and the field shows the
+// crossfade as the objects have it.
+TEST_F(CrossFadeEditorTest, ALengthBeyondTheMaterialStopsAtTheLongestCrossfade) {
+  std::vector<std::string> shown;
+  std::vector<int32_t> fades;
+  ASSERT_TRUE(Edit([&](HWND h) {
+    for (const char* typed : {"8000", "900000", "900000", "8000"}) {
+      Type(h, kSamples, typed);
+      Leave(h, kSamples);
+      shown.push_back(Field(h, kSamples));
+      fades.push_back(late_->ple_FadeIn);
+    }
+    Click(h, IDCANCEL);
+  }));
+  ASSERT_EQ(shown.size(), 4u);
+  EXPECT_EQ(shown[0], "8.000");
+  EXPECT_EQ(fades[0], 8000);
+  EXPECT_GT(fades[1], 8000);
+  EXPECT_LT(fades[1], 900000);
+  EXPECT_EQ(shown[2], shown[1]) << "nothing more to give";
+  EXPECT_EQ(fades[2], fades[1]);
+  EXPECT_EQ(shown[3], "8.000");
+  EXPECT_EQ(fades[3], 8000);
+}
+
 // Each fader sets its own side's shape and field, its top the "Exp." end
 // (+100) and its bottom -100; the other side keeps its shape.
 TEST_F(CrossFadeEditorTest, EachFaderSetsItsOwnSidesShape) {
