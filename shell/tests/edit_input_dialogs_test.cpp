@@ -180,6 +180,33 @@ TEST_F(InputDialogsTest, TheTimeInputCountsInTheProjectsRate) {
   }
 }
 
+// The marker list's time field counts in the project's rate as well: a
+// typed time puts the marker on that time's frame.
+TEST_F(InputDialogsTest, TheMarkerListPutsATypedTimeOnTheFrameOfTheProjectsRate) {
+  const struct {
+    int rate;
+    int64_t frame;  // of "00:00:02.000"
+  } cases[] = {{44100, 88200}, {48000, 96000}, {22050, 44100}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rate);
+    ProjektInfo* p = Ramp(("listrate" + std::to_string(c.rate)).c_str(), 10 * 48000);
+    p->pi_Rate = c.rate;
+    CMarkerListInput list(p, 0, nullptr);
+    (void)Run(list, [&](HWND h) {
+      ui::testing::Pump();
+      SetDlgItemText(h, 302, "00:00:02.000");
+      SetFocus(GetDlgItem(h, 252));
+      ui::testing::Key(VK_RETURN);
+      ui::testing::Pump();
+      SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+    });
+    std::vector<int64_t> positions;
+    for (MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&p->pi_Markers[0]); m != nullptr; m = ListNextAs(m))
+      positions.push_back(m->ml_Position);
+    EXPECT_EQ(positions, std::vector<int64_t>{c.frame});
+  }
+}
+
 // Where the caret is when each dialog opens: the field the user types into
 // first, its whole text selected where a suggestion stands in it.
 TEST_F(InputDialogsTest, EachDialogOpensWithTheFocusInItsFirstField) {
