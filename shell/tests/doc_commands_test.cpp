@@ -7339,6 +7339,39 @@ TEST_F(DocCommandsTest, AppendAndJoinTakeTheSecondProjectFromTheNextActivatedWin
   EXPECT_EQ(Values(right, 1), Values(right, 0)) << "the second track a copy of the first";
 }
 
+// The channel commands are offered for a wave with content, each in the
+// track layout it changes: split and one track for two tracks, join and
+// two tracks for one; an empty wave gets none of them, one frame is
+// content.
+TEST_F(DocCommandsTest, TheChannelCommandsAreOfferedForAWaveWithContentInTheLayoutTheyChange) {
+  struct Case {
+    int64_t frames;
+    bool twoTracks;  // made by the two-tracks command, else one mono track
+    bool split, join, toOne, toTwo;  // 32912, 32913, 32915, 32916
+  };
+  const Case cases[] = {
+      {1, false, false, true, false, true}, {120, false, false, true, false, true},
+      {1, true, true, false, true, false},  {120, true, true, false, true, false},
+      {0, false, false, false, false, false},
+  };
+  int made = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.frames << (c.twoTracks ? " in two tracks" : " in one"));
+    ProjektInfo* p = Windowed(Ramp(("channels" + std::to_string(++made)).c_str(), c.frames));
+    ASSERT_NE(p, nullptr);
+    p->pi_Length = c.frames;
+    if (c.twoTracks) {
+      ASSERT_TRUE(Enabled(32916));
+      Send(32916);
+      ASSERT_EQ(p->pi_Mode, 2);
+    }
+    EXPECT_EQ(Enabled(32912), c.split);
+    EXPECT_EQ(Enabled(32913), c.join);
+    EXPECT_EQ(Enabled(32915), c.toOne);
+    EXPECT_EQ(Enabled(32916), c.toTwo);
+  }
+}
+
 // The two fixed bit resolutions: each offered only for the other one, the
 // converted project a new one beside the source, cancelled nothing.
 TEST_F(DocCommandsTest, TheFixedBitResolutionsAreOfferedForTheOtherOneOnly) {
